@@ -1,0 +1,37 @@
+// The C runtime as the game knew it: the Windows runtime's formatting and random generator,
+// case-insensitive compares, and 16-bit wide text.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <string>
+
+// Like the Windows runtime: returns the length written, or -1 when the text did not fit
+// (the buffer then holds the first count characters, not terminated when full).
+int _vsnprintf(char* buf, size_t count, const char* fmt, va_list args);
+int _snprintf(char* buf, size_t count, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+
+// Bounded formatting that always terminates and cuts what does not fit; returns the length
+// of the text kept.
+int Crt_FormatTruncV(char* buf, size_t size, const char* fmt, va_list args);
+int Crt_FormatTrunc(char* buf, size_t size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+
+// The Windows runtime's generator: same sequence, results 0..32767 (RAND_MAX of that runtime).
+enum { CRT_RAND_MAX = 0x7FFF };
+void crt_srand(unsigned seed);
+int crt_rand();
+
+// ASCII case-insensitive compares.
+int _stricmp(const char* a, const char* b);
+int _strnicmp(const char* a, const char* b, size_t n);
+char* _strlwr(char* s);
+char* _strupr(char* s);
+
+// 16-bit wide text (the game's wide strings are 16-bit code units, never wchar_t).
+size_t wstrlen16(const char16_t* s);
+// Windows-1252 <-> UTF-16 <-> UTF-8, for the boundary to SDL2 and the terminal.
+std::u16string Text_Cp1252ToUtf16(const char* s);
+std::string Text_Utf16ToUtf8(const char16_t* s);
+std::string Text_Utf16ToUtf8(const std::u16string& s);
+std::u16string Text_Utf8ToUtf16(const char* s);
+std::string Text_Cp1252ToUtf8(const char* s);

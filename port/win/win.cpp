@@ -1,0 +1,290 @@
+#include "port/win/win.h"
+
+#include <SDL.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <string>
+
+#include "port/win/clock.h"
+#include "port/win/crt.h"
+
+// ---- errors ---------------------------------------------------------------------------------
+namespace {
+thread_local DWORD gLastError = 0;
+}
+DWORD GetLastError() { return gLastError; }
+void SetLastError(DWORD code) { gLastError = code; }
+
+// ---- environment, process, version ---------------------------------------------------------
+DWORD GetEnvironmentVariableA(const char* name, char* buf, DWORD size) {
+    const char* v = name ? std::getenv(name) : nullptr;
+    if (!v) {
+        SetLastError(203);  // ERROR_ENVVAR_NOT_FOUND
+        return 0;
+    }
+    DWORD len = DWORD(std::strlen(v));
+    if (!buf || size <= len) return len + 1;
+    std::memcpy(buf, v, len + 1);
+    return len;
+}
+
+DWORD GetModuleFileNameA(HINSTANCE, char* buf, DWORD size) {
+    if (!buf || size == 0) return 0;
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n < 0) n = 0;
+    path[n] = 0;
+    DWORD len = DWORD(n);
+    if (len >= size) {
+        std::memcpy(buf, path, size - 1);
+        buf[size - 1] = 0;
+        SetLastError(122);  // ERROR_INSUFFICIENT_BUFFER
+        return size;
+    }
+    std::memcpy(buf, path, len + 1);
+    return len;
+}
+
+HINSTANCE GetModuleHandleA(const char*) {
+    static int token;
+    return reinterpret_cast<HINSTANCE>(&token);
+}
+
+BOOL GetVersionExA(OSVERSIONINFOA* info) {
+    if (!info) return FALSE;
+    info->dwMajorVersion = 5;
+    info->dwMinorVersion = 1;
+    info->dwBuildNumber = 2600;
+    info->dwPlatformId = VER_PLATFORM_WIN32_NT;
+    std::strcpy(info->szCSDVersion, "");
+    return TRUE;
+}
+
+void GetSystemInfo(SYSTEM_INFO* info) {
+    std::memset(info, 0, sizeof(*info));
+    long n = sysconf(_SC_NPROCESSORS_ONLN);
+    info->dwNumberOfProcessors = n > 0 ? DWORD(n) : 1;
+    info->dwPageSize = 4096;
+    info->dwAllocationGranularity = 65536;
+    info->dwProcessorType = 586;
+    info->wProcessorLevel = 6;
+    info->dwActiveProcessorMask = info->dwNumberOfProcessors >= 32 ? 0xFFFFFFFFu
+                                                                    : ((1u << info->dwNumberOfProcessors) - 1);
+}
+
+// ---- time -----------------------------------------------------------------------------------
+DWORD timeGetTime() { return DWORD(Clock::NowNs() / 1000000ull); }
+DWORD GetTickCount() { return timeGetTime(); }
+
+BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
+    count->QuadPart = int64_t(Clock::PerfCounter());
+    return TRUE;
+}
+
+BOOL QueryPerformanceFrequency(LARGE_INTEGER* freq) {
+    freq->QuadPart = int64_t(Clock::PerfFrequency());
+    return TRUE;
+}
+
+void Sleep(DWORD ms) { Clock::SleepMs(ms); }
+
+// ---- debugger -------------------------------------------------------------------------------
+namespace {
+std::mutex gDebugOutLock;
+}
+
+void OutputDebugStringA(const char* text) {
+    if (!text) return;
+    std::lock_guard<std::mutex> l(gDebugOutLock);
+    static FILE* log = [] {
+        const char* path = std::getenv("TZ2_DEBUG_LOG");
+        FILE* f = (path && *path) ? std::fopen(path, "a") : nullptr;
+        return f ? f : stderr;
+    }();
+    std::fputs(text, log);
+    std::fflush(log);
+}
+
+BOOL IsDebuggerPresent() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("TracerPid:", 0) == 0) return std::atoi(line.c_str() + 10) != 0;
+    return FALSE;
+}
+
+void DebugBreak() {
+    if (IsDebuggerPresent()) raise(SIGTRAP);
+}
+
+// ---- message boxes --------------------------------------------------------------------------
+namespace {
+std::mutex gBoxLock;
+MsgBoxHook gBoxHook;
+
+bool boxHas(UINT kind, int id) {
+    switch (kind) {
+        case MB_OK: return id == IDOK;
+        case MB_OKCANCEL: return id == IDOK || id == IDCANCEL;
+        case MB_ABORTRETRYIGNORE: return id == IDABORT || id == IDRETRY || id == IDIGNORE;
+        case MB_YESNOCANCEL: return id == IDYES || id == IDNO || id == IDCANCEL;
+        case MB_YESNO: return id == IDYES || id == IDNO;
+        case MB_RETRYCANCEL: return id == IDRETRY || id == IDCANCEL;
+        default: return id == IDOK;
+    }
+}
+
+int defaultAnswer(UINT kind) {
+    switch (kind) {
+        case MB_ABORTRETRYIGNORE: return IDIGNORE;
+        case MB_YESNO:
+        case MB_YESNOCANCEL: return IDNO;
+        case MB_RETRYCANCEL: return IDCANCEL;
+        default: return IDOK;
+    }
+}
+
+int policyAnswer(UINT kind) {
+    static const struct {
+        const char* name;
+        int id;
+    } kNames[] = {{"ok", IDOK},         {"cancel", IDCANCEL}, {"abort", IDABORT}, {"retry", IDRETRY},
+                  {"ignore", IDIGNORE}, {"yes", IDYES},       {"no", IDNO}};
+    const char* p = std::getenv("TZ2_MSGBOX");
+    if (p)
+        for (auto& n : kNames)
+            if (_stricmp(p, n.name) == 0 && boxHas(kind, n.id)) return n.id;
+    return defaultAnswer(kind);
+}
+
+const char* answerName(int id) {
+    static const char* names[] = {"?", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"};
+    return (id >= 1 && id <= 7) ? names[id] : "?";
+}
+
+int sdlBox(const MsgBoxInfo& box) {
+    UINT kind = box.type & MB_TYPEMASK;
+    SDL_MessageBoxButtonData buttons[3];
+    int n = 0;
+    auto add = [&](int id, const char* text) { buttons[n++] = {0, id, text}; };
+    switch (kind) {
+        case MB_OKCANCEL: add(IDOK, "OK"); add(IDCANCEL, "Cancel"); break;
+        case MB_ABORTRETRYIGNORE: add(IDABORT, "Abort"); add(IDRETRY, "Retry"); add(IDIGNORE, "Ignore"); break;
+        case MB_YESNOCANCEL: add(IDYES, "Yes"); add(IDNO, "No"); add(IDCANCEL, "Cancel"); break;
+        case MB_YESNO: add(IDYES, "Yes"); add(IDNO, "No"); break;
+        case MB_RETRYCANCEL: add(IDRETRY, "Retry"); add(IDCANCEL, "Cancel"); break;
+        default: add(IDOK, "OK"); break;
+    }
+    Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
+    UINT icon = box.type & MB_ICONMASK;
+    if (icon == MB_ICONERROR) flags = SDL_MESSAGEBOX_ERROR;
+    if (icon == MB_ICONEXCLAMATION) flags = SDL_MESSAGEBOX_WARNING;
+    SDL_MessageBoxData data{flags, nullptr, box.title.c_str(), box.text.c_str(), n, buttons, nullptr};
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0) return -1;
+    return pressed;
+}
+
+int showBox(const MsgBoxInfo& box) {
+    std::unique_lock<std::mutex> l(gBoxLock);
+    UINT kind = box.type & MB_TYPEMASK;
+    int answer;
+    if (gBoxHook) {
+        MsgBoxHook hook = gBoxHook;
+        l.unlock();
+        answer = hook(box);
+        l.lock();
+    } else if (Win_HasDisplay()) {
+        answer = sdlBox(box);
+        if (answer < 0) answer = policyAnswer(kind);
+    } else {
+        answer = policyAnswer(kind);
+    }
+    std::fprintf(stderr, "MessageBox \"%s\": %s -> %s\n", box.title.c_str(), box.text.c_str(),
+                 answerName(answer));
+    return answer;
+}
+}  // namespace
+
+void Win_SetMessageBoxHook(MsgBoxHook hook) {
+    std::lock_guard<std::mutex> l(gBoxLock);
+    gBoxHook = std::move(hook);
+}
+
+bool Win_HasDisplay() {
+    const char* h = std::getenv("TZ2_HEADLESS");
+    if (h && *h && std::strcmp(h, "0") != 0) return false;
+    const char* d = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (d && *d) || (w && *w);
+}
+
+int MessageBoxA(HWND, const char* text, const char* title, UINT type) {
+    return showBox({Text_Cp1252ToUtf8(title ? title : "Error"), Text_Cp1252ToUtf8(text ? text : ""), type});
+}
+
+int MessageBoxW(HWND, const char16_t* text, const char16_t* title, UINT type) {
+    return showBox({title ? Text_Utf16ToUtf8(title) : std::string("Error"), Text_Utf16ToUtf8(text), type});
+}
+
+// ---- desktop settings -----------------------------------------------------------------------
+namespace {
+std::atomic<int> gScreenSaver{1};
+std::atomic<int> gPowerOff{1};
+std::atomic<int> gLockToggles{0};  // bit per lock key: 0 caps, 1 num, 2 scroll
+
+int lockBit(int vk) {
+    switch (vk) {
+        case VK_CAPITAL: return 1;
+        case VK_NUMLOCK: return 2;
+        case VK_SCROLL: return 4;
+        default: return 0;
+    }
+}
+
+void applySaver() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    if (gScreenSaver.load() || gPowerOff.load())
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
+}
+}  // namespace
+
+BOOL SystemParametersInfoA(UINT action, UINT uiParam, void* pvParam, UINT) {
+    switch (action) {
+        case SPI_GETSCREENSAVEACTIVE:
+            if (!pvParam) return FALSE;
+            *static_cast<BOOL*>(pvParam) = gScreenSaver.load();
+            return TRUE;
+        case SPI_GETPOWEROFFACTIVE:
+            if (!pvParam) return FALSE;
+            *static_cast<BOOL*>(pvParam) = gPowerOff.load();
+            return TRUE;
+        case SPI_SETSCREENSAVEACTIVE:
+            gScreenSaver = uiParam ? 1 : 0;
+            applySaver();
+            return TRUE;
+        case SPI_SETPOWEROFFACTIVE:
+            gPowerOff = uiParam ? 1 : 0;
+            applySaver();
+            return TRUE;
+        default:
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return FALSE;
+    }
+}
+
+short GetKeyState(int vk) { return (gLockToggles.load() & lockBit(vk)) ? 1 : 0; }
+
+void keybd_event(BYTE vk, BYTE, DWORD flags, uintptr_t) {
+    // A press and its release flip the toggle once; count the releases.
+    if (flags & KEYEVENTF_KEYUP) gLockToggles.fetch_xor(lockBit(vk));
+}

@@ -1,0 +1,168 @@
+#include "port/win/win.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+#include "port/fs/path.h"
+#include "port/win/clock.h"
+#include "port/win/crt.h"
+
+namespace {
+
+TEST(Crt, VsnprintfIsNegativeOnTruncation) {
+    char buf[8];
+    EXPECT_EQ(_snprintf(buf, sizeof(buf), "%s", "abc"), 3);
+    EXPECT_STREQ(buf, "abc");
+    EXPECT_EQ(_snprintf(buf, 4, "%s", "abcd"), 4);  // fits exactly, unterminated
+    EXPECT_EQ(std::string(buf, 4), "abcd");
+    EXPECT_EQ(_snprintf(buf, 4, "%s", "abcdefgh"), -1);
+    EXPECT_EQ(std::string(buf, 4), "abcd");
+    char small[6];
+    EXPECT_EQ(Crt_FormatTrunc(small, sizeof(small), "%d", 1234567), 5);
+    EXPECT_STREQ(small, "12345");
+}
+
+TEST(Crt, RandFollowsTheWindowsSequence) {
+    crt_srand(1);
+    const int expected[] = {41, 18467, 6334, 26500, 19169};
+    for (int e : expected) EXPECT_EQ(crt_rand(), e);
+    crt_srand(12345);
+    for (int i = 0; i < 1000; ++i) {
+        int r = crt_rand();
+        ASSERT_GE(r, 0);
+        ASSERT_LE(r, CRT_RAND_MAX);
+    }
+}
+
+TEST(Crt, CaseInsensitiveCompares) {
+    EXPECT_EQ(_stricmp("TRACKS", "tracks"), 0);
+    EXPECT_LT(_stricmp("abc", "ABD"), 0);
+    EXPECT_EQ(_strnicmp("Foo.INI", "foo.txt", 4), 0);
+    EXPECT_NE(_strnicmp("Foo.INI", "foo.txt", 5), 0);
+}
+
+TEST(Crt, WideTextConversions) {
+    const char16_t wide[] = {u'A', 0x00E9, 0x20AC, 0xD83D, 0xDE00, 0};
+    EXPECT_EQ(wstrlen16(wide), 5u);
+    std::string utf8 = Text_Utf16ToUtf8(wide);
+    EXPECT_EQ(utf8, "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
+    EXPECT_EQ(Text_Utf8ToUtf16(utf8.c_str()), std::u16string(wide));
+    EXPECT_EQ(Text_Cp1252ToUtf8("\x80 caf\xE9"), "\xE2\x82\xAC caf\xC3\xA9");
+}
+
+TEST(Registry, ReadsWritesAndKeepsTheFile) {
+    std::string file = Fs_Root() + "/registry.ini";
+    std::ofstream(file) << "[HKEY_LOCAL_MACHINE\\HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0]\n"
+                           "\"~MHz\"=dword:000002dd\n"
+                           "garbage line\n\n"
+                           "[HKEY_LOCAL_MACHINE\\Software\\Test]\n"
+                           "\"Install Dir\"=\"C:\\\\Games\\\\tz2\"\n";
+    Reg_Reload();
+    HKEY key;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "hardware\\description\\system\\centralprocessor\\0", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    DWORD mhz = 0, size = 4, type = 0;
+    ASSERT_EQ(RegQueryValueExA(key, "~mhz", nullptr, &type, reinterpret_cast<BYTE*>(&mhz), &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, DWORD(REG_DWORD));
+    EXPECT_EQ(mhz, 733u);
+    RegCloseKey(key);
+
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Test", 0, KEY_READ, &key), ERROR_SUCCESS);
+    char dir[8];
+    size = sizeof(dir);
+    EXPECT_EQ(RegQueryValueExA(key, "Install Dir", nullptr, &type, reinterpret_cast<BYTE*>(dir), &size), ERROR_MORE_DATA);
+    EXPECT_EQ(size, 13u);
+    char big[64];
+    size = sizeof(big);
+    ASSERT_EQ(RegQueryValueExA(key, "Install Dir", nullptr, &type, reinterpret_cast<BYTE*>(big), &size), ERROR_SUCCESS);
+    EXPECT_STREQ(big, "C:\\Games\\tz2");
+    const char* v = "D:\\\"quoted\"";
+    ASSERT_EQ(RegSetValueExA(key, "Installed From", 0, REG_SZ, reinterpret_cast<const BYTE*>(v), 11), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Missing", 0, KEY_READ, &key), LONG(ERROR_FILE_NOT_FOUND));
+
+    Reg_Reload();  // what was written comes back from the file
+    ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Test", 0, KEY_READ, &key), ERROR_SUCCESS);
+    size = sizeof(big);
+    ASSERT_EQ(RegQueryValueExA(key, "Installed From", nullptr, &type, reinterpret_cast<BYTE*>(big), &size), ERROR_SUCCESS);
+    EXPECT_STREQ(big, v);
+    size = sizeof(big);
+    EXPECT_EQ(RegQueryValueExA(key, "Install Dir", nullptr, &type, reinterpret_cast<BYTE*>(big), &size), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+TEST(MessageBox, HeadlessAnswersFollowThePolicy) {
+    unsetenv("TZ2_MSGBOX");
+    EXPECT_EQ(MessageBoxA(nullptr, "t", "T", MB_OK), IDOK);
+    EXPECT_EQ(MessageBoxA(nullptr, "t", "T", MB_ABORTRETRYIGNORE), IDIGNORE);
+    EXPECT_EQ(MessageBoxA(nullptr, "t", "T", MB_YESNO), IDNO);
+    setenv("TZ2_MSGBOX", "retry", 1);
+    EXPECT_EQ(MessageBoxA(nullptr, "t", "T", MB_ABORTRETRYIGNORE), IDRETRY);
+    EXPECT_EQ(MessageBoxA(nullptr, "t", "T", MB_YESNO), IDNO);  // not a button of this box
+    setenv("TZ2_MSGBOX", "YES", 1);
+    EXPECT_EQ(MessageBoxW(nullptr, u"t", u"T", MB_YESNO), IDYES);
+    unsetenv("TZ2_MSGBOX");
+}
+
+TEST(MessageBox, HookSeesTextAndAnswers) {
+    MsgBoxInfo seen;
+    Win_SetMessageBoxHook([&](const MsgBoxInfo& b) {
+        seen = b;
+        return IDABORT;
+    });
+    const char16_t text[] = {u'K', 0xC5D0, 0};
+    EXPECT_EQ(MessageBoxW(nullptr, text, u"Title", MB_ABORTRETRYIGNORE | MB_ICONERROR), IDABORT);
+    Win_SetMessageBoxHook(nullptr);
+    EXPECT_EQ(seen.title, "Title");
+    EXPECT_EQ(seen.text, "K\xEC\x97\x90");
+    EXPECT_EQ(seen.type & MB_ICONMASK, UINT(MB_ICONERROR));
+}
+
+TEST(Clock, VirtualTimeMovesOnlyWhenTheMainThreadWaits) {
+    ASSERT_TRUE(Clock::IsVirtual());
+    DWORD t0 = timeGetTime();
+    LARGE_INTEGER c0, c1, f;
+    QueryPerformanceCounter(&c0);
+    EXPECT_EQ(timeGetTime(), t0);
+    Sleep(250);
+    QueryPerformanceCounter(&c1);
+    QueryPerformanceFrequency(&f);
+    EXPECT_EQ(timeGetTime() - t0, 250u);
+    EXPECT_EQ((c1.QuadPart - c0.QuadPart) * 1000 / f.QuadPart, 250);
+}
+
+TEST(Clock, OtherThreadsWaitForTheMainThread) {
+    uint64_t start = Clock::NowNs();
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+        Clock::WaitUntilNs(start + 100000000ull);
+        done = true;
+    });
+    for (int i = 0; i < 99; ++i) Clock::SleepMs(1);
+    // 99 ms have passed; the other thread's deadline has not.
+    EXPECT_FALSE(done.load());
+    Clock::SleepMs(1);
+    t.join();
+    EXPECT_TRUE(done.load());
+    EXPECT_EQ(Clock::NowNs() - start, 100000000ull);
+}
+
+TEST(System, VersionAndProcessors) {
+    OSVERSIONINFOA v{};
+    ASSERT_TRUE(GetVersionExA(&v));
+    EXPECT_EQ(v.dwMajorVersion, 5u);
+    EXPECT_EQ(v.dwMinorVersion, 1u);
+    SYSTEM_INFO si;
+    GetSystemInfo(&si);
+    EXPECT_GE(si.dwNumberOfProcessors, 1u);
+    char buf[4];
+    setenv("TZ2_TEST_VAR", "abcdef", 1);
+    EXPECT_EQ(GetEnvironmentVariableA("TZ2_TEST_VAR", buf, sizeof(buf)), 7u);  // size needed
+    EXPECT_EQ(GetEnvironmentVariableA("TZ2_NO_SUCH_VAR", buf, sizeof(buf)), 0u);
+}
+
+}  // namespace
