@@ -450,6 +450,16 @@ TEST(Quaternion, ZeroAnglesAndMatrixBranches) {
     q4tom3(q, m);
     ExpectNear(kIdentity3, m, 9, 0, "identity");
 
+    // A turn of theta about z, (0, 0, sin(theta/2), cos(theta/2)), has first row (cos, -sin, 0):
+    // the opposite sense to Rz of the same angle.
+    const float half[4] = {0, 0, std::sin(0.3f), std::cos(0.3f)};
+    q4tom3(half, m);
+    const float expectedZ[9] = {std::cos(0.6f), -std::sin(0.6f), 0, std::sin(0.6f), std::cos(0.6f), 0, 0, 0, 1};
+    ExpectNear(expectedZ, m, 9, 1e-6f, "about z");
+    float rz[9];
+    m3rotz(rz, -0.6f / ANG_TWOPI);
+    ExpectNear(rz, m, 9, 1e-6f, "Rz of the negated angle");
+
     m3toq4(kIdentity3, q);  // trace branch
     const float unit[4] = {0, 0, 0, 1};
     ExpectNear(unit, q, 4, 0, "trace");
