@@ -15,37 +15,19 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "port/fs/path.h"
 #include "port/win/crt.h"
+#include "port/win/handle.h"
 
 namespace {
 
-// Every handle this module gives out points at one of these; the live ones are kept in a set,
-// so a stale or foreign handle is refused instead of followed.
-struct Object;
-std::mutex gLiveLock;
-std::set<const Object*> gLive;
-
-struct Object {
-    enum Kind : uint32_t { FILE_OBJ = 0x656C6966, MAPPING_OBJ = 0x70616D66, SEARCH_OBJ = 0x72636866 } kind;
-    explicit Object(Kind k) : kind(k) {
-        std::lock_guard<std::mutex> l(gLiveLock);
-        gLive.insert(this);
-    }
-    virtual ~Object() {
-        std::lock_guard<std::mutex> l(gLiveLock);
-        gLive.erase(this);
-    }
+struct Object : WinObject {
+    enum Kind : uint32_t { FILE_OBJ = 1, MAPPING_OBJ, SEARCH_OBJ } kind;
+    explicit Object(Kind k) : kind(k) {}
 };
-
-bool isLive(const void* h) {
-    std::lock_guard<std::mutex> l(gLiveLock);
-    return gLive.count(static_cast<const Object*>(h)) != 0;
-}
 
 struct FileObj : Object {
     int fd;
@@ -80,9 +62,9 @@ std::atomic<int64_t> gFreeOverride{-1};
 
 template <typename T>
 T* as(HANDLE h, Object::Kind kind) {
-    if (!h || h == INVALID_HANDLE_VALUE || !isLive(h)) return nullptr;
-    Object* o = static_cast<Object*>(h);
-    return o->kind == kind ? static_cast<T*>(o) : nullptr;
+    if (h == INVALID_HANDLE_VALUE) return nullptr;
+    Object* o = dynamic_cast<Object*>(Win_Object(h));
+    return (o && o->kind == kind) ? static_cast<T*>(o) : nullptr;
 }
 
 BOOL fail(DWORD code) {
@@ -262,12 +244,6 @@ BOOL FlushFileBuffers(HANDLE file) {
     FileObj* f = as<FileObj>(file, Object::FILE_OBJ);
     if (!f) return fail(ERROR_INVALID_HANDLE);
     return ::fsync(f->fd) == 0 ? TRUE : failErrno();
-}
-
-BOOL CloseHandle(HANDLE handle) {
-    if (!handle || handle == INVALID_HANDLE_VALUE || !isLive(handle)) return fail(ERROR_INVALID_HANDLE);
-    delete static_cast<Object*>(handle);
-    return TRUE;
 }
 
 BOOL DeleteFileA(const char* name) {

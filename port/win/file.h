@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "port/win/handle.h"
 #include "port/win/win.h"
 
 #define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
@@ -47,8 +48,6 @@ DWORD SetFilePointer(HANDLE file, LONG distance, LONG* high, DWORD method);
 BOOL SetEndOfFile(HANDLE file);
 DWORD GetFileSize(HANDLE file, DWORD* high);
 BOOL FlushFileBuffers(HANDLE file);
-// Closes files, mappings and searches alike.
-BOOL CloseHandle(HANDLE handle);
 BOOL DeleteFileA(const char* name);
 BOOL MoveFileA(const char* from, const char* to);
 BOOL CreateDirectoryA(const char* name, void* security);

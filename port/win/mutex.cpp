@@ -9,15 +9,15 @@
 #include <string>
 
 #include "port/fs/path.h"
+#include "port/win/handle.h"
 
 namespace {
 
-constexpr uint32_t kMutexSig = 0x6E6D7458u;  // "Xtmn"
-
-struct NamedMutex {
-    uint32_t sig;
+struct NamedMutex : WinObject {
     int fd;
     bool holds;
+    NamedMutex(int f, bool h) : fd(f), holds(h) {}
+    ~NamedMutex() override { ::close(fd); }  // drops the lock with the descriptor
 };
 
 // Names may hold characters a file name cannot; keep letters, digits and ".-_".
@@ -60,7 +60,7 @@ bool tryLock(int fd) {
 }
 
 HANDLE makeHandle(int fd, bool holds) {
-    return new NamedMutex{kMutexSig, fd, holds};
+    return new NamedMutex(fd, holds);
 }
 
 }  // namespace
@@ -84,16 +84,4 @@ HANDLE CreateMutexA(void*, BOOL, const char* name) {
     bool holds = tryLock(fd);
     SetLastError(holds ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
     return makeHandle(fd, holds);
-}
-
-BOOL CloseHandle(HANDLE handle) {
-    auto* m = static_cast<NamedMutex*>(handle);
-    if (!m || m->sig != kMutexSig) {
-        SetLastError(ERROR_INVALID_HANDLE);
-        return FALSE;
-    }
-    m->sig = 0;
-    ::close(m->fd);  // drops the lock with the descriptor
-    delete m;
-    return TRUE;
 }

@@ -3,6 +3,7 @@
 // handle closes or the process ends, so a crashed holder never blocks the next start.
 #pragma once
 
+#include "port/win/handle.h"
 #include "port/win/win.h"
 
 enum : DWORD { SYNCHRONIZE = 0x00100000, MUTEX_ALL_ACCESS = 0x001F0001 };
@@ -15,5 +16,4 @@ HANDLE OpenMutexA(DWORD access, BOOL inherit, const char* name);
 // (ERROR_ALREADY_EXISTS) and the handle does not hold it. initialOwner is ignored: ownership
 // by thread is not modelled, only holding by a handle.
 HANDLE CreateMutexA(void* security, BOOL initialOwner, const char* name);
-// Closes a handle made here; false (error 6) for anything else.
-BOOL CloseHandle(HANDLE handle);
+// Handles are closed with CloseHandle (port/win/handle.h).
