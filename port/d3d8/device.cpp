@@ -298,11 +298,18 @@ HRESULT IDirect3DDevice8::Present(const RECT* src, const RECT* dst, HWND window,
     if (m_backBuffers.empty()) return call.Done(D3DERR_INVALIDCALL);
     IDirect3DSurface8* bb = m_backBuffers[0];
     D3DFORMAT f = bb->Format();
+    UINT bytes = D3D8Fmt_Bits(f) / 8;
+    bool direct = f == D3DFMT_X8R8G8B8 || f == D3DFMT_A8R8G8B8;
     for (UINT y = 0; y < m_frontHeight; ++y) {
         const uint8_t* row = bb->Bits() + (size_t)y * bb->Pitch();
         uint32_t* out = &m_front[(size_t)y * m_frontWidth];
-        for (UINT x = 0; x < m_frontWidth; ++x)
-            out[x] = D3D8Fmt_ToArgb(f, D3D8Fmt_Read(f, row + x * (D3D8Fmt_Bits(f) / 8))) | 0xFF000000u;
+        if (direct) {
+            std::memcpy(out, row, (size_t)m_frontWidth * 4);
+            for (UINT x = 0; x < m_frontWidth; ++x) out[x] |= 0xFF000000u;
+        } else {
+            for (UINT x = 0; x < m_frontWidth; ++x)
+                out[x] = D3D8Fmt_ToArgb(f, D3D8Fmt_Read(f, row + x * bytes)) | 0xFF000000u;
+        }
     }
     // A flip chain hands every back buffer's contents one place on.
     if (m_params.SwapEffect == D3DSWAPEFFECT_FLIP)
