@@ -359,7 +359,7 @@ HRESULT IDirect3DDevice8::CreateTexture(UINT width, UINT height, UINT levels, DW
     if (call.Injected()) return call.Failure();
     const D3D8Profile& p = D3D8Test::Profile();
     if (!texture || width == 0 || height == 0 || pool > D3DPOOL_SYSTEMMEM) return call.Done(D3DERR_INVALIDCALL);
-    if ((usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) && (pool != D3DPOOL_DEFAULT || levels > 1))
+    if ((usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) && pool != D3DPOOL_DEFAULT)
         return call.Done(D3DERR_INVALIDCALL);
     if (width > p.caps.MaxTextureWidth || height > p.caps.MaxTextureHeight) return call.Done(D3DERR_INVALIDCALL);
     if ((p.caps.TextureCaps & D3DPTEXTURECAPS_POW2) && !(p.caps.TextureCaps & D3DPTEXTURECAPS_NONPOW2CONDITIONAL) &&
