@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "port/d3d8/format.h"
 #include "port/d3d8/profile.h"
@@ -671,6 +673,79 @@ TEST_F(Device, ProfilesDescribeTheCard) {
     D3D8Test::SetProfile(D3D8Test::MakeProfile("swvp"));
     EXPECT_EQ(Create(windowedParams(), D3DCREATE_MIXED_VERTEXPROCESSING), D3DERR_INVALIDCALL);
     EXPECT_EQ(Create(windowedParams(), D3DCREATE_SOFTWARE_VERTEXPROCESSING), D3D_OK);
+}
+
+TEST_F(Device, ResetRebuildsTheSwapChainAtTheNewSize) {
+    ASSERT_EQ(Create(windowedParams()), D3D_OK);
+    D3DVIEWPORT8 vp = {0, 0, 10, 10, 0.0f, 1.0f};
+    ASSERT_EQ(dev->SetViewport(&vp), D3D_OK);
+    ASSERT_EQ(dev->SetRenderState(D3DRS_LIGHTING, FALSE), D3D_OK);
+    D3DPRESENT_PARAMETERS pp = windowedParams(D3DFMT_D16);
+    pp.Windowed = FALSE;
+    pp.BackBufferWidth = 800;
+    pp.BackBufferHeight = 600;
+    pp.BackBufferFormat = D3DFMT_R5G6B5;
+    pp.FullScreen_PresentationInterval = D3DPRESENT_INTERVAL_ONE;
+    ASSERT_EQ(dev->Reset(&pp), D3D_OK);
+    IDirect3DSurface8* bb = nullptr;
+    ASSERT_EQ(dev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &bb), D3D_OK);
+    D3DSURFACE_DESC desc;
+    ASSERT_EQ(bb->GetDesc(&desc), D3D_OK);
+    EXPECT_EQ(desc.Width, 800u);
+    EXPECT_EQ(desc.Format, D3DFMT_R5G6B5);
+    EXPECT_EQ(desc.Usage, (DWORD)D3DUSAGE_RENDERTARGET);
+    EXPECT_EQ(bb->Release(), 0u);
+    // States go back to their defaults and the view port covers the new target.
+    D3DVIEWPORT8 now;
+    ASSERT_EQ(dev->GetViewport(&now), D3D_OK);
+    EXPECT_EQ(now.Width, 800u);
+    EXPECT_EQ(dev->State().renderStates[D3DRS_LIGHTING], (DWORD)TRUE);
+    D3DDISPLAYMODE mode;
+    ASSERT_EQ(dev->GetDisplayMode(&mode), D3D_OK);
+    EXPECT_EQ(mode.Format, D3DFMT_R5G6B5);
+    EXPECT_EQ(mode.RefreshRate, 60u);
+    ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(dev->FrontWidth(), 800u);
+    // Bad parameters leave the device waiting for a good reset.
+    pp.BackBufferWidth = 801;
+    EXPECT_EQ(dev->Reset(&pp), D3DERR_INVALIDCALL);
+    EXPECT_EQ(dev->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    EXPECT_EQ(dev->Reset(&params), D3D_OK);
+}
+
+TEST_F(Device, RecordsAWholeTexturedQuadFrame) {
+    ASSERT_EQ(Create(windowedParams()), D3D_OK);
+    IDirect3DTexture8* tex = nullptr;
+    ASSERT_EQ(dev->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex), D3D_OK);
+    IDirect3DVertexBuffer8* vb = nullptr;
+    ASSERT_EQ(dev->CreateVertexBuffer(96, D3DUSAGE_WRITEONLY, 0x142, D3DPOOL_MANAGED, &vb), D3D_OK);
+    BYTE* p = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &p, 0), D3D_OK);
+    const float quad[4][6] = {{-1, -1, 0, 0, 0, 1}, {1, -1, 0, 0, 1, 1}, {-1, 1, 0, 0, 0, 0}, {1, 1, 0, 0, 1, 0}};
+    std::memcpy(p, quad, sizeof(quad));
+    ASSERT_EQ(vb->Unlock(), D3D_OK);
+    D3D8Rec::Reset();
+    const D3DMATRIX identity = {{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}}};
+    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(dev->BeginScene(), D3D_OK);
+    ASSERT_EQ(dev->SetTransform(D3DTS_WORLD, &identity), D3D_OK);
+    ASSERT_EQ(dev->SetTexture(0, tex), D3D_OK);
+    ASSERT_EQ(dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE), D3D_OK);
+    ASSERT_EQ(dev->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1), D3D_OK);
+    ASSERT_EQ(dev->SetStreamSource(0, vb, 24), D3D_OK);
+    ASSERT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    ASSERT_EQ(dev->EndScene(), D3D_OK);
+    ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    EXPECT_EQ(vb->Release(), 0u);
+    EXPECT_EQ(tex->Release(), 0u);
+    const std::vector<std::string> expected = {"Clear",          "BeginScene",      "SetTransform",
+                                               "SetTexture",     "SetTextureStageState", "SetVertexShader",
+                                               "SetStreamSource", "DrawPrimitive",   "EndScene",
+                                               "Present"};
+    EXPECT_EQ(D3D8Rec::Names(), expected);
+    EXPECT_EQ(D3D8Rec::Last("DrawPrimitive")->args, (std::vector<uint32_t>{5, 0, 2}));
+    EXPECT_EQ(D3D8Rec::Last("Clear")->args[5], 0u);
+    EXPECT_EQ(D3D8Rec::Last("Clear")->args[4], 0x3F800000u);  // 1.0f as its bits
 }
 
 TEST(Direct3D, RefusesOtherInterfaceVersions) {
