@@ -1,4 +1,5 @@
-// Lists an archive through the game's own reader, so what it shows is what the game finds.
+// Lists an archive, or checks a packed file, through the game's own reader, so what it shows
+// is what the game finds.
 #include <cstdio>
 #include <string>
 
@@ -9,6 +10,23 @@
 
 namespace datakit {
 
+namespace {
+
+// A packed file is decoded whole, which proves the stream.
+int InspectPacked(const char* path, const Bytes& file) {
+    int length = static_cast<int>(file.size());
+    int size = unpacksizebuffer(file.data(), length);
+    Bytes out(size);
+    if (unpackbuffer(out.data(), size, file.data(), length) != size) {
+        std::fprintf(stderr, "datakit: %s holds broken packed data\n", path);
+        return 1;
+    }
+    std::printf("%s: packed, code %02X, %d bytes unpacked from %d\n", path, file[0], size, length);
+    return 0;
+}
+
+}  // namespace
+
 int CmdInspect(int argc, char** argv) {
     if (argc != 2) return 2;
     Bytes file;
@@ -17,8 +35,14 @@ int CmdInspect(int argc, char** argv) {
         std::fprintf(stderr, "datakit: %s\n", error.c_str());
         return 1;
     }
-    if (file.size() > 0xFFFFFFFFu || !BIG_checkheader(file.data(), static_cast<uint32_t>(file.size()), file.size())) {
-        std::fprintf(stderr, "datakit: %s is not a sound BIG archive\n", argv[1]);
+    if (file.size() > 0x7FFFFFFF) {
+        std::fprintf(stderr, "datakit: %s is too large\n", argv[1]);
+        return 1;
+    }
+    int length = static_cast<int>(file.size());
+    if (unpackable(file.data(), length)) return InspectPacked(argv[1], file);
+    if (!BIG_checkheader(file.data(), static_cast<uint32_t>(length), file.size())) {
+        std::fprintf(stderr, "datakit: %s is neither a sound BIG archive nor packed data\n", argv[1]);
         return 1;
     }
     const void* h = file.data();

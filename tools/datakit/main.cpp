@@ -19,7 +19,7 @@ const Verb kVerbs[] = {
      "           [--twins DIR] [--corrupt header-beyond-file|entry-past-end|not-big|unterminated-name]\n"
      "           FILE|NAME=FILE...\n"},
     {"pack", datakit::CmdPack, "pack IN OUT [--wide] [--csize]\n"},
-    {"inspect", datakit::CmdInspect, "inspect ARCHIVE\n"},
+    {"inspect", datakit::CmdInspect, "inspect ARCHIVE|PACKEDFILE\n"},
 };
 
 int Usage() {
