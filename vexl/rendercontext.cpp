@@ -266,7 +266,7 @@ bool RenderContextExtension::GetWindowName(const char** name) const {
     return true;
 }
 
-uint32_t RenderContextExtension::GetFramesSinceReset() const { return gFramesSinceReset; }
+uint32_t RenderContextExtension::GetFramesSinceReset() { return gFramesSinceReset; }
 uint32_t RenderContextExtension::GetNumLights() const { return mpOwner->mNumLights; }
 uint32_t RenderContextExtension::GetCurrentBufferIndex() const { return mpOwner->mCurrentBufferIndex; }
 

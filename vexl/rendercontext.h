@@ -32,7 +32,7 @@ public:
     // False when the text does not fit the window-name buffer (its length must stay below 256).
     bool SetWindowName(const char* name);
     bool GetWindowName(const char** name) const;
-    uint32_t GetFramesSinceReset() const;
+    static uint32_t GetFramesSinceReset();
     uint32_t GetNumLights() const;
 
     // Device creation and restart.

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "vexl/device.h"
+#include "vexl/skinnedvertexbuffer.h"
 #include "vexl/testenv_test.h"
 #include "vexl/viewport.h"
 
@@ -281,6 +284,27 @@ TEST_F(RenderContextTest, UnexpectedCooperativeLevelIsReportedAndRestarted) {
                            "D3DERR_DEVICENOTRESET\n"),
               1);
     EXPECT_EQ(Vexl::gD3DDevice->TestCooperativeLevel(), D3D_OK);
+}
+
+TEST_F(RenderContextTest, SkinnedDescriptorsStampTheFrameCount) {
+    Setup();
+    for (int i = 0; i < 3; ++i) {
+        mRc->BeginFrame();
+        mRc->EndFrame();
+    }
+    alignas(Vexl::SkinnedVertexBufferDescriptor) unsigned char block[sizeof(Vexl::SkinnedVertexBufferDescriptor)];
+    auto* d = new (block) Vexl::SkinnedVertexBufferDescriptor;
+    EXPECT_EQ(d->mFrameStamp, 2u);
+    EXPECT_EQ(d->mState, 0u);
+    EXPECT_EQ(d->mSlotCount, 64u);
+    EXPECT_EQ(d->mSlots[63], -1);
+    mRc->BeginFrame();
+    mRc->EndFrame();
+    d->~SkinnedVertexBufferDescriptor();
+    uint32_t words[2];
+    std::memcpy(words, block, sizeof(words));
+    EXPECT_EQ(words[0], 3u);
+    EXPECT_EQ(words[1], 0xFFFFFFFFu);
 }
 
 TEST_F(RenderContextTest, WindowNameFitsTheBuffer) {
