@@ -1,4 +1,5 @@
-// The graphics library's debug prints go to a handler the program installs.
+// The graphics library's levelled print. Lines go to a handler the program installs (the debug
+// log); without one they go to standard output.
 #pragma once
 
 #include <cstdarg>
@@ -7,12 +8,14 @@ namespace Vexl {
 
 typedef void (*PrintHandler)(const char* format, va_list args);
 
-// The library's own code lands later; until then the handler is kept here.
-inline PrintHandler& CurrentPrintHandler() {
-    static PrintHandler handler = nullptr;
-    return handler;
-}
+void SetPrintHandler(PrintHandler handler);
+PrintHandler GetPrintHandler();
 
-inline void SetPrintHandler(PrintHandler handler) { CurrentPrintHandler() = handler; }
+// Lines above this level are dropped; level 0 always prints. 0 at start.
+void SetPrintLevel(int level);
+int GetPrintLevel();
+
+// Returns 0 when the level suppresses the line, else the length of the formatted text.
+int Printf(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 }  // namespace Vexl

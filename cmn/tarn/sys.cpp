@@ -5,6 +5,7 @@
 
 int SYS_reporterrors = 1;
 int SYS_debugswitch = 1;
+SYS_VERSION SYS_version = {513, 3, __DATE__ " " __TIME__, ""};
 
 namespace {
 SYS_EXITFUNC gExitFuncs[SYS_MAX_EXITFUNCS];

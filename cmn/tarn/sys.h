@@ -35,6 +35,15 @@ void SYS_debugbreak(void);
 extern int SYS_reporterrors;
 extern int SYS_debugswitch;
 
+// The library's version record: version number, build (patch) number, build stamp, comment.
+struct SYS_VERSION {
+    int32_t version;
+    int32_t build;
+    const char* stamp;
+    const char* comment;  // at most 20 characters
+};
+extern SYS_VERSION SYS_version;
+
 // The window handles recorded by the main-window layer; null before.
 HWND getmainwindow(void);
 HWND getrootwindowhandle(void);

@@ -1,0 +1,9 @@
+#include "vexl/pixelshader.h"
+
+#include "vexl/calltrace.h"
+
+namespace Vexl {
+
+void PixelShader::ResetBinding() { CallTrace::Note("PixelShader::ResetBinding"); }
+
+}  // namespace Vexl

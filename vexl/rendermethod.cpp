@@ -1,0 +1,15 @@
+#include "vexl/rendermethod.h"
+
+#include "vexl/calltrace.h"
+
+namespace Vexl {
+
+RenderMethod* gRenderMethodList = nullptr;
+RenderMethod* gRenderMethodCopyList = nullptr;
+
+void RenderMethod::ReleaseDeviceObjects(RenderMethod*) { CallTrace::Note("RenderMethod::ReleaseDeviceObjects"); }
+
+void RenderMethod::LoaderConstruct(void*, DynamicLoader*) {}
+void RenderMethod::LoaderDestroy(void*) {}
+
+}  // namespace Vexl

@@ -1,0 +1,126 @@
+// Shared by the library's tests: error reports and prints captured instead of shown, the
+// software device headless and recording, and the library's memory hooks counting blocks.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cmn/tarn/print.h"
+#include "port/win/win.h"
+#include "port/d3d8/profile.h"
+#include "port/d3d8/recorder.h"
+#include "vexl/calltrace.h"
+#include "vexl/device.h"
+#include "vexl/print.h"
+
+namespace vexltest {
+
+struct Block {
+    std::string name;
+    uint32_t size;
+};
+
+inline std::vector<std::string>& Reports() {
+    static std::vector<std::string> r;
+    return r;
+}
+inline std::string& Printed() {
+    static std::string p;
+    return p;
+}
+inline std::map<void*, Block>& LiveBlocks() {
+    static std::map<void*, Block> b;
+    return b;
+}
+// Names of freed blocks, in order, with their addresses.
+inline std::vector<std::pair<void*, std::string>>& FreedBlocks() {
+    static std::vector<std::pair<void*, std::string>> f;
+    return f;
+}
+
+// The device's processor detection reads the clock rate from the registry; without it the
+// rate is measured, which takes long under the emulator.
+inline void RecordProcessorClock() {
+    HKEY key;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", 0, nullptr, 0,
+                        KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        return;
+    DWORD mhz = 1000;
+    RegSetValueExA(key, "~MHz", 0, REG_DWORD, (const BYTE*)&mhz, sizeof(mhz));
+    RegCloseKey(key);
+}
+
+inline void ReportHook(const char*, const char* text) { Reports().push_back(text); }
+inline void PrintHook(const char* format, va_list args) {
+    char text[2048];
+    std::vsnprintf(text, sizeof(text), format, args);
+    Printed() += text;
+}
+inline void* CountingAlloc(uint32_t size, const char* name) {
+    void* p = std::malloc(size ? size : 1);
+    LiveBlocks()[p] = {name ? name : "", size};
+    return p;
+}
+inline void CountingFree(void* block, uint32_t size) {
+    auto it = LiveBlocks().find(block);
+    EXPECT_NE(it, LiveBlocks().end()) << "freeing a block the library never allocated";
+    if (it != LiveBlocks().end()) {
+        EXPECT_EQ(it->second.size, size) << it->second.name;
+        FreedBlocks().push_back({block, it->second.name});
+        LiveBlocks().erase(it);
+    }
+    std::free(block);
+}
+inline int LiveBlocksNamed(const std::string& name) {
+    int n = 0;
+    for (auto& [p, b] : LiveBlocks()) n += b.name == name;
+    return n;
+}
+inline int CountReports(const std::string& text) {
+    int n = 0;
+    for (auto& r : Reports()) n += r == text;
+    return n;
+}
+
+// Captures reports and prints, counts the library's blocks, keeps the device headless.
+class Env : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RecordProcessorClock();
+        mPrevHook = SYS_printhook;
+        SYS_printhook = ReportHook;
+        Reports().clear();
+        Printed().clear();
+        FreedBlocks().clear();
+        Vexl::SetPrintHandler(PrintHook);
+        Vexl::SetAllocHook(CountingAlloc);
+        Vexl::SetFreeHook(CountingFree);
+        D3D8Test::ResetProfile();
+        D3D8Test::SetShowFrames(false);
+        D3D8Rec::Reset();
+        Vexl::CallTrace::Reset();
+        Vexl::CallTrace::Enable(true);
+    }
+    void TearDown() override {
+        Vexl::CallTrace::Enable(false);
+        Vexl::CallTrace::Reset();
+        D3D8Rec::Enable(false);
+        D3D8Rec::Reset();
+        Vexl::SetPrintHandler(nullptr);
+        // Blocks that outlive the test (the pools' tables) go back through the plain hooks.
+        Vexl::SetAllocHook(nullptr);
+        Vexl::SetFreeHook(nullptr);
+        SYS_printhook = mPrevHook;
+    }
+
+private:
+    SYS_PRINTHOOK mPrevHook = nullptr;
+};
+
+}  // namespace vexltest
