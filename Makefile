@@ -2,7 +2,7 @@
 BUILD ?= build
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 APT_PACKAGES := g++-multilib cmake ninja-build pkg-config ccache googletest file qemu-user \
-	zlib1g-dev:i386 libpng-dev:i386 libjpeg-dev:i386 libsdl2-dev:i386
+	zlib1g-dev:i386 libpng-dev:i386 libjpeg-dev:i386 libsdl2-dev:i386 libbenchmark-dev:i386
 
 .PHONY: all setup build test run clean
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -156,6 +157,7 @@ std::string Fs_MapPath(const char* winPath) {
         letter = 'c';
         rest = path;
     }
+    if (letter == 'z') return resolve("/", split(rest), 1);
     if (letter) {
         std::string drive = Fs_Root() + "/" + letter;
         makeDirs(drive);
@@ -165,6 +167,24 @@ std::string Fs_MapPath(const char* winPath) {
     char cwd[4096];
     std::string here = getcwd(cwd, sizeof(cwd)) ? cwd : "/";
     return resolve(here, split(path), 1);
+}
+
+std::string Fs_HostToWin(const std::string& hostPath) {
+    const std::string& root = Fs_Root();
+    std::string win;
+    if (hostPath.size() >= root.size() + 2 && hostPath.compare(0, root.size(), root) == 0 &&
+        hostPath[root.size()] == '/' && std::isalpha((unsigned char)hostPath[root.size() + 1]) &&
+        (hostPath.size() == root.size() + 2 || hostPath[root.size() + 2] == '/') &&
+        std::tolower((unsigned char)hostPath[root.size() + 1]) != 'z') {
+        win = std::string(1, char(std::toupper((unsigned char)hostPath[root.size() + 1]))) + ":" +
+              hostPath.substr(root.size() + 2);
+    } else {
+        win = "Z:" + hostPath;
+    }
+    for (char& c : win)
+        if (c == '/') c = '\\';
+    if (win.size() == 2) win += '\\';
+    return win;
 }
 
 FILE* Fs_fopen(const char* winPath, const char* mode) {

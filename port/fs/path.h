@@ -1,6 +1,7 @@
 // Windows-style paths on a POSIX file system. The game names files as "c:\stdout.txt",
 // "TRACKS\Tr01\foo.ini" or ".\x"; this layer turns them into host paths:
-//  - a drive letter "c:\x" maps to $TZ2_ROOT/c/x (every letter alike); ".." stops at the
+//  - a drive letter "c:\x" maps to $TZ2_ROOT/c/x (every letter alike but Z:, which is the
+//    host's root folder, so that every host path has a Windows-style name); ".." stops at the
 //    drive's root as it does on a drive;
 //  - a path starting with one backslash is on the current drive (C:);
 //  - a path starting with '/' is already a host path (our own tools and tests);
@@ -29,6 +30,9 @@ bool Fs_MakeDirs(const std::string& hostPath);
 // The host path for a game path (see above). A drive's folder under the root is created on
 // first use, so "c:\" always exists.
 std::string Fs_MapPath(const char* winPath);
+
+// The Windows-style full path of a host path: "X:\..." under $TZ2_ROOT/x, else "Z:\...".
+std::string Fs_HostToWin(const std::string& hostPath);
 
 // fopen on a game path (mode as for fopen; "t" is accepted and ignored: text files are written
 // with "\n" and read with or without "\r").

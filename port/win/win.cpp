@@ -35,20 +35,28 @@ DWORD GetEnvironmentVariableA(const char* name, char* buf, DWORD size) {
     return len;
 }
 
-DWORD GetModuleFileNameA(HINSTANCE, char* buf, DWORD size) {
-    if (!buf || size == 0) return 0;
+namespace {
+std::string readExePath() {
     char path[4096];
     ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
-    if (n < 0) n = 0;
-    path[n] = 0;
-    DWORD len = DWORD(n);
+    return std::string(path, n > 0 ? size_t(n) : 0);
+}
+// Read while the process starts: under the user-mode emulator the link is resolved against the
+// working folder, so it breaks once the program changes folder.
+const std::string gExePath = readExePath();
+}  // namespace
+
+DWORD GetModuleFileNameA(HINSTANCE, char* buf, DWORD size) {
+    if (!buf || size == 0) return 0;
+    std::string path = gExePath.empty() ? readExePath() : gExePath;
+    DWORD len = DWORD(path.size());
     if (len >= size) {
-        std::memcpy(buf, path, size - 1);
+        std::memcpy(buf, path.data(), size - 1);
         buf[size - 1] = 0;
         SetLastError(122);  // ERROR_INSUFFICIENT_BUFFER
         return size;
     }
-    std::memcpy(buf, path, len + 1);
+    std::memcpy(buf, path.c_str(), len + 1);
     return len;
 }
 

@@ -1,13 +1,14 @@
-// Process entry.
-#include <cstdio>
+// The process entry: the command line as one text, re-joined with single blanks, for WinMain.
+#include <string>
 
-#include "cmn/tarn/print.h"
-#include "pc/tarn/cpu.h"
 #include "port/win/win.h"
+#include "source/utilities/system_init/pc/winmain.h"
 
-int main(int, char**) {
-    PRINT_init();
-    CPU_getinfo();
-    PRINT_alert("tz2: platform services are up; the game itself is not built yet.\n");
-    return 0;
+int main(int argc, char** argv) {
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ' ';
+        line += argv[i];
+    }
+    return WinMain(GetModuleHandleA(nullptr), nullptr, line.data(), 1);
 }

@@ -1,0 +1,9 @@
+// The library's random generator: six words of add-with-carry state, shared by the process
+// and unguarded. The state starts as RAND_seed(0) leaves it.
+#pragma once
+
+#include <cstdint>
+
+void RAND_seed(uint32_t seed);
+// Advances the state; callers mask, take a remainder, or scale the low 16 bits by 1/65536.
+uint32_t RAND_get(void);

@@ -1,0 +1,68 @@
+// What the software device says it is: capabilities, adapter identity, display modes and the
+// formats it accepts, chosen by the TZ2_D3D_PROFILE setting (a comma-separated list of the
+// names below, applied in order over "default") or set by a test. Also the test switches of
+// the device: device loss and the presented image.
+//
+//   default    a 32-bit card: desktop X8R8G8B8 1024 x 768, full-screen 640 x 480, 800 x 600 and
+//              1024 x 768 at 16 and 32 bits and 60 and 75 Hz, every depth format, no shaders
+//   16bit      a card with 16-bit display and render-target formats only (desktop R5G6B5)
+//   nostencil  no depth format with stencil (D15S1, D24S8, D24X4S4)
+//   nod24x8    no D24X8
+//   shaders    vertex and pixel shader version 1.1
+//   swvp       no hardware transform and lighting (mixed vertex processing is refused)
+//   nort       no render-target textures
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "port/d3d8/d3d8.h"
+
+struct D3D8Profile {
+    D3DCAPS8 caps;
+    D3DADAPTER_IDENTIFIER8 identifier;
+    UINT adapterCount;
+    D3DDISPLAYMODE desktop;
+    std::vector<D3DDISPLAYMODE> modes;  // full-screen modes in the adapter's order
+    // Full-screen (display format, back-buffer format) pairs; windowed devices use the
+    // desktop format as display format with the same back-buffer rule.
+    std::vector<std::pair<D3DFORMAT, D3DFORMAT>> displayPairs;
+    std::vector<D3DFORMAT> textureFormats;
+    std::vector<D3DFORMAT> renderTargetFormats;
+    std::vector<D3DFORMAT> depthFormats;
+    // (render-target format, depth format) pairs that the card refuses to match.
+    std::vector<std::pair<D3DFORMAT, D3DFORMAT>> depthMismatches;
+    std::vector<D3DMULTISAMPLE_TYPE> multiSampleTypes;  // besides NONE
+    UINT textureMemory;
+};
+
+namespace D3D8Test {
+
+// The profile in use: TZ2_D3D_PROFILE at the first use, then whatever a test set.
+const D3D8Profile& Profile();
+void SetProfile(const D3D8Profile& profile);
+// Builds the profile of a setting text; unknown names are reported on standard error and
+// skipped.
+D3D8Profile MakeProfile(const std::string& names);
+// Back to TZ2_D3D_PROFILE.
+void ResetProfile();
+
+// The most recently created device still alive, or null.
+IDirect3DDevice8* CurrentDevice();
+// Device loss: LOST makes Present and TestCooperativeLevel answer D3DERR_DEVICELOST; after
+// `pollsUntilNotReset` further TestCooperativeLevel calls (-1: never by itself) the device
+// moves on to NOTRESET, where a Reset makes it usable; NONE makes it usable at once.
+void SetLost(IDirect3DDevice8::LostState state, int pollsUntilNotReset = -1);
+
+// Shows presented frames in a window when a display exists (on by default); tests and
+// headless runs have none.
+void SetShowFrames(bool on);
+
+}  // namespace D3D8Test
+
+// True for the 16-bit colour formats.
+bool D3D8Fmt16(D3DFORMAT f);
+
+// Shows one presented frame (X8R8G8B8 rows) in the game's window, when there is a display.
+void D3D8_ShowFrame(const uint32_t* pixels, UINT width, UINT height, bool waitVBlank);

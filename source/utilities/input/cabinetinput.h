@@ -1,0 +1,16 @@
+// The cabinet's input state shared by the platform start, the input code and the main function.
+#pragma once
+
+#include <cstdint>
+
+#include "port/cabinet/qxminputraw.h"
+
+// Set when the cabinet input library started and a cabinet of our kind answered.
+extern uint8_t gCabinetInputActive;
+// The block exchanged with the cabinet input library.
+extern QXMINPUTRAWSTATE gCabinetInputState;
+// Cabinet buttons not yet seen pressed in this run; counted as faults at exit.
+extern uint32_t gUntestedButtonsMask;
+
+// Prepares the cabinet's audit result record before the main loop.
+void CabinetAudit_Prepare();

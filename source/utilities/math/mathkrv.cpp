@@ -1,0 +1,112 @@
+#include "source/utilities/math/mathkrv.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "cmn/tarn/vecmath.h"
+
+void Math_AddVec4(const float* a, const float* b, float* out) {
+    for (int i = 0; i < 4; ++i) out[i] = a[i] + b[i];
+}
+
+void Math_SubVec4(const float* a, const float* b, float* out) {
+    for (int i = 0; i < 4; ++i) out[i] = a[i] - b[i];
+}
+
+float Math_LengthSquared(const float* v) { return v[0] * v[0] + v[1] * v[1] + v[2] * v[2]; }
+
+float Math_DistanceSquared(const float* a, const float* b) {
+    float dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
+    return dx * dx + dy * dy + dz * dz;
+}
+
+float Math_Normalize(float* v) {
+    float s = Math_LengthSquared(v);
+    if (s == 0.0f) return 0.0f;
+    float len = std::sqrt(s);
+    float f = 1.0f / len;
+    v[0] *= f;
+    v[1] *= f;
+    v[2] *= f;
+    return len;
+}
+
+void Math_WrapUnit(float* x) {
+    uint32_t bits;
+    std::memcpy(&bits, x, sizeof(bits));
+    if ((bits | 0x80000000u) == 0xFFC00000u)
+        *x = 0.0f;
+    else if (*x > 1.0f)
+        *x = *x - std::floor(*x);
+    else if (*x < 0.0f)
+        *x = *x + std::ceil(-*x);
+}
+
+float Math_PlaneHeightAt(const float* n, const float* s, const float* p) {
+    // A missing argument is a caller error; answer 0 rather than read through null.
+    if (!n || !s || !p) return 0.0f;
+    return s[1] - ((p[0] - s[0]) * n[0] + (p[2] - s[2]) * n[2]) / n[1];
+}
+
+void Math_RotateEuler(const float* m, float a, float b, float c, float* out) {
+    float r[9];
+    m3rotx(r, a);
+    m3mul(m, r, out);
+    m3roty(r, b);
+    m3mul(out, r, out);
+    m3rotz(r, c);
+    m3mul(out, r, out);
+}
+
+void Math_PerpendicularXY(const float* v, float* out) {
+    if (std::fabs(v[0]) < 0.002f) {
+        out[0] = 1.0f;
+        out[1] = 0.0f;
+        out[2] = 0.0f;
+        return;
+    }
+    float f = 1.0f / std::sqrt(v[0] * v[0] + v[1] * v[1]);
+    float x = v[0], y = v[1];
+    out[0] = y * f;
+    out[1] = -x * f;
+    out[2] = 0.0f;
+}
+
+void Math_QuatToMatrixNegOff(const float* q, float* out) {
+    const float k = -2.0f;
+    float x = q[0], y = q[1], z = q[2], w = q[3];
+    float r[9];
+    r[0] = 1.0f + k * y * y + k * z * z;
+    r[4] = 1.0f + k * x * x + k * z * z;
+    r[8] = 1.0f + k * x * x + k * y * y;
+    r[1] = k * x * y - k * z * w;
+    r[3] = k * x * y + k * z * w;
+    r[2] = k * x * z + k * y * w;
+    r[6] = k * x * z - k * y * w;
+    r[5] = k * y * z - k * x * w;
+    r[7] = k * y * z + k * x * w;
+    std::memcpy(out, r, sizeof(r));
+}
+
+void Math_OrthonormalizeMatrix(float* m) {
+    // Coefficients of x^n in (1 + x)^-1/2.
+    static const float kSeries[10] = {1.0f,          -1.0f / 2,      3.0f / 8,        -5.0f / 16,
+                                      35.0f / 128,   -63.0f / 256,   231.0f / 1024,   -429.0f / 2048,
+                                      6435.0f / 32768, -12155.0f / 65536};
+    static const float kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    float mt[9], d[9], p[9], s[9];
+    m3transpose(m, mt);
+    m3mul(mt, m, d);
+    d[0] -= 1.0f;
+    d[4] -= 1.0f;
+    d[8] -= 1.0f;
+    std::memcpy(p, kIdentity, sizeof(p));
+    std::memcpy(s, kIdentity, sizeof(s));
+    for (int n = 1; n <= 9; ++n) {
+        m3mul(p, d, p);
+        for (int i = 0; i < 9; ++i) s[i] += kSeries[n] * p[i];
+    }
+    m3mul(m, s, m);
+}
+
+bool Math_IsPowerOfTwo(uint32_t v) { return (v & (v - 1u)) == 0 && v != 0x80000000u; }

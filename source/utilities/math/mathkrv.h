@@ -1,0 +1,28 @@
+// The game's own vector and matrix helpers beside the platform math (cmn/tarn/vecmath.h): the
+// same layouts, row-major 3x3 matrices, angles in revolutions.
+#pragma once
+
+#include <cstdint>
+
+void Math_AddVec4(const float* a, const float* b, float* out);
+void Math_SubVec4(const float* a, const float* b, float* out);
+float Math_LengthSquared(const float* v);
+float Math_DistanceSquared(const float* a, const float* b);
+// Normalises in place and returns the length it had; a zero vector is left alone and gives 0.
+float Math_Normalize(float* v);
+// Into [0, 1]: above 1 keeps the fraction, below 0 is raised by whole turns, 1 stays 1, and the
+// default not-a-number becomes 0.
+void Math_WrapUnit(float* x);
+// The y of the plane (normal n through s) at p's x and z.
+float Math_PlaneHeightAt(const float* n, const float* s, const float* p);
+// out = M x Rx(a) x Ry(b) x Rz(c): the opposite order to the platform's Euler angles.
+void Math_RotateEuler(const float* m, float a, float b, float c, float* out);
+// A unit vector in the x/y plane at right angles to v.
+void Math_PerpendicularXY(const float* v, float* out);
+// Diagonal as q4tom3, every off-diagonal element negated.
+void Math_QuatToMatrixNegOff(const float* q, float* out);
+// M becomes M x (MtM)^-1/2, the nearest rotation, by ten terms of a series: for matrices that
+// have drifted only a little from a rotation.
+void Math_OrthonormalizeMatrix(float* m);
+// True for 0 and for 1, 2, 4 ... 2^30; false for 2^31.
+bool Math_IsPowerOfTwo(uint32_t v);

@@ -1,0 +1,383 @@
+#include "source/utilities/system_init/pc/winmain.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "port/cabinet/qxminputraw.h"
+#include "port/fs/path.h"
+#include "port/win/mutex.h"
+#include "source/utilities/debug/ssassert.h"
+#include "source/utilities/input/cabinetinput.h"
+#include "source/utilities/system_init/argmanager.h"
+#include "source/utilities/system_init/systemmanager.h"
+#include "source/utilities/text/textsys.h"
+#include "tests/support/workdir.h"
+
+namespace {
+
+class BoxRecorder {
+public:
+    BoxRecorder() {
+        Win_SetMessageBoxHook([this](const MsgBoxInfo& box) {
+            boxes.push_back(box);
+            return IDOK;
+        });
+    }
+    ~BoxRecorder() { Win_SetMessageBoxHook(nullptr); }
+    std::vector<MsgBoxInfo> boxes;
+};
+
+// ---- command line ---------------------------------------------------------------------------
+
+std::vector<std::string> split(const std::string& line) {
+    std::vector<char> text(line.begin(), line.end());
+    text.push_back(0);
+    int count = 0;
+    char** array = nullptr;
+    minimc::SplitCommandLine(text.data(), &count, &array);
+    std::vector<std::string> out(array, array + count);
+    delete[] array;
+    return out;
+}
+
+TEST(SplitCommandLine, WhiteSpaceAloneSeparates) {
+    const struct {
+        std::string line;
+        std::vector<std::string> args;  // after the program's name
+    } cases[] = {
+        {"", {""}},
+        {" -track 3", {"", "-track", "3"}},
+        {"-clientname \"Big Joe\"", {"-clientname", "\"Big", "Joe\""}},
+        {"a \t b\n c  ", {"a", "b", "c"}},
+    };
+    for (auto& c : cases) {
+        auto args = split(c.line);
+        ASSERT_FALSE(args.empty());
+        EXPECT_NE(args[0].find("game_test"), std::string::npos) << args[0];
+        EXPECT_EQ(std::vector<std::string>(args.begin() + 1, args.end()), c.args) << '"' << c.line << '"';
+    }
+}
+
+TEST(SplitCommandLine, AtMostOneHundredArguments) {
+    std::string line;
+    for (int i = 1; i <= 120; ++i) line += "w" + std::to_string(i) + " ";
+    auto args = split(line);
+    ASSERT_EQ(args.size(), 100u);
+    EXPECT_EQ(args[1], "w1");
+    EXPECT_EQ(args[99], "w99");
+}
+
+// ---- exception filter -----------------------------------------------------------------------
+
+LONG filter(DWORD code, CONTEXT* ctx) {
+    EXCEPTION_RECORD rec{code, 0, nullptr, 0};
+    EXCEPTION_POINTERS p{&rec, ctx};
+    return minimc::ExceptionFilter(&p);
+}
+
+TEST(ExceptionFilter, ReportHoldsDescriptionVersionAndRegisters) {
+    SetDebuggerAttached(false);
+    CONTEXT ctx{0x00401000, 0x0012FF00, 0x0012FF10, 1, 2, 3, 4, 5, 6, 0};
+    EXPECT_EQ(filter(0xC0000005, &ctx), EXCEPTION_EXECUTE_HANDLER);
+    EXPECT_STREQ(minimc::ExceptionReport(),
+                 "\nThe thread attempted to read from or write to a virtual address for which it does not have the "
+                 "appropriate access. \n"
+                 "\n Version: 240"
+                 "\n EIP = 0x00401000"
+                 "\n ESP = 0x0012FF00  EBP = 0x0012FF10"
+                 "\n EAX = 0x00000001"
+                 "\n EBX = 0x00000002"
+                 "\n ECX = 0x00000003"
+                 "\n EDX = 0x00000004"
+                 "\n ESI = 0x00000005  EDI = 0x00000006");
+
+    const struct {
+        DWORD code;
+        const char* first;
+    } cases[] = {
+        {0xC0000094, "\n The thread attempted to divide an integer value by an integer divisor of zero. \n"},
+        {0x80000002, "\n The thread attempted to read or write data that is misaligned on hardware that does not provide alignment.\n"},
+        {0xC0000096, "\n The thread attempted to execute an instruction whose operation is not allowed in the current machine mode. \n"},
+        {0xE06D7363, "\n unknown exception code 0xE06D7363\n"},
+        {0xC000001D, "\n unknown exception code 0xC000001D\n"},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(filter(c.code, &ctx), EXCEPTION_EXECUTE_HANDLER);
+        EXPECT_EQ(std::string(minimc::ExceptionReport()).rfind(c.first, 0), 0u) << minimc::ExceptionReport();
+    }
+}
+
+TEST(ExceptionFilter, BreakpointIsSteppedOverAndADebuggerGetsEverything) {
+    SetDebuggerAttached(false);
+    CONTEXT ctx{0x1000, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(filter(0x80000003, &ctx), EXCEPTION_CONTINUE_EXECUTION);
+    EXPECT_EQ(ctx.Eip, 0x1001u);
+    SetDebuggerAttached(true);
+    EXPECT_EQ(filter(0xC0000005, &ctx), EXCEPTION_CONTINUE_SEARCH);
+    EXPECT_EQ(filter(0x80000003, &ctx), EXCEPTION_CONTINUE_SEARCH);
+    SetDebuggerAttached(false);
+}
+
+// ---- start-up refusals ----------------------------------------------------------------------
+
+TEST(InitErrors, EachCodeHasItsBox) {
+    const struct {
+        int code;
+        std::string text;
+    } cases[] = {
+        {1, "Unknown problem initializing graphics."},
+        {2, "Could not set graphics mode for unknown reason."},
+        {3, "There is not enough free hard drive space or other system resources.\\n Please shutdown other "
+            "applications and try again."},
+        {4, "Could not set graphics mode because depth buffering and/or neither 800x600x16 or 800x600x32 is "
+            "available."},
+        {5, "There is not enough free hard drive space. At least 300MB is required."},
+        {6, "\"Missing registry, \\\"\"Install Dir\\\"\", or, \\\"\"Installed From\\\"\", or they are non-existent "
+            "paths (should end in backslash)\""},
+        {7, "Could not link to Win2khook.dll"},
+        {8, "Korvane Zelmora 2 is unable to continue because My Documents is full or mapped to a read-only path. "
+            "This situation prevents save files from being created."},
+        {9, "Corrupted files or registry; please reinstall."},
+        {-4, "Corrupted files or registry; please reinstall."},
+    };
+    TextSys_SetLanguage(TEXT_ENGLISH);
+    for (auto& c : cases) {
+        BoxRecorder boxes;
+        minimc::ShowInitError(c.code);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text, c.text) << c.code;
+        EXPECT_EQ(boxes.boxes[0].title, "Korvane Zelmora 2 Error");
+        EXPECT_EQ(boxes.boxes[0].type, UINT(MB_ICONEXCLAMATION | MB_OK));
+    }
+}
+
+TEST(InitErrors, TextsFollowTheLanguage) {
+    BoxRecorder boxes;
+    TextSys_SetLanguage(TEXT_FRENCH);
+    minimc::ShowInitError(5);
+    minimc::ShowInitError(1);  // one English text in every language
+    TextSys_SetLanguage(8);    // a table without messages falls back to English
+    minimc::ShowInitError(5);
+    TextSys_SetLanguage(TEXT_ENGLISH);
+    ASSERT_EQ(boxes.boxes.size(), 3u);
+    EXPECT_EQ(boxes.boxes[0].title, "Erreur de Korvane Zelmora 2");
+    EXPECT_EQ(boxes.boxes[0].text, "Espace disque insuffisant. Au moins 300 Mo sont nécessaires.");
+    EXPECT_EQ(boxes.boxes[1].text, "Unknown problem initializing graphics.");
+    EXPECT_EQ(boxes.boxes[2].title, "Korvane Zelmora 2 Error");
+}
+
+// ---- main -----------------------------------------------------------------------------------
+
+class GameMainTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ArgManager::Clear();
+        ClearInitError();
+        QXMInputRaw_ClearCalls();
+        gCabinetInputActive = 0;
+        gUntestedButtonsMask = 0;
+    }
+    void TearDown() override {
+        minimc::ReleaseInstanceMutex();
+        ArgManager::Clear();
+        ClearInitError();
+        gCabinetInputActive = 0;
+    }
+    int runMain(std::vector<std::string> words) {
+        words.insert(words.begin(), "tz2");
+        std::vector<char*> argv;
+        for (auto& w : words) argv.push_back(w.data());
+        testing::internal::CaptureStdout();
+        int rc = minimc::main(int(argv.size()), argv.data());
+        testing::internal::GetCapturedStdout();
+        return rc;
+    }
+    ScopedWorkDir dir_{testing::UnitTest::GetInstance()->current_test_info()->name()};
+};
+
+TEST_F(GameMainTest, SecondInstanceIsRefusedUnlessDedicated) {
+    HANDLE other = CreateMutexA(nullptr, FALSE, "tz2.exe_RUNNING_MUTEX");
+    ASSERT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
+    {
+        BoxRecorder boxes;
+        EXPECT_EQ(runMain({"-track", "1"}), 1);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text, "Korvane is already running.");
+        EXPECT_EQ(boxes.boxes[0].title, "Korvane Zelmora 2");
+        EXPECT_EQ(boxes.boxes[0].type, UINT(MB_ICONEXCLAMATION | MB_OK));
+        EXPECT_TRUE(QXMInputRaw_Calls().empty()) << "went past the refusal";
+        minimc::ReleaseInstanceMutex();
+    }
+    {
+        BoxRecorder boxes;
+        EXPECT_EQ(runMain({"-dedicated"}), 0);
+        EXPECT_TRUE(boxes.boxes.empty());
+        EXPECT_FALSE(minimc::HoldsInstanceMutex());
+    }
+    CloseHandle(other);
+}
+
+TEST_F(GameMainTest, InstanceMutexIsTakenOnceAndReleased) {
+    EXPECT_TRUE(minimc::AcquireInstanceMutex());
+    EXPECT_TRUE(minimc::HoldsInstanceMutex());
+    EXPECT_TRUE(minimc::AcquireInstanceMutex());
+    EXPECT_NE(OpenMutexA(MUTEX_ALL_ACCESS, FALSE, "tz2.exe_RUNNING_MUTEX"), nullptr);
+    minimc::ReleaseInstanceMutex();
+    EXPECT_FALSE(minimc::HoldsInstanceMutex());
+    EXPECT_EQ(OpenMutexA(MUTEX_ALL_ACCESS, FALSE, "tz2.exe_RUNNING_MUTEX"), nullptr);
+}
+
+TEST_F(GameMainTest, InitErrorShowsItsBoxAndStops) {
+    SetInitError(9);
+    BoxRecorder boxes;
+    EXPECT_EQ(runMain({}), 1);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Corrupted files or registry; please reinstall.");
+    EXPECT_EQ(systemManager(), nullptr);
+    EXPECT_TRUE(QXMInputRaw_Calls().empty());
+}
+
+TEST_F(GameMainTest, NormalRunMeasuresTheProcessorAndClosesTheCabinet) {
+    BoxRecorder boxes;
+    gUntestedButtonsMask = 0x410;
+    EXPECT_EQ(runMain({}), 0);
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(systemManager(), nullptr);
+    // Virtual time: one counter tick per nanosecond.
+    EXPECT_NEAR(gProcessorSpeed, 1e9, 1e7);
+    EXPECT_EQ(QXMInputRaw_Calls(), (std::vector<std::string>{"IncButtonFault 0x00000410", "Cleanup"}));
+
+    // With a cabinet the lamps are put out and sent first.
+    minimc::ReleaseInstanceMutex();
+    QXMInputRaw_ClearCalls();
+    gCabinetInputActive = 1;
+    for (int i = 0; i < QXM_STATE_SIZE; ++i) gCabinetInputState.bytes[i] = 128;
+    EXPECT_EQ(runMain({}), 0);
+    EXPECT_EQ(QXMInputRaw_Calls(),
+              (std::vector<std::string>{"Update lamps 0 0 0", "IncButtonFault 0x00000410", "Cleanup"}));
+    EXPECT_EQ(gCabinetInputState.bytes[QXM_LAMP_OFFSET + 1], 128) << "only the first byte of each lamp";
+}
+
+// ---- whole program --------------------------------------------------------------------------
+
+std::string quote(const std::string& s) { return "'" + s + "'"; }
+
+// Runs a program of ours (through the emulator when the kernel needs one) in a folder, with
+// the test's root, headless and on virtual time. Standard output and error go to "out.txt" and "err.txt" there.
+int runProgram(const std::string& dir, const std::string& program, const std::string& args,
+               const std::string& env = "", const std::string& root = Fs_Root()) {
+    std::string cmd = "cd " + quote(dir) + " && env TZ2_ROOT=" + quote(root) +
+                      " TZ2_HEADLESS=1 TZ2_VIRTUAL_TIME=1 TZ2_MSGBOX= " + env + " " + TZ2_RUN_PREFIX + " " +
+                      quote(program) + " " + args + " >out.txt 2>err.txt";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int countOf(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+TEST(Entry, EachStartEmptiesTheDebugLogAndAddsToTheCommandLog) {
+    ScopedWorkDir dir("EntryLogs");
+    std::string root = dir.path() + "/root";
+    ASSERT_EQ(runProgram(dir.path(), TZ2_EXE, "-track 3 -password pw1234", "", root), 0)
+        << ReadWholeFile(dir.path() + "/err.txt");
+    std::string log = ReadWholeFile(root + "/c/stdout.txt");
+    EXPECT_NE(log.find("Printf_Capture(argmanager.cpp,"), std::string::npos) << log;
+    EXPECT_NE(log.find("argv[1]: >-track<"), std::string::npos) << log;
+    EXPECT_EQ(log.find("pw1234"), std::string::npos);
+
+    ASSERT_EQ(runProgram(dir.path(), TZ2_EXE, "-car 2", "", root), 0);
+    log = ReadWholeFile(root + "/c/stdout.txt");
+    EXPECT_EQ(log.find("-track"), std::string::npos) << "not emptied";
+    EXPECT_NE(log.find("argv[2]: >2<"), std::string::npos) << log;
+
+    std::string commands = ReadWholeFile(dir.path() + "/command.txt");
+    std::regex date("\\d\\d/\\d\\d/\\d\\d\t\\d\\d:\\d\\d:\\d\\d\t");
+    std::vector<std::string> lines;
+    for (size_t at = 0, nl; (nl = commands.find('\n', at)) != std::string::npos; at = nl + 1)
+        lines.push_back(commands.substr(at, nl - at));
+    ASSERT_EQ(lines.size(), 4u) << commands;
+    for (auto& l : lines) EXPECT_TRUE(std::regex_search(l, date)) << l;
+    EXPECT_NE(lines[0].find(" -track 3 -password ********"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1].size(), 18u) << "closing line: date, time and tabs only";
+    EXPECT_EQ(commands.find("pw1234"), std::string::npos);
+
+    std::string audits = ReadWholeFile(root + "/c/audits.txt");
+    EXPECT_EQ(countOf(audits, "single\t"), 2);
+    EXPECT_EQ(audits.find('\n'), std::string::npos);
+}
+
+TEST(Entry, SecondCopyRefusedUnlessDedicated) {
+    ScopedWorkDir dir("EntrySecond");
+    HANDLE running = CreateMutexA(nullptr, FALSE, "tz2.exe_RUNNING_MUTEX");
+    ASSERT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(runProgram(dir.path(), TZ2_EXE, "-track 3"), 1);
+    std::string err = ReadWholeFile(dir.path() + "/err.txt");
+    EXPECT_NE(err.find("MessageBox \"Korvane Zelmora 2\": Korvane is already running."), std::string::npos) << err;
+    EXPECT_EQ(runProgram(dir.path(), TZ2_EXE, "-dedicated"), 0);
+    EXPECT_EQ(runProgram(dir.path(), TZ2_EXE, "-DEDICATED"), 0);
+    CloseHandle(running);
+    EXPECT_EQ(runProgram(dir.path(), TZ2_EXE, "-track 3"), 0);
+}
+
+TEST(Entry, MissingGraphicsLibraryStopsBeforeAnythingElse) {
+    ScopedWorkDir dir("EntryNoD3D");
+    std::string root = dir.path() + "/root";
+    EXPECT_EQ(runProgram(dir.path(), TZ2_EXE, "-track 3", "TZ2_MISSING_MODULES=D3D8.DLL", root), 1);
+    std::string err = ReadWholeFile(dir.path() + "/err.txt");
+    EXPECT_NE(err.find("MessageBox \"Korvane Zelmora 2 Error\": DirectX 8.1 or later is required to run."),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(access((root + "/c/stdout.txt").c_str(), F_OK), -1);
+    EXPECT_EQ(access((dir.path() + "/command.txt").c_str(), F_OK), -1);
+}
+
+// The child half of the next test: a main that touches an unmapped address.
+int faultingMain(int, char**) {
+    __asm__ volatile(
+        "movl $0x11111111, %%eax\n\t"
+        "movl $0x66666666, %%edi\n\t"
+        "movl %%eax, 0x10\n\t" ::
+            : "eax", "edi", "memory");
+    return 0;
+}
+
+TEST(EntryChild, FaultInsideMain) {
+    if (!std::getenv("TZ2_ENTRY_CHILD")) GTEST_SKIP() << "runs as the child of Entry.FaultInsideMainIsReported";
+    minimc::SetMainFunction(faultingMain);
+    char line[] = "-track 3";
+    int rc = WinMain(GetModuleHandleA(nullptr), nullptr, line, 1);
+    _exit(rc);  // standard output is closed: nothing more of the test framework
+}
+
+TEST(Entry, FaultInsideMainIsReported) {
+    ScopedWorkDir dir("EntryFault");
+    char self[512];
+    GetModuleFileNameA(nullptr, self, sizeof(self));
+    int rc = runProgram(dir.path(), self, "--gtest_filter=EntryChild.FaultInsideMain", "TZ2_ENTRY_CHILD=1");
+    EXPECT_EQ(rc, kExitAbnormal);
+    std::string err = ReadWholeFile(dir.path() + "/err.txt");
+    EXPECT_NE(err.find("MessageBox \"Korvane Zelmora 2 (exception error)\": \nThe thread attempted to read"),
+              std::string::npos)
+        << err;
+    std::string commands = ReadWholeFile(dir.path() + "/command.txt");
+    EXPECT_NE(commands.find("ERROR: \nThe thread attempted to read from or write to a virtual address for which it "
+                            "does not have the appropriate access. \n\n Version: 240\n EIP = 0x"),
+              std::string::npos)
+        << commands;
+    for (const char* reg : {"ESP", "EBP", "EBX", "ECX", "EDX", "ESI"})
+        EXPECT_NE(commands.find(std::string(" ") + reg + " = 0x"), std::string::npos) << reg;
+    EXPECT_NE(commands.find("\n EAX = 0x11111111\n"), std::string::npos) << commands;
+    EXPECT_NE(commands.find("EDI = 0x66666666\n"), std::string::npos) << commands;
+}
+
+}  // namespace
