@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "cmn/tarn/mutex.h"
+#include "cmn/tarn/mutex2.h"
 
 enum { MEM_MAX_CLASSES = 64 };
 
