@@ -1,0 +1,11 @@
+// The verbs of the datakit program; each returns the process exit code.
+#pragma once
+
+namespace datakit {
+
+// argv[0] is the verb itself.
+int CmdBig(int argc, char** argv);
+int CmdPack(int argc, char** argv);
+int CmdInspect(int argc, char** argv);
+
+}  // namespace datakit

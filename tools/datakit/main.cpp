@@ -1,0 +1,47 @@
+// datakit: writes the game's data formats and looks inside them.
+#include <cstdio>
+#include <cstring>
+
+#include "cmn/tarn/print.h"
+#include "tools/datakit/commands.h"
+
+namespace {
+
+struct Verb {
+    const char* name;
+    int (*run)(int argc, char** argv);
+    const char* usage;
+};
+
+const Verb kVerbs[] = {
+    {"big", datakit::CmdBig,
+     "big create OUT [--kind 1|2|3] [--digit D] [--tag L231[=VALUE]] [--count N] [--base DIR]\n"
+     "           [--twins DIR] [--corrupt header-beyond-file|entry-past-end|not-big|unterminated-name]\n"
+     "           FILE|NAME=FILE...\n"},
+    {"pack", datakit::CmdPack, "pack IN OUT [--wide] [--csize]\n"},
+    {"inspect", datakit::CmdInspect, "inspect ARCHIVE|PACKEDFILE\n"},
+};
+
+int Usage() {
+    std::fprintf(stderr, "usage: datakit VERB ...\n");
+    for (const Verb& v : kVerbs) std::fprintf(stderr, "  datakit %s", v.usage);
+    return 2;
+}
+
+// The library's error reports go to standard error instead of stopping the program.
+void PrintToStderr(const char*, const char* text) { std::fputs(text, stderr); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    SYS_printhook = PrintToStderr;
+    if (argc < 2) return Usage();
+    for (const Verb& v : kVerbs) {
+        if (std::strcmp(argv[1], v.name) == 0) {
+            int rc = v.run(argc - 1, argv + 1);
+            if (rc == 2) std::fprintf(stderr, "usage: datakit %s", v.usage);
+            return rc;
+        }
+    }
+    return Usage();
+}
