@@ -2,6 +2,7 @@
 // players as they drive.
 #pragma once
 
+#include "source/game_objects/track/compartment.h"
 #include "source/utilities/system_init/gamesystem.h"
 
 class Streamer : public GameSystem {
@@ -11,4 +12,7 @@ public:
     void LevelInit() override {}
     void LevelDeInit() override {}
     void LevelReset() override {}
+
+private:
+    PersistCompartment m_compartments[96];
 };

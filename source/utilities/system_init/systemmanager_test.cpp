@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "libs/plexa/include/gui/gui.h"
+#include "port/win/clock.h"
 #include "port/win/win.h"
 #include "source/game_objects/car/vehiclemanager.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/track/streamer.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/physics/antiphysics.h"
+#include "source/sim/race/gamerules.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/file/pathsystem.h"
 #include "source/utilities/memory/memclass.h"
@@ -323,8 +325,18 @@ TEST_F(SystemManagerTest, LevelResetRunsTheTrackFirstWhileRandomIsAllowed) {
     };
     SystemManager* m = create();
     EXPECT_FALSE(gSimRandomOkay);
+    Clock::AdvanceNs(0x12345678);  // virtual time: the counter is well past 0
+    uint64_t before = Clock::ReadTsc();
     m->LevelResetAll();
+    uint64_t after = Clock::ReadTsc();
     EXPECT_FALSE(gSimRandomOkay);
+    // Outside a replay the race gets a new seed from the time-stamp counter's low word.
+    uint32_t seed = m->GetGameRules()->GetRandomSeed();
+    EXPECT_NE(seed, 0u);
+    if (uint32_t(before) <= uint32_t(after)) {
+        EXPECT_GE(seed, uint32_t(before));
+        EXPECT_LE(seed, uint32_t(after));
+    }
     std::vector<std::pair<int, SystemOp>> expected = {{8, SYSOP_LEVELRESET}, {-1, SYSOP_BOOMRESTART}};
     for (int s : range(0, 34)) expected.push_back({s, SYSOP_LEVELRESET});
     EXPECT_EQ(seen, expected);
