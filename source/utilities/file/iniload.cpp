@@ -139,3 +139,6 @@ void INILOAD_Close() {
     gInput = nullptr;
     gInputFileSize = 0;
 }
+
+// No file is cached yet.
+void IniCache_Flush() {}

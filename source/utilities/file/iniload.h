@@ -14,3 +14,6 @@ int INILOAD_Open(const char* fileName);
 // at the end of the input); 0 when the input is exhausted. Longer names and values are cut.
 int INILOAD_ReadNameValue(char* name, char* value, int* isNewSection);
 void INILOAD_Close();
+
+// Deletes every file in the cache of parsed ini files.
+void IniCache_Flush();

@@ -294,6 +294,16 @@ TEST(Entry, EachStartEmptiesTheDebugLogAndAddsToTheCommandLog) {
     EXPECT_NE(log.find("Printf_Capture(argmanager.cpp,"), std::string::npos) << log;
     EXPECT_NE(log.find("argv[1]: >-track<"), std::string::npos) << log;
     EXPECT_EQ(log.find("pw1234"), std::string::npos);
+    // All 35 systems built, started in slot order and stopped in reverse.
+    EXPECT_EQ(countOf(log, "() built system "), 35);
+    EXPECT_EQ(countOf(log, "() SystemInit "), 35);
+    EXPECT_EQ(countOf(log, "() SystemDeInit "), 35);
+    size_t firstUp = log.find("SystemInit CRC System\n"), lastUp = log.find("SystemInit LOD\n");
+    size_t firstDown = log.find("SystemDeInit LOD\n"), lastDown = log.find("SystemDeInit CRC System\n");
+    EXPECT_LT(firstUp, lastUp);
+    EXPECT_LT(lastUp, firstDown);
+    EXPECT_LT(firstDown, lastDown);
+    EXPECT_NE(lastDown, std::string::npos);
 
     ASSERT_EQ(runProgram(dir.path(), TZ2_EXE, "-car 2", "", root), 0);
     log = ReadWholeFile(root + "/c/stdout.txt");

@@ -1,0 +1,13 @@
+// The camera system: the cameras of the race and of the front end.
+#pragma once
+
+#include "source/utilities/system_init/gamesystem.h"
+
+class CameraSystem : public GameSystem {
+public:
+    void SystemInit() override {}
+    void SystemDeInit() override {}
+    void LevelInit() override {}
+    void LevelDeInit() override {}
+    void LevelReset() override {}
+};

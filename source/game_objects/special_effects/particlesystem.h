@@ -1,0 +1,13 @@
+// The particle system: smoke, sparks and the other particle effects.
+#pragma once
+
+#include "source/utilities/system_init/gamesystem.h"
+
+class ParticleSystem : public GameSystem {
+public:
+    void SystemInit() override {}
+    void SystemDeInit() override {}
+    void LevelInit() override {}
+    void LevelDeInit() override {}
+    void LevelReset() override {}
+};

@@ -1,0 +1,13 @@
+// The start line: start lights and the grid.
+#pragma once
+
+#include "source/utilities/system_init/gamesystem.h"
+
+class StartLine : public GameSystem {
+public:
+    void SystemInit() override {}
+    void SystemDeInit() override {}
+    void LevelInit() override {}
+    void LevelDeInit() override {}
+    void LevelReset() override {}
+};

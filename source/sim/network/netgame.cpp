@@ -1,0 +1,3 @@
+#include "source/sim/network/netgame.h"
+
+int gNumAICars = 0;
