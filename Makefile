@@ -30,7 +30,8 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j$$(nproc)
 
 run: build
-	$(BUILD)/tz2-run $(ARGS)
+	mkdir -p $(BUILD)/data
+	cd $(BUILD)/data && ../tz2-run $(ARGS)
 
 clean:
 	rm -rf $(BUILD)
