@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cmn/tarn/vecmath.h"
+#include "source/utilities/debug/ssassert.h"
 
 void Math_AddVec4(const float* a, const float* b, float* out) {
     for (int i = 0; i < 4; ++i) out[i] = a[i] + b[i];
@@ -43,8 +44,12 @@ void Math_WrapUnit(float* x) {
 }
 
 float Math_PlaneHeightAt(const float* n, const float* s, const float* p) {
-    // A missing argument is a caller error; answer 0 rather than read through null.
-    if (!n || !s || !p) return 0.0f;
+    SSASSERT(n, "normal");
+    SSASSERT(!n || n[1] != 0.0f, "normal->y");
+    SSASSERT(s, "samplePoint");
+    SSASSERT(p, "point");
+    // After an ignored assert, answer 0 rather than read through null or divide by zero.
+    if (!n || !s || !p || n[1] == 0.0f) return 0.0f;
     return s[1] - ((p[0] - s[0]) * n[0] + (p[2] - s[2]) * n[2]) / n[1];
 }
 

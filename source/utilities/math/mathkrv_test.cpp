@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "port/win/win.h"
+
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -94,6 +98,15 @@ TEST(MathKrv, PlaneHeightAt) {
     EXPECT_EQ(Math_PlaneHeightAt(nullptr, s, p), 0.0f);
     EXPECT_EQ(Math_PlaneHeightAt(up, nullptr, p), 0.0f);
     EXPECT_EQ(Math_PlaneHeightAt(up, s, nullptr), 0.0f);
+    const float wall[3] = {1.0f, 0.0f, 0.0f};  // no height anywhere: asserts, then 0
+    int boxes = 0;
+    Win_SetMessageBoxHook([&](const MsgBoxInfo& b) {
+        boxes += b.text.find("normal->y") != std::string::npos;
+        return IDIGNORE;
+    });
+    EXPECT_EQ(Math_PlaneHeightAt(wall, s, p), 0.0f);
+    Win_SetMessageBoxHook(nullptr);
+    EXPECT_EQ(boxes, 1);
 }
 
 TEST(MathKrv, RotateEulerIsRxRyRzAfterM) {
