@@ -815,6 +815,19 @@ public:
     IDirect3DTexture8* Container() const { return m_container; }
     D3DMULTISAMPLE_TYPE MultiSample() const { return m_multisample; }
 
+    // Moves on with every write the device knows of (unlock, draw, clear, copy), so the
+    // sampler's decoded copy can tell when it is stale.
+    uint32_t Generation() const { return m_generation; }
+    void Touch() { ++m_generation; }
+    // The texels as A8R8G8B8 for the sampler, kept by port/d3d8's texture code.
+    struct Decoded {
+        std::vector<uint32_t> argb;
+        uint32_t generation = ~0u;
+        const PALETTEENTRY* palette = nullptr;
+        uint32_t paletteGeneration = 0;
+    };
+    Decoded& DecodedCopy() { return m_decoded; }
+
 private:
     friend class IDirect3DDevice8;
     friend class IDirect3DTexture8;
@@ -828,6 +841,8 @@ private:
     bool m_lockable;
     bool m_locked = false;
     IDirect3DTexture8* m_container;
+    uint32_t m_generation = 0;
+    Decoded m_decoded;
 };
 
 class IDirect3DBaseTexture8 : public IDirect3DResource8 {
@@ -1067,6 +1082,7 @@ public:
     const D3DPRESENT_PARAMETERS& PresentParameters() const { return m_params; }
     const D3DGAMMARAMP& GammaRamp() const { return m_gamma; }
     const PALETTEENTRY* Palette(UINT number) const;
+    uint32_t PaletteGeneration() const { return m_paletteGeneration; }
     bool InScene() const { return m_inScene; }
 
     struct Shader {
@@ -1134,6 +1150,7 @@ private:
     std::map<DWORD, Shader> m_pixelShaders;
     DWORD m_nextShader = 1;
     bool m_destroying = false;
+    uint32_t m_paletteGeneration = 0;
 };
 
 typedef IDirect3D8* LPDIRECT3D8;

@@ -7,6 +7,7 @@
 #include "port/d3d8/d3d8.h"
 #include "port/d3d8/format.h"
 #include "port/d3d8/profile.h"
+#include "port/d3d8/raster.h"
 #include "port/d3d8/recorder.h"
 
 namespace {
@@ -314,8 +315,14 @@ HRESULT IDirect3DDevice8::Present(const RECT* src, const RECT* dst, HWND window,
     // A flip chain hands every back buffer's contents one place on.
     if (m_params.SwapEffect == D3DSWAPEFFECT_FLIP)
         for (size_t i = 0; i + 1 < m_backBuffers.size(); ++i)
+        {
             std::swap(m_backBuffers[i]->m_bits, m_backBuffers[i + 1]->m_bits);
+            m_backBuffers[i]->Touch();
+            m_backBuffers[i + 1]->Touch();
+        }
     ++m_presents;
+    D3D8_ApplyGamma(m_gamma, m_front.data(), m_front.size());
+    D3D8_DumpFrame(m_front.data(), m_frontWidth, m_frontHeight, m_presents);
     if (gShowFrames)
         D3D8_ShowFrame(m_front.data(), m_frontWidth, m_frontHeight,
                        m_params.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE);
@@ -476,6 +483,7 @@ HRESULT IDirect3DDevice8::CopyRects(IDirect3DSurface8* src, const RECT* rects, U
                              src->Bits() + (size_t)(r.top / unit + y) * src->Pitch() + (size_t)(r.left / unit) * bytes,
                              (size_t)cols * bytes);
         }
+    dst->Touch();
     return call.Done(D3D_OK);
 }
 
@@ -583,6 +591,7 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
         LONG x1 = std::max(r.x1, view.x1), y1 = std::max(r.y1, view.y1);
         LONG x2 = std::min(r.x2, view.x2), y2 = std::min(r.y2, view.y2);
         if (flags & D3DCLEAR_TARGET) {
+            rt->Touch();
             LONG cx2 = std::min(x2, (LONG)rt->Width()), cy2 = std::min(y2, (LONG)rt->Height());
             for (LONG y = y1; y < cy2; ++y)
                 for (LONG x = x1; x < cx2; ++x)

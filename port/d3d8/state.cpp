@@ -379,6 +379,7 @@ HRESULT IDirect3DDevice8::SetPaletteEntries(UINT number, const PALETTEENTRY* ent
     if (call.Injected()) return call.Failure();
     if (!entries) return call.Done(D3DERR_INVALIDCALL);
     m_palettes[number].assign(entries, entries + 256);
+    ++m_paletteGeneration;
     return call.Done(D3D_OK);
 }
 
