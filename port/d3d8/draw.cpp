@@ -79,8 +79,11 @@ inline int address(int i, int n, DWORD mode, bool* outside) {
         }
         case D3DTADDRESS_CLAMP: return i < 0 ? 0 : (i >= n ? n - 1 : i);
         case D3DTADDRESS_BORDER:
-            if (i < 0 || i >= n) *outside = true;
-            return 0;
+            if (i < 0 || i >= n) {
+                *outside = true;
+                return 0;
+            }
+            return i;
         case D3DTADDRESS_MIRRORONCE: {
             int m = i < 0 ? -i - 1 : i;
             return m >= n ? n - 1 : m;
