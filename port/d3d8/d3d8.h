@@ -210,11 +210,41 @@ constexpr DWORD D3DFVF_TEXCOORDSIZE1(int i) { return D3DFVF_TEXTUREFORMAT1 << (i
 constexpr DWORD D3DFVF_TEXCOORDSIZE3(int i) { return D3DFVF_TEXTUREFORMAT3 << (i * 2 + 16); }
 constexpr DWORD D3DFVF_TEXCOORDSIZE4(int i) { return D3DFVF_TEXTUREFORMAT4 << (i * 2 + 16); }
 
-// Vertex-shader declaration and version tokens.
+// Vertex-shader declaration and version tokens. A declaration token keeps its kind in bits
+// 29-31; a stream-data token loads register bits 0-4 with data type bits 16-19, or skips
+// bits 16-19 dwords when bit 28 is set.
 enum : DWORD {
     D3DVSD_END_TOKEN = 0xFFFFFFFFu,
     D3DSHADER_END_TOKEN = 0x0000FFFFu,
+    D3DVSD_TOKEN_NOP = 0,
+    D3DVSD_TOKEN_STREAM = 1,
+    D3DVSD_TOKEN_STREAMDATA = 2,
+    D3DVSD_TOKEN_TESSELLATOR = 3,
+    D3DVSD_TOKEN_CONSTMEM = 4,
+    D3DVSD_TOKEN_EXT = 5,
+    D3DVSD_TOKEN_END = 7,
+    D3DVSDT_FLOAT1 = 0,
+    D3DVSDT_FLOAT2 = 1,
+    D3DVSDT_FLOAT3 = 2,
+    D3DVSDT_FLOAT4 = 3,
+    D3DVSDT_D3DCOLOR = 4,
+    D3DVSDT_UBYTE4 = 5,
+    D3DVSDT_SHORT2 = 6,
+    D3DVSDT_SHORT4 = 7,
+    // Input registers of the fixed-function pipeline.
+    D3DVSDE_POSITION = 0,
+    D3DVSDE_BLENDWEIGHT = 1,
+    D3DVSDE_BLENDINDICES = 2,
+    D3DVSDE_NORMAL = 3,
+    D3DVSDE_PSIZE = 4,
+    D3DVSDE_DIFFUSE = 5,
+    D3DVSDE_SPECULAR = 6,
+    D3DVSDE_TEXCOORD0 = 7,
 };
+constexpr DWORD D3DVSD_STREAM(DWORD stream) { return (D3DVSD_TOKEN_STREAM << 29) | stream; }
+constexpr DWORD D3DVSD_REG(DWORD reg, DWORD type) { return (D3DVSD_TOKEN_STREAMDATA << 29) | (type << 16) | reg; }
+constexpr DWORD D3DVSD_SKIP(DWORD count) { return (D3DVSD_TOKEN_STREAMDATA << 29) | 0x10000000u | (count << 16); }
+constexpr DWORD D3DVSD_END() { return D3DVSD_END_TOKEN; }
 constexpr DWORD D3DVS_VERSION(int major, int minor) { return 0xFFFE0000u | (major << 8) | minor; }
 constexpr DWORD D3DPS_VERSION(int major, int minor) { return 0xFFFF0000u | (major << 8) | minor; }
 

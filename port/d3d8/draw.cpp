@@ -109,26 +109,46 @@ inline uint32_t texel(const Sampler& s, int level, int x, int y) {
     return outside ? s.border : s.levels[level][(size_t)y * w + x];
 }
 
+inline int floorInt(float v) {
+    int i = (int)v;
+    return i - (v < (float)i ? 1 : 0);
+}
+
+// log2 from the float's exponent and a straight line through the mantissa: exact at powers
+// of two, within 0.09 between them, which is all level selection needs.
+inline float fastLog2(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    int e = (int)((bits >> 23) & 0xFF) - 127;
+    uint32_t mbits = (bits & 0x007FFFFFu) | 0x3F800000u;
+    float m;
+    std::memcpy(&m, &mbits, 4);
+    return (float)e + (m - 1.0f);
+}
+
 void fetch(const Sampler& s, int level, DWORD filter, float u, float v, float* out) {
     float fu = limitCoord(u * (float)s.w[level]), fv = limitCoord(v * (float)s.h[level]);
     if (filter != D3DTEXF_LINEAR && filter != D3DTEXF_ANISOTROPIC) {
-        unpack(texel(s, level, (int)std::floor(fu), (int)std::floor(fv)), out);
+        unpack(texel(s, level, floorInt(fu), floorInt(fv)), out);
         return;
     }
     fu -= 0.5f;
     fv -= 0.5f;
-    float x0f = std::floor(fu), y0f = std::floor(fv);
-    float ax = fu - x0f, ay = fv - y0f;
-    int x0 = (int)x0f, y0 = (int)y0f;
-    float c00[4], c10[4], c01[4], c11[4];
-    unpack(texel(s, level, x0, y0), c00);
-    unpack(texel(s, level, x0 + 1, y0), c10);
-    unpack(texel(s, level, x0, y0 + 1), c01);
-    unpack(texel(s, level, x0 + 1, y0 + 1), c11);
-    for (int k = 0; k < 4; ++k) {
-        float top = c00[k] + (c10[k] - c00[k]) * ax;
-        float bottom = c01[k] + (c11[k] - c01[k]) * ax;
-        out[k] = top + (bottom - top) * ay;
+    int x0 = floorInt(fu), y0 = floorInt(fv);
+    // Weights in 1/256ths, blended in integers channel by channel.
+    uint32_t ax = (uint32_t)((fu - (float)x0) * 256.0f), ay = (uint32_t)((fv - (float)y0) * 256.0f);
+    if (ax > 256) ax = 256;
+    if (ay > 256) ay = 256;
+    uint32_t c00 = texel(s, level, x0, y0), c10 = texel(s, level, x0 + 1, y0);
+    uint32_t c01 = texel(s, level, x0, y0 + 1), c11 = texel(s, level, x0 + 1, y0 + 1);
+    uint32_t w00 = (256 - ax) * (256 - ay), w10 = ax * (256 - ay), w01 = (256 - ax) * ay, w11 = ax * ay;
+    static const float k = 1.0f / (255.0f * 65536.0f);
+    const int shifts[4] = {16, 8, 0, 24};
+    for (int i = 0; i < 4; ++i) {
+        int sh = shifts[i];
+        uint32_t sum = ((c00 >> sh) & 0xFF) * w00 + ((c10 >> sh) & 0xFF) * w10 + ((c01 >> sh) & 0xFF) * w01 +
+                       ((c11 >> sh) & 0xFF) * w11;
+        out[i] = (float)sum * k;
     }
 }
 
@@ -193,6 +213,9 @@ struct Pipe {
     int stageCount;
     Stage stages[8];
     int varyCount;
+    // The values this draw reads; the others are neither set up nor interpolated.
+    int need[kMaxVary];
+    int needCount;
 };
 
 // A triangle ready to rasterise: edge functions in sub-pixel units (inside when all >= 0)
@@ -343,7 +366,10 @@ void drawSpan(const Pipe& p, const Tri& t, int y, int xl, int xr) {
     const float fy = (float)y;
     float zRow = t.z[1] * fy + t.z[2], iwRow = t.iw[1] * fy + t.iw[2];
     float vRow[kMaxVary];
-    for (int k = 0; k < p.varyCount; ++k) vRow[k] = t.vary[k][1] * fy + t.vary[k][2];
+    for (int i = 0; i < p.needCount; ++i) {
+        int k = p.need[i];
+        vRow[k] = t.vary[k][1] * fy + t.vary[k][2];
+    }
     uint8_t* rtRow = p.rtBits + (size_t)y * p.rtPitch;
     uint8_t* dsRow = p.dsBits ? p.dsBits + (size_t)y * p.dsPitch : nullptr;
     bool late = p.alphaTest;  // depth and stencil wait until alpha is known
@@ -359,7 +385,12 @@ void drawSpan(const Pipe& p, const Tri& t, int y, int xl, int xr) {
         float iw = t.iw[0] * fx + iwRow;
         float w = iw != 0.0f ? 1.0f / iw : 0.0f;
         float v[kMaxVary];
-        for (int k = 0; k < p.varyCount; ++k) v[k] = (t.vary[k][0] * fx + vRow[k]) * w;
+        v[V_SPECULAR] = v[V_SPECULAR + 1] = v[V_SPECULAR + 2] = v[V_SPECULAR + 3] = 0.0f;
+        v[V_FOG] = 1.0f;
+        for (int i = 0; i < p.needCount; ++i) {
+            int k = p.need[i];
+            v[k] = (t.vary[k][0] * fx + vRow[k]) * w;
+        }
 
         float diffuse[4] = {clamp01(v[0]), clamp01(v[1]), clamp01(v[2]), clamp01(v[3])};
         float spec[4] = {clamp01(v[4]), clamp01(v[5]), clamp01(v[6]), clamp01(v[7])};
@@ -385,7 +416,7 @@ void drawSpan(const Pipe& p, const Tri& t, int y, int xl, int xr) {
                     float dvdx = (pv[0] - vv * t.iw[0]) * w * (float)st.smp.h[0];
                     float dvdy = (pv[1] - vv * t.iw[1]) * w * (float)st.smp.h[0];
                     float rho = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
-                    lod = rho > 0.0f ? 0.5f * std::log2(rho) : -100.0f;
+                    lod = rho > 0.0f ? 0.5f * fastLog2(rho) : -100.0f;
                 }
                 sample(st.smp, u, vv, lod, tex);
             }
@@ -671,8 +702,10 @@ bool setupTri(Frame& f, const ScreenVert* sv, bool cullTest, Tri& t) {
     plane(sv[0].rhw, sv[1].rhw, sv[2].rhw, t.iw);
     float va[3][kMaxVary];
     for (int i = 0; i < 3; ++i) vertexVaryings(f, *sv[i].v, va[i]);
-    for (int k = 0; k < p.varyCount; ++k)
+    for (int i = 0; i < p.needCount; ++i) {
+        int k = p.need[i];
         plane((double)va[0][k] * sv[0].rhw, (double)va[1][k] * sv[1].rhw, (double)va[2][k] * sv[2].rhw, t.vary[k]);
+    }
     f.area += (int64_t)(t.maxX - t.minX + 1) * (t.maxY - t.minY + 1);
     return true;
 }
@@ -802,7 +835,10 @@ void drawLine(Frame& f, const ScreenVert& a, const ScreenVert& b, bool lastPixel
     };
     plane(a.z, b.z, t.z);
     plane(a.rhw, b.rhw, t.iw);
-    for (int k = 0; k < p.varyCount; ++k) plane((double)va[k] * a.rhw, (double)vb[k] * b.rhw, t.vary[k]);
+    for (int i = 0; i < p.needCount; ++i) {
+        int k = p.need[i];
+        plane((double)va[k] * a.rhw, (double)vb[k] * b.rhw, t.vary[k]);
+    }
     int x0 = (int)std::floor(a.x + 0.5f), y0 = (int)std::floor(a.y + 0.5f);
     int x1 = (int)std::floor(b.x + 0.5f), y1 = (int)std::floor(b.y + 0.5f);
     int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
@@ -961,6 +997,24 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
         p.stageCount = st + 1;
     }
     p.varyCount = V_TEX + 3 * p.stageCount;
+    // Unread values stay 0 (the specular) or 1 (the fog factor).
+    bool specular = p.specular;
+    for (int st = 0; st < p.stageCount; ++st)
+        for (DWORD a : {p.stages[st].carg[0], p.stages[st].carg[1], p.stages[st].carg[2], p.stages[st].aarg[0],
+                        p.stages[st].aarg[1], p.stages[st].aarg[2]})
+            specular = specular || (a & D3DTA_SELECTMASK) == D3DTA_SPECULAR;
+    p.needCount = 0;
+    for (int k = 0; k < 4; ++k) p.need[p.needCount++] = V_DIFFUSE + k;
+    if (specular)
+        for (int k = 0; k < 4; ++k) p.need[p.needCount++] = V_SPECULAR + k;
+    if (p.fog == 1) p.need[p.needCount++] = V_FOG;
+    for (int st = 0; st < p.stageCount; ++st) {
+        const Stage& g = p.stages[st];
+        if (!g.textured || !g.usesTexture) continue;
+        p.need[p.needCount++] = V_TEX + 3 * st;
+        p.need[p.needCount++] = V_TEX + 3 * st + 1;
+        if (g.projected) p.need[p.needCount++] = V_TEX + 3 * st + 2;
+    }
     return true;
 }
 
@@ -994,7 +1048,17 @@ int RasterThreads() {
 void IDirect3DDevice8::Draw(const D3D8Draw& d) {
     const D3D8State& s = m_state;
     if (s.pixelShader != 0) return;  // programs are not run by the software pipeline
-    D3D8VertexLayout layout = D3D8_VertexLayout(s.vertexShader);
+    D3D8VertexLayout layout;
+    if (s.vertexShader & 1) {
+        // A declaration without a program feeds the fixed-function pipeline; programs are not run.
+        const Shader* sh = VertexShader(s.vertexShader);
+        UINT stream = 0;
+        if (!sh || !sh->function.empty()) return;
+        layout = D3D8_DeclarationLayout(sh->declaration, &stream);
+        if (stream != 0) return;
+    } else {
+        layout = D3D8_VertexLayout(s.vertexShader);
+    }
     if (!layout.valid || d.stride < layout.size) return;
     Frame& f = frame();
     f.pretransformed = layout.pretransformed;

@@ -30,6 +30,11 @@ struct D3D8VertexLayout {
     int texDims[8] = {};
 };
 D3D8VertexLayout D3D8_VertexLayout(DWORD fvf);
+// The layout a vertex-shader declaration gives the fixed-function pipeline, when it reads one
+// stream in types the pipeline knows (position FLOAT3 or FLOAT4, normal FLOAT3, colours
+// D3DCOLOR, texture coordinates FLOAT1 to FLOAT4); not valid otherwise. *stream is the
+// stream it reads.
+D3D8VertexLayout D3D8_DeclarationLayout(const std::vector<DWORD>& declaration, UINT* stream);
 
 // Transforms, lights and fogs `count` vertices laid out by `layout` at `data`, `stride`
 // bytes apart.

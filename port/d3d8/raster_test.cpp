@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <sys/stat.h>
 #include <vector>
 
@@ -875,6 +876,84 @@ TEST_F(Raster, LinesAndPointsLightTheirPixels) {
     dev->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &pt, sizeof(TLVertex));
     EXPECT_EQ(At(4, 6), 0xFF00FF00u);
     EXPECT_EQ(At(5, 6), 0u);
+}
+
+TEST_F(Raster, FlatShadingAndWireframe) {
+    Create(8, 8);
+    dev->SetVertexShader(kTLFvf);
+    TLVertex t[3] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFF0000, 0, 0, 0},
+                     {7.5f, -0.5f, 0.5f, 1, 0xFF00FF00, 0, 0, 0},
+                     {-0.5f, 7.5f, 0.5f, 1, 0xFF0000FF, 0, 0, 0}};
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, t, sizeof(TLVertex));
+    EXPECT_NE(At(3, 1), At(1, 3));  // Gouraud: colours vary
+    dev->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, t, sizeof(TLVertex));
+    for (auto [x, y] : {std::pair{0, 0}, {5, 1}, {1, 5}}) EXPECT_EQ(At(x, y), 0xFFFF0000u) << x << "," << y;
+    // Wireframe: the edges only.
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    dev->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+    TLVertex q[3] = {{1, 1, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0},
+                     {6, 1, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0},
+                     {1, 6, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0}};
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, q, sizeof(TLVertex));
+    EXPECT_EQ(At(3, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(At(1, 3), 0xFFFFFFFFu);
+    EXPECT_EQ(At(2, 2), 0u);
+}
+
+TEST_F(Raster, TextureTransformMovesTheCoordinates) {
+    Create(4, 1);
+    const uint32_t A = 0xFF000011, B = 0xFF000022, C = 0xFF000033, D = 0xFF000044;
+    IDirect3DTexture8* t = Texture(4, 1, D3DFMT_A8R8G8B8, {A, B, C, D});
+    dev->SetTexture(0, t);
+    dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    // Two-component coordinates take their translation from the third row.
+    D3DMATRIX m = identity();
+    m.m[2][0] = 0.25f;
+    dev->SetTransform(D3DTS_TEXTURE0, &m);
+    for (DWORD flags : {0u, 2u}) {
+        dev->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, flags);
+        Rect(0, 0, 4, 1, 0xFFFFFFFF);
+        EXPECT_EQ(At(0, 0), flags ? B : A);
+        EXPECT_EQ(At(3, 0), flags ? A : D);
+    }
+    dev->SetTexture(0, nullptr);
+    t->Release();
+}
+
+TEST_F(Raster, DeclarationsWithoutProgramsFeedTheFixedPipeline) {
+    Create(4, 4);
+    struct V {
+        float x, y, z;
+        D3DCOLOR c;
+    };
+    const V q[4] = {{-1, 1, 0.5f, 0xFF123456}, {1, 1, 0.5f, 0xFF123456}, {-1, -1, 0.5f, 0xFF123456},
+                    {1, -1, 0.5f, 0xFF123456}};
+    struct Case {
+        std::vector<DWORD> decl;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {{D3DVSD_STREAM(0), D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3), D3DVSD_REG(D3DVSDE_DIFFUSE, D3DVSDT_D3DCOLOR),
+          D3DVSD_END()},
+         true},
+        // Colour skipped: the default white.
+        {{D3DVSD_STREAM(0), D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3), D3DVSD_SKIP(1), D3DVSD_END()}, true},
+        // Another stream, or a type the pipeline cannot read: nothing is drawn.
+        {{D3DVSD_STREAM(1), D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3), D3DVSD_END()}, false},
+        {{D3DVSD_STREAM(0), D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_SHORT4), D3DVSD_END()}, false},
+    };
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+        DWORD handle = 0;
+        ASSERT_EQ(dev->CreateVertexShader(cases[i].decl.data(), nullptr, &handle, 0), D3D_OK);
+        dev->SetVertexShader(handle);
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(V)), D3D_OK);
+        uint32_t want = !cases[i].drawn ? 0u : (i == 0 ? 0xFF123456u : 0xFFFFFFFFu);
+        EXPECT_EQ(At(2, 2), want) << i;
+        dev->SetVertexShader(0);
+        dev->DeleteVertexShader(handle);
+    }
 }
 
 // ---- threads, present -----------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // Vertex processing of the fixed-function pipeline: vertex formats, world x view x projection,
 // lighting in camera space, vertex fog and texture transforms.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -137,6 +138,60 @@ D3D8VertexLayout D3D8_VertexLayout(DWORD fvf) {
     }
     L.size = off;
     L.valid = true;
+    return L;
+}
+
+D3D8VertexLayout D3D8_DeclarationLayout(const std::vector<DWORD>& decl, UINT* stream) {
+    D3D8VertexLayout L;
+    bool haveStream = false, position = false;
+    UINT off = 0;
+    for (DWORD tok : decl) {
+        if (tok == D3DVSD_END_TOKEN) break;
+        DWORD kind = tok >> 29;
+        if (kind == D3DVSD_TOKEN_NOP || kind == D3DVSD_TOKEN_CONSTMEM || kind == D3DVSD_TOKEN_EXT) {
+            // Constants and extensions carry data words this reader does not follow.
+            if (kind != D3DVSD_TOKEN_NOP) return L;
+            continue;
+        }
+        if (kind == D3DVSD_TOKEN_STREAM) {
+            if (haveStream) return D3D8VertexLayout{};  // several streams
+            haveStream = true;
+            *stream = tok & 0xF;
+            continue;
+        }
+        if (kind != D3DVSD_TOKEN_STREAMDATA || !haveStream) return D3D8VertexLayout{};
+        DWORD count = (tok >> 16) & 0xF;
+        if (tok & 0x10000000u) {
+            off += 4 * count;
+            continue;
+        }
+        DWORD type = (tok >> 16) & 0xF, reg = tok & 0x1F;
+        static const UINT sizes[8] = {4, 8, 12, 16, 4, 4, 4, 8};
+        if (type > 7) return D3D8VertexLayout{};
+        bool isFloat = type <= D3DVSDT_FLOAT4;
+        if (reg == D3DVSDE_POSITION && (type == D3DVSDT_FLOAT3 || type == D3DVSDT_FLOAT4) && off == 0) {
+            position = true;
+        } else if (reg == D3DVSDE_NORMAL && type == D3DVSDT_FLOAT3) {
+            L.normal = (int)off;
+        } else if (reg == D3DVSDE_DIFFUSE && type == D3DVSDT_D3DCOLOR) {
+            L.diffuse = (int)off;
+        } else if (reg == D3DVSDE_SPECULAR && type == D3DVSDT_D3DCOLOR) {
+            L.specular = (int)off;
+        } else if (reg >= D3DVSDE_TEXCOORD0 && reg < D3DVSDE_TEXCOORD0 + 8 && isFloat) {
+            int t = (int)(reg - D3DVSDE_TEXCOORD0);
+            L.tex[t] = (int)off;
+            L.texDims[t] = (int)type + 1;
+            L.texCount = std::max(L.texCount, t + 1);
+        } else if (reg != D3DVSDE_PSIZE) {
+            return D3D8VertexLayout{};
+        }
+        off += sizes[type];
+    }
+    // A gap among the texture coordinate sets has no format code to stand for it.
+    for (int t = 0; t < L.texCount; ++t)
+        if (L.texDims[t] == 0) return D3D8VertexLayout{};
+    L.size = off;
+    L.valid = position;
     return L;
 }
 
