@@ -337,6 +337,32 @@ TEST_F(Raster, AlphaTestAndColourWriteMaskKeepPixels) {
     EXPECT_EQ(At(2, 2), 0xAABB3344u);
 }
 
+TEST_F(Raster, SixteenBitTargetsBlendAndStoreTheirChannels) {
+    Create(4, 4);
+    for (D3DFORMAT f : {D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5}) {
+        SCOPED_TRACE(f);
+        IDirect3DSurface8 *rt = nullptr, *back = nullptr, *depth = nullptr;
+        ASSERT_EQ(dev->CreateRenderTarget(4, 4, f, D3DMULTISAMPLE_NONE, TRUE, &rt), D3D_OK);
+        dev->GetRenderTarget(&back);
+        dev->GetDepthStencilSurface(&depth);
+        ASSERT_EQ(dev->SetRenderTarget(rt, depth), D3D_OK);
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0);
+        dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        Rect(0, 0, 2, 2, 0x80FF0000);
+        // Half red over blue, then cut to the format's bits.
+        uint32_t want = D3D8Fmt_ToArgb(f, D3D8Fmt_FromArgb(f, 0xFF80007F));
+        EXPECT_EQ(At(1, 1), want);
+        EXPECT_EQ(At(3, 3), D3D8Fmt_ToArgb(f, D3D8Fmt_FromArgb(f, 0xFF0000FF)));
+        dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        dev->SetRenderTarget(back, depth);
+        back->Release();
+        depth->Release();
+        EXPECT_EQ(rt->Release(), 0u);
+    }
+}
+
 // ---- stencil ----------------------------------------------------------------------------------
 TEST_F(Raster, StencilIncrementMarksShadowsAndTheMasksHold) {
     Create(8, 8, D3DFMT_D24S8);
