@@ -593,16 +593,25 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
         if (flags & D3DCLEAR_TARGET) {
             rt->Touch();
             LONG cx2 = std::min(x2, (LONG)rt->Width()), cy2 = std::min(y2, (LONG)rt->Height());
-            for (LONG y = y1; y < cy2; ++y)
-                for (LONG x = x1; x < cx2; ++x)
-                    D3D8Fmt_Write(rt->Format(), rt->Bits() + (size_t)y * rt->Pitch() + (size_t)x * colourBytes,
-                                  colourValue);
+            for (LONG y = y1; y < cy2; ++y) {
+                uint8_t* row = rt->Bits() + (size_t)y * rt->Pitch();
+                if (colourBytes == 4) {
+                    std::fill((uint32_t*)row + x1, (uint32_t*)row + std::max(x1, cx2), colourValue);
+                    continue;
+                }
+                for (LONG x = x1; x < cx2; ++x) D3D8Fmt_Write(rt->Format(), row + (size_t)x * colourBytes, colourValue);
+            }
         }
         if (ds && (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) {
             LONG dx2 = std::min(x2, (LONG)ds->Width()), dy2 = std::min(y2, (LONG)ds->Height());
             for (LONG y = y1; y < dy2; ++y)
                 for (LONG x = x1; x < dx2; ++x) {
                     uint8_t* p = ds->Bits() + (size_t)y * ds->Pitch() + (size_t)x * depthBytes;
+                    if (depthBytes == 4) {
+                        uint32_t* d = reinterpret_cast<uint32_t*>(p);
+                        *d = (*d & keepMask) | (depthValue & ~keepMask);
+                        continue;
+                    }
                     uint32_t old = D3D8Fmt_Read(ds->Format(), p);
                     D3D8Fmt_Write(ds->Format(), p, (old & keepMask) | (depthValue & ~keepMask));
                 }

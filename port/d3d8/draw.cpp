@@ -18,6 +18,9 @@
 #include "port/d3d8/profile.h"
 #include "port/d3d8/raster.h"
 
+// The per-pixel helpers must fold into the span loop.
+#define PIXEL_INLINE inline __attribute__((always_inline))
+
 namespace {
 
 constexpr int kSubBits = 8;  // sub-pixel precision of the edge functions
@@ -35,11 +38,11 @@ float asFloat(DWORD v) {
     return f;
 }
 
-float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+PIXEL_INLINE float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
-int toByte(float v) { return (int)(clamp01(v) * 255.0f + 0.5f); }
+PIXEL_INLINE int toByte(float v) { return (int)(clamp01(v) * 255.0f + 0.5f); }
 
-void unpack(uint32_t c, float* out) {
+PIXEL_INLINE void unpack(uint32_t c, float* out) {
     static const float k = 1.0f / 255.0f;
     out[0] = (float)((c >> 16) & 0xFF) * k;
     out[1] = (float)((c >> 8) & 0xFF) * k;
@@ -47,7 +50,7 @@ void unpack(uint32_t c, float* out) {
     out[3] = (float)(c >> 24) * k;
 }
 
-bool compare(DWORD func, uint32_t a, uint32_t b) {
+PIXEL_INLINE bool compare(DWORD func, uint32_t a, uint32_t b) {
     switch (func) {
         case D3DCMP_NEVER: return false;
         case D3DCMP_LESS: return a < b;
@@ -70,7 +73,7 @@ struct Sampler {
     float lodBias;
 };
 
-inline int address(int i, int n, DWORD mode, bool* outside) {
+PIXEL_INLINE int address(int i, int n, DWORD mode, bool* outside) {
     switch (mode) {
         case D3DTADDRESS_MIRROR: {
             int m = i % (2 * n);
@@ -96,27 +99,19 @@ inline int address(int i, int n, DWORD mode, bool* outside) {
 }
 
 // Texel coordinates far outside the texture lose their meaning before they overflow an int.
-inline float limitCoord(float v) {
+PIXEL_INLINE float limitCoord(float v) {
     if (!(v > -1.0e7f)) return -1.0e7f;  // also NaN
     return v > 1.0e7f ? 1.0e7f : v;
 }
 
-inline uint32_t texel(const Sampler& s, int level, int x, int y) {
-    bool outside = false;
-    int w = s.w[level], h = s.h[level];
-    x = address(x, w, s.addrU, &outside);
-    y = address(y, h, s.addrV, &outside);
-    return outside ? s.border : s.levels[level][(size_t)y * w + x];
-}
-
-inline int floorInt(float v) {
+PIXEL_INLINE int floorInt(float v) {
     int i = (int)v;
     return i - (v < (float)i ? 1 : 0);
 }
 
 // log2 from the float's exponent and a straight line through the mantissa: exact at powers
 // of two, within 0.09 between them, which is all level selection needs.
-inline float fastLog2(float v) {
+PIXEL_INLINE float fastLog2(float v) {
     uint32_t bits;
     std::memcpy(&bits, &v, 4);
     int e = (int)((bits >> 23) & 0xFF) - 127;
@@ -126,10 +121,14 @@ inline float fastLog2(float v) {
     return (float)e + (m - 1.0f);
 }
 
-void fetch(const Sampler& s, int level, DWORD filter, float u, float v, float* out) {
-    float fu = limitCoord(u * (float)s.w[level]), fv = limitCoord(v * (float)s.h[level]);
+PIXEL_INLINE void fetch(const Sampler& s, int level, DWORD filter, float u, float v, float* out) {
+    const int w = s.w[level], h = s.h[level];
+    const uint32_t* texels = s.levels[level];
+    float fu = limitCoord(u * (float)w), fv = limitCoord(v * (float)h);
     if (filter != D3DTEXF_LINEAR && filter != D3DTEXF_ANISOTROPIC) {
-        unpack(texel(s, level, floorInt(fu), floorInt(fv)), out);
+        bool outside = false;
+        int x = address(floorInt(fu), w, s.addrU, &outside), y = address(floorInt(fv), h, s.addrV, &outside);
+        unpack(outside ? s.border : texels[(size_t)y * w + x], out);
         return;
     }
     fu -= 0.5f;
@@ -139,8 +138,13 @@ void fetch(const Sampler& s, int level, DWORD filter, float u, float v, float* o
     uint32_t ax = (uint32_t)((fu - (float)x0) * 256.0f), ay = (uint32_t)((fv - (float)y0) * 256.0f);
     if (ax > 256) ax = 256;
     if (ay > 256) ay = 256;
-    uint32_t c00 = texel(s, level, x0, y0), c10 = texel(s, level, x0 + 1, y0);
-    uint32_t c01 = texel(s, level, x0, y0 + 1), c11 = texel(s, level, x0 + 1, y0 + 1);
+    bool ox0 = false, ox1 = false, oy0 = false, oy1 = false;
+    int xa = address(x0, w, s.addrU, &ox0), xb = address(x0 + 1, w, s.addrU, &ox1);
+    int ya = address(y0, h, s.addrV, &oy0), yb = address(y0 + 1, h, s.addrV, &oy1);
+    const uint32_t* rowA = texels + (size_t)ya * w;
+    const uint32_t* rowB = texels + (size_t)yb * w;
+    uint32_t c00 = ox0 || oy0 ? s.border : rowA[xa], c10 = ox1 || oy0 ? s.border : rowA[xb];
+    uint32_t c01 = ox0 || oy1 ? s.border : rowB[xa], c11 = ox1 || oy1 ? s.border : rowB[xb];
     uint32_t w00 = (256 - ax) * (256 - ay), w10 = ax * (256 - ay), w01 = (256 - ax) * ay, w11 = ax * ay;
     static const float k = 1.0f / (255.0f * 65536.0f);
     const int shifts[4] = {16, 8, 0, 24};
@@ -152,7 +156,7 @@ void fetch(const Sampler& s, int level, DWORD filter, float u, float v, float* o
     }
 }
 
-void sample(const Sampler& s, float u, float v, float lod, float* out) {
+PIXEL_INLINE void sample(const Sampler& s, float u, float v, float lod, float* out) {
     lod += s.lodBias;
     if (lod <= 0.0f || s.mip == D3DTEXF_NONE || s.levelCount == 1) {
         fetch(s, 0, lod <= 0.0f ? s.mag : s.min, u, v, out);
@@ -227,7 +231,7 @@ struct Tri {
     float vary[kMaxVary][3];
 };
 
-inline uint32_t depthValue(const Pipe& p, float z) {
+PIXEL_INLINE uint32_t depthValue(const Pipe& p, float z) {
     z = clamp01(z);
     return (uint32_t)((double)z * (double)p.depthMax + 0.5);
 }
@@ -245,7 +249,7 @@ uint32_t stencilOp(DWORD op, uint32_t s, uint32_t ref, uint32_t max) {
     }
 }
 
-void blendFactor(DWORD f, const float* src, const float* dst, float* out) {
+PIXEL_INLINE void blendFactor(DWORD f, const float* src, const float* dst, float* out) {
     switch (f) {
         case D3DBLEND_ZERO: out[0] = out[1] = out[2] = out[3] = 0.0f; return;
         case D3DBLEND_SRCCOLOR: std::memcpy(out, src, 16); return;
@@ -271,7 +275,7 @@ void blendFactor(DWORD f, const float* src, const float* dst, float* out) {
 }
 
 // Argument of a stage: the source with its complement and alpha-replicate modifiers.
-inline void stageArg(DWORD arg, const float* diffuse, const float* specular, const float* current, const float* tex,
+PIXEL_INLINE void stageArg(DWORD arg, const float* diffuse, const float* specular, const float* current, const float* tex,
                      const float* temp, const float* tfactor, float* out) {
     const float* src;
     switch (arg & D3DTA_SELECTMASK) {
@@ -290,7 +294,7 @@ inline void stageArg(DWORD arg, const float* diffuse, const float* specular, con
 }
 
 // One texture operation on channels [from, to) of the arguments.
-inline void stageOp(DWORD op, const float* a0, const float* a1, const float* a2, float diffuseA, float texA,
+PIXEL_INLINE void stageOp(DWORD op, const float* a0, const float* a1, const float* a2, float diffuseA, float texA,
                     float factorA, float currentA, int from, int to, float* out) {
     for (int k = from; k < to; ++k) {
         float r;
@@ -327,7 +331,7 @@ inline void stageOp(DWORD op, const float* a0, const float* a1, const float* a2,
 
 // Depth and stencil for one pixel: true when the pixel goes on. Stencil results are written
 // here; the depth write waits for the caller.
-inline bool depthStencil(const Pipe& p, uint8_t* dsp, uint32_t newDepth, uint32_t* stored) {
+PIXEL_INLINE bool depthStencil(const Pipe& p, uint8_t* dsp, uint32_t newDepth, uint32_t* stored) {
     uint32_t v = p.dsBytes == 4 ? *reinterpret_cast<uint32_t*>(dsp) : (uint32_t)*reinterpret_cast<uint16_t*>(dsp);
     *stored = v;
     uint32_t oldDepth = v >> p.depthShift;
@@ -349,7 +353,7 @@ inline bool depthStencil(const Pipe& p, uint8_t* dsp, uint32_t newDepth, uint32_
     return sPass && zPass;
 }
 
-inline void writeDepth(const Pipe& p, uint8_t* dsp, uint32_t stored, uint32_t newDepth) {
+PIXEL_INLINE void writeDepth(const Pipe& p, uint8_t* dsp, uint32_t stored, uint32_t newDepth) {
     uint32_t v;
     if (p.dsBytes == 4 && p.depthShift == 0)
         v = newDepth;

@@ -55,7 +55,7 @@ struct Scene {
         std::vector<Vertex> v;
         std::vector<uint16_t> idx;
         for (int l = 0; l < kLayers; ++l) {
-            float z = 30.0f - 8.0f * (float)l, half = z * 0.45f;
+            float z = 30.0f - 8.0f * (float)l, half = z * 0.5f;
             uint16_t base = (uint16_t)v.size();
             for (int r = 0; r < kRows; ++r)
                 for (int c = 0; c < kCols; ++c) {
