@@ -591,8 +591,12 @@ struct Frame {
     float gbLeft, gbTop, gbRight, gbBottom;
     DWORD cull, fill;
     bool flat;
-    int64_t area = 0;
-    std::vector<Tri> tris;
+    // Set-up triangles in draw order, one batch per thread that set them up.
+    struct Batch {
+        std::vector<Tri> tris;
+        int64_t area = 0;
+    } batches[16];
+    int batchCount = 0;
     std::vector<D3D8Vertex> verts;
     // Per stage: the coordinate set and whether the stage transform applies.
     int coordSet[8];
@@ -654,7 +658,7 @@ void vertexVaryings(const Frame& f, const D3D8Vertex& v, float* out) {
 }
 
 // Sets up a screen-space triangle; false when it covers no sample or is culled.
-bool setupTri(Frame& f, const ScreenVert* sv, bool cullTest, Tri& t) {
+bool setupTri(const Frame& f, const ScreenVert* sv, bool cullTest, Tri& t, int64_t* covered) {
     const Pipe& p = f.pipe;
     int64_t X[3], Y[3];
     for (int i = 0; i < 3; ++i) {
@@ -710,7 +714,7 @@ bool setupTri(Frame& f, const ScreenVert* sv, bool cullTest, Tri& t) {
         int k = p.need[i];
         plane((double)va[0][k] * sv[0].rhw, (double)va[1][k] * sv[1].rhw, (double)va[2][k] * sv[2].rhw, t.vary[k]);
     }
-    f.area += (int64_t)(t.maxX - t.minX + 1) * (t.maxY - t.minY + 1);
+    *covered += (int64_t)(t.maxX - t.minX + 1) * (t.maxY - t.minY + 1);
     return true;
 }
 
@@ -733,7 +737,7 @@ bool insideGuardBand(const Frame& f, const ScreenVert& s) {
 void drawLine(Frame& f, const ScreenVert& a, const ScreenVert& b, bool lastPixel);
 
 // Clips a triangle in clip space and queues what is left as triangles.
-void addTriangle(Frame& f, const D3D8Vertex* v0, const D3D8Vertex* v1, const D3D8Vertex* v2) {
+void addTriangle(Frame& f, Frame::Batch& out, const D3D8Vertex* v0, const D3D8Vertex* v1, const D3D8Vertex* v2) {
     const D3D8Vertex* in[3] = {v0, v1, v2};
     D3D8Vertex flatCopy[3];
     if (f.flat) {
@@ -817,8 +821,8 @@ void addTriangle(Frame& f, const D3D8Vertex* v0, const D3D8Vertex* v1, const D3D
     }
     for (int i = 1; i + 1 < n; ++i) {
         ScreenVert tri[3] = {sv[0], sv[i], sv[i + 1]};
-        f.tris.emplace_back();
-        if (!setupTri(f, tri, false, f.tris.back())) f.tris.pop_back();
+        out.tris.emplace_back();
+        if (!setupTri(f, tri, false, out.tris.back(), &out.area)) out.tris.pop_back();
     }
 }
 
@@ -1076,15 +1080,25 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
     f.cull = s.renderStates[D3DRS_CULLMODE];
     f.fill = s.renderStates[D3DRS_FILLMODE];
     f.flat = s.renderStates[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
-    f.area = 0;
-    f.tris.clear();
+    for (Frame::Batch& b : f.batches) {
+        b.tris.clear();
+        b.area = 0;
+    }
+    f.batchCount = 1;
+    const int threads = D3D8Test::RasterThreads();
 
     // Every vertex the draw may use, [minIndex, minIndex + numVertices).
     UINT first = d.minIndex, count = d.numVertices;
     f.verts.resize(count);
-    if (count)
-        D3D8_ProcessVertices(s, layout, d.vertices + ((int64_t)first + d.baseVertex) * (int64_t)d.stride, d.stride,
-                             count, f.verts.data());
+    if (count) {
+        // Vertices are independent: big draws share them out.
+        const uint8_t* base = d.vertices + ((int64_t)first + d.baseVertex) * (int64_t)d.stride;
+        int parts = count >= 2048 ? threads : 1;
+        workers().Run(parts, [&](int part) {
+            UINT from = (UINT)((uint64_t)count * part / parts), to = (UINT)((uint64_t)count * (part + 1) / parts);
+            D3D8_ProcessVertices(s, layout, base + (size_t)from * d.stride, d.stride, to - from, f.verts.data() + from);
+        });
+    }
     auto vertexAt = [&](UINT k) -> const D3D8Vertex* {
         uint32_t i;
         if (d.indexed) {
@@ -1127,33 +1141,44 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
                 if (insideGuardBand(f, sa) && insideGuardBand(f, sb)) drawLine(f, sa, sb, lastPixel);
             }
             break;
-        default:
-            for (UINT k = 0; k < n; ++k) {
-                UINT a, b, c;
-                if (d.type == D3DPT_TRIANGLELIST) {
-                    a = 3 * k;
-                    b = a + 1;
-                    c = a + 2;
-                } else if (d.type == D3DPT_TRIANGLESTRIP) {
-                    // Odd triangles swap two vertices to keep the strip's winding.
-                    a = k;
-                    b = k & 1 ? k + 2 : k + 1;
-                    c = k & 1 ? k + 1 : k + 2;
-                } else {
-                    a = 0;
-                    b = k + 1;
-                    c = k + 2;
+        default: {
+            // Solid triangles are set up in contiguous runs, one per thread, kept in draw order;
+            // wireframe draws lines as it goes and stays on this thread.
+            int parts = f.fill == D3DFILL_WIREFRAME || f.fill == D3DFILL_POINT || n < 1024 ? 1 : threads;
+            f.batchCount = parts;
+            workers().Run(parts, [&](int part) {
+                UINT from = (UINT)((uint64_t)n * part / parts), to = (UINT)((uint64_t)n * (part + 1) / parts);
+                for (UINT k = from; k < to; ++k) {
+                    UINT a, b, c;
+                    if (d.type == D3DPT_TRIANGLELIST) {
+                        a = 3 * k;
+                        b = a + 1;
+                        c = a + 2;
+                    } else if (d.type == D3DPT_TRIANGLESTRIP) {
+                        // Odd triangles swap two vertices to keep the strip's winding.
+                        a = k;
+                        b = k & 1 ? k + 2 : k + 1;
+                        c = k & 1 ? k + 1 : k + 2;
+                    } else {
+                        a = 0;
+                        b = k + 1;
+                        c = k + 2;
+                    }
+                    const D3D8Vertex *va = vertexAt(a), *vb = vertexAt(b), *vc = vertexAt(c);
+                    if (va && vb && vc) addTriangle(f, f.batches[part], va, vb, vc);
                 }
-                const D3D8Vertex *va = vertexAt(a), *vb = vertexAt(b), *vc = vertexAt(c);
-                if (va && vb && vc) addTriangle(f, va, vb, vc);
-            }
+            });
             break;
+        }
     }
-    if (!f.tris.empty()) {
-        int parts = f.area < kInlineArea ? 1 : D3D8Test::RasterThreads();
+    int64_t area = 0;
+    for (int b = 0; b < f.batchCount; ++b) area += f.batches[b].area;
+    if (area > 0) {
+        int parts = area < kInlineArea ? 1 : threads;
         const Frame& cf = f;
         workers().Run(parts, [&cf, parts](int part) {
-            for (const Tri& t : cf.tris) rasterTri(cf.pipe, t, part, parts);
+            for (int b = 0; b < cf.batchCount; ++b)
+                for (const Tri& t : cf.batches[b].tris) rasterTri(cf.pipe, t, part, parts);
         });
     }
     s.renderTarget->Touch();

@@ -69,7 +69,9 @@ protected:
         ASSERT_NE(d3d, nullptr);
     }
     void TearDown() override {
-        if (dev) EXPECT_EQ(dev->Release(), 0u);
+        if (dev) {
+            EXPECT_EQ(dev->Release(), 0u);
+        }
         EXPECT_EQ(d3d->Release(), 0u);
         D3D8Test::SetRasterThreads(1);
     }
@@ -86,8 +88,9 @@ protected:
         ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev),
                   D3D_OK);
         ASSERT_EQ(dev->BeginScene(), D3D_OK);
-        DWORD clear = D3DCLEAR_TARGET | (depth != D3DFMT_UNKNOWN ? D3DCLEAR_ZBUFFER : 0) |
-                      (D3D8Fmt_StencilBits(depth) ? D3DCLEAR_STENCIL : 0);
+        DWORD clear = D3DCLEAR_TARGET;
+        if (depth != D3DFMT_UNKNOWN) clear |= D3DCLEAR_ZBUFFER;
+        if (D3D8Fmt_StencilBits(depth)) clear |= D3DCLEAR_STENCIL;
         ASSERT_EQ(dev->Clear(0, nullptr, clear, 0, 1.0f, 0), D3D_OK);
         // Plain colour from the diffuse, no culling.
         dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
@@ -243,7 +246,9 @@ TEST_F(Raster, TriangleCrossingTheNearPlaneLeavesNothingBehindTheEye) {
     int below = 0;
     for (UINT y = 0; y < 32; ++y)
         for (UINT x = 0; x < 32; ++x) {
-            if (y < 16) EXPECT_EQ(At(x, y), 0u) << x << "," << y;
+            if (y < 16) {
+                EXPECT_EQ(At(x, y), 0u) << x << "," << y;
+            }
             below += At(x, y) != 0;
         }
     EXPECT_GT(below, 100);
@@ -990,15 +995,19 @@ std::vector<uint32_t> scene(IDirect3DDevice8* dev) {
         seed = seed * 1664525u + 1013904223u;
         return lo + (hi - lo) * (float)(seed >> 8) / 16777216.0f;
     };
+    // Enough small triangles that vertices and set-up are shared out too.
     std::vector<TLVertex> v;
-    for (int i = 0; i < 600; ++i)
-        v.push_back({rnd(-10, 138), rnd(-10, 106), rnd(0, 1), rnd(0.2f, 1), 0x80000000u | (seed & 0xFFFFFF), 0,
-                     rnd(0, 2), rnd(0, 2)});
+    for (int t = 0; t < 1500; ++t) {
+        float cx = rnd(-10, 138), cy = rnd(-10, 106);
+        for (int k = 0; k < 3; ++k)
+            v.push_back({cx + rnd(-12, 12), cy + rnd(-12, 12), rnd(0, 1), rnd(0.2f, 1), 0x80000000u | (seed & 0xFFFFFF),
+                         0, rnd(0, 2), rnd(0, 2)});
+    }
     dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     dev->SetVertexShader(kTLFvf);
-    dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 200, v.data(), sizeof(TLVertex));
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1500, v.data(), sizeof(TLVertex));
     IDirect3DSurface8* rt = dev->State().renderTarget;
     const uint32_t* p = (const uint32_t*)rt->Bits();
     return std::vector<uint32_t>(p, p + rt->Width() * rt->Height());
