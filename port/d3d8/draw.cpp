@@ -428,7 +428,8 @@ void drawSpan(const Pipe& p, const Tri& t, int y, int xl, int xr) {
             float* dst = st.result == D3DTA_TEMP ? temp : cur;
             stageArg(st.carg[1], diffuse, spec, cur, tex, temp, p.tfactor, c1);
             stageArg(st.carg[2], diffuse, spec, cur, tex, temp, p.tfactor, c2);
-            stageArg(st.carg[0], diffuse, spec, cur, tex, temp, p.tfactor, c0);
+            if (st.cop == D3DTOP_MULTIPLYADD || st.cop == D3DTOP_LERP)
+                stageArg(st.carg[0], diffuse, spec, cur, tex, temp, p.tfactor, c0);
             stageOp(st.cop, c0, c1, c2, diffuse[3], tex[3], p.tfactor[3], cur[3], 0, 3, out);
             if (st.aop == D3DTOP_DISABLE) {
                 out[3] = cur[3];
@@ -438,7 +439,8 @@ void drawSpan(const Pipe& p, const Tri& t, int y, int xl, int xr) {
                 float a1[4], a2[4], a0[4];
                 stageArg(st.aarg[1], diffuse, spec, cur, tex, temp, p.tfactor, a1);
                 stageArg(st.aarg[2], diffuse, spec, cur, tex, temp, p.tfactor, a2);
-                stageArg(st.aarg[0], diffuse, spec, cur, tex, temp, p.tfactor, a0);
+                if (st.aop == D3DTOP_MULTIPLYADD || st.aop == D3DTOP_LERP)
+                    stageArg(st.aarg[0], diffuse, spec, cur, tex, temp, p.tfactor, a0);
                 stageOp(st.aop, a0, a1, a2, diffuse[3], tex[3], p.tfactor[3], cur[3], 3, 4, out);
             }
             std::memcpy(dst, out, 16);

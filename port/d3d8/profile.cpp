@@ -58,7 +58,7 @@ D3D8Profile defaultProfile() {
     c.VertexProcessingCaps = D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS |
                              D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
     c.MaxActiveLights = 8;
-    c.MaxPointSize = 64.0f;
+    c.MaxPointSize = 1.0f;  // points are single pixels: no sizes, no sprites
     c.MaxPrimitiveCount = 0xFFFFF;
     c.MaxVertexIndex = 0xFFFFF;
     c.MaxStreams = 16;
