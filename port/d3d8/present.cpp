@@ -1,6 +1,7 @@
 // What Present does to the image on its way out: the gamma ramp, and PNG frame dumps so a
 // headless run leaves pictures behind.
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -72,7 +73,15 @@ void D3D8_DumpFrame(const uint32_t* pixels, UINT width, UINT height, uint32_t fr
         if (end != e && *end == 0 && v > 0) every = v;
     }
     if ((frameNumber - 1) % (uint32_t)every != 0) return;
+    // A missing folder is made once; a folder that cannot be written is reported once, not
+    // every frame.
+    static std::string made, failed;
+    if (made != dir) {
+        mkdir(dir, 0755);
+        made = dir;
+    }
+    if (failed == dir) return;
     char name[32];
     std::snprintf(name, sizeof(name), "/frame_%06u.png", frameNumber);
-    D3D8_WritePng((std::string(dir) + name).c_str(), pixels, width, height);
+    if (!D3D8_WritePng((std::string(dir) + name).c_str(), pixels, width, height)) failed = dir;
 }

@@ -1047,7 +1047,7 @@ bool exists(const std::string& path) {
 }
 
 TEST_F(Raster, PresentAppliesTheGammaRampAndDumpsEveryNthFrame) {
-    std::string dir = tempDir("dump");
+    std::string dir = std::string(std::getenv("TZ2_ROOT") ? std::getenv("TZ2_ROOT") : "/tmp") + "/dump-made-by-present";
     setenv("TZ2_FRAME_DUMP", dir.c_str(), 1);
     setenv("TZ2_FRAME_DUMP_EVERY", "2", 1);
     Create(4, 2);
