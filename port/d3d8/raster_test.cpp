@@ -199,6 +199,22 @@ TEST_F(Raster, CullModesDropOneWinding) {
         dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, t, sizeof(TLVertex));
         EXPECT_EQ(At(1, 1), c.drawn ? 0xFFFFFFFFu : 0u) << c.cull << " " << c.clockwise;
     }
+    // Strips alternate their order so every triangle keeps the first one's winding; fans
+    // share their first vertex. Both cover the whole target with clockwise triangles.
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    const TLVertex strip[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0},
+                               {7.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0},
+                               {-0.5f, 7.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0},
+                               {7.5f, 7.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0}};
+    const TLVertex fan[4] = {strip[0], strip[1], strip[3], strip[2]};
+    for (D3DPRIMITIVETYPE type : {D3DPT_TRIANGLESTRIP, D3DPT_TRIANGLEFAN}) {
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        dev->DrawPrimitiveUP(type, 2, type == D3DPT_TRIANGLESTRIP ? strip : fan, sizeof(TLVertex));
+        int lit = 0;
+        for (UINT y = 0; y < 8; ++y)
+            for (UINT x = 0; x < 8; ++x) lit += At(x, y) == 0xFFFFFFFFu;
+        EXPECT_EQ(lit, 64) << type;
+    }
 }
 
 TEST_F(Raster, DepthOrdersOverlappingTrianglesInEveryDepthFormat) {
