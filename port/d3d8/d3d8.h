@@ -1015,6 +1015,7 @@ struct D3D8Draw {
     UINT indexSize;          // 2 or 4
     int baseVertex;          // added to every index
     UINT minIndex, numVertices;
+    UINT firstVertex = 0;    // the start vertex of a non-indexed draw from buffers
 };
 
 class IDirect3DDevice8 : public D3D8Object {

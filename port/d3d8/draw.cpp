@@ -1062,14 +1062,32 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
     if (s.vertexShader & 1) {
         // A declaration without a program feeds the fixed-function pipeline; programs are not run.
         const Shader* sh = VertexShader(s.vertexShader);
-        UINT stream = 0;
         if (!sh || !sh->function.empty()) return;
-        layout = D3D8_DeclarationLayout(sh->declaration, &stream);
-        if (stream != 0) return;
+        layout = D3D8_DeclarationLayout(sh->declaration);
     } else {
         layout = D3D8_VertexLayout(s.vertexShader);
     }
-    if (!layout.valid || d.stride < layout.size) return;
+    if (!layout.valid) return;
+    // Stream 0 comes with the draw; the others from their buffers, checked to hold every
+    // vertex the draw may use. A draw from user memory has stream 0 only.
+    const uint8_t* streamData[16] = {};
+    UINT streamStride[16] = {};
+    const int64_t firstUsed = (int64_t)d.firstVertex + d.baseVertex + d.minIndex;
+    for (int k = 0; k < 16; ++k) {
+        if (!(layout.streams & (1u << k))) continue;
+        if (k == 0) {
+            if (d.stride < layout.streamSize[0]) return;
+            streamData[0] = d.vertices + ((int64_t)d.minIndex + d.baseVertex) * (int64_t)d.stride;
+            streamStride[0] = d.stride;
+            continue;
+        }
+        const D3D8Stream& st = s.streams[k];
+        if (!st.buffer || !s.streams[0].buffer || st.stride < layout.streamSize[k] || firstUsed < 0 ||
+            (uint64_t)(firstUsed + d.numVertices) * st.stride > st.buffer->Length())
+            return;
+        streamData[k] = st.buffer->Data() + (size_t)firstUsed * st.stride;
+        streamStride[k] = st.stride;
+    }
     Frame& f = frame();
     f.pretransformed = layout.pretransformed;
     f.pipe = Pipe{};
@@ -1094,11 +1112,13 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
     f.verts.resize(count);
     if (count) {
         // Vertices are independent: big draws share them out.
-        const uint8_t* base = d.vertices + ((int64_t)first + d.baseVertex) * (int64_t)d.stride;
         int parts = count >= 2048 ? threads : 1;
         workers().Run(parts, [&](int part) {
             UINT from = (UINT)((uint64_t)count * part / parts), to = (UINT)((uint64_t)count * (part + 1) / parts);
-            D3D8_ProcessVertices(s, layout, base + (size_t)from * d.stride, d.stride, to - from, f.verts.data() + from);
+            const uint8_t* data[16];
+            for (int k = 0; k < 16; ++k)
+                data[k] = streamData[k] ? streamData[k] + (size_t)from * streamStride[k] : nullptr;
+            D3D8_ProcessVertices(s, layout, data, streamStride, to - from, f.verts.data() + from);
         });
     }
     auto vertexAt = [&](UINT k) -> const D3D8Vertex* {

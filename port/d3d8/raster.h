@@ -19,27 +19,29 @@ struct D3D8Vertex {
     float tex[8][4];
 };
 
-// What a vertex format code holds and where.
+// What a vertex holds and where: byte offsets in the element's stream (-1 when absent).
 struct D3D8VertexLayout {
+    enum { POSITION, NORMAL, DIFFUSE, SPECULAR, TEX0, ELEMENTS = TEX0 + 8 };
     bool valid = false;
     bool pretransformed = false;
-    UINT size = 0;
-    int normal = -1, diffuse = -1, specular = -1;  // byte offsets, -1 when absent
+    int normal = -1, diffuse = -1, specular = -1;
     int texCount = 0;
     int tex[8] = {};
     int texDims[8] = {};
+    int stream[ELEMENTS] = {};  // the stream each element comes from
+    UINT streamSize[16] = {};   // bytes each stream's vertices need at least
+    uint32_t streams = 0;       // bit per stream read
 };
 D3D8VertexLayout D3D8_VertexLayout(DWORD fvf);
-// The layout a vertex-shader declaration gives the fixed-function pipeline, when it reads one
-// stream in types the pipeline knows (position FLOAT3 or FLOAT4, normal FLOAT3, colours
-// D3DCOLOR, texture coordinates FLOAT1 to FLOAT4); not valid otherwise. *stream is the
-// stream it reads.
-D3D8VertexLayout D3D8_DeclarationLayout(const std::vector<DWORD>& declaration, UINT* stream);
+// The layout a vertex-shader declaration gives the fixed-function pipeline, when it uses
+// types the pipeline knows (position FLOAT3 or FLOAT4, normal FLOAT3, colours D3DCOLOR,
+// texture coordinates FLOAT1 to FLOAT4); not valid otherwise.
+D3D8VertexLayout D3D8_DeclarationLayout(const std::vector<DWORD>& declaration);
 
-// Transforms, lights and fogs `count` vertices laid out by `layout` at `data`, `stride`
-// bytes apart.
-void D3D8_ProcessVertices(const D3D8State& state, const D3D8VertexLayout& layout, const uint8_t* data, UINT stride,
-                          UINT count, D3D8Vertex* out);
+// Transforms, lights and fogs `count` vertices laid out by `layout`; stream k's first vertex
+// is at data[k], its vertices stride[k] bytes apart.
+void D3D8_ProcessVertices(const D3D8State& state, const D3D8VertexLayout& layout, const uint8_t* const* data,
+                          const UINT* stride, UINT count, D3D8Vertex* out);
 
 // The fog factor (1: no fog, 0: all fog) at distance `d` for D3DFOG_LINEAR, EXP and EXP2.
 float D3D8_FogFactor(DWORD mode, float start, float end, float density, float d);

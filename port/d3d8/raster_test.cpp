@@ -986,7 +986,8 @@ TEST_F(Raster, DeclarationsWithoutProgramsFeedTheFixedPipeline) {
          true},
         // Colour skipped: the default white.
         {{D3DVSD_STREAM(0), D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3), D3DVSD_SKIP(1), D3DVSD_END()}, true},
-        // Another stream, or a type the pipeline cannot read: nothing is drawn.
+        // Another stream in a draw from user memory, or a type the pipeline cannot read:
+        // nothing is drawn.
         {{D3DVSD_STREAM(1), D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3), D3DVSD_END()}, false},
         {{D3DVSD_STREAM(0), D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_SHORT4), D3DVSD_END()}, false},
     };
@@ -1001,6 +1002,47 @@ TEST_F(Raster, DeclarationsWithoutProgramsFeedTheFixedPipeline) {
         dev->SetVertexShader(0);
         dev->DeleteVertexShader(handle);
     }
+}
+
+TEST_F(Raster, DeclarationsReadSeveralStreamsFromBuffers) {
+    Create(4, 4);
+    const float pos[4][3] = {{-1, 1, 0.5f}, {1, 1, 0.5f}, {-1, -1, 0.5f}, {1, -1, 0.5f}};
+    const D3DCOLOR col[4] = {0xFF00AA00, 0xFF00AA00, 0xFF00AA00, 0xFF00AA00};
+    IDirect3DVertexBuffer8 *vp = nullptr, *vc = nullptr;
+    ASSERT_EQ(dev->CreateVertexBuffer(sizeof(pos), 0, 0, D3DPOOL_MANAGED, &vp), D3D_OK);
+    ASSERT_EQ(dev->CreateVertexBuffer(sizeof(col), 0, 0, D3DPOOL_MANAGED, &vc), D3D_OK);
+    BYTE* p;
+    vp->Lock(0, 0, &p, 0);
+    std::memcpy(p, pos, sizeof(pos));
+    vp->Unlock();
+    vc->Lock(0, 0, &p, 0);
+    std::memcpy(p, col, sizeof(col));
+    vc->Unlock();
+    const DWORD decl[] = {D3DVSD_STREAM(0), D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3), D3DVSD_STREAM(1),
+                          D3DVSD_REG(D3DVSDE_DIFFUSE, D3DVSDT_D3DCOLOR), D3DVSD_END()};
+    DWORD handle = 0;
+    ASSERT_EQ(dev->CreateVertexShader(decl, nullptr, &handle, 0), D3D_OK);
+    dev->SetVertexShader(handle);
+    dev->SetStreamSource(0, vp, 12);
+    dev->SetStreamSource(1, vc, 4);
+    ASSERT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    EXPECT_EQ(At(2, 2), 0xFF00AA00u);
+    // A colour stream of three vertices is one short for a draw of vertices 1 to 3.
+    IDirect3DVertexBuffer8* shortColours = nullptr;
+    ASSERT_EQ(dev->CreateVertexBuffer(12, 0, 0, D3DPOOL_MANAGED, &shortColours), D3D_OK);
+    dev->SetStreamSource(1, shortColours, 4);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+    ASSERT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLELIST, 1, 1), D3D_OK);
+    EXPECT_EQ(At(3, 3), 0xFFFFFFFFu);
+    ASSERT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);  // vertices 0 to 2 fit
+    EXPECT_EQ(At(0, 0), 0u);                                            // the new buffer's zero colours
+    dev->SetStreamSource(0, nullptr, 0);
+    dev->SetStreamSource(1, nullptr, 0);
+    dev->SetVertexShader(0);
+    dev->DeleteVertexShader(handle);
+    vp->Release();
+    vc->Release();
+    shortColours->Release();
 }
 
 // ---- threads, present -----------------------------------------------------------------------------

@@ -484,7 +484,7 @@ HRESULT IDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
         return call.Done(D3DERR_INVALIDCALL);
     if (primitiveCount && m_lost == LOST_NONE)
         Draw({type, primitiveCount, count, false, s.buffer->Data() + (size_t)startVertex * s.stride, s.stride,
-              nullptr, 0, 0, 0, count});
+              nullptr, 0, 0, 0, count, startVertex});
     return call.Done(D3D_OK);
 }
 

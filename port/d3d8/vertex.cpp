@@ -136,61 +136,68 @@ D3D8VertexLayout D3D8_VertexLayout(DWORD fvf) {
         L.texDims[i] = dims[(fvf >> (16 + 2 * i)) & 3];
         off += 4u * (UINT)L.texDims[i];
     }
-    L.size = off;
+    L.streamSize[0] = off;
+    L.streams = 1;
     L.valid = true;
     return L;
 }
 
-D3D8VertexLayout D3D8_DeclarationLayout(const std::vector<DWORD>& decl, UINT* stream) {
+D3D8VertexLayout D3D8_DeclarationLayout(const std::vector<DWORD>& decl) {
     D3D8VertexLayout L;
-    bool haveStream = false, position = false;
+    int stream = -1;
+    bool position = false;
     UINT off = 0;
+    auto place = [&](int element, int* where) {
+        *where = (int)off;
+        L.stream[element] = stream;
+    };
     for (DWORD tok : decl) {
         if (tok == D3DVSD_END_TOKEN) break;
         DWORD kind = tok >> 29;
-        if (kind == D3DVSD_TOKEN_NOP || kind == D3DVSD_TOKEN_CONSTMEM || kind == D3DVSD_TOKEN_EXT) {
-            // Constants and extensions carry data words this reader does not follow.
-            if (kind != D3DVSD_TOKEN_NOP) return L;
-            continue;
-        }
+        if (kind == D3DVSD_TOKEN_NOP) continue;
         if (kind == D3DVSD_TOKEN_STREAM) {
-            if (haveStream) return D3D8VertexLayout{};  // several streams
-            haveStream = true;
-            *stream = tok & 0xF;
+            stream = (int)(tok & 0xF);
+            if (L.streams & (1u << stream)) return D3D8VertexLayout{};  // a stream declared twice
+            L.streams |= 1u << stream;
+            off = 0;
             continue;
         }
-        if (kind != D3DVSD_TOKEN_STREAMDATA || !haveStream) return D3D8VertexLayout{};
-        DWORD count = (tok >> 16) & 0xF;
+        // Constants and extensions carry data words this reader does not follow.
+        if (kind != D3DVSD_TOKEN_STREAMDATA || stream < 0) return D3D8VertexLayout{};
         if (tok & 0x10000000u) {
-            off += 4 * count;
+            off += 4 * ((tok >> 16) & 0xF);
+            L.streamSize[stream] = off;
             continue;
         }
         DWORD type = (tok >> 16) & 0xF, reg = tok & 0x1F;
         static const UINT sizes[8] = {4, 8, 12, 16, 4, 4, 4, 8};
         if (type > 7) return D3D8VertexLayout{};
         bool isFloat = type <= D3DVSDT_FLOAT4;
-        if (reg == D3DVSDE_POSITION && (type == D3DVSDT_FLOAT3 || type == D3DVSDT_FLOAT4) && off == 0) {
+        int ignored;
+        if (reg == D3DVSDE_POSITION && (type == D3DVSDT_FLOAT3 || type == D3DVSDT_FLOAT4) && !position) {
+            place(D3D8VertexLayout::POSITION, &ignored);
+            if (off != 0) return D3D8VertexLayout{};  // the position leads its stream
             position = true;
         } else if (reg == D3DVSDE_NORMAL && type == D3DVSDT_FLOAT3) {
-            L.normal = (int)off;
+            place(D3D8VertexLayout::NORMAL, &L.normal);
         } else if (reg == D3DVSDE_DIFFUSE && type == D3DVSDT_D3DCOLOR) {
-            L.diffuse = (int)off;
+            place(D3D8VertexLayout::DIFFUSE, &L.diffuse);
         } else if (reg == D3DVSDE_SPECULAR && type == D3DVSDT_D3DCOLOR) {
-            L.specular = (int)off;
+            place(D3D8VertexLayout::SPECULAR, &L.specular);
         } else if (reg >= D3DVSDE_TEXCOORD0 && reg < D3DVSDE_TEXCOORD0 + 8 && isFloat) {
             int t = (int)(reg - D3DVSDE_TEXCOORD0);
-            L.tex[t] = (int)off;
+            place(D3D8VertexLayout::TEX0 + t, &L.tex[t]);
             L.texDims[t] = (int)type + 1;
             L.texCount = std::max(L.texCount, t + 1);
         } else if (reg != D3DVSDE_PSIZE) {
             return D3D8VertexLayout{};
         }
         off += sizes[type];
+        L.streamSize[stream] = off;
     }
     // A gap among the texture coordinate sets has no format code to stand for it.
     for (int t = 0; t < L.texCount; ++t)
         if (L.texDims[t] == 0) return D3D8VertexLayout{};
-    L.size = off;
     L.valid = position;
     return L;
 }
@@ -213,8 +220,8 @@ float D3D8_FogFactor(DWORD mode, float start, float end, float density, float d)
     return clamp01(f);
 }
 
-void D3D8_ProcessVertices(const D3D8State& s, const D3D8VertexLayout& L, const uint8_t* data, UINT stride,
-                          UINT count, D3D8Vertex* out) {
+void D3D8_ProcessVertices(const D3D8State& s, const D3D8VertexLayout& L, const uint8_t* const* data,
+                          const UINT* stride, UINT count, D3D8Vertex* out) {
     const DWORD* rs = s.renderStates;
     Mat wv = mul(s.world[0], s.view);
     Mat wvp = mul(asD3D(wv), s.projection);
@@ -246,12 +253,16 @@ void D3D8_ProcessVertices(const D3D8State& s, const D3D8VertexLayout& L, const u
     bool colourVertex = rs[D3DRS_COLORVERTEX] != 0;
 
     for (UINT i = 0; i < count; ++i) {
-        const uint8_t* v = data + (size_t)i * stride;
+        // Where element e of this vertex is.
+        auto at = [&](int e, int offset) {
+            int k = L.stream[e];
+            return data[k] + (size_t)i * stride[k] + offset;
+        };
         D3D8Vertex& o = out[i];
         float p[4];
-        std::memcpy(p, v, 12);
+        std::memcpy(p, at(D3D8VertexLayout::POSITION, 0), 12);
         if (L.pretransformed) {
-            std::memcpy(o.pos, v, 16);
+            std::memcpy(o.pos, at(D3D8VertexLayout::POSITION, 0), 16);
         } else {
             p[3] = 1.0f;
             xform4(p, wvp.m, o.pos);
@@ -259,12 +270,12 @@ void D3D8_ProcessVertices(const D3D8State& s, const D3D8VertexLayout& L, const u
         float vd[4] = {1, 1, 1, 1}, vs[4] = {0, 0, 0, 0};
         if (L.diffuse >= 0) {
             uint32_t c;
-            std::memcpy(&c, v + L.diffuse, 4);
+            std::memcpy(&c, at(D3D8VertexLayout::DIFFUSE, L.diffuse), 4);
             unpackColour(c, vd);
         }
         if (L.specular >= 0) {
             uint32_t c;
-            std::memcpy(&c, v + L.specular, 4);
+            std::memcpy(&c, at(D3D8VertexLayout::SPECULAR, L.specular), 4);
             unpackColour(c, vs);
         }
         float cam[4] = {0, 0, 0, 1};
@@ -292,7 +303,7 @@ void D3D8_ProcessVertices(const D3D8State& s, const D3D8VertexLayout& L, const u
             bool hasNormal = L.normal >= 0;
             if (hasNormal) {
                 float vn[3];
-                std::memcpy(vn, v + L.normal, 12);
+                std::memcpy(vn, at(D3D8VertexLayout::NORMAL, L.normal), 12);
                 xform3(vn, nm, n);
                 if (rs[D3DRS_NORMALIZENORMALS]) normalize3(n);
             }
@@ -375,7 +386,7 @@ void D3D8_ProcessVertices(const D3D8State& s, const D3D8VertexLayout& L, const u
             tc[3] = 1.0f;
             if (t >= L.texCount) continue;
             int dims = L.texDims[t];
-            std::memcpy(tc, v + L.tex[t], 4u * (UINT)dims);
+            std::memcpy(tc, at(D3D8VertexLayout::TEX0 + t, L.tex[t]), 4u * (UINT)dims);
             // The coordinate after the last one given reads 1, so a 2D matrix can translate.
             if (dims < 4) tc[dims] = 1.0f;
             for (int k = dims + 1; k < 4; ++k) tc[k] = 0.0f;
