@@ -529,7 +529,7 @@ void rasterTri(const Pipe& p, const Tri& t, int part, int parts) {
 // ---- worker threads -------------------------------------------------------------------------
 class Workers {
 public:
-    // Runs fn(0..n-1), part 0 on the calling thread.
+    // Runs fn(0) .. fn(n - 1) at once, fn(0) on the calling thread.
     void Run(int n, const std::function<void(int)>& fn) {
         if (n <= 1) {
             fn(0);
