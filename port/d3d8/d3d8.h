@@ -210,11 +210,41 @@ constexpr DWORD D3DFVF_TEXCOORDSIZE1(int i) { return D3DFVF_TEXTUREFORMAT1 << (i
 constexpr DWORD D3DFVF_TEXCOORDSIZE3(int i) { return D3DFVF_TEXTUREFORMAT3 << (i * 2 + 16); }
 constexpr DWORD D3DFVF_TEXCOORDSIZE4(int i) { return D3DFVF_TEXTUREFORMAT4 << (i * 2 + 16); }
 
-// Vertex-shader declaration and version tokens.
+// Vertex-shader declaration and version tokens. A declaration token keeps its kind in bits
+// 29-31; a stream-data token loads register bits 0-4 with data type bits 16-19, or skips
+// bits 16-19 dwords when bit 28 is set.
 enum : DWORD {
     D3DVSD_END_TOKEN = 0xFFFFFFFFu,
     D3DSHADER_END_TOKEN = 0x0000FFFFu,
+    D3DVSD_TOKEN_NOP = 0,
+    D3DVSD_TOKEN_STREAM = 1,
+    D3DVSD_TOKEN_STREAMDATA = 2,
+    D3DVSD_TOKEN_TESSELLATOR = 3,
+    D3DVSD_TOKEN_CONSTMEM = 4,
+    D3DVSD_TOKEN_EXT = 5,
+    D3DVSD_TOKEN_END = 7,
+    D3DVSDT_FLOAT1 = 0,
+    D3DVSDT_FLOAT2 = 1,
+    D3DVSDT_FLOAT3 = 2,
+    D3DVSDT_FLOAT4 = 3,
+    D3DVSDT_D3DCOLOR = 4,
+    D3DVSDT_UBYTE4 = 5,
+    D3DVSDT_SHORT2 = 6,
+    D3DVSDT_SHORT4 = 7,
+    // Input registers of the fixed-function pipeline.
+    D3DVSDE_POSITION = 0,
+    D3DVSDE_BLENDWEIGHT = 1,
+    D3DVSDE_BLENDINDICES = 2,
+    D3DVSDE_NORMAL = 3,
+    D3DVSDE_PSIZE = 4,
+    D3DVSDE_DIFFUSE = 5,
+    D3DVSDE_SPECULAR = 6,
+    D3DVSDE_TEXCOORD0 = 7,
 };
+constexpr DWORD D3DVSD_STREAM(DWORD stream) { return (D3DVSD_TOKEN_STREAM << 29) | stream; }
+constexpr DWORD D3DVSD_REG(DWORD reg, DWORD type) { return (D3DVSD_TOKEN_STREAMDATA << 29) | (type << 16) | reg; }
+constexpr DWORD D3DVSD_SKIP(DWORD count) { return (D3DVSD_TOKEN_STREAMDATA << 29) | 0x10000000u | (count << 16); }
+constexpr DWORD D3DVSD_END() { return D3DVSD_END_TOKEN; }
 constexpr DWORD D3DVS_VERSION(int major, int minor) { return 0xFFFE0000u | (major << 8) | minor; }
 constexpr DWORD D3DPS_VERSION(int major, int minor) { return 0xFFFF0000u | (major << 8) | minor; }
 
@@ -815,6 +845,19 @@ public:
     IDirect3DTexture8* Container() const { return m_container; }
     D3DMULTISAMPLE_TYPE MultiSample() const { return m_multisample; }
 
+    // Moves on with every write the device knows of (unlock, draw, clear, copy), so the
+    // sampler's decoded copy can tell when it is stale.
+    uint32_t Generation() const { return m_generation; }
+    void Touch() { ++m_generation; }
+    // The texels as A8R8G8B8 for the sampler, kept by port/d3d8's texture code.
+    struct Decoded {
+        std::vector<uint32_t> argb;
+        uint32_t generation = ~0u;
+        const PALETTEENTRY* palette = nullptr;
+        uint32_t paletteGeneration = 0;
+    };
+    Decoded& DecodedCopy() { return m_decoded; }
+
 private:
     friend class IDirect3DDevice8;
     friend class IDirect3DTexture8;
@@ -828,6 +871,8 @@ private:
     bool m_lockable;
     bool m_locked = false;
     IDirect3DTexture8* m_container;
+    uint32_t m_generation = 0;
+    Decoded m_decoded;
 };
 
 class IDirect3DBaseTexture8 : public IDirect3DResource8 {
@@ -970,6 +1015,7 @@ struct D3D8Draw {
     UINT indexSize;          // 2 or 4
     int baseVertex;          // added to every index
     UINT minIndex, numVertices;
+    UINT firstVertex = 0;    // the start vertex of a non-indexed draw from buffers
 };
 
 class IDirect3DDevice8 : public D3D8Object {
@@ -1067,6 +1113,7 @@ public:
     const D3DPRESENT_PARAMETERS& PresentParameters() const { return m_params; }
     const D3DGAMMARAMP& GammaRamp() const { return m_gamma; }
     const PALETTEENTRY* Palette(UINT number) const;
+    uint32_t PaletteGeneration() const { return m_paletteGeneration; }
     bool InScene() const { return m_inScene; }
 
     struct Shader {
@@ -1134,6 +1181,7 @@ private:
     std::map<DWORD, Shader> m_pixelShaders;
     DWORD m_nextShader = 1;
     bool m_destroying = false;
+    uint32_t m_paletteGeneration = 0;
 };
 
 typedef IDirect3D8* LPDIRECT3D8;

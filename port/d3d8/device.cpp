@@ -7,6 +7,7 @@
 #include "port/d3d8/d3d8.h"
 #include "port/d3d8/format.h"
 #include "port/d3d8/profile.h"
+#include "port/d3d8/raster.h"
 #include "port/d3d8/recorder.h"
 
 namespace {
@@ -314,8 +315,14 @@ HRESULT IDirect3DDevice8::Present(const RECT* src, const RECT* dst, HWND window,
     // A flip chain hands every back buffer's contents one place on.
     if (m_params.SwapEffect == D3DSWAPEFFECT_FLIP)
         for (size_t i = 0; i + 1 < m_backBuffers.size(); ++i)
+        {
             std::swap(m_backBuffers[i]->m_bits, m_backBuffers[i + 1]->m_bits);
+            m_backBuffers[i]->Touch();
+            m_backBuffers[i + 1]->Touch();
+        }
     ++m_presents;
+    D3D8_ApplyGamma(m_gamma, m_front.data(), m_front.size());
+    D3D8_DumpFrame(m_front.data(), m_frontWidth, m_frontHeight, m_presents);
     if (gShowFrames)
         D3D8_ShowFrame(m_front.data(), m_frontWidth, m_frontHeight,
                        m_params.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE);
@@ -476,6 +483,7 @@ HRESULT IDirect3DDevice8::CopyRects(IDirect3DSurface8* src, const RECT* rects, U
                              src->Bits() + (size_t)(r.top / unit + y) * src->Pitch() + (size_t)(r.left / unit) * bytes,
                              (size_t)cols * bytes);
         }
+    dst->Touch();
     return call.Done(D3D_OK);
 }
 
@@ -583,17 +591,27 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
         LONG x1 = std::max(r.x1, view.x1), y1 = std::max(r.y1, view.y1);
         LONG x2 = std::min(r.x2, view.x2), y2 = std::min(r.y2, view.y2);
         if (flags & D3DCLEAR_TARGET) {
+            rt->Touch();
             LONG cx2 = std::min(x2, (LONG)rt->Width()), cy2 = std::min(y2, (LONG)rt->Height());
-            for (LONG y = y1; y < cy2; ++y)
-                for (LONG x = x1; x < cx2; ++x)
-                    D3D8Fmt_Write(rt->Format(), rt->Bits() + (size_t)y * rt->Pitch() + (size_t)x * colourBytes,
-                                  colourValue);
+            for (LONG y = y1; y < cy2; ++y) {
+                uint8_t* row = rt->Bits() + (size_t)y * rt->Pitch();
+                if (colourBytes == 4) {
+                    std::fill((uint32_t*)row + x1, (uint32_t*)row + std::max(x1, cx2), colourValue);
+                    continue;
+                }
+                for (LONG x = x1; x < cx2; ++x) D3D8Fmt_Write(rt->Format(), row + (size_t)x * colourBytes, colourValue);
+            }
         }
         if (ds && (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) {
             LONG dx2 = std::min(x2, (LONG)ds->Width()), dy2 = std::min(y2, (LONG)ds->Height());
             for (LONG y = y1; y < dy2; ++y)
                 for (LONG x = x1; x < dx2; ++x) {
                     uint8_t* p = ds->Bits() + (size_t)y * ds->Pitch() + (size_t)x * depthBytes;
+                    if (depthBytes == 4) {
+                        uint32_t* d = reinterpret_cast<uint32_t*>(p);
+                        *d = (*d & keepMask) | (depthValue & ~keepMask);
+                        continue;
+                    }
                     uint32_t old = D3D8Fmt_Read(ds->Format(), p);
                     D3D8Fmt_Write(ds->Format(), p, (old & keepMask) | (depthValue & ~keepMask));
                 }

@@ -181,6 +181,7 @@ HRESULT IDirect3DSurface8::UnlockRect() {
     if (call.Injected()) return call.Failure();
     if (!m_locked) return call.Done(D3DERR_INVALIDCALL);
     m_locked = false;
+    Touch();
     return call.Done(D3D_OK);
 }
 
@@ -263,6 +264,7 @@ HRESULT IDirect3DTexture8::UnlockRect(UINT level) {
     if (call.Injected()) return call.Failure();
     if (level >= m_levels.size() || !m_levels[level]->m_locked) return call.Done(D3DERR_INVALIDCALL);
     m_levels[level]->m_locked = false;
+    m_levels[level]->Touch();
     return call.Done(D3D_OK);
 }
 

@@ -30,7 +30,8 @@ D3D8Profile defaultProfile() {
     c.PrimitiveMiscCaps = D3DPMISCCAPS_MASKZ | D3DPMISCCAPS_CULLNONE | D3DPMISCCAPS_CULLCW |
                           D3DPMISCCAPS_CULLCCW | D3DPMISCCAPS_COLORWRITEENABLE | D3DPMISCCAPS_BLENDOP;
     c.RasterCaps = D3DPRASTERCAPS_ZTEST | D3DPRASTERCAPS_FOGVERTEX | D3DPRASTERCAPS_FOGTABLE |
-                   D3DPRASTERCAPS_MIPMAPLODBIAS | D3DPRASTERCAPS_FOGRANGE | D3DPRASTERCAPS_ZFOG;
+                   D3DPRASTERCAPS_MIPMAPLODBIAS | D3DPRASTERCAPS_FOGRANGE | D3DPRASTERCAPS_ZFOG |
+                   D3DPRASTERCAPS_WFOG;
     c.ZCmpCaps = c.AlphaCmpCaps = 0xFF;               // NEVER .. ALWAYS
     c.SrcBlendCaps = c.DestBlendCaps = 0x1FFF;        // ZERO .. BOTHINVSRCALPHA
     c.ShadeCaps = D3DPSHADECAPS_COLORGOURAUDRGB | D3DPSHADECAPS_SPECULARGOURAUDRGB |
@@ -57,7 +58,7 @@ D3D8Profile defaultProfile() {
     c.VertexProcessingCaps = D3DVTXPCAPS_MATERIALSOURCE7 | D3DVTXPCAPS_DIRECTIONALLIGHTS |
                              D3DVTXPCAPS_POSITIONALLIGHTS | D3DVTXPCAPS_LOCALVIEWER;
     c.MaxActiveLights = 8;
-    c.MaxPointSize = 64.0f;
+    c.MaxPointSize = 1.0f;  // points are single pixels: no sizes, no sprites
     c.MaxPrimitiveCount = 0xFFFFF;
     c.MaxVertexIndex = 0xFFFFF;
     c.MaxStreams = 16;

@@ -356,7 +356,9 @@ HRESULT IDirect3DDevice8::ValidateDevice(DWORD* passes) {
         DWORD cop = t[D3DTSS_COLOROP], aop = t[D3DTSS_ALPHAOP];
         if (cop < 1 || cop > 26 || !(caps.TextureOpCaps & D3D8_CAPBIT(cop)))
             return call.Done(D3DERR_UNSUPPORTEDCOLOROPERATION);
-        if (aop < 1 || aop > 26 || !(caps.TextureOpCaps & D3D8_CAPBIT(aop)))
+        // The colour-and-alpha combining ops have no meaning on alpha alone.
+        if (aop < 1 || aop > 26 || !(caps.TextureOpCaps & D3D8_CAPBIT(aop)) ||
+            (aop >= D3DTOP_MODULATEALPHA_ADDCOLOR && aop <= D3DTOP_MODULATEINVCOLOR_ADDALPHA))
             return call.Done(D3DERR_UNSUPPORTEDALPHAOPERATION);
         if (!argOk(t[D3DTSS_COLORARG0]) || !argOk(t[D3DTSS_COLORARG1]) || !argOk(t[D3DTSS_COLORARG2]))
             return call.Done(D3DERR_UNSUPPORTEDCOLORARG);
@@ -379,6 +381,7 @@ HRESULT IDirect3DDevice8::SetPaletteEntries(UINT number, const PALETTEENTRY* ent
     if (call.Injected()) return call.Failure();
     if (!entries) return call.Done(D3DERR_INVALIDCALL);
     m_palettes[number].assign(entries, entries + 256);
+    ++m_paletteGeneration;
     return call.Done(D3D_OK);
 }
 
@@ -481,7 +484,7 @@ HRESULT IDirect3DDevice8::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
         return call.Done(D3DERR_INVALIDCALL);
     if (primitiveCount && m_lost == LOST_NONE)
         Draw({type, primitiveCount, count, false, s.buffer->Data() + (size_t)startVertex * s.stride, s.stride,
-              nullptr, 0, 0, 0, count});
+              nullptr, 0, 0, 0, count, startVertex});
     return call.Done(D3D_OK);
 }
 

@@ -1,0 +1,70 @@
+// The drawing half of the software device: vertex processing, texture decoding and sampling,
+// rasterisation and the present-time image work (gamma, frame dumps).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "port/d3d8/d3d8.h"
+
+// A vertex after transform and lighting: clip-space position (x, y, z, w), or for
+// pre-transformed vertices the screen position with 1/w in pos[3]; colours as 0..1 floats;
+// the vertex fog factor (1: no fog); texture coordinates per set after the texture transform
+// (u, v, w, q).
+struct D3D8Vertex {
+    float pos[4];
+    float diffuse[4];  // r, g, b, a
+    float specular[4];
+    float fog;
+    float tex[8][4];
+};
+
+// What a vertex holds and where: byte offsets in the element's stream (-1 when absent).
+struct D3D8VertexLayout {
+    enum { POSITION, NORMAL, DIFFUSE, SPECULAR, TEX0, ELEMENTS = TEX0 + 8 };
+    bool valid = false;
+    bool pretransformed = false;
+    int normal = -1, diffuse = -1, specular = -1;
+    int texCount = 0;
+    int tex[8] = {};
+    int texDims[8] = {};
+    int stream[ELEMENTS] = {};  // the stream each element comes from
+    UINT streamSize[16] = {};   // bytes each stream's vertices need at least
+    uint32_t streams = 0;       // bit per stream read
+};
+D3D8VertexLayout D3D8_VertexLayout(DWORD fvf);
+// The layout a vertex-shader declaration gives the fixed-function pipeline, when it uses
+// types the pipeline knows (position FLOAT3 or FLOAT4, normal FLOAT3, colours D3DCOLOR,
+// texture coordinates FLOAT1 to FLOAT4); not valid otherwise.
+D3D8VertexLayout D3D8_DeclarationLayout(const std::vector<DWORD>& declaration);
+
+// Transforms, lights and fogs `count` vertices laid out by `layout`; stream k's first vertex
+// is at data[k], its vertices stride[k] bytes apart.
+void D3D8_ProcessVertices(const D3D8State& state, const D3D8VertexLayout& layout, const uint8_t* const* data,
+                          const UINT* stride, UINT count, D3D8Vertex* out);
+
+// The fog factor (1: no fog, 0: all fog) at distance `d` for D3DFOG_LINEAR, EXP and EXP2.
+float D3D8_FogFactor(DWORD mode, float start, float end, float density, float d);
+
+// One 4 x 4 block of DXT1, DXT3 or DXT5 as A8R8G8B8 texels, row by row.
+void D3D8_DecodeDxtBlock(D3DFORMAT format, const uint8_t* block, uint32_t out[16]);
+
+// A surface's texels as A8R8G8B8 rows (width x height), decoded again only when the surface
+// or the palette changed. P8 without a palette reads as opaque black.
+const uint32_t* D3D8_SurfaceArgb(IDirect3DSurface8* surface, const PALETTEENTRY* palette, uint32_t paletteGeneration);
+
+// Present-time work on the 32-bit front image: the gamma ramp (skipped when it is the
+// identity) and, when TZ2_FRAME_DUMP names a folder, a PNG of every Nth frame
+// (TZ2_FRAME_DUMP_EVERY, default 1) named frame_NNNNNN.png after the present count.
+void D3D8_ApplyGamma(const D3DGAMMARAMP& ramp, uint32_t* pixels, size_t count);
+void D3D8_DumpFrame(const uint32_t* pixels, UINT width, UINT height, uint32_t frameNumber);
+// Writes X8R8G8B8 rows as an RGB PNG; false with a message on standard error on failure.
+bool D3D8_WritePng(const char* path, const uint32_t* pixels, UINT width, UINT height);
+
+namespace D3D8Test {
+// Worker threads that share a draw's rows (1: the calling thread alone). The first use reads
+// TZ2_RASTER_THREADS, default the processor count (at most 16). The image is the same for
+// every count.
+void SetRasterThreads(int count);
+int RasterThreads();
+}  // namespace D3D8Test

@@ -1,0 +1,1213 @@
+#include "port/d3d8/raster.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <array>
+#include <cmath>
+#include <functional>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <sys/stat.h>
+#include <vector>
+
+#include "port/d3d8/d3d8.h"
+#include "port/d3d8/format.h"
+#include "port/d3d8/profile.h"
+
+namespace {
+
+DWORD asDword(float f) {
+    DWORD d;
+    std::memcpy(&d, &f, 4);
+    return d;
+}
+
+struct TLVertex {  // XYZRHW | DIFFUSE | SPECULAR | TEX1
+    float x, y, z, rhw;
+    D3DCOLOR diffuse, specular;
+    float u, v;
+};
+constexpr DWORD kTLFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1;
+
+struct LVertex {  // XYZ | NORMAL | DIFFUSE | TEX1
+    float x, y, z;
+    float nx, ny, nz;
+    D3DCOLOR diffuse;
+    float u, v;
+};
+constexpr DWORD kLFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+D3DMATRIX identity() {
+    D3DMATRIX m{};
+    for (int i = 0; i < 4; ++i) m.m[i][i] = 1.0f;
+    return m;
+}
+
+// Left-handed perspective projection mapping eye z in [zn, zf] to depth [0, 1].
+D3DMATRIX perspective(float fovY, float aspect, float zn, float zf) {
+    D3DMATRIX m{};
+    float ys = 1.0f / std::tan(fovY / 2), xs = ys / aspect;
+    m.m[0][0] = xs;
+    m.m[1][1] = ys;
+    m.m[2][2] = zf / (zf - zn);
+    m.m[2][3] = 1.0f;
+    m.m[3][2] = -zn * zf / (zf - zn);
+    return m;
+}
+
+int byteOf(float v) { return (int)(std::min(1.0f, std::max(0.0f, v)) * 255.0f + 0.5f); }
+
+class Raster : public testing::Test {
+protected:
+    void SetUp() override {
+        D3D8Test::ResetProfile();
+        D3D8Test::SetRasterThreads(1);
+        d3d = Direct3DCreate8(D3D_SDK_VERSION);
+        ASSERT_NE(d3d, nullptr);
+    }
+    void TearDown() override {
+        if (dev) {
+            EXPECT_EQ(dev->Release(), 0u);
+        }
+        EXPECT_EQ(d3d->Release(), 0u);
+        D3D8Test::SetRasterThreads(1);
+    }
+    void Create(UINT w, UINT h, D3DFORMAT depth = D3DFMT_D24S8, D3DFORMAT colour = D3DFMT_A8R8G8B8) {
+        D3DPRESENT_PARAMETERS pp{};
+        pp.BackBufferWidth = w;
+        pp.BackBufferHeight = h;
+        pp.BackBufferFormat = colour;
+        pp.BackBufferCount = 1;
+        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        pp.Windowed = TRUE;
+        pp.EnableAutoDepthStencil = depth != D3DFMT_UNKNOWN;
+        pp.AutoDepthStencilFormat = depth;
+        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev),
+                  D3D_OK);
+        ASSERT_EQ(dev->BeginScene(), D3D_OK);
+        DWORD clear = D3DCLEAR_TARGET;
+        if (depth != D3DFMT_UNKNOWN) clear |= D3DCLEAR_ZBUFFER;
+        if (D3D8Fmt_StencilBits(depth)) clear |= D3DCLEAR_STENCIL;
+        ASSERT_EQ(dev->Clear(0, nullptr, clear, 0, 1.0f, 0), D3D_OK);
+        // Plain colour from the diffuse, no culling.
+        dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        dev->SetRenderState(D3DRS_LIGHTING, FALSE);
+        dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+        dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+        dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+        dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    }
+    IDirect3DSurface8* Target() const { return dev->State().renderTarget; }
+    uint32_t At(UINT x, UINT y) const {
+        IDirect3DSurface8* rt = Target();
+        D3DFORMAT f = rt->Format();
+        return D3D8Fmt_ToArgb(f, D3D8Fmt_Read(f, rt->Bits() + y * rt->Pitch() + x * (D3D8Fmt_Bits(f) / 8)));
+    }
+    uint32_t StencilAt(UINT x, UINT y) const {
+        IDirect3DSurface8* ds = dev->State().depthStencil;
+        return D3D8Fmt_UnpackStencil(ds->Format(), D3D8Fmt_Read(ds->Format(), ds->Bits() + y * ds->Pitch() + x * 4));
+    }
+    // A screen rectangle [x0, x1) x [y0, y1) as two pre-transformed triangles.
+    void Rect(float x0, float y0, float x1, float y1, D3DCOLOR colour, float z = 0.5f, D3DCOLOR specular = 0xFF000000,
+              float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1) {
+        TLVertex q[4] = {{x0 - 0.5f, y0 - 0.5f, z, 1, colour, specular, u0, v0},
+                         {x1 - 0.5f, y0 - 0.5f, z, 1, colour, specular, u1, v0},
+                         {x0 - 0.5f, y1 - 0.5f, z, 1, colour, specular, u0, v1},
+                         {x1 - 0.5f, y1 - 0.5f, z, 1, colour, specular, u1, v1}};
+        ASSERT_EQ(dev->SetVertexShader(kTLFvf), D3D_OK);
+        ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(TLVertex)), D3D_OK);
+    }
+    IDirect3DTexture8* Texture(UINT w, UINT h, D3DFORMAT f, const std::vector<uint32_t>& argb, UINT levels = 1) {
+        IDirect3DTexture8* t = nullptr;
+        EXPECT_EQ(dev->CreateTexture(w, h, levels, 0, f, D3DPOOL_MANAGED, &t), D3D_OK);
+        D3DLOCKED_RECT lr;
+        EXPECT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+        UINT bytes = D3D8Fmt_Bits(f) / 8;
+        for (UINT y = 0; y < h; ++y)
+            for (UINT x = 0; x < w; ++x)
+                D3D8Fmt_Write(f, (uint8_t*)lr.pBits + y * lr.Pitch + x * bytes, D3D8Fmt_FromArgb(f, argb[y * w + x]));
+        EXPECT_EQ(t->UnlockRect(0), D3D_OK);
+        return t;
+    }
+
+    IDirect3D8* d3d = nullptr;
+    IDirect3DDevice8* dev = nullptr;
+};
+
+// ---- rasterisation rules ----------------------------------------------------------------------
+TEST_F(Raster, FullScreenQuadLandsEachTexelOnItsPixels) {
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        D3D8Test::SetRasterThreads(threads);
+        Create(16, 16);
+        std::vector<uint32_t> texels(16);
+        for (int i = 0; i < 16; ++i) texels[i] = 0xFF000000u | (uint32_t)(i * 0x0F1020 + 0x0A);
+        IDirect3DTexture8* tex = Texture(4, 4, D3DFMT_A8R8G8B8, texels);
+        dev->SetTexture(0, tex);
+        dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        Rect(0, 0, 16, 16, 0xFFFFFFFF);
+        for (UINT y = 0; y < 16; ++y)
+            for (UINT x = 0; x < 16; ++x) ASSERT_EQ(At(x, y), texels[(y / 4) * 4 + x / 4]) << x << "," << y;
+        dev->SetTexture(0, nullptr);
+        EXPECT_EQ(tex->Release(), 0u);
+        EXPECT_EQ(dev->Release(), 0u);
+        dev = nullptr;
+    }
+}
+
+TEST_F(Raster, SharedEdgesAreDrawnOnceByTheTopLeftRule) {
+    Create(8, 8);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    // Two triangles of a quad whose edges pass exactly through pixel centres.
+    TLVertex q[4] = {{1, 1, 0.5f, 1, 0x01010101, 0, 0, 0},
+                     {6, 1, 0.5f, 1, 0x01010101, 0, 0, 0},
+                     {1, 6, 0.5f, 1, 0x01010101, 0, 0, 0},
+                     {6, 6, 0.5f, 1, 0x01010101, 0, 0, 0}};
+    dev->SetVertexShader(kTLFvf);
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(TLVertex));
+    for (UINT y = 0; y < 8; ++y)
+        for (UINT x = 0; x < 8; ++x) {
+            // Left and top edges in, right and bottom out; the diagonal once.
+            uint32_t want = (x >= 1 && x < 6 && y >= 1 && y < 6) ? 0x01010101u : 0u;
+            EXPECT_EQ(At(x, y), want) << x << "," << y;
+        }
+}
+
+TEST_F(Raster, CullModesDropOneWinding) {
+    struct Case {
+        DWORD cull;
+        bool clockwise, drawn;
+    };
+    const Case cases[] = {{D3DCULL_NONE, true, true},  {D3DCULL_NONE, false, true}, {D3DCULL_CCW, true, true},
+                          {D3DCULL_CCW, false, false}, {D3DCULL_CW, true, false},   {D3DCULL_CW, false, true}};
+    Create(8, 8);
+    dev->SetVertexShader(kTLFvf);
+    for (const Case& c : cases) {
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        dev->SetRenderState(D3DRS_CULLMODE, c.cull);
+        // On screen (y down), 0 -> 1 -> 2 turns clockwise.
+        TLVertex t[3] = {{0, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0},
+                         {8, 0, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0},
+                         {0, 8, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0}};
+        if (!c.clockwise) std::swap(t[1], t[2]);
+        dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, t, sizeof(TLVertex));
+        EXPECT_EQ(At(1, 1), c.drawn ? 0xFFFFFFFFu : 0u) << c.cull << " " << c.clockwise;
+    }
+    // Strips alternate their order so every triangle keeps the first one's winding; fans
+    // share their first vertex. Both cover the whole target with clockwise triangles.
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    const TLVertex strip[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0},
+                               {7.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0},
+                               {-0.5f, 7.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0},
+                               {7.5f, 7.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0}};
+    const TLVertex fan[4] = {strip[0], strip[1], strip[3], strip[2]};
+    for (D3DPRIMITIVETYPE type : {D3DPT_TRIANGLESTRIP, D3DPT_TRIANGLEFAN}) {
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        dev->DrawPrimitiveUP(type, 2, type == D3DPT_TRIANGLESTRIP ? strip : fan, sizeof(TLVertex));
+        int lit = 0;
+        for (UINT y = 0; y < 8; ++y)
+            for (UINT x = 0; x < 8; ++x) lit += At(x, y) == 0xFFFFFFFFu;
+        EXPECT_EQ(lit, 64) << type;
+    }
+}
+
+TEST_F(Raster, DepthOrdersOverlappingTrianglesInEveryDepthFormat) {
+    for (D3DFORMAT df : {D3DFMT_D16, D3DFMT_D15S1, D3DFMT_D24S8, D3DFMT_D24X8, D3DFMT_D32}) {
+        SCOPED_TRACE(df);
+        Create(8, 8, df);
+        for (bool nearFirst : {true, false}) {
+            dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+            if (nearFirst) {
+                Rect(0, 0, 6, 6, 0xFFFF0000, 0.30f);
+                Rect(2, 2, 8, 8, 0xFF00FF00, 0.31f);
+            } else {
+                Rect(2, 2, 8, 8, 0xFF00FF00, 0.31f);
+                Rect(0, 0, 6, 6, 0xFFFF0000, 0.30f);
+            }
+            EXPECT_EQ(At(3, 3), 0xFFFF0000u);  // the nearer one wins either way
+            EXPECT_EQ(At(7, 7), 0xFF00FF00u);
+            EXPECT_EQ(At(0, 0), 0xFFFF0000u);
+        }
+        // Without depth writes the later draw is not kept out.
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        dev->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+        Rect(0, 0, 6, 6, 0xFFFF0000, 0.30f);
+        Rect(2, 2, 8, 8, 0xFF00FF00, 0.31f);
+        EXPECT_EQ(At(3, 3), 0xFF00FF00u);
+        EXPECT_EQ(dev->Release(), 0u);
+        dev = nullptr;
+    }
+}
+
+TEST_F(Raster, TriangleCrossingTheNearPlaneLeavesNothingBehindTheEye) {
+    Create(32, 32);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    D3DMATRIX proj = perspective(1.5f, 1.0f, 1.0f, 100.0f), id = identity();
+    dev->SetTransform(D3DTS_PROJECTION, &proj);
+    dev->SetTransform(D3DTS_VIEW, &id);
+    dev->SetTransform(D3DTS_WORLD, &id);
+    dev->SetVertexShader(kLFvf);
+    // A floor under the eye reaching from behind it to far ahead: unclipped, the part behind
+    // the eye would fold over into the upper half of the screen.
+    LVertex t[3] = {{-40, -1, -20, 0, 1, 0, 0xFFFFFFFF, 0, 0},
+                    {40, -1, -20, 0, 1, 0, 0xFFFFFFFF, 0, 0},
+                    {0, -1, 50, 0, 1, 0, 0xFFFFFFFF, 0, 0}};
+    ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, t, sizeof(LVertex)), D3D_OK);
+    int below = 0;
+    for (UINT y = 0; y < 32; ++y)
+        for (UINT x = 0; x < 32; ++x) {
+            if (y < 16) {
+                EXPECT_EQ(At(x, y), 0u) << x << "," << y;
+            }
+            below += At(x, y) != 0;
+        }
+    EXPECT_GT(below, 100);
+}
+
+// ---- blending, alpha test, write mask -----------------------------------------------------------
+TEST_F(Raster, BlendFactorsAndOperationsFollowTheFormula) {
+    Create(2, 2);
+    const float src[4] = {0.8f, 0.4f, 0.2f, 0.6f}, dst[4] = {0.2f, 0.6f, 1.0f, 0.4f};
+    auto colour = [](const float* c) {
+        return D3DCOLOR(((uint32_t)byteOf(c[3]) << 24) | ((uint32_t)byteOf(c[0]) << 16) |
+                        ((uint32_t)byteOf(c[1]) << 8) | (uint32_t)byteOf(c[2]));
+    };
+    // Exact 8-bit inputs for the formula.
+    float s[4], d[4];
+    for (int k = 0; k < 4; ++k) {
+        s[k] = (float)byteOf(src[k]) / 255.0f;
+        d[k] = (float)byteOf(dst[k]) / 255.0f;
+    }
+    auto factor = [&](DWORD f, int k) -> float {
+        switch (f) {
+            case D3DBLEND_ZERO: return 0;
+            case D3DBLEND_ONE: return 1;
+            case D3DBLEND_SRCCOLOR: return s[k];
+            case D3DBLEND_INVSRCCOLOR: return 1 - s[k];
+            case D3DBLEND_SRCALPHA: return s[3];
+            case D3DBLEND_INVSRCALPHA: return 1 - s[3];
+            case D3DBLEND_DESTALPHA: return d[3];
+            case D3DBLEND_INVDESTALPHA: return 1 - d[3];
+            case D3DBLEND_DESTCOLOR: return d[k];
+            case D3DBLEND_INVDESTCOLOR: return 1 - d[k];
+            case D3DBLEND_SRCALPHASAT: return k == 3 ? 1 : std::min(s[3], 1 - d[3]);
+        }
+        return -1;
+    };
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    for (DWORD op = D3DBLENDOP_ADD; op <= D3DBLENDOP_MAX; ++op)
+        for (DWORD sf = D3DBLEND_ZERO; sf <= D3DBLEND_BOTHINVSRCALPHA; ++sf)
+            for (DWORD df = D3DBLEND_ZERO; df <= D3DBLEND_SRCALPHASAT; ++df) {
+                dev->Clear(0, nullptr, D3DCLEAR_TARGET, colour(dst), 1.0f, 0);
+                dev->SetRenderState(D3DRS_BLENDOP, op);
+                dev->SetRenderState(D3DRS_SRCBLEND, sf);
+                dev->SetRenderState(D3DRS_DESTBLEND, df);
+                Rect(0, 0, 1, 1, colour(src));
+                uint32_t want = 0;
+                for (int k = 0; k < 4; ++k) {
+                    DWORD a = sf, b = df;
+                    if (sf == D3DBLEND_BOTHSRCALPHA) a = D3DBLEND_SRCALPHA, b = D3DBLEND_INVSRCALPHA;
+                    if (sf == D3DBLEND_BOTHINVSRCALPHA) a = D3DBLEND_INVSRCALPHA, b = D3DBLEND_SRCALPHA;
+                    float x = s[k] * factor(a, k), y = d[k] * factor(b, k), r;
+                    switch (op) {
+                        case D3DBLENDOP_SUBTRACT: r = x - y; break;
+                        case D3DBLENDOP_REVSUBTRACT: r = y - x; break;
+                        case D3DBLENDOP_MIN: r = std::min(s[k], d[k]); break;
+                        case D3DBLENDOP_MAX: r = std::max(s[k], d[k]); break;
+                        default: r = x + y;
+                    }
+                    int shift = k == 3 ? 24 : 16 - 8 * k;
+                    want |= (uint32_t)byteOf(r) << shift;
+                }
+                ASSERT_EQ(At(0, 0), want) << "op " << op << " src " << sf << " dest " << df;
+                EXPECT_EQ(At(1, 1), colour(dst));
+            }
+}
+
+TEST_F(Raster, AlphaTestAndColourWriteMaskKeepPixels) {
+    Create(4, 4);
+    struct Case {
+        DWORD func, ref;
+        bool drawn;
+    };
+    const Case cases[] = {{D3DCMP_GREATER, 0x7F, true},  {D3DCMP_GREATER, 0x80, false}, {D3DCMP_LESS, 0x81, true},
+                          {D3DCMP_EQUAL, 0x80, true},    {D3DCMP_NOTEQUAL, 0x80, false}, {D3DCMP_NEVER, 0, false}};
+    dev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    for (const Case& c : cases) {
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+        dev->SetRenderState(D3DRS_ALPHAFUNC, c.func);
+        dev->SetRenderState(D3DRS_ALPHAREF, c.ref);
+        Rect(0, 0, 4, 4, 0x80FFFFFF, 0.5f);
+        EXPECT_EQ(At(1, 1), c.drawn ? 0x80FFFFFFu : 0xFF000000u) << c.func << " " << c.ref;
+        // A discarded pixel leaves the depth alone: a farther draw still lands.
+        dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+        Rect(0, 0, 4, 4, 0xFF0000FF, 0.7f);
+        EXPECT_EQ(At(1, 1), c.drawn ? 0x80FFFFFFu : 0xFF0000FFu);
+        dev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    }
+    dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0x11223344, 1.0f, 0);
+    dev->SetRenderState(D3DRS_COLORWRITEENABLE, D3DCOLORWRITEENABLE_RED | D3DCOLORWRITEENABLE_ALPHA);
+    Rect(0, 0, 4, 4, 0xAABBCCDD);
+    EXPECT_EQ(At(2, 2), 0xAABB3344u);
+}
+
+TEST_F(Raster, SixteenBitTargetsBlendAndStoreTheirChannels) {
+    Create(4, 4);
+    for (D3DFORMAT f : {D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5}) {
+        SCOPED_TRACE(f);
+        IDirect3DSurface8 *rt = nullptr, *back = nullptr, *depth = nullptr;
+        ASSERT_EQ(dev->CreateRenderTarget(4, 4, f, D3DMULTISAMPLE_NONE, TRUE, &rt), D3D_OK);
+        dev->GetRenderTarget(&back);
+        dev->GetDepthStencilSurface(&depth);
+        ASSERT_EQ(dev->SetRenderTarget(rt, depth), D3D_OK);
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0);
+        dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+        Rect(0, 0, 2, 2, 0x80FF0000);
+        // Half red over blue, then cut to the format's bits.
+        uint32_t want = D3D8Fmt_ToArgb(f, D3D8Fmt_FromArgb(f, 0xFF80007F));
+        EXPECT_EQ(At(1, 1), want);
+        EXPECT_EQ(At(3, 3), D3D8Fmt_ToArgb(f, D3D8Fmt_FromArgb(f, 0xFF0000FF)));
+        dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        dev->SetRenderTarget(back, depth);
+        back->Release();
+        depth->Release();
+        EXPECT_EQ(rt->Release(), 0u);
+    }
+}
+
+// ---- stencil ----------------------------------------------------------------------------------
+TEST_F(Raster, StencilIncrementMarksShadowsAndTheMasksHold) {
+    Create(8, 8, D3DFMT_D24S8);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFFFFFFFF, 1.0f, 0);
+    // Two overlapping shadow volumes counted into the stencil, colour untouched.
+    dev->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+    dev->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    dev->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_INCR);
+    dev->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    dev->SetRenderState(D3DRS_COLORWRITEENABLE, 0);
+    Rect(0, 0, 6, 8, 0xFF000000);
+    Rect(2, 0, 8, 8, 0xFF000000);
+    EXPECT_EQ(At(3, 3), 0xFFFFFFFFu);
+    EXPECT_EQ(StencilAt(0, 0), 1u);
+    EXPECT_EQ(StencilAt(3, 0), 2u);
+    EXPECT_EQ(StencilAt(7, 0), 1u);
+    // Behind the depth buffer: the z-fail op runs instead.
+    dev->Clear(1, std::vector<D3DRECT>{{0, 6, 8, 8}}.data(), D3DCLEAR_ZBUFFER, 0, 0.1f, 0);
+    dev->SetRenderState(D3DRS_STENCILZFAIL, D3DSTENCILOP_DECR);
+    Rect(0, 6, 1, 7, 0xFF000000);
+    EXPECT_EQ(StencilAt(0, 6), 0u);
+    // Shade where the count is not 0.
+    dev->SetRenderState(D3DRS_COLORWRITEENABLE, 0xF);
+    dev->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    dev->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_NOTEQUAL);
+    dev->SetRenderState(D3DRS_STENCILREF, 0);
+    dev->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+    Rect(0, 0, 8, 8, 0xFF404040);
+    EXPECT_EQ(At(3, 3), 0xFF404040u);
+    EXPECT_EQ(At(0, 6), 0xFFFFFFFFu);
+    // The read mask compares the low bit only; the write mask keeps the high bits.
+    dev->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+    dev->SetRenderState(D3DRS_STENCILREF, 0x11);
+    dev->SetRenderState(D3DRS_STENCILMASK, 0x01);
+    dev->SetRenderState(D3DRS_STENCILWRITEMASK, 0x0F);
+    dev->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+    dev->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0xF3);
+    Rect(0, 0, 8, 8, 0xFF000000);
+    EXPECT_EQ(StencilAt(4, 4), 0xF1u);
+    // INCR wraps, INCRSAT holds at the top.
+    for (DWORD op : {D3DSTENCILOP_INCR, D3DSTENCILOP_INCRSAT}) {
+        dev->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+        dev->SetRenderState(D3DRS_STENCILWRITEMASK, 0xFF);
+        dev->SetRenderState(D3DRS_STENCILPASS, op);
+        dev->Clear(0, nullptr, D3DCLEAR_STENCIL, 0, 1.0f, 0xFF);
+        Rect(0, 0, 8, 8, 0xFF000000);
+        EXPECT_EQ(StencilAt(4, 4), op == D3DSTENCILOP_INCR ? 0u : 0xFFu);
+    }
+}
+
+// ---- fog ----------------------------------------------------------------------------------------
+TEST(D3D8Fog, FactorsFollowTheThreeFormulas) {
+    struct Case {
+        DWORD mode;
+        float d, want;
+    };
+    // start 10, end 110, density 0.02
+    const Case cases[] = {
+        {D3DFOG_LINEAR, 0.0f, 1.0f},     {D3DFOG_LINEAR, 10.0f, 1.0f},   {D3DFOG_LINEAR, 35.0f, 0.75f},
+        {D3DFOG_LINEAR, 110.0f, 0.0f},   {D3DFOG_LINEAR, 500.0f, 0.0f},  {D3DFOG_EXP, 0.0f, 1.0f},
+        {D3DFOG_EXP, 50.0f, std::exp(-1.0f)}, {D3DFOG_EXP2, 50.0f, std::exp(-1.0f)},
+        {D3DFOG_EXP2, 100.0f, std::exp(-4.0f)}, {D3DFOG_NONE, 100.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(D3D8_FogFactor(c.mode, 10.0f, 110.0f, 0.02f, c.d), c.want, 1e-6f) << c.mode << " at " << c.d;
+    EXPECT_EQ(D3D8_FogFactor(D3DFOG_LINEAR, 5.0f, 5.0f, 0, 4.0f), 1.0f);  // no division by 0
+}
+
+TEST_F(Raster, VertexAndTableFogBlendTowardsTheFogColour) {
+    Create(8, 8);
+    D3DMATRIX proj = perspective(1.0f, 1.0f, 1.0f, 1000.0f), id = identity();
+    dev->SetTransform(D3DTS_PROJECTION, &proj);
+    dev->SetTransform(D3DTS_VIEW, &id);
+    dev->SetTransform(D3DTS_WORLD, &id);
+    dev->SetRenderState(D3DRS_FOGENABLE, TRUE);
+    dev->SetRenderState(D3DRS_FOGCOLOR, 0x000000FF);
+    dev->SetRenderState(D3DRS_FOGSTART, asDword(10.0f));
+    dev->SetRenderState(D3DRS_FOGEND, asDword(110.0f));
+    dev->SetRenderState(D3DRS_FOGDENSITY, asDword(0.02f));
+    dev->SetVertexShader(kLFvf);
+    const float depth = 50.0f;
+    for (bool table : {false, true})
+        for (DWORD mode : {D3DFOG_LINEAR, D3DFOG_EXP, D3DFOG_EXP2}) {
+            dev->SetRenderState(table ? D3DRS_FOGTABLEMODE : D3DRS_FOGVERTEXMODE, mode);
+            dev->SetRenderState(table ? D3DRS_FOGVERTEXMODE : D3DRS_FOGTABLEMODE, D3DFOG_NONE);
+            dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+            LVertex q[4] = {{-100, -100, depth, 0, 0, -1, 0xFFFF0000, 0, 0},
+                            {100, -100, depth, 0, 0, -1, 0xFFFF0000, 0, 0},
+                            {-100, 100, depth, 0, 0, -1, 0xFFFF0000, 0, 0},
+                            {100, 100, depth, 0, 0, -1, 0xFFFF0000, 0, 0}};
+            ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(LVertex)), D3D_OK);
+            float f = D3D8_FogFactor(mode, 10.0f, 110.0f, 0.02f, depth);
+            uint32_t got = At(4, 4);
+            EXPECT_NEAR((int)((got >> 16) & 0xFF), 255.0f * f, 1.0f) << table << " " << mode;
+            EXPECT_NEAR((int)(got & 0xFF), 255.0f * (1 - f), 1.0f) << table << " " << mode;
+        }
+}
+
+// ---- texture stages -----------------------------------------------------------------------------
+TEST_F(Raster, EveryTextureOperationOnConstantInputs) {
+    Create(2, 2);
+    // diffuse, texture (1 x 1), texture factor, specular; results by the formulas, 0..255.
+    const uint32_t D = 0x80C08040, T = 0x40408020, F = 0xC0204080, S = 0x00102030;
+    auto ch = [](uint32_t c, int k) { return (float)((c >> (k == 3 ? 24 : 16 - 8 * k)) & 0xFF) / 255.0f; };
+    IDirect3DTexture8* tex = Texture(1, 1, D3DFMT_A8R8G8B8, {T});
+    dev->SetTexture(0, tex);
+    struct Case {
+        DWORD op;
+        std::function<float(int)> f;  // channel k of the result
+    };
+    auto d = [&](int k) { return ch(D, k); };
+    auto t = [&](int k) { return ch(T, k); };
+    auto fa = ch(F, 3);
+    auto c01 = [](float v) { return std::min(1.0f, std::max(0.0f, v)); };
+    // arg1 texture, arg2 diffuse, arg0 factor
+    const Case cases[] = {
+        {D3DTOP_SELECTARG1, [&](int k) { return t(k); }},
+        {D3DTOP_SELECTARG2, [&](int k) { return d(k); }},
+        {D3DTOP_MODULATE, [&](int k) { return t(k) * d(k); }},
+        {D3DTOP_MODULATE2X, [&](int k) { return c01(2 * t(k) * d(k)); }},
+        {D3DTOP_MODULATE4X, [&](int k) { return c01(4 * t(k) * d(k)); }},
+        {D3DTOP_ADD, [&](int k) { return c01(t(k) + d(k)); }},
+        {D3DTOP_ADDSIGNED, [&](int k) { return c01(t(k) + d(k) - 0.5f); }},
+        {D3DTOP_ADDSIGNED2X, [&](int k) { return c01(2 * (t(k) + d(k) - 0.5f)); }},
+        {D3DTOP_SUBTRACT, [&](int k) { return c01(t(k) - d(k)); }},
+        {D3DTOP_ADDSMOOTH, [&](int k) { return c01(t(k) + d(k) - t(k) * d(k)); }},
+        {D3DTOP_BLENDDIFFUSEALPHA, [&](int k) { return t(k) * d(3) + d(k) * (1 - d(3)); }},
+        {D3DTOP_BLENDTEXTUREALPHA, [&](int k) { return t(k) * t(3) + d(k) * (1 - t(3)); }},
+        {D3DTOP_BLENDFACTORALPHA, [&](int k) { return t(k) * fa + d(k) * (1 - fa); }},
+        {D3DTOP_BLENDTEXTUREALPHAPM, [&](int k) { return c01(t(k) + d(k) * (1 - t(3))); }},
+        {D3DTOP_BLENDCURRENTALPHA, [&](int k) { return t(k) * d(3) + d(k) * (1 - d(3)); }},
+        {D3DTOP_MODULATEALPHA_ADDCOLOR, [&](int k) { return k == 3 ? -1 : c01(t(k) + t(3) * d(k)); }},
+        {D3DTOP_MODULATECOLOR_ADDALPHA, [&](int k) { return k == 3 ? -1 : c01(t(k) * d(k) + t(3)); }},
+        {D3DTOP_MODULATEINVALPHA_ADDCOLOR, [&](int k) { return k == 3 ? -1 : c01((1 - t(3)) * d(k) + t(k)); }},
+        {D3DTOP_MODULATEINVCOLOR_ADDALPHA, [&](int k) { return k == 3 ? -1 : c01((1 - t(k)) * d(k) + t(3)); }},
+        {D3DTOP_DOTPRODUCT3,
+         [&](int) {
+             float s = 0;
+             for (int j = 0; j < 3; ++j) s += (t(j) - 0.5f) * (d(j) - 0.5f);
+             return c01(4 * s);
+         }},
+        {D3DTOP_MULTIPLYADD, [&](int k) { return c01(ch(F, k) + t(k) * d(k)); }},
+        {D3DTOP_LERP, [&](int k) { return ch(F, k) * t(k) + (1 - ch(F, k)) * d(k); }},
+    };
+    dev->SetRenderState(D3DRS_TEXTUREFACTOR, F);
+    for (const Case& c : cases) {
+        for (DWORD st : {D3DTSS_COLOROP, D3DTSS_ALPHAOP}) {
+            bool colourOnly = c.f(3) < 0;
+            if (st == D3DTSS_ALPHAOP && colourOnly) continue;
+            dev->SetTextureStageState(0, D3DTSS_COLOROP, st == D3DTSS_COLOROP ? c.op : D3DTOP_SELECTARG1);
+            dev->SetTextureStageState(0, D3DTSS_ALPHAOP, st == D3DTSS_ALPHAOP ? c.op : D3DTOP_SELECTARG1);
+            for (auto [a0, a1, a2] : {std::array<DWORD, 3>{D3DTSS_COLORARG0, D3DTSS_COLORARG1, D3DTSS_COLORARG2},
+                                      std::array<DWORD, 3>{D3DTSS_ALPHAARG0, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2}}) {
+                dev->SetTextureStageState(0, (D3DTEXTURESTAGESTATETYPE)a0, D3DTA_TFACTOR);
+                dev->SetTextureStageState(0, (D3DTEXTURESTAGESTATETYPE)a1, D3DTA_TEXTURE);
+                dev->SetTextureStageState(0, (D3DTEXTURESTAGESTATETYPE)a2, D3DTA_DIFFUSE);
+            }
+            DWORD passes = 0;
+            EXPECT_EQ(dev->ValidateDevice(&passes), D3D_OK) << c.op;
+            dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+            Rect(0, 0, 1, 1, D, 0.5f, S);
+            uint32_t got = At(0, 0);
+            for (int k = 0; k < 4; ++k) {
+                bool tested = st == D3DTSS_COLOROP ? k < 3 : k == 3;
+                // A dot product as colour op fills alpha as well.
+                if (st == D3DTSS_COLOROP && c.op == D3DTOP_DOTPRODUCT3) tested = true;
+                float want = tested ? c.f(k) : ch(T, k);
+                int g = (int)((got >> (k == 3 ? 24 : 16 - 8 * k)) & 0xFF);
+                EXPECT_NEAR(g, want * 255.0f, 0.51f) << "op " << c.op << (st == D3DTSS_ALPHAOP ? " alpha" : " colour")
+                                                     << " channel " << k;
+            }
+        }
+    }
+    // Modifiers, the specular and temp arguments, and a second stage on the current value.
+    dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE | D3DTA_COMPLEMENT);
+    dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_SPECULAR | D3DTA_COMPLEMENT);
+    dev->SetTextureStageState(0, D3DTSS_RESULTARG, D3DTA_TEMP);
+    dev->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_ADD);
+    dev->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEMP);
+    dev->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_TFACTOR | D3DTA_ALPHAREPLICATE);
+    dev->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    dev->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_TEMP);
+    Rect(0, 0, 1, 1, D, 0.5f, S);
+    // (1 - T) + F.a per channel; alpha 1 - S.a.
+    EXPECT_EQ(At(0, 0), 0xFFFFFFFFu & ((0xFFu << 24) | (0xFFu << 16) | (0xFFu << 8) | 0xFFu));
+    dev->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_SPECULAR);
+    Rect(0, 0, 1, 1, D, 0.5f, S);
+    EXPECT_EQ(At(0, 0), 0xFFCF9FFFu);  // (1 - T) + S: BF+10, 7F+20, DF+30 clamped
+    dev->SetTexture(0, nullptr);
+    EXPECT_EQ(tex->Release(), 0u);
+}
+
+TEST_F(Raster, SpecularAddsAfterTheStagesWhenEnabled) {
+    Create(2, 2);
+    Rect(0, 0, 1, 1, 0xFF204060, 0.5f, 0x00F01010);
+    EXPECT_EQ(At(0, 0), 0xFF204060u);
+    dev->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+    Rect(0, 0, 1, 1, 0xFF204060, 0.5f, 0x00F01010);
+    EXPECT_EQ(At(0, 0), 0xFFFF5070u);
+}
+
+TEST_F(Raster, ValidateDeviceRefusesWhatIsNotDrawn) {
+    Create(2, 2);
+    DWORD passes;
+    dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_BUMPENVMAP);
+    EXPECT_EQ(dev->ValidateDevice(&passes), D3DERR_UNSUPPORTEDCOLOROPERATION);
+    dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATEALPHA_ADDCOLOR);  // a colour-only op
+    EXPECT_EQ(dev->ValidateDevice(&passes), D3DERR_UNSUPPORTEDALPHAOPERATION);
+    dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_PREMODULATE);
+    EXPECT_EQ(dev->ValidateDevice(&passes), D3DERR_UNSUPPORTEDALPHAOPERATION);
+    dev->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    EXPECT_EQ(dev->ValidateDevice(&passes), D3D_OK);
+    EXPECT_EQ(passes, 1u);
+}
+
+// ---- textures ------------------------------------------------------------------------------------
+// A decoder written from the block layout bit by bit, to check the device's.
+uint32_t referenceDxt(D3DFORMAT f, const uint8_t* b, int x, int y) {
+    auto bitsAt = [](const uint8_t* p, int first, int count) {
+        uint32_t v = 0;
+        for (int i = 0; i < count; ++i) v |= (uint32_t)((p[(first + i) / 8] >> ((first + i) % 8)) & 1) << i;
+        return v;
+    };
+    const uint8_t* cb = f == D3DFMT_DXT1 ? b : b + 8;
+    uint32_t c[2] = {bitsAt(cb, 0, 16), bitsAt(cb, 16, 16)};
+    int rgb[4][3];
+    for (int i = 0; i < 2; ++i) {
+        int r = (int)(c[i] >> 11), g = (int)((c[i] >> 5) & 63), bl = (int)(c[i] & 31);
+        // Widened as the card widens 16-bit colour: the top bits repeat below.
+        rgb[i][0] = r * 8 + r / 4;
+        rgb[i][1] = g * 4 + g / 16;
+        rgb[i][2] = bl * 8 + bl / 4;
+    }
+    bool four = f != D3DFMT_DXT1 || c[0] > c[1];
+    int alpha = 255;
+    for (int k = 0; k < 3; ++k) {
+        rgb[2][k] = four ? (2 * rgb[0][k] + rgb[1][k]) / 3 : (rgb[0][k] + rgb[1][k]) / 2;
+        rgb[3][k] = four ? (rgb[0][k] + 2 * rgb[1][k]) / 3 : 0;
+    }
+    int idx = (int)bitsAt(cb, 32 + 2 * (y * 4 + x), 2);
+    if (!four && idx == 3) alpha = 0;
+    if (f == D3DFMT_DXT3) alpha = (int)bitsAt(b, 4 * (y * 4 + x), 4) * 17;
+    if (f == D3DFMT_DXT5) {
+        int a0 = b[0], a1 = b[1];
+        int ai = (int)bitsAt(b, 16 + 3 * (y * 4 + x), 3);
+        if (ai == 0) alpha = a0;
+        else if (ai == 1) alpha = a1;
+        else if (a0 > a1) alpha = ((8 - ai) * a0 + (ai - 1) * a1) / 7;
+        else if (ai == 6) alpha = 0;
+        else if (ai == 7) alpha = 255;
+        else alpha = ((6 - ai) * a0 + (ai - 1) * a1) / 5;
+    }
+    return ((uint32_t)alpha << 24) | ((uint32_t)rgb[idx][0] << 16) | ((uint32_t)rgb[idx][1] << 8) | (uint32_t)rgb[idx][2];
+}
+
+TEST(D3D8Dxt, BlocksDecodeAsTheBlockFormatSays) {
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (uint8_t)(seed >> 16);
+    };
+    for (D3DFORMAT f : {D3DFMT_DXT1, D3DFMT_DXT3, D3DFMT_DXT5})
+        for (int n = 0; n < 300; ++n) {
+            uint8_t block[16];
+            for (uint8_t& b : block) b = next();
+            // Both orders of the end points, equal ones included.
+            if (n % 3 == 1) std::swap(block[f == D3DFMT_DXT1 ? 0 : 8], block[f == D3DFMT_DXT1 ? 2 : 10]);
+            if (n % 7 == 0) {
+                block[f == D3DFMT_DXT1 ? 2 : 10] = block[f == D3DFMT_DXT1 ? 0 : 8];
+                block[f == D3DFMT_DXT1 ? 3 : 11] = block[f == D3DFMT_DXT1 ? 1 : 9];
+                block[1] = block[0];
+            }
+            uint32_t out[16];
+            D3D8_DecodeDxtBlock(f, block, out);
+            for (int i = 0; i < 16; ++i) ASSERT_EQ(out[i], referenceDxt(f, block, i % 4, i / 4)) << f << " " << n << " " << i;
+        }
+}
+
+TEST_F(Raster, TextureFormatsPalettesAndBlocksSample) {
+    Create(4, 4);
+    dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    // Formats widen their channels by repeating bits, as the format conversion does.
+    for (D3DFORMAT f : {D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_R8G8B8,
+                        D3DFMT_X8R8G8B8, D3DFMT_A8, D3DFMT_R3G3B2, D3DFMT_A8R3G3B2, D3DFMT_X4R4G4B4}) {
+        IDirect3DTexture8* t = Texture(1, 1, f, {0x9F6A35C4});
+        dev->SetTexture(0, t);
+        Rect(0, 0, 1, 1, 0xFFFFFFFF);
+        EXPECT_EQ(At(0, 0), D3D8Fmt_ToArgb(f, D3D8Fmt_FromArgb(f, 0x9F6A35C4))) << f;
+        dev->SetTexture(0, nullptr);
+        t->Release();
+    }
+    // P8 through the current palette, re-read when the palette changes.
+    IDirect3DTexture8* p8 = nullptr;
+    ASSERT_EQ(dev->CreateTexture(1, 1, 1, 0, D3DFMT_P8, D3DPOOL_MANAGED, &p8), D3D_OK);
+    D3DLOCKED_RECT lr;
+    p8->LockRect(0, &lr, nullptr, 0);
+    *(uint8_t*)lr.pBits = 7;
+    p8->UnlockRect(0);
+    std::vector<PALETTEENTRY> pal(256, PALETTEENTRY{0, 0, 0, 255});
+    pal[7] = {0x12, 0x34, 0x56, 0x78};
+    dev->SetPaletteEntries(3, pal.data());
+    dev->SetCurrentTexturePalette(3);
+    dev->SetTexture(0, p8);
+    Rect(0, 0, 1, 1, 0xFFFFFFFF);
+    EXPECT_EQ(At(0, 0), 0x78123456u);
+    pal[7] = {0xAB, 0xCD, 0xEF, 0xFF};
+    dev->SetPaletteEntries(3, pal.data());
+    Rect(0, 0, 1, 1, 0xFFFFFFFF);
+    EXPECT_EQ(At(0, 0), 0xFFABCDEFu);
+    dev->SetTexture(0, nullptr);
+    p8->Release();
+    // A DXT1 texture: one block, pure end points (red, blue), texel (x, y) index x.
+    IDirect3DTexture8* dxt = nullptr;
+    ASSERT_EQ(dev->CreateTexture(4, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &dxt), D3D_OK);
+    dxt->LockRect(0, &lr, nullptr, 0);
+    const uint8_t block[8] = {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0xE4, 0xE4, 0xE4};
+    std::memcpy(lr.pBits, block, 8);
+    dxt->UnlockRect(0);
+    dev->SetTexture(0, dxt);
+    Rect(0, 0, 4, 4, 0xFFFFFFFF);
+    uint32_t want[16];
+    D3D8_DecodeDxtBlock(D3DFMT_DXT1, block, want);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(At(x, 2), want[x]) << x;
+    EXPECT_EQ(At(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(At(1, 0), 0xFF0000FFu);
+    dev->SetTexture(0, nullptr);
+    dxt->Release();
+}
+
+TEST_F(Raster, AddressModesAndLinearFiltering) {
+    Create(12, 1);
+    dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    const uint32_t A = 0xFF000010, B = 0xFF000020, C = 0xFF000030, Z = 0xFF0000EE;
+    IDirect3DTexture8* t = Texture(4, 1, D3DFMT_A8R8G8B8, {A, B, C, 0xFF000040});
+    const uint32_t D = 0xFF000040;
+    dev->SetTexture(0, t);
+    dev->SetTextureStageState(0, D3DTSS_BORDERCOLOR, Z);
+    struct Case {
+        DWORD mode;
+        uint32_t want[12];  // u from -1 to 2, one texel per pixel
+    };
+    const Case cases[] = {
+        {D3DTADDRESS_WRAP, {A, B, C, D, A, B, C, D, A, B, C, D}},
+        {D3DTADDRESS_MIRROR, {D, C, B, A, A, B, C, D, D, C, B, A}},
+        {D3DTADDRESS_CLAMP, {A, A, A, A, A, B, C, D, D, D, D, D}},
+        {D3DTADDRESS_BORDER, {Z, Z, Z, Z, A, B, C, D, Z, Z, Z, Z}},
+        {D3DTADDRESS_MIRRORONCE, {D, C, B, A, A, B, C, D, D, D, D, D}},
+    };
+    for (const Case& c : cases) {
+        dev->SetTextureStageState(0, D3DTSS_ADDRESSU, c.mode);
+        Rect(0, 0, 12, 1, 0xFFFFFFFF, 0.5f, 0, -1.0f, 0.0f, 2.0f, 1.0f);
+        for (int x = 0; x < 12; ++x) EXPECT_EQ(At(x, 0), c.want[x]) << c.mode << " " << x;
+    }
+    // Linear filtering at a texel edge: halfway between neighbours.
+    dev->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+    dev->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+    dev->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+    Rect(0, 0, 8, 1, 0xFFFFFFFF, 0.5f, 0, 0.0f, 0.0f, 1.0f, 1.0f);  // two pixels per texel
+    EXPECT_EQ(At(0, 0), A);                                         // clamped at the edge
+    EXPECT_EQ(At(2, 0), 0xFF00001Cu);  // u = 2.5 / 8: texel 1.25 - 0.5 -> A + 0.75 (B - A)
+    EXPECT_EQ(At(3, 0), 0xFF000024u);
+    dev->SetTexture(0, nullptr);
+    t->Release();
+}
+
+TEST_F(Raster, MipLevelsFollowTheScreenSizeAndBias) {
+    Create(8, 8);
+    IDirect3DTexture8* t = nullptr;
+    ASSERT_EQ(dev->CreateTexture(32, 32, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+    const uint32_t colours[6] = {0xFF100000, 0xFF200000, 0xFF300000, 0xFF400000, 0xFF500000, 0xFF600000};
+    for (UINT l = 0; l < t->GetLevelCount(); ++l) {
+        D3DLOCKED_RECT lr;
+        D3DSURFACE_DESC desc;
+        t->GetLevelDesc(l, &desc);
+        t->LockRect(l, &lr, nullptr, 0);
+        for (UINT y = 0; y < desc.Height; ++y)
+            for (UINT x = 0; x < desc.Width; ++x) ((uint32_t*)((uint8_t*)lr.pBits + y * lr.Pitch))[x] = colours[l];
+        t->UnlockRect(l);
+    }
+    dev->SetTexture(0, t);
+    dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    dev->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
+    struct Case {
+        float bias;
+        uint32_t want;
+    };
+    // 32 texels over 8 pixels: level 2; a bias of +1 or -1 moves one level.
+    for (const Case& c : {Case{0.0f, colours[2]}, Case{1.0f, colours[3]}, Case{-1.0f, colours[1]}}) {
+        dev->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, asDword(c.bias));
+        Rect(0, 0, 8, 8, 0xFFFFFFFF);
+        EXPECT_EQ(At(4, 4), c.want) << c.bias;
+    }
+    dev->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, 0);
+    dev->SetTextureStageState(0, D3DTSS_MAXMIPLEVEL, 3);
+    Rect(0, 0, 8, 8, 0xFFFFFFFF);
+    EXPECT_EQ(At(4, 4), colours[3]);
+    dev->SetTexture(0, nullptr);
+    t->Release();
+}
+
+TEST_F(Raster, RenderToTextureThenSampleIt) {
+    Create(4, 4);
+    IDirect3DTexture8* rtt = nullptr;
+    IDirect3DSurface8 *level = nullptr, *depth = nullptr, *back = nullptr, *oldDepth = nullptr;
+    ASSERT_EQ(dev->CreateTexture(2, 2, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &rtt), D3D_OK);
+    ASSERT_EQ(dev->CreateDepthStencilSurface(2, 2, D3DFMT_D16, D3DMULTISAMPLE_NONE, &depth), D3D_OK);
+    rtt->GetSurfaceLevel(0, &level);
+    dev->GetRenderTarget(&back);
+    dev->GetDepthStencilSurface(&oldDepth);
+    ASSERT_EQ(dev->SetRenderTarget(level, depth), D3D_OK);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    Rect(1, 0, 2, 2, 0xFF00FF00);
+    ASSERT_EQ(dev->SetRenderTarget(back, oldDepth), D3D_OK);
+    dev->SetTexture(0, rtt);
+    dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    Rect(0, 0, 4, 4, 0xFFFFFFFF);
+    EXPECT_EQ(At(0, 0) & 0xFFFFFF, 0u);
+    EXPECT_EQ(At(3, 3) & 0xFFFFFF, 0x00FF00u);
+    dev->SetTexture(0, nullptr);
+    level->Release();
+    back->Release();
+    oldDepth->Release();
+    depth->Release();
+    EXPECT_EQ(rtt->Release(), 0u);
+}
+
+// ---- vertex processing ---------------------------------------------------------------------------
+TEST_F(Raster, LightsColourVerticesByTheFixedFunctionFormulas) {
+    Create(8, 8);
+    D3DMATRIX id = identity();
+    D3DMATRIX proj = perspective(1.0f, 1.0f, 1.0f, 100.0f);
+    dev->SetTransform(D3DTS_PROJECTION, &proj);
+    dev->SetTransform(D3DTS_VIEW, &id);
+    dev->SetTransform(D3DTS_WORLD, &id);
+    dev->SetRenderState(D3DRS_LIGHTING, TRUE);
+    dev->SetRenderState(D3DRS_AMBIENT, 0xFF202020);
+    D3DMATERIAL8 mat{};
+    mat.Diffuse = {1.0f, 0.5f, 0.25f, 1.0f};
+    mat.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+    mat.Emissive = {0.0f, 0.0f, 0.1f, 0.0f};
+    dev->SetMaterial(&mat);
+    dev->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_MATERIAL);
+    dev->SetVertexShader(kLFvf);
+    // A wall facing the eye; N.L = cos 60 degrees for the directional light.
+    LVertex q[4] = {{-50, -50, 10, 0, 0, -1, 0xFF00FF00, 0, 0},
+                    {50, -50, 10, 0, 0, -1, 0xFF00FF00, 0, 0},
+                    {-50, 50, 10, 0, 0, -1, 0xFF00FF00, 0, 0},
+                    {50, 50, 10, 0, 0, -1, 0xFF00FF00, 0, 0}};
+    struct Case {
+        D3DLIGHTTYPE type;
+        float want[3];  // r g b before clamping to bytes
+    };
+    const float amb = 32.0f / 255.0f;
+    D3DLIGHT8 light{};
+    light.Diffuse = {0.8f, 0.8f, 0.8f, 1.0f};
+    light.Direction = {0.0f, -std::sin(1.0471976f), std::cos(1.0471976f)};  // 60 degrees off the normal
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    dev->SetLight(0, &light);
+    dev->LightEnable(0, TRUE);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(LVertex));
+    uint32_t got = At(4, 4);
+    EXPECT_NEAR((int)((got >> 16) & 0xFF), 255 * (amb + 1.0f * 0.8f * 0.5f), 1.0f);
+    EXPECT_NEAR((int)((got >> 8) & 0xFF), 255 * (amb + 0.5f * 0.8f * 0.5f), 1.0f);
+    EXPECT_NEAR((int)(got & 0xFF), 255 * (0.1f + amb + 0.25f * 0.8f * 0.5f), 1.0f);
+    // The vertex colour as diffuse source; a point light at the eye with 1/d attenuation,
+    // lighting a small wall whose corners all lie at the same distance.
+    dev->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
+    for (LVertex& v : q) {
+        v.x = v.x > 0 ? 1.0f : -1.0f;
+        v.y = v.y > 0 ? 1.0f : -1.0f;
+    }
+    light.Type = D3DLIGHT_POINT;
+    light.Position = {0, 0, 0};
+    light.Range = 100.0f;
+    light.Attenuation1 = 0.1f;
+    dev->SetLight(0, &light);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(LVertex));
+    got = At(4, 4);
+    float dist = std::sqrt(102.0f), lit = (1.0f / (0.1f * dist)) * (10.0f / dist) * 0.8f;
+    EXPECT_NEAR((int)((got >> 16) & 0xFF), 255 * amb, 1.0f);
+    EXPECT_NEAR((int)((got >> 8) & 0xFF), 255 * (amb + lit), 1.0f);
+    // Out of range: ambient and emissive only.
+    light.Range = 5.0f;
+    dev->SetLight(0, &light);
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(LVertex));
+    got = At(4, 4);
+    EXPECT_NEAR((int)((got >> 8) & 0xFF), 255 * amb, 1.0f);
+}
+
+TEST_F(Raster, IndexedDrawsFromBuffersSkipIndicesOutsideTheRange) {
+    Create(8, 8);
+    IDirect3DVertexBuffer8* vb = nullptr;
+    IDirect3DIndexBuffer8* ib = nullptr;
+    ASSERT_EQ(dev->CreateVertexBuffer(6 * sizeof(TLVertex), 0, kTLFvf, D3DPOOL_MANAGED, &vb), D3D_OK);
+    ASSERT_EQ(dev->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib), D3D_OK);
+    BYTE* p;
+    vb->Lock(0, 0, &p, 0);
+    TLVertex v[6] = {{0, 0, 0.5f, 1, 0xFFFF0000, 0, 0, 0}, {0, 0, 0.5f, 1, 0xFFFF0000, 0, 0, 0},
+                     {-0.5f, -0.5f, 0.5f, 1, 0xFFFF0000, 0, 0, 0}, {7.5f, -0.5f, 0.5f, 1, 0xFFFF0000, 0, 0, 0},
+                     {-0.5f, 7.5f, 0.5f, 1, 0xFFFF0000, 0, 0, 0}, {7.5f, 7.5f, 0.5f, 1, 0xFF0000FF, 0, 0, 0}};
+    std::memcpy(p, v, sizeof(v));
+    vb->Unlock();
+    ib->Lock(0, 0, &p, 0);
+    const uint16_t idx[6] = {0, 1, 2, 1, 3, 2};  // with base 2: vertices 2 3 4, 3 5 4
+    std::memcpy(p, idx, sizeof(idx));
+    ib->Unlock();
+    dev->SetVertexShader(kTLFvf);
+    dev->SetStreamSource(0, vb, sizeof(TLVertex));
+    dev->SetIndices(ib, 2);
+    ASSERT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3D_OK);
+    EXPECT_EQ(At(1, 1), 0xFFFF0000u);
+    EXPECT_NE(At(7, 7), 0u);
+    // The second triangle's index 3 lies outside the promised range [0, 3): only it is skipped.
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    ASSERT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 3, 0, 2), D3D_OK);
+    EXPECT_EQ(At(1, 1), 0xFFFF0000u);
+    EXPECT_EQ(At(7, 7), 0u);
+    dev->SetStreamSource(0, nullptr, 0);
+    dev->SetIndices(nullptr, 0);
+    vb->Release();
+    ib->Release();
+}
+
+TEST_F(Raster, LinesAndPointsLightTheirPixels) {
+    Create(8, 8);
+    dev->SetVertexShader(kTLFvf);
+    TLVertex l[2] = {{1, 2, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0}, {6, 2, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0}};
+    dev->DrawPrimitiveUP(D3DPT_LINELIST, 1, l, sizeof(TLVertex));
+    for (int x = 0; x < 8; ++x) EXPECT_EQ(At(x, 2), x >= 1 && x <= 6 ? 0xFFFFFFFFu : 0u) << x;
+    TLVertex pt = {4, 6, 0.5f, 1, 0xFF00FF00, 0, 0, 0};
+    dev->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &pt, sizeof(TLVertex));
+    EXPECT_EQ(At(4, 6), 0xFF00FF00u);
+    EXPECT_EQ(At(5, 6), 0u);
+}
+
+TEST_F(Raster, FlatShadingAndWireframe) {
+    Create(8, 8);
+    dev->SetVertexShader(kTLFvf);
+    TLVertex t[3] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFF0000, 0, 0, 0},
+                     {7.5f, -0.5f, 0.5f, 1, 0xFF00FF00, 0, 0, 0},
+                     {-0.5f, 7.5f, 0.5f, 1, 0xFF0000FF, 0, 0, 0}};
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, t, sizeof(TLVertex));
+    EXPECT_NE(At(3, 1), At(1, 3));  // Gouraud: colours vary
+    dev->SetRenderState(D3DRS_SHADEMODE, D3DSHADE_FLAT);
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, t, sizeof(TLVertex));
+    for (auto [x, y] : {std::pair{0, 0}, {5, 1}, {1, 5}}) EXPECT_EQ(At(x, y), 0xFFFF0000u) << x << "," << y;
+    // Wireframe: the edges only.
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    dev->SetRenderState(D3DRS_FILLMODE, D3DFILL_WIREFRAME);
+    TLVertex q[3] = {{1, 1, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0},
+                     {6, 1, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0},
+                     {1, 6, 0.5f, 1, 0xFFFFFFFF, 0, 0, 0}};
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, q, sizeof(TLVertex));
+    EXPECT_EQ(At(3, 1), 0xFFFFFFFFu);
+    EXPECT_EQ(At(1, 3), 0xFFFFFFFFu);
+    EXPECT_EQ(At(2, 2), 0u);
+}
+
+TEST_F(Raster, TextureTransformMovesTheCoordinates) {
+    Create(4, 1);
+    const uint32_t A = 0xFF000011, B = 0xFF000022, C = 0xFF000033, D = 0xFF000044;
+    IDirect3DTexture8* t = Texture(4, 1, D3DFMT_A8R8G8B8, {A, B, C, D});
+    dev->SetTexture(0, t);
+    dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    // Two-component coordinates take their translation from the third row.
+    D3DMATRIX m = identity();
+    m.m[2][0] = 0.25f;
+    dev->SetTransform(D3DTS_TEXTURE0, &m);
+    for (DWORD flags : {0u, 2u}) {
+        dev->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, flags);
+        Rect(0, 0, 4, 1, 0xFFFFFFFF);
+        EXPECT_EQ(At(0, 0), flags ? B : A);
+        EXPECT_EQ(At(3, 0), flags ? A : D);
+    }
+    dev->SetTexture(0, nullptr);
+    t->Release();
+}
+
+TEST_F(Raster, DeclarationsWithoutProgramsFeedTheFixedPipeline) {
+    Create(4, 4);
+    struct V {
+        float x, y, z;
+        D3DCOLOR c;
+    };
+    const V q[4] = {{-1, 1, 0.5f, 0xFF123456}, {1, 1, 0.5f, 0xFF123456}, {-1, -1, 0.5f, 0xFF123456},
+                    {1, -1, 0.5f, 0xFF123456}};
+    struct Case {
+        std::vector<DWORD> decl;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {{D3DVSD_STREAM(0), D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3), D3DVSD_REG(D3DVSDE_DIFFUSE, D3DVSDT_D3DCOLOR),
+          D3DVSD_END()},
+         true},
+        // Colour skipped: the default white.
+        {{D3DVSD_STREAM(0), D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3), D3DVSD_SKIP(1), D3DVSD_END()}, true},
+        // Another stream in a draw from user memory, or a type the pipeline cannot read:
+        // nothing is drawn.
+        {{D3DVSD_STREAM(1), D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3), D3DVSD_END()}, false},
+        {{D3DVSD_STREAM(0), D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_SHORT4), D3DVSD_END()}, false},
+    };
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i) {
+        DWORD handle = 0;
+        ASSERT_EQ(dev->CreateVertexShader(cases[i].decl.data(), nullptr, &handle, 0), D3D_OK);
+        dev->SetVertexShader(handle);
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(V)), D3D_OK);
+        uint32_t want = !cases[i].drawn ? 0u : (i == 0 ? 0xFF123456u : 0xFFFFFFFFu);
+        EXPECT_EQ(At(2, 2), want) << i;
+        dev->SetVertexShader(0);
+        dev->DeleteVertexShader(handle);
+    }
+}
+
+TEST_F(Raster, DeclarationsReadSeveralStreamsFromBuffers) {
+    Create(4, 4);
+    const float pos[4][3] = {{-1, 1, 0.5f}, {1, 1, 0.5f}, {-1, -1, 0.5f}, {1, -1, 0.5f}};
+    const D3DCOLOR col[4] = {0xFF00AA00, 0xFF00AA00, 0xFF00AA00, 0xFF00AA00};
+    IDirect3DVertexBuffer8 *vp = nullptr, *vc = nullptr;
+    ASSERT_EQ(dev->CreateVertexBuffer(sizeof(pos), 0, 0, D3DPOOL_MANAGED, &vp), D3D_OK);
+    ASSERT_EQ(dev->CreateVertexBuffer(sizeof(col), 0, 0, D3DPOOL_MANAGED, &vc), D3D_OK);
+    BYTE* p;
+    vp->Lock(0, 0, &p, 0);
+    std::memcpy(p, pos, sizeof(pos));
+    vp->Unlock();
+    vc->Lock(0, 0, &p, 0);
+    std::memcpy(p, col, sizeof(col));
+    vc->Unlock();
+    const DWORD decl[] = {D3DVSD_STREAM(0), D3DVSD_REG(D3DVSDE_POSITION, D3DVSDT_FLOAT3), D3DVSD_STREAM(1),
+                          D3DVSD_REG(D3DVSDE_DIFFUSE, D3DVSDT_D3DCOLOR), D3DVSD_END()};
+    DWORD handle = 0;
+    ASSERT_EQ(dev->CreateVertexShader(decl, nullptr, &handle, 0), D3D_OK);
+    dev->SetVertexShader(handle);
+    dev->SetStreamSource(0, vp, 12);
+    dev->SetStreamSource(1, vc, 4);
+    ASSERT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    EXPECT_EQ(At(2, 2), 0xFF00AA00u);
+    // A colour stream of three vertices is one short for a draw of vertices 1 to 3.
+    IDirect3DVertexBuffer8* shortColours = nullptr;
+    ASSERT_EQ(dev->CreateVertexBuffer(12, 0, 0, D3DPOOL_MANAGED, &shortColours), D3D_OK);
+    dev->SetStreamSource(1, shortColours, 4);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFF, 1.0f, 0);
+    ASSERT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLELIST, 1, 1), D3D_OK);
+    EXPECT_EQ(At(3, 3), 0xFFFFFFFFu);
+    ASSERT_EQ(dev->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1), D3D_OK);  // vertices 0 to 2 fit
+    EXPECT_EQ(At(0, 0), 0u);                                            // the new buffer's zero colours
+    dev->SetStreamSource(0, nullptr, 0);
+    dev->SetStreamSource(1, nullptr, 0);
+    dev->SetVertexShader(0);
+    dev->DeleteVertexShader(handle);
+    vp->Release();
+    vc->Release();
+    shortColours->Release();
+}
+
+// ---- threads, present -----------------------------------------------------------------------------
+std::vector<uint32_t> scene(IDirect3DDevice8* dev) {
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0);
+    uint32_t seed = 99;
+    auto rnd = [&](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * (float)(seed >> 8) / 16777216.0f;
+    };
+    // Enough small triangles that vertices and set-up are shared out too.
+    std::vector<TLVertex> v;
+    for (int t = 0; t < 1500; ++t) {
+        float cx = rnd(-10, 138), cy = rnd(-10, 106);
+        for (int k = 0; k < 3; ++k)
+            v.push_back({cx + rnd(-12, 12), cy + rnd(-12, 12), rnd(0, 1), rnd(0.2f, 1), 0x80000000u | (seed & 0xFFFFFF),
+                         0, rnd(0, 2), rnd(0, 2)});
+    }
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    dev->SetVertexShader(kTLFvf);
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1500, v.data(), sizeof(TLVertex));
+    IDirect3DSurface8* rt = dev->State().renderTarget;
+    const uint32_t* p = (const uint32_t*)rt->Bits();
+    return std::vector<uint32_t>(p, p + rt->Width() * rt->Height());
+}
+
+TEST_F(Raster, TheImageIsTheSameForAnyThreadCount) {
+    Create(128, 96);
+    D3D8Test::SetRasterThreads(1);
+    std::vector<uint32_t> one = scene(dev);
+    for (int n : {2, 4, 7}) {
+        D3D8Test::SetRasterThreads(n);
+        EXPECT_TRUE(scene(dev) == one) << n << " threads";
+    }
+}
+
+std::string tempDir(const char* name) {
+    std::string d = std::string(std::getenv("TZ2_ROOT") ? std::getenv("TZ2_ROOT") : "/tmp") + "/" + name;
+    mkdir(d.c_str(), 0755);
+    return d;
+}
+
+bool readPng(const std::string& path, std::vector<uint32_t>* pixels, UINT* w, UINT* h) {
+    png_image img{};
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) return false;
+    img.format = PNG_FORMAT_BGRA;
+    pixels->assign((size_t)img.width * img.height, 0);
+    *w = img.width;
+    *h = img.height;
+    bool ok = png_image_finish_read(&img, nullptr, pixels->data(), 0, nullptr) != 0;
+    return ok;
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+TEST_F(Raster, PresentAppliesTheGammaRampAndDumpsEveryNthFrame) {
+    std::string dir = std::string(std::getenv("TZ2_ROOT") ? std::getenv("TZ2_ROOT") : "/tmp") + "/dump-made-by-present";
+    setenv("TZ2_FRAME_DUMP", dir.c_str(), 1);
+    setenv("TZ2_FRAME_DUMP_EVERY", "2", 1);
+    Create(4, 2);
+    D3DGAMMARAMP ramp;
+    for (int i = 0; i < 256; ++i) {
+        ramp.red[i] = (WORD)((255 - i) * 257);  // inverted red
+        ramp.green[i] = ramp.blue[i] = (WORD)(i * 257);
+    }
+    dev->SetGammaRamp(0, &ramp);
+    for (int f = 0; f < 3; ++f) {
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF103050 + f, 1.0f, 0);
+        ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    }
+    unsetenv("TZ2_FRAME_DUMP");
+    unsetenv("TZ2_FRAME_DUMP_EVERY");
+    EXPECT_EQ(dev->FrontImage()[0], 0xFFEF3052u);
+    EXPECT_TRUE(exists(dir + "/frame_000001.png"));
+    EXPECT_FALSE(exists(dir + "/frame_000002.png"));
+    std::vector<uint32_t> px;
+    UINT w = 0, h = 0;
+    ASSERT_TRUE(readPng(dir + "/frame_000003.png", &px, &w, &h));
+    EXPECT_EQ(w, 4u);
+    EXPECT_EQ(h, 2u);
+    EXPECT_EQ(px[7], 0xFFEF3052u);
+}
+
+// The spinning cube: textured, lit and depth-tested through the device, left as PNG frames.
+TEST_F(Raster, SpinningLitTexturedCubeLeavesFrames) {
+    std::string dir = tempDir("cube");
+    setenv("TZ2_FRAME_DUMP", dir.c_str(), 1);
+    D3D8Test::SetRasterThreads(4);
+    Create(160, 120);
+    std::vector<uint32_t> checker(64);
+    for (int i = 0; i < 64; ++i) checker[i] = ((i % 8) / 4 + (i / 8) / 4) % 2 ? 0xFFFFC040 : 0xFF4060FF;
+    IDirect3DTexture8* tex = Texture(8, 8, D3DFMT_X8R8G8B8, checker);
+    dev->SetTexture(0, tex);
+    dev->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    dev->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+    dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    dev->SetRenderState(D3DRS_LIGHTING, TRUE);
+    dev->SetRenderState(D3DRS_AMBIENT, 0xFF303030);
+    D3DMATERIAL8 mat{};
+    mat.Diffuse = mat.Ambient = {1, 1, 1, 1};
+    dev->SetMaterial(&mat);
+    D3DLIGHT8 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1, 1, 1, 1};
+    light.Direction = {0.4f, -0.5f, 0.77f};
+    dev->SetLight(0, &light);
+    dev->LightEnable(0, TRUE);
+    D3DMATRIX proj = perspective(0.9f, 160.0f / 120.0f, 1.0f, 50.0f), view = identity();
+    view.m[3][2] = 5.0f;  // the cube 5 units ahead
+    dev->SetTransform(D3DTS_PROJECTION, &proj);
+    dev->SetTransform(D3DTS_VIEW, &view);
+    // Six faces, four vertices each, wound clockwise seen from outside.
+    std::vector<LVertex> v;
+    std::vector<uint16_t> idx;
+    const float n[6][3] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+    for (int f = 0; f < 6; ++f) {
+        float nx = n[f][0], ny = n[f][1], nz = n[f][2];
+        // Two axes across the face with u x v pointing inwards, so the face is clockwise from outside.
+        float ux = ny != 0 ? 1 : -nz, uy = 0, uz = ny != 0 ? 0 : nx;
+        float vx = uy * nz - uz * ny, vy = uz * nx - ux * nz, vz = ux * ny - uy * nx;
+        uint16_t base = (uint16_t)v.size();
+        for (int c = 0; c < 4; ++c) {
+            float su = c & 1 ? 1.0f : -1.0f, sv = c & 2 ? -1.0f : 1.0f;
+            v.push_back({nx + su * ux + sv * vx, ny + su * uy + sv * vy, nz + su * uz + sv * vz, nx, ny, nz,
+                         0xFFFFFFFF, (su + 1) / 2, (1 - sv) / 2});
+        }
+        for (uint16_t k : {0, 1, 2, 2, 1, 3}) idx.push_back((uint16_t)(base + k));
+    }
+    dev->SetVertexShader(kLFvf);
+    uint32_t centre = 0;
+    for (int frame = 0; frame < 4; ++frame) {
+        float a = 0.5f + 0.3f * (float)frame, b = 0.4f;
+        D3DMATRIX world = identity(), rx = identity();
+        world.m[0][0] = std::cos(a);
+        world.m[0][2] = -std::sin(a);
+        world.m[2][0] = std::sin(a);
+        world.m[2][2] = std::cos(a);
+        rx.m[1][1] = std::cos(b);
+        rx.m[1][2] = std::sin(b);
+        rx.m[2][1] = -std::sin(b);
+        rx.m[2][2] = std::cos(b);
+        dev->SetTransform(D3DTS_WORLD, &world);
+        dev->MultiplyTransform(D3DTS_WORLD, &rx);
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF202028, 1.0f, 0);
+        ASSERT_EQ(dev->DrawIndexedPrimitiveUP(D3DPT_TRIANGLELIST, 0, (UINT)v.size(), 12, idx.data(), D3DFMT_INDEX16,
+                                              v.data(), sizeof(LVertex)),
+                  D3D_OK);
+        dev->EndScene();
+        ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        dev->BeginScene();
+        centre = dev->FrontImage()[60 * 160 + 80];
+        EXPECT_NE(centre, 0xFF202028u) << "frame " << frame;  // the cube covers the middle
+        EXPECT_EQ(dev->FrontImage()[0], 0xFF202028u);          // and not the corner
+    }
+    unsetenv("TZ2_FRAME_DUMP");
+    EXPECT_TRUE(exists(dir + "/frame_000004.png"));
+    dev->SetTexture(0, nullptr);
+    tex->Release();
+}
+
+}  // namespace
