@@ -1,5 +1,6 @@
 #include "port/win/clock.h"
 
+#include <sched.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -15,8 +16,9 @@ namespace {
 
 std::atomic<int> gVirtual{-1};  // -1: not decided yet
 std::atomic<uint64_t> gVirtualNow{0};
-std::mutex gLock;
-std::condition_variable gWake;
+// Never destroyed: other threads may still wait on them while the process ends.
+std::mutex& gLock = *new std::mutex;
+std::condition_variable& gWake = *new std::condition_variable;
 AdvanceHook gHook = nullptr;
 void* gHookUser = nullptr;
 
@@ -51,19 +53,107 @@ uint64_t NowNs() { return IsVirtual() ? gVirtualNow.load() : RealNs(); }
 
 bool IsMainThread() { return syscall(SYS_gettid) == getpid(); }
 
+namespace {
+
+Stepper gStepper;
+bool gHasStepper;
+thread_local bool tStepping;  // runDue may not move time again
+
+void MoveTo(uint64_t now) {
+    {
+        std::lock_guard<std::mutex> l(gLock);
+        if (gVirtualNow.load() < now) gVirtualNow.store(now);
+    }
+    gWake.notify_all();
+}
+
+bool CurrentStepper(Stepper* s) {
+    std::lock_guard<std::mutex> l(gLock);
+    if (!gHasStepper) return false;
+    *s = gStepper;
+    return true;
+}
+
+// Runs the stepper's work that is due at the present time, until none is left.
+void RunDueNow() {
+    Stepper s;
+    if (tStepping || !CurrentStepper(&s)) return;
+    tStepping = true;
+    uint64_t last = UINT64_MAX;
+    for (;;) {
+        uint64_t d = s.nextDue(s.user);
+        uint64_t now = gVirtualNow.load();
+        if (d > now || d == last) break;  // the same deadline twice: the work did not move on
+        last = d;
+        s.runDue(now, s.user);
+    }
+    tStepping = false;
+}
+
+}  // namespace
+
 void AdvanceNs(uint64_t ns) {
     if (!IsVirtual() || ns == 0) return;
-    uint64_t now;
+    uint64_t target;
+    Stepper s;
+    bool step;
+    {
+        std::lock_guard<std::mutex> l(gLock);
+        target = gVirtualNow.load() + ns;
+        step = gHasStepper && !tStepping;
+        if (step) s = gStepper;
+    }
+    if (step) {
+        tStepping = true;
+        uint64_t last = UINT64_MAX;
+        for (;;) {
+            uint64_t d = s.nextDue(s.user);
+            if (d > target || d == last) break;
+            last = d;
+            MoveTo(d);
+            s.runDue(gVirtualNow.load(), s.user);
+        }
+        tStepping = false;
+    }
     AdvanceHook hook;
     void* user;
     {
         std::lock_guard<std::mutex> l(gLock);
-        now = gVirtualNow.fetch_add(ns) + ns;
+        if (gVirtualNow.load() < target) gVirtualNow.store(target);
         hook = gHook;
         user = gHookUser;
     }
     gWake.notify_all();
-    if (hook) hook(now, user);
+    if (hook) hook(target, user);
+}
+
+void SetStepper(const Stepper* stepper) {
+    std::lock_guard<std::mutex> l(gLock);
+    gHasStepper = stepper != nullptr;
+    if (stepper) gStepper = *stepper;
+}
+
+void StallNs(uint64_t ns) {
+    if (!IsVirtual() || ns == 0) return;
+    MoveTo(gVirtualNow.load() + ns);
+    RunDueNow();
+}
+
+void Idle() {
+    if (!IsVirtual() || !IsMainThread()) {
+        if (IsVirtual())
+            sched_yield();
+        else
+            __builtin_ia32_pause();
+        return;
+    }
+    uint64_t step = 1000000ull;
+    Stepper s;
+    if (CurrentStepper(&s)) {
+        uint64_t d = s.nextDue(s.user), now = gVirtualNow.load();
+        if (d > now && d - now < step) step = d - now;
+    }
+    AdvanceNs(step);
 }
 
 void WaitUntilNs(uint64_t deadline) {

@@ -38,6 +38,25 @@ void Spin();
 using AdvanceHook = void (*)(uint64_t nowNs, void* user);
 void SetAdvanceHook(AdvanceHook hook, void* user);
 
+// Lockstep with timed work (the multimedia timer): the stepper names its next deadline, and
+// when the main thread moves virtual time past it, the clock stops there first and has the
+// stepper run what fell due (runDue returns once that work is done), so the work sees the time
+// it was due at and finishes before the main thread goes on. Pass null to remove.
+struct Stepper {
+    uint64_t (*nextDue)(void* user);  // UINT64_MAX when nothing is pending
+    void (*runDue)(uint64_t nowNs, void* user);
+    void* user;
+};
+void SetStepper(const Stepper* stepper);
+
+// Moves virtual time at once, as if the process had been stopped (a debugger): work that fell
+// due meanwhile runs late and sees the new time. Tests use it for stalls.
+void StallNs(uint64_t ns);
+
+// One pass of a loop that waits for the timer to tick: a pause in real time; on the main thread
+// in virtual time, time moves on to the next deadline, at most 1 ms.
+void Idle();
+
 // The processor's time-stamp counter; under virtual time one count per nanosecond.
 uint64_t ReadTsc();
 
