@@ -16,8 +16,9 @@ namespace {
 
 std::atomic<int> gVirtual{-1};  // -1: not decided yet
 std::atomic<uint64_t> gVirtualNow{0};
-std::mutex gLock;
-std::condition_variable gWake;
+// Never destroyed: other threads may still wait on them while the process ends.
+std::mutex& gLock = *new std::mutex;
+std::condition_variable& gWake = *new std::condition_variable;
 AdvanceHook gHook = nullptr;
 void* gHookUser = nullptr;
 
@@ -93,9 +94,16 @@ void RunDueNow() {
 
 void AdvanceNs(uint64_t ns) {
     if (!IsVirtual() || ns == 0) return;
-    uint64_t target = gVirtualNow.load() + ns;
+    uint64_t target;
     Stepper s;
-    if (!tStepping && CurrentStepper(&s)) {
+    bool step;
+    {
+        std::lock_guard<std::mutex> l(gLock);
+        target = gVirtualNow.load() + ns;
+        step = gHasStepper && !tStepping;
+        if (step) s = gStepper;
+    }
+    if (step) {
         tStepping = true;
         uint64_t last = UINT64_MAX;
         for (;;) {
@@ -107,15 +115,16 @@ void AdvanceNs(uint64_t ns) {
         }
         tStepping = false;
     }
-    MoveTo(target);
     AdvanceHook hook;
     void* user;
     {
         std::lock_guard<std::mutex> l(gLock);
+        if (gVirtualNow.load() < target) gVirtualNow.store(target);
         hook = gHook;
         user = gHookUser;
     }
-    if (hook) hook(gVirtualNow.load(), user);
+    gWake.notify_all();
+    if (hook) hook(target, user);
 }
 
 void SetStepper(const Stepper* stepper) {

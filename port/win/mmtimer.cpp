@@ -18,10 +18,12 @@ struct Event {
     DWORD_PTR user;
 };
 
-std::mutex gLock;
-std::condition_variable gWake;  // the timer thread: new events, step requests
-std::condition_variable gDone;  // callers: a callback or a step finished
-std::map<UINT, Event> gEvents;
+// Never destroyed: the timer thread waits on them until the process is gone (and a forked
+// child has no timer thread to release them).
+std::mutex& gLock = *new std::mutex;
+std::condition_variable& gWake = *new std::condition_variable;  // the timer thread: new events, step requests
+std::condition_variable& gDone = *new std::condition_variable;  // callers: a callback or a step finished
+std::map<UINT, Event>& gEvents = *new std::map<UINT, Event>;
 UINT gNextId = 1;
 UINT gRunning;  // the event whose callback runs now
 bool gThreadStarted;

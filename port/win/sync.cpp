@@ -14,7 +14,7 @@
 namespace {
 
 // ---- handle registry --------------------------------------------------------------------------
-std::mutex gObjectsLock;
+std::mutex& gObjectsLock = *new std::mutex;
 std::unordered_set<WinObject*>& Objects() {
     static auto* set = new std::unordered_set<WinObject*>;  // outlives every static destructor
     return *set;
@@ -75,9 +75,10 @@ ThreadObj* Self() {
 }
 
 // ---- lockstep ---------------------------------------------------------------------------------
-std::mutex gStepLock;
-std::condition_variable gStepIdle;
-std::unordered_set<ThreadObj*> gStepThreads;
+// Never destroyed: a thread may still wait on them while the process ends.
+std::mutex& gStepLock = *new std::mutex;
+std::condition_variable& gStepIdle = *new std::condition_variable;
+std::unordered_set<ThreadObj*>& gStepThreads = *new std::unordered_set<ThreadObj*>;
 
 void StepBlock(ThreadObj* t) {
     if (!t->lockstep) return;
