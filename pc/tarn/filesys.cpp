@@ -113,8 +113,8 @@ bool FILE_startdevice(int device) {
             QUEUE_destroy(&dev->pending);
             ok = false;
         } else {
+            // The event stays set; the thread resets it when it takes its first operation.
             while (!dev->running) WaitForSingleObject(dev->done, 1);
-            ResetEvent(dev->done);
         }
     }
     QUEUE_unlock(&gPool);
@@ -355,6 +355,8 @@ void FILE_devicethread(void* parameter) {
         if (op) {
             op->where = IN_CURRENT;
             dev->current = op;
+            // Waiters never reset the event themselves, so none can swallow another's wake-up.
+            ResetEvent(dev->done);
         }
         QUEUE_unlock(&dev->pending);
         if (!op) {
@@ -658,9 +660,10 @@ void waitpass(FILEDEVICE* dev) {
         if (TIMERhz) SYNCTASK_update(0);
         Sleep(1);
     } else {
-        // Bounded, so that a reset by another waiter cannot strand this one.
-        WaitForSingleObject(dev->done, 1);
-        ResetEvent(dev->done);
+        // Set after every completion and reset when the device takes its next operation; while
+        // an atomic section holds the device back it stays set, so yield between looks.
+        WaitForSingleObject(dev->done, INFINITE);
+        Sleep(0);
     }
 }
 }  // namespace
@@ -1001,6 +1004,13 @@ bool FILE_sizedirect(const char* name, uint32_t mode, int32_t* size) {
     FILEDEV_close(h);
     if (size) *size = int32_t(n);
     return true;
+}
+
+void FILESYS_testsetsequence(int device, uint32_t sequence) {
+    if (!gRunning || device < 0 || device > 31 || !gDevices[device].running) return;
+    QUEUE_lock(&gDevices[device].pending);
+    gDevices[device].sequence = sequence & 0xFFFFFFu;
+    QUEUE_unlock(&gDevices[device].pending);
 }
 
 void FILESYS_setmonitor(FILESYS_MONITOR callback, uint32_t userdata) {

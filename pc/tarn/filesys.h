@@ -111,5 +111,8 @@ bool FILE_sizedirect(const char* name, uint32_t mode, int32_t* size);
 // fallback, a name missing on disk is looked up in the mounted archives. The handle, or 0.
 uint32_t FILE_openfile(const char* name, uint32_t mode, bool fallback);
 
+// Test seam: the next sequence number of a running device (1..0xFFFFFF).
+void FILESYS_testsetsequence(int device, uint32_t sequence);
+
 void FILESYS_setmonitor(FILESYS_MONITOR callback, uint32_t userdata);
 void FILESYS_setmonitorex(FILESYS_MONITOREX callback, uint32_t userdata);

@@ -123,6 +123,22 @@ TEST_F(FilesysTest, CompletionCallbacksAndCancelling) {
     EXPECT_FALSE(FILESYS_closesync(h, 100));  // already closed
 }
 
+TEST_F(FilesysTest, SequenceNumbersWrapPastZero) {
+    uint32_t first = FILESYS_marker(6, 100, 0);
+    FILESYS_waitop(first);
+    FILESYS_completeop(first);
+    EXPECT_EQ(first, (1u << 5) | 6);
+    FILESYS_testsetsequence(6, 0xFFFFFF);
+    uint32_t last = FILESYS_marker(6, 100, 0);
+    uint32_t wrapped = FILESYS_marker(6, 100, 0);
+    EXPECT_EQ(last, (0xFFFFFFu << 5) | 6);
+    EXPECT_EQ(wrapped, (1u << 5) | 6);
+    for (uint32_t id : {last, wrapped}) {
+        EXPECT_EQ(FILESYS_waitop(id), FILEOP_FINISHED);
+        FILESYS_completeop(id);
+    }
+}
+
 TEST_F(FilesysTest, RefusalsQueueNothing) {
     EXPECT_EQ(FILESYS_marker(32, 100, 0), 0u);
     EXPECT_EQ(FILESYS_marker(-1, 100, 0), 0u);
