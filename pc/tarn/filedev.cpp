@@ -114,10 +114,8 @@ int FILEDEV_open(const char* name, uint32_t mode, uint32_t* handle) {
     if (mode & FILEDEV_SEQUENTIAL) attributes |= FILE_FLAG_SEQUENTIAL_SCAN;
     f->device = uint8_t(FILEDEV_drivenumber(name));
 
-    HANDLE sys = INVALID_HANDLE_VALUE;
-    // The prefetch cache has no index unless it was started, so this finds nothing then.
-    if (!(mode & FILEDEV_NOCACHE) && FILEDEV_iscached(name)) sys = INVALID_HANDLE_VALUE;
-    if (sys == INVALID_HANDLE_VALUE) sys = CreateFileA(name, access, share, nullptr, disposition, attributes, nullptr);
+    // The prefetch cache's copy would win here; the cache is never started, so it holds none.
+    HANDLE sys = CreateFileA(name, access, share, nullptr, disposition, attributes, nullptr);
 
     f->chunk = chunkofdevice(f->device);
     if (sys == INVALID_HANDLE_VALUE) {
