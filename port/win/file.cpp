@@ -151,6 +151,13 @@ HANDLE CreateFileA(const char* name, DWORD access, DWORD, void*, DWORD dispositi
         default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
     }
     if ((flags & (O_CREAT | O_TRUNC)) && !write) flags = (flags & ~O_ACCMODE) | O_RDWR;
+    // A read-only file (no write bit) refuses writers even to the superuser, as the attribute does.
+    struct stat existing;
+    if ((flags & O_ACCMODE) == O_RDWR && ::stat(host.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+        !(existing.st_mode & 0222)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
     int fd = ::open(host.c_str(), flags | O_CLOEXEC, 0666);
     if (fd < 0) {
         failErrno(host);
