@@ -264,6 +264,18 @@ void Translate(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_CLOSE:
                     Post(h, WM_CLOSE, 0, 0);
                     break;
+                case SDL_WINDOWEVENT_MOVED: {
+                    std::lock_guard<std::recursive_mutex> l(gLock);
+                    if (Window* w = Find(h)) w->x = e.window.data1, w->y = e.window.data2;
+                    Post(h, WM_MOVE, 0, XY(e.window.data1, e.window.data2));
+                    break;
+                }
+                case SDL_WINDOWEVENT_SIZE_CHANGED: {
+                    std::lock_guard<std::recursive_mutex> l(gLock);
+                    if (Window* w = Find(h)) w->w = e.window.data1, w->h = e.window.data2;
+                    Post(h, WM_SIZE, 0, XY(e.window.data1, e.window.data2));
+                    break;
+                }
                 case SDL_WINDOWEVENT_EXPOSED:
                     Post(h, WM_PAINT, 0, 0);
                     break;
