@@ -205,3 +205,5 @@ THREAD_HOOK THREAD_sethook(THREAD_HOOK hook) {
     if (!hook) hook = NoHook;
     return gHook.exchange(hook);
 }
+
+void THREAD_callhook(int starting) { gHook.load()(starting); }

@@ -54,6 +54,8 @@ bool THREAD_isfinished(THREAD* thread);
 // passed (0: no limit).
 bool THREAD_wait(THREAD* thread, uint32_t timeout);
 THREAD_HOOK THREAD_sethook(THREAD_HOOK hook);
+// Calls the installed hook (the main window does so around painting).
+void THREAD_callhook(int starting);
 
 // How long THREAD_kill gives a thread to end, in milliseconds.
 enum { THREAD_KILL_WAIT_MS = 2000 };

@@ -177,7 +177,7 @@ DWORD WaitOn(Lock& l, std::condition_variable& cv, DWORD ms, Ready ready, Cancel
             sched_yield();
             l.lock();
         } else if (main) {
-            if (!cv.wait_for(l, std::chrono::milliseconds(50), ready)) {
+            if (!cv.wait_for(l, std::chrono::milliseconds(10), ready)) {
                 l.unlock();
                 Clock::AdvanceNs(1000000ull);
                 l.lock();

@@ -31,7 +31,7 @@ enum : DWORD {
 // Waits for an event to be set or a thread to end. Under virtual time a limited wait on the main
 // thread moves the clock in steps of at most 1 ms (running the timer in lockstep) until the
 // object comes or the limit passes; elsewhere it ends when the clock passes the limit. An
-// unlimited wait on the main thread is real, but moves virtual time by 1 ms for every 50 ms of
+// unlimited wait on the main thread is real, but moves virtual time by 1 ms for every 10 ms of
 // real time it lasts, so a wait for timer work cannot hang.
 DWORD WaitForSingleObject(HANDLE h, DWORD ms);
 DWORD WaitForSingleObjectEx(HANDLE h, DWORD ms, BOOL alertable);
