@@ -347,7 +347,8 @@ bool DynamicLoader::Initialize(ResolverFunction resolver) {
     for (uint32_t i = 0; i < numSymbols; ++i) {
         const Symbol& s = symbols[i];
         if (s.st_name >= stringsSize) return Refuse("a symbol name lies outside the name table");
-        if (s.st_shndx > 0 && s.st_shndx < count) {
+        // An absolute mark's value is an address, not a place in its section.
+        if (s.st_shndx > 0 && s.st_shndx < count && s.st_other != 1) {
             uint32_t room = extent[s.st_shndx];
             if (s.st_value > room || s.st_size > room - s.st_value) return Refuse("a symbol lies outside its section");
         }
@@ -440,7 +441,9 @@ void* DynamicLoader::ResolveUndefined(const char* name, const char* type, bool* 
         int32_t i = FindInSections(other, name);
         if (i >= 0) {
             *found = true;
-            return SectionData(other, other->mpSymbols[i].st_shndx) + other->mpSymbols[i].st_value;
+            void* address = nullptr;
+            SymbolAddress(other, other->mpSymbols[i], &address);
+            return address;
         }
     }
     if (mpSymbolTable->mResolver) {
@@ -697,12 +700,14 @@ void* DynamicLoader::GetAddr(const char* name) const {
     if (!name) return nullptr;
     if (const SymbolTable* t = mpSymbolTable) {
         int32_t i = FindInSections(t, name);
-        if (i >= 0) return SectionData(t, t->mpSymbols[i].st_shndx) + t->mpSymbols[i].st_value;
+        void* address = nullptr;
+        if (i >= 0 && SymbolAddress(t, t->mpSymbols[i], &address)) return address;
     }
     for (const SymbolTable* other = gpLoadedFiles; other; other = other->mpNext) {
         if (other == mpSymbolTable) continue;
         int32_t i = FindInSections(other, name);
-        if (i >= 0) return SectionData(other, other->mpSymbols[i].st_shndx) + other->mpSymbols[i].st_value;
+        void* address = nullptr;
+        if (i >= 0 && SymbolAddress(other, other->mpSymbols[i], &address)) return address;
     }
     return nullptr;
 }

@@ -121,6 +121,25 @@ ElfWriter SmallObject() {
     return w;
 }
 
+// The header of the section of that name in a file datakit wrote.
+SectionHeader* FindSection(Bytes& file, const char* name) {
+    Header* h = (Header*)file.data();
+    SectionHeader* s = (SectionHeader*)(file.data() + h->e_shoff);
+    const char* names = (const char*)file.data() + s[h->e_shstrndx].sh_offset;
+    for (int i = 0; i < h->e_shnum; ++i)
+        if (std::strcmp(names + s[i].sh_name, name) == 0) return &s[i];
+    return nullptr;
+}
+
+Symbol* FindSymbol(Bytes& file, const char* name) {
+    SectionHeader* st = FindSection(file, ".symtab");
+    const char* names = (const char*)file.data() + FindSection(file, ".strtab")->sh_offset;
+    Symbol* s = (Symbol*)(file.data() + st->sh_offset);
+    for (uint32_t i = 0; i < st->sh_size / sizeof(Symbol); ++i)
+        if (std::strcmp(names + s[i].st_name, name) == 0) return &s[i];
+    return nullptr;
+}
+
 // ---- typed names and look-ups ---------------------------------------------------------------
 
 TEST_F(LoaderTest, TypedNamesAreSplitIntoNameAndType) {
@@ -184,12 +203,20 @@ TEST_F(LoaderTest, FindNextSymbolWalksOneType) {
     w.AddSymbol("x", "Vexl::TAR", d, 4, 4);
     w.AddSymbol("b", "Model", d, 8, 4);
     w.AddSymbol("c", "Model", d, 12, 4);
+    // The same name and type twice: the later symbol heads the hash chain.
+    w.AddSymbol("c", "Model", d, 0, 4);
+    // An absolute mark: the value is the address.
+    w.AddSymbol("fixed", "Model", d, 0, 4);
     Bytes file = Build(w);
+    FindSymbol(file, "__Model:::fixed")->st_other = 1;
+    FindSymbol(file, "__Model:::fixed")->st_value = 0x1234;
     auto l = Load(file);
+    EXPECT_EQ(Word(Addr(*l, "Model", "c")), 0x100u);
+    EXPECT_EQ(Address(Addr(*l, "Model", "fixed")), 0x1234u);
     std::vector<std::string> names;
     SymbolRecord r;
     for (int32_t i = 0; l->FindNextSymbol("Model", &i, &r);) names.push_back(r.mpName);
-    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c", "c", "fixed"}));
     int32_t i = l->FindSymbolIndex("b");
     EXPECT_EQ(Word(l->FindNextSymbolAddress("Model", &i)), 0x102u);
     EXPECT_EQ(i, l->FindSymbolIndex("b") + 1);
@@ -277,7 +304,7 @@ TEST_F(LoaderTest, RelocationsPatchTheirPlaces) {
     EXPECT_EQ(Word(words + jump), kJal | ((t & 0x0FFFFFFFu) >> 2));
 }
 
-TEST_F(LoaderTest, MisalignedPlaceAssertsAndIsPatched) {
+TEST_F(LoaderTest, MisalignedPlaceAssertsAndLoadingGoesOn) {
     ElfOptions o;
     o.corrupt = datakit::ELF_CORRUPT_MISALIGNED_RELOCATION;
     Bytes file = Build(SmallObject(), o);
@@ -543,25 +570,6 @@ TEST_F(LoaderTest, SectionKindsAreReportedAndLoadingGoesOn) {
         EXPECT_EQ(Printed(), c.printed ? c.printed : "") << c.what;
         EXPECT_EQ(Reports(), c.report ? std::vector<std::string>{c.report} : std::vector<std::string>{}) << c.what;
     }
-}
-
-// The header of the section of that name in a file datakit wrote.
-SectionHeader* FindSection(Bytes& file, const char* name) {
-    Header* h = (Header*)file.data();
-    SectionHeader* s = (SectionHeader*)(file.data() + h->e_shoff);
-    const char* names = (const char*)file.data() + s[h->e_shstrndx].sh_offset;
-    for (int i = 0; i < h->e_shnum; ++i)
-        if (std::strcmp(names + s[i].sh_name, name) == 0) return &s[i];
-    return nullptr;
-}
-
-Symbol* FindSymbol(Bytes& file, const char* name) {
-    SectionHeader* st = FindSection(file, ".symtab");
-    const char* names = (const char*)file.data() + FindSection(file, ".strtab")->sh_offset;
-    Symbol* s = (Symbol*)(file.data() + st->sh_offset);
-    for (uint32_t i = 0; i < st->sh_size / sizeof(Symbol); ++i)
-        if (std::strcmp(names + s[i].st_name, name) == 0) return &s[i];
-    return nullptr;
 }
 
 // Damaged files are refused whole: nothing in them changes and nothing is kept.
