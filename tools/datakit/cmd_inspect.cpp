@@ -1,12 +1,16 @@
-// Lists an archive, or checks a packed file, through the game's own reader, so what it shows
-// is what the game finds.
+// Lists an archive or an object's typed symbols, or checks a packed file, through the game's
+// own readers, so what it shows is what the game finds.
+#include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "cmn/tarn/unpack.h"
 #include "pc/tarn/big.h"
 #include "tools/datakit/commands.h"
 #include "tools/datakit/lib/io.h"
+#include "vexl/dynamicloader.h"
+#include "vexl/print.h"
 
 namespace datakit {
 
@@ -22,6 +26,36 @@ int InspectPacked(const char* path, const Bytes& file) {
         return 1;
     }
     std::printf("%s: packed, code %02X, %d bytes unpacked from %d\n", path, file[0], size, length);
+    return 0;
+}
+
+void PrintToStderr(const char* format, va_list args) { std::vfprintf(stderr, format, args); }
+
+// An object is prepared by the loader without resolving, so nothing it names need exist; its
+// complaints go to standard error.
+int InspectObject(const char* path, Bytes* file) {
+    Vexl::SetPrintHandler(PrintToStderr);
+    Vexl::DynamicLoader loader(file->data(), static_cast<uint32_t>(file->size()), nullptr, 0, true, nullptr);
+    if (loader.IsRefused()) {
+        std::fprintf(stderr, "datakit: %s is not an object the game can load\n", path);
+        return 1;
+    }
+    const Vexl::Elf::Header* h = reinterpret_cast<const Vexl::Elf::Header*>(file->data());
+    int32_t stamp = 0;
+    Vexl::SymbolRecord record;
+    const char* stampText = loader.FindNextSymbol("LASTCHANGELIST", &stamp, &record) ? record.mpName : "none";
+    std::printf("%s: object, %d sections, %u symbols, stamp %s\n", path, h->e_shnum, loader.GetSymbolCount(),
+                stampText);
+    for (uint32_t i = 0; i < loader.GetSymbolCount(); ++i) {
+        Vexl::SymbolRecord r = loader.GetSymbolRecord(static_cast<int32_t>(i));
+        if (!*r.mpType || std::strcmp(r.mpType, "LASTCHANGELIST") == 0) continue;
+        std::printf("%5u  %-24s %s", i, r.mpType, r.mpName);
+        if (r.mpAddress)
+            std::printf("  at %u", static_cast<unsigned>(static_cast<uint8_t*>(r.mpAddress) - file->data()));
+        else
+            std::printf("  (undefined)");
+        std::printf("\n");
+    }
     return 0;
 }
 
@@ -41,8 +75,9 @@ int CmdInspect(int argc, char** argv) {
     }
     int length = static_cast<int>(file.size());
     if (unpackable(file.data(), length)) return InspectPacked(argv[1], file);
+    if (length >= 4 && std::memcmp(file.data(), "\x7F" "ELF", 4) == 0) return InspectObject(argv[1], &file);
     if (!BIG_checkheader(file.data(), static_cast<uint32_t>(length), file.size())) {
-        std::fprintf(stderr, "datakit: %s is neither a sound BIG archive nor packed data\n", argv[1]);
+        std::fprintf(stderr, "datakit: %s is neither a sound BIG archive, packed data nor an object\n", argv[1]);
         return 1;
     }
     const void* h = file.data();

@@ -19,7 +19,11 @@ const Verb kVerbs[] = {
      "           [--twins DIR] [--corrupt header-beyond-file|entry-past-end|not-big|unterminated-name]\n"
      "           FILE|NAME=FILE...\n"},
     {"pack", datakit::CmdPack, "pack IN OUT [--wide] [--csize]\n"},
-    {"inspect", datakit::CmdInspect, "inspect ARCHIVE|PACKEDFILE\n"},
+    {"elf", datakit::CmdElf,
+     "elf OUT [--stamp TEXT | --no-stamp] [--corrupt wrong-type|wrong-machine|program-header|rela-with-entries|\n"
+     "           nobits-with-data|unknown-section-type|misaligned-relocation] [TYPE:::]NAME[=WORD,...]...\n"
+     "           (a WORD is a number or &[TYPE:::]NAME, the address of that symbol)\n"},
+    {"inspect", datakit::CmdInspect, "inspect ARCHIVE|PACKEDFILE|OBJECT.o\n"},
 };
 
 int Usage() {
