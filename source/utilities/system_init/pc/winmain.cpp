@@ -15,6 +15,7 @@
 #include "port/win/datetime.h"
 #include "port/win/module.h"
 #include "port/win/mutex.h"
+#include "port/win/window.h"
 #include "source/sim/render/vexlinit.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/input/cabinetinput.h"
@@ -108,6 +109,7 @@ void writeClosingLine() {
 int WinMain(HINSTANCE instance, HINSTANCE, char* commandLine, int) {
     gAppInstance = instance;
     TextSys_SetLanguage(TextSys_LanguageFromLocale());
+    ShowCursor(TRUE);
     minimc::CheckOSVersion();
     if (!minimc::HasDirect3D8()) {
         MessageBoxW(nullptr, ErrorMessage_Get(kErrDX81Required), ErrorMessage_Get(kErrKRVTZ2Error),
@@ -317,5 +319,45 @@ void ShowInitError(int code) {
 }
 
 void SetMainFunction(MainFunction function) { gMainFunction = function ? function : minimc::main; }
+
+}  // namespace minimc
+
+// ---- the mouse cursor -----------------------------------------------------------------------
+
+namespace {
+bool gCursorWanted;  // the visibility asked for last
+}
+
+namespace minimc {
+
+int forceCursorShown() {
+    if (ArgManager::IsSet(ARG_NOGRAPHICS)) return 0;
+    int count = ShowCursor(TRUE);
+    while (count < 0) count = ShowCursor(TRUE);
+    while (count > 0) count = ShowCursor(FALSE);
+    return count;
+}
+
+int forceCursorHidden() {
+    if (ArgManager::IsSet(ARG_NOGRAPHICS)) return 0;
+    int count = ShowCursor(FALSE);
+    while (count > -1) count = ShowCursor(FALSE);
+    while (count < -1) count = ShowCursor(TRUE);
+    return count;
+}
+
+void showMouseCursor(bool show) {
+    if (ArgManager::IsSet(ARG_NOGRAPHICS)) return;
+    gCursorWanted = show;
+    if (show)
+        forceCursorShown();
+    else
+        forceCursorHidden();
+}
+
+void reapplyMouseCursor() {
+    if (ArgManager::IsSet(ARG_NOGRAPHICS)) return;
+    showMouseCursor(gCursorWanted);
+}
 
 }  // namespace minimc

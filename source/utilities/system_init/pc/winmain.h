@@ -41,6 +41,15 @@ bool AcquireInstanceMutex();
 bool HoldsInstanceMutex();
 void ReleaseInstanceMutex();
 
+// The mouse cursor. showMouseCursor remembers the wanted visibility and applies it;
+// reapplyMouseCursor applies it again (after the graphics start). The force calls drive the
+// system's display count to exactly 0 (shown) or -1 (hidden) and return it. With the option
+// "nographics" all four do nothing.
+void showMouseCursor(bool show);
+void reapplyMouseCursor();
+int forceCursorShown();
+int forceCursorHidden();
+
 // The box for an init error of the systems (title kErrKRVTZ2Error of the current language).
 void ShowInitError(int code);
 

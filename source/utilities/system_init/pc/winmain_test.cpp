@@ -1,6 +1,8 @@
 #include "source/utilities/system_init/pc/winmain.h"
 
 #include <gtest/gtest.h>
+
+#include "port/win/window.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -388,6 +390,40 @@ TEST(Entry, FaultInsideMainIsReported) {
         EXPECT_NE(commands.find(std::string(" ") + reg + " = 0x"), std::string::npos) << reg;
     EXPECT_NE(commands.find("\n EAX = 0x11111111\n"), std::string::npos) << commands;
     EXPECT_NE(commands.find("EDI = 0x66666666\n"), std::string::npos) << commands;
+}
+
+}  // namespace
+
+namespace {
+
+// The system's display count: shown at 0 and above, hidden below.
+int DisplayCount() {
+    int c = ShowCursor(TRUE);
+    ShowCursor(FALSE);
+    return c - 1;
+}
+
+TEST(MouseCursor, ForceDrivesTheCountExactlyAndShowRemembers) {
+    ArgManager::Clear();
+    for (int i = 0; i < 3; ++i) ShowCursor(TRUE);
+    EXPECT_EQ(minimc::forceCursorHidden(), -1);
+    EXPECT_EQ(DisplayCount(), -1);
+    for (int i = 0; i < 4; ++i) ShowCursor(FALSE);
+    EXPECT_EQ(minimc::forceCursorShown(), 0);
+    EXPECT_EQ(DisplayCount(), 0);
+    minimc::showMouseCursor(false);
+    ShowCursor(TRUE);
+    ShowCursor(TRUE);
+    minimc::reapplyMouseCursor();  // the remembered wish wins again
+    EXPECT_EQ(DisplayCount(), -1);
+
+    char prog[] = "tz2", opt[] = "-nographics";
+    char* argv[] = {prog, opt};
+    ArgManager::Parse(2, argv);
+    minimc::showMouseCursor(true);  // nothing happens without graphics
+    EXPECT_EQ(DisplayCount(), -1);
+    ArgManager::Clear();
+    minimc::forceCursorShown();
 }
 
 }  // namespace
