@@ -1,8 +1,6 @@
 #include "source/utilities/system_init/pc/winmain.h"
 
 #include <gtest/gtest.h>
-
-#include "port/win/window.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "port/cabinet/qxminputraw.h"
+#include "port/win/window.h"
 #include "port/fs/path.h"
 #include "port/win/mutex.h"
 #include "source/utilities/debug/ssassert.h"
