@@ -135,6 +135,26 @@ TEST_F(CollideTest, CentreOnAnEdgeRestsOnTheFirstTriangle) {
     }
 }
 
+// A resting prop's friction: slow motion stops dead, fast motion slides on with kinetic friction.
+TEST_F(CollideTest, RestingPropSticksOrSlides) {
+    struct Case {
+        float vx;
+        int state;
+        float vxAfter;
+    } cases[] = {{0.1f, 1, 0.0f}, {5.0f, 2, 5.0f * (1.0f - 9810.0f * 0.43f / 80000.0f)}};
+    for (const Case& c : cases) {
+        Newton_ResetPool();
+        Newton* b = Box(true, 0.5f, 0.0f, 0.5f, 0.0f);
+        b->linearVel[0] = c.vx;
+        b->height = 0.5f;
+        Collide_UpdateRestState(b);
+        EXPECT_EQ(0, b->airborne) << c.vx;
+        EXPECT_EQ(c.state, b->contact.frictionState) << c.vx;
+        EXPECT_NEAR(c.vxAfter, b->linearVel[0], 1e-4f) << c.vx;
+        EXPECT_NEAR(-(c.vx - c.vxAfter) * 1000.0f, b->contact.force[0], 1e-1f) << c.vx;
+    }
+}
+
 TEST_F(CollideTest, UnknownShapeAssertsAndDoesNotRest) {
     Newton* b = Box(true, 0.5f, 0.0f, 0.55f, 0.0f);
     b->shape = 7;
@@ -311,6 +331,17 @@ TEST_F(CollideTest, EqualMassesSeparateEquallyAndExchangeOneImpulse) {
     EXPECT_EQ(a, b->contact.other);
     EXPECT_EQ(-a->contact.impulse[0], b->contact.impulse[0]);
     EXPECT_LT(a->contact.impulse[0], 0.0f);  // a is pushed back
+}
+
+// A face centre of the small box inside the large one pushes the two apart, not together.
+TEST_F(CollideTest, FaceCentreContactSeparates) {
+    Newton* a = Box(true, 2.0f, 0.0f, 2.0f, 0.0f);
+    Newton* b = Box(true, 0.5f, -2.3f, 2.0f, 0.0f);
+    ASSERT_EQ(1, Collide_SampleBoxes(a, b));
+    Collide_BodyPair(a, b);
+    EXPECT_LT(b->position[0], -2.3f);
+    EXPECT_GT(a->position[0], 0.0f);
+    EXPECT_EQ(0, Collide_SampleBoxes(a, b));
 }
 
 TEST_F(CollideTest, HeldBodyDoesNotMove) {
