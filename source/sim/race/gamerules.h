@@ -18,7 +18,19 @@ public:
     // The seed of the simulation's generator for the race; a replay keeps the recorded one.
     void SetRandomSeed(uint32_t seed) { m_randomSeed = seed; }
     uint32_t GetRandomSeed() const { return m_randomSeed; }
+    // The game-setup fields; an unknown field reads 0.
+    uint32_t GetData(uint32_t field) const { return field < kFieldCount ? m_data[field] : 0; }
+    uint32_t SetData(uint32_t field, uint32_t value) {
+        if (field < kFieldCount) m_data[field] = value;
+        return value;
+    }
 
 private:
+    enum { kFieldCount = 128 };
     uint32_t m_randomSeed = 0;
+    uint32_t m_data[kFieldCount] = {};
 };
+
+// Set when a recorded run was found for the race and raced as car 1, the ghost car.
+uint8_t GameRules_GetGlobalFlag();
+void GameRules_SetGlobalFlag(uint8_t flag);

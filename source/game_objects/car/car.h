@@ -1,0 +1,27 @@
+// A car of the race.
+#pragma once
+
+#include <cstdint>
+
+struct Newton;
+
+class Car_tObj {
+public:
+    // True when the car is not driven by a human.
+    bool IsAI() const { return m_isAI != 0; }
+    // True when the body lies inside its four wheel contacts in plan view and the wheels touch.
+    bool CheckWheelContact() const { return m_wheelContact != 0; }
+
+    int32_t m_carIndex = 0;
+    uint8_t m_isAI = 1;
+    uint8_t m_wheelContact = 0;
+    Newton* m_newton = nullptr;
+    // First of the three floats after the driver controls; above 400 an AI car gets the milder
+    // spin rules.
+    float m_exemption = 0.0f;
+};
+
+// The car object of local human player 0 or 1, null when there is none.
+Car_tObj* getHumanCarObj(int player);
+// Test seam until the car manager fills the players' cars.
+void Car_SetHumanCarObj(int player, Car_tObj* car);
