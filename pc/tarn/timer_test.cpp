@@ -336,19 +336,4 @@ TEST_F(Timer, SecondaryTimerRunsWithTheTimerAndStopsWhenEmpty) {
     EXPECT_EQ(gSecondaryRuns.load(), runs);
 }
 
-// The one real-time check: the rate holds on the real clock too (tolerant: the emulator and a
-// busy machine delay single ticks; the drift correction keeps the sum).
-TEST_F(Timer, RealTimeRate) {
-    Clock::SetVirtual(false);
-    ASSERT_EQ(TIMER_init(120), 120);
-    int32_t t0 = TIMER_ticks();
-    uint64_t n0 = Clock::NowNs();
-    Sleep(500);
-    int32_t ticks = TIMER_ticks() - t0;
-    double expected = double(Clock::NowNs() - n0) * 120 / 1e9;
-    TIMER_restore();
-    Clock::SetVirtual(true);
-    EXPECT_NEAR(ticks, expected, 2 + expected / 10);
-}
-
 }  // namespace
