@@ -7,5 +7,6 @@ namespace datakit {
 int CmdBig(int argc, char** argv);
 int CmdPack(int argc, char** argv);
 int CmdInspect(int argc, char** argv);
+int CmdShape(int argc, char** argv);
 
 }  // namespace datakit

@@ -19,7 +19,8 @@ const Verb kVerbs[] = {
      "           [--twins DIR] [--corrupt header-beyond-file|entry-past-end|not-big|unterminated-name]\n"
      "           FILE|NAME=FILE...\n"},
     {"pack", datakit::CmdPack, "pack IN OUT [--wide] [--csize]\n"},
-    {"inspect", datakit::CmdInspect, "inspect ARCHIVE|PACKEDFILE\n"},
+    {"shape", datakit::CmdShape, "shape create OUT [--packed] [--version TAG] NAME=TYPE:WxH[:LEVELS][:LONGNAME]...\n"},
+    {"inspect", datakit::CmdInspect, "inspect ARCHIVE|SHAPEBANK|PACKEDFILE\n"},
 };
 
 int Usage() {
