@@ -163,9 +163,7 @@ const char* Corrupt(const FONT* font) {
     if (uint64_t(font->imageoffset) + sizeof(SHAPE) > size) return "GLYPH IMAGE";
     const SHAPE* image =
         reinterpret_cast<const SHAPE*>(reinterpret_cast<const uint8_t*>(font) + font->imageoffset);
-    int bytes = (image->type & 0x80) ? 16 : SHAPE_imagesize(image->type, image->width, image->height,
-                                                             SHAPE_levels(image), (image->flags & SHAPE_SWIZZLED) != 0);
-    if (bytes < 16 || font->imageoffset + uint64_t(bytes) > size) return "GLYPH IMAGE";
+    if (!SHAPE_checkchain(image, uint32_t(size - font->imageoffset))) return "GLYPH IMAGE";
     for (int i = 0; i < font->count; ++i) {
         const FONTGLYPH* g = Glyph(font, i);
         if (g->x + g->width > image->width || g->y + g->height > image->height) return "GLYPH";

@@ -219,7 +219,8 @@ TEST_F(FontTest, RefusesFontsWhoseTablesLieOutside) {
     std::string error;
     std::vector<uint8_t> good;
     ASSERT_TRUE(datakit::FontBuild(spec, &good, &error));
-    uint32_t glyphs = 72, kern = 72 + 5 * 16;
+    uint32_t glyphs = 72, kern = 72 + 5 * 16, imageAt;
+    std::memcpy(&imageAt, good.data() + 28, 4);
     std::vector<std::pair<const char*, std::vector<uint8_t>>> bad = {
         {"size below the header", put(good, 4, 40)},
         {"glyph table past the end", put(good, 20, uint32_t(good.size()) - 16)},
@@ -228,6 +229,7 @@ TEST_F(FontTest, RefusesFontsWhoseTablesLieOutside) {
         {"kerning index past the pairs", put(good, glyphs + 2 * 16 + 12, 5)},
         {"image past the end", put(good, 28, uint32_t(good.size()) - 8)},
         {"glyph outside the image", put(good, glyphs + 4, 60 | (0 << 16))},
+        {"image chain past the end", put(good, imageAt, 0x64 | 0x100000u << 8)},
     };
     for (auto& [what, d] : bad) {
         gReports.clear();

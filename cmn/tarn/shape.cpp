@@ -305,6 +305,27 @@ char* SHAPE_filename(char* out, const char* name) {
     return out;
 }
 
+bool SHAPE_checkchain(const SHAPE* first, uint32_t size) {
+    const uint8_t* base = Bytes(first);
+    const uint8_t* end = base + size;
+    const SHAPE* rec = first;
+    for (;;) {
+        uint32_t at = uint32_t(Bytes(rec) - base);
+        if (size - at < 8) return false;
+        int64_t bytes = RecordSize(rec, end, false);
+        // A packed record's size is its unpacked size; its stream is decoded within bounds.
+        if (bytes < 0 || (!(rec->type & 0x80) && bytes > int64_t(size - at))) return false;
+        if (!(rec->type & 0x80) && (rec->flags & SHAPE_DATAOFFSET) && SHAPE_typebpp(rec->type) && bytes >= 16) {
+            uint32_t data = size - at >= 20 ? U32(Bytes(rec) + 16) : 0xFFFFFFFFu;
+            if (uint64_t(at) + data + uint64_t(bytes - 16) > size) return false;
+        }
+        uint32_t next = SHAPE_nextoffset(rec);
+        if (!next) return true;
+        if (next > size - at - 8) return false;
+        rec = reinterpret_cast<const SHAPE*>(Bytes(rec) + next);
+    }
+}
+
 bool SHAPE_checkbank(const char* name, const void* bank, uint32_t size, bool report) {
     const char* sig = static_cast<const char*>(bank);
     if (size < 16 || (std::memcmp(sig, "SHPI", 4) != 0 && std::memcmp(sig, "SHPS", 4) != 0)) {
@@ -318,27 +339,11 @@ bool SHAPE_checkbank(const char* name, const void* bank, uint32_t size, bool rep
     }
     // Every directory entry and every record of every chain must lie inside the bytes read.
     const SHAPEBANK* b = static_cast<const SHAPEBANK*>(bank);
-    const uint8_t* end = Bytes(bank) + size;
     bool ok = b->count >= 0 && uint64_t(b->count) * 8 + 16 <= size;
     for (int i = 0; ok && i < b->count; ++i) {
         uint32_t offset = b->entry[i].offset;
         ok = offset >= 16 && offset <= size - 16;
-        const SHAPE* rec = ok ? reinterpret_cast<const SHAPE*>(Bytes(bank) + offset) : nullptr;
-        while (ok) {
-            int64_t bytes = RecordSize(rec, end, false);
-            uint32_t at = uint32_t(Bytes(rec) - Bytes(bank));
-            // A packed record's size is its unpacked size; its stream is decoded within bounds.
-            ok = bytes >= 0 && ((rec->type & 0x80) || bytes <= int64_t(size - at));
-            if (ok && !(rec->type & 0x80) && (rec->flags & SHAPE_DATAOFFSET) && SHAPE_typebpp(rec->type) &&
-                bytes >= 16) {
-                uint32_t data = size - at >= 20 ? U32(Bytes(rec) + 16) : 0xFFFFFFFFu;
-                ok = uint64_t(at) + data + uint64_t(bytes - 16) <= size;
-            }
-            uint32_t next = ok ? SHAPE_nextoffset(rec) : 0;
-            if (!next) break;
-            ok = next <= size - at - 8;
-            rec = reinterpret_cast<const SHAPE*>(Bytes(rec) + next);
-        }
+        ok = ok && SHAPE_checkchain(reinterpret_cast<const SHAPE*>(Bytes(bank) + offset), size - offset);
     }
     if (!ok) {
         if (report) SYS_printf("SHAPE_loadfile - '%s' CORRUPT SHAPEFILE. RECORDS LIE OUTSIDE ITS %u BYTES\n", name, size);

@@ -87,6 +87,8 @@ char* SHAPE_filename(char* out, const char* name);
 // than SHPI or SHPS and a bank whose directory or records run outside those bytes; warns (when
 // reporting) below version 260. True when the bank may be used.
 bool SHAPE_checkbank(const char* name, const void* bank, uint32_t size, bool report);
+// True when the record chain starting at first lies within size bytes from first.
+bool SHAPE_checkchain(const SHAPE* first, uint32_t size);
 
 // Records.
 int SHAPE_size(const SHAPE* shp);
