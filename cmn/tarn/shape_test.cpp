@@ -9,6 +9,7 @@
 #include "cmn/tarn/memstd.h"
 #include "cmn/tarn/print.h"
 #include "cmn/tarn/unpack.h"
+#include "port/win/win.h"
 #include "tools/datakit/lib/shape.h"
 
 namespace {
@@ -30,6 +31,11 @@ struct ShapeTest : testing::Test {
         PRINT_enabledevice(1, 0);
     }
     void TearDown() override {
+        SHAPE_setmemfuncs([](const char* n, int32_t s, uint32_t f) { return MEM_alloc(n, s, f); },
+                          [](const char* n, int32_t s, uint32_t o, uint32_t a, uint32_t f) {
+                              return MEM_allocaligna(n, s, a, o, f, true);
+                          },
+                          [](void* b) { MEM_free(b); });
         PRINT_restore();
         PRINT_init();
         MEMCLASS_reset();
@@ -393,6 +399,43 @@ TEST_F(ShapeTest, CopiesStampackRecordsOfABank) {
     EXPECT_EQ(std::memcmp(i0, i1, 16), 0);
     EXPECT_EQ(SHAPE_stampack(copy), nullptr);
     SHAPE_destroy(copy);
+}
+
+// Records come from the hooks the program installs, with the arguments they expect.
+std::string gHookCalls;
+void* HookAlloc(const char*, int32_t, uint32_t) { return nullptr; }
+void* HookAllocAlign(const char* name, int32_t size, uint32_t offset, uint32_t alignment, uint32_t memflags) {
+    gHookCalls += std::string("align ") + (name ? name : "(none)") + " " + std::to_string(size) + " " +
+                  std::to_string(offset) + " " + std::to_string(alignment) + " " + std::to_string(memflags) + "\n";
+    return MEM_allocaligna(name, size, alignment, offset, memflags, true);
+}
+void HookFree(void* block) {
+    gHookCalls += std::string("free ") + std::to_string(reinterpret_cast<SHAPE*>(block)->type) + "\n";
+    MEM_free(block);
+}
+
+TEST_F(ShapeTest, MemoryHooksAndTheTableAssert) {
+    SHAPE_setmemfuncs(HookAlloc, HookAllocAlign, HookFree);
+    gHookCalls.clear();
+    SHAPE* shp = SHAPE_create(2, 2, 16, 0, 0, MEM_HIGH, 0, 0);
+    ASSERT_NE(shp, nullptr);
+    SHAPE* copy = SHAPE_copy(shp);
+    SHAPE_destroy(copy);
+    SHAPE_destroy(shp);
+    EXPECT_EQ(gHookCalls, "align SHP2x2x16 24 0 16 256\nalign (none) 24 0 16 1024\nfree 0\nfree 0\n");
+
+    // An unknown record type asserts; after Ignore the walk goes on.
+    std::string box;
+    Win_SetMessageBoxHook([&](const MsgBoxInfo& info) {
+        box = info.text;
+        return IDIGNORE;
+    });
+    alignas(16) uint8_t chain[64] = {0x53, 32, 0, 0};
+    chain[32] = 0x2A;
+    EXPECT_EQ(SHAPE_findclut(reinterpret_cast<SHAPE*>(chain)), reinterpret_cast<SHAPE*>(chain + 32));
+    Win_SetMessageBoxHook(nullptr);
+    EXPECT_NE(box.find("SHAPE_is(shp) != 0"), std::string::npos) << box;
+    EXPECT_NE(box.find("cmn\\shpclut"), std::string::npos) << box;
 }
 
 TEST_F(ShapeTest, PixelAddresses) {
