@@ -1,10 +1,11 @@
-// Lists an archive or an object's typed symbols, or checks a packed file, through the game's
-// own readers, so what it shows is what the game finds.
+// Lists an archive, a shape bank or an object's typed symbols, or checks a packed file, through
+// the game's own readers, so what it shows is what the game finds.
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "cmn/tarn/shape.h"
 #include "cmn/tarn/unpack.h"
 #include "pc/tarn/big.h"
 #include "tools/datakit/commands.h"
@@ -16,6 +17,30 @@ namespace datakit {
 
 namespace {
 
+bool IsShapeBank(const Bytes& file) { return file.size() >= 4 && std::memcmp(file.data(), "SHP", 3) == 0; }
+
+// Each shape with its record chain.
+int InspectShapes(const char* path, const Bytes& file, const char* how) {
+    if (!SHAPE_checkbank(path, file.data(), uint32_t(file.size()), true)) return 1;
+    int count = SHAPE_count(file.data());
+    std::printf("%s: %sshape bank %4.4s, version %d, %d shapes\n", path, how,
+                reinterpret_cast<const char*>(file.data()), SHAPE_version(file.data()), count);
+    for (int i = 0; i < count; ++i) {
+        char name[5] = {};
+        SHAPE_name(file.data(), i, name);
+        const SHAPE* shp = SHAPE_pointer(file.data(), i);
+        std::printf("%5d %-4s type %02X %dx%d levels %d%s size %d", i, name, shp->type, shp->width, shp->height,
+                    SHAPE_levels(shp), (shp->flags & SHAPE_SWIZZLED) ? " swizzled" : "", SHAPE_size(shp));
+        if (const char* longname = SHAPE_longname(shp)) std::printf("  '%s'", longname);
+        for (const SHAPE* r = shp; SHAPE_nextoffset(r);) {
+            r = reinterpret_cast<const SHAPE*>(reinterpret_cast<const uint8_t*>(r) + SHAPE_nextoffset(r));
+            std::printf(" +%02X", r->type);
+        }
+        std::printf("\n");
+    }
+    return 0;
+}
+
 // A packed file is decoded whole, which proves the stream.
 int InspectPacked(const char* path, const Bytes& file) {
     int length = static_cast<int>(file.size());
@@ -25,6 +50,7 @@ int InspectPacked(const char* path, const Bytes& file) {
         std::fprintf(stderr, "datakit: %s holds broken packed data\n", path);
         return 1;
     }
+    if (IsShapeBank(out)) return InspectShapes(path, out, "packed ");
     std::printf("%s: packed, code %02X, %d bytes unpacked from %d\n", path, file[0], size, length);
     return 0;
 }
@@ -76,8 +102,9 @@ int CmdInspect(int argc, char** argv) {
     int length = static_cast<int>(file.size());
     if (unpackable(file.data(), length)) return InspectPacked(argv[1], file);
     if (length >= 4 && std::memcmp(file.data(), "\x7F" "ELF", 4) == 0) return InspectObject(argv[1], &file);
+    if (IsShapeBank(file)) return InspectShapes(argv[1], file, "");
     if (!BIG_checkheader(file.data(), static_cast<uint32_t>(length), file.size())) {
-        std::fprintf(stderr, "datakit: %s is neither a sound BIG archive, packed data nor an object\n", argv[1]);
+        std::fprintf(stderr, "datakit: %s is neither a sound BIG archive, a shape bank, packed data nor an object\n", argv[1]);
         return 1;
     }
     const void* h = file.data();

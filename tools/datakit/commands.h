@@ -8,5 +8,6 @@ int CmdBig(int argc, char** argv);
 int CmdPack(int argc, char** argv);
 int CmdInspect(int argc, char** argv);
 int CmdElf(int argc, char** argv);
+int CmdShape(int argc, char** argv);
 
 }  // namespace datakit

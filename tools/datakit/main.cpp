@@ -23,7 +23,8 @@ const Verb kVerbs[] = {
      "elf OUT [--stamp TEXT | --no-stamp] [--corrupt wrong-type|wrong-machine|program-header|rela-with-entries|\n"
      "           nobits-with-data|unknown-section-type|misaligned-relocation] [TYPE:::]NAME[=WORD,...]...\n"
      "           (a WORD is a number or &[TYPE:::]NAME, the address of that symbol)\n"},
-    {"inspect", datakit::CmdInspect, "inspect ARCHIVE|PACKEDFILE|OBJECT.o\n"},
+    {"shape", datakit::CmdShape, "shape create OUT [--packed] [--version TAG] NAME=TYPE:WxH[:LEVELS][:LONGNAME]...\n"},
+    {"inspect", datakit::CmdInspect, "inspect ARCHIVE|SHAPEBANK|PACKEDFILE|OBJECT.o\n"},
 };
 
 int Usage() {
