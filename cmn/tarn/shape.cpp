@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "cmn/tarn/file.h"
+#include "cmn/tarn/filesysopts.h"
 #include "cmn/tarn/memstd.h"
 #include "cmn/tarn/print.h"
 #include "cmn/tarn/sys.h"
@@ -637,3 +640,31 @@ void SHAPE_setmemfuncs(SHAPE_ALLOCFUNC alloc, SHAPE_ALLOCALIGNFUNC allocalign, S
     gAllocAlign = allocalign;
     gFree = free;
 }
+
+// ---- loading
+
+namespace {
+
+void* LoadBank(const char* name, uint32_t memtype, bool report) {
+    std::string path(std::strlen(name) + 5, '\0');
+    SHAPE_filename(path.data(), name);
+    path.resize(std::strlen(path.c_str()));
+    void* bank = FILE_loadpackquiet(path.c_str(), memtype);
+    if (!bank) {
+        if (report) SYS_printf("SHAPE_loadfile - UNABLE TO LOAD FILE %s\n", path.c_str());
+        return nullptr;
+    }
+    // The bytes in memory: the unpacked size of a packed file, else the file's own size.
+    int32_t size = FILE_packedsize(path.c_str());
+    if (size <= 0) size = FILE_size(path.c_str());
+    if (size <= 0 || !SHAPE_checkbank(path.c_str(), bank, uint32_t(size), report)) {
+        if (gFileSysOpts.free) gFileSysOpts.free(bank);
+        return nullptr;
+    }
+    return bank;
+}
+
+}  // namespace
+
+void* SHAPE_loadfile(const char* name, uint32_t memtype) { return LoadBank(name, memtype, true); }
+void* SHAPE_loadfilequiet(const char* name, uint32_t memtype) { return LoadBank(name, memtype, false); }

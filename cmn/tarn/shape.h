@@ -87,6 +87,10 @@ char* SHAPE_filename(char* out, const char* name);
 // than SHPI or SHPS and a bank whose directory or records run outside those bytes; warns (when
 // reporting) below version 260. True when the bank may be used.
 bool SHAPE_checkbank(const char* name, const void* bank, uint32_t size, bool report);
+// Loads a bank (".fsh" appended as above; packed files are unpacked) into a block of the memory
+// type, and checks it as SHAPE_checkbank does; 0 when it cannot be used (the block is freed).
+void* SHAPE_loadfile(const char* name, uint32_t memtype);
+void* SHAPE_loadfilequiet(const char* name, uint32_t memtype);
 // True when the record chain starting at first lies within size bytes from first.
 bool SHAPE_checkchain(const SHAPE* first, uint32_t size);
 

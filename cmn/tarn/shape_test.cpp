@@ -9,7 +9,9 @@
 #include "cmn/tarn/memstd.h"
 #include "cmn/tarn/print.h"
 #include "cmn/tarn/unpack.h"
+#include "pc/tarn/filetestkit.h"
 #include "port/win/win.h"
+#include "tools/datakit/lib/pack.h"
 #include "tools/datakit/lib/shape.h"
 
 namespace {
@@ -480,6 +482,44 @@ TEST_F(ShapeTest, PixelAddresses) {
     shp->flags = SHAPE_DATAOFFSET;
     rec[16] = 32;
     EXPECT_EQ(SHAPE_getpixeladdress(shp, 1, 1, 0), rec + 32 + 12);
+}
+
+}  // namespace
+
+namespace {
+
+struct ShapeLoadTest : filetestkit::FileSystemTest {
+    void WriteBytes(const std::string& name, const datakit::Bytes& b) { Write(name, std::string(b.begin(), b.end())); }
+};
+
+TEST_F(ShapeLoadTest, LoadsPlainAndPackedBanksAndRefusesTheRest) {
+    datakit::Bytes bank;
+    std::string error;
+    datakit::ShapeSpec road;
+    road.name = "road";
+    road.type = 0x7D;
+    road.width = 8;
+    road.height = 8;
+    ASSERT_TRUE(datakit::ShapeBankBuild({road}, {}, &bank, &error)) << error;
+    WriteBytes("plain.fsh", bank);
+    WriteBytes("packed.fsh", datakit::Pack(bank.data(), bank.size()));
+    WriteBytes("notashape.fsh", datakit::Bytes(64, 'x'));
+    datakit::Bytes cut(bank.begin(), bank.begin() + 20);  // directory runs past the end
+    WriteBytes("cut.fsh", cut);
+
+    for (const char* name : {"plain", "packed.fsh"}) {
+        void* b = SHAPE_loadfile(name, 0);
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_NE(SHAPE_search(b, "road"), nullptr);
+        EXPECT_TRUE(filetestkit::Free(b));
+    }
+    EXPECT_EQ(filetestkit::Printed(), "");
+    EXPECT_EQ(SHAPE_loadfile("missing", 0), nullptr);
+    EXPECT_NE(filetestkit::Printed().find("UNABLE TO LOAD FILE missing.fsh"), std::string::npos);
+    EXPECT_EQ(SHAPE_loadfile("notashape", 0), nullptr);
+    EXPECT_NE(filetestkit::Printed().find("UNRECOGNIZED SHAPEFILE SIGNATURE"), std::string::npos);
+    EXPECT_EQ(SHAPE_loadfilequiet("cut", 0), nullptr);
+    EXPECT_EQ(filetestkit::Printed(), "");  // quiet
 }
 
 }  // namespace
