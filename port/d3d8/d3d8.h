@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "port/win/win.h"
@@ -1120,6 +1121,9 @@ public:
         std::vector<DWORD> declaration;
         std::vector<DWORD> function;
         DWORD usage = 0;
+        // The checked program and, for vertex programs, the declaration read for it.
+        std::shared_ptr<const struct D3D8ShaderProgram> program;
+        std::shared_ptr<const struct D3D8VsDecl> decl;
     };
     const Shader* VertexShader(DWORD handle) const;
     const Shader* PixelShader(DWORD handle) const;
