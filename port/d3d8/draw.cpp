@@ -380,7 +380,8 @@ struct PsContext {
 };
 
 // Samples for a pixel program. Reads straight from a coordinate set pick their level from the
-// set's slope on screen, as the stages do; dependent reads take the top level.
+// set's slope on screen, as the stages do; dependent reads take the top level. Only flat
+// textures are drawn, so a three-coordinate read uses the first two.
 void psSample(void* context, int stage, const float* c, bool direct, float* out) {
     const PsContext& x = *static_cast<const PsContext*>(context);
     const Stage& st = x.p->stages[stage];

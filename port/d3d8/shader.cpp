@@ -89,7 +89,7 @@ struct Checker {
     bool written[VS_REGS] = {};  // per register of the array
     bool a0Written = false;
 
-    // A destination parameter; -1 when refused. Vertex outputs and temporaries, the address
+    // A destination parameter; false when refused. Vertex outputs and temporaries, the address
     // register (mov only), pixel temporaries and texture registers.
     bool dst(DWORD tok, DWORD opcode, Kind kind, D3D8ShaderDst* d) {
         if (!(tok & 0x80000000u) || (tok & 0x0000F800u) || (tok & D3DVS_ADDRMODE_RELATIVE)) return false;
@@ -413,7 +413,7 @@ struct Regs {
     int constFirst, constCount;
 };
 
-inline void fetch(const Regs& R, const D3D8ShaderSrc& s, int row, bool pixel, float* out) {
+inline void fetch(const Regs& R, const D3D8ShaderSrc& s, int row, float* out) {
     int idx = s.reg + row;
     if (s.relative) {
         int c = s.reg - R.constFirst + R.a0 + row;
@@ -434,30 +434,29 @@ inline void fetch(const Regs& R, const D3D8ShaderSrc& s, int row, bool pixel, fl
         case D3DSPSM_COMP: for (int k = 0; k < 4; ++k) x[k] = 1.0f - x[k]; break;
         default: break;
     }
-    (void)pixel;
     std::memcpy(out, x, 16);
 }
 
 inline float dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 inline float dot4(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]; }
 
-// The arithmetic of one instruction into res; false for an instruction with no result here.
+// The arithmetic of one instruction into res, all four components.
 void arith(const D3D8ShaderOp& op, const Regs& R, bool pixel, float* res) {
     float a[4], b[4], c[4];
     int rows, length;
     matrixShape(op.opcode, &rows, &length);
     if (rows) {
-        fetch(R, op.src[0], 0, pixel, a);
+        fetch(R, op.src[0], 0, a);
         for (int r = 0; r < rows; ++r) {
-            fetch(R, op.src[1], r, pixel, b);
+            fetch(R, op.src[1], r, b);
             res[r] = length == 4 ? dot4(a, b) : dot3(a, b);
         }
         return;
     }
-    fetch(R, op.src[0], 0, pixel, a);
+    fetch(R, op.src[0], 0, a);
     int n = opInfo(op.opcode, pixel).srcs;
-    if (n > 1) fetch(R, op.src[1], 0, pixel, b);
-    if (n > 2) fetch(R, op.src[2], 0, pixel, c);
+    if (n > 1) fetch(R, op.src[1], 0, b);
+    if (n > 2) fetch(R, op.src[2], 0, c);
     switch (op.opcode) {
         case D3DSIO_MOV: std::memcpy(res, a, 16); return;
         case D3DSIO_ADD: for (int k = 0; k < 4; ++k) res[k] = a[k] + b[k]; return;
@@ -709,7 +708,7 @@ bool D3D8_RunPixelProgram(const D3D8ShaderProgram& P, const D3D8PixelIn& in, flo
             case D3DSIO_TEXBEM:
             case D3DSIO_TEXBEML: {
                 float m[4];
-                fetch(R, op.src[0], 0, true, m);
+                fetch(R, op.src[0], 0, m);
                 const float* b = in.bump[s];
                 float c[4] = {in.tex[s][0] + b[0] * m[0] + b[2] * m[1], in.tex[s][1] + b[1] * m[0] + b[3] * m[1],
                               0.0f, 1.0f};
@@ -724,7 +723,7 @@ bool D3D8_RunPixelProgram(const D3D8ShaderProgram& P, const D3D8PixelIn& in, flo
             case D3DSIO_TEXREG2AR:
             case D3DSIO_TEXREG2GB: {
                 float m[4];
-                fetch(R, op.src[0], 0, true, m);
+                fetch(R, op.src[0], 0, m);
                 float c[4] = {op.opcode == D3DSIO_TEXREG2AR ? m[3] : m[1], op.opcode == D3DSIO_TEXREG2AR ? m[0] : m[2],
                               0.0f, 1.0f};
                 in.sample(in.context, s, c, false, t);
@@ -737,7 +736,7 @@ bool D3D8_RunPixelProgram(const D3D8ShaderProgram& P, const D3D8PixelIn& in, flo
             case D3DSIO_TEXM3x3SPEC:
             case D3DSIO_TEXM3x3VSPEC: {
                 float m[4];
-                fetch(R, op.src[0], 0, true, m);
+                fetch(R, op.src[0], 0, m);
                 float d = dot3(in.tex[s], m);
                 bool pad = op.opcode == D3DSIO_TEXM3x2PAD || op.opcode == D3DSIO_TEXM3x3PAD;
                 // Rows fill mat in order; the last one of the run completes the vector.
@@ -759,7 +758,7 @@ bool D3D8_RunPixelProgram(const D3D8ShaderProgram& P, const D3D8PixelIn& in, flo
                     } else {
                         float e[4];
                         if (op.opcode == D3DSIO_TEXM3x3SPEC) {
-                            fetch(R, op.src[1], 0, true, e);
+                            fetch(R, op.src[1], 0, e);
                         } else {
                             e[0] = in.tex[s - 2][3];
                             e[1] = in.tex[s - 1][3];
