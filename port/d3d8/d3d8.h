@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "port/win/win.h"
@@ -972,6 +973,10 @@ private:
 // Creates the Direct3D object; null for another interface version than D3D_SDK_VERSION.
 IDirect3D8* Direct3DCreate8(UINT sdk);
 
+// A checked shader program and a vertex-shader declaration (port/d3d8/shader.h).
+struct D3D8ShaderProgram;
+struct D3D8VsDecl;
+
 // The device's whole state, read by the drawing code.
 struct D3D8Stream {
     IDirect3DVertexBuffer8* buffer = nullptr;
@@ -1120,6 +1125,9 @@ public:
         std::vector<DWORD> declaration;
         std::vector<DWORD> function;
         DWORD usage = 0;
+        // The checked program and, for vertex programs, the declaration read for it.
+        std::shared_ptr<const D3D8ShaderProgram> program;
+        std::shared_ptr<const D3D8VsDecl> decl;
     };
     const Shader* VertexShader(DWORD handle) const;
     const Shader* PixelShader(DWORD handle) const;

@@ -359,6 +359,7 @@ TEST_F(Device, ShaderHandlesNeverLookLikeVertexFormats) {
 }
 
 TEST_F(Device, ProgramsAreRefusedWithoutShaderSupport) {
+    D3D8Test::SetProfile(D3D8Test::MakeProfile("noshaders"));
     ASSERT_EQ(Create(windowedParams()), D3D_OK);
     const DWORD decl[] = {0x20000000, D3DVSD_END_TOKEN};
     const DWORD vs[] = {D3DVS_VERSION(1, 1), D3DSHADER_END_TOKEN};
@@ -625,7 +626,8 @@ TEST_F(Device, ProfilesDescribeTheCard) {
     EXPECT_TRUE(caps.TextureOpCaps & D3DTEXOPCAPS_MODULATE);
     EXPECT_TRUE(caps.Caps2 & D3DCAPS2_CANRENDERWINDOWED);
     EXPECT_TRUE(caps.StencilCaps & D3DSTENCILCAPS_INCR);
-    EXPECT_EQ(caps.VertexShaderVersion & 0xFF00, 0u);
+    EXPECT_EQ(caps.VertexShaderVersion, D3DVS_VERSION(1, 1));
+    EXPECT_EQ(caps.PixelShaderVersion, D3DPS_VERSION(1, 1));
     D3DADAPTER_IDENTIFIER8 id;
     ASSERT_EQ(d3d->GetAdapterIdentifier(0, D3DENUM_NO_WHQL_LEVEL, &id), D3D_OK);
     EXPECT_STRNE(id.Description, "");

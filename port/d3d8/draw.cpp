@@ -17,6 +17,7 @@
 #include "port/d3d8/format.h"
 #include "port/d3d8/profile.h"
 #include "port/d3d8/raster.h"
+#include "port/d3d8/shader.h"
 
 // The per-pixel helpers must fold into the span loop.
 #define PIXEL_INLINE inline __attribute__((always_inline))
@@ -28,7 +29,8 @@ constexpr float kSubScale = 256.0f;
 constexpr int kBandRows = 16;
 constexpr int kInlineArea = 16384;  // below this many covered pixels a draw stays on one thread
 
-// Interpolated values: diffuse rgba, specular rgba, fog, then u, v, q for every stage.
+// Interpolated values: diffuse rgba, specular rgba, fog, then u, v, q for every stage; under a
+// pixel shader u, v, w, q for each of the four texture coordinate sets it reads.
 enum { V_DIFFUSE = 0, V_SPECULAR = 4, V_FOG = 8, V_TEX = 9 };
 constexpr int kMaxVary = V_TEX + 3 * 8;
 
@@ -220,6 +222,11 @@ struct Pipe {
     // The values this draw reads; the others are neither set up nor interpolated.
     int need[kMaxVary];
     int needCount;
+    // A pixel shader replaces the texture stages and the specular sum.
+    const D3D8ShaderProgram* ps = nullptr;
+    bool psKills = false;
+    float psConst[8][4];
+    float bump[4][6];
 };
 
 // A triangle ready to rasterise: edge functions in sub-pixel units (inside when all >= 0)
@@ -365,6 +372,53 @@ PIXEL_INLINE void writeDepth(const Pipe& p, uint8_t* dsp, uint32_t stored, uint3
         *reinterpret_cast<uint16_t*>(dsp) = (uint16_t)v;
 }
 
+// ---- pixel shaders ----------------------------------------------------------------------------
+struct PsContext {
+    const Pipe* p;
+    const Tri* t;
+    float w;
+};
+
+// Samples for a pixel program. Reads straight from a coordinate set pick their level from the
+// set's slope on screen, as the stages do; dependent reads take the top level. Only flat
+// textures are drawn, so a three-coordinate read uses the first two.
+void psSample(void* context, int stage, const float* c, bool direct, float* out) {
+    const PsContext& x = *static_cast<const PsContext*>(context);
+    const Stage& st = x.p->stages[stage];
+    if (!st.textured) {
+        out[0] = out[1] = out[2] = 0.0f;
+        out[3] = 1.0f;
+        return;
+    }
+    float lod = 0.0f;
+    if (direct && st.needLod) {
+        const float* pu = x.t->vary[V_TEX + 4 * stage];
+        const float* pv = x.t->vary[V_TEX + 4 * stage + 1];
+        const Tri& t = *x.t;
+        float dudx = (pu[0] - c[0] * t.iw[0]) * x.w * (float)st.smp.w[0];
+        float dudy = (pu[1] - c[0] * t.iw[1]) * x.w * (float)st.smp.w[0];
+        float dvdx = (pv[0] - c[1] * t.iw[0]) * x.w * (float)st.smp.h[0];
+        float dvdy = (pv[1] - c[1] * t.iw[1]) * x.w * (float)st.smp.h[0];
+        float rho = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
+        lod = rho > 0.0f ? 0.5f * fastLog2(rho) : -100.0f;
+    }
+    sample(st.smp, c[0], c[1], lod, out);
+}
+
+bool shadePixel(const Pipe& p, const Tri& t, const float* v, float w, const float* diffuse, const float* spec,
+                float* col) {
+    D3D8PixelIn in;
+    std::memcpy(in.colour[0], diffuse, 16);
+    std::memcpy(in.colour[1], spec, 16);
+    for (int s = 0; s < 4; ++s) std::memcpy(in.tex[s], v + V_TEX + 4 * s, 16);
+    in.constants = p.psConst;
+    std::memcpy(in.bump, p.bump, sizeof(in.bump));
+    PsContext x{&p, &t, w};
+    in.sample = psSample;
+    in.context = &x;
+    return D3D8_RunPixelProgram(*p.ps, in, col);
+}
+
 // Shades and writes the pixels [xl, xr] of row y.
 void drawSpan(const Pipe& p, const Tri& t, int y, int xl, int xr) {
     const float fy = (float)y;
@@ -376,7 +430,7 @@ void drawSpan(const Pipe& p, const Tri& t, int y, int xl, int xr) {
     }
     uint8_t* rtRow = p.rtBits + (size_t)y * p.rtPitch;
     uint8_t* dsRow = p.dsBits ? p.dsBits + (size_t)y * p.dsPitch : nullptr;
-    bool late = p.alphaTest;  // depth and stencil wait until alpha is known
+    bool late = p.alphaTest || p.psKills;  // depth and stencil wait until the pixel is sure
     for (int x = xl; x <= xr; ++x) {
         const float fx = (float)x;
         float z = t.z[0] * fx + zRow;
@@ -398,56 +452,61 @@ void drawSpan(const Pipe& p, const Tri& t, int y, int xl, int xr) {
 
         float diffuse[4] = {clamp01(v[0]), clamp01(v[1]), clamp01(v[2]), clamp01(v[3])};
         float spec[4] = {clamp01(v[4]), clamp01(v[5]), clamp01(v[6]), clamp01(v[7])};
-        float cur[4] = {diffuse[0], diffuse[1], diffuse[2], diffuse[3]};
-        float temp[4] = {0, 0, 0, 0};
-        for (int s = 0; s < p.stageCount; ++s) {
-            const Stage& st = p.stages[s];
-            float tex[4] = {1, 1, 1, 1};
-            if (st.textured && st.usesTexture) {
-                const float* tc = v + V_TEX + 3 * s;
-                float u = tc[0], vv = tc[1];
-                if (st.projected && tc[2] != 0.0f) {
-                    u /= tc[2];
-                    vv /= tc[2];
+        float col[4];
+        if (p.ps) {
+            if (!shadePixel(p, t, v, w, diffuse, spec, col)) continue;
+        } else {
+            float cur[4] = {diffuse[0], diffuse[1], diffuse[2], diffuse[3]};
+            float temp[4] = {0, 0, 0, 0};
+            for (int s = 0; s < p.stageCount; ++s) {
+                const Stage& st = p.stages[s];
+                float tex[4] = {1, 1, 1, 1};
+                if (st.textured && st.usesTexture) {
+                    const float* tc = v + V_TEX + 3 * s;
+                    float u = tc[0], vv = tc[1];
+                    if (st.projected && tc[2] != 0.0f) {
+                        u /= tc[2];
+                        vv /= tc[2];
+                    }
+                    float lod = 0.0f;
+                    if (st.needLod) {
+                        // Screen-space derivatives of u and v from the planes of u/w, v/w and 1/w.
+                        const float* pu = t.vary[V_TEX + 3 * s];
+                        const float* pv = t.vary[V_TEX + 3 * s + 1];
+                        float dudx = (pu[0] - u * t.iw[0]) * w * (float)st.smp.w[0];
+                        float dudy = (pu[1] - u * t.iw[1]) * w * (float)st.smp.w[0];
+                        float dvdx = (pv[0] - vv * t.iw[0]) * w * (float)st.smp.h[0];
+                        float dvdy = (pv[1] - vv * t.iw[1]) * w * (float)st.smp.h[0];
+                        float rho = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
+                        lod = rho > 0.0f ? 0.5f * fastLog2(rho) : -100.0f;
+                    }
+                    sample(st.smp, u, vv, lod, tex);
                 }
-                float lod = 0.0f;
-                if (st.needLod) {
-                    // Screen-space derivatives of u and v from the planes of u/w, v/w and 1/w.
-                    const float* pu = t.vary[V_TEX + 3 * s];
-                    const float* pv = t.vary[V_TEX + 3 * s + 1];
-                    float dudx = (pu[0] - u * t.iw[0]) * w * (float)st.smp.w[0];
-                    float dudy = (pu[1] - u * t.iw[1]) * w * (float)st.smp.w[0];
-                    float dvdx = (pv[0] - vv * t.iw[0]) * w * (float)st.smp.h[0];
-                    float dvdy = (pv[1] - vv * t.iw[1]) * w * (float)st.smp.h[0];
-                    float rho = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
-                    lod = rho > 0.0f ? 0.5f * fastLog2(rho) : -100.0f;
+                float c1[4], c2[4], c0[4], out[4];
+                float* dst = st.result == D3DTA_TEMP ? temp : cur;
+                stageArg(st.carg[1], diffuse, spec, cur, tex, temp, p.tfactor, c1);
+                stageArg(st.carg[2], diffuse, spec, cur, tex, temp, p.tfactor, c2);
+                if (st.cop == D3DTOP_MULTIPLYADD || st.cop == D3DTOP_LERP)
+                    stageArg(st.carg[0], diffuse, spec, cur, tex, temp, p.tfactor, c0);
+                stageOp(st.cop, c0, c1, c2, diffuse[3], tex[3], p.tfactor[3], cur[3], 0, 3, out);
+                if (st.aop == D3DTOP_DISABLE) {
+                    out[3] = cur[3];
+                } else if (st.cop == D3DTOP_DOTPRODUCT3) {
+                    out[3] = out[0];  // the dot product fills all four channels
+                } else {
+                    float a1[4], a2[4], a0[4];
+                    stageArg(st.aarg[1], diffuse, spec, cur, tex, temp, p.tfactor, a1);
+                    stageArg(st.aarg[2], diffuse, spec, cur, tex, temp, p.tfactor, a2);
+                    if (st.aop == D3DTOP_MULTIPLYADD || st.aop == D3DTOP_LERP)
+                        stageArg(st.aarg[0], diffuse, spec, cur, tex, temp, p.tfactor, a0);
+                    stageOp(st.aop, a0, a1, a2, diffuse[3], tex[3], p.tfactor[3], cur[3], 3, 4, out);
                 }
-                sample(st.smp, u, vv, lod, tex);
+                std::memcpy(dst, out, 16);
             }
-            float c1[4], c2[4], c0[4], out[4];
-            float* dst = st.result == D3DTA_TEMP ? temp : cur;
-            stageArg(st.carg[1], diffuse, spec, cur, tex, temp, p.tfactor, c1);
-            stageArg(st.carg[2], diffuse, spec, cur, tex, temp, p.tfactor, c2);
-            if (st.cop == D3DTOP_MULTIPLYADD || st.cop == D3DTOP_LERP)
-                stageArg(st.carg[0], diffuse, spec, cur, tex, temp, p.tfactor, c0);
-            stageOp(st.cop, c0, c1, c2, diffuse[3], tex[3], p.tfactor[3], cur[3], 0, 3, out);
-            if (st.aop == D3DTOP_DISABLE) {
-                out[3] = cur[3];
-            } else if (st.cop == D3DTOP_DOTPRODUCT3) {
-                out[3] = out[0];  // the dot product fills all four channels
-            } else {
-                float a1[4], a2[4], a0[4];
-                stageArg(st.aarg[1], diffuse, spec, cur, tex, temp, p.tfactor, a1);
-                stageArg(st.aarg[2], diffuse, spec, cur, tex, temp, p.tfactor, a2);
-                if (st.aop == D3DTOP_MULTIPLYADD || st.aop == D3DTOP_LERP)
-                    stageArg(st.aarg[0], diffuse, spec, cur, tex, temp, p.tfactor, a0);
-                stageOp(st.aop, a0, a1, a2, diffuse[3], tex[3], p.tfactor[3], cur[3], 3, 4, out);
-            }
-            std::memcpy(dst, out, 16);
+            std::memcpy(col, cur, 16);
+            if (p.specular)
+                for (int k = 0; k < 3; ++k) col[k] = clamp01(col[k] + spec[k]);
         }
-        float col[4] = {cur[0], cur[1], cur[2], cur[3]};
-        if (p.specular)
-            for (int k = 0; k < 3; ++k) col[k] = clamp01(col[k] + spec[k]);
         if (p.fog) {
             float f = p.fog == 1 ? clamp01(v[V_FOG])
                                  : D3D8_FogFactor(p.tableMode, p.fogStart, p.fogEnd, p.fogDensity, p.fogUseW ? w : z);
@@ -639,6 +698,20 @@ void vertexVaryings(const Frame& f, const D3D8Vertex& v, float* out) {
     std::memcpy(out + V_DIFFUSE, v.diffuse, 16);
     std::memcpy(out + V_SPECULAR, v.specular, 16);
     out[V_FOG] = v.fog;
+    if (f.pipe.ps) {
+        for (int s = 0; s < 4; ++s) {
+            float* o = out + V_TEX + 4 * s;
+            const float* tc = v.tex[f.coordSet[s]];
+            if ((f.ttff[s] & 0xFF) == 0) {
+                std::memcpy(o, tc, 16);
+                continue;
+            }
+            const D3DMATRIX& m = *f.texMatrix[s];
+            for (int j = 0; j < 4; ++j)
+                o[j] = tc[0] * m.m[0][j] + tc[1] * m.m[1][j] + tc[2] * m.m[2][j] + tc[3] * m.m[3][j];
+        }
+        return;
+    }
     for (int s = 0; s < f.pipe.stageCount; ++s) {
         float* o = out + V_TEX + 3 * s;
         const float* tc = v.tex[f.coordSet[s]];
@@ -952,25 +1025,8 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
     }
     unpack(rs[D3DRS_TEXTUREFACTOR], p.tfactor);
 
-    p.stageCount = 0;
-    for (int st = 0; st < 8; ++st) {
+    auto setupTexture = [&](int st, Stage& g) {
         const DWORD* t = s.stageStates[st];
-        if (t[D3DTSS_COLOROP] == D3DTOP_DISABLE || t[D3DTSS_COLOROP] > D3DTOP_LERP) break;
-        Stage& g = p.stages[st];
-        g.cop = t[D3DTSS_COLOROP];
-        g.aop = t[D3DTSS_ALPHAOP];
-        g.carg[0] = t[D3DTSS_COLORARG0];
-        g.carg[1] = t[D3DTSS_COLORARG1];
-        g.carg[2] = t[D3DTSS_COLORARG2];
-        g.aarg[0] = t[D3DTSS_ALPHAARG0];
-        g.aarg[1] = t[D3DTSS_ALPHAARG1];
-        g.aarg[2] = t[D3DTSS_ALPHAARG2];
-        g.result = t[D3DTSS_RESULTARG] == D3DTA_TEMP ? D3DTA_TEMP : D3DTA_CURRENT;
-        auto uses = [](DWORD a) { return (a & D3DTA_SELECTMASK) == D3DTA_TEXTURE; };
-        g.usesTexture = uses(g.carg[0]) || uses(g.carg[1]) || uses(g.carg[2]) || uses(g.aarg[0]) ||
-                        uses(g.aarg[1]) || uses(g.aarg[2]) || g.cop == D3DTOP_BLENDTEXTUREALPHA ||
-                        g.cop == D3DTOP_BLENDTEXTUREALPHAPM || g.aop == D3DTOP_BLENDTEXTUREALPHA ||
-                        g.aop == D3DTOP_BLENDTEXTUREALPHAPM;
         g.textured = false;
         IDirect3DBaseTexture8* base = s.textures[st];
         if (base && base->GetType() == D3DRTYPE_TEXTURE) {
@@ -1004,6 +1060,51 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
         f.ttff[st] = t[D3DTSS_TEXTURETRANSFORMFLAGS];
         f.texMatrix[st] = &s.texture[st];
         g.projected = (f.ttff[st] & 256) != 0;
+    };
+    p.stageCount = 0;
+    if (p.ps) {
+        // The program reads coordinate sets 0-3 and samples their stages, whatever the stage
+        // operations say.
+        for (int st = 0; st < 4; ++st) {
+            Stage& g = p.stages[st];
+            setupTexture(st, g);
+            const DWORD* t = s.stageStates[st];
+            for (int k = 0; k < 4; ++k) p.bump[st][k] = asFloat(t[D3DTSS_BUMPENVMAT00 + k]);
+            p.bump[st][4] = asFloat(t[D3DTSS_BUMPENVLSCALE]);
+            p.bump[st][5] = asFloat(t[D3DTSS_BUMPENVLOFFSET]);
+        }
+        p.stageCount = 4;
+        p.needCount = 0;
+        for (int k = 0; k < 4; ++k) p.need[p.needCount++] = V_DIFFUSE + k;
+        if (p.ps->readsSpecular)
+            for (int k = 0; k < 4; ++k) p.need[p.needCount++] = V_SPECULAR + k;
+        if (p.fog == 1) p.need[p.needCount++] = V_FOG;
+        for (int st = 0; st < 4; ++st)
+            if (p.ps->texturesRead & (1u << st))
+                for (int k = 0; k < 4; ++k) p.need[p.needCount++] = V_TEX + 4 * st + k;
+        p.varyCount = V_TEX + 16;
+        return true;
+    }
+    p.stageCount = 0;
+    for (int st = 0; st < 8; ++st) {
+        const DWORD* t = s.stageStates[st];
+        if (t[D3DTSS_COLOROP] == D3DTOP_DISABLE || t[D3DTSS_COLOROP] > D3DTOP_LERP) break;
+        Stage& g = p.stages[st];
+        g.cop = t[D3DTSS_COLOROP];
+        g.aop = t[D3DTSS_ALPHAOP];
+        g.carg[0] = t[D3DTSS_COLORARG0];
+        g.carg[1] = t[D3DTSS_COLORARG1];
+        g.carg[2] = t[D3DTSS_COLORARG2];
+        g.aarg[0] = t[D3DTSS_ALPHAARG0];
+        g.aarg[1] = t[D3DTSS_ALPHAARG1];
+        g.aarg[2] = t[D3DTSS_ALPHAARG2];
+        g.result = t[D3DTSS_RESULTARG] == D3DTA_TEMP ? D3DTA_TEMP : D3DTA_CURRENT;
+        auto uses = [](DWORD a) { return (a & D3DTA_SELECTMASK) == D3DTA_TEXTURE; };
+        g.usesTexture = uses(g.carg[0]) || uses(g.carg[1]) || uses(g.carg[2]) || uses(g.aarg[0]) ||
+                        uses(g.aarg[1]) || uses(g.aarg[2]) || g.cop == D3DTOP_BLENDTEXTUREALPHA ||
+                        g.cop == D3DTOP_BLENDTEXTUREALPHAPM || g.aop == D3DTOP_BLENDTEXTUREALPHA ||
+                        g.aop == D3DTOP_BLENDTEXTUREALPHAPM;
+        setupTexture(st, g);
         p.stageCount = st + 1;
     }
     p.varyCount = V_TEX + 3 * p.stageCount;
@@ -1057,13 +1158,26 @@ int RasterThreads() {
 
 void IDirect3DDevice8::Draw(const D3D8Draw& d) {
     const D3D8State& s = m_state;
-    if (s.pixelShader != 0) return;  // programs are not run by the software pipeline
+    const D3D8ShaderProgram* ps = nullptr;
+    if (s.pixelShader != 0) {
+        const Shader* sh = PixelShader(s.pixelShader);
+        if (!sh || !sh->program) return;
+        ps = sh->program.get();
+    }
     D3D8VertexLayout layout;
+    const D3D8ShaderProgram* vs = nullptr;
+    const D3D8VsDecl* decl = nullptr;
     if (s.vertexShader & 1) {
-        // A declaration without a program feeds the fixed-function pipeline; programs are not run.
+        // A declaration without a program feeds the fixed-function pipeline.
         const Shader* sh = VertexShader(s.vertexShader);
-        if (!sh || !sh->function.empty()) return;
-        layout = D3D8_DeclarationLayout(sh->declaration);
+        if (!sh || !sh->decl) return;
+        if (sh->program) {
+            vs = sh->program.get();
+            decl = sh->decl.get();
+            layout = decl->layout;
+        } else {
+            layout = D3D8_DeclarationLayout(sh->declaration);
+        }
     } else {
         layout = D3D8_VertexLayout(s.vertexShader);
     }
@@ -1091,6 +1205,11 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
     Frame& f = frame();
     f.pretransformed = layout.pretransformed;
     f.pipe = Pipe{};
+    if (ps) {
+        f.pipe.ps = ps;
+        for (const D3D8ShaderOp& op : ps->ops) f.pipe.psKills = f.pipe.psKills || op.opcode == D3DSIO_TEXKILL;
+        D3D8_PixelConstants(*ps, s.pixelConstants, f.pipe.psConst);
+    }
     if (!buildPipe(s, this, f)) return;
     const D3DCAPS8& caps = D3D8Test::Profile().caps;
     f.gbLeft = caps.GuardBandLeft;
@@ -1118,7 +1237,11 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
             const uint8_t* data[16];
             for (int k = 0; k < 16; ++k)
                 data[k] = streamData[k] ? streamData[k] + (size_t)from * streamStride[k] : nullptr;
-            D3D8_ProcessVertices(s, layout, data, streamStride, to - from, f.verts.data() + from);
+            if (vs)
+                D3D8_RunVertexShader(*vs, *decl, s.vertexConstants, data, streamStride, to - from,
+                                     f.verts.data() + from);
+            else
+                D3D8_ProcessVertices(s, layout, data, streamStride, to - from, f.verts.data() + from);
         });
     }
     auto vertexAt = [&](UINT k) -> const D3D8Vertex* {

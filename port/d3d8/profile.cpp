@@ -63,9 +63,9 @@ D3D8Profile defaultProfile() {
     c.MaxVertexIndex = 0xFFFFF;
     c.MaxStreams = 16;
     c.MaxStreamStride = 256;
-    c.VertexShaderVersion = 0;
+    c.VertexShaderVersion = D3DVS_VERSION(1, 1);
     c.MaxVertexShaderConst = 96;
-    c.PixelShaderVersion = 0;
+    c.PixelShaderVersion = D3DPS_VERSION(1, 1);
     c.MaxPixelShaderValue = 1.0f;
 
     D3DADAPTER_IDENTIFIER8& id = p.identifier;
@@ -120,6 +120,9 @@ bool applyName(D3D8Profile& p, const std::string& name) {
     } else if (name == "shaders") {
         p.caps.VertexShaderVersion = D3DVS_VERSION(1, 1);
         p.caps.PixelShaderVersion = D3DPS_VERSION(1, 1);
+    } else if (name == "noshaders") {
+        p.caps.VertexShaderVersion = 0;
+        p.caps.PixelShaderVersion = 0;
     } else if (name == "swvp") {
         p.caps.DevCaps &= ~(DWORD)D3DDEVCAPS_HWTRANSFORMANDLIGHT;
     } else if (name == "nort") {

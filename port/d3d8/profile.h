@@ -4,11 +4,13 @@
 // the device: device loss and the presented image.
 //
 //   default    a 32-bit card: desktop X8R8G8B8 1024 x 768, full-screen 640 x 480, 800 x 600 and
-//              1024 x 768 at 16 and 32 bits and 60 and 75 Hz, every depth format, no shaders
+//              1024 x 768 at 16 and 32 bits and 60 and 75 Hz, every depth format, vertex and
+//              pixel shaders of version 1.1
 //   16bit      a card with 16-bit display and render-target formats only (desktop R5G6B5)
 //   nostencil  no depth format with stencil (D15S1, D24S8, D24X4S4)
 //   nod24x8    no D24X8
-//   shaders    vertex and pixel shader version 1.1
+//   shaders    vertex and pixel shader version 1.1 (as the default)
+//   noshaders  no shaders: programs are refused, for the fixed-function fall-backs
 //   swvp       no hardware transform and lighting (mixed vertex processing is refused)
 //   nort       no render-target textures
 #pragma once

@@ -7,6 +7,7 @@
 #include "port/d3d8/format.h"
 #include "port/d3d8/profile.h"
 #include "port/d3d8/recorder.h"
+#include "port/d3d8/shader.h"
 
 namespace {
 
@@ -121,16 +122,8 @@ bool validFVF(DWORD fvf) {
     return ((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT) <= 8;
 }
 
-// Copies a token stream up to and including its end token; false without one in reach.
-bool copyTokens(const DWORD* tokens, DWORD end, std::vector<DWORD>& out) {
-    const size_t kLimit = 65536;
-    out.clear();
-    for (size_t i = 0; i < kLimit; ++i) {
-        out.push_back(tokens[i]);
-        if (tokens[i] == end) return true;
-    }
-    return false;
-}
+// Token streams longer than any program or declaration the card takes are refused.
+constexpr size_t kTokenLimit = 65536;
 
 }  // namespace
 
@@ -552,15 +545,18 @@ HRESULT IDirect3DDevice8::CreateVertexShader(const DWORD* declaration, const DWO
     if (!declaration || !handle || (usage & ~(DWORD)D3DUSAGE_SOFTWAREPROCESSING)) return call.Done(D3DERR_INVALIDCALL);
     Shader sh;
     sh.usage = usage;
-    if (!copyTokens(declaration, D3DVSD_END_TOKEN, sh.declaration)) return call.Done(D3DERR_INVALIDCALL);
+    auto decl = std::make_shared<D3D8VsDecl>();
+    if (!D3D8_ReadDeclaration(declaration, kTokenLimit, decl.get(), &sh.declaration))
+        return call.Done(D3DERR_INVALIDCALL);
     if (function) {
         // Programs run only at the versions the profile claims, in software too.
-        DWORD version = function[0];
-        DWORD supported = D3D8Test::Profile().caps.VertexShaderVersion;
-        if ((version & 0xFFFF0000u) != 0xFFFE0000u || (supported & 0xFFFFu) == 0 ||
-            (version & 0xFFFFu) > (supported & 0xFFFFu) || !copyTokens(function, D3DSHADER_END_TOKEN, sh.function))
+        auto prog = std::make_shared<D3D8ShaderProgram>();
+        if (!D3D8_CompileShader(function, kTokenLimit, false, D3D8Test::Profile().caps.VertexShaderVersion, prog.get(),
+                                &sh.function))
             return call.Done(D3DERR_INVALIDCALL);
+        sh.program = prog;
     }
+    sh.decl = decl;
     DWORD h = (m_nextShader++ << 1) | 1u;
     m_vertexShaders[h] = std::move(sh);
     *handle = h;
@@ -571,7 +567,12 @@ HRESULT IDirect3DDevice8::SetVertexShader(DWORD handle) {
     D3D8Call call("SetVertexShader", {handle});
     if (call.Injected()) return call.Failure();
     if (handle & 1u) {
-        if (!m_vertexShaders.count(handle)) return call.Done(D3DERR_INVALIDCALL);
+        auto it = m_vertexShaders.find(handle);
+        if (it == m_vertexShaders.end()) return call.Done(D3DERR_INVALIDCALL);
+        // Constants in the declaration load when the shader is set.
+        if (it->second.decl)
+            for (const auto& c : it->second.decl->constants)
+                std::memcpy(m_state.vertexConstants[c.first], c.second.data(), c.second.size() * sizeof(float));
     } else if (!validFVF(handle)) {
         return call.Done(D3DERR_INVALIDCALL);
     }
@@ -616,12 +617,12 @@ HRESULT IDirect3DDevice8::CreatePixelShader(const DWORD* function, DWORD* handle
     if (handle) *handle = 0;
     if (call.Injected()) return call.Failure();
     if (!function || !handle) return call.Done(D3DERR_INVALIDCALL);
-    DWORD version = function[0];
-    DWORD supported = D3D8Test::Profile().caps.PixelShaderVersion;
     Shader sh;
-    if ((version & 0xFFFF0000u) != 0xFFFF0000u || (supported & 0xFFFFu) == 0 ||
-        (version & 0xFFFFu) > (supported & 0xFFFFu) || !copyTokens(function, D3DSHADER_END_TOKEN, sh.function))
+    auto prog = std::make_shared<D3D8ShaderProgram>();
+    if (!D3D8_CompileShader(function, kTokenLimit, true, D3D8Test::Profile().caps.PixelShaderVersion, prog.get(),
+                            &sh.function))
         return call.Done(D3DERR_INVALIDCALL);
+    sh.program = prog;
     DWORD h = (m_nextShader++ << 1) | 1u;
     m_pixelShaders[h] = std::move(sh);
     *handle = h;

@@ -1,6 +1,7 @@
 // The software device drawing a game-sized frame: 640 x 480, 20,000 lit, fogged triangles with
 // two texture stages, three layers deep (3x overdraw, drawn back to front so every layer is
-// shaded). Reports frames per second on one thread and on every core.
+// shaded). Reports frames per second on one thread and on every core, for the fixed-function
+// pipeline and for the same frame through a vs.1.1 and a ps.1.1 program.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "port/d3d8/d3d8.h"
 #include "port/d3d8/profile.h"
 #include "port/d3d8/raster.h"
+#include "port/d3d8/shader.h"
 
 namespace {
 
@@ -36,8 +38,9 @@ struct Scene {
     IDirect3DIndexBuffer8* ib = nullptr;
     IDirect3DTexture8* tex[2] = {};
     UINT vertices = 0, triangles = 0;
+    DWORD vs = 0, ps = 0;
 
-    Scene() {
+    explicit Scene(bool shaders) {
         D3D8Test::SetShowFrames(false);
         d3d = Direct3DCreate8(D3D_SDK_VERSION);
         D3DPRESENT_PARAMETERS pp{};
@@ -139,10 +142,57 @@ struct Scene {
         dev->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
         dev->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_CURRENT);
         dev->SetVertexShader(kFvf);
+        if (shaders) UseShaders(proj);
         dev->SetStreamSource(0, vb, sizeof(Vertex));
         dev->SetIndices(ib, 0);
     }
+    // The same lighting, fog and two modulated textures as programs.
+    void UseShaders(const D3DMATRIX& proj) {
+        const DWORD decl[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT3), D3DVSD_REG(3, D3DVSDT_FLOAT3),
+                              D3DVSD_REG(5, D3DVSDT_D3DCOLOR), D3DVSD_REG(7, D3DVSDT_FLOAT2),
+                              D3DVSD_REG(8, D3DVSDT_FLOAT2), D3DVSD_END()};
+        auto dst = [](DWORD file, DWORD reg, DWORD mask = 0xF) { return D3D8Sh_Dst(file, reg, mask); };
+        auto src = [](DWORD file, DWORD reg, DWORD swz = 0xE4) { return D3D8Sh_Src(file, reg, swz); };
+        const DWORD vsTokens[] = {
+            D3DVS_VERSION(1, 1),
+            D3DSIO_M4x4, dst(D3DSPR_RASTOUT, D3DSRO_POSITION), src(D3DSPR_INPUT, 0), src(D3DSPR_CONST, 0),
+            D3DSIO_DP3, dst(D3DSPR_TEMP, 0), src(D3DSPR_INPUT, 3), src(D3DSPR_CONST, 4),
+            D3DSIO_MAX, dst(D3DSPR_TEMP, 0), src(D3DSPR_TEMP, 0), src(D3DSPR_CONST, 8, 0x00),
+            D3DSIO_MAD, dst(D3DSPR_ATTROUT, 0), src(D3DSPR_TEMP, 0), src(D3DSPR_CONST, 5), src(D3DSPR_CONST, 6),
+            D3DSIO_SUB, dst(D3DSPR_TEMP, 1), src(D3DSPR_CONST, 7, 0x00), src(D3DSPR_INPUT, 0, 0xAA),
+            D3DSIO_MUL, dst(D3DSPR_RASTOUT, D3DSRO_FOG, 1), src(D3DSPR_TEMP, 1), src(D3DSPR_CONST, 7, 0x55),
+            D3DSIO_MOV, dst(D3DSPR_TEXCRDOUT, 0, 3), src(D3DSPR_INPUT, 7),
+            D3DSIO_MOV, dst(D3DSPR_TEXCRDOUT, 1, 3), src(D3DSPR_INPUT, 8),
+            D3DSHADER_END_TOKEN};
+        const DWORD psTokens[] = {
+            D3DPS_VERSION(1, 1),
+            D3DSIO_TEX, dst(D3DSPR_TEXTURE, 0),
+            D3DSIO_TEX, dst(D3DSPR_TEXTURE, 1),
+            D3DSIO_MUL, dst(D3DSPR_TEMP, 0), src(D3DSPR_TEXTURE, 0), src(D3DSPR_INPUT, 0),
+            D3DSIO_MUL, dst(D3DSPR_TEMP, 0), src(D3DSPR_TEMP, 0), src(D3DSPR_TEXTURE, 1),
+            D3DSHADER_END_TOKEN};
+        dev->CreateVertexShader(decl, vsTokens, &vs, 0);
+        dev->CreatePixelShader(psTokens, &ps);
+        // View and world are the identity: the rows of the projection's transpose.
+        float c[9][4] = {};
+        for (int r = 0; r < 4; ++r)
+            for (int k = 0; k < 4; ++k) c[r][k] = proj.m[k][r];
+        float lx = -0.3f, ly = 0.4f, lz = -0.8f, len = std::sqrt(lx * lx + ly * ly + lz * lz);
+        const float rest[5][4] = {{lx / len, ly / len, lz / len, 0},
+                                  {0.9f, 0.9f, 0.8f, 1},
+                                  {0.25f, 0.25f, 0.25f, 0},
+                                  {40.0f, 1.0f / 30.0f, 0, 0},
+                                  {0, 1, 0, 0}};
+        std::memcpy(c[4], rest, sizeof(rest));
+        dev->SetVertexShaderConstant(0, c, 9);
+        dev->SetVertexShader(vs);
+        dev->SetPixelShader(ps);
+    }
     ~Scene() {
+        dev->SetPixelShader(0);
+        dev->SetVertexShader(kFvf);
+        if (ps) dev->DeletePixelShader(ps);
+        if (vs) dev->DeleteVertexShader(vs);
         dev->SetTexture(0, nullptr);
         dev->SetTexture(1, nullptr);
         dev->SetStreamSource(0, nullptr, 0);
@@ -163,16 +213,19 @@ struct Scene {
     }
 };
 
-void BM_RasterFrame(benchmark::State& state) {
+void RunFrames(benchmark::State& state, bool shaders) {
     int threads = state.range(0) ? (int)state.range(0) : (int)std::max(1u, std::thread::hardware_concurrency());
     D3D8Test::SetRasterThreads(threads);
-    Scene scene;
+    Scene scene(shaders);
     for (auto _ : state) scene.Frame();
     state.counters["fps"] = benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
     state.counters["threads"] = threads;
     state.counters["triangles"] = scene.triangles;
 }
+void BM_RasterFrame(benchmark::State& state) { RunFrames(state, false); }
+void BM_RasterFrameShaders(benchmark::State& state) { RunFrames(state, true); }
 // 1 thread, then every core (0).
 BENCHMARK(BM_RasterFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RasterFrameShaders)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

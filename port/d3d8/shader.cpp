@@ -1,0 +1,797 @@
+// Shader declarations, the token checker and the two interpreters.
+#include "port/d3d8/shader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// Register arrays of the interpreters. Vertex programs: r0-r11, v0-v15, c0-c95, then the
+// outputs. Pixel programs: r0-r1, v0-v1, c0-c7, t0-t3.
+enum {
+    VS_TEMP = 0,
+    VS_IN = 12,
+    VS_CONST = 28,
+    VS_POS = 124,
+    VS_FOG = 125,
+    VS_PTS = 126,
+    VS_D = 127,
+    VS_T = 129,
+    VS_REGS = 137,
+    VS_A0 = 0xFFFF,  // the address register lives outside the array
+};
+enum { PS_TEMP = 0, PS_IN = 2, PS_CONST = 4, PS_TEX = 12, PS_REGS = 16 };
+
+constexpr size_t kMaxVsOps = 128;
+constexpr int kMaxPsTexOps = 4, kMaxPsArithOps = 8;
+constexpr float kPsRange = 1.0f;  // what the pixel arithmetic holds, as MaxPixelShaderValue says
+
+enum Kind { K_NONE, K_ARITH, K_TEX };
+struct OpInfo {
+    int srcs;  // -1: not an instruction of this shader type
+    Kind kind;
+};
+
+OpInfo opInfo(DWORD op, bool pixel) {
+    if (!pixel) {
+        switch (op) {
+            case D3DSIO_NOP: return {0, K_NONE};
+            case D3DSIO_MOV: case D3DSIO_RCP: case D3DSIO_RSQ: case D3DSIO_EXP: case D3DSIO_LOG:
+            case D3DSIO_LIT: case D3DSIO_FRC: case D3DSIO_EXPP: case D3DSIO_LOGP:
+                return {1, K_ARITH};
+            case D3DSIO_ADD: case D3DSIO_SUB: case D3DSIO_MUL: case D3DSIO_DP3: case D3DSIO_DP4:
+            case D3DSIO_MIN: case D3DSIO_MAX: case D3DSIO_SLT: case D3DSIO_SGE: case D3DSIO_DST:
+            case D3DSIO_M4x4: case D3DSIO_M4x3: case D3DSIO_M3x4: case D3DSIO_M3x3: case D3DSIO_M3x2:
+                return {2, K_ARITH};
+            case D3DSIO_MAD: return {3, K_ARITH};
+            default: return {-1, K_NONE};
+        }
+    }
+    switch (op) {
+        case D3DSIO_NOP: return {0, K_NONE};
+        case D3DSIO_MOV: return {1, K_ARITH};
+        case D3DSIO_ADD: case D3DSIO_SUB: case D3DSIO_MUL: case D3DSIO_DP3: return {2, K_ARITH};
+        case D3DSIO_MAD: case D3DSIO_LRP: case D3DSIO_CND: return {3, K_ARITH};
+        case D3DSIO_TEXCOORD: case D3DSIO_TEXKILL: case D3DSIO_TEX: return {0, K_TEX};
+        case D3DSIO_TEXBEM: case D3DSIO_TEXBEML: case D3DSIO_TEXREG2AR: case D3DSIO_TEXREG2GB:
+        case D3DSIO_TEXM3x2PAD: case D3DSIO_TEXM3x2TEX: case D3DSIO_TEXM3x3PAD: case D3DSIO_TEXM3x3TEX:
+        case D3DSIO_TEXM3x3VSPEC:
+            return {1, K_TEX};
+        case D3DSIO_TEXM3x3SPEC: return {2, K_TEX};
+        default: return {-1, K_NONE};
+    }
+}
+
+// Rows and row length of the matrix instructions (0: not one).
+void matrixShape(DWORD op, int* rows, int* length) {
+    switch (op) {
+        case D3DSIO_M4x4: *rows = 4; *length = 4; return;
+        case D3DSIO_M4x3: *rows = 3; *length = 4; return;
+        case D3DSIO_M3x4: *rows = 4; *length = 3; return;
+        case D3DSIO_M3x3: *rows = 3; *length = 3; return;
+        case D3DSIO_M3x2: *rows = 2; *length = 3; return;
+        default: *rows = 0; *length = 0; return;
+    }
+}
+
+float asFloat(DWORD v) {
+    float f;
+    std::memcpy(&f, &v, 4);
+    return f;
+}
+
+// ---- the checker ------------------------------------------------------------------------------
+struct Checker {
+    bool pixel;
+    D3D8ShaderProgram* prog;
+    bool written[VS_REGS] = {};  // per register of the array
+    bool a0Written = false;
+
+    // A destination parameter; false when refused. Vertex outputs and temporaries, the address
+    // register (mov only), pixel temporaries and texture registers.
+    bool dst(DWORD tok, DWORD opcode, Kind kind, D3D8ShaderDst* d) {
+        if (!(tok & 0x80000000u) || (tok & 0x0000F800u) || (tok & D3DVS_ADDRMODE_RELATIVE)) return false;
+        DWORD file = (tok >> 28) & 7, reg = tok & 0x7FF, mask = (tok >> 16) & 0xF, mod = (tok >> 20) & 0xF;
+        DWORD shift = (tok >> 24) & 0xF;
+        if (mask == 0) return false;
+        d->mask = (uint8_t)mask;
+        d->saturate = mod == 1;
+        d->shift = 0;
+        if (!pixel) {
+            if (mod != 0 || shift != 0) return false;
+            switch (file) {
+                case D3DSPR_TEMP: if (reg >= 12) return false; d->reg = (uint16_t)(VS_TEMP + reg); break;
+                case D3DSPR_ADDR:
+                    if (reg != 0 || opcode != D3DSIO_MOV || mask != 1) return false;
+                    d->reg = VS_A0;
+                    a0Written = true;
+                    return true;
+                case D3DSPR_RASTOUT:
+                    if (reg > D3DSRO_POINT_SIZE) return false;
+                    d->reg = (uint16_t)(VS_POS + reg);
+                    break;
+                case D3DSPR_ATTROUT: if (reg >= 2) return false; d->reg = (uint16_t)(VS_D + reg); break;
+                case D3DSPR_TEXCRDOUT: if (reg >= 8) return false; d->reg = (uint16_t)(VS_T + reg); break;
+                default: return false;
+            }
+            written[d->reg] = true;
+            return true;
+        }
+        if (mod > 1) return false;
+        if (shift == 0xF)
+            d->shift = -1;
+        else if (shift <= 2)
+            d->shift = (int8_t)shift;
+        else
+            return false;
+        if (kind == K_TEX) {
+            // Texture instructions fill a whole texture register, unmodified.
+            if (file != D3DSPR_TEXTURE || reg >= 4 || mask != 0xF || mod || shift) return false;
+            d->reg = (uint16_t)(PS_TEX + reg);
+            return true;
+        }
+        if (file == D3DSPR_TEMP && reg < 2)
+            d->reg = (uint16_t)(PS_TEMP + reg);
+        else if (file == D3DSPR_TEXTURE && reg < 4)
+            d->reg = (uint16_t)(PS_TEX + reg);
+        else
+            return false;
+        written[d->reg] = true;
+        return true;
+    }
+
+    // A source parameter; `rows` more registers follow it for the matrix instructions.
+    bool src(DWORD tok, int rows, D3D8ShaderSrc* s) {
+        if (!(tok & 0x80000000u) || (tok & 0x0000D800u)) return false;
+        DWORD file = (tok >> 28) & 7, reg = tok & 0x7FF, mod = (tok >> 24) & 0xF, swz = (tok >> 16) & 0xFF;
+        bool rel = (tok & D3DVS_ADDRMODE_RELATIVE) != 0;
+        for (int k = 0; k < 4; ++k) s->swizzle[k] = (uint8_t)((swz >> (2 * k)) & 3);
+        s->modifier = (uint8_t)mod;
+        s->relative = rel;
+        int last = rows > 1 ? rows - 1 : 0;
+        if (!pixel) {
+            if (mod > D3DSPSM_NEG) return false;
+            if (rel && (file != D3DSPR_CONST || !a0Written)) return false;
+            switch (file) {
+                case D3DSPR_TEMP:
+                    if (reg + last >= 12) return false;
+                    s->reg = (uint16_t)(VS_TEMP + reg);
+                    break;
+                case D3DSPR_INPUT:
+                    if (reg + last >= 16) return false;
+                    s->reg = (uint16_t)(VS_IN + reg);
+                    return true;
+                case D3DSPR_CONST:
+                    // Relative reads are checked when they run.
+                    if (!rel && reg + last >= 96) return false;
+                    if (rel && reg >= 96) return false;
+                    s->reg = (uint16_t)(VS_CONST + reg);
+                    return true;
+                default: return false;
+            }
+            for (int r = 0; r <= last; ++r)
+                if (!written[s->reg + r]) return false;  // a temporary read before it was written
+            return true;
+        }
+        if (rel || mod > D3DSPSM_COMP) return false;
+        switch (file) {
+            case D3DSPR_TEMP: if (reg >= 2) return false; s->reg = (uint16_t)(PS_TEMP + reg); break;
+            case D3DSPR_INPUT:
+                if (reg >= 2) return false;
+                s->reg = (uint16_t)(PS_IN + reg);
+                if (reg == 1) prog->readsSpecular = true;
+                return true;
+            case D3DSPR_CONST: if (reg >= 8) return false; s->reg = (uint16_t)(PS_CONST + reg); return true;
+            case D3DSPR_TEXTURE: if (reg >= 4) return false; s->reg = (uint16_t)(PS_TEX + reg); break;
+            default: return false;
+        }
+        return written[s->reg];
+    }
+};
+
+}  // namespace
+
+bool D3D8_CompileShader(const DWORD* tokens, size_t limit, bool pixel, DWORD maxVersion, D3D8ShaderProgram* program,
+                        std::vector<DWORD>* copy) {
+    D3D8ShaderProgram& P = *program;
+    P = D3D8ShaderProgram{};
+    P.pixel = pixel;
+    if (copy) copy->clear();
+    if (!tokens || limit < 2) return false;
+    DWORD version = tokens[0];
+    DWORD prefix = pixel ? 0xFFFF0000u : 0xFFFE0000u;
+    // Only 1.0 and 1.1 programs, and only as far as the card claims.
+    if ((version & 0xFFFF0000u) != prefix || (version & 0xFFFFu) < 0x100 || (version & 0xFFFFu) > 0x101 ||
+        (maxVersion & 0xFFFFu) < (version & 0xFFFFu))
+        return false;
+    P.version = version;
+    Checker C{pixel, &P};
+    size_t i = 1;
+    int texOps = 0, arithOps = 0;
+    bool arithSeen = false;
+    int lastTexDst = -1;
+    uint32_t texDefined = 0;
+    // The matrix texture instructions come in runs: pads, then the instruction that uses them.
+    int padRun = 0, padFirst = -1, padSrc = -1;
+    while (true) {
+        if (i >= limit) return false;
+        DWORD tok = tokens[i++];
+        if (tok == D3DSHADER_END_TOKEN) break;
+        DWORD opcode = tok & 0xFFFF;
+        if (opcode == D3DSIO_COMMENT) {
+            if (tok & 0x80000000u) return false;
+            size_t length = (tok >> 16) & 0x7FFF;
+            if (length > limit - i) return false;
+            i += length;
+            continue;
+        }
+        // Bits 16-23 carry nothing in these versions; 24-27 may hold the instruction length.
+        if ((tok & 0x80FF0000u) || (!pixel && (tok & D3DSI_COISSUE))) return false;
+        if (opcode == D3DSIO_DEF) {
+            if (limit - i < 5) return false;
+            DWORD d = tokens[i];
+            DWORD reg = d & 0x7FF;
+            if (d != D3D8Sh_Dst(D3DSPR_CONST, reg) || reg >= (pixel ? 8u : 96u) || (tok & D3DSI_COISSUE)) return false;
+            std::array<float, 4> v;
+            for (int k = 0; k < 4; ++k) {
+                v[k] = asFloat(tokens[i + 1 + k]);
+                if (!std::isfinite(v[k])) return false;
+            }
+            P.defs.push_back({(int)reg, v});
+            i += 5;
+            continue;
+        }
+        OpInfo info = opInfo(opcode, pixel);
+        if (info.srcs < 0) return false;
+        D3D8ShaderOp op{};
+        op.opcode = (uint16_t)opcode;
+        op.coissue = (tok & D3DSI_COISSUE) != 0;
+        if (opcode == D3DSIO_NOP) {
+            if (op.coissue) return false;
+            continue;
+        }
+        size_t need = 1 + (size_t)info.srcs;
+        if (limit - i < need) return false;
+        int rows, length;
+        matrixShape(opcode, &rows, &length);
+        // Sources are checked before the destination, so an instruction may read what it overwrites.
+        for (int s = 0; s < info.srcs; ++s)
+            if (!C.src(tokens[i + 1 + s], s == 1 ? rows : 0, &op.src[s])) return false;
+        if (!C.dst(tokens[i], opcode, info.kind, &op.dst)) return false;
+        i += need;
+        if (rows) op.dst.mask &= (uint8_t)((1u << rows) - 1);
+        if (op.dst.mask == 0) return false;
+
+        if (pixel && info.kind == K_TEX) {
+            if (arithSeen || op.coissue || ++texOps > kMaxPsTexOps) return false;
+            int n = op.dst.reg - PS_TEX;
+            op.stage = (uint8_t)n;
+            int m = info.srcs ? op.src[0].reg - PS_TEX : -1;
+            if (info.srcs) {
+                // Texture sources are earlier texture registers, with only the sign modifier
+                // on the matrix rows.
+                const D3D8ShaderSrc& s = op.src[0];
+                if (m < 0 || m >= n || !(texDefined & (1u << m))) return false;
+                bool identity = s.swizzle[0] == 0 && s.swizzle[1] == 1 && s.swizzle[2] == 2 && s.swizzle[3] == 3;
+                if (!identity) return false;
+                bool matrix = opcode >= D3DSIO_TEXM3x2PAD && opcode <= D3DSIO_TEXM3x3VSPEC;
+                if (s.modifier != D3DSPSM_NONE && !(matrix && s.modifier == D3DSPSM_SIGN)) return false;
+            }
+            if (opcode == D3DSIO_TEXM3x3SPEC && op.src[1].reg < PS_CONST) return false;
+            if (opcode == D3DSIO_TEXM3x3SPEC && (op.src[1].reg >= PS_TEX || op.src[1].modifier)) return false;
+            if (opcode != D3DSIO_TEXKILL) {
+                if (n <= lastTexDst) return false;  // each stage once, in order
+                lastTexDst = n;
+            }
+            bool pad = opcode == D3DSIO_TEXM3x2PAD || opcode == D3DSIO_TEXM3x3PAD;
+            bool ends2 = opcode == D3DSIO_TEXM3x2TEX;
+            bool ends3 = opcode == D3DSIO_TEXM3x3TEX || opcode == D3DSIO_TEXM3x3SPEC || opcode == D3DSIO_TEXM3x3VSPEC;
+            if (pad) {
+                if (padRun == 0) {
+                    padFirst = n;
+                    padSrc = m;
+                } else if (opcode != D3DSIO_TEXM3x3PAD || padRun != 1 || n != padFirst + 1 || m != padSrc ||
+                           P.ops.back().opcode != D3DSIO_TEXM3x3PAD) {
+                    return false;
+                }
+                ++padRun;
+            } else if (ends2 || ends3) {
+                DWORD padOp = ends2 ? D3DSIO_TEXM3x2PAD : D3DSIO_TEXM3x3PAD;
+                int runs = ends2 ? 1 : 2;
+                if (padRun != runs || P.ops.back().opcode != padOp || n != padFirst + runs || m != padSrc) return false;
+                padRun = 0;
+            } else if (padRun) {
+                return false;  // a pad run left unfinished
+            }
+            // Pads and texkill fill no register a program may read.
+            if (opcode != D3DSIO_TEXKILL && !pad) {
+                texDefined |= 1u << n;
+                C.written[op.dst.reg] = true;
+            }
+            if (opcode != D3DSIO_TEXREG2AR && opcode != D3DSIO_TEXREG2GB) P.texturesRead |= 1u << n;
+            if (opcode == D3DSIO_TEXM3x3VSPEC) P.texturesRead |= 7u << (n - 2);
+        } else if (pixel) {
+            if (padRun) return false;
+            arithSeen = true;
+            if (op.coissue) {
+                // The pair writes colour and alpha apart and counts as one instruction.
+                if (P.ops.empty() || P.ops.back().coissue || opInfo(P.ops.back().opcode, true).kind != K_ARITH)
+                    return false;
+                uint8_t a = P.ops.back().dst.mask, b = op.dst.mask;
+                if (!((a == 7 && b == 8) || (a == 8 && b == 7))) return false;
+                if (op.opcode == D3DSIO_DP3 || P.ops.back().opcode == D3DSIO_DP3) {
+                    if ((op.opcode == D3DSIO_DP3 && b == 8) || (P.ops.back().opcode == D3DSIO_DP3 && a == 8))
+                        return false;
+                }
+            } else if (++arithOps > kMaxPsArithOps) {
+                return false;
+            }
+        } else if (P.ops.size() >= kMaxVsOps) {
+            return false;
+        }
+        P.ops.push_back(op);
+    }
+    if (pixel && padRun) return false;
+    if (copy) copy->assign(tokens, tokens + i);
+    return true;
+}
+
+bool D3D8_ReadDeclaration(const DWORD* tokens, size_t limit, D3D8VsDecl* decl, std::vector<DWORD>* copy) {
+    D3D8VsDecl& D = *decl;
+    D = D3D8VsDecl{};
+    if (copy) copy->clear();
+    if (!tokens) return false;
+    static const UINT sizes[8] = {4, 8, 12, 16, 4, 4, 4, 8};
+    int stream = -1;
+    UINT off = 0;
+    size_t i = 0;
+    while (true) {
+        if (i >= limit) return false;
+        DWORD tok = tokens[i++];
+        if (tok == D3DVSD_END_TOKEN) break;
+        DWORD kind = tok >> 29;
+        switch (kind) {
+            case D3DVSD_TOKEN_NOP:
+                if (tok != 0) return false;
+                break;
+            case D3DVSD_TOKEN_STREAM: {
+                if (tok & 0x1FFFFFF0u) return false;  // tessellator streams are not drawn
+                stream = (int)(tok & 0xF);
+                if (D.layout.streams & (1u << stream)) return false;
+                D.layout.streams |= 1u << stream;
+                off = 0;
+                break;
+            }
+            case D3DVSD_TOKEN_STREAMDATA: {
+                if (stream < 0) return false;
+                if (tok & 0x10000000u) {
+                    if (tok & 0x0FF0FFFFu) return false;
+                    off += 4 * ((tok >> 16) & 0xF);
+                } else {
+                    DWORD type = (tok >> 16) & 0xF, reg = tok & 0xFFFF;
+                    if ((tok & 0x0FF00000u) || type > D3DVSDT_SHORT4 || reg >= 16 || D.inputs[reg].stream >= 0)
+                        return false;
+                    D.inputs[reg] = {stream, off, type};
+                    off += sizes[type];
+                }
+                if (off > 256) return false;  // past the largest stride the card takes
+                D.layout.streamSize[stream] = std::max(D.layout.streamSize[stream], off);
+                break;
+            }
+            case D3DVSD_TOKEN_CONSTMEM: {
+                DWORD count = (tok >> 25) & 0xF, reg = tok & 0x7F;
+                if ((tok & 0x01FFFF80u) || count == 0 || reg + count > 96 || limit - i < 4 * (size_t)count)
+                    return false;
+                std::vector<float> values(4 * count);
+                for (DWORD k = 0; k < 4 * count; ++k) values[k] = asFloat(tokens[i + k]);
+                D.constants.push_back({reg, std::move(values)});
+                i += 4 * count;
+                break;
+            }
+            case D3DVSD_TOKEN_EXT: {
+                size_t count = (tok >> 24) & 0x1F;
+                if (limit - i < count) return false;
+                i += count;
+                break;
+            }
+            default: return false;  // tessellator and unknown tokens
+        }
+    }
+    D.layout.valid = true;
+    if (copy) copy->assign(tokens, tokens + i);
+    return true;
+}
+
+// ---- the interpreters -------------------------------------------------------------------------
+namespace {
+
+struct Regs {
+    float (*r)[4];
+    int a0;
+    int constFirst, constCount;
+};
+
+inline void fetch(const Regs& R, const D3D8ShaderSrc& s, int row, float* out) {
+    int idx = s.reg + row;
+    if (s.relative) {
+        int c = s.reg - R.constFirst + R.a0 + row;
+        if (c < 0 || c >= R.constCount) {
+            out[0] = out[1] = out[2] = out[3] = 0.0f;  // outside the constants reads as zero
+            return;
+        }
+        idx = R.constFirst + c;
+    }
+    const float* v = R.r[idx];
+    float x[4] = {v[s.swizzle[0]], v[s.swizzle[1]], v[s.swizzle[2]], v[s.swizzle[3]]};
+    switch (s.modifier) {
+        case D3DSPSM_NEG: for (int k = 0; k < 4; ++k) x[k] = -x[k]; break;
+        case D3DSPSM_BIAS: for (int k = 0; k < 4; ++k) x[k] = x[k] - 0.5f; break;
+        case D3DSPSM_BIASNEG: for (int k = 0; k < 4; ++k) x[k] = -(x[k] - 0.5f); break;
+        case D3DSPSM_SIGN: for (int k = 0; k < 4; ++k) x[k] = 2.0f * x[k] - 1.0f; break;
+        case D3DSPSM_SIGNNEG: for (int k = 0; k < 4; ++k) x[k] = -(2.0f * x[k] - 1.0f); break;
+        case D3DSPSM_COMP: for (int k = 0; k < 4; ++k) x[k] = 1.0f - x[k]; break;
+        default: break;
+    }
+    std::memcpy(out, x, 16);
+}
+
+inline float dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+inline float dot4(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]; }
+
+// The arithmetic of one instruction into res, all four components.
+void arith(const D3D8ShaderOp& op, const Regs& R, bool pixel, float* res) {
+    float a[4], b[4], c[4];
+    int rows, length;
+    matrixShape(op.opcode, &rows, &length);
+    if (rows) {
+        fetch(R, op.src[0], 0, a);
+        for (int r = 0; r < rows; ++r) {
+            fetch(R, op.src[1], r, b);
+            res[r] = length == 4 ? dot4(a, b) : dot3(a, b);
+        }
+        return;
+    }
+    fetch(R, op.src[0], 0, a);
+    int n = opInfo(op.opcode, pixel).srcs;
+    if (n > 1) fetch(R, op.src[1], 0, b);
+    if (n > 2) fetch(R, op.src[2], 0, c);
+    switch (op.opcode) {
+        case D3DSIO_MOV: std::memcpy(res, a, 16); return;
+        case D3DSIO_ADD: for (int k = 0; k < 4; ++k) res[k] = a[k] + b[k]; return;
+        case D3DSIO_SUB: for (int k = 0; k < 4; ++k) res[k] = a[k] - b[k]; return;
+        case D3DSIO_MUL: for (int k = 0; k < 4; ++k) res[k] = a[k] * b[k]; return;
+        case D3DSIO_MAD: for (int k = 0; k < 4; ++k) res[k] = a[k] * b[k] + c[k]; return;
+        case D3DSIO_LRP: for (int k = 0; k < 4; ++k) res[k] = a[k] * b[k] + (1.0f - a[k]) * c[k]; return;
+        case D3DSIO_CND: for (int k = 0; k < 4; ++k) res[k] = a[k] > 0.5f ? b[k] : c[k]; return;
+        case D3DSIO_DP3: res[0] = res[1] = res[2] = res[3] = dot3(a, b); return;
+        case D3DSIO_DP4: res[0] = res[1] = res[2] = res[3] = dot4(a, b); return;
+        case D3DSIO_MIN: for (int k = 0; k < 4; ++k) res[k] = a[k] < b[k] ? a[k] : b[k]; return;
+        case D3DSIO_MAX: for (int k = 0; k < 4; ++k) res[k] = a[k] >= b[k] ? a[k] : b[k]; return;
+        case D3DSIO_SLT: for (int k = 0; k < 4; ++k) res[k] = a[k] < b[k] ? 1.0f : 0.0f; return;
+        case D3DSIO_SGE: for (int k = 0; k < 4; ++k) res[k] = a[k] >= b[k] ? 1.0f : 0.0f; return;
+        case D3DSIO_FRC: for (int k = 0; k < 4; ++k) res[k] = a[k] - std::floor(a[k]); return;
+        case D3DSIO_RCP: {
+            float f = a[3];
+            f = f == 1.0f ? 1.0f : (f == 0.0f ? std::numeric_limits<float>::infinity() : 1.0f / f);
+            res[0] = res[1] = res[2] = res[3] = f;
+            return;
+        }
+        case D3DSIO_RSQ: {
+            float f = std::fabs(a[3]);
+            f = f == 1.0f ? 1.0f : (f == 0.0f ? std::numeric_limits<float>::infinity() : 1.0f / std::sqrt(f));
+            res[0] = res[1] = res[2] = res[3] = f;
+            return;
+        }
+        case D3DSIO_EXP: res[0] = res[1] = res[2] = res[3] = std::exp2(a[3]); return;
+        case D3DSIO_LOG: {
+            float f = std::fabs(a[3]);
+            res[0] = res[1] = res[2] = res[3] = f != 0.0f ? std::log2(f) : -std::numeric_limits<float>::infinity();
+            return;
+        }
+        case D3DSIO_EXPP: {
+            float w = a[3], fl = std::floor(w);
+            res[0] = std::exp2(fl);
+            res[1] = w - fl;
+            res[2] = std::exp2(w);
+            res[3] = 1.0f;
+            return;
+        }
+        case D3DSIO_LOGP: {
+            float f = std::fabs(a[3]);
+            if (f == 0.0f || !std::isfinite(f)) {
+                float inf = std::numeric_limits<float>::infinity();
+                res[0] = res[2] = f == 0.0f ? -inf : inf;
+                res[1] = 1.0f;
+            } else {
+                int e;
+                float m = std::frexp(f, &e);  // f = m 2^e, m in [0.5, 1)
+                res[0] = (float)(e - 1);
+                res[1] = m * 2.0f;
+                res[2] = std::log2(f);
+            }
+            res[3] = 1.0f;
+            return;
+        }
+        case D3DSIO_LIT: {
+            float power = std::max(-127.9961f, std::min(a[3], 127.9961f));
+            res[0] = 1.0f;
+            res[1] = 0.0f;
+            res[2] = 0.0f;
+            res[3] = 1.0f;
+            if (a[0] > 0.0f) {
+                res[1] = a[0];
+                if (a[1] > 0.0f) res[2] = std::pow(a[1], power);
+            }
+            return;
+        }
+        case D3DSIO_DST:
+            res[0] = 1.0f;
+            res[1] = a[1] * b[1];
+            res[2] = a[2];
+            res[3] = b[3];
+            return;
+        default: std::memcpy(res, a, 16); return;
+    }
+}
+
+inline void store(float (*r)[4], const D3D8ShaderDst& d, const float* res, bool pixel) {
+    float* out = r[d.reg];
+    for (int k = 0; k < 4; ++k) {
+        if (!(d.mask & (1 << k))) continue;
+        float v = res[k];
+        if (pixel) {
+            if (d.shift > 0)
+                v *= (float)(1 << d.shift);
+            else if (d.shift < 0)
+                v *= 0.5f;
+            float lo = d.saturate ? 0.0f : -kPsRange, hi = d.saturate ? 1.0f : kPsRange;
+            v = v < lo ? lo : (v > hi ? hi : v);
+            if (v != v) v = 0.0f;
+        }
+        out[k] = v;
+    }
+}
+
+void loadInput(const uint8_t* p, DWORD type, float* out) {
+    switch (type) {
+        case D3DVSDT_FLOAT1: case D3DVSDT_FLOAT2: case D3DVSDT_FLOAT3: case D3DVSDT_FLOAT4: {
+            int n = (int)type + 1;
+            for (int j = 0; j < n; ++j) std::memcpy(&out[j], p + 4 * j, 4);
+            return;
+        }
+        case D3DVSDT_D3DCOLOR:
+            // Bytes b, g, r, a in memory; the register reads r, g, b, a.
+            out[0] = (float)p[2] / 255.0f;
+            out[1] = (float)p[1] / 255.0f;
+            out[2] = (float)p[0] / 255.0f;
+            out[3] = (float)p[3] / 255.0f;
+            return;
+        case D3DVSDT_UBYTE4:
+            for (int j = 0; j < 4; ++j) out[j] = (float)p[j];
+            return;
+        default: {
+            int n = type == D3DVSDT_SHORT2 ? 2 : 4;
+            for (int j = 0; j < n; ++j) {
+                int16_t v;
+                std::memcpy(&v, p + 2 * j, 2);
+                out[j] = (float)v;
+            }
+            return;
+        }
+    }
+}
+
+void runVertex(const D3D8ShaderProgram& P, float (*r)[4]) {
+    Regs R{r, 0, VS_CONST, 96};
+    const size_t n = P.ops.size();
+    for (size_t i = 0; i < n; ++i) {
+        const D3D8ShaderOp& op = P.ops[i];
+        float res[4];
+        arith(op, R, false, res);
+        if (op.dst.reg == VS_A0) {
+            // The address register takes the floor, kept within what an index can mean.
+            float f = std::floor(res[0]);
+            R.a0 = !(f > -1024.0f) ? -1024 : (f > 1024.0f ? 1024 : (int)f);
+            continue;
+        }
+        store(r, op.dst, res, false);
+    }
+}
+
+void resetOutputs(float (*r)[4]) {
+    static const float zero1[4] = {0, 0, 0, 1};
+    for (int k = VS_POS; k < VS_REGS; ++k) std::memcpy(r[k], zero1, 16);
+    static const float white[4] = {1, 1, 1, 1};
+    std::memcpy(r[VS_D], white, 16);
+    static const float none[4] = {0, 0, 0, 0};
+    std::memcpy(r[VS_D + 1], none, 16);
+    r[VS_FOG][0] = 1.0f;  // no fog unless the program says so
+}
+
+void loadConstants(const D3D8ShaderProgram& P, const float (*constants)[4], float (*r)[4]) {
+    std::memcpy(r[VS_CONST], constants, 96 * 16);
+    for (const auto& d : P.defs) std::memcpy(r[VS_CONST + d.first], d.second.data(), 16);
+}
+
+}  // namespace
+
+void D3D8_RunVertexProgram(const D3D8ShaderProgram& program, const float (*constants)[4], const float (*inputs)[4],
+                           D3D8VsOutput* out) {
+    float r[VS_REGS][4] = {};
+    loadConstants(program, constants, r);
+    std::memcpy(r[VS_IN], inputs, 16 * 16);
+    resetOutputs(r);
+    runVertex(program, r);
+    std::memcpy(out->pos, r[VS_POS], 16);
+    std::memcpy(out->colour[0], r[VS_D], 16);
+    std::memcpy(out->colour[1], r[VS_D + 1], 16);
+    for (int t = 0; t < 8; ++t) std::memcpy(out->tex[t], r[VS_T + t], 16);
+    out->fog = r[VS_FOG][0];
+    out->pointSize = r[VS_PTS][0];
+}
+
+void D3D8_RunVertexShader(const D3D8ShaderProgram& program, const D3D8VsDecl& decl, const float (*constants)[4],
+                          const uint8_t* const* data, const UINT* stride, UINT count, D3D8Vertex* out) {
+    float r[VS_REGS][4] = {};
+    loadConstants(program, constants, r);
+    int loaded[16], nLoaded = 0;
+    for (int k = 0; k < 16; ++k)
+        if (decl.inputs[k].stream >= 0) loaded[nLoaded++] = k;
+    static const float zero1[4] = {0, 0, 0, 1};
+    for (int k = 0; k < 16; ++k) std::memcpy(r[VS_IN + k], zero1, 16);
+    for (UINT v = 0; v < count; ++v) {
+        for (int j = 0; j < nLoaded; ++j) {
+            const D3D8VsInput& in = decl.inputs[loaded[j]];
+            float* reg = r[VS_IN + loaded[j]];
+            std::memcpy(reg, zero1, 16);
+            loadInput(data[in.stream] + (size_t)v * stride[in.stream] + in.offset, in.type, reg);
+        }
+        std::memset(r[VS_TEMP], 0, 12 * 16);
+        resetOutputs(r);
+        runVertex(program, r);
+        D3D8Vertex& o = out[v];
+        std::memcpy(o.pos, r[VS_POS], 16);
+        for (int k = 0; k < 4; ++k) {
+            // Colours leave the vertex stage clamped.
+            float d = r[VS_D][k], s = r[VS_D + 1][k];
+            o.diffuse[k] = d < 0.0f ? 0.0f : (d > 1.0f ? 1.0f : d);
+            o.specular[k] = s < 0.0f ? 0.0f : (s > 1.0f ? 1.0f : s);
+            if (o.diffuse[k] != o.diffuse[k]) o.diffuse[k] = 0.0f;
+            if (o.specular[k] != o.specular[k]) o.specular[k] = 0.0f;
+        }
+        float f = r[VS_FOG][0];
+        o.fog = f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : (f == f ? f : 1.0f));
+        for (int t = 0; t < 8; ++t) std::memcpy(o.tex[t], r[VS_T + t], 16);
+    }
+}
+
+void D3D8_PixelConstants(const D3D8ShaderProgram& program, const float (*device)[4], float (*out)[4]) {
+    std::memcpy(out, device, 8 * 16);
+    for (const auto& d : program.defs)
+        if (d.first >= 0 && d.first < 8) std::memcpy(out[d.first], d.second.data(), 16);
+    for (int i = 0; i < 8; ++i)
+        for (int k = 0; k < 4; ++k) {
+            float v = out[i][k];
+            out[i][k] = v < -kPsRange ? -kPsRange : (v > kPsRange ? kPsRange : (v == v ? v : 0.0f));
+        }
+}
+
+bool D3D8_RunPixelProgram(const D3D8ShaderProgram& P, const D3D8PixelIn& in, float* out) {
+    float r[PS_REGS][4];
+    std::memset(r, 0, sizeof(r));
+    for (int k = 0; k < 4; ++k) {
+        r[PS_IN][k] = in.colour[0][k];
+        r[PS_IN + 1][k] = in.colour[1][k];
+    }
+    std::memcpy(r[PS_CONST], in.constants, 8 * 16);
+    Regs R{r, 0, PS_CONST, 8};
+    float mat[3] = {0, 0, 0};  // results of the matrix rows so far
+    const size_t n = P.ops.size();
+    for (size_t i = 0; i < n; ++i) {
+        const D3D8ShaderOp& op = P.ops[i];
+        const int s = op.stage;
+        float* t = r[PS_TEX + (s & 3)];
+        switch (op.opcode) {
+            case D3DSIO_TEX: in.sample(in.context, s, in.tex[s], true, t); continue;
+            case D3DSIO_TEXCOORD:
+                for (int k = 0; k < 3; ++k) {
+                    float v = in.tex[s][k];
+                    t[k] = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : (v == v ? v : 0.0f));
+                }
+                t[3] = 1.0f;
+                continue;
+            case D3DSIO_TEXKILL:
+                if (in.tex[s][0] < 0.0f || in.tex[s][1] < 0.0f || in.tex[s][2] < 0.0f) return false;
+                continue;
+            case D3DSIO_TEXBEM:
+            case D3DSIO_TEXBEML: {
+                float m[4];
+                fetch(R, op.src[0], 0, m);
+                const float* b = in.bump[s];
+                float c[4] = {in.tex[s][0] + b[0] * m[0] + b[2] * m[1], in.tex[s][1] + b[1] * m[0] + b[3] * m[1],
+                              0.0f, 1.0f};
+                in.sample(in.context, s, c, false, t);
+                if (op.opcode == D3DSIO_TEXBEML) {
+                    float l = m[2] * b[4] + b[5];
+                    l = l < 0.0f ? 0.0f : (l > 1.0f ? 1.0f : l);
+                    for (int k = 0; k < 3; ++k) t[k] *= l;
+                }
+                continue;
+            }
+            case D3DSIO_TEXREG2AR:
+            case D3DSIO_TEXREG2GB: {
+                float m[4];
+                fetch(R, op.src[0], 0, m);
+                float c[4] = {op.opcode == D3DSIO_TEXREG2AR ? m[3] : m[1], op.opcode == D3DSIO_TEXREG2AR ? m[0] : m[2],
+                              0.0f, 1.0f};
+                in.sample(in.context, s, c, false, t);
+                continue;
+            }
+            case D3DSIO_TEXM3x2PAD:
+            case D3DSIO_TEXM3x3PAD:
+            case D3DSIO_TEXM3x2TEX:
+            case D3DSIO_TEXM3x3TEX:
+            case D3DSIO_TEXM3x3SPEC:
+            case D3DSIO_TEXM3x3VSPEC: {
+                float m[4];
+                fetch(R, op.src[0], 0, m);
+                float d = dot3(in.tex[s], m);
+                bool pad = op.opcode == D3DSIO_TEXM3x2PAD || op.opcode == D3DSIO_TEXM3x3PAD;
+                // Rows fill mat in order; the last one of the run completes the vector.
+                if (pad) {
+                    if (i > 0 && (P.ops[i - 1].opcode == D3DSIO_TEXM3x3PAD) && op.opcode == D3DSIO_TEXM3x3PAD)
+                        mat[1] = d;
+                    else
+                        mat[0] = d;
+                    continue;
+                }
+                float c[4] = {0, 0, 0, 1};
+                if (op.opcode == D3DSIO_TEXM3x2TEX) {
+                    c[0] = mat[0];
+                    c[1] = d;
+                } else {
+                    float nrm[3] = {mat[0], mat[1], d};
+                    if (op.opcode == D3DSIO_TEXM3x3TEX) {
+                        std::memcpy(c, nrm, 12);
+                    } else {
+                        float e[4];
+                        if (op.opcode == D3DSIO_TEXM3x3SPEC) {
+                            fetch(R, op.src[1], 0, e);
+                        } else {
+                            e[0] = in.tex[s - 2][3];
+                            e[1] = in.tex[s - 1][3];
+                            e[2] = in.tex[s][3];
+                        }
+                        // The eye ray reflected about the normal.
+                        float nn = dot3(nrm, nrm), ne = dot3(nrm, e);
+                        float f = nn != 0.0f ? 2.0f * ne / nn : 0.0f;
+                        for (int k = 0; k < 3; ++k) c[k] = f * nrm[k] - e[k];
+                    }
+                }
+                in.sample(in.context, s, c, false, t);
+                continue;
+            }
+            default: break;
+        }
+        float res[4];
+        arith(op, R, true, res);
+        if (i + 1 < n && P.ops[i + 1].coissue) {
+            // Both halves of a pair read the registers as they were before either writes.
+            const D3D8ShaderOp& op2 = P.ops[i + 1];
+            float res2[4];
+            arith(op2, R, true, res2);
+            store(r, op.dst, res, true);
+            store(r, op2.dst, res2, true);
+            ++i;
+            continue;
+        }
+        store(r, op.dst, res, true);
+    }
+    for (int k = 0; k < 4; ++k) {
+        float v = r[PS_TEMP][k];
+        out[k] = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+    }
+    return true;
+}
