@@ -8,6 +8,7 @@
 #include "vexl/device.h"
 #include "vexl/print.h"
 #include "vexl/rendercontext.h"
+#include "vexl/tar.h"
 
 namespace Vexl {
 
@@ -275,6 +276,35 @@ bool RenderContextExtension::CheckMultiSampleType(uint32_t adapter, uint32_t dep
     return SUCCEEDED(gD3D->CheckDeviceMultiSampleType(adapter, devtype, colour, windowed,
                                                       (D3DMULTISAMPLE_TYPE)type)) &&
            SUCCEEDED(gD3D->CheckDeviceMultiSampleType(adapter, devtype, z, windowed, (D3DMULTISAMPLE_TYPE)type));
+}
+
+// Two small textures bound straight to the device: the library's texture objects only carry
+// what the device is given here (linear filters, their own stage binding).
+bool RenderContextExtension::ValidateTwoStageBlend() const {
+    if (!gD3DDevice) return false;
+    IDirect3DTexture8* textures[2] = {};
+    for (DWORD stage = 0; stage < 2; ++stage) {
+        if (FAILED(gD3DDevice->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &textures[stage])))
+            continue;
+        gD3DDevice->SetTexture(stage, textures[stage]);
+        gD3DDevice->SetTextureStageState(stage, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+        gD3DDevice->SetTextureStageState(stage, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+        gD3DDevice->SetTextureStageState(stage, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
+    }
+    gD3DDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    gD3DDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    gD3DDevice->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    gD3DDevice->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    gD3DDevice->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    DWORD passes = 0;
+    bool ok = SUCCEEDED(gD3DDevice->ValidateDevice(&passes)) && passes == 1;
+    for (DWORD stage = 0; stage < 2; ++stage) {
+        gD3DDevice->SetTexture(stage, nullptr);
+        if (textures[stage]) textures[stage]->Release();
+    }
+    // The stage caches no longer say what the device holds.
+    TAR::ResetStageCache();
+    return ok;
 }
 
 uint32_t RenderContextExtension::GetAvailableTextureMemory() const {

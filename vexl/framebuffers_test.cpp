@@ -547,6 +547,25 @@ TEST_F(FrameBufferTest, ThirtyTwoBitBackBufferSearchFallsBackSilentlyOnlyFor16) 
     EXPECT_NE(Printed().find("ERROR -- CheckForValidZBufferFormats -- invalid backbufferdepth\n"), std::string::npos);
 }
 
+TEST_F(FrameBufferTest, TwoStageBlendNeedsOneValidPass) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    EXPECT_FALSE(mRc->ValidateTwoStageBlend());  // no device
+    Configure(1, 64, 48, 32, 0, 0);
+    ASSERT_EQ(mRc->SetupFrameBuffers(), 1u);
+    const struct {
+        HRESULT result;
+        DWORD passes;
+        bool ok;
+    } cases[] = {{D3D_OK, 1, true}, {D3D_OK, 2, false}, {D3DERR_TOOMANYOPERATIONS, 1, false}};
+    for (auto& c : cases) {
+        D3D8Rec::ScriptValidate(c.result, c.passes);
+        EXPECT_EQ(mRc->ValidateTwoStageBlend(), c.ok) << c.result << " " << c.passes;
+    }
+    // The textures are gone again: the device can still be reset.
+    mRc->SetSize(80, 60);
+    EXPECT_EQ(mRc->SetupFrameBuffers(), 1u);
+}
+
 TEST_F(FrameBufferTest, Adapters) {
     ASSERT_NO_FATAL_FAILURE(Start());
     EXPECT_EQ(mRc->GetAdapterCount(), 1u);

@@ -93,6 +93,8 @@ public:
     bool CheckMultiSampleType(uint32_t adapter, uint32_t depth, uint32_t zbits, uint32_t stencilbits,
                               uint32_t type, bool windowed);
     uint32_t GetAvailableTextureMemory() const;
+    // Whether the device draws two modulated textures in one pass.
+    bool ValidateTwoStageBlend() const;
 
 protected:
     explicit RenderContextExtension(RenderContext* owner) : mLastResult(0), mpOwner(owner) {}
