@@ -22,6 +22,10 @@ void BufferManager::Shutdown() {
     gVertexSlots = gIndexSlots = 0;
 }
 
+// No buffer registers yet; the notes let the reset order be checked.
+void BufferManager::ReleaseBuffers() { CallTrace::Note("BufferManager::ReleaseBuffers"); }
+void BufferManager::RestoreBuffers() { CallTrace::Note("BufferManager::RestoreBuffers"); }
+
 uint32_t BufferManager::GetVertexBufferSlots() { return gVertexSlots; }
 uint32_t BufferManager::GetIndexBufferSlots() { return gIndexSlots; }
 

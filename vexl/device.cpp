@@ -195,6 +195,8 @@ Device::~Device() {
         Printf(0, "D3D Object ref count is %i\n", (int)left);
         gD3D = nullptr;
     }
+    // What was learnt about the card belonged to that Direct3D object.
+    RenderContextExtension::ForgetDeviceInfo();
     if (gDevice == this) gDevice = nullptr;
     gCurrentRenderContext = nullptr;
     gCurrentTextureRenderContext = nullptr;

@@ -35,16 +35,27 @@ void FrameStats::NextFrame() {
     }
 }
 
-// The window message queue arrives with the window layer; until then there is nothing to
-// dispatch.
+D3DGAMMARAMP gSavedGammaRamp = {};
+
+void ForgetWindowClass();
+
 void PumpMessages() {
     while (PumpOneMessage()) {
     }
 }
 
-bool PumpOneMessage() { return false; }
+// Any window's message; the window procedure runs inside the dispatch.
+bool PumpOneMessage() {
+    MSG msg;
+    if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+    return true;
+}
 
-void PostCloseMessage() {}
+void PostCloseMessage() {
+    if (gWindow) PostMessageA(gWindow, WM_CLOSE, 0, 0);
+}
 
 uint32_t GetNumTarsCreated() { return gNumTarsCreated; }
 uint32_t GetNumTarsFreed() { return gNumTarsFreed; }
@@ -112,6 +123,7 @@ RenderContext::RenderContext(Device* device)
       mDeviceType(D3DDEVTYPE_HAL),
       mFirstSetupPending(1),
       mPresentFlags(0),
+      mAmbientShare(1.0f),
       mWindowNameCapacity(kWindowNameCapacity),
       mpWindowName(nullptr),
       mClassRegistered(0),
@@ -151,11 +163,11 @@ RenderContext::~RenderContext() {
         }
     }
     gD3DDevice = nullptr;
-    if (gWindowClassRegistered) {
-        // Destroying the window and unregistering its class belong to the window layer.
+    if (mClassRegistered) {
+        if (gWindow && gWindowMadeByLibrary) DestroyWindow(gWindow);
         gWindow = nullptr;
         gWindowMadeByLibrary = false;
-        gWindowClassRegistered = false;
+        ForgetWindowClass();
     }
     if (mpWindowName) Free(mpWindowName, kWindowNameCapacity);
     mpWindowName = nullptr;
@@ -276,6 +288,21 @@ void RenderContextExtension::SetWindowMode(uint32_t mode) {
     rc->mWindowMode = mode;
 }
 uint32_t RenderContextExtension::GetWindowMode() const { return mpOwner->mWindowMode; }
+
+void RenderContextExtension::SetCallerWindow(HWND* window) { mpOwner->mpCallerWindow = window; }
+
+void RenderContextExtension::SetMultiSampleType(uint32_t type) { mpOwner->mMultiSampleType = type; }
+uint32_t RenderContextExtension::GetMultiSampleType() const { return mpOwner->mMultiSampleType; }
+uint32_t RenderContextExtension::GetSwapEffect() const { return mpOwner->mSwapEffect; }
+void RenderContextExtension::SetRefreshRateChoice(uint32_t choice) { mpOwner->mRefreshRateChoice = choice; }
+uint32_t RenderContextExtension::GetRefreshRateChoice() const { return mpOwner->mRefreshRateChoice; }
+
+void RenderContextExtension::EnableLockableBackBuffer() {
+    Printf(0, "******* WARNING *******\nEnableLockableBackBuffer encurs a massive performance hit.  Do not use "
+              "in-game.\n");
+    mpOwner->mPresentFlags |= 1;
+}
+void RenderContextExtension::DisableLockableBackBuffer() { mpOwner->mPresentFlags &= ~1u; }
 
 void RenderContextExtension::SetNumBackBuffers(uint32_t count) {
     if (count > 3) SYS_printf("RenderContextExtension::SetNumBackBuffers -- invalid number");

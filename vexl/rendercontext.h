@@ -8,6 +8,7 @@
 
 #include "port/d3d8/d3d8.h"
 #include "port/win/win.h"
+#include "port/win/window.h"
 
 struct DEVINFO;
 
@@ -35,21 +36,65 @@ public:
     static uint32_t GetFramesSinceReset();
     uint32_t GetNumLights() const;
 
-    // Device creation and restart.
+    // Window and device set-up (window modes: 0 own full-screen window, 1 own framed window,
+    // 2 the caller's window full screen, 3 the caller's window windowed).
+    uint32_t SetupFullScreenWindow();
+    uint32_t SetupWindowedWindow();
+    uint32_t SetupCallerWindow(bool windowed, bool probing);
+    uint32_t ChooseFullScreenFormats(bool probing);
+    uint32_t ChooseWindowedFormats(bool probing);
+    uint32_t FillPresentParameters();
+    bool CheckAndSetZBufferFormats(uint32_t adapter, D3DDEVTYPE type, uint32_t* zbits, uint32_t* stencilbits,
+                                   D3DFORMAT* format);
     HRESULT CreateD3DDevice(bool probing);
     HRESULT RestartD3DDevice();
     void ReleaseBackBuffer();
     void SetWindowMode(uint32_t mode);
     uint32_t GetWindowMode() const;
+    // The location the caller keeps its window handle in (modes 2 and 3).
+    void SetCallerWindow(HWND* window);
     void SetNumBackBuffers(uint32_t count);
     uint32_t GetNumBackBuffers() const;
     void SetStencilDepth(uint32_t bits);
     uint32_t GetStencilDepth() const;
+    void SetMultiSampleType(uint32_t type);
+    uint32_t GetMultiSampleType() const;
     void SetSwapEffect(uint32_t effect);
+    uint32_t GetSwapEffect() const;
+    // 0 the adapter's default, 1 the lowest, 2 the highest rate listed for the mode.
+    void SetRefreshRateChoice(uint32_t choice);
+    uint32_t GetRefreshRateChoice() const;
+    void EnableLockableBackBuffer();
+    void DisableLockableBackBuffer();
     uint32_t GetCurrentBufferIndex() const;
 
-    // Device information for the current situation, or null.
+    // Adapters and device information.
     static DEVINFO* GetDeviceInfo();
+    static uint8_t HasHardwareVertexShaders();
+    static uint8_t HasHardwareTransformAndLight();
+    static void DetectHardwareVertexShaders();
+    static void DetectHardwareTransformAndLight();
+    static bool ProbeDeviceInformation(bool windowed);
+    static HWND CreateProbeWindow();
+    // Forgets the information of a released Direct3D object.
+    static void ForgetDeviceInfo();
+    uint32_t GetAdapterCount() const;
+    // A 512-byte block from the library's allocation hook ("Vexl Adapter Name"), or null.
+    char* GetAdapterName(uint32_t adapter) const;
+    bool SetAdapter(uint32_t adapter);
+    uint32_t GetAdapter() const;
+    D3DFORMAT GetBackBufferFormat() const;
+    D3DFORMAT FindTextureFormat(uint32_t bits) const;
+    D3DFORMAT FindRenderTargetFormat(uint32_t bits) const;
+    D3DFORMAT FindBackBufferFormat(uint32_t adapter, uint32_t depth, bool windowed);
+    D3DFORMAT FindDepthStencilFormat(uint32_t adapter, D3DFORMAT colour, uint32_t zbits, uint32_t stencilbits) const;
+    bool CheckForValidZBufferFormats(uint32_t adapter, uint32_t depth, uint32_t zbits, uint32_t stencilbits,
+                                     bool windowed);
+    bool CheckMultiSampleType(uint32_t adapter, uint32_t depth, uint32_t zbits, uint32_t stencilbits,
+                              uint32_t type, bool windowed);
+    uint32_t GetAvailableTextureMemory() const;
+    // Whether the device draws two modulated textures in one pass.
+    bool ValidateTwoStageBlend() const;
 
 protected:
     explicit RenderContextExtension(RenderContext* owner) : mLastResult(0), mpOwner(owner) {}
@@ -138,6 +183,7 @@ private:
     D3DDEVTYPE mDeviceType;
     uint8_t mFirstSetupPending;
     uint32_t mPresentFlags;
+    float mAmbientShare;
     uint32_t mWindowNameCapacity;
     char* mpWindowName;
     uint8_t mClassRegistered;
@@ -159,6 +205,8 @@ extern HWND gWindow;
 extern bool gWindowMadeByLibrary;
 extern bool gWindowClassRegistered;
 extern uint32_t gFramesSinceReset;
+// The gamma ramp the device had after the last set-up.
+extern D3DGAMMARAMP gSavedGammaRamp;
 // The software-vertex-processing switch last sent; -1 when unknown.
 extern int32_t gSoftwareVertexProcessing;
 
@@ -177,7 +225,14 @@ uint32_t GetNumTarsFreed();
 // Dispatches every pending window message (BeginFrame), or at most one (the lost-device wait).
 void PumpMessages();
 bool PumpOneMessage();
-// Asks the library's window to close.
+// Asks the library's window to close (WM_CLOSE).
 void PostCloseMessage();
+
+// The procedure of the library's windows: a window the library made offers every message to
+// the platform library's handlers first.
+LRESULT WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+// Bits per pixel of the colour formats; 0 for every other format.
+uint32_t GetFormatBitsPerPixel(D3DFORMAT format);
 
 }  // namespace Vexl

@@ -239,8 +239,23 @@ TEST_F(RenderContextTest, LostDeviceIsRestartedAndCachesInvalidatedInOrder) {
     EXPECT_EQ(gLost.framesSeen[4], 0u);
     EXPECT_EQ(mRc->GetFramesSinceReset(), 1u);  // the frame that found the loss
     EXPECT_EQ(Vexl::gSoftwareVertexProcessing, -1);
-    std::vector<std::string> order = {"TAR::ResetStageCache", "GeoPrimState::ResetCache", "RenderControl::ResetCaches",
-                                      "TextureBlendState::ResetCaches", "PixelShader::ResetBinding"};
+    // The device objects go before the reset and come back after it; then the caches.
+    std::vector<std::string> order = {"BufferManager::ReleaseBuffers",
+                                      "TARExtension::ReleaseRenderTargets",
+                                      "TextureRenderContext::ReleaseColourSurfaces",
+                                      "VertexShader::ReleaseAll",
+                                      "PixelShader::ReleaseAll",
+                                      "BufferManager::RestoreBuffers",
+                                      "VertexShader::RecreateAll",
+                                      "PixelShader::RecreateAll",
+                                      "TARExtension::RestoreRenderTargets",
+                                      "TextureRenderContext::RestoreColourSurfaces",
+                                      "TextureRenderContext::RestoreDepthSurfaces",
+                                      "TAR::ResetStageCache",
+                                      "GeoPrimState::ResetCache",
+                                      "RenderControl::ResetCaches",
+                                      "TextureBlendState::ResetCaches",
+                                      "PixelShader::ResetBinding"};
     EXPECT_EQ(Vexl::CallTrace::Calls(), order);
     EXPECT_TRUE(Reports().empty());
     // The restored device draws again.

@@ -10,6 +10,10 @@ class RenderMethod {
 public:
     // Frees the method's per-technique data, its effect object and its variable block.
     static void ReleaseDeviceObjects(RenderMethod* method);
+    // At the first frame-buffer set-up: a loaded method makes its effect object, a copy takes
+    // what it needs from its parent.
+    static void PrepareForDevice(RenderMethod* method, int flags);
+    static void PrepareCopy(RenderMethod* copy);
 
     static void LoaderConstruct(void* symbol, DynamicLoader* loader);
     static void LoaderDestroy(void* object);

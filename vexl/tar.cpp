@@ -9,6 +9,10 @@ uint32_t gNumTarsFreed = 0;
 
 void TAR::ResetStageCache() { CallTrace::Note("TAR::ResetStageCache"); }
 
+// No render-target textures exist yet; the notes let the reset order be checked.
+void TARExtension::ReleaseRenderTargets() { CallTrace::Note("TARExtension::ReleaseRenderTargets"); }
+void TARExtension::RestoreRenderTargets() { CallTrace::Note("TARExtension::RestoreRenderTargets"); }
+
 void TAR::LoaderConstruct(void*, DynamicLoader*) {}
 void TAR::LoaderDestroy(void*) {}
 

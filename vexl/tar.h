@@ -25,4 +25,12 @@ public:
     static void RuntimeFree(void* object, uint32_t extra);
 };
 
+class TARExtension {
+public:
+    // Around a device reset: render-target textures give up their Direct3D objects, then make
+    // them again with the same size and format.
+    static void ReleaseRenderTargets();
+    static void RestoreRenderTargets();
+};
+
 }  // namespace Vexl

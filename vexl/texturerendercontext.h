@@ -12,6 +12,12 @@ public:
     TextureRenderContext* GetNext() const { return mpNext; }
     Device* GetDevice() const { return mpDevice; }
 
+    // Around a device reset: the surfaces every texture render context holds of its textures.
+    static void ReleaseColourSurfaces();
+    static void ReleaseDepthSurfaces();
+    static void RestoreColourSurfaces();
+    static void RestoreDepthSurfaces();
+
 private:
     friend class Device;
     TextureRenderContext* mpNext = nullptr;

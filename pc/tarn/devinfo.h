@@ -1,5 +1,5 @@
 // The Direct3D device information record: what the graphics card can do, gathered once per
-// device creation or reset. So far: the record.
+// device creation or reset, with corrections for cards that claim more than they manage.
 #pragma once
 
 #include <cstdint>
@@ -31,3 +31,20 @@ struct DEVINFO {
 };
 static_assert(sizeof(DEVINFO_MODE) == 24);
 static_assert(sizeof(DEVINFO) == 7056);
+
+// Card flags set by the corrections; the renderer decides what each changes.
+enum : uint32_t {
+    DEVINFO_CARD_1 = 0x1,
+    DEVINFO_CARD_2 = 0x2,
+    DEVINFO_CARD_4 = 0x4,
+    DEVINFO_CARD_NOALPHABLEND = 0x10,  // no source-alpha onto full destination
+    DEVINFO_CARD_20 = 0x20,
+    DEVINFO_CARD_40 = 0x40,
+};
+
+// The candidate texture formats, in the order of DEVINFO::texformats.
+extern const D3DFORMAT DEVINFO_texformat[DEVINFO_TEXFORMATS];
+
+// Fills the one process-wide record for a created device; null on failure, with the reason
+// written to errortext (at least 128 bytes) when given. Each query overwrites the record.
+DEVINFO* DEVINFO_query(IDirect3DDevice8* device, char* errortext);

@@ -579,12 +579,6 @@ enum : DWORD {
 constexpr DWORD D3D8_CAPBIT(DWORD value) { return 1u << (value - 1); }
 
 // ---- records --------------------------------------------------------------------------------
-struct RECT {
-    LONG left, top, right, bottom;
-};
-struct POINT {
-    LONG x, y;
-};
 struct PALETTEENTRY {
     BYTE peRed, peGreen, peBlue, peFlags;
 };

@@ -323,8 +323,9 @@ HRESULT IDirect3DDevice8::Present(const RECT* src, const RECT* dst, HWND window,
     ++m_presents;
     D3D8_ApplyGamma(m_gamma, m_front.data(), m_front.size());
     D3D8_DumpFrame(m_front.data(), m_frontWidth, m_frontHeight, m_presents);
+    HWND shown = window ? window : m_params.hDeviceWindow ? m_params.hDeviceWindow : m_creation.hFocusWindow;
     if (gShowFrames)
-        D3D8_ShowFrame(m_front.data(), m_frontWidth, m_frontHeight,
+        D3D8_ShowFrame(shown, m_front.data(), m_frontWidth, m_frontHeight,
                        m_params.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE);
     return call.Done(D3D_OK);
 }

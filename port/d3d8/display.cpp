@@ -5,6 +5,7 @@
 
 #include "port/d3d8/profile.h"
 #include "port/win/win.h"
+#include "port/win/window.h"
 
 namespace {
 
@@ -18,6 +19,41 @@ struct Display {
 };
 
 Display gDisplay;
+
+// Drawing into a window of the window layer: its renderer is the window's own (it goes with the
+// window), so only the window's id and our texture are remembered.
+struct Target {
+    Uint32 windowId = 0;
+    SDL_Texture* texture = nullptr;
+    UINT width = 0, height = 0;
+};
+
+Target gTarget;
+
+bool showInWindow(SDL_Window* sdl, const uint32_t* pixels, UINT w, UINT h, bool vsync) {
+    Target& t = gTarget;
+    SDL_Renderer* r = SDL_GetRenderer(sdl);
+    if (t.windowId != SDL_GetWindowID(sdl) || !r) {
+        // The texture died with the old window's renderer.
+        t = Target{};
+        t.windowId = SDL_GetWindowID(sdl);
+    }
+    if (!r) r = SDL_CreateRenderer(sdl, -1, 0);
+    if (!r) return false;
+    SDL_RenderSetVSync(r, vsync ? 1 : 0);
+    if (!t.texture || t.width != w || t.height != h) {
+        if (t.texture) SDL_DestroyTexture(t.texture);
+        t.texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, (int)w, (int)h);
+        t.width = w;
+        t.height = h;
+        if (!t.texture) return false;
+    }
+    SDL_UpdateTexture(t.texture, nullptr, pixels, (int)(w * 4));
+    SDL_RenderClear(r);
+    SDL_RenderCopy(r, t.texture, nullptr, nullptr);
+    SDL_RenderPresent(r);
+    return true;
+}
 
 bool open(Display& d, UINT w, UINT h, bool vsync) {
     if (d.window && d.width == w && d.height == h && d.vsync == vsync) return true;
@@ -43,9 +79,14 @@ bool open(Display& d, UINT w, UINT h, bool vsync) {
 
 }  // namespace
 
-void D3D8_ShowFrame(const uint32_t* pixels, UINT width, UINT height, bool waitVBlank) {
+void D3D8_ShowFrame(HWND window, const uint32_t* pixels, UINT width, UINT height, bool waitVBlank) {
     Display& d = gDisplay;
     if (!Win_HasDisplay() || width == 0 || height == 0) return;
+    if (SDL_Window* sdl = window ? Win_SdlWindow(window) : nullptr) {
+        if (!showInWindow(sdl, pixels, width, height, waitVBlank))
+            std::fprintf(stderr, "d3d8: cannot draw into the window: %s\n", SDL_GetError());
+        return;
+    }
     if (d.tried && !d.window) return;  // the window could not be made: stay headless
     d.tried = true;
     if (!open(d, width, height, waitVBlank)) {

@@ -66,5 +66,7 @@ void SetShowFrames(bool on);
 // True for the 16-bit colour formats.
 bool D3D8Fmt16(D3DFORMAT f);
 
-// Shows one presented frame (X8R8G8B8 rows) in the game's window, when there is a display.
-void D3D8_ShowFrame(const uint32_t* pixels, UINT width, UINT height, bool waitVBlank);
+// Shows one presented frame (X8R8G8B8 rows) in the presenting window's SDL2 window, scaled to
+// it; a window without one (no display, or one not made by the window layer) gets a window of
+// the device's own, when there is a display.
+void D3D8_ShowFrame(HWND window, const uint32_t* pixels, UINT width, UINT height, bool waitVBlank);

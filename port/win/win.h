@@ -63,6 +63,14 @@ DWORD GetEnvironmentVariableA(const char* name, char* buf, DWORD size);
 DWORD GetModuleFileNameA(HINSTANCE module, char* buf, DWORD size);
 HINSTANCE GetModuleHandleA(const char* name);
 
+// Shared by the window layer and the graphics device.
+struct POINT {
+    LONG x, y;
+};
+struct RECT {
+    LONG left, top, right, bottom;
+};
+
 struct OSVERSIONINFOA {
     DWORD dwOSVersionInfoSize;
     DWORD dwMajorVersion;

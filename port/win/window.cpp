@@ -591,6 +591,8 @@ BOOL GetClientRect(HWND hwnd, RECT* rect) {
     return TRUE;
 }
 
+BOOL AdjustWindowRect(RECT* rect, DWORD, BOOL) { return rect ? TRUE : FALSE; }
+
 int GetSystemMetrics(int index) {
     SDL_DisplayMode mode;
     bool real = VideoUp() && SDL_GetDesktopDisplayMode(0, &mode) == 0;

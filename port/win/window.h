@@ -21,12 +21,6 @@ typedef struct HMENU__* HMENU;
 typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef LRESULT (*HOOKPROC)(int code, WPARAM, LPARAM);
 
-struct POINT {
-    LONG x, y;
-};
-struct RECT {
-    LONG left, top, right, bottom;
-};
 
 struct WNDCLASSA {
     UINT style;
@@ -109,6 +103,7 @@ enum : int { CW_USEDEFAULT = int(0x80000000u) };
 enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOW = 5, SW_MINIMIZE = 6, SW_RESTORE = 9 };
 enum : int { SM_CXSCREEN = 0, SM_CYSCREEN = 1 };
 enum : UINT { CS_CLASSDC = 0x40 };
+enum : UINT { SWP_NOSIZE = 0x1, SWP_NOMOVE = 0x2, SWP_SHOWWINDOW = 0x40 };
 
 ATOM RegisterClassA(const WNDCLASSA* cls);
 BOOL UnregisterClassA(const char* name, HINSTANCE instance);
@@ -127,6 +122,9 @@ HWND SetActiveWindow(HWND hwnd);
 BOOL SetForegroundWindow(HWND hwnd);
 HWND GetDesktopWindow();
 BOOL GetClientRect(HWND hwnd, RECT* rect);
+// The window rectangle for a client rectangle. A window's size here is its client size (the
+// display's window manager draws frame and caption outside it), so the rectangle stays as is.
+BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
 // The desktop's size; 1024 x 768 headless.
 int GetSystemMetrics(int index);
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
