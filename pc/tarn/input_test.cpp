@@ -78,6 +78,8 @@ protected:
         INPUT_restore();
         if (MOUSEinitialized) MOUSE_restore();
         if (KEYinitialized) KEY_restore();
+        SYS_removeexitfunc(INPUT_restore);  // other suites count the exit callbacks
+        SYS_removeexitfunc(MOUSE_restore);
         EXPECT_EQ(Dinput_LiveObjects(), 0);
         Dinput_ClearErrors();
         Dinput_UseSystemDevices();
