@@ -45,6 +45,8 @@ bool gClipped;
 RECT gClip;
 bool gVideoUp;
 BYTE gKeyDown[256];  // by virtual key, for the Alt and Ctrl bits
+BYTE gDikDown[256];  // by input-device scan code (extended keys | 0x80), for raw keyboard reads
+int64_t gRawX, gRawY, gRawWheel;  // running totals of mouse motion and wheel, for raw mouse reads
 
 const uintptr_t kDesktop = 0x10000;
 
@@ -160,6 +162,7 @@ bool Hooked(const WinKey& k, bool down, LPARAM lp, UINT msg) {
 void KeyEvent(SDL_Scancode sc, bool down, int repeat, bool isRepeat) {
     WinKey k;
     if (!Win_TranslateScancode(sc, &k)) return;
+    gDikDown[k.dik] = down ? 0x80 : 0;
     bool prev = gKeyDown[k.vk] != 0;
     gKeyDown[k.vk] = down ? 1 : 0;
     bool alt = gKeyDown[VK_MENU] != 0;
@@ -215,8 +218,14 @@ void Translate(const SDL_Event& e) {
             break;
         case SDL_MOUSEMOTION: {
             HWND h = WindowOfSdl(e.motion.windowID);
+            POINT before = gCursor;
             gCursor = POINT{e.motion.x, e.motion.y};
             ClientToScreen(h, &gCursor);
+            // Relative motion when SDL2 gives it (it goes on at the screen's edge), else the move.
+            if (e.motion.xrel || e.motion.yrel)
+                gRawX += e.motion.xrel, gRawY += e.motion.yrel;
+            else
+                gRawX += gCursor.x - before.x, gRawY += gCursor.y - before.y;
             Post(h, WM_MOUSEMOVE, ButtonState(gButtons), XY(e.motion.x, e.motion.y));
             break;
         }
@@ -241,6 +250,7 @@ void Translate(const SDL_Event& e) {
         }
         case SDL_MOUSEWHEEL: {
             WPARAM wp = (WPARAM(uint16_t(int16_t(e.wheel.y * 120))) << 16) | ButtonState(gButtons);
+            gRawWheel += e.wheel.y * 120;
             POINT p = gCursor;
             Post(WindowOfSdl(e.wheel.windowID), WM_MOUSEWHEEL, wp, XY(p.x, p.y));
             break;
@@ -255,6 +265,7 @@ void Translate(const SDL_Event& e) {
                     break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     std::memset(gKeyDown, 0, sizeof(gKeyDown));
+                    std::memset(gDikDown, 0, sizeof(gDikDown));
                     Post(h, WM_ACTIVATE, WA_INACTIVE, 0);
                     Post(h, WM_ACTIVATEAPP, 0, 0);
                     break;
@@ -359,6 +370,17 @@ bool Win_TranslateScancode(SDL_Scancode sc, WinKey* key) {
 }
 
 void Win_InjectEvent(const SDL_Event& event) { Translate(event); }
+
+void Win_GetRawKeyboard(BYTE table[256]) { std::memcpy(table, gDikDown, 256); }
+
+void Win_GetRawMouse(int64_t* x, int64_t* y, int64_t* wheel, uint32_t* buttons) {
+    if (x) *x = gRawX;
+    if (y) *y = gRawY;
+    if (wheel) *wheel = gRawWheel;
+    if (buttons)
+        *buttons = ((gButtons & SDL_BUTTON_LMASK) ? 1u : 0u) | ((gButtons & SDL_BUTTON_RMASK) ? 2u : 0u) |
+                   ((gButtons & SDL_BUTTON_MMASK) ? 4u : 0u);
+}
 
 void Win_InjectKey(SDL_Scancode sc, bool down, int repeat) { KeyEvent(sc, down, repeat, false); }
 

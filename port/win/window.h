@@ -181,6 +181,12 @@ void Win_InjectEvent(const SDL_Event& event);
 // A key press (down) or release with a repeat count, as a keyboard would send it.
 void Win_InjectKey(SDL_Scancode sc, bool down, int repeat = 1);
 
+// Raw device state for the input devices, as the events left it: keys by input-device scan code
+// (0x80 while down), and running totals of mouse motion and wheel (120 a step) with the
+// buttons (1 left, 2 right, 4 middle). Readers keep their own last totals to make deltas.
+void Win_GetRawKeyboard(BYTE table[256]);
+void Win_GetRawMouse(int64_t* x, int64_t* y, int64_t* wheel, uint32_t* buttons);
+
 // Scripted input: TZ2_INPUT_SCRIPT names a text file of timed lines, fed when the clock
 // passes their time (milliseconds since the first peek):
 //   <ms> key <scancode name> down|up [repeat]   <ms> text <characters>
