@@ -8,5 +8,7 @@ int CmdBig(int argc, char** argv);
 int CmdPack(int argc, char** argv);
 int CmdInspect(int argc, char** argv);
 int CmdElf(int argc, char** argv);
+int CmdText(int argc, char** argv);
+int CmdInstall(int argc, char** argv);
 
 }  // namespace datakit

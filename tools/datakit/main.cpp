@@ -24,6 +24,8 @@ const Verb kVerbs[] = {
      "           nobits-with-data|unknown-section-type|misaligned-relocation] [TYPE:::]NAME[=WORD,...]...\n"
      "           (a WORD is a number or &[TYPE:::]NAME, the address of that symbol)\n"},
     {"inspect", datakit::CmdInspect, "inspect ARCHIVE|PACKEDFILE|OBJECT.o\n"},
+    {"text", datakit::CmdText, "text FOLDER   (the text tables of every language)\n"},
+    {"install", datakit::CmdInstall, "install FOLDER   (the registry's install record names the host folder)\n"},
 };
 
 int Usage() {
