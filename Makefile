@@ -31,6 +31,8 @@ test: build
 
 run: build
 	mkdir -p $(BUILD)/data
+	$(BUILD)/datakit-run text $(BUILD)/data/TEXT
+	$(BUILD)/datakit-run install $(abspath $(BUILD)/data)
 	cd $(BUILD)/data && ../tz2-run $(ARGS)
 
 clean:

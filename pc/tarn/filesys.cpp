@@ -428,6 +428,11 @@ void FILESYS_setmemcallbacks(FILESYS_MALLOC allocate, FILESYS_FREE release) {
     gFileSysOpts.free = release;
 }
 
+bool FILESYS_freemem(void* block) {
+    if (!block || !gFileSysOpts.free) return false;
+    return gFileSysOpts.free(block);
+}
+
 bool FILESYS_init(int maxfiles, int reserved, int maxops) {
     if (!gFileSysOpts.malloc) {
         SYS_printf("FILESYS_init - must set memory callbacks with FILESYS_setopts.\n");

@@ -53,6 +53,8 @@ typedef void (*FILESYS_MONITOREX)(int code, int device, uint32_t argument, uint3
 uint32_t FILESYS_memsize(int maxfiles, int ignored, int maxops);
 bool FILESYS_initadr(int maxfiles, int ignored, int maxops, void* memory);
 void FILESYS_setmemcallbacks(FILESYS_MALLOC allocate, FILESYS_FREE release);
+// Frees a block the whole-file loads returned, through the free callback; null does nothing.
+bool FILESYS_freemem(void* block);
 bool FILESYS_init(int maxfiles, int reserved, int maxops);
 void FILESYS_shutdown(void);
 bool FILESYS_isrunning(void);

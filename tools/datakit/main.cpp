@@ -25,6 +25,8 @@ const Verb kVerbs[] = {
      "           (a WORD is a number or &[TYPE:::]NAME, the address of that symbol)\n"},
     {"shape", datakit::CmdShape, "shape create OUT [--packed] [--version TAG] NAME=TYPE:WxH[:LEVELS][:LONGNAME]...\n"},
     {"inspect", datakit::CmdInspect, "inspect ARCHIVE|SHAPEBANK|PACKEDFILE|OBJECT.o\n"},
+    {"text", datakit::CmdText, "text FOLDER   (the text tables of every language)\n"},
+    {"install", datakit::CmdInstall, "install FOLDER   (the registry's install record names the host folder)\n"},
 };
 
 int Usage() {

@@ -140,5 +140,3 @@ void INILOAD_Close() {
     gInputFileSize = 0;
 }
 
-// No file is cached yet.
-void IniCache_Flush() {}

@@ -1,13 +1,24 @@
 // The Path System: the game's data folders and the per-user save folder.
 #pragma once
 
+#include <cstdint>
+
 #include "source/utilities/system_init/gamesystem.h"
+
+struct PathFolderRow {
+    const char* folder;
+    int id;
+    int base;  // 0: the working folder; 1: the install folder
+};
 
 class PathSystem : public GameSystem {
 public:
-    enum { kFolderSlots = 32, kPathSize = 260, kSaveFolder = 12 };
+    enum { kFolderSlots = 32, kPathSize = 260, kSaveFolder = 12, kTextFolder = 13, kFolderRows = 16 };
+    static const PathFolderRow kRows[kFolderRows];
 
-    void SystemInit() override {}
+    // Locates the install folder and builds the folder table and the save folder; failures
+    // set init error 6 (no install record) or 8 (no usable documents folder).
+    void SystemInit() override;
     void SystemDeInit() override {}
     void LevelInit() override {}
     void LevelDeInit() override {}
@@ -18,4 +29,17 @@ public:
 
     // The folder table, filled by SystemInit.
     char mFolders[kFolderSlots][kPathSize] = {};
+
+private:
+    bool CreateSaveFolder();
 };
+
+// Makes sure a folder exists, creating the folders above it as needed. Reports nothing: a
+// folder that cannot be made shows when a file written there fails to open.
+void EnsureFolderPathExists(const char* folder);
+
+// The value rounded up to a multiple of the alignment, a power of two.
+uint32_t AlignUp(uint32_t value, uint32_t alignment);
+uint32_t AlignUpValue(uint32_t value, uint32_t alignment);
+// 4 or more becomes the largest power of two strictly below it; up to 3 stays.
+void PowerOfTwoBelow(uint32_t* value);

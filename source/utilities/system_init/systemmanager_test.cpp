@@ -19,6 +19,7 @@
 #include "source/sim/physics/antiphysics.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/simulation/simulation.h"
+#include "source/utilities/file/installtestkit.h"
 #include "source/utilities/file/pathsystem.h"
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/system_init/argmanager.h"
@@ -47,6 +48,7 @@ protected:
     void SetUp() override {
         ArgManager::Clear();
         ClearInitError();
+        InstallTestKit_WriteRecord();
         Win_SetMessageBoxHook([this](const MsgBoxInfo& box) {
             boxes.push_back(box.text);
             return IDIGNORE;

@@ -10,7 +10,25 @@ enum TextLanguage {
     TEXT_SWEDISH = 5,
     TEXT_KOREAN = 6,
     // 7 and 8 are further tables, chosen only explicitly
+    kMaxLanguages = 9,
 };
+
+// The file extension of a language ("ENG"...), "" out of range.
+const char* TextSys_Extension(int language);
+
+// Loads the language's table unless one is loaded: the 16-bit file, else the 8-bit one (only
+// the 8-bit one under "gedit").
+void TextSys_Load(int language);
+void TextSys_Unload();
+// The id's text inside the loaded table, read as 8-bit or 16-bit text as TextSys_IsUnicode
+// says; loads the table of the current language when none is. 0 for id 0 and ids of 2630 or
+// more; an empty text when no table could be loaded or the id's offset is damaged.
+const void* TextSys_GetString(int id);
+// Length in characters without the terminator.
+int TextSys_Len(int id);
+bool TextSys_IsUnicode();
+// The id of a name ("kEnum<number>" gives the number), or -1; nothing is written to a null id.
+void TextSys_IdFromName(const char* name, int* id);
 
 int TextSys_GetLanguage();
 void TextSys_SetLanguage(int language);

@@ -14,6 +14,7 @@
 #include "port/fs/path.h"
 #include "port/win/mutex.h"
 #include "source/utilities/debug/ssassert.h"
+#include "source/utilities/file/installtestkit.h"
 #include "source/utilities/input/cabinetinput.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
@@ -180,6 +181,7 @@ protected:
     void SetUp() override {
         ArgManager::Clear();
         ClearInitError();
+        InstallTestKit_WriteRecord();
         QXMInputRaw_ClearCalls();
         gCabinetInputActive = 0;
         gUntestedButtonsMask = 0;
@@ -273,6 +275,7 @@ std::string quote(const std::string& s) { return "'" + s + "'"; }
 // the test's root, headless and on virtual time. Standard output and error go to "out.txt" and "err.txt" there.
 int runProgram(const std::string& dir, const std::string& program, const std::string& args,
                const std::string& env = "", const std::string& root = Fs_Root()) {
+    InstallTestKit_WriteRecord(root);
     std::string cmd = "cd " + quote(dir) + " && env TZ2_ROOT=" + quote(root) +
                       " TZ2_HEADLESS=1 TZ2_VIRTUAL_TIME=1 TZ2_MSGBOX= " + env + " " + TZ2_RUN_PREFIX + " " +
                       quote(program) + " " + args + " >out.txt 2>err.txt";

@@ -1,0 +1,46 @@
+// The verbs that set up a game folder: its text tables and the install record.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "port/fs/path.h"
+#include "source/utilities/text/textids.h"
+#include "tools/datakit/commands.h"
+#include "tools/datakit/lib/registry.h"
+#include "tools/datakit/lib/texttable.h"
+
+namespace datakit {
+
+int CmdText(int argc, char** argv) {
+    if (argc != 2) return 2;
+    // Every language gets each text's id name until real texts exist.
+    std::vector<std::string> strings(TEXT_STRING_COUNT);
+    for (int id = 0; id < TEXT_STRING_COUNT; ++id) strings[size_t(id)] = kTextIdNames[id];
+    static const char* const kExtensions[] = {"ENG", "FRE", "GER", "ITA", "SPA", "SWE", "KOR", "DBG", "NUM"};
+    std::string folder = argv[1];
+    for (const char* ext : kExtensions) {
+        for (bool unicode : {false, true}) {
+            std::string path = folder + "/" + (unicode ? "unicodeText." : "text.") + ext;
+            std::string error;
+            if (!WriteFile(path, WriteTextTable(strings, unicode), &error)) {
+                std::fprintf(stderr, "datakit text: %s\n", error.c_str());
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+int CmdInstall(int argc, char** argv) {
+    if (argc != 2) return 2;
+    std::string error;
+    std::string registry = Fs_Root() + "/registry.ini";
+    if (!WriteInstallRecord(registry, Fs_HostToWin(argv[1]), &error)) {
+        std::fprintf(stderr, "datakit install: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("%s: install folder %s\n", registry.c_str(), Fs_HostToWin(argv[1]).c_str());
+    return 0;
+}
+
+}  // namespace datakit

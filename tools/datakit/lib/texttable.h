@@ -1,0 +1,19 @@
+// The text tables of one language: "text.<ext>" with 8-bit characters and
+// "unicodeText.<ext>" with 16-bit little-endian units. A table of 2,630 offsets from the start
+// of the file, then the strings back to back in id order, each with its terminator.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/datakit/lib/io.h"
+
+namespace datakit {
+
+enum { TEXT_STRING_COUNT = 2630 };
+
+// strings: UTF-8, one per id (missing ones empty; more than 2,630 is an error, an empty result).
+// The 8-bit table keeps code points up to 255 and writes '?' for the others.
+Bytes WriteTextTable(const std::vector<std::string>& strings, bool unicode);
+
+}  // namespace datakit
