@@ -293,6 +293,12 @@ bool AcquireInstanceMutex() {
 
 bool HoldsInstanceMutex() { return gInstanceMutex != nullptr; }
 
+// No window system cursor here: the state is kept for whoever draws one.
+static bool gCursorShown = true;
+void forceCursorHidden() { gCursorShown = false; }
+void showMouseCursor(bool show) { gCursorShown = show; }
+bool IsMouseCursorShown() { return gCursorShown; }
+
 void ReleaseInstanceMutex() {
     if (gInstanceMutex) CloseHandle(gInstanceMutex);
     gInstanceMutex = nullptr;

@@ -44,6 +44,12 @@ void ReleaseInstanceMutex();
 // The box for an init error of the systems (title kErrKRVTZ2Error of the current language).
 void ShowInitError(int code);
 
+// The mouse cursor over the game window. forceCursorHidden hides it without remembering
+// whether it showed; showMouseCursor shows or hides it.
+void forceCursorHidden();
+void showMouseCursor(bool show);
+bool IsMouseCursorShown();
+
 // Test seam: the function WinMain runs inside its exception handler (minimc::main by default).
 typedef int (*MainFunction)(int count, char** arguments);
 void SetMainFunction(MainFunction function);

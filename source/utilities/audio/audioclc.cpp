@@ -1,0 +1,15 @@
+#include "source/utilities/audio/audioclc.h"
+
+#include "source/utilities/debug/calltrace.h"
+
+bool gAudioRunning = false;
+bool gAudioResumeFade = false;
+int gMusicSource = 0;
+
+// No sound is played yet.
+void AudioClc_Update() { CallTrace_Note("AudioClc_Update"); }
+void AudioClc_Resume() { CallTrace_Note("AudioClc_Resume", gAudioResumeFade); }
+void AudioClc_PlaySound(int id, int volumeGroup, int, int, int, int, int) {
+    CallTrace_Note("AudioClc_PlaySound", id * 1000 + volumeGroup);
+}
+void AudioClc_StopSound(int id) { CallTrace_Note("AudioClc_StopSound", id); }
