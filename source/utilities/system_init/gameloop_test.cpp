@@ -12,6 +12,11 @@
 #include "source/game_objects/track/trackmanager.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/race/gamerules.h"
+#include "source/sim/render/rendercapabilities.h"
+#include "source/sim/simulation/simulation.h"
+#include "source/utilities/audio/audioclc.h"
+#include "source/utilities/audio/cdaudio.h"
+#include "libs/plexa/include/gui/gui.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/file/pathsystem.h"
 #include "source/utilities/memory/memclass.h"
@@ -56,7 +61,8 @@ protected:
         CallTrace_SetHook([this](const char* name, int argument) {
             std::string n = name;
             if (n == "PlayFullScreenMovie" || n == "RaceManager::StartRace" || n == "TrackManager::SetCurrentTrack" ||
-                n == "Render_ReinitGraphics" || n == "NetGame::EndGame")
+                n == "Render_ReinitGraphics" || n == "NetGame::EndGame" || n == "CDAudio_Stop" ||
+                n == "CDAudio_Play" || n == "PCDevice_ResetForceFeedback")
                 trace.push_back(n + " " + std::to_string(argument));
         });
     }
@@ -101,6 +107,35 @@ TEST_F(GameLoopTest, TitleMenusRaceAgainResultsQuit) {
     EXPECT_EQ(lines(audit), 2);
     EXPECT_EQ(audit.rfind("OK\t0\t1\t", 0), 0u) << audit;
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(GameLoopTest, DisplayChangeAndCdMusicAroundTheMovie) {
+    RenderCapabilities::SetCurrentMode(false);
+    gMusicSource = kMusicFromCD;
+    CDAudio_Play(5);
+    GUI_AddTask(CDAudio_Task);
+    trace.clear();
+    script({{FE_RUN_TITLE, 0, 0}, {FE_RUN_MENUS, 0, 8}, {FE_RUN_MENUS, 8, 1}, {FE_RUN_RACE, 0, 19},
+            {FE_RUN_MENUS, 19, 6}});
+    DoGame();
+    // The display goes to the race mode and back for the menus; the CD resumes on its track.
+    EXPECT_EQ(trace, (std::vector<std::string>{"CDAudio_Stop 5", "PlayFullScreenMovie 0", "CDAudio_Play 5",
+                                               "Render_ReinitGraphics 0", "RaceManager::StartRace 0",
+                                               "NetGame::EndGame 0", "Render_ReinitGraphics 1"}));
+    EXPECT_TRUE(GUI_HasTask(CDAudio_Task));
+    GUI_RemoveTask(CDAudio_Task);
+    gMusicSource = 0;
+    RenderCapabilities::SetCurrentMode(true);
+}
+
+TEST_F(GameLoopTest, RestartStopsForcesAndResetsTheClock) {
+    SimClock::Get().SetWallSeconds(1.0f);
+    while (SimClock::Get().IsBehind()) Sim_RunFrame();
+    trace.clear();
+    Game_RestartRace();
+    EXPECT_EQ(trace, (std::vector<std::string>{"PCDevice_ResetForceFeedback 0"}));
+    EXPECT_EQ(SimClock::Get().GetTicks(), 0);
+    EXPECT_FALSE(gSimRandomOkay);
 }
 
 TEST_F(GameLoopTest, OptionsSkipTitleAndMenus) {
