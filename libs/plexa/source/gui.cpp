@@ -37,6 +37,36 @@ void GUI_SetDebugOutput(GUIPrintFunc function) { gDebugOutput = function; }
 
 uint32_t GUI_GetMemorySize() { return gMemorySize; }
 
+namespace {
+GUITaskFunc gTasks[GUI_MAX_TASKS];
+}
+
+int GUI_AddTask(GUITaskFunc task) {
+    if (!task) return GUI_NULL_POINTER;
+    if (GUI_HasTask(task)) return GUI_OK;
+    for (GUITaskFunc& slot : gTasks)
+        if (!slot) {
+            slot = task;
+            return GUI_OK;
+        }
+    return GUI_OUT_OF_BOUNDS;
+}
+
+int GUI_RemoveTask(GUITaskFunc task) {
+    for (GUITaskFunc& slot : gTasks)
+        if (task && slot == task) {
+            slot = nullptr;
+            return GUI_OK;
+        }
+    return GUI_NOT_FOUND;
+}
+
+bool GUI_HasTask(GUITaskFunc task) {
+    for (GUITaskFunc slot : gTasks)
+        if (task && slot == task) return true;
+    return false;
+}
+
 bool GUI::IsKindOf(const char* name) const { return name && std::strcmp(name, "GUI") == 0; }
 
 int GUI::SendEvent(int id, int p1, int p2) { return EventProc(id, p1, p2); }

@@ -1,12 +1,20 @@
 // The front end: the menus, the loading screen and the race screens.
 #pragma once
 
+#include <functional>
+
 #include "source/utilities/system_init/gamesystem.h"
 
 class GUI;
 
+// Which of the front end's runs a script answers.
+enum FERun { FE_RUN_TITLE, FE_RUN_MENUS, FE_RUN_RACE };
+
 class FE : public GameSystem {
 public:
+    // Steps the stand-in race screens run before they end the race.
+    enum { kStandInRaceSteps = 60 };
+
     void SystemInit() override {}
     void SystemDeInit() override {}
     void LevelInit() override {}
@@ -16,7 +24,33 @@ public:
     // The interface running modally (a menu screen, the loading screen...), null between runs.
     GUI* GetRootGUI() const { return mInterface; }
 
+    // The title screen; its result is the game state.
+    int RunTitle();
+    // The menus, started on a game state; their result is the next state.
+    int Run(int state);
+    // The race screens: frames of play until the race ends; the result is the next state.
+    int RunRace();
+    void SetTitleMode(bool on) { m_titleMode = on; }
+    bool IsTitleMode() const { return m_titleMode; }
+
+    // The pending result that the race screens' run loop reads: 0 none, 6 quit.
+    void SetResult(int code) { m_result = code; }
+    int GetResult() const { return m_result; }
+
+    // The in-race display flag that the debug key H toggles.
+    void ToggleDisplay() { m_display = !m_display; }
+    bool IsDisplayOn() const { return m_display; }
+
+    // Test seam: answers the runs in place of the screens (the state is Run's argument, else 0);
+    // an empty function restores the stand-ins.
+    static void SetScript(std::function<int(FERun run, int state)> script);
+
     GUI* mInterface = nullptr;
+
+private:
+    int m_result = 0;
+    bool m_titleMode = false;
+    bool m_display = true;
 };
 
 // The same class under the name its callers use.

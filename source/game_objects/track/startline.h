@@ -1,6 +1,7 @@
 // The start line: start lights and the grid.
 #pragma once
 
+#include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
 
 class StartLine : public GameSystem {
@@ -10,4 +11,7 @@ public:
     void LevelInit() override {}
     void LevelDeInit() override {}
     void LevelReset() override {}
+
+    // Start lights and the grid; odd steps only.
+    void Update() { CallTrace_Note("StartLine::Update"); }
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "source/game_objects/track/compartment.h"
+#include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
 
 class Streamer : public GameSystem {
@@ -12,6 +13,11 @@ public:
     void LevelInit() override {}
     void LevelDeInit() override {}
     void LevelReset() override {}
+
+    // Per step: streams the compartments around the players (on odd steps the costlier half).
+    void Update(bool odd) { CallTrace_Note("Streamer::Update", odd); }
+    // The same while a replay is shown, around the replay's positions.
+    void UpdateReplay(bool odd) { CallTrace_Note("Streamer::UpdateReplay", odd); }
 
 private:
     PersistCompartment m_compartments[96];

@@ -10,4 +10,12 @@ public:
     void LevelInit() override {}
     void LevelDeInit() override {}
     void LevelReset() override {}
+
+    // True while this machine is a client of a network game.
+    bool IsActive() const { return m_active; }
+    // Until sessions exist only tests make a client.
+    void SetActive(bool on) { m_active = on; }
+
+private:
+    bool m_active = false;
 };

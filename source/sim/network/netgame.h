@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
 
 // The count of computer racers: the option "aicars" when given, set at each level start.
@@ -18,6 +19,23 @@ public:
     void LevelReset() override {}
 
     // True while the client or the server is active.
-    bool IsActive() const { return false; }
+    bool IsActive() const { return m_active; }
+    // True while the network race is at the grid, racing or showing results.
+    bool IsRaceStarted() const { return m_raceStarted; }
     uint16_t GetMode() const { return 0; }
+    // Per step.
+    void Update() { CallTrace_Note("NetGame::Update"); }
+    // Ends the connection state at the end of a game phase.
+    void EndGame() { CallTrace_Note("NetGame::EndGame"); }
+    bool WantsQuit() const { return false; }
+
+    // Until sessions exist only tests make a network game.
+    void SetState(bool active, bool raceStarted) {
+        m_active = active;
+        m_raceStarted = raceStarted;
+    }
+
+private:
+    bool m_active = false;
+    bool m_raceStarted = false;
 };

@@ -7,10 +7,16 @@
 
 class AntiPhysics : public CEventObject, public GameSystem {
 public:
+    enum { kKeyMode = 33 };  // F
+
     void SystemInit() override {}
     void SystemDeInit() override {}
     void LevelInit() override {}
     void LevelDeInit() override {}
     void LevelReset() override {}
     void HandleMessage(EventMessage*) override {}
+
+    // Once per step: F advances the mode 0, 1, 2, 0 once per press and stores it as the
+    // simulation's AntiPhysics mode.
+    void HandleKeys();
 };

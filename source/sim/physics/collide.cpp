@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cmn/tarn/vecmath.h"
+#include "source/utilities/debug/calltrace.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/psim.h"
@@ -151,7 +152,10 @@ const float* Collide_TransformShapePoints(const Newton* body) {
     return gShapeBuffer[0];
 }
 
+void Collide_Startup() {}
+
 void Collide_Step(bool odd) {
+    CallTrace_Note("Collide_Step", odd);
     int top = Newton_GetHighestSlot();
     if (odd)
         for (int i = 0; i <= top; ++i)
@@ -170,6 +174,7 @@ void Collide_Step(bool odd) {
 }
 
 void Collide_PostStep() {
+    CallTrace_Note("Collide_PostStep");
     int top = Newton_GetHighestSlot();
     for (int i = 0; i <= top; ++i) {
         Newton* b = Newton_GetSlot(i);

@@ -15,6 +15,8 @@ struct CollideFriction {
 
 // The simulation step calls these: on odd steps Collide_PostStep after the AI system's update
 // and before the car manager's; then on every step Collide_Step with the odd-step flag.
+// Once at simulation start-up.
+void Collide_Startup();
 void Collide_Step(bool odd);
 void Collide_PostStep();
 

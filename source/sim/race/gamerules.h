@@ -4,9 +4,13 @@
 #include <cstdint>
 
 #include "source/utilities/system_init/gamesystem.h"
+#include "source/utilities/text/textsys.h"
 
 class GameRules : public GameSystem {
 public:
+    enum { kNumDataFields = 128, kFieldTrack = 5 };
+
+    GameRules() : m_language(TextSys_GetLanguage()) {}
     void SystemInit() override {}
     void SystemDeInit() override {}
     void LevelInit() override {}
@@ -14,21 +18,38 @@ public:
     void LevelReset() override {}
 
     // True while a replay is shown.
-    bool IsReplay() const { return false; }
+    bool IsReplay() const { return m_replay; }
     // The seed of the simulation's generator for the race; a replay keeps the recorded one.
     void SetRandomSeed(uint32_t seed) { m_randomSeed = seed; }
     uint32_t GetRandomSeed() const { return m_randomSeed; }
-    // The game-setup fields; an unknown field reads 0.
-    uint32_t GetData(uint32_t field) const { return field < kFieldCount ? m_data[field] : 0; }
-    uint32_t SetData(uint32_t field, uint32_t value) {
-        if (field < kFieldCount) m_data[field] = value;
+
+    int GetGameMode() const { return m_gameMode; }
+    int GetRaceType() const { return m_raceType; }
+    int GetNumCars() const { return m_numCars; }
+    // The language the rules started with (the text system's numbering).
+    int GetLanguage() const { return m_language; }
+    // One game-setup field; out of range reads 0 and writes nothing.
+    int GetData(int field) const { return field >= 0 && field < kNumDataFields ? m_data[field] : 0; }
+    int SetData(int field, int value) {
+        if (field >= 0 && field < kNumDataFields) m_data[field] = value;
         return value;
     }
 
+    // Until the menus set up races, tests choose the set-up here.
+    void SetGameMode(int mode) { m_gameMode = mode; }
+    void SetRaceType(int type) { m_raceType = type; }
+    void SetNumCars(int count) { m_numCars = count; }
+    void SetLanguage(int language) { m_language = language; }
+    void SetReplay(bool on) { m_replay = on; }
+
 private:
-    enum { kFieldCount = 128 };
     uint32_t m_randomSeed = 0;
-    uint32_t m_data[kFieldCount] = {};
+    int m_gameMode = 0;
+    int m_raceType = 0;
+    int m_numCars = 1;
+    int m_language;
+    bool m_replay = false;
+    int m_data[kNumDataFields] = {};
 };
 
 // Set when a recorded run was found for the race and raced as car 1, the ghost car.

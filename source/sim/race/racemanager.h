@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
 
 class Race;
@@ -15,7 +16,19 @@ public:
     void LevelDeInit() override {}
     void LevelReset() override {}
 
+    // The race object for the current race type and game mode.
+    void CreateRace(int flag) { CallTrace_Note("RaceManager::CreateRace", flag); }
+    void StartRace() { CallTrace_Note("RaceManager::StartRace"); }
+    // Per step: the current race's update.
+    void Update() { CallTrace_Note("RaceManager::Update"); }
+    // Around LevelDeInitAll at the end of a game.
+    void PreLevelDeInit() { CallTrace_Note("RaceManager::PreLevelDeInit"); }
+    void PostLevelDeInit() { CallTrace_Note("RaceManager::PostLevelDeInit"); }
+
 private:
     Race* m_race = nullptr;
     uint32_t m_word = 0;
 };
+
+// True when the local human has completed all laps but the last.
+inline bool IsHumanOnFinalLap() { return false; }

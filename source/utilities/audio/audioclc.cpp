@@ -1,5 +1,7 @@
 #include "source/utilities/audio/audioclc.h"
 
+#include "source/utilities/debug/calltrace.h"
+
 namespace {
 AudioClcCollisionHook gHook = nullptr;
 }
@@ -10,3 +12,15 @@ void AudioClc_SetCollisionSoundHook(AudioClcCollisionHook hook) { gHook = hook; 
 void AudioClc_CollisionSound(const float* position, int32_t id1, int32_t id2, float strength, float mass) {
     if (gHook) gHook(position, id1, id2, strength, mass);
 }
+
+bool gAudioRunning = false;
+bool gAudioResumeFade = false;
+int gMusicSource = 0;
+
+// No sound is played yet.
+void AudioClc_Update() { CallTrace_Note("AudioClc_Update"); }
+void AudioClc_Resume() { CallTrace_Note("AudioClc_Resume", gAudioResumeFade); }
+void AudioClc_PlaySound(int id, int volumeGroup, int, int, int, int, int) {
+    CallTrace_Note("AudioClc_PlaySound", id * 1000 + volumeGroup);
+}
+void AudioClc_StopSound(int id) { CallTrace_Note("AudioClc_StopSound", id); }

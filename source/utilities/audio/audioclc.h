@@ -1,4 +1,4 @@
-// The game's sound effects.
+// The game's audio: the sound effects and their per-step update.
 #pragma once
 
 #include <cstdint>
@@ -12,3 +12,16 @@ void AudioClc_CollisionSound(const float* position, int32_t id1, int32_t id2, fl
 // Test seam: sees every collision sound asked for; null removes it.
 typedef void (*AudioClcCollisionHook)(const float* position, int32_t id1, int32_t id2, float strength, float mass);
 void AudioClc_SetCollisionSoundHook(AudioClcCollisionHook hook);
+
+// Set while the sound system runs; the per-step update waits for it.
+extern bool gAudioRunning;
+// Read by AudioClc_Resume: fade the sound in after a pause.
+extern bool gAudioResumeFade;
+// Where the music plays from; kMusicFromCD while it plays from the audio CD.
+enum { kMusicFromCD = -3 };
+extern int gMusicSource;
+
+void AudioClc_Update();
+void AudioClc_Resume();
+void AudioClc_PlaySound(int id, int volumeGroup, int volume, int pan, int a, int b, int c);
+void AudioClc_StopSound(int id);

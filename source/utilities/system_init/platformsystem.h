@@ -6,8 +6,9 @@
 // Starts and stops the platform services the other systems stand on.
 class PlatformSystem : public GameSystem {
 public:
-    void SystemInit() override {}
-    void SystemDeInit() override {}
+    // The platform timer first (120 Hz): the simulation clock and the sync tasks run on it.
+    void SystemInit() override;
+    void SystemDeInit() override;
     void LevelInit() override {}
     void LevelDeInit() override {}
     void LevelReset() override {}

@@ -45,6 +45,14 @@ int GUI_Restore();
 uint32_t GUI_GetMemorySize();
 void GUI_SetDebugOutput(GUIPrintFunc function);
 
+// Per-frame tasks of the library's loop, at most GUI_MAX_TASKS; adding one twice keeps one.
+enum { GUI_MAX_TASKS = 16 };
+typedef void (*GUITaskFunc)();
+int GUI_AddTask(GUITaskFunc task);
+int GUI_RemoveTask(GUITaskFunc task);
+// True while the task is in the list.
+bool GUI_HasTask(GUITaskFunc task);
+
 class GUI {
 public:
     virtual ~GUI() {}

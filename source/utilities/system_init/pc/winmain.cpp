@@ -295,6 +295,12 @@ bool AcquireInstanceMutex() {
 
 bool HoldsInstanceMutex() { return gInstanceMutex != nullptr; }
 
+bool IsMouseCursorShown() {
+    int count = ShowCursor(FALSE);
+    ShowCursor(TRUE);
+    return count + 1 >= 0;
+}
+
 void ReleaseInstanceMutex() {
     if (gInstanceMutex) CloseHandle(gInstanceMutex);
     gInstanceMutex = nullptr;

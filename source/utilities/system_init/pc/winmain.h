@@ -53,6 +53,9 @@ int forceCursorHidden();
 // The box for an init error of the systems (title kErrKRVTZ2Error of the current language).
 void ShowInitError(int code);
 
+// True while the system's display count shows the cursor.
+bool IsMouseCursorShown();
+
 // Test seam: the function WinMain runs inside its exception handler (minimc::main by default).
 typedef int (*MainFunction)(int count, char** arguments);
 void SetMainFunction(MainFunction function);

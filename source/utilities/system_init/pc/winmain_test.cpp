@@ -327,7 +327,9 @@ TEST(Entry, EachStartEmptiesTheDebugLogAndAddsToTheCommandLog) {
 
     std::string audits = ReadWholeFile(root + "/c/audits.txt");
     EXPECT_EQ(countOf(audits, "single\t"), 2);
-    EXPECT_EQ(audits.find('\n'), std::string::npos);
+    // Each start's line is finished by the game's audit line.
+    EXPECT_EQ(countOf(audits, "single\tOK\t"), 2) << audits;
+    EXPECT_EQ(countOf(audits, "\n"), 2) << audits;
 }
 
 TEST(Entry, SecondCopyRefusedUnlessDedicated) {

@@ -1,0 +1,3 @@
+#include "source/game_objects/cameras/sscameradirector.h"
+
+SSCameraDirector* gCameraDirectors[2] = {nullptr, nullptr};

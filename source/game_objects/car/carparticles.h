@@ -1,0 +1,5 @@
+// The cars' particle emitters: smoke, dust and sparks.
+#pragma once
+
+// Odd simulation steps.
+void CarParticles_Update();

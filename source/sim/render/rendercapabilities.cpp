@@ -1,0 +1,15 @@
+#include "source/sim/render/rendercapabilities.h"
+
+#include "source/utilities/debug/calltrace.h"
+
+namespace {
+bool gCurrentMode = true;
+}
+
+bool RenderCapabilities::IsCurrentMode() { return gCurrentMode; }
+bool RenderCapabilities::IsFullscreen() { return false; }
+void RenderCapabilities::SetCurrentMode(bool current) { gCurrentMode = current; }
+
+void Render_ReinitGraphics(int mode) { CallTrace_Note("Render_ReinitGraphics", mode); }
+// No movie player yet: the movie ends at once.
+void PlayFullScreenMovie(const char*, int, int) { CallTrace_Note("PlayFullScreenMovie"); }

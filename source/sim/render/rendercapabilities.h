@@ -1,0 +1,16 @@
+// The display settings the player chose, and switching the display between race and menus.
+#pragma once
+
+class RenderCapabilities {
+public:
+    // True when the current display settings equal the wanted ones.
+    static bool IsCurrentMode();
+    static bool IsFullscreen();
+    // Until display settings exist, tests choose the answer.
+    static void SetCurrentMode(bool current);
+};
+
+// Re-initialises the display and the input devices for the race (0) or the front end (1).
+void Render_ReinitGraphics(int mode);
+// Plays a movie full screen; returns when it ends.
+void PlayFullScreenMovie(const char* name, int a, int b);

@@ -1,0 +1,12 @@
+// Music from the audio CD. No CD drive is ever found here: nothing plays.
+#pragma once
+
+// Stops the CD; the track that was playing.
+int CDAudio_Stop();
+// The track to play.
+int CDAudio_GetTrack();
+void CDAudio_Play(int track);
+// The CD's per-frame task in the GUI library's loop.
+void CDAudio_Task();
+// Set while the CD plays.
+extern bool gCDAudioPlaying;
