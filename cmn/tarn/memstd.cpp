@@ -654,18 +654,8 @@ void MEMCLASS_print(int cls, const char* format, MEM_PRINTER printer) {
     printer("%s\n", kDashes);
 }
 
-namespace {
-void alertPrinter(const char* format, ...) {
-    char text[512];
-    va_list a;
-    va_start(a, format);
-    Crt_FormatTruncV(text, sizeof(text), format, a);
-    va_end(a);
-    PRINT_printf(2, "%s", text);
-}
-}  // namespace
-
-void MEMCLASS_dump(int cls) { MEMCLASS_print(cls, "%-34.34s %08lx %11lu %11lu %04x %04x %3s %s", alertPrinter); }
+// Each line formatted into 512 bytes and printed unchanged on the alert channel.
+void MEMCLASS_dump(int cls) { MEMCLASS_print(cls, "%-34.34s %08lx %11lu %11lu %04x %04x %3s %s", ASSERT_printf); }
 
 void MEM_dump(void) { MEMCLASS_dump(int(MEM_currenttype & MEM_CLASSMASK)); }
 

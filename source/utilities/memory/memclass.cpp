@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "cmn/tarn/assert.h"
 #include "cmn/tarn/memstd.h"
 #include "cmn/tarn/print.h"
 #include "cmn/tarn/sys.h"
@@ -106,15 +107,6 @@ void closeDump() {
     gDumpName[0] = 0;
     gDumpOpen = false;
     PRINT_enabledevice(4, 0);
-}
-
-void dumpPrinter(const char* format, ...) {
-    char line[512];
-    va_list a;
-    va_start(a, format);
-    Crt_FormatTruncV(line, sizeof(line), format, a);
-    va_end(a);
-    PRINT_printf(2, "%s", line);
 }
 
 const char* kDumpFormat = "%s,%lx,%lu,%lu,%x,%x,%s,%s\r";
@@ -306,18 +298,18 @@ void MemClass_ReportUnused() {
 void MemClass_DumpAll(const char* name) {
     openDump(name);
     PRINT_printf(2, "MEMCOUNT\r\n");
-    MEMCLASS_print(0, kDumpFormat, dumpPrinter);
+    MEMCLASS_print(0, kDumpFormat, ASSERT_printf);
     int* const order[] = {&CLASS_TRACK, &CLASS_LEVEL, &CLASS_CARS,   &CLASS_RENDER,  &CLASS_AUDIO,
                           &CLASS_CHARACTER, &CLASS_REPLAY, &CLASS_DEBUG, &CLASS_UI, &CLASS_INIFILE,
                           &CLASS_SCREENSHOT};
     for (int* v : order)
-        if (*v != 0) MEMCLASS_print(*v < 0 ? 64 : *v, kDumpFormat, dumpPrinter);
+        if (*v != 0) MEMCLASS_print(*v < 0 ? 64 : *v, kDumpFormat, ASSERT_printf);
     closeDump();
 }
 
 void MemClass_DumpClass(const char* name, int cls) {
     openDump(name);
-    if (cls != 0) MEMCLASS_print(cls, kDumpFormat, dumpPrinter);
+    if (cls != 0) MEMCLASS_print(cls, kDumpFormat, ASSERT_printf);
     closeDump();
 }
 
