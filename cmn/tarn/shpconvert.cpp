@@ -379,19 +379,17 @@ SHAPE* UnpackPacked(const SHAPE* shp) {
     return out;
 }
 
-// Prepares the palette of a step from cur (at most 8 bits) to next.
+// Prepares the palette of a step from cur (at most 8 bits) to next. Indices past the table's
+// entries read 0 rather than whatever follows a short table.
 void PreparePalette(const SHAPE* cur, int next, int palettesize) {
     int entries = palettesize > 0 ? std::min(palettesize, 256) : 1 << EvenBits(cur->type);
+    uint32_t tmp[256] = {};
     const uint32_t* pal = getclutptr(cur, gStaticClut);
+    std::memcpy(tmp, pal, size_t(entries) * 4);
     int nb = SHAPE_typebpp(next);
-    if (next == SHP_4444 || nb == 15 || nb == 16) {
-        uint32_t tmp[256];
-        std::memcpy(tmp, pal, sizeof tmp);
-        for (int i = 0; i < entries; ++i)
-            gStaticClut[i] = next == SHP_4444 ? To4444(tmp[i]) : nb == 15 ? To1555(tmp[i]) : To565(tmp[i]);
-        pal = gStaticClut;
-    }
-    gPalette = pal;
+    for (int i = 0; i < 256; ++i)
+        gStaticClut[i] = next == SHP_4444 ? To4444(tmp[i]) : nb == 15 ? To1555(tmp[i]) : nb == 16 ? To565(tmp[i]) : tmp[i];
+    gPalette = gStaticClut;
 }
 
 }  // namespace

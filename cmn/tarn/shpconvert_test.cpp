@@ -108,6 +108,15 @@ TEST_F(PixelTest, PalettedToTrueColourThroughTheTable) {
     EXPECT_EQ(Px16(p16, 0, 0), 0x1106);
     EXPECT_EQ(Px16(p16, 1, 0), 0);  // transparent entry as 565 is black
 
+    // Indices past a short table read as 0, not as the bytes behind it.
+    SHAPE* shortt = SHAPE_create(2, 1, 8, 32, 0, 0, 0, 0);
+    SHAPE_findclut(shortt)->width = 16;
+    std::memcpy(SHAPE_data(SHAPE_findclut(shortt)) + 4 * 200, "\x11\x22\x33\xFF", 4);
+    std::memcpy(SHAPE_data(shortt), "\x0F\xC8", 2);
+    SHAPE* s32 = SHAPE_convertdepth(shortt, 32);
+    EXPECT_EQ(Px32(s32, 0, 0), 0xFF0F0F0Fu);
+    EXPECT_EQ(Px32(s32, 1, 0), 0u);
+
     // An alpha-only shape reads through its implied ramp.
     SHAPE* a8 = SHAPE_create(2, 1, 8, 0, 0, 0, 0, 0);
     a8->type = 0x64;
@@ -346,6 +355,10 @@ TEST_F(PixelTest, DxtPackingSearchAndEdges) {
     EXPECT_EQ(std::memcmp(SHAPE_data(t), "\x00\x00\x21\x08\xFF\xFF\xFF\xFF", 8), 0);
     SHAPE* o = SHAPE_dxtpack(Make32(4, 4, {0x60FF0000}), 1, 100);
     EXPECT_EQ(std::memcmp(SHAPE_data(o), "\x00\xF8\x00\x00\x00\x00\x00\x00", 8), 0);
+
+    // Four-colour mode: the pair with no error wins and the colour between takes index 2.
+    SHAPE* line = SHAPE_dxtpack(Make32(4, 4, {0xFFFFFFFF, 0xFF000000, 0xFFA8A8A8, 0xFFA8A8A8}), 1, 100);
+    EXPECT_EQ(std::memcmp(SHAPE_data(line), "\xFF\xFF\x00\x00\xA4\xA4\xA4\xA4", 8), 0);
 
     // 6x6 packs into 2x2 blocks and keeps its size; every pixel decodes close to the source.
     std::vector<uint32_t> px;
