@@ -137,7 +137,7 @@ SHAPE* SHAPE_swizzlecopy(const SHAPE* shp) {
 }
 
 SHAPE* SHAPE_unswizzle(const SHAPE* shp) {
-    TARN_ASSERT(shp != nullptr);
+    TARN_ASSERT(MEMSYS_validaddress((shp), sizeof(SHAPE), 0));
     if (!shp) return nullptr;
     SHAPE* copy = SHAPE_copy(shp);
     if (!copy || !(copy->flags & SHAPE_SWIZZLED)) return copy;
