@@ -1,5 +1,6 @@
 // Shape banks and shape records.
 #include "cmn/tarn/shape.h"
+#include "cmn/tarn/shapemem.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -634,6 +635,12 @@ uint32_t SHAPE_getpixelbitoffset(const SHAPE* shp, int x, int y, int level) {
 uint8_t* SHAPE_getpixeladdress(const SHAPE* shp, int x, int y, int level) {
     return SHAPE_data(shp) + SHAPE_getpixelbitoffset(shp, x, y, level) / 8;
 }
+
+void* ShapeMem_Alloc(const char* name, int32_t size, uint32_t memflags) { return gAlloc(name, size, memflags); }
+void* ShapeMem_AllocAlign(const char* name, int32_t size, uint32_t offset, uint32_t alignment, uint32_t memflags) {
+    return gAllocAlign(name, size, offset, alignment, memflags);
+}
+void ShapeMem_Free(void* block) { gFree(block); }
 
 void SHAPE_setmemfuncs(SHAPE_ALLOCFUNC alloc, SHAPE_ALLOCALIGNFUNC allocalign, SHAPE_FREEFUNC free) {
     gAlloc = alloc;

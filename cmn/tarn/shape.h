@@ -121,3 +121,28 @@ typedef void* (*SHAPE_ALLOCALIGNFUNC)(const char* name, int32_t size, uint32_t o
                                       uint32_t memflags);
 typedef void (*SHAPE_FREEFUNC)(void* block);
 void SHAPE_setmemfuncs(SHAPE_ALLOCFUNC alloc, SHAPE_ALLOCALIGNFUNC allocalign, SHAPE_FREEFUNC free);
+
+// Pixel types and conversion. Colour tables come out as 0xAARRGGBB entries.
+void SHAPE_rampclut(uint32_t* buffer);
+const uint32_t* getclutptr(const SHAPE* shp, uint32_t* buffer);
+uint32_t SHAPE_getcolour(int type, uint32_t colour);
+int SHAPE_convertclass(int type);
+// The row converter of one step from the shape's type straight to type, or 0.
+void* SHAPE_getconverter(const SHAPE* shp, int type, int selector);
+SHAPE* SHAPE_convert(const SHAPE* shp, int type, int selector, int swizzlemode, int levelmode);
+SHAPE* SHAPE_convertdepth(const SHAPE* shp, int depth);
+SHAPE* SHAPE_converttype(const SHAPE* shp, int type);
+SHAPE* SHAPE_unpack(const SHAPE* shp);
+int SHAPE_typetoformat(const SHAPE* shp);
+int SHAPE_formattotype(int format);
+
+// Swizzled layout, half size, mipmaps and DXT packing; every result is a new shape.
+bool SHAPE_swizzle(SHAPE* destshp, const SHAPE* shp);
+SHAPE* SHAPE_swizzlecopy(const SHAPE* shp);
+SHAPE* SHAPE_unswizzle(const SHAPE* shp);
+SHAPE* SHAPE_halfsize(const SHAPE* shp);
+SHAPE* SHAPE_mipmap(const SHAPE* shp, int levels);
+SHAPE* SHAPE_mipmapall(const SHAPE* shp);
+SHAPE* SHAPE_dxtpack(const SHAPE* shp, int kind, int quality);
+SHAPE* SHAPE_dxtpackauto(const SHAPE* shp);
+void SHAPE_dxtpacklevel(const uint32_t* pixels, uint8_t* blocks, int width, int height, int kind, int quality);
