@@ -621,9 +621,10 @@ uint32_t SHAPE_getpixelbitoffset(const SHAPE* shp, int x, int y, int level) {
         y /= 4;
         b = shp->type == SHP_DXT1 ? 64 : 128;
     }
-    uint32_t start = 0;
+    // Levels start where the size rule puts them (each level's rows rounded to whole bytes and
+    // DXT levels to whole blocks), so levels of odd or non-power-of-two sizes never overlap.
+    uint32_t start = level > 0 ? uint32_t(ImageBytes(shp->type, shp->width, shp->height, level - 1) * 8) : 0;
     for (int l = 0; l < level; ++l) {
-        start += uint32_t(b) * uint32_t(w) * uint32_t(h);
         if (w >= 2) w /= 2;
         if (h >= 2) h /= 2;
     }

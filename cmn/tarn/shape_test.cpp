@@ -450,7 +450,11 @@ TEST_F(ShapeTest, PixelAddresses) {
     auto dxt1 = Spec("d1", 0x60, 8, 8);
     auto dxt5 = Spec("d5", 0x62, 16, 8);
     dxt5.levels = 1;
-    datakit::Bytes b = Bank({linear, nibble, swz, dxt1, dxt5});
+    auto odd = Spec("d1n", 0x60, 20, 20);  // not a power of two: level 1 is 10x10, i.e. 3x3 blocks
+    odd.levels = 2;
+    auto nibbleMips = Spec("p4m", 0x79, 5, 4);  // odd rows of 4-bit pixels round up to bytes
+    nibbleMips.levels = 1;
+    datakit::Bytes b = Bank({linear, nibble, swz, dxt1, dxt5, odd, nibbleMips});
     struct {
         int shape, x, y, level, byte;
     } cases[] = {
@@ -460,6 +464,9 @@ TEST_F(ShapeTest, PixelAddresses) {
         {2, 3, 0, 0, 5 * 4},   {2, 0, 1, 0, 2 * 4},            {2, 1, 1, 1, (64 + 3) * 4},
         {3, 5, 6, 0, 3 * 8},   {3, 3, 3, 0, 0},
         {4, 13, 5, 0, (1 * 4 + 3) * 16},  {4, 0, 0, 1, 8 * 16},   // level 1 is 2x1 blocks
+        // Levels start where the size rule ends the level before, so they never overlap.
+        {5, 0, 0, 1, 25 * 8},  {5, 0, 0, 2, 25 * 8 + 9 * 8},
+        {6, 0, 0, 1, 3 * 4},
     };
     for (auto& c : cases) {
         SHAPE* shp = SHAPE_pointer(b.data(), c.shape);
