@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "pc/tarn/filedev.h"
+#include "pc/tarn/filesys.h"
 #include "pc/tarn/filetestkit.h"
 
 namespace {
@@ -142,6 +144,50 @@ TEST_F(StreamTest, FilePlaysThroughFiltersAcrossTheWrap) {
     Drain(h, got);
     EXPECT_TRUE(got[0] == want[0]);
     EXPECT_TRUE(got[1] == want[1]);
+    STREAM_destroy(h);
+}
+
+// Runs body while the device holds back every operation numbered above limit.
+template <class F>
+int Holding(int device, int limit, F body) {
+    static F* current;
+    current = &body;
+    return FILESYS_atomic([](int, void*) { return (*current)(), 1; }, device, limit, nullptr);
+}
+
+TEST_F(StreamTest, ReadsUrgentlyBelowTheGreedyLevelAndPolitelyAbove) {
+    std::string movie = Movie(60);
+    Write("movie.dat", movie);
+    STREAM_HANDLE h = Create(20000);
+    Stream* s = h->stream;
+    EXPECT_EQ(s->readsize, 4096);
+    STREAM_setgreedylevel(h, 6000);  // usage 0 lies below: greedy
+    EXPECT_EQ(s->greedy, 1u);
+    int device = FILE_device("movie.dat");
+    Holding(device, 100, [&] {
+        // Reads at 50 pass the section's limit until the usage reaches the level.
+        ASSERT_NE(STREAM_queuefile(h, "movie.dat", 0, ENDS), 0u);
+        for (int i = 0; i < 200 && STREAM_bufferusage(h) < 6000; ++i) {
+            uint32_t m = FILESYS_marker(device, 99, 0);
+            FILESYS_waitop(m);
+            FILESYS_completeop(m);
+        }
+        EXPECT_GE(STREAM_bufferusage(h), 6000);
+        EXPECT_EQ(s->greedy, 0u);
+        MUTEX_lock(&s->lock);
+        uint32_t op = s->op;
+        MUTEX_unlock(&s->lock);
+        ASSERT_NE(op, 0u);
+        uint32_t m = FILESYS_marker(device, 99, 0);
+        FILESYS_waitop(m);
+        FILESYS_completeop(m);
+        EXPECT_EQ(FILESYS_status(op), FILEOP_PENDING);  // queued at 150: held back
+    });
+    std::vector<std::pair<uint32_t, std::string>> got[2];
+    bool ended[2];
+    Drain(h, got, ended);
+    EXPECT_TRUE(ended[0]);
+    EXPECT_EQ(s->greedy, 1u);  // usage fell below the level again
     STREAM_destroy(h);
 }
 
