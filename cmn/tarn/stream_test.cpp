@@ -191,6 +191,31 @@ TEST_F(StreamTest, ReadsUrgentlyBelowTheGreedyLevelAndPolitelyAbove) {
     STREAM_destroy(h);
 }
 
+TEST_F(StreamTest, CancellingARequestReleasesWhatItsTapsHold) {
+    std::string a, b;
+    for (int i = 0; i < 3; ++i) Add(a, AUDI, 50, 'a');
+    Add(a, ENDS, 0, 0);
+    Add(b, VIDE, 70, 'b');
+    Add(b, ENDS, 0, 0);
+    STREAM_HANDLE h = Create(8192, 4, 1, 1);
+    uint32_t first = STREAM_queuemem(h, a.data(), 0, ENDS);
+    uint32_t second = STREAM_queuemem(h, b.data(), 0, ENDS);
+    ASSERT_NE(second, 0u);
+    EXPECT_EQ(STREAM_taprequestid(h), first);
+    STREAM_cancelrequest(h, first);
+    EXPECT_EQ(STREAM_requeststate(h, first), 4);
+    EXPECT_EQ(STREAM_taprequestid(h), second);
+    StreamChunk* c = STREAM_get(h);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->id, VIDE);
+    STREAM_kill(h);
+    EXPECT_EQ(STREAM_bufferusage(h), 0);
+    EXPECT_EQ(STREAM_get(h), nullptr);
+    EXPECT_TRUE(STREAM_isendofstream(h));
+    EXPECT_EQ(STREAM_requeststate(h, second), 0);
+    STREAM_destroy(h);
+}
+
 TEST_F(StreamTest, ReleaseChecksTheChunkAndBadSizesEndTheRequest) {
     std::string data;
     Add(data, AUDI, 100, 'a');
