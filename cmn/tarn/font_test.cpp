@@ -128,10 +128,10 @@ TEST_F(FontTest, BuiltInFontDrawsAndMeasures) {
 }
 
 TEST_F(FontTest, LayoutNewlinesFallbacksAndScale) {
-    auto spec = Spec();
-    spec.lineHeight = 9;
-    spec.lineSpacing = 1;
-    FONT* font = Make(spec);
+    auto def = Spec();
+    def.lineHeight = 9;
+    def.lineSpacing = 1;
+    FONT* font = Make(def);
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(gReports, "");
     struct {
@@ -167,9 +167,9 @@ TEST_F(FontTest, LayoutNewlinesFallbacksAndScale) {
 
 TEST_F(FontTest, KerningWithBothRecordSizes) {
     for (bool longGlyphs : {false, true}) {
-        auto spec = Spec(longGlyphs);
-        spec.kerns = {{'B', 'V', 3}, {'A', 'V', -2}, {'V', 'A', -1}};
-        FONT* font = Make(spec);
+        auto def = Spec(longGlyphs);
+        def.kerns = {{'B', 'V', 3}, {'A', 'V', -2}, {'V', 'A', -1}};
+        FONT* font = Make(def);
         ASSERT_NE(font, nullptr) << longGlyphs;
         gDrawn.clear();
         FONT_drawtext(font, 0.0f, 0.0f, "AVBVA");
@@ -199,11 +199,11 @@ TEST_F(FontTest, SignatureAndVersionOnlyWarn) {
          "FONT_create - Invalid version number 400, version should be between 304 and 399 inclusive\n"},
     };
     for (auto& c : cases) {
-        auto spec = Spec();
-        spec.signature = c.signature;
-        spec.version = c.version;
+        auto def = Spec();
+        def.signature = c.signature;
+        def.version = c.version;
         gReports.clear();
-        FONT* font = Make(spec);
+        FONT* font = Make(def);
         EXPECT_NE(font, nullptr) << c.signature << c.version;
         EXPECT_EQ(gReports, c.report);
     }
@@ -214,11 +214,11 @@ TEST_F(FontTest, RefusesFontsWhoseTablesLieOutside) {
         std::memcpy(d.data() + at, &v, 4);
         return d;
     };
-    auto spec = Spec(true);
-    spec.kerns = {{'A', 'V', -2}};
+    auto def = Spec(true);
+    def.kerns = {{'A', 'V', -2}};
     std::string error;
     std::vector<uint8_t> good;
-    ASSERT_TRUE(datakit::FontBuild(spec, &good, &error));
+    ASSERT_TRUE(datakit::FontBuild(def, &good, &error));
     uint32_t glyphs = 72, kern = 72 + 5 * 16, imageAt;
     std::memcpy(&imageAt, good.data() + 28, 4);
     std::vector<std::pair<const char*, std::vector<uint8_t>>> bad = {

@@ -405,11 +405,11 @@ void psSample(void* context, int stage, const float* c, bool direct, float* out)
     sample(st.smp, c[0], c[1], lod, out);
 }
 
-bool shadePixel(const Pipe& p, const Tri& t, const float* v, float w, const float* diffuse, const float* spec,
+bool shadePixel(const Pipe& p, const Tri& t, const float* v, float w, const float* diffuse, const float* specular,
                 float* col) {
     D3D8PixelIn in;
     std::memcpy(in.colour[0], diffuse, 16);
-    std::memcpy(in.colour[1], spec, 16);
+    std::memcpy(in.colour[1], specular, 16);
     for (int s = 0; s < 4; ++s) std::memcpy(in.tex[s], v + V_TEX + 4 * s, 16);
     in.constants = p.psConst;
     std::memcpy(in.bump, p.bump, sizeof(in.bump));
@@ -451,10 +451,10 @@ void drawSpan(const Pipe& p, const Tri& t, int y, int xl, int xr) {
         }
 
         float diffuse[4] = {clamp01(v[0]), clamp01(v[1]), clamp01(v[2]), clamp01(v[3])};
-        float spec[4] = {clamp01(v[4]), clamp01(v[5]), clamp01(v[6]), clamp01(v[7])};
+        float specular[4] = {clamp01(v[4]), clamp01(v[5]), clamp01(v[6]), clamp01(v[7])};
         float col[4];
         if (p.ps) {
-            if (!shadePixel(p, t, v, w, diffuse, spec, col)) continue;
+            if (!shadePixel(p, t, v, w, diffuse, specular, col)) continue;
         } else {
             float cur[4] = {diffuse[0], diffuse[1], diffuse[2], diffuse[3]};
             float temp[4] = {0, 0, 0, 0};
@@ -484,10 +484,10 @@ void drawSpan(const Pipe& p, const Tri& t, int y, int xl, int xr) {
                 }
                 float c1[4], c2[4], c0[4], out[4];
                 float* dst = st.result == D3DTA_TEMP ? temp : cur;
-                stageArg(st.carg[1], diffuse, spec, cur, tex, temp, p.tfactor, c1);
-                stageArg(st.carg[2], diffuse, spec, cur, tex, temp, p.tfactor, c2);
+                stageArg(st.carg[1], diffuse, specular, cur, tex, temp, p.tfactor, c1);
+                stageArg(st.carg[2], diffuse, specular, cur, tex, temp, p.tfactor, c2);
                 if (st.cop == D3DTOP_MULTIPLYADD || st.cop == D3DTOP_LERP)
-                    stageArg(st.carg[0], diffuse, spec, cur, tex, temp, p.tfactor, c0);
+                    stageArg(st.carg[0], diffuse, specular, cur, tex, temp, p.tfactor, c0);
                 stageOp(st.cop, c0, c1, c2, diffuse[3], tex[3], p.tfactor[3], cur[3], 0, 3, out);
                 if (st.aop == D3DTOP_DISABLE) {
                     out[3] = cur[3];
@@ -495,17 +495,17 @@ void drawSpan(const Pipe& p, const Tri& t, int y, int xl, int xr) {
                     out[3] = out[0];  // the dot product fills all four channels
                 } else {
                     float a1[4], a2[4], a0[4];
-                    stageArg(st.aarg[1], diffuse, spec, cur, tex, temp, p.tfactor, a1);
-                    stageArg(st.aarg[2], diffuse, spec, cur, tex, temp, p.tfactor, a2);
+                    stageArg(st.aarg[1], diffuse, specular, cur, tex, temp, p.tfactor, a1);
+                    stageArg(st.aarg[2], diffuse, specular, cur, tex, temp, p.tfactor, a2);
                     if (st.aop == D3DTOP_MULTIPLYADD || st.aop == D3DTOP_LERP)
-                        stageArg(st.aarg[0], diffuse, spec, cur, tex, temp, p.tfactor, a0);
+                        stageArg(st.aarg[0], diffuse, specular, cur, tex, temp, p.tfactor, a0);
                     stageOp(st.aop, a0, a1, a2, diffuse[3], tex[3], p.tfactor[3], cur[3], 3, 4, out);
                 }
                 std::memcpy(dst, out, 16);
             }
             std::memcpy(col, cur, 16);
             if (p.specular)
-                for (int k = 0; k < 3; ++k) col[k] = clamp01(col[k] + spec[k]);
+                for (int k = 0; k < 3; ++k) col[k] = clamp01(col[k] + specular[k]);
         }
         if (p.fog) {
             float f = p.fog == 1 ? clamp01(v[V_FOG])

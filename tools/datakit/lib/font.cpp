@@ -14,34 +14,34 @@ void Put(Bytes* b, size_t at, T v) {
 
 }  // namespace
 
-bool FontBuild(const FontSpec& spec, Bytes* out, std::string* error) {
-    std::vector<FontGlyphSpec> glyphs = spec.glyphs;
+bool FontBuild(const FontSpec& def, Bytes* out, std::string* error) {
+    std::vector<FontGlyphSpec> glyphs = def.glyphs;
     std::sort(glyphs.begin(), glyphs.end(), [](auto& a, auto& b) { return a.code < b.code; });
-    std::vector<FontKernSpec> kerns = spec.kerns;
+    std::vector<FontKernSpec> kerns = def.kerns;
     // 16-byte records index their own run of pairs: keep each glyph's pairs together.
     std::stable_sort(kerns.begin(), kerns.end(), [](auto& a, auto& b) { return a.code < b.code; });
-    int rec = spec.longGlyphs ? 16 : 12;
+    int rec = def.longGlyphs ? 16 : 12;
     size_t glyphAt = 72, kernAt = glyphAt + glyphs.size() * rec;
     size_t imageAt = (kernAt + 4 + kerns.size() * 4 + 15) & ~size_t(15);
-    size_t total = imageAt + 16 + size_t(spec.imageWidth) * spec.imageHeight;
+    size_t total = imageAt + 16 + size_t(def.imageWidth) * def.imageHeight;
     Bytes f(total);
-    std::memcpy(f.data(), spec.signature.data(), std::min<size_t>(4, spec.signature.size()));
+    std::memcpy(f.data(), def.signature.data(), std::min<size_t>(4, def.signature.size()));
     Put<uint32_t>(&f, 4, uint32_t(total));
-    Put<uint16_t>(&f, 8, spec.version);
+    Put<uint16_t>(&f, 8, def.version);
     Put<uint16_t>(&f, 10, uint16_t(glyphs.size()));
-    Put<uint32_t>(&f, 12, spec.longGlyphs ? 0x40000u : 0u);
-    f[18] = spec.lineHeight;
-    f[19] = spec.lineSpacing;
-    Put<uint32_t>(&f, 20, uint32_t(spec.glyphOffset < 0 ? glyphAt : size_t(spec.glyphOffset)));
+    Put<uint32_t>(&f, 12, def.longGlyphs ? 0x40000u : 0u);
+    f[18] = def.lineHeight;
+    f[19] = def.lineSpacing;
+    Put<uint32_t>(&f, 20, uint32_t(def.glyphOffset < 0 ? glyphAt : size_t(def.glyphOffset)));
     Put<uint32_t>(&f, 24, uint32_t(kernAt));
     Put<uint32_t>(&f, 28, uint32_t(imageAt));
-    Put<int32_t>(&f, 36, spec.height);
-    Put<float>(&f, 56, spec.xScale);
-    Put<float>(&f, 60, spec.yScale);
+    Put<int32_t>(&f, 36, def.height);
+    Put<float>(&f, 56, def.xScale);
+    Put<float>(&f, 60, def.yScale);
     for (size_t i = 0; i < glyphs.size(); ++i) {
         const FontGlyphSpec& g = glyphs[i];
         size_t at = glyphAt + i * rec;
-        if (g.x + g.width > spec.imageWidth || g.y + g.height > spec.imageHeight) {
+        if (g.x + g.width > def.imageWidth || g.y + g.height > def.imageHeight) {
             if (error) *error = "glyph outside the font image";
             return false;
         }
@@ -50,7 +50,7 @@ bool FontBuild(const FontSpec& spec, Bytes* out, std::string* error) {
         f[at + 3] = g.height;
         Put<uint16_t>(&f, at + 4, g.x);
         Put<uint16_t>(&f, at + 6, g.y);
-        f[at + 8] = uint8_t(spec.longGlyphs ? 0 : g.advance);
+        f[at + 8] = uint8_t(def.longGlyphs ? 0 : g.advance);
         f[at + 9] = uint8_t(g.xoffset);
         f[at + 10] = uint8_t(g.yoffset);
         int count = 0, first = -1;
@@ -60,7 +60,7 @@ bool FontBuild(const FontSpec& spec, Bytes* out, std::string* error) {
                 ++count;
             }
         f[at + 11] = uint8_t(count);
-        if (spec.longGlyphs) {
+        if (def.longGlyphs) {
             Put<uint16_t>(&f, at + 12, uint16_t(first < 0 ? 0 : first));
             Put<int16_t>(&f, at + 14, int16_t(g.advance));
         }
@@ -73,8 +73,8 @@ bool FontBuild(const FontSpec& spec, Bytes* out, std::string* error) {
         f[at + 3] = uint8_t(kerns[k].code);
     }
     f[imageAt] = 0x64;
-    Put<uint16_t>(&f, imageAt + 4, uint16_t(spec.imageWidth));
-    Put<uint16_t>(&f, imageAt + 6, uint16_t(spec.imageHeight));
+    Put<uint16_t>(&f, imageAt + 4, uint16_t(def.imageWidth));
+    Put<uint16_t>(&f, imageAt + 6, uint16_t(def.imageHeight));
     *out = std::move(f);
     return true;
 }

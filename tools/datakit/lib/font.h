@@ -37,6 +37,6 @@ struct FontSpec {
     int64_t glyphOffset = -1;  // -1: where the writer puts the table (another value corrupts it)
 };
 
-bool FontBuild(const FontSpec& spec, Bytes* out, std::string* error);
+bool FontBuild(const FontSpec& def, Bytes* out, std::string* error);
 
 }  // namespace datakit
