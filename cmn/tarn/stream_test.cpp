@@ -51,6 +51,7 @@ struct StreamTest : FileSystemTest {
     // Takes chunks from both taps until each saw the end chunk, releasing as it goes.
     static void Drain(STREAM_HANDLE h, std::vector<std::pair<uint32_t, std::string>> out[2], bool ends[2] = nullptr) {
         bool ended[2] = {false, false};
+        int idle = 0;  // passes in a row that found the stream idle and nothing to take
         for (long spins = 0; !(ended[0] && ended[1]) && spins < 50000000; ++spins) {
             bool any = false;
             for (int t = 0; t < 2; ++t) {
@@ -63,8 +64,12 @@ struct StreamTest : FileSystemTest {
                     STREAM_release(h, c);
                 }
             }
-            if (!any) {
-                if (STREAM_state(h) == 0) break;
+            if (any) {
+                idle = 0;
+            } else {
+                // The stream reports idle a moment before a device thread has handed its last
+                // chunk on: only a long run of idle passes means it is really done.
+                if (STREAM_state(h) == 0 && ++idle > 2000) break;
                 std::this_thread::yield();
             }
         }
