@@ -26,6 +26,16 @@ const char* TrackFolder() {
     return trackfolder;
 }
 
+// The room check on the tracks folder and the file name, told with its own expression.
+void CheckRoom(const char* tracks, const char* name, const char* expression) {
+    if (std::strlen(tracks) + std::strlen(name) + 5 < size_t(kBWorldPathSize)) return;
+    gAssertFile = SSASSERT_FILE;
+    gAssertLine = __LINE__;
+    gAssertExpression = expression;
+    AssertBreak();
+    SSAssertf("Bad");
+}
+
 // The whole path must fit: a long track folder would otherwise run past the buffer. A path
 // that does not fit comes back empty, so it opens nothing rather than a cut-off name.
 const char* Finish(char* strspc, int written) {
@@ -44,7 +54,7 @@ int BWorld_LevelNumber(int trackId, int direction) {
 const char* BWorld_GetTrackDataPath(const char* datafile) {
     static char strspc[kBWorldPathSize];
     const char* tracks = TracksFolder();
-    SSASSERT(std::strlen(tracks) + std::strlen(datafile) + 5 < sizeof(strspc), "Bad");
+    CheckRoom(tracks, datafile, "strlen(PATH_TRACKS)+strlen(datafile)+5 < sizeof(strspc)");
     const char* trackfolder = TrackFolder();
     if (!trackfolder) return Finish(strspc, -1);
     return Finish(strspc, std::snprintf(strspc, sizeof strspc, "%s%s\\%s", tracks, trackfolder, datafile));
@@ -53,7 +63,7 @@ const char* BWorld_GetTrackDataPath(const char* datafile) {
 const char* BWorld_GetLevelDataPath(const char* datafile) {
     static char strspc[kBWorldPathSize];
     const char* tracks = TracksFolder();
-    SSASSERT(std::strlen(tracks) + std::strlen(datafile) + 5 < sizeof(strspc), "Bad");
+    CheckRoom(tracks, datafile, "strlen(PATH_TRACKS)+strlen(datafile)+5 < sizeof(strspc)");
     const char* trackfolder = TrackFolder();
     if (!trackfolder) return Finish(strspc, -1);
     TrackManager* manager = trackManager();
@@ -69,7 +79,7 @@ const char* BWorld_GetLevelDataPath(const char* datafile) {
 const char* BWorld_GetTrackFilePath(const char* ext) {
     static char strspc[kBWorldPathSize];
     const char* tracks = TracksFolder();
-    SSASSERT(std::strlen(tracks) + std::strlen(ext) + 5 < sizeof(strspc), "Bad");
+    CheckRoom(tracks, ext, "strlen(PATH_TRACKS)+strlen(ext)+5 < sizeof(strspc)");
     const char* trackfolder = TrackFolder();
     if (!trackfolder) return Finish(strspc, -1);
     return Finish(strspc, std::snprintf(strspc, sizeof strspc, "%s%s\\Tr%s", tracks, trackfolder, ext));

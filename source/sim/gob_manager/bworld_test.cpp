@@ -82,7 +82,8 @@ TEST_F(BWorldPathTest, PathsThatDoNotFitAssertAndComeBackEmpty) {
     trackManager()->SetCurrentTrack(0);
     const std::string longName(250, 'x');
     EXPECT_STREQ(BWorld_GetTrackDataPath(longName.c_str()), "");
-    EXPECT_FALSE(boxes.empty());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes[0].find("strlen(PATH_TRACKS)+strlen(datafile)+5 < sizeof(strspc)"), std::string::npos);
     // The file name fits the first check, but the track and level folders push it past the end.
     boxes.clear();
     const std::string nearly(245, 'y');
