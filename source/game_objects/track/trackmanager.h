@@ -1,16 +1,29 @@
 // The track manager: the table of tracks and the current one.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
+
+// One entry of the track table (52 bytes); its sixth word is the track's "id", which chooses
+// the track's level folders.
+struct TrackEntry {
+    int32_t words[5];
+    int32_t id;
+    int32_t rest[7];
+};
+static_assert(sizeof(TrackEntry) == 52, "track entry");
 
 class TrackManager : public GameSystem {
 public:
     // Until the track table is read, twelve stand-in tracks.
     enum { kStandInTracks = 12 };
 
+    TrackManager() {
+        for (int i = 0; i < kStandInTracks; ++i) m_entries[i].id = i;
+    }
     void SystemInit() override {}
     void SystemDeInit() override {}
     void LevelInit() override {}
@@ -28,10 +41,14 @@ public:
         else
             std::snprintf(m_name, sizeof m_name, "Invalid");
     }
+    // The entry of a track index; null outside the table. Until the table is read, the stand-in
+    // entries carry their index as id and tests may change them.
+    TrackEntry* GetTrackEntry(int index) { return index >= 0 && index < kStandInTracks ? &m_entries[index] : nullptr; }
     // The current track's folder name; "Invalid" for none.
     const char* GetTrackName() const { return m_name; }
 
 private:
+    TrackEntry m_entries[kStandInTracks] = {};
     int m_current = 0;
     char m_name[32] = "track00";
 };

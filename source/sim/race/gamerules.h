@@ -8,7 +8,9 @@
 
 class GameRules : public GameSystem {
 public:
-    enum { kNumDataFields = 128, kFieldTrack = 5 };
+    enum { kNumDataFields = 128, kFieldTrack = 5, kFieldDirection = 6 };
+    // Track directions (field 6).
+    enum { kDirForward, kDirReverse, kDirMirrored, kDirMirroredReverse };
 
     GameRules() : m_language(TextSys_GetLanguage()) {}
     void SystemInit() override {}
@@ -30,6 +32,11 @@ public:
     int GetLanguage() const { return m_language; }
     // One game-setup field; out of range reads 0 and writes nothing.
     int GetData(int field) const { return field >= 0 && field < kNumDataFields ? m_data[field] : 0; }
+    // Field 6 is 2 or 3.
+    bool IsMirrorMode() const {
+        const int dir = GetData(kFieldDirection);
+        return dir == kDirMirrored || dir == kDirMirroredReverse;
+    }
     int SetData(int field, int value) {
         if (field >= 0 && field < kNumDataFields) m_data[field] = value;
         return value;

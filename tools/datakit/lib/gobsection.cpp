@@ -1,0 +1,71 @@
+#include "tools/datakit/lib/gobsection.h"
+
+#include <cstring>
+
+namespace datakit {
+namespace {
+
+void Put32(Bytes* out, uint32_t v) {
+    for (int i = 0; i < 4; ++i) out->push_back(uint8_t(v >> (8 * i)));
+}
+void PutF(Bytes* out, float f) {
+    uint32_t v;
+    std::memcpy(&v, &f, 4);
+    Put32(out, v);
+}
+void PutName(Bytes* out, const std::string& name, size_t size) {
+    for (size_t i = 0; i < size; ++i) out->push_back(i < name.size() && i + 1 < size ? uint8_t(name[i]) : 0);
+}
+void Zeros(Bytes* out, size_t n) { out->insert(out->end(), n, 0); }
+
+}  // namespace
+
+Bytes WriteGobSection(const GobSection& s) {
+    Bytes out;
+    Put32(&out, uint32_t(s.instances.size()));
+    for (const GobInstanceRec& r : s.instances) {
+        for (float f : r.orientation) PutF(&out, f);
+        for (float f : r.position) PutF(&out, f);
+        Put32(&out, r.kind | uint32_t(r.word30) << 16);
+        Put32(&out, uint32_t(r.gob));
+    }
+    Put32(&out, uint32_t(s.hubs.size()));
+    for (const GobHubRec& h : s.hubs)
+        for (int32_t v : {h.newton, h.render, h.trigger, h.explode, h.pathLoc}) Put32(&out, uint32_t(v));
+    Put32(&out, uint32_t(s.newtons.size()));
+    for (const std::string& n : s.newtons) {
+        PutName(&out, n, 40);
+        Zeros(&out, 40);
+        PutName(&out, "pole", 40);
+    }
+    Put32(&out, uint32_t(s.renders.size()));
+    for (const GobSection::Render& r : s.renders) {
+        PutName(&out, r.name, 40);
+        Put32(&out, 0);
+        Put32(&out, uint32_t(r.checkpoint));
+        Put32(&out, uint32_t(r.next));
+        Put32(&out, uint32_t(r.time));
+    }
+    Put32(&out, uint32_t(s.triggers.size()));
+    for (const std::string& t : s.triggers) {
+        Put32(&out, 1);
+        PutName(&out, t, 40);
+        Zeros(&out, 24);
+    }
+    Put32(&out, uint32_t(s.explodes));
+    Zeros(&out, size_t(s.explodes) * 116);
+    Put32(&out, uint32_t(s.pathLocs));
+    Zeros(&out, size_t(s.pathLocs) * 16);
+    Put32(&out, uint32_t(s.paths.size()));
+    for (const GobPathRec& p : s.paths) {
+        Zeros(&out, 12);
+        for (uint32_t v : {p.type, p.word16, uint32_t(p.vertNum), p.word24, p.closed, 0u}) Put32(&out, v);
+    }
+    Put32(&out, uint32_t(s.verts.size() / 3));
+    for (size_t i = 0; i + 2 < s.verts.size(); i += 3)
+        for (int k = 0; k < 3; ++k) PutF(&out, s.verts[i + k]);
+    out.insert(out.end(), s.tail.begin(), s.tail.end());
+    return out;
+}
+
+}  // namespace datakit
