@@ -1,7 +1,8 @@
-#include "pc/tarn/filetestkit.h"
 #include "source/utilities/system_init/gameloop.h"
 
 #include <gtest/gtest.h>
+
+#include "pc/tarn/filetestkit.h"
 
 #include <cstdio>
 #include <string>
