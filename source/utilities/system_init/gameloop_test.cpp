@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pc/tarn/filetestkit.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -56,6 +58,9 @@ protected:
             boxes.push_back(box.text);
             return IDIGNORE;
         });
+        // The attract movie is looked for on disk through the file system.
+        FILESYS_setmemcallbacks(filetestkit::Alloc, filetestkit::Free);
+        ASSERT_TRUE(FILESYS_init(0, 0, 0));
         SystemManager_Create();
         std::remove(Fs_MapPath("c:\\audits.txt").c_str());
         CallTrace_SetHook([this](const char* name, int argument) {
@@ -70,6 +75,7 @@ protected:
         FE::SetScript({});
         CallTrace_SetHook({});
         SystemManager_Shutdown();
+        FILESYS_shutdown();
         Win_SetMessageBoxHook(nullptr);
         ArgManager::Clear();
     }
