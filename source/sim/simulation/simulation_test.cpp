@@ -255,6 +255,9 @@ TEST_F(SimTest, RegistryHoldsNinetyNineAndNeverWritesPastItsTable) {
     args.clear();
     Sim_DeliverEvents();
     EXPECT_EQ(count("CEventObject::ProcessInbox"), 2);
+    Sim_ClearRegistry();  // gives back the references the survivors hold
+    EXPECT_EQ(b.getRefCount(), 0);
+    EXPECT_EQ(c.getRefCount(), 0);
 }
 
 TEST_F(SimTest, DebugKeys) {
