@@ -383,8 +383,9 @@ void Sim_UnregisterWithSim(CEventObject* object) {
 
 void Sim_ClearRegistry() {
     // Each entry holds a reference: give it back, or the object's later deregistration asserts.
+    // A level reset may have zeroed the count already.
     for (int i = 0; i < gEventObjectCount; ++i)
-        if (gEventObjects[i]) gEventObjects[i]->release();
+        if (gEventObjects[i] && gEventObjects[i]->getRefCount() > 0) gEventObjects[i]->release();
     gEventObjectCount = 0;
     for (CEventObject*& slot : gEventObjects) slot = nullptr;
 }
