@@ -269,7 +269,7 @@ void Sim_DebugKeys() {
     FE* fe = get(&SystemManager::GetFrontEnd);
     if (CInputMediator::IsKeyDown(kKeyQuit, false) && fe) fe->SetResult(6);
 
-    if (AntiPhysics* anti = get(&SystemManager::GetAntiPhysics)) anti->HandleKeys();
+    if (AntiPhysics* anti = get(&SystemManager::GetAntiPhysics)) anti->UpdateKeys();
     if (gAntiPhysicsMode != 0) updateCameraDirectors();
 
     if (CInputMediator::IsKeyDown(kKeyDisplay, true) && fe) fe->ToggleDisplay();
@@ -382,6 +382,10 @@ void Sim_UnregisterWithSim(CEventObject* object) {
 }
 
 void Sim_ClearRegistry() {
+    // Each entry holds a reference: give it back, or the object's later deregistration asserts.
+    // A level reset may have zeroed the count already.
+    for (int i = 0; i < gEventObjectCount; ++i)
+        if (gEventObjects[i] && gEventObjects[i]->getRefCount() > 0) gEventObjects[i]->release();
     gEventObjectCount = 0;
     for (CEventObject*& slot : gEventObjects) slot = nullptr;
 }

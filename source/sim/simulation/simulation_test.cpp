@@ -14,6 +14,7 @@
 #include "source/sim/network/client.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/server.h"
+#include "source/sim/physics/antiphysics.h"
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/audio/audioclc.h"
 #include "source/utilities/debug/calltrace.h"
@@ -123,13 +124,15 @@ TEST_F(SimTest, PausedOrAntiPhysicsRunsNoStepButPollsAndUpdatesCameras) {
     EXPECT_EQ(trace, (std::vector<std::string>{"SSCameraDirector::Update", "PCDevice_Poll"}));
 
     SimClock::Get().Unpause();
-    gAntiPhysicsMode = 1;
+    CInputMediator::SetKeyState(AntiPhysics::kKeyMode, true);  // F: mode 1
     trace.clear();
     args.clear();
     Sim_RunFrame();
     EXPECT_EQ(SimClock::Get().GetTicks(), 0);
     // The debug keys update the cameras themselves while the mode is on.
     EXPECT_EQ(trace, (std::vector<std::string>{"PCDevice_Poll", "SSCameraDirector::Update"}));
+    CInputMediator::SetKeyState(AntiPhysics::kKeyMode, false);
+    Sim_DebugKeys();  // let go of F: the next press counts again
 }
 
 TEST_F(SimTest, StepRunsItsNeighboursInOrder) {
@@ -255,6 +258,9 @@ TEST_F(SimTest, RegistryHoldsNinetyNineAndNeverWritesPastItsTable) {
     args.clear();
     Sim_DeliverEvents();
     EXPECT_EQ(count("CEventObject::ProcessInbox"), 2);
+    Sim_ClearRegistry();  // gives back the references the survivors hold
+    EXPECT_EQ(b.getRefCount(), 0);
+    EXPECT_EQ(c.getRefCount(), 0);
 }
 
 TEST_F(SimTest, DebugKeys) {
@@ -275,6 +281,7 @@ TEST_F(SimTest, DebugKeys) {
         Sim_DebugKeys();
         Sim_DebugKeys();
         CInputMediator::SetKeyState(33, false);
+        Sim_DebugKeys();  // the release is seen before the next press
         EXPECT_EQ(gAntiPhysicsMode, expected);
     }
 
@@ -391,3 +398,50 @@ TEST_F(SimTest, TimerDrivenRaceIsIdenticalRunToRun) {
 }
 
 }  // namespace
+
+TEST_F(SimTest, FCyclesAntiPhysicsAndFreezesTheStepWhileOn) {
+    AntiPhysics* anti = antiPhysics();
+    ASSERT_NE(anti, nullptr);
+    anti->LevelInit();
+    struct Press {
+        bool down;
+        int mode;
+    };
+    // Holding F steps the mode once; each new press steps it again.
+    const Press presses[] = {{true, 1}, {true, 1}, {false, 1}, {true, 2}, {false, 2}, {true, 0}, {false, 0}};
+    for (const Press& p : presses) {
+        CInputMediator::SetKeyState(AntiPhysics::kKeyMode, p.down);
+        int before = SimClock::Get().GetTicks();
+        behindBy(2);
+        Sim_RunFrame();
+        EXPECT_EQ(anti->GetMode(), p.mode);
+        EXPECT_EQ(gAntiPhysicsMode, p.mode);
+        EXPECT_EQ(SimClock::Get().GetTicks() - before, p.mode ? 0 : 2) << "mode " << p.mode;
+    }
+
+    CInputMediator::SetKeyState(AntiPhysics::kKeyMode, true);
+    Sim_DebugKeys();
+    EXPECT_EQ(gAntiPhysicsMode, 1);
+    anti->LevelReset();  // a restart while frozen starts running
+    EXPECT_EQ(anti->GetMode(), 0);
+    EXPECT_EQ(gAntiPhysicsMode, 0);
+    CInputMediator::SetKeyState(AntiPhysics::kKeyMode, false);
+    Sim_DebugKeys();
+    anti->LevelDeInit();
+    for (auto& box : boxes) EXPECT_EQ(box.find("CEvent"), std::string::npos) << box;
+}
+
+TEST_F(SimTest, AntiPhysicsLevelEndGivesBackEveryReference) {
+    AntiPhysics* anti = antiPhysics();
+    ASSERT_NE(anti, nullptr);
+    anti->SystemInit();  // with the simulation
+    anti->LevelInit();   // and for its event type
+    EXPECT_EQ(anti->getRefCount(), 2);
+    EXPECT_EQ(eventManager()->GetRegistration(EVENT_ANTIPHYSICS, 0), anti);
+
+    systemManager()->LevelDeInitAll();
+    EXPECT_EQ(anti->getRefCount(), 0);
+    EXPECT_EQ(Sim_GetRegistryCount(), 0);
+    EXPECT_EQ(eventManager()->GetRegistrationCount(EVENT_ANTIPHYSICS), 0);
+    for (auto& box : boxes) EXPECT_EQ(box.find("Not all events deregistered properly!"), std::string::npos) << box;
+}
