@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "port/d3d8/d3d8.h"
+#include "port/d3d8/devicetest.h"
 #include "port/d3d8/format.h"
 #include "port/d3d8/profile.h"
 
@@ -60,34 +61,11 @@ D3DMATRIX perspective(float fovY, float aspect, float zn, float zf) {
 
 int byteOf(float v) { return (int)(std::min(1.0f, std::max(0.0f, v)) * 255.0f + 0.5f); }
 
-class Raster : public testing::Test {
+class Raster : public DeviceTest {
 protected:
-    void SetUp() override {
-        D3D8Test::ResetProfile();
-        D3D8Test::SetRasterThreads(1);
-        d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(d3d, nullptr);
-    }
-    void TearDown() override {
-        if (dev) {
-            EXPECT_EQ(dev->Release(), 0u);
-        }
-        EXPECT_EQ(d3d->Release(), 0u);
-        D3D8Test::SetRasterThreads(1);
-    }
     void Create(UINT w, UINT h, D3DFORMAT depth = D3DFMT_D24S8, D3DFORMAT colour = D3DFMT_A8R8G8B8) {
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = w;
-        pp.BackBufferHeight = h;
-        pp.BackBufferFormat = colour;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = depth != D3DFMT_UNKNOWN;
-        pp.AutoDepthStencilFormat = depth;
-        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev),
-                  D3D_OK);
-        ASSERT_EQ(dev->BeginScene(), D3D_OK);
+        CreateDevice(w, h, colour, depth);
+        if (HasFatalFailure()) return;
         DWORD clear = D3DCLEAR_TARGET;
         if (depth != D3DFMT_UNKNOWN) clear |= D3DCLEAR_ZBUFFER;
         if (D3D8Fmt_StencilBits(depth)) clear |= D3DCLEAR_STENCIL;
@@ -133,8 +111,6 @@ protected:
         return t;
     }
 
-    IDirect3D8* d3d = nullptr;
-    IDirect3DDevice8* dev = nullptr;
 };
 
 // ---- rasterisation rules ----------------------------------------------------------------------

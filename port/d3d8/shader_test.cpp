@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "port/d3d8/d3d8.h"
+#include "port/d3d8/devicetest.h"
 #include "port/d3d8/format.h"
 #include "port/d3d8/profile.h"
 
@@ -429,35 +430,11 @@ TEST(ShaderChecker, ReadsDeclarations) {
 }
 
 // ---- through the device -------------------------------------------------------------------------
-class ShaderDevice : public testing::Test {
+class ShaderDevice : public DeviceTest {
 protected:
-    void SetUp() override {
-        D3D8Test::ResetProfile();
-        D3D8Test::SetRasterThreads(1);
-        d3d = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(d3d, nullptr);
-    }
-    void TearDown() override {
-        if (dev) {
-            EXPECT_EQ(dev->Release(), 0u);
-        }
-        EXPECT_EQ(d3d->Release(), 0u);
-        D3D8Test::SetRasterThreads(1);
-        D3D8Test::ResetProfile();
-    }
     void Create(UINT w, UINT h) {
-        D3DPRESENT_PARAMETERS pp{};
-        pp.BackBufferWidth = w;
-        pp.BackBufferHeight = h;
-        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
-        pp.BackBufferCount = 1;
-        pp.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        pp.Windowed = TRUE;
-        pp.EnableAutoDepthStencil = TRUE;
-        pp.AutoDepthStencilFormat = D3DFMT_D24S8;
-        ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_SOFTWARE_VERTEXPROCESSING, &pp, &dev),
-                  D3D_OK);
-        ASSERT_EQ(dev->BeginScene(), D3D_OK);
+        CreateDevice(w, h, D3DFMT_X8R8G8B8, D3DFMT_D24S8);
+        if (HasFatalFailure()) return;
         dev->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
         dev->SetRenderState(D3DRS_LIGHTING, FALSE);
     }
@@ -473,8 +450,6 @@ protected:
             }
         return out;
     }
-    IDirect3D8* d3d = nullptr;
-    IDirect3DDevice8* dev = nullptr;
 };
 
 // Vertices of the skinned grid: position, four weights, four bone numbers, colour.
