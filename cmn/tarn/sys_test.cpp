@@ -48,6 +48,7 @@ template <int... I>
 void addAll(std::integer_sequence<int, I...>) { (SYS_addexitfunc(numbered<I>), ...); }
 
 TEST(ExitFuncs, SixtyFifthIsDropped) {
+    SYS_runexitfuncs();  // start from an empty table whatever ran before
     gRan.clear();
     addAll(std::make_integer_sequence<int, 65>{});
     SYS_runexitfuncs();
