@@ -4,7 +4,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 APT_PACKAGES := g++-multilib cmake ninja-build pkg-config ccache googletest file qemu-user \
 	zlib1g-dev:i386 libpng-dev:i386 libjpeg-dev:i386 libsdl2-dev:i386 libbenchmark-dev:i386
 
-.PHONY: all setup build test run clean
+.PHONY: all setup build test run cube clean
 
 all: build
 
@@ -34,6 +34,10 @@ run: build
 	$(BUILD)/datakit-run text $(BUILD)/data/TEXT
 	$(BUILD)/datakit-run install $(abspath $(BUILD)/data)
 	cd $(BUILD)/data && ../tz2-run $(ARGS)
+
+# A spinning cube through the graphics library (headless: TZ2_FRAME_DUMP=DIR keeps the frames).
+cube: build
+	$(BUILD)/cube-run $(ARGS)
 
 clean:
 	rm -rf $(BUILD)

@@ -10,6 +10,7 @@
 #include "pc/tarn/filedev.h"
 #include "pc/tarn/filesys.h"
 #include "pc/tarn/filetestkit.h"
+#include "tools/datakit/lib/stream.h"
 
 namespace {
 
@@ -194,6 +195,100 @@ TEST_F(StreamTest, ReadsUrgentlyBelowTheGreedyLevelAndPolitelyAbove) {
     EXPECT_TRUE(ended[0]);
     EXPECT_EQ(s->greedy, 1u);  // usage fell below the level again
     STREAM_destroy(h);
+}
+
+// A chunk file written by the data tool: two segments of audio and video (video to tap 2 by the
+// first filter, the rest to tap 1 by the catch-all), many times the ring's size, played once
+// at the urgent priority and once at the polite one.
+TEST_F(StreamTest, WrittenChunkFilePlaysItsSegmentsAtEitherPriority) {
+    std::vector<datakit::StreamSegment> segments(2);
+    std::vector<std::pair<uint32_t, std::string>> want[2];
+    for (int s = 0; s < 2; ++s) {
+        segments[s].endId = ENDS;
+        for (int i = 0; i < 30; ++i) {
+            size_t size = size_t(90 + (i * 331 + s * 57) % 1700);
+            datakit::StreamChunkData c{i % 3 == 1 ? VIDE : AUDI, datakit::Bytes(size)};
+            for (size_t k = 0; k < c.payload.size(); ++k) c.payload[k] = uint8_t(i * 7 + s * 13 + int(k));
+            want[c.id == VIDE].push_back({c.id, std::string(c.payload.begin(), c.payload.end())});
+            segments[s].chunks.push_back(c);
+        }
+        want[0].push_back({ENDS, std::string()});
+    }
+    std::vector<uint32_t> offsets;
+    std::string error;
+    ASSERT_TRUE(datakit::StreamWriteFile(Host("chunks.dat"), segments, &offsets, &error)) << error;
+    ASSERT_EQ(offsets.size(), 2u);
+    EXPECT_EQ(offsets[0], 0u);
+    EXPECT_EQ(offsets[1] % 64, 0u);
+    EXPECT_GT(offsets[1], 3u * 8192);
+
+    STREAM_HANDLE h = Create(8192, 4, 2, 2);
+    ASSERT_NE(h, nullptr);
+    STREAM_setfilter(h, 1, 0xFFFFFFFF, VIDE, 2);
+    int device = FILE_device("chunks.dat");
+    auto queue = [&] {
+        for (uint32_t offset : offsets) ASSERT_NE(STREAM_queuefile(h, "chunks.dat", int32_t(offset), ENDS), 0u);
+    };
+    auto check = [&](std::vector<std::pair<uint32_t, std::string>> got[2]) {
+        EXPECT_EQ(got[0].size(), want[0].size());
+        EXPECT_TRUE(got[0] == want[0]);
+        EXPECT_TRUE(got[1] == want[1]);
+        EXPECT_EQ(STREAM_bufferusage(h), 0);
+        EXPECT_TRUE(STREAM_isendofstream(h));
+    };
+
+    // Greedy all the way: every read passes a device that holds back anything above 100.
+    STREAM_setgreedylevel(h, STREAM_buffersize(h) + 1);
+    std::vector<std::pair<uint32_t, std::string>> got[2];
+    Holding(device, 100, [&] {
+        queue();
+        Drain(h, got);
+    });
+    check(got);
+
+    // Polite: the same hold keeps every read back, until it ends.
+    STREAM_setgreedylevel(h, 0);
+    got[0].clear();
+    got[1].clear();
+    Holding(device, 100, [&] {
+        queue();
+        for (int i = 0; i < 3; ++i) {
+            uint32_t m = FILESYS_marker(device, 99, 0);
+            FILESYS_waitop(m);
+            FILESYS_completeop(m);
+        }
+        EXPECT_EQ(STREAM_gettable(h), 0);
+        EXPECT_EQ(STREAM_state(h), 1);
+    });
+    Drain(h, got);
+    check(got);
+    EXPECT_EQ(Printed(), "");
+    STREAM_destroy(h);
+}
+
+TEST_F(StreamTest, ChunkFileWriterRefusesWhatTheStreamerCannotPlay) {
+    struct Case {
+        uint32_t endId, id;
+        size_t payload;
+        const char* error;
+    } cases[] = {
+        {ENDS, STREAM_RELEASEDID, 4, "segment 0, chunk 1: the id is one the streamer keeps for itself"},
+        {STREAM_WRAPID, AUDI, 4, "segment 0, chunk 2: the end id is one the streamer keeps for itself"},
+        {ENDS, ENDS, 4, "segment 0, chunk 1: the end id before the segment's end would end the request there"},
+        {ENDS, AUDI, 0xFFFFF8, "segment 0, chunk 1: the chunk is larger than its 24-bit size allows"},
+    };
+    for (const Case& c : cases) {
+        std::vector<datakit::StreamSegment> segments{{c.endId, {{AUDI, {}}, {c.id, datakit::Bytes(c.payload)}}}};
+        datakit::Bytes out;
+        std::string error;
+        EXPECT_FALSE(datakit::StreamBuild(segments, &out, nullptr, &error));
+        EXPECT_EQ(error, c.error);
+    }
+    // The largest chunk the size word holds is written.
+    std::vector<datakit::StreamSegment> largest{{ENDS, {{AUDI, datakit::Bytes(0xFFFFF7)}}}};
+    datakit::Bytes out;
+    ASSERT_TRUE(datakit::StreamBuild(largest, &out, nullptr, nullptr));
+    EXPECT_EQ(out.size(), 0x1000007u);
 }
 
 TEST_F(StreamTest, CancellingARequestReleasesWhatItsTapsHold) {

@@ -27,6 +27,9 @@ const Verb kVerbs[] = {
     {"inspect", datakit::CmdInspect, "inspect ARCHIVE|SHAPEBANK|PACKEDFILE|OBJECT.o\n"},
     {"text", datakit::CmdText, "text FOLDER   (the text tables of every language)\n"},
     {"install", datakit::CmdInstall, "install FOLDER   (the registry's install record names the host folder)\n"},
+    {"stream", datakit::CmdStream,
+     "stream OUT --end ID CHUNK... [--end ID CHUNK...]...   (a chunk file, one segment per --end;\n"
+     "           a CHUNK is ID=FILE or ID:SIZE[:BYTE]; an ID is four characters or 0xNUMBER)\n"},
 };
 
 int Usage() {
