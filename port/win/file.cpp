@@ -265,6 +265,14 @@ BOOL MoveFileA(const char* from, const char* to) {
     return ::rename(a.c_str(), b.c_str()) == 0 ? TRUE : failErrno(a);
 }
 
+BOOL MoveFileExA(const char* from, const char* to, DWORD flags) {
+    if (!(flags & MOVEFILE_REPLACE_EXISTING)) return MoveFileA(from, to);
+    std::string a = Fs_MapPath(from), b = Fs_MapPath(to);
+    struct stat st;
+    if (::stat(b.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
+    return ::rename(a.c_str(), b.c_str()) == 0 ? TRUE : failErrno(a);
+}
+
 BOOL CreateDirectoryA(const char* name, void*) {
     std::string host = Fs_MapPath(name);
     if (::mkdir(host.c_str(), 0777) == 0) return TRUE;

@@ -50,6 +50,9 @@ DWORD GetFileSize(HANDLE file, DWORD* high);
 BOOL FlushFileBuffers(HANDLE file);
 BOOL DeleteFileA(const char* name);
 BOOL MoveFileA(const char* from, const char* to);
+enum : DWORD { MOVEFILE_REPLACE_EXISTING = 1 };
+// With MOVEFILE_REPLACE_EXISTING an existing file is replaced in one step.
+BOOL MoveFileExA(const char* from, const char* to, DWORD flags);
 BOOL CreateDirectoryA(const char* name, void* security);
 BOOL RemoveDirectoryA(const char* name);
 DWORD GetFileAttributesA(const char* name);  // 0xFFFFFFFF when missing

@@ -115,7 +115,7 @@ const char* EntryName(const char* filePath, bool keepFolders) {
     return filePath[0] == '\\' ? filePath + 1 : filePath;
 }
 
-void* LoadEntry(VivHeaderRecord* r, const char* filePath, uint32_t memtype, bool keepFolders) {
+void* LoadEntry(VivHeaderRecord* r, const char* filePath, uint32_t memtype, bool keepFolders, int32_t* loaded) {
     SSASSERT(r, "info");
     if (!r) return nullptr;
     SSASSERT(r->bigHeader, "info->bigHeader");
@@ -133,6 +133,7 @@ void* LoadEntry(VivHeaderRecord* r, const char* filePath, uint32_t memtype, bool
         Release(block);
         return nullptr;
     }
+    *loaded = size;
     return block;
 }
 
@@ -145,18 +146,26 @@ void ReadyViv_Init() {
 }
 
 void* ReadyViv_Load(const char* vivName, const char* filePath, uint32_t memtype, bool keepFolders) {
+    int32_t size = 0;
+    return ReadyViv_LoadSized(vivName, filePath, memtype, &size, keepFolders);
+}
+
+void* ReadyViv_LoadSized(const char* vivName, const char* filePath, uint32_t memtype, int32_t* size,
+                         bool keepFolders) {
+    *size = 0;
     SSASSERT(vivName, "vivName");
     SSASSERT(filePath, "filePath");
     if (!vivName || !filePath) return nullptr;
     if (FILE_exists(filePath)) {
-        void* addr = FCache_LoadFile(filePath, memtype);
+        void* addr = FCache_LoadFileSized(filePath, size, memtype);
         SSASSERT(addr, "error loading viv");
+        if (!addr) *size = 0;
         return addr;
     }
     ReadyViv_Init();
     EnterCriticalSection(&gLock);
     VivHeaderRecord* r = GetArchive(vivName, memtype);
-    void* block = r ? LoadEntry(r, filePath, memtype, keepFolders) : nullptr;
+    void* block = r ? LoadEntry(r, filePath, memtype, keepFolders, size) : nullptr;
     LeaveCriticalSection(&gLock);
     return block;
 }

@@ -17,6 +17,9 @@ void ReadyViv_Init();
 // The file loaded whole into a new block of memtype (the caller frees it), or null. The entry
 // is looked up by the path's bare file name, or by the whole path when keepFolders is set.
 void* ReadyViv_Load(const char* vivName, const char* filePath, uint32_t memtype, bool keepFolders = false);
+// The same, with the block's size stored (0 with a null block).
+void* ReadyViv_LoadSized(const char* vivName, const char* filePath, uint32_t memtype, int32_t* size,
+                         bool keepFolders = false);
 // True when every file loaded; each block (or null) is stored in order.
 bool ReadyViv_LoadMany(const char* vivName, const char* const* filePaths, void** blocks, int count,
                        uint32_t memtype);

@@ -1,0 +1,8 @@
+#include "source/sim/network/netutil.h"
+
+#include <cmath>
+
+float CeilFloat(float x) {
+    float r = std::nearbyint(x);
+    return r < x ? r + 1.0f : r;
+}
