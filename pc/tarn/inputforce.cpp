@@ -158,7 +158,7 @@ bool INPUT_forcereset(int device) {
 
 void INPUT_forcerestore(int device) {
     if (!INPUTdinputhandle) {
-        PRINT_printf(PRINT_INPUT, "INPUT_forcerestore - INPUT library not initialized, call INPUT_init.\n");
+        SYS_printf("INPUT_forcerestore - INPUT library not initialized, call INPUT_init.\n");
         return;
     }
     if (!INPUT_isvaliddevice(device)) {
@@ -266,10 +266,10 @@ int INPUT_effectcreate(int device, const INPUTEFFECT* block) {
     r.desc.dwFlags = DIEFF_POLAR | DIEFF_OBJECTOFFSETS;
     r.desc.dwDuration = DWORD(block->duration);
     r.desc.dwSamplePeriod = 2000;
-    r.desc.dwGain = DWORD(block->gain * 100);
+    r.desc.dwGain = DWORD(block->gain) * 100;
     r.desc.dwTriggerButton = TriggerOffset(block->trigger);
     r.desc.dwTriggerRepeatInterval = DWORD(block->repeat);
-    r.direction[0] = block->direction * 100;
+    r.direction[0] = LONG(DWORD(block->direction) * 100);
     r.direction[1] = 0;
     switch (block->axes) {
         case INPUT_EFFECT_AXIS_X: r.desc.cAxes = 1, r.desc.rgdwAxes = gAxisX; break;
@@ -378,7 +378,7 @@ bool INPUT_effectmodify(int effect, int mode, const void* params, int32_t* durat
     if (direction) {
         if (BadDirection(*direction))
             SYS_printf("INPUT_effectcreate - Invalid direction, %d, must be between 0 and 360 degrees\n", int(*direction));
-        LONG value = *direction * 100;
+        LONG value = LONG(DWORD(*direction) * 100);
         if (value != r->direction[0]) r->direction[0] = value, changed |= DIEP_DIRECTION;
     }
     if (duration) {
@@ -388,7 +388,7 @@ bool INPUT_effectmodify(int effect, int mode, const void* params, int32_t* durat
     if (gain) {
         if (BadGain(*gain))
             SYS_printf("INPUT_effectcreate - Invalid gain, %d, must be between 0 and 100 percent\n", int(*gain));
-        DWORD value = DWORD(*gain * 100);
+        DWORD value = DWORD(*gain) * 100;
         if (value != r->desc.dwGain) r->desc.dwGain = value, changed |= DIEP_GAIN;
     }
     if (params && std::memcmp(params, r->params, r->desc.cbTypeSpecificParams) != 0) {

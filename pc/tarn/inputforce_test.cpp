@@ -481,6 +481,9 @@ TEST_F(Force, ResetReleasesTheDevicesEffects) {
     EXPECT_EQ(gTrace, (Strings{"INPUT_forcereset - Resetting device 1\n"}));
     INPUT_forcerestore(5);
     EXPECT_EQ(gReports, (Strings{"INPUT_forcerestore - Invalid device\n"}));
+    INPUT_restore();
+    INPUT_forcerestore(0);
+    EXPECT_EQ(gReports[1], "INPUT_forcerestore - INPUT library not initialized, call INPUT_init.\n");
 }
 
 TEST_F(Force, DeviceCommandsCheckTheirDevice) {

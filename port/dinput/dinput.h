@@ -1,7 +1,8 @@
 // The input-device interface in the shape the game calls it: an interface object that
 // enumerates devices and creates them, devices with data formats, cooperative levels,
-// acquisition, polling, immediate state, capabilities, object look-ups and properties, and the
-// device-wide force-feedback commands. The numbers the game stores or compares (type words,
+// acquisition, polling, immediate state, capabilities, object look-ups and properties, the
+// device-wide force-feedback commands and force-feedback effects (played through SDL2's haptic
+// devices where there is one). The numbers the game stores or compares (type words,
 // flags, offsets, property values, result codes) are the platform's published values.
 //
 // Devices come from a device set made when the interface is created: the system keyboard and
