@@ -72,6 +72,8 @@ bool ValidDevice(int device) {
 
 }  // namespace
 
+bool INPUT_isvaliddevice(int device) { return ValidDevice(device); }
+
 bool INPUT_init(void) {
     TARN_ASSERT(getrootwindowhandle() != 0);
     if (INPUTdinputhandle) return true;

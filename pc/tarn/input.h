@@ -44,6 +44,8 @@ extern int INPUTmaxdevices;
 extern IDirectInputA* INPUTdinputhandle;
 
 bool INPUT_init(void);
+// At least 0, below INPUTmaxdevices, and its slot holds a device.
+bool INPUT_isvaliddevice(int device);
 void INPUT_restore(void);
 // A 32-bit value or an address by selector; 0 for an index outside the opened devices.
 intptr_t INPUT_getstate(int device, int selector);

@@ -1,7 +1,8 @@
 // The input-device interface in the shape the game calls it: an interface object that
 // enumerates devices and creates them, devices with data formats, cooperative levels,
-// acquisition, polling, immediate state, capabilities, object look-ups and properties, and the
-// device-wide force-feedback commands. The numbers the game stores or compares (type words,
+// acquisition, polling, immediate state, capabilities, object look-ups and properties, the
+// device-wide force-feedback commands and force-feedback effects (played through SDL2's haptic
+// devices where there is one). The numbers the game stores or compares (type words,
 // flags, offsets, property values, result codes) are the platform's published values.
 //
 // Devices come from a device set made when the interface is created: the system keyboard and
@@ -171,8 +172,112 @@ enum : DWORD {
     DISFFC_SETACTUATORSON = 0x10, DISFFC_SETACTUATORSOFF = 0x20,
 };
 
+// ---- force-feedback effects ---------------------------------------------------------------------
+// The published effect kinds.
+extern const DIGUID GUID_ConstantForce;
+extern const DIGUID GUID_RampForce;
+extern const DIGUID GUID_Square;
+extern const DIGUID GUID_Sine;
+extern const DIGUID GUID_Triangle;
+extern const DIGUID GUID_SawtoothUp;
+extern const DIGUID GUID_SawtoothDown;
+extern const DIGUID GUID_Spring;
+extern const DIGUID GUID_Damper;
+extern const DIGUID GUID_Inertia;
+extern const DIGUID GUID_Friction;
+extern const DIGUID GUID_CustomForce;
+
+enum : HRESULT { DI_DOWNLOADSKIPPED = 3 };
+enum : DWORD { DIEFF_OBJECTIDS = 1, DIEFF_OBJECTOFFSETS = 2, DIEFF_CARTESIAN = 0x10, DIEFF_POLAR = 0x20, DIEFF_SPHERICAL = 0x40 };
+// Which parts of an effect description a call takes.
+enum : DWORD {
+    DIEP_DURATION = 1, DIEP_SAMPLEPERIOD = 2, DIEP_GAIN = 4, DIEP_TRIGGERBUTTON = 8, DIEP_TRIGGERREPEATINTERVAL = 0x10,
+    DIEP_AXES = 0x20, DIEP_DIRECTION = 0x40, DIEP_ENVELOPE = 0x80, DIEP_TYPESPECIFICPARAMS = 0x100,
+    DIEP_STARTDELAY = 0x200, DIEP_ALLPARAMS = 0x3FF,
+    DIEP_START = 0x20000000, DIEP_NORESTART = 0x40000000, DIEP_NODOWNLOAD = 0x80000000,
+};
+enum : DWORD { DIEB_NOTRIGGER = 0xFFFFFFFF, DI_FFNOMINALMAX = 10000, DI_SECONDS = 1000000 };
+enum : DWORD { DIES_SOLO = 1, DIES_NODOWNLOAD = 0x80000000 };
+enum : DWORD { DIEGES_PLAYING = 1, DIEGES_EMULATED = 2 };
+
+struct DIENVELOPE {
+    DWORD dwSize;  // 20
+    DWORD dwAttackLevel;
+    DWORD dwAttackTime;  // microseconds
+    DWORD dwFadeLevel;
+    DWORD dwFadeTime;
+};
+
+// Durations and intervals in microseconds (0xFFFFFFFF endless), gains 0..10000, directions in
+// hundredths of a degree for polar coordinates. The addresses are the caller's.
+struct DIEFFECT {
+    DWORD dwSize;  // 56
+    DWORD dwFlags;
+    DWORD dwDuration;
+    DWORD dwSamplePeriod;
+    DWORD dwGain;
+    DWORD dwTriggerButton;  // an object offset, or DIEB_NOTRIGGER
+    DWORD dwTriggerRepeatInterval;
+    DWORD cAxes;
+    DWORD* rgdwAxes;
+    LONG* rglDirection;
+    DIENVELOPE* lpEnvelope;
+    DWORD cbTypeSpecificParams;
+    void* lpvTypeSpecificParams;
+    DWORD dwStartDelay;
+};
+
+struct DICONSTANTFORCE {
+    LONG lMagnitude;
+};
+struct DIRAMPFORCE {
+    LONG lStart, lEnd;
+};
+struct DIPERIODIC {
+    DWORD dwMagnitude;
+    LONG lOffset;
+    DWORD dwPhase;
+    DWORD dwPeriod;
+};
+struct DICONDITION {
+    LONG lOffset;
+    LONG lPositiveCoefficient, lNegativeCoefficient;
+    DWORD dwPositiveSaturation, dwNegativeSaturation;
+    LONG lDeadBand;
+};
+struct DICUSTOMFORCE {
+    DWORD cChannels;
+    DWORD dwSamplePeriod;
+    DWORD cSamples;
+    LONG* rglForceData;
+};
+static_assert(sizeof(DIENVELOPE) == 20 && sizeof(DICONSTANTFORCE) == 4 && sizeof(DIRAMPFORCE) == 8 &&
+              sizeof(DIPERIODIC) == 16 && sizeof(DICONDITION) == 24);
+static_assert(sizeof(void*) != 4 || (sizeof(DIEFFECT) == 56 && sizeof(DICUSTOMFORCE) == 16));
+
 // ---- objects --------------------------------------------------------------------------------------
 struct DinputDeviceData;
+struct DinputEffectData;
+
+// An effect made on a device. A created effect holds its device until it is released.
+// Download puts it on the device; Start downloads it first when needed. Unacquiring the
+// device, or a reset, stops and unloads it; a stop-all stops it.
+class IDirectInputEffect {
+public:
+    ULONG AddRef();
+    ULONG Release();
+    HRESULT GetEffectGuid(DIGUID* guid);
+    // Fills the parts named by flags; the caller's description supplies the buffers.
+    HRESULT GetParameters(DIEFFECT* effect, DWORD flags);
+    HRESULT SetParameters(const DIEFFECT* effect, DWORD flags);
+    HRESULT Start(DWORD iterations, DWORD flags);
+    HRESULT Stop();
+    HRESULT GetEffectStatus(DWORD* status);
+    HRESULT Download();
+    HRESULT Unload();
+
+    DinputEffectData* e;
+};
 
 // A device. Release returns the references left; the object goes with the last.
 class IDirectInputDevice2A {
@@ -193,6 +298,9 @@ public:
     HRESULT GetProperty(DIPROP prop, DIPROPHEADER* header);
     HRESULT SetProperty(DIPROP prop, const DIPROPHEADER* header);
     HRESULT SendForceFeedbackCommand(DWORD command);
+    // Every part of the description is taken. The effect is also downloaded when the device is
+    // acquired exclusively, otherwise the result is DI_DOWNLOADSKIPPED.
+    HRESULT CreateEffect(const DIGUID& kind, const DIEFFECT* effect, IDirectInputEffect** out, void* outer);
 
     DinputDeviceData* d;
 };
@@ -237,16 +345,33 @@ void Dinput_SetScriptedState(int device, const void* data, size_t size);
 // Makes the next `count` calls named `call` ("DirectInputCreate", "EnumDevices",
 // "CreateDevice", "QueryInterface", "SetDataFormat", "SetCooperativeLevel", "Acquire",
 // "Unacquire", "Poll", "GetDeviceState", "GetCapabilities", "GetDeviceInfo", "GetObjectInfo",
-// "GetProperty", "SetProperty", "SendForceFeedbackCommand") on `device` (index in the device
-// set, -1 any) return `result`. count -1 fails every such call.
+// "GetProperty", "SetProperty", "SendForceFeedbackCommand", and of effects "CreateEffect",
+// "GetParameters", "SetParameters", "Start", "Stop", "GetEffectStatus", "Download", "Unload")
+// on `device` (index in the device set, -1 any; an effect's calls count as its device's)
+// return `result`. count -1 fails every such call.
 void Dinput_InjectError(const char* call, int device, HRESULT result, int count = 1);
 void Dinput_ClearErrors();
 
+// The parts of an effect description a call was given (the others stay empty).
+struct DinputEffectParams {
+    DWORD flags = 0;  // DIEFF_ coordinate and object flags
+    DWORD duration = 0, samplePeriod = 0, gain = 0, triggerButton = 0, triggerRepeatInterval = 0, startDelay = 0;
+    std::vector<DWORD> axes;
+    std::vector<LONG> direction;
+    bool hasEnvelope = false;  // an envelope was named and given
+    DIENVELOPE envelope{};
+    std::vector<uint8_t> typeSpecific;
+};
+
 struct DinputCall {
     std::string name;
-    int device;    // index in the device set, -1 for interface calls
-    DWORD arg;     // the call's main argument (flags, size, property, command), 0 if none
-    HRESULT result;
+    int device = -1;  // index in the device set, -1 for interface calls
+    DWORD arg = 0;    // the call's main argument (flags, size, property, command, iterations), 0 if none
+    HRESULT result = DI_OK;
+    DWORD value = 0;  // the second argument: a property's value, Start's flags
+    int effect = -1;  // the effect's number (counted from 0 in order of creation) for effect calls
+    DIGUID kind{};    // CreateEffect's kind
+    DinputEffectParams params;  // CreateEffect and SetParameters: what was given (arg names the parts)
 };
 const std::vector<DinputCall>& Dinput_Calls();
 void Dinput_ClearCalls();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "port/win/clock.h"
 #include "port/win/window.h"
 
 namespace {
@@ -287,3 +288,225 @@ TEST_F(Dinput, SystemKeyboardAndMouseFollowTheWindowEvents) {
 }
 
 }  // namespace
+
+namespace {
+
+const DWORD kEndless = 0xFFFFFFFFu;
+
+DIEFFECT SineOn(DWORD* axes, DWORD count, LONG* direction, DIPERIODIC* wave) {
+    DIEFFECT e{};
+    e.dwSize = sizeof(e);
+    e.dwFlags = DIEFF_POLAR | DIEFF_OBJECTOFFSETS;
+    e.dwDuration = 500000;
+    e.dwSamplePeriod = 2000;
+    e.dwGain = 7500;
+    e.dwTriggerButton = DIEB_NOTRIGGER;
+    e.cAxes = count;
+    e.rgdwAxes = axes;
+    e.rglDirection = direction;
+    e.cbTypeSpecificParams = sizeof(*wave);
+    e.lpvTypeSpecificParams = wave;
+    return e;
+}
+
+}  // namespace
+
+class DinputEffects : public Dinput {
+protected:
+    // The scripted wheel, held exclusively as a force-feedback device is.
+    IDirectInputDevice2A* Held(int index) {
+        IDirectInputDevice2A* dev = Open(index, &c_dfDIJoystick, false);
+        EXPECT_EQ(dev->SetCooperativeLevel(window_, DISCL_EXCLUSIVE | DISCL_FOREGROUND), DI_OK);
+        EXPECT_EQ(dev->Acquire(), DI_OK);
+        return dev;
+    }
+    IDirectInputEffect* Sine(IDirectInputDevice2A* dev, HRESULT expect = DI_OK) {
+        DIEFFECT e = SineOn(axes_, 2, direction_, &wave_);
+        IDirectInputEffect* fx = nullptr;
+        EXPECT_EQ(dev->CreateEffect(GUID_Sine, &e, &fx, nullptr), expect);
+        effects_.push_back(fx);
+        return fx;
+    }
+    void TearDown() override {
+        for (IDirectInputEffect* fx : effects_)
+            if (fx) fx->Release();
+        Dinput::TearDown();
+    }
+    static DWORD Status(IDirectInputEffect* fx) {
+        DWORD s = 0xDEAD;
+        EXPECT_EQ(fx->GetEffectStatus(&s), DI_OK);
+        return s;
+    }
+    DWORD axes_[2] = {DIJOFS_X, DIJOFS_Y};
+    LONG direction_[2] = {9000, 0};
+    DIPERIODIC wave_{5000, 0, 0, 100000};
+    std::vector<IDirectInputEffect*> effects_;
+};
+
+TEST_F(DinputEffects, EffectLivesOnTheDeviceWhileItIsHeld) {
+    Dinput_SetScriptedDevices({Wheel()});
+    IDirectInputDevice2A* dev = Held(0);
+    Dinput_ClearCalls();
+    IDirectInputEffect* fx = Sine(dev);
+    ASSERT_NE(fx, nullptr);
+    ASSERT_EQ(Dinput_Calls().size(), 1u);
+    const DinputCall& made = Dinput_Calls()[0];
+    EXPECT_EQ(made.name, "CreateEffect");
+    EXPECT_TRUE(made.kind == GUID_Sine);
+    EXPECT_EQ(made.params.flags, DWORD(DIEFF_POLAR | DIEFF_OBJECTOFFSETS));
+    EXPECT_EQ(made.params.duration, 500000u);
+    EXPECT_EQ(made.params.gain, 7500u);
+    EXPECT_EQ(made.params.axes, (std::vector<DWORD>{0, 4}));
+    EXPECT_EQ(made.params.direction, (std::vector<LONG>{9000, 0}));
+    ASSERT_EQ(made.params.typeSpecific.size(), 16u);
+    EXPECT_EQ(std::memcmp(made.params.typeSpecific.data(), &wave_, 16), 0);
+    EXPECT_FALSE(made.params.hasEnvelope);
+
+    EXPECT_EQ(fx->Download(), DI_NOEFFECT);  // created on a held device: already there
+    EXPECT_EQ(fx->Unload(), DI_OK);
+    EXPECT_EQ(fx->Start(1, 0), DI_OK);  // downloads on its way
+    EXPECT_EQ(fx->Download(), DI_NOEFFECT);
+    EXPECT_EQ(Status(fx), DWORD(DIEGES_PLAYING));
+    // One iteration of half a second ends by itself on the virtual clock.
+    Clock::AdvanceNs(499000000ull);
+    EXPECT_EQ(Status(fx), DWORD(DIEGES_PLAYING));
+    Clock::AdvanceNs(2000000ull);
+    EXPECT_EQ(Status(fx), 0u);
+    EXPECT_EQ(fx->Start(kEndless, 0), DI_OK);
+    EXPECT_EQ(fx->Stop(), DI_OK);
+    EXPECT_EQ(Status(fx), 0u);
+
+    DIPERIODIC back{};
+    DWORD a[2] = {};
+    DIEFFECT read{};
+    read.dwSize = sizeof(read);
+    read.cAxes = 2;
+    read.rgdwAxes = a;
+    read.cbTypeSpecificParams = sizeof(back);
+    read.lpvTypeSpecificParams = &back;
+    EXPECT_EQ(fx->GetParameters(&read, DIEP_AXES | DIEP_GAIN | DIEP_TYPESPECIFICPARAMS), DI_OK);
+    EXPECT_EQ(read.dwGain, 7500u);
+    EXPECT_EQ(a[1], DWORD(DIJOFS_Y));
+    EXPECT_EQ(back.dwPeriod, 100000u);
+
+    // Letting go of the device stops and unloads its effects.
+    EXPECT_EQ(fx->Start(kEndless, 0), DI_OK);
+    dev->Unacquire();
+    EXPECT_EQ(Status(fx), 0u);
+    EXPECT_EQ(fx->Download(), DIERR_NOTEXCLUSIVEACQUIRED);
+    EXPECT_EQ(fx->Start(1, 0), DIERR_NOTEXCLUSIVEACQUIRED);
+    dev->Acquire();
+    EXPECT_EQ(fx->Download(), DI_OK);
+}
+
+TEST_F(DinputEffects, CreationChecksTheDescriptionAgainstTheDevice) {
+    DinputScriptDevice plain = Wheel();
+    plain.forceFeedback = false;
+    Dinput_SetScriptedDevices({Wheel(), plain});
+    IDirectInputDevice2A* dev = Held(0);
+    IDirectInputDevice2A* noff = Held(1);
+    struct Case {
+        const char* what;
+        void (*change)(DIEFFECT&);
+        HRESULT result;
+    };
+    static DWORD zAxis[2] = {DIJOFS_X, DIJOFS_Z};
+    static DICONDITION three[3];
+    const Case cases[] = {
+        {"as given", [](DIEFFECT&) {}, DI_OK},
+        {"old description size", [](DIEFFECT& e) { e.dwSize = 52; }, DIERR_INVALIDPARAM},
+        {"axis the wheel lacks", [](DIEFFECT& e) { e.rgdwAxes = zAxis; }, DIERR_INVALIDPARAM},
+        {"no axes", [](DIEFFECT& e) { e.cAxes = 0; }, DIERR_INVALIDPARAM},
+        {"objects by id", [](DIEFFECT& e) { e.dwFlags = DIEFF_POLAR | DIEFF_OBJECTIDS; }, DIERR_INVALIDPARAM},
+        {"two coordinate kinds", [](DIEFFECT& e) { e.dwFlags |= DIEFF_CARTESIAN; }, DIERR_INVALIDPARAM},
+        {"parameters of another kind",
+         [](DIEFFECT& e) { e.cbTypeSpecificParams = sizeof(three), e.lpvTypeSpecificParams = three; },
+         DIERR_INVALIDPARAM},
+        {"last button triggers", [](DIEFFECT& e) { e.dwTriggerButton = DIJOFS_BUTTON0 + 5; }, DI_OK},
+        {"button past the wheel's", [](DIEFFECT& e) { e.dwTriggerButton = DIJOFS_BUTTON0 + 6; }, DIERR_INVALIDPARAM},
+        {"gain above nominal is kept", [](DIEFFECT& e) { e.dwGain = 15000; }, DI_OK},
+    };
+    for (const Case& c : cases) {
+        DIEFFECT e = SineOn(axes_, 2, direction_, &wave_);
+        c.change(e);
+        IDirectInputEffect* fx = reinterpret_cast<IDirectInputEffect*>(1);
+        EXPECT_EQ(dev->CreateEffect(GUID_Sine, &e, &fx, nullptr), c.result) << c.what;
+        if (c.result < 0) {
+            EXPECT_EQ(fx, nullptr) << c.what;
+        }
+        effects_.push_back(c.result < 0 ? nullptr : fx);
+    }
+    // Conditions come one for all axes or one per axis.
+    DICONDITION two[2] = {};
+    DIEFFECT spring = SineOn(axes_, 2, direction_, &wave_);
+    spring.cbTypeSpecificParams = sizeof(two);
+    spring.lpvTypeSpecificParams = two;
+    IDirectInputEffect* fx = nullptr;
+    EXPECT_EQ(dev->CreateEffect(GUID_Spring, &spring, &fx, nullptr), DI_OK);
+    effects_.push_back(fx);
+    spring.cbTypeSpecificParams = sizeof(DICONDITION);
+    EXPECT_EQ(dev->CreateEffect(GUID_Spring, &spring, &fx, nullptr), DI_OK);
+    effects_.push_back(fx);
+
+    const DIGUID unknown{1, 2, 3, {4}};
+    DIEFFECT e = SineOn(axes_, 2, direction_, &wave_);
+    EXPECT_EQ(dev->CreateEffect(unknown, &e, &fx, nullptr), DIERR_DEVICENOTREG);
+    EXPECT_EQ(noff->CreateEffect(GUID_Sine, &e, &fx, nullptr), DIERR_UNSUPPORTED);
+    // A device not held exclusively makes the effect without downloading it.
+    dev->Unacquire();
+    Sine(dev, DI_DOWNLOADSKIPPED);
+    EXPECT_NE(effects_.back(), nullptr);
+}
+
+TEST_F(DinputEffects, DeviceCommandsAndChangesReachTheEffects) {
+    Dinput_SetScriptedDevices({Wheel(), Wheel()});
+    IDirectInputDevice2A* dev = Held(0);
+    IDirectInputDevice2A* other = Held(1);
+    IDirectInputEffect* a = Sine(dev);
+    IDirectInputEffect* b = Sine(dev);
+    IDirectInputEffect* c = Sine(other);
+    for (IDirectInputEffect* fx : {a, b, c}) EXPECT_EQ(fx->Start(kEndless, 0), DI_OK);
+    EXPECT_EQ(dev->SendForceFeedbackCommand(DISFFC_STOPALL), DI_OK);
+    EXPECT_EQ(Status(a), 0u);
+    EXPECT_EQ(Status(b), 0u);
+    EXPECT_EQ(Status(c), DWORD(DIEGES_PLAYING));
+    EXPECT_EQ(a->Download(), DI_NOEFFECT);  // stopped, still there
+    EXPECT_EQ(dev->SendForceFeedbackCommand(DISFFC_RESET), DI_OK);
+    EXPECT_EQ(a->Download(), DI_OK);  // a reset took it off
+
+    // Only the named parts are taken and recorded.
+    Dinput_ClearCalls();
+    DIEFFECT change{};
+    change.dwSize = sizeof(change);
+    change.dwGain = 2500;
+    change.dwDuration = 12345;
+    DIENVELOPE env{sizeof(DIENVELOPE), 1000, 20000, 3000, 40000};
+    change.lpEnvelope = &env;
+    EXPECT_EQ(a->SetParameters(&change, DIEP_GAIN | DIEP_ENVELOPE), DI_OK);
+    ASSERT_EQ(Dinput_Calls().size(), 1u);
+    const DinputCall& set = Dinput_Calls()[0];
+    EXPECT_EQ(set.name, "SetParameters");
+    EXPECT_EQ(set.arg, DWORD(DIEP_GAIN | DIEP_ENVELOPE));
+    EXPECT_EQ(set.params.gain, 2500u);
+    EXPECT_EQ(set.params.duration, 0u);
+    EXPECT_TRUE(set.params.hasEnvelope);
+    EXPECT_EQ(set.params.envelope.dwFadeTime, 40000u);
+    DIEFFECT read{};
+    read.dwSize = sizeof(read);
+    EXPECT_EQ(a->GetParameters(&read, DIEP_GAIN | DIEP_DURATION), DI_OK);
+    EXPECT_EQ(read.dwGain, 2500u);
+    EXPECT_EQ(read.dwDuration, 500000u);
+    // An effect not on the device keeps its changes for the next download.
+    EXPECT_EQ(b->SetParameters(&change, DIEP_GAIN), DI_DOWNLOADSKIPPED);
+    change.dwSize = 52;
+    EXPECT_EQ(a->SetParameters(&change, DIEP_GAIN), DIERR_INVALIDPARAM);
+
+    // Injected failures count against the effect's device.
+    Dinput_InjectError("Start", 1, DIERR_INPUTLOST, 1);
+    EXPECT_EQ(a->Start(1, 0), DI_OK);
+    EXPECT_EQ(c->Start(1, 0), DIERR_INPUTLOST);
+    EXPECT_EQ(c->Start(1, 0), DI_OK);
+    EXPECT_EQ(Dinput_Calls().back().name, "Start");
+    EXPECT_EQ(Dinput_Calls().back().device, 1);
+    EXPECT_EQ(Dinput_Calls().back().arg, 1u);
+}
