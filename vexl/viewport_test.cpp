@@ -79,6 +79,13 @@ TEST_F(ViewTest, ShapesAreClippedToTheTarget) {
         for (int i = 0; i < 16; ++i) EXPECT_TRUE(std::isfinite((*v->GetProjectionMatrix())[i])) << i;
     }
     EXPECT_TRUE(Reports().empty());
+
+    // A target of no size yet.
+    Vexl::RenderContext* empty = mDevice->NewRenderContext();
+    Vexl::ViewPort* v = empty->NewViewPort();
+    v->SetShape(0, 0, 640, 480, 0, 1);
+    EXPECT_EQ(v->GetRect().X, 0u);
+    EXPECT_EQ(v->GetRect().Width, 0u);
 }
 
 TEST_F(ViewTest, PerspectiveCarriesTheClipAdjustment) {
