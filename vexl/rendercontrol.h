@@ -1,5 +1,8 @@
-// The cached device calls of the drawing code. So far: forgetting the caches.
+// The cached device calls of the drawing code. So far: forgetting the caches and the current
+// primitive type.
 #pragma once
+
+#include <cstdint>
 
 namespace Vexl {
 
@@ -8,5 +11,9 @@ public:
     // Forgets the current shaders, streams and the like, so the next request reaches the device.
     static void ResetCaches();
 };
+
+// The primitive type the draw calls count their primitives by; the last applied state's.
+extern int32_t gCurrentPrimitiveType;
+void SetCurrentPrimitiveType(int32_t type);
 
 }  // namespace Vexl

@@ -6,6 +6,7 @@ namespace Vexl {
 
 uint32_t gNumTarsCreated = 0;
 uint32_t gNumTarsFreed = 0;
+TAR* gBoundTextures[8] = {};
 
 void TAR::ResetStageCache() { CallTrace::Note("TAR::ResetStageCache"); }
 

@@ -25,6 +25,10 @@ public:
     static void RuntimeFree(void* object, uint32_t extra);
 };
 
+// The texture bound to each of the eight stages, or null; shared with the primitive states,
+// which unbind them when texturing is off.
+extern TAR* gBoundTextures[8];
+
 class TARExtension {
 public:
     // Around a device reset: render-target textures give up their Direct3D objects, then make
