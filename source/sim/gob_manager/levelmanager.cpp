@@ -23,7 +23,7 @@
 #include "vexl/dynamicloader.h"
 #include "vexl/shapesymbols.h"
 
-int32_t gCriticalRaceSections[kMaxCriticalRaceSections + 1][2];
+int32_t gCriticalRaceSections[kMaxCriticalRaceSections][2];
 int32_t gNumCriticalRaceSections = 0;
 
 namespace {

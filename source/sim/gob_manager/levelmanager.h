@@ -116,7 +116,7 @@ static_assert(sizeof(LevelSectionHeader) == 140, "level section header");
 // Pairs of track sections (start, end) that the race rules treat as critical; read with the level
 // and kept until the next one.
 enum { kMaxCriticalRaceSections = 10 };
-extern int32_t gCriticalRaceSections[kMaxCriticalRaceSections + 1][2];
+extern int32_t gCriticalRaceSections[kMaxCriticalRaceSections][2];
 extern int32_t gNumCriticalRaceSections;
 
 class LevelManager : public GameSystem {
