@@ -326,3 +326,25 @@ TEST_F(GOBManagerTest, UpdateAndDrawReachTheObjectsNearby) {
 }
 
 }  // namespace
+
+namespace {
+
+// The level manager reads the definitions; the track manager then makes the manager from them.
+TEST_F(GOBManagerTest, LevelStartMakesTheManagerAndLevelEndDeletesIt) {
+    datakit::GobSection gob = ThreeProps();
+    AddPath(&gob, 20, Line());
+    WriteLevelDat(gob, datakit::LevelSection());
+    int setUps = 0;
+    CallTrace_SetHook([&](const char* name, int) { setUps += std::strcmp(name, "Boom::SetUp") == 0; });
+    systemManager()->LevelInitAll();
+    ASSERT_NE(gGOBDatabase, nullptr);
+    EXPECT_EQ(gGOBDatabase->NumBooms(), 3);
+    EXPECT_EQ(gGOBDatabase->GetNumSlices(), 8);
+    EXPECT_EQ(setUps, 3);
+    systemManager()->LevelDeInitAll();
+    EXPECT_EQ(gGOBDatabase, nullptr);
+    EXPECT_EQ(gGOBDefs, nullptr);
+    EXPECT_TRUE(boxes.empty());
+}
+
+}  // namespace

@@ -115,6 +115,8 @@ void LevelManager::Clear() {
 
 void LevelManager::LevelInit() {
     Clear();
+    // Without the platform start there are no files to read: the level stays empty.
+    if (!FILESYS_isrunning()) return;
     int32_t size = 0;
     m_levelData = static_cast<uint8_t*>(FCache_LoadFileSized(BWorld_GetLevelDataPath("level.dat"), &size, LevelClass()));
     if (!m_levelData) return;
