@@ -53,8 +53,8 @@ bool NameIs(const char* field, size_t size, const char* name) {
 
 // A list of the level section: its records must lie within the section.
 template <class T>
-bool TakeList(const uint8_t* section, uint32_t size, int32_t count, uint32_t offset, const char* what, int32_t* outCount,
-              T** outList) {
+bool TakeList(const uint8_t* section, uint32_t size, int32_t count, uint32_t offset, const char* what,
+              int32_t* outCount, T** outList) {
     *outCount = 0;
     *outList = nullptr;
     if (count < 0 || offset > size || offset % 4 != 0 || uint32_t(count) > (size - offset) / sizeof(T)) {
@@ -118,7 +118,8 @@ void LevelManager::LevelInit() {
     // Without the platform start there are no files to read: the level stays empty.
     if (!FILESYS_isrunning()) return;
     int32_t size = 0;
-    m_levelData = static_cast<uint8_t*>(FCache_LoadFileSized(BWorld_GetLevelDataPath("level.dat"), &size, LevelClass()));
+    m_levelData =
+        static_cast<uint8_t*>(FCache_LoadFileSized(BWorld_GetLevelDataPath("level.dat"), &size, LevelClass()));
     if (!m_levelData) return;
     m_isInit = 1;
 
@@ -339,8 +340,10 @@ LevelLandmark* LevelManager::GetLandmark(int i) const {
 }
 
 int LevelManager::FindLandmarkId(const float* point) const {
-    for (int i = 0; i < m_numLandmarks; ++i)
-        if (m_landmarkList[i].radius > v3distance(m_landmarkList[i].position, point)) return m_landmarkList[i].locationId;
+    for (int i = 0; i < m_numLandmarks; ++i) {
+        const LevelLandmark& l = m_landmarkList[i];
+        if (l.radius > v3distance(l.position, point)) return l.locationId;
+    }
     return -1;
 }
 

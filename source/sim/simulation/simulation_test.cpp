@@ -151,7 +151,8 @@ TEST_F(SimTest, StepRunsItsNeighboursInOrder) {
         "CEventObject::ProcessInbox", "Streamer::Update", "NetGame::Update", "StartLine::Update",
         "AI::System::Update", "Collide_PostStep", "CarManager::Update", "AI::System::UpdateCars",
         "Collide_Step", "AI::System::UpdateRecordTracking", "CarManager::ApplyCollisionImpulses",
-        "GOBManager::Update", "CharacterSystem::Update", "StaticRefs_RefileMoved", "AudioClc_Update", "CarParticles_Update", "Track::NotifyPlayerPosition",
+        "GOBManager::Update", "CharacterSystem::Update", "StaticRefs_RefileMoved", "AudioClc_Update",
+        "CarParticles_Update", "Track::NotifyPlayerPosition",
         "Track::NotifyPlayerPosition", "ParticleSystem::Update", "SSCameraDirector::Update",
         "SSCameraDirector::Update", "AIPath_Update", "RaceManager::Update"};
     EXPECT_EQ(trace, odd);
