@@ -26,8 +26,9 @@ public:
     }
     void SystemInit() override {}
     void SystemDeInit() override {}
-    void LevelInit() override {}
-    void LevelDeInit() override {}
+    // Makes the level's game-object manager and its booms; deletes it at level end.
+    void LevelInit() override;
+    void LevelDeInit() override;
     void LevelReset() override {}
 
     int GetTrackCount() const { return kStandInTracks; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "source/game_objects/ai/aisystem.h"
@@ -10,6 +11,7 @@
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/prop/boom.h"
 #include "source/game_objects/track/bworldsim.h"
+#include "source/sim/gob_manager/gobdefs.h"
 #include "source/sim/race/cleandrivingboost.h"
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/audio/audioclc.h"
@@ -413,8 +415,13 @@ TEST_F(CollideTest, CheckpointPropsNeverCollide) {
     for (const Case& c : cases) {
         Newton_ResetPool();
         Car_tObj car;
-        Boom boom;
-        boom.m_instanceName = c.name;
+        TriggerInfo trigger = {};
+        if (c.name) std::snprintf(trigger.name, sizeof trigger.name, "%s", c.name);
+        GOBInfoHub hub = {};
+        hub.trigger = c.name ? &trigger : nullptr;
+        GOBInstance instance = {};
+        instance.gob = &hub;
+        Boom boom(&instance);
         Newton* a = Car(car, 0.0f, 1.0f, 0.0f);
         Newton* b = Box(true, 0.5f, 1.4f, 1.0f, 0.0f);
         b->owner = &boom;

@@ -26,6 +26,10 @@ public:
     uint32_t GetRandomSeed() const { return m_randomSeed; }
 
     int GetGameMode() const { return m_gameMode; }
+    // Game modes 2, 3 and 4 are the career modes.
+    bool IsCareerMode() const { return m_gameMode >= 2 && m_gameMode <= 4; }
+    // The current event's index within the career tree.
+    int GetTreeEvent() const { return m_treeEvent; }
     int GetRaceType() const { return m_raceType; }
     int GetNumCars() const { return m_numCars; }
     // The language the rules started with (the text system's numbering).
@@ -48,6 +52,7 @@ public:
     void SetNumCars(int count) { m_numCars = count; }
     void SetLanguage(int language) { m_language = language; }
     void SetReplay(bool on) { m_replay = on; }
+    void SetTreeEvent(int event) { m_treeEvent = event; }
 
 private:
     uint32_t m_randomSeed = 0;
@@ -56,6 +61,7 @@ private:
     int m_numCars = 1;
     int m_language;
     bool m_replay = false;
+    int m_treeEvent = 0;
     int m_data[kNumDataFields] = {};
 };
 

@@ -238,7 +238,7 @@ void Sim_MainGameLoopOneIteration(int32_t stepNumber) {
         if (ai) ai->UpdateRecordTracking();
         if (odd) {
             if (cars) cars->ApplyCollisionImpulses();
-            GOBManager::Update(&gGOBDatabase);
+            if (gGOBDatabase) gGOBDatabase->Update();
             Sim_UpdateAudio();
             CarParticles_Update();
         }

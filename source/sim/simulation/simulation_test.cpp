@@ -11,6 +11,7 @@
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/sim/event/ceventmanager.h"
+#include "source/sim/gob_manager/gobmanager.h"
 #include "source/sim/network/client.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/server.h"
@@ -142,13 +143,16 @@ TEST_F(SimTest, StepRunsItsNeighboursInOrder) {
     Receiver receiver;
     Sim_RegisterWithSim(&receiver);
     gameRules()->SetNumCars(4);
+    GOBManager objects;  // no definitions: an empty level
+    gGOBDatabase = &objects;
 
     Sim_MainGameLoopOneIteration(1);
     const std::vector<std::string> odd = {
         "CEventObject::ProcessInbox", "Streamer::Update", "NetGame::Update", "StartLine::Update",
         "AI::System::Update", "Collide_PostStep", "CarManager::Update", "AI::System::UpdateCars",
         "Collide_Step", "AI::System::UpdateRecordTracking", "CarManager::ApplyCollisionImpulses",
-        "GOBManager::Update", "AudioClc_Update", "CarParticles_Update", "Track::NotifyPlayerPosition",
+        "GOBManager::Update", "CharacterSystem::Update", "StaticRefs_RefileMoved", "AudioClc_Update",
+        "CarParticles_Update", "Track::NotifyPlayerPosition",
         "Track::NotifyPlayerPosition", "ParticleSystem::Update", "SSCameraDirector::Update",
         "SSCameraDirector::Update", "AIPath_Update", "RaceManager::Update"};
     EXPECT_EQ(trace, odd);
@@ -168,6 +172,7 @@ TEST_F(SimTest, StepRunsItsNeighboursInOrder) {
     EXPECT_EQ(trace, even);
     gameRules()->SetReplay(false);
     Sim_UnregisterWithSim(&receiver);
+    gGOBDatabase = nullptr;
 }
 
 TEST_F(SimTest, DedicatedServerAndNetworkGameCutTheStepShort) {

@@ -1,7 +1,12 @@
 // The character system: animated characters beside the track.
 #pragma once
 
+#include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
+
+namespace Vexl {
+class ViewPort;
+}
 
 class CharacterSystem : public GameSystem {
 public:
@@ -10,4 +15,9 @@ public:
     void LevelInit() override {}
     void LevelDeInit() override {}
     void LevelReset() override {}
+
+    // The level's actors, once per simulation step; no actors exist yet.
+    void Update() { CallTrace_Note("CharacterSystem::Update"); }
+    // The actors for one view.
+    void Render(Vexl::ViewPort*, int argument) { CallTrace_Note("CharacterSystem::Render", argument); }
 };

@@ -1,0 +1,25 @@
+#include "source/game_objects/prop/boom.h"
+
+#include <cstring>
+
+#include "source/game_objects/common/newton.h"
+#include "source/sim/gob_manager/gobdefs.h"
+#include "source/utilities/debug/calltrace.h"
+
+const char* Boom::GetTriggerName() const {
+    if (!m_instance || m_instance->kind == kGobKindNoDef) return nullptr;
+    const GOBInfoHub* hub = m_instance->gob;
+    if (!hub || !hub->trigger) return nullptr;
+    return hub->trigger->name;
+}
+
+void Boom::SetUp() {
+    CallTrace_Note("Boom::SetUp");
+    if (m_instance) std::memcpy(m_position, m_instance->position, sizeof m_position);
+}
+
+void Boom::FollowNewton() {
+    if (!m_newton) return;
+    std::memcpy(m_position, Newton::Getposition(m_newton), sizeof m_position);
+    std::memcpy(m_orientation, Newton::GetorientMat(m_newton), sizeof m_orientation);
+}
