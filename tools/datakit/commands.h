@@ -11,5 +11,6 @@ int CmdElf(int argc, char** argv);
 int CmdShape(int argc, char** argv);
 int CmdText(int argc, char** argv);
 int CmdInstall(int argc, char** argv);
+int CmdControllers(int argc, char** argv);
 
 }  // namespace datakit

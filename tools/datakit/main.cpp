@@ -27,6 +27,7 @@ const Verb kVerbs[] = {
     {"inspect", datakit::CmdInspect, "inspect ARCHIVE|SHAPEBANK|PACKEDFILE|OBJECT.o\n"},
     {"text", datakit::CmdText, "text FOLDER   (the text tables of every language)\n"},
     {"install", datakit::CmdInstall, "install FOLDER   (the registry's install record names the host folder)\n"},
+    {"controllers", datakit::CmdControllers, "controllers FOLDER   (definitions.ini and defaults.ini)\n"},
 };
 
 int Usage() {
