@@ -68,8 +68,6 @@ TEST_F(KeyboardHookLibrary, NotesTheKeysThatTakeTheFocusOnce) {
         {"Esc after Ctrl went up", {{SDL_SCANCODE_LCTRL, true}, {SDL_SCANCODE_LCTRL, false}, {SDL_SCANCODE_ESCAPE, true}}, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        Win2kHook_Reset();
-        Win2kHook_SetHookHandle(hook);
         Told t = Press(c.strokes);
         EXPECT_EQ(t.intercepted, c.intercepted) << c.what;
         EXPECT_EQ(t.unused, 0u) << c.what;
