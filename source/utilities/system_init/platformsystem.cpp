@@ -135,8 +135,8 @@ void PlatformSystem::SystemDeInit() {
     FONT_destroydefault();
     CallTrace_Note("VexlInit_Shutdown");
     VexlInit_Shutdown();
-    // The requests, the file system and the timer thread end with the platform too, so that a later start (the
-    // tests start the systems again and again) begins afresh.
+    // The requests, the file system and the timer thread end with the platform too, so that a
+    // later start (the tests start the systems again and again) begins afresh.
     CallTrace_Note("ASYNCFILE_shutdown");
     ASYNCFILE_shutdown();
     if (gOwnsFileSystem) FILESYS_shutdown();
