@@ -33,6 +33,7 @@ run: build
 	mkdir -p $(BUILD)/data
 	$(BUILD)/datakit-run text $(BUILD)/data/TEXT
 	$(BUILD)/datakit-run install $(abspath $(BUILD)/data)
+	$(BUILD)/datakit-run controllers $(BUILD)/data/Controllers
 	cd $(BUILD)/data && ../tz2-run $(ARGS)
 
 # A spinning cube through the graphics library (headless: TZ2_FRAME_DUMP=DIR keeps the frames).

@@ -96,9 +96,15 @@ DEVINFO* RenderContextExtension::GetDeviceInfo() {
     if (!device)
         SYS_printf("Must have created and initialized an Vexl::Device object prior to calling GetDeviceInfo\n");
     bool windowedCaps = device && device->GetWindowedCaps();
-    if (!gFullScreenInfo || !gWindowedInfo) {
+    // The probe's own device set-up asks again; it gets what is known so far instead of probing
+    // without end.
+    static bool sProbing = false;
+    if ((!gFullScreenInfo || !gWindowedInfo) && !sProbing) {
         DEVINFO* needed = windowedCaps ? gWindowedInfo : gFullScreenInfo;
-        if (!needed && !ProbeDeviceInformation(windowedCaps)) return nullptr;
+        sProbing = true;
+        bool probed = needed || ProbeDeviceInformation(windowedCaps);
+        sProbing = false;
+        if (!probed) return nullptr;
     }
     if (windowedCaps && gWindowedInfo) return gWindowedInfo;
     RenderContext* rc = device ? device->GetCurrentRenderContext() : nullptr;

@@ -457,6 +457,20 @@ TEST_F(FrameBufferTest, FirstInformationRequestProbesOnce) {
     EXPECT_EQ(Vexl::RenderContextExtension::GetDeviceInfo(), nullptr);
 }
 
+// With a device already up, the probe resets that device, and the reset asks for the very
+// information being probed: it must get what is known so far, not start another probe. (The
+// reset itself is refused here, as the first context still holds its surfaces.)
+TEST_F(FrameBufferTest, ProbeWhileADeviceIsUpEnds) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    Configure(0, 640, 480, 16, 16, 0);
+    ASSERT_EQ(mRc->SetupFrameBuffers(), 1u);
+    ASSERT_NE(Vexl::gD3DDevice, nullptr);
+    Vexl::RenderContextExtension::ForgetDeviceInfo();
+    D3D8Rec::Reset();
+    EXPECT_EQ(Vexl::RenderContextExtension::GetDeviceInfo(), nullptr);
+    EXPECT_LE(D3D8Rec::Count("Reset"), 2u);
+}
+
 TEST_F(FrameBufferTest, WindowedCapabilitiesProbeAWindowedDevice) {
     D3D8Test::SetProfile(D3D8Test::MakeProfile("default"));
     D3D8Rec::Enable(true);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "port/kbhook/win2khook.h"
 #include "port/win/crt.h"
 
 namespace {
@@ -26,6 +27,30 @@ bool listedMissing(const char* name) {
     }
 }
 
+// Any function as the untyped procedure the loader hands out.
+template <class F>
+FARPROC exported(F* f) {
+    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(f));
+}
+
+struct Export {
+    const char* module;
+    const char* name;
+    FARPROC proc;
+};
+
+// Exports reached through GetProcAddress; names compare exactly, as the loader does.
+const Export kExports[] = {
+    {"Win2kHook.dll", "_LowLevelKeyboardProc@12", exported(Win2kHook_LowLevelKeyboardProc)},
+    {"Win2kHook.dll", "SetHookHandle", exported(Win2kHook_SetHookHandle)},
+    {"Win2kHook.dll", "GetValues", exported(Win2kHook_GetValues)},
+};
+
+const char* const* knownEntry(HMODULE module) {
+    auto p = reinterpret_cast<const char* const*>(module);
+    return p >= kKnown && p < kKnown + sizeof(kKnown) / sizeof(kKnown[0]) ? p : nullptr;
+}
+
 }  // namespace
 
 HMODULE LoadLibraryA(const char* name) {
@@ -44,8 +69,20 @@ HMODULE LoadLibraryA(const char* name) {
 }
 
 BOOL FreeLibrary(HMODULE module) {
-    auto p = reinterpret_cast<const char* const*>(module);
-    if (p >= kKnown && p < kKnown + sizeof(kKnown) / sizeof(kKnown[0])) return TRUE;
+    if (knownEntry(module)) return TRUE;
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
+}
+
+FARPROC GetProcAddress(HMODULE module, const char* name) {
+    const char* const* entry = knownEntry(module);
+    if (!entry) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    if (name)
+        for (const Export& e : kExports)
+            if (_stricmp(e.module, *entry) == 0 && std::strcmp(e.name, name) == 0) return e.proc;
+    SetLastError(127);  // ERROR_PROC_NOT_FOUND
+    return nullptr;
 }

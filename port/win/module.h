@@ -10,3 +10,7 @@ typedef struct HINSTANCE__* HMODULE;
 // Null with error 126 (module not found) for a name that is listed as missing or unknown.
 HMODULE LoadLibraryA(const char* name);
 BOOL FreeLibrary(HMODULE module);
+typedef intptr_t (*FARPROC)();
+// An export of a loaded module by its exported name; null with error 127 (procedure not
+// found) when the module has no such export.
+FARPROC GetProcAddress(HMODULE module, const char* name);

@@ -12,5 +12,6 @@ int CmdShape(int argc, char** argv);
 int CmdText(int argc, char** argv);
 int CmdInstall(int argc, char** argv);
 int CmdStream(int argc, char** argv);
+int CmdControllers(int argc, char** argv);
 
 }  // namespace datakit

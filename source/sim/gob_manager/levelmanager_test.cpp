@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "cmn/tarn/memstd.h"
 #include "cmn/tarn/shape.h"
@@ -289,8 +290,12 @@ datakit::Bytes LevelObject() {
 
 TEST_F(LevelManagerTest, LevelModelsLoadWithTheLevelShapes) {
     vexltest::RecordProcessorClock();
-    Vexl::Device device;
-    gVexlDev = &device;
+    // The platform start normally made the device; stand one in only when it could not.
+    std::unique_ptr<Vexl::Device> own;
+    if (!gVexlDev) {
+        own = std::make_unique<Vexl::Device>();
+        gVexlDev = own.get();
+    }
     datakit::ShapeSpec shape;
     shape.name = "lvl";
     datakit::Bytes bank;
@@ -328,7 +333,7 @@ TEST_F(LevelManagerTest, LevelModelsLoadWithTheLevelShapes) {
     lm()->LevelDeInit();
     EXPECT_EQ(lm()->GetLevelModel(), nullptr);
     EXPECT_EQ(MEMCLASS_totalfree(CLASS_LEVEL), freeBefore);
-    gVexlDev = nullptr;
+    if (own) gVexlDev = nullptr;
     EXPECT_TRUE(boxes.empty());
 }
 

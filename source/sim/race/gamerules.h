@@ -3,12 +3,13 @@
 
 #include <cstdint>
 
+#include "source/sim/race/playersetup.h"
 #include "source/utilities/system_init/gamesystem.h"
 #include "source/utilities/text/textsys.h"
 
 class GameRules : public GameSystem {
 public:
-    enum { kNumDataFields = 128, kFieldTrack = 5, kFieldDirection = 6 };
+    enum { kNumDataFields = 128, kFieldTrack = 5, kFieldDirection = 6, kMaxLocalPlayers = 2 };
     // Track directions (field 6).
     enum { kDirForward, kDirReverse, kDirMirrored, kDirMirroredReverse };
 
@@ -46,6 +47,11 @@ public:
         return value;
     }
 
+    // A local player's set-up; null out of range.
+    PlayerSetup* GetPlayerSetup(int player) {
+        return player >= 0 && player < kMaxLocalPlayers ? &m_playerSetup[player] : nullptr;
+    }
+
     // Until the menus set up races, tests choose the set-up here.
     void SetGameMode(int mode) { m_gameMode = mode; }
     void SetRaceType(int type) { m_raceType = type; }
@@ -63,6 +69,7 @@ private:
     bool m_replay = false;
     int m_treeEvent = 0;
     int m_data[kNumDataFields] = {};
+    PlayerSetup m_playerSetup[kMaxLocalPlayers];
 };
 
 // Set when a recorded run was found for the race and raced as car 1, the ghost car.

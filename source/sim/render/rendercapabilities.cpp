@@ -4,10 +4,12 @@
 
 namespace {
 bool gCurrentMode = true;
+bool gFullscreen = false;
 }
 
 bool RenderCapabilities::IsCurrentMode() { return gCurrentMode; }
-bool RenderCapabilities::IsFullscreen() { return false; }
+bool RenderCapabilities::IsFullscreen() { return gFullscreen; }
+void RenderCapabilities::SetFullscreen(bool fullscreen) { gFullscreen = fullscreen; }
 void RenderCapabilities::SetCurrentMode(bool current) { gCurrentMode = current; }
 
 void Render_ReinitGraphics(int mode) { CallTrace_Note("Render_ReinitGraphics", mode); }

@@ -6,6 +6,8 @@ public:
     // True when the current display settings equal the wanted ones.
     static bool IsCurrentMode();
     static bool IsFullscreen();
+    // The graphics start tells which presentation it chose.
+    static void SetFullscreen(bool fullscreen);
     // Until display settings exist, tests choose the answer.
     static void SetCurrentMode(bool current);
 };

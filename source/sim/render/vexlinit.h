@@ -8,12 +8,20 @@ namespace Vexl {
 class Device;
 class DynamicLoader;
 class Model;
+class RenderContext;
 }  // namespace Vexl
 
 // The graphics device; null when none exists.
 extern Vexl::Device* gVexlDev;
 // Scales the colour of static shadows; model files refer to it by name.
 extern float gStaticShadowColorScale;
+// The window's render context; null when none exists.
+extern Vexl::RenderContext* gVexlDisp;
+
+// Opens the window and the graphics device: 0, or the init error 1 (the library failed to
+// start), 2 (the display mode cannot be set), 3 (out of memory), 4 (no usable mode).
+int VexlInit_Startup();
+void VexlInit_Shutdown();
 
 // Switches the draw state for a lost focus and releases the mouse clip of the game window.
 void VexlInit_LeaveDrawState();
@@ -32,3 +40,5 @@ void* VexlInit_ResolveSymbol(const char* name, bool* found);
 // The "Model" symbol of that name in the loader's file: an exact match first, else one that
 // differs only in case; 0 when none.
 Vexl::Model* VexlInit_FindModel(const Vexl::DynamicLoader* loader, const char* name);
+// 1 running, 2 shut down (0 before the first start).
+unsigned VexlInit_GetDrawState();

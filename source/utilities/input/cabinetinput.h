@@ -9,6 +9,9 @@
 extern uint8_t gCabinetInputActive;
 // The block exchanged with the cabinet input library.
 extern QXMINPUTRAWSTATE gCabinetInputState;
+// The input system's fault evaluation of the block when the cabinet started; for the service
+// displays.
+extern uint32_t gCabinetFaults;
 // Cabinet buttons not yet seen pressed in this run; counted as faults at exit.
 extern uint32_t gUntestedButtonsMask;
 

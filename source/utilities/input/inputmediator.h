@@ -13,4 +13,15 @@ public:
     // The keyboard state as the last device poll left it. Until the keyboard device is read,
     // only scripts and tests press keys.
     static void SetKeyState(int scanCode, bool down);
+
+    enum { kMaxDevices = 32 };
+    // The input devices the controllers use, by device index 0-31.
+    static void ClearDevices();
+    static void EnableDevice(int device);
+    static bool IsDeviceEnabled(int device);
+
+    // Texts of the log lines: a control's name ("" for an id without one) and a key's name
+    // ("dunno" for a scan code without one).
+    static const char* GetControlName(int controlId);
+    static const char* GetKeyName(int scanCode);
 };

@@ -5,8 +5,10 @@
 
 class InputSystem : public GameSystem {
 public:
-    void SystemInit() override {}
-    void SystemDeInit() override {}
+    // Lists the attached controllers and gives player 0 the default bindings.
+    void SystemInit() override;
+    // The controller definitions, maps and list go.
+    void SystemDeInit() override;
     void LevelInit() override {}
     void LevelDeInit() override {}
     void LevelReset() override {}

@@ -66,9 +66,11 @@ TEST_F(MemClassTest, ClassesHaveTheirBudgets) {
                  {CLASS_INIFILE, 0x10000}};
     for (const Case& c : cases) {
         ASSERT_GE(c.cls, 2);
-        uint32_t free = MEMCLASS_largestfree(c.cls);
-        EXPECT_LE(free, c.budget);
-        EXPECT_GT(free, c.budget - 512) << c.cls;
+        // The class's extent, whatever earlier tests left allocated in it.
+        const MEMCLASS* m = MEMCLASS_get(c.cls);
+        uint32_t extent = uint32_t(reinterpret_cast<const uint8_t*>(m->last) - reinterpret_cast<const uint8_t*>(m->first));
+        EXPECT_LE(extent, c.budget);
+        EXPECT_GT(extent, c.budget - 512) << c.cls;
     }
     EXPECT_EQ(CLASS_SCREENSHOT, -1);
     EXPECT_EQ(CLASS_SAVELOAD, -1);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/tarn/filetestkit.h"
+#include "source/utilities/file/installtestkit.h"
 
 #include <cstdio>
 #include <string>
@@ -58,10 +58,10 @@ protected:
             boxes.push_back(box.text);
             return IDIGNORE;
         });
-        // The attract movie is looked for on disk through the file system.
-        FILESYS_setmemcallbacks(filetestkit::Alloc, filetestkit::Free);
-        ASSERT_TRUE(FILESYS_init(0, 0, 0));
+        // The platform start brings up the file system the attract movie is looked for in.
+        InstallTestKit_WriteRecord();
         SystemManager_Create();
+        ASSERT_EQ(GetInitError(), 0);
         std::remove(Fs_MapPath("c:\\audits.txt").c_str());
         CallTrace_SetHook([this](const char* name, int argument) {
             std::string n = name;
@@ -75,7 +75,6 @@ protected:
         FE::SetScript({});
         CallTrace_SetHook({});
         SystemManager_Shutdown();
-        FILESYS_shutdown();
         Win_SetMessageBoxHook(nullptr);
         ArgManager::Clear();
     }

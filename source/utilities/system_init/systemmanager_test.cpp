@@ -1,4 +1,5 @@
 #include "source/utilities/system_init/systemmanager.h"
+#include "source/sim/render/vexlinit.h"
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,10 @@ TEST_F(SystemManagerTest, InitErrorKeepsTheFirstCode) {
 }
 
 TEST_F(SystemManagerTest, WithoutAGraphicsDevicePostInitRunsAtOnceThenTheCacheIsFlushed) {
+    // The graphics device goes again right after the platform made it.
+    onCall = [](const SystemCall& c) {
+        if (c.op == SYSOP_SYSTEMINIT && c.slot == 4) VexlInit_Shutdown();
+    };
     SystemManager_Create();
     EXPECT_EQ(slotsOf(SYSOP_SYSTEMINIT), range(0, 34));
     std::vector<std::pair<int, SystemOp>> expected;

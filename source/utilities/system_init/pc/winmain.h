@@ -56,6 +56,17 @@ void ShowInitError(int code);
 // True while the system's display count shows the cursor.
 bool IsMouseCursorShown();
 
+// Controllers: lists every attached joystick or wheel (device -1) or one device index under
+// its definition, then runs initProfile. Nothing on a cabinet. A device the bindings cannot
+// name (index above 15) is left out.
+void discoverControllers(int device);
+// Records the listed controllers in player 0's setup and fills player 0's bindings from the
+// first controller's default map; true.
+bool initProfile();
+// Fills player 0's bindings from the first controller's default map ("keyboard" without a
+// controller); false when there is no map.
+bool initControllers();
+
 // Test seam: the function WinMain runs inside its exception handler (minimc::main by default).
 typedef int (*MainFunction)(int count, char** arguments);
 void SetMainFunction(MainFunction function);

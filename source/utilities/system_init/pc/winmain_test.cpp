@@ -254,7 +254,7 @@ TEST_F(GameMainTest, NormalRunMeasuresTheProcessorAndClosesTheCabinet) {
     EXPECT_EQ(systemManager(), nullptr);
     // Virtual time: one counter tick per nanosecond.
     EXPECT_NEAR(gProcessorSpeed, 1e9, 1e7);
-    EXPECT_EQ(QXMInputRaw_Calls(), (std::vector<std::string>{"IncButtonFault 0x00000410", "Cleanup"}));
+    EXPECT_EQ(QXMInputRaw_Calls(), (std::vector<std::string>{"Init KRVTZ2", "IncButtonFault 0x00000410", "Cleanup"}));
 
     // With a cabinet the lamps are put out and sent first.
     minimc::ReleaseInstanceMutex();

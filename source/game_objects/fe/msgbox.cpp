@@ -1,0 +1,11 @@
+#include "source/game_objects/fe/msgbox.h"
+
+#include "libs/plexa/include/gui/guistr.h"
+#include "port/win/win.h"
+
+MsgBox::MsgBox(const GUIStr& text, const char* title, uint32_t style) : mText(text), mTitle(title), mStyle(style) {}
+
+MsgBox::~MsgBox() {}
+
+// Until the front end draws its own boxes, the system's box stands in: one OK button.
+int MsgBox::DoModal() { return MessageBoxA(nullptr, mText.GetAnsi(), mTitle ? mTitle : "", MB_ICONEXCLAMATION | MB_OK); }

@@ -1,0 +1,104 @@
+// Shared by the tests that start the systems through the platform: a fresh install record,
+// no cabinet, no joysticks, a keyboard hook on a system that has one, and the platform's steps
+// noted in order.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "port/cabinet/qxminputraw.h"
+#include "port/d3d8/recorder.h"
+#include "port/dinput/dinput.h"
+#include "port/kbhook/win2khook.h"
+#include "port/win/win.h"
+#include "source/sim/render/rendercapabilities.h"
+#include "source/utilities/debug/calltrace.h"
+#include "source/utilities/file/installtestkit.h"
+#include "source/utilities/input/cabinetinput.h"
+#include "source/utilities/memory/memclass.h"
+#include "source/utilities/system_init/argmanager.h"
+#include "source/utilities/system_init/pc/winmain.h"
+#include "source/utilities/system_init/platformsystem.h"
+#include "source/utilities/system_init/systemmanager.h"
+#include "source/utilities/text/textsys.h"
+
+class PlatformEnv : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        TextSys_SetLanguage(TEXT_ENGLISH);
+        MemClass_InitHeap();
+    }
+    void SetUp() override {
+        steps.clear();
+        boxes.clear();
+        ArgManager::Clear();
+        ClearInitError();
+        InstallTestKit_WriteRecord();
+        RecordProcessorClock();
+        QXMInputRaw_ClearCalls();
+        QXMInputRaw_SetSource(QXM_SOURCE_NONE);
+        gCabinetInputActive = 0;
+        Dinput_SetScriptedDevices({});
+        D3D8Rec::Reset();
+        Win2kHook_Reset();
+        gOSIsWinXPOrLater = true;
+        Win_SetMessageBoxHook([this](const MsgBoxInfo& box) {
+            boxes.push_back(box.title + ": " + box.text);
+            // Asserts go on as after Ignore; the test sees them in the list.
+            return (box.type & 0xF) == MB_OK ? IDOK : IDIGNORE;
+        });
+        CallTrace_SetHook([this](const char* name, int) {
+            for (const char* step : kSteps)
+                if (std::string(step) == name) steps.push_back(name);
+        });
+    }
+    void TearDown() override {
+        if (systemManager()) Stop();
+        CallTrace_SetHook({});
+        Win_SetMessageBoxHook(nullptr);
+        Dinput_UseSystemDevices();
+        D3D8Rec::Reset();
+        unsetenv("TZ2_MISSING_MODULES");
+        ArgManager::Clear();
+        ClearInitError();
+        QXMInputRaw_SetSource(QXM_SOURCE_NONE);
+        gCabinetInputActive = 0;
+        gOSIsWinXPOrLater = false;
+        RenderCapabilities::SetFullscreen(false);
+        PlatformSystem_ResetFocus();
+    }
+    // Builds and starts the systems; the debug log of the start.
+    std::string Start() {
+        testing::internal::CaptureStdout();
+        SystemManager_Create();
+        std::fflush(stdout);
+        return testing::internal::GetCapturedStdout();
+    }
+    void Stop() {
+        testing::internal::CaptureStdout();
+        SystemManager_Shutdown();
+        std::fflush(stdout);
+        testing::internal::GetCapturedStdout();
+    }
+    // The device reads the processor's clock from the registry; measuring it takes long under
+    // the emulator.
+    static void RecordProcessorClock() {
+        HKEY key;
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", 0, nullptr, 0,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+            return;
+        DWORD mhz = 1000;
+        RegSetValueExA(key, "~MHz", 0, REG_DWORD, (const BYTE*)&mhz, sizeof(mhz));
+        RegCloseKey(key);
+    }
+
+    static constexpr const char* kSteps[] = {
+        "TIMER_init", "FILESYS_init", "ASYNCFILE_init", "VexlInit_Startup", "InstallKeyboardHook", "QXMInputRawInit",
+        "KEY_init", "ReadyViv_Init", "ArgManager::ReadArgsIni", "FCache_Start", "UnhookKeyboard", "FCache_Stop",
+        "ReadyViv_Shutdown", "INPUT_restore", "FONT_destroydefault", "VexlInit_Shutdown", "ASYNCFILE_shutdown", "TIMER_restore"};
+    std::vector<std::string> steps;
+    std::vector<std::string> boxes;
+};
