@@ -18,8 +18,9 @@ class TAR;
 // Counts of textures created and destroyed, kept by the texture code.
 extern uint32_t gNumTarsCreated;
 extern uint32_t gNumTarsFreed;
-// The texture bound to each of the eight stages, shared with the state and program code.
-extern IDirect3DBaseTexture8* gBoundTextures[8];
+// The texture bound to each of the eight stages, or null; shared with the primitive states,
+// which unbind them when texturing is off.
+extern TAR* gBoundTextures[8];
 
 namespace VexlInternal {
 // One per shape in use, or one per TAR made without a shape (a heap record).
