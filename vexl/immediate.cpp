@@ -2,6 +2,7 @@
 
 #include "cmn/tarn/print.h"
 #include "vexl/rendercontext.h"
+#include "vexl/tar.h"
 
 namespace Vexl {
 
@@ -22,5 +23,10 @@ void SetLightingEnable(uint8_t on) { Switch(&gLighting, on, D3DRS_LIGHTING); }
 uint8_t GetLightingEnable() { return gLighting; }
 void SetFogEnable(uint8_t on) { Switch(&gFog, on, D3DRS_FOGENABLE); }
 uint8_t GetFogEnable() { return gFog; }
+
+bool StageModes::SetAll(TAR* tar, uint32_t mode) {
+    tar->mClampMode = tar->mAddressU = tar->mAddressV = tar->mAddressW = mode;
+    return true;
+}
 
 }  // namespace Vexl

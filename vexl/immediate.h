@@ -7,6 +7,14 @@
 
 namespace Vexl {
 
+class TAR;
+
+// The texture-address modes of a TAR (its clamp word and U, V, W) set to one mode.
+class StageModes {
+public:
+    static bool SetAll(TAR* tar, uint32_t mode);
+};
+
 void SetLightingEnable(uint8_t on);
 uint8_t GetLightingEnable();
 void SetFogEnable(uint8_t on);

@@ -273,9 +273,4 @@ void TARExtension::RemoveFromRestoreList() {
     }
 }
 
-bool StageModes::SetAll(TAR* tar, uint32_t mode) {
-    tar->mClampMode = tar->mAddressU = tar->mAddressV = tar->mAddressW = mode;
-    return true;
-}
-
 }  // namespace Vexl

@@ -108,10 +108,4 @@ public:
 };
 static_assert(sizeof(TAR) == 44);
 
-// The texture-address modes of a TAR: the clamp word and U, V, W set to one mode.
-class StageModes {
-public:
-    static bool SetAll(TAR* tar, uint32_t mode);
-};
-
 }  // namespace Vexl
