@@ -490,6 +490,14 @@ TEST_F(ModelFileTest, ChildrenTexturesAndMorphFieldsComeThroughTheFile) {
     std::memcpy(packet.rest.data(), &one, 4);
     car.morphFields.push_back({"pos", {packet}});
     car.bufferCopies = 2;
+    // Target 0, weight 2, adds 3 to the packet's one float.
+    datakit::ModelMorphData add;
+    add.id = 4;
+    add.rows = 1;
+    add.data.resize(4);
+    float three = 3.0f;
+    std::memcpy(add.data.data(), &three, 4);
+    car.morphs.push_back({"car_smile", {"smile"}, {2.0f}, {{"pos", {{0, {add}}}}}});
     Load({car, datakit::ModelDemo("wheel")});
     Model* model = Find("car");
     ASSERT_NE(model, nullptr);
@@ -501,16 +509,11 @@ TEST_F(ModelFileTest, ChildrenTexturesAndMorphFieldsComeThroughTheFile) {
     Vexl::TAR* tar = (Vexl::TAR*)(uintptr_t)model->mpTextureBindings[2];
     EXPECT_EQ(tar->GetShape(), SHAPE_pointer(bank.data(), 0));
 
-    // A packet adding 2 x 3 to copy 1, then cleared back to the rest copy.
-    float three = 3.0f, weight = 2.0f;
-    const char* target = "t";
-    std::vector<uint32_t> data = {1, W("pos"), 1, 0, 1, 4u | (1u << 30), 1, 0, 4, 0};
-    std::memcpy(&data[9], &three, 4);
-    std::vector<uint8_t> block(16 + data.size() * 4);
-    Vexl::Morph* morph = reinterpret_cast<Vexl::Morph*>(block.data());
-    *morph = {1, &target, &weight, 0, {0}};
-    std::memcpy(morph->mData, data.data(), data.size() * 4);
-    model->Link(morph);
+    // The written packet adds 2 x 3 to copy 1; clearing takes the rest copy back.
+    void* morph = nullptr;
+    ASSERT_TRUE(mLoader->GetAddr("", "car_smile", &morph));
+    EXPECT_STREQ(static_cast<Vexl::Morph*>(morph)->GetTargetName(0), "smile");
+    model->Link(static_cast<Vexl::Morph*>(morph));
     model->mTextureSlot = 1;
     model->Call("Morph");
     float* base = (float*)(uintptr_t)model->mpMorphableFields[6];
