@@ -8,7 +8,10 @@
 #include "cmn/tarn/print.h"
 #include "vexl/device.h"
 #include "vexl/effect.h"
+#include "vexl/model.h"
 #include "vexl/print.h"
+#include "vexl/rendermethod.h"
+#include "vexl/tar.h"
 
 static_assert(sizeof(void*) == 4, "loaded files hold 32-bit addresses");
 
@@ -25,6 +28,14 @@ using namespace Elf;
 
 const char kRuntimeAlloc[] = "RUNTIME_ALLOC::";
 const char kRenderMethod[] = "RenderMethod";
+
+// The bytes the library's own object types are built over; 0 for other constructors.
+uint32_t RecordSize(DynamicLoader::ConstructFunction construct) {
+    if (construct == &Model::LoaderConstruct) return sizeof(Model);
+    if (construct == &TAR::LoaderConstruct) return sizeof(TAR);
+    if (construct == &RenderMethod::LoaderConstruct) return sizeof(RenderMethod);
+    return 0;
+}
 const char kStampType[] = "LASTCHANGELIST";
 const uint32_t kMaxTypeLength = 127;
 
@@ -607,7 +618,18 @@ void DynamicLoader::ConstructObjects() {
     auto constructible = [&](const Symbol& s) {
         if (!InSection(t, s) || s.st_other == 1 || s.st_other == 2) return false;
         uint32_t kind = t->mpSections[s.st_shndx].sh_type;
-        return kind != SHT_NOBITS && kind != SHT_SYMTAB && kind != SHT_STRTAB && kind != SHT_REL && kind != SHT_RELA;
+        if (kind == SHT_NOBITS || kind == SHT_SYMTAB || kind == SHT_STRTAB || kind == SHT_REL || kind == SHT_RELA)
+            return false;
+        // The object is built over the symbol's bytes: a record that does not fit in its
+        // section would be built over whatever follows.
+        uint32_t need = RecordSize((ConstructFunction)gSymbolTypeRegistry.GetFirst(TypeOf(t, s)));
+        if (need && (s.st_value > t->mpSections[s.st_shndx].sh_size ||
+                     t->mpSections[s.st_shndx].sh_size - s.st_value < need)) {
+            Printf(0, "DynamicLoader -- %s is too small for a %s (%u bytes), left unbuilt\n", NameOf(t, s),
+                   TypeOf(t, s), (unsigned)need);
+            return false;
+        }
+        return true;
     };
     uint32_t wanted = 0;
     for (uint32_t i = 0; i < t->mNumSymbols; ++i) {

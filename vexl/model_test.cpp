@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cmn/tarn/shape.h"
+#include "tools/datakit/lib/elf.h"
 #include "tools/datakit/lib/shape.h"
 #include "tools/datakit/lib/model.h"
 #include "vexl/device.h"
@@ -528,6 +529,23 @@ TEST_F(ModelFileTest, ChildrenTexturesAndMorphFieldsComeThroughTheFile) {
 namespace {
 
 // A window of 64 x 48 with one perspective view looking down -z from z = 3.
+// A model symbol whose section ends before the record does is left unbuilt: building it would
+// write the prepared draw list over the bytes beyond the file's data.
+TEST_F(ModelFileTest, AModelRecordCutShortIsLeftUnbuilt) {
+    datakit::ElfWriter w;
+    int d = w.AddSection(".data");
+    for (int i = 0; i < 8; ++i) w.AppendWord(d, 0xCDCDCDCD);
+    w.AddSymbol("stub", "Model", d, 0, 32);
+    std::string error;
+    ASSERT_TRUE(w.Build(datakit::ElfOptions(), &mFile, &error)) << error;
+    mLoader = new Vexl::DynamicLoader(mFile.data(), (uint32_t)mFile.size());
+    ASSERT_FALSE(mLoader->IsRefused());
+    EXPECT_NE(Printed().find("stub is too small for a Model (216 bytes)"), std::string::npos) << Printed();
+    const uint32_t* words = static_cast<const uint32_t*>(static_cast<void*>(Find("stub")));
+    ASSERT_NE(words, nullptr);
+    EXPECT_EQ(words[0], 0xCDCDCDCDu);  // untouched
+}
+
 class ModelFrameTest : public ModelFileTest {
 protected:
     void SetUp() override {
