@@ -466,4 +466,13 @@ void Model::ClearMorph() {
         }
 }
 
+void ComputationIndex::Set(ModelVariable* variable, int32_t index) {
+    if (!variable || !variable->mpData) return;
+    ComputationIndex* entries = static_cast<ComputationIndex*>(variable->mpData);
+    for (uint32_t i = 0; i < variable->mCount; ++i) {
+        if (index < 0 || index > entries[i].mMax) Printf(0, "ERROR: Invalid computation index specified.\n");
+        entries[i].mIndex = int16_t(index);
+    }
+}
+
 }  // namespace Vexl

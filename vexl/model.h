@@ -29,6 +29,17 @@ struct ModelVariable {
 };
 static_assert(sizeof(ModelVariable) == 16);
 
+// The data of a "ComputationIndex::" variable entry: the computation the method draws and the
+// highest computation it has.
+struct ComputationIndex {
+    int16_t mIndex;
+    int16_t mMax;
+
+    // Stores the index; one outside 0..max is reported and stored all the same.
+    static void Set(ModelVariable* variable, int32_t index);
+};
+static_assert(sizeof(ComputationIndex) == 4);
+
 // A part's state word: its second 16-bit half counts as shown when above 0.
 class ModelPart {
 public:

@@ -170,16 +170,19 @@ void TAR::Use() {
     send(&s.addressU, D3DTSS_ADDRESSU, mAddressU);
     send(&s.addressV, D3DTSS_ADDRESSV, mAddressV);
     send(&s.addressW, D3DTSS_ADDRESSW, mAddressW);
-    if (s.filter != mFilter) {
-        s.filter = mFilter;
-        gD3DDevice->SetTextureStageState(stage, D3DTSS_MAGFILTER, mFilter);
-        gD3DDevice->SetTextureStageState(stage, D3DTSS_MINFILTER, mFilter);
+    // The render context's overrides, when set, win over the texture's own filtering.
+    const uint32_t filter = gTextureFilterOverride != -1 ? uint32_t(gTextureFilterOverride) : mFilter;
+    if (s.filter != filter) {
+        s.filter = filter;
+        gD3DDevice->SetTextureStageState(stage, D3DTSS_MAGFILTER, filter);
+        gD3DDevice->SetTextureStageState(stage, D3DTSS_MINFILTER, filter);
     }
-    send(&s.mipFilter, D3DTSS_MIPFILTER, mMipFilter);
-    if (s.lodBias != mMipLODBias) {
-        s.lodBias = mMipLODBias;
+    send(&s.mipFilter, D3DTSS_MIPFILTER, gMipFilterOverride != -1 ? uint32_t(gMipFilterOverride) : mMipFilter);
+    const float bias = gMipMapLODBias != 0.0f ? gMipMapLODBias : mMipLODBias;
+    if (s.lodBias != bias) {
+        s.lodBias = bias;
         uint32_t bits;
-        std::memcpy(&bits, &mMipLODBias, 4);
+        std::memcpy(&bits, &bias, 4);
         gD3DDevice->SetTextureStageState(stage, D3DTSS_MIPMAPLODBIAS, bits);
     }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "vexl/device.h"
 #include "vexl/immediate.h"
 #include "vexl/rendercontext.h"
@@ -97,6 +99,48 @@ TEST_F(TextureTest, UseSendsOnlyWhatTheStageDoesNotHold) {
     delete tar;  // unbinds its stage
     EXPECT_EQ(Vexl::gBoundTextures[0], nullptr);
     EXPECT_EQ(D3D8Rec::Last("SetTexture")->args[1], 0u);
+}
+
+// The render context's overrides replace the texture's own filter, mip filter and bias at the
+// next bind, and reset overrides give the texture's own back.
+TEST_F(TextureTest, OverridesWinOverTheTexturesOwnFilteringAtTheNextBind) {
+    using Ext = Vexl::RenderContextExtension;
+    TAR* tar = TARExtension::CreateTAR(8, 8, 32);
+    Vexl::StageModes::SetAll(tar, 3);
+    auto sent = [](uint32_t state) -> int64_t {
+        int64_t value = -1;
+        for (const D3D8CallRecord& c : D3D8Rec::Calls())
+            if (c.name == "SetTextureStageState" && c.args.size() >= 3 && c.args[1] == state) value = c.args[2];
+        return value;
+    };
+    tar->Use();
+    const int64_t ownFilter = sent(D3DTSS_MAGFILTER);
+    const int64_t ownMip = sent(D3DTSS_MIPFILTER);
+    ASSERT_NE(ownFilter, int64_t(D3DTEXF_ANISOTROPIC));
+
+    Ext::SetTextureFilterOverride(D3DTEXF_ANISOTROPIC);
+    Ext::SetMipFilterOverride(D3DTEXF_NONE);
+    Ext::SetMipMapLODBias(-0.9f);
+    D3D8Rec::Reset();
+    D3D8Rec::Enable(true);
+    tar->Use();
+    EXPECT_EQ(sent(D3DTSS_MAGFILTER), int64_t(D3DTEXF_ANISOTROPIC));
+    EXPECT_EQ(sent(D3DTSS_MINFILTER), int64_t(D3DTEXF_ANISOTROPIC));
+    EXPECT_EQ(sent(D3DTSS_MIPFILTER), int64_t(D3DTEXF_NONE));
+    float bias = -0.9f;
+    uint32_t biasBits;
+    std::memcpy(&biasBits, &bias, 4);
+    EXPECT_EQ(sent(D3DTSS_MIPMAPLODBIAS), int64_t(biasBits));
+
+    Ext::ResetTextureFilterOverride();
+    Ext::ResetMipFilterOverride();
+    Ext::ResetMipMapLODBias();
+    D3D8Rec::Reset();
+    D3D8Rec::Enable(true);
+    tar->Use();
+    EXPECT_EQ(sent(D3DTSS_MAGFILTER), ownFilter);
+    EXPECT_EQ(sent(D3DTSS_MIPFILTER), ownMip);
+    delete tar;
 }
 
 TEST_F(TextureTest, ATextureRenderContextFramesOnlyInsideTheWindowFrame) {

@@ -21,6 +21,8 @@
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
 #include "vexl/dynamicloader.h"
+#include "vexl/geoprimstate.h"
+#include "vexl/model.h"
 #include "vexl/shapesymbols.h"
 
 int32_t gCriticalRaceSections[kMaxCriticalRaceSections][2];
@@ -504,11 +506,40 @@ void LevelManager::FindCheckpointRenderObject(Vexl::Model** model, const char* n
     *model = name ? Lookup(m_checkpointModel, name, true) : nullptr;
 }
 
-// Models do not offer their variables yet, so the "GifState" primitive states are left as loaded.
+namespace {
+
+// Visits the model's variables whose names begin with the prefix.
+template <typename F>
+void ForVariables(Vexl::Model* model, const char* prefix, F visit) {
+    if (!model) return;
+    const size_t length = std::strlen(prefix);
+    Vexl::ModelVariable* end = model->FindVariablesEnd(prefix);
+    for (Vexl::ModelVariable* v = model->FindVariablesBegin(prefix); v < end; ++v)
+        if (v->mpName && std::strncmp(v->mpName, prefix, length) == 0) visit(v);
+}
+
+}  // namespace
+
+// Level models draw their "GifState" primitives alpha-blended and alpha-tested.
 void LevelManager::PrepareModel(Vexl::Model* model) {
     GameRules* rules = gameRules();
     if (rules && rules->IsMirrorMode()) MirrorModel(model);
+    ForVariables(model, "GifState", [](Vexl::ModelVariable* v) {
+        if (v->mType != Vexl::ModelVariable::kStateArray || !v->mpData) return;
+        Vexl::GeoPrimState* states = static_cast<Vexl::GeoPrimState*>(v->mpData);
+        for (uint32_t i = 0; i < v->mCount; ++i) {
+            states[i].SetAlphaBlendMode(Vexl::ABM_BLEND);
+            states[i].SetTransparencyMethod(Vexl::TM_ALPHA);
+            states[i].SetDepthTestMethod(Vexl::DTM_GEQUAL);
+            states[i].SetAlphaCompareValue(0);
+            states[i].SetAlphaTestMethod(Vexl::ATM_GREATER);
+            states[i].SetAlphaTestEnable(true);
+        }
+    });
 }
 
-// Models do not offer their computation-index variables yet: nothing to switch.
-void LevelManager::MirrorModel(Vexl::Model*) {}
+// Selects the mirrored primitive index lists of the model.
+void LevelManager::MirrorModel(Vexl::Model* model) {
+    ForVariables(model, "ComputationIndex::MirrorIdx",
+                 [](Vexl::ModelVariable* v) { Vexl::ComputationIndex::Set(v, 1); });
+}

@@ -14,9 +14,12 @@
 #include "source/utilities/render_util/renderobject.h"
 #include "source/utilities/scripting/crc.h"
 #include "tools/datakit/lib/elf.h"
+#include "tools/datakit/lib/model.h"
 #include "tools/datakit/lib/shape.h"
 #include "vexl/device.h"
 #include "vexl/dynamicloader.h"
+#include "vexl/geoprimstate.h"
+#include "vexl/model.h"
 #include "vexl/testenv_test.h"
 
 namespace {
@@ -273,17 +276,19 @@ TEST_F(LevelManagerTest, CriticalRaceSectionsPairUpToTen) {
     lm()->LevelDeInit();
 }
 
-// A model file whose words refer to a shape of level.fsh and to a name of the game's resolver.
+// A model file with the model "Tree" and two words "refs" that refer to a shape of level.fsh and
+// to a name of the game's resolver.
 datakit::Bytes LevelObject() {
     datakit::ElfWriter w;
     int d = w.AddSection(".data");
-    w.AppendWord(d, 0);
-    w.AppendWord(d, 0);
-    w.AddSymbol("Tree", "Model", d, 0, 8);
-    w.AddRelocation(d, 0, Vexl::Elf::R_MIPS_32, w.AddUndefined("shape_lvl"));
-    w.AddRelocation(d, 4, Vexl::Elf::R_MIPS_32, w.AddUndefined("gStaticShadowColorScale"));
-    datakit::Bytes out;
     std::string error;
+    EXPECT_TRUE(datakit::ModelAdd(&w, d, {datakit::ModelDemo("Tree")}, &error)) << error;
+    uint32_t refs = w.AppendWord(d, 0);
+    w.AppendWord(d, 0);
+    w.AddSymbol("refs", "", d, refs, 8);
+    w.AddRelocation(d, refs, Vexl::Elf::R_MIPS_32, w.AddUndefined("shape_lvl"));
+    w.AddRelocation(d, refs + 4, Vexl::Elf::R_MIPS_32, w.AddUndefined("gStaticShadowColorScale"));
+    datakit::Bytes out;
     EXPECT_TRUE(w.Build(datakit::ElfOptions(), &out, &error)) << error;
     return out;
 }
@@ -312,7 +317,8 @@ TEST_F(LevelManagerTest, LevelModelsLoadWithTheLevelShapes) {
     Vexl::Model* model = nullptr;
     lm()->FindRenderObject(&model, "tree");  // a name differing in case still finds it
     ASSERT_NE(model, nullptr);
-    const uint32_t* words = reinterpret_cast<const uint32_t*>(model);
+    const uint32_t* words = static_cast<const uint32_t*>(lm()->GetLevelModel()->GetAddr("refs"));
+    ASSERT_NE(words, nullptr);
     EXPECT_EQ(words[0], uint32_t(uintptr_t(SHAPE_pointer(lm()->GetLevelShapes(), 0))));
     EXPECT_EQ(words[1], uint32_t(uintptr_t(&gStaticShadowColorScale)));
     bool found = true;
@@ -335,6 +341,61 @@ TEST_F(LevelManagerTest, LevelModelsLoadWithTheLevelShapes) {
     EXPECT_EQ(MEMCLASS_totalfree(CLASS_LEVEL), freeBefore);
     if (own) gVexlDev = nullptr;
     EXPECT_TRUE(boxes.empty());
+}
+
+// Attaching a level model sets its "GifState" states to alpha-blended, alpha-tested drawing, and
+// on a mirrored track selects the mirrored index lists (computation 1), reporting an index the
+// variable cannot take.
+TEST_F(LevelManagerTest, AttachedModelsGetTheirDrawStatesAndMirroring) {
+    vexltest::RecordProcessorClock();
+    std::unique_ptr<Vexl::Device> own;
+    if (!gVexlDev) {
+        own = std::make_unique<Vexl::Device>();
+        gVexlDev = own.get();
+    }
+    datakit::ModelSpec tree = datakit::ModelDemo("Tree");
+    tree.variables.push_back({"ComputationIndex::MirrorIdx", 0, 1, {0x00010000u, 0x00000000u}});  // max 1, max 0
+    tree.variables.push_back({"GifState::leaves", Vexl::ModelVariable::kStateArray, 1,
+                              std::vector<uint32_t>(2 * sizeof(Vexl::GeoPrimState) / 4, 0), 2});
+    datakit::Bytes object;
+    std::string error;
+    ASSERT_TRUE(datakit::ModelFileBuild({tree}, datakit::ElfOptions(), &object, &error)) << error;
+    WriteLevelDat(datakit::GobSection(), FullLevel());
+    WriteLevelFile("levelG.o", object);
+    gameRules()->SetData(GameRules::kFieldDirection, GameRules::kDirMirrored);
+
+    lm()->LevelInit();
+    ASSERT_NE(lm()->GetLevelModel(), nullptr);
+    Log();
+    RenderObject object3d;
+    lm()->AttachRenderObject(&object3d, "Tree");
+    ASSERT_NE(object3d.m_model, nullptr);
+    Vexl::Model* model = object3d.m_model;
+    Vexl::ModelVariable* mirror = model->FindVariablesBegin("ComputationIndex::MirrorIdx");
+    ASSERT_NE(mirror, model->VariablesEnd());
+    const Vexl::ComputationIndex* index = static_cast<const Vexl::ComputationIndex*>(mirror->mpData);
+    EXPECT_EQ(index[0].mIndex, 1);
+    EXPECT_EQ(index[1].mIndex, 1);  // stored although above its maximum 0, and reported
+    EXPECT_NE(Log().find("ERROR: Invalid computation index specified."), std::string::npos);
+
+    Vexl::ModelVariable* gif = model->FindVariablesBegin("GifState");
+    ASSERT_NE(gif, model->VariablesEnd());
+    ASSERT_EQ(gif->mCount, 2u);
+    Vexl::GeoPrimState expected;
+    std::memset(static_cast<void*>(&expected), 0, sizeof expected);
+    expected.SetAlphaBlendMode(Vexl::ABM_BLEND);
+    expected.SetTransparencyMethod(Vexl::TM_ALPHA);
+    expected.SetDepthTestMethod(Vexl::DTM_GEQUAL);
+    expected.SetAlphaCompareValue(0);
+    expected.SetAlphaTestMethod(Vexl::ATM_GREATER);
+    expected.SetAlphaTestEnable(true);
+    const Vexl::GeoPrimState* states = static_cast<const Vexl::GeoPrimState*>(gif->mpData);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(std::memcmp(&states[i], &expected, sizeof expected), 0) << "state " << i;
+
+    lm()->LevelDeInit();
+    gameRules()->SetData(GameRules::kFieldDirection, GameRules::kDirForward);
+    if (own) gVexlDev = nullptr;
 }
 
 }  // namespace

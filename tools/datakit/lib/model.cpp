@@ -241,7 +241,8 @@ bool ModelAdd(ElfWriter* writer, int section, const std::vector<ModelSpec>& mode
         for (size_t i = 0; i < m.variables.size(); ++i) {
             o.Pointer(varNames[i]);
             o.Word(m.variables[i].type | (uint32_t)m.variables[i].flags << 16);
-            o.Word((uint32_t)m.variables[i].words.size());
+            const ModelVariableSpec& v = m.variables[i];
+            o.Word(v.count >= 0 ? (uint32_t)v.count : (uint32_t)v.words.size());
             o.PointerOrNull(!m.variables[i].words.empty(), varData[i]);
         }
 

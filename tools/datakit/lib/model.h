@@ -41,7 +41,8 @@ struct ModelVariableSpec {
     std::string name;
     uint16_t type = 0;
     uint16_t flags = 0;
-    std::vector<uint32_t> words;  // the data; its count is the element count
+    std::vector<uint32_t> words;  // the data
+    int32_t count = -1;           // its element count; -1: one element a word
 };
 
 struct ModelTextureBinding {
