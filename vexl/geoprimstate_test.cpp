@@ -30,24 +30,11 @@ uint32_t FloatBits(float f) {
 }
 
 // A device set up at 64 x 48; the state caches start reset and recording is on.
-class GeoPrimTest : public Env {
+class GeoPrimTest : public DeviceEnv {
 protected:
     void SetUp() override {
-        Env::SetUp();
-        mDevice = new Vexl::Device;
-        ASSERT_TRUE(mDevice->Init());
-        mRc = mDevice->NewRenderContext();
-        ASSERT_NE(mRc, nullptr);
-        mRc->SetWindowMode(1);
-        mRc->SetSize(64, 48);
-        ASSERT_EQ(mRc->SetupFrameBuffers(), 1u);
-        Reports().clear();
-        Printed().clear();
-        Restart();
-    }
-    void TearDown() override {
-        delete mDevice;
-        Env::TearDown();
+        DeviceEnv::SetUp();
+        SetUpFrameBuffers();
     }
     void Restart() {
         D3D8Rec::Reset();
@@ -63,9 +50,6 @@ protected:
     static bool SameWords(const Vexl::GeoPrimState& a, const Vexl::GeoPrimState& b) {
         return std::memcmp(&a, &b, sizeof(a)) == 0;
     }
-
-    Vexl::Device* mDevice = nullptr;
-    Vexl::RenderContext* mRc = nullptr;
 };
 
 TEST_F(GeoPrimTest, DefaultStateAfterAResetSendsEverythingOnce) {

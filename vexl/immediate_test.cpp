@@ -16,24 +16,13 @@ using Vexl::DrawTextured;
 namespace {
 
 // A windowed device with frame buffers; calls recorded from the first drawer call on.
-class DrawerTest : public Env {
+class DrawerTest : public DeviceEnv {
 protected:
     void SetUp() override {
-        Env::SetUp();
-        mDevice = new Vexl::Device;
-        ASSERT_TRUE(mDevice->Init());
-        mRc = mDevice->NewRenderContext();
-        mRc->SetWindowMode(1);
-        mRc->SetSize(64, 48);
+        DeviceEnv::SetUp();
         mRc->SetBackBufferDepth(32);
         mRc->SetZBufferDepth(16);
-        ASSERT_EQ(mRc->SetupFrameBuffers(), 1u);
-        D3D8Rec::Reset();
-        D3D8Rec::Enable(true);
-    }
-    void TearDown() override {
-        delete mDevice;
-        Env::TearDown();
+        SetUpFrameBuffers();
     }
     // Primitive counts of the draws from memory, in order.
     static std::vector<uint32_t> Draws() {
@@ -49,9 +38,6 @@ protected:
     static float X(const DrawGouraud& d, int i) {
         return reinterpret_cast<const DrawGouraud::GouraudVertex*>(d.GetVertices())[i].x;
     }
-
-    Vexl::Device* mDevice = nullptr;
-    Vexl::RenderContext* mRc = nullptr;
 };
 
 TEST_F(DrawerTest, ATriangleListOf16383VerticesGoesInOneCallAsTheLastArrives) {

@@ -17,33 +17,14 @@ using namespace vexltest;
 namespace {
 
 // A device with one render context set up windowed at 64 x 48 on the software device.
-class RenderContextTest : public Env {
+class RenderContextTest : public DeviceEnv {
 protected:
-    void SetUp() override {
-        Env::SetUp();
-        mDevice = new Vexl::Device;
-        ASSERT_TRUE(mDevice->Init());
-        mRc = mDevice->NewRenderContext();
-        ASSERT_NE(mRc, nullptr);
-    }
-    void TearDown() override {
-        delete mDevice;
-        Env::TearDown();
-    }
     void Setup(uint32_t backBuffers = 1) {
-        mRc->SetWindowMode(1);
-        mRc->SetSize(64, 48);
         mRc->SetNumBackBuffers(backBuffers);
-        ASSERT_EQ(mRc->SetupFrameBuffers(), 1u);
+        SetUpFrameBuffers();
         ASSERT_NE(Vexl::gD3DDevice, nullptr);
-        Reports().clear();
-        Printed().clear();
-        Vexl::CallTrace::Reset();
     }
     uint32_t Presents() const { return Vexl::gD3DDevice->PresentCount(); }
-
-    Vexl::Device* mDevice = nullptr;
-    Vexl::RenderContext* mRc = nullptr;
 };
 
 TEST_F(RenderContextTest, ThreeFramesShowTheirClearColours) {

@@ -21,36 +21,26 @@ uint32_t FloatBits(float f) {
 }
 
 // A render context at 64 x 48, set up on demand, on a profile the test may trim first.
-class SettingsTest : public Env {
+class SettingsTest : public DeviceEnv {
 protected:
+    // The device starts in the test, on the profile it chose.
     void SetUp() override {
         Env::SetUp();
         mProfile = D3D8Test::MakeProfile("default");
     }
     void Start() {
         D3D8Test::SetProfile(mProfile);
-        mDevice = new Vexl::Device;
-        ASSERT_TRUE(mDevice->Init());
-        mRc = mDevice->NewRenderContext();
-        ASSERT_NE(mRc, nullptr);
+        StartDevice();
         mRc->SetWindowMode(1);
         mRc->SetSize(64, 48);
         Printed().clear();
     }
-    void SetupDevice() {
-        ASSERT_EQ(mRc->SetupFrameBuffers(), 1u);
-        Reports().clear();
-        Printed().clear();
-        Vexl::CallTrace::Reset();
-        D3D8Rec::Reset();
-        D3D8Rec::Enable(true);
-    }
+    void SetupDevice() { SetUpFrameBuffers(); }
     void TearDown() override {
-        delete mDevice;
         Vexl::RenderContextExtension::ResetTextureFilterOverride();
         Vexl::RenderContextExtension::ResetMipFilterOverride();
         Vexl::RenderContextExtension::ResetMipMapLODBias();
-        Env::TearDown();
+        DeviceEnv::TearDown();
     }
     // Values sent for one render state since recording began.
     static std::vector<uint32_t> SentFor(uint32_t state) {
@@ -61,8 +51,6 @@ protected:
     }
 
     D3D8Profile mProfile;
-    Vexl::Device* mDevice = nullptr;
-    Vexl::RenderContext* mRc = nullptr;
 };
 
 TEST_F(SettingsTest, SettersSendAtOnceAndKeepTheValueWhenTheDeviceFails) {

@@ -19,29 +19,19 @@ using Vexl::TextureRenderContext;
 namespace {
 
 // A windowed device with frame buffers, recording.
-class TextureTest : public Env {
+class TextureTest : public DeviceEnv {
 protected:
     void SetUp() override {
-        Env::SetUp();
-        mDevice = new Vexl::Device;
-        ASSERT_TRUE(mDevice->Init());
-        mRc = mDevice->NewRenderContext();
-        mRc->SetWindowMode(1);
-        mRc->SetSize(64, 48);
+        DeviceEnv::SetUp();
         mRc->SetBackBufferDepth(32);
         mRc->SetZBufferDepth(16);
-        ASSERT_EQ(mRc->SetupFrameBuffers(), 1u);
-        D3D8Rec::Reset();
-        D3D8Rec::Enable(true);
+        SetUpFrameBuffers();
     }
     void TearDown() override {
-        delete mDevice;
-        Env::TearDown();
+        DeviceEnv::TearDown();
         EXPECT_EQ(LiveBlocksNamed("Vexl::TAR new"), 0);
         EXPECT_EQ(LiveBlocksNamed("TARExtension::TARToRestore new"), 0);
     }
-    Vexl::Device* mDevice = nullptr;
-    Vexl::RenderContext* mRc = nullptr;
 };
 
 TEST_F(TextureTest, RenderTargetsLeaveAndReturnAroundAResetUntilDeleted) {

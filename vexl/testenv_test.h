@@ -18,6 +18,7 @@
 #include "vexl/calltrace.h"
 #include "vexl/device.h"
 #include "vexl/print.h"
+#include "vexl/rendercontext.h"
 
 namespace vexltest {
 
@@ -121,6 +122,41 @@ protected:
 
 private:
     SYS_PRINTHOOK mPrevHook = nullptr;
+};
+
+// Env with a device and one render context; SetUpFrameBuffers gives the context windowed
+// frame buffers and starts recording afresh.
+class DeviceEnv : public Env {
+protected:
+    void SetUp() override {
+        Env::SetUp();
+        StartDevice();
+    }
+    void TearDown() override {
+        delete mDevice;
+        mDevice = nullptr;
+        mRc = nullptr;
+        Env::TearDown();
+    }
+    void StartDevice() {
+        mDevice = new Vexl::Device;
+        ASSERT_TRUE(mDevice->Init());
+        mRc = mDevice->NewRenderContext();
+        ASSERT_NE(mRc, nullptr);
+    }
+    void SetUpFrameBuffers(float width = 64, float height = 48) {
+        mRc->SetWindowMode(1);
+        mRc->SetSize(width, height);
+        ASSERT_EQ(mRc->SetupFrameBuffers(), 1u);
+        Reports().clear();
+        Printed().clear();
+        Vexl::CallTrace::Reset();
+        D3D8Rec::Reset();
+        D3D8Rec::Enable(true);
+    }
+
+    Vexl::Device* mDevice = nullptr;
+    Vexl::RenderContext* mRc = nullptr;
 };
 
 }  // namespace vexltest

@@ -14,27 +14,14 @@ using namespace vexltest;
 namespace {
 
 // A 640 x 480 render context; the device is set up only by tests that begin views.
-class ViewTest : public Env {
+class ViewTest : public DeviceEnv {
 protected:
     void SetUp() override {
-        Env::SetUp();
-        mDevice = new Vexl::Device;
-        ASSERT_TRUE(mDevice->Init());
-        mRc = mDevice->NewRenderContext();
-        ASSERT_NE(mRc, nullptr);
+        DeviceEnv::SetUp();
         mRc->SetWindowMode(1);
         mRc->SetSize(640, 480);
     }
-    void TearDown() override {
-        delete mDevice;
-        Env::TearDown();
-    }
-    void SetupDevice() {
-        ASSERT_EQ(mRc->SetupFrameBuffers(), 1u);
-        Reports().clear();
-        D3D8Rec::Reset();
-        D3D8Rec::Enable(true);
-    }
+    void SetupDevice() { SetUpFrameBuffers(640, 480); }
     Vexl::ViewPort* NewView(float x = 0, float y = 0, float w = 640, float h = 480) {
         Vexl::ViewPort* v = mRc->NewViewPort();
         v->SetShape(x, y, w, h, 0.0f, 1.0f);
@@ -46,9 +33,6 @@ protected:
         const Vexl::Transform& p = *const_cast<Vexl::ViewPort*>(v)->GetProjectionMatrix();
         return (x * p[0] + z * p[8]) / (z * p[11]);
     }
-
-    Vexl::Device* mDevice = nullptr;
-    Vexl::RenderContext* mRc = nullptr;
 };
 
 TEST_F(ViewTest, ShapesAreClippedToTheTarget) {
