@@ -340,46 +340,39 @@ bool ViewPort::IsSphereInView(const float* centre, float radius) const {
     return true;
 }
 
-ViewPort* RenderContext::NewViewPort() {
+namespace {
+
+// Both kinds of context keep their views in a list of their own.
+ViewPort* NewViewIn(ViewPort** list, RenderContext* owner, TextureRenderContext* textureOwner) {
     void* block = Alloc(sizeof(ViewPort), "Vexl::Viewport new");
     if (!block) return nullptr;
-    ViewPort* view = new (block) ViewPort(this, nullptr, mpViews);
-    mpViews = view;
+    ViewPort* view = new (block) ViewPort(owner, textureOwner, *list);
+    *list = view;
     return view;
 }
 
-void RenderContext::DeleteViewPort(ViewPort* view) {
-    ViewPort** link = &mpViews;
-    while (*link && *link != view) link = &(*link)->mpNext;
-    if (!view || !*link) {
+void DeleteViewIn(ViewPort** list, ViewPort** current, ViewPort* view) {
+    ViewPort* previous = nullptr;
+    ViewPort* at = *list;
+    while (at && at != view) previous = at, at = at->GetNext();
+    if (!view || !at) {
         SYS_printf("Trying to delete a viewport this rendercontext does not own.");
         return;
     }
-    *link = view->mpNext;
-    if (mpCurrentView == view) mpCurrentView = nullptr;
+    if (previous)
+        previous->SetNext(view->GetNext());
+    else
+        *list = view->GetNext();
+    if (*current == view) *current = nullptr;
     view->~ViewPort();
     Free(view, sizeof(ViewPort));
 }
 
-ViewPort* TextureRenderContext::NewViewPort() {
-    void* block = Alloc(sizeof(ViewPort), "Vexl::Viewport new");
-    if (!block) return nullptr;
-    ViewPort* view = new (block) ViewPort(nullptr, this, mpViews);
-    mpViews = view;
-    return view;
-}
+}  // namespace
 
-void TextureRenderContext::DeleteViewPort(ViewPort* view) {
-    ViewPort** link = &mpViews;
-    while (*link && *link != view) link = &(*link)->mpNext;
-    if (!view || !*link) {
-        SYS_printf("Trying to delete a viewport this rendercontext does not own.");
-        return;
-    }
-    *link = view->mpNext;
-    if (mpCurrentView == view) mpCurrentView = nullptr;
-    view->~ViewPort();
-    Free(view, sizeof(ViewPort));
-}
+ViewPort* RenderContext::NewViewPort() { return NewViewIn(&mpViews, this, nullptr); }
+void RenderContext::DeleteViewPort(ViewPort* view) { DeleteViewIn(&mpViews, &mpCurrentView, view); }
+ViewPort* TextureRenderContext::NewViewPort() { return NewViewIn(&mpViews, nullptr, this); }
+void TextureRenderContext::DeleteViewPort(ViewPort* view) { DeleteViewIn(&mpViews, &mpCurrentView, view); }
 
 }  // namespace Vexl
