@@ -42,16 +42,6 @@ bool NameIs(const char* field, size_t size, const char* name) {
     return len < size && std::memcmp(field, name, len) == 0 && field[len] == 0;
 }
 
-#define LEVEL_ASSERT(cond, ...)          \
-    do {                                 \
-        if (!(cond)) {                   \
-            gAssertFile = SSASSERT_FILE; \
-            gAssertLine = __LINE__;      \
-            gAssertExpression = #cond;   \
-            AssertBreak();               \
-            SSAssertf(__VA_ARGS__);      \
-        }                                \
-    } while (0)
 
 // A list of the level section: its records must lie within the section.
 template <class T>
@@ -195,7 +185,7 @@ bool LevelManager::ReadLevelSection(const uint8_t* section, uint32_t size) {
         return false;
     }
     const uint8_t* vertBlockList = section + h.vertBlockOffset;
-    LEVEL_ASSERT(vertBlockList, "vertBlockList");
+    SSASSERT(vertBlockList, "vertBlockList");
     uint32_t used = 0;
     for (int i = 0; i < m_numActorPaths; ++i) {
         LevelActorPath* path = &m_actorPathList[i];
@@ -324,19 +314,19 @@ int LevelManager::getNumLocators(int list) const {
 }
 
 LevelLocator* LevelManager::GetLocator(int l, int i) const {
-    LEVEL_ASSERT(isInit(), "isInit()");
+    SSASSERT(isInit(), "isInit()");
     if (l < 0 || l >= kNumLocatorTypes) {
         SSASSERT(0, "bad locator list %d", l);
         return nullptr;
     }
-    LEVEL_ASSERT(m_locatorList[l], "m_locatorList[l]");
+    SSASSERT(m_locatorList[l], "m_locatorList[l]");
     if (!m_locatorList[l] || i < 0 || i >= m_numLocators[l]) return nullptr;
     return &m_locatorList[l][i];
 }
 
 LevelLandmark* LevelManager::GetLandmark(int i) const {
-    LEVEL_ASSERT(isInit(), "isInit()");
-    LEVEL_ASSERT(m_landmarkList, "m_landmarkList");
+    SSASSERT(isInit(), "isInit()");
+    SSASSERT(m_landmarkList, "m_landmarkList");
     if (!m_landmarkList || i < 0 || i >= m_numLandmarks) return nullptr;
     return &m_landmarkList[i];
 }
@@ -350,9 +340,9 @@ int LevelManager::FindLandmarkId(const float* point) const {
 }
 
 LevelAiTrigger* LevelManager::GetAiTrigger(int i) const {
-    LEVEL_ASSERT(i >= 0 && i < m_numAiTriggers, "bad AI trigger index %d", i);
-    LEVEL_ASSERT(m_aiTriggerList, "m_aiTriggerList");
-    LEVEL_ASSERT(isInit(), "isInit()");
+    SSASSERT(i >= 0 && i < m_numAiTriggers, "bad AI trigger index %d", i);
+    SSASSERT(m_aiTriggerList, "m_aiTriggerList");
+    SSASSERT(isInit(), "isInit()");
     if (!m_aiTriggerList || i < 0 || i >= m_numAiTriggers) return nullptr;
     return &m_aiTriggerList[i];
 }
@@ -364,8 +354,8 @@ LevelAiTrigger* LevelManager::FindAiTrigger(const char* name) const {
 }
 
 LevelDebrisEmitter* LevelManager::GetDebrisEmitter(int i) const {
-    LEVEL_ASSERT(i >= 0 && i < m_numDebrisEmitters, "bad debris emitter index %d", i);
-    LEVEL_ASSERT(m_debrisEmitterList, "m_debrisEmitterList");
+    SSASSERT(i >= 0 && i < m_numDebrisEmitters, "bad debris emitter index %d", i);
+    SSASSERT(m_debrisEmitterList, "m_debrisEmitterList");
     if (!m_debrisEmitterList || i < 0 || i >= m_numDebrisEmitters) return nullptr;
     return &m_debrisEmitterList[i];
 }
@@ -382,7 +372,7 @@ LevelDebrisEmitter* LevelManager::FindDebrisEmitter(const char* name) const {
 }
 
 LevelParticleEmitter* LevelManager::GetParticleEmitter(int i) const {
-    LEVEL_ASSERT(i >= 0 && i < m_numParticleEmitters, "bad particle emitter index %d", i);
+    SSASSERT(i >= 0 && i < m_numParticleEmitters, "bad particle emitter index %d", i);
     if (!m_particleEmitterList || i < 0 || i >= m_numParticleEmitters) return nullptr;
     return &m_particleEmitterList[i];
 }
@@ -417,19 +407,19 @@ int LevelManager::FindParticleEmitterByCRC(uint32_t crc) const {
 }
 
 LevelParticleInstance* LevelManager::GetParticleInstance(int i) const {
-    LEVEL_ASSERT(i >= 0 && i < m_numParticleInstances, "bad particle instance index %d", i);
+    SSASSERT(i >= 0 && i < m_numParticleInstances, "bad particle instance index %d", i);
     if (!m_particleInstanceList || i < 0 || i >= m_numParticleInstances) return nullptr;
     return &m_particleInstanceList[i];
 }
 
 LevelActor* LevelManager::GetActor(int i) const {
-    LEVEL_ASSERT(i >= 0 && i < m_actorNum, "bad actor index %d", i);
+    SSASSERT(i >= 0 && i < m_actorNum, "bad actor index %d", i);
     if (!m_actorList || i < 0 || i >= m_actorNum) return nullptr;
     return &m_actorList[i];
 }
 
 LevelActorPath* LevelManager::GetActorPath(int i) const {
-    LEVEL_ASSERT(i >= 0 && i < m_numActorPaths, "bad actor path index %d", i);
+    SSASSERT(i >= 0 && i < m_numActorPaths, "bad actor path index %d", i);
     if (!m_actorPathList || i < 0 || i >= m_numActorPaths) return nullptr;
     return &m_actorPathList[i];
 }
@@ -441,15 +431,15 @@ int LevelManager::FindActorPathIndex(const char* name) const {
 }
 
 LevelStaticObject* LevelManager::GetStaticObject(int ix) const {
-    LEVEL_ASSERT(ix < m_numStaticObjects, "Index greater than the number of Static Objects\n");
-    LEVEL_ASSERT(ix >= 0, "Static Object Index less than 0\n");
+    SSASSERT(ix < m_numStaticObjects, "Index greater than the number of Static Objects\n");
+    SSASSERT(ix >= 0, "Static Object Index less than 0\n");
     if (!m_staticObjectList || ix < 0 || ix >= m_numStaticObjects) return nullptr;
     return &m_staticObjectList[ix];
 }
 
 LevelSwapableTextureObject* LevelManager::GetSwapableTextureObject(int ix) const {
-    LEVEL_ASSERT(ix < m_numSwapableTextureObjects, "Index greater than the number of Swapable Texture Objects\n");
-    LEVEL_ASSERT(ix >= 0, "Swapable Texture Object Index less than 0\n");
+    SSASSERT(ix < m_numSwapableTextureObjects, "Index greater than the number of Swapable Texture Objects\n");
+    SSASSERT(ix >= 0, "Swapable Texture Object Index less than 0\n");
     if (!m_swapableTextureObjectList || ix < 0 || ix >= m_numSwapableTextureObjects) return nullptr;
     return &m_swapableTextureObjectList[ix];
 }
@@ -467,9 +457,9 @@ LevelSwapableTextureObject* LevelManager::FindSwapableTextureObject(const char* 
 
 LevelSoundLocator* LevelManager::GetSoundLocator(int index) const {
     if (m_numSoundLocators == 0) return nullptr;
-    LEVEL_ASSERT(isInit(), "isInit()");
-    LEVEL_ASSERT(index < m_numSoundLocators, "index < numSoundLocators");
-    LEVEL_ASSERT(m_soundLocatorList, "m_soundLocatorList");
+    SSASSERT(isInit(), "isInit()");
+    SSASSERT(index < m_numSoundLocators, "index < numSoundLocators");
+    SSASSERT(m_soundLocatorList, "m_soundLocatorList");
     if (!m_soundLocatorList || index < 0 || index >= m_numSoundLocators) return nullptr;
     return &m_soundLocatorList[index];
 }
@@ -488,20 +478,20 @@ Vexl::Model* LevelManager::Lookup(Vexl::DynamicLoader* loader, const char* name,
 }
 
 void LevelManager::AttachRenderObject(RenderObject* renderObject, const char* name) {
-    LEVEL_ASSERT(renderObject, "renderObject");
-    LEVEL_ASSERT(name, "name");
+    SSASSERT(renderObject, "renderObject");
+    SSASSERT(name, "name");
     if (!renderObject || !name) return;
     renderObject->m_model = Lookup(m_levelModel, name, false);
 }
 
 void LevelManager::FindRenderObject(Vexl::Model** model, const char* name) {
-    LEVEL_ASSERT(name, "name");
+    SSASSERT(name, "name");
     if (!model) return;
     *model = name ? Lookup(m_levelModel, name, false) : nullptr;
 }
 
 void LevelManager::FindCheckpointRenderObject(Vexl::Model** model, const char* name) {
-    LEVEL_ASSERT(name, "name");
+    SSASSERT(name, "name");
     if (!model) return;
     *model = name ? Lookup(m_checkpointModel, name, true) : nullptr;
 }

@@ -3,22 +3,6 @@
 #include <cstring>
 
 namespace datakit {
-namespace {
-
-void Put32(Bytes* out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out->push_back(uint8_t(v >> (8 * i)));
-}
-void PutF(Bytes* out, float f) {
-    uint32_t v;
-    std::memcpy(&v, &f, 4);
-    Put32(out, v);
-}
-void PutName(Bytes* out, const std::string& name, size_t size) {
-    for (size_t i = 0; i < size; ++i) out->push_back(i < name.size() && i + 1 < size ? uint8_t(name[i]) : 0);
-}
-void Zeros(Bytes* out, size_t n) { out->insert(out->end(), n, 0); }
-
-}  // namespace
 
 Bytes WriteGobSection(const GobSection& s) {
     Bytes out;

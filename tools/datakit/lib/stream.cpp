@@ -4,15 +4,10 @@
 #include <cstdlib>
 
 namespace datakit {
-
 namespace {
 
 // Kept by the streamer for its wrap marks and released chunks.
 bool Reserved(uint32_t id) { return id == 0xFFFFFFFFu || id == 0xFFFFFFFEu; }
-
-void Put32(Bytes* out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out->push_back(uint8_t(v >> (8 * i)));
-}
 
 }  // namespace
 
