@@ -14,6 +14,7 @@
 #include "source/utilities/file/installtestkit.h"
 #include "source/utilities/file/pathsystem.h"
 #include "source/utilities/memory/memclass.h"
+#include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
 #include "source/utilities/text/textsys.h"
@@ -23,38 +24,12 @@
 namespace {
 
 // Track 0 (id 0), forward: "TRACKS\track00\level00\"; reversed: level03.
-class GOBDefsTest : public filetestkit::FileSystemTest {
+class GOBDefsTest : public leveltest::LevelTest {
 protected:
-    static void SetUpTestSuite() {
-        ArgManager::Clear();
-        TextSys_SetLanguage(TEXT_ENGLISH);
-        MemClass_InitHeap();
-    }
     GOBDefsTest() { folder = "gobdefs"; }
     void SetUp() override {
-        FileSystemTest::SetUp();
-        ArgManager::Clear();
-        ClearInitError();
-        InstallTestKit_WriteRecord();
-        Win_SetMessageBoxHook([this](const MsgBoxInfo& box) {
-            boxes.push_back(box.text);
-            return IDIGNORE;
-        });
-        testing::internal::CaptureStdout();
-        SystemManager_Create();
-        std::snprintf(systemManager()->GetPathSystem()->mFolders[2], PathSystem::kPathSize, "TRACKS\\");
-        trackManager()->SetCurrentTrack(0);
-        IniCache_Flush();
+        LevelTest::SetUp();
         std::memset(gCheckpointModelNames, 0, sizeof gCheckpointModelNames);
-        boxes.clear();
-    }
-    void TearDown() override {
-        IniCache_Flush();
-        SystemManager_Shutdown();
-        testing::internal::GetCapturedStdout();
-        Win_SetMessageBoxHook(nullptr);
-        ArgManager::Clear();
-        FileSystemTest::TearDown();
     }
     void WriteLevelFile(const char* level, const char* name, const std::string& text) {
         Fs_MakeDirs(Host(std::string("TRACKS/track00/") + level));
@@ -75,7 +50,6 @@ protected:
         s.tail = {0xAB};
         return s;
     }
-    std::vector<std::string> boxes;
 };
 
 const char kThreeCheckpoints[] =
