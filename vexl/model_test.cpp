@@ -255,17 +255,17 @@ TEST_F(ModelTest, VariableRangesBoundExactlyTheMatchingEntries) {
 // A bank: "ab" by long name, "cd" by a blank-padded directory name, "ef" whose long name is
 // too long to count.
 std::vector<uint8_t> MakeBank() {
-    std::vector<datakit::ShapeSpec> specs(3);
-    specs[0].name = "zzzz";
-    specs[0].hasLongName = true;
-    specs[0].longName = "ab";
-    specs[1].name = "cd  ";
-    specs[2].name = "ef";
-    specs[2].hasLongName = true;
-    specs[2].longName = "longer";
+    std::vector<datakit::ShapeSpec> shapes(3);
+    shapes[0].name = "zzzz";
+    shapes[0].hasLongName = true;
+    shapes[0].longName = "ab";
+    shapes[1].name = "cd  ";
+    shapes[2].name = "ef";
+    shapes[2].hasLongName = true;
+    shapes[2].longName = "longer";
     datakit::Bytes bank;
     std::string error;
-    EXPECT_TRUE(datakit::ShapeBankBuild(specs, datakit::ShapeBankOptions(), &bank, &error)) << error;
+    EXPECT_TRUE(datakit::ShapeBankBuild(shapes, datakit::ShapeBankOptions(), &bank, &error)) << error;
     return bank;
 }
 

@@ -379,9 +379,9 @@ struct Converted {
     const SHAPE* shape() const { return reinterpret_cast<const SHAPE*>(buffer.data()); }
 };
 
-Converted ConvertOne(TextureConversion& tc, const ShapeSpec& spec, bool examine = false, bool atlas = false) {
+Converted ConvertOne(TextureConversion& tc, const ShapeSpec& shape, bool examine = false, bool atlas = false) {
     Converted out;
-    Bytes bank = BuildBank({spec});
+    Bytes bank = BuildBank({shape});
     out.end = tc.ConvertOneShape(SHAPE_pointer(bank.data(), 0), out.buffer.data(), uint32_t(out.buffer.size()),
                                  examine, atlas);
     return out;
