@@ -36,6 +36,12 @@ public:
     static uint32_t GetFramesSinceReset();
     uint32_t GetNumLights() const;
 
+    // Snapshots of what was drawn (main thread, outside a view's begin and end).
+    bool TakeSnapShot(const char* name, bool opaque);
+    void* TakeSnapShotToMemory();
+    void CopyBackBufferToMemory(void** destination);
+    bool TakeFrontBufferSnapShot(const char* name);
+
     // Window and device set-up (window modes: 0 own full-screen window, 1 own framed window,
     // 2 the caller's window full screen, 3 the caller's window windowed).
     uint32_t SetupFullScreenWindow();
