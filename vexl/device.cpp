@@ -251,5 +251,6 @@ void Device::DeleteTextureRenderContext(TextureRenderContext* context) {
 }
 
 TextureRenderContext* Device::GetCurrentTextureRenderContext() const { return gCurrentTextureRenderContext; }
+void Device::SetCurrentTextureRenderContext(TextureRenderContext* context) { gCurrentTextureRenderContext = context; }
 
 }  // namespace Vexl

@@ -51,6 +51,8 @@ public:
     TextureRenderContext* NewTextureRenderContext();
     void DeleteTextureRenderContext(TextureRenderContext* context);
     TextureRenderContext* GetCurrentTextureRenderContext() const;
+    // Set by a texture render context's BeginFrame, cleared by its EndFrame.
+    void SetCurrentTextureRenderContext(TextureRenderContext* context);
     TextureRenderContext* GetTextureRenderContextList() const { return mpTextureRenderContexts; }
 
 private:

@@ -1,8 +1,472 @@
 #include "vexl/model.h"
 
+#include <cstring>
+
+#include "cmn/tarn/print.h"
+#include "cmn/tarn/shape.h"
+#include "vexl/device.h"
+#include "vexl/print.h"
+#include "vexl/rendercontext.h"
+#include "vexl/rendercontrol.h"
+#include "vexl/rendermethod.h"
+#include "vexl/tar.h"
+#include "vexl/texturerendercontext.h"
+#include "vexl/viewport.h"
+
 namespace Vexl {
 
-void Model::LoaderConstruct(void*, DynamicLoader*) {}
+namespace {
+
+uint32_t Low16(uint32_t word) { return word & 0xFFFF; }
+
+// Model records hold addresses as 32-bit words.
+template <typename T>
+T* AsPointer(uint32_t word) {
+    return reinterpret_cast<T*>((uintptr_t)word);
+}
+
+bool StartsWith(const char* name, const char* prefix) {
+    return name && std::strncmp(name, prefix, std::strlen(prefix)) == 0;
+}
+
+// The view being drawn: the open texture render context's, else the render context's.
+ViewPort* CurrentView() {
+    Device* device = GetDevice();
+    if (!device) return nullptr;
+    if (TextureRenderContext* trc = device->GetCurrentTextureRenderContext()) return trc->GetCurrentView();
+    RenderContext* rc = device->GetCurrentRenderContext();
+    return rc ? rc->GetCurrentView() : nullptr;
+}
+
+// The view's sphere test arrives with the view code; until then every sphere is in view.
+bool SphereInView(ViewPort*, const float*, float) { return true; }
+
+bool PushChild(Model** list, Model* child) {
+    if (!child || child->mpSibling) return false;
+    child->mpSibling = *list;
+    *list = child;
+    return true;
+}
+
+Model* FindIn(Model* list, const char* name) {
+    for (Model* m = list; m; m = m->mpSibling)
+        if (m->mpName && name && std::strcmp(m->mpName, name) == 0) return m;
+    return nullptr;
+}
+
+bool Unlink(Model** list, Model* child) {
+    for (Model** link = list; *link; link = &(*link)->mpSibling)
+        if (*link == child) {
+            *link = child->mpSibling;
+            child->mpSibling = nullptr;
+            return true;
+        }
+    return false;
+}
+
+// Texture-binding records: name, count k, k pointers to texture sets; a null name ends them.
+template <typename F>
+void ForEachBinding(uint32_t* table, F f) {
+    if (!table) return;
+    for (uint32_t* r = table; r[0]; r += 2 + r[1]) f(AsPointer<const char>(r[0]), r[1], r + 2);
+}
+
+TAR* TextureInUse(uint32_t set, uint32_t slot) {
+    return AsPointer<TAR>(set + slot * Model::kTextureSetStride);
+}
+
+// Morphable-field records after the leading word: name, n, n descriptors of 4 words.
+uint32_t* FindMorphableField(uint32_t* table, const char* name, uint32_t* count) {
+    if (!table || !name) return nullptr;
+    for (uint32_t* r = table + 1; r[0]; r += 2 + 4 * r[1])
+        if (std::strcmp(AsPointer<const char>(r[0]), name) == 0) {
+            *count = r[1];
+            return r + 2;
+        }
+    return nullptr;
+}
+
+struct Descriptor {
+    uint32_t id;
+    uint32_t length;     // rows
+    uint32_t rowStride;  // bytes
+    bool doubleBuffered;
+    uint32_t copyStride;
+    uint8_t* base;
+};
+Descriptor ReadDescriptor(const uint32_t* d) {
+    uint32_t packed = d[1] >> 16;
+    return {d[0], d[1] & 0xFFFF, packed >> 1, (packed & 1) != 0, d[2], AsPointer<uint8_t>(d[3])};
+}
+
+uint32_t PacketWords(const uint32_t* packet) { return 4 + ((packet[0] & 0x0FFFFFFF) + 3) / 4; }
+
+}  // namespace
+
+// ---- parts ---------------------------------------------------------------------------------
+
+void ModelPart::Show(uint32_t* state) { *state = (*state & 0xFFFF) | (1u << 16); }
+void ModelPart::Hide(uint32_t* state) { *state &= 0xFFFF; }
+bool ModelPart::IsShown(const uint32_t* state) { return (int16_t)(*state >> 16) > 0; }
+
+// ---- morph accessors -----------------------------------------------------------------------
+
+const char* Morph::GetTargetName(uint32_t index) const {
+    return index < mTargetCount && mpTargetNames ? mpTargetNames[index] : nullptr;
+}
+float Morph::GetWeight(uint32_t index) const { return index < mTargetCount && mpWeights ? mpWeights[index] : 0.0f; }
+void Morph::SetWeight(uint32_t index, float weight) {
+    if (index < mTargetCount && mpWeights) mpWeights[index] = weight;
+}
+
+// ---- construction --------------------------------------------------------------------------
+
+Model::Model()
+    : mpVariables(nullptr),
+      mNumVariables(0),
+      mNumBufferCopies(0),
+      mBoundA{},
+      mUnused88(0),
+      mBoundB{},
+      mUnused104{},
+      mSphereCentre{},
+      mSphereRadius(0.0f),
+      mNumParts(0),
+      mpPartNames(nullptr),
+      mpChildren(nullptr),
+      mpChildrenAbsolute(nullptr),
+      mpChildrenRelative(nullptr),
+      mpSibling(nullptr),
+      mpName(nullptr),
+      mpMorphableFields(nullptr),
+      mpTextureBindings(nullptr),
+      mTextureSlot(0),
+      mpPartStates(nullptr),
+      mVisible(0),
+      mpDrawList(nullptr),
+      mpPreDraw(nullptr),
+      mpMorph(nullptr) {
+    // Without parts the part-names word serves as the one group's state: shown.
+    uint32_t shown = 1u << 16;
+    std::memcpy(&mpPartNames, &shown, 4);
+    mpPartStates = reinterpret_cast<uint32_t*>(&mpPartNames);
+}
+
+Model::Model(const Model& o)
+    : mpVariables(o.mpVariables),
+      mNumVariables(o.mNumVariables),
+      mNumBufferCopies(0),
+      mMatrix(o.mMatrix),
+      mBoundA{},
+      mUnused88(0),
+      mBoundB{},
+      mUnused104{},
+      mSphereCentre{},
+      mSphereRadius(0.0f),
+      mNumParts(o.mNumParts),
+      mpPartNames(o.mpPartNames),
+      mpChildren(o.mpChildren),
+      mpChildrenAbsolute(o.mpChildrenAbsolute),
+      mpChildrenRelative(nullptr),
+      mpSibling(o.mpSibling),
+      mpName(o.mpName),
+      mpMorphableFields(o.mpMorphableFields),
+      mpTextureBindings(o.mpTextureBindings),
+      mTextureSlot(o.mTextureSlot),
+      mpPartStates(o.mpPartStates),
+      mVisible(0),
+      mpDrawList(o.mpDrawList),
+      mpPreDraw(o.mpPreDraw),
+      mpMorph(o.mpMorph) {}
+
+void Model::LoaderConstruct(void* symbol, DynamicLoader*) {
+    if (symbol) static_cast<Model*>(symbol)->PrepareDrawList();
+}
 void Model::LoaderDestroy(void*) {}
+
+void Model::SetMatrix(const float* m16) { std::memcpy(mMatrix.m, m16, sizeof(mMatrix.m)); }
+
+// ---- draw list -----------------------------------------------------------------------------
+
+void Model::PrepareDrawList() {
+    uint32_t* read = mpDrawList;
+    if (!read) return;
+    uint32_t first = Low16(read[0]);
+    uint32_t* write = read;
+    uint32_t* countWord = nullptr;
+    uint32_t count = 0;
+    uint32_t index = 0;
+    for (bool head = true; head || Low16(*read) > first; head = false) {
+        if (Low16(*read) == kCallMark) {
+            // A marked call: prepared before. Nothing has moved yet, so the list stands.
+            if (*read & kPrepared) return;
+            *read |= kPrepared;
+            void* instance = AsPointer<void>(read[1]);
+            RenderMethod* method = MethodOf(instance);
+            bool keep = method ? method->Validate(instance, index) : true;
+            ++index;
+            if (keep) {
+                write[0] = read[0];
+                write[1] = read[1];
+                write += 2;
+                count += 2;
+            }
+            read += 2;
+        } else {
+            if (countWord) *countWord = count;
+            write[0] = read[0];
+            write[1] = read[1];
+            countWord = &write[2];
+            count = 0;
+            index = 0;
+            write += 3;
+            read += 3;
+        }
+    }
+    if (countWord) *countWord = count;
+    *write = *read;
+}
+
+void Model::Draw(const Transform& world) {
+    if (!mVisible) return;
+    ViewPort* view = CurrentView();
+    if (view && view->GetCullFlag()) {
+        float centre[3];
+        world.TransformPoint(mSphereCentre, centre);
+        if (!SphereInView(view, centre, mSphereRadius)) return;
+    }
+    ViewPort::gpModelMatrix = world;
+    world.PostMult(ViewPort::gpViewProjectionMatrix, &ViewPort::gpModelViewProjectionMatrix);
+    world.PostMult(ViewPort::gpViewMatrix, &ViewPort::gpModelViewMatrix);
+    if (mpPreDraw)
+        for (uint32_t i = 0; i < mpPreDraw[0]; ++i) *AsPointer<uint32_t>(mpPreDraw[1 + 2 * i]) = mpPreDraw[2 + 2 * i];
+    gCurrentTextureSlot = mTextureSlot;
+    SetModelBounds(mBoundA, mBoundB);
+
+    if (uint32_t* p = mpDrawList) {
+        uint32_t first = Low16(p[0]);
+        uint32_t group = 0;
+        do {
+            uint32_t n = p[2];
+            p += 3;
+            // Groups past the part count have no state word; they draw.
+            bool shown = !mpPartStates || group > mNumParts || ModelPart::IsShown(&mpPartStates[group]);
+            if (shown)
+                for (uint32_t i = 0; i + 1 < n; i += 2) {
+                    void* instance = AsPointer<void>(p[i + 1]);
+                    if (RenderMethod* method = MethodOf(instance)) method->Draw(instance);
+                }
+            p += n;
+            ++group;
+        } while (Low16(*p) > first && Low16(*p) != kCallMark);
+    }
+
+    for (Model* c = mpChildren; c; c = c->mpSibling) c->Draw(world);
+    for (Model* c = mpChildrenAbsolute; c; c = c->mpSibling) c->Draw(c->mMatrix);
+    for (Model* c = mpChildrenRelative; c; c = c->mpSibling) {
+        Transform m;
+        world.PostMult(c->mMatrix, &m);
+        c->Draw(m);
+    }
+}
+
+// ---- parts and children --------------------------------------------------------------------
+
+uint32_t* Model::FindPart(const char* name) const {
+    if (!name || !mpPartNames || !mpPartStates) return nullptr;
+    for (uint32_t i = 0; i < mNumParts; ++i)
+        if (mpPartNames[i] && std::strcmp(mpPartNames[i], name) == 0) return &mpPartStates[i + 1];
+    return nullptr;
+}
+
+bool Model::AddChild(Model* child) { return PushChild(&mpChildren, child); }
+bool Model::AddChildAbsolute(Model* child) { return PushChild(&mpChildrenAbsolute, child); }
+bool Model::AddChildRelative(Model* child) { return PushChild(&mpChildrenRelative, child); }
+
+Model* Model::FindChild(const char* name) const {
+    if (Model* m = FindIn(mpChildren, name)) return m;
+    if (Model* m = FindIn(mpChildrenRelative, name)) return m;
+    return FindIn(mpChildrenAbsolute, name);
+}
+
+Model* Model::RemoveChild(const char* name) {
+    Model** lists[] = {&mpChildren, &mpChildrenRelative, &mpChildrenAbsolute};
+    for (Model** list : lists)
+        if (Model* m = FindIn(*list, name)) {
+            Unlink(list, m);
+            return m;
+        }
+    return nullptr;
+}
+
+// ---- textures ------------------------------------------------------------------------------
+
+SHAPE* Model::RobustShapeLocate(const void* bank, const char* name) {
+    if (!bank || !name) return nullptr;
+    if (std::strlen(name) > 4) {
+        SYS_printf("INTERNAL ERROR: RobustShapeLocate - \n    Buffer overflow while querying shape name.\n");
+        return nullptr;
+    }
+    int count = SHAPE_count(bank);
+    for (int i = 0; i < count; ++i) {
+        SHAPE* shape = SHAPE_pointer(bank, i);
+        if (!shape) continue;
+        char text[8] = {};
+        const char* longName = SHAPE_longname(shape);
+        if (longName && std::strlen(longName) < 5) {
+            std::memcpy(text, longName, std::strlen(longName));
+        } else {
+            char dir[8] = {};
+            SHAPE_name(bank, i, dir);
+            std::memcpy(text, dir, 4);
+            for (int k = 3; k >= 0 && (text[k] == ' ' || text[k] == 0); --k) text[k] = 0;
+        }
+        text[4] = 0;
+        if (std::strcmp(text, name) == 0) return shape;
+    }
+    return nullptr;
+}
+
+void Model::ApplyShapeBank(const void* bank) {
+    uint32_t slot = mTextureSlot;
+    ForEachBinding(mpTextureBindings, [&](const char* name, uint32_t k, uint32_t* sets) {
+        SHAPE* shape = nullptr;
+        if (bank) {
+            shape = RobustShapeLocate(bank, name);
+            if (!shape) return;
+        }
+        for (uint32_t i = 0; i < k; ++i)
+            if (!TextureInUse(sets[i], slot)->SwapShape(shape) && shape)
+                Printf(0, "Shape '%s' could not be used. No Vexl Comment block on shape.\n", name);
+    });
+}
+
+void Model::BindShape(const char* name, SHAPE* shape) {
+    uint32_t slot = mTextureSlot;
+    bool done = false;
+    ForEachBinding(mpTextureBindings, [&](const char* binding, uint32_t k, uint32_t* sets) {
+        if (done || !name || std::strcmp(binding, name) != 0) return;
+        done = true;
+        for (uint32_t i = 0; i < k; ++i)
+            if (!TextureInUse(sets[i], slot)->SwapShape(shape) && shape)
+                Printf(0, "Shape %s could not be used. No Vexl Comment block?\n", mpName ? mpName : "");
+    });
+}
+
+// ---- variables -----------------------------------------------------------------------------
+
+ModelVariable* Model::FindVariablesBegin(const char* prefix) const {
+    for (uint32_t i = 0; i < mNumVariables; ++i)
+        if (StartsWith(mpVariables[i].mpName, prefix)) return mpVariables + i;
+    return VariablesEnd();
+}
+
+ModelVariable* Model::FindVariablesEnd(const char* prefix) const {
+    for (uint32_t i = mNumVariables; i > 0; --i)
+        if (StartsWith(mpVariables[i - 1].mpName, prefix)) return mpVariables + i;
+    return VariablesEnd();
+}
+
+// ---- morphing ------------------------------------------------------------------------------
+
+void Model::Call(const char* name) {
+    RenderMethod::CallHook(this, "PreMorph");
+    if (name && std::strcmp(name, "Morph") == 0)
+        Morph();
+    else if (name && std::strcmp(name, "ClearMorph") == 0)
+        ClearMorph();
+    RenderMethod::CallHook(this, name);
+}
+
+void Model::Morph() {
+    gCurrentTextureSlot = mTextureSlot;
+    if (!mpMorph) {
+        Printf(0, "Model::Call(\"Morph\") -- WARNING: Model was not linked with a Morph via Model::Link(...); morph "
+                  "ignored.\n");
+        return;
+    }
+    const uint32_t slot = mTextureSlot;
+    const uint32_t* p = mpMorph->mData;
+    uint32_t fields = *p++;
+    for (uint32_t f = 0; f < fields; ++f) {
+        const char* fieldName = AsPointer<const char>(*p++);
+        uint32_t targets = *p++;
+        uint32_t numDescriptors = 0;
+        uint32_t* descriptors = FindMorphableField(mpMorphableFields, fieldName, &numDescriptors);
+        if (!descriptors)
+            Printf(0, "Model::Call(\"Morph\") -- WARNING: Morphable field '%s' not found; morph ignored.\n",
+                   fieldName ? fieldName : "");
+        for (uint32_t t = 0; t < targets; ++t) {
+            float weight = mpMorph->GetWeight(*p++);
+            uint32_t packets = *p++;
+            uint32_t last = 0;
+            for (uint32_t k = 0; k < packets; ++k, p += PacketWords(p)) {
+                if (!descriptors) continue;
+                const uint32_t* header = p;
+                uint32_t id = header[3];
+                if (last >= numDescriptors || id < descriptors[4 * last]) last = 0;
+                uint32_t d = last;
+                while (d < numDescriptors && descriptors[4 * d] != id) ++d;
+                if (d >= numDescriptors) continue;
+                last = d;
+                Descriptor desc = ReadDescriptor(&descriptors[4 * d]);
+                uint32_t rows = header[1];
+                if (rows != desc.length) {
+                    Printf(0, "Morph has mismatched packet length %d versus %d for packet %d.\n", (int)rows,
+                           (int)desc.length, (int)id);
+                    continue;
+                }
+                uint32_t size = header[0] & 0x0FFFFFFF;
+                uint32_t code = (header[0] >> 28) & 3;
+                uint32_t elementSize = code == 0 ? 4 : code;
+                uint32_t perRow = header[0] >> 30;
+                if (perRow == 0) perRow = 4;
+                if (elementSize == 3) {
+                    SYS_printf("Unhandled datastride of %d.\n", (int)elementSize);
+                    continue;
+                }
+                if (rows == 0) continue;
+                uint32_t sourceStride = size / rows;
+                // Rows must lie inside the packet's own data.
+                if (perRow * elementSize > sourceStride) {
+                    Printf(0, "Morph packet %d has rows longer than its data; packet ignored.\n", (int)id);
+                    continue;
+                }
+                uint8_t* dest = desc.base + desc.copyStride * slot + header[2];
+                AsPointer<uint32_t>((uint32_t)(uintptr_t)(desc.base + desc.copyStride * mNumBufferCopies))[slot] |= 1;
+                const uint8_t* src = reinterpret_cast<const uint8_t*>(header + 4);
+                for (uint32_t r = 0; r < rows; ++r, dest += desc.rowStride, src += sourceStride)
+                    for (uint32_t e = 0; e < perRow; ++e) {
+                        if (elementSize == 1) {
+                            dest[e] = (uint8_t)(dest[e] + (int32_t)(src[e] * weight));
+                        } else if (elementSize == 2) {
+                            int16_t s, v;
+                            std::memcpy(&s, src + 2 * e, 2);
+                            std::memcpy(&v, dest + 2 * e, 2);
+                            v = (int16_t)(v + (int32_t)(s * weight));
+                            std::memcpy(dest + 2 * e, &v, 2);
+                        } else {
+                            float s, v;
+                            std::memcpy(&s, src + 4 * e, 4);
+                            std::memcpy(&v, dest + 4 * e, 4);
+                            v += s * weight;
+                            std::memcpy(dest + 4 * e, &v, 4);
+                        }
+                    }
+            }
+        }
+    }
+}
+
+void Model::ClearMorph() {
+    gCurrentTextureSlot = mTextureSlot;
+    if (!mpMorphableFields) return;
+    for (uint32_t* r = mpMorphableFields + 1; r[0]; r += 2 + 4 * r[1])
+        for (uint32_t d = 0; d < r[1]; ++d) {
+            Descriptor desc = ReadDescriptor(r + 2 + 4 * d);
+            uint8_t* to = desc.doubleBuffered ? desc.base + desc.copyStride * mTextureSlot : desc.base;
+            std::memcpy(to, desc.base - desc.copyStride, (size_t)desc.length * desc.rowStride);
+        }
+}
 
 }  // namespace Vexl

@@ -1,11 +1,24 @@
 #include "vexl/rendermethod.h"
 
+#include <cstring>
+
 #include "vexl/calltrace.h"
+#include "vexl/effect.h"
+#include "vexl/rendercontext.h"
+#include "vexl/rendercontrol.h"
+#include "vexl/tar.h"
+#include "vexl/viewport.h"
 
 namespace Vexl {
 
 RenderMethod* gRenderMethodList = nullptr;
 RenderMethod* gRenderMethodCopyList = nullptr;
+float gModelBoundsMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+namespace {
+RenderMethod::DrawObserver gDrawObserver = nullptr;
+RenderMethod::HookObserver gHookObserver = nullptr;
+}  // namespace
 
 void RenderMethod::ReleaseDeviceObjects(RenderMethod*) { CallTrace::Note("RenderMethod::ReleaseDeviceObjects"); }
 
@@ -14,5 +27,79 @@ void RenderMethod::PrepareCopy(RenderMethod*) { CallTrace::Note("RenderMethod::P
 
 void RenderMethod::LoaderConstruct(void*, DynamicLoader*) {}
 void RenderMethod::LoaderDestroy(void*) {}
+
+void RenderMethod::SetDrawObserver(DrawObserver observer) { gDrawObserver = observer; }
+void RenderMethod::SetHookObserver(HookObserver observer) { gHookObserver = observer; }
+
+uint32_t RenderMethod::GetVariableCount() const {
+    uint32_t n = 0;
+    if (myParameterNames)
+        while (myParameterNames[n]) ++n;
+    return n;
+}
+
+int32_t RenderMethod::FindVariable(const char* name) const {
+    if (!myParameterNames || !name) return -1;
+    for (int32_t i = 0; myParameterNames[i]; ++i)
+        if (std::strcmp(myParameterNames[i], name) == 0) return i;
+    return -1;
+}
+
+// Until render programs run here, a method draws its instance the way the library's own
+// fixed-function techniques do: "Parameters" gives the vertex and index counts,
+// "InterleavedVertices" the vertices (position and colour, plus texture coordinates when the
+// method has a "Texture"), "Indices" optional 16-bit indices, all with the model matrices.
+void RenderMethod::Draw(void* instance) {
+    if (gDrawObserver) gDrawObserver(this, instance);
+    if (!instance || !gD3DDevice) return;
+    int32_t params = FindVariable("Parameters");
+    int32_t vertices = FindVariable("InterleavedVertices");
+    if (params < 0 || vertices < 0) return;
+    VariableSlot* slots = SlotsOf(instance);
+    const uint32_t* counts = static_cast<const uint32_t*>(slots[params].mpData);
+    if (!counts || !slots[vertices].mpData || counts[0] == 0) return;
+
+    int32_t texture = FindVariable("Texture");
+    uint32_t stride = texture >= 0 ? 24 : 16;
+    uint32_t fvf = texture >= 0 ? (D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1) : (D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    if (texture >= 0 && slots[texture].mpData) static_cast<TAR*>(slots[texture].mpData)->Use();
+    gD3DDevice->SetTransform(D3DTS_WORLD, reinterpret_cast<const D3DMATRIX*>(ViewPort::gpModelMatrix.Data()));
+    gD3DDevice->SetTransform(D3DTS_VIEW, reinterpret_cast<const D3DMATRIX*>(ViewPort::gpViewMatrix.Data()));
+    gD3DDevice->SetTransform(D3DTS_PROJECTION,
+                             reinterpret_cast<const D3DMATRIX*>(ViewPort::gpProjectionMatrix.Data()));
+    RenderControl::SetVertexShader(fvf);
+    RenderControl::ClearPixelShader();
+    int32_t indices = FindVariable("Indices");
+    if (indices >= 0 && counts[1] > 0 && slots[indices].mpData)
+        RenderControl::DrawIndexedUserPrimitives(counts[0], counts[1], static_cast<const uint16_t*>(slots[indices].mpData),
+                                                 slots[vertices].mpData, stride);
+    else
+        RenderControl::DrawUserPrimitives(counts[0], slots[vertices].mpData, stride);
+}
+
+// A call stays unless its method's effect has techniques and none of them can run here.
+bool RenderMethod::Validate(void*, uint32_t) {
+    int32_t techniques = Effect::GetTechniqueCount(myETT);
+    if (techniques <= 0) return true;
+    for (int32_t t = 0; t < techniques; ++t)
+        if (Effect::FindValidTechnique(myETT, t) >= 0) return true;
+    return false;
+}
+
+void RenderMethod::CallHook(Model* model, const char* name) {
+    if (gHookObserver) gHookObserver(model, name);
+}
+
+void SetModelBounds(const float* a, const float* b) {
+    float* m = gModelBoundsMatrix;
+    std::memset(m, 0, sizeof(gModelBoundsMatrix));
+    m[0] = a[0];
+    m[5] = a[1];
+    m[10] = a[2];
+    m[15] = 1.0f;
+    m[12] = b[0] - a[0];
+    m[13] = b[1] - a[1];
+    m[14] = b[2] - a[2];
+}
 
 }  // namespace Vexl

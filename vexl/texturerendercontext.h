@@ -1,16 +1,46 @@
-// A drawing target made of textures. So far: the object the device keeps in its list.
+// A drawing target made of textures: a colour TAR and an optional depth TAR of one size, with
+// views of its own. Drawing into it happens between its BeginFrame and EndFrame, inside a frame
+// of the render context. Around a device reset its surfaces are given up and taken again.
 #pragma once
+
+#include <cstdint>
+
+#include "port/d3d8/d3d8.h"
 
 namespace Vexl {
 
 class Device;
+class TAR;
+class ViewPort;
 
 class TextureRenderContext {
 public:
-    explicit TextureRenderContext(Device* device) : mpDevice(device) {}
+    explicit TextureRenderContext(Device* device);
+    ~TextureRenderContext();
+    TextureRenderContext(const TextureRenderContext&) = delete;
+    TextureRenderContext& operator=(const TextureRenderContext&) = delete;
 
     TextureRenderContext* GetNext() const { return mpNext; }
     Device* GetDevice() const { return mpDevice; }
+
+    // The textures become the frame buffers (they must be of one size); true.
+    bool SetupFrameBuffers(TAR* colour, TAR* depth);
+    // Refused when nested or outside a frame of the render context.
+    void BeginFrame();
+    void EndFrame();
+    bool IsInFrame() const { return mInFrame != 0; }
+    void GetSize(float* width, float* height) const;
+    TAR* GetColourTAR() const { return mpColour; }
+    TAR* GetDepthTAR() const { return mpDepth; }
+    // The surfaces a view of this context draws into.
+    IDirect3DSurface8* GetColourSurface() const { return mpColourSurface; }
+    IDirect3DSurface8* GetDepthSurface() const { return mpDepthSurface; }
+
+    ViewPort* NewViewPort();
+    void DeleteViewPort(ViewPort* view);
+    ViewPort* GetCurrentView() const { return mpCurrentView; }
+    void SetCurrentView(ViewPort* view) { mpCurrentView = view; }
+    ViewPort* GetViewList() const { return mpViews; }
 
     // Around a device reset: the surfaces every texture render context holds of its textures.
     static void ReleaseColourSurfaces();
@@ -20,8 +50,20 @@ public:
 
 private:
     friend class Device;
+    void TakeColourSurface();
+    void TakeDepthSurface();
+
     TextureRenderContext* mpNext = nullptr;
     Device* mpDevice;
+    int32_t mWidth;
+    int32_t mHeight;
+    TAR* mpColour;
+    TAR* mpDepth;
+    IDirect3DSurface8* mpColourSurface;
+    IDirect3DSurface8* mpDepthSurface;
+    uint8_t mInFrame;
+    ViewPort* mpViews;
+    ViewPort* mpCurrentView;
 };
 
 }  // namespace Vexl

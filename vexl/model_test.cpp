@@ -1,0 +1,405 @@
+#include "vexl/model.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cmn/tarn/shape.h"
+#include "tools/datakit/lib/shape.h"
+#include "vexl/effect.h"
+#include "vexl/rendercontrol.h"
+#include "vexl/rendermethod.h"
+#include "vexl/tar.h"
+#include "vexl/testenv_test.h"
+#include "vexl/viewport.h"
+
+using namespace vexltest;
+using Vexl::Model;
+using Vexl::ModelPart;
+using Vexl::ModelVariable;
+using Vexl::RenderMethod;
+
+namespace {
+
+uint32_t W(const void* p) { return (uint32_t)(uintptr_t)p; }
+
+// Test instances: the method word, then an id the draw log shows.
+struct Instance {
+    RenderMethod* method;
+    int32_t id;
+};
+
+struct Drawn {
+    int id;
+    Vexl::Transform model;
+};
+std::vector<Drawn>& DrawLog() {
+    static std::vector<Drawn> log;
+    return log;
+}
+void LogDraw(RenderMethod*, void* instance) {
+    DrawLog().push_back({static_cast<Instance*>(instance)->id, Vexl::ViewPort::gpModelMatrix});
+}
+std::vector<int> DrawnIds() {
+    std::vector<int> ids;
+    for (const Drawn& d : DrawLog()) ids.push_back(d.id);
+    return ids;
+}
+std::vector<std::string>& HookLog() {
+    static std::vector<std::string> log;
+    return log;
+}
+void LogHook(Model*, const char* name) { HookLog().push_back(name); }
+
+// Methods: one that validates, one whose only technique cannot run here.
+struct Methods {
+    Methods() {
+        std::memset(&good, 0, sizeof(good));
+        std::memset(&bad, 0, sizeof(bad));
+        effect.mNumTechniques = 1;
+        effect.mpTechniqueValid = &invalid;
+        bad.myETT = &effect;
+    }
+    RenderMethod good, bad;
+    Vexl::ETTObject effect{};
+    uint8_t invalid = 0;
+};
+
+class ModelTest : public Env {
+protected:
+    void SetUp() override {
+        Env::SetUp();
+        DrawLog().clear();
+        HookLog().clear();
+        RenderMethod::SetDrawObserver(LogDraw);
+        RenderMethod::SetHookObserver(LogHook);
+        for (int i = 0; i < 8; ++i) inst[i] = {i == 2 ? &m.bad : &m.good, i};
+    }
+    void TearDown() override {
+        RenderMethod::SetDrawObserver(nullptr);
+        RenderMethod::SetHookObserver(nullptr);
+        Env::TearDown();
+    }
+    uint32_t Call(int i) { return W(&inst[i]); }
+
+    // Group 0: calls 0, 1, 2 (2 fails validation); group 1: call 3; group 2: calls 4, 5; end.
+    std::vector<uint32_t> ThreeGroups() {
+        return {0x10, 0, 6, 0xFFFF, Call(0), 0xFFFF, Call(1), 0xFFFF, Call(2),
+                0x11, 0, 2, 0xFFFF, Call(3),
+                0x12, 0, 4, 0xFFFF, Call(4), 0xFFFF, Call(5),
+                0x05};
+    }
+    // A model with the parts "opaque" and "alpha1", all shown.
+    void MakeParted(Model* model, std::vector<uint32_t>* list) {
+        model->mpDrawList = list->data();
+        model->mNumParts = 2;
+        model->mpPartNames = partNames;
+        model->mpPartStates = states;
+        model->mVisible = 1;
+    }
+
+    Methods m;
+    Instance inst[8];
+    const char* partNames[2] = {"opaque", "alpha1"};
+    uint32_t states[3] = {1u << 16, 1u << 16, 1u << 16};
+};
+
+TEST_F(ModelTest, PreparingDropsFailedCallsShrinksTheCountAndIsDoneOnce) {
+    std::vector<uint32_t> list = ThreeGroups();
+    Model model;
+    model.mpDrawList = list.data();
+    model.PrepareDrawList();
+    const uint32_t mark = 0xFFFF | Model::kPrepared;
+    std::vector<uint32_t> want = {0x10, 0, 4, mark, Call(0), mark, Call(1),
+                                  0x11, 0, 2, mark, Call(3),
+                                  0x12, 0, 4, mark, Call(4), mark, Call(5),
+                                  0x05};
+    EXPECT_EQ(std::vector<uint32_t>(list.begin(), list.begin() + want.size()), want);
+
+    std::vector<uint32_t> once = list;
+    model.PrepareDrawList();
+    EXPECT_EQ(list, once);
+}
+
+TEST_F(ModelTest, LoaderConstructionPreparesTheRecordInPlace) {
+    std::vector<uint32_t> list = ThreeGroups();
+    Model model;
+    model.mpDrawList = list.data();
+    Model::LoaderConstruct(&model, nullptr);
+    EXPECT_EQ(list[2], 4u);
+}
+
+TEST_F(ModelTest, AHiddenPartSkipsItsGroupOnly) {
+    std::vector<uint32_t> list = ThreeGroups();
+    Model model;
+    MakeParted(&model, &list);
+    model.PrepareDrawList();
+    uint32_t* alpha1 = model.FindPart("alpha1");
+    ASSERT_EQ(alpha1, &states[2]);
+    EXPECT_EQ(model.FindPart("opaque"), &states[1]);
+    EXPECT_EQ(model.FindPart("nothing"), nullptr);
+
+    ModelPart::Hide(alpha1);
+    model.Draw(Vexl::Transform());
+    EXPECT_EQ(DrawnIds(), (std::vector<int>{0, 1, 3}));
+
+    DrawLog().clear();
+    ModelPart::Show(alpha1);
+    ModelPart::Hide(&states[0]);
+    model.Draw(Vexl::Transform());
+    EXPECT_EQ(DrawnIds(), (std::vector<int>{3, 4, 5}));
+}
+
+TEST_F(ModelTest, PreDrawAssignmentsRunAndTheSlotAndBoundsAreHandedOn) {
+    std::vector<uint32_t> list = {0x10, 0, 2, 0xFFFF, Call(0), 0x0};
+    uint32_t target[2] = {0, 0};
+    uint32_t assignments[] = {2, W(&target[0]), 7, W(&target[1]), 9};
+    Model model;
+    model.mpDrawList = list.data();
+    model.mpPreDraw = assignments;
+    model.mVisible = 1;
+    model.mTextureSlot = 3;
+    float a[3] = {2, 3, 4}, b[3] = {5, 5, 5};
+    std::memcpy(model.mBoundA, a, sizeof(a));
+    std::memcpy(model.mBoundB, b, sizeof(b));
+    model.Draw(Vexl::Transform());
+    EXPECT_EQ(target[0], 7u);
+    EXPECT_EQ(target[1], 9u);
+    EXPECT_EQ(Vexl::gCurrentTextureSlot, 3u);
+    EXPECT_EQ(Vexl::gModelBoundsMatrix[0], 2.0f);
+    EXPECT_EQ(Vexl::gModelBoundsMatrix[10], 4.0f);
+    EXPECT_EQ(Vexl::gModelBoundsMatrix[12], 3.0f);
+    EXPECT_EQ(Vexl::gModelBoundsMatrix[14], 1.0f);
+}
+
+TEST_F(ModelTest, ChildrenDrawInTheirThreeModesAndNotWithAHiddenParent) {
+    std::vector<uint32_t> lists[4];
+    Model parent, child[3];
+    Model* all[4] = {&parent, &child[0], &child[1], &child[2]};
+    for (int i = 0; i < 4; ++i) {
+        lists[i] = {0x10, 0, 2, 0xFFFF, Call(i), 0x0};
+        all[i]->mpDrawList = lists[i].data();
+        all[i]->mVisible = 1;
+    }
+    const char* names[3] = {"with", "own", "after"};
+    for (int i = 0; i < 3; ++i) {
+        child[i].mpName = names[i];
+        child[i].mMatrix = Vexl::Transform(0.0f, (float)(i + 1), 0.0f);
+    }
+    EXPECT_TRUE(parent.AddChild(&child[0]));
+    EXPECT_TRUE(parent.AddChildAbsolute(&child[1]));
+    EXPECT_TRUE(parent.AddChildRelative(&child[2]));
+    Vexl::Transform world(2.0f, 2.0f, 2.0f, 1.0f);
+    parent.Draw(world);
+    ASSERT_EQ(DrawnIds(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(DrawLog()[1].model[13], 0.0f);  // the parent's matrix
+    EXPECT_EQ(DrawLog()[1].model[0], 2.0f);
+    EXPECT_EQ(DrawLog()[2].model[13], 2.0f);  // its own
+    EXPECT_EQ(DrawLog()[2].model[0], 1.0f);
+    EXPECT_EQ(DrawLog()[3].model[13], 3.0f);  // the parent's, then its own
+    EXPECT_EQ(DrawLog()[3].model[0], 2.0f);
+
+    DrawLog().clear();
+    parent.Hide();
+    parent.Draw(world);
+    EXPECT_TRUE(DrawLog().empty());
+}
+
+TEST_F(ModelTest, ChildListsAreSearchedFirstRelativeAbsoluteAndALinkedModelIsRefused) {
+    Model parent, a, b, c, other;
+    a.mpName = "x";
+    b.mpName = "x";
+    c.mpName = "x";
+    ASSERT_TRUE(parent.AddChildAbsolute(&a));
+    ASSERT_TRUE(parent.AddChildRelative(&b));
+    ASSERT_TRUE(parent.AddChild(&c));
+    other.mpName = "o";
+    ASSERT_TRUE(parent.AddChild(&other));  // c is now other's sibling
+    EXPECT_FALSE(parent.AddChildAbsolute(&other));
+
+    EXPECT_EQ(parent.FindChild("x"), &c);
+    EXPECT_EQ(parent.RemoveChild("x"), &c);
+    EXPECT_EQ(parent.FindChild("x"), &b);
+    EXPECT_EQ(parent.RemoveChild("x"), &b);
+    EXPECT_EQ(parent.RemoveChild("x"), &a);
+    EXPECT_EQ(parent.RemoveChild("x"), nullptr);
+    EXPECT_EQ(parent.FindChild("o"), &other);
+}
+
+TEST_F(ModelTest, VariableRangesBoundExactlyTheMatchingEntries) {
+    ModelVariable table[5] = {{"ComputationIndex::MirrorIdx", 0, 1, 1, nullptr},
+                              {"GifState::a", ModelVariable::kStateArray, 0, 1, nullptr},
+                              {"GifState::b", ModelVariable::kStateArray, 2, 1, nullptr},
+                              {"GifState::c", ModelVariable::kStateArray, 0, 1, nullptr},
+                              {"Other", 0, 0, 1, nullptr}};
+    Model model;
+    model.mpVariables = table;
+    model.mNumVariables = 5;
+    EXPECT_EQ(model.FindVariablesBegin("GifState::"), &table[1]);
+    EXPECT_EQ(model.FindVariablesEnd("GifState::"), &table[4]);
+    EXPECT_EQ(model.FindVariablesBegin("Nope"), table + 5);
+    EXPECT_EQ(model.FindVariablesEnd("Nope"), table + 5);
+    EXPECT_TRUE(table[0].IsSettable());
+    EXPECT_FALSE(table[1].IsSettable());
+    EXPECT_TRUE(table[2].IsSettable());
+}
+
+// A bank: "ab" by long name, "cd" by a blank-padded directory name, "ef" whose long name is
+// too long to count.
+std::vector<uint8_t> MakeBank() {
+    std::vector<datakit::ShapeSpec> specs(3);
+    specs[0].name = "zzzz";
+    specs[0].hasLongName = true;
+    specs[0].longName = "ab";
+    specs[1].name = "cd  ";
+    specs[2].name = "ef";
+    specs[2].hasLongName = true;
+    specs[2].longName = "longer";
+    datakit::Bytes bank;
+    std::string error;
+    EXPECT_TRUE(datakit::ShapeBankBuild(specs, datakit::ShapeBankOptions(), &bank, &error)) << error;
+    return bank;
+}
+
+TEST_F(ModelTest, RobustShapeLocateUsesShortLongNamesElseTheDirectoryName) {
+    std::vector<uint8_t> bank = MakeBank();
+    EXPECT_EQ(Model::RobustShapeLocate(bank.data(), "ab"), SHAPE_pointer(bank.data(), 0));
+    EXPECT_EQ(Model::RobustShapeLocate(bank.data(), "cd"), SHAPE_pointer(bank.data(), 1));
+    EXPECT_EQ(Model::RobustShapeLocate(bank.data(), "ef"), SHAPE_pointer(bank.data(), 2));
+    EXPECT_EQ(Model::RobustShapeLocate(bank.data(), "zzzz"), nullptr);
+    EXPECT_EQ(Model::RobustShapeLocate(bank.data(), "long"), nullptr);
+    EXPECT_TRUE(Reports().empty());
+    EXPECT_EQ(Model::RobustShapeLocate(bank.data(), "abcde"), nullptr);
+    EXPECT_EQ(CountReports("INTERNAL ERROR: RobustShapeLocate - \n    Buffer overflow while querying shape name.\n"),
+              1);
+}
+
+TEST_F(ModelTest, ShapeBanksAndBindingsReachTheTexturesOfTheSlotInUse) {
+    std::vector<uint8_t> bank = MakeBank();
+    // Two texture sets of two 48-byte slots each.
+    alignas(4) uint8_t sets[2][2 * Model::kTextureSetStride] = {};
+    Vexl::TAR* tars[2][2];
+    for (int s = 0; s < 2; ++s)
+        for (int k = 0; k < 2; ++k) tars[s][k] = ::new (sets[s] + k * Model::kTextureSetStride) Vexl::TAR;
+    uint32_t bindings[] = {W("ab"), 1, W(sets[0]), W("cd"), 1, W(sets[1]), W("qq"), 1, W(sets[1]), 0};
+    Model model;
+    model.mpName = "car";
+    model.mpTextureBindings = bindings;
+    model.mTextureSlot = 1;
+
+    model.ApplyShapeBank(bank.data());
+    EXPECT_EQ(tars[0][1]->GetShape(), SHAPE_pointer(bank.data(), 0));
+    EXPECT_EQ(tars[1][1]->GetShape(), SHAPE_pointer(bank.data(), 1));
+    EXPECT_EQ(tars[0][0]->GetShape(), nullptr);  // another slot
+
+    model.BindShape("ab", SHAPE_pointer(bank.data(), 2));
+    EXPECT_EQ(tars[0][1]->GetShape(), SHAPE_pointer(bank.data(), 2));
+    EXPECT_EQ(tars[1][1]->GetShape(), SHAPE_pointer(bank.data(), 1));
+
+    model.ApplyShapeBank(nullptr);
+    EXPECT_EQ(tars[0][1]->GetShape(), nullptr);
+    EXPECT_EQ(tars[1][1]->GetShape(), nullptr);
+    for (auto& row : tars)
+        for (Vexl::TAR* t : row) t->~TAR();
+}
+
+// The morphable field "pos": float rows (id 10: 2 rows of 8 bytes, double-buffered, copies 16
+// bytes apart, two copies) and byte rows (id 20: 2 rows of 4 bytes, one buffer).
+struct MorphFixture {
+    MorphFixture() {
+        for (int i = 0; i < 12; ++i) floats[i] = 1.0f;  // rest copy, copy 0, copy 1
+        bytes[16] = 250;
+        bytes[20] = 10;
+        fields = {0,
+                  W("pos"), 2,
+                  10, 2u | ((8u * 2 + 1) << 16), 16, W(floats + 4),
+                  20, 2u | ((4u * 2) << 16), 8, W(bytes + 8),
+                  0};
+    }
+    float floats[16] = {};  // rest (4), copy 0 (4), copy 1 (4), dirty words
+    uint8_t bytes[32] = {};  // rest (8), base (8), copy 1 (8), dirty words
+    std::vector<uint32_t> fields;
+};
+
+uint32_t FloatBits(float f) {
+    uint32_t u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
+TEST_F(ModelTest, MorphAddsWeightedPacketsAndReportsWhatItCannotUse) {
+    MorphFixture f;
+    float weights[2] = {0.5f, 2.0f};
+    const char* targetNames[2] = {"smile", "frown"};
+    // Field "pos": target 1 (weight 2) with a float packet (id 10, 2 rows of 2 floats at byte 0),
+    // a byte packet (id 20, 2 rows of 1 byte) and a packet whose length does not match.
+    std::vector<uint32_t> data = {
+        2,
+        W("pos"), 1,
+        1, 3,
+        (16u) | (0u << 28) | (2u << 30), 2, 0, 10, FloatBits(1.0f), FloatBits(2.0f), FloatBits(3.0f), FloatBits(4.0f),
+        (2u) | (1u << 28) | (1u << 30), 2, 0, 20, 0x00000303u,
+        (4u) | (0u << 28) | (1u << 30), 1, 0, 10, FloatBits(9.0f),
+        W("nowhere"), 1,
+        0, 1,
+        (4u) | (1u << 30), 1, 0, 99, FloatBits(1.0f)};
+    std::vector<uint8_t> morphBlock(16 + data.size() * 4);
+    Vexl::Morph* morph = reinterpret_cast<Vexl::Morph*>(morphBlock.data());
+    morph->mTargetCount = 2;
+    morph->mpTargetNames = targetNames;
+    morph->mpWeights = weights;
+    std::memcpy(morph->mData, data.data(), data.size() * 4);
+
+    Model model;
+    model.mpMorphableFields = f.fields.data();
+    model.mNumBufferCopies = 2;
+    model.mTextureSlot = 1;
+
+    model.Call("Morph");
+    EXPECT_NE(Printed().find("not linked with a Morph"), std::string::npos);
+    Printed().clear();
+
+    model.Link(morph);
+    model.Call("Morph");
+    // Copy 1 (slot 1) of the float rows: row 0 gets +2, +4; row 1 +6, +8.
+    EXPECT_EQ(f.floats[8], 3.0f);
+    EXPECT_EQ(f.floats[9], 5.0f);
+    EXPECT_EQ(f.floats[10], 7.0f);
+    EXPECT_EQ(f.floats[11], 9.0f);
+    EXPECT_EQ(f.floats[4], 1.0f);  // copy 0 untouched
+    uint32_t dirty;
+    std::memcpy(&dirty, &f.floats[12 + 1], 4);
+    EXPECT_EQ(dirty & 1, 1u);
+    // Bytes add modulo 256.
+    EXPECT_EQ(f.bytes[16], (uint8_t)(250 + 6));
+    EXPECT_EQ(f.bytes[20], 16);
+    EXPECT_NE(Printed().find("Morph has mismatched packet length 1 versus 2 for packet 10.\n"), std::string::npos);
+    EXPECT_NE(Printed().find("Morphable field 'nowhere' not found; morph ignored.\n"), std::string::npos);
+    EXPECT_EQ(HookLog(), (std::vector<std::string>{"PreMorph", "Morph", "PreMorph", "Morph"}));
+
+    model.Call("ClearMorph");
+    for (int i = 8; i < 12; ++i) EXPECT_EQ(f.floats[i], 1.0f) << i;
+
+    EXPECT_STREQ(morph->GetTargetName(1), "frown");
+    EXPECT_EQ(morph->GetTargetName(2), nullptr);
+    EXPECT_EQ(morph->GetWeight(2), 0.0f);
+    morph->SetWeight(2, 5.0f);
+    morph->SetWeight(0, 0.25f);
+    EXPECT_EQ(weights[0], 0.25f);
+}
+
+TEST_F(ModelTest, AModelMadeInCodeDrawsOneShownGroup) {
+    Model model;
+    EXPECT_TRUE(ModelPart::IsShown(model.mpPartStates));
+    EXPECT_EQ(model.GetMatrix()->m[5], 1.0f);
+    EXPECT_FALSE(model.IsVisible());
+    std::vector<uint32_t> list = {0x10, 0, 2, 0xFFFF, Call(0), 0x0};
+    model.mpDrawList = list.data();
+    model.Show();
+    model.DrawSelf();
+    EXPECT_EQ(DrawnIds(), (std::vector<int>{0}));
+}
+
+}  // namespace
