@@ -16,6 +16,7 @@ namespace Vexl {
 
 class Device;
 class RenderContext;
+class TAR;
 class ViewPort;
 
 typedef uint32_t Colour;  // ARGB
@@ -41,6 +42,8 @@ public:
     void* TakeSnapShotToMemory();
     void CopyBackBufferToMemory(void** destination);
     bool TakeFrontBufferSnapShot(const char* name);
+    // A rectangle of the back buffer in level 0 of a new texture of tw x th; null on failure.
+    TAR* CopyBackBufferToTAR(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t tw, uint32_t th, uint32_t bits);
 
     // Window and device set-up (window modes: 0 own full-screen window, 1 own framed window,
     // 2 the caller's window full screen, 3 the caller's window windowed).

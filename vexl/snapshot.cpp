@@ -8,6 +8,7 @@
 #include "port/fs/path.h"
 #include "vexl/device.h"
 #include "vexl/rendercontext.h"
+#include "vexl/tar.h"
 
 namespace Vexl {
 
@@ -131,6 +132,35 @@ bool RenderContextExtension::TakeFrontBufferSnapShot(const char* name) {
     HRESULT saved = D3DXSaveSurfaceToFile(name, D3DXIFF_BMP, image, nullptr, nullptr);
     image->Release();
     return !FAILED(saved);
+}
+
+TAR* RenderContextExtension::CopyBackBufferToTAR(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t tw,
+                                                 uint32_t th, uint32_t bits) {
+    TAR* tar = TARExtension::CreateTAR(tw, th, bits);
+    if (!tar) return nullptr;
+    IDirect3DSurface8* target = nullptr;
+    if (!tar->GetExtension()->GetSurfaceLevel(0, &target)) {
+        TAR::Delete(tar, true);
+        return nullptr;
+    }
+    IDirect3DSurface8* back = nullptr;
+    if (!gD3DDevice || FAILED(gD3DDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back)) || !back) {
+        target->Release();
+        TAR::Delete(tar, true);
+        return nullptr;
+    }
+    // Right and bottom are exclusive, so the last column and row are reachable.
+    const int32_t width = int32_t(mpOwner->mWidth), height = int32_t(mpOwner->mHeight);
+    RECT rect = {x, y, x + w < width ? x + w : width, y + h < height ? y + h : height};
+    POINT at = {0, 0};
+    HRESULT result = gD3DDevice->CopyRects(back, &rect, 1, target, &at);
+    back->Release();
+    target->Release();
+    if (FAILED(result)) {
+        TAR::Delete(tar, true);
+        return nullptr;
+    }
+    return tar;
 }
 
 }  // namespace Vexl

@@ -8,6 +8,7 @@
 #include "port/fs/path.h"
 #include "vexl/device.h"
 #include "vexl/rendercontext.h"
+#include "vexl/tar.h"
 #include "vexl/testenv_test.h"
 
 using namespace vexltest;
@@ -125,6 +126,32 @@ TEST_F(SnapshotTest, FrontBufferSavesAsBmp) {
     D3D8Rec::Fail("GetFrontBuffer", D3DERR_DEVICELOST);
     EXPECT_FALSE(mRc->TakeFrontBufferSnapShot("c:\\shots\\lost.bmp"));
     EXPECT_FALSE(GameFileExists("c:\\shots\\lost.bmp"));
+}
+
+TEST_F(SnapshotTest, SquareCopiedIntoATextureReachesTheLastColumnAndRow) {
+    ASSERT_NO_FATAL_FAILURE(Start(640, 480, false));
+    Fill(0xFF000000);
+    D3DRECT column = {639, 0, 640, 480}, row = {0, 479, 640, 480};
+    Vexl::gD3DDevice->Clear(1, &column, D3DCLEAR_TARGET, 0xFF00FF00, 1, 0);
+    Vexl::gD3DDevice->Clear(1, &row, D3DCLEAR_TARGET, 0xFFFF0000, 1, 0);
+
+    // A square reaching past the bottom-right corner: 8 x 8 of it lies on the screen.
+    Vexl::TAR* tar = mRc->CopyBackBufferToTAR(632, 472, 16, 16, 16, 16, 32);
+    ASSERT_NE(tar, nullptr);
+    IDirect3DSurface8* s = tar->GetTexture()->Level(0);
+    auto texel = [&](int x, int y) {
+        uint32_t v;
+        std::memcpy(&v, s->Bits() + y * s->Pitch() + x * 4, 4);
+        return v & 0xFFFFFF;
+    };
+    EXPECT_EQ(texel(0, 0), 0u);
+    EXPECT_EQ(texel(7, 0), 0x00FF00u);
+    EXPECT_EQ(texel(0, 7), 0xFF0000u);
+    Vexl::TAR::Delete(tar, true);
+
+    D3D8Rec::Fail("CopyRects", D3DERR_INVALIDCALL);
+    EXPECT_EQ(mRc->CopyBackBufferToTAR(0, 0, 4, 4, 4, 4, 32), nullptr);
+    EXPECT_EQ(LiveBlocksNamed("Vexl::TAR new"), 0);
 }
 
 }  // namespace
