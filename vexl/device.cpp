@@ -162,8 +162,8 @@ bool Device::Init() {
                    AsFunction(&RenderMethod::LoaderDestroy));
     types.Register("Model", AsFunction(&Model::LoaderConstruct), AsFunction(&Model::LoaderDestroy));
     TypeRegistry& runtime = DynamicLoader::gRuntimeAllocRegistry;
-    runtime.Register("Vexl::GeoPrimState", AsFunction(&GeoPrimState::RuntimeAlloc),
-                     AsFunction(&GeoPrimState::RuntimeFree));
+    runtime.Register("Vexl::GeoPrimState", AsFunction(&GeoPrimState::CreateFromText),
+                     AsFunction(&GeoPrimState::DestroyFromText));
     runtime.Register("Vexl::TAR", AsFunction(&TAR::RuntimeAlloc), AsFunction(&TAR::RuntimeFree));
 
     ViewPort::RegisterMatrixSymbols();

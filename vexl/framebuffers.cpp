@@ -121,7 +121,7 @@ uint32_t RenderContext::SetupFrameBuffers() {
     Check(d->SetRenderState(D3DRS_STENCILENABLE, mStencilEnable), "Set stencil enable call failed\n");
     Check(d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE), "Set alpha blend enable true call failed\n");
     Check(d->SetRenderState(D3DRS_ZENABLE, mZEnable), "Set z-enable call failed\n");
-    Check(d->SetRenderState(D3DRS_FOGENABLE, GetFogEnable()), "Set fog enable call failed\n");
+    Check(d->SetRenderState(D3DRS_FOGENABLE, Vexl::GetFogEnable()), "Set fog enable call failed\n");
     DWORD raster = info ? info->caps.RasterCaps : 0;
     if (raster & D3DPRASTERCAPS_FOGTABLE)
         Check(d->SetRenderState(D3DRS_FOGTABLEMODE, mFogTableMode), "Set fog table mode call failed\n");

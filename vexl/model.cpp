@@ -38,9 +38,6 @@ ViewPort* CurrentView() {
     return rc ? rc->GetCurrentView() : nullptr;
 }
 
-// The view's sphere test arrives with the view code; until then every sphere is in view.
-bool SphereInView(ViewPort*, const float*, float) { return true; }
-
 bool PushChild(Model** list, Model* child) {
     if (!child || child->mpSibling) return false;
     child->mpSibling = *list;
@@ -233,7 +230,7 @@ void Model::Draw(const Transform& world) {
     if (view && view->GetCullFlag()) {
         float centre[3];
         world.TransformPoint(mSphereCentre, centre);
-        if (!SphereInView(view, centre, mSphereRadius)) return;
+        if (!view->IsSphereInView(centre, mSphereRadius)) return;
     }
     ViewPort::gpModelMatrix = world;
     world.PostMult(ViewPort::gpViewProjectionMatrix, &ViewPort::gpModelViewProjectionMatrix);

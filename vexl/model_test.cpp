@@ -8,6 +8,9 @@
 
 #include "cmn/tarn/shape.h"
 #include "tools/datakit/lib/shape.h"
+#include "tools/datakit/lib/model.h"
+#include "vexl/device.h"
+#include "vexl/dynamicloader.h"
 #include "vexl/effect.h"
 #include "vexl/rendercontrol.h"
 #include "vexl/rendermethod.h"
@@ -400,6 +403,119 @@ TEST_F(ModelTest, AModelMadeInCodeDrawsOneShownGroup) {
     model.Show();
     model.DrawSelf();
     EXPECT_EQ(DrawnIds(), (std::vector<int>{0}));
+}
+
+}  // namespace
+
+namespace {
+
+// Models written by the data tool and loaded through the library's loader.
+class ModelFileTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        mDevice = new Vexl::Device;
+        ASSERT_TRUE(mDevice->Init());
+    }
+    void TearDown() override {
+        delete mLoader;
+        delete mDevice;
+        ModelTest::TearDown();
+    }
+    void Load(const std::vector<datakit::ModelSpec>& models) {
+        std::string error;
+        ASSERT_TRUE(datakit::ModelFileBuild(models, datakit::ElfOptions(), &mFile, &error)) << error;
+        mLoader = new Vexl::DynamicLoader(mFile.data(), (uint32_t)mFile.size());
+        ASSERT_FALSE(mLoader->IsRefused());
+    }
+    Model* Find(const char* name) {
+        void* address = nullptr;
+        EXPECT_TRUE(mLoader->GetAddr("Model", name, &address)) << name;
+        return static_cast<Model*>(address);
+    }
+    // Vertex counts of the calls drawn, in order.
+    std::vector<uint32_t> DrawnVertexCounts() {
+        std::vector<uint32_t> counts;
+        for (const Drawn& d : DrawLog()) counts.push_back((uint32_t)d.id);
+        return counts;
+    }
+
+    Vexl::Device* mDevice = nullptr;
+    Vexl::DynamicLoader* mLoader = nullptr;
+    datakit::Bytes mFile;
+};
+
+TEST_F(ModelFileTest, AWrittenModelLoadsPreparedAndDrawsByPartState) {
+    datakit::ModelSpec car = datakit::ModelDemo("car");
+    datakit::ModelCall unusable = car.groups[0].calls[0];
+    unusable.invalid = true;
+    unusable.vertices.resize(6, unusable.vertices[0]);
+    car.groups[0].calls.push_back(unusable);
+    car.variables.push_back({"GifState::paint", ModelVariable::kStateArray, 1, {7, 8}});
+    Load({car, datakit::ModelDemo("wheel")});
+
+    Model* model = Find("car");
+    ASSERT_NE(model, nullptr);
+    EXPECT_STREQ(model->GetName(), "car");
+    EXPECT_TRUE(model->IsVisible());
+    EXPECT_EQ(model->mpDrawList[2], 2u);  // the unusable call is gone
+    ASSERT_EQ(model->mNumVariables, 1u);
+    EXPECT_EQ(static_cast<uint32_t*>(model->mpVariables[0].mpData)[1], 8u);
+    EXPECT_TRUE(model->mpVariables[0].IsSettable());
+
+    // The calls' first slot is "Parameters": the draw log shows vertex counts.
+    RenderMethod::SetDrawObserver([](RenderMethod*, void* instance) {
+        DrawLog().push_back({(int)*static_cast<uint32_t*>(Vexl::SlotsOf(instance)[0].mpData), {}});
+    });
+    model->Draw(Vexl::Transform());
+    EXPECT_EQ(DrawnVertexCounts(), (std::vector<uint32_t>{3, 4}));
+    DrawLog().clear();
+    ModelPart::Hide(model->FindPart("alpha1"));
+    model->Draw(Vexl::Transform());
+    EXPECT_EQ(DrawnVertexCounts(), (std::vector<uint32_t>{3}));
+}
+
+TEST_F(ModelFileTest, ChildrenTexturesAndMorphFieldsComeThroughTheFile) {
+    datakit::ModelSpec car = datakit::ModelDemo("car");
+    car.children = {"wheel"};
+    datakit::ModelMorphPacket packet;
+    packet.id = 4;
+    packet.rows = 1;
+    packet.rowBytes = 4;
+    packet.copies = 2;
+    float one = 1.0f;
+    packet.rest.resize(4);
+    std::memcpy(packet.rest.data(), &one, 4);
+    car.morphFields.push_back({"pos", {packet}});
+    car.bufferCopies = 2;
+    Load({car, datakit::ModelDemo("wheel")});
+    Model* model = Find("car");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->FindChild("wheel"), Find("wheel"));
+
+    std::vector<uint8_t> bank = MakeBank();
+    model->ApplyShapeBank(bank.data());
+    ASSERT_NE(model->mpTextureBindings, nullptr);
+    Vexl::TAR* tar = (Vexl::TAR*)(uintptr_t)model->mpTextureBindings[2];
+    EXPECT_EQ(tar->GetShape(), SHAPE_pointer(bank.data(), 0));
+
+    // A packet adding 2 x 3 to copy 1, then cleared back to the rest copy.
+    float three = 3.0f, weight = 2.0f;
+    const char* target = "t";
+    std::vector<uint32_t> data = {1, W("pos"), 1, 0, 1, 4u | (1u << 30), 1, 0, 4, 0};
+    std::memcpy(&data[9], &three, 4);
+    std::vector<uint8_t> block(16 + data.size() * 4);
+    Vexl::Morph* morph = reinterpret_cast<Vexl::Morph*>(block.data());
+    *morph = {1, &target, &weight, 0, {0}};
+    std::memcpy(morph->mData, data.data(), data.size() * 4);
+    model->Link(morph);
+    model->mTextureSlot = 1;
+    model->Call("Morph");
+    float* base = (float*)(uintptr_t)model->mpMorphableFields[6];
+    EXPECT_EQ(base[1], 7.0f);
+    EXPECT_EQ(base[0], 1.0f);
+    model->Call("ClearMorph");
+    EXPECT_EQ(base[1], 1.0f);
 }
 
 }  // namespace

@@ -105,6 +105,64 @@ public:
     // Whether the device draws two modulated textures in one pass.
     bool ValidateTwoStageBlend() const;
 
+    // Render settings kept by the render context: the frame-buffer set-up sends them to a new
+    // device. Setters of states the device has at once send them when a device exists (a
+    // failing call is reported, the value kept); every setter returns true unless stated.
+    bool SetStencilZFailOperation(uint32_t operation);
+    bool GetStencilZFailOperation(uint32_t* operation) const;
+    bool SetStencilPassOperation(uint32_t operation);
+    bool GetStencilPassOperation(uint32_t* operation) const;
+    bool SetStencilFailOperation(uint32_t operation);
+    bool GetStencilFailOperation(uint32_t* operation) const;
+    bool SetStencilCompareMode(uint32_t mode);
+    bool GetStencilCompareMode(uint32_t* mode) const;
+    bool SetStencilTestValue(uint32_t value);
+    bool GetStencilTestValue(uint32_t* value) const;
+    bool SetStencilMask(uint32_t mask);
+    bool GetStencilMask(uint32_t* mask) const;
+    bool SetStencilWriteMask(uint32_t mask);
+    bool GetStencilWriteMask(uint32_t* mask) const;
+    bool SetStencilEnable(uint8_t on);
+    bool GetStencilEnable(uint8_t* on) const;
+    bool SetFogDensity(float density);
+    bool GetFogDensity(float* density) const;
+    bool SetFogColour(Colour colour);
+    bool GetFogColour(Colour* colour) const;
+    // Stored only: read by the render programs, or sent at the next set-up.
+    bool SetFogEnable(uint8_t on);
+    bool GetFogEnable(uint8_t* on) const;
+    bool SetFogStart(float start);
+    bool GetFogStart(float* start) const;
+    bool SetFogEnd(float end);
+    bool GetFogEnd(float* end) const;
+    // False (nothing stored) when a device exists that lacks table or vertex fog.
+    bool SetFogTableMode(uint32_t mode);
+    bool GetFogTableMode(uint32_t* mode) const;
+    bool SetFogVertexMode(uint32_t mode);
+    bool GetFogVertexMode(uint32_t* mode) const;
+    // Stores the mask; false before a device exists or when the device cannot mask colour writes.
+    bool SetColorWriteEnable(uint32_t mask);
+    bool GetColorWriteEnable(uint32_t* mask) const;
+
+    // Library-wide: sent only when it differs from the last value sent (-1 after a set-up or a
+    // restored device).
+    static bool SetSoftwareVertexProcessing(uint32_t on);
+    // Library-wide overrides of every texture's own filters and level-of-detail bias; the
+    // texture stage code applies them at its next bind.
+    static bool SetTextureFilterOverride(uint32_t filter);
+    static bool ResetTextureFilterOverride();
+    static bool GetTextureFilterOverride(int32_t* filter);
+    static bool SetMipFilterOverride(uint32_t filter);
+    static bool ResetMipFilterOverride();
+    static bool GetMipFilterOverride(int32_t* filter);
+    static bool SetMipMapLODBias(float bias);
+    static bool ResetMipMapLODBias();
+    static bool GetMipMapLODBias(float* bias);
+    // Sets the device's ramp (red, green, blue; 256 entries each) and keeps what the device took.
+    static void SetGammaRamp(const uint16_t* ramp);
+    // The saved ramp scaled per channel, on the device only; entries stay within 0..65535.
+    static void SetGammaScale(float red, float green, float blue);
+
 protected:
     explicit RenderContextExtension(RenderContext* owner) : mLastResult(0), mpOwner(owner) {}
 
@@ -133,6 +191,16 @@ public:
     uint32_t GetZBufferDepth() const { return mZBufferDepth; }
     void SetWaitForVerticalBlank(uint8_t on) { mWaitForVerticalBlank = on; }
     uint8_t GetWaitForVerticalBlank() const { return mWaitForVerticalBlank; }
+    bool SetDitherEnable(uint8_t on);
+    bool GetDitherEnable(uint8_t* on) const;
+    // Stored only: sent at the next set-up.
+    bool SetCullMode(uint32_t mode);
+    bool GetCullMode(uint32_t* mode) const;
+    bool SetZEnable(uint32_t type);
+    bool GetZEnable(uint32_t* type) const;
+    // Sent only when it differs from the depth-write state last sent by anyone.
+    bool SetZWritesEnable(uint8_t on);
+    bool GetZWritesEnable(uint8_t* on) const;
 
     ViewPort* NewViewPort();
     void DeleteViewPort(ViewPort* view);
@@ -218,6 +286,11 @@ extern uint32_t gFramesSinceReset;
 extern D3DGAMMARAMP gSavedGammaRamp;
 // The software-vertex-processing switch last sent; -1 when unknown.
 extern int32_t gSoftwareVertexProcessing;
+// -1 when off.
+extern int32_t gTextureFilterOverride;
+extern int32_t gMipFilterOverride;
+// 0.0 when off.
+extern float gMipMapLODBias;
 
 // Per-frame statistics: the drawing code adds to the current set; BeginFrame rolls them over.
 struct FrameStats {

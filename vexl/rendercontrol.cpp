@@ -6,7 +6,7 @@
 
 namespace Vexl {
 
-uint32_t gCurrentPrimitiveType = 4;
+int32_t gCurrentPrimitiveType = 4;  // triangle list
 uint32_t gCurrentTextureSlot = 0;
 
 namespace {
@@ -14,7 +14,7 @@ uint32_t gVertexShader = 0;
 uint32_t gPixelShader = 0;
 }  // namespace
 
-void SetCurrentPrimitiveType(uint32_t type) { gCurrentPrimitiveType = type; }
+void SetCurrentPrimitiveType(int32_t type) { gCurrentPrimitiveType = type; }
 
 void RenderControl::ResetCaches() {
     CallTrace::Note("RenderControl::ResetCaches");
@@ -48,7 +48,7 @@ uint32_t RenderControl::PrimitiveCount(uint32_t type, uint32_t n) {
 
 void RenderControl::DrawUserPrimitives(uint32_t vertexCount, const void* vertices, uint32_t stride) {
     if (!gD3DDevice || gD3DDevice->TestCooperativeLevel() == D3DERR_DEVICELOST) return;
-    uint32_t primitives = PrimitiveCount(gCurrentPrimitiveType, vertexCount);
+    uint32_t primitives = PrimitiveCount((uint32_t)gCurrentPrimitiveType, vertexCount);
     if (FAILED(gD3DDevice->DrawPrimitiveUP((D3DPRIMITIVETYPE)gCurrentPrimitiveType, primitives, vertices, stride)))
         SYS_printf("DrawPrimitiveUP call failed");
 }
@@ -56,7 +56,7 @@ void RenderControl::DrawUserPrimitives(uint32_t vertexCount, const void* vertice
 void RenderControl::DrawIndexedUserPrimitives(uint32_t vertexCount, uint32_t indexCount, const uint16_t* indices,
                                               const void* vertices, uint32_t stride) {
     if (!gD3DDevice || gD3DDevice->TestCooperativeLevel() == D3DERR_DEVICELOST) return;
-    uint32_t primitives = PrimitiveCount(gCurrentPrimitiveType, indexCount);
+    uint32_t primitives = PrimitiveCount((uint32_t)gCurrentPrimitiveType, indexCount);
     if (FAILED(gD3DDevice->DrawIndexedPrimitiveUP((D3DPRIMITIVETYPE)gCurrentPrimitiveType, 0, vertexCount, primitives,
                                                   indices, D3DFMT_INDEX16, vertices, stride)))
         SYS_printf("DrawIndexedPrimitiveUP call failed");

@@ -24,9 +24,9 @@ public:
     static uint32_t PrimitiveCount(uint32_t type, uint32_t vertexCount);
 };
 
-// The primitive type the next draw from memory uses.
-extern uint32_t gCurrentPrimitiveType;
-void SetCurrentPrimitiveType(uint32_t type);
+// The primitive type the draw calls count their primitives by; the last applied state's.
+extern int32_t gCurrentPrimitiveType;
+void SetCurrentPrimitiveType(int32_t type);
 // The texture set of the model being drawn.
 extern uint32_t gCurrentTextureSlot;
 

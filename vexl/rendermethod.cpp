@@ -4,6 +4,7 @@
 
 #include "vexl/calltrace.h"
 #include "vexl/effect.h"
+#include "vexl/geoprimstate.h"
 #include "vexl/rendercontext.h"
 #include "vexl/rendercontrol.h"
 #include "vexl/tar.h"
@@ -48,7 +49,8 @@ int32_t RenderMethod::FindVariable(const char* name) const {
 // Until render programs run here, a method draws its instance the way the library's own
 // fixed-function techniques do: "Parameters" gives the vertex and index counts,
 // "InterleavedVertices" the vertices (position and colour, plus texture coordinates when the
-// method has a "Texture"), "Indices" optional 16-bit indices, all with the model matrices.
+// method has a "Texture"), "State" the primitive state, "Indices" optional 16-bit indices, all
+// with the model matrices.
 void RenderMethod::Draw(void* instance) {
     if (gDrawObserver) gDrawObserver(this, instance);
     if (!instance || !gD3DDevice) return;
@@ -62,6 +64,8 @@ void RenderMethod::Draw(void* instance) {
     int32_t texture = FindVariable("Texture");
     uint32_t stride = texture >= 0 ? 24 : 16;
     uint32_t fvf = texture >= 0 ? (D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1) : (D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    int32_t state = FindVariable("State");
+    if (state >= 0 && slots[state].mpData) static_cast<GeoPrimState*>(slots[state].mpData)->Apply();
     if (texture >= 0 && slots[texture].mpData) static_cast<TAR*>(slots[texture].mpData)->Use();
     gD3DDevice->SetTransform(D3DTS_WORLD, reinterpret_cast<const D3DMATRIX*>(ViewPort::gpModelMatrix.Data()));
     gD3DDevice->SetTransform(D3DTS_VIEW, reinterpret_cast<const D3DMATRIX*>(ViewPort::gpViewMatrix.Data()));

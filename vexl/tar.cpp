@@ -14,7 +14,7 @@ namespace Vexl {
 
 uint32_t gNumTarsCreated = 0;
 uint32_t gNumTarsFreed = 0;
-IDirect3DBaseTexture8* gBoundTextures[8] = {};
+TAR* gBoundTextures[8] = {};
 
 namespace {
 
@@ -22,7 +22,6 @@ using VexlInternal::SharedData;
 
 // What each stage was last given.
 struct StageCache {
-    IDirect3DBaseTexture8* texture;
     uint32_t addressU, addressV, addressW;
     uint32_t maxAnisotropy;
     uint32_t filter;
@@ -34,7 +33,6 @@ bool gStagesReady = false;
 
 void ClearStages() {
     for (StageCache& s : gStages) {
-        s.texture = nullptr;
         s.addressU = s.addressV = s.addressW = 0xFFFFFFFFu;
         s.maxAnisotropy = s.filter = s.mipFilter = 0xFFFFFFFFu;
         s.lodBias = 0.0f;
@@ -123,13 +121,12 @@ TAR::TAR()
 
 TAR::~TAR() {
     mExtension.RemoveFromRestoreList();
-    if (mpShared && --mpShared->mRefCount <= 0) {
-        StageCache& s = Stage(mStage);
-        if (mpShared->mpTexture && s.texture == mpShared->mpTexture) {
-            if (gD3DDevice) gD3DDevice->SetTexture(mStage & 7, nullptr);
-            s.texture = nullptr;
-            gBoundTextures[mStage & 7] = nullptr;
+    for (uint32_t stage = 0; stage < 8; ++stage)
+        if (gBoundTextures[stage] == this) {
+            if (gD3DDevice) gD3DDevice->SetTexture(stage, nullptr);
+            gBoundTextures[stage] = nullptr;
         }
+    if (mpShared && --mpShared->mRefCount <= 0) {
         ReleaseTexture(mpShared);
         if (mpShared->mFlags & SharedData::kHeapRecord) Free(mpShared, sizeof(SharedData));
     }
@@ -160,12 +157,10 @@ bool TAR::SwapShape(SHAPE* shape) {
 void TAR::Use() {
     uint32_t stage = mStage & 7;
     StageCache& s = Stage(stage);
-    IDirect3DBaseTexture8* texture = GetTexture();
     if (!gD3DDevice) return;
-    if (s.texture != texture) {
-        s.texture = texture;
-        gBoundTextures[stage] = texture;
-        if (FAILED(gD3DDevice->SetTexture(stage, texture))) SYS_printf("Set texture call failed\n");
+    if (gBoundTextures[stage] != this) {
+        gBoundTextures[stage] = this;
+        if (FAILED(gD3DDevice->SetTexture(stage, GetTexture()))) SYS_printf("Set texture call failed\n");
     }
     auto send = [&](uint32_t* cache, D3DTEXTURESTAGESTATETYPE type, uint32_t value) {
         if (*cache == value) return;
@@ -192,6 +187,7 @@ void TAR::Use() {
 void TAR::ResetStageCache() {
     CallTrace::Note("TAR::ResetStageCache");
     ClearStages();
+    for (TAR*& bound : gBoundTextures) bound = nullptr;
 }
 
 // A texture record of a loaded file becomes a live, empty texture in its place.
@@ -275,11 +271,6 @@ void TARExtension::RemoveFromRestoreList() {
         }
         r = next;
     }
-}
-
-bool StageModes::SetAll(TAR* tar, uint32_t mode) {
-    tar->mClampMode = tar->mAddressU = tar->mAddressV = tar->mAddressW = mode;
-    return true;
 }
 
 }  // namespace Vexl

@@ -18,8 +18,9 @@ class TAR;
 // Counts of textures created and destroyed, kept by the texture code.
 extern uint32_t gNumTarsCreated;
 extern uint32_t gNumTarsFreed;
-// The texture bound to each of the eight stages, shared with the state and program code.
-extern IDirect3DBaseTexture8* gBoundTextures[8];
+// The texture bound to each of the eight stages, or null; shared with the primitive states,
+// which unbind them when texturing is off.
+extern TAR* gBoundTextures[8];
 
 namespace VexlInternal {
 // One per shape in use, or one per TAR made without a shape (a heap record).
@@ -106,11 +107,5 @@ public:
     TARExtension mExtension;
 };
 static_assert(sizeof(TAR) == 44);
-
-// The texture-address modes of a TAR: the clamp word and U, V, W set to one mode.
-class StageModes {
-public:
-    static bool SetAll(TAR* tar, uint32_t mode);
-};
 
 }  // namespace Vexl

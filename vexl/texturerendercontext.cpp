@@ -1,7 +1,5 @@
 #include "vexl/texturerendercontext.h"
 
-#include <new>
-
 #include "cmn/tarn/print.h"
 #include "vexl/calltrace.h"
 #include "vexl/device.h"
@@ -96,34 +94,6 @@ void TextureRenderContext::EndFrame() {
 void TextureRenderContext::GetSize(float* width, float* height) const {
     if (width) *width = (float)mWidth;
     if (height) *height = (float)mHeight;
-}
-
-ViewPort* TextureRenderContext::NewViewPort() {
-    void* block = Alloc(sizeof(ViewPort), "Vexl::Viewport new");
-    if (!block) return nullptr;
-    ViewPort* view = new (block) ViewPort(nullptr, this, mpViews);
-    mpViews = view;
-    return view;
-}
-
-void TextureRenderContext::DeleteViewPort(ViewPort* view) {
-    ViewPort* prev = nullptr;
-    ViewPort* v = mpViews;
-    while (v && v != view) {
-        prev = v;
-        v = v->GetNext();
-    }
-    if (!view || !v) {
-        SYS_printf("Trying to delete a viewport this rendercontext does not own.");
-        return;
-    }
-    if (prev)
-        prev->SetNext(view->GetNext());
-    else
-        mpViews = view->GetNext();
-    if (mpCurrentView == view) mpCurrentView = nullptr;
-    view->~ViewPort();
-    Free(view, sizeof(ViewPort));
 }
 
 void TextureRenderContext::ReleaseColourSurfaces() {

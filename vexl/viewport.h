@@ -1,6 +1,8 @@
 // One view onto a render target: its rectangle, projection, view matrix, clear colour and
-// depth. So far: the record, its making and deleting by the owner, and the view matrices of the
-// view being drawn, which render programs read by name.
+// depth, and the begin/end bracket inside which all drawing happens. Views are right-handed:
+// the camera looks down negative z. A rectangle that hangs over the target's edge is clipped
+// for the device while the projection is scaled and shifted, so the visible part shows what
+// the whole requested rectangle would have shown there.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +30,36 @@ public:
     Transform* GetViewMatrix() { return &mView; }
     Transform* GetProjectionMatrix() { return &mProjection; }
     Transform* GetViewProjectionMatrix() { return &mViewProjection; }
+    void GetProjection(float* fov, float* aspect, float* nearZ, float* farZ) const;
+
+    // The rectangle in pixels of the owner and the depth range; outside a bracket only.
+    void SetShape(float x, float y, float width, float height, float minZ, float maxZ);
+    // The stored (clipped, integer) rectangle.
+    void GetShape(float* x, float* y, float* width, float* height, float* minZ, float* maxZ) const;
+    const D3DVIEWPORT8& GetRect() const { return mRect; }
+    // Field of view in degrees (it applies to x); give the shape first.
+    void SetPerspective(float fov, float aspect, float nearZ, float farZ);
+    void SetOrthographic(float size, float nearZ, float farZ);
+    // Pixels of the view, y growing downwards; outside a bracket only.
+    void SetOrthographicScreenSpace(float nearZ, float farZ);
+    void SetViewMatrix(const float* matrix);
+    void BeginView();
+    void EndView();
+    bool IsInView() const { return mInView != 0; }
+    // Bit 0 target, bit 1 depth, bit 2 stencil; inside a bracket only.
+    void ClearViewPort(uint32_t flags);
+    // Centre in world space; inside a bracket only.
+    bool IsSphereInView(const float* centre, float radius) const;
+    void GetNear(float* nearZ) const { *nearZ = mpSettings->mProjectionParams[2]; }
+    void GetFar(float* farZ) const { *farZ = mpSettings->mProjectionParams[3]; }
+    void GetFieldOfView(float* fov) const { *fov = mpSettings->mProjectionParams[0]; }
+    void GetAspect(float* aspect) const { *aspect = mpSettings->mProjectionParams[1]; }
+    void SetClearDepth(float depth) { mpSettings->mClearDepth = depth; }
+    float GetClearDepth() const { return mpSettings->mClearDepth; }
+    void SetUnusedFactor(float) {}
+
+    // 0 perspective, 1 orthographic.
+    enum { kPerspective = 0, kOrthographic = 1 };
 
     // Registers the six matrices below in the loader's global symbol pool.
     static void RegisterMatrixSymbols();
@@ -41,8 +73,16 @@ public:
     static Transform gpViewProjectionMatrix;
     static Transform gpModelViewProjectionMatrix;
 
+    // Set only while a BeginView runs.
+    static bool gBeginning;
+
 private:
     friend class RenderContext;
+    friend class TextureRenderContext;
+    void GetOwnerSize(float* width, float* height) const;
+    ViewPort* GetOwnerCurrentView() const;
+    void SetOwnerCurrentView(ViewPort* view);
+
     ViewPort* mpSettings;
     uintptr_t mSuspendedView;
     uint32_t mCullFlag;

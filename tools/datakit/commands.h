@@ -9,6 +9,7 @@ int CmdPack(int argc, char** argv);
 int CmdInspect(int argc, char** argv);
 int CmdElf(int argc, char** argv);
 int CmdShape(int argc, char** argv);
+int CmdModel(int argc, char** argv);
 int CmdText(int argc, char** argv);
 int CmdInstall(int argc, char** argv);
 

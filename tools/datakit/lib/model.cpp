@@ -1,0 +1,322 @@
+#include "tools/datakit/lib/model.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+
+namespace datakit {
+
+const char kModelMethodName[] = "ImmediateColoured";
+
+namespace {
+
+const char* const kParameterNames[] = {"Parameters", "State", "InterleavedVertices", "Indices"};
+const uint32_t kRecordSize = 216;
+const uint32_t kTextureRecordSize = 48;
+
+// Appends into one section; pointers are section-relative words relocated against the
+// section's own symbol.
+class Out {
+public:
+    Out(ElfWriter* w, int section) : mW(w), mSection(section), mSectionSymbol(w->SectionSymbol(section)) {}
+
+    uint32_t Here(uint32_t align = 4) {
+        Bytes& d = mW->Data(mSection);
+        while (d.size() % align) d.push_back(0);
+        return (uint32_t)d.size();
+    }
+    uint32_t Text(const std::string& s) { return mW->Append(mSection, s.c_str(), s.size() + 1, 1); }
+    uint32_t Raw(const void* p, size_t n) { return mW->Append(mSection, p, n, 4); }
+    uint32_t Word(uint32_t v) { return mW->AppendWord(mSection, v); }
+    uint32_t Float(float f) {
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        return Word(u);
+    }
+    uint32_t Pointer(uint32_t target) { return mW->AppendPointer(mSection, mSectionSymbol, target); }
+    uint32_t PointerTo(int symbol) { return mW->AppendPointer(mSection, symbol, 0); }
+    // A null pointer stays a plain zero word.
+    uint32_t PointerOrNull(bool set, uint32_t target) { return set ? Pointer(target) : Word(0); }
+    void Zeros(size_t n) {
+        for (size_t i = 0; i < n; i += 4) Word(0);
+    }
+    void Patch(uint32_t at, uint32_t value) { std::memcpy(&mW->Data(mSection)[at], &value, 4); }
+
+    ElfWriter* mW;
+    int mSection;
+    int mSectionSymbol;
+};
+
+// The method record and its parameter names; `invalid` adds an effect whose one technique
+// cannot run.
+int AddMethod(Out& o, const std::string& name, bool invalid) {
+    uint32_t names[4];
+    for (int i = 0; i < 4; ++i) names[i] = o.Text(kParameterNames[i]);
+    uint32_t table = o.Here();
+    for (uint32_t n : names) o.Pointer(n);
+    o.Word(0);
+    uint32_t effect = 0, valid = 0;
+    if (invalid) {
+        valid = o.Word(0);  // one technique, unusable
+        effect = o.Here();
+        o.Word(0);
+        o.Word(0);
+        o.Word(1);
+        o.Pointer(valid);
+    }
+    uint32_t at = o.Here();
+    o.Word(0);                          // program
+    o.Word(0);                          // code table
+    o.Word(0);                          // effect description
+    o.PointerOrNull(invalid, effect);   // effect object
+    o.Word(0);                          // link
+    o.Pointer(table);                   // parameter names
+    o.Word(1);                          // owns its effect
+    o.Word(0);                          // not a copy
+    o.Word(0);                          // parent
+    o.Word(0);                          // stream block
+    o.Word(0xFFFFFFFFu);                // no selector parameter
+    return o.mW->AddSymbol(name, "RenderMethod", o.mSection, at, 44);
+}
+
+// One render call's instance; returns its offset.
+uint32_t AddCall(Out& o, const ModelCall& call, int method) {
+    uint32_t vertices = o.Raw(call.vertices.data(), call.vertices.size() * sizeof(ModelVertex));
+    uint32_t indices = call.indices.empty() ? 0 : o.Raw(call.indices.data(), call.indices.size() * 2);
+    o.Here();
+    uint32_t counts = o.Word((uint32_t)call.vertices.size());
+    o.Word((uint32_t)call.indices.size());
+    o.Word(0);
+    o.Word(0);
+    int state = call.state.empty() ? -1 : o.mW->AddUndefined("RUNTIME_ALLOC::" + call.state, "Vexl::GeoPrimState");
+    uint32_t instance = o.PointerTo(method);
+    o.Word(1);
+    o.Pointer(counts);
+    o.Word(1);
+    if (state >= 0)
+        o.PointerTo(state);
+    else
+        o.Word(0);
+    o.Word((uint32_t)call.vertices.size());
+    o.Pointer(vertices);
+    o.Word((uint32_t)call.indices.size());
+    o.PointerOrNull(!call.indices.empty(), indices);
+    return instance;
+}
+
+bool Check(const ModelSpec& m, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = "model '" + m.name + "': " + why;
+        return false;
+    };
+    if (m.name.empty()) return fail("no name");
+    if (m.groups.empty()) return fail("no draw-list group");
+    if (m.groups.size() > 0xFFFD) return fail("too many groups");
+    for (size_t g = 1; g < m.groups.size(); ++g)
+        if (m.groups[g].part.empty()) return fail("group " + std::to_string(g) + " has no part name");
+    for (const ModelGroup& g : m.groups)
+        for (const ModelCall& c : g.calls)
+            for (uint16_t i : c.indices)
+                if (i >= c.vertices.size()) return fail("an index past the call's vertices");
+    for (const ModelMorphField& f : m.morphFields)
+        for (const ModelMorphPacket& p : f.packets) {
+            if (p.rows > 0xFFFF || p.rowBytes > 0x7FFF) return fail("morph packet too large");
+            if (p.rest.size() != (size_t)p.rows * p.rowBytes) return fail("morph rest data of the wrong size");
+            if (p.copies == 0) return fail("morph packet without buffer copies");
+            if (p.rest.size() % 4) return fail("morph rows must fill whole words");
+        }
+    return true;
+}
+
+}  // namespace
+
+bool ModelAdd(ElfWriter* writer, int section, const std::vector<ModelSpec>& models, std::string* error) {
+    std::set<std::string> names;
+    for (const ModelSpec& m : models) {
+        if (!Check(m, error)) return false;
+        if (!names.insert(m.name).second) {
+            if (error) *error = "model '" + m.name + "' written twice";
+            return false;
+        }
+        for (const std::string& c : m.children)
+            if (!std::count_if(models.begin(), models.end(), [&](const ModelSpec& s) { return s.name == c; })) {
+                if (error) *error = "model '" + m.name + "': no child model '" + c + "'";
+                return false;
+            }
+    }
+    Out o(writer, section);
+    int method = AddMethod(o, kModelMethodName, false);
+    int invalidMethod = -1;
+
+    std::map<std::string, uint32_t> records;
+    for (const ModelSpec& m : models) {
+        // Draw list, calls first.
+        std::vector<std::vector<uint32_t>> calls(m.groups.size());
+        for (size_t g = 0; g < m.groups.size(); ++g)
+            for (const ModelCall& c : m.groups[g].calls) {
+                if (c.invalid && invalidMethod < 0) invalidMethod = AddMethod(o, "ImmediateColouredUnusable", true);
+                calls[g].push_back(AddCall(o, c, c.invalid ? invalidMethod : method));
+            }
+        uint32_t drawList = o.Here();
+        for (size_t g = 0; g < m.groups.size(); ++g) {
+            o.Word(1 + (uint32_t)g);
+            o.Word(0);
+            o.Word(2 * (uint32_t)calls[g].size());
+            for (uint32_t c : calls[g]) {
+                o.Word(0xFFFF);
+                o.Pointer(c);
+            }
+        }
+        o.Word(0);
+
+        // Parts.
+        std::vector<uint32_t> partNames;
+        for (size_t g = 1; g < m.groups.size(); ++g) partNames.push_back(o.Text(m.groups[g].part));
+        uint32_t partTable = o.Here();
+        for (uint32_t p : partNames) o.Pointer(p);
+        uint32_t states = o.Here();
+        for (const ModelGroup& g : m.groups) o.Word(g.shown ? 1u << 16 : 0);
+
+        // Variables.
+        std::vector<uint32_t> varNames, varData;
+        for (const ModelVariableSpec& v : m.variables) {
+            varNames.push_back(o.Text(v.name));
+            varData.push_back(o.Raw(v.words.data(), v.words.size() * 4));
+        }
+        uint32_t variables = o.Here();
+        for (size_t i = 0; i < m.variables.size(); ++i) {
+            o.Pointer(varNames[i]);
+            o.Word(m.variables[i].type | (uint32_t)m.variables[i].flags << 16);
+            o.Word((uint32_t)m.variables[i].words.size());
+            o.PointerOrNull(!m.variables[i].words.empty(), varData[i]);
+        }
+
+        // Texture bindings: each pointer leads to `slots` texture records.
+        std::vector<uint32_t> bindingNames;
+        std::vector<std::vector<uint32_t>> sets(m.textures.size());
+        for (size_t b = 0; b < m.textures.size(); ++b) {
+            const ModelTextureBinding& t = m.textures[b];
+            bindingNames.push_back(o.Text(t.name));
+            for (uint32_t p = 0; p < t.pointers; ++p) {
+                uint32_t first = o.Here();
+                for (uint32_t s = 0; s < t.slots; ++s) {
+                    uint32_t at = o.Here();
+                    o.Zeros(kTextureRecordSize);
+                    writer->AddSymbol(m.name + "_" + t.name + "_" + std::to_string(p) + "_" + std::to_string(s),
+                                      "Vexl::TAR", section, at, kTextureRecordSize);
+                }
+                sets[b].push_back(first);
+            }
+        }
+        uint32_t bindings = o.Here();
+        for (size_t b = 0; b < m.textures.size(); ++b) {
+            o.Pointer(bindingNames[b]);
+            o.Word((uint32_t)sets[b].size());
+            for (uint32_t s : sets[b]) o.Pointer(s);
+        }
+        o.Word(0);
+
+        // Morphable fields: rest copy, the buffer copies, then one dirty word per copy.
+        std::vector<uint32_t> fieldNames;
+        std::vector<std::vector<uint32_t>> bases(m.morphFields.size());
+        for (size_t f = 0; f < m.morphFields.size(); ++f) {
+            fieldNames.push_back(o.Text(m.morphFields[f].name));
+            for (const ModelMorphPacket& p : m.morphFields[f].packets) {
+                o.Raw(p.rest.data(), p.rest.size());
+                uint32_t base = o.Here();
+                for (uint32_t c = 0; c < p.copies; ++c) o.Raw(p.rest.data(), p.rest.size());
+                // The dirty words stand at base + copy size x the model's buffer copies.
+                if (m.bufferCopies > p.copies) o.Zeros((size_t)(m.bufferCopies - p.copies) * p.rest.size());
+                o.Here();
+                o.Zeros(4 * (m.textureSlot + 1));
+                bases[f].push_back(base);
+            }
+        }
+        uint32_t fields = o.Word(0);
+        for (size_t f = 0; f < m.morphFields.size(); ++f) {
+            const ModelMorphField& field = m.morphFields[f];
+            o.Pointer(fieldNames[f]);
+            o.Word((uint32_t)field.packets.size());
+            for (size_t k = 0; k < field.packets.size(); ++k) {
+                const ModelMorphPacket& p = field.packets[k];
+                o.Word(p.id);
+                o.Word(p.rows | (p.rowBytes * 2 + (p.copies > 1 ? 1 : 0)) << 16);
+                o.Word(p.rows * p.rowBytes);
+                o.Pointer(bases[f][k]);
+            }
+        }
+        o.Word(0);
+
+        // The record.
+        uint32_t name = o.Text(m.name);
+        uint32_t record = o.Here();
+        o.PointerOrNull(!m.variables.empty(), variables);
+        o.Word((uint32_t)m.variables.size());
+        o.Word(m.bufferCopies);
+        for (float f : m.matrix) o.Float(f);
+        for (float f : m.boundA) o.Float(f);
+        o.Word(0);
+        for (float f : m.boundB) o.Float(f);
+        o.Zeros(36);
+        for (float f : m.sphereCentre) o.Float(f);
+        o.Float(m.sphereRadius);
+        o.Word((uint32_t)partNames.size());
+        o.PointerOrNull(!partNames.empty(), partTable);
+        o.Zeros(16);  // child lists and sibling: linked below
+        o.Pointer(name);
+        o.PointerOrNull(!m.morphFields.empty(), fields);
+        o.Pointer(bindings);
+        o.Word(m.textureSlot);
+        o.Pointer(states);
+        o.Word(m.visible ? 1 : 0);
+        o.Pointer(drawList);
+        o.Word(0);
+        o.Word(0);
+        writer->AddSymbol(m.name, "Model", section, record, kRecordSize);
+        records[m.name] = record;
+    }
+    // First child from the record, the rest through their sibling words.
+    for (const ModelSpec& m : models) {
+        uint32_t link = records[m.name] + 164;
+        for (const std::string& c : m.children) {
+            o.Patch(link, records[c]);
+            writer->AddRelocation(section, link, Vexl::Elf::R_MIPS_32, o.mSectionSymbol);
+            link = records[c] + 176;
+        }
+    }
+    return true;
+}
+
+bool ModelFileBuild(const std::vector<ModelSpec>& models, const ElfOptions& options, Bytes* out,
+                    std::string* error) {
+    ElfWriter w;
+    int data = w.AddSection(".data");
+    if (!ModelAdd(&w, data, models, error)) return false;
+    return w.Build(options, out, error);
+}
+
+ModelSpec ModelDemo(const std::string& name) {
+    ModelSpec m;
+    m.name = name;
+    ModelGroup base;
+    ModelCall tri;
+    tri.vertices = {{-1, -1, 0, 0xFFFF0000}, {0, 1, 0, 0xFF00FF00}, {1, -1, 0, 0xFF0000FF}};
+    base.calls.push_back(tri);
+    ModelGroup alpha;
+    alpha.part = "alpha1";
+    ModelCall quad;
+    quad.state = "SetPrimitiveType=Vexl::PT_TRIANGLESTRIP";
+    quad.vertices = {{-1, -1, 0.5f, 0x80FFFFFF}, {-1, 1, 0.5f, 0x80FFFFFF}, {1, -1, 0.5f, 0x80FFFFFF},
+                     {1, 1, 0.5f, 0x80FFFFFF}};
+    alpha.calls.push_back(quad);
+    m.groups = {base, alpha};
+    m.textures.push_back({"ab", 1, 1});
+    m.sphereRadius = 1.5f;
+    float a[3] = {2, 2, 2}, b[3] = {1, 1, 1};
+    std::memcpy(m.boundA, a, sizeof(a));
+    std::memcpy(m.boundB, b, sizeof(b));
+    return m;
+}
+
+}  // namespace datakit

@@ -1,0 +1,93 @@
+// The model writer: models of the graphics library inside an ELF32 object, with what they draw.
+// Each model is a 216-byte "Model" record; its draw list holds one group per part (group 0 the
+// unnamed base), each group a list of render calls. A call is an instance of a render method
+// whose variables are "Parameters" (vertex, index and primitive counts, static flag), "State"
+// (a primitive state made at load time from its text), "InterleavedVertices" (position and
+// colour, 16 bytes a vertex) and "Indices" (16-bit). Part names and states, variables, texture
+// bindings (sets of 48-byte texture records) and morphable fields are written beside it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/datakit/lib/elf.h"
+#include "tools/datakit/lib/io.h"
+
+namespace datakit {
+
+// The render method the calls use, written once per file.
+extern const char kModelMethodName[];
+
+struct ModelVertex {
+    float x, y, z;
+    uint32_t colour;  // ARGB
+};
+
+struct ModelCall {
+    std::string state = "SetPrimitiveType=Vexl::PT_TRIANGLELIST";  // primitive-state text; empty: none
+    std::vector<ModelVertex> vertices;
+    std::vector<uint16_t> indices;  // none: the vertices in order
+    bool invalid = false;           // the method's technique cannot run (validation drops the call)
+};
+
+struct ModelGroup {
+    std::string part;  // empty for group 0
+    bool shown = true;
+    std::vector<ModelCall> calls;
+};
+
+struct ModelVariableSpec {
+    std::string name;
+    uint16_t type = 0;
+    uint16_t flags = 0;
+    std::vector<uint32_t> words;  // the data; its count is the element count
+};
+
+struct ModelTextureBinding {
+    std::string name;        // the shape name the binding takes
+    uint32_t pointers = 1;   // texture-set arrays
+    uint32_t slots = 1;      // texture sets in each array
+};
+
+// One descriptor of a morphable field: rows of rowBytes, `copies` buffer copies (double
+// buffered when above 1), the rest copy before them.
+struct ModelMorphPacket {
+    uint32_t id = 0;
+    uint32_t rows = 0;
+    uint32_t rowBytes = 0;
+    uint32_t copies = 1;
+    Bytes rest;  // rows * rowBytes; also the first contents of every copy
+};
+struct ModelMorphField {
+    std::string name;
+    std::vector<ModelMorphPacket> packets;
+};
+
+struct ModelSpec {
+    std::string name;
+    float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float boundA[3] = {1, 1, 1};
+    float boundB[3] = {0, 0, 0};
+    float sphereCentre[3] = {0, 0, 0};
+    float sphereRadius = 1.0f;
+    bool visible = true;
+    uint32_t textureSlot = 0;
+    uint32_t bufferCopies = 0;
+    std::vector<ModelGroup> groups;  // group 0 first; later groups name their parts
+    std::vector<ModelVariableSpec> variables;
+    std::vector<ModelTextureBinding> textures;
+    std::vector<ModelMorphField> morphFields;
+    std::vector<std::string> children;  // models of the same file, drawn with this one's matrix
+};
+
+// Adds the models (and the method they use) to the writer's section; false with a message when
+// the request cannot be written.
+bool ModelAdd(ElfWriter* writer, int section, const std::vector<ModelSpec>& models, std::string* error);
+// A whole object file of models.
+bool ModelFileBuild(const std::vector<ModelSpec>& models, const ElfOptions& options, Bytes* out,
+                    std::string* error);
+// A small model: a base triangle and a second triangle in the part "alpha1", one texture binding.
+ModelSpec ModelDemo(const std::string& name);
+
+}  // namespace datakit
