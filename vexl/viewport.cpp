@@ -116,7 +116,7 @@ void ViewPort::SetShape(float x, float y, float width, float height, float minZ,
     mRect.MinZ = minZ;
     mRect.MaxZ = maxZ;
     // An owner of no size, or a rectangle of no size, draws nothing.
-    if (iw <= 0 || ih <= 0 || (!mpOwner && !mpTextureOwner)) {
+    if (il < 0 || it < 0 || iw <= 0 || ih <= 0 || (!mpOwner && !mpTextureOwner)) {
         mRect.X = mRect.Y = mRect.Width = mRect.Height = 0;
         const float none[6] = {1, 1, 0, 0, 0, 0};
         std::memcpy(mClipAdjust, none, sizeof(none));
