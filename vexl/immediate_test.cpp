@@ -171,3 +171,19 @@ TEST_F(DrawerTest, AFailingVertexBufferIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DrawerTest, NothingIsDrawnWhileTheDeviceIsLost) {
+    DrawGouraud d;
+    d.Init();
+    d.Begin(D3DPT_TRIANGLESTRIP);
+    for (int i = 0; i < 3; ++i) Add(&d, i);
+    Vexl::gD3DDevice->SetLostState(IDirect3DDevice8::LOST_LOST);
+    d.End();
+    EXPECT_TRUE(Draws().empty());
+    EXPECT_EQ(d.GetVertexCount(), 0);
+    Vexl::gD3DDevice->SetLostState(IDirect3DDevice8::LOST_NONE);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "vexl/device.h"
 #include "vexl/dynamicloader.h"
 #include "vexl/effect.h"
+#include "vexl/rendercontext.h"
 #include "vexl/rendercontrol.h"
 #include "vexl/rendermethod.h"
 #include "vexl/tar.h"
@@ -488,6 +490,14 @@ TEST_F(ModelFileTest, ChildrenTexturesAndMorphFieldsComeThroughTheFile) {
     std::memcpy(packet.rest.data(), &one, 4);
     car.morphFields.push_back({"pos", {packet}});
     car.bufferCopies = 2;
+    // Target 0, weight 2, adds 3 to the packet's one float.
+    datakit::ModelMorphData add;
+    add.id = 4;
+    add.rows = 1;
+    add.data.resize(4);
+    float three = 3.0f;
+    std::memcpy(add.data.data(), &three, 4);
+    car.morphs.push_back({"car_smile", {"smile"}, {2.0f}, {{"pos", {{0, {add}}}}}});
     Load({car, datakit::ModelDemo("wheel")});
     Model* model = Find("car");
     ASSERT_NE(model, nullptr);
@@ -499,16 +509,11 @@ TEST_F(ModelFileTest, ChildrenTexturesAndMorphFieldsComeThroughTheFile) {
     Vexl::TAR* tar = (Vexl::TAR*)(uintptr_t)model->mpTextureBindings[2];
     EXPECT_EQ(tar->GetShape(), SHAPE_pointer(bank.data(), 0));
 
-    // A packet adding 2 x 3 to copy 1, then cleared back to the rest copy.
-    float three = 3.0f, weight = 2.0f;
-    const char* target = "t";
-    std::vector<uint32_t> data = {1, W("pos"), 1, 0, 1, 4u | (1u << 30), 1, 0, 4, 0};
-    std::memcpy(&data[9], &three, 4);
-    std::vector<uint8_t> block(16 + data.size() * 4);
-    Vexl::Morph* morph = reinterpret_cast<Vexl::Morph*>(block.data());
-    *morph = {1, &target, &weight, 0, {0}};
-    std::memcpy(morph->mData, data.data(), data.size() * 4);
-    model->Link(morph);
+    // The written packet adds 2 x 3 to copy 1; clearing takes the rest copy back.
+    void* morph = nullptr;
+    ASSERT_TRUE(mLoader->GetAddr("", "car_smile", &morph));
+    EXPECT_STREQ(static_cast<Vexl::Morph*>(morph)->GetTargetName(0), "smile");
+    model->Link(static_cast<Vexl::Morph*>(morph));
     model->mTextureSlot = 1;
     model->Call("Morph");
     float* base = (float*)(uintptr_t)model->mpMorphableFields[6];
@@ -516,6 +521,87 @@ TEST_F(ModelFileTest, ChildrenTexturesAndMorphFieldsComeThroughTheFile) {
     EXPECT_EQ(base[0], 1.0f);
     model->Call("ClearMorph");
     EXPECT_EQ(base[1], 1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// A window of 64 x 48 with one perspective view looking down -z from z = 3.
+class ModelFrameTest : public ModelFileTest {
+protected:
+    void SetUp() override {
+        ModelFileTest::SetUp();
+        mRc = mDevice->NewRenderContext();
+        mRc->SetWindowMode(1);
+        mRc->SetSize(64, 48);
+        mRc->SetBackBufferDepth(32);
+        mRc->SetZBufferDepth(16);
+        ASSERT_EQ(mRc->SetupFrameBuffers(), 1u);
+        mView = mRc->NewViewPort();
+        mView->SetShape(0, 0, 64, 48, 0, 1);
+        mView->SetPerspective(60, 64.0f / 48.0f, 0.1f, 100.0f);
+        Vexl::Transform camera(0.0f, 0.0f, -3.0f);
+        mView->SetViewMatrix(camera.Data());
+        mView->SetClearColour(0xFF000000);
+    }
+    // One frame: clear, draw the model, present.
+    void Frame(Model* model) {
+        mRc->BeginFrame();
+        mView->BeginView();
+        mView->ClearViewPort(3);
+        model->Draw(Vexl::Transform());
+        mView->EndView();
+        mRc->EndFrame();
+    }
+    uint32_t Pixel(int x, int y) { return Vexl::gD3DDevice->FrontImage()[y * 64 + x] & 0xFFFFFF; }
+
+    Vexl::RenderContext* mRc = nullptr;
+    Vexl::ViewPort* mView = nullptr;
+};
+
+TEST_F(ModelFrameTest, TheDrawnModelShowsInTheDumpedFrame) {
+    std::string dir = std::string(std::getenv("TZ2_ROOT") ? std::getenv("TZ2_ROOT") : "/tmp") + "/model-frames";
+    std::error_code error;
+    std::filesystem::remove_all(dir, error);
+    setenv("TZ2_FRAME_DUMP", dir.c_str(), 1);
+    Load({datakit::ModelDemo("car")});
+    Model* model = Find("car");
+    ASSERT_NE(model, nullptr);
+    RenderMethod::SetDrawObserver(nullptr);
+    ModelPart::Hide(model->FindPart("alpha1"));
+    Frame(model);
+    unsetenv("TZ2_FRAME_DUMP");
+    uint32_t centre = Pixel(32, 24);
+    EXPECT_NE(centre, 0u);
+    EXPECT_EQ(Pixel(12, 4), 0u);  // above the triangle
+    int frames = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, error))
+        frames += entry.path().extension() == ".png" && entry.file_size() > 0;
+    EXPECT_EQ(frames, 1);
+
+    // The part in front blends its white over the middle.
+    ModelPart::Show(model->FindPart("alpha1"));
+    Frame(model);
+    uint32_t blended = Pixel(32, 24);
+    EXPECT_GT(blended & 0xFF, centre & 0xFF);
+    EXPECT_NE(Pixel(12, 4), 0u);
+}
+
+TEST_F(ModelFrameTest, ACulledModelDrawsNoneOfItsChildren) {
+    datakit::ModelSpec car = datakit::ModelDemo("car");
+    car.children = {"wheel"};
+    car.sphereCentre[2] = 10.0f;  // behind the camera
+    car.sphereRadius = 1.0f;
+    Load({car, datakit::ModelDemo("wheel")});
+    Model* model = Find("car");
+    ASSERT_NE(model, nullptr);
+    mView->SetCullFlag(1);
+    Frame(model);
+    EXPECT_TRUE(DrawLog().empty());
+    mView->SetCullFlag(0);
+    Frame(model);
+    EXPECT_EQ(DrawLog().size(), 4u);  // two calls each
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "vexl/rendercontext.h"
 #include "vexl/rendercontrol.h"
 #include "vexl/tar.h"
+#include "vexl/textureblendstate.h"
 #include "vexl/viewport.h"
 
 namespace Vexl {
@@ -18,6 +19,17 @@ float gModelBoundsMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 namespace {
 RenderMethod::DrawObserver gDrawObserver = nullptr;
+// Stage 0 of the fixed-function draws: the diffuse colour, or the texture modulated by it.
+struct FallbackBlends {
+    FallbackBlends() {
+        coloured.SetStage(0, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE,
+                          D3DTA_DIFFUSE);
+        textured.SetStage(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE,
+                          D3DTA_DIFFUSE);
+    }
+    TextureBlendState coloured, textured;
+};
+FallbackBlends gFallbackBlends;
 RenderMethod::HookObserver gHookObserver = nullptr;
 }  // namespace
 
@@ -66,6 +78,7 @@ void RenderMethod::Draw(void* instance) {
     uint32_t fvf = texture >= 0 ? (D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1) : (D3DFVF_XYZ | D3DFVF_DIFFUSE);
     int32_t state = FindVariable("State");
     if (state >= 0 && slots[state].mpData) static_cast<GeoPrimState*>(slots[state].mpData)->Apply();
+    (texture >= 0 ? gFallbackBlends.textured : gFallbackBlends.coloured).Use();
     if (texture >= 0 && slots[texture].mpData) static_cast<TAR*>(slots[texture].mpData)->Use();
     gD3DDevice->SetTransform(D3DTS_WORLD, reinterpret_cast<const D3DMATRIX*>(ViewPort::gpModelMatrix.Data()));
     gD3DDevice->SetTransform(D3DTS_VIEW, reinterpret_cast<const D3DMATRIX*>(ViewPort::gpViewMatrix.Data()));

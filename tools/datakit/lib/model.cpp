@@ -105,6 +105,47 @@ uint32_t AddCall(Out& o, const ModelCall& call, int method) {
     return instance;
 }
 
+uint32_t PacketHeader(const ModelMorphData& d) {
+    uint32_t size = (uint32_t)d.data.size();
+    uint32_t code = d.elementSize == 4 ? 0 : d.elementSize;
+    uint32_t row = d.perRow == 4 ? 0 : d.perRow;
+    return size | code << 28 | row << 30;
+}
+
+void AddMorph(Out& o, const ModelMorphSpec& m) {
+    std::vector<uint32_t> names;
+    for (const std::string& t : m.targets) names.push_back(o.Text(t));
+    uint32_t nameTable = o.Here();
+    for (uint32_t n : names) o.Pointer(n);
+    uint32_t weights = o.Here();
+    for (float w : m.weights) o.Float(w);
+    std::vector<uint32_t> fieldNames;
+    for (const ModelMorphFieldData& f : m.fields) fieldNames.push_back(o.Text(f.field));
+    uint32_t at = o.Here();
+    o.Word((uint32_t)m.targets.size());
+    o.PointerOrNull(!names.empty(), nameTable);
+    o.PointerOrNull(!m.weights.empty(), weights);
+    o.Word(0);
+    o.Word((uint32_t)m.fields.size());
+    for (size_t f = 0; f < m.fields.size(); ++f) {
+        o.Pointer(fieldNames[f]);
+        o.Word((uint32_t)m.fields[f].targets.size());
+        for (const ModelMorphTarget& t : m.fields[f].targets) {
+            o.Word(t.target);
+            o.Word((uint32_t)t.packets.size());
+            for (const ModelMorphData& d : t.packets) {
+                o.Word(PacketHeader(d));
+                o.Word(d.rows);
+                o.Word(d.offset);
+                o.Word(d.id);
+                o.Raw(d.data.data(), d.data.size());
+                o.Here();
+            }
+        }
+    }
+    o.mW->AddSymbol(m.name, "", o.mSection, at, o.Here() - at);
+}
+
 bool Check(const ModelSpec& m, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = "model '" + m.name + "': " + why;
@@ -126,6 +167,18 @@ bool Check(const ModelSpec& m, std::string* error) {
             if (p.copies == 0) return fail("morph packet without buffer copies");
             if (p.rest.size() % 4) return fail("morph rows must fill whole words");
         }
+    for (const ModelMorphSpec& morph : m.morphs) {
+        if (morph.name.empty()) return fail("a morph without a name");
+        if (morph.weights.size() != morph.targets.size()) return fail("morph weights and targets differ in number");
+        for (const ModelMorphFieldData& f : morph.fields)
+            for (const ModelMorphTarget& t : f.targets)
+                for (const ModelMorphData& d : t.packets) {
+                    bool sizeOk = d.elementSize == 1 || d.elementSize == 2 || d.elementSize == 4;
+                    if (!sizeOk || d.perRow < 1 || d.perRow > 4) return fail("morph packet of an unknown shape");
+                    if (d.data.size() >= (1u << 28) || d.data.size() != (size_t)d.rows * d.perRow * d.elementSize)
+                        return fail("morph packet data of the wrong size");
+                }
+    }
     return true;
 }
 
@@ -275,6 +328,7 @@ bool ModelAdd(ElfWriter* writer, int section, const std::vector<ModelSpec>& mode
         o.Word(0);
         writer->AddSymbol(m.name, "Model", section, record, kRecordSize);
         records[m.name] = record;
+        for (const ModelMorphSpec& morph : m.morphs) AddMorph(o, morph);
     }
     // First child from the record, the rest through their sibling words.
     for (const ModelSpec& m : models) {

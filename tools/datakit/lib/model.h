@@ -64,6 +64,30 @@ struct ModelMorphField {
     std::vector<ModelMorphPacket> packets;
 };
 
+// A morph: targets with weights, and per morphable field and target the packets to add.
+struct ModelMorphData {
+    uint32_t id = 0;         // the descriptor it goes to
+    uint32_t rows = 0;
+    uint32_t offset = 0;     // bytes into the copy
+    uint32_t elementSize = 4;  // 1, 2 or 4 bytes
+    uint32_t perRow = 1;       // elements in a row, 1 to 4
+    Bytes data;                // rows of perRow elements
+};
+struct ModelMorphTarget {
+    uint32_t target = 0;
+    std::vector<ModelMorphData> packets;
+};
+struct ModelMorphFieldData {
+    std::string field;
+    std::vector<ModelMorphTarget> targets;
+};
+struct ModelMorphSpec {
+    std::string name;  // the symbol (no type) the game links to the model
+    std::vector<std::string> targets;
+    std::vector<float> weights;
+    std::vector<ModelMorphFieldData> fields;
+};
+
 struct ModelSpec {
     std::string name;
     float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
@@ -79,6 +103,7 @@ struct ModelSpec {
     std::vector<ModelTextureBinding> textures;
     std::vector<ModelMorphField> morphFields;
     std::vector<std::string> children;  // models of the same file, drawn with this one's matrix
+    std::vector<ModelMorphSpec> morphs;
 };
 
 // Adds the models (and the method they use) to the writer's section; false with a message when
