@@ -16,6 +16,7 @@ namespace Vexl {
 
 class Device;
 class RenderContext;
+class TAR;
 class ViewPort;
 
 typedef uint32_t Colour;  // ARGB
@@ -35,6 +36,14 @@ public:
     bool GetWindowName(const char** name) const;
     static uint32_t GetFramesSinceReset();
     uint32_t GetNumLights() const;
+
+    // Snapshots of what was drawn (main thread, outside a view's begin and end).
+    bool TakeSnapShot(const char* name, bool opaque);
+    void* TakeSnapShotToMemory();
+    void CopyBackBufferToMemory(void** destination);
+    bool TakeFrontBufferSnapShot(const char* name);
+    // A rectangle of the back buffer in level 0 of a new texture of tw x th; null on failure.
+    TAR* CopyBackBufferToTAR(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t tw, uint32_t th, uint32_t bits);
 
     // Window and device set-up (window modes: 0 own full-screen window, 1 own framed window,
     // 2 the caller's window full screen, 3 the caller's window windowed).

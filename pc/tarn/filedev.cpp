@@ -2,11 +2,14 @@
 #include "pc/tarn/filedev.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 #include "cmn/tarn/assert.h"
 #include "cmn/tarn/mutex2.h"
+#include "cmn/tarn/prefetch.h"
 #include "cmn/tarn/print.h"
+#include "pc/tarn/filesys.h"
 #include "port/win/crt.h"
 #include "port/win/file.h"
 
@@ -114,8 +117,18 @@ int FILEDEV_open(const char* name, uint32_t mode, uint32_t* handle) {
     if (mode & FILEDEV_SEQUENTIAL) attributes |= FILE_FLAG_SEQUENTIAL_SCAN;
     f->device = uint8_t(FILEDEV_drivenumber(name));
 
-    // The prefetch cache's copy would win here; the cache is never started, so it holds none.
-    HANDLE sys = CreateFileA(name, access, share, nullptr, disposition, attributes, nullptr);
+    // The prefetch cache's local copy wins over the slow source.
+    HANDLE sys = INVALID_HANDLE_VALUE;
+    if (!(mode & FILEDEV_NOCACHE) && FILEDEV_iscached(name)) {
+        const char* rel = name[0] == '.' && name[1] ? name + 2 : name;
+        char cached[2 * MAX_PATH];
+        int n = snprintf(cached, sizeof(cached), "%s%s", FCACHE_path(), rel);
+        if (n > 0 && n < int(MAX_PATH)) {
+            sys = CreateFileA(cached, access, share, nullptr, disposition, attributes, nullptr);
+            if (sys != INVALID_HANDLE_VALUE) f->device = uint8_t(FILEDEV_drivenumber(cached));
+        }
+    }
+    if (sys == INVALID_HANDLE_VALUE) sys = CreateFileA(name, access, share, nullptr, disposition, attributes, nullptr);
 
     f->chunk = chunkofdevice(f->device);
     if (sys == INVALID_HANDLE_VALUE) {
@@ -317,8 +330,11 @@ bool FILEDEV_isinmemory(uint32_t handle) {
 int FILEDEV_delete(const char* name) { return DeleteFileA(name); }
 
 bool FILEDEV_iscached(const char* name) {
-    (void)name;
-    return false;  // the prefetch cache is never started, so it has no index
+    bool cached = false;
+    const void* entry = nullptr;
+    if (!FCACHE_lookup(name, &cached, &entry)) return false;
+    FILESYS_reportmonitor(FILEMON_CACHEHIT, FILEDEV_drivenumber(FCACHE_path()), uint32_t(uintptr_t(entry)));
+    return cached;
 }
 
 char FILEDEV_driveletter(const char* name) {

@@ -1024,6 +1024,8 @@ void FILESYS_setmonitor(FILESYS_MONITOR callback, uint32_t userdata) {
     gMonitorData = userdata;
 }
 
+void FILESYS_reportmonitor(int code, int device, uint32_t argument) { monitor(code, device, argument); }
+
 void FILESYS_setmonitorex(FILESYS_MONITOREX callback, uint32_t userdata) {
     gMonitor = nullptr;
     gMonitorEx = callback;

@@ -44,7 +44,8 @@ struct FILEOP {
 // Monitor codes.
 enum {
     FILEMON_DONE = 0, FILEMON_OPEN = 1, FILEMON_CLOSE = 2, FILEMON_READ = 3, FILEMON_WRITE = 4,
-    FILEMON_EXISTS = 5, FILEMON_MOUNT = 6, FILEMON_CACHEHIT = 11,
+    FILEMON_EXISTS = 5, FILEMON_MOUNT = 6, FILEMON_CACHE = 9, FILEMON_CACHEWRITE = 10,
+    FILEMON_CACHEHIT = 11,
 };
 typedef void (*FILESYS_MONITOR)(int code, uint32_t argument, uint32_t userdata);
 typedef void (*FILESYS_MONITOREX)(int code, int device, uint32_t argument, uint32_t userdata);
@@ -118,3 +119,5 @@ void FILESYS_testsetsequence(int device, uint32_t sequence);
 
 void FILESYS_setmonitor(FILESYS_MONITOR callback, uint32_t userdata);
 void FILESYS_setmonitorex(FILESYS_MONITOREX callback, uint32_t userdata);
+// Calls the installed monitor, for the file device and the prefetch cache.
+void FILESYS_reportmonitor(int code, int device, uint32_t argument);

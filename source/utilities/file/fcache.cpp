@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cmn/tarn/file.h"
+#include "cmn/tarn/prefetch.h"
 #include "pc/tarn/filesys.h"
 #include "port/win/file.h"
 #include "port/win/win.h"
@@ -101,10 +102,25 @@ void FCache_Reset() {
     gInstallDir[0] = 0;
 }
 
-bool FCache_RegisterCached(const char*) { return false; }
-int FCache_CacheState() { return 0; }
-void FCache_Stop() {}
-bool FCache_QueueFiles(int, const char* const*) { return false; }
-bool FCache_QueueList(const char*) { return false; }
-void FCache_Pause() {}
-void FCache_Resume() {}
+// The prefetch cache's calls act only while it runs.
+bool FCache_RegisterCached(const char* name) { return FCACHE_isinited() && FCACHE_addfile(name); }
+int FCache_CacheState() { return FCACHE_isinited() ? FCACHE_state() : 0; }
+void FCache_Stop() {
+    if (FCACHE_isinited()) FCACHE_shutdown();
+}
+bool FCache_QueueFiles(int count, const char* const* names) {
+    if (!FCACHE_isinited() || count <= 0 || !names) return false;
+    int queued = 0;
+    for (int i = 0; i < count; ++i) {
+        FCACHEFILE file = {names[i], uint32_t(i), FCACHE_LISTPRIORITY};
+        queued += FCACHE_queuefiles(&file, 1);
+    }
+    return queued > 0;
+}
+bool FCache_QueueList(const char* listName) { return FCACHE_isinited() && FCACHE_queuelist(listName, 0) > 0; }
+void FCache_Pause() {
+    if (FCACHE_isinited()) FCACHE_pause();
+}
+void FCache_Resume() {
+    if (FCACHE_isinited()) FCACHE_start();
+}

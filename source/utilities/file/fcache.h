@@ -1,5 +1,5 @@
 // The game's whole-file calls over the platform file system, and the install location read from
-// the registry. The prefetch cache never runs in the game, so its calls answer false or 0.
+// the registry. The prefetch cache never runs in the game, so its calls answer false or 0 there.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +26,7 @@ void FCache_Reset();
 
 enum { FCACHE_MIN_FREE_MB = 300 };
 
-// The prefetch cache's calls: it never runs, so they do nothing.
+// The prefetch cache's calls: they act only while it runs (false or 0 otherwise).
 bool FCache_RegisterCached(const char* name);
 int FCache_CacheState();
 void FCache_Stop();
