@@ -45,6 +45,11 @@ public:
     // A rectangle of the back buffer in level 0 of a new texture of tw x th; null on failure.
     TAR* CopyBackBufferToTAR(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t tw, uint32_t th, uint32_t bits);
 
+    // Light flares drawn with the visible share of the light source (32-bit full screen only).
+    void InitFlare();
+    void ShutdownFlare();
+    void DoFlare(TAR* texture, int32_t x, int32_t y, float size, float chunk);
+
     // Window and device set-up (window modes: 0 own full-screen window, 1 own framed window,
     // 2 the caller's window full screen, 3 the caller's window windowed).
     uint32_t SetupFullScreenWindow();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "vexl/calltrace.h"
+#include "vexl/device.h"
 #include "vexl/effect.h"
 #include "vexl/geoprimstate.h"
 #include "vexl/rendercontext.h"
@@ -40,6 +41,34 @@ void RenderMethod::PrepareCopy(RenderMethod*) { CallTrace::Note("RenderMethod::P
 
 void RenderMethod::LoaderConstruct(void*, DynamicLoader*) {}
 void RenderMethod::LoaderDestroy(void*) {}
+
+namespace {
+const char* const kMatrixMethodNames[] = {"Parameters", "InterleavedVertices", "State",   "WVP",
+                                          "ModelMatrix", "ViewMatrix",         "ProjectionMatrix",
+                                          "Indices",    nullptr};
+const char* const kScreenMethodNames[] = {"Parameters", "InterleavedVertices", "State", "MyMatrix",
+                                          "Indices",    "Texture",             nullptr};
+}  // namespace
+
+const BuiltInRenderMethod gBuiltInMatrixMethod = {kMatrixMethodNames};
+const BuiltInRenderMethod gBuiltInScreenMethod = {kScreenMethodNames};
+
+RenderMethod::RenderMethod(const BuiltInRenderMethod& descriptor) {
+    std::memset(static_cast<void*>(this), 0, sizeof(*this));
+    myParameterNames = const_cast<const char**>(descriptor.mpParameterNames);
+    mySelectorParameter = -1;
+}
+
+void* RenderMethod::operator new(size_t size) noexcept { return Alloc((uint32_t)size, "Vexl::Rendermethod new"); }
+void RenderMethod::operator delete(void* block, size_t size) { Free(block, (uint32_t)size); }
+
+void RenderMethod::Delete(RenderMethod* method, bool free) {
+    if (!method) return;
+    if (free)
+        delete method;
+    else
+        method->~RenderMethod();
+}
 
 void RenderMethod::SetDrawObserver(DrawObserver observer) { gDrawObserver = observer; }
 void RenderMethod::SetHookObserver(HookObserver observer) { gHookObserver = observer; }

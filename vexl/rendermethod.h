@@ -6,6 +6,7 @@
 // the method's parameter list: element count (or size), then data pointer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Vexl {
@@ -14,8 +15,25 @@ class DynamicLoader;
 class ETTObject;
 class Model;
 
+// What the library needs to make one of its own methods: the names of its variables.
+struct BuiltInRenderMethod {
+    const char* const* mpParameterNames;
+};
+// Draws with the view's matrices: "WVP", "ModelMatrix", "ViewMatrix", "ProjectionMatrix".
+extern const BuiltInRenderMethod gBuiltInMatrixMethod;
+// Draws textured quads with one matrix, "MyMatrix".
+extern const BuiltInRenderMethod gBuiltInScreenMethod;
+
 class RenderMethod {
 public:
+    RenderMethod() = default;
+    // A method of the library's own, drawn through the fixed-function path.
+    explicit RenderMethod(const BuiltInRenderMethod& descriptor);
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* block, size_t size);
+    // Destroys the method, and with free set returns its memory.
+    static void Delete(RenderMethod* method, bool free);
+
     // Frees the method's per-technique data, its effect object and its variable block.
     static void ReleaseDeviceObjects(RenderMethod* method);
     // At the first frame-buffer set-up: a loaded method makes its effect object, a copy takes

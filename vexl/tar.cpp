@@ -145,6 +145,36 @@ void TAR::Delete(TAR* tar, bool free) {
         tar->~TAR();
 }
 
+HRESULT TAR::ReadPixels(void** block) {
+    if (!block || !*block || !gD3DDevice) return E_FAIL;
+    HRESULT hr = gD3DDevice->TestCooperativeLevel();
+    if (FAILED(hr)) return hr;
+    IDirect3DSurface8* level = nullptr;
+    if (!GetExtension()->GetSurfaceLevel(0, &level)) return E_FAIL;
+    D3DSURFACE_DESC desc;
+    level->GetDesc(&desc);
+    // A render target cannot be locked: read it through a copy in system memory.
+    IDirect3DSurface8* readable = level;
+    D3DLOCKED_RECT locked;
+    hr = level->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+    if (FAILED(hr)) {
+        readable = nullptr;
+        hr = gD3DDevice->CreateImageSurface(desc.Width, desc.Height, desc.Format, &readable);
+        if (SUCCEEDED(hr)) hr = gD3DDevice->CopyRects(level, nullptr, 0, readable, nullptr);
+        if (SUCCEEDED(hr)) hr = readable->LockRect(&locked, nullptr, D3DLOCK_READONLY);
+    }
+    if (SUCCEEDED(hr)) {
+        const uint32_t row = desc.Width * GetFormatBitsPerPixel(desc.Format) / 8;
+        uint8_t* out = static_cast<uint8_t*>(*block);
+        for (uint32_t y = 0; y < desc.Height; ++y)
+            std::memcpy(out + y * row, static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch, row);
+        readable->UnlockRect();
+    }
+    if (readable && readable != level) readable->Release();
+    level->Release();
+    return hr;
+}
+
 bool TAR::SwapShape(SHAPE* shape) {
     if (!mpShared) return false;
     mpShared->mpShape = shape;

@@ -75,6 +75,9 @@ public:
 
     // Replaces the image by the shape's (null: no image); true when the texture took it.
     bool SwapShape(SHAPE* shape);
+    // Copies level 0's pixels into *block (width x height x bytes a pixel); the device's
+    // answer, the lost-device code while the device is lost.
+    HRESULT ReadPixels(void** block);
     SHAPE* GetShape() const { return mpShared ? mpShared->mpShape : nullptr; }
     // Binds the texture to its stage with its sampling settings, sending only what changed.
     void Use();

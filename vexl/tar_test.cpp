@@ -133,6 +133,34 @@ TEST_F(TextureTest, OverridesWinOverTheTexturesOwnFilteringAtTheNextBind) {
     delete tar;
 }
 
+// Level 0 reads back whole, a render target through a copy; a lost device gives its code and
+// leaves the block alone.
+TEST_F(TextureTest, ReadPixelsCopiesLevelZeroOrReportsTheLostDevice) {
+    TAR* plain = TARExtension::CreateTAR(4, 4, 32);
+    TAR* target = TARExtension::CreateRenderTAR(4, 4, 32);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(target, nullptr);
+    for (TAR* tar : {plain, target}) {
+        IDirect3DSurface8* s = nullptr;
+        ASSERT_TRUE(tar->GetExtension()->GetSurfaceLevel(0, &s));
+        for (uint32_t i = 0; i < 16; ++i) std::memcpy(s->Bits() + (i / 4) * s->Pitch() + (i % 4) * 4, &i, 4);
+        s->Touch();
+        s->Release();
+        uint32_t pixels[16] = {};
+        void* block = pixels;
+        EXPECT_EQ(tar->ReadPixels(&block), D3D_OK);
+        for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(pixels[i], i);
+    }
+    D3D8Rec::Fail("TestCooperativeLevel", D3DERR_DEVICELOST);
+    uint32_t untouched[16] = {};
+    void* block = untouched;
+    EXPECT_EQ(plain->ReadPixels(&block), D3DERR_DEVICELOST);
+    EXPECT_EQ(untouched[5], 0u);
+    D3D8Rec::ClearFailures();
+    TAR::Delete(plain, true);
+    TAR::Delete(target, true);
+}
+
 TEST_F(TextureTest, ATextureRenderContextFramesOnlyInsideTheWindowFrame) {
     TAR* target = TARExtension::CreateRenderTAR(32, 32, 32);
     TextureRenderContext* trc = mDevice->NewTextureRenderContext();

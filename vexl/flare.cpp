@@ -1,0 +1,341 @@
+// Light flares whose brightness follows how much of the light source is visible: the square
+// around the light is marked in the back buffer's alpha where nothing was drawn in front of the
+// far plane, reduced on the card to 4 x 4 and read back, and the average drives the flare.
+#include "vexl/flare.h"
+
+#include <cstring>
+
+#include "cmn/tarn/print.h"
+#include "vexl/device.h"
+#include "vexl/dynamicloader.h"
+#include "vexl/dynamicmodel.h"
+#include "vexl/geoprimstate.h"
+#include "vexl/immediate.h"
+#include "vexl/rendercontext.h"
+#include "vexl/rendermethod.h"
+#include "vexl/tar.h"
+#include "vexl/texturerendercontext.h"
+#include "vexl/viewport.h"
+
+namespace Vexl {
+
+namespace {
+
+
+struct MarkVertex {
+    float x, y, z;
+    uint32_t colour;
+};
+struct ScreenVertex {
+    float x, y, z;
+    uint32_t colour;
+    float u, v;
+};
+static_assert(sizeof(MarkVertex) == 16 && sizeof(ScreenVertex) == 24);
+
+const char* const kMatrixNames[] = {"Vexl::ViewPort::gpModelViewProjectionMatrix", "Vexl::ViewPort::gpModelMatrix",
+                                    "Vexl::ViewPort::gpViewMatrix", "Vexl::ViewPort::gpProjectionMatrix"};
+const char* const kMatrixVars[] = {"WVP", "ModelMatrix", "ViewMatrix", "ProjectionMatrix"};
+
+RenderMethod* gpFlareMethods[2];  // the built-in matrix and screen methods
+FlareGeoPrim* gpFlareGeoPrims[2];
+FlareScreenGeoPrim* gpFlareScreenGeoPrims[2];
+DrawArray* gpFlareDrawArrays[4];  // two marking quads, then two textured quads
+TextureRenderContext* gpFlareTextureContexts[2];
+ViewPort* gpFlareTextureViews[2];
+ViewPort* gpFlareView;
+TAR* gpFlareCopy;
+bool gScreenKnown = false;
+float gScreenHalfWidth, gScreenHalfHeight, gScreenWidth, gScreenHeight;
+uint16_t gQuadIndices[4] = {0, 1, 2, 3};
+
+void* GlobalSymbol(const char* name) {
+    bool found = false;
+    void* value = DynamicLoader::FindGlobalSymbol(name, &found);
+    return found ? value : nullptr;
+}
+
+// Binds the draw array's variables and draws the four vertices as a strip.
+void DrawQuad(DrawArray* array, void* vertices, GeoPrimState* state, TAR* texture) {
+    array->SetPrimitiveType(PT_TRIANGLESTRIP);
+    array->SetCountVariable("Parameters");
+    array->BeginVars();
+    array->SetVar("InterleavedVertices", vertices, -1);
+    array->SetVar("State", state, 0);
+    array->SetVar("Indices", gQuadIndices, -1);
+    if (texture) {
+        array->SetVar("MyMatrix", &ViewPort::gpModelViewProjectionMatrix, 0);
+        array->SetVar("Texture", texture, 0);
+    } else {
+        for (int i = 0; i < 4; ++i) array->SetVar(kMatrixVars[i], GlobalSymbol(kMatrixNames[i]), 0);
+    }
+    array->EndVars();
+    array->Draw(4);
+}
+
+void Quad(MarkVertex* v, float left, float top, float right, float bottom, float z, uint32_t colour) {
+    v[0] = {left, top, z, colour};
+    v[1] = {right, top, z, colour};
+    v[2] = {left, bottom, z, colour};
+    v[3] = {right, bottom, z, colour};
+}
+
+void Quad(ScreenVertex* v, float left, float top, float right, float bottom, float z, uint32_t colour) {
+    v[0] = {left, top, z, colour, 0.0f, 0.0f};
+    v[1] = {right, top, z, colour, 1.0f, 0.0f};
+    v[2] = {left, bottom, z, colour, 0.0f, 1.0f};
+    v[3] = {right, bottom, z, colour, 1.0f, 1.0f};
+}
+
+// Draws source over the whole of target (n x n) through texture render context i; bilinear
+// filtering averages each 2 x 2 block when target is half the source.
+void RenderInto(int i, TAR* target, TAR* source, uint32_t n) {
+    TextureRenderContext* context = gpFlareTextureContexts[i];
+    ViewPort* view = gpFlareTextureViews[i];
+    context->SetupFrameBuffers(target, nullptr);
+    view->SetShape(0.0f, 0.0f, float(n), float(n), 0.0f, 1.0f);
+    view->SetOrthographic(1.0f, 1.0f, 50000.0f);
+    context->BeginFrame();
+    view->BeginView();
+    view->ClearViewPort(D3DCLEAR_TARGET);
+    GeoPrimState* state = new GeoPrimState;
+    state->SetPrimitiveType(PT_TRIANGLESTRIP);
+    state->SetShading(S_GOURAUD);
+    state->SetCullEnable(false);
+    state->SetTextureEnable(true);
+    state->SetDepthTestMethod(D3DCMP_ALWAYS);
+    state->SetZWritesEnable(0);
+    state->SetAlphaTestEnable(false);
+    state->SetAlphaBlendMode(ABM_OFF);
+    state->SetTransparencyMethod(TM_OPAQUE);
+    ScreenVertex v[4];
+    Quad(v, -1.0f, 1.0f, 1.0f, -1.0f, -1.0f, 0xFFFFFFFF);
+    DrawQuad(gpFlareDrawArrays[2], v, state, source);
+    delete state;
+    view->EndView();
+    context->EndFrame();
+}
+
+// An instance of method: its slots cleared, then the names found in the global symbol pool
+// bound to what they name, one element each.
+void* NewInstance(RenderMethod* method, const char* const* names, const char* const* symbols, int count) {
+    uint32_t vars = method ? method->GetVariableCount() : 0;
+    uint32_t bytes = 4 + vars * uint32_t(sizeof(VariableSlot));
+    void* prim = Alloc(bytes, "Vexl::GeoPrim new");
+    if (!prim) return nullptr;
+    std::memset(prim, 0, bytes);
+    *static_cast<RenderMethod**>(prim) = method;
+    for (int i = 0; i < count; ++i) {
+        int32_t slot = method ? method->FindVariable(names[i]) : -1;
+        if (slot < 0) continue;
+        SlotsOf(prim)[slot].mCount = 1;
+        SlotsOf(prim)[slot].mpData = GlobalSymbol(symbols[i]);
+    }
+    return prim;
+}
+
+void FreeInstance(void* prim) {
+    if (!prim) return;
+    RenderMethod* method = MethodOf(prim);
+    Free(prim, 4 + (method ? method->GetVariableCount() : 0) * uint32_t(sizeof(VariableSlot)));
+}
+
+}  // namespace
+
+FlareGeoPrim* FlareGeoPrim::Create(RenderMethod* method) {
+    return static_cast<FlareGeoPrim*>(NewInstance(method, kMatrixVars, kMatrixNames, 4));
+}
+void FlareGeoPrim::Destroy(FlareGeoPrim* prim) { FreeInstance(prim); }
+
+FlareScreenGeoPrim* FlareScreenGeoPrim::Create(RenderMethod* method) {
+    const char* const name[] = {"MyMatrix"};
+    return static_cast<FlareScreenGeoPrim*>(NewInstance(method, name, kMatrixNames, 1));
+}
+void FlareScreenGeoPrim::Destroy(FlareScreenGeoPrim* prim) { FreeInstance(prim); }
+
+void RenderContextExtension::InitFlare() {
+    Device* device = GetDevice();
+    if (!device) {
+        SYS_printf("pDevice");
+        return;
+    }
+    RenderMethod* matrixMethod = gpFlareMethods[0] = new RenderMethod(gBuiltInMatrixMethod);
+    RenderMethod* screenMethod = gpFlareMethods[1] = new RenderMethod(gBuiltInScreenMethod);
+    for (int i = 0; i < 2; ++i) {
+        gpFlareGeoPrims[i] = FlareGeoPrim::Create(matrixMethod);
+        gpFlareScreenGeoPrims[i] = FlareScreenGeoPrim::Create(screenMethod);
+    }
+    for (int i = 0; i < 4; ++i) {
+        gpFlareDrawArrays[i] = new DrawArray;
+        gpFlareDrawArrays[i]->SetGeoPrim(i < 2 ? static_cast<void*>(gpFlareGeoPrims[i])
+                                               : static_cast<void*>(gpFlareScreenGeoPrims[i - 2]));
+    }
+    for (int i = 0; i < 2; ++i) {
+        gpFlareTextureContexts[i] = device->NewTextureRenderContext();
+        gpFlareTextureViews[i] = gpFlareTextureContexts[i]->NewViewPort();
+    }
+    gpFlareView = mpOwner->NewViewPort();
+}
+
+void RenderContextExtension::ShutdownFlare() {
+    Device* device = GetDevice();
+    if (gpFlareView) mpOwner->DeleteViewPort(gpFlareView);
+    gpFlareView = nullptr;
+    for (DrawArray*& a : gpFlareDrawArrays) {
+        delete a;
+        a = nullptr;
+    }
+    for (int i = 0; i < 2; ++i) {
+        FlareGeoPrim::Destroy(gpFlareGeoPrims[i]);
+        FlareScreenGeoPrim::Destroy(gpFlareScreenGeoPrims[i]);
+        gpFlareGeoPrims[i] = nullptr;
+        gpFlareScreenGeoPrims[i] = nullptr;
+        if (gpFlareTextureContexts[i]) {
+            if (gpFlareTextureViews[i]) gpFlareTextureContexts[i]->DeleteViewPort(gpFlareTextureViews[i]);
+            if (device) device->DeleteTextureRenderContext(gpFlareTextureContexts[i]);
+        }
+        gpFlareTextureViews[i] = nullptr;
+        gpFlareTextureContexts[i] = nullptr;
+    }
+    for (RenderMethod*& method : gpFlareMethods) {
+        RenderMethod::Delete(method, true);
+        method = nullptr;
+    }
+}
+
+void RenderContextExtension::DoFlare(TAR* texture, int32_t x, int32_t y, float size, float chunk) {
+    Device* device = GetDevice();
+    if (!device) SYS_printf("pDevice");
+    RenderContext* rc = device ? device->GetCurrentRenderContext() : nullptr;
+    if (!rc) SYS_printf("pRenderContext");
+    if (!rc || !gpFlareView) return;
+    if (chunk < 4.0f) SYS_printf("RenderContextExtension::DoFlare -- Minimum size of flare has to be 4x4\n");
+    const int32_t n0 = int32_t(chunk);
+    if (n0 <= 0 || (n0 & (n0 - 1)) != 0)
+        SYS_printf("RenderContextExtension::DoFlare -- chunkSize must be an integer power of 2\n");
+    if (rc->GetFrontBufferDepth() != 32) {
+        SYS_printf("Vexl::DoFlare -- we need a 32 bit back buffer.\n");
+        return;
+    }
+    if (GetWindowMode() != 0) {
+        SYS_printf("Vexl::DoFlare -- This function will only work in fullscreen mode\n");
+        return;
+    }
+    if (!gScreenKnown) {
+        rc->GetSize(&gScreenWidth, &gScreenHeight);
+        gScreenHalfWidth = gScreenWidth * 0.5f;
+        gScreenHalfHeight = gScreenHeight * 0.5f;
+        gScreenKnown = true;
+    }
+    const float half = chunk * 0.5f;
+    if (float(x) - half < 0.0f || float(x) + half > gScreenWidth || float(y) - half < 0.0f ||
+        float(y) + half > gScreenHeight)
+        return;
+
+    ViewPort* current = rc->GetCurrentView();
+    float nearZ = 1.0f, farZ = 50000.0f;
+    ViewPort* depths = current ? current : gpFlareView;
+    depths->GetNear(&nearZ);
+    depths->GetFar(&farZ);
+    const float left = 2.0f * (float(x) - size * 0.5f) / gScreenWidth - 1.0f;
+    const float right = 2.0f * (float(x) + size * 0.5f) / gScreenWidth - 1.0f;
+    const float top = 1.0f - 2.0f * (float(y) - size * 0.5f) / gScreenHeight;
+    const float bottom = 1.0f - 2.0f * (float(y) + size * 0.5f) / gScreenHeight;
+
+    // Marking: alpha 0 over the square, then 255 where the scene's depth is still the far plane.
+    ViewPort* view = gpFlareView;
+    view->SetShape(0.0f, 0.0f, gScreenWidth, gScreenHeight, 0.0f, 1.0f);
+    view->SetOrthographic(1.0f, nearZ, farZ);
+    view->SetClearColour(0);
+    view->BeginView();
+    SetColorWriteEnable(0);
+    SetColorWriteEnable(D3DCOLORWRITEENABLE_ALPHA);
+    GeoPrimState* clear = new GeoPrimState;
+    clear->SetPrimitiveType(PT_TRIANGLESTRIP);
+    clear->SetShading(S_GOURAUD);
+    clear->SetCullEnable(false);
+    clear->SetTextureEnable(false);
+    clear->SetDepthTestMethod(D3DCMP_ALWAYS);
+    clear->SetAlphaTestEnable(false);
+    clear->SetZWritesEnable(0);
+    clear->SetAlphaBlend(D3DBLEND_ONE, D3DBLEND_ZERO, D3DBLENDOP_ADD);
+    MarkVertex mark[4];
+    Quad(mark, left, top, right, bottom, -farZ, 0x000000FF);
+    DrawQuad(gpFlareDrawArrays[0], mark, clear, nullptr);
+    GeoPrimState* visible = new GeoPrimState;
+    visible->SetPrimitiveType(PT_TRIANGLESTRIP);
+    visible->SetShading(S_GOURAUD);
+    visible->SetCullEnable(false);
+    visible->SetTextureEnable(false);
+    visible->SetAlphaTestEnable(false);
+    visible->SetZWritesEnable(1);
+    visible->SetDepthTestMethod(D3DCMP_LESSEQUAL);
+    MarkVertex seen[4];
+    Quad(seen, left, top, right, bottom, -farZ, 0xFFFF0000);
+    DrawQuad(gpFlareDrawArrays[1], seen, visible, nullptr);
+    view->EndView();
+
+    gpFlareCopy = CopyBackBufferToTAR(x - int32_t(half), y - int32_t(half), n0, n0, uint32_t(n0), uint32_t(n0), 32);
+    if (gpFlareCopy) {
+        gpFlareCopy->mFilter = D3DTEXF_LINEAR;
+        StageModes::SetAll(gpFlareCopy, D3DTADDRESS_CLAMP);
+    }
+    ViewPort* suspended = rc->GetCurrentView();
+    if (suspended) suspended->EndView();
+    SetColorWriteEnable(15);
+
+    // Reduction to 4 x 4 on the card.
+    TAR* final = gpFlareCopy;
+    if (chunk != 4.0f && gpFlareCopy) {
+        uint32_t n = uint32_t(n0);
+        int which = 0;
+        TAR* previous = TARExtension::CreateRenderTAR(n, n, 32);
+        if (previous) RenderInto(which, previous, gpFlareCopy, n);
+        while (previous && n / 2 > 3) {
+            n /= 2;
+            which ^= 1;
+            TAR* next = TARExtension::CreateRenderTAR(n, n, 32);
+            if (next) RenderInto(which, next, previous, n);
+            TAR::Delete(previous, true);
+            previous = next;
+        }
+        final = previous;
+    }
+    if (suspended) suspended->BeginView();
+
+    uint32_t colour = 0xFFFFFFFF;
+    HRESULT result = D3D_OK;
+    uint8_t* image = static_cast<uint8_t*>(Alloc(64, "Final Image Buffer"));
+    if (image && final) {
+        void* block = image;
+        result = final->ReadPixels(&block);
+        uint32_t sum = 0;
+        for (int i = 0; i < 16; ++i) sum += image[i * 4 + 3];
+        colour = (sum >> 4) * 0x01010101u;
+    }
+    if (image) Free(image, 64);
+    if (final && final != gpFlareCopy) TAR::Delete(final, true);
+    TAR::Delete(gpFlareCopy, true);
+    gpFlareCopy = nullptr;
+    delete clear;
+    delete visible;
+
+    if (result == D3DERR_DEVICELOST) return;
+    view->BeginView();
+    GeoPrimState* add = new GeoPrimState;
+    add->SetPrimitiveType(PT_TRIANGLESTRIP);
+    add->SetShading(S_GOURAUD);
+    add->SetCullEnable(false);
+    add->SetTextureEnable(true);
+    add->SetDepthTestMethod(D3DCMP_ALWAYS);
+    add->SetAlphaTestEnable(false);
+    add->SetZWritesEnable(0);
+    add->SetAlphaBlend(D3DBLEND_ONE, D3DBLEND_ONE, D3DBLENDOP_ADD);
+    ScreenVertex glow[4];
+    Quad(glow, left, top, right, bottom, -farZ, colour);
+    DrawQuad(gpFlareDrawArrays[3], glow, add, texture);
+    delete add;
+    view->EndView();
+}
+
+}  // namespace Vexl

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "vexl/device.h"
+#include "vexl/rendercontext.h"
+#include "vexl/tar.h"
+#include "vexl/testenv_test.h"
+#include "vexl/viewport.h"
+
+using namespace vexltest;
+
+namespace {
+
+// A 640 x 480 full-screen 32-bit context with a perspective view, the flare resources and a
+// white 8 x 8 flare texture.
+class FlareTest : public DeviceEnv {
+protected:
+    void SetUp() override {
+        DeviceEnv::SetUp();
+        mRc->SetWindowMode(0);
+        mRc->SetSize(640, 480);
+        mRc->SetBackBufferDepth(32);
+        mRc->SetZBufferDepth(16);
+        ASSERT_EQ(mRc->SetupFrameBuffers(), 1u);
+        mView = mRc->NewViewPort();
+        mView->SetShape(0, 0, 640, 480, 0, 1);
+        mView->SetPerspective(60, 1, 1, 1000);
+        mView->SetClearColour(0xFF000000);
+        mRc->InitFlare();
+        mFlare = Vexl::TARExtension::CreateTAR(8, 8, 32);
+        IDirect3DSurface8* s = nullptr;
+        ASSERT_TRUE(mFlare->GetExtension()->GetSurfaceLevel(0, &s));
+        std::memset(s->Bits(), 0xFF, s->ByteSize());
+        s->Touch();
+        s->Release();
+        Reports().clear();
+    }
+    void TearDown() override {
+        Vexl::TAR::Delete(mFlare, true);
+        mRc->ShutdownFlare();
+        DeviceEnv::TearDown();
+    }
+    // One frame: clear the scene to depth clearDepth, draw the flare; the render-target sizes made.
+    std::vector<uint32_t> Frame(int x, int y, float chunk, float clearDepth) {
+        D3D8Rec::Reset();
+        D3D8Rec::Enable(true);
+        mRc->BeginFrame();
+        mView->SetClearDepth(clearDepth);
+        mView->BeginView();
+        mView->ClearViewPort(3);
+        mRc->DoFlare(mFlare, x, y, 16.0f, chunk);
+        mView->EndView();
+        std::vector<uint32_t> sizes;
+        for (const D3D8CallRecord& c : D3D8Rec::Calls())
+            if (c.name == "CreateTexture" && (c.args[3] & D3DUSAGE_RENDERTARGET)) sizes.push_back(c.args[0]);
+        mBack = BackPixel(320, 240);
+        mRc->EndFrame();
+        D3D8Rec::Enable(false);
+        return sizes;
+    }
+    uint32_t BackPixel(int x, int y) {
+        IDirect3DSurface8* s = nullptr;
+        Vexl::gD3DDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &s);
+        uint32_t v;
+        std::memcpy(&v, s->Bits() + y * s->Pitch() + x * 4, 4);
+        s->Release();
+        return v & 0xFFFFFF;
+    }
+
+    Vexl::ViewPort* mView = nullptr;
+    Vexl::TAR* mFlare = nullptr;
+    uint32_t mBack = 0;
+};
+
+TEST_F(FlareTest, ChunkReducesOnTheCardToFourByFour) {
+    const struct {
+        float chunk;
+        std::vector<uint32_t> sizes;
+    } cases[] = {{4.0f, {}}, {8.0f, {8, 4}}, {16.0f, {16, 8, 4}}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Frame(320, 240, c.chunk, 1.0f), c.sizes) << c.chunk;
+        EXPECT_EQ(LiveBlocksNamed("Vexl::TAR new"), 1) << c.chunk;  // only the flare texture
+    }
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(FlareTest, BrightnessFollowsTheVisibleShareOfTheLight) {
+    Frame(320, 240, 16.0f, 1.0f);  // nothing in front of the far plane
+    EXPECT_EQ(mBack, 0xFFFFFFu);
+    Frame(320, 240, 16.0f, 0.5f);  // the whole square covered
+    EXPECT_EQ(mBack, 0u);
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(FlareTest, SquareCrossingTheEdgeDrawsNothing) {
+    EXPECT_TRUE(Frame(4, 240, 16.0f, 1.0f).empty());
+    EXPECT_EQ(mBack, 0u);
+    EXPECT_TRUE(Reports().empty());
+}
+
+}  // namespace
