@@ -21,7 +21,6 @@ namespace Vexl {
 
 namespace {
 
-
 struct MarkVertex {
     float x, y, z;
     uint32_t colour;
