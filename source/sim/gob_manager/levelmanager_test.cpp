@@ -294,7 +294,6 @@ datakit::Bytes LevelObject() {
 }
 
 TEST_F(LevelManagerTest, LevelModelsLoadWithTheLevelShapes) {
-    vexltest::RecordProcessorClock();
     // The platform start normally made the device; stand one in only when it could not.
     std::unique_ptr<Vexl::Device> own;
     if (!gVexlDev) {
@@ -347,7 +346,6 @@ TEST_F(LevelManagerTest, LevelModelsLoadWithTheLevelShapes) {
 // on a mirrored track selects the mirrored index lists (computation 1), reporting an index the
 // variable cannot take.
 TEST_F(LevelManagerTest, AttachedModelsGetTheirDrawStatesAndMirroring) {
-    vexltest::RecordProcessorClock();
     std::unique_ptr<Vexl::Device> own;
     if (!gVexlDev) {
         own = std::make_unique<Vexl::Device>();

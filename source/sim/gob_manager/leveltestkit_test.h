@@ -23,6 +23,7 @@
 #include "source/utilities/text/textsys.h"
 #include "tools/datakit/lib/gobsection.h"
 #include "tools/datakit/lib/levelsection.h"
+#include "vexl/testenv_test.h"
 
 namespace leveltest {
 
@@ -39,6 +40,7 @@ protected:
         ArgManager::Clear();
         ClearInitError();
         InstallTestKit_WriteRecord();
+        vexltest::RecordProcessorClock();  // the platform start makes the graphics device
         Win_SetMessageBoxHook([this](const MsgBoxInfo& box) {
             boxes.push_back(box.text);
             return IDIGNORE;

@@ -24,6 +24,7 @@
 #include "source/utilities/system_init/platformsystem.h"
 #include "source/utilities/system_init/systemmanager.h"
 #include "source/utilities/text/textsys.h"
+#include "vexl/testenv_test.h"
 
 class PlatformEnv : public testing::Test {
 protected:
@@ -37,7 +38,7 @@ protected:
         ArgManager::Clear();
         ClearInitError();
         InstallTestKit_WriteRecord();
-        RecordProcessorClock();
+        vexltest::RecordProcessorClock();
         QXMInputRaw_ClearCalls();
         QXMInputRaw_SetSource(QXM_SOURCE_NONE);
         gCabinetInputActive = 0;
@@ -82,17 +83,6 @@ protected:
         SystemManager_Shutdown();
         std::fflush(stdout);
         testing::internal::GetCapturedStdout();
-    }
-    // The device reads the processor's clock from the registry; measuring it takes long under
-    // the emulator.
-    static void RecordProcessorClock() {
-        HKEY key;
-        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, "HARDWARE\\DESCRIPTION\\System\\CentralProcessor\\0", 0, nullptr, 0,
-                            KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
-            return;
-        DWORD mhz = 1000;
-        RegSetValueExA(key, "~MHz", 0, REG_DWORD, (const BYTE*)&mhz, sizeof(mhz));
-        RegCloseKey(key);
     }
 
     static constexpr const char* kSteps[] = {
