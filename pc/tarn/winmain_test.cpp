@@ -193,6 +193,11 @@ TEST_F(MainWindow, InjectedMouseButtonsAndWheel) {
     EXPECT_EQ(y, 41);
     EXPECT_EQ(wheel, -240);
     WINDOW_sethandler(WM_MOUSEWHEEL, nullptr);
+    e = SDL_Event{};
+    e.type = SDL_MOUSEBUTTONUP;  // later tests start with no button held
+    e.button.button = SDL_BUTTON_RIGHT;
+    Win_InjectEvent(e);
+    Pump();
 }
 
 TEST_F(MainWindow, CloseBecomesQuitUnlessItsHandlerIsRemoved) {
