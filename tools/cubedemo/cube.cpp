@@ -13,12 +13,14 @@
 #include "port/win/window.h"
 #include "vexl/device.h"
 #include "vexl/rendercontext.h"
+#include "vexl/transform.h"
 
 namespace {
 
 const uint32_t kWidth = 320, kHeight = 240;
 const uint64_t kFrameNs = 1000000000ull / 60;
 const int kHeadlessFrames = 60;
+const float kDegrees = 57.29578f;  // per radian
 
 struct Vertex {
     float x, y, z, nx, ny, nz, u, v;
@@ -35,36 +37,7 @@ int OnClose(WINDISPLAY*, HWND, UINT, WPARAM, LPARAM, LRESULT* result) {
 
 void PrintToStderr(const char*, const char* text) { std::fputs(text, stderr); }
 
-D3DMATRIX Identity() {
-    D3DMATRIX m{};
-    for (int i = 0; i < 4; ++i) m.m[i][i] = 1.0f;
-    return m;
-}
-
-D3DMATRIX Multiply(const D3DMATRIX& a, const D3DMATRIX& b) {
-    D3DMATRIX r{};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k) r.m[i][j] += a.m[i][k] * b.m[k][j];
-    return r;
-}
-
-// Row-vector rotations, as the device multiplies.
-D3DMATRIX RotationX(float a) {
-    D3DMATRIX m = Identity();
-    m.m[1][1] = m.m[2][2] = std::cos(a);
-    m.m[1][2] = std::sin(a);
-    m.m[2][1] = -std::sin(a);
-    return m;
-}
-
-D3DMATRIX RotationY(float a) {
-    D3DMATRIX m = Identity();
-    m.m[0][0] = m.m[2][2] = std::cos(a);
-    m.m[0][2] = -std::sin(a);
-    m.m[2][0] = std::sin(a);
-    return m;
-}
+const D3DMATRIX* AsMatrix(const Vexl::Transform& t) { return reinterpret_cast<const D3DMATRIX*>(t.Data()); }
 
 // Left-handed perspective: vertical field of view fov, depth range near..far.
 D3DMATRIX Perspective(float fov, float aspect, float zn, float zf) {
@@ -131,10 +104,9 @@ IDirect3DTexture8* MakeTexture(IDirect3DDevice8* d) {
 }
 
 void SetScene(IDirect3DDevice8* d, IDirect3DTexture8* tex) {
-    D3DMATRIX view = Identity();
-    view.m[3][2] = 5.0f;  // the camera 5 units in front of the cube
+    const Vexl::Transform view(0.0f, 0.0f, 5.0f);  // the camera 5 units in front of the cube
     D3DMATRIX proj = Perspective(0.9f, float(kWidth) / float(kHeight), 0.5f, 50.0f);
-    d->SetTransform(D3DTS_VIEW, &view);
+    d->SetTransform(D3DTS_VIEW, AsMatrix(view));
     d->SetTransform(D3DTS_PROJECTION, &proj);
 
     D3DMATERIAL8 mat{};
@@ -241,8 +213,11 @@ int main(int argc, char** argv) {
         float t = float(double(Clock::NowNs() - start) * 1e-9);
         rc->BeginFrame();
         SetScene(d, tex);
-        D3DMATRIX world = Multiply(RotationY(t * 1.3f), RotationX(t * 0.7f + 0.5f));
-        d->SetTransform(D3DTS_WORLD, &world);
+        Vexl::Transform spin, tilt, world;
+        spin.BuildRotate(t * 1.3f * kDegrees, 0.0f, 1.0f, 0.0f);
+        tilt.BuildRotate((t * 0.7f + 0.5f) * kDegrees, 1.0f, 0.0f, 0.0f);
+        Vexl::Transform::Multiply(spin, tilt, &world);
+        d->SetTransform(D3DTS_WORLD, AsMatrix(world));
         d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF182028, 1.0f, 0);
         d->BeginScene();
         d->SetStreamSource(0, vb, sizeof(Vertex));
