@@ -55,18 +55,10 @@ protected:
         std::vector<uint32_t> sizes;
         for (const D3D8CallRecord& c : D3D8Rec::Calls())
             if (c.name == "CreateTexture" && (c.args[3] & D3DUSAGE_RENDERTARGET)) sizes.push_back(c.args[0]);
-        mBack = BackPixel(320, 240);
+        mBack = BackPixel(320, 240) & 0xFFFFFF;
         mRc->EndFrame();
         D3D8Rec::Enable(false);
         return sizes;
-    }
-    uint32_t BackPixel(int x, int y) {
-        IDirect3DSurface8* s = nullptr;
-        Vexl::gD3DDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &s);
-        uint32_t v;
-        std::memcpy(&v, s->Bits() + y * s->Pitch() + x * 4, 4);
-        s->Release();
-        return v & 0xFFFFFF;
     }
 
     Vexl::ViewPort* mView = nullptr;

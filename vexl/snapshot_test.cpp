@@ -24,17 +24,13 @@ std::string ReadGameFile(const char* name) {
 
 bool GameFileExists(const char* name) { return std::ifstream(Fs_MapPath(name)).good(); }
 
-class SnapshotTest : public Env {
+// The device starts in the test, on the profile it chose.
+class SnapshotTest : public DeviceEnv {
 protected:
-    void TearDown() override {
-        delete mDevice;
-        Env::TearDown();
-    }
+    void SetUp() override { Env::SetUp(); }
     void Start(uint32_t w, uint32_t h, bool lockable, const char* profile = "default") {
         D3D8Test::SetProfile(D3D8Test::MakeProfile(profile));
-        mDevice = new Vexl::Device;
-        ASSERT_TRUE(mDevice->Init());
-        mRc = mDevice->NewRenderContext();
+        StartDevice();
         mRc->SetWindowMode(0);
         mRc->SetSize(float(w), float(h));
         mRc->SetBackBufferDepth(32);
@@ -44,19 +40,7 @@ protected:
         Reports().clear();
         Fs_MakeDirs(Fs_MapPath("c:\\shots"));
     }
-    // The back buffer's pixel at (x, y), as stored.
-    uint32_t BackPixel(uint32_t x, uint32_t y) {
-        IDirect3DSurface8* s = nullptr;
-        Vexl::gD3DDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &s);
-        uint32_t v;
-        std::memcpy(&v, s->Bits() + y * s->Pitch() + x * 4, 4);
-        s->Release();
-        return v;
-    }
     void Fill(uint32_t colour) { ASSERT_EQ(Vexl::gD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, colour, 1, 0), D3D_OK); }
-
-    Vexl::Device* mDevice = nullptr;
-    Vexl::RenderContext* mRc = nullptr;
 };
 
 TEST_F(SnapshotTest, BackBufferSavesAsTgaAndOpaqueAlsoChangesTheBackBuffer) {

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -153,6 +154,16 @@ protected:
         Vexl::CallTrace::Reset();
         D3D8Rec::Reset();
         D3D8Rec::Enable(true);
+    }
+
+    // The back buffer's 32-bit pixel at (x, y), as stored.
+    static uint32_t BackPixel(uint32_t x, uint32_t y) {
+        IDirect3DSurface8* s = nullptr;
+        Vexl::gD3DDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &s);
+        uint32_t v;
+        std::memcpy(&v, s->Bits() + y * s->Pitch() + x * 4, 4);
+        s->Release();
+        return v;
     }
 
     Vexl::Device* mDevice = nullptr;
