@@ -102,6 +102,8 @@ bool VersionAccepted(int32_t version, int32_t patch) {
 
 }  // namespace
 
+extern HRESULT gStartResult;
+
 Device* GetDevice() { return gDevice; }
 
 Device::Device()
@@ -122,6 +124,7 @@ bool Device::Init() {
     if (mInitialised) SYS_printf("Vexl::Device::Init - Only call Init once");
     mInitialised = 1;
     gIdentityTransform = Transform();
+    gStartResult = 0;
 
     Printf(0, "Vexl graphics library\n");
     Printf(0, "Compiled on %s at %s by %s ...\n", __DATE__, __TIME__, VEXL_BUILDER);

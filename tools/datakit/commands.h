@@ -14,5 +14,7 @@ int CmdText(int argc, char** argv);
 int CmdInstall(int argc, char** argv);
 int CmdStream(int argc, char** argv);
 int CmdControllers(int argc, char** argv);
+int CmdRenderMethods(int argc, char** argv);
+int CmdSplash(int argc, char** argv);
 
 }  // namespace datakit

@@ -17,5 +17,9 @@ public:
     float m_focus[3] = {};
 };
 
+// The field of view of cameras that ask for none, in degrees.
+void SetDefaultFieldOfView(float degrees);
+float GetDefaultFieldOfView();
+
 // The directors of the two player views; null for a view without one.
 extern SSCameraDirector* gCameraDirectors[2];

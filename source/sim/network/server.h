@@ -1,6 +1,7 @@
 // The network server.
 #pragma once
 
+#include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
 
 class Server : public GameSystem {
@@ -16,7 +17,17 @@ public:
     bool IsDedicated() const { return m_dedicated; }
     // Until sessions exist only tests make a dedicated server.
     void SetDedicated(bool on) { m_dedicated = on; }
+    // True while this machine hosts a game.
+    bool IsRunning() const { return m_running; }
+    void SetRunning(bool on) { m_running = on; }
 
 private:
     bool m_dedicated = false;
+    bool m_running = false;
 };
+
+// Ends the hosted game.
+inline void Server_StopGame(Server* server) {
+    CallTrace_Note("Server_StopGame");
+    server->SetRunning(false);
+}

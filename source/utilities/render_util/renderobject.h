@@ -1,4 +1,4 @@
-// A drawable object of the scene: the model it draws.
+// Immediate drawing of small amounts of geometry, and the drawable objects of the scene.
 #pragma once
 
 namespace Vexl {
@@ -8,3 +8,7 @@ class Model;
 struct RenderObject {
     Vexl::Model* m_model = nullptr;
 };
+
+// Made with the graphics, gone with them.
+void RenderObject_Init();
+void RenderObject_Shutdown();

@@ -14,8 +14,8 @@
 #include "port/win/module.h"
 #include "port/win/window.h"
 #include "source/game_objects/cameras/debugkeys.h"
-#include "source/sim/render/rendercapabilities.h"
-#include "source/sim/render/vexlinit.h"
+#include "source/utilities/render_util/rendercapabilities.h"
+#include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/file/fcache.h"
@@ -232,15 +232,15 @@ bool GetSawFocusSwitch() {
 }
 
 bool WaitForFocusSwitch() {
-    if (!RenderCapabilities::IsFullscreen()) return false;
+    if (!gRenderCaps.IsFullscreen()) return false;
     if (gWaitingForFocus) return true;
     if (!GetSawFocusSwitch()) return false;
     dispatchWaiting();
     gWaitingForFocus = 1;
     DEBUGPRINTF("WaitForFocusSwitch() !\n");
-    VexlInit_LeaveDrawState();
+    VexlInit_OnFocusLost();
     for (bool done = false; !done;) {
-        VexlInit_LeaveDrawState();
+        VexlInit_OnFocusLost();
         MSG msg;
         if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             // Nothing to do until the window hears from the system; let the clock move.
@@ -277,7 +277,7 @@ bool WaitForFocusSwitch() {
 }
 
 void EndFrameAfterFocusSwitch() {
-    if (!RenderCapabilities::IsFullscreen()) return;
+    if (!gRenderCaps.IsFullscreen()) return;
     if (GetSawFocusSwitch()) DEBUGPRINTF("-----EndFrameAfterFocusSwitch() \n");
     gWaitingForFocus = 0;
 }

@@ -1,0 +1,3 @@
+#include "source/utilities/render_util/depthsorter.h"
+
+DepthSorter gDepthSorter;
