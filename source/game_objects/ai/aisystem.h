@@ -30,6 +30,11 @@ public:
     void UpdateCars(int numCars) { CallTrace_Note("AI::System::UpdateCars", numCars); }
     // Every step, after collision: the second pass with the record tracking.
     void UpdateRecordTracking() { CallTrace_Note("AI::System::UpdateRecordTracking"); }
+    // The AI-driven cars of a view, their alpha parts (with the network cars'), and the debug
+    // drawing of paths and helicopters.
+    void DrawCars(int view) { CallTrace_Note("AI::System::DrawCars", view); }
+    void DrawCarsAlpha(int view) { CallTrace_Note("AI::System::DrawCarsAlpha", view); }
+    void DebugDraw(int view) { CallTrace_Note("AI::System::DebugDraw", view); }
 };
 
 // The number of human-driven cars of the race.

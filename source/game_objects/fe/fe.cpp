@@ -3,11 +3,24 @@
 #include <utility>
 
 #include "port/win/win.h"
+#include "source/game_objects/ui/hud.h"
+#include "source/sim/render/pc/vexlinit.h"
 #include "source/sim/simulation/simulation.h"
+#include "vexl/rendercontext.h"
 
 namespace {
 std::function<int(FERun, int)> gScript;
+
+// The drawing context's frame around the HUD view's paint; the first frame after a lost focus
+// resumes the game.
+void drawRaceFrame() {
+    if (!gVexlDisp) return;
+    gVexlDisp->BeginFrame();
+    HudView_Paint();
+    gVexlDisp->EndFrame();
+    VexlInit_OnFocusRegained();
 }
+}  // namespace
 
 void FE::SetScript(std::function<int(FERun, int)> script) { gScript = std::move(script); }
 
@@ -27,6 +40,7 @@ int FE::RunRace() {
     while (m_result == 0 && SimClock::Get().GetTicks() - start < kStandInRaceSteps) {
         Sleep(16);
         Sim_RunFrame();
+        drawRaceFrame();
     }
     return m_result == 6 ? 6 : 19;
 }

@@ -21,6 +21,7 @@
 #include "source/sim/network/client.h"
 #include "source/sim/network/server.h"
 #include "source/sim/race/adapter.h"
+#include "source/sim/render/pc/vexlrender.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/animation/skeletonsystem.h"
 #include "source/utilities/audio/pc/audio.h"
@@ -77,7 +78,6 @@ const char kSplashFile[] = "LoadScreen_ZadavaDodeze.tga";
 
 unsigned gDrawState = 0;
 char gWindowName[256];
-uint32_t gStartTicks;
 Vexl::DynamicLoader* gRenderMethodLoader;
 void* gRenderMethodImage;
 uint16_t gDesktopRamp[3 * 256];
@@ -375,7 +375,7 @@ int VexlInit_Startup() {
     loadRenderMethods();
 
     gVexlCamera = new ("gVexlCamera", CLASS_RENDER) VexlInitCamera;
-    gStartTicks = uint32_t(SimClock::Get().GetTicks());
+    gLastRenderTicks = uint32_t(SimClock::Get().GetTicks());
     gDepthSorter.SetViewPort(gVexlView);
 
     if (!ArgManager::IsSet(ARG_NOPLAY)) showSplash();
