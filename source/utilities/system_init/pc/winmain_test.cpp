@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
@@ -330,6 +332,31 @@ TEST(Entry, EachStartEmptiesTheDebugLogAndAddsToTheCommandLog) {
     // Each start's line is finished by the game's audit line.
     EXPECT_EQ(countOf(audits, "single\tOK\t"), 2) << audits;
     EXPECT_EQ(countOf(audits, "\n"), 2) << audits;
+}
+
+// Every file under dir, by its path below dir.
+std::map<std::string, std::string> FilesUnder(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    for (auto& e : std::filesystem::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) files[e.path().string().substr(dir.size())] = ReadWholeFile(e.path().string());
+    return files;
+}
+
+TEST(Entry, TwoRunsOfTheSameInputsWriteTheSameBytes) {
+    // Each run starts from a fresh folder and root at the same place, so paths in the logs match.
+    for (const char* env : {"", "TZ2_RASTER_THREADS=1", "TZ2_RASTER_THREADS=8"}) {
+        std::map<std::string, std::string> runs[2];
+        for (auto& run : runs) {
+            ScopedWorkDir dir("EntrySameBytes");
+            ASSERT_EQ(runProgram(dir.path(), TZ2_EXE, "-track 3 -car 2", env, dir.path() + "/root"), 0)
+                << ReadWholeFile(dir.path() + "/err.txt");
+            run = FilesUnder(dir.path());
+        }
+        for (const char* file : {"/command.txt", "/memory.TXT", "/root/c/stdout.txt", "/root/c/audits.txt"})
+            EXPECT_EQ(runs[0].count(file), 1u) << file << " was not written";
+        ASSERT_EQ(runs[0].size(), runs[1].size()) << env;
+        for (auto& [path, bytes] : runs[0]) EXPECT_TRUE(runs[1][path] == bytes) << env << ": " << path << " differs";
+    }
 }
 
 TEST(Entry, SecondCopyRefusedUnlessDedicated) {
