@@ -135,7 +135,6 @@ void* Trampoline(void* p) {
 
 // ---- events -----------------------------------------------------------------------------------
 struct Waiter {
-    ThreadObj* thread;
     bool released = false;
 };
 
@@ -148,14 +147,13 @@ struct EventObj : WinObject {
 };
 
 DWORD WaitEvent(EventObj* e, DWORD ms) {
-    ThreadObj* self = Self();
     std::unique_lock<std::mutex> l(e->m);
     if (e->signaled) {
         if (!e->manual) e->signaled = false;
         return WAIT_OBJECT_0;
     }
     if (ms == 0) return WAIT_TIMEOUT;
-    Waiter w{self};
+    Waiter w;
     e->waiters.push_back(&w);
     return WaitOn(
         l, e->cv, ms, e, "event", [&] { return w.released; },
