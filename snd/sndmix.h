@@ -70,3 +70,36 @@ struct SNDMIX_STATE {
 extern SNDMIX_STATE SNDMIX_state;
 
 SNDMIX_VOICE* SNDMIX_voice(int32_t voice);
+
+// 0, or -9 when the library heap could not hold the buffers (nothing is kept then).
+int SNDMIX_init(const SNDMIX_INIT* init);
+void SNDMIX_shutdown(void);
+void SNDMIX_choosecpu(void);
+void SNDMIX_setquality(uint8_t quality);
+// f of half the rate; 1.0 or more removes the output low-pass units.
+void SNDMIX_setlowpass(float fraction);
+
+// Builds the voice's chain: decoder (key 240, the channel number as tag) and, with a marker
+// table, the time-stretch unit (key 200). -5 for a codec without a decoder, -9 when the heap
+// is full; the voice stays free then.
+int SNDMIX_voicesetup(int32_t voice, int32_t codec, int32_t inmemory, const void* data, const void* loopdata,
+                      const uint8_t* stretch, int32_t channels, int32_t length, int32_t loopstart, int32_t loopend,
+                      int32_t, int32_t, int32_t subtype, int32_t channel);
+void SNDMIX_voicestart(int32_t voice);
+void SNDMIX_voicerelease(int32_t voice);
+void SNDMIX_voiceend(int32_t voice);
+void SNDMIX_setgain(int32_t voice, int32_t channel, float gain);
+void SNDMIX_setsend(int32_t voice, int32_t bus, float gain);
+float* SNDMIX_sendbus(void);
+void SNDMIX_setpostmix(SNDMIX_POSTMIXFN fn);
+void SNDMIX_enablesend(int32_t on);
+
+// Mixes n frames (1..256) into one 16-bit plane per channel.
+void SNDMIX_mix(int16_t* const* outputs, int32_t n);
+// n frames of interleaved 16-bit output at *pointer, in the speaker order of the output format.
+void SNDMIX_render(int16_t** pointer, int32_t n);
+int32_t SNDMIX_rampvoice(SNDMIX_VOICE* v);
+void SNDMIX_rampadd(float a, float b, const float* src, float* dst);
+void SNDMIX_fadeout(float* value, float* dst);
+void* SNDMIX_unitalloc(uint32_t size);
+void SNDMIX_unitfree(void* block);

@@ -9,6 +9,10 @@ bool gInitialised;
 uint8_t gNesting;
 CRITICAL_SECTION gMutex;
 bool gMutexMade;
+int32_t gSpeakerMode = 1;
+
+const float kAngles[4][5] = {{0}, {90, 270}, {45, 135, 225, 315}, {0, 45, 135, 225, 315}};
+const int32_t kSpeakers[4] = {1, 2, 4, 5};
 
 CRITICAL_SECTION* Mutex() {
     if (!gMutexMade) {
@@ -58,3 +62,14 @@ int SNDSYS_close(void) {
 }
 
 void SNDI_exitclose(void) { SNDSYS_close(); }
+
+void SNDI_setspeakermode(int32_t mode) {
+    if (mode >= 0 && mode <= 3) gSpeakerMode = mode;
+}
+
+int32_t SNDI_speakermode(void) { return gSpeakerMode; }
+
+int32_t SNDI_speakers(const float** angles) {
+    *angles = kAngles[gSpeakerMode];
+    return kSpeakers[gSpeakerMode];
+}

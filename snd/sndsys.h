@@ -27,5 +27,10 @@ int SNDSYS_init(void* memory, uint32_t bytes);
 int SNDSYS_deinit(void);
 int SNDSYS_close(void);
 bool SNDI_initialised(void);
+// Speaker mode: 0 mono, 1 stereo, 2 quad, 3 five speakers and LFE. The angles (degrees, the
+// mixer's channel order) of the mode's speakers; the count of speakers with an angle.
+void SNDI_setspeakermode(int32_t mode);
+int32_t SNDI_speakermode(void);
+int32_t SNDI_speakers(const float** angles);
 // The exit function the engine registers, so the library shuts down at process exit.
 void SNDI_exitclose(void);
