@@ -128,7 +128,16 @@ void SNDUNIT_firdesign(SNDUNIT_FIR9* fir, int32_t type) {
 }
 
 namespace {
+
 float Edge(int32_t word, int32_t shift, int32_t rate) { return float(word >> shift) / float(rate >> 8); }
+
+int32_t FirDelivered(SNDUNIT* unit, int32_t count, float* in, float* out) {
+    int32_t r = Pull(unit, count, in, out);
+    if (r <= 0) return r;
+    Fir(reinterpret_cast<SNDUNIT_FIR9*>(unit), Delivered(r, count), in, out);
+    return r;
+}
+
 }  // namespace
 
 int SNDUNIT_highpassopen(SNDUNIT* unit) {
@@ -143,10 +152,7 @@ void SNDUNIT_highpassset(SNDUNIT* unit, const int32_t* p) {
 }
 
 int32_t SNDUNIT_highpass(SNDUNIT* unit, int32_t count, float* in, float* out, int32_t) {
-    int32_t r = Pull(unit, count, in, out);
-    if (r <= 0) return r;
-    Fir(reinterpret_cast<SNDUNIT_FIR9*>(unit), Delivered(r, count), in, out);
-    return r;
+    return FirDelivered(unit, count, in, out);
 }
 
 int SNDUNIT_bandpassopen(SNDUNIT* unit) {
@@ -162,10 +168,7 @@ void SNDUNIT_bandpassset(SNDUNIT* unit, const int32_t* p) {
 }
 
 int32_t SNDUNIT_bandpass(SNDUNIT* unit, int32_t count, float* in, float* out, int32_t) {
-    int32_t r = Pull(unit, count, in, out);
-    if (r <= 0) return r;
-    Fir(reinterpret_cast<SNDUNIT_FIR9*>(unit), Delivered(r, count), in, out);
-    return r;
+    return FirDelivered(unit, count, in, out);
 }
 
 int SNDUNIT_fir9lowpassopen(SNDUNIT* unit) {
