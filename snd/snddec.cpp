@@ -91,8 +91,8 @@ SNDUNIT* SNDDEC_create(const void* data, const void* loopdata, int32_t code, int
     unit->tag = 0;
     unit->destroy = nullptr;
     unit->destroyed = 0;
-    SNDDEC_PARAMS params{data,   loopdata, channels, length, loopstart, loopend, is16,
-                         voice,  int32_t(SNDDEC_features), subtype, nullptr};
+    SNDDEC_PARAMS params{data, loopdata, channels, length, loopstart, loopend, is16,
+                         voice, int32_t(SNDDEC_features), subtype, nullptr};
     entry.open(unit, &params);
     if (positionquery) *positionquery = params.positionquery;
     return unit;

@@ -183,10 +183,17 @@ int SNDMIX_voicesetup(int32_t voice, int32_t codec, int32_t, const void* data, c
     v->position = nullptr;
     int32_t family, is16 = 1;
     switch (codec) {
-        case 8: case 9: case 10: case 4: case 22: case 16: case 23:
+        case 4:
+        case 8:
+        case 9:
+        case 10:
+        case 16:
+        case 22:
+        case 23:
             family = SNDDEC_family(codec, &is16);
             break;
-        default: return -5;
+        default:
+            return -5;
     }
     int32_t variant = length == 0 ? SNDDEC_STREAMED : loopend > 0 ? SNDDEC_LOOPED : SNDDEC_ONESHOT;
     const SNDDEC_CODEC& entry = SNDDEC_codectable[family * 3 + variant];
@@ -201,7 +208,7 @@ int SNDMIX_voicesetup(int32_t voice, int32_t codec, int32_t, const void* data, c
     *dec = SNDUNIT{};
     dec->key = SNDMIX_KEYDECODER;
     dec->tag = uint8_t(channel);
-    SNDDEC_PARAMS params{data,  loopdata, channels, length, loopstart, loopend, is16,
+    SNDDEC_PARAMS params{data, loopdata, channels, length, loopstart, loopend, is16,
                          voice, int32_t(M.features), subtype, nullptr};
     entry.open(dec, &params);
     v->position = params.positionquery;

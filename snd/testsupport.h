@@ -45,7 +45,7 @@ struct RampSource {
     static int32_t Process(SNDUNIT* u, int32_t count, float*, float* out, int32_t) {
         RampSource* s = reinterpret_cast<RampSource*>(u);
         s->calls += 1;
-        if (s->answer < 0 || s->answer == -100) return s->answer;
+        if (s->answer < 0) return s->answer;
         if (s->answer == 0x7FFF) return 0;  // starved
         for (int32_t i = 0; i < count; ++i) {
             out[i] = s->next;
