@@ -112,7 +112,8 @@ Device::Device()
       mWindowedCaps(0),
       mpRenderContexts(nullptr),
       mpTextureRenderContexts(nullptr),
-      mInitialised(0) {
+      mInitialised(0),
+      mShutDown(0) {
     gDevice = this;
     gCurrentRenderContext = nullptr;
     CPU_getinfo();
@@ -175,7 +176,11 @@ bool Device::Init() {
     return RenderContextExtension::GetDeviceInfo() != nullptr;
 }
 
-Device::~Device() {
+Device::~Device() { Shutdown(); }
+
+void Device::Shutdown() {
+    if (mShutDown) return;
+    mShutDown = 1;
     for (const Constant& c : kConstants) DynamicLoader::gSymbolPool.Remove(c.name);
     DynamicLoader::gSymbolTypeRegistry.Unregister("Vexl::TAR");
     DynamicLoader::gSymbolTypeRegistry.Unregister("RenderMethod");
