@@ -371,6 +371,7 @@ TEST_F(GOBManagerTest, EditorCheckpointTakesItsModelAndRestartsTheBooms) {
     ASSERT_TRUE(datakit::ModelFileBuild({datakit::ModelDemo("Arch"), datakit::ModelDemo("Gate")},
                                         datakit::ElfOptions(), &models, &error))
         << error;
+    Fs_MakeDirs(Host("TRACKS/track00/level00/Checkpoints"));
     WriteLevelFile("Checkpoints/levelG.o", models);
     levelManager()->LevelInit();
     ASSERT_NE(gGOBDefs, nullptr);
