@@ -122,6 +122,7 @@ Device::Device()
 bool Device::Init() {
     if (mInitialised) SYS_printf("Vexl::Device::Init - Only call Init once");
     mInitialised = 1;
+    mShutDown = 0;  // a device started again is ended again
     gIdentityTransform = Transform();
 
     Printf(0, "Vexl graphics library\n");
