@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "cmn/tarn/memstd.h"
+#include "cmn/tarn/print.h"
 #include "port/cabinet/qxminputraw.h"
 #include "port/win/window.h"
 #include "port/fs/path.h"
@@ -382,6 +384,29 @@ TEST(Entry, MissingGraphicsLibraryStopsBeforeAnythingElse) {
         << err;
     EXPECT_EQ(access((root + "/c/stdout.txt").c_str(), F_OK), -1);
     EXPECT_EQ(access((dir.path() + "/command.txt").c_str(), F_OK), -1);
+}
+
+// The child half of the next test: the memory manager's base class already exists, so the
+// game's heap cannot be obtained.
+TEST(EntryChild, HeapRefused) {
+    if (!std::getenv("TZ2_ENTRY_CHILD")) GTEST_SKIP() << "runs as the child of Entry.RefusedHeapShowsItsBoxAndFails";
+    static uint8_t region[0x10000];
+    ASSERT_NE(MEM_initadr(region, sizeof(region)), 0u);
+    SYS_printhook = minimc::SysPrintHook;  // as the program entry has it: reports are boxes
+    char* argv[] = {const_cast<char*>("tz2"), nullptr};
+    _exit(minimc::main(1, argv));
+}
+
+TEST(Entry, RefusedHeapShowsItsBoxAndFails) {
+    ScopedWorkDir dir("EntryHeap");
+    char self[512];
+    GetModuleFileNameA(nullptr, self, sizeof(self));
+    EXPECT_EQ(runProgram(dir.path(), self, "--gtest_filter=EntryChild.HeapRefused", "TZ2_ENTRY_CHILD=1"), 1);
+    std::string err = ReadWholeFile(dir.path() + "/err.txt");
+    EXPECT_NE(err.find("MessageBox \"Korvane Zelmora 2 Error\": There is not enough free hard drive space or other "
+                       "system resources."),
+              std::string::npos)
+        << err;
 }
 
 // The child half of the next test: a main that touches an unmapped address.
