@@ -354,3 +354,32 @@ TEST_F(StreamTest, ReleaseChecksTheChunkAndBadSizesEndTheRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+// A chunk moved to the ring's start while the consumer waits at the wrap must arrive whole:
+// the wrap mark belongs at the old parse position, which may lie inside the moved bytes.
+TEST_F(StreamTest, ChunkMovedAtTheWrapArrivesUnchanged) {
+    std::string data;
+    Add(data, AUDI, 92, 'a');
+    Add(data, VIDE, 8092, 'b');
+    Add(data, ENDS, 0, 0);
+    STREAM_HANDLE h = Create(8192, 4, 1, 1);
+    ASSERT_NE(STREAM_queuemem(h, data.data(), int32_t(data.size()), ENDS), 0u);
+    StreamChunk* first = STREAM_get(h);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->id, AUDI);
+    STREAM_release(h, first);
+    StreamChunk* second = STREAM_get(h);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->id, VIDE);
+    ASSERT_EQ(second->size, 8100u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(second + 1), 8092), std::string(8092, 'b'));
+    STREAM_release(h, second);
+    StreamChunk* end = STREAM_get(h);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->id, ENDS);
+    STREAM_destroy(h);
+}
+
+}  // namespace
