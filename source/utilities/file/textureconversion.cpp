@@ -91,7 +91,8 @@ const SHAPE* NextRecord(const SHAPE* r) {
     return next ? reinterpret_cast<const SHAPE*>(reinterpret_cast<const uint8_t*>(r) + next) : nullptr;
 }
 
-// Bytes a record takes where it lies: a packed record holds its stream, not its image.
+// Bytes a record takes where it lies: a packed record holds its stream, not its image. Banks are
+// checked before conversion, so a packed stream is known to end inside its bank.
 uint32_t RecordBytes(const SHAPE* r) {
     if (r->type & 0x80) {
         int length = 0;
@@ -759,13 +760,15 @@ uint32_t TextureConversion::ConvertBankToBuffer(const void* source, uint8_t* buf
     return TCE_Ok;
 }
 
-void* TextureConversion::ConvertShapeFile(const void* source) {
+void* TextureConversion::ConvertShapeFile(const void* source, uint32_t size) {
     if (!Vexl::GetDevice()) return nullptr;
+    // Every record is checked against the bank's size before any is read.
+    if (!source || !SHAPE_checkbank("ConvertShapeFile", source, size, false)) return nullptr;
     for (;;) {
-        uint32_t size = mWorkBufferSize;
-        if (ConvertBankToBuffer(source, mWorkBuffer, &size) == TCE_Ok) {
-            void* block = MEM_alloc("ConvertShapeFile", int32_t(size), (MEM_currenttype & MEM_CLASSMASK) | MEM_CLASSALIGN);
-            if (block) std::memcpy(block, mWorkBuffer, size);
+        uint32_t made = mWorkBufferSize;
+        if (ConvertBankToBuffer(source, mWorkBuffer, &made) == TCE_Ok) {
+            void* block = MEM_alloc("ConvertShapeFile", int32_t(made), (MEM_currenttype & MEM_CLASSMASK) | MEM_CLASSALIGN);
+            if (block) std::memcpy(block, mWorkBuffer, made);
             return block;
         }
         // Only a bank that ran out of room is worth a larger buffer; a broken one stays broken.
@@ -997,13 +1000,14 @@ uint32_t TextureConversion::ConvertBigFile(const char* destinationPath, const ch
         for (int i = 0; i < count; ++i) {
             int off = 0, sz = 0;
             const char* name = BIG_findentry(source, nullptr, i, &off, &sz);
-            if (name && EndsWithNoCase(name, ".FSH")) ++banks;
+            if (!name) break;  // the count is the file's: the directory may end first
+            if (EndsWithNoCase(name, ".FSH")) ++banks;
         }
     LoadProgress progress(banks);
     for (int i = 0; big && i < count; ++i) {
         int off = 0, sz = 0;
         const char* name = BIG_findentry(source, nullptr, i, &off, &sz);
-        if (!name) continue;
+        if (!name) break;
         const uint8_t* data = source + off;
         uint32_t size = uint32_t(sz);
         if (EndsWithNoCase(name, ".FSH")) {

@@ -647,17 +647,22 @@ TEST_F(TexConvTest, BanksThatDoNotFitAndTheWorkBuffer) {
 TEST_F(TexConvTest, ConvertShapeFileDoublesTheWorkBufferUntilTheBankFits) {
     TextureConversion tc;
     ReadCaps(tc, Caps{});
-    EXPECT_EQ(tc.ConvertShapeFile(BuildBank({Shape("a", SHP_8888, 4, 4)}).data()), nullptr) << "no device";
+    Bytes one = BuildBank({Shape("a", SHP_8888, 4, 4)});
+    EXPECT_EQ(tc.ConvertShapeFile(one.data(), uint32_t(one.size())), nullptr) << "no device";
 
     Vexl::Device device;
     // Kept as it is, but larger than the first work buffer.
     Bytes bank = BuildBank({Shape("big", SHP_8888, 1448, 1448)});
     ASSERT_GT(bank.size(), size_t(TC_WORKBUFFER_SIZE));
-    void* converted = tc.ConvertShapeFile(bank.data());
+    void* converted = tc.ConvertShapeFile(bank.data(), uint32_t(bank.size()));
     ASSERT_NE(converted, nullptr);
     EXPECT_EQ(tc.GetWorkBufferSize(), 2u * TC_WORKBUFFER_SIZE);
     EXPECT_EQ(std::memcmp(converted, bank.data(), bank.size()), 0);
     EXPECT_TRUE(MEM_free(converted));
+
+    // A bank cut short is refused before a record is read.
+    EXPECT_EQ(tc.ConvertShapeFile(bank.data(), uint32_t(bank.size() - 1)), nullptr);
+    EXPECT_EQ(tc.ConvertShapeFile(bank.data(), 12), nullptr);
 
     // A broken shape fails alike in any buffer: no growing for it.
     ShapeSpec packed = Shape("pk", SHP_8888, 4, 4);
@@ -671,9 +676,8 @@ TEST_F(TexConvTest, ConvertShapeFileDoublesTheWorkBufferUntilTheBankFits) {
     Caps caps;
     caps.formats = k16Only;
     ReadCaps(small, caps);
-    EXPECT_EQ(small.ConvertShapeFile(broken.data()), nullptr);
+    EXPECT_EQ(small.ConvertShapeFile(broken.data(), uint32_t(broken.size())), nullptr);
     EXPECT_EQ(small.GetWorkBufferSize(), uint32_t(TC_WORKBUFFER_SIZE));
-    EXPECT_TRUE(Asserted("out of memory?"));
 }
 
 TEST_F(TexConvTest, TheTemporaryBufferHasOneLeaseAtATime) {
