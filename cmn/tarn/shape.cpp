@@ -161,8 +161,8 @@ int64_t RecordSize(const SHAPE* shp, const uint8_t* limit, bool report) {
 }
 
 // What the converters need of an image or colour-table record beyond its size: a colour table
-// with entries, swizzled levels that the swizzled order can address, and a packed stream that
-// decodes within the bytes there are.
+// with entries, an image with pixels, swizzled levels that the swizzled order can address, and
+// a packed stream that decodes within the bytes there are.
 bool RecordUsable(const SHAPE* rec, uint32_t avail) {
     int type = TypeOf(rec);
     if (type & 0x80) {
@@ -172,6 +172,8 @@ bool RecordUsable(const SHAPE* rec, uint32_t avail) {
     }
     if (!SHAPE_typebpp(type)) return true;
     if (SHAPE_isclut(type)) return WidthOf(rec) > 0;
+    // The image rule counts a side below 1 as 1; the converters would index with it as it is.
+    if (WidthOf(rec) < 1 || HeightOf(rec) < 1) return false;
     uint32_t flags = FlagsOf(rec);
     return !(flags & SHAPE_SWIZZLED) || SHAPE_swizzlable(WidthOf(rec), HeightOf(rec), int(flags >> 28));
 }

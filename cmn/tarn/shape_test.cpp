@@ -190,7 +190,17 @@ TEST_F(ShapeTest, RefusesRecordsTheConvertersCannotUse) {
         EXPECT_EQ(Check(Bank({s}), false), c.accepted) << c.width << "x" << c.height << " levels " << c.levels;
     }
     auto plain = Spec("ln", 0x7D, 6, 6);
-    EXPECT_TRUE(Check(Bank({plain}), false));
+    datakit::Bytes linear = Bank({plain});
+    EXPECT_TRUE(Check(linear, false));
+    uint32_t image;
+    std::memcpy(&image, linear.data() + 20, 4);
+    for (int side : {4, 6}) {
+        for (int16_t value : {0, -1}) {
+            datakit::Bytes b = linear;
+            std::memcpy(b.data() + image + side, &value, 2);
+            EXPECT_FALSE(Check(b, false)) << (side == 4 ? "width " : "height ") << value;
+        }
+    }
 
     auto p = Spec("pal", FSH_P_8, 4, 4);
     p.clutType = SHP_CLUT8888;

@@ -111,6 +111,32 @@ uint32_t ChainBytes(const SHAPE* shp) {
            RecordBytes(last);
 }
 
+// Copies a shape and its chain unchanged; the bytes written, or 0 when they do not fit room.
+// Pixels kept elsewhere (SHAPE_DATAOFFSET) are brought behind their header, since the offset
+// would lead outside the copy.
+uint32_t CopyUnchanged(const SHAPE* shp, uint8_t* destination, uint32_t room) {
+    if (!(shp->flags & SHAPE_DATAOFFSET) || (shp->type & 0x80) || !SHAPE_typebpp(shp->type)) {
+        uint32_t bytes = ChainBytes(shp);
+        if (bytes > room) return 0;
+        std::memmove(destination, shp, bytes);
+        return bytes;
+    }
+    uint32_t image = RecordBytes(shp);
+    const SHAPE* chain = NextRecord(shp);
+    uint32_t chainAt = chain ? Align16(image) : image;
+    uint64_t bytes = uint64_t(chainAt) + (chain ? ChainBytes(chain) : 0);
+    if (bytes > room) return 0;
+    if (chain) std::memmove(destination + chainAt, chain, size_t(bytes - chainAt));
+    std::memmove(destination + 16, SHAPE_data(shp), image - 16);
+    SHAPE header;
+    std::memcpy(&header, shp, sizeof(header));
+    header.flags &= ~SHAPE_DATAOFFSET;
+    SHAPE_setnextoffset(&header, chain ? chainAt : 0);
+    std::memcpy(destination, &header, sizeof(header));
+    if (chainAt > image) std::memset(destination + image, 0, chainAt - image);
+    return uint32_t(bytes);
+}
+
 // The text of a comment record, kept within the record's own length.
 uint32_t CommentLength(const char* text) {
     uint32_t length;
@@ -576,14 +602,9 @@ uint8_t* TextureConversion::ConvertOneShape(const SHAPE* source, uint8_t* destin
         }
     }
     // Unchanged: the whole chain, byte for byte.
-    uint32_t bytes = ChainBytes(shp);
-    uint8_t* end = nullptr;
-    if (bytes <= room) {
-        std::memmove(destination, shp, bytes);
-        end = destination + bytes;
-    } else {
-        mRoomShort = true;
-    }
+    uint32_t bytes = CopyUnchanged(shp, destination, room);
+    uint8_t* end = bytes ? destination + bytes : nullptr;
+    if (!bytes) mRoomShort = true;
     if (unpacked) ShapeMem_Free(unpacked);
     return end;
 }
@@ -695,7 +716,9 @@ uint8_t* TextureConversion::ConvertBank(const void* source, uint8_t* destination
         mRoomShort = true;
         return nullptr;
     }
-    std::memcpy(destination, source, 24);
+    // The header alone: each directory entry is written as its shape is converted, and a bank of
+    // no shapes may end with its header.
+    std::memcpy(destination, source, 16);
     uint8_t* at = destination + directoryEnd;
     SHAPEBANK* out = reinterpret_cast<SHAPEBANK*>(destination);
 

@@ -660,6 +660,35 @@ TEST_F(TexConvTest, ConvertShapeFileDoublesTheWorkBufferUntilTheBankFits) {
     EXPECT_EQ(std::memcmp(converted, bank.data(), bank.size()), 0);
     EXPECT_TRUE(MEM_free(converted));
 
+    // Pixels kept elsewhere in the bank come behind their header in the copy.
+    Bytes apart = BuildBank({Shape("ap", SHP_8888, 4, 4)});
+    uint32_t first;
+    std::memcpy(&first, apart.data() + 20, 4);
+    Bytes pixels(64);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i + 1);
+    uint32_t elsewhere = uint32_t(apart.size());
+    apart.insert(apart.end(), pixels.begin(), pixels.end());
+    std::fill(apart.begin() + first + 16, apart.begin() + first + 80, uint8_t(0xEE));
+    uint32_t offset = elsewhere - first, flags;
+    std::memcpy(apart.data() + first + 16, &offset, 4);
+    std::memcpy(&flags, apart.data() + first + 12, 4);
+    flags |= SHAPE_DATAOFFSET;
+    std::memcpy(apart.data() + first + 12, &flags, 4);
+    void* together = tc.ConvertShapeFile(apart.data(), uint32_t(apart.size()));
+    ASSERT_NE(together, nullptr);
+    const SHAPE* made = SHAPE_pointer(together, 0);
+    EXPECT_FALSE(made->flags & SHAPE_DATAOFFSET);
+    EXPECT_EQ(Bytes(SHAPE_data(made), SHAPE_data(made) + 64), pixels);
+    EXPECT_TRUE(MEM_free(together));
+
+    // A bank of no shapes is its header alone, and nothing past it is read.
+    Bytes none = BuildBank({});
+    ASSERT_EQ(none.size(), 16u);
+    void* empty = tc.ConvertShapeFile(none.data(), 16);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(std::memcmp(empty, none.data(), 16), 0);
+    EXPECT_TRUE(MEM_free(empty));
+
     // A bank cut short is refused before a record is read.
     EXPECT_EQ(tc.ConvertShapeFile(bank.data(), uint32_t(bank.size() - 1)), nullptr);
     EXPECT_EQ(tc.ConvertShapeFile(bank.data(), 12), nullptr);
