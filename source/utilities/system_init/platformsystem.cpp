@@ -14,7 +14,7 @@
 #include "port/win/module.h"
 #include "port/win/window.h"
 #include "source/game_objects/cameras/debugkeys.h"
-#include "source/utilities/render_util/rendercapabilities.h"
+#include "vexl/rendercontext.h"
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/debug/ssassert.h"
@@ -231,8 +231,17 @@ bool GetSawFocusSwitch() {
     return false;
 }
 
+namespace {
+// What the display shows now, not what the settings ask for: a forced window never waits.
+bool presentingFullScreen() {
+    if (!gVexlDisp) return false;
+    uint32_t mode = gVexlDisp->GetWindowMode();
+    return mode == 0 || mode == 2;
+}
+}  // namespace
+
 bool WaitForFocusSwitch() {
-    if (!gRenderCaps.IsFullscreen()) return false;
+    if (!presentingFullScreen()) return false;
     if (gWaitingForFocus) return true;
     if (!GetSawFocusSwitch()) return false;
     dispatchWaiting();
@@ -277,7 +286,7 @@ bool WaitForFocusSwitch() {
 }
 
 void EndFrameAfterFocusSwitch() {
-    if (!gRenderCaps.IsFullscreen()) return;
+    if (!presentingFullScreen()) return;
     if (GetSawFocusSwitch()) DEBUGPRINTF("-----EndFrameAfterFocusSwitch() \n");
     gWaitingForFocus = 0;
 }

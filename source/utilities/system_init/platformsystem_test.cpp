@@ -156,7 +156,7 @@ TEST_F(PlatformStartTest, FullScreenWaitsUntilTheWindowIsBack) {
     QXMInputRaw_SetSimulated(true);
     Start();
     ASSERT_EQ(GetInitError(), 0);
-    gRenderCaps.mFullscreen = 1;
+    gVexlDisp->SetWindowMode(0);
     QXMInputRaw_ClearCalls();
     EXPECT_FALSE(WaitForFocusSwitch());
 

@@ -639,7 +639,7 @@ bool VexlInit_LoadConvertedShapes(const char* path, void** shapeFile, uint32_t* 
         asTheyAre = !gTextureConversion.BankNeedsConversion(temp.GetBuffer());
         if (!asTheyAre) {
             MemClass_PushName("ConvertShapeFile", int(memtype & MEM_CLASSMASK));
-            converted = gTextureConversion.ConvertShapeFile(temp.GetBuffer());
+            converted = gTextureConversion.ConvertShapeFile(temp.GetBuffer(), uint32_t(read));
             MemClass_PopName();
         }
     }
