@@ -36,11 +36,13 @@ public:
 int countHumanCars();
 // 0, 1 or 2 for the option "difficulty" easy, medium, hard; 0 when absent.
 int GetDifficulty();
+// "skin00" and "skin01" give 0, "skin<N>" gives N - 1, any other name 0.
+int SkinFromName(const char* name);
 // Test seams until the race fills them.
 void SetHumanCarCount(int count);
 void SetCarBase(int carIndex, CarBase* car);
 
 }  // namespace AI
 
-// The car index of the first human car driven here, -1 when none.
+// The first car slot that is human and not remote, -1 when none.
 int getFirstLocalHumanCarIndex();

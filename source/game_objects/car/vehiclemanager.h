@@ -1,6 +1,7 @@
 // The vehicle manager: the car types and their data.
 #pragma once
 
+#include "source/game_objects/car/vehicleid.h"
 #include "source/utilities/system_init/gamesystem.h"
 
 class VehicleManager : public GameSystem {
@@ -14,7 +15,10 @@ public:
     // Set while the front end runs.
     void SetFrontEndActive(bool active) { m_frontEndActive = active; }
     bool IsFrontEndActive() const { return m_frontEndActive; }
+    // The table of every vehicle the game knows.
+    VehicleId* GetVehicleIdTable() { return &m_vehicleId; }
 
 private:
     bool m_frontEndActive = false;
+    VehicleId m_vehicleId;
 };

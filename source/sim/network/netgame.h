@@ -9,6 +9,12 @@
 // The count of computer racers: the option "aicars" when given, set at each level start.
 extern int gNumAICars;
 
+// The difficulty of a car slot's player: the network table in a network game (-1 unset), else
+// the AI difficulty.
+int GetPlayerDifficulty(int carSlot);
+// Test seam until sessions fill the network table.
+void SetNetPlayerDifficulty(int carSlot, int difficulty);
+
 class NetGame : public GameSystem {
 public:
     explicit NetGame(int) {}

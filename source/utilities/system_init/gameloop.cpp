@@ -56,7 +56,7 @@ long optionNumber(uint32_t option) {
 }
 
 void useTrack(int track) {
-    if (GameRules* rules = gameRules()) rules->SetData(GameRules::kFieldTrack, track);
+    if (GameRules* rules = gameRules()) rules->SetData(kTrack, track);
     if (TrackManager* tracks = trackManager()) tracks->SetCurrentTrack(track);
 }
 
