@@ -32,6 +32,14 @@ int GetDifficulty() {
     return d < 0 ? 0 : (d > 2 ? 2 : d);
 }
 
+int ColorFromName(const char* name) {
+    static const char* const kColors[] = {"black",  "blue", "red",    "yellow", "white",      "silver",     "gold",
+                                          "purple", "green", "brown", "orange", "light blue", "light green"};
+    for (int i = 0; name && i < int(sizeof(kColors) / sizeof(kColors[0])); ++i)
+        if (std::strcmp(name, kColors[i]) == 0) return i;
+    return -1;
+}
+
 int SkinFromName(const char* name) {
     if (!name || std::strncmp(name, "skin", 4) != 0) return 0;
     const int n = std::atoi(name + 4);

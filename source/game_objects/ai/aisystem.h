@@ -36,6 +36,8 @@ public:
 int countHumanCars();
 // 0, 1 or 2 for the option "difficulty" easy, medium, hard; 0 when absent.
 int GetDifficulty();
+// The colour table: "black" 0 .. "light green" 12; -1 for any other name.
+int ColorFromName(const char* name);
 // "skin00" and "skin01" give 0, "skin<N>" gives N - 1, any other name 0.
 int SkinFromName(const char* name);
 // Test seams until the race fills them.

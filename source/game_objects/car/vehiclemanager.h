@@ -6,7 +6,8 @@
 
 class VehicleManager : public GameSystem {
 public:
-    void SystemInit() override {}
+    // Reads the vehicle table.
+    void SystemInit() override { m_vehicleId.Init(); }
     void SystemDeInit() override {}
     void LevelInit() override {}
     void LevelDeInit() override {}
