@@ -10,7 +10,10 @@ namespace AI {
 class CarBase {
 public:
     static bool HasFinished(const CarBase* car) { return car && car->m_finished; }
+    // The distance left to the end of the lap, metres.
+    float GetDistanceLeft() const { return m_distanceLeft; }
     bool m_finished = false;
+    float m_distanceLeft = 0.0f;
 };
 
 class System : public GameSystem {
