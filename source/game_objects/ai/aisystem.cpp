@@ -4,16 +4,40 @@
 #include <cstring>
 
 #include "source/sim/race/gamerules.h"
+#include "source/sim/simulation/simulation.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
 
 namespace {
-enum { kMaxCarBases = 16 };
+enum { kMaxCarBases = 24 };
 AI::CarBase* gCarBases[kMaxCarBases] = {};
 int gHumanCars = 0;
 }  // namespace
 
 namespace AI {
+
+void CarBase::SetRaceOver(bool over) { m_raceOverTick = over ? SimClock::Get().GetTicks() : -1; }
+
+void CarBase::PullOver() {
+    m_pullOver = true;
+    PullOverWith(1);
+}
+
+std::vector<Entity*>& Entity::getList() {
+    static std::vector<Entity*> list;
+    return list;
+}
+
+Entity* Entity::FindByCar(int carIndex) {
+    for (Entity* e : getList())
+        if (e->car && e->car->m_carIndex == carIndex) return e;
+    return nullptr;
+}
+
+CopDispatcher* CopDispatcher::instance() {
+    static CopDispatcher dispatcher;
+    return &dispatcher;
+}
 
 CarBase* System::findCarBase(System*, int carIndex) {
     return (carIndex >= 0 && carIndex < kMaxCarBases) ? gCarBases[carIndex] : nullptr;

@@ -15,6 +15,8 @@ void Post(const FENotice& notice) {
 }
 }  // namespace
 
+int gRaceEndReason = 0;
+
 const SetupFieldName gSetupFieldNames[] = {
     {"kGameMode", 1}, {"kRaceType", 2}, {"kRaceTime", 3}, {"kConnectionType", 4}, {"kTrack", 5},
     {"kDirection", 6}, {"kNumLaps", 7}, {"kNumRaces", 8}, {"kNight", 9}, {"kWeather", 10},

@@ -28,6 +28,9 @@ struct SetupFieldName {
 extern const SetupFieldName gSetupFieldNames[];
 extern const int gSetupFieldNameCount;
 
+// Why the race ended, for the launcher shell's report: 2 when time ran out.
+extern int gRaceEndReason;
+
 // Which of the front end's runs a script answers.
 enum FERun { FE_RUN_TITLE, FE_RUN_MENUS, FE_RUN_RACE };
 

@@ -1,5 +1,7 @@
 #include "source/sim/network/netgame.h"
 
+#include <cstdio>
+
 #include "source/game_objects/ai/aisystem.h"
 #include "source/utilities/system_init/systemmanager.h"
 
@@ -19,4 +21,10 @@ int GetPlayerDifficulty(int carSlot) {
 
 void SetNetPlayerDifficulty(int carSlot, int difficulty) {
     if (carSlot >= 0 && carSlot < kNetPlayers) gNetDifficulty[carSlot] = difficulty;
+}
+
+// Until sessions exist the text only goes to the trace.
+void NetGame::SendText(const char* text, int to, int) {
+    std::snprintf(m_lastText, sizeof m_lastText, "%s", text ? text : "");
+    CallTrace_Note("NetGame::SendText", to);
 }
