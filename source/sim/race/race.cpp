@@ -38,6 +38,8 @@ GameRules& Rules() { return *gameRules(); }
 
 }  // namespace
 
+int Race_MemClass() { return CLASS_LEVEL | 0x100; }
+
 // ---- construction ---------------------------------------------------------------------------
 
 Race::Race(int playSetup, int raceType) : m_playSetup(playSetup), m_raceType(raceType) {
@@ -96,7 +98,7 @@ Race::~Race() {
 }
 
 Race* Race::Clone() {
-    Race* copy = new ("clonedRaceObject", CLASS_LEVEL) Race(*this);
+    Race* copy = new ("clonedRaceObject", Race_MemClass()) Race(*this);
     return copy;
 }
 

@@ -13,6 +13,9 @@
 
 class GUIStr;
 
+// Races and their clones live in the level's class, allocated from its high end.
+int Race_MemClass();
+
 class Race {
 public:
     enum { kNoPlace = 72, kNumCriteria = RaceResults::kNumCriteria, kNoPosition = 66, kNumPresetLimits = 10 };

@@ -15,6 +15,7 @@
 #include "source/sim/race/racemanager.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/debug/calltrace.h"
+#include "source/utilities/input/cabinetinput.h"
 
 namespace {
 
@@ -312,6 +313,23 @@ TEST_F(RaceTest, CheckpointTimeOut) {
     EXPECT_TRUE(race->IsRaceOver());
     EXPECT_EQ(gRaceEndReason, 2);
     EXPECT_EQ(race->GetEndTick(), 1 + 240);
+}
+
+TEST_F(RaceTest, CabinetSkipsTheClosingSeconds) {
+    MakeRace(1, 0);
+    gCabinetInputActive = 1;
+    gCabinetInputState = QXMINPUTRAWSTATE{};
+    race->SetEndTick(1000);
+    Step(549);
+    EXPECT_EQ(gCabinetInputState.bytes[QXM_LAMP_OFFSET], 0);
+    Step(1);
+    EXPECT_EQ(gCabinetInputState.bytes[QXM_LAMP_OFFSET], 138);
+    EXPECT_FALSE(race->HasEnded());
+    gCabinetInputState.bytes[QXM_BUTTONS_OFFSET] = 0x10;
+    Step(1);
+    EXPECT_TRUE(race->HasEnded());
+    gCabinetInputActive = 0;
+    gCabinetInputState = QXMINPUTRAWSTATE{};
 }
 
 TEST_F(RaceTest, TheLockKeepsOutTheMainThread) {

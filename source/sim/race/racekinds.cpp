@@ -7,7 +7,7 @@ namespace {
 // The result race is a copy of the live race's own kind.
 template <class Kind>
 Race* CloneAs(const Kind& race, const char* name) {
-    return new (name, CLASS_LEVEL) Kind(race);
+    return new (name, Race_MemClass()) Kind(race);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 namespace {
 
-enum { kHighAlloc = 0x100, kNumTypes = 14 };
+enum { kNumTypes = 14 };
 
 enum Kind {
     kStandard, kSingle, kKnockout, kTournament, kTimeTrial, kQuotaChallenge, kFreeRun, kCopVsPerp, kTimedStandard,
@@ -70,8 +70,7 @@ RaceManager::~RaceManager() {
 void RaceManager::CreateRace() {
     GameRules* rules = gameRules();
     if (!m_race && rules)
-        m_race = CreateRaceObject(rules->GetData(kRaceType), rules->GetData(kGameMode), "m_race",
-                                  CLASS_LEVEL | kHighAlloc);
+        m_race = CreateRaceObject(rules->GetData(kRaceType), rules->GetData(kGameMode), "m_race", Race_MemClass());
     if (m_race && !InNetworkGame()) m_race->SelectVehicles(0);
     if (m_race && !m_resultRace) m_resultRace = m_race->Clone();
 }
