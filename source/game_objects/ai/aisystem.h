@@ -7,6 +7,8 @@
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
 
+class Car_tObj;
+
 namespace AI {
 
 // An AI driver's car. Until the drivers exist, the race's tests fill in what the race reads.
@@ -21,6 +23,8 @@ public:
     float getRaceDistance() const { return m_raceDistance; }
     float GetForwardSpeed() const { return m_forwardSpeed; }
     int getCarIndex() const { return m_carIndex; }
+    // The car it drives, null when none.
+    Car_tObj* getCar() const { return m_car; }
     void SetFinished(bool finished) { m_finished = finished; }
     // Stamps the simulation tick when set, -1 when cleared.
     void SetRaceOver(bool over);
@@ -31,8 +35,8 @@ public:
     void SetHumanMode(int value) { m_humanMode = value; }
 
     int m_carIndex = -1;
+    Car_tObj* m_car = nullptr;
     bool m_finished = false;
-    bool m_netCar = false;
     float m_distanceLeft = 0.0f;
     float m_routeLength = 0.0f;
     float m_raceDistance = -1000000.0f;
@@ -41,9 +45,6 @@ public:
     bool m_pullOver = false;
     int m_pullOverValue = 0;
     int m_humanMode = 0;
-    // The car's statistics the race reads at the finish.
-    float m_carTopSpeed = 0.0f;
-    float m_carSpeed = 0.0f;
 };
 
 // A driver of the race: human racer 1, human cop 2, computer cop 3, others.

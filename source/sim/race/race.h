@@ -143,6 +143,7 @@ protected:
     int NumCars() const;
     void CopyFrom(const Race& other);
     void UpdateCabinetWindow();
+    int CountCarsAhead(int car, int cars);
 
     int32_t m_criteria[kNumCriteria];
     CheckPointLogic m_checkPoints;

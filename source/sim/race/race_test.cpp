@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "source/game_objects/ai/aisystem.h"
+#include "source/game_objects/car/carmanager.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/track/trackmanager.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
@@ -213,6 +214,18 @@ TEST_F(RaceTest, PositionsAndPursuits) {
     EXPECT_EQ(race->GetRacePosition(1), 0);
     race->SetArrested(1, true);
     EXPECT_EQ(race->GetRacePosition(0), 0);
+    // Bounded: over the loaded cars, and only below the racers left.
+    Car_tObj loaded[3];
+    for (int i = 0; i < 3; ++i) carManager()->SetCar(i, &loaded[i]);
+    EXPECT_EQ(race->GetRacePositionBounded(0), 0);
+    EXPECT_EQ(race->GetRacePositionBounded(7), -1);
+    race->SetArrested(1, false);
+    cars[2].m_raceDistance = 900.0f;
+    rules->SetData(kNumOpps, 0);
+    rules->SetLocalCar(-1, 0);
+    rules->SetLocalCar(-1, 1);
+    EXPECT_EQ(race->GetRacePositionBounded(0), -1);  // no racers left to be behind
+    for (int i = 0; i < 3; ++i) carManager()->SetCar(i, nullptr);
 
     rules->SetEventLimit(4, 1);
     EXPECT_TRUE(race->AddPursuit(0, 4));
@@ -224,8 +237,10 @@ TEST_F(RaceTest, PositionsAndPursuits) {
     EXPECT_EQ(race->GetRaceResults(0)->m_eludedCount, 1);
 
     // Finish speeds: a computer car's top speed drops by up to 15 %.
-    cars[2].m_carTopSpeed = 80.0f;
-    cars[2].m_carSpeed = 30.0f;
+    Car_tObj driven;
+    driven.GetStats()->m_topSpeed = 80.0f;
+    driven.GetStats()->m_speed = 30.0f;
+    cars[2].m_car = &driven;
     race->RecordFinishSpeeds(2);
     EXPECT_LE(entities[2].topSpeed, 80.0f);
     EXPECT_GE(entities[2].topSpeed, 68.0f);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "source/game_objects/ai/aisystem.h"
+#include "source/game_objects/car/carmanager.h"
 #include "source/game_objects/track/trackmanager.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/server.h"
@@ -89,7 +90,7 @@ float Race::LapCompleted(int car, int lap, float t, float b) {
     int p = ++m_lapArrivals[l];
 
     AI::CarBase* ai = CarBaseOf(car);
-    if (ai && !ai->m_netCar) {
+    if (ai && !(ai->getCar() && ai->getCar()->IsNetRacer())) {
         // Back to the moment the car crossed the line; a car on the line needs no correction.
         const float d = ai->GetRouteLength() - ai->GetDistanceLeft();
         if (b + d > 0.0f) t = t - d / (b + d);
@@ -228,20 +229,20 @@ void Race::RecordFinishSpeeds(int car) {
     if (ai) ai->SetFinished(true);
     AI::Entity* entity = AI::Entity::FindByCar(car);
     if (!ValidCar(car) || !entity || !entity->car) return;
-    float top = entity->car->m_carTopSpeed;
+    Car_tObj* driven = entity->car->getCar();
+    if (!driven) return;
+    float top = driven->GetStats()->GetTopSpeed();
     if (entity->kind != AI::Entity::kHumanRacer && entity->kind != AI::Entity::kHumanCop)
         top = top - Math_RandUnit() * top * 0.15f;
     entity->topSpeed = top;
-    m_participants[car].SetPair(entity->car->m_carSpeed, top);
+    m_participants[car].SetPair(driven->GetStats()->GetSpeed(), top);
 }
 
-int Race::GetRacePosition(int car) {
+// The cars ahead of `car` among the first `cars` car indices that still race.
+int Race::CountCarsAhead(int car, int cars) {
     AI::CarBase* ai = CarBaseOf(car);
-    if (!ValidCar(car) || !ai) return kNoPosition;
-    const RaceResults& r = m_participants[car];
-    if (r.HasFinished()) return NumCars() - r.GetOutTick() + 1;
     int ahead = 0;
-    for (int other = 0; other < kMaxCars; ++other) {
+    for (int other = 0; other < cars; ++other) {
         if (other == car) continue;
         AI::CarBase* o = CarBaseOf(other);
         const RaceResults& p = m_participants[other];
@@ -252,9 +253,22 @@ int Race::GetRacePosition(int car) {
     return ahead;
 }
 
+int Race::GetRacePosition(int car) {
+    if (!ValidCar(car) || !CarBaseOf(car)) return kNoPosition;
+    const RaceResults& r = m_participants[car];
+    if (r.HasFinished()) return NumCars() - r.GetOutTick() + 1;
+    return CountCarsAhead(car, kMaxCars);
+}
+
 int Race::GetRacePositionBounded(int car) {
-    if (!CarBaseOf(car)) return -1;
-    const int position = GetRacePosition(car);
+    if (!ValidCar(car) || !CarBaseOf(car)) return -1;
+    const RaceResults& r = m_participants[car];
+    CarManager* cars = carManager();
+    int position = 0;
+    if (r.HasFinished())
+        position = NumCars() - r.GetOutTick() + 1;
+    else
+        position = CountCarsAhead(car, cars ? cars->GetNumCars() : 0);
     return position < CountRacersLeft() ? position : -1;
 }
 
