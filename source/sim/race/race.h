@@ -57,6 +57,7 @@ public:
     virtual int CountConnectedRacers();
     virtual bool IsAnyHumanRacing(bool skipRemote);
     virtual bool IsLastAtLap(int car, int lap);
+    // From the network thread: the caller holds the race lock, as for lap reports.
     virtual void KnockOut(int) {}
     virtual int GetKnockedOutCount() { return 0; }
     virtual bool IsStillRacing(int car);
@@ -119,6 +120,7 @@ public:
     void RegisterDriver(int car, int driverType, const char* driverName, const char* carName, int value1, int value2);
     bool AddPursuit(int car, int event);
     void RemovePursuit(int car, int event);
+    // From the network thread: the caller holds the race lock (never inside a locked block).
     void SetDisconnected(int car, bool disconnected);
     void FinishCar(int car);
     void RecordFinishSpeeds(int car);
