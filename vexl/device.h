@@ -36,6 +36,9 @@ public:
     Device& operator=(const Device&) = delete;
 
     bool Init();
+    // Undoes Init: the library's symbols and types leave the loader, every render context still
+    // on the device is deleted and the Direct3D object released. Once only; the destructor calls it.
+    void Shutdown();
 
     void SetVertexBufferSlots(uint32_t count) { mpSettings->mVertexBufferSlots = count; }
     uint32_t GetVertexBufferSlots() const { return mpSettings->mVertexBufferSlots; }
@@ -69,6 +72,7 @@ private:
     RenderContext* mpRenderContexts;
     TextureRenderContext* mpTextureRenderContexts;
     uint8_t mInitialised;
+    uint8_t mShutDown;
 };
 
 // The current device (set by construction and by Init), or null.
