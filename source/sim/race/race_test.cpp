@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <thread>
 #include <typeinfo>
 
@@ -157,6 +158,33 @@ TEST_F(RaceTest, LapReports) {
     race->LapCompleted(1, 3, 1500.0f, 0.0f);
     EXPECT_TRUE(cars[1].m_finished);
     EXPECT_EQ(cars[1].m_pullOverValue, 2147483647);
+}
+
+TEST_F(RaceTest, ManagerQueriesAndDescriptions) {
+    rules->SetData(kNumLaps, 3);
+    MakeRace(1, 0);
+    rules->GetCarSlot(0)->mHuman = 0;
+    rules->GetCarSlot(4)->mHuman = 1;
+    rules->GetCarSlot(6)->mHuman = 1;
+    rules->GetCarSlot(6)->mRemote = 1;
+    race->GetRaceResults(6)->SetLapFinish(0, 0, 100.0f);
+    race->GetRaceResults(6)->SetLapFinish(1, 0, 200.0f);
+    EXPECT_FALSE(raceManager()->IsAnyLocalHumanOnFinalLap());
+    EXPECT_TRUE(raceManager()->IsAnyHumanOnFinalLap());
+    race->GetRaceResults(4)->SetLapFinish(0, 1, 120.0f);
+    EXPECT_EQ(raceManager()->GetPlayerLap(), 1);
+    EXPECT_EQ(raceManager()->GetCurrentLap(6), 2);
+    EXPECT_EQ(raceManager()->GetLapTime(6, 1), 100);
+    EXPECT_EQ(raceManager()->GetBestLap(6), 100);
+    EXPECT_EQ(raceManager()->GetParticipant(24), nullptr);
+
+    // A local human registers under the profile's name.
+    rules->SetLocalCar(4, 0);
+    std::snprintf(rules->GetPlayerSetup(0)->mName, PlayerSetup::kNameSize, "%s", "Profile Name");
+    AddDriver(4, AI::Entity::kHumanRacer);
+    race->RegisterDriver(4, Race::kHumanRacer, "ignored", "coupe", 0, 0);
+    EXPECT_STREQ(race->GetRaceResults(4)->m_name.GetAnsi(), "Profile Name");
+    EXPECT_STREQ(rules->GetCarSlot(4)->mName, "");
 }
 
 TEST_F(RaceTest, PointToPointFinishesAtTheFirstReport) {

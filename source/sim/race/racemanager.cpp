@@ -149,7 +149,7 @@ bool RaceManager::IsAnyLocalHumanOnFinalLap() {
     if (!m_race || !rules) return false;
     for (int car = 0; car < kMaxCars; ++car) {
         const CarSlot* slot = rules->GetCarSlot(car);
-        if (slot->mHuman && !slot->mRemote) return m_race->IsOnFinalLap(car);
+        if (slot->mHuman && !slot->mRemote && m_race->IsOnFinalLap(car)) return true;
     }
     return false;
 }
@@ -158,7 +158,7 @@ bool RaceManager::IsAnyHumanOnFinalLap() {
     GameRules* rules = gameRules();
     if (!m_race || !rules) return false;
     for (int car = 0; car < kMaxCars; ++car)
-        if (rules->GetCarSlot(car)->mHuman) return m_race->IsOnFinalLap(car);
+        if (rules->GetCarSlot(car)->mHuman && m_race->IsOnFinalLap(car)) return true;
     return false;
 }
 
