@@ -36,6 +36,7 @@ run: build
 	$(BUILD)/datakit-run controllers $(BUILD)/data/Controllers
 	$(BUILD)/datakit-run rendermethods $(BUILD)/data/Vexl/vexlrm.o
 	$(BUILD)/datakit-run splash $(BUILD)/data/LoadScreen_ZadavaDodeze.tga
+	$(BUILD)/datakit-run cars $(BUILD)/data/CARS
 	cd $(BUILD)/data && ../tz2-run $(ARGS)
 
 # A spinning cube through the graphics library (headless: TZ2_FRAME_DUMP=DIR keeps the frames).

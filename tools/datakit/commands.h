@@ -16,5 +16,6 @@ int CmdStream(int argc, char** argv);
 int CmdControllers(int argc, char** argv);
 int CmdRenderMethods(int argc, char** argv);
 int CmdSplash(int argc, char** argv);
+int CmdCars(int argc, char** argv);
 
 }  // namespace datakit

@@ -1,12 +1,14 @@
 // The vehicle manager: the car types and their data.
 #pragma once
 
+#include "source/game_objects/car/vehicleid.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
 
 class VehicleManager : public GameSystem {
 public:
-    void SystemInit() override {}
+    // Reads the vehicle table.
+    void SystemInit() override { m_vehicleId.Init(); }
     void SystemDeInit() override {}
     void LevelInit() override {}
     void LevelDeInit() override {}
@@ -27,6 +29,8 @@ public:
     // 2: the cars reflect their surroundings as they move.
     int GetReflectionLevel() const { return m_reflectionLevel; }
     void SetReflectionLevel(int level) { m_reflectionLevel = level; }
+    // The table of every vehicle the game knows.
+    VehicleId* GetVehicleIdTable() { return &m_vehicleId; }
 
 private:
     bool m_frontEndActive = false;
@@ -34,4 +38,5 @@ private:
     float m_carLodDistance = 0.0f;
     float m_scalability = 1.0f;
     int m_reflectionLevel = 0;
+    VehicleId m_vehicleId;
 };

@@ -13,13 +13,16 @@ public:
     void LevelDeInit() override {}
     void LevelReset() override {}
 
+    // True while this machine hosts a network game.
+    bool IsRunning() const { return m_running; }
+    void SetRunning(bool on) { m_running = on; }
+    // A car finished; its finish handling follows later.
+    void OnCarFinished(int car) { CallTrace_Note("Server::OnCarFinished", car); }
+
     // True on a dedicated server: it runs the race without drawing or driving.
     bool IsDedicated() const { return m_dedicated; }
     // Until sessions exist only tests make a dedicated server.
     void SetDedicated(bool on) { m_dedicated = on; }
-    // True while this machine hosts a game.
-    bool IsRunning() const { return m_running; }
-    void SetRunning(bool on) { m_running = on; }
 
 private:
     bool m_dedicated = false;

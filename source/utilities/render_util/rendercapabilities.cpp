@@ -12,6 +12,7 @@
 #include "vexl/rendercontext.h"
 
 RenderCapabilities gRenderCaps;
+RenderAdapter* gRenderAdapter = nullptr;
 
 namespace {
 
@@ -240,3 +241,10 @@ void RenderCapabilities_Destroy() {
 }
 
 bool RenderCapabilities_HasLoader() { return gLoader != nullptr; }
+
+namespace {
+bool gRenderTargets = false;
+}  // namespace
+
+bool RenderTarget_IsSupported() { return gRenderTargets; }
+void RenderTarget_SetSupported(bool supported) { gRenderTargets = supported; }

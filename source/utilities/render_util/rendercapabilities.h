@@ -60,6 +60,19 @@ private:
 
 extern RenderCapabilities gRenderCaps;
 
+// What the render device's adapter is: its id (vendor in the high 16 bits), description and two
+// capability flag words. Null until a device exists; tests may point it at a record of their own.
+struct RenderAdapter {
+    uint32_t mAdapterId = 0;
+    char mDescription[512] = {};
+    uint32_t mFlags[2] = {};
+};
+extern RenderAdapter* gRenderAdapter;
+// True when the renderer supports render targets.
+bool RenderTarget_IsSupported();
+// Test seam until the render targets exist.
+void RenderTarget_SetSupported(bool supported);
+
 // The loader of the settings file: the graphics start makes it (and loads the file), the
 // graphics shutdown deletes it without writing.
 void RenderCapabilities_Create();
