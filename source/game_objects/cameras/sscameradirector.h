@@ -3,6 +3,8 @@
 
 #include "source/utilities/debug/calltrace.h"
 
+class Car_tObj;
+
 class SSCameraDirector {
 public:
     virtual ~SSCameraDirector() {}
@@ -13,7 +15,12 @@ public:
         for (int i = 0; i < 3; ++i) out[i] = m_focus[i];
     }
 
+    // The view's cameras follow the car from here on.
+    void AttachToCar(Car_tObj* car) { m_car = car; }
+    Car_tObj* GetCar() const { return m_car; }
+
     int m_view = 0;
+    Car_tObj* m_car = nullptr;
     float m_focus[3] = {};
 };
 

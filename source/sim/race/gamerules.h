@@ -59,6 +59,9 @@ public:
     void SetLanguage(int language) { m_language = language; }
     void SetReplay(bool on) { m_replay = on; }
     void SetTreeEvent(int event) { m_treeEvent = event; }
+    // The number of cop cars in the race.
+    int GetNumCops() const { return m_numCops; }
+    void SetNumCops(int count) { m_numCops = count; }
 
 private:
     uint32_t m_randomSeed = 0;
@@ -68,6 +71,7 @@ private:
     int m_language;
     bool m_replay = false;
     int m_treeEvent = 0;
+    int m_numCops = 0;
     int m_data[kNumDataFields] = {};
     PlayerSetup m_playerSetup[kMaxLocalPlayers];
 };

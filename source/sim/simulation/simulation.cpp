@@ -231,11 +231,10 @@ void Sim_MainGameLoopOneIteration(int32_t stepNumber) {
             if (ai) ai->Update();
             Collide_PostStep();
             if (cars) cars->Update();
-            int numCars = rules ? rules->GetNumCars() : 0;
-            if (ai) ai->UpdateCars(numCars);
+            if (ai) ai->TickScheduler();
         }
         Collide_Step(odd);
-        if (ai) ai->UpdateRecordTracking();
+        if (ai) ai->StepUpdate();
         if (odd) {
             if (cars) cars->ApplyCollisionImpulses();
             if (gGOBDatabase) gGOBDatabase->Update();
