@@ -1,6 +1,7 @@
 #include "source/game_objects/ai/aisystem.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,8 +16,12 @@
 #include "source/game_objects/ai/airacerbase.h"
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/car/carmanager.h"
+#include "source/sim/gob_manager/bworld.h"
 #include "source/sim/gob_manager/levelmanager.h"
 #include "source/sim/race/gamerules.h"
+#include "source/utilities/ai_path/aipath.h"
+#include "source/utilities/ai_path/aipathfile.h"
+#include "source/utilities/ai_path/pathfinder.h"
 #include "source/utilities/animation/charactersystem.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/debug/ssassert.h"
@@ -300,8 +305,10 @@ void System::LoadRaceTune() {
     }
 }
 
-// The networks are filled by the path file's reader.
-void System::LoadPaths() { CallTrace_Note("AI::System::LoadPaths"); }
+void System::LoadPaths() {
+    CallTrace_Note("AI::System::LoadPaths");
+    AIPaths_Load(BWorld_GetLevelDataPath("aipaths.dat"), m_networks);
+}
 
 // Entities are created from the race's set-up by the level start of the race's entities.
 void System::LevelInit() {
@@ -428,9 +435,14 @@ void System::SetRouteStart() {
                 best = along;
             }
         }
-        // Once racers follow paths: the start of the segment after the racer's own.
         if (ahead) {
+            const Path* path = ahead->getPath();
+            int segment = ahead->getSegmentIndex();
             const float* p = ahead->getPosition();
+            if (path && segment >= 0) {
+                if (segment < path->GetNumSegments() - 1) ++segment;
+                p = path->GetSegmentPosition(segment);
+            }
             for (int i = 0; i < 3; ++i) start[i] = p[i];
         }
     }
@@ -496,8 +508,51 @@ bool System::isHumanNear(const float position[3], float radius) const {
     return false;
 }
 
-// Nothing can be placed until the networks hold paths.
-bool System::PlaceOnRoute(const float*, int*, int*, float*, float (*)[3], bool, Vehicle*) { return false; }
+bool System::PlaceOnRoute(const float position[3], int* pathIndex, int* segmentIndex, float outPosition[3],
+                          float outOrientation[3][3], bool reverse, Vehicle* vehicle) {
+    PathFinder finder;
+    const Path* seed = vehicle ? vehicle->getPath() : nullptr;
+    finder.m_currentPath = seed;
+    NetworkWalker walker;
+    int segment = -1, direction = 0;
+    const float heading[3] = {0.0f, 0.0f, 1.0f};
+    AINetwork& network = m_networks[0];
+    network.locate(&walker, &segment, &direction, heading, position, &finder, seed != nullptr);
+    const Path* path = walker.getCurrentPath();
+    if (segment < 0 || !path) return false;
+    *segmentIndex = segment;
+    *pathIndex = -1;
+    for (int i = 0; i < network.getPathCount(); ++i)
+        if (network.getPath(i) == path) *pathIndex = i;
+    path->GetPlacement(segment, outPosition, outOrientation, reverse);
+    if (vehicle) NudgeAlongSegment(path, segment, position, outPosition);
+    return true;
+}
+
+// Moves a placement from the segment's point toward the neighbour point on the given position's
+// side, by the position's share of the way there.
+void System::NudgeAlongSegment(const Path* path, int segment, const float position[3], float outPosition[3]) {
+    const float* at = path->GetSegmentPosition(segment);
+    float unit[3];
+    path->GetUnitDirection(segment, unit);
+    float d = 0.0f;
+    for (int k = 0; k < 3; ++k) d += unit[k] * (position[k] - at[k]);
+    int neighbour;
+    if (d > 0.0f && segment < path->GetNumSegments() - 1)
+        neighbour = segment + 1;
+    else if (d < 0.0f && segment > 0)
+        neighbour = segment - 1;
+    else
+        return;
+    const float* to = path->GetSegmentPosition(neighbour);
+    float u[3] = {to[0] - at[0], to[1] - at[1], to[2] - at[2]};
+    float length = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    if (length == 0.0f) return;
+    float share = std::fabs(d) / length;
+    if (share > 1.0f) share = 1.0f;
+    for (int k = 0; k < 3; ++k) outPosition[k] = at[k] + u[k] / length * share;
+    outPosition[2] = -outPosition[2];
+}
 
 const char* System::GetRacerName(int prototypeId) const {
     for (int k = 0; k < ms_prototypeList.size(); ++k) {

@@ -168,6 +168,7 @@ public:
 
 private:
     void UpdateDebugCarKey();
+    static void NudgeAlongSegment(const Path* path, int segment, const float position[3], float outPosition[3]);
 
     AINetwork m_networks[kNumNetworks];
     Entity* m_localHumans[kMaxLocalPlayers];

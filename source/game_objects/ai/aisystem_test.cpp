@@ -13,7 +13,9 @@
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/carmanager.h"
+#include "source/sim/gob_manager/bworld.h"
 #include "source/sim/race/gamerules.h"
+#include "source/utilities/ai_path/aipath.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/file/iniload.h"
 #include "source/utilities/file/installtestkit.h"
@@ -25,6 +27,7 @@
 #include "source/utilities/text/textsys.h"
 #include "tests/support/workdir.h"
 #include "tools/datakit/lib/aidata.h"
+#include "tools/datakit/lib/aipaths.h"
 #include "tools/datakit/lib/io.h"
 
 namespace {
@@ -44,6 +47,16 @@ struct TestRacer : AI::RacerBase {
     int type;
     float pos[3];
     int resets = 0;
+};
+
+// A racer standing on a path.
+struct PathRacer : TestRacer {
+    PathRacer(const AI::Path* path, int segment, float z)
+        : TestRacer(AI::kRacer, 0, 0, z), path(path), segment(segment) {}
+    const AI::Path* getPath() const override { return path; }
+    int getSegmentIndex() const override { return segment; }
+    const AI::Path* path;
+    int segment;
 };
 
 struct TestCop : AI::CarBase {
@@ -369,6 +382,40 @@ TEST_F(AISystemTest, ShutDownLeavesNothingAndTheDestructorStaysSilent) {
     EXPECT_EQ(AI::System::ms_prototypeList.size(), 0);
     EXPECT_FALSE(Asserted("ms_list"));
     EXPECT_FALSE(Asserted("ms_prototypeList"));
+}
+
+TEST_F(AISystemTest, PathsLoadAtLevelStartAndPlaceCarsOnTheRoute) {
+    Start();
+    const float at[3] = {1, 0, 31};
+    int path = -1, segment = -1;
+    float pos[3], rows[3][3];
+    EXPECT_FALSE(ai->PlaceOnRoute(at, &path, &segment, pos, rows, false));
+
+    std::string error;
+    ASSERT_TRUE(datakit::WriteFile(Fs_MapPath(BWorld_GetLevelDataPath("aipaths.dat")),
+                                   datakit::AiPathsBytes(datakit::AiChain(), datakit::AiOval()), &error))
+        << error;
+    carManager()->LevelInit();
+    AI::AINetwork* cars = ai->getNetwork(0);
+    ASSERT_EQ(cars->getPathCount(), 3);
+    EXPECT_EQ(ai->getNetwork(1)->getPathCount(), 4);
+
+    ASSERT_TRUE(ai->PlaceOnRoute(at, &path, &segment, pos, rows, false));
+    EXPECT_EQ(path, 0);
+    EXPECT_EQ(segment, 3);
+    EXPECT_FLOAT_EQ(pos[2], -30.0f);  // the body frame
+    EXPECT_EQ(rows[2][2], -1.0f);
+    ASSERT_TRUE(ai->PlaceOnRoute(at, &path, &segment, pos, rows, true));
+    EXPECT_EQ(rows[2][2], 1.0f);
+
+    // The farthest-ahead racer starts the route at the segment after its own.
+    PathRacer* racer = new PathRacer(cars->getPath(1), 2, 120);
+    ai->addRacer(racer);
+    ai->LevelReset();
+    EXPECT_FLOAT_EQ(cars->getRouteStart()[2], 130.0f);
+
+    ai->LevelDeInit();
+    EXPECT_EQ(cars->getPathCount(), 0);
 }
 
 }  // namespace

@@ -47,9 +47,13 @@ public:
     TrackEntry* GetTrackEntry(int index) { return index >= 0 && index < kStandInTracks ? &m_entries[index] : nullptr; }
     // The current track's folder name; "Invalid" for none.
     const char* GetTrackName() const { return m_name; }
+    // The current track's "loop" flag: laps on a closed course, else point to point.
+    bool IsLooped() const { return m_looped; }
+    void SetLooped(bool looped) { m_looped = looped; }
 
 private:
     TrackEntry m_entries[kStandInTracks] = {};
     int m_current = 0;
     char m_name[32] = "track00";
+    bool m_looped = true;
 };

@@ -251,7 +251,7 @@ void Sim_MainGameLoopOneIteration(int32_t stepNumber) {
     }
     if (ParticleSystem* particles = get(&SystemManager::GetParticleSystem)) particles->Update(odd);
     updateCameraDirectors();
-    if (!(net && net->IsActive())) AIPath_Update();
+    if (!(net && net->IsActive())) AI::gPathRecorder.Update();
     if (clock.IsRaceStarted()) clock.SetRaceSteps(clock.GetRaceSteps() + 1);
     if (races) races->Update();
     gSimRandomOkay = false;

@@ -154,7 +154,7 @@ TEST_F(SimTest, StepRunsItsNeighboursInOrder) {
         "GOBManager::Update", "CharacterSystem::Update", "StaticRefs_RefileMoved", "AudioClc_Update",
         "CarParticles_Update", "Track::NotifyPlayerPosition",
         "Track::NotifyPlayerPosition", "ParticleSystem::Update", "SSCameraDirector::Update",
-        "SSCameraDirector::Update", "AIPath_Update", "RaceManager::Update"};
+        "SSCameraDirector::Update", "AI::PathRecorder::Update", "RaceManager::Update"};
     EXPECT_EQ(trace, odd);
     EXPECT_FALSE(gSimRandomOkay);
 
@@ -166,7 +166,7 @@ TEST_F(SimTest, StepRunsItsNeighboursInOrder) {
     const std::vector<std::string> even = {
         "CEventObject::ProcessInbox", "Streamer::UpdateReplay", "NetGame::Update", "Collide_Step",
         "AI::System::StepUpdate", "Track::NotifyPlayerPosition", "Track::NotifyPlayerPosition",
-        "ParticleSystem::Update", "SSCameraDirector::Update", "SSCameraDirector::Update", "AIPath_Update",
+        "ParticleSystem::Update", "SSCameraDirector::Update", "SSCameraDirector::Update", "AI::PathRecorder::Update",
         "RaceManager::Update"};
     EXPECT_EQ(trace, even);
     gameRules()->SetReplay(false);
