@@ -428,7 +428,8 @@ void System::SetRouteStart() {
             RacerBase* r = m_racers[i];
             if (!r || !r->IsEnabled()) continue;
             const float* p = r->getPosition();
-            const float* f = r->getForward();
+            float f[3];
+            r->getForward(f);
             float along = p[0] * f[0] + p[1] * f[1] + p[2] * f[2];
             if (!ahead || along > best) {
                 ahead = r;
@@ -510,9 +511,8 @@ bool System::isHumanNear(const float position[3], float radius) const {
 
 bool System::PlaceOnRoute(const float position[3], int* pathIndex, int* segmentIndex, float outPosition[3],
                           float outOrientation[3][3], bool reverse, Vehicle* vehicle) {
-    PathFinder finder;
-    const Path* seed = vehicle ? vehicle->getPath() : nullptr;
-    finder.m_currentPath = seed;
+    PathFinder finder = vehicle ? vehicle->GetPathFinder() : PathFinder();
+    const Path* seed = finder.getCurrentPath();
     NetworkWalker walker;
     int segment = -1, direction = 0;
     const float heading[3] = {0.0f, 0.0f, 1.0f};

@@ -39,6 +39,10 @@ struct TestRacer : AI::RacerBase {
     }
     int getType() const override { return type; }
     const float* getPosition() const override { return pos; }
+    void getForward(float out[3]) const override {
+        out[0] = out[1] = 0.0f;
+        out[2] = 1.0f;
+    }
     void update() override {}
     void reset() override {
         RacerBase::reset();

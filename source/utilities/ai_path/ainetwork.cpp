@@ -369,6 +369,50 @@ bool AINetwork::routeDistanceAt(const Path* path, int segment, const float posit
     return true;
 }
 
+void AINetwork::rebuildGraph() {
+    if (!m_graphDirty) return;
+    m_graph.clear();
+    for (int i = 0; i < m_nodeCount; ++i) m_graph.addNode(m_nodes[i]);
+    for (int i = 0; i < m_pathCount; ++i) m_graph.addEdge(m_paths[i]);
+    m_graphDirty = false;
+}
+
+void AINetwork::shortestDistance(const Path* p1, int s1, const float q1[3], const Path* p2, int s2,
+                                 const float q2[3], PathSequence* sequence, int* exitNode, float* distance) {
+    const float along1 = AlongPath(p1, s1, q1);
+    const float along2 = AlongPath(p2, s2, q2);
+    if (p1 == p2) {
+        sequence->clear();
+        *exitNode = -1;
+        *distance = along2 - along1;
+        return;
+    }
+    rebuildGraph();
+    const float a1 = along1, b1 = p1->GetLength() - along1;
+    const float a2 = along2, b2 = p2->GetLength() - along2;
+    // Combinations -1, 0, 1, 2: start node of p1 (0 or 1) to end node of p2 (0 or 1).
+    const struct {
+        int from, to;
+        float partial;
+    } combos[4] = {{0, 0, a1 + a2}, {0, 1, a1 + b2}, {1, 0, b1 + a2}, {1, 1, b1 + b2}};
+    PathSequence candidate;
+    float best = 0.0f;
+    int bestIndex = -1;
+    for (int c = 0; c < 4; ++c) {
+        PathSequence* out = c == 0 ? sequence : &candidate;
+        float value = std::fabs(
+            m_graph.getShortestPath(p1->GetNodeIndex(combos[c].from), p2->GetNodeIndex(combos[c].to), out) +
+            combos[c].partial);
+        if (c == 0 || value < best) {
+            best = value;
+            bestIndex = c;
+            if (c > 0) *sequence = candidate;
+        }
+    }
+    *exitNode = p1->GetNodeIndex(bestIndex >= 2 ? 1 : 0);
+    *distance = best;
+}
+
 void AINetwork::dumpRoute(bool withSegments) const {
     DEBUGPRINTF("AI::AINetwork::dumpRoute(): dumping route\n");
     for (int i = 0; i < m_nodeCount; ++i) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "source/utilities/ai_path/weightedgraph.h"
+
 namespace AI {
 
 class Path;
@@ -95,6 +97,13 @@ public:
 
     const float* getRouteStart() const { return m_routeStart; }
 
+    // The graph again when paths were added since the last query.
+    void rebuildGraph();
+    // The driving distance from q1 on p1 to q2 on p2, with the paths between and the node by
+    // which the route leaves p1 (-1 on one path, where the distance is signed).
+    void shortestDistance(const Path* p1, int s1, const float q1[3], const Path* p2, int s2, const float q2[3],
+                          PathSequence* sequence, int* exitNode, float* distance);
+
 private:
     int findOrAddNode(const float position[3]);
     int findNode(const float position[3]) const;
@@ -109,6 +118,7 @@ private:
     bool m_graphDirty = true;
     float m_routeLength = -1.0f;
     float m_routeStart[3] = {};
+    WeightedGraph m_graph;
 };
 
 // The current track's "loop" flag.

@@ -317,7 +317,9 @@ TEST_F(AIPathTest, LocateWithAndWithoutTheHint) {
     EXPECT_EQ(walker.getCurrentNode(), near->GetNodeIndex(0));
 
     AI::PathFinder finder;
-    finder.m_currentPath = wide;
+    AI::NetworkWalker onWide(&net, wide->GetNodeIndex(0));
+    onWide.setPath(wide);
+    finder.setFrom(onWide, 0, 1, nullptr);
     const float back[3] = {0, 0, -1};
     net.locate(&walker, &segment, &direction, back, at, &finder, true);
     EXPECT_EQ(walker.getCurrentPath(), wide);  // 5 - 8 beats 1
