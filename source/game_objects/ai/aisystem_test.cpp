@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,9 +14,11 @@
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/carmanager.h"
+#include "source/game_objects/common/newton.h"
 #include "source/sim/gob_manager/bworld.h"
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/ai_path/aipath.h"
+#include "source/utilities/ai_path/aipathfile.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/file/iniload.h"
 #include "source/utilities/file/installtestkit.h"
@@ -63,6 +66,59 @@ struct PathRacer : TestRacer {
     int segment;
 };
 
+// A vehicle with a body of the pool.
+struct TestVehicle : AI::Vehicle {
+    explicit TestVehicle(int type, float x = 0, float z = 0) : Vehicle(nullptr), type(type), body(Newton_Alloc()) {
+        const float at[3] = {x, 0, -z};
+        Newton::Setposition(body, at);
+    }
+    int getType() const override { return type; }
+    const Newton* getNewton() const override { return body; }
+    Newton* getNewton() override { return body; }
+    void update() override {}
+    int getNetworkIndex() const override { return 0; }
+    float getGasInput() const override { return 0; }
+    float getBrakeInput() const override { return 0; }
+    float getSteerInput() const override { return 0; }
+    const float* getLocalVelocity() const override { return local; }
+    float* getLocalVelocity() override { return local; }
+    void setLocalVelocity(float x, float y, float z) override {
+        local[0] = x;
+        local[1] = y;
+        local[2] = z;
+    }
+    using Vehicle::setLocalVelocity;
+    const float* getInverseOrientation() const override { return inverse; }
+    float* getInverseOrientation() override { return inverse; }
+    void driveAtSpeed(float speed, AI::ControlsRecord&) override { driven.push_back(speed); }
+    // Puts the finder on the path, driving towards its node 1.
+    void placeOn(AI::AINetwork* net, AI::Path* path, int segment) {
+        AI::NetworkWalker walker(net, path->GetNodeIndex(0));
+        walker.setPath(path);
+        m_pathFinder.setFrom(walker, segment, 1, this);
+    }
+    int type;
+    Newton* body;
+    float local[3] = {};
+    float inverse[9] = {};
+    std::vector<float> driven;
+};
+
+// A straight path along +z at x, from z0 to z1, with n points.
+AI::Path* Straight(float x, float z0, float z1, int n, float left = 4, float right = -2) {
+    std::vector<AI::Segment> s(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        s[i].x = x;
+        s[i].z = z0 + (z1 - z0) * float(i) / float(n - 1);
+        s[i].left = left;
+        s[i].right = right;
+        s[i].speed = 60;
+    }
+    AI::Path* p = new AI::Path;
+    p->setSegments(s.data(), n, "straight");
+    return p;
+}
+
 struct TestCop : AI::CarBase {
     explicit TestCop(int carIndex) : CarBase(nullptr) { m_carIndex = carIndex; }
     int getType() const override { return AI::kCop; }
@@ -97,6 +153,7 @@ protected:
             return IDIGNORE;
         });
         for (int key = 0; key < 256; ++key) CInputMediator::SetKeyState(key, false);
+        Newton_ResetPool();
     }
     void TearDown() override {
         CallTrace_SetHook({});
@@ -420,6 +477,171 @@ TEST_F(AISystemTest, PathsLoadAtLevelStartAndPlaceCarsOnTheRoute) {
 
     ai->LevelDeInit();
     EXPECT_EQ(cars->getPathCount(), 0);
+}
+
+TEST_F(AISystemTest, VehicleLateralPositionAcrossTheRoad) {
+    Start();
+    AI::AINetwork* net = ai->getNetwork(0);
+    AI::Path* road = Straight(0, 0, 100, 11);
+    AI::Path* flat = Straight(50, 0, 100, 11, 0, 0);
+    net->addPath(road);
+    net->addPath(flat);
+    TestVehicle* car = new TestVehicle(AI::kTraffic);
+    car->placeOn(net, road, 5);
+    const struct {
+        float x, lateral;
+    } cases[] = {{1, 0.0f}, {4, -1.0f}, {6, -1.0f}, {-2, 1.0f}, {-5, 1.0f}, {2.5f, -0.5f}};
+    for (const auto& c : cases) {
+        const float at[3] = {c.x, 0, -50};
+        Newton::Setposition(car->body, at);
+        EXPECT_FLOAT_EQ(car->getLateralPosition(), c.lateral) << c.x;
+    }
+    car->placeOn(net, flat, 5);
+    EXPECT_EQ(car->getLateralPosition(), 0.0f);
+}
+
+TEST_F(AISystemTest, VehicleStopsAndMovesKinematically) {
+    Start();
+    TestVehicle* car = new TestVehicle(AI::kTraffic);
+    const struct {
+        float speed, bodyVelocity, driven;
+        bool zeroed;
+    } cases[] = {{2, 2, 2, false}, {0.1f, 0.2f, 0.1f, true}, {3, 3, 0, false}, {-6, 6, 0, false}};
+    for (const auto& c : cases) {
+        car->driven.clear();
+        car->local[2] = c.speed;
+        for (float& v : car->body->linearVel) v = c.bodyVelocity;
+        AI::ControlsRecord controls;
+        car->stop(controls);
+        EXPECT_EQ(controls.flags, 0x2u) << c.speed;
+        ASSERT_EQ(car->driven.size(), 1u);
+        EXPECT_FLOAT_EQ(car->driven[0], c.driven) << c.speed;
+        EXPECT_EQ(car->body->linearVel[0] == 0.0f, c.zeroed) << c.speed;
+        EXPECT_EQ(car->local[2] == 0.0f, c.zeroed) << c.speed;
+    }
+
+    for (float& v : car->body->angularVel) v = 1;
+    const float target[3] = {0, 0, 10};
+    car->moveKinematic(9.0f, target);
+    EXPECT_FLOAT_EQ(car->getPosition()[2], 0.3f);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(car->body->linearVel[k], 0.0f);
+        EXPECT_EQ(car->body->angularVel[k], 0.0f);
+    }
+    // At its target the body stays where it is.
+    const float here[3] = {0, 0, 0.3f};
+    car->moveKinematic(9.0f, here);
+    for (int k = 0; k < 3; ++k) EXPECT_FALSE(std::isnan(car->getPosition()[k]));
+    EXPECT_FLOAT_EQ(car->getPosition()[2], 0.3f);
+}
+
+TEST_F(AISystemTest, VehicleLocatesWithTheHintByType) {
+    Start();
+    AI::AINetwork* net = ai->getNetwork(0);
+    AI::Path* wide = Straight(0, 0, 100, 11, 8, -8);
+    AI::Path* near = Straight(4, 0, 100, 11);
+    net->addPath(wide);
+    net->addPath(near);
+    const struct {
+        int type;
+        bool hint;
+    } cases[] = {{AI::kRacer, true},   {AI::kPlayer, true},     {AI::kCop, true},
+                 {AI::kTraffic, true}, {AI::kPlayerCop, false}, {AI::kPerp, false}};
+    for (const auto& c : cases) {
+        TestVehicle* car = new TestVehicle(c.type, 5, 50);
+        car->placeOn(net, wide, 5);
+        car->updateLocation();
+        EXPECT_EQ(car->getPath(), c.hint ? wide : near) << c.type;
+    }
+}
+
+TEST_F(AISystemTest, VehiclePlacementAhead) {
+    Start();
+    AI::AINetwork* net = ai->getNetwork(0);
+    datakit::Bytes bytes = datakit::AiPathsBytes(datakit::AiOval(), {});
+    ASSERT_TRUE(AI::AIPaths_Parse("oval", bytes.data(), uint32_t(bytes.size()), net));
+    AI::Path* p1 = net->getPath(0);
+    int expected = 0;
+    while (p1->GetSegment(expected)->distance < 100) ++expected;
+
+    TestVehicle* car = new TestVehicle(AI::kTraffic);
+    AI::Path* path = nullptr;
+    int segment = -1;
+    EXPECT_FALSE(car->findPlacement(false, 100, 5, &path, &segment));
+    EXPECT_TRUE(Asserted("startPath && curSegment >= 0"));
+
+    car->placeOn(net, p1, 0);
+    ASSERT_TRUE(car->findPlacement(false, 100, 5, &path, &segment));
+    EXPECT_EQ(path, p1);
+    EXPECT_EQ(segment, expected);
+
+    // A human there: the next segment clear of it.
+    TestRacer* human = new TestRacer(AI::kPlayer, 0);
+    for (int k = 0; k < 3; ++k) human->pos[k] = p1->GetSegment(expected)->position()[k];
+    ai->setLocalHumanCar(0, human);
+    ASSERT_TRUE(car->findPlacement(false, 100, 5, &path, &segment));
+    EXPECT_EQ(segment, expected + 1);
+    // Humans everywhere: the last segment reached.
+    ASSERT_TRUE(car->findPlacement(false, 100, 1e6f, &path, &segment));
+    EXPECT_NE(path, nullptr);
+}
+
+TEST_F(AISystemTest, PlaceOnRouteNudgesAVehicleAlongItsSegment) {
+    Start();
+    AI::AINetwork* net = ai->getNetwork(0);
+    AI::Path* road = Straight(0, 0, 100, 11);
+    net->addPath(road);
+    TestVehicle* car = new TestVehicle(AI::kRacer);
+    car->placeOn(net, road, 3);
+    const float at[3] = {1, 0, 33};
+    int path = -1, segment = -1;
+    float pos[3], rows[3][3];
+    ASSERT_TRUE(ai->PlaceOnRoute(at, &path, &segment, pos, rows, false, car));
+    EXPECT_EQ(segment, 3);
+    EXPECT_FLOAT_EQ(pos[2], -30.3f);  // 3 m of a 10 m span: 0.3 of the unit step
+}
+
+TEST_F(AISystemTest, FinderDirectionByKindAndTheCarSpeedRule) {
+    Start();
+    AI::AINetwork* net = ai->getNetwork(0);
+    AI::Path* road = Straight(0, 0, 100, 11);
+    AI::Path* branchA = Straight(0, 100, 200, 11);
+    AI::Path* branchB = Straight(0, 100, 150, 6);
+    for (AI::Path* p : {road, branchA, branchB}) net->addPath(p);
+    // Facing against the road: traffic keeps its preferred direction, a cop its heading's.
+    const float back[3] = {0, 0, -1}, at[3] = {0, 0, 50};
+    const struct { int type, direction; } cases[] = {{AI::kTraffic, 1}, {AI::kCop, -1}};
+    for (const auto& c : cases) {
+        TestVehicle* car = new TestVehicle(c.type, 0, 50);
+        car->GetPathFinder().locate(net, back, at, car);
+        EXPECT_EQ(car->GetPathFinder().getDirection(), c.direction) << c.type;
+    }
+
+    // A chosen next path still among the candidates is kept.
+    TestVehicle* car = new TestVehicle(AI::kTraffic, 0, 50);
+    car->placeOn(net, road, 5);
+    const AI::Path* chosen = car->GetPathFinder().getNextPath();
+    ASSERT_NE(chosen, nullptr);
+    car->GetPathFinder().FindNextPath(car);
+    EXPECT_EQ(car->GetPathFinder().getNextPath(), chosen);
+
+    Car_tObj carObject;
+    carObject.m_pathSlice = 90;
+    gameRules()->SetData(GameRules::kFieldTrack, 4);
+    const struct {
+        int slice, humanIndex;
+        float speed;
+    } speeds[] = {{90, -1, 89}, {105, -1, 70}, {125, -1, 89}, {90, 0, 70}};
+    for (AI::Path* p : {road, branchA, branchB})
+        for (int i = 0; i < p->GetNumSegments(); ++i) const_cast<AI::Segment*>(p->GetSegment(i))->speed = 70;
+    for (const auto& c : speeds) {
+        carObject.m_pathSlice = c.slice;
+        carObject.m_humanIndex = c.humanIndex;
+        float target[3], speed;
+        const AI::Segment* segment;
+        ASSERT_TRUE(car->GetPathFinder().targetAheadForCar(target, &speed, &segment, nullptr, 10, at, &carObject));
+        EXPECT_EQ(speed, c.speed) << c.slice;
+    }
 }
 
 }  // namespace

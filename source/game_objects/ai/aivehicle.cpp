@@ -242,8 +242,8 @@ bool Vehicle::findPlacement(bool backward, float distance, float radius, Path** 
     };
 
     float accumulated = 0.0f;
-    float remaining = backward ? path->GetSegment(segment)->distance
-                               : path->GetLength() - path->GetSegment(segment)->distance;
+    float remaining =
+        backward ? path->GetSegment(segment)->distance : path->GetLength() - path->GetSegment(segment)->distance;
     for (int step = 0; step < 100 && accumulated + remaining < distance; ++step) {
         accumulated += remaining;
         Path* next = nextPath();

@@ -377,8 +377,8 @@ void AINetwork::rebuildGraph() {
     m_graphDirty = false;
 }
 
-void AINetwork::shortestDistance(const Path* p1, int s1, const float q1[3], const Path* p2, int s2,
-                                 const float q2[3], PathSequence* sequence, int* exitNode, float* distance) {
+void AINetwork::shortestDistance(const Path* p1, int s1, const float q1[3], const Path* p2, int s2, const float q2[3],
+                                 PathSequence* sequence, int* exitNode, float* distance) {
     const float along1 = AlongPath(p1, s1, q1);
     const float along2 = AlongPath(p2, s2, q2);
     if (p1 == p2) {
@@ -400,9 +400,9 @@ void AINetwork::shortestDistance(const Path* p1, int s1, const float q1[3], cons
     int bestIndex = -1;
     for (int c = 0; c < 4; ++c) {
         PathSequence* out = c == 0 ? sequence : &candidate;
-        float value = std::fabs(
-            m_graph.getShortestPath(p1->GetNodeIndex(combos[c].from), p2->GetNodeIndex(combos[c].to), out) +
-            combos[c].partial);
+        float value =
+            std::fabs(m_graph.getShortestPath(p1->GetNodeIndex(combos[c].from), p2->GetNodeIndex(combos[c].to), out) +
+                      combos[c].partial);
         if (c == 0 || value < best) {
             best = value;
             bestIndex = c;

@@ -82,8 +82,8 @@ public:
     // The racing-line point the distance ahead of the vehicle, with the target speed there.
     bool targetAhead(float target[3], float* speed, const Segment** segment, SegmentFrame* frame, float distance,
                      const float position[3], bool reverse) const;
-    bool targetAheadForCar(float target[3], float* speed, const Segment** segment, SegmentFrame* frame,
-                           float distance, const float position[3], const Car_tObj* car) const;
+    bool targetAheadForCar(float target[3], float* speed, const Segment** segment, SegmentFrame* frame, float distance,
+                           const float position[3], const Car_tObj* car) const;
     const Path* pathContaining(const float position[3]) const;
 
     void FindNextPath(Vehicle* vehicle);
@@ -92,8 +92,8 @@ public:
 private:
     // The cursor and segment index that offset n lands on.
     void resolve(int n, const PathCursor** cursor, int* index) const;
-    bool targetAheadCore(float target[3], float* speed, const Segment** segment, SegmentFrame* frame,
-                         float distance, const float position[3], bool reverse, const Car_tObj* car) const;
+    bool targetAheadCore(float target[3], float* speed, const Segment** segment, SegmentFrame* frame, float distance,
+                         const float position[3], bool reverse, const Car_tObj* car) const;
 
     int32_t m_lookAheadOffset = 1;
     PathCursor m_previous;
