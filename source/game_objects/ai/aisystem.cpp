@@ -184,6 +184,12 @@ int32_t* JobCell(int n) {
 
 bool NumberIsZero(const char* text) { return std::atoi(text) == 0; }
 
+// No AI car is drawn while an arrest sequence plays.
+bool CharacterSystemPlaying() {
+    CharacterSystem* characters = SystemAt<CharacterSystem>(kSlotCharacterSystem);
+    return characters && characters->IsSequencePlaying();
+}
+
 }  // namespace
 
 System::System() { Clear(); }
@@ -592,25 +598,23 @@ int System::RandomRacerProtoId(int lowSkill, int highSkill) const {
     return -1;
 }
 
-void System::RenderCars(const SSCameraDirector* director) const {
-    CharacterSystem* characters = SystemAt<CharacterSystem>(kSlotCharacterSystem);
-    if (!ms_list || (characters && characters->IsSequencePlaying())) return;
+// The enabled, visible entities that drive a car, unless the arrest sequence plays.
+void System::RenderEntityCars(const SSCameraDirector* director, bool alpha) const {
+    if (!ms_list || CharacterSystemPlaying()) return;
     Entity::Iterator it(ms_list);
     for (Entity* e = it.first(); e; e = it.next()) {
         const CarBase* car = static_cast<const Entity*>(e)->asCarBase();
-        if (e->IsEnabled() && !e->isHidden(director) && car && car->getCar()) car->renderCar(false);
+        if (e->IsEnabled() && !e->isHidden(director) && car && car->getCar()) car->renderCar(alpha);
     }
 }
 
+void System::RenderCars(const SSCameraDirector* director) const { RenderEntityCars(director, false); }
+
 void System::RenderCarsAlpha(const SSCameraDirector* director) const {
-    CharacterSystem* characters = SystemAt<CharacterSystem>(kSlotCharacterSystem);
-    if (!ms_list || (characters && characters->IsSequencePlaying())) return;
+    RenderEntityCars(director, true);
+    if (!ms_list || CharacterSystemPlaying()) return;
+    // Network racers' cars again: their transparent parts come from the car slots.
     Entity::Iterator it(ms_list);
-    for (Entity* e = it.first(); e; e = it.next()) {
-        const CarBase* car = static_cast<const Entity*>(e)->asCarBase();
-        if (e->IsEnabled() && !e->isHidden(director) && car && car->getCar()) car->renderCar(true);
-    }
-    // Network racers' cars are walked again: their transparent parts come from the car slots.
     for (Entity* e = it.first(); e; e = it.next()) {
         const CarBase* car = static_cast<const Entity*>(e)->asCarBase();
         if (e->asNetCar() && car && car->getCar()) car->renderCar(true);

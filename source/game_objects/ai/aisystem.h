@@ -168,6 +168,7 @@ public:
 
 private:
     void UpdateDebugCarKey();
+    void RenderEntityCars(const SSCameraDirector* director, bool alpha) const;
     static void NudgeAlongSegment(const Path* path, int segment, const float position[3], float outPosition[3]);
 
     AINetwork m_networks[kNumNetworks];

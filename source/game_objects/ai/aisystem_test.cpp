@@ -644,4 +644,25 @@ TEST_F(AISystemTest, FinderDirectionByKindAndTheCarSpeedRule) {
     }
 }
 
+TEST_F(AISystemTest, RenderCarsDrawsEnabledEntitiesWithACar) {
+    Start();
+    Car_tObj cars[3];
+    const struct { bool enabled, hasCar; } entities[] = {{true, true}, {false, true}, {true, false}};
+    for (int i = 0; i < 3; ++i) {
+        TestCop* cop = new TestCop(i);
+        cop->setEnabled(entities[i].enabled);
+        if (entities[i].hasCar) cop->m_car = &cars[i];
+    }
+    std::vector<std::string> trace;
+    std::vector<int> args;
+    CallTrace_SetHook([&](const char* name, int argument) {
+        trace.push_back(name);
+        args.push_back(argument);
+    });
+    ai->RenderCars(nullptr);
+    ai->RenderCarsAlpha(nullptr);
+    EXPECT_EQ(trace, (std::vector<std::string>{"AI::CarBase::renderCar", "AI::CarBase::renderCarAlpha"}));
+    EXPECT_EQ(args, (std::vector<int>{0, 0}));
+}
+
 }  // namespace

@@ -220,15 +220,8 @@ int Path::NearestSegmentByPoint(const float point[3]) const {
 }
 
 int Path::NearestSegment(const float point[3], float* distance) const {
-    int best = -1;
-    float bestD2 = FLT_MAX;
-    for (int i = 0; i < m_numSegments; ++i) {
-        float d2 = DistanceSquared(m_segments[i].position(), point);
-        if (d2 < bestD2) {
-            bestD2 = d2;
-            best = i;
-        }
-    }
+    int best = NearestSegmentByPoint(point);
+    float bestD2 = best >= 0 ? DistanceSquared(m_segments[best].position(), point) : FLT_MAX;
     for (int i = 1; i < m_numSegments; ++i) {
         const float* a = m_segments[i - 1].position();
         const float* b = m_segments[i].position();
