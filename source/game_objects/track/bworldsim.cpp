@@ -1,5 +1,6 @@
 #include "source/game_objects/track/bworldsim.h"
 
+#include "source/game_objects/common/newton.h"
 #include "source/utilities/math/mathkrv.h"
 
 namespace {
@@ -19,9 +20,16 @@ bool Contains(const SimQuad& q, const float* p) {
     return p[0] >= minX && p[0] <= maxX && p[2] >= minZ && p[2] <= maxZ;
 }
 
+bool InQuads(const SimQuad* q) { return q && gQuads && q >= gQuads && q < gQuads + gQuadCount; }
+
 }  // namespace
 
 void BWorldSim_SetTestQuads(const SimQuad* quads, int count) {
+    // The bodies' cached quads point into the quads going away.
+    for (int i = 0; i < kNewtonPoolSize; ++i) {
+        Newton* body = Newton_GetSlot(i);
+        if (body && InQuads(body->groundPos.quad)) body->groundPos.quad = nullptr;
+    }
     gQuads = quads;
     gQuadCount = quads ? count : 0;
 }
@@ -35,7 +43,7 @@ void BWorldSim_InitPos(SimPos* sp) {
 }
 
 const SimQuad* BWorldSim_FindQuad(SimPos* sp, const float* pos) {
-    if (sp->quad && Contains(*sp->quad, pos)) return sp->quad;
+    if (InQuads(sp->quad) && Contains(*sp->quad, pos)) return sp->quad;
     for (int i = 0; i < gQuadCount; ++i) {
         if (Contains(gQuads[i], pos)) {
             sp->quad = &gQuads[i];
