@@ -34,6 +34,7 @@ run: build
 	$(BUILD)/datakit-run text $(BUILD)/data/TEXT
 	$(BUILD)/datakit-run install $(abspath $(BUILD)/data)
 	$(BUILD)/datakit-run controllers $(BUILD)/data/Controllers
+	$(BUILD)/datakit-run cars $(BUILD)/data/CARS
 	$(BUILD)/datakit-run ai $(BUILD)/data
 	$(BUILD)/datakit-run aipaths $(BUILD)/data/TRACKS/track00/level00/aipaths.dat --shape demo
 	cd $(BUILD)/data && ../tz2-run $(ARGS)

@@ -16,6 +16,7 @@ int CmdText(int argc, char** argv);
 int CmdInstall(int argc, char** argv);
 int CmdStream(int argc, char** argv);
 int CmdControllers(int argc, char** argv);
+int CmdCars(int argc, char** argv);
 int CmdAi(int argc, char** argv);
 int CmdAiPaths(int argc, char** argv);
 

@@ -12,6 +12,10 @@ public:
     void levelReset() {}
     void LevelDeInit() { m_active = false; }
 
+    // Ends every pursuit (the race's end).
+    void StopPursuits() { ++m_stops; }
+    int m_stops = 0;
+
     bool IsArrestSequencePlaying() const { return m_arrestInProgress; }
     void setArrestInProgress(bool on) { m_arrestInProgress = on; }
 

@@ -166,4 +166,23 @@ private:
     int32_t m_index = 0;
 };
 
+// Test seam: entities built while a scope is open register in a list of its own, which never
+// deletes them, so that a test can own them (on the stack or as members).
+class ScopedEntityList {
+public:
+    ScopedEntityList() : m_saved(Entity::ms_list) { Entity::ms_list = &m_list; }
+    ~ScopedEntityList() { close(); }
+    ScopedEntityList(const ScopedEntityList&) = delete;
+    ScopedEntityList& operator=(const ScopedEntityList&) = delete;
+    void close() {
+        if (m_open) Entity::ms_list = m_saved;
+        m_open = false;
+    }
+
+private:
+    Entity::List m_list;
+    Entity::List* m_saved;
+    bool m_open = true;
+};
+
 }  // namespace AI

@@ -71,8 +71,11 @@ public:
     static int load(PrototypeList* list);
 };
 
-// Name tables of the prototype file.
+// Name tables of the prototype file. "skin00" and "skin01" give 0, "skin<N>" gives N - 1, any
+// other name 0.
 int SkinFromName(const char* name);
+// The colour table: "black" 0 .. "light green" 12; -1 for any other name.
+int ColorFromName(const char* name);
 int CarModelFromName(const char* name);
 
 }  // namespace AI

@@ -113,7 +113,7 @@ const RaceTuneKey kRaceTuneKeys[kNumRaceTuneValues] = {
 namespace {
 
 enum { kSlotPathSystem = 1, kSlotLevelManager = 5, kSlotGameRules = 17, kSlotCharacterSystem = 11 };
-enum { kFieldOppSkill = 16, kFieldCopsChaseAI = 59 };
+enum { kFieldCopsChaseAI = 59 };
 enum { kScanCodeM = 0x32 };
 
 int gHumanCars = 0;
@@ -289,7 +289,7 @@ void System::LoadRaceTune() {
         {"Advanced", "Advanced_CopMode"},
     };
     GameRules* rules = SystemAt<GameRules>(kSlotGameRules);
-    int difficulty = rules ? rules->GetData(kFieldOppSkill) : 0;
+    int difficulty = rules ? rules->GetDifficulty() : 0;
     if (difficulty < 0 || difficulty > 2) {
         SSASSERT(0, "Invalid oppskill in gameRules");
         // No section names: nothing is read and every value stays 0.
@@ -632,13 +632,37 @@ void System::DebugDraw(const SSCameraDirector* director) const {
     (void)director;
 }
 
+namespace {
+CarBase* gCarBases[kMaxCars] = {};
+}
+
+void SetCarBase(int carIndex, CarBase* car) {
+    if (carIndex >= 0 && carIndex < kMaxCars) gCarBases[carIndex] = car;
+}
+
+CarBase* System::findCarBase(System* system, int carIndex) {
+    if (carIndex >= 0 && carIndex < kMaxCars && gCarBases[carIndex]) return gCarBases[carIndex];
+    return system ? system->findCarBase(carIndex) : nullptr;
+}
+
+std::vector<RaceDriver*>& RaceDriver::getList() {
+    static std::vector<RaceDriver*> list;
+    return list;
+}
+
+RaceDriver* RaceDriver::FindByCar(int carIndex) {
+    for (RaceDriver* d : getList())
+        if (d->car && d->car->m_carIndex == carIndex) return d;
+    return nullptr;
+}
+
 int countHumanCars() { return gHumanCars; }
 void SetHumanCarCount(int count) { gHumanCars = count; }
 
-// Race set-ups name no car slots yet: no remote human exists.
 bool isRemoteHumanCar(int i) {
-    (void)i;
-    return false;
+    GameRules* rules = SystemAt<GameRules>(kSlotGameRules);
+    const CarSlot* slot = rules ? rules->GetCarSlot(i) : nullptr;
+    return slot && slot->mRemote && slot->mHuman;
 }
 
 int GetDifficulty() {
@@ -652,4 +676,12 @@ int GetDifficulty() {
 
 }  // namespace AI
 
-int getFirstLocalHumanCarIndex() { return -1; }
+int getFirstLocalHumanCarIndex() {
+    GameRules* rules = gameRules();
+    if (!rules) return -1;
+    for (int i = 0; i < kMaxCars; ++i) {
+        const CarSlot* slot = rules->GetCarSlot(i);
+        if (slot->mHuman && !slot->mRemote) return i;
+    }
+    return -1;
+}

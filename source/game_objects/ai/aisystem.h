@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "source/game_objects/ai/aientity.h"
 #include "source/game_objects/ai/aiprototype.h"
@@ -150,6 +151,8 @@ public:
     void setLocalHumanCar(int i, Entity* entity);
     // The racer that drives car i; never a cop or a traffic car.
     RacerBase* findCarBase(int carIndex) const;
+    // The race's look-up: a car handed in by a test first, then the racer of the entity list.
+    static CarBase* findCarBase(System* system, int carIndex);
     Car_tObj* getDebugCarObj() const;
     bool isHumanNear(const float position[3], float radius) const;
     bool PlaceOnRoute(const float position[3], int* pathIndex, int* segmentIndex, float outPosition[3],
@@ -195,8 +198,24 @@ int countHumanCars();
 // 0, 1 or 2 for the option "difficulty" easy, medium, hard; 0 otherwise.
 int GetDifficulty();
 bool isRemoteHumanCar(int i);
-// Test seam until the race's car slots say it.
+// Test seams until the race's car slots say it and the race's drivers are entities.
 void SetHumanCarCount(int count);
+void SetCarBase(int carIndex, CarBase* car);
+
+// A driver of the race as the race reads it, until the race walks the entity list: human racer
+// 1, human cop 2, computer cop 3, others.
+struct RaceDriver {
+    enum { kHumanRacer = 1, kHumanCop = 2, kComputerCop = 3 };
+    int kind = 0;
+    CarBase* car = nullptr;
+    uint8_t copRaceOver = 0;  // a cop controller's race-over byte
+    float topSpeed = 0.0f;
+    bool allowsPullOver = true;
+
+    static std::vector<RaceDriver*>& getList();
+    // The first driver of the car, null when none.
+    static RaceDriver* FindByCar(int carIndex);
+};
 
 }  // namespace AI
 

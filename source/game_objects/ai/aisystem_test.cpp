@@ -253,7 +253,7 @@ TEST_F(AISystemTest, StartUpOptionsSetTheirGlobals) {
 
 TEST_F(AISystemTest, RaceTuneSectionsByDifficultyAndCops) {
     Start();
-    std::string text = datakit::IniText({
+    std::string text = datakit::WriteIniText({
         {"Observations", {{"Global.ObserveWorld.walls", "3.5"}}},
         {"Intermediate", {{"Racer.Glue.slowdown", "1.5"}, {"Cop.Bust.time", "99"}}},
         {"Intermediate_CopMode", {{"Racer.Glue.slowdown", "2.5"}, {"Cop.Bust.time", "7"}, {"Perp.warpPerps", "4"}}},
@@ -627,7 +627,7 @@ TEST_F(AISystemTest, FinderDirectionByKindAndTheCarSpeedRule) {
 
     Car_tObj carObject;
     carObject.m_pathSlice = 90;
-    gameRules()->SetData(GameRules::kFieldTrack, 4);
+    gameRules()->SetData(kTrack, 4);
     const struct {
         int slice, humanIndex;
         float speed;

@@ -26,7 +26,7 @@ float GroundDistance(const Segment* a, const Segment* b) {
 int CurrentTrack() {
     SystemManager* manager = systemManager();
     GameRules* rules = manager ? static_cast<GameRules*>(manager->GetSystem(kSlotGameRules)) : nullptr;
-    return rules ? rules->GetData(GameRules::kFieldTrack) : -1;
+    return rules ? rules->GetData(kTrack) : -1;
 }
 
 // The point lies in the quadrilateral a, b, c, d (x and z) when it is on one side of all edges.

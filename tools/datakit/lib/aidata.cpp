@@ -4,16 +4,6 @@
 
 namespace datakit {
 
-std::string IniText(const std::vector<IniSection>& sections) {
-    std::string out;
-    for (const IniSection& s : sections) {
-        out += "[" + s.name + "]\r\n";
-        for (const auto& kv : s.keys) out += kv.first + "=" + kv.second + "\r\n";
-        out += "\r\n";
-    }
-    return out;
-}
-
 std::string AiJobsText(const std::vector<std::string>& words, const std::string& comment) {
     std::string out;
     if (!comment.empty()) out += "# " + comment + " #\n";
@@ -100,7 +90,7 @@ std::vector<std::string> DemoAiJobs() {
 }
 
 bool WriteAiData(const std::string& folder, std::string* error) {
-    const std::string tune = IniText(DemoRaceTune());
+    const std::string tune = WriteIniText(DemoRaceTune());
     const std::string jobs = AiJobsText(DemoAiJobs(), "one human: easy, medium, hard; then two to five humans");
     return WriteFile(folder + "/AI/racetune.ini", tune.data(), tune.size(), error) &&
            WriteFile(folder + "/AI/mediumTrack/aijobs.txt", jobs.data(), jobs.size(), error) &&

@@ -6,15 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "tools/datakit/lib/cartable.h"
+
 namespace datakit {
 
-struct IniSection {
-    std::string name;
-    std::vector<std::pair<std::string, std::string>> keys;
-};
-
-// "[name]" lines, then "key=value" lines, "\r\n" line ends.
-std::string IniText(const std::vector<IniSection>& sections);
 // Eight words to a line; a comment, when given, comes first between two "#" words.
 std::string AiJobsText(const std::vector<std::string>& words, const std::string& comment = "");
 
