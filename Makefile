@@ -37,6 +37,8 @@ run: build
 	$(BUILD)/datakit-run rendermethods $(BUILD)/data/Vexl/vexlrm.o
 	$(BUILD)/datakit-run splash $(BUILD)/data/LoadScreen_ZadavaDodeze.tga
 	$(BUILD)/datakit-run cars $(BUILD)/data/CARS
+	$(BUILD)/datakit-run ai $(BUILD)/data
+	$(BUILD)/datakit-run aipaths $(BUILD)/data/TRACKS/track00/level00/aipaths.dat --shape demo
 	cd $(BUILD)/data && ../tz2-run $(ARGS)
 
 # A spinning cube through the graphics library (headless: TZ2_FRAME_DUMP=DIR keeps the frames).

@@ -24,6 +24,8 @@ struct SceneConstants {
     float screenInfo[9] = {};
 };
 
+class Car_tObj;
+
 class SSCameraDirector {
 public:
     virtual ~SSCameraDirector() {}
@@ -46,7 +48,12 @@ public:
         for (int i = 0; i < 3; ++i) out[i] = m_focus[i];
     }
 
+    // The view's cameras follow the car from here on.
+    void AttachToCar(Car_tObj* car) { m_car = car; }
+    Car_tObj* GetCar() const { return m_car; }
+
     int m_view = 0;
+    Car_tObj* m_car = nullptr;
     float m_focus[3] = {};
     SSCamera* m_camera = nullptr;
     float m_rect[4] = {0, 0, 800, 600};

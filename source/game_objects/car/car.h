@@ -25,7 +25,14 @@ public:
     // True when the body lies inside its four wheel contacts in plan view and the wheels touch.
     bool CheckWheelContact() const { return m_wheelContact != 0; }
 
+    // -1 for a car no local human drives.
+    int GetHumanIndex() const { return m_humanIndex; }
+    // The drive-path slice the car is at.
+    int GetPathSlice() const { return m_pathSlice; }
+
     int32_t m_carIndex = 0;
+    int32_t m_humanIndex = -1;
+    int32_t m_pathSlice = 0;
     uint8_t m_isAI = 1;
     uint8_t m_wheelContact = 0;
     Newton* m_newton = nullptr;

@@ -9,7 +9,8 @@ class CarManager : public GameSystem {
 public:
     void SystemInit() override {}
     void SystemDeInit() override {}
-    void LevelInit() override {}
+    // Loads the level's AI route networks before the start grid is read.
+    void LevelInit() override;
     void LevelDeInit() override {}
     void LevelReset() override {}
 

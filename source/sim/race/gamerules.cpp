@@ -8,6 +8,7 @@
 #include "pc/tarn/cpu.h"
 #include "port/fs/path.h"
 #include "port/win/clock.h"
+#include "source/game_objects/ai/aicarbase.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/vehiclemanager.h"
 #include "source/game_objects/fe/fe.h"

@@ -118,7 +118,7 @@ void CarsPass(int view) {
     {
         ProfileScope scope(&kTimers[kCars]);
         if (VehicleManager* vehicles = vehicleManager()) vehicles->SetCarLodDistance(vehicles->GetScalabilityValue());
-        if (AI::System* ai = aiSystem()) ai->DrawCars(view);
+        if (AI::System* ai = aiSystem()) ai->RenderCars(gCameraDirectors[view]);
     }
     if (FogSystem* fog = fogSystem()) fog->SetEnabled(false);
 }
@@ -127,7 +127,7 @@ void ParticlesAndAlphaPass(int view) {
     ProfileScope scope(&kTimers[kParticlesAndAlpha]);
     DrawLightGlows(view);
     gVexlZBiasView->BeginView();
-    if (AI::System* ai = aiSystem()) ai->DrawCarsAlpha(view);
+    if (AI::System* ai = aiSystem()) ai->RenderCarsAlpha(gCameraDirectors[view]);
     gVexlZBiasView->EndView();
     CarParticles_Draw(view);
     ParticleSystem* particles = particleSystem();
@@ -141,7 +141,7 @@ void ParticlesAndAlphaPass(int view) {
 
 void DebugPass(int view) {
     ProfileScope scope(&kTimers[kDebug]);
-    if (AI::System* ai = aiSystem()) ai->DebugDraw(view);
+    if (AI::System* ai = aiSystem()) ai->DebugDraw(gCameraDirectors[view]);
     SimDebug_Draw(&gSimDebugSettings);
 }
 
