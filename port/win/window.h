@@ -121,6 +121,8 @@ HWND SetFocus(HWND hwnd);
 HWND SetActiveWindow(HWND hwnd);
 BOOL SetForegroundWindow(HWND hwnd);
 HWND GetDesktopWindow();
+// The window that has the focus; null when none of ours has it.
+HWND GetForegroundWindow();
 BOOL GetClientRect(HWND hwnd, RECT* rect);
 // The window rectangle for a client rectangle. A window's size here is its client size (the
 // display's window manager draws frame and caption outside it), so the rectangle stays as is.
