@@ -172,6 +172,7 @@ public:
                  DWORD flags) override;
     HRESULT Unlock(void* ptr1, DWORD bytes1, void* ptr2, DWORD bytes2) override;
     HRESULT SetFormat(const WAVEFORMATEX* format) override;
+    HRESULT GetFormat(WAVEFORMATEX* format, DWORD bytes, DWORD* written) override;
     HRESULT SetFrequency(DWORD) override { return DSERR_CONTROLUNAVAIL; }
     HRESULT QueryInterface(const GUID&, void** out) override {
         if (out) *out = nullptr;
@@ -578,6 +579,15 @@ HRESULT Buffer::SetFormat(const WAVEFORMATEX* format) {
     WAVEFORMATEXTENSIBLE f;
     if (!ReadFormat(format, &f)) return DSERR_BADFORMAT;
     return device_->SetOutputFormat(f);
+}
+
+HRESULT Buffer::GetFormat(WAVEFORMATEX* format, DWORD bytes, DWORD* written) {
+    const WAVEFORMATEXTENSIBLE& f = primary_ && device_ ? device_->Format() : format_;
+    const DWORD size = f.Format.wFormatTag == WAVE_FORMAT_EXTENSIBLE ? sizeof(WAVEFORMATEXTENSIBLE) : sizeof(WAVEFORMATEX);
+    if (written) *written = size;
+    if (!format) return written ? DS_OK : DSERR_INVALIDPARAM;
+    std::memcpy(format, &f, std::min(bytes, size));
+    return DS_OK;
 }
 
 void Buffer::SeamPlace(DWORD play, DWORD write) {

@@ -141,6 +141,8 @@ public:
     virtual HRESULT Unlock(void* ptr1, DWORD bytes1, void* ptr2, DWORD bytes2) = 0;
     // The primary buffer's format is the device's output format.
     virtual HRESULT SetFormat(const WAVEFORMATEX* format) = 0;
+    // Copies at most bytes of the format (the extensible form for more than two channels).
+    virtual HRESULT GetFormat(WAVEFORMATEX* format, DWORD bytes, DWORD* written) = 0;
     virtual HRESULT SetFrequency(DWORD hz) = 0;
     virtual HRESULT QueryInterface(const GUID& iid, void** out) = 0;
     virtual ULONG Release() = 0;
