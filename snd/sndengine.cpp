@@ -199,6 +199,7 @@ int SNDDS_suspend(void) {
 
 void SNDI_startthread(void) {
     if (!gWake) gWake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    ResetEvent(gWake);  // a stop that found the thread between passes left it set
     S.alive.store(1);
     S.run.store(1);
     S.thread = CreateThread(nullptr, 0, SNDI_servicethread, nullptr, 0, &S.threadid);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "cmn/tarn/sys.h"
+#include "cmn/tarn/systask.h"
 #include "port/dsound/dsound.h"
 #include "port/win/clock.h"
 #include "snd/sndds.h"
@@ -401,6 +403,33 @@ TEST_F(SndEngineTest, GroupLeaderAndSlotComeFromTheParent) {
     SNDI_voice(10)->parent = 7;
     EXPECT_EQ(SNDI_groupslot(10), 0);
     EXPECT_EQ(SNDI_zero(nullptr, 5), 0);
+}
+
+TEST_F(SndEngineTest, PlatformHookupPutsTheEmptyFunctionInTheHookWord) {
+    SNDI_config()->platformhook = 0;
+    EXPECT_EQ(SNDI_platformhookup(), 0);
+    EXPECT_EQ(SNDI_platformhookup(), 0);
+    EXPECT_EQ(SNDI_config()->platformhook, uint32_t(uintptr_t(&SNDI_nothing)));
+    EXPECT_EQ(SNDI_updatetask(0, 0), 0);
+    SYNCTASK_remove(SNDI_updatetask);
+    SYS_removeexitfunc(SNDI_exitclose);
+}
+
+// Passes late by a stall catch up 1 ms apart and then run every 10 ms again.
+TEST_F(SndEngineTest, LatePassesCatchUpOneMsApart) {
+    ASSERT_EQ(SNDI_enginestart(), 0);
+    Clock::AdvanceNs(10 * kMs);
+    const uint32_t start = SNDI_service.thistick;
+    Clock::StallNs(35 * kMs);  // the pass due at +10 runs at +35
+    Clock::AdvanceNs(1 * kMs);
+    EXPECT_EQ(SNDI_service.thistick - start, 36u);  // due at 20 and 30: run at 35 and 36
+    Clock::AdvanceNs(1 * kMs);
+    EXPECT_EQ(SNDI_service.thistick - start, 37u);  // due at 40: ahead of time again
+    Clock::AdvanceNs(2 * kMs);
+    EXPECT_EQ(SNDI_service.thistick - start, 37u);
+    Clock::AdvanceNs(1 * kMs);
+    EXPECT_EQ(SNDI_service.thistick - start, 40u);
+    EXPECT_EQ(SNDI_enginestop(), 0);
 }
 
 }  // namespace
