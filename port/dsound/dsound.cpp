@@ -155,6 +155,7 @@ public:
     Buffer(Device* device, bool primary, DWORD flags) : device_(device), primary_(primary), flags_(flags) {}
 
     bool IsPrimary() const { return primary_; }
+    WORD Channels() const { return format_.Format.nChannels; }
     void Make(const WAVEFORMATEXTENSIBLE& format, DWORD bytes);
     void FeedSdl(uint8_t* out, int bytes, DWORD callbackFrames);
     void SeamPlace(DWORD play, DWORD write);
@@ -337,7 +338,8 @@ void Device::Forget(Buffer* buffer) {
 
 void Device::SdlCallback(void* user, Uint8* stream, int len) {
     Device* d = static_cast<Device*>(user);
-    if (d->output_)
+    // An output buffer of the format before the last change plays silence until it goes.
+    if (d->output_ && d->output_->Channels() == d->format_.Format.nChannels)
         d->output_->FeedSdl(stream, len, d->sdlFrames_);
     else
         std::memset(stream, 0, size_t(len));
@@ -376,10 +378,15 @@ HRESULT Device::SetOutputFormat(const WAVEFORMATEXTENSIBLE& format) {
         std::lock_guard<std::mutex> l(gSeamLock);
         if (!(gSeam.nullChannels & (1u << format.Format.nChannels))) return DSERR_BADFORMAT;
     } else {
-        if (output_) return DSERR_INVALIDCALL;  // the output format is set before the buffer exists
         CloseSdl();
+        const WAVEFORMATEXTENSIBLE old = format_;
+        format_ = format;  // read by the callback only while the device is open
         if (!OpenSdl(format)) {
-            if (format.Format.nChannels > 2) return DSERR_BADFORMAT;
+            format_ = old;
+            if (format.Format.nChannels > 2) {
+                if (hasFormat_) OpenSdl(old);  // the device keeps the format it had
+                return DSERR_BADFORMAT;
+            }
             std::fprintf(stderr, "dsound: SDL2 audio cannot open (%s): sound goes to the null sink\n", SDL_GetError());
             backend_ = Backend::Null;
             std::lock_guard<std::mutex> l(gLiveLock);

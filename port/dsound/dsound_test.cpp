@@ -1,5 +1,6 @@
 #include "port/dsound/dsound.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -245,13 +246,30 @@ TEST_F(DSound, TheNullSinkWritesWhatItPlaysToTheWavFile) {
     }
 }
 
-TEST_F(DSound, SdlThatCannotOpenFallsBackToTheNullSink) {
+TEST_F(DSound, SdlPlaysWhenItOpensAndFallsBackToTheNullSinkWhenNot) {
     setenv("SDL_AUDIODRIVER", "no such driver", 1);
     DSound_SetBackend("sdl");
     IDirectSound* d = nullptr;
     ASSERT_EQ(DirectSoundCreate(nullptr, &d, nullptr), DS_OK);
     EXPECT_STREQ(DSound_Backend(), "null");
     d->Release();
+
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    ASSERT_EQ(DirectSoundCreate(nullptr, &d, nullptr), DS_OK);
+    EXPECT_STREQ(DSound_Backend(), "sdl");
+    DSBUFFERDESC pd = Desc(DSBCAPS_PRIMARYBUFFER, 0, nullptr);
+    IDirectSoundBuffer* primary = nullptr;
+    ASSERT_EQ(d->CreateSoundBuffer(&pd, &primary, nullptr), DS_OK);
+    WAVEFORMATEXTENSIBLE stereo = Format(2, 44100);
+    EXPECT_EQ(primary->SetFormat(&stereo.Format), DS_OK);
+    DSBUFFERDESC od = Desc(DSBCAPS_GLOBALFOCUS, 4096, &stereo);
+    IDirectSoundBuffer* out = nullptr;
+    ASSERT_EQ(d->CreateSoundBuffer(&od, &out, nullptr), DS_OK);
+    EXPECT_EQ(out->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    DWORD play, write;
+    EXPECT_EQ(out->GetCurrentPosition(&play, &write), DS_OK);
+    d->Release();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     unsetenv("SDL_AUDIODRIVER");
 }
 
