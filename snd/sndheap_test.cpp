@@ -105,7 +105,7 @@ TEST_F(SndHeapTest, MapTextEmptyAndWithBlocks) {
 }
 
 TEST_F(SndHeapTest, MapIntoSmallBuffers) {
-    char buf[128];
+    char buf[160];  // at least the largest size passed below
     std::memset(buf, 'x', sizeof(buf));
     EXPECT_EQ(SNDI_printheapmap(buf, 63), -6);
     EXPECT_EQ(buf[0], 'x');
