@@ -41,7 +41,8 @@ void faultWithKnownRegisters(void*) {
 
 volatile int gZero = 0;
 volatile int gQuotient;
-void divideByZero(void*) { gQuotient = 7 / gZero; }
+// The processor's fault is the point here, so the undefined-behaviour check must not stop it first.
+__attribute__((no_sanitize("undefined"))) void divideByZero(void*) { gQuotient = 7 / gZero; }
 void illegalInstruction(void*) { __asm__ volatile("ud2"); }
 void privilegedInstruction(void*) { __asm__ volatile("hlt"); }
 void returnsNormally(void* p) { *static_cast<int*>(p) = 42; }
@@ -116,13 +117,21 @@ TEST(StructuredException, NormalReturnAndNesting) {
 
 TEST(StructuredExceptionDeathTest, ContinueSearchEndsTheProcess) {
     GTEST_FLAG_SET(death_test_style, "fast");
+#ifdef __SANITIZE_ADDRESS__
+    // The handler before ours is the address sanitizer's: it reports the fault and exits.
+    const auto ended = testing::ExitedWithCode(1);
+    const char* report = "SEGV on unknown address 0x0*10 ";
+#else
+    const auto ended = testing::KilledBySignal(SIGSEGV);
+    const char* report = "";
+#endif
     EXPECT_EXIT(
         {
             reset(EXCEPTION_CONTINUE_SEARCH);
             Win_TryExcept(faultWithKnownRegisters, nullptr, recordingFilter);
             std::exit(0);
         },
-        testing::KilledBySignal(SIGSEGV), "");
+        ended, report);
 }
 
 }  // namespace
