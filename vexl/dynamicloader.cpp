@@ -85,7 +85,9 @@ bool SymbolAddress(const DynamicLoader::SymbolTable* t, const Symbol& s, void** 
         return true;
     }
     if (InSection(t, s)) {
-        *address = SectionData(t, s.st_shndx) + s.st_value;
+        // A name resolved outside the file keeps its address as a wrapped offset from section 1,
+        // so the sum is taken on the address word, not on a pointer into the section.
+        *address = (void*)(uintptr_t)((uint32_t)(uintptr_t)SectionData(t, s.st_shndx) + s.st_value);
         return true;
     }
     return false;
