@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-struct SHAPE {
+// Records may start at any byte of a bank (a comment of odd length moves the next), so the
+// record is read with byte alignment; its layout has no padding either way.
+struct __attribute__((packed)) SHAPE {
     uint8_t type;     // bit 7: data packed
     uint8_t next[3];  // 24-bit offset to the next attached record, 0 ends the chain
     int16_t width;
@@ -14,7 +16,7 @@ struct SHAPE {
     int16_t y1;
     uint32_t flags;  // bits 0-11 x2, SHAPE_DATAOFFSET, SHAPE_SWIZZLED, 16-27 y2, 28-31 mip levels
 };
-static_assert(sizeof(SHAPE) == 16);
+static_assert(sizeof(SHAPE) == 16 && alignof(SHAPE) == 1);
 
 struct SHAPEBANKENTRY {
     char name[4];

@@ -585,3 +585,29 @@ TEST_F(ShapeLoadTest, LoadsPlainAndPackedBanksAndRefusesTheRest) {
 }
 
 }  // namespace
+
+TEST_F(ShapeTest, RecordsAtAnOddOffsetReadAsAtAnEvenOne) {
+    auto p = Spec("pal", FSH_P_8, 4, 4);
+    p.clutType = SHP_CLUT8888;
+    p.clutEntries = 4;
+    datakit::Bytes bank = Bank({p});
+    // One byte more before the record: the directory and the bank's size move with it.
+    uint32_t first, total;
+    std::memcpy(&first, bank.data() + 20, 4);
+    std::memcpy(&total, bank.data() + 4, 4);
+    datakit::Bytes odd = bank;
+    odd.insert(odd.begin() + first, uint8_t(0));
+    first += 1;
+    total += 1;
+    std::memcpy(odd.data() + 20, &first, 4);
+    std::memcpy(odd.data() + 4, &total, 4);
+    ASSERT_TRUE(Check(odd, false));
+    const SHAPE* shp = SHAPE_pointer(odd.data(), 0);
+    ASSERT_EQ(reinterpret_cast<const uint8_t*>(shp), odd.data() + first);
+    EXPECT_EQ(shp->width, 4);
+    EXPECT_EQ(SHAPE_rowbytes(shp), 4);
+    const SHAPE* clut = SHAPE_findclut(shp);
+    ASSERT_NE(clut, nullptr);
+    EXPECT_EQ(reinterpret_cast<const uint8_t*>(clut) - odd.data(),
+              reinterpret_cast<const uint8_t*>(SHAPE_findclut(SHAPE_pointer(bank.data(), 0))) - bank.data() + 1);
+}
