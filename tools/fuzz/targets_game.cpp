@@ -117,7 +117,7 @@ FUZZ_TARGET(arguments, "arguments", ArgSeeds) {
     ArgManager::Parse(int(argv.size()), argv.data());
     fuzz::PutFile("args.ini", data, size);
     ArgManager::ReadArgsIni();
-    for (uint32_t k = 0; k < 130; ++k) ArgManager::GetValue(k);
+    for (uint32_t k = 0; k < ARG_COUNT; ++k) ArgManager::GetValue(k);
     ArgManager::Clear();
     fuzz::RemoveFile("args.ini");
 }
