@@ -130,6 +130,13 @@ private:
     bool Pointer(const void* place, uint64_t size, bool externalOk) const {
         return mLoader->IsConfinedPointer(place, size, externalOk);
     }
+    // Records and word lists are read (and pre-draw places written) as words: an address off
+    // the word boundary is no place of one.
+    bool Words(const void* place, uint64_t size, bool externalOk) const {
+        uint32_t word;
+        std::memcpy(&word, place, 4);
+        return word % 4 == 0 && Pointer(place, size, externalOk);
+    }
     bool Text(const void* place) const { return mLoader->IsConfinedText(place); }
     // Words from p to the end of its section.
     uint32_t WordsAt(const void* p) const { return mLoader->RoomAt(p) / 4; }
@@ -146,7 +153,7 @@ private:
         for (Model* const* list : lists) {
             std::vector<const Model*> chain;
             for (Model* const* link = list; *link; link = &(*link)->mpSibling) {
-                if (!Pointer(link, sizeof(Model), false)) return "a child model lies outside the file";
+                if (!Words(link, sizeof(Model), false)) return "a child model lies outside the file";
                 if (std::find(chain.begin(), chain.end(), *link) != chain.end()) return "a child list loops";
                 chain.push_back(*link);
                 if (const char* why = Check(*link)) return why;
@@ -156,7 +163,7 @@ private:
     }
 
     const char* Variables(const Model* m) const {
-        if (!Pointer(&m->mpVariables, (uint64_t)m->mNumVariables * sizeof(ModelVariable), false))
+        if (!Words(&m->mpVariables, (uint64_t)m->mNumVariables * sizeof(ModelVariable), false))
             return "its variable table lies outside the file";
         if (!m->mpVariables) return m->mNumVariables ? "its variable table is missing" : nullptr;
         for (uint32_t i = 0; i < m->mNumVariables; ++i) {
@@ -169,11 +176,11 @@ private:
     }
 
     const char* Parts(const Model* m) const {
-        if (!Pointer(&m->mpPartNames, 4ull * m->mNumParts, false)) return "its part names lie outside the file";
+        if (!Words(&m->mpPartNames, 4ull * m->mNumParts, false)) return "its part names lie outside the file";
         if (m->mNumParts && !m->mpPartNames) return "its part names are missing";
         for (uint32_t i = 0; i < m->mNumParts; ++i)
             if (!Text(&m->mpPartNames[i])) return "a part name is no text of the file";
-        if (!Pointer(&m->mpPartStates, 4ull * (m->mNumParts + 1ull), false))
+        if (!Words(&m->mpPartStates, 4ull * (m->mNumParts + 1ull), false))
             return "its part states lie outside the file";
         return nullptr;
     }
@@ -181,7 +188,7 @@ private:
     // Groups of three words (the last their call count), calls of two (mark, instance), up to
     // a word no higher than the first group's.
     const char* DrawList(const Model* m) const {
-        if (!Pointer(&m->mpDrawList, 4, false)) return "its draw list lies outside the file";
+        if (!Words(&m->mpDrawList, 4, false)) return "its draw list lies outside the file";
         const uint32_t* list = m->mpDrawList;
         if (!list) return nullptr;
         const uint32_t words = WordsAt(list);
@@ -225,18 +232,18 @@ private:
 
     // A count, then pairs of (address, value): every address a place of the file or a symbol.
     const char* PreDraw(const Model* m) const {
-        if (!Pointer(&m->mpPreDraw, 4, false)) return "its pre-draw table lies outside the file";
+        if (!Words(&m->mpPreDraw, 4, false)) return "its pre-draw table lies outside the file";
         const uint32_t* table = m->mpPreDraw;
         if (!table) return nullptr;
         if ((uint64_t)table[0] * 2 + 1 > WordsAt(table)) return "its pre-draw table runs past its section";
         for (uint32_t i = 0; i < table[0]; ++i)
-            if (!Pointer(&table[1 + 2 * i], 4, true) || !table[1 + 2 * i]) return "a pre-draw address is no address";
+            if (!Words(&table[1 + 2 * i], 4, true) || !table[1 + 2 * i]) return "a pre-draw address is no address";
         return nullptr;
     }
 
     // Records of name, count k, k texture sets; a null name ends them.
     const char* Bindings(const Model* m) const {
-        if (!Pointer(&m->mpTextureBindings, 4, false)) return "its texture bindings lie outside the file";
+        if (!Words(&m->mpTextureBindings, 4, false)) return "its texture bindings lie outside the file";
         const uint32_t* r = m->mpTextureBindings;
         if (!r) return nullptr;
         const uint64_t slotOffset = (uint64_t)m->mTextureSlot * Model::kTextureSetStride;
@@ -246,7 +253,7 @@ private:
             if (left < 2 || r[1] > left - 2) return "its texture bindings run past their section";
             if (!Text(&r[0])) return "a texture binding's name is no text of the file";
             for (uint32_t i = 0; i < r[1]; ++i)
-                if (!Pointer(&r[2 + i], slotOffset + sizeof(TAR), false) || !r[2 + i])
+                if (!Words(&r[2 + i], slotOffset + sizeof(TAR), false) || !r[2 + i])
                     return "a texture set lies outside the file";
             left -= 2 + r[1];
             r += 2 + r[1];
@@ -257,7 +264,7 @@ private:
     // A descriptor's base has its rest copy before it, a copy per buffer after it and the dirty
     // words after the model's buffer copies.
     const char* MorphableFields(const Model* m) const {
-        if (!Pointer(&m->mpMorphableFields, 8, false)) return "its morphable fields lie outside the file";
+        if (!Words(&m->mpMorphableFields, 8, false)) return "its morphable fields lie outside the file";
         const uint32_t* r = m->mpMorphableFields;
         if (!r) return nullptr;
         ++r;

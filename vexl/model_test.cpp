@@ -619,6 +619,15 @@ TEST_F(ModelFileTest, ModelsThatLeaveTheirFileAreRefused) {
              return std::vector<RecordWord>{{kDrawList, list, true}};
          },
          "a draw call's instance lies outside the file"},
+        {"draw list off the word boundary",
+         [](datakit::ElfWriter* w, int d) {
+             uint32_t list = w->AppendWord(d, 1);
+             w->AppendWord(d, 0);
+             w->AppendWord(d, 0);
+             w->AppendWord(d, 0);
+             return std::vector<RecordWord>{{kDrawList, list + 1, true}};
+         },
+         "its draw list lies outside the file"},
         {"variable table past the section",
          [](datakit::ElfWriter* w, int d) {
              uint32_t table = w->AppendWord(d, 0);
