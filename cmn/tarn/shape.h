@@ -18,18 +18,19 @@ struct __attribute__((packed)) SHAPE {
 };
 static_assert(sizeof(SHAPE) == 16 && alignof(SHAPE) == 1);
 
-struct SHAPEBANKENTRY {
+// A bank may sit at any byte of an archive it is read from in place.
+struct __attribute__((packed)) SHAPEBANKENTRY {
     char name[4];
     uint32_t offset;
 };
-struct SHAPEBANK {
+struct __attribute__((packed)) SHAPEBANK {
     char signature[4];
     uint32_t size;
     int32_t count;
     char version[4];
     SHAPEBANKENTRY entry[1];
 };
-static_assert(sizeof(SHAPEBANKENTRY) == 8);
+static_assert(sizeof(SHAPEBANKENTRY) == 8 && sizeof(SHAPEBANK) == 24);
 
 enum : uint32_t {
     SHAPE_DATAOFFSET = 0x1000,  // the pixel data lies at the u32 at byte 16
