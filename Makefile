@@ -4,7 +4,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 APT_PACKAGES := g++-multilib cmake ninja-build pkg-config ccache googletest file qemu-user \
 	zlib1g-dev:i386 libpng-dev:i386 libjpeg-dev:i386 libsdl2-dev:i386 libbenchmark-dev:i386
 
-.PHONY: all setup build test run cube clean
+.PHONY: all setup build test run cube clean bench-native
 
 all: build
 
@@ -40,5 +40,21 @@ run: build
 cube: build
 	$(BUILD)/cube-run $(ARGS)
 
+# The rasteriser against Mesa's llvmpipe, both built for this machine (x86-64, no emulation).
+NATIVE_PACKAGES := libosmesa6-dev libpng-dev g++ cmake ninja-build
+bench-native:
+	@missing=""; \
+	for p in $(NATIVE_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "bench-native: installing$$missing"; \
+	  $(SUDO) apt-get update -q && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $$missing; \
+	fi
+	cmake -S tools/bench/native -B $(BUILD)-native -G Ninja
+	cmake --build $(BUILD)-native -j4
+	$(BUILD)-native/raster_native
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD)-native
