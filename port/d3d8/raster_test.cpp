@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 #include <sys/stat.h>
+#include <set>
 #include <vector>
 
 #include "port/d3d8/d3d8.h"
@@ -1054,6 +1055,61 @@ TEST_F(Raster, TheImageIsTheSameForAnyThreadCount) {
     for (int n : {2, 4, 7}) {
         D3D8Test::SetRasterThreads(n);
         EXPECT_TRUE(scene(dev) == one) << n << " threads";
+    }
+}
+
+// Draws that change state between them, over tiles: big triangles reaching past the screen,
+// slivers and degenerate ones across tile edges, alpha-tested and blended overlaps.
+std::vector<uint32_t> tiledScene(IDirect3DDevice8* dev) {
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    uint32_t seed = 7;
+    auto rnd = [&](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * (float)(seed >> 8) / 16777216.0f;
+    };
+    auto colour = [&] { return (uint32_t)(rnd(0, 1) * 255) << 24 | (seed & 0xFFFFFF); };
+    std::vector<TLVertex> v;
+    for (int t = 0; t < 60; ++t)
+        for (int k = 0; k < 3; ++k) v.push_back({rnd(-60, 260), rnd(-60, 210), rnd(0, 1), 1, colour(), 0, 0, 0});
+    for (int t = 0; t < 40; ++t) {  // slivers along and across the tile edges at 64 and 128
+        float x = 64.0f * (float)(1 + t % 2) - 0.5f + rnd(-1, 1), y = rnd(0, 150);
+        v.push_back({x, y, rnd(0, 1), 1, colour(), 0, 0, 0});
+        v.push_back({x + rnd(-0.3f, 0.3f), y + rnd(20, 80), rnd(0, 1), 1, colour(), 0, 0, 0});
+        v.push_back(t % 4 ? TLVertex{x + 120, y + rnd(-1, 1), 0.5f, 1, colour(), 0, 0, 0} : v[v.size() - 2]);
+    }
+    dev->SetVertexShader(kTLFvf);
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, (UINT)v.size() / 3, v.data(), sizeof(TLVertex));
+    dev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    dev->SetRenderState(D3DRS_ALPHAREF, 0x60);
+    dev->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 60, v.data() + 30, sizeof(TLVertex));
+    dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    dev->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 50, v.data() + 60, sizeof(TLVertex));
+    dev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    IDirect3DSurface8* rt = dev->State().renderTarget;
+    const uint32_t* p = (const uint32_t*)rt->Bits();
+    return std::vector<uint32_t>(p, p + rt->Width() * rt->Height());
+}
+
+TEST_F(Raster, TiledDrawsAreTheSameForOneTwoAndEightThreads) {
+    for (D3DFORMAT depth : {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D24S8}) {
+        Create(200, 150, depth);
+        D3D8Test::SetRasterThreads(1);
+        std::vector<uint32_t> one = tiledScene(dev);
+        EXPECT_GT(std::set<uint32_t>(one.begin(), one.end()).size(), 100u) << "the scene draws little";
+        for (int n : {2, 8}) {
+            D3D8Test::SetRasterThreads(n);
+            EXPECT_TRUE(tiledScene(dev) == one) << n << " threads, depth format " << depth;
+        }
+        EXPECT_EQ(dev->Release(), 0u);
+        dev = nullptr;
     }
 }
 
