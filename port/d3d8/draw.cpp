@@ -77,6 +77,7 @@ struct Sampler {
     DWORD addrU, addrV, mag, min, mip;
     uint32_t border;
     float lodBias;
+    bool wrapPow2;  // wrapping both ways on every level, all sides powers of two: a mask wraps
 };
 
 PIXEL_INLINE int address(int i, int n, DWORD mode, bool* outside) {
@@ -162,13 +163,26 @@ PIXEL_INLINE __m128 fetch(const Sampler& s, int level, DWORD filter, float u, fl
     uint32_t ax = (uint32_t)((fu - (float)x0) * 256.0f), ay = (uint32_t)((fv - (float)y0) * 256.0f);
     if (ax > 256) ax = 256;
     if (ay > 256) ay = 256;
-    bool ox0 = false, ox1 = false, oy0 = false, oy1 = false;
-    int xa = address(x0, w, s.addrU, &ox0), xb = address(x0 + 1, w, s.addrU, &ox1);
-    int ya = address(y0, h, s.addrV, &oy0), yb = address(y0 + 1, h, s.addrV, &oy1);
-    const uint32_t* rowA = texels + (size_t)ya * w;
-    const uint32_t* rowB = texels + (size_t)yb * w;
-    uint32_t c00 = ox0 || oy0 ? s.border : rowA[xa], c10 = ox1 || oy0 ? s.border : rowA[xb];
-    uint32_t c01 = ox0 || oy1 ? s.border : rowB[xa], c11 = ox1 || oy1 ? s.border : rowB[xb];
+    uint32_t c00, c10, c01, c11;
+    if (s.wrapPow2) {
+        const uint32_t* rowA = texels + (size_t)(y0 & (h - 1)) * w;
+        const uint32_t* rowB = texels + (size_t)((y0 + 1) & (h - 1)) * w;
+        int xa = x0 & (w - 1), xb = (x0 + 1) & (w - 1);
+        c00 = rowA[xa];
+        c10 = rowA[xb];
+        c01 = rowB[xa];
+        c11 = rowB[xb];
+    } else {
+        bool ox0 = false, ox1 = false, oy0 = false, oy1 = false;
+        int xa = address(x0, w, s.addrU, &ox0), xb = address(x0 + 1, w, s.addrU, &ox1);
+        int ya = address(y0, h, s.addrV, &oy0), yb = address(y0 + 1, h, s.addrV, &oy1);
+        const uint32_t* rowA = texels + (size_t)ya * w;
+        const uint32_t* rowB = texels + (size_t)yb * w;
+        c00 = ox0 || oy0 ? s.border : rowA[xa];
+        c10 = ox1 || oy0 ? s.border : rowA[xb];
+        c01 = ox0 || oy1 ? s.border : rowB[xa];
+        c11 = ox1 || oy1 ? s.border : rowB[xb];
+    }
     __m128 top = _mm_cvtepi32_ps(lerpTexels(c00, c10, ax)), bottom = _mm_cvtepi32_ps(lerpTexels(c01, c11, ax));
     __m128 sum = _mm_add_ps(_mm_mul_ps(top, _mm_set1_ps((float)(256 - ay))), _mm_mul_ps(bottom, _mm_set1_ps((float)ay)));
     sum = _mm_shuffle_ps(sum, sum, _MM_SHUFFLE(3, 0, 1, 2));
@@ -547,8 +561,9 @@ PIXEL_INLINE float stageLod(const Stage& st, const Tri& t, int s, float u, float
 }
 
 // Texture and combine: the fixed-function stages, then the specular sum.
+// `lods` holds the unprojected stages' levels when the caller worked them out for a row of pixels.
 PIXEL_INLINE __m128 combineStages(const Pipe& p, int stageCount, const Tri& t, const float* v, float w, __m128 diffuse,
-                                   __m128 specular) {
+                                   __m128 specular, const float* lods) {
     StageInputs in{diffuse, specular, diffuse, _mm_setzero_ps(), _mm_set1_ps(1.0f), _mm_loadu_ps(p.tfactor)};
     for (int s = 0; s < stageCount; ++s) {
         const Stage& st = p.stages[s];
@@ -561,7 +576,9 @@ PIXEL_INLINE __m128 combineStages(const Pipe& p, int stageCount, const Tri& t, c
                 vv /= tc[2];
             }
             alignas(16) float tex[4];
-            sample(st.smp, u, vv, st.needLod ? stageLod(st, t, s, u, vv, w) : 0.0f, tex);
+            float lod = 0.0f;
+            if (st.needLod) lod = lods && !st.projected ? lods[s] : stageLod(st, t, s, u, vv, w);
+            sample(st.smp, u, vv, lod, tex);
             in.tex = _mm_load_ps(tex);
         }
         __m128 out;
@@ -631,10 +648,11 @@ PIXEL_INLINE __m128 blendStage(const Pipe& p, __m128 col, uint32_t old) {
 
 // Packing to A8R8G8B8 and the write, through the colour write mask.
 PIXEL_INLINE void writeColour(const Pipe& p, bool plain, uint8_t* px, __m128 col, uint32_t old) {
-    alignas(16) float c[4];
-    _mm_store_ps(c, col);
-    uint32_t out = ((uint32_t)toByte(c[3]) << 24) | ((uint32_t)toByte(c[0]) << 16) | ((uint32_t)toByte(c[1]) << 8) |
-                   (uint32_t)toByte(c[2]);
+    // toByte on the four channels at once (a NaN converts to the same integer either way).
+    alignas(16) int32_t c[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(c),
+                    _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clampV(col), _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f))));
+    uint32_t out = ((uint32_t)c[3] << 24) | ((uint32_t)c[0] << 16) | ((uint32_t)c[1] << 8) | (uint32_t)c[2];
     if (!plain && p.writeMask != 0xF) {
         uint32_t keep = 0;
         if (!(p.writeMask & D3DCOLORWRITEENABLE_RED)) keep |= 0x00FF0000u;
@@ -647,6 +665,57 @@ PIXEL_INLINE void writeColour(const Pipe& p, bool plain, uint8_t* px, __m128 col
         *reinterpret_cast<uint32_t*>(px) = out;
     else
         D3D8Fmt_Write(p.rtFmt, px, D3D8Fmt_FromArgb(p.rtFmt, out));
+}
+
+// Four pixels side by side from x on: depth, w, the values the draw reads and the level of
+// detail of each unprojected textured stage, with the same arithmetic as one pixel at a time.
+struct Quad {
+    alignas(16) float z[4];
+    alignas(16) float w[4];
+    alignas(16) float v[kMaxVary][4];
+    alignas(16) float lod[2][4];
+};
+
+PIXEL_INLINE __m128 fastLog2V(__m128 v) {
+    __m128i bits = _mm_castps_si128(v);
+    __m128i e = _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(bits, 23), _mm_set1_epi32(0xFF)), _mm_set1_epi32(127));
+    __m128 m = _mm_castsi128_ps(
+        _mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x007FFFFF)), _mm_set1_epi32(0x3F800000)));
+    return _mm_add_ps(_mm_cvtepi32_ps(e), _mm_sub_ps(m, _mm_set1_ps(1.0f)));
+}
+
+PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const Tri& t, int x, float zRow, float iwRow,
+                             const float* vRow, Quad& q) {
+    const __m128 fx = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3)));
+    _mm_store_ps(q.z, _mm_add_ps(_mm_mul_ps(_mm_set1_ps(t.z[0]), fx), _mm_set1_ps(zRow)));
+    __m128 iw = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(t.iw[0]), fx), _mm_set1_ps(iwRow));
+    __m128 w = _mm_and_ps(_mm_cmpneq_ps(iw, _mm_setzero_ps()), _mm_div_ps(_mm_set1_ps(1.0f), iw));
+    _mm_store_ps(q.w, w);
+    for (int i = 0; i < p.needCount; ++i) {
+        int k = p.need[i];
+        __m128 plane = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(t.vary[k][0]), fx), _mm_set1_ps(vRow[k]));
+        _mm_store_ps(q.v[k], _mm_mul_ps(plane, w));
+    }
+    for (int s = 0; s < stageCount; ++s) {
+        const Stage& st = p.stages[s];
+        if (!st.textured || !st.usesTexture || !st.needLod || st.projected) continue;
+        // As stageLod, four at once.
+        const __m128 u = _mm_load_ps(q.v[V_TEX + 3 * s]), vv = _mm_load_ps(q.v[V_TEX + 3 * s + 1]);
+        const float* pu = t.vary[V_TEX + 3 * s];
+        const float* pv = t.vary[V_TEX + 3 * s + 1];
+        const __m128 iwx = _mm_set1_ps(t.iw[0]), iwy = _mm_set1_ps(t.iw[1]);
+        const __m128 sw = _mm_set1_ps((float)st.smp.w[0]), sh = _mm_set1_ps((float)st.smp.h[0]);
+        __m128 dudx = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(pu[0]), _mm_mul_ps(u, iwx)), w), sw);
+        __m128 dudy = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(pu[1]), _mm_mul_ps(u, iwy)), w), sw);
+        __m128 dvdx = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(pv[0]), _mm_mul_ps(vv, iwx)), w), sh);
+        __m128 dvdy = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(pv[1]), _mm_mul_ps(vv, iwy)), w), sh);
+        __m128 ax = _mm_add_ps(_mm_mul_ps(dudx, dudx), _mm_mul_ps(dvdx, dvdx));
+        __m128 ay = _mm_add_ps(_mm_mul_ps(dudy, dudy), _mm_mul_ps(dvdy, dvdy));
+        __m128 rho = _mm_max_ps(ay, ax);  // std::max(ax, ay), NaN alike
+        __m128 lod = _mm_mul_ps(_mm_set1_ps(0.5f), fastLog2V(rho));
+        __m128 positive = _mm_cmpgt_ps(rho, _mm_setzero_ps());
+        _mm_store_ps(q.lod[s], _mm_or_ps(_mm_and_ps(positive, lod), _mm_andnot_ps(positive, _mm_set1_ps(-100.0f))));
+    }
 }
 
 // Shades and writes the pixels [xl, xr] of row y: depth (early unless alpha test or a pixel
@@ -672,6 +741,61 @@ void drawSpanT(const Pipe& p, const Tri& t, int y, int xl, int xr) {
     uint8_t* dsRow = p.dsBits ? p.dsBits + (size_t)y * p.dsPitch : nullptr;
     const bool late = p.alphaTest || (!Plain && p.psKills);  // depth and stencil wait until the pixel is sure
     const bool dsOn = dsRow && (p.zTest || p.zWrite || p.stencil);
+    // One pixel from its depth, w and values; false when it is dropped.
+    auto shade = [&](int x, float z, float w, float* v, __m128 diffuse, const float* lods, uint8_t* dsp,
+                     uint32_t newDepth, uint32_t stored) __attribute__((always_inline)) {
+        diffuse = clampV(diffuse);
+        __m128 specular = clampV(_mm_loadu_ps(v + V_SPECULAR));
+        __m128 col;
+        if (!Plain && p.ps) {
+            alignas(16) float d[4], sp[4], c[4];
+            _mm_store_ps(d, diffuse);
+            _mm_store_ps(sp, specular);
+            if (!shadePixel(p, t, v, w, d, sp, c)) return;
+            col = _mm_load_ps(c);
+        } else {
+            col = combineStages(p, stageCount, t, v, w, diffuse, specular, lods);
+        }
+        if (fog) col = applyFog(p, fog, col, v, w, z);
+        if (p.alphaTest && !compare(p.aFunc, (uint32_t)toByte(lane(col, 3)), p.aRef)) return;
+        if (dsOn && late && !depthStencil<Plain>(p, dsp, newDepth, &stored)) return;
+        if (dsOn && p.zWrite) writeDepth(p, dsp, stored, newDepth);
+
+        uint8_t* px = rtRow + (size_t)x * p.rtBytes;
+        uint32_t old = rt32 ? *reinterpret_cast<uint32_t*>(px) : D3D8Fmt_ToArgb(p.rtFmt, D3D8Fmt_Read(p.rtFmt, px));
+        if (blend) col = blendStage(p, col, old);
+        writeColour(p, Plain, px, col, old);
+    };
+    if (Plain) {
+        // Four pixels' values at once, then each pixel through the stages.
+        Quad q;
+        for (int x0 = xl; x0 <= xr; x0 += 4) {
+            quadValues(p, stageCount, t, x0, zRow, iwRow, vRow, q);
+            // The diffuse colours by pixel, not by channel.
+            __m128 d[4] = {_mm_load_ps(q.v[V_DIFFUSE]), _mm_load_ps(q.v[V_DIFFUSE + 1]), _mm_load_ps(q.v[V_DIFFUSE + 2]),
+                           _mm_load_ps(q.v[V_DIFFUSE + 3])};
+            _MM_TRANSPOSE4_PS(d[0], d[1], d[2], d[3]);
+            const int n = std::min(4, xr - x0 + 1);
+            for (int i = 0; i < n; ++i) {
+                const int x = x0 + i;
+                uint8_t* dsp = dsOn ? dsRow + (size_t)x * p.dsBytes : nullptr;
+                uint32_t newDepth = 0, stored = 0;
+                if (dsOn) newDepth = depthValue(p, q.z[i]);
+                if (dsOn && !late && !depthStencil<Plain>(p, dsp, newDepth, &stored)) continue;
+                float v[kMaxVary];
+                v[V_DIFFUSE] = v[V_DIFFUSE + 1] = v[V_DIFFUSE + 2] = v[V_DIFFUSE + 3] = 0.0f;  // always needed
+                v[V_SPECULAR] = v[V_SPECULAR + 1] = v[V_SPECULAR + 2] = v[V_SPECULAR + 3] = 0.0f;
+                v[V_FOG] = 1.0f;
+                for (int j = 0; j < p.needCount; ++j) {
+                    int k = p.need[j];
+                    v[k] = q.v[k][i];
+                }
+                const float lods[2] = {q.lod[0][i], q.lod[1][i]};
+                shade(x, q.z[i], q.w[i], v, d[i], lods, dsp, newDepth, stored);
+            }
+        }
+        return;
+    }
     for (int x = xl; x <= xr; ++x) {
         const float fx = (float)x;
         float z = t.z[0] * fx + zRow;
@@ -690,26 +814,7 @@ void drawSpanT(const Pipe& p, const Tri& t, int y, int xl, int xr) {
             int k = p.need[i];
             v[k] = (t.vary[k][0] * fx + vRow[k]) * w;
         }
-        __m128 diffuse = clampV(_mm_loadu_ps(v + V_DIFFUSE)), specular = clampV(_mm_loadu_ps(v + V_SPECULAR));
-        __m128 col;
-        if (!Plain && p.ps) {
-            alignas(16) float d[4], sp[4], c[4];
-            _mm_store_ps(d, diffuse);
-            _mm_store_ps(sp, specular);
-            if (!shadePixel(p, t, v, w, d, sp, c)) continue;
-            col = _mm_load_ps(c);
-        } else {
-            col = combineStages(p, stageCount, t, v, w, diffuse, specular);
-        }
-        if (fog) col = applyFog(p, fog, col, v, w, z);
-        if (p.alphaTest && !compare(p.aFunc, (uint32_t)toByte(lane(col, 3)), p.aRef)) continue;
-        if (dsOn && late && !depthStencil<Plain>(p, dsp, newDepth, &stored)) continue;
-        if (dsOn && p.zWrite) writeDepth(p, dsp, stored, newDepth);
-
-        uint8_t* px = rtRow + (size_t)x * p.rtBytes;
-        uint32_t old = rt32 ? *reinterpret_cast<uint32_t*>(px) : D3D8Fmt_ToArgb(p.rtFmt, D3D8Fmt_Read(p.rtFmt, px));
-        if (blend) col = blendStage(p, col, old);
-        writeColour(p, Plain, px, col, old);
+        shade(x, z, w, v, _mm_loadu_ps(v + V_DIFFUSE), nullptr, dsp, newDepth, stored);
     }
 }
 
@@ -1224,6 +1329,9 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
                 smp.min = t[D3DTSS_MINFILTER];
                 smp.mip = t[D3DTSS_MIPFILTER];
                 smp.lodBias = asFloat(t[D3DTSS_MIPMAPLODBIAS]);
+                smp.wrapPow2 = smp.addrU == D3DTADDRESS_WRAP && smp.addrV == D3DTADDRESS_WRAP;
+                for (int l = 0; l < smp.levelCount; ++l)
+                    smp.wrapPow2 = smp.wrapPow2 && (smp.w[l] & (smp.w[l] - 1)) == 0 && (smp.h[l] & (smp.h[l] - 1)) == 0;
                 bool mipped = smp.levelCount > 1 && smp.mip != D3DTEXF_NONE;
                 g.needLod = mipped || smp.min != smp.mag;
             }

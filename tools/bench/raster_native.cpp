@@ -207,6 +207,13 @@ int Child(int threads) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--child") return Child(std::atoi(argv[2]));
+    if (argc == 3 && std::string(argv[1]) == "--ours") {
+        // Only our frames on one thread, for a profiler.
+        D3D8Test::SetRasterThreads(1);
+        Scene scene(false);
+        for (int k = std::atoi(argv[2]); k > 0; --k) scene.Frame();
+        return 0;
+    }
     int all = (int)std::max(1u, std::thread::hardware_concurrency());
     std::vector<int> counts = {1, 2};
     if (all > 2) counts.push_back(all);
