@@ -5,8 +5,21 @@
 
 struct Newton;
 
+// What a car did in the race: its top speed, current speed (m/s) and odometer (metres).
+class CCarStats {
+public:
+    float GetTopSpeed() const { return m_topSpeed; }
+    float GetSpeed() const { return m_speed; }
+    float m_topSpeed = 0.0f;
+    float m_speed = 0.0f;
+    float m_odometer = 0.0f;
+};
+
 class Car_tObj {
 public:
+    // True when another machine drives the car.
+    bool IsNetRacer() const { return m_netRacer != 0; }
+    CCarStats* GetStats() { return &m_stats; }
     // True when the car is not driven by a human.
     bool IsAI() const { return m_isAI != 0; }
     // True when the body lies inside its four wheel contacts in plan view and the wheels touch.
@@ -19,6 +32,8 @@ public:
     // First of the three floats after the driver controls; above 400 an AI car gets the milder
     // spin rules.
     float m_exemption = 0.0f;
+    uint8_t m_netRacer = 0;
+    CCarStats m_stats;
 };
 
 // The car object of local human player 0 or 1, null when there is none.
