@@ -718,6 +718,13 @@ PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const Tri& t, int x,
     }
 }
 
+// Values a draw does not read: no specular, no fog (the diffuse is always read).
+PIXEL_INLINE void unreadValues(float* v) {
+    v[V_DIFFUSE] = v[V_DIFFUSE + 1] = v[V_DIFFUSE + 2] = v[V_DIFFUSE + 3] = 0.0f;
+    v[V_SPECULAR] = v[V_SPECULAR + 1] = v[V_SPECULAR + 2] = v[V_SPECULAR + 3] = 0.0f;
+    v[V_FOG] = 1.0f;
+}
+
 // Shades and writes the pixels [xl, xr] of row y: depth (early unless alpha test or a pixel
 // program may drop the pixel), interpolation, texture and combine, fog, alpha test, blend, write.
 //
@@ -783,9 +790,7 @@ void drawSpanT(const Pipe& p, const Tri& t, int y, int xl, int xr) {
                 if (dsOn) newDepth = depthValue(p, q.z[i]);
                 if (dsOn && !late && !depthStencil<Plain>(p, dsp, newDepth, &stored)) continue;
                 float v[kMaxVary];
-                v[V_DIFFUSE] = v[V_DIFFUSE + 1] = v[V_DIFFUSE + 2] = v[V_DIFFUSE + 3] = 0.0f;  // always needed
-                v[V_SPECULAR] = v[V_SPECULAR + 1] = v[V_SPECULAR + 2] = v[V_SPECULAR + 3] = 0.0f;
-                v[V_FOG] = 1.0f;
+                unreadValues(v);
                 for (int j = 0; j < p.needCount; ++j) {
                     int k = p.need[j];
                     v[k] = q.v[k][i];
@@ -807,9 +812,7 @@ void drawSpanT(const Pipe& p, const Tri& t, int y, int xl, int xr) {
         float iw = t.iw[0] * fx + iwRow;
         float w = iw != 0.0f ? 1.0f / iw : 0.0f;
         float v[kMaxVary];
-        v[V_DIFFUSE] = v[V_DIFFUSE + 1] = v[V_DIFFUSE + 2] = v[V_DIFFUSE + 3] = 0.0f;  // always needed
-        v[V_SPECULAR] = v[V_SPECULAR + 1] = v[V_SPECULAR + 2] = v[V_SPECULAR + 3] = 0.0f;
-        v[V_FOG] = 1.0f;
+        unreadValues(v);
         for (int i = 0; i < p.needCount; ++i) {
             int k = p.need[i];
             v[k] = (t.vary[k][0] * fx + vRow[k]) * w;
