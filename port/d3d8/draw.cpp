@@ -146,6 +146,14 @@ PIXEL_INLINE __m128i lerpTexels(uint32_t c0, uint32_t c1, uint32_t a) {
     return _mm_madd_epi16(_mm_unpacklo_epi16(p0, p1), w);
 }
 
+// Four texels weighted by (256 - ax, ax) across and (256 - ay, ay) down, as r, g, b, a.
+PIXEL_INLINE __m128 bilinear(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t ax, uint32_t ay) {
+    __m128 top = _mm_cvtepi32_ps(lerpTexels(c00, c10, ax)), bottom = _mm_cvtepi32_ps(lerpTexels(c01, c11, ax));
+    __m128 sum = _mm_add_ps(_mm_mul_ps(top, _mm_set1_ps((float)(256 - ay))), _mm_mul_ps(bottom, _mm_set1_ps((float)ay)));
+    sum = _mm_shuffle_ps(sum, sum, _MM_SHUFFLE(3, 0, 1, 2));
+    return _mm_mul_ps(sum, _mm_set1_ps(1.0f / (255.0f * 65536.0f)));
+}
+
 PIXEL_INLINE __m128 fetch(const Sampler& s, int level, DWORD filter, float u, float v) {
     const int w = s.w[level], h = s.h[level];
     const uint32_t* texels = s.levels[level];
@@ -183,10 +191,7 @@ PIXEL_INLINE __m128 fetch(const Sampler& s, int level, DWORD filter, float u, fl
         c01 = ox0 || oy1 ? s.border : rowB[xa];
         c11 = ox1 || oy1 ? s.border : rowB[xb];
     }
-    __m128 top = _mm_cvtepi32_ps(lerpTexels(c00, c10, ax)), bottom = _mm_cvtepi32_ps(lerpTexels(c01, c11, ax));
-    __m128 sum = _mm_add_ps(_mm_mul_ps(top, _mm_set1_ps((float)(256 - ay))), _mm_mul_ps(bottom, _mm_set1_ps((float)ay)));
-    sum = _mm_shuffle_ps(sum, sum, _MM_SHUFFLE(3, 0, 1, 2));
-    return _mm_mul_ps(sum, _mm_set1_ps(1.0f / (255.0f * 65536.0f)));
+    return bilinear(c00, c10, c01, c11, ax, ay);
 }
 
 PIXEL_INLINE void sample(const Sampler& s, float u, float v, float lod, float* out) {
@@ -215,6 +220,8 @@ PIXEL_INLINE void sample(const Sampler& s, float u, float v, float lod, float* o
 struct Stage {
     DWORD cop, aop, carg[3], aarg[3], result;
     bool textured = false, usesTexture = false, needLod = false, projected = false;
+    // Read through quadTexels: unprojected, wrapping by mask, bilinear, at most the nearest level.
+    bool quadSampled = false;
     Sampler smp;
 };
 
@@ -560,15 +567,133 @@ PIXEL_INLINE float stageLod(const Stage& st, const Tri& t, int s, float u, float
     return rho > 0.0f ? 0.5f * fastLog2(rho) : -100.0f;
 }
 
+// Four pixels side by side from x on: depth, w, the values the draw reads and the level of
+// detail of each unprojected textured stage, with the same arithmetic as one pixel at a time.
+struct Quad {
+    alignas(16) float z[4];
+    alignas(16) float w[4];
+    alignas(16) float v[kMaxVary][4];
+    alignas(16) float lod[2][4];
+    // Per quad-sampled stage: each pixel's two texel rows, columns and weights.
+    struct Texels {
+        const uint32_t* rowA[4];
+        const uint32_t* rowB[4];
+        alignas(16) int32_t xa[4], xb[4], ax[4], ay[4];
+    } tex[2];
+};
+
+PIXEL_INLINE __m128 limitCoordV(__m128 v) {
+    __m128 lo = _mm_set1_ps(-1.0e7f), hi = _mm_set1_ps(1.0e7f);
+    __m128 ok = _mm_cmpgt_ps(v, lo);  // false for NaN too
+    v = _mm_or_ps(_mm_and_ps(ok, v), _mm_andnot_ps(ok, lo));
+    __m128 big = _mm_cmpgt_ps(v, hi);
+    return _mm_or_ps(_mm_and_ps(big, hi), _mm_andnot_ps(big, v));
+}
+
+PIXEL_INLINE __m128i floorIntV(__m128 v) {
+    __m128i i = _mm_cvttps_epi32(v);
+    return _mm_add_epi32(i, _mm_castps_si128(_mm_cmplt_ps(v, _mm_cvtepi32_ps(i))));
+}
+
+// As sample and fetch for a quad-sampled stage, up to the texel reads: the level, the texel
+// rows and columns and the weights of four pixels.
+PIXEL_INLINE void quadTexels(const Sampler& s, __m128 u, __m128 v, __m128 lod, Quad::Texels& out) {
+    alignas(16) int32_t level[4] = {0, 0, 0, 0};
+    if (s.mip != D3DTEXF_NONE && s.levelCount > 1) {
+        lod = _mm_add_ps(lod, _mm_set1_ps(s.lodBias));
+        const int top = s.levelCount - 1;
+        __m128i l = _mm_cvttps_epi32(_mm_add_ps(_mm_min_ps(_mm_set1_ps((float)top), lod), _mm_set1_ps(0.5f)));
+        l = _mm_andnot_si128(_mm_castps_si128(_mm_cmple_ps(lod, _mm_setzero_ps())), l);  // level 0 at lod <= 0
+        _mm_store_si128(reinterpret_cast<__m128i*>(level), l);
+        for (int i = 0; i < 4; ++i) level[i] = std::max(0, std::min(level[i], top));  // a NaN bias reads level 0
+    }
+    const __m128i w = _mm_setr_epi32(s.w[level[0]], s.w[level[1]], s.w[level[2]], s.w[level[3]]);
+    const __m128i h = _mm_setr_epi32(s.h[level[0]], s.h[level[1]], s.h[level[2]], s.h[level[3]]);
+    const __m128 half = _mm_set1_ps(0.5f), scale = _mm_set1_ps(256.0f);
+    __m128 fu = _mm_sub_ps(limitCoordV(_mm_mul_ps(u, _mm_cvtepi32_ps(w))), half);
+    __m128 fv = _mm_sub_ps(limitCoordV(_mm_mul_ps(v, _mm_cvtepi32_ps(h))), half);
+    __m128i x0 = floorIntV(fu), y0 = floorIntV(fv);
+    const __m128i limit = _mm_set1_epi32(256), one = _mm_set1_epi32(1);
+    __m128i ax = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(fu, _mm_cvtepi32_ps(x0)), scale));
+    __m128i ay = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(fv, _mm_cvtepi32_ps(y0)), scale));
+    __m128i axBig = _mm_cmpgt_epi32(ax, limit), ayBig = _mm_cmpgt_epi32(ay, limit);
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.ax), _mm_or_si128(_mm_and_si128(axBig, limit), _mm_andnot_si128(axBig, ax)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.ay), _mm_or_si128(_mm_and_si128(ayBig, limit), _mm_andnot_si128(ayBig, ay)));
+    const __m128i wm = _mm_sub_epi32(w, one), hm = _mm_sub_epi32(h, one);
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.xa), _mm_and_si128(x0, wm));
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.xb), _mm_and_si128(_mm_add_epi32(x0, one), wm));
+    alignas(16) int32_t ya[4], yb[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ya), _mm_and_si128(y0, hm));
+    _mm_store_si128(reinterpret_cast<__m128i*>(yb), _mm_and_si128(_mm_add_epi32(y0, one), hm));
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t* texels = s.levels[level[i]];
+        out.rowA[i] = texels + (size_t)ya[i] * s.w[level[i]];
+        out.rowB[i] = texels + (size_t)yb[i] * s.w[level[i]];
+    }
+}
+
+PIXEL_INLINE __m128 fastLog2V(__m128 v) {
+    __m128i bits = _mm_castps_si128(v);
+    __m128i e = _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(bits, 23), _mm_set1_epi32(0xFF)), _mm_set1_epi32(127));
+    __m128 m = _mm_castsi128_ps(
+        _mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x007FFFFF)), _mm_set1_epi32(0x3F800000)));
+    return _mm_add_ps(_mm_cvtepi32_ps(e), _mm_sub_ps(m, _mm_set1_ps(1.0f)));
+}
+
+PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const Tri& t, int x, float zRow, float iwRow,
+                             const float* vRow, Quad& q) {
+    const __m128 fx = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3)));
+    _mm_store_ps(q.z, _mm_add_ps(_mm_mul_ps(_mm_set1_ps(t.z[0]), fx), _mm_set1_ps(zRow)));
+    __m128 iw = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(t.iw[0]), fx), _mm_set1_ps(iwRow));
+    __m128 w = _mm_and_ps(_mm_cmpneq_ps(iw, _mm_setzero_ps()), _mm_div_ps(_mm_set1_ps(1.0f), iw));
+    _mm_store_ps(q.w, w);
+    for (int i = 0; i < p.needCount; ++i) {
+        int k = p.need[i];
+        __m128 plane = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(t.vary[k][0]), fx), _mm_set1_ps(vRow[k]));
+        _mm_store_ps(q.v[k], _mm_mul_ps(plane, w));
+    }
+    for (int s = 0; s < stageCount; ++s) {
+        const Stage& st = p.stages[s];
+        if (!st.textured || !st.usesTexture || !st.needLod || st.projected) continue;
+        // As stageLod, four at once.
+        const __m128 u = _mm_load_ps(q.v[V_TEX + 3 * s]), vv = _mm_load_ps(q.v[V_TEX + 3 * s + 1]);
+        const float* pu = t.vary[V_TEX + 3 * s];
+        const float* pv = t.vary[V_TEX + 3 * s + 1];
+        const __m128 iwx = _mm_set1_ps(t.iw[0]), iwy = _mm_set1_ps(t.iw[1]);
+        const __m128 sw = _mm_set1_ps((float)st.smp.w[0]), sh = _mm_set1_ps((float)st.smp.h[0]);
+        __m128 dudx = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(pu[0]), _mm_mul_ps(u, iwx)), w), sw);
+        __m128 dudy = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(pu[1]), _mm_mul_ps(u, iwy)), w), sw);
+        __m128 dvdx = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(pv[0]), _mm_mul_ps(vv, iwx)), w), sh);
+        __m128 dvdy = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(pv[1]), _mm_mul_ps(vv, iwy)), w), sh);
+        __m128 ax = _mm_add_ps(_mm_mul_ps(dudx, dudx), _mm_mul_ps(dvdx, dvdx));
+        __m128 ay = _mm_add_ps(_mm_mul_ps(dudy, dudy), _mm_mul_ps(dvdy, dvdy));
+        __m128 rho = _mm_max_ps(ay, ax);  // std::max(ax, ay), NaN alike
+        __m128 lod = _mm_mul_ps(_mm_set1_ps(0.5f), fastLog2V(rho));
+        __m128 positive = _mm_cmpgt_ps(rho, _mm_setzero_ps());
+        _mm_store_ps(q.lod[s], _mm_or_ps(_mm_and_ps(positive, lod), _mm_andnot_ps(positive, _mm_set1_ps(-100.0f))));
+    }
+    for (int s = 0; s < stageCount; ++s) {
+        const Stage& st = p.stages[s];
+        if (!st.quadSampled || !st.usesTexture) continue;
+        __m128 lod = st.needLod ? _mm_load_ps(q.lod[s]) : _mm_setzero_ps();
+        quadTexels(st.smp, _mm_load_ps(q.v[V_TEX + 3 * s]), _mm_load_ps(q.v[V_TEX + 3 * s + 1]), lod, q.tex[s]);
+    }
+}
+
 // Texture and combine: the fixed-function stages, then the specular sum.
 // `lods` holds the unprojected stages' levels when the caller worked them out for a row of pixels.
 PIXEL_INLINE __m128 combineStages(const Pipe& p, int stageCount, const Tri& t, const float* v, float w, __m128 diffuse,
-                                   __m128 specular, const float* lods) {
+                                   __m128 specular, const float* lods, const Quad* q, int qi) {
     StageInputs in{diffuse, specular, diffuse, _mm_setzero_ps(), _mm_set1_ps(1.0f), _mm_loadu_ps(p.tfactor)};
     for (int s = 0; s < stageCount; ++s) {
         const Stage& st = p.stages[s];
         in.tex = _mm_set1_ps(1.0f);
-        if (st.textured && st.usesTexture) {
+        if (q && st.quadSampled && st.usesTexture) {
+            const Quad::Texels& tx = q->tex[s];
+            const int xa = tx.xa[qi], xb = tx.xb[qi];
+            in.tex = bilinear(tx.rowA[qi][xa], tx.rowA[qi][xb], tx.rowB[qi][xa], tx.rowB[qi][xb], (uint32_t)tx.ax[qi],
+                              (uint32_t)tx.ay[qi]);
+        } else if (st.textured && st.usesTexture) {
             const float* tc = v + V_TEX + 3 * s;
             float u = tc[0], vv = tc[1];
             if (st.projected && tc[2] != 0.0f) {
@@ -667,57 +792,6 @@ PIXEL_INLINE void writeColour(const Pipe& p, bool plain, uint8_t* px, __m128 col
         D3D8Fmt_Write(p.rtFmt, px, D3D8Fmt_FromArgb(p.rtFmt, out));
 }
 
-// Four pixels side by side from x on: depth, w, the values the draw reads and the level of
-// detail of each unprojected textured stage, with the same arithmetic as one pixel at a time.
-struct Quad {
-    alignas(16) float z[4];
-    alignas(16) float w[4];
-    alignas(16) float v[kMaxVary][4];
-    alignas(16) float lod[2][4];
-};
-
-PIXEL_INLINE __m128 fastLog2V(__m128 v) {
-    __m128i bits = _mm_castps_si128(v);
-    __m128i e = _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(bits, 23), _mm_set1_epi32(0xFF)), _mm_set1_epi32(127));
-    __m128 m = _mm_castsi128_ps(
-        _mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x007FFFFF)), _mm_set1_epi32(0x3F800000)));
-    return _mm_add_ps(_mm_cvtepi32_ps(e), _mm_sub_ps(m, _mm_set1_ps(1.0f)));
-}
-
-PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const Tri& t, int x, float zRow, float iwRow,
-                             const float* vRow, Quad& q) {
-    const __m128 fx = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3)));
-    _mm_store_ps(q.z, _mm_add_ps(_mm_mul_ps(_mm_set1_ps(t.z[0]), fx), _mm_set1_ps(zRow)));
-    __m128 iw = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(t.iw[0]), fx), _mm_set1_ps(iwRow));
-    __m128 w = _mm_and_ps(_mm_cmpneq_ps(iw, _mm_setzero_ps()), _mm_div_ps(_mm_set1_ps(1.0f), iw));
-    _mm_store_ps(q.w, w);
-    for (int i = 0; i < p.needCount; ++i) {
-        int k = p.need[i];
-        __m128 plane = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(t.vary[k][0]), fx), _mm_set1_ps(vRow[k]));
-        _mm_store_ps(q.v[k], _mm_mul_ps(plane, w));
-    }
-    for (int s = 0; s < stageCount; ++s) {
-        const Stage& st = p.stages[s];
-        if (!st.textured || !st.usesTexture || !st.needLod || st.projected) continue;
-        // As stageLod, four at once.
-        const __m128 u = _mm_load_ps(q.v[V_TEX + 3 * s]), vv = _mm_load_ps(q.v[V_TEX + 3 * s + 1]);
-        const float* pu = t.vary[V_TEX + 3 * s];
-        const float* pv = t.vary[V_TEX + 3 * s + 1];
-        const __m128 iwx = _mm_set1_ps(t.iw[0]), iwy = _mm_set1_ps(t.iw[1]);
-        const __m128 sw = _mm_set1_ps((float)st.smp.w[0]), sh = _mm_set1_ps((float)st.smp.h[0]);
-        __m128 dudx = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(pu[0]), _mm_mul_ps(u, iwx)), w), sw);
-        __m128 dudy = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(pu[1]), _mm_mul_ps(u, iwy)), w), sw);
-        __m128 dvdx = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(pv[0]), _mm_mul_ps(vv, iwx)), w), sh);
-        __m128 dvdy = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(pv[1]), _mm_mul_ps(vv, iwy)), w), sh);
-        __m128 ax = _mm_add_ps(_mm_mul_ps(dudx, dudx), _mm_mul_ps(dvdx, dvdx));
-        __m128 ay = _mm_add_ps(_mm_mul_ps(dudy, dudy), _mm_mul_ps(dvdy, dvdy));
-        __m128 rho = _mm_max_ps(ay, ax);  // std::max(ax, ay), NaN alike
-        __m128 lod = _mm_mul_ps(_mm_set1_ps(0.5f), fastLog2V(rho));
-        __m128 positive = _mm_cmpgt_ps(rho, _mm_setzero_ps());
-        _mm_store_ps(q.lod[s], _mm_or_ps(_mm_and_ps(positive, lod), _mm_andnot_ps(positive, _mm_set1_ps(-100.0f))));
-    }
-}
-
 // Values a draw does not read: no specular, no fog (the diffuse is always read).
 PIXEL_INLINE void unreadValues(float* v) {
     v[V_DIFFUSE] = v[V_DIFFUSE + 1] = v[V_DIFFUSE + 2] = v[V_DIFFUSE + 3] = 0.0f;
@@ -749,8 +823,8 @@ void drawSpanT(const Pipe& p, const Tri& t, int y, int xl, int xr) {
     const bool late = p.alphaTest || (!Plain && p.psKills);  // depth and stencil wait until the pixel is sure
     const bool dsOn = dsRow && (p.zTest || p.zWrite || p.stencil);
     // One pixel from its depth, w and values; false when it is dropped.
-    auto shade = [&](int x, float z, float w, float* v, __m128 diffuse, const float* lods, uint8_t* dsp,
-                     uint32_t newDepth, uint32_t stored) __attribute__((always_inline)) {
+    auto shade = [&](int x, float z, float w, float* v, __m128 diffuse, const float* lods, const Quad* q, int qi,
+                     uint8_t* dsp, uint32_t newDepth, uint32_t stored) __attribute__((always_inline)) {
         diffuse = clampV(diffuse);
         __m128 specular = clampV(_mm_loadu_ps(v + V_SPECULAR));
         __m128 col;
@@ -761,7 +835,7 @@ void drawSpanT(const Pipe& p, const Tri& t, int y, int xl, int xr) {
             if (!shadePixel(p, t, v, w, d, sp, c)) return;
             col = _mm_load_ps(c);
         } else {
-            col = combineStages(p, stageCount, t, v, w, diffuse, specular, lods);
+            col = combineStages(p, stageCount, t, v, w, diffuse, specular, lods, q, qi);
         }
         if (fog) col = applyFog(p, fog, col, v, w, z);
         if (p.alphaTest && !compare(p.aFunc, (uint32_t)toByte(lane(col, 3)), p.aRef)) return;
@@ -796,7 +870,7 @@ void drawSpanT(const Pipe& p, const Tri& t, int y, int xl, int xr) {
                     v[k] = q.v[k][i];
                 }
                 const float lods[2] = {q.lod[0][i], q.lod[1][i]};
-                shade(x, q.z[i], q.w[i], v, d[i], lods, dsp, newDepth, stored);
+                shade(x, q.z[i], q.w[i], v, d[i], lods, &q, i, dsp, newDepth, stored);
             }
         }
         return;
@@ -817,7 +891,7 @@ void drawSpanT(const Pipe& p, const Tri& t, int y, int xl, int xr) {
             int k = p.need[i];
             v[k] = (t.vary[k][0] * fx + vRow[k]) * w;
         }
-        shade(x, z, w, v, _mm_loadu_ps(v + V_DIFFUSE), nullptr, dsp, newDepth, stored);
+        shade(x, z, w, v, _mm_loadu_ps(v + V_DIFFUSE), nullptr, nullptr, 0, dsp, newDepth, stored);
     }
 }
 
@@ -1308,6 +1382,7 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
     auto setupTexture = [&](int st, Stage& g) {
         const DWORD* t = s.stageStates[st];
         g.textured = false;
+        g.quadSampled = false;
         IDirect3DBaseTexture8* base = s.textures[st];
         if (base && base->GetType() == D3DRTYPE_TEXTURE) {
             IDirect3DTexture8* tex = static_cast<IDirect3DTexture8*>(base);
@@ -1337,12 +1412,15 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
                     smp.wrapPow2 = smp.wrapPow2 && (smp.w[l] & (smp.w[l] - 1)) == 0 && (smp.h[l] & (smp.h[l] - 1)) == 0;
                 bool mipped = smp.levelCount > 1 && smp.mip != D3DTEXF_NONE;
                 g.needLod = mipped || smp.min != smp.mag;
+                g.quadSampled = smp.wrapPow2 && smp.mag == D3DTEXF_LINEAR && smp.min == D3DTEXF_LINEAR &&
+                                (!mipped || smp.mip == D3DTEXF_POINT);
             }
         }
         f.coordSet[st] = (int)(t[D3DTSS_TEXCOORDINDEX] & 7);
         f.ttff[st] = t[D3DTSS_TEXTURETRANSFORMFLAGS];
         f.texMatrix[st] = &s.texture[st];
         g.projected = (f.ttff[st] & 256) != 0;
+        g.quadSampled = g.quadSampled && g.textured && !g.projected;
     };
     p.stageCount = 0;
     if (p.ps) {
