@@ -222,6 +222,7 @@ struct Stage {
     bool textured = false, usesTexture = false, needLod = false, projected = false;
     // Read through quadTexels: unprojected, wrapping by mask, bilinear, at most the nearest level.
     bool quadSampled = false;
+    bool vectorOps = false;  // both operations known to stageOpV
     Sampler smp;
 };
 
@@ -260,6 +261,10 @@ struct Pipe {
     // The values this draw reads; the others are neither set up nor interpolated.
     int need[kMaxVary];
     int needCount;
+    // Of those, the ones plain spans copy out per pixel: not the diffuse, nor the coordinates
+    // of quad-sampled stages.
+    int pixelNeed[kMaxVary];
+    int pixelNeedCount = 0;
     // A pixel shader replaces the texture stages and the specular sum.
     const D3D8ShaderProgram* ps = nullptr;
     bool psKills = false;
@@ -707,7 +712,7 @@ PIXEL_INLINE __m128 combineStages(const Pipe& p, int stageCount, const Tri& t, c
             in.tex = _mm_load_ps(tex);
         }
         __m128 out;
-        if (vectorOp(st.cop) && (st.aop == D3DTOP_DISABLE || vectorOp(st.aop))) {
+        if (st.vectorOps) {
             out = stageOpV(st.cop, st.carg[1], st.carg[2], in);
             out = withAlpha(out, st.aop == D3DTOP_DISABLE ? in.current : stageOpV(st.aop, st.aarg[1], st.aarg[2], in));
         } else {
@@ -865,8 +870,8 @@ void drawSpanT(const Pipe& p, const Tri& t, int y, int xl, int xr) {
                 if (dsOn && !late && !depthStencil<Plain>(p, dsp, newDepth, &stored)) continue;
                 float v[kMaxVary];
                 unreadValues(v);
-                for (int j = 0; j < p.needCount; ++j) {
-                    int k = p.need[j];
+                for (int j = 0; j < p.pixelNeedCount; ++j) {
+                    int k = p.pixelNeed[j];
                     v[k] = q.v[k][i];
                 }
                 const float lods[2] = {q.lod[0][i], q.lod[1][i]};
@@ -1486,6 +1491,17 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
         p.need[p.needCount++] = V_TEX + 3 * st;
         p.need[p.needCount++] = V_TEX + 3 * st + 1;
         if (g.projected) p.need[p.needCount++] = V_TEX + 3 * st + 2;
+    }
+    for (int st = 0; st < p.stageCount; ++st) {
+        Stage& g = p.stages[st];
+        g.vectorOps = vectorOp(g.cop) && (g.aop == D3DTOP_DISABLE || vectorOp(g.aop));
+    }
+    p.pixelNeedCount = 0;
+    for (int i = 0; i < p.needCount; ++i) {
+        int k = p.need[i];
+        int st = k >= V_TEX ? (k - V_TEX) / 3 : -1;
+        if (k < V_DIFFUSE + 4 || (st >= 0 && p.stages[st].quadSampled)) continue;
+        p.pixelNeed[p.pixelNeedCount++] = k;
     }
     return true;
 }
