@@ -223,6 +223,7 @@ struct Stage {
     // Read through quadTexels: unprojected, wrapping by mask, bilinear, at most the nearest level.
     bool quadSampled = false;
     bool vectorOps = false;  // both operations known to stageOpV
+    uint8_t cSel[3], aSel[3];  // the arguments for stageArgV
     Sampler smp;
 };
 
@@ -464,23 +465,33 @@ PIXEL_INLINE float lane(__m128 v, int k) {
     return f[k];
 }
 
-// What the texture stages read for one pixel.
+// What the texture stages read for one pixel, by IN_ index.
+enum { IN_DIFFUSE, IN_SPECULAR, IN_CURRENT, IN_TEMP, IN_TEX, IN_TFACTOR };
 struct StageInputs {
-    __m128 diffuse, specular, current, temp, tex, tfactor;
+    __m128 r[6];
 };
 
-PIXEL_INLINE __m128 stageArgV(DWORD arg, const StageInputs& in) {
-    __m128 v;
+// A stage argument as an input index with the complement (8) and alpha-replicate (16) bits,
+// worked out once per draw.
+uint8_t argSelector(DWORD arg) {
+    uint8_t sel;
     switch (arg & D3DTA_SELECTMASK) {
-        case D3DTA_DIFFUSE: v = in.diffuse; break;
-        case D3DTA_TEXTURE: v = in.tex; break;
-        case D3DTA_TFACTOR: v = in.tfactor; break;
-        case D3DTA_SPECULAR: v = in.specular; break;
-        case D3DTA_TEMP: v = in.temp; break;
-        default: v = in.current; break;
+        case D3DTA_DIFFUSE: sel = IN_DIFFUSE; break;
+        case D3DTA_TEXTURE: sel = IN_TEX; break;
+        case D3DTA_TFACTOR: sel = IN_TFACTOR; break;
+        case D3DTA_SPECULAR: sel = IN_SPECULAR; break;
+        case D3DTA_TEMP: sel = IN_TEMP; break;
+        default: sel = IN_CURRENT; break;
     }
-    if (arg & D3DTA_COMPLEMENT) v = _mm_sub_ps(_mm_set1_ps(1.0f), v);
-    if (arg & D3DTA_ALPHAREPLICATE) v = splat(v, 3);
+    if (arg & D3DTA_COMPLEMENT) sel |= 8;
+    if (arg & D3DTA_ALPHAREPLICATE) sel |= 16;
+    return sel;
+}
+
+PIXEL_INLINE __m128 stageArgV(uint8_t sel, const StageInputs& in) {
+    __m128 v = in.r[sel & 7];
+    if (sel & 8) v = _mm_sub_ps(_mm_set1_ps(1.0f), v);
+    if (sel & 16) v = splat(v, 3);
     return v;
 }
 
@@ -508,7 +519,7 @@ PIXEL_INLINE __m128 blendBy(__m128 a1, __m128 a2, __m128 f) {
 }
 
 // One operation on all four channels (the caller keeps the ones it needs), clamped.
-PIXEL_INLINE __m128 stageOpV(DWORD op, DWORD a1Arg, DWORD a2Arg, const StageInputs& in) {
+PIXEL_INLINE __m128 stageOpV(DWORD op, uint8_t a1Arg, uint8_t a2Arg, const StageInputs& in) {
     __m128 a1 = stageArgV(a1Arg, in);
     if (op == D3DTOP_SELECTARG1) return clampV(a1);
     __m128 a2 = stageArgV(a2Arg, in);
@@ -521,10 +532,10 @@ PIXEL_INLINE __m128 stageOpV(DWORD op, DWORD a1Arg, DWORD a2Arg, const StageInpu
         case D3DTOP_ADD: r = _mm_add_ps(a1, a2); break;
         case D3DTOP_ADDSIGNED: r = _mm_sub_ps(_mm_add_ps(a1, a2), _mm_set1_ps(0.5f)); break;
         case D3DTOP_SUBTRACT: r = _mm_sub_ps(a1, a2); break;
-        case D3DTOP_BLENDDIFFUSEALPHA: r = blendBy(a1, a2, splat(in.diffuse, 3)); break;
-        case D3DTOP_BLENDTEXTUREALPHA: r = blendBy(a1, a2, splat(in.tex, 3)); break;
-        case D3DTOP_BLENDFACTORALPHA: r = blendBy(a1, a2, splat(in.tfactor, 3)); break;
-        default: r = blendBy(a1, a2, splat(in.current, 3)); break;  // BLENDCURRENTALPHA
+        case D3DTOP_BLENDDIFFUSEALPHA: r = blendBy(a1, a2, splat(in.r[IN_DIFFUSE], 3)); break;
+        case D3DTOP_BLENDTEXTUREALPHA: r = blendBy(a1, a2, splat(in.r[IN_TEX], 3)); break;
+        case D3DTOP_BLENDFACTORALPHA: r = blendBy(a1, a2, splat(in.r[IN_TFACTOR], 3)); break;
+        default: r = blendBy(a1, a2, splat(in.r[IN_CURRENT], 3)); break;  // BLENDCURRENTALPHA
     }
     return clampV(r);
 }
@@ -532,12 +543,12 @@ PIXEL_INLINE __m128 stageOpV(DWORD op, DWORD a1Arg, DWORD a2Arg, const StageInpu
 // A stage the vector path does not know, through the per-channel code.
 __m128 scalarStage(const Stage& st, const StageInputs& in) {
     alignas(16) float diffuse[4], specular[4], cur[4], tex[4], temp[4], tfactor[4];
-    _mm_store_ps(diffuse, in.diffuse);
-    _mm_store_ps(specular, in.specular);
-    _mm_store_ps(cur, in.current);
-    _mm_store_ps(tex, in.tex);
-    _mm_store_ps(temp, in.temp);
-    _mm_store_ps(tfactor, in.tfactor);
+    _mm_store_ps(diffuse, in.r[IN_DIFFUSE]);
+    _mm_store_ps(specular, in.r[IN_SPECULAR]);
+    _mm_store_ps(cur, in.r[IN_CURRENT]);
+    _mm_store_ps(tex, in.r[IN_TEX]);
+    _mm_store_ps(temp, in.r[IN_TEMP]);
+    _mm_store_ps(tfactor, in.r[IN_TFACTOR]);
     float c1[4], c2[4], c0[4], out[4];
     stageArg(st.carg[1], diffuse, specular, cur, tex, temp, tfactor, c1);
     stageArg(st.carg[2], diffuse, specular, cur, tex, temp, tfactor, c2);
@@ -689,14 +700,14 @@ PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const Tri& t, int x,
 // `lods` holds the unprojected stages' levels when the caller worked them out for a row of pixels.
 PIXEL_INLINE __m128 combineStages(const Pipe& p, int stageCount, const Tri& t, const float* v, float w, __m128 diffuse,
                                    __m128 specular, const float* lods, const Quad* q, int qi) {
-    StageInputs in{diffuse, specular, diffuse, _mm_setzero_ps(), _mm_set1_ps(1.0f), _mm_loadu_ps(p.tfactor)};
+    StageInputs in{{diffuse, specular, diffuse, _mm_setzero_ps(), _mm_set1_ps(1.0f), _mm_loadu_ps(p.tfactor)}};
     for (int s = 0; s < stageCount; ++s) {
         const Stage& st = p.stages[s];
-        in.tex = _mm_set1_ps(1.0f);
+        in.r[IN_TEX] = _mm_set1_ps(1.0f);
         if (q && st.quadSampled && st.usesTexture) {
             const Quad::Texels& tx = q->tex[s];
             const int xa = tx.xa[qi], xb = tx.xb[qi];
-            in.tex = bilinear(tx.rowA[qi][xa], tx.rowA[qi][xb], tx.rowB[qi][xa], tx.rowB[qi][xb], (uint32_t)tx.ax[qi],
+            in.r[IN_TEX] = bilinear(tx.rowA[qi][xa], tx.rowA[qi][xb], tx.rowB[qi][xa], tx.rowB[qi][xb], (uint32_t)tx.ax[qi],
                               (uint32_t)tx.ay[qi]);
         } else if (st.textured && st.usesTexture) {
             const float* tc = v + V_TEX + 3 * s;
@@ -709,18 +720,18 @@ PIXEL_INLINE __m128 combineStages(const Pipe& p, int stageCount, const Tri& t, c
             float lod = 0.0f;
             if (st.needLod) lod = lods && !st.projected ? lods[s] : stageLod(st, t, s, u, vv, w);
             sample(st.smp, u, vv, lod, tex);
-            in.tex = _mm_load_ps(tex);
+            in.r[IN_TEX] = _mm_load_ps(tex);
         }
         __m128 out;
         if (st.vectorOps) {
-            out = stageOpV(st.cop, st.carg[1], st.carg[2], in);
-            out = withAlpha(out, st.aop == D3DTOP_DISABLE ? in.current : stageOpV(st.aop, st.aarg[1], st.aarg[2], in));
+            out = stageOpV(st.cop, st.cSel[1], st.cSel[2], in);
+            out = withAlpha(out, st.aop == D3DTOP_DISABLE ? in.r[IN_CURRENT] : stageOpV(st.aop, st.aSel[1], st.aSel[2], in));
         } else {
             out = scalarStage(st, in);
         }
-        (st.result == D3DTA_TEMP ? in.temp : in.current) = out;
+        (st.result == D3DTA_TEMP ? in.r[IN_TEMP] : in.r[IN_CURRENT]) = out;
     }
-    __m128 col = in.current;
+    __m128 col = in.r[IN_CURRENT];
     if (p.specular) col = withAlpha(clampV(_mm_add_ps(col, specular)), col);
     return col;
 }
@@ -779,10 +790,18 @@ PIXEL_INLINE __m128 blendStage(const Pipe& p, __m128 col, uint32_t old) {
 // Packing to A8R8G8B8 and the write, through the colour write mask.
 PIXEL_INLINE void writeColour(const Pipe& p, bool plain, uint8_t* px, __m128 col, uint32_t old) {
     // toByte on the four channels at once (a NaN converts to the same integer either way).
-    alignas(16) int32_t c[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(c),
-                    _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clampV(col), _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f))));
-    uint32_t out = ((uint32_t)c[3] << 24) | ((uint32_t)c[0] << 16) | ((uint32_t)c[1] << 8) | (uint32_t)c[2];
+    __m128i bytes = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clampV(col), _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+    uint32_t out;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(bytes, _mm_set1_epi32(INT32_MIN))) == 0) {
+        // 0..255 each: packed as b, g, r, a bytes.
+        bytes = _mm_shuffle_epi32(bytes, _MM_SHUFFLE(3, 0, 1, 2));
+        bytes = _mm_packs_epi32(bytes, bytes);
+        out = (uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(bytes, bytes));
+    } else {  // a NaN channel, shifted as toByte's integer would be
+        alignas(16) int32_t c[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(c), bytes);
+        out = ((uint32_t)c[3] << 24) | ((uint32_t)c[0] << 16) | ((uint32_t)c[1] << 8) | (uint32_t)c[2];
+    }
     if (!plain && p.writeMask != 0xF) {
         uint32_t keep = 0;
         if (!(p.writeMask & D3DCOLORWRITEENABLE_RED)) keep |= 0x00FF0000u;
@@ -1495,6 +1514,10 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
     for (int st = 0; st < p.stageCount; ++st) {
         Stage& g = p.stages[st];
         g.vectorOps = vectorOp(g.cop) && (g.aop == D3DTOP_DISABLE || vectorOp(g.aop));
+        for (int k = 0; k < 3; ++k) {
+            g.cSel[k] = argSelector(g.carg[k]);
+            g.aSel[k] = argSelector(g.aarg[k]);
+        }
     }
     p.pixelNeedCount = 0;
     for (int i = 0; i < p.needCount; ++i) {
