@@ -938,7 +938,14 @@ SpanFn chooseSpan(const Pipe& p) {
     return plain ? kPlainSpans[p.stageCount][p.fog][p.blend ? 1 : 0] : drawSpan;
 }
 
-inline int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+inline int64_t floorDiv(int64_t a, int64_t b) {
+    // Within 30 bits the 32-bit division gives the same quotient, much sooner.
+    if (a > -(1 << 30) && a < (1 << 30) && b > 0 && b < (1 << 30)) {
+        int32_t a32 = (int32_t)a, b32 = (int32_t)b;
+        return a32 >= 0 ? a32 / b32 : -((-a32 + b32 - 1) / b32);
+    }
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 inline int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
 
 // The triangle's pixels inside the rectangle [x0, x1] x [y0, y1].
@@ -1024,6 +1031,7 @@ struct Frame {
     bool pretransformed;
     D3DVIEWPORT8 vp;
     float gbLeft, gbTop, gbRight, gbBottom;
+    float gbClip[4];  // left, right, top, bottom as multiples of w
     DWORD cull, fill;
     bool flat;
     // Set-up triangles in draw order, one batch per thread that set them up.
@@ -1058,17 +1066,22 @@ void lerpVertex(const D3D8Vertex& a, const D3D8Vertex& b, float t, D3D8Vertex& o
 constexpr int kPlanes = 7;
 void planeDistances(const Frame& f, const float* c, float* d) {
     float x = c[0], y = c[1], z = c[2], w = c[3];
-    float hw = (float)f.vp.Width * 0.5f, hh = (float)f.vp.Height * 0.5f;
     d[0] = z;
     d[1] = w - z;
     d[2] = w - 1e-6f;
-    // Screen x = X + (1 + x/w) hw must stay inside the guard band, likewise y.
-    float kl = (f.gbLeft - (float)f.vp.X) / hw - 1.0f, kr = (f.gbRight - (float)f.vp.X) / hw - 1.0f;
-    float kt = 1.0f - (f.gbTop - (float)f.vp.Y) / hh, kb = 1.0f - (f.gbBottom - (float)f.vp.Y) / hh;
-    d[3] = x - kl * w;
-    d[4] = kr * w - x;
-    d[5] = kt * w - y;
-    d[6] = y - kb * w;
+    d[3] = x - f.gbClip[0] * w;
+    d[4] = f.gbClip[1] * w - x;
+    d[5] = f.gbClip[2] * w - y;
+    d[6] = y - f.gbClip[3] * w;
+}
+
+// The guard band in clip space: screen x = X + (1 + x/w) hw must stay inside it, likewise y.
+void setGuardBandPlanes(Frame& f) {
+    float hw = (float)f.vp.Width * 0.5f, hh = (float)f.vp.Height * 0.5f;
+    f.gbClip[0] = (f.gbLeft - (float)f.vp.X) / hw - 1.0f;
+    f.gbClip[1] = (f.gbRight - (float)f.vp.X) / hw - 1.0f;
+    f.gbClip[2] = 1.0f - (f.gbTop - (float)f.vp.Y) / hh;
+    f.gbClip[3] = 1.0f - (f.gbBottom - (float)f.vp.Y) / hh;
 }
 
 void vertexVaryings(const Frame& f, const D3D8Vertex& v, float* out) {
@@ -1645,6 +1658,7 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
     f.gbTop = caps.GuardBandTop;
     f.gbRight = caps.GuardBandRight;
     f.gbBottom = caps.GuardBandBottom;
+    setGuardBandPlanes(f);
     f.cull = s.renderStates[D3DRS_CULLMODE];
     f.fill = s.renderStates[D3DRS_FILLMODE];
     f.flat = s.renderStates[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
