@@ -266,6 +266,7 @@ struct Pipe {
     // of quad-sampled stages.
     int pixelNeed[kMaxVary];
     int pixelNeedCount = 0;
+    bool quadShaded = false;  // every stage fit for shadeQuad
     // A pixel shader replaces the texture stages and the specular sum.
     const D3D8ShaderProgram* ps = nullptr;
     bool psKills = false;
@@ -816,6 +817,93 @@ PIXEL_INLINE void writeColour(const Pipe& p, bool plain, uint8_t* px, __m128 col
         D3D8Fmt_Write(p.rtFmt, px, D3D8Fmt_FromArgb(p.rtFmt, out));
 }
 
+// ---- four pixels by channel -------------------------------------------------------------------
+// Plain draws whose stages all run in vectors and read textures through quadTexels shade four
+// pixels at once, a register per channel (lane i: pixel i), with the same arithmetic per value.
+struct Col4 {
+    __m128 c[4];  // r, g, b, a
+};
+
+PIXEL_INLINE Col4 arg4(uint8_t sel, const Col4* in) {
+    Col4 v = in[sel & 7];
+    if (sel & 8)
+        for (int k = 0; k < 4; ++k) v.c[k] = _mm_sub_ps(_mm_set1_ps(1.0f), v.c[k]);
+    if (sel & 16) v.c[0] = v.c[1] = v.c[2] = v.c[3];
+    return v;
+}
+
+// stageOpV on one channel of four pixels.
+PIXEL_INLINE __m128 op4(DWORD op, __m128 a1, __m128 a2, const Col4* in) {
+    switch (op) {
+        case D3DTOP_SELECTARG1: return clampV(a1);
+        case D3DTOP_SELECTARG2: return clampV(a2);
+        case D3DTOP_MODULATE: return clampV(_mm_mul_ps(a1, a2));
+        case D3DTOP_MODULATE2X: return clampV(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(2.0f), a1), a2));
+        case D3DTOP_MODULATE4X: return clampV(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(4.0f), a1), a2));
+        case D3DTOP_ADD: return clampV(_mm_add_ps(a1, a2));
+        case D3DTOP_ADDSIGNED: return clampV(_mm_sub_ps(_mm_add_ps(a1, a2), _mm_set1_ps(0.5f)));
+        case D3DTOP_SUBTRACT: return clampV(_mm_sub_ps(a1, a2));
+        case D3DTOP_BLENDDIFFUSEALPHA: return clampV(blendBy(a1, a2, in[IN_DIFFUSE].c[3]));
+        case D3DTOP_BLENDTEXTUREALPHA: return clampV(blendBy(a1, a2, in[IN_TEX].c[3]));
+        case D3DTOP_BLENDFACTORALPHA: return clampV(blendBy(a1, a2, in[IN_TFACTOR].c[3]));
+        default: return clampV(blendBy(a1, a2, in[IN_CURRENT].c[3]));  // BLENDCURRENTALPHA
+    }
+}
+
+// combineStages and applyFog for the four pixels of `q`.
+PIXEL_INLINE Col4 shadeQuad(const Pipe& p, int stageCount, int fog, const Quad& q) {
+    Col4 in[6];
+    for (int k = 0; k < 4; ++k) {
+        in[IN_DIFFUSE].c[k] = clampV(_mm_load_ps(q.v[V_DIFFUSE + k]));
+        in[IN_SPECULAR].c[k] = clampV(_mm_load_ps(q.v[V_SPECULAR + k]));
+        in[IN_TEMP].c[k] = _mm_setzero_ps();
+        in[IN_TFACTOR].c[k] = _mm_set1_ps(p.tfactor[k]);
+    }
+    in[IN_CURRENT] = in[IN_DIFFUSE];
+    for (int s = 0; s < stageCount; ++s) {
+        const Stage& st = p.stages[s];
+        if (st.textured && st.usesTexture) {
+            const Quad::Texels& tx = q.tex[s];
+            for (int i = 0; i < 4; ++i)
+                in[IN_TEX].c[i] = bilinear(tx.rowA[i][tx.xa[i]], tx.rowA[i][tx.xb[i]], tx.rowB[i][tx.xa[i]],
+                                           tx.rowB[i][tx.xb[i]], (uint32_t)tx.ax[i], (uint32_t)tx.ay[i]);
+            _MM_TRANSPOSE4_PS(in[IN_TEX].c[0], in[IN_TEX].c[1], in[IN_TEX].c[2], in[IN_TEX].c[3]);
+        } else {
+            for (int k = 0; k < 4; ++k) in[IN_TEX].c[k] = _mm_set1_ps(1.0f);
+        }
+        Col4 out;
+        Col4 a1 = arg4(st.cSel[1], in), a2 = arg4(st.cSel[2], in);
+        for (int k = 0; k < 3; ++k) out.c[k] = op4(st.cop, a1.c[k], a2.c[k], in);
+        if (st.aop == D3DTOP_DISABLE) {
+            out.c[3] = in[IN_CURRENT].c[3];
+        } else {
+            Col4 b1 = arg4(st.aSel[1], in), b2 = arg4(st.aSel[2], in);
+            out.c[3] = op4(st.aop, b1.c[3], b2.c[3], in);
+        }
+        in[st.result == D3DTA_TEMP ? IN_TEMP : IN_CURRENT] = out;
+    }
+    Col4 col = in[IN_CURRENT];
+    if (p.specular)
+        for (int k = 0; k < 3; ++k) col.c[k] = clampV(_mm_add_ps(col.c[k], in[IN_SPECULAR].c[k]));
+    if (fog == 1) {
+        __m128 f = clampV(_mm_load_ps(q.v[V_FOG])), g = _mm_sub_ps(_mm_set1_ps(1.0f), f);
+        for (int k = 0; k < 3; ++k)
+            col.c[k] = _mm_add_ps(_mm_mul_ps(f, col.c[k]), _mm_mul_ps(g, _mm_set1_ps(p.fogColour[k])));
+    }
+    return col;
+}
+
+// toByte on every channel and the A8R8G8B8 words; the shifts match writeColour's for any integer.
+PIXEL_INLINE void packQuad(const Col4& col, uint32_t* words, int32_t* alpha) {
+    __m128i b[4];
+    for (int k = 0; k < 4; ++k)
+        b[k] = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clampV(col.c[k]), _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+    __m128i w = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(b[3], 24), _mm_slli_epi32(b[0], 16)),
+                             _mm_or_si128(_mm_slli_epi32(b[1], 8), b[2]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(words), w);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha), b[3]);
+}
+
 // Values a draw does not read: no specular, no fog (the diffuse is always read).
 PIXEL_INLINE void unreadValues(float* v) {
     v[V_DIFFUSE] = v[V_DIFFUSE + 1] = v[V_DIFFUSE + 2] = v[V_DIFFUSE + 3] = 0.0f;
@@ -874,6 +962,47 @@ void drawSpanT(const Pipe& p, const Tri& t, int y, int xl, int xr) {
     if (Plain) {
         // Four pixels' values at once, then each pixel through the stages.
         Quad q;
+        // Unread values as unreadValues leaves them.
+        for (int i = 0; i < 4; ++i) {
+            q.v[V_FOG][i] = 1.0f;
+            for (int k = 0; k < 4; ++k) q.v[V_SPECULAR + k][i] = 0.0f;
+        }
+        if (p.quadShaded) {
+            for (int x0 = xl; x0 <= xr; x0 += 4) {
+                const int n = std::min(4, xr - x0 + 1);
+                quadValues(p, stageCount, t, x0, zRow, iwRow, vRow, q);
+                // Early depth first: with no stencil it only reads, so a hidden quad is not shaded.
+                uint32_t newDepth[4] = {}, stored[4] = {};
+                bool on[4] = {true, true, true, true};
+                int live = n;
+                if (dsOn)
+                    for (int i = 0; i < n; ++i) {
+                        newDepth[i] = depthValue(p, q.z[i]);
+                        if (!late) on[i] = depthStencil<true>(p, dsRow + (size_t)(x0 + i) * p.dsBytes, newDepth[i], &stored[i]);
+                        else stored[i] = 0;
+                        live -= on[i] ? 0 : 1;
+                    }
+                if (live == 0) continue;
+                Col4 col = shadeQuad(p, stageCount, fog, q);
+                alignas(16) uint32_t words[4];
+                alignas(16) int32_t alpha[4];
+                packQuad(col, words, alpha);
+                if (blend) _MM_TRANSPOSE4_PS(col.c[0], col.c[1], col.c[2], col.c[3]);
+                for (int i = 0; i < n; ++i) {
+                    if (!on[i]) continue;
+                    if (p.alphaTest && !compare(p.aFunc, (uint32_t)alpha[i], p.aRef)) continue;
+                    uint8_t* dsp = dsOn ? dsRow + (size_t)(x0 + i) * p.dsBytes : nullptr;
+                    if (dsOn && late && !depthStencil<true>(p, dsp, newDepth[i], &stored[i])) continue;
+                    if (dsOn && p.zWrite) writeDepth(p, dsp, stored[i], newDepth[i]);
+                    uint32_t* px = reinterpret_cast<uint32_t*>(rtRow) + (x0 + i);
+                    if (blend)
+                        writeColour(p, true, reinterpret_cast<uint8_t*>(px), blendStage(p, col.c[i], *px), *px);
+                    else
+                        *px = words[i];
+                }
+            }
+            return;
+        }
         for (int x0 = xl; x0 <= xr; x0 += 4) {
             quadValues(p, stageCount, t, x0, zRow, iwRow, vRow, q);
             // The diffuse colours by pixel, not by channel.
@@ -933,8 +1062,11 @@ constexpr SpanFn kPlainSpans[3][2][2] = {
     {{plainSpan<2, 0, false>(), plainSpan<2, 0, true>()}, {plainSpan<2, 1, false>(), plainSpan<2, 1, true>()}},
 };
 
+extern bool gGeneralSpansOnly;
+
 SpanFn chooseSpan(const Pipe& p) {
-    bool plain = !p.ps && p.rt32 && !p.stencil && p.writeMask == 0xF && p.stageCount <= 2 && p.fog != 2;
+    bool plain = !gGeneralSpansOnly && !p.ps && p.rt32 && !p.stencil && p.writeMask == 0xF && p.stageCount <= 2 &&
+                 p.fog != 2;
     return plain ? kPlainSpans[p.stageCount][p.fog][p.blend ? 1 : 0] : drawSpan;
 }
 
@@ -1024,6 +1156,7 @@ Workers& workers() {
 }
 
 int gThreads = 0;
+bool gGeneralSpansOnly = false;
 
 // ---- primitive assembly and clipping --------------------------------------------------------
 struct Frame {
@@ -1532,6 +1665,11 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
             g.aSel[k] = argSelector(g.aarg[k]);
         }
     }
+    p.quadShaded = true;
+    for (int st = 0; st < p.stageCount; ++st) {
+        const Stage& g = p.stages[st];
+        p.quadShaded = p.quadShaded && g.vectorOps && (!(g.textured && g.usesTexture) || g.quadSampled);
+    }
     p.pixelNeedCount = 0;
     for (int i = 0; i < p.needCount; ++i) {
         int k = p.need[i];
@@ -1582,6 +1720,8 @@ Frame& frame() {
 namespace D3D8Test {
 
 void SetRasterThreads(int count) { gThreads = std::max(1, std::min(count, 16)); }
+
+void SetGeneralSpansOnly(bool on) { gGeneralSpansOnly = on; }
 
 int RasterThreads() {
     if (gThreads == 0) {

@@ -67,4 +67,7 @@ namespace D3D8Test {
 // every count.
 void SetRasterThreads(int count);
 int RasterThreads();
+// Draws every span through the general pixel pipeline, not the copies specialised for
+// common states (which must draw the same image).
+void SetGeneralSpansOnly(bool on);
 }  // namespace D3D8Test
