@@ -14,5 +14,6 @@ int CmdText(int argc, char** argv);
 int CmdInstall(int argc, char** argv);
 int CmdStream(int argc, char** argv);
 int CmdControllers(int argc, char** argv);
+int CmdCar(int argc, char** argv);
 
 }  // namespace datakit

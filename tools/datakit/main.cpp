@@ -32,6 +32,7 @@ const Verb kVerbs[] = {
      "stream OUT --end ID CHUNK... [--end ID CHUNK...]...   (a chunk file, one segment per --end;\n"
      "           a CHUNK is ID=FILE or ID:SIZE[:BYTE]; an ID is four characters or 0xNUMBER)\n"},
     {"controllers", datakit::CmdControllers, "controllers FOLDER   (definitions.ini and defaults.ini)\n"},
+    {"car", datakit::CmdCar, "car CARSFOLDER NAME   (the handling files and cameras.ini of a demo car)\n"},
 };
 
 int Usage() {

@@ -69,9 +69,16 @@ static_assert(offsetof(Newton, reserved) == 600);
 static_assert(sizeof(Newton) == 736);
 
 // Marks every entry of the pool of 40 world objects free and numbers it.
-void Newton_ResetPool();
-// Takes a free slot, cleared, with identity orientation; null when the pool is full.
+void Newton_InitPool();
+// Takes a free slot, cleared, with identity orientation; null after a debug line when the pool
+// is full.
 Newton* Newton_Alloc();
+// Gives the body's slot back; the body goes inactive.
+void Newton_Free(Newton* body);
+// Sizes the body: mass and half extents (each at least 0.25); active and visible.
+void Newton_Init(Newton* body, float mass, float halfX, float halfY, float halfZ, int shape, int material);
+// Puts the body on the world at its position; flag 16 keeps the orientation.
+void Newton_Place(Newton* body, uint32_t flags);
 // The body of a slot, and whether the slot is taken.
 Newton* Newton_GetSlot(int index);
 bool Newton_IsUsed(int index);

@@ -159,9 +159,9 @@ void GOBManager::Update() {
     UpdateBoomNewtons();
     ForOffGrid([](BaseObj* obj) { obj->Update(); });
     Car_tObj* car = getHumanCarObj(0);
-    if (car && car->m_newton) {
+    if (car && car->m_body) {
         int cx, cz;
-        StaticRefs_CellFromPosition(Newton::Getposition(car->m_newton), &cx, &cz);
+        StaticRefs_CellFromPosition(Newton::Getposition(car->m_body), &cx, &cz);
         ForNearObjects(cx, cz, [](BaseObj* obj) { obj->Update(); });
     }
     StaticRefs_RefileMoved();

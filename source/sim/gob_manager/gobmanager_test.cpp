@@ -30,7 +30,7 @@ protected:
         StaticRefs_Clear();
         Car_SetHumanCarObj(0, nullptr);
         CallTrace_SetHook({});
-        Newton_ResetPool();
+        Newton_InitPool();
         LevelTest::TearDown();
     }
     // Loads the definitions of a GOB section, as the level manager does.
@@ -247,7 +247,7 @@ TEST_F(GOBManagerTest, BoomsAreFoundByTriggerNameAndCRC) {
 TEST_F(GOBManagerTest, BoomsFollowTheirBodies) {
     Load(ThreeProps());
     GOBManager m;
-    Newton_ResetPool();
+    Newton_InitPool();
     Newton* moved = Newton_Alloc();
     moved->mark = 1;
     moved->owner = m.GetBoom(2);
@@ -294,11 +294,11 @@ TEST_F(GOBManagerTest, UpdateAndDrawReachTheObjectsNearby) {
     StaticRefs_Link(StaticRefs_GetCell(32, 33), &near);
     leaving.leave = StaticRefs_GetCell(32, 32);
 
-    Newton_ResetPool();
+    Newton_InitPool();
     Car_tObj car;
-    car.m_newton = Newton_Alloc();
+    car.m_body = Newton_Alloc();
     const float origin[3] = {10, 0, -10};
-    Newton::Setposition(car.m_newton, origin);
+    Newton::Setposition(car.m_body, origin);
     Car_SetHumanCarObj(0, &car);
     std::vector<std::string> trace;
     CallTrace_SetHook([&](const char* name, int) { trace.push_back(name); });

@@ -381,7 +381,7 @@ bool Collide_PointImpulse(Newton* body, const float* p, const float* n, const Co
     if (hard) {
         Car_tObj* car = CarOf(body);
         if (ArgManager::IsSet(ARG_CATCHUP) && std::atof(ArgManager::GetValue(ARG_CATCHUP)) == 1.0) hard = false;
-        else if (IsAICar(body) && car->m_exemption > 400.0f) hard = false;
+        else if (IsAICar(body) && car->m_motionValues[0] > 400.0f) hard = false;
         else if (OneHumanAtHardest()) hard = false;
         else if (GameData(65) != 0) hard = false;
     }
@@ -513,7 +513,7 @@ float SpinFactor(const Newton* b) {
     if (Newton_IsHumanPlayerCar(b)) return 0.3f;
     if (car->IsAI()) {
         if (AI::CarBase::HasFinished(AI::System::findCarBase(aiSystem(), car->m_carIndex))) return 1.0f;
-        if (car->m_exemption > 400.0f) return 0.3f;
+        if (car->m_motionValues[0] > 400.0f) return 0.3f;
     }
     return 1.0f;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "source/game_objects/ai/aisystem.h"
+#include "source/game_objects/ai/aientity.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/prop/boom.h"
@@ -50,7 +51,7 @@ SimQuad Quad(float x0, float z0, float x1, float z1, float y, const float* n = n
 class CollideTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Newton_ResetPool();
+        Newton_InitPool();
         ArgManager::Clear();
         GameRules_SetGlobalFlag(0);
         AI::SetHumanCarCount(0);
@@ -90,7 +91,7 @@ protected:
     Newton* Car(Car_tObj& car, float x, float y, float z) {
         Newton* b = Box(false, 1.0f, x, y, z);
         b->owner = &car;
-        car.m_newton = b;
+        car.m_body = b;
         return b;
     }
     int SlotOf(const Newton* b) { return static_cast<int>(b - Newton_GetSlot(0)); }
@@ -131,7 +132,7 @@ TEST_F(CollideTest, CentreOnAnEdgeRestsOnTheFirstTriangle) {
     for (const Case& c : cases) {
         SetGround({Quad(c.holeX - 0.1f, c.holeZ - 0.1f, c.holeX + 0.1f, c.holeZ + 0.1f, -0.3f),
                    Quad(-1000, -1000, 1000, 1000, 0.0f)});
-        Newton_ResetPool();
+        Newton_InitPool();
         Newton* b = Box(true, 0.5f, 0.0f, 0.55f, 0.0f);
         EXPECT_EQ(c.rests, Collide_FindRestTriangle(b)) << "hole at " << c.holeX << "," << c.holeZ;
     }
@@ -145,7 +146,7 @@ TEST_F(CollideTest, RestingPropSticksOrSlides) {
         float vxAfter;
     } cases[] = {{0.1f, 1, 0.0f}, {5.0f, 2, 5.0f * (1.0f - 9810.0f * 0.43f / 80000.0f)}};
     for (const Case& c : cases) {
-        Newton_ResetPool();
+        Newton_InitPool();
         Newton* b = Box(true, 0.5f, 0.0f, 0.5f, 0.0f);
         b->linearVel[0] = c.vx;
         b->height = 0.5f;
@@ -230,11 +231,14 @@ TEST_F(CollideTest, HardHitSpinRules) {
         {"catchup 1", -60.0f, false, 0.0f, "1.0", false},
         {"catchup 1.25", -60.0f, false, 0.0f, "1.25", true},
     };
+    struct Player : AI::Entity {
+        int getType() const override { return AI::kEntityPlayer; }
+    } player;
     for (const Case& c : cases) {
         SetUp();
         Car_tObj car;
-        car.m_exemption = c.exemption;
-        car.m_isAI = c.human ? 0 : 1;
+        car.m_motionValues[0] = c.exemption;
+        if (c.human) car.SetAIEntity(&player);
         if (c.human) Car_SetHumanCarObj(0, &car);
         if (c.catchup) {
             ArgManager::SetFlag(ARG_CATCHUP, 1);
@@ -285,7 +289,7 @@ TEST_F(CollideTest, GroundContactOfTheFirstHumanCarCountsAsAHit) {
     } cases[] = {{16, true, 1}, {14, true, 0}, {16, false, 0}};
     for (const Case& c : cases) {
         Car_tObj car;
-        Newton_ResetPool();
+        Newton_InitPool();
         Newton* b = Car(car, 0.0f, 1.0f, 0.0f);
         b->soundId = c.soundId;
         Car_SetHumanCarObj(0, c.human ? &car : nullptr);
@@ -376,7 +380,7 @@ TEST_F(CollideTest, PushThresholdHoldsUntilTheFirstKnock) {
         bool moves;
     } cases[] = {{1.0e6f, false}, {100.0f, true}};
     for (const Case& c : cases) {
-        Newton_ResetPool();
+        Newton_InitPool();
         Car_tObj car;
         Newton* a = Car(car, 0.0f, 1.0f, 0.0f);
         a->linearVel[0] = 1.0f;  // energy 500
@@ -391,7 +395,7 @@ TEST_F(CollideTest, PushThresholdHoldsUntilTheFirstKnock) {
 
 TEST_F(CollideTest, SpinValueZeroChangesNoSpin) {
     for (bool zero : {false, true}) {
-        Newton_ResetPool();
+        Newton_InitPool();
         ArgManager::Clear();
         if (zero) {
             ArgManager::SetFlag(ARG_SPINVALUE, 1);
@@ -413,7 +417,7 @@ TEST_F(CollideTest, CheckpointPropsNeverCollide) {
         bool collides;
     } cases[] = {{"Checkpoint01", false}, {"CheckA", false}, {"Barrel", true}, {nullptr, true}};
     for (const Case& c : cases) {
-        Newton_ResetPool();
+        Newton_InitPool();
         Car_tObj car;
         TriggerInfo trigger = {};
         if (c.name) std::snprintf(trigger.name, sizeof trigger.name, "%s", c.name);
@@ -438,7 +442,7 @@ TEST_F(CollideTest, GhostCarTakesNoPart) {
         bool wants;
     } cases[] = {{1, 1, false, false}, {1, 2, false, true}, {0, 1, false, true}, {0, 2, true, false}};
     for (const Case& c : cases) {
-        Newton_ResetPool();
+        Newton_InitPool();
         ArgManager::Clear();
         GameRules_SetGlobalFlag(c.ghostRace);
         if (c.ghostOption) ArgManager::SetFlag(ARG_GHOST, 1);

@@ -7,9 +7,27 @@
 #include "source/utilities/system_init/gamesystem.h"
 #include "source/utilities/text/textsys.h"
 
+// One car of the race set-up; player number -1 means none.
+struct CarSlot {
+    int32_t words0[2];
+    int32_t human;  // non-zero: a human player's car
+    int32_t remote;
+    int32_t cop;
+    int32_t words5[2];
+    int32_t playerNumber;
+    int32_t startPosition;  // start-grid index
+    char name[26];
+    uint8_t pad[10];
+    int32_t vehicleId;
+    int32_t skin;
+    int32_t transmission;
+    int32_t words21[3];
+};
+static_assert(sizeof(CarSlot) == 96);
+
 class GameRules : public GameSystem {
 public:
-    enum { kNumDataFields = 128, kFieldTrack = 5, kFieldDirection = 6, kMaxLocalPlayers = 2 };
+    enum { kNumDataFields = 128, kFieldTrack = 5, kFieldDirection = 6, kMaxLocalPlayers = 2, kNumCarSlots = 24 };
     // Track directions (field 6).
     enum { kDirForward, kDirReverse, kDirMirrored, kDirMirroredReverse };
 
@@ -52,6 +70,9 @@ public:
         return player >= 0 && player < kMaxLocalPlayers ? &m_playerSetup[player] : nullptr;
     }
 
+    // The set-up of car index i; null out of range.
+    CarSlot* GetCarSlot(int i) { return i >= 0 && i < kNumCarSlots ? &m_carSlots[i] : nullptr; }
+
     // Until the menus set up races, tests choose the set-up here.
     void SetGameMode(int mode) { m_gameMode = mode; }
     void SetRaceType(int type) { m_raceType = type; }
@@ -70,6 +91,7 @@ private:
     int m_treeEvent = 0;
     int m_data[kNumDataFields] = {};
     PlayerSetup m_playerSetup[kMaxLocalPlayers];
+    CarSlot m_carSlots[kNumCarSlots] = {};
 };
 
 // Set when a recorded run was found for the race and raced as car 1, the ghost car.

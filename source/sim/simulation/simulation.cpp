@@ -237,7 +237,7 @@ void Sim_MainGameLoopOneIteration(int32_t stepNumber) {
         Collide_Step(odd);
         if (ai) ai->UpdateRecordTracking();
         if (odd) {
-            if (cars) cars->ApplyCollisionImpulses();
+            if (cars) cars->ProcessImpacts();
             if (gGOBDatabase) gGOBDatabase->Update();
             Sim_UpdateAudio();
             CarParticles_Update();

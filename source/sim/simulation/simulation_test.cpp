@@ -150,7 +150,7 @@ TEST_F(SimTest, StepRunsItsNeighboursInOrder) {
     const std::vector<std::string> odd = {
         "CEventObject::ProcessInbox", "Streamer::Update", "NetGame::Update", "StartLine::Update",
         "AI::System::Update", "Collide_PostStep", "CarManager::Update", "AI::System::UpdateCars",
-        "Collide_Step", "AI::System::UpdateRecordTracking", "CarManager::ApplyCollisionImpulses",
+        "Collide_Step", "AI::System::UpdateRecordTracking", "CarManager::ProcessImpacts",
         "GOBManager::Update", "CharacterSystem::Update", "StaticRefs_RefileMoved", "AudioClc_Update",
         "CarParticles_Update", "Track::NotifyPlayerPosition",
         "Track::NotifyPlayerPosition", "ParticleSystem::Update", "SSCameraDirector::Update",

@@ -242,7 +242,7 @@ void SystemManager::LevelInitAll() {
         gNumAICars = int(value);
     }
     notify(-1, SYSOP_NEWTONRESETPOOL);
-    Newton_ResetPool();
+    Newton_InitPool();
     {
         LoadProgress progress(4);
         for (int slot = 0; slot < kNumSystems; ++slot) {
@@ -288,7 +288,7 @@ void SystemManager::FrontEndInitAll() {
     notify(-1, SYSOP_COMPARTMENTRESET);
     Compartment_ResetForFrontEnd();
     notify(-1, SYSOP_NEWTONRESETPOOL);
-    Newton_ResetPool();
+    Newton_InitPool();
     for (int slot = 0; slot < kNumSystems; ++slot) run(mSystems[slot], slot, SYSOP_FRONTENDINIT);
 }
 

@@ -1,0 +1,53 @@
+// The AI's entities: every car, cop, helicopter and spike strip of a race. The rest of the game
+// tells their kinds apart through the type query and the casts.
+#pragma once
+
+#include <cstdint>
+
+namespace AI {
+
+enum EntityType {
+    kEntityRacer = 0,
+    kEntityPlayer = 1,
+    kEntityPlayerCop = 2,
+    kEntityCop = 3,
+    kEntityTraffic = 4,
+    kEntityPerp = 5,
+    kEntityNetCar = 6,
+    kEntityHelicopter = 7,
+    kEntitySpikestrip = 8,
+};
+
+// A pursuit's arrest meter.
+struct BustMeter {
+    float value = 0.0f;
+};
+
+// One pursuit.
+class Chase {
+public:
+    BustMeter* GetBustMeter() { return &m_bustMeter; }
+
+private:
+    BustMeter m_bustMeter;
+};
+
+// What links a car to its chase.
+class Chaser {
+public:
+    virtual ~Chaser() {}
+    // The chase the car is in, null when none.
+    virtual Chase* getChase() { return nullptr; }
+};
+
+class CopBase;
+
+class Entity {
+public:
+    virtual ~Entity() {}
+    virtual int getType() const = 0;
+    virtual Chaser* asChaser() { return nullptr; }
+    virtual CopBase* asCopBase() { return nullptr; }
+};
+
+}  // namespace AI

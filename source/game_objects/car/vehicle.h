@@ -1,0 +1,19 @@
+// A car's presentation: model, lights, damage model and driver figure.
+#pragma once
+
+#include <cstdint>
+
+class Vehicle {
+public:
+    // The car asks for the model's bounds before it sizes its body.
+    void SetBoundsWanted(bool wanted) { m_boundsWanted = wanted; }
+    bool IsBoundsWanted() const { return m_boundsWanted; }
+    const float* GetBoundsMin() const { return m_boundsMin; }
+    const float* GetBoundsMax() const { return m_boundsMax; }
+    int GetVehicleId() const { return m_vehicleId; }
+
+    bool m_boundsWanted = false;
+    float m_boundsMin[3] = {};
+    float m_boundsMax[3] = {};
+    int32_t m_vehicleId = -1;
+};

@@ -1,0 +1,20 @@
+// The demo car's handling files.
+#include <cstdio>
+#include <string>
+
+#include "tools/datakit/commands.h"
+#include "tools/datakit/lib/handling.h"
+
+namespace datakit {
+
+int CmdCar(int argc, char** argv) {
+    if (argc != 3) return 2;
+    std::string error;
+    if (!WriteCarHandling(argv[1], argv[2], DemoHandling(), &error)) {
+        std::fprintf(stderr, "datakit car: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace datakit
