@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "port/fs/path.h"
 #include "source/game_objects/car/car.h"
@@ -173,11 +174,10 @@ bool CCarSpecs::ReadINI(Car_tObj* carObj, const char* carName, int role, uint8_t
     if (!failure) failure = !ReadTiresData(ini, carObj, "tire_rear");
     ReadHornData(ini, carObj, "horn");
 
-    char cameras[kPathSize];
-    std::snprintf(cameras, sizeof(cameras), "%shandling\\%s\\cameras.ini", CarsFolder(), carName);
-    if (FILE* probe = Fs_fopen(cameras, "rb")) {
+    const std::string cameras = std::string(CarsFolder()) + "handling\\" + carName + "\\cameras.ini";
+    if (FILE* probe = Fs_fopen(cameras.c_str(), "rb")) {
         std::fclose(probe);
-        IniLoadFile arm(cameras);
+        IniLoadFile arm(cameras.c_str());
         arm.GetFloat("low", "ArmLength", &carObj->m_cameraArmLength);
         arm.GetFloat("low", "ArmHeight", &carObj->m_cameraArmHeight);
     } else {

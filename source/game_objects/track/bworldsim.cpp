@@ -53,6 +53,22 @@ int BWorldSim_PutOnGround(SimPos* sp, const float* pos) {
     return 1;
 }
 
+bool BWorldSim_ProbeRing(const float* point, float radius) {
+    // One position for all probes, so each may be answered from the last one's quad.
+    SimPos pos;
+    BWorldSim_InitPos(&pos);
+    float probe[3] = {point[0], point[1], point[2]};
+    const struct {
+        int axis;
+        float sign;
+    } moves[8] = {{0, 1}, {2, 1}, {0, -1}, {0, -1}, {2, -1}, {2, -1}, {0, 1}, {0, 1}};
+    for (const auto& m : moves) {
+        probe[m.axis] += m.sign * radius;
+        if (!BWorldSim_FindQuad(&pos, probe)) return false;
+    }
+    return true;
+}
+
 const SurfaceInfo* Surface_GetInfo(int32_t type) {
     static SurfaceInfo records[23];
     static bool filled = false;

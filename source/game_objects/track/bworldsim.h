@@ -26,6 +26,10 @@ const SimQuad* BWorldSim_FindQuad(SimPos* sp, const float* pos);
 // Sets the height to the ground under the position; 0 off the world, the height then unchanged.
 int BWorldSim_PutOnGround(SimPos* sp, const float* pos);
 
+// True when the eight points at the radius around the point (x and z, at its height) are all on
+// the world; the point itself is not probed.
+bool BWorldSim_ProbeRing(const float* point, float radius);
+
 // A surface record.
 struct SurfaceInfo {
     int32_t type;
