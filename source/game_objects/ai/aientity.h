@@ -38,6 +38,8 @@ public:
     virtual ~Chaser() {}
     // The chase the car is in, null when none.
     virtual Chase* getChase() { return nullptr; }
+    // A human racer may reset unless a cop, roadblock or spike strip of the pursuit is near.
+    virtual bool AIHumanRacer_MayReset() { return true; }
 };
 
 class CopBase;

@@ -13,6 +13,7 @@
 #include "source/sim/network/client.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/race/gamerules.h"
+#include "source/utilities/debug/calltrace.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/math/mathkrv.h"
 #include "source/utilities/system_init/argmanager.h"
@@ -236,6 +237,9 @@ void Car_tObj::UpdatePathSlice() {
     float world[3] = {m_body->position[0], m_body->position[1], -m_body->position[2]};
     m_pathSlice = gGOBDatabase->UpdatePathPosition(world, m_pathSlice);
 }
+
+// Until the resets exist the request is only noted, with the speed in 1/100000 m/s.
+void Car_tObj::ManualReset(float speed) { CallTrace_Note("Car_tObj::ManualReset", int(speed * 100000.0f + 0.5f)); }
 
 void Car_tObj::CreateBody() {
     m_body = Newton_Alloc();

@@ -114,6 +114,9 @@ public:
     bool IsCop() const;
     bool IsTraffic() const;
     bool IsNetRacer() const;
+    bool IsAutomatic() const { return m_params.specs.getTransmission().automatic != 0; }
+    // Puts the car back on the road, rolling at the speed (m/s).
+    void ManualReset(float speed);
     AI::BustMeter* GetBustMeter() const;
     // True when the body lies inside its four wheel contacts and the wheels touch.
     bool CheckWheelContact() const;
@@ -204,6 +207,8 @@ public:
     float m_cameraArmHeight = 0.0f;
     float m_damageScale = 0.0f;
     int32_t m_damageLimit = 0;
+    // Set when a reset was asked for while the pursuit forbids it.
+    uint8_t m_resetPending = 0;
 };
 
 // The car object of local human player 0 or 1, null when there is none.

@@ -43,3 +43,15 @@ void PSimCar_ResetWheels(Car_tObj* car) {
 }
 
 void PSimEngine_Reset(Car_tObj* car) { std::memset(&car->m_params.engine, 0, sizeof(car->m_params.engine)); }
+
+namespace {
+int ClampGear(const Car_tObj* car, int gear) {
+    const int top = car->GetSpecs().getTransmission().numberOfGears - 1;
+    if (gear > top) gear = top;
+    return gear < 0 ? 0 : gear;
+}
+}  // namespace
+
+int Engine_GearForShiftUp(Car_tObj* car) { return ClampGear(car, car->m_params.transmission.gear + 1); }
+int Engine_GearForShiftDown(Car_tObj* car) { return ClampGear(car, car->m_params.transmission.gear - 1); }
+int Engine_GearForSelection(Car_tObj* car, int n) { return ClampGear(car, n); }

@@ -10,3 +10,6 @@ int HUDView::GetLocalRacePosition() { return gRacePosition; }
 void HUDView::SetLocalRacePosition(int position) { gRacePosition = position; }
 
 void HUDMap_SetView(float, float, float) { CallTrace_Note("HUDMap_SetView"); }
+
+int gMusicHintCounter = 0;
+int gMusicVolumeDisplay[3] = {0, 0, 0};

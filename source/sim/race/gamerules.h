@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "source/game_objects/fe/gameoptions.h"
 #include "source/sim/race/playersetup.h"
 #include "source/utilities/system_init/gamesystem.h"
 #include "source/utilities/text/textsys.h"
@@ -70,6 +71,8 @@ public:
         return player >= 0 && player < kMaxLocalPlayers ? &m_playerSetup[player] : nullptr;
     }
 
+    GameOptions* GetGameOptions() { return &m_gameOptions; }
+
     // The set-up of car index i; null out of range.
     CarSlot* GetCarSlot(int i) { return i >= 0 && i < kNumCarSlots ? &m_carSlots[i] : nullptr; }
 
@@ -92,6 +95,7 @@ private:
     int m_data[kNumDataFields] = {};
     PlayerSetup m_playerSetup[kMaxLocalPlayers];
     CarSlot m_carSlots[kNumCarSlots] = {};
+    GameOptions m_gameOptions;
 };
 
 // Set when a recorded run was found for the race and raced as car 1, the ghost car.

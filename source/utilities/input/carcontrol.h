@@ -16,6 +16,20 @@ public:
     uint8_t GetFilteredGas() const { return m_filteredGas; }
     uint8_t GetGearRequest() const { return m_gearRequest; }
     void SetGear(uint8_t gear) { m_gearRequest = gear; }
+    void SetGasInput(uint8_t gas, uint8_t analog) {
+        m_rawGas = gas;
+        m_gasAnalog = analog;
+    }
+    void SetBrakeInput(uint8_t brake, uint8_t analog) {
+        m_rawBrake = brake;
+        m_brakeAnalog = analog;
+    }
+    void SetSteering(float steering, uint8_t analog) {
+        m_steering = steering;
+        m_steeringAnalog = analog;
+    }
+    void SetHandBrake(uint8_t value) { m_handBrake = value; }
+    void SetHorn(uint8_t value) { m_horn = value; }
     uint8_t GetHandBrake() const { return m_handBrake; }
     float GetSteering() const { return m_steering; }
 

@@ -3,8 +3,17 @@
 
 #include <cstdint>
 
+class CEventManager;
+struct DriverInput;
+
 class CInputMediator {
 public:
+    // The record as input events: steering, gas, brake, then the button codes 3..23.
+    static void PostDriverInput(const DriverInput& input);
+    static void PostButtonEvents(const DriverInput& input);
+    // One event of type 4 to every object registered for it.
+    static void PostInputEvent(CEventManager* events, int code, int value, int analog);
+
     // The final release of the input devices, last thing before the program ends.
     static void Release();
     // True while the key (a keyboard scan code) is down; with edgeOnly, true only on the first

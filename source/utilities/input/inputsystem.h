@@ -9,7 +9,8 @@ public:
     void SystemInit() override;
     // The controller definitions, maps and list go.
     void SystemDeInit() override;
-    void LevelInit() override {}
-    void LevelDeInit() override {}
+    // The car-control handler hears the input events only during a level.
+    void LevelInit() override;
+    void LevelDeInit() override;
     void LevelReset() override {}
 };
