@@ -1,9 +1,10 @@
-// The demo car's handling files.
+// The demo car's handling files and the tracks folder's rumble tuning.
 #include <cstdio>
 #include <string>
 
 #include "tools/datakit/commands.h"
 #include "tools/datakit/lib/handling.h"
+#include "tools/datakit/lib/rumble.h"
 
 namespace datakit {
 
@@ -12,6 +13,16 @@ int CmdCar(int argc, char** argv) {
     std::string error;
     if (!WriteCarHandling(argv[1], argv[2], DemoHandling(), &error)) {
         std::fprintf(stderr, "datakit car: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int CmdRumble(int argc, char** argv) {
+    if (argc != 2) return 2;
+    std::string error;
+    if (!WriteRumbleValues(std::string(argv[1]) + "/RumbleValues.ini", DemoRumble(), &error)) {
+        std::fprintf(stderr, "datakit rumble: %s\n", error.c_str());
         return 1;
     }
     return 0;

@@ -15,5 +15,6 @@ int CmdInstall(int argc, char** argv);
 int CmdStream(int argc, char** argv);
 int CmdControllers(int argc, char** argv);
 int CmdCar(int argc, char** argv);
+int CmdRumble(int argc, char** argv);
 
 }  // namespace datakit

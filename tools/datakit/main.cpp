@@ -33,6 +33,7 @@ const Verb kVerbs[] = {
      "           a CHUNK is ID=FILE or ID:SIZE[:BYTE]; an ID is four characters or 0xNUMBER)\n"},
     {"controllers", datakit::CmdControllers, "controllers FOLDER   (definitions.ini and defaults.ini)\n"},
     {"car", datakit::CmdCar, "car CARSFOLDER NAME   (the handling files and cameras.ini of a demo car)\n"},
+    {"rumble", datakit::CmdRumble, "rumble TRACKSFOLDER   (RumbleValues.ini)\n"},
 };
 
 int Usage() {

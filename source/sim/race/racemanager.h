@@ -24,6 +24,10 @@ public:
     // Around LevelDeInitAll at the end of a game.
     void PreLevelDeInit() { CallTrace_Note("RaceManager::PreLevelDeInit"); }
     void PostLevelDeInit() { CallTrace_Note("RaceManager::PostLevelDeInit"); }
+    // The current race, null between races.
+    Race* GetRace() const { return m_race; }
+    // Until races are made, tests set one.
+    void SetRace(Race* race) { m_race = race; }
 
 private:
     Race* m_race = nullptr;
