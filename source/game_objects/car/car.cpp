@@ -167,15 +167,14 @@ void Car_tObj::ResetToStart() {
         std::memcpy(orient, cars->GetStartOrientation(grid), sizeof(orient));
         SimPos ground;
         BWorldSim_InitPos(&ground);
-        BWorldSim_PutOnGround(&ground, position);
-        if (ground.quad) position[1] = ground.height;
+        const bool onGround = BWorldSim_PutOnGround(&ground, position) != 0;
         position[1] += body->halfDim[1];
-        if (ground.quad) {
+        if (onGround) {
             // Stand the car on the quad: up is the quad's normal, right follows from up and forward.
-            std::memcpy(&orient[3], ground.quad->normal, 3 * sizeof(float));
+            std::memcpy(&orient[3], ground.normal, 3 * sizeof(float));
             Cross(&orient[3], &orient[6], &orient[0]);
             Math_OrthonormalizeMatrix(orient);
-            std::memcpy(&orient[3], ground.quad->normal, 3 * sizeof(float));
+            std::memcpy(&orient[3], ground.normal, 3 * sizeof(float));
             Math_OrthonormalizeMatrix(orient);
         }
         Newton::Setposition(body, position);

@@ -8,6 +8,7 @@
 #include "source/game_objects/car/cartestkit_test.h"
 #include "source/game_objects/car/vehicle.h"
 #include "source/game_objects/common/newton.h"
+#include "source/game_objects/track/worldtestkit_test.h"
 #include "source/sim/network/client.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/race/gamerules.h"
@@ -151,8 +152,8 @@ TEST_F(CarObjectTest, BodyTakesTheModelsSizeOrAUnitBox) {
 }
 
 TEST_F(CarObjectTest, StartPlacementStandsTheCarOnTheGround) {
-    SimQuad quad = {{{-50, 2, -50}, {-50, 2, 50}, {50, 2, 50}, {50, 2, -50}}, {0, 1, 0}, 1};
-    BWorldSim_SetTestQuads(&quad, 1);
+    worldtest::TestWorld world;
+    world.SetGround({worldtest::Quad(-50, -50, 50, 50, 2)});
     const float position[3] = {3, 10, 4};
     const float orientation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     gameRules()->GetCarSlot(0)->startPosition = 5;
@@ -162,7 +163,6 @@ TEST_F(CarObjectTest, StartPlacementStandsTheCarOnTheGround) {
     car->m_highestSpeed = 20.0f;
     car->m_motionValues[0] = 100000.0f;
     car->ResetToStart();
-    BWorldSim_SetTestQuads(nullptr, 0);
     gameRules()->GetCarSlot(0)->startPosition = 0;
     float p[3];
     car->GetPosition(p);

@@ -65,7 +65,8 @@ void Newton_Init(Newton* body, float mass, float halfX, float halfY, float halfZ
 void Newton_Place(Newton* body, uint32_t flags) {
     BWorldSim_InitPos(&body->groundPos);
     if (!(flags & 16)) Newton::SetOrientation(body, kIdentity);
-    BWorldSim_PutOnGround(&body->groundPos, body->position);
+    float height;
+    if (BWorldSim_GetGroundHeight(&body->groundPos, body->position, &height)) body->height = height;
 }
 
 Newton* Newton_GetSlot(int index) { return (index >= 0 && index < kNewtonPoolSize) ? &gPool[index] : nullptr; }
@@ -135,7 +136,7 @@ bool Newton_IsCheckpoint(const Newton* b) {
     return name && std::strncmp(name, "Check", 5) == 0;
 }
 
-int32_t Newton_GetSurfaceType(const Newton* b) { return b->groundPos.quad ? b->groundPos.quad->surface : 0; }
+int32_t Newton_GetSurfaceType(const Newton* b) { return b->groundPos.eQuad ? b->groundPos.surface : 0; }
 
 // Until the bodies' own update exists: the position follows the velocity.
 int Newton_IntegrateCar(Newton* b) {

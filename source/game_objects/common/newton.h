@@ -55,7 +55,7 @@ struct Newton {
     uint8_t fixed;
     uint8_t pad2[2];
     int32_t disabled;  // ticks left while the body is ignored
-    uint8_t reserved[736 - 600];  // fields of the bodies' own update
+    uint8_t reserved[736 - 664];  // fields of the bodies' own update
 
     static bool IsActive(const Newton* b) { return b->active != 0; }
     static bool IsDisabled(const Newton* b) { return b->disabled != 0; }
@@ -65,7 +65,7 @@ struct Newton {
     // Writes the orientation and its transpose.
     static void SetOrientation(Newton* b, const float* m);
 };
-static_assert(offsetof(Newton, reserved) == 600);
+static_assert(offsetof(Newton, reserved) == 664);
 static_assert(sizeof(Newton) == 736);
 
 // Marks every entry of the pool of 40 world objects free and numbers it.

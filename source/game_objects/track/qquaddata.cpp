@@ -167,6 +167,12 @@ void QQuadData::DecodeNormal(const QQuad* quad, float* normal) {
 
 const uint16_t* QQuadData::GetList(const QQuadCell* cell) { return reinterpret_cast<const uint16_t*>(uintptr_t(cell->list)); }
 
+bool QQuadData::HoldsQuad(const QQuad* quad) const {
+    if (!m_loaded || !m_blob[0]) return false;
+    const QQuad* first = GetQuad(0);
+    return quad >= first && quad < first + m_blob[0];
+}
+
 bool QQuadData::IsPointOnCell(const float* point) const {
     const QQuadCell* cell = GetCell(point);
     if (!cell) return false;

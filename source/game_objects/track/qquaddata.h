@@ -54,6 +54,8 @@ public:
     static void DecodeNormal(const QQuad* quad, float* normal);
     static const uint16_t* GetList(const QQuadCell* cell);
     bool IsPointOnCell(const float* point) const;
+    // Whether the quad lies in this loaded data's quad array.
+    bool HoldsQuad(const QQuad* quad) const;
     // Moves the point to a spot with ground all round it; false when no quad offers one.
     bool FindFreeSpot(float* point) const;
     // True when the segment crosses no wall.

@@ -142,7 +142,6 @@ TEST(QQuadData, WallsStopOnlySegmentsLeavingTheRoad) {
 }
 
 TEST(QQuadData, FreeSpotFailsAtTheLastQuadsCandidate) {
-    BWorldSim_SetTestQuads(nullptr, 0);
     datakit::MeshSim mesh;
     mesh.quads = {Square(0, 0, 10), Square(10, 0, 10)};
     mesh.BuildGrid(10);

@@ -283,7 +283,7 @@ void GOBManager::GetSlicePositionSim(int slice, float* position, float* frame) c
     const float q[3] = {b.x, b.y, -b.z};
     SimPos ground;
     BWorldSim_InitPos(&ground);
-    if (BWorldSim_PutOnGround(&ground, p)) p[1] = ground.height;
+    BWorldSim_PutOnGround(&ground, p);
     std::memcpy(position, p, sizeof p);
     static const float kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     if (q[0] == p[0] && q[2] == p[2]) {

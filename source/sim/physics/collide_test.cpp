@@ -9,6 +9,7 @@
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/ai/aientity.h"
 #include "source/game_objects/car/car.h"
+#include "source/game_objects/track/worldtestkit_test.h"
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/prop/boom.h"
 #include "source/game_objects/track/bworldsim.h"
@@ -32,21 +33,7 @@ void RecordSound(const float* p, int32_t id1, int32_t id2, float strength, float
     gSounds.push_back({{p[0], p[1], p[2]}, id1, id2, strength, mass});
 }
 
-// A quad in plan view from (x0, z0) to (x1, z1) on the plane through (0, y, 0) with normal n.
-SimQuad Quad(float x0, float z0, float x1, float z1, float y, const float* n = nullptr, int32_t surface = 3) {
-    static const float kUp[3] = {0, 1, 0};
-    if (!n) n = kUp;
-    SimQuad q{};
-    const float xz[4][2] = {{x0, z0}, {x1, z0}, {x1, z1}, {x0, z1}};
-    for (int i = 0; i < 4; ++i) {
-        q.corner[i][0] = xz[i][0];
-        q.corner[i][2] = xz[i][1];
-        q.corner[i][1] = y - (xz[i][0] * n[0] + xz[i][1] * n[2]) / n[1];
-    }
-    for (int i = 0; i < 3; ++i) q.normal[i] = n[i];
-    q.surface = surface;
-    return q;
-}
+using worldtest::Quad;
 
 class CollideTest : public ::testing::Test {
 protected:
@@ -64,14 +51,10 @@ protected:
     }
     void TearDown() override {
         AudioClc_SetCollisionSoundHook(nullptr);
-        BWorldSim_SetTestQuads(nullptr, 0);
         ArgManager::Clear();
         Car_SetHumanCarObj(0, nullptr);
     }
-    void SetGround(std::vector<SimQuad> quads) {
-        mQuads = std::move(quads);
-        BWorldSim_SetTestQuads(mQuads.data(), static_cast<int>(mQuads.size()));
-    }
+    void SetGround(const std::vector<datakit::MeshQuad>& quads) { mWorld.SetGround(quads); }
     // A cube of half size h at pos; props carry a boom, cars a car object.
     Newton* Box(bool prop, float h, float x, float y, float z, float mass = 1000.0f) {
         Newton* b = Newton_Alloc();
@@ -96,7 +79,7 @@ protected:
     }
     int SlotOf(const Newton* b) { return static_cast<int>(b - Newton_GetSlot(0)); }
 
-    std::vector<SimQuad> mQuads;
+    worldtest::TestWorld mWorld;
 };
 
 // Props settle within 0.0762 of the ground, over flat and tilted ground alike.

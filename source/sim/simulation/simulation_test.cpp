@@ -166,7 +166,7 @@ TEST_F(SimTest, StepRunsItsNeighboursInOrder) {
     gameRules()->SetReplay(true);
     Sim_MainGameLoopOneIteration(2);
     const std::vector<std::string> even = {
-        "CEventObject::ProcessInbox", "Streamer::UpdateReplay", "NetGame::Update", "Collide_Step",
+        "CEventObject::ProcessInbox", "Streamer::ReplayUpdate", "NetGame::Update", "Collide_Step",
         "AI::System::UpdateRecordTracking", "Track::NotifyPlayerPosition", "Track::NotifyPlayerPosition",
         "ParticleSystem::Update", "SSCameraDirector::Update", "SSCameraDirector::Update", "AIPath_Update",
         "RaceManager::Update"};
