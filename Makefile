@@ -36,6 +36,7 @@ run: build
 	$(BUILD)/datakit-run controllers $(BUILD)/data/Controllers
 	$(BUILD)/datakit-run car $(BUILD)/data/CARS demo
 	$(BUILD)/datakit-run rumble $(BUILD)/data/TRACKS
+	$(BUILD)/datakit-run road $(BUILD)/data/TRACKS/track00
 	cd $(BUILD)/data && ../tz2-run $(ARGS)
 
 # A spinning cube through the graphics library (headless: TZ2_FRAME_DUMP=DIR keeps the frames).

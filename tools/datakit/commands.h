@@ -16,5 +16,7 @@ int CmdStream(int argc, char** argv);
 int CmdControllers(int argc, char** argv);
 int CmdCar(int argc, char** argv);
 int CmdRumble(int argc, char** argv);
+int CmdRoad(int argc, char** argv);
+int CmdProbe(int argc, char** argv);
 
 }  // namespace datakit
