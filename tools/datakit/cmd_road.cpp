@@ -30,15 +30,22 @@ int CmdRoad(int argc, char** argv) {
     if (argc < 2) return 2;
     const int count = argc >= 4 && std::string(argv[2]) == "--count" ? std::atoi(argv[3]) : 4;
     if (count < 1 || count > 47) return 2;
+    // Compartment n of the drive has the id n + 1 (id 0 marks a slot outside the drive).
+    std::string drive = "[path]\r\nnodenum=" + std::to_string(count) + "\r\n";
+    std::string error;
     for (int n = 0; n < count; ++n) {
         char name[32];
-        std::snprintf(name, sizeof(name), "/comp%02d.viv", n);
-        std::string error;
+        std::snprintf(name, sizeof(name), "/comp%02d.viv", n + 1);
         if (!BigWriteFile(argv[1] + std::string(name), {{"mesh.sim", WriteMeshSim(RoadCompartment(n))}}, BigOptions{},
                           &error)) {
             std::fprintf(stderr, "datakit road: %s\n", error.c_str());
             return 1;
         }
+        drive += "[node" + std::to_string(n) + "]\r\ncompartmentId=" + std::to_string(n + 1) + "\r\n";
+    }
+    if (!WriteFile(argv[1] + std::string("/level00/drvpath.ini"), drive.data(), drive.size(), &error)) {
+        std::fprintf(stderr, "datakit road: %s\n", error.c_str());
+        return 1;
     }
     return 0;
 }

@@ -34,7 +34,8 @@ const Verb kVerbs[] = {
     {"controllers", datakit::CmdControllers, "controllers FOLDER   (definitions.ini and defaults.ini)\n"},
     {"car", datakit::CmdCar, "car CARSFOLDER NAME   (the handling files and cameras.ini of a demo car)\n"},
     {"rumble", datakit::CmdRumble, "rumble TRACKSFOLDER   (RumbleValues.ini)\n"},
-    {"road", datakit::CmdRoad, "road FOLDER [--count N]   (comp00.viv ... of a straight demo road, each with mesh.sim)\n"},
+    {"road", datakit::CmdRoad, "road FOLDER [--count N]   (comp01.viv ... of a straight demo road, each with mesh.sim,\n"
+     "           and level00\\drvpath.ini)\n"},
     {"probe", datakit::CmdProbe, "probe ARCHIVE X Z   (the cell, quad, height and surface of the ground under a point)\n"},
 };
 

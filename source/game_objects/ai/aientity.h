@@ -44,10 +44,19 @@ public:
 
 class CopBase;
 
+// An AI entity that drives along the route network.
+class Vehicle {
+public:
+    virtual ~Vehicle() {}
+    // True while it drives the path backward.
+    virtual bool IsGoingBackward() const { return false; }
+};
+
 class Entity {
 public:
     virtual ~Entity() {}
     virtual int getType() const = 0;
+    virtual Vehicle* asVehicle() { return nullptr; }
     virtual Chaser* asChaser() { return nullptr; }
     virtual CopBase* asCopBase() { return nullptr; }
 };

@@ -9,6 +9,8 @@
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
 
+class SSCameraDirector;
+
 class Streamer : public GameSystem {
 public:
     enum { kMaxNumCompartmentInADrive = 48, kNumPlayerSlots = 2 };
@@ -17,9 +19,26 @@ public:
     ~Streamer() override;
     void SystemInit() override {}
     void SystemDeInit() override {}
-    void LevelInit() override {}
-    void LevelDeInit() override {}
-    void LevelReset() override {}
+    // Reads the drive, allocates the buffers and loads every compartment.
+    void LevelInit() override;
+    void LevelDeInit() override;
+    // Unloads and reloads every compartment, but not on the first reset after LevelInit.
+    void LevelReset() override;
+
+    // Reads drvpath.ini: the compartment count, the start section and the compartment ids.
+    bool ReadTrackIni();
+    void LoadAllCompartments();
+    // Moves a local player to compartment n (network play), reloading the track.
+    void SetPlayerCompartment(int player, int n);
+
+    // Draw entries of the render passes, for the view's player.
+    void Render(SSCameraDirector* view);
+    void RenderReflection(SSCameraDirector* view);
+    void RenderGlows(SSCameraDirector* view);
+    bool IsFirstRenderFrame() const { return m_renderCounter < 2; }
+    // The fog of player 0's current compartment: as the target, or at once.
+    void UpdateFog();
+    void ResetFog();
 
     // Per step: streams the compartments around the players (on odd steps the costlier half).
     void Update(bool odd) { CallTrace_Note("Streamer::Update", odd); }
@@ -57,6 +76,9 @@ public:
 private:
     static bool ValidPlayer(int p) { return p == 0 || p == 1; }
     void CheckCompartment(int c) const;
+    // False, with a message, when the slot is not loaded.
+    bool WaitForSlot(int n);
+    void HandFog(bool now);
 
     static Streamer* ms_world;
     Streamer* m_previousWorld;

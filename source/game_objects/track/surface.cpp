@@ -4,3 +4,4 @@
 
 // Until the surface table exists the call is only noted.
 void Surface_Init(IniLoadFile*) { CallTrace_Note("Surface_Init"); }
+void Surface_ResetCarCompartments(int compartment) { CallTrace_Note("Surface_ResetCarCompartments", compartment); }

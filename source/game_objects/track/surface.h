@@ -5,3 +5,5 @@ class IniLoadFile;
 
 // Reads the per-surface values from RumbleValues.ini.
 void Surface_Init(IniLoadFile* ini);
+// Every car's tracked compartment becomes this one.
+void Surface_ResetCarCompartments(int compartment);

@@ -26,6 +26,11 @@ struct CarSlot {
 };
 static_assert(sizeof(CarSlot) == 96);
 
+// The detail settings; track detail 0..4 (the option "trackdetail").
+struct DetailSettings {
+    int32_t trackDetail = 2;
+};
+
 class GameRules : public GameSystem {
 public:
     enum { kNumDataFields = 128, kFieldTrack = 5, kFieldDirection = 6, kMaxLocalPlayers = 2, kNumCarSlots = 24 };
@@ -72,6 +77,7 @@ public:
     }
 
     GameOptions* GetGameOptions() { return &m_gameOptions; }
+    DetailSettings* GetDetailSettings() { return &m_detailSettings; }
 
     // The set-up of car index i; null out of range.
     CarSlot* GetCarSlot(int i) { return i >= 0 && i < kNumCarSlots ? &m_carSlots[i] : nullptr; }
@@ -96,6 +102,7 @@ private:
     PlayerSetup m_playerSetup[kMaxLocalPlayers];
     CarSlot m_carSlots[kNumCarSlots] = {};
     GameOptions m_gameOptions;
+    DetailSettings m_detailSettings;
 };
 
 // Set when a recorded run was found for the race and raced as car 1, the ghost car.
