@@ -112,7 +112,8 @@ Device::Device()
       mWindowedCaps(0),
       mpRenderContexts(nullptr),
       mpTextureRenderContexts(nullptr),
-      mInitialised(0) {
+      mInitialised(0),
+      mShutDown(0) {
     gDevice = this;
     gCurrentRenderContext = nullptr;
     CPU_getinfo();
@@ -121,6 +122,7 @@ Device::Device()
 bool Device::Init() {
     if (mInitialised) SYS_printf("Vexl::Device::Init - Only call Init once");
     mInitialised = 1;
+    mShutDown = 0;  // a device started again is ended again
     gIdentityTransform = Transform();
 
     Printf(0, "Vexl graphics library\n");
@@ -175,7 +177,11 @@ bool Device::Init() {
     return RenderContextExtension::GetDeviceInfo() != nullptr;
 }
 
-Device::~Device() {
+Device::~Device() { Shutdown(); }
+
+void Device::Shutdown() {
+    if (mShutDown) return;
+    mShutDown = 1;
     for (const Constant& c : kConstants) DynamicLoader::gSymbolPool.Remove(c.name);
     DynamicLoader::gSymbolTypeRegistry.Unregister("Vexl::TAR");
     DynamicLoader::gSymbolTypeRegistry.Unregister("RenderMethod");

@@ -31,6 +31,9 @@ public:
     Device& operator=(const Device&) = delete;
 
     bool Init();
+    // Undoes Init: the library's symbols and types leave the loader, every render context still
+    // on the device is deleted and the Direct3D object released. Once only; the destructor calls it.
+    void Shutdown();
 
     void SetVertexBufferSlots(uint32_t count) { mpSettings->mVertexBufferSlots = count; }
     uint32_t GetVertexBufferSlots() const { return mpSettings->mVertexBufferSlots; }
@@ -64,6 +67,7 @@ private:
     RenderContext* mpRenderContexts;
     TextureRenderContext* mpTextureRenderContexts;
     uint8_t mInitialised;
+    uint8_t mShutDown;
 };
 
 // The current device (set by construction and by Init), or null.

@@ -105,6 +105,28 @@ TEST_F(DeviceTest, InitRegistersAndDestructionRemoves) {
     EXPECT_NE(Printed().find("D3D Object ref count is 0\n"), std::string::npos);
 }
 
+TEST_F(DeviceTest, ShutdownUndoesInitOnce) {
+    auto* old = new Vexl::Device;
+    ASSERT_TRUE(old->Init());
+    old->NewRenderContext();
+    old->Shutdown();
+    EXPECT_EQ(old->GetRenderContextList(), nullptr);
+    EXPECT_EQ(DynamicLoader::gSymbolPool.GetCount(), 0u);
+    EXPECT_EQ(DynamicLoader::gSymbolTypeRegistry.First().GetCount(), 0u);
+    EXPECT_EQ(Vexl::gD3D, nullptr);
+    EXPECT_EQ(Vexl::GetDevice(), nullptr);
+
+    // The old object's end must leave a later device as it is.
+    Vexl::Device next;
+    ASSERT_TRUE(next.Init());
+    const uint32_t symbols = DynamicLoader::gSymbolPool.GetCount();
+    delete old;
+    EXPECT_EQ(DynamicLoader::gSymbolPool.GetCount(), symbols);
+    EXPECT_NE(Vexl::gD3D, nullptr);
+    EXPECT_EQ(Vexl::GetDevice(), &next);
+    EXPECT_TRUE(Reports().empty());
+}
+
 TEST_F(DeviceTest, VersionCheckWarnsOutsideTheRange) {
     struct Case {
         int32_t version, patch;

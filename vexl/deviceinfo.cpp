@@ -288,14 +288,16 @@ bool RenderContextExtension::CheckMultiSampleType(uint32_t adapter, uint32_t dep
 // what the device is given here (linear filters, their own stage binding).
 bool RenderContextExtension::ValidateTwoStageBlend() const {
     if (!gD3DDevice) return false;
-    IDirect3DTexture8* textures[2] = {};
-    for (DWORD stage = 0; stage < 2; ++stage) {
-        if (FAILED(gD3DDevice->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &textures[stage])))
-            continue;
-        gD3DDevice->SetTexture(stage, textures[stage]);
-        gD3DDevice->SetTextureStageState(stage, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
-        gD3DDevice->SetTextureStageState(stage, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-        gD3DDevice->SetTextureStageState(stage, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
+    // What the device's stages hold is unknown here: let the textures send all of it.
+    TAR::ResetStageCache();
+    TAR* textures[2] = {};
+    for (uint32_t stage = 0; stage < 2; ++stage) {
+        textures[stage] = TARExtension::CreateTAR(8, 8, 32);
+        if (!textures[stage]) continue;
+        textures[stage]->SetStage(stage);
+        TARStage::SetFilter(textures[stage], D3DTEXF_LINEAR);
+        TARStage::SetMipFilter(textures[stage], D3DTEXF_LINEAR);
+        textures[stage]->Use();
     }
     gD3DDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
     gD3DDevice->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
@@ -304,10 +306,8 @@ bool RenderContextExtension::ValidateTwoStageBlend() const {
     gD3DDevice->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
     DWORD passes = 0;
     bool ok = SUCCEEDED(gD3DDevice->ValidateDevice(&passes)) && passes == 1;
-    for (DWORD stage = 0; stage < 2; ++stage) {
-        gD3DDevice->SetTexture(stage, nullptr);
-        if (textures[stage]) textures[stage]->Release();
-    }
+    // Deleting a bound texture unbinds it from its stage.
+    for (TAR* tar : textures) TAR::Delete(tar, true);
     // The stage caches no longer say what the device holds.
     TAR::ResetStageCache();
     return ok;

@@ -521,15 +521,18 @@ void DynamicLoader::Resolve() {
 
             uint32_t S = 0;
             uint32_t kind = sym.st_info & 0xF;
+            int known = 0;  // 1: of the file's own data, 2: resolved outside the file
             if (kind <= STT_SECTION) {
                 if (InSection(t, sym)) {
                     S = (uint32_t)(uintptr_t)SectionData(t, sym.st_shndx) + sym.st_value;
+                    known = sym.st_other == 2 ? 2 : 1;
                 } else {
                     sym.st_other = 2;
                     bool found = false;
                     void* address = ResolveUndefined(name, TypeOf(t, sym), &found);
                     if (found) {
                         S = (uint32_t)(uintptr_t)address;
+                        known = 2;
                         if (h->e_shnum > 1) {
                             sym.st_shndx = 1;
                             sym.st_value = S - (uint32_t)(uintptr_t)SectionData(t, 1);
@@ -566,6 +569,8 @@ void DynamicLoader::Resolve() {
                     break;
                 case R_MIPS_32:
                     Store32(P, A + S);
+                    if (known == 1) mInternalPlaces.push_back((uint32_t)(uintptr_t)P);
+                    if (known == 2) mExternalPlaces.push_back((uint32_t)(uintptr_t)P);
                     break;
                 case R_MIPS_26: {
                     const uint32_t T = S + ((A << 2) & 0x0FFFFFFFu);
@@ -606,7 +611,53 @@ void DynamicLoader::Resolve() {
             }
         }
     }
+    std::sort(mInternalPlaces.begin(), mInternalPlaces.end());
+    std::sort(mExternalPlaces.begin(), mExternalPlaces.end());
     ConstructObjects();
+}
+
+// ---- confinement ----------------------------------------------------------------------------
+
+uint32_t DynamicLoader::RoomAt(const void* p) const {
+    const SymbolTable* t = mpSymbolTable;
+    if (!t || !p) return 0;
+    const uintptr_t at = (uintptr_t)p;
+    for (uint32_t i = 1; i < t->mpHeader->e_shnum; ++i) {
+        const SectionHeader& s = t->mpSections[i];
+        if (s.sh_type == SHT_NULL || s.sh_type == SHT_NOBITS || s.sh_type == SHT_SYMTAB || s.sh_type == SHT_STRTAB ||
+            s.sh_type == SHT_REL || s.sh_type == SHT_RELA)
+            continue;
+        const uintptr_t begin = s.sh_offset;
+        if (at >= begin && at - begin < s.sh_size) return (uint32_t)(s.sh_size - (at - begin));
+    }
+    return 0;
+}
+
+bool DynamicLoader::Holds(const void* p, uint32_t size) const {
+    const uint32_t room = RoomAt(p);
+    return room > 0 && size <= room;
+}
+
+bool DynamicLoader::IsConfinedPointer(const void* place, uint64_t size, bool externalOk) const {
+    const uint32_t word = Load32((const uint8_t*)place);
+    if (!word) return true;
+    bool external = false;
+    if (!IsAddress(place, &external)) return false;
+    if (external) return externalOk;
+    return size <= 0xFFFFFFFFu && Holds((const void*)(uintptr_t)word, (uint32_t)size);
+}
+
+bool DynamicLoader::IsConfinedText(const void* place) const {
+    if (!IsConfinedPointer(place, 1, false)) return false;
+    const char* text = (const char*)(uintptr_t)Load32((const uint8_t*)place);
+    return !text || std::memchr(text, 0, RoomAt(text)) != nullptr;
+}
+
+bool DynamicLoader::IsAddress(const void* place, bool* external) const {
+    const uint32_t at = (uint32_t)(uintptr_t)place;
+    const bool outside = std::binary_search(mExternalPlaces.begin(), mExternalPlaces.end(), at);
+    if (external) *external = outside;
+    return outside || std::binary_search(mInternalPlaces.begin(), mInternalPlaces.end(), at);
 }
 
 // ---- objects --------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "vexl/elf32.h"
 #include "vexl/symbolpool.h"
@@ -107,6 +108,20 @@ public:
     SymbolRecord GetSymbolRecord(int32_t index) const;
     int32_t FindSymbolIndex(const char* name) const;  // -1 when absent
     void* GetBuffer() const { return mpFile; }
+
+    // What the objects' constructors confine their records to. The bytes from p to the end of
+    // the file's data section holding it (0 when none holds it: outside the file, or in the
+    // loader's own tables).
+    uint32_t RoomAt(const void* p) const;
+    bool Holds(const void* p, uint32_t size) const;
+    // Whether relocation wrote an address into the word at place: of the file's own data, or
+    // (external set) of a symbol resolved outside the file. Any other word is no address.
+    bool IsAddress(const void* place, bool* external = nullptr) const;
+    // A pointer word of the file: null, or an address of size bytes of the file's data, or,
+    // with externalOk, of a symbol resolved outside the file.
+    bool IsConfinedPointer(const void* place, uint64_t size, bool externalOk) const;
+    // A pointer word of the file: null, or the address of a terminated text of the file's data.
+    bool IsConfinedText(const void* place) const;
     uint32_t GetNumObjects() const { return mNumObjects; }
 
     // Name to address: the library's globals and what callers register.
@@ -137,6 +152,9 @@ private:
     uint8_t* mpSecond;
     uint32_t mSecondSize;
     uint32_t mRefused;
+    // Places relocated into addresses, sorted: inside the file, and of symbols resolved outside.
+    std::vector<uint32_t> mInternalPlaces;
+    std::vector<uint32_t> mExternalPlaces;
 };
 
 }  // namespace Vexl

@@ -283,15 +283,16 @@ void RenderContextExtension::DoFlare(TAR* texture, int32_t x, int32_t y, float s
     if (suspended) suspended->EndView();
     SetColorWriteEnable(15);
 
-    // Reduction to 4 x 4 on the card.
+    // Reduction to 4 x 4 on the card; a side that is no power of two ends on 4 all the same,
+    // so the read-back fits its buffer.
     TAR* final = gpFlareCopy;
     if (chunk != 4.0f && gpFlareCopy) {
         uint32_t n = uint32_t(n0);
         int which = 0;
         TAR* previous = TARExtension::CreateRenderTAR(n, n, 32);
         if (previous) RenderInto(which, previous, gpFlareCopy, n);
-        while (previous && n / 2 > 3) {
-            n /= 2;
+        while (previous && n > 4) {
+            n = n / 2 > 4 ? n / 2 : 4;
             which ^= 1;
             TAR* next = TARExtension::CreateRenderTAR(n, n, 32);
             if (next) RenderInto(which, next, previous, n);
@@ -306,8 +307,9 @@ void RenderContextExtension::DoFlare(TAR* texture, int32_t x, int32_t y, float s
     HRESULT result = D3D_OK;
     uint8_t* image = static_cast<uint8_t*>(Alloc(64, "Final Image Buffer"));
     if (image && final) {
+        std::memset(image, 0, 64);
         void* block = image;
-        result = final->ReadPixels(&block);
+        result = final->ReadPixels(&block, 64);
         uint32_t sum = 0;
         for (int i = 0; i < 16; ++i) sum += image[i * 4 + 3];
         colour = (sum >> 4) * 0x01010101u;

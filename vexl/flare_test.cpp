@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "port/d3d8/profile.h"
 #include "vexl/device.h"
 #include "vexl/rendercontext.h"
 #include "vexl/tar.h"
@@ -70,12 +71,20 @@ TEST_F(FlareTest, ChunkReducesOnTheCardToFourByFour) {
     const struct {
         float chunk;
         std::vector<uint32_t> sizes;
-    } cases[] = {{4.0f, {}}, {8.0f, {8, 4}}, {16.0f, {16, 8, 4}}};
+    } cases[] = {{4.0f, {}}, {8.0f, {8, 4}}, {16.0f, {16, 8, 4}}, {6.0f, {6, 4}}, {12.0f, {12, 6, 4}}};
+    // A card that takes textures of any side: other chunk sizes reach the reduction too.
+    const D3D8Profile before = D3D8Test::Profile();
+    D3D8Profile anySide = before;
+    anySide.caps.TextureCaps |= D3DPTEXTURECAPS_NONPOW2CONDITIONAL;
+    D3D8Test::SetProfile(anySide);
     for (const auto& c : cases) {
         EXPECT_EQ(Frame(320, 240, c.chunk, 1.0f), c.sizes) << c.chunk;
         EXPECT_EQ(LiveBlocksNamed("Vexl::TAR new"), 1) << c.chunk;  // only the flare texture
     }
-    EXPECT_TRUE(Reports().empty());
+    D3D8Test::SetProfile(before);
+    // Sides that are no power of two are reported, and still end on 4 x 4.
+    EXPECT_EQ(CountReports("RenderContextExtension::DoFlare -- chunkSize must be an integer power of 2\n"), 2);
+    EXPECT_EQ(Reports().size(), 2u);
 }
 
 TEST_F(FlareTest, BrightnessFollowsTheVisibleShareOfTheLight) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,9 @@
 #include "pc/tarn/winmain.h"
 #include "port/win/window.h"
 #include "vexl/device.h"
+#include "port/d3d8/recorder.h"
 #include "vexl/rendercontext.h"
+#include "vexl/tar.h"
 #include "vexl/testenv_test.h"
 
 using namespace vexltest;
@@ -575,6 +578,26 @@ TEST_F(FrameBufferTest, TwoStageBlendNeedsOneValidPass) {
         D3D8Rec::ScriptValidate(c.result, c.passes);
         EXPECT_EQ(mRc->ValidateTwoStageBlend(), c.ok) << c.result << " " << c.passes;
     }
+    // Two library textures, bound with linear filtering and mip filtering, then deleted.
+    const uint32_t created = Vexl::gNumTarsCreated, freed = Vexl::gNumTarsFreed;
+    D3D8Rec::Reset();
+    D3D8Rec::Enable(true);
+    mRc->ValidateTwoStageBlend();
+    D3D8Rec::Enable(false);
+    EXPECT_EQ(Vexl::gNumTarsCreated - created, 2u);
+    EXPECT_EQ(Vexl::gNumTarsFreed - freed, 2u);
+    std::set<std::vector<uint32_t>> filters;
+    for (const D3D8CallRecord& call : D3D8Rec::Calls())
+        if (call.name == "SetTextureStageState" && call.args.size() == 3 &&
+            (call.args[1] == D3DTSS_MAGFILTER || call.args[1] == D3DTSS_MINFILTER || call.args[1] == D3DTSS_MIPFILTER))
+            filters.insert(call.args);
+    std::set<std::vector<uint32_t>> linear;
+    for (uint32_t stage : {0u, 1u})
+        for (uint32_t type : {D3DTSS_MAGFILTER, D3DTSS_MINFILTER, D3DTSS_MIPFILTER})
+            linear.insert({stage, type, D3DTEXF_LINEAR});
+    EXPECT_EQ(filters, linear);
+    EXPECT_EQ(Vexl::gBoundTextures[0], nullptr);
+    EXPECT_EQ(Vexl::gBoundTextures[1], nullptr);
     // The textures are gone again: the device can still be reset.
     mRc->SetSize(80, 60);
     EXPECT_EQ(mRc->SetupFrameBuffers(), 1u);

@@ -1,10 +1,14 @@
 #include "vexl/model.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "cmn/tarn/print.h"
 #include "cmn/tarn/shape.h"
 #include "vexl/device.h"
+#include "vexl/dynamicloader.h"
+#include "vexl/geoprimstate.h"
 #include "vexl/print.h"
 #include "vexl/rendercontext.h"
 #include "vexl/rendercontrol.h"
@@ -98,6 +102,197 @@ Descriptor ReadDescriptor(const uint32_t* d) {
 
 uint32_t PacketWords(const uint32_t* packet) { return 4 + ((packet[0] & 0x0FFFFFFF) + 3) / 4; }
 
+uint32_t Word(const void* place) {
+    uint32_t w;
+    std::memcpy(&w, place, 4);
+    return w;
+}
+
+// Checks a model record of a loaded file, and the models it links to, before anything uses
+// them: every address must be one relocation wrote, inside the file's data for what is read or
+// walked there (or a symbol resolved outside the file where one may stand), and every walk
+// must end inside its section.
+class ModelConfiner {
+public:
+    explicit ModelConfiner(const DynamicLoader* loader) : mLoader(loader) {}
+
+    // Null when the model keeps inside its file, else why not.
+    const char* Check(const Model* m) {
+        if (std::find(mPath.begin(), mPath.end(), m) != mPath.end()) return "its child models loop";
+        if (mPath.size() > 256) return "its child models nest too deep";
+        mPath.push_back(m);
+        const char* why = CheckRecord(m);
+        mPath.pop_back();
+        return why;
+    }
+
+private:
+    bool Pointer(const void* place, uint64_t size, bool externalOk) const {
+        return mLoader->IsConfinedPointer(place, size, externalOk);
+    }
+    bool Text(const void* place) const { return mLoader->IsConfinedText(place); }
+    // Words from p to the end of its section.
+    uint32_t WordsAt(const void* p) const { return mLoader->RoomAt(p) / 4; }
+
+    const char* CheckRecord(const Model* m) {
+        if (!Text(&m->mpName)) return "its name is no text of the file";
+        if (const char* why = Variables(m)) return why;
+        if (const char* why = Parts(m)) return why;
+        if (const char* why = DrawList(m)) return why;
+        if (const char* why = PreDraw(m)) return why;
+        if (const char* why = Bindings(m)) return why;
+        if (const char* why = MorphableFields(m)) return why;
+        Model* const* lists[] = {&m->mpChildren, &m->mpChildrenAbsolute, &m->mpChildrenRelative};
+        for (Model* const* list : lists) {
+            std::vector<const Model*> chain;
+            for (Model* const* link = list; *link; link = &(*link)->mpSibling) {
+                if (!Pointer(link, sizeof(Model), false)) return "a child model lies outside the file";
+                if (std::find(chain.begin(), chain.end(), *link) != chain.end()) return "a child list loops";
+                chain.push_back(*link);
+                if (const char* why = Check(*link)) return why;
+            }
+        }
+        return nullptr;
+    }
+
+    const char* Variables(const Model* m) const {
+        if (!Pointer(&m->mpVariables, (uint64_t)m->mNumVariables * sizeof(ModelVariable), false))
+            return "its variable table lies outside the file";
+        if (!m->mpVariables) return m->mNumVariables ? "its variable table is missing" : nullptr;
+        for (uint32_t i = 0; i < m->mNumVariables; ++i) {
+            const ModelVariable& v = m->mpVariables[i];
+            if (!Text(&v.mpName)) return "a variable's name is no text of the file";
+            const uint64_t element = v.mType == ModelVariable::kStateArray ? sizeof(GeoPrimState) : 4;
+            if (!Pointer(&v.mpData, element * v.mCount, true)) return "a variable's data lies outside the file";
+        }
+        return nullptr;
+    }
+
+    const char* Parts(const Model* m) const {
+        if (!Pointer(&m->mpPartNames, 4ull * m->mNumParts, false)) return "its part names lie outside the file";
+        if (m->mNumParts && !m->mpPartNames) return "its part names are missing";
+        for (uint32_t i = 0; i < m->mNumParts; ++i)
+            if (!Text(&m->mpPartNames[i])) return "a part name is no text of the file";
+        if (!Pointer(&m->mpPartStates, 4ull * (m->mNumParts + 1ull), false))
+            return "its part states lie outside the file";
+        return nullptr;
+    }
+
+    // Groups of three words (the last their call count), calls of two (mark, instance), up to
+    // a word no higher than the first group's.
+    const char* DrawList(const Model* m) const {
+        if (!Pointer(&m->mpDrawList, 4, false)) return "its draw list lies outside the file";
+        const uint32_t* list = m->mpDrawList;
+        if (!list) return nullptr;
+        const uint32_t words = WordsAt(list);
+        const uint32_t first = Low16(list[0]);
+        uint32_t at = 0;
+        for (bool head = true; head || (at < words && Low16(list[at]) > first); head = false) {
+            if (Low16(list[at]) == Model::kCallMark) return "its draw list starts a group with a call";
+            if (words - at < 3) return "its draw list runs past its section";
+            const uint32_t count = list[at + 2];
+            at += 3;
+            uint32_t calls = 0;
+            while (at < words && Low16(list[at]) == Model::kCallMark) {
+                if (words - at < 2) return "its draw list runs past its section";
+                if (const char* why = Call(&list[at + 1])) return why;
+                at += 2;
+                calls += 2;
+            }
+            if (count != calls) return "a draw-list group miscounts its calls";
+        }
+        if (at >= words) return "its draw list runs past its section";
+        return nullptr;
+    }
+
+    // An instance of the file: its method (the file's or a resolved one), then a slot per
+    // parameter, each data word an address.
+    const char* Call(const uint32_t* place) const {
+        if (!Pointer(place, 4, false) || !Word(place)) return "a draw call's instance lies outside the file";
+        const uint32_t* instance = AsPointer<const uint32_t>(Word(place));
+        bool external = false;
+        if (!Pointer(instance, sizeof(RenderMethod), true) || !instance[0] || !mLoader->IsAddress(instance, &external))
+            return "a draw call's render method is no address";
+        const RenderMethod* method = AsPointer<const RenderMethod>(instance[0]);
+        // A method of another file was checked when that file loaded.
+        if (!external && RenderMethod::CheckConfined(method, mLoader)) return "a draw call's render method leaves the file";
+        const uint32_t slots = method->GetVariableCount();
+        if (!mLoader->Holds(instance, 4 + 8 * slots)) return "a draw call's instance runs past its section";
+        for (uint32_t i = 0; i < slots; ++i)
+            if (!Pointer(&instance[2 + 2 * i], 1, true)) return "a draw call's data is no address";
+        return nullptr;
+    }
+
+    // A count, then pairs of (address, value): every address a place of the file or a symbol.
+    const char* PreDraw(const Model* m) const {
+        if (!Pointer(&m->mpPreDraw, 4, false)) return "its pre-draw table lies outside the file";
+        const uint32_t* table = m->mpPreDraw;
+        if (!table) return nullptr;
+        if ((uint64_t)table[0] * 2 + 1 > WordsAt(table)) return "its pre-draw table runs past its section";
+        for (uint32_t i = 0; i < table[0]; ++i)
+            if (!Pointer(&table[1 + 2 * i], 4, true) || !table[1 + 2 * i]) return "a pre-draw address is no address";
+        return nullptr;
+    }
+
+    // Records of name, count k, k texture sets; a null name ends them.
+    const char* Bindings(const Model* m) const {
+        if (!Pointer(&m->mpTextureBindings, 4, false)) return "its texture bindings lie outside the file";
+        const uint32_t* r = m->mpTextureBindings;
+        if (!r) return nullptr;
+        const uint64_t slotOffset = (uint64_t)m->mTextureSlot * Model::kTextureSetStride;
+        for (uint32_t left = WordsAt(r);;) {
+            if (left < 1) return "its texture bindings run past their section";
+            if (!r[0]) return nullptr;
+            if (left < 2 || r[1] > left - 2) return "its texture bindings run past their section";
+            if (!Text(&r[0])) return "a texture binding's name is no text of the file";
+            for (uint32_t i = 0; i < r[1]; ++i)
+                if (!Pointer(&r[2 + i], slotOffset + sizeof(TAR), false) || !r[2 + i])
+                    return "a texture set lies outside the file";
+            left -= 2 + r[1];
+            r += 2 + r[1];
+        }
+    }
+
+    // A leading word, then records of name, n, n descriptors of 4 words; a null name ends them.
+    // A descriptor's base has its rest copy before it, a copy per buffer after it and the dirty
+    // words after the model's buffer copies.
+    const char* MorphableFields(const Model* m) const {
+        if (!Pointer(&m->mpMorphableFields, 8, false)) return "its morphable fields lie outside the file";
+        const uint32_t* r = m->mpMorphableFields;
+        if (!r) return nullptr;
+        ++r;
+        for (uint32_t left = WordsAt(r);;) {
+            if (left < 1) return "its morphable fields run past their section";
+            if (!r[0]) return nullptr;
+            if (left < 2 || r[1] > (left - 2) / 4) return "its morphable fields run past their section";
+            if (!Text(&r[0])) return "a morphable field's name is no text of the file";
+            for (uint32_t d = 0; d < r[1]; ++d)
+                if (const char* why = Descriptor(m, &r[2 + 4 * d])) return why;
+            left -= 2 + 4 * r[1];
+            r += 2 + 4 * r[1];
+        }
+    }
+
+    const char* Descriptor(const Model* m, const uint32_t* d) const {
+        const Vexl::Descriptor desc = ReadDescriptor(d);
+        const char* outside = "a morphable field's data lies outside the file";
+        if (!Pointer(&d[3], 1, false) || !desc.base) return outside;
+        if ((uint64_t)desc.length * desc.rowStride > desc.copyStride) return "a morphable field's rows overrun its copy";
+        const uint64_t base = (uintptr_t)desc.base;
+        const uint64_t copies = std::max(m->mNumBufferCopies, m->mTextureSlot + 1);
+        // The rest copy through the last copy a slot can use, then the dirty word of this slot.
+        auto holds = [&](uint64_t at, uint64_t size) {
+            return at <= 0xFFFFFFFFu && size <= 0xFFFFFFFFu && mLoader->Holds(AsPointer<void>((uint32_t)at), (uint32_t)size);
+        };
+        if (base < desc.copyStride || !holds(base - desc.copyStride, desc.copyStride * (copies + 1))) return outside;
+        if (!holds(base + (uint64_t)desc.copyStride * m->mNumBufferCopies + 4ull * m->mTextureSlot, 4)) return outside;
+        return nullptr;
+    }
+
+    const DynamicLoader* mLoader;
+    std::vector<const Model*> mPath;
+};
+
 }  // namespace
 
 // ---- parts ---------------------------------------------------------------------------------
@@ -176,8 +371,35 @@ Model::Model(const Model& o)
       mpPreDraw(o.mpPreDraw),
       mpMorph(o.mpMorph) {}
 
-void Model::LoaderConstruct(void* symbol, DynamicLoader*) {
-    if (symbol) static_cast<Model*>(symbol)->PrepareDrawList();
+void Model::LoaderConstruct(void* symbol, DynamicLoader* loader) {
+    if (!symbol) return;
+    Model* model = static_cast<Model*>(symbol);
+    if (loader) {
+        ModelConfiner confiner(loader);
+        if (const char* why = confiner.Check(model)) {
+            Refuse(model, why);
+            return;
+        }
+    }
+    model->PrepareDrawList();
+}
+
+// A model its file cannot vouch for stays as an empty, hidden model.
+void Model::Refuse(Model* model, const char* why) {
+    Printf(0, "Vexl::Model -- model refused: %s. It draws nothing.\n", why);
+    model->mpVariables = nullptr;
+    model->mNumVariables = 0;
+    model->mNumParts = 0;
+    model->mpPartNames = nullptr;
+    model->mpChildren = model->mpChildrenAbsolute = model->mpChildrenRelative = model->mpSibling = nullptr;
+    model->mpName = nullptr;
+    model->mpMorphableFields = nullptr;
+    model->mpTextureBindings = nullptr;
+    model->mpPartStates = nullptr;
+    model->mVisible = 0;
+    model->mpDrawList = nullptr;
+    model->mpPreDraw = nullptr;
+    model->mpMorph = nullptr;
 }
 void Model::LoaderDestroy(void*) {}
 
@@ -427,6 +649,12 @@ void Model::Morph() {
                 // Rows must lie inside the packet's own data.
                 if (perRow * elementSize > sourceStride) {
                     Printf(0, "Morph packet %d has rows longer than its data; packet ignored.\n", (int)id);
+                    continue;
+                }
+                // The rows must stay inside the field's copy, checked against the file at load.
+                if ((uint64_t)header[2] + (uint64_t)(rows - 1) * desc.rowStride + perRow * elementSize >
+                    desc.copyStride) {
+                    Printf(0, "Morph packet %d writes past its field; packet ignored.\n", (int)id);
                     continue;
                 }
                 uint8_t* dest = desc.base + desc.copyStride * slot + header[2];

@@ -114,6 +114,8 @@ public:
     void Morph();
     void ClearMorph();
 
+    // A model of a loaded file whose addresses or walks leave the file is refused: printed, and
+    // left empty and hidden.
     static void LoaderConstruct(void* symbol, DynamicLoader* loader);
     static void LoaderDestroy(void* object);
 
@@ -144,6 +146,10 @@ public:
     uint32_t* mpPreDraw;
     Vexl::Morph* mpMorph;
 
+private:
+    static void Refuse(Model* model, const char* why);
+
+public:
     // Draw-list words.
     enum : uint32_t { kCallMark = 0xFFFF, kPrepared = 1u << 28 };
     // Textures come in sets of 48-byte slots.

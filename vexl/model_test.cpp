@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -544,6 +545,195 @@ TEST_F(ModelFileTest, AModelRecordCutShortIsLeftUnbuilt) {
     const uint32_t* words = static_cast<const uint32_t*>(static_cast<void*>(Find("stub")));
     ASSERT_NE(words, nullptr);
     EXPECT_EQ(words[0], 0xCDCDCDCDu);  // untouched
+}
+
+// A hand-made model record "bad": 54 words at the section's start; then the given words at
+// their byte offsets, each pointer word relocated against the section (its value the offset
+// there).
+struct RecordWord {
+    uint32_t offset;
+    uint32_t value;
+    bool pointer;
+};
+void AddRecord(datakit::ElfWriter* w, int d) {
+    for (int i = 0; i < 54; ++i) w->AppendWord(d, 0);
+    w->AddSymbol("bad", "Model", d, 0, 216);
+}
+void FillRecord(datakit::ElfWriter* w, int d, const std::vector<RecordWord>& words) {
+    for (const RecordWord& r : words) {
+        std::memcpy(w->Data(d).data() + r.offset, &r.value, 4);
+        if (r.pointer) w->AddRelocation(d, r.offset, Vexl::Elf::R_MIPS_32, w->SectionSymbol(d));
+    }
+}
+
+// Records whose addresses or walks leave the file are refused when the model is built: the
+// model stays empty and hidden, and nothing outside the file is read or written.
+TEST_F(ModelFileTest, ModelsThatLeaveTheirFileAreRefused) {
+    static uint32_t victim;
+    const uint32_t kPreDraw = 208, kDrawList = 204, kVariables = 0, kNumVariables = 4;
+    struct Case {
+        const char* name;
+        std::function<std::vector<RecordWord>(datakit::ElfWriter*, int)> build;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"pre-draw address not relocated",
+         [](datakit::ElfWriter* w, int d) {
+             uint32_t table = w->AppendWord(d, 1);
+             w->AppendWord(d, W(&victim));  // an address of this process, written raw
+             w->AppendWord(d, 7);
+             return std::vector<RecordWord>{{kPreDraw, table, true}};
+         },
+         "a pre-draw address is no address"},
+        {"pre-draw count past the section",
+         [](datakit::ElfWriter* w, int d) {
+             uint32_t table = w->AppendWord(d, 0x10000000);
+             return std::vector<RecordWord>{{kPreDraw, table, true}};
+         },
+         "its pre-draw table runs past its section"},
+        {"draw list without an end",
+         [](datakit::ElfWriter* w, int d) {
+             uint32_t list = w->AppendWord(d, 1);
+             w->AppendWord(d, 0);
+             w->AppendWord(d, 0);
+             return std::vector<RecordWord>{{kDrawList, list, true}};
+         },
+         "its draw list runs past its section"},
+        {"draw-list group miscounted",
+         [](datakit::ElfWriter* w, int d) {
+             uint32_t list = w->AppendWord(d, 1);
+             w->AppendWord(d, 0);
+             w->AppendWord(d, 40);
+             w->AppendWord(d, 0);
+             return std::vector<RecordWord>{{kDrawList, list, true}};
+         },
+         "a draw-list group miscounts its calls"},
+        {"draw call's instance not relocated",
+         [](datakit::ElfWriter* w, int d) {
+             uint32_t list = w->AppendWord(d, 1);
+             w->AppendWord(d, 0);
+             w->AppendWord(d, 2);
+             w->AppendWord(d, 0xFFFF);
+             w->AppendWord(d, W(&victim));
+             w->AppendWord(d, 0);
+             return std::vector<RecordWord>{{kDrawList, list, true}};
+         },
+         "a draw call's instance lies outside the file"},
+        {"variable table past the section",
+         [](datakit::ElfWriter* w, int d) {
+             uint32_t table = w->AppendWord(d, 0);
+             return std::vector<RecordWord>{{kVariables, table, true}, {kNumVariables, 1000, false}};
+         },
+         "its variable table lies outside the file"},
+        {"name outside the file",
+         [](datakit::ElfWriter* w, int d) {
+             w->AppendWord(d, 0);
+             return std::vector<RecordWord>{{180, 0x7FFFFFF0u, true}};
+         },
+         "its name is no text of the file"},
+    };
+    for (const Case& c : cases) {
+        victim = 0;
+        Printed().clear();
+        delete mLoader;
+        datakit::ElfWriter w;
+        int d = w.AddSection(".data");
+        AddRecord(&w, d);
+        std::vector<RecordWord> words = c.build(&w, d);
+        words.push_back({200, 1, false});  // visible
+        FillRecord(&w, d, words);
+        std::string error;
+        ASSERT_TRUE(w.Build(datakit::ElfOptions(), &mFile, &error)) << error;
+        mLoader = new Vexl::DynamicLoader(mFile.data(), (uint32_t)mFile.size());
+        ASSERT_FALSE(mLoader->IsRefused()) << c.name;
+        EXPECT_NE(Printed().find(std::string("Vexl::Model -- model refused: ") + c.why + ". It draws nothing.\n"),
+                  std::string::npos)
+            << c.name << "\n"
+            << Printed();
+        Model* model = Find("bad");
+        ASSERT_NE(model, nullptr);
+        EXPECT_FALSE(model->IsVisible()) << c.name;
+        EXPECT_EQ(model->mpDrawList, nullptr) << c.name;
+        EXPECT_EQ(model->mpPreDraw, nullptr) << c.name;
+        model->mVisible = 1;
+        model->Draw(Vexl::Transform());
+        EXPECT_EQ(victim, 0u) << c.name;
+    }
+}
+
+// A render method's effect and technique table must be addresses of its file: a raw word is
+// not followed (the loader's technique warning would read through it), the method is refused.
+TEST_F(ModelFileTest, RenderMethodsThatLeaveTheirFileAreRefused) {
+    static uint8_t noTechnique[1] = {0};
+    static Vexl::ETTObject outside = {nullptr, 0, 1, noTechnique};
+    for (int raw = 0; raw < 2; ++raw) {
+        Printed().clear();
+        delete mLoader;
+        datakit::ElfWriter w;
+        int d = w.AddSection(".data");
+        const int section = w.SectionSymbol(d);
+        // Effect object: no declaration, one technique, its validity table.
+        uint32_t effect = w.AppendWord(d, 0);
+        w.AppendWord(d, 0);
+        w.AppendWord(d, 1);
+        if (raw == 1)
+            w.AppendWord(d, W(noTechnique));
+        else
+            w.AppendPointer(d, section, effect);  // in the file, but relocated: a valid table
+        uint32_t method = w.AppendWord(d, 0);
+        for (int i = 1; i < 11; ++i) w.AppendWord(d, 0);
+        std::vector<uint8_t>& bytes = w.Data(d);
+        if (raw == 0) {
+            uint32_t address = W(&outside);
+            std::memcpy(bytes.data() + method + 12, &address, 4);
+        } else {
+            std::memcpy(bytes.data() + method + 12, &effect, 4);
+            w.AddRelocation(d, method + 12, Vexl::Elf::R_MIPS_32, section);
+        }
+        w.AddSymbol("m", "RenderMethod", d, method, 44);
+        std::string error;
+        ASSERT_TRUE(w.Build(datakit::ElfOptions(), &mFile, &error)) << error;
+        mLoader = new Vexl::DynamicLoader(mFile.data(), (uint32_t)mFile.size());
+        const char* why = raw == 0 ? "its effect lies outside the file" : "its technique table lies outside the file";
+        EXPECT_NE(Printed().find(std::string("Vexl::RenderMethod -- render method refused: ") + why + ".\n"),
+                  std::string::npos)
+            << Printed();
+        EXPECT_EQ(Printed().find("Unable to find a valid technique"), std::string::npos) << Printed();
+        void* address = nullptr;
+        ASSERT_TRUE(mLoader->GetAddr("RenderMethod", "m", &address));
+        EXPECT_EQ(static_cast<RenderMethod*>(address)->myETT, nullptr);
+    }
+}
+
+// A morph packet whose rows lie past its field's copy is left out; the field keeps its values.
+TEST_F(ModelFileTest, AMorphPacketPastItsFieldIsIgnored) {
+    datakit::ModelSpec car = datakit::ModelDemo("car");
+    datakit::ModelMorphPacket packet;
+    packet.id = 4;
+    packet.rows = 1;
+    packet.rowBytes = 4;
+    packet.copies = 2;
+    packet.rest.assign(4, 0);
+    car.morphFields.push_back({"pos", {packet}});
+    car.bufferCopies = 2;
+    datakit::ModelMorphData add;
+    add.id = 4;
+    add.rows = 1;
+    add.offset = 64;  // far past the 4-byte copy
+    add.data.assign(4, 0x40);
+    car.morphs.push_back({"car_far", {"far"}, {1.0f}, {{"pos", {{0, {add}}}}}});
+    Load({car});
+    Model* model = Find("car");
+    ASSERT_NE(model, nullptr);
+    void* morph = nullptr;
+    ASSERT_TRUE(mLoader->GetAddr("", "car_far", &morph));
+    model->Link(static_cast<Vexl::Morph*>(morph));
+    model->mTextureSlot = 1;
+    const datakit::Bytes before(mFile);
+    model->Call("Morph");
+    EXPECT_NE(Printed().find("Morph packet 4 writes past its field; packet ignored.\n"), std::string::npos)
+        << Printed();
+    EXPECT_EQ(mFile, before);
 }
 
 class ModelFrameTest : public ModelFileTest {

@@ -4,8 +4,10 @@
 
 #include "vexl/calltrace.h"
 #include "vexl/device.h"
+#include "vexl/dynamicloader.h"
 #include "vexl/effect.h"
 #include "vexl/geoprimstate.h"
+#include "vexl/print.h"
 #include "vexl/rendercontext.h"
 #include "vexl/rendercontrol.h"
 #include "vexl/tar.h"
@@ -39,7 +41,41 @@ void RenderMethod::ReleaseDeviceObjects(RenderMethod*) { CallTrace::Note("Render
 void RenderMethod::PrepareForDevice(RenderMethod*, int) { CallTrace::Note("RenderMethod::PrepareForDevice"); }
 void RenderMethod::PrepareCopy(RenderMethod*) { CallTrace::Note("RenderMethod::PrepareCopy"); }
 
-void RenderMethod::LoaderConstruct(void*, DynamicLoader*) {}
+const char* RenderMethod::CheckConfined(const RenderMethod* m, const DynamicLoader* loader) {
+    if (!loader->IsConfinedPointer(&m->myETT, sizeof(ETTObject), false)) return "its effect lies outside the file";
+    if (const ETTObject* effect = m->myETT) {
+        if (!loader->IsConfinedPointer(&effect->mpTechniqueValid, effect->mNumTechniques, false))
+            return "its technique table lies outside the file";
+        if (!loader->IsConfinedPointer(&effect->mVertexShaderDecl, 4ull * effect->mVertexShaderDeclCount, false))
+            return "its shader declaration lies outside the file";
+    }
+    if (!loader->IsConfinedPointer(&m->myParameterNames, 4, false)) return "its parameter names lie outside the file";
+    if (const char** names = m->myParameterNames) {
+        // A null-terminated list of texts, inside its section.
+        const uint32_t count = loader->RoomAt(names) / 4;
+        uint32_t i = 0;
+        for (; i < count && names[i]; ++i)
+            if (!loader->IsConfinedText(&names[i])) return "a parameter name is no text of the file";
+        if (i == count) return "its parameter names run past their section";
+    }
+    return nullptr;
+}
+
+// A loaded method whose effect or names leave its file is refused: it keeps no effect, program
+// or names, so it validates and draws nothing of the file.
+void RenderMethod::LoaderConstruct(void* symbol, DynamicLoader* loader) {
+    if (!symbol || !loader) return;
+    RenderMethod* method = static_cast<RenderMethod*>(symbol);
+    const char* why = CheckConfined(method, loader);
+    if (!why) return;
+    Printf(0, "Vexl::RenderMethod -- render method refused: %s.\n", why);
+    method->myPCode = nullptr;
+    method->myPCodeToUse = nullptr;
+    method->myETTCode = nullptr;
+    method->myETT = nullptr;
+    method->myParameterNames = nullptr;
+    method->myOwnsETT = 0;
+}
 void RenderMethod::LoaderDestroy(void*) {}
 
 namespace {

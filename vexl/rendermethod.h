@@ -41,8 +41,12 @@ public:
     static void PrepareForDevice(RenderMethod* method, int flags);
     static void PrepareCopy(RenderMethod* copy);
 
+    // A method of a loaded file whose effect or parameter names leave the file is refused:
+    // printed, and left without effect, program and names.
     static void LoaderConstruct(void* symbol, DynamicLoader* loader);
     static void LoaderDestroy(void* object);
+    // Null when the method's effect and parameter names keep inside the loader's file, else why not.
+    static const char* CheckConfined(const RenderMethod* method, const DynamicLoader* loader);
 
     // Runs the method's program for an instance whose slots hold its variables.
     void Draw(void* instance);

@@ -145,7 +145,7 @@ void TAR::Delete(TAR* tar, bool free) {
         tar->~TAR();
 }
 
-HRESULT TAR::ReadPixels(void** block) {
+HRESULT TAR::ReadPixels(void** block, uint32_t size) {
     if (!block || !*block || !gD3DDevice) return E_FAIL;
     HRESULT hr = gD3DDevice->TestCooperativeLevel();
     if (FAILED(hr)) return hr;
@@ -153,6 +153,11 @@ HRESULT TAR::ReadPixels(void** block) {
     if (!GetExtension()->GetSurfaceLevel(0, &level)) return E_FAIL;
     D3DSURFACE_DESC desc;
     level->GetDesc(&desc);
+    const uint32_t row = desc.Width * GetFormatBitsPerPixel(desc.Format) / 8;
+    if ((uint64_t)row * desc.Height > size) {
+        level->Release();
+        return D3DERR_INVALIDCALL;
+    }
     // A render target cannot be locked: read it through a copy in system memory.
     IDirect3DSurface8* readable = level;
     D3DLOCKED_RECT locked;
@@ -164,7 +169,6 @@ HRESULT TAR::ReadPixels(void** block) {
         if (SUCCEEDED(hr)) hr = readable->LockRect(&locked, nullptr, D3DLOCK_READONLY);
     }
     if (SUCCEEDED(hr)) {
-        const uint32_t row = desc.Width * GetFormatBitsPerPixel(desc.Format) / 8;
         uint8_t* out = static_cast<uint8_t*>(*block);
         for (uint32_t y = 0; y < desc.Height; ++y)
             std::memcpy(out + y * row, static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch, row);
@@ -215,6 +219,16 @@ void TAR::Use() {
         std::memcpy(&bits, &bias, 4);
         gD3DDevice->SetTextureStageState(stage, D3DTSS_MIPMAPLODBIAS, bits);
     }
+}
+
+bool TARStage::SetFilter(TAR* tar, uint32_t filter) {
+    tar->mFilter = filter;
+    return true;
+}
+
+bool TARStage::SetMipFilter(TAR* tar, uint32_t filter) {
+    tar->mMipFilter = filter;
+    return true;
 }
 
 void TAR::ResetStageCache() {

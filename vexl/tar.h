@@ -42,6 +42,13 @@ struct SharedData {
     enum { kHeapRecord = 2 };
 };
 static_assert(sizeof(SharedData) == 56);
+// A texture's stage binding: the sampling words its Use sends to the device.
+class TARStage {
+public:
+    static bool SetFilter(TAR* tar, uint32_t filter);
+    static bool SetMipFilter(TAR* tar, uint32_t filter);
+};
+
 }  // namespace VexlInternal
 
 // The platform half of a TAR: one word, the TAR it belongs to.
@@ -75,9 +82,10 @@ public:
 
     // Replaces the image by the shape's (null: no image); true when the texture took it.
     bool SwapShape(SHAPE* shape);
-    // Copies level 0's pixels into *block (width x height x bytes a pixel); the device's
-    // answer, the lost-device code while the device is lost.
-    HRESULT ReadPixels(void** block);
+    // Copies level 0's pixels into *block (width x height x bytes a pixel) when they fit its
+    // size in bytes (else D3DERR_INVALIDCALL, nothing copied); the device's answer, the
+    // lost-device code while the device is lost.
+    HRESULT ReadPixels(void** block, uint32_t size);
     SHAPE* GetShape() const { return mpShared ? mpShared->mpShape : nullptr; }
     // Binds the texture to its stage with its sampling settings, sending only what changed.
     void Use();
@@ -110,5 +118,12 @@ public:
     TARExtension mExtension;
 };
 static_assert(sizeof(TAR) == 44);
+
+// A texture's stage binding: the sampling words its Use sends to the device.
+class TARStage {
+public:
+    static bool SetFilter(TAR* tar, uint32_t filter);
+    static bool SetMipFilter(TAR* tar, uint32_t filter);
+};
 
 }  // namespace Vexl

@@ -148,13 +148,18 @@ TEST_F(TextureTest, ReadPixelsCopiesLevelZeroOrReportsTheLostDevice) {
         s->Release();
         uint32_t pixels[16] = {};
         void* block = pixels;
-        EXPECT_EQ(tar->ReadPixels(&block), D3D_OK);
+        EXPECT_EQ(tar->ReadPixels(&block, sizeof(pixels)), D3D_OK);
         for (uint32_t i = 0; i < 16; ++i) EXPECT_EQ(pixels[i], i);
+        // A block one byte short takes nothing.
+        uint32_t small[16] = {};
+        block = small;
+        EXPECT_EQ(tar->ReadPixels(&block, sizeof(small) - 1), D3DERR_INVALIDCALL);
+        EXPECT_EQ(small[15], 0u);
     }
     D3D8Rec::Fail("TestCooperativeLevel", D3DERR_DEVICELOST);
     uint32_t untouched[16] = {};
     void* block = untouched;
-    EXPECT_EQ(plain->ReadPixels(&block), D3DERR_DEVICELOST);
+    EXPECT_EQ(plain->ReadPixels(&block, sizeof(untouched)), D3DERR_DEVICELOST);
     EXPECT_EQ(untouched[5], 0u);
     D3D8Rec::ClearFailures();
     TAR::Delete(plain, true);

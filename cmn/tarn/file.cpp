@@ -223,6 +223,13 @@ void* unpackloaded(const char* name, void* loaded, int32_t size, uint32_t memtyp
         *outsize = size;
         return loaded;
     }
+    int32_t unpacked = unpacksizebuffer(loaded, size);
+    // A size the stream's length cannot produce is refused before the heap is asked for it.
+    if (unpacked < 0 || int64_t(unpacked) > int64_t(size) * UNPACK_MAXEXPANSION) {
+        release(loaded);
+        *outsize = 0;
+        return nullptr;
+    }
     void* packed = loaded;
     if (copytype != memtype) {
         // Move the packed bytes to the other end of the heap so the result can take this end.
@@ -231,9 +238,12 @@ void* unpackloaded(const char* name, void* loaded, int32_t size, uint32_t memtyp
         release(loaded);
         if (!packed) return nullptr;
     }
-    int32_t unpacked = unpacksizebuffer(packed, size);
-    void* out = unpacked > 0 ? allocate(name, unpacked, memtype) : nullptr;
-    if (out && unpackbufferquiet(out, unpacked, packed, size) != unpacked) {
+    // An empty result is a sound stream too; its length tells it from a broken one.
+    int length = 0;
+    void* out = allocate(name, unpacked, memtype);
+    bool decoded = out && unpacked > 0 ? unpackbufferquiet(out, unpacked, packed, size) == unpacked
+                                : unpacklengthbuffer(packed, size, &length) == 0 && length > 0;
+    if (out && !decoded) {
         release(out);
         out = nullptr;
     }

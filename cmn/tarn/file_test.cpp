@@ -221,4 +221,28 @@ TEST_F(WholeFileTest, PackedFilesUnpackOnLoad) {
               "FILE_loadpackat - unable to unpack file missing.pk\n");
 }
 
+TEST_F(WholeFileTest, PackedSizesAreTakenOnlyWhenTheStreamCanGiveThem) {
+    // A sound stream of nothing unpacks to an empty block.
+    WriteBytes("empty.pk", datakit::Pack(datakit::Bytes()));
+    void* p = FILE_loadpack("empty.pk", 0);
+    EXPECT_NE(p, nullptr);
+    Free(p);
+    datakit::Bytes cut = datakit::Pack(datakit::Bytes());
+    cut.pop_back();  // its end command gone
+    WriteBytes("cut.pk", cut);
+    EXPECT_EQ(FILE_loadpackquiet("cut.pk", 0), nullptr);
+
+    // 5.5 KB cannot unpack to 0x73737373 bytes: refused before the heap is asked for them.
+    datakit::PackOptions wide;
+    wide.wide = true;
+    datakit::Bytes lie = datakit::Pack(datakit::Bytes(5632, 's'), wide);
+    lie.resize(5632, 's');
+    for (int i = 2; i < 6; ++i) lie[size_t(i)] = 0x73;
+    WriteBytes("lie.pk", lie);
+    filetestkit::gAllocs.clear();
+    EXPECT_EQ(FILE_loadpackquiet("lie.pk", 0), nullptr);
+    for (const filetestkit::Block& b : filetestkit::gAllocs) EXPECT_LE(b.size, 5632);
+    EXPECT_EQ(Printed(), "");
+}
+
 }  // namespace

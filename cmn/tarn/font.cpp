@@ -29,6 +29,14 @@ const FONTGLYPH* Glyph(const FONT* font, int i) {
                                               i * RecordSize(font));
 }
 
+// A copy of glyph i's record, which a font file may place at any offset (a 12-byte record
+// leaves the 16-byte fields zero).
+FONTGLYPH GlyphRecord(const FONT* font, int i) {
+    FONTGLYPH g{};
+    std::memcpy(&g, Glyph(font, i), size_t(RecordSize(font)));
+    return g;
+}
+
 const uint8_t* KernTable(const FONT* font) { return reinterpret_cast<const uint8_t*>(font) + font->kernoffset; }
 uint32_t KernCount(const FONT* font) {
     uint32_t n;
@@ -151,22 +159,25 @@ const char* Corrupt(const FONT* font) {
     int rec = RecordSize(font);
     if (uint64_t(font->glyphoffset) + uint64_t(font->count) * rec > size) return "GLYPH TABLE";
     bool kerned = false;
-    for (int i = 0; i < font->count; ++i) kerned = kerned || Glyph(font, i)->kerncount;
+    for (int i = 0; i < font->count; ++i) kerned = kerned || GlyphRecord(font, i).kerncount;
     if (kerned) {
         if (uint64_t(font->kernoffset) + 4 > size) return "KERNING TABLE";
         uint64_t pairs = KernCount(font);
         if (font->kernoffset + 4 + pairs * 4 > size) return "KERNING TABLE";
         if (rec == 16)
-            for (int i = 0; i < font->count; ++i)
-                if (uint64_t(Glyph(font, i)->kernindex) + Glyph(font, i)->kerncount > pairs) return "KERNING INDEX";
+            for (int i = 0; i < font->count; ++i) {
+                FONTGLYPH g = GlyphRecord(font, i);
+                if (uint64_t(g.kernindex) + g.kerncount > pairs) return "KERNING INDEX";
+            }
     }
     if (uint64_t(font->imageoffset) + sizeof(SHAPE) > size) return "GLYPH IMAGE";
-    const SHAPE* image =
-        reinterpret_cast<const SHAPE*>(reinterpret_cast<const uint8_t*>(font) + font->imageoffset);
-    if (!SHAPE_checkchain(image, uint32_t(size - font->imageoffset))) return "GLYPH IMAGE";
+    const uint8_t* at = reinterpret_cast<const uint8_t*>(font) + font->imageoffset;
+    if (!SHAPE_checkchain(reinterpret_cast<const SHAPE*>(at), uint32_t(size - font->imageoffset))) return "GLYPH IMAGE";
+    SHAPE image;
+    std::memcpy(&image, at, sizeof(image));
     for (int i = 0; i < font->count; ++i) {
-        const FONTGLYPH* g = Glyph(font, i);
-        if (g->x + g->width > image->width || g->y + g->height > image->height) return "GLYPH";
+        FONTGLYPH g = GlyphRecord(font, i);
+        if (g.x + g.width > image.width || g.y + g.height > image.height) return "GLYPH";
     }
     return nullptr;
 }

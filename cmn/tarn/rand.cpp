@@ -12,12 +12,15 @@ constinit uint32_t gState[6] = {kSeedOffsets[0], kSeedOffsets[1], kSeedOffsets[2
 
 }  // namespace
 
-void RAND_seed(uint32_t seed) {
-    for (int i = 0; i < 6; ++i) gState[i] = seed + kSeedOffsets[i];
+void RAND_seedstate(uint32_t state[6], uint32_t seed) {
+    for (int i = 0; i < 6; ++i) state[i] = seed + kSeedOffsets[i];
 }
 
-uint32_t RAND_get(void) {
-    uint32_t* w = gState;
+void RAND_seed(uint32_t seed) { RAND_seedstate(gState, seed); }
+
+uint32_t RAND_get(void) { return RAND_next(gState); }
+
+uint32_t RAND_next(uint32_t* w) {
     uint32_t old = w[4];
     w[4] = w[4] + w[5];
     uint32_t carry = (w[4] < old || w[4] < w[5]) ? 1u : 0u;

@@ -63,6 +63,12 @@ uint16_t U16(const void* p) {
     return v;
 }
 
+// Header fields of a record that may lie at any offset of a file image.
+int TypeOf(const SHAPE* shp) { return Bytes(shp)[0]; }
+int WidthOf(const SHAPE* shp) { return int16_t(U16(Bytes(shp) + 4)); }
+int HeightOf(const SHAPE* shp) { return int16_t(U16(Bytes(shp) + 6)); }
+uint32_t FlagsOf(const SHAPE* shp) { return U32(Bytes(shp) + 12); }
+
 bool IsSignature(const void* bank, const char* three) { return std::memcmp(bank, three, 3) == 0; }
 
 int Bits(int type) {
@@ -114,7 +120,7 @@ int64_t ImageSize64(int type, int width, int height, int levels, int swizzled) {
 int64_t RecordSize(const SHAPE* shp, const uint8_t* limit, bool report) {
     const uint8_t* p = Bytes(shp);
     if (limit && limit - p < 8) return -1;
-    int type = shp->type;
+    int type = TypeOf(shp);
     if (type & 0x80) {
         int avail = limit ? int(limit - p - 16) : 0x7FFFFFFF;
         int size = avail >= 0 ? unpacksizebuffer(p + 16, avail) : 0;
@@ -148,9 +154,28 @@ int64_t RecordSize(const SHAPE* shp, const uint8_t* limit, bool report) {
             break;
     }
     if (limit && limit - p < 16) return -1;
-    int height = SHAPE_isclut(type) ? 1 : shp->height;
-    return ImageSize64(type, shp->width, height, SHAPE_isclut(type) ? 0 : int(shp->flags >> 28),
-                       (shp->flags & SHAPE_SWIZZLED) != 0);
+    uint32_t flags = FlagsOf(shp);
+    int height = SHAPE_isclut(type) ? 1 : HeightOf(shp);
+    return ImageSize64(type, WidthOf(shp), height, SHAPE_isclut(type) ? 0 : int(flags >> 28),
+                       (flags & SHAPE_SWIZZLED) != 0);
+}
+
+// What the converters need of an image or colour-table record beyond its size: a colour table
+// with entries, an image with pixels, swizzled levels that the swizzled order can address, and
+// a packed stream that decodes within the bytes there are.
+bool RecordUsable(const SHAPE* rec, uint32_t avail) {
+    int type = TypeOf(rec);
+    if (type & 0x80) {
+        int length = 0;
+        int size = unpacklengthbuffer(Bytes(rec) + 16, int(std::min<uint32_t>(avail - 16, 0x7FFFFFFF)), &length);
+        return size > 0 && length > 0;
+    }
+    if (!SHAPE_typebpp(type)) return true;
+    if (SHAPE_isclut(type)) return WidthOf(rec) > 0;
+    // The image rule counts a side below 1 as 1; the converters would index with it as it is.
+    if (WidthOf(rec) < 1 || HeightOf(rec) < 1) return false;
+    uint32_t flags = FlagsOf(rec);
+    return !(flags & SHAPE_SWIZZLED) || SHAPE_swizzlable(WidthOf(rec), HeightOf(rec), int(flags >> 28));
 }
 
 bool IsKnownRecord(int type) {
@@ -317,9 +342,13 @@ bool SHAPE_checkchain(const SHAPE* first, uint32_t size) {
         uint32_t at = uint32_t(Bytes(rec) - base);
         if (size - at < 8) return false;
         int64_t bytes = RecordSize(rec, end, false);
-        // A packed record's size is its unpacked size; its stream is decoded within bounds.
-        if (bytes < 0 || (!(rec->type & 0x80) && bytes > int64_t(size - at))) return false;
-        if (!(rec->type & 0x80) && (rec->flags & SHAPE_DATAOFFSET) && SHAPE_typebpp(rec->type) && bytes >= 16) {
+        int type = TypeOf(rec);
+        bool packed = (type & 0x80) != 0;
+        // A packed record's size is its unpacked size; its stream must decode within the bytes.
+        if (bytes < 0 || (!packed && bytes > int64_t(size - at))) return false;
+        // Image and colour-table records (and packed ones) have their whole header here.
+        if ((packed || SHAPE_typebpp(type)) && !RecordUsable(rec, size - at)) return false;
+        if (!packed && SHAPE_typebpp(type) && bytes >= 16 && (FlagsOf(rec) & SHAPE_DATAOFFSET)) {
             uint32_t data = size - at >= 20 ? U32(Bytes(rec) + 16) : 0xFFFFFFFFu;
             if (uint64_t(at) + data + uint64_t(bytes - 16) > size) return false;
         }

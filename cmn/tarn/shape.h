@@ -115,6 +115,9 @@ uint8_t* SHAPE_getpixeladdress(const SHAPE* shp, int x, int y, int level);
 uint32_t SHAPE_getpixelbitoffset(const SHAPE* shp, int x, int y, int level);
 // Bit position of (x, y) in a swizzled level of that size.
 uint32_t SHAPE_getpixeloffset(int x, int y, int width, int height, int bits);
+// True when every level of that size can be swizzled: its shorter side a power of two and its
+// longer side a multiple of it (the squares of the swizzled order tile it).
+bool SHAPE_swizzlable(int width, int height, int levels);
 
 typedef void* (*SHAPE_ALLOCFUNC)(const char* name, int32_t size, uint32_t memflags);
 typedef void* (*SHAPE_ALLOCALIGNFUNC)(const char* name, int32_t size, uint32_t offset, uint32_t alignment,

@@ -175,6 +175,61 @@ TEST_F(ShapeTest, RefusesBanksWhoseRecordsLieOutsideTheBytesRead) {
     }
 }
 
+// Records whose sizes fit but which the converters could not use: a swizzled size the swizzled
+// order cannot address, a colour table without entries, a packed stream that does not decode.
+TEST_F(ShapeTest, RefusesRecordsTheConvertersCannotUse) {
+    struct Case {
+        int width, height, levels;
+        bool accepted;
+    } sizes[] = {{8, 8, 0, true}, {16, 4, 2, true}, {12, 4, 0, true}, {6, 6, 0, false},
+                 {8, 6, 0, false}, {12, 8, 0, false}, {24, 16, 1, false}};
+    for (const Case& c : sizes) {
+        auto s = Spec("sw", 0x7D, c.width, c.height);
+        s.levels = c.levels;
+        s.swizzled = true;
+        EXPECT_EQ(Check(Bank({s}), false), c.accepted) << c.width << "x" << c.height << " levels " << c.levels;
+    }
+    auto plain = Spec("ln", 0x7D, 6, 6);
+    datakit::Bytes linear = Bank({plain});
+    EXPECT_TRUE(Check(linear, false));
+    uint32_t image;
+    std::memcpy(&image, linear.data() + 20, 4);
+    for (int side : {4, 6}) {
+        for (int16_t value : {0, -1}) {
+            datakit::Bytes b = linear;
+            std::memcpy(b.data() + image + side, &value, 2);
+            EXPECT_FALSE(Check(b, false)) << (side == 4 ? "width " : "height ") << value;
+        }
+    }
+
+    auto p = Spec("pal", FSH_P_8, 4, 4);
+    p.clutType = SHP_CLUT8888;
+    p.clutEntries = 4;
+    datakit::Bytes bank = Bank({p});
+    ASSERT_TRUE(Check(bank, false));
+    const SHAPE* clut = SHAPE_findclut(SHAPE_pointer(bank.data(), 0));
+    ASSERT_NE(clut, nullptr);
+    size_t at = size_t(reinterpret_cast<const uint8_t*>(clut) - bank.data());
+    for (int16_t width : {0, -1}) {
+        datakit::Bytes b = bank;
+        std::memcpy(b.data() + at + 4, &width, 2);
+        EXPECT_FALSE(Check(b, false)) << "colour table width " << width;
+    }
+
+    auto pk = Spec("pk", 0x7D, 8, 8);
+    pk.pixels.assign(256, 7);
+    pk.packed = true;
+    datakit::Bytes packed = Bank({pk});
+    ASSERT_TRUE(Check(packed, false));
+    uint32_t first;
+    std::memcpy(&first, packed.data() + 20, 4);
+    const uint8_t* stream = packed.data() + first + 16;
+    size_t commands = first + 16 + ((stream[0] & 1) ? 2 : 1) * ((stream[0] & 0x80) ? 4 : 3) + 2;
+    packed[commands] = 0x00;  // a back-copy from before the start
+    packed[commands + 1] = 0xFF;
+    EXPECT_FALSE(Check(packed, false));
+}
+
 TEST_F(ShapeTest, FileNamesGainTheBankExtension) {
     struct {
         const char* in;

@@ -348,6 +348,8 @@ SHAPE* UnpackDxt(const SHAPE* shp) {
     return out;
 }
 
+// Shapes come from checked banks (SHAPE_checkbank), whose packed streams are known to decode
+// within the bank: the unbounded decoder is safe on them.
 SHAPE* UnpackPacked(const SHAPE* shp) {
     const uint8_t* src = reinterpret_cast<const uint8_t*>(shp) + 16;
     int size = unpacksize(src);

@@ -311,6 +311,16 @@ TEST_F(PixelTest, SwizzleRoundTrip) {
     SHAPE* un = SHAPE_unswizzle(sw);
     EXPECT_FALSE(un->flags & SHAPE_SWIZZLED);
     EXPECT_EQ(std::memcmp(SHAPE_data(un), SHAPE_data(p4), 32), 0);
+
+    // A size the swizzled order cannot address is left alone, with a message.
+    SHAPE* odd = SHAPE_create(6, 6, 32, 0, 0, 0, 0, 0);
+    SHAPE* copy = SHAPE_copy(odd);
+    gReports.clear();
+    EXPECT_FALSE(SHAPE_swizzle(copy, odd));
+    EXPECT_FALSE(copy->flags & SHAPE_SWIZZLED);
+    EXPECT_EQ(gReports, "SHAPE_swizzle - SIZE CANNOT BE SWIZZLED (6x6)\n");
+    copy->flags |= SHAPE_SWIZZLED;
+    EXPECT_EQ(SHAPE_unswizzle(copy), nullptr);
 }
 
 TEST_F(PixelTest, HalfSizeAndMipChains) {

@@ -60,6 +60,17 @@ uint32_t SHAPE_getpixeloffset(int x, int y, int width, int height, int bits) {
     }
 }
 
+bool SHAPE_swizzlable(int width, int height, int levels) {
+    int w = width, h = height;
+    for (int level = 0; level <= levels; ++level) {
+        int side = std::min(w, h), longer = std::max(w, h);
+        if (side < 1 || (side & (side - 1)) != 0 || longer % side != 0) return false;
+        if (w > 1) w /= 2;
+        if (h > 1) h /= 2;
+    }
+    return true;
+}
+
 // ---- swizzle and unswizzle
 
 namespace {
@@ -113,6 +124,11 @@ bool SHAPE_swizzle(SHAPE* destshp, const SHAPE* shp) {
     TARN_ASSERT(shp->width == destshp->width);
     TARN_ASSERT(shp->height == destshp->height);
     TARN_ASSERT(shp->type == destshp->type);
+    // Other sizes would put pixels at the same or out-of-range places.
+    if (!SHAPE_swizzlable(shp->width, shp->height, SHAPE_levels(shp))) {
+        if (SYS_reporterrors) SYS_printf("SHAPE_swizzle - SIZE CANNOT BE SWIZZLED (%dx%d)\n", shp->width, shp->height);
+        return false;
+    }
     int bits = EvenBits(shp->type);
     int w = shp->width, h = shp->height;
     for (int level = 0; level <= SHAPE_levels(shp); ++level) {
@@ -139,6 +155,10 @@ SHAPE* SHAPE_swizzlecopy(const SHAPE* shp) {
 SHAPE* SHAPE_unswizzle(const SHAPE* shp) {
     TARN_ASSERT(MEMSYS_validaddress((shp), sizeof(SHAPE), 0));
     if (!shp) return nullptr;
+    if ((shp->flags & SHAPE_SWIZZLED) && !SHAPE_swizzlable(shp->width, shp->height, SHAPE_levels(shp))) {
+        if (SYS_reporterrors) SYS_printf("shpunswizzle - SIZE CANNOT BE SWIZZLED (%dx%d)\n", shp->width, shp->height);
+        return nullptr;
+    }
     SHAPE* copy = SHAPE_copy(shp);
     if (!copy || !(copy->flags & SHAPE_SWIZZLED)) return copy;
     copy->flags &= ~SHAPE_SWIZZLED;

@@ -26,7 +26,24 @@ Stream* streamof(STREAM_HANDLE handle, const char* caller) {
     return s;
 }
 
-uint32_t sizeof_(const StreamChunk* c) { return c->size & 0x00FFFFFF; }
+// Chunk headers lie wherever the sizes before them put them, so they are read and written
+// byte-wise, never through a StreamChunk pointer.
+uint32_t chunkid(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+uint32_t chunkword(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p + 4, 4);
+    return v;
+}
+uint32_t chunksize(const uint8_t* p) { return chunkword(p) & 0x00FFFFFF; }
+int chunktap(const uint8_t* p) { return int(chunkword(p) >> 24); }
+void setchunkid(uint8_t* p, uint32_t id) { std::memcpy(p, &id, 4); }
+void setchunkword(uint8_t* p, uint32_t word) { std::memcpy(p + 4, &word, 4); }
+uint8_t* bytesof(StreamChunk* c) { return reinterpret_cast<uint8_t*>(c); }
+StreamChunk* chunkat(uint8_t* p) { return reinterpret_cast<StreamChunk*>(p); }
 int priority(Stream* s) { return s->greedy ? s->highpri : s->lowpri; }
 uint8_t* align(uint8_t* p) { return reinterpret_cast<uint8_t*>((uintptr_t(p) + STREAM_ALIGN - 1) & ~uintptr_t(STREAM_ALIGN - 1)); }
 
@@ -48,16 +65,16 @@ void refirst(Stream* s) {
     for (int i = 0; i < s->ntaps; ++i) s->taps[i].first = nullptr;
     uint8_t* p = s->consumer;
     while (p != s->parse) {
-        auto* c = reinterpret_cast<StreamChunk*>(p);
-        if (c->id == STREAM_WRAPID) {
+        uint32_t id = chunkid(p);
+        if (id == STREAM_WRAPID) {
             p = s->wrapstart;
             continue;
         }
-        if (sizeof_(c) < sizeof(StreamChunk)) break;
-        int tap = int(c->size >> 24);
-        if (c->id != STREAM_RELEASEDID && tap >= 1 && tap <= s->ntaps && !s->taps[tap - 1].first)
-            s->taps[tap - 1].first = c;
-        p += sizeof_(c);
+        if (chunksize(p) < sizeof(StreamChunk)) break;
+        int tap = chunktap(p);
+        if (id != STREAM_RELEASEDID && tap >= 1 && tap <= s->ntaps && !s->taps[tap - 1].first)
+            s->taps[tap - 1].first = chunkat(p);
+        p += chunksize(p);
     }
 }
 
@@ -74,18 +91,18 @@ void usagedrop(Stream* s, int32_t bytes) {
 void releaserange(Stream* s, uint8_t* a, uint8_t* b) {
     uint8_t* p = a;
     while (p != b) {
-        auto* c = reinterpret_cast<StreamChunk*>(p);
-        if (c->id == STREAM_WRAPID) {
+        uint32_t id = chunkid(p);
+        if (id == STREAM_WRAPID) {
             p = s->wrapstart;
             continue;
         }
-        uint32_t size = sizeof_(c);
+        uint32_t size = chunksize(p);
         if (size < sizeof(StreamChunk)) break;
-        int tap = int(c->size >> 24);
-        if (c->id != STREAM_RELEASEDID && tap >= 1 && tap <= s->ntaps) {
+        int tap = chunktap(p);
+        if (id != STREAM_RELEASEDID && tap >= 1 && tap <= s->ntaps) {
             s->taps[tap - 1].waiting -= int32_t(size);
-            c->size = size;
-            c->id = STREAM_RELEASEDID;
+            setchunkword(p, size);
+            setchunkid(p, STREAM_RELEASEDID);
             usagedrop(s, int32_t(size));
         }
         p += size;
@@ -100,39 +117,41 @@ void nextrequest(Stream* s, int p);
 bool parse(Stream* s) {
     StreamRequest* r = s->current;
     while (s->fill - s->parse >= int(sizeof(StreamChunk))) {
-        auto* c = reinterpret_cast<StreamChunk*>(s->parse);
+        uint8_t* c = s->parse;
         // Sizes below a header would never advance or would lose the walk.
-        if (c->size > 0x00FFFFFF || c->size < sizeof(StreamChunk)) {
-            const uint8_t* b = s->parse;
+        if (chunkword(c) > 0x00FFFFFF || chunkword(c) < sizeof(StreamChunk)) {
             PRINT_printf(PRINT_ALERT, "STREAM - invalid chunk (%02x %02x %02x %02x %02x %02x %02x %02x).  Name: %s.  Offset: %d\n",
-                         b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], r && r->kind == 0 ? r->name : "",
+                         c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], r && r->kind == 0 ? r->name : "",
                          s->filepos);
-            c->id = r ? r->endid : STREAM_RELEASEDID;
-            c->size = sizeof(StreamChunk);
+            setchunkid(c, r ? r->endid : STREAM_RELEASEDID);
+            setchunkword(c, sizeof(StreamChunk));
         }
-        uint32_t size = c->size;
+        uint32_t size = chunkword(c);
         if (s->parse + size > s->fill) break;  // not wholly read yet
-        bool end = r && c->id == r->endid;
+        uint32_t id = chunkid(c);
+        bool end = r && id == r->endid;
         // The next request starts on a boundary, unless that leaves no room for a wrap mark.
-        if (end && align(s->parse + size) <= s->bufend - STREAM_ALIGN)
-            size = uint32_t(align(s->parse + size) - s->parse), c->size = size;
+        if (end && align(s->parse + size) <= s->bufend - STREAM_ALIGN) {
+            size = uint32_t(align(s->parse + size) - s->parse);
+            setchunkword(c, size);
+        }
         int tap = 1;
         if (r && r->state == 4) {
             tap = STREAM_DISCARDTAP;
         } else {
             for (int i = 0; i < s->nfilters; ++i)
-                if ((c->id & s->filters[i].mask) == s->filters[i].value) {
+                if ((id & s->filters[i].mask) == s->filters[i].value) {
                     tap = s->filters[i].tap;
                     break;
                 }
         }
         if (tap < 0) {
             if (tap == STREAM_ABORTTAP) SYS_printf("STREAM - chunk received at abort tap\n");
-            c->id = STREAM_RELEASEDID;
+            setchunkid(c, STREAM_RELEASEDID);
         } else {
-            c->size = size | (uint32_t(tap) << 24);
+            setchunkword(c, size | (uint32_t(tap) << 24));
             StreamTap* t = &s->taps[tap - 1];
-            if (!t->first) t->first = c;
+            if (!t->first) t->first = chunkat(c);
             t->waiting += int32_t(size);
             int32_t old = s->usage;
             s->usage += int32_t(size);
@@ -170,69 +189,93 @@ void readcallback(uint32_t op, int, uint32_t userdata) {
     MUTEX_unlock(&s->lock);
 }
 
-void fill(Stream* s, int p) {
-    // Past released chunks and wrap marks.
+// Moves the consumer past released chunks and wrap marks.
+void advanceconsumer(Stream* s) {
     while (s->consumer != s->parse) {
-        auto* c = reinterpret_cast<StreamChunk*>(s->consumer);
-        if (c->id == STREAM_WRAPID)
+        uint32_t id = chunkid(s->consumer);
+        if (id == STREAM_WRAPID)
             s->consumer = s->wrapstart;
-        else if (c->id == STREAM_RELEASEDID && sizeof_(c) >= sizeof(StreamChunk))
-            s->consumer += sizeof_(c);
+        else if (id == STREAM_RELEASEDID && chunksize(s->consumer) >= sizeof(StreamChunk))
+            s->consumer += chunksize(s->consumer);
         else
             break;
     }
-    // Retire requests whose data the consumer has passed.
+}
+
+// Frees the requests whose data the consumer has passed.
+void retirerequests(Stream* s) {
     while (s->head && s->head != s->current && s->head->next && s->head->next->state >= 2 &&
            !inrange(s->consumer, s->head->start, s->head->next->start))
         unlink(s, s->head);
+}
 
-    StreamRequest* r = s->current;
-    int32_t space;
-    if (s->consumer <= s->fill) {
-        space = int32_t(s->bufend - s->fill) - STREAM_ALIGN;
-        if (space < s->readsize) {
-            int32_t n = int32_t(s->fill - s->parse);
-            uint8_t* start = s->bufstart;
-            if (r->kind == 0 && n % STREAM_ALIGN) start += STREAM_ALIGN - n % STREAM_ALIGN;
-            bool atmark = s->consumer == s->parse;
-            if (!atmark && s->consumer - start < n + 1 + (r->kind == 0 ? STREAM_ALIGN : 0)) {
-                s->state = 2;
-                return;
-            }
-            auto* mark = reinterpret_cast<StreamChunk*>(s->parse);
-            uint8_t* from = s->parse;
-            std::memmove(start, from, size_t(n));
-            mark->id = STREAM_WRAPID;
-            mark->size = sizeof(StreamChunk);
-            if (r->start == from) r->start = start;
-            s->wrapstart = start;
-            s->parse = start;
-            s->fill = start + n;
-            // A consumer at the mark follows it now, before the data can run over the mark.
-            if (atmark) s->consumer = start;
-            space = atmark ? int32_t(s->bufend - s->fill) - STREAM_ALIGN : int32_t(s->consumer - s->fill) - 1;
+// Moves the incomplete chunk at the ring's end to its start and marks the wrap. False when the
+// consumer still holds the start; otherwise the room then free for reading is stored.
+bool wraparound(Stream* s, StreamRequest* r, int32_t* space) {
+    int32_t n = int32_t(s->fill - s->parse);
+    uint8_t* start = s->bufstart;
+    if (r->kind == 0 && n % STREAM_ALIGN) start += STREAM_ALIGN - n % STREAM_ALIGN;
+    bool atmark = s->consumer == s->parse;
+    if (!atmark && s->consumer - start < n + 1 + (r->kind == 0 ? STREAM_ALIGN : 0)) return false;
+    uint8_t* from = s->parse;
+    std::memmove(start, from, size_t(n));
+    // A consumer at the mark follows the data to the start at once and never reads the mark,
+    // which may lie inside the bytes just moved.
+    if (!atmark) {
+        setchunkid(from, STREAM_WRAPID);
+        setchunkword(from, sizeof(StreamChunk));
+    }
+    if (r->start == from) r->start = start;
+    s->wrapstart = start;
+    s->parse = start;
+    s->fill = start + n;
+    if (atmark) s->consumer = start;
+    *space = atmark ? int32_t(s->bufend - s->fill) - STREAM_ALIGN : int32_t(s->consumer - s->fill) - 1;
+    return true;
+}
+
+// The room free for the next read, wrapping when the end of the ring is too near; false when
+// the stream must wait for the consumer.
+bool readroom(Stream* s, StreamRequest* r, int32_t* space) {
+    if (s->consumer > s->fill) {
+        *space = int32_t(s->consumer - s->fill) - (STREAM_ALIGN + 1);
+        return true;
+    }
+    *space = int32_t(s->bufend - s->fill) - STREAM_ALIGN;
+    return *space >= s->readsize || wraparound(s, r, space);
+}
+
+void startread(Stream* s, StreamRequest* r, int32_t space, int p) {
+    s->state = 1;
+    if (r->kind == 0) {
+        s->inflight = s->readsize;
+        uint32_t op = FILESYS_read(s->file, s->filepos, s->fill, s->readsize, p, uint32_t(uintptr_t(s)));
+        if (!op) {
+            SYS_printf("STREAM - unable to initiate file read\n");
+            return;
         }
+        s->op = op;
+        FILESYS_callbackop(op, readcallback);
     } else {
-        space = int32_t(s->consumer - s->fill) - (STREAM_ALIGN + 1);
+        int32_t n = space < r->offset ? space : r->offset;
+        std::memcpy(s->fill, r->source, size_t(n));
+        r->source += n;
+        r->offset -= n;
+        readdone(s, n);
+    }
+}
+
+void fill(Stream* s, int p) {
+    advanceconsumer(s);
+    retirerequests(s);
+    StreamRequest* r = s->current;
+    int32_t space = 0;
+    if (!readroom(s, r, &space)) {
+        s->state = 2;
+        return;
     }
     if (space >= s->readsize || (r->kind == 1 && space > 0 && space >= r->offset)) {
-        s->state = 1;
-        if (r->kind == 0) {
-            s->inflight = s->readsize;
-            uint32_t op = FILESYS_read(s->file, s->filepos, s->fill, s->readsize, p, uint32_t(uintptr_t(s)));
-            if (!op) {
-                SYS_printf("STREAM - unable to initiate file read\n");
-                return;
-            }
-            s->op = op;
-            FILESYS_callbackop(op, readcallback);
-        } else {
-            int32_t n = space < r->offset ? space : r->offset;
-            std::memcpy(s->fill, r->source, size_t(n));
-            r->source += n;
-            r->offset -= n;
-            readdone(s, n);
-        }
+        startread(s, r, space, p);
         return;
     }
     if (s->usage == 0)
@@ -511,23 +554,24 @@ StreamChunk* STREAM_get(STREAM_HANDLE tap) {
     MUTEX_lock(&s->lock);
     StreamChunk* c = tap->first;
     if (c) {
-        uint32_t size = sizeof_(c);
-        c->size = size;
+        uint8_t* b = bytesof(c);
+        uint32_t size = chunksize(b);
+        setchunkword(b, size);
         tap->waiting -= int32_t(size);
         tap->first = nullptr;
         if (tap->waiting > 0) {
-            uint8_t* p = reinterpret_cast<uint8_t*>(c) + size;
+            uint8_t* p = b + size;
             while (p != s->parse) {
-                auto* n = reinterpret_cast<StreamChunk*>(p);
-                if (n->id == STREAM_WRAPID) {
+                uint32_t id = chunkid(p);
+                if (id == STREAM_WRAPID) {
                     p = s->wrapstart;
                     continue;
                 }
-                if (n->id != STREAM_RELEASEDID && int(n->size >> 24) == tap->num) {
-                    tap->first = n;
+                if (id != STREAM_RELEASEDID && chunktap(p) == tap->num) {
+                    tap->first = chunkat(p);
                     break;
                 }
-                p += sizeof_(n);
+                p += chunksize(p);
             }
         }
     }
@@ -538,16 +582,16 @@ StreamChunk* STREAM_get(STREAM_HANDLE tap) {
 void STREAM_release(STREAM_HANDLE handle, StreamChunk* chunk) {
     Stream* s = streamof(handle, "STREAM_release");
     if (!s) return;
-    auto* p = reinterpret_cast<uint8_t*>(chunk);
+    uint8_t* p = bytesof(chunk);
     if (p < s->bufstart || p + sizeof(StreamChunk) > s->bufend)
         return SYS_printf("STREAM_release - chunk does not belong to specified stream\n");
     MUTEX_lock(&s->lock);
-    if (chunk->id == STREAM_RELEASEDID) {
+    if (chunkid(p) == STREAM_RELEASEDID) {
         MUTEX_unlock(&s->lock);
         return SYS_printf("STREAM_release - chunk has already been released\n");
     }
-    chunk->id = STREAM_RELEASEDID;
-    usagedrop(s, int32_t(sizeof_(chunk)));
+    setchunkid(p, STREAM_RELEASEDID);
+    usagedrop(s, int32_t(chunksize(p)));
     if (s->state == 2 && s->current) {
         s->state = 1;
         fill(s, priority(s));
@@ -585,15 +629,14 @@ void STREAM_kill(STREAM_HANDLE handle) {
     s->usage = 0;
     uint8_t* p = s->consumer;
     while (p != s->parse) {
-        auto* c = reinterpret_cast<StreamChunk*>(p);
-        if (c->id == STREAM_WRAPID) {
+        if (chunkid(p) == STREAM_WRAPID) {
             p = s->wrapstart;
             continue;
         }
-        uint32_t size = sizeof_(c);
+        uint32_t size = chunksize(p);
         if (size < sizeof(StreamChunk)) break;  // parsed chunks always have a size
-        c->id = STREAM_RELEASEDID;
-        c->size = size;
+        setchunkid(p, STREAM_RELEASEDID);
+        setchunkword(p, size);
         p += size;
     }
     if (!s->op) {

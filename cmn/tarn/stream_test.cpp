@@ -23,6 +23,13 @@ constexpr uint32_t Id(const char (&s)[5]) {
 }
 const uint32_t AUDI = Id("AUDI"), VIDE = Id("VIDE"), MISC = Id("MISC"), ENDS = Id("ENDS");
 
+// Chunks lie at any byte offset of the ring: their header is read byte-wise.
+StreamChunk Header(const StreamChunk* c) {
+    StreamChunk h;
+    std::memcpy(&h, c, sizeof(h));
+    return h;
+}
+
 void Add(std::string& out, uint32_t id, uint32_t payload, char fill) {
     uint32_t header[2] = {id, payload + 8};
     out.append(reinterpret_cast<const char*>(header), 8);
@@ -59,9 +66,9 @@ struct StreamTest : FileSystemTest {
                 STREAM_HANDLE tap = STREAM_taphandle(h, t + 1);
                 if (StreamChunk* c = STREAM_get(tap)) {
                     any = true;
-                    if (c->id == ENDS) ended[t] = true;
+                    if (Header(c).id == ENDS) ended[t] = true;
                     // The end chunk's size is rounded up to the next boundary: only its id counts.
-                    out[t].push_back({c->id, c->id == ENDS ? std::string() : std::string(reinterpret_cast<char*>(c + 1), c->size - 8)});
+                    out[t].push_back({Header(c).id, Header(c).id == ENDS ? std::string() : std::string(reinterpret_cast<char*>(c + 1), Header(c).size - 8)});
                     STREAM_release(h, c);
                 }
             }
@@ -307,7 +314,7 @@ TEST_F(StreamTest, CancellingARequestReleasesWhatItsTapsHold) {
     EXPECT_EQ(STREAM_taprequestid(h), second);
     StreamChunk* c = STREAM_get(h);
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(c->id, VIDE);
+    EXPECT_EQ(Header(c).id, VIDE);
     STREAM_kill(h);
     EXPECT_EQ(STREAM_bufferusage(h), 0);
     EXPECT_EQ(STREAM_get(h), nullptr);
@@ -348,8 +355,37 @@ TEST_F(StreamTest, ReleaseChecksTheChunkAndBadSizesEndTheRequest) {
     EXPECT_NE(STREAM_get(h), nullptr);
     StreamChunk* end = STREAM_get(h);
     ASSERT_NE(end, nullptr);
-    EXPECT_EQ(end->id, ENDS);
+    EXPECT_EQ(Header(end).id, ENDS);
     EXPECT_EQ(STREAM_get(h), nullptr);
+    STREAM_destroy(h);
+}
+
+}  // namespace
+
+namespace {
+
+// A chunk moved to the ring's start while the consumer waits at the wrap must arrive whole:
+// the wrap mark belongs at the old parse position, which may lie inside the moved bytes.
+TEST_F(StreamTest, ChunkMovedAtTheWrapArrivesUnchanged) {
+    std::string data;
+    Add(data, AUDI, 92, 'a');
+    Add(data, VIDE, 8092, 'b');
+    Add(data, ENDS, 0, 0);
+    STREAM_HANDLE h = Create(8192, 4, 1, 1);
+    ASSERT_NE(STREAM_queuemem(h, data.data(), int32_t(data.size()), ENDS), 0u);
+    StreamChunk* first = STREAM_get(h);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Header(first).id, AUDI);
+    STREAM_release(h, first);
+    StreamChunk* second = STREAM_get(h);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(Header(second).id, VIDE);
+    ASSERT_EQ(Header(second).size, 8100u);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(second + 1), 8092), std::string(8092, 'b'));
+    STREAM_release(h, second);
+    StreamChunk* end = STREAM_get(h);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(Header(end).id, ENDS);
     STREAM_destroy(h);
 }
 

@@ -189,6 +189,16 @@ bool unpackable(const void* source, int srclength) {
     return source && ReadHeader(static_cast<const u8*>(source), Size(srclength), &h);
 }
 
+int unpacklengthbuffer(const void* source, int srclength, int* compressedlength) {
+    uint32_t consumed = 0;
+    Header h;
+    const u8* s = static_cast<const u8*>(source);
+    uint32_t length = Size(srclength);
+    bool ok = source && ReadHeader(s, length, &h) && Decode(nullptr, h.size, s, length, &consumed) == STATUS_OK;
+    if (compressedlength) *compressedlength = ok ? static_cast<int>(consumed) : 0;
+    return ok ? static_cast<int>(h.size) : 0;
+}
+
 int unpacklength(const void* source, int* compressedlength) {
     uint32_t consumed = 0;
     Header h;

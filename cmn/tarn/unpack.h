@@ -16,15 +16,25 @@
 // The decoder never writes outside the destination nor reads outside the source: a stream
 // whose copies reach before the start or past the unpacked size, or that runs off its source,
 // stops and gives 0.
+//
+// Which form for what: the forms that take a source length (unpackbuffer, unpackbufferquiet,
+// unpacksizebuffer, unpackable, unpacklengthbuffer) are the only ones for data from a file or
+// the network. The others (unpack, unpackquiet, unpacksize, unpacksizequiet, unpacklength,
+// unpackdecode) read the source until its end command, wherever that lies: only for streams
+// this program has already checked or made itself.
 #pragma once
 
 #include <cstdint>
 
-enum { UNPACK_MAXHEADER = 10 };
+enum {
+    UNPACK_MAXHEADER = 10,
+    // The most bytes one source byte can give: the long back-copy writes 1,028 from 4.
+    UNPACK_MAXEXPANSION = 257,
+};
 
 // Decode into a destination of the unpacked size (unpacksize); the unpacked size, or 0 (bad
 // pack code or broken stream; unpack prints while SYS_reporterrors is on). The source is read
-// up to its end command.
+// up to its end command, unbounded.
 int unpack(void* destination, const void* source);
 int unpackquiet(void* destination, const void* source);
 // The same for a source of srclength bytes and a destination of dstsize bytes (a header size
@@ -41,7 +51,10 @@ int unpacksizebuffer(const void* source, int srclength);
 bool unpackable(const void* source, int srclength);
 
 // Unpacked size; stores the bytes the stream occupies (header, commands, final literals),
-// found by walking the commands without writing. 0 for a stream that does not decode.
+// found by walking the commands without writing. 0 for a stream that does not decode (the
+// stored length, 0 too, tells it from a sound stream of unpacked size 0). Unbounded.
 int unpacklength(const void* source, int* compressedlength);
+// The same within srclength bytes of source.
+int unpacklengthbuffer(const void* source, int srclength, int* compressedlength);
 // The decoder: the header's unpacked size, with the source bytes read stored; 0 as unpack.
 int unpackdecode(void* destination, const void* source, int* consumed);

@@ -103,14 +103,16 @@ struct Entry {
     uint32_t size;
 };
 
-// Steps from position `at` to the entry there; false at the directory's end or where an entry
-// would not fit whole inside the directory (the walk stops: nothing past it is reachable).
-bool EntryAt(const u8* h, const Layout& l, uint32_t at, uint32_t end, Entry* e) {
-    if (at >= end) return false;
+// Steps from position `at` to the entry there; false at the directory's end (`end`) or where
+// an entry would not fit whole before `limit`, the end of the bytes that may be read (the walk
+// stops: nothing past it is reachable). An entry starting before the directory's end may have
+// its name run past it.
+bool EntryAt(const u8* h, const Layout& l, uint32_t at, uint32_t end, uint32_t limit, Entry* e) {
+    if (at >= end || at >= limit) return false;
     uint32_t fields = static_cast<uint32_t>(l.offsetWidth + l.sizeWidth);
-    if (end - at <= fields) return false;
+    if (limit - at <= fields) return false;
     uint32_t name = at + fields;
-    const void* nul = std::memchr(h + name, 0, end - name);
+    const void* nul = std::memchr(h + name, 0, limit - name);
     if (!nul) return false;
     e->at = at;
     e->name = name;
@@ -129,7 +131,8 @@ bool Find(const void* header, const char* name, int index, Entry* e) {
     if (l.headerSize < l.first) return false;
     uint32_t end = DirectoryEnd(h, l);
     int i = 0;
-    for (uint32_t at = l.first; EntryAt(h, l, at, end, e); at = e->next, ++i) {
+    // A header in memory is whole up to its stated size; names are read no further.
+    for (uint32_t at = l.first; EntryAt(h, l, at, end, l.headerSize, e); at = e->next, ++i) {
         if (name ? BIG_namecompare(reinterpret_cast<const char*>(h + e->name), name) == 0 : i == index)
             return true;
     }
@@ -282,11 +285,11 @@ uint32_t BIG_checkheader(const void* header, uint32_t available, uint64_t filesi
     if (l.headerSize < l.first || l.headerSize > filesize) return 0;
     if (l.headerSize > available) return l.headerSize;
 
-    // The whole directory is here: every entry whole, its data inside the file. Bytes after
-    // the last whole entry are allowed only as zero padding.
+    // The whole directory is here: every entry whole within the bytes read, its data inside the
+    // file. Bytes after the last whole entry are allowed only as zero padding.
     uint32_t end = DirectoryEnd(h, l);
     uint32_t at = l.first;
-    for (Entry e; EntryAt(h, l, at, end, &e); at = e.next) {
+    for (Entry e; EntryAt(h, l, at, end, have, &e); at = e.next) {
         if (static_cast<uint64_t>(e.offset) + e.size > filesize) return 0;
     }
     for (; at < end; ++at) {

@@ -11,8 +11,10 @@
 // An entry is its offset, its size and its NUL-terminated name. The last 8 bytes before the
 // header size may hold a closing tag: a letter, three digits and a 32-bit value.
 //
-// The look-ups never read outside the directory; a header read from a file is checked with
-// BIG_checkheader before it is trusted (header and entries inside the file).
+// The look-ups and BIG_trailer read up to the header size the header states and no further;
+// they trust that many bytes to be there. So a header from a file, or an archive in memory of
+// known length, goes through BIG_checkheader (which reads no more than it is given) before any
+// other call here; only then are the look-ups safe on it.
 #pragma once
 
 #include <cstdint>
@@ -54,7 +56,8 @@ int BIG_locatemany(const void* header, char* list, void** addresses);
 
 // Checks a header read from a file of filesize bytes, of which `available` lie at header:
 // a known kind, a fixed part and header size inside the file, and, once the whole header is
-// available, every directory entry whole and its data inside the file. Returns the header
+// available, every directory entry whole within the bytes read and its data inside the file
+// (the last entry's name may run past the directory's end). Returns the header
 // size when sound so far (a size above `available` asks for the rest of the header to be read
 // and checked again), 0 when the file must be refused. Prints nothing.
 uint32_t BIG_checkheader(const void* header, uint32_t available, uint64_t filesize);

@@ -183,7 +183,26 @@ TEST_F(BigTest, NameScanStaysInsideTheDirectory) {
     // The data after the directory ("alpha", then a zero byte) would end an unbounded scan.
     EXPECT_NE(BIG_findentry(file.data(), "b.txt", 0, nullptr, nullptr), nullptr);
     EXPECT_EQ(BIG_findentry(file.data(), nullptr, 2, nullptr, nullptr), nullptr);
-    EXPECT_EQ(BIG_checkheader(file.data(), file.size(), file.size()), 0u);
+    // The check reads the name on into the bytes it was given: the file is sound as long as
+    // the name ends inside them.
+    uint32_t header = BIG_headersize(file.data());
+    EXPECT_EQ(BIG_checkheader(file.data(), file.size(), file.size()), header);
+    EXPECT_EQ(BIG_checkheader(file.data(), header, file.size()), 0u);
+}
+
+TEST_F(BigTest, LastNameRunningIntoTheTagLoadsWhole) {
+    BigOptions o = Kind(2, 6, "L231");
+    o.tagValue = 0x00112233;
+    Bytes file = Build({{"a", Text("1")}, {"bb", Text("22")}}, o);
+    uint32_t header = BIG_headersize(file.data());
+    // The tag lies outside the directory; the last name, its terminator gone, ends in the tag.
+    file[header - BIG_TAGLENGTH - 1] = 'x';
+    EXPECT_EQ(BIG_version(file.data()), 231);
+    EXPECT_EQ(BIG_checkheader(file.data(), header, file.size()), header);
+    int offset = 0, size = 0;
+    ASSERT_NE(BIG_findentry(file.data(), "bbxL231", 0, &offset, &size), nullptr);
+    EXPECT_EQ(std::string(file.begin() + offset, file.begin() + offset + size), "22");
+    EXPECT_NE(BIG_findentry(file.data(), "a", 0, nullptr, nullptr), nullptr);
 }
 
 TEST_F(BigTest, CheckRefusesWhatLiesOutsideTheFile) {

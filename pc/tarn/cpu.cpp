@@ -50,15 +50,16 @@ uint64_t measuredHz() {
     for (uint32_t& count : counts) {
         LARGE_INTEGER a, b;
         QueryPerformanceCounter(&a);
+        // The counter runs at a billion a second, so its values are the clock's nanoseconds.
         do {
             QueryPerformanceCounter(&b);
-            if (b.QuadPart == a.QuadPart) Clock::Spin();
+            if (b.QuadPart == a.QuadPart) Clock::SpinUntilNs(uint64_t(a.QuadPart) + 1);
         } while (b.QuadPart == a.QuadPart);
         uint64_t t0 = Clock::ReadTsc();
         int64_t end = b.QuadPart + freq.QuadPart / 5;
         do {
             QueryPerformanceCounter(&a);
-            if (a.QuadPart < end) Clock::Spin();
+            if (a.QuadPart < end) Clock::SpinUntilNs(uint64_t(end));
         } while (a.QuadPart < end);
         count = uint32_t(Clock::ReadTsc() - t0);
     }

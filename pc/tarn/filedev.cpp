@@ -62,6 +62,13 @@ uint32_t chunkofdevice(int device) {
     return bps ? uint32_t(bps) : uint32_t(FILEDEV_MEMCHUNK);
 }
 
+// The full form of a name; false when there is none or it does not fit (the buffer is then
+// left unwritten).
+bool fullpathof(const char* name, char (&full)[MAX_PATH]) {
+    DWORD n = GetFullPathNameA(name, sizeof(full), full, nullptr);
+    return n != 0 && n < sizeof(full);
+}
+
 }  // namespace
 
 uint32_t FILEDEV_memsize(int maxfiles) {
@@ -157,7 +164,7 @@ int FILEDEV_open(const char* name, uint32_t mode, uint32_t* handle) {
     return result;
 }
 
-int FILEDEV_openmemory(void* address, uint32_t size, int device, uint32_t* handle) {
+int FILEDEV_openmemory(void* address, uint32_t size, int device, uint32_t* handle, bool readonly) {
     *handle = 0;
     int h = allocslot();
     if (h < 0) {
@@ -165,7 +172,7 @@ int FILEDEV_openmemory(void* address, uint32_t size, int device, uint32_t* handl
         return 0;
     }
     FILEDEVSLOT* f = &winfiles[h];
-    f->mode = FILEDEV_MAPPED;
+    f->mode = FILEDEV_MAPPED | (readonly ? uint32_t(FILEDEV_READONLY) : 0u);
     f->chunk = FILEDEV_MEMCHUNK;
     f->view = static_cast<uint8_t*>(address);
     f->size = size;
@@ -232,6 +239,12 @@ uint32_t FILEDEV_read(uint32_t handle, void* buffer, uint32_t count) {
 uint32_t FILEDEV_write(uint32_t handle, const void* buffer, uint32_t count) {
     FILEDEVSLOT* f = slotof(handle);
     if (!f) return 0;
+    // A read-only view (an archive's entry, a file mapped for reading) cannot take a write:
+    // refused as the system refuses one to a disk file opened for reading.
+    if (f->view && (f->mode & FILEDEV_READONLY)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return 0;
+    }
     if (f->view) {
         if (f->position > f->size) f->position = f->size;
         if (count > f->size - f->position) count = f->size - f->position;
@@ -340,7 +353,7 @@ bool FILEDEV_iscached(const char* name) {
 char FILEDEV_driveletter(const char* name) {
     if (strchr(name, '|')) return 0;
     char full[MAX_PATH];
-    if (!GetFullPathNameA(name, sizeof(full), full, nullptr)) return 0;
+    if (!fullpathof(name, full)) return 0;
     if (strlen(full) < 2 || full[1] != ':') return 0;
     return char(toupper(uint8_t(full[0])));
 }
@@ -415,7 +428,7 @@ int FILEDEV_fullpath(const char* name, char* buffer, int size) {
 
 char FILEDEV_drivefromlist(const char* path, char* buffer) {
     char full[MAX_PATH];
-    if (!path || !GetFullPathNameA(path, sizeof(full), full, nullptr))
+    if (!path || !fullpathof(path, full))
         if (!GetCurrentDirectoryA(sizeof(full), full)) return 0;
     FILEDEV_getroot(full, buffer);
     char list[26 * 4 + 2] = {};

@@ -44,7 +44,9 @@ void FILEDEV_shutdown(void);
 // 1 with the handle stored, 0 (last error set) when nothing was opened or the table is full.
 // A mapping that could not be made still stores the handle but returns 0.
 int FILEDEV_open(const char* name, uint32_t mode, uint32_t* handle);
-int FILEDEV_openmemory(void* address, uint32_t size, int device, uint32_t* handle);
+// An in-memory file over the region (mode FILEDEV_MAPPED); a read-only region (a mounted
+// archive's view) adds FILEDEV_READONLY, and writes to it then fail with ERROR_ACCESS_DENIED.
+int FILEDEV_openmemory(void* address, uint32_t size, int device, uint32_t* handle, bool readonly = false);
 int FILEDEV_close(uint32_t handle);
 uint32_t FILEDEV_read(uint32_t handle, void* buffer, uint32_t count);
 uint32_t FILEDEV_write(uint32_t handle, const void* buffer, uint32_t count);

@@ -129,6 +129,12 @@ TEST_F(FiledevTest, WritesGrowDiskFilesButNotMappedOnes) {
     EXPECT_EQ(FILEDEV_read(h, back, 12), 9u);
     EXPECT_STREQ(back, "IN memory");
     FILEDEV_close(h);
+    ASSERT_EQ(FILEDEV_openmemory(region, 9, 7, &h, true), 1);  // a read-only region
+    SetLastError(0);
+    EXPECT_EQ(FILEDEV_write(h, "in", 2), 0u);
+    EXPECT_EQ(GetLastError(), uint32_t(ERROR_ACCESS_DENIED));
+    EXPECT_STREQ(region, "IN memory");
+    FILEDEV_close(h);
     EXPECT_EQ(FILEDEV_delete("new.bin"), 1);
     EXPECT_EQ(FILEDEV_delete("new.bin"), 0);
 }
@@ -141,6 +147,10 @@ TEST_F(FiledevTest, PathsRootsAndDrives) {
     EXPECT_EQ(FILEDEV_drivenumber("x.txt"), 3);
     EXPECT_EQ(FILEDEV_drivenumber("e:\\x.txt"), 5);
     EXPECT_EQ(FILEDEV_driveletter("a.big|x.txt"), 0);
+    // A full path too long for the buffer has no drive (the buffer is left unwritten).
+    std::string longName = "e:\\" + std::string(304, 'n');
+    EXPECT_EQ(FILEDEV_driveletter(longName.c_str()), 0);
+    EXPECT_EQ(FILEDEV_drivenumber(longName.c_str()), 0);
     EXPECT_EQ(FILEDEV_drivenumber("a.big|x.txt"), 0);
 
     struct Case {

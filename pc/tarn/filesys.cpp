@@ -213,7 +213,8 @@ uint32_t FILE_openmountedentry(const char* archive, const char* entry) {
         if (archive && strcmp(m->name, archive) != 0) continue;
         int offset = 0, size = 0;
         if (!m->base || !BIG_findentry(m->base, entry, 0, &offset, &size)) continue;
-        FILEDEV_openmemory(static_cast<uint8_t*>(m->base) + offset, uint32_t(size), m->device, &handle);
+        // The archive is mapped for reading only.
+        FILEDEV_openmemory(static_cast<uint8_t*>(m->base) + offset, uint32_t(size), m->device, &handle, true);
         break;
     }
     QUEUE_unlock(&gMounts);

@@ -283,6 +283,11 @@ TEST_F(FilesysTest, MountedArchivesAnswerEntryNames) {
         char buffer[16] = {};
         EXPECT_EQ(FILESYS_readsync(h, 0, buffer, sizeof(buffer), 99), int32_t(strlen(c.contents)));
         EXPECT_STREQ(buffer, c.contents);
+        // The archive is mapped for reading: a write is refused and changes nothing.
+        EXPECT_EQ(FILESYS_writesync(h, 0, "XY", 2, 99), 0);
+        memset(buffer, 0, sizeof(buffer));
+        EXPECT_EQ(FILESYS_readsync(h, 0, buffer, sizeof(buffer), 99), int32_t(strlen(c.contents)));
+        EXPECT_STREQ(buffer, c.contents);
         EXPECT_TRUE(FILESYS_closesync(h, 99));
     }
     EXPECT_TRUE(FILE_exists("sub\\b.txt"));

@@ -76,7 +76,6 @@ void mmtimer_callback(UINT, UINT, DWORD_PTR, DWORD_PTR, DWORD_PTR) {
 }
 
 void TimerThread(void) {
-    Win_SetLockstep(GetCurrentThread(), true);
     SIGNAL_create(&gWake);
     gAlive.store(1);
     SIGNAL_wait(&gWake);
@@ -95,7 +94,6 @@ void TimerThread(void) {
 }
 
 void SecondaryThread(void) {
-    Win_SetLockstep(GetCurrentThread(), true);
     gSecAlive.store(1);
     for (;;) {
         SIGNAL_wait(&gSecSignal);

@@ -1,16 +1,19 @@
 #define TARN_ASSERT_FILE "pc\\winmain"
 #include "pc/tarn/winmain.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "cmn/tarn/assert.h"
 #include "cmn/tarn/mutex2.h"
 #include "cmn/tarn/print.h"
 #include "cmn/tarn/sys.h"
+#include "cmn/tarn/systask.h"
 #include "cmn/tarn/window.h"
 #include "pc/tarn/desktop.h"
 #include "pc/tarn/key.h"
 #include "pc/tarn/threads.h"
+#include "port/win/sync.h"
 
 WINDISPLAY windisplay;
 uint8_t WINDOW_keystate[128];
@@ -388,32 +391,150 @@ int Find(UINT message) {  // index of the entry, or -1
 
 }  // namespace
 
-void setmainwindow(HWND window, HWND inputwindow, int fullscreen) {
+namespace {
+
+// The message MUTEX, the default handlers and the key buffer, on first use.
+void StartWindowLayer() {
+    static bool keysReady;
     bool first = !iswinmsgmutex_allocated;
     if (first) {
         MUTEX_create(&gMsgMutex);
         iswinmsgmutex_allocated = true;
     }
     PRINT_printf(PRINT_SYSTEM, "setmainwindow\n");
-    if (first) {
-        InstallDefaults();
+    if (!first) return;
+    InstallDefaults();
+    if (!keysReady) {
         MUTEX_create(&gKeyMutex);
-        WINDOW_setkeybuffer(WINDOW_MAX_KEYS);
+        keysReady = true;
     }
-    if (windisplay.hWin) closemainwindow();
+    WINDOW_setkeybuffer(WINDOW_MAX_KEYS);
+}
+
+void StoreMainWindow(HWND window, HWND inputwindow, int fullscreen, int own) {
     gActive = true;
     windisplay.fullscreen = fullscreen;
-    windisplay.ownwindow = 0;
+    windisplay.ownwindow = own;
     windisplay.hWin = window;
     windisplay.inputWin = inputwindow;
     SYS_setwindowhandles(window, inputwindow);
     gModule = GetModuleHandleA(nullptr);
 }
 
+// TARN's own window: its class, the thread that owns it and runs its message loop.
+char gOwnClass[260];
+int gOwnClassUses;
+THREAD gOwnThread;
+HANDLE gOwnReady;
+HANDLE gOwnWake;  // set when a message for the own window has been posted from outside
+
+LRESULT OwnWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    LRESULT result = 0;
+    if (WINDOW_dispatch(window, message, wparam, lparam, &result)) return result;
+    return DefWindowProcA(window, message, wparam, lparam);
+}
+
+int ExitTask(int, int) { SYS_exit(); }
+
+const char* OwnClassName() {
+    char path[260];
+    DWORD n = GetModuleFileNameA(nullptr, path, sizeof(path));
+    const char* name = "TARN application";
+    if (n > 0 && n < sizeof(path)) {
+        const char* base = path;
+        for (const char* p = path; *p; ++p)
+            if (*p == '/' || *p == '\\') base = p + 1;
+        if (*base) name = base;
+    }
+    std::snprintf(gOwnClass, sizeof(gOwnClass), "%s", name);
+    return gOwnClass;
+}
+
+void OwnWindowThread(void*) {
+    DWORD style = windisplay.fullscreen ? WS_POPUP | WS_VISIBLE : WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU;
+    HWND window = CreateWindowExA(0, gOwnClass, gOwnClass, style, 0, 0, windisplay.width, windisplay.height, nullptr,
+                                  nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (window) StoreMainWindow(window, window, windisplay.fullscreen, 1);
+    SetEvent(gOwnReady);
+    if (!window) return;
+    for (;;) {
+        MSG msg;
+        bool quit = false;
+        while (!quit && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                // The program ends on the main thread, where exit functions may run.
+                SYNCTASK_add(ExitTask, -1, 0);
+                quit = true;
+                break;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        if (quit || gCloseRequested) break;
+        WaitForSingleObject(gOwnWake, 10);
+    }
+    DestroyWindow(window);
+}
+
+}  // namespace
+
+void setmainwindow(HWND window, HWND inputwindow, int fullscreen) {
+    StartWindowLayer();
+    if (windisplay.hWin) closemainwindow();
+    StoreMainWindow(window, inputwindow, fullscreen, 0);
+}
+
+int openmainwindow(int width, int height, int fullscreen) {
+    StartWindowLayer();
+    if (windisplay.hWin) closemainwindow();
+    if (gOwnClassUses == 0) {
+        WNDCLASSA wc{};
+        wc.style = CS_CLASSDC;
+        wc.lpfnWndProc = OwnWindowProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = OwnClassName();
+        if (!RegisterClassA(&wc)) {
+            SYS_printf("openmainwindow - FAILED WINDOWS CALL REGISTERCLASS (%d)", int(GetLastError()));
+            return 0;
+        }
+        gOwnReady = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        gOwnWake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    }
+    ++gOwnClassUses;
+    windisplay.width = width;
+    windisplay.height = height;
+    windisplay.fullscreen = fullscreen;
+    gCloseRequested = false;
+    std::memset(&gOwnThread, 0, sizeof(gOwnThread));
+    if (THREAD_createparam(&gOwnThread, OwnWindowThread, nullptr, nullptr, 0, 0))
+        WaitForSingleObject(gOwnReady, INFINITE);
+    if (windisplay.ownwindow && windisplay.hWin) return 1;
+    SYS_printf("openmainwindow - FAILED TO CREATE THE WINDOW");
+    return 0;
+}
+
 void closemainwindow(void) {
     TARN_ASSERT(iswinmsgmutex_allocated == true);
     TARN_ASSERT(windisplay.hWin != 0);
-    // Only a window TARN made itself is taken down here; the game's own window is its maker's.
+    // The game's own window is its maker's to take down; only TARN's own goes here.
+    if (!windisplay.ownwindow || !windisplay.hWin) return;
+    SYS_restorescreensaver();
+    HWND own = windisplay.hWin;
+    WINDOW_postmessage(WINDOW_CLOSE_MESSAGE, 0, 0, 0);
+    while (IsWindow(own)) {
+        Sleep(0);
+        SYNCTASK_update(0);
+    }
+    THREAD_wait(&gOwnThread, 0);
+    THREAD_close(&gOwnThread);
+    StoreMainWindow(nullptr, nullptr, windisplay.fullscreen, 0);
+    gActive = false;
+    if (--gOwnClassUses > 0) return;
+    UnregisterClassA(gOwnClass, GetModuleHandleA(nullptr));
+    CloseHandle(gOwnReady);
+    CloseHandle(gOwnWake);
+    MUTEX_destroy(&gMsgMutex);
+    iswinmsgmutex_allocated = false;
 }
 
 int WINDOW_sethandler(UINT message, WINDOW_HANDLER handler) {
@@ -469,6 +590,7 @@ int WINDOW_postmessage(UINT message, LPARAM lparam, WPARAM wparam, int send) {
     SetLastError(0);
     BOOL ok = send ? SendNotifyMessageA(windisplay.hWin, message, wparam, lparam)
                    : PostMessageA(windisplay.hWin, message, wparam, lparam);
+    if (windisplay.ownwindow && gOwnWake) SetEvent(gOwnWake);  // TARN's own loop takes it at once
     return ok || GetLastError() == 0;
 }
 

@@ -34,6 +34,11 @@ enum { WINDOW_MAX_HANDLERS = 128, WINDOW_MAX_KEYS = 32, WINDOW_CLOSE_MESSAGE = 0
 extern uint8_t WINDOW_keystate[128];
 
 void setmainwindow(HWND window, HWND inputwindow, int fullscreen);
+// TARN's own main window, made on a thread of its own with its own message loop; a quit message
+// ends the program (SYS_exit from a sync task). 1 on success.
+int openmainwindow(int width, int height, int fullscreen);
+// Takes down TARN's own window (and with its last use the class and the message MUTEX); the
+// window of setmainwindow is left to its maker.
 void closemainwindow(void);
 // Replaces, adds (up to 128) or with a null handler removes the handler of a message.
 int WINDOW_sethandler(UINT message, WINDOW_HANDLER handler);

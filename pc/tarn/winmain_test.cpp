@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pc/tarn/threads.h"
+#include "pc/tarn/timer.h"
 
 namespace {
 
@@ -362,6 +363,50 @@ TEST(VideoWindow, SdlKeyEventReachesTheKeyRing) {
     if (old) setmainwindow(old, old, 1);
     setenv("TZ2_HEADLESS", "1", 1);
     unsetenv("SDL_VIDEODRIVER");
+}
+
+// TARN's own window lives on a thread of its own and is taken down by closemainwindow, class
+// and message MUTEX with its last use; it can be opened again afterwards.
+TEST(OwnWindow, OpensOnItsOwnThreadAndClosesCompletely) {
+    THREAD_init();
+    TIMER_init(100);  // closing waits through the sync tasks
+    HWND old = getmainwindow();
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_EQ(openmainwindow(320, 200, 0), 1);
+        HWND own = getmainwindow();
+        ASSERT_NE(own, nullptr);
+        EXPECT_NE(own, old);
+        EXPECT_TRUE(IsWindow(own));
+        EXPECT_EQ(windisplay.ownwindow, 1);
+        EXPECT_TRUE(WINDOW_isactive());
+        RECT r{};
+        GetClientRect(own, &r);
+        EXPECT_EQ(r.right, 320);
+        EXPECT_EQ(r.bottom, 200);
+
+        // Its loop, not the caller's, hands its messages on.
+        WINDOW_setkeybuffer(32);
+        ASSERT_TRUE(WINDOW_postmessage(WM_CHAR, 0x00250001, 'k', 0));
+        for (int i = 0; i < 100 && !KEY_peekkey(); ++i) Sleep(1);
+        EXPECT_EQ(KEY_getkey(), 0x0025006Bu);
+
+        closemainwindow();
+        EXPECT_FALSE(IsWindow(own));
+        EXPECT_EQ(getmainwindow(), nullptr);
+        EXPECT_FALSE(WINDOW_isactive());
+    }
+    // The class went with the last window: its name is free again.
+    char path[260];
+    GetModuleFileNameA(nullptr, path, sizeof(path));
+    std::string name = path;
+    name = name.substr(name.find_last_of("/\\") + 1);
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = GameWindowProc;
+    wc.lpszClassName = name.c_str();
+    EXPECT_NE(RegisterClassA(&wc), 0);
+    UnregisterClassA(name.c_str(), nullptr);
+    if (old) setmainwindow(old, old, 1);
+    TIMER_restore();
 }
 
 }  // namespace

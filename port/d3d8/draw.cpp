@@ -824,6 +824,8 @@ void addTriangle(Frame& f, Frame::Batch& out, const D3D8Vertex* v0, const D3D8Ve
         }
     }
     ScreenVert sv[16];
+    // Vertices the clipper makes; the screen vertices point at them until the triangles are set up.
+    D3D8Vertex store[kPlanes * 2];
     int n = 3;
     if (f.pretransformed) {
         for (int i = 0; i < 3; ++i) {
@@ -844,7 +846,6 @@ void addTriangle(Frame& f, Frame::Batch& out, const D3D8Vertex* v0, const D3D8Ve
             // at most one vertex.
             const D3D8Vertex* poly[16];
             const D3D8Vertex* next[16];
-            D3D8Vertex store[kPlanes * 2];
             int count = 3, stored = 0;
             for (int i = 0; i < 3; ++i) poly[i] = in[i];
             for (int k = 0; k < kPlanes; ++k) {

@@ -2,25 +2,50 @@
 
 #include <sched.h>
 #include <sys/syscall.h>
+#include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
+#include <string>
+#include <vector>
+
+#include "port/win/win.h"
 
 namespace Clock {
+
+struct Thread {
+    std::string name;
+    bool registered = false;
+    bool first = false;
+    bool waiting = false;
+    bool woken = false;
+    bool heldReported = false;
+    const void* object = nullptr;
+    const char* what = "";
+    uint64_t deadline = UINT64_MAX;
+    uint64_t runningSince = 0;  // real time
+    std::condition_variable cv;
+};
+
 namespace {
 
 std::atomic<int> gVirtual{-1};  // -1: not decided yet
 std::atomic<uint64_t> gVirtualNow{0};
-// Never destroyed: other threads may still wait on them while the process ends.
+// Never destroyed: other threads may still wait while the process ends.
 std::mutex& gLock = *new std::mutex;
-std::condition_variable& gWake = *new std::condition_variable;
-AdvanceHook gHook = nullptr;
-void* gHookUser = nullptr;
+std::vector<Thread*>& gThreads = *new std::vector<Thread*>;
+Thread* gMain;
+uint64_t gStuckSince;  // real time since every registered thread waits with no deadline
+bool gStuckReported;
+uint32_t gReportAfterMs = 3000;
+ReportHook gReportHook;
 
 uint64_t RealNs() {
     static const uint64_t start = [] {
@@ -31,6 +56,144 @@ uint64_t RealNs() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return uint64_t(ts.tv_sec) * 1000000000ull + uint64_t(ts.tv_nsec) - start;
+}
+
+// ---- threads ------------------------------------------------------------------------------------
+thread_local Thread* tSelf;
+
+// Threads the port did not start lose their record when they end.
+struct ForeignHolder {
+    Thread* t = nullptr;
+    ~ForeignHolder() {
+        if (!t) return;
+        std::lock_guard<std::mutex> l(gLock);
+        gThreads.erase(std::remove(gThreads.begin(), gThreads.end(), t), gThreads.end());
+        delete t;
+        tSelf = nullptr;
+    }
+};
+thread_local ForeignHolder tForeign;
+
+Thread* NewThread(const char* name, bool registered) {  // gLock held
+    auto* t = new Thread;
+    t->name = name;
+    t->registered = registered;
+    t->runningSince = RealNs();
+    gThreads.push_back(t);
+    if (registered) gStuckSince = 0;
+    return t;
+}
+
+void EnsureMain() {  // gLock held
+    if (!gMain) gMain = NewThread("main", true);
+}
+
+Thread* Self() {
+    if (tSelf) return tSelf;
+    std::lock_guard<std::mutex> l(gLock);
+    if (IsMainThread()) {
+        EnsureMain();
+        tSelf = gMain;
+    } else {
+        char name[32];
+        std::snprintf(name, sizeof(name), "thread %ld", long(syscall(SYS_gettid)));
+        tSelf = tForeign.t = NewThread(name, false);
+    }
+    return tSelf;
+}
+
+void Report(const std::string& text) {  // gLock held
+    if (gReportHook)
+        gReportHook(text.c_str());
+    else
+        OutputDebugStringA(text.c_str());
+}
+
+// ---- the schedule -------------------------------------------------------------------------------
+void Wake(Thread* t) {  // gLock held
+    t->waiting = false;
+    t->woken = true;
+    t->runningSince = RealNs();
+    gStuckSince = 0;
+    gStuckReported = false;
+    t->cv.notify_one();
+}
+
+// Wakes the waiting threads due at the present time; true when a registered one woke.
+bool WakeDue(bool firstOnly) {
+    uint64_t now = gVirtualNow.load();
+    bool any = false;
+    for (Thread* t : gThreads)
+        if (t->waiting && t->deadline <= now && (!firstOnly || t->first)) {
+            Wake(t);
+            any = any || t->registered;
+        }
+    return any;
+}
+
+// Moves the clock if every registered thread waits: to the earliest deadline, waking the
+// threads due there (the first ones alone, then the rest once those wait again).
+void Schedule() {  // gLock held
+    for (;;) {
+        for (Thread* t : gThreads)
+            if (t->registered && !t->waiting) return;
+        if (WakeDue(true) || WakeDue(false)) return;
+        uint64_t next = UINT64_MAX;
+        for (Thread* t : gThreads)
+            if (t->waiting) next = std::min(next, t->deadline);
+        if (next == UINT64_MAX) {
+            if (!gStuckSince) gStuckSince = RealNs() | 1;
+            return;
+        }
+        gVirtualNow.store(next);
+    }
+}
+
+// Run by the waiting main thread now and then: reports a clock held too long, or a deadlock.
+void Watch(Thread* self) {  // gLock held
+    if (self != gMain) return;
+    uint64_t now = RealNs(), limit = uint64_t(gReportAfterMs) * 1000000ull;
+    if (gStuckSince) {
+        if (gStuckReported || now - gStuckSince < limit) return;
+        gStuckReported = true;
+        std::string text = "Clock: deadlock, every thread waits on an object:";
+        for (Thread* t : gThreads) {
+            if (!t->registered) continue;
+            char line[160];
+            std::snprintf(line, sizeof(line), " %s on %s %p;", t->name.c_str(), t->what, t->object);
+            text += line;
+        }
+        Report(text + "\n");
+        return;
+    }
+    for (Thread* t : gThreads)
+        if (t->registered && !t->waiting && !t->heldReported && now - t->runningSince >= limit) {
+            t->heldReported = true;
+            Report("Clock: held by " + t->name + ", which has run without waiting for " +
+                   std::to_string((now - t->runningSince) / 1000000000ull) + " s\n");
+        }
+}
+
+void BeginWaitLocked(Thread* self, const void* object, const char* what, uint64_t deadline) {
+    self->waiting = true;
+    self->woken = false;
+    self->object = object;
+    self->what = what;
+    self->deadline = deadline;
+    Schedule();
+}
+
+void BlockLocked(Thread* self, std::unique_lock<std::mutex>& l) {
+    while (!self->woken) {
+        if (!IsVirtual()) {  // switched to real time meanwhile
+            self->waiting = false;
+            break;
+        }
+        if (self->cv.wait_for(l, std::chrono::milliseconds(100)) == std::cv_status::timeout) Watch(self);
+    }
+    self->woken = false;
+    self->object = nullptr;
+    self->deadline = UINT64_MAX;
 }
 
 }  // namespace
@@ -47,113 +210,69 @@ bool IsVirtual() {
     return v == 1;
 }
 
-void SetVirtual(bool on) { gVirtual.store(on ? 1 : 0); }
+void SetVirtual(bool on) {
+    gVirtual.store(on ? 1 : 0);
+    std::lock_guard<std::mutex> l(gLock);
+    for (Thread* t : gThreads) t->cv.notify_one();
+}
 
 uint64_t NowNs() { return IsVirtual() ? gVirtualNow.load() : RealNs(); }
 
-bool IsMainThread() { return syscall(SYS_gettid) == getpid(); }
-
-namespace {
-
-Stepper gStepper;
-bool gHasStepper;
-thread_local bool tStepping;  // runDue may not move time again
-
-void MoveTo(uint64_t now) {
-    {
-        std::lock_guard<std::mutex> l(gLock);
-        if (gVirtualNow.load() < now) gVirtualNow.store(now);
-    }
-    gWake.notify_all();
+bool IsMainThread() {
+    static thread_local const bool main = syscall(SYS_gettid) == getpid();
+    return main;
 }
 
-bool CurrentStepper(Stepper* s) {
+Thread* Register(const char* name, bool first) {
     std::lock_guard<std::mutex> l(gLock);
-    if (!gHasStepper) return false;
-    *s = gStepper;
-    return true;
+    EnsureMain();
+    Thread* t = NewThread(name ? name : "thread", true);
+    t->first = first;
+    return t;
 }
 
-// Runs the stepper's work that is due at the present time, until none is left.
-void RunDueNow() {
-    Stepper s;
-    if (tStepping || !CurrentStepper(&s)) return;
-    tStepping = true;
-    uint64_t last = UINT64_MAX;
-    for (;;) {
-        uint64_t d = s.nextDue(s.user);
-        uint64_t now = gVirtualNow.load();
-        if (d > now || d == last) break;  // the same deadline twice: the work did not move on
-        last = d;
-        s.runDue(now, s.user);
-    }
-    tStepping = false;
-}
+void Adopt(Thread* thread) { tSelf = thread; }
 
-}  // namespace
-
-void AdvanceNs(uint64_t ns) {
-    if (!IsVirtual() || ns == 0) return;
-    uint64_t target;
-    Stepper s;
-    bool step;
-    {
-        std::lock_guard<std::mutex> l(gLock);
-        target = gVirtualNow.load() + ns;
-        step = gHasStepper && !tStepping;
-        if (step) s = gStepper;
-    }
-    if (step) {
-        tStepping = true;
-        uint64_t last = UINT64_MAX;
-        for (;;) {
-            uint64_t d = s.nextDue(s.user);
-            if (d > target || d == last) break;
-            last = d;
-            MoveTo(d);
-            s.runDue(gVirtualNow.load(), s.user);
-        }
-        tStepping = false;
-    }
-    AdvanceHook hook;
-    void* user;
-    {
-        std::lock_guard<std::mutex> l(gLock);
-        if (gVirtualNow.load() < target) gVirtualNow.store(target);
-        hook = gHook;
-        user = gHookUser;
-    }
-    gWake.notify_all();
-    if (hook) hook(target, user);
-}
-
-void SetStepper(const Stepper* stepper) {
+void Unregister(Thread* thread) {
+    bool self = thread == nullptr;
+    if (self) thread = tSelf;
+    if (!thread || !thread->registered || thread == gMain) return;
     std::lock_guard<std::mutex> l(gLock);
-    gHasStepper = stepper != nullptr;
-    if (stepper) gStepper = *stepper;
+    gThreads.erase(std::remove(gThreads.begin(), gThreads.end(), thread), gThreads.end());
+    delete thread;
+    if (self) tSelf = nullptr;
+    Schedule();
 }
 
-void StallNs(uint64_t ns) {
-    if (!IsVirtual() || ns == 0) return;
-    MoveTo(gVirtualNow.load() + ns);
-    RunDueNow();
+void SetThreadName(const char* name) {
+    Thread* t = Self();
+    std::lock_guard<std::mutex> l(gLock);
+    t->name = name;
 }
 
-void Idle() {
-    if (!IsVirtual() || !IsMainThread()) {
-        if (IsVirtual())
-            sched_yield();
-        else
-            __builtin_ia32_pause();
-        return;
-    }
-    uint64_t step = 1000000ull;
-    Stepper s;
-    if (CurrentStepper(&s)) {
-        uint64_t d = s.nextDue(s.user), now = gVirtualNow.load();
-        if (d > now && d - now < step) step = d - now;
-    }
-    AdvanceNs(step);
+void SetReports(uint32_t ms, ReportHook hook) {
+    std::lock_guard<std::mutex> l(gLock);
+    gReportAfterMs = ms;
+    gReportHook = hook;
+}
+
+void BeginWait(const void* object, const char* what, uint64_t deadline) {
+    Thread* self = Self();
+    std::lock_guard<std::mutex> l(gLock);
+    BeginWaitLocked(self, object, what, deadline);
+}
+
+void Block() {
+    Thread* self = Self();
+    std::unique_lock<std::mutex> l(gLock);
+    BlockLocked(self, l);
+}
+
+void Signal(const void* object) {
+    if (!object || !IsVirtual()) return;
+    std::lock_guard<std::mutex> l(gLock);
+    for (Thread* t : gThreads)
+        if (t->waiting && t->object == object) Wake(t);
 }
 
 void WaitUntilNs(uint64_t deadline) {
@@ -166,46 +285,56 @@ void WaitUntilNs(uint64_t deadline) {
             nanosleep(&ts, nullptr);
         }
     }
-    if (IsMainThread()) {
-        uint64_t now = gVirtualNow.load();
-        if (deadline > now) AdvanceNs(deadline - now);
-        return;
-    }
+    Thread* self = Self();
     std::unique_lock<std::mutex> l(gLock);
-    gWake.wait(l, [&] { return gVirtualNow.load() >= deadline || !IsVirtual(); });
+    while (IsVirtual() && gVirtualNow.load() < deadline) {
+        BeginWaitLocked(self, nullptr, "sleep", deadline);
+        BlockLocked(self, l);
+    }
 }
 
 void SleepMs(uint32_t ms) {
-    if (!IsVirtual()) {
-        if (ms == 0) {
-            sched_yield();
-            return;
-        }
-        WaitUntilNs(RealNs() + uint64_t(ms) * 1000000ull);
-        return;
-    }
     if (ms == 0) {
-        if (!IsMainThread()) sched_yield();
+        sched_yield();
         return;
     }
-    WaitUntilNs(gVirtualNow.load() + uint64_t(ms) * 1000000ull);
+    WaitUntilNs(NowNs() + uint64_t(ms) * 1000000ull);
+}
+
+void AdvanceNs(uint64_t ns) {
+    if (IsVirtual() && ns) WaitUntilNs(NowNs() + ns);
 }
 
 void Spin() {
-    if (IsVirtual()) {
-        if (IsMainThread())
-            AdvanceNs(1000);
-        else
-            sched_yield();
-        return;
-    }
-    __builtin_ia32_pause();
+    if (IsVirtual())
+        sched_yield();
+    else
+        __builtin_ia32_pause();
 }
 
-void SetAdvanceHook(AdvanceHook hook, void* user) {
-    std::lock_guard<std::mutex> l(gLock);
-    gHook = hook;
-    gHookUser = user;
+void SpinUntilNs(uint64_t deadline) {
+    if (IsVirtual())
+        WaitUntilNs(deadline);
+    else
+        __builtin_ia32_pause();
+}
+
+void StallNs(uint64_t ns) {
+    if (!IsVirtual() || ns == 0) return;
+    Thread* self = Self();
+    std::unique_lock<std::mutex> l(gLock);
+    uint64_t now = gVirtualNow.load() + ns;
+    gVirtualNow.store(now);
+    // A wait due at once: whatever fell due meanwhile runs before the caller goes on.
+    BeginWaitLocked(self, nullptr, "stall", now);
+    BlockLocked(self, l);
+}
+
+void Idle() {
+    if (IsVirtual())
+        SleepMs(1);
+    else
+        __builtin_ia32_pause();
 }
 
 uint64_t ReadTsc() {
@@ -215,5 +344,41 @@ uint64_t ReadTsc() {
 
 uint64_t PerfFrequency() { return 1000000000ull; }
 uint64_t PerfCounter() { return NowNs(); }
+
+void LocalTime(struct tm* out, int* ms) {
+    if (!IsVirtual()) {
+        timeval tv;
+        gettimeofday(&tv, nullptr);
+        time_t t = tv.tv_sec;
+        localtime_r(&t, out);
+        if (ms) *ms = int(tv.tv_usec / 1000);
+        return;
+    }
+    // The start is taken as it is written, whatever the time zone.
+    static const int64_t start = [] {
+        struct tm s{};
+        s.tm_year = 2003 - 1900;
+        s.tm_mday = 1;
+        s.tm_hour = 12;
+        const char* e = std::getenv("TZ2_VIRTUAL_DATE");
+        int y, mo, d, h = 0, mi = 0, se = 0;
+        if (e && std::sscanf(e, "%d-%d-%d %d:%d:%d", &y, &mo, &d, &h, &mi, &se) >= 3 && y >= 1970 && y < 2100 &&
+            mo >= 1 && mo <= 12 && d >= 1 && d <= 31 && h >= 0 && h < 24 && mi >= 0 && mi < 60 && se >= 0 &&
+            se < 60) {
+            s = tm{};
+            s.tm_year = y - 1900;
+            s.tm_mon = mo - 1;
+            s.tm_mday = d;
+            s.tm_hour = h;
+            s.tm_min = mi;
+            s.tm_sec = se;
+        }
+        return int64_t(timegm(&s));
+    }();
+    uint64_t now = gVirtualNow.load();
+    time_t t = time_t(start + int64_t(now / 1000000000ull));
+    gmtime_r(&t, out);
+    if (ms) *ms = int(now / 1000000ull % 1000);
+}
 
 }  // namespace Clock

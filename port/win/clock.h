@@ -1,10 +1,17 @@
 // The one clock source of the game. Every time read (millisecond clock, performance counter,
-// time-stamp counter) and every wait goes through here, so that TZ2_VIRTUAL_TIME=1 turns the
-// whole game onto a virtual clock: it moves only when the main thread waits, so a run depends
-// only on its inputs.
+// time-stamp counter, date) and every wait goes through here, so that TZ2_VIRTUAL_TIME=1 turns
+// the whole game onto a virtual clock whose course depends only on the inputs.
+//
+// Under virtual time every thread the port starts is registered, and is at any moment running
+// or waiting (on an object, a deadline, or both). The clock moves only when every registered
+// thread waits and at least one waits on a deadline: it then jumps to the earliest deadline and
+// wakes every thread due there, the timer's thread first. No wait, sleep or spin moves it by
+// itself, so a thread busy in real work holds it still however long that takes.
 #pragma once
 
 #include <cstdint>
+#include <ctime>
+#include <mutex>
 
 namespace Clock {
 
@@ -15,46 +22,32 @@ void SetVirtual(bool on);
 // Nanoseconds since the clock started (monotonic).
 uint64_t NowNs();
 
-// True on the process's main thread (the one whose waits move virtual time).
+// True on the process's main thread (looked up once per thread).
 bool IsMainThread();
 
-// Waits ms milliseconds. On the main thread under virtual time the clock moves forward by
-// that much at once; elsewhere under virtual time the caller blocks until the clock passes
-// its deadline (it never moves the clock itself).
+// Waits ms milliseconds: a wait on the deadline now + ms. 0 gives up the processor only.
 void SleepMs(uint32_t ms);
 
-// Blocks until NowNs() >= deadline (same rules as SleepMs).
+// Waits until NowNs() >= deadline.
 void WaitUntilNs(uint64_t deadline);
 
-// Moves virtual time forward (no-op in real time); wakes threads whose deadlines pass.
+// Tests: the calling thread sleeps ns of virtual time (nothing in real time); everything due on
+// the way runs at its own time.
 void AdvanceNs(uint64_t ns);
 
-// One pass of a busy-wait loop: a pause in real time, a 1 microsecond step in virtual time
-// (on the main thread), so polling loops end under both clocks.
+// One pass of a busy-wait loop: gives up the processor; never moves the clock.
 void Spin();
 
-// Hook run by the main thread whenever it moves virtual time, before it goes on: the timer
-// thread uses it to run the ticks that fell due (lockstep). Pass null to remove.
-using AdvanceHook = void (*)(uint64_t nowNs, void* user);
-void SetAdvanceHook(AdvanceHook hook, void* user);
-
-// Lockstep with timed work (the multimedia timer): the stepper names its next deadline, and
-// when the main thread moves virtual time past it, the clock stops there first and has the
-// stepper run what fell due (runDue returns once that work is done), so the work sees the time
-// it was due at and finishes before the main thread goes on. Pass null to remove.
-struct Stepper {
-    uint64_t (*nextDue)(void* user);  // UINT64_MAX when nothing is pending
-    void (*runDue)(uint64_t nowNs, void* user);
-    void* user;
-};
-void SetStepper(const Stepper* stepper);
+// One pass of a loop that spins until the clock reaches deadline (a measurement): a pause in
+// real time, a wait on the deadline under virtual time, so such a loop costs nothing.
+void SpinUntilNs(uint64_t deadline);
 
 // Moves virtual time at once, as if the process had been stopped (a debugger): work that fell
-// due meanwhile runs late and sees the new time. Tests use it for stalls.
+// due meanwhile runs late, the timer's first, before the caller goes on. Tests use it for stalls.
 void StallNs(uint64_t ns);
 
-// One pass of a loop that waits for the timer to tick: a pause in real time; on the main thread
-// in virtual time, time moves on to the next deadline, at most 1 ms.
+// One pass of a loop that waits for the timer to tick: a pause in real time, a wait of 1 ms
+// under virtual time.
 void Idle();
 
 // The processor's time-stamp counter; under virtual time one count per nanosecond.
@@ -63,5 +56,54 @@ uint64_t ReadTsc();
 // Performance counter in ticks of PerfFrequency() per second.
 uint64_t PerfCounter();
 uint64_t PerfFrequency();
+
+// The local date and time of day. Under virtual time the date starts at a fixed moment,
+// TZ2_VIRTUAL_DATE ("YYYY-MM-DD hh:mm:ss", default 2003-01-01 12:00:00), and moves with the
+// clock, so that logs and audits repeat.
+void LocalTime(struct tm* out, int* ms);
+
+// ---- threads and waits under virtual time ------------------------------------------------------
+// A thread's place in the clock. Threads the port does not start get one (unregistered) on
+// their first wait: they never hold the clock.
+struct Thread;
+
+// Registers a thread about to start, from the thread that starts it, so that it counts from
+// this moment. The timer's thread is 'first': it runs what falls due before anyone else.
+Thread* Register(const char* name, bool first = false);
+// The new thread takes its record before it does anything else.
+void Adopt(Thread* thread);
+// A thread ends (null: the caller), or never started: it no longer counts.
+void Unregister(Thread* thread = nullptr);
+
+// The calling thread waits on object (null: none; what names its kind in reports) until
+// Signal(object) or until the clock reaches deadline (UINT64_MAX: none). The caller holds the
+// object's lock l, under which ready() is checked (and consumed); l is held again on return.
+// True when ready, false at the deadline. Only under virtual time.
+void BeginWait(const void* object, const char* what, uint64_t deadline);
+void Block();
+template <typename Lock, typename Ready>
+bool WaitVirtual(Lock& l, const void* object, const char* what, uint64_t deadline, Ready ready) {
+    for (;;) {
+        if (ready()) return true;
+        if (NowNs() >= deadline) return false;
+        BeginWait(object, what, deadline);
+        l.unlock();
+        Block();
+        l.lock();
+    }
+}
+
+// The object changed: every thread waiting on it runs again (and looks). Call it after the
+// change, before the signalling thread can wait, so no time passes in between.
+void Signal(const void* object);
+
+// Names the calling thread in the clock's reports.
+void SetThreadName(const char* name);
+
+// A clock held by a running thread while the main thread waits, or a deadlock of registered
+// threads, is reported once through the debug channel after it lasted ms of real time
+// (default 3 s). Tests may catch the reports instead (null: back to the debug channel).
+using ReportHook = void (*)(const char* text);
+void SetReports(uint32_t ms, ReportHook hook);
 
 }  // namespace Clock

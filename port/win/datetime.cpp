@@ -1,18 +1,12 @@
 #include "port/win/datetime.h"
 
-#include <sys/time.h>
-
 #include <cstdio>
 #include <ctime>
 
+#include "port/win/clock.h"
+
 namespace {
-void localNow(struct tm* out, int* ms) {
-    struct timeval tv;
-    gettimeofday(&tv, nullptr);
-    time_t t = tv.tv_sec;
-    localtime_r(&t, out);
-    if (ms) *ms = int(tv.tv_usec / 1000);
-}
+void localNow(struct tm* out, int* ms) { Clock::LocalTime(out, ms); }
 }  // namespace
 
 void GetLocalTime(SYSTEMTIME* time) {

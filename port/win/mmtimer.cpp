@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "port/win/clock.h"
-#include "port/win/sync.h"
 
 namespace {
 
@@ -28,8 +27,7 @@ UINT gNextId = 1;
 UINT gRunning;  // the event whose callback runs now
 bool gThreadStarted;
 std::thread::id gThreadId;
-bool gStepPending;
-uint64_t gStepTo;
+bool gChanged;  // the events changed since the timer thread last looked
 int gFailCaps, gFailPeriod, gFailSet;
 int gPeriods;
 
@@ -54,62 +52,41 @@ bool FireOne(std::unique_lock<std::mutex>& l, uint64_t until) {
     return true;
 }
 
-void ThreadMain() {
-    std::unique_lock<std::mutex> l(gLock);
-    for (;;) {
-        if (Clock::IsVirtual()) {
-            if (gStepPending) {
-                while (FireOne(l, gStepTo)) {
-                }
-                gStepPending = false;
-                gDone.notify_all();
-                continue;
-            }
-            gWake.wait_for(l, std::chrono::milliseconds(20));  // and look at the clock's mode again
-            continue;
-        }
-        uint64_t now = Clock::NowNs();
-        if (FireOne(l, now)) continue;
-        uint64_t next = UINT64_MAX;
-        for (auto& [id, e] : gEvents)
-            if (e.due < next) next = e.due;
-        uint64_t wait = next == UINT64_MAX ? 20000000ull : next - now;
-        if (wait > 20000000ull) wait = 20000000ull;
-        gWake.wait_for(l, std::chrono::nanoseconds(wait));
-    }
-}
-
-uint64_t NextDue(void*) {
-    std::lock_guard<std::mutex> l(gLock);
+uint64_t NextDue() {  // gLock held
     uint64_t next = UINT64_MAX;
     for (auto& [id, e] : gEvents)
         if (e.due < next) next = e.due;
     return next;
 }
 
-// The main thread stopped the clock at nowNs: let the timer thread run what is due, then wait
-// until the threads those callbacks woke are idle again.
-void RunDue(uint64_t nowNs, void*) {
-    {
-        std::unique_lock<std::mutex> l(gLock);
-        if (std::this_thread::get_id() == gThreadId) return;
-        gStepTo = nowNs;
-        gStepPending = true;
-        gWake.notify_all();
-        gDone.wait(l, [] { return !gStepPending; });
+void ThreadMain() {
+    std::unique_lock<std::mutex> l(gLock);
+    for (;;) {
+        uint64_t now = Clock::NowNs();
+        if (FireOne(l, now)) continue;
+        gChanged = false;
+        uint64_t next = NextDue();
+        if (Clock::IsVirtual()) {
+            // The clock wakes this thread at the deadline before anyone else due there.
+            Clock::WaitVirtual(l, &gEvents, "timer events", next, [] { return gChanged; });
+            continue;
+        }
+        uint64_t wait = next == UINT64_MAX ? 20000000ull : next - now;
+        if (wait > 20000000ull) wait = 20000000ull;  // and look at the clock's mode again
+        gWake.wait_for(l, std::chrono::nanoseconds(wait));
     }
-    Win_WaitLockstepIdle();
 }
-
-const Clock::Stepper kStepper{NextDue, RunDue, nullptr};
 
 void StartThread() {  // gLock held
     if (gThreadStarted) return;
     gThreadStarted = true;
-    std::thread t(ThreadMain);
+    Clock::Thread* registered = Clock::Register("timer", true);
+    std::thread t([registered] {
+        Clock::Adopt(registered);
+        ThreadMain();
+    });
     gThreadId = t.get_id();
     t.detach();
-    Clock::SetStepper(&kStepper);
 }
 
 bool Fail(int& counter) {
@@ -151,7 +128,9 @@ UINT timeSetEvent(UINT delay, UINT, LPTIMECALLBACK callback, DWORD_PTR user, UIN
     if (gNextId == 0) gNextId = 1;
     uint64_t d = uint64_t(delay) * 1000000ull;
     gEvents[id] = Event{Clock::NowNs() + d, (flags & TIME_PERIODIC) ? d : 0, callback, user};
+    gChanged = true;
     gWake.notify_all();
+    Clock::Signal(&gEvents);
     return id;
 }
 

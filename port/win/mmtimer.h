@@ -1,8 +1,7 @@
 // Multimedia timer events in the shape the game calls them: one timer thread runs every
-// callback at its deadline on port/win/clock.h's clock. Under virtual time the deadlines are
-// met in lockstep with the main thread: when it moves time past one, the clock stops there,
-// the callbacks due run, and the threads they woke (marked with Win_SetLockstep) finish their
-// work before the main thread goes on.
+// callback at its deadline on port/win/clock.h's clock. Under virtual time the timer thread is
+// the clock's first thread: at a deadline its callbacks run, and the threads they wake finish
+// their work and wait again, before any other thread due there goes on (lockstep).
 #pragma once
 
 #include <cstdint>

@@ -5,8 +5,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <mutex>
+#include <thread>
 #include <unordered_set>
 
 #include "port/win/clock.h"
@@ -43,9 +45,7 @@ struct ThreadObj : WinObject {
     int priority = THREAD_PRIORITY_NORMAL;
     THREAD_START_ROUTINE start = nullptr;
     void* arg = nullptr;
-    // lockstep state, under gStepLock
-    bool lockstep = false;
-    bool blocked = false;
+    Clock::Thread* clock = nullptr;  // its place in the virtual clock, from its start
 
     void Finish(DWORD code);
 };
@@ -74,38 +74,39 @@ ThreadObj* Self() {
     return tSelf.self;
 }
 
-// ---- lockstep ---------------------------------------------------------------------------------
-// Never destroyed: a thread may still wait on them while the process ends.
-std::mutex& gStepLock = *new std::mutex;
-std::condition_variable& gStepIdle = *new std::condition_variable;
-std::unordered_set<ThreadObj*>& gStepThreads = *new std::unordered_set<ThreadObj*>;
-
-void StepBlock(ThreadObj* t) {
-    if (!t->lockstep) return;
-    std::lock_guard<std::mutex> l(gStepLock);
-    t->blocked = true;
-    gStepIdle.notify_all();
-}
-
-void StepUnblock(ThreadObj* t) {
-    if (!t->lockstep) return;
-    std::lock_guard<std::mutex> l(gStepLock);
-    t->blocked = false;
-}
-
-void StepLeave(ThreadObj* t) {
-    std::lock_guard<std::mutex> l(gStepLock);
-    if (gStepThreads.erase(t)) gStepIdle.notify_all();
-    t->lockstep = false;
+// The wait itself, for any kind of object: ready() is checked (and consumed) under lock, and
+// cancel() undoes the waiter's mark when the time runs out. Under virtual time the wait goes
+// through the clock (which the object's Clock::Signal ends); the time-out is a deadline.
+template <typename Lock, typename Ready, typename Cancel>
+DWORD WaitOn(Lock& l, std::condition_variable& cv, DWORD ms, const void* object, const char* what, Ready ready,
+             Cancel cancel) {
+    if (ready()) return WAIT_OBJECT_0;
+    if (ms == 0) {
+        cancel();
+        return WAIT_TIMEOUT;
+    }
+    if (Clock::IsVirtual()) {
+        uint64_t deadline = ms == INFINITE ? UINT64_MAX : Clock::NowNs() + uint64_t(ms) * 1000000ull;
+        if (Clock::WaitVirtual(l, object, what, deadline, ready)) return WAIT_OBJECT_0;
+        cancel();
+        return WAIT_TIMEOUT;
+    }
+    if (ms == INFINITE) {
+        cv.wait(l, ready);
+        return WAIT_OBJECT_0;
+    }
+    if (cv.wait_for(l, std::chrono::milliseconds(ms), ready)) return WAIT_OBJECT_0;
+    cancel();
+    return WAIT_TIMEOUT;
 }
 
 void ThreadObj::Finish(DWORD code) {
-    StepLeave(this);
     std::lock_guard<std::mutex> l(m);
     if (finished) return;
     finished = true;
     exitCode = code;
     cv.notify_all();
+    Clock::Signal(this);
 }
 
 struct RunGuard {
@@ -114,16 +115,18 @@ struct RunGuard {
     ~RunGuard() {
         t->Finish(t->exitRequested ? t->pendingExit : code);
         Release(t);
+        Clock::Unregister();  // after its end woke the waiters, so no time passes in between
     }
 };
 
 void* Trampoline(void* p) {
     auto* t = static_cast<ThreadObj*>(p);
+    Clock::Adopt(t->clock);
     tSelf.self = t;
     tSelf.ours = true;
     {
         std::unique_lock<std::mutex> l(t->m);
-        t->cv.wait(l, [&] { return t->suspend == 0; });
+        WaitOn(l, t->cv, INFINITE, &t->suspend, "its start", [&] { return t->suspend == 0; }, [] {});
     }
     RunGuard guard{t};
     guard.code = t->start(t->arg);
@@ -132,7 +135,6 @@ void* Trampoline(void* p) {
 
 // ---- events -----------------------------------------------------------------------------------
 struct Waiter {
-    ThreadObj* thread;
     bool released = false;
 };
 
@@ -144,65 +146,17 @@ struct EventObj : WinObject {
     std::deque<Waiter*> waiters;
 };
 
-// The wait itself, for either kind of object: ready() is checked (and consumed) under lock.
-template <typename Lock, typename Ready, typename Cancel>
-DWORD WaitOn(Lock& l, std::condition_variable& cv, DWORD ms, Ready ready, Cancel cancel) {
-    if (ready()) return WAIT_OBJECT_0;
-    if (ms == 0) {
-        cancel();
-        return WAIT_TIMEOUT;
-    }
-    if (!Clock::IsVirtual()) {
-        if (ms == INFINITE) {
-            cv.wait(l, ready);
-            return WAIT_OBJECT_0;
-        }
-        if (cv.wait_for(l, std::chrono::milliseconds(ms), ready)) return WAIT_OBJECT_0;
-        cancel();
-        return WAIT_TIMEOUT;
-    }
-    const bool main = Clock::IsMainThread();
-    const uint64_t deadline = ms == INFINITE ? UINT64_MAX : Clock::NowNs() + uint64_t(ms) * 1000000ull;
-    for (;;) {
-        if (ready()) return WAIT_OBJECT_0;
-        uint64_t now = Clock::NowNs();
-        if (now >= deadline) {
-            cancel();
-            return WAIT_TIMEOUT;
-        }
-        if (main && ms != INFINITE) {
-            uint64_t step = deadline - now < 1000000ull ? deadline - now : 1000000ull;
-            l.unlock();
-            Clock::AdvanceNs(step);
-            sched_yield();
-            l.lock();
-        } else if (main) {
-            if (!cv.wait_for(l, std::chrono::milliseconds(10), ready)) {
-                l.unlock();
-                Clock::AdvanceNs(1000000ull);
-                l.lock();
-            }
-        } else if (ms == INFINITE) {
-            cv.wait(l, ready);
-        } else {
-            cv.wait_for(l, std::chrono::milliseconds(1), ready);  // the clock moves elsewhere
-        }
-    }
-}
-
 DWORD WaitEvent(EventObj* e, DWORD ms) {
-    ThreadObj* self = Self();
     std::unique_lock<std::mutex> l(e->m);
     if (e->signaled) {
         if (!e->manual) e->signaled = false;
         return WAIT_OBJECT_0;
     }
     if (ms == 0) return WAIT_TIMEOUT;
-    Waiter w{self};
+    Waiter w;
     e->waiters.push_back(&w);
-    StepBlock(self);
-    DWORD r = WaitOn(
-        l, e->cv, ms, [&] { return w.released; },
+    return WaitOn(
+        l, e->cv, ms, e, "event", [&] { return w.released; },
         [&] {
             for (auto it = e->waiters.begin(); it != e->waiters.end(); ++it)
                 if (*it == &w) {
@@ -210,25 +164,24 @@ DWORD WaitEvent(EventObj* e, DWORD ms) {
                     break;
                 }
         });
-    if (r != WAIT_OBJECT_0) StepUnblock(self);  // a release unblocks on the setter's side
-    return r;
 }
 
 DWORD WaitThread(ThreadObj* t, DWORD ms) {
     ThreadObj* self = Self();
     if (t == self) return ms == 0 ? WAIT_TIMEOUT : WAIT_FAILED;  // would never end
     std::unique_lock<std::mutex> l(t->m);
-    if (t->finished) return WAIT_OBJECT_0;
-    StepBlock(self);
-    DWORD r = WaitOn(l, t->cv, ms, [&] { return t->finished; }, [] {});
-    l.unlock();
-    StepUnblock(self);
-    return r;
+    return WaitOn(l, t->cv, ms, t, "thread end", [&] { return t->finished; }, [] {});
 }
 
 // ---- critical sections ------------------------------------------------------------------------
+// Owned by hand rather than by a system mutex, so that a thread blocked on one counts as
+// waiting for the virtual clock and the one leaving it wakes it at once.
 struct CsImpl {
-    std::recursive_mutex m;
+    std::mutex m;
+    std::condition_variable cv;
+    std::thread::id owner;
+    int count = 0;
+    int waiters = 0;
 };
 
 }  // namespace
@@ -320,10 +273,7 @@ DWORD WaitForSingleObjectEx(HANDLE h, DWORD ms, BOOL) {
 }
 
 DWORD SleepEx(DWORD ms, BOOL) {
-    ThreadObj* self = Self();
-    StepBlock(self);
     Clock::SleepMs(ms);
-    StepUnblock(self);
     return 0;
 }
 
@@ -345,6 +295,9 @@ uintptr_t _beginthreadex(void*, unsigned stackSize, THREAD_START_ROUTINE start, 
     t->arg = arg;
     t->suspend = (flags & CREATE_SUSPENDED) ? 1 : 0;
     t->refs.store(2);  // the handle and the running thread
+    char name[32];
+    std::snprintf(name, sizeof(name), "thread 0x%X", unsigned(t->id));
+    t->clock = Clock::Register(name);
     pthread_attr_t attr;
     pthread_attr_init(&attr);
     pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
@@ -353,6 +306,7 @@ uintptr_t _beginthreadex(void*, unsigned stackSize, THREAD_START_ROUTINE start, 
     int rc = pthread_create(&pt, &attr, Trampoline, t);
     pthread_attr_destroy(&attr);
     if (rc != 0) {
+        Clock::Unregister(t->clock);
         t->refs.store(1);
         Release(t);
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -368,7 +322,10 @@ DWORD ResumeThread(HANDLE h) {
     if (!t) return 0xFFFFFFFFu;
     std::lock_guard<std::mutex> l(t->m);
     int prev = t->suspend;
-    if (t->suspend > 0 && --t->suspend == 0) t->cv.notify_all();
+    if (t->suspend > 0 && --t->suspend == 0) {
+        t->cv.notify_all();
+        Clock::Signal(&t->suspend);
+    }
     return DWORD(prev);
 }
 
@@ -447,20 +404,17 @@ BOOL SetEvent(HANDLE h) {
     std::lock_guard<std::mutex> l(e->m);
     if (e->manual) {
         e->signaled = true;
-        for (Waiter* w : e->waiters) {
-            w->released = true;
-            StepUnblock(w->thread);
-        }
+        for (Waiter* w : e->waiters) w->released = true;
         e->waiters.clear();
     } else if (!e->waiters.empty()) {
         Waiter* w = e->waiters.front();
         e->waiters.pop_front();
         w->released = true;
-        StepUnblock(w->thread);  // busy from now, before the setter goes on
     } else {
         e->signaled = true;
     }
     e->cv.notify_all();
+    Clock::Signal(e);  // the released run from now, before the setter can wait
     return TRUE;
 }
 
@@ -492,47 +446,37 @@ void DeleteCriticalSection(CRITICAL_SECTION* cs) {
 void EnterCriticalSection(CRITICAL_SECTION* cs) {
     if (!cs || !cs->impl) return;
     auto* c = static_cast<CsImpl*>(cs->impl);
-    if (c->m.try_lock()) return;
-    ThreadObj* self = Self();
-    StepBlock(self);
-    c->m.lock();
-    StepUnblock(self);
+    const auto me = std::this_thread::get_id();
+    std::unique_lock<std::mutex> l(c->m);
+    if (c->count > 0 && c->owner != me) {
+        ++c->waiters;
+        WaitOn(l, c->cv, INFINITE, c, "critical section", [&] { return c->count == 0; }, [] {});
+        --c->waiters;
+    }
+    c->owner = me;
+    ++c->count;
 }
 
 BOOL TryEnterCriticalSection(CRITICAL_SECTION* cs) {
     if (!cs || !cs->impl) return FALSE;
-    return static_cast<CsImpl*>(cs->impl)->m.try_lock() ? TRUE : FALSE;
+    auto* c = static_cast<CsImpl*>(cs->impl);
+    const auto me = std::this_thread::get_id();
+    std::lock_guard<std::mutex> l(c->m);
+    if (c->count > 0 && c->owner != me) return FALSE;
+    c->owner = me;
+    ++c->count;
+    return TRUE;
 }
 
 void LeaveCriticalSection(CRITICAL_SECTION* cs) {
     if (!cs || !cs->impl) return;
-    static_cast<CsImpl*>(cs->impl)->m.unlock();
-}
-
-// ---- lockstep -------------------------------------------------------------------------------------
-void Win_SetLockstep(HANDLE h, bool on) {
-    Ref r(h);
-    auto* t = r.as<ThreadObj>();
-    if (!t) return;
-    if (!on) {
-        StepLeave(t);
-        return;
+    auto* c = static_cast<CsImpl*>(cs->impl);
+    std::lock_guard<std::mutex> l(c->m);
+    if (c->count == 0 || c->owner != std::this_thread::get_id()) return;  // not the owner's
+    if (--c->count > 0) return;
+    c->owner = std::thread::id();
+    if (c->waiters) {
+        c->cv.notify_one();
+        Clock::Signal(c);
     }
-    std::lock_guard<std::mutex> tl(t->m);  // the thread's own lock orders this against its end
-    if (t->finished) return;
-    std::lock_guard<std::mutex> l(gStepLock);
-    if (gStepThreads.insert(t).second) {
-        t->lockstep = true;
-        t->blocked = false;
-    }
-}
-
-void Win_WaitLockstepIdle() {
-    ThreadObj* self = Self();
-    std::unique_lock<std::mutex> l(gStepLock);
-    gStepIdle.wait(l, [&] {
-        for (ThreadObj* t : gStepThreads)
-            if (t != self && !t->blocked) return false;
-        return true;
-    });
 }

@@ -28,18 +28,17 @@ enum : DWORD {
     STILL_ACTIVE = 259,
     CREATE_SUSPENDED = 4,
 };
-// Waits for an event to be set or a thread to end. Under virtual time a limited wait on the main
-// thread moves the clock in steps of at most 1 ms (running the timer in lockstep) until the
-// object comes or the limit passes; elsewhere it ends when the clock passes the limit. An
-// unlimited wait on the main thread is real, but moves virtual time by 1 ms for every 10 ms of
-// real time it lasts, so a wait for timer work cannot hang.
+// Waits for an event to be set or a thread to end. Under virtual time (port/win/clock.h) the
+// wait ends at the signal or at the limit, whichever comes first in virtual time; the wait
+// itself never moves the clock.
 DWORD WaitForSingleObject(HANDLE h, DWORD ms);
 DWORD WaitForSingleObjectEx(HANDLE h, DWORD ms, BOOL alertable);
-// Sleeps through port/win/clock.h; SleepEx(0) yields.
+// A wait on the deadline now + ms (port/win/clock.h); SleepEx(0) yields and takes no time.
 DWORD SleepEx(DWORD ms, BOOL alertable);
 
 // ---- threads --------------------------------------------------------------------------------
 // The runtime's thread start: returns the handle (0 on failure) and the thread's identifier.
+// The thread is registered with the virtual clock from this moment until it returns.
 typedef unsigned (*THREAD_START_ROUTINE)(void*);
 uintptr_t _beginthreadex(void* security, unsigned stackSize, THREAD_START_ROUTINE start, void* arg,
                          unsigned flags, unsigned* threadId);
@@ -75,7 +74,7 @@ BOOL ResetEvent(HANDLE event);
 
 // ---- critical sections ----------------------------------------------------------------------
 // Recursive for the owner. The record holds a pointer to the lock, so a copy of an initialised
-// record is the same lock.
+// record is the same lock. A thread blocked on one waits on an object, as far as the clock goes.
 struct CRITICAL_SECTION {
     void* impl;
     DWORD reserved[5];
@@ -86,12 +85,3 @@ void DeleteCriticalSection(CRITICAL_SECTION* cs);
 void EnterCriticalSection(CRITICAL_SECTION* cs);
 BOOL TryEnterCriticalSection(CRITICAL_SECTION* cs);
 void LeaveCriticalSection(CRITICAL_SECTION* cs);
-
-// ---- lockstep -------------------------------------------------------------------------------
-// A thread in lockstep (the platform timer thread) counts as busy from the moment an event
-// releases it until it waits again; Win_WaitLockstepIdle returns once no such thread is busy,
-// so the main thread can let timer work finish before it goes on. A lockstep thread blocked
-// on a critical section or in a sleep counts as idle, so a lock held by the main thread cannot
-// deadlock the two.
-void Win_SetLockstep(HANDLE thread, bool on);
-void Win_WaitLockstepIdle();

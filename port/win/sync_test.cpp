@@ -30,7 +30,7 @@ TEST(Event, AutoResetRemembersOneSetAndReleasesOneWaiter) {
     EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_HANDLE));
 }
 
-TEST(Event, LimitedWaitOnTheMainThreadMovesVirtualTime) {
+TEST(Event, LimitedWaitWithNothingElseToDoEndsAtItsLimit) {
     HANDLE e = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     uint64_t before = Clock::NowNs();
     EXPECT_EQ(WaitForSingleObject(e, 25), WAIT_TIMEOUT);

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <signal.h>
+#include <sys/personality.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -58,6 +59,14 @@ DWORD GetModuleFileNameA(HINSTANCE, char* buf, DWORD size) {
     }
     std::memcpy(buf, path.c_str(), len + 1);
     return len;
+}
+
+void Win_FixAddressLayout(char** argv) {
+    if (!argv || !argv[0] || !Clock::IsVirtual()) return;
+    int persona = personality(0xFFFFFFFF);
+    if (persona == -1 || (persona & ADDR_NO_RANDOMIZE)) return;
+    if (personality(unsigned(persona) | ADDR_NO_RANDOMIZE) == -1) return;
+    execv("/proc/self/exe", argv);
 }
 
 HINSTANCE GetModuleHandleA(const char*) {

@@ -62,6 +62,10 @@ void SetLastError(DWORD code);
 DWORD GetEnvironmentVariableA(const char* name, char* buf, DWORD size);
 DWORD GetModuleFileNameA(HINSTANCE module, char* buf, DWORD size);
 HINSTANCE GetModuleHandleA(const char* name);
+// Process entry, under virtual time: starts the program again once with address randomisation
+// off, so that addresses in reports (memory dumps, fault reports) repeat from run to run.
+// Returns when there is nothing to do or the new start failed.
+void Win_FixAddressLayout(char** argv);
 
 // Shared by the window layer and the graphics device.
 struct POINT {

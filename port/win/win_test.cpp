@@ -122,7 +122,7 @@ TEST(MessageBox, HookSeesTextAndAnswers) {
     EXPECT_EQ(seen.type & MB_ICONMASK, UINT(MB_ICONERROR));
 }
 
-TEST(Clock, VirtualTimeMovesOnlyWhenTheMainThreadWaits) {
+TEST(Clock, EveryCounterReadsTheVirtualClock) {
     ASSERT_TRUE(Clock::IsVirtual());
     DWORD t0 = timeGetTime();
     LARGE_INTEGER c0, c1, f;
@@ -135,7 +135,7 @@ TEST(Clock, VirtualTimeMovesOnlyWhenTheMainThreadWaits) {
     EXPECT_EQ((c1.QuadPart - c0.QuadPart) * 1000 / f.QuadPart, 250);
 }
 
-TEST(Clock, OtherThreadsWaitForTheMainThread) {
+TEST(Clock, ThreadsThePortDidNotStartWakeAtTheirDeadlines) {
     uint64_t start = Clock::NowNs();
     std::atomic<bool> done{false};
     std::thread t([&] {

@@ -21,8 +21,10 @@ bool ParseChunk(const std::string& a, StreamChunkData* chunk, std::string* error
     if (cut == eq) return ReadFile(a.substr(eq + 1), &chunk->payload, error);
     std::string rest = a.substr(colon + 1);
     size_t second = rest.find(':');
+    // The end pointer points into the text: the text must outlive it.
+    std::string sizeText = rest.substr(0, second);
     char* end;
-    unsigned long size = std::strtoul(rest.substr(0, second).c_str(), &end, 0);
+    unsigned long size = std::strtoul(sizeText.c_str(), &end, 0);
     unsigned long byte = 0;
     bool ok = rest[0] && !*end && size <= STREAMFILE_MAXCHUNK - 8;
     if (ok && second != std::string::npos) {

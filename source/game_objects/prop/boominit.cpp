@@ -1,4 +1,6 @@
 #include "source/game_objects/prop/boominit.h"
 
-// No scenery objects exist yet.
-void Boom_Restart() {}
+#include "source/utilities/debug/calltrace.h"
+
+// No scenery objects exist yet; the call is noted for the callers' tests.
+void Boom_Restart() { CallTrace_Note("Boom_Restart", 0); }

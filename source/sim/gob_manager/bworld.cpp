@@ -28,12 +28,7 @@ const char* TrackFolder() {
 
 // The room check on the tracks folder and the file name, told with its own expression.
 void CheckRoom(const char* tracks, const char* name, const char* expression) {
-    if (std::strlen(tracks) + std::strlen(name) + 5 < size_t(kBWorldPathSize)) return;
-    gAssertFile = SSASSERT_FILE;
-    gAssertLine = __LINE__;
-    gAssertExpression = expression;
-    AssertBreak();
-    SSAssertf("Bad");
+    SSASSERT_EXPR(std::strlen(tracks) + std::strlen(name) + 5 < size_t(kBWorldPathSize), expression, "Bad");
 }
 
 // The whole path must fit: a long track folder would otherwise run past the buffer. A path

@@ -4,7 +4,11 @@
 #include <cstring>
 #include <new>
 
+#include "source/game_objects/prop/boom.h"
+#include "source/game_objects/prop/boominit.h"
 #include "source/sim/gob_manager/bworld.h"
+#include "source/sim/gob_manager/gobmanager.h"
+#include "source/sim/gob_manager/levelmanager.h"
 #include "source/sim/race/gamerules.h"
 #include "port/win/crt.h"
 #include "source/utilities/debug/ssassert.h"
@@ -73,12 +77,9 @@ bool Mirrored() {
 template <class T>
 bool ToAddress(T** field, T* base, int32_t count, const char* expression) {
     const int32_t index = int32_t(reinterpret_cast<intptr_t>(*field));
-    if (index < -1 || index >= count) {
-        gAssertFile = SSASSERT_FILE;
-        gAssertLine = __LINE__;
-        gAssertExpression = expression;
-        AssertBreak();
-        SSAssertf("GOB data is corrupt\n");
+    const bool valid = index >= -1 && index < count;
+    SSASSERT_EXPR(valid, expression, "GOB data is corrupt\n");
+    if (!valid) {
         *field = nullptr;
         return false;
     }
@@ -316,10 +317,15 @@ void GOBDefs::AddCheckpoint(const float* position, const float* orientation, int
     gobInfo->render->time = 30;
     gobInfo->render->checkpoint = k;
     gCheckpointTimes[k] = 30;
+    // The slot's boom shows the checkpoint's model.
+    Boom* boom = gGOBDatabase ? gGOBDatabase->GetBoom(int(gobPtr - mInstances)) : nullptr;
+    LevelManager* levels = levelManager();
+    if (boom && levels) levels->FindCheckpointRenderObject(&boom->m_model, gobInfo->render->name);
     for (int i = 0; i < mNumRenders; ++i)
         if (k > 0 && mRenders[i].checkpoint == k - 1) mRenders[i].next = k;
     ++mEditorUsed;
     ++mEditorCheckpoints;
+    Boom_Restart();
 }
 
 GOBDefs::~GOBDefs() {

@@ -246,12 +246,9 @@ int GOBManager::UpdatePathPosition(const float* p, int slice) const {
     if (!mDrivePath || mDrivePath->vertNum <= 0 || !mDrivePath->verts) return 0;
     const int n = mDrivePath->vertNum;
     const int point1 = slice;
+    SSASSERT(point1 >= 0 && point1 < mDrivePath->vertNum, "UpdatePathPosition is being called from a bad slice num:%d\n",
+             slice);
     if (!(point1 >= 0 && point1 < mDrivePath->vertNum)) {
-        gAssertFile = SSASSERT_FILE;
-        gAssertLine = __LINE__;
-        gAssertExpression = "point1 >= 0 && point1 < mDrivePath->vertNum";
-        AssertBreak();
-        SSAssertf("UpdatePathPosition is being called from a bad slice num:%d\n", slice);
         // A full search finds the point a valid slice again.
         return FindNearestSlice(p);
     }
@@ -269,14 +266,9 @@ int GOBManager::UpdatePathPosition(const float* p, int slice) const {
 void GOBManager::GetSlicePositionSim(int slice, float* position, float* frame) const {
     if (!mDrivePath || !mDrivePath->verts) return;
     const int n = mDrivePath->vertNum;
-    if (!(slice >= 0 && slice < mDrivePath->vertNum)) {
-        gAssertFile = SSASSERT_FILE;
-        gAssertLine = __LINE__;
-        gAssertExpression = "slice >= 0 && slice < mDrivePath->vertNum";
-        AssertBreak();
-        SSAssertf("GetSlicePositionSim is being called from a bad slice num:%d\n", slice);
-        return;
-    }
+    SSASSERT(slice >= 0 && slice < mDrivePath->vertNum, "GetSlicePositionSim is being called from a bad slice num:%d\n",
+             slice);
+    if (!(slice >= 0 && slice < mDrivePath->vertNum)) return;
     const PathVertex& a = mDrivePath->verts[slice];
     const PathVertex& b = mDrivePath->verts[(slice + 1) % n];
     float p[3] = {a.x, a.y, -a.z};

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "cmn/tarn/memstd.h"
@@ -15,7 +17,11 @@
 #include "source/sim/gob_manager/gobdefs.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/utilities/ai_path/pathdata.h"
+#include "source/sim/gob_manager/levelmanager.h"
+#include "source/sim/render/vexlinit.h"
 #include "source/utilities/debug/calltrace.h"
+#include "tools/datakit/lib/model.h"
+#include "vexl/device.h"
 #include "source/utilities/scripting/crc.h"
 #include "source/game_objects/track/worldtestkit_test.h"
 #include "vexl/viewport.h"
@@ -345,6 +351,54 @@ TEST_F(GOBManagerTest, LevelStartMakesTheManagerAndLevelEndDeletesIt) {
     EXPECT_EQ(gGOBDatabase, nullptr);
     EXPECT_EQ(gGOBDefs, nullptr);
     EXPECT_TRUE(boxes.empty());
+}
+
+
+// An editor checkpoint shows the checkpoint model of its type on its slot's boom, and the booms
+// start again with it.
+TEST_F(GOBManagerTest, EditorCheckpointTakesItsModelAndRestartsTheBooms) {
+    std::unique_ptr<Vexl::Device> own;
+    if (!gVexlDev) {
+        own = std::make_unique<Vexl::Device>();
+        gVexlDev = own.get();
+    }
+    ArgManager::SetFlag(ARG_EDITOBJS, 1);
+    WriteLevelDat(ThreeProps(), datakit::LevelSection());
+    Write("TRACKS/track00/level00/objects.ini",
+          "[Header]\ncheckpoints=1\n[Checkpoint0]\ntype=start\ngeom=Gate\nstart=Arch\nfinish=Post\n");
+    datakit::Bytes models;
+    std::string error;
+    ASSERT_TRUE(datakit::ModelFileBuild({datakit::ModelDemo("Arch"), datakit::ModelDemo("Gate")},
+                                        datakit::ElfOptions(), &models, &error))
+        << error;
+    Fs_MakeDirs(Host("TRACKS/track00/level00/Checkpoints"));
+    WriteLevelFile("Checkpoints/levelG.o", models);
+    levelManager()->LevelInit();
+    ASSERT_NE(gGOBDefs, nullptr);
+    gGOBDatabase = new ("GOBManager", CLASS_TRACK) GOBManager();
+    ASSERT_NE(gGOBDatabase, nullptr);
+    Vexl::Model* arch = nullptr;
+    Vexl::Model* gate = nullptr;
+    levelManager()->FindCheckpointRenderObject(&arch, "Arch");
+    levelManager()->FindCheckpointRenderObject(&gate, "Gate");
+    ASSERT_NE(arch, nullptr);
+    ASSERT_NE(gate, nullptr);
+
+    int restarts = 0;
+    CallTrace_SetHook([&](const char* name, int) { restarts += std::strcmp(name, "Boom_Restart") == 0; });
+    const float p[3] = {1, 2, 3}, q[4] = {0, 0, 0, 1};
+    gGOBDefs->AddCheckpoint(p, q, 0);  // slot 3 + 1: the start
+    EXPECT_EQ(restarts, 1);
+    gGOBDefs->AddCheckpoint(p, q, 1);
+    EXPECT_EQ(restarts, 2);
+    CallTrace_SetHook({});
+    EXPECT_EQ(gGOBDatabase->GetBoom(4)->m_model, arch);
+    EXPECT_EQ(gGOBDatabase->GetBoom(5)->m_model, gate);
+    EXPECT_EQ(gGOBDatabase->GetBoom(6)->m_model, nullptr);
+    delete gGOBDatabase;
+    gGOBDatabase = nullptr;
+    levelManager()->LevelDeInit();
+    if (own) gVexlDev = nullptr;
 }
 
 }  // namespace

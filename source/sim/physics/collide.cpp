@@ -29,6 +29,8 @@ const float kStep = 1.0f / 30.0f;
 const float kGravity = 9.81f;
 const float kRestThreshold = 0.0762f;
 const CollideFriction kFriction = {0.5f, 0.43f};
+// The impulse is spread over this many sub-steps of equal share.
+const float kSubSteps = 32.0f;
 
 const int kBoxTris[12][3] = {{0, 4, 5}, {5, 1, 0}, {5, 6, 2}, {5, 2, 1}, {6, 7, 3}, {6, 3, 2},
                              {7, 4, 0}, {7, 0, 3}, {0, 1, 2}, {0, 2, 3}, {5, 4, 7}, {5, 7, 6}};
@@ -113,6 +115,7 @@ void Collide_MinimumSpin(float* w) {
 
 // Accumulates velocity changes smoothed over the last four sub-steps, weights 1, 2, 2, 1.
 struct Smoother {
+    static constexpr float kWeights[4] = {1.0f, 2.0f, 2.0f, 1.0f};
     float hist[4][6] = {};
     int n = 0;
     void Push(const float* dv, const float* dw, float* accV, float* accW) {
@@ -120,12 +123,21 @@ struct Smoother {
         Copy(h, dv);
         Copy(h + 3, dw);
         ++n;
-        static const float kWeights[4] = {1.0f, 2.0f, 2.0f, 1.0f};
         for (int k = 0; k < 4 && k < n; ++k) {
             const float* e = hist[(n - 1 - k) & 3];
             float w = kWeights[k] / 6.0f;
             AddScaled(accV, e, w);
             AddScaled(accW, e + 3, w);
+        }
+    }
+    // Adds what the last changes have still to give, so every change pushed counts in full.
+    void Flush(float* accV, float* accW) const {
+        for (int age = 0; age < 3 && age < n; ++age) {
+            const float* e = hist[(n - 1 - age) & 3];
+            float rest = 0.0f;
+            for (int k = age + 1; k < 4; ++k) rest += kWeights[k];
+            AddScaled(accV, e, rest / 6.0f);
+            AddScaled(accW, e + 3, rest / 6.0f);
         }
     }
 };
@@ -352,19 +364,22 @@ bool Collide_PointImpulse(Newton* body, const float* p, const float* n, const Co
     Math_Normalize(rUnit);
     float accV[3] = {0, 0, 0}, accW[3] = {0, 0, 0};
     float jMin = 0.0f;
+    float j0 = 0.0f;
     int steps = 0;
     Smoother smooth;
-    for (; steps < 32; ++steps) {
+    for (; steps < kSubSteps; ++steps) {
         float v[3], pm[3];
         PointVelocity(body, r, accV, accW, v);
         Scale(pm, v, body->mass);
         float j = Dot(pm, n);
         if (j >= 0.0f) break;
         if (j < jMin) jMin = j;
+        if (steps == 0) j0 = j;
+        // Equal shares of e times the first approach: with restitution 0 the approach ends.
         float Jn[3], Jf[3], J[3];
-        Scale(Jn, n, -j * e / 32.0f);
+        Scale(Jn, n, -j0 * e / kSubSteps);
         int state = Collide_Friction(pm, j, n, cf, Jf);
-        Scale(Jf, Jf, 1.0f / 32.0f);
+        Scale(Jf, Jf, 1.0f / kSubSteps);
         if (steps == 0) {
             NewtonContact& c = body->contact;
             c.normalMomentum = std::fabs(j);
@@ -383,6 +398,7 @@ bool Collide_PointImpulse(Newton* body, const float* p, const float* n, const Co
         smooth.Push(dv, dw, accV, accW);
     }
     if (steps == 0) return false;
+    smooth.Flush(accV, accW);
     Add(body->linearVel, body->linearVel, accV);
 
     float threshold = (IsAICar(body) ? -40.0f : -30.0f) * body->mass;
@@ -696,8 +712,9 @@ bool Collide_PairImpulse(Newton* a, Newton* b, const float* p, const float* n) {
     Math_Normalize(uB);
     float vA[3] = {0, 0, 0}, wA[3] = {0, 0, 0}, vB[3] = {0, 0, 0}, wB[3] = {0, 0, 0};
     Smoother smoothA, smoothB;
+    float j0 = 0.0f;
     int steps = 0;
-    for (; steps < 32; ++steps) {
+    for (; steps < kSubSteps; ++steps) {
         float pa[3], pb[3], rel[3], pm[3];
         PointVelocity(a, rA, vA, wA, pa);
         PointVelocity(b, rB, vB, wB, pb);
@@ -705,10 +722,11 @@ bool Collide_PairImpulse(Newton* a, Newton* b, const float* p, const float* n) {
         Scale(pm, rel, meff);
         float j = Dot(pm, n);
         if (j >= 0.0f) break;
+        if (steps == 0) j0 = j;
         float Jn[3], Jf[3], J[3], negJ[3];
-        Scale(Jn, n, -j * e / 32.0f);
+        Scale(Jn, n, -j0 * e / kSubSteps);
         int state = Collide_Friction(pm, j, n, kFriction, Jf);
-        Scale(Jf, Jf, 1.0f / 32.0f);
+        Scale(Jf, Jf, 1.0f / kSubSteps);
         Add(J, Jn, Jf);
         Scale(negJ, J, -1.0f);
         if (steps == 0) {
@@ -741,6 +759,8 @@ bool Collide_PairImpulse(Newton* a, Newton* b, const float* p, const float* n) {
         }
     }
     if (steps == 0) return false;
+    smoothA.Flush(vA, wA);
+    smoothB.Flush(vB, wB);
 
     float spinA = SpinFactor(a), spinB = SpinFactor(b);
     if (ArgManager::IsSet(ARG_SPINVALUE)) spinA = spinB = static_cast<float>(std::atof(ArgManager::GetValue(ARG_SPINVALUE)));

@@ -170,6 +170,18 @@ TEST_F(CollideTest, FrictionSticksWhenSlowAndSlidesWhenFast) {
     }
 }
 
+// Replacing the ground: a body's cached quad of the old one is not read again.
+TEST_F(CollideTest, NewGroundClearsTheCachedQuads) {
+    Newton* b = Box(true, 0.5f, 0.0f, 0.5f, 0.0f);
+    ASSERT_EQ(BWorldSim_FindQuad(b->position, &b->groundPos), 1);
+    const QQuad* old = b->groundPos.eQuad;
+    SetGround({Quad(-10, -10, 10, 10, 2.0f)});
+    float p[3] = {b->position[0], b->position[1], b->position[2]};
+    ASSERT_EQ(BWorldSim_PutOnGround(&b->groundPos, p), 1);
+    EXPECT_NE(b->groundPos.eQuad, old);
+    EXPECT_EQ(p[1], 2.0f);
+}
+
 TEST_F(CollideTest, SeparatingContactGivesNoImpulse) {
     Newton* b = Box(true, 0.5f, 0.0f, 0.5f, 0.0f);
     b->linearVel[1] = 2.0f;
@@ -186,15 +198,58 @@ TEST_F(CollideTest, ApproachingContactStopsTheApproachAndFillsTheRecord) {
     b->restitution = 0.5f;
     const float p[3] = {0.0f, 0.0f, 0.0f}, n[3] = {0, 1, 0};
     ASSERT_TRUE(Collide_PointImpulse(b, p, n, {0.5f, 0.43f}, Surface_GetInfo(5)));
-    // Each sub-step takes 1/32 of what still approaches: most of the approach is gone.
-    EXPECT_GT(b->linearVel[1], -1.0f);
-    EXPECT_LE(b->linearVel[1], 0.0f);
+    EXPECT_GT(b->linearVel[1], 0.0f);     // the approach is gone
     EXPECT_LT(b->linearVel[0], 1.0f);       // friction slows it
     EXPECT_NEAR(2000.0f, b->contact.normalMomentum, 1e-2f);
     EXPECT_EQ(1, b->contact.touching);
     EXPECT_EQ(5, b->contact.surface);
     EXPECT_EQ(1000.0f, b->contact.mass);
     EXPECT_EQ(1, b->contact.frictionState);  // 1 against a normal momentum of 2000 sticks
+}
+
+// Head-on contacts through the centres (no spin, no friction): the sub-steps share e times the
+// first approach equally, smoothed over four; they stop at the first that finds the point no
+// longer approaching, and every share taken counts in full. Restitution 0 ends the approach.
+TEST_F(CollideTest, ImpulseDeliversRestitutionTimesTheFirstApproach) {
+    const struct {
+        float vy, restitution, after;
+    } ground[] = {
+        {-2.0f, 0.0f, 0.0f},       // 32 shares of 1/16
+        {-2.0f, 0.5f, 0.15625f},   // shares of 3/32; the 23rd finds it separating: 23 x 3/32 = 2.15625
+        {-2.0f, 1.0f, 0.25f},      // shares of 1/8; 18 of them
+        {-1.0f, 0.0f, 0.0f},
+    };
+    for (const auto& c : ground) {
+        SetUp();
+        Newton* b = Box(true, 0.5f, 0.0f, 0.5f, 0.0f);
+        b->linearVel[1] = c.vy;
+        b->restitution = c.restitution;
+        const float p[3] = {0.0f, 0.0f, 0.0f}, n[3] = {0, 1, 0};
+        ASSERT_TRUE(Collide_PointImpulse(b, p, n, {0.5f, 0.43f}, Surface_GetInfo(5)));
+        EXPECT_NEAR(b->linearVel[1], c.after, 1e-5f) << c.vy << " " << c.restitution;
+        EXPECT_EQ(b->linearVel[0], 0.0f);
+        EXPECT_EQ(b->linearVel[2], 0.0f);
+    }
+    const struct {
+        float restitution, after;  // of the first box; the second mirrors it
+    } pairs[] = {
+        {0.0f, 0.0f},      // two boxes meeting at +-1 stop
+        {1.0f, -0.125f},   // relative shares of 1/8: 18 of them give 2.25 against an approach of 2
+    };
+    for (const auto& c : pairs) {
+        SetUp();
+        Newton* a = Box(true, 0.5f, 0.0f, 0.5f, 0.0f);
+        Newton* b = Box(true, 0.5f, 0.9f, 0.5f, 0.0f);
+        a->linearVel[0] = 1.0f;
+        b->linearVel[0] = -1.0f;
+        a->restitution = b->restitution = c.restitution;
+        Collide_GetScratch()->heldA = Collide_GetScratch()->heldB = false;
+        const float p[3] = {0.45f, 0.5f, 0.0f}, n[3] = {-1, 0, 0};
+        ASSERT_TRUE(Collide_PairImpulse(a, b, p, n));
+        EXPECT_NEAR(a->linearVel[0], c.after, 1e-5f) << c.restitution;
+        EXPECT_NEAR(b->linearVel[0], -c.after, 1e-5f) << c.restitution;
+        EXPECT_EQ(a->linearVel[1], 0.0f);
+    }
 }
 
 // A hit at a corner hard enough spins the car between 0.5 and 1.5 turns a second on every axis.

@@ -55,12 +55,16 @@ void TarnPrintCaptureFunc(int channel, const char* text);
 
 // SSASSERT(condition, format, arguments...): the code after it must survive a false condition,
 // since Ignore (and Retry without a debugger) go on.
-#define SSASSERT(cond, ...)                  \
+#define SSASSERT(cond, ...) SSASSERT_EXPR(cond, #cond, __VA_ARGS__)
+
+// SSASSERT_EXPR(condition, expression, format, arguments...): as SSASSERT, reporting the given
+// expression text, for a check made on behalf of a caller that names its own condition.
+#define SSASSERT_EXPR(cond, expression, ...) \
     do {                                     \
         if (!(cond)) {                       \
             gAssertFile = SSASSERT_FILE;     \
             gAssertLine = __LINE__;          \
-            gAssertExpression = #cond;       \
+            gAssertExpression = (expression); \
             AssertBreak();                   \
             SSAssertf(__VA_ARGS__);          \
         }                                    \

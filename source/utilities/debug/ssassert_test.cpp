@@ -122,6 +122,19 @@ TEST(Asserts, BoxShowsWhereAndWhatAndTheCallerGoesOn) {
     EXPECT_TRUE(none.boxes.empty());
 }
 
+// A check made for a caller reports the caller's own expression.
+void checkFor(int value, const char* expression) { SSASSERT_EXPR(value > 0, expression, "value %d", value); }
+
+TEST(Asserts, ExpressionFormReportsTheGivenExpression) {
+    BoxRecorder boxes(IDIGNORE);
+    SetDebuggerAttached(false);
+    checkFor(-2, "count >= 1");
+    checkFor(3, "count >= 1");
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Assert:\tcount >= 1\nFile:\tssassert_test.cpp\nLine:\t" +
+                                       std::to_string(gAssertLine) + "\nInfo:\tvalue -2\n(Press Retry to debug the application)");
+}
+
 TEST(Asserts, UnderADebuggerTheBoxAsksYesOrNo) {
     BoxRecorder boxes(IDNO);
     SetDebuggerAttached(true);

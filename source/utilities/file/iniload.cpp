@@ -5,13 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "port/fs/path.h"
+#include "pc/tarn/filesys.h"
 #include "port/win/crt.h"
 #include "source/utilities/debug/ssassert.h"
+#include "source/utilities/file/fcache.h"
+#include "source/utilities/memory/memclass.h"
 
 namespace {
 
-unsigned char* gInputBuffer = nullptr;
+void* gInputBuffer = nullptr;
 const unsigned char* gInput = nullptr;
 long gInputFileSize = 0;  // bytes left
 
@@ -48,22 +50,15 @@ bool skipLine() {
 int INILOAD_Open(const char* fileName) {
     INILOAD_Close();
     Crt_FormatTrunc(gFileName, sizeof(gFileName), "%s", fileName ? fileName : "");
-    FILE* f = fileName ? Fs_fopen(fileName, "rb") : nullptr;
-    if (!f) return 0;
-    std::fseek(f, 0, SEEK_END);
-    long size = std::ftell(f);
-    std::fseek(f, 0, SEEK_SET);
-    if (size < 0) size = 0;
-    unsigned char* buf = static_cast<unsigned char*>(std::malloc(size_t(size) + 1));
-    long got = buf ? long(std::fread(buf, 1, size_t(size), f)) : 0;
-    std::fclose(f);
-    if (!buf || got != size) {
-        std::free(buf);
-        return 0;
-    }
+    // Through the file system, so that mounted archives serve ini files too; the text lives in
+    // the ini memory class while it is read.
+    uint32_t memtype = CLASS_INIFILE >= 0 ? uint32_t(CLASS_INIFILE) : 0;
+    int32_t size = 0;
+    void* buf = fileName && fileName[0] ? FCache_LoadFileSized(fileName, &size, memtype) : nullptr;
+    if (!buf) return 0;
     gInputBuffer = buf;
-    gInput = buf;
-    gInputFileSize = size;
+    gInput = static_cast<const unsigned char*>(buf);
+    gInputFileSize = size > 0 ? size : 0;
     return 1;
 }
 
@@ -134,7 +129,7 @@ int INILOAD_ReadNameValue(char* name, char* value, int* isNewSection) {
 }
 
 void INILOAD_Close() {
-    std::free(gInputBuffer);
+    if (gInputBuffer) FILESYS_freemem(gInputBuffer);
     gInputBuffer = nullptr;
     gInput = nullptr;
     gInputFileSize = 0;

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "port/fs/path.h"
+#include "pc/tarn/filesys.h"
+#include "pc/tarn/filetestkit.h"
+#include "tools/datakit/lib/big.h"
 
 namespace {
 
@@ -20,14 +22,22 @@ std::ostream& operator<<(std::ostream& os, const Item& i) {
     return os << (i.section ? "[" : "") << i.name << (i.section ? "]" : "") << "=<" << i.value << ">";
 }
 
-// Every item the reader yields for a file of these bytes, up to its result 0.
-std::vector<Item> readAll(const std::string& bytes) {
-    std::string path = Fs_Root() + "/iniload.ini";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
+struct IniLoad : filetestkit::FileSystemTest {
+    void SetUp() override {
+        folder = "iniloadtest";
+        FileSystemTest::SetUp();
+    }
+    // Every item the reader yields for a file of these bytes, up to its result 0.
+    std::vector<Item> readAll(const std::string& bytes) {
+        Write("iniload.ini", bytes);
+        return readOpen("iniload.ini");
+    }
+    static std::vector<Item> readOpen(const char* file);
+};
+
+std::vector<Item> IniLoad::readOpen(const char* file) {
     std::vector<Item> items;
-    EXPECT_EQ(INILOAD_Open(path.c_str()), 1);
+    EXPECT_EQ(INILOAD_Open(file), 1);
     char name[INILOAD_NAME_SIZE], value[INILOAD_VALUE_SIZE];
     int section = 0;
     for (int guard = 0; guard < 100 && INILOAD_ReadNameValue(name, value, &section); ++guard)
@@ -36,7 +46,7 @@ std::vector<Item> readAll(const std::string& bytes) {
     return items;
 }
 
-TEST(IniLoad, ItemsOfTypicalFiles) {
+TEST_F(IniLoad, ItemsOfTypicalFiles) {
     const struct {
         const char* what;
         std::string bytes;
@@ -55,7 +65,7 @@ TEST(IniLoad, ItemsOfTypicalFiles) {
     for (auto& c : cases) EXPECT_EQ(readAll(c.bytes), c.items) << c.what;
 }
 
-TEST(IniLoad, LongNamesAndValuesAreCut) {
+TEST_F(IniLoad, LongNamesAndValuesAreCut) {
     std::string longName(40, 'n');
     std::string longValue(300, 'v');
     auto items = readAll(longName + "=" + longValue + "\r\nnext=1\r\n");
@@ -65,7 +75,7 @@ TEST(IniLoad, LongNamesAndValuesAreCut) {
     EXPECT_EQ(items[1], (Item{"NEXT", "1", 0}));
 }
 
-TEST(IniLoad, MissingFileGivesEmptyInput) {
+TEST_F(IniLoad, MissingFileGivesEmptyInput) {
     EXPECT_EQ(INILOAD_Open("no_such_file.ini"), 0);
     char name[INILOAD_NAME_SIZE], value[INILOAD_VALUE_SIZE];
     int section = 7;
@@ -73,6 +83,19 @@ TEST(IniLoad, MissingFileGivesEmptyInput) {
     EXPECT_STREQ(name, "");
     EXPECT_EQ(section, 0);
     INILOAD_Close();
+}
+
+// Ini files come through the file system: an archive mounted in the game serves them too.
+TEST_F(IniLoad, FilesComeFromMountedArchives) {
+    std::string error;
+    std::string text = "[Main]\r\nCar=2\r\n";
+    ASSERT_TRUE(datakit::BigWriteFile(Host("pack.big"), {{"args.ini", datakit::Bytes(text.begin(), text.end())}}, {},
+                                      &error))
+        << error;
+    int32_t mount = 0;
+    ASSERT_TRUE(FILESYS_mountbigsync("pack.big", 0, 99, &mount));
+    EXPECT_EQ(readOpen("args.ini"), (std::vector<Item>{{"MAIN", "", 1}, {"CAR", "2", 0}, {"", "", 0}}));
+    EXPECT_TRUE(FILESYS_unmountbigsync(mount, 99));
 }
 
 }  // namespace

@@ -94,13 +94,15 @@ VivHeaderRecord* GetArchive(const char* vivName, uint32_t memtype) {
     return r;
 }
 
-// The entry's offset and size; false when the archive has no such entry.
+// The entry's offset and size; false when the archive has no such entry. The count comes from
+// the file: the walk also ends with the real directory.
 bool FindEntry(const VivHeaderRecord* r, const char* entryName, int* offset, int* size) {
     int count = BIG_count(r->bigHeader);
     for (int i = 0; i < count; ++i) {
         int o = 0, s = 0;
         const char* name = BIG_findentry(r->bigHeader, nullptr, i, &o, &s);
-        if (name && _stricmp(name, entryName) == 0) {
+        if (!name) break;
+        if (_stricmp(name, entryName) == 0) {
             *offset = o;
             *size = s;
             return true;

@@ -146,6 +146,15 @@ TEST_F(ReadyVivTest, UnsoundArchivesAreRefusedAndNotCached) {
         EXPECT_EQ(ReadyViv_Locate("bad.viv", "a.bin", 1), -1) << fault;
         EXPECT_EQ(ReadyViv_CachedCount(), 0) << fault;
     }
+    // A count far beyond the directory ends a missing look-up with the directory.
+    BigOptions huge;
+    huge.count = 0x7FFFFFFF;
+    Archive("huge.viv", {{"a.bin", B("aaaa")}, {"b.bin", B("bbbb")}}, huge);
+    EXPECT_EQ(ReadyViv_Locate("huge.viv", "c.bin", 1), -1);
+    EXPECT_EQ(ReadyViv_Load("huge.viv", "c.bin", 1), nullptr);
+    EXPECT_EQ(Take(ReadyViv_Load("huge.viv", "b.bin", 1), 4), "bbbb");
+    ReadyViv_Flush();
+
     Write("tiny.viv", "BIGF");
     EXPECT_EQ(ReadyViv_Load("tiny.viv", "a.bin", 1), nullptr);
     Write("empty.viv", "");

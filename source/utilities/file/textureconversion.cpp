@@ -91,7 +91,8 @@ const SHAPE* NextRecord(const SHAPE* r) {
     return next ? reinterpret_cast<const SHAPE*>(reinterpret_cast<const uint8_t*>(r) + next) : nullptr;
 }
 
-// Bytes a record takes where it lies: a packed record holds its stream, not its image.
+// Bytes a record takes where it lies: a packed record holds its stream, not its image. Banks are
+// checked before conversion, so a packed stream is known to end inside its bank.
 uint32_t RecordBytes(const SHAPE* r) {
     if (r->type & 0x80) {
         int length = 0;
@@ -108,6 +109,32 @@ uint32_t ChainBytes(const SHAPE* shp) {
     for (const SHAPE* r = NextRecord(shp); r; r = NextRecord(r)) last = r;
     return uint32_t(reinterpret_cast<const uint8_t*>(last) - reinterpret_cast<const uint8_t*>(shp)) +
            RecordBytes(last);
+}
+
+// Copies a shape and its chain unchanged; the bytes written, or 0 when they do not fit room.
+// Pixels kept elsewhere (SHAPE_DATAOFFSET) are brought behind their header, since the offset
+// would lead outside the copy.
+uint32_t CopyUnchanged(const SHAPE* shp, uint8_t* destination, uint32_t room) {
+    if (!(shp->flags & SHAPE_DATAOFFSET) || (shp->type & 0x80) || !SHAPE_typebpp(shp->type)) {
+        uint32_t bytes = ChainBytes(shp);
+        if (bytes > room) return 0;
+        std::memmove(destination, shp, bytes);
+        return bytes;
+    }
+    uint32_t image = RecordBytes(shp);
+    const SHAPE* chain = NextRecord(shp);
+    uint32_t chainAt = chain ? Align16(image) : image;
+    uint64_t bytes = uint64_t(chainAt) + (chain ? ChainBytes(chain) : 0);
+    if (bytes > room) return 0;
+    if (chain) std::memmove(destination + chainAt, chain, size_t(bytes - chainAt));
+    std::memmove(destination + 16, SHAPE_data(shp), image - 16);
+    SHAPE header;
+    std::memcpy(&header, shp, sizeof(header));
+    header.flags &= ~SHAPE_DATAOFFSET;
+    SHAPE_setnextoffset(&header, chain ? chainAt : 0);
+    std::memcpy(destination, &header, sizeof(header));
+    if (chainAt > image) std::memset(destination + image, 0, chainAt - image);
+    return uint32_t(bytes);
 }
 
 // The text of a comment record, kept within the record's own length.
@@ -575,14 +602,9 @@ uint8_t* TextureConversion::ConvertOneShape(const SHAPE* source, uint8_t* destin
         }
     }
     // Unchanged: the whole chain, byte for byte.
-    uint32_t bytes = ChainBytes(shp);
-    uint8_t* end = nullptr;
-    if (bytes <= room) {
-        std::memmove(destination, shp, bytes);
-        end = destination + bytes;
-    } else {
-        mRoomShort = true;
-    }
+    uint32_t bytes = CopyUnchanged(shp, destination, room);
+    uint8_t* end = bytes ? destination + bytes : nullptr;
+    if (!bytes) mRoomShort = true;
     if (unpacked) ShapeMem_Free(unpacked);
     return end;
 }
@@ -694,7 +716,9 @@ uint8_t* TextureConversion::ConvertBank(const void* source, uint8_t* destination
         mRoomShort = true;
         return nullptr;
     }
-    std::memcpy(destination, source, 24);
+    // The header alone: each directory entry is written as its shape is converted, and a bank of
+    // no shapes may end with its header.
+    std::memcpy(destination, source, 16);
     uint8_t* at = destination + directoryEnd;
     SHAPEBANK* out = reinterpret_cast<SHAPEBANK*>(destination);
 
@@ -759,13 +783,15 @@ uint32_t TextureConversion::ConvertBankToBuffer(const void* source, uint8_t* buf
     return TCE_Ok;
 }
 
-void* TextureConversion::ConvertShapeFile(const void* source) {
+void* TextureConversion::ConvertShapeFile(const void* source, uint32_t size) {
     if (!Vexl::GetDevice()) return nullptr;
+    // Every record is checked against the bank's size before any is read.
+    if (!source || !SHAPE_checkbank("ConvertShapeFile", source, size, false)) return nullptr;
     for (;;) {
-        uint32_t size = mWorkBufferSize;
-        if (ConvertBankToBuffer(source, mWorkBuffer, &size) == TCE_Ok) {
-            void* block = MEM_alloc("ConvertShapeFile", int32_t(size), (MEM_currenttype & MEM_CLASSMASK) | MEM_CLASSALIGN);
-            if (block) std::memcpy(block, mWorkBuffer, size);
+        uint32_t made = mWorkBufferSize;
+        if (ConvertBankToBuffer(source, mWorkBuffer, &made) == TCE_Ok) {
+            void* block = MEM_alloc("ConvertShapeFile", int32_t(made), (MEM_currenttype & MEM_CLASSMASK) | MEM_CLASSALIGN);
+            if (block) std::memcpy(block, mWorkBuffer, made);
             return block;
         }
         // Only a bank that ran out of room is worth a larger buffer; a broken one stays broken.
@@ -997,13 +1023,14 @@ uint32_t TextureConversion::ConvertBigFile(const char* destinationPath, const ch
         for (int i = 0; i < count; ++i) {
             int off = 0, sz = 0;
             const char* name = BIG_findentry(source, nullptr, i, &off, &sz);
-            if (name && EndsWithNoCase(name, ".FSH")) ++banks;
+            if (!name) break;  // the count is the file's: the directory may end first
+            if (EndsWithNoCase(name, ".FSH")) ++banks;
         }
     LoadProgress progress(banks);
     for (int i = 0; big && i < count; ++i) {
         int off = 0, sz = 0;
         const char* name = BIG_findentry(source, nullptr, i, &off, &sz);
-        if (!name) continue;
+        if (!name) break;
         const uint8_t* data = source + off;
         uint32_t size = uint32_t(sz);
         if (EndsWithNoCase(name, ".FSH")) {

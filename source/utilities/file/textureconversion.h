@@ -96,7 +96,8 @@ public:
     uint32_t ReserveBuffer(uint32_t minimum);
     uint8_t* ConvertBank(const void* source, uint8_t* destination, uint32_t room);
     uint32_t ConvertBankToBuffer(const void* source, uint8_t* buffer, uint32_t* size);
-    void* ConvertShapeFile(const void* source);
+    // A bank of size bytes, checked first; a converted copy in the current memory class, or null.
+    void* ConvertShapeFile(const void* source, uint32_t size);
 
     // Offline tools.
     uint32_t ConvertBigFile(const char* destinationPath, const char* sourcePath, uint8_t* buffer, uint32_t room,

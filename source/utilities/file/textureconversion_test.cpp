@@ -647,17 +647,51 @@ TEST_F(TexConvTest, BanksThatDoNotFitAndTheWorkBuffer) {
 TEST_F(TexConvTest, ConvertShapeFileDoublesTheWorkBufferUntilTheBankFits) {
     TextureConversion tc;
     ReadCaps(tc, Caps{});
-    EXPECT_EQ(tc.ConvertShapeFile(BuildBank({Shape("a", SHP_8888, 4, 4)}).data()), nullptr) << "no device";
+    Bytes one = BuildBank({Shape("a", SHP_8888, 4, 4)});
+    EXPECT_EQ(tc.ConvertShapeFile(one.data(), uint32_t(one.size())), nullptr) << "no device";
 
     Vexl::Device device;
     // Kept as it is, but larger than the first work buffer.
     Bytes bank = BuildBank({Shape("big", SHP_8888, 1448, 1448)});
     ASSERT_GT(bank.size(), size_t(TC_WORKBUFFER_SIZE));
-    void* converted = tc.ConvertShapeFile(bank.data());
+    void* converted = tc.ConvertShapeFile(bank.data(), uint32_t(bank.size()));
     ASSERT_NE(converted, nullptr);
     EXPECT_EQ(tc.GetWorkBufferSize(), 2u * TC_WORKBUFFER_SIZE);
     EXPECT_EQ(std::memcmp(converted, bank.data(), bank.size()), 0);
     EXPECT_TRUE(MEM_free(converted));
+
+    // Pixels kept elsewhere in the bank come behind their header in the copy.
+    Bytes apart = BuildBank({Shape("ap", SHP_8888, 4, 4)});
+    uint32_t first;
+    std::memcpy(&first, apart.data() + 20, 4);
+    Bytes pixels(64);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = uint8_t(i + 1);
+    uint32_t elsewhere = uint32_t(apart.size());
+    apart.insert(apart.end(), pixels.begin(), pixels.end());
+    std::fill(apart.begin() + first + 16, apart.begin() + first + 80, uint8_t(0xEE));
+    uint32_t offset = elsewhere - first, flags;
+    std::memcpy(apart.data() + first + 16, &offset, 4);
+    std::memcpy(&flags, apart.data() + first + 12, 4);
+    flags |= SHAPE_DATAOFFSET;
+    std::memcpy(apart.data() + first + 12, &flags, 4);
+    void* together = tc.ConvertShapeFile(apart.data(), uint32_t(apart.size()));
+    ASSERT_NE(together, nullptr);
+    const SHAPE* made = SHAPE_pointer(together, 0);
+    EXPECT_FALSE(made->flags & SHAPE_DATAOFFSET);
+    EXPECT_EQ(Bytes(SHAPE_data(made), SHAPE_data(made) + 64), pixels);
+    EXPECT_TRUE(MEM_free(together));
+
+    // A bank of no shapes is its header alone, and nothing past it is read.
+    Bytes none = BuildBank({});
+    ASSERT_EQ(none.size(), 16u);
+    void* empty = tc.ConvertShapeFile(none.data(), 16);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(std::memcmp(empty, none.data(), 16), 0);
+    EXPECT_TRUE(MEM_free(empty));
+
+    // A bank cut short is refused before a record is read.
+    EXPECT_EQ(tc.ConvertShapeFile(bank.data(), uint32_t(bank.size() - 1)), nullptr);
+    EXPECT_EQ(tc.ConvertShapeFile(bank.data(), 12), nullptr);
 
     // A broken shape fails alike in any buffer: no growing for it.
     ShapeSpec packed = Shape("pk", SHP_8888, 4, 4);
@@ -671,9 +705,8 @@ TEST_F(TexConvTest, ConvertShapeFileDoublesTheWorkBufferUntilTheBankFits) {
     Caps caps;
     caps.formats = k16Only;
     ReadCaps(small, caps);
-    EXPECT_EQ(small.ConvertShapeFile(broken.data()), nullptr);
+    EXPECT_EQ(small.ConvertShapeFile(broken.data(), uint32_t(broken.size())), nullptr);
     EXPECT_EQ(small.GetWorkBufferSize(), uint32_t(TC_WORKBUFFER_SIZE));
-    EXPECT_TRUE(Asserted("out of memory?"));
 }
 
 TEST_F(TexConvTest, TheTemporaryBufferHasOneLeaseAtATime) {

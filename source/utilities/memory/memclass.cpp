@@ -119,13 +119,14 @@ uint32_t MemClass_HeapSize() {
     return size;
 }
 
-void MemClass_InitHeap() {
-    if (gHeapBuilt) return;
+bool MemClass_InitHeap() {
+    if (gHeapBuilt) return true;
     gHeapSize = MemClass_HeapSize();
-    if (!MEM_initsize(gHeapSize)) return;
+    if (!MEM_initsize(gHeapSize)) return false;
     gHeapBase = reinterpret_cast<uint8_t*>(MEMCLASS_get(0)->first);
     gHeapBuilt = true;
     MemClass_CreateAll();
+    return true;
 }
 
 bool MemClass_HeapExists() { return gHeapBuilt; }
@@ -313,8 +314,31 @@ void MemClass_DumpClass(const char* name, int cls) {
     closeDump();
 }
 
-// ---- global delete --------------------------------------------------------------------------
-// Blocks of the heap go back to their class; everything else is the system's.
+// ---- global new and delete ------------------------------------------------------------------
+// One allocator makes and frees every global block: blocks of the heap (tagged new) go back to
+// their class; everything else comes from the C library and goes back to it.
+
+namespace {
+
+void* systemAlloc(size_t size) noexcept {
+    for (;;) {
+        if (void* block = std::malloc(size ? size : 1)) return block;
+        std::new_handler handler = std::get_new_handler();
+        if (!handler) return nullptr;
+        handler();
+    }
+}
+
+}  // namespace
+
+void* operator new(size_t size) {
+    void* block = systemAlloc(size);
+    if (!block) throw std::bad_alloc();
+    return block;
+}
+void* operator new[](size_t size) { return operator new(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return systemAlloc(size); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return systemAlloc(size); }
 
 void operator delete(void* block) noexcept {
     if (MemClass_Owns(block))
@@ -325,3 +349,5 @@ void operator delete(void* block) noexcept {
 void operator delete[](void* block) noexcept { operator delete(block); }
 void operator delete(void* block, size_t) noexcept { operator delete(block); }
 void operator delete[](void* block, size_t) noexcept { operator delete(block); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { operator delete(block); }
+void operator delete[](void* block, const std::nothrow_t&) noexcept { operator delete(block); }

@@ -2,12 +2,12 @@
 // that no area of the game eats into another's memory. Every allocation of the game names its
 // owner and its class; freed memory is overwritten so that use after free shows.
 //
-// operator new: the global operator new stays the system's, since the C++ runtime, the test
-// framework and static constructors allocate before the heap exists and after it is gone. The
-// game reaches the heap through the tagged operator new (size, name, class), through
+// operator new: the global operator new takes from the C library, since the C++ runtime, the
+// test framework and static constructors allocate before the heap exists and after it is gone.
+// The game reaches the heap through the tagged operator new (size, name, class), through
 // MemClass_NewUntagged ("vexl new" in CLASS_RENDER) and the graphics library's hooks. The global
-// operator delete is replaced: a block inside the heap is filled and returned to its class,
-// anything else goes back to the system.
+// operator new and delete are replaced together: a block inside the heap is filled and returned
+// to its class, anything else goes back to the C library that made it.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +18,8 @@ extern int CLASS_AUDIO, CLASS_TRACK, CLASS_LEVEL, CLASS_UI, CLASS_CARS, CLASS_RE
     CLASS_REPLAY, CLASS_DEBUG, CLASS_INIFILE, CLASS_SCREENSHOT, CLASS_SAVELOAD;
 
 // Set-up.
-void MemClass_InitHeap();
+// False when the operating system refused the heap; nothing else works then.
+bool MemClass_InitHeap();
 bool MemClass_HeapExists();
 void MemClass_CreateAll();
 void MemClass_Create(uint32_t budget, const char* name, int* classVariable, bool align16);

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cstring>
+#include <new>
+#include <utility>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -144,9 +148,32 @@ TEST_F(MemClassTest, GraphicsHooksAndHighAllocation) {
 }
 
 TEST_F(MemClassTest, SystemBlocksStillGoToTheSystem) {
-    int* sys = new int(5);  // the global new is the system's
+    int* sys = new int(5);  // global blocks come from the C library
     EXPECT_FALSE(MemClass_Owns(sys));
-    delete sys;  // and the replaced delete hands it back there
+    delete sys;  // and the replaced delete hands them back there
+    int* array = new (std::nothrow) int[7];
+    ASSERT_NE(array, nullptr);
+    EXPECT_FALSE(MemClass_Owns(array));
+    delete[] array;
+}
+
+// The global new and delete that pair up must come from one place, else a block is freed by
+// another allocator than made it.
+TEST(MemClassGlobal, NewAndDeleteAreReplacedTogether) {
+    using New = void* (*)(size_t);
+    using Delete = void (*)(void*) noexcept;
+    const std::pair<void*, void*> pairs[] = {
+        {reinterpret_cast<void*>(static_cast<New>(&::operator new)),
+         reinterpret_cast<void*>(static_cast<Delete>(&::operator delete))},
+        {reinterpret_cast<void*>(static_cast<New>(&::operator new[])),
+         reinterpret_cast<void*>(static_cast<Delete>(&::operator delete[]))},
+    };
+    for (const auto& [made, freed] : pairs) {
+        Dl_info a{}, b{};
+        ASSERT_NE(dladdr(made, &a), 0);
+        ASSERT_NE(dladdr(freed, &b), 0);
+        EXPECT_STREQ(a.dli_fname, b.dli_fname);
+    }
 }
 
 TEST_F(MemClassTest, DumpWritesEveryClassAndSwitchesTheDeviceOff) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/tarn/filesys.h"
+#include "pc/tarn/filetestkit.h"
 #include "port/fs/path.h"
 #include "tests/support/workdir.h"
 
@@ -130,6 +132,9 @@ TEST_F(ArgManagerTest, AuditStartLineWithoutLineFeed) {
 }
 
 TEST_F(ArgManagerTest, ArgsIniAddsOptionsUpToTheSecondHeader) {
+    // The file is read through the file system, as the game starts it before.
+    FILESYS_setmemcallbacks(filetestkit::Alloc, filetestkit::Free);
+    ASSERT_TRUE(FILESYS_init(0, 0, 0));
     WriteWholeFile("args.ini",
                    "[Args]\r\nnomusic\r\nCar = 5\r\ntrack=  Long Beach ; where\r\nbogus=1\r\n"
                    "dedsvrinstance=4\r\n[Other]\r\naicars=3\r\n");
@@ -157,6 +162,7 @@ TEST_F(ArgManagerTest, ArgsIniAddsOptionsUpToTheSecondHeader) {
     ArgManager::SetFlag(ARG_NOFRUSTRATION, 1);
     ArgManager::ReadArgsIni();
     EXPECT_NE(ArgManager::IsSet(ARG_NOMOVIE), 0u);
+    FILESYS_shutdown();
 }
 
 }  // namespace

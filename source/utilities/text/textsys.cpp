@@ -48,6 +48,8 @@ void* Load(const char* format, int language, int32_t* size, char* path, size_t p
 void Validate(const char* path) {
     const uint32_t unit = gUnicode ? 2 : 1;
     uint32_t size = uint32_t(gTableSize);
+    // Strings are read in whole units: a byte left over at the end belongs to none.
+    if (size >= kTableBytes) size -= (size - kTableBytes) % unit;
     bool terminated = size >= kTableBytes + unit && gTable[size - 1] == 0 && gTable[size - unit] == 0;
     bool allGood = terminated;
     for (int id = 0; id < kTextStringCount; ++id) {

@@ -116,6 +116,19 @@ TEST_F(TextSysTest, MissingAndDamagedTables) {
     TextSys_Load(TEXT_ENGLISH);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(Narrow(TextSys_GetString(2629)), "");
+
+    // A 16-bit table of odd size whose zero bytes at the end do not make a whole unit: the
+    // last string has no terminator.
+    TextSys_Unload();
+    b = datakit::WriteTextTable(Strings(""), true);
+    b[b.size() - 2] = 'A';
+    b.push_back(0);
+    WriteTable("unicodeText.ENG", b);
+    testing::internal::CaptureStdout();
+    TextSys_Load(TEXT_ENGLISH);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("outta sync with source code! (A)"), std::string::npos) << out;
+    EXPECT_EQ(TextSys_Len(kTextStringCount - 1), 0);
 }
 
 TEST(TextIds, NamesGiveIds) {

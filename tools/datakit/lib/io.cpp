@@ -32,7 +32,8 @@ bool WriteFile(const std::string& path, const void* data, size_t size, std::stri
         if (error) *error = path + ": " + std::strerror(errno);
         return false;
     }
-    bool ok = std::fwrite(data, 1, size, f) == size;
+    // An empty block may come without an address.
+    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
     ok = std::fclose(f) == 0 && ok;
     if (!ok && error) *error = path + ": write error";
     return ok;

@@ -5,6 +5,7 @@
 #include "source/utilities/system_init/pc/winmain.h"
 
 int main(int argc, char** argv) {
+    Win_FixAddressLayout(argv);
     std::string line;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) line += ' ';

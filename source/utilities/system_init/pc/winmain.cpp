@@ -160,7 +160,11 @@ int main(int count, char** arguments) {
         MessageBoxA(nullptr, "Korvane is already running.", "Korvane Zelmora 2", MB_ICONEXCLAMATION | MB_OK);
         return 1;
     }
-    MemClass_InitHeap();
+    if (!MemClass_InitHeap()) {
+        // Without the heap nothing can start: the box for a lack of system resources.
+        ShowInitError(3);
+        return 1;
+    }
     SystemManager_Create();
     if (int code = GetInitError()) {
         Win_TryExcept(shutdownBody, nullptr, dropException);

@@ -5,10 +5,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "cmn/tarn/memstd.h"
+#include "cmn/tarn/print.h"
 #include "port/cabinet/qxminputraw.h"
 #include "port/win/window.h"
 #include "port/fs/path.h"
@@ -332,6 +336,31 @@ TEST(Entry, EachStartEmptiesTheDebugLogAndAddsToTheCommandLog) {
     EXPECT_EQ(countOf(audits, "\n"), 2) << audits;
 }
 
+// Every file under dir, by its path below dir.
+std::map<std::string, std::string> FilesUnder(const std::string& dir) {
+    std::map<std::string, std::string> files;
+    for (auto& e : std::filesystem::recursive_directory_iterator(dir))
+        if (e.is_regular_file()) files[e.path().string().substr(dir.size())] = ReadWholeFile(e.path().string());
+    return files;
+}
+
+TEST(Entry, TwoRunsOfTheSameInputsWriteTheSameBytes) {
+    // Each run starts from a fresh folder and root at the same place, so paths in the logs match.
+    for (const char* env : {"", "TZ2_RASTER_THREADS=1", "TZ2_RASTER_THREADS=8"}) {
+        std::map<std::string, std::string> runs[2];
+        for (auto& run : runs) {
+            ScopedWorkDir dir("EntrySameBytes");
+            ASSERT_EQ(runProgram(dir.path(), TZ2_EXE, "-track 3 -car 2", env, dir.path() + "/root"), 0)
+                << ReadWholeFile(dir.path() + "/err.txt");
+            run = FilesUnder(dir.path());
+        }
+        for (const char* file : {"/command.txt", "/memory.TXT", "/root/c/stdout.txt", "/root/c/audits.txt"})
+            EXPECT_EQ(runs[0].count(file), 1u) << file << " was not written";
+        ASSERT_EQ(runs[0].size(), runs[1].size()) << env;
+        for (auto& [path, bytes] : runs[0]) EXPECT_TRUE(runs[1][path] == bytes) << env << ": " << path << " differs";
+    }
+}
+
 TEST(Entry, SecondCopyRefusedUnlessDedicated) {
     ScopedWorkDir dir("EntrySecond");
     HANDLE running = CreateMutexA(nullptr, FALSE, "tz2.exe_RUNNING_MUTEX");
@@ -355,6 +384,29 @@ TEST(Entry, MissingGraphicsLibraryStopsBeforeAnythingElse) {
         << err;
     EXPECT_EQ(access((root + "/c/stdout.txt").c_str(), F_OK), -1);
     EXPECT_EQ(access((dir.path() + "/command.txt").c_str(), F_OK), -1);
+}
+
+// The child half of the next test: the memory manager's base class already exists, so the
+// game's heap cannot be obtained.
+TEST(EntryChild, HeapRefused) {
+    if (!std::getenv("TZ2_ENTRY_CHILD")) GTEST_SKIP() << "runs as the child of Entry.RefusedHeapShowsItsBoxAndFails";
+    static uint8_t region[0x10000];
+    ASSERT_NE(MEM_initadr(region, sizeof(region)), 0u);
+    SYS_printhook = minimc::SysPrintHook;  // as the program entry has it: reports are boxes
+    char* argv[] = {const_cast<char*>("tz2"), nullptr};
+    _exit(minimc::main(1, argv));
+}
+
+TEST(Entry, RefusedHeapShowsItsBoxAndFails) {
+    ScopedWorkDir dir("EntryHeap");
+    char self[512];
+    GetModuleFileNameA(nullptr, self, sizeof(self));
+    EXPECT_EQ(runProgram(dir.path(), self, "--gtest_filter=EntryChild.HeapRefused", "TZ2_ENTRY_CHILD=1"), 1);
+    std::string err = ReadWholeFile(dir.path() + "/err.txt");
+    EXPECT_NE(err.find("MessageBox \"Korvane Zelmora 2 Error\": There is not enough free hard drive space or other "
+                       "system resources."),
+              std::string::npos)
+        << err;
 }
 
 // The child half of the next test: a main that touches an unmapped address.

@@ -1,0 +1,235 @@
+#include "port/win/clock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "port/win/datetime.h"
+#include "port/win/mmtimer.h"
+#include "port/win/sync.h"
+
+namespace {
+
+constexpr uint64_t kMs = 1000000ull;
+
+// A registered thread running f.
+HANDLE Start(std::function<void()> f) {
+    auto* p = new std::function<void()>(std::move(f));
+    return reinterpret_cast<HANDLE>(_beginthreadex(
+        nullptr, 0,
+        [](void* a) -> unsigned {
+            auto* fn = static_cast<std::function<void()>*>(a);
+            (*fn)();
+            delete fn;
+            return 0;
+        },
+        p, 0, nullptr));
+}
+
+void Join(HANDLE h) {
+    EXPECT_EQ(WaitForSingleObject(h, INFINITE), WAIT_OBJECT_0);
+    CloseHandle(h);
+}
+
+// Real work of about ms milliseconds, with no wait in it.
+void Work(int ms) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+    }
+}
+
+TEST(Clock, EveryThreadWakesAtItsOwnDeadlineAndTheEarliestFirst) {
+    const std::vector<std::vector<uint32_t>> cases = {{5, 9}, {9, 5}, {5, 5, 9}, {3, 3}};
+    for (const auto& sleeps : cases) {
+        std::vector<uint64_t> woke(sleeps.size(), 0);
+        std::vector<HANDLE> threads;
+        const uint64_t t0 = Clock::NowNs();
+        for (size_t i = 0; i < sleeps.size(); ++i)
+            threads.push_back(Start([&, i] {
+                Sleep(sleeps[i]);
+                woke[i] = Clock::NowNs() - t0;
+            }));
+        for (HANDLE h : threads) Join(h);
+        for (size_t i = 0; i < sleeps.size(); ++i) EXPECT_EQ(woke[i], sleeps[i] * kMs) << "thread " << i;
+    }
+
+    // The clock stops at the earlier deadline and wakes only its thread.
+    std::atomic<bool> lateWoke{false};
+    const uint64_t t0 = Clock::NowNs();
+    HANDLE early = Start([] { Sleep(5); });
+    HANDLE late = Start([&] {
+        Sleep(9);
+        lateWoke = true;
+    });
+    Join(early);
+    EXPECT_EQ(Clock::NowNs() - t0, 5 * kMs);
+    EXPECT_FALSE(lateWoke.load());
+    Join(late);
+    EXPECT_EQ(Clock::NowNs() - t0, 9 * kMs);
+}
+
+TEST(Clock, ARunningThreadHoldsTheClock) {
+    // The main thread waits for a request with 1 ms sleeps while a worker takes 50 ms of real
+    // time on it: the clock moves once, when the worker waits again.
+    HANDLE request = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    std::atomic<int> done{0};
+    std::atomic<bool> quit{false};
+    HANDLE worker = Start([&] {
+        for (;;) {
+            WaitForSingleObject(request, INFINITE);
+            if (quit) return;
+            Work(50);
+            ++done;
+        }
+    });
+    for (int rep = 1; rep <= 3; ++rep) {
+        DWORD before = timeGetTime();
+        SetEvent(request);
+        while (done.load() < rep) Sleep(1);
+        EXPECT_EQ(timeGetTime() - before, 1u) << "repetition " << rep;
+    }
+    quit = true;
+    SetEvent(request);
+    Join(worker);
+    CloseHandle(request);
+}
+
+TEST(Clock, ASignalEndsATimedWaitWithNoTimePassed) {
+    HANDLE e = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    const struct {
+        bool signal;
+        DWORD result;
+        uint64_t elapsed;
+    } cases[] = {{true, WAIT_OBJECT_0, 0}, {false, WAIT_TIMEOUT, 10 * kMs}};
+    for (const auto& c : cases) {
+        DWORD result = 0;
+        uint64_t elapsed = 0;
+        HANDLE waiter = Start([&] {
+            uint64_t t0 = Clock::NowNs();
+            result = WaitForSingleObject(e, 10);
+            elapsed = Clock::NowNs() - t0;
+        });
+        if (c.signal) SetEvent(e);
+        Join(waiter);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(elapsed, c.elapsed);
+    }
+    CloseHandle(e);
+}
+
+TEST(Clock, YieldsAndSpinsNeverMoveTheClock) {
+    HANDLE e = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    const std::vector<std::function<void()>> passes = {
+        [] { Sleep(0); }, [] { SleepEx(0, TRUE); }, [] { Clock::Spin(); }, [&] { WaitForSingleObject(e, 0); }};
+    HANDLE sleeper = Start([] { Sleep(1); });  // a deadline is there to move to
+    for (size_t i = 0; i < passes.size(); ++i) {
+        uint64_t t0 = Clock::NowNs();
+        for (int n = 0; n < 200; ++n) passes[i]();
+        EXPECT_EQ(Clock::NowNs(), t0) << "pass " << i;
+    }
+    Join(sleeper);
+    CloseHandle(e);
+}
+
+void Tick(UINT, UINT, DWORD_PTR user, DWORD_PTR, DWORD_PTR) {
+    reinterpret_cast<std::vector<DWORD>*>(user)->push_back(timeGetTime());
+}
+
+TEST(Clock, TimerWorkDueAtADeadlineRunsBeforeTheThreadsDueThere) {
+    std::vector<DWORD> ticks;
+    DWORD t0 = timeGetTime();
+    UINT id = timeSetEvent(4, 1, Tick, reinterpret_cast<DWORD_PTR>(&ticks), TIME_PERIODIC);
+    std::vector<size_t> seen;
+    HANDLE other = Start([&] {
+        Sleep(4);
+        seen.push_back(ticks.size());
+    });
+    Join(other);
+    Sleep(4);
+    seen.push_back(ticks.size());
+    timeKillEvent(id);
+    EXPECT_EQ(seen, (std::vector<size_t>{1, 2}));
+    EXPECT_EQ(ticks, (std::vector<DWORD>{t0 + 4, t0 + 8}));
+}
+
+TEST(Clock, ThreadEndIsAnObjectAndEndedThreadsNoLongerCount) {
+    // A thread that ends while the main thread sleeps does not keep the clock from moving.
+    HANDLE brief = Start([] {});
+    uint64_t t0 = Clock::NowNs();
+    Sleep(3);
+    EXPECT_EQ(Clock::NowNs() - t0, 3 * kMs);
+    Join(brief);
+    EXPECT_EQ(Clock::NowNs() - t0, 3 * kMs);
+}
+
+std::mutex gReportLock;
+std::vector<std::string> gReports;
+void Catch(const char* text) {
+    std::lock_guard<std::mutex> l(gReportLock);
+    gReports.push_back(text);
+}
+size_t ReportCount() {
+    std::lock_guard<std::mutex> l(gReportLock);
+    return gReports.size();
+}
+
+TEST(Clock, DeadlockAndHeldClockAreReportedOnce) {
+    gReports.clear();
+    Clock::SetReports(30, Catch);
+    // Every registered thread waits on an object nobody sets; only a thread the port did not
+    // start can end it, once the report is out.
+    HANDLE never = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE stuck = Start([&] { WaitForSingleObject(never, INFINITE); });
+    std::thread rescuer([&] {
+        while (ReportCount() == 0) std::this_thread::yield();
+        Work(100);  // room for a second report, which must not come
+        SetEvent(never);
+    });
+    EXPECT_EQ(WaitForSingleObject(never, INFINITE), WAIT_OBJECT_0);
+    rescuer.join();
+    Join(stuck);
+    ASSERT_EQ(gReports.size(), 1u);
+    EXPECT_NE(gReports[0].find("deadlock"), std::string::npos) << gReports[0];
+    EXPECT_NE(gReports[0].find("main on event"), std::string::npos) << gReports[0];
+    EXPECT_NE(gReports[0].find(" on event"), gReports[0].rfind(" on event")) << "both threads: " << gReports[0];
+
+    // A thread that never waits holds the clock: named once.
+    gReports.clear();
+    HANDLE busy = Start([&] {
+        while (ReportCount() == 0) std::this_thread::yield();
+        Work(100);
+    });
+    Sleep(1);
+    Join(busy);
+    Clock::SetReports(3000, nullptr);
+    ASSERT_EQ(gReports.size(), 1u);
+    EXPECT_NE(gReports[0].find("held by thread 0x"), std::string::npos) << gReports[0];
+    CloseHandle(never);
+}
+
+TEST(Clock, DateStartsAtAFixedMomentAndMovesWithTheClock) {
+    struct tm start {};
+    start.tm_year = 2003 - 1900;
+    start.tm_mday = 1;
+    start.tm_hour = 12;
+    Sleep(1500);
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    struct tm now {};
+    now.tm_year = st.wYear - 1900;
+    now.tm_mon = st.wMonth - 1;
+    now.tm_mday = st.wDay;
+    now.tm_hour = st.wHour;
+    now.tm_min = st.wMinute;
+    now.tm_sec = st.wSecond;
+    uint64_t ms = uint64_t(timegm(&now) - timegm(&start)) * 1000 + st.wMilliseconds;
+    EXPECT_EQ(ms, Clock::NowNs() / kMs);
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+#include "snd/sndmixfn.h"
+
+#include <cstring>
+
+SNDMIX_MIXADDFN SNDMIX_mixaddfn = SNDMIX_mixadd;
+SNDMIX_TOFLOATFN SNDMIX_tofloatfn = SNDMIX_s16tofloat;
+
+void SNDMIX_mixadd(int32_t count, float gain, const float* src, float* dst) {
+    int32_t i = count;
+    while (i & 3) {
+        --i;
+        dst[i] += src[i] * gain;
+    }
+    while (i > 0) {
+        i -= 4;
+        dst[i + 3] += src[i + 3] * gain;
+        dst[i + 2] += src[i + 2] * gain;
+        dst[i + 1] += src[i + 1] * gain;
+        dst[i] += src[i] * gain;
+    }
+}
+
+void SNDMIX_s16tofloat(int32_t count, const int16_t* src, float* dst) {
+    for (int32_t i = count - 1; i >= 0; --i) dst[i] = float(src[i]);
+}
+
+int SNDMIX_tos16open(SNDUNIT* unit) {
+    unit->process = SNDMIX_tos16;
+    unit->destroy = nullptr;
+    return 0;
+}
+
+int16_t SNDMIX_tos16sample(float x) {
+    // The biased-float window is exact only within 2^19; beyond it a plain compare picks the rail.
+    if (x >= 524288.0f) return 32767;
+    if (x <= -524288.0f) return -32768;
+    float biased = x + 12582912.0f;
+    uint32_t bits;
+    std::memcpy(&bits, &biased, sizeof(bits));
+    uint32_t b = bits & 0xFFFFF;
+    if (b <= 0x7FFF || b >= 0xF8000) return int16_t(uint16_t(bits & 0xFFFF));
+    return b < 0x80000 ? int16_t(32767) : int16_t(-32768);
+}
+
+int32_t SNDMIX_tos16(SNDUNIT* unit, int32_t count, float* in, float* out, int32_t) {
+    if (unit->source) {
+        int32_t r = unit->source->process(unit->source, count, out, in, unit->tag);
+        if (r <= 0) return r;
+    }
+    int16_t* samples = reinterpret_cast<int16_t*>(out);
+    for (int32_t i = 0; i < count; ++i) samples[i] = SNDMIX_tos16sample(in[i]);
+    return count;
+}
+
+void SNDMIX_interleave(int32_t n, int32_t channels, const uint8_t* order, const int16_t* planes, int16_t* out) {
+    if (channels != 2 && channels != 4 && channels != 6) return;
+    for (int32_t f = n - 1; f >= 0; --f)
+        for (int32_t j = 0; j < channels; ++j) out[f * channels + j] = planes[order[j] * n + f];
+}

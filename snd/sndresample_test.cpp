@@ -1,0 +1,108 @@
+#include "snd/sndresample.h"
+
+#include <vector>
+
+#include "snd/sndmix.h"
+#include "snd/testsupport.h"
+
+namespace {
+
+struct Resampler {
+    SNDUNIT_RESAMPLE rs{};
+    RampSource src;
+    std::vector<float> in = std::vector<float>(2048), out = std::vector<float>(2048);
+
+    explicit Resampler(int32_t quality, uint32_t ratio) {
+        SNDUNIT_resampleopen(&rs.unit, SNDCPU_BASE | SNDCPU_SSE, quality);
+        SNDUNIT_resampleset(&rs.unit, ratio);
+        rs.unit.source = &src.unit;
+    }
+    std::vector<float> Pull(int32_t count, int32_t* answer = nullptr) {
+        int32_t r = rs.unit.process(&rs.unit, count, in.data(), out.data(), 0);
+        if (answer) *answer = r;
+        return std::vector<float>(out.begin(), out.begin() + count);
+    }
+};
+
+TEST(SndResample, HalfRatePassesSamplesAndMidpoints) {
+    Resampler r(0, 0x8000);
+    std::vector<float> a = r.Pull(100);
+    EXPECT_EQ(r.src.given, 54);  // 50 and the four of priming
+    for (int j = 0; j < 100; ++j) ASSERT_EQ(a[j], 0.5f * float(j)) << j;
+    for (int call = 1; call < 3; ++call) {
+        int32_t given = r.src.given;
+        a = r.Pull(100);
+        EXPECT_EQ(r.src.given - given, 50);
+        for (int j = 0; j < 100; ++j) ASSERT_EQ(a[j], 50.0f * float(call) + 0.5f * float(j)) << call << " " << j;
+    }
+}
+
+TEST(SndResample, DoubleRateTakesEverySecondSample) {
+    Resampler r(0, 0x20000);
+    for (int call = 0; call < 2; ++call) {
+        std::vector<float> a = r.Pull(64);
+        for (int j = 0; j < 64; ++j) ASSERT_EQ(a[j], float(2 * (64 * call + j)));
+    }
+}
+
+TEST(SndResample, CubicFollowsARamp) {
+    Resampler r(1, 0x18000);
+    for (int call = 0; call < 3; ++call) {
+        std::vector<float> a = r.Pull(64);
+        for (int j = 0; j < 64; ++j) ASSERT_NEAR(a[j], 1.5f * float(64 * call + j), 1e-3f) << call << " " << j;
+    }
+}
+
+TEST(SndResample, RatioChangeJoinsWithoutAGap) {
+    for (int32_t quality : {0, 1}) {
+        Resampler r(quality, 0x10000);
+        std::vector<float> a = r.Pull(64);
+        for (int j = 0; j < 64; ++j) ASSERT_EQ(a[j], float(j));
+        SNDUNIT_resampleset(&r.rs.unit, 0x18000);
+        a = r.Pull(64);
+        for (int j = 0; j < 64; ++j) ASSERT_NEAR(a[j], 64.0f + 1.5f * float(j), 1e-3f) << quality << " " << j;
+        SNDUNIT_resampleset(&r.rs.unit, 0x10000);
+        a = r.Pull(8);
+        EXPECT_NEAR(a[0], 64.0f + 96.0f, 1e-3f);
+        EXPECT_NEAR(a[7], 64.0f + 96.0f + 7.0f, 1e-3f);
+    }
+}
+
+TEST(SndResample, StarvedSourceZeroesTheHistory) {
+    for (uint32_t ratio : {0x10000u, 0x8000u}) {
+        Resampler r(1, ratio);
+        r.Pull(16);
+        r.src.answer = 0x7FFF;
+        int32_t answer = 1;
+        r.Pull(16, &answer);
+        EXPECT_EQ(answer, 0);
+        for (float h : r.rs.history) EXPECT_EQ(h, 0.0f);
+        r.src.answer = -1;
+        r.Pull(16, &answer);
+        EXPECT_EQ(answer, -1);
+    }
+}
+
+using SndVoiceRate = SndTest;
+
+TEST_F(SndVoiceRate, MakesTheResamplerOnceAndClamps) {
+    SNDMIX_VOICE voice{};
+    SNDMIX_state = SNDMIX_STATE{};
+    SNDMIX_state.voices = &voice;
+    SNDMIX_state.voicecount = 1;
+    SNDMIX_state.quality = 50;
+    EXPECT_EQ(SNDMIX_voicerate(0, 0x80000), 0);
+    ASSERT_NE(voice.resampler, nullptr);
+    SNDUNIT* unit = voice.resampler;
+    EXPECT_EQ(unit->key, 160);
+    EXPECT_EQ(voice.head, unit);
+    auto* rs = reinterpret_cast<SNDUNIT_RESAMPLE*>(unit);
+    EXPECT_EQ(rs->ratio, 0x40000u);
+    EXPECT_EQ(rs->kernel, SNDUNIT_cubic);
+    EXPECT_EQ(SNDMIX_voicerate(0, 0x8000), 0);
+    EXPECT_EQ(voice.resampler, unit);
+    EXPECT_EQ(rs->ratio, 0x8000u);
+    SNDMIX_state = SNDMIX_STATE{};
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+// Shared by the sound library's tests: a started library in a 16-byte aligned block, and a
+// source unit that plays a ramp.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "snd/sndcpu.h"
+#include "snd/sndheap.h"
+#include "snd/sndsys.h"
+#include "snd/sndunit.h"
+
+class SndTest : public ::testing::Test {
+protected:
+    static constexpr uint32_t kHeapBytes = 409600;
+    alignas(16) static inline uint8_t sBlock[kHeapBytes];
+    // A processor with SSE and without 3DNow!, whatever runs the tests.
+    static constexpr SNDI_CPUPROBE kSse = {1, 2, 1u << 25, 0, 2, 1};
+
+    void SetUp() override {
+        SNDI_setcpuprobe(&kSse);
+        SNDI_initfeatures();
+        SNDSYS_close();
+        ASSERT_EQ(SNDSYS_init(sBlock, kHeapBytes), 0);
+    }
+    void TearDown() override {
+        SNDSYS_close();
+        SNDI_setcpuprobe(nullptr);
+    }
+    static uint32_t Base() { return uint32_t(uintptr_t(sBlock)); }
+};
+
+// Delivers next, next + step, ... and answers `answer` (count when 0); counts what it gave.
+struct RampSource {
+    SNDUNIT unit{};
+    float next = 0.0f;
+    float step = 1.0f;
+    int32_t answer = 0;
+    int32_t given = 0;
+    int32_t calls = 0;
+
+    RampSource() { unit.process = Process; }
+    static int32_t Process(SNDUNIT* u, int32_t count, float*, float* out, int32_t) {
+        RampSource* s = reinterpret_cast<RampSource*>(u);
+        s->calls += 1;
+        if (s->answer < 0) return s->answer;
+        if (s->answer == 0x7FFF) return 0;  // starved
+        for (int32_t i = 0; i < count; ++i) {
+            out[i] = s->next;
+            s->next += s->step;
+        }
+        s->given += count;
+        return s->answer ? s->answer : count;
+    }
+};
