@@ -144,6 +144,20 @@ TEST_F(InputMediatorTest, NetworkTextEntryBlocksTheButtons) {
     EXPECT_EQ(kInputShiftUp, Poll().buttons) << "held one-shots count as new after the block";
 }
 
+TEST_F(InputMediatorTest, CameraButtonsForTheNetworkRacer) {
+    input->SetBinding(kBindsPerPlayer + kBindCycleCamera, Key(kKeyQ));
+    input->SetBinding(kBindsPerPlayer + kBindLookBehind, Key(kKeyB));
+    PCDevice_SetKeyState(kKeyQ, true);
+    PCDevice_SetKeyState(kKeyB, true);
+    uint32_t buttons = 0;
+    input->PollCameraButtons(1, &buttons);
+    EXPECT_EQ(kInputCycleCamera | kInputLookBehind, buttons);
+    input->PollCameraButtons(1, &buttons);
+    EXPECT_EQ(kInputCycleCamera | kInputLookBehind, buttons) << "both are held controls";
+    input->PollCameraButtons(0, &buttons);
+    EXPECT_EQ(0u, buttons) << "player 0 has its own bindings";
+}
+
 TEST_F(InputMediatorTest, KeyQueriesLatchOnlyForEdges) {
     PCDevice_SetKeyState(kKeyA, true);
     EXPECT_TRUE(CInputMediator::IsKeyDown(kKeyA, true));
