@@ -34,7 +34,8 @@ run: build
 	$(BUILD)/datakit-run text $(BUILD)/data/TEXT
 	$(BUILD)/datakit-run install $(abspath $(BUILD)/data)
 	$(BUILD)/datakit-run controllers $(BUILD)/data/Controllers
-	$(BUILD)/datakit-run car $(BUILD)/data/CARS demo
+	$(BUILD)/datakit-run cars $(BUILD)/data/CARS
+	$(BUILD)/datakit-run handling $(BUILD)/data/CARS demo
 	$(BUILD)/datakit-run rumble $(BUILD)/data/TRACKS
 	$(BUILD)/datakit-run road $(BUILD)/data/TRACKS/track00
 	cd $(BUILD)/data && ../tz2-run $(ARGS)

@@ -35,6 +35,12 @@ FreeHook gFreeHook = DefaultFree;
 void SetAllocHook(AllocHook hook) { gAllocHook = hook ? hook : DefaultAlloc; }
 void SetFreeHook(FreeHook hook) { gFreeHook = hook ? hook : DefaultFree; }
 void* Alloc(uint32_t size, const char* name) { return gAllocHook(size, name); }
+
+namespace {
+uint8_t gDriverCapabilityFlag = 0;
+}
+uint8_t GetDriverCapabilityFlag() { return gDriverCapabilityFlag; }
+void SetDriverCapabilityFlag(uint8_t flag) { gDriverCapabilityFlag = flag; }
 void Free(void* block, uint32_t size) {
     if (block) gFreeHook(block, size);
 }

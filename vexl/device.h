@@ -23,6 +23,11 @@ void SetFreeHook(FreeHook hook);
 void* Alloc(uint32_t size, const char* name);
 void Free(void* block, uint32_t size);
 
+// The video driver's capability flag; the machine-class test reads it. Set by the device start
+// where the driver tells, and by tests.
+uint8_t GetDriverCapabilityFlag();
+void SetDriverCapabilityFlag(uint8_t flag);
+
 class Device {
 public:
     Device();

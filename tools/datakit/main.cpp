@@ -31,8 +31,9 @@ const Verb kVerbs[] = {
     {"stream", datakit::CmdStream,
      "stream OUT --end ID CHUNK... [--end ID CHUNK...]...   (a chunk file, one segment per --end;\n"
      "           a CHUNK is ID=FILE or ID:SIZE[:BYTE]; an ID is four characters or 0xNUMBER)\n"},
+    {"cars", datakit::CmdCars, "cars FOLDER   (Cars.ini and the demo car's vehicle.ini and bounds.ini)\n"},
     {"controllers", datakit::CmdControllers, "controllers FOLDER   (definitions.ini and defaults.ini)\n"},
-    {"car", datakit::CmdCar, "car CARSFOLDER NAME   (the handling files and cameras.ini of a demo car)\n"},
+    {"handling", datakit::CmdHandling, "handling CARSFOLDER NAME   (the handling files and cameras.ini of a demo car)\n"},
     {"rumble", datakit::CmdRumble, "rumble TRACKSFOLDER   (RumbleValues.ini)\n"},
     {"road", datakit::CmdRoad, "road FOLDER [--count N]   (comp01.viv ... of a straight demo road, each with mesh.sim,\n"
      "           and level00\\drvpath.ini)\n"},

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace AI {
+
+class CarBase;
 
 enum EntityType {
     kEntityRacer = 0,
@@ -52,13 +55,28 @@ public:
     virtual bool IsGoingBackward() const { return false; }
 };
 
+// A driver of the race or another AI object; the kind is its entity type (1 human racer,
+// 2 human cop, 3 computer cop ...).
 class Entity {
 public:
+    enum { kHumanRacer = kEntityPlayer, kHumanCop = kEntityPlayerCop, kComputerCop = kEntityCop };
+
     virtual ~Entity() {}
-    virtual int getType() const = 0;
+    virtual int getType() const { return kind; }
     virtual Vehicle* asVehicle() { return nullptr; }
     virtual Chaser* asChaser() { return nullptr; }
     virtual CopBase* asCopBase() { return nullptr; }
+
+    // The entities a race looks up, racers and cops alike.
+    static std::vector<Entity*>& getList();
+    // The first entity that drives the car, null when none.
+    static Entity* FindByCar(int carIndex);
+
+    int kind = 0;
+    CarBase* car = nullptr;
+    uint8_t copRaceOver = 0;  // a cop controller's race-over byte
+    float topSpeed = 0.0f;
+    bool allowsPullOver = true;
 };
 
 }  // namespace AI

@@ -113,7 +113,7 @@ void Car_tObj::SetupDriverRole() {
         }
     }
     const CarSlot* slot = gameRules() ? gameRules()->GetCarSlot(m_carIndex) : nullptr;
-    if (slot && slot->human) {
+    if (slot && slot->mHuman) {
         m_humanIndex = cars->GetNextHumanIndex();
         m_humanIndexCopies[0] = m_humanIndex;
         m_humanIndexCopies[1] = m_humanIndex;
@@ -160,7 +160,7 @@ void Car_tObj::ResetToStart() {
 
         CarManager* cars = carManager();
         const CarSlot* slot = gameRules() ? gameRules()->GetCarSlot(m_carIndex) : nullptr;
-        const int grid = slot ? slot->startPosition : 0;
+        const int grid = slot ? slot->mStartPosition : 0;
         float position[3];
         float orient[9];
         std::memcpy(position, cars->GetStartPosition(grid), sizeof(position));

@@ -145,7 +145,7 @@ public:
     CarControl& GetControl() { return m_control; }
     CCarWheel& GetWheel(int i) { return m_wheels[i & 3]; }
     const CCarWheel& GetWheel(int i) const { return m_wheels[i & 3]; }
-    CCarStats& GetStats() { return m_stats; }
+    CCarStats* GetStats() { return &m_stats; }
     CarNetStateQueue& GetNetQueue() { return m_netQueue; }
     PsimDamage& GetDamage() { return m_damage; }
     Newton* GetBody() const { return m_body; }

@@ -44,7 +44,7 @@ protected:
         CarTest::TearDown();
     }
     std::unique_ptr<Car_tObj> Make(int index, bool human) {
-        gameRules()->GetCarSlot(index)->human = human ? 1 : 0;
+        gameRules()->GetCarSlot(index)->mHuman = human ? 1 : 0;
         auto car = std::make_unique<Car_tObj>();
         car->SetCarIndex(index);
         car->Init("demo", 0, 0);
@@ -156,14 +156,14 @@ TEST_F(CarObjectTest, StartPlacementStandsTheCarOnTheGround) {
     world.SetGround({worldtest::Quad(-50, -50, 50, 50, 2)});
     const float position[3] = {3, 10, 4};
     const float orientation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    gameRules()->GetCarSlot(0)->startPosition = 5;
+    gameRules()->GetCarSlot(0)->mStartPosition = 5;
     carManager()->SetStartPose(5, position, orientation);
     auto car = Make(0, false);
     car->m_stats.m_resets = 3;
     car->m_highestSpeed = 20.0f;
     car->m_motionValues[0] = 100000.0f;
     car->ResetToStart();
-    gameRules()->GetCarSlot(0)->startPosition = 0;
+    gameRules()->GetCarSlot(0)->mStartPosition = 0;
     float p[3];
     car->GetPosition(p);
     EXPECT_FLOAT_EQ(3.0f, p[0]);

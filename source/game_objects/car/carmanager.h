@@ -19,6 +19,16 @@ public:
     void LevelDeInit() override;
     void LevelReset() override {}
 
+    enum { kMaxCarObjs = 24 };
+    // Car i of the race, null when none is loaded.
+    Car_tObj* GetCar(int i) const { return i >= 0 && i < kMaxCarObjs ? m_cars[i] : nullptr; }
+    // Until the cars are loaded, tests place them; the count of cars set up follows.
+    void SetCar(int i, Car_tObj* car) {
+        if (i < 0 || i >= kMaxCarObjs) return;
+        m_numCars += (car != nullptr) - (m_cars[i] != nullptr);
+        m_cars[i] = car;
+    }
+
     // Odd steps: every car of the race.
     void Update() { CallTrace_Note("CarManager::Update"); }
     // Odd steps: the impulses the step's collisions gathered.
@@ -53,4 +63,5 @@ private:
     int32_t m_numHumanCars = 0;
     float m_startPositions[kNumStartPositions][3] = {};
     float m_startOrientations[kNumStartPositions][9] = {};
+    Car_tObj* m_cars[kMaxCarObjs] = {};
 };

@@ -8,7 +8,7 @@ public:
     CCarStats();
     void Reset();
 
-    float GetSpeed() const { return m_currentSpeed; }
+    float GetSpeed() const { return m_speed; }
     float GetTopSpeed() const { return m_topSpeed; }
     int32_t GetResets() const { return m_resets; }
 
@@ -26,7 +26,7 @@ public:
     int32_t m_resets;
     float m_odometer;
     float m_tripmeter;
-    float m_currentSpeed;
+    float m_speed;  // current
     float m_topSpeed;
     float m_averageSpeed;
     int32_t m_bestLap;

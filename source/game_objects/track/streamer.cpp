@@ -222,7 +222,7 @@ void Streamer::Render(SSCameraDirector* view) {
         behind = swap;
     }
     GameRules* rules = gameRules();
-    const bool lod = rules && rules->GetDetailSettings()->trackDetail > 1;
+    const bool lod = rules && rules->GetDetailSettings()->mTrackDetail > 1;
     const int order[3] = {ahead, m_current[p], behind};
     for (int c : order) m_slots[c][p].DrawOpaque(lod);
     for (int c : order) m_slots[c][p].DrawAlpha(lod);

@@ -272,7 +272,7 @@ void LevelManager::ReadCriticalRaceSections() {
     char path[kBWorldPathSize];
     std::snprintf(path, sizeof path, "tracks\\criticalRaceSections\\%s_%d_%d\\criticalRaceSections.txt",
                   tracks ? tracks->GetTrackName() : "", std::atoi(ArgManager::GetValue(ARG_TRACK)),
-                  rules ? rules->GetData(GameRules::kFieldDirection) : 0);
+                  rules ? rules->GetData(kDirection) : 0);
     FILE* f = Fs_fopen(path, "r");
     if (!f) return;
     int half = 0, value = 0;

@@ -1,5 +1,14 @@
 #include "source/sim/render/rendercapabilities.h"
 
+RenderCaps* gRenderCaps = nullptr;
+
+namespace {
+bool gRenderTargets = false;
+}
+
+bool RenderTarget_IsSupported() { return gRenderTargets; }
+void RenderTarget_SetSupported(bool supported) { gRenderTargets = supported; }
+
 #include "source/utilities/debug/calltrace.h"
 
 namespace {

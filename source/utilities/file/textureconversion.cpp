@@ -32,6 +32,8 @@
 
 TextureConversion gTextureConversion;
 
+bool TexConv_IsFormatSupported(uint32_t format) { return gTextureConversion.SupportsFormat(format); }
+
 namespace {
 
 struct FormatRow {

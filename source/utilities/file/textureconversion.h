@@ -153,6 +153,8 @@ private:
 // The one converter of the program: the render start reads the device into it, the loaders
 // convert through it.
 extern TextureConversion gTextureConversion;
+// True when the converter supports the texture format.
+bool TexConv_IsFormatSupported(uint32_t format);
 
 // A lease of the converter's shared temporary buffer: one at a time.
 class TexConvTempBuffer {

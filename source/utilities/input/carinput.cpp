@@ -27,7 +27,7 @@ const float kMetresPerSecondPerMph = 0.44703f;
 void SetVolumeLevels(int level) {
     GameRules* rules = gameRules();
     if (!rules) return;
-    for (int i = 2; i < 8; ++i) rules->GetGameOptions()->volumeLevels[i] = level;
+    for (int i = 2; i < 8; ++i) *rules->GetDetailSettings()->VolumeLevel(i) = level;
 }
 
 void SetVolumeDisplay(int full, int off, int half) {

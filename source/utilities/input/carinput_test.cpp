@@ -232,7 +232,7 @@ TEST_F(CarInputTest, MusicLongPressStepsTheVolumeOnce) {
         EXPECT_EQ(1, Count("Audio_UpdateMusicVolume")) << c.before;
         EXPECT_EQ(0, Count("Audio::PlayMusicTrack")) << c.before;
         for (int k = 0; k < 3; ++k) EXPECT_EQ(c.display[k], gMusicVolumeDisplay[k]) << c.before;
-        EXPECT_EQ(c.level, gameRules()->GetGameOptions()->volumeLevels[7]) << c.before;
+        EXPECT_EQ(c.level, *gameRules()->GetDetailSettings()->VolumeLevel(7)) << c.before;
     }
 }
 

@@ -117,7 +117,7 @@ void CInputMediator::LoadBindingsFromProfile() {
     GameRules* rules = systemManager() ? gameRules() : nullptr;
     PlayerSetup* setup = rules ? rules->GetPlayerSetup(0) : nullptr;
     if (!setup) return;
-    const ControlBinding* words = setup->mProfile.GetControllerSettings()->mBindings;
+    const ControlBinding* words = setup->GetControllerSettings()->mBindings;
     for (int player = 0; player < 2; ++player) {
         const int base = player * kBindsPerPlayer;
         // The profile keeps the two steering words the other way round.
@@ -212,7 +212,7 @@ void CInputMediator::PollPlayer(int p, DriverInput* out) {
         if ((held & kAbortCombination) == kAbortCombination && !(netgame() && netgame()->IsActive())) {
             gOperatorAbort = 1;
             RaceManager* races = raceManager();
-            if (Race* race = races ? races->GetRace() : nullptr) race->EndRace(0);
+            if (Race* race = races ? races->GetRace() : nullptr) race->SetEndCountdown(0);
         }
         if ((held & kImmersionCombination) == kImmersionCombination) QXMInputRawResetImmersion();
     }

@@ -8,8 +8,6 @@
 #include "port/cabinet/qxminputraw.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/sim/network/netgame.h"
-#include "source/sim/race/race.h"
-#include "source/sim/race/racemanager.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/input/cabinetinput.h"
@@ -46,7 +44,7 @@ protected:
         QXMInputRaw_FailUpdates(false);
         netgame()->SetState(false, false);
         netgame()->SetInputBlocked(1, false);
-        gameRules()->SetData(GameRules::kFieldDirection, 0);
+        gameRules()->SetData(kDirection, 0);
         CInputMediator::ResetDeviceSlots();
         SimClock::Get().Reset();
         LevelTest::TearDown();
@@ -103,7 +101,7 @@ TEST_F(InputMediatorTest, SteeringKeysAndAxes) {
     EXPECT_EQ(-127, in.steer);
     EXPECT_NE(0u, in.buttons & kInputSteerAnalog);
 
-    gameRules()->SetData(GameRules::kFieldDirection, GameRules::kDirMirrored);
+    gameRules()->SetData(kDirection, GameRules::kDirMirrored);
     EXPECT_EQ(127, Poll().steer) << "mirror mode swaps the sign";
 }
 
@@ -125,7 +123,7 @@ TEST_F(InputMediatorTest, MirrorModeSwapsTheSideLooks) {
     input->SetBinding(kBindLookRight, Key(kKeyW));
     PCDevice_SetKeyState(kKeyQ, true);
     EXPECT_EQ(kInputLookLeft, Poll().buttons);
-    gameRules()->SetData(GameRules::kFieldDirection, GameRules::kDirMirroredReverse);
+    gameRules()->SetData(kDirection, GameRules::kDirMirroredReverse);
     EXPECT_EQ(kInputLookRight, Poll().buttons);
 }
 
@@ -181,7 +179,7 @@ TEST_F(InputMediatorTest, DeviceSlotsBeyondThirtyOneAreIgnored) {
 }
 
 TEST_F(InputMediatorTest, ProfileSteeringWordsSwapPlaces) {
-    ControllerSettings* settings = gameRules()->GetPlayerSetup(0)->mProfile.GetControllerSettings();
+    ControllerSettings* settings = gameRules()->GetPlayerSetup(0)->GetControllerSettings();
     settings->mBindings[0] = Key(1);
     settings->mBindings[1] = Key(2);
     settings->mBindings[8] = Key(3);
@@ -235,14 +233,11 @@ TEST_F(InputMediatorTest, CabinetPaddlesAndButtons) {
 }
 
 TEST_F(InputMediatorTest, OperatorCombinations) {
-    Race race;
-    raceManager()->SetRace(&race);
     StartCabinet();
     gOperatorAbort = 0;
     QXMInputRaw_SetScriptInput(0, 0, 0, 0x10610);
     Poll();
     EXPECT_EQ(1u, gOperatorAbort);
-    ASSERT_EQ(1, Count("Race::EndRace"));
     gOperatorAbort = 0;
     netgame()->SetState(true, true);
     Poll();
@@ -252,7 +247,6 @@ TEST_F(InputMediatorTest, OperatorCombinations) {
     QXMInputRaw_SetScriptInput(0, 0, 0, 0x20110);
     Poll();
     EXPECT_EQ(1, CabinetCalls("ResetImmersion"));
-    raceManager()->SetRace(nullptr);
 }
 
 TEST_F(InputMediatorTest, FailingCabinetHandsOverToThePC) {

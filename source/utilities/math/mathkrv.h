@@ -31,3 +31,6 @@ bool Math_PointInQuadXZ(const float* point, const float* p1, const float* p2, co
 bool Math_SegmentsCrossXZ(const float* a, const float* b, const float* p, const float* q);
 // True for 0 and for 1, 2, 4 ... 2^30; false for 2^31.
 bool Math_IsPowerOfTwo(uint32_t v);
+
+// A random number in [0, 1): the low 16 bits of the platform generator's next value / 65536.
+float Math_RandUnit();

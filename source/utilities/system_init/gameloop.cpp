@@ -56,7 +56,7 @@ long optionNumber(uint32_t option) {
 }
 
 void useTrack(int track) {
-    if (GameRules* rules = gameRules()) rules->SetData(GameRules::kFieldTrack, track);
+    if (GameRules* rules = gameRules()) rules->SetData(kTrack, track);
     if (TrackManager* tracks = trackManager()) tracks->SetCurrentTrack(track);
 }
 
@@ -174,9 +174,9 @@ int DoGame() {
             writeAuditLine();
 
             RaceManager* races = raceManager();
-            if (races) races->PreLevelDeInit();
+            if (races) races->BeforeLevelEnd();
             systems->LevelDeInitAll();
-            if (races) races->PostLevelDeInit();
+            if (races) races->AfterLevelEnd();
 
             ReadyViv_Flush();
             FCache_Pause();
@@ -204,7 +204,7 @@ int Game_StartRace() {
     TrackManager* tracks = trackManager();
     if (tracks && std::strcmp(tracks->GetTrackName(), "Invalid") == 0) tracks->SetCurrentTrack(0);
     RaceManager* races = raceManager();
-    if (races) races->CreateRace(0);
+    if (races) races->CreateRace();
     if (SystemManager* systems = systemManager()) systems->LevelInitAll();
     if (races) races->StartRace();
     return 0;

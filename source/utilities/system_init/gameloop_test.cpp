@@ -103,7 +103,7 @@ TEST_F(GameLoopTest, TitleMenusRaceAgainResultsQuit) {
             {FE_RUN_RACE, 0, 24},   // race again without the menus
             {FE_RUN_RACE, 0, 19},   // ended: race type 0, mode 2 -> 26
             {FE_RUN_MENUS, 26, 6}});
-    gameRules()->SetGameMode(2);
+    gameRules()->SetData(kGameMode, 2);
     EXPECT_EQ(DoGame(), 0);
     EXPECT_EQ(calls, 6u);
     EXPECT_EQ(trace, (std::vector<std::string>{"PlayFullScreenMovie 0", "RaceManager::StartRace 0",
@@ -167,7 +167,7 @@ TEST_F(GameLoopTest, RaceEndRemapsByTypeModeAndNetwork) {
     } cases[] = {{2, 2, false, 25}, {0, 2, false, 26}, {0, 4, false, 27}, {0, 0, false, 19}, {2, 4, true, 29}};
     for (const Case& c : cases) {
         gameRules()->SetRaceType(c.raceType);
-        gameRules()->SetGameMode(c.mode);
+        gameRules()->SetData(kGameMode, c.mode);
         netgame()->SetState(c.network, false);
         EXPECT_EQ(Game_RemapRaceEnd(19), c.want) << c.raceType << " " << c.mode << " " << c.network;
         EXPECT_EQ(Game_RemapRaceEnd(24), 24);
@@ -199,7 +199,7 @@ TEST_F(GameLoopTest, TrackOptionsChooseTheRaceTrack) {
             // The testbed track is chosen first and stored in the rules.
             ASSERT_FALSE(trace.empty());
             EXPECT_EQ(trace[0], std::string("TrackManager::SetCurrentTrack ") + (c.testbed[0] == '0' ? "12" : "13"));
-            EXPECT_EQ(gameRules()->GetData(GameRules::kFieldTrack), c.testbed[0] == '0' ? 12 : 13);
+            EXPECT_EQ(gameRules()->GetData(kTrack), c.testbed[0] == '0' ? 12 : 13);
         }
         if (c.testbed && c.track) {
             ASSERT_GE(trace.size(), 2u);
@@ -219,7 +219,7 @@ TEST_F(GameLoopTest, AttractMovieNameFallsBack) {
     char name[260];
 
     // Nothing there: English.
-    gameRules()->SetLanguage(2);
+    gameRules()->SetData(kLanguage, 2);
     Game_AttractMovieName(name, sizeof name);
     EXPECT_STREQ(name, "c:\\movies\\tz2E.MAD");
 
@@ -228,14 +228,14 @@ TEST_F(GameLoopTest, AttractMovieNameFallsBack) {
     touch("c:\\movies\\tz2G.MAD");
     Game_AttractMovieName(name, sizeof name);
     EXPECT_STREQ(name, "c:\\movies\\tz2G.MAD");
-    gameRules()->SetLanguage(1);
+    gameRules()->SetData(kLanguage, 1);
     Game_AttractMovieName(name, sizeof name);
     EXPECT_STREQ(name, "c:\\movies\\tz2G.MAD");
     touch("c:\\movies\\tz2F.MAD");
-    gameRules()->SetLanguage(8);
+    gameRules()->SetData(kLanguage, 8);
     Game_AttractMovieName(name, sizeof name);
     EXPECT_STREQ(name, "c:\\movies\\tz2F.MAD");
-    gameRules()->SetLanguage(TEXT_ENGLISH);
+    gameRules()->SetData(kLanguage, TEXT_ENGLISH);
 }
 
 }  // namespace

@@ -8,11 +8,11 @@
 
 namespace datakit {
 
-int CmdCar(int argc, char** argv) {
+int CmdHandling(int argc, char** argv) {
     if (argc != 3) return 2;
     std::string error;
     if (!WriteCarHandling(argv[1], argv[2], DemoHandling(), &error)) {
-        std::fprintf(stderr, "datakit car: %s\n", error.c_str());
+        std::fprintf(stderr, "datakit handling: %s\n", error.c_str());
         return 1;
     }
     return 0;
