@@ -206,12 +206,12 @@ void Car_tObj::ResetToStart() {
 bool Car_tObj::IsHuman() const {
     if (!m_aiEntity) return false;
     const int type = m_aiEntity->getType();
-    return type == AI::kEntityPlayer || type == AI::kEntityPlayerCop;
+    return type == AI::kPlayer || type == AI::kPlayerCop;
 }
 
 bool Car_tObj::IsCop() const { return m_aiEntity && m_aiEntity->asCopBase() != nullptr; }
-bool Car_tObj::IsTraffic() const { return m_aiEntity && m_aiEntity->getType() == AI::kEntityTraffic; }
-bool Car_tObj::IsNetRacer() const { return m_aiEntity && m_aiEntity->getType() == AI::kEntityNetCar; }
+bool Car_tObj::IsTraffic() const { return m_aiEntity && m_aiEntity->getType() == AI::kTraffic; }
+bool Car_tObj::IsNetRacer() const { return m_aiEntity && m_aiEntity->getType() == AI::kNetCar; }
 
 AI::BustMeter* Car_tObj::GetBustMeter() const {
     AI::Chaser* chaser = m_aiEntity ? m_aiEntity->asChaser() : nullptr;

@@ -18,7 +18,9 @@ namespace {
 
 using cartest::CarTest;
 
+// Built while a test's own entity list is open.
 struct TestEntity : AI::Entity {
+    TestEntity() : AI::Entity(nullptr) {}
     int type = 0;
     bool cop = false;
     AI::Chase* chase = nullptr;
@@ -27,8 +29,11 @@ struct TestEntity : AI::Entity {
         AI::Chase* getChase() override { return chase; }
     } link;
     int getType() const override { return type; }
+    const float* getPosition() const override { return position; }
+    void update() override {}
     AI::Chaser* asChaser() override { return &link; }
     AI::CopBase* asCopBase() override { return cop ? reinterpret_cast<AI::CopBase*>(this) : nullptr; }
+    float position[3] = {};
 };
 
 class CarObjectTest : public CarTest {
@@ -58,14 +63,15 @@ TEST_F(CarObjectTest, IdentityFollowsTheEntity) {
         bool cop;
         bool human, ai, isCop, traffic, net;
     } cases[] = {
-        {AI::kEntityRacer, false, false, true, false, false, false},
-        {AI::kEntityPlayer, false, true, false, false, false, false},
-        {AI::kEntityPlayerCop, true, true, false, true, false, false},
-        {AI::kEntityCop, true, false, true, true, false, false},
-        {AI::kEntityTraffic, false, false, true, false, true, false},
-        {AI::kEntityPerp, false, false, true, false, false, false},
-        {AI::kEntityNetCar, false, false, true, false, false, true},
+        {AI::kRacer, false, false, true, false, false, false},
+        {AI::kPlayer, false, true, false, false, false, false},
+        {AI::kPlayerCop, true, true, false, true, false, false},
+        {AI::kCop, true, false, true, true, false, false},
+        {AI::kTraffic, false, false, true, false, true, false},
+        {AI::kPerp, false, false, true, false, false, false},
+        {AI::kNetCar, false, false, true, false, false, true},
     };
+    AI::ScopedEntityList entities;
     for (const Case& c : cases) {
         Car_tObj car;
         TestEntity e;
@@ -85,6 +91,7 @@ TEST_F(CarObjectTest, IdentityFollowsTheEntity) {
 }
 
 TEST_F(CarObjectTest, BustMeterOfTheEntitysChase) {
+    AI::ScopedEntityList entities;
     Car_tObj car;
     TestEntity e;
     car.SetAIEntity(&e);

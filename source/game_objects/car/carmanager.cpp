@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "source/game_objects/ai/aisystem.h"
+#include "source/utilities/system_init/systemmanager.h"
+
 CarManager::CarManager() {
     for (float* m : m_startOrientations) {
         std::memset(m, 0, 9 * sizeof(float));
@@ -30,4 +33,10 @@ void CarManager::SetStartPose(int index, const float* position, const float* ori
     if (index < 0 || index >= kNumStartPositions) return;
     std::memcpy(m_startPositions[index], position, sizeof(m_startPositions[index]));
     std::memcpy(m_startOrientations[index], orientation, sizeof(m_startOrientations[index]));
+}
+
+void CarManager::LevelInit() {
+    SystemManager* manager = systemManager();
+    AI::System* ai = manager ? static_cast<AI::System*>(manager->GetSystem(kSlotAISystem)) : nullptr;
+    if (ai) ai->LoadPaths();
 }

@@ -15,7 +15,8 @@ public:
     CarManager();
     void SystemInit() override {}
     void SystemDeInit() override {}
-    void LevelInit() override {}
+    // Loads the level's AI route networks before the start grid is read.
+    void LevelInit() override;
     void LevelDeInit() override;
     void LevelReset() override {}
 

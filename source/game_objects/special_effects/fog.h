@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
 
 // One fog setting of the track.
@@ -32,6 +33,11 @@ public:
     void LevelInit() override {}
     void LevelDeInit() override {}
     void LevelReset() override {}
+
+    // Fog for the view being drawn: on for the opaque passes, off before alpha geometry.
+    void SetEnabled(bool on) { CallTrace_Note("FogSystem::SetEnabled", on); }
+    // Sends the fog to the render context (sky: the sky's density; enable: fog on).
+    void Apply(bool sky, bool enable) { CallTrace_Note("FogSystem::Apply", int(sky) * 2 + int(enable)); }
 
 private:
     FogParams m_now = {};

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "port/fs/path.h"
-#include "source/game_objects/ai/aientity.h"
+#include "source/game_objects/ai/aivehicle.h"
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/special_effects/fog.h"

@@ -97,3 +97,6 @@ private:
     void* m_buffers[kMaxNumCompartmentInADrive][kNumPlayerSlots] = {};
     uint8_t m_streamingFailed = 0;
 };
+
+// Sets the fog targets from the view's current track compartment.
+inline void StreamerLogic_UpdateFog(int view) { CallTrace_Note("StreamerLogic_UpdateFog", view); }

@@ -16,3 +16,8 @@ void HUDMap_SetView(float zoom, float pitch, float yOffset);
 extern int gMusicHintCounter;
 enum { kMusicDisplayFull, kMusicDisplayOff, kMusicDisplayHalf };
 extern int gMusicVolumeDisplay[3];
+// True while the HUD shows the rear-view mirror.
+bool HudView_MirrorActive();
+void HudView_SetMirrorActive(bool on);
+// The HUD view's paint: the race scene of the frame the drawing context has begun.
+void HudView_Paint();

@@ -19,7 +19,7 @@
 #include "source/sim/race/racemanager.h"
 #include "source/utilities/ai_path/pathdata.h"
 #include "source/sim/gob_manager/levelmanager.h"
-#include "source/sim/render/vexlinit.h"
+#include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/debug/calltrace.h"
 #include "tools/datakit/lib/model.h"
 #include "vexl/device.h"

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
 
 class Client : public GameSystem {
@@ -20,6 +21,11 @@ public:
     // Until sessions exist only tests make a client.
     void SetActive(bool on) { m_active = on; }
     void SetCarIndex(int16_t index) { m_carIndex = index; }
+    // Leaves the network game (reason 16: the window or device was lost).
+    void Disconnect(int reason) {
+        CallTrace_Note("Client::Disconnect", reason);
+        m_active = false;
+    }
 
 private:
     bool m_active = false;

@@ -269,8 +269,13 @@ TEST_F(CollideTest, HardHitSpinRules) {
         {"catchup 1", -60.0f, false, 0.0f, "1.0", false},
         {"catchup 1.25", -60.0f, false, 0.0f, "1.25", true},
     };
+    AI::ScopedEntityList entities;
     struct Player : AI::Entity {
-        int getType() const override { return AI::kEntityPlayer; }
+        Player() : AI::Entity(nullptr) {}
+        int getType() const override { return AI::kPlayer; }
+        const float* getPosition() const override { return position; }
+        void update() override {}
+        float position[3] = {};
     } player;
     for (const Case& c : cases) {
         SetUp();

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "source/game_objects/ai/aientity.h"
+#include "source/game_objects/ai/aicarbase.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/car/car.h"
@@ -156,7 +156,7 @@ void CarInputEventHandler::Reset(int) {
         car->m_resetPending = 1;
     } else {
         AI::System* ai = aiSystem();
-        const float mph = ai ? ai->GetTuning()[AI::System::kTuningResetSpeedMPH] : 0.0f;
+        const float mph = ai ? ai->getRaceTune().getFloat(AI::kTunePlayerResetSpeedMPH) : 0.0f;
         car->ManualReset(mph * kMetresPerSecondPerMph);
     }
 }

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "source/game_objects/ai/aicarbase.h"
 #include "source/game_objects/ai/aientity.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/cameras/sscameradirector.h"
@@ -25,16 +26,19 @@ struct Listener : CEventObject {
 };
 
 struct Racer : AI::Entity {
-    int type = AI::kEntityPlayer;
+    int type = AI::kPlayer;
     bool chased = false;
     bool mayReset = true;
     struct Link : AI::Chaser {
         Racer* racer = nullptr;
         bool AIHumanRacer_MayReset() override { return racer->mayReset; }
     } link;
-    Racer() { link.racer = this; }
+    Racer() : AI::Entity(nullptr) { link.racer = this; }
     int getType() const override { return type; }
+    const float* getPosition() const override { return position; }
+    void update() override {}
     AI::Chaser* asChaser() override { return chased ? &link : nullptr; }
+    float position[3] = {};
 };
 
 class CarInputTest : public leveltest::LevelTest {
@@ -78,6 +82,8 @@ protected:
         return n;
     }
     CarInputEventHandler* handler = nullptr;
+    // The test's entities register here, not with the AI system.
+    AI::ScopedEntityList entities;
     Car_tObj car;
     Racer racer;
     AI::CarBase driver;
@@ -157,10 +163,11 @@ TEST_F(CarInputTest, CameraTogglesOncePerHold) {
 }
 
 TEST_F(CarInputTest, CopsNeverLookSideways) {
+    AI::ScopedEntityList copList;
     struct Cop : Racer {
         AI::CopBase* asCopBase() override { return reinterpret_cast<AI::CopBase*>(this); }
     } cop;
-    cop.type = AI::kEntityPlayerCop;
+    cop.type = AI::kPlayerCop;
     car.SetAIEntity(&cop);
     Apply(kInputLookLeft | kInputLookRight | kInputLookBehind);
     EXPECT_FALSE(director.m_lookLeft);
@@ -195,12 +202,12 @@ TEST_F(CarInputTest, ResetPressDependsOnThePursuit) {
     EXPECT_EQ(1, car.m_resetPending);
 
     racer.mayReset = true;
-    aiSystem()->GetTuning()[AI::System::kTuningResetSpeedMPH] = 50.0f;
+    aiSystem()->getRaceTune().values[AI::kTunePlayerResetSpeedMPH].f = 50.0f;
     calls.clear();
     Apply(kInputReset);
     ASSERT_EQ(1, Count("Car_tObj::ManualReset"));
     EXPECT_EQ(int(50.0f * 0.44703f * 100000.0f + 0.5f), calls.back().second);
-    aiSystem()->GetTuning()[AI::System::kTuningResetSpeedMPH] = 0.0f;
+    aiSystem()->getRaceTune().values[AI::kTunePlayerResetSpeedMPH].f = 0.0f;
 }
 
 TEST_F(CarInputTest, MusicShortPressSkipsTheTrack) {

@@ -32,3 +32,6 @@ private:
 
 // Applies the music volume to the music that plays.
 void Audio_UpdateMusicVolume();
+// The sound's master level for the window's focus: full while the main window is active, not
+// minimised and not muted, else silent.
+void Audio_UpdateFocusVolume();
