@@ -108,6 +108,8 @@ bool VersionAccepted(int32_t version, int32_t patch) {
 
 }  // namespace
 
+extern HRESULT gStartResult;
+
 Device* GetDevice() { return gDevice; }
 
 Device::Device()
@@ -130,6 +132,7 @@ bool Device::Init() {
     mInitialised = 1;
     mShutDown = 0;  // a device started again is ended again
     gIdentityTransform = Transform();
+    gStartResult = 0;
 
     Printf(0, "Vexl graphics library\n");
     Printf(0, "Compiled on %s at %s by %s ...\n", __DATE__, __TIME__, VEXL_BUILDER);

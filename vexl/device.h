@@ -77,6 +77,9 @@ private:
 
 // The current device (set by construction and by Init), or null.
 Device* GetDevice();
+// The result word of the render context that last failed to start the card (the probe of a
+// failed Device::Init); 0 when none failed.
+HRESULT GetStartResult();
 
 // The Direct3D object made by Device::Init; null before and after the device.
 extern IDirect3D8* gD3D;

@@ -25,7 +25,7 @@ const Verb kVerbs[] = {
      "           (a WORD is a number or &[TYPE:::]NAME, the address of that symbol)\n"},
     {"shape", datakit::CmdShape, "shape create OUT [--packed] [--version TAG] NAME=TYPE:WxH[:LEVELS][:LONGNAME]...\n"},
     {"model", datakit::CmdModel, "model OUT [NAME...]   (small demo models, each a triangle and a part \"alpha1\")\n"},
-    {"inspect", datakit::CmdInspect, "inspect ARCHIVE|SHAPEBANK|PACKEDFILE|OBJECT.o\n"},
+    {"inspect", datakit::CmdInspect, "inspect ARCHIVE|SHAPEBANK|PACKEDFILE|OBJECT.o|aipaths.dat\n"},
     {"text", datakit::CmdText, "text FOLDER   (the text tables of every language)\n"},
     {"install", datakit::CmdInstall, "install FOLDER   (the registry's install record names the host folder)\n"},
     {"stream", datakit::CmdStream,
@@ -33,6 +33,17 @@ const Verb kVerbs[] = {
      "           a CHUNK is ID=FILE or ID:SIZE[:BYTE]; an ID is four characters or 0xNUMBER)\n"},
     {"cars", datakit::CmdCars, "cars FOLDER   (Cars.ini and the demo car's vehicle.ini and bounds.ini)\n"},
     {"controllers", datakit::CmdControllers, "controllers FOLDER   (definitions.ini and defaults.ini)\n"},
+    {"handling", datakit::CmdHandling, "handling CARSFOLDER NAME   (the handling files and cameras.ini of a demo car)\n"},
+    {"rumble", datakit::CmdRumble, "rumble TRACKSFOLDER   (RumbleValues.ini)\n"},
+    {"road", datakit::CmdRoad, "road FOLDER [--count N]   (comp01.viv ... of a straight demo road, each with mesh.sim,\n"
+     "           and level00\\drvpath.ini)\n"},
+    {"probe", datakit::CmdProbe, "probe ARCHIVE X Z   (the cell, quad, height and surface of the ground under a point)\n"},
+    {"rendermethods", datakit::CmdRenderMethods, "rendermethods OUT   (the render-method file the graphics load)\n"},
+    {"splash", datakit::CmdSplash, "splash OUT   (the start-up splash picture, a TGA)\n"},
+    {"aipaths", datakit::CmdAiPaths,
+     "aipaths OUT [--shape oval|fork|chain|demo] [--fault version2|truncated-header|counts-past-end|\n"
+     "           name-without-nul|301-paths|one-segment-path]\n"},
+    {"ai", datakit::CmdAi, "ai FOLDER   (AI\\racetune.ini and the aijobs.txt of both track classes)\n"},
 };
 
 int Usage() {

@@ -1,54 +1,211 @@
-// The AI system: the computer drivers.
+// The AI system: the route networks, the entity list, the racers and their ranks, the
+// scheduler, traffic and the race tuning. Game system slot 18.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "source/utilities/debug/calltrace.h"
+#include "source/game_objects/ai/aientity.h"
+#include "source/game_objects/ai/aiprototype.h"
+#include "source/game_objects/ai/aischeduler.h"
+#include "source/game_objects/ai/aitraffic.h"
+#include "source/utilities/ai_path/ainetwork.h"
 #include "source/utilities/system_init/gamesystem.h"
 
 class Car_tObj;
+class SSCameraDirector;
 
 namespace AI {
 
-// An AI driver's car. Until the drivers exist, the race's tests fill in what the race reads.
-class CarBase {
-public:
-    static bool HasFinished(const CarBase* car) { return car && car->m_finished; }
-    // The distance left to the end of the lap, metres.
-    float GetDistanceLeft() const { return m_distanceLeft; }
-    // The length of the car's route network's lap, metres.
-    float GetRouteLength() const { return m_routeLength; }
-    // (laps completed + 1) x route length - distance left; -1000000 while not measured.
-    float getRaceDistance() const { return m_raceDistance; }
-    float GetForwardSpeed() const { return m_forwardSpeed; }
-    int getCarIndex() const { return m_carIndex; }
-    // The car it drives, null when none.
-    Car_tObj* getCar() const { return m_car; }
-    void SetFinished(bool finished) { m_finished = finished; }
-    // Stamps the simulation tick when set, -1 when cleared.
-    void SetRaceOver(bool over);
-    // Sets the pull-over flag and pulls over with 1.
-    void PullOver();
-    // The car's own pull-over operation: 1 to stop at the road side, 2147483647 to leave the race.
-    void PullOverWith(int value) { m_pullOverValue = value; }
-    void SetHumanMode(int value) { m_humanMode = value; }
+class RacerBase;
+class Vehicle;
 
-    int m_carIndex = -1;
-    Car_tObj* m_car = nullptr;
-    bool m_finished = false;
-    float m_distanceLeft = 0.0f;
-    float m_routeLength = 0.0f;
-    float m_raceDistance = -1000000.0f;
-    float m_forwardSpeed = 0.0f;
-    int m_raceOverTick = -1;
-    bool m_pullOver = false;
-    int m_pullOverValue = 0;
-    int m_humanMode = 0;
+// The values of racetune.ini, by the file's key order.
+enum RaceTuneId {
+    kTuneGlobalObserveWorldWalls,
+    kTuneGlobalObserveWorldBest,
+    kTuneGlobalObserveWorldDriveside,
+    kTuneGlobalObserveCarOncomming,
+    kTuneGlobalObserveCarFollowing,
+    kTuneGlobalObserveCarSide,
+    kTuneGlobalObserveCarBlocking,
+    kTunePlayerResetSpeedMPH,
+    kTunePlayerRoadblockWaitTime,
+    kTuneRacerGlueSlowdown,
+    kTuneRacerGlueSlowdownSlack,
+    kTuneRacerGlueSpreadAhead,
+    kTuneRacerGlueSpeedup,
+    kTuneRacerGlueSpeedupSlack,
+    kTuneRacerGlueSpreadBehind,
+    kTuneRacerGlueCloseLapFactor,
+    kTuneRacerGlueFalloffAhead,
+    kTuneRacerGlueFalloffBehind,
+    kTuneRacerGlueWinnerboost,
+    kTuneRacerGlueLooserboost,
+    kTuneRacerObserveCarOncomming,
+    kTuneRacerObserveCarFollowing,
+    kTuneRacerObserveCarSide,
+    kTuneRacerObserveCarBlocking,
+    kTuneRacerSkillSpeedRange,
+    kTuneRacerOverallSpeedFactor,
+    kTuneRacerClassFactor,
+    kTuneRacerMaxPathDifficulty,
+    kTuneRacerMinPathDifficulty,
+    kTuneRacerManualResetTime,
+    kTuneRacerResetSpeedMPH,
+    kTuneRacerFastResetDist,
+    kTuneCopWarpFrom,
+    kTuneCopWarpTo,
+    kTuneCopContentLagTime,
+    kTuneCopContentLagDist,
+    kTuneCopContentLagDistMax,
+    kTuneCopStunModulus,
+    kTuneCopThreatRadius,
+    kTuneCopThreatRacePositionFactor,
+    kTuneCopBustRadius,
+    kTuneCopBustSpeed,
+    kTuneCopBustTime,
+    kTuneCopRadarTime,
+    kTunePerpWarpPerps,
+    kTunePerpWarpFrom,
+    kTunePerpWarpTo,
+    kTunePerpFirstWarpTo,
+    kTunePerpDefaultGlue,
+    kTunePerpGlueDist,
+    kTunePerpGlueDeadZone,
+    kTunePerpMinDamageImpact,
+    kTunePerpMaxDamageImpact,
+    kTunePerpGracePeriod,
+    kTunePerpProjectileDamage,
+    kTuneTrafficObserveCarOncomming,
+    kTuneTrafficObserveCarFollowing,
+    kTuneTrafficObserveCarSide,
+    kTuneTrafficObserveCarBlocking,
+    kTuneCopterMinimumPayload,
+    kTuneRoadblockPlayerDistance,
+    kNumRaceTuneValues
 };
 
-// A driver of the race: human racer 1, human cop 2, computer cop 3, others.
-struct Entity {
+// Where a value's key lives: the race's difficulty section, the difficulty's cop section, or
+// "Observations" for every difficulty.
+enum RaceTuneSection { kTuneSectionRace, kTuneSectionCop, kTuneSectionObservations };
+
+struct RaceTuneKey {
+    const char* key;
+    RaceTuneSection section;
+    bool isInt;
+};
+extern const RaceTuneKey kRaceTuneKeys[kNumRaceTuneValues];
+
+struct RaceTune {
+    union Value {
+        float f;
+        int32_t i;
+    };
+    Value values[kNumRaceTuneValues];
+
+    float getFloat(RaceTuneId id) const { return values[id].f; }
+    int32_t getInt(RaceTuneId id) const { return values[id].i; }
+};
+static_assert(sizeof(RaceTune) == 61 * 4, "race tune record");
+
+class System : public GameSystem {
+public:
+    enum { kMaxOpps = 8, kMaxLocalPlayers = 2, kNumNetworks = 2 };
+    enum { kJobRows = 5, kJobDifficulties = 3, kJobPositions = 8 };
+
+    System();
+    ~System() override;
+    void SystemInit() override;
+    void SystemDeInit() override;
+    void LevelInit() override;
+    void LevelDeInit() override;
+    void LevelReset() override;
+
+    static Entity::List* ms_list;
+    static PrototypeList ms_prototypeList;
+
+    void Clear();
+    void LoadRaceTune();
+    void LoadJobs();
+    // The route networks of the level from "aipaths.dat" (the car manager's level start).
+    void LoadPaths();
+
+    // Odd steps, before collision: dispatcher, entities, ranks, traffic, perps, helicopters.
+    void Update();
+    // Odd steps, after the car manager: the entities' ticks.
+    void TickScheduler() { m_scheduler.tick(); }
+    // Every step, after collision.
+    void StepUpdate();
+    void RankRacers();
+    void AssignPerps(bool activation);
+    void SetRouteStart();
+
+    void RenderCars(const SSCameraDirector* director) const;
+    void RenderCarsAlpha(const SSCameraDirector* director) const;
+    void DebugDraw(const SSCameraDirector* director) const;
+
+    AINetwork* getNetwork(int n) { return n >= 0 && n < kNumNetworks ? &m_networks[n] : nullptr; }
+    PrototypeList* getPrototypeList() { return &ms_prototypeList; }
+    Entity* getLocalHumanCar(int i) const;
+    void setLocalHumanCar(int i, Entity* entity);
+    // The racer that drives car i; never a cop or a traffic car.
+    RacerBase* findCarBase(int carIndex) const;
+    // The race's look-up: a car handed in by a test first, then the racer of the entity list.
+    static CarBase* findCarBase(System* system, int carIndex);
+    Car_tObj* getDebugCarObj() const;
+    bool isHumanNear(const float position[3], float radius) const;
+    bool PlaceOnRoute(const float position[3], int* pathIndex, int* segmentIndex, float outPosition[3],
+                      float outOrientation[3][3], bool reverse, Vehicle* vehicle = nullptr);
+    const char* GetRacerName(int prototypeId) const;
+    int RandomPerpProtoId() const;
+    int RandomRacerProtoId(int lowSkill, int highSkill) const;
+
+    // A racer joins the racer table; a ninth stays out.
+    void addRacer(RacerBase* racer);
+    int getNumRacers() const { return m_numRacers; }
+    RacerBase* getRacer(int i) const { return i >= 0 && i < m_numRacers ? m_racers[i] : nullptr; }
+    const RaceTune& getRaceTune() const { return m_raceTune; }
+    RaceTune& getRaceTune() { return m_raceTune; }
+    Scheduler& getScheduler() { return m_scheduler; }
+    TrafficManager& getTrafficManager() { return m_trafficManager; }
+
+private:
+    void UpdateDebugCarKey();
+    void RenderEntityCars(const SSCameraDirector* director, bool alpha) const;
+    static void NudgeAlongSegment(const Path* path, int segment, const float position[3], float outPosition[3]);
+
+    AINetwork m_networks[kNumNetworks];
+    Entity* m_localHumans[kMaxLocalPlayers];
+    int32_t m_numRacers;
+    RacerBase* m_racers[kMaxOpps];
+    Scheduler m_scheduler;
+    TrafficManager m_trafficManager;
+    RaceTune m_raceTune;
+};
+
+// "ai\<folder>\..." files of the track class: "hardTrack" or "mediumTrack".
+extern char gTrackClassFolder[16];
+extern int32_t gAIDebugCarIndex;
+extern bool gAIRacersChaseable;
+extern bool gCopsWin;
+extern int32_t gHelicopterPathsOn;
+extern bool gNoLocalCop;
+extern bool gFollowSpeedJobGiven;
+extern int32_t gCatchupJobs[System::kJobRows][System::kJobDifficulties][System::kJobPositions];
+
+// The number of human-driven cars of the race.
+int countHumanCars();
+// 0, 1 or 2 for the option "difficulty" easy, medium, hard; 0 otherwise.
+int GetDifficulty();
+bool isRemoteHumanCar(int i);
+// Test seams until the race's car slots say it and the race's drivers are entities.
+void SetHumanCarCount(int count);
+void SetCarBase(int carIndex, CarBase* car);
+
+// A driver of the race as the race reads it, until the race walks the entity list: human racer
+// 1, human cop 2, computer cop 3, others.
+struct RaceDriver {
     enum { kHumanRacer = 1, kHumanCop = 2, kComputerCop = 3 };
     int kind = 0;
     CarBase* car = nullptr;
@@ -56,52 +213,12 @@ struct Entity {
     float topSpeed = 0.0f;
     bool allowsPullOver = true;
 
-    // The entities a race looks up, racers and cops alike.
-    static std::vector<Entity*>& getList();
-    // The first entity that drives the car, null when none.
-    static Entity* FindByCar(int carIndex);
+    static std::vector<RaceDriver*>& getList();
+    // The first driver of the car, null when none.
+    static RaceDriver* FindByCar(int carIndex);
 };
-
-// The cop dispatcher: the pursuits of both players.
-class CopDispatcher {
-public:
-    static CopDispatcher* instance();
-    void StopPursuits() { ++m_stops; }
-    int m_stops = 0;
-};
-
-class System : public GameSystem {
-public:
-    // The AI record of a car, 0 when the car has none.
-    static CarBase* findCarBase(System* system, int carIndex);
-
-    void SystemInit() override {}
-    void SystemDeInit() override {}
-    void LevelInit() override {}
-    void LevelDeInit() override {}
-    void LevelReset() override {}
-
-    // Odd steps: each car's driver logic, controls and vehicle simulation.
-    void Update() { CallTrace_Note("AI::System::Update"); }
-    // Odd steps, after the car manager: the pass over the AI car records of the race's cars.
-    void UpdateCars(int numCars) { CallTrace_Note("AI::System::UpdateCars", numCars); }
-    // Every step, after collision: the second pass with the record tracking.
-    void UpdateRecordTracking() { CallTrace_Note("AI::System::UpdateRecordTracking"); }
-};
-
-// The number of human-driven cars of the race.
-int countHumanCars();
-// 0, 1 or 2 for the option "difficulty" easy, medium, hard; 0 when absent.
-int GetDifficulty();
-// The colour table: "black" 0 .. "light green" 12; -1 for any other name.
-int ColorFromName(const char* name);
-// "skin00" and "skin01" give 0, "skin<N>" gives N - 1, any other name 0.
-int SkinFromName(const char* name);
-// Test seams until the race fills them.
-void SetHumanCarCount(int count);
-void SetCarBase(int carIndex, CarBase* car);
 
 }  // namespace AI
 
-// The first car slot that is human and not remote, -1 when none.
+// The car index of the first human car driven here, -1 when none.
 int getFirstLocalHumanCarIndex();

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "source/game_objects/ai/aicarbase.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/debug/ssassert.h"

@@ -3,7 +3,10 @@
 #include <utility>
 
 #include "port/win/win.h"
+#include "source/game_objects/ui/hud.h"
+#include "source/sim/render/pc/vexlinit.h"
 #include "source/sim/simulation/simulation.h"
+#include "vexl/rendercontext.h"
 
 namespace {
 std::function<int(FERun, int)> gScript;
@@ -12,6 +15,16 @@ std::function<void(const FENotice&)> gNotifyHook;
 // Game events reach the current interface; until the screens exist only the hook listens.
 void Post(const FENotice& notice) {
     if (gNotifyHook) gNotifyHook(notice);
+}
+
+// The drawing context's frame around the HUD view's paint; the first frame after a lost focus
+// resumes the game.
+void drawRaceFrame() {
+    if (!gVexlDisp) return;
+    gVexlDisp->BeginFrame();
+    HudView_Paint();
+    gVexlDisp->EndFrame();
+    VexlInit_OnFocusRegained();
 }
 }  // namespace
 
@@ -65,6 +78,7 @@ int FE::RunRace() {
     while (m_result == 0 && SimClock::Get().GetTicks() - start < kStandInRaceSteps) {
         Sleep(16);
         Sim_RunFrame();
+        drawRaceFrame();
     }
     return m_result == 6 ? 6 : 19;
 }

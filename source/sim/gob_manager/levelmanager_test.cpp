@@ -10,7 +10,7 @@
 #include "cmn/tarn/shape.h"
 #include "source/sim/gob_manager/gobdefs.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
-#include "source/sim/render/vexlinit.h"
+#include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/render_util/renderobject.h"
 #include "source/utilities/scripting/crc.h"
 #include "tools/datakit/lib/elf.h"

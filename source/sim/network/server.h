@@ -28,3 +28,9 @@ private:
     bool m_dedicated = false;
     bool m_running = false;
 };
+
+// Ends the hosted game.
+inline void Server_StopGame(Server* server) {
+    CallTrace_Note("Server_StopGame");
+    server->SetRunning(false);
+}

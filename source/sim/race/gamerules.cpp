@@ -8,6 +8,7 @@
 #include "pc/tarn/cpu.h"
 #include "port/fs/path.h"
 #include "port/win/clock.h"
+#include "source/game_objects/ai/aicarbase.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/vehiclemanager.h"
 #include "source/game_objects/fe/fe.h"
@@ -15,7 +16,7 @@
 #include "source/game_objects/special_effects/lod.h"
 #include "source/game_objects/track/trackmanager.h"
 #include "source/sim/network/netgame.h"
-#include "source/sim/render/rendercapabilities.h"
+#include "source/utilities/render_util/rendercapabilities.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/file/textureconversion.h"
 #include "source/utilities/system_init/argmanager.h"
@@ -49,7 +50,7 @@ void Override(int32_t* value, uint32_t option) {
 }
 
 bool AdapterIs(uint32_t vendor, uint32_t device) {
-    return gRenderCaps && gRenderCaps->mAdapterId == (vendor << 16 | device);
+    return gRenderAdapter && gRenderAdapter->mAdapterId == (vendor << 16 | device);
 }
 
 VehicleId* Vehicles() {
@@ -275,7 +276,7 @@ void GameRules::ApplyMachineClass() {
         return;
     }
     o.mCarDetail = 4;
-    const char* description = gRenderCaps ? gRenderCaps->mDescription : "";
+    const char* description = gRenderAdapter ? gRenderAdapter->mDescription : "";
     o.mSpecialEffects = std::strstr(description, "RADEON") && std::strstr(description, "8500") ? 3 : 4;
 }
 
@@ -364,8 +365,8 @@ Tournament* GameRules::GetEventTournament() {
 }
 
 int GameRules::GetMaxDetailLevel(int kind) const {
-    const uint32_t flags0 = gRenderCaps ? gRenderCaps->mFlags[0] : 0;
-    const uint32_t flags1 = gRenderCaps ? gRenderCaps->mFlags[1] : 0;
+    const uint32_t flags0 = gRenderAdapter ? gRenderAdapter->mFlags[0] : 0;
+    const uint32_t flags1 = gRenderAdapter ? gRenderAdapter->mFlags[1] : 0;
     switch (kind) {
     case 0: return flags0 & 1 ? 3 : 4;
     case 1: return flags1 & 0x20000 ? 3 : 2;

@@ -13,7 +13,7 @@
 #include "source/game_objects/fe/fe.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/sim/network/netgame.h"
-#include "source/sim/render/rendercapabilities.h"
+#include "source/utilities/render_util/rendercapabilities.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/file/textureconversion.h"
 #include "vexl/device.h"
@@ -36,7 +36,7 @@ protected:
     void TearDown() override {
         FE::SetNotifyHook({});
         *vehicles = VehicleId();
-        gRenderCaps = nullptr;
+        gRenderAdapter = nullptr;
         RenderTarget_SetSupported(false);
         Vexl::SetDriverCapabilityFlag(0);
         std::memset(gTextureConversion.mFormats, 0, sizeof gTextureConversion.mFormats);
@@ -345,7 +345,7 @@ TEST_F(GameRulesTest, OpponentWidgets) {
 }
 
 TEST_F(GameRulesTest, MachineClass) {
-    static RenderCaps caps;
+    static RenderAdapter caps;
     struct Case {
         DWORD mhz;
         bool format97;
@@ -370,7 +370,7 @@ TEST_F(GameRulesTest, MachineClass) {
         gTextureConversion.mFormats[0] = c.format97 ? 97 : 0;
         caps.mAdapterId = c.adapter;
         std::snprintf(caps.mDescription, sizeof caps.mDescription, "%s", c.description);
-        gRenderCaps = &caps;
+        gRenderAdapter = &caps;
         Vexl::SetDriverCapabilityFlag(c.driverFlag);
         Start({});
         EXPECT_EQ(rules->GetData(kOptionsGraphicsTrackDetail), c.track) << c.mhz << " " << c.description;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "source/game_objects/ai/aicopdispatcher.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/track/trackmanager.h"

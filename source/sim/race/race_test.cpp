@@ -6,7 +6,9 @@
 #include <thread>
 #include <typeinfo>
 
+#include "source/game_objects/ai/aicarbase.h"
 #include "source/game_objects/ai/aisystem.h"
+#include "source/game_objects/car/car.h"
 #include "source/game_objects/car/carmanager.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/track/trackmanager.h"
@@ -32,7 +34,7 @@ protected:
     }
     void TearDown() override {
         for (int i = 0; i < kMaxCars; ++i) AI::SetCarBase(i, nullptr);
-        AI::Entity::getList().clear();
+        AI::RaceDriver::getList().clear();
         netgame()->SetState(false, false);
         netgame()->SetMode(0);
         server()->SetRunning(false);
@@ -46,7 +48,7 @@ protected:
         entities[car].kind = kind;
         entities[car].car = &cars[car];
         AI::SetCarBase(car, &cars[car]);
-        AI::Entity::getList().push_back(&entities[car]);
+        AI::RaceDriver::getList().push_back(&entities[car]);
     }
     void Step(int ticks) {
         for (int i = 0; i < ticks; ++i) {
@@ -65,8 +67,13 @@ protected:
 
     GameRules* rules = nullptr;
     Race* race = nullptr;
+    AI::ScopedEntityList ownCars;  // the cars below are the test's own
     AI::CarBase cars[kMaxCars];
-    AI::Entity entities[kMaxCars];
+    AI::RaceDriver entities[kMaxCars];
+    const bool carsOwned = [this] {
+        ownCars.close();
+        return true;
+    }();
 };
 
 TEST_F(RaceTest, FactoryKinds) {
@@ -120,7 +127,7 @@ TEST_F(RaceTest, LapReports) {
     rules->SetData(kNumLaps, 3);
     rules->SetData(kNumOpps, 3);
     MakeRace(1, 0);
-    AddDriver(0, AI::Entity::kHumanRacer);
+    AddDriver(0, AI::RaceDriver::kHumanRacer);
     AddDriver(1, 5);
     race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
     race->RegisterDriver(1, 5, "A driver whose name is far too long", "van", 0, 0);
@@ -181,7 +188,7 @@ TEST_F(RaceTest, ManagerQueriesAndDescriptions) {
     // A local human registers under the profile's name.
     rules->SetLocalCar(4, 0);
     std::snprintf(rules->GetPlayerSetup(0)->mName, PlayerSetup::kNameSize, "%s", "Profile Name");
-    AddDriver(4, AI::Entity::kHumanRacer);
+    AddDriver(4, AI::RaceDriver::kHumanRacer);
     race->RegisterDriver(4, Race::kHumanRacer, "ignored", "coupe", 0, 0);
     EXPECT_STREQ(race->GetRaceResults(4)->m_name.GetAnsi(), "Profile Name");
     EXPECT_STREQ(rules->GetCarSlot(4)->mName, "");
@@ -192,7 +199,7 @@ TEST_F(RaceTest, PointToPointFinishesAtTheFirstReport) {
     trackManager()->SetCurrentTrack(0);
     trackManager()->SetLooped(0, false);
     MakeRace(1, 0);
-    AddDriver(2, AI::Entity::kHumanRacer);
+    AddDriver(2, AI::RaceDriver::kHumanRacer);
     race->RegisterDriver(2, Race::kHumanRacer, "me", "coupe", 0, 0);
     race->LapCompleted(2, 7, 900.0f, 0.0f);
     EXPECT_EQ(race->GetRaceResults(2)->GetLap(), 0);
@@ -206,9 +213,9 @@ TEST_F(RaceTest, ArrestsEndTheRaceForTheLastHuman) {
     for (int humans : {1, 2}) {
         rules->SetData(kNumPlayers, humans);
         MakeRace(1, 0);
-        AddDriver(0, AI::Entity::kHumanRacer);
-        AddDriver(1, AI::Entity::kHumanCop);
-        AddDriver(3, AI::Entity::kComputerCop);
+        AddDriver(0, AI::RaceDriver::kHumanRacer);
+        AddDriver(1, AI::RaceDriver::kHumanCop);
+        AddDriver(3, AI::RaceDriver::kComputerCop);
         race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
         race->RegisterDriver(3, Race::kComputerCop, "cop", "cruiser", 0, 0);
         race->Arrest(-1, 0, 0);  // the event count limit is 0: one bust is past it
@@ -221,7 +228,7 @@ TEST_F(RaceTest, ArrestsEndTheRaceForTheLastHuman) {
         EXPECT_EQ(race->GetRaceResults(3)->GetArrestCount(), 1);
         EXPECT_EQ(entities[3].copRaceOver, 1);  // the countdown took the cops out
         raceManager()->LevelDeInit();
-        AI::Entity::getList().clear();
+        AI::RaceDriver::getList().clear();
     }
 }
 
@@ -232,7 +239,7 @@ TEST_F(RaceTest, PositionsAndPursuits) {
     MakeRace(1, 0);
     EXPECT_EQ(race->GetRacePosition(5), 66);
     EXPECT_EQ(raceManager()->GetRacePosition(5), 66);
-    AddDriver(0, AI::Entity::kHumanRacer);
+    AddDriver(0, AI::RaceDriver::kHumanRacer);
     AddDriver(1, 5);
     AddDriver(2, 5);
     cars[0].m_raceDistance = 300.0f;

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "source/game_objects/ai/aicarbase.h"
 #include "source/game_objects/ai/aisystem.h"
+#include "source/game_objects/car/car.h"
 #include "source/game_objects/car/carmanager.h"
 #include "source/game_objects/track/trackmanager.h"
 #include "source/sim/network/netgame.h"
@@ -195,7 +197,7 @@ void Race::SetDisconnected(int car, bool disconnected) {
 }
 
 void Race::FinishCar(int car) {
-    AI::Entity* entity = AI::Entity::FindByCar(car);
+    AI::RaceDriver* entity = AI::RaceDriver::FindByCar(car);
     if (!ValidCar(car) || !entity || !entity->car) return;
     entity->car->SetFinished(true);
     RecordFinishSpeeds(car);
@@ -211,12 +213,12 @@ void Race::FinishCar(int car) {
         return end > 0.0f && (lastLap || knockOutRacer) ? end : GetRaceTicks();
     };
     switch (entity->kind) {
-    case AI::Entity::kHumanRacer:
-    case AI::Entity::kHumanCop:
+    case AI::RaceDriver::kHumanRacer:
+    case AI::RaceDriver::kHumanCop:
         entity->car->SetRaceOver(true);
         r.m_finishTime = net ? networkFinish(e) : e;
         break;
-    case AI::Entity::kComputerCop: entity->copRaceOver = 1; break;
+    case AI::RaceDriver::kComputerCop: entity->copRaceOver = 1; break;
     default:
         entity->car->PullOverWith(kLeaveRace);
         r.m_finishTime = net ? networkFinish(float(int(e))) : GetRaceTicks();
@@ -227,12 +229,12 @@ void Race::FinishCar(int car) {
 void Race::RecordFinishSpeeds(int car) {
     AI::CarBase* ai = CarBaseOf(car);
     if (ai) ai->SetFinished(true);
-    AI::Entity* entity = AI::Entity::FindByCar(car);
+    AI::RaceDriver* entity = AI::RaceDriver::FindByCar(car);
     if (!ValidCar(car) || !entity || !entity->car) return;
     Car_tObj* driven = entity->car->getCar();
     if (!driven) return;
     float top = driven->GetStats()->GetTopSpeed();
-    if (entity->kind != AI::Entity::kHumanRacer && entity->kind != AI::Entity::kHumanCop)
+    if (entity->kind != AI::RaceDriver::kHumanRacer && entity->kind != AI::RaceDriver::kHumanCop)
         top = top - Math_RandUnit() * top * 0.15f;
     entity->topSpeed = top;
     m_participants[car].SetPair(driven->GetStats()->GetSpeed(), top);
@@ -278,13 +280,13 @@ float Race::GetFinalLapEndTime(int car) {
 }
 
 void Race::PullOver(int car) {
-    AI::Entity* entity = AI::Entity::FindByCar(car);
+    AI::RaceDriver* entity = AI::RaceDriver::FindByCar(car);
     if (entity && entity->car && entity->allowsPullOver) entity->car->PullOver();
 }
 
 void Race::NotifyHumanCars(int value) {
-    for (AI::Entity* e : AI::Entity::getList())
-        if (e->kind == AI::Entity::kHumanRacer && e->car) e->car->SetHumanMode(value);
+    for (AI::RaceDriver* e : AI::RaceDriver::getList())
+        if (e->kind == AI::RaceDriver::kHumanRacer && e->car) e->car->SetHumanMode(value);
 }
 
 bool Race::IsAnyHumanCarMoving() {

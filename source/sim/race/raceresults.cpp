@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "source/game_objects/ai/aicarbase.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/vehiclemanager.h"
 #include "source/sim/network/netgame.h"

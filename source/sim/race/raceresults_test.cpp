@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "source/game_objects/ai/aicarbase.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/sim/network/netgame.h"
@@ -163,7 +164,9 @@ TEST_F(RaceResultsTest, ResultOrder) {
 
 TEST_F(RaceResultsTest, LapAndDistanceOrder) {
     int32_t byLap[RaceResults::kNumCriteria] = {8, 9, 9, 9, 9, 9, 9, 9, 9, 9};
+    AI::ScopedEntityList own;
     AI::CarBase near, far;
+    own.close();
     near.m_distanceLeft = 120.0f;
     far.m_distanceLeft = 300.0f;
     AI::SetCarBase(0, &far);

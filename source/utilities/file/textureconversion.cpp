@@ -811,6 +811,13 @@ void TextureConversion::SetTempBufferSize(uint32_t size) {
     mTempBufferSize = mTempBuffer ? size : 0;
 }
 
+void TextureConversion::ReleaseTempBuffer() {
+    if (mTempBufferRefCount) return;
+    std::free(mTempBuffer);
+    mTempBuffer = nullptr;
+    mTempBufferSize = 0;
+}
+
 TexConvTempBuffer::TexConvTempBuffer(TextureConversion* converter) : mTC(converter) {
     SSASSERT(mTC->mTempBufferRefCount == 0, "mTC->mTempBufferRefCount==0");
     mTC->mTempBufferRefCount = 1;

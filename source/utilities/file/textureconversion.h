@@ -111,6 +111,8 @@ public:
 
     // The shared temporary buffer (leased through TexConvTempBuffer).
     void SetTempBufferSize(uint32_t size);
+    // Frees the temporary buffer unless it is leased.
+    void ReleaseTempBuffer();
 
     TexConvOptions* GetOptions() const { return mOptions; }
     void SetOptions(TexConvOptions* options) { mOptions = options; }

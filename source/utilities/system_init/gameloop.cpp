@@ -17,7 +17,9 @@
 #include "source/sim/network/netgame.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/racemanager.h"
-#include "source/sim/render/rendercapabilities.h"
+#include "source/sim/render/pc/vexlinit.h"
+#include "source/sim/render/pc/vexlrender.h"
+#include "source/utilities/render_util/rendercapabilities.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/audio/audioclc.h"
 #include "source/utilities/audio/cdaudio.h"
@@ -154,9 +156,9 @@ int DoGame() {
         if (state == GAMESTATE_QUIT) return 0;
 
         bool displayChanged = false;
-        if (!RenderCapabilities::IsCurrentMode()) {
+        if (!gRenderCaps.ModesEqual()) {
             displayChanged = true;
-            Render_ReinitGraphics(0);
+            VexlInit_ChangeDisplayMode(false);
         }
 
         do {
@@ -186,7 +188,7 @@ int DoGame() {
             net->EndGame();
             if (net->WantsQuit()) state = GAMESTATE_QUIT;
         }
-        if (displayChanged && state != GAMESTATE_QUIT) Render_ReinitGraphics(1);
+        if (displayChanged && state != GAMESTATE_QUIT) VexlInit_ChangeDisplayMode(true);
     }
     return 0;
 }

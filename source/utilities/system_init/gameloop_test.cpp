@@ -14,7 +14,7 @@
 #include "source/game_objects/track/trackmanager.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/race/gamerules.h"
-#include "source/sim/render/rendercapabilities.h"
+#include "source/utilities/render_util/rendercapabilities.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/audio/audioclc.h"
 #include "source/utilities/audio/cdaudio.h"
@@ -66,7 +66,7 @@ protected:
         CallTrace_SetHook([this](const char* name, int argument) {
             std::string n = name;
             if (n == "PlayFullScreenMovie" || n == "RaceManager::StartRace" || n == "TrackManager::SetCurrentTrack" ||
-                n == "Render_ReinitGraphics" || n == "NetGame::EndGame" || n == "CDAudio_Stop" ||
+                n == "VexlInit_ChangeDisplayMode" || n == "NetGame::EndGame" || n == "CDAudio_Stop" ||
                 n == "CDAudio_Play" || n == "PCDevice_ResetForceFeedback")
                 trace.push_back(n + " " + std::to_string(argument));
         });
@@ -115,7 +115,8 @@ TEST_F(GameLoopTest, TitleMenusRaceAgainResultsQuit) {
 }
 
 TEST_F(GameLoopTest, DisplayChangeAndCdMusicAroundTheMovie) {
-    RenderCapabilities::SetCurrentMode(false);
+    // A race mode other than the menus' one.
+    gRenderCaps.mRace.ZDepth = gRenderCaps.mFrontEnd.ZDepth + 1;
     gMusicSource = kMusicFromCD;
     CDAudio_Play(5);
     GUI_AddTask(CDAudio_Task);
@@ -125,12 +126,11 @@ TEST_F(GameLoopTest, DisplayChangeAndCdMusicAroundTheMovie) {
     DoGame();
     // The display goes to the race mode and back for the menus; the CD resumes on its track.
     EXPECT_EQ(trace, (std::vector<std::string>{"CDAudio_Stop 5", "PlayFullScreenMovie 0", "CDAudio_Play 5",
-                                               "Render_ReinitGraphics 0", "RaceManager::StartRace 0",
-                                               "NetGame::EndGame 0", "Render_ReinitGraphics 1"}));
+                                               "VexlInit_ChangeDisplayMode 0", "RaceManager::StartRace 0",
+                                               "NetGame::EndGame 0", "VexlInit_ChangeDisplayMode 1"}));
     EXPECT_TRUE(GUI_HasTask(CDAudio_Task));
     GUI_RemoveTask(CDAudio_Task);
     gMusicSource = 0;
-    RenderCapabilities::SetCurrentMode(true);
 }
 
 TEST_F(GameLoopTest, RestartStopsForcesAndResetsTheClock) {

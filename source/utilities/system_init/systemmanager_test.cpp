@@ -1,5 +1,5 @@
 #include "source/utilities/system_init/systemmanager.h"
-#include "source/sim/render/vexlinit.h"
+#include "source/sim/render/pc/vexlinit.h"
 
 #include <gtest/gtest.h>
 
