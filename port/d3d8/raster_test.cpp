@@ -1058,15 +1058,21 @@ TEST_F(Raster, TheImageIsTheSameForAnyThreadCount) {
     }
 }
 
+// Numbers in [lo, hi) from a linear congruential sequence, the same on every run.
+struct Lcg {
+    uint32_t seed;
+    float operator()(float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * (float)(seed >> 8) / 16777216.0f;
+    }
+};
+
 // Draws that change state between them, over tiles: big triangles reaching past the screen,
 // slivers and degenerate ones across tile edges, alpha-tested and blended overlaps.
 std::vector<uint32_t> tiledScene(IDirect3DDevice8* dev) {
     dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
-    uint32_t seed = 7;
-    auto rnd = [&](float lo, float hi) {
-        seed = seed * 1664525u + 1013904223u;
-        return lo + (hi - lo) * (float)(seed >> 8) / 16777216.0f;
-    };
+    Lcg rnd{7};
+    uint32_t& seed = rnd.seed;
     auto colour = [&] { return (uint32_t)(rnd(0, 1) * 255) << 24 | (seed & 0xFFFFFF); };
     std::vector<TLVertex> v;
     for (int t = 0; t < 60; ++t)
@@ -1186,11 +1192,8 @@ TEST_F(Raster, SpecialisedSpansDrawWhatTheGeneralSpanDraws) {
                 for (UINT x = 0; x < side; ++x) ((uint32_t*)((uint8_t*)lr.pBits + y * lr.Pitch))[x] = 0x80402010u * (l + x + y);
             tex->UnlockRect(l);
         }
-        uint32_t seed = 3;
-        auto rnd = [&](float lo, float hi) {
-            seed = seed * 1664525u + 1013904223u;
-            return lo + (hi - lo) * (float)(seed >> 8) / 16777216.0f;
-        };
+        Lcg rnd{3};
+        uint32_t& seed = rnd.seed;
         std::vector<TLVertex> v;
         for (int t = 0; t < 90; ++t) {
             float cx = rnd(-10, 106), cy = rnd(-10, 90), size = rnd(4, 40);
