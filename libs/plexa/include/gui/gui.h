@@ -4,41 +4,20 @@
 
 #include <cstdint>
 
-enum {
-    GUI_OK = 0,
-    GUI_OUT_OF_MEMORY = 1,
-    GUI_NULL_POINTER = 2,
-    GUI_OUT_OF_BOUNDS = 3,
-    GUI_INTERNAL_ERROR = 4,
-    GUI_NOT_FOUND = 6,
-    GUI_INVALID_NAME = 7,
-    GUI_INVALID_PATH = 8,
-    GUI_INVALID_HANDLE = 9,
-    GUI_NOTINITIALIZED = 11,
-    GUI_MEM_LEAK = 12,
-    GUI_NODRAWCONTEXT = 13,
-};
-
-typedef void (*GUIPrintFunc)(const char* text);
-typedef void* GUILock;  // null: no lock could be made
-
-// What the library needs of the program, kept for the whole run: a text line to the debug
-// output, and recursive locks (the holder may lock again).
-struct GUISystemRoutines {
-    GUIPrintFunc print;
-    GUILock (*createLock)();
-    void (*lock)(GUILock lock);
-    void (*unlock)(GUILock lock);
-    void (*destroyLock)(GUILock lock);
-};
-
-// The memory class of every library block; 0 while none exists.
-extern int MB_GUI;
+#include "libs/plexa/include/gui/gobject.h"
 
 // The version text of this interface; GUI_Init wants exactly it.
 #define GUI_VERSION "1.32.20-D"
 
-// settings: the caller's memory-class record, or null for a class of memorySize bytes.
+// The caller's own memory class for the library, instead of one of memorySize bytes.
+enum { GUI_MEMSETTINGS_CALLERCLASS = 1 };
+struct GUIMemorySettings {
+    uint32_t flags;
+    int32_t memoryClass;
+    uint32_t size;
+};
+
+// settings: a GUIMemorySettings record, or null for a class of memorySize bytes.
 int GUI_Init(const GUISystemRoutines* routines, uint32_t memorySize, const void* settings, const char* version);
 int GUI_Restore();
 // The size of the library's memory, as GUI_Init was given it.
