@@ -118,6 +118,10 @@ bool GUI_HasTask(GUITaskFunc task) {
 
 bool GUI::IsKindOf(const char* name) const { return name && std::strcmp(name, "GUI") == 0; }
 
+bool GUI_NamesEqual(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
+GUI* GUI_DynamicCast(GUIClassId id, GUI* object) { return object && object->IsKindOfClass(id) ? object : nullptr; }
+
 int GUI::SendEvent(int id, int p1, int p2) { return EventProc(id, p1, p2); }
 
 int GUI::EventProc(int, int, int) { return 0; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "libs/plexa/include/gui/gobject.h"
+#include "libs/plexa/include/gui/gnames.h"
 
 // The version text of this interface; GUI_Init wants exactly it.
 #define GUI_VERSION "1.32.20-D"
@@ -32,12 +33,18 @@ int GUI_RemoveTask(GUITaskFunc task);
 // True while the task is in the list.
 bool GUI_HasTask(GUITaskFunc task);
 
+// A class id: the address of the class's static name function, unique per class.
+typedef const char* (*GUIClassId)();
+
 class GUI {
 public:
     virtual ~GUI() {}
+    static const char* ClassName() { return "GUI"; }
     virtual const char* GetClassName() const { return "GUI"; }
-    // True when the name is this class's or a base class's name (each class answers for its
-    // own name and asks its base).
+    // True for this class's id or a base class's (each class answers for its own and asks its
+    // base).
+    virtual bool IsKindOfClass(GUIClassId id) const { return id == &GUI::ClassName; }
+    // The same by name, compared exactly.
     virtual bool IsKindOf(const char* name) const;
     // Delivers at once; the handler's result (non-zero: consumed).
     int SendEvent(int id, int p1, int p2);
@@ -45,6 +52,21 @@ public:
 protected:
     virtual int EventProc(int id, int p1, int p2);
 };
+
+// The three class queries of a class derived (directly or not) from GUI.
+#define GUI_DECLARE_CLASS(Class, Base)                                                      \
+    static const char* ClassName() { return #Class; }                                     \
+    const char* GetClassName() const override { return #Class; }                          \
+    bool IsKindOfClass(GUIClassId id) const override {                                    \
+        return id == &Class::ClassName || Base::IsKindOfClass(id);                        \
+    }                                                                                     \
+    bool IsKindOf(const char* name) const override {                                      \
+        return (name && GUI_NamesEqual(name, #Class)) || Base::IsKindOf(name);            \
+    }
+
+bool GUI_NamesEqual(const char* a, const char* b);
+// The object when it is a kind of the class, else null.
+GUI* GUI_DynamicCast(GUIClassId id, GUI* object);
 
 // Draws the whole tree under the object through the current drawing context.
 void GUI_Render(GUI* root);
