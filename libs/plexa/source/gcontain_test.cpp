@@ -114,9 +114,7 @@ TEST_F(GContainerTest, SortAndSortOrder) {
 
 TEST_F(GContainerTest, FailedGrowthKeepsEveryElement) {
     GUI_Restore();
-    Start(0);
-    ASSERT_EQ(GUI_Init(&kRoutines, 4096, nullptr, GUI_VERSION), GUI_OK);
-    printed.clear();
+    Start(4096);
     {
         GContainer list;
         int result = GUI_OK;
@@ -132,7 +130,7 @@ TEST_F(GContainerTest, FailedGrowthKeepsEveryElement) {
         EXPECT_EQ(list.GetAt(1), nullptr);
         EXPECT_EQ(N(list.GetAt(2)), 3u);
     }
-    __mGUINewCount = 0;
+    __mGUINewCount = baseline;
 }
 
 TEST_F(GContainerTest, MapCopyAndBounds) {
@@ -168,7 +166,7 @@ TEST_F(GContainerTest, TableCellsFollowColumnsAndRows) {
         table.DeleteColumn(0);
         EXPECT_EQ(table.GetRowCount(), 0u);
     }
-    EXPECT_EQ(GUI_GetNewCount(), 0);
+    EXPECT_EQ(GUI_GetNewCount(), baseline);
 }
 
 using GQueueTest = GuiTest;

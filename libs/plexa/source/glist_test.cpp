@@ -37,7 +37,7 @@ TEST_F(GListTest, SetItemGrowsTheGridAndCopies) {
         EXPECT_EQ(list.GetItem(5, 2), nullptr);
         EXPECT_EQ(list.ClearItem(6, 0), GUI_OUT_OF_BOUNDS);
     }
-    EXPECT_EQ(GUI_GetNewCount(), 0);
+    EXPECT_EQ(GUI_GetNewCount(), baseline);
 }
 
 TEST_F(GListTest, SelectionSkipsRowsThatCannotBeSelected) {

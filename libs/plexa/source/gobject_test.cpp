@@ -29,25 +29,26 @@ TEST_F(GuiMemory, AssertPrintsTheExpressionAndGoesOn) {
 
 TEST_F(GuiMemory, FailedAllocationIsCountedSoTheLeakCheckShowsIt) {
     GUI_Restore();
-    Start(0);
-    ASSERT_EQ(GUI_Init(&kRoutines, 8192, nullptr, GUI_VERSION), GUI_OK);
-    printed.clear();
+    Start(8192);
     EXPECT_EQ(GUI_New(64 * 1024), nullptr);
     EXPECT_NE(printed.find("ASSERT: mem\n"), std::string::npos) << printed;
-    EXPECT_EQ(GUI_GetNewCount(), 1);
+    EXPECT_EQ(GUI_GetNewCount(), baseline + 1);
+    __mGUINewCount = 1;
     printed.clear();
     GUI_CheckLeaks();
     EXPECT_EQ(printed, "ASSERT: __mGUINewCount==0\n");
-    __mGUINewCount = 0;
+    __mGUINewCount = baseline;
 }
 
 TEST_F(GuiMemory, EachExcessDeleteIsReported) {
     void* a = GUI_MemAlloc("a", 16, 0);
     void* b = GUI_MemAlloc("b", 16, 0);
+    __mGUINewCount = 0;
     GUI_Delete(a);
     GUI_Delete(b);
     EXPECT_EQ(printed, "ASSERT: __mGUINewCount>=0\nASSERT: __mGUINewCount>=0\n");
     EXPECT_EQ(GUI_GetNewCount(), -2);
+    __mGUINewCount = baseline;
 }
 
 TEST_F(GuiMemory, CountedBlocksComeFromTheLibraryClassAndTheHighEndOnRequest) {
@@ -57,10 +58,10 @@ TEST_F(GuiMemory, CountedBlocksComeFromTheLibraryClassAndTheHighEndOnRequest) {
     EXPECT_EQ(int(MEM_gettype(low) & MEM_CLASSMASK), MB_GUI);
     EXPECT_STREQ(MEM_getname(high), "high");
     EXPECT_GT(high, low);
-    EXPECT_EQ(GUI_GetNewCount(), 2);
+    EXPECT_EQ(GUI_GetNewCount(), baseline + 2);
     GUI_Delete(low);
     GUI_Delete(high);
-    EXPECT_EQ(GUI_GetNewCount(), 0);
+    EXPECT_EQ(GUI_GetNewCount(), baseline);
     EXPECT_EQ(printed, "");
 }
 
@@ -85,8 +86,7 @@ TEST_F(GuiMemory, RestoreWithBlocksInUseReportsALeakAndStaysStarted) {
 
 TEST_F(GuiMemory, FailedResizeKeepsTheOldBlock) {
     GUI_Restore();
-    Start(0);
-    ASSERT_EQ(GUI_Init(&kRoutines, 8192, nullptr, GUI_VERSION), GUI_OK);
+    Start(8192);
     char* block = static_cast<char*>(GUI_MemAlloc("b", 8, 0));
     char* fence = static_cast<char*>(GUI_MemAlloc("fence", 8, 0));  // no room to grow in place
     std::memcpy(block, "1234567", 8);

@@ -4,7 +4,53 @@
 #include <cstring>
 
 #include "cmn/tarn/memstd.h"
+#include "libs/plexa/include/gui/gio.h"
 #include "port/win/win.h"
+
+const GIONameRow GUI_StyleTable[] = {
+    {"GS_DISABLE", "Disabled GUI, ignores input events", GS_DISABLE},
+    {"GS_HIDE", "Hidden GUI, ignores draw and mouse events", GS_HIDE},
+    {"GS_TAB", "Tabed GUI, allows focus switch via keyboard/pad", GS_TAB},
+    {"GS_TABWINDOW", "Tabed GUI, focus stops at window before passing on", GS_TABWINDOW},
+    {"GS_ABSOLUTE", "positions are screen coords, not parent relative, no scrolling, no clipping", GS_ABSOLUTE},
+    {"GS_OVERLAP", "child does not clip with parent", GS_OVERLAP},
+    {"GS_NOSCROLL", "child does not scroll with parent", GS_NOSCROLL},
+    {"GS_MODAL", "simmilar to GS_POPUP but modal gui capture input regardless of its bounds", GS_MODAL},
+    {"GS_MOUSEFOCUS", "Gui takes focus from mouse overs", GS_MOUSEFOCUS},
+    {"GS_NOTIFY", "GUI passes messages to parent", GS_NOTIFY},
+    {"GS_NOFOCUS", "Gui may not take key/pad focus", GS_NOFOCUS},
+    {"GS_BACKGROUND", "GUI draws behind parent", GS_BACKGROUND},
+    {"GS_POPUP", "GUI prevents input events from passing on", GS_POPUP},
+    {"GS_NOCLIP", "GUI only clips to view", GS_NOCLIP},
+    {"GS_TOOLWINDOW", "Like GS_POPUP but allows key events to pass through if not handled", GS_TOOLWINDOW},
+    {"GS_SILENT", "Object does not notify audio cntrl of events", GS_SILENT},
+    {"GS_INHERITTEXT", "Gets text from parent if available", GS_INHERITTEXT},
+    {"GS_CMDLISTENER", "Object responds to Command calls", GS_CMDLISTENER},
+    {"GS_DONTCLIPCHILDREN", "", GS_DONTCLIPCHILDREN},
+    {nullptr, nullptr, 0},
+};
+
+const GIONameRow GUI_LayoutTable[] = {
+    {"LAYOUT_RIGHT", "right of parent", LAYOUT_RIGHT},
+    {"LAYOUT_LEFT", "left of parent", LAYOUT_LEFT},
+    {"LAYOUT_TOP", "top of parent", LAYOUT_TOP},
+    {"LAYOUT_BOTTOM", "bottom of parent", LAYOUT_BOTTOM},
+    {"LAYOUT_VCENTER", "verticaly centered in parent", LAYOUT_VCENTER},
+    {"LAYOUT_HCENTER", "horizontaly centered in parent", LAYOUT_HCENTER},
+    {"LAYOUT_SHRINKTOFIT", "shrinks to fit children", LAYOUT_SHRINKTOFIT},
+    {"LAYOUT_SIZETOPARENT", "sizes to parents bounds", LAYOUT_SIZETOPARENT},
+    {"LAYOUT_SIZETOVIEW", "sizes to screen", LAYOUT_SIZETOVIEW},
+    {"LAYOUT_SIZETOW", "sizes to parents width", LAYOUT_SIZETOW},
+    {"LAYOUT_SIZETOH", "sizes to parents height", LAYOUT_SIZETOH},
+    {"LAYOUT_OUTER_RIGHT", "right of parent, outside", LAYOUT_OUTER_RIGHT},
+    {"LAYOUT_OUTER_LEFT", "left of parent, outside", LAYOUT_OUTER_LEFT},
+    {"LAYOUT_OUTER_TOP", "top of parent, outside", LAYOUT_OUTER_TOP},
+    {"LAYOUT_OUTER_BOTTOM", "bottom of parent, outside", LAYOUT_OUTER_BOTTOM},
+    {"LAYOUT_LAST", "forces layout after parent and siblings", LAYOUT_LAST},
+    {"LAYOUT_HIDDEN", "forces auto layout event if hidden", LAYOUT_HIDDEN},
+    {"LAYOUT_LIMITTOPARENT", "force gui to stay inside parent bounds", LAYOUT_LIMITTOPARENT},
+    {nullptr, nullptr, 0},
+};
 
 namespace {
 const GUISystemRoutines* gRoutines = nullptr;
@@ -68,11 +114,13 @@ int GUI_Init(const GUISystemRoutines* routines, uint32_t memorySize, const void*
         return error;
     }
     gGUIMutex = gRoutines->createLock ? gRoutines->createLock() : nullptr;
+    GIO_Init();
     return GUI_OK;
 }
 
 int GUI_Restore() {
     if (!gGUIInitialized) return GUI_NOTINITIALIZED;
+    GIO_Shutdown();
     if (gGUIMutex && gRoutines->destroyLock) gRoutines->destroyLock(gGUIMutex);
     gGUIMutex = nullptr;
     GUI_CheckLeaks();

@@ -72,7 +72,7 @@ TEST_F(GUIStrTest, BoundTextFollowsTheLanguage) {
         EXPECT_FALSE(s.IsBound());
         EXPECT_EQ(Ansi(s), "Hello!");
     }
-    EXPECT_EQ(GUI_GetNewCount(), 0);
+    EXPECT_EQ(GUI_GetNewCount(), baseline);
 }
 
 TEST_F(GUIStrTest, WidthsMixAndWiden) {

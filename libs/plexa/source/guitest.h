@@ -16,6 +16,7 @@ public:
     static inline std::string reports;     // SYS_printf's lines
     static inline int locksLive = 0;
     SYS_PRINTHOOK savedHook = nullptr;
+    int32_t baseline = 0;  // the library's own live blocks after start-up
 
     static void Print(const char* text) { printed += text; }
     static GUILock CreateLock() {
@@ -44,6 +45,7 @@ public:
         }
         printed.clear();
         reports.clear();
+        baseline = GUI_GetNewCount();
     }
     void SetUp() override { Start(1 << 20); }
     void TearDown() override {

@@ -33,6 +33,56 @@ int GUI_RemoveTask(GUITaskFunc task);
 // True while the task is in the list.
 bool GUI_HasTask(GUITaskFunc task);
 
+// Style flags (mStyle).
+enum : uint32_t {
+    GS_DISABLE = 0x1,
+    GS_HIDE = 0x2,
+    GS_TAB = 0x4,
+    GS_TABWINDOW = 0x20004,  // includes GS_TAB
+    GS_ABSOLUTE = 0x8,
+    GS_OVERLAP = 0x20,
+    GS_NOSCROLL = 0x40,
+    GS_MODAL = 0x80,
+    GS_MOUSEFOCUS = 0x100,
+    GS_NOTIFY = 0x200,
+    GS_NOFOCUS = 0x1000,
+    GS_BACKGROUND = 0x2000,
+    GS_POPUP = 0x4000,
+    GS_NOCLIP = 0x8000,
+    GS_TOOLWINDOW = 0x10000,
+    GS_SILENT = 0x40000,
+    GS_DONTCLIPCHILDREN = 0x80000,
+    GS_INHERITTEXT = 0x100000,
+    GS_CMDLISTENER = 0x200000,
+};
+
+// Layout flags (mLayout).
+enum : uint32_t {
+    LAYOUT_RIGHT = 0x1,
+    LAYOUT_LEFT = 0x2,
+    LAYOUT_TOP = 0x4,
+    LAYOUT_BOTTOM = 0x8,
+    LAYOUT_VCENTER = 0x10,
+    LAYOUT_HCENTER = 0x20,
+    LAYOUT_SHRINKTOFIT = 0x40,
+    LAYOUT_SIZETOPARENT = 0x80,
+    LAYOUT_SIZETOVIEW = 0x100,
+    LAYOUT_SIZETOW = 0x200,
+    LAYOUT_SIZETOH = 0x400,
+    LAYOUT_OUTER_RIGHT = 0x800,
+    LAYOUT_OUTER_LEFT = 0x1000,
+    LAYOUT_OUTER_TOP = 0x2000,
+    LAYOUT_OUTER_BOTTOM = 0x4000,
+    LAYOUT_LAST = 0x8000,
+    LAYOUT_HIDDEN = 0x10000,
+    LAYOUT_LIMITTOPARENT = 0x20000,
+};
+
+// The names layout files write, in the order the writer emits them.
+struct GIONameRow;
+extern const GIONameRow GUI_StyleTable[];
+extern const GIONameRow GUI_LayoutTable[];
+
 // A class id: the address of the class's static name function, unique per class.
 typedef const char* (*GUIClassId)();
 
