@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cmn/tarn/memstd.h"
+#include "libs/plexa/include/gui/gevent.h"
 #include "libs/plexa/include/gui/gio.h"
 #include "port/win/win.h"
 
@@ -113,6 +114,12 @@ int GUI_Init(const GUISystemRoutines* routines, uint32_t memorySize, const void*
         gGUIInitialized = false;
         return error;
     }
+    gEventQ = new ("GEventQ") GEventQ;
+    if (!gEventQ) {
+        StopMemory();
+        gGUIInitialized = false;
+        return GUI_OUT_OF_MEMORY;
+    }
     gGUIMutex = gRoutines->createLock ? gRoutines->createLock() : nullptr;
     GIO_Init();
     return GUI_OK;
@@ -121,6 +128,9 @@ int GUI_Init(const GUISystemRoutines* routines, uint32_t memorySize, const void*
 int GUI_Restore() {
     if (!gGUIInitialized) return GUI_NOTINITIALIZED;
     GIO_Shutdown();
+    if (GUI_PoolCount()) GUI_FAIL("!_stringpool->Count()");
+    delete gEventQ;
+    gEventQ = nullptr;
     if (gGUIMutex && gRoutines->destroyLock) gRoutines->destroyLock(gGUIMutex);
     gGUIMutex = nullptr;
     GUI_CheckLeaks();
