@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "libs/plexa/include/gui/gcolor.h"
 #include "libs/plexa/include/gui/gobject.h"
 
 class GPoint : public GObject {
@@ -91,15 +92,6 @@ public:
     float y = 0.0f;
     float z = 0.0f;
     float w = 0.0f;
-};
-
-// A packed ARGB word.
-struct GColor {
-    GColor() {}
-    GColor(uint8_t a, uint8_t r, uint8_t g, uint8_t b) : argb(uint32_t(a) << 24 | uint32_t(r) << 16 | uint32_t(g) << 8 | b) {}
-    GColor(uint32_t word) : argb(word) {}
-
-    uint32_t argb = 0;
 };
 
 class GTexCoord : public GObject {

@@ -367,5 +367,9 @@ bool GUI_NamesEqual(const char* a, const char* b);
 // The object when it is a kind of the class, else null.
 GUI* GUI_DynamicCast(GUIClassId id, GUI* object);
 
+// Refreshes every GUI object after the window came back; how many refreshes there were.
+void GUI_RefreshObjects(int flags);
+int GUI_GetRefreshCount();
+
 // Draws the whole tree under the object through the current drawing context.
 void GUI_Render(GUI* root);
