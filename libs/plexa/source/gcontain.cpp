@@ -440,9 +440,9 @@ void GQueue::Unlink(GQElement* e) {
     --mCount;
 }
 
-void* GQueue::Pop() {
+void* GQueue::TakeEnd(bool head) {
     GLock hold(mLock);
-    GQElement* e = mHeadElement;
+    GQElement* e = head ? mHeadElement : mTailElement;
     if (!e) return nullptr;
     void* data = e->mData;
     Unlink(e);
@@ -451,16 +451,9 @@ void* GQueue::Pop() {
     return data;
 }
 
-void* GQueue::PopBack() {
-    GLock hold(mLock);
-    GQElement* e = mTailElement;
-    if (!e) return nullptr;
-    void* data = e->mData;
-    Unlink(e);
-    e->mRelease = nullptr;
-    delete e;
-    return data;
-}
+void* GQueue::Pop() { return TakeEnd(true); }
+
+void* GQueue::PopBack() { return TakeEnd(false); }
 
 void* GQueue::PeekFront() const {
     GLock hold(mLock);

@@ -122,45 +122,31 @@ GUIStr& GUIStr::operator=(const GUIStr& other) {
     return *this;
 }
 
-GUIStr& GUIStr::operator=(const char* text) {
+// The text copied into the string's own buffer; a null or empty text empties it.
+GUIStr& GUIStr::AssignText(const void* text, bool wide) {
     if (text && text == Text()) return *this;
-    if (!text || !*text) {
+    uint32_t n = text ? (wide ? Length(static_cast<const char16_t*>(text)) : Length(static_cast<const char*>(text))) : 0;
+    if (!n) {
         Empty();
         return *this;
     }
-    uint32_t n = Length(text);
     if (mResourceId) Empty();
-    void* buffer = GUI_MemResize(mBuffer, "GUIStr", n + 1, 0);
+    uint32_t bytes = wide ? n * 2 + 2 : n + 1;
+    void* buffer = GUI_MemResize(mBuffer, "GUIStr", bytes, 0);
     if (!buffer) {
         Empty();
         return *this;
     }
-    std::memcpy(buffer, text, n + 1);
+    std::memcpy(buffer, text, bytes);
     mBuffer = buffer;
     mLength = n;
-    mWide = 0;
+    mWide = wide;
     return *this;
 }
 
-GUIStr& GUIStr::operator=(const char16_t* text) {
-    if (text && text == Text()) return *this;
-    if (!text || !*text) {
-        Empty();
-        return *this;
-    }
-    uint32_t n = Length(text);
-    if (mResourceId) Empty();
-    void* buffer = GUI_MemResize(mBuffer, "GUIStr", n * 2 + 2, 0);
-    if (!buffer) {
-        Empty();
-        return *this;
-    }
-    std::memcpy(buffer, text, n * 2 + 2);
-    mBuffer = buffer;
-    mLength = n;
-    mWide = 1;
-    return *this;
-}
+GUIStr& GUIStr::operator=(const char* text) { return AssignText(text, false); }
+
+GUIStr& GUIStr::operator=(const char16_t* text) { return AssignText(text, true); }
 
 GUIStr& GUIStr::operator=(int resourceId) {
     Empty();
@@ -718,7 +704,8 @@ int FormatInto(const Unit* format, va_list args, void** block, uint32_t* length)
 }
 }  // namespace
 
-int GUIStr::FormatV(const char* format, va_list args) {
+template <class Unit>
+int GUIStr::FormatUnits(const Unit* format, va_list args) {
     void* block = nullptr;
     uint32_t length = 0;
     int w = format && *format ? FormatInto(format, args, &block, &length) : 0;
@@ -726,20 +713,13 @@ int GUIStr::FormatV(const char* format, va_list args) {
     if (!w) return 0;
     mBuffer = block;
     mLength = length;
+    mWide = sizeof(Unit) == 2;
     return w;
 }
 
-int GUIStr::FormatV(const char16_t* format, va_list args) {
-    void* block = nullptr;
-    uint32_t length = 0;
-    int w = format && *format ? FormatInto(format, args, &block, &length) : 0;
-    Empty();
-    if (!w) return 0;
-    mBuffer = block;
-    mLength = length;
-    mWide = 1;
-    return w;
-}
+int GUIStr::FormatV(const char* format, va_list args) { return FormatUnits(format, args); }
+
+int GUIStr::FormatV(const char16_t* format, va_list args) { return FormatUnits(format, args); }
 
 int GUIStr::FormatV(const GUIStr& format, va_list args) {
     // The format may be this very string: format from a copy.

@@ -157,6 +157,7 @@ private:
     GQElement* Find(const void* data) const;
     void Unlink(GQElement* e);
     int Take(void* data, bool release);
+    void* TakeEnd(bool head);
 
     GQElement* mHeadElement = nullptr;
     GQElement* mTailElement = nullptr;

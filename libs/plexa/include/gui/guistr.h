@@ -118,6 +118,9 @@ private:
     // was) when it cannot be allocated.
     bool Rebuild(const std::u16string& units, bool wide);
     void Empty();
+    GUIStr& AssignText(const void* text, bool wide);
+    template <class Unit>
+    int FormatUnits(const Unit* format, va_list args);
 
     void* mBuffer = nullptr;
     uint32_t mResourceId = 0;
