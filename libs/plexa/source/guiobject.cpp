@@ -139,6 +139,11 @@ void GUI::OnFocusSet(GUI*) {
     if (mParent) mParent->SendEvent(GEVENT_CHILDGAINEDFOCUS, int(mHandle), 0);
 }
 
+bool GUI::OnMouseUp(int button, uint32_t modifiers) {
+    if (mHandle && gCaptureHandle == mHandle) return true;
+    return GUI::OnMouseIdle(uint32_t(button), modifiers);
+}
+
 const GUIStr& GUI::GetText() const {
     if ((mStyle & GS_INHERITTEXT) && mParent) return mParent->GetText();
     return mText;

@@ -136,6 +136,13 @@ public:
     virtual void SetText(const GUIStr& text) { mText = text; }
     virtual const GUIStr& GetText() const;
     virtual GUIStr GetHelp() const { return GUIStr(); }
+    // true drops the event before the object's hooks and handler see it.
+    virtual bool FilterEvent(int, int, int) { return false; }
+    virtual bool DoModal() { return false; }
+    virtual int EndModal() { return GUI_OK; }
+    virtual void OnLayout(uint32_t) {}
+    virtual void OnBegin() { mState |= GUI_STATE_BEGUN; }
+    virtual void OnEnd() { mState &= ~uint32_t(GUI_STATE_BEGUN); }
     virtual void OnNotify(GUI*, int, int, int) {}
     virtual void OnCommand(GUI*, uint32_t) {}
     virtual void OnInitialUpdate() {}
@@ -157,6 +164,9 @@ public:
     virtual bool OnButtonDown(int b, uint32_t modifiers) { return GUI::OnKeyDown(b, modifiers); }
     virtual bool OnButtonUp(int b, uint32_t modifiers) { return GUI::OnKeyDown(b, modifiers); }
     virtual bool OnMouseIdle(uint32_t, uint32_t) { return HasStyle(GS_MODAL | GS_POPUP | GS_TOOLWINDOW, true); }
+    virtual bool OnMouseMove(const GPoint&, uint32_t) { return false; }
+    virtual bool OnMouseDown(int, uint32_t) { return false; }
+    virtual bool OnMouseUp(int button, uint32_t modifiers);
 
     // Delivers at once; the handler's result (non-zero: consumed).
     int SendEvent(int id, int p1, int p2);
