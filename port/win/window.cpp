@@ -610,6 +610,11 @@ BOOL SetForegroundWindow(HWND hwnd) {
 
 HWND GetDesktopWindow() { return reinterpret_cast<HWND>(kDesktop); }
 
+HWND GetForegroundWindow() {
+    std::lock_guard<std::recursive_mutex> l(gLock);
+    return gFocus && gWindows.count(gFocus) ? reinterpret_cast<HWND>(gFocus) : nullptr;
+}
+
 BOOL GetClientRect(HWND hwnd, RECT* rect) {
     std::lock_guard<std::recursive_mutex> l(gLock);
     Window* w = Find(hwnd);

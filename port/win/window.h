@@ -122,6 +122,8 @@ HWND SetFocus(HWND hwnd);
 HWND SetActiveWindow(HWND hwnd);
 BOOL SetForegroundWindow(HWND hwnd);
 HWND GetDesktopWindow();
+// The window that has the focus; null when none of ours has it.
+HWND GetForegroundWindow();
 BOOL BringWindowToTop(HWND hwnd);
 BOOL SetWindowTextA(HWND hwnd, const char* text);
 int GetWindowTextA(HWND hwnd, char* text, int size);

@@ -661,8 +661,9 @@ TEST_F(AISystemTest, RenderCarsDrawsEnabledEntitiesWithACar) {
     });
     ai->RenderCars(nullptr);
     ai->RenderCarsAlpha(nullptr);
-    EXPECT_EQ(trace, (std::vector<std::string>{"AI::CarBase::renderCar", "AI::CarBase::renderCarAlpha"}));
-    EXPECT_EQ(args, (std::vector<int>{0, 0}));
+    EXPECT_EQ(trace, (std::vector<std::string>{"AI::System::RenderCars", "AI::CarBase::renderCar",
+                                               "AI::System::RenderCarsAlpha", "AI::CarBase::renderCarAlpha"}));
+    EXPECT_EQ(args, (std::vector<int>{0, 0, 0, 0}));
 }
 
 }  // namespace
