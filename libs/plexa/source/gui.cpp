@@ -1,11 +1,14 @@
 #define GUI_SOURCE "libs\\plexa\\source\\gui"
 #include "libs/plexa/include/gui/gui.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "cmn/tarn/memstd.h"
 #include "libs/plexa/include/gui/gevent.h"
 #include "libs/plexa/include/gui/gio.h"
+#include "libs/plexa/include/gui/gtimer.h"
+#include "pc/tarn/timer.h"
 #include "port/win/win.h"
 
 const GIONameRow GUI_StyleTable[] = {
@@ -122,11 +125,13 @@ int GUI_Init(const GUISystemRoutines* routines, uint32_t memorySize, const void*
     }
     gGUIMutex = gRoutines->createLock ? gRoutines->createLock() : nullptr;
     GIO_Init();
+    GUI_InitTimers();
     return GUI_OK;
 }
 
 int GUI_Restore() {
     if (!gGUIInitialized) return GUI_NOTINITIALIZED;
+    GUI_RestoreTimers();
     GIO_Shutdown();
     if (GUI_PoolCount()) GUI_FAIL("!_stringpool->Count()");
     delete gEventQ;
@@ -143,6 +148,10 @@ int GUI_Restore() {
 void GUI_SetDebugOutput(GUIPrintFunc function) { gDebugOutput = function; }
 
 uint32_t GUI_GetMemorySize() { return gMemorySize; }
+
+int32_t GUI_SecondsToTicks(float seconds) { return int32_t(std::nearbyint(double(TIMERhz) * seconds)); }
+
+double GUI_TicksToSeconds(int32_t ticks) { return TIMERhz ? double(ticks) / TIMERhz : 0.0; }
 
 namespace {
 GUITaskFunc gTasks[GUI_MAX_TASKS];

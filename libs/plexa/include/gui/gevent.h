@@ -11,6 +11,7 @@ class GUI;
 class GEventQ : public GObject {
 public:
     GEventQ() {}
+    ~GEventQ() override { delete mEvents; }
     GEventQ(const GEventQ&) = delete;
     GEventQ& operator=(const GEventQ&) = delete;
 
@@ -20,8 +21,14 @@ public:
     GUI* FromHandle(uint32_t handle) const;
     uint32_t GetCount() const { return mHandlers.GetCount(); }
 
+    // Queues an event for the object of a handle; delivered by Process. Handle 0 is ignored.
+    int PostToHandle(uint32_t handle, int id, int p1, int p2);
+    // Delivers the events queued when it began; events whose object is gone are dropped.
+    int Process();
+
 private:
     GContainer mHandlers;  // not owned, in rising handle order
+    GQueue* mEvents = nullptr;  // made by the first post
 };
 
 // Made by GUI_Init, destroyed by GUI_Restore; null outside.

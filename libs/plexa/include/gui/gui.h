@@ -28,6 +28,10 @@ int GUI_Restore();
 uint32_t GUI_GetMemorySize();
 void GUI_SetDebugOutput(GUIPrintFunc function);
 
+// The platform timer's ticks and seconds at TIMERhz; 0 while the rate is 0.
+int32_t GUI_SecondsToTicks(float seconds);
+double GUI_TicksToSeconds(int32_t ticks);
+
 // Per-frame tasks of the library's loop, at most GUI_MAX_TASKS; adding one twice keeps one.
 enum { GUI_MAX_TASKS = 16 };
 typedef void (*GUITaskFunc)();
