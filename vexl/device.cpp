@@ -77,8 +77,8 @@ const Constant kConstants[] = {
 };
 
 template <class T>
-TypeRegistry::Function AsFunction(T f) {
-    return reinterpret_cast<TypeRegistry::Function>(f);
+ConstructorRegistry::Function AsFunction(T f) {
+    return reinterpret_cast<ConstructorRegistry::Function>(f);
 }
 
 // The pools outlive every device; they are emptied for good when the platform library ends,
@@ -86,10 +86,10 @@ TypeRegistry::Function AsFunction(T f) {
 void DestroyGlobalPools() {
     DynamicLoader::gSymbolPool.~SymbolPool();
     new (&DynamicLoader::gSymbolPool) SymbolPool();
-    DynamicLoader::gSymbolTypeRegistry.~TypeRegistry();
-    new (&DynamicLoader::gSymbolTypeRegistry) TypeRegistry();
-    DynamicLoader::gRuntimeAllocRegistry.~TypeRegistry();
-    new (&DynamicLoader::gRuntimeAllocRegistry) TypeRegistry();
+    DynamicLoader::gSymbolTypeRegistry.~ConstructorRegistry();
+    new (&DynamicLoader::gSymbolTypeRegistry) ConstructorRegistry();
+    DynamicLoader::gRuntimeAllocRegistry.~ConstructorRegistry();
+    new (&DynamicLoader::gRuntimeAllocRegistry) ConstructorRegistry();
 }
 
 // Versions 4.30 patch 0 to 5.01 patch 28 are the ones this library was built against.
@@ -118,6 +118,10 @@ Device::Device()
     gCurrentRenderContext = nullptr;
     CPU_getinfo();
 }
+void Device::AddStatistic(uint32_t index, uint32_t amount) {
+    if (index < FrameStats::kCount) FrameStats::gCurrent[index] += amount;
+}
+
 
 bool Device::Init() {
     if (mInitialised) SYS_printf("Vexl::Device::Init - Only call Init once");
@@ -158,12 +162,12 @@ bool Device::Init() {
 
     gDevice = this;
 
-    TypeRegistry& types = DynamicLoader::gSymbolTypeRegistry;
+    ConstructorRegistry& types = DynamicLoader::gSymbolTypeRegistry;
     types.Register("Vexl::TAR", AsFunction(&TAR::LoaderConstruct), AsFunction(&TAR::LoaderDestroy));
     types.Register("RenderMethod", AsFunction(&RenderMethod::LoaderConstruct),
                    AsFunction(&RenderMethod::LoaderDestroy));
     types.Register("Model", AsFunction(&Model::LoaderConstruct), AsFunction(&Model::LoaderDestroy));
-    TypeRegistry& runtime = DynamicLoader::gRuntimeAllocRegistry;
+    ConstructorRegistry& runtime = DynamicLoader::gRuntimeAllocRegistry;
     runtime.Register("Vexl::GeoPrimState", AsFunction(&GeoPrimState::CreateFromText),
                      AsFunction(&GeoPrimState::DestroyFromText));
     runtime.Register("Vexl::TAR", AsFunction(&TAR::RuntimeAlloc), AsFunction(&TAR::RuntimeFree));
@@ -182,7 +186,7 @@ Device::~Device() { Shutdown(); }
 void Device::Shutdown() {
     if (mShutDown) return;
     mShutDown = 1;
-    for (const Constant& c : kConstants) DynamicLoader::gSymbolPool.Remove(c.name);
+    for (const Constant& c : kConstants) DynamicLoader::gSymbolPool.RemoveSymbol(c.name);
     DynamicLoader::gSymbolTypeRegistry.Unregister("Vexl::TAR");
     DynamicLoader::gSymbolTypeRegistry.Unregister("RenderMethod");
     DynamicLoader::gSymbolTypeRegistry.Unregister("Model");

@@ -31,6 +31,8 @@ public:
     Device& operator=(const Device&) = delete;
 
     bool Init();
+    // Adds to the current frame's statistic of that index (7: texture uploads).
+    static void AddStatistic(uint32_t index, uint32_t amount);
     // Undoes Init: the library's symbols and types leave the loader, every render context still
     // on the device is deleted and the Direct3D object released. Once only; the destructor calls it.
     void Shutdown();

@@ -73,13 +73,13 @@ TEST_F(DeviceTest, InitRegistersAndDestructionRemoves) {
         };
         EXPECT_EQ(Names(DynamicLoader::gSymbolPool), want);
         std::set<std::string> types = {"Vexl::TAR", "RenderMethod", "Model"};
-        EXPECT_EQ(Names(DynamicLoader::gSymbolTypeRegistry.First()), types);
-        EXPECT_EQ(Names(DynamicLoader::gSymbolTypeRegistry.Second()), types);
+        EXPECT_EQ(Names(DynamicLoader::gSymbolTypeRegistry.Constructors()), types);
+        EXPECT_EQ(Names(DynamicLoader::gSymbolTypeRegistry.Destructors()), types);
         std::set<std::string> runtime = {"Vexl::GeoPrimState", "Vexl::TAR"};
-        EXPECT_EQ(Names(DynamicLoader::gRuntimeAllocRegistry.First()), runtime);
+        EXPECT_EQ(Names(DynamicLoader::gRuntimeAllocRegistry.Constructors()), runtime);
         for (const char* t : {"Vexl::TAR", "RenderMethod", "Model"}) {
-            EXPECT_NE(DynamicLoader::gSymbolTypeRegistry.GetFirst(t), nullptr) << t;
-            EXPECT_NE(DynamicLoader::gSymbolTypeRegistry.GetSecond(t), nullptr) << t;
+            EXPECT_NE(DynamicLoader::gSymbolTypeRegistry.GetConstructor(t), nullptr) << t;
+            EXPECT_NE(DynamicLoader::gSymbolTypeRegistry.GetDestructor(t), nullptr) << t;
         }
 
         bool found = false;
@@ -94,8 +94,8 @@ TEST_F(DeviceTest, InitRegistersAndDestructionRemoves) {
         EXPECT_TRUE(Reports().empty());
     }
     EXPECT_EQ(DynamicLoader::gSymbolPool.GetCount(), 0u);
-    EXPECT_EQ(DynamicLoader::gSymbolTypeRegistry.First().GetCount(), 0u);
-    EXPECT_EQ(DynamicLoader::gRuntimeAllocRegistry.Second().GetCount(), 0u);
+    EXPECT_EQ(DynamicLoader::gSymbolTypeRegistry.Constructors().GetCount(), 0u);
+    EXPECT_EQ(DynamicLoader::gRuntimeAllocRegistry.Destructors().GetCount(), 0u);
     bool found = true;
     DynamicLoader::FindGlobalSymbol("&Vexl::RenderMethodConstants::gZeroOneTwoThree", &found);
     EXPECT_FALSE(found);
@@ -112,7 +112,7 @@ TEST_F(DeviceTest, ShutdownUndoesInitOnce) {
     old->Shutdown();
     EXPECT_EQ(old->GetRenderContextList(), nullptr);
     EXPECT_EQ(DynamicLoader::gSymbolPool.GetCount(), 0u);
-    EXPECT_EQ(DynamicLoader::gSymbolTypeRegistry.First().GetCount(), 0u);
+    EXPECT_EQ(DynamicLoader::gSymbolTypeRegistry.Constructors().GetCount(), 0u);
     EXPECT_EQ(Vexl::gD3D, nullptr);
     EXPECT_EQ(Vexl::GetDevice(), nullptr);
 

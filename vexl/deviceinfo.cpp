@@ -197,6 +197,7 @@ bool RenderContextExtension::SetAdapter(uint32_t adapter) {
 }
 
 uint32_t RenderContextExtension::GetAdapter() const { return mpOwner->mAdapter; }
+D3DDEVTYPE RenderContextExtension::GetDeviceType() const { return mpOwner->mDeviceType; }
 D3DFORMAT RenderContextExtension::GetBackBufferFormat() const { return mpOwner->mBackBufferFormat; }
 
 D3DFORMAT RenderContextExtension::FindTextureFormat(uint32_t bits) const {
@@ -289,14 +290,14 @@ bool RenderContextExtension::CheckMultiSampleType(uint32_t adapter, uint32_t dep
 bool RenderContextExtension::ValidateTwoStageBlend() const {
     if (!gD3DDevice) return false;
     // What the device's stages hold is unknown here: let the textures send all of it.
-    TAR::ResetStageCache();
+    TARExtension::ResetStageCache();
     TAR* textures[2] = {};
     for (uint32_t stage = 0; stage < 2; ++stage) {
         textures[stage] = TARExtension::CreateTAR(8, 8, 32);
         if (!textures[stage]) continue;
-        textures[stage]->SetStage(stage);
-        TARStage::SetFilter(textures[stage], D3DTEXF_LINEAR);
-        TARStage::SetMipFilter(textures[stage], D3DTEXF_LINEAR);
+        textures[stage]->GetExtension()->SetStage(stage);
+        textures[stage]->SetFilterMode(D3DTEXF_LINEAR);
+        textures[stage]->SetMIPMAPMode(D3DTEXF_LINEAR);
         textures[stage]->Use();
     }
     gD3DDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
@@ -309,7 +310,7 @@ bool RenderContextExtension::ValidateTwoStageBlend() const {
     // Deleting a bound texture unbinds it from its stage.
     for (TAR* tar : textures) TAR::Delete(tar, true);
     // The stage caches no longer say what the device holds.
-    TAR::ResetStageCache();
+    TARExtension::ResetStageCache();
     return ok;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cmn/tarn/print.h"
+#include "cmn/tarn/shape.h"
 #include "vexl/device.h"
 #include "vexl/effect.h"
 #include "vexl/model.h"
@@ -18,8 +19,8 @@ static_assert(sizeof(void*) == 4, "loaded files hold 32-bit addresses");
 namespace Vexl {
 
 SymbolPool DynamicLoader::gSymbolPool;
-TypeRegistry DynamicLoader::gSymbolTypeRegistry;
-TypeRegistry DynamicLoader::gRuntimeAllocRegistry;
+ConstructorRegistry DynamicLoader::gSymbolTypeRegistry;
+ConstructorRegistry DynamicLoader::gRuntimeAllocRegistry;
 bool DynamicLoader::gAssertOnIncompatibleElf = true;
 
 namespace {
@@ -169,13 +170,65 @@ const char* GetLibraryStamp() {
 // ---- global pool ----------------------------------------------------------------------------
 
 void DynamicLoader::RegisterGlobalSymbol(const char* name, const void* address) {
-    gSymbolPool.Insert(name, (uint32_t)(uintptr_t)address);
+    gSymbolPool.AddSymbol(name, (uint32_t)(uintptr_t)address);
 }
 
-void DynamicLoader::UnregisterGlobalSymbol(const char* name) { gSymbolPool.Remove(name); }
+void DynamicLoader::UnregisterGlobalSymbol(const char* name) { gSymbolPool.RemoveSymbol(name); }
 
 void* DynamicLoader::FindGlobalSymbol(const char* name, bool* found) {
     return (void*)(uintptr_t)gSymbolPool.Find(name, found);
+}
+
+namespace {
+
+// "shape_" and up to 4 characters; false when the name would not fit.
+bool ShapeSymbolName(const void* bank, int n, char (&out)[11]) {
+    char name[32] = {};
+    const char* longName = SHAPE_longname(SHAPE_pointer(bank, n));
+    if (longName && std::strlen(longName) <= 4) {
+        std::memcpy(name, longName, std::strlen(longName));
+    } else {
+        SHAPE_name(bank, n, name);
+        name[4] = 0;
+        for (int len = (int)std::strlen(name); len > 0 && name[len - 1] == ' '; --len) name[len - 1] = 0;
+    }
+    if (std::strlen(name) > 4) {
+        SYS_printf("INTERNAL ERROR: DynamicLoader::RegisterShapes - \n    Buffer overflow while constructing shape symbol\n");
+        return false;
+    }
+    std::snprintf(out, sizeof out, "shape_%s", name);
+    return true;
+}
+
+}  // namespace
+
+void DynamicLoader::RegisterShapes(const void* bank) {
+    if (!bank) return;
+    const int count = SHAPE_count(bank);
+    for (int i = 0; i < count; ++i) {
+        char symbol[11];
+        if (!ShapeSymbolName(bank, i, symbol)) continue;
+        bool found = false;
+        gSymbolPool.Find(symbol, &found);
+        if (!found) AddShapeSymbol(symbol, SHAPE_pointer(bank, i));
+    }
+}
+
+void DynamicLoader::UnregisterShapes(const void* bank) {
+    if (!bank) return;
+    const int count = SHAPE_count(bank);
+    for (int i = 0; i < count; ++i) {
+        char symbol[11];
+        if (!ShapeSymbolName(bank, i, symbol)) continue;
+        bool found = false;
+        const uint32_t value = gSymbolPool.Find(symbol, &found);
+        if (found && value == (uint32_t)(uintptr_t)SHAPE_pointer(bank, i)) gSymbolPool.RemoveSymbol(symbol);
+    }
+}
+
+int DynamicLoader::AddShapeSymbol(const char* name, const void* shape) {
+    gSymbolPool.AddSymbol(name, (uint32_t)(uintptr_t)shape);
+    return 0;
 }
 
 // ---- construction ---------------------------------------------------------------------------
@@ -473,13 +526,13 @@ void* DynamicLoader::ResolveUndefined(const char* name, const char* type, bool* 
     }
     const size_t prefix = sizeof(kRuntimeAlloc) - 1;
     if (std::strncmp(name, kRuntimeAlloc, prefix) == 0) {
-        AllocateFunction allocate = (AllocateFunction)gRuntimeAllocRegistry.GetFirst(type);
+        AllocateFunction allocate = (AllocateFunction)gRuntimeAllocRegistry.GetConstructor(type);
         if (allocate) {
             uint32_t extra = 0;
             bool owned = false;
             void* object = allocate(name + prefix, this, &extra, &owned);
             if (object && owned) {
-                FreeFunction release = (FreeFunction)gRuntimeAllocRegistry.GetSecond(type);
+                FreeFunction release = (FreeFunction)gRuntimeAllocRegistry.GetDestructor(type);
                 RuntimeAllocDestructorEntry* e = (RuntimeAllocDestructorEntry*)Alloc(
                     sizeof(RuntimeAllocDestructorEntry), "Vexl::DynamicLoader::RuntimeAllocDestructorEntry new");
                 if (!e) {
@@ -673,7 +726,7 @@ void DynamicLoader::ConstructObjects() {
             return false;
         // The object is built over the symbol's bytes: a record that does not fit in its
         // section would be built over whatever follows.
-        uint32_t need = RecordSize((ConstructFunction)gSymbolTypeRegistry.GetFirst(TypeOf(t, s)));
+        uint32_t need = RecordSize((ConstructFunction)gSymbolTypeRegistry.GetConstructor(TypeOf(t, s)));
         if (need && (s.st_value > t->mpSections[s.st_shndx].sh_size ||
                      t->mpSections[s.st_shndx].sh_size - s.st_value < need)) {
             Printf(0, "DynamicLoader -- %s is too small for a %s (%u bytes), left unbuilt\n", NameOf(t, s),
@@ -685,7 +738,7 @@ void DynamicLoader::ConstructObjects() {
     uint32_t wanted = 0;
     for (uint32_t i = 0; i < t->mNumSymbols; ++i) {
         const Symbol& s = t->mpSymbols[i];
-        if (constructible(s) && gSymbolTypeRegistry.GetFirst(TypeOf(t, s))) ++wanted;
+        if (constructible(s) && gSymbolTypeRegistry.GetConstructor(TypeOf(t, s))) ++wanted;
     }
     if (!wanted) return;
     mpDestructors = (DestructorEntry*)Alloc(wanted * sizeof(DestructorEntry), "Vexl::dynamic destructor list");
@@ -697,11 +750,11 @@ void DynamicLoader::ConstructObjects() {
             const Symbol& s = t->mpSymbols[i];
             const char* type = TypeOf(t, s);
             if (!constructible(s) || (std::strcmp(type, kRenderMethod) == 0) != (pass == 0)) continue;
-            ConstructFunction construct = (ConstructFunction)gSymbolTypeRegistry.GetFirst(type);
+            ConstructFunction construct = (ConstructFunction)gSymbolTypeRegistry.GetConstructor(type);
             if (!construct) continue;
             uint8_t* object = SectionData(t, s.st_shndx) + s.st_value;
             construct(object, this);
-            mpDestructors[mNumObjects].mDestroy = (DestroyFunction)gSymbolTypeRegistry.GetSecond(type);
+            mpDestructors[mNumObjects].mDestroy = (DestroyFunction)gSymbolTypeRegistry.GetDestructor(type);
             mpDestructors[mNumObjects].mpObject = object;
             ++mNumObjects;
             if (pass != 0) continue;

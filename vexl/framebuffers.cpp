@@ -103,7 +103,7 @@ uint32_t RenderContext::SetupFrameBuffers() {
     if (!ok) return 0;
     if (!gD3DDevice) return 0;
 
-    TAR::ResetStageCache();
+    TARExtension::ResetStageCache();
     const DEVINFO* info = GetDeviceInfo();
     gD3DDevice->GetGammaRamp(&gSavedGammaRamp);
 
@@ -161,7 +161,7 @@ uint32_t RenderContext::SetupFrameBuffers() {
     if (gWindowMadeByLibrary) MOUSE_setclip(0, 0, (int)mWidth, (int)mHeight);
     mCurrentBufferIndex = 1;
     if (mpDevice) BufferManager::Init(mpDevice->GetVertexBufferSlots(), mpDevice->GetIndexBufferSlots());
-    TAR::ResetStageCache();
+    TARExtension::ResetStageCache();
     GeoPrimState::ResetCache();
     RenderControl::ResetCaches();
     TextureBlendState::ResetCaches();
@@ -473,7 +473,7 @@ HRESULT RenderContextExtension::RestartD3DDevice() {
             Printf(0, "Vexl WARNING -- DepthBuffer ref count not 0 when releasing depthbuffers\n");
         rc->mpDepthStencil = nullptr;
     }
-    TARExtension::ReleaseRenderTargets();
+    TARExtension::ReleaseRestorableSurfaces();
     TextureRenderContext::ReleaseColourSurfaces();
     TextureRenderContext::ReleaseDepthSurfaces();
     VertexShader::ReleaseAll();
@@ -524,7 +524,7 @@ HRESULT RenderContextExtension::RestartD3DDevice() {
         SYS_printf("RenderContextExtension::RestartD3DDevice -- Get depth stencil surface call failed\n");
     VertexShader::RecreateAll();
     PixelShader::RecreateAll();
-    TARExtension::RestoreRenderTargets();
+    TARExtension::RestoreSurfaces();
     TextureRenderContext::RestoreColourSurfaces();
     TextureRenderContext::RestoreDepthSurfaces();
 

@@ -10,6 +10,7 @@
 #include "vexl/device.h"
 #include "vexl/print.h"
 #include "vexl/rendercontext.h"
+#include "vexl/tar.h"
 #include "vexl/rendercontrol.h"
 #include "vexl/tar.h"
 
@@ -158,9 +159,9 @@ bool GeoPrimState::Apply() const {
 
     if (!mTextureEnable) {
         for (int stage = 0; stage < 8; ++stage) {
-            if (!gBoundTextures[stage]) continue;
+            if (!VexlInternal::gStageCache[stage].mpTexture) continue;
             if (gD3DDevice && FAILED(gD3DDevice->SetTexture(stage, nullptr))) SYS_printf("Set texture call failed\n");
-            gBoundTextures[stage] = nullptr;
+            VexlInternal::gStageCache[stage].mpTexture = nullptr;
         }
     }
 

@@ -210,9 +210,4 @@ void DrawTextured::BindTexture() {
     if (mpTexture) mpTexture->Use();
 }
 
-bool StageModes::SetAll(TAR* tar, uint32_t mode) {
-    tar->mClampMode = tar->mAddressU = tar->mAddressV = tar->mAddressW = mode;
-    return true;
-}
-
 }  // namespace Vexl

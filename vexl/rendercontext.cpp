@@ -57,8 +57,8 @@ void PostCloseMessage() {
     if (gWindow) PostMessageA(gWindow, WM_CLOSE, 0, 0);
 }
 
-uint32_t GetNumTarsCreated() { return gNumTarsCreated; }
-uint32_t GetNumTarsFreed() { return gNumTarsFreed; }
+uint32_t RenderContextExtension::GetTARsConstructed() { return TARPrivate::GetTARsConstructed(); }
+uint32_t RenderContextExtension::GetTARsDestroyed() { return TARPrivate::GetTARsDestroyed(); }
 
 namespace {
 
@@ -69,7 +69,7 @@ void DefaultDeviceFailure() { PostCloseMessage(); }
 
 // After a device is rebuilt every cached state must reach it again.
 void InvalidateStateCaches() {
-    TAR::ResetStageCache();
+    TARExtension::ResetStageCache();
     GeoPrimState::ResetCache();
     RenderControl::ResetCaches();
     TextureBlendState::ResetCaches();
@@ -158,8 +158,8 @@ RenderContext::~RenderContext() {
         if (gD3DDevice->Release() != 0) {
             Printf(0, "Vexl WARNING -- RenderContext has been destroyed prior to all allocated Vexl objects.  "
                       "LEAKING MEMORY!!!\n\n");
-            Printf(0, "Num Tars Created:  %i\n", (int)GetNumTarsCreated());
-            Printf(0, "Num Tars Freed:    %i\n", (int)GetNumTarsFreed());
+            Printf(0, "Num Tars Created:  %i\n", (int)GetTARsConstructed());
+            Printf(0, "Num Tars Freed:    %i\n", (int)GetTARsDestroyed());
         }
     }
     gD3DDevice = nullptr;
