@@ -26,6 +26,13 @@ public:
     uint32_t mFVF;
 };
 
+// A Direct3D index buffer of 16-bit indices.
+class IndexBuffer {
+public:
+    IDirect3DIndexBuffer8* mpBuffer;
+    uint32_t mSize;
+};
+
 class BufferManager {
 public:
     // Once: sizes the tables; later calls do nothing.

@@ -32,8 +32,8 @@ AllocHook gAllocHook = DefaultAlloc;
 FreeHook gFreeHook = DefaultFree;
 }  // namespace
 
-void SetAllocHook(AllocHook hook) { gAllocHook = hook ? hook : DefaultAlloc; }
-void SetFreeHook(FreeHook hook) { gFreeHook = hook ? hook : DefaultFree; }
+void Device::SetAllocFunction(AllocHook hook) { gAllocHook = hook ? hook : DefaultAlloc; }
+void Device::SetFreeFunction(FreeHook hook) { gFreeHook = hook ? hook : DefaultFree; }
 void* Alloc(uint32_t size, const char* name) { return gAllocHook(size, name); }
 void Free(void* block, uint32_t size) {
     if (block) gFreeHook(block, size);
@@ -102,7 +102,7 @@ bool VersionAccepted(int32_t version, int32_t patch) {
 
 }  // namespace
 
-Device* GetDevice() { return gDevice; }
+Device* Device::Get() { return gDevice; }
 
 Device::Device()
     : mpSettings(this),
@@ -129,9 +129,9 @@ bool Device::Init() {
     mShutDown = 0;  // a device started again is ended again
     gIdentityTransform = Transform();
 
-    Printf(0, "Vexl graphics library\n");
-    Printf(0, "Compiled on %s at %s by %s ...\n", __DATE__, __TIME__, VEXL_BUILDER);
-    Printf(0, "Report graphics problems with the log of the run to the game's developers.\n");
+    LevelPrintf(0, "Vexl graphics library\n");
+    LevelPrintf(0, "Compiled on %s at %s by %s ...\n", __DATE__, __TIME__, VEXL_BUILDER);
+    LevelPrintf(0, "Report graphics problems with the log of the run to the game's developers.\n");
 
     static bool exitRegistered = false;
     if (!exitRegistered) {
@@ -142,22 +142,22 @@ bool Device::Init() {
     const SYS_VERSION& v = SYS_version;
     const char* comment = v.comment ? v.comment : "";
     if (v.version <= 420)
-        Printf(0, "TARN version : %d\nbuild : %d\ncomment : %s\n", (int)v.version, (int)v.build, comment);
+        LevelPrintf(0, "TARN version : %d\nbuild : %d\ncomment : %s\n", (int)v.version, (int)v.build, comment);
     else
-        Printf(0, "TARN version : %d\npatch : %d\ncomment : %s\n", (int)v.version, (int)v.build, comment);
+        LevelPrintf(0, "TARN version : %d\npatch : %d\ncomment : %s\n", (int)v.version, (int)v.build, comment);
     if (!VersionAccepted(v.version, v.build)) {
-        Printf(0, "/// WARNING ///\n\t");
+        LevelPrintf(0, "/// WARNING ///\n\t");
         if (v.version <= 420)
-            Printf(0,
+            LevelPrintf(0,
                    "TARN version %i.%i patch %i to %i.%i patch %i is needed.  You are running on TARN version "
                    "%i.%i build %i\n",
                    4, 30, 0, 5, 1, 28, (int)(v.version / 100), (int)(v.version % 100), (int)v.build);
         else
-            Printf(0,
+            LevelPrintf(0,
                    "TARN version %i.%i patch %i to %i.%i patch %i is needed.  You are running on TARN version "
                    "%i.%i patch %i\n",
                    4, 30, 0, 5, 1, 28, (int)(v.version / 100), (int)(v.version % 100), (int)v.build);
-        Printf(0, "\tThe version of TARN you are using may be incompatible.\n\tProceed with Caution\n");
+        LevelPrintf(0, "\tThe version of TARN you are using may be incompatible.\n\tProceed with Caution\n");
     }
 
     gDevice = this;
@@ -202,7 +202,7 @@ void Device::Shutdown() {
     if (gD3D) {
         ULONG left = gD3D->Release();
         if (left != 0) SYS_printf("Vexl Error -- D3D Object not released because ref count not 0\n");
-        Printf(0, "D3D Object ref count is %i\n", (int)left);
+        LevelPrintf(0, "D3D Object ref count is %i\n", (int)left);
         gD3D = nullptr;
     }
     // What was learnt about the card belonged to that Direct3D object.

@@ -17,8 +17,6 @@ class TextureRenderContext;
 // Memory hooks: allocate (bytes, block name) -> block or null; free (block, bytes).
 typedef void* (*AllocHook)(uint32_t size, const char* name);
 typedef void (*FreeHook)(void* block, uint32_t size);
-void SetAllocHook(AllocHook hook);
-void SetFreeHook(FreeHook hook);
 // Every allocation of the library goes through these.
 void* Alloc(uint32_t size, const char* name);
 void Free(void* block, uint32_t size);
@@ -31,6 +29,11 @@ public:
     Device& operator=(const Device&) = delete;
 
     bool Init();
+    // The current device (set by construction and by Init), or null.
+    static Device* Get();
+    // The library's memory hooks; null restores the plain heap.
+    static void SetAllocFunction(AllocHook hook);
+    static void SetFreeFunction(FreeHook hook);
     // Adds to the current frame's statistic of that index (7: texture uploads).
     static void AddStatistic(uint32_t index, uint32_t amount);
     // Undoes Init: the library's symbols and types leave the loader, every render context still
@@ -72,8 +75,6 @@ private:
     uint8_t mShutDown;
 };
 
-// The current device (set by construction and by Init), or null.
-Device* GetDevice();
 
 // The Direct3D object made by Device::Init; null before and after the device.
 extern IDirect3D8* gD3D;

@@ -38,7 +38,7 @@ protected:
 
 TEST_F(DeviceTest, ConstructionSetsDefaults) {
     Vexl::Device device;
-    EXPECT_EQ(Vexl::GetDevice(), &device);
+    EXPECT_EQ(Vexl::Device::Get(), &device);
     EXPECT_EQ(device.GetVertexBufferSlots(), 255u);
     EXPECT_EQ(device.GetIndexBufferSlots(), 255u);
     EXPECT_EQ(device.GetTextCapacity(), 1024u);
@@ -101,7 +101,7 @@ TEST_F(DeviceTest, InitRegistersAndDestructionRemoves) {
     EXPECT_FALSE(found);
     EXPECT_EQ(LiveBlocksNamed("Vexl::SymbolEntry"), 0);
     EXPECT_EQ(Vexl::gD3D, nullptr);
-    EXPECT_EQ(Vexl::GetDevice(), nullptr);
+    EXPECT_EQ(Vexl::Device::Get(), nullptr);
     EXPECT_NE(Printed().find("D3D Object ref count is 0\n"), std::string::npos);
 }
 
@@ -114,7 +114,7 @@ TEST_F(DeviceTest, ShutdownUndoesInitOnce) {
     EXPECT_EQ(DynamicLoader::gSymbolPool.GetCount(), 0u);
     EXPECT_EQ(DynamicLoader::gSymbolTypeRegistry.Constructors().GetCount(), 0u);
     EXPECT_EQ(Vexl::gD3D, nullptr);
-    EXPECT_EQ(Vexl::GetDevice(), nullptr);
+    EXPECT_EQ(Vexl::Device::Get(), nullptr);
 
     // The old object's end must leave a later device as it is.
     Vexl::Device next;
@@ -123,7 +123,7 @@ TEST_F(DeviceTest, ShutdownUndoesInitOnce) {
     delete old;
     EXPECT_EQ(DynamicLoader::gSymbolPool.GetCount(), symbols);
     EXPECT_NE(Vexl::gD3D, nullptr);
-    EXPECT_EQ(Vexl::GetDevice(), &next);
+    EXPECT_EQ(Vexl::Device::Get(), &next);
     EXPECT_TRUE(Reports().empty());
 }
 

@@ -92,7 +92,7 @@ uint32_t GetFormatBitsPerPixel(D3DFORMAT format) {
 }
 
 DEVINFO* RenderContextExtension::GetDeviceInfo() {
-    Device* device = GetDevice();
+    Device* device = Device::Get();
     if (!device)
         SYS_printf("Must have created and initialized an Vexl::Device object prior to calling GetDeviceInfo\n");
     bool windowedCaps = device && device->GetWindowedCaps();
@@ -131,7 +131,7 @@ HWND RenderContextExtension::CreateProbeWindow() {
 }
 
 bool RenderContextExtension::ProbeDeviceInformation(bool windowed) {
-    Device* device = GetDevice();
+    Device* device = Device::Get();
     RenderContext* rc = device ? device->NewRenderContext() : nullptr;
     if (!rc) return false;
     rc->SetSize(640, 480);
@@ -240,7 +240,7 @@ D3DFORMAT RenderContextExtension::FindBackBufferFormat(uint32_t adapter, uint32_
     if (f == D3DFMT_UNKNOWN && depth > 16) {
         f = search(k16Bit, 5);
         // The game routes the library's prints to its debug log.
-        if (f == D3DFMT_UNKNOWN) Printf(0, "ERROR -- CheckForValidZBufferFormats -- invalid backbufferdepth\n");
+        if (f == D3DFMT_UNKNOWN) LevelPrintf(0, "ERROR -- CheckForValidZBufferFormats -- invalid backbufferdepth\n");
     }
     return f;
 }

@@ -291,7 +291,7 @@ void* DynamicLoader::MapRange(uint32_t offset, uint32_t size) const {
 }
 
 bool DynamicLoader::Refuse(const char* why) {
-    Printf(0, "Vexl::DynamicLoader::Initialize() - Bad ELF file at %p: %s. The file is not loaded.\n", (void*)mpFile,
+    LevelPrintf(0, "Vexl::DynamicLoader::Initialize() - Bad ELF file at %p: %s. The file is not loaded.\n", (void*)mpFile,
            why);
     mRefused = 1;
     return false;
@@ -349,12 +349,12 @@ bool DynamicLoader::Initialize(ResolverFunction resolver) {
                 break;
             case SHT_RELA:
                 if (s.sh_size) {
-                    Printf(0, "dlopen: non empty SHT_RELA section seen. Not supported.\n");
+                    LevelPrintf(0, "dlopen: non empty SHT_RELA section seen. Not supported.\n");
                     Assert();
                 }
                 break;
             case SHT_HASH:
-                Printf(0, "dlopen: SHT_HASH section seen. Not supported.\n");
+                LevelPrintf(0, "dlopen: SHT_HASH section seen. Not supported.\n");
                 Assert();
                 break;
             case SHT_DYNAMIC:
@@ -362,7 +362,7 @@ bool DynamicLoader::Initialize(ResolverFunction resolver) {
                 break;
             case SHT_NOBITS:
                 if (s.sh_size) {
-                    Printf(0, "dlopen: SHT_NOBITS section with data seen. Not supported.\n");
+                    LevelPrintf(0, "dlopen: SHT_NOBITS section with data seen. Not supported.\n");
                     Assert();
                 }
                 break;
@@ -370,11 +370,11 @@ bool DynamicLoader::Initialize(ResolverFunction resolver) {
                 rels.push_back(i);
                 break;
             case SHT_SHLIB:
-                Printf(0, "dlopen: SHT_SHLIB section seen. Not supported.\n");
+                LevelPrintf(0, "dlopen: SHT_SHLIB section seen. Not supported.\n");
                 Assert();
                 break;
             case SHT_DYNSYM:
-                Printf(0, "dlopen: SHT_DYNSYM section seen. Not supported.\n");
+                LevelPrintf(0, "dlopen: SHT_DYNSYM section seen. Not supported.\n");
                 Assert();
                 break;
             case SHT_PROC_A:
@@ -383,7 +383,7 @@ bool DynamicLoader::Initialize(ResolverFunction resolver) {
             case SHT_PROC_D:
                 break;
             default:
-                Printf(0, "Unknown section type %d (section %d). Aborting dynamic loading.\n", (int)s.sh_type, (int)i);
+                LevelPrintf(0, "Unknown section type %d (section %d). Aborting dynamic loading.\n", (int)s.sh_type, (int)i);
                 Assert();
                 break;
         }
@@ -394,7 +394,7 @@ bool DynamicLoader::Initialize(ResolverFunction resolver) {
     }
 
     if (symtab < 0) {
-        Printf(0, "dlopen: Failed to find a symbol table. Aborting\n");
+        LevelPrintf(0, "dlopen: Failed to find a symbol table. Aborting\n");
         Assert();
         return Refuse("no symbol table");
     }
@@ -591,7 +591,7 @@ void DynamicLoader::Resolve() {
                             sym.st_value = S - (uint32_t)(uintptr_t)SectionData(t, 1);
                         }
                     } else {
-                        Printf(0,
+                        LevelPrintf(0,
                                "ERROR: DynamicLoader::Resolve - Failed to resolve undefined relocation symbol %s.\n"
                                "Possible causes:\n"
                                "    - You forgot to add the symbol to the global symbol pool before loading this "
@@ -607,7 +607,7 @@ void DynamicLoader::Resolve() {
                     }
                 }
             } else {
-                Printf(0, "dlopen: Relocation to a symbol type I don't understand! (symbol %s type %d)\n", name,
+                LevelPrintf(0, "dlopen: Relocation to a symbol type I don't understand! (symbol %s type %d)\n", name,
                        (int)kind);
                 Assert();
             }
@@ -629,7 +629,7 @@ void DynamicLoader::Resolve() {
                     const uint32_t T = S + ((A << 2) & 0x0FFFFFFFu);
                     const uint32_t next = (uint32_t)(uintptr_t)P + 4;
                     if ((T & 0xFC000000u) != (next & 0xFC000000u)) {
-                        Printf(0,
+                        LevelPrintf(0,
                                "dlopen: Result of patching jmp instruction is outside of range of possible jump. (%x "
                                "vs. %x) Aborting.\n",
                                next, T);
@@ -646,19 +646,19 @@ void DynamicLoader::Resolve() {
                     break;
                 case R_MIPS_GPREL16:
                 case R_MIPS_GPREL32:
-                    Printf(0, "dlopen: Cannot deal with GP relative relocations. Aborting\n");
+                    LevelPrintf(0, "dlopen: Cannot deal with GP relative relocations. Aborting\n");
                     Assert();
                     break;
                 case R_MIPS_LITERAL:
-                    Printf(0, "dlopen: Cannot deal with MIPS_LITERAL relocation yet\n");
+                    LevelPrintf(0, "dlopen: Cannot deal with MIPS_LITERAL relocation yet\n");
                     Assert();
                     break;
                 case R_MIPS_GOT16:
-                    Printf(0, "dlopen: Cannot deal with MIPS_GOT16 relocation yet\n");
+                    LevelPrintf(0, "dlopen: Cannot deal with MIPS_GOT16 relocation yet\n");
                     Assert();
                     break;
                 default:
-                    Printf(0, "dlopen: Cannot deal with relocation type %d yet\n", (int)type);
+                    LevelPrintf(0, "dlopen: Cannot deal with relocation type %d yet\n", (int)type);
                     Assert();
                     break;
             }
@@ -729,7 +729,7 @@ void DynamicLoader::ConstructObjects() {
         uint32_t need = RecordSize((ConstructFunction)gSymbolTypeRegistry.GetConstructor(TypeOf(t, s)));
         if (need && (s.st_value > t->mpSections[s.st_shndx].sh_size ||
                      t->mpSections[s.st_shndx].sh_size - s.st_value < need)) {
-            Printf(0, "DynamicLoader -- %s is too small for a %s (%u bytes), left unbuilt\n", NameOf(t, s),
+            LevelPrintf(0, "DynamicLoader -- %s is too small for a %s (%u bytes), left unbuilt\n", NameOf(t, s),
                    TypeOf(t, s), (unsigned)need);
             return false;
         }
@@ -764,7 +764,7 @@ void DynamicLoader::ConstructObjects() {
             int32_t techniques = Effect::GetTechniqueCount(effect);
             for (int32_t k = 0; k < techniques; ++k)
                 if (Effect::FindValidTechnique(effect, k) < 0)
-                    Printf(0,
+                    LevelPrintf(0,
                            "******* WARNING *******\n  Unable to find a valid technique for %s.\n  Write a fallback "
                            "technique before attempting to use this rendermethod.\n",
                            NameOf(t, s));
@@ -789,12 +789,12 @@ bool DynamicLoader::CheckVersion() {
     }
     if (fileStamp && !mismatch) return true;
     if (mismatch)
-        Printf(0, "Vexl DYNAMIC LOADER ERROR: Version mismatch in dynamic loader. (File loaded at address %p)\n",
+        LevelPrintf(0, "Vexl DYNAMIC LOADER ERROR: Version mismatch in dynamic loader. (File loaded at address %p)\n",
                (void*)mpFile);
     else
-        Printf(0, "Vexl DYNAMIC LOADER ERROR: Version MISSING ELF file. (File loaded at address %p)\n", (void*)mpFile);
-    Printf(0, "Vexl DYNAMIC LOADER ERROR: ELF FILE stamped:\t%s\n", fileStamp ? fileStamp : "(null)");
-    Printf(0, "Vexl DYNAMIC LOADER ERROR: Vexl LIB stamped:\t%s\n", stamp);
+        LevelPrintf(0, "Vexl DYNAMIC LOADER ERROR: Version MISSING ELF file. (File loaded at address %p)\n", (void*)mpFile);
+    LevelPrintf(0, "Vexl DYNAMIC LOADER ERROR: ELF FILE stamped:\t%s\n", fileStamp ? fileStamp : "(null)");
+    LevelPrintf(0, "Vexl DYNAMIC LOADER ERROR: Vexl LIB stamped:\t%s\n", stamp);
     if (gAssertOnIncompatibleElf) Assert("Vexl DYNAMIC LOADER ERROR: INCOMPATIBLE ELF - Please recompile it.\n");
     return false;
 }
@@ -817,7 +817,7 @@ bool DynamicLoader::GetAddr(const char* type, const char* name, void** address) 
 }
 
 void* DynamicLoader::GetAddr(const char* name) const {
-    Printf(0,
+    LevelPrintf(0,
            "WARNING: DynamicLoader::GetAddr('%s') - Avoid using this definition of GetAddr().\n"
            "    It will soon be deprecated.\n"
            "    Instead, use the other definition of GetAddr() as shown in the\n"

@@ -153,7 +153,7 @@ FlareScreenGeoPrim* FlareScreenGeoPrim::Create(RenderMethod* method) {
 void FlareScreenGeoPrim::Destroy(FlareScreenGeoPrim* prim) { FreeInstance(prim); }
 
 void RenderContextExtension::InitFlare() {
-    Device* device = GetDevice();
+    Device* device = Device::Get();
     if (!device) {
         SYS_printf("pDevice");
         return;
@@ -177,7 +177,7 @@ void RenderContextExtension::InitFlare() {
 }
 
 void RenderContextExtension::ShutdownFlare() {
-    Device* device = GetDevice();
+    Device* device = Device::Get();
     if (gpFlareView) mpOwner->DeleteViewPort(gpFlareView);
     gpFlareView = nullptr;
     for (DrawArray*& a : gpFlareDrawArrays) {
@@ -203,7 +203,7 @@ void RenderContextExtension::ShutdownFlare() {
 }
 
 void RenderContextExtension::DoFlare(TAR* texture, int32_t x, int32_t y, float size, float chunk) {
-    Device* device = GetDevice();
+    Device* device = Device::Get();
     if (!device) SYS_printf("pDevice");
     RenderContext* rc = device ? device->GetCurrentRenderContext() : nullptr;
     if (!rc) SYS_printf("pRenderContext");

@@ -163,9 +163,8 @@ uint32_t RenderContext::SetupFrameBuffers() {
     if (mpDevice) BufferManager::Init(mpDevice->GetVertexBufferSlots(), mpDevice->GetIndexBufferSlots());
     TARExtension::ResetStageCache();
     GeoPrimState::ResetCache();
-    RenderControl::ResetCaches();
+    RenderControl::Reset();
     TextureBlendState::ResetCaches();
-    PixelShader::ResetBinding();
     gSoftwareVertexProcessing = -1;
     gFramesSinceReset = 0;
     return 1;
@@ -283,7 +282,7 @@ uint32_t RenderContextExtension::ChooseFullScreenFormats(bool probing) {
     if (!found && wide) {
         if (!search(k16BitFormats, 5)) return 0;
         rc->SetBackBufferDepth(16);
-        Printf(0, "32-Bit backbuffers are unavailable. Setting to 16-Bit\n");
+        LevelPrintf(0, "32-Bit backbuffers are unavailable. Setting to 16-Bit\n");
     }
     gPresentParams.Windowed = FALSE;
     gPresentParams.BackBufferFormat = rc->mBackBufferFormat;
@@ -402,8 +401,8 @@ bool RenderContextExtension::CheckAndSetZBufferFormats(uint32_t adapter, D3DDEVT
     *format = chosen;
     *zbits = outZ;
     *stencilbits = outS;
-    Printf(0, "Created %i bit z buffer\n", (int)outZ);
-    Printf(0, "Created %i bit stencil buffer\n", (int)outS);
+    LevelPrintf(0, "Created %i bit z buffer\n", (int)outZ);
+    LevelPrintf(0, "Created %i bit stencil buffer\n", (int)outS);
     return true;
 }
 
@@ -459,7 +458,7 @@ void RenderContextExtension::ReleaseBackBuffer() {
     RenderContext* rc = mpOwner;
     if (!rc->mpBackBuffer) return;
     if (rc->mpBackBuffer->Release() != 0)
-        Printf(0, "Vexl WARNING -- BackBuffer ref count not 0 when releasing backbuffers\n");
+        LevelPrintf(0, "Vexl WARNING -- BackBuffer ref count not 0 when releasing backbuffers\n");
     rc->mpBackBuffer = nullptr;
 }
 
@@ -470,14 +469,14 @@ HRESULT RenderContextExtension::RestartD3DDevice() {
     ReleaseBackBuffer();
     if (rc->mpDepthStencil) {
         if (rc->mpDepthStencil->Release() != 0)
-            Printf(0, "Vexl WARNING -- DepthBuffer ref count not 0 when releasing depthbuffers\n");
+            LevelPrintf(0, "Vexl WARNING -- DepthBuffer ref count not 0 when releasing depthbuffers\n");
         rc->mpDepthStencil = nullptr;
     }
     TARExtension::ReleaseRestorableSurfaces();
     TextureRenderContext::ReleaseColourSurfaces();
     TextureRenderContext::ReleaseDepthSurfaces();
-    VertexShader::ReleaseAll();
-    PixelShader::ReleaseAll();
+    VertexShader::BackupVertexShaders();
+    PixelShader::BackupPixelShaders();
 
     HRESULT hr = E_FAIL;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -522,8 +521,8 @@ HRESULT RenderContextExtension::RestartD3DDevice() {
         SYS_printf("RenderContextExtension::RestartD3DDevice -- Get back buffer call failed\n");
     if (gPresentParams.EnableAutoDepthStencil && FAILED(gD3DDevice->GetDepthStencilSurface(&rc->mpDepthStencil)))
         SYS_printf("RenderContextExtension::RestartD3DDevice -- Get depth stencil surface call failed\n");
-    VertexShader::RecreateAll();
-    PixelShader::RecreateAll();
+    VertexShader::RestoreVertexShaders();
+    PixelShader::RestorePixelShaders();
     TARExtension::RestoreSurfaces();
     TextureRenderContext::RestoreColourSurfaces();
     TextureRenderContext::RestoreDepthSurfaces();

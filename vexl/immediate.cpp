@@ -141,7 +141,7 @@ void ImmediateDrawer::Flush() {
     SetFogEnable(0);
     SetLightingEnable(0);
     RenderControl::SetVertexShader(mFVF);
-    RenderControl::ClearPixelShader();
+    RenderControl::ResetPixelShader();
     mState.Apply();
     mpBlend->Use();
     BindTexture();
@@ -149,7 +149,7 @@ void ImmediateDrawer::Flush() {
     SetTransform(D3DTS_WORLD, mWorld);
     SetTransform(D3DTS_VIEW, ViewPort::gpViewMatrix);
     SetTransform(D3DTS_PROJECTION, ViewPort::gpProjectionMatrix);
-    RenderControl::DrawUserPrimitives((uint32_t)mVertexCount, mpVertices, mVertexSize);
+    RenderControl::RenderHandBuiltPrimitive((uint32_t)mVertexCount, mpVertices, mVertexSize);
     mVertexCount = 0;
 }
 

@@ -224,19 +224,18 @@ TEST_F(RenderContextTest, LostDeviceIsRestartedAndCachesInvalidatedInOrder) {
     std::vector<std::string> order = {"BufferManager::ReleaseBuffers",
                                       "TARExtension::ReleaseRestorableSurfaces",
                                       "TextureRenderContext::ReleaseColourSurfaces",
-                                      "VertexShader::ReleaseAll",
-                                      "PixelShader::ReleaseAll",
+                                      "VertexShader::BackupVertexShaders",
+                                      "PixelShader::BackupPixelShaders",
                                       "BufferManager::RestoreBuffers",
-                                      "VertexShader::RecreateAll",
-                                      "PixelShader::RecreateAll",
+                                      "VertexShader::RestoreVertexShaders",
+                                      "PixelShader::RestorePixelShaders",
                                       "TARExtension::RestoreSurfaces",
                                       "TextureRenderContext::RestoreColourSurfaces",
                                       "TextureRenderContext::RestoreDepthSurfaces",
                                       "TARExtension::ResetStageCache",
                                       "GeoPrimState::ResetCache",
-                                      "RenderControl::ResetCaches",
-                                      "TextureBlendState::ResetCaches",
-                                      "PixelShader::ResetBinding"};
+                                      "RenderControl::Reset",
+                                      "TextureBlendState::ResetCaches"};
     EXPECT_EQ(Vexl::CallTrace::Calls(), order);
     EXPECT_TRUE(Reports().empty());
     // The restored device draws again.

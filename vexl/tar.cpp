@@ -215,7 +215,7 @@ void AddToRestoreList(TAR* tar, uint32_t kind) {
 }
 
 RenderContext* CurrentRenderContext() {
-    Device* device = GetDevice();
+    Device* device = Device::Get();
     return device ? device->GetCurrentRenderContext() : nullptr;
 }
 
@@ -241,7 +241,7 @@ TAR* MakeSizedTAR(uint32_t width, uint32_t height, uint32_t bpp) {
     tar->mpShared->mHeight = int32_t(height);
     tar->mpShared->mMipLevels = 1;
     tar->mpShared->mBitsPerPixel = int32_t(bpp);
-    if (!GetDevice()) SYS_printf("ERROR -- must call Vexl::Device::Init prior to creating a TAR\n");
+    if (!Device::Get()) SYS_printf("ERROR -- must call Vexl::Device::Init prior to creating a TAR\n");
     if (!CurrentRenderContext())
         SYS_printf("ERROR -- must call Vexl::RenderContext::SetupFrameBuffers prior to creating a TAR\n");
     return tar;

@@ -101,8 +101,8 @@ protected:
         Printed().clear();
         FreedBlocks().clear();
         Vexl::SetPrintHandler(PrintHook);
-        Vexl::SetAllocHook(CountingAlloc);
-        Vexl::SetFreeHook(CountingFree);
+        Vexl::Device::SetAllocFunction(CountingAlloc);
+        Vexl::Device::SetFreeFunction(CountingFree);
         D3D8Test::ResetProfile();
         D3D8Test::SetShowFrames(false);
         D3D8Rec::Reset();
@@ -116,8 +116,8 @@ protected:
         D3D8Rec::Reset();
         Vexl::SetPrintHandler(nullptr);
         // Blocks that outlive the test (the pools' tables) go back through the plain hooks.
-        Vexl::SetAllocHook(nullptr);
-        Vexl::SetFreeHook(nullptr);
+        Vexl::Device::SetAllocFunction(nullptr);
+        Vexl::Device::SetFreeFunction(nullptr);
         SYS_printhook = mPrevHook;
     }
 

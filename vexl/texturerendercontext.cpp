@@ -13,7 +13,7 @@ namespace Vexl {
 namespace {
 template <typename F>
 void ForEachContext(F f) {
-    Device* device = GetDevice();
+    Device* device = Device::Get();
     for (TextureRenderContext* c = device ? device->GetTextureRenderContextList() : nullptr; c; c = c->GetNext())
         f(c);
 }
@@ -57,7 +57,7 @@ void TextureRenderContext::TakeDepthSurface() {
 
 bool TextureRenderContext::SetupFrameBuffers(TAR* colour, TAR* depth) {
     if (!colour) {
-        Printf(0, " TextureRenderContext::SetupFrameBuffer:  Front buffer is NULL!\n");
+        LevelPrintf(0, " TextureRenderContext::SetupFrameBuffer:  Front buffer is NULL!\n");
         return true;
     }
     mpColour = colour;
@@ -67,19 +67,19 @@ bool TextureRenderContext::SetupFrameBuffers(TAR* colour, TAR* depth) {
     mpDepth = depth;
     if (depth && depth->GetShared() &&
         (depth->GetShared()->mWidth != mWidth || depth->GetShared()->mHeight != mHeight))
-        Printf(0, "TextureRenderContext::SetupFrameBuffers: Front and Z buffers must be same width and height");
+        LevelPrintf(0, "TextureRenderContext::SetupFrameBuffers: Front and Z buffers must be same width and height");
     TakeDepthSurface();
     return true;
 }
 
 void TextureRenderContext::BeginFrame() {
     if (mInFrame) {
-        Printf(0, "TextureRenderContext::BeginFrame: Cannot nest Texture Render Contexts");
+        LevelPrintf(0, "TextureRenderContext::BeginFrame: Cannot nest Texture Render Contexts");
         return;
     }
     RenderContext* rc = mpDevice ? mpDevice->GetCurrentRenderContext() : nullptr;
     if (!rc || rc->GetFrameState() != RenderContext::kInFrame) {
-        Printf(0, "TextureRenderContext::BeginFrame: Cannot draw outside a RenderContext Begin/End frame");
+        LevelPrintf(0, "TextureRenderContext::BeginFrame: Cannot draw outside a RenderContext Begin/End frame");
         return;
     }
     mInFrame = 1;

@@ -294,7 +294,7 @@ void ViewPort::EndView() {
 void ViewPort::ClearViewPort(uint32_t flags) {
     if (!mInView) SYS_printf("Vexl::ViewPort::ClearViewPort - Can only do this between a BeginView/EndView pair.");
     if (flags & D3DCLEAR_STENCIL) {
-        Device* device = GetDevice();
+        Device* device = Device::Get();
         RenderContext* rc = device ? device->GetCurrentRenderContext() : nullptr;
         if (!gD3DDevice)
             SYS_printf("Vexl Error -- no device exists\n");

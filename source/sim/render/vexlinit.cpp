@@ -54,8 +54,8 @@ int setDisplayMode() {
 }  // namespace
 
 int VexlInit_Startup() {
-    Vexl::SetAllocHook(vexlAlloc);
-    Vexl::SetFreeHook(vexlFree);
+    Vexl::Device::SetAllocFunction(vexlAlloc);
+    Vexl::Device::SetFreeFunction(vexlFree);
     MemClass_PushName("gVexlDev", CLASS_RENDER);
     gVexlDev = new Vexl::Device;
     MemClass_PopName();
