@@ -473,8 +473,7 @@ HRESULT RenderContextExtension::RestartD3DDevice() {
         rc->mpDepthStencil = nullptr;
     }
     TARExtension::ReleaseRestorableSurfaces();
-    TextureRenderContext::ReleaseColourSurfaces();
-    TextureRenderContext::ReleaseDepthSurfaces();
+    TextureRenderContextPrivate::ReleaseFrontBuffers();
     VertexShader::BackupVertexShaders();
     PixelShader::BackupPixelShaders();
 
@@ -524,8 +523,8 @@ HRESULT RenderContextExtension::RestartD3DDevice() {
     VertexShader::RestoreVertexShaders();
     PixelShader::RestorePixelShaders();
     TARExtension::RestoreSurfaces();
-    TextureRenderContext::RestoreColourSurfaces();
-    TextureRenderContext::RestoreDepthSurfaces();
+    TextureRenderContextPrivate::RestoreFrontBuffers();
+    TextureRenderContextPrivate::RestoreZBuffers();
 
     Check(gD3DDevice->SetRenderState(D3DRS_LIGHTING, GetLightingEnable()), "Set renderstate call failed\n");
     SetLights(rc->mNumLights);

@@ -216,14 +216,14 @@ TEST_F(TextureTest, ATextureRenderContextFramesOnlyInsideTheWindowFrame) {
 
     trc->BeginFrame();
     EXPECT_FALSE(trc->IsInFrame());
-    EXPECT_NE(Printed().find("Cannot draw outside a RenderContext Begin/End frame"), std::string::npos);
+    EXPECT_EQ(CountReports("TextureRenderContext::BeginFrame: Cannot draw outside a RenderContext Begin/End frame"), 1);
 
     mRc->BeginFrame();
     trc->BeginFrame();
     EXPECT_TRUE(trc->IsInFrame());
     EXPECT_EQ(mDevice->GetCurrentTextureRenderContext(), trc);
     trc->BeginFrame();
-    EXPECT_NE(Printed().find("Cannot nest Texture Render Contexts"), std::string::npos);
+    EXPECT_EQ(CountReports("TextureRenderContext::BeginFrame: Cannot nest Texture Render Contexts"), 1);
 
     // A triangle drawn into the texture's own view lands in the texture.
     Vexl::ViewPort* view = trc->NewViewPort();
@@ -262,9 +262,9 @@ TEST_F(TextureTest, ATextureRenderContextFramesOnlyInsideTheWindowFrame) {
     copy->Release();
     level->Release();
 
-    TextureRenderContext::ReleaseColourSurfaces();
+    Vexl::TextureRenderContextPrivate::ReleaseFrontBuffers();
     EXPECT_EQ(trc->GetColourSurface(), nullptr);
-    TextureRenderContext::RestoreColourSurfaces();
+    Vexl::TextureRenderContextPrivate::RestoreFrontBuffers();
     EXPECT_NE(trc->GetColourSurface(), nullptr);
     mDevice->DeleteTextureRenderContext(trc);
     delete target;
@@ -493,6 +493,55 @@ TEST_F(TextureTest, ShapeTexturesShowInTheDumpedFrame) {
     mRc->DeleteViewPort(view);
     delete solid;
     delete paletted;
+}
+
+// Each context with frame buffers has one record in each restore list; a reset that leaves a
+// TAR without its texture or depth surface drops that context's record.
+TEST_F(TextureTest, TextureContextsLoseTheRecordsOfTARsThatCameBackEmpty) {
+    using Vexl::TextureRenderContextPrivate;
+    TAR* c2 = TARExtension::CreateRenderTAR(16, 16, 32);
+    TAR* c3 = TARExtension::CreateRenderTAR(16, 16, 32);
+    TAR* c1 = TARExtension::CreateRenderTAR(16, 16, 32);  // newest: the first restored
+    TAR* z1 = TARExtension::CreateRenderZTAR(mRc, 16, 16, 16);
+    TAR* z2 = TARExtension::CreateRenderZTAR(mRc, 16, 16, 16);
+    TextureRenderContext* t1 = mDevice->NewTextureRenderContext();
+    TextureRenderContext* t2 = mDevice->NewTextureRenderContext();
+    TextureRenderContext* t3 = mDevice->NewTextureRenderContext();
+    t1->SetupFrameBuffers(c1, z1);
+    const ULONG refs = c1->GetTexture()->PublicRefs();
+    t1->SetupFrameBuffers(c1, z1);
+    EXPECT_EQ(c1->GetTexture()->PublicRefs(), refs);
+    t2->SetupFrameBuffers(c2, z2);
+    t3->SetupFrameBuffers(c3, nullptr);
+    for (TextureRenderContext* t : {t1, t2, t3}) {
+        EXPECT_EQ(TextureRenderContextPrivate::CountFrontBuffers(t), 1);
+        EXPECT_EQ(TextureRenderContextPrivate::CountZBuffers(t), 1);
+    }
+    t3->SetupFrameBuffers(nullptr, nullptr);
+    EXPECT_EQ(CountReports(" TextureRenderContext::SetupFrameBuffer:  Front buffer is NULL!\n"), 1);
+
+    mRc->BeginFrame();
+    mRc->EndFrame();
+    D3D8Test::SetLost(IDirect3DDevice8::LOST_LOST, 1);
+    D3D8Rec::Fail("CreateTexture", E_OUTOFMEMORY);
+    D3D8Rec::Fail("CreateDepthStencilSurface", E_OUTOFMEMORY, 0, 2);
+    mRc->BeginFrame();
+    mRc->EndFrame();
+    D3D8Rec::ClearFailures();
+    ASSERT_EQ(D3D8Rec::Count("Reset"), 1u);
+    EXPECT_EQ(c1->GetTexture(), nullptr);
+    EXPECT_EQ(t1->GetColourSurface(), nullptr);
+    EXPECT_EQ(TextureRenderContextPrivate::CountFrontBuffers(t1), 0);
+    EXPECT_EQ(TextureRenderContextPrivate::CountFrontBuffers(t2), 1);
+    EXPECT_NE(t2->GetColourSurface(), nullptr);
+    EXPECT_EQ(TextureRenderContextPrivate::CountZBuffers(t1), 0);
+    EXPECT_EQ(TextureRenderContextPrivate::CountZBuffers(t2), 0);
+    EXPECT_EQ(TextureRenderContextPrivate::CountZBuffers(t3), 1);  // no depth TAR: nothing to lose
+
+    for (TextureRenderContext* t : {t1, t2, t3}) mDevice->DeleteTextureRenderContext(t);
+    EXPECT_EQ(LiveBlocksNamed("TextureRenderContextPrivate::FrontBufferToRestore new"), 0);
+    EXPECT_EQ(LiveBlocksNamed("TextureRenderContextPrivate::ZBufferToRestore new"), 0);
+    for (TAR* t : {c1, c2, c3, z1, z2}) delete t;
 }
 
 }  // namespace
