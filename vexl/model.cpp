@@ -449,7 +449,7 @@ void Model::PrepareDrawList() {
 void Model::Draw(const Transform& world) {
     if (!mVisible) return;
     ViewPort* view = CurrentView();
-    if (view && view->GetCullFlag()) {
+    if (view && view->GetCullEnable()) {
         float centre[3];
         world.TransformPoint(mSphereCentre, centre);
         if (!view->IsSphereInView(centre, mSphereRadius)) return;

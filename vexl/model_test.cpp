@@ -776,10 +776,10 @@ TEST_F(ModelFrameTest, ACulledModelDrawsNoneOfItsChildren) {
     Load({car, datakit::ModelDemo("wheel")});
     Model* model = Find("car");
     ASSERT_NE(model, nullptr);
-    mView->SetCullFlag(1);
+    mView->SetCullEnable(1);
     Frame(model);
     EXPECT_TRUE(DrawLog().empty());
-    mView->SetCullFlag(0);
+    mView->SetCullEnable(0);
     Frame(model);
     EXPECT_EQ(DrawLog().size(), 4u);  // two calls each
 }
