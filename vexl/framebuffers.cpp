@@ -465,7 +465,7 @@ void RenderContextExtension::ReleaseBackBuffer() {
 HRESULT RenderContextExtension::RestartD3DDevice() {
     RenderContext* rc = mpOwner;
     if (!gD3DDevice) return E_FAIL;
-    BufferManager::ReleaseBuffers();
+    BufferManager::BackupBuffers();
     ReleaseBackBuffer();
     if (rc->mpDepthStencil) {
         if (rc->mpDepthStencil->Release() != 0)

@@ -58,14 +58,15 @@ ImmediateDrawer::ImmediateDrawer(uint32_t vertexSize, uint32_t fvf, bool flushLi
 
 ImmediateDrawer::~ImmediateDrawer() {
     Free(mpVertices, kMaxVertices * mVertexSize);
-    VertexBuffer::Release(&mpVertexBuffer, 0);
+    BufferManager::FreeVertexBuffer(&mpVertexBuffer, 0);
 }
 
 bool ImmediateDrawer::InitBuffers(const char* arrayName, const char* failure) {
     if (!mpVertices) mpVertices = static_cast<uint8_t*>(Alloc(kMaxVertices * mVertexSize, arrayName));
     if (!mpVertexBuffer)
-        mpVertexBuffer = VertexBuffer::Create(kMaxVertices * mVertexSize, mVertexSize, kDynamicWriteOnly, mFVF, 1, 0);
-    if (!mpVertexBuffer) SYS_printf("%s", failure);
+        mpVertexBuffer = BufferManager::GetVertexBuffer(kMaxVertices * mVertexSize, mVertexSize, kDynamicWriteOnly,
+                                                        mFVF, true, 0);
+    if (!mpVertexBuffer || !mpVertexBuffer->mpBuffer) SYS_printf("%s", failure);
     mWorld = Transform();
     SetLightingEnable(0);
     return true;

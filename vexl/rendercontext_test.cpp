@@ -221,7 +221,7 @@ TEST_F(RenderContextTest, LostDeviceIsRestartedAndCachesInvalidatedInOrder) {
     EXPECT_EQ(mRc->GetFramesSinceReset(), 1u);  // the frame that found the loss
     EXPECT_EQ(Vexl::gSoftwareVertexProcessing, -1);
     // The device objects go before the reset and come back after it; then the caches.
-    std::vector<std::string> order = {"BufferManager::ReleaseBuffers",
+    std::vector<std::string> order = {"BufferManager::BackupBuffers",
                                       "TARExtension::ReleaseRestorableSurfaces",
                                       "TextureRenderContextPrivate::ReleaseFrontBuffers",
                                       "VertexShader::BackupVertexShaders",

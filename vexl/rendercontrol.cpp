@@ -185,6 +185,10 @@ void ClearStreamCache() {
     for (Vexl::VertexBuffer*& entry : gStreams) entry = nullptr;
 }
 
+void ClearStreamCacheEntry(uint32_t stream) {
+    if (stream < kNumStreams) gStreams[stream] = nullptr;
+}
+
 void Reset() {
     Vexl::CallTrace::Note("RenderControl::Reset");
     gPixelShader = 0;

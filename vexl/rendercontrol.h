@@ -47,6 +47,8 @@ void RenderHandBuiltIndexedPrimitive(uint32_t minIndex, uint32_t vertexCount, co
                                      uint32_t indexCount, const uint16_t* indices);
 void ResetIndexStream();
 void ClearStreamCache();
+// One stream's entry only: the buffer it held is going away.
+void ClearStreamCacheEntry(uint32_t stream);
 // Forgets every binding and sends the texture factor 0xFFFFFFFF at once.
 void Reset();
 // Primitives made of n vertices (or indices) of the type; 0 when too few.

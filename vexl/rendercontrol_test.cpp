@@ -31,9 +31,8 @@ protected:
 };
 
 TEST_F(RenderControlTest, StreamsAreBoundOnlyWhenTheyChange) {
-    Vexl::VertexBuffer buffer = {};
-    ASSERT_EQ(Vexl::gD3DDevice->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &buffer.mpBuffer), D3D_OK);
-    buffer.mStride = 16;
+    Vexl::VertexBuffer* vb = Vexl::BufferManager::GetVertexBuffer(64, 16, 0, D3DFVF_XYZ, true, 0);
+    Vexl::VertexBuffer& buffer = *vb;
     RenderControl::SetStreamSource(3, &buffer);
     RenderControl::SetStreamSource(3, &buffer);
     EXPECT_EQ(D3D8Rec::Count("SetStreamSource"), 1u);
@@ -42,12 +41,12 @@ TEST_F(RenderControlTest, StreamsAreBoundOnlyWhenTheyChange) {
     RenderControl::SetStreamSource(3, &buffer);
     EXPECT_EQ(D3D8Rec::Count("SetStreamSource"), 2u);
     RenderControl::SetStreamSource(3, nullptr);
-    buffer.mpBuffer->Release();
+    Vexl::BufferManager::FreeVertexBuffer(&vb, 3);
 }
 
 TEST_F(RenderControlTest, ADrawFromMemoryForgetsTheIndexAndStreamZeroBindings) {
-    Vexl::IndexBuffer indices = {};
-    ASSERT_EQ(Vexl::gD3DDevice->CreateIndexBuffer(12, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &indices.mpBuffer), D3D_OK);
+    Vexl::IndexBuffer* ib = Vexl::BufferManager::GetIndexBuffer(12, true, 0);
+    Vexl::IndexBuffer& indices = *ib;
     RenderControl::UploadIndexStream();
     EXPECT_EQ(CountReports("Vexl Error -- RenderControl::UploadIndexStream -- No index buffer has been set\n"), 1);
     RenderControl::SetIndexStream(&indices);
@@ -67,7 +66,7 @@ TEST_F(RenderControlTest, ADrawFromMemoryForgetsTheIndexAndStreamZeroBindings) {
     EXPECT_EQ(D3D8Rec::Count("SetIndices"), 2u);  // the same pair, sent again
     RenderControl::ResetIndexStream();
     Vexl::gD3DDevice->SetIndices(nullptr, 0);
-    indices.mpBuffer->Release();
+    Vexl::BufferManager::FreeIndexBuffer(&ib);
 }
 
 TEST_F(RenderControlTest, CountsBecomePrimitivesAndTooFewDrawNothing) {
@@ -95,9 +94,8 @@ TEST_F(RenderControlTest, CountsBecomePrimitivesAndTooFewDrawNothing) {
 }
 
 TEST_F(RenderControlTest, ALostDeviceGetsNoDrawAndTheCachesStay) {
-    Vexl::VertexBuffer buffer = {};
-    ASSERT_EQ(Vexl::gD3DDevice->CreateVertexBuffer(64, 0, 0, D3DPOOL_MANAGED, &buffer.mpBuffer), D3D_OK);
-    buffer.mStride = 16;
+    Vexl::VertexBuffer* vb = Vexl::BufferManager::GetVertexBuffer(64, 16, 0, D3DFVF_XYZ, true, 0);
+    Vexl::VertexBuffer& buffer = *vb;
     RenderControl::SetStreamSource(0, &buffer);
     Vexl::gD3DDevice->SetLostState(IDirect3DDevice8::LOST_LOST);
     const float vertices[3][3] = {};
@@ -108,7 +106,7 @@ TEST_F(RenderControlTest, ALostDeviceGetsNoDrawAndTheCachesStay) {
     EXPECT_EQ(RenderControl::GetStreamCacheEntry(0), &buffer);
     RenderControl::RenderHandBuiltPrimitive(3, vertices, 12);
     EXPECT_EQ(RenderControl::GetStreamCacheEntry(0), nullptr);
-    buffer.mpBuffer->Release();
+    Vexl::BufferManager::FreeVertexBuffer(&vb, 0);
 }
 
 TEST_F(RenderControlTest, ResetSendsTheTextureFactorEveryTime) {
