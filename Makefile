@@ -2,9 +2,10 @@
 BUILD ?= build
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 APT_PACKAGES := g++-multilib cmake ninja-build pkg-config ccache googletest file qemu-user \
-	zlib1g-dev:i386 libpng-dev:i386 libjpeg-dev:i386 libsdl2-dev:i386 libbenchmark-dev:i386
+	zlib1g-dev:i386 libpng-dev:i386 libjpeg-dev:i386 libsdl2-dev:i386 libbenchmark-dev:i386 \
+	lib32asan8 lib32ubsan1
 
-.PHONY: all setup build test run cube clean
+.PHONY: all setup build test run cube sanitize fuzz fuzz-smoke clean
 
 all: build
 
@@ -23,6 +24,13 @@ setup:
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/i386-linux.cmake
 
+# Sanitizer runs. Leak checking cannot run on i386. Crash tests install their own signal
+# handlers in a child process, so the sanitizer lets user handlers take SIGSEGV there.
+SAN_ENV := ASAN_OPTIONS=detect_leaks=0:allow_user_segv_handler=1:abort_on_error=0:strict_string_checks=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+FUZZ_SECONDS ?= 60
+FUZZ_RUNS ?= 3000
+
 build: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD)
 
@@ -34,11 +42,35 @@ run: build
 	$(BUILD)/datakit-run text $(BUILD)/data/TEXT
 	$(BUILD)/datakit-run install $(abspath $(BUILD)/data)
 	$(BUILD)/datakit-run controllers $(BUILD)/data/Controllers
+	$(BUILD)/datakit-run rendermethods $(BUILD)/data/Vexl/vexlrm.o
+	$(BUILD)/datakit-run splash $(BUILD)/data/LoadScreen_ZadavaDodeze.tga
+	$(BUILD)/datakit-run cars $(BUILD)/data/CARS
+	$(BUILD)/datakit-run ai $(BUILD)/data
+	$(BUILD)/datakit-run aipaths $(BUILD)/data/TRACKS/track00/level00/aipaths.dat --shape demo
 	cd $(BUILD)/data && ../tz2-run $(ARGS)
 
 # A spinning cube through the graphics library (headless: TZ2_FRAME_DUMP=DIR keeps the frames).
 cube: build
 	$(BUILD)/cube-run $(ARGS)
 
+# The whole tree under AddressSanitizer and UndefinedBehaviorSanitizer, every test run there.
+sanitize: setup
+	[ -f build-sanitize/build.ninja ] || cmake -S . -B build-sanitize -G Ninja \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/i386-linux.cmake -DTZ2_SANITIZE=ON
+	cmake --build build-sanitize
+	cd build-sanitize && $(SAN_ENV) ctest --output-on-failure -j$$(nproc)
+
+# Every fuzz target for FUZZ_SECONDS each, with edge coverage; crashing inputs are kept under
+# build-fuzz/crashes, named after their target.
+fuzz: setup
+	[ -f build-fuzz/build.ninja ] || cmake -S . -B build-fuzz -G Ninja \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/i386-linux.cmake -DTZ2_FUZZ=ON
+	cmake --build build-fuzz --target tz2_fuzz
+	cd build-fuzz && $(SAN_ENV) TZ2_ROOT=$$PWD/fuzzroot ./run32 ./tz2_fuzz --seconds $(FUZZ_SECONDS) --crashes crashes
+
+# A short fuzz run of every target from the fixed seed, in the sanitizer build.
+fuzz-smoke: sanitize
+	cd build-sanitize && $(SAN_ENV) TZ2_ROOT=$$PWD/fuzzroot ./run32 ./tz2_fuzz --runs $(FUZZ_RUNS) --crashes crashes
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) build-sanitize build-fuzz

@@ -62,7 +62,9 @@ TEST_F(SndDecTest, LoopedPlaysIntroThenLoop) {
 TEST_F(SndDecTest, StreamedTakesFromFeederAndReportsLater) {
     SNDI_feederreset(1);
     SNDI_feederbind(1, 0x305);  // a voice handle of voice 5
-    SNDI_setgroup(6, 5, 1);     // voice 6 is the second channel of voice 5's stream
+    ASSERT_EQ(SNDI_makevoices(8), 0);
+    SNDI_voice(6)->parent = 5;  // voice 6 is the second channel of voice 5's stream
+    SNDI_voice(5)->channelvoices[1] = 6;
     SNDUNIT* u = SNDDEC_create(nullptr, nullptr, 8, 0, 0, 2, 0, 6, 0, nullptr);
     ASSERT_NE(u, nullptr);
     EXPECT_EQ(reinterpret_cast<SNDDEC_PCMSTREAM*>(u)->feeder, 1);
@@ -78,7 +80,7 @@ TEST_F(SndDecTest, StreamedTakesFromFeederAndReportsLater) {
     EXPECT_EQ(SNDI_feederconsumedtotal(1, 1), 0);
     EXPECT_EQ(Pull(u, 8, out), 0);
     EXPECT_EQ(SNDI_feederconsumedtotal(1, 1), 5);
-    SNDI_setgroup(6, -1, 0);
+    SNDI_freevoices();
     SNDI_feederreset(1);
 }
 

@@ -84,3 +84,9 @@ int32_t SNDI_feederconsumedtotal(int32_t slot, int32_t channel) {
 void SNDI_feederreset(int32_t slot) {
     if (Feeder* f = FeederAt(slot)) *f = Feeder{};
 }
+
+int32_t SNDI_faderphase;
+
+void SNDI_runfaders(void) {}
+
+void SNDI_feedernotify(void) {}

@@ -36,3 +36,17 @@ void SNDI_feederconsumed(int32_t slot, int32_t channel, int32_t samples);
 int32_t SNDI_feederqueued(int32_t slot);
 int32_t SNDI_feederconsumedtotal(int32_t slot, int32_t channel);
 void SNDI_feederreset(int32_t slot);
+
+// The fader list steps once per service period of audio time: when the published phase differs
+// from the one of its last run. (No faders yet.)
+extern int32_t SNDI_faderphase;
+void SNDI_runfaders(void);
+// Delivers the queued stream release and consume notices. (None yet.)
+void SNDI_feedernotify(void);
+
+// What a stream's voice is started with beside its voice: per channel stretch markers and the
+// decoder subtype.
+struct SNDI_STREAMFORMAT {
+    const uint8_t* stretch[SNDI_MAXCHANNELS];
+    int32_t subtype;
+};

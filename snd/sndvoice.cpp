@@ -1,30 +1,54 @@
 #include "snd/sndvoice.h"
 
-namespace {
+#include "snd/sndheap.h"
+#include "snd/sndsys.h"
 
-struct Group {
-    int16_t leader = -1;
-    uint8_t slot = 0;
-};
-Group gGroups[SNDI_MAXVOICES];
+SNDI_VOICE* SNDI_voicetable;
+int32_t SNDI_voicecount;
 
-bool Valid(int32_t voice) { return voice >= 0 && voice < SNDI_MAXVOICES; }
+int SNDI_makevoices(int32_t count) {
+    SNDI_freevoices();
+    if (count < 0 || count > SNDI_MAXVOICES) return SND_ERR_NOSLOT;
+    uint32_t bytes = uint32_t(count) * sizeof(SNDI_VOICE);
+    auto* table = static_cast<SNDI_VOICE*>(SNDI_alloc(bytes ? bytes : 16));
+    if (!table) return SND_ERR_NOSLOT;
+    for (int32_t i = 0; i < count; ++i) {
+        table[i] = SNDI_VOICE{};
+        table[i].handle = -1;
+        table[i].parent = SNDI_NOPARENT;
+        for (int16_t& c : table[i].channelvoices) c = -1;
+    }
+    SNDI_voicetable = table;
+    SNDI_voicecount = count;
+    return SND_OK;
+}
 
-}  // namespace
+void SNDI_freevoices(void) {
+    SNDI_free(SNDI_voicetable);
+    SNDI_voicetable = nullptr;
+    SNDI_voicecount = 0;
+}
+
+SNDI_VOICE* SNDI_voice(int32_t index) {
+    return SNDI_voicetable && index >= 0 && index < SNDI_voicecount ? &SNDI_voicetable[index] : nullptr;
+}
 
 int32_t SNDI_voiceindex(int32_t handle) { return handle < 0 ? -8 : handle & 0xFF; }
 
 int32_t SNDI_groupleader(int32_t voice) {
-    if (!Valid(voice) || gGroups[voice].leader < 0) return voice;
-    return gGroups[voice].leader;
+    const SNDI_VOICE* v = SNDI_voice(voice);
+    return v && v->parent != SNDI_NOPARENT ? v->parent : voice;
 }
 
-int32_t SNDI_groupslot(int32_t voice) { return Valid(voice) ? gGroups[voice].slot : 0; }
-
-void SNDI_setgroup(int32_t voice, int32_t leader, int32_t slot) {
-    if (!Valid(voice)) return;
-    gGroups[voice].leader = int16_t(leader);
-    gGroups[voice].slot = uint8_t(slot);
+int32_t SNDI_groupslot(int32_t voice) {
+    const SNDI_VOICE* v = SNDI_voice(voice);
+    const SNDI_VOICE* leader = v && v->parent != SNDI_NOPARENT ? SNDI_voice(v->parent) : nullptr;
+    if (!leader) return 0;
+    for (int32_t k = 1; k < 6; ++k)
+        if (leader->channelvoices[k] == voice) return k;
+    return 0;
 }
 
 void SNDI_freevoice(int32_t) {}
+
+void SNDI_updatevoices(void) { SNDI_tick += 1; }

@@ -35,6 +35,12 @@ FreeHook gFreeHook = DefaultFree;
 void Device::SetAllocFunction(AllocHook hook) { gAllocHook = hook ? hook : DefaultAlloc; }
 void Device::SetFreeFunction(FreeHook hook) { gFreeHook = hook ? hook : DefaultFree; }
 void* Alloc(uint32_t size, const char* name) { return gAllocHook(size, name); }
+
+namespace {
+uint8_t gDriverCapabilityFlag = 0;
+}
+uint8_t GetDriverCapabilityFlag() { return gDriverCapabilityFlag; }
+void SetDriverCapabilityFlag(uint8_t flag) { gDriverCapabilityFlag = flag; }
 void Free(void* block, uint32_t size) {
     if (block) gFreeHook(block, size);
 }
@@ -102,6 +108,8 @@ bool VersionAccepted(int32_t version, int32_t patch) {
 
 }  // namespace
 
+extern HRESULT gStartResult;
+
 Device* Device::Get() { return gDevice; }
 
 Device::Device()
@@ -128,6 +136,7 @@ bool Device::Init() {
     mInitialised = 1;
     mShutDown = 0;  // a device started again is ended again
     gIdentityTransform = Transform();
+    gStartResult = 0;
 
     LevelPrintf(0, "Vexl graphics library\n");
     LevelPrintf(0, "Compiled on %s at %s by %s ...\n", __DATE__, __TIME__, VEXL_BUILDER);

@@ -21,6 +21,11 @@ typedef void (*FreeHook)(void* block, uint32_t size);
 void* Alloc(uint32_t size, const char* name);
 void Free(void* block, uint32_t size);
 
+// The video driver's capability flag; the machine-class test reads it. Set by the device start
+// where the driver tells, and by tests.
+uint8_t GetDriverCapabilityFlag();
+void SetDriverCapabilityFlag(uint8_t flag);
+
 class Device {
 public:
     Device();
@@ -75,6 +80,9 @@ private:
     uint8_t mShutDown;
 };
 
+// The result word of the render context that last failed to start the card (the probe of a
+// failed Device::Init); 0 when none failed.
+HRESULT GetStartResult();
 
 // The Direct3D object made by Device::Init; null before and after the device.
 extern IDirect3D8* gD3D;

@@ -91,6 +91,10 @@ uint32_t GetFormatBitsPerPixel(D3DFORMAT format) {
     }
 }
 
+HRESULT gStartResult = 0;
+
+HRESULT GetStartResult() { return gStartResult; }
+
 DEVINFO* RenderContextExtension::GetDeviceInfo() {
     Device* device = Device::Get();
     if (!device)
@@ -149,6 +153,7 @@ bool RenderContextExtension::ProbeDeviceInformation(bool windowed) {
     rc->SetCallerWindow(&window);
     rc->SetWindowMode(windowed ? 3 : 2);
     uint32_t result = rc->SetupCallerWindow(windowed, true);
+    gStartResult = result >= 1 ? 0 : rc->GetLastResult();
 
     device->DeleteRenderContext(rc);
     if (gWindow == window) gWindow = nullptr;  // borrowed for the probe only

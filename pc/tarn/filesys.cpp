@@ -662,9 +662,13 @@ bool onmainthread() { return THREAD_iscurrent(MAIN_THREAD); }
 // One pass of a waiting loop.
 void waitpass(FILEDEVICE* dev) {
     if (onmainthread()) {
-        // Sync tasks run on timer ticks; before the timer starts there are none to run.
+        // Sync tasks run on timer ticks; before the timer starts there are none to run. The
+        // wait ends at the device's next completion, so no time passes while it works; a
+        // fixed sleep cost a millisecond or none, depending on whether the device had
+        // finished before the first look, and virtual-time runs came out different.
         if (TIMERhz) SYNCTASK_update(0);
-        Sleep(1);
+        WaitForSingleObject(dev->done, 1);
+        Sleep(0);
     } else {
         // Set after every completion and reset when the device takes its next operation; while
         // an atomic section holds the device back it stays set, so yield between looks.

@@ -9,6 +9,7 @@
 #include "port/d3d8/profile.h"
 #include "port/d3d8/raster.h"
 #include "port/d3d8/recorder.h"
+#include "port/win/window.h"
 
 namespace {
 
@@ -47,6 +48,24 @@ void SetLost(IDirect3DDevice8::LostState state, int pollsUntilNotReset) {
 }
 
 void SetShowFrames(bool on) { gShowFrames = on; }
+
+namespace {
+bool gDesktopChangePending;
+int gDesktopChange[3];
+}  // namespace
+
+void SetDesktopChangeAtCreate(int width, int height, int bitsPerPixel) {
+    gDesktopChangePending = true;
+    gDesktopChange[0] = width;
+    gDesktopChange[1] = height;
+    gDesktopChange[2] = bitsPerPixel;
+}
+
+void ApplyDesktopChangeAtCreate() {
+    if (!gDesktopChangePending) return;
+    gDesktopChangePending = false;
+    Win_ChangeCurrentDesktopMode(gDesktopChange[0], gDesktopChange[1], gDesktopChange[2]);
+}
 
 }  // namespace D3D8Test
 

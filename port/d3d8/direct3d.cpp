@@ -74,6 +74,7 @@ HRESULT IDirect3D8::CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT dis
     if (call.Injected()) return call.Failure();
     if (!ValidAdapter(adapter)) return call.Done(D3DERR_INVALIDCALL);
     if (type != D3DDEVTYPE_HAL) return call.Done(D3DERR_NOTAVAILABLE);
+    D3D8Test::ApplyDesktopChangeAtCreate();
     const D3D8Profile& p = D3D8Test::Profile();
     if (windowed && displayFormat != p.desktop.Format) return call.Done(D3DERR_NOTAVAILABLE);
     std::pair<D3DFORMAT, D3DFORMAT> pair(displayFormat, backBufferFormat);

@@ -61,6 +61,11 @@ void SetLost(IDirect3DDevice8::LostState state, int pollsUntilNotReset = -1);
 // headless runs have none.
 void SetShowFrames(bool on);
 
+// A card whose driver leaves the desktop in another mode: the next device creation changes the
+// desktop's current mode to this one (port/win's desktop).
+void SetDesktopChangeAtCreate(int width, int height, int bitsPerPixel);
+void ApplyDesktopChangeAtCreate();
+
 }  // namespace D3D8Test
 
 // True for the 16-bit colour formats.

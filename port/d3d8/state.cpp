@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "port/d3d8/d3d8.h"
+#include "port/d3d8/d3dx.h"
 #include "port/d3d8/format.h"
 #include "port/d3d8/profile.h"
 #include "port/d3d8/recorder.h"
@@ -202,14 +203,7 @@ HRESULT IDirect3DDevice8::MultiplyTransform(D3DTRANSFORMSTATETYPE which, const D
     D3DMATRIX* slot = transformSlot(m_state, which);
     if (!slot || !m) return call.Done(D3DERR_INVALIDCALL);
     // The new matrix is m times the current one (row vectors: m is applied first).
-    D3DMATRIX r;
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) {
-            float v = 0.0f;
-            for (int k = 0; k < 4; ++k) v += m->m[i][k] * slot->m[k][j];
-            r.m[i][j] = v;
-        }
-    *slot = r;
+    D3DXMatrixMultiply(slot, m, slot);
     return call.Done(D3D_OK);
 }
 

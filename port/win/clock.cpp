@@ -24,6 +24,7 @@ struct Thread {
     std::string name;
     bool registered = false;
     bool first = false;
+    bool follower = false;  // its deadlines do not move the clock
     bool waiting = false;
     bool woken = false;
     bool heldReported = false;
@@ -138,10 +139,15 @@ void Schedule() {  // gLock held
         for (Thread* t : gThreads)
             if (t->registered && !t->waiting) return;
         if (WakeDue(true) || WakeDue(false)) return;
+        // A follower's deadline is a stop on the way to another thread's deadline, never a goal.
         uint64_t next = UINT64_MAX;
-        for (Thread* t : gThreads)
-            if (t->waiting) next = std::min(next, t->deadline);
-        if (next == UINT64_MAX) {
+        bool driven = false;
+        for (Thread* t : gThreads) {
+            if (!t->waiting) continue;
+            next = std::min(next, t->deadline);
+            driven = driven || (!t->follower && t->deadline != UINT64_MAX);
+        }
+        if (!driven) {
             if (!gStuckSince) gStuckSince = RealNs() | 1;
             return;
         }
@@ -232,6 +238,13 @@ Thread* Register(const char* name, bool first) {
 }
 
 void Adopt(Thread* thread) { tSelf = thread; }
+
+void Follow() {
+    Thread* t = Self();
+    std::lock_guard<std::mutex> l(gLock);
+    t->follower = true;
+    t->first = true;
+}
 
 void Unregister(Thread* thread) {
     bool self = thread == nullptr;

@@ -72,6 +72,11 @@ struct Thread;
 Thread* Register(const char* name, bool first = false);
 // The new thread takes its record before it does anything else.
 void Adopt(Thread* thread);
+// The calling thread's deadlines never move the clock by themselves: the clock stops at them
+// only on its way to another thread's deadline, and a follower alone waits for the others. At
+// its deadline it runs before the others, as the timer's thread does. A service that keeps pace
+// with the game without driving its time waits so.
+void Follow();
 // A thread ends (null: the caller), or never started: it no longer counts.
 void Unregister(Thread* thread = nullptr);
 

@@ -213,6 +213,26 @@ TEST(Clock, DeadlockAndHeldClockAreReportedOnce) {
     CloseHandle(never);
 }
 
+TEST(Clock, AFollowerStopsTheClockOnTheWayButNeverDrivesIt) {
+    const uint64_t t0 = Clock::NowNs();
+    std::vector<uint64_t> woke;
+    std::atomic<bool> stop{false};
+    HANDLE follower = Start([&] {
+        Clock::Follow();
+        while (!stop.load()) {
+            Sleep(10);
+            woke.push_back(Clock::NowNs() - t0);
+        }
+    });
+    Clock::AdvanceNs(30 * kMs);
+    // The follower ran at 10, 20 and 30, the last before the main thread woke there.
+    EXPECT_EQ(woke, (std::vector<uint64_t>{10 * kMs, 20 * kMs, 30 * kMs}));
+    stop = true;
+    Clock::AdvanceNs(10 * kMs);
+    Join(follower);
+    EXPECT_EQ(Clock::NowNs() - t0, 40 * kMs);
+}
+
 TEST(Clock, DateStartsAtAFixedMomentAndMovesWithTheClock) {
     struct tm start {};
     start.tm_year = 2003 - 1900;

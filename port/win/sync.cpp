@@ -316,6 +316,14 @@ uintptr_t _beginthreadex(void*, unsigned stackSize, THREAD_START_ROUTINE start, 
     return reinterpret_cast<uintptr_t>(static_cast<WinObject*>(t));
 }
 
+HANDLE CreateThread(void* security, size_t stackSize, LPTHREAD_START_ROUTINE start, void* arg, DWORD flags,
+                    DWORD* threadId) {
+    unsigned id = 0;
+    uintptr_t h = _beginthreadex(security, unsigned(stackSize), start, arg, flags, &id);
+    if (threadId) *threadId = id;
+    return reinterpret_cast<HANDLE>(h);
+}
+
 DWORD ResumeThread(HANDLE h) {
     Ref r(h);
     auto* t = r.as<ThreadObj>();

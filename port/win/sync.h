@@ -42,6 +42,10 @@ DWORD SleepEx(DWORD ms, BOOL alertable);
 typedef unsigned (*THREAD_START_ROUTINE)(void*);
 uintptr_t _beginthreadex(void* security, unsigned stackSize, THREAD_START_ROUTINE start, void* arg,
                          unsigned flags, unsigned* threadId);
+// The kernel's thread start, the same start under another shape.
+typedef DWORD (*LPTHREAD_START_ROUTINE)(void*);
+HANDLE CreateThread(void* security, size_t stackSize, LPTHREAD_START_ROUTINE start, void* arg, DWORD flags,
+                    DWORD* threadId);
 DWORD ResumeThread(HANDLE thread);  // the previous suspend count, 0xFFFFFFFF on a bad handle
 [[noreturn]] void ExitThread(DWORD code);
 // STILL_ACTIVE while the thread runs.

@@ -5,6 +5,7 @@
 #include <sys/personality.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,32 @@ thread_local DWORD gLastError = 0;
 }
 DWORD GetLastError() { return gLastError; }
 void SetLastError(DWORD code) { gLastError = code; }
+
+DWORD FormatMessageW(DWORD flags, const void*, DWORD code, DWORD, char16_t* buffer, DWORD size, void*) {
+    static const struct {
+        DWORD code;
+        const char* text;
+    } kTexts[] = {
+        {ERROR_SUCCESS, "The operation completed successfully.\r\n"},
+        {ERROR_FILE_NOT_FOUND, "The system cannot find the file specified.\r\n"},
+        {ERROR_ACCESS_DENIED, "Access is denied.\r\n"},
+        {ERROR_NOT_ENOUGH_MEMORY, "Not enough storage is available to process this command.\r\n"},
+        {ERROR_INVALID_PARAMETER, "The parameter is incorrect.\r\n"},
+        {0x80004005u, "Unspecified error\r\n"},
+        {0x8007000Eu, "Ran out of memory\r\n"},
+        {0x80070057u, "The parameter is incorrect.\r\n"},
+    };
+    if (!(flags & FORMAT_MESSAGE_FROM_SYSTEM) || !buffer || size == 0) return 0;
+    for (const auto& t : kTexts) {
+        if (t.code != code) continue;
+        std::u16string text = Text_Cp1252ToUtf16(t.text);
+        if (text.size() >= size) return 0;
+        std::copy(text.begin(), text.end(), buffer);
+        buffer[text.size()] = 0;
+        return DWORD(text.size());
+    }
+    return 0;
+}
 
 // ---- environment, process, version ---------------------------------------------------------
 DWORD GetEnvironmentVariableA(const char* name, char* buf, DWORD size) {

@@ -56,6 +56,12 @@ enum : DWORD {
 DWORD GetLastError();
 void SetLastError(DWORD code);
 
+enum : DWORD { FORMAT_MESSAGE_IGNORE_INSERTS = 0x200, FORMAT_MESSAGE_FROM_SYSTEM = 0x1000 };
+// The system's text of an error code (from the system only; a few codes of the graphics
+// device among them): its length, or 0 with the buffer untouched for a code it does not know.
+DWORD FormatMessageW(DWORD flags, const void* source, DWORD code, DWORD language, char16_t* buffer, DWORD size,
+                     void* arguments);
+
 // ---- environment, process, version ---------------------------------------------------------
 // Copies the variable into buf (NUL-terminated) and returns its length; when buf is too small
 // returns the size needed including the NUL; 0 (error 203) when it is not set.

@@ -1,5 +1,6 @@
 #include "port/win/window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@ struct Window {
     DWORD owner;  // thread id
     int x, y, w, h;
     SDL_Window* sdl;
+    std::string text;
 };
 
 struct Hook {
@@ -33,6 +35,7 @@ struct Hook {
 
 std::recursive_mutex& gLock = *new std::recursive_mutex;
 std::map<std::string, WNDPROC>& gClasses = *new std::map<std::string, WNDPROC>;
+std::map<std::string, DWORD>& gClassStyles = *new std::map<std::string, DWORD>;
 std::map<uintptr_t, Window>& gWindows = *new std::map<uintptr_t, Window>;
 std::map<DWORD, std::deque<MSG>>& gQueues = *new std::map<DWORD, std::deque<MSG>>;
 std::map<uintptr_t, Hook>& gHooks = *new std::map<uintptr_t, Hook>;
@@ -468,6 +471,7 @@ ATOM RegisterClassA(const WNDCLASSA* cls) {
         return 0;
     }
     gClasses[name] = cls->lpfnWndProc;
+    gClassStyles[name] = cls->style;
     return ATOM(0xC000 + gClasses.size());
 }
 
@@ -476,6 +480,7 @@ BOOL UnregisterClassA(const char* name, HINSTANCE) {
     std::lock_guard<std::recursive_mutex> l(gLock);
     std::string n = name;
     for (auto& c : n) c = char(std::tolower(static_cast<unsigned char>(c)));
+    gClassStyles.erase(n);
     return gClasses.erase(n) ? TRUE : FALSE;
 }
 
@@ -508,7 +513,7 @@ HWND CreateWindowExA(DWORD, const char* className, const char* windowName, DWORD
         }
         uintptr_t id = gNextWindow;
         gNextWindow += 0x10;
-        gWindows[id] = Window{n, proc, style, GetCurrentThreadId(), x, y, width, height, sdl};
+        gWindows[id] = Window{n, proc, style, GetCurrentThreadId(), x, y, width, height, sdl, windowName ? windowName : ""};
         if (!gFocus && (style & WS_VISIBLE)) gFocus = id;
         h = reinterpret_cast<HWND>(id);
     }
@@ -605,6 +610,11 @@ BOOL SetForegroundWindow(HWND hwnd) {
 
 HWND GetDesktopWindow() { return reinterpret_cast<HWND>(kDesktop); }
 
+HWND GetForegroundWindow() {
+    std::lock_guard<std::recursive_mutex> l(gLock);
+    return gFocus && gWindows.count(gFocus) ? reinterpret_cast<HWND>(gFocus) : nullptr;
+}
+
 BOOL GetClientRect(HWND hwnd, RECT* rect) {
     std::lock_guard<std::recursive_mutex> l(gLock);
     Window* w = Find(hwnd);
@@ -615,14 +625,158 @@ BOOL GetClientRect(HWND hwnd, RECT* rect) {
 
 BOOL AdjustWindowRect(RECT* rect, DWORD, BOOL) { return rect ? TRUE : FALSE; }
 
-int GetSystemMetrics(int index) {
+BOOL BringWindowToTop(HWND hwnd) { return SetForegroundWindow(hwnd); }
+
+BOOL SetWindowTextA(HWND hwnd, const char* text) {
+    std::lock_guard<std::recursive_mutex> l(gLock);
+    Window* w = Find(hwnd);
+    if (!w) return FALSE;
+    w->text = text ? text : "";
+    if (w->sdl) SDL_SetWindowTitle(w->sdl, Text_Cp1252ToUtf8(w->text.c_str()).c_str());
+    return TRUE;
+}
+
+int GetWindowTextA(HWND hwnd, char* text, int size) {
+    std::lock_guard<std::recursive_mutex> l(gLock);
+    Window* w = Find(hwnd);
+    if (!w || !text || size <= 0) return 0;
+    int n = int(std::min<size_t>(w->text.size(), size_t(size - 1)));
+    std::memcpy(text, w->text.data(), size_t(n));
+    text[n] = 0;
+    return n;
+}
+
+LONG GetWindowLongA(HWND hwnd, int index) {
+    std::lock_guard<std::recursive_mutex> l(gLock);
+    Window* w = Find(hwnd);
+    return w && index == GWL_STYLE ? LONG(w->style) : 0;
+}
+
+LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
+    std::lock_guard<std::recursive_mutex> l(gLock);
+    Window* w = Find(hwnd);
+    if (!w || index != GWL_STYLE) return 0;
+    LONG old = LONG(w->style);
+    w->style = DWORD(value);
+    if (w->sdl) SDL_SetWindowResizable(w->sdl, (w->style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
+    return old;
+}
+
+DWORD GetClassLongA(HWND hwnd, int index) {
+    std::lock_guard<std::recursive_mutex> l(gLock);
+    Window* w = Find(hwnd);
+    if (!w || index != GCL_STYLE) return 0;
+    auto it = gClassStyles.find(w->cls);
+    return it == gClassStyles.end() ? 0 : it->second;
+}
+
+DWORD SetClassLongA(HWND hwnd, int index, LONG value) {
+    std::lock_guard<std::recursive_mutex> l(gLock);
+    Window* w = Find(hwnd);
+    if (!w || index != GCL_STYLE) return 0;
+    DWORD& style = gClassStyles[w->cls];
+    DWORD old = style;
+    style = DWORD(value);
+    return old;
+}
+
+// ---- the desktop ----------------------------------------------------------------------------------
+namespace {
+
+struct DesktopMode {
+    int w, h, bpp;
+};
+bool gDesktopSet;
+DesktopMode gDesktopSettings, gDesktopCurrent;
+bool gNoDesktopRamp;
+bool gDesktopRampSet;
+WORD gDesktopRamp[3 * 256];
+
+DesktopMode CurrentDesktop() {
+    if (gDesktopSet) return gDesktopCurrent;
     SDL_DisplayMode mode;
-    bool real = VideoUp() && SDL_GetDesktopDisplayMode(0, &mode) == 0;
+    if (VideoUp() && SDL_GetDesktopDisplayMode(0, &mode) == 0)
+        return DesktopMode{mode.w, mode.h, int(SDL_BITSPERPIXEL(mode.format)) == 24 ? 32 : int(SDL_BITSPERPIXEL(mode.format))};
+    return DesktopMode{1024, 768, 32};
+}
+
+}  // namespace
+
+int GetSystemMetrics(int index) {
+    DesktopMode mode = CurrentDesktop();
     switch (index) {
-        case SM_CXSCREEN: return real ? mode.w : 1024;
-        case SM_CYSCREEN: return real ? mode.h : 768;
+        case SM_CXSCREEN: return mode.w;
+        case SM_CYSCREEN: return mode.h;
         default: return 0;
     }
+}
+
+HDC GetDC(HWND hwnd) {
+    if (hwnd && hwnd != GetDesktopWindow() && !IsWindow(hwnd)) return nullptr;
+    return reinterpret_cast<HDC>(hwnd ? hwnd : GetDesktopWindow());
+}
+
+int ReleaseDC(HWND, HDC dc) { return dc ? 1 : 0; }
+
+int GetDeviceCaps(HDC dc, int index) {
+    if (!dc) return 0;
+    std::lock_guard<std::recursive_mutex> l(gLock);
+    DesktopMode mode = CurrentDesktop();
+    switch (index) {
+        case HORZRES: return mode.w;
+        case VERTRES: return mode.h;
+        case BITSPIXEL: return mode.bpp;
+        default: return 0;
+    }
+}
+
+BOOL GetDeviceGammaRamp(HDC dc, void* ramp) {
+    std::lock_guard<std::recursive_mutex> l(gLock);
+    if (!dc || !ramp || gNoDesktopRamp) return FALSE;
+    WORD* out = static_cast<WORD*>(ramp);
+    for (int i = 0; i < 3 * 256; ++i) out[i] = gDesktopRampSet ? gDesktopRamp[i] : WORD((i % 256) * 257);
+    return TRUE;
+}
+
+BOOL SetDeviceGammaRamp(HDC dc, const void* ramp) {
+    std::lock_guard<std::recursive_mutex> l(gLock);
+    if (!dc || !ramp) return FALSE;
+    std::memcpy(gDesktopRamp, ramp, sizeof(gDesktopRamp));
+    gDesktopRampSet = true;
+    gNoDesktopRamp = false;
+    return TRUE;
+}
+
+LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD) {
+    if (mode) return DISP_CHANGE_FAILED;  // only the way back to the settings is offered
+    std::lock_guard<std::recursive_mutex> l(gLock);
+    gDesktopCurrent = gDesktopSettings;
+    return DISP_CHANGE_SUCCESSFUL;
+}
+
+void Win_SetDesktopMode(int width, int height, int bitsPerPixel) {
+    std::lock_guard<std::recursive_mutex> l(gLock);
+    gDesktopSet = true;
+    gDesktopSettings = gDesktopCurrent = DesktopMode{width, height, bitsPerPixel};
+}
+
+void Win_ChangeCurrentDesktopMode(int width, int height, int bitsPerPixel) {
+    std::lock_guard<std::recursive_mutex> l(gLock);
+    if (!gDesktopSet) gDesktopSettings = CurrentDesktop();
+    gDesktopSet = true;
+    gDesktopCurrent = DesktopMode{width, height, bitsPerPixel};
+}
+
+void Win_SetDesktopGammaRamp(const WORD* ramp) {
+    std::lock_guard<std::recursive_mutex> l(gLock);
+    gNoDesktopRamp = !ramp;
+    gDesktopRampSet = ramp != nullptr;
+    if (ramp) std::memcpy(gDesktopRamp, ramp, sizeof(gDesktopRamp));
+}
+
+void Win_ResetDesktop() {
+    std::lock_guard<std::recursive_mutex> l(gLock);
+    gDesktopSet = gNoDesktopRamp = gDesktopRampSet = false;
 }
 
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {

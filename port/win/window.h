@@ -102,7 +102,8 @@ enum : DWORD {
 enum : int { CW_USEDEFAULT = int(0x80000000u) };
 enum : int { SW_HIDE = 0, SW_SHOWNORMAL = 1, SW_SHOW = 5, SW_MINIMIZE = 6, SW_RESTORE = 9 };
 enum : int { SM_CXSCREEN = 0, SM_CYSCREEN = 1 };
-enum : UINT { CS_CLASSDC = 0x40 };
+enum : UINT { CS_CLASSDC = 0x40, CS_NOCLOSE = 0x200 };
+enum : int { GWL_STYLE = -16, GCL_STYLE = -26 };
 enum : UINT { SWP_NOSIZE = 0x1, SWP_NOMOVE = 0x2, SWP_SHOWWINDOW = 0x40 };
 
 ATOM RegisterClassA(const WNDCLASSA* cls);
@@ -121,12 +122,45 @@ HWND SetFocus(HWND hwnd);
 HWND SetActiveWindow(HWND hwnd);
 BOOL SetForegroundWindow(HWND hwnd);
 HWND GetDesktopWindow();
+// The window that has the focus; null when none of ours has it.
+HWND GetForegroundWindow();
+BOOL BringWindowToTop(HWND hwnd);
+BOOL SetWindowTextA(HWND hwnd, const char* text);
+int GetWindowTextA(HWND hwnd, char* text, int size);
+// Styles are kept and handed back; the display's window manager decides how a window looks.
+LONG GetWindowLongA(HWND hwnd, int index);
+LONG SetWindowLongA(HWND hwnd, int index, LONG value);
+DWORD GetClassLongA(HWND hwnd, int index);
+DWORD SetClassLongA(HWND hwnd, int index, LONG value);
 BOOL GetClientRect(HWND hwnd, RECT* rect);
 // The window rectangle for a client rectangle. A window's size here is its client size (the
 // display's window manager draws frame and caption outside it), so the rectangle stays as is.
 BOOL AdjustWindowRect(RECT* rect, DWORD style, BOOL menu);
 // The desktop's size; 1024 x 768 headless.
 int GetSystemMetrics(int index);
+
+// ---- the desktop's display mode and gamma ramp ------------------------------------------------
+enum : int { HORZRES = 8, VERTRES = 10, BITSPIXEL = 12 };
+// The desktop window's device context answers for the desktop; other windows' contexts too.
+HDC GetDC(HWND hwnd);
+int ReleaseDC(HWND hwnd, HDC dc);
+int GetDeviceCaps(HDC dc, int index);
+// Three tables of 256 words (red, green, blue). Reading fails when no ramp can be read.
+BOOL GetDeviceGammaRamp(HDC dc, void* ramp);
+BOOL SetDeviceGammaRamp(HDC dc, const void* ramp);
+struct DEVMODEA;
+enum : LONG { DISP_CHANGE_SUCCESSFUL = 0, DISP_CHANGE_FAILED = -1 };
+// A null mode puts the desktop back to the mode of the settings (the registry).
+LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags);
+// Test seams and the display's answer: the desktop's mode (headless 1024 x 768 at 32 bits, else
+// the display's), both as the settings and as the current mode; a change of the current mode
+// only, as a driver may leave it; the desktop ramp (null: none can be read; the default is the
+// straight ramp i x 257); back to the defaults.
+void Win_SetDesktopMode(int width, int height, int bitsPerPixel);
+void Win_ChangeCurrentDesktopMode(int width, int height, int bitsPerPixel);
+void Win_SetDesktopGammaRamp(const WORD* ramp);
+void Win_ResetDesktop();
+
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 

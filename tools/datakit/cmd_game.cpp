@@ -6,6 +6,8 @@
 #include "port/fs/path.h"
 #include "source/utilities/text/textids.h"
 #include "tools/datakit/commands.h"
+#include "tools/datakit/lib/aidata.h"
+#include "tools/datakit/lib/cartable.h"
 #include "tools/datakit/lib/registry.h"
 #include "tools/datakit/lib/texttable.h"
 
@@ -40,6 +42,26 @@ int CmdInstall(int argc, char** argv) {
         return 1;
     }
     std::printf("%s: install folder %s\n", registry.c_str(), Fs_HostToWin(argv[1]).c_str());
+    return 0;
+}
+
+int CmdCars(int argc, char** argv) {
+    if (argc != 2) return 2;
+    std::string error;
+    if (!WriteCarTable(argv[1], DemoCars(), &error)) {
+        std::fprintf(stderr, "datakit cars: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int CmdAi(int argc, char** argv) {
+    if (argc != 2) return 2;
+    std::string error;
+    if (!WriteAiData(argv[1], &error)) {
+        std::fprintf(stderr, "datakit ai: %s\n", error.c_str());
+        return 1;
+    }
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 #include "cmn/tarn/shape.h"
 #include "cmn/tarn/unpack.h"
@@ -16,6 +17,13 @@
 namespace datakit {
 
 namespace {
+
+// The route-network file has no magic word: its name tells it.
+bool IsAiPaths(const std::string& path) {
+    const std::string tail = "aipaths.dat";
+    if (path.size() < tail.size()) return false;
+    return strcasecmp(path.c_str() + path.size() - tail.size(), tail.c_str()) == 0;
+}
 
 bool IsShapeBank(const Bytes& file) { return file.size() >= 4 && std::memcmp(file.data(), "SHP", 3) == 0; }
 
@@ -103,6 +111,7 @@ int CmdInspect(int argc, char** argv) {
     if (unpackable(file.data(), length)) return InspectPacked(argv[1], file);
     if (length >= 4 && std::memcmp(file.data(), "\x7F" "ELF", 4) == 0) return InspectObject(argv[1], &file);
     if (IsShapeBank(file)) return InspectShapes(argv[1], file, "");
+    if (IsAiPaths(argv[1])) return InspectAiPaths(argv[1], file);
     if (!BIG_checkheader(file.data(), static_cast<uint32_t>(length), file.size())) {
         std::fprintf(stderr, "datakit: %s is neither a sound BIG archive, a shape bank, packed data nor an object\n", argv[1]);
         return 1;

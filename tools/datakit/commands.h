@@ -1,6 +1,8 @@
 // The verbs of the datakit program; each returns the process exit code.
 #pragma once
 
+#include "tools/datakit/lib/io.h"
+
 namespace datakit {
 
 // argv[0] is the verb itself.
@@ -14,5 +16,13 @@ int CmdText(int argc, char** argv);
 int CmdInstall(int argc, char** argv);
 int CmdStream(int argc, char** argv);
 int CmdControllers(int argc, char** argv);
+int CmdRenderMethods(int argc, char** argv);
+int CmdSplash(int argc, char** argv);
+int CmdCars(int argc, char** argv);
+int CmdAi(int argc, char** argv);
+int CmdAiPaths(int argc, char** argv);
+
+// A route-network file read through the game's reader: its dump and its route.
+int InspectAiPaths(const char* name, const Bytes& file);
 
 }  // namespace datakit

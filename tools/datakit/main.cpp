@@ -25,13 +25,20 @@ const Verb kVerbs[] = {
      "           (a WORD is a number or &[TYPE:::]NAME, the address of that symbol)\n"},
     {"shape", datakit::CmdShape, "shape create OUT [--packed] [--version TAG] NAME=TYPE:WxH[:LEVELS][:LONGNAME]...\n"},
     {"model", datakit::CmdModel, "model OUT [NAME...]   (small demo models, each a triangle and a part \"alpha1\")\n"},
-    {"inspect", datakit::CmdInspect, "inspect ARCHIVE|SHAPEBANK|PACKEDFILE|OBJECT.o\n"},
+    {"inspect", datakit::CmdInspect, "inspect ARCHIVE|SHAPEBANK|PACKEDFILE|OBJECT.o|aipaths.dat\n"},
     {"text", datakit::CmdText, "text FOLDER   (the text tables of every language)\n"},
     {"install", datakit::CmdInstall, "install FOLDER   (the registry's install record names the host folder)\n"},
     {"stream", datakit::CmdStream,
      "stream OUT --end ID CHUNK... [--end ID CHUNK...]...   (a chunk file, one segment per --end;\n"
      "           a CHUNK is ID=FILE or ID:SIZE[:BYTE]; an ID is four characters or 0xNUMBER)\n"},
+    {"cars", datakit::CmdCars, "cars FOLDER   (Cars.ini and the demo car's vehicle.ini and bounds.ini)\n"},
     {"controllers", datakit::CmdControllers, "controllers FOLDER   (definitions.ini and defaults.ini)\n"},
+    {"rendermethods", datakit::CmdRenderMethods, "rendermethods OUT   (the render-method file the graphics load)\n"},
+    {"splash", datakit::CmdSplash, "splash OUT   (the start-up splash picture, a TGA)\n"},
+    {"aipaths", datakit::CmdAiPaths,
+     "aipaths OUT [--shape oval|fork|chain|demo] [--fault version2|truncated-header|counts-past-end|\n"
+     "           name-without-nul|301-paths|one-segment-path]\n"},
+    {"ai", datakit::CmdAi, "ai FOLDER   (AI\\racetune.ini and the aijobs.txt of both track classes)\n"},
 };
 
 int Usage() {

@@ -75,3 +75,11 @@ int GUI::EventProc(int, int, int) { return 0; }
 
 // No drawing context exists yet.
 void GUI_Render(GUI*) {}
+
+namespace {
+int gRefreshCount = 0;
+}  // namespace
+
+// Nothing the library draws keeps device objects yet, so a refresh has nothing to rebuild.
+void GUI_RefreshObjects(int) { ++gRefreshCount; }
+int GUI_GetRefreshCount() { return gRefreshCount; }

@@ -1,44 +1,221 @@
-// The AI system: the computer drivers.
+// The AI system: the route networks, the entity list, the racers and their ranks, the
+// scheduler, traffic and the race tuning. Game system slot 18.
 #pragma once
 
-#include "source/utilities/debug/calltrace.h"
+#include <cstdint>
+#include <vector>
+
+#include "source/game_objects/ai/aientity.h"
+#include "source/game_objects/ai/aiprototype.h"
+#include "source/game_objects/ai/aischeduler.h"
+#include "source/game_objects/ai/aitraffic.h"
+#include "source/utilities/ai_path/ainetwork.h"
 #include "source/utilities/system_init/gamesystem.h"
+
+class Car_tObj;
+class SSCameraDirector;
 
 namespace AI {
 
-// An AI driver's car.
-class CarBase {
-public:
-    static bool HasFinished(const CarBase* car) { return car && car->m_finished; }
-    bool m_finished = false;
+class RacerBase;
+class Vehicle;
+
+// The values of racetune.ini, by the file's key order.
+enum RaceTuneId {
+    kTuneGlobalObserveWorldWalls,
+    kTuneGlobalObserveWorldBest,
+    kTuneGlobalObserveWorldDriveside,
+    kTuneGlobalObserveCarOncomming,
+    kTuneGlobalObserveCarFollowing,
+    kTuneGlobalObserveCarSide,
+    kTuneGlobalObserveCarBlocking,
+    kTunePlayerResetSpeedMPH,
+    kTunePlayerRoadblockWaitTime,
+    kTuneRacerGlueSlowdown,
+    kTuneRacerGlueSlowdownSlack,
+    kTuneRacerGlueSpreadAhead,
+    kTuneRacerGlueSpeedup,
+    kTuneRacerGlueSpeedupSlack,
+    kTuneRacerGlueSpreadBehind,
+    kTuneRacerGlueCloseLapFactor,
+    kTuneRacerGlueFalloffAhead,
+    kTuneRacerGlueFalloffBehind,
+    kTuneRacerGlueWinnerboost,
+    kTuneRacerGlueLooserboost,
+    kTuneRacerObserveCarOncomming,
+    kTuneRacerObserveCarFollowing,
+    kTuneRacerObserveCarSide,
+    kTuneRacerObserveCarBlocking,
+    kTuneRacerSkillSpeedRange,
+    kTuneRacerOverallSpeedFactor,
+    kTuneRacerClassFactor,
+    kTuneRacerMaxPathDifficulty,
+    kTuneRacerMinPathDifficulty,
+    kTuneRacerManualResetTime,
+    kTuneRacerResetSpeedMPH,
+    kTuneRacerFastResetDist,
+    kTuneCopWarpFrom,
+    kTuneCopWarpTo,
+    kTuneCopContentLagTime,
+    kTuneCopContentLagDist,
+    kTuneCopContentLagDistMax,
+    kTuneCopStunModulus,
+    kTuneCopThreatRadius,
+    kTuneCopThreatRacePositionFactor,
+    kTuneCopBustRadius,
+    kTuneCopBustSpeed,
+    kTuneCopBustTime,
+    kTuneCopRadarTime,
+    kTunePerpWarpPerps,
+    kTunePerpWarpFrom,
+    kTunePerpWarpTo,
+    kTunePerpFirstWarpTo,
+    kTunePerpDefaultGlue,
+    kTunePerpGlueDist,
+    kTunePerpGlueDeadZone,
+    kTunePerpMinDamageImpact,
+    kTunePerpMaxDamageImpact,
+    kTunePerpGracePeriod,
+    kTunePerpProjectileDamage,
+    kTuneTrafficObserveCarOncomming,
+    kTuneTrafficObserveCarFollowing,
+    kTuneTrafficObserveCarSide,
+    kTuneTrafficObserveCarBlocking,
+    kTuneCopterMinimumPayload,
+    kTuneRoadblockPlayerDistance,
+    kNumRaceTuneValues
 };
+
+// Where a value's key lives: the race's difficulty section, the difficulty's cop section, or
+// "Observations" for every difficulty.
+enum RaceTuneSection { kTuneSectionRace, kTuneSectionCop, kTuneSectionObservations };
+
+struct RaceTuneKey {
+    const char* key;
+    RaceTuneSection section;
+    bool isInt;
+};
+extern const RaceTuneKey kRaceTuneKeys[kNumRaceTuneValues];
+
+struct RaceTune {
+    union Value {
+        float f;
+        int32_t i;
+    };
+    Value values[kNumRaceTuneValues];
+
+    float getFloat(RaceTuneId id) const { return values[id].f; }
+    int32_t getInt(RaceTuneId id) const { return values[id].i; }
+};
+static_assert(sizeof(RaceTune) == 61 * 4, "race tune record");
 
 class System : public GameSystem {
 public:
-    // The AI record of a car, 0 when the car has none.
+    enum { kMaxOpps = 8, kMaxLocalPlayers = 2, kNumNetworks = 2 };
+    enum { kJobRows = 5, kJobDifficulties = 3, kJobPositions = 8 };
+
+    System();
+    ~System() override;
+    void SystemInit() override;
+    void SystemDeInit() override;
+    void LevelInit() override;
+    void LevelDeInit() override;
+    void LevelReset() override;
+
+    static Entity::List* ms_list;
+    static PrototypeList ms_prototypeList;
+
+    void Clear();
+    void LoadRaceTune();
+    void LoadJobs();
+    // The route networks of the level from "aipaths.dat" (the car manager's level start).
+    void LoadPaths();
+
+    // Odd steps, before collision: dispatcher, entities, ranks, traffic, perps, helicopters.
+    void Update();
+    // Odd steps, after the car manager: the entities' ticks.
+    void TickScheduler() { m_scheduler.tick(); }
+    // Every step, after collision.
+    void StepUpdate();
+    void RankRacers();
+    void AssignPerps(bool activation);
+    void SetRouteStart();
+
+    void RenderCars(const SSCameraDirector* director) const;
+    void RenderCarsAlpha(const SSCameraDirector* director) const;
+    void DebugDraw(const SSCameraDirector* director) const;
+
+    AINetwork* getNetwork(int n) { return n >= 0 && n < kNumNetworks ? &m_networks[n] : nullptr; }
+    PrototypeList* getPrototypeList() { return &ms_prototypeList; }
+    Entity* getLocalHumanCar(int i) const;
+    void setLocalHumanCar(int i, Entity* entity);
+    // The racer that drives car i; never a cop or a traffic car.
+    RacerBase* findCarBase(int carIndex) const;
+    // The race's look-up: a car handed in by a test first, then the racer of the entity list.
     static CarBase* findCarBase(System* system, int carIndex);
+    Car_tObj* getDebugCarObj() const;
+    bool isHumanNear(const float position[3], float radius) const;
+    bool PlaceOnRoute(const float position[3], int* pathIndex, int* segmentIndex, float outPosition[3],
+                      float outOrientation[3][3], bool reverse, Vehicle* vehicle = nullptr);
+    const char* GetRacerName(int prototypeId) const;
+    int RandomPerpProtoId() const;
+    int RandomRacerProtoId(int lowSkill, int highSkill) const;
 
-    void SystemInit() override {}
-    void SystemDeInit() override {}
-    void LevelInit() override {}
-    void LevelDeInit() override {}
-    void LevelReset() override {}
+    // A racer joins the racer table; a ninth stays out.
+    void addRacer(RacerBase* racer);
+    int getNumRacers() const { return m_numRacers; }
+    RacerBase* getRacer(int i) const { return i >= 0 && i < m_numRacers ? m_racers[i] : nullptr; }
+    const RaceTune& getRaceTune() const { return m_raceTune; }
+    Scheduler& getScheduler() { return m_scheduler; }
+    TrafficManager& getTrafficManager() { return m_trafficManager; }
 
-    // Odd steps: each car's driver logic, controls and vehicle simulation.
-    void Update() { CallTrace_Note("AI::System::Update"); }
-    // Odd steps, after the car manager: the pass over the AI car records of the race's cars.
-    void UpdateCars(int numCars) { CallTrace_Note("AI::System::UpdateCars", numCars); }
-    // Every step, after collision: the second pass with the record tracking.
-    void UpdateRecordTracking() { CallTrace_Note("AI::System::UpdateRecordTracking"); }
+private:
+    void UpdateDebugCarKey();
+    void RenderEntityCars(const SSCameraDirector* director, bool alpha) const;
+    static void NudgeAlongSegment(const Path* path, int segment, const float position[3], float outPosition[3]);
+
+    AINetwork m_networks[kNumNetworks];
+    Entity* m_localHumans[kMaxLocalPlayers];
+    int32_t m_numRacers;
+    RacerBase* m_racers[kMaxOpps];
+    Scheduler m_scheduler;
+    TrafficManager m_trafficManager;
+    RaceTune m_raceTune;
 };
+
+// "ai\<folder>\..." files of the track class: "hardTrack" or "mediumTrack".
+extern char gTrackClassFolder[16];
+extern int32_t gAIDebugCarIndex;
+extern bool gAIRacersChaseable;
+extern bool gCopsWin;
+extern int32_t gHelicopterPathsOn;
+extern bool gNoLocalCop;
+extern bool gFollowSpeedJobGiven;
+extern int32_t gCatchupJobs[System::kJobRows][System::kJobDifficulties][System::kJobPositions];
 
 // The number of human-driven cars of the race.
 int countHumanCars();
-// 0, 1 or 2 for the option "difficulty" easy, medium, hard; 0 when absent.
+// 0, 1 or 2 for the option "difficulty" easy, medium, hard; 0 otherwise.
 int GetDifficulty();
-// Test seams until the race fills them.
+bool isRemoteHumanCar(int i);
+// Test seams until the race's car slots say it and the race's drivers are entities.
 void SetHumanCarCount(int count);
 void SetCarBase(int carIndex, CarBase* car);
+
+// A driver of the race as the race reads it, until the race walks the entity list: human racer
+// 1, human cop 2, computer cop 3, others.
+struct RaceDriver {
+    enum { kHumanRacer = 1, kHumanCop = 2, kComputerCop = 3 };
+    int kind = 0;
+    CarBase* car = nullptr;
+    uint8_t copRaceOver = 0;  // a cop controller's race-over byte
+    float topSpeed = 0.0f;
+    bool allowsPullOver = true;
+
+    static std::vector<RaceDriver*>& getList();
+    // The first driver of the car, null when none.
+    static RaceDriver* FindByCar(int carIndex);
+};
 
 }  // namespace AI
 

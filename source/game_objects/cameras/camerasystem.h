@@ -7,7 +7,9 @@ class CameraSystem : public GameSystem {
 public:
     void SystemInit() override {}
     void SystemDeInit() override {}
-    void LevelInit() override {}
-    void LevelDeInit() override {}
+    // The race's first player view gets its director (one local view unless the game setup
+    // asks for more).
+    void LevelInit() override;
+    void LevelDeInit() override;
     void LevelReset() override {}
 };

@@ -3,19 +3,67 @@
 
 #include "source/utilities/debug/calltrace.h"
 
+namespace Vexl {
+class ViewPort;
+}
+
+// A camera a director drives: where it is, how it is turned (rows) and its field of view.
+struct SSCamera {
+    float m_position[3] = {};
+    float m_orientation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    float m_fov = 50.0f;
+};
+
+// What the frame renderer fills in for the view each frame.
+struct SceneConstants {
+    float cameraPosition[3] = {};
+    float orientation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    float inverseOrientation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    float viewTranslation[3] = {};
+    float fov = 50.0f;
+    float screenInfo[9] = {};
+};
+
+class Car_tObj;
+
 class SSCameraDirector {
 public:
     virtual ~SSCameraDirector() {}
     // Per step, and once per frame while the simulation is paused.
     virtual void Update() { CallTrace_Note("SSCameraDirector::Update", m_view); }
+    // The camera the view looks through; null when none is active.
+    virtual SSCamera* GetActiveCamera() { return m_camera; }
+    // Gives the view the director's rectangle and camera (aspect scaled, near moved out).
+    void ApplyToViewPort(Vexl::ViewPort* view, float aspectScale, float nearOffset);
+    // The view's rectangle in pixels.
+    void GetRect(float* x, float* y, float* width, float* height) const {
+        *x = m_rect[0];
+        *y = m_rect[1];
+        *width = m_rect[2];
+        *height = m_rect[3];
+    }
+    float GetAspectScale() const { return m_aspectScale; }
     // The point the view looks at.
     void GetFocusPoint(float out[3]) const {
         for (int i = 0; i < 3; ++i) out[i] = m_focus[i];
     }
 
+    // The view's cameras follow the car from here on.
+    void AttachToCar(Car_tObj* car) { m_car = car; }
+    Car_tObj* GetCar() const { return m_car; }
+
     int m_view = 0;
+    Car_tObj* m_car = nullptr;
     float m_focus[3] = {};
+    SSCamera* m_camera = nullptr;
+    float m_rect[4] = {0, 0, 800, 600};
+    float m_aspectScale = 1.0f;
+    SceneConstants m_scene;
 };
+
+// The field of view of cameras that ask for none, in degrees.
+void SetDefaultFieldOfView(float degrees);
+float GetDefaultFieldOfView();
 
 // The directors of the two player views; null for a view without one.
 extern SSCameraDirector* gCameraDirectors[2];

@@ -3,3 +3,6 @@
 #include "source/utilities/debug/calltrace.h"
 
 void CarParticles_Update() { CallTrace_Note("CarParticles_Update"); }
+
+void CarParticles_Draw(int view) { CallTrace_Note("CarParticles_Draw", view); }
+void CarParticles_DrawOverlays(int view) { CallTrace_Note("CarParticles_DrawOverlays", view); }

@@ -3,3 +3,7 @@
 
 // Odd simulation steps.
 void CarParticles_Update();
+
+// The car particle effects of a view, and their screen overlays in the 2-D pass.
+void CarParticles_Draw(int view);
+void CarParticles_DrawOverlays(int view);

@@ -3,11 +3,62 @@
 #include <utility>
 
 #include "port/win/win.h"
+#include "source/game_objects/ui/hud.h"
+#include "source/sim/render/pc/vexlinit.h"
 #include "source/sim/simulation/simulation.h"
+#include "vexl/rendercontext.h"
 
 namespace {
 std::function<int(FERun, int)> gScript;
+std::function<void(const FENotice&)> gNotifyHook;
+
+// Game events reach the current interface; until the screens exist only the hook listens.
+void Post(const FENotice& notice) {
+    if (gNotifyHook) gNotifyHook(notice);
 }
+
+// The drawing context's frame around the HUD view's paint; the first frame after a lost focus
+// resumes the game.
+void drawRaceFrame() {
+    if (!gVexlDisp) return;
+    gVexlDisp->BeginFrame();
+    HudView_Paint();
+    gVexlDisp->EndFrame();
+    VexlInit_OnFocusRegained();
+}
+}  // namespace
+
+int gRaceEndReason = 0;
+
+const SetupFieldName gSetupFieldNames[] = {
+    {"kGameMode", 1}, {"kRaceType", 2}, {"kRaceTime", 3}, {"kConnectionType", 4}, {"kTrack", 5},
+    {"kDirection", 6}, {"kNumLaps", 7}, {"kNumRaces", 8}, {"kNight", 9}, {"kWeather", 10},
+    {"kCops", 11}, {"kTraffic", 12}, {"kNumPlayers", 13}, {"kNumOpps", 14}, {"kOppCarClass", 15},
+    {"kOppSkill", 16}, {"kLanguage", 17}, {"kAudioMode", 18}, {"kCamera1", 19}, {"kCamera2", 20},
+    {"kCamera3", 21}, {"kCar", 22}, {"kTransmission", 24}, {"kOptionsView", 28},
+    {"kOptionsGraphicsScreenRes", 29}, {"kOptionsGraphicsColorDepth", 30}, {"kOptionsGraphicsReflection", 31},
+    {"kOptionsGraphicsTrackDetail", 32}, {"kOptionsGraphicsCarDetail", 33}, {"kOptionsGraphicsSpecialEffects", 34},
+    {"kOptionsGraphicsViewAngle", 35}, {"kOptionsGraphicsHorizon", 36}, {"kOptionsGraphicsGamma", 37},
+    {"kOptionsSplitScreenType", 38}, {"kOptionsP2Vib", 39}, {"kOptionsP1Vib", 40}, {"kOptionsJumpCam", 41},
+    {"kOptions360Cam", 42}, {"kOptionsAutoSave", 43}, {"kOptionsHUDSpeedometer", 44}, {"kOptionsHUDMap", 45},
+    {"kOptionsHUDRearViewMirror", 46}, {"kOptionsHUDVisible", 47}, {"kOptionsAudioMenuMusicVolume", 48},
+    {"kOptionsAudioRaceMusicVolume", 49}, {"kOptionsAudioEngineVolume", 50}, {"kOptionsAudioVoiceVolume", 51},
+    {"kOptionsAudioSfxVolume", 52}, {"kOptionsFFBStickVolume", 53}, {"kOptionsFFBRoadEffects", 54},
+    {"kOptionsFFBCollision", 55}, {"kOptionsFFBEngine", 56}, {"kOptionsFFBRoadGrip", 57}, {"kReplay", 58},
+    {"kCopsChaseAI", 59}, {"kSingleChallengeView", 60}, {"kDriverStatsList", 61}, {"kMPBrowserView", 62},
+    {"kCheckPointControl", 63},
+};
+const int gSetupFieldNameCount = int(sizeof(gSetupFieldNames) / sizeof(gSetupFieldNames[0]));
+
+void FE::NotifyInterface(int field, int count, const int32_t* values) {
+    FENotice notice{FENotice::kValues, field, {}, {}};
+    for (int i = 0; i < count; ++i) notice.values.push_back(values[i]);
+    Post(notice);
+}
+void FE::NotifyValue(int field, int value) { Post({FENotice::kValue, field, {value}, {}}); }
+void FE::NotifyLabel(int field, const char* token) { Post({FENotice::kLabel, field, {}, token ? token : ""}); }
+void FE::NotifyEnable(int field, bool enable) { Post({FENotice::kEnable, field, {enable ? 1 : 0}, {}}); }
+void FE::SetNotifyHook(std::function<void(const FENotice&)> hook) { gNotifyHook = std::move(hook); }
 
 void FE::SetScript(std::function<int(FERun, int)> script) { gScript = std::move(script); }
 
@@ -27,6 +78,7 @@ int FE::RunRace() {
     while (m_result == 0 && SimClock::Get().GetTicks() - start < kStandInRaceSteps) {
         Sleep(16);
         Sim_RunFrame();
+        drawRaceFrame();
     }
     return m_result == 6 ? 6 : 19;
 }

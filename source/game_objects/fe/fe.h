@@ -1,11 +1,35 @@
 // The front end: the menus, the loading screen and the race screens.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "source/utilities/system_init/gamesystem.h"
 
 class GUI;
+
+// A notice from the game rules to the current interface: the widget bound to a set-up field
+// may offer only these values (102), shows a value (103), a label (105) or is enabled (109).
+struct FENotice {
+    enum { kValues = 102, kValue = 103, kLabel = 105, kEnable = 109 };
+    int event;
+    int field;
+    std::vector<int> values;  // the list, the value or the flag
+    std::string label;
+};
+
+// The names by which layouts bind widgets to the game set-up fields.
+struct SetupFieldName {
+    const char* name;
+    int value;
+};
+extern const SetupFieldName gSetupFieldNames[];
+extern const int gSetupFieldNameCount;
+
+// Why the race ended, for the launcher shell's report: 2 when time ran out.
+extern int gRaceEndReason;
 
 // Which of the front end's runs a script answers.
 enum FERun { FE_RUN_TITLE, FE_RUN_MENUS, FE_RUN_RACE };
@@ -40,6 +64,14 @@ public:
     // The in-race display flag that the debug key H toggles.
     void ToggleDisplay() { m_display = !m_display; }
     bool IsDisplayOn() const { return m_display; }
+
+    // Notices to the current interface; nothing happens while there is none.
+    static void NotifyInterface(int field, int count, const int32_t* values);
+    static void NotifyValue(int field, int value);
+    static void NotifyLabel(int field, const char* token);
+    static void NotifyEnable(int field, bool enable);
+    // Test seam: receives every notice, as the current interface would.
+    static void SetNotifyHook(std::function<void(const FENotice&)> hook);
 
     // Test seam: answers the runs in place of the screens (the state is Run's argument, else 0);
     // an empty function restores the stand-ins.

@@ -23,3 +23,26 @@ void Boom::FollowNewton() {
     std::memcpy(m_position, Newton::Getposition(m_newton), sizeof m_position);
     std::memcpy(m_orientation, Newton::GetorientMat(m_newton), sizeof m_orientation);
 }
+
+namespace {
+float gpBoomAmbientColor[4];
+float gpBoomLightDir[4];
+float gpBoomLightColor[4];
+}  // namespace
+
+void* Boom_ResolveSymbol(const char* name, bool* found) {
+    static const struct {
+        const char* name;
+        float* value;
+    } kSymbols[] = {{"gpBoomAmbientColor", gpBoomAmbientColor},
+                    {"gpBoomLightDir", gpBoomLightDir},
+                    {"gpBoomLightColor", gpBoomLightColor}};
+    for (const auto& symbol : kSymbols) {
+        if (name && std::strcmp(name, symbol.name) == 0) {
+            *found = true;
+            return symbol.value;
+        }
+    }
+    *found = false;
+    return nullptr;
+}

@@ -33,3 +33,7 @@ public:
     uint8_t m_reserved[120 - 72] = {};  // fields of the prop system's own update
 };
 static_assert(sizeof(Boom) == 120, "boom record");
+
+// The booms' lighting values that render methods name: "gpBoomAmbientColor", "gpBoomLightDir"
+// and "gpBoomLightColor" (4 floats each); found is false for any other name.
+void* Boom_ResolveSymbol(const char* name, bool* found);

@@ -1,6 +1,7 @@
 // Skid marks left by the cars.
 #pragma once
 
+#include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
 
 class SkidSystem : public GameSystem {
@@ -10,4 +11,7 @@ public:
     void LevelInit() override {}
     void LevelDeInit() override {}
     void LevelReset() override {}
+
+    // The skid marks of the view.
+    void Draw(int view) { CallTrace_Note("SkidSystem::Draw", view); }
 };

@@ -1,6 +1,7 @@
 // Levels of detail of the scenery.
 #pragma once
 
+#include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
 
 class LOD : public GameSystem {
@@ -10,4 +11,6 @@ public:
     void LevelInit() override {}
     void LevelDeInit() override {}
     void LevelReset() override {}
+    // Re-reads the level-of-detail settings for the special-effects level of the game set-up.
+    void LoadLevelSettings() { CallTrace_Note("LOD::LoadLevelSettings"); }
 };

@@ -14,4 +14,9 @@ public:
 
     // Every step.
     void Update(bool odd) { CallTrace_Note("ParticleSystem::Update", odd); }
+    // The world particles of a view: made ready, sorted into the depth sorter; the renderer
+    // starts afresh after the sorter drew them.
+    void Prepare(int view) { CallTrace_Note("ParticleSystem::Prepare", view); }
+    void Sort(int view) { CallTrace_Note("ParticleSystem::Sort", view); }
+    void ResetRender() { CallTrace_Note("ParticleSystem::ResetRender"); }
 };

@@ -22,3 +22,6 @@ public:
 private:
     PersistCompartment m_compartments[96];
 };
+
+// Sets the fog targets from the view's current track compartment.
+inline void StreamerLogic_UpdateFog(int view) { CallTrace_Note("StreamerLogic_UpdateFog", view); }

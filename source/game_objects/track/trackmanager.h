@@ -45,11 +45,18 @@ public:
     // The entry of a track index; null outside the table. Until the table is read, the stand-in
     // entries carry their index as id and tests may change them.
     TrackEntry* GetTrackEntry(int index) { return index >= 0 && index < kStandInTracks ? &m_entries[index] : nullptr; }
+    // True when the current track is a circuit; point-to-point tracks give false. Until the
+    // track table is read every stand-in track is a circuit unless a test says otherwise.
+    bool IsLooped() const { return m_current < 0 || m_current >= kStandInTracks || m_looped[m_current]; }
+    void SetLooped(int index, bool looped) {
+        if (index >= 0 && index < kStandInTracks) m_looped[index] = looped;
+    }
     // The current track's folder name; "Invalid" for none.
     const char* GetTrackName() const { return m_name; }
 
 private:
     TrackEntry m_entries[kStandInTracks] = {};
     int m_current = 0;
+    bool m_looped[kStandInTracks] = {true, true, true, true, true, true, true, true, true, true, true, true};
     char m_name[32] = "track00";
 };

@@ -1,5 +1,6 @@
 #include "source/game_objects/ui/hud.h"
 
+#include "source/sim/render/pc/vexlrender.h"
 #include "source/utilities/debug/calltrace.h"
 
 namespace {
@@ -10,3 +11,13 @@ int HUDView::GetLocalRacePosition() { return gRacePosition; }
 void HUDView::SetLocalRacePosition(int position) { gRacePosition = position; }
 
 void HUDMap_SetView(float, float, float) { CallTrace_Note("HUDMap_SetView"); }
+
+namespace {
+bool gMirrorActive = false;
+}  // namespace
+
+bool HudView_MirrorActive() { return gMirrorActive; }
+void HudView_SetMirrorActive(bool on) { gMirrorActive = on; }
+
+// The GUI draws the HUD on top afterwards.
+void HudView_Paint() { VexlRender_RenderFrame(); }

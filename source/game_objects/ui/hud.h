@@ -10,3 +10,9 @@ public:
 
 // The in-race track map's view.
 void HUDMap_SetView(float zoom, float pitch, float yOffset);
+
+// True while the HUD shows the rear-view mirror.
+bool HudView_MirrorActive();
+void HudView_SetMirrorActive(bool on);
+// The HUD view's paint: the race scene of the frame the drawing context has begun.
+void HudView_Paint();

@@ -64,7 +64,7 @@ const char* BWorld_GetLevelDataPath(const char* datafile) {
     TrackManager* manager = trackManager();
     const TrackEntry* entry = manager->GetTrackEntry(manager->GetCurrentTrackIndex());
     GameRules* rules = gameRules();
-    const int level = BWorld_LevelNumber(entry ? entry->id : 0, rules ? rules->GetData(GameRules::kFieldDirection) : 0);
+    const int level = BWorld_LevelNumber(entry ? entry->id : 0, rules ? rules->GetData(kDirection) : 0);
     char subfolder[16];
     std::snprintf(subfolder, sizeof subfolder, "level%02d", level);
     return Finish(strspc,

@@ -57,7 +57,7 @@ TEST_F(BWorldPathTest, LevelFolderFollowsTrackIdAndDirection) {
         {3, "TRACKS\\track03\\level04\\level.dat"},
     };
     for (const Case& c : cases) {
-        gameRules()->SetData(GameRules::kFieldDirection, c.direction);
+        gameRules()->SetData(kDirection, c.direction);
         EXPECT_STREQ(BWorld_GetLevelDataPath("level.dat"), c.path) << c.direction;
     }
     EXPECT_EQ(BWorld_LevelNumber(2, 3), 5);

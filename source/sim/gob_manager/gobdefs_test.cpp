@@ -72,7 +72,7 @@ TEST_F(GOBDefsTest, LoadsTheSectionAndAddsTheCheckpoints) {
     };
     const datakit::Bytes file = datakit::WriteGobSection(TwoProps());
     for (const Case& c : cases) {
-        gameRules()->SetData(GameRules::kFieldDirection, c.direction);
+        gameRules()->SetData(kDirection, c.direction);
         WriteLevelFile(c.level, "objects.ini", kThreeCheckpoints);
         WriteLevelFile(c.level, "checkpoints.ini", "[Header]\ncheckpoint1=k1\n[Checkpoint Difficulty]\nB=44\n");
         IniCache_Flush();

@@ -288,3 +288,9 @@ void GOBManager::GetSlicePositionSim(int slice, float* position, float* frame) c
     const float rows[9] = {d[2], 0.0f, -d[0], 0.0f, 1.0f, 0.0f, d[0], 0.0f, d[2]};
     std::memcpy(frame, rows, sizeof rows);
 }
+
+// No object draws itself yet: the pass is marked for the frame's trace.
+void GOBManager::Draw(GOBManager*, SSCameraDirector*, Vexl::ViewPort* view) {
+    SSASSERT(view, "view");
+    CallTrace_Note("GOBManager::Draw");
+}

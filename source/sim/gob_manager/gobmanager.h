@@ -18,8 +18,14 @@ struct GOBPathLoc {
 };
 static_assert(sizeof(GOBPathLoc) == 24, "path location slot");
 
+class SSCameraDirector;
+
 class GOBManager {
 public:
+    // Draws the objects around one player view: the actors first, then the dynamic objects,
+    // then the static ones of the grid cells around the camera.
+    static void Draw(GOBManager* manager, SSCameraDirector* director, Vexl::ViewPort* view);
+
     // Beyond this squared horizontal distance from its slice a point is taken as lost.
     static constexpr float kLostDistanceSq = 15000.0f;
 

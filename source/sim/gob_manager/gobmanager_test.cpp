@@ -16,9 +16,10 @@
 #include "source/game_objects/track/staticrefs.h"
 #include "source/sim/gob_manager/gobdefs.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
+#include "source/sim/race/racemanager.h"
 #include "source/utilities/ai_path/pathdata.h"
 #include "source/sim/gob_manager/levelmanager.h"
-#include "source/sim/render/vexlinit.h"
+#include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/debug/calltrace.h"
 #include "tools/datakit/lib/model.h"
 #include "vexl/device.h"
@@ -342,6 +343,7 @@ TEST_F(GOBManagerTest, LevelStartMakesTheManagerAndLevelEndDeletesIt) {
     WriteLevelDat(gob, datakit::LevelSection());
     int setUps = 0;
     CallTrace_SetHook([&](const char* name, int) { setUps += std::strcmp(name, "Boom::SetUp") == 0; });
+    raceManager()->CreateRace();  // as the game does before every level start
     systemManager()->LevelInitAll();
     ASSERT_NE(gGOBDatabase, nullptr);
     EXPECT_EQ(gGOBDatabase->NumBooms(), 3);

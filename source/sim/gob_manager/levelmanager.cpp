@@ -12,7 +12,7 @@
 #include "source/sim/gob_manager/bworld.h"
 #include "source/sim/gob_manager/gobdefs.h"
 #include "source/sim/race/gamerules.h"
-#include "source/sim/render/vexlinit.h"
+#include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/file/fcache.h"
 #include "source/utilities/memory/memclass.h"
@@ -245,8 +245,8 @@ void LevelManager::LoadModels(const char* shapeFile, const char* modelFile, void
                               Vexl::DynamicLoader** model) {
     char path[kBWorldPathSize];
     std::snprintf(path, sizeof path, "%s", BWorld_GetLevelDataPath(shapeFile));
-    void* textures = nullptr;
-    VexlInit_LoadShapeFile(path, &textures, shapes, LevelClass() | kShapeAllocFlags);
+    uint32_t count = 0;
+    if (!VexlInit_LoadConvertedShapes(path, shapes, &count, LevelClass() | kShapeAllocFlags)) *shapes = nullptr;
     RegisterShapeBank(*shapes);
     SSASSERT(Vexl::DynamicLoader::gSymbolPool.IsSymbolTableValid(), "");
     std::snprintf(path, sizeof path, "%s", BWorld_GetLevelDataPath(modelFile));
@@ -261,7 +261,7 @@ void LevelManager::ReadCriticalRaceSections() {
     char path[kBWorldPathSize];
     std::snprintf(path, sizeof path, "tracks\\criticalRaceSections\\%s_%d_%d\\criticalRaceSections.txt",
                   tracks ? tracks->GetTrackName() : "", std::atoi(ArgManager::GetValue(ARG_TRACK)),
-                  rules ? rules->GetData(GameRules::kFieldDirection) : 0);
+                  rules ? rules->GetData(kDirection) : 0);
     FILE* f = Fs_fopen(path, "r");
     if (!f) return;
     int half = 0, value = 0;
@@ -454,7 +454,10 @@ LevelSoundLocator* LevelManager::GetSoundLocator(int index) const {
 }
 
 Vexl::Model* LevelManager::Lookup(Vexl::DynamicLoader* loader, const char* name, bool checkpoint) {
-    Vexl::Model* model = VexlInit_FindModel(loader, name);
+    // A level without that model file has no loader to ask.
+    Vexl::Model* model = nullptr;
+    if (loader) model = static_cast<Vexl::Model*>(VexlInit_FindModel(loader, name, true).mpAddress);
+    if (loader && !model) model = static_cast<Vexl::Model*>(VexlInit_FindModel(loader, name, false).mpAddress);
     if (!model) {
         if (checkpoint)
             DebugPrintf("ERROR!!!!!! didn't find CHECKPOINT render object: %s\n", name);

@@ -10,7 +10,7 @@
 #include "cmn/tarn/shape.h"
 #include "source/sim/gob_manager/gobdefs.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
-#include "source/sim/render/vexlinit.h"
+#include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/render_util/renderobject.h"
 #include "source/utilities/scripting/crc.h"
 #include "tools/datakit/lib/elf.h"
@@ -85,7 +85,7 @@ TEST_F(LevelManagerTest, LocatorsKeepOnlyThoseOfTheGameBeingPlayed) {
     };
     WriteLevelDat(datakit::GobSection(), FullLevel());
     for (const Case& c : cases) {
-        gameRules()->SetGameMode(c.gameMode);
+        gameRules()->SetData(kGameMode, c.gameMode);
         gameRules()->SetTreeEvent(c.treeEvent);
         lm()->LevelInit();
         ASSERT_TRUE(lm()->isInit());
@@ -246,7 +246,7 @@ TEST_F(LevelManagerTest, CriticalRaceSectionsPairUpToTen) {
         int pairs;
     } cases[] = {{"10 20 30 40 50", 2}, {"", 0}, {nullptr, 0}};
     ArgManager::SetValue(ARG_TRACK, "3");
-    gameRules()->SetData(GameRules::kFieldDirection, 1);
+    gameRules()->SetData(kDirection, 1);
     WriteLevelDat(datakit::GobSection(), datakit::LevelSection(), "level03");
     const std::string dir = "tracks/criticalRaceSections/track00_3_1";
     Fs_MakeDirs(Host(dir));
@@ -360,7 +360,7 @@ TEST_F(LevelManagerTest, AttachedModelsGetTheirDrawStatesAndMirroring) {
     ASSERT_TRUE(datakit::ModelFileBuild({tree}, datakit::ElfOptions(), &object, &error)) << error;
     WriteLevelDat(datakit::GobSection(), FullLevel());
     WriteLevelFile("levelG.o", object);
-    gameRules()->SetData(GameRules::kFieldDirection, GameRules::kDirMirrored);
+    gameRules()->SetData(kDirection, GameRules::kDirMirrored);
 
     lm()->LevelInit();
     ASSERT_NE(lm()->GetLevelModel(), nullptr);
@@ -392,7 +392,7 @@ TEST_F(LevelManagerTest, AttachedModelsGetTheirDrawStatesAndMirroring) {
         EXPECT_EQ(std::memcmp(&states[i], &expected, sizeof expected), 0) << "state " << i;
 
     lm()->LevelDeInit();
-    gameRules()->SetData(GameRules::kFieldDirection, GameRules::kDirForward);
+    gameRules()->SetData(kDirection, GameRules::kDirForward);
     if (own) gVexlDev = nullptr;
 }
 

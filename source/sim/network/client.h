@@ -1,6 +1,7 @@
 // The network client. Its SystemInit may set the init error 9.
 #pragma once
 
+#include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
 
 class Client : public GameSystem {
@@ -15,6 +16,11 @@ public:
     bool IsActive() const { return m_active; }
     // Until sessions exist only tests make a client.
     void SetActive(bool on) { m_active = on; }
+    // Leaves the network game (reason 16: the window or device was lost).
+    void Disconnect(int reason) {
+        CallTrace_Note("Client::Disconnect", reason);
+        m_active = false;
+    }
 
 private:
     bool m_active = false;

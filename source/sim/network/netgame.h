@@ -9,6 +9,12 @@
 // The count of computer racers: the option "aicars" when given, set at each level start.
 extern int gNumAICars;
 
+// The difficulty of a car slot's player: the network table in a network game (-1 unset), else
+// the AI difficulty.
+int GetPlayerDifficulty(int carSlot);
+// Test seam until sessions fill the network table.
+void SetNetPlayerDifficulty(int carSlot, int difficulty);
+
 class NetGame : public GameSystem {
 public:
     explicit NetGame(int) {}
@@ -22,7 +28,13 @@ public:
     bool IsActive() const { return m_active; }
     // True while the network race is at the grid, racing or showing results.
     bool IsRaceStarted() const { return m_raceStarted; }
-    uint16_t GetMode() const { return 0; }
+    uint16_t GetMode() const { return m_mode; }
+    void SetMode(uint16_t mode) { m_mode = mode; }
+    // Sends a text message to every player.
+    void SendText(const char* text, int to, int flags);
+    const char* GetLastText() const { return m_lastText; }
+    // The race says it is over.
+    void OnRaceEnd() { CallTrace_Note("NetGame::OnRaceEnd"); }
     // Per step.
     void Update() { CallTrace_Note("NetGame::Update"); }
     // Ends the connection state at the end of a game phase.
@@ -38,4 +50,6 @@ public:
 private:
     bool m_active = false;
     bool m_raceStarted = false;
+    uint16_t m_mode = 0;
+    char m_lastText[128] = {};
 };

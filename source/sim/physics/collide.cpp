@@ -6,6 +6,7 @@
 
 #include "cmn/tarn/vecmath.h"
 #include "source/utilities/debug/calltrace.h"
+#include "source/game_objects/ai/airacerbase.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/psim.h"
@@ -528,7 +529,8 @@ float SpinFactor(const Newton* b) {
     if (!car) return 1.0f;
     if (Newton_IsHumanPlayerCar(b)) return 0.3f;
     if (car->IsAI()) {
-        if (AI::CarBase::HasFinished(AI::System::findCarBase(aiSystem(), car->m_carIndex))) return 1.0f;
+        AI::System* ai = aiSystem();
+        if (ai && AI::CarBase::HasFinished(ai->findCarBase(car->m_carIndex))) return 1.0f;
         if (car->m_exemption > 400.0f) return 0.3f;
     }
     return 1.0f;

@@ -1,34 +1,101 @@
-// One local player's set-up: the controllers assigned to the player, the player's input
-// devices and the driver profile.
+// One local player's set-up: the body of a driver profile. Profiles are stored whole, so the
+// layout is fixed: 50,092 bytes.
 #pragma once
 
 #include <cstdint>
 
-#include "source/game_objects/fe/driverprofile.h"
+#include "source/sim/race/tournament.h"
+#include "source/utilities/input/controlbinding.h"
+
+// The player's bindings, one per control id.
+struct ControllerSettings {
+    enum { kNumControls = 27 };
+    ControlBinding mBindings[kNumControls];
+};
+static_assert(sizeof(ControllerSettings) == 108, "controller settings");
 
 // The controllers a profile was set up with: definition names and device indices.
 struct ProfileControllerList {
     enum { kMaxEntries = 3, kNameSize = 64 };
     struct Entry {
-        char mName[kNameSize];  // 63 used
+        char mName[kNameSize] = {};  // 63 used
         int32_t mDevice;        // -1 when empty
     };
-    uint32_t mCount = 0;
     Entry mEntries[kMaxEntries] = {{"", -1}, {"", -1}, {"", -1}};
+    uint32_t mCount = 0;
 };
+static_assert(sizeof(ProfileControllerList) == 208, "profile controllers");
 
 struct PlayerDeviceEntry {
-    int32_t mFirst;  // -1 when empty
-    uint8_t mRest[12];
+    int32_t mFirst = {};  // -1 when empty
+    uint8_t mRest[12] = {};
 };
 static_assert(sizeof(PlayerDeviceEntry) == 16);
 
-struct PlayerSetup {
-    enum { kMaxDevices = 32 };
-    ProfileControllerList mControllers;
-    PlayerDeviceEntry mDevices[kMaxDevices] = {};
-    DriverProfile mProfile;
+class PlayerSetup {
+public:
+    enum { kNameSize = 26, kMaxDevices = 32, kNumCars = 86, kNumTracks = 12, kNumDirections = 4,
+           kNumRaceTypes = 14, kNumGameModes = 6, kCareerEvents = 33 };
 
+    ControllerSettings* GetControllerSettings() { return &mControllerSettings; }
     ProfileControllerList* GetControllerAssignments() { return &mControllers; }
-    DriverProfile* GetDriverProfile() { return &mProfile; }
+
+    // Cars the player may drive, by car number.
+    bool IsCarAvailable(int car) const { return car >= 0 && car < kNumCars && m_bCar[car]; }
+    void SetCarAvailable(int car, bool available);
+    bool IsTrackUnlocked(int track, int direction) const;
+    void UnlockTrack(int track, int direction);
+    // Career event `event` of game mode 2 (the first table) or 4 (the second); null otherwise.
+    CareerEvent* GetCareerEvent(int mode, int event);
+    Tournament* GetTournament() { return &mTournament; }
+
+    char mName[kNameSize] = {};                             // 0
+    char mDisplayName[kNameSize] = {};                      // 26
+    int32_t mValue52 = {};                                  // 52
+    ControllerSettings mControllerSettings = {};            // 56
+    int32_t mValue164 = {};                                 // 164
+    int32_t mRacesPerType[kNumRaceTypes] = {};              // 168
+    int32_t mRacesPerMode[kNumGameModes] = {};              // 224
+    int32_t mTypeStats[kNumRaceTypes][8] = {};              // 248
+    int32_t mWinsPerSkill[3] = {};                          // 696
+    int32_t mRacesPerSkill[3] = {};                         // 708
+    int32_t mBestLap[kNumTracks][kNumCars] = {};            // 720
+    int32_t mBustedPerTrack[kNumTracks] = {};               // 4848
+    int32_t mBustedPerCar[kNumCars] = {};                   // 4896
+    int32_t mBustedTotal = {};                              // 5240
+    float mTopSpeedPerTrack[kNumTracks] = {};               // 5244
+    float mTopSpeedPerCar[kNumCars] = {};                   // 5292
+    int32_t mBestRaceStat[kNumCars] = {};                   // 5636
+    int32_t mCarValues[kNumCars] = {};                      // 5980
+    float mTopSpeed = {};                                   // 6324
+    float mFinishSpeedPerTrack[kNumTracks] = {};            // 6328
+    float mFinishSpeedPerCar[kNumCars] = {};                // 6376
+    int32_t mTotals[3] = {};                                // 6720: arrests, free-run time, race time
+    int32_t mSetup5RacesPerType[kNumRaceTypes] = {};        // 6732
+    int32_t mSetup5TypeStats[kNumRaceTypes][8] = {};        // 6788
+    int32_t mRaceTotals[3] = {};                            // 7236: races, running total, money
+    int32_t mMoneyPerType[kNumRaceTypes] = {};              // 7248
+    int32_t mMoneyPerSetup[kNumGameModes] = {};             // 7304
+    int32_t mValue7328 = {};                                // 7328
+    uint8_t m_bCar[kNumCars] = {};                          // 7332
+    uint16_t mCarValues16[24] = {};                         // 7418
+    uint8_t m_bTrack[kNumTracks][kNumDirections] = {};      // 7466
+    uint8_t mPad7514[2] = {};                               // 7514
+    int32_t mSelection[8] = {};                             // 7516
+    uint8_t mFlags[2] = {};                                 // 7548
+    uint8_t mPad7550[2] = {};                               // 7550
+    int32_t mLastCamera = {};                               // 7552
+    float mDistance = {};                                   // 7556
+    int32_t mEludedWithReward = {};                         // 7560
+    Tournament mTournament = {};                            // 7564
+    CareerEvent mZelmoraCareer[kCareerEvents] = {};         // 8184
+    CareerEvent mChampionshipCareer[kCareerEvents] = {};    // 28776
+    ProfileControllerList mControllers = {};                // 49368
+    PlayerDeviceEntry mDevices[kMaxDevices] = {};           // 49576
+    uint32_t mDeviceCount = {};                             // 50088
 };
+static_assert(sizeof(PlayerSetup) == 50092, "player set-up");
+static_assert(__builtin_offsetof(PlayerSetup, m_bCar) == 7332 && __builtin_offsetof(PlayerSetup, mTournament) == 7564 &&
+                  __builtin_offsetof(PlayerSetup, mControllers) == 49368 &&
+                  __builtin_offsetof(PlayerSetup, mDevices) == 49576,
+              "player set-up offsets");

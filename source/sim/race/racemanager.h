@@ -1,34 +1,54 @@
-// The race manager: the current race and its rules of play.
+// The race manager: the race being played, the copy that keeps the last race's results for the
+// result screens, and the factory that builds the race kind of the game mode and race type.
 #pragma once
 
 #include <cstdint>
 
-#include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
 
 class Race;
+class RaceResults;
 
 class RaceManager : public GameSystem {
 public:
+    ~RaceManager() override;
     void SystemInit() override {}
     void SystemDeInit() override {}
-    void LevelInit() override {}
-    void LevelDeInit() override {}
-    void LevelReset() override {}
+    void LevelInit() override;
+    void LevelDeInit() override;
+    void LevelReset() override;
 
-    // The race object for the current race type and game mode.
-    void CreateRace(int flag) { CallTrace_Note("RaceManager::CreateRace", flag); }
-    void StartRace() { CallTrace_Note("RaceManager::StartRace"); }
-    // Per step: the current race's update.
-    void Update() { CallTrace_Note("RaceManager::Update"); }
-    // Around LevelDeInitAll at the end of a game.
-    void PreLevelDeInit() { CallTrace_Note("RaceManager::PreLevelDeInit"); }
-    void PostLevelDeInit() { CallTrace_Note("RaceManager::PostLevelDeInit"); }
+    // Builds the race of the set-up unless one exists; outside network games it chooses the
+    // vehicles; the first race also becomes the result race.
+    void CreateRace();
+    void StartRace();
+    // Per step, after the race clock: the current race's update.
+    void Update();
+    // Around the systems' level ends at the end of a game.
+    void BeforeLevelEnd();
+    void AfterLevelEnd();
+
+    Race* GetRace() { return m_race; }
+    Race* GetResultRace() { return m_resultRace; }
+    // Keeps a clone of the race as the result race, under the live race's lock.
+    void SetResultRace(Race* race);
+
+    RaceResults* GetParticipant(int car);
+    int GetCurrentLap(int car);
+    int GetLapTime(int car, int lap);
+    int GetBestLap(int car);
+    bool IsAnyLocalHumanOnFinalLap();
+    bool IsAnyHumanOnFinalLap();
+    int GetPlayerLap();
+    int GetRacePosition(int car);
 
 private:
     Race* m_race = nullptr;
-    uint32_t m_word = 0;
+    Race* m_resultRace = nullptr;
 };
+
+// The race kind of a race type in a game mode, allocated under `name`; null when memory ran out.
+Race* CreateRaceObject(int raceType, int gameMode, const char* name, int memClass);
 
 // True when the local human has completed all laps but the last.
 inline bool IsHumanOnFinalLap() { return false; }

@@ -1,6 +1,7 @@
 // Environment reflections of the cars.
 #pragma once
 
+#include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
 
 class EnviroReflection : public GameSystem {
@@ -10,4 +11,7 @@ public:
     void LevelInit() override {}
     void LevelDeInit() override {}
     void LevelReset() override {}
+
+    // Renders the surroundings of the position into the reflection.
+    void Update(const float* /*position*/) { CallTrace_Note("EnviroReflection::Update"); }
 };

@@ -231,11 +231,10 @@ void Sim_MainGameLoopOneIteration(int32_t stepNumber) {
             if (ai) ai->Update();
             Collide_PostStep();
             if (cars) cars->Update();
-            int numCars = rules ? rules->GetNumCars() : 0;
-            if (ai) ai->UpdateCars(numCars);
+            if (ai) ai->TickScheduler();
         }
         Collide_Step(odd);
-        if (ai) ai->UpdateRecordTracking();
+        if (ai) ai->StepUpdate();
         if (odd) {
             if (cars) cars->ApplyCollisionImpulses();
             if (gGOBDatabase) gGOBDatabase->Update();
@@ -252,7 +251,7 @@ void Sim_MainGameLoopOneIteration(int32_t stepNumber) {
     }
     if (ParticleSystem* particles = get(&SystemManager::GetParticleSystem)) particles->Update(odd);
     updateCameraDirectors();
-    if (!(net && net->IsActive())) AIPath_Update();
+    if (!(net && net->IsActive())) AI::gPathRecorder.Update();
     if (clock.IsRaceStarted()) clock.SetRaceSteps(clock.GetRaceSteps() + 1);
     if (races) races->Update();
     gSimRandomOkay = false;

@@ -41,6 +41,8 @@ public:
     void AdvanceWallClock();
     float GetWallSeconds() const { return m_seconds.load(std::memory_order_relaxed); }
     void SetWallSeconds(float seconds) { m_seconds.store(seconds, std::memory_order_relaxed); }
+    // Brings the seconds up to date with the ticks.
+    void UpdateSeconds() { SetWallSeconds(float(m_ticks) / float(kSimTicksPerSecond)); }
     float GetTimeScale() const { return m_timeScale.load(std::memory_order_relaxed); }
     void SetTimeScale(float scale) { m_timeScale.store(scale, std::memory_order_relaxed); }
     // Set while a replay runs the clock.

@@ -149,14 +149,13 @@ TEST_F(SimTest, StepRunsItsNeighboursInOrder) {
     Sim_MainGameLoopOneIteration(1);
     const std::vector<std::string> odd = {
         "CEventObject::ProcessInbox", "Streamer::Update", "NetGame::Update", "StartLine::Update",
-        "AI::System::Update", "Collide_PostStep", "CarManager::Update", "AI::System::UpdateCars",
-        "Collide_Step", "AI::System::UpdateRecordTracking", "CarManager::ApplyCollisionImpulses",
+        "AI::System::Update", "Collide_PostStep", "CarManager::Update", "AI::Scheduler::tick",
+        "Collide_Step", "AI::System::StepUpdate", "CarManager::ApplyCollisionImpulses",
         "GOBManager::Update", "CharacterSystem::Update", "StaticRefs_RefileMoved", "AudioClc_Update",
         "CarParticles_Update", "Track::NotifyPlayerPosition",
         "Track::NotifyPlayerPosition", "ParticleSystem::Update", "SSCameraDirector::Update",
-        "SSCameraDirector::Update", "AIPath_Update", "RaceManager::Update"};
+        "SSCameraDirector::Update", "AI::PathRecorder::Update", "RaceManager::Update"};
     EXPECT_EQ(trace, odd);
-    EXPECT_EQ(args[7], 4);  // the car count from the game rules
     EXPECT_FALSE(gSimRandomOkay);
 
     trace.clear();
@@ -166,8 +165,8 @@ TEST_F(SimTest, StepRunsItsNeighboursInOrder) {
     Sim_MainGameLoopOneIteration(2);
     const std::vector<std::string> even = {
         "CEventObject::ProcessInbox", "Streamer::UpdateReplay", "NetGame::Update", "Collide_Step",
-        "AI::System::UpdateRecordTracking", "Track::NotifyPlayerPosition", "Track::NotifyPlayerPosition",
-        "ParticleSystem::Update", "SSCameraDirector::Update", "SSCameraDirector::Update", "AIPath_Update",
+        "AI::System::StepUpdate", "Track::NotifyPlayerPosition", "Track::NotifyPlayerPosition",
+        "ParticleSystem::Update", "SSCameraDirector::Update", "SSCameraDirector::Update", "AI::PathRecorder::Update",
         "RaceManager::Update"};
     EXPECT_EQ(trace, even);
     gameRules()->SetReplay(false);

@@ -18,6 +18,12 @@ public:
 
     // The level's actors, once per simulation step; no actors exist yet.
     void Update() { CallTrace_Note("CharacterSystem::Update"); }
+    // True while an arrest sequence plays.
+    bool IsSequencePlaying() const { return m_playing; }
+
     // The actors for one view.
     void Render(Vexl::ViewPort*, int argument) { CallTrace_Note("CharacterSystem::Render", argument); }
+
+private:
+    bool m_playing = false;
 };

@@ -32,6 +32,8 @@
 
 TextureConversion gTextureConversion;
 
+bool TexConv_IsFormatSupported(uint32_t format) { return gTextureConversion.SupportsFormat(format); }
+
 namespace {
 
 struct FormatRow {
@@ -807,6 +809,13 @@ void TextureConversion::SetTempBufferSize(uint32_t size) {
     std::free(mTempBuffer);
     mTempBuffer = static_cast<uint8_t*>(std::malloc(size ? size : 1));
     mTempBufferSize = mTempBuffer ? size : 0;
+}
+
+void TextureConversion::ReleaseTempBuffer() {
+    if (mTempBufferRefCount) return;
+    std::free(mTempBuffer);
+    mTempBuffer = nullptr;
+    mTempBufferSize = 0;
 }
 
 TexConvTempBuffer::TexConvTempBuffer(TextureConversion* converter) : mTC(converter) {

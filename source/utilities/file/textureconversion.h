@@ -111,6 +111,8 @@ public:
 
     // The shared temporary buffer (leased through TexConvTempBuffer).
     void SetTempBufferSize(uint32_t size);
+    // Frees the temporary buffer unless it is leased.
+    void ReleaseTempBuffer();
 
     TexConvOptions* GetOptions() const { return mOptions; }
     void SetOptions(TexConvOptions* options) { mOptions = options; }
@@ -153,6 +155,8 @@ private:
 // The one converter of the program: the render start reads the device into it, the loaders
 // convert through it.
 extern TextureConversion gTextureConversion;
+// True when the converter supports the texture format.
+bool TexConv_IsFormatSupported(uint32_t format);
 
 // A lease of the converter's shared temporary buffer: one at a time.
 class TexConvTempBuffer {

@@ -17,3 +17,6 @@ extern uint32_t gUntestedButtonsMask;
 
 // Prepares the cabinet's audit result record before the main loop.
 void CabinetAudit_Prepare();
+
+// True once each time a button of the mask goes down (edge-triggered); clears its untested mark.
+bool Cabinet_CheckButton(uint32_t mask, const QXMINPUTRAWSTATE* block);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "cmn/tarn/rand.h"
 #include "cmn/tarn/vecmath.h"
 #include "source/utilities/debug/ssassert.h"
 
@@ -115,3 +116,5 @@ void Math_OrthonormalizeMatrix(float* m) {
 }
 
 bool Math_IsPowerOfTwo(uint32_t v) { return (v & (v - 1u)) == 0 && v != 0x80000000u; }
+
+float Math_RandUnit() { return float(RAND_get() & 0xFFFF) * (1.0f / 65536.0f); }

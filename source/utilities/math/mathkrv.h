@@ -26,3 +26,6 @@ void Math_QuatToMatrixNegOff(const float* q, float* out);
 void Math_OrthonormalizeMatrix(float* m);
 // True for 0 and for 1, 2, 4 ... 2^30; false for 2^31.
 bool Math_IsPowerOfTwo(uint32_t v);
+
+// A random number in [0, 1): the low 16 bits of the platform generator's next value / 65536.
+float Math_RandUnit();

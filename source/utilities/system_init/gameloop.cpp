@@ -17,7 +17,9 @@
 #include "source/sim/network/netgame.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/racemanager.h"
-#include "source/sim/render/rendercapabilities.h"
+#include "source/sim/render/pc/vexlinit.h"
+#include "source/sim/render/pc/vexlrender.h"
+#include "source/utilities/render_util/rendercapabilities.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/audio/audioclc.h"
 #include "source/utilities/audio/cdaudio.h"
@@ -56,7 +58,7 @@ long optionNumber(uint32_t option) {
 }
 
 void useTrack(int track) {
-    if (GameRules* rules = gameRules()) rules->SetData(GameRules::kFieldTrack, track);
+    if (GameRules* rules = gameRules()) rules->SetData(kTrack, track);
     if (TrackManager* tracks = trackManager()) tracks->SetCurrentTrack(track);
 }
 
@@ -154,9 +156,9 @@ int DoGame() {
         if (state == GAMESTATE_QUIT) return 0;
 
         bool displayChanged = false;
-        if (!RenderCapabilities::IsCurrentMode()) {
+        if (!gRenderCaps.ModesEqual()) {
             displayChanged = true;
-            Render_ReinitGraphics(0);
+            VexlInit_ChangeDisplayMode(false);
         }
 
         do {
@@ -174,9 +176,9 @@ int DoGame() {
             writeAuditLine();
 
             RaceManager* races = raceManager();
-            if (races) races->PreLevelDeInit();
+            if (races) races->BeforeLevelEnd();
             systems->LevelDeInitAll();
-            if (races) races->PostLevelDeInit();
+            if (races) races->AfterLevelEnd();
 
             ReadyViv_Flush();
             FCache_Pause();
@@ -186,7 +188,7 @@ int DoGame() {
             net->EndGame();
             if (net->WantsQuit()) state = GAMESTATE_QUIT;
         }
-        if (displayChanged && state != GAMESTATE_QUIT) Render_ReinitGraphics(1);
+        if (displayChanged && state != GAMESTATE_QUIT) VexlInit_ChangeDisplayMode(true);
     }
     return 0;
 }
@@ -204,7 +206,7 @@ int Game_StartRace() {
     TrackManager* tracks = trackManager();
     if (tracks && std::strcmp(tracks->GetTrackName(), "Invalid") == 0) tracks->SetCurrentTrack(0);
     RaceManager* races = raceManager();
-    if (races) races->CreateRace(0);
+    if (races) races->CreateRace();
     if (SystemManager* systems = systemManager()) systems->LevelInitAll();
     if (races) races->StartRace();
     return 0;

@@ -14,7 +14,7 @@
 #include "source/game_objects/track/trackmanager.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/race/gamerules.h"
-#include "source/sim/render/rendercapabilities.h"
+#include "source/utilities/render_util/rendercapabilities.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/audio/audioclc.h"
 #include "source/utilities/audio/cdaudio.h"
@@ -66,7 +66,7 @@ protected:
         CallTrace_SetHook([this](const char* name, int argument) {
             std::string n = name;
             if (n == "PlayFullScreenMovie" || n == "RaceManager::StartRace" || n == "TrackManager::SetCurrentTrack" ||
-                n == "Render_ReinitGraphics" || n == "NetGame::EndGame" || n == "CDAudio_Stop" ||
+                n == "VexlInit_ChangeDisplayMode" || n == "NetGame::EndGame" || n == "CDAudio_Stop" ||
                 n == "CDAudio_Play" || n == "PCDevice_ResetForceFeedback")
                 trace.push_back(n + " " + std::to_string(argument));
         });
@@ -103,7 +103,7 @@ TEST_F(GameLoopTest, TitleMenusRaceAgainResultsQuit) {
             {FE_RUN_RACE, 0, 24},   // race again without the menus
             {FE_RUN_RACE, 0, 19},   // ended: race type 0, mode 2 -> 26
             {FE_RUN_MENUS, 26, 6}});
-    gameRules()->SetGameMode(2);
+    gameRules()->SetData(kGameMode, 2);
     EXPECT_EQ(DoGame(), 0);
     EXPECT_EQ(calls, 6u);
     EXPECT_EQ(trace, (std::vector<std::string>{"PlayFullScreenMovie 0", "RaceManager::StartRace 0",
@@ -115,7 +115,8 @@ TEST_F(GameLoopTest, TitleMenusRaceAgainResultsQuit) {
 }
 
 TEST_F(GameLoopTest, DisplayChangeAndCdMusicAroundTheMovie) {
-    RenderCapabilities::SetCurrentMode(false);
+    // A race mode other than the menus' one.
+    gRenderCaps.mRace.ZDepth = gRenderCaps.mFrontEnd.ZDepth + 1;
     gMusicSource = kMusicFromCD;
     CDAudio_Play(5);
     GUI_AddTask(CDAudio_Task);
@@ -125,12 +126,11 @@ TEST_F(GameLoopTest, DisplayChangeAndCdMusicAroundTheMovie) {
     DoGame();
     // The display goes to the race mode and back for the menus; the CD resumes on its track.
     EXPECT_EQ(trace, (std::vector<std::string>{"CDAudio_Stop 5", "PlayFullScreenMovie 0", "CDAudio_Play 5",
-                                               "Render_ReinitGraphics 0", "RaceManager::StartRace 0",
-                                               "NetGame::EndGame 0", "Render_ReinitGraphics 1"}));
+                                               "VexlInit_ChangeDisplayMode 0", "RaceManager::StartRace 0",
+                                               "NetGame::EndGame 0", "VexlInit_ChangeDisplayMode 1"}));
     EXPECT_TRUE(GUI_HasTask(CDAudio_Task));
     GUI_RemoveTask(CDAudio_Task);
     gMusicSource = 0;
-    RenderCapabilities::SetCurrentMode(true);
 }
 
 TEST_F(GameLoopTest, RestartStopsForcesAndResetsTheClock) {
@@ -167,7 +167,7 @@ TEST_F(GameLoopTest, RaceEndRemapsByTypeModeAndNetwork) {
     } cases[] = {{2, 2, false, 25}, {0, 2, false, 26}, {0, 4, false, 27}, {0, 0, false, 19}, {2, 4, true, 29}};
     for (const Case& c : cases) {
         gameRules()->SetRaceType(c.raceType);
-        gameRules()->SetGameMode(c.mode);
+        gameRules()->SetData(kGameMode, c.mode);
         netgame()->SetState(c.network, false);
         EXPECT_EQ(Game_RemapRaceEnd(19), c.want) << c.raceType << " " << c.mode << " " << c.network;
         EXPECT_EQ(Game_RemapRaceEnd(24), 24);
@@ -199,7 +199,7 @@ TEST_F(GameLoopTest, TrackOptionsChooseTheRaceTrack) {
             // The testbed track is chosen first and stored in the rules.
             ASSERT_FALSE(trace.empty());
             EXPECT_EQ(trace[0], std::string("TrackManager::SetCurrentTrack ") + (c.testbed[0] == '0' ? "12" : "13"));
-            EXPECT_EQ(gameRules()->GetData(GameRules::kFieldTrack), c.testbed[0] == '0' ? 12 : 13);
+            EXPECT_EQ(gameRules()->GetData(kTrack), c.testbed[0] == '0' ? 12 : 13);
         }
         if (c.testbed && c.track) {
             ASSERT_GE(trace.size(), 2u);
@@ -219,7 +219,7 @@ TEST_F(GameLoopTest, AttractMovieNameFallsBack) {
     char name[260];
 
     // Nothing there: English.
-    gameRules()->SetLanguage(2);
+    gameRules()->SetData(kLanguage, 2);
     Game_AttractMovieName(name, sizeof name);
     EXPECT_STREQ(name, "c:\\movies\\tz2E.MAD");
 
@@ -228,14 +228,14 @@ TEST_F(GameLoopTest, AttractMovieNameFallsBack) {
     touch("c:\\movies\\tz2G.MAD");
     Game_AttractMovieName(name, sizeof name);
     EXPECT_STREQ(name, "c:\\movies\\tz2G.MAD");
-    gameRules()->SetLanguage(1);
+    gameRules()->SetData(kLanguage, 1);
     Game_AttractMovieName(name, sizeof name);
     EXPECT_STREQ(name, "c:\\movies\\tz2G.MAD");
     touch("c:\\movies\\tz2F.MAD");
-    gameRules()->SetLanguage(8);
+    gameRules()->SetData(kLanguage, 8);
     Game_AttractMovieName(name, sizeof name);
     EXPECT_STREQ(name, "c:\\movies\\tz2F.MAD");
-    gameRules()->SetLanguage(TEXT_ENGLISH);
+    gameRules()->SetData(kLanguage, TEXT_ENGLISH);
 }
 
 }  // namespace

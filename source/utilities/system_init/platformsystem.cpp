@@ -14,8 +14,8 @@
 #include "port/win/module.h"
 #include "port/win/window.h"
 #include "source/game_objects/cameras/debugkeys.h"
-#include "source/sim/render/rendercapabilities.h"
-#include "source/sim/render/vexlinit.h"
+#include "vexl/rendercontext.h"
+#include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/file/fcache.h"
@@ -231,16 +231,25 @@ bool GetSawFocusSwitch() {
     return false;
 }
 
+namespace {
+// What the display shows now, not what the settings ask for: a forced window never waits.
+bool presentingFullScreen() {
+    if (!gVexlDisp) return false;
+    uint32_t mode = gVexlDisp->GetWindowMode();
+    return mode == 0 || mode == 2;
+}
+}  // namespace
+
 bool WaitForFocusSwitch() {
-    if (!RenderCapabilities::IsFullscreen()) return false;
+    if (!presentingFullScreen()) return false;
     if (gWaitingForFocus) return true;
     if (!GetSawFocusSwitch()) return false;
     dispatchWaiting();
     gWaitingForFocus = 1;
     DEBUGPRINTF("WaitForFocusSwitch() !\n");
-    VexlInit_LeaveDrawState();
+    VexlInit_OnFocusLost();
     for (bool done = false; !done;) {
-        VexlInit_LeaveDrawState();
+        VexlInit_OnFocusLost();
         MSG msg;
         if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             // Nothing to do until the window hears from the system; let the clock move.
@@ -277,7 +286,7 @@ bool WaitForFocusSwitch() {
 }
 
 void EndFrameAfterFocusSwitch() {
-    if (!RenderCapabilities::IsFullscreen()) return;
+    if (!presentingFullScreen()) return;
     if (GetSawFocusSwitch()) DEBUGPRINTF("-----EndFrameAfterFocusSwitch() \n");
     gWaitingForFocus = 0;
 }

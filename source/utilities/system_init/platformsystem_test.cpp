@@ -5,7 +5,7 @@
 #include "cmn/tarn/sys.h"
 #include "pc/tarn/filesys.h"
 #include "port/win/window.h"
-#include "source/sim/render/vexlinit.h"
+#include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/input/inputmediator.h"
 
 namespace {
@@ -156,7 +156,7 @@ TEST_F(PlatformStartTest, FullScreenWaitsUntilTheWindowIsBack) {
     QXMInputRaw_SetSimulated(true);
     Start();
     ASSERT_EQ(GetInitError(), 0);
-    RenderCapabilities::SetFullscreen(true);
+    gVexlDisp->SetWindowMode(0);
     QXMInputRaw_ClearCalls();
     EXPECT_FALSE(WaitForFocusSwitch());
 

@@ -14,7 +14,7 @@
 #include "port/dinput/dinput.h"
 #include "port/kbhook/win2khook.h"
 #include "port/win/win.h"
-#include "source/sim/render/rendercapabilities.h"
+#include "source/utilities/render_util/rendercapabilities.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/file/installtestkit.h"
 #include "source/utilities/input/cabinetinput.h"
@@ -68,7 +68,8 @@ protected:
         QXMInputRaw_SetSource(QXM_SOURCE_NONE);
         gCabinetInputActive = 0;
         gOSIsWinXPOrLater = false;
-        RenderCapabilities::SetFullscreen(false);
+        gRenderCaps.mFullscreen = 0;
+        gRenderCaps.mCanRunWindowed = 1;
         PlatformSystem_ResetFocus();
     }
     // Builds and starts the systems; the debug log of the start.

@@ -37,7 +37,7 @@
 #include "source/sim/race/racemanager.h"
 #include "source/sim/render/enviroreflection.h"
 #include "source/sim/render/shadowmanager.h"
-#include "source/sim/render/vexlinit.h"
+#include "source/sim/render/pc/vexlinit.h"
 #include "source/sim/render/worldlightmanager.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/animation/charactersystem.h"

@@ -1,5 +1,5 @@
 #include "source/utilities/system_init/systemmanager.h"
-#include "source/sim/render/vexlinit.h"
+#include "source/sim/render/pc/vexlinit.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,7 @@
 #include "source/sim/network/netgame.h"
 #include "source/sim/physics/antiphysics.h"
 #include "source/sim/race/gamerules.h"
+#include "source/sim/race/racemanager.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/file/installtestkit.h"
 #include "source/utilities/file/pathsystem.h"
@@ -199,6 +200,7 @@ TEST_F(SystemManagerTest, WithoutAGraphicsDevicePostInitRunsAtOnceThenTheCacheIs
 TEST_F(SystemManagerTest, EmptySlotsAreSkippedEverywhere) {
     emptySlots = {0, 8, 21, 34};
     SystemManager* m = create();
+    m->GetRaceManager()->CreateRace();  // as the game does before every level start
     m->LevelInitAll();
     m->LevelResetAll();
     m->LevelDeInitAll();

@@ -101,6 +101,8 @@ void TextSys_Unload() {
     gUnicode = false;
 }
 
+void TextSys_PrepareReload() { TextSys_Unload(); }
+
 const void* TextSys_GetString(int id) {
     if (id <= 0 || id >= kTextStringCount) return nullptr;
     if (!gTable) TextSys_Load(TextSys_GetLanguage());

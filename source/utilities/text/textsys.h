@@ -20,6 +20,8 @@ const char* TextSys_Extension(int language);
 // the 8-bit one under "gedit").
 void TextSys_Load(int language);
 void TextSys_Unload();
+// Before a language change: the next load reads the new language's table.
+void TextSys_PrepareReload();
 // The id's text inside the loaded table, read as 8-bit or 16-bit text as TextSys_IsUnicode
 // says; loads the table of the current language when none is. 0 for id 0 and ids of 2630 or
 // more; an empty text when no table could be loaded or the id's offset is damaged.

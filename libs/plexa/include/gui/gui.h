@@ -67,5 +67,9 @@ protected:
     virtual int EventProc(int id, int p1, int p2);
 };
 
+// Refreshes every GUI object after the window came back; how many refreshes there were.
+void GUI_RefreshObjects(int flags);
+int GUI_GetRefreshCount();
+
 // Draws the whole tree under the object through the current drawing context.
 void GUI_Render(GUI* root);

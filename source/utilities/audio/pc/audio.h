@@ -18,3 +18,7 @@ public:
 private:
     uint32_t m_word = 0;
 };
+
+// The sound's master level for the window's focus: full while the main window is active, not
+// minimised and not muted, else silent.
+void Audio_UpdateFocusVolume();

@@ -143,7 +143,7 @@ bool initProfile() {
     Controllers::Default::load();
     PlayerSetup* setup = gameRules() ? gameRules()->GetPlayerSetup(0) : nullptr;
     if (!setup) return true;
-    ControllerSettings* settings = setup->GetDriverProfile()->GetControllerSettings();
+    ControllerSettings* settings = setup->GetControllerSettings();
     DEBUGPRINTF("minimc::initProfile(): reading stored driver controller assignments\n");
     for (PlayerDeviceEntry& d : setup->mDevices) {
         d.mFirst = -1;
@@ -166,7 +166,7 @@ bool initControllers() {
         DEBUGPRINTF("No controllers found (shoud this happen?)\n");
         return false;
     }
-    applyMap(choice, setup->GetDriverProfile()->GetControllerSettings());
+    applyMap(choice, setup->GetControllerSettings());
     DEBUGPRINTF("done.\n");
     return true;
 }

@@ -58,7 +58,7 @@ DinputScriptDevice device(const char* product, DWORD type) {
 }
 
 uint32_t word(int control) {
-    return gameRules()->GetPlayerSetup(0)->GetDriverProfile()->GetControllerSettings()->mBindings[control].mWord;
+    return gameRules()->GetPlayerSetup(0)->GetControllerSettings()->mBindings[control].mWord;
 }
 
 class ControllerSetupTest : public PlatformEnv {

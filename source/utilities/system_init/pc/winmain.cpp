@@ -16,7 +16,7 @@
 #include "port/win/module.h"
 #include "port/win/mutex.h"
 #include "port/win/window.h"
-#include "source/sim/render/vexlinit.h"
+#include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/input/cabinetinput.h"
 #include "source/utilities/input/inputmediator.h"
@@ -137,7 +137,9 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* commandLine, int) {
     MainCall call{count, arguments, 0};
     bool crashed = !Win_TryExcept(runMain, &call, minimc::ExceptionFilter);
     if (crashed) {
-        VexlInit_LeaveDrawState();
+        // A crash before the graphics start or after their end has nothing to suspend.
+        unsigned state = VexlInit_GetDrawState();
+        if (state != 0 && state != VEXLDRAW_SHUTDOWN) VexlInit_OnFocusLost();
         minimc::UnhookKeyboard();
         MessageBoxA(nullptr, gExceptionReport, "Korvane Zelmora 2 (exception error)", MB_OK);
     }
@@ -323,8 +325,8 @@ void ShowInitError(int code) {
         case 8: id = kErrUnabletoCon; break;
         default: id = kErrCorruptFiles; break;
     }
-    // Code 1 has one English text in every language.
-    const char16_t* text = id ? ErrorMessage_Get(id) : u"Unknown problem initializing graphics.";
+    // Code 1 has one English text in every language, or the system's text of the device's error.
+    const char16_t* text = id ? ErrorMessage_Get(id) : VexlInit_GetInitErrorText();
     MessageBoxW(nullptr, text, ErrorMessage_Get(kErrKRVTZ2Error), MB_ICONEXCLAMATION | MB_OK);
 }
 

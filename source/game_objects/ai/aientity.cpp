@@ -1,0 +1,115 @@
+#include "source/game_objects/ai/aientity.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "source/utilities/debug/ssassert.h"
+
+namespace AI {
+
+Entity::List* Entity::ms_list = nullptr;
+
+Entity::Entity(const AIPrototype* prototype) {
+    (void)prototype;
+    SSASSERT(ms_list, "ms_list");
+    if (ms_list) m_id = ms_list->add(this);
+}
+
+void Entity::setEnabled(bool enabled) {
+    m_enabled = enabled;
+    if (!enabled) m_numNeighbours = 0;
+}
+
+float Entity::distanceTo(const Entity* other) const {
+    SSASSERT(ms_list, "ms_list");
+    if (!ms_list || !other || m_id < 0 || other->m_id < 0) return kFarAway;
+    const List::Pair* p = ms_list->pair(m_id, other->m_id);
+    return p ? p->distance : kFarAway;
+}
+
+void Entity::sortNeighbours() {
+    m_numNeighbours = 0;
+    if (!m_enabled || !ms_list) return;
+    for (int i = 0; i < ms_list->count(); ++i) {
+        Entity* e = ms_list->get(i);
+        if (e && e != this) m_neighbours[m_numNeighbours++] = e;
+    }
+    std::stable_sort(m_neighbours, m_neighbours + m_numNeighbours,
+                     [this](const Entity* a, const Entity* b) { return distanceTo(a) < distanceTo(b); });
+}
+
+int Entity::List::add(Entity* entity) {
+    if (m_numEntities >= kMaxEntities) {
+        m_overflow.push_back(entity);
+        return -1;
+    }
+    m_entities[m_numEntities] = entity;
+    return m_numEntities++;
+}
+
+Entity* Entity::List::get(int i) const {
+    SSASSERT(i >= 0, "i >= 0");
+    SSASSERT(i < m_numEntities, "i < m_numEntities");
+    return i >= 0 && i < m_numEntities ? m_entities[i] : nullptr;
+}
+
+Entity::List::Pair* Entity::List::pair(int e1, int e2) {
+    SSASSERT(e1 >= 0, "e1 >= 0");
+    SSASSERT(e2 >= 0, "e2 >= 0");
+    SSASSERT(e1 < m_numEntities, "e1 < m_numEntities");
+    SSASSERT(e2 < m_numEntities, "e2 < m_numEntities");
+    if (e1 < 0 || e2 < 0 || e1 >= m_numEntities || e2 >= m_numEntities) return nullptr;
+    return &m_pairs[pairIndex(e1, e2)];
+}
+
+void Entity::List::refreshPair(int e1, int e2) {
+    Entity* a = m_entities[e1];
+    Entity* b = m_entities[e2];
+    SSASSERT(a, "m_entities[e1]");
+    SSASSERT(b, "m_entities[e2]");
+    Pair& p = m_pairs[pairIndex(e1, e2)];
+    if (!a || !b || !a->IsEnabled() || !b->IsEnabled()) {
+        p.distanceSquared = kFarAway;
+        p.distance = kFarAway;
+        return;
+    }
+    const float* pa = a->getPosition();
+    const float* pb = b->getPosition();
+    float dx = pa[0] - pb[0], dy = pa[1] - pb[1], dz = pa[2] - pb[2];
+    p.distanceSquared = dx * dx + dy * dy + dz * dz;
+    p.distance = std::sqrt(p.distanceSquared);
+}
+
+void Entity::List::update() {
+    for (int e1 = 0; e1 < m_numEntities; ++e1)
+        for (int e2 = 0; e2 <= e1; ++e2) refreshPair(e1, e2);
+    for (int i = 0; i < m_numEntities; ++i) m_entities[i]->sortNeighbours();
+    // On odd frames only the odd indices update: the work of a pass is halved.
+    const int parity = int(m_frame & 1u);
+    for (int i = 0; i < m_numEntities; ++i)
+        if ((i & parity) == parity) m_entities[i]->update();
+    ++m_frame;
+}
+
+void Entity::List::clear() {
+    for (int i = 0; i < m_numEntities; ++i) {
+        delete m_entities[i];
+        m_entities[i] = nullptr;
+    }
+    for (Entity* e : m_overflow) delete e;
+    m_overflow.clear();
+    m_numEntities = 0;
+    m_frame = 0;
+}
+
+Entity* Entity::Iterator::first() {
+    m_index = 0;
+    return m_list && m_list->count() > 0 ? m_list->get(0) : nullptr;
+}
+
+Entity* Entity::Iterator::next() {
+    ++m_index;
+    return m_list && m_index < m_list->count() ? m_list->get(m_index) : nullptr;
+}
+
+}  // namespace AI

@@ -1,0 +1,669 @@
+#include "source/game_objects/ai/aisystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cmn/tarn/rand.h"
+#include "port/fs/path.h"
+#include "port/win/win.h"
+#include "source/game_objects/ai/aiperp.h"
+#include "source/game_objects/cameras/sscameradirector.h"
+#include "source/game_objects/car/car.h"
+#include "source/game_objects/car/carmanager.h"
+#include "source/game_objects/common/newton.h"
+#include "source/sim/gob_manager/bworld.h"
+#include "source/sim/race/gamerules.h"
+#include "source/utilities/ai_path/aipath.h"
+#include "source/utilities/ai_path/aipathfile.h"
+#include "source/utilities/debug/calltrace.h"
+#include "source/utilities/file/iniload.h"
+#include "source/utilities/file/installtestkit.h"
+#include "source/utilities/file/pathsystem.h"
+#include "source/utilities/input/inputmediator.h"
+#include "source/utilities/memory/memclass.h"
+#include "source/utilities/system_init/argmanager.h"
+#include "source/utilities/system_init/systemmanager.h"
+#include "source/utilities/text/textsys.h"
+#include "tests/support/workdir.h"
+#include "tools/datakit/lib/aidata.h"
+#include "tools/datakit/lib/aipaths.h"
+#include "tools/datakit/lib/io.h"
+
+namespace {
+
+struct TestRacer : AI::RacerBase {
+    TestRacer(int type, int carIndex, float x = 0, float z = 0) : RacerBase(nullptr), type(type), pos{x, 0, z} {
+        m_carIndex = carIndex;
+        setEnabled(true);
+    }
+    int getType() const override { return type; }
+    const float* getPosition() const override { return pos; }
+    void getForward(float out[3]) const override {
+        out[0] = out[1] = 0.0f;
+        out[2] = 1.0f;
+    }
+    void update() override {}
+    void reset() override {
+        RacerBase::reset();
+        ++resets;
+    }
+    int type;
+    float pos[3];
+    int resets = 0;
+};
+
+// A racer standing on a path.
+struct PathRacer : TestRacer {
+    PathRacer(const AI::Path* path, int segment, float z)
+        : TestRacer(AI::kRacer, 0, 0, z), path(path), segment(segment) {}
+    const AI::Path* getPath() const override { return path; }
+    int getSegmentIndex() const override { return segment; }
+    const AI::Path* path;
+    int segment;
+};
+
+// A vehicle with a body of the pool.
+struct TestVehicle : AI::Vehicle {
+    explicit TestVehicle(int type, float x = 0, float z = 0) : Vehicle(nullptr), type(type), body(Newton_Alloc()) {
+        const float at[3] = {x, 0, -z};
+        Newton::Setposition(body, at);
+    }
+    int getType() const override { return type; }
+    const Newton* getNewton() const override { return body; }
+    Newton* getNewton() override { return body; }
+    void update() override {}
+    int getNetworkIndex() const override { return 0; }
+    float getGasInput() const override { return 0; }
+    float getBrakeInput() const override { return 0; }
+    float getSteerInput() const override { return 0; }
+    const float* getLocalVelocity() const override { return local; }
+    float* getLocalVelocity() override { return local; }
+    void setLocalVelocity(float x, float y, float z) override {
+        local[0] = x;
+        local[1] = y;
+        local[2] = z;
+    }
+    using Vehicle::setLocalVelocity;
+    const float* getInverseOrientation() const override { return inverse; }
+    float* getInverseOrientation() override { return inverse; }
+    void driveAtSpeed(float speed, AI::ControlsRecord&) override { driven.push_back(speed); }
+    // Puts the finder on the path, driving towards its node 1.
+    void placeOn(AI::AINetwork* net, AI::Path* path, int segment) {
+        AI::NetworkWalker walker(net, path->GetNodeIndex(0));
+        walker.setPath(path);
+        m_pathFinder.setFrom(walker, segment, 1, this);
+    }
+    int type;
+    Newton* body;
+    float local[3] = {};
+    float inverse[9] = {};
+    std::vector<float> driven;
+};
+
+// A straight path along +z at x, from z0 to z1, with n points.
+AI::Path* Straight(float x, float z0, float z1, int n, float left = 4, float right = -2) {
+    std::vector<AI::Segment> s(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        s[i].x = x;
+        s[i].z = z0 + (z1 - z0) * float(i) / float(n - 1);
+        s[i].left = left;
+        s[i].right = right;
+        s[i].speed = 60;
+    }
+    AI::Path* p = new AI::Path;
+    p->setSegments(s.data(), n, "straight");
+    return p;
+}
+
+struct TestCop : AI::CarBase {
+    explicit TestCop(int carIndex) : CarBase(nullptr) { m_carIndex = carIndex; }
+    int getType() const override { return AI::kCop; }
+    const float* getPosition() const override { return pos; }
+    void update() override {}
+    float pos[3] = {};
+};
+
+struct TestPerp : AI::AIPerp {
+    explicit TestPerp(int pulledOverTick) : AIPerp(nullptr) { m_pulledOverTick = pulledOverTick; }
+    const float* getPosition() const override { return pos; }
+    void update() override {}
+    float pos[3] = {};
+};
+
+class AISystemTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        TextSys_SetLanguage(TEXT_ENGLISH);
+        MemClass_InitHeap();
+    }
+    void SetUp() override {
+        ArgManager::Clear();
+        ClearInitError();
+        InstallTestKit_WriteRecord();
+        std::memset(AI::gCatchupJobs, 0, sizeof(AI::gCatchupJobs));
+        AI::gCopsWin = false;
+        AI::gHelicopterPathsOn = 1;
+        AI::gAIDebugCarIndex = 0;
+        Win_SetMessageBoxHook([this](const MsgBoxInfo& box) {
+            boxes.push_back(box.text);
+            return IDIGNORE;
+        });
+        for (int key = 0; key < 256; ++key) CInputMediator::SetKeyState(key, false);
+        Newton_ResetPool();
+    }
+    void TearDown() override {
+        CallTrace_SetHook({});
+        gCameraDirectors[0] = nullptr;
+        if (systemManager()) SystemManager_Shutdown();
+        Win_SetMessageBoxHook(nullptr);
+        ArgManager::Clear();
+        IniCache_Flush();
+    }
+    void Start() {
+        SystemManager_Create();
+        ASSERT_EQ(GetInitError(), 0);
+        ai = aiSystem();
+        ASSERT_NE(ai, nullptr);
+    }
+    void Option(uint32_t index, const char* value) {
+        ArgManager::SetFlag(index, 1);
+        ArgManager::SetValue(index, value);
+    }
+    bool Asserted(const std::string& text) const {
+        for (const std::string& b : boxes)
+            if (b.find(text) != std::string::npos) return true;
+        return false;
+    }
+    // Host path of a file in the AI data folder.
+    std::string AIFile(const char* name) const {
+        return Fs_MapPath((std::string(systemManager()->GetPathSystem()->GetPath(14)) + name).c_str());
+    }
+
+    ScopedWorkDir dir{"aisystem"};
+    std::vector<std::string> boxes;
+    AI::System* ai = nullptr;
+};
+
+TEST_F(AISystemTest, TrackOptionPicksTheTrackClassFolder) {
+    const struct {
+        const char* track;
+        const char* folder;
+    } cases[] = {{nullptr, "mediumTrack"}, {"10", "hardTrack"}, {"6", "hardTrack"}, {"7", "mediumTrack"}};
+    for (const auto& c : cases) {
+        ArgManager::Clear();
+        if (c.track) Option(ARG_TRACK, c.track);
+        Start();
+        EXPECT_STREQ(AI::gTrackClassFolder, c.folder) << (c.track ? c.track : "none");
+        SystemManager_Shutdown();
+    }
+}
+
+TEST_F(AISystemTest, JobTableFromAiJobs) {
+    std::vector<std::string> words;
+    for (int i = 0; i < 24; ++i) words.push_back(i % 2 ? "tCatchupState_Fall_Back" : "tCatchupState_FollowSpeed");
+    words.push_back("#");  // a comment inside the table fills nothing
+    words.push_back("tCatchupState_Lead_Target");
+    words.push_back("#");
+    for (int i = 0; i < 32; ++i) words.push_back(i < 8 ? "tCatchupState_Trail_Target" : "tCatchup_Override_None");
+    words.push_back(std::string(5000, 'x'));  // one word, past the end: row 4 again
+    words.push_back("tCatchupState_Move_Forward");
+    std::string error;
+    std::string text = datakit::AiJobsText(words, "jobs by humans, difficulty and position");
+    ASSERT_TRUE(datakit::WriteFile(dir.path() + "/ai/mediumTrack/aijobs.txt", text.data(), text.size(), &error));
+    Start();
+
+    EXPECT_EQ(AI::gCatchupJobs[0][0][0], 15);
+    EXPECT_EQ(AI::gCatchupJobs[0][0][1], 2);
+    EXPECT_EQ(AI::gCatchupJobs[0][2][7], 2);
+    for (int d = 0; d < 3; ++d) EXPECT_EQ(AI::gCatchupJobs[1][d][3], 13) << d;  // rows 1-3 copied
+    EXPECT_EQ(AI::gCatchupJobs[3][2][5], 16);
+    EXPECT_EQ(AI::gCatchupJobs[4][0][0], 16);  // the long word
+    EXPECT_EQ(AI::gCatchupJobs[4][0][1], 3);
+    EXPECT_EQ(AI::gCatchupJobs[4][0][2], 16);
+    EXPECT_EQ(AI::gCatchupJobs[4][1][0], 0);  // row 4 keeps 0 above difficulty 0
+    EXPECT_EQ(AI::gCatchupJobs[4][2][7], 0);
+}
+
+TEST_F(AISystemTest, StartUpOptionsSetTheirGlobals) {
+    Option(ARG_AICOPSWIN, "");
+    Option(ARG_AICARSNOCHASE, "0");
+    Option(ARG_HELIPATHS, "0");
+    Start();
+    EXPECT_TRUE(AI::gCopsWin);
+    EXPECT_EQ(gameRules()->GetData(59), 1);
+    EXPECT_EQ(AI::gHelicopterPathsOn, 0);
+    SystemManager_Shutdown();
+
+    ArgManager::Clear();
+    AI::gCopsWin = false;
+    AI::gHelicopterPathsOn = 1;
+    Option(ARG_AICARSNOCHASE, "1");
+    Option(ARG_HELIPATHS, "");
+    Start();
+    gameRules()->SetData(59, 1);
+    ai->SystemInit();
+    EXPECT_FALSE(AI::gCopsWin);
+    EXPECT_EQ(gameRules()->GetData(59), 0);
+    EXPECT_EQ(AI::gHelicopterPathsOn, 1);
+}
+
+TEST_F(AISystemTest, RaceTuneSectionsByDifficultyAndCops) {
+    Start();
+    std::string text = datakit::WriteIniText({
+        {"Observations", {{"Global.ObserveWorld.walls", "3.5"}}},
+        {"Intermediate", {{"Racer.Glue.slowdown", "1.5"}, {"Cop.Bust.time", "99"}}},
+        {"Intermediate_CopMode", {{"Racer.Glue.slowdown", "2.5"}, {"Cop.Bust.time", "7"}, {"Perp.warpPerps", "4"}}},
+    });
+    std::string error;
+    ASSERT_TRUE(datakit::WriteFile(AIFile("racetune.ini"), text.data(), text.size(), &error)) << error;
+    const struct {
+        int cops;
+        float slowdown;
+    } cases[] = {{0, 1.5f}, {2, 2.5f}};
+    for (const auto& c : cases) {
+        gameRules()->SetData(16, 1);
+        gameRules()->SetNumCops(c.cops);
+        ai->LoadRaceTune();
+        const AI::RaceTune& tune = ai->getRaceTune();
+        EXPECT_EQ(tune.getFloat(AI::kTuneRacerGlueSlowdown), c.slowdown) << c.cops;
+        EXPECT_EQ(tune.getFloat(AI::kTuneCopBustTime), 7.0f) << c.cops;  // always the cop section
+        EXPECT_EQ(tune.getInt(AI::kTunePerpWarpPerps), 4) << c.cops;
+        EXPECT_EQ(tune.getFloat(AI::kTuneGlobalObserveWorldWalls), 3.5f) << c.cops;
+        EXPECT_EQ(tune.getFloat(AI::kTuneRacerGlueSpeedup), 0.0f) << c.cops;  // missing
+    }
+    ai->LevelDeInit();
+    for (const AI::RaceTune::Value& v : ai->getRaceTune().values) EXPECT_EQ(v.i, 0);
+
+    gameRules()->SetData(16, 3);
+    ai->LoadRaceTune();
+    EXPECT_TRUE(Asserted("Invalid oppskill in gameRules"));
+    for (const AI::RaceTune::Value& v : ai->getRaceTune().values) EXPECT_EQ(v.i, 0);
+}
+
+TEST_F(AISystemTest, RanksGoToTheLaterOfEqualRacers) {
+    Start();
+    TestRacer* racers[9];
+    const float distance[9] = {100, 300, 300, 50, 10, 20, 30, 40, 500};
+    for (int i = 0; i < 9; ++i) {
+        racers[i] = new TestRacer(AI::kRacer, i);
+        racers[i]->m_raceDistance = distance[i];
+        racers[i]->m_rank = -1;
+        ai->addRacer(racers[i]);
+    }
+    EXPECT_EQ(ai->getNumRacers(), 8);  // the ninth stays out of the table
+    ai->RankRacers();
+    const int expected[8] = {2, 1, 0, 3, 7, 6, 5, 4};
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(racers[i]->getRank(), expected[i]) << i;
+    EXPECT_EQ(racers[8]->getRank(), -1);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(AISystemTest, PlayerCopGetsTheDisabledPerpPulledOverFirst) {
+    Start();
+    TestRacer* human = new TestRacer(AI::kPlayerCop, 0);
+    ai->setLocalHumanCar(0, human);
+    TestPerp* perps[3] = {new TestPerp(30), new TestPerp(10), new TestPerp(10)};
+    for (TestPerp* p : perps) ai->addRacer(p);
+    ai->AssignPerps(true);
+    EXPECT_EQ(perps[0]->GetPlayerToBother(), nullptr);
+    EXPECT_EQ(perps[1]->GetPlayerToBother(), human);
+    EXPECT_TRUE(perps[1]->m_activated);
+    EXPECT_EQ(perps[2]->GetPlayerToBother(), nullptr);
+
+    // An enabled perp already bothering the human: nothing more is given.
+    perps[1]->setEnabled(true);
+    ai->AssignPerps(false);
+    EXPECT_EQ(perps[2]->GetPlayerToBother(), nullptr);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(AISystemTest, Queries) {
+    Start();
+    TestCop* cop = new TestCop(2);
+    TestRacer* racer = new TestRacer(AI::kRacer, 2);
+    new TestCop(5);
+    EXPECT_EQ(ai->findCarBase(2), racer);
+    EXPECT_EQ(ai->findCarBase(5), nullptr);  // cops are never returned
+    (void)cop;
+
+    TestRacer* human = new TestRacer(AI::kPlayer, 0, 3, 4);
+    ai->setLocalHumanCar(0, human);
+    const float origin[3] = {0, 0, 0};
+    EXPECT_TRUE(ai->isHumanNear(origin, 5.0f));
+    EXPECT_FALSE(ai->isHumanNear(origin, 4.99f));
+    human->setEnabled(false);
+    EXPECT_FALSE(ai->isHumanNear(origin, 5.0f));
+
+    EXPECT_EQ(ai->getLocalHumanCar(0), human);
+    EXPECT_EQ(ai->getLocalHumanCar(2), nullptr);
+    EXPECT_TRUE(Asserted("i < maxLocalPlayers"));
+
+    const struct {
+        const char* value;
+        int difficulty;
+    } cases[] = {{"hard", 2}, {"Medium", 1}, {"EASY", 0}, {"2", 0}, {nullptr, 0}};
+    for (const auto& c : cases) {
+        ArgManager::Clear();
+        if (c.value) Option(ARG_DIFFICULTY, c.value);
+        EXPECT_EQ(AI::GetDifficulty(), c.difficulty) << (c.value ? c.value : "none");
+    }
+}
+
+TEST_F(AISystemTest, RandomPrototypeIds) {
+    Start();
+    AI::PrototypeList* list = ai->getPrototypeList();
+    RAND_seed(7);
+    uint32_t first = RAND_get();
+    RAND_seed(7);
+    EXPECT_EQ(ai->RandomPerpProtoId(), -1);  // no perp: nothing drawn
+    EXPECT_EQ(RAND_get(), first);
+
+    for (int skill : {1, 8}) {
+        AI::AIRacerProto* p = new AI::AIRacerProto;
+        p->m_skill = skill;
+        p->setID(10 + skill);
+        std::strcpy(p->m_driverName, skill == 1 ? "Ada" : "Bo");
+        list->add(p);
+    }
+    AI::PerpProto* perp = new AI::PerpProto;
+    perp->setID(40);
+    list->add(perp);
+    EXPECT_EQ(ai->RandomPerpProtoId(), 40);
+    EXPECT_STREQ(ai->GetRacerName(18), "Bo");
+    EXPECT_STREQ(ai->GetRacerName(40), "");
+    // Two racers drawn from, one in the range: the draw lands past it half of the time.
+    int found = 0, none = 0;
+    for (int i = 0; i < 40; ++i) {
+        int id = ai->RandomRacerProtoId(0, 5);
+        found += id == 11;
+        none += id == -1;
+    }
+    EXPECT_EQ(found + none, 40);
+    EXPECT_GT(found, 0);
+    EXPECT_GT(none, 0);
+}
+
+TEST_F(AISystemTest, DebugKeyAdvancesTheDebugCarAndAttachesTheCamera) {
+    Start();
+    Car_tObj cars[3];
+    for (int i = 0; i < 3; ++i) carManager()->SetCar(i, &cars[i]);
+    SSCameraDirector director;
+    gCameraDirectors[0] = &director;
+    const int expected[] = {1, 2, 0};
+    for (int n : expected) {
+        CInputMediator::SetKeyState(0x32, true);
+        ai->Update();
+        ai->Update();  // held: no new press
+        EXPECT_EQ(AI::gAIDebugCarIndex, n);
+        EXPECT_EQ(director.GetCar(), &cars[n]);
+        EXPECT_EQ(ai->getDebugCarObj(), &cars[n]);
+        CInputMediator::SetKeyState(0x32, false);
+        ai->Update();
+    }
+}
+
+TEST_F(AISystemTest, LevelResetAndEnd) {
+    Start();
+    std::vector<std::string> trace;
+    CallTrace_SetHook([&](const char* name, int) { trace.push_back(name); });
+    ai->LevelReset();  // no racer: the route starts at the origin
+    EXPECT_EQ(ai->getNetwork(0)->getRouteStart()[2], 0.0f);
+
+    TestRacer* behind = new TestRacer(AI::kRacer, 0, 0, 10);
+    TestRacer* ahead = new TestRacer(AI::kRacer, 1, 0, 50);
+    TestRacer* off = new TestRacer(AI::kRacer, 2, 0, 90);
+    off->setEnabled(false);
+    for (TestRacer* r : {behind, ahead, off}) ai->addRacer(r);
+    ai->LevelReset();
+    EXPECT_EQ(ai->getNetwork(0)->getRouteStart()[2], 50.0f);
+    EXPECT_EQ(behind->resets, 1);
+    EXPECT_EQ(off->resets, 1);
+    EXPECT_EQ(ai->getScheduler().getTypeData(AI::kRacer).m_count, 3u);
+
+    ai->LevelDeInit();
+    EXPECT_EQ(AI::System::ms_list->count(), 0);
+    EXPECT_EQ(ai->getNumRacers(), 0);
+    EXPECT_TRUE(AI::gNoLocalCop);
+}
+
+TEST_F(AISystemTest, ShutDownLeavesNothingAndTheDestructorStaysSilent) {
+    Start();
+    ASSERT_NE(AI::System::ms_list, nullptr);
+    EXPECT_EQ(AI::Entity::ms_list, AI::System::ms_list);
+    EXPECT_EQ(ai->getPrototypeList()->size(), 1);  // the network car prototype
+    EXPECT_EQ(ai->getPrototypeList()->get(0)->getType(), AI::kNetCar);
+    new TestRacer(AI::kRacer, 0);
+    SystemManager_Shutdown();
+    EXPECT_EQ(AI::System::ms_list, nullptr);
+    EXPECT_EQ(AI::Entity::ms_list, nullptr);
+    EXPECT_EQ(AI::System::ms_prototypeList.size(), 0);
+    EXPECT_FALSE(Asserted("ms_list"));
+    EXPECT_FALSE(Asserted("ms_prototypeList"));
+}
+
+TEST_F(AISystemTest, PathsLoadAtLevelStartAndPlaceCarsOnTheRoute) {
+    Start();
+    const float at[3] = {1, 0, 31};
+    int path = -1, segment = -1;
+    float pos[3], rows[3][3];
+    EXPECT_FALSE(ai->PlaceOnRoute(at, &path, &segment, pos, rows, false));
+
+    std::string error;
+    ASSERT_TRUE(datakit::WriteFile(Fs_MapPath(BWorld_GetLevelDataPath("aipaths.dat")),
+                                   datakit::AiPathsBytes(datakit::AiChain(), datakit::AiOval()), &error))
+        << error;
+    carManager()->LevelInit();
+    AI::AINetwork* cars = ai->getNetwork(0);
+    ASSERT_EQ(cars->getPathCount(), 3);
+    EXPECT_EQ(ai->getNetwork(1)->getPathCount(), 4);
+
+    ASSERT_TRUE(ai->PlaceOnRoute(at, &path, &segment, pos, rows, false));
+    EXPECT_EQ(path, 0);
+    EXPECT_EQ(segment, 3);
+    EXPECT_FLOAT_EQ(pos[2], -30.0f);  // the body frame
+    EXPECT_EQ(rows[2][2], -1.0f);
+    ASSERT_TRUE(ai->PlaceOnRoute(at, &path, &segment, pos, rows, true));
+    EXPECT_EQ(rows[2][2], 1.0f);
+
+    // The farthest-ahead racer starts the route at the segment after its own.
+    PathRacer* racer = new PathRacer(cars->getPath(1), 2, 120);
+    ai->addRacer(racer);
+    ai->LevelReset();
+    EXPECT_FLOAT_EQ(cars->getRouteStart()[2], 130.0f);
+
+    ai->LevelDeInit();
+    EXPECT_EQ(cars->getPathCount(), 0);
+}
+
+TEST_F(AISystemTest, VehicleLateralPositionAcrossTheRoad) {
+    Start();
+    AI::AINetwork* net = ai->getNetwork(0);
+    AI::Path* road = Straight(0, 0, 100, 11);
+    AI::Path* flat = Straight(50, 0, 100, 11, 0, 0);
+    net->addPath(road);
+    net->addPath(flat);
+    TestVehicle* car = new TestVehicle(AI::kTraffic);
+    car->placeOn(net, road, 5);
+    const struct {
+        float x, lateral;
+    } cases[] = {{1, 0.0f}, {4, -1.0f}, {6, -1.0f}, {-2, 1.0f}, {-5, 1.0f}, {2.5f, -0.5f}};
+    for (const auto& c : cases) {
+        const float at[3] = {c.x, 0, -50};
+        Newton::Setposition(car->body, at);
+        EXPECT_FLOAT_EQ(car->getLateralPosition(), c.lateral) << c.x;
+    }
+    car->placeOn(net, flat, 5);
+    EXPECT_EQ(car->getLateralPosition(), 0.0f);
+}
+
+TEST_F(AISystemTest, VehicleStopsAndMovesKinematically) {
+    Start();
+    TestVehicle* car = new TestVehicle(AI::kTraffic);
+    const struct {
+        float speed, bodyVelocity, driven;
+        bool zeroed;
+    } cases[] = {{2, 2, 2, false}, {0.1f, 0.2f, 0.1f, true}, {3, 3, 0, false}, {-6, 6, 0, false}};
+    for (const auto& c : cases) {
+        car->driven.clear();
+        car->local[2] = c.speed;
+        for (float& v : car->body->linearVel) v = c.bodyVelocity;
+        AI::ControlsRecord controls;
+        car->stop(controls);
+        EXPECT_EQ(controls.flags, 0x2u) << c.speed;
+        ASSERT_EQ(car->driven.size(), 1u);
+        EXPECT_FLOAT_EQ(car->driven[0], c.driven) << c.speed;
+        EXPECT_EQ(car->body->linearVel[0] == 0.0f, c.zeroed) << c.speed;
+        EXPECT_EQ(car->local[2] == 0.0f, c.zeroed) << c.speed;
+    }
+
+    for (float& v : car->body->angularVel) v = 1;
+    const float target[3] = {0, 0, 10};
+    car->moveKinematic(9.0f, target);
+    EXPECT_FLOAT_EQ(car->getPosition()[2], 0.3f);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(car->body->linearVel[k], 0.0f);
+        EXPECT_EQ(car->body->angularVel[k], 0.0f);
+    }
+    // At its target the body stays where it is.
+    const float here[3] = {0, 0, 0.3f};
+    car->moveKinematic(9.0f, here);
+    for (int k = 0; k < 3; ++k) EXPECT_FALSE(std::isnan(car->getPosition()[k]));
+    EXPECT_FLOAT_EQ(car->getPosition()[2], 0.3f);
+}
+
+TEST_F(AISystemTest, VehicleLocatesWithTheHintByType) {
+    Start();
+    AI::AINetwork* net = ai->getNetwork(0);
+    AI::Path* wide = Straight(0, 0, 100, 11, 8, -8);
+    AI::Path* near = Straight(4, 0, 100, 11);
+    net->addPath(wide);
+    net->addPath(near);
+    const struct {
+        int type;
+        bool hint;
+    } cases[] = {{AI::kRacer, true},   {AI::kPlayer, true},     {AI::kCop, true},
+                 {AI::kTraffic, true}, {AI::kPlayerCop, false}, {AI::kPerp, false}};
+    for (const auto& c : cases) {
+        TestVehicle* car = new TestVehicle(c.type, 5, 50);
+        car->placeOn(net, wide, 5);
+        car->updateLocation();
+        EXPECT_EQ(car->getPath(), c.hint ? wide : near) << c.type;
+    }
+}
+
+TEST_F(AISystemTest, VehiclePlacementAhead) {
+    Start();
+    AI::AINetwork* net = ai->getNetwork(0);
+    datakit::Bytes bytes = datakit::AiPathsBytes(datakit::AiOval(), {});
+    ASSERT_TRUE(AI::AIPaths_Parse("oval", bytes.data(), uint32_t(bytes.size()), net));
+    AI::Path* p1 = net->getPath(0);
+    int expected = 0;
+    while (p1->GetSegment(expected)->distance < 100) ++expected;
+
+    TestVehicle* car = new TestVehicle(AI::kTraffic);
+    AI::Path* path = nullptr;
+    int segment = -1;
+    EXPECT_FALSE(car->findPlacement(false, 100, 5, &path, &segment));
+    EXPECT_TRUE(Asserted("startPath && curSegment >= 0"));
+
+    car->placeOn(net, p1, 0);
+    ASSERT_TRUE(car->findPlacement(false, 100, 5, &path, &segment));
+    EXPECT_EQ(path, p1);
+    EXPECT_EQ(segment, expected);
+
+    // A human there: the next segment clear of it.
+    TestRacer* human = new TestRacer(AI::kPlayer, 0);
+    for (int k = 0; k < 3; ++k) human->pos[k] = p1->GetSegment(expected)->position()[k];
+    ai->setLocalHumanCar(0, human);
+    ASSERT_TRUE(car->findPlacement(false, 100, 5, &path, &segment));
+    EXPECT_EQ(segment, expected + 1);
+    // Humans everywhere: the last segment reached.
+    ASSERT_TRUE(car->findPlacement(false, 100, 1e6f, &path, &segment));
+    EXPECT_NE(path, nullptr);
+}
+
+TEST_F(AISystemTest, PlaceOnRouteNudgesAVehicleAlongItsSegment) {
+    Start();
+    AI::AINetwork* net = ai->getNetwork(0);
+    AI::Path* road = Straight(0, 0, 100, 11);
+    net->addPath(road);
+    TestVehicle* car = new TestVehicle(AI::kRacer);
+    car->placeOn(net, road, 3);
+    const float at[3] = {1, 0, 33};
+    int path = -1, segment = -1;
+    float pos[3], rows[3][3];
+    ASSERT_TRUE(ai->PlaceOnRoute(at, &path, &segment, pos, rows, false, car));
+    EXPECT_EQ(segment, 3);
+    EXPECT_FLOAT_EQ(pos[2], -30.3f);  // 3 m of a 10 m span: 0.3 of the unit step
+}
+
+TEST_F(AISystemTest, FinderDirectionByKindAndTheCarSpeedRule) {
+    Start();
+    AI::AINetwork* net = ai->getNetwork(0);
+    AI::Path* road = Straight(0, 0, 100, 11);
+    AI::Path* branchA = Straight(0, 100, 200, 11);
+    AI::Path* branchB = Straight(0, 100, 150, 6);
+    for (AI::Path* p : {road, branchA, branchB}) net->addPath(p);
+    // Facing against the road: traffic keeps its preferred direction, a cop its heading's.
+    const float back[3] = {0, 0, -1}, at[3] = {0, 0, 50};
+    const struct { int type, direction; } cases[] = {{AI::kTraffic, 1}, {AI::kCop, -1}};
+    for (const auto& c : cases) {
+        TestVehicle* car = new TestVehicle(c.type, 0, 50);
+        car->GetPathFinder().locate(net, back, at, car);
+        EXPECT_EQ(car->GetPathFinder().getDirection(), c.direction) << c.type;
+    }
+
+    // A chosen next path still among the candidates is kept.
+    TestVehicle* car = new TestVehicle(AI::kTraffic, 0, 50);
+    car->placeOn(net, road, 5);
+    const AI::Path* chosen = car->GetPathFinder().getNextPath();
+    ASSERT_NE(chosen, nullptr);
+    car->GetPathFinder().FindNextPath(car);
+    EXPECT_EQ(car->GetPathFinder().getNextPath(), chosen);
+
+    Car_tObj carObject;
+    carObject.m_pathSlice = 90;
+    gameRules()->SetData(kTrack, 4);
+    const struct {
+        int slice, humanIndex;
+        float speed;
+    } speeds[] = {{90, -1, 89}, {105, -1, 70}, {125, -1, 89}, {90, 0, 70}};
+    for (AI::Path* p : {road, branchA, branchB})
+        for (int i = 0; i < p->GetNumSegments(); ++i) const_cast<AI::Segment*>(p->GetSegment(i))->speed = 70;
+    for (const auto& c : speeds) {
+        carObject.m_pathSlice = c.slice;
+        carObject.m_humanIndex = c.humanIndex;
+        float target[3], speed;
+        const AI::Segment* segment;
+        ASSERT_TRUE(car->GetPathFinder().targetAheadForCar(target, &speed, &segment, nullptr, 10, at, &carObject));
+        EXPECT_EQ(speed, c.speed) << c.slice;
+    }
+}
+
+TEST_F(AISystemTest, RenderCarsDrawsEnabledEntitiesWithACar) {
+    Start();
+    Car_tObj cars[3];
+    const struct { bool enabled, hasCar; } entities[] = {{true, true}, {false, true}, {true, false}};
+    for (int i = 0; i < 3; ++i) {
+        TestCop* cop = new TestCop(i);
+        cop->setEnabled(entities[i].enabled);
+        if (entities[i].hasCar) cop->m_car = &cars[i];
+    }
+    std::vector<std::string> trace;
+    std::vector<int> args;
+    CallTrace_SetHook([&](const char* name, int argument) {
+        trace.push_back(name);
+        args.push_back(argument);
+    });
+    ai->RenderCars(nullptr);
+    ai->RenderCarsAlpha(nullptr);
+    EXPECT_EQ(trace, (std::vector<std::string>{"AI::System::RenderCars", "AI::CarBase::renderCar",
+                                               "AI::System::RenderCarsAlpha", "AI::CarBase::renderCarAlpha"}));
+    EXPECT_EQ(args, (std::vector<int>{0, 0, 0, 0}));
+}
+
+}  // namespace

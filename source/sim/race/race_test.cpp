@@ -1,0 +1,397 @@
+#include "source/sim/race/race.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <thread>
+#include <typeinfo>
+
+#include "source/game_objects/ai/aicarbase.h"
+#include "source/game_objects/ai/aisystem.h"
+#include "source/game_objects/car/carmanager.h"
+#include "source/game_objects/fe/fe.h"
+#include "source/game_objects/track/trackmanager.h"
+#include "source/sim/gob_manager/leveltestkit_test.h"
+#include "source/sim/network/netgame.h"
+#include "source/sim/network/server.h"
+#include "source/sim/race/racekinds.h"
+#include "source/sim/race/racemanager.h"
+#include "source/sim/simulation/simulation.h"
+#include "source/utilities/debug/calltrace.h"
+#include "source/utilities/input/cabinetinput.h"
+
+namespace {
+
+class RaceTest : public leveltest::LevelTest {
+protected:
+    void SetUp() override {
+        LevelTest::SetUp();
+        rules = gameRules();
+        SimClock::Get().Reset();
+        frontEnd()->SetResult(0);
+        gRaceEndReason = 0;
+    }
+    void TearDown() override {
+        for (int i = 0; i < kMaxCars; ++i) AI::SetCarBase(i, nullptr);
+        AI::RaceDriver::getList().clear();
+        netgame()->SetState(false, false);
+        netgame()->SetMode(0);
+        server()->SetRunning(false);
+        trackManager()->SetLooped(0, true);
+        rules->SetReplay(false);
+        LevelTest::TearDown();
+    }
+    // A driver for car `car`: its AI car and its entity.
+    void AddDriver(int car, int kind) {
+        cars[car].m_carIndex = car;
+        entities[car].kind = kind;
+        entities[car].car = &cars[car];
+        AI::SetCarBase(car, &cars[car]);
+        AI::RaceDriver::getList().push_back(&entities[car]);
+    }
+    void Step(int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            SimClock::Get().Tick();
+            race->Update();
+        }
+    }
+    void MakeRace(int mode, int type) {
+        rules->SetData(kGameMode, mode);
+        rules->SetData(kRaceType, type);
+        raceManager()->CreateRace();
+        race = raceManager()->GetRace();
+        ASSERT_NE(race, nullptr);
+        race->LevelInit();
+    }
+
+    GameRules* rules = nullptr;
+    Race* race = nullptr;
+    AI::ScopedEntityList ownCars;  // the cars below are the test's own
+    AI::CarBase cars[kMaxCars];
+    AI::RaceDriver entities[kMaxCars];
+    const bool carsOwned = [this] {
+        ownCars.close();
+        return true;
+    }();
+};
+
+TEST_F(RaceTest, FactoryKinds) {
+    struct Case {
+        int mode, type;
+        const std::type_info& kind;
+    };
+    const Case cases[] = {
+        {2, 6, typeid(StandardRace)},       {4, 4, typeid(StandardRace)},   {1, 6, typeid(CopVsPerp)},
+        {4, 10, typeid(QuotaChallengeRace)}, {1, 14, typeid(StandardRace)}, {3, -1, typeid(StandardRace)},
+        {0, 0, typeid(SingleRace)},         {1, 1, typeid(LapKnockout)},     {5, 13, typeid(ArrestQuotaRace)},
+        {2, 4, typeid(QuotaChallengeRace)}, {7, 6, typeid(CopVsPerp)},       {1, 11, typeid(DualQuotaRace)},
+    };
+    for (const Case& c : cases) {
+        Race* r = CreateRaceObject(c.type, c.mode, "test race", CLASS_LEVEL);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(typeid(*r), c.kind) << c.mode << " " << c.type;
+        Race* clone = r->Clone();
+        EXPECT_EQ(typeid(*clone), c.kind);
+        delete clone;
+        delete r;
+    }
+    Race* freeRun = CreateRaceObject(5, 1, "test race", CLASS_LEVEL);
+    EXPECT_FALSE(freeRun->IsRewardRace());
+    delete freeRun;
+}
+
+TEST_F(RaceTest, ManagerMakesKeepsAndDeletesRaces) {
+    std::vector<std::string> trace;
+    CallTrace_SetHook([&](const char* name, int) { trace.push_back(name); });
+    netgame()->SetState(true, false);
+    MakeRace(1, 0);
+    netgame()->SetState(false, false);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "Race::SelectVehicles"), 0);
+    Race* first = race;
+    Race* result = raceManager()->GetResultRace();
+    ASSERT_NE(result, nullptr);
+    EXPECT_NE(result, first);
+    raceManager()->CreateRace();
+    CallTrace_SetHook({});
+    EXPECT_EQ(raceManager()->GetRace(), first);
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "Race::SelectVehicles"), 1);
+    Log();
+    raceManager()->LevelDeInit();
+    EXPECT_NE(Log().find("race manager: start level deinit"), std::string::npos);
+    EXPECT_EQ(raceManager()->GetRace(), nullptr);
+    EXPECT_EQ(raceManager()->GetResultRace(), nullptr);
+}
+
+TEST_F(RaceTest, LapReports) {
+    rules->SetData(kNumLaps, 3);
+    rules->SetData(kNumOpps, 3);
+    MakeRace(1, 0);
+    AddDriver(0, AI::RaceDriver::kHumanRacer);
+    AddDriver(1, 5);
+    race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
+    race->RegisterDriver(1, 5, "A driver whose name is far too long", "van", 0, 0);
+    EXPECT_STREQ(rules->GetCarSlot(1)->mName, "A driver whose name is fa");
+    EXPECT_TRUE(race->GetCheckPointLogic()->IsCounting());
+
+    EXPECT_FLOAT_EQ(race->LapCompleted(1, 1, 100.0f, 0.0f), 100.0f);
+    EXPECT_FLOAT_EQ(race->LapCompleted(1, 1, 130.0f, 0.0f), 130.0f);  // repeated: nothing recorded
+    EXPECT_FLOAT_EQ(race->GetRaceResults(1)->GetLapEndTime(0), 100.0f);
+    race->LapCompleted(0, 1, 120.0f, 0.0f);
+    EXPECT_EQ(race->GetFinishPostition(1, 0), 0);
+    EXPECT_EQ(race->GetFinishPostition(0, 0), 1);
+    EXPECT_EQ(race->GetRaceResults(1)->GetMoney(RaceResults::kMoneyLapBonus), 75);
+    EXPECT_EQ(race->GetRaceResults(0)->GetMoney(RaceResults::kMoneyLapBonus), 0);
+    EXPECT_EQ(race->GetBestHumanLap(), 120);
+    EXPECT_EQ(race->GetLapArrivals(0), 1);
+
+    // Back to the moment of crossing: 1.0 past the line, 3.0 before it one update earlier.
+    cars[1].m_routeLength = 500.0f;
+    cars[1].m_distanceLeft = 499.0f;
+    EXPECT_FLOAT_EQ(race->LapCompleted(1, 2, 1000.0f, 3.0f), 999.75f);
+    // A car on the line: no correction (and no division by zero).
+    cars[0].m_routeLength = 500.0f;
+    cars[0].m_distanceLeft = 500.0f;
+    EXPECT_FLOAT_EQ(race->LapCompleted(0, 2, 1100.0f, 0.0f), 1100.0f);
+
+    // Indices from elsewhere are refused before a table is touched.
+    race->LapCompleted(24, 1, 50.0f, 0.0f);
+    race->LapCompleted(-3, 1, 50.0f, 0.0f);
+    EXPECT_EQ(race->GetLapArrivals(0), 1);
+    race->LapCompleted(1, 150, 50.0f, 0.0f);
+    EXPECT_EQ(race->GetRaceResults(1)->GetLapsCompleted(), 2);
+
+    // The last lap takes the car out.
+    race->LapCompleted(1, 3, 1500.0f, 0.0f);
+    EXPECT_TRUE(cars[1].m_finished);
+    EXPECT_EQ(cars[1].m_pullOverValue, 2147483647);
+}
+
+TEST_F(RaceTest, ManagerQueriesAndDescriptions) {
+    rules->SetData(kNumLaps, 3);
+    MakeRace(1, 0);
+    rules->GetCarSlot(0)->mHuman = 0;
+    rules->GetCarSlot(4)->mHuman = 1;
+    rules->GetCarSlot(6)->mHuman = 1;
+    rules->GetCarSlot(6)->mRemote = 1;
+    race->GetRaceResults(6)->SetLapFinish(0, 0, 100.0f);
+    race->GetRaceResults(6)->SetLapFinish(1, 0, 200.0f);
+    EXPECT_FALSE(raceManager()->IsAnyLocalHumanOnFinalLap());
+    EXPECT_TRUE(raceManager()->IsAnyHumanOnFinalLap());
+    race->GetRaceResults(4)->SetLapFinish(0, 1, 120.0f);
+    EXPECT_EQ(raceManager()->GetPlayerLap(), 1);
+    EXPECT_EQ(raceManager()->GetCurrentLap(6), 2);
+    EXPECT_EQ(raceManager()->GetLapTime(6, 1), 100);
+    EXPECT_EQ(raceManager()->GetBestLap(6), 100);
+    EXPECT_EQ(raceManager()->GetParticipant(24), nullptr);
+
+    // A local human registers under the profile's name.
+    rules->SetLocalCar(4, 0);
+    std::snprintf(rules->GetPlayerSetup(0)->mName, PlayerSetup::kNameSize, "%s", "Profile Name");
+    AddDriver(4, AI::RaceDriver::kHumanRacer);
+    race->RegisterDriver(4, Race::kHumanRacer, "ignored", "coupe", 0, 0);
+    EXPECT_STREQ(race->GetRaceResults(4)->m_name.GetAnsi(), "Profile Name");
+    EXPECT_STREQ(rules->GetCarSlot(4)->mName, "");
+}
+
+TEST_F(RaceTest, PointToPointFinishesAtTheFirstReport) {
+    rules->SetData(kNumLaps, 3);
+    trackManager()->SetCurrentTrack(0);
+    trackManager()->SetLooped(0, false);
+    MakeRace(1, 0);
+    AddDriver(2, AI::RaceDriver::kHumanRacer);
+    race->RegisterDriver(2, Race::kHumanRacer, "me", "coupe", 0, 0);
+    race->LapCompleted(2, 7, 900.0f, 0.0f);
+    EXPECT_EQ(race->GetRaceResults(2)->GetLap(), 0);
+    EXPECT_TRUE(cars[2].m_finished);
+    EXPECT_NE(cars[2].m_raceOverTick, -1);
+    EXPECT_FLOAT_EQ(race->GetRaceResults(2)->GetFinishTime(), 900.0f);
+    EXPECT_TRUE(race->IsOnFinalLap(5));
+}
+
+TEST_F(RaceTest, ArrestsEndTheRaceForTheLastHuman) {
+    for (int humans : {1, 2}) {
+        rules->SetData(kNumPlayers, humans);
+        MakeRace(1, 0);
+        AddDriver(0, AI::RaceDriver::kHumanRacer);
+        AddDriver(1, AI::RaceDriver::kHumanCop);
+        AddDriver(3, AI::RaceDriver::kComputerCop);
+        race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
+        race->RegisterDriver(3, Race::kComputerCop, "cop", "cruiser", 0, 0);
+        race->Arrest(-1, 0, 0);  // the event count limit is 0: one bust is past it
+        EXPECT_EQ(race->GetRaceResults(0)->GetBustedCount(), 1);
+        EXPECT_TRUE(race->IsArrested(0));
+        EXPECT_TRUE(cars[0].m_finished);
+        EXPECT_EQ(race->GetEndTick(), SimClock::Get().GetTicks() + (humans == 1 ? 0 : 180));
+        EXPECT_EQ(race->GetRaceResults(3)->GetArrestCount(), 0);
+        race->Arrest(3, -1, 0);
+        EXPECT_EQ(race->GetRaceResults(3)->GetArrestCount(), 1);
+        EXPECT_EQ(entities[3].copRaceOver, 1);  // the countdown took the cops out
+        raceManager()->LevelDeInit();
+        AI::RaceDriver::getList().clear();
+    }
+}
+
+TEST_F(RaceTest, PositionsAndPursuits) {
+    rules->SetData(kNumOpps, 3);
+    rules->SetData(kNumPlayers, 1);
+    rules->SetNumCars(4);
+    MakeRace(1, 0);
+    EXPECT_EQ(race->GetRacePosition(5), 66);
+    EXPECT_EQ(raceManager()->GetRacePosition(5), 66);
+    AddDriver(0, AI::RaceDriver::kHumanRacer);
+    AddDriver(1, 5);
+    AddDriver(2, 5);
+    cars[0].m_raceDistance = 300.0f;
+    cars[1].m_raceDistance = 500.0f;
+    cars[2].m_raceDistance = 100.0f;
+    EXPECT_EQ(race->GetRacePosition(0), 1);
+    EXPECT_EQ(race->GetRacePosition(1), 0);
+    race->SetArrested(1, true);
+    EXPECT_EQ(race->GetRacePosition(0), 0);
+    // Bounded: over the loaded cars, and only below the racers left.
+    Car_tObj loaded[3];
+    for (int i = 0; i < 3; ++i) carManager()->SetCar(i, &loaded[i]);
+    EXPECT_EQ(race->GetRacePositionBounded(0), 0);
+    EXPECT_EQ(race->GetRacePositionBounded(7), -1);
+    race->SetArrested(1, false);
+    cars[2].m_raceDistance = 900.0f;
+    rules->SetData(kNumOpps, 0);
+    rules->SetLocalCar(-1, 0);
+    rules->SetLocalCar(-1, 1);
+    EXPECT_EQ(race->GetRacePositionBounded(0), -1);  // no racers left to be behind
+    for (int i = 0; i < 3; ++i) carManager()->SetCar(i, nullptr);
+
+    rules->SetEventLimit(4, 1);
+    EXPECT_TRUE(race->AddPursuit(0, 4));
+    EXPECT_FALSE(race->AddPursuit(0, 4));
+    race->RemovePursuit(0, 4);
+    EXPECT_EQ(race->GetRaceResults(0)->GetCounter(4), 0);
+    race->ArrestEluded(0, 0, 3);
+    EXPECT_EQ(race->GetRaceResults(0)->GetMoney(RaceResults::kMoneyElude), 300);
+    EXPECT_EQ(race->GetRaceResults(0)->m_eludedCount, 1);
+
+    // Finish speeds: a computer car's top speed drops by up to 15 %.
+    Car_tObj driven;
+    driven.GetStats()->m_topSpeed = 80.0f;
+    driven.GetStats()->m_speed = 30.0f;
+    cars[2].m_car = &driven;
+    race->RecordFinishSpeeds(2);
+    EXPECT_LE(entities[2].topSpeed, 80.0f);
+    EXPECT_GE(entities[2].topSpeed, 68.0f);
+    EXPECT_FLOAT_EQ(race->GetRaceResults(2)->m_finishSpeed, 30.0f);
+}
+
+TEST_F(RaceTest, EndCountdownAndEnd) {
+    MakeRace(1, 0);
+    Step(10);
+    race->SetEndCountdown(4);
+    race->SetEndCountdown(0);
+    EXPECT_EQ(race->GetEndTick(), 250);
+    Step(239);
+    EXPECT_FALSE(race->HasEnded());
+    Step(1);
+    EXPECT_TRUE(race->HasEnded());
+    EXPECT_EQ(frontEnd()->GetResult(), 21);
+    EXPECT_NE(raceManager()->GetResultRace(), race);
+    EXPECT_TRUE(raceManager()->GetResultRace()->HasEnded() == false);
+    EXPECT_EQ(race->GetRaceCounter(), 2);
+
+    // EndRace before the end tick arms an end on the next update.
+    race->Rearm();
+    EXPECT_FALSE(race->HasEndTick());
+    race->EndRace();
+    EXPECT_FALSE(race->HasEnded());
+    Step(1);
+    EXPECT_TRUE(race->HasEnded());
+}
+
+TEST_F(RaceTest, EndResults) {
+    MakeRace(1, 6);
+    race->SetEndCountdown(0);
+    Step(1);
+    EXPECT_EQ(frontEnd()->GetResult(), 28);
+    raceManager()->LevelDeInit();
+
+    rules->SetReplay(true);
+    MakeRace(1, 0);
+    Race* resultBefore = raceManager()->GetResultRace();
+    race->SetEndCountdown(0);
+    Step(1);
+    EXPECT_EQ(frontEnd()->GetResult(), 23);
+    EXPECT_EQ(raceManager()->GetResultRace(), resultBefore);
+    rules->SetReplay(false);
+    raceManager()->LevelDeInit();
+
+    // A network client waits for the results state; the host does not.
+    MakeRace(1, 0);
+    netgame()->SetState(true, true);
+    race->SetEndCountdown(4);
+    EXPECT_FALSE(race->HasEndTick());
+    netgame()->SetMode(6);
+    race->SetEndCountdown(4);
+    EXPECT_TRUE(race->HasEndTick());
+}
+
+TEST_F(RaceTest, ResetAndDisplayPositions) {
+    rules->SetData(kNumLaps, 3);
+    MakeRace(1, 1);
+    race->SetFinishPosition(1, 3, 4);
+    race->ResetResults();
+    EXPECT_EQ(race->GetFinishPostition(4, 1), -1);
+    const int32_t expected[10] = {0, 3, 6, 7, 9, 9, 9, 9, 9, 9};
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(race->GetCriteria()[i], expected[i]);
+
+    // A 1 + 7 knock-out: the first car knocked out is eighth.
+    rules->SetData(kNumOpps, 7);
+    rules->SetData(kNumPlayers, 1);
+    RaceResults* out = race->GetRaceResults(5);
+    out->SetOutTick(1);
+    out->m_finishTime = 500.0f;
+    EXPECT_EQ(race->GetPosition(5), 8);
+
+    boxes.clear();
+    EXPECT_EQ(race->GetRaceResults(24), nullptr);
+    EXPECT_EQ(race->GetFinishPostition(2, 100), -1);
+    EXPECT_TRUE(BoxSays("CarIndex (24) Exceeds Max Cars (24)."));
+}
+
+TEST_F(RaceTest, CheckpointTimeOut) {
+    MakeRace(1, 0);
+    race->GetCheckPointLogic()->SetTimeUp(true);
+    Step(1);
+    EXPECT_TRUE(race->IsRaceOver());
+    EXPECT_EQ(gRaceEndReason, 2);
+    EXPECT_EQ(race->GetEndTick(), 1 + 240);
+}
+
+TEST_F(RaceTest, CabinetSkipsTheClosingSeconds) {
+    MakeRace(1, 0);
+    gCabinetInputActive = 1;
+    gCabinetInputState = QXMINPUTRAWSTATE{};
+    race->SetEndTick(1000);
+    Step(549);
+    EXPECT_EQ(gCabinetInputState.bytes[QXM_LAMP_OFFSET], 0);
+    Step(1);
+    EXPECT_EQ(gCabinetInputState.bytes[QXM_LAMP_OFFSET], 138);
+    EXPECT_FALSE(race->HasEnded());
+    gCabinetInputState.bytes[QXM_BUTTONS_OFFSET] = 0x10;
+    Step(1);
+    EXPECT_TRUE(race->HasEnded());
+    gCabinetInputActive = 0;
+    gCabinetInputState = QXMINPUTRAWSTATE{};
+}
+
+TEST_F(RaceTest, TheLockKeepsOutTheMainThread) {
+    MakeRace(1, 0);
+    std::thread network([this] { race->Lock(); });
+    network.join();
+    EXPECT_FALSE(race->TestSignal());
+    race->Unlock();
+    EXPECT_TRUE(race->TestSignal());
+    race->Unlock();
+    Race* clone = race->Clone();
+    EXPECT_FALSE(clone->TestSignal());  // a clone has no lock
+    delete clone;
+}
+
+}  // namespace

@@ -1,0 +1,273 @@
+#include "source/sim/render/pc/vexlrender.h"
+
+#include "cmn/tarn/memstd.h"
+#include "port/d3d8/d3d8.h"
+#include "source/game_objects/ai/aisystem.h"
+#include "source/game_objects/cameras/debugkeys.h"
+#include "source/game_objects/cameras/sscameradirector.h"
+#include "source/game_objects/car/car.h"
+#include "source/game_objects/car/carparticles.h"
+#include "source/game_objects/car/vehiclemanager.h"
+#include "source/game_objects/common/newton.h"
+#include "source/game_objects/skids/skidsystem.h"
+#include "source/game_objects/special_effects/fog.h"
+#include "source/game_objects/special_effects/particlesystem.h"
+#include "source/game_objects/track/streamer.h"
+#include "source/game_objects/track/track.h"
+#include "source/game_objects/ui/hud.h"
+#include "source/sim/gob_manager/gobmanager.h"
+#include "source/sim/network/server.h"
+#include "source/sim/physics/collide.h"
+#include "source/sim/race/gamerules.h"
+#include "source/sim/render/enviroreflection.h"
+#include "source/sim/render/pc/vexlinit.h"
+#include "source/sim/simulation/simulation.h"
+#include "source/utilities/debug/calltrace.h"
+#include "source/utilities/debug/debugmenu.h"
+#include "source/utilities/debug/profiler.h"
+#include "source/utilities/debug/ssassert.h"
+#include "source/utilities/render_util/depthsorter.h"
+#include "source/utilities/render_util/drawarray.h"
+#include "source/utilities/render_util/rendercapabilities.h"
+#include "source/utilities/render_util/renderobject.h"
+#include "source/utilities/system_init/argmanager.h"
+#include "source/utilities/system_init/systemmanager.h"
+#include "vexl/dynamicloader.h"
+#include "vexl/tar.h"
+#include "vexl/viewport.h"
+
+uint32_t gLastRenderTicks = 0;
+
+namespace {
+
+enum { kFramesPerMeasurement = 30, kGameSetupViewCount = 13 };
+enum { kKeyLeftShift = 42, kKeyRightShift = 54 };
+
+uint32_t gFrameCounter;
+int32_t gLastMeasurement;
+float gFrameRate;
+float gCurrentFrameRate;
+
+enum Pass { kStartup, kSetup2, kTrack, kSkids, kGobs, kCars, kParticlesAndAlpha, kDebug, kPageFlip, k2DView };
+const ProfileTimer kTimers[] = {
+    {"Startup", PROFILE_CATEGORY_RENDER},  {"Setup2", PROFILE_CATEGORY_RENDER},
+    {"Track", PROFILE_CATEGORY_RENDER},    {"Skids", PROFILE_CATEGORY_RENDER},
+    {"GOBS", PROFILE_CATEGORY_RENDER},     {"Cars", PROFILE_CATEGORY_RENDER},
+    {"ParticlesAndAlpha", PROFILE_CATEGORY_RENDER}, {"Debug", PROFILE_CATEGORY_RENDER},
+    {"PageFlip", PROFILE_CATEGORY_RENDER}, {"2DView", PROFILE_CATEGORY_RENDER},
+};
+
+int32_t WallTicks() { return Sim_SecondsToTicks(SimClock::Get().GetWallSeconds()); }
+
+void CountFrame() {
+    if (++gFrameCounter < kFramesPerMeasurement) return;
+    int32_t now = WallTicks();
+    int32_t elapsed = now - gLastMeasurement;
+    gLastMeasurement = now;
+    // 30 frames at 60 ticks a second; an interval of no ticks keeps counting.
+    if (elapsed > 0) {
+        gFrameRate = 1800.0f / float(elapsed);
+        gFrameCounter = 0;
+    }
+}
+
+void StartupPass(SSCameraDirector* director) {
+    ProfileScope scope(&kTimers[kStartup]);
+    SSASSERT(MEM_validate(), "MEM_validate()");
+    gCurrentFrameRate = gFrameRate;
+    director->ApplyToViewPort(gVexlView, 1.0f, 0.0f);
+    DebugMenu_FrameHook();
+}
+
+void Setup2Pass() {
+    ProfileScope scope(&kTimers[kSetup2]);
+    RenderObject_BeginViewClear(gVexlView);
+    // A race mode with a stencil clears only the stencil here.
+    gVexlView->ClearViewPort(gRenderCaps.HasStencil(false) ? 4u : 3u);
+    RenderObject_End2D();
+}
+
+void TrackPass(int view) {
+    ProfileScope scope(&kTimers[kTrack]);
+    StreamerLogic_UpdateFog(view);
+    if (FogSystem* fog = fogSystem()) {
+        fog->SetEnabled(true);
+        fog->Apply(false, true);
+    }
+    Track::Draw(view);
+}
+
+void SkidsPass(SSCameraDirector* director, int view) {
+    ProfileScope scope(&kTimers[kSkids]);
+    float x, y, w, h;
+    director->GetRect(&x, &y, &w, &h);
+    gVexlZBiasView->SetShape(x, y, w, h, 0.0f, 1.0f);
+    director->ApplyToViewPort(gVexlZBiasView, director->GetAspectScale(), 0.1f);
+    gVexlZBiasView->BeginView();
+    if (SkidSystem* skids = skidSystem()) skids->Draw(view);
+    gVexlZBiasView->EndView();
+}
+
+void GobsPass(SSCameraDirector* director) {
+    ProfileScope scope(&kTimers[kGobs]);
+    GOBManager::Draw(gGOBDatabase, director, gVexlView);
+    if (ArgManager::IsSet(ARG_BOXES)) Collide_DrawBoxes();
+}
+
+void CarsPass(int view) {
+    {
+        ProfileScope scope(&kTimers[kCars]);
+        if (VehicleManager* vehicles = vehicleManager()) vehicles->SetCarLodDistance(vehicles->GetScalabilityValue());
+        if (AI::System* ai = aiSystem()) ai->RenderCars(gCameraDirectors[view]);
+    }
+    if (FogSystem* fog = fogSystem()) fog->SetEnabled(false);
+}
+
+void ParticlesAndAlphaPass(int view) {
+    ProfileScope scope(&kTimers[kParticlesAndAlpha]);
+    DrawLightGlows(view);
+    gVexlZBiasView->BeginView();
+    if (AI::System* ai = aiSystem()) ai->RenderCarsAlpha(gCameraDirectors[view]);
+    gVexlZBiasView->EndView();
+    CarParticles_Draw(view);
+    ParticleSystem* particles = particleSystem();
+    if (particles) {
+        particles->Prepare(view);
+        particles->Sort(view);
+    }
+    gDepthSorter.Draw();
+    if (particles) particles->ResetRender();
+}
+
+void DebugPass(int view) {
+    ProfileScope scope(&kTimers[kDebug]);
+    if (AI::System* ai = aiSystem()) ai->DebugDraw(gCameraDirectors[view]);
+    SimDebug_Draw(&gSimDebugSettings);
+}
+
+void PageFlipPass(int view) {
+    {
+        ProfileScope scope(&kTimers[kPageFlip]);
+        gVexlView->EndView();
+    }
+    VehicleManager* vehicles = vehicleManager();
+    bool dynamic = vehicles && vehicles->GetReflectionLevel() == 2;
+    EnviroReflection* reflection = enviroReflection();
+    if (reflection && (HudView_MirrorActive() || dynamic)) {
+        Car_tObj* car = getHumanCarObj(view);
+        static const float kOrigin[3] = {0, 0, 0};
+        reflection->Update(car && car->m_newton ? Newton::Getposition(car->m_newton) : kOrigin);
+    }
+}
+
+void TwoDPass(int view) {
+    ProfileScope scope(&kTimers[k2DView]);
+    RenderObject_BeginViewClear(gVexlOrthoView);
+    RenderObject_Begin2D();
+    CarParticles_DrawOverlays(view);
+    VexlRender_DebugMenu();
+    Profiler_UpdateDisplay();
+    Profiler_DrawDisplay();
+    gVexlOrthoView->EndView();
+}
+
+}  // namespace
+
+void VexlRender_RenderFrame() {
+    Server* s = server();
+    if (s && s->IsDedicated()) return;
+    CountFrame();
+    if (VehicleManager* vehicles = vehicleManager()) vehicles->PrepareDraw();
+    GameRules* rules = gameRules();
+    int views = rules ? rules->GetData(kGameSetupViewCount) : 0;
+    for (int i = 0; i < views && i < 2; ++i)
+        if (gCameraDirectors[i]) VexlRender_RenderView(gCameraDirectors[i]);
+    gLastRenderTicks = uint32_t(SimClock::Get().GetTicks());
+}
+
+void VexlRender_RenderView(SSCameraDirector* director) {
+    VexlRender_SetupScene(director);
+    VexlRender_DrawView(director);
+}
+
+void VexlRender_SetupScene(SSCameraDirector* director) {
+    SceneConstants& scene = director->m_scene;
+    if (SSCamera* camera = director->GetActiveCamera()) {
+        for (int i = 0; i < 9; ++i) scene.orientation[i] = camera->m_orientation[i];
+        for (int i = 0; i < 3; ++i) scene.cameraPosition[i] = camera->m_position[i];
+        scene.fov = camera->m_fov;
+    }
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) scene.inverseOrientation[r * 3 + c] = scene.orientation[c * 3 + r];
+    for (int r = 0; r < 3; ++r) {
+        float sum = 0.0f;
+        for (int c = 0; c < 3; ++c) sum += scene.inverseOrientation[r * 3 + c] * -scene.cameraPosition[c];
+        scene.viewTranslation[r] = sum;
+    }
+    VexlInit_GetScreenInfo(scene.screenInfo);
+}
+
+void VexlRender_DrawView(SSCameraDirector* director) {
+    if (!gVexlView || !gVexlOrthoView || !gVexlZBiasView) return;
+    int view = director->m_view;
+    StartupPass(director);
+    Setup2Pass();
+    TrackPass(view);
+    SkidsPass(director, view);
+    GobsPass(director);
+    CarsPass(view);
+    ParticlesAndAlphaPass(view);
+    DebugPass(view);
+    PageFlipPass(view);
+    TwoDPass(view);
+    Screenshot_CheckKey();
+}
+
+float VexlRender_GetFrameRate() { return gFrameRate; }
+float VexlRender_GetCurrentFrameRate() { return gCurrentFrameRate; }
+
+void VexlRender_DebugMenu() {
+    if (DebugMenu_IsOpen()) {
+        DebugMenu_Run();
+    } else if (DebugKeys::IsKeyDown(kKeyLeftShift) && DebugKeys::IsKeyDown(kKeyRightShift)) {
+        DebugMenu_OpenRoot();
+    }
+}
+
+void VexlRender_TrackLoaded() {}
+
+IDirect3DSurface8* VexlRender_FindTextureSurfaceBySize(const Vexl::DynamicLoader* file, uint32_t width,
+                                                       uint32_t height) {
+    if (!file) return nullptr;
+    int32_t index = 0;
+    while (void* symbol = file->FindNextSymbolAddress("Vexl::TAR", &index)) {
+        IDirect3DTexture8* texture = static_cast<Vexl::TAR*>(symbol)->GetTexture();
+        D3DSURFACE_DESC desc;
+        if (!texture || FAILED(texture->GetLevelDesc(0, &desc)) || desc.Width != width || desc.Height != height)
+            continue;
+        IDirect3DSurface8* surface = nullptr;
+        if (SUCCEEDED(texture->GetSurfaceLevel(0, &surface))) return surface;
+    }
+    return nullptr;
+}
+
+IDirect3DSurface8* VexlRender_CopySurfaceToImage(IDirect3DSurface8* surface) {
+    D3DSURFACE_DESC desc;
+    if (!surface || !gVexlD3DDevice || FAILED(surface->GetDesc(&desc))) return nullptr;
+    IDirect3DSurface8* image = nullptr;
+    if (FAILED(gVexlD3DDevice->CreateImageSurface(desc.Width, desc.Height, desc.Format, &image))) return nullptr;
+    if (FAILED(gVexlD3DDevice->CopyRects(surface, nullptr, 0, image, nullptr))) {
+        image->Release();
+        return nullptr;
+    }
+    return image;
+}
+
+bool VexlRender_CopyRect(IDirect3DSurface8* source, IDirect3DSurface8* destination, const RECT* rect, int x, int y) {
+    if (!source || !destination || !rect || !gVexlD3DDevice) return false;
+    const POINT at = {x, y};
+    return SUCCEEDED(gVexlD3DDevice->CopyRects(source, rect, 1, destination, &at));
+}
+
+// No movie player yet: the movie ends at once.
+void PlayFullScreenMovie(const char*, int, int) { CallTrace_Note("PlayFullScreenMovie"); }

@@ -1,0 +1,40 @@
+// The frame's render passes: for each local player view the scene constants from its camera
+// director, then ten named, profiled passes over the views the graphics start made. Also the
+// frame rate, the ticks of the last rendered frame, full-screen movies and the surface copies
+// of render-to-texture work.
+#pragma once
+
+#include <cstdint>
+
+class SSCameraDirector;
+struct IDirect3DSurface8;
+struct RECT;
+namespace Vexl {
+class DynamicLoader;
+}
+
+// The simulation clock's ticks after the last rendered frame (the graphics start sets it first).
+extern uint32_t gLastRenderTicks;
+
+// Renders every local view; the in-race paint handlers call it inside the drawing frame.
+void VexlRender_RenderFrame();
+void VexlRender_RenderView(SSCameraDirector* director);
+void VexlRender_SetupScene(SSCameraDirector* director);
+void VexlRender_DrawView(SSCameraDirector* director);
+// Frames per second of the last measurement over 30 frames; the copy taken for the view.
+float VexlRender_GetFrameRate();
+float VexlRender_GetCurrentFrameRate();
+// Runs the open debug menu, or opens it while both shift keys are held.
+void VexlRender_DebugMenu();
+void VexlRender_TrackLoaded();
+
+// Level 0 of the first texture of the file of that size; the caller releases it.
+IDirect3DSurface8* VexlRender_FindTextureSurfaceBySize(const Vexl::DynamicLoader* file, uint32_t width,
+                                                       uint32_t height);
+// A new image surface holding a copy of the surface; null on failure.
+IDirect3DSurface8* VexlRender_CopySurfaceToImage(IDirect3DSurface8* surface);
+// Copies the rectangle of the source to (x, y) of the destination.
+bool VexlRender_CopyRect(IDirect3DSurface8* source, IDirect3DSurface8* destination, const RECT* rect, int x, int y);
+
+// Plays a movie full screen; returns when it ends.
+void PlayFullScreenMovie(const char* name, int a, int b);

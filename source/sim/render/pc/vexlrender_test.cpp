@@ -1,0 +1,202 @@
+#include "source/sim/render/pc/vexlrender.h"
+
+#include "source/utilities/system_init/platformtestenv_test.h"
+
+#include <string>
+#include <vector>
+
+#include "port/d3d8/profile.h"
+#include "port/d3d8/recorder.h"
+#include "source/game_objects/cameras/sscameradirector.h"
+#include "source/game_objects/ui/hud.h"
+#include "source/sim/network/server.h"
+#include "source/sim/race/gamerules.h"
+#include "source/sim/render/pc/vexlinit.h"
+#include "source/sim/simulation/simulation.h"
+#include "source/utilities/debug/debugmenu.h"
+#include "source/utilities/input/inputmediator.h"
+#include "source/utilities/render_util/rendercapabilities.h"
+#include "vexl/rendercontext.h"
+
+namespace {
+
+
+// What one view's passes call, in order (the skid view's near offset is 0.1, noted as 1).
+const std::vector<std::string> kViewTrace = {
+    "Startup 5", "SSCameraDirector::ApplyToViewPort 0", "Setup2 5", "Track 5", "StreamerLogic_UpdateFog",
+    "FogSystem::SetEnabled 1", "FogSystem::Apply 1", "Track::Draw", "Skids 5", "SSCameraDirector::ApplyToViewPort 1",
+    "SkidSystem::Draw", "GOBS 5", "GOBManager::Draw 0", "Cars 5", "AI::System::RenderCars", "FogSystem::SetEnabled 0",
+    "ParticlesAndAlpha 5", "DrawLightGlows", "AI::System::RenderCarsAlpha", "CarParticles_Draw",
+    "ParticleSystem::Prepare", "ParticleSystem::Sort", "ParticleSystem::ResetRender 0", "Debug 5",
+    "AI::System::DebugDraw", "SimDebug_Draw 0", "PageFlip 5", "2DView 5", "CarParticles_DrawOverlays",
+    "Profiler_UpdateDisplay 0", "Profiler_DrawDisplay 0", "Screenshot_CheckKey 0"};
+
+class VexlRenderTest : public PlatformEnv {
+protected:
+    void SetUp() override {
+        PlatformEnv::SetUp();
+        Start();
+        ASSERT_EQ(GetInitError(), 0);
+        for (int i = 0; i < 2; ++i) {
+            directors[i].m_view = i;
+            gCameraDirectors[i] = &directors[i];
+        }
+        gameRules()->SetData(13, 2);
+        CallTrace_SetHook([this](const char* name, int argument) {
+            std::string n = name;
+            // Notes that carry the view keep it; the others keep their argument.
+            bool perView = n == "StreamerLogic_UpdateFog" || n == "Track::Draw" || n == "SkidSystem::Draw" ||
+                           n == "AI::System::RenderCars" || n == "AI::System::RenderCarsAlpha" || n == "DrawLightGlows" ||
+                           n == "CarParticles_Draw" || n == "ParticleSystem::Prepare" || n == "ParticleSystem::Sort" ||
+                           n == "AI::System::DebugDraw" || n == "CarParticles_DrawOverlays";
+            if (perView) {
+                views.push_back(argument);
+                trace.push_back(n);
+            } else {
+                trace.push_back(n + " " + std::to_string(argument));
+            }
+        });
+    }
+    void TearDown() override {
+        CallTrace_SetHook({});
+        gCameraDirectors[0] = gCameraDirectors[1] = nullptr;
+        HudView_SetMirrorActive(false);
+        PlatformEnv::TearDown();
+    }
+    // Renders one frame inside the drawing frame, as the HUD view's paint does.
+    void Frame() {
+        gVexlDisp->BeginFrame();
+        VexlRender_RenderFrame();
+        gVexlDisp->EndFrame();
+    }
+    std::vector<std::string> Only(const std::vector<std::string>& names) const {
+        std::vector<std::string> kept;
+        for (const std::string& t : trace)
+            for (const std::string& n : names)
+                if (t.rfind(n + " ", 0) == 0) kept.push_back(n);
+        return kept;
+    }
+    SSCameraDirector directors[2];
+    std::vector<std::string> trace;
+    std::vector<int> views;
+};
+
+TEST_F(VexlRenderTest, TwoViewsRunTheTenPassesInOrder) {
+    gRenderCaps.mRace.Stencil = 0;
+    trace.clear();
+    Frame();
+    std::vector<std::string> expected = {"VehicleManager::PrepareDraw 0"};
+    for (int view = 0; view < 2; ++view) expected.insert(expected.end(), kViewTrace.begin(), kViewTrace.end());
+    std::vector<std::string> seen;
+    for (const std::string& t : trace)
+        if (t.rfind("FE", 0) != 0 && t.rfind("GUI", 0) != 0) seen.push_back(t);
+    EXPECT_EQ(seen, expected);
+    ASSERT_EQ(views.size(), 22u);
+    for (size_t i = 0; i < views.size(); ++i) EXPECT_EQ(views[i], i < 11 ? 0 : 1) << i;
+    EXPECT_EQ(gLastRenderTicks, uint32_t(SimClock::Get().GetTicks()));
+    // Without a stencil the race views are cleared to the game's green.
+    IDirect3DDevice8* device = D3D8Test::CurrentDevice();
+    uint32_t w = device->FrontWidth(), h = device->FrontHeight();
+    ASSERT_FALSE(device->FrontImage().empty());
+    EXPECT_EQ(device->FrontImage()[(h / 2) * w + w / 2] & 0xFFFFFF, 0x3A4D3Au);
+
+    // The reflection follows the page flip only while the mirror shows or the cars ask for it.
+    trace.clear();
+    HudView_SetMirrorActive(true);
+    gameRules()->SetData(13, 1);
+    Frame();
+    std::vector<std::string> order = Only({"PageFlip", "EnviroReflection::Update", "2DView"});
+    EXPECT_EQ(order, (std::vector<std::string>{"PageFlip", "EnviroReflection::Update", "2DView"}));
+    trace.clear();
+    HudView_SetMirrorActive(false);
+    Frame();
+    EXPECT_TRUE(Only({"EnviroReflection::Update"}).empty());
+}
+
+TEST_F(VexlRenderTest, StencilRaceModeClearsOnlyTheStencil) {
+    gameRules()->SetData(13, 1);
+    const struct {
+        int stencil;
+        uint32_t flags;
+    } cases[] = {{0, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER}, {8, D3DCLEAR_STENCIL}};
+    for (const auto& c : cases) {
+        gRenderCaps.mRace.Stencil = c.stencil;
+        D3D8Rec::Reset();
+        D3D8Rec::Enable(true);
+        Frame();
+        D3D8Rec::Enable(false);
+        const D3D8CallRecord* clear = D3D8Rec::Last("Clear");
+        ASSERT_NE(clear, nullptr);
+        EXPECT_EQ(clear->args[2], c.flags) << c.stencil;
+    }
+}
+
+TEST_F(VexlRenderTest, FrameRateOverThirtyFramesAndTheLastRenderTicks) {
+    SimClock& clock = SimClock::Get();
+    auto frames = [&](int n, int wallTicks) {
+        clock.SetWallSeconds((float(wallTicks) + 0.5f) / 60.0f);
+        for (int i = 0; i < n; ++i) VexlRender_RenderFrame();
+    };
+    gameRules()->SetData(13, 0);  // no views: only the counting and the ticks
+    frames(30, 100000);            // lines the measurement up
+    frames(30, 100060);
+    EXPECT_EQ(VexlRender_GetFrameRate(), 30.0f);
+    frames(30, 100060);  // no ticks passed: the rate stays, the counter goes on
+    EXPECT_EQ(VexlRender_GetFrameRate(), 30.0f);
+    frames(1, 100090);
+    EXPECT_EQ(VexlRender_GetFrameRate(), 60.0f);
+    EXPECT_EQ(gLastRenderTicks, uint32_t(clock.GetTicks()));
+
+    gLastRenderTicks = 12345;
+    server()->SetDedicated(true);
+    VexlRender_RenderFrame();
+    EXPECT_EQ(gLastRenderTicks, 12345u);
+    server()->SetDedicated(false);
+}
+
+TEST_F(VexlRenderTest, BothShiftKeysOpenTheDebugMenu) {
+    ASSERT_FALSE(DebugMenu_IsOpen());
+    CInputMediator::SetKeyState(42, true);
+    VexlRender_DebugMenu();
+    EXPECT_FALSE(DebugMenu_IsOpen());
+    CInputMediator::SetKeyState(54, true);
+    VexlRender_DebugMenu();
+    EXPECT_TRUE(DebugMenu_IsOpen());
+    CInputMediator::SetKeyState(42, false);
+    CInputMediator::SetKeyState(54, false);
+    trace.clear();
+    VexlRender_DebugMenu();
+    EXPECT_EQ(trace, (std::vector<std::string>{"DebugMenu_Run 0"}));
+    DebugMenu_Close();
+}
+
+TEST_F(VexlRenderTest, SurfaceCopies) {
+    EXPECT_EQ(VexlRender_CopySurfaceToImage(nullptr), nullptr);
+    RECT all = {0, 0, 2, 2};
+    EXPECT_FALSE(VexlRender_CopyRect(nullptr, nullptr, &all, 0, 0));
+
+    IDirect3DSurface8* source = nullptr;
+    ASSERT_EQ(gVexlD3DDevice->CreateImageSurface(4, 4, D3DFMT_A8R8G8B8, &source), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(source->LockRect(&locked, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x] = 0xFF000000u | (y << 8) | x;
+    source->UnlockRect();
+
+    IDirect3DSurface8* copy = VexlRender_CopySurfaceToImage(source);
+    ASSERT_NE(copy, nullptr);
+    const RECT corner = {0, 0, 2, 2};
+    EXPECT_TRUE(VexlRender_CopyRect(source, copy, &corner, 2, 2));
+    ASSERT_EQ(copy->LockRect(&locked, nullptr, 0), D3D_OK);
+    auto at = [&](int x, int y) {
+        return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x];
+    };
+    EXPECT_EQ(at(1, 0), 0xFF000001u);
+    EXPECT_EQ(at(3, 3), 0xFF000101u);  // (1, 1) of the source
+    copy->UnlockRect();
+    copy->Release();
+    source->Release();
+}
+
+}  // namespace

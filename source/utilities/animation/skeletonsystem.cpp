@@ -1,0 +1,3 @@
+#include "source/utilities/animation/skeletonsystem.h"
+
+float VexlAnimationBuffer[kVexlAnimationBufferFloats];

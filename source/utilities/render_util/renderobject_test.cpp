@@ -1,0 +1,154 @@
+#include "source/utilities/render_util/renderobject.h"
+
+#include "source/utilities/system_init/platformtestenv_test.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "source/sim/render/pc/vexlinit.h"
+#include "vexl/geoprimstate.h"
+#include "vexl/viewport.h"
+
+namespace {
+
+struct Drawn {
+    int type;
+    std::vector<RenderObjectVertex> vertices;
+    bool textured;
+};
+
+class RenderObjectTest : public PlatformEnv {
+protected:
+    void SetUp() override {
+        PlatformEnv::SetUp();
+        Start();
+        ASSERT_EQ(GetInitError(), 0);
+        RenderObject_SetHook([this](int type, const RenderObjectVertex* v, int count, bool textured) {
+            drawn.push_back(Drawn{type, std::vector<RenderObjectVertex>(v, v + count), textured});
+        });
+        RenderObject_BeginViewClear(gVexlOrthoView);
+    }
+    void TearDown() override {
+        gVexlOrthoView->EndView();
+        RenderObject_SetHook(nullptr);
+        RenderObject_SetTexture(nullptr);
+        RenderObject_SetAlpha(false);
+        RenderObject_SetFlatZ(-1.0f);
+        RenderObject_Begin2D();
+        PlatformEnv::TearDown();
+    }
+    static RenderObjectVertex V(float x, float y, float z) { return RenderObjectVertex{x, y, z, 0xFFFFFFFF, x, y}; }
+    static std::vector<float> Xs(const Drawn& d) {
+        std::vector<float> xs;
+        for (const RenderObjectVertex& v : d.vertices) xs.push_back(v.x);
+        return xs;
+    }
+    std::vector<Drawn> drawn;
+};
+
+TEST_F(RenderObjectTest, SixStatesHaveTheirSettings) {
+    // The no-alpha states keep a fresh state's blend mode.
+    constexpr uint32_t kDefault = 0xFFFFFFFF;
+    struct Expected {
+        Vexl::GeoPrimState* state;
+        int32_t primitive;
+        bool texture, alphaTest;
+        uint32_t blend, alphaMethod;
+    };
+    const Expected cases[] = {
+        {RenderObject_GetStateTriTexAlpha(), Vexl::PT_TRIANGLELIST, true, true, Vexl::ABM_BLEND, Vexl::ATM_GREATER},
+        {RenderObject_GetStateTriTexNoAlpha(), Vexl::PT_TRIANGLELIST, true, false, kDefault, 0},
+        {RenderObject_GetStateTriNoTexAlpha(), Vexl::PT_TRIANGLELIST, false, false, Vexl::ABM_BLEND, Vexl::ATM_ALWAYS},
+        {RenderObject_GetStateTriNoTexNoAlpha(), Vexl::PT_TRIANGLELIST, false, false, kDefault, 0},
+        {RenderObject_GetStateLineAlpha(), Vexl::PT_LINELIST, false, false, Vexl::ABM_BLEND, Vexl::ATM_ALWAYS},
+        {RenderObject_GetStateLineNoAlpha(), Vexl::PT_LINELIST, false, false, kDefault, 0},
+    };
+    Vexl::GeoPrimState fresh;
+    uint32_t defaultDepth = 0;
+    fresh.GetDepthTestMethod(&defaultDepth);
+    int n = 0;
+    for (const Expected& c : cases) {
+        ASSERT_NE(c.state, nullptr) << n;
+        int32_t primitive = 0;
+        bool texture = false, alphaTest = true;
+        uint32_t shading = 0, blend = 99, method = 0, depth = 0, compare = 99;
+        c.state->GetPrimitiveType(&primitive);
+        c.state->GetShading(&shading);
+        c.state->GetTextureEnable(&texture);
+        c.state->GetAlphaTestEnable(&alphaTest);
+        c.state->GetAlphaBlendMode(&blend);
+        c.state->GetDepthTestMethod(&depth);
+        EXPECT_EQ(primitive, c.primitive) << n;
+        EXPECT_EQ(shading, uint32_t(Vexl::S_GOURAUD)) << n;
+        EXPECT_EQ(texture, c.texture) << n;
+        EXPECT_EQ(alphaTest, c.alphaTest) << n;
+        uint32_t freshBlend = 0;
+        fresh.GetAlphaBlendMode(&freshBlend);
+        EXPECT_EQ(blend, c.blend == kDefault ? freshBlend : c.blend) << n;
+        EXPECT_EQ(depth, uint32_t(Vexl::DTM_ALWAYS)) << n;  // 2-D at start
+        if (c.alphaMethod) {
+            c.state->GetAlphaTestMethod(&method);
+            EXPECT_EQ(method, c.alphaMethod) << n;
+        }
+        if (c.alphaTest) {
+            c.state->GetAlphaCompareValue(&compare);
+            EXPECT_EQ(compare, 0u) << n;
+        }
+        RenderObject_End2D();
+        c.state->GetDepthTestMethod(&depth);
+        EXPECT_EQ(depth, defaultDepth) << n;
+        RenderObject_Begin2D();
+        ++n;
+    }
+}
+
+TEST_F(RenderObjectTest, FlatZUntilEnd2DAndQuadsSplitAlongTheirFirstDiagonal) {
+    RenderObject_SetFlatZFar();
+    RenderObject_DrawTri(V(0, 0, 5), V(1, 0, 6), V(0, 1, 7));
+    RenderObject_End2D();
+    RenderObject_DrawTri(V(0, 0, 5), V(1, 0, 6), V(0, 1, 7));
+    ASSERT_EQ(drawn.size(), 2u);
+    for (const RenderObjectVertex& v : drawn[0].vertices) EXPECT_EQ(v.z, 9.99f);
+    EXPECT_EQ(drawn[1].vertices[2].z, 7.0f);
+    RenderObject_SetFlatZNear();
+    EXPECT_EQ(RenderObject_GetFlatZ(), 1.0f);
+
+    drawn.clear();
+    RenderObject_SetTexture(nullptr);
+    RenderObject_DrawQuad(V(1, 0, 0), V(2, 0, 0), V(3, 0, 0), V(4, 0, 0));
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(Xs(drawn[0]), (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ(Xs(drawn[1]), (std::vector<float>{1, 3, 4}));
+    EXPECT_FALSE(drawn[0].textured);
+}
+
+TEST_F(RenderObjectTest, LinePatterns) {
+    RenderObjectVertex v[4] = {V(0, 0, 0), V(1, 0, 0), V(2, 0, 0), V(3, 0, 0)};
+    const int pairs[] = {0, 1, 2, 3};
+    RenderObject_DrawLine(v[0], v[1]);
+    RenderObject_DrawLineList(2, v, pairs);
+    RenderObject_DrawLineStrip(3, v);  // reads four vertices
+    ASSERT_EQ(drawn.size(), 3u);
+    for (const Drawn& d : drawn) EXPECT_EQ(d.type, int(Vexl::PT_LINESTRIP));
+    EXPECT_EQ(Xs(drawn[0]), (std::vector<float>{0, 1, 1}));
+    EXPECT_EQ(Xs(drawn[1]), (std::vector<float>{0, 1, 0, 2, 3, 2}));
+    EXPECT_EQ(Xs(drawn[2]), (std::vector<float>{0, 1, 1, 1, 2, 2, 2, 3, 3}));
+}
+
+TEST_F(RenderObjectTest, BeginViewRecordsTheViewForTheVisibilityTest) {
+    gVexlOrthoView->EndView();
+    gVexlView->SetPerspective(60.0f, 1.0f, 2.0f, 500.0f);
+    RenderObject_BeginView(gVexlView);
+    float nearZ, farZ, tanHalf;
+    RenderObject_GetViewInfo(&nearZ, &farZ, &tanHalf);
+    EXPECT_EQ(gVexlCurViewPort, gVexlView);
+    EXPECT_EQ(nearZ, 2.0f);
+    EXPECT_EQ(farZ, 500.0f);
+    EXPECT_NEAR(tanHalf, std::tan(3.14159265 / 6), 1e-6);
+    gVexlView->EndView();
+    RenderObject_BeginViewClear(gVexlOrthoView);
+    EXPECT_EQ(gVexlOrthoView->GetClearColour(), 0x003A4D3Au);
+}
+
+}  // namespace

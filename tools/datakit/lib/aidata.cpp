@@ -1,0 +1,100 @@
+#include "tools/datakit/lib/aidata.h"
+
+#include "tools/datakit/lib/io.h"
+
+namespace datakit {
+
+std::string AiJobsText(const std::vector<std::string>& words, const std::string& comment) {
+    std::string out;
+    if (!comment.empty()) out += "# " + comment + " #\n";
+    for (size_t i = 0; i < words.size(); ++i) {
+        out += words[i];
+        out += (i % 8 == 7 || i + 1 == words.size()) ? "\n" : " ";
+    }
+    return out;
+}
+
+std::vector<IniSection> DemoRaceTune() {
+    const std::vector<std::pair<std::string, std::string>> observations = {
+        {"Global.ObserveWorld.walls", "30.0"},     {"Global.ObserveWorld.best", "50.0"},
+        {"Global.ObserveWorld.driveside", "20.0"}, {"Global.ObserveCar.oncomming", "60.0"},
+        {"Global.ObserveCar.following", "25.0"},   {"Global.ObserveCar.side", "6.0"},
+        {"Global.ObserveCar.blocking", "15.0"},    {"Racer.ObserveCar.oncomming", "50.0"},
+        {"Racer.ObserveCar.following", "20.0"},    {"Racer.ObserveCar.side", "5.0"},
+        {"Racer.ObserveCar.blocking", "12.0"},     {"Traffic.ObserveCar.oncomming", "40.0"},
+        {"Traffic.ObserveCar.following", "18.0"},  {"Traffic.ObserveCar.side", "4.0"},
+        {"Traffic.ObserveCar.blocking", "10.0"},
+    };
+    std::vector<IniSection> out = {{"Observations", observations}};
+    const char* const names[] = {"Beginner", "Intermediate", "Advanced"};
+    for (int d = 0; d < 3; ++d) {
+        const std::string speed = std::to_string(0.90 + 0.05 * d).substr(0, 4);
+        std::vector<std::pair<std::string, std::string>> race = {
+            {"Player.ResetSpeedMPH", "30.0"},      {"Racer.Glue.slowdown", "0.8"},
+            {"Racer.Glue.slowdown_slack", "40.0"}, {"Racer.Glue.spread_ahead", "150.0"},
+            {"Racer.Glue.speedup", "1.2"},         {"Racer.Glue.speedup_slack", "40.0"},
+            {"Racer.Glue.spread_behind", "200.0"}, {"Racer.Glue.close_lap_factor", "0.5"},
+            {"Racer.Glue.falloff_ahead", "300.0"}, {"Racer.Glue.falloff_behind", "400.0"},
+            {"Racer.Glue.winnerboost", "1.0"},     {"Racer.Glue.looserboost", "1.1"},
+            {"Racer.SkillSpeedRange", "0.1"},      {"Racer.OverallSpeedFactor", speed},
+            {"Racer.ClassFactor", "1.0"},          {"Racer.MaxPathDifficulty", std::to_string(d + 1)},
+            {"Racer.MinPathDifficulty", "0"},      {"Racer.ManualResetTime", "4.0"},
+            {"Racer.ResetSpeedMPH", "25.0"},       {"Racer.FastResetDist", "60.0"},
+        };
+        std::vector<std::pair<std::string, std::string>> cop = race;
+        const std::vector<std::pair<std::string, std::string>> copOnly = {
+            {"Player.RoadblockWaitTime", "5.0"},
+            {"Cop.warpFrom", "300.0"},
+            {"Cop.warpTo", "150.0"},
+            {"Cop.contentLagTime", "3.0"},
+            {"Cop.contentLagDist", "40.0"},
+            {"Cop.contentLagDistMax", "120.0"},
+            {"Cop.stunModulus", "4"},
+            {"Cop.Threat.radius", "80.0"},
+            {"Cop.Threat.racePositionFactor", "0.5"},
+            {"Cop.Bust.radius", "12.0"},
+            {"Cop.Bust.speed", "4.0"},
+            {"Cop.Bust.time", "3.0"},
+            {"Cop.Radar.time", "1.5"},
+            {"Perp.warpPerps", "1"},
+            {"Perp.warpFrom", "400.0"},
+            {"Perp.warpTo", "200.0"},
+            {"Perp.firstWarpTo", "120.0"},
+            {"Perp.defaultGlue", "1.0"},
+            {"Perp.glueDist", "150.0"},
+            {"Perp.glueDeadZone", "20.0"},
+            {"Perp.minDamageImpact", "5.0"},
+            {"Perp.maxDamageImpact", "40.0"},
+            {"Perp.gracePeriod", "10.0"},
+            {"Perp.projectileDamage", "0.2"},
+            {"Copter.minimumPayload", "2"},
+            {"Roadblock.playerDistance", "250.0"},
+        };
+        cop.insert(cop.end(), copOnly.begin(), copOnly.end());
+        out.push_back({names[d], race});
+        out.push_back({std::string(names[d]) + "_CopMode", cop});
+    }
+    return out;
+}
+
+std::vector<std::string> DemoAiJobs() {
+    // Row 0 for each difficulty, then rows 1 to 4 (two to five human cars).
+    const std::vector<std::string> row = {
+        "tCatchupState_Lead_Lead_Human", "tCatchupState_Trail_Lead_Human",     "tCatchupState_Do_Base",
+        "tCatchupState_Do_Base",         "tCatchupState_Move_Forward",         "tCatchupState_Fall_Back",
+        "tCatchupState_Stay_In_Last",    "tCatchupState_Finish_Line_Fallback",
+    };
+    std::vector<std::string> words;
+    for (int i = 0; i < 7; ++i) words.insert(words.end(), row.begin(), row.end());
+    return words;
+}
+
+bool WriteAiData(const std::string& folder, std::string* error) {
+    const std::string tune = WriteIniText(DemoRaceTune());
+    const std::string jobs = AiJobsText(DemoAiJobs(), "one human: easy, medium, hard; then two to five humans");
+    return WriteFile(folder + "/AI/racetune.ini", tune.data(), tune.size(), error) &&
+           WriteFile(folder + "/AI/mediumTrack/aijobs.txt", jobs.data(), jobs.size(), error) &&
+           WriteFile(folder + "/AI/hardTrack/aijobs.txt", jobs.data(), jobs.size(), error);
+}
+
+}  // namespace datakit

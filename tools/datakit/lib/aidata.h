@@ -1,0 +1,23 @@
+// The AI's text files: racetune.ini (tuning by difficulty and cop mode) and aijobs.txt (the
+// catch-up job table as a list of job words, "#" words bracketing comments).
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/datakit/lib/cartable.h"
+
+namespace datakit {
+
+// Eight words to a line; a comment, when given, comes first between two "#" words.
+std::string AiJobsText(const std::vector<std::string>& words, const std::string& comment = "");
+
+// The demo data set's values.
+std::vector<IniSection> DemoRaceTune();
+std::vector<std::string> DemoAiJobs();
+
+// FOLDER/AI/racetune.ini and FOLDER/AI/{mediumTrack,hardTrack}/aijobs.txt.
+bool WriteAiData(const std::string& folder, std::string* error);
+
+}  // namespace datakit

@@ -1,0 +1,117 @@
+#include "tools/datakit/lib/cartable.h"
+
+#include <cstdio>
+
+#include "tools/datakit/lib/io.h"
+
+namespace datakit {
+
+namespace {
+
+std::string Number(int value) { return std::to_string(value); }
+
+std::string Section(const char* format, int number) {
+    char name[32];
+    std::snprintf(name, sizeof name, format, number);
+    return name;
+}
+
+IniSection SkinSection(const std::string& name, const CarSkinSpec& skin, bool withColor) {
+    IniSection s{name, {{"specular_red", Number(skin.specularRed)}}};
+    if (withColor) s.keys.push_back({"color_id", skin.color});
+    s.keys.push_back({"addons_enable", "0"});
+    s.keys.push_back({"specular_paint_exponent", "6.0"});
+    s.keys.push_back({"specular_glass_exponent", "60.0"});
+    s.keys.push_back({"specular_rubber_exponent", "60.0"});
+    s.keys.push_back({"specular_sun_intensity", Number(skin.sunIntensity)});
+    s.keys.push_back({"specular_green", "200"});
+    s.keys.push_back({"specular_blue", "220"});
+    return s;
+}
+
+}  // namespace
+
+std::string WriteIniText(const IniDoc& doc) {
+    std::string text;
+    for (const IniSection& section : doc) {
+        text += "[" + section.name + "]\r\n";
+        for (const auto& [key, value] : section.keys) text += key + "=" + value + "\r\n";
+    }
+    return text;
+}
+
+IniDoc CarsIni(const std::vector<CarSpec>& cars) {
+    IniDoc doc;
+    for (const CarSpec& car : cars) {
+        IniSection s{Section("car%d", car.section), {{"name", car.name}}};
+        for (const auto& [key, value] : car.keys)
+            if (!value.empty()) s.keys.push_back({key, value});
+        doc.push_back(s);
+    }
+    return doc;
+}
+
+IniDoc VehicleIni(const CarSpec& car) {
+    IniDoc doc = {
+        {"effects", {{"specular_hotspot_exponent", "40.0"}, {"fresnel_scaler", "3.0"}, {"wheelAnimSpeed", "2.5"}}},
+        {"splatshadow", {{"scale", "0.75"}}},
+        {"verticalfudge", {{"height", "0.0"}}},
+        {"damage", {{"bouncetrunk", "0.2"}, {"bouncehood", "0.3"}, {"disabled", "0"}}},
+        {"wheel_rear", {{"renderoffset", "0.0"}}},
+        {"wheel_front", {{"renderoffset", "0.0"}}},
+        {"driver", {{"leftsidedrive", "0"}}},
+    };
+    for (const CarSkinSpec& skin : car.skins) {
+        doc.push_back(SkinSection(Section("skin%02d", skin.number), skin, true));
+        if (!skin.paint) continue;
+        doc.push_back({Section("paintcolor%d", skin.number),
+                       {{"paintname", "kEnum800"},
+                        {"painta", Number(skin.alpha)},
+                        {"paintr", Number(skin.red)},
+                        {"paintg", Number(skin.green)},
+                        {"paintb", Number(skin.blue)},
+                        {"paintcost", Number(skin.cost)}}});
+    }
+    if (car.titleSkin) doc.push_back(SkinSection("skintz", CarSkinSpec(), true));
+    if (car.copSkin) doc.push_back(SkinSection("skincop", CarSkinSpec(), false));
+    doc.insert(doc.end(), car.extraVehicle.begin(), car.extraVehicle.end());
+    return doc;
+}
+
+IniDoc BoundsIni() {
+    return {
+        {"boundsnormal",
+         {{"min_x", "-0.9"}, {"min_y", "0.0"}, {"min_z", "-2.2"}, {"max_x", "0.9"}, {"max_y", "1.4"}, {"max_z", "2.2"}}},
+        {"boundsaddon",
+         {{"min_x", "-1.0"}, {"min_y", "0.0"}, {"min_z", "-2.4"}, {"max_x", "1.0"}, {"max_y", "1.6"}, {"max_z", "2.4"}}},
+    };
+}
+
+bool WriteCarTable(const std::string& carsFolder, const std::vector<CarSpec>& cars, std::string* error) {
+    std::string text = WriteIniText(CarsIni(cars));
+    if (!WriteFile(carsFolder + "/Cars.ini", text.data(), text.size(), error)) return false;
+    for (const CarSpec& car : cars) {
+        const std::string folder = carsFolder + "/" + car.name;
+        if (car.vehicleIni) {
+            text = WriteIniText(VehicleIni(car));
+            if (!WriteFile(folder + "/vehicle.ini", text.data(), text.size(), error)) return false;
+        }
+        if (car.boundsIni) {
+            text = WriteIniText(BoundsIni());
+            if (!WriteFile(folder + "/bounds.ini", text.data(), text.size(), error)) return false;
+        }
+    }
+    return true;
+}
+
+std::vector<CarSpec> DemoCars() {
+    CarSpec car;
+    car.section = 0;
+    car.name = "demo";
+    car.skins = {CarSkinSpec{0, "red"}, CarSkinSpec{1, "blue", 200, 0, true, 255, 30, 30, 200, 500}};
+    car.titleSkin = true;
+    car.copSkin = true;
+    return {car};
+}
+
+}  // namespace datakit

@@ -1,0 +1,56 @@
+// The car table of the car data folder: "Cars.ini" with a "car%d" section per vehicle, and per
+// vehicle a folder with "vehicle.ini" (effects, damage, wheels, skins and paints) and
+// "bounds.ini" (the two bounding boxes). Every key can be left out or given another text, so
+// tests can write the malformed files they need.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace datakit {
+
+// An ini file: sections in order, each with its keys in order.
+struct IniSection {
+    std::string name;
+    std::vector<std::pair<std::string, std::string>> keys;
+};
+typedef std::vector<IniSection> IniDoc;
+std::string WriteIniText(const IniDoc& doc);
+
+struct CarSkinSpec {
+    int number = 0;  // "skin%02d" and "paintcolor%d"
+    std::string color = "red";
+    int specularRed = 200;
+    int sunIntensity = 0;
+    bool paint = true;  // a "paintcolor%d" section with a name
+    int alpha = 255, red = 200, green = 30, blue = 30, cost = 500;
+};
+
+struct CarSpec {
+    int section = 0;  // "car%d"
+    std::string name;
+    // The "Cars.ini" keys after "name"; a key set to "" is left out.
+    std::map<std::string, std::string> keys = {
+        {"mfrname", "kEnum700"}, {"displayname", "kEnum701"}, {"stat0to60ID", "kEnum702"},
+        {"statTSID", "kEnum703"}, {"statTSKPHID", "kEnum704"}, {"statHPID", "kEnum705"},
+        {"class", "3"},          {"traffic", "false"},        {"price", "0"},
+        {"krvprice", "2500"}};
+    std::vector<CarSkinSpec> skins = {CarSkinSpec()};
+    bool titleSkin = false;  // "skintz"
+    bool copSkin = false;    // "skincop"
+    bool vehicleIni = true;
+    bool boundsIni = true;
+    IniDoc extraVehicle;  // further sections of "vehicle.ini"
+};
+
+IniDoc CarsIni(const std::vector<CarSpec>& cars);
+IniDoc VehicleIni(const CarSpec& car);
+IniDoc BoundsIni();
+// Writes the whole table under the host folder `carsFolder`.
+bool WriteCarTable(const std::string& carsFolder, const std::vector<CarSpec>& cars, std::string* error);
+// The demo data set's one car.
+std::vector<CarSpec> DemoCars();
+
+}  // namespace datakit

@@ -1,0 +1,183 @@
+// Fuzz targets of the game's readers: object files, text tables, ini files, the command line,
+// the registry file, input scripts and the archive loader's look-ups.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "port/fs/path.h"
+#include "port/win/win.h"
+#include "port/win/window.h"
+#include "source/utilities/file/iniload.h"
+#include "source/utilities/file/readyviv.h"
+#include "source/utilities/system_init/argmanager.h"
+#include "source/utilities/text/textsys.h"
+#include "tools/datakit/lib/big.h"
+#include "tools/datakit/lib/model.h"
+#include "tools/datakit/lib/texttable.h"
+#include "tools/fuzz/env.h"
+#include "vexl/device.h"
+#include "vexl/dynamicloader.h"
+
+namespace {
+
+using fuzz::Bytes;
+
+std::vector<Bytes> ObjectSeeds() {
+    Bytes out;
+    std::string error;
+    std::vector<Bytes> seeds;
+    if (datakit::ModelFileBuild({datakit::ModelDemo("car"), datakit::ModelDemo("wheel")}, datakit::ElfOptions(),
+                                &out, &error))
+        seeds.push_back(out);
+    return seeds;
+}
+
+// An object file with the model, texture and render-method types registered (a device's start
+// registers them), loaded, looked up and unloaded.
+FUZZ_TARGET(objectfile, "objectfile", ObjectSeeds) {
+    static Vexl::Device* device;
+    if (!device) {
+        fuzz::StartFileSystem();
+        device = new Vexl::Device;
+        if (!device->Init()) std::abort();
+    }
+    Bytes copy(data, data + size);
+    copy.resize(size + 4);
+    auto* loader = new Vexl::DynamicLoader(copy.data(), uint32_t(size));
+    if (!loader->IsRefused()) {
+        void* address = nullptr;
+        loader->GetAddr("Model", "car", &address);
+    }
+    delete loader;
+}
+
+std::vector<Bytes> TextSeeds() {
+    std::vector<std::string> strings = {"Race", "Options", "", "Quit"};
+    return {datakit::WriteTextTable(strings, true), datakit::WriteTextTable(strings, false)};
+}
+
+// A text table as the language's file: loaded, then every string and its length read.
+FUZZ_TARGET(texttable, "texttable", TextSeeds) {
+    bool unicode = size && (data[0] & 1);
+    fuzz::PutFile(unicode ? "TEXT/unicodeText.ENG" : "TEXT/text.ENG", data, size);
+    TextSys_SetLanguage(0);
+    TextSys_Load(0);
+    for (int id = 0; id < 8; ++id) {
+        TextSys_GetString(id);
+        TextSys_Len(id);
+    }
+    TextSys_Unload();
+    fuzz::RemoveFile("TEXT/unicodeText.ENG");
+    fuzz::RemoveFile("TEXT/text.ENG");
+}
+
+std::vector<Bytes> IniSeeds() {
+    return {fuzz::ToBytes("; car\n[basic]\nMass = 1450.5\nName=demo car\n\n[engine]\r\nTorque=1 2 3\r\n"),
+            fuzz::ToBytes("[a]\nkey=" + std::string(300, 'x') + "\n[" + std::string(100, 's') + "]\n=\n")};
+}
+
+// The ini reader item by item, and the ini access over the same file.
+FUZZ_TARGET(ini, "ini", IniSeeds) {
+    std::string name = fuzz::PutFile("fuzz.ini", data, size);
+    if (INILOAD_Open(name.c_str())) {
+        char key[INILOAD_NAME_SIZE], value[INILOAD_VALUE_SIZE];
+        int section = 0;
+        for (int guard = 0; guard < 10000 && INILOAD_ReadNameValue(key, value, &section); ++guard) {
+        }
+        INILOAD_Close();
+    }
+    IniLoadFile ini(name.c_str());
+    char text[64];
+    float f;
+    int32_t i;
+    uint32_t colour;
+    ini.GetString("basic", "Name", text, sizeof(text));
+    ini.GetFloat("basic", "Mass", &f);
+    ini.GetInt("engine", "Torque", &i);
+    ini.GetColor("a", "key", &colour);
+}
+
+std::vector<Bytes> ArgSeeds() {
+    return {fuzz::ToBytes("-track\0demo\0-car\0tz\0-laps\0003\0-fullscreen\0-difficulty\0-2"),
+            fuzz::ToBytes("track=demo\ncar = tz\nnomovie\nlaps=99999999999999999999\n")};
+}
+
+// The command line (the input split at zero bytes) and args.ini (the same bytes as a file).
+FUZZ_TARGET(arguments, "arguments", ArgSeeds) {
+    std::vector<std::string> parts(1, "tz2");
+    parts.emplace_back();
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == 0) parts.emplace_back();
+        else parts.back() += char(data[i]);
+    }
+    std::vector<char*> argv;
+    for (std::string& p : parts) argv.push_back(p.data());
+    ArgManager::Clear();
+    ArgManager::Parse(int(argv.size()), argv.data());
+    fuzz::PutFile("args.ini", data, size);
+    ArgManager::ReadArgsIni();
+    for (uint32_t k = 0; k < 130; ++k) ArgManager::GetValue(k);
+    ArgManager::Clear();
+    fuzz::RemoveFile("args.ini");
+}
+
+std::vector<Bytes> RegistrySeeds() {
+    return {fuzz::ToBytes("[HKEY_CURRENT_USER\\Control Panel\\International]\n\"Locale\"=\"00000407\"\n"
+                          "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Game]\n\"Install Dir\"=\"c:\\\\game\"\n\"n\"=dword:0000001f\n")};
+}
+
+// The registry file, read on the next open.
+FUZZ_TARGET(registry, "registry", RegistrySeeds) {
+    fuzz::StartFileSystem();
+    std::string path = Fs_Root() + "/registry.ini";
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        if (size) std::fwrite(data, 1, size, f);
+        std::fclose(f);
+    }
+    Reg_Reload();
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Game", 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        char value[64];
+        DWORD length = sizeof(value), type = 0;
+        RegQueryValueExA(key, "Install Dir", nullptr, &type, reinterpret_cast<BYTE*>(value), &length);
+        length = sizeof(value);
+        RegQueryValueExA(key, "n", nullptr, &type, reinterpret_cast<BYTE*>(value), &length);
+        RegCloseKey(key);
+    }
+    std::remove(path.c_str());
+    Reg_Reload();
+}
+
+std::vector<Bytes> ScriptSeeds() {
+    return {fuzz::ToBytes("# demo\n0 key UP down\n500 key UP up\n600 axis 0 0 -32768\n1000 button 0 3 down\n")};
+}
+
+// An input script of timed control states.
+FUZZ_TARGET(inputscript, "inputscript", ScriptSeeds) {
+    std::string name = fuzz::PutFile("input.txt", data, size);
+    Win_LoadInputScript((Fs_Root() + "/c/fuzz/input.txt").c_str());
+    (void)name;
+}
+
+std::vector<Bytes> VivSeeds() {
+    std::vector<datakit::BigEntry> entries = {{"a.txt", fuzz::ToBytes("first")},
+                                              {"cars\\demo\\car.ini", fuzz::ToBytes("[basic]\n")}};
+    Bytes out;
+    std::string error;
+    datakit::BigBuild(entries, {}, &out, &error);
+    return {out};
+}
+
+// The archive loader's look-ups in an archive of these bytes.
+FUZZ_TARGET(readyviv, "readyviv", VivSeeds) {
+    std::string name = fuzz::PutFile("fuzz.viv", data, size);
+    ReadyViv_Init();
+    ReadyViv_Locate(name.c_str(), "cars\\demo\\car.ini", 0);
+    ReadyViv_Locate(name.c_str(), "missing.txt", 0);
+    int32_t got = 0;
+    std::free(ReadyViv_LoadSized(name.c_str(), "a.txt", 0, &got));
+    ReadyViv_Flush();
+}
+
+}  // namespace
