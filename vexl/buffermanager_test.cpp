@@ -66,11 +66,7 @@ TEST_F(BufferTest, AStaticBufferHoldsItsSourceAgainAfterALostDevice) {
     VertexBuffer* buffer = BufferManager::GetVertexBuffer(48, 12, D3DUSAGE_WRITEONLY, D3DFVF_XYZ, source.data(), true);
     EXPECT_EQ(buffer->GetBytesUsed(), 48u);
     EXPECT_EQ(buffer->GetSourceData(), source.data());
-    mRc->BeginFrame();
-    mRc->EndFrame();
-    D3D8Test::SetLost(IDirect3DDevice8::LOST_LOST, 1);
-    mRc->BeginFrame();
-    mRc->EndFrame();
+    RestartAfterLoss();
     ASSERT_EQ(D3D8Rec::Count("Reset"), 1u);
     EXPECT_EQ(D3D8Rec::Last("Reset")->result, D3D_OK);
     EXPECT_EQ(Contents(buffer), source);
@@ -117,11 +113,7 @@ TEST_F(BufferTest, CleanupLeavesNothingThatStopsAReset) {
     BufferManager::GetVertexBuffer(64, 16, 0, D3DFVF_XYZ, true, 0);
     BufferManager::Cleanup();
     EXPECT_FALSE(BufferManager::IsInitialised());
-    mRc->BeginFrame();
-    mRc->EndFrame();
-    D3D8Test::SetLost(IDirect3DDevice8::LOST_LOST, 1);
-    mRc->BeginFrame();
-    mRc->EndFrame();
+    RestartAfterLoss();
     ASSERT_EQ(D3D8Rec::Count("Reset"), 1u);
     EXPECT_EQ(D3D8Rec::Last("Reset")->result, D3D_OK);
 }

@@ -200,30 +200,34 @@ bool ShapeSymbolName(const void* bank, int n, char (&out)[11]) {
     return true;
 }
 
-}  // namespace
 
-void DynamicLoader::RegisterShapes(const void* bank) {
+// Calls f(symbol name, shape) for every shape of the bank whose name can be built.
+template <typename F>
+void ForEachShapeSymbol(const void* bank, F f) {
     if (!bank) return;
     const int count = SHAPE_count(bank);
     for (int i = 0; i < count; ++i) {
         char symbol[11];
-        if (!ShapeSymbolName(bank, i, symbol)) continue;
-        bool found = false;
-        gSymbolPool.Find(symbol, &found);
-        if (!found) AddShapeSymbol(symbol, SHAPE_pointer(bank, i));
+        if (ShapeSymbolName(bank, i, symbol)) f(symbol, SHAPE_pointer(bank, i));
     }
 }
 
+}  // namespace
+
+void DynamicLoader::RegisterShapes(const void* bank) {
+    ForEachShapeSymbol(bank, [](const char* symbol, const SHAPE* shape) {
+        bool found = false;
+        gSymbolPool.Find(symbol, &found);
+        if (!found) AddShapeSymbol(symbol, shape);
+    });
+}
+
 void DynamicLoader::UnregisterShapes(const void* bank) {
-    if (!bank) return;
-    const int count = SHAPE_count(bank);
-    for (int i = 0; i < count; ++i) {
-        char symbol[11];
-        if (!ShapeSymbolName(bank, i, symbol)) continue;
+    ForEachShapeSymbol(bank, [](const char* symbol, const SHAPE* shape) {
         bool found = false;
         const uint32_t value = gSymbolPool.Find(symbol, &found);
-        if (found && value == (uint32_t)(uintptr_t)SHAPE_pointer(bank, i)) gSymbolPool.RemoveSymbol(symbol);
-    }
+        if (found && value == uint32_t(uintptr_t(shape))) gSymbolPool.RemoveSymbol(symbol);
+    });
 }
 
 int DynamicLoader::AddShapeSymbol(const char* name, const void* shape) {

@@ -419,11 +419,7 @@ TEST_F(TextureTest, RenderAndDepthTARsSurviveALostDevice) {
     ASSERT_NE(depth, nullptr);
     EXPECT_NE(depth->GetShared()->mpDepthSurface, nullptr);
     EXPECT_EQ(LiveBlocksNamed("TARExtension::TARToRestore new"), 2);
-    mRc->BeginFrame();
-    mRc->EndFrame();
-    D3D8Test::SetLost(IDirect3DDevice8::LOST_LOST, 1);
-    mRc->BeginFrame();
-    mRc->EndFrame();
+    RestartAfterLoss();
     EXPECT_EQ(D3D8Rec::Count("Reset"), 1u);
     EXPECT_EQ(D3D8Rec::Last("Reset")->result, D3D_OK);
     EXPECT_NE(colour->GetTexture(), nullptr);
@@ -520,13 +516,9 @@ TEST_F(TextureTest, TextureContextsLoseTheRecordsOfTARsThatCameBackEmpty) {
     t3->SetupFrameBuffers(nullptr, nullptr);
     EXPECT_EQ(CountReports(" TextureRenderContext::SetupFrameBuffer:  Front buffer is NULL!\n"), 1);
 
-    mRc->BeginFrame();
-    mRc->EndFrame();
-    D3D8Test::SetLost(IDirect3DDevice8::LOST_LOST, 1);
-    D3D8Rec::Fail("CreateTexture", E_OUTOFMEMORY);
+    D3D8Rec::Fail("CreateTexture", E_OUTOFMEMORY, 0);
     D3D8Rec::Fail("CreateDepthStencilSurface", E_OUTOFMEMORY, 0, 2);
-    mRc->BeginFrame();
-    mRc->EndFrame();
+    RestartAfterLoss();
     D3D8Rec::ClearFailures();
     ASSERT_EQ(D3D8Rec::Count("Reset"), 1u);
     EXPECT_EQ(c1->GetTexture(), nullptr);

@@ -156,6 +156,16 @@ protected:
         D3D8Rec::Enable(true);
     }
 
+    // One frame, then a lost device that becomes resettable at the next poll, and the frame
+    // that restarts it.
+    void RestartAfterLoss() {
+        mRc->BeginFrame();
+        mRc->EndFrame();
+        D3D8Test::SetLost(IDirect3DDevice8::LOST_LOST, 1);
+        mRc->BeginFrame();
+        mRc->EndFrame();
+    }
+
     // The back buffer's 32-bit pixel at (x, y), as stored.
     static uint32_t BackPixel(uint32_t x, uint32_t y) {
         IDirect3DSurface8* s = nullptr;
