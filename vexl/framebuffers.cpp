@@ -164,7 +164,7 @@ uint32_t RenderContext::SetupFrameBuffers() {
     TARExtension::ResetStageCache();
     GeoPrimState::ResetCache();
     RenderControl::Reset();
-    TextureBlendState::ResetCaches();
+    TextureBlendState::ResetDevice();
     gSoftwareVertexProcessing = -1;
     gFramesSinceReset = 0;
     return 1;

@@ -72,7 +72,7 @@ void InvalidateStateCaches() {
     TARExtension::ResetStageCache();
     GeoPrimState::ResetCache();
     RenderControl::Reset();
-    TextureBlendState::ResetCaches();
+    TextureBlendState::ResetDevice();
 }
 
 }  // namespace

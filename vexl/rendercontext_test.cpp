@@ -235,7 +235,7 @@ TEST_F(RenderContextTest, LostDeviceIsRestartedAndCachesInvalidatedInOrder) {
                                       "TARExtension::ResetStageCache",
                                       "GeoPrimState::ResetCache",
                                       "RenderControl::Reset",
-                                      "TextureBlendState::ResetCaches"};
+                                      "TextureBlendState::ResetDevice"};
     EXPECT_EQ(Vexl::CallTrace::Calls(), order);
     EXPECT_TRUE(Reports().empty());
     // The restored device draws again.
