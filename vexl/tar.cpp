@@ -694,7 +694,11 @@ void TARExtension::CopyToMemory(void** destination) const {
     uint8_t* out = static_cast<uint8_t*>(*destination);
     const uint8_t* in = static_cast<const uint8_t*>(locked.pBits);
     const uint32_t row = bytes * uint32_t(s->mWidth);
-    for (int32_t y = 0; y < s->mHeight; ++y, out += row, in += locked.Pitch) std::memcpy(out, in, row);
+    for (int32_t y = 0; y < s->mHeight; ++y) {
+        std::memcpy(out, in, row);
+        out += row;
+        in += locked.Pitch;
+    }
     image->UnlockRect();
     image->Release();
     level->Release();
