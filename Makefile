@@ -76,7 +76,9 @@ fuzz-smoke: sanitize
 	cd build-sanitize && $(SAN_ENV) TZ2_ROOT=$$PWD/fuzzroot ./run32 ./tz2_fuzz --runs $(FUZZ_RUNS) --crashes crashes
 
 # The rasteriser against Mesa's llvmpipe, both built for this machine (x86-64, no emulation).
-NATIVE_PACKAGES := libosmesa6-dev libpng-dev libsdl2-dev g++ cmake ninja-build
+# Libraries for this machine's own architecture, beside the i386 ones the game builds with.
+NATIVE_ARCH := $(shell dpkg --print-architecture 2>/dev/null)
+NATIVE_PACKAGES := libosmesa6-dev:$(NATIVE_ARCH) libpng-dev:$(NATIVE_ARCH) libsdl2-dev:$(NATIVE_ARCH) g++ cmake ninja-build
 bench-native:
 	@missing=""; \
 	for p in $(NATIVE_PACKAGES); do \
