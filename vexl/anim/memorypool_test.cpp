@@ -7,6 +7,8 @@
 #include "cmn/vexl/anim/animbank.h"
 #include "cmn/vexl/anim/animstat.h"
 #include "cmn/vexl/anim/fnanim.h"
+#include "tools/datakit/lib/elf.h"
+#include "tools/datakit/lib/skeleton.h"
 #include "vexl/dynamicloader.h"
 #include "vexl/testenv_test.h"
 
@@ -217,6 +219,61 @@ TEST_F(StatTest, ResetKeepsFramesAndPrintUsesTheTableLayout) {
     const VexlAnim::AnimStat& s = rec->mpAnimStats[1];
     EXPECT_EQ(s.mEvals + s.mDeltaSums + s.mCreates + s.mCycles, 0);
     EXPECT_EQ(s.mFrames, 7);
+}
+
+// A bank file: two type-2 anims, their table and the bank record under an "AnimationBank"
+// symbol, and a three-bone skeleton.
+datakit::Bytes BankFile() {
+    datakit::ElfWriter w;
+    int d = w.AddSection(".data");
+    int self = w.SectionSymbol(d);
+    uint32_t anim0 = w.AppendWord(d, 2 | (11u << 16));
+    uint32_t anim1 = w.AppendWord(d, 2 | (12u << 16));
+    uint32_t table = w.AppendPointer(d, self, anim0);
+    w.AppendPointer(d, self, anim1);
+    uint32_t bank = w.AppendWord(d, 0);
+    w.AppendWord(d, 2);
+    w.AppendWord(d, 0);
+    w.AppendPointer(d, self, table);
+    w.AppendWord(d, 0);
+    w.AppendWord(d, 0);
+    w.AddSymbol("walk", "AnimationBank", d, bank, 24);
+    std::vector<datakit::SkeletonBone> bones(3);
+    bones[1].parent = 0;
+    bones[2].parent = 1;
+    bones[2].name = "hand";
+    datakit::AddSkeleton(&w, "body", bones);
+    datakit::Bytes out;
+    std::string error;
+    EXPECT_TRUE(w.Build(datakit::ElfOptions(), &out, &error)) << error;
+    return out;
+}
+
+TEST_F(LibraryTest, LoadedBanksAreLinkedToOneStatisticsRecordAcrossLoads) {
+    VexlAnim::Init(1000, true);
+    for (int load = 1; load <= 2; ++load) {
+        datakit::Bytes file = BankFile();
+        {
+            Vexl::DynamicLoader loader(file.data(), static_cast<uint32_t>(file.size()));
+            void* p = nullptr;
+            ASSERT_TRUE(loader.GetAddr("AnimationBank", "walk", &p));
+            AnimBank* bank = static_cast<AnimBank*>(p);
+            ASSERT_NE(bank->mpStat, nullptr);
+            EXPECT_EQ(bank->mpStat->mLoads, load);
+            EXPECT_EQ(bank->mpStat->mpBank, bank);
+            EXPECT_STREQ(bank->mpStat->mBankFileName, "walk");
+            EXPECT_EQ(VexlAnim::gpAllStat->GetAnimStat(bank->mpAnims[1]), &bank->mpStat->mpAnimStats[1]);
+
+            ASSERT_TRUE(loader.GetAddr("Skeleton", "body", &p));
+            EXPECT_EQ(static_cast<const int32_t*>(p)[2], 3);
+            ASSERT_TRUE(loader.GetAddr("Bone", "hand", &p));
+            EXPECT_EQ(*static_cast<const int32_t*>(p), 2);
+        }
+        EXPECT_EQ(VexlAnim::gpAllStat->GetBank(0)->mpBank, nullptr);
+    }
+    EXPECT_EQ(VexlAnim::gpAllStat->GetNumBanks(), 1);
+    EXPECT_TRUE(Reports().empty());
+    VexlAnim::Shutdown();
 }
 
 }  // namespace
