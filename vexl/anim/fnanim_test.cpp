@@ -23,6 +23,7 @@ public:
     TestMapped() { mType = 2; }
     static FnAnim* Make(void* block) { return new (block) TestMapped; }
 };
+static_assert(sizeof(TestMapped) <= MemoryPoolManager::kTypeBlockSize[2]);
 
 class FactoryTest : public Env {
 protected:

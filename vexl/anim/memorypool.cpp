@@ -12,9 +12,6 @@
 
 namespace VexlAnim {
 
-const uint32_t MemoryPoolManager::kTypeBlockSize[kNumTypes] = {20, 24, 20, 28, 44, 20, 128, 28, 128, 92, 24,
-                                                              24, 24, 24, 24, 24, 20, 48, 64, 48, 48, 48};
-
 uint8_t* MemoryPoolManager::gpBase = nullptr;
 uint32_t MemoryPoolManager::gSize = 0;
 uint8_t* MemoryPoolManager::gpCurrent = nullptr;

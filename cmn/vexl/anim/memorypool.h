@@ -13,8 +13,9 @@ class FnAnim;
 class MemoryPoolManager {
 public:
     enum { kNumTypes = 22, kNumClasses = 256, kClassBytes = 16, kMaxBlockSize = 4096, kHeaderBytes = 4 };
-    // Bytes of one block of each anim type: the size of the type's class.
-    static const uint32_t kTypeBlockSize[kNumTypes];
+    // Bytes of one block of each anim type; each anim class asserts that it fits its type's.
+    static constexpr uint32_t kTypeBlockSize[kNumTypes] = {20, 24, 20, 28, 44, 20, 128, 28, 128, 92, 24,
+                                                           24, 24, 24, 24, 24, 20, 48, 64, 48, 48, 48};
 
     // Takes the pool from the graphics library's allocation hook and empties it.
     static void Init(uint32_t size);
