@@ -16,6 +16,17 @@ HANDLE openPort(const char* name, DWORD share = 0, DWORD disposition = OPEN_EXIS
     return CreateFileA(name, GENERIC_WRITE, share, nullptr, disposition, 0, nullptr);
 }
 
+// The sign's line: 9600 baud, 7 data bits, even parity, 2 stop bits, parity checked.
+BOOL setSignLine(HANDLE h, DCB* dcb) {
+    if (!GetCommState(h, dcb)) return FALSE;
+    dcb->BaudRate = CBR_9600;
+    dcb->ByteSize = 7;
+    dcb->Parity = EVENPARITY;
+    dcb->StopBits = TWOSTOPBITS;
+    dcb->fParity = 1;
+    return SetCommState(h, dcb);
+}
+
 std::string readAll(const std::string& path) {
     std::string text;
     if (FILE* f = std::fopen(path.c_str(), "rb")) {
@@ -73,12 +84,7 @@ TEST_F(SerialTest, ALineStateIsKeptAndAnImpossibleOneRefused) {
     HANDLE h = openPort("com1");
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     DCB dcb;
-    ASSERT_TRUE(GetCommState(h, &dcb));
-    dcb.BaudRate = CBR_9600;
-    dcb.ByteSize = 7;
-    dcb.Parity = EVENPARITY;
-    dcb.StopBits = TWOSTOPBITS;
-    EXPECT_TRUE(SetCommState(h, &dcb));
+    EXPECT_TRUE(setSignLine(h, &dcb));
 
     const struct {
         DWORD baud;
@@ -121,13 +127,7 @@ TEST_F(SerialTest, ATerminalGetsARawLineAtTheStateSet) {
     HANDLE h = openPort("com1");
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
     DCB dcb;
-    ASSERT_TRUE(GetCommState(h, &dcb));
-    dcb.BaudRate = CBR_9600;
-    dcb.ByteSize = 7;
-    dcb.Parity = EVENPARITY;
-    dcb.StopBits = TWOSTOPBITS;
-    dcb.fParity = 1;
-    ASSERT_TRUE(SetCommState(h, &dcb));
+    ASSERT_TRUE(setSignLine(h, &dcb));
 
     int slave = ::open(ptsname(master), O_RDWR | O_NOCTTY);
     ASSERT_GE(slave, 0);
