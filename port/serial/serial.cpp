@@ -199,7 +199,7 @@ HANDLE Serial_Open(const char* name, DWORD access, DWORD share, DWORD dispositio
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
-    (void)access;  // nothing is ever read from a port, so a reader gets a writer's line
+    (void)access;  // ports are only written: ReadFile refuses a port handle
     SetLastError(ERROR_SUCCESS);
     return p;
 }
