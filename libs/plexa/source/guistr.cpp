@@ -616,7 +616,16 @@ int Estimate(const Unit* format, va_list args) {
             const void* text = va_arg(args, const void*);
             // Without a prefix the text is measured at the format's own width, even for %S.
             bool wide = force ? force > 0 : wideFormat;
-            count = text ? int(ArgumentLength(text, wide)) : 6;
+            if (text && *p == 'S' && !force && wideFormat) {
+                // The text is narrow: measured in wide units as before, but only over its own bytes.
+                const char* bytes = static_cast<const char*>(text);
+                const size_t n = std::strlen(bytes) + 1;
+                uint32_t units = 0;
+                while (2 * units + 1 < n && (bytes[2 * units] || bytes[2 * units + 1])) ++units;
+                count = int(units);
+            } else {
+                count = text ? int(ArgumentLength(text, wide)) : 6;
+            }
             if (text && count < 1) count = 1;
             break;
         }
