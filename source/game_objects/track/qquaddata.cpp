@@ -72,6 +72,15 @@ bool QQuadData::Attach(void* blob, uint32_t size) {
         return false;
     }
     m_owned = nullptr;
+    // The mesh is read (and fixed up) as words; one read in place from an archive may start on
+    // any byte, so it is used from a word-aligned copy.
+    if (uintptr_t(blob) % 4) {
+        m_aligned.assign((size + 3) / 4, 0);
+        std::memcpy(m_aligned.data(), blob, size);
+        blob = m_aligned.data();
+    } else {
+        m_aligned.clear();
+    }
     FixUp(blob);
     return true;
 }
@@ -93,6 +102,8 @@ void QQuadData::Unload() {
     m_loaded = 0;
     if (m_owned) FILESYS_freemem(m_owned);
     m_owned = nullptr;
+    m_aligned.clear();
+    m_aligned.shrink_to_fit();
 }
 
 void QQuadData::FixUp(void* blob) {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct QQuad {
     float vert[4][3];       // edge i runs from corner i to corner i + 1
@@ -74,6 +75,7 @@ private:
     uint32_t* m_blob = nullptr;
     QQuadCell* m_cells = nullptr;
     void* m_owned = nullptr;
+    std::vector<uint32_t> m_aligned;  // a copy of a blob that did not start on a word
     int32_t m_loaded = 0;
 };
 
