@@ -128,6 +128,21 @@ TEST(QQuadData, RoadQuadsAreFoundInTheirCells) {
     EXPECT_FLOAT_EQ(20.0f, verts[2][2]);
 }
 
+// An archive read in place can hold the mesh at an odd byte: it reads as the aligned one does.
+TEST(QQuadData, AMeshAtAnOddByteReadsAsAnAlignedOne) {
+    datakit::Bytes mesh = datakit::WriteMeshSim(datakit::BuildRoad({{0, 0}, {0, 20}, {10, 30}}, 6, 2, 5, 8));
+    datakit::Bytes held(mesh.size() + 1);
+    std::memcpy(held.data() + 1, mesh.data(), mesh.size());
+    QQuadData data;
+    ASSERT_TRUE(data.Attach(held.data() + 1, uint32_t(mesh.size())));
+    ASSERT_EQ(2u, data.GetNumQuads());
+    const float onRoad[3] = {0, 2, 10}, beside[3] = {4, 2, 10};
+    EXPECT_TRUE(data.IsPointOnCell(onRoad));
+    EXPECT_FALSE(data.IsPointOnCell(beside));
+    EXPECT_EQ(5, data.GetQuad(1)->surface);
+    EXPECT_EQ(0, std::memcmp(held.data() + 1, mesh.data(), mesh.size())) << "the held bytes are left as read";
+}
+
 TEST(QQuadData, WallsStopOnlySegmentsLeavingTheRoad) {
     datakit::MeshSim mesh = datakit::BuildRoad({{0, 0}, {0, 40}}, 6, 0, 1, 10);
     Attached a(mesh);
