@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -146,15 +147,17 @@ protected:
         VexlAnim::Init(4000, true);
         mSaved = VexlAnim::gAnimConstructors[2];
         VexlAnim::gAnimConstructors[2] = Channel::Make;
-        gpEvents = &mEvents;
+        gpEvents = &mEvents.emplace();
     }
     void TearDown() override {
+        // Freed while the counting hooks still see it.
+        mEvents.reset();
         gpEvents = nullptr;
         VexlAnim::gAnimConstructors[2] = mSaved;
         VexlAnim::Shutdown();
         Env::TearDown();
     }
-    VexlAnim::AnimEventRegistry mEvents;
+    std::optional<VexlAnim::AnimEventRegistry> mEvents;
     VexlAnim::AnimConstructor mSaved = nullptr;
 };
 
@@ -191,7 +194,7 @@ TEST_F(BankFileTest, AWrittenBankLoadsWithEventsAttributesAndStatistics) {
         EXPECT_TRUE(attrs->GetAttribute(9, static_cast<void*>(bytes)));
         EXPECT_EQ(bytes[7], 8);
         // The event word of the first channel holds the registry's id.
-        EXPECT_EQ(mEvents.FindEvent("footstep"), 0);
+        EXPECT_EQ(mEvents->FindEvent("footstep"), 0);
         EXPECT_EQ(static_cast<const uint32_t*>(walk->GetChildren()[0])[1], 0u);
 
         VexlAnim::FnAnim* clip = bank->NewFnAnim(1);
