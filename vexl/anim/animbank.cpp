@@ -167,10 +167,6 @@ bool AnimBank::Check(const AnimBank* bank, const Vexl::DynamicLoader* loader, co
                 *why = "an anim's name lies outside the file";
                 return false;
             }
-            if (i > 0 && CompareNames(bank->mpNames[i - 1], bank->mpNames[i]) >= 0) {
-                *why = "the name table is not sorted";
-                return false;
-            }
         }
     }
     return true;
@@ -192,6 +188,13 @@ void AnimBank::LoadCallback(AnimBank* bank, Vexl::DynamicLoader* loader) {
         }
         // The link is written here; whatever the file holds there is no record of ours.
         bank->mpStat = nullptr;
+        // Out of order, the binary search misses names; say so, the anims stay usable by index.
+        for (int32_t i = 1; bank->mpNames && i < bank->mNumAnims; ++i) {
+            if (CompareNames(bank->mpNames[i - 1], bank->mpNames[i]) >= 0) {
+                SYS_printf("AnimBank - animation names out of order, look-ups by name may fail\n");
+                break;
+            }
+        }
     }
     // Last to first; signature data is rewritten in place, so once per load.
     for (int32_t i = bank->mNumAnims - 1; i >= 0; --i) MemoryPoolManager::InitAnimMemoryMap(bank->mpAnims[i]);

@@ -228,8 +228,6 @@ TEST_F(BankFileTest, BanksReachingOutsideTheirFileAreRefusedAndLeftEmpty) {
          "the name table lies outside the file"},
         {"anim data far away", [](datakit::Bytes* b) { SetWord(b, Word(*b, BankAt(*b) + 12), 0x100000); },
          "an anim's data lies outside the file"},
-        {"names out of order",
-         [](datakit::Bytes* b) { (*b)[Word(*b, Word(*b, BankAt(*b) + 16))] = 'z'; }, "the name table is not sorted"},
         {"too many children",
          [](datakit::Bytes* b) {
              uint32_t c = SecondClip(*b);
@@ -261,6 +259,17 @@ TEST_F(BankFileTest, BanksReachingOutsideTheirFileAreRefusedAndLeftEmpty) {
         EXPECT_EQ(bank->mpStat, nullptr) << c.what;
         EXPECT_EQ(bank->GetAnimIndex("walk"), -1) << c.what;
     }
+}
+
+TEST_F(BankFileTest, NamesOutOfOrderAreReportedButTheBankStays) {
+    datakit::Bytes file = BankFile(false, [](datakit::Bytes* b) { (*b)[Word(*b, Word(*b, BankAt(*b) + 16))] = 'z'; });
+    Vexl::DynamicLoader loader(file.data(), static_cast<uint32_t>(file.size()), ResolveEvent);
+    void* p = nullptr;
+    ASSERT_TRUE(loader.GetAddr("AnimationBank", "anims", &p));
+    AnimBank* bank = static_cast<AnimBank*>(p);
+    EXPECT_EQ(CountReports("AnimBank - animation names out of order, look-ups by name may fail\n"), 1);
+    EXPECT_EQ(bank->GetNumAnims(), 2);
+    EXPECT_STREQ(bank->GetAnimName(0), "zun");
 }
 
 }  // namespace
