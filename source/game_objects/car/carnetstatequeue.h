@@ -32,6 +32,9 @@ public:
     void Unlock() { LeaveCriticalSection(&m_lock); }
     const CarNetState& GetCurrentState() const { return m_current; }
     int GetCount() const;
+    // The positioner's state and its parameter.
+    uint16_t GetPosState() const { return m_posState; }
+    float GetPosParam() const { return m_posParam; }
 
     struct Entry {
         CarNetState state;
