@@ -12,6 +12,8 @@
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/math/mathkrv.h"
+#include "source/utilities/render_util/renderobject.h"
+#include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
 
 namespace {
@@ -458,8 +460,25 @@ int Newton_IntegrateCar(Newton* b) {
 
 void Newton_WorldEdgeTests(Newton*, uint8_t) {}
 
-// The debug lines have no drawer yet.
-void Newton_DrawBox(Newton*) {}
+void Newton_DrawBox(Newton* b) {
+    static const int kPairs[64][2] = {
+        {1, 19},  {19, 2}, {6, 15},  {15, 5}, {1, 11},  {2, 11},  {6, 11},  {5, 11}, {15, 11}, {19, 11}, {23, 11},
+        {24, 11}, {0, 20}, {20, 3},  {7, 16}, {16, 4},  {0, 10},  {3, 10},  {7, 10}, {4, 10},  {16, 10}, {20, 10},
+        {22, 10}, {25, 10}, {14, 5}, {5, 23}, {23, 1},  {1, 18},  {18, 0},  {0, 22}, {22, 4},  {4, 14},  {14, 8},
+        {5, 8},   {1, 8},  {18, 8},  {0, 8},  {4, 8},   {22, 8},  {23, 8},  {17, 6}, {6, 24},  {24, 2},  {2, 21},
+        {21, 3},  {3, 25}, {25, 7},  {7, 17}, {17, 9},  {6, 9},   {2, 9},   {21, 9}, {3, 9},   {7, 9},   {25, 9},
+        {24, 9},  {14, 12}, {5, 12}, {15, 12}, {6, 12}, {17, 12}, {7, 12},  {16, 12}, {4, 12}};
+    if (!b || !ArgManager::IsSet(ARG_BOXES)) return;
+    const float* points = Collide_TransformShapePoints(b);
+    RenderObjectVertex v[kNewtonShapePoints];
+    for (int i = 0; i < kNewtonShapePoints; ++i) {
+        const float* p = points + 3 * i;
+        v[i] = RenderObjectVertex{p[0], p[1], -p[2], 0xFF00FF00u, 0, 0};
+    }
+    RenderObject_SetTexture(nullptr);
+    RenderObject_SetAlpha(false);
+    RenderObject_DrawLineList(64, v, &kPairs[0][0]);
+}
 
 void Newton_ClampSpin(Newton* b) {
     for (float& w : b->angularVel) w = std::clamp(w, -2.4f, 2.4f);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "source/game_objects/ai/aientity.h"
+#include "source/game_objects/car/car.h"
 #include "source/game_objects/track/worldtestkit_test.h"
 #include "source/utilities/debug/ssassert.h"
 
@@ -296,6 +298,40 @@ TEST_F(NewtonTest, SmallQueries) {
     Newton_FreeAllActive();
     EXPECT_FALSE(Newton_IsUsed(0) || Newton_IsUsed(1));
     EXPECT_FALSE(other->active);
+}
+
+struct NetEntity : AI::Entity {
+    NetEntity() : AI::Entity(nullptr) {}
+    int getType() const override { return AI::kNetCar; }
+    const float* getPosition() const override { return position; }
+    void update() override {}
+    float position[3] = {};
+};
+
+TEST_F(NewtonTest, NetworkRacersFollowTheirPositioner) {
+    AI::ScopedEntityList entities;
+    NetEntity entity;
+    Car_tObj car;
+    car.SetAIEntity(&entity);
+    Newton* b = Prop(0, 5, 0);
+    b->ownerKind = kNewtonOwnerCar;
+    b->owner = &car;
+    const struct {
+        int state;
+        float param;
+        bool gravity;
+    } cases[] = {{0, 0.0f, true}, {5, 0.0f, true}, {2, 0.05f, false}, {2, -0.05f, false}, {2, 0.5f, true}};
+    for (const auto& c : cases) {
+        car.GetNetQueue().SetPosState(uint16_t(c.state), c.param);
+        b->linearVel[1] = 0.0f;
+        Newton_Update(b);
+        EXPECT_EQ(c.gravity, b->linearVel[1] < 0.0f) << c.state << " " << c.param;
+    }
+    // The network places the body: its own velocity does not move it.
+    b->linearVel[2] = 6.0f;
+    EXPECT_EQ(1, Newton_IntegrateCar(b));
+    EXPECT_EQ(0.0f, b->position[2]);
+    b->owner = nullptr;
 }
 
 }  // namespace
