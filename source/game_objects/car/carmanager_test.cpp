@@ -210,6 +210,30 @@ TEST_F(CarManagerTest, BodyShapesNarrowTheHull) {
     EXPECT_EQ(0, std::memcmp(hull, before, sizeof(hull)));
 }
 
+TEST_F(CarManagerTest, CarBodyShapeSetsDragAndCentreOfMass) {
+    Car_tObj* car = Load(0);
+    ASSERT_NE(nullptr, car);
+    Newton* body = car->GetBody();
+    CCarBasicSpecs& basic = car->GetSpecs().getBasic();
+    basic.heightOfGravity = 0.55f;
+    car->GetSpecs().getAero().dragCoefficient = 0.42f;
+    const struct {
+        int shape;
+        float drag[3];
+    } cases[] = {{0, {0.9f, 1, 0.95f}}, {7, {0.9f, 1, 0.95f}}, {1, {0.8f, 1, 0.95f}},
+                 {6, {0.9f, 1, 0.8f}},  {3, {0.8f, 1, 0.8f}},   {9, {0.8f, 1, 0.8f}}};
+    for (const auto& c : cases) {
+        basic.bodyShape = c.shape;
+        Newton_Init(body, 1500.0f, 0.9f, 0.7f, 2.2f, 0, 15);
+        gAssertExpression = nullptr;
+        car->SetupBodyShape();
+        for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(c.drag[i], body->faceDrag[i]) << c.shape;
+        EXPECT_FLOAT_EQ(0.42f, body->dragCoeff);
+        EXPECT_FLOAT_EQ(0.55f / 1.1f - 0.7f, body->centreOfMass[1]);
+        EXPECT_EQ(c.shape == 9, gAssertExpression != nullptr) << c.shape;
+    }
+}
+
 TEST_F(CarManagerTest, FrameTimeIsTheStepScaledByTheCatchUp) {
     Car_tObj car;
     gCatchUpBase = 1.25f;
