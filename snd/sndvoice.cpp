@@ -1,6 +1,7 @@
 #include "snd/sndvoice.h"
 
 #include "snd/sndheap.h"
+#include "snd/sndoutput.h"
 #include "snd/sndsys.h"
 
 SNDI_VOICE* SNDI_voicetable;
@@ -51,4 +52,17 @@ int32_t SNDI_groupslot(int32_t voice) {
 
 void SNDI_freevoice(int32_t) {}
 
-void SNDI_updatevoices(void) { SNDI_tick += 1; }
+void SNDI_updatevoices(void) {
+    SNDI_runcallbacks();
+    SNDI_tick += 1;
+}
+
+int SND_stop(int32_t handle) {
+    if (!SNDI_initialised()) return SND_ERR_NOTINIT;
+    const int32_t index = handle < 0 ? -1 : handle & 0xFF;
+    const SNDI_VOICE* v = SNDI_voice(index);
+    if (!v || v->state == SNDI_FREE || v->handle != handle) return SND_ERR_BADHANDLE;
+    SNDI_OUTPUT* out = SNDI_output(index);
+    if (out && out->slots[SNDI_SLOTRELEASE]) out->slots[SNDI_SLOTRELEASE](out->instances[SNDI_SLOTRELEASE], 0);
+    return SND_OK;
+}

@@ -46,5 +46,7 @@ int32_t SNDI_groupleader(int32_t voice);
 int32_t SNDI_groupslot(int32_t voice);
 // The mixer's end callback.
 void SNDI_freevoice(int32_t voice);
-// Once per 10 ms tick of the output: counts the tick.
+// Once per 10 ms tick of the output: the tick callbacks, then counts the tick.
 void SNDI_updatevoices(void);
+// Ends the voice's sound through its output path; -10 before start-up, -8 for a stale handle.
+int SND_stop(int32_t handle);

@@ -1,5 +1,5 @@
-// Shared by the sound library's tests: a started library in a 16-byte aligned block, and a
-// source unit that plays a ramp.
+// Shared by the sound library's tests: a library started on its heap alone (no voices, no
+// engine, no service thread) in a 16-byte aligned block, and a source unit that plays a ramp.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,7 +23,7 @@ protected:
         SNDI_setcpuprobe(&kSse);
         SNDI_initfeatures();
         SNDSYS_close();
-        ASSERT_EQ(SNDSYS_init(sBlock, kHeapBytes), 0);
+        ASSERT_EQ(SNDI_heapstart(sBlock, kHeapBytes), 0);
     }
     void TearDown() override {
         SNDSYS_close();
