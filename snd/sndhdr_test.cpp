@@ -156,9 +156,8 @@ TEST_F(SndHdrTest, MalformedHeadersAreRefusedWithNothingLeftAllocated) {
     const Bytes manyChannels = SndHeaderWriter().Value(130, 7).Finish();
     const Bytes cases[] = {fifth, noEnd, Bytes(full.begin(), full.begin() + 12), longPastEnd, manyChannels,
                            Bytes{'P', 'T'}, SndHeaderWriter(true).Value(130, 9).Finish(), Bytes{'G', 'S', 'T', 'R', 0}};
-    int i = 0;
-    for (const Bytes& h : cases) {
-        EXPECT_EQ(Parse(h), SND_ERR_BADHANDLE) << i++;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(Parse(cases[i]), SND_ERR_BADHANDLE) << i;
         EXPECT_EQ(SNDI_heap()->count, blocks);
     }
 }

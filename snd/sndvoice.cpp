@@ -17,6 +17,7 @@ int SNDI_makevoices(int32_t count) {
         table[i] = SNDI_VOICE{};
         table[i].handle = -1;
         table[i].parent = SNDI_NOPARENT;
+        table[i].bank = -1;
         for (int16_t& c : table[i].channelvoices) c = -1;
     }
     SNDI_voicetable = table;

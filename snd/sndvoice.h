@@ -26,6 +26,7 @@ struct SNDI_VOICE {
     uint16_t samplerate;
     uint32_t samplelength;
     int32_t loopend;
+    int16_t bank;  // slot of the bank the voice plays from; -1 none
 };
 
 // The voice array: count voices, software voices first.

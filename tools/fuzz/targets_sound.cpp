@@ -1,9 +1,11 @@
-// Fuzz targets of the sound library's readers: sample headers.
+// Fuzz targets of the sound library's readers: sample headers and banks.
 #include <cstring>
 
+#include "snd/sndbank.h"
 #include "snd/sndhdr.h"
 #include "snd/sndheap.h"
 #include "snd/sndsys.h"
+#include "tools/datakit/lib/sndbank.h"
 #include "tools/datakit/lib/sndheader.h"
 #include "tools/fuzz/fuzz.h"
 
@@ -43,6 +45,49 @@ FUZZ_TARGET(sndheader, "sndheader", HeaderSeeds) {
         (void)sum;
     }
     SNDI_freesequences(&play);
+}
+
+std::vector<Bytes> BankSeeds() {
+    datakit::BankLayer mono;
+    mono.tags.Value(130, 1).Value(160, 8).Value(133, 4).Raw(29, Bytes(8, 3)).Value(30, 8).Value(31, 4);
+    mono.tags.Raw(18, Bytes(128, 1)).Raw(20, Bytes(4, 2)).Value(134, 0).Value(135, 3);
+    mono.channels = {Bytes(8, 1)};
+    datakit::BankLayer stereo;
+    stereo.tags.Value(130, 2).Value(160, 9).Value(133, 6).Raw(25, Bytes(16, 0)).Value(26, 2);
+    stereo.channels = {Bytes(6, 1), Bytes(6, 2)};
+    datakit::BankPatch p;
+    p.layers = {mono, stereo};
+    datakit::BankPatch absent;
+    absent.absent = true;
+    return {datakit::BankBuild({p, absent, p})};
+}
+
+// The bank's own size words bound what is read; the input's size stands for the loader's check
+// that the file holds them.
+FUZZ_TARGET(sndbank, "sndbank", BankSeeds) {
+    if (size < 20) return;
+    Bytes copy(data, data + size);
+    if (SNDI_imagesize(copy.data()) > size) return;
+    if (SNDI_checkbank(copy.data()) != 0) return;
+    const uint32_t count = uint32_t(copy[6]) | uint32_t(copy[7]) << 8;
+    for (uint32_t n = 0; n < count; ++n) {
+        uint32_t entry;
+        std::memcpy(&entry, copy.data() + 20 + 4 * n, 4);
+        if (!entry) continue;
+        SNDI_TAGREADER r{copy.data() + 20 + 4 * n + entry + 4, copy.data() + SNDI_imagesize(copy.data()), 0, 0,
+                         nullptr, 0};
+        SNDI_LAYER layer;
+        uint32_t sum = 0;
+        while (true) {
+            const int more = SNDI_parselayer(&r, &layer);
+            if (more < 0) break;
+            for (int32_t k = 0; k < layer.channels; ++k) sum += copy[layer.dataoffset[k]];
+            for (int32_t i = 0; i < layer.leveltablelength; ++i) sum += layer.leveltable[i];
+            for (uint32_t i = 0; layer.volumecurve && i < 128; ++i) sum += layer.volumecurve[i];
+            if (more == 0) break;
+        }
+        (void)sum;
+    }
 }
 
 }  // namespace

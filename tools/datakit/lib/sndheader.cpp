@@ -6,7 +6,9 @@ const uint8_t kSndDataTags[6] = {136, 137, 148, 149, 162, 163};
 const uint8_t kSndAngleTags[6] = {156, 157, 158, 159, 166, 167};
 const uint8_t kSndSequenceTags[6] = {152, 153, 154, 155, 164, 165};
 
-SndHeaderWriter::SndHeaderWriter(bool gstr) : gstr_(gstr) {
+SndHeaderWriter::SndHeaderWriter(Kind k) : gstr_(k == GSTR) {
+    if (k == TAGS) return;
+    const bool gstr = gstr_;
     const char* kind = gstr ? "GSTR" : "PT";
     for (int i = 0; i < 4; ++i) out_.push_back(i < (gstr ? 4 : 2) ? uint8_t(kind[i]) : 0);
     if (gstr) Zeros(&out_, 4);

@@ -29,7 +29,9 @@ extern const uint8_t kSndSequenceTags[6];
 
 class SndHeaderWriter {
 public:
-    explicit SndHeaderWriter(bool gstr = false);
+    enum Kind { PT, GSTR, TAGS };  // TAGS: the tags alone, as a bank's layer records hold them
+    explicit SndHeaderWriter(bool gstr = false) : SndHeaderWriter(gstr ? GSTR : PT) {}
+    explicit SndHeaderWriter(Kind kind);
     // count bytes of 0xFC.
     SndHeaderWriter& Filler(int count);
     // An unsigned value in the fewest bytes that read back the same (at least one), or in exactly
@@ -39,8 +41,10 @@ public:
     SndHeaderWriter& Raw(uint8_t tag, const Bytes& value, bool longLength = false);
     // A tag without value (0xFD or 0xFE).
     SndHeaderWriter& Bare(uint8_t tag);
-    // The header with its end byte.
+    // The header with its end byte (0xFF; 0xFE for "GSTR").
     Bytes Finish() const;
+    // What was written, without an end byte.
+    const Bytes& Body() const { return out_; }
 
 private:
     bool gstr_;
