@@ -4,7 +4,9 @@
 
 #include "snd/snddec.h"
 #include "snd/sndoutput.h"
+#include "snd/sndpan.h"
 #include "snd/sndsys.h"
+#include "snd/sndutil.h"
 #include "snd/sndvoice.h"
 
 namespace {
@@ -306,4 +308,153 @@ int SNDBANK_move(void* address, int32_t bank) {
     SNDI_banks[bank].image = static_cast<const uint8_t*>(address);
     SNDSYS_unlock();
     return SND_OK;
+}
+
+namespace {
+
+int32_t Clamp127(int32_t v) { return v < 0 ? 0 : v > 127 ? 127 : v; }
+
+// Fills the allocated voices of one layer.
+void FillVoices(int32_t handle, int32_t flags, int32_t bank, int32_t patch, const SNDI_LAYER& l,
+                const SND_PLAYPARAMS& p, int32_t playpitch) {
+    const int32_t lead = handle & 0xFF;
+    SNDI_VOICE* v = SNDI_voice(lead);
+    const int32_t factor = Clamp127(l.volume + SNDI_randvariation(l.volumerange)) * p.velocity / 127;
+    const int32_t pan = Clamp127(l.panposition + SNDI_randvariation(l.panrange));
+    for (int32_t k = 0; k < l.channels; ++k) {
+        SNDI_VOICE* c = SNDI_voice(v->channelvoices[k]);
+        c->flags = uint16_t(flags);
+        c->codec = l.codec;
+        c->channels = k == 0 ? l.channels : 1;
+        c->samplerate = uint16_t(l.rate);
+        c->samplelength = uint32_t(l.length);
+        c->loopend = l.loopstart >= 0 ? l.loopend : -1;
+        c->bank = int16_t(bank);
+        c->patch = uint16_t(patch);
+        c->lfe = l.channels == 6 && k == 5;
+    }
+    v->level = p.level;
+    v->fadelevel = float(p.volume) / 127.0f;
+    v->fadestep = 0.0f;
+    v->volumefactor = uint8_t(factor);
+    v->volumecurve = reinterpret_cast<const int8_t*>(l.volumecurve);
+    v->bendcurve = reinterpret_cast<const int8_t*>(l.bendcurve);
+    v->leveltable = reinterpret_cast<const int8_t*>(l.leveltable);
+    v->leveltablelength = l.leveltable ? l.leveltablelength : 0;
+    v->pitchtable = reinterpret_cast<const int8_t*>(l.pitchtable);
+    v->pitchtablelength = l.pitchtable ? l.pitchtablelength : 0;
+    v->pitchdepth = int16_t(l.pitchdepth);
+    v->bendrange = int16_t(l.bendrange * 100);
+    v->bend = p.bend;
+    v->volumesequence = l.volumesequence;
+    v->seqsteps = uint8_t(l.volumesequence ? (l.volumesequencebytes / 8 > 255 ? 255 : l.volumesequencebytes / 8) : 1);
+    v->seqcurrent = 0;
+    v->seqposition = int32_t(l.initiallevel) << 16;
+    SNDI_loadstep(v);
+    v->levelindex = l.levelrandom && v->leveltablelength ? int32_t(SNDI_rand() % uint32_t(l.levelrandom)) : 0;
+    v->pitchindex = l.pitchrandom && v->pitchtablelength ? int32_t(SNDI_rand() % uint32_t(v->pitchtablelength)) : 0;
+    v->basecents = l.finetune + (int32_t(p.key) - l.rootkey) * 100 + playpitch + SNDI_randvariation(l.pitchrange);
+    v->multiplier = p.rate;
+    v->stretch = p.stretch;
+    v->ratio = 0;
+    SNDI_computerate(lead);
+    v->baseangle = uint16_t(SNDI_pancurve(pan));
+    for (int32_t k = 0; k < 6; ++k)
+        v->angleoffsets[k] = k < l.channels ? uint16_t(SNDI_sourceangle(l.channels, k) + l.angles[k]) : 0;
+    if (l.channels == 1) {
+        v->azimuth = SNDI_config()->channels <= 1 ? 0 : uint16_t(v->angleoffsets[0] + p.azimuth + v->baseangle);
+        v->spread = p.spread;
+    } else {
+        v->spread = 0;
+    }
+    v->patchsend = l.fxsend;
+    v->voicesend[0] = v->voicesend[1] = p.fxsend;
+    SNDI_computefxsend(lead, 0);
+    SNDI_computefxsend(lead, 1);
+    SNDI_computevolume(lead);
+}
+
+void FreeSet(int32_t handle) {
+    SNDI_VOICE* v = SNDI_voice(handle & 0xFF);
+    for (int32_t k = v->channels - 1; k >= 0; --k)
+        if (SNDI_VOICE* c = SNDI_voice(v->channelvoices[k])) c->state = SNDI_FREE, c->bank = -1;
+}
+
+int StartVoice(int32_t bank, int32_t patch, const uint8_t* image, const SNDI_LAYER& l, const SND_PLAYPARAMS& p,
+               int32_t playpitch) {
+    const SNDSYS_CONFIG* c = SNDI_config();
+    int32_t index = 0;
+    while (int32_t flags = SNDI_matchkind(&index, l.need, l.channels)) {
+        const bool software = flags & 0x04;
+        const int32_t first = software ? 0 : c->swvoices;
+        const int32_t end = software ? c->swvoices : c->swvoices + c->hwvoices;
+        int32_t handle;
+        if (SNDI_allocvoices(l.channels, l.priority, &handle, first, end) < 0) continue;
+        FillVoices(handle, flags, bank, patch, l, p, playpitch);
+        const int32_t lead = handle & 0xFF;
+        if (SNDI_bindlayer(&l, image, lead, 0, 0, p.lowpass, p.highpass) < 0) {
+            FreeSet(handle);
+            continue;
+        }
+        SNDI_applypan(lead);
+        SNDI_applyvolume(lead);
+        return handle;
+    }
+    return SND_ERR_NOSLOT;
+}
+
+}  // namespace
+
+int SNDBANK_play(int32_t bank, int32_t patch, const SND_PLAYPARAMS* params) {
+    if (!SNDI_initialised()) return SND_ERR_NOTINIT;
+    const uint8_t* image = SNDI_bankimage(bank);
+    if (!image) return SND_ERR_BADHANDLE;
+    const uint32_t count = uint32_t(image[6]) | uint32_t(image[7]) << 8;
+    if (patch < 0 || uint32_t(patch) >= count) return SND_ERR_BADHANDLE;
+    const uint32_t entry = 20 + 4 * uint32_t(patch);
+    const uint32_t offset = Le32(image + entry);
+    if (offset == 0) return SND_ERR_BADHANDLE;
+    SND_PLAYPARAMS p;
+    if (params)
+        p = *params;
+    else
+        SND_defaultplayparams(&p);
+    SNDSYS_lock();
+    const int32_t group = SNDI_newgroup();
+    SNDI_TAGREADER r{image + entry + offset + 4, image + SNDI_imagesize(image), 0, 0, nullptr, 0};
+    int32_t started[64];
+    int32_t n = 0;
+    int result = SND_ERR_NOSLOT;
+    int32_t playpitch = 0;
+    bool firstlayer = true;
+    int more = 1;
+    while (more == 1 && n < 64) {
+        SNDI_LAYER l;
+        more = SNDI_parselayer(&r, &l);
+        if (more < 0) break;
+        if (firstlayer) playpitch = SNDI_randvariation(l.playpitchrange);
+        firstlayer = false;
+        if (p.velocity < l.velocitylow || p.velocity > l.velocityhigh || p.key < l.keylow || p.key > l.keyhigh)
+            continue;
+        result = StartVoice(bank, patch, image, l, p, playpitch);
+        if (result < 0) {
+            for (int32_t k = 0; k < n; ++k)
+                if (SNDI_voiceindex(started[k]) >= 0) SNDI_releasevoice(started[k] & 0xFF);
+            SNDSYS_unlock();
+            return result;
+        }
+        started[n++] = result;
+    }
+    int32_t alive[64];
+    int32_t m = 0;
+    for (int32_t k = 0; k < n; ++k)
+        if (SNDI_voiceindex(started[k]) >= 0) alive[m++] = started[k] & 0xFF;
+    if (m == 1) SNDI_voice(alive[0])->group = 0;
+    for (int32_t k = 0; m > 1 && k < m; ++k) {
+        SNDI_voice(alive[k])->group = uint8_t(group);
+        SNDI_voice(alive[k])->leader = k == m - 1;
+    }
+    SNDSYS_unlock();
+    if (m == 0) return result;
+    return started[0];
 }

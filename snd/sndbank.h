@@ -88,6 +88,10 @@ int SNDBANK_remove(int32_t bank);
 int SNDBANK_size(int32_t bank);
 // Copies the image to the new address, which the bank uses from then on.
 int SNDBANK_move(void* address, int32_t bank);
+// Starts every layer of the patch whose key and velocity ranges hold the play's: the first
+// started layer's voice handle (the layers share a group), -8 for a bad bank or patch, -9 when
+// no layer matches or no voice can be had.
+int SNDBANK_play(int32_t bank, int32_t patch, const SND_PLAYPARAMS* params);
 // The image of a bank slot, null when the handle is bad, free or busy.
 const uint8_t* SNDI_bankimage(int32_t bank);
 

@@ -300,6 +300,8 @@ void StartVoice(int32_t voice, const std::vector<int16_t>& samples) {
     v->current = 0.5f;
     v->rate = 4096;
     v->stretch = 4096;
+    v->seqsteps = 1;  // one endless envelope step: the tick update leaves the voice alone
+    v->seqcountdown = 0x7FFFFFFF;
     v->codec = 8;
     v->samplerate = 44100;
     v->samplelength = uint32_t(samples.size());

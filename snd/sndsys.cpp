@@ -516,6 +516,7 @@ int SNDSYS_init(void* memory, uint32_t bytes) {
 
 int SNDSYS_deinit(void) {
     if (!gInitialised) return SND_ERR_NOTSTARTED;
+    SNDFX_set(0, 0, 0, nullptr, 0);
     for (SNDI_CALLBACK hook : SNDI_shutdownhooks)
         if (hook) hook();
     SNDI_freepantables();
@@ -569,6 +570,15 @@ uint16_t SNDI_sourceangle(int32_t channels, int32_t k) {
 
 int SNDSYS_mastervolume(int32_t volume) {
     SNDI_master = float(volume) / 127.0f;
+    if (!gInitialised) return SND_OK;
+    SNDSYS_lock();
+    for (int32_t i = 0; i < SNDI_voicecount; ++i) {
+        const SNDI_VOICE* v = SNDI_voice(i);
+        if (v->state == SNDI_FREE || v->handle < 0) continue;
+        SNDI_computevolume(i);
+        SNDI_applyvolume(i);
+    }
+    SNDSYS_unlock();
     return SND_OK;
 }
 
