@@ -45,6 +45,9 @@ run: build
 	$(BUILD)/datakit-run rendermethods $(BUILD)/data/Vexl/vexlrm.o
 	$(BUILD)/datakit-run splash $(BUILD)/data/LoadScreen_ZadavaDodeze.tga
 	$(BUILD)/datakit-run cars $(BUILD)/data/CARS
+	$(BUILD)/datakit-run handling $(BUILD)/data/CARS demo
+	$(BUILD)/datakit-run rumble $(BUILD)/data/TRACKS
+	$(BUILD)/datakit-run road $(BUILD)/data/TRACKS/track00
 	$(BUILD)/datakit-run ai $(BUILD)/data
 	$(BUILD)/datakit-run aipaths $(BUILD)/data/TRACKS/track00/level00/aipaths.dat --shape demo
 	cd $(BUILD)/data && ../tz2-run $(ARGS)

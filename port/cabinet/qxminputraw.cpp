@@ -25,6 +25,21 @@ struct Inputs {
     uint32_t buttons = 0;
 };
 Inputs gScript;
+bool gFailUpdates = false;
+struct Counters {
+    int fault = 0, stuck = 0, uncalibrated = 0;
+};
+Counters gAxes[QXM_NUM_AXES];
+Counters gButtons[32];
+int gFFFault = 0;
+
+bool validAxis(int axis) { return axis >= 0 && axis < QXM_NUM_AXES; }
+
+template <class F>
+void eachBit(uint32_t mask, F f) {
+    for (int i = 0; i < 32; ++i)
+        if (mask >> i & 1u) f(gButtons[i]);
+}
 SDL_Joystick* gJoystick = nullptr;
 
 void record(const std::string& call) {
@@ -118,7 +133,7 @@ int QXMInputRawUpdate(QXMINPUTRAWSTATE* state) {
     std::snprintf(text, sizeof(text), "Update lamps %u %u %u", state->bytes[QXM_LAMP_OFFSET],
                   state->bytes[QXM_LAMP_OFFSET + QXM_LAMP_SIZE], state->bytes[QXM_LAMP_OFFSET + 2 * QXM_LAMP_SIZE]);
     record(text);
-    if (gSource == QXM_SOURCE_NONE) return 1;
+    if (gSource == QXM_SOURCE_NONE || gFailUpdates) return 1;
     Inputs in;
     if (!gAsleep) {
         switch (gSource) {
@@ -146,6 +161,7 @@ void QXMInputRawIncButtonFault(uint32_t buttonMask) {
     char text[40];
     std::snprintf(text, sizeof(text), "IncButtonFault 0x%08X", buttonMask);
     record(text);
+    eachBit(buttonMask, [](Counters& c) { ++c.fault; });
 }
 
 void QXMInputRawCleanup() {
@@ -181,3 +197,52 @@ void QXMInputRaw_ClearCalls() {
     std::lock_guard<std::mutex> l(gLock);
     gCalls.clear();
 }
+
+int QXMInputRawGetAxisFault(int axis) { return validAxis(axis) ? gAxes[axis].fault : 0; }
+void QXMInputRawIncAxisFault(int axis) {
+    if (validAxis(axis)) ++gAxes[axis].fault;
+}
+void QXMInputRawClearAxisFault(int axis) {
+    if (validAxis(axis)) gAxes[axis].fault = 0;
+}
+int QXMInputRawGetStuckAxis(int axis) { return validAxis(axis) ? gAxes[axis].stuck : 0; }
+void QXMInputRawClearStuckAxis(int axis) {
+    if (validAxis(axis)) gAxes[axis].stuck = 0;
+}
+int QXMInputRawGetUncalibratedAxis(int axis) { return validAxis(axis) ? gAxes[axis].uncalibrated : 0; }
+
+int QXMInputRawGetButtonFault(uint32_t buttonMask) {
+    int most = 0;
+    eachBit(buttonMask, [&](Counters& c) { most = c.fault > most ? c.fault : most; });
+    return most;
+}
+void QXMInputRawClearButtonFault(uint32_t buttonMask) {
+    eachBit(buttonMask, [](Counters& c) { c.fault = 0; });
+}
+int QXMInputRawGetStuckButtonFault(uint32_t buttonMask) {
+    int stuck = 0;
+    eachBit(buttonMask, [&](Counters& c) { stuck |= c.stuck; });
+    return stuck;
+}
+void QXMInputRawClearStuckButtonFault(uint32_t buttonMask) {
+    eachBit(buttonMask, [](Counters& c) { c.stuck = 0; });
+}
+int QXMInputRawGetFFFault() { return gFFFault; }
+void QXMInputRawResetImmersion() { record("ResetImmersion"); }
+
+void QXMInputRaw_SetAxisCounters(int axis, int fault, int stuck, int uncalibrated) {
+    if (validAxis(axis)) gAxes[axis] = Counters{fault, stuck, uncalibrated};
+}
+void QXMInputRaw_SetButtonCounters(uint32_t buttonMask, int fault, int stuck) {
+    eachBit(buttonMask, [&](Counters& c) {
+        c.fault = fault;
+        c.stuck = stuck;
+    });
+}
+void QXMInputRaw_SetFFFault(int fault) { gFFFault = fault; }
+void QXMInputRaw_ClearCounters() {
+    for (Counters& c : gAxes) c = Counters{};
+    for (Counters& c : gButtons) c = Counters{};
+    gFFFault = 0;
+}
+void QXMInputRaw_FailUpdates(bool on) { gFailUpdates = on; }

@@ -53,6 +53,23 @@ void QXMInputRawWake();
 void QXMInputRawIncButtonFault(uint32_t buttonMask);
 void QXMInputRawCleanup();
 
+// Fault bookkeeping of the three axes (0 wheel, 1 gas, 2 brake) and of each button bit.
+enum { QXM_AXIS_WHEEL = 0, QXM_AXIS_GAS = 1, QXM_AXIS_BRAKE = 2, QXM_NUM_AXES = 3 };
+int QXMInputRawGetAxisFault(int axis);
+void QXMInputRawIncAxisFault(int axis);
+void QXMInputRawClearAxisFault(int axis);
+int QXMInputRawGetStuckAxis(int axis);
+void QXMInputRawClearStuckAxis(int axis);
+int QXMInputRawGetUncalibratedAxis(int axis);
+// The largest count of the mask's bits.
+int QXMInputRawGetButtonFault(uint32_t buttonMask);
+void QXMInputRawClearButtonFault(uint32_t buttonMask);
+int QXMInputRawGetStuckButtonFault(uint32_t buttonMask);
+void QXMInputRawClearStuckButtonFault(uint32_t buttonMask);
+int QXMInputRawGetFFFault();
+// Restarts the wheel's force feedback.
+void QXMInputRawResetImmersion();
+
 // ---- the virtual cabinet ---------------------------------------------------------------------
 enum QXMSource { QXM_SOURCE_NONE, QXM_SOURCE_SCRIPT, QXM_SOURCE_KEYBOARD, QXM_SOURCE_JOYSTICK };
 
@@ -67,8 +84,16 @@ void QXMInputRaw_SetSimulated(bool on);
 // The inputs the script feed gives from the next Update on.
 void QXMInputRaw_SetScriptInput(int steer, int gas, int brake, uint32_t buttons);
 bool QXMInputRaw_IsAsleep();
+// Counters as the cabinet would report them; out-of-range axes and empty masks are ignored.
+void QXMInputRaw_SetAxisCounters(int axis, int fault, int stuck, int uncalibrated);
+void QXMInputRaw_SetButtonCounters(uint32_t buttonMask, int fault, int stuck);
+void QXMInputRaw_SetFFFault(int fault);
+// Every counter back to 0.
+void QXMInputRaw_ClearCounters();
+// From the next Update on, updates fail (non-zero) while on.
+void QXMInputRaw_FailUpdates(bool on);
 
 // The calls made so far, one text per call ("Init KRVTZ2", "Update lamps 0 0 0", "Sleep",
-// "Wake", "IncButtonFault 0x00000010", "Cleanup").
+// "Wake", "IncButtonFault 0x00000010", "ResetImmersion", "Cleanup").
 const std::vector<std::string>& QXMInputRaw_Calls();
 void QXMInputRaw_ClearCalls();

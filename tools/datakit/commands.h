@@ -19,6 +19,10 @@ int CmdControllers(int argc, char** argv);
 int CmdRenderMethods(int argc, char** argv);
 int CmdSplash(int argc, char** argv);
 int CmdCars(int argc, char** argv);
+int CmdHandling(int argc, char** argv);
+int CmdRumble(int argc, char** argv);
+int CmdRoad(int argc, char** argv);
+int CmdProbe(int argc, char** argv);
 int CmdAi(int argc, char** argv);
 int CmdAiPaths(int argc, char** argv);
 

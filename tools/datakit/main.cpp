@@ -33,6 +33,11 @@ const Verb kVerbs[] = {
      "           a CHUNK is ID=FILE or ID:SIZE[:BYTE]; an ID is four characters or 0xNUMBER)\n"},
     {"cars", datakit::CmdCars, "cars FOLDER   (Cars.ini and the demo car's vehicle.ini and bounds.ini)\n"},
     {"controllers", datakit::CmdControllers, "controllers FOLDER   (definitions.ini and defaults.ini)\n"},
+    {"handling", datakit::CmdHandling, "handling CARSFOLDER NAME   (the handling files and cameras.ini of a demo car)\n"},
+    {"rumble", datakit::CmdRumble, "rumble TRACKSFOLDER   (RumbleValues.ini)\n"},
+    {"road", datakit::CmdRoad, "road FOLDER [--count N]   (comp01.viv ... of a straight demo road, each with mesh.sim,\n"
+     "           and level00\\drvpath.ini)\n"},
+    {"probe", datakit::CmdProbe, "probe ARCHIVE X Z   (the cell, quad, height and surface of the ground under a point)\n"},
     {"rendermethods", datakit::CmdRenderMethods, "rendermethods OUT   (the render-method file the graphics load)\n"},
     {"splash", datakit::CmdSplash, "splash OUT   (the start-up splash picture, a TGA)\n"},
     {"aipaths", datakit::CmdAiPaths,

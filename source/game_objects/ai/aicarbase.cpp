@@ -5,8 +5,8 @@
 
 namespace AI {
 
-const Newton* CarBase::getNewton() const { return m_car ? m_car->m_newton : nullptr; }
-Newton* CarBase::getNewton() { return m_car ? m_car->m_newton : nullptr; }
+const Newton* CarBase::getNewton() const { return m_car ? m_car->m_body : nullptr; }
+Newton* CarBase::getNewton() { return m_car ? m_car->m_body : nullptr; }
 
 void CarBase::SetRaceOver(bool over) { m_raceOverTick = over ? SimClock::Get().GetTicks() : -1; }
 

@@ -36,7 +36,7 @@ public:
     using Vehicle::setLocalVelocity;
     const float* getInverseOrientation() const override { return m_inverseOrientation; }
     float* getInverseOrientation() override { return m_inverseOrientation; }
-    void driveAtSpeed(float speed, ControlsRecord& controls) override {
+    void driveAtSpeed(float speed, DriverInput& controls) override {
         (void)controls;
         m_targetSpeed = speed;
     }
@@ -59,6 +59,7 @@ public:
     void SetHumanMode(int value) { m_humanMode = value; }
     int getCarIndex() const { return m_carIndex; }
     Car_tObj* getCar() const { return m_car; }
+    void setCar(Car_tObj* car) { m_car = car; }
     // Draws the car's model (alpha: its transparent parts).
     void renderCar(bool alpha) const {
         CallTrace_Note(alpha ? "AI::CarBase::renderCarAlpha" : "AI::CarBase::renderCar", m_carIndex);

@@ -11,11 +11,34 @@ namespace AI {
 
 class AIPrototype;
 class CarBase;
-class Chaser;
 class CopBase;
 class Path;
 class RacerBase;
 class Vehicle;
+
+// A pursuit's arrest meter.
+struct BustMeter {
+    float value = 0.0f;
+};
+
+// One pursuit.
+class Chase {
+public:
+    BustMeter* GetBustMeter() { return &m_bustMeter; }
+
+private:
+    BustMeter m_bustMeter;
+};
+
+// What links an entity to its chase.
+class Chaser {
+public:
+    virtual ~Chaser() {}
+    // The chase the entity is in, null when none.
+    virtual Chase* getChase() { return nullptr; }
+    // A human racer may reset unless a cop, roadblock or spike strip of the pursuit is near.
+    virtual bool AIHumanRacer_MayReset() { return true; }
+};
 
 // Archetype numbers, as the prototype names them.
 enum EntityType {

@@ -609,12 +609,12 @@ void System::RenderEntityCars(const SSCameraDirector* director, bool alpha) cons
 }
 
 void System::RenderCars(const SSCameraDirector* director) const {
-    CallTrace_Note("AI::System::RenderCars");
+    CallTrace_Note("AI::System::RenderCars", director ? director->m_view : 0);
     RenderEntityCars(director, false);
 }
 
 void System::RenderCarsAlpha(const SSCameraDirector* director) const {
-    CallTrace_Note("AI::System::RenderCarsAlpha");
+    CallTrace_Note("AI::System::RenderCarsAlpha", director ? director->m_view : 0);
     RenderEntityCars(director, true);
     if (!ms_list || CharacterSystemPlaying()) return;
     // Network racers' cars again: their transparent parts come from the car slots.
@@ -626,7 +626,7 @@ void System::RenderCarsAlpha(const SSCameraDirector* director) const {
 }
 
 void System::DebugDraw(const SSCameraDirector* director) const {
-    CallTrace_Note("AI::System::DebugDraw");
+    CallTrace_Note("AI::System::DebugDraw", director ? director->m_view : 0);
     if (ArgManager::IsSet(ARG_AIDRAW))
         m_networks[std::strcmp(ArgManager::GetValue(ARG_AIDRAW), "heli") == 0 ? 1 : 0].drawDebug();
     if (ArgManager::IsSet(ARG_AIMAP))

@@ -166,6 +166,7 @@ public:
     int getNumRacers() const { return m_numRacers; }
     RacerBase* getRacer(int i) const { return i >= 0 && i < m_numRacers ? m_racers[i] : nullptr; }
     const RaceTune& getRaceTune() const { return m_raceTune; }
+    RaceTune& getRaceTune() { return m_raceTune; }
     Scheduler& getScheduler() { return m_scheduler; }
     TrafficManager& getTrafficManager() { return m_trafficManager; }
 

@@ -23,7 +23,9 @@
 #include "source/utilities/file/iniload.h"
 #include "source/utilities/file/installtestkit.h"
 #include "source/utilities/file/pathsystem.h"
+#include "source/utilities/input/carinput.h"
 #include "source/utilities/input/inputmediator.h"
+#include "source/utilities/input/pcdevice.h"
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
@@ -90,7 +92,7 @@ struct TestVehicle : AI::Vehicle {
     using Vehicle::setLocalVelocity;
     const float* getInverseOrientation() const override { return inverse; }
     float* getInverseOrientation() override { return inverse; }
-    void driveAtSpeed(float speed, AI::ControlsRecord&) override { driven.push_back(speed); }
+    void driveAtSpeed(float speed, DriverInput&) override { driven.push_back(speed); }
     // Puts the finder on the path, driving towards its node 1.
     void placeOn(AI::AINetwork* net, AI::Path* path, int segment) {
         AI::NetworkWalker walker(net, path->GetNodeIndex(0));
@@ -152,8 +154,8 @@ protected:
             boxes.push_back(box.text);
             return IDIGNORE;
         });
-        for (int key = 0; key < 256; ++key) CInputMediator::SetKeyState(key, false);
-        Newton_ResetPool();
+        for (int key = 0; key < 256; ++key) PCDevice_SetKeyState(key, false);
+        Newton_InitPool();
     }
     void TearDown() override {
         CallTrace_SetHook({});
@@ -395,13 +397,13 @@ TEST_F(AISystemTest, DebugKeyAdvancesTheDebugCarAndAttachesTheCamera) {
     gCameraDirectors[0] = &director;
     const int expected[] = {1, 2, 0};
     for (int n : expected) {
-        CInputMediator::SetKeyState(0x32, true);
+        PCDevice_SetKeyState(0x32, true);
         ai->Update();
         ai->Update();  // held: no new press
         EXPECT_EQ(AI::gAIDebugCarIndex, n);
         EXPECT_EQ(director.GetCar(), &cars[n]);
         EXPECT_EQ(ai->getDebugCarObj(), &cars[n]);
-        CInputMediator::SetKeyState(0x32, false);
+        PCDevice_SetKeyState(0x32, false);
         ai->Update();
     }
 }
@@ -511,9 +513,9 @@ TEST_F(AISystemTest, VehicleStopsAndMovesKinematically) {
         car->driven.clear();
         car->local[2] = c.speed;
         for (float& v : car->body->linearVel) v = c.bodyVelocity;
-        AI::ControlsRecord controls;
+        DriverInput controls;
         car->stop(controls);
-        EXPECT_EQ(controls.flags, 0x2u) << c.speed;
+        EXPECT_EQ(controls.buttons, uint32_t(kInputHandBrake)) << c.speed;
         ASSERT_EQ(car->driven.size(), 1u);
         EXPECT_FLOAT_EQ(car->driven[0], c.driven) << c.speed;
         EXPECT_EQ(car->body->linearVel[0] == 0.0f, c.zeroed) << c.speed;
@@ -661,8 +663,9 @@ TEST_F(AISystemTest, RenderCarsDrawsEnabledEntitiesWithACar) {
     });
     ai->RenderCars(nullptr);
     ai->RenderCarsAlpha(nullptr);
-    EXPECT_EQ(trace, (std::vector<std::string>{"AI::CarBase::renderCar", "AI::CarBase::renderCarAlpha"}));
-    EXPECT_EQ(args, (std::vector<int>{0, 0}));
+    EXPECT_EQ(trace, (std::vector<std::string>{"AI::System::RenderCars", "AI::CarBase::renderCar",
+                                               "AI::System::RenderCarsAlpha", "AI::CarBase::renderCarAlpha"}));
+    EXPECT_EQ(args, (std::vector<int>{0, 0, 0, 0}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/common/newton.h"
+#include "source/utilities/input/carinput.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/system_init/systemmanager.h"
 
@@ -99,7 +100,7 @@ void Vehicle::moveKinematic(float speed, const float target[3]) {
     Newton::Setposition(body, next);
 }
 
-void Vehicle::stop(ControlsRecord& controls) {
+void Vehicle::stop(DriverInput& controls) {
     const float speed = getSpeed();
     if (std::fabs(speed) > 2.23515f) {
         driveAtSpeed(0.0f, controls);
@@ -113,7 +114,7 @@ void Vehicle::stop(ControlsRecord& controls) {
             for (float& v : body->linearVel) v = 0.0f;
         }
     }
-    controls.flags |= 0x2;
+    controls.buttons |= kInputHandBrake;
 }
 
 void Vehicle::updateLocation() {

@@ -5,19 +5,10 @@
 #include "source/game_objects/ai/aientity.h"
 #include "source/utilities/ai_path/pathfinder.h"
 
+struct DriverInput;
 struct Newton;
 
 namespace AI {
-
-// The 8-byte controls of one car for one tick.
-struct ControlsRecord {
-    uint32_t flags = 0;  // 0x2 handbrake, 0x8 shift up, 0x10 shift down, 0x20 reset request...
-    int8_t steering = 0;
-    uint8_t gas = 0;
-    uint8_t brake = 0;
-    uint8_t pad = 0;
-};
-static_assert(sizeof(ControlsRecord) == 8, "controls record");
 
 // What an entity offers of its rigid body. Positions in world coordinates: the body's z negated.
 class EntityBody {
@@ -65,8 +56,8 @@ public:
         for (int k = 0; k < 3; ++k) m_steerTarget[k] = target[k];
     }
     virtual void updateLocation();
-    virtual void stop(ControlsRecord& controls);
-    virtual void driveAtSpeed(float speed, ControlsRecord& controls) = 0;
+    virtual void stop(DriverInput& controls);
+    virtual void driveAtSpeed(float speed, DriverInput& controls) = 0;
 
     PathFinder& GetPathFinder() { return m_pathFinder; }
     const PathFinder& GetPathFinder() const { return m_pathFinder; }
@@ -75,6 +66,8 @@ public:
     const float* getLookAheadPosition() const { return m_pathFinder.lookAheadPosition(); }
     float getSegmentSpeed() const;
     bool isOnMyRoute(const Entity* other) const;
+    // True while it moves against the direction it drives its path.
+    bool IsGoingBackward() const { return getSpeedAlongPath() < 0.0f; }
     float getPathHeading() const;
     float getLateralPosition() const;
     float getPathAlignment() const;

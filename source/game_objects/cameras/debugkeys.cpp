@@ -1,6 +1,6 @@
 #include "source/game_objects/cameras/debugkeys.h"
 
-#include "source/utilities/input/inputmediator.h"
+#include "source/utilities/input/pcdevice.h"
 
-// The keyboard state the input system's last poll left; no network focus blocking yet.
-bool DebugKeys::IsKeyDown(int key) { return CInputMediator::IsKeyDown(key, false); }
+// The keyboard state the last device poll left.
+bool DebugKeys::IsKeyDown(int key) { return PCDevice_IsKeyDown(key) > 0; }

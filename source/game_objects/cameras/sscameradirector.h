@@ -48,13 +48,25 @@ public:
         for (int i = 0; i < 3; ++i) out[i] = m_focus[i];
     }
 
+    int GetPlayerIndex() const { return m_view; }
+    // The car the director follows, null for a view without one.
+    Car_tObj* GetCar() const { return m_car; }
+    void SetCar(Car_tObj* car) { m_car = car; }
+    // Switches between the two car cameras.
+    void ToggleCamera() { ++m_cameraToggles; }
+    void SetLookBehind(bool on) { m_lookBehind = on; }
+    void SetLookLeft(bool on) { m_lookLeft = on; }
+    void SetLookRight(bool on) { m_lookRight = on; }
     // The view's cameras follow the car from here on.
     void AttachToCar(Car_tObj* car) { m_car = car; }
-    Car_tObj* GetCar() const { return m_car; }
 
     int m_view = 0;
     Car_tObj* m_car = nullptr;
     float m_focus[3] = {};
+    int m_cameraToggles = 0;
+    bool m_lookBehind = false;
+    bool m_lookLeft = false;
+    bool m_lookRight = false;
     SSCamera* m_camera = nullptr;
     float m_rect[4] = {0, 0, 800, 600};
     float m_aspectScale = 1.0f;

@@ -1,46 +1,214 @@
-// A car of the race.
+// The physics car: one per car of the race, owned by the car manager. It carries what the vehicle
+// simulation integrates; the AI entity bound to it drives it, and its presentation is a separate
+// Vehicle it only points to.
 #pragma once
 
 #include <cstdint>
 
-struct Newton;
+#include "source/game_objects/cameras/smoothfloat4.h"
+#include "source/game_objects/car/carnetstatequeue.h"
+#include "source/game_objects/car/carspecs.h"
+#include "source/game_objects/car/carstats.h"
+#include "source/game_objects/car/carwheel.h"
+#include "source/game_objects/car/psimdamage.h"
+#include "source/game_objects/common/worldobj.h"
+#include "source/utilities/input/carcontrol.h"
 
-// What a car did in the race: its top speed, current speed (m/s) and odometer (metres).
-class CCarStats {
-public:
-    float GetTopSpeed() const { return m_topSpeed; }
-    float GetSpeed() const { return m_speed; }
-    float m_topSpeed = 0.0f;
-    float m_speed = 0.0f;
-    float m_odometer = 0.0f;
+struct Newton;
+class Vehicle;
+namespace AI {
+class Entity;
+struct BustMeter;
+}  // namespace AI
+
+enum { kCarIndex_Max = 24 };
+
+struct CarEngineState {
+    float angularSpeed;  // rad/s
+    int32_t work[15];
 };
 
-class Car_tObj {
-public:
-    // True when another machine drives the car.
-    bool IsNetRacer() const { return m_netRacer != 0; }
-    CCarStats* GetStats() { return &m_stats; }
-    // True when the car is not driven by a human.
-    bool IsAI() const { return m_isAI != 0; }
-    // True when the body lies inside its four wheel contacts in plan view and the wheels touch.
-    bool CheckWheelContact() const { return m_wheelContact != 0; }
+struct CarTransmissionState {
+    int32_t work[7];
+    int32_t gear;  // numbering of the controls: 2 is first gear
+    int32_t work2;
+};
 
-    // -1 for a car no local human drives.
+// The physical quantities the set-up derives from the handling specification.
+struct CarDerivedParams {
+    float frontAxleOffset;
+    float rearAxleOffset;
+    float frontAxleDistance;
+    float rearAxleDistance;
+    float frontalArea;
+    float maxSteerAngle;
+    float inertia[3];
+    float invInertia[3];
+    float torqueFactors[8];
+    float rpmFactors[8];
+    float inertiaTerms[8];
+    float finalInertiaTerm;
+    float brakeBalance;
+    float simValue;
+    float topSpeed;
+    float suspensionAngles[3];
+    float speedFactors[8];
+    float invGearTopSpeeds[8];
+    float rollStiffness[2];
+    float wheelRadii[2];
+};
+
+struct CarBodyFrame {
+    int32_t words[3];
+    float matrices[2][9];
+    int32_t words2[7];
+    void Reset();
+};
+
+struct CarParamRecord {
+    CarParamRecord();
+
+    CarEngineState engine;
+    CarTransmissionState transmission;
+    CarDerivedParams derived;
+    CarBodyFrame bodyFrame;
+    int32_t simWork[6];
+    CCarSpecs specs;
+    int32_t tail[3];
+};
+
+// Presentation animation and effect values, cleared at each start placement.
+struct CarBodyAnim {
+    void Reset();
+
+    float rearWheelSpin;
+    float frontWheelSpin;
+    SmoothFloat4 pitch, pitchRate, roll, rollRate;
+    uint8_t axleSliding[2];
+    int32_t skidKind[4];
+    float slip[4];
+    uint8_t effect[4];
+    float lastSkidPoint[4][3];
+};
+
+class Car_tObj : public WorldObj {
+public:
+    // Role bits.
+    enum : uint32_t { kRoleSetUp = 1, kRoleAISlot = 2, kRoleHumanSlot = 4, kRoleRemote = 8 };
+
+    Car_tObj();
+    Car_tObj(const Car_tObj&) = delete;
+    Car_tObj& operator=(const Car_tObj&) = delete;
+
+    void GetPosition(float* out) const override;
+
+    // The handling role 0..4 picks the handling file.
+    void Init(const char* carName, int role, uint8_t automatic);
+    void SetupDriverRole();
+    void InitWheels();
+    void SetupPhysics();
+    void ResetToStart();
+
+    bool IsHuman() const;
+    bool IsAI() const { return !IsHuman(); }
+    bool IsCop() const;
+    bool IsTraffic() const;
+    bool IsNetRacer() const;
+    bool IsAutomatic() const { return m_params.specs.getTransmission().automatic != 0; }
+    // Puts the car back on the road, rolling at the speed (m/s).
+    void ManualReset(float speed);
+    AI::BustMeter* GetBustMeter() const;
+    // True when the body lies inside its four wheel contacts and the wheels touch.
+    bool CheckWheelContact() const;
+
+    Vehicle* GetVehicle() const { return m_vehicle; }
+    void SetVehicle(Vehicle* vehicle) { m_vehicle = vehicle; }
+    AI::Entity* GetAIVehicle() const { return m_aiEntity; }
+    void SetAIEntity(AI::Entity* entity) { m_aiEntity = entity; }
+
+    void FindPathSlice();
+    void UpdatePathSlice();
+    void CreateBody();
+    void ReleaseBody();
+
+    // The set-up steps of the physical parameters.
+    void SetupBodyShape();
+    void SetupBodyGeometry();
+    bool DeriveParams();
+    void SetupWheels();
+    void SetupShiftPoints();
+    void SetupDriveTrain();
+
+    CCarSpecs& GetSpecs() { return m_params.specs; }
+    const CCarSpecs& GetSpecs() const { return m_params.specs; }
+    CarParamRecord& GetParams() { return m_params; }
+    CarControl& GetControl() { return m_control; }
+    CCarWheel& GetWheel(int i) { return m_wheels[i & 3]; }
+    const CCarWheel& GetWheel(int i) const { return m_wheels[i & 3]; }
+    CCarStats* GetStats() { return &m_stats; }
+    CarNetStateQueue& GetNetQueue() { return m_netQueue; }
+    PsimDamage& GetDamage() { return m_damage; }
+    Newton* GetBody() const { return m_body; }
+    int GetCarIndex() const { return m_carIndex; }
+    void SetCarIndex(int index) { m_carIndex = index; }
     int GetHumanIndex() const { return m_humanIndex; }
-    // The drive-path slice the car is at.
+    uint32_t GetRoleFlags() const { return m_roleFlags; }
+    const char* GetModelName() const { return m_modelName; }
     int GetPathSlice() const { return m_pathSlice; }
 
+    // Members, in their order.
+    CarParamRecord m_params;
+    CarControl m_control;
+    CarBodyAnim m_anim;
+    Newton* m_body = nullptr;
     int32_t m_carIndex = 0;
-    int32_t m_humanIndex = -1;
-    int32_t m_pathSlice = 0;
-    uint8_t m_isAI = 1;
-    uint8_t m_wheelContact = 0;
-    Newton* m_newton = nullptr;
-    // First of the three floats after the driver controls; above 400 an AI car gets the milder
-    // spin rules.
-    float m_exemption = 0.0f;
-    uint8_t m_netRacer = 0;
+    float m_highestSpeed = 0.0f;
+    int32_t m_humanIndex = 0;
+    int32_t m_humanIndexCopies[2] = {};
+    uint32_t m_roleFlags = 0;
+    int32_t m_simWork = 0;
+    int32_t m_resetCountdown = 0;
+    int32_t m_resetGraceTicks = 0;
+    // Set to 100000 when the motion is cleared after a reset; above 400 an AI car gets the
+    // milder spin rules of the collision.
+    float m_motionValues[3] = {};
+    uint8_t m_spareByte = 0;
+    int32_t m_nearestHumanDistance = 0;
+    int32_t m_spareWords[2] = {};
     CCarStats m_stats;
+    CCarWheel m_wheels[4];
+    float m_catchUpFactor = 1.0f;
+    float m_simRate = 15.0f;
+    float m_simStep = 1.0f / 15.0f;
+    float m_lastCycleCount = 0.0f;
+    float m_lastFrameTime = 0.0f;
+    float m_catchUpDistMin = 0.0f;
+    float m_catchUpDistMax = 1.0f;
+    float m_timeScale = 0.0f;
+    int32_t m_timingWord = 0;
+    float m_speed = 0.0f;
+    float m_bumpStrength = 0.0f;
+    int32_t m_bumpWord = 0;
+    float m_vectors[6][3] = {};
+    int32_t m_numSoundEvents = 0;
+    int32_t m_soundEvents[8][5] = {};
+    Vehicle* m_vehicle = nullptr;
+    CarNetStateQueue m_netQueue;
+    PsimDamage m_damage;
+    int32_t m_pathSlice = 0;
+    AI::Entity* m_aiEntity = nullptr;
+    int32_t m_simWork24 = 0;
+    int32_t m_impulseMax[2] = {};
+
+    // What the handling reader fills beside the specification.
+    int32_t m_handlingWord = 0;
+    char m_modelName[32] = {};
+    float m_cameraArmLength = 0.0f;
+    float m_cameraArmHeight = 0.0f;
+    float m_damageScale = 0.0f;
+    int32_t m_damageLimit = 0;
+    // Set when a reset was asked for while the pursuit forbids it.
+    uint8_t m_resetPending = 0;
 };
 
 // The car object of local human player 0 or 1, null when there is none.

@@ -4,6 +4,7 @@
 
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/prop/boom.h"
+#include "source/utilities/debug/ssassert.h"
 
 namespace {
 Newton gPool[kNewtonPoolSize];
@@ -12,7 +13,7 @@ int gHighest = -1;
 const float kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 }  // namespace
 
-void Newton_ResetPool() {
+void Newton_InitPool() {
     std::memset(gUsed, 0, sizeof(gUsed));
     gHighest = -1;
 }
@@ -31,7 +32,41 @@ Newton* Newton_Alloc() {
         b->active = 1;
         return b;
     }
+    DEBUGPRINTF("failed to allocate newton\n");
     return nullptr;
+}
+
+void Newton_Free(Newton* body) {
+    if (!body || body < gPool || body >= gPool + kNewtonPoolSize) return;
+    const int index = int(body - gPool);
+    gUsed[index] = 0;
+    body->active = 0;
+    if (index != gHighest) return;
+    for (int i = index; i >= 0; --i)
+        if (gUsed[i]) {
+            gHighest = i;
+            return;
+        }
+}
+
+void Newton_Init(Newton* body, float mass, float halfX, float halfY, float halfZ, int shape, int) {
+    SSASSERT(mass, "mass");
+    SSASSERT(halfX, "dimX");
+    SSASSERT(halfY, "dimY");
+    SSASSERT(halfZ, "dimZ");
+    const float half[3] = {halfX < 0.25f ? 0.25f : halfX, halfY < 0.25f ? 0.25f : halfY, halfZ < 0.25f ? 0.25f : halfZ};
+    body->mass = mass;
+    body->invMass = mass != 0.0f ? 1.0f / mass : 0.0f;
+    for (int i = 0; i < 3; ++i) body->halfDim[i] = half[i];
+    Newton_BuildShapePoints(body, shape, half[0], half[1], half[2]);
+    body->active = 1;
+}
+
+void Newton_Place(Newton* body, uint32_t flags) {
+    BWorldSim_InitPos(&body->groundPos);
+    if (!(flags & 16)) Newton::SetOrientation(body, kIdentity);
+    float height;
+    if (BWorldSim_GetGroundHeight(&body->groundPos, body->position, &height)) body->height = height;
 }
 
 Newton* Newton_GetSlot(int index) { return (index >= 0 && index < kNewtonPoolSize) ? &gPool[index] : nullptr; }
@@ -101,7 +136,7 @@ bool Newton_IsCheckpoint(const Newton* b) {
     return name && std::strncmp(name, "Check", 5) == 0;
 }
 
-int32_t Newton_GetSurfaceType(const Newton* b) { return b->groundPos.quad ? b->groundPos.quad->surface : 0; }
+int32_t Newton_GetSurfaceType(const Newton* b) { return b->groundPos.eQuad ? b->groundPos.surface : 0; }
 
 // Until the bodies' own update exists: the position follows the velocity.
 int Newton_IntegrateCar(Newton* b) {

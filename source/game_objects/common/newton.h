@@ -55,7 +55,7 @@ struct Newton {
     uint8_t fixed;
     uint8_t pad2[2];
     int32_t disabled;  // ticks left while the body is ignored
-    uint8_t reserved[736 - 600];  // fields of the bodies' own update
+    uint8_t reserved[736 - 664];  // fields of the bodies' own update
 
     static bool IsActive(const Newton* b) { return b->active != 0; }
     static bool IsDisabled(const Newton* b) { return b->disabled != 0; }
@@ -65,13 +65,20 @@ struct Newton {
     // Writes the orientation and its transpose.
     static void SetOrientation(Newton* b, const float* m);
 };
-static_assert(offsetof(Newton, reserved) == 600);
+static_assert(offsetof(Newton, reserved) == 664);
 static_assert(sizeof(Newton) == 736);
 
 // Marks every entry of the pool of 40 world objects free and numbers it.
-void Newton_ResetPool();
-// Takes a free slot, cleared, with identity orientation; null when the pool is full.
+void Newton_InitPool();
+// Takes a free slot, cleared, with identity orientation; null after a debug line when the pool
+// is full.
 Newton* Newton_Alloc();
+// Gives the body's slot back; the body goes inactive.
+void Newton_Free(Newton* body);
+// Sizes the body: mass and half extents (each at least 0.25); active and visible.
+void Newton_Init(Newton* body, float mass, float halfX, float halfY, float halfZ, int shape, int material);
+// Puts the body on the world at its position; flag 16 keeps the orientation.
+void Newton_Place(Newton* body, uint32_t flags);
 // The body of a slot, and whether the slot is taken.
 Newton* Newton_GetSlot(int index);
 bool Newton_IsUsed(int index);

@@ -32,6 +32,13 @@ struct GameOptions {
     int32_t mReserved0[2] = {};             // 28-29
     int32_t mLevels[5] = {100, 100, 100, 100, 100};  // 30-34
     int32_t mReserved1[8] = {};             // 35-42
+
+    // The eight volume levels, words 4 to 11.
+    int32_t* VolumeLevel(int i) {
+        int32_t* levels[8] = {&mMenuMusicVolume, &mRaceMusicVolume, &mSfxVolume,    &mFurtherVolumes[0],
+                              &mFurtherVolumes[1], &mFurtherVolumes[2], &mEngineVolume, &mVoiceVolume};
+        return i >= 0 && i < 8 ? levels[i] : nullptr;
+    }
 };
 static_assert(sizeof(GameOptions) == 172, "game options");
 static_assert(__builtin_offsetof(GameOptions, mAudioMode) == 12 * 4 && __builtin_offsetof(GameOptions, mAutoSave) == 27 * 4 &&

@@ -1,64 +1,159 @@
 #include "source/game_objects/track/bworldsim.h"
 
+#include <cstring>
+
 #include "source/game_objects/common/newton.h"
+#include "source/game_objects/track/qquaddata.h"
+#include "source/game_objects/track/streamer.h"
 #include "source/utilities/math/mathkrv.h"
 
 namespace {
 
-const SimQuad* gQuads = nullptr;
-int gQuadCount = 0;
+const float kLevelReach = 2.0f;  // a quad whose corner 0 is this far above the point is ignored
 
-// Plan-view containment in the corners' bounding rectangle, edges included.
-bool Contains(const SimQuad& q, const float* p) {
-    float minX = q.corner[0][0], maxX = minX, minZ = q.corner[0][2], maxZ = minZ;
-    for (int i = 1; i < 4; ++i) {
-        if (q.corner[i][0] < minX) minX = q.corner[i][0];
-        if (q.corner[i][0] > maxX) maxX = q.corner[i][0];
-        if (q.corner[i][2] < minZ) minZ = q.corner[i][2];
-        if (q.corner[i][2] > maxZ) maxZ = q.corner[i][2];
-    }
-    return p[0] >= minX && p[0] <= maxX && p[2] >= minZ && p[2] <= maxZ;
+float PlaneHeight(const SimPos& pos, const float* p) {
+    const float* o = pos.planePoint;
+    const float* n = pos.normal;
+    return o[1] - ((p[0] - o[0]) * n[0] + (p[2] - o[2]) * n[2]) / n[1];
 }
 
-bool InQuads(const SimQuad* q) { return q && gQuads && q >= gQuads && q < gQuads + gQuadCount; }
+bool InsideCorners(const float (*v)[3], const float* p) { return Math_PointInQuadXZ(p, v[0], v[1], v[2], v[3]); }
+
+// A cached quad is trusted only while a loaded compartment still holds it.
+bool QuadStillLoaded(Streamer* world, const QQuad* quad) {
+    for (int n = 0; n < Streamer::kMaxNumCompartmentInADrive; ++n) {
+        const QQuadData* data = world->GetCompartmentSimData(n, 0);
+        if (data && data->HoldsQuad(quad)) return true;
+    }
+    return false;
+}
+
+int SearchData(const QQuadData* data, const float* point, SimPos* pos, int level) {
+    if (!data) {
+        BWorldSim_ClearPos(pos);
+        return 0;
+    }
+    return BWorldSim_SearchCell(data->GetCell(point), data, point, pos, level);
+}
 
 }  // namespace
 
-void BWorldSim_SetTestQuads(const SimQuad* quads, int count) {
-    // The bodies' cached quads point into the quads going away.
-    for (int i = 0; i < kNewtonPoolSize; ++i) {
-        Newton* body = Newton_GetSlot(i);
-        if (body && InQuads(body->groundPos.quad)) body->groundPos.quad = nullptr;
+void BWorldSim_InitPos(SimPos* pos) { std::memset(pos, 0, sizeof(*pos)); }
+void BWorldSim_ClearPos(SimPos* pos) { std::memset(pos, 0, sizeof(*pos)); }
+
+int BWorldSim_SearchCell(const QQuadCell* cell, const QQuadData* data, const float* p, SimPos* pos, int level) {
+    if (!cell) {
+        BWorldSim_ClearPos(pos);
+        return 0;
     }
-    gQuads = quads;
-    gQuadCount = quads ? count : 0;
-}
-
-void BWorldSim_InitPos(SimPos* sp) {
-    sp->quad = nullptr;
-    sp->height = 0.0f;
-    sp->normal[0] = 0.0f;
-    sp->normal[1] = 1.0f;
-    sp->normal[2] = 0.0f;
-}
-
-const SimQuad* BWorldSim_FindQuad(SimPos* sp, const float* pos) {
-    if (InQuads(sp->quad) && Contains(*sp->quad, pos)) return sp->quad;
-    for (int i = 0; i < gQuadCount; ++i) {
-        if (Contains(gQuads[i], pos)) {
-            sp->quad = &gQuads[i];
-            return sp->quad;
-        }
+    const uint16_t* list = QQuadData::GetList(cell);
+    bool found = false;
+    for (int i = 0; i < cell->numQuads; ++i) {
+        if (!data->GetNumQuads()) continue;
+        const QQuad* q = data->GetQuad(list[i]);
+        if (!(p[1] + kLevelReach > q->vert[0][1])) continue;
+        const int own = q->levelAttribute & 15;
+        if (level != 0 && own != 0 && own != level) continue;
+        if (!InsideCorners(q->vert, p)) continue;
+        pos->eQuad = q;
+        pos->surface = q->surface;
+        pos->attribute = uint16_t(q->levelAttribute >> 4);
+        QQuadData::DecodeNormal(q, pos->normal);
+        std::memcpy(pos->planePoint, q->vert[0], sizeof(pos->planePoint));
+        std::memcpy(pos->privateVerts, q->vert, sizeof(pos->privateVerts));
+        found = true;
+        if (q->vert[0][1] > p[1] - kLevelReach) return 1;
     }
-    return nullptr;
+    if (found) return 1;
+    BWorldSim_ClearPos(pos);
+    return 0;
 }
 
-int BWorldSim_PutOnGround(SimPos* sp, const float* pos) {
-    const SimQuad* q = BWorldSim_FindQuad(sp, pos);
-    if (!q) return 0;
-    sp->height = Math_PlaneHeightAt(q->normal, q->corner[0], pos);
-    for (int i = 0; i < 3; ++i) sp->normal[i] = q->normal[i];
+int BWorldSim_FindQuad(const float* point, SimPos* pos) {
+    Streamer* world = Streamer::GetWorld();
+    int level = 0;
+    if (pos->eQuad) {
+        const bool loaded = world && QuadStillLoaded(world, pos->eQuad);
+        if (loaded && InsideCorners(pos->privateVerts, point) && pos->eQuad->vert[0][0] == pos->privateVerts[0][0])
+            return 1;
+        level = loaded ? (pos->eQuad->levelAttribute & 15) : 0;
+    }
+    pos->cacheWord = 0;
+    if (!world) {
+        BWorldSim_ClearPos(pos);
+        return 0;
+    }
+    for (int which : {1, 0, 2})
+        if (SearchData(world->GetCompartment(which, 0), point, pos, level)) return 1;
+    for (int n = 0; n < Streamer::kMaxNumCompartmentInADrive; ++n) {
+        const QQuadData* data = world->GetCompartmentSimData(n, 0);
+        if (data && data->IsLoaded() && SearchData(data, point, pos, level)) return 1;
+    }
+    BWorldSim_ClearPos(pos);
+    return 0;
+}
+
+int BWorldSim_PutOnGround(SimPos* pos, float* point) {
+    if (!BWorldSim_FindQuad(point, pos)) return 0;
+    point[1] = PlaneHeight(*pos, point);
     return 1;
+}
+
+bool BWorldSim_GetGroundHeight(SimPos* pos, const float* point, float* height) {
+    if (!BWorldSim_FindQuad(point, pos)) {
+        *height = 0.0f;
+        return false;
+    }
+    *height = point[1] - PlaneHeight(*pos, point);
+    return true;
+}
+
+bool BWorldSim_GroundUnderPoint(const float* point, const QQuad** quad, float* ground, float* normal) {
+    SimPos pos;
+    BWorldSim_InitPos(&pos);
+    const float sim[3] = {point[0], point[1], -point[2]};
+    if (!BWorldSim_FindQuad(sim, &pos)) {
+        *quad = nullptr;
+        std::memcpy(ground, point, 3 * sizeof(float));
+        normal[0] = 0.0f;
+        normal[1] = 1.0f;
+        normal[2] = 0.0f;
+        return false;
+    }
+    *quad = pos.eQuad;
+    ground[0] = point[0];
+    ground[1] = PlaneHeight(pos, sim);
+    ground[2] = point[2];
+    normal[0] = pos.normal[0];
+    normal[1] = pos.normal[1];
+    normal[2] = -pos.normal[2];
+    return true;
+}
+
+bool BWorldSim_IsPointInCompartment(const QQuadData* data, const float* point) {
+    return data && data->IsPointOnCell(point);
+}
+
+bool BWorldSim_ProbeRing(const float* point, float radius) {
+    // One position for all probes, so each may be answered from the last one's quad.
+    SimPos pos;
+    BWorldSim_InitPos(&pos);
+    float probe[3] = {point[0], point[1], point[2]};
+    const struct {
+        int axis;
+        float sign;
+    } moves[8] = {{0, 1}, {2, 1}, {0, -1}, {0, -1}, {2, -1}, {2, -1}, {0, 1}, {0, 1}};
+    for (const auto& m : moves) {
+        probe[m.axis] += m.sign * radius;
+        if (!BWorldSim_FindQuad(probe, &pos)) return false;
+    }
+    return true;
+}
+
+float BWorldSim_GetQuadShade(const Newton* body) {
+    const QQuad* q = body->groundPos.eQuad;
+    if (!q) return 128.0f;
+    return float(q->shade[0] + q->shade[1] + q->shade[2] + q->shade[3]) / 4.0f;
 }
 
 const SurfaceInfo* Surface_GetInfo(int32_t type) {

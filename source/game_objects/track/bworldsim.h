@@ -1,30 +1,42 @@
-// The simulation's view of the track: quads of the drivable world with their planes, and the
-// cached ground position of a body.
+// The world simulation's ground queries: which sim quad lies under a point, over the compartments
+// the streamer holds, with a one-quad cache per querying object.
 #pragma once
 
 #include <cstdint>
 
-// One simulation quad: four corners and the plane through them.
-struct SimQuad {
-    float corner[4][3];
-    float normal[3];  // unit, upwards
-    int32_t surface;  // surface type 0 to 22
-};
+struct Newton;
+struct QQuad;
+struct QQuadCell;
+class QQuadData;
 
-// A body's last ground look-up: the quad it found and the ground height there.
+// A querying object's last ground quad; cleared, it holds no quad and every field is zero.
 struct SimPos {
-    const SimQuad* quad;
-    float height;
+    float planePoint[3];     // corner 0 of the quad
     float normal[3];
+    const QQuad* eQuad;
+    float privateVerts[4][3];  // the quad's corners when it was found
+    uint16_t attribute;
+    uint16_t surface;
+    uint16_t cacheWord;
 };
-static_assert(sizeof(SimPos) == 20);
 
-// Clears the position: no quad.
-void BWorldSim_InitPos(SimPos* sp);
-// The quad under the position (the cached one is tried first), or null off the world.
-const SimQuad* BWorldSim_FindQuad(SimPos* sp, const float* pos);
-// Sets the height to the ground under the position; 0 off the world, the height then unchanged.
-int BWorldSim_PutOnGround(SimPos* sp, const float* pos);
+void BWorldSim_InitPos(SimPos* pos);
+void BWorldSim_ClearPos(SimPos* pos);
+// 1 when a quad lies under the point, pos then describing it; else 0 with pos cleared.
+int BWorldSim_FindQuad(const float* point, SimPos* pos);
+// 1 with point.y set to the ground's height there; 0 off the world, the point unchanged.
+int BWorldSim_PutOnGround(SimPos* pos, float* point);
+// True with the point's height above the ground; false with 0 off the world.
+bool BWorldSim_GetGroundHeight(SimPos* pos, const float* point, float* height);
+// For callers whose frame has z reversed: the quad, ground point and normal in that frame.
+bool BWorldSim_GroundUnderPoint(const float* point, const QQuad** quad, float* ground, float* normal);
+bool BWorldSim_IsPointInCompartment(const QQuadData* data, const float* point);
+// True when the eight points at the radius around the point (x and z, at its height) are all on
+// the world; the point itself is not probed.
+bool BWorldSim_ProbeRing(const float* point, float radius);
+// The mean shade of the body's ground quad, 128 without one.
+float BWorldSim_GetQuadShade(const Newton* body);
+int BWorldSim_SearchCell(const QQuadCell* cell, const QQuadData* data, const float* point, SimPos* pos, int level);
 
 // A surface record.
 struct SurfaceInfo {
@@ -32,6 +44,3 @@ struct SurfaceInfo {
 };
 // Records 0 to 22; any other type gives record 0.
 const SurfaceInfo* Surface_GetInfo(int32_t type);
-
-// Test seam: the world answers from these quads (in plan view) until called again; null clears.
-void BWorldSim_SetTestQuads(const SimQuad* quads, int count);

@@ -1,7 +1,57 @@
 // The track's compartments: the pieces of a track that stream in and out.
 #pragma once
 
-// What the streamer keeps of one compartment across loads.
+#include <cstdint>
+
+#include "source/game_objects/track/qquaddata.h"
+
+// One compartment slot: its archive "comp%02d.viv" read into the streamer's buffer, the ground
+// (mesh.sim) attached from it, and what it draws.
+class Compartment {
+public:
+    enum { kBufferSize = 307200, kLoadTries = 6 };
+
+    void Init(int n);
+    QQuadData& GetSimData() { return m_simData; }
+    const QQuadData& GetSimData() const { return m_simData; }
+    bool IsLoaded() const { return m_loaded != 0; }
+    // Reads the archive whole into the buffer (up to six tries); an archive larger than the
+    // buffer is refused.
+    bool Load(uint8_t* buffer);
+    // Attaches the ground of the loaded archive.
+    void Unpack(uint8_t* buffer);
+    void Unload();
+    void MakeArchivePath(char* out, int size) const;
+    // Id 0 marks a slot outside the drive, never unpacked.
+    int32_t GetId() const { return m_id; }
+    void SetId(int32_t id) { m_id = id; }
+    uint32_t GetFogColour() const { return m_fogColour; }
+    float GetFogDensity() const { return m_fogDensity; }
+    float GetFogSkyDensity() const { return m_fogSkyDensity; }
+    int32_t GetFogRampFrames() const { return m_fogRampFrames; }
+    void SetFog(float density, float skyDensity, uint32_t colour, int32_t rampFrames);
+
+    // Draw entries of the track pass; nothing to draw until models are loaded.
+    void DrawOpaque(bool lod) const;
+    void DrawAlpha(bool lod) const;
+    void DrawForReflection() const;
+    void DrawGlows() const;
+
+private:
+    int32_t m_id = 0;
+    float m_fogDensity = 0.07f;
+    float m_fogSkyDensity = 0.004f;
+    int32_t m_fogType = 2;
+    uint32_t m_fogColour = 0xFF000000u | 133u << 16 | 131u << 8 | 123u;
+    int32_t m_fogRampFrames = 90;
+    int32_t m_requestHandle = -1;
+    uint8_t* m_buffer = nullptr;
+    uint32_t m_archiveSize = 0;
+    uint8_t m_loaded = 0;
+    QQuadData m_simData;
+};
+
+// What the streamer keeps of the track across loads.
 class PersistCompartment {
 public:
     PersistCompartment();

@@ -14,4 +14,6 @@ public:
 
     // Start lights and the grid; odd steps only.
     void Update() { CallTrace_Note("StartLine::Update"); }
+    // Drawn after the track.
+    void Draw() { CallTrace_Note("StartLine::Draw"); }
 };

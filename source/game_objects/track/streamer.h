@@ -1,26 +1,101 @@
-// The track streamer (the system "Track"): loads and drops the track's compartments around the
-// players as they drive.
+// The track streamer (the system "Track"): the track's compartments, a ring of road pieces, and
+// for each local player the current compartment, the direction of travel and the look-ahead
+// target. The world queries search its compartments.
 #pragma once
+
+#include <cstdint>
 
 #include "source/game_objects/track/compartment.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
 
+class SSCameraDirector;
+
 class Streamer : public GameSystem {
 public:
+    enum { kMaxNumCompartmentInADrive = 48, kNumPlayerSlots = 2 };
+
+    Streamer();
+    ~Streamer() override;
     void SystemInit() override {}
     void SystemDeInit() override {}
-    void LevelInit() override {}
-    void LevelDeInit() override {}
-    void LevelReset() override {}
+    // Reads the drive, allocates the buffers and loads every compartment.
+    void LevelInit() override;
+    void LevelDeInit() override;
+    // Unloads and reloads every compartment, but not on the first reset after LevelInit.
+    void LevelReset() override;
+
+    // Reads drvpath.ini: the compartment count, the start section and the compartment ids.
+    bool ReadTrackIni();
+    void LoadAllCompartments();
+    // Moves a local player to compartment n (network play), reloading the track.
+    void SetPlayerCompartment(int player, int n);
+
+    // Draw entries of the render passes, for the view's player.
+    void Render(SSCameraDirector* view);
+    void RenderReflection(SSCameraDirector* view);
+    void RenderGlows(SSCameraDirector* view);
+    bool IsFirstRenderFrame() const { return m_renderCounter < 2; }
+    // The fog of player 0's current compartment: as the target, or at once.
+    void UpdateFog();
+    void ResetFog();
 
     // Per step: streams the compartments around the players (on odd steps the costlier half).
     void Update(bool odd) { CallTrace_Note("Streamer::Update", odd); }
     // The same while a replay is shown, around the replay's positions.
-    void UpdateReplay(bool odd) { CallTrace_Note("Streamer::UpdateReplay", odd); }
+    void ReplayUpdate(bool odd) { CallTrace_Note("Streamer::ReplayUpdate", odd); }
+
+    // The ground of the player's next (which 0), current (1) or previous (2) compartment.
+    QQuadData* GetCompartment(int which, int player);
+    QQuadData* GetCompartmentSimData(int n, int player);
+    Compartment* GetSlot(int n, int player);
+    int GetNumCompartments() const { return m_numCompartments; }
+    // Counts of 48 or more are reported and clamped to 47.
+    void SetNumCompartments(int count);
+    int GetPlayerCompartment(int player) const { return ValidPlayer(player) ? m_current[player] : 0; }
+    bool IsPlayerForward(int player) const { return ValidPlayer(player) && m_direction[player] > 0; }
+    void NotifyPlayerPosition(int, const float*) {}
+
+    // The ring: after N-1 comes 0.
+    int CompartmentAfter(int c) const;
+    int CompartmentBefore(int c) const;
+    int CompartmentTwoAfter(int c) const;
+    int CompartmentTwoBefore(int c) const;
+    int GetNextCompartment(int p) const { return CompartmentAfter(GetPlayerCompartment(p)); }
+    int GetPrevCompartment(int p) const { return CompartmentBefore(GetPlayerCompartment(p)); }
+    int GetNextNextCompartment(int p) const { return CompartmentTwoAfter(GetPlayerCompartment(p)); }
+    int GetPrevPrevCompartment(int p) const { return CompartmentTwoBefore(GetPlayerCompartment(p)); }
+    // Until the streaming logic moves the players, tests place them.
+    void SetCurrentCompartment(int player, int n) {
+        if (ValidPlayer(player)) m_current[player] = n;
+    }
+
+    // The streamer the world queries search: the system's, or a test's.
+    static Streamer* GetWorld() { return ms_world; }
 
 private:
-    PersistCompartment m_compartments[96];
+    static bool ValidPlayer(int p) { return p == 0 || p == 1; }
+    void CheckCompartment(int c) const;
+    // False, with a message, when the slot is not loaded.
+    bool WaitForSlot(int n);
+    void HandFog(bool now);
+
+    static Streamer* ms_world;
+    Streamer* m_previousWorld;
+
+    int32_t m_numCompartments = 0;
+    uint8_t m_skipNextLoad = 0;
+    uint32_t m_renderCounter = 0;
+    int32_t m_startCompartment[kNumPlayerSlots] = {};
+    float m_startPosition[kNumPlayerSlots][3] = {};
+    int32_t m_current[kNumPlayerSlots] = {};
+    int32_t m_target[kNumPlayerSlots] = {};
+    uint8_t m_direction[kNumPlayerSlots] = {1, 1};
+    uint32_t m_loadState[kNumPlayerSlots] = {1, 1};
+    PersistCompartment m_persist;
+    Compartment m_slots[kMaxNumCompartmentInADrive][kNumPlayerSlots];
+    void* m_buffers[kMaxNumCompartmentInADrive][kNumPlayerSlots] = {};
+    uint8_t m_streamingFailed = 0;
 };
 
 // Sets the fog targets from the view's current track compartment.

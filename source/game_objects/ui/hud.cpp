@@ -12,6 +12,8 @@ void HUDView::SetLocalRacePosition(int position) { gRacePosition = position; }
 
 void HUDMap_SetView(float, float, float) { CallTrace_Note("HUDMap_SetView"); }
 
+int gMusicHintCounter = 0;
+int gMusicVolumeDisplay[3] = {0, 0, 0};
 namespace {
 bool gMirrorActive = false;
 }  // namespace

@@ -11,6 +11,11 @@ public:
 // The in-race track map's view.
 void HUDMap_SetView(float zoom, float pitch, float yOffset);
 
+// The music button's messages: while above 0 the HUD shows "HOLD TO CHANGE VOLUME", and the
+// volume display shows full, off or half.
+extern int gMusicHintCounter;
+enum { kMusicDisplayFull, kMusicDisplayOff, kMusicDisplayHalf };
+extern int gMusicVolumeDisplay[3];
 // True while the HUD shows the rear-view mirror.
 bool HudView_MirrorActive();
 void HudView_SetMirrorActive(bool on);

@@ -159,9 +159,9 @@ void GOBManager::Update() {
     UpdateBoomNewtons();
     ForOffGrid([](BaseObj* obj) { obj->Update(); });
     Car_tObj* car = getHumanCarObj(0);
-    if (car && car->m_newton) {
+    if (car && car->m_body) {
         int cx, cz;
-        StaticRefs_CellFromPosition(Newton::Getposition(car->m_newton), &cx, &cz);
+        StaticRefs_CellFromPosition(Newton::Getposition(car->m_body), &cx, &cz);
         ForNearObjects(cx, cz, [](BaseObj* obj) { obj->Update(); });
     }
     StaticRefs_RefileMoved();
@@ -275,7 +275,7 @@ void GOBManager::GetSlicePositionSim(int slice, float* position, float* frame) c
     const float q[3] = {b.x, b.y, -b.z};
     SimPos ground;
     BWorldSim_InitPos(&ground);
-    if (BWorldSim_PutOnGround(&ground, p)) p[1] = ground.height;
+    BWorldSim_PutOnGround(&ground, p);
     std::memcpy(position, p, sizeof p);
     static const float kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     if (q[0] == p[0] && q[2] == p[2]) {

@@ -24,6 +24,7 @@
 #include "tools/datakit/lib/model.h"
 #include "vexl/device.h"
 #include "source/utilities/scripting/crc.h"
+#include "source/game_objects/track/worldtestkit_test.h"
 #include "vexl/viewport.h"
 
 namespace {
@@ -33,11 +34,10 @@ protected:
     void TearDown() override {
         delete gGOBDefs;
         gGOBDefs = nullptr;
-        BWorldSim_SetTestQuads(nullptr, 0);
         StaticRefs_Clear();
         Car_SetHumanCarObj(0, nullptr);
         CallTrace_SetHook({});
-        Newton_ResetPool();
+        Newton_InitPool();
         LevelTest::TearDown();
     }
     // Loads the definitions of a GOB section, as the level manager does.
@@ -137,16 +137,17 @@ TEST_F(GOBManagerTest, SlicePositionIsGroundedWithAFrameAlongThePath) {
     AddPath(&s, 20, {0, 0, 0, 10, 0, 0, 10, 0, 10, 0, 5, 0});  // the last vertex over the first
     Load(s);
     GOBManager m;
-    SimQuad ground = {{{-100, 3, -100}, {100, 3, -100}, {100, 3, 100}, {-100, 3, 100}}, {0, 1, 0}, 0};
-    BWorldSim_SetTestQuads(&ground, 1);
+    worldtest::TestWorld world;
+    // Within 2 of the path's points, the ground counts as under them.
+    world.SetGround({worldtest::Quad(-100, -5, 100, 100, 1.5f)});  // not under slice 2
     struct Case {
         int slice;
         float position[3];
         float frame[9];
     } cases[] = {
-        {0, {0, 3, 0}, {0, 0, -1, 0, 1, 0, 1, 0, 0}},
-        {1, {10, 3, 0}, {-1, 0, 0, 0, 1, 0, 0, 0, -1}},
-        {3, {0, 3, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}},  // next vertex at the same x and z: identity
+        {0, {0, 1.5f, 0}, {0, 0, -1, 0, 1, 0, 1, 0, 0}},
+        {1, {10, 1.5f, 0}, {-1, 0, 0, 0, 1, 0, 0, 0, -1}},
+        {3, {0, 1.5f, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}},  // next vertex at the same x and z: identity
     };
     for (const Case& c : cases) {
         float p[3], f[9];
@@ -155,7 +156,6 @@ TEST_F(GOBManagerTest, SlicePositionIsGroundedWithAFrameAlongThePath) {
         for (int i = 0; i < 9; ++i) EXPECT_EQ(f[i] + 0.0f, c.frame[i]) << c.slice << " " << i;
     }
     // Off the ground the vertex keeps its height; z comes out negated.
-    BWorldSim_SetTestQuads(nullptr, 0);
     float p[3], f[9];
     m.GetSlicePositionSim(2, p, f);
     EXPECT_EQ(p[2], -10.0f);
@@ -254,7 +254,7 @@ TEST_F(GOBManagerTest, BoomsAreFoundByTriggerNameAndCRC) {
 TEST_F(GOBManagerTest, BoomsFollowTheirBodies) {
     Load(ThreeProps());
     GOBManager m;
-    Newton_ResetPool();
+    Newton_InitPool();
     Newton* moved = Newton_Alloc();
     moved->mark = 1;
     moved->owner = m.GetBoom(2);
@@ -301,11 +301,11 @@ TEST_F(GOBManagerTest, UpdateAndDrawReachTheObjectsNearby) {
     StaticRefs_Link(StaticRefs_GetCell(32, 33), &near);
     leaving.leave = StaticRefs_GetCell(32, 32);
 
-    Newton_ResetPool();
+    Newton_InitPool();
     Car_tObj car;
-    car.m_newton = Newton_Alloc();
+    car.m_body = Newton_Alloc();
     const float origin[3] = {10, 0, -10};
-    Newton::Setposition(car.m_newton, origin);
+    Newton::Setposition(car.m_body, origin);
     Car_SetHumanCarObj(0, &car);
     std::vector<std::string> trace;
     CallTrace_SetHook([&](const char* name, int) { trace.push_back(name); });

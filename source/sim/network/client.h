@@ -1,6 +1,8 @@
 // The network client. Its SystemInit may set the init error 9.
 #pragma once
 
+#include <cstdint>
+
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
 
@@ -14,8 +16,11 @@ public:
 
     // True while this machine is a client of a network game.
     bool IsActive() const { return m_active; }
+    // The car index of this machine's own car.
+    int16_t GetCarIndex() const { return m_carIndex; }
     // Until sessions exist only tests make a client.
     void SetActive(bool on) { m_active = on; }
+    void SetCarIndex(int16_t index) { m_carIndex = index; }
     // Leaves the network game (reason 16: the window or device was lost).
     void Disconnect(int reason) {
         CallTrace_Note("Client::Disconnect", reason);
@@ -24,4 +29,5 @@ public:
 
 private:
     bool m_active = false;
+    int16_t m_carIndex = -1;
 };

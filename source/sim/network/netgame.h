@@ -41,6 +41,13 @@ public:
     void EndGame() { CallTrace_Note("NetGame::EndGame"); }
     bool WantsQuit() const { return false; }
 
+    // Set while a network dialog, the chat line or another text entry holds the keyboard.
+    enum { kNumInputBlocks = 3 };
+    bool IsInputBlocked() const { return m_inputBlocked[0] || m_inputBlocked[1] || m_inputBlocked[2]; }
+    void SetInputBlocked(int which, bool on) {
+        if (which >= 0 && which < kNumInputBlocks) m_inputBlocked[which] = on;
+    }
+
     // Until sessions exist only tests make a network game.
     void SetState(bool active, bool raceStarted) {
         m_active = active;
@@ -50,6 +57,7 @@ public:
 private:
     bool m_active = false;
     bool m_raceStarted = false;
+    bool m_inputBlocked[kNumInputBlocks] = {};
     uint16_t m_mode = 0;
     char m_lastText[128] = {};
 };

@@ -249,10 +249,12 @@ bool Collide_RestOnTriangle(Newton* body, const float* p0, const float* p1, cons
     int lowest = 0;
     for (int k = 0; k < 3; ++k) {
         SimPos sp = body->groundPos;
-        if (BWorldSim_PutOnGround(&sp, p[k])) Copy(normal[k], sp.quad->normal);
+        float onGround[3];
+        Copy(onGround, p[k]);
+        if (BWorldSim_PutOnGround(&sp, onGround)) Copy(normal[k], sp.normal);
         else Set(normal[k], 0.0f, 1.0f, 0.0f);
-        Set(ground[k], p[k][0], sp.height, p[k][2]);
-        depth[k] = p[k][1] - sp.height;
+        Set(ground[k], p[k][0], onGround[1], p[k][2]);
+        depth[k] = p[k][1] - onGround[1];
         if (depth[k] < depth[lowest]) lowest = k;
     }
     float dmin = depth[lowest];
@@ -312,34 +314,41 @@ void Collide_RestFriction(Newton* body, const float* n, float us, float uk) {
 
 int Collide_WorldContacts(Newton* body) {
     float(*pts)[3] = reinterpret_cast<float(*)[3]>(const_cast<float*>(Collide_TransformShapePoints(body)));
-    const SimQuad* quads[kNewtonShapePoints] = {};
+    // The ground plane under each point that touched it: corner 0, normal, surface.
+    struct Ground {
+        float point[3];
+        float normal[3];
+        int32_t surface;
+    } grounds[kNewtonShapePoints];
     bool touching[kNewtonShapePoints] = {};
     for (int i = 0; i < kNewtonShapePoints; ++i) {
         float offset[3];
         Sub(offset, pts[i], body->position);
         if (offset[1] > 0.0f) continue;
-        const SimQuad* q = BWorldSim_FindQuad(&body->groundPos, pts[i]);
-        if (!q) continue;
-        quads[i] = q;
+        if (!BWorldSim_FindQuad(pts[i], &body->groundPos)) continue;
+        Ground& g = grounds[i];
+        Copy(g.point, body->groundPos.planePoint);
+        Copy(g.normal, body->groundPos.normal);
+        g.surface = body->groundPos.surface;
         float rel[3];
-        Sub(rel, pts[i], q->corner[0]);
-        float d = Dot(rel, q->normal);
-        float a = Dot(offset, q->normal);
+        Sub(rel, pts[i], g.point);
+        float d = Dot(rel, g.normal);
+        float a = Dot(offset, g.normal);
         if (d - body->linearVel[1] / 30.0f >= -1.0f && d < 0.0f && a < 0.0f) {
-            Collide_PushOut(body, q->normal, q->corner[0], pts[i]);
+            Collide_PushOut(body, g.normal, g.point, pts[i]);
             touching[i] = true;
         }
     }
     int count = 0;
     for (int i = 0; i < kNewtonShapePoints; ++i) {
         if (!touching[i]) continue;
-        const SimQuad* q = quads[i];
+        const Ground& g = grounds[i];
         float rel[3];
-        Sub(rel, pts[i], q->corner[0]);
-        if (std::fabs(Dot(rel, q->normal)) > 0.001f) continue;
+        Sub(rel, pts[i], g.point);
+        if (std::fabs(Dot(rel, g.normal)) > 0.001f) continue;
         float p[3];
         Copy(p, pts[i]);  // the impulse may transform the points again
-        if (Collide_PointImpulse(body, p, q->normal, kFriction, Surface_GetInfo(q->surface))) {
+        if (Collide_PointImpulse(body, p, g.normal, kFriction, Surface_GetInfo(g.surface))) {
             ++count;
             body->contact.touching = 1;
         }
@@ -398,7 +407,7 @@ bool Collide_PointImpulse(Newton* body, const float* p, const float* n, const Co
     if (hard) {
         Car_tObj* car = CarOf(body);
         if (ArgManager::IsSet(ARG_CATCHUP) && std::atof(ArgManager::GetValue(ARG_CATCHUP)) == 1.0) hard = false;
-        else if (IsAICar(body) && car->m_exemption > 400.0f) hard = false;
+        else if (IsAICar(body) && car->m_motionValues[0] > 400.0f) hard = false;
         else if (OneHumanAtHardest()) hard = false;
         else if (GameData(65) != 0) hard = false;
     }
@@ -531,7 +540,7 @@ float SpinFactor(const Newton* b) {
     if (car->IsAI()) {
         AI::System* ai = aiSystem();
         if (ai && AI::CarBase::HasFinished(ai->findCarBase(car->m_carIndex))) return 1.0f;
-        if (car->m_exemption > 400.0f) return 0.3f;
+        if (car->m_motionValues[0] > 400.0f) return 0.3f;
     }
     return 1.0f;
 }

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "source/game_objects/ai/aisystem.h"
+#include "source/game_objects/ai/aientity.h"
 #include "source/game_objects/car/car.h"
+#include "source/game_objects/track/worldtestkit_test.h"
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/prop/boom.h"
 #include "source/game_objects/track/bworldsim.h"
@@ -31,26 +33,12 @@ void RecordSound(const float* p, int32_t id1, int32_t id2, float strength, float
     gSounds.push_back({{p[0], p[1], p[2]}, id1, id2, strength, mass});
 }
 
-// A quad in plan view from (x0, z0) to (x1, z1) on the plane through (0, y, 0) with normal n.
-SimQuad Quad(float x0, float z0, float x1, float z1, float y, const float* n = nullptr, int32_t surface = 3) {
-    static const float kUp[3] = {0, 1, 0};
-    if (!n) n = kUp;
-    SimQuad q{};
-    const float xz[4][2] = {{x0, z0}, {x1, z0}, {x1, z1}, {x0, z1}};
-    for (int i = 0; i < 4; ++i) {
-        q.corner[i][0] = xz[i][0];
-        q.corner[i][2] = xz[i][1];
-        q.corner[i][1] = y - (xz[i][0] * n[0] + xz[i][1] * n[2]) / n[1];
-    }
-    for (int i = 0; i < 3; ++i) q.normal[i] = n[i];
-    q.surface = surface;
-    return q;
-}
+using worldtest::Quad;
 
 class CollideTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Newton_ResetPool();
+        Newton_InitPool();
         ArgManager::Clear();
         GameRules_SetGlobalFlag(0);
         AI::SetHumanCarCount(0);
@@ -63,14 +51,10 @@ protected:
     }
     void TearDown() override {
         AudioClc_SetCollisionSoundHook(nullptr);
-        BWorldSim_SetTestQuads(nullptr, 0);
         ArgManager::Clear();
         Car_SetHumanCarObj(0, nullptr);
     }
-    void SetGround(std::vector<SimQuad> quads) {
-        mQuads = std::move(quads);
-        BWorldSim_SetTestQuads(mQuads.data(), static_cast<int>(mQuads.size()));
-    }
+    void SetGround(const std::vector<datakit::MeshQuad>& quads) { mWorld.SetGround(quads); }
     // A cube of half size h at pos; props carry a boom, cars a car object.
     Newton* Box(bool prop, float h, float x, float y, float z, float mass = 1000.0f) {
         Newton* b = Newton_Alloc();
@@ -90,12 +74,12 @@ protected:
     Newton* Car(Car_tObj& car, float x, float y, float z) {
         Newton* b = Box(false, 1.0f, x, y, z);
         b->owner = &car;
-        car.m_newton = b;
+        car.m_body = b;
         return b;
     }
     int SlotOf(const Newton* b) { return static_cast<int>(b - Newton_GetSlot(0)); }
 
-    std::vector<SimQuad> mQuads;
+    worldtest::TestWorld mWorld;
 };
 
 // Props settle within 0.0762 of the ground, over flat and tilted ground alike.
@@ -131,7 +115,7 @@ TEST_F(CollideTest, CentreOnAnEdgeRestsOnTheFirstTriangle) {
     for (const Case& c : cases) {
         SetGround({Quad(c.holeX - 0.1f, c.holeZ - 0.1f, c.holeX + 0.1f, c.holeZ + 0.1f, -0.3f),
                    Quad(-1000, -1000, 1000, 1000, 0.0f)});
-        Newton_ResetPool();
+        Newton_InitPool();
         Newton* b = Box(true, 0.5f, 0.0f, 0.55f, 0.0f);
         EXPECT_EQ(c.rests, Collide_FindRestTriangle(b)) << "hole at " << c.holeX << "," << c.holeZ;
     }
@@ -145,7 +129,7 @@ TEST_F(CollideTest, RestingPropSticksOrSlides) {
         float vxAfter;
     } cases[] = {{0.1f, 1, 0.0f}, {5.0f, 2, 5.0f * (1.0f - 9810.0f * 0.43f / 80000.0f)}};
     for (const Case& c : cases) {
-        Newton_ResetPool();
+        Newton_InitPool();
         Newton* b = Box(true, 0.5f, 0.0f, 0.5f, 0.0f);
         b->linearVel[0] = c.vx;
         b->height = 0.5f;
@@ -186,15 +170,16 @@ TEST_F(CollideTest, FrictionSticksWhenSlowAndSlidesWhenFast) {
     }
 }
 
-// Replacing the ground forgets every body's quad of the old one.
+// Replacing the ground: a body's cached quad of the old one is not read again.
 TEST_F(CollideTest, NewGroundClearsTheCachedQuads) {
     Newton* b = Box(true, 0.5f, 0.0f, 0.5f, 0.0f);
-    ASSERT_EQ(BWorldSim_PutOnGround(&b->groundPos, b->position), 1);
-    ASSERT_EQ(b->groundPos.quad, &mQuads[0]);
-    SetGround({Quad(-10, -10, 10, 10, 2.0f)});  // the old quads are freed
-    EXPECT_EQ(b->groundPos.quad, nullptr);
-    ASSERT_EQ(BWorldSim_PutOnGround(&b->groundPos, b->position), 1);
-    EXPECT_EQ(b->groundPos.height, 2.0f);
+    ASSERT_EQ(BWorldSim_FindQuad(b->position, &b->groundPos), 1);
+    const QQuad* old = b->groundPos.eQuad;
+    SetGround({Quad(-10, -10, 10, 10, 2.0f)});
+    float p[3] = {b->position[0], b->position[1], b->position[2]};
+    ASSERT_EQ(BWorldSim_PutOnGround(&b->groundPos, p), 1);
+    EXPECT_NE(b->groundPos.eQuad, old);
+    EXPECT_EQ(p[1], 2.0f);
 }
 
 TEST_F(CollideTest, SeparatingContactGivesNoImpulse) {
@@ -284,11 +269,19 @@ TEST_F(CollideTest, HardHitSpinRules) {
         {"catchup 1", -60.0f, false, 0.0f, "1.0", false},
         {"catchup 1.25", -60.0f, false, 0.0f, "1.25", true},
     };
+    AI::ScopedEntityList entities;
+    struct Player : AI::Entity {
+        Player() : AI::Entity(nullptr) {}
+        int getType() const override { return AI::kPlayer; }
+        const float* getPosition() const override { return position; }
+        void update() override {}
+        float position[3] = {};
+    } player;
     for (const Case& c : cases) {
         SetUp();
         Car_tObj car;
-        car.m_exemption = c.exemption;
-        car.m_isAI = c.human ? 0 : 1;
+        car.m_motionValues[0] = c.exemption;
+        if (c.human) car.SetAIEntity(&player);
         if (c.human) Car_SetHumanCarObj(0, &car);
         if (c.catchup) {
             ArgManager::SetFlag(ARG_CATCHUP, 1);
@@ -339,7 +332,7 @@ TEST_F(CollideTest, GroundContactOfTheFirstHumanCarCountsAsAHit) {
     } cases[] = {{16, true, 1}, {14, true, 0}, {16, false, 0}};
     for (const Case& c : cases) {
         Car_tObj car;
-        Newton_ResetPool();
+        Newton_InitPool();
         Newton* b = Car(car, 0.0f, 1.0f, 0.0f);
         b->soundId = c.soundId;
         Car_SetHumanCarObj(0, c.human ? &car : nullptr);
@@ -430,7 +423,7 @@ TEST_F(CollideTest, PushThresholdHoldsUntilTheFirstKnock) {
         bool moves;
     } cases[] = {{1.0e6f, false}, {100.0f, true}};
     for (const Case& c : cases) {
-        Newton_ResetPool();
+        Newton_InitPool();
         Car_tObj car;
         Newton* a = Car(car, 0.0f, 1.0f, 0.0f);
         a->linearVel[0] = 1.0f;  // energy 500
@@ -445,7 +438,7 @@ TEST_F(CollideTest, PushThresholdHoldsUntilTheFirstKnock) {
 
 TEST_F(CollideTest, SpinValueZeroChangesNoSpin) {
     for (bool zero : {false, true}) {
-        Newton_ResetPool();
+        Newton_InitPool();
         ArgManager::Clear();
         if (zero) {
             ArgManager::SetFlag(ARG_SPINVALUE, 1);
@@ -467,7 +460,7 @@ TEST_F(CollideTest, CheckpointPropsNeverCollide) {
         bool collides;
     } cases[] = {{"Checkpoint01", false}, {"CheckA", false}, {"Barrel", true}, {nullptr, true}};
     for (const Case& c : cases) {
-        Newton_ResetPool();
+        Newton_InitPool();
         Car_tObj car;
         TriggerInfo trigger = {};
         if (c.name) std::snprintf(trigger.name, sizeof trigger.name, "%s", c.name);
@@ -492,7 +485,7 @@ TEST_F(CollideTest, GhostCarTakesNoPart) {
         bool wants;
     } cases[] = {{1, 1, false, false}, {1, 2, false, true}, {0, 1, false, true}, {0, 2, true, false}};
     for (const Case& c : cases) {
-        Newton_ResetPool();
+        Newton_InitPool();
         ArgManager::Clear();
         GameRules_SetGlobalFlag(c.ghostRace);
         if (c.ghostOption) ArgManager::SetFlag(ARG_GHOST, 1);

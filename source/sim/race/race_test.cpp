@@ -8,6 +8,7 @@
 
 #include "source/game_objects/ai/aicarbase.h"
 #include "source/game_objects/ai/aisystem.h"
+#include "source/game_objects/car/car.h"
 #include "source/game_objects/car/carmanager.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/track/trackmanager.h"

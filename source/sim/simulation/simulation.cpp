@@ -206,7 +206,7 @@ void Sim_MainGameLoopOneIteration(int32_t stepNumber) {
     GameRules* rules = get(&SystemManager::GetGameRules);
     if (Streamer* streamer = get(&SystemManager::GetTrack)) {
         if (rules && rules->IsReplay())
-            streamer->UpdateReplay(odd);
+            streamer->ReplayUpdate(odd);
         else
             streamer->Update(odd);
     }
@@ -236,7 +236,7 @@ void Sim_MainGameLoopOneIteration(int32_t stepNumber) {
         Collide_Step(odd);
         if (ai) ai->StepUpdate();
         if (odd) {
-            if (cars) cars->ApplyCollisionImpulses();
+            if (cars) cars->ProcessImpacts();
             if (gGOBDatabase) gGOBDatabase->Update();
             Sim_UpdateAudio();
             CarParticles_Update();

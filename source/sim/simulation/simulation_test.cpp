@@ -20,6 +20,7 @@
 #include "source/utilities/audio/audioclc.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/input/inputmediator.h"
+#include "source/utilities/input/pcdevice.h"
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
@@ -50,7 +51,7 @@ protected:
         gAudioRunning = true;
         Sim_ClearRegistry();
         Sim_SetDebugKeyState({0, 0, 0, 0});
-        for (int key = 0; key < 256; ++key) CInputMediator::SetKeyState(key, false);
+        for (int key = 0; key < 256; ++key) PCDevice_SetKeyState(key, false);
         CallTrace_SetHook([this](const char* name, int argument) {
             trace.push_back(name);
             args.push_back(argument);
@@ -125,14 +126,14 @@ TEST_F(SimTest, PausedOrAntiPhysicsRunsNoStepButPollsAndUpdatesCameras) {
     EXPECT_EQ(trace, (std::vector<std::string>{"SSCameraDirector::Update", "PCDevice_Poll"}));
 
     SimClock::Get().Unpause();
-    CInputMediator::SetKeyState(AntiPhysics::kKeyMode, true);  // F: mode 1
+    PCDevice_SetKeyState(AntiPhysics::kKeyMode, true);  // F: mode 1
     trace.clear();
     args.clear();
     Sim_RunFrame();
     EXPECT_EQ(SimClock::Get().GetTicks(), 0);
     // The debug keys update the cameras themselves while the mode is on.
     EXPECT_EQ(trace, (std::vector<std::string>{"PCDevice_Poll", "SSCameraDirector::Update"}));
-    CInputMediator::SetKeyState(AntiPhysics::kKeyMode, false);
+    PCDevice_SetKeyState(AntiPhysics::kKeyMode, false);
     Sim_DebugKeys();  // let go of F: the next press counts again
 }
 
@@ -150,7 +151,7 @@ TEST_F(SimTest, StepRunsItsNeighboursInOrder) {
     const std::vector<std::string> odd = {
         "CEventObject::ProcessInbox", "Streamer::Update", "NetGame::Update", "StartLine::Update",
         "AI::System::Update", "Collide_PostStep", "CarManager::Update", "AI::Scheduler::tick",
-        "Collide_Step", "AI::System::StepUpdate", "CarManager::ApplyCollisionImpulses",
+        "Collide_Step", "AI::System::StepUpdate", "CarManager::ProcessImpacts",
         "GOBManager::Update", "CharacterSystem::Update", "StaticRefs_RefileMoved", "AudioClc_Update",
         "CarParticles_Update", "Track::NotifyPlayerPosition",
         "Track::NotifyPlayerPosition", "ParticleSystem::Update", "SSCameraDirector::Update",
@@ -164,7 +165,7 @@ TEST_F(SimTest, StepRunsItsNeighboursInOrder) {
     gameRules()->SetReplay(true);
     Sim_MainGameLoopOneIteration(2);
     const std::vector<std::string> even = {
-        "CEventObject::ProcessInbox", "Streamer::UpdateReplay", "NetGame::Update", "Collide_Step",
+        "CEventObject::ProcessInbox", "Streamer::ReplayUpdate", "NetGame::Update", "Collide_Step",
         "AI::System::StepUpdate", "Track::NotifyPlayerPosition", "Track::NotifyPlayerPosition",
         "ParticleSystem::Update", "SSCameraDirector::Update", "SSCameraDirector::Update", "AI::PathRecorder::Update",
         "RaceManager::Update"};
@@ -270,21 +271,21 @@ TEST_F(SimTest, RegistryHoldsNinetyNineAndNeverWritesPastItsTable) {
 TEST_F(SimTest, DebugKeys) {
     testing::internal::CaptureStdout();
     // Q held quits; H toggles the display once per press.
-    CInputMediator::SetKeyState(16, true);
-    CInputMediator::SetKeyState(35, true);
+    PCDevice_SetKeyState(16, true);
+    PCDevice_SetKeyState(35, true);
     Sim_DebugKeys();
     Sim_DebugKeys();
     EXPECT_EQ(frontEnd()->GetResult(), 6);
     EXPECT_FALSE(frontEnd()->IsDisplayOn());
-    CInputMediator::SetKeyState(16, false);
-    CInputMediator::SetKeyState(35, false);
+    PCDevice_SetKeyState(16, false);
+    PCDevice_SetKeyState(35, false);
 
     // F cycles the AntiPhysics mode per press.
     for (int expected : {1, 2, 0}) {
-        CInputMediator::SetKeyState(33, true);
+        PCDevice_SetKeyState(33, true);
         Sim_DebugKeys();
         Sim_DebugKeys();
-        CInputMediator::SetKeyState(33, false);
+        PCDevice_SetKeyState(33, false);
         Sim_DebugKeys();  // the release is seen before the next press
         EXPECT_EQ(gAntiPhysicsMode, expected);
     }
@@ -292,31 +293,31 @@ TEST_F(SimTest, DebugKeys) {
     // The sound test: "=" up, "-" down but not below 0, Backspace plays again.
     trace.clear();
     args.clear();
-    CInputMediator::SetKeyState(12, true);
+    PCDevice_SetKeyState(12, true);
     Sim_DebugKeys();
     EXPECT_EQ(count("AudioClc_PlaySound"), 0);
-    CInputMediator::SetKeyState(12, false);
-    CInputMediator::SetKeyState(13, true);
+    PCDevice_SetKeyState(12, false);
+    PCDevice_SetKeyState(13, true);
     Sim_DebugKeys();
     Sim_DebugKeys();
     EXPECT_EQ(Sim_GetDebugKeyState().soundId, 1);
     EXPECT_EQ(trace, (std::vector<std::string>{"AudioClc_StopSound", "AudioClc_PlaySound"}));
     EXPECT_EQ(args[1], 114 * 1000 + 1);
-    CInputMediator::SetKeyState(13, false);
-    CInputMediator::SetKeyState(14, true);
+    PCDevice_SetKeyState(13, false);
+    PCDevice_SetKeyState(14, true);
     Sim_DebugKeys();
     EXPECT_EQ(count("AudioClc_PlaySound"), 2);
-    CInputMediator::SetKeyState(14, false);
+    PCDevice_SetKeyState(14, false);
 
     // "]" held with Left Shift raises the map zoom each step.
-    CInputMediator::SetKeyState(27, true);
-    CInputMediator::SetKeyState(42, true);
+    PCDevice_SetKeyState(27, true);
+    PCDevice_SetKeyState(42, true);
     Sim_DebugKeys();
     Sim_DebugKeys();
     EXPECT_FLOAT_EQ(Sim_GetDebugKeyState().mapZoom, 0.005f);
     EXPECT_EQ(count("HUDMap_SetView"), 2);
-    CInputMediator::SetKeyState(27, false);
-    CInputMediator::SetKeyState(42, false);
+    PCDevice_SetKeyState(27, false);
+    PCDevice_SetKeyState(42, false);
     Sim_DebugKeys();
     EXPECT_EQ(count("HUDMap_SetView"), 2);
 
@@ -414,7 +415,7 @@ TEST_F(SimTest, FCyclesAntiPhysicsAndFreezesTheStepWhileOn) {
     // Holding F steps the mode once; each new press steps it again.
     const Press presses[] = {{true, 1}, {true, 1}, {false, 1}, {true, 2}, {false, 2}, {true, 0}, {false, 0}};
     for (const Press& p : presses) {
-        CInputMediator::SetKeyState(AntiPhysics::kKeyMode, p.down);
+        PCDevice_SetKeyState(AntiPhysics::kKeyMode, p.down);
         int before = SimClock::Get().GetTicks();
         behindBy(2);
         Sim_RunFrame();
@@ -423,13 +424,13 @@ TEST_F(SimTest, FCyclesAntiPhysicsAndFreezesTheStepWhileOn) {
         EXPECT_EQ(SimClock::Get().GetTicks() - before, p.mode ? 0 : 2) << "mode " << p.mode;
     }
 
-    CInputMediator::SetKeyState(AntiPhysics::kKeyMode, true);
+    PCDevice_SetKeyState(AntiPhysics::kKeyMode, true);
     Sim_DebugKeys();
     EXPECT_EQ(gAntiPhysicsMode, 1);
     anti->LevelReset();  // a restart while frozen starts running
     EXPECT_EQ(anti->GetMode(), 0);
     EXPECT_EQ(gAntiPhysicsMode, 0);
-    CInputMediator::SetKeyState(AntiPhysics::kKeyMode, false);
+    PCDevice_SetKeyState(AntiPhysics::kKeyMode, false);
     Sim_DebugKeys();
     anti->LevelDeInit();
     for (auto& box : boxes) EXPECT_EQ(box.find("CEvent"), std::string::npos) << box;

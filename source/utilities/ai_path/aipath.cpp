@@ -263,14 +263,14 @@ void PathRecorder::WriteRecord() {
     if (!m_file) return;
     Car_tObj* car = getHumanCarObj(0);
     float x = 0, y = 0, z = 0, mph = 0;
-    if (car && car->m_newton) {
-        const float* p = Newton::Getposition(car->m_newton);
+    if (car && car->m_body) {
+        const float* p = Newton::Getposition(car->m_body);
         x = p[0];
         y = p[1];
         z = -p[2];
         // Forward speed: the velocity along the body's third axis.
-        const float* forward = Newton::GetorientMat(car->m_newton) + 6;
-        mph = Dot(car->m_newton->linearVel, forward) * 2.23699f;
+        const float* forward = Newton::GetorientMat(car->m_body) + 6;
+        mph = Dot(car->m_body->linearVel, forward) * 2.23699f;
     }
     std::fprintf(m_file, "%f\t%f\t%f\t%f\n", double(x), double(y), double(z), double(mph));
 }

@@ -3,11 +3,17 @@
 
 #include <cstdint>
 
-#include "port/cabinet/qxminputraw.h"
+#include "source/utilities/input/controlbinding.h"
 
 // Refreshes the keyboard buffer and every connected device; before each simulation step.
 void PCDevice_Poll();
 // Neutral force feedback (no forces, centring on) when force feedback is enabled.
 void PCDevice_ResetForceFeedback();
-// The axis and button faults of the cabinet's state block, as a fault word (0 none).
-uint32_t PCDevice_CheckCabinetFaults(const QXMINPUTRAWSTATE* state);
+
+// The keyboard state as the last poll left it (non-zero while down). Until the keyboard device
+// is read, only scripts and tests press keys.
+int PCDevice_IsKeyDown(int scanCode);
+void PCDevice_SetKeyState(int scanCode, bool down);
+
+// A binding's value 0..255 by its kind; an axis sets the analog flag, the others clear it.
+int PCDevice_ReadBinding(ControlBinding binding, uint8_t* analog);

@@ -24,6 +24,11 @@ void Math_QuatToMatrixNegOff(const float* q, float* out);
 // M becomes M x (MtM)^-1/2, the nearest rotation, by ten terms of a series: for matrices that
 // have drifted only a little from a rotation.
 void Math_OrthonormalizeMatrix(float* m);
+// In x/z: true when the point lies on the non-negative side of each edge p1-p2, p2-p3, p3-p4,
+// p4-p1, edges included.
+bool Math_PointInQuadXZ(const float* point, const float* p1, const float* p2, const float* p3, const float* p4);
+// In x/z: true when the segment p-q leaves the positive side of the edge a-b for its negative side.
+bool Math_SegmentsCrossXZ(const float* a, const float* b, const float* p, const float* q);
 // True for 0 and for 1, 2, 4 ... 2^30; false for 2^31.
 bool Math_IsPowerOfTwo(uint32_t v);
 

@@ -94,12 +94,12 @@ void PlatformSystem::SystemInit() {
     if (!gCabinetInputActive) {
         CallTrace_Note("QXMInputRawInit");
         uint32_t kind = 0;
-        if (QXMInputRawInit(getmainwindow(), &gCabinetInputState, "KRVTZ2") == 0) {
+        if (QXMInputRawInit(getmainwindow(), &gCabinetInputState, kCabinetGameId) == 0) {
             MEM_copy(&kind, gCabinetInputState.bytes + QXM_KIND_OFFSET, 4);
             if (kind == QXM_KIND_CABINET) {
                 gCabinetInputActive = 1;
                 QXMInputRawUpdate(&gCabinetInputState);
-                gCabinetFaults = PCDevice_CheckCabinetFaults(&gCabinetInputState);
+                gCabinetFaultMask = Cabinet_GetFaultMask();
             }
         }
     }

@@ -7,6 +7,7 @@
 #include "port/win/window.h"
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/input/inputmediator.h"
+#include "source/utilities/input/pcdevice.h"
 
 namespace {
 
@@ -202,11 +203,11 @@ TEST(ArrowKeys, BitsAndPadFromTheHeldKeys) {
         {{LALT, UP, DOWN}, 3, {0x80, 0, 0x80, 0x80}},
     };
     for (const auto& c : cases) {
-        for (int k : c.held) CInputMediator::SetKeyState(k, true);
+        for (int k : c.held) PCDevice_SetKeyState(k, true);
         EXPECT_EQ(PlatformInput_GetArrowKeys(), c.bits) << c.bits;
         const uint8_t* pad = PlatformInput_GetArrowPad();
         EXPECT_EQ(std::vector<int>(pad, pad + 4), std::vector<int>(c.pad, c.pad + 4)) << c.bits;
-        for (int k : c.held) CInputMediator::SetKeyState(k, false);
+        for (int k : c.held) PCDevice_SetKeyState(k, false);
     }
 }
 

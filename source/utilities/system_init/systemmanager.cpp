@@ -48,7 +48,7 @@
 #include "source/utilities/file/iniload.h"
 #include "source/utilities/file/pathsystem.h"
 #include "source/utilities/file/readyviv.h"
-#include "source/utilities/input/inputsystem.h"
+#include "source/utilities/input/inputmediator.h"
 #include "source/utilities/input/replay.h"
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/scripting/crc.h"
@@ -115,7 +115,7 @@ const struct {
     {18, build<AI::System>},      {17, build<GameRules>},        {16, build<CarManager>},
     {19, build<Audio>},           {20, build<Speech>},           {6, build<AudioLoader>},
     {15, build<ParticleSystem>},  {21, buildAntiPhysics},        {22, build<RaceManager>},
-    {10, build<SkeletonSystem>},  {0, buildCRC},                 {24, build<InputSystem>},
+    {10, build<SkeletonSystem>},  {0, buildCRC},                 {24, build<CInputMediator>},
     {30, build<ShadowManager>},   {3, build<PlatformSystem>},    {1, build<PathSystem>},
     {25, buildNetGame},           {26, buildServer},             {27, build<Client>},
     {28, build<SkidSystem>},      {29, build<CameraSystem>},     {11, build<CharacterSystem>},
@@ -242,7 +242,7 @@ void SystemManager::LevelInitAll() {
         gNumAICars = int(value);
     }
     notify(-1, SYSOP_NEWTONRESETPOOL);
-    Newton_ResetPool();
+    Newton_InitPool();
     {
         LoadProgress progress(4);
         for (int slot = 0; slot < kNumSystems; ++slot) {
@@ -288,7 +288,7 @@ void SystemManager::FrontEndInitAll() {
     notify(-1, SYSOP_COMPARTMENTRESET);
     Compartment_ResetForFrontEnd();
     notify(-1, SYSOP_NEWTONRESETPOOL);
-    Newton_ResetPool();
+    Newton_InitPool();
     for (int slot = 0; slot < kNumSystems; ++slot) run(mSystems[slot], slot, SYSOP_FRONTENDINIT);
 }
 
@@ -334,7 +334,7 @@ Speech* SystemManager::GetSpeech() { return static_cast<Speech*>(Checked(20)); }
 AntiPhysics* SystemManager::GetAntiPhysics() { return static_cast<AntiPhysics*>(Checked(21)); }
 RaceManager* SystemManager::GetRaceManager() { return static_cast<RaceManager*>(Checked(22)); }
 FE* SystemManager::GetFrontEnd() { return static_cast<FE*>(Checked(23)); }
-InputSystem* SystemManager::GetInputSystem() { return static_cast<InputSystem*>(Checked(24)); }
+CInputMediator* SystemManager::GetInputSystem() { return static_cast<CInputMediator*>(Checked(24)); }
 NetGame* SystemManager::GetNetGame() { return static_cast<NetGame*>(Checked(25)); }
 Server* SystemManager::GetServer() { return static_cast<Server*>(Checked(26)); }
 Client* SystemManager::GetClient() { return static_cast<Client*>(Checked(27)); }

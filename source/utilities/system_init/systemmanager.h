@@ -27,7 +27,7 @@ class FE;
 class FogSystem;
 class FontsManager;
 class GameRules;
-class InputSystem;
+class CInputMediator;
 class LevelManager;
 class LOD;
 class NetGame;
@@ -109,7 +109,7 @@ public:
     AntiPhysics* GetAntiPhysics();
     RaceManager* GetRaceManager();
     FE* GetFrontEnd();
-    InputSystem* GetInputSystem();
+    CInputMediator* GetInputSystem();
     NetGame* GetNetGame();
     Server* GetServer();
     Client* GetClient();

@@ -156,7 +156,7 @@ void PageFlipPass(int view) {
     if (reflection && (HudView_MirrorActive() || dynamic)) {
         Car_tObj* car = getHumanCarObj(view);
         static const float kOrigin[3] = {0, 0, 0};
-        reflection->Update(car && car->m_newton ? Newton::Getposition(car->m_newton) : kOrigin);
+        reflection->Update(car && car->m_body ? Newton::Getposition(car->m_body) : kOrigin);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/debug/debugmenu.h"
 #include "source/utilities/input/inputmediator.h"
+#include "source/utilities/input/pcdevice.h"
 #include "source/utilities/render_util/rendercapabilities.h"
 #include "vexl/rendercontext.h"
 
@@ -156,14 +157,14 @@ TEST_F(VexlRenderTest, FrameRateOverThirtyFramesAndTheLastRenderTicks) {
 
 TEST_F(VexlRenderTest, BothShiftKeysOpenTheDebugMenu) {
     ASSERT_FALSE(DebugMenu_IsOpen());
-    CInputMediator::SetKeyState(42, true);
+    PCDevice_SetKeyState(42, true);
     VexlRender_DebugMenu();
     EXPECT_FALSE(DebugMenu_IsOpen());
-    CInputMediator::SetKeyState(54, true);
+    PCDevice_SetKeyState(54, true);
     VexlRender_DebugMenu();
     EXPECT_TRUE(DebugMenu_IsOpen());
-    CInputMediator::SetKeyState(42, false);
-    CInputMediator::SetKeyState(54, false);
+    PCDevice_SetKeyState(42, false);
+    PCDevice_SetKeyState(54, false);
     trace.clear();
     VexlRender_DebugMenu();
     EXPECT_EQ(trace, (std::vector<std::string>{"DebugMenu_Run 0"}));

@@ -50,7 +50,8 @@ void applyMap(const MapChoice& choice, ControllerSettings* settings) {
     uint32_t device = uint32_t(choice.device);
     for (int n = 0; n < Controllers::kMapEntries; ++n) {
         const Controllers::DefaultMap::Binding& entry = choice.map->mBindings[n];
-        const char* name = CInputMediator::GetControlName(entry.mControlId);
+        const char* name = ControlIdToName(entry.mControlId);
+        if (!name) name = "";
         bool known = entry.mControlId >= 0 && entry.mControlId < ControllerSettings::kNumControls;
         ControlBinding scratch;
         ControlBinding& binding = known ? settings->mBindings[entry.mControlId] : scratch;
@@ -59,7 +60,7 @@ void applyMap(const MapChoice& choice, ControllerSettings* settings) {
             case Controllers::MAP_KEY:
                 binding.SetKey(uint32_t(entry.mValue));
                 DEBUGPRINTF("Set control %d '%s' to key %d (%s)\n", n, name, entry.mValue,
-                            CInputMediator::GetKeyName(entry.mValue));
+                            ScanCodeToKeyName(entry.mValue));
                 break;
             case Controllers::MAP_AXIS:
                 if (Controllers::AxisInput* a = axes ? axes->GetEntry(entry.mValue) : nullptr) {
@@ -112,7 +113,7 @@ void discoverControllers(int device) {
     if (gCabinetInputActive) return;
     Controllers::Definitions::Get();
     Controllers::ControllerList* list = Controllers::ControllerList::Get();
-    CInputMediator::ClearDevices();
+    CInputMediator::ResetDeviceSlots();
     int count = int(INPUT_getstate(0, INPUT_STATE_NUMDEVICES));
     for (int i = device == -1 ? 0 : device; i < count && i < INPUT_MAX_DEVICES; ++i) {
         if (device != -1 && i != device) break;
@@ -123,14 +124,14 @@ void discoverControllers(int device) {
                         info->productname, kMaxBindableDevice);
             continue;
         }
-        CInputMediator::EnableDevice(i);
+        CInputMediator::EnableDeviceSlot(i, true);
         char name[128];
         definitionName(info->productname, name, sizeof(name));
         if (list->Add(name, i)) continue;
         GUIStr format(kTxtControllerNotRecognized);
         GUIStr text;
-        text.Format(format.GetAnsi()[0] ? format.GetAnsi() : "The controller '%s' is not recognized; a default set-up is used.",
-                    name);
+        if (format.IsEmpty()) format = "The controller '%s' is not recognized; a default set-up is used.";
+        text.Format(format, name);
         MsgBox box(text, "Controller NR", 0x2101);
         box.DoModal();
         list->Add(((info->type >> 8) & 0xFF) == DIDEVTYPEJOYSTICK_WHEEL ? "defaultwheel" : "defaultpad", i);

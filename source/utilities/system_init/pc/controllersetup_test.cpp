@@ -109,7 +109,7 @@ TEST_F(ControllerSetupTest, AKnownWheelGetsItsMapOnItsDevice) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->mDevice, 2);
     EXPECT_STREQ(first->mDefinition->GetName(), "turbo wheel");
-    EXPECT_TRUE(CInputMediator::IsDeviceEnabled(2));
+    EXPECT_TRUE(CInputMediator::IsDeviceSlotEnabled(2));
     EXPECT_TRUE(boxes.empty());
 
     EXPECT_TRUE(has(log, "minimc::initControllers(): setting controller map to defaults for controller 'turbo wheel'.\n"));
@@ -150,8 +150,8 @@ TEST_F(ControllerSetupTest, AFullListStillAsksAndDevicesAbove15AreLeftOut) {
     std::string log = StartWith(sticks);
     EXPECT_EQ(Controllers::ControllerList::Get()->GetCount(), 3);
     EXPECT_EQ(boxes.size(), 11u);  // devices 5 to 15 find the list full
-    for (int d = 2; d <= 15; ++d) EXPECT_TRUE(CInputMediator::IsDeviceEnabled(d)) << d;
-    for (int d = 16; d <= 18; ++d) EXPECT_FALSE(CInputMediator::IsDeviceEnabled(d)) << d;
+    for (int d = 2; d <= 15; ++d) EXPECT_TRUE(CInputMediator::IsDeviceSlotEnabled(d)) << d;
+    for (int d = 16; d <= 18; ++d) EXPECT_FALSE(CInputMediator::IsDeviceSlotEnabled(d)) << d;
     EXPECT_TRUE(has(log, "device 16 'Turbo Wheel' left out")) << log;
     EXPECT_EQ(gameRules()->GetPlayerSetup(0)->GetControllerAssignments()->mCount, 3u);
 }

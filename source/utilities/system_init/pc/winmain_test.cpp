@@ -252,13 +252,13 @@ TEST_F(GameMainTest, InitErrorShowsItsBoxAndStops) {
 
 TEST_F(GameMainTest, NormalRunMeasuresTheProcessorAndClosesTheCabinet) {
     BoxRecorder boxes;
-    gUntestedButtonsMask = 0x410;
     EXPECT_EQ(runMain({}), 0);
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_EQ(systemManager(), nullptr);
     // Virtual time: one counter tick per nanosecond.
     EXPECT_NEAR(gProcessorSpeed, 1e9, 1e7);
-    EXPECT_EQ(QXMInputRaw_Calls(), (std::vector<std::string>{"Init KRVTZ2", "IncButtonFault 0x00000410", "Cleanup"}));
+    // No cabinet button was pressed in the run: all eight count as untested.
+    EXPECT_EQ(QXMInputRaw_Calls(), (std::vector<std::string>{"Init KRVTZ2", "IncButtonFault 0x000F0710", "Cleanup"}));
 
     // With a cabinet the lamps are put out and sent first.
     minimc::ReleaseInstanceMutex();
@@ -267,7 +267,7 @@ TEST_F(GameMainTest, NormalRunMeasuresTheProcessorAndClosesTheCabinet) {
     for (int i = 0; i < QXM_STATE_SIZE; ++i) gCabinetInputState.bytes[i] = 128;
     EXPECT_EQ(runMain({}), 0);
     EXPECT_EQ(QXMInputRaw_Calls(),
-              (std::vector<std::string>{"Update lamps 0 0 0", "IncButtonFault 0x00000410", "Cleanup"}));
+              (std::vector<std::string>{"Update lamps 0 0 0", "IncButtonFault 0x000F0710", "Cleanup"}));
     EXPECT_EQ(gCabinetInputState.bytes[QXM_LAMP_OFFSET + 1], 128) << "only the first byte of each lamp";
 }
 

@@ -1,0 +1,75 @@
+// One of a car's four wheels with its tyre: 0 left front, 1 right front, 2 right rear,
+// 3 left rear. The vehicle simulation moves it; the car only initialises it.
+#pragma once
+
+#include <cstdint>
+
+#include "source/game_objects/track/bworldsim.h"
+
+class Car_tObj;
+class CCarTireSpecs;
+struct CCarBrakeSpecs;
+
+class CCarWheel {
+public:
+    CCarWheel();
+    // Stores the owner, the two specifications and the index, clears the rest; surface kind 1.
+    void Init(const CCarTireSpecs* tireSpec, const CCarBrakeSpecs* brakeSpec, int index, Car_tObj* owner);
+
+    Car_tObj* GetOwner() const { return m_owner; }
+    const CCarTireSpecs* GetTireSpecs() const { return m_tireSpec; }
+    const CCarBrakeSpecs* GetBrakeSpecs() const { return m_brakeSpec; }
+    int GetIndex() const { return m_index; }
+    int GetNumber() const { return m_index; }
+    bool IsIndex1Or2() const { return m_index == 1 || m_index == 2; }
+    int getDriveSurfaceType() const { return m_driveSurfaceType; }
+
+    // What the tyre curves read: vertical load, slip angle, inclination, width factor.
+    float GetLoad() const { return m_tireForce[1]; }
+    float GetSlipAngle() const { return m_slipAngle; }
+    float GetInclination() const { return m_camber; }
+    float GetForceFactor() const { return m_widthFactor; }
+    void SetLoad(float load) { m_tireForce[1] = load; }
+    void SetSlipAngle(float angle) { m_slipAngle = angle; }
+    void SetInclination(float angle) { m_camber = angle; }
+    void SetForceFactor(float factor) { m_widthFactor = factor; }
+
+    Car_tObj* m_owner;
+    const CCarTireSpecs* m_tireSpec;
+    const CCarBrakeSpecs* m_brakeSpec;
+    int32_t m_index;
+    float m_steerAngle;
+    float m_slipAngle;
+    float m_camber;
+    float m_spare0;
+    float m_slipRatio;
+    int32_t m_counters[2];
+    float m_contactSpeed;
+    SimPos m_worldPos;
+    int32_t m_driveSurfaceType;
+    float m_roadSurfaceFrictionUs;
+    float m_roadSurfaceFrictionUk;
+    float m_velocity[3];
+    float m_spin;
+    float m_spinSpare[2];
+    float m_spinAccel[3];
+    float m_inertia[6];
+    float m_driveShare;
+    float m_driveTorque;
+    float m_travelLimit;
+    float m_radius;
+    uint8_t m_steered;
+    uint8_t m_driven;
+    float m_spare1;
+    float m_tireForce[3];
+    float m_alignGroup[3];
+    float m_groundOffset;
+    uint8_t m_onGround;
+    float m_suspDisplacement;
+    float m_rotation;
+    float m_widthFactor;
+    float m_peakFriction;
+    float m_hardpoint[3];
+    int32_t m_tireType;
+    void* m_skidTrail;
+};

@@ -1,0 +1,29 @@
+// A car's presentation: model, lights, damage model and driver figure.
+#pragma once
+
+#include <cstdint>
+
+class Car_tObj;
+
+class Vehicle {
+public:
+    enum { kKindSiren = 15 };  // the kind of a car with a siren
+
+    int GetKind() const { return m_kind; }
+    // The siren flag of the car's control block.
+    void SetSiren(bool on);
+
+    // The car asks for the model's bounds before it sizes its body.
+    void SetBoundsWanted(bool wanted) { m_boundsWanted = wanted; }
+    bool IsBoundsWanted() const { return m_boundsWanted; }
+    const float* GetBoundsMin() const { return m_boundsMin; }
+    const float* GetBoundsMax() const { return m_boundsMax; }
+    int GetVehicleId() const { return m_vehicleId; }
+
+    bool m_boundsWanted = false;
+    float m_boundsMin[3] = {};
+    float m_boundsMax[3] = {};
+    int32_t m_vehicleId = -1;
+    int32_t m_kind = 0;
+    Car_tObj* m_car = nullptr;
+};

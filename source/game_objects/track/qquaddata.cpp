@@ -1,0 +1,258 @@
+#include "source/game_objects/track/qquaddata.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "source/game_objects/track/bworldsim.h"
+#include "source/utilities/debug/ssassert.h"
+#include "source/utilities/file/fcache.h"
+#include "source/utilities/math/mathkrv.h"
+#include "pc/tarn/filesys.h"
+#include "source/utilities/memory/memclass.h"
+
+namespace {
+
+uint32_t Word(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint16_t Half(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+
+// Grid coordinates of a point, unrounded.
+void GridCoords(const float* origin, const float* size, const float* point, float* fx, float* fz) {
+    *fx = (point[0] - origin[0]) / size[0];
+    *fz = (point[2] - origin[1]) / size[1];
+}
+
+}  // namespace
+
+bool QQuadData::CheckLayout(const uint8_t* blob, uint32_t size, const char** why) {
+    if (!blob || size < 8) {
+        *why = "no header";
+        return false;
+    }
+    const uint64_t n = Word(blob);
+    const uint64_t grid = 8 + 64 * n;
+    if (grid + 24 > size) {
+        *why = "quads or grid header past the end";
+        return false;
+    }
+    const int32_t w = int32_t(Word(blob + grid + 16));
+    const int32_t h = int32_t(Word(blob + grid + 20));
+    const uint64_t cells = grid + 24;
+    if (w < 0 || h < 0 || cells + 8 * uint64_t(w) * uint64_t(h) > size) {
+        *why = "cell records past the end";
+        return false;
+    }
+    uint64_t list = cells + 8 * uint64_t(w) * uint64_t(h);
+    for (uint64_t c = 0; c < uint64_t(w) * uint64_t(h); ++c) {
+        const uint8_t* cell = blob + cells + 8 * c;
+        const uint16_t k = Half(cell);
+        if (Half(cell + 2) > k) {
+            *why = "wall-quad count above the quad count";
+            return false;
+        }
+        if (list + 2 * uint64_t(k) > size) {
+            *why = "cell list past the end";
+            return false;
+        }
+        for (uint16_t i = 0; i < k; ++i)
+            if (Half(blob + list + 2 * i) >= n) {
+                *why = "quad index out of range";
+                return false;
+            }
+        list += 2 * uint64_t(k);
+    }
+    return true;
+}
+
+bool QQuadData::Attach(void* blob, uint32_t size) {
+    const char* why = nullptr;
+    if (!CheckLayout(static_cast<const uint8_t*>(blob), size, &why)) {
+        DEBUGPRINTF("mesh.sim refused: %s\n", why);
+        m_loaded = 0;
+        m_owned = nullptr;
+        return false;
+    }
+    m_owned = nullptr;
+    FixUp(blob);
+    return true;
+}
+
+bool QQuadData::LoadFile(const char* name) {
+    int32_t size = 0;
+    void* data = FCache_LoadFileSized(name, &size, uint32_t(CLASS_TRACK));
+    SSASSERT(data, "simData");
+    if (!data) return false;
+    if (!Attach(data, uint32_t(size))) {
+        FILESYS_freemem(data);
+        return false;
+    }
+    m_owned = data;
+    return true;
+}
+
+void QQuadData::Unload() {
+    m_loaded = 0;
+    if (m_owned) FILESYS_freemem(m_owned);
+    m_owned = nullptr;
+}
+
+void QQuadData::FixUp(void* blob) {
+    uint8_t* base = static_cast<uint8_t*>(blob);
+    m_loaded = 1;
+    m_blob = static_cast<uint32_t*>(blob);
+    uint8_t* at = base + 8;
+    if (m_blob[0]) {
+        m_blob[1] = uint32_t(uintptr_t(at));
+        at += 64 * m_blob[0];
+    }
+    m_origin = reinterpret_cast<const float*>(at);
+    m_cellSize = reinterpret_cast<const float*>(at + 8);
+    m_gridSize = reinterpret_cast<const int32_t*>(at + 16);
+    at += 24;
+    m_cells = reinterpret_cast<QQuadCell*>(at);
+    const int32_t count = m_gridSize[0] * m_gridSize[1];
+    at += 8 * count;
+    for (int32_t i = 0; i < count; ++i) {
+        if (!m_cells[i].numQuads) continue;  // keeps its stored word
+        m_cells[i].list = uint32_t(uintptr_t(at));
+        at += 2 * m_cells[i].numQuads;
+    }
+}
+
+QQuadCell* QQuadData::GetCell(const float* point) const {
+    if (!m_loaded || m_cellSize[0] == 0.0f || m_cellSize[1] == 0.0f) return nullptr;
+    float fx, fz;
+    GridCoords(m_origin, m_cellSize, point, &fx, &fz);
+    const long column = std::lrint(fx);
+    const long row = std::lrint(fz);
+    if (column >= m_gridSize[0] || row >= m_gridSize[1] || column < 0 || row < 0) return nullptr;
+    return &m_cells[row * m_gridSize[0] + column];
+}
+
+QQuadCell* QQuadData::GetCellAt(float fx, float fz) const {
+    if (!m_loaded) return nullptr;
+    const long column = std::lrint(fx);
+    const long row = std::lrint(fz);
+    if (column >= m_gridSize[0] || row >= m_gridSize[1] || column < 0 || row < 0) return nullptr;
+    return &m_cells[row * m_gridSize[0] + column];
+}
+
+void QQuadData::GetCellIndexClamped(const float* point, int* column, int* row) const {
+    float fx, fz;
+    GridCoords(m_origin, m_cellSize, point, &fx, &fz);
+    long c = std::lrint(fx), r = std::lrint(fz);
+    if (c < 0) c = 0;
+    if (c >= m_gridSize[0]) c = m_gridSize[0] - 1;
+    if (r < 0) r = 0;
+    if (r >= m_gridSize[1]) r = m_gridSize[1] - 1;
+    *column = int(c);
+    *row = int(r);
+}
+
+QQuad* QQuadData::GetQuad(int index) const { return reinterpret_cast<QQuad*>(uintptr_t(m_blob[1])) + index; }
+
+QQuad* QQuadData::GetQuadVerts(const uint16_t* entry, float* verts[4]) const {
+    if (!m_blob[1]) return nullptr;
+    QQuad* quad = GetQuad(*entry);
+    GetVerts(quad, verts);
+    return quad;
+}
+
+void QQuadData::GetVerts(QQuad* quad, float* verts[4]) {
+    for (int i = 0; i < 4; ++i) verts[i] = quad->vert[i];
+}
+
+void QQuadData::DecodeNormal(const QQuad* quad, float* normal) {
+    for (int i = 0; i < 3; ++i) normal[i] = float(quad->normal[i]) * 2.0f * (1.0f / 65536.0f);
+}
+
+const uint16_t* QQuadData::GetList(const QQuadCell* cell) { return reinterpret_cast<const uint16_t*>(uintptr_t(cell->list)); }
+
+bool QQuadData::HoldsQuad(const QQuad* quad) const {
+    if (!m_loaded || !m_blob[0]) return false;
+    const QQuad* first = GetQuad(0);
+    return quad >= first && quad < first + m_blob[0];
+}
+
+bool QQuadData::IsPointOnCell(const float* point) const {
+    const QQuadCell* cell = GetCell(point);
+    if (!cell) return false;
+    const uint16_t* list = GetList(cell);
+    for (int i = 0; i < cell->numQuads; ++i) {
+        float* v[4];
+        if (GetQuadVerts(&list[i], v) && Math_PointInQuadXZ(point, v[0], v[1], v[2], v[3])) return true;
+    }
+    return false;
+}
+
+bool QQuadData::FindFreeSpot(float* point) const {
+    static const float kRadii[5] = {0.5f, 1.0f, 2.0f, 3.0f, 4.0f};
+    const int n = int(GetNumQuads());
+    for (int i = 0; i < n; ++i) {
+        const QQuad* q = GetQuad(i);
+        for (int k = 0; k < 3; ++k) point[k] = q->vert[0][k] + 0.5f * (q->vert[0][k] - q->vert[2][k]);
+        bool free = true;
+        for (float r : kRadii)
+            if (!BWorldSim_ProbeRing(point, r)) {
+                free = false;
+                break;
+            }
+        if (free) return true;
+    }
+    return false;
+}
+
+bool QQuadData::CellCrossesWall(const QQuadCell* cell, const float* p, const float* q) const {
+    if (!cell) return true;
+    const uint16_t* list = GetList(cell);
+    for (int i = 0; i < cell->numWallQuads; ++i)
+        if (QQuad_FindCrossedEdge(GetQuad(list[i]), p, q) >= 0) return false;
+    return true;
+}
+
+bool QQuadData::SegmentCrossesWall(const float* p, const float* q) const {
+    float px, pz, qx, qz;
+    GridCoords(m_origin, m_cellSize, p, &px, &pz);
+    GridCoords(m_origin, m_cellSize, q, &qx, &qz);
+    const float dx = qx - px, dz = qz - pz;
+    float stepX, stepZ;
+    long steps;
+    if (std::fabs(dz) <= std::fabs(dx)) {
+        stepX = dx < 0.0f ? -1.0f : 1.0f;
+        stepZ = dx != 0.0f ? std::fabs(dz / dx) : 0.0f;
+        if (dz < 0.0f) stepZ = -stepZ;
+        steps = std::lrint(std::fabs(dx));
+    } else {
+        stepZ = dz < 0.0f ? -1.0f : 1.0f;
+        stepX = std::fabs(dx / dz);
+        if (dx < 0.0f) stepX = -stepX;
+        steps = std::lrint(std::fabs(dz));
+    }
+    const QQuadCell* goal = GetCellAt(qx, qz);
+    const QQuadCell* current = GetCellAt(px, pz);
+    const QQuadCell* tested = nullptr;
+    bool anyTested = false;
+    auto test = [&](const QQuadCell* cell) {
+        if (anyTested && cell == tested) return true;
+        anyTested = true;
+        tested = cell;
+        return CellCrossesWall(cell, p, q);
+    };
+    float x = px, z = pz;
+    for (long i = 0; i <= steps; ++i) {
+        if (current == goal) return CellCrossesWall(goal, p, q);
+        if (!test(current)) return false;
+        x += stepX;
+        if (!test(GetCellAt(x, z))) return false;
+        z += stepZ;
+        current = GetCellAt(x, z);
+    }
+    return true;
+}
+
+int QQuad_FindCrossedEdge(const QQuad* quad, const float* p, const float* q) {
+    for (int e = 0; e < 4; ++e) {
+        if (!quad->wall[e]) continue;
+        if (Math_SegmentsCrossXZ(quad->vert[e], quad->vert[(e + 1) & 3], p, q)) return e;
+    }
+    return -1;
+}

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "pc/tarn/filetestkit.h"
+#include "source/game_objects/track/bworldsim.h"
+#include "source/game_objects/track/qquaddata.h"
+#include "tools/datakit/lib/meshsim.h"
+
+namespace {
+
+// A flat square quad of the given size with its corner 0 at (x, z).
+datakit::MeshQuad Square(float x, float z, float size, float y = 0.0f) {
+    datakit::MeshQuad q;
+    const float c[4][2] = {{x, z}, {x + size, z}, {x + size, z + size}, {x, z + size}};
+    for (int i = 0; i < 4; ++i) {
+        q.vert[i][0] = c[i][0];
+        q.vert[i][1] = y;
+        q.vert[i][2] = c[i][1];
+    }
+    return q;
+}
+
+// The blob of a mesh, attached; the bytes live as long as the fixture.
+struct Attached {
+    datakit::Bytes bytes;
+    QQuadData data;
+    explicit Attached(const datakit::MeshSim& mesh) : bytes(datakit::WriteMeshSim(mesh)) {
+        EXPECT_TRUE(data.Attach(bytes.data(), uint32_t(bytes.size())));
+    }
+};
+
+TEST(QQuadData, CellsRoundToTheNearestTiesToEven) {
+    datakit::MeshSim mesh;
+    mesh.quads.push_back(Square(-5, -5, 10));
+    mesh.origin[0] = mesh.origin[1] = 0.0f;
+    mesh.columns = 2;
+    mesh.rows = 1;
+    mesh.lists = {{0}, {}};
+    mesh.wallCounts = {0, 0};
+    Attached a(mesh);
+    struct Case {
+        float x;
+        int column;  // -1: none
+    } cases[] = {{4.9f, 0}, {5.1f, 1}, {5.0f, 0}, {14.9f, 1}, {15.0f, -1}, {-4.9f, 0}, {-5.1f, -1}, {15.1f, -1}};
+    for (const Case& c : cases) {
+        const float p[3] = {c.x, 0.0f, 0.0f};
+        QQuadCell* cell = a.data.GetCell(p);
+        EXPECT_EQ(c.column < 0 ? nullptr : a.data.GetCellAt(float(c.column), 0.0f), cell) << c.x;
+    }
+    const float far[3] = {-30.0f, 0.0f, 99.0f};
+    int column = -1, row = -1;
+    a.data.GetCellIndexClamped(far, &column, &row);
+    EXPECT_EQ(0, column);
+    EXPECT_EQ(0, row);
+    EXPECT_EQ(0u, a.data.GetCellAt(1, 0)->list) << "a cell without quads keeps its stored word";
+}
+
+TEST(QQuadData, ZeroCellSizePutsEveryPointOutside) {
+    datakit::MeshSim mesh = datakit::BuildRoad({{0, 0}, {0, 20}}, 6, 0, 1, 10);
+    mesh.cellSize[0] = 0.0f;
+    Attached a(mesh);
+    const float p[3] = {0, 0, 5};
+    EXPECT_EQ(nullptr, a.data.GetCell(p));
+    EXPECT_FALSE(a.data.IsPointOnCell(p));
+}
+
+TEST(QQuadData, NoQuadsPutsTheGridAtOffsetEight) {
+    datakit::MeshSim mesh;
+    mesh.origin[0] = 3.0f;
+    mesh.columns = mesh.rows = 1;
+    mesh.lists = {{}};
+    mesh.wallCounts = {0};
+    datakit::Bytes bytes = datakit::WriteMeshSim(mesh);
+    ASSERT_EQ(8u + 24 + 8, bytes.size());
+    QQuadData data;
+    ASSERT_TRUE(data.Attach(bytes.data(), uint32_t(bytes.size())));
+    EXPECT_EQ(0u, data.GetNumQuads());
+    const uint16_t entry = 0;
+    float* verts[4];
+    EXPECT_EQ(nullptr, data.GetQuadVerts(&entry, verts));
+    const float p[3] = {3, 0, 0};
+    EXPECT_NE(nullptr, data.GetCell(p));
+    EXPECT_FALSE(data.IsPointOnCell(p));
+}
+
+TEST(QQuadData, KeepsAStoredWordOfACellWithoutQuads) {
+    datakit::MeshSim mesh;
+    mesh.quads.push_back(Square(0, 0, 10));
+    mesh.columns = 3;
+    mesh.rows = 1;
+    mesh.lists = {{0}, {}, {0}};
+    mesh.wallCounts = {0, 0, 0};
+    datakit::Bytes bytes = datakit::WriteMeshSim(mesh);
+    const size_t cells = 8 + 64 + 24;
+    const uint32_t marker = 0x12345678;
+    std::memcpy(&bytes[cells + 8 + 4], &marker, 4);
+    QQuadData data;
+    ASSERT_TRUE(data.Attach(bytes.data(), uint32_t(bytes.size())));
+    EXPECT_EQ(marker, data.GetCellAt(1, 0)->list);
+    EXPECT_EQ(QQuadData::GetList(data.GetCellAt(0, 0)) + 1, QQuadData::GetList(data.GetCellAt(2, 0)));
+}
+
+TEST(QQuadData, RoadQuadsAreFoundInTheirCells) {
+    datakit::MeshSim mesh = datakit::BuildRoad({{0, 0}, {0, 20}, {10, 30}}, 6, 2, 5, 8);
+    mesh.quads[1].shade[0] = 10;
+    Attached a(mesh);
+    ASSERT_EQ(2u, a.data.GetNumQuads());
+    const float onRoad[3] = {0, 2, 10};
+    const float onEdge[3] = {3, 2, 10};
+    const float beside[3] = {4, 2, 10};
+    EXPECT_TRUE(a.data.IsPointOnCell(onRoad));
+    EXPECT_TRUE(a.data.IsPointOnCell(onEdge)) << "edges are inside";
+    EXPECT_FALSE(a.data.IsPointOnCell(beside));
+    const QQuad* q = a.data.GetQuad(1);
+    EXPECT_EQ(5, q->surface);
+    EXPECT_EQ(10, q->shade[0]);
+    EXPECT_EQ(1, q->wall[1]);
+    EXPECT_EQ(255, q->wall[2]);
+    float n[3];
+    QQuadData::DecodeNormal(q, n);
+    EXPECT_FLOAT_EQ(0.0f, n[0]);
+    EXPECT_NEAR(1.0f, n[1], 1e-4f);
+    float* verts[4];
+    QQuadData::GetVerts(a.data.GetQuad(0), verts);
+    EXPECT_FLOAT_EQ(-3.0f, verts[0][0]);
+    EXPECT_FLOAT_EQ(20.0f, verts[2][2]);
+}
+
+TEST(QQuadData, WallsStopOnlySegmentsLeavingTheRoad) {
+    datakit::MeshSim mesh = datakit::BuildRoad({{0, 0}, {0, 40}}, 6, 0, 1, 10);
+    Attached a(mesh);
+    const float inside[3] = {0, 0, 20};
+    const float outside[3] = {8, 0, 22};
+    const float along[3] = {1, 0, 35};
+    EXPECT_FALSE(a.data.SegmentCrossesWall(inside, outside));
+    EXPECT_TRUE(a.data.SegmentCrossesWall(outside, inside));
+    EXPECT_TRUE(a.data.SegmentCrossesWall(inside, along));
+    EXPECT_EQ(1, QQuad_FindCrossedEdge(a.data.GetQuad(0), inside, outside));
+    EXPECT_EQ(-1, QQuad_FindCrossedEdge(a.data.GetQuad(0), outside, inside));
+}
+
+TEST(QQuadData, FreeSpotFailsAtTheLastQuadsCandidate) {
+    datakit::MeshSim mesh;
+    mesh.quads = {Square(0, 0, 10), Square(10, 0, 10)};
+    mesh.BuildGrid(10);
+    Attached a(mesh);
+    float p[3] = {1, 1, 1};
+    EXPECT_FALSE(a.data.FindFreeSpot(p));
+    EXPECT_FLOAT_EQ(10 + 0.5f * (10 - 20), p[0]);
+    EXPECT_FLOAT_EQ(0.0f, p[1]);
+    EXPECT_FLOAT_EQ(0 + 0.5f * (0 - 10), p[2]);
+}
+
+TEST(QQuadData, BadLayoutsAreRefused) {
+    const datakit::MeshSim mesh = datakit::BuildRoad({{0, 0}, {0, 20}, {0, 40}}, 6, 0, 1, 10);
+    for (datakit::MeshCorruption c : {datakit::kMeshIndexOutOfRange, datakit::kMeshWallCountAboveCount,
+                                      datakit::kMeshTruncated, datakit::kMeshHugeQuadCount}) {
+        datakit::Bytes bytes = datakit::WriteMeshSim(mesh, c);
+        const datakit::Bytes before = bytes;
+        QQuadData data;
+        EXPECT_FALSE(data.Attach(bytes.data(), uint32_t(bytes.size()))) << c;
+        EXPECT_FALSE(data.IsLoaded()) << c;
+        EXPECT_EQ(before, bytes) << "nothing written into a refused blob";
+        const float p[3] = {0, 0, 10};
+        EXPECT_EQ(nullptr, data.GetCell(p));
+    }
+}
+
+struct QQuadDataFile : filetestkit::FileSystemTest {
+    QQuadDataFile() { folder = "qquadfile"; }
+};
+
+TEST_F(QQuadDataFile, LoadFileKeepsItsBufferUntilUnload) {
+    const datakit::Bytes bytes = datakit::WriteMeshSim(datakit::BuildRoad({{0, 0}, {0, 20}}, 6, 0, 1, 10));
+    Write("mesh.sim", std::string(bytes.begin(), bytes.end()));
+    QQuadData data;
+    ASSERT_TRUE(data.LoadFile("mesh.sim"));
+    const float p[3] = {0, 0, 10};
+    EXPECT_TRUE(data.IsPointOnCell(p));
+    data.Unload();
+    EXPECT_FALSE(data.IsLoaded());
+    EXPECT_EQ(nullptr, data.GetCell(p));
+}
+
+}  // namespace

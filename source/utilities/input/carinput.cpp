@@ -1,0 +1,222 @@
+#include "source/utilities/input/carinput.h"
+
+#include <cstring>
+
+#include "source/game_objects/ai/aicarbase.h"
+#include "source/game_objects/ai/aisystem.h"
+#include "source/game_objects/cameras/sscameradirector.h"
+#include "source/game_objects/car/car.h"
+#include "source/game_objects/car/psim.h"
+#include "source/game_objects/car/vehicle.h"
+#include "source/game_objects/ui/hud.h"
+#include "source/sim/network/netgame.h"
+#include "source/sim/race/gamerules.h"
+#include "source/utilities/audio/pc/audio.h"
+#include "source/utilities/input/inputmediator.h"
+#include "source/utilities/system_init/systemmanager.h"
+
+namespace {
+
+// Built before main, as every car shares it.
+CarInputEventHandler gCarInputEventHandler;
+
+const float kManualResetSpeed = 15.64605f;  // 35 miles per hour
+const float kMetresPerSecondPerMph = 0.44703f;
+
+// Volume levels 2 to 7 of the game options.
+void SetVolumeLevels(int level) {
+    GameRules* rules = gameRules();
+    if (!rules) return;
+    for (int i = 2; i < 8; ++i) *rules->GetDetailSettings()->VolumeLevel(i) = level;
+}
+
+void SetVolumeDisplay(int full, int off, int half) {
+    gMusicVolumeDisplay[kMusicDisplayFull] = full;
+    gMusicVolumeDisplay[kMusicDisplayOff] = off;
+    gMusicVolumeDisplay[kMusicDisplayHalf] = half;
+}
+
+}  // namespace
+
+CarInputEventHandler* carInputEventHandler() { return &gCarInputEventHandler; }
+
+InputEventData InputEventData::From(const EventData& event) {
+    const int32_t* w = event.GetPayload();
+    InputEventData d;
+    d.code = uint32_t(w[0]);
+    d.value = w[1];
+    d.analog = uint8_t(w[2]);
+    return d;
+}
+
+void InputEventData::To(EventData* event) const {
+    const int32_t words[kEventPayloadWords] = {int32_t(code), value, analog, 0, 0};
+    event->SetPayload(words);
+}
+
+void CarInputEventHandler::RegisterForInput() {
+    // The handler outlives the event manager: a run that ended without its level end may have
+    // left a registration count behind.
+    CEventObject::Reset();
+    if (CEventManager* events = eventManager()) events->RegisterForEvent(EVENT_CARINPUT, this);
+}
+
+void CarInputEventHandler::UnregisterForInput() {
+    if (CEventManager* events = eventManager()) events->DeRegisterForAllEvents(this);
+}
+
+void CarInputEventHandler::SetCar(Car_tObj* car) {
+    m_car = car;
+    if (car) m_automatic = car->IsAutomatic() ? 1 : 0;
+}
+
+void CarInputEventHandler::ApplyInput(AI::CarBase* driver, const DriverInput& input) {
+    SetCar(driver ? driver->getCar() : nullptr);
+    CInputMediator::PostDriverInput(input);
+    ProcessInbox();
+    m_car = nullptr;
+}
+
+// The director of a local car's player, or the first director for the network car it follows.
+SSCameraDirector* CarInputEventHandler::DirectorOf(Car_tObj* car, bool* local) const {
+    const int player = car->GetHumanIndex();
+    *local = player == 0 || player == 1;
+    if (*local) return gCameraDirectors[player];
+    NetGame* net = netgame();
+    SSCameraDirector* first = gCameraDirectors[0];
+    if (net && net->IsActive() && net->IsRaceStarted() && first && first->GetCar() == car) return first;
+    return nullptr;
+}
+
+void CarInputEventHandler::HandleMessage(EventMessage* message) {
+    Audio* sound = audio();
+    if (sound && sound->GetMusicVolume() == sound->GetMaxMusicVolume()) SetVolumeLevels(50);
+    if (message->GetType() != EVENT_CARINPUT || !m_car) return;
+    const InputEventData data = InputEventData::From(*message);
+    if (data.code >= kNumControlCodes) return;
+    Car_tObj* car = m_car;
+    CarControl& control = car->GetControl();
+    bool local = false;
+    SSCameraDirector* director = DirectorOf(car, &local);
+    const int value = data.value;
+    switch (data.code) {
+    case kControlGas: control.SetGasInput(uint8_t(value), data.analog); break;
+    case kControlBrake: control.SetBrakeInput(uint8_t(value), data.analog); break;
+    case kControlSteer: control.SetSteering(float(value) / 127.0f, data.analog); break;
+    case kControlCamera:
+        if (!director) break;
+        if (value == 1 && !m_cameraLatch) {
+            m_cameraLatch = 1;
+            director->ToggleCamera();
+        } else if (value == 0) {
+            m_cameraLatch = 0;
+        }
+        break;
+    case kControlHandBrake: control.SetHandBrake(uint8_t(value)); break;
+    case kControlReset:
+        if (value == 1) Reset(value);
+        break;
+    case kControlShiftUp:
+        if (value == 1) control.SetGear(uint8_t(Engine_GearForShiftUp(car)));
+        break;
+    case kControlShiftDown:
+        if (value == 1) control.SetGear(uint8_t(Engine_GearForShiftDown(car)));
+        break;
+    case kControlLookBehind:
+        if (director) director->SetLookBehind(value != 0);
+        break;
+    case kControlLookLeft:
+    case kControlLookRight:
+        if (!local || !director || car->IsCop()) break;
+        if (data.code == kControlLookLeft) director->SetLookLeft(value != 0);
+        else director->SetLookRight(value != 0);
+        break;
+    case kControlHorn:
+        if (local) Horn(value);
+        break;
+    case kControlMusic:
+        if (local) Music(value);
+        break;
+    case kControlCallBackUp:
+    case kControlCallRoadBlock:
+    case kControlCallCopter: break;
+    default:
+        if (value == 1 && !m_automatic) control.SetGear(uint8_t(Engine_GearForSelection(car, int(data.code) - kControlGear0)));
+        break;
+    }
+}
+
+void CarInputEventHandler::Reset(int) {
+    Car_tObj* car = m_car;
+    AI::Entity* entity = car->GetAIVehicle();
+    AI::Chaser* chaser = entity ? entity->asChaser() : nullptr;
+    if (!chaser) {
+        car->ManualReset(kManualResetSpeed);
+    } else if (!chaser->AIHumanRacer_MayReset()) {
+        car->m_resetPending = 1;
+    } else {
+        AI::System* ai = aiSystem();
+        const float mph = ai ? ai->getRaceTune().getFloat(AI::kTunePlayerResetSpeedMPH) : 0.0f;
+        car->ManualReset(mph * kMetresPerSecondPerMph);
+    }
+}
+
+void CarInputEventHandler::Horn(int value) {
+    Vehicle* vehicle = m_car->GetVehicle();
+    const int kind = vehicle ? vehicle->GetKind() : 0;
+    if (kind != Vehicle::kKindSiren) m_car->GetControl().SetHorn(uint8_t(value));
+    if (value == 1 && !m_hornLatch) {
+        m_hornLatch = 1;
+        if (kind == Vehicle::kKindSiren) vehicle->SetSiren(!m_car->GetControl().IsSirenOn());
+    } else if (value == 0) {
+        m_hornLatch = 0;
+    }
+}
+
+void CarInputEventHandler::Music(int value) {
+    Audio* sound = audio();
+    if (value == 0 && m_musicState == 2) {
+        m_musicState = 0;
+        m_musicHoldCount = 0;
+    }
+    if (value == 1 && m_musicState == 0) {
+        m_musicState = 1;
+        m_musicHoldCount = 0;
+        return;
+    }
+    if (value == 0 && m_musicState != 0 && m_musicHoldCount < kMusicLongPress) {
+        // A short press: the next track.
+        if (sound) sound->StopMusic();
+        gMusicHintCounter = kMusicCounterTicks;
+        if (sound && sound->GetMusicVolume() == 0) {
+            sound->SetMusicVolume(sound->GetMaxMusicVolume());
+            SetVolumeDisplay(kMusicCounterTicks, 0, 0);
+            SetVolumeLevels(50);
+        }
+        if (sound) sound->PlayMusicTrack(-2);
+        m_musicState = 0;
+    } else if (m_musicState < 2 && m_musicHoldCount > kMusicLongPress) {
+        // A long press, acted on while still held: the volume steps round.
+        gMusicHintCounter = 0;
+        if (sound) {
+            const int volume = sound->GetMusicVolume(), maximum = sound->GetMaxMusicVolume();
+            if (volume == 0) {
+                sound->SetMusicVolume(maximum / 2);
+                SetVolumeDisplay(0, 0, kMusicCounterTicks);
+                SetVolumeLevels(50);
+            } else if (volume == maximum) {
+                sound->SetMusicVolume(0);
+                SetVolumeDisplay(0, kMusicCounterTicks, 0);
+                SetVolumeLevels(75);
+            } else {
+                sound->SetMusicVolume(maximum);
+                SetVolumeDisplay(kMusicCounterTicks, 0, 0);
+                SetVolumeLevels(50);
+            }
+        }
+        Audio_UpdateMusicVolume();
+        m_musicState = 2;
+    } else if (value == 1 && m_musicState < 2) {
+        ++m_musicHoldCount;
+    }
+}

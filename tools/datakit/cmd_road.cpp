@@ -1,0 +1,92 @@
+// The demo road's compartments, and a look at the ground of one through the game's own code.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "source/game_objects/track/bworldsim.h"
+#include "source/game_objects/track/qquaddata.h"
+#include "pc/tarn/big.h"
+#include "tools/datakit/commands.h"
+#include "tools/datakit/lib/big.h"
+#include "tools/datakit/lib/meshsim.h"
+
+namespace datakit {
+
+namespace {
+
+// A straight road along +z, 40 m per compartment, with a bend of surface 2 in the middle of each.
+MeshSim RoadCompartment(int n) {
+    const float z0 = 40.0f * float(n);
+    MeshSim mesh = BuildRoad({{0, z0}, {0, z0 + 10}, {0, z0 + 20}, {0, z0 + 30}, {0, z0 + 40}}, 12.0f, 0.0f, 1, 10.0f);
+    mesh.quads[2].surface = 2;
+    return mesh;
+}
+
+}  // namespace
+
+int CmdRoad(int argc, char** argv) {
+    if (argc < 2) return 2;
+    const int count = argc >= 4 && std::string(argv[2]) == "--count" ? std::atoi(argv[3]) : 4;
+    if (count < 1 || count > 47) return 2;
+    // Compartment n of the drive has the id n + 1 (id 0 marks a slot outside the drive).
+    std::string drive = "[path]\r\nnodenum=" + std::to_string(count) + "\r\n";
+    std::string error;
+    for (int n = 0; n < count; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "/comp%02d.viv", n + 1);
+        if (!BigWriteFile(argv[1] + std::string(name), {{"mesh.sim", WriteMeshSim(RoadCompartment(n))}}, BigOptions{},
+                          &error)) {
+            std::fprintf(stderr, "datakit road: %s\n", error.c_str());
+            return 1;
+        }
+        drive += "[node" + std::to_string(n) + "]\r\ncompartmentId=" + std::to_string(n + 1) + "\r\n";
+    }
+    if (!WriteFile(argv[1] + std::string("/level00/drvpath.ini"), drive.data(), drive.size(), &error)) {
+        std::fprintf(stderr, "datakit road: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int CmdProbe(int argc, char** argv) {
+    if (argc != 4) return 2;
+    Bytes archive;
+    std::string error;
+    if (!ReadFile(argv[1], &archive, &error)) {
+        std::fprintf(stderr, "datakit probe: %s\n", error.c_str());
+        return 1;
+    }
+    int offset = 0, size = 0;
+    if (!BIG_checkheader(archive.data(), uint32_t(archive.size()), archive.size()) ||
+        !BIG_findentry(archive.data(), "mesh.sim", 0, &offset, &size)) {
+        std::fprintf(stderr, "datakit probe: %s holds no mesh.sim\n", argv[1]);
+        return 1;
+    }
+    QQuadData data;
+    if (!data.Attach(archive.data() + offset, uint32_t(size))) {
+        std::fprintf(stderr, "datakit probe: mesh.sim is damaged\n");
+        return 1;
+    }
+    // From high above, so that every quad under the point counts as below it.
+    const float point[3] = {float(std::atof(argv[2])), 1000.0f, float(std::atof(argv[3]))};
+    int column = 0, row = 0;
+    data.GetCellIndexClamped(point, &column, &row);
+    const QQuadCell* cell = data.GetCell(point);
+    SimPos pos;
+    BWorldSim_InitPos(&pos);
+    if (!cell || !BWorldSim_SearchCell(cell, &data, point, &pos, 0)) {
+        std::printf("%s x %g z %g: no ground%s\n", argv[1], point[0], point[2], cell ? "" : " (outside the grid)");
+        return 0;
+    }
+    const int quad = int(pos.eQuad - data.GetQuad(0));
+    const float height = pos.planePoint[1] - ((point[0] - pos.planePoint[0]) * pos.normal[0] +
+                                              (point[2] - pos.planePoint[2]) * pos.normal[2]) / pos.normal[1];
+    std::printf("%s x %g z %g: cell %d,%d of %u quads, quad %d, height %.3f, surface %u, level %u\n", argv[1],
+                point[0], point[2], column, row, data.GetNumQuads(), quad, height, unsigned(pos.surface),
+                unsigned(pos.eQuad->levelAttribute & 15));
+    return 0;
+}
+
+}  // namespace datakit
