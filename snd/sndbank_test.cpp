@@ -16,26 +16,11 @@ using datakit::BankPatch;
 using datakit::Bytes;
 
 // A started library with three bank slots, on the null sink.
-class SndBankTest : public SndTest {
+class SndBankTest : public SndSinkTest {
 protected:
-    SNDSYS_CONFIG saved{};
-
     void SetUp() override {
-        SndTest::SetUp();
-        saved = *SNDI_config();
-        DSound_Reset();
-        DSound_SetBackend("null");
-        SNDSYS_close();
-        SNDSYS_setmaxbanks(3);
-        SNDSYS_setvoices(0, 8);
-        ASSERT_EQ(SNDSYS_init(sBlock, kHeapBytes), 0);
-    }
-    void TearDown() override {
-        SNDSYS_close();
-        *SNDI_config() = saved;
-        SNDI_applyconfig(&saved);
-        DSound_Reset();
-        SndTest::TearDown();
+        SndSinkTest::SetUp();
+        Start(3, 8);
     }
 
     // Patch 0: a mono PCM16 layer and a stereo PCM8 layer with a loop, tables and a curve;

@@ -22,22 +22,15 @@ namespace {
 constexpr uint64_t kMs = 1000000ull;
 SNDDS_STATE& D = SNDDS_state;
 
-class SndEngineTest : public SndTest {
+class SndEngineTest : public SndSinkTest {
 protected:
-    SNDSYS_CONFIG saved{};
-
     void SetUp() override {
-        SndTest::SetUp();
-        saved = *SNDI_config();
-        DSound_Reset();
-        DSound_SetBackend("null");
+        SndSinkTest::SetUp();
         ASSERT_EQ(SNDI_makevoices(SNDI_config()->swvoices), 0);
     }
     void TearDown() override {
         SNDDS_close();
-        *SNDI_config() = saved;
-        DSound_Reset();
-        SndTest::TearDown();
+        SndSinkTest::TearDown();
     }
     // The output open without its thread; passes are run by the test.
     void Open() {

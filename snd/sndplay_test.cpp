@@ -31,23 +31,17 @@ BankPatch Patch(std::vector<BankLayer> layers) {
     return p;
 }
 
-class SndPlayTest : public SndTest {
+class SndPlayTest : public SndSinkTest {
 protected:
-    SNDSYS_CONFIG saved{};
     Bytes bank;
     int32_t handle = -1;
     SND_PLAYPARAMS params{};
 
     void SetUp() override {
-        SndTest::SetUp();
-        saved = *SNDI_config();
-        DSound_Reset();
-        DSound_SetBackend("null");
+        SndSinkTest::SetUp();
         SNDSYS_close();
-        SNDSYS_setvoices(0, 4);
-        SNDSYS_setmaxbanks(2);
-        SNDSYS_setstealequal(0);
-        ASSERT_EQ(SNDSYS_init(sBlock, kHeapBytes), 0);
+        SNDSYS_setstealequal(0);  // settings are taken before start-up only
+        Start(2, 4);
         BankLayer loop = Mono(10);
         loop.tags.Value(134, 0).Value(135, 100);
         BankLayer bend = Mono(10);
@@ -67,13 +61,6 @@ protected:
         });
         ASSERT_EQ(SNDBANK_add(&handle, bank.data()), 8);
         SND_defaultplayparams(&params);
-    }
-    void TearDown() override {
-        SNDSYS_close();
-        *SNDI_config() = saved;
-        SNDI_applyconfig(&saved);
-        DSound_Reset();
-        SndTest::TearDown();
     }
     int Play(int patch) { return SNDBANK_play(handle, patch, &params); }
     static int Playing() {

@@ -14,25 +14,13 @@
 
 namespace {
 
-class SndSysTest : public SndTest {
+class SndSysTest : public SndSinkTest {
 protected:
-    SNDSYS_CONFIG saved{};
-
-    void SetUp() override {
-        SndTest::SetUp();
-        saved = *SNDI_config();
-        DSound_Reset();
-        DSound_SetBackend("null");
-    }
     void TearDown() override {
-        SNDSYS_close();
-        *SNDI_config() = saved;
-        SNDI_applyconfig(&saved);
-        SNDI_setspeakermode(1);
+        SndSinkTest::TearDown();
         SNDSYS_setvoices(3, 0);
         SNDSYS_setlayout(1);
-        DSound_Reset();
-        SndTest::TearDown();
+        SNDSYS_close();
     }
     // Not started, with the device asked again.
     static void Stopped() {
