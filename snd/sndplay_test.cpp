@@ -5,6 +5,7 @@
 
 #include "port/dsound/dsound.h"
 #include "snd/sndbank.h"
+#include "snd/sndengine.h"
 #include "snd/sndmix.h"
 #include "snd/sndpan.h"
 #include "snd/sndsys.h"
@@ -183,6 +184,15 @@ TEST_F(SndPlayTest, FadesRatesAndBends) {
 TEST_F(SndPlayTest, TimeRemainingIsInTenMillisecondUnits) {
     const int h = Play(2);  // 22050 samples at 22050 Hz
     EXPECT_EQ(SND_timeremaining(h), 100);
+    EXPECT_EQ(SND_getposition(h), 0);
+    // A tenth of a second mixed.
+    std::vector<int16_t> out(size_t(SNDMIX_state.rate / 10) * 2 + 64);
+    int16_t* at = out.data();
+    SNDSYS_lock();
+    SNDI_render(&at, int32_t(SNDMIX_state.rate / 10));
+    SNDSYS_unlock();
+    EXPECT_EQ(SND_getposition(h), 10);
+    EXPECT_NEAR(SND_timeremaining(h), 90, 1);  // the resampler reads a little ahead
     params.stretch = 8192;
     const int s = Play(2);
     EXPECT_EQ(SND_timeremaining(s), 50);

@@ -519,6 +519,17 @@ int SND_timeremaining(int32_t handle) {
     return int(longest > 0x7FFFFFFF ? 0x7FFFFFFF : longest);
 }
 
+int SND_getposition(int32_t handle) {
+    if (!SNDI_initialised()) return SND_ERR_NOTINIT;
+    const int32_t i = SNDI_voiceindex(handle);
+    if (i < 0) return i;
+    const SNDI_VOICE* v = &SNDI_voicetable[i];
+    void* instance;
+    SNDI_SLOT position = Slot(i, SNDI_SLOTPOSITION, &instance);
+    const int64_t at = position ? position(instance, 0) : 0;
+    return v->samplerate && at > 0 ? int(at * 100 / v->samplerate) : 0;
+}
+
 int SNDFX_level(int32_t mask, int32_t level) {
     if (!SNDI_initialised()) return SND_ERR_NOTINIT;
     const int32_t slot = mask & 7;

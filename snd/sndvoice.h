@@ -99,6 +99,8 @@ int SND_getvolume(int32_t handle);
 int SND_isdone(int32_t handle);
 // Longest remaining time of the group's unlooped voices in 10 ms; -7 when all loop or stale.
 int SND_timeremaining(int32_t handle);
+// How far the first voice has played, in 10 ms.
+int SND_getposition(int32_t handle);
 // Effect buses: bit 16 the software reverb, 128 and 256 the hardware effect; the low three
 // bits the slot.
 int SNDFX_set(int32_t mask, int32_t level, int32_t enable, const void* data, uint32_t word);
