@@ -12,6 +12,7 @@
 #include "source/game_objects/car/carwheel.h"
 #include "source/game_objects/car/psimdamage.h"
 #include "source/game_objects/common/worldobj.h"
+#include "source/utilities/debug/calltrace.h"
 #include "source/utilities/input/carcontrol.h"
 
 struct Newton;
@@ -125,6 +126,14 @@ public:
     void SetVehicle(Vehicle* vehicle) { m_vehicle = vehicle; }
     AI::Entity* GetAIVehicle() const { return m_aiEntity; }
     void SetAIEntity(AI::Entity* entity) { m_aiEntity = entity; }
+
+    // The upright watch, resets and effects of each collision pass.
+    void WatchUpright() { CallTrace_Note("Car_tObj::WatchUpright", m_carIndex); }
+    void ResetIfNeeded() { CallTrace_Note("Car_tObj::ResetIfNeeded", m_carIndex); }
+    void ClearSkids() { CallTrace_Note("Car_tObj::ClearSkids", m_carIndex); }
+    void UpdateEffects() { CallTrace_Note("Car_tObj::UpdateEffects", m_carIndex); }
+    // The AI driver's step: the simulation step time (at most 1/15 s) scaled by the catch-up.
+    float GetScaledFrameTime(float stepTime = 1.0f / 60.0f);
 
     void FindPathSlice();
     void UpdatePathSlice();
