@@ -23,14 +23,17 @@ int CompareNames(const char* a, const char* b) {
     return static_cast<int>(*x) - static_cast<int>(*y);
 }
 
+// Records of words: the file must place them on word boundaries.
+bool Aligned(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 3) == 0; }
+
 uint16_t TypeOf(const void* data) { return static_cast<const AnimDataHeader*>(data)->mType; }
 
 
 // The anim data at *place: the header, and for compound data its children and attribute table,
 // inside the file.
 bool CheckAnim(void* const* place, const Vexl::DynamicLoader* loader, int depth, const char** why) {
-    if (!*place || !loader->IsConfinedPointer(place, sizeof(AnimDataHeader), false)) {
-        *why = "an anim's data lies outside the file";
+    if (!loader->IsConfinedPointer(place, sizeof(AnimDataHeader), false) || !*place || !Aligned(*place)) {
+        *why = "an anim's data lies outside the file or off a word boundary";
         return false;
     }
     if (TypeOf(*place) != kCompoundType) return true;
@@ -45,7 +48,8 @@ bool CheckAnim(void* const* place, const Vexl::DynamicLoader* loader, int depth,
         *why = "a compound anim's child table lies outside the file";
         return false;
     }
-    if (!loader->IsConfinedPointer(&c->mpAttributes, sizeof(AnimAttributeTable), false)) {
+    if (!loader->IsConfinedPointer(&c->mpAttributes, sizeof(AnimAttributeTable), false) ||
+        !Aligned(c->mpAttributes)) {
         *why = "a compound anim's attribute table lies outside the file";
         return false;
     }
@@ -142,8 +146,8 @@ FnAnim* AnimBank::NewFnAnim(int index) const {
 }
 
 bool AnimBank::Check(const AnimBank* bank, const Vexl::DynamicLoader* loader, const char** why) {
-    if (!loader->Holds(bank, sizeof(AnimBank))) {
-        *why = "the bank record does not fit in its file";
+    if (!Aligned(bank) || !loader->Holds(bank, sizeof(AnimBank))) {
+        *why = "the bank record lies outside the file or off a word boundary";
         return false;
     }
     if (bank->mNumAnims < 0) {
@@ -151,14 +155,15 @@ bool AnimBank::Check(const AnimBank* bank, const Vexl::DynamicLoader* loader, co
         return false;
     }
     const uint64_t tableBytes = static_cast<uint64_t>(bank->mNumAnims) * sizeof(void*);
-    if (!loader->IsConfinedPointer(&bank->mpAnims, tableBytes, false) || (bank->mNumAnims && !bank->mpAnims)) {
-        *why = "the anim table lies outside the file";
+    if (!loader->IsConfinedPointer(&bank->mpAnims, tableBytes, false) || (bank->mNumAnims && !bank->mpAnims) ||
+        !Aligned(bank->mpAnims)) {
+        *why = "the anim table lies outside the file or off a word boundary";
         return false;
     }
     for (int32_t i = 0; i < bank->mNumAnims; ++i)
         if (!CheckAnim(&bank->mpAnims[i], loader, 0, why)) return false;
-    if (!loader->IsConfinedPointer(&bank->mpNames, tableBytes, false)) {
-        *why = "the name table lies outside the file";
+    if (!loader->IsConfinedPointer(&bank->mpNames, tableBytes, false) || !Aligned(bank->mpNames)) {
+        *why = "the name table lies outside the file or off a word boundary";
         return false;
     }
     if (bank->mpNames) {
@@ -178,7 +183,7 @@ void AnimBank::LoadCallback(AnimBank* bank, Vexl::DynamicLoader* loader) {
         if (!Check(bank, loader, &why)) {
             SYS_printf("AnimBank - bad animation bank refused: %s\n", why);
             // Left empty, every lookup finds nothing and no statistics point at it.
-            if (loader->Holds(bank, sizeof(AnimBank))) {
+            if (Aligned(bank) && loader->Holds(bank, sizeof(AnimBank))) {
                 bank->mNumAnims = 0;
                 bank->mpAnims = nullptr;
                 bank->mpNames = nullptr;

@@ -220,14 +220,17 @@ TEST_F(BankFileTest, BanksReachingOutsideTheirFileAreRefusedAndLeftEmpty) {
         const char* why;
     } cases[] = {
         {"count past the table", [](datakit::Bytes* b) { SetWord(b, BankAt(*b) + 4, 1000); },
-         "the anim table lies outside the file"},
+         "the anim table lies outside the file or off a word boundary"},
         {"negative count", [](datakit::Bytes* b) { SetWord(b, BankAt(*b) + 4, 0xFFFFFFFFu); }, "negative anim count"},
         {"anim table far away", [](datakit::Bytes* b) { SetWord(b, BankAt(*b) + 12, 0x100000); },
-         "the anim table lies outside the file"},
+         "the anim table lies outside the file or off a word boundary"},
         {"name table far away", [](datakit::Bytes* b) { SetWord(b, BankAt(*b) + 16, 0x100000); },
-         "the name table lies outside the file"},
+         "the name table lies outside the file or off a word boundary"},
         {"anim data far away", [](datakit::Bytes* b) { SetWord(b, Word(*b, BankAt(*b) + 12), 0x100000); },
-         "an anim's data lies outside the file"},
+         "an anim's data lies outside the file or off a word boundary"},
+        {"anim data off a word boundary",
+         [](datakit::Bytes* b) { SetWord(b, Word(*b, BankAt(*b) + 12), FirstClip(*b) + 2); },
+         "an anim's data lies outside the file or off a word boundary"},
         {"too many children",
          [](datakit::Bytes* b) {
              uint32_t c = SecondClip(*b);
