@@ -47,13 +47,15 @@ uint32_t DeltaCompressedData::Quantum(const uint8_t* row, int dof) const {
     }
 }
 
-void DeltaCompressedData::GetDelta(int s, int n, int from, int to, const float* prev, float* out) const {
-    if (to == from) return;
+// The decoding both forms share: range value i of n lives at slot(i); prev is packed in range
+// order. A weight of 1 changes no sum, so the plain form goes through here too.
+template <typename Slot>
+void DeltaCompressedData::Decode(int s, int n, int from, int to, const float* prev, Slot slot, float weight) const {
     const Quant* q = GetQuant();
     if (Continues(from, to)) {
-        if (out != prev) std::memcpy(out, prev, sizeof(float) * n);
+        for (int i = 0; i < n; ++i) slot(i) = prev[i];
     } else {
-        for (int i = 0; i < n; ++i) out[i] = q[s + i].mStart;
+        for (int i = 0; i < n; ++i) slot(i) = q[s + i].mStart;
         from = 0;
     }
     if (!ValidWidth(mNumQuantBits)) {
@@ -69,9 +71,16 @@ void DeltaCompressedData::GetDelta(int s, int n, int from, int to, const float* 
             const Quant& qd = q[s + i];
             float delta = static_cast<float>(Quantum(row, s + i)) * qd.mStep;
             delta = delta + qd.mOffset;
-            out[i] = delta + out[i];
+            delta = delta * weight;
+            float& o = slot(i);
+            o = delta + o;
         }
     }
+}
+
+void DeltaCompressedData::GetDelta(int s, int n, int from, int to, const float* prev, float* out) const {
+    if (to == from) return;
+    Decode(s, n, from, to, prev, [out](int i) -> float& { return out[i]; }, 1.0f);
 }
 
 float DeltaCompressedData::GetDeltaValue(int dof, int from, int to, float prev) const {
@@ -85,39 +94,10 @@ void DeltaCompressedData::DecompressValuesIndexed(int s, int n, int from, int to
     if (v <= 0 || n % v != 0)
         SYS_printf("VexlAnim::DeltaCompressedData::DecompressValuesIndexed() - numDofs must be a multiple of "
                    "valuesPerIndex");
-    if (to == from) return;
-    if (v <= 0) return;
-    const int groups = n / v;
-    const Quant* q = GetQuant();
-    if (Continues(from, to)) {
-        for (int g = 0; g < groups; ++g)
-            for (int k = 0; k < v; ++k) out[index[g] + k] = prev[g * v + k];
-    } else {
-        for (int g = 0; g < groups; ++g)
-            for (int k = 0; k < v; ++k) out[index[g] + k] = q[s + g * v + k].mStart;
-        from = 0;
-    }
-    if (!ValidWidth(mNumQuantBits)) {
-        SYS_printf("%s", kBadWidth);
-        return;
-    }
-    if (to == 0) return;
-    const uint32_t rowBytes = GetRowBytes();
-    const uint8_t* rows = GetRows();
-    for (int f = from; f < to; ++f) {
-        const uint8_t* row = rows + static_cast<uint32_t>(f) * rowBytes;
-        for (int g = 0; g < groups; ++g) {
-            for (int k = 0; k < v; ++k) {
-                const int dof = s + g * v + k;
-                const Quant& qd = q[dof];
-                float delta = static_cast<float>(Quantum(row, dof)) * qd.mStep;
-                delta = delta + qd.mOffset;
-                delta = delta * weight;
-                float& o = out[index[g] + k];
-                o = delta + o;
-            }
-        }
-    }
+    if (to == from || v <= 0) return;
+    // Only whole groups have a place to go.
+    const int whole = n / v * v;
+    Decode(s, whole, from, to, prev, [out, v, index](int i) -> float& { return out[index[i / v] + i % v]; }, weight);
 }
 
 }  // namespace VexlAnim

@@ -34,6 +34,8 @@ struct DeltaCompressedData {
 
 private:
     uint32_t Quantum(const uint8_t* row, int dof) const;
+    template <typename Slot>
+    void Decode(int s, int n, int from, int to, const float* prev, Slot slot, float weight) const;
 };
 static_assert(sizeof(DeltaCompressedData) == 4);
 
