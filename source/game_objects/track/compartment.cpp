@@ -23,13 +23,6 @@ void Compartment::Init(int n) {
     m_requestHandle = -1;
 }
 
-void Compartment::SetFog(float density, float skyDensity, uint32_t colour, int32_t rampFrames) {
-    m_fogDensity = density;
-    m_fogSkyDensity = skyDensity;
-    m_fogColour = colour;
-    m_fogRampFrames = rampFrames;
-}
-
 void Compartment::MakeArchivePath(char* out, int size) const {
     SystemManager* manager = systemManager();
     PathSystem* paths = manager ? manager->GetPathSystem() : nullptr;
@@ -83,6 +76,7 @@ void Compartment::DrawGlows() const { CallTrace_Note("Compartment::DrawGlows", m
 // Nothing is kept of a compartment yet.
 PersistCompartment::PersistCompartment() {}
 PersistCompartment::~PersistCompartment() {}
+void PersistCompartment::Init() { CallTrace_Note("PersistCompartment::Init"); }
 
 // No compartments exist yet.
 void Compartment_ResetForFrontEnd() {}

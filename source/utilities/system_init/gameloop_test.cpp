@@ -25,6 +25,7 @@
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
 #include "source/utilities/text/textsys.h"
+#include "tools/datakit/lib/trackfiles.h"
 
 namespace {
 
@@ -60,6 +61,11 @@ protected:
         });
         // The platform start brings up the file system the attract movie is looked for in.
         InstallTestKit_WriteRecord();
+        Fs_MakeDirs(Fs_MapPath("TRACKS"));
+        std::string error;
+        ASSERT_TRUE(datakit::IniWriteFile(Fs_MapPath("TRACKS\\Tracks.ini"), datakit::TracksIni(datakit::DemoTracks()),
+                                          &error))
+            << error;
         SystemManager_Create();
         ASSERT_EQ(GetInitError(), 0);
         std::remove(Fs_MapPath("c:\\audits.txt").c_str());
@@ -181,7 +187,7 @@ TEST_F(GameLoopTest, TrackOptionsChooseTheRaceTrack) {
         const char* track;
         int want;
     } cases[] = {{nullptr, "99", 0}, {nullptr, "0", 0}, {nullptr, "-3", 0}, {nullptr, "7", 7},
-                 {"0", nullptr, 0 /* 12 has no name here: track 0 */}, {"1", "5", 5}, {nullptr, "x", 0}};
+                 {"0", nullptr, 7 /* 12 has no record: the track before stays */}, {"1", "5", 5}, {nullptr, "x", 0}};
     for (const Case& c : cases) {
         ArgManager::Clear();
         if (c.testbed) {
