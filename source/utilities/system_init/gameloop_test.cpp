@@ -61,13 +61,16 @@ protected:
         });
         // The platform start brings up the file system the attract movie is looked for in.
         InstallTestKit_WriteRecord();
-        Fs_MakeDirs(Fs_MapPath("TRACKS"));
-        std::string error;
-        ASSERT_TRUE(datakit::IniWriteFile(Fs_MapPath("TRACKS\\Tracks.ini"), datakit::TracksIni(datakit::DemoTracks()),
-                                          &error))
-            << error;
         SystemManager_Create();
         ASSERT_EQ(GetInitError(), 0);
+        // The table of tracks, from a folder of the test's own.
+        Fs_MakeDirs(Fs_MapPath("c:\\gamelooptracks"));
+        std::string error;
+        ASSERT_TRUE(datakit::IniWriteFile(Fs_MapPath("c:\\gamelooptracks\\Tracks.ini"),
+                                          datakit::TracksIni(datakit::DemoTracks()), &error))
+            << error;
+        std::snprintf(systemManager()->GetPathSystem()->mFolders[2], PathSystem::kPathSize, "c:\\gamelooptracks\\");
+        trackManager()->SystemInit();
         std::remove(Fs_MapPath("c:\\audits.txt").c_str());
         CallTrace_SetHook([this](const char* name, int argument) {
             std::string n = name;
