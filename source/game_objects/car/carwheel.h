@@ -10,6 +10,11 @@ class Car_tObj;
 class CCarTireSpecs;
 struct CCarBrakeSpecs;
 
+// Surface types under a wheel: 0..22.
+enum { kNumSurfaceTypes = 23 };
+// Tyre type codes of the tyre specification.
+enum { kTireBiasPly = 0, kTireLastTireType = 5 };
+
 class CCarWheel {
 public:
     CCarWheel();
@@ -23,6 +28,11 @@ public:
     int GetNumber() const { return m_index; }
     bool IsIndex1Or2() const { return m_index == 1 || m_index == 2; }
     int getDriveSurfaceType() const { return m_driveSurfaceType; }
+    float getTireForceX() const { return m_tireForce[0]; }
+    float getTireForceY() const { return m_tireForce[1]; }
+    float getTireForceZ() const { return m_tireForce[2]; }
+    float getRoadSurfaceFrictionUs() const { return m_roadSurfaceFrictionUs; }
+    float getRoadSurfaceFrictionUk() const { return m_roadSurfaceFrictionUk; }
 
     // What the tyre curves read: vertical load, slip angle, inclination, width factor.
     float GetLoad() const { return m_tireForce[1]; }
