@@ -1,5 +1,6 @@
-// The table of the library's vertex and index buffers. So far: start and shutdown, and vertex
-// buffers made and released one by one.
+// Vertex and index buffers and the table that holds every live one. Buffers live in the
+// default pool: around a device reset the manager releases them all and makes them again,
+// refilled from the memory each was filled from (its source copy, not owned).
 #pragma once
 
 #include <cstddef>
@@ -9,34 +10,100 @@
 
 namespace Vexl {
 
-// A Direct3D vertex buffer with the shape it was made with.
 class VertexBuffer {
 public:
-    // (bytes, vertex size, Direct3D usage, flexible vertex format, two further flags): the new
-    // buffer, or null when the device refuses it.
-    static VertexBuffer* Create(uint32_t size, uint32_t vertexSize, uint32_t usage, uint32_t fvf, uint32_t flagA,
-                                uint32_t flagB);
-    // Releases the buffer and clears the pointer.
-    static void Release(VertexBuffer** buffer, uint32_t flags);
+    // FVF code kept for a fixed-function stream only; software processing when the device
+    // lacks the capability the stream needs.
+    VertexBuffer(uint32_t length, uint32_t stride, uint32_t usage, bool fixedFunction, uint32_t fvf);
+    virtual ~VertexBuffer();
+    // Through the library's free hook: the deleting destructor frees what Alloc gave.
+    static void operator delete(void* block, size_t size);
+    VertexBuffer(const VertexBuffer&) = delete;
+    VertexBuffer& operator=(const VertexBuffer&) = delete;
+    virtual void Backup();
+    virtual void Restore();
+
+    bool Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags);
+    bool Unlock();
+    // Replaces the contents with length bytes.
+    void InsertData(const void* data, uint32_t length);
+    // Whether count vertices fit after the first start vertices.
+    bool HasRoom(uint32_t start, uint32_t count) const;
+    uint32_t GetBytesUsed() const { return mBytesUsed; }
+    uint32_t GetLength() const { return mLength; }
+    uint32_t GetStride() const { return mStride; }
+    uint32_t GetUsage() const { return mUsage; }
+    uint32_t GetFVF() const { return mFVF; }
+    const void* GetSourceData() const { return mpSourceData; }
 
     IDirect3DVertexBuffer8* mpBuffer;
-    uint32_t mSize;
+    uint32_t mBytesUsed;
+    uint32_t mLength;
     uint32_t mStride;
+    const void* mpSourceData;
     uint32_t mUsage;
     uint32_t mFVF;
+
+private:
+    friend class BufferManager;
+    void Create(const char* hardwareFailure, const char* softwareFailure);
+};
+
+// 16-bit indices.
+class IndexBuffer {
+public:
+    IndexBuffer(uint32_t length, uint32_t usage);
+    ~IndexBuffer();
+    IndexBuffer(const IndexBuffer&) = delete;
+    IndexBuffer& operator=(const IndexBuffer&) = delete;
+    void Backup();
+    void Restore();
+    bool Lock(uint32_t offset, uint32_t size, uint8_t** data, uint32_t flags);
+    bool Unlock();
+    uint32_t GetBytesUsed() const { return mBytesUsed; }
+
+    IDirect3DIndexBuffer8* mpBuffer;
+    uint32_t mBytesUsed;
+    uint32_t mLength;
+    uint32_t mUsage;
+    const void* mpSourceData;
+
+private:
+    friend class BufferManager;
+    bool Create(const char* failure);
 };
 
 class BufferManager {
 public:
-    // Once: sizes the tables; later calls do nothing.
-    static void Init(uint32_t vertexBufferSlots, uint32_t indexBufferSlots);
-    // Releases every buffer and frees the tables; a second call does nothing.
+    // Once, with the device's maxima: sizes the tables; later calls do nothing.
+    static void Init(uint32_t maxVertexBuffers, uint32_t maxIndexBuffers);
+    // Deletes every buffer still held and frees the tables.
+    static void Cleanup();
     static void Shutdown();
-    // Around a device reset: the Direct3D objects of the registered buffers go, then come back.
-    static void ReleaseBuffers();
+
+    // An empty buffer of bufferSize bytes (0: dataSize).
+    static VertexBuffer* GetVertexBuffer(uint32_t dataSize, uint32_t stride, uint32_t usage, uint32_t fvf,
+                                         bool fixedFunction, uint32_t bufferSize);
+    // A buffer of exactly dataSize bytes holding the data, which stays its source copy.
+    static VertexBuffer* GetVertexBuffer(uint32_t dataSize, uint32_t stride, uint32_t usage, uint32_t fvf,
+                                         const void* data, bool fixedFunction);
+    static IndexBuffer* GetIndexBuffer(uint32_t size, bool fixedFunction, uint32_t usage);
+    // Write-only, filled from the data; *offset becomes 0.
+    static IndexBuffer* GetIndexBuffer(uint32_t size, const void* data, uint32_t* offset, bool fixedFunction);
+    // Deletes the buffer held in *buffer and clears the variable; the render control's binding
+    // of it (at that stream, or as the pending index buffer) is forgotten.
+    static void FreeVertexBuffer(VertexBuffer** buffer, uint32_t stream);
+    static void FreeIndexBuffer(IndexBuffer** buffer);
+
+    // Around a device reset: every buffer gives up its Direct3D buffer, then makes it again.
+    static void BackupBuffers();
     static void RestoreBuffers();
+
     static uint32_t GetVertexBufferSlots();
     static uint32_t GetIndexBufferSlots();
+    static int32_t GetNumVertexBuffers();
+    static int32_t GetNumIndexBuffers();
+    static bool IsInitialised();
 };
 
 }  // namespace Vexl

@@ -32,8 +32,8 @@ AllocHook gAllocHook = DefaultAlloc;
 FreeHook gFreeHook = DefaultFree;
 }  // namespace
 
-void SetAllocHook(AllocHook hook) { gAllocHook = hook ? hook : DefaultAlloc; }
-void SetFreeHook(FreeHook hook) { gFreeHook = hook ? hook : DefaultFree; }
+void Device::SetAllocFunction(AllocHook hook) { gAllocHook = hook ? hook : DefaultAlloc; }
+void Device::SetFreeFunction(FreeHook hook) { gFreeHook = hook ? hook : DefaultFree; }
 void* Alloc(uint32_t size, const char* name) { return gAllocHook(size, name); }
 
 namespace {
@@ -83,8 +83,8 @@ const Constant kConstants[] = {
 };
 
 template <class T>
-TypeRegistry::Function AsFunction(T f) {
-    return reinterpret_cast<TypeRegistry::Function>(f);
+ConstructorRegistry::Function AsFunction(T f) {
+    return reinterpret_cast<ConstructorRegistry::Function>(f);
 }
 
 // The pools outlive every device; they are emptied for good when the platform library ends,
@@ -92,10 +92,10 @@ TypeRegistry::Function AsFunction(T f) {
 void DestroyGlobalPools() {
     DynamicLoader::gSymbolPool.~SymbolPool();
     new (&DynamicLoader::gSymbolPool) SymbolPool();
-    DynamicLoader::gSymbolTypeRegistry.~TypeRegistry();
-    new (&DynamicLoader::gSymbolTypeRegistry) TypeRegistry();
-    DynamicLoader::gRuntimeAllocRegistry.~TypeRegistry();
-    new (&DynamicLoader::gRuntimeAllocRegistry) TypeRegistry();
+    DynamicLoader::gSymbolTypeRegistry.~ConstructorRegistry();
+    new (&DynamicLoader::gSymbolTypeRegistry) ConstructorRegistry();
+    DynamicLoader::gRuntimeAllocRegistry.~ConstructorRegistry();
+    new (&DynamicLoader::gRuntimeAllocRegistry) ConstructorRegistry();
 }
 
 // Versions 4.30 patch 0 to 5.01 patch 28 are the ones this library was built against.
@@ -110,7 +110,7 @@ bool VersionAccepted(int32_t version, int32_t patch) {
 
 extern HRESULT gStartResult;
 
-Device* GetDevice() { return gDevice; }
+Device* Device::Get() { return gDevice; }
 
 Device::Device()
     : mpSettings(this),
@@ -126,6 +126,10 @@ Device::Device()
     gCurrentRenderContext = nullptr;
     CPU_getinfo();
 }
+void Device::AddStatistic(uint32_t index, uint32_t amount) {
+    if (index < FrameStats::kCount) FrameStats::gCurrent[index] += amount;
+}
+
 
 bool Device::Init() {
     if (mInitialised) SYS_printf("Vexl::Device::Init - Only call Init once");
@@ -134,9 +138,9 @@ bool Device::Init() {
     gIdentityTransform = Transform();
     gStartResult = 0;
 
-    Printf(0, "Vexl graphics library\n");
-    Printf(0, "Compiled on %s at %s by %s ...\n", __DATE__, __TIME__, VEXL_BUILDER);
-    Printf(0, "Report graphics problems with the log of the run to the game's developers.\n");
+    LevelPrintf(0, "Vexl graphics library\n");
+    LevelPrintf(0, "Compiled on %s at %s by %s ...\n", __DATE__, __TIME__, VEXL_BUILDER);
+    LevelPrintf(0, "Report graphics problems with the log of the run to the game's developers.\n");
 
     static bool exitRegistered = false;
     if (!exitRegistered) {
@@ -147,32 +151,32 @@ bool Device::Init() {
     const SYS_VERSION& v = SYS_version;
     const char* comment = v.comment ? v.comment : "";
     if (v.version <= 420)
-        Printf(0, "TARN version : %d\nbuild : %d\ncomment : %s\n", (int)v.version, (int)v.build, comment);
+        LevelPrintf(0, "TARN version : %d\nbuild : %d\ncomment : %s\n", (int)v.version, (int)v.build, comment);
     else
-        Printf(0, "TARN version : %d\npatch : %d\ncomment : %s\n", (int)v.version, (int)v.build, comment);
+        LevelPrintf(0, "TARN version : %d\npatch : %d\ncomment : %s\n", (int)v.version, (int)v.build, comment);
     if (!VersionAccepted(v.version, v.build)) {
-        Printf(0, "/// WARNING ///\n\t");
+        LevelPrintf(0, "/// WARNING ///\n\t");
         if (v.version <= 420)
-            Printf(0,
+            LevelPrintf(0,
                    "TARN version %i.%i patch %i to %i.%i patch %i is needed.  You are running on TARN version "
                    "%i.%i build %i\n",
                    4, 30, 0, 5, 1, 28, (int)(v.version / 100), (int)(v.version % 100), (int)v.build);
         else
-            Printf(0,
+            LevelPrintf(0,
                    "TARN version %i.%i patch %i to %i.%i patch %i is needed.  You are running on TARN version "
                    "%i.%i patch %i\n",
                    4, 30, 0, 5, 1, 28, (int)(v.version / 100), (int)(v.version % 100), (int)v.build);
-        Printf(0, "\tThe version of TARN you are using may be incompatible.\n\tProceed with Caution\n");
+        LevelPrintf(0, "\tThe version of TARN you are using may be incompatible.\n\tProceed with Caution\n");
     }
 
     gDevice = this;
 
-    TypeRegistry& types = DynamicLoader::gSymbolTypeRegistry;
+    ConstructorRegistry& types = DynamicLoader::gSymbolTypeRegistry;
     types.Register("Vexl::TAR", AsFunction(&TAR::LoaderConstruct), AsFunction(&TAR::LoaderDestroy));
     types.Register("RenderMethod", AsFunction(&RenderMethod::LoaderConstruct),
                    AsFunction(&RenderMethod::LoaderDestroy));
     types.Register("Model", AsFunction(&Model::LoaderConstruct), AsFunction(&Model::LoaderDestroy));
-    TypeRegistry& runtime = DynamicLoader::gRuntimeAllocRegistry;
+    ConstructorRegistry& runtime = DynamicLoader::gRuntimeAllocRegistry;
     runtime.Register("Vexl::GeoPrimState", AsFunction(&GeoPrimState::CreateFromText),
                      AsFunction(&GeoPrimState::DestroyFromText));
     runtime.Register("Vexl::TAR", AsFunction(&TAR::RuntimeAlloc), AsFunction(&TAR::RuntimeFree));
@@ -191,7 +195,7 @@ Device::~Device() { Shutdown(); }
 void Device::Shutdown() {
     if (mShutDown) return;
     mShutDown = 1;
-    for (const Constant& c : kConstants) DynamicLoader::gSymbolPool.Remove(c.name);
+    for (const Constant& c : kConstants) DynamicLoader::gSymbolPool.RemoveSymbol(c.name);
     DynamicLoader::gSymbolTypeRegistry.Unregister("Vexl::TAR");
     DynamicLoader::gSymbolTypeRegistry.Unregister("RenderMethod");
     DynamicLoader::gSymbolTypeRegistry.Unregister("Model");
@@ -207,7 +211,7 @@ void Device::Shutdown() {
     if (gD3D) {
         ULONG left = gD3D->Release();
         if (left != 0) SYS_printf("Vexl Error -- D3D Object not released because ref count not 0\n");
-        Printf(0, "D3D Object ref count is %i\n", (int)left);
+        LevelPrintf(0, "D3D Object ref count is %i\n", (int)left);
         gD3D = nullptr;
     }
     // What was learnt about the card belonged to that Direct3D object.

@@ -17,8 +17,6 @@ class TextureRenderContext;
 // Memory hooks: allocate (bytes, block name) -> block or null; free (block, bytes).
 typedef void* (*AllocHook)(uint32_t size, const char* name);
 typedef void (*FreeHook)(void* block, uint32_t size);
-void SetAllocHook(AllocHook hook);
-void SetFreeHook(FreeHook hook);
 // Every allocation of the library goes through these.
 void* Alloc(uint32_t size, const char* name);
 void Free(void* block, uint32_t size);
@@ -36,6 +34,13 @@ public:
     Device& operator=(const Device&) = delete;
 
     bool Init();
+    // The current device (set by construction and by Init), or null.
+    static Device* Get();
+    // The library's memory hooks; null restores the plain heap.
+    static void SetAllocFunction(AllocHook hook);
+    static void SetFreeFunction(FreeHook hook);
+    // Adds to the current frame's statistic of that index (7: texture uploads).
+    static void AddStatistic(uint32_t index, uint32_t amount);
     // Undoes Init: the library's symbols and types leave the loader, every render context still
     // on the device is deleted and the Direct3D object released. Once only; the destructor calls it.
     void Shutdown();
@@ -75,8 +80,6 @@ private:
     uint8_t mShutDown;
 };
 
-// The current device (set by construction and by Init), or null.
-Device* GetDevice();
 // The result word of the render context that last failed to start the card (the probe of a
 // failed Device::Init); 0 when none failed.
 HRESULT GetStartResult();

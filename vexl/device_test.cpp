@@ -38,7 +38,7 @@ protected:
 
 TEST_F(DeviceTest, ConstructionSetsDefaults) {
     Vexl::Device device;
-    EXPECT_EQ(Vexl::GetDevice(), &device);
+    EXPECT_EQ(Vexl::Device::Get(), &device);
     EXPECT_EQ(device.GetVertexBufferSlots(), 255u);
     EXPECT_EQ(device.GetIndexBufferSlots(), 255u);
     EXPECT_EQ(device.GetTextCapacity(), 1024u);
@@ -73,13 +73,13 @@ TEST_F(DeviceTest, InitRegistersAndDestructionRemoves) {
         };
         EXPECT_EQ(Names(DynamicLoader::gSymbolPool), want);
         std::set<std::string> types = {"Vexl::TAR", "RenderMethod", "Model"};
-        EXPECT_EQ(Names(DynamicLoader::gSymbolTypeRegistry.First()), types);
-        EXPECT_EQ(Names(DynamicLoader::gSymbolTypeRegistry.Second()), types);
+        EXPECT_EQ(Names(DynamicLoader::gSymbolTypeRegistry.Constructors()), types);
+        EXPECT_EQ(Names(DynamicLoader::gSymbolTypeRegistry.Destructors()), types);
         std::set<std::string> runtime = {"Vexl::GeoPrimState", "Vexl::TAR"};
-        EXPECT_EQ(Names(DynamicLoader::gRuntimeAllocRegistry.First()), runtime);
+        EXPECT_EQ(Names(DynamicLoader::gRuntimeAllocRegistry.Constructors()), runtime);
         for (const char* t : {"Vexl::TAR", "RenderMethod", "Model"}) {
-            EXPECT_NE(DynamicLoader::gSymbolTypeRegistry.GetFirst(t), nullptr) << t;
-            EXPECT_NE(DynamicLoader::gSymbolTypeRegistry.GetSecond(t), nullptr) << t;
+            EXPECT_NE(DynamicLoader::gSymbolTypeRegistry.GetConstructor(t), nullptr) << t;
+            EXPECT_NE(DynamicLoader::gSymbolTypeRegistry.GetDestructor(t), nullptr) << t;
         }
 
         bool found = false;
@@ -94,14 +94,14 @@ TEST_F(DeviceTest, InitRegistersAndDestructionRemoves) {
         EXPECT_TRUE(Reports().empty());
     }
     EXPECT_EQ(DynamicLoader::gSymbolPool.GetCount(), 0u);
-    EXPECT_EQ(DynamicLoader::gSymbolTypeRegistry.First().GetCount(), 0u);
-    EXPECT_EQ(DynamicLoader::gRuntimeAllocRegistry.Second().GetCount(), 0u);
+    EXPECT_EQ(DynamicLoader::gSymbolTypeRegistry.Constructors().GetCount(), 0u);
+    EXPECT_EQ(DynamicLoader::gRuntimeAllocRegistry.Destructors().GetCount(), 0u);
     bool found = true;
     DynamicLoader::FindGlobalSymbol("&Vexl::RenderMethodConstants::gZeroOneTwoThree", &found);
     EXPECT_FALSE(found);
     EXPECT_EQ(LiveBlocksNamed("Vexl::SymbolEntry"), 0);
     EXPECT_EQ(Vexl::gD3D, nullptr);
-    EXPECT_EQ(Vexl::GetDevice(), nullptr);
+    EXPECT_EQ(Vexl::Device::Get(), nullptr);
     EXPECT_NE(Printed().find("D3D Object ref count is 0\n"), std::string::npos);
 }
 
@@ -112,9 +112,9 @@ TEST_F(DeviceTest, ShutdownUndoesInitOnce) {
     old->Shutdown();
     EXPECT_EQ(old->GetRenderContextList(), nullptr);
     EXPECT_EQ(DynamicLoader::gSymbolPool.GetCount(), 0u);
-    EXPECT_EQ(DynamicLoader::gSymbolTypeRegistry.First().GetCount(), 0u);
+    EXPECT_EQ(DynamicLoader::gSymbolTypeRegistry.Constructors().GetCount(), 0u);
     EXPECT_EQ(Vexl::gD3D, nullptr);
-    EXPECT_EQ(Vexl::GetDevice(), nullptr);
+    EXPECT_EQ(Vexl::Device::Get(), nullptr);
 
     // The old object's end must leave a later device as it is.
     Vexl::Device next;
@@ -123,7 +123,7 @@ TEST_F(DeviceTest, ShutdownUndoesInitOnce) {
     delete old;
     EXPECT_EQ(DynamicLoader::gSymbolPool.GetCount(), symbols);
     EXPECT_NE(Vexl::gD3D, nullptr);
-    EXPECT_EQ(Vexl::GetDevice(), &next);
+    EXPECT_EQ(Vexl::Device::Get(), &next);
     EXPECT_TRUE(Reports().empty());
 }
 

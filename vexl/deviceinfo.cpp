@@ -96,7 +96,7 @@ HRESULT gStartResult = 0;
 HRESULT GetStartResult() { return gStartResult; }
 
 DEVINFO* RenderContextExtension::GetDeviceInfo() {
-    Device* device = GetDevice();
+    Device* device = Device::Get();
     if (!device)
         SYS_printf("Must have created and initialized an Vexl::Device object prior to calling GetDeviceInfo\n");
     bool windowedCaps = device && device->GetWindowedCaps();
@@ -135,7 +135,7 @@ HWND RenderContextExtension::CreateProbeWindow() {
 }
 
 bool RenderContextExtension::ProbeDeviceInformation(bool windowed) {
-    Device* device = GetDevice();
+    Device* device = Device::Get();
     RenderContext* rc = device ? device->NewRenderContext() : nullptr;
     if (!rc) return false;
     rc->SetSize(640, 480);
@@ -202,6 +202,7 @@ bool RenderContextExtension::SetAdapter(uint32_t adapter) {
 }
 
 uint32_t RenderContextExtension::GetAdapter() const { return mpOwner->mAdapter; }
+D3DDEVTYPE RenderContextExtension::GetDeviceType() const { return mpOwner->mDeviceType; }
 D3DFORMAT RenderContextExtension::GetBackBufferFormat() const { return mpOwner->mBackBufferFormat; }
 
 D3DFORMAT RenderContextExtension::FindTextureFormat(uint32_t bits) const {
@@ -244,7 +245,7 @@ D3DFORMAT RenderContextExtension::FindBackBufferFormat(uint32_t adapter, uint32_
     if (f == D3DFMT_UNKNOWN && depth > 16) {
         f = search(k16Bit, 5);
         // The game routes the library's prints to its debug log.
-        if (f == D3DFMT_UNKNOWN) Printf(0, "ERROR -- CheckForValidZBufferFormats -- invalid backbufferdepth\n");
+        if (f == D3DFMT_UNKNOWN) LevelPrintf(0, "ERROR -- CheckForValidZBufferFormats -- invalid backbufferdepth\n");
     }
     return f;
 }
@@ -294,14 +295,14 @@ bool RenderContextExtension::CheckMultiSampleType(uint32_t adapter, uint32_t dep
 bool RenderContextExtension::ValidateTwoStageBlend() const {
     if (!gD3DDevice) return false;
     // What the device's stages hold is unknown here: let the textures send all of it.
-    TAR::ResetStageCache();
+    TARExtension::ResetStageCache();
     TAR* textures[2] = {};
     for (uint32_t stage = 0; stage < 2; ++stage) {
         textures[stage] = TARExtension::CreateTAR(8, 8, 32);
         if (!textures[stage]) continue;
-        textures[stage]->SetStage(stage);
-        TARStage::SetFilter(textures[stage], D3DTEXF_LINEAR);
-        TARStage::SetMipFilter(textures[stage], D3DTEXF_LINEAR);
+        textures[stage]->GetExtension()->SetStage(stage);
+        textures[stage]->SetFilterMode(D3DTEXF_LINEAR);
+        textures[stage]->SetMIPMAPMode(D3DTEXF_LINEAR);
         textures[stage]->Use();
     }
     gD3DDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
@@ -314,7 +315,7 @@ bool RenderContextExtension::ValidateTwoStageBlend() const {
     // Deleting a bound texture unbinds it from its stage.
     for (TAR* tar : textures) TAR::Delete(tar, true);
     // The stage caches no longer say what the device holds.
-    TAR::ResetStageCache();
+    TARExtension::ResetStageCache();
     return ok;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cmn/tarn/print.h"
+#include "cmn/tarn/shape.h"
 #include "vexl/device.h"
 #include "vexl/effect.h"
 #include "vexl/model.h"
@@ -18,8 +19,8 @@ static_assert(sizeof(void*) == 4, "loaded files hold 32-bit addresses");
 namespace Vexl {
 
 SymbolPool DynamicLoader::gSymbolPool;
-TypeRegistry DynamicLoader::gSymbolTypeRegistry;
-TypeRegistry DynamicLoader::gRuntimeAllocRegistry;
+ConstructorRegistry DynamicLoader::gSymbolTypeRegistry;
+ConstructorRegistry DynamicLoader::gRuntimeAllocRegistry;
 bool DynamicLoader::gAssertOnIncompatibleElf = true;
 
 namespace {
@@ -169,13 +170,69 @@ const char* GetLibraryStamp() {
 // ---- global pool ----------------------------------------------------------------------------
 
 void DynamicLoader::RegisterGlobalSymbol(const char* name, const void* address) {
-    gSymbolPool.Insert(name, (uint32_t)(uintptr_t)address);
+    gSymbolPool.AddSymbol(name, (uint32_t)(uintptr_t)address);
 }
 
-void DynamicLoader::UnregisterGlobalSymbol(const char* name) { gSymbolPool.Remove(name); }
+void DynamicLoader::UnregisterGlobalSymbol(const char* name) { gSymbolPool.RemoveSymbol(name); }
 
 void* DynamicLoader::FindGlobalSymbol(const char* name, bool* found) {
     return (void*)(uintptr_t)gSymbolPool.Find(name, found);
+}
+
+namespace {
+
+// "shape_" and up to 4 characters; false when the name would not fit.
+bool ShapeSymbolName(const void* bank, int n, char (&out)[11]) {
+    char name[32] = {};
+    const char* longName = SHAPE_longname(SHAPE_pointer(bank, n));
+    if (longName && std::strlen(longName) <= 4) {
+        std::memcpy(name, longName, std::strlen(longName));
+    } else {
+        SHAPE_name(bank, n, name);
+        name[4] = 0;
+        for (int len = (int)std::strlen(name); len > 0 && name[len - 1] == ' '; --len) name[len - 1] = 0;
+    }
+    if (std::strlen(name) > 4) {
+        SYS_printf("INTERNAL ERROR: DynamicLoader::RegisterShapes - \n    Buffer overflow while constructing shape symbol\n");
+        return false;
+    }
+    std::snprintf(out, sizeof out, "shape_%s", name);
+    return true;
+}
+
+
+// Calls f(symbol name, shape) for every shape of the bank whose name can be built.
+template <typename F>
+void ForEachShapeSymbol(const void* bank, F f) {
+    if (!bank) return;
+    const int count = SHAPE_count(bank);
+    for (int i = 0; i < count; ++i) {
+        char symbol[11];
+        if (ShapeSymbolName(bank, i, symbol)) f(symbol, SHAPE_pointer(bank, i));
+    }
+}
+
+}  // namespace
+
+void DynamicLoader::RegisterShapes(const void* bank) {
+    ForEachShapeSymbol(bank, [](const char* symbol, const SHAPE* shape) {
+        bool found = false;
+        gSymbolPool.Find(symbol, &found);
+        if (!found) AddShapeSymbol(symbol, shape);
+    });
+}
+
+void DynamicLoader::UnregisterShapes(const void* bank) {
+    ForEachShapeSymbol(bank, [](const char* symbol, const SHAPE* shape) {
+        bool found = false;
+        const uint32_t value = gSymbolPool.Find(symbol, &found);
+        if (found && value == uint32_t(uintptr_t(shape))) gSymbolPool.RemoveSymbol(symbol);
+    });
+}
+
+int DynamicLoader::AddShapeSymbol(const char* name, const void* shape) {
+    gSymbolPool.AddSymbol(name, (uint32_t)(uintptr_t)shape);
+    return 0;
 }
 
 // ---- construction ---------------------------------------------------------------------------
@@ -238,7 +295,7 @@ void* DynamicLoader::MapRange(uint32_t offset, uint32_t size) const {
 }
 
 bool DynamicLoader::Refuse(const char* why) {
-    Printf(0, "Vexl::DynamicLoader::Initialize() - Bad ELF file at %p: %s. The file is not loaded.\n", (void*)mpFile,
+    LevelPrintf(0, "Vexl::DynamicLoader::Initialize() - Bad ELF file at %p: %s. The file is not loaded.\n", (void*)mpFile,
            why);
     mRefused = 1;
     return false;
@@ -296,12 +353,12 @@ bool DynamicLoader::Initialize(ResolverFunction resolver) {
                 break;
             case SHT_RELA:
                 if (s.sh_size) {
-                    Printf(0, "dlopen: non empty SHT_RELA section seen. Not supported.\n");
+                    LevelPrintf(0, "dlopen: non empty SHT_RELA section seen. Not supported.\n");
                     Assert();
                 }
                 break;
             case SHT_HASH:
-                Printf(0, "dlopen: SHT_HASH section seen. Not supported.\n");
+                LevelPrintf(0, "dlopen: SHT_HASH section seen. Not supported.\n");
                 Assert();
                 break;
             case SHT_DYNAMIC:
@@ -309,7 +366,7 @@ bool DynamicLoader::Initialize(ResolverFunction resolver) {
                 break;
             case SHT_NOBITS:
                 if (s.sh_size) {
-                    Printf(0, "dlopen: SHT_NOBITS section with data seen. Not supported.\n");
+                    LevelPrintf(0, "dlopen: SHT_NOBITS section with data seen. Not supported.\n");
                     Assert();
                 }
                 break;
@@ -317,11 +374,11 @@ bool DynamicLoader::Initialize(ResolverFunction resolver) {
                 rels.push_back(i);
                 break;
             case SHT_SHLIB:
-                Printf(0, "dlopen: SHT_SHLIB section seen. Not supported.\n");
+                LevelPrintf(0, "dlopen: SHT_SHLIB section seen. Not supported.\n");
                 Assert();
                 break;
             case SHT_DYNSYM:
-                Printf(0, "dlopen: SHT_DYNSYM section seen. Not supported.\n");
+                LevelPrintf(0, "dlopen: SHT_DYNSYM section seen. Not supported.\n");
                 Assert();
                 break;
             case SHT_PROC_A:
@@ -330,7 +387,7 @@ bool DynamicLoader::Initialize(ResolverFunction resolver) {
             case SHT_PROC_D:
                 break;
             default:
-                Printf(0, "Unknown section type %d (section %d). Aborting dynamic loading.\n", (int)s.sh_type, (int)i);
+                LevelPrintf(0, "Unknown section type %d (section %d). Aborting dynamic loading.\n", (int)s.sh_type, (int)i);
                 Assert();
                 break;
         }
@@ -341,7 +398,7 @@ bool DynamicLoader::Initialize(ResolverFunction resolver) {
     }
 
     if (symtab < 0) {
-        Printf(0, "dlopen: Failed to find a symbol table. Aborting\n");
+        LevelPrintf(0, "dlopen: Failed to find a symbol table. Aborting\n");
         Assert();
         return Refuse("no symbol table");
     }
@@ -473,13 +530,13 @@ void* DynamicLoader::ResolveUndefined(const char* name, const char* type, bool* 
     }
     const size_t prefix = sizeof(kRuntimeAlloc) - 1;
     if (std::strncmp(name, kRuntimeAlloc, prefix) == 0) {
-        AllocateFunction allocate = (AllocateFunction)gRuntimeAllocRegistry.GetFirst(type);
+        AllocateFunction allocate = (AllocateFunction)gRuntimeAllocRegistry.GetConstructor(type);
         if (allocate) {
             uint32_t extra = 0;
             bool owned = false;
             void* object = allocate(name + prefix, this, &extra, &owned);
             if (object && owned) {
-                FreeFunction release = (FreeFunction)gRuntimeAllocRegistry.GetSecond(type);
+                FreeFunction release = (FreeFunction)gRuntimeAllocRegistry.GetDestructor(type);
                 RuntimeAllocDestructorEntry* e = (RuntimeAllocDestructorEntry*)Alloc(
                     sizeof(RuntimeAllocDestructorEntry), "Vexl::DynamicLoader::RuntimeAllocDestructorEntry new");
                 if (!e) {
@@ -538,7 +595,7 @@ void DynamicLoader::Resolve() {
                             sym.st_value = S - (uint32_t)(uintptr_t)SectionData(t, 1);
                         }
                     } else {
-                        Printf(0,
+                        LevelPrintf(0,
                                "ERROR: DynamicLoader::Resolve - Failed to resolve undefined relocation symbol %s.\n"
                                "Possible causes:\n"
                                "    - You forgot to add the symbol to the global symbol pool before loading this "
@@ -554,7 +611,7 @@ void DynamicLoader::Resolve() {
                     }
                 }
             } else {
-                Printf(0, "dlopen: Relocation to a symbol type I don't understand! (symbol %s type %d)\n", name,
+                LevelPrintf(0, "dlopen: Relocation to a symbol type I don't understand! (symbol %s type %d)\n", name,
                        (int)kind);
                 Assert();
             }
@@ -576,7 +633,7 @@ void DynamicLoader::Resolve() {
                     const uint32_t T = S + ((A << 2) & 0x0FFFFFFFu);
                     const uint32_t next = (uint32_t)(uintptr_t)P + 4;
                     if ((T & 0xFC000000u) != (next & 0xFC000000u)) {
-                        Printf(0,
+                        LevelPrintf(0,
                                "dlopen: Result of patching jmp instruction is outside of range of possible jump. (%x "
                                "vs. %x) Aborting.\n",
                                next, T);
@@ -593,19 +650,19 @@ void DynamicLoader::Resolve() {
                     break;
                 case R_MIPS_GPREL16:
                 case R_MIPS_GPREL32:
-                    Printf(0, "dlopen: Cannot deal with GP relative relocations. Aborting\n");
+                    LevelPrintf(0, "dlopen: Cannot deal with GP relative relocations. Aborting\n");
                     Assert();
                     break;
                 case R_MIPS_LITERAL:
-                    Printf(0, "dlopen: Cannot deal with MIPS_LITERAL relocation yet\n");
+                    LevelPrintf(0, "dlopen: Cannot deal with MIPS_LITERAL relocation yet\n");
                     Assert();
                     break;
                 case R_MIPS_GOT16:
-                    Printf(0, "dlopen: Cannot deal with MIPS_GOT16 relocation yet\n");
+                    LevelPrintf(0, "dlopen: Cannot deal with MIPS_GOT16 relocation yet\n");
                     Assert();
                     break;
                 default:
-                    Printf(0, "dlopen: Cannot deal with relocation type %d yet\n", (int)type);
+                    LevelPrintf(0, "dlopen: Cannot deal with relocation type %d yet\n", (int)type);
                     Assert();
                     break;
             }
@@ -673,10 +730,10 @@ void DynamicLoader::ConstructObjects() {
             return false;
         // The object is built over the symbol's bytes: a record that does not fit in its
         // section would be built over whatever follows.
-        uint32_t need = RecordSize((ConstructFunction)gSymbolTypeRegistry.GetFirst(TypeOf(t, s)));
+        uint32_t need = RecordSize((ConstructFunction)gSymbolTypeRegistry.GetConstructor(TypeOf(t, s)));
         if (need && (s.st_value > t->mpSections[s.st_shndx].sh_size ||
                      t->mpSections[s.st_shndx].sh_size - s.st_value < need)) {
-            Printf(0, "DynamicLoader -- %s is too small for a %s (%u bytes), left unbuilt\n", NameOf(t, s),
+            LevelPrintf(0, "DynamicLoader -- %s is too small for a %s (%u bytes), left unbuilt\n", NameOf(t, s),
                    TypeOf(t, s), (unsigned)need);
             return false;
         }
@@ -685,7 +742,7 @@ void DynamicLoader::ConstructObjects() {
     uint32_t wanted = 0;
     for (uint32_t i = 0; i < t->mNumSymbols; ++i) {
         const Symbol& s = t->mpSymbols[i];
-        if (constructible(s) && gSymbolTypeRegistry.GetFirst(TypeOf(t, s))) ++wanted;
+        if (constructible(s) && gSymbolTypeRegistry.GetConstructor(TypeOf(t, s))) ++wanted;
     }
     if (!wanted) return;
     mpDestructors = (DestructorEntry*)Alloc(wanted * sizeof(DestructorEntry), "Vexl::dynamic destructor list");
@@ -697,11 +754,11 @@ void DynamicLoader::ConstructObjects() {
             const Symbol& s = t->mpSymbols[i];
             const char* type = TypeOf(t, s);
             if (!constructible(s) || (std::strcmp(type, kRenderMethod) == 0) != (pass == 0)) continue;
-            ConstructFunction construct = (ConstructFunction)gSymbolTypeRegistry.GetFirst(type);
+            ConstructFunction construct = (ConstructFunction)gSymbolTypeRegistry.GetConstructor(type);
             if (!construct) continue;
             uint8_t* object = SectionData(t, s.st_shndx) + s.st_value;
             construct(object, this);
-            mpDestructors[mNumObjects].mDestroy = (DestroyFunction)gSymbolTypeRegistry.GetSecond(type);
+            mpDestructors[mNumObjects].mDestroy = (DestroyFunction)gSymbolTypeRegistry.GetDestructor(type);
             mpDestructors[mNumObjects].mpObject = object;
             ++mNumObjects;
             if (pass != 0) continue;
@@ -711,7 +768,7 @@ void DynamicLoader::ConstructObjects() {
             int32_t techniques = Effect::GetTechniqueCount(effect);
             for (int32_t k = 0; k < techniques; ++k)
                 if (Effect::FindValidTechnique(effect, k) < 0)
-                    Printf(0,
+                    LevelPrintf(0,
                            "******* WARNING *******\n  Unable to find a valid technique for %s.\n  Write a fallback "
                            "technique before attempting to use this rendermethod.\n",
                            NameOf(t, s));
@@ -736,12 +793,12 @@ bool DynamicLoader::CheckVersion() {
     }
     if (fileStamp && !mismatch) return true;
     if (mismatch)
-        Printf(0, "Vexl DYNAMIC LOADER ERROR: Version mismatch in dynamic loader. (File loaded at address %p)\n",
+        LevelPrintf(0, "Vexl DYNAMIC LOADER ERROR: Version mismatch in dynamic loader. (File loaded at address %p)\n",
                (void*)mpFile);
     else
-        Printf(0, "Vexl DYNAMIC LOADER ERROR: Version MISSING ELF file. (File loaded at address %p)\n", (void*)mpFile);
-    Printf(0, "Vexl DYNAMIC LOADER ERROR: ELF FILE stamped:\t%s\n", fileStamp ? fileStamp : "(null)");
-    Printf(0, "Vexl DYNAMIC LOADER ERROR: Vexl LIB stamped:\t%s\n", stamp);
+        LevelPrintf(0, "Vexl DYNAMIC LOADER ERROR: Version MISSING ELF file. (File loaded at address %p)\n", (void*)mpFile);
+    LevelPrintf(0, "Vexl DYNAMIC LOADER ERROR: ELF FILE stamped:\t%s\n", fileStamp ? fileStamp : "(null)");
+    LevelPrintf(0, "Vexl DYNAMIC LOADER ERROR: Vexl LIB stamped:\t%s\n", stamp);
     if (gAssertOnIncompatibleElf) Assert("Vexl DYNAMIC LOADER ERROR: INCOMPATIBLE ELF - Please recompile it.\n");
     return false;
 }
@@ -764,7 +821,7 @@ bool DynamicLoader::GetAddr(const char* type, const char* name, void** address) 
 }
 
 void* DynamicLoader::GetAddr(const char* name) const {
-    Printf(0,
+    LevelPrintf(0,
            "WARNING: DynamicLoader::GetAddr('%s') - Avoid using this definition of GetAddr().\n"
            "    It will soon be deprecated.\n"
            "    Instead, use the other definition of GetAddr() as shown in the\n"

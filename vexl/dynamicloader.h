@@ -127,15 +127,21 @@ public:
     // Name to address: the library's globals and what callers register.
     static SymbolPool gSymbolPool;
     // Type name to (construct, destroy).
-    static TypeRegistry gSymbolTypeRegistry;
+    static ConstructorRegistry gSymbolTypeRegistry;
     // Type name to (allocate, free).
-    static TypeRegistry gRuntimeAllocRegistry;
+    static ConstructorRegistry gRuntimeAllocRegistry;
     // A file with a wrong or missing stamp asserts while this is on (the default).
     static bool gAssertOnIncompatibleElf;
 
     static void RegisterGlobalSymbol(const char* name, const void* address);
     static void UnregisterGlobalSymbol(const char* name);
     static void* FindGlobalSymbol(const char* name, bool* found);
+    // A bank's shapes enter the global pool as "shape_" and the long name (when it has at most
+    // 4 characters) or the directory name without trailing blanks; the first bank to register a
+    // name keeps it. Unregistering removes only names that still point at this bank's shapes.
+    static void RegisterShapes(const void* bank);
+    static void UnregisterShapes(const void* bank);
+    static int AddShapeSymbol(const char* name, const void* shape);
 
 private:
     void* MapRange(uint32_t offset, uint32_t size) const;

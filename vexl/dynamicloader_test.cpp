@@ -77,13 +77,13 @@ protected:
         Env::TearDown();
     }
     void RegisterType(const char* type) {
-        DynamicLoader::gSymbolTypeRegistry.Register(type, (Vexl::TypeRegistry::Function)&ConstructLogged,
-                                                    (Vexl::TypeRegistry::Function)&DestroyLogged);
+        DynamicLoader::gSymbolTypeRegistry.Register(type, (Vexl::ConstructorRegistry::Function)&ConstructLogged,
+                                                    (Vexl::ConstructorRegistry::Function)&DestroyLogged);
         mTypes.push_back(type);
     }
     void RegisterRuntimeType(const char* type) {
-        DynamicLoader::gRuntimeAllocRegistry.Register(type, (Vexl::TypeRegistry::Function)&AllocateLogged,
-                                                      (Vexl::TypeRegistry::Function)&FreeLogged);
+        DynamicLoader::gRuntimeAllocRegistry.Register(type, (Vexl::ConstructorRegistry::Function)&AllocateLogged,
+                                                      (Vexl::ConstructorRegistry::Function)&FreeLogged);
         mTypes.push_back(type);
     }
     void RegisterGlobal(const char* name, uint32_t value) {
@@ -704,10 +704,10 @@ TEST_F(LoaderTest, MutatedFilesNeverWriteOutsideTheirImage) {
     Bytes earlierFile = Build(SmallObject());
     auto earlier = Load(earlierFile);
 
-    DynamicLoader::gSymbolTypeRegistry.Register("Model", (Vexl::TypeRegistry::Function)&ConstructChecked,
-                                                (Vexl::TypeRegistry::Function)&DestroyChecked);
-    DynamicLoader::gRuntimeAllocRegistry.Register("State", (Vexl::TypeRegistry::Function)&AllocateStatic,
-                                                  (Vexl::TypeRegistry::Function)&FreeStatic);
+    DynamicLoader::gSymbolTypeRegistry.Register("Model", (Vexl::ConstructorRegistry::Function)&ConstructChecked,
+                                                (Vexl::ConstructorRegistry::Function)&DestroyChecked);
+    DynamicLoader::gRuntimeAllocRegistry.Register("State", (Vexl::ConstructorRegistry::Function)&AllocateStatic,
+                                                  (Vexl::ConstructorRegistry::Function)&FreeStatic);
     mTypes = {"Model", "State"};
     RegisterGlobal("pooled", 0x4000);
 

@@ -153,7 +153,7 @@ FlareScreenGeoPrim* FlareScreenGeoPrim::Create(RenderMethod* method) {
 void FlareScreenGeoPrim::Destroy(FlareScreenGeoPrim* prim) { FreeInstance(prim); }
 
 void RenderContextExtension::InitFlare() {
-    Device* device = GetDevice();
+    Device* device = Device::Get();
     if (!device) {
         SYS_printf("pDevice");
         return;
@@ -177,7 +177,7 @@ void RenderContextExtension::InitFlare() {
 }
 
 void RenderContextExtension::ShutdownFlare() {
-    Device* device = GetDevice();
+    Device* device = Device::Get();
     if (gpFlareView) mpOwner->DeleteViewPort(gpFlareView);
     gpFlareView = nullptr;
     for (DrawArray*& a : gpFlareDrawArrays) {
@@ -203,7 +203,7 @@ void RenderContextExtension::ShutdownFlare() {
 }
 
 void RenderContextExtension::DoFlare(TAR* texture, int32_t x, int32_t y, float size, float chunk) {
-    Device* device = GetDevice();
+    Device* device = Device::Get();
     if (!device) SYS_printf("pDevice");
     RenderContext* rc = device ? device->GetCurrentRenderContext() : nullptr;
     if (!rc) SYS_printf("pRenderContext");
@@ -277,7 +277,7 @@ void RenderContextExtension::DoFlare(TAR* texture, int32_t x, int32_t y, float s
     gpFlareCopy = CopyBackBufferToTAR(x - int32_t(half), y - int32_t(half), n0, n0, uint32_t(n0), uint32_t(n0), 32);
     if (gpFlareCopy) {
         gpFlareCopy->mFilter = D3DTEXF_LINEAR;
-        StageModes::SetAll(gpFlareCopy, D3DTADDRESS_CLAMP);
+        gpFlareCopy->SetClampMode(D3DTADDRESS_CLAMP);
     }
     ViewPort* suspended = rc->GetCurrentView();
     if (suspended) suspended->EndView();
@@ -309,7 +309,11 @@ void RenderContextExtension::DoFlare(TAR* texture, int32_t x, int32_t y, float s
     if (image && final) {
         std::memset(image, 0, 64);
         void* block = image;
-        result = final->ReadPixels(&block, 64);
+        // A lost device reads nothing; the read-back never runs past the 4 x 4 buffer.
+        const VexlInternal::SharedData* shared = final->GetShared();
+        result = gD3DDevice ? gD3DDevice->TestCooperativeLevel() : E_FAIL;
+        if (SUCCEEDED(result) && shared && shared->mWidth * shared->mHeight <= 16 && shared->mBitsPerPixel == 32)
+            final->GetExtension()->CopyToMemory(&block);
         uint32_t sum = 0;
         for (int i = 0; i < 16; ++i) sum += image[i * 4 + 3];
         colour = (sum >> 4) * 0x01010101u;

@@ -103,7 +103,7 @@ uint32_t RenderContext::SetupFrameBuffers() {
     if (!ok) return 0;
     if (!gD3DDevice) return 0;
 
-    TAR::ResetStageCache();
+    TARExtension::ResetStageCache();
     const DEVINFO* info = GetDeviceInfo();
     gD3DDevice->GetGammaRamp(&gSavedGammaRamp);
 
@@ -161,11 +161,10 @@ uint32_t RenderContext::SetupFrameBuffers() {
     if (gWindowMadeByLibrary) MOUSE_setclip(0, 0, (int)mWidth, (int)mHeight);
     mCurrentBufferIndex = 1;
     if (mpDevice) BufferManager::Init(mpDevice->GetVertexBufferSlots(), mpDevice->GetIndexBufferSlots());
-    TAR::ResetStageCache();
+    TARExtension::ResetStageCache();
     GeoPrimState::ResetCache();
-    RenderControl::ResetCaches();
-    TextureBlendState::ResetCaches();
-    PixelShader::ResetBinding();
+    RenderControl::Reset();
+    TextureBlendState::ResetDevice();
     gSoftwareVertexProcessing = -1;
     gFramesSinceReset = 0;
     return 1;
@@ -283,7 +282,7 @@ uint32_t RenderContextExtension::ChooseFullScreenFormats(bool probing) {
     if (!found && wide) {
         if (!search(k16BitFormats, 5)) return 0;
         rc->SetBackBufferDepth(16);
-        Printf(0, "32-Bit backbuffers are unavailable. Setting to 16-Bit\n");
+        LevelPrintf(0, "32-Bit backbuffers are unavailable. Setting to 16-Bit\n");
     }
     gPresentParams.Windowed = FALSE;
     gPresentParams.BackBufferFormat = rc->mBackBufferFormat;
@@ -402,8 +401,8 @@ bool RenderContextExtension::CheckAndSetZBufferFormats(uint32_t adapter, D3DDEVT
     *format = chosen;
     *zbits = outZ;
     *stencilbits = outS;
-    Printf(0, "Created %i bit z buffer\n", (int)outZ);
-    Printf(0, "Created %i bit stencil buffer\n", (int)outS);
+    LevelPrintf(0, "Created %i bit z buffer\n", (int)outZ);
+    LevelPrintf(0, "Created %i bit stencil buffer\n", (int)outS);
     return true;
 }
 
@@ -459,25 +458,24 @@ void RenderContextExtension::ReleaseBackBuffer() {
     RenderContext* rc = mpOwner;
     if (!rc->mpBackBuffer) return;
     if (rc->mpBackBuffer->Release() != 0)
-        Printf(0, "Vexl WARNING -- BackBuffer ref count not 0 when releasing backbuffers\n");
+        LevelPrintf(0, "Vexl WARNING -- BackBuffer ref count not 0 when releasing backbuffers\n");
     rc->mpBackBuffer = nullptr;
 }
 
 HRESULT RenderContextExtension::RestartD3DDevice() {
     RenderContext* rc = mpOwner;
     if (!gD3DDevice) return E_FAIL;
-    BufferManager::ReleaseBuffers();
+    BufferManager::BackupBuffers();
     ReleaseBackBuffer();
     if (rc->mpDepthStencil) {
         if (rc->mpDepthStencil->Release() != 0)
-            Printf(0, "Vexl WARNING -- DepthBuffer ref count not 0 when releasing depthbuffers\n");
+            LevelPrintf(0, "Vexl WARNING -- DepthBuffer ref count not 0 when releasing depthbuffers\n");
         rc->mpDepthStencil = nullptr;
     }
-    TARExtension::ReleaseRenderTargets();
-    TextureRenderContext::ReleaseColourSurfaces();
-    TextureRenderContext::ReleaseDepthSurfaces();
-    VertexShader::ReleaseAll();
-    PixelShader::ReleaseAll();
+    TARExtension::ReleaseRestorableSurfaces();
+    TextureRenderContextPrivate::ReleaseFrontBuffers();
+    VertexShader::BackupVertexShaders();
+    PixelShader::BackupPixelShaders();
 
     HRESULT hr = E_FAIL;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -522,11 +520,11 @@ HRESULT RenderContextExtension::RestartD3DDevice() {
         SYS_printf("RenderContextExtension::RestartD3DDevice -- Get back buffer call failed\n");
     if (gPresentParams.EnableAutoDepthStencil && FAILED(gD3DDevice->GetDepthStencilSurface(&rc->mpDepthStencil)))
         SYS_printf("RenderContextExtension::RestartD3DDevice -- Get depth stencil surface call failed\n");
-    VertexShader::RecreateAll();
-    PixelShader::RecreateAll();
-    TARExtension::RestoreRenderTargets();
-    TextureRenderContext::RestoreColourSurfaces();
-    TextureRenderContext::RestoreDepthSurfaces();
+    VertexShader::RestoreVertexShaders();
+    PixelShader::RestorePixelShaders();
+    TARExtension::RestoreSurfaces();
+    TextureRenderContextPrivate::RestoreFrontBuffers();
+    TextureRenderContextPrivate::RestoreZBuffers();
 
     Check(gD3DDevice->SetRenderState(D3DRS_LIGHTING, GetLightingEnable()), "Set renderstate call failed\n");
     SetLights(rc->mNumLights);

@@ -86,7 +86,7 @@ TEST_F(FrameBufferTest, FullScreenSetupCreatesTheDeviceAndSendsTheStartingState)
         D3DRS_STENCILFAIL,  D3DRS_STENCILFUNC,      D3DRS_STENCILREF,  D3DRS_STENCILMASK,    D3DRS_STENCILWRITEMASK,
         D3DRS_STENCILENABLE, D3DRS_ALPHABLENDENABLE, D3DRS_ZENABLE,    D3DRS_FOGENABLE,      D3DRS_FOGTABLEMODE,
         D3DRS_FOGVERTEXMODE, D3DRS_FOGSTART,        D3DRS_FOGEND,      D3DRS_FOGDENSITY,     D3DRS_FOGCOLOR,
-        D3DRS_NORMALIZENORMALS, D3DRS_LIGHTING};
+        D3DRS_NORMALIZENORMALS, D3DRS_LIGHTING, D3DRS_TEXTUREFACTOR};
     EXPECT_EQ(StatesSent(), order);
     EXPECT_EQ(D3D8Rec::Count("LightEnable"), 8u);
     EXPECT_EQ(D3D8Rec::Count("Present"), 1u);
@@ -579,13 +579,13 @@ TEST_F(FrameBufferTest, TwoStageBlendNeedsOneValidPass) {
         EXPECT_EQ(mRc->ValidateTwoStageBlend(), c.ok) << c.result << " " << c.passes;
     }
     // Two library textures, bound with linear filtering and mip filtering, then deleted.
-    const uint32_t created = Vexl::gNumTarsCreated, freed = Vexl::gNumTarsFreed;
+    const uint32_t created = Vexl::TARPrivate::GetTARsConstructed(), freed = Vexl::TARPrivate::GetTARsDestroyed();
     D3D8Rec::Reset();
     D3D8Rec::Enable(true);
     mRc->ValidateTwoStageBlend();
     D3D8Rec::Enable(false);
-    EXPECT_EQ(Vexl::gNumTarsCreated - created, 2u);
-    EXPECT_EQ(Vexl::gNumTarsFreed - freed, 2u);
+    EXPECT_EQ(Vexl::TARPrivate::GetTARsConstructed() - created, 2u);
+    EXPECT_EQ(Vexl::TARPrivate::GetTARsDestroyed() - freed, 2u);
     std::set<std::vector<uint32_t>> filters;
     for (const D3D8CallRecord& call : D3D8Rec::Calls())
         if (call.name == "SetTextureStageState" && call.args.size() == 3 &&
@@ -596,8 +596,8 @@ TEST_F(FrameBufferTest, TwoStageBlendNeedsOneValidPass) {
         for (uint32_t type : {D3DTSS_MAGFILTER, D3DTSS_MINFILTER, D3DTSS_MIPFILTER})
             linear.insert({stage, type, D3DTEXF_LINEAR});
     EXPECT_EQ(filters, linear);
-    EXPECT_EQ(Vexl::gBoundTextures[0], nullptr);
-    EXPECT_EQ(Vexl::gBoundTextures[1], nullptr);
+    EXPECT_EQ(Vexl::VexlInternal::gStageCache[0].mpTexture, nullptr);
+    EXPECT_EQ(Vexl::VexlInternal::gStageCache[1].mpTexture, nullptr);
     // The textures are gone again: the device can still be reset.
     mRc->SetSize(80, 60);
     EXPECT_EQ(mRc->SetupFrameBuffers(), 1u);

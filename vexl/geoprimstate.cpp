@@ -10,6 +10,7 @@
 #include "vexl/device.h"
 #include "vexl/print.h"
 #include "vexl/rendercontext.h"
+#include "vexl/tar.h"
 #include "vexl/rendercontrol.h"
 #include "vexl/tar.h"
 
@@ -158,15 +159,15 @@ bool GeoPrimState::Apply() const {
 
     if (!mTextureEnable) {
         for (int stage = 0; stage < 8; ++stage) {
-            if (!gBoundTextures[stage]) continue;
+            if (!VexlInternal::gStageCache[stage].mpTexture) continue;
             if (gD3DDevice && FAILED(gD3DDevice->SetTexture(stage, nullptr))) SYS_printf("Set texture call failed\n");
-            gBoundTextures[stage] = nullptr;
+            VexlInternal::gStageCache[stage].mpTexture = nullptr;
         }
     }
 
     if (mZWritesEnable != gZWritesCache) {
         if (mZWritesEnable == -1) {
-            Device* device = GetDevice();
+            Device* device = Device::Get();
             RenderContext* rc = device ? device->GetCurrentRenderContext() : nullptr;
             if (rc) {
                 uint8_t on = 1;
@@ -328,7 +329,7 @@ bool Lookup(const Family* families, size_t count, const char* text, int32_t* val
 int32_t GenericValue(const char* text) {
     int32_t value = 0;
     if (Lookup(kGenericFamilies, sizeof(kGenericFamilies) / sizeof(kGenericFamilies[0]), text, &value)) return value;
-    Printf(0, "INTERNAL ERROR: Invalid GeoPrimState function parameter '%s'\n", text);
+    LevelPrintf(0, "INTERNAL ERROR: Invalid GeoPrimState function parameter '%s'\n", text);
     SYS_printf("%s", "");
     return 0;
 }
@@ -337,7 +338,7 @@ int32_t PlatformValue(const char* text) {
     int32_t value = 0;
     if (Lookup(kPlatformFamilies, sizeof(kPlatformFamilies) / sizeof(kPlatformFamilies[0]), text, &value))
         return value;
-    Printf(0, "INTERNAL ERROR: Invalid GeoPrimState value %s\n", text);
+    LevelPrintf(0, "INTERNAL ERROR: Invalid GeoPrimState value %s\n", text);
     SYS_printf("%s", "");
     return 0;
 }
@@ -413,7 +414,7 @@ void ApplyProperty(GeoPrimState* state, const Property& p, bool* owned) {
     } else {
         done = false;
     }
-    if (!done) Printf(0, "Vexl WARNING: Ignoring invalid GeoPrimState function %s\n", name);
+    if (!done) LevelPrintf(0, "Vexl WARNING: Ignoring invalid GeoPrimState function %s\n", name);
 }
 
 }  // namespace

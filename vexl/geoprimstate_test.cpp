@@ -129,21 +129,21 @@ TEST_F(GeoPrimTest, AChangedStateSendsOnlyWhatChanged) {
 }
 
 TEST_F(GeoPrimTest, UntexturedStatesUnbindTheStages) {
-    Vexl::TAR* some = reinterpret_cast<Vexl::TAR*>(&mRc);  // any non-null entry
-    Vexl::gBoundTextures[0] = some;
-    Vexl::gBoundTextures[3] = some;
+    auto* some = reinterpret_cast<IDirect3DTexture8*>(&mRc);  // any non-null entry
+    Vexl::VexlInternal::gStageCache[0].mpTexture = some;
+    Vexl::VexlInternal::gStageCache[3].mpTexture = some;
     Vexl::GeoPrimState textured;
     textured.SetTextureEnable(true);
     textured.Apply();
     EXPECT_EQ(D3D8Rec::Count("SetTexture"), 0u);
-    EXPECT_EQ(Vexl::gBoundTextures[3], some);
+    EXPECT_EQ(Vexl::VexlInternal::gStageCache[3].mpTexture, some);
 
     Vexl::GeoPrimState plain;
     D3D8Rec::Fail("SetTexture", D3DERR_INVALIDCALL);
     plain.Apply();
     EXPECT_EQ(D3D8Rec::Count("SetTexture"), 2u);
     EXPECT_EQ(D3D8Rec::Last("SetTexture")->args, (std::vector<uint32_t>{3, 0}));
-    for (Vexl::TAR* t : Vexl::gBoundTextures) EXPECT_EQ(t, nullptr);
+    for (const auto& stage : Vexl::VexlInternal::gStageCache) EXPECT_EQ(stage.mpTexture, nullptr);
     EXPECT_EQ(Reports(), std::vector<std::string>{"Set texture call failed\n"});
 }
 

@@ -58,14 +58,15 @@ ImmediateDrawer::ImmediateDrawer(uint32_t vertexSize, uint32_t fvf, bool flushLi
 
 ImmediateDrawer::~ImmediateDrawer() {
     Free(mpVertices, kMaxVertices * mVertexSize);
-    VertexBuffer::Release(&mpVertexBuffer, 0);
+    BufferManager::FreeVertexBuffer(&mpVertexBuffer, 0);
 }
 
 bool ImmediateDrawer::InitBuffers(const char* arrayName, const char* failure) {
     if (!mpVertices) mpVertices = static_cast<uint8_t*>(Alloc(kMaxVertices * mVertexSize, arrayName));
     if (!mpVertexBuffer)
-        mpVertexBuffer = VertexBuffer::Create(kMaxVertices * mVertexSize, mVertexSize, kDynamicWriteOnly, mFVF, 1, 0);
-    if (!mpVertexBuffer) SYS_printf("%s", failure);
+        mpVertexBuffer = BufferManager::GetVertexBuffer(kMaxVertices * mVertexSize, mVertexSize, kDynamicWriteOnly,
+                                                        mFVF, true, 0);
+    if (!mpVertexBuffer || !mpVertexBuffer->mpBuffer) SYS_printf("%s", failure);
     mWorld = Transform();
     SetLightingEnable(0);
     return true;
@@ -141,7 +142,7 @@ void ImmediateDrawer::Flush() {
     SetFogEnable(0);
     SetLightingEnable(0);
     RenderControl::SetVertexShader(mFVF);
-    RenderControl::ClearPixelShader();
+    RenderControl::ResetPixelShader();
     mState.Apply();
     mpBlend->Use();
     BindTexture();
@@ -149,7 +150,7 @@ void ImmediateDrawer::Flush() {
     SetTransform(D3DTS_WORLD, mWorld);
     SetTransform(D3DTS_VIEW, ViewPort::gpViewMatrix);
     SetTransform(D3DTS_PROJECTION, ViewPort::gpProjectionMatrix);
-    RenderControl::DrawUserPrimitives((uint32_t)mVertexCount, mpVertices, mVertexSize);
+    RenderControl::RenderHandBuiltPrimitive((uint32_t)mVertexCount, mpVertices, mVertexSize);
     mVertexCount = 0;
 }
 
@@ -208,11 +209,6 @@ void DrawTextured::AddVertex(const float* p, uint32_t colour, const float* t) {
 
 void DrawTextured::BindTexture() {
     if (mpTexture) mpTexture->Use();
-}
-
-bool StageModes::SetAll(TAR* tar, uint32_t mode) {
-    tar->mClampMode = tar->mAddressU = tar->mAddressV = tar->mAddressW = mode;
-    return true;
 }
 
 }  // namespace Vexl

@@ -110,10 +110,4 @@ private:
     TAR* mpTexture;
 };
 
-// The texture-address modes of a TAR (its clamp word and U, V, W) set to one mode.
-class StageModes {
-public:
-    static bool SetAll(TAR* tar, uint32_t mode);
-};
-
 }  // namespace Vexl

@@ -35,7 +35,7 @@ bool StartsWith(const char* name, const char* prefix) {
 
 // The view being drawn: the open texture render context's, else the render context's.
 ViewPort* CurrentView() {
-    Device* device = GetDevice();
+    Device* device = Device::Get();
     if (!device) return nullptr;
     if (TextureRenderContext* trc = device->GetCurrentTextureRenderContext()) return trc->GetCurrentView();
     RenderContext* rc = device->GetCurrentRenderContext();
@@ -386,7 +386,7 @@ void Model::LoaderConstruct(void* symbol, DynamicLoader* loader) {
 
 // A model its file cannot vouch for stays as an empty, hidden model.
 void Model::Refuse(Model* model, const char* why) {
-    Printf(0, "Vexl::Model -- model refused: %s. It draws nothing.\n", why);
+    LevelPrintf(0, "Vexl::Model -- model refused: %s. It draws nothing.\n", why);
     model->mpVariables = nullptr;
     model->mNumVariables = 0;
     model->mNumParts = 0;
@@ -449,7 +449,7 @@ void Model::PrepareDrawList() {
 void Model::Draw(const Transform& world) {
     if (!mVisible) return;
     ViewPort* view = CurrentView();
-    if (view && view->GetCullFlag()) {
+    if (view && view->GetCullEnable()) {
         float centre[3];
         world.TransformPoint(mSphereCentre, centre);
         if (!view->IsSphereInView(centre, mSphereRadius)) return;
@@ -556,7 +556,7 @@ void Model::ApplyShapeBank(const void* bank) {
         }
         for (uint32_t i = 0; i < k; ++i)
             if (!TextureInUse(sets[i], slot)->SwapShape(shape) && shape)
-                Printf(0, "Shape '%s' could not be used. No Vexl Comment block on shape.\n", name);
+                LevelPrintf(0, "Shape '%s' could not be used. No Vexl Comment block on shape.\n", name);
     });
 }
 
@@ -568,7 +568,7 @@ void Model::BindShape(const char* name, SHAPE* shape) {
         done = true;
         for (uint32_t i = 0; i < k; ++i)
             if (!TextureInUse(sets[i], slot)->SwapShape(shape) && shape)
-                Printf(0, "Shape %s could not be used. No Vexl Comment block?\n", mpName ? mpName : "");
+                LevelPrintf(0, "Shape %s could not be used. No Vexl Comment block?\n", mpName ? mpName : "");
     });
 }
 
@@ -600,7 +600,7 @@ void Model::Call(const char* name) {
 void Model::Morph() {
     gCurrentTextureSlot = mTextureSlot;
     if (!mpMorph) {
-        Printf(0, "Model::Call(\"Morph\") -- WARNING: Model was not linked with a Morph via Model::Link(...); morph "
+        LevelPrintf(0, "Model::Call(\"Morph\") -- WARNING: Model was not linked with a Morph via Model::Link(...); morph "
                   "ignored.\n");
         return;
     }
@@ -613,7 +613,7 @@ void Model::Morph() {
         uint32_t numDescriptors = 0;
         uint32_t* descriptors = FindMorphableField(mpMorphableFields, fieldName, &numDescriptors);
         if (!descriptors)
-            Printf(0, "Model::Call(\"Morph\") -- WARNING: Morphable field '%s' not found; morph ignored.\n",
+            LevelPrintf(0, "Model::Call(\"Morph\") -- WARNING: Morphable field '%s' not found; morph ignored.\n",
                    fieldName ? fieldName : "");
         for (uint32_t t = 0; t < targets; ++t) {
             float weight = mpMorph->GetWeight(*p++);
@@ -631,7 +631,7 @@ void Model::Morph() {
                 Descriptor desc = ReadDescriptor(&descriptors[4 * d]);
                 uint32_t rows = header[1];
                 if (rows != desc.length) {
-                    Printf(0, "Morph has mismatched packet length %d versus %d for packet %d.\n", (int)rows,
+                    LevelPrintf(0, "Morph has mismatched packet length %d versus %d for packet %d.\n", (int)rows,
                            (int)desc.length, (int)id);
                     continue;
                 }
@@ -648,13 +648,13 @@ void Model::Morph() {
                 uint32_t sourceStride = size / rows;
                 // Rows must lie inside the packet's own data.
                 if (perRow * elementSize > sourceStride) {
-                    Printf(0, "Morph packet %d has rows longer than its data; packet ignored.\n", (int)id);
+                    LevelPrintf(0, "Morph packet %d has rows longer than its data; packet ignored.\n", (int)id);
                     continue;
                 }
                 // The rows must stay inside the field's copy, checked against the file at load.
                 if ((uint64_t)header[2] + (uint64_t)(rows - 1) * desc.rowStride + perRow * elementSize >
                     desc.copyStride) {
-                    Printf(0, "Morph packet %d writes past its field; packet ignored.\n", (int)id);
+                    LevelPrintf(0, "Morph packet %d writes past its field; packet ignored.\n", (int)id);
                     continue;
                 }
                 uint8_t* dest = desc.base + desc.copyStride * slot + header[2];
@@ -698,7 +698,7 @@ void ComputationIndex::Set(ModelVariable* variable, int32_t index) {
     if (!variable || !variable->mpData) return;
     ComputationIndex* entries = static_cast<ComputationIndex*>(variable->mpData);
     for (uint32_t i = 0; i < variable->mCount; ++i) {
-        if (index < 0 || index > entries[i].mMax) Printf(0, "ERROR: Invalid computation index specified.\n");
+        if (index < 0 || index > entries[i].mMax) LevelPrintf(0, "ERROR: Invalid computation index specified.\n");
         entries[i].mIndex = int16_t(index);
     }
 }

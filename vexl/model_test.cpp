@@ -254,9 +254,10 @@ TEST_F(ModelTest, VariableRangesBoundExactlyTheMatchingEntries) {
 }
 
 // A bank: "ab" by long name, "cd" by a blank-padded directory name, "ef" whose long name is
-// too long to count.
-std::vector<uint8_t> MakeBank() {
+// too long to count; with room, textures can be made from the shapes.
+std::vector<uint8_t> MakeBank(bool room = false) {
     std::vector<datakit::ShapeSpec> shapes(3);
+    for (datakit::ShapeSpec& s : shapes) s.hasStampack = room;
     shapes[0].name = "zzzz";
     shapes[0].hasLongName = true;
     shapes[0].longName = "ab";
@@ -281,35 +282,6 @@ TEST_F(ModelTest, RobustShapeLocateUsesShortLongNamesElseTheDirectoryName) {
     EXPECT_EQ(Model::RobustShapeLocate(bank.data(), "abcde"), nullptr);
     EXPECT_EQ(CountReports("INTERNAL ERROR: RobustShapeLocate - \n    Buffer overflow while querying shape name.\n"),
               1);
-}
-
-TEST_F(ModelTest, ShapeBanksAndBindingsReachTheTexturesOfTheSlotInUse) {
-    std::vector<uint8_t> bank = MakeBank();
-    // Two texture sets of two 48-byte slots each.
-    alignas(4) uint8_t sets[2][2 * Model::kTextureSetStride] = {};
-    Vexl::TAR* tars[2][2];
-    for (int s = 0; s < 2; ++s)
-        for (int k = 0; k < 2; ++k) tars[s][k] = ::new (sets[s] + k * Model::kTextureSetStride) Vexl::TAR;
-    uint32_t bindings[] = {W("ab"), 1, W(sets[0]), W("cd"), 1, W(sets[1]), W("qq"), 1, W(sets[1]), 0};
-    Model model;
-    model.mpName = "car";
-    model.mpTextureBindings = bindings;
-    model.mTextureSlot = 1;
-
-    model.ApplyShapeBank(bank.data());
-    EXPECT_EQ(tars[0][1]->GetShape(), SHAPE_pointer(bank.data(), 0));
-    EXPECT_EQ(tars[1][1]->GetShape(), SHAPE_pointer(bank.data(), 1));
-    EXPECT_EQ(tars[0][0]->GetShape(), nullptr);  // another slot
-
-    model.BindShape("ab", SHAPE_pointer(bank.data(), 2));
-    EXPECT_EQ(tars[0][1]->GetShape(), SHAPE_pointer(bank.data(), 2));
-    EXPECT_EQ(tars[1][1]->GetShape(), SHAPE_pointer(bank.data(), 1));
-
-    model.ApplyShapeBank(nullptr);
-    EXPECT_EQ(tars[0][1]->GetShape(), nullptr);
-    EXPECT_EQ(tars[1][1]->GetShape(), nullptr);
-    for (auto& row : tars)
-        for (Vexl::TAR* t : row) t->~TAR();
 }
 
 // The morphable field "pos": float rows (id 10: 2 rows of 8 bytes, double-buffered, copies 16
@@ -804,12 +776,41 @@ TEST_F(ModelFrameTest, ACulledModelDrawsNoneOfItsChildren) {
     Load({car, datakit::ModelDemo("wheel")});
     Model* model = Find("car");
     ASSERT_NE(model, nullptr);
-    mView->SetCullFlag(1);
+    mView->SetCullEnable(1);
     Frame(model);
     EXPECT_TRUE(DrawLog().empty());
-    mView->SetCullFlag(0);
+    mView->SetCullEnable(0);
     Frame(model);
     EXPECT_EQ(DrawLog().size(), 4u);  // two calls each
+}
+
+TEST_F(ModelFrameTest, ShapeBanksAndBindingsReachTheTexturesOfTheSlotInUse) {
+    std::vector<uint8_t> bank = MakeBank(true);
+    // Two texture sets of two 48-byte slots each.
+    alignas(4) uint8_t sets[2][2 * Model::kTextureSetStride] = {};
+    Vexl::TAR* tars[2][2];
+    for (int s = 0; s < 2; ++s)
+        for (int k = 0; k < 2; ++k) tars[s][k] = ::new (sets[s] + k * Model::kTextureSetStride) Vexl::TAR;
+    uint32_t bindings[] = {W("ab"), 1, W(sets[0]), W("cd"), 1, W(sets[1]), W("qq"), 1, W(sets[1]), 0};
+    Model model;
+    model.mpName = "car";
+    model.mpTextureBindings = bindings;
+    model.mTextureSlot = 1;
+
+    model.ApplyShapeBank(bank.data());
+    EXPECT_EQ(tars[0][1]->GetShape(), SHAPE_pointer(bank.data(), 0));
+    EXPECT_EQ(tars[1][1]->GetShape(), SHAPE_pointer(bank.data(), 1));
+    EXPECT_EQ(tars[0][0]->GetShape(), nullptr);  // another slot
+
+    model.BindShape("ab", SHAPE_pointer(bank.data(), 2));
+    EXPECT_EQ(tars[0][1]->GetShape(), SHAPE_pointer(bank.data(), 2));
+    EXPECT_EQ(tars[1][1]->GetShape(), SHAPE_pointer(bank.data(), 1));
+
+    model.ApplyShapeBank(nullptr);  // every bound texture shows the dummy
+    EXPECT_EQ(tars[0][1]->GetShape(), Vexl::TARPrivate::GetDummyShape());
+    EXPECT_EQ(tars[1][1]->GetShape(), Vexl::TARPrivate::GetDummyShape());
+    for (auto& row : tars)
+        for (Vexl::TAR* t : row) t->~TAR();
 }
 
 }  // namespace

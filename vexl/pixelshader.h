@@ -1,15 +1,34 @@
-// Pixel shaders. So far: forgetting the bound shader.
+// Pixel shader objects over a function's tokens; a null function means fixed-function pixel
+// processing (handle 0) and stays off the list the device reset walks.
 #pragma once
+
+#include <cstdint>
 
 namespace Vexl {
 
 class PixelShader {
 public:
-    // Forgets which pixel shader is bound, so the next bind reaches the device.
-    static void ResetBinding();
-    // Every created pixel shader is deleted before a device reset and made again after it.
-    static void ReleaseAll();
-    static void RecreateAll();
+    explicit PixelShader(const uint32_t* function);
+    ~PixelShader();
+    PixelShader(const PixelShader&) = delete;
+    PixelShader& operator=(const PixelShader&) = delete;
+
+    static void BackupPixelShaders();
+    static void RestorePixelShaders();
+
+    uint32_t GetHandle() const { return mHandle; }
+    int32_t GetCount() const { return mCount; }
+    static PixelShader* GetFirst();
+    PixelShader* GetNext() const { return mpNext; }
+
+private:
+    void Link();
+
+    uint32_t mHandle;
+    const uint32_t* mpFunction;
+    int32_t mCount;
+    PixelShader* mpNext;
+    PixelShader* mpPrev;
 };
 
 }  // namespace Vexl

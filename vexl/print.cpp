@@ -6,7 +6,7 @@ namespace Vexl {
 
 namespace {
 PrintHandler gPrintHandler = nullptr;
-int gPrintLevel = 0;
+int gPrintLevel = 10;
 }  // namespace
 
 void SetPrintHandler(PrintHandler handler) { gPrintHandler = handler; }
@@ -14,19 +14,31 @@ PrintHandler GetPrintHandler() { return gPrintHandler; }
 void SetPrintLevel(int level) { gPrintLevel = level; }
 int GetPrintLevel() { return gPrintLevel; }
 
-int Printf(int level, const char* format, ...) {
-    if (!format || (level != 0 && level > gPrintLevel)) return 0;
-    va_list a;
-    va_start(a, format);
+int VPrintf(const char* format, va_list args) {
+    if (!format) return 0;
     va_list sized;
-    va_copy(sized, a);
-    int length = std::vsnprintf(nullptr, 0, format, sized);
+    va_copy(sized, args);
+    const int length = std::vsnprintf(nullptr, 0, format, sized);
     va_end(sized);
-    if (gPrintHandler)
-        gPrintHandler(format, a);
-    else
-        std::vprintf(format, a);
-    va_end(a);
+    if (!gPrintHandler) return std::vprintf(format, args);
+    gPrintHandler(format, args);
+    return length;
+}
+
+int Printf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int length = VPrintf(format, args);
+    va_end(args);
+    return length;
+}
+
+int LevelPrintf(int level, const char* format, ...) {
+    if (level > gPrintLevel) return 0;
+    va_list args;
+    va_start(args, format);
+    const int length = VPrintf(format, args);
+    va_end(args);
     return length;
 }
 

@@ -11,20 +11,20 @@ namespace {
 class PrintTest : public Env {
 protected:
     void TearDown() override {
-        Vexl::SetPrintLevel(0);
+        Vexl::SetPrintLevel(10);
         Env::TearDown();
     }
 };
 
-TEST_F(PrintTest, LevelsAboveTheLibraryLevelAreDropped) {
-    Vexl::SetPrintLevel(1);
-    EXPECT_EQ(Vexl::Printf(0, "zero %d\n", 0), 7);
-    EXPECT_EQ(Vexl::Printf(1, "one\n"), 4);
-    EXPECT_EQ(Vexl::Printf(2, "two\n"), 0);
-    EXPECT_EQ(Printed(), "zero 0\none\n");
+TEST_F(PrintTest, LevelsAboveThePrintLevelAreDropped) {
+    EXPECT_EQ(Vexl::GetPrintLevel(), 10);
+    EXPECT_EQ(Vexl::LevelPrintf(11, "eleven\n"), 0);
+    EXPECT_EQ(Vexl::LevelPrintf(10, "ten %d\n", 10), 7);
+    EXPECT_EQ(Vexl::Printf("plain\n"), 6);
+    EXPECT_EQ(Printed(), "ten 10\nplain\n");
     Vexl::SetPrintLevel(-1);
-    EXPECT_EQ(Vexl::Printf(0, "always\n"), 7);
-    EXPECT_EQ(Printed(), "zero 0\none\nalways\n");
+    EXPECT_EQ(Vexl::LevelPrintf(0, "zero\n"), 0);
+    EXPECT_EQ(Printed(), "ten 10\nplain\n");
 }
 
 }  // namespace

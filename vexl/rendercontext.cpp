@@ -57,8 +57,8 @@ void PostCloseMessage() {
     if (gWindow) PostMessageA(gWindow, WM_CLOSE, 0, 0);
 }
 
-uint32_t GetNumTarsCreated() { return gNumTarsCreated; }
-uint32_t GetNumTarsFreed() { return gNumTarsFreed; }
+uint32_t RenderContextExtension::GetTARsConstructed() { return TARPrivate::GetTARsConstructed(); }
+uint32_t RenderContextExtension::GetTARsDestroyed() { return TARPrivate::GetTARsDestroyed(); }
 
 namespace {
 
@@ -69,11 +69,10 @@ void DefaultDeviceFailure() { PostCloseMessage(); }
 
 // After a device is rebuilt every cached state must reach it again.
 void InvalidateStateCaches() {
-    TAR::ResetStageCache();
+    TARExtension::ResetStageCache();
     GeoPrimState::ResetCache();
-    RenderControl::ResetCaches();
-    TextureBlendState::ResetCaches();
-    PixelShader::ResetBinding();
+    RenderControl::Reset();
+    TextureBlendState::ResetDevice();
 }
 
 }  // namespace
@@ -145,21 +144,21 @@ RenderContext::~RenderContext() {
     while (mpViews) DeleteViewPort(mpViews);
     if (mpDepthStencil) {
         if (mpDepthStencil->Release() != 0)
-            Printf(0, "Vexl WARNING -- Depth Buffer ref count not 0 on when RenderContext destroyed\n");
+            LevelPrintf(0, "Vexl WARNING -- Depth Buffer ref count not 0 on when RenderContext destroyed\n");
         mpDepthStencil = nullptr;
     }
     if (mpBackBuffer) {
         if (mpBackBuffer->Release() != 0)
-            Printf(0, "Vexl WARNING -- BackBuffer ref count not 0 on when RenderContext destroyed\n");
+            LevelPrintf(0, "Vexl WARNING -- BackBuffer ref count not 0 on when RenderContext destroyed\n");
         mpBackBuffer = nullptr;
     }
     BufferManager::Shutdown();
     if (gD3DDevice) {
         if (gD3DDevice->Release() != 0) {
-            Printf(0, "Vexl WARNING -- RenderContext has been destroyed prior to all allocated Vexl objects.  "
+            LevelPrintf(0, "Vexl WARNING -- RenderContext has been destroyed prior to all allocated Vexl objects.  "
                       "LEAKING MEMORY!!!\n\n");
-            Printf(0, "Num Tars Created:  %i\n", (int)GetNumTarsCreated());
-            Printf(0, "Num Tars Freed:    %i\n", (int)GetNumTarsFreed());
+            LevelPrintf(0, "Num Tars Created:  %i\n", (int)GetTARsConstructed());
+            LevelPrintf(0, "Num Tars Freed:    %i\n", (int)GetTARsDestroyed());
         }
     }
     gD3DDevice = nullptr;
@@ -215,14 +214,14 @@ void RenderContext::SetBackBufferDepth(uint32_t bits) {
 }
 
 void RenderContext::SetFrontBufferDepth(uint32_t) {
-    Printf(0, "RenderContext::SetFrontBufferDepth is not supported by PC\n");
+    LevelPrintf(0, "RenderContext::SetFrontBufferDepth is not supported by PC\n");
 }
 
 // ---- extension: the frame cycle -------------------------------------------------------------
 
 void RenderContextExtension::HandleLostDevice() {
     RenderContext* rc = mpOwner;
-    Printf(0, "RenderContextExtension::HandleLostDevice -- Handling lost device\n");
+    LevelPrintf(0, "RenderContextExtension::HandleLostDevice -- Handling lost device\n");
     if (!gD3DDevice) return;
     HRESULT hr = gD3DDevice->TestCooperativeLevel();
     while (hr == D3DERR_DEVICELOST) {
@@ -298,7 +297,7 @@ void RenderContextExtension::SetRefreshRateChoice(uint32_t choice) { mpOwner->mR
 uint32_t RenderContextExtension::GetRefreshRateChoice() const { return mpOwner->mRefreshRateChoice; }
 
 void RenderContextExtension::EnableLockableBackBuffer() {
-    Printf(0, "******* WARNING *******\nEnableLockableBackBuffer encurs a massive performance hit.  Do not use "
+    LevelPrintf(0, "******* WARNING *******\nEnableLockableBackBuffer encurs a massive performance hit.  Do not use "
               "in-game.\n");
     mpOwner->mPresentFlags |= 1;
 }

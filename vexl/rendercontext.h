@@ -35,6 +35,9 @@ public:
     bool SetWindowName(const char* name);
     bool GetWindowName(const char** name) const;
     static uint32_t GetFramesSinceReset();
+    // The texture code's counts of TARs made and destroyed.
+    static uint32_t GetTARsConstructed();
+    static uint32_t GetTARsDestroyed();
     uint32_t GetNumLights() const;
 
     // Snapshots of what was drawn (main thread, outside a view's begin and end).
@@ -97,6 +100,7 @@ public:
     char* GetAdapterName(uint32_t adapter) const;
     bool SetAdapter(uint32_t adapter);
     uint32_t GetAdapter() const;
+    D3DDEVTYPE GetDeviceType() const;
     D3DFORMAT GetBackBufferFormat() const;
     D3DFORMAT FindTextureFormat(uint32_t bits) const;
     D3DFORMAT FindRenderTargetFormat(uint32_t bits) const;
@@ -305,9 +309,6 @@ struct FrameStats {
     static void NextFrame();
 };
 
-// The texture code's counts of textures created and freed.
-uint32_t GetNumTarsCreated();
-uint32_t GetNumTarsFreed();
 
 // Dispatches every pending window message (BeginFrame), or at most one (the lost-device wait).
 void PumpMessages();

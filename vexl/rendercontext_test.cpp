@@ -221,22 +221,21 @@ TEST_F(RenderContextTest, LostDeviceIsRestartedAndCachesInvalidatedInOrder) {
     EXPECT_EQ(mRc->GetFramesSinceReset(), 1u);  // the frame that found the loss
     EXPECT_EQ(Vexl::gSoftwareVertexProcessing, -1);
     // The device objects go before the reset and come back after it; then the caches.
-    std::vector<std::string> order = {"BufferManager::ReleaseBuffers",
-                                      "TARExtension::ReleaseRenderTargets",
-                                      "TextureRenderContext::ReleaseColourSurfaces",
-                                      "VertexShader::ReleaseAll",
-                                      "PixelShader::ReleaseAll",
+    std::vector<std::string> order = {"BufferManager::BackupBuffers",
+                                      "TARExtension::ReleaseRestorableSurfaces",
+                                      "TextureRenderContextPrivate::ReleaseFrontBuffers",
+                                      "VertexShader::BackupVertexShaders",
+                                      "PixelShader::BackupPixelShaders",
                                       "BufferManager::RestoreBuffers",
-                                      "VertexShader::RecreateAll",
-                                      "PixelShader::RecreateAll",
-                                      "TARExtension::RestoreRenderTargets",
-                                      "TextureRenderContext::RestoreColourSurfaces",
-                                      "TextureRenderContext::RestoreDepthSurfaces",
-                                      "TAR::ResetStageCache",
+                                      "VertexShader::RestoreVertexShaders",
+                                      "PixelShader::RestorePixelShaders",
+                                      "TARExtension::RestoreSurfaces",
+                                      "TextureRenderContextPrivate::RestoreFrontBuffers",
+                                      "TextureRenderContextPrivate::RestoreZBuffers",
+                                      "TARExtension::ResetStageCache",
                                       "GeoPrimState::ResetCache",
-                                      "RenderControl::ResetCaches",
-                                      "TextureBlendState::ResetCaches",
-                                      "PixelShader::ResetBinding"};
+                                      "RenderControl::Reset",
+                                      "TextureBlendState::ResetDevice"};
     EXPECT_EQ(Vexl::CallTrace::Calls(), order);
     EXPECT_TRUE(Reports().empty());
     // The restored device draws again.

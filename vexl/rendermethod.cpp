@@ -68,7 +68,7 @@ void RenderMethod::LoaderConstruct(void* symbol, DynamicLoader* loader) {
     RenderMethod* method = static_cast<RenderMethod*>(symbol);
     const char* why = CheckConfined(method, loader);
     if (!why) return;
-    Printf(0, "Vexl::RenderMethod -- render method refused: %s.\n", why);
+    LevelPrintf(0, "Vexl::RenderMethod -- render method refused: %s.\n", why);
     method->myPCode = nullptr;
     method->myPCodeToUse = nullptr;
     method->myETTCode = nullptr;
@@ -150,13 +150,13 @@ void RenderMethod::Draw(void* instance) {
     gD3DDevice->SetTransform(D3DTS_PROJECTION,
                              reinterpret_cast<const D3DMATRIX*>(ViewPort::gpProjectionMatrix.Data()));
     RenderControl::SetVertexShader(fvf);
-    RenderControl::ClearPixelShader();
+    RenderControl::ResetPixelShader();
     int32_t indices = FindVariable("Indices");
     if (indices >= 0 && counts[1] > 0 && slots[indices].mpData)
-        RenderControl::DrawIndexedUserPrimitives(counts[0], counts[1], static_cast<const uint16_t*>(slots[indices].mpData),
-                                                 slots[vertices].mpData, stride);
+        RenderControl::RenderHandBuiltIndexedPrimitive(0, counts[0], slots[vertices].mpData, stride, counts[1],
+                                                       static_cast<const uint16_t*>(slots[indices].mpData));
     else
-        RenderControl::DrawUserPrimitives(counts[0], slots[vertices].mpData, stride);
+        RenderControl::RenderHandBuiltPrimitive(counts[0], slots[vertices].mpData, stride);
 }
 
 // A call stays unless its method's effect has techniques and none of them can run here.

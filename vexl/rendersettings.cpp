@@ -113,14 +113,14 @@ bool RenderContextExtension::GetFogVertexMode(uint32_t* mode) const {
 bool RenderContextExtension::SetColorWriteEnable(uint32_t mask) {
     mpOwner->mColourWriteMask = mask;
     if (!gD3DDevice) {
-        Printf(0, "******* WARNING *******\nBe sure to call SetupFrameBuffers before making a call to "
+        LevelPrintf(0, "******* WARNING *******\nBe sure to call SetupFrameBuffers before making a call to "
                   "SetColorWriteEnable.\n");
         return false;
     }
     D3DCAPS8 caps{};
     gD3DDevice->GetDeviceCaps(&caps);
     if (!(caps.PrimitiveMiscCaps & D3DPMISCCAPS_COLORWRITEENABLE)) {
-        Printf(0, "******* WARNING *******\nThis device does not support the SetColorWriteEnable operation.\n");
+        LevelPrintf(0, "******* WARNING *******\nThis device does not support the SetColorWriteEnable operation.\n");
         return false;
     }
     Send(D3DRS_COLORWRITEENABLE, mask, nullptr);
@@ -159,7 +159,7 @@ bool RenderContext::GetZWritesEnable(uint8_t* on) const {
 bool RenderContextExtension::SetSoftwareVertexProcessing(uint32_t on) {
     if ((int32_t)on == gSoftwareVertexProcessing) return true;
     // The cached shaders and streams belong to the other processing mode.
-    RenderControl::ResetCaches();
+    RenderControl::Reset();
     gSoftwareVertexProcessing = (int32_t)on;
     Send(D3DRS_SOFTWAREVERTEXPROCESSING, on, "Unable to set software vertex processing");
     return true;

@@ -202,10 +202,10 @@ TEST_F(SettingsTest, SoftwareVertexProcessingIsSentOncePerSetup) {
     EXPECT_TRUE(Vexl::RenderContextExtension::SetSoftwareVertexProcessing(1));
     EXPECT_TRUE(Vexl::RenderContextExtension::SetSoftwareVertexProcessing(1));
     EXPECT_EQ(SentFor(D3DRS_SOFTWAREVERTEXPROCESSING), std::vector<uint32_t>{1});
-    EXPECT_EQ(Vexl::CallTrace::Calls(), std::vector<std::string>{"RenderControl::ResetCaches"});
+    EXPECT_EQ(Vexl::CallTrace::Calls(), std::vector<std::string>{"RenderControl::Reset"});
 
     ASSERT_EQ(mRc->SetupFrameBuffers(), 1u);
-    D3D8Rec::Fail("SetRenderState", D3DERR_INVALIDCALL);
+    D3D8Rec::Fail("SetRenderState", D3DERR_INVALIDCALL, 1);  // after the render control's texture factor
     Vexl::RenderContextExtension::SetSoftwareVertexProcessing(1);
     EXPECT_EQ(SentFor(D3DRS_SOFTWAREVERTEXPROCESSING), (std::vector<uint32_t>{1, 1}));
     EXPECT_EQ(Reports(), std::vector<std::string>{"Unable to set software vertex processing"});

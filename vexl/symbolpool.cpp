@@ -1,5 +1,6 @@
 #include "vexl/symbolpool.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "cmn/tarn/print.h"
@@ -11,153 +12,200 @@ namespace Vexl {
 
 namespace {
 
-uint32_t HashName(const char* name) {
-    uint32_t h = 2166136261u;
-    for (const unsigned char* p = (const unsigned char*)name; *p; ++p) h = (h ^ *p) * 16777619u;
-    return h;
+uint32_t gDefaultTableSize = 256;
+
+uint32_t EntrySize(const char* name) { return (uint32_t)std::strlen(name) + 5; }
+
+struct CrcTable {
+    uint32_t words[256];
+    CrcTable() {
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            words[n] = c;
+        }
+    }
+};
+
+uint32_t CrcByte(uint32_t crc, uint8_t byte) {
+    static const CrcTable table;
+    return table.words[(crc ^ byte) & 0xFF] ^ (crc >> 8);
 }
 
 }  // namespace
 
-SymbolPool::SymbolPool() : mpEntries(nullptr), mCapacity(0), mCount(0), mLookups{} {}
+SymbolPool::SymbolPool()
+    : mCount(0), mSize(gDefaultTableSize), mpTable(nullptr), mChecksum(0), mpResolvers(nullptr) {
+    mChecksum = ComputeChecksum();
+}
 
 SymbolPool::~SymbolPool() {
     Clear();
-    if (mpEntries) Free(mpEntries, mCapacity * sizeof(Entry));
-    mpEntries = nullptr;
-    mCapacity = 0;
+    if (mpTable) Free(mpTable, mSize * sizeof(SymbolEntry*));
+    mpTable = nullptr;
 }
 
-int32_t SymbolPool::Slot(const char* name) const {
-    if (!mCapacity) return -1;
-    uint32_t mask = mCapacity - 1;
-    for (uint32_t i = HashName(name) & mask;; i = (i + 1) & mask) {
-        if (!mpEntries[i].name) return -1;
-        if (std::strcmp(mpEntries[i].name, name) == 0) return (int32_t)i;
+void SymbolPool::SetDefaultTableSize(uint32_t size) { gDefaultTableSize = size ? size : 1; }
+uint32_t SymbolPool::GetDefaultTableSize() { return gDefaultTableSize; }
+
+uint32_t SymbolPool::Hash(const char* name) {
+    uint32_t h = 0;
+    for (const char* p = name; *p; ++p) h = (h << 5) ^ (uint32_t)(int32_t)(int8_t)*p ^ h;
+    return h;
+}
+
+SymbolEntry** SymbolPool::AllocateTable(uint32_t size) {
+    SymbolEntry** table = (SymbolEntry**)Alloc(size * sizeof(SymbolEntry*), "Vexl::SymbolPool::mpSymbolTable");
+    if (table) std::memset(table, 0, size * sizeof(SymbolEntry*));
+    return table;
+}
+
+const char* SymbolPool::AddSymbol(const char* name, uint32_t value) {
+    if (!name) return nullptr;
+    SymbolEntry* entry = (SymbolEntry*)Alloc(EntrySize(name), "Vexl::SymbolEntry");
+    if (!entry) return nullptr;
+    entry->mValue = value;
+    std::memcpy(entry->mName, name, std::strlen(name) + 1);
+    Insert(entry->mName, entry);
+    mChecksum = ComputeChecksum();
+    return entry->mName;
+}
+
+void SymbolPool::Insert(const char* name, SymbolEntry* entry) {
+    if (!name || !entry) return;
+    bool found = false;
+    Find(name, &found);
+    if (found) SYS_printf("Vexl::SymbolPool::Insert() - Duplicate global symbol name added to pool");
+    if (!mpTable) {
+        mSize = gDefaultTableSize;
+        mpTable = AllocateTable(mSize);
+        if (!mpTable) return;
     }
+    uint32_t slot = Hash(name) % mSize;
+    while (mpTable[slot]) slot = (slot + 1) % mSize;
+    mpTable[slot] = entry;
+    if (++mCount >= mSize) Grow();
 }
 
 void SymbolPool::Grow() {
-    uint32_t capacity = mCapacity ? mCapacity * 2 : 64;
-    Entry* entries = (Entry*)Alloc(capacity * sizeof(Entry), "Vexl::SymbolPool");
-    if (!entries) return;
-    std::memset(entries, 0, capacity * sizeof(Entry));
-    for (uint32_t i = 0; i < mCapacity; ++i) {
-        if (!mpEntries[i].name) continue;
-        uint32_t j = HashName(mpEntries[i].name) & (capacity - 1);
-        while (entries[j].name) j = (j + 1) & (capacity - 1);
-        entries[j] = mpEntries[i];
-    }
-    if (mpEntries) Free(mpEntries, mCapacity * sizeof(Entry));
-    mpEntries = entries;
-    mCapacity = capacity;
+    const uint32_t oldSize = mSize;
+    SymbolEntry** old = mpTable;
+    SymbolEntry** table = AllocateTable(oldSize * 2);
+    if (!table) return;
+    mpTable = table;
+    mSize = oldSize * 2;
+    mCount = 0;
+    for (uint32_t i = 0; i < oldSize; ++i)
+        if (old[i]) Insert(old[i]->mName, old[i]);
+    Free(old, oldSize * sizeof(SymbolEntry*));
 }
 
-void SymbolPool::Insert(const char* name, uint32_t value) {
-    if (!name) return;
-    if (Slot(name) >= 0) {
-        SYS_printf("Vexl::SymbolPool::Insert() - Duplicate global symbol name added to pool");
-        return;
+int32_t SymbolPool::FindSlot(const char* name) const {
+    if (!mpTable || !name) return -1;
+    // Holes left by removals do not end a run, so the search may cover the whole table.
+    uint32_t slot = Hash(name) % mSize;
+    for (uint32_t probes = 0; probes <= mSize; ++probes) {
+        if (mpTable[slot] && std::strcmp(mpTable[slot]->mName, name) == 0) return (int32_t)slot;
+        slot = (slot + 1) % mSize;
     }
-    // Keep the table at most half full so probes stay short.
-    if ((mCount + 1) * 2 > mCapacity) Grow();
-    if ((mCount + 1) * 2 > mCapacity) return;  // out of memory: the hook has reported it
-    uint32_t size = (uint32_t)std::strlen(name) + 1;
-    char* copy = (char*)Alloc(size, "Vexl::SymbolEntry");
-    if (!copy) return;
-    std::memcpy(copy, name, size);
-    uint32_t mask = mCapacity - 1;
-    uint32_t i = HashName(name) & mask;
-    while (mpEntries[i].name) i = (i + 1) & mask;
-    mpEntries[i].name = copy;
-    mpEntries[i].value = value;
-    ++mCount;
-}
-
-void SymbolPool::Remove(const char* name) {
-    if (!name) return;
-    int32_t slot = Slot(name);
-    if (slot < 0) return;
-    uint32_t mask = mCapacity - 1;
-    uint32_t i = (uint32_t)slot;
-    Free(mpEntries[i].name, (uint32_t)std::strlen(mpEntries[i].name) + 1);
-    mpEntries[i].name = nullptr;
-    --mCount;
-    // Shift later members of the probe run back so no lookup stops at the hole.
-    for (uint32_t j = (i + 1) & mask; mpEntries[j].name; j = (j + 1) & mask) {
-        uint32_t home = HashName(mpEntries[j].name) & mask;
-        bool movable = (j > i) ? (home <= i || home > j) : (home <= i && home > j);
-        if (movable) {
-            mpEntries[i] = mpEntries[j];
-            mpEntries[j].name = nullptr;
-            i = j;
-        }
-    }
+    return -1;
 }
 
 uint32_t SymbolPool::Find(const char* name, bool* found) const {
-    if (found) *found = false;
-    if (!name) return 0;
-    int32_t slot = Slot(name);
-    if (slot >= 0) {
-        if (found) *found = true;
-        return mpEntries[slot].value;
-    }
-    for (LookupFunction f : mLookups) {
-        if (!f) continue;
-        bool ok = false;
-        uint32_t value = f(name, &ok);
-        if (ok) {
-            if (found) *found = true;
-            return value;
-        }
-    }
-    return 0;
+    const int32_t slot = FindSlot(name);
+    if (found) *found = slot >= 0;
+    return slot >= 0 ? mpTable[slot]->mValue : 0;
+}
+
+void SymbolPool::RemoveSymbol(const char* name) {
+    const int32_t slot = FindSlot(name);
+    if (slot < 0) return;
+    SymbolEntry* entry = mpTable[slot];
+    Free(entry, EntrySize(entry->mName));
+    mpTable[slot] = nullptr;
+    --mCount;
+    mChecksum = ComputeChecksum();
 }
 
 void SymbolPool::Clear() {
-    for (uint32_t i = 0; i < mCapacity; ++i) {
-        if (!mpEntries[i].name) continue;
-        Free(mpEntries[i].name, (uint32_t)std::strlen(mpEntries[i].name) + 1);
-        mpEntries[i].name = nullptr;
-    }
-    mCount = 0;
-}
-
-bool SymbolPool::AddLookupFunction(LookupFunction function) {
-    for (LookupFunction& f : mLookups)
-        if (!f) {
-            f = function;
-            return true;
+    if (mpTable)
+        for (uint32_t i = 0; i < mSize; ++i) {
+            if (!mpTable[i]) continue;
+            Free(mpTable[i], EntrySize(mpTable[i]->mName));
+            mpTable[i] = nullptr;
         }
-    return false;
+    mCount = 0;
+    while (mpResolvers) {
+        VexlInternal::FunctionEntry* next = mpResolvers->mpNext;
+        Free(mpResolvers, sizeof(VexlInternal::FunctionEntry));
+        mpResolvers = next;
+    }
+    // An emptied pool is a valid one.
+    mChecksum = ComputeChecksum();
 }
 
-void TypeRegistry::Register(const char* type, Function first, Function second) {
-    mFirst.Insert(type, (uint32_t)(uintptr_t)first);
-    mSecond.Insert(type, (uint32_t)(uintptr_t)second);
+uint32_t SymbolPool::ComputeChecksum() const {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (uint32_t s = GetFirst(); !IsEnd(s); s = GetNext(s)) {
+        const SymbolEntry* entry = mpTable[s];
+        for (int i = 0; i < 4; ++i) crc = CrcByte(crc, uint8_t(entry->mValue >> (8 * i)));
+        for (const char* p = entry->mName; *p; ++p) crc = CrcByte(crc, (uint8_t)*p);
+    }
+    return crc;
 }
 
-void TypeRegistry::Unregister(const char* type) {
-    mFirst.Remove(type);
-    mSecond.Remove(type);
+uint32_t SymbolPool::GetNext(uint32_t slot) const {
+    if (!mpTable) return UINT32_MAX;
+    for (uint32_t s = slot + 1; s < mSize; ++s)
+        if (mpTable[s]) return s;
+    return mSize;
 }
 
-TypeRegistry::Function TypeRegistry::GetFirst(const char* type) const {
-    bool found;
-    uint32_t v = mFirst.Find(type, &found);
-    return found ? (Function)(uintptr_t)v : nullptr;
+void SymbolPool::AddResolver(void* function) {
+    auto* entry = (VexlInternal::FunctionEntry*)Alloc(sizeof(VexlInternal::FunctionEntry),
+                                                      "VexlInternal::FunctionEntry new");
+    if (!entry) return;
+    entry->mpFunction = function;
+    entry->mpPrev = nullptr;
+    entry->mpNext = mpResolvers;
+    if (mpResolvers) mpResolvers->mpPrev = entry;
+    mpResolvers = entry;
 }
 
-TypeRegistry::Function TypeRegistry::GetSecond(const char* type) const {
-    bool found;
-    uint32_t v = mSecond.Find(type, &found);
-    return found ? (Function)(uintptr_t)v : nullptr;
+void SymbolPool::RemoveResolver(void* function) {
+    for (VexlInternal::FunctionEntry* e = mpResolvers; e; e = e->mpNext) {
+        if (e->mpFunction != function) continue;
+        if (e->mpPrev)
+            e->mpPrev->mpNext = e->mpNext;
+        else
+            mpResolvers = e->mpNext;
+        if (e->mpNext) e->mpNext->mpPrev = e->mpPrev;
+        Free(e, sizeof(VexlInternal::FunctionEntry));
+        return;
+    }
 }
 
-void TypeRegistry::Clear() {
-    mFirst.Clear();
-    mSecond.Clear();
+void ConstructorRegistry::Register(const char* type, Function constructor, Function destructor) {
+    mConstructors.AddSymbol(type, (uint32_t)(uintptr_t)constructor);
+    mDestructors.AddSymbol(type, (uint32_t)(uintptr_t)destructor);
+}
+
+void ConstructorRegistry::Unregister(const char* type) {
+    mConstructors.RemoveSymbol(type);
+    mDestructors.RemoveSymbol(type);
+}
+
+ConstructorRegistry::Function ConstructorRegistry::GetConstructor(const char* type) const {
+    return (Function)(uintptr_t)mConstructors.Find(type, nullptr);
+}
+
+ConstructorRegistry::Function ConstructorRegistry::GetDestructor(const char* type) const {
+    return (Function)(uintptr_t)mDestructors.Find(type, nullptr);
+}
+
+void ConstructorRegistry::Clear() {
+    mConstructors.Clear();
+    mDestructors.Clear();
 }
 
 }  // namespace Vexl

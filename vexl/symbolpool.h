@@ -1,69 +1,101 @@
-// Name-to-value maps of the loader: the global symbol pool (name to address) and the two type
-// registries (type name to a pair of functions). Open addressing with linear probing; names
-// are copied into the pool's own blocks. Main thread only.
+// Name-to-value maps of the loader: the global symbol pool (name to address) and the two
+// constructor registries (type name to a constructor and a destructor). Open addressing with
+// linear probing; a removal leaves a plain hole, so a search runs past empty slots. The pool
+// keeps a checksum of its contents so the game can tell whether something wrote over it.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
 
 namespace Vexl {
 
+// The pool's own block: the value, then a copy of the name with its NUL.
+struct SymbolEntry {
+    uint32_t mValue;
+    char mName[1];
+};
+
+namespace VexlInternal {
+// The resolver list: kept for callers that register one; look-ups do not consult it.
+struct FunctionEntry {
+    void* mpFunction;
+    FunctionEntry* mpPrev;
+    FunctionEntry* mpNext;
+};
+}  // namespace VexlInternal
+
 class SymbolPool {
 public:
-    // Asked, in order, for a name that is not in the pool.
-    typedef uint32_t (*LookupFunction)(const char* name, bool* found);
-    enum { kMaxLookups = 4 };
-
     SymbolPool();
     ~SymbolPool();
     SymbolPool(const SymbolPool&) = delete;
     SymbolPool& operator=(const SymbolPool&) = delete;
 
-    // A name already present asserts and keeps its old value.
-    void Insert(const char* name, uint32_t value);
-    void Remove(const char* name);
-    // The value and found = true; else what the lookup functions answer (0 and false when none
-    // knows it). found may be null.
+    // Slots of a pool's first table (256 at start).
+    static void SetDefaultTableSize(uint32_t size);
+    static uint32_t GetDefaultTableSize();
+
+    // Copies the name into a new entry and inserts it; returns the pool's copy of the name.
+    const char* AddSymbol(const char* name, uint32_t value);
+    // Puts an entry into the table; a name already present is reported and inserted anyway.
+    // Leaves the checksum alone.
+    void Insert(const char* name, SymbolEntry* entry);
+    void RemoveSymbol(const char* name);
+    // The value with found true; 0 and false when absent. found may be null.
     uint32_t Find(const char* name, bool* found) const;
+    // Frees every entry and the resolver list; the table stays.
     void Clear();
+    bool IsSymbolTableValid() const { return ComputeChecksum() == mChecksum; }
+    uint32_t ComputeChecksum() const;
+    static uint32_t Hash(const char* name);
+
     uint32_t GetCount() const { return mCount; }
-    // Calls f(name, value) for every entry, in table order.
+    uint32_t GetSize() const { return mSize; }
+    bool HasTable() const { return mpTable != nullptr; }
+
+    // Slot iteration: GetFirst, then GetNext until IsEnd.
+    uint32_t GetFirst() const { return GetNext(UINT32_MAX); }
+    uint32_t GetNext(uint32_t slot) const;
+    bool IsEnd(uint32_t slot) const { return !mpTable || slot >= mSize; }
+    const char* GetName(uint32_t slot) const { return mpTable[slot]->mName; }
+    uint32_t GetValue(uint32_t slot) const { return mpTable[slot]->mValue; }
     template <class F>
     void ForEach(F f) const {
-        for (uint32_t i = 0; i < mCapacity; ++i)
-            if (mpEntries[i].name) f(mpEntries[i].name, mpEntries[i].value);
+        for (uint32_t s = GetFirst(); !IsEnd(s); s = GetNext(s)) f(GetName(s), GetValue(s));
     }
-    bool AddLookupFunction(LookupFunction function);
+
+    void AddResolver(void* function);
+    void RemoveResolver(void* function);
 
 private:
-    struct Entry {
-        char* name;
-        uint32_t value;
-    };
-    int32_t Slot(const char* name) const;
+    SymbolEntry** AllocateTable(uint32_t size);
+    // The slot holding the name, or -1.
+    int32_t FindSlot(const char* name) const;
     void Grow();
 
-    Entry* mpEntries;
-    uint32_t mCapacity;  // 0 or a power of two
     uint32_t mCount;
-    LookupFunction mLookups[kMaxLookups];
+    uint32_t mSize;
+    SymbolEntry** mpTable;
+    uint32_t mChecksum;
+    VexlInternal::FunctionEntry* mpResolvers;
 };
 
-// Two pools keyed by the same type name: a first and a second function per type.
-class TypeRegistry {
+// Two pools keyed by the same type name: the constructor and the destructor of each type.
+class ConstructorRegistry {
 public:
     typedef void (*Function)(void);
 
-    void Register(const char* type, Function first, Function second);
+    void Register(const char* type, Function constructor, Function destructor);
     void Unregister(const char* type);
-    Function GetFirst(const char* type) const;
-    Function GetSecond(const char* type) const;
+    Function GetConstructor(const char* type) const;
+    Function GetDestructor(const char* type) const;
     void Clear();
-    const SymbolPool& First() const { return mFirst; }
-    const SymbolPool& Second() const { return mSecond; }
+    const SymbolPool& Constructors() const { return mConstructors; }
+    const SymbolPool& Destructors() const { return mDestructors; }
 
 private:
-    SymbolPool mFirst;
-    SymbolPool mSecond;
+    SymbolPool mConstructors;
+    SymbolPool mDestructors;
 };
 
 }  // namespace Vexl

@@ -1,7 +1,7 @@
 // Textures: a TAR is a texture handle with the sampling settings it is bound with. TARs made
-// from one shape share one shared record (and its Direct3D texture); render-target TARs stand
-// on a restore list that a device reset walks. So far: the record, empty and render-target
-// TARs, image exchange, binding through the stage cache, the counters and the loader's hooks.
+// from one shape share one shared record, kept in room the packer reserves inside the shape,
+// and with it one Direct3D texture. Render-target and depth TARs stand on a restore list that
+// a device reset walks. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -13,27 +13,21 @@ struct SHAPE;
 namespace Vexl {
 
 class DynamicLoader;
+class RenderContext;
 class TAR;
 
-// Counts of textures created and destroyed, kept by the texture code.
-extern uint32_t gNumTarsCreated;
-extern uint32_t gNumTarsFreed;
-// The texture bound to each of the eight stages, or null; shared with the primitive states,
-// which unbind them when texturing is off.
-extern TAR* gBoundTextures[8];
-
 namespace VexlInternal {
-// One per shape in use, or one per TAR made without a shape (a heap record).
+// One per shape in use, or one per TAR whose shape has no reserved room (a heap record).
 struct SharedData {
     int32_t mRefCount;
     int32_t mWidth;
     int32_t mHeight;
     int32_t mMipLevels;
     int32_t mBitsPerPixel;
-    uint32_t mFormat;
+    uint32_t mFormat;  // top bit set for a swizzled shape
     IDirect3DTexture8* mpTexture;
     IDirect3DSurface8* mpDepthSurface;
-    int32_t mPaletteNumber;
+    int32_t mPaletteNumber;  // -1: none
     SHAPE* mpShape;
     uint32_t* mpPalette;
     uint8_t* mpImage;
@@ -42,61 +36,86 @@ struct SharedData {
     enum { kHeapRecord = 2 };
 };
 static_assert(sizeof(SharedData) == 56);
-// A texture's stage binding: the sampling words its Use sends to the device.
-class TARStage {
-public:
-    static bool SetFilter(TAR* tar, uint32_t filter);
-    static bool SetMipFilter(TAR* tar, uint32_t filter);
+
+// What each of the eight stages was last given; -1 words and a null texture mean unknown.
+struct StageCacheEntry {
+    IDirect3DTexture8* mpTexture;
+    uint32_t mAddressU, mAddressV, mAddressW;
+    uint32_t mMaxAnisotropy;
+    uint32_t mFilter;
+    uint32_t mMipFilter;
+    float mLODBias;
 };
+extern StageCacheEntry gStageCache[8];
 
 }  // namespace VexlInternal
 
 // The platform half of a TAR: one word, the TAR it belongs to.
 class TARExtension {
 public:
-    // An empty texture of that size (8, 16, 24 or 32 bits per pixel); null without memory.
-    static TAR* CreateTAR(uint32_t width, uint32_t height, uint32_t bpp);
-    // A texture the scene can render into; it stands on the restore list until deleted.
+    // A colour texture the scene can render into, on the restore list until deleted; null when
+    // the card cannot render to textures.
     static TAR* CreateRenderTAR(uint32_t width, uint32_t height, uint32_t bpp);
-    // Around a device reset: render-target textures give up their Direct3D objects, then make
-    // them again with the same size and format.
-    static void ReleaseRenderTargets();
-    static void RestoreRenderTargets();
+    // A TAR holding a depth-stencil surface, on the restore list; null as above.
+    static TAR* CreateRenderZTAR(RenderContext* context, uint32_t width, uint32_t height, uint32_t bpp);
+    // An empty texture in the default pool, not restored after a reset.
+    static TAR* CreateTAR(uint32_t width, uint32_t height, uint32_t bpp);
+    // A TAR with a texture of its own built from the shape (no format check, no dummy).
+    static TAR* CreateUnsharedTAR(SHAPE* shape);
+    // Around a device reset: render targets give up their Direct3D objects, then make them again.
+    static void ReleaseRestorableSurfaces();
+    static void RestoreSurfaces();
+    // Every stage back to unknown, so the next bind sends everything.
+    static void ResetStageCache();
+
     // The surface of a level of the texture; the caller releases it. True on success.
     bool GetSurfaceLevel(uint32_t level, IDirect3DSurface8** surface) const;
+    // Level 0's rows one after another, without gaps, from *destination on.
+    void CopyToMemory(void** destination) const;
+    // Drops this TAR's shared record and uses the other's; false when the unbinding failed.
+    bool ShareTexture(TAR* other);
     void RemoveFromRestoreList();
 
-    TAR* mpOwner;
+    bool SetStage(uint32_t stage);
+    bool SetAnisotropy(uint32_t anisotropy);
+    bool SetClampU(uint32_t mode);
+    bool SetClampV(uint32_t mode);
+    bool SetClampW(uint32_t mode);
+
+    TAR* mpTAR;
 };
 
 class TAR {
 public:
+    // A texture from a shape record; an unusable shape gives the dummy texture.
+    explicit TAR(SHAPE* shape);
     // An empty texture: default sampling, a heap shared record without image.
     TAR();
-    ~TAR();
-    TAR(const TAR&) = delete;
+    // Shares the other's record and copies its sampling words.
+    TAR(const TAR& other);
     TAR& operator=(const TAR&) = delete;
+    ~TAR();
     static void* operator new(size_t size) noexcept;
     static void operator delete(void* block, size_t size);
     static void Delete(TAR* tar, bool free);
 
-    // Replaces the image by the shape's (null: no image); true when the texture took it.
+    // Replaces the image by the shape's (null: the dummy); false when no texture could be made.
     bool SwapShape(SHAPE* shape);
-    // Copies level 0's pixels into *block (width x height x bytes a pixel) when they fit its
-    // size in bytes (else D3DERR_INVALIDCALL, nothing copied); the device's answer, the
-    // lost-device code while the device is lost.
-    HRESULT ReadPixels(void** block, uint32_t size);
-    SHAPE* GetShape() const { return mpShared ? mpShared->mpShape : nullptr; }
+    // Replaces the 256 palette entries of a palettised TAR with the palette of that shape.
+    void SwapClut(SHAPE* clutShape);
     // Binds the texture to its stage with its sampling settings, sending only what changed.
     void Use();
-    void SetStage(uint32_t stage) { mStage = stage; }
+    SHAPE* GetShape() const { return mpShared ? mpShared->mpShape : nullptr; }
+
+    bool SetClampMode(uint32_t mode);
+    bool SetFilterMode(uint32_t filter);
+    bool SetMIPMAPMode(uint32_t filter);
+    bool SetMIPMAPLODBias(float bias);
+
     uint32_t GetStage() const { return mStage; }
     VexlInternal::SharedData* GetShared() const { return mpShared; }
     IDirect3DTexture8* GetTexture() const { return mpShared ? mpShared->mpTexture : nullptr; }
     TARExtension* GetExtension() { return &mExtension; }
-
-    // Sets the caches of the eight texture stages to unknown, so the next bind sends everything.
-    static void ResetStageCache();
 
     // Loader hooks: a texture symbol of a loaded file becomes a live texture, and ends.
     static void LoaderConstruct(void* symbol, DynamicLoader* loader);
@@ -119,11 +138,26 @@ public:
 };
 static_assert(sizeof(TAR) == 44);
 
-// A texture's stage binding: the sampling words its Use sends to the device.
-class TARStage {
+// The texture code's internals, shared with the font driver and the tests.
+class TARPrivate {
 public:
-    static bool SetFilter(TAR* tar, uint32_t filter);
-    static bool SetMipFilter(TAR* tar, uint32_t filter);
+    // Shape format code (low 7 bits of the type) to Direct3D format; 0 for none.
+    static uint32_t GetTextureFormat(const SHAPE* shape);
+    static uint32_t GetShapeFormat(uint32_t format);
+    // The shared record in the shape's reserved room, claimed on first use; null without room.
+    static VexlInternal::SharedData* GetSharedData(SHAPE* shape);
+    // The first palette block of the chain from this header on, the header included.
+    static SHAPE* FindClut(SHAPE* shape);
+    static uint8_t* GetBlockData(const SHAPE* block);
+    static SHAPE* GetBankShape(const void* bank, int index);
+    // Copies the record's image into its texture, every level.
+    static void UploadTexture(VexlInternal::SharedData* shared);
+    // The built-in "fail" shape: 64 x 64 R5G6B5, 7 levels.
+    static SHAPE* GetDummyShape();
+    static uint32_t GetTARsConstructed();
+    static uint32_t GetTARsDestroyed();
+    // The palette number the next palettised texture takes.
+    static int32_t GetNextPaletteNumber();
 };
 
 }  // namespace Vexl

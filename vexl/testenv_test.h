@@ -101,8 +101,8 @@ protected:
         Printed().clear();
         FreedBlocks().clear();
         Vexl::SetPrintHandler(PrintHook);
-        Vexl::SetAllocHook(CountingAlloc);
-        Vexl::SetFreeHook(CountingFree);
+        Vexl::Device::SetAllocFunction(CountingAlloc);
+        Vexl::Device::SetFreeFunction(CountingFree);
         D3D8Test::ResetProfile();
         D3D8Test::SetShowFrames(false);
         D3D8Rec::Reset();
@@ -116,8 +116,8 @@ protected:
         D3D8Rec::Reset();
         Vexl::SetPrintHandler(nullptr);
         // Blocks that outlive the test (the pools' tables) go back through the plain hooks.
-        Vexl::SetAllocHook(nullptr);
-        Vexl::SetFreeHook(nullptr);
+        Vexl::Device::SetAllocFunction(nullptr);
+        Vexl::Device::SetFreeFunction(nullptr);
         SYS_printhook = mPrevHook;
     }
 
@@ -154,6 +154,16 @@ protected:
         Vexl::CallTrace::Reset();
         D3D8Rec::Reset();
         D3D8Rec::Enable(true);
+    }
+
+    // One frame, then a lost device that becomes resettable at the next poll, and the frame
+    // that restarts it.
+    void RestartAfterLoss() {
+        mRc->BeginFrame();
+        mRc->EndFrame();
+        D3D8Test::SetLost(IDirect3DDevice8::LOST_LOST, 1);
+        mRc->BeginFrame();
+        mRc->EndFrame();
     }
 
     // The back buffer's 32-bit pixel at (x, y), as stored.

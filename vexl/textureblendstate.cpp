@@ -1,60 +1,114 @@
 #include "vexl/textureblendstate.h"
 
+#include <algorithm>
+
 #include "cmn/tarn/print.h"
+#include "pc/tarn/devinfo.h"
 #include "vexl/calltrace.h"
 #include "vexl/rendercontext.h"
+#include "vexl/rendercontrol.h"
+#include "vexl/tar.h"
 
 namespace Vexl {
 
 namespace {
 
-const TextureBlendState::Stage kDefaultStage0 = {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT,
-                                                 D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT};
-const TextureBlendState::Stage kDefaultStage = {D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_CURRENT,
-                                                D3DTOP_DISABLE, D3DTA_TEXTURE, D3DTA_CURRENT};
+// The Direct3D texture stage state of each array, in the order the arrays are sent.
+const D3DTEXTURESTAGESTATETYPE kStateTypes[TextureBlendState::kNumStates] = {
+    D3DTEXTURESTAGESTATETYPE(1),  D3DTEXTURESTAGESTATETYPE(26), D3DTEXTURESTAGESTATETYPE(2),
+    D3DTEXTURESTAGESTATETYPE(3),  D3DTEXTURESTAGESTATETYPE(4),  D3DTEXTURESTAGESTATETYPE(27),
+    D3DTEXTURESTAGESTATETYPE(5),  D3DTEXTURESTAGESTATETYPE(6),  D3DTEXTURESTAGESTATETYPE(28),
+    D3DTEXTURESTAGESTATETYPE(7),  D3DTEXTURESTAGESTATETYPE(8),  D3DTEXTURESTAGESTATETYPE(9),
+    D3DTEXTURESTAGESTATETYPE(10), D3DTEXTURESTAGESTATETYPE(11), D3DTEXTURESTAGESTATETYPE(22),
+    D3DTEXTURESTAGESTATETYPE(23), D3DTEXTURESTAGESTATETYPE(24)};
 
-// What the device was last given; unknown until the first reset.
-TextureBlendState::Stage gCache[8] = {};
-bool gCacheKnown = false;
+// What the device holds between one reset and the next.
+TextureBlendState gDeviceBlendState;
 
-void Send(uint32_t stage, uint32_t* cache, D3DTEXTURESTAGESTATETYPE type, uint32_t value, bool force) {
-    if (!force && *cache == value) return;
-    *cache = value;
-    if (gD3DDevice && FAILED(gD3DDevice->SetTextureStageState(stage, type, value)))
-        SYS_printf("SetTextureStageState call failed\n");
+void Send(uint32_t stage, uint32_t state, uint32_t value) {
+    if (gD3DDevice && FAILED(gD3DDevice->SetTextureStageState(stage, kStateTypes[state], value)))
+        SYS_printf("Set texture state call failed\n");
 }
 
-void SendStage(uint32_t i, const TextureBlendState::Stage& s, bool force) {
-    TextureBlendState::Stage& c = gCache[i];
-    Send(i, &c.mColourOp, D3DTSS_COLOROP, s.mColourOp, force);
-    Send(i, &c.mColourArg1, D3DTSS_COLORARG1, s.mColourArg1, force);
-    Send(i, &c.mColourArg2, D3DTSS_COLORARG2, s.mColourArg2, force);
-    Send(i, &c.mAlphaOp, D3DTSS_ALPHAOP, s.mAlphaOp, force);
-    Send(i, &c.mAlphaArg1, D3DTSS_ALPHAARG1, s.mAlphaArg1, force);
-    Send(i, &c.mAlphaArg2, D3DTSS_ALPHAARG2, s.mAlphaArg2, force);
+uint32_t DeviceStages() {
+    const DEVINFO* info = RenderContextExtension::GetDeviceInfo();
+    return info ? info->caps.MaxTextureBlendStages : TextureBlendState::kNumStages;
 }
 
 }  // namespace
 
-TextureBlendState::TextureBlendState() {
-    mStages[0] = kDefaultStage0;
-    for (int i = 1; i < 8; ++i) mStages[i] = kDefaultStage;
+TextureBlendState::TextureBlendState() : mLastStage(0) {
+    for (uint32_t stage = 0; stage < kNumStages; ++stage) {
+        for (uint32_t state = 0; state < kNumStates; ++state) mStates[state][stage] = 0;
+        mStates[kColourOp][stage] = stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+        mStates[kColourArg0][stage] = D3DTA_CURRENT;
+        mStates[kColourArg1][stage] = D3DTA_TEXTURE;
+        mStates[kColourArg2][stage] = D3DTA_CURRENT;
+        mStates[kAlphaOp][stage] = stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+        mStates[kAlphaArg0][stage] = D3DTA_CURRENT;
+        mStates[kAlphaArg1][stage] = D3DTA_TEXTURE;
+        mStates[kAlphaArg2][stage] = D3DTA_CURRENT;
+        mStates[kResultArg][stage] = D3DTA_CURRENT;
+        mStates[kTexCoordIndex][stage] = stage;
+    }
 }
 
 void TextureBlendState::SetStage(uint32_t stage, uint32_t colourOp, uint32_t colourArg1, uint32_t colourArg2,
                                  uint32_t alphaOp, uint32_t alphaArg1, uint32_t alphaArg2) {
-    mStages[stage & 7] = {colourOp, colourArg1, colourArg2, alphaOp, alphaArg1, alphaArg2};
+    stage &= 7;
+    mStates[kColourOp][stage] = colourOp;
+    mStates[kColourArg1][stage] = colourArg1;
+    mStates[kColourArg2][stage] = colourArg2;
+    mStates[kAlphaOp][stage] = alphaOp;
+    mStates[kAlphaArg1][stage] = alphaArg1;
+    mStates[kAlphaArg2][stage] = alphaArg2;
+    mLastStage = std::max(mLastStage, stage);
 }
 
 void TextureBlendState::Use() const {
-    for (uint32_t i = 0; i < 8; ++i) SendStage(i, mStages[i], !gCacheKnown);
-    gCacheKnown = true;
+    if (RenderControl::GetPixelShader() != 0) return;
+    if (DeviceStages() <= mLastStage) SYS_printf("TextureBlendState::Use -- Max stage number supported exceeded\n");
+    const uint32_t last = std::min<uint32_t>(mLastStage, kNumStages - 1);
+    TextureBlendState& device = gDeviceBlendState;
+    for (uint32_t stage = 0; stage <= last; ++stage)
+        for (uint32_t state = 0; state < kNumStates; ++state) {
+            const uint32_t value = mStates[state][stage];
+            if (device.mStates[state][stage] == value) continue;
+            device.mStates[state][stage] = value;
+            Send(stage, state, value);
+            if (state != kColourOp) continue;
+            // A stage that selects the diffuse colour alone uses no texture.
+            const bool diffuseOnly = (value == D3DTOP_SELECTARG1 && mStates[kColourArg1][stage] == D3DTA_DIFFUSE) ||
+                                     (value == D3DTOP_SELECTARG2 && mStates[kColourArg2][stage] == D3DTA_DIFFUSE);
+            if (!diffuseOnly) continue;
+            VexlInternal::gStageCache[stage].mpTexture = nullptr;
+            if (gD3DDevice && FAILED(gD3DDevice->SetTexture(stage, nullptr))) SYS_printf("Set texture call failed\n");
+        }
+    for (uint32_t stage = last + 1; stage < kNumStages; ++stage) {
+        if (device.mStates[kColourOp][stage] == D3DTOP_DISABLE) continue;
+        device.mStates[kColourOp][stage] = D3DTOP_DISABLE;
+        Send(stage, kColourOp, D3DTOP_DISABLE);
+    }
 }
 
-void TextureBlendState::ResetCaches() {
-    CallTrace::Note("TextureBlendState::ResetCaches");
-    for (uint32_t i = 0; i < 8; ++i) SendStage(i, i == 0 ? kDefaultStage0 : kDefaultStage, true);
-    gCacheKnown = true;
+void TextureBlendState::ApplyAll() {
+    // The arrays hold eight stages, whatever the card reports.
+    const uint32_t stages = std::min<uint32_t>(DeviceStages(), kNumStages);
+    for (uint32_t stage = 0; stage < stages; ++stage)
+        for (uint32_t state = 0; state < kNumStates; ++state) Send(stage, state, mStates[state][stage]);
+    for (uint32_t stage = stages; stage < kNumStages; ++stage) {
+        mStates[kColourOp][stage] = D3DTOP_DISABLE;
+        mStates[kAlphaOp][stage] = D3DTOP_DISABLE;
+        Send(stage, kColourOp, D3DTOP_DISABLE);
+        Send(stage, kAlphaOp, D3DTOP_DISABLE);
+        Send(stage, kTexCoordIndex, mStates[kTexCoordIndex][stage]);
+    }
+}
+
+void TextureBlendState::ResetDevice() {
+    CallTrace::Note("TextureBlendState::ResetDevice");
+    gDeviceBlendState = TextureBlendState();
+    gDeviceBlendState.ApplyAll();
 }
 
 }  // namespace Vexl

@@ -1,5 +1,6 @@
-// Per-stage texture blending: colour and alpha operations and arguments for the eight texture
-// stages. Use sends only what differs from what the device was last given.
+// How the texture stages combine textures and colours: seventeen texture stage states for each
+// of eight stages, and the last stage in use. Use sends only what differs from what the device
+// was last given (the library-wide device record); effects copy the object as a whole.
 #pragma once
 
 #include <cstdint>
@@ -8,25 +9,39 @@ namespace Vexl {
 
 class TextureBlendState {
 public:
-    struct Stage {
-        uint32_t mColourOp, mColourArg1, mColourArg2;
-        uint32_t mAlphaOp, mAlphaArg1, mAlphaArg2;
+    enum {
+        kColourOp, kColourArg0, kColourArg1, kColourArg2,
+        kAlphaOp, kAlphaArg0, kAlphaArg1, kAlphaArg2,
+        kResultArg,
+        kBumpEnvMat00, kBumpEnvMat01, kBumpEnvMat10, kBumpEnvMat11,
+        kTexCoordIndex, kBumpEnvLScale, kBumpEnvLOffset, kTextureTransformFlags,
+        kNumStates
     };
+    enum { kNumStages = 8 };
 
-    // The device's defaults: stage 0 modulates texture by current, the others are off.
+    // The device's defaults: stage 0 modulates the texture by the current colour, the rest off.
     TextureBlendState();
     ~TextureBlendState() {}
 
+    // A stage's operations and arguments; stages up to it come into use.
     void SetStage(uint32_t stage, uint32_t colourOp, uint32_t colourArg1, uint32_t colourArg2, uint32_t alphaOp,
                   uint32_t alphaArg1, uint32_t alphaArg2);
-    const Stage& GetStage(uint32_t stage) const { return mStages[stage & 7]; }
-    void Use() const;
+    uint32_t Get(uint32_t state, uint32_t stage) const { return mStates[state][stage & 7]; }
+    void Set(uint32_t state, uint32_t stage, uint32_t value) { mStates[state][stage & 7] = value; }
+    uint32_t GetLastStage() const { return mLastStage; }
+    void SetLastStage(uint32_t stage) { mLastStage = stage; }
 
-    // Sets the eight stages' caches to the device defaults and sends them.
-    static void ResetCaches();
+    // Nothing while a pixel shader is current.
+    void Use() const;
+    // Gives every state of the device record to the device.
+    void ApplyAll();
+    // The device record back to the defaults, all of it sent.
+    static void ResetDevice();
 
 private:
-    Stage mStages[8];
+    uint32_t mStates[kNumStates][kNumStages];
+    uint32_t mLastStage;
 };
+static_assert(sizeof(TextureBlendState) == 548);
 
 }  // namespace Vexl

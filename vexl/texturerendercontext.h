@@ -42,28 +42,41 @@ public:
     void SetCurrentView(ViewPort* view) { mpCurrentView = view; }
     ViewPort* GetViewList() const { return mpViews; }
 
-    // Around a device reset: the surfaces every texture render context holds of its textures.
-    static void ReleaseColourSurfaces();
-    static void ReleaseDepthSurfaces();
-    static void RestoreColourSurfaces();
-    static void RestoreDepthSurfaces();
-
 private:
     friend class Device;
-    void TakeColourSurface();
-    void TakeDepthSurface();
+    friend class TextureRenderContextPrivate;
 
     TextureRenderContext* mpNext = nullptr;
     Device* mpDevice;
     int32_t mWidth;
     int32_t mHeight;
+    int32_t mColourBits;
+    int32_t mDepthBits;
     TAR* mpColour;
     TAR* mpDepth;
-    IDirect3DSurface8* mpColourSurface;
-    IDirect3DSurface8* mpDepthSurface;
+    IDirect3DSurface8* mpColourSurface;  // level 0 of the colour TAR, with a reference of its own
+    IDirect3DSurface8* mpDepthSurface;   // the depth TAR's, not referenced
     uint8_t mInFrame;
     ViewPort* mpViews;
     ViewPort* mpCurrentView;
+};
+
+// The restore lists: one front-buffer and one z-buffer record for every context with frame
+// buffers, newest first, walked around a device reset.
+class TextureRenderContextPrivate {
+public:
+    // Before the reset: every held colour surface is released.
+    static void ReleaseFrontBuffers();
+    // After it: colour surfaces are taken again; a context whose TAR lost its texture (or depth
+    // surface) loses its record instead.
+    static void RestoreFrontBuffers();
+    static void RestoreZBuffers();
+    // The context's first record of each list goes.
+    static void RemoveBuffersToRestore(TextureRenderContext* context);
+    static void AddBuffersToRestore(TextureRenderContext* context);
+    // Records of the context in each list, for the tests.
+    static int CountFrontBuffers(const TextureRenderContext* context);
+    static int CountZBuffers(const TextureRenderContext* context);
 };
 
 }  // namespace Vexl

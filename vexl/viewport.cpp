@@ -38,7 +38,7 @@ const MatrixSymbol kMatrixSymbols[] = {
 ViewPort::ViewPort(RenderContext* owner, TextureRenderContext* textureOwner, ViewPort* next)
     : mpSettings(this),
       mSuspendedView(0),
-      mCullFlag(0),
+      mCullEnable(0),
       mRect{},
       mpOwner(owner),
       mpTextureOwner(textureOwner),
@@ -50,7 +50,8 @@ ViewPort::ViewPort(RenderContext* owner, TextureRenderContext* textureOwner, Vie
       mEdgeRatios{},
       mClearDepth(1.0f),
       mInView(0),
-      mpNext(next) {}
+      mpNext(next),
+      mpView(this) {}
 
 void ViewPort::RegisterMatrixSymbols() {
     for (const MatrixSymbol& s : kMatrixSymbols) DynamicLoader::RegisterGlobalSymbol(s.name, s.matrix);
@@ -83,7 +84,7 @@ void ViewPort::SetOwnerCurrentView(ViewPort* view) {
         mpTextureOwner->SetCurrentView(view);
 }
 
-void ViewPort::GetProjection(float* fov, float* aspect, float* nearZ, float* farZ) const {
+void ViewPort::GetPerspective(float* fov, float* aspect, float* nearZ, float* farZ) const {
     const float* p = mpSettings->mProjectionParams;
     if (fov) *fov = p[0];
     if (aspect) *aspect = p[1];
@@ -294,7 +295,7 @@ void ViewPort::EndView() {
 void ViewPort::ClearViewPort(uint32_t flags) {
     if (!mInView) SYS_printf("Vexl::ViewPort::ClearViewPort - Can only do this between a BeginView/EndView pair.");
     if (flags & D3DCLEAR_STENCIL) {
-        Device* device = GetDevice();
+        Device* device = Device::Get();
         RenderContext* rc = device ? device->GetCurrentRenderContext() : nullptr;
         if (!gD3DDevice)
             SYS_printf("Vexl Error -- no device exists\n");

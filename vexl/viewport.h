@@ -23,14 +23,14 @@ public:
     TextureRenderContext* GetTextureOwner() const { return mpTextureOwner; }
     ViewPort* GetNext() const { return mpNext; }
     void SetNext(ViewPort* next) { mpNext = next; }
-    void SetCullFlag(uint32_t value) { mpSettings->mCullFlag = value; }
-    uint32_t GetCullFlag() const { return mpSettings->mCullFlag; }
+    void SetCullEnable(uint32_t value) { mpSettings->mCullEnable = value; }
+    uint32_t GetCullEnable() const { return mpSettings->mCullEnable; }
     void SetClearColour(Colour colour) { mpSettings->mClearColour = colour; }
     Colour GetClearColour() const { return mpSettings->mClearColour; }
     Transform* GetViewMatrix() { return &mView; }
     Transform* GetProjectionMatrix() { return &mProjection; }
     Transform* GetViewProjectionMatrix() { return &mViewProjection; }
-    void GetProjection(float* fov, float* aspect, float* nearZ, float* farZ) const;
+    void GetPerspective(float* fov, float* aspect, float* nearZ, float* farZ) const;
 
     // The rectangle in pixels of the owner and the depth range; outside a bracket only.
     void SetShape(float x, float y, float width, float height, float minZ, float maxZ);
@@ -85,7 +85,7 @@ private:
 
     ViewPort* mpSettings;
     uintptr_t mSuspendedView;
-    uint32_t mCullFlag;
+    uint32_t mCullEnable;
     D3DVIEWPORT8 mRect;
     RenderContext* mpOwner;
     TextureRenderContext* mpTextureOwner;
@@ -101,6 +101,7 @@ private:
     float mClearDepth;
     uint8_t mInView;
     ViewPort* mpNext;
+    ViewPort* mpView;  // back from the settings record to the view
 };
 
 }  // namespace Vexl

@@ -8,6 +8,7 @@
 #include "vexl/device.h"
 #include "vexl/rendercontext.h"
 #include "vexl/testenv_test.h"
+#include "vexl/texturerendercontext.h"
 
 using namespace vexltest;
 
@@ -82,7 +83,7 @@ TEST_F(ViewTest, PerspectiveCarriesTheClipAdjustment) {
     EXPECT_FLOAT_EQ(p[14], 100.0f / (1.0f - 100.0f));
     EXPECT_EQ(p[15], 0.0f);
     float fov, aspect, n, f;
-    full->GetProjection(&fov, &aspect, &n, &f);
+    full->GetPerspective(&fov, &aspect, &n, &f);
     EXPECT_EQ(fov, 90.0f);
     EXPECT_EQ(n, 1.0f);
     EXPECT_EQ(f, 100.0f);
@@ -282,6 +283,38 @@ TEST_F(ViewTest, SphereTest) {
     EXPECT_TRUE(v->IsSphereInView(far, 1.0f));
     EXPECT_EQ(CountReports("Vexl::ViewPort::IsSphereInView - Orthographic projection is not supported."), 1);
     v->EndView();
+}
+
+TEST_F(ViewTest, OwnersListNewViewsFirstAndDeleteOnlyTheirOwn) {
+    ASSERT_NO_FATAL_FAILURE(SetupDevice());
+    Vexl::ViewPort* only = mRc->NewViewPort();
+    EXPECT_EQ(mRc->GetViewList(), only);
+    for (const Vexl::Transform* m : {only->GetProjectionMatrix(), only->GetViewMatrix(),
+                                     only->GetViewProjectionMatrix()})
+        for (int i = 0; i < 16; ++i) EXPECT_EQ((*m)[i], i % 5 == 0 ? 1.0f : 0.0f) << i;
+    EXPECT_EQ(only->GetClearColour(), 0u);
+    EXPECT_EQ(only->GetClearDepth(), 1.0f);
+    EXPECT_EQ(only->GetCullEnable(), 0u);
+
+    // A view of a texture context is foreign to the render context.
+    Vexl::TextureRenderContext* trc = mDevice->NewTextureRenderContext();
+    Vexl::ViewPort* foreign = trc->NewViewPort();
+    mRc->DeleteViewPort(foreign);
+    EXPECT_EQ(CountReports("Trying to delete a viewport this rendercontext does not own."), 1);
+    EXPECT_EQ(trc->GetViewList(), foreign);
+    // Deleting a texture context's current view leaves no dangling current view.
+    trc->SetCurrentView(foreign);
+    trc->DeleteViewPort(foreign);
+    EXPECT_EQ(trc->GetCurrentView(), nullptr);
+    mDevice->DeleteTextureRenderContext(trc);
+
+    only->SetShape(0, 0, 640, 480, 0, 1);
+    only->SetPerspective(60, 4.0f / 3.0f, 1, 100);
+    only->BeginView();
+    EXPECT_EQ(mRc->GetCurrentView(), only);
+    mRc->DeleteViewPort(only);
+    EXPECT_EQ(mRc->GetViewList(), nullptr);
+    EXPECT_EQ(mRc->GetCurrentView(), nullptr);
 }
 
 }  // namespace

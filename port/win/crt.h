@@ -11,6 +11,15 @@
 int _vsnprintf(char* buf, size_t count, const char* fmt, va_list args);
 int _snprintf(char* buf, size_t count, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
+// Formatting as the Windows runtime does it, into narrow or 16-bit wide text: "I64" marks a
+// 64-bit argument, 'h' and 'l' force narrow and wide text for %s and %c, %S and %C take text of
+// the other width, and in a wide format plain %s and %c are wide. At most count - 1 characters
+// are stored and the text is always terminated (count > 0); the result is the length the whole
+// output needs, so a result of count or more means the text was cut. Wide characters above 255
+// become '?' in narrow output.
+int Crt_WinFormatV(char* buf, size_t count, const char* fmt, va_list args);
+int Crt_WinFormatWV(char16_t* buf, size_t count, const char16_t* fmt, va_list args);
+
 // Bounded formatting that always terminates and cuts what does not fit; returns the length
 // of the text kept.
 int Crt_FormatTruncV(char* buf, size_t size, const char* fmt, va_list args);

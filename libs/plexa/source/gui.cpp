@@ -1,41 +1,157 @@
+#define GUI_SOURCE "libs\\plexa\\source\\gui"
 #include "libs/plexa/include/gui/gui.h"
 
+#include <cmath>
 #include <cstring>
 
-int MB_GUI = 0;
+#include "cmn/tarn/memstd.h"
+#include "libs/plexa/include/gui/gevent.h"
+#include "libs/plexa/include/gui/gio.h"
+#include "libs/plexa/include/gui/gtimer.h"
+#include "pc/tarn/timer.h"
+#include "port/win/win.h"
+
+const GIONameRow GUI_StyleTable[] = {
+    {"GS_DISABLE", "Disabled GUI, ignores input events", GS_DISABLE},
+    {"GS_HIDE", "Hidden GUI, ignores draw and mouse events", GS_HIDE},
+    {"GS_TAB", "Tabed GUI, allows focus switch via keyboard/pad", GS_TAB},
+    {"GS_TABWINDOW", "Tabed GUI, focus stops at window before passing on", GS_TABWINDOW},
+    {"GS_ABSOLUTE", "positions are screen coords, not parent relative, no scrolling, no clipping", GS_ABSOLUTE},
+    {"GS_OVERLAP", "child does not clip with parent", GS_OVERLAP},
+    {"GS_NOSCROLL", "child does not scroll with parent", GS_NOSCROLL},
+    {"GS_MODAL", "simmilar to GS_POPUP but modal gui capture input regardless of its bounds", GS_MODAL},
+    {"GS_MOUSEFOCUS", "Gui takes focus from mouse overs", GS_MOUSEFOCUS},
+    {"GS_NOTIFY", "GUI passes messages to parent", GS_NOTIFY},
+    {"GS_NOFOCUS", "Gui may not take key/pad focus", GS_NOFOCUS},
+    {"GS_BACKGROUND", "GUI draws behind parent", GS_BACKGROUND},
+    {"GS_POPUP", "GUI prevents input events from passing on", GS_POPUP},
+    {"GS_NOCLIP", "GUI only clips to view", GS_NOCLIP},
+    {"GS_TOOLWINDOW", "Like GS_POPUP but allows key events to pass through if not handled", GS_TOOLWINDOW},
+    {"GS_SILENT", "Object does not notify audio cntrl of events", GS_SILENT},
+    {"GS_INHERITTEXT", "Gets text from parent if available", GS_INHERITTEXT},
+    {"GS_CMDLISTENER", "Object responds to Command calls", GS_CMDLISTENER},
+    {"GS_DONTCLIPCHILDREN", "", GS_DONTCLIPCHILDREN},
+    {nullptr, nullptr, 0},
+};
+
+const GIONameRow GUI_LayoutTable[] = {
+    {"LAYOUT_RIGHT", "right of parent", LAYOUT_RIGHT},
+    {"LAYOUT_LEFT", "left of parent", LAYOUT_LEFT},
+    {"LAYOUT_TOP", "top of parent", LAYOUT_TOP},
+    {"LAYOUT_BOTTOM", "bottom of parent", LAYOUT_BOTTOM},
+    {"LAYOUT_VCENTER", "verticaly centered in parent", LAYOUT_VCENTER},
+    {"LAYOUT_HCENTER", "horizontaly centered in parent", LAYOUT_HCENTER},
+    {"LAYOUT_SHRINKTOFIT", "shrinks to fit children", LAYOUT_SHRINKTOFIT},
+    {"LAYOUT_SIZETOPARENT", "sizes to parents bounds", LAYOUT_SIZETOPARENT},
+    {"LAYOUT_SIZETOVIEW", "sizes to screen", LAYOUT_SIZETOVIEW},
+    {"LAYOUT_SIZETOW", "sizes to parents width", LAYOUT_SIZETOW},
+    {"LAYOUT_SIZETOH", "sizes to parents height", LAYOUT_SIZETOH},
+    {"LAYOUT_OUTER_RIGHT", "right of parent, outside", LAYOUT_OUTER_RIGHT},
+    {"LAYOUT_OUTER_LEFT", "left of parent, outside", LAYOUT_OUTER_LEFT},
+    {"LAYOUT_OUTER_TOP", "top of parent, outside", LAYOUT_OUTER_TOP},
+    {"LAYOUT_OUTER_BOTTOM", "bottom of parent, outside", LAYOUT_OUTER_BOTTOM},
+    {"LAYOUT_LAST", "forces layout after parent and siblings", LAYOUT_LAST},
+    {"LAYOUT_HIDDEN", "forces auto layout event if hidden", LAYOUT_HIDDEN},
+    {"LAYOUT_LIMITTOPARENT", "force gui to stay inside parent bounds", LAYOUT_LIMITTOPARENT},
+    {nullptr, nullptr, 0},
+};
 
 namespace {
 const GUISystemRoutines* gRoutines = nullptr;
-bool gInitialized = false;
 GUILock gGUIMutex = nullptr;
 GUIPrintFunc gDebugOutput = nullptr;
 uint32_t gMemorySize = 0;
+void* gMemoryBlock = nullptr;      // null when the caller supplied the class
+uint32_t gMemoryFreeAtStart = 0;   // the class's largest free block while empty
+
+// MB_GUI over a block of its own, or the caller's class.
+int StartMemory(uint32_t memorySize, const GUIMemorySettings* settings) {
+    if (settings && (settings->flags & GUI_MEMSETTINGS_CALLERCLASS)) {
+        if (!settings->size) return GUI_OUT_OF_MEMORY;
+        MB_GUI = settings->memoryClass;
+        gMemorySize = settings->size;
+    } else {
+        if (!memorySize) return GUI_OUT_OF_MEMORY;
+        int number = MEMCLASS_getfree();
+        if (number >= MEM_MAX_CLASSES) return GUI_INTERNAL_ERROR;
+        gMemoryBlock = MEM_alloc("GUI", int32_t(memorySize), MEM_CLASSALIGN);
+        if (!gMemoryBlock) return GUI_OUT_OF_MEMORY;
+        if (!MEMCLASS_create(number, "MB_GUI", gMemoryBlock, memorySize, 4, 16, 4, 1, 1, 1)) {
+            MEM_free(gMemoryBlock);
+            gMemoryBlock = nullptr;
+            return GUI_OUT_OF_MEMORY;
+        }
+        MB_GUI = number;
+        gMemorySize = memorySize;
+    }
+    gMemoryFreeAtStart = MEMCLASS_largestfree(MB_GUI);
+    return GUI_OK;
+}
+
+int StopMemory() {
+    if (!MB_GUI) return GUI_NULL_POINTER;
+    if (gMemoryBlock) {
+        if (MEMCLASS_largestfree(MB_GUI) < gMemoryFreeAtStart) return GUI_MEM_LEAK;
+        MEMCLASS_destroy(MB_GUI);
+        MEM_free(gMemoryBlock);
+        gMemoryBlock = nullptr;
+    }
+    MB_GUI = 0;
+    gMemorySize = 0;
+    return GUI_OK;
+}
 }  // namespace
 
-int GUI_Init(const GUISystemRoutines* routines, uint32_t memorySize, const void*, const char* version) {
+const GUISystemRoutines* GUI_GetSystemRoutines() { return gRoutines; }
+
+int GUI_Init(const GUISystemRoutines* routines, uint32_t memorySize, const void* settings, const char* version) {
     // The library cannot run without the program's routines, nor with another interface.
     if (!routines) return GUI_NULL_POINTER;
     if (!version || std::strcmp(version, GUI_VERSION) != 0) return GUI_INTERNAL_ERROR;
     gRoutines = routines;
-    if (gInitialized) return GUI_INTERNAL_ERROR;
-    gInitialized = true;
-    gMemorySize = memorySize;
+    gGUIDebugBreak = IsDebuggerPresent();
+    if (gGUIInitialized) return GUI_INTERNAL_ERROR;
+    gGUIInitialized = true;
+    int error = StartMemory(memorySize, static_cast<const GUIMemorySettings*>(settings));
+    if (error != GUI_OK) {
+        gGUIInitialized = false;
+        return error;
+    }
+    gEventQ = new ("GEventQ") GEventQ;
+    if (!gEventQ) {
+        StopMemory();
+        gGUIInitialized = false;
+        return GUI_OUT_OF_MEMORY;
+    }
     gGUIMutex = gRoutines->createLock ? gRoutines->createLock() : nullptr;
+    GIO_Init();
+    GUI_InitTimers();
     return GUI_OK;
 }
 
 int GUI_Restore() {
-    if (!gInitialized) return GUI_NOTINITIALIZED;
+    if (!gGUIInitialized) return GUI_NOTINITIALIZED;
+    GUI_RestoreTimers();
+    GIO_Shutdown();
+    if (GUI_PoolCount()) GUI_FAIL("!_stringpool->Count()");
+    delete gEventQ;
+    gEventQ = nullptr;
     if (gGUIMutex && gRoutines->destroyLock) gRoutines->destroyLock(gGUIMutex);
     gGUIMutex = nullptr;
-    gInitialized = false;
-    gMemorySize = 0;
+    GUI_CheckLeaks();
+    int error = StopMemory();
+    if (error != GUI_OK) return error;
+    gGUIInitialized = false;
     return GUI_OK;
 }
 
 void GUI_SetDebugOutput(GUIPrintFunc function) { gDebugOutput = function; }
 
 uint32_t GUI_GetMemorySize() { return gMemorySize; }
+
+int32_t GUI_SecondsToTicks(float seconds) { return int32_t(std::nearbyint(double(TIMERhz) * seconds)); }
+
+double GUI_TicksToSeconds(int32_t ticks) { return TIMERhz ? double(ticks) / TIMERhz : 0.0; }
 
 namespace {
 GUITaskFunc gTasks[GUI_MAX_TASKS];
@@ -68,6 +184,10 @@ bool GUI_HasTask(GUITaskFunc task) {
 }
 
 bool GUI::IsKindOf(const char* name) const { return name && std::strcmp(name, "GUI") == 0; }
+
+bool GUI_NamesEqual(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+
+GUI* GUI_DynamicCast(GUIClassId id, GUI* object) { return object && object->IsKindOfClass(id) ? object : nullptr; }
 
 int GUI::SendEvent(int id, int p1, int p2) { return EventProc(id, p1, p2); }
 

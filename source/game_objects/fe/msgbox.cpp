@@ -8,4 +8,8 @@ MsgBox::MsgBox(const GUIStr& text, const char* title, uint32_t style) : mText(te
 MsgBox::~MsgBox() {}
 
 // Until the front end draws its own boxes, the system's box stands in: one OK button.
-int MsgBox::DoModal() { return MessageBoxA(nullptr, mText.GetAnsi(), mTitle ? mTitle : "", MB_ICONEXCLAMATION | MB_OK); }
+int MsgBox::DoModal() {
+    GUIStr text(mText);
+    text.MakeNarrow();
+    return MessageBoxA(nullptr, text.IsEmpty() ? "" : text.GetAnsi(), mTitle ? mTitle : "", MB_ICONEXCLAMATION | MB_OK);
+}

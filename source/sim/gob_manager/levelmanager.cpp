@@ -17,13 +17,13 @@
 #include "source/utilities/file/fcache.h"
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/render_util/renderobject.h"
+#include "source/utilities/render_util/shapebank.h"
 #include "source/utilities/scripting/crc.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
 #include "vexl/dynamicloader.h"
 #include "vexl/geoprimstate.h"
 #include "vexl/model.h"
-#include "vexl/shapesymbols.h"
 
 int32_t gCriticalRaceSections[kMaxCriticalRaceSections][2];
 int32_t gNumCriticalRaceSections = 0;
@@ -65,18 +65,6 @@ void FreeFile(void** block) {
 }
 
 }  // namespace
-
-void RegisterShapeSymbols(void* shapeBank) {
-    if (!shapeBank) return;
-    MemClass_BeginHighAlloc();
-    Vexl::AddShapeSymbols(shapeBank);
-    MemClass_EndHighAlloc();
-}
-
-void UnregisterShapeSymbols(void* shapeBank) {
-    if (!shapeBank) return;
-    Vexl::RemoveShapeSymbols(shapeBank);
-}
 
 LevelManager::LevelManager() { Clear(); }
 
@@ -259,10 +247,11 @@ void LevelManager::LoadModels(const char* shapeFile, const char* modelFile, void
     std::snprintf(path, sizeof path, "%s", BWorld_GetLevelDataPath(shapeFile));
     uint32_t count = 0;
     if (!VexlInit_LoadConvertedShapes(path, shapes, &count, LevelClass() | kShapeAllocFlags)) *shapes = nullptr;
-    RegisterShapeSymbols(*shapes);
+    RegisterShapeBank(*shapes);
+    SSASSERT(Vexl::DynamicLoader::gSymbolPool.IsSymbolTableValid(), "");
     std::snprintf(path, sizeof path, "%s", BWorld_GetLevelDataPath(modelFile));
     *model = VexlInit_CreateDynamicLoader(path, VexlInit_ResolveSymbol, modelData, LevelClass());
-    UnregisterShapeSymbols(*shapes);
+    UnregisterShapeBank(*shapes);
 }
 
 void LevelManager::ReadCriticalRaceSections() {

@@ -229,7 +229,3 @@ private:
     LevelSoundLocator* m_soundLocatorList;
 };
 
-// A shape bank's shapes as model symbols "shape_<name>", for a model file loaded next; a null
-// bank does nothing.
-void RegisterShapeSymbols(void* shapeBank);
-void UnregisterShapeSymbols(void* shapeBank);

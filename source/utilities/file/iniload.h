@@ -23,6 +23,10 @@ void INILOAD_Close();
 class IniCacheFile : public INIFile {
 public:
     explicit IniCacheFile(const char* fileName) : INIFile(nullptr, fileName) {}
+    // From the GUI library's counted heap once the GUI has started; tools and tests that read
+    // ini files without it take the system heap.
+    static void* operator new(size_t size) noexcept;
+    static void operator delete(void* object);
     IniCacheFile* mNext = nullptr;
     IniCacheFile* mPrev = nullptr;
     int32_t mRefCount = 0;

@@ -1,7 +1,10 @@
 // The ini access of the data readers over the GUI library's INI files, with the cache of
 // parsed files.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include "libs/plexa/include/gui/gobject.h"
 
 #include "pc/tarn/filesys.h"
 #include "port/win/crt.h"
@@ -10,6 +13,9 @@
 #include "source/utilities/memory/memclass.h"
 
 namespace {
+
+// Each file's block starts with a word saying which heap it came from.
+enum : uint32_t { kSystemHeap = 0, kGUIHeap = 1, kHeapWord = 8 };
 
 // Newest first.
 IniCacheFile* gHead = nullptr;
@@ -29,6 +35,7 @@ void Unlink(IniCacheFile* file) {
 
 IniCacheFile* LoadParsed(const char* fileName) {
     IniCacheFile* file = new IniCacheFile(fileName);
+    if (!file) return nullptr;
     int32_t size = 0;
     uint32_t memtype = CLASS_INIFILE >= 0 ? uint32_t(CLASS_INIFILE) : 0;
     void* text = fileName && fileName[0] ? FCache_LoadFileSized(fileName, &size, memtype) : nullptr;
@@ -42,6 +49,21 @@ IniCacheFile* LoadParsed(const char* fileName) {
 
 }  // namespace
 
+void* IniCacheFile::operator new(size_t size) noexcept {
+    uint32_t heap = gGUIInitialized ? kGUIHeap : kSystemHeap;
+    void* block = heap == kGUIHeap ? GUI_New(size + kHeapWord, "IniCacheFile") : std::malloc(size + kHeapWord);
+    if (!block) return nullptr;
+    *static_cast<uint32_t*>(block) = heap;
+    return static_cast<char*>(block) + kHeapWord;
+}
+
+void IniCacheFile::operator delete(void* object) {
+    if (!object) return;
+    void* block = static_cast<char*>(object) - kHeapWord;
+    if (*static_cast<uint32_t*>(block) == kGUIHeap) GUI_Delete(block);
+    else std::free(block);
+}
+
 IniCacheFile* IniCache_Get(const char* fileName, bool keep) {
     int count = 0;
     IniCacheFile* unused = nullptr;
@@ -54,7 +76,7 @@ IniCacheFile* IniCache_Get(const char* fileName, bool keep) {
         if (f->mRefCount < 1) unused = f;
     }
     IniCacheFile* file = LoadParsed(fileName);
-    if (!keep) return file;
+    if (!file || !keep) return file;
     if (count >= INICACHE_MAX_FILES) {
         if (!unused) return file;
         Unlink(unused);

@@ -218,7 +218,7 @@ uint32_t TextureConversion::ReadIni(const char* fileName, const char* folder) {
 }
 
 uint32_t TextureConversion::ReadDevice() {
-    Vexl::Device* device = Vexl::GetDevice();
+    Vexl::Device* device = Vexl::Device::Get();
     SSASSERT(device, "gVexlDev");
     if (!device) return TCE_NoDevice;
     const DEVINFO* info = Vexl::RenderContextExtension::GetDeviceInfo();
@@ -786,7 +786,7 @@ uint32_t TextureConversion::ConvertBankToBuffer(const void* source, uint8_t* buf
 }
 
 void* TextureConversion::ConvertShapeFile(const void* source, uint32_t size) {
-    if (!Vexl::GetDevice()) return nullptr;
+    if (!Vexl::Device::Get()) return nullptr;
     // Every record is checked against the bank's size before any is read.
     if (!source || !SHAPE_checkbank("ConvertShapeFile", source, size, false)) return nullptr;
     for (;;) {
@@ -876,7 +876,7 @@ void WriteCache(const char* cachePath, const void* bank, uint32_t size) {
 }  // namespace
 
 void* ConvertShapeFileFromViv(const char* archivePath, const char* shapeFileName) {
-    if (!Vexl::GetDevice() || !archivePath || !shapeFileName) return nullptr;
+    if (!Vexl::Device::Get() || !archivePath || !shapeFileName) return nullptr;
     std::string cachePath(archivePath);
     size_t slash = cachePath.find_last_of('\\');
     cachePath.erase(slash == std::string::npos ? 0 : slash + 1);

@@ -265,7 +265,7 @@ TEST_F(TexConvTest, CapabilitiesRoundTripThroughTexConvIni) {
 }
 
 TEST_F(TexConvTest, ReadDeviceNeedsTheGraphicsDevice) {
-    ASSERT_EQ(Vexl::GetDevice(), nullptr);
+    ASSERT_EQ(Vexl::Device::Get(), nullptr);
     TextureConversion tc;
     EXPECT_EQ(tc.ReadDevice(), TCE_NoDevice);
     EXPECT_TRUE(Asserted("gVexlDev"));

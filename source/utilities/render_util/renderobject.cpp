@@ -115,7 +115,7 @@ void BeginViewAndRecord(Vexl::ViewPort* view) {
     gVexlCurViewPort = view;
     view->BeginView();
     float fov = 0, aspect = 0;
-    view->GetProjection(&fov, &aspect, &gNear, &gFar);
+    view->GetPerspective(&fov, &aspect, &gNear, &gFar);
     gTanHalfFov = std::tan(fov * 3.1415927f / 360.0f);
 }
 

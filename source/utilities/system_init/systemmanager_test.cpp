@@ -21,6 +21,7 @@
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/racemanager.h"
 #include "source/sim/simulation/simulation.h"
+#include "source/utilities/file/iniload.h"
 #include "source/utilities/file/installtestkit.h"
 #include "source/utilities/file/pathsystem.h"
 #include "source/utilities/memory/memclass.h"
@@ -460,3 +461,15 @@ TEST_F(SystemManagerTest, GuiRestoreFailureDumpsTheLeaksAndAsserts) {
 }
 
 }  // namespace
+
+TEST_F(SystemManagerTest, IniFilesTakeTheGuiHeapOnceItHasStarted) {
+    GUI_Startup();
+    int32_t before = GUI_GetNewCount();
+    {
+        IniLoadFile ini("");
+        EXPECT_EQ(GUI_GetNewCount(), before + 1);
+    }
+    EXPECT_EQ(GUI_GetNewCount(), before);
+    GUI_Shutdown();
+    EXPECT_TRUE(boxes.empty());
+}

@@ -1,4 +1,5 @@
-// A GUI colour: one 32-bit word, bytes blue, green, red and alpha from low to high.
+// A GUI colour: one packed 32-bit word, alpha in bits 24-31, red 16-23, green 8-15, blue 0-7.
+// A plain word with no class table, so it copies and compares as one.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@ public:
     GColor() {}
     GColor(uint8_t alpha, uint8_t red, uint8_t green, uint8_t blue)
         : mValue(uint32_t(alpha) << 24 | uint32_t(red) << 16 | uint32_t(green) << 8 | blue) {}
+    GColor(uint32_t word) : mValue(word) {}
 
     uint8_t GetAlpha() const { return uint8_t(mValue >> 24); }
     uint8_t GetRed() const { return uint8_t(mValue >> 16); }

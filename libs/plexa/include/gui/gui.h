@@ -4,46 +4,33 @@
 
 #include <cstdint>
 
-enum {
-    GUI_OK = 0,
-    GUI_OUT_OF_MEMORY = 1,
-    GUI_NULL_POINTER = 2,
-    GUI_OUT_OF_BOUNDS = 3,
-    GUI_INTERNAL_ERROR = 4,
-    GUI_NOT_FOUND = 6,
-    GUI_INVALID_NAME = 7,
-    GUI_INVALID_PATH = 8,
-    GUI_INVALID_HANDLE = 9,
-    GUI_NOTINITIALIZED = 11,
-    GUI_MEM_LEAK = 12,
-    GUI_NODRAWCONTEXT = 13,
-};
-
-typedef void (*GUIPrintFunc)(const char* text);
-typedef void* GUILock;  // null: no lock could be made
-
-// What the library needs of the program, kept for the whole run: a text line to the debug
-// output, and recursive locks (the holder may lock again).
-struct GUISystemRoutines {
-    GUIPrintFunc print;
-    GUILock (*createLock)();
-    void (*lock)(GUILock lock);
-    void (*unlock)(GUILock lock);
-    void (*destroyLock)(GUILock lock);
-};
-
-// The memory class of every library block; 0 while none exists.
-extern int MB_GUI;
+#include "libs/plexa/include/gui/gobject.h"
+#include "libs/plexa/include/gui/gcontain.h"
+#include "libs/plexa/include/gui/gnames.h"
+#include "libs/plexa/include/gui/gtypes.h"
+#include "libs/plexa/include/gui/guistr.h"
 
 // The version text of this interface; GUI_Init wants exactly it.
 #define GUI_VERSION "1.32.20-D"
 
-// settings: the caller's memory-class record, or null for a class of memorySize bytes.
+// The caller's own memory class for the library, instead of one of memorySize bytes.
+enum { GUI_MEMSETTINGS_CALLERCLASS = 1 };
+struct GUIMemorySettings {
+    uint32_t flags;
+    int32_t memoryClass;
+    uint32_t size;
+};
+
+// settings: a GUIMemorySettings record, or null for a class of memorySize bytes.
 int GUI_Init(const GUISystemRoutines* routines, uint32_t memorySize, const void* settings, const char* version);
 int GUI_Restore();
 // The size of the library's memory, as GUI_Init was given it.
 uint32_t GUI_GetMemorySize();
 void GUI_SetDebugOutput(GUIPrintFunc function);
+
+// The platform timer's ticks and seconds at TIMERhz; 0 while the rate is 0.
+int32_t GUI_SecondsToTicks(float seconds);
+double GUI_TicksToSeconds(int32_t ticks);
 
 // Per-frame tasks of the library's loop, at most GUI_MAX_TASKS; adding one twice keeps one.
 enum { GUI_MAX_TASKS = 16 };
@@ -53,19 +40,346 @@ int GUI_RemoveTask(GUITaskFunc task);
 // True while the task is in the list.
 bool GUI_HasTask(GUITaskFunc task);
 
-class GUI {
+// Style flags (mStyle).
+enum : uint32_t {
+    GS_DISABLE = 0x1,
+    GS_HIDE = 0x2,
+    GS_TAB = 0x4,
+    GS_TABWINDOW = 0x20004,  // includes GS_TAB
+    GS_ABSOLUTE = 0x8,
+    GS_OVERLAP = 0x20,
+    GS_NOSCROLL = 0x40,
+    GS_MODAL = 0x80,
+    GS_MOUSEFOCUS = 0x100,
+    GS_NOTIFY = 0x200,
+    GS_NOFOCUS = 0x1000,
+    GS_BACKGROUND = 0x2000,
+    GS_POPUP = 0x4000,
+    GS_NOCLIP = 0x8000,
+    GS_TOOLWINDOW = 0x10000,
+    GS_SILENT = 0x40000,
+    GS_DONTCLIPCHILDREN = 0x80000,
+    GS_INHERITTEXT = 0x100000,
+    GS_CMDLISTENER = 0x200000,
+};
+
+// Layout flags (mLayout).
+enum : uint32_t {
+    LAYOUT_RIGHT = 0x1,
+    LAYOUT_LEFT = 0x2,
+    LAYOUT_TOP = 0x4,
+    LAYOUT_BOTTOM = 0x8,
+    LAYOUT_VCENTER = 0x10,
+    LAYOUT_HCENTER = 0x20,
+    LAYOUT_SHRINKTOFIT = 0x40,
+    LAYOUT_SIZETOPARENT = 0x80,
+    LAYOUT_SIZETOVIEW = 0x100,
+    LAYOUT_SIZETOW = 0x200,
+    LAYOUT_SIZETOH = 0x400,
+    LAYOUT_OUTER_RIGHT = 0x800,
+    LAYOUT_OUTER_LEFT = 0x1000,
+    LAYOUT_OUTER_TOP = 0x2000,
+    LAYOUT_OUTER_BOTTOM = 0x4000,
+    LAYOUT_LAST = 0x8000,
+    LAYOUT_HIDDEN = 0x10000,
+    LAYOUT_LIMITTOPARENT = 0x20000,
+};
+
+// The names layout files write, in the order the writer emits them.
+struct GIONameRow;
+extern const GIONameRow GUI_StyleTable[];
+extern const GIONameRow GUI_LayoutTable[];
+
+// A class id: the address of the class's static name function, unique per class.
+typedef const char* (*GUIClassId)();
+
+class GUI;
+typedef bool (*GUIChildFunc)(GUI* child, void* a, void* b);
+typedef int (*GUIChildCompare)(const void* a, const void* b);
+
+// A layout-file name shared by every object that names it.
+class GPoolStr : public GUIStr {
 public:
-    virtual ~GUI() {}
+    explicit GPoolStr(const char* name) : GUIStr(name) {}
+    uint32_t mRef = 1;
+};
+
+enum {
+    GUI_ORDER_CREATION = 0,
+    GUI_ORDER_Z = 1,
+    GUI_ORDER_TAB = 2,
+    GUI_ORDER_TABBACK = 3,  // the tab list read backwards
+};
+
+enum {
+    GUI_STATE_MODAL = 1,
+    GUI_STATE_BEGUN = 2,
+    GUI_STATE_EDIT = 4,
+    GUI_STATE_LOADPENDING = 8,
+    GUI_STATE_CACHED = 16,
+};
+
+enum { GUI_FIND_CHILD = 1, GUI_FIND_SIBLING = 2, GUI_FIND_PARENT = 3 };
+
+// Every object of the GUI: a handle from the event manager, a parent and its children in three
+// orders (creation, front to back, tab), and what the children inherit.
+class GUI : public GObject {
+public:
+    explicit GUI(GUI* parent = nullptr);
+    ~GUI() override;
+    GUI(const GUI&) = delete;
+    GUI& operator=(const GUI&) = delete;
+
+    static const char* ClassName() { return "GUI"; }
     virtual const char* GetClassName() const { return "GUI"; }
-    // True when the name is this class's or a base class's name (each class answers for its
-    // own name and asks its base).
+    // True for this class's id or a base class's (each class answers for its own and asks its
+    // base).
+    virtual bool IsKindOfClass(GUIClassId id) const { return id == &GUI::ClassName; }
+    // The same by name, compared exactly.
     virtual bool IsKindOf(const char* name) const;
+    virtual void SetText(const GUIStr& text) { mText = text; }
+    virtual const GUIStr& GetText() const;
+    virtual GUIStr GetHelp() const { return GUIStr(); }
+    // true drops the event before the object's hooks and handler see it.
+    virtual bool FilterEvent(int, int, int) { return false; }
+    virtual bool DoModal() { return false; }
+    virtual int EndModal() { return GUI_OK; }
+    virtual void OnLayout(uint32_t) {}
+    virtual void OnBegin() { mState |= GUI_STATE_BEGUN; }
+    virtual void OnEnd() { mState &= ~uint32_t(GUI_STATE_BEGUN); }
+    virtual void OnNotify(GUI*, int, int, int) {}
+    virtual void OnCommand(GUI*, uint32_t) {}
+    virtual void OnInitialUpdate() {}
+    virtual void OnTimer(uint32_t) {}
+    virtual void OnIdle(uint32_t) {}
+    virtual void OnCaptureChanged(GUI*) {}
+    virtual void OnFocusLost(GUI* newFocus);
+    virtual void OnFocusSet(GUI* oldFocus);
+    virtual void OnChildLostFocus(GUI*) {}
+    virtual void OnChildGainedFocus(GUI*) {}
+    virtual bool OnExit(uint32_t code, GUI*) {
+        mExitCode = code;
+        return true;
+    }
+    virtual bool OnKeyDown(int, uint32_t) { return HasStyle(GS_MODAL | GS_POPUP, true); }
+    virtual bool OnSysKeyDown(int, uint32_t) { return false; }
+    virtual bool OnKeyUp(int key, uint32_t modifiers) { return GUI::OnKeyDown(key, modifiers); }
+    virtual bool OnChar(int c, uint32_t modifiers) { return GUI::OnKeyDown(c, modifiers); }
+    virtual bool OnButtonDown(int b, uint32_t modifiers) { return GUI::OnKeyDown(b, modifiers); }
+    virtual bool OnButtonUp(int b, uint32_t modifiers) { return GUI::OnKeyDown(b, modifiers); }
+    virtual bool OnMouseIdle(uint32_t, uint32_t) { return HasStyle(GS_MODAL | GS_POPUP | GS_TOOLWINDOW, true); }
+    virtual bool OnMouseMove(const GPoint&, uint32_t) { return false; }
+    virtual bool OnMouseDown(int, uint32_t) { return false; }
+    virtual bool OnMouseUp(int button, uint32_t modifiers);
+
     // Delivers at once; the handler's result (non-zero: consumed).
     int SendEvent(int id, int p1, int p2);
 
+    // ---- the tree ----
+    uint32_t GetHandle() const { return mHandle; }
+    const GUIStr& GetName() const { return mName; }
+    void SetName(const GUIStr& name) { mName = name; }
+    GUI* GetParent() const { return mParent; }
+    GUI* GetRoot();
+    uint32_t GetChildCount() const { return mChildren.GetCount(); }
+    GUI* GetChild(int index, int order) const;
+    GUI* GetFirstChild() const { return GetChild(0, GUI_ORDER_Z); }
+    GUI* GetLastChild() const { return GetChild(int(GetChildCount()) - 1, GUI_ORDER_Z); }
+    // Stops at the first call that answers false; compare (or null for creation order) picks
+    // the order.
+    void ForEachChild(GUIChildFunc function, void* a, void* b, GUIChildCompare compare) const;
+    static int CompareZ(const void* a, const void* b);
+    static int CompareZBack(const void* a, const void* b);
+    static int CompareTab(const void* a, const void* b);
+    static int CompareTabBack(const void* a, const void* b);
+    bool HasAncestor(const GUI* object) const;
+    bool ContainsHandle(uint32_t handle) const;
+    bool IsDescendant(uint32_t handle) const;
+    GUI* FindChild(const char* name) const;
+    uint32_t FindChildHandle(const char* name) const;
+    GUI* FindChildByHandle(uint32_t handle) const;
+    GUI* FindSibling(const GUIStr& name) const;
+    GUI* FindSiblingByHandle(uint32_t handle) const;
+    GUI* GetPrevSibling(bool wrap, int order) const;
+    GUI* GetNextSibling(bool wrap, int order) const;
+    uint32_t GetSiblingCount() const { return mParent ? mParent->GetChildCount() - 1 : 0; }
+    // Steps of (kind, name) ended by kind 0.
+    GUI* FindPath(int kind, ...);
+    // The nearest ancestor with the instance name and class (either may be empty); flag 1
+    // asks for the class name itself rather than a kind of it.
+    GUI* FindObject(const char* className, const char* instanceName, uint32_t flags) const;
+
+    void SetZOrder(int32_t z);
+    void SetTabOrder(int32_t tab);
+    int32_t GetZOrder() const { return mZOrder; }
+    int32_t GetTabOrder() const { return mTabOrder; }
+    void BringToTop();
+    void SendToBottom();
+
+    uint32_t GetStyle() const { return mStyle; }
+    void SetStyle(uint32_t style) { mStyle = style; }
+    void ModifyStyle(uint32_t remove, uint32_t add) { mStyle = (mStyle & ~remove) | add; }
+    bool HasStyle(uint32_t bits, bool any) const { return any ? (mStyle & bits) != 0 : (mStyle & bits) == bits; }
+    bool HasLayout(uint32_t bits, bool any) const { return any ? (mLayout & bits) != 0 : (mLayout & bits) == bits; }
+    uint32_t GetLayout() const { return mLayout; }
+    void SetLayout(uint32_t layout) { mLayout = layout; }
+    bool IsEnabled() const { return !(mStyle & GS_DISABLE); }
+    bool IsVisible() const { return !(mStyle & GS_HIDE); }
+    bool IsEnabledInTree() const;
+    bool IsVisibleInTree() const;
+    void Enable(bool on);
+    void Show(bool on);
+    void EnableAndShow(bool on) {
+        Enable(on);
+        Show(on);
+    }
+    void EnableTab(bool on) { ModifyStyle(on ? 0u : uint32_t(GS_TAB), on ? uint32_t(GS_TAB) : 0u); }
+    bool IsTabStop() const { return IsEnabled() && (mStyle & GS_TAB); }
+    bool IsModal() const { return mStyle & GS_MODAL; }
+    bool IsPopup() const { return mStyle & GS_POPUP; }
+    uint32_t GetState() const { return mState; }
+    void SetEditMode(bool on) { mState = on ? mState | GUI_STATE_EDIT : mState & ~uint32_t(GUI_STATE_EDIT); }
+
+    uint32_t GetFont() const;
+    uint32_t GetPalette() const;
+    void SetFont(uint32_t font) { mFont = font; }
+    void SetPalette(uint32_t palette) { mPalette = palette; }
+    uint32_t GetToolTipHandle() const;
+    void SetToolTipHandle(uint32_t handle) { mToolTipHandle = handle; }
+    uint32_t SetCursor(uint32_t id) {
+        uint32_t old = mCursor;
+        mCursor = id;
+        return old;
+    }
+
+    GPoint ClientToScreen(const GPoint& p) const;
+    GRect ClientToScreen(const GRect& r) const;
+    GPoint ScreenToClient(const GPoint& p) const;
+    GRect ScreenToClient(const GRect& r) const;
+    GRect GetExtent() const;
+    void SetScrollPos(const GPoint& p) { mScroll = p; }
+    const GPoint& GetScrollPos() const { return mScroll; }
+    const GRect& GetBounds() const { return mBounds; }
+    void SetBounds(const GRect& r) { mBounds = r; }
+    void SetPosition(const GPoint& p) {
+        mBounds.x = p.x;
+        mBounds.y = p.y;
+    }
+    void SetSize(const GSize& s) {
+        mBounds.width = s.cx;
+        mBounds.height = s.cy;
+    }
+    void OffsetPosition(const GPoint& p) { mBounds.Offset(p); }
+    GRect GetClientRect() const { return GRect(0, 0, mBounds.width, mBounds.height); }
+    GColor GetColor() const { return mColor; }
+    void SetColor(GColor c) { mColor = c; }
+    uint32_t GetUserData() const { return mUserData; }
+    void SetUserData(uint32_t d) { mUserData = d; }
+    uint32_t GetExitCode() const { return mExitCode; }
+
+    // The file that holds this object's children, interned in the children-file pool.
+    void SetChildrenFile(const char* name);
+    const GUIStr* GetChildrenFile() const { return mChildrenFile; }
+
+    void SetParent(GUI* parent);
+    int AddChild(GUI* child);
+    int DeleteChild(GUI* child);
+    // Ends and destroys every child.
+    void ClearChildLists();
+
 protected:
     virtual int EventProc(int id, int p1, int p2);
+
+private:
+    int Detach(GUI* child);
+    void ReleaseFocusAndCapture(bool focus);
+    static void DestroyChild(void* child);
+
+    uint32_t mHandle = 0;
+    GContainer mChildren;  // by handle (creation order); owns the children
+    GContainer mZList;     // by mZOrder, front first
+    GContainer mTabList;   // by mTabOrder
+    GUI* mParent = nullptr;
+
+public:
+    uint32_t mStyle = 0;
+    int32_t mZOrder = 0;
+    int32_t mTabOrder = 0;
+
+private:
+    GUIStr mName;
+    GPoolStr* mChildrenFile = nullptr;
+
+public:
+    GRect mBounds;
+
+private:
+    GPoint mScroll;
+
+public:
+    uint32_t mLayout = 0;
+
+private:
+    uint32_t mUserData = 0;
+
+public:
+    GColor mColor = GColor(0xFFFFFFFFu);
+    GUIStr mText;
+
+private:
+    uint32_t mFont = 0;
+    uint32_t mPalette = 0;
+
+public:
+    GRect mClipRect;
+    GRect mExtentRect;
+
+private:
+    uint32_t mCursor = 0;
+    void* mHooks = nullptr;
+
+public:
+    uint32_t mAudioEffectChild = 0;
+
+private:
+    uint32_t mExitCode = 0;
+    uint32_t mToolTipHandle = 0;
+
+public:
+    GUIStr mToolTip;
+    uint32_t mLastIdleTime = 0;
+
+protected:
+    uint32_t mState = 0;
 };
+
+// The object of a handle; null for 0 or without an event manager.
+GUI* GUI_FromHandle(uint32_t handle);
+// The holders of the keyboard focus and the mouse capture; 0 when none.
+uint32_t GUI_GetFocusHandle();
+uint32_t GUI_GetCaptureHandle();
+void GUI_SetFocusHandle(uint32_t handle);
+void GUI_SetCaptureHandle(uint32_t handle);
+
+// The children-file pool: one shared string per name, released at its last user.
+GPoolStr* GUI_PoolIntern(const char* name);
+void GUI_PoolRelease(const GUIStr* name);
+uint32_t GUI_PoolCount();
+
+// The three class queries of a class derived (directly or not) from GUI.
+#define GUI_DECLARE_CLASS(Class, Base)                                                      \
+    static const char* ClassName() { return #Class; }                                     \
+    const char* GetClassName() const override { return #Class; }                          \
+    bool IsKindOfClass(GUIClassId id) const override {                                    \
+        return id == &Class::ClassName || Base::IsKindOfClass(id);                        \
+    }                                                                                     \
+    bool IsKindOf(const char* name) const override {                                      \
+        return (name && GUI_NamesEqual(name, #Class)) || Base::IsKindOf(name);            \
+    }
+
+bool GUI_NamesEqual(const char* a, const char* b);
+// The object when it is a kind of the class, else null.
+GUI* GUI_DynamicCast(GUIClassId id, GUI* object);
 
 // Refreshes every GUI object after the window came back; how many refreshes there were.
 void GUI_RefreshObjects(int flags);

@@ -323,8 +323,8 @@ int VexlInit_Startup() {
     VexlInit_GetDesktopMode(&gDesktopWidth, &gDesktopHeight, &gDesktopDepth);
     saveDesktopGamma();
 
-    Vexl::SetAllocHook(vexlAlloc);
-    Vexl::SetFreeHook(vexlFree);
+    Vexl::Device::SetAllocFunction(vexlAlloc);
+    Vexl::Device::SetFreeFunction(vexlFree);
     MemClass_PushName("gVexlDev", CLASS_RENDER);
     gVexlDev = new Vexl::Device;
     MemClass_PopName();

@@ -130,8 +130,8 @@ void discoverControllers(int device) {
         if (list->Add(name, i)) continue;
         GUIStr format(kTxtControllerNotRecognized);
         GUIStr text;
-        text.Format(format.GetAnsi()[0] ? format.GetAnsi() : "The controller '%s' is not recognized; a default set-up is used.",
-                    name);
+        if (format.IsEmpty()) format = "The controller '%s' is not recognized; a default set-up is used.";
+        text.Format(format, name);
         MsgBox box(text, "Controller NR", 0x2101);
         box.DoModal();
         list->Add(((info->type >> 8) & 0xFF) == DIDEVTYPEJOYSTICK_WHEEL ? "defaultwheel" : "defaultpad", i);

@@ -1,0 +1,3 @@
+#include "libs/plexa/gedit/gedit.h"
+
+void GEDIT_ErrorList(const char*) {}

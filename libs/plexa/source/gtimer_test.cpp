@@ -1,0 +1,106 @@
+#include "libs/plexa/include/gui/gtimer.h"
+
+#include <string>
+#include <vector>
+
+#include "cmn/tarn/systask.h"
+#include "libs/plexa/include/gui/gevent.h"
+#include "libs/plexa/include/gui/gui.h"
+#include "libs/plexa/source/guitest.h"
+#include "pc/tarn/threads.h"
+#include "pc/tarn/timer.h"
+#include "port/win/clock.h"
+
+namespace {
+
+class Ticker : public GUI {
+public:
+    GUI_DECLARE_CLASS(Ticker, GUI)
+    std::vector<int> fired;
+
+protected:
+    int EventProc(int id, int p1, int p2) override {
+        if (id == GEVENT_TIMER) fired.push_back(p1);
+        return GUI::EventProc(id, p1, p2);
+    }
+};
+
+// The platform timer at 100 ticks a second on the virtual clock; each step moves it by hand.
+class GTimerTest : public GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        THREAD_init();
+        ASSERT_EQ(TIMER_init(100), 100);
+    }
+    void TearDown() override {
+        GUI_RestoreTimers();
+        SYNCTASK_clear();
+        TIMER_restore();
+        GuiTest::TearDown();
+    }
+    // Moves the clock, then runs one frame's timers and delivers what they posted.
+    void Frame(uint64_t ms) {
+        Clock::AdvanceNs(ms * 1000000ull);
+        GUI_UpdateTimers();
+        gEventQ->Process();
+    }
+};
+
+TEST_F(GTimerTest, IdsGrowByFourAndAreNeverReused) {
+    Ticker t;
+    uint32_t a = GUI_SetTimer(t.GetHandle(), 1.0f);
+    uint32_t b = GUI_SetTimer(t.GetHandle(), 1.0f);
+    uint32_t c = GUI_SetTimer(t.GetHandle(), 1.0f);
+    EXPECT_EQ(b, a + 4);
+    EXPECT_EQ(c, a + 8);
+    EXPECT_EQ(a % 4, 0u);
+    EXPECT_EQ(GUI_KillTimer(b), GUI_OK);
+    EXPECT_EQ(GUI_SetTimer(t.GetHandle(), 1.0f), c + 4);
+    EXPECT_EQ(GUI_KillTimer(b), -1);
+    EXPECT_EQ(GUI_SetTimer(t.GetHandle(), -1.0f), 0u);
+    EXPECT_EQ(GUI_SetTimer(0, 1.0f), 0u);
+    EXPECT_EQ(GUI_GetTimerCount(), 3u);
+}
+
+TEST_F(GTimerTest, ArmsThenFiresOncePerPeriodAndCatchesUp) {
+    Ticker t;
+    uint32_t id = GUI_SetTimer(t.GetHandle(), 0.5f);
+    uint32_t never = GUI_SetTimer(t.GetHandle(), 0.0f);
+    Frame(100);  // arms
+    int updates = 0;
+    while (t.fired.empty() && updates < 20) {
+        Frame(100);
+        ++updates;
+    }
+    EXPECT_EQ(updates, 5);  // the first update at least half a second after arming
+    EXPECT_EQ(t.fired, std::vector<int>{int(id)});
+
+    t.fired.clear();
+    Clock::AdvanceNs(2000000000ull);  // a long frame: four periods behind
+    for (int i = 0; i < 6; ++i) Frame(10);
+    EXPECT_EQ(t.fired.size(), 4u);  // one per update until caught up
+    for (int f : t.fired) EXPECT_NE(f, int(never));
+
+    t.fired.clear();
+    GUI_RestartTimer(0);
+    Frame(100);  // re-arms
+    Frame(400);
+    EXPECT_TRUE(t.fired.empty());
+    GUI_TriggerTimer(id);
+    Frame(10);
+    EXPECT_EQ(t.fired.size(), 1u);
+}
+
+TEST_F(GTimerTest, ATimerWhoseObjectIsGoneWarns) {
+    Ticker* t = new Ticker;
+    GUI_SetTimer(t->GetHandle(), 0.5f);
+    delete t;
+    Frame(100);
+    printed.clear();
+    Frame(500);
+    Frame(100);
+    EXPECT_EQ(printed, "Warning:  Timer not freed before GUI handler destroyed!");
+}
+
+}  // namespace
