@@ -52,6 +52,21 @@ struct PSimTransmissionState {
 };
 static_assert(sizeof(PSimTransmissionState) == 9 * 4);
 
+// The sprung body's state; the suspension step keeps it.
+struct PSimSprungState {
+    float pitch;  // turns
+};
+
+// Air drag, downforce and lift of the last step.
+struct PSimAeroState {
+    float bodySlipAngle;
+    float dragForce;  // along the car's forward axis, negative while moving forward
+    float dragMoment;
+    float frontDownforce;  // per front wheel
+    float rearDownforce;   // per rear wheel
+    float totalDownforce;
+};
+
 // The physical quantities the set-up derives from the handling specification.
 struct CarDerivedParams {
     float frontAxleOffset;
@@ -235,6 +250,8 @@ public:
     // 0x1000: an upshift into gear 3 or higher was engaged.
     uint32_t m_eventFlags = 0;
     VehicleDamage* m_vehicleDamage = nullptr;
+    PSimSprungState m_sprung = {};
+    PSimAeroState m_aero = {};
 };
 
 // The car object of local human player 0 or 1, null when there is none.

@@ -46,6 +46,8 @@ public:
     void SetHorn(uint8_t value) { m_horn = value; }
     uint8_t GetHandBrake() const { return m_handBrake; }
     float GetSteering() const { return m_steering; }
+    // The raw steering clamped to -1..1.
+    float getSteering() const { return m_clampedSteering; }
 
     uint8_t m_rawGas;
     uint8_t m_horn;
