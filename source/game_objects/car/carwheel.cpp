@@ -1,6 +1,13 @@
 #include "source/game_objects/car/carwheel.h"
 
+#include <cmath>
 #include <cstring>
+
+#include "source/game_objects/car/car.h"
+#include "source/game_objects/common/newton.h"
+#include "source/sim/physics/psimcontrol.h"
+#include "source/sim/physics/psimdbg.h"
+#include "source/utilities/debug/ssassert.h"
 
 CCarWheel::CCarWheel() {
     std::memset(static_cast<void*>(this), 0, sizeof(*this));
@@ -16,4 +23,109 @@ void CCarWheel::Init(const CCarTireSpecs* tireSpec, const CCarBrakeSpecs* brakeS
     m_brakeSpec = brakeSpec;
     m_index = index;
     m_driveSurfaceType = 1;
+}
+
+namespace {
+
+constexpr float kTwoPi = 6.2831855f;
+
+float Turns(float radians) { return radians / kTwoPi; }
+float Limit(float v, float bound) { return Math_Clamp(v, -bound, bound); }
+
+}  // namespace
+
+void CCarWheel::Reset() {
+    SSASSERT((m_owner), "CCarWheel::Reset without being initialized, call CCarWheel::Init first");
+    if (!m_owner) return;
+    m_steerAngle = 0.0f;
+    m_camber = 0.0f;
+    m_slipAngle = 0.0f;
+    m_slipRatio = 0.0f;
+    m_contactSpeed = 0.0f;
+    if (const Newton* body = m_owner->GetBody()) {
+        m_worldPos = body->groundPos;
+        m_driveSurfaceType = body->groundPos.surface;
+    }
+    m_roadSurfaceFrictionUs = 1.0f;
+    m_roadSurfaceFrictionUk = 0.8f;
+    for (int i = 0; i < 3; ++i) m_velocity[i] = m_spinAccel[i] = 0.0f;
+    m_spin = m_spinSpare[0] = m_spinSpare[1] = 0.0f;
+    m_tireForce[0] = m_tireForce[2] = 0.0f;
+    m_tireForce[1] = -0.25f * m_owner->GetSpecs().getMass() * 9.81f;
+    m_driveTorque = 0.0f;
+    m_alignGroup[0] = m_alignGroup[1] = m_alignGroup[2] = 0.0f;
+    m_groundOffset = 0.0f;
+    m_onGround = 1;
+    m_suspDisplacement = 0.0f;
+    m_rotation = 0.0f;
+    m_radius = m_owner->m_params.derived.wheelRadii[m_index < 2 ? 0 : 1];
+    PSIM_CHECKWHEEL(this);
+}
+
+void CCarWheel::UpdateSteering(float s) {
+    m_steerAngle = 0.0f;
+    if (!m_steered || !m_owner) return;
+    const Car_tObj* car = m_owner;
+    const CarDerivedParams& d = car->m_params.derived;
+    const float delta = d.maxSteerAngle * s;
+    const float arm = Math_Max(d.frontAxleDistance, d.rearAxleDistance);
+    const float rot = Math_Fabs(kTwoPi * car->m_angularVelCh[1] * arm) + Math_Fabs(car->m_linearVelCh[2]);
+    if (Math_Fabs(delta) < 0.001f) {
+        m_steerAngle = delta;
+    } else if (m_index < 2) {
+        const float L = car->GetSpecs().getBasic().wheelBase;
+        const float inner = Turns(std::atan2(L, L / std::tan(Math_Fabs(delta) * kTwoPi) -
+                                                    car->GetSpecs().getBasic().frontTrackWidth));
+        if (delta > 0.0f) m_steerAngle = m_index == 1 ? inner : delta;
+        else m_steerAngle = m_index == 0 ? -inner : delta;
+    } else if (rot <= 8.9406f) {
+        m_steerAngle = Limit(-0.2f * delta, 1.0f / 18.0f);
+    } else {
+        m_steerAngle = Limit(0.5f * delta, 1.0f / 36.0f);
+    }
+}
+
+float CCarWheel::GetSlipFactor() const {
+    const float s = m_slipRatio;
+    if (s <= -1.0f) return Math_Max(Math_Fabs(0.5f / s), 0.125f);
+    if (s < -0.2f) return 0.875f - Math_Fabs(0.375f * s);
+    if (s < -0.05f) return -4.375f * s;
+    if (s <= 0.15f) return 1.0f;
+    if (s < 1.0f) return (1.0f - s) * 0.35f / 0.85f + 0.65f;
+    if (s <= 8.0f) return 0.7071f - 0.0571f * s;
+    return Math_Max(2.0f / s, 0.0625f);
+}
+
+void CCarWheel::LimitGrip() {
+    float& x = m_tireForce[0];
+    float& z = m_tireForce[2];
+    const float force = std::sqrt(x * x + z * z);
+    const float fAvailableGrip = m_roadSurfaceFrictionUs * m_tireForce[1];
+    const float fDynamicGrip = m_roadSurfaceFrictionUk * m_tireForce[1];
+    SSASSERT((fDynamicGrip <= fAvailableGrip), "fDynamicGrip <= fAvailableGrip");
+    PSIM_CHECKWHEEL(this);
+    if (!(force > fAvailableGrip) || !(force > 0.0f)) return;
+    const float r = fDynamicGrip / force;
+    const float limitratio = std::sqrt(0.99f * r);
+    SSASSERT((limitratio < 1.f), "limitratio < 1.f");
+    x *= limitratio;
+    z *= limitratio;
+    m_alignGroup[1] *= r;
+    // A human's tyres at low speed lose more of their grip while they slip.
+    if (!m_owner || m_owner->IsAI() || Math_Fabs(m_owner->m_linearVelCh[2]) >= 18.0f || m_slipRatio == 0.0f) return;
+    const float p = GetSlipFactor();
+    x *= std::pow(p, m_tireSpec ? m_tireSpec->m_slipRatio : 1.0f);
+    z *= std::pow(p, 0.25f);
+    m_alignGroup[1] *= p;
+}
+
+float PSimCar_RollingCoefficient(float speed) {
+    if (speed < 1.0f) return 0.0f;
+    const float fro = 2.74e-6f * speed * speed + 0.011f;
+    SSASSERT((fro > 0.f), "Bad frolling coefft");
+    return fro;
+}
+
+void PSimCar_LimitGrip(Car_tObj* car) {
+    for (int i = 0; i < 4; ++i) car->GetWheel(i).LimitGrip();
 }

@@ -15,11 +15,30 @@ enum { kNumSurfaceTypes = 23 };
 // Tyre type codes of the tyre specification.
 enum { kTireBiasPly = 0, kTireLastTireType = 5 };
 
+// Rolling resistance coefficient at a speed (m/s).
+float PSimCar_RollingCoefficient(float speed);
+// The friction circle on every wheel.
+void PSimCar_LimitGrip(Car_tObj* car);
+
 class CCarWheel {
 public:
     CCarWheel();
     // Stores the owner, the two specifications and the index, clears the rest; surface kind 1.
     void Init(const CCarTireSpecs* tireSpec, const CCarBrakeSpecs* brakeSpec, int index, Car_tObj* owner);
+
+    // Back to rest under the body; asserts without an owner.
+    void Reset();
+    // The road-wheel angle from the steering value s (-1..1): the inner front wheel turns
+    // tighter, rear wheels steer against the front at low speed and with it at speed.
+    void UpdateSteering(float s);
+    // How much of its grip a tyre keeps at its slip ratio.
+    float GetSlipFactor() const;
+    // The friction circle: the tyre forces scaled back inside the available grip.
+    void LimitGrip();
+    float GetSteerAngle() const { return m_steerAngle; }
+    void SetSteerAngle(float angle) { m_steerAngle = angle; }
+    float GetGroundOffset() const { return m_groundOffset; }
+    float GetAlignMoment() const { return m_alignGroup[1]; }
 
     Car_tObj* GetOwner() const { return m_owner; }
     const CCarTireSpecs* GetTireSpecs() const { return m_tireSpec; }

@@ -1,0 +1,160 @@
+#include "source/game_objects/car/carwheel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "source/game_objects/ai/aientity.h"
+#include "source/sim/physics/psimtestkit_test.h"
+#include "source/utilities/debug/ssassert.h"
+
+namespace {
+
+TEST(Wheel, SlipFactorTable) {
+    const struct {
+        float ratio, factor;
+    } cases[] = {
+        {-0.05f, 1.0f},     {0.15f, 1.0f},      {0.0f, 1.0f},         {-0.051f, 0.223125f},
+        {-0.2f, 0.875f},    {-0.2001f, 0.79996f}, {-1.0f, 0.5f},      {-8.0f, 0.125f},
+        {0.5f, 0.855882f},  {1.0f, 0.65f},      {8.0f, 0.2503f},      {16.0f, 0.125f}, {100.0f, 0.0625f},
+    };
+    CCarWheel w;
+    for (const auto& c : cases) {
+        w.m_slipRatio = c.ratio;
+        EXPECT_NEAR(c.factor, w.GetSlipFactor(), 1e-5f) << c.ratio;
+    }
+}
+
+TEST(Wheel, ResetWithoutAnOwnerAsserts) {
+    CCarWheel w;
+    gAssertExpression = nullptr;
+    w.m_spin = 5.0f;
+    w.Reset();
+    ASSERT_NE(nullptr, gAssertExpression);
+    EXPECT_EQ(std::string("(m_owner)"), gAssertExpression);
+    EXPECT_EQ(5.0f, w.m_spin);
+}
+
+TEST(Wheel, ResetStandsTheWheelUnderTheBody) {
+    psimtest::ReferenceCar car;
+    car->m_params.derived.wheelRadii[0] = 0.31f;
+    car->m_params.derived.wheelRadii[1] = 0.34f;
+    car.body.groundPos.surface = 3;
+    for (int i = 0; i < 4; ++i) {
+        CCarWheel& w = car->GetWheel(i);
+        w.m_spin = 40.0f;
+        w.m_onGround = 0;
+        w.m_roadSurfaceFrictionUk = 0.1f;
+        w.Reset();
+        EXPECT_EQ(0.0f, w.m_spin);
+        EXPECT_EQ(1, w.m_onGround);
+        EXPECT_EQ(3, w.getDriveSurfaceType());
+        EXPECT_EQ(1.0f, w.getRoadSurfaceFrictionUs());
+        EXPECT_EQ(0.8f, w.getRoadSurfaceFrictionUk());
+        EXPECT_EQ(i < 2 ? 0.31f : 0.34f, w.m_radius);
+        EXPECT_FLOAT_EQ(-0.25f * 1400.0f * 9.81f, w.getTireForceY());
+    }
+}
+
+class WheelSteering : public testing::Test {
+protected:
+    void SetUp() override {
+        CarDerivedParams& d = car->m_params.derived;
+        d.maxSteerAngle = 0.1f;
+        d.frontAxleDistance = 1.17f;
+        d.rearAxleDistance = 1.43f;
+        car->GetSpecs().getBasic().frontTrackWidth = 1.5f;
+        for (int i = 0; i < 4; ++i) car->GetWheel(i).m_steered = 1;
+    }
+    float Steer(int wheel, float s, float speed) {
+        car->m_linearVelCh[2] = speed;
+        car->GetWheel(wheel).UpdateSteering(s);
+        return car->GetWheel(wheel).GetSteerAngle();
+    }
+    psimtest::ReferenceCar car;
+};
+
+TEST_F(WheelSteering, FrontInnerWheelTurnsTighter) {
+    const float delta = 0.05f;
+    const float inner = std::atan2(2.6f, 2.6f / std::tan(delta * 6.2831855f) - 1.5f) / 6.2831855f;
+    EXPECT_GT(inner, delta);
+    EXPECT_FLOAT_EQ(inner, Steer(1, 0.5f, 0.0f));
+    EXPECT_FLOAT_EQ(delta, Steer(0, 0.5f, 0.0f));
+    EXPECT_FLOAT_EQ(-inner, Steer(0, -0.5f, 0.0f));
+    EXPECT_FLOAT_EQ(-delta, Steer(1, -0.5f, 0.0f));
+    // Straight through below a thousandth of a turn.
+    EXPECT_FLOAT_EQ(0.0009f, Steer(1, 0.009f, 0.0f));
+    car->GetWheel(1).m_steered = 0;
+    EXPECT_EQ(0.0f, Steer(1, 0.5f, 0.0f));
+}
+
+TEST_F(WheelSteering, RearWheelsAgainstTheFrontSlowWithItFast) {
+    car->m_params.derived.maxSteerAngle = 0.5f;
+    const struct {
+        float s, speed, angle;
+    } cases[] = {
+        {0.2f, 8.0f, -0.02f},       {1.0f, 8.0f, -1.0f / 18.0f}, {-1.0f, 8.9406f, 1.0f / 18.0f},
+        {0.05f, 9.0f, 0.0125f},     {0.5f, 9.0f, 1.0f / 36.0f},  {-0.5f, 20.0f, -1.0f / 36.0f},
+    };
+    for (const auto& c : cases) EXPECT_FLOAT_EQ(c.angle, Steer(2, c.s, c.speed)) << c.s << " at " << c.speed;
+}
+
+struct Driver : AI::Entity {
+    explicit Driver(int type) : Entity(nullptr), type(type) {}
+    int getType() const override { return type; }
+    const float* getPosition() const override { return pos; }
+    void update() override {}
+    void doTick(bool) override {}
+    int type;
+    float pos[3] = {};
+};
+
+TEST(Wheel, FrictionCircle) {
+    AI::ScopedEntityList list;
+    Driver human(AI::kPlayer), computer(AI::kTraffic);
+    psimtest::ReferenceCar car;
+    CCarTireSpecs tyre;
+    tyre.m_slipRatio = 2.0f;
+    CCarWheel& w = car->GetWheel(2);
+    w.m_tireSpec = &tyre;
+    auto limit = [&](Driver* driver, float slip, float speed) {
+        car->SetAIEntity(driver);
+        car->m_linearVelCh[2] = speed;
+        w.m_slipRatio = slip;
+        w.m_tireForce[0] = 3000.0f;
+        w.m_tireForce[1] = 3500.0f;
+        w.m_tireForce[2] = 4000.0f;
+        w.m_alignGroup[1] = 10.0f;
+        w.LimitGrip();
+    };
+    // 5000 N against 3500 N of grip: scaled back toward the sliding grip.
+    const float r = 0.8f * 3500.0f / 5000.0f;
+    const float k = std::sqrt(0.99f * r);
+    limit(&computer, 0.5f, 5.0f);
+    EXPECT_FLOAT_EQ(3000.0f * k, w.m_tireForce[0]);
+    EXPECT_FLOAT_EQ(4000.0f * k, w.m_tireForce[2]);
+    EXPECT_FLOAT_EQ(10.0f * r, w.GetAlignMoment());
+
+    const float p = 0.855882f;  // slip factor at 0.5
+    limit(&human, 0.5f, 5.0f);
+    EXPECT_NEAR(3000.0f * k * p * p, w.m_tireForce[0], 0.05f);
+    EXPECT_NEAR(4000.0f * k * std::pow(p, 0.25f), w.m_tireForce[2], 0.05f);
+    limit(&human, 0.5f, 18.0f);
+    EXPECT_FLOAT_EQ(3000.0f * k, w.m_tireForce[0]);
+
+    // Inside the circle nothing changes.
+    car->SetAIEntity(&computer);
+    w.m_tireForce[0] = 1000.0f;
+    w.m_tireForce[2] = 1000.0f;
+    w.LimitGrip();
+    EXPECT_EQ(1000.0f, w.m_tireForce[0]);
+}
+
+TEST(Wheel, RollingCoefficient) {
+    EXPECT_EQ(0.0f, PSimCar_RollingCoefficient(0.99f));
+    EXPECT_FLOAT_EQ(0.011f + 2.74e-6f, PSimCar_RollingCoefficient(1.0f));
+    EXPECT_FLOAT_EQ(0.011f + 2.74e-6f * 400.0f, PSimCar_RollingCoefficient(20.0f));
+}
+
+}  // namespace
