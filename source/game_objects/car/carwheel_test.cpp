@@ -5,7 +5,6 @@
 #include <cmath>
 #include <string>
 
-#include "source/game_objects/ai/aientity.h"
 #include "source/sim/physics/psimtestkit_test.h"
 #include "source/utilities/debug/ssassert.h"
 
@@ -100,15 +99,7 @@ TEST_F(WheelSteering, RearWheelsAgainstTheFrontSlowWithItFast) {
     for (const auto& c : cases) EXPECT_FLOAT_EQ(c.angle, Steer(2, c.s, c.speed)) << c.s << " at " << c.speed;
 }
 
-struct Driver : AI::Entity {
-    explicit Driver(int type) : Entity(nullptr), type(type) {}
-    int getType() const override { return type; }
-    const float* getPosition() const override { return pos; }
-    void update() override {}
-    void doTick(bool) override {}
-    int type;
-    float pos[3] = {};
-};
+using psimtest::Driver;
 
 TEST(Wheel, FrictionCircle) {
     AI::ScopedEntityList list;

@@ -4,20 +4,11 @@
 
 #include <cmath>
 
-#include "source/game_objects/ai/aientity.h"
 #include "source/sim/physics/psimtestkit_test.h"
 
 namespace {
 
-struct Driver : AI::Entity {
-    explicit Driver(int type) : Entity(nullptr), type(type) {}
-    int getType() const override { return type; }
-    const float* getPosition() const override { return pos; }
-    void update() override {}
-    void doTick(bool) override {}
-    int type;
-    float pos[3] = {};
-};
+using psimtest::Driver;
 
 class Controls : public testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "source/game_objects/ai/aientity.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
 #include "source/sim/physics/psimengine.h"
@@ -80,6 +81,17 @@ struct ReferenceCar {
     }
     Car_tObj* operator->() { return car.get(); }
     Car_tObj* get() { return car.get(); }
+};
+
+// The AI entity that says who drives a car: a player or the computer.
+struct Driver : AI::Entity {
+    explicit Driver(int type) : Entity(nullptr), type(type) {}
+    int getType() const override { return type; }
+    const float* getPosition() const override { return pos; }
+    void update() override {}
+    void doTick(bool) override {}
+    int type;
+    float pos[3] = {};
 };
 
 // A fresh clock; with started, the race is running.
