@@ -5,7 +5,7 @@ APT_PACKAGES := g++-multilib cmake ninja-build pkg-config ccache googletest file
 	zlib1g-dev:i386 libpng-dev:i386 libjpeg-dev:i386 libsdl2-dev:i386 libbenchmark-dev:i386 \
 	lib32asan8 lib32ubsan1
 
-.PHONY: all setup build test run cube sanitize fuzz fuzz-smoke clean
+.PHONY: all setup build test run cube sanitize fuzz fuzz-smoke bench-native clean
 
 all: build
 
@@ -75,5 +75,23 @@ fuzz: setup
 fuzz-smoke: sanitize
 	cd build-sanitize && $(SAN_ENV) TZ2_ROOT=$$PWD/fuzzroot ./run32 ./tz2_fuzz --runs $(FUZZ_RUNS) --crashes crashes
 
+# The rasteriser against Mesa's llvmpipe, both built for this machine (x86-64, no emulation).
+# Libraries for this machine's own architecture, beside the i386 ones the game builds with.
+NATIVE_ARCH := $(shell dpkg --print-architecture 2>/dev/null)
+NATIVE_PACKAGES := libosmesa6-dev:$(NATIVE_ARCH) libpng-dev:$(NATIVE_ARCH) libsdl2-dev:$(NATIVE_ARCH) g++ cmake ninja-build
+bench-native:
+	@missing=""; \
+	for p in $(NATIVE_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "bench-native: installing$$missing"; \
+	  $(SUDO) apt-get update -q && \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $$missing; \
+	fi
+	cmake -S tools/bench/native -B $(BUILD)-native -G Ninja
+	cmake --build $(BUILD)-native -j4
+	$(BUILD)-native/raster_native
+
 clean:
-	rm -rf $(BUILD) build-sanitize build-fuzz
+	rm -rf $(BUILD) $(BUILD)-native build-sanitize build-fuzz

@@ -731,7 +731,8 @@ struct D3DADAPTER_IDENTIFIER8 {
 
 static_assert(sizeof(D3DCAPS8) == 212);
 static_assert(sizeof(D3DDISPLAYMODE) == 16);
-static_assert(sizeof(D3DPRESENT_PARAMETERS) == 52);
+// The 32-bit layouts; the native benchmark build has 64-bit handles and alignment.
+static_assert(sizeof(void*) != 4 || sizeof(D3DPRESENT_PARAMETERS) == 52);
 static_assert(sizeof(D3DVIEWPORT8) == 24);
 static_assert(sizeof(D3DMATERIAL8) == 68);
 static_assert(sizeof(D3DLIGHT8) == 104);
@@ -739,7 +740,7 @@ static_assert(sizeof(D3DMATRIX) == 64);
 static_assert(sizeof(D3DSURFACE_DESC) == 32);
 static_assert(sizeof(D3DGAMMARAMP) == 1536);
 static_assert(sizeof(PALETTEENTRY) == 4);
-static_assert(sizeof(D3DADAPTER_IDENTIFIER8) == 1068);
+static_assert(sizeof(void*) != 4 || sizeof(D3DADAPTER_IDENTIFIER8) == 1068);
 
 // ---- objects --------------------------------------------------------------------------------
 class IDirect3D8;

@@ -2,10 +2,14 @@
 // stages, specular, fog, alpha test, stencil and depth, blending, colour write mask).
 //
 // Pixel centres sit on integer coordinates and edges follow the top-left rule, so a quad from
-// (-0.5, -0.5) to (w - 0.5, h - 0.5) covers every pixel once. Triangles are cut into bands of
-// rows that worker threads share: every pixel belongs to one band, and each band sees the
-// triangles in draw order, so the image does not depend on the thread count.
+// (-0.5, -0.5) to (w - 0.5, h - 0.5) covers every pixel once. A draw's triangles are set up
+// once and binned into 64 x 64 screen tiles that worker threads take whole: every pixel belongs
+// to one tile, and each tile sees its triangles in draw order, so the image does not depend on
+// the thread count.
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -26,7 +30,7 @@ namespace {
 
 constexpr int kSubBits = 8;  // sub-pixel precision of the edge functions
 constexpr float kSubScale = 256.0f;
-constexpr int kBandRows = 16;
+constexpr int kTileShift = 6;  // 64 x 64 pixel tiles
 constexpr int kInlineArea = 16384;  // below this many covered pixels a draw stays on one thread
 
 // Interpolated values: diffuse rgba, specular rgba, fog, then u, v, q for every stage; under a
@@ -73,6 +77,7 @@ struct Sampler {
     DWORD addrU, addrV, mag, min, mip;
     uint32_t border;
     float lodBias;
+    bool wrapPow2;  // wrapping both ways on every level, all sides powers of two: a mask wraps
 };
 
 PIXEL_INLINE int address(int i, int n, DWORD mode, bool* outside) {
@@ -94,6 +99,7 @@ PIXEL_INLINE int address(int i, int n, DWORD mode, bool* outside) {
             return m >= n ? n - 1 : m;
         }
         default: {
+            if ((n & (n - 1)) == 0) return i & (n - 1);  // the same as below, without a division
             int m = i % n;
             return m < 0 ? m + n : m;
         }
@@ -123,67 +129,101 @@ PIXEL_INLINE float fastLog2(float v) {
     return (float)e + (m - 1.0f);
 }
 
-PIXEL_INLINE void fetch(const Sampler& s, int level, DWORD filter, float u, float v, float* out) {
+// A texel's channels as r, g, b, a floats 0..1.
+PIXEL_INLINE __m128 texelToFloat(uint32_t c) {
+    __m128i bytes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128((int)c), _mm_setzero_si128()),
+                                       _mm_setzero_si128());
+    bytes = _mm_shuffle_epi32(bytes, _MM_SHUFFLE(3, 0, 1, 2));  // b, g, r, a -> r, g, b, a
+    return _mm_mul_ps(_mm_cvtepi32_ps(bytes), _mm_set1_ps(1.0f / 255.0f));
+}
+
+// Two texels blended across with weights (256 - a, a), per channel in 32-bit lanes (b, g, r, a).
+PIXEL_INLINE __m128i lerpTexels(uint32_t c0, uint32_t c1, uint32_t a) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i p0 = _mm_unpacklo_epi8(_mm_cvtsi32_si128((int)c0), zero);
+    __m128i p1 = _mm_unpacklo_epi8(_mm_cvtsi32_si128((int)c1), zero);
+    __m128i w = _mm_set1_epi32((int)(((256u - a) & 0xFFFF) | (a << 16)));
+    return _mm_madd_epi16(_mm_unpacklo_epi16(p0, p1), w);
+}
+
+// Four texels weighted by (256 - ax, ax) across and (256 - ay, ay) down, as r, g, b, a.
+PIXEL_INLINE __m128 bilinear(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, uint32_t ax, uint32_t ay) {
+    __m128 top = _mm_cvtepi32_ps(lerpTexels(c00, c10, ax)), bottom = _mm_cvtepi32_ps(lerpTexels(c01, c11, ax));
+    __m128 sum = _mm_add_ps(_mm_mul_ps(top, _mm_set1_ps((float)(256 - ay))), _mm_mul_ps(bottom, _mm_set1_ps((float)ay)));
+    sum = _mm_shuffle_ps(sum, sum, _MM_SHUFFLE(3, 0, 1, 2));
+    return _mm_mul_ps(sum, _mm_set1_ps(1.0f / (255.0f * 65536.0f)));
+}
+
+PIXEL_INLINE __m128 fetch(const Sampler& s, int level, DWORD filter, float u, float v) {
     const int w = s.w[level], h = s.h[level];
     const uint32_t* texels = s.levels[level];
     float fu = limitCoord(u * (float)w), fv = limitCoord(v * (float)h);
     if (filter != D3DTEXF_LINEAR && filter != D3DTEXF_ANISOTROPIC) {
         bool outside = false;
         int x = address(floorInt(fu), w, s.addrU, &outside), y = address(floorInt(fv), h, s.addrV, &outside);
-        unpack(outside ? s.border : texels[(size_t)y * w + x], out);
-        return;
+        return texelToFloat(outside ? s.border : texels[(size_t)y * w + x]);
     }
     fu -= 0.5f;
     fv -= 0.5f;
     int x0 = floorInt(fu), y0 = floorInt(fv);
-    // Weights in 1/256ths, blended in integers channel by channel.
+    // Weights in 1/256ths. The sums are whole numbers below 2^24, so blending across in
+    // integers and down in floats is exact.
     uint32_t ax = (uint32_t)((fu - (float)x0) * 256.0f), ay = (uint32_t)((fv - (float)y0) * 256.0f);
     if (ax > 256) ax = 256;
     if (ay > 256) ay = 256;
-    bool ox0 = false, ox1 = false, oy0 = false, oy1 = false;
-    int xa = address(x0, w, s.addrU, &ox0), xb = address(x0 + 1, w, s.addrU, &ox1);
-    int ya = address(y0, h, s.addrV, &oy0), yb = address(y0 + 1, h, s.addrV, &oy1);
-    const uint32_t* rowA = texels + (size_t)ya * w;
-    const uint32_t* rowB = texels + (size_t)yb * w;
-    uint32_t c00 = ox0 || oy0 ? s.border : rowA[xa], c10 = ox1 || oy0 ? s.border : rowA[xb];
-    uint32_t c01 = ox0 || oy1 ? s.border : rowB[xa], c11 = ox1 || oy1 ? s.border : rowB[xb];
-    uint32_t w00 = (256 - ax) * (256 - ay), w10 = ax * (256 - ay), w01 = (256 - ax) * ay, w11 = ax * ay;
-    static const float k = 1.0f / (255.0f * 65536.0f);
-    const int shifts[4] = {16, 8, 0, 24};
-    for (int i = 0; i < 4; ++i) {
-        int sh = shifts[i];
-        uint32_t sum = ((c00 >> sh) & 0xFF) * w00 + ((c10 >> sh) & 0xFF) * w10 + ((c01 >> sh) & 0xFF) * w01 +
-                       ((c11 >> sh) & 0xFF) * w11;
-        out[i] = (float)sum * k;
+    uint32_t c00, c10, c01, c11;
+    if (s.wrapPow2) {
+        const uint32_t* rowA = texels + (size_t)(y0 & (h - 1)) * w;
+        const uint32_t* rowB = texels + (size_t)((y0 + 1) & (h - 1)) * w;
+        int xa = x0 & (w - 1), xb = (x0 + 1) & (w - 1);
+        c00 = rowA[xa];
+        c10 = rowA[xb];
+        c01 = rowB[xa];
+        c11 = rowB[xb];
+    } else {
+        bool ox0 = false, ox1 = false, oy0 = false, oy1 = false;
+        int xa = address(x0, w, s.addrU, &ox0), xb = address(x0 + 1, w, s.addrU, &ox1);
+        int ya = address(y0, h, s.addrV, &oy0), yb = address(y0 + 1, h, s.addrV, &oy1);
+        const uint32_t* rowA = texels + (size_t)ya * w;
+        const uint32_t* rowB = texels + (size_t)yb * w;
+        c00 = ox0 || oy0 ? s.border : rowA[xa];
+        c10 = ox1 || oy0 ? s.border : rowA[xb];
+        c01 = ox0 || oy1 ? s.border : rowB[xa];
+        c11 = ox1 || oy1 ? s.border : rowB[xb];
     }
+    return bilinear(c00, c10, c01, c11, ax, ay);
 }
 
 PIXEL_INLINE void sample(const Sampler& s, float u, float v, float lod, float* out) {
     lod += s.lodBias;
     if (lod <= 0.0f || s.mip == D3DTEXF_NONE || s.levelCount == 1) {
-        fetch(s, 0, lod <= 0.0f ? s.mag : s.min, u, v, out);
+        _mm_storeu_ps(out, fetch(s, 0, lod <= 0.0f ? s.mag : s.min, u, v));
         return;
     }
     float top = (float)(s.levelCount - 1);
     if (lod > top) lod = top;
     if (s.mip == D3DTEXF_POINT) {
-        fetch(s, (int)(lod + 0.5f), s.min, u, v, out);
+        _mm_storeu_ps(out, fetch(s, (int)(lod + 0.5f), s.min, u, v));
         return;
     }
     int l0 = (int)lod;
     float t = lod - (float)l0;
-    fetch(s, l0, s.min, u, v, out);
+    __m128 a = fetch(s, l0, s.min, u, v);
     if (t > 0.0f && l0 + 1 < s.levelCount) {
-        float o2[4];
-        fetch(s, l0 + 1, s.min, u, v, o2);
-        for (int k = 0; k < 4; ++k) out[k] += (o2[k] - out[k]) * t;
+        __m128 b = fetch(s, l0 + 1, s.min, u, v);
+        a = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), _mm_set1_ps(t)));
     }
+    _mm_storeu_ps(out, a);
 }
 
 // ---- the pixel pipeline's state for one draw ---------------------------------------------------
 struct Stage {
     DWORD cop, aop, carg[3], aarg[3], result;
     bool textured = false, usesTexture = false, needLod = false, projected = false;
+    // Read through quadTexels: unprojected, wrapping by mask, bilinear, at most the nearest level.
+    bool quadSampled = false;
+    bool vectorOps = false;  // both operations known to stageOpV
+    uint8_t cSel[3], aSel[3];  // the arguments for stageArgV
     Sampler smp;
 };
 
@@ -222,6 +262,11 @@ struct Pipe {
     // The values this draw reads; the others are neither set up nor interpolated.
     int need[kMaxVary];
     int needCount;
+    // Of those, the ones plain spans copy out per pixel: not the diffuse, nor the coordinates
+    // of quad-sampled stages.
+    int pixelNeed[kMaxVary];
+    int pixelNeedCount = 0;
+    bool quadShaded = false;  // every stage fit for shadeQuad
     // A pixel shader replaces the texture stages and the specular sum.
     const D3D8ShaderProgram* ps = nullptr;
     bool psKills = false;
@@ -253,31 +298,6 @@ uint32_t stencilOp(DWORD op, uint32_t s, uint32_t ref, uint32_t max) {
         case D3DSTENCILOP_INCR: return (s + 1) & max;
         case D3DSTENCILOP_DECR: return (s - 1) & max;
         default: return s;
-    }
-}
-
-PIXEL_INLINE void blendFactor(DWORD f, const float* src, const float* dst, float* out) {
-    switch (f) {
-        case D3DBLEND_ZERO: out[0] = out[1] = out[2] = out[3] = 0.0f; return;
-        case D3DBLEND_SRCCOLOR: std::memcpy(out, src, 16); return;
-        case D3DBLEND_INVSRCCOLOR:
-            for (int k = 0; k < 4; ++k) out[k] = 1.0f - src[k];
-            return;
-        case D3DBLEND_SRCALPHA: out[0] = out[1] = out[2] = out[3] = src[3]; return;
-        case D3DBLEND_INVSRCALPHA: out[0] = out[1] = out[2] = out[3] = 1.0f - src[3]; return;
-        case D3DBLEND_DESTALPHA: out[0] = out[1] = out[2] = out[3] = dst[3]; return;
-        case D3DBLEND_INVDESTALPHA: out[0] = out[1] = out[2] = out[3] = 1.0f - dst[3]; return;
-        case D3DBLEND_DESTCOLOR: std::memcpy(out, dst, 16); return;
-        case D3DBLEND_INVDESTCOLOR:
-            for (int k = 0; k < 4; ++k) out[k] = 1.0f - dst[k];
-            return;
-        case D3DBLEND_SRCALPHASAT: {
-            float f2 = std::min(src[3], 1.0f - dst[3]);
-            out[0] = out[1] = out[2] = f2;
-            out[3] = 1.0f;
-            return;
-        }
-        default: out[0] = out[1] = out[2] = out[3] = 1.0f; return;
     }
 }
 
@@ -338,12 +358,13 @@ PIXEL_INLINE void stageOp(DWORD op, const float* a0, const float* a1, const floa
 
 // Depth and stencil for one pixel: true when the pixel goes on. Stencil results are written
 // here; the depth write waits for the caller.
+template <bool NoStencil = false>
 PIXEL_INLINE bool depthStencil(const Pipe& p, uint8_t* dsp, uint32_t newDepth, uint32_t* stored) {
     uint32_t v = p.dsBytes == 4 ? *reinterpret_cast<uint32_t*>(dsp) : (uint32_t)*reinterpret_cast<uint16_t*>(dsp);
     *stored = v;
     uint32_t oldDepth = v >> p.depthShift;
     bool zPass = !p.zTest || compare(p.zFunc, newDepth, oldDepth);
-    if (!p.stencil) return zPass;
+    if (NoStencil || !p.stencil) return zPass;
     uint32_t s = v & p.stencilMax;
     bool sPass = compare(p.sFunc, p.sRef & p.sMask, s & p.sMask);
     DWORD op = !sPass ? p.sFail : (!zPass ? p.sZFail : p.sPass);
@@ -419,8 +440,489 @@ bool shadePixel(const Pipe& p, const Tri& t, const float* v, float w, const floa
     return D3D8_RunPixelProgram(*p.ps, in, col);
 }
 
-// Shades and writes the pixels [xl, xr] of row y.
-void drawSpan(const Pipe& p, const Tri& t, int y, int xl, int xr) {
+// ---- the pixel stages ---------------------------------------------------------------------
+// Colours travel as r, g, b, a in one SSE register; every operation keeps the order of the
+// per-channel arithmetic it stands for, so the results are the same to the bit.
+PIXEL_INLINE __m128 clampV(__m128 v) {
+    // NaN stays NaN and -0 stays -0, as with clamp01.
+    return _mm_min_ps(_mm_set1_ps(1.0f), _mm_max_ps(_mm_setzero_ps(), v));
+}
+PIXEL_INLINE __m128 splat(__m128 v, int lane) {
+    switch (lane) {
+        case 0: return _mm_shuffle_ps(v, v, 0x00);
+        case 1: return _mm_shuffle_ps(v, v, 0x55);
+        case 2: return _mm_shuffle_ps(v, v, 0xAA);
+        default: return _mm_shuffle_ps(v, v, 0xFF);
+    }
+}
+// Lanes 0-2 of `rgb` with lane 3 of `alpha`.
+PIXEL_INLINE __m128 withAlpha(__m128 rgb, __m128 alpha) {
+    const __m128 mask = _mm_castsi128_ps(_mm_set_epi32(-1, 0, 0, 0));
+    return _mm_or_ps(_mm_andnot_ps(mask, rgb), _mm_and_ps(mask, alpha));
+}
+PIXEL_INLINE float lane(__m128 v, int k) {
+    alignas(16) float f[4];
+    _mm_store_ps(f, v);
+    return f[k];
+}
+
+// What the texture stages read for one pixel, by IN_ index.
+enum { IN_DIFFUSE, IN_SPECULAR, IN_CURRENT, IN_TEMP, IN_TEX, IN_TFACTOR };
+struct StageInputs {
+    __m128 r[6];
+};
+
+// A stage argument as an input index with the complement (8) and alpha-replicate (16) bits,
+// worked out once per draw.
+uint8_t argSelector(DWORD arg) {
+    uint8_t sel;
+    switch (arg & D3DTA_SELECTMASK) {
+        case D3DTA_DIFFUSE: sel = IN_DIFFUSE; break;
+        case D3DTA_TEXTURE: sel = IN_TEX; break;
+        case D3DTA_TFACTOR: sel = IN_TFACTOR; break;
+        case D3DTA_SPECULAR: sel = IN_SPECULAR; break;
+        case D3DTA_TEMP: sel = IN_TEMP; break;
+        default: sel = IN_CURRENT; break;
+    }
+    if (arg & D3DTA_COMPLEMENT) sel |= 8;
+    if (arg & D3DTA_ALPHAREPLICATE) sel |= 16;
+    return sel;
+}
+
+PIXEL_INLINE __m128 stageArgV(uint8_t sel, const StageInputs& in) {
+    __m128 v = in.r[sel & 7];
+    if (sel & 8) v = _mm_sub_ps(_mm_set1_ps(1.0f), v);
+    if (sel & 16) v = splat(v, 3);
+    return v;
+}
+
+// The operations the vector path knows; the others go through stageOp.
+PIXEL_INLINE bool vectorOp(DWORD op) {
+    switch (op) {
+        case D3DTOP_SELECTARG1:
+        case D3DTOP_SELECTARG2:
+        case D3DTOP_MODULATE:
+        case D3DTOP_MODULATE2X:
+        case D3DTOP_MODULATE4X:
+        case D3DTOP_ADD:
+        case D3DTOP_ADDSIGNED:
+        case D3DTOP_SUBTRACT:
+        case D3DTOP_BLENDDIFFUSEALPHA:
+        case D3DTOP_BLENDTEXTUREALPHA:
+        case D3DTOP_BLENDFACTORALPHA:
+        case D3DTOP_BLENDCURRENTALPHA: return true;
+        default: return false;
+    }
+}
+
+PIXEL_INLINE __m128 blendBy(__m128 a1, __m128 a2, __m128 f) {
+    return _mm_add_ps(_mm_mul_ps(a1, f), _mm_mul_ps(a2, _mm_sub_ps(_mm_set1_ps(1.0f), f)));
+}
+
+// One operation on all four channels (the caller keeps the ones it needs), clamped.
+PIXEL_INLINE __m128 stageOpV(DWORD op, uint8_t a1Arg, uint8_t a2Arg, const StageInputs& in) {
+    __m128 a1 = stageArgV(a1Arg, in);
+    if (op == D3DTOP_SELECTARG1) return clampV(a1);
+    __m128 a2 = stageArgV(a2Arg, in);
+    __m128 r;
+    switch (op) {
+        case D3DTOP_SELECTARG2: r = a2; break;
+        case D3DTOP_MODULATE: r = _mm_mul_ps(a1, a2); break;
+        case D3DTOP_MODULATE2X: r = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(2.0f), a1), a2); break;
+        case D3DTOP_MODULATE4X: r = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(4.0f), a1), a2); break;
+        case D3DTOP_ADD: r = _mm_add_ps(a1, a2); break;
+        case D3DTOP_ADDSIGNED: r = _mm_sub_ps(_mm_add_ps(a1, a2), _mm_set1_ps(0.5f)); break;
+        case D3DTOP_SUBTRACT: r = _mm_sub_ps(a1, a2); break;
+        case D3DTOP_BLENDDIFFUSEALPHA: r = blendBy(a1, a2, splat(in.r[IN_DIFFUSE], 3)); break;
+        case D3DTOP_BLENDTEXTUREALPHA: r = blendBy(a1, a2, splat(in.r[IN_TEX], 3)); break;
+        case D3DTOP_BLENDFACTORALPHA: r = blendBy(a1, a2, splat(in.r[IN_TFACTOR], 3)); break;
+        default: r = blendBy(a1, a2, splat(in.r[IN_CURRENT], 3)); break;  // BLENDCURRENTALPHA
+    }
+    return clampV(r);
+}
+
+// A stage the vector path does not know, through the per-channel code.
+__m128 scalarStage(const Stage& st, const StageInputs& in) {
+    alignas(16) float diffuse[4], specular[4], cur[4], tex[4], temp[4], tfactor[4];
+    _mm_store_ps(diffuse, in.r[IN_DIFFUSE]);
+    _mm_store_ps(specular, in.r[IN_SPECULAR]);
+    _mm_store_ps(cur, in.r[IN_CURRENT]);
+    _mm_store_ps(tex, in.r[IN_TEX]);
+    _mm_store_ps(temp, in.r[IN_TEMP]);
+    _mm_store_ps(tfactor, in.r[IN_TFACTOR]);
+    float c1[4], c2[4], c0[4], out[4];
+    stageArg(st.carg[1], diffuse, specular, cur, tex, temp, tfactor, c1);
+    stageArg(st.carg[2], diffuse, specular, cur, tex, temp, tfactor, c2);
+    if (st.cop == D3DTOP_MULTIPLYADD || st.cop == D3DTOP_LERP)
+        stageArg(st.carg[0], diffuse, specular, cur, tex, temp, tfactor, c0);
+    stageOp(st.cop, c0, c1, c2, diffuse[3], tex[3], tfactor[3], cur[3], 0, 3, out);
+    if (st.aop == D3DTOP_DISABLE) {
+        out[3] = cur[3];
+    } else if (st.cop == D3DTOP_DOTPRODUCT3) {
+        out[3] = out[0];  // the dot product fills all four channels
+    } else {
+        float a1[4], a2[4], a0[4];
+        stageArg(st.aarg[1], diffuse, specular, cur, tex, temp, tfactor, a1);
+        stageArg(st.aarg[2], diffuse, specular, cur, tex, temp, tfactor, a2);
+        if (st.aop == D3DTOP_MULTIPLYADD || st.aop == D3DTOP_LERP)
+            stageArg(st.aarg[0], diffuse, specular, cur, tex, temp, tfactor, a0);
+        stageOp(st.aop, a0, a1, a2, diffuse[3], tex[3], tfactor[3], cur[3], 3, 4, out);
+    }
+    return _mm_loadu_ps(out);
+}
+
+// The level of detail of stage `s` at texture coordinates (u, v): screen-space derivatives of
+// u and v from the planes of u/w, v/w and 1/w.
+PIXEL_INLINE float stageLod(const Stage& st, const Tri& t, int s, float u, float vv, float w) {
+    const float* pu = t.vary[V_TEX + 3 * s];
+    const float* pv = t.vary[V_TEX + 3 * s + 1];
+    float dudx = (pu[0] - u * t.iw[0]) * w * (float)st.smp.w[0];
+    float dudy = (pu[1] - u * t.iw[1]) * w * (float)st.smp.w[0];
+    float dvdx = (pv[0] - vv * t.iw[0]) * w * (float)st.smp.h[0];
+    float dvdy = (pv[1] - vv * t.iw[1]) * w * (float)st.smp.h[0];
+    float rho = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
+    return rho > 0.0f ? 0.5f * fastLog2(rho) : -100.0f;
+}
+
+// Four pixels side by side from x on: depth, w, the values the draw reads and the level of
+// detail of each unprojected textured stage, with the same arithmetic as one pixel at a time.
+struct Quad {
+    alignas(16) float z[4];
+    alignas(16) float w[4];
+    alignas(16) float v[kMaxVary][4];
+    alignas(16) float lod[2][4];
+    // Per quad-sampled stage: each pixel's two texel rows, columns and weights.
+    struct Texels {
+        const uint32_t* rowA[4];
+        const uint32_t* rowB[4];
+        alignas(16) int32_t xa[4], xb[4], ax[4], ay[4];
+    } tex[2];
+};
+
+PIXEL_INLINE __m128 limitCoordV(__m128 v) {
+    __m128 lo = _mm_set1_ps(-1.0e7f), hi = _mm_set1_ps(1.0e7f);
+    __m128 ok = _mm_cmpgt_ps(v, lo);  // false for NaN too
+    v = _mm_or_ps(_mm_and_ps(ok, v), _mm_andnot_ps(ok, lo));
+    __m128 big = _mm_cmpgt_ps(v, hi);
+    return _mm_or_ps(_mm_and_ps(big, hi), _mm_andnot_ps(big, v));
+}
+
+PIXEL_INLINE __m128i floorIntV(__m128 v) {
+    __m128i i = _mm_cvttps_epi32(v);
+    return _mm_add_epi32(i, _mm_castps_si128(_mm_cmplt_ps(v, _mm_cvtepi32_ps(i))));
+}
+
+// As sample and fetch for a quad-sampled stage, up to the texel reads: the level, the texel
+// rows and columns and the weights of four pixels.
+PIXEL_INLINE void quadTexels(const Sampler& s, __m128 u, __m128 v, __m128 lod, Quad::Texels& out) {
+    alignas(16) int32_t level[4] = {0, 0, 0, 0};
+    if (s.mip != D3DTEXF_NONE && s.levelCount > 1) {
+        lod = _mm_add_ps(lod, _mm_set1_ps(s.lodBias));
+        const int top = s.levelCount - 1;
+        __m128i l = _mm_cvttps_epi32(_mm_add_ps(_mm_min_ps(_mm_set1_ps((float)top), lod), _mm_set1_ps(0.5f)));
+        l = _mm_andnot_si128(_mm_castps_si128(_mm_cmple_ps(lod, _mm_setzero_ps())), l);  // level 0 at lod <= 0
+        _mm_store_si128(reinterpret_cast<__m128i*>(level), l);
+        for (int i = 0; i < 4; ++i) level[i] = std::max(0, std::min(level[i], top));  // a NaN bias reads level 0
+    }
+    const __m128i w = _mm_setr_epi32(s.w[level[0]], s.w[level[1]], s.w[level[2]], s.w[level[3]]);
+    const __m128i h = _mm_setr_epi32(s.h[level[0]], s.h[level[1]], s.h[level[2]], s.h[level[3]]);
+    const __m128 half = _mm_set1_ps(0.5f), scale = _mm_set1_ps(256.0f);
+    __m128 fu = _mm_sub_ps(limitCoordV(_mm_mul_ps(u, _mm_cvtepi32_ps(w))), half);
+    __m128 fv = _mm_sub_ps(limitCoordV(_mm_mul_ps(v, _mm_cvtepi32_ps(h))), half);
+    __m128i x0 = floorIntV(fu), y0 = floorIntV(fv);
+    const __m128i limit = _mm_set1_epi32(256), one = _mm_set1_epi32(1);
+    __m128i ax = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(fu, _mm_cvtepi32_ps(x0)), scale));
+    __m128i ay = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(fv, _mm_cvtepi32_ps(y0)), scale));
+    __m128i axBig = _mm_cmpgt_epi32(ax, limit), ayBig = _mm_cmpgt_epi32(ay, limit);
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.ax), _mm_or_si128(_mm_and_si128(axBig, limit), _mm_andnot_si128(axBig, ax)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.ay), _mm_or_si128(_mm_and_si128(ayBig, limit), _mm_andnot_si128(ayBig, ay)));
+    const __m128i wm = _mm_sub_epi32(w, one), hm = _mm_sub_epi32(h, one);
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.xa), _mm_and_si128(x0, wm));
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.xb), _mm_and_si128(_mm_add_epi32(x0, one), wm));
+    alignas(16) int32_t ya[4], yb[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(ya), _mm_and_si128(y0, hm));
+    _mm_store_si128(reinterpret_cast<__m128i*>(yb), _mm_and_si128(_mm_add_epi32(y0, one), hm));
+    for (int i = 0; i < 4; ++i) {
+        const uint32_t* texels = s.levels[level[i]];
+        out.rowA[i] = texels + (size_t)ya[i] * s.w[level[i]];
+        out.rowB[i] = texels + (size_t)yb[i] * s.w[level[i]];
+    }
+}
+
+PIXEL_INLINE __m128 fastLog2V(__m128 v) {
+    __m128i bits = _mm_castps_si128(v);
+    __m128i e = _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(bits, 23), _mm_set1_epi32(0xFF)), _mm_set1_epi32(127));
+    __m128 m = _mm_castsi128_ps(
+        _mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x007FFFFF)), _mm_set1_epi32(0x3F800000)));
+    return _mm_add_ps(_mm_cvtepi32_ps(e), _mm_sub_ps(m, _mm_set1_ps(1.0f)));
+}
+
+PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const Tri& t, int x, float zRow, float iwRow,
+                             const float* vRow, Quad& q) {
+    const __m128 fx = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3)));
+    _mm_store_ps(q.z, _mm_add_ps(_mm_mul_ps(_mm_set1_ps(t.z[0]), fx), _mm_set1_ps(zRow)));
+    __m128 iw = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(t.iw[0]), fx), _mm_set1_ps(iwRow));
+    __m128 w = _mm_and_ps(_mm_cmpneq_ps(iw, _mm_setzero_ps()), _mm_div_ps(_mm_set1_ps(1.0f), iw));
+    _mm_store_ps(q.w, w);
+    for (int i = 0; i < p.needCount; ++i) {
+        int k = p.need[i];
+        __m128 plane = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(t.vary[k][0]), fx), _mm_set1_ps(vRow[k]));
+        _mm_store_ps(q.v[k], _mm_mul_ps(plane, w));
+    }
+    for (int s = 0; s < stageCount; ++s) {
+        const Stage& st = p.stages[s];
+        if (!st.textured || !st.usesTexture || !st.needLod || st.projected) continue;
+        // As stageLod, four at once.
+        const __m128 u = _mm_load_ps(q.v[V_TEX + 3 * s]), vv = _mm_load_ps(q.v[V_TEX + 3 * s + 1]);
+        const float* pu = t.vary[V_TEX + 3 * s];
+        const float* pv = t.vary[V_TEX + 3 * s + 1];
+        const __m128 iwx = _mm_set1_ps(t.iw[0]), iwy = _mm_set1_ps(t.iw[1]);
+        const __m128 sw = _mm_set1_ps((float)st.smp.w[0]), sh = _mm_set1_ps((float)st.smp.h[0]);
+        __m128 dudx = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(pu[0]), _mm_mul_ps(u, iwx)), w), sw);
+        __m128 dudy = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(pu[1]), _mm_mul_ps(u, iwy)), w), sw);
+        __m128 dvdx = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(pv[0]), _mm_mul_ps(vv, iwx)), w), sh);
+        __m128 dvdy = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(pv[1]), _mm_mul_ps(vv, iwy)), w), sh);
+        __m128 ax = _mm_add_ps(_mm_mul_ps(dudx, dudx), _mm_mul_ps(dvdx, dvdx));
+        __m128 ay = _mm_add_ps(_mm_mul_ps(dudy, dudy), _mm_mul_ps(dvdy, dvdy));
+        __m128 rho = _mm_max_ps(ay, ax);  // std::max(ax, ay), NaN alike
+        __m128 lod = _mm_mul_ps(_mm_set1_ps(0.5f), fastLog2V(rho));
+        __m128 positive = _mm_cmpgt_ps(rho, _mm_setzero_ps());
+        _mm_store_ps(q.lod[s], _mm_or_ps(_mm_and_ps(positive, lod), _mm_andnot_ps(positive, _mm_set1_ps(-100.0f))));
+    }
+    for (int s = 0; s < stageCount; ++s) {
+        const Stage& st = p.stages[s];
+        if (!st.quadSampled || !st.usesTexture) continue;
+        __m128 lod = st.needLod ? _mm_load_ps(q.lod[s]) : _mm_setzero_ps();
+        quadTexels(st.smp, _mm_load_ps(q.v[V_TEX + 3 * s]), _mm_load_ps(q.v[V_TEX + 3 * s + 1]), lod, q.tex[s]);
+    }
+}
+
+// Texture and combine: the fixed-function stages, then the specular sum.
+// `lods` holds the unprojected stages' levels when the caller worked them out for a row of pixels.
+PIXEL_INLINE __m128 combineStages(const Pipe& p, int stageCount, const Tri& t, const float* v, float w, __m128 diffuse,
+                                   __m128 specular, const float* lods, const Quad* q, int qi) {
+    StageInputs in{{diffuse, specular, diffuse, _mm_setzero_ps(), _mm_set1_ps(1.0f), _mm_loadu_ps(p.tfactor)}};
+    for (int s = 0; s < stageCount; ++s) {
+        const Stage& st = p.stages[s];
+        in.r[IN_TEX] = _mm_set1_ps(1.0f);
+        if (q && st.quadSampled && st.usesTexture) {
+            const Quad::Texels& tx = q->tex[s];
+            const int xa = tx.xa[qi], xb = tx.xb[qi];
+            in.r[IN_TEX] = bilinear(tx.rowA[qi][xa], tx.rowA[qi][xb], tx.rowB[qi][xa], tx.rowB[qi][xb], (uint32_t)tx.ax[qi],
+                              (uint32_t)tx.ay[qi]);
+        } else if (st.textured && st.usesTexture) {
+            const float* tc = v + V_TEX + 3 * s;
+            float u = tc[0], vv = tc[1];
+            if (st.projected && tc[2] != 0.0f) {
+                u /= tc[2];
+                vv /= tc[2];
+            }
+            alignas(16) float tex[4];
+            float lod = 0.0f;
+            if (st.needLod) lod = lods && !st.projected ? lods[s] : stageLod(st, t, s, u, vv, w);
+            sample(st.smp, u, vv, lod, tex);
+            in.r[IN_TEX] = _mm_load_ps(tex);
+        }
+        __m128 out;
+        if (st.vectorOps) {
+            out = stageOpV(st.cop, st.cSel[1], st.cSel[2], in);
+            out = withAlpha(out, st.aop == D3DTOP_DISABLE ? in.r[IN_CURRENT] : stageOpV(st.aop, st.aSel[1], st.aSel[2], in));
+        } else {
+            out = scalarStage(st, in);
+        }
+        (st.result == D3DTA_TEMP ? in.r[IN_TEMP] : in.r[IN_CURRENT]) = out;
+    }
+    __m128 col = in.r[IN_CURRENT];
+    if (p.specular) col = withAlpha(clampV(_mm_add_ps(col, specular)), col);
+    return col;
+}
+
+// Fog: the colour towards the fog colour, alpha kept.
+PIXEL_INLINE __m128 applyFog(const Pipe& p, int mode, __m128 col, const float* v, float w, float z) {
+    float f = mode == 1 ? clamp01(v[V_FOG])
+                         : D3D8_FogFactor(p.tableMode, p.fogStart, p.fogEnd, p.fogDensity, p.fogUseW ? w : z);
+    const __m128 fog = _mm_setr_ps(p.fogColour[0], p.fogColour[1], p.fogColour[2], 0.0f);
+    __m128 mixed = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(f), col), _mm_mul_ps(_mm_set1_ps(1.0f - f), fog));
+    return withAlpha(mixed, col);
+}
+
+PIXEL_INLINE __m128 blendFactorV(DWORD f, __m128 src, __m128 dst) {
+    const __m128 one = _mm_set1_ps(1.0f);
+    switch (f) {
+        case D3DBLEND_ZERO: return _mm_setzero_ps();
+        case D3DBLEND_SRCCOLOR: return src;
+        case D3DBLEND_INVSRCCOLOR: return _mm_sub_ps(one, src);
+        case D3DBLEND_SRCALPHA: return splat(src, 3);
+        case D3DBLEND_INVSRCALPHA: return _mm_sub_ps(one, splat(src, 3));
+        case D3DBLEND_DESTALPHA: return splat(dst, 3);
+        case D3DBLEND_INVDESTALPHA: return _mm_sub_ps(one, splat(dst, 3));
+        case D3DBLEND_DESTCOLOR: return dst;
+        case D3DBLEND_INVDESTCOLOR: return _mm_sub_ps(one, dst);
+        case D3DBLEND_SRCALPHASAT: {
+            float f2 = std::min(lane(src, 3), 1.0f - lane(dst, 3));
+            return _mm_setr_ps(f2, f2, f2, 1.0f);
+        }
+        default: return one;
+    }
+}
+
+// Blending with the colour already there (as 0..1 floats, alpha 1 without an alpha channel).
+PIXEL_INLINE __m128 blendStage(const Pipe& p, __m128 col, uint32_t old) {
+    __m128 d = texelToFloat(old);
+    if (!p.rtAlpha) d = withAlpha(d, _mm_set1_ps(1.0f));
+    DWORD sb = p.srcBlend, db = p.dstBlend;
+    if (sb == D3DBLEND_BOTHSRCALPHA) {
+        sb = D3DBLEND_SRCALPHA;
+        db = D3DBLEND_INVSRCALPHA;
+    } else if (sb == D3DBLEND_BOTHINVSRCALPHA) {
+        sb = D3DBLEND_INVSRCALPHA;
+        db = D3DBLEND_SRCALPHA;
+    }
+    __m128 s = _mm_mul_ps(col, blendFactorV(sb, col, d)), dd = _mm_mul_ps(d, blendFactorV(db, col, d));
+    switch (p.blendOp) {
+        case D3DBLENDOP_SUBTRACT: return _mm_sub_ps(s, dd);
+        case D3DBLENDOP_REVSUBTRACT: return _mm_sub_ps(dd, s);
+        case D3DBLENDOP_MIN: return _mm_min_ps(d, col);  // std::min(col, d), NaN and zeros alike
+        case D3DBLENDOP_MAX: return _mm_max_ps(d, col);
+        default: return _mm_add_ps(s, dd);
+    }
+}
+
+// Packing to A8R8G8B8 and the write, through the colour write mask.
+PIXEL_INLINE void writeColour(const Pipe& p, bool plain, uint8_t* px, __m128 col, uint32_t old) {
+    // toByte on the four channels at once (a NaN converts to the same integer either way).
+    __m128i bytes = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clampV(col), _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+    uint32_t out;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(bytes, _mm_set1_epi32(INT32_MIN))) == 0) {
+        // 0..255 each: packed as b, g, r, a bytes.
+        bytes = _mm_shuffle_epi32(bytes, _MM_SHUFFLE(3, 0, 1, 2));
+        bytes = _mm_packs_epi32(bytes, bytes);
+        out = (uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(bytes, bytes));
+    } else {  // a NaN channel, shifted as toByte's integer would be
+        alignas(16) int32_t c[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(c), bytes);
+        out = ((uint32_t)c[3] << 24) | ((uint32_t)c[0] << 16) | ((uint32_t)c[1] << 8) | (uint32_t)c[2];
+    }
+    if (!plain && p.writeMask != 0xF) {
+        uint32_t keep = 0;
+        if (!(p.writeMask & D3DCOLORWRITEENABLE_RED)) keep |= 0x00FF0000u;
+        if (!(p.writeMask & D3DCOLORWRITEENABLE_GREEN)) keep |= 0x0000FF00u;
+        if (!(p.writeMask & D3DCOLORWRITEENABLE_BLUE)) keep |= 0x000000FFu;
+        if (!(p.writeMask & D3DCOLORWRITEENABLE_ALPHA)) keep |= 0xFF000000u;
+        out = (out & ~keep) | (old & keep);
+    }
+    if (plain || p.rt32)
+        *reinterpret_cast<uint32_t*>(px) = out;
+    else
+        D3D8Fmt_Write(p.rtFmt, px, D3D8Fmt_FromArgb(p.rtFmt, out));
+}
+
+// ---- four pixels by channel -------------------------------------------------------------------
+// Plain draws whose stages all run in vectors and read textures through quadTexels shade four
+// pixels at once, a register per channel (lane i: pixel i), with the same arithmetic per value.
+struct Col4 {
+    __m128 c[4];  // r, g, b, a
+};
+
+PIXEL_INLINE Col4 arg4(uint8_t sel, const Col4* in) {
+    Col4 v = in[sel & 7];
+    if (sel & 8)
+        for (int k = 0; k < 4; ++k) v.c[k] = _mm_sub_ps(_mm_set1_ps(1.0f), v.c[k]);
+    if (sel & 16) v.c[0] = v.c[1] = v.c[2] = v.c[3];
+    return v;
+}
+
+// stageOpV on one channel of four pixels.
+PIXEL_INLINE __m128 op4(DWORD op, __m128 a1, __m128 a2, const Col4* in) {
+    switch (op) {
+        case D3DTOP_SELECTARG1: return clampV(a1);
+        case D3DTOP_SELECTARG2: return clampV(a2);
+        case D3DTOP_MODULATE: return clampV(_mm_mul_ps(a1, a2));
+        case D3DTOP_MODULATE2X: return clampV(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(2.0f), a1), a2));
+        case D3DTOP_MODULATE4X: return clampV(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(4.0f), a1), a2));
+        case D3DTOP_ADD: return clampV(_mm_add_ps(a1, a2));
+        case D3DTOP_ADDSIGNED: return clampV(_mm_sub_ps(_mm_add_ps(a1, a2), _mm_set1_ps(0.5f)));
+        case D3DTOP_SUBTRACT: return clampV(_mm_sub_ps(a1, a2));
+        case D3DTOP_BLENDDIFFUSEALPHA: return clampV(blendBy(a1, a2, in[IN_DIFFUSE].c[3]));
+        case D3DTOP_BLENDTEXTUREALPHA: return clampV(blendBy(a1, a2, in[IN_TEX].c[3]));
+        case D3DTOP_BLENDFACTORALPHA: return clampV(blendBy(a1, a2, in[IN_TFACTOR].c[3]));
+        default: return clampV(blendBy(a1, a2, in[IN_CURRENT].c[3]));  // BLENDCURRENTALPHA
+    }
+}
+
+// combineStages and applyFog for the four pixels of `q`.
+PIXEL_INLINE Col4 shadeQuad(const Pipe& p, int stageCount, int fog, const Quad& q) {
+    Col4 in[6];
+    for (int k = 0; k < 4; ++k) {
+        in[IN_DIFFUSE].c[k] = clampV(_mm_load_ps(q.v[V_DIFFUSE + k]));
+        in[IN_SPECULAR].c[k] = clampV(_mm_load_ps(q.v[V_SPECULAR + k]));
+        in[IN_TEMP].c[k] = _mm_setzero_ps();
+        in[IN_TFACTOR].c[k] = _mm_set1_ps(p.tfactor[k]);
+    }
+    in[IN_CURRENT] = in[IN_DIFFUSE];
+    for (int s = 0; s < stageCount; ++s) {
+        const Stage& st = p.stages[s];
+        if (st.textured && st.usesTexture) {
+            const Quad::Texels& tx = q.tex[s];
+            for (int i = 0; i < 4; ++i)
+                in[IN_TEX].c[i] = bilinear(tx.rowA[i][tx.xa[i]], tx.rowA[i][tx.xb[i]], tx.rowB[i][tx.xa[i]],
+                                           tx.rowB[i][tx.xb[i]], (uint32_t)tx.ax[i], (uint32_t)tx.ay[i]);
+            _MM_TRANSPOSE4_PS(in[IN_TEX].c[0], in[IN_TEX].c[1], in[IN_TEX].c[2], in[IN_TEX].c[3]);
+        } else {
+            for (int k = 0; k < 4; ++k) in[IN_TEX].c[k] = _mm_set1_ps(1.0f);
+        }
+        Col4 out;
+        Col4 a1 = arg4(st.cSel[1], in), a2 = arg4(st.cSel[2], in);
+        for (int k = 0; k < 3; ++k) out.c[k] = op4(st.cop, a1.c[k], a2.c[k], in);
+        if (st.aop == D3DTOP_DISABLE) {
+            out.c[3] = in[IN_CURRENT].c[3];
+        } else {
+            Col4 b1 = arg4(st.aSel[1], in), b2 = arg4(st.aSel[2], in);
+            out.c[3] = op4(st.aop, b1.c[3], b2.c[3], in);
+        }
+        in[st.result == D3DTA_TEMP ? IN_TEMP : IN_CURRENT] = out;
+    }
+    Col4 col = in[IN_CURRENT];
+    if (p.specular)
+        for (int k = 0; k < 3; ++k) col.c[k] = clampV(_mm_add_ps(col.c[k], in[IN_SPECULAR].c[k]));
+    if (fog == 1) {
+        __m128 f = clampV(_mm_load_ps(q.v[V_FOG])), g = _mm_sub_ps(_mm_set1_ps(1.0f), f);
+        for (int k = 0; k < 3; ++k)
+            col.c[k] = _mm_add_ps(_mm_mul_ps(f, col.c[k]), _mm_mul_ps(g, _mm_set1_ps(p.fogColour[k])));
+    }
+    return col;
+}
+
+// toByte on every channel and the A8R8G8B8 words; the shifts match writeColour's for any integer.
+PIXEL_INLINE void packQuad(const Col4& col, uint32_t* words, int32_t* alpha) {
+    __m128i b[4];
+    for (int k = 0; k < 4; ++k)
+        b[k] = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clampV(col.c[k]), _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+    __m128i w = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(b[3], 24), _mm_slli_epi32(b[0], 16)),
+                             _mm_or_si128(_mm_slli_epi32(b[1], 8), b[2]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(words), w);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha), b[3]);
+}
+
+// Values a draw does not read: no specular, no fog (the diffuse is always read).
+PIXEL_INLINE void unreadValues(float* v) {
+    v[V_DIFFUSE] = v[V_DIFFUSE + 1] = v[V_DIFFUSE + 2] = v[V_DIFFUSE + 3] = 0.0f;
+    v[V_SPECULAR] = v[V_SPECULAR + 1] = v[V_SPECULAR + 2] = v[V_SPECULAR + 3] = 0.0f;
+    v[V_FOG] = 1.0f;
+}
+
+// Shades and writes the pixels [xl, xr] of row y: depth (early unless alpha test or a pixel
+// program may drop the pixel), interpolation, texture and combine, fog, alpha test, blend, write.
+//
+// Plain draws (fixed-function stages, at most two, no table fog, 32-bit target, no stencil, every
+// channel written) have their own copies with the stage count, fog and blending fixed
+// (Stages, Fog, Blend); the others take the general copy, Plain false.
+template <bool Plain, int Stages, int Fog, bool Blend>
+void drawSpanT(const Pipe& p, const Tri& t, int y, int xl, int xr) {
+    const int stageCount = Plain ? Stages : p.stageCount;
+    const int fog = Plain ? Fog : p.fog;
+    const bool blend = Plain ? Blend : p.blend;
+    const bool rt32 = Plain || p.rt32;
     const float fy = (float)y;
     float zRow = t.z[1] * fy + t.z[2], iwRow = t.iw[1] * fy + t.iw[2];
     float vRow[kMaxVary];
@@ -430,148 +932,159 @@ void drawSpan(const Pipe& p, const Tri& t, int y, int xl, int xr) {
     }
     uint8_t* rtRow = p.rtBits + (size_t)y * p.rtPitch;
     uint8_t* dsRow = p.dsBits ? p.dsBits + (size_t)y * p.dsPitch : nullptr;
-    bool late = p.alphaTest || p.psKills;  // depth and stencil wait until the pixel is sure
+    const bool late = p.alphaTest || (!Plain && p.psKills);  // depth and stencil wait until the pixel is sure
+    const bool dsOn = dsRow && (p.zTest || p.zWrite || p.stencil);
+    // One pixel from its depth, w and values; false when it is dropped.
+    auto shade = [&](int x, float z, float w, float* v, __m128 diffuse, const float* lods, const Quad* q, int qi,
+                     uint8_t* dsp, uint32_t newDepth, uint32_t stored) __attribute__((always_inline)) {
+        diffuse = clampV(diffuse);
+        __m128 specular = clampV(_mm_loadu_ps(v + V_SPECULAR));
+        __m128 col;
+        if (!Plain && p.ps) {
+            alignas(16) float d[4], sp[4], c[4];
+            _mm_store_ps(d, diffuse);
+            _mm_store_ps(sp, specular);
+            if (!shadePixel(p, t, v, w, d, sp, c)) return;
+            col = _mm_load_ps(c);
+        } else {
+            col = combineStages(p, stageCount, t, v, w, diffuse, specular, lods, q, qi);
+        }
+        if (fog) col = applyFog(p, fog, col, v, w, z);
+        if (p.alphaTest && !compare(p.aFunc, (uint32_t)toByte(lane(col, 3)), p.aRef)) return;
+        if (dsOn && late && !depthStencil<Plain>(p, dsp, newDepth, &stored)) return;
+        if (dsOn && p.zWrite) writeDepth(p, dsp, stored, newDepth);
+
+        uint8_t* px = rtRow + (size_t)x * p.rtBytes;
+        uint32_t old = rt32 ? *reinterpret_cast<uint32_t*>(px) : D3D8Fmt_ToArgb(p.rtFmt, D3D8Fmt_Read(p.rtFmt, px));
+        if (blend) col = blendStage(p, col, old);
+        writeColour(p, Plain, px, col, old);
+    };
+    if (Plain) {
+        // Four pixels' values at once, then each pixel through the stages.
+        Quad q;
+        // Unread values as unreadValues leaves them.
+        for (int i = 0; i < 4; ++i) {
+            q.v[V_FOG][i] = 1.0f;
+            for (int k = 0; k < 4; ++k) q.v[V_SPECULAR + k][i] = 0.0f;
+        }
+        if (p.quadShaded) {
+            for (int x0 = xl; x0 <= xr; x0 += 4) {
+                const int n = std::min(4, xr - x0 + 1);
+                quadValues(p, stageCount, t, x0, zRow, iwRow, vRow, q);
+                // Early depth first: with no stencil it only reads, so a hidden quad is not shaded.
+                uint32_t newDepth[4] = {}, stored[4] = {};
+                bool on[4] = {true, true, true, true};
+                int live = n;
+                if (dsOn)
+                    for (int i = 0; i < n; ++i) {
+                        newDepth[i] = depthValue(p, q.z[i]);
+                        if (!late) on[i] = depthStencil<true>(p, dsRow + (size_t)(x0 + i) * p.dsBytes, newDepth[i], &stored[i]);
+                        else stored[i] = 0;
+                        live -= on[i] ? 0 : 1;
+                    }
+                if (live == 0) continue;
+                Col4 col = shadeQuad(p, stageCount, fog, q);
+                alignas(16) uint32_t words[4];
+                alignas(16) int32_t alpha[4];
+                packQuad(col, words, alpha);
+                if (blend) _MM_TRANSPOSE4_PS(col.c[0], col.c[1], col.c[2], col.c[3]);
+                for (int i = 0; i < n; ++i) {
+                    if (!on[i]) continue;
+                    if (p.alphaTest && !compare(p.aFunc, (uint32_t)alpha[i], p.aRef)) continue;
+                    uint8_t* dsp = dsOn ? dsRow + (size_t)(x0 + i) * p.dsBytes : nullptr;
+                    if (dsOn && late && !depthStencil<true>(p, dsp, newDepth[i], &stored[i])) continue;
+                    if (dsOn && p.zWrite) writeDepth(p, dsp, stored[i], newDepth[i]);
+                    uint32_t* px = reinterpret_cast<uint32_t*>(rtRow) + (x0 + i);
+                    if (blend)
+                        writeColour(p, true, reinterpret_cast<uint8_t*>(px), blendStage(p, col.c[i], *px), *px);
+                    else
+                        *px = words[i];
+                }
+            }
+            return;
+        }
+        for (int x0 = xl; x0 <= xr; x0 += 4) {
+            quadValues(p, stageCount, t, x0, zRow, iwRow, vRow, q);
+            // The diffuse colours by pixel, not by channel.
+            __m128 d[4] = {_mm_load_ps(q.v[V_DIFFUSE]), _mm_load_ps(q.v[V_DIFFUSE + 1]), _mm_load_ps(q.v[V_DIFFUSE + 2]),
+                           _mm_load_ps(q.v[V_DIFFUSE + 3])};
+            _MM_TRANSPOSE4_PS(d[0], d[1], d[2], d[3]);
+            const int n = std::min(4, xr - x0 + 1);
+            for (int i = 0; i < n; ++i) {
+                const int x = x0 + i;
+                uint8_t* dsp = dsOn ? dsRow + (size_t)x * p.dsBytes : nullptr;
+                uint32_t newDepth = 0, stored = 0;
+                if (dsOn) newDepth = depthValue(p, q.z[i]);
+                if (dsOn && !late && !depthStencil<Plain>(p, dsp, newDepth, &stored)) continue;
+                float v[kMaxVary];
+                unreadValues(v);
+                for (int j = 0; j < p.pixelNeedCount; ++j) {
+                    int k = p.pixelNeed[j];
+                    v[k] = q.v[k][i];
+                }
+                const float lods[2] = {q.lod[0][i], q.lod[1][i]};
+                shade(x, q.z[i], q.w[i], v, d[i], lods, &q, i, dsp, newDepth, stored);
+            }
+        }
+        return;
+    }
     for (int x = xl; x <= xr; ++x) {
         const float fx = (float)x;
         float z = t.z[0] * fx + zRow;
-        uint8_t* dsp = dsRow ? dsRow + (size_t)x * p.dsBytes : nullptr;
+        uint8_t* dsp = dsOn ? dsRow + (size_t)x * p.dsBytes : nullptr;
         uint32_t newDepth = 0, stored = 0;
-        bool dsOn = dsp && (p.zTest || p.zWrite || p.stencil);
         if (dsOn) newDepth = depthValue(p, z);
-        if (dsOn && !late && !depthStencil(p, dsp, newDepth, &stored)) continue;
+        if (dsOn && !late && !depthStencil<Plain>(p, dsp, newDepth, &stored)) continue;
 
         float iw = t.iw[0] * fx + iwRow;
         float w = iw != 0.0f ? 1.0f / iw : 0.0f;
         float v[kMaxVary];
-        v[V_SPECULAR] = v[V_SPECULAR + 1] = v[V_SPECULAR + 2] = v[V_SPECULAR + 3] = 0.0f;
-        v[V_FOG] = 1.0f;
+        unreadValues(v);
         for (int i = 0; i < p.needCount; ++i) {
             int k = p.need[i];
             v[k] = (t.vary[k][0] * fx + vRow[k]) * w;
         }
-
-        float diffuse[4] = {clamp01(v[0]), clamp01(v[1]), clamp01(v[2]), clamp01(v[3])};
-        float specular[4] = {clamp01(v[4]), clamp01(v[5]), clamp01(v[6]), clamp01(v[7])};
-        float col[4];
-        if (p.ps) {
-            if (!shadePixel(p, t, v, w, diffuse, specular, col)) continue;
-        } else {
-            float cur[4] = {diffuse[0], diffuse[1], diffuse[2], diffuse[3]};
-            float temp[4] = {0, 0, 0, 0};
-            for (int s = 0; s < p.stageCount; ++s) {
-                const Stage& st = p.stages[s];
-                float tex[4] = {1, 1, 1, 1};
-                if (st.textured && st.usesTexture) {
-                    const float* tc = v + V_TEX + 3 * s;
-                    float u = tc[0], vv = tc[1];
-                    if (st.projected && tc[2] != 0.0f) {
-                        u /= tc[2];
-                        vv /= tc[2];
-                    }
-                    float lod = 0.0f;
-                    if (st.needLod) {
-                        // Screen-space derivatives of u and v from the planes of u/w, v/w and 1/w.
-                        const float* pu = t.vary[V_TEX + 3 * s];
-                        const float* pv = t.vary[V_TEX + 3 * s + 1];
-                        float dudx = (pu[0] - u * t.iw[0]) * w * (float)st.smp.w[0];
-                        float dudy = (pu[1] - u * t.iw[1]) * w * (float)st.smp.w[0];
-                        float dvdx = (pv[0] - vv * t.iw[0]) * w * (float)st.smp.h[0];
-                        float dvdy = (pv[1] - vv * t.iw[1]) * w * (float)st.smp.h[0];
-                        float rho = std::max(dudx * dudx + dvdx * dvdx, dudy * dudy + dvdy * dvdy);
-                        lod = rho > 0.0f ? 0.5f * fastLog2(rho) : -100.0f;
-                    }
-                    sample(st.smp, u, vv, lod, tex);
-                }
-                float c1[4], c2[4], c0[4], out[4];
-                float* dst = st.result == D3DTA_TEMP ? temp : cur;
-                stageArg(st.carg[1], diffuse, specular, cur, tex, temp, p.tfactor, c1);
-                stageArg(st.carg[2], diffuse, specular, cur, tex, temp, p.tfactor, c2);
-                if (st.cop == D3DTOP_MULTIPLYADD || st.cop == D3DTOP_LERP)
-                    stageArg(st.carg[0], diffuse, specular, cur, tex, temp, p.tfactor, c0);
-                stageOp(st.cop, c0, c1, c2, diffuse[3], tex[3], p.tfactor[3], cur[3], 0, 3, out);
-                if (st.aop == D3DTOP_DISABLE) {
-                    out[3] = cur[3];
-                } else if (st.cop == D3DTOP_DOTPRODUCT3) {
-                    out[3] = out[0];  // the dot product fills all four channels
-                } else {
-                    float a1[4], a2[4], a0[4];
-                    stageArg(st.aarg[1], diffuse, specular, cur, tex, temp, p.tfactor, a1);
-                    stageArg(st.aarg[2], diffuse, specular, cur, tex, temp, p.tfactor, a2);
-                    if (st.aop == D3DTOP_MULTIPLYADD || st.aop == D3DTOP_LERP)
-                        stageArg(st.aarg[0], diffuse, specular, cur, tex, temp, p.tfactor, a0);
-                    stageOp(st.aop, a0, a1, a2, diffuse[3], tex[3], p.tfactor[3], cur[3], 3, 4, out);
-                }
-                std::memcpy(dst, out, 16);
-            }
-            std::memcpy(col, cur, 16);
-            if (p.specular)
-                for (int k = 0; k < 3; ++k) col[k] = clamp01(col[k] + specular[k]);
-        }
-        if (p.fog) {
-            float f = p.fog == 1 ? clamp01(v[V_FOG])
-                                 : D3D8_FogFactor(p.tableMode, p.fogStart, p.fogEnd, p.fogDensity, p.fogUseW ? w : z);
-            for (int k = 0; k < 3; ++k) col[k] = f * col[k] + (1.0f - f) * p.fogColour[k];
-        }
-        if (p.alphaTest && !compare(p.aFunc, (uint32_t)toByte(col[3]), p.aRef)) continue;
-        if (dsOn && late && !depthStencil(p, dsp, newDepth, &stored)) continue;
-        if (dsOn && p.zWrite) writeDepth(p, dsp, stored, newDepth);
-
-        uint8_t* px = rtRow + (size_t)x * p.rtBytes;
-        uint32_t old = p.rt32 ? *reinterpret_cast<uint32_t*>(px) : D3D8Fmt_ToArgb(p.rtFmt, D3D8Fmt_Read(p.rtFmt, px));
-        if (p.blend) {
-            float d[4];
-            unpack(old, d);
-            if (!p.rtAlpha) d[3] = 1.0f;
-            float fs[4], fd[4];
-            DWORD sb = p.srcBlend, db = p.dstBlend;
-            if (sb == D3DBLEND_BOTHSRCALPHA) {
-                sb = D3DBLEND_SRCALPHA;
-                db = D3DBLEND_INVSRCALPHA;
-            } else if (sb == D3DBLEND_BOTHINVSRCALPHA) {
-                sb = D3DBLEND_INVSRCALPHA;
-                db = D3DBLEND_SRCALPHA;
-            }
-            blendFactor(sb, col, d, fs);
-            blendFactor(db, col, d, fd);
-            for (int k = 0; k < 4; ++k) {
-                float s = col[k] * fs[k], dd = d[k] * fd[k];
-                switch (p.blendOp) {
-                    case D3DBLENDOP_SUBTRACT: col[k] = s - dd; break;
-                    case D3DBLENDOP_REVSUBTRACT: col[k] = dd - s; break;
-                    case D3DBLENDOP_MIN: col[k] = std::min(col[k], d[k]); break;
-                    case D3DBLENDOP_MAX: col[k] = std::max(col[k], d[k]); break;
-                    default: col[k] = s + dd; break;
-                }
-            }
-        }
-        uint32_t out = ((uint32_t)toByte(col[3]) << 24) | ((uint32_t)toByte(col[0]) << 16) |
-                       ((uint32_t)toByte(col[1]) << 8) | (uint32_t)toByte(col[2]);
-        if (p.writeMask != 0xF) {
-            uint32_t keep = 0;
-            if (!(p.writeMask & D3DCOLORWRITEENABLE_RED)) keep |= 0x00FF0000u;
-            if (!(p.writeMask & D3DCOLORWRITEENABLE_GREEN)) keep |= 0x0000FF00u;
-            if (!(p.writeMask & D3DCOLORWRITEENABLE_BLUE)) keep |= 0x000000FFu;
-            if (!(p.writeMask & D3DCOLORWRITEENABLE_ALPHA)) keep |= 0xFF000000u;
-            out = (out & ~keep) | (old & keep);
-        }
-        if (p.rt32)
-            *reinterpret_cast<uint32_t*>(px) = out;
-        else
-            D3D8Fmt_Write(p.rtFmt, px, D3D8Fmt_FromArgb(p.rtFmt, out));
+        shade(x, z, w, v, _mm_loadu_ps(v + V_DIFFUSE), nullptr, nullptr, 0, dsp, newDepth, stored);
     }
 }
 
-inline int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+void drawSpan(const Pipe& p, const Tri& t, int y, int xl, int xr) { drawSpanT<false, 0, 0, false>(p, t, y, xl, xr); }
+
+// The span function for a draw's state, chosen once per draw from a table built at compile time.
+using SpanFn = void (*)(const Pipe&, const Tri&, int, int, int);
+template <int Stages, int Fog, bool Blend>
+constexpr SpanFn plainSpan() {
+    return drawSpanT<true, Stages, Fog, Blend>;
+}
+constexpr SpanFn kPlainSpans[3][2][2] = {
+    {{plainSpan<0, 0, false>(), plainSpan<0, 0, true>()}, {plainSpan<0, 1, false>(), plainSpan<0, 1, true>()}},
+    {{plainSpan<1, 0, false>(), plainSpan<1, 0, true>()}, {plainSpan<1, 1, false>(), plainSpan<1, 1, true>()}},
+    {{plainSpan<2, 0, false>(), plainSpan<2, 0, true>()}, {plainSpan<2, 1, false>(), plainSpan<2, 1, true>()}},
+};
+
+extern bool gGeneralSpansOnly;
+
+SpanFn chooseSpan(const Pipe& p) {
+    bool plain = !gGeneralSpansOnly && !p.ps && p.rt32 && !p.stencil && p.writeMask == 0xF && p.stageCount <= 2 &&
+                 p.fog != 2;
+    return plain ? kPlainSpans[p.stageCount][p.fog][p.blend ? 1 : 0] : drawSpan;
+}
+
+inline int64_t floorDiv(int64_t a, int64_t b) {
+    // Within 30 bits the 32-bit division gives the same quotient, much sooner.
+    if (a > -(1 << 30) && a < (1 << 30) && b > 0 && b < (1 << 30)) {
+        int32_t a32 = (int32_t)a, b32 = (int32_t)b;
+        return a32 >= 0 ? a32 / b32 : -((-a32 + b32 - 1) / b32);
+    }
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 inline int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
 
-// Rows of the triangle that belong to thread `part` of `parts`.
-void rasterTri(const Pipe& p, const Tri& t, int part, int parts) {
-    for (int y = t.minY; y <= t.maxY; ++y) {
-        if (parts > 1 && (y / kBandRows) % parts != part) {
-            y = (y / kBandRows + 1) * kBandRows - 1;  // jump to the next band
-            continue;
-        }
-        int64_t lo = t.minX, hi = t.maxX;
+// The triangle's pixels inside the rectangle [x0, x1] x [y0, y1].
+void rasterTri(const Pipe& p, SpanFn span, const Tri& t, int x0, int y0, int x1, int y1) {
+    const int yEnd = std::min(t.maxY, y1);
+    for (int y = std::max(t.minY, y0); y <= yEnd; ++y) {
+        int64_t lo = std::max(t.minX, x0), hi = std::min(t.maxX, x1);
         for (int e = 0; e < 3; ++e) {
             int64_t cy = t.B[e] * y + t.C[e];
             if (t.A[e] > 0)
@@ -581,7 +1094,7 @@ void rasterTri(const Pipe& p, const Tri& t, int part, int parts) {
             else if (cy < 0)
                 hi = lo - 1;
         }
-        if (lo <= hi) drawSpan(p, t, y, (int)lo, (int)hi);
+        if (lo <= hi) span(p, t, y, (int)lo, (int)hi);
     }
 }
 
@@ -643,6 +1156,7 @@ Workers& workers() {
 }
 
 int gThreads = 0;
+bool gGeneralSpansOnly = false;
 
 // ---- primitive assembly and clipping --------------------------------------------------------
 struct Frame {
@@ -650,6 +1164,7 @@ struct Frame {
     bool pretransformed;
     D3DVIEWPORT8 vp;
     float gbLeft, gbTop, gbRight, gbBottom;
+    float gbClip[4];  // left, right, top, bottom as multiples of w
     DWORD cull, fill;
     bool flat;
     // Set-up triangles in draw order, one batch per thread that set them up.
@@ -658,6 +1173,9 @@ struct Frame {
         int64_t area = 0;
     } batches[16];
     int batchCount = 0;
+    // Screen tiles, each with its triangles in draw order; kept between draws.
+    std::vector<std::vector<const Tri*>> bins;
+    std::vector<int> busyTiles;
     std::vector<D3D8Vertex> verts;
     // Per stage: the coordinate set and whether the stage transform applies.
     int coordSet[8];
@@ -681,17 +1199,22 @@ void lerpVertex(const D3D8Vertex& a, const D3D8Vertex& b, float t, D3D8Vertex& o
 constexpr int kPlanes = 7;
 void planeDistances(const Frame& f, const float* c, float* d) {
     float x = c[0], y = c[1], z = c[2], w = c[3];
-    float hw = (float)f.vp.Width * 0.5f, hh = (float)f.vp.Height * 0.5f;
     d[0] = z;
     d[1] = w - z;
     d[2] = w - 1e-6f;
-    // Screen x = X + (1 + x/w) hw must stay inside the guard band, likewise y.
-    float kl = (f.gbLeft - (float)f.vp.X) / hw - 1.0f, kr = (f.gbRight - (float)f.vp.X) / hw - 1.0f;
-    float kt = 1.0f - (f.gbTop - (float)f.vp.Y) / hh, kb = 1.0f - (f.gbBottom - (float)f.vp.Y) / hh;
-    d[3] = x - kl * w;
-    d[4] = kr * w - x;
-    d[5] = kt * w - y;
-    d[6] = y - kb * w;
+    d[3] = x - f.gbClip[0] * w;
+    d[4] = f.gbClip[1] * w - x;
+    d[5] = f.gbClip[2] * w - y;
+    d[6] = y - f.gbClip[3] * w;
+}
+
+// The guard band in clip space: screen x = X + (1 + x/w) hw must stay inside it, likewise y.
+void setGuardBandPlanes(Frame& f) {
+    float hw = (float)f.vp.Width * 0.5f, hh = (float)f.vp.Height * 0.5f;
+    f.gbClip[0] = (f.gbLeft - (float)f.vp.X) / hw - 1.0f;
+    f.gbClip[1] = (f.gbRight - (float)f.vp.X) / hw - 1.0f;
+    f.gbClip[2] = 1.0f - (f.gbTop - (float)f.vp.Y) / hh;
+    f.gbClip[3] = 1.0f - (f.gbBottom - (float)f.vp.Y) / hh;
 }
 
 void vertexVaryings(const Frame& f, const D3D8Vertex& v, float* out) {
@@ -1029,6 +1552,7 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
     auto setupTexture = [&](int st, Stage& g) {
         const DWORD* t = s.stageStates[st];
         g.textured = false;
+        g.quadSampled = false;
         IDirect3DBaseTexture8* base = s.textures[st];
         if (base && base->GetType() == D3DRTYPE_TEXTURE) {
             IDirect3DTexture8* tex = static_cast<IDirect3DTexture8*>(base);
@@ -1053,14 +1577,20 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
                 smp.min = t[D3DTSS_MINFILTER];
                 smp.mip = t[D3DTSS_MIPFILTER];
                 smp.lodBias = asFloat(t[D3DTSS_MIPMAPLODBIAS]);
+                smp.wrapPow2 = smp.addrU == D3DTADDRESS_WRAP && smp.addrV == D3DTADDRESS_WRAP;
+                for (int l = 0; l < smp.levelCount; ++l)
+                    smp.wrapPow2 = smp.wrapPow2 && (smp.w[l] & (smp.w[l] - 1)) == 0 && (smp.h[l] & (smp.h[l] - 1)) == 0;
                 bool mipped = smp.levelCount > 1 && smp.mip != D3DTEXF_NONE;
                 g.needLod = mipped || smp.min != smp.mag;
+                g.quadSampled = smp.wrapPow2 && smp.mag == D3DTEXF_LINEAR && smp.min == D3DTEXF_LINEAR &&
+                                (!mipped || smp.mip == D3DTEXF_POINT);
             }
         }
         f.coordSet[st] = (int)(t[D3DTSS_TEXCOORDINDEX] & 7);
         f.ttff[st] = t[D3DTSS_TEXTURETRANSFORMFLAGS];
         f.texMatrix[st] = &s.texture[st];
         g.projected = (f.ttff[st] & 256) != 0;
+        g.quadSampled = g.quadSampled && g.textured && !g.projected;
     };
     p.stageCount = 0;
     if (p.ps) {
@@ -1127,7 +1657,56 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
         p.need[p.needCount++] = V_TEX + 3 * st + 1;
         if (g.projected) p.need[p.needCount++] = V_TEX + 3 * st + 2;
     }
+    for (int st = 0; st < p.stageCount; ++st) {
+        Stage& g = p.stages[st];
+        g.vectorOps = vectorOp(g.cop) && (g.aop == D3DTOP_DISABLE || vectorOp(g.aop));
+        for (int k = 0; k < 3; ++k) {
+            g.cSel[k] = argSelector(g.carg[k]);
+            g.aSel[k] = argSelector(g.aarg[k]);
+        }
+    }
+    p.quadShaded = true;
+    for (int st = 0; st < p.stageCount; ++st) {
+        const Stage& g = p.stages[st];
+        p.quadShaded = p.quadShaded && g.vectorOps && (!(g.textured && g.usesTexture) || g.quadSampled);
+    }
+    p.pixelNeedCount = 0;
+    for (int i = 0; i < p.needCount; ++i) {
+        int k = p.need[i];
+        int st = k >= V_TEX ? (k - V_TEX) / 3 : -1;
+        if (k < V_DIFFUSE + 4 || (st >= 0 && p.stages[st].quadSampled)) continue;
+        p.pixelNeed[p.pixelNeedCount++] = k;
+    }
     return true;
+}
+
+// Bins the draw's triangles into screen tiles by their bounds, then lets the threads take whole
+// tiles: each tile draws its triangles in draw order, and every pixel lies in one tile, so the
+// image is the same for any thread count.
+void binAndDraw(Frame& f, int threads) {
+    const Pipe& p = f.pipe;
+    const int tx0 = p.clipX0 >> kTileShift, ty0 = p.clipY0 >> kTileShift;
+    const int cols = ((p.clipX1 - 1) >> kTileShift) - tx0 + 1, rows = ((p.clipY1 - 1) >> kTileShift) - ty0 + 1;
+    if ((int)f.bins.size() < cols * rows) f.bins.resize((size_t)cols * rows);
+    for (int k = 0; k < cols * rows; ++k) f.bins[k].clear();
+    for (int b = 0; b < f.batchCount; ++b)
+        for (const Tri& t : f.batches[b].tris)
+            for (int ty = (t.minY >> kTileShift) - ty0; ty <= (t.maxY >> kTileShift) - ty0; ++ty)
+                for (int tx = (t.minX >> kTileShift) - tx0; tx <= (t.maxX >> kTileShift) - tx0; ++tx)
+                    f.bins[(size_t)ty * cols + tx].push_back(&t);
+    f.busyTiles.clear();
+    for (int k = 0; k < cols * rows; ++k)
+        if (!f.bins[k].empty()) f.busyTiles.push_back(k);
+    std::atomic<int> next{0};
+    const Frame& cf = f;
+    const SpanFn span = chooseSpan(p);
+    workers().Run(std::min(threads, (int)f.busyTiles.size()), [&cf, &next, span, tx0, ty0, cols](int) {
+        for (int i; (i = next.fetch_add(1)) < (int)cf.busyTiles.size();) {
+            int k = cf.busyTiles[i];
+            int x0 = (tx0 + k % cols) << kTileShift, y0 = (ty0 + k / cols) << kTileShift;
+            for (const Tri* t : cf.bins[k]) rasterTri(cf.pipe, span, *t, x0, y0, x0 + (1 << kTileShift) - 1, y0 + (1 << kTileShift) - 1);
+        }
+    });
 }
 
 // Scratch kept between draws so drawing allocates only when a draw is bigger than any before.
@@ -1141,6 +1720,8 @@ Frame& frame() {
 namespace D3D8Test {
 
 void SetRasterThreads(int count) { gThreads = std::max(1, std::min(count, 16)); }
+
+void SetGeneralSpansOnly(bool on) { gGeneralSpansOnly = on; }
 
 int RasterThreads() {
     if (gThreads == 0) {
@@ -1217,6 +1798,7 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
     f.gbTop = caps.GuardBandTop;
     f.gbRight = caps.GuardBandRight;
     f.gbBottom = caps.GuardBandBottom;
+    setGuardBandPlanes(f);
     f.cull = s.renderStates[D3DRS_CULLMODE];
     f.fill = s.renderStates[D3DRS_FILLMODE];
     f.flat = s.renderStates[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
@@ -1319,13 +1901,12 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
     }
     int64_t area = 0;
     for (int b = 0; b < f.batchCount; ++b) area += f.batches[b].area;
-    if (area > 0) {
-        int parts = area < kInlineArea ? 1 : threads;
-        const Frame& cf = f;
-        workers().Run(parts, [&cf, parts](int part) {
-            for (int b = 0; b < cf.batchCount; ++b)
-                for (const Tri& t : cf.batches[b].tris) rasterTri(cf.pipe, t, part, parts);
-        });
+    if (area > 0 && area < kInlineArea) {
+        const SpanFn span = chooseSpan(f.pipe);
+        for (int b = 0; b < f.batchCount; ++b)
+            for (const Tri& t : f.batches[b].tris) rasterTri(f.pipe, span, t, t.minX, t.minY, t.maxX, t.maxY);
+    } else if (area > 0) {
+        binAndDraw(f, threads);
     }
     s.renderTarget->Touch();
 }

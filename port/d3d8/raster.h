@@ -62,9 +62,12 @@ void D3D8_DumpFrame(const uint32_t* pixels, UINT width, UINT height, uint32_t fr
 bool D3D8_WritePng(const char* path, const uint32_t* pixels, UINT width, UINT height);
 
 namespace D3D8Test {
-// Worker threads that share a draw's rows (1: the calling thread alone). The first use reads
+// Worker threads that share a draw's screen tiles (1: the calling thread alone). The first use reads
 // TZ2_RASTER_THREADS, default the processor count (at most 16). The image is the same for
 // every count.
 void SetRasterThreads(int count);
 int RasterThreads();
+// Draws every span through the general pixel pipeline, not the copies specialised for
+// common states (which must draw the same image).
+void SetGeneralSpansOnly(bool on);
 }  // namespace D3D8Test

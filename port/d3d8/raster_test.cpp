@@ -11,6 +11,7 @@
 #include <string>
 #include <utility>
 #include <sys/stat.h>
+#include <set>
 #include <vector>
 
 #include "port/d3d8/d3d8.h"
@@ -1054,6 +1055,192 @@ TEST_F(Raster, TheImageIsTheSameForAnyThreadCount) {
     for (int n : {2, 4, 7}) {
         D3D8Test::SetRasterThreads(n);
         EXPECT_TRUE(scene(dev) == one) << n << " threads";
+    }
+}
+
+// Numbers in [lo, hi) from a linear congruential sequence, the same on every run.
+struct Lcg {
+    uint32_t seed;
+    float operator()(float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * (float)(seed >> 8) / 16777216.0f;
+    }
+};
+
+// Draws that change state between them, over tiles: big triangles reaching past the screen,
+// slivers and degenerate ones across tile edges, alpha-tested and blended overlaps.
+std::vector<uint32_t> tiledScene(IDirect3DDevice8* dev) {
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
+    Lcg rnd{7};
+    uint32_t& seed = rnd.seed;
+    auto colour = [&] { return (uint32_t)(rnd(0, 1) * 255) << 24 | (seed & 0xFFFFFF); };
+    std::vector<TLVertex> v;
+    for (int t = 0; t < 60; ++t)
+        for (int k = 0; k < 3; ++k) v.push_back({rnd(-60, 260), rnd(-60, 210), rnd(0, 1), 1, colour(), 0, 0, 0});
+    for (int t = 0; t < 40; ++t) {  // slivers along and across the tile edges at 64 and 128
+        float x = 64.0f * (float)(1 + t % 2) - 0.5f + rnd(-1, 1), y = rnd(0, 150);
+        v.push_back({x, y, rnd(0, 1), 1, colour(), 0, 0, 0});
+        v.push_back({x + rnd(-0.3f, 0.3f), y + rnd(20, 80), rnd(0, 1), 1, colour(), 0, 0, 0});
+        v.push_back(t % 4 ? TLVertex{x + 120, y + rnd(-1, 1), 0.5f, 1, colour(), 0, 0, 0} : v[v.size() - 2]);
+    }
+    dev->SetVertexShader(kTLFvf);
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, (UINT)v.size() / 3, v.data(), sizeof(TLVertex));
+    dev->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    dev->SetRenderState(D3DRS_ALPHAREF, 0x60);
+    dev->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 60, v.data() + 30, sizeof(TLVertex));
+    dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+    dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+    dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+    dev->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 50, v.data() + 60, sizeof(TLVertex));
+    dev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+    IDirect3DSurface8* rt = dev->State().renderTarget;
+    const uint32_t* p = (const uint32_t*)rt->Bits();
+    return std::vector<uint32_t>(p, p + rt->Width() * rt->Height());
+}
+
+TEST_F(Raster, TiledDrawsAreTheSameForOneTwoAndEightThreads) {
+    for (D3DFORMAT depth : {D3DFMT_D16, D3DFMT_D24X8, D3DFMT_D24S8}) {
+        Create(200, 150, depth);
+        D3D8Test::SetRasterThreads(1);
+        std::vector<uint32_t> one = tiledScene(dev);
+        EXPECT_GT(std::set<uint32_t>(one.begin(), one.end()).size(), 100u) << "the scene draws little";
+        for (int n : {2, 8}) {
+            D3D8Test::SetRasterThreads(n);
+            EXPECT_TRUE(tiledScene(dev) == one) << n << " threads, depth format " << depth;
+        }
+        EXPECT_EQ(dev->Release(), 0u);
+        dev = nullptr;
+    }
+}
+
+// The copies of the pixel pipeline specialised for common states against the general one, state
+// by state: each row sets its states on top of a textured, fogged, depth-tested scene.
+TEST_F(Raster, SpecialisedSpansDrawWhatTheGeneralSpanDraws) {
+    struct Row {
+        const char* name;
+        std::function<void(IDirect3DDevice8*)> set;
+    };
+    auto stage = [](IDirect3DDevice8* d, DWORD s, DWORD op, DWORD a1, DWORD a2, DWORD aop, DWORD b1, DWORD b2) {
+        d->SetTextureStageState(s, D3DTSS_COLOROP, op);
+        d->SetTextureStageState(s, D3DTSS_COLORARG1, a1);
+        d->SetTextureStageState(s, D3DTSS_COLORARG2, a2);
+        d->SetTextureStageState(s, D3DTSS_ALPHAOP, aop);
+        d->SetTextureStageState(s, D3DTSS_ALPHAARG1, b1);
+        d->SetTextureStageState(s, D3DTSS_ALPHAARG2, b2);
+    };
+    const Row rows[] = {
+        {"diffuse only", [&](IDirect3DDevice8* d) { stage(d, 0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, 0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, 0); }},
+        {"texture by diffuse, fog",
+         [&](IDirect3DDevice8* d) {
+             stage(d, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+             d->SetRenderState(D3DRS_FOGENABLE, TRUE);
+         }},
+        {"two stages, alpha blend",
+         [&](IDirect3DDevice8* d) {
+             stage(d, 0, D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+             stage(d, 1, D3DTOP_ADDSIGNED, D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_CURRENT, D3DTOP_MODULATE,
+                   D3DTA_TFACTOR, D3DTA_CURRENT);
+             d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+             d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+             d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+         }},
+        {"additive, alpha test, no depth writes",
+         [&](IDirect3DDevice8* d) {
+             stage(d, 0, D3DTOP_BLENDTEXTUREALPHA, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1,
+                   D3DTA_DIFFUSE | D3DTA_ALPHAREPLICATE, 0);
+             d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+             d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+             d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+             d->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+             d->SetRenderState(D3DRS_ALPHAREF, 0x50);
+             d->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+             d->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+             d->SetRenderState(D3DRS_FOGENABLE, TRUE);
+         }},
+        {"clamped point texture, temp and specular",
+         [&](IDirect3DDevice8* d) {
+             d->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+             d->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+             d->SetTextureStageState(0, D3DTSS_RESULTARG, D3DTA_TEMP);
+             stage(d, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0);
+             stage(d, 1, D3DTOP_MODULATE, D3DTA_TEMP, D3DTA_DIFFUSE, D3DTOP_SUBTRACT, D3DTA_DIFFUSE, D3DTA_TEMP);
+             d->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+         }},
+        {"linear mip levels, bias, dot product falls back",
+         [&](IDirect3DDevice8* d) {
+             d->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
+             d->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, asDword(0.7f));
+             stage(d, 0, D3DTOP_DOTPRODUCT3, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+         }},
+    };
+    for (D3DFORMAT depth : {D3DFMT_D16, D3DFMT_D24S8}) {
+        Create(96, 80, depth);
+        std::vector<uint32_t> texels(16 * 16);
+        for (UINT k = 0; k < texels.size(); ++k) texels[k] = (k * 2654435761u) | (k % 3 ? 0xC0000000u : 0x30000000u);
+        IDirect3DTexture8* tex = Texture(16, 16, D3DFMT_A8R8G8B8, texels, 0);
+        for (UINT l = 1; l < tex->GetLevelCount(); ++l) {  // darker levels, so the level shows
+            D3DLOCKED_RECT lr;
+            tex->LockRect(l, &lr, nullptr, 0);
+            UINT side = 16 >> l;
+            for (UINT y = 0; y < side; ++y)
+                for (UINT x = 0; x < side; ++x) ((uint32_t*)((uint8_t*)lr.pBits + y * lr.Pitch))[x] = 0x80402010u * (l + x + y);
+            tex->UnlockRect(l);
+        }
+        Lcg rnd{3};
+        uint32_t& seed = rnd.seed;
+        std::vector<TLVertex> v;
+        for (int t = 0; t < 90; ++t) {
+            float cx = rnd(-10, 106), cy = rnd(-10, 90), size = rnd(4, 40);
+            for (int k = 0; k < 3; ++k)
+                v.push_back({cx + rnd(-size, size), cy + rnd(-size, size), rnd(0, 1), rnd(0.3f, 1.5f),
+                             (uint32_t)(rnd(0, 255)) << 24 | (seed & 0xFFFFFF), (uint32_t)(rnd(0, 255)) << 24 | (seed >> 8),
+                             rnd(-1.5f, 2.5f), rnd(-1.5f, 2.5f)});
+        }
+        for (const Row& row : rows) {
+            std::vector<uint32_t> images[2];
+            for (int general = 0; general < 2; ++general) {
+                D3D8Test::SetGeneralSpansOnly(general != 0);
+                dev->SetTexture(0, tex);
+                dev->SetTexture(1, tex);
+                for (DWORD st = 0; st < 2; ++st) {
+                    dev->SetTextureStageState(st, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+                    dev->SetTextureStageState(st, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+                    dev->SetTextureStageState(st, D3DTSS_MIPFILTER, D3DTEXF_POINT);
+                    dev->SetTextureStageState(st, D3DTSS_TEXCOORDINDEX, 0);
+                }
+                dev->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+                dev->SetRenderState(D3DRS_TEXTUREFACTOR, 0x80C04020);
+                dev->SetRenderState(D3DRS_FOGCOLOR, 0x00406080);
+                row.set(dev);
+                dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF203040, 1.0f, 0);
+                dev->SetVertexShader(kTLFvf);
+                dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 90, v.data(), sizeof(TLVertex));
+                const uint32_t* px = (const uint32_t*)Target()->Bits();
+                images[general].assign(px, px + 96 * 80);
+                dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+                dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+                dev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+                dev->SetRenderState(D3DRS_FOGENABLE, FALSE);
+                dev->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
+                dev->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+                dev->SetTextureStageState(0, D3DTSS_RESULTARG, D3DTA_CURRENT);
+                dev->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, 0);
+            }
+            D3D8Test::SetGeneralSpansOnly(false);
+            EXPECT_TRUE(images[0] == images[1]) << row.name << ", depth format " << depth;
+            EXPECT_GT(std::set<uint32_t>(images[0].begin(), images[0].end()).size(), 50u) << row.name;
+        }
+        dev->SetTexture(0, nullptr);
+        dev->SetTexture(1, nullptr);
+        tex->Release();
+        EXPECT_EQ(dev->Release(), 0u);
+        dev = nullptr;
     }
 }
 

@@ -1,0 +1,21 @@
+// The library's three shared, reference-counted working buffers.
+#pragma once
+
+#include <cstdint>
+
+namespace VexlAnim {
+
+struct ScratchBuffer {
+    uint8_t* mBuffer;
+    uint32_t mCapacity;
+    int32_t mRefCount;
+
+    enum { kNumBuffers = 3 };
+    // Frees every buffer that still exists; run by the library's shutdown.
+    static void ShutdownAll();
+};
+
+// Index 0..2; null otherwise.
+ScratchBuffer* GetScratchBuffer(int index);
+
+}  // namespace VexlAnim

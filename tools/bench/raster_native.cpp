@@ -1,0 +1,259 @@
+// The rasteriser against Mesa's llvmpipe, both native x86-64 (built by `make bench-native`).
+//
+// Both draw the scene of raster_scene.h at 640 x 480: the same triangle list and vertices, the
+// same R5G6B5 textures and mip levels (bilinear within a level, nearest level), two stages
+// modulating texture by lit colour, linear vertex fog from 10 to 40, depth test less-or-equal
+// with writes, no blending. Where they differ: llvmpipe lights and fogs through its own
+// fixed-function emulation (its fog distance is per fragment, ours per vertex), rounds and
+// filters with its own precision, and draws into its own RGBA buffer; ours also presents the
+// frame (a copy to the front image). The shader rows draw our frame through a vs.1.1 and a
+// ps.1.1 program and compare them with llvmpipe's same fixed-function frame.
+//
+// Each thread count runs in a child process (llvmpipe reads its thread count once), where the
+// two renderers take turns in short timed runs so that a loaded machine hurts both alike.
+// The child's allocator keeps its memory (llvmpipe otherwise spends much of its time in page
+// faults for buffers it frees every frame). The images are compared before timing: a mean
+// absolute difference per channel above kMaxMeanDiff fails the run.
+#include <GL/gl.h>
+#include <GL/osmesa.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "port/win/file.h"
+#include "port/win/handle.h"
+#include "port/win/window.h"
+#include "tools/bench/raster_scene.h"
+
+// The native build leaves the 32-bit platform layer out: no window to show frames in, no
+// desktop to change, and no files (the scene loads none).
+void D3D8_ShowFrame(HWND, const uint32_t*, UINT, UINT, bool) {}
+void Win_ChangeCurrentDesktopMode(int, int, int) {}
+HANDLE CreateFileA(const char*, DWORD, DWORD, void*, DWORD, DWORD, HANDLE) { return INVALID_HANDLE_VALUE; }
+BOOL ReadFile(HANDLE, void*, DWORD, DWORD*, void*) { return FALSE; }
+DWORD GetFileSize(HANDLE, DWORD*) { return INVALID_FILE_SIZE; }
+BOOL CloseHandle(HANDLE) { return FALSE; }
+
+namespace {
+
+using rasterbench::Scene;
+constexpr int kW = 640, kH = 480;
+constexpr double kMaxMeanDiff = 8.0;  // in 0..255 steps, per channel
+constexpr int kRounds = 4;
+constexpr double kRunSeconds = 0.4;
+
+struct Reference {
+    OSMesaContext ctx = nullptr;
+    std::vector<uint8_t> buffer;
+    GLuint tex[2] = {};
+    const Scene* scene;
+
+    explicit Reference(const Scene& s) : scene(&s) {
+        ctx = OSMesaCreateContextExt(OSMESA_BGRA, 24, 0, 0, nullptr);
+        buffer.resize((size_t)kW * kH * 4);
+        if (!ctx || !OSMesaMakeCurrent(ctx, buffer.data(), GL_UNSIGNED_BYTE, kW, kH)) {
+            std::fprintf(stderr, "bench-native: no OSMesa context\n");
+            std::exit(1);
+        }
+        glViewport(0, 0, kW, kH);
+        // The device's projection, with depth mapped from [0, 1] to GL's [-1, 1].
+        float ys = 1.0f / std::tan(0.45f), zn = 1.0f, zf = 100.0f;
+        GLfloat m[16] = {};
+        m[0] = ys * 0.75f;
+        m[5] = ys;
+        m[10] = 2.0f * zf / (zf - zn) - 1.0f;
+        m[11] = 1.0f;
+        m[14] = -2.0f * zn * zf / (zf - zn);
+        glMatrixMode(GL_PROJECTION);
+        glLoadMatrixf(m);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_LIGHTING);
+        glEnable(GL_LIGHT0);
+        const GLfloat zero[4] = {0, 0, 0, 1}, one[4] = {1, 1, 1, 1}, amb[4] = {0.25f, 0.25f, 0.25f, 1};
+        const GLfloat dif[4] = {0.9f, 0.9f, 0.8f, 1};
+        float lx = -0.3f, ly = 0.4f, lz = -0.8f, len = std::sqrt(lx * lx + ly * ly + lz * lz);
+        const GLfloat pos[4] = {lx / len, ly / len, lz / len, 0};
+        glLightModelfv(GL_LIGHT_MODEL_AMBIENT, amb);
+        glLightfv(GL_LIGHT0, GL_AMBIENT, zero);
+        glLightfv(GL_LIGHT0, GL_DIFFUSE, dif);
+        glLightfv(GL_LIGHT0, GL_SPECULAR, zero);
+        glLightfv(GL_LIGHT0, GL_POSITION, pos);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, one);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, one);
+        glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, zero);
+        glEnable(GL_FOG);
+        glFogi(GL_FOG_MODE, GL_LINEAR);
+        glFogf(GL_FOG_START, 10.0f);
+        glFogf(GL_FOG_END, 40.0f);
+        const GLfloat fogColour[4] = {0x80 / 255.0f, 0x88 / 255.0f, 0x90 / 255.0f, 0};
+        glFogfv(GL_FOG_COLOR, fogColour);
+        glGenTextures(2, tex);
+        for (int t = 0; t < 2; ++t) {
+            glActiveTexture(GL_TEXTURE0 + t);
+            glBindTexture(GL_TEXTURE_2D, tex[t]);
+            std::vector<uint16_t> texels;
+            for (int lvl = 0, w = 64; w >= 1; ++lvl, w /= 2) {
+                texels.resize((size_t)w * w);
+                for (int y = 0; y < w; ++y)
+                    for (int x = 0; x < w; ++x) texels[(size_t)y * w + x] = rasterbench::Texel565(t, x, y, w);
+                glTexImage2D(GL_TEXTURE_2D, lvl, GL_RGB, w, w, 0, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, texels.data());
+            }
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+            glEnable(GL_TEXTURE_2D);
+        }
+        const auto* base = reinterpret_cast<const uint8_t*>(s.v.data());
+        const GLsizei stride = sizeof(rasterbench::Vertex);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glVertexPointer(3, GL_FLOAT, stride, base);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glNormalPointer(GL_FLOAT, stride, base + 12);
+        for (int t = 0; t < 2; ++t) {
+            glClientActiveTexture(GL_TEXTURE0 + t);
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glTexCoordPointer(2, GL_FLOAT, stride, base + 28 + 8 * t);
+        }
+        glClearColor(0x80 / 255.0f, 0x88 / 255.0f, 0x90 / 255.0f, 1.0f);
+        glClearDepth(1.0);
+    }
+    ~Reference() { OSMesaDestroyContext(ctx); }
+    void Frame() {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glDrawElements(GL_TRIANGLES, (GLsizei)scene->idx.size(), GL_UNSIGNED_SHORT, scene->idx.data());
+        glFinish();
+    }
+    // Row y from the top, as B, G, R, A bytes.
+    const uint8_t* Row(int y) const { return buffer.data() + (size_t)(kH - 1 - y) * kW * 4; }
+};
+
+// Mean absolute difference per channel (R, G, B) between our back buffer and llvmpipe's image.
+double MeanDiff(Scene& s, const Reference& r) {
+    IDirect3DSurface8* back = nullptr;
+    s.dev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+    D3DLOCKED_RECT lr;
+    if (!back || back->LockRect(&lr, nullptr, D3DLOCK_READONLY) != D3D_OK) return 1e9;
+    uint64_t sum = 0;
+    for (int y = 0; y < kH; ++y) {
+        const uint8_t* a = (const uint8_t*)lr.pBits + (size_t)y * lr.Pitch;
+        const uint8_t* b = r.Row(y);
+        for (int x = 0; x < kW; ++x)
+            for (int c = 0; c < 3; ++c) sum += (uint64_t)std::abs((int)a[4 * x + c] - (int)b[4 * x + c]);
+    }
+    if (const char* dump = std::getenv("TZ2_BENCH_DUMP")) {
+        std::vector<uint32_t> a((size_t)kW * kH), b((size_t)kW * kH);
+        for (int y = 0; y < kH; ++y) {
+            std::memcpy(&a[(size_t)y * kW], (const uint8_t*)lr.pBits + (size_t)y * lr.Pitch, (size_t)kW * 4);
+            std::memcpy(&b[(size_t)y * kW], r.Row(y), (size_t)kW * 4);
+        }
+        D3D8_WritePng((std::string(dump) + "/ours.png").c_str(), a.data(), kW, kH);
+        D3D8_WritePng((std::string(dump) + "/llvmpipe.png").c_str(), b.data(), kW, kH);
+    }
+    back->UnlockRect();
+    back->Release();
+    return (double)sum / ((double)kW * kH * 3);
+}
+
+template <typename F>
+int TimedRun(F&& frame, double* seconds) {
+    auto start = std::chrono::steady_clock::now();
+    int frames = 0;
+    double elapsed = 0.0;
+    do {
+        frame();
+        ++frames;
+        elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    } while (elapsed < kRunSeconds);
+    *seconds += elapsed;
+    return frames;
+}
+
+// One thread count: prints "ours oursShaders llvmpipe meanDiff meanDiffShaders".
+int Child(int threads) {
+    D3D8Test::SetRasterThreads(threads);
+    Scene ours(false), shaded(true);
+    Reference ref(ours);
+    const char* renderer = (const char*)glGetString(GL_RENDERER);
+    if (!renderer || !std::string(renderer).starts_with("llvmpipe")) {
+        std::fprintf(stderr, "bench-native: the reference is %s, not llvmpipe\n", renderer ? renderer : "unknown");
+        return 1;
+    }
+    auto draw = [](Scene& s) {
+        s.dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF808890, 1.0f, 0);
+        s.dev->BeginScene();
+        s.dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, s.vertices, 0, s.triangles);
+        s.dev->EndScene();
+    };
+    draw(ours);
+    draw(shaded);
+    ref.Frame();
+    double diff = MeanDiff(ours, ref), diffShaded = MeanDiff(shaded, ref);
+    double t[3] = {};
+    int n[3] = {};
+    for (int r = 0; r < kRounds; ++r) {
+        n[0] += TimedRun([&] { ours.Frame(); }, &t[0]);
+        n[2] += TimedRun([&] { ref.Frame(); }, &t[2]);
+        n[1] += TimedRun([&] { shaded.Frame(); }, &t[1]);
+        n[2] += TimedRun([&] { ref.Frame(); }, &t[2]);
+    }
+    std::printf("%f %f %f %f %f\n", n[0] / t[0], n[1] / t[1], n[2] / t[2], diff, diffShaded);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--child") return Child(std::atoi(argv[2]));
+    if (argc == 3 && std::string(argv[1]) == "--ours") {
+        // Only our frames on one thread, for a profiler.
+        D3D8Test::SetRasterThreads(1);
+        Scene scene(false);
+        for (int k = std::atoi(argv[2]); k > 0; --k) scene.Frame();
+        return 0;
+    }
+    int all = (int)std::max(1u, std::thread::hardware_concurrency());
+    std::vector<int> counts = {1, 2};
+    if (all > 2) counts.push_back(all);
+    std::printf("%-8s %12s %12s %12s %10s %10s %9s\n", "threads", "ours fps", "shaders fps", "llvmpipe fps",
+                "ratio", "ratio sh", "diff");
+    double ratio[3] = {}, fps2 = 0.0;
+    bool ok = true;
+    for (size_t i = 0; i < counts.size(); ++i) {
+        std::string cmd = "LP_NUM_THREADS=" + std::to_string(counts[i]) +
+                          " GALLIUM_DRIVER=llvmpipe MALLOC_TRIM_THRESHOLD_=1073741824"
+                          " MALLOC_MMAP_THRESHOLD_=1073741824 MALLOC_TOP_PAD_=268435456 /proc/" +
+                          std::to_string(getpid()) + "/exe --child " + std::to_string(counts[i]);
+        FILE* p = popen(cmd.c_str(), "r");
+        double ours = 0, shaded = 0, lp = 0, diff = 1e9, diffShaded = 1e9;
+        if (!p || std::fscanf(p, "%lf %lf %lf %lf %lf", &ours, &shaded, &lp, &diff, &diffShaded) != 5) {
+            std::fprintf(stderr, "bench-native: the run with %d threads failed\n", counts[i]);
+            if (p) pclose(p);
+            return 1;
+        }
+        pclose(p);
+        ratio[i] = ours / lp;
+        if (counts[i] == 2) fps2 = ours;
+        std::printf("%-8d %12.1f %12.1f %12.1f %10.2f %10.2f %4.2f/%4.2f\n", counts[i], ours, shaded, lp, ours / lp,
+                    shaded / lp, diff, diffShaded);
+        if (diff > kMaxMeanDiff || diffShaded > kMaxMeanDiff) {
+            std::printf("images differ: mean difference %.2f (shaders %.2f) above %.1f per channel\n", diff,
+                        diffShaded, kMaxMeanDiff);
+            ok = false;
+        }
+    }
+    std::printf("rasteriser vs llvmpipe: 1 thread %.2f, 2 threads %.2f, all threads %.2f; %dx%d on 2 threads %.1f fps\n",
+                ratio[0], ratio[1], counts.size() > 2 ? ratio[2] : ratio[1], kW, kH, fps2);
+    return ok ? 0 : 1;
+}
