@@ -54,7 +54,8 @@ static_assert(sizeof(PSimTransmissionState) == 9 * 4);
 
 // The sprung body's state; the suspension step keeps it.
 struct PSimSprungState {
-    float pitch;  // turns
+    float pitch;        // turns
+    float groundPitch;  // turns
 };
 
 // Air drag, downforce and lift of the last step.

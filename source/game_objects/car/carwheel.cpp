@@ -7,6 +7,7 @@
 #include "source/game_objects/common/newton.h"
 #include "source/sim/physics/psimcontrol.h"
 #include "source/sim/physics/psimdbg.h"
+#include "source/sim/simulation/simulation.h"
 #include "source/utilities/debug/ssassert.h"
 
 CCarWheel::CCarWheel() {
@@ -31,6 +32,30 @@ constexpr float kTwoPi = 6.2831855f;
 
 float Turns(float radians) { return radians / kTwoPi; }
 float Limit(float v, float bound) { return Math_Clamp(v, -bound, bound); }
+
+// Yaw in rad/s, and how fast the car moves or turns: below 0.25 it counts as standing.
+float YawRate(const Car_tObj* car) { return kTwoPi * car->m_angularVelCh[1]; }
+float Rot(const Car_tObj* car) {
+    const CarDerivedParams& d = car->m_params.derived;
+    return Math_Fabs(Math_Max(d.frontAxleDistance, d.rearAxleDistance) * YawRate(car)) +
+           Math_Fabs(car->m_linearVelCh[2]);
+}
+
+// The car-frame velocity of a wheel's contact point: across and along the car.
+void PointVelocity(const Car_tObj* car, int index, float* across, float* along) {
+    const CarDerivedParams& d = car->m_params.derived;
+    const CCarBasicSpecs& b = car->GetSpecs().getBasic();
+    const float w = YawRate(car);
+    const float vx = car->m_linearVelCh[0];
+    const float vz = car->m_linearVelCh[2];
+    *across = index < 2 ? vx + w * d.frontAxleDistance : vx - w * d.rearAxleDistance;
+    switch (index) {
+    case 0: *along = vz + w * b.frontTrackWidth / 2; break;
+    case 1: *along = vz - w * b.frontTrackWidth / 2; break;
+    case 2: *along = vz - w * b.rearTrackWidth / 2; break;
+    default: *along = vz + w * b.rearTrackWidth / 2; break;
+    }
+}
 
 }  // namespace
 
@@ -85,6 +110,67 @@ void CCarWheel::UpdateSteering(float s) {
     }
 }
 
+void PSimCar_UpdateContactSpeeds(Car_tObj* car) {
+    const float rot = Rot(car);
+    const float vz = car->m_linearVelCh[2];
+    for (int i = 0; i < 4; ++i) {
+        CCarWheel& w = car->GetWheel(i);
+        if (!w.m_onGround) {
+            w.m_contactSpeed = w.m_radius * w.m_spin;
+        } else if (rot > 0.25f) {
+            float across, along;
+            PointVelocity(car, i, &across, &along);
+            const float steer = w.m_steerAngle * kTwoPi;
+            w.m_contactSpeed = std::sin(steer) * across + std::cos(steer) * along;
+        } else {
+            w.m_contactSpeed = Math_Fabs(vz) <= 0.25f ? 0.0f : vz;
+        }
+        w.m_spinAccel[0] = 0.0f;
+    }
+}
+
+void CCarWheel::UpdateSlipAngle() {
+    PSIM_CHECKWHEEL(this);
+    if (!SimClock::Get().IsRaceStarted() || !m_owner) {
+        m_slipAngle = 0.0f;
+    } else {
+        float across, along;
+        PointVelocity(m_owner, m_index, &across, &along);
+        const float c = std::cos(-m_steerAngle * kTwoPi);
+        const float s = std::sin(-m_steerAngle * kTwoPi);
+        m_slipAngle = Turns(std::atan2(c * across + s * along, Math_Fabs(c * along - s * across)));
+    }
+    PSIM_CHECKWHEEL(this);
+}
+
+void CCarWheel::UpdateLateralForce() {
+    PSIM_CHECKWHEEL(this);
+    m_tireForce[0] = 0.0f;
+    if (!m_owner) return;
+    const float rot = Rot(m_owner);
+    if (m_tireForce[1] <= 0.0f || !m_onGround) {
+        m_tireForce[2] = 0.0f;
+        m_alignGroup[1] = 0.0f;
+    } else if (rot >= 0.25f) {
+        // Nearly standing, the slip angle is eased toward a small one so the car does not jitter.
+        if (rot < 6.0f && Math_Fabs(m_slipRatio) < 0.15f) {
+            const float t = (rot - 0.25f) / 5.75f;
+            m_slipAngle = Math_Clamp(m_slipAngle * t + (1.0f - t) * std::sin(m_slipAngle * kTwoPi) * 3.0f / 360.0f,
+                                     -1.0f, 1.0f);
+        }
+        if (m_tireSpec) {
+            m_tireForce[0] = m_tireSpec->GetLateralForce(*this);
+            m_alignGroup[1] = m_tireSpec->GetAligningMoment(*this);
+        }
+        if (m_owner->GetDamage().IsSet(m_index)) m_tireForce[0] *= 0.5f;
+    } else {
+        m_tireForce[0] = 0.25f * m_owner->GetSpecs().getMass() * m_owner->m_linearAccCh[0];
+        m_alignGroup[1] = 0.0f;
+    }
+    if (Math_Fabs(m_tireForce[0]) <= 10.0f && rot > 6.0f) m_tireForce[0] = 0.0f;
+    PSIM_CHECKWHEEL(this);
+}
+
 float CCarWheel::GetSlipFactor() const {
     const float s = m_slipRatio;
     if (s <= -1.0f) return Math_Max(Math_Fabs(0.5f / s), 0.125f);
@@ -124,6 +210,41 @@ float PSimCar_RollingCoefficient(float speed) {
     const float fro = 2.74e-6f * speed * speed + 0.011f;
     SSASSERT((fro > 0.f), "Bad frolling coefft");
     return fro;
+}
+
+namespace {
+
+// Loose and soft ground rolls heavier.
+float SurfaceRollingFactor(int type) {
+    switch (type) {
+    case 2: return 1.5f;
+    case 3:
+    case 4: return 2.0f;
+    case 5:
+    case 9: return 2.5f;
+    case 10: return 3.0f;
+    default: return 1.0f;
+    }
+}
+
+}  // namespace
+
+void PSimCar_RollingResistance(Car_tObj* car) {
+    const float v = Math_Fabs(car->m_linearVelCh[2]);
+    if (v < 2.0f) return;
+    const float coefficient = PSimCar_RollingCoefficient(v);
+    const float pitch = std::cos(car->m_sprung.groundPitch * kTwoPi);
+    for (int i = 0; i < 4; ++i) {
+        CCarWheel& w = car->GetWheel(i);
+        const CCarTireSpecs& tyre = i < 2 ? car->GetSpecs().getTireSpecsFront() : car->GetSpecs().getTireSpecsRear();
+        const float f = coefficient * tyre.m_rollingResistanceFactor * SurfaceRollingFactor(w.m_driveSurfaceType);
+        // A tyre running at an angle scrubs.
+        const float a = Math_Fabs(w.m_slipAngle * 180.0f);
+        const float m = Math_Clamp(1.0f + 0.5f * (0.0831f * a + 0.0988f * a * a), 1.0f, 8.0f);
+        float force = -(w.m_tireForce[1] * f * m) * pitch * w.GetSlipFactor();
+        if (w.m_spin < 0.0f) force = -force;
+        if (w.m_onGround && w.m_spin != 0.0f && w.m_tireForce[1] != 0.0f) w.m_tireForce[2] += force;
+    }
 }
 
 void PSimCar_LimitGrip(Car_tObj* car) {

@@ -17,6 +17,10 @@ enum { kTireBiasPly = 0, kTireLastTireType = 5 };
 
 // Rolling resistance coefficient at a speed (m/s).
 float PSimCar_RollingCoefficient(float speed);
+// Rolling resistance into each rolling wheel's longitudinal force, from 2 m/s up.
+void PSimCar_RollingResistance(Car_tObj* car);
+// The ground speed of each wheel's contact patch along its heading.
+void PSimCar_UpdateContactSpeeds(Car_tObj* car);
 // The friction circle on every wheel.
 void PSimCar_LimitGrip(Car_tObj* car);
 
@@ -31,6 +35,10 @@ public:
     // The road-wheel angle from the steering value s (-1..1): the inner front wheel turns
     // tighter, rear wheels steer against the front at low speed and with it at speed.
     void UpdateSteering(float s);
+    // The tyre's slip angle from the velocity of its contact point; 0 before the start.
+    void UpdateSlipAngle();
+    // The tyre's side force and aligning moment from its slip angle and load.
+    void UpdateLateralForce();
     // How much of its grip a tyre keeps at its slip ratio.
     float GetSlipFactor() const;
     // The friction circle: the tyre forces scaled back inside the available grip.

@@ -149,3 +149,114 @@ TEST(Wheel, RollingCoefficient) {
 }
 
 }  // namespace
+
+namespace {
+
+class WheelContact : public testing::Test {
+protected:
+    void SetUp() override {
+        psimtest::ResetClock(true);
+        CarDerivedParams& d = car->m_params.derived;
+        d.frontAxleDistance = 1.17f;
+        d.rearAxleDistance = 1.43f;
+        car->GetSpecs().getBasic().frontTrackWidth = 1.5f;
+        car->GetSpecs().getBasic().rearTrackWidth = 1.5f;
+        CCarTireSpecs& tyre = car->GetSpecs().getTireSpecsRear();
+        for (int i = 1; i < kTireSpecCurveSize; ++i) tyre.m_latForce[i] = 1000.0f * float(i);
+    }
+    psimtest::ReferenceCar car;
+};
+
+TEST_F(WheelContact, ContactSpeeds) {
+    car->m_linearVelCh[2] = 10.0f;
+    car->m_angularVelCh[1] = 0.1f;  // turns per second
+    car->GetWheel(3).m_onGround = 0;
+    car->GetWheel(3).m_spin = 20.0f;
+    car->GetWheel(1).m_spinAccel[0] = 5.0f;
+    PSimCar_UpdateContactSpeeds(car.get());
+    const float w = 6.2831855f * 0.1f;
+    EXPECT_FLOAT_EQ(10.0f + w * 0.75f, car->GetWheel(0).m_contactSpeed);
+    EXPECT_FLOAT_EQ(10.0f - w * 0.75f, car->GetWheel(1).m_contactSpeed);
+    EXPECT_FLOAT_EQ(20.0f * psimtest::kWheelRadius, car->GetWheel(3).m_contactSpeed);
+    EXPECT_EQ(0.0f, car->GetWheel(1).m_spinAccel[0]);
+
+    // Standing still: creeping below a quarter metre a second counts as nothing.
+    car->m_angularVelCh[1] = 0.0f;
+    for (float vz : {0.2f, -0.25f}) {
+        car->m_linearVelCh[2] = vz;
+        PSimCar_UpdateContactSpeeds(car.get());
+        EXPECT_EQ(0.0f, car->GetWheel(0).m_contactSpeed) << vz;
+    }
+}
+
+TEST_F(WheelContact, SlipAngleOnlyAfterTheStart) {
+    car->m_linearVelCh[0] = 1.0f;
+    car->m_linearVelCh[2] = 10.0f;
+    CCarWheel& w = car->GetWheel(2);
+    w.UpdateSlipAngle();
+    EXPECT_FLOAT_EQ(std::atan2(1.0f, 10.0f) / 6.2831855f, w.m_slipAngle);
+    psimtest::ResetClock(false);
+    w.UpdateSlipAngle();
+    EXPECT_EQ(0.0f, w.m_slipAngle);
+}
+
+TEST_F(WheelContact, LateralForce) {
+    car->m_linearVelCh[2] = 20.0f;
+    CCarWheel& sound = car->GetWheel(3);
+    CCarWheel& flat = car->GetWheel(2);
+    for (CCarWheel* w : {&sound, &flat}) w->m_slipAngle = 5.0f / 180.0f;
+    car->GetDamage().Set(2);
+    sound.UpdateLateralForce();
+    flat.UpdateLateralForce();
+    EXPECT_LT(sound.getTireForceX(), -1000.0f);
+    EXPECT_FLOAT_EQ(0.5f * sound.getTireForceX(), flat.getTireForceX());
+
+    // Tiny forces at speed are dropped; an unloaded tyre has none.
+    sound.m_slipAngle = 0.0001f / 180.0f;
+    sound.UpdateLateralForce();
+    EXPECT_EQ(0.0f, sound.getTireForceX());
+    sound.m_slipAngle = 5.0f / 180.0f;
+    sound.m_tireForce[1] = 0.0f;
+    sound.m_tireForce[2] = 300.0f;
+    sound.UpdateLateralForce();
+    EXPECT_EQ(0.0f, sound.getTireForceX());
+    EXPECT_EQ(0.0f, sound.getTireForceZ());
+
+    // Standing: a quarter of the mass times the sideways acceleration.
+    car->m_linearVelCh[2] = 0.0f;
+    car->m_linearAccCh[0] = 2.0f;
+    sound.m_tireForce[1] = 3500.0f;
+    sound.UpdateLateralForce();
+    EXPECT_FLOAT_EQ(0.25f * 1400.0f * 2.0f, sound.getTireForceX());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Wheel, RollingResistance) {
+    psimtest::ReferenceCar car;
+    for (int axle = 0; axle < 2; ++axle) {
+        CCarTireSpecs& t = axle ? car->GetSpecs().getTireSpecsRear() : car->GetSpecs().getTireSpecsFront();
+        t.m_rollingResistanceFactor = 1.0f;
+    }
+    const int surfaces[4] = {1, 2, 10, 3};
+    for (int i = 0; i < 4; ++i) {
+        car->GetWheel(i).m_driveSurfaceType = surfaces[i];
+        car->GetWheel(i).m_spin = 10.0f;
+    }
+    car->GetWheel(3).m_spin = -10.0f;
+    car->m_linearVelCh[2] = 1.99f;
+    PSimCar_RollingResistance(car.get());
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(0.0f, car->GetWheel(i).getTireForceZ());
+
+    car->m_linearVelCh[2] = 20.0f;
+    PSimCar_RollingResistance(car.get());
+    const float base = -3500.0f * PSimCar_RollingCoefficient(20.0f);
+    EXPECT_FLOAT_EQ(base, car->GetWheel(0).getTireForceZ());
+    EXPECT_FLOAT_EQ(1.5f * base, car->GetWheel(1).getTireForceZ());
+    EXPECT_FLOAT_EQ(3.0f * base, car->GetWheel(2).getTireForceZ());
+    EXPECT_FLOAT_EQ(-2.0f * base, car->GetWheel(3).getTireForceZ()) << "a wheel spinning backwards";
+}
+
+}  // namespace
