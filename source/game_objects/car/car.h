@@ -56,6 +56,7 @@ static_assert(sizeof(PSimTransmissionState) == 9 * 4);
 struct PSimSprungState {
     float pitch;        // turns
     float groundPitch;  // turns
+    float roll;         // turns
 };
 
 // Air drag, downforce and lift of the last step.

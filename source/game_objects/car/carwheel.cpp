@@ -171,6 +171,72 @@ void CCarWheel::UpdateLateralForce() {
     PSIM_CHECKWHEEL(this);
 }
 
+void CCarWheel::IntegrateSpin(Car_tObj* car) {
+    if (m_tireForce[1] != 0.0f && m_onGround) {
+        const float need = -((m_spin - (m_radius != 0.0f ? m_contactSpeed / m_radius : 0.0f)) * car->m_simRate +
+                             m_spinAccel[0]);
+        const float traction = m_tireSpec ? m_tireSpec->m_tractionCoefft : 1.0f;
+        const float us = m_roadSurfaceFrictionUs * traction;
+        const float uk = m_roadSurfaceFrictionUk * traction;
+        const float force = std::sqrt(m_tireForce[0] * m_tireForce[0] + m_tireForce[2] * m_tireForce[2]);
+        float k = force > us * m_tireForce[1] ? uk * m_tireForce[1] / force * GetSlipFactor() : 1.0f;
+        if (car->GetDamage().IsSet(m_index)) k *= 0.3f;
+        m_spinAccel[0] += need * k;
+    }
+    m_spin += m_spinAccel[0] * car->m_simStep;
+}
+
+namespace {
+
+void UpdateRadius(const Car_tObj* car, CCarWheel& w) {
+    const bool front = w.m_index < 2;
+    const float r = car->m_params.derived.wheelRadii[front ? 0 : 1];
+    const CCarTireSpecs& tyre = front ? car->GetSpecs().getTireSpecsFront() : car->GetSpecs().getTireSpecsRear();
+    const float limit = tyre.m_fixedFloat;
+    // The tyre squats under load and grows with spin.
+    const float squat = Math_Clamp(w.m_tireForce[1] * 0.001f * 0.005f, 0.0f, 0.05f);
+    float d = squat - (r * w.m_spin * w.m_spin / 9.81f) * limit * 0.001f;
+    d = Math_Clamp(d, -0.01f, limit);
+    w.m_radius = r - d;
+}
+
+void UpdateSlipRatio(CCarWheel& w) {
+    const float n = w.m_spin * w.m_radius - w.m_contactSpeed;
+    float ratio = 0.0f;
+    if (Math_Fabs(n) > 0.25f) ratio = w.m_contactSpeed != 0.0f ? n / w.m_contactSpeed : n;
+    w.m_slipRatio = Math_Clamp(ratio, -1.0f, 100000.0f);
+}
+
+void UpdateCamber(const Car_tObj* car, CCarWheel& w) {
+    float camber = 0.0f;
+    if (w.m_onGround) camber += Math_Fabs(car->m_sprung.roll * (w.m_index < 2 ? 1.05f : 1.02f));
+    w.m_camber = Limit(camber, 1.0f / 12.0f);
+}
+
+}  // namespace
+
+void PSimCar_UpdateWheelSpin(Car_tObj* car) {
+    const CarDerivedParams& d = car->m_params.derived;
+    for (int i = 0; i < 4; ++i) {
+        CCarWheel& w = car->GetWheel(i);
+        w.IntegrateSpin(car);
+        PSIM_CHECKWHEEL(&w);
+        UpdateRadius(car, w);
+        PSIM_CHECKWHEEL(&w);
+        w.m_rotation += w.m_spin * car->m_simStep / kTwoPi;
+        const float yaw = car->m_angularVelCh[1];
+        const float vx = car->m_linearVelCh[0];
+        w.m_velocity[0] = i < 2 ? vx + yaw * d.frontAxleDistance : vx - yaw * d.rearAxleDistance;
+        w.m_velocity[1] = 0.0f;
+        w.m_velocity[2] = w.m_spin * w.m_radius;
+        PSIM_CHECKWHEEL(&w);
+        UpdateSlipRatio(w);
+        PSIM_CHECKWHEEL(&w);
+        UpdateCamber(car, w);
+        PSIM_CHECKWHEEL(&w);
+    }
+}
+
 float CCarWheel::GetSlipFactor() const {
     const float s = m_slipRatio;
     if (s <= -1.0f) return Math_Max(Math_Fabs(0.5f / s), 0.125f);

@@ -19,6 +19,8 @@ enum { kTireBiasPly = 0, kTireLastTireType = 5 };
 float PSimCar_RollingCoefficient(float speed);
 // Rolling resistance into each rolling wheel's longitudinal force, from 2 m/s up.
 void PSimCar_RollingResistance(Car_tObj* car);
+// Spin, rolling radius, rotation, velocity, slip ratio and camber of every wheel.
+void PSimCar_UpdateWheelSpin(Car_tObj* car);
 // The ground speed of each wheel's contact patch along its heading.
 void PSimCar_UpdateContactSpeeds(Car_tObj* car);
 // The friction circle on every wheel.
@@ -39,6 +41,8 @@ public:
     void UpdateSlipAngle();
     // The tyre's side force and aligning moment from its slip angle and load.
     void UpdateLateralForce();
+    // The spin change that lets the tyre roll, as far as its grip allows; then the spin.
+    void IntegrateSpin(Car_tObj* car);
     // How much of its grip a tyre keeps at its slip ratio.
     float GetSlipFactor() const;
     // The friction circle: the tyre forces scaled back inside the available grip.

@@ -260,3 +260,42 @@ TEST(Wheel, RollingResistance) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Wheel, SpinCatchesUpWithTheRoadAsGripAllows) {
+    psimtest::ReferenceCar car;
+    car->GetDamage().Set(3);
+    for (int i : {2, 3}) {
+        CCarWheel& w = car->GetWheel(i);
+        w.m_contactSpeed = 10.0f;
+        w.m_spin = 0.0f;
+        w.IntegrateSpin(car.get());
+    }
+    const float rolling = 10.0f / psimtest::kWheelRadius;
+    EXPECT_FLOAT_EQ(rolling, car->GetWheel(2).m_spin);
+    EXPECT_FLOAT_EQ(0.3f * rolling, car->GetWheel(3).m_spin) << "a punctured tyre";
+}
+
+TEST(Wheel, SlipRatioAfterTheSpin) {
+    psimtest::ReferenceCar car;
+    car->m_simStep = 0.0f;  // keep the spins as given
+    car->m_params.derived.wheelRadii[1] = psimtest::kWheelRadius;
+    car->GetSpecs().getTireSpecsRear().m_fixedFloat = 10.0f;
+    const struct {
+        float spinSpeed, contact, ratio;
+    } cases[] = {{9.9f, 10.0f, 0.0f}, {15.0f, 10.0f, 0.5f}, {2.0f, 0.0f, 2.0f}, {-30.0f, 10.0f, -1.0f}};
+    // Unloaded and spinning, the tyre grows by its most, 1 cm.
+    const float radius = psimtest::kWheelRadius + 0.01f;
+    CCarWheel& w = car->GetWheel(2);
+    for (const auto& c : cases) {
+        w.m_tireForce[1] = 0.0f;
+        w.m_contactSpeed = c.contact;
+        w.m_spin = c.spinSpeed / radius;
+        PSimCar_UpdateWheelSpin(car.get());
+        EXPECT_FLOAT_EQ(radius, w.m_radius);
+        EXPECT_NEAR(c.ratio, w.m_slipRatio, 1e-5f) << c.spinSpeed << " on " << c.contact;
+    }
+}
+
+}  // namespace

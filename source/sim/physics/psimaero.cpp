@@ -49,7 +49,8 @@ void PSimAero_Update(Car_tObj* car) {
     const float* up = &body->orientMat[3];
     const float* n = body->groundPos.normal;
     const float upDot = up[0] * n[0] + up[1] * n[1] + up[2] * n[2];
-    const float horizontal = std::sqrt(body->linearVel[0] * body->linearVel[0] + body->linearVel[2] * body->linearVel[2]);
+    const float* v = body->linearVel;
+    const float horizontal = std::sqrt(v[0] * v[0] + v[2] * v[2]);
     if (upDot > 0.75f && horizontal > 10.0f) {
         PSimAero_Downforce(car);
         AddVertical(body, -car->m_aero.totalDownforce * body->invMass * car->m_simStep);
@@ -58,13 +59,12 @@ void PSimAero_Update(Car_tObj* car) {
     // In the air the tumbling body brakes itself, more when its broad side leads.
     const float* x = &body->orientMat[0];
     const float* f = &body->orientMat[6];
-    float* v = body->linearVel;
     const float dx = v[0] * v[0] *
                      (0.004f * Math_Fabs(x[0]) + 0.006f * Math_Fabs(up[0]) + 0.002f * Math_Fabs(f[0])) * car->m_simStep;
     const float dz = v[2] * v[2] *
                      (0.004f * Math_Fabs(x[2]) + 0.006f * Math_Fabs(up[2]) + 0.002f * Math_Fabs(f[2])) * car->m_simStep;
-    v[0] = Slow(v[0], dx);
-    v[2] = Slow(v[2], dz);
+    body->linearVel[0] = Slow(v[0], dx);
+    body->linearVel[2] = Slow(v[2], dz);
 }
 
 void PSimAero_UnderbodyDrag(Car_tObj* car) {
