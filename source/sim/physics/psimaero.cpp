@@ -55,7 +55,7 @@ void PSimAero_Update(Car_tObj* car) {
         PSimAero_Downforce(car);
         AddVertical(body, -car->m_aero.totalDownforce * body->invMass * car->m_simStep);
     }
-    if (body->airborne == 0) return;
+    if (body->airTime == 0) return;
     // In the air the tumbling body brakes itself, more when its broad side leads.
     const float* x = &body->orientMat[0];
     const float* f = &body->orientMat[6];
@@ -70,7 +70,7 @@ void PSimAero_Update(Car_tObj* car) {
 void PSimAero_UnderbodyDrag(Car_tObj* car) {
     Newton* body = car->GetBody();
     const float vy = car->m_linearVelCh[1];
-    if (!body || body->airborne == 0 || vy > 0.0f) return;
+    if (!body || body->airTime == 0 || vy > 0.0f) return;
     const float area = 4.0f * body->halfDim[0] * body->halfDim[2];
     const float force = kAirDensity * car->GetSpecs().getAero().underBodyDragCoefficient * area * vy * vy;
     AddVertical(body, force * body->invMass * 0.033333335f);
@@ -91,7 +91,7 @@ void PSimAero_Drag(Car_tObj* car) {
     a.dragMoment = arm * drag;
 
     const Newton* body = car->GetBody();
-    if (body && body->airborne != 0) return;
+    if (body && body->airTime != 0) return;
     const CarDerivedParams& d = car->m_params.derived;
     const float front = d.frontAxleDistance != 0.0f ? 0.5f * a.dragMoment / d.frontAxleDistance : 0.0f;
     const float rear = d.rearAxleDistance != 0.0f ? 0.5f * a.dragMoment / d.rearAxleDistance : 0.0f;

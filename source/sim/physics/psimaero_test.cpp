@@ -65,7 +65,7 @@ TEST_F(Aero, DownforceReachesTheBodyOnlyFastAndUpright) {
 }
 
 TEST_F(Aero, UnderbodyDragOnlyWhileFalling) {
-    car.body.airborne = 3;
+    car.body.airTime = 3;
     for (float vy : {-5.0f, 5.0f}) {
         car.body.linearVel[1] = vy;
         car->m_linearVelCh[1] = vy;

@@ -71,7 +71,7 @@ void UpdateClutch(Car_tObj* car) {
             target = 1.0f - std::sin(kPi * 0.5f * float(t.shiftTimer) / float(delay));
         } else {
             const Newton* body = car->GetBody();
-            target = body && body->airborne != 0 ? t.clutch - 0.1f : 1.0f;
+            target = body && body->airTime != 0 ? t.clutch - 0.1f : 1.0f;
         }
     }
     target = Math_Clamp(target, 0.0f, 1.0f);

@@ -115,7 +115,7 @@ TEST_F(Engine, AirborneClutchSlipsAndShaftKeepsItsSpeed) {
     const float shaft = t.shaftSpeed;
     EXPECT_FLOAT_EQ(Shaft(10.0f), shaft);
 
-    car.body.airborne = 1;
+    car.body.airTime = 1;
     for (int i = 0; i < 4; ++i) car->GetWheel(i).m_onGround = 0;
     for (int step = 1; step <= 12; ++step) {
         for (int i = 0; i < 4; ++i) car->GetWheel(i).m_spin = 0.0f;
@@ -124,7 +124,7 @@ TEST_F(Engine, AirborneClutchSlipsAndShaftKeepsItsSpeed) {
         EXPECT_EQ(t.clutch, t.clutchEngagement);
         EXPECT_EQ(shaft, t.shaftSpeed);
     }
-    car.body.airborne = 0;
+    car.body.airTime = 0;
     PSimEngine_Update(car.get());
     EXPECT_EQ(1.0f, t.clutch);
 }
@@ -184,7 +184,7 @@ TEST_F(Engine, StallGuardHalvesOnlyTheClutch) {
     car->m_params.engine.flywheelAngVel = 500.0f * kRpmToRad;
     t.clutch = 0.8f;
     car->GetSpecs().getTransmission().gearRatios[2] = 0.0f;  // keep stage 2 from touching the clutch
-    car.body.airborne = 0;
+    car.body.airTime = 0;
     // Stage 2 sets both to 1 on the ground; the guard then halves only the clutch.
     PSimEngine_Update(car.get());
     EXPECT_EQ(0.5f, t.clutch);
