@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "port/fs/path.h"
+#include "port/serial/serial.h"
 #include "port/win/crt.h"
 #include "port/win/handle.h"
 
@@ -134,11 +135,12 @@ uint64_t freeBytes(const std::string& host, uint64_t* total) {
 
 }  // namespace
 
-HANDLE CreateFileA(const char* name, DWORD access, DWORD, void*, DWORD disposition, DWORD, HANDLE) {
+HANDLE CreateFileA(const char* name, DWORD access, DWORD share, void*, DWORD disposition, DWORD, HANDLE) {
     if (!name || !*name) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return INVALID_HANDLE_VALUE;
     }
+    if (Serial_IsPortName(name)) return Serial_Open(name, access, share, disposition);
     std::string host = Fs_MapPath(name);
     bool write = access & GENERIC_WRITE;
     int flags = write ? O_RDWR : O_RDONLY;
@@ -192,6 +194,7 @@ BOOL ReadFile(HANDLE file, void* buffer, DWORD count, DWORD* read, void*) {
 }
 
 BOOL WriteFile(HANDLE file, const void* buffer, DWORD count, DWORD* written, void*) {
+    if (Serial_IsPort(file)) return Serial_Write(file, buffer, count, written);
     FileObj* f = as<FileObj>(file, Object::FILE_OBJ);
     if (written) *written = 0;
     if (!f) return fail(ERROR_INVALID_HANDLE);
@@ -248,6 +251,7 @@ DWORD GetFileSize(HANDLE file, DWORD* high) {
 }
 
 BOOL FlushFileBuffers(HANDLE file) {
+    if (Serial_IsPort(file)) return Serial_Flush(file);
     FileObj* f = as<FileObj>(file, Object::FILE_OBJ);
     if (!f) return fail(ERROR_INVALID_HANDLE);
     return ::fsync(f->fd) == 0 ? TRUE : failErrno();

@@ -22,7 +22,7 @@ void Boom::SetUp() {
 void Boom::FollowNewton() {
     if (!m_newton) return;
     std::memcpy(m_position, Newton::Getposition(m_newton), sizeof m_position);
-    std::memcpy(m_orientation, Newton::GetorientMat(m_newton), sizeof m_orientation);
+    std::memcpy(m_orientation, Newton::GetOrientationMatrix(m_newton), sizeof m_orientation);
 }
 
 namespace {

@@ -69,9 +69,6 @@ uint32_t Cabinet_GetFaultMask() {
     return faults;
 }
 
-// The audit record belongs to the input code still to come; nothing to prepare yet.
-void CabinetAudit_Prepare() {}
-
 namespace {
 uint32_t gButtonsSeen = 0;
 }

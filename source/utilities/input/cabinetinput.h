@@ -41,8 +41,5 @@ bool Cabinet_ReadButton(uint32_t mask);
 // The buttons and axes reporting faults, as masks (0x2000000 gas, 0x1000000 wheel, 0x4000000 brake).
 uint32_t Cabinet_GetFaultMask();
 
-// Prepares the cabinet's audit result record before the main loop.
-void CabinetAudit_Prepare();
-
 // True once each time a button of the mask goes down (edge-triggered); clears its untested mark.
 bool Cabinet_CheckButton(uint32_t mask, const QXMINPUTRAWSTATE* block);

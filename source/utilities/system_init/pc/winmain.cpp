@@ -20,6 +20,7 @@
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/input/cabinetinput.h"
 #include "source/utilities/input/inputmediator.h"
+#include "source/utilities/led/auditrecord.h"
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/gameloop.h"
@@ -178,7 +179,7 @@ int main(int count, char** arguments) {
     Sleep(250);
     uint64_t after = Clock::ReadTsc();
     gProcessorSpeed = double(after - before) * 4.0;
-    CabinetAudit_Prepare();
+    AuditRecord_Init();
     DoGame();
     SystemManager_Shutdown();
 
