@@ -1,7 +1,9 @@
-// Fuzz targets of the track's settings files: the table of tracks and a level's drive.
+// Fuzz targets of the track's files: the table of tracks, a level's drive and a compartment's
+// light glows.
 #include <string>
 
 #include "port/win/win.h"
+#include "source/game_objects/track/lightglow.h"
 #include "source/game_objects/track/streamer.h"
 #include "source/game_objects/track/trackmanager.h"
 #include "source/utilities/file/iniload.h"
@@ -53,6 +55,21 @@ FUZZ_TARGET(drvpath, "drvpath", DriveSeeds) {
     streamer->ReadDrive(name.c_str());
     delete streamer;
     IniCache_Flush();
+}
+
+std::vector<Bytes> GlowSeeds() {
+    return {datakit::WriteLightGlowData(2, {{{1, 2, 3}}, {{4, 5, 6}}}), datakit::WriteLightGlowData(0, {})};
+}
+
+// lightglow.dat seen through its counts; every record it admits is read.
+FUZZ_TARGET(lightglow, "lightglow", GlowSeeds) {
+    Bytes copy(data, data + size);
+    const LightGlowData view = LightGlowData::FromFile(copy.empty() ? nullptr : copy.data(), uint32_t(size));
+    volatile uint32_t sum = 0;
+    for (uint32_t i = 0; i < view.instanceCount; ++i)
+        for (int b = 0; b < LightGlowData::kInstanceSize; ++b) sum = sum + view.GetInstance(i)[b];
+    for (uint32_t j = 0; j < view.lightCount; ++j)
+        for (int b = 0; b < LightGlowData::kLightSize; ++b) sum = sum + view.GetLight(j)[b];
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "source/game_objects/track/lightglow.h"
 #include "source/game_objects/track/qquaddata.h"
 
 // A compartment's fog as drvpath.ini gives it; the console values are kept for the renderer.
@@ -32,11 +33,17 @@ public:
     QQuadData& GetSimData() { return m_simData; }
     const QQuadData& GetSimData() const { return m_simData; }
     bool IsLoaded() const { return m_loaded != 0; }
+    // The glow instances the last unpack found; 0 after an unload.
+    uint32_t GetGlowCount() const { return m_glowCount; }
     // Reads the archive whole into the buffer (up to six tries); an archive larger than the
     // buffer is refused.
     bool Load(uint8_t* buffer);
-    // Attaches the ground of the loaded archive.
+    // Attaches the ground of the loaded archive; a dedicated server keeps only the ground.
     void Unpack(uint8_t* buffer);
+    // A named file of the loaded archive: its address inside the buffer and its size.
+    bool FindFile(const char* name, const uint8_t** data, uint32_t* size) const;
+    // The archive's lightglow.dat; no glows when it is missing or damaged.
+    LightGlowData GetLightGlowData() const;
     void Unload();
     void MakeArchivePath(char* out, int size) const;
     // Id 0 marks a slot outside the drive, never unpacked.
@@ -62,6 +69,7 @@ private:
     uint8_t* m_buffer = nullptr;
     uint32_t m_archiveSize = 0;
     uint8_t m_loaded = 0;
+    uint32_t m_glowCount = 0;
     QQuadData m_simData;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "tools/datakit/lib/big.h"
 #include "tools/datakit/lib/meshsim.h"
 #include "tools/datakit/lib/trackfiles.h"
+#include "source/sim/network/server.h"
 #include "source/sim/render/pc/vexlinit.h"
 
 namespace {
@@ -36,9 +38,10 @@ protected:
         WriteLevelFile("drvpath.ini", datakit::Bytes(ini.begin(), ini.end()));
         for (int i = 0; i < n; ++i) WriteArchive(i + 1, 40.0f * i);
     }
-    void WriteArchive(int id, float z0, size_t padding = 0) {
+    void WriteArchive(int id, float z0, size_t padding = 0, const datakit::Bytes* glows = nullptr) {
         datakit::MeshSim mesh = datakit::BuildRoad({{0, z0}, {0, z0 + 40}}, 10, 0, 1, 10);
         std::vector<datakit::BigEntry> entries = {{"mesh.sim", datakit::WriteMeshSim(mesh)}};
+        if (glows) entries.push_back({"lightglow.dat", *glows});
         if (padding) entries.push_back({"pad.bin", datakit::Bytes(padding, 0)});
         char name[64];
         std::snprintf(name, sizeof(name), "TRACKS/track00/comp%02d.viv", id);
@@ -218,6 +221,43 @@ TEST_F(StreamerTest, LightingKeysMissingKeepTheTrackBefore) {
     EXPECT_FLOAT_EQ(gAmbientShadow[1], 0.25f);
     gTrackGlows = TrackGlowSettings();
     for (float& v : gAmbientShadow) v = 0.0f;
+}
+
+TEST_F(StreamerTest, GlowsOnlyFromAWholeGlowFileAndNeverOnADedicatedServer) {
+    const datakit::Bytes one = datakit::WriteLightGlowData(1, {{{1, 2, 3}}, {{4, 5, 6}}});
+    datakit::Bytes eight = one;
+    eight.resize(8);
+    datakit::Bytes cut = one;
+    cut.resize(cut.size() - 1);
+    const datakit::Bytes none = datakit::WriteLightGlowData(0, {});
+    struct Case {
+        const char* what;
+        const datakit::Bytes* file;
+        bool dedicated;
+        uint32_t glows;
+    } cases[] = {{"whole", &one, false, 1},     {"8 bytes", &eight, false, 0}, {"cut short", &cut, false, 0},
+                 {"no instances", &none, false, 0}, {"dedicated", &one, true, 0}};
+    for (const Case& c : cases) {
+        WriteDrive(2);
+        WriteArchive(1, 0.0f, 0, c.file);
+        server()->SetRunning(c.dedicated);
+        server()->SetDedicated(c.dedicated);
+        Streamer* s = track();
+        s->LevelInit();
+        EXPECT_EQ(s->GetSlot(0, 0)->GetGlowCount(), c.glows) << c.what;
+        EXPECT_TRUE(Ground(20)) << c.what;
+        if (c.file == &one && !c.dedicated) {
+            const LightGlowData data = s->GetSlot(0, 0)->GetLightGlowData();
+            EXPECT_EQ(data.lightCount, 2u);
+            float x;
+            std::memcpy(&x, data.GetLight(1) + 8, 4);
+            EXPECT_FLOAT_EQ(x, 4.0f);
+        }
+        s->LevelDeInit();
+        EXPECT_EQ(s->GetSlot(0, 0)->GetGlowCount(), 0u);
+    }
+    server()->SetRunning(false);
+    server()->SetDedicated(false);
 }
 
 }  // namespace
