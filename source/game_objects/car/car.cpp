@@ -9,6 +9,7 @@
 #include "source/game_objects/ai/aientity.h"
 #include "source/game_objects/car/carmanager.h"
 #include "source/game_objects/car/psim.h"
+#include "source/sim/physics/psimengine.h"
 #include "source/game_objects/car/vehicle.h"
 #include "source/game_objects/common/newton.h"
 #include "source/sim/gob_manager/gobmanager.h"
@@ -141,6 +142,7 @@ void Car_tObj::SetupPhysics() {
     SetupWheels();
     SetupShiftPoints();
     SetupDriveTrain();
+    PSimEngine_Init(this);
 }
 
 void Car_tObj::ResetToStart() {

@@ -9,7 +9,7 @@
 #include "source/game_objects/ai/airacerbase.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/car.h"
-#include "source/game_objects/car/psim.h"
+#include "source/sim/physics/psimdbg.h"
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/track/bworldsim.h"
 #include "source/sim/race/cleandrivingboost.h"
