@@ -47,6 +47,7 @@ run: build
 	$(BUILD)/datakit-run cars $(BUILD)/data/CARS
 	$(BUILD)/datakit-run handling $(BUILD)/data/CARS demo
 	$(BUILD)/datakit-run rumble $(BUILD)/data/TRACKS
+	$(BUILD)/datakit-run tracks $(BUILD)/data/TRACKS
 	$(BUILD)/datakit-run road $(BUILD)/data/TRACKS/track00
 	$(BUILD)/datakit-run ai $(BUILD)/data
 	$(BUILD)/datakit-run aipaths $(BUILD)/data/TRACKS/track00/level00/aipaths.dat --shape demo

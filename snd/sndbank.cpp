@@ -1,7 +1,12 @@
 #include "snd/sndbank.h"
 
+#include <cstring>
+
+#include "snd/snddec.h"
 #include "snd/sndoutput.h"
+#include "snd/sndpan.h"
 #include "snd/sndsys.h"
+#include "snd/sndutil.h"
 #include "snd/sndvoice.h"
 
 namespace {
@@ -54,4 +59,402 @@ int SNDI_bindoutput(int32_t voice, int32_t loopstart, int32_t loopend, int32_t l
     SNDSW_start(out->instances[SNDI_SLOTRELEASE], 0);
     out->slots[SNDI_SLOTSEND](out->instances[SNDI_SLOTSEND], 0);
     return SND_OK;
+}
+
+namespace {
+
+uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+int32_t ChannelIndex(int32_t tag, const uint8_t (&tags)[6]) {
+    for (int32_t k = 0; k < 6; ++k)
+        if (tags[k] == tag) return k;
+    return -1;
+}
+
+const uint8_t kDataTags[6] = {136, 137, 148, 149, 162, 163};
+const uint8_t kAngleTags[6] = {156, 157, 158, 159, 166, 167};
+const uint8_t kSecondPartTags[6] = {26, 38, 39, 40, 41, 42};
+
+void DefaultLayer(SNDI_LAYER* l) {
+    *l = SNDI_LAYER{};
+    l->velocityhigh = l->keyhigh = 127;
+    l->rootkey = 60;
+    l->voicebyte = -1;
+    l->sequencesteps = 1;
+    l->panposition = 64;
+    l->volume = 127;
+    l->initiallevel = 127;
+    l->layerbyte = 1;
+    l->channels = 1;
+    l->rate = 22050;
+    l->loopstart = l->loopend = -1;
+    l->codec = 10;
+}
+
+void BankHook() { SNDBANK_remove(-1); }
+
+bool ValidHandle(int32_t bank) {
+    return SNDI_banks && bank >= 0 && bank < SNDI_bankcount && SNDI_banks[bank].image && !SNDI_banks[bank].busy;
+}
+
+void FreeSlot(int32_t bank) {
+    for (int32_t i = 0; i < SNDI_voicecount; ++i) {
+        SNDI_VOICE* v = SNDI_voice(i);
+        if (v->bank != bank) continue;
+        if (v->state != SNDI_FREE && v->handle >= 0) SND_stop(v->handle);
+        v->state = SNDI_FREE;
+        v->bank = -1;
+    }
+    SNDI_banks[bank].image = nullptr;
+}
+
+}  // namespace
+
+int SNDI_parselayer(SNDI_TAGREADER* r, SNDI_LAYER* l) {
+    DefaultLayer(l);
+    int more;
+    int32_t events = 0;
+    uint32_t levelbytes = 0, pitchbytes = 0;  // what the tables' own tags held
+    while ((more = SNDI_nexttag(r)) == 1 && r->tag != 254) {
+        const int32_t v = r->value;
+        int32_t k;
+        if ((k = ChannelIndex(r->tag, kDataTags)) >= 0) {
+            l->dataoffset[k] = uint32_t(v);
+            continue;
+        }
+        if ((k = ChannelIndex(r->tag, kAngleTags)) >= 0) {
+            l->angles[k] = uint16_t(v);
+            continue;
+        }
+        if ((k = ChannelIndex(r->tag, kSecondPartTags)) >= 0) {
+            l->loopoffset[k] = uint32_t(v);
+            continue;
+        }
+        switch (r->tag) {
+            case 1: l->velocitylow = uint8_t(v); break;
+            case 2: l->velocityhigh = uint8_t(v); break;
+            case 3: l->keylow = uint8_t(v); break;
+            case 4: l->keyhigh = uint8_t(v); break;
+            case 6: l->priority = uint8_t(v); break;
+            case 7: l->rootkey = uint8_t(v); break;
+            case 8: l->voicebyte = int8_t(v); break;
+            case 9: l->sequencesteps = v; break;
+            case 10: l->bendrange = v; break;
+            case 12: l->panposition = uint8_t(v); break;
+            case 13: l->panrange = uint8_t(v); break;
+            case 14: l->volume = uint8_t(v); break;
+            case 15: l->volumerange = uint8_t(v); break;
+            case 16: l->finetune = v; break;
+            case 17: l->pitchrange = v; break;
+            case 18:
+                if (r->length != 128) return -1;
+                l->volumecurve = r->valueaddress;
+                break;
+            case 19: l->fxsend = uint8_t(v); break;
+            case 20:
+                if (events == 4) return -1;
+                l->events[events++] = SNDI_EXTRA{r->valueaddress, r->length};
+                break;
+            case 23:
+                if (r->length != 128) return -1;
+                l->bendcurve = r->valueaddress;
+                break;
+            case 25:
+                if (r->length % 8 != 0) return -1;
+                l->volumesequence = r->valueaddress;
+                l->volumesequencebytes = r->length;
+                break;
+            case 28: l->initiallevel = uint8_t(v); break;
+            case 29:
+                l->leveltable = r->valueaddress;
+                levelbytes = r->length;
+                break;
+            case 30: l->leveltablelength = v; break;
+            case 31: l->levelrandom = v; break;
+            case 32:
+                l->pitchtable = r->valueaddress;
+                pitchbytes = r->length;
+                break;
+            case 33: l->pitchtablelength = v; break;
+            case 34: l->pitchdepth = v; break;
+            case 35: l->pitchrandom = v; break;
+            case 36: l->playpitchrange = v; break;
+            case 37: l->layerbyte = uint8_t(v); break;
+            case 128: l->subtype = uint8_t(v); break;
+            case 130: l->channels = uint8_t(v); break;
+            case 132: l->rate = uint32_t(v); break;
+            case 133: l->length = v; break;
+            case 134: l->loopstart = v; break;
+            case 135: l->loopend = v; break;
+            case 140: l->need = uint16_t(v); break;
+            case 160: l->codec = uint8_t(v); break;
+            default: break;
+        }
+    }
+    if (more < 0) return -1;
+    if (l->channels < 1 || l->channels > 6) return -1;
+    // A table's length may not reach past the bytes its tag held, nor its random start past
+    // its length.
+    auto table = [](const uint8_t* t, int32_t length, uint32_t bytes, int32_t random) {
+        if (length < 0 || random < 0) return false;
+        if (!t) return length == 0 && random == 0;
+        return uint32_t(length) <= bytes && random <= length;
+    };
+    if (!table(l->leveltable, l->leveltablelength, levelbytes, l->levelrandom)) return -1;
+    if (!table(l->pitchtable, l->pitchtablelength, pitchbytes, 0)) return -1;
+    return r->tag == 254 ? 1 : 0;
+}
+
+bool SNDI_preparelayer(const SNDI_LAYER* l, uint32_t imagesize) {
+    if (l->length < 0) return false;
+    if (l->loopstart != -1 || l->loopend != -1) {
+        if (l->loopstart < 0 || l->loopstart > l->length || l->loopend < l->loopstart || l->loopend > l->length)
+            return false;
+    }
+    // Plain PCM is read sample by sample up to the length: the whole of it must lie inside. Other
+    // codecs decode blocks whose size the image does not say: their start must.
+    int32_t is16 = 1;
+    const int32_t family = SNDDEC_family(l->codec, &is16);
+    const bool pcm = l->codec == 8 || l->codec == 9 || (family == 0 && is16);
+    const uint64_t bytes = pcm ? uint64_t(l->length) * (is16 ? 2 : 1) : 1;
+    for (int32_t k = 0; k < l->channels; ++k) {
+        if (uint64_t(l->dataoffset[k]) + bytes > imagesize) return false;
+        if (uint64_t(l->dataoffset[0]) + l->loopoffset[k] >= imagesize && l->loopoffset[k] != 0) return false;
+    }
+    return true;
+}
+
+void SND_defaultplayparams(SND_PLAYPARAMS* p) {
+    *p = SND_PLAYPARAMS{};
+    p->volume = 127;
+    p->bend = 64;
+    p->key = 60;
+    p->velocity = 127;
+    p->level = 127;
+    p->fxsend = 127;
+    p->rate = 4096;
+    p->stretch = 4096;
+    p->unused16 = 4096;
+    p->lowpass = 65535;
+}
+
+uint32_t SNDI_imagesize(const uint8_t* image) {
+    const uint64_t size = uint64_t(Le32(image + 8)) + Le32(image + 12);
+    return size > 0x7FFFFFFF ? 0 : uint32_t(size);
+}
+
+int SNDI_checkbank(const uint8_t* image) {
+    if (!image) return SND_ERR_BADHANDLE;
+    const uint32_t size = SNDI_imagesize(image);
+    if (size < 20) return SND_ERR_BADHANDLE;
+    const uint32_t count = uint32_t(image[6]) | uint32_t(image[7]) << 8;
+    if (20 + 4 * uint64_t(count) > size) return SND_ERR_BADHANDLE;
+    for (uint32_t n = 0; n < count; ++n) {
+        const uint32_t entry = 20 + 4 * n;
+        const uint32_t value = Le32(image + entry);
+        if (value == 0) continue;
+        const uint32_t patch = entry + value;  // wraps as the address sum does
+        if (patch < 20 || patch >= size || size - patch < 4) return SND_ERR_BADHANDLE;
+        SNDI_TAGREADER r{image + patch + 4, image + size, 0, 0, nullptr, 0};
+        int more;
+        do {
+            SNDI_LAYER layer;
+            more = SNDI_parselayer(&r, &layer);
+            if (more < 0 || !SNDI_preparelayer(&layer, size)) return SND_ERR_BADHANDLE;
+        } while (more == 1);
+    }
+    return SND_OK;
+}
+
+const uint8_t* SNDI_bankimage(int32_t bank) { return ValidHandle(bank) ? SNDI_banks[bank].image : nullptr; }
+
+int SNDBANK_add(int32_t* bank, const void* image) {
+    if (!SNDI_initialised()) return SND_ERR_NOTINIT;
+    int32_t slot = -1;
+    for (int32_t i = 0; i < SNDI_bankcount && slot < 0; ++i)
+        if (!SNDI_banks[i].image && !SNDI_banks[i].busy) slot = i;
+    if (slot < 0) return SND_ERR_NOSLOT;
+    SNDI_banks[slot].busy = 1;
+    const int r = SNDI_checkbank(static_cast<const uint8_t*>(image));
+    SNDI_banks[slot].busy = 0;
+    if (r < 0) return r;
+    SNDI_banks[slot].image = static_cast<const uint8_t*>(image);
+    SNDI_bankhook = BankHook;
+    if (bank) *bank = slot;
+    return 8;
+}
+
+int SNDBANK_remove(int32_t bank) {
+    if (!SNDI_initialised()) return SND_ERR_NOTINIT;
+    if (bank != -1 && !ValidHandle(bank)) return SND_ERR_BADHANDLE;
+    SNDSYS_lock();
+    for (int32_t i = 0; i < SNDI_bankcount; ++i)
+        if ((bank == -1 || bank == i) && ValidHandle(i)) FreeSlot(i);
+    SNDSYS_unlock();
+    return SND_OK;
+}
+
+int SNDBANK_size(int32_t bank) {
+    if (!SNDI_initialised()) return SND_ERR_NOTINIT;
+    if (!ValidHandle(bank)) return SND_ERR_BADHANDLE;
+    return int(SNDI_imagesize(SNDI_banks[bank].image));
+}
+
+int SNDBANK_move(void* address, int32_t bank) {
+    if (!SNDI_initialised()) return SND_ERR_NOTINIT;
+    if (!ValidHandle(bank) || !address) return SND_ERR_BADHANDLE;
+    SNDSYS_lock();
+    std::memmove(address, SNDI_banks[bank].image, SNDI_imagesize(SNDI_banks[bank].image));
+    SNDI_banks[bank].image = static_cast<const uint8_t*>(address);
+    SNDSYS_unlock();
+    return SND_OK;
+}
+
+namespace {
+
+int32_t Clamp127(int32_t v) { return v < 0 ? 0 : v > 127 ? 127 : v; }
+
+// Fills the allocated voices of one layer.
+void FillVoices(int32_t handle, int32_t flags, int32_t bank, int32_t patch, const SNDI_LAYER& l,
+                const SND_PLAYPARAMS& p, int32_t playpitch) {
+    const int32_t lead = handle & 0xFF;
+    SNDI_VOICE* v = SNDI_voice(lead);
+    const int32_t factor = Clamp127(l.volume + SNDI_randvariation(l.volumerange)) * p.velocity / 127;
+    const int32_t pan = Clamp127(l.panposition + SNDI_randvariation(l.panrange));
+    for (int32_t k = 0; k < l.channels; ++k) {
+        SNDI_VOICE* c = SNDI_voice(v->channelvoices[k]);
+        c->flags = uint16_t(flags);
+        c->codec = l.codec;
+        c->channels = k == 0 ? l.channels : 1;
+        c->samplerate = uint16_t(l.rate);
+        c->samplelength = uint32_t(l.length);
+        c->loopend = l.loopstart >= 0 ? l.loopend : -1;
+        c->bank = int16_t(bank);
+        c->patch = uint16_t(patch);
+        c->lfe = l.channels == 6 && k == 5;
+    }
+    v->level = p.level;
+    v->fadelevel = float(p.volume) / 127.0f;
+    v->fadestep = 0.0f;
+    v->volumefactor = uint8_t(factor);
+    v->volumecurve = reinterpret_cast<const int8_t*>(l.volumecurve);
+    v->bendcurve = reinterpret_cast<const int8_t*>(l.bendcurve);
+    v->leveltable = reinterpret_cast<const int8_t*>(l.leveltable);
+    v->leveltablelength = l.leveltable ? l.leveltablelength : 0;
+    v->pitchtable = reinterpret_cast<const int8_t*>(l.pitchtable);
+    v->pitchtablelength = l.pitchtable ? l.pitchtablelength : 0;
+    v->pitchdepth = int16_t(l.pitchdepth);
+    v->bendrange = int16_t(l.bendrange * 100);
+    v->bend = p.bend;
+    v->volumesequence = l.volumesequence;
+    v->seqsteps = uint8_t(l.volumesequence ? (l.volumesequencebytes / 8 > 255 ? 255 : l.volumesequencebytes / 8) : 1);
+    v->seqcurrent = 0;
+    v->seqposition = int32_t(l.initiallevel) << 16;
+    SNDI_loadstep(v);
+    v->levelindex = l.levelrandom && v->leveltablelength ? int32_t(SNDI_rand() % uint32_t(l.levelrandom)) : 0;
+    v->pitchindex = l.pitchrandom && v->pitchtablelength ? int32_t(SNDI_rand() % uint32_t(v->pitchtablelength)) : 0;
+    v->basecents = l.finetune + (int32_t(p.key) - l.rootkey) * 100 + playpitch + SNDI_randvariation(l.pitchrange);
+    v->multiplier = p.rate;
+    v->stretch = p.stretch;
+    v->ratio = 0;
+    SNDI_computerate(lead);
+    v->baseangle = uint16_t(SNDI_pancurve(pan));
+    for (int32_t k = 0; k < 6; ++k)
+        v->angleoffsets[k] = k < l.channels ? uint16_t(SNDI_sourceangle(l.channels, k) + l.angles[k]) : 0;
+    if (l.channels == 1) {
+        v->azimuth = SNDI_config()->channels <= 1 ? 0 : uint16_t(v->angleoffsets[0] + p.azimuth + v->baseangle);
+        v->spread = p.spread;
+    } else {
+        v->spread = 0;
+    }
+    v->patchsend = l.fxsend;
+    v->voicesend[0] = v->voicesend[1] = p.fxsend;
+    SNDI_computefxsend(lead, 0);
+    SNDI_computefxsend(lead, 1);
+    SNDI_computevolume(lead);
+}
+
+void FreeSet(int32_t handle) {
+    SNDI_VOICE* v = SNDI_voice(handle & 0xFF);
+    for (int32_t k = v->channels - 1; k >= 0; --k)
+        if (SNDI_VOICE* c = SNDI_voice(v->channelvoices[k])) c->state = SNDI_FREE, c->bank = -1;
+}
+
+int StartVoice(int32_t bank, int32_t patch, const uint8_t* image, const SNDI_LAYER& l, const SND_PLAYPARAMS& p,
+               int32_t playpitch) {
+    const SNDSYS_CONFIG* c = SNDI_config();
+    int32_t index = 0;
+    while (int32_t flags = SNDI_matchkind(&index, l.need, l.channels)) {
+        const bool software = flags & 0x04;
+        const int32_t first = software ? 0 : c->swvoices;
+        const int32_t end = software ? c->swvoices : c->swvoices + c->hwvoices;
+        int32_t handle;
+        if (SNDI_allocvoices(l.channels, l.priority, &handle, first, end) < 0) continue;
+        FillVoices(handle, flags, bank, patch, l, p, playpitch);
+        const int32_t lead = handle & 0xFF;
+        if (SNDI_bindlayer(&l, image, lead, 0, 0, p.lowpass, p.highpass) < 0) {
+            FreeSet(handle);
+            continue;
+        }
+        SNDI_applypan(lead);
+        SNDI_applyvolume(lead);
+        return handle;
+    }
+    return SND_ERR_NOSLOT;
+}
+
+}  // namespace
+
+int SNDBANK_play(int32_t bank, int32_t patch, const SND_PLAYPARAMS* params) {
+    if (!SNDI_initialised()) return SND_ERR_NOTINIT;
+    const uint8_t* image = SNDI_bankimage(bank);
+    if (!image) return SND_ERR_BADHANDLE;
+    const uint32_t count = uint32_t(image[6]) | uint32_t(image[7]) << 8;
+    if (patch < 0 || uint32_t(patch) >= count) return SND_ERR_BADHANDLE;
+    const uint32_t entry = 20 + 4 * uint32_t(patch);
+    const uint32_t offset = Le32(image + entry);
+    if (offset == 0) return SND_ERR_BADHANDLE;
+    SND_PLAYPARAMS p;
+    if (params)
+        p = *params;
+    else
+        SND_defaultplayparams(&p);
+    SNDSYS_lock();
+    const int32_t group = SNDI_newgroup();
+    SNDI_TAGREADER r{image + entry + offset + 4, image + SNDI_imagesize(image), 0, 0, nullptr, 0};
+    int32_t started[64];
+    int32_t n = 0;
+    int result = SND_ERR_NOSLOT;
+    int32_t playpitch = 0;
+    bool firstlayer = true;
+    int more = 1;
+    while (more == 1 && n < 64) {
+        SNDI_LAYER l;
+        more = SNDI_parselayer(&r, &l);
+        if (more < 0) break;
+        if (firstlayer) playpitch = SNDI_randvariation(l.playpitchrange);
+        firstlayer = false;
+        if (p.velocity < l.velocitylow || p.velocity > l.velocityhigh || p.key < l.keylow || p.key > l.keyhigh)
+            continue;
+        result = StartVoice(bank, patch, image, l, p, playpitch);
+        if (result < 0) {
+            for (int32_t k = 0; k < n; ++k)
+                if (SNDI_voiceindex(started[k]) >= 0) SNDI_releasevoice(started[k] & 0xFF);
+            SNDSYS_unlock();
+            return result;
+        }
+        started[n++] = result;
+    }
+    int32_t alive[64];
+    int32_t m = 0;
+    for (int32_t k = 0; k < n; ++k)
+        if (SNDI_voiceindex(started[k]) >= 0) alive[m++] = started[k] & 0xFF;
+    if (m == 1) SNDI_voice(alive[0])->group = 0;
+    for (int32_t k = 0; m > 1 && k < m; ++k) {
+        SNDI_voice(alive[k])->group = uint8_t(group);
+        SNDI_voice(alive[k])->leader = k == m - 1;
+    }
+    SNDSYS_unlock();
+    if (m == 0) return result;
+    return started[0];
 }

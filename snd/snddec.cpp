@@ -103,7 +103,7 @@ int32_t SNDDEC_position(SNDUNIT* unit) { return int32_t(reinterpret_cast<SNDDEC_
 int32_t SNDDEC_findfeeder(int32_t voice) {
     for (int32_t slot = 0; slot < SNDI_MAXSTREAMS; ++slot) {
         int32_t bound = SNDI_feedervoice(slot);
-        if (bound >= 0 && SNDI_voiceindex(bound) == voice) return slot;
+        if (bound >= 0 && (bound & 0xFF) == voice) return slot;  // the handle's low byte
     }
     return -1;
 }

@@ -298,8 +298,8 @@ int SNDI_platformhookup(void) {
     if (!gTaskRegistered) {
         gTaskRegistered = true;
         SYNCTASK_add(SNDI_updatetask, 0, 1);
+        SYS_addexitfunc(SNDI_exitclose);
     }
-    SYS_addexitfunc(SNDI_exitclose);
     SNDI_config()->platformhook = uint32_t(uintptr_t(&SNDI_nothing));
     return 0;
 }

@@ -22,22 +22,15 @@ namespace {
 constexpr uint64_t kMs = 1000000ull;
 SNDDS_STATE& D = SNDDS_state;
 
-class SndEngineTest : public SndTest {
+class SndEngineTest : public SndSinkTest {
 protected:
-    SNDSYS_CONFIG saved{};
-
     void SetUp() override {
-        SndTest::SetUp();
-        saved = *SNDI_config();
-        DSound_Reset();
-        DSound_SetBackend("null");
+        SndSinkTest::SetUp();
         ASSERT_EQ(SNDI_makevoices(SNDI_config()->swvoices), 0);
     }
     void TearDown() override {
         SNDDS_close();
-        *SNDI_config() = saved;
-        DSound_Reset();
-        SndTest::TearDown();
+        SndSinkTest::TearDown();
     }
     // The output open without its thread; passes are run by the test.
     void Open() {
@@ -300,6 +293,8 @@ void StartVoice(int32_t voice, const std::vector<int16_t>& samples) {
     v->current = 0.5f;
     v->rate = 4096;
     v->stretch = 4096;
+    v->seqsteps = 1;  // one endless envelope step: the tick update leaves the voice alone
+    v->seqcountdown = 0x7FFFFFFF;
     v->codec = 8;
     v->samplerate = 44100;
     v->samplelength = uint32_t(samples.size());

@@ -1,5 +1,7 @@
-// The SND library's system state: the initialised flag, the library lock and start-up in a
-// block the caller owns. Every SND operation returns an int: 0 (SND_OK) or a negative code.
+// The SND library's system: result codes, the configuration record and its calls, speaker
+// layouts, start-up and shutdown in a block the caller owns, the library lock, the master
+// volume, tick callbacks and service hooks. Every SND operation returns an int: 0 (SND_OK), a
+// non-negative index or handle, or a negative code.
 #pragma once
 
 #include <cstddef>
@@ -11,14 +13,17 @@ enum : int32_t {
     SND_ERR_NOMEMORY = -4,
     SND_ERR_UNSUPPORTED = -5,
     SND_ERR_DRIVER = -6,
+    SND_ERR_CHANNELS = -7,
     SND_ERR_BADHANDLE = -8,
     SND_ERR_NOSLOT = -9,
     SND_ERR_NOTINIT = -10,
     SND_ERR_FULL = -13,
+    SND_ERR_NOTSTARTED = -14,
+    SND_ERR_NOKEY = -15,
 };
 
-// The configuration record: the output device's limits, then the settings. The engine reads
-// the latency byte at 56.
+// The configuration record: the output device's limits (from the device query), then the
+// settings. The engine reads the latency byte at 56.
 struct SNDSYS_CONFIG {
     uint16_t minrate;
     uint16_t maxrate;
@@ -67,6 +72,55 @@ bool SNDI_hashwstreams(void);
 // Milliseconds per service update (20 until configured).
 float SNDI_serviceperiod(void);
 
+// The output driver's codes as the library's.
+int32_t SNDI_translateerror(int32_t code);
+// Fills the device part of the record from a short probe of the output device, and the device's
+// layout-support bytes; the probe's code (0 or the driver's).
+int SNDI_querydevice(SNDSYS_CONFIG* config);
+// Takes the settable part of the record: before start-up clamped to the device; after it only
+// the resampler quality.
+void SNDI_applyconfig(const SNDSYS_CONFIG* config);
+
+// The nine speaker layouts.
+enum { SNDSYS_LAYOUTS = 9 };
+int SNDSYS_getconfig(SNDSYS_CONFIG* config);
+int SNDSYS_setconfig(const SNDSYS_CONFIG* config);
+int SNDSYS_layoutsupported(int32_t layout, uint8_t* supported);
+int SNDSYS_layoutname(int32_t layout, const char** name);
+int SNDSYS_setlayout(int32_t layout);
+int SNDSYS_getlayout(int32_t* layout);
+// Kind 0 software voices, kind 3 hardware voices.
+int SNDSYS_getmaxvoices(int32_t kind, int32_t* count);
+int SNDSYS_setvoices(int32_t kind, int32_t count);
+int SNDSYS_getvoices(int32_t kind, int32_t* count);
+int SNDSYS_clamprate(int32_t kind, int32_t rate, int32_t* clamped);
+int SNDSYS_setrate(int32_t kind, int32_t rate);
+int SNDSYS_getrate(int32_t kind, int32_t* rate);
+int SNDSYS_setmaxbanks(int32_t banks);
+int SNDSYS_setmaxstreams(int32_t streams);
+int SNDSYS_setstealequal(int32_t on);
+int SNDSYS_setseed(uint32_t seed);
+int SNDSYS_setlatency(int32_t latency);
+int SNDSYS_sethwreverb(int32_t on);
+int SNDSYS_setsse(int32_t on);
+int SNDSYS_setplatformhook(uint32_t hook);
+int SNDSYS_setuserpair(uint32_t first, uint32_t second);
+// The platform hook word.
+int SNDSYS_getconfigword(uint32_t* word);
+int SNDSYS_gethwreverb(int32_t* on);
+int SNDSYS_hashwreverb(int32_t* capable);
+int SNDSYS_setservicerate(float hertz);
+int SNDSYS_getservicerate(float* hertz);
+int SNDSYS_setquality(int32_t kind, float fraction);
+int SNDSYS_getquality(int32_t kind, float* fraction);
+int SNDSYS_setspare(int32_t kind, float fraction);
+int SNDSYS_getspare(int32_t kind, float* fraction);
+// What this platform does not offer.
+int SNDSYS_unsupported(void);
+int SNDSYS_setmemory(int32_t kind, void* memory, uint32_t bytes);
+int SNDSYS_getmemory(int32_t kind, void** memory, uint32_t* bytes);
+int SNDSYS_registerplatform(void);
+
 // The lock is recursive: the holder may take it again; the nesting count records the depth.
 // The two callback words are what the service thread takes around each pass.
 typedef void (*SNDI_LOCKFN)(void);
@@ -76,20 +130,62 @@ int SNDSYS_lock(void);
 int SNDSYS_unlock(void);
 uint8_t SNDI_locknesting(void);
 
-// Makes the block the library's heap and marks the library initialised; 0 when already so.
+// Final configuration from the selected layout and the requested hardware voices, then start-up
+// on the block given to SNDSYS_setmemory; start-up's result.
+int SNDSYS_open(int32_t unused);
+// Heap, voice array, bank table, engine and speaker tables; 0 when already initialised.
 int SNDSYS_init(void* memory, uint32_t bytes);
+// Only the heap and the initialised flag: no voices, no engine. For callers that drive the
+// library's parts themselves.
+int SNDI_heapstart(void* memory, uint32_t bytes);
 // Returns the heap's peak use in percent; -14 before start-up.
 int SNDSYS_deinit(void);
 int SNDSYS_close(void);
 bool SNDI_initialised(void);
+int SNDSYS_inited(void);
+int SNDSYS_ready(void);
 // Speaker mode: 0 mono, 1 stereo, 2 quad, 3 five speakers and LFE. The angles (degrees, the
 // mixer's channel order) of the mode's speakers; the count of speakers with an angle.
 void SNDI_setspeakermode(int32_t mode);
 int32_t SNDI_speakermode(void);
 int32_t SNDI_speakers(const float** angles);
+// Where channel k of a sample of this many channels sits (65536ths of a circle).
+uint16_t SNDI_sourceangle(int32_t channels, int32_t k);
 // The exit function the engine registers, so the library shuts down at process exit.
 void SNDI_exitclose(void);
-// Runs the service hooks (none yet); 0.
+
+// The master volume (0..1) that every voice's level is multiplied by.
+extern float SNDI_master;
+int SNDSYS_mastervolume(int32_t volume);
+int SNDSYS_stopall(void);
+
+// Tick callbacks run at the start of every voice update; service hooks run in SNDSYS_update.
+// Each table holds six; a seventh is refused with -9.
+enum { SNDI_MAXCALLBACKS = 6 };
+typedef void (*SNDI_CALLBACK)(void);
+int SNDSYS_addcallback(SNDI_CALLBACK callback);
+int SNDSYS_removecallback(SNDI_CALLBACK callback);
+void SNDI_runcallbacks(void);
+int SNDI_addhook(SNDI_CALLBACK hook);
+int SNDI_removehook(SNDI_CALLBACK hook);
 int SNDSYS_update(void);
+// Milliseconds of output written and not yet played; 0 before start-up.
+int SNDSYS_getlatency(void);
+
+// Shutdown steps other areas install: three engine hooks, the stream hook, one more engine
+// hook, run in that order; then after the voices stop, the bank hook.
+enum { SNDI_HOOKENGINE1, SNDI_HOOKENGINE2, SNDI_HOOKENGINE3, SNDI_HOOKSTREAMS, SNDI_HOOKENGINE4, SNDI_SHUTDOWNHOOKS };
+extern SNDI_CALLBACK SNDI_shutdownhooks[SNDI_SHUTDOWNHOOKS];
+extern SNDI_CALLBACK SNDI_bankhook;
+
+// The bank table: the image of each slot and whether it is being added.
+struct SNDI_BANKSLOT {
+    const uint8_t* image;
+    uint8_t busy;
+    uint8_t pad[3];
+};
+extern SNDI_BANKSLOT* SNDI_banks;
+extern int32_t SNDI_bankcount;
+
 // Service ticks counted by the voice update.
 extern uint32_t SNDI_tick;

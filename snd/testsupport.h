@@ -1,5 +1,5 @@
-// Shared by the sound library's tests: a started library in a 16-byte aligned block, and a
-// source unit that plays a ramp.
+// Shared by the sound library's tests: a library started on its heap alone (no voices, no
+// engine, no service thread) in a 16-byte aligned block, and a source unit that plays a ramp.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "port/dsound/dsound.h"
 #include "snd/sndcpu.h"
 #include "snd/sndheap.h"
 #include "snd/sndsys.h"
@@ -23,13 +24,41 @@ protected:
         SNDI_setcpuprobe(&kSse);
         SNDI_initfeatures();
         SNDSYS_close();
-        ASSERT_EQ(SNDSYS_init(sBlock, kHeapBytes), 0);
+        ASSERT_EQ(SNDI_heapstart(sBlock, kHeapBytes), 0);
     }
     void TearDown() override {
         SNDSYS_close();
         SNDI_setcpuprobe(nullptr);
     }
     static uint32_t Base() { return uint32_t(uintptr_t(sBlock)); }
+};
+
+// On the null sink, with the configuration put back afterwards.
+class SndSinkTest : public SndTest {
+protected:
+    SNDSYS_CONFIG saved{};
+
+    void SetUp() override {
+        SndTest::SetUp();
+        saved = *SNDI_config();
+        DSound_Reset();
+        DSound_SetBackend("null");
+    }
+    void TearDown() override {
+        SNDSYS_close();
+        *SNDI_config() = saved;
+        SNDI_applyconfig(&saved);
+        SNDI_setspeakermode(1);
+        DSound_Reset();
+        SndTest::TearDown();
+    }
+    // A whole start (voices, bank table, engine and its thread, which waits on the clock).
+    static void Start(int32_t banks, int32_t voices) {
+        SNDSYS_close();
+        SNDSYS_setmaxbanks(banks);
+        SNDSYS_setvoices(0, voices);
+        ASSERT_EQ(SNDSYS_init(sBlock, kHeapBytes), 0);
+    }
 };
 
 // Delivers next, next + step, ... and answers `answer` (count when 0); counts what it gave.

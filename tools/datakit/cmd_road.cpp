@@ -11,6 +11,7 @@
 #include "tools/datakit/commands.h"
 #include "tools/datakit/lib/big.h"
 #include "tools/datakit/lib/meshsim.h"
+#include "tools/datakit/lib/trackfiles.h"
 
 namespace datakit {
 
@@ -30,21 +31,43 @@ int CmdRoad(int argc, char** argv) {
     if (argc < 2) return 2;
     const int count = argc >= 4 && std::string(argv[2]) == "--count" ? std::atoi(argv[3]) : 4;
     if (count < 1 || count > 47) return 2;
-    // Compartment n of the drive has the id n + 1 (id 0 marks a slot outside the drive).
-    std::string drive = "[path]\r\nnodenum=" + std::to_string(count) + "\r\n";
+    // Compartment n of the drive has the id n + 1 (id 0 marks a slot outside the drive); each
+    // has a lamp at the roadside, and the fog thickens along the road.
+    std::vector<int> ids;
+    std::vector<IniSection> effects = {{"Tree-1Event-1", {{"startNode", "0"}}}};
     std::string error;
     for (int n = 0; n < count; ++n) {
+        ids.push_back(n + 1);
         char name[32];
         std::snprintf(name, sizeof(name), "/comp%02d.viv", n + 1);
-        if (!BigWriteFile(argv[1] + std::string(name), {{"mesh.sim", WriteMeshSim(RoadCompartment(n))}}, BigOptions{},
+        const Bytes glows = WriteLightGlowData(1, {{{-7.0f, 4.0f, 40.0f * float(n) + 20.0f}}});
+        if (!BigWriteFile(argv[1] + std::string(name),
+                          {{"mesh.sim", WriteMeshSim(RoadCompartment(n))}, {"lightglow.dat", glows}}, BigOptions{},
                           &error)) {
             std::fprintf(stderr, "datakit road: %s\n", error.c_str());
             return 1;
         }
-        drive += "[node" + std::to_string(n) + "]\r\ncompartmentId=" + std::to_string(n + 1) + "\r\n";
+        char density[16];
+        std::snprintf(density, sizeof(density), "%g", 0.002 * (n + 1));
+        effects.push_back({"effects" + std::to_string(n), {{"sunFogDensity", density}}});
     }
-    if (!WriteFile(argv[1] + std::string("/level00/drvpath.ini"), drive.data(), drive.size(), &error)) {
+    const std::string level = argv[1] + std::string("/level00/");
+    if (!IniWriteFile(level + "drvpath.ini", DrivePathIni(count, ids, effects), &error) ||
+        !IniWriteFile(level + "lighting.ini", LightingIni(Lighting()), &error)) {
         std::fprintf(stderr, "datakit road: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int CmdTracks(int argc, char** argv) {
+    if (argc != 2) return 2;
+    // The demo's twelve tracks; the first is free in every direction.
+    std::vector<TrackRecord> tracks = DemoTracks();
+    for (auto& price : tracks[0].prices) price = 0;
+    std::string error;
+    if (!IniWriteFile(argv[1] + std::string("/Tracks.ini"), TracksIni(tracks), &error)) {
+        std::fprintf(stderr, "datakit tracks: %s\n", error.c_str());
         return 1;
     }
     return 0;

@@ -1,12 +1,206 @@
 #include "cmn/vexl/anim/animbank.h"
 
+#include <new>
+
+#include "cmn/tarn/print.h"
 #include "cmn/vexl/anim/animstat.h"
+#include "cmn/vexl/anim/compound.h"
+#include "cmn/vexl/anim/fnanim.h"
 #include "cmn/vexl/anim/memorypool.h"
 #include "vexl/dynamicloader.h"
 
 namespace VexlAnim {
 
+namespace {
+
+const uint16_t kCompoundType = 15;
+
+// Byte-wise, unsigned; a prefix sorts first.
+int CompareNames(const char* a, const char* b) {
+    const unsigned char* x = reinterpret_cast<const unsigned char*>(a);
+    const unsigned char* y = reinterpret_cast<const unsigned char*>(b);
+    while (*x && *x == *y) ++x, ++y;
+    return static_cast<int>(*x) - static_cast<int>(*y);
+}
+
+// Records of words: the file must place them on word boundaries.
+bool Aligned(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 3) == 0; }
+
+uint16_t TypeOf(const void* data) { return static_cast<const AnimDataHeader*>(data)->mType; }
+
+
+// The anim data at *place: the header, and for compound data its children and attribute table,
+// inside the file.
+bool CheckAnim(void* const* place, const Vexl::DynamicLoader* loader, int depth, const char** why) {
+    if (!loader->IsConfinedPointer(place, sizeof(AnimDataHeader), false) || !*place || !Aligned(*place)) {
+        *why = "an anim's data lies outside the file or off a word boundary";
+        return false;
+    }
+    if (TypeOf(*place) != kCompoundType) return true;
+    const CompoundData* c = static_cast<const CompoundData*>(*place);
+    // Clips hold channels, never clips: nesting could loop or multiply the work without end.
+    if (depth > 0) {
+        *why = "a compound anim holds another compound anim";
+        return false;
+    }
+    if (!loader->Holds(c, sizeof(CompoundData)) ||
+        !loader->Holds(c, sizeof(CompoundData) + 4u * c->mNumChildren)) {
+        *why = "a compound anim's child table lies outside the file";
+        return false;
+    }
+    if (!loader->IsConfinedPointer(&c->mpAttributes, sizeof(AnimAttributeTable), false) ||
+        !Aligned(c->mpAttributes)) {
+        *why = "a compound anim's attribute table lies outside the file";
+        return false;
+    }
+    if (const AnimAttributeTable* t = c->mpAttributes) {
+        if (t->mCount < 0 || t->mCount > 0x1FFFFFF0 ||
+            !loader->Holds(t, sizeof(AnimAttributeTable) + 8u * static_cast<uint32_t>(t->mCount))) {
+            *why = "a compound anim's attribute table lies outside the file";
+            return false;
+        }
+        for (int32_t i = 0; i < t->mCount; ++i) {
+            const AnimAttributeTable::Entry& e = t->GetEntries()[i];
+            if (e.mSize > 4 && (!e.mValue || !loader->IsConfinedPointer(&e.mValue, e.mSize, false))) {
+                *why = "an attribute value lies outside the file";
+                return false;
+            }
+        }
+    }
+    for (int i = 0; i < c->mNumChildren; ++i)
+        if (!CheckAnim(&c->GetChildren()[i], loader, depth + 1, why)) return false;
+    return true;
+}
+
+}  // namespace
+
+void* AnimBank::GetAnim(int index) const {
+    if (index < 0 || index >= mNumAnims) {
+        SYS_printf("AnimBank::GetAnim() - animation index out of range");
+        return nullptr;
+    }
+    return mpAnims[index];
+}
+
+const char* AnimBank::GetAnimName(int index) const {
+    if (index < 0 || index >= mNumAnims) {
+        SYS_printf("AnimBank::GetAnimName() - animation index out of range");
+        return nullptr;
+    }
+    if (!mpNames) {
+        SYS_printf("AnimBank::GetAnimName() - animation names have been split off as symbols in elf\n");
+        return nullptr;
+    }
+    return mpNames[index];
+}
+
+int AnimBank::GetAnimIndex(const char* name) const {
+    if (!mpNames) SYS_printf("AnimBank::GetAnimIndex() - animation names have been split off as symbols in elf\n");
+    if (mpStat) ++mpStat->mNameLookups;
+    // Without a name table there is nothing to search.
+    if (!mpNames || !name) return -1;
+    int low = 0;
+    int high = mNumAnims - 1;
+    while (low <= high) {
+        int middle = (low + high) >> 1;
+        int c = CompareNames(name, mpNames[middle]);
+        if (c == 0) return middle;
+        if (c < 0)
+            high = middle - 1;
+        else
+            low = middle + 1;
+    }
+    return -1;
+}
+
+void* AnimBank::GetAnim(const char* name) const {
+    int index = GetAnimIndex(name);
+    return index < 0 ? nullptr : mpAnims[index];
+}
+
+const void* AnimBank::GetAnimAttributes(int index) const {
+    if (index < 0 || index >= mNumAnims) {
+        SYS_printf("AnimBank::GetAnimAttributes() - animation index out of range");
+        return nullptr;
+    }
+    const void* data = mpAnims[index];
+    if (TypeOf(data) != kCompoundType) {
+        SYS_printf("AnimBank::GetAnimAttributes() - only compound channels are generated in the pipeline");
+        return nullptr;
+    }
+    return static_cast<const CompoundData*>(data)->mpAttributes;
+}
+
+FnAnim* AnimBank::NewFnAnim(int index) const {
+    if (index < 0 || index >= mNumAnims) {
+        SYS_printf("AnimBank::NewFnAnim() - animation index out of range");
+        return nullptr;
+    }
+    void* data = mpAnims[index];
+    if (TypeOf(data) != kCompoundType) {
+        // A compound channel over other data would read it as compound data.
+        SYS_printf("AnimBank::GetAnimAttributes() - only compound channels are generated in the pipeline");
+        return nullptr;
+    }
+    return CreateFnAnim(data);
+}
+
+bool AnimBank::Check(const AnimBank* bank, const Vexl::DynamicLoader* loader, const char** why) {
+    if (!Aligned(bank) || !loader->Holds(bank, sizeof(AnimBank))) {
+        *why = "the bank record lies outside the file or off a word boundary";
+        return false;
+    }
+    if (bank->mNumAnims < 0) {
+        *why = "negative anim count";
+        return false;
+    }
+    const uint64_t tableBytes = static_cast<uint64_t>(bank->mNumAnims) * sizeof(void*);
+    if (!loader->IsConfinedPointer(&bank->mpAnims, tableBytes, false) || (bank->mNumAnims && !bank->mpAnims) ||
+        !Aligned(bank->mpAnims)) {
+        *why = "the anim table lies outside the file or off a word boundary";
+        return false;
+    }
+    for (int32_t i = 0; i < bank->mNumAnims; ++i)
+        if (!CheckAnim(&bank->mpAnims[i], loader, 0, why)) return false;
+    if (!loader->IsConfinedPointer(&bank->mpNames, tableBytes, false) || !Aligned(bank->mpNames)) {
+        *why = "the name table lies outside the file or off a word boundary";
+        return false;
+    }
+    if (bank->mpNames) {
+        for (int32_t i = 0; i < bank->mNumAnims; ++i) {
+            if (!bank->mpNames[i] || !loader->IsConfinedText(&bank->mpNames[i])) {
+                *why = "an anim's name lies outside the file";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 void AnimBank::LoadCallback(AnimBank* bank, Vexl::DynamicLoader* loader) {
+    if (loader) {
+        const char* why = nullptr;
+        if (!Check(bank, loader, &why)) {
+            SYS_printf("AnimBank - bad animation bank refused: %s\n", why);
+            // Left empty, every lookup finds nothing and no statistics point at it.
+            if (Aligned(bank) && loader->Holds(bank, sizeof(AnimBank))) {
+                bank->mNumAnims = 0;
+                bank->mpAnims = nullptr;
+                bank->mpNames = nullptr;
+                bank->mpStat = nullptr;
+            }
+            return;
+        }
+        // The link is written here; whatever the file holds there is no record of ours.
+        bank->mpStat = nullptr;
+        // Out of order, the binary search misses names; say so, the anims stay usable by index.
+        for (int32_t i = 1; bank->mpNames && i < bank->mNumAnims; ++i) {
+            if (CompareNames(bank->mpNames[i - 1], bank->mpNames[i]) >= 0) {
+                SYS_printf("AnimBank - animation names out of order, look-ups by name may fail\n");
+                break;
+            }
+        }
+    }
     // Last to first; signature data is rewritten in place, so once per load.
     for (int32_t i = bank->mNumAnims - 1; i >= 0; --i) MemoryPoolManager::InitAnimMemoryMap(bank->mpAnims[i]);
     if (!gpAllStat || !loader) return;

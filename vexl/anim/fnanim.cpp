@@ -3,11 +3,16 @@
 #include <cmath>
 
 #include "cmn/tarn/print.h"
+#include "cmn/vexl/anim/compound.h"
 #include "cmn/vexl/anim/memorypool.h"
+#include "cmn/vexl/anim/sequence.h"
 
 namespace VexlAnim {
 
-AnimConstructor gAnimConstructors[kNumAnimTypes] = {};
+AnimConstructor gAnimConstructors[kNumAnimTypes] = {
+    nullptr, nullptr, nullptr, nullptr, &ConstructAnimSequence, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &ConstructCompoundChan,
+};
 
 int16_t FnMappedAnim::GetAnimId() const {
     return mpMemoryMap ? static_cast<const AnimDataHeader*>(mpMemoryMap)->mId : 0;
@@ -45,8 +50,13 @@ void MemoryPoolManager::InitAnimMemoryMap(void* data) {
     case 20:
     case 21:
         break;
+    case 15: {
+        const CompoundData* c = static_cast<const CompoundData*>(data);
+        for (int i = c->mNumChildren - 1; i >= 0; --i) InitAnimMemoryMap(c->GetChildren()[i]);
+        break;
+    }
     default:
-        // Types 0 and 15 gain their preparation with their classes.
+        // Type 0 gains its preparation with its class.
         SYS_printf("MemoryPoolManager::InitAnimMemoryMap() - missing animation type case");
         break;
     }

@@ -15,6 +15,23 @@ ScratchBuffer* GetScratchBuffer(int index) {
     return &gScratchBuffers[index];
 }
 
+void ScratchBuffer::Acquire(uint32_t size) {
+    ++mRefCount;
+    if (size <= mCapacity) return;
+    if (mBuffer) Vexl::Free(mBuffer, mCapacity);
+    mBuffer = static_cast<uint8_t*>(Vexl::Alloc(size, "ScratchBuffer::mBuffer"));
+    mCapacity = mBuffer ? size : 0;
+}
+
+void ScratchBuffer::Release() {
+    --mRefCount;
+    if (mBuffer && mRefCount <= 0) {
+        Vexl::Free(mBuffer, mCapacity);
+        mBuffer = nullptr;
+        mCapacity = 0;
+    }
+}
+
 void ScratchBuffer::ShutdownAll() {
     for (ScratchBuffer& b : gScratchBuffers) {
         if (b.mBuffer) Vexl::Free(b.mBuffer, b.mCapacity);

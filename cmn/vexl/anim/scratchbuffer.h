@@ -10,6 +10,11 @@ struct ScratchBuffer {
     uint32_t mCapacity;
     int32_t mRefCount;
 
+    // Counts a user; a larger size replaces the buffer, dropping its contents.
+    void Acquire(uint32_t size);
+    // The last user frees the buffer.
+    void Release();
+
     enum { kNumBuffers = 3 };
     // Frees every buffer that still exists; run by the library's shutdown.
     static void ShutdownAll();

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "source/utilities/debug/calltrace.h"
+
+struct NewtonContact;
+
 class SSCameraDirector;
 
 namespace AI {
@@ -68,6 +72,8 @@ public:
 class EntityCasts {
 public:
     virtual ~EntityCasts() {}
+    // The car's body was struck this collision pass.
+    virtual void onCollision(const NewtonContact&) { CallTrace_Note("AI::Entity::onCollision"); }
     virtual const CarBase* asCarBase() const { return nullptr; }
     virtual CarBase* asCarBase() { return nullptr; }
     virtual RacerBase* asRacerBase() { return nullptr; }

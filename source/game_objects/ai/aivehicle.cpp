@@ -27,7 +27,7 @@ void EntityBody::getForward(float out[3]) const {
     const Newton* body = getNewton();
     out[0] = out[1] = out[2] = 0.0f;
     if (!body) return;
-    const float* row = Newton::GetorientMat(body) + 6;
+    const float* row = Newton::GetOrientationMatrix(body) + 6;
     out[0] = row[0];
     out[1] = row[1];
     out[2] = -row[2];
@@ -169,7 +169,7 @@ float Vehicle::getPathHeading() const {
         ground[0] = -ground[0];
     else
         ground[2] = -ground[2];
-    const float* m = Newton::GetorientMat(body);
+    const float* m = Newton::GetOrientationMatrix(body);
     const float x = m[0] * ground[0] + m[1] * ground[1] + m[2] * ground[2];
     const float z = m[6] * ground[0] + m[7] * ground[1] + m[8] * ground[2];
     return std::atan2(x, z) / (2.0f * kPi);

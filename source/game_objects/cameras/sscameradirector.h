@@ -52,6 +52,9 @@ public:
     // The car the director follows, null for a view without one.
     Car_tObj* GetCar() const { return m_car; }
     void SetCar(Car_tObj* car) { m_car = car; }
+    void SetFocusPoint(const float* p) {
+        for (int i = 0; i < 3; ++i) m_focus[i] = p[i];
+    }
     // Switches between the two car cameras.
     void ToggleCamera() { ++m_cameraToggles; }
     void SetLookBehind(bool on) { m_lookBehind = on; }

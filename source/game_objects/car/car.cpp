@@ -3,16 +3,21 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "port/win/clock.h"
+#include <cmath>
+
+#include "source/game_objects/ai/aicarbase.h"
 #include "source/game_objects/ai/aientity.h"
 #include "source/game_objects/car/carmanager.h"
 #include "source/game_objects/car/psim.h"
+#include "source/sim/physics/psimengine.h"
 #include "source/game_objects/car/vehicle.h"
 #include "source/game_objects/common/newton.h"
 #include "source/sim/gob_manager/gobmanager.h"
 #include "source/sim/network/client.h"
 #include "source/sim/network/netgame.h"
+#include "source/sim/race/cleandrivingboost.h"
 #include "source/sim/race/gamerules.h"
+#include "source/sim/simulation/simulation.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/math/mathkrv.h"
@@ -32,7 +37,6 @@ void Cross(const float* a, const float* b, float* out) {
 }
 
 // The low 32 bits of the processor's cycle counter, read as a signed number.
-float CycleCountLow() { return float(int32_t(uint32_t(Clock::ReadTsc()))); }
 
 }  // namespace
 
@@ -75,7 +79,6 @@ void CarBodyAnim::Reset() {
 
 Car_tObj::Car_tObj() : m_damage(this) {
     m_anim.Reset();
-    m_lastCycleCount = CycleCountLow();
     if (ArgManager::IsSet(ARG_CATCHUPDISTMIN)) m_catchUpDistMin = float(std::atof(ArgManager::GetValue(ARG_CATCHUPDISTMIN)));
     if (ArgManager::IsSet(ARG_CATCHUPDISTMAX)) m_catchUpDistMax = float(std::atof(ArgManager::GetValue(ARG_CATCHUPDISTMAX)));
     InitWheels();
@@ -139,6 +142,7 @@ void Car_tObj::SetupPhysics() {
     SetupWheels();
     SetupShiftPoints();
     SetupDriveTrain();
+    PSimEngine_Init(this);
 }
 
 void Car_tObj::ResetToStart() {
@@ -155,7 +159,7 @@ void Car_tObj::ResetToStart() {
     if (body) {
         Newton_Init(body, GetSpecs().getMass(), dimension[0], dimension[1], dimension[2], 0, 15);
         SetupBodyShape();
-        body->prop = 0;
+        body->ownerKind = kNewtonOwnerCar;
         body->owner = this;
 
         CarManager* cars = carManager();
@@ -248,4 +252,17 @@ void Car_tObj::CreateBody() {
 void Car_tObj::ReleaseBody() {
     if (m_body) Newton_Free(m_body);
     m_body = nullptr;
+}
+
+float Car_tObj::GetScaledFrameTime(float stepTime) {
+    // The simulation's own step, so a replay steps the same at any frame pace.
+    float dt = stepTime;
+    if (!(dt >= 0.0f && dt < 1.0f / 15.0f)) dt = 1.0f / 15.0f;
+    m_lastFrameTime = dt;
+    const CleanDrivingBoost* boost = CleanDrivingBoost_Get();
+    float scale = gCatchUpBase - 1.0f + m_catchUpFactor + (boost ? boost->GetBoost() : 0.0f);
+    const AI::CarBase* base = m_aiEntity ? m_aiEntity->asCarBase() : nullptr;
+    if (AI::CarBase::HasFinished(base)) scale = 1.0f;
+    m_timeScale = scale;
+    return scale * dt;
 }

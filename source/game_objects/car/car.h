@@ -10,12 +10,14 @@
 #include "source/game_objects/car/carspecs.h"
 #include "source/game_objects/car/carstats.h"
 #include "source/game_objects/car/carwheel.h"
-#include "source/game_objects/car/psimdamage.h"
+#include "source/sim/physics/psimdamage.h"
 #include "source/game_objects/common/worldobj.h"
+#include "source/utilities/debug/calltrace.h"
 #include "source/utilities/input/carcontrol.h"
 
 struct Newton;
 class Vehicle;
+class VehicleDamage;
 namespace AI {
 class Entity;
 struct BustMeter;
@@ -23,15 +25,49 @@ struct BustMeter;
 
 enum { kCarIndex_Max = 24 };
 
-struct CarEngineState {
-    float angularSpeed;  // rad/s
-    int32_t work[15];
+// The engine's state, written by the engine step and its reset.
+struct PSimEngineState {
+    float flywheelAngVel;  // rad/s
+    uint32_t flags;        // 0x1 reset, 0x4 throttle fell, 0x20 drive wheels held
+    float curveTorque;
+    float engineRotInvInertia;
+    int32_t idleRPM;
+    float rpmRatio;   // rpm / rpmLimit
+    int32_t rpmLimit;  // red line, at most 12000
+    float engineTorque;
+    int32_t spare[8];
+};
+static_assert(sizeof(PSimEngineState) == 16 * 4);
+
+// Gears: 0 reverse, 1 neutral, 2 first gear and up.
+struct PSimTransmissionState {
+    float clutch;  // 1 fully engaged
+    float clutchEngagement;
+    float clutchTorque;
+    float clutchSpeed;
+    float driveTorque;
+    float shaftSpeed;  // rad/s
+    int32_t gear;
+    int32_t shiftTimer;  // steps left in a gear change; drive is cut meanwhile
+    int32_t spare;
+};
+static_assert(sizeof(PSimTransmissionState) == 9 * 4);
+
+// The sprung body's state; the suspension step keeps it.
+struct PSimSprungState {
+    float pitch;        // turns
+    float groundPitch;  // turns
+    float roll;         // turns
 };
 
-struct CarTransmissionState {
-    int32_t work[7];
-    int32_t gear;  // numbering of the controls: 2 is first gear
-    int32_t work2;
+// Air drag, downforce and lift of the last step.
+struct PSimAeroState {
+    float bodySlipAngle;
+    float dragForce;  // along the car's forward axis, negative while moving forward
+    float dragMoment;
+    float frontDownforce;  // per front wheel
+    float rearDownforce;   // per rear wheel
+    float totalDownforce;
 };
 
 // The physical quantities the set-up derives from the handling specification.
@@ -68,8 +104,8 @@ struct CarBodyFrame {
 struct CarParamRecord {
     CarParamRecord();
 
-    CarEngineState engine;
-    CarTransmissionState transmission;
+    PSimEngineState engine;
+    PSimTransmissionState transmission;
     CarDerivedParams derived;
     CarBodyFrame bodyFrame;
     int32_t simWork[6];
@@ -125,6 +161,14 @@ public:
     void SetVehicle(Vehicle* vehicle) { m_vehicle = vehicle; }
     AI::Entity* GetAIVehicle() const { return m_aiEntity; }
     void SetAIEntity(AI::Entity* entity) { m_aiEntity = entity; }
+
+    // The upright watch, resets and effects of each collision pass.
+    void WatchUpright() { CallTrace_Note("Car_tObj::WatchUpright", m_carIndex); }
+    void ResetIfNeeded() { CallTrace_Note("Car_tObj::ResetIfNeeded", m_carIndex); }
+    void ClearSkids() { CallTrace_Note("Car_tObj::ClearSkids", m_carIndex); }
+    void UpdateEffects() { CallTrace_Note("Car_tObj::UpdateEffects", m_carIndex); }
+    // The AI driver's step: the simulation step time (at most 1/15 s) scaled by the catch-up.
+    float GetScaledFrameTime(float stepTime = 1.0f / 60.0f);
 
     void FindPathSlice();
     void UpdatePathSlice();
@@ -209,6 +253,16 @@ public:
     int32_t m_damageLimit = 0;
     // Set when a reset was asked for while the pursuit forbids it.
     uint8_t m_resetPending = 0;
+
+    // Car-frame kinematics of the last step (x lateral, y up, z forward).
+    float m_linearVelCh[3] = {};
+    float m_linearAccCh[3] = {};
+    float m_angularVelCh[3] = {};
+    // 0x1000: an upshift into gear 3 or higher was engaged.
+    uint32_t m_eventFlags = 0;
+    VehicleDamage* m_vehicleDamage = nullptr;
+    PSimSprungState m_sprung = {};
+    PSimAeroState m_aero = {};
 };
 
 // The car object of local human player 0 or 1, null when there is none.

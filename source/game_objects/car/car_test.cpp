@@ -143,7 +143,7 @@ TEST_F(CarObjectTest, BodyTakesTheModelsSizeOrAUnitBox) {
     EXPECT_FLOAT_EQ(1.0f, body->halfDim[2]);
     EXPECT_FLOAT_EQ(1440.0f, body->mass);
     EXPECT_EQ(plain.get(), body->owner);
-    EXPECT_EQ(0, body->prop);
+    EXPECT_EQ(0, body->ownerKind);
 
     Vehicle vehicle;
     vehicle.m_boundsMax[0] = 0.9f;

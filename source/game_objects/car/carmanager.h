@@ -7,33 +7,55 @@
 #include "source/utilities/system_init/gamesystem.h"
 
 class Car_tObj;
+namespace AI {
+class Entity;
+}
+
+// The catch-up values set at each level start; the AI and the race read them.
+extern float gCatchUpBase;
+extern float gCatchUp;
+extern float gHumanTimeComp;
 
 class CarManager : public GameSystem {
 public:
     enum { kNumStartPositions = 24 };
 
     CarManager();
+    ~CarManager() override;
     void SystemInit() override {}
     void SystemDeInit() override {}
-    // Loads the level's AI route networks before the start grid is read.
+    // Reads the car tuning file, sets the catch-up values, loads the AI routes and builds the grid.
     void LevelInit() override;
     void LevelDeInit() override;
-    void LevelReset() override {}
+    void LevelReset() override;
+    void FrontEndInit() override { LoadAllCars(); }
+    void FrontEndDeInit() override;
 
     enum { kMaxCarObjs = 24 };
     // Car i of the race, null when none is loaded.
     Car_tObj* GetCar(int i) const { return i >= 0 && i < kMaxCarObjs ? m_cars[i] : nullptr; }
-    // Until the cars are loaded, tests place them; the count of cars set up follows.
+    // Tests place cars of their own; the count of cars set up follows.
     void SetCar(int i, Car_tObj* car) {
         if (i < 0 || i >= kMaxCarObjs) return;
         m_numCars += (car != nullptr) - (m_cars[i] != nullptr);
         m_cars[i] = car;
     }
+    // The car of the slot the race rules name for local player i.
+    Car_tObj* GetCarBySlot(int player) const;
+
+    // Makes, sets up and stores a car; index -1 takes the first free slot. Null without a slot.
+    Car_tObj* LoadCar(const char* name, int skin, AI::Entity* entity, int role, uint8_t automatic, int index);
+    // Frees every car, holding the network's car lock.
+    void FreeCars();
+    // The front end's blank car in slot 0: zeroed storage, never constructed.
+    void LoadAllCars();
 
     // Odd steps: every car of the race.
     void Update() { CallTrace_Note("CarManager::Update"); }
     // Odd steps: the impulses the step's collisions gathered.
-    void ProcessImpacts() { CallTrace_Note("CarManager::ProcessImpacts"); }
+    void ProcessImpacts();
+    // Narrows the 26-point collision hull for a body shape.
+    static void ApplyBodyShape(int shape, float (*hull)[3]);
 
     // Multiplies every torque point read from a handling file.
     float GetTorqueFactor() const { return m_torqueFactor; }
@@ -51,12 +73,17 @@ public:
     int GetNumHumanCars() const { return m_numHumanCars; }
     void ClearCounts();
 
+    // Builds and checks the start grid.
+    void SetupStartPositions() { CallTrace_Note("CarManager::SetupStartPositions"); }
+    void ValidateStartPositions() { CallTrace_Note("CarManager::ValidateStartPositions"); }
     // The start grid: a position and an orientation (3 x 3, rows right, up, forward) per index.
     const float* GetStartPosition(int index) const;
     const float* GetStartOrientation(int index) const;
     void SetStartPose(int index, const float* position, const float* orientation);
 
 private:
+    bool IsBlank(int slot) const { return slot == 0 && m_blank; }
+
     float m_torqueFactor = 1.0f;
     int32_t m_numCars = 0;
     int32_t m_numDriverRoles = 0;
@@ -65,4 +92,6 @@ private:
     float m_startPositions[kNumStartPositions][3] = {};
     float m_startOrientations[kNumStartPositions][9] = {};
     Car_tObj* m_cars[kMaxCarObjs] = {};
+    int32_t m_limits[2] = {};  // 64 and 32 from each level start
+    bool m_blank = false;       // slot 0 holds the front end's storage
 };

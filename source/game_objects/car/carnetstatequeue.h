@@ -32,6 +32,13 @@ public:
     void Unlock() { LeaveCriticalSection(&m_lock); }
     const CarNetState& GetCurrentState() const { return m_current; }
     int GetCount() const;
+    // The positioner's state and its parameter.
+    uint16_t GetPosState() const { return m_posState; }
+    float GetPosParam() const { return m_posParam; }
+    void SetPosState(uint16_t state, float param) {
+        m_posState = state;
+        m_posParam = param;
+    }
 
     struct Entry {
         CarNetState state;

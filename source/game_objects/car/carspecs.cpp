@@ -311,8 +311,8 @@ bool CCarSpecs::ReadEngineBlockData(IniLoadFile& ini, Car_tObj* carObj, const ch
             r.failed = true;
         }
     }
-    carObj->m_params.engine.work[0] = 0;
-    carObj->m_params.engine.work[1] = 0;
+    carObj->m_params.engine.flags = 0;
+    carObj->m_params.engine.curveTorque = 0.0f;
     return !r.failed;
 }
 

@@ -10,11 +10,47 @@ class Car_tObj;
 class CCarTireSpecs;
 struct CCarBrakeSpecs;
 
+// Surface types under a wheel: 0..22.
+enum { kNumSurfaceTypes = 23 };
+// Tyre type codes of the tyre specification.
+enum { kTireBiasPly = 0, kTireLastTireType = 5 };
+
+// Rolling resistance coefficient at a speed (m/s).
+float PSimCar_RollingCoefficient(float speed);
+// Rolling resistance into each rolling wheel's longitudinal force, from 2 m/s up.
+void PSimCar_RollingResistance(Car_tObj* car);
+// Spin, rolling radius, rotation, velocity, slip ratio and camber of every wheel.
+void PSimCar_UpdateWheelSpin(Car_tObj* car);
+// The ground speed of each wheel's contact patch along its heading.
+void PSimCar_UpdateContactSpeeds(Car_tObj* car);
+// The friction circle on every wheel.
+void PSimCar_LimitGrip(Car_tObj* car);
+
 class CCarWheel {
 public:
     CCarWheel();
     // Stores the owner, the two specifications and the index, clears the rest; surface kind 1.
     void Init(const CCarTireSpecs* tireSpec, const CCarBrakeSpecs* brakeSpec, int index, Car_tObj* owner);
+
+    // Back to rest under the body; asserts without an owner.
+    void Reset();
+    // The road-wheel angle from the steering value s (-1..1): the inner front wheel turns
+    // tighter, rear wheels steer against the front at low speed and with it at speed.
+    void UpdateSteering(float s);
+    // The tyre's slip angle from the velocity of its contact point; 0 before the start.
+    void UpdateSlipAngle();
+    // The tyre's side force and aligning moment from its slip angle and load.
+    void UpdateLateralForce();
+    // The spin change that lets the tyre roll, as far as its grip allows; then the spin.
+    void IntegrateSpin(Car_tObj* car);
+    // How much of its grip a tyre keeps at its slip ratio.
+    float GetSlipFactor() const;
+    // The friction circle: the tyre forces scaled back inside the available grip.
+    void LimitGrip();
+    float GetSteerAngle() const { return m_steerAngle; }
+    void SetSteerAngle(float angle) { m_steerAngle = angle; }
+    float GetGroundOffset() const { return m_groundOffset; }
+    float GetAlignMoment() const { return m_alignGroup[1]; }
 
     Car_tObj* GetOwner() const { return m_owner; }
     const CCarTireSpecs* GetTireSpecs() const { return m_tireSpec; }
@@ -23,6 +59,11 @@ public:
     int GetNumber() const { return m_index; }
     bool IsIndex1Or2() const { return m_index == 1 || m_index == 2; }
     int getDriveSurfaceType() const { return m_driveSurfaceType; }
+    float getTireForceX() const { return m_tireForce[0]; }
+    float getTireForceY() const { return m_tireForce[1]; }
+    float getTireForceZ() const { return m_tireForce[2]; }
+    float getRoadSurfaceFrictionUs() const { return m_roadSurfaceFrictionUs; }
+    float getRoadSurfaceFrictionUk() const { return m_roadSurfaceFrictionUk; }
 
     // What the tyre curves read: vertical load, slip angle, inclination, width factor.
     float GetLoad() const { return m_tireForce[1]; }

@@ -3,6 +3,10 @@
 
 #include <cstdint>
 
+#include "source/utilities/debug/calltrace.h"
+
+struct NewtonContact;
+
 class Car_tObj;
 
 class Vehicle {
@@ -19,6 +23,8 @@ public:
     const float* GetBoundsMin() const { return m_boundsMin; }
     const float* GetBoundsMax() const { return m_boundsMax; }
     int GetVehicleId() const { return m_vehicleId; }
+    // A collision pass's record of the car's body.
+    void OnImpact(const NewtonContact&) { CallTrace_Note("Vehicle::OnImpact", m_vehicleId); }
 
     bool m_boundsWanted = false;
     float m_boundsMin[3] = {};

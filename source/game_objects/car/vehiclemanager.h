@@ -5,6 +5,8 @@
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
 
+class Vehicle;
+
 class VehicleManager : public GameSystem {
 public:
     // Reads the vehicle table.
@@ -20,6 +22,11 @@ public:
     // No graphics or a dedicated server: the cars are simulated without their models.
     bool IsSimpleModelMode() const { return m_simpleModelMode; }
     void SetSimpleModelMode(bool on) { m_simpleModelMode = on; }
+    // The presentation of a car; none until the models can be built.
+    Vehicle* CreateVehicle(int vehicleId, int skin) {
+        CallTrace_Note("VehicleManager::CreateVehicle", vehicleId * 100 + skin);
+        return nullptr;
+    }
     // Per frame, before the views are drawn.
     void PrepareDraw() { CallTrace_Note("VehicleManager::PrepareDraw"); }
     void SetCarLodDistance(float distance) { m_carLodDistance = distance; }

@@ -25,60 +25,88 @@ static_assert(sizeof(NewtonContact) == 72);
 
 enum { kNewtonShapePoints = 26, kNewtonPoolSize = 40 };
 
+// Owner kinds; any other value is some other world object.
+enum { kNewtonOwnerCar = 0, kNewtonOwnerBoom = 1 };
+
 struct Newton {
-    void* owner;  // the car object or the boom
-    uint8_t prop; // 1 prop or boom body, 0 car body
-    uint8_t mark; // 1 on a boom body
+    void* owner;        // the car object or the boom
+    uint8_t index;      // pool slot
+    uint8_t ownerKind;  // kNewtonOwnerCar, kNewtonOwnerBoom or another owner
     uint8_t pad0[2];
     float linearVel[3];   // units per second
     float angularVel[3];  // revolutions per second
     float mass;
     float invMass;
-    int32_t soundId;
-    float centreOffset[3];  // body axes
-    float restitution;
-    float pushThreshold;  // 0: none
-    float orientT[9];     // transposed orientation
-    float halfDim[3];     // each at least 0.25
-    float radius;         // length of halfDim
-    int32_t shape;        // 0 to 5
+    int32_t material;        // also the body's collision sound id
+    float centreOfMass[3];   // body axes; the point the body turns about
+    float elasticity;
+    float held;  // non-zero: resting, gravity zeroes the velocities
+    float density;
+    float volume;
+    float invOrient[9];          // transpose of the orientation when last placed
+    float localGroundNormal[3];  // the ground normal on the body's axes
+    float halfDim[3];            // each at least 0.25
+    float radius;                // length of halfDim
+    int32_t shape;               // 0 to 5
     float shapePoints[kNewtonShapePoints][3];
     float inertia[3];  // diagonal
-    float height;      // over the ground
+    float dragCoeff;
+    float faceDrag[3];  // per body axis
+    float height;       // over the ground
+    float lastGoodPos[3];
     SimPos groundPos;
-    int16_t airborne;  // 0 on the ground, else steps in the air
+    float horizSpeed;
+    uint16_t airTime;  // 0 on the ground, else updates in the air
     uint8_t pad1[2];
+    float energy;
     NewtonContact contact;
     float position[3];
     float orientMat[9];  // rows are the body's axes in world space
     uint8_t active;
-    uint8_t fixed;
-    uint8_t pad2[2];
+    uint8_t visible;
+    uint8_t simFlag;  // read by the vehicle simulation
+    uint8_t fixed;    // never pushed by another body
     int32_t disabled;  // ticks left while the body is ignored
-    uint8_t reserved[736 - 664];  // fields of the bodies' own update
+    uint8_t reserved[736 - 720];
 
     static bool IsActive(const Newton* b) { return b->active != 0; }
+    static bool IsVisible(const Newton* b) { return b->visible != 0; }
+    static void SetVisible(Newton* b, bool on) { b->visible = on ? 1 : 0; }
+    static void SetSimFlag(Newton* b, uint8_t on) { b->simFlag = on; }
+    static void SetDisabledTicks(Newton* b, int32_t ticks) { b->disabled = ticks; }
     static bool IsDisabled(const Newton* b) { return b->disabled != 0; }
     static const float* Getposition(const Newton* b) { return b->position; }
     static void Setposition(Newton* b, const float* p);
-    static const float* GetorientMat(const Newton* b) { return b->orientMat; }
+    static const float* GetOrientationMatrix(const Newton* b) { return b->orientMat; }
+    static const float* GetUpAxis(const Newton* b) { return b->orientMat + 3; }
+    static const float* GetForwardAxis(const Newton* b) { return b->orientMat + 6; }
     // Writes the orientation and its transpose.
     static void SetOrientation(Newton* b, const float* m);
+    // In the renderer's frame: z negated.
+    static void GetWorldPosition(const Newton* b, float* out);
+    static void GetRenderOrientation(const Newton* b, float* out);
 };
-static_assert(offsetof(Newton, reserved) == 664);
+static_assert(offsetof(Newton, groundPos) == 496);
+static_assert(offsetof(Newton, contact) == 592);
+static_assert(offsetof(Newton, disabled) == 716);
 static_assert(sizeof(Newton) == 736);
 
-// Marks every entry of the pool of 40 world objects free and numbers it.
+// Clears every record, marks it free and numbers it.
 void Newton_InitPool();
-// Takes a free slot, cleared, with identity orientation; null after a debug line when the pool
-// is full.
+// Takes the first free record; null after a debug line when all 40 are in use.
 Newton* Newton_Alloc();
 // Gives the body's slot back; the body goes inactive.
 void Newton_Free(Newton* body);
-// Sizes the body: mass and half extents (each at least 0.25); active and visible.
+// Frees every used active body.
+void Newton_FreeAllActive();
+// Sizes the body from mass, half extents (each at least 0.25), shape 0 to 5 and material;
+// active and visible.
 void Newton_Init(Newton* body, float mass, float halfX, float halfY, float halfZ, int shape, int material);
+void Newton_SetMaterial(Newton* body, int material);
 // Puts the body on the world at its position; flag 16 keeps the orientation.
 void Newton_Place(Newton* body, uint32_t flags);
+void Newton_ResetMotion(Newton* body);
+void Newton_SetActive(Newton* body, bool on);
 // The body of a slot, and whether the slot is taken.
 Newton* Newton_GetSlot(int index);
 bool Newton_IsUsed(int index);
@@ -89,16 +117,30 @@ int Newton_GetHighestSlot();
 void Newton_BuildShapePoints(Newton* body, int shape, float a, float b, float c);
 
 bool Newton_IsFixed(const Newton* b);
+// The car owning the body, null for other owners.
 void* Newton_GetOwner(const Newton* b);
 bool Newton_IsHumanPlayerCar(const Newton* b);
 // A prop body whose boom's instance name begins "Check".
 bool Newton_IsCheckpoint(const Newton* b);
 int32_t Newton_GetSurfaceType(const Newton* b);
 
-// Integration over 1/60 s (car) and 1/30 s (prop); non-zero when the network supplied the car.
+// Per update: world contact, gravity, air drag, energy and the props' spin limit.
+void Newton_Update(Newton* b);
+void Newton_UpdateWorldContact(Newton* b);
+// Searches the ground under the body, bringing it back to its last good position when off.
+void Newton_FindWorld(Newton* b);
+// After the wall collision: off-world recovery and lifting a body sunk under the ground.
+void Newton_CheckWorld(Newton* b);
+// The pose after dt seconds of velocity v and spin w (revolutions per second) about the centre
+// of mass c; p and m are updated in place.
+void Newton_PredictPose(float dt, const float* v, const float* w, float* p, float* m, const float* c);
+// Props over 1/30 s.
+void Newton_Integrate(Newton* b);
+// Cars over 1/60 s; non-zero when the network placed the car.
 int Newton_IntegrateCar(Newton* b);
-void Newton_IntegrateProp(Newton* b);
-void Newton_PostStep(Newton* b);
 void Newton_WorldEdgeTests(Newton* b, uint8_t notAI);
-void Newton_PostCollision(Newton* b);
 void Newton_DrawBox(Newton* b);
+void Newton_ClampSpin(Newton* b);
+float Newton_GetClearance(const Newton* b);
+// Squared distance to local player i's car body; a large value without one.
+float Newton_DistanceSqToHuman(const Newton* b, int player);

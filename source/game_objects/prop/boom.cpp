@@ -4,6 +4,7 @@
 
 #include "source/game_objects/common/newton.h"
 #include "source/sim/gob_manager/gobdefs.h"
+#include "source/sim/gob_manager/gobmanager.h"
 #include "source/utilities/debug/calltrace.h"
 
 const char* Boom::GetTriggerName() const {
@@ -21,7 +22,7 @@ void Boom::SetUp() {
 void Boom::FollowNewton() {
     if (!m_newton) return;
     std::memcpy(m_position, Newton::Getposition(m_newton), sizeof m_position);
-    std::memcpy(m_orientation, Newton::GetorientMat(m_newton), sizeof m_orientation);
+    std::memcpy(m_orientation, Newton::GetOrientationMatrix(m_newton), sizeof m_orientation);
 }
 
 namespace {
@@ -45,4 +46,19 @@ void* Boom_ResolveSymbol(const char* name, bool* found) {
     }
     *found = false;
     return nullptr;
+}
+
+void Boom_InitAll() {
+    if (gGOBDatabase) gGOBDatabase->InitBooms();
+}
+
+void Boom_FreeAll() {
+    if (!gGOBDatabase) return;
+    for (int i = 0; i < gGOBDatabase->NumBooms(); ++i) {
+        Boom* boom = gGOBDatabase->GetBoom(i);
+        if (boom && boom->m_newton) {
+            Newton_Free(boom->m_newton);
+            boom->m_newton = nullptr;
+        }
+    }
 }

@@ -37,3 +37,8 @@ static_assert(sizeof(Boom) == 120, "boom record");
 // The booms' lighting values that render methods name: "gpBoomAmbientColor", "gpBoomLightDir"
 // and "gpBoomLightColor" (4 floats each); found is false for any other name.
 void* Boom_ResolveSymbol(const char* name, bool* found);
+
+// Level start: every boom of the level's game-object database placed from its instance.
+void Boom_InitAll();
+// Level end: the booms give back their bodies.
+void Boom_FreeAll();

@@ -5,6 +5,7 @@
 #include "cmn/tarn/file.h"
 #include "pc/tarn/big.h"
 #include "source/game_objects/track/trackmanager.h"
+#include "source/sim/network/server.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/file/fcache.h"
@@ -21,13 +22,6 @@ void Compartment::Init(int n) {
     m_loaded = 0;
     m_archiveSize = 0;
     m_requestHandle = -1;
-}
-
-void Compartment::SetFog(float density, float skyDensity, uint32_t colour, int32_t rampFrames) {
-    m_fogDensity = density;
-    m_fogSkyDensity = skyDensity;
-    m_fogColour = colour;
-    m_fogRampFrames = rampFrames;
 }
 
 void Compartment::MakeArchivePath(char* out, int size) const {
@@ -61,15 +55,39 @@ bool Compartment::Load(uint8_t* buffer) {
     return m_loaded != 0;
 }
 
+bool Compartment::FindFile(const char* name, const uint8_t** data, uint32_t* size) const {
+    *data = nullptr;
+    *size = 0;
+    if (!m_loaded || !m_buffer) return false;
+    int offset = 0, length = 0;
+    if (!BIG_checkheader(m_buffer, m_archiveSize, m_archiveSize) || !BIG_findentry(m_buffer, name, 0, &offset, &length))
+        return false;
+    *data = m_buffer + offset;
+    *size = uint32_t(length);
+    return true;
+}
+
+LightGlowData Compartment::GetLightGlowData() const {
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+    FindFile("lightglow.dat", &data, &size);
+    return LightGlowData::FromFile(data, size);
+}
+
 void Compartment::Unpack(uint8_t* buffer) {
     if (!m_loaded || buffer != m_buffer) return;
-    int offset = 0, size = 0;
-    if (!BIG_checkheader(buffer, m_archiveSize, m_archiveSize) || !BIG_findentry(buffer, "mesh.sim", 0, &offset, &size))
-        return;
-    m_simData.Attach(buffer + offset, uint32_t(size));
+    const uint8_t* mesh = nullptr;
+    uint32_t size = 0;
+    if (FindFile("mesh.sim", &mesh, &size)) m_simData.Attach(buffer + (mesh - buffer), size);
+    Server* host = server();
+    if (host && host->IsRunning() && host->IsDedicated()) return;
+    // Particles and light glows come with their models and shapes; a glow count is all the
+    // slot keeps of them for now.
+    m_glowCount = GetLightGlowData().instanceCount;
 }
 
 void Compartment::Unload() {
+    m_glowCount = 0;
     m_simData.Unload();
     m_buffer = nullptr;
     m_loaded = 0;
@@ -83,6 +101,27 @@ void Compartment::DrawGlows() const { CallTrace_Note("Compartment::DrawGlows", m
 // Nothing is kept of a compartment yet.
 PersistCompartment::PersistCompartment() {}
 PersistCompartment::~PersistCompartment() {}
+void PersistCompartment::Init() { CallTrace_Note("PersistCompartment::Init"); }
 
 // No compartments exist yet.
 void Compartment_ResetForFrontEnd() {}
+
+LightGlowData LightGlowData::FromFile(const uint8_t* file, uint32_t size) {
+    LightGlowData view;
+    if (!file || size < 9) return view;
+    auto word = [file](uint32_t at) {
+        return uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 | uint32_t(file[at + 2]) << 16 |
+               uint32_t(file[at + 3]) << 24;
+    };
+    const uint32_t instances = word(0);
+    // Counts that claim more records than the file holds make no glows rather than reads past it.
+    if (instances > (size - 8) / kInstanceSize) return view;
+    const uint32_t lightsAt = 8 + instances * kInstanceSize;
+    const uint32_t lights = word(lightsAt - 4);
+    if (lights > (size - lightsAt) / kLightSize) return view;
+    view.instanceCount = instances;
+    view.instances = file + 4;
+    view.lightCount = lights;
+    view.lights = file + lightsAt;
+    return view;
+}

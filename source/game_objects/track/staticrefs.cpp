@@ -45,3 +45,7 @@ void StaticRefs_Clear() {
         for (StaticRefsCell& cell : row) cell.head = nullptr;
     gOffGrid.head = nullptr;
 }
+
+// The level's objects file themselves into the cells as they are made; the grid starts empty.
+void StaticRefs_Reset() { StaticRefs_Clear(); }
+void StaticRefs_Free() { StaticRefs_Clear(); }

@@ -23,3 +23,6 @@ void StaticRefs_Link(StaticRefsCell* cell, BaseObj* object);
 void StaticRefs_Unlink(StaticRefsCell* cell, BaseObj* object);
 // Empties every cell and the off-grid list.
 void StaticRefs_Clear();
+// Level start: an empty grid. Level end: the grid let go.
+void StaticRefs_Reset();
+void StaticRefs_Free();

@@ -12,6 +12,7 @@
 #include "source/game_objects/track/surface.h"
 #include "source/sim/gob_manager/bworld.h"
 #include "source/sim/race/gamerules.h"
+#include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/file/iniload.h"
 #include "source/utilities/memory/memclass.h"
@@ -82,13 +83,40 @@ int Streamer::CompartmentTwoBefore(int c) const {
 
 // ---- the level -------------------------------------------------------------------------------------
 
+namespace {
+uint32_t PackColour(int32_t r, int32_t g, int32_t b) {
+    // Components are packed as they are: a value above 255 spills into the next channel.
+    return 0xFF000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
+
+// lighting.ini: the glow and shadow settings of the renderer. A key the track lacks keeps the
+// value of the track before.
+void ReadLighting(const char* path) {
+    IniLoadFile ini(path);
+    ini.GetFloat("TrackGlows", "GlowDistScale", &gTrackGlows.distScale);
+    ini.GetFloat("TrackGlows", "GlowFadeScale", &gTrackGlows.fadeScale);
+    ini.GetFloat("TrackGlows", "GlowScale", &gTrackGlows.scale);
+    ini.GetFloat("TrackGlows", "GlowDistScale2", &gTrackGlows.distScale2);
+    ini.GetFloat("TrackGlows", "GlowFadeScale2", &gTrackGlows.fadeScale2);
+    ini.GetFloat("TrackGlows", "GlowScale2", &gTrackGlows.scale2);
+    ini.GetFloat("TrackShadow", "ShadowColorR", &gAmbientShadow[0]);
+    ini.GetFloat("TrackShadow", "ShadowColorG", &gAmbientShadow[1]);
+    ini.GetFloat("TrackShadow", "ShadowColorB", &gAmbientShadow[2]);
+    ini.GetFloat("TrackShadow", "ShadowColorA", &gAmbientShadow[3]);
+}
+}  // namespace
+
 bool Streamer::ReadTrackIni() {
-    const char* path = BWorld_GetLevelDataPath("drvpath.ini");
+    ReadLighting(BWorld_GetLevelDataPath("lighting.ini"));
+    return ReadDrive(BWorld_GetLevelDataPath("drvpath.ini"));
+}
+
+bool Streamer::ReadDrive(const char* path) {
+    m_numCompartments = 0;
     // A level without track data (the stand-in races) streams nothing.
     FILE* probe = Fs_fopen(path, "rb");
     if (!probe) {
         DEBUGPRINTF("Streamer: no %s: no compartments\n", path);
-        m_numCompartments = 0;
         return false;
     }
     std::fclose(probe);
@@ -96,21 +124,87 @@ bool Streamer::ReadTrackIni() {
     int32_t count = 0;
     ini.GetInt("path", "nodenum", &count);
     SSASSERT(count, "num compartments is 0 make sure you %s exists", path);
-    SetNumCompartments(count);
+    SetNumCompartments(count < 0 ? 0 : count);
     GameRules* rules = gameRules();
-    const bool career = rules && rules->IsCareerMode();
-    char section[32];
-    std::snprintf(section, sizeof(section), "Tree%dEvent%d", career ? rules->GetGameMode() : -1,
-                  career ? rules->GetTreeEvent() : -1);
-    int32_t start = 0;
-    ini.GetInt(section, "startNode", &start);
-    for (int p = 0; p < kNumPlayerSlots; ++p) m_startCompartment[p] = start;
-    for (int n = 0; n < kMaxNumCompartmentInADrive; ++n) {
-        std::snprintf(section, sizeof(section), "node%d", n);
-        int32_t id = n < m_numCompartments ? n : 0;
-        if (n < m_numCompartments) ini.GetInt(section, "compartmentId", &id);
-        for (int p = 0; p < kNumPlayerSlots; ++p) m_slots[n][p].Init(id);
+    int tree = -1, event = -1;
+    if (rules && rules->IsCareerMode()) {
+        tree = rules->GetGameMode() - 2;
+        event = rules->GetTreeEvent();
     }
+    bool humanCop = false, humanRacer = false;
+    for (int i = 0; rules && i < rules->GetNumCars(); ++i) {
+        const CarSlot* car = rules->GetCarSlot(i);
+        if (!car || !car->mHuman) continue;
+        if (car->mCop) humanCop = true;
+        else humanRacer = true;
+    }
+    char section[32];
+    for (int p = 0; p < kNumPlayerSlots; ++p) {
+        m_startCompartment[p] = 0;
+        for (float& v : m_startPosition[p]) v = 0.0f;
+    }
+    if (humanCop && !humanRacer) {
+        for (int p = 0; p < kNumPlayerSlots; ++p) {
+            std::snprintf(section, sizeof(section), "PlayerCop%d", p + 1);
+            ini.GetInt(section, "startNode", &m_startCompartment[p]);
+            ini.GetFloat(section, "posX", &m_startPosition[p][0]);
+            ini.GetFloat(section, "posY", &m_startPosition[p][1]);
+            ini.GetFloat(section, "posZ", &m_startPosition[p][2]);
+        }
+    } else {
+        std::snprintf(section, sizeof(section), "Tree%dEvent%d", tree, event);
+        ini.GetInt(section, "startNode", &m_startCompartment[0]);
+        m_startCompartment[1] = m_startCompartment[0];
+    }
+    for (int n = 0; n < kMaxNumCompartmentInADrive; ++n)
+        for (int p = 0; p < kNumPlayerSlots; ++p) m_slots[n][p].Init(0);
+    for (int n = 0; n < m_numCompartments; ++n) {
+        std::snprintf(section, sizeof(section), "node%d", n);
+        for (int p = 0; p < kNumPlayerSlots; ++p) {
+            m_slots[n][p].Init(n);
+            int32_t id = n;
+            ini.GetInt(section, "compartmentId", &id);
+            m_slots[n][p].SetId(id);
+            m_slots[n][p].GetFog() = CompartmentFog();
+        }
+        CompartmentFog& sun = m_slots[n][0].GetFog();
+        CompartmentFog& base = m_slots[n][1].GetFog();
+        int32_t r = 133, g = 131, b = 123;
+        std::snprintf(section, sizeof(section), "effects%d", n);
+        int32_t baseEqSun = 1;
+        ini.GetInt(section, "BaseEqSun", &baseEqSun);
+        ini.GetFloat(section, "sunFogDensity", &sun.density);
+        ini.GetFloat(section, "sunFogSkyDensity", &sun.skyDensity);
+        ini.GetInt(section, "sunFogColorR", &r);
+        ini.GetInt(section, "sunFogColorG", &g);
+        ini.GetInt(section, "sunFogColorB", &b);
+        sun.colour = PackColour(r, g, b);
+        if (baseEqSun == 1) {
+            base.density = sun.density;
+            base.skyDensity = sun.skyDensity;
+            base.colour = sun.colour;
+        } else {
+            ini.GetFloat(section, "baseFogDensity", &base.density);
+            ini.GetFloat(section, "baseFogSkyDensity", &base.skyDensity);
+            ini.GetInt(section, "baseFogColorR", &r);
+            ini.GetInt(section, "baseFogColorG", &g);
+            ini.GetInt(section, "baseFogColorB", &b);
+            base.colour = PackColour(r, g, b);
+        }
+        ini.GetFloat(section, "ngcFogFarClip", &sun.farClip);
+        ini.GetFloat(section, "ngcFogNearClip", &sun.nearClip);
+        ini.GetFloat(section, "ngcFogSkyFog", &sun.skyFog);
+        ini.GetInt(section, "ngcFogType", &sun.consoleType);
+        int32_t rangeAdjust = 1;
+        ini.GetInt(section, "ngcFogRangeAdjust", &rangeAdjust);
+        sun.rangeAdjust = rangeAdjust != 0;
+        ini.GetInt(section, "ngcFogRampFramespan", &sun.rampFrames);
+        ini.GetInt(section, "ngcFogColorR", &r);
+        ini.GetInt(section, "ngcFogColorG", &g);
+        ini.GetInt(section, "ngcFogColorB", &b);
+        sun.consoleColour = PackColour(r, g, b);
+    }
+    m_persist.Init();
     return m_numCompartments >= 2;
 }
 

@@ -25,8 +25,11 @@ public:
     // Unloads and reloads every compartment, but not on the first reset after LevelInit.
     void LevelReset() override;
 
-    // Reads drvpath.ini: the compartment count, the start section and the compartment ids.
+    // Reads the level's lighting.ini into the renderer's settings, then its drvpath.ini.
     bool ReadTrackIni();
+    // drvpath.ini: the compartment count, the start data, the compartment ids and fogs. False
+    // for a drive of fewer than two compartments.
+    bool ReadDrive(const char* path);
     void LoadAllCompartments();
     // Moves a local player to compartment n (network play), reloading the track.
     void SetPlayerCompartment(int player, int n);

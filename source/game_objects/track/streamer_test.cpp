@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,9 @@
 #include "source/utilities/debug/calltrace.h"
 #include "tools/datakit/lib/big.h"
 #include "tools/datakit/lib/meshsim.h"
+#include "tools/datakit/lib/trackfiles.h"
+#include "source/sim/network/server.h"
+#include "source/sim/render/pc/vexlinit.h"
 
 namespace {
 
@@ -34,9 +38,10 @@ protected:
         WriteLevelFile("drvpath.ini", datakit::Bytes(ini.begin(), ini.end()));
         for (int i = 0; i < n; ++i) WriteArchive(i + 1, 40.0f * i);
     }
-    void WriteArchive(int id, float z0, size_t padding = 0) {
+    void WriteArchive(int id, float z0, size_t padding = 0, const datakit::Bytes* glows = nullptr) {
         datakit::MeshSim mesh = datakit::BuildRoad({{0, z0}, {0, z0 + 40}}, 10, 0, 1, 10);
         std::vector<datakit::BigEntry> entries = {{"mesh.sim", datakit::WriteMeshSim(mesh)}};
+        if (glows) entries.push_back({"lightglow.dat", *glows});
         if (padding) entries.push_back({"pad.bin", datakit::Bytes(padding, 0)});
         char name[64];
         std::snprintf(name, sizeof(name), "TRACKS/track00/comp%02d.viv", id);
@@ -97,12 +102,13 @@ TEST_F(StreamerTest, DrawOrdersAndFog) {
     WriteDrive(4, "[effects2]\r\n");
     Streamer* s = track();
     s->LevelInit();
-    s->GetSlot(0, 0)->SetFog(0.5f, 0.01f, 0xFF102030u, 60);
+    s->GetSlot(0, 0)->GetFog() = {0.5f, 0.01f, 0, 0, 2, 0xFF102030u};
+    s->GetSlot(0, 0)->GetFog().rampFrames = 60;
     s->ResetFog();
     EXPECT_FLOAT_EQ(0.5f, fogSystem()->GetNow().density);
     EXPECT_EQ(2, fogSystem()->GetNow().type);
     EXPECT_EQ(0xFF102030u, fogSystem()->GetNow().colour);
-    s->GetSlot(0, 0)->SetFog(0.25f, 0.01f, 0xFF102030u, 60);
+    s->GetSlot(0, 0)->GetFog().density = 0.25f;
     s->UpdateFog();
     EXPECT_FLOAT_EQ(0.25f, fogSystem()->GetTarget().density);
     EXPECT_FLOAT_EQ(0.5f, fogSystem()->GetNow().density);
@@ -121,6 +127,137 @@ TEST_F(StreamerTest, DrawOrdersAndFog) {
     s->SetPlayerCompartment(0, 0);
     EXPECT_TRUE(calls.empty()) << "moving to the current compartment changes nothing";
     EXPECT_EQ(nullptr, s->GetCompartment(3, 0));
+}
+
+// Settings of the drive: counts, ids, fog columns and colour packing.
+TEST_F(StreamerTest, DriveSettingsFillTheSlots) {
+    std::vector<datakit::IniSection> extra = {
+        {"effects3", {{"BaseEqSun", "0"}, {"sunFogDensity", "0.5"}, {"sunFogColorR", "10"}, {"sunFogColorG", "20"},
+                      {"sunFogColorB", "30"}, {"ngcFogRampFramespan", "12"}}},
+        {"effects4", {{"sunFogColorR", "256"}, {"sunFogColorG", "0"}, {"sunFogColorB", "0"}}},
+        {"effects1", {{"BaseEqSun", "0"}, {"baseFogDensity", "0.2"}, {"baseFogColorB", "7"}}},
+    };
+    std::vector<int> ids = {1, 2, 3, 4, 5};  // node5 has no compartmentId
+    std::vector<datakit::IniSection> drive = datakit::DrivePathIni(6, ids, extra);
+    drive.back().keys.clear();
+    const std::string text = datakit::IniText(drive);
+    WriteLevelFile("drvpath.ini", datakit::Bytes(text.begin(), text.end()));
+    Streamer* s = track();
+    s->ReadTrackIni();
+    ASSERT_EQ(s->GetNumCompartments(), 6);
+    EXPECT_EQ(s->GetSlot(5, 0)->GetId(), 5);
+    EXPECT_EQ(s->GetSlot(5, 1)->GetId(), 5);
+    EXPECT_EQ(s->GetSlot(2, 1)->GetId(), 3);
+    const CompartmentFog& sun = s->GetSlot(3, 0)->GetFog();
+    const CompartmentFog& base = s->GetSlot(3, 1)->GetFog();
+    EXPECT_FLOAT_EQ(sun.density, 0.5f);
+    EXPECT_EQ(sun.colour, 0xFF0A141Eu);
+    EXPECT_EQ(sun.rampFrames, 12);
+    EXPECT_EQ(sun.consoleColour, 0xFF0A141Eu) << "console colour defaults to the components before";
+    EXPECT_FLOAT_EQ(base.density, 0.07f);
+    EXPECT_FLOAT_EQ(base.skyDensity, 0.004f);
+    EXPECT_EQ(base.colour, 0xFF0A141Eu);
+    EXPECT_EQ(s->GetSlot(4, 0)->GetFog().colour, 0xFF000000u | (256u << 16)) << "components are not masked";
+    EXPECT_EQ(s->GetSlot(4, 1)->GetFog().colour, s->GetSlot(4, 0)->GetFog().colour) << "base equals sun";
+    EXPECT_FLOAT_EQ(s->GetSlot(1, 1)->GetFog().density, 0.2f);
+    EXPECT_EQ(s->GetSlot(1, 1)->GetFog().colour, 0xFF000000u | 133u << 16 | 131u << 8 | 7u);
+    EXPECT_EQ(s->GetSlot(0, 0)->GetFog().colour, 0xFF000000u | 133u << 16 | 131u << 8 | 123u);
+    EXPECT_EQ(s->GetSlot(0, 0)->GetFog().consoleType, 4);
+    EXPECT_TRUE(boxes.empty());
+
+    WriteLevelFile("drvpath.ini", [] {
+        std::string text = datakit::IniText(datakit::DrivePathIni(60, {}));
+        return datakit::Bytes(text.begin(), text.end());
+    }());
+    IniCache_Flush();
+    s->ReadTrackIni();
+    EXPECT_EQ(s->GetNumCompartments(), 47);
+    EXPECT_TRUE(BoxSays("num compartment is greater then kMaxNumCompartmentInADrive"));
+}
+
+TEST_F(StreamerTest, StartSectionFollowsTheHumans) {
+    std::vector<datakit::IniSection> extra = {
+        {"Tree-1Event-1", {{"startNode", "1"}}},
+        {"PlayerCop1", {{"startNode", "2"}, {"posX", "1.5"}, {"posZ", "-4"}}},
+        {"PlayerCop2", {{"startNode", "3"}}},
+    };
+    std::string text = datakit::IniText(datakit::DrivePathIni(4, {1, 2, 3, 4}, extra));
+    WriteLevelFile("drvpath.ini", datakit::Bytes(text.begin(), text.end()));
+    GameRules* rules = gameRules();
+    struct Case {
+        bool cop, racer;
+        int start;
+    } cases[] = {{false, true, 1}, {true, true, 1}, {true, false, 2}};
+    for (const Case& c : cases) {
+        rules->SetNumCars(2);
+        rules->GetCarSlot(0)->mHuman = c.cop;
+        rules->GetCarSlot(0)->mCop = 1;
+        rules->GetCarSlot(1)->mHuman = c.racer;
+        rules->GetCarSlot(1)->mCop = 0;
+        Streamer* s = track();
+        s->ReadTrackIni();
+        s->LevelReset();
+        EXPECT_EQ(s->GetPlayerCompartment(0), c.start) << c.cop << c.racer;
+    }
+    rules->SetNumCars(0);
+}
+
+TEST_F(StreamerTest, LightingKeysMissingKeepTheTrackBefore) {
+    datakit::Lighting lighting;
+    lighting.glowScale = 75.0f;
+    lighting.shadow[1] = 0.25f;
+    std::string text = datakit::IniText(datakit::LightingIni(lighting));
+    WriteLevelFile("lighting.ini", datakit::Bytes(text.begin(), text.end()));
+    WriteDrive(2);
+    track()->ReadTrackIni();
+    EXPECT_FLOAT_EQ(gTrackGlows.scale, 75.0f);
+    EXPECT_FLOAT_EQ(gAmbientShadow[1], 0.25f);
+    text = "[TrackGlows]\nGlowFadeScale=3\n";
+    WriteLevelFile("lighting.ini", datakit::Bytes(text.begin(), text.end()));
+    IniCache_Flush();
+    track()->ReadTrackIni();
+    EXPECT_FLOAT_EQ(gTrackGlows.fadeScale, 3.0f);
+    EXPECT_FLOAT_EQ(gTrackGlows.scale, 75.0f);
+    EXPECT_FLOAT_EQ(gAmbientShadow[1], 0.25f);
+    gTrackGlows = TrackGlowSettings();
+    for (float& v : gAmbientShadow) v = 0.0f;
+}
+
+TEST_F(StreamerTest, GlowsOnlyFromAWholeGlowFileAndNeverOnADedicatedServer) {
+    const datakit::Bytes one = datakit::WriteLightGlowData(1, {{{1, 2, 3}}, {{4, 5, 6}}});
+    datakit::Bytes eight = one;
+    eight.resize(8);
+    datakit::Bytes cut = one;
+    cut.resize(cut.size() - 1);
+    const datakit::Bytes none = datakit::WriteLightGlowData(0, {});
+    struct Case {
+        const char* what;
+        const datakit::Bytes* file;
+        bool dedicated;
+        uint32_t glows;
+    } cases[] = {{"whole", &one, false, 1},     {"8 bytes", &eight, false, 0}, {"cut short", &cut, false, 0},
+                 {"no instances", &none, false, 0}, {"dedicated", &one, true, 0}};
+    for (const Case& c : cases) {
+        WriteDrive(2);
+        WriteArchive(1, 0.0f, 0, c.file);
+        server()->SetRunning(c.dedicated);
+        server()->SetDedicated(c.dedicated);
+        Streamer* s = track();
+        s->LevelInit();
+        EXPECT_EQ(s->GetSlot(0, 0)->GetGlowCount(), c.glows) << c.what;
+        EXPECT_TRUE(Ground(20)) << c.what;
+        if (c.file == &one && !c.dedicated) {
+            const LightGlowData data = s->GetSlot(0, 0)->GetLightGlowData();
+            EXPECT_EQ(data.lightCount, 2u);
+            float x;
+            std::memcpy(&x, data.GetLight(1) + 8, 4);
+            EXPECT_FLOAT_EQ(x, 4.0f);
+        }
+        s->LevelDeInit();
+        EXPECT_EQ(s->GetSlot(0, 0)->GetGlowCount(), 0u);
+    }
+    server()->SetRunning(false);
+    server()->SetDedicated(false);
 }
 
 }  // namespace

@@ -1,62 +1,62 @@
-// The track manager: the table of tracks and the current one.
+// The track manager: the table of tracks read from Tracks.ini and the current one.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
-#include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
 
-// One entry of the track table (52 bytes); its sixth word is the track's "id", which chooses
-// the track's level folders.
-struct TrackEntry {
-    int32_t words[5];
+// One record of the track table (52 bytes). Its sixth word is the track's id, which chooses the
+// track's level folders.
+struct TrackDataEntry {
+    enum { kNameSize = 12, kNumDirections = 4 };
+    char name[kNameSize];
+    int32_t displayName;
+    int32_t description;
     int32_t id;
-    int32_t rest[7];
+    uint8_t loop;
+    uint8_t free[kNumDirections];
+    uint8_t pad[3];
+    int32_t price[kNumDirections];
+    float length;
 };
-static_assert(sizeof(TrackEntry) == 52, "track entry");
+static_assert(sizeof(TrackDataEntry) == 52, "track record");
 
 class TrackManager : public GameSystem {
 public:
-    // Until the track table is read, twelve stand-in tracks.
-    enum { kStandInTracks = 12 };
+    // Only tracks 0..11 can be made current; 12 stands for a random track.
+    enum { kMaxTracks = 32, kRandomTrack = 12 };
 
-    TrackManager() {
-        for (int i = 0; i < kStandInTracks; ++i) m_entries[i].id = i;
-    }
-    void SystemInit() override {}
-    void SystemDeInit() override {}
-    // Makes the level's game-object manager and its booms; deletes it at level end.
+    TrackManager() = default;
+    ~TrackManager() override;
+    // Reads Tracks.ini, unlocks the free directions in player 0's profile and makes track 0 current.
+    void SystemInit() override;
+    void SystemDeInit() override;
+    // The records of a Tracks.ini, in place of those held.
+    void ReadTable(const char* path);
+    // Makes the level's game-object database, its booms and the static-object grid.
     void LevelInit() override;
     void LevelDeInit() override;
     void LevelReset() override {}
 
-    int GetTrackCount() const { return kStandInTracks; }
+    int GetTrackCount() const { return m_count; }
     int GetCurrentTrackIndex() const { return m_current; }
-    // Index 12 stands for a random track.
-    void SetCurrentTrack(int index) {
-        CallTrace_Note("TrackManager::SetCurrentTrack", index);
-        m_current = index;
-        if (index >= 0 && index < kStandInTracks)
-            std::snprintf(m_name, sizeof m_name, "track%02d", index);
-        else
-            std::snprintf(m_name, sizeof m_name, "Invalid");
+    // An index outside 0..11 or without a record is refused and the current track kept.
+    const char* SetCurrentTrack(int index);
+    // The record of a track index; null outside the table.
+    TrackDataEntry* GetTrackEntry(int index) {
+        return index >= 0 && index < m_count ? m_tracks[index] : nullptr;
     }
-    // The entry of a track index; null outside the table. Until the table is read, the stand-in
-    // entries carry their index as id and tests may change them.
-    TrackEntry* GetTrackEntry(int index) { return index >= 0 && index < kStandInTracks ? &m_entries[index] : nullptr; }
-    // True when the current track is a circuit; point-to-point tracks give false. Until the
-    // track table is read every stand-in track is a circuit unless a test says otherwise.
-    bool IsLooped() const { return m_current < 0 || m_current >= kStandInTracks || m_looped[m_current]; }
-    void SetLooped(int index, bool looped) {
-        if (index >= 0 && index < kStandInTracks) m_looped[index] = looped;
-    }
-    // The current track's folder name; "Invalid" for none.
+    // The loop flag of record i (false without a record), or of the current track.
+    bool IsLooped(int i) const { return i >= 0 && i < m_count && m_tracks[i] && m_tracks[i]->loop; }
+    bool IsLooped() const { return IsLooped(m_current); }
+    // The current track's folder name; "Invalid" until a track is made current.
     const char* GetTrackName() const { return m_name; }
 
 private:
-    TrackEntry m_entries[kStandInTracks] = {};
-    int m_current = 0;
-    bool m_looped[kStandInTracks] = {true, true, true, true, true, true, true, true, true, true, true, true};
-    char m_name[32] = "track00";
+    void SetTrackName(const char* name);
+
+    int32_t m_count = 0;
+    int32_t m_current = 0;
+    TrackDataEntry* m_tracks[kMaxTracks] = {};
+    char m_name[TrackDataEntry::kNameSize] = "Invalid";
 };

@@ -62,7 +62,7 @@ const char* BWorld_GetLevelDataPath(const char* datafile) {
     const char* trackfolder = TrackFolder();
     if (!trackfolder) return Finish(strspc, -1);
     TrackManager* manager = trackManager();
-    const TrackEntry* entry = manager->GetTrackEntry(manager->GetCurrentTrackIndex());
+    const TrackDataEntry* entry = manager->GetTrackEntry(manager->GetCurrentTrackIndex());
     GameRules* rules = gameRules();
     const int level = BWorld_LevelNumber(entry ? entry->id : 0, rules ? rules->GetData(kDirection) : 0);
     char subfolder[16];

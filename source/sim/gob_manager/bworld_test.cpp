@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/tarn/filetestkit.h"
+#include "port/fs/path.h"
 #include "port/win/win.h"
 #include "source/game_objects/track/trackmanager.h"
 #include "source/sim/race/gamerules.h"
@@ -14,17 +16,22 @@
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
 #include "source/utilities/text/textsys.h"
+#include "tools/datakit/lib/trackfiles.h"
 
 namespace {
 
-class BWorldPathTest : public testing::Test {
+class BWorldPathTest : public filetestkit::FileSystemTest {
 protected:
     static void SetUpTestSuite() {
         ArgManager::Clear();
         TextSys_SetLanguage(TEXT_ENGLISH);
         MemClass_InitHeap();
     }
+    BWorldPathTest() { folder = "bworldtest"; }
     void SetUp() override {
+        FileSystemTest::SetUp();
+        Fs_MakeDirs(Host("TRACKS"));
+        Write("TRACKS/Tracks.ini", datakit::IniText(datakit::TracksIni(datakit::DemoTracks())));
         ClearInitError();
         InstallTestKit_WriteRecord();
         Win_SetMessageBoxHook([this](const MsgBoxInfo& box) {
@@ -40,6 +47,7 @@ protected:
         SystemManager_Shutdown();
         testing::internal::GetCapturedStdout();
         Win_SetMessageBoxHook(nullptr);
+        FileSystemTest::TearDown();
     }
     std::vector<std::string> boxes;
 };

@@ -184,8 +184,8 @@ void GOBManager::UpdateBoomNewtons() {
     for (int i = 0; i <= highest; ++i) {
         if (!Newton_IsUsed(i)) continue;
         Newton* body = Newton_GetSlot(i);
-        if (!Newton::IsActive(body) || !body->mark) continue;
-        Boom* boom = static_cast<Boom*>(Newton_GetOwner(body));
+        if (!Newton::IsActive(body) || body->ownerKind != kNewtonOwnerBoom) continue;
+        Boom* boom = static_cast<Boom*>(body->owner);
         if (!boom) {
             SSASSERT(boom, "this newton says it's a boom, but has a null parent");
             continue;

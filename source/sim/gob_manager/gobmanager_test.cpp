@@ -256,13 +256,13 @@ TEST_F(GOBManagerTest, BoomsFollowTheirBodies) {
     GOBManager m;
     Newton_InitPool();
     Newton* moved = Newton_Alloc();
-    moved->mark = 1;
+    moved->ownerKind = kNewtonOwnerBoom;
     moved->owner = m.GetBoom(2);
     m.GetBoom(2)->m_newton = moved;  // as a collision hands it over
     const float at[3] = {1, 2, 3};
     Newton::Setposition(moved, at);
     Newton* resting = Newton_Alloc();  // inactive: left alone
-    resting->mark = 1;
+    resting->ownerKind = kNewtonOwnerBoom;
     resting->owner = m.GetBoom(0);
     m.GetBoom(0)->m_newton = resting;
     resting->active = 0;
@@ -270,7 +270,7 @@ TEST_F(GOBManagerTest, BoomsFollowTheirBodies) {
     Newton* car = Newton_Alloc();  // not a boom body
     Newton::Setposition(car, at);
     Newton* orphan = Newton_Alloc();
-    orphan->mark = 1;
+    orphan->ownerKind = kNewtonOwnerBoom;
 
     m.UpdateBoomNewtons();
     EXPECT_EQ(m.GetBoom(2)->m_position[2], 3.0f);

@@ -23,6 +23,7 @@
 #include "source/utilities/text/textsys.h"
 #include "tools/datakit/lib/gobsection.h"
 #include "tools/datakit/lib/levelsection.h"
+#include "tools/datakit/lib/trackfiles.h"
 #include "vexl/testenv_test.h"
 
 namespace leveltest {
@@ -46,6 +47,7 @@ protected:
             return IDIGNORE;
         });
         testing::internal::CaptureStdout();
+        WriteTracks(datakit::DemoTracks());
         SystemManager_Create();
         std::snprintf(systemManager()->GetPathSystem()->mFolders[2], PathSystem::kPathSize, "TRACKS\\");
         trackManager()->SetCurrentTrack(0);
@@ -65,6 +67,11 @@ protected:
         std::string text = testing::internal::GetCapturedStdout();
         testing::internal::CaptureStdout();
         return text;
+    }
+    // The table of tracks, read when the systems start.
+    void WriteTracks(const std::vector<datakit::TrackRecord>& tracks) {
+        Fs_MakeDirs(Host("TRACKS"));
+        Write("TRACKS/Tracks.ini", datakit::IniText(datakit::TracksIni(tracks)));
     }
     void WriteLevelFile(const char* name, const datakit::Bytes& bytes, const char* level = "level00") {
         Fs_MakeDirs(Host(std::string("TRACKS/track00/") + level));

@@ -6,6 +6,8 @@
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
 
+struct Newton;
+
 // The count of computer racers: the option "aicars" when given, set at each level start.
 extern int gNumAICars;
 
@@ -40,6 +42,13 @@ public:
     // Ends the connection state at the end of a game phase.
     void EndGame() { CallTrace_Note("NetGame::EndGame"); }
     bool WantsQuit() const { return false; }
+    // The car signal: held while cars are freed or written by the network.
+    void LockCars() { CallTrace_Note("NetGame::LockCars"); }
+    void UnlockCars() { CallTrace_Note("NetGame::UnlockCars"); }
+    // Before a network race: the cars of the session.
+    void PrepareCars() { CallTrace_Note("NetGame::PrepareCars"); }
+    // Places a network racer's body from its received states.
+    void PositionBody(Newton*) { CallTrace_Note("NetGame::PositionBody"); }
 
     // Set while a network dialog, the chat line or another text entry holds the keyboard.
     enum { kNumInputBlocks = 3 };

@@ -9,7 +9,7 @@
 #include "source/game_objects/ai/airacerbase.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/car.h"
-#include "source/game_objects/car/psim.h"
+#include "source/sim/physics/psimdbg.h"
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/track/bworldsim.h"
 #include "source/sim/race/cleandrivingboost.h"
@@ -67,7 +67,7 @@ void Mul3(float* o, const float* v, const float* m) {
 }
 const float* Axis(const Newton* b, int i) { return &b->orientMat[i * 3]; }
 
-bool IsCar(const Newton* b) { return !b->prop && b->owner; }
+bool IsCar(const Newton* b) { return !b->ownerKind && b->owner; }
 Car_tObj* CarOf(const Newton* b) { return IsCar(b) ? static_cast<Car_tObj*>(b->owner) : nullptr; }
 // A car driven by the computer, not by one of the human players.
 bool IsAICar(const Newton* b) {
@@ -90,7 +90,7 @@ float ContactStrength(const Newton* b) {
 }
 
 const int (*ShapeTriangles(const Newton* b, int* count))[3] {
-    if (!b->prop) {
+    if (!b->ownerKind) {
         *count = 40;
         return kHullTris;
     }
@@ -176,8 +176,8 @@ void Collide_Step(bool odd) {
     for (int i = 0; i <= top; ++i) {
         Newton* b = Newton_GetSlot(i);
         if (!Newton_IsUsed(i) || !Newton::IsActive(b)) continue;
-        if (!b->prop) Newton_IntegrateCar(b);
-        else if (odd) Newton_IntegrateProp(b);
+        if (!b->ownerKind) Newton_IntegrateCar(b);
+        else if (odd) Newton_Integrate(b);
     }
     if (!odd) return;
     for (int i = 0; i <= top; ++i) {
@@ -191,42 +191,42 @@ void Collide_PostStep() {
     int top = Newton_GetHighestSlot();
     for (int i = 0; i <= top; ++i) {
         Newton* b = Newton_GetSlot(i);
-        if (Newton_IsUsed(i) && Newton::IsActive(b)) Newton_PostStep(b);
+        if (Newton_IsUsed(i) && Newton::IsActive(b)) Newton_Update(b);
     }
 }
 
 void Collide_Body(Newton* body, int slot) {
     CHECK_BODY(body);
-    if (body->pushThreshold == 0.0f) Collide_UpdateRestState(body);
+    if (body->held == 0.0f) Collide_UpdateRestState(body);
     if (Collide_WantsPairs(body)) Collide_BodyPairs(body, slot);
     Newton_WorldEdgeTests(body, IsAICar(body) ? 0 : 1);
-    Newton_PostCollision(body);
+    Newton_CheckWorld(body);
     CHECK_BODY(body);
 }
 
 void Collide_UpdateRestState(Newton* body) {
-    if (body->airborne != 0) {
-        ++body->airborne;
-    } else if (body->prop) {
-        if (!Collide_FindRestTriangle(body)) body->airborne = 1;
+    if (body->airTime != 0) {
+        ++body->airTime;
+    } else if (body->ownerKind) {
+        if (!Collide_FindRestTriangle(body)) body->airTime = 1;
     } else {
         Car_tObj* car = CarOf(body);
-        if (car && car->CheckWheelContact()) body->airborne = 0;
-        else if (body->airborne == 0) body->airborne = 1;
+        if (car && car->CheckWheelContact()) body->airTime = 0;
+        else if (body->airTime == 0) body->airTime = 1;
     }
     if (body->height - body->radius >= 0.6f) {
-        if (body->airborne == 0) body->airborne = 1;
+        if (body->airTime == 0) body->airTime = 1;
         return;
     }
     // One pass: after it the contacts are pushed out and no longer approach.
-    if (body->airborne != 0 && Collide_WorldContacts(body) > 0) {
-        if (Collide_FindRestTriangle(body)) body->airborne = 0;
-        AudioClc_CollisionSound(body->position, body->soundId, kSoundLanding, ContactStrength(body), 0.0f);
+    if (body->airTime != 0 && Collide_WorldContacts(body) > 0) {
+        if (Collide_FindRestTriangle(body)) body->airTime = 0;
+        AudioClc_CollisionSound(body->position, body->material, kSoundLanding, ContactStrength(body), 0.0f);
     }
 }
 
 bool Collide_FindRestTriangle(Newton* body) {
-    if (!body->prop) return false;
+    if (!body->ownerKind) return false;
     const float(*pts)[3] = reinterpret_cast<const float(*)[3]>(Collide_TransformShapePoints(body));
     int count = 0;
     const int(*tris)[3] = ShapeTriangles(body, &count);
@@ -358,7 +358,7 @@ int Collide_WorldContacts(Newton* body) {
 
 bool Collide_PointImpulse(Newton* body, const float* p, const float* n, const CollideFriction& cf,
                           const SurfaceInfo* surface) {
-    float e = 1.0f + body->restitution;
+    float e = 1.0f + body->elasticity;
     float r[3], rUnit[3];
     Collide_LeverArm(body, p, r);
     Copy(rUnit, r);
@@ -442,8 +442,8 @@ int Collide_Friction(const float* v, float j, const float* n, const CollideFrict
 }
 
 void Collide_ContactSound(Newton* body) {
-    AudioClc_CollisionSound(body->contact.point, body->soundId, kSoundGroundContact, ContactStrength(body), 0.0f);
-    if (body->soundId >= 15 && body->soundId <= 18) {
+    AudioClc_CollisionSound(body->contact.point, body->material, kSoundGroundContact, ContactStrength(body), 0.0f);
+    if (body->material >= 15 && body->material <= 18) {
         Car_tObj* first = getHumanCarObj(0);
         if (first && IsCar(body) && body->owner == first)
             CleanDrivingBoost::OnEvent(CleanDrivingBoost_Get(), CleanDrivingBoost::EVENT_HIT);
@@ -471,7 +471,7 @@ bool Collide_PushOut(Newton* body, const float* n, const float* q, float* p) {
 
 void Collide_LeverArm(const Newton* body, const float* point, float* r) {
     float c[3];
-    Mul3(c, body->centreOffset, body->orientMat);
+    Mul3(c, body->centreOfMass, body->orientMat);
     Add(c, c, body->position);
     Sub(r, point, c);
 }
@@ -484,14 +484,23 @@ void Collide_VelocityChange(const Newton* body, const float* J, const float* r, 
     else Set(dv, 0.0f, 0.0f, 0.0f);
     float tau[3], tb[3], rb[3], wb[3];
     Cross(tau, r, J);
-    Mul3(tb, tau, body->orientT);
-    Mul3(rb, r, body->orientT);
+    Mul3(tb, tau, body->invOrient);
+    Mul3(rb, r, body->invOrient);
     for (int i = 0; i < 3; ++i) {
         int j = (i + 1) % 3, k = (i + 2) % 3;
         float denom = body->mass * (rb[j] * rb[j] + rb[k] * rb[k]) + body->inertia[i];
         wb[i] = denom != 0.0f ? tb[i] / denom : 0.0f;
     }
     Mul3(dw, wb, body->orientMat);
+}
+
+void Collide_ForceAtPoint(const Newton* body, const float* force, const float* point, float* dv, float* dw) {
+    float r[3], unit[3];
+    Collide_LeverArm(body, point, r);
+    const float len = std::sqrt(Dot(r, r));
+    if (len > 0.0f) Scale(unit, r, 1.0f / len);
+    else Set(unit, 0.0f, 0.0f, 0.0f);
+    Collide_VelocityChange(body, force, r, unit, dv, dw);
 }
 
 void Collide_TriangleNormal(const float* p0, const float* p1, const float* p2, float* out) {
@@ -620,8 +629,8 @@ void Collide_BodyPair(Newton* a, Newton* b) {
     CHECK_BODY(b);
     if (GhostExcluded(a) || GhostExcluded(b)) return;
     bool fixedA = Newton_IsFixed(a), fixedB = Newton_IsFixed(b);
-    gScratch.heldA = (fixedA && !fixedB) || KineticEnergy(b) < a->pushThreshold;
-    gScratch.heldB = (fixedB && !fixedA) || KineticEnergy(a) < b->pushThreshold;
+    gScratch.heldA = (fixedA && !fixedB) || KineticEnergy(b) < a->held;
+    gScratch.heldB = (fixedB && !fixedA) || KineticEnergy(a) < b->held;
     if (gScratch.heldA && gScratch.heldB) gScratch.heldA = gScratch.heldB = false;
 
     bool separated = false;
@@ -704,7 +713,7 @@ void Collide_Separate(Newton* a, Newton* b) {
 
 bool Collide_PairImpulse(Newton* a, Newton* b, const float* p, const float* n) {
     bool heldA = gScratch.heldA, heldB = gScratch.heldB;
-    float e = (a->restitution + b->restitution) * 0.5f + 1.0f;
+    float e = (a->elasticity + b->elasticity) * 0.5f + 1.0f;
     float meff = heldA ? b->mass : (heldB ? a->mass : a->mass * b->mass / (a->mass + b->mass));
     float rA[3], rB[3], uA[3], uB[3];
     Collide_LeverArm(a, p, rA);
@@ -738,7 +747,7 @@ bool Collide_PairImpulse(Newton* a, Newton* b, const float* p, const float* n) {
                 float sign = k == 0 ? 1.0f : -1.0f;
                 c.other = bodies[1 - k];
                 c.touching = 2;
-                c.surface = bodies[1 - k]->soundId;
+                c.surface = bodies[1 - k]->material;
                 Copy(c.point, p);
                 Copy(c.normal, n);
                 Scale(c.impulse, Jn, sign);
@@ -752,12 +761,12 @@ bool Collide_PairImpulse(Newton* a, Newton* b, const float* p, const float* n) {
         if (!heldA) {
             Collide_VelocityChange(a, J, rA, uA, dv, dw);
             smoothA.Push(dv, dw, vA, wA);
-            a->pushThreshold = 0.0f;
+            a->held = 0.0f;
         }
         if (!heldB) {
             Collide_VelocityChange(b, negJ, rB, uB, dv, dw);
             smoothB.Push(dv, dw, vB, wB);
-            b->pushThreshold = 0.0f;
+            b->held = 0.0f;
         }
     }
     if (steps == 0) return false;
@@ -774,7 +783,7 @@ bool Collide_PairImpulse(Newton* a, Newton* b, const float* p, const float* n) {
 
     float strength = meff != 0.0f ? 0.5f * (b->contact.normalMomentum / meff)
                                   : 0.5f * (b->contact.normalMomentum * b->invMass);
-    AudioClc_CollisionSound(b->position, a->soundId, b->soundId, strength, b->mass);
+    AudioClc_CollisionSound(b->position, a->material, b->material, strength, b->mass);
     CHECK_BODY(a);
     CHECK_BODY(b);
     return true;

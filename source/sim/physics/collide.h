@@ -42,6 +42,8 @@ bool Collide_PointInTriangleXZ(const float* p, const float* a, const float* b, c
 void Collide_LeverArm(const Newton* body, const float* point, float* r);
 void Collide_VelocityChange(const Newton* body, const float* J, const float* r, const float* rUnit, float* dv,
                             float* dw);
+// A force at a world point as a linear and an angular velocity change.
+void Collide_ForceAtPoint(const Newton* body, const float* force, const float* point, float* dv, float* dw);
 // Moves the body and p out of the plane (unit normal n through q); false when p is not below it.
 bool Collide_PushOut(Newton* body, const float* n, const float* q, float* p);
 

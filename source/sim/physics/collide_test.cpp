@@ -58,7 +58,7 @@ protected:
     // A cube of half size h at pos; props carry a boom, cars a car object.
     Newton* Box(bool prop, float h, float x, float y, float z, float mass = 1000.0f) {
         Newton* b = Newton_Alloc();
-        b->prop = prop ? 1 : 0;
+        b->ownerKind = prop ? 1 : 0;
         Newton_BuildShapePoints(b, 0, h, h, h);
         for (int i = 0; i < 3; ++i) {
             b->halfDim[i] = h;
@@ -68,7 +68,7 @@ protected:
         b->mass = mass;
         b->invMass = 1.0f / mass;
         b->position[0] = x, b->position[1] = y, b->position[2] = z;
-        b->soundId = prop ? 3 : 16;
+        b->material = prop ? 3 : 16;
         return b;
     }
     Newton* Car(Car_tObj& car, float x, float y, float z) {
@@ -101,7 +101,7 @@ TEST_F(CollideTest, PropRestsOnlyNearTheGround) {
         for (int i = 0; i < 3; ++i) b->position[i] = n[i] * (0.5f + c.gap);
         b->height = 0.5f + c.gap;
         Collide_UpdateRestState(b);
-        EXPECT_EQ(c.airborne, b->airborne) << "gap " << c.gap << " tilt " << c.tiltRev;
+        EXPECT_EQ(c.airborne, b->airTime) << "gap " << c.gap << " tilt " << c.tiltRev;
     }
 }
 
@@ -134,7 +134,7 @@ TEST_F(CollideTest, RestingPropSticksOrSlides) {
         b->linearVel[0] = c.vx;
         b->height = 0.5f;
         Collide_UpdateRestState(b);
-        EXPECT_EQ(0, b->airborne) << c.vx;
+        EXPECT_EQ(0, b->airTime) << c.vx;
         EXPECT_EQ(c.state, b->contact.frictionState) << c.vx;
         EXPECT_NEAR(c.vxAfter, b->linearVel[0], 1e-4f) << c.vx;
         EXPECT_NEAR(-(c.vx - c.vxAfter) * 1000.0f, b->contact.force[0], 1e-1f) << c.vx;
@@ -195,7 +195,7 @@ TEST_F(CollideTest, ApproachingContactStopsTheApproachAndFillsTheRecord) {
     Newton* b = Box(true, 0.5f, 0.0f, 0.5f, 0.0f);
     b->linearVel[0] = 1.0f;
     b->linearVel[1] = -2.0f;
-    b->restitution = 0.5f;
+    b->elasticity = 0.5f;
     const float p[3] = {0.0f, 0.0f, 0.0f}, n[3] = {0, 1, 0};
     ASSERT_TRUE(Collide_PointImpulse(b, p, n, {0.5f, 0.43f}, Surface_GetInfo(5)));
     EXPECT_GT(b->linearVel[1], 0.0f);     // the approach is gone
@@ -223,7 +223,7 @@ TEST_F(CollideTest, ImpulseDeliversRestitutionTimesTheFirstApproach) {
         SetUp();
         Newton* b = Box(true, 0.5f, 0.0f, 0.5f, 0.0f);
         b->linearVel[1] = c.vy;
-        b->restitution = c.restitution;
+        b->elasticity = c.restitution;
         const float p[3] = {0.0f, 0.0f, 0.0f}, n[3] = {0, 1, 0};
         ASSERT_TRUE(Collide_PointImpulse(b, p, n, {0.5f, 0.43f}, Surface_GetInfo(5)));
         EXPECT_NEAR(b->linearVel[1], c.after, 1e-5f) << c.vy << " " << c.restitution;
@@ -242,7 +242,7 @@ TEST_F(CollideTest, ImpulseDeliversRestitutionTimesTheFirstApproach) {
         Newton* b = Box(true, 0.5f, 0.9f, 0.5f, 0.0f);
         a->linearVel[0] = 1.0f;
         b->linearVel[0] = -1.0f;
-        a->restitution = b->restitution = c.restitution;
+        a->elasticity = b->elasticity = c.restitution;
         Collide_GetScratch()->heldA = Collide_GetScratch()->heldB = false;
         const float p[3] = {0.45f, 0.5f, 0.0f}, n[3] = {-1, 0, 0};
         ASSERT_TRUE(Collide_PairImpulse(a, b, p, n));
@@ -300,8 +300,8 @@ TEST_F(CollideTest, HardHitSpinRules) {
 // A prop dropped into the ground is pushed out, bounces, and the landing is heard.
 TEST_F(CollideTest, FallingPropBouncesAndSoundsItsLanding) {
     Newton* b = Box(true, 0.5f, 0.0f, 0.45f, 0.0f);
-    b->restitution = 0.3f;
-    b->airborne = 3;
+    b->elasticity = 0.3f;
+    b->airTime = 3;
     b->linearVel[1] = -4.0f;
     b->height = 0.45f;
     Collide_UpdateRestState(b);
@@ -318,9 +318,9 @@ TEST_F(CollideTest, HighPropStaysInTheAir) {
     Newton* b = Box(true, 0.5f, 0.0f, 5.0f, 0.0f);
     b->height = 5.0f;
     Collide_UpdateRestState(b);
-    EXPECT_EQ(1, b->airborne);
+    EXPECT_EQ(1, b->airTime);
     Collide_UpdateRestState(b);
-    EXPECT_EQ(2, b->airborne);
+    EXPECT_EQ(2, b->airTime);
     EXPECT_TRUE(gSounds.empty());
 }
 
@@ -334,7 +334,7 @@ TEST_F(CollideTest, GroundContactOfTheFirstHumanCarCountsAsAHit) {
         Car_tObj car;
         Newton_InitPool();
         Newton* b = Car(car, 0.0f, 1.0f, 0.0f);
-        b->soundId = c.soundId;
+        b->material = c.soundId;
         Car_SetHumanCarObj(0, c.human ? &car : nullptr);
         uint32_t before = CleanDrivingBoost_Get()->m_hits;
         gSounds.clear();
@@ -428,10 +428,10 @@ TEST_F(CollideTest, PushThresholdHoldsUntilTheFirstKnock) {
         Newton* a = Car(car, 0.0f, 1.0f, 0.0f);
         a->linearVel[0] = 1.0f;  // energy 500
         Newton* b = Box(true, 0.5f, 1.4f, 1.0f, 0.0f);
-        b->pushThreshold = c.threshold;
+        b->held = c.threshold;
         Collide_BodyPair(a, b);
         EXPECT_EQ(c.moves, b->position[0] != 1.4f) << c.threshold;
-        EXPECT_EQ(c.moves, b->pushThreshold == 0.0f) << c.threshold;
+        EXPECT_EQ(c.moves, b->held == 0.0f) << c.threshold;
         EXPECT_EQ(c.moves, b->linearVel[0] > 0.0f) << c.threshold;
     }
 }
@@ -503,7 +503,7 @@ TEST_F(CollideTest, GhostCarTakesNoPart) {
 // The step resolves bodies against the ground on odd steps only, after clearing the records.
 TEST_F(CollideTest, StepResolvesOnOddStepsOnly) {
     Newton* b = Box(true, 0.5f, 0.0f, 0.45f, 0.0f);
-    b->airborne = 1;
+    b->airTime = 1;
     b->linearVel[1] = -3.0f;
     b->height = 0.45f;
     b->contact.touching = 2;

@@ -9,8 +9,12 @@ public:
     // Kind 1 reports a hit.
     static void OnEvent(CleanDrivingBoost* tracker, int kind);
 
+    // The bonus on the AI's time scale; none until the bonus is earned.
+    float GetBoost() const { return m_boost; }
+
     // Hits reported so far.
     uint32_t m_hits = 0;
+    float m_boost = 0.0f;
 };
 
 // The race's tracker.

@@ -440,7 +440,7 @@ TEST_F(GameRulesTest, QuickRacePicksFromTheUnlocks) {
     for (int car : {0, 1, 2, 3}) player->SetCarAvailable(car, true);
     player->UnlockTrack(4, 1);
     player->UnlockTrack(9, 3);
-    trackManager()->SetLooped(9, false);
+    trackManager()->GetTrackEntry(9)->loop = false;
     bool pickedFirst = false, pickedLast = false;
     for (uint32_t seed = 0; seed < 16; ++seed) {
         RAND_seed(seed);

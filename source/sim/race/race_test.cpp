@@ -38,7 +38,7 @@ protected:
         netgame()->SetState(false, false);
         netgame()->SetMode(0);
         server()->SetRunning(false);
-        trackManager()->SetLooped(0, true);
+        trackManager()->GetTrackEntry(0)->loop = true;
         rules->SetReplay(false);
         LevelTest::TearDown();
     }
@@ -197,7 +197,7 @@ TEST_F(RaceTest, ManagerQueriesAndDescriptions) {
 TEST_F(RaceTest, PointToPointFinishesAtTheFirstReport) {
     rules->SetData(kNumLaps, 3);
     trackManager()->SetCurrentTrack(0);
-    trackManager()->SetLooped(0, false);
+    trackManager()->GetTrackEntry(0)->loop = false;
     MakeRace(1, 0);
     AddDriver(2, AI::RaceDriver::kHumanRacer);
     race->RegisterDriver(2, Race::kHumanRacer, "me", "coupe", 0, 0);

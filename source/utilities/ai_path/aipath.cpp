@@ -269,7 +269,7 @@ void PathRecorder::WriteRecord() {
         y = p[1];
         z = -p[2];
         // Forward speed: the velocity along the body's third axis.
-        const float* forward = Newton::GetorientMat(car->m_body) + 6;
+        const float* forward = Newton::GetOrientationMatrix(car->m_body) + 6;
         mph = Dot(car->m_body->linearVel, forward) * 2.23699f;
     }
     std::fprintf(m_file, "%f\t%f\t%f\t%f\n", double(x), double(y), double(z), double(mph));

@@ -20,7 +20,12 @@ int gMusicSource = 0;
 // No sound is played yet.
 void AudioClc_Update() { CallTrace_Note("AudioClc_Update"); }
 void AudioClc_Resume() { CallTrace_Note("AudioClc_Resume", gAudioResumeFade); }
-void AudioClc_PlaySound(int id, int volumeGroup, int, int, int, int, int) {
+namespace {
+AudioClcPlaySoundHook gPlaySoundHook = nullptr;
+}
+void AudioClc_SetPlaySoundHook(AudioClcPlaySoundHook hook) { gPlaySoundHook = hook; }
+void AudioClc_PlaySound(int id, int volumeGroup, int volume, int pan, int, int, int) {
     CallTrace_Note("AudioClc_PlaySound", id * 1000 + volumeGroup);
+    if (gPlaySoundHook) gPlaySoundHook(id, volumeGroup, volume, pan);
 }
 void AudioClc_StopSound(int id) { CallTrace_Note("AudioClc_StopSound", id); }

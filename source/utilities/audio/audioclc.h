@@ -24,4 +24,7 @@ extern int gMusicSource;
 void AudioClc_Update();
 void AudioClc_Resume();
 void AudioClc_PlaySound(int id, int volumeGroup, int volume, int pan, int a, int b, int c);
+// Test seam: sees every sound effect asked for; null removes it.
+typedef void (*AudioClcPlaySoundHook)(int id, int volumeGroup, int volume, int pan);
+void AudioClc_SetPlaySoundHook(AudioClcPlaySoundHook hook);
 void AudioClc_StopSound(int id);

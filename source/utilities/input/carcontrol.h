@@ -5,6 +5,8 @@
 
 class CarControl {
 public:
+    enum : uint32_t { kHeld = 0x1 };
+
     CarControl();
     void Reset();
 
@@ -16,6 +18,18 @@ public:
     uint8_t GetFilteredGas() const { return m_filteredGas; }
     uint8_t GetGearRequest() const { return m_gearRequest; }
     void SetGear(uint8_t gear) { m_gearRequest = gear; }
+    // The engaged gear as the simulation last copied it.
+    uint8_t GetCurrentGear() const { return m_engagedGear; }
+    void SetCurrentGear(uint8_t gear) { m_engagedGear = gear; }
+    uint8_t GetLever() const { return m_selectedGear; }
+    void SetLever(uint8_t lever) { m_selectedGear = lever; }
+    int32_t GetShiftHoldTimer() const { return m_shiftHoldTimer; }
+    void SetShiftHoldTimer(int32_t steps) { m_shiftHoldTimer = steps; }
+    // Bit 0x1 of the flags: the car is held at a standstill.
+    bool IsHeld() const { return (m_flags & kHeld) != 0; }
+    void SetHeld(bool held) { m_flags = held ? (m_flags | kHeld) : (m_flags & ~uint32_t(kHeld)); }
+    float GetThrottle() const { return m_throttle; }
+    float GetBrake() const { return m_brake; }
     void SetGasInput(uint8_t gas, uint8_t analog) {
         m_rawGas = gas;
         m_gasAnalog = analog;
@@ -32,6 +46,8 @@ public:
     void SetHorn(uint8_t value) { m_horn = value; }
     uint8_t GetHandBrake() const { return m_handBrake; }
     float GetSteering() const { return m_steering; }
+    // The raw steering clamped to -1..1.
+    float getSteering() const { return m_clampedSteering; }
 
     uint8_t m_rawGas;
     uint8_t m_horn;
@@ -48,10 +64,10 @@ public:
     uint8_t m_gasAnalog;
     uint8_t m_brakeAnalog;
     uint8_t m_steeringAnalog;
-    uint32_t m_gearChangeState;
+    int32_t m_shiftHoldTimer;
     float m_steering;
     float m_clampedSteering;
-    float m_controlValue;
+    float m_brake;
     float m_throttle;
     uint32_t m_simState;
 };

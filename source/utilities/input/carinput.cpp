@@ -6,7 +6,7 @@
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/car/car.h"
-#include "source/game_objects/car/psim.h"
+#include "source/sim/physics/psimengine.h"
 #include "source/game_objects/car/vehicle.h"
 #include "source/game_objects/ui/hud.h"
 #include "source/sim/network/netgame.h"
@@ -117,10 +117,10 @@ void CarInputEventHandler::HandleMessage(EventMessage* message) {
         if (value == 1) Reset(value);
         break;
     case kControlShiftUp:
-        if (value == 1) control.SetGear(uint8_t(Engine_GearForShiftUp(car)));
+        if (value == 1) control.SetGear(uint8_t(PSimEngine_ShiftUp(car)));
         break;
     case kControlShiftDown:
-        if (value == 1) control.SetGear(uint8_t(Engine_GearForShiftDown(car)));
+        if (value == 1) control.SetGear(uint8_t(PSimEngine_ShiftDown(car)));
         break;
     case kControlLookBehind:
         if (director) director->SetLookBehind(value != 0);
@@ -141,7 +141,7 @@ void CarInputEventHandler::HandleMessage(EventMessage* message) {
     case kControlCallRoadBlock:
     case kControlCallCopter: break;
     default:
-        if (value == 1 && !m_automatic) control.SetGear(uint8_t(Engine_GearForSelection(car, int(data.code) - kControlGear0)));
+        if (value == 1 && !m_automatic) control.SetGear(uint8_t(PSimEngine_SelectGear(car, int(data.code) - kControlGear0)));
         break;
     }
 }

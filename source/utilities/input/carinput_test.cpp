@@ -139,8 +139,9 @@ TEST_F(CarInputTest, GearsFollowTheTransmission) {
     car.GetSpecs().getTransmission().automatic = 1;
     Apply(1u << (kInputGearFirstBit + 5));
     EXPECT_EQ(0, car.GetControl().GetGearRequest()) << "no selection on an automatic";
+    car.GetControl().SetLever(3);
     Apply(kInputShiftUp);
-    EXPECT_EQ(4, car.GetControl().GetGearRequest());
+    EXPECT_EQ(3, car.GetControl().GetGearRequest()) << "drive keeps the engaged gear";
     Apply(kInputShiftDown);
     EXPECT_EQ(2, car.GetControl().GetGearRequest());
     car.GetSpecs().getTransmission().automatic = 0;

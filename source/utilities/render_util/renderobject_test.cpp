@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "source/game_objects/common/newton.h"
 #include "source/sim/render/pc/vexlinit.h"
+#include "source/utilities/system_init/argmanager.h"
 #include "vexl/geoprimstate.h"
 #include "vexl/viewport.h"
 
@@ -134,6 +136,29 @@ TEST_F(RenderObjectTest, LinePatterns) {
     EXPECT_EQ(Xs(drawn[0]), (std::vector<float>{0, 1, 1}));
     EXPECT_EQ(Xs(drawn[1]), (std::vector<float>{0, 1, 0, 2, 3, 2}));
     EXPECT_EQ(Xs(drawn[2]), (std::vector<float>{0, 1, 1, 1, 2, 2, 2, 3, 3}));
+}
+
+TEST_F(RenderObjectTest, BodyBoxesOnlyWithTheOption) {
+    Newton_InitPool();
+    Newton* body = Newton_Alloc();
+    Newton_Init(body, 10.0f, 1, 2, 3, 0, 0);
+    const float at[3] = {5, 0, 4};
+    Newton::Setposition(body, at);
+    ArgManager::Clear();
+    Newton_DrawBox(body);
+    EXPECT_TRUE(drawn.empty());
+    ArgManager::SetFlag(ARG_BOXES, 1);
+    Newton_DrawBox(body);
+    ArgManager::Clear();
+    ASSERT_EQ(drawn.size(), 1u);
+    ASSERT_EQ(drawn[0].vertices.size(), 64u * 3u);
+    for (const RenderObjectVertex& v : drawn[0].vertices) EXPECT_EQ(v.colour, 0xFF00FF00u);
+    // The first segment joins points 1 and 19 (the view flattens z).
+    EXPECT_EQ(drawn[0].vertices[0].x, 6.0f);
+    EXPECT_EQ(drawn[0].vertices[0].y, -2.0f);
+    EXPECT_EQ(drawn[0].vertices[1].x, 6.0f);
+    EXPECT_EQ(drawn[0].vertices[1].y, -2.0f);
+    EXPECT_EQ(drawn[0].vertices[3].x, 6.0f);  // the second: 19 to 2
 }
 
 TEST_F(RenderObjectTest, BeginViewRecordsTheViewForTheVisibilityTest) {

@@ -25,6 +25,7 @@
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
 #include "source/utilities/text/textsys.h"
+#include "tools/datakit/lib/trackfiles.h"
 
 namespace {
 
@@ -62,6 +63,14 @@ protected:
         InstallTestKit_WriteRecord();
         SystemManager_Create();
         ASSERT_EQ(GetInitError(), 0);
+        // The table of tracks, from a folder of the test's own.
+        Fs_MakeDirs(Fs_MapPath("c:\\gamelooptracks"));
+        std::string error;
+        ASSERT_TRUE(datakit::IniWriteFile(Fs_MapPath("c:\\gamelooptracks\\Tracks.ini"),
+                                          datakit::TracksIni(datakit::DemoTracks()), &error))
+            << error;
+        std::snprintf(systemManager()->GetPathSystem()->mFolders[2], PathSystem::kPathSize, "c:\\gamelooptracks\\");
+        trackManager()->SystemInit();
         std::remove(Fs_MapPath("c:\\audits.txt").c_str());
         CallTrace_SetHook([this](const char* name, int argument) {
             std::string n = name;
@@ -181,7 +190,7 @@ TEST_F(GameLoopTest, TrackOptionsChooseTheRaceTrack) {
         const char* track;
         int want;
     } cases[] = {{nullptr, "99", 0}, {nullptr, "0", 0}, {nullptr, "-3", 0}, {nullptr, "7", 7},
-                 {"0", nullptr, 0 /* 12 has no name here: track 0 */}, {"1", "5", 5}, {nullptr, "x", 0}};
+                 {"0", nullptr, 7 /* 12 has no record: the track before stays */}, {"1", "5", 5}, {nullptr, "x", 0}};
     for (const Case& c : cases) {
         ArgManager::Clear();
         if (c.testbed) {

@@ -136,11 +136,12 @@ TEST_F(LoadProgressScreenTest, StepsRedrawOnlyTheQuickRaceLoadingScreenWhileStep
     EXPECT_FLOAT_EQ(LoadProgress_GetFraction(), 1.0f);
 }
 
-TEST_F(LoadProgressScreenTest, LevelInitDrawsTheLoadingScreenFourTimes) {
+// Four steps of the level start, and four more inside the track manager's own.
+TEST_F(LoadProgressScreenTest, LevelInitDrawsTheLoadingScreenEightTimes) {
     LoadingScreen screen("QuickRaceLoadingScreen");
     frontEnd()->mInterface = &screen;
     manager->LevelInitAll();
-    EXPECT_EQ(screen.events, std::vector<int>(4, kLoadProgressEvent));
+    EXPECT_EQ(screen.events, std::vector<int>(8, kLoadProgressEvent));
 }
 
 }  // namespace

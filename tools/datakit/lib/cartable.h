@@ -9,13 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "tools/datakit/lib/inifile.h"
+
 namespace datakit {
 
 // An ini file: sections in order, each with its keys in order.
-struct IniSection {
-    std::string name;
-    std::vector<std::pair<std::string, std::string>> keys;
-};
 typedef std::vector<IniSection> IniDoc;
 std::string WriteIniText(const IniDoc& doc);
 

@@ -58,6 +58,8 @@ VexlUtil_Camera* gVexlCamera = nullptr;
 IDirect3D8* gVexlD3D = nullptr;
 IDirect3DDevice8* gVexlD3DDevice = nullptr;
 float gStaticShadowColorScale = 1.0f;
+TrackGlowSettings gTrackGlows;
+float gAmbientShadow[4] = {};
 float gTimeFactor = 0.0f;
 
 namespace {
@@ -552,6 +554,10 @@ void* VexlInit_ResolveSymbol(const char* name, bool* found) {
     if (name && std::strcmp(name, "gStaticShadowColorScale") == 0) {
         *found = true;
         return &gStaticShadowColorScale;
+    }
+    if (name && std::strcmp(name, "gAmbientShadow") == 0) {
+        *found = true;
+        return gAmbientShadow;
     }
     return Boom_ResolveSymbol(name, found);
 }

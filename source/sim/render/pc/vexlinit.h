@@ -30,6 +30,19 @@ extern IDirect3D8* gVexlD3D;
 extern IDirect3DDevice8* gVexlD3DDevice;
 // Scales the colour of static shadows; render methods refer to it by name.
 extern float gStaticShadowColorScale;
+// How track light glows scale and fade with distance, from the track's lighting.ini; a track
+// without a key keeps the previous track's value.
+struct TrackGlowSettings {
+    float distScale = 0.0f;
+    float fadeScale = 10.0f;
+    float scale = 50.0f;
+    float distScale2 = 0.5f;
+    float fadeScale2 = 6.0f;
+    float scale2 = 50.0f;
+};
+extern TrackGlowSettings gTrackGlows;
+// The track's shadow colour (red, green, blue, alpha); render methods refer to it by name.
+extern float gAmbientShadow[4];
 // The simulation clock in seconds, rewritten before every simulation step; published by name.
 extern float gTimeFactor;
 

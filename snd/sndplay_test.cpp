@@ -1,0 +1,217 @@
+// Playing bank patches and steering their voices, on a started library over the null sink. The
+// service thread waits on the clock, which these tests never move: ticks are run by hand.
+#include <cmath>
+#include <vector>
+
+#include "port/dsound/dsound.h"
+#include "snd/sndbank.h"
+#include "snd/sndengine.h"
+#include "snd/sndmix.h"
+#include "snd/sndpan.h"
+#include "snd/sndsys.h"
+#include "snd/sndvoice.h"
+#include "snd/testsupport.h"
+#include "tools/datakit/lib/sndbank.h"
+
+namespace {
+
+using datakit::BankLayer;
+using datakit::BankPatch;
+using datakit::Bytes;
+
+BankLayer Mono(int priority, int keylow = 0, int keyhigh = 127, int samples = 22050) {
+    BankLayer l;
+    l.tags.Value(130, 1).Value(160, 8).Value(132, 22050).Value(133, uint32_t(samples)).Value(6, uint32_t(priority));
+    l.tags.Value(3, uint32_t(keylow)).Value(4, uint32_t(keyhigh)).Value(14, 100);
+    l.channels = {Bytes(size_t(samples) * 2, 0x10)};
+    return l;
+}
+BankPatch Patch(std::vector<BankLayer> layers) {
+    BankPatch p;
+    p.layers = std::move(layers);
+    return p;
+}
+
+class SndPlayTest : public SndSinkTest {
+protected:
+    Bytes bank;
+    int32_t handle = -1;
+    SND_PLAYPARAMS params{};
+
+    void SetUp() override {
+        SndSinkTest::SetUp();
+        SNDSYS_close();
+        SNDSYS_setstealequal(0);  // settings are taken before start-up only
+        Start(2, 4);
+        BankLayer loop = Mono(10);
+        loop.tags.Value(134, 0).Value(135, 100);
+        BankLayer bend = Mono(10);
+        bend.tags.Value(10, 2);
+        BankPatch absent;
+        absent.absent = true;
+        bank = datakit::BankBuild({
+            Patch({Mono(50), Mono(50)}),  // 0: two layers
+            Patch({Mono(50, 70, 80)}),    // 1: misses key 60
+            Patch({Mono(50)}),            // 2
+            Patch({Mono(60)}),            // 3
+            Patch({Mono(101)}),           // 4
+            Patch({Mono(127)}),           // 5
+            Patch({loop}),                // 6: loops
+            absent,                       // 7
+            Patch({bend}),                // 8: a bend range of two semitones
+        });
+        ASSERT_EQ(SNDBANK_add(&handle, bank.data()), 8);
+        SND_defaultplayparams(&params);
+    }
+    int Play(int patch) { return SNDBANK_play(handle, patch, &params); }
+    static int Playing() {
+        int n = 0;
+        for (int32_t i = 0; i < SNDI_voicecount; ++i) n += SNDI_voice(i)->state != SNDI_FREE;
+        return n;
+    }
+    // What the mixer gives speaker s of the voice.
+    static float Gain(int32_t voice, int s) { return SNDMIX_voice(voice)->target[s]; }
+};
+
+TEST_F(SndPlayTest, TwoMatchingLayersShareOneHandle) {
+    const int h = Play(0);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(Playing(), 2);
+    const SNDI_VOICE* a = SNDI_voice(0);
+    const SNDI_VOICE* b = SNDI_voice(1);
+    EXPECT_NE(a->group, 0);
+    EXPECT_EQ(a->group, b->group);
+    EXPECT_EQ(a->leader + b->leader, 1);
+    EXPECT_EQ(SND_volume(h, 64), 0);
+    EXPECT_EQ(SND_getvolume(h), 64);
+    EXPECT_FLOAT_EQ(b->fadelevel, 64.0f / 127.0f);
+    EXPECT_EQ(SND_isdone(h), 0);
+    EXPECT_EQ(SND_stop(h), 0);
+    EXPECT_EQ(Playing(), 0);
+    EXPECT_EQ(SND_isdone(h), 1);
+
+    // A patch whose layers all miss the key starts nothing; bad banks and patches are refused.
+    EXPECT_EQ(Play(1), SND_ERR_NOSLOT);
+    EXPECT_EQ(Playing(), 0);
+    EXPECT_EQ(Play(7), SND_ERR_BADHANDLE);
+    EXPECT_EQ(Play(9), SND_ERR_BADHANDLE);
+    EXPECT_EQ(Play(-1), SND_ERR_BADHANDLE);
+    EXPECT_EQ(SNDBANK_play(1, 0, &params), SND_ERR_BADHANDLE);
+}
+
+TEST_F(SndPlayTest, TheGainIsEnvelopeFactorLevelMasterAndPan) {
+    params.azimuth = 3000;
+    const int h = Play(2);
+    ASSERT_GE(h, 0);
+    const SNDI_VOICE* v = SNDI_voice(h & 0xFF);
+    const float volume = 127.0f * 100.0f * 1.0f * 6.200012e-5f;
+    EXPECT_FLOAT_EQ(v->current, volume);
+    float pan[6] = {};
+    SNDI_speakergains(v->azimuth, pan);
+    EXPECT_EQ(v->azimuth, uint16_t(3000 + SNDI_pancurve(64)));  // play azimuth plus the centre of the pan curve
+    for (int s = 0; s < 2; ++s)
+        EXPECT_FLOAT_EQ(Gain(h & 0xFF, s), std::round(pan[s] * 127.0f) / 127.0f * volume) << s;
+
+    SNDSYS_mastervolume(0);
+    EXPECT_EQ(Gain(h & 0xFF, 0) + Gain(h & 0xFF, 1), 0.0f);
+    EXPECT_EQ(SND_isdone(h), 0);
+    SNDSYS_mastervolume(127);
+    EXPECT_FLOAT_EQ(Gain(h & 0xFF, 0), std::round(pan[0] * 127.0f) / 127.0f * volume);
+}
+
+TEST_F(SndPlayTest, StealingTakesLowerPrioritiesAndOldestFirst) {
+    std::vector<int> h;
+    for (int i = 0; i < 4; ++i) {
+        h.push_back(Play(2));  // priority 50
+        SNDI_updatevoices();   // each a tick older than the next
+    }
+    EXPECT_EQ(Play(2), SND_ERR_NOSLOT);  // equal priority without steal-equal
+    const int taker = Play(3);           // priority 60 takes the oldest
+    ASSERT_GE(taker, 0);
+    EXPECT_EQ(taker & 0xFF, h[0] & 0xFF);
+    EXPECT_EQ(SND_volume(h[0], 10), SND_ERR_BADHANDLE);
+    EXPECT_EQ(SND_stop(h[0]), SND_ERR_BADHANDLE);
+    EXPECT_EQ(SND_isdone(h[0]), 1);
+    EXPECT_EQ(SND_getvolume(taker), 127);
+    EXPECT_EQ(SND_isdone(taker), 0);
+
+    SNDI_config()->stealequal = 1;
+    EXPECT_EQ(Play(2) & 0xFF, h[1] & 0xFF);
+
+    // Nothing above priority 100 is ever taken.
+    SNDSYS_stopall();
+    for (int i = 0; i < 4; ++i) ASSERT_GE(Play(4), 0);
+    EXPECT_EQ(Play(5), SND_ERR_NOSLOT);
+}
+
+TEST_F(SndPlayTest, FadesRatesAndBends) {
+    const int h = Play(2);
+    SNDI_VOICE* v = SNDI_voice(h & 0xFF);
+    SND_fade(h, 0, 0);  // 0 ticks act as 1
+    SNDI_updatevoices();
+    EXPECT_EQ(v->fadelevel, 0.0f);
+    EXPECT_EQ(SND_isdone(h), 0);  // silent, still playing
+    EXPECT_EQ(Gain(h & 0xFF, 0), 0.0f);
+    SND_volume(h, 127);
+    SND_fade(h, 2, -1);
+    SNDI_updatevoices();
+    EXPECT_EQ(SND_isdone(h), 0);
+    SNDI_updatevoices();
+    EXPECT_EQ(SND_isdone(h), 1);
+
+    const int r = Play(2);
+    v = SNDI_voice(r & 0xFF);
+    EXPECT_EQ(v->rate, 4096);
+    SND_rate(r, 0);
+    EXPECT_EQ(v->rate, 0);
+    SND_rate(r, 4096);
+    EXPECT_EQ(v->rate, 4096);
+    SND_pitchbend(r, 127);  // no bend range: nothing changes
+    EXPECT_EQ(v->bend, 64);
+    EXPECT_EQ(v->rate, 4096);
+
+    const int b = Play(8);
+    const SNDI_VOICE* w = SNDI_voice(b & 0xFF);
+    SND_pitchbend(b, 0);  // (0 - 64) x 200 >> 6: down 200 cents
+    EXPECT_EQ(w->rate, SNDI_centstoratio(-200));
+    EXPECT_LT(w->rate, 4096);
+
+    const int32_t cents[][2] = {{0, 4096}, {1200, 8192}, {-1200, 2048}, {2400, 16384}, {-2400, 1024}};
+    for (const auto& c : cents) EXPECT_EQ(SNDI_centstoratio(c[0]), uint32_t(c[1])) << c[0];
+    EXPECT_NEAR(double(SNDI_centstoratio(700)), 4096 * std::exp2(700 / 1200.0), 4096 * 0.006);
+}
+
+TEST_F(SndPlayTest, TimeRemainingIsInTenMillisecondUnits) {
+    const int h = Play(2);  // 22050 samples at 22050 Hz
+    EXPECT_EQ(SND_timeremaining(h), 100);
+    EXPECT_EQ(SND_getposition(h), 0);
+    // A tenth of a second mixed.
+    std::vector<int16_t> out(size_t(SNDMIX_state.rate / 10) * 2 + 64);
+    int16_t* at = out.data();
+    SNDSYS_lock();
+    SNDI_render(&at, int32_t(SNDMIX_state.rate / 10));
+    SNDSYS_unlock();
+    EXPECT_EQ(SND_getposition(h), 10);
+    EXPECT_NEAR(SND_timeremaining(h), 90, 1);  // the resampler reads a little ahead
+    params.stretch = 8192;
+    const int s = Play(2);
+    EXPECT_EQ(SND_timeremaining(s), 50);
+    SND_rate(h, 16);
+    EXPECT_EQ(SND_timeremaining(h), 0x7FFFFFFF);
+    EXPECT_EQ(SND_timeremaining(Play(6)), SND_ERR_CHANNELS);  // it loops
+    SND_stop(h);
+    EXPECT_EQ(SND_timeremaining(h), SND_ERR_CHANNELS);
+}
+
+TEST_F(SndPlayTest, RemovingTheBankEndsItsVoices) {
+    const int h = Play(0);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(SNDBANK_remove(handle), 0);
+    EXPECT_EQ(Playing(), 0);
+    EXPECT_EQ(SND_isdone(h), 1);
+    EXPECT_EQ(SND_volume(h, 3), SND_ERR_BADHANDLE);
+    EXPECT_EQ(SND_pan(h, 0, 0), SND_ERR_BADHANDLE);
+    EXPECT_EQ(Play(0), SND_ERR_BADHANDLE);
+}
+
+}  // namespace

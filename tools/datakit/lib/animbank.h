@@ -1,0 +1,65 @@
+// Animation banks: clips (compound anims) of child channel data and attribute tables, the anim
+// and name tables and the bank record under an "AnimationBank" symbol. Also the frame-delta
+// block encoder the delta channels store their values in.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/datakit/lib/elf.h"
+#include "tools/datakit/lib/io.h"
+
+namespace datakit {
+
+// One channel's data, written as given (it starts with its anim type and id).
+struct AnimChannel {
+    Bytes data;
+    // Words of data that hold an event id: an undefined "event.<name>" symbol the game's
+    // resolver turns into the id.
+    std::vector<std::pair<uint32_t, std::string>> events;
+};
+
+struct AnimAttribute {
+    uint16_t key = 0;
+    // Up to 4 bytes sit in the entry; longer values are written beside it and pointed at.
+    Bytes value;
+};
+
+struct AnimClip {
+    std::string name;
+    int16_t id = 0;
+    uint16_t length = 0;                     // frames
+    std::vector<AnimAttribute> attributes;   // sorted by key when written
+    bool withAttributes = true;              // false: no table at all
+    std::vector<AnimChannel> children;
+};
+
+struct AnimBankOptions {
+    // Names as "AnimName" symbols at each clip's data instead of a name table.
+    bool namesAsSymbols = false;
+    uint32_t reserved = 0;  // the two words the library does not read
+    uint32_t user = 0;
+};
+
+// Writes the clips (sorted by name, byte-wise) into a new data section under the bank symbol and
+// returns the section; the bank record is its last 24 bytes. -1 with a message for duplicate
+// names or a clip with more than 65535 children.
+int AddAnimBank(ElfWriter* writer, const std::string& symbol, std::vector<AnimClip> clips,
+                 const AnimBankOptions& options, std::string* error);
+
+// Anim data of a single channel type: the header and the body.
+Bytes AnimData(uint16_t type, int16_t id, const Bytes& body = Bytes());
+
+// The frame-delta block: per DOF {offset, step, start}, then one row of quantised deltas per
+// frame step. quant[d] = {offset, step, start}; rows[f][d] the stored delta of DOF d.
+// bits 4, 8 or 16; any other width is written as given (for refusal paths).
+Bytes DeltaData(uint32_t bits, const std::vector<std::array<float, 3>>& quant,
+                const std::vector<std::vector<uint32_t>>& rows);
+// Quantises frames[f][d] (all frames the same width) into a delta block: each DOF's step and
+// offset span its frame-to-frame changes, and each row is chosen against the decoded value so
+// far, so rounding does not drift.
+Bytes EncodeDeltaData(uint32_t bits, const std::vector<std::vector<float>>& frames);
+
+}  // namespace datakit

@@ -1,0 +1,115 @@
+#include "tools/datakit/lib/trackfiles.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace datakit {
+
+namespace {
+std::string Number(float v) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", double(v));
+    return text;
+}
+}  // namespace
+
+std::vector<IniSection> TracksIni(const std::vector<TrackRecord>& tracks) {
+    std::vector<IniSection> sections;
+    for (const TrackRecord& t : tracks) {
+        IniSection s{"track" + std::to_string(t.section), {}};
+        s.keys.push_back({"name", t.name});
+        s.keys.push_back({"displayName", t.displayName});
+        s.keys.push_back({"id", std::to_string(t.id)});
+        if (t.loop) s.keys.push_back({"loop", std::to_string(*t.loop)});
+        for (int d = 0; d < 4; ++d)
+            if (t.prices[d]) s.keys.push_back({"m_price[" + std::to_string(d) + "]", std::to_string(*t.prices[d])});
+        s.keys.push_back({"trackDescrip", t.description});
+        if (t.length) s.keys.push_back({"length", Number(*t.length)});
+        sections.push_back(s);
+    }
+    return sections;
+}
+
+std::vector<TrackRecord> DemoTracks() {
+    std::vector<TrackRecord> tracks;
+    for (int i = 0; i < 12; ++i) {
+        TrackRecord t;
+        t.section = i;
+        char name[16];
+        std::snprintf(name, sizeof(name), "track%02d", i);
+        t.name = name;
+        t.id = i;
+        tracks.push_back(t);
+    }
+    return tracks;
+}
+
+std::vector<IniSection> DrivePathIni(int count, const std::vector<int>& ids, const std::vector<IniSection>& extra) {
+    std::vector<IniSection> sections = {{"path", {{"nodenum", std::to_string(count)}}}};
+    sections.insert(sections.end(), extra.begin(), extra.end());
+    for (int n = 0; n < count; ++n)
+        sections.push_back({"node" + std::to_string(n),
+                            {{"compartmentId", std::to_string(n < int(ids.size()) ? ids[n] : n)}}});
+    return sections;
+}
+
+std::vector<IniSection> LightingIni(const Lighting& l) {
+    std::vector<IniSection> sections = {
+        {"TrackGlows",
+         {{"GlowDistScale", Number(l.glowDistScale)},
+          {"GlowFadeScale", Number(l.glowFadeScale)},
+          {"GlowScale", Number(l.glowScale)},
+          {"GlowDistScale2", Number(l.glowDistScale2)},
+          {"GlowFadeScale2", Number(l.glowFadeScale2)},
+          {"GlowScale2", Number(l.glowScale2)}}},
+        {"TrackShadow",
+         {{"ShadowColorR", Number(l.shadow[0])},
+          {"ShadowColorG", Number(l.shadow[1])},
+          {"ShadowColorB", Number(l.shadow[2])},
+          {"ShadowColorA", Number(l.shadow[3])}}},
+    };
+    if (l.sunSize > 0)
+        sections.push_back({"SunGlow",
+                            {{"red", Number(l.sun[0])},
+                             {"green", Number(l.sun[1])},
+                             {"blue", Number(l.sun[2])},
+                             {"size", Number(l.sunSize)}}});
+    return sections;
+}
+
+Bytes WriteLightGlowData(int instances, const std::vector<LightGlowLight>& lights) {
+    Bytes bytes;
+    auto word = [&bytes](uint32_t v) {
+        for (int b = 0; b < 4; ++b) bytes.push_back(uint8_t(v >> (8 * b)));
+    };
+    auto real = [&word](float f) {
+        uint32_t v;
+        std::memcpy(&v, &f, 4);
+        word(v);
+    };
+    word(uint32_t(instances));
+    for (int i = 0; i < instances; ++i) {
+        word(0x00FFFFFFu);  // white, opaque
+        real(0.0f);         // steady
+        word(0);
+        real(1.0f);
+        word(0);
+    }
+    word(uint32_t(lights.size()));
+    for (const LightGlowLight& light : lights) {
+        word(0);
+        word(0);
+        for (float v : light.position) real(v);
+        // The glow quad: two triangles of a unit square around the light.
+        const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+        for (const auto& c : corners) {
+            real(light.position[0] + c[0]);
+            real(light.position[1] + c[1]);
+            real(light.position[2]);
+        }
+        for (int w = 0; w < 10; ++w) word(0);
+    }
+    return bytes;
+}
+
+}  // namespace datakit

@@ -1,0 +1,51 @@
+// The track's settings files: the table of tracks (Tracks.ini), a level's drive (drvpath.ini)
+// and lighting (lighting.ini), and a compartment's light glows (lightglow.dat).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tools/datakit/lib/inifile.h"
+#include "tools/datakit/lib/io.h"
+
+namespace datakit {
+
+// One "track%d" section; an empty optional leaves its key out.
+struct TrackRecord {
+    int section = 0;
+    std::string name;
+    std::string displayName = "kEnum0";
+    int id = 0;
+    std::optional<int> loop = 1;
+    std::optional<int> prices[4] = {1000, 1000, 1000, 1000};
+    std::string description = "kEnum0";
+    std::optional<float> length = 1000.0f;
+};
+std::vector<IniSection> TracksIni(const std::vector<TrackRecord>& tracks);
+// Twelve looped tracks "track00".."track11" with ids 0..11, every direction free.
+std::vector<TrackRecord> DemoTracks();
+
+// A drive of `count` compartments; compartment n has the id ids[n] (n when ids is shorter).
+// `extra` sections follow ([Tree%dEvent%d], [PlayerCop%d], [effects%d]).
+std::vector<IniSection> DrivePathIni(int count, const std::vector<int>& ids,
+                                     const std::vector<IniSection>& extra = {});
+
+// lighting.ini: [TrackGlows] and [TrackShadow] with the given values, [SunGlow] when size > 0.
+struct Lighting {
+    float glowDistScale = 0.0f, glowFadeScale = 10.0f, glowScale = 50.0f;
+    float glowDistScale2 = 0.5f, glowFadeScale2 = 6.0f, glowScale2 = 50.0f;
+    float shadow[4] = {0, 0, 0, 0};
+    float sunSize = 0.0f;
+    float sun[3] = {1, 1, 1};
+};
+std::vector<IniSection> LightingIni(const Lighting& lighting);
+
+// lightglow.dat: the glow instances (white, steady, size 1, shape 0) and the lights, each
+// showing instance 0 at its position.
+struct LightGlowLight {
+    float position[3];
+};
+Bytes WriteLightGlowData(int instances, const std::vector<LightGlowLight>& lights);
+
+}  // namespace datakit

@@ -1,0 +1,75 @@
+// Fuzz targets of the track's files: the table of tracks, a level's drive and a compartment's
+// light glows.
+#include <string>
+
+#include "port/win/win.h"
+#include "source/game_objects/track/lightglow.h"
+#include "source/game_objects/track/streamer.h"
+#include "source/game_objects/track/trackmanager.h"
+#include "source/utilities/file/iniload.h"
+#include "tools/datakit/lib/trackfiles.h"
+#include "tools/fuzz/env.h"
+
+namespace {
+
+using fuzz::Bytes;
+
+void Quiet() {
+    fuzz::StartFileSystem();
+    Win_SetMessageBoxHook([](const MsgBoxInfo&) { return IDIGNORE; });
+}
+
+std::vector<Bytes> TracksSeeds() {
+    std::vector<datakit::TrackRecord> tracks = datakit::DemoTracks();
+    tracks[3].loop.reset();
+    tracks[3].name = "averyveryverylongname";
+    return {fuzz::ToBytes(datakit::IniText(datakit::TracksIni(tracks)))};
+}
+
+// Tracks.ini into the table, every record then made current.
+FUZZ_TARGET(tracksini, "tracksini", TracksSeeds) {
+    Quiet();
+    const std::string name = fuzz::PutFile("Tracks.ini", data, size);
+    IniCache_Flush();
+    TrackManager manager;
+    manager.ReadTable(name.c_str());
+    for (int i = -1; i <= manager.GetTrackCount(); ++i) manager.SetCurrentTrack(i);
+    IniCache_Flush();
+}
+
+std::vector<Bytes> DriveSeeds() {
+    std::vector<datakit::IniSection> extra = {
+        {"Tree-1Event-1", {{"startNode", "1"}}},
+        {"effects1", {{"BaseEqSun", "0"}, {"sunFogColorR", "300"}, {"baseFogDensity", "0.1"}}},
+    };
+    return {fuzz::ToBytes(datakit::IniText(datakit::DrivePathIni(4, {1, 2, 3, 4}, extra))),
+            fuzz::ToBytes(datakit::IniText(datakit::DrivePathIni(60, {})))};
+}
+
+// drvpath.ini into the streamer's slots.
+FUZZ_TARGET(drvpath, "drvpath", DriveSeeds) {
+    Quiet();
+    const std::string name = fuzz::PutFile("drvpath.ini", data, size);
+    IniCache_Flush();
+    auto* streamer = new Streamer;
+    streamer->ReadDrive(name.c_str());
+    delete streamer;
+    IniCache_Flush();
+}
+
+std::vector<Bytes> GlowSeeds() {
+    return {datakit::WriteLightGlowData(2, {{{1, 2, 3}}, {{4, 5, 6}}}), datakit::WriteLightGlowData(0, {})};
+}
+
+// lightglow.dat seen through its counts; every record it admits is read.
+FUZZ_TARGET(lightglow, "lightglow", GlowSeeds) {
+    Bytes copy(data, data + size);
+    const LightGlowData view = LightGlowData::FromFile(copy.empty() ? nullptr : copy.data(), uint32_t(size));
+    volatile uint32_t sum = 0;
+    for (uint32_t i = 0; i < view.instanceCount; ++i)
+        for (int b = 0; b < LightGlowData::kInstanceSize; ++b) sum = sum + view.GetInstance(i)[b];
+    for (uint32_t j = 0; j < view.lightCount; ++j)
+        for (int b = 0; b < LightGlowData::kLightSize; ++b) sum = sum + view.GetLight(j)[b];
+}
+
+}  // namespace
