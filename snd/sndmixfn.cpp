@@ -21,7 +21,13 @@ void SNDMIX_mixadd(int32_t count, float gain, const float* src, float* dst) {
 }
 
 void SNDMIX_s16tofloat(int32_t count, const int16_t* src, float* dst) {
-    for (int32_t i = count - 1; i >= 0; --i) dst[i] = float(src[i]);
+    // Samples read in place from a bank may start at an odd byte.
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(src);
+    for (int32_t i = count - 1; i >= 0; --i) {
+        int16_t sample;
+        std::memcpy(&sample, bytes + 2 * i, 2);
+        dst[i] = float(sample);
+    }
 }
 
 int SNDMIX_tos16open(SNDUNIT* unit) {
