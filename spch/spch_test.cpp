@@ -360,7 +360,9 @@ uint32_t Word(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_
 
 TEST_F(SpchTest, EventLogIsFramedAndFlushedWhenFull) {
     gFlushed.clear();
-    std::vector<uint8_t> log(600);
+    // The log must outlive the test: the fixture's shutdown writes its closing record.
+    static std::vector<uint8_t> log;
+    log.assign(600, 0);
     SPCH_InitEvlog(log.data(), uint32_t(log.size()), OnFlush);
     SpeechEventData data = datakit::SpeechDemoEvents();
     ASSERT_EQ(Bind(data), 1);
