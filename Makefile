@@ -5,7 +5,7 @@ APT_PACKAGES := g++-multilib cmake ninja-build pkg-config ccache googletest file
 	zlib1g-dev:i386 libpng-dev:i386 libjpeg-dev:i386 libsdl2-dev:i386 libbenchmark-dev:i386 \
 	lib32asan8 lib32ubsan1
 
-.PHONY: all setup build test run cube sanitize fuzz fuzz-smoke bench-native clean
+.PHONY: all setup build test run cube sanitize sanitize-build fuzz fuzz-smoke bench-native clean
 
 all: build
 
@@ -34,8 +34,12 @@ FUZZ_RUNS ?= 3000
 build: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD)
 
+# Under CI the sanitizer build's fuzz smoke run and tests follow the ordinary tests.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$$(nproc)
+ifeq ($(CI),true)
+	$(MAKE) fuzz-smoke sanitize
+endif
 
 run: build
 	mkdir -p $(BUILD)/data
@@ -58,11 +62,13 @@ cube: build
 	$(BUILD)/cube-run $(ARGS)
 
 # The whole tree under AddressSanitizer and UndefinedBehaviorSanitizer, every test run there.
-sanitize: setup
+sanitize: sanitize-build
+	cd build-sanitize && $(SAN_ENV) ctest --output-on-failure -j$$(nproc)
+
+sanitize-build: setup
 	[ -f build-sanitize/build.ninja ] || cmake -S . -B build-sanitize -G Ninja \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/i386-linux.cmake -DTZ2_SANITIZE=ON
 	cmake --build build-sanitize
-	cd build-sanitize && $(SAN_ENV) ctest --output-on-failure -j$$(nproc)
 
 # Every fuzz target for FUZZ_SECONDS each, with edge coverage; crashing inputs are kept under
 # build-fuzz/crashes, named after their target.
@@ -73,7 +79,7 @@ fuzz: setup
 	cd build-fuzz && $(SAN_ENV) TZ2_ROOT=$$PWD/fuzzroot ./run32 ./tz2_fuzz --seconds $(FUZZ_SECONDS) --crashes crashes
 
 # A short fuzz run of every target from the fixed seed, in the sanitizer build.
-fuzz-smoke: sanitize
+fuzz-smoke: sanitize-build
 	cd build-sanitize && $(SAN_ENV) TZ2_ROOT=$$PWD/fuzzroot ./run32 ./tz2_fuzz --runs $(FUZZ_RUNS) --crashes crashes
 
 # The rasteriser against Mesa's llvmpipe, both built for this machine (x86-64, no emulation).
