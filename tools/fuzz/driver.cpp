@@ -36,8 +36,10 @@ std::vector<Target>& Registry() {
 // Edge coverage: a hashed pair of block addresses indexes a map of hit flags.
 constexpr uint32_t kMapSize = 1u << 16;
 uint8_t gMap[kMapSize];
-uintptr_t gPrevious;
-bool gTracing;
+// Only the thread running the target traces: the file system's device threads would fill the
+// map with edges no input chose.
+thread_local uintptr_t gPrevious;
+thread_local bool gTracing;
 
 struct Rng {
     uint64_t s;
