@@ -20,7 +20,7 @@ bool ReadWholeFile(const char* name, std::vector<uint8_t>* data) {
     return ok;
 }
 
-// TGA: an 18-byte header (id length, colour-map type, image type 2 or 10, colour-map spec,
+// TGA: an 18-byte header (id length, colour-map type, image type 2 or 10, colour-map fields,
 // origin, width, height, bits, descriptor), the id, then the pixels in BGR(A) order.
 struct Tga {
     uint32_t width = 0, height = 0;

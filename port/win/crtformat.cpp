@@ -31,7 +31,7 @@ struct Sink {
     }
 };
 
-struct Spec {
+struct Conversion {
     std::string flags;
     bool left = false;
     bool zero = false;
@@ -42,7 +42,7 @@ struct Spec {
 };
 
 template <class Unit>
-void PutText(Sink<Unit>& out, const Spec& spec, const void* text, bool wide) {
+void PutText(Sink<Unit>& out, const Conversion& conv, const void* text, bool wide) {
     if (!text) {
         text = "(null)";
         wide = false;
@@ -53,27 +53,27 @@ void PutText(Sink<Unit>& out, const Spec& spec, const void* text, bool wide) {
     } else {
         for (const char* p = static_cast<const char*>(text); *p; ++p) ++length;
     }
-    if (spec.precision >= 0 && length > size_t(spec.precision)) length = size_t(spec.precision);
-    int pad = spec.width - int(length);
-    if (!spec.left) out.Pad(pad, spec.zero ? '0' : ' ');
+    if (conv.precision >= 0 && length > size_t(conv.precision)) length = size_t(conv.precision);
+    int pad = conv.width - int(length);
+    if (!conv.left) out.Pad(pad, conv.zero ? '0' : ' ');
     for (size_t i = 0; i < length; ++i)
         out.Put(wide ? uint32_t(static_cast<const char16_t*>(text)[i]) : uint8_t(static_cast<const char*>(text)[i]));
-    if (spec.left) out.Pad(pad, ' ');
+    if (conv.left) out.Pad(pad, ' ');
 }
 
 template <class Unit>
-void PutChar(Sink<Unit>& out, const Spec& spec, uint32_t unit) {
-    if (!spec.left) out.Pad(spec.width - 1, spec.zero ? '0' : ' ');
+void PutChar(Sink<Unit>& out, const Conversion& conv, uint32_t unit) {
+    if (!conv.left) out.Pad(conv.width - 1, conv.zero ? '0' : ' ');
     out.Put(unit);
-    if (spec.left) out.Pad(spec.width - 1, ' ');
+    if (conv.left) out.Pad(conv.width - 1, ' ');
 }
 
 // One conversion through the C library, with width and precision written out.
 template <class Unit, class Value>
-void PutNumber(Sink<Unit>& out, const Spec& spec, const char* length, char conversion, Value value) {
-    std::string f = "%" + spec.flags;
-    if (spec.width) f += std::to_string(spec.width);
-    if (spec.precision >= 0) f += "." + std::to_string(spec.precision);
+void PutNumber(Sink<Unit>& out, const Conversion& conv, const char* length, char conversion, Value value) {
+    std::string f = "%" + conv.flags;
+    if (conv.width) f += std::to_string(conv.width);
+    if (conv.precision >= 0) f += "." + std::to_string(conv.precision);
     f += length;
     f += conversion;
     int n = std::snprintf(nullptr, 0, f.c_str(), value);
@@ -94,46 +94,46 @@ int Format(Unit* buf, size_t count, const Fmt* fmt, va_list args) {
             continue;
         }
         if (!*++p) break;
-        Spec spec;
+        Conversion conv;
         for (;; ++p) {
-            if (*p == '-') spec.left = true;
-            else if (*p == '0') spec.zero = true;
+            if (*p == '-') conv.left = true;
+            else if (*p == '0') conv.zero = true;
             else if (*p != '+' && *p != ' ' && *p != '#') break;
-            spec.flags += char(*p);
+            conv.flags += char(*p);
         }
         if (*p == '*') {
-            spec.width = va_arg(args, int);
-            if (spec.width < 0) {
-                spec.left = true;
-                spec.flags += '-';
-                spec.width = -spec.width;
+            conv.width = va_arg(args, int);
+            if (conv.width < 0) {
+                conv.left = true;
+                conv.flags += '-';
+                conv.width = -conv.width;
             }
             ++p;
         } else {
-            while (*p >= '0' && *p <= '9') spec.width = spec.width * 10 + int(*p++ - '0');
+            while (*p >= '0' && *p <= '9') conv.width = conv.width * 10 + int(*p++ - '0');
         }
         if (*p == '.') {
             ++p;
-            spec.precision = 0;
+            conv.precision = 0;
             if (*p == '*') {
-                spec.precision = va_arg(args, int);
-                if (spec.precision < 0) spec.precision = -1;
+                conv.precision = va_arg(args, int);
+                if (conv.precision < 0) conv.precision = -1;
                 ++p;
             } else {
-                while (*p >= '0' && *p <= '9') spec.precision = spec.precision * 10 + int(*p++ - '0');
+                while (*p >= '0' && *p <= '9') conv.precision = conv.precision * 10 + int(*p++ - '0');
             }
         }
         for (;; ++p) {
             if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
-                spec.i64 = true;
+                conv.i64 = true;
                 p += 2;
             } else if (p[0] == 'I' && p[1] == '3' && p[2] == '2') {
                 p += 2;
             } else if (*p == 'h') {
-                spec.size = -1;
+                conv.size = -1;
             } else if (*p == 'l' || *p == 'w') {
-                if (spec.size == 1 && *p == 'l') spec.i64 = true;
-                spec.size = 1;
+                if (conv.size == 1 && *p == 'l') conv.i64 = true;
+                conv.size = 1;
             } else if (*p != 'L' && *p != 'F' && *p != 'N') {
                 break;
             }
@@ -141,26 +141,26 @@ int Format(Unit* buf, size_t count, const Fmt* fmt, va_list args) {
         if (!*p) break;
         char c = char(*p);
         // Plain %s and %c are of the format's own width, %S and %C of the other.
-        bool wideText = spec.size ? spec.size > 0 : ((c == 's' || c == 'c') ? wideFormat : !wideFormat);
+        bool wideText = conv.size ? conv.size > 0 : ((c == 's' || c == 'c') ? wideFormat : !wideFormat);
         switch (c) {
         case 'c':
         case 'C': {
             int v = va_arg(args, int);
-            PutChar(out, spec, wideText ? uint32_t(uint16_t(v)) : uint32_t(uint8_t(v)));
+            PutChar(out, conv, wideText ? uint32_t(uint16_t(v)) : uint32_t(uint8_t(v)));
             break;
         }
         case 's':
-        case 'S': PutText(out, spec, va_arg(args, const void*), wideText); break;
+        case 'S': PutText(out, conv, va_arg(args, const void*), wideText); break;
         case 'd':
         case 'i':
         case 'o':
         case 'u':
         case 'x':
         case 'X':
-            if (spec.i64)
-                PutNumber(out, spec, "ll", c, va_arg(args, long long));
+            if (conv.i64)
+                PutNumber(out, conv, "ll", c, va_arg(args, long long));
             else
-                PutNumber(out, spec, spec.size < 0 ? "h" : "", c, va_arg(args, int));
+                PutNumber(out, conv, conv.size < 0 ? "h" : "", c, va_arg(args, int));
             break;
         case 'e':
         case 'E':
@@ -168,9 +168,9 @@ int Format(Unit* buf, size_t count, const Fmt* fmt, va_list args) {
         case 'g':
         case 'G':
         case 'a':
-        case 'A': PutNumber(out, spec, "", c, va_arg(args, double)); break;
+        case 'A': PutNumber(out, conv, "", c, va_arg(args, double)); break;
         case 'p': {
-            Spec hex;
+            Conversion hex;
             hex.width = 8;
             hex.flags = "0";
             PutNumber(out, hex, "", 'X', unsigned(reinterpret_cast<uintptr_t>(va_arg(args, void*))));

@@ -31,11 +31,11 @@ float Slow(float v, float d) { return v > 0.0f ? v - d : v + d; }
 }  // namespace
 
 void PSimAero_Downforce(Car_tObj* car) {
-    const CCarAeroSpecs& spec = car->GetSpecs().getAero();
+    const CCarAeroSpecs& specs = car->GetSpecs().getAero();
     PSimAeroState& a = car->m_aero;
     const float q = Math_Fabs(Speed(car)) * 0.5f * kGravity;
-    a.frontDownforce = q * spec.frontDownforceCoefficient;
-    a.rearDownforce = q * spec.rearDownforceCoefficient;
+    a.frontDownforce = q * specs.frontDownforceCoefficient;
+    a.rearDownforce = q * specs.rearDownforceCoefficient;
     AddLoad(car->GetWheel(0), a.frontDownforce);
     AddLoad(car->GetWheel(1), a.frontDownforce);
     AddLoad(car->GetWheel(3), a.rearDownforce);

@@ -72,10 +72,10 @@ float PSimControl_SteeringOutput(Car_tObj* car) {
     const float steering = car->GetControl().getSteering();
     SSASSERT((steering <= 1.0f), "carObj->getSteering() <= 1.0f");
     SSASSERT((steering >= -1.0f), "carObj->getSteering() >= -1.0f");
-    const CCarSteeringSpecs& spec = car->GetSpecs().getSteering();
+    const CCarSteeringSpecs& specs = car->GetSpecs().getSteering();
     float s = Math_Fabs(steering);
     const float v = Math_Fabs(car->m_linearVelCh[2]);
-    const float f = Math_Clamp((v - spec.baseDampingVelocity) / spec.rangeDampingVelocity, 0.0f, 1.0f);
+    const float f = Math_Clamp((v - specs.baseDampingVelocity) / specs.rangeDampingVelocity, 0.0f, 1.0f);
     s = Math_Min((1.0f - f) * s + f * s * s, 1.0f);
     if (steering < 0.0f) s = -s;
     SSASSERT((s <= 1.f), "tempSteer <= 1.f");

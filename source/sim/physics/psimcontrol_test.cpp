@@ -102,9 +102,9 @@ TEST_F(Controls, ThrottleFallFlag) {
 }
 
 TEST_F(Controls, SteeringOutput) {
-    CCarSteeringSpecs& spec = car->GetSpecs().getSteering();
-    spec.baseDampingVelocity = 10.0f;
-    spec.rangeDampingVelocity = 20.0f;
+    CCarSteeringSpecs& specs = car->GetSpecs().getSteering();
+    specs.baseDampingVelocity = 10.0f;
+    specs.rangeDampingVelocity = 20.0f;
     const struct {
         float raw, speed, out;
     } cases[] = {

@@ -82,7 +82,7 @@ void UpdateClutch(Car_tObj* car) {
 void UpdateFlywheel(Car_tObj* car) {
     PSimEngineState& e = Engine(car);
     PSimTransmissionState& t = Trans(car);
-    const CCarEngineSpecs& spec = car->GetSpecs().getEngine();
+    const CCarEngineSpecs& specs = car->GetSpecs().getEngine();
     const CarControl& control = car->GetControl();
     const float rho = e.rpmRatio;
     const float throttle = control.GetThrottle();
@@ -90,13 +90,13 @@ void UpdateFlywheel(Car_tObj* car) {
     if (e.engineRotInvInertia != 0.0f)
         load = (e.flywheelAngVel - t.clutchSpeed) / e.engineRotInvInertia * car->m_simRate * t.clutchEngagement;
     const int rpm = PSimEngine_GetFlywheelRPM(car);
-    if (!control.IsHeld() && rpm < spec.GetMinRPM()) {
+    if (!control.IsHeld() && rpm < specs.GetMinRPM()) {
         // Stall guard: back to idle with the clutch slipping.
-        e.flywheelAngVel = float(spec.GetMinRPM()) * kRpmToRad;
-        e.engineTorque = spec.GetTorque(spec.GetMinRPM());
+        e.flywheelAngVel = float(specs.GetMinRPM()) * kRpmToRad;
+        e.engineTorque = specs.GetTorque(specs.GetMinRPM());
         t.clutch *= 0.5f;
     } else {
-        e.curveTorque = spec.GetTorque(rpm);
+        e.curveTorque = specs.GetTorque(rpm);
         if (throttle > 0.0f) {
             const float fEPM = (1.0f - throttle) * (1.0f - throttle);
             SSASSERT((fEPM >= 0.f), "fEPM >= 0.f");
@@ -109,7 +109,7 @@ void UpdateFlywheel(Car_tObj* car) {
         if (t.gear != kGearNeutral && t.clutch != 0.0f) net = e.engineTorque * (1.0f - rho) - load * rho * rho;
         float alpha = e.engineRotInvInertia * net;
         if (control.GetCurrentGear() != kGearNeutral && alpha < -1600.0f * rho) alpha = -1600.0f * rho;
-        e.flywheelAngVel = Math_Clamp(e.flywheelAngVel + alpha * car->m_simStep, float(spec.GetMinRPM()) * kRpmToRad,
+        e.flywheelAngVel = Math_Clamp(e.flywheelAngVel + alpha * car->m_simStep, float(specs.GetMinRPM()) * kRpmToRad,
                                  float(e.rpmLimit) * kRpmToRad);
     }
     SetRpmRatio(car);

@@ -144,13 +144,13 @@ TEST_F(AIPathTest, ChainIsPointToPointAndGoesNegativePastTheReference) {
 }
 
 TEST_F(AIPathTest, SideRoadGetsItsDistanceFromTheFirstCrystallisingPass) {
-    AiNetworkSpec spec = datakit::AiOval();
-    const AiVertex& n2 = spec.paths[1].vertices.front();
+    AiNetworkSpec network = datakit::AiOval();
+    const AiVertex& n2 = network.paths[1].vertices.front();
     AiPathSpec side{"side", 0, 60, {{n2.x + 50, 0, n2.z + 50}, {n2.x + 20, 0, n2.z + 20}, {n2.x, n2.y, n2.z}}};
-    spec.paths.push_back(side);
+    network.paths.push_back(side);
     // A road that ends nowhere near the ring keeps -1.
-    spec.paths.push_back({"far", 0, 60, {{500, 0, 500}, {520, 0, 500}}});
-    Load(datakit::AiPathsBytes(spec, {}));
+    network.paths.push_back({"far", 0, 60, {{500, 0, 500}, {520, 0, 500}}});
+    Load(datakit::AiPathsBytes(network, {}));
     AI::AINetwork& cars = nets[0];
     const float* p = cars.getPath(0)->GetSegment(1)->position();
     cars.buildRoute(p);
@@ -198,8 +198,8 @@ TEST_F(AIPathTest, ReaderFaultsAndCorrections) {
     EXPECT_STREQ(nets[0].getPath(0)->GetName(), "P1");
 
     nets = std::make_unique<AI::AINetwork[]>(2);
-    AiNetworkSpec spec{{{"fix", 0, 60, {{0, 0, 0, -2, 3, 0, 30}, {0, 0, 10, 1, -4, 0, 60}}}}};
-    Load(datakit::AiPathsBytes(spec, {}));
+    AiNetworkSpec network{{{"fix", 0, 60, {{0, 0, 0, -2, 3, 0, 30}, {0, 0, 10, 1, -4, 0, 60}}}}};
+    Load(datakit::AiPathsBytes(network, {}));
     const AI::Path* p = nets[0].getPath(0);
     EXPECT_EQ(p->GetSegment(0)->speed, 52.0f);
     EXPECT_EQ(p->GetSegment(1)->speed, 60.0f);
