@@ -70,7 +70,7 @@ struct PSimAeroState {
     float totalDownforce;
 };
 
-// The physical quantities the set-up derives from the handling specification.
+// The physical quantities the set-up derives from the handling record.
 struct CarDerivedParams {
     float frontAxleOffset;
     float rearAxleOffset;
@@ -244,7 +244,7 @@ public:
     int32_t m_simWork24 = 0;
     int32_t m_impulseMax[2] = {};
 
-    // What the handling reader fills beside the specification.
+    // What the handling reader fills beside the handling record.
     int32_t m_handlingWord = 0;
     char m_modelName[32] = {};
     float m_cameraArmLength = 0.0f;

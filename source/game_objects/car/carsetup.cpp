@@ -1,4 +1,4 @@
-// The physical set-up of a car from its handling specification. Until the derivation exists the
+// The physical set-up of a car from its handling record. Until the derivation exists the
 // remaining steps keep the values the handling file gave.
 #include "source/game_objects/car/car.h"
 

@@ -1,4 +1,4 @@
-// A car's handling specification, read from its handling file: aerodynamics, body, steering,
+// A car's handling record, read from its handling file: aerodynamics, body, steering,
 // suspension, engine, transmission, tyres, brakes and horn. The vehicle simulation samples the
 // engine's torque curve and the tyres' force curves every step.
 #pragma once

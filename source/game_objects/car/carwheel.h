@@ -12,7 +12,7 @@ struct CCarBrakeSpecs;
 
 // Surface types under a wheel: 0..22.
 enum { kNumSurfaceTypes = 23 };
-// Tyre type codes of the tyre specification.
+// Tyre type codes of the tyre record.
 enum { kTireBiasPly = 0, kTireLastTireType = 5 };
 
 // Rolling resistance coefficient at a speed (m/s).
