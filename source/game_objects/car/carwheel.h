@@ -29,7 +29,7 @@ void PSimCar_LimitGrip(Car_tObj* car);
 class CCarWheel {
 public:
     CCarWheel();
-    // Stores the owner, the two specifications and the index, clears the rest; surface kind 1.
+    // Stores the owner, its handling and tyre records and the index, clears the rest; surface kind 1.
     void Init(const CCarTireSpecs* tireSpec, const CCarBrakeSpecs* brakeSpec, int index, Car_tObj* owner);
 
     // Back to rest under the body; asserts without an owner.
