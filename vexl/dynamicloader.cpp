@@ -739,6 +739,12 @@ void DynamicLoader::ConstructObjects() {
                    TypeOf(t, s), (unsigned)need);
             return false;
         }
+        // Objects are built in place, and their records hold words.
+        if (need && (reinterpret_cast<uintptr_t>(SectionData(t, s.st_shndx)) + s.st_value) % 4 != 0) {
+            LevelPrintf(0, "DynamicLoader -- %s lies off a word boundary for a %s, left unbuilt\n", NameOf(t, s),
+                        TypeOf(t, s));
+            return false;
+        }
         return true;
     };
     uint32_t wanted = 0;

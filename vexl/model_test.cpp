@@ -519,6 +519,23 @@ TEST_F(ModelFileTest, AModelRecordCutShortIsLeftUnbuilt) {
     EXPECT_EQ(words[0], 0xCDCDCDCDu);  // untouched
 }
 
+// An object built in place must lie on a word: one at an odd offset is left unbuilt.
+TEST_F(ModelFileTest, AnObjectOffAWordBoundaryIsLeftUnbuilt) {
+    datakit::ElfWriter w;
+    int d = w.AddSection(".data");
+    for (int i = 0; i < 80; ++i) w.AppendWord(d, 0xCDCDCDCD);
+    w.AddSymbol("odd", "Model", d, 2, 216);
+    std::string error;
+    ASSERT_TRUE(w.Build(datakit::ElfOptions(), &mFile, &error)) << error;
+    mLoader = new Vexl::DynamicLoader(mFile.data(), (uint32_t)mFile.size());
+    ASSERT_FALSE(mLoader->IsRefused());
+    EXPECT_NE(Printed().find("odd lies off a word boundary for a Model, left unbuilt"), std::string::npos)
+        << Printed();
+    const uint8_t* bytes = static_cast<const uint8_t*>(static_cast<void*>(Find("odd")));
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(bytes[0], 0xCD);  // untouched
+}
+
 // A hand-made model record "bad": 54 words at the section's start; then the given words at
 // their byte offsets, each pointer word relocated against the section (its value the offset
 // there).
