@@ -220,6 +220,7 @@ private:
         bool external = false;
         if (!Pointer(instance, sizeof(RenderMethod), true) || !instance[0] || !mLoader->IsAddress(instance, &external))
             return "a draw call's render method is no address";
+        if (instance[0] % 4 != 0) return "a draw call's render method lies off a word boundary";
         const RenderMethod* method = AsPointer<const RenderMethod>(instance[0]);
         // A method of another file was checked when that file loaded.
         if (!external && RenderMethod::CheckConfined(method, mLoader)) return "a draw call's render method leaves the file";
