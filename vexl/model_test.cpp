@@ -681,7 +681,8 @@ TEST_F(ModelFileTest, ModelsThatLeaveTheirFileAreRefused) {
 TEST_F(ModelFileTest, RenderMethodsThatLeaveTheirFileAreRefused) {
     static uint8_t noTechnique[1] = {0};
     static Vexl::ETTObject outside = {nullptr, 0, 1, noTechnique};
-    for (int raw = 0; raw < 2; ++raw) {
+    // 0: a raw effect address; 1: a raw technique table; 2: the effect one byte off its start.
+    for (int raw = 0; raw < 3; ++raw) {
         Printed().clear();
         delete mLoader;
         datakit::ElfWriter w;
@@ -702,14 +703,17 @@ TEST_F(ModelFileTest, RenderMethodsThatLeaveTheirFileAreRefused) {
             uint32_t address = W(&outside);
             std::memcpy(bytes.data() + method + 12, &address, 4);
         } else {
-            std::memcpy(bytes.data() + method + 12, &effect, 4);
+            uint32_t target = raw == 2 ? effect + 1 : effect;
+            std::memcpy(bytes.data() + method + 12, &target, 4);
             w.AddRelocation(d, method + 12, Vexl::Elf::R_MIPS_32, section);
         }
         w.AddSymbol("m", "RenderMethod", d, method, 44);
         std::string error;
         ASSERT_TRUE(w.Build(datakit::ElfOptions(), &mFile, &error)) << error;
         mLoader = new Vexl::DynamicLoader(mFile.data(), (uint32_t)mFile.size());
-        const char* why = raw == 0 ? "its effect lies outside the file" : "its technique table lies outside the file";
+        const char* why = raw == 0   ? "its effect lies outside the file"
+                          : raw == 1 ? "its technique table lies outside the file"
+                                     : "its effect lies off a word boundary";
         EXPECT_NE(Printed().find(std::string("Vexl::RenderMethod -- render method refused: ") + why + ".\n"),
                   std::string::npos)
             << Printed();

@@ -43,6 +43,8 @@ void RenderMethod::PrepareCopy(RenderMethod*) { CallTrace::Note("RenderMethod::P
 
 const char* RenderMethod::CheckConfined(const RenderMethod* m, const DynamicLoader* loader) {
     if (!loader->IsConfinedPointer(&m->myETT, sizeof(ETTObject), false)) return "its effect lies outside the file";
+    // Every record read below is read as words.
+    if (reinterpret_cast<uintptr_t>(m->myETT) % 4 != 0) return "its effect lies off a word boundary";
     if (const ETTObject* effect = m->myETT) {
         if (!loader->IsConfinedPointer(&effect->mpTechniqueValid, effect->mNumTechniques, false))
             return "its technique table lies outside the file";
@@ -50,6 +52,7 @@ const char* RenderMethod::CheckConfined(const RenderMethod* m, const DynamicLoad
             return "its shader declaration lies outside the file";
     }
     if (!loader->IsConfinedPointer(&m->myParameterNames, 4, false)) return "its parameter names lie outside the file";
+    if (reinterpret_cast<uintptr_t>(m->myParameterNames) % 4 != 0) return "its parameter names lie off a word boundary";
     if (const char** names = m->myParameterNames) {
         // A null-terminated list of texts, inside its section.
         const uint32_t count = loader->RoomAt(names) / 4;
