@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "cmn/tarn/bytes.h"
 #include "cmn/tarn/file.h"
 #include "cmn/tarn/filesysopts.h"
 #include "cmn/tarn/memstd.h"
@@ -52,16 +53,8 @@ SHAPE_ALLOCALIGNFUNC gAllocAlign = DefaultAllocAlign;
 SHAPE_FREEFUNC gFree = DefaultFree;
 
 const uint8_t* Bytes(const void* p) { return static_cast<const uint8_t*>(p); }
-uint32_t U32(const void* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-uint16_t U16(const void* p) {
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
+uint32_t U32(const void* p) { return BYTES_get32(p); }
+uint16_t U16(const void* p) { return BYTES_get16(p); }
 
 // Header fields of a record that may lie at any offset of a file image.
 int TypeOf(const SHAPE* shp) { return Bytes(shp)[0]; }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cmn/tarn/bytes.h"
 #include "cmn/tarn/memstd.h"
 #include "cmn/tarn/print.h"
 #include "cmn/tarn/shape.h"
@@ -20,10 +21,10 @@ const uint8_t* gInverseTable;    // R5G5B5 -> index; nothing installs one
 
 uint16_t Rd16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t Rd24(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16; }
-uint32_t Rd32(const uint8_t* p) { uint32_t v; std::memcpy(&v, p, 4); return v; }
+uint32_t Rd32(const uint8_t* p) { return BYTES_get32(p); }
 void Wr16(uint8_t* p, uint32_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
 void Wr24(uint8_t* p, uint32_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v >> 16); }
-void Wr32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+void Wr32(uint8_t* p, uint32_t v) { BYTES_put32(p, v); }
 
 uint32_t W5(uint32_t v) { return (v << 3) | (v >> 2); }
 uint32_t W6(uint32_t v) { return (v << 2) | (v >> 4); }

@@ -1,5 +1,7 @@
 #include "cmn/tarn/stream.h"
 
+#include "cmn/tarn/bytes.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -28,20 +30,12 @@ Stream* streamof(STREAM_HANDLE handle, const char* caller) {
 
 // Chunk headers lie wherever the sizes before them put them, so they are read and written
 // byte-wise, never through a StreamChunk pointer.
-uint32_t chunkid(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-uint32_t chunkword(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p + 4, 4);
-    return v;
-}
+uint32_t chunkid(const uint8_t* p) { return BYTES_get32(p); }
+uint32_t chunkword(const uint8_t* p) { return BYTES_get32(p + 4); }
 uint32_t chunksize(const uint8_t* p) { return chunkword(p) & 0x00FFFFFF; }
 int chunktap(const uint8_t* p) { return int(chunkword(p) >> 24); }
-void setchunkid(uint8_t* p, uint32_t id) { std::memcpy(p, &id, 4); }
-void setchunkword(uint8_t* p, uint32_t word) { std::memcpy(p + 4, &word, 4); }
+void setchunkid(uint8_t* p, uint32_t id) { BYTES_put32(p, id); }
+void setchunkword(uint8_t* p, uint32_t word) { BYTES_put32(p + 4, word); }
 uint8_t* bytesof(StreamChunk* c) { return reinterpret_cast<uint8_t*>(c); }
 StreamChunk* chunkat(uint8_t* p) { return reinterpret_cast<StreamChunk*>(p); }
 int priority(Stream* s) { return s->greedy ? s->highpri : s->lowpri; }
