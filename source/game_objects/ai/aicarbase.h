@@ -42,6 +42,8 @@ public:
     }
 
     static bool HasFinished(const CarBase* car) { return car && car->m_finished; }
+    // Ticks left of a timed action (a spin-out, a stun); none until the drivers time them.
+    int GetActionTicksLeft() const { return 0; }
     // What the race reads until the drivers compute it: the distance left to the end of the lap
     // and the lap's length (metres), the race distance (-1000000 while not measured), the
     // forward speed.
