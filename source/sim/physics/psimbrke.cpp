@@ -18,7 +18,9 @@ constexpr float kHandbrakeStrength = 1.0f;
 // An 11-inch disc's area: the reference the torque scales from.
 constexpr float kReferenceArea = 0.061311603f;
 constexpr float kReferenceTorque = 2500.0f;
-constexpr float kMaxDiameter = 18.0f * 0.0254f;
+// 18 inches, as the handling reader turns 457.2 mm into metres (18 x 0.0254 in single
+// precision is an ulp smaller and would refuse the largest disc a file can name).
+constexpr float kMaxDiameter = 457.2f / 1000.0f;
 
 float MaterialFactor(int material) {
     switch (material) {

@@ -15,6 +15,8 @@
 #include "source/game_objects/ai/aientity.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
+#include "source/sim/physics/collide.h"
+#include "source/sim/physics/psimcar.h"
 #include "source/sim/physics/psimengine.h"
 #include "source/sim/simulation/simulation.h"
 
@@ -179,6 +181,32 @@ inline void MakeDrivable(ReferenceCar& ref, float height = 0.7f) {
     c.m_simStep = 1.0f / 30.0f;
     c.m_simRate = 30.0f;
 }
+
+// The car's body moved into the world's pool, stepped as the game steps it: per car step (dt
+// 1/30) two physics steps, the odd one with the body update before the car step.
+struct OnPhysics {
+    explicit OnPhysics(ReferenceCar& ref) : car(ref.get()) {
+        Newton_InitPool();
+        Newton* body = Newton_Alloc();
+        const float* half = ref.body.halfDim;
+        Newton_Init(body, ref.body.mass, half[0], half[1], half[2], 0, 15);
+        Newton::Setposition(body, ref.body.position);
+        Newton::SetOrientation(body, ref.body.orientMat);
+        std::memcpy(body->localGroundNormal, ref.body.localGroundNormal, sizeof(body->localGroundNormal));
+        body->owner = car;
+        body->ownerKind = kNewtonOwnerCar;
+        body->active = 1;
+        car->m_body = body;
+    }
+    ~OnPhysics() { Newton_InitPool(); }
+    void Step() {
+        Collide_PostStep();
+        PSimCar_Update(car);
+        Collide_Step(true);
+        Collide_Step(false);
+    }
+    Car_tObj* car;
+};
 
 // The AI entity that says who drives a car: a player or the computer.
 struct Driver : AI::Entity {
