@@ -16,6 +16,11 @@ public:
     // A racer until the car classes say otherwise.
     int getType() const override { return m_archetype; }
     void update() override {}
+    // Until the drivers think, a tick only steps the car.
+    void doTick(bool skipVehicleStep) override;
+    // The tick's vehicle update: the car's step time, then its simulation step (a network car
+    // by its positioner's state).
+    void updateVehicle();
     const CarBase* asCarBase() const override { return this; }
     CarBase* asCarBase() override { return this; }
 

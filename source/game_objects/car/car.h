@@ -247,7 +247,7 @@ public:
     float m_catchUpDistMin = 0.0f;
     float m_catchUpDistMax = 1.0f;
     float m_timeScale = 0.0f;
-    int32_t m_timingWord = 0;
+    int32_t m_lastStepTick = 0;  // the simulation tick of the car's last step, 0 before the first
     float m_speed = 0.0f;
     float m_bumpStrength = 0.0f;
     int32_t m_bumpWord = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "source/game_objects/ai/aicarbase.h"
 #include "source/game_objects/track/worldtestkit_test.h"
 #include "source/sim/physics/psimengine.h"
 #include "source/sim/physics/psimtestkit_test.h"
@@ -272,6 +273,39 @@ TEST(CarStepTrace, RepeatsExactly) {
     ASSERT_EQ(a.size(), b.size());
     EXPECT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float)));
     EXPECT_GT(std::fabs(a[10 * 100 + 7]), 0.01f) << "the car turned";
+}
+
+}  // namespace
+
+namespace {
+
+// The AI driver's tick steps its car with the simulation time since the car's last tick.
+TEST(CarTick, TheDriversTickStepsItsCar) {
+    worldtest::TestWorld world;
+    world.SetGround({Quad(-500, -500, 500, 500, 0.0f, nullptr, 1)});
+    psimtest::ResetClock(true);
+    psimtest::ReferenceCar car;
+    psimtest::MakeDrivable(car);
+    psimtest::OnPhysics physics(car);
+    AI::CarBase driver;
+    driver.setCar(car.get());
+    car->SetAIEntity(&driver);
+    car->GetControl().SetGasInput(255, 1);
+
+    driver.doTick(false);
+    EXPECT_FLOAT_EQ(1.25f / 15.0f, car->m_simStep) << "the first tick";
+    EXPECT_FLOAT_EQ(1.0f / car->m_simStep, car->m_simRate);
+    for (int i = 0; i < 4; ++i) SimClock::Get().Tick();
+    driver.doTick(false);
+    EXPECT_FLOAT_EQ(1.25f * 4.0f / 60.0f, car->m_simStep);
+    EXPECT_GT(car->GetControl().GetThrottle(), 0.0f) << "the car was stepped";
+
+    car->GetBody()->active = 0;
+    const float throttle = car->GetControl().GetThrottle();
+    car->GetControl().SetGasInput(0, 1);
+    driver.doTick(false);
+    EXPECT_EQ(throttle, car->GetControl().GetThrottle()) << "an inactive body is not simulated";
+    psimtest::ResetClock(false);
 }
 
 }  // namespace
