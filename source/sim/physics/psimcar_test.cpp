@@ -221,8 +221,57 @@ TEST_F(CarStep, StandingOnTheBrakeHoldsTheCar) {
     car->m_linearVelCh[2] = 0.1f;
     car->m_sprung.orientationT[0] = car->m_sprung.orientationT[4] = car->m_sprung.orientationT[8] = 1.0f;
     car->m_sprung.orientation[0] = car->m_sprung.orientation[4] = car->m_sprung.orientation[8] = 1.0f;
+    // An unloaded front wheel keeps its spin through the step, so only the hold changes it.
+    car->GetWheel(0).m_tireForce[1] = 0.0f;
+    car->GetWheel(0).m_spin = 10.0f;
     PSimCar_UpdateGrounded(car.get());
     EXPECT_FLOAT_EQ(-0.4f * 30.0f * 0.1f, car->m_linearAccCh[2]);
+    EXPECT_FLOAT_EQ(6.0f, car->GetWheel(0).m_spin);
+}
+
+TEST_F(CarStep, WheelContactClampsTheGroundOffsetToTheTravel) {
+    const struct {
+        float height;
+        bool down;
+        float offset;
+    } cases[] = {{0.7f, true, -0.05f}, {0.77f, true, -0.12f}, {0.9f, false, -0.15f}, {0.5f, true, 0.045f}};
+    for (const auto& c : cases) {
+        car.body.position[1] = c.height;
+        PSimCar_UpdateWheelContact(car.get());
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(c.down, car->GetWheel(i).m_onGround != 0) << c.height;
+            EXPECT_NEAR(c.offset, car->GetWheel(i).GetGroundOffset(), 1e-5f) << c.height;
+            EXPECT_EQ(1, car->GetWheel(i).getDriveSurfaceType());
+        }
+        EXPECT_EQ(c.down ? 4 : 0, car->m_sprung.wheelsOnGround);
+    }
+}
+
+TEST_F(CarStep, LateralDampingStopsAStandingCarsSlide) {
+    car->m_sprung.orientation[0] = car->m_sprung.orientation[4] = car->m_sprung.orientation[8] = 1.0f;
+    car->m_sprung.orientationT[0] = car->m_sprung.orientationT[4] = car->m_sprung.orientationT[8] = 1.0f;
+    car.body.linearVel[0] = 0.1f;
+    car.body.angularVel[1] = 0.001f;
+    car->m_sprung.wheelsOnGround = 2;
+    PSimCar_DampLateral(car.get());
+    EXPECT_EQ(0.1f, car.body.linearVel[0]) << "two wheels down: no damping";
+    car->m_sprung.wheelsOnGround = 3;
+    PSimCar_DampLateral(car.get());
+    EXPECT_EQ(0.0f, car.body.linearVel[0]);
+    EXPECT_EQ(0.0f, car.body.angularVel[1]);
+
+    // A computer driver's tail comes back into line; a human's does not.
+    car->GetSpecs().getBasic().rearSlideFactor = 3.0f;
+    car->m_steerOutput = -0.5f;
+    car->m_linearVelCh[2] = car->m_signedSpeed = 20.0f;
+    for (Driver* d : {&computer, static_cast<Driver*>(nullptr)}) {
+        Driver human(AI::kPlayer);
+        car->SetAIEntity(d ? d : &human);
+        car.body.linearVel[0] = 2.0f;
+        PSimCar_DampLateral(car.get());
+        EXPECT_FLOAT_EQ(d ? 2.0f - 2.0f * 3.0f / 30.0f : 2.0f, car.body.linearVel[0]);
+    }
+    car->SetAIEntity(&computer);
 }
 
 TEST_F(CarStep, ANetworkCarCrawlingBrakesAndStoppedWheelsStand) {
