@@ -39,39 +39,31 @@ GHook* GHookContainer::Find(uint32_t id, bool command, uint32_t* index) const {
     return nullptr;
 }
 
-int GHookContainer::SetHook(uint32_t id, GHookFunc function) {
+// One routine for both kinds: a null function or a zero code removes the record.
+int GHookContainer::Set(uint32_t id, bool command, GHookFunc function, uint32_t code) {
+    bool clear = command ? !code : !function;
     uint32_t index = 0;
-    if (GHook* h = Find(id, false, &index)) {
-        if (function) {
+    if (GHook* h = Find(id, command, &index)) {
+        if (clear) return RemoveAt(index);
+        if (command)
+            h->mCommand = code;
+        else
             h->mFunction = function;
-            return GUI_OK;
-        }
-        return RemoveAt(index);
+        return GUI_OK;
     }
-    if (!function) return GUI_OK;
-    GHook* h = new ("GHook") GHook(id, function, 0);
+    if (clear) return GUI_OK;
+    GHook* h = new ("GHook") GHook(id, command ? nullptr : function, command ? code : 0);
     if (!h) return GUI_ERROR(GUI_OUT_OF_MEMORY);
     int error = Add(static_cast<GObject*>(h), GUI_DeleteObject);
     if (error != GUI_OK) delete h;
     return error;
 }
 
+int GHookContainer::SetHook(uint32_t id, GHookFunc function) { return Set(id, false, function, 0); }
+
 int GHookContainer::SetCommandHook(uint32_t id, uint32_t command) {
     if (id == GEVENT_COMMAND) return GUI_ERROR(GUI_INTERNAL_ERROR);
-    uint32_t index = 0;
-    if (GHook* h = Find(id, true, &index)) {
-        if (command) {
-            h->mCommand = command;
-            return GUI_OK;
-        }
-        return RemoveAt(index);
-    }
-    if (!command) return GUI_OK;
-    GHook* h = new ("GHook") GHook(id, nullptr, command);
-    if (!h) return GUI_ERROR(GUI_OUT_OF_MEMORY);
-    int error = Add(static_cast<GObject*>(h), GUI_DeleteObject);
-    if (error != GUI_OK) delete h;
-    return error;
+    return Set(id, true, nullptr, command);
 }
 
 GHookFunc GHookContainer::GetHook(uint32_t id) const {

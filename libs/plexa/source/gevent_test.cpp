@@ -49,19 +49,8 @@ protected:
     }
 };
 
-// The platform timer at 100 ticks a second on the virtual clock, moved by hand.
-class GEventQTest : public GuiTest {
+class GEventQTest : public GuiClockTest {
 protected:
-    void SetUp() override {
-        GuiTest::SetUp();
-        THREAD_init();
-        ASSERT_EQ(TIMER_init(100), 100);
-    }
-    void TearDown() override {
-        SYNCTASK_clear();
-        TIMER_restore();
-        GuiTest::TearDown();
-    }
     static void Ticks(uint32_t n) { Clock::AdvanceNs(uint64_t(n) * 10000000ull); }
 };
 

@@ -25,20 +25,8 @@ protected:
     }
 };
 
-// The platform timer at 100 ticks a second on the virtual clock; each step moves it by hand.
-class GTimerTest : public GuiTest {
+class GTimerTest : public GuiClockTest {
 protected:
-    void SetUp() override {
-        GuiTest::SetUp();
-        THREAD_init();
-        ASSERT_EQ(TIMER_init(100), 100);
-    }
-    void TearDown() override {
-        GUI_RestoreTimers();
-        SYNCTASK_clear();
-        TIMER_restore();
-        GuiTest::TearDown();
-    }
     // Moves the clock and runs one dispatch pass, which updates the timers last; what they
     // posted reaches the ticker at once rather than in the next pass.
     void Frame(uint64_t ms, GUI* ticker = nullptr) {

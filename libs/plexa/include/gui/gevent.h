@@ -63,6 +63,7 @@ public:
 
 private:
     GHook* Find(uint32_t id, bool command, uint32_t* index) const;
+    int Set(uint32_t id, bool command, GHookFunc function, uint32_t code);
 };
 
 // The objects whose modal loops run, innermost first. It does not own them.
