@@ -406,6 +406,33 @@ TEST_F(GuiEventTest, CaptureAndTheMouse) {
     EXPECT_TRUE(root.HasFocus());
 }
 
+// Stands for an object whose modal loop runs.
+class Runner : public Node {
+public:
+    GUI_DECLARE_CLASS(Runner, Node)
+    using Node::Node;
+    void SetRunning(bool on) { mState = on ? mState | GUI_STATE_MODAL : mState & ~uint32_t(GUI_STATE_MODAL); }
+};
+
+TEST_F(GuiEventTest, AChildInAModalLoopIsDestroyedAfterIt) {
+    Node root(nullptr, "R");
+    Node* child = new Node(&root, "C");
+    Runner* inner = new Runner(child, "I");
+    inner->SetRunning(true);
+    EXPECT_TRUE(child->IsInModalTree());
+    EXPECT_EQ(root.SendEventToChild(child->GetHandle(), GEVENT_DESTROYCHILD, int(child->GetHandle()), 0), 0);
+    EXPECT_EQ(root.SendEventToChild(inner->GetHandle(), GEVENT_LAYOUT, 0, 0), 0);  // not a direct child
+    root.SendEvent(GEVENT_DESTROYCHILD, int(child->GetHandle()), 0);
+    EXPECT_EQ(root.GetChildCount(), 1u);  // waits, posted again
+    gEventQ->Process();
+    gEventQ->Process();
+    EXPECT_EQ(root.GetChildCount(), 1u);
+    inner->SetRunning(false);
+    gEventQ->Process();
+    EXPECT_EQ(root.GetChildCount(), 0u);
+    EXPECT_EQ(gEventQ->GetQueuedCount(), 0u);
+}
+
 uint32_t HandlerA(GUI*, int, int, int) { return 1; }
 uint32_t HandlerB(GUI*, int, int, int) { return 2; }
 
