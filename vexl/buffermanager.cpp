@@ -371,4 +371,25 @@ int32_t BufferManager::GetNumIndexBuffers() { return gIndexBuffers.live; }
 bool BufferManager::IsInitialised() { return gInitialised; }
 
 
+// ---- buffer types ------------------------------------------------------------------------------
+
+void VertexBufferType::Set(uint32_t format, uint32_t stride, uint32_t earlier, uint32_t spare) {
+    mFormat = format;
+    mStride = stride;
+    mEarlier = earlier;
+    mSpare = spare;
+    Allocate();
+}
+
+void VertexBufferType::Allocate() {
+    if (mpSlots) return;
+    mpSlots = static_cast<uint32_t*>(Alloc(kSlots * 4, "VertexBufferType"));
+    if (mpSlots) std::memset(mpSlots, 0, kSlots * 4);
+}
+
+void VertexBufferType::Free() {
+    if (mpSlots) Vexl::Free(mpSlots, kSlots * 4);
+    mpSlots = nullptr;
+}
+
 }  // namespace Vexl

@@ -73,6 +73,27 @@ private:
     bool Create(const char* failure);
 };
 
+// The scratch record of a render method's buffer creation: a stream's vertex format and stride,
+// how many earlier streams share both, a spare word, and one word per possible vertex buffer.
+// Two records are equal when their formats and strides are.
+class VertexBufferType {
+public:
+    enum : uint32_t { kSlots = 255 };  // the buffer manager's limit
+    // Stores the four words; the per-slot words are allocated when the record has none yet.
+    void Set(uint32_t format, uint32_t stride, uint32_t earlier, uint32_t spare);
+    void Allocate();
+    void Free();
+    bool operator==(const VertexBufferType& other) const {
+        return mFormat == other.mFormat && mStride == other.mStride;
+    }
+
+    uint32_t mFormat;
+    uint32_t mStride;
+    uint32_t mEarlier;
+    uint32_t mSpare;
+    uint32_t* mpSlots;
+};
+
 class BufferManager {
 public:
     // Once, with the device's maxima: sizes the tables; later calls do nothing.

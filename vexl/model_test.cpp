@@ -14,7 +14,7 @@
 #include "tools/datakit/lib/model.h"
 #include "vexl/device.h"
 #include "vexl/dynamicloader.h"
-#include "vexl/effect.h"
+#include "vexl/ettobject.h"
 #include "vexl/rendercontext.h"
 #include "vexl/rendercontrol.h"
 #include "vexl/rendermethod.h"
@@ -65,12 +65,12 @@ struct Methods {
     Methods() {
         std::memset(&good, 0, sizeof(good));
         std::memset(&bad, 0, sizeof(bad));
-        effect.mNumTechniques = 1;
-        effect.mpTechniqueValid = &invalid;
-        bad.myETT = &effect;
+        effect.numTechniques = 1;
+        effect.valid = &invalid;
+        bad.myETT = reinterpret_cast<Vexl::ETTObject*>(&effect);
     }
     RenderMethod good, bad;
-    Vexl::ETTObject effect{};
+    vexltest::EffectWords effect{};
     uint8_t invalid = 0;
 };
 
@@ -680,7 +680,7 @@ TEST_F(ModelFileTest, ModelsThatLeaveTheirFileAreRefused) {
 // not followed (the loader's technique warning would read through it), the method is refused.
 TEST_F(ModelFileTest, RenderMethodsThatLeaveTheirFileAreRefused) {
     static uint8_t noTechnique[1] = {0};
-    static Vexl::ETTObject outside = {nullptr, 0, 1, noTechnique};
+    static vexltest::EffectWords outside = {nullptr, 0, 1, noTechnique};
     // 0: a raw effect address; 1: a raw technique table; 2: the effect one byte off its start.
     for (int raw = 0; raw < 3; ++raw) {
         Printed().clear();

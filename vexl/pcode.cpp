@@ -1,0 +1,7 @@
+#include "vexl/pcode.h"
+
+namespace Vexl {
+
+TAR* gTextureSlots[kNumTextureSlots] = {};
+
+}  // namespace Vexl
