@@ -625,6 +625,21 @@ TEST_F(ModelFileTest, ModelsThatLeaveTheirFileAreRefused) {
              return std::vector<RecordWord>{{kDrawList, list, true}};
          },
          "a draw call's render method lies off a word boundary"},
+        {"draw call's render method another kind of symbol",
+         [](datakit::ElfWriter* w, int d) {
+             // A matrix the library registers: an address, but no render method.
+             uint32_t instance = w->AppendPointer(d, w->AddUndefined("Vexl::ViewPort::gpModelMatrix"));
+             for (int i = 0; i < 31; ++i) w->AppendWord(d, 0);
+             uint32_t list = w->AppendWord(d, 1);
+             w->AppendWord(d, 0);
+             w->AppendWord(d, 2);
+             w->AppendWord(d, 0xFFFF);
+             uint32_t call = w->AppendWord(d, instance);
+             w->AddRelocation(d, call, Vexl::Elf::R_MIPS_32, w->SectionSymbol(d));
+             w->AppendWord(d, 0);
+             return std::vector<RecordWord>{{kDrawList, list, true}};
+         },
+         "a draw call's render method is no render method"},
         {"draw list off the word boundary",
          [](datakit::ElfWriter* w, int d) {
              uint32_t list = w->AppendWord(d, 1);

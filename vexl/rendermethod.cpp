@@ -1,7 +1,9 @@
 #include "vexl/rendermethod.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "vexl/calltrace.h"
 #include "vexl/device.h"
@@ -35,6 +37,7 @@ struct FallbackBlends {
 };
 FallbackBlends gFallbackBlends;
 RenderMethod::HookObserver gHookObserver = nullptr;
+std::vector<const void*> gLoadedMethods;
 }  // namespace
 
 void RenderMethod::ReleaseDeviceObjects(RenderMethod*) { CallTrace::Note("RenderMethod::ReleaseDeviceObjects"); }
@@ -72,6 +75,7 @@ const char* RenderMethod::CheckConfined(const RenderMethod* m, const DynamicLoad
 void RenderMethod::LoaderConstruct(void* symbol, DynamicLoader* loader) {
     if (!symbol || !loader) return;
     RenderMethod* method = static_cast<RenderMethod*>(symbol);
+    gLoadedMethods.push_back(method);
     const char* why = CheckConfined(method, loader);
     if (!why) return;
     LevelPrintf(0, "Vexl::RenderMethod -- render method refused: %s.\n", why);
@@ -82,7 +86,14 @@ void RenderMethod::LoaderConstruct(void* symbol, DynamicLoader* loader) {
     method->myParameterNames = nullptr;
     method->myOwnsETT = 0;
 }
-void RenderMethod::LoaderDestroy(void*) {}
+void RenderMethod::LoaderDestroy(void* object) {
+    auto it = std::find(gLoadedMethods.begin(), gLoadedMethods.end(), object);
+    if (it != gLoadedMethods.end()) gLoadedMethods.erase(it);
+}
+
+bool RenderMethod::IsLoadedMethod(const RenderMethod* method) {
+    return std::find(gLoadedMethods.begin(), gLoadedMethods.end(), method) != gLoadedMethods.end();
+}
 
 namespace {
 const char* const kMatrixMethodNames[] = {"Parameters", "InterleavedVertices", "State",   "WVP",
