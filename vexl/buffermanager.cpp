@@ -8,6 +8,7 @@
 #include "vexl/device.h"
 #include "vexl/rendercontext.h"
 #include "vexl/rendercontrol.h"
+#include "vexl/skinnedvertexbuffer.h"
 
 namespace Vexl {
 
@@ -297,6 +298,25 @@ VertexBuffer* BufferManager::GetVertexBuffer(uint32_t dataSize, uint32_t stride,
         buffer->mBytesUsed += dataSize;
     }
     buffer->mpSourceData = data;
+    gVertexBuffers.Add(buffer);
+    return buffer;
+}
+
+SkinnedVertexBuffer* BufferManager::GetSkinnedVertexBuffer(int32_t instances, uint32_t segmentLength, uint32_t stride,
+                                                           uint32_t usage, uint32_t fvf, const void* data,
+                                                           bool fixedFunction, bool singleSegment) {
+    void* block = Alloc(sizeof(SkinnedVertexBuffer), "Vexl::SkinnedVertexBuffer new");
+    if (!block) return nullptr;
+    SkinnedVertexBuffer* buffer =
+        new (block) SkinnedVertexBuffer(segmentLength, stride, usage, fixedFunction, fvf, instances, singleSegment);
+    uint8_t* into = nullptr;
+    if (data && buffer->mpBuffer && buffer->VertexBuffer::Lock(0, segmentLength, &into, 0)) {
+        std::memcpy(into, data, segmentLength);
+        buffer->Unlock();
+        buffer->mBytesUsed = segmentLength;
+    }
+    buffer->mpSourceData = data;
+    buffer->Init();
     gVertexBuffers.Add(buffer);
     return buffer;
 }

@@ -10,6 +10,8 @@
 
 namespace Vexl {
 
+class SkinnedVertexBuffer;
+
 class VertexBuffer {
 public:
     // FVF code kept for a fixed-function stream only; software processing when the device
@@ -108,6 +110,11 @@ public:
     // A buffer of exactly dataSize bytes holding the data, which stays its source copy.
     static VertexBuffer* GetVertexBuffer(uint32_t dataSize, uint32_t stride, uint32_t usage, uint32_t fvf,
                                          const void* data, bool fixedFunction);
+    // A skinned buffer of one segment (segmentLength bytes) holding the data's first segment;
+    // the data (one segment per instance) stays its source copy.
+    static SkinnedVertexBuffer* GetSkinnedVertexBuffer(int32_t instances, uint32_t segmentLength, uint32_t stride,
+                                                       uint32_t usage, uint32_t fvf, const void* data,
+                                                       bool fixedFunction, bool singleSegment);
     static IndexBuffer* GetIndexBuffer(uint32_t size, bool fixedFunction, uint32_t usage);
     // Write-only, filled from the data; *offset becomes 0.
     static IndexBuffer* GetIndexBuffer(uint32_t size, const void* data, uint32_t* offset, bool fixedFunction);

@@ -3,5 +3,6 @@
 namespace Vexl {
 
 TAR* gTextureSlots[kNumTextureSlots] = {};
+uint32_t gCurrentModelInstance = 0;
 
 }  // namespace Vexl

@@ -11,5 +11,7 @@ class TAR;
 enum { kNumTextureSlots = 8 };
 // Cleared at the start of every draw; an effect's texture assignment binds the slot's TAR.
 extern TAR* gTextureSlots[kNumTextureSlots];
+// The instance of the model being drawn: picks its stream data, textures and skinned segments.
+extern uint32_t gCurrentModelInstance;
 
 }  // namespace Vexl
