@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "pc/tarn/devinfo.h"
 #include "port/d3d8/profile.h"
 #include "port/d3d8/recorder.h"
 #include "tools/datakit/lib/effect.h"
 #include "vexl/geoprimstate.h"
 #include "vexl/pcode.h"
+#include "vexl/rendercontext.h"
 #include "vexl/rendercontrol.h"
 #include "vexl/tar.h"
 #include "vexl/testenv_test.h"
@@ -110,17 +112,20 @@ TEST_F(ETTTest, SelectionFollowsTheCursor) {
     delete effect;
 }
 
-TEST_F(ETTTest, StateOverridesAreCheckedAgainstTheCapabilities) {
+TEST_F(ETTTest, AssignmentsAreCheckedAgainstTheCapabilities) {
     Start();
     struct Case {
-        uint32_t position, value;
+        EffectAssignment assignment;
         bool valid;
         const char* assertion;
     } cases[] = {
-        {52, 14, false, "Line:\t591"},  // no such source blend
-        {52, 5, true, nullptr},         // source alpha
-        {16, 0, false, "Line:\t531"},
-        {60, 12345, true, nullptr},  // not a checked word
+        {EffectOverride(52, 14), false, "Line:\t591"},  // no such source blend
+        {EffectOverride(52, 5), true, nullptr},          // source alpha
+        {EffectOverride(16, 0), false, "Line:\t531"},
+        {EffectOverride(60, 12345), true, nullptr},  // not a checked word
+        {EffectBlend(BlendRecord().Stage(1, 27, D3DTA_TEXTURE, D3DTA_CURRENT, 2, 2, 1)), false, "Line:\t449"},
+        {EffectBlend(BlendRecord().Stage(1, D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_CURRENT, 2, 2, 1)), true, nullptr},
+        {EffectTexture(7, 0), true, nullptr},
     };
     std::vector<std::string> boxes;
     Win_SetMessageBoxHook([&](const MsgBoxInfo& box) {
@@ -132,11 +137,11 @@ TEST_F(ETTTest, StateOverridesAreCheckedAgainstTheCapabilities) {
         EffectDescription e;
         e.declaration = EffectColourDeclaration();
         EffectPass pass = FixedPass();
-        pass.assignments.push_back(EffectOverride(c.position, c.value));
+        pass.assignments.push_back(c.assignment);
         e.techniques = {{0, {}, {pass}}};
         Vexl::ETTObject* effect = Make(e);
-        EXPECT_EQ(effect->IsTechniqueValid(0), c.valid) << c.position << " " << c.value;
-        ASSERT_EQ(boxes.size(), c.assertion ? 1u : 0u) << c.position << " " << c.value;
+        EXPECT_EQ(effect->IsTechniqueValid(0), c.valid) << c.assignment.type << " " << c.assignment.operands[0];
+        ASSERT_EQ(boxes.size(), c.assertion ? 1u : 0u) << c.assignment.type;
         if (c.assertion) {
             EXPECT_NE(boxes[0].find("File:\tettobject"), std::string::npos);
             EXPECT_NE(boxes[0].find(c.assertion), std::string::npos) << boxes[0];
@@ -144,6 +149,30 @@ TEST_F(ETTTest, StateOverridesAreCheckedAgainstTheCapabilities) {
         delete effect;
     }
     Win_SetMessageBoxHook(nullptr);
+}
+
+// Some adapters, and devices without vertex shaders, make their shaders for software
+// processing; construction switches the mode back off.
+TEST_F(ETTTest, SoftwareProcessingWhileShadersAreMade) {
+    struct Case {
+        const char* profile;
+        uint32_t vendorDevice;
+        bool software;
+    } cases[] = {{"default", 0, false}, {"default", 0x10DE0171u, true}, {"noshaders", 0, true}};
+    for (const Case& c : cases) {
+        Start(c.profile);
+        if (c.vendorDevice) Vexl::RenderContext::GetDeviceInfo()->vendordevice = c.vendorDevice;
+        D3D8Rec::Reset();
+        Vexl::ETTObject* effect = Make(ThreeTechniques());
+        std::vector<uint32_t> modes;
+        for (const D3D8CallRecord& call : D3D8Rec::Calls())
+            if (call.name == "SetRenderState" && call.args[0] == D3DRS_SOFTWAREVERTEXPROCESSING)
+                modes.push_back(call.args[1]);
+        // The mode is sent only when it changes.
+        EXPECT_EQ(!modes.empty() && modes.front() == 1u, c.software) << c.profile << " " << c.vendorDevice;
+        EXPECT_EQ(Vexl::gSoftwareVertexProcessing, 0);
+        delete effect;
+    }
 }
 
 TEST_F(ETTTest, BeginAndPassRunTheSelectedTechnique) {
