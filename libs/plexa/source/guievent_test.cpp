@@ -70,9 +70,8 @@ protected:
     }
 };
 
-uint32_t GlobalHook(GUI* o, int id, int, int) {
+uint32_t GlobalHook(GUI*, int id, int, int) {
     if (id != GEVENT_IDLE) trace += "global" + std::to_string(id) + " ";
-    (void)o;
     return 0;
 }
 uint32_t OwnHook(GUI*, int id, int, int) {
