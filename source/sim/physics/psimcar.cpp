@@ -16,6 +16,7 @@
 #include "source/sim/physics/psimengine.h"
 #include "source/sim/physics/psimsuspension.h"
 #include "source/sim/simulation/simulation.h"
+#include "source/utilities/audio/audioclc.h"
 #include "source/utilities/debug/ssassert.h"
 
 const float gPSimGravity = 9.81f;
@@ -143,6 +144,10 @@ void PSimCar_RotateVector(const float* v, const float* m, float* out) {
     out[0] = x;
     out[1] = y;
     out[2] = z;
+}
+
+void PSimCar_PlayShiftSound(int flag) {
+    if (flag == 0) AudioClc_PlaySound(kSoundGearChange, 0, 64, 127, 0, 0, 0);
 }
 
 void PSimCar_ClearLowEventFlags(Car_tObj* car) { car->m_eventFlags &= ~uint32_t(kCarEventLowFlags); }

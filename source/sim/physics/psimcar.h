@@ -44,6 +44,8 @@ float PSimCar_SignedSpeed(float x, float z);
 int PSimCar_BodySurfaceType(const Newton* body);
 // out = v turned by the row-major 3x3 matrix (v as a row); out may be v.
 void PSimCar_RotateVector(const float* v, const float* matrix, float* out);
+// With flag 0, the gear-change sound.
+void PSimCar_PlayShiftSound(int flag);
 void PSimCar_ClearEventFlags(Car_tObj* car);
 void PSimCar_ClearLowEventFlags(Car_tObj* car);
 void PSimCar_ClearHighEventFlags(Car_tObj* car);
