@@ -5,7 +5,9 @@
 
 #include "cmn/tarn/assert.h"
 #include "cmn/tarn/sys.h"
+#include "libs/plexa/include/gui/gdc.h"
 #include "libs/plexa/include/gui/gevent.h"
+#include "libs/plexa/include/gui/ginput.h"
 #include "libs/plexa/include/gui/gui.h"
 
 namespace {
@@ -462,4 +464,14 @@ GRect GUI::GetExtent() const {
         extent.Union(child);
     }
     return extent;
+}
+
+// ---- drawing-context hooks -----------------------------------------------------------------
+
+bool GUI::HitTest() const { return IsVisible() && mClipRect.Contains(GUI_GetMousePos()); }
+
+bool GUI::OnSetCursor(GDC* dc) {
+    if (!mCursor || !dc) return false;
+    dc->SetCursor(mCursor);
+    return true;
 }

@@ -94,6 +94,9 @@ extern const GIONameRow GUI_LayoutTable[];
 typedef const char* (*GUIClassId)();
 
 class GUI;
+class GDC;
+// The layout property file through which objects read and write their members.
+class GResourceFile;
 typedef bool (*GUIChildFunc)(GUI* child, void* a, void* b);
 typedef int (*GUIChildCompare)(const void* a, const void* b);
 
@@ -137,8 +140,13 @@ public:
     virtual bool IsKindOfClass(GUIClassId id) const { return id == &GUI::ClassName; }
     // The same by name, compared exactly.
     virtual bool IsKindOf(const char* name) const;
+    // Reads and writes the object's members in its layout section.
+    virtual int LoadMembers(GResourceFile*) { return GUI_OK; }
+    virtual int SaveMembers(GResourceFile*) { return GUI_OK; }
     virtual void SetText(const GUIStr& text) { mText = text; }
     virtual const GUIStr& GetText() const;
+    // Whether the mouse lies inside what the object drew last frame.
+    virtual bool HitTest() const;
     virtual GUIStr GetHelp() const { return GUIStr(); }
     // true drops the event before the object's hooks and handler see it.
     virtual bool FilterEvent(int, int, int) { return false; }
@@ -149,6 +157,12 @@ public:
     virtual void OnEnd() { mState &= ~uint32_t(GUI_STATE_BEGUN); }
     virtual void OnNotify(GUI*, int, int, int) {}
     virtual void OnCommand(GUI*, uint32_t) {}
+    // Hands the object's cursor to the drawing context; false when it has none.
+    virtual bool OnSetCursor(GDC* dc);
+    virtual void DoLayout(GDC*) {}
+    virtual void BeginDraw(GDC*) {}
+    virtual void OnDraw(GDC*) {}
+    virtual void EndDraw(GDC*) {}
     virtual void OnInitialUpdate() {}
     virtual void OnTimer(uint32_t) {}
     virtual void OnIdle(uint32_t) {}
@@ -246,6 +260,7 @@ public:
     void SetPalette(uint32_t palette) { mPalette = palette; }
     uint32_t GetToolTipHandle() const;
     void SetToolTipHandle(uint32_t handle) { mToolTipHandle = handle; }
+    uint32_t GetCursor() const { return mCursor; }
     uint32_t SetCursor(uint32_t id) {
         uint32_t old = mCursor;
         mCursor = id;
