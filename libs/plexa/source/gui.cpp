@@ -145,6 +145,12 @@ int GUI_Restore() {
     return GUI_OK;
 }
 
+namespace {
+GRect gViewRect(0, 0, 640, 480);
+}  // namespace
+
+const GRect& GUI_GetViewRect() { return gViewRect; }
+
 void GUI_SetDebugOutput(GUIPrintFunc function) { gDebugOutput = function; }
 
 uint32_t GUI_GetMemorySize() { return gMemorySize; }
@@ -192,9 +198,6 @@ GUI* GUI_DynamicCast(GUIClassId id, GUI* object) { return object && object->IsKi
 int GUI::SendEvent(int id, int p1, int p2) { return EventProc(id, p1, p2); }
 
 int GUI::EventProc(int, int, int) { return 0; }
-
-// No drawing context exists yet.
-void GUI_Render(GUI*) {}
 
 namespace {
 int gRefreshCount = 0;

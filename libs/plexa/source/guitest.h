@@ -14,6 +14,7 @@ class GuiTest : public testing::Test {
 public:
     static inline std::string printed;     // everything GUI_Print passed to the table
     static inline std::string reports;     // SYS_printf's lines
+    static inline std::string asserts;     // the platform assertion's lines
     static inline int locksLive = 0;
     SYS_PRINTHOOK savedHook = nullptr;
     int32_t baseline = 0;  // the library's own live blocks after start-up
@@ -30,6 +31,9 @@ public:
         delete static_cast<std::recursive_mutex*>(lock);
     }
     static void Report(const char*, const char* text) { reports += text; }
+    static void CaptureAssert(int channel, const char* text) {
+        if (channel == PRINT_ALERT) asserts += text;
+    }
     static inline const GUISystemRoutines kRoutines = {Print, CreateLock, Lock, Unlock, DestroyLock};
 
     static void SetUpTestSuite() {
@@ -40,11 +44,14 @@ public:
     void Start(uint32_t memorySize) {
         savedHook = SYS_printhook;
         SYS_printhook = Report;
+        PRINT_setdevice(4, "asserts", CaptureAssert);
+        PRINT_enabledevice(4, 1);
         if (memorySize) {
             ASSERT_EQ(GUI_Init(&kRoutines, memorySize, nullptr, GUI_VERSION), GUI_OK);
         }
         printed.clear();
         reports.clear();
+        asserts.clear();
         baseline = GUI_GetNewCount();
     }
     void SetUp() override { Start(1 << 20); }
@@ -60,5 +67,6 @@ public:
         __mGUINewCount = 0;
         EXPECT_EQ(locksLive, 0);
         SYS_printhook = savedHook;
+        PRINT_enabledevice(4, 0);
     }
 };

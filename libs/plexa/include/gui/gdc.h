@@ -167,5 +167,7 @@ private:
 
 // The current drawing context, or null.
 GDC* GUI_GetDC();
+// Renders the tree through the current context.
+int GUI_Render(GUI* root);
 // The "CLRS_" name of a palette index; empty for any other index.
 GUIStr& GDC_GetColorName(GUIStr& out, uint32_t index);

@@ -122,6 +122,8 @@ enum {
     GUI_STATE_CACHED = 16,
 };
 
+enum { GUI_RENDER_LAYOUT = 1, GUI_RENDER_NOCHILDREN = 2 };
+
 enum { GUI_FIND_CHILD = 1, GUI_FIND_SIBLING = 2, GUI_FIND_PARENT = 3 };
 
 // Every object of the GUI: a handle from the event manager, a parent and its children in three
@@ -152,17 +154,22 @@ public:
     virtual bool FilterEvent(int, int, int) { return false; }
     virtual bool DoModal() { return false; }
     virtual int EndModal() { return GUI_OK; }
-    virtual void OnLayout(uint32_t) {}
+    // Applies one set of LAYOUT_ flags to the bounds.
+    virtual void OnLayout(uint32_t flags);
     virtual void OnBegin() { mState |= GUI_STATE_BEGUN; }
     virtual void OnEnd() { mState &= ~uint32_t(GUI_STATE_BEGUN); }
     virtual void OnNotify(GUI*, int, int, int) {}
     virtual void OnCommand(GUI*, uint32_t) {}
     // Hands the object's cursor to the drawing context; false when it has none.
     virtual bool OnSetCursor(GDC* dc);
-    virtual void DoLayout(GDC*) {}
-    virtual void BeginDraw(GDC*) {}
+    // The layout pass over the subtree.
+    virtual void DoLayout(GDC* dc);
+    // Pushes the object's clip and view and records where it lands on the screen.
+    virtual void BeginDraw(GDC* dc);
+    // Draws the object's own content, relative to its view.
     virtual void OnDraw(GDC*) {}
-    virtual void EndDraw(GDC*) {}
+    // Pops what BeginDraw pushed and widens the parent's extent.
+    virtual void EndDraw(GDC* dc);
     virtual void OnInitialUpdate() {}
     virtual void OnTimer(uint32_t) {}
     virtual void OnIdle(uint32_t) {}
@@ -185,6 +192,12 @@ public:
     virtual bool OnMouseMove(const GPoint&, uint32_t) { return false; }
     virtual bool OnMouseDown(int, uint32_t) { return false; }
     virtual bool OnMouseUp(int button, uint32_t modifiers);
+
+    // Lays out (with GUI_RENDER_LAYOUT) and draws the subtree; nothing without a context.
+    void Render(GDC* dc, uint32_t flags);
+    // The drawing pass; GUI_RENDER_NOCHILDREN draws the object alone.
+    void Paint(GDC* dc, uint32_t flags);
+    static GDC* GetDC();
 
     // Delivers at once; the handler's result (non-zero: consumed).
     int SendEvent(int id, int p1, int p2);
@@ -307,6 +320,7 @@ protected:
 
 private:
     int Detach(GUI* child);
+    void ShrinkToFit();
     void ReleaseFocusAndCapture(bool focus);
     static void DestroyChild(void* child);
 
@@ -400,5 +414,5 @@ GUI* GUI_DynamicCast(GUIClassId id, GUI* object);
 void GUI_RefreshObjects(int flags);
 int GUI_GetRefreshCount();
 
-// Draws the whole tree under the object through the current drawing context.
-void GUI_Render(GUI* root);
+// The GUI's virtual screen; (0, 0, 640, 480) until the application maps it.
+const GRect& GUI_GetViewRect();
