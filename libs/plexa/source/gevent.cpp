@@ -1,9 +1,49 @@
 #define GUI_SOURCE "libs\\plexa\\source\\gevent"
 #include "libs/plexa/include/gui/gevent.h"
 
+#include "cmn/tarn/systask.h"
+#include "libs/plexa/include/gui/gtimer.h"
 #include "libs/plexa/include/gui/gui.h"
+#include "pc/tarn/timer.h"
 
 GEventQ* gEventQ = nullptr;
+
+// The frame's task functions: kept from before the library starts, so callers may add theirs
+// at any time.
+namespace {
+GUITaskFunc gTasks[GUI_MAX_TASKS];
+
+void RunTasks() {
+    for (GUITaskFunc task : gTasks)
+        if (task) task();
+}
+}  // namespace
+
+int GUI_AddTask(GUITaskFunc task) {
+    if (!task) return GUI_NULL_POINTER;
+    if (GUI_HasTask(task)) return GUI_OK;
+    for (GUITaskFunc& slot : gTasks)
+        if (!slot) {
+            slot = task;
+            return GUI_OK;
+        }
+    return GUI_OUT_OF_BOUNDS;
+}
+
+int GUI_RemoveTask(GUITaskFunc task) {
+    for (GUITaskFunc& slot : gTasks)
+        if (task && slot == task) {
+            slot = nullptr;
+            return GUI_OK;
+        }
+    return GUI_NOT_FOUND;
+}
+
+bool GUI_HasTask(GUITaskFunc task) {
+    for (GUITaskFunc slot : gTasks)
+        if (task && slot == task) return true;
+    return false;
+}
 
 namespace {
 uint32_t gNextHandle = 1;
@@ -66,6 +106,16 @@ int GEventQ::PostToHandle(uint32_t handle, int id, int p1, int p2) {
     return error;
 }
 
+void GEventQ::Purge(int id) {
+    if (!mEvents) return;
+    // Pops every event once and pushes back those that stay, keeping their order.
+    for (uint32_t n = mEvents->GetCount(); n > 0; --n) {
+        auto* e = static_cast<GEventRecord*>(static_cast<GObject*>(mEvents->Pop()));
+        if (!e) break;
+        if (e->id == id || mEvents->Push(static_cast<GObject*>(e), GUI_DeleteObject) != GUI_OK) delete e;
+    }
+}
+
 int GEventQ::Process() {
     for (uint32_t n = mEvents ? mEvents->GetCount() : 0; n > 0; --n) {
         auto* e = static_cast<GEventRecord*>(static_cast<GObject*>(mEvents->Pop()));
@@ -73,5 +123,43 @@ int GEventQ::Process() {
         if (GUI* target = FromHandle(e->handle)) target->SendEvent(e->id, e->p1, e->p2);
         delete e;
     }
+    Idle();
+    SYNCTASK_update(0);
+    GUI_UpdateTimers();
     return GUI_OK;
+}
+
+void GEventQ::Idle() {
+    const uint32_t now = uint32_t(TIMER_ticks());
+    if (mIdled && now - mLastIdle < mIdlePeriod) return;
+    mIdled = true;
+    mLastIdle = now;
+    for (uint32_t i = 0; i < mHandlers.GetCount(); ++i) {
+        GUI* object = static_cast<GUI*>(mHandlers.GetAt(i));
+        uint32_t last = object->mLastIdleTime;
+        uint32_t elapsed = last && int32_t(now - last) > 0 ? now - last : mIdlePeriod;
+        object->mLastIdleTime = now;
+        object->SendEvent(GEVENT_IDLE, int(elapsed), 0);
+    }
+    RunTasks();
+}
+
+GUI* GEventQ::GetModal() const { return static_cast<GUI*>(mModal.GetAt(0)); }
+
+bool GEventQ::IsModal(const GUI* object) const { return object && mModal.IsElement(object); }
+
+int GEventQ::PushModal(GUI* object) { return mModal.InsertAt(object, 0, nullptr); }
+
+int GEventQ::PopModal(GUI* object) {
+    if (!mModal.GetCount()) GUI_FAIL("mQ.Count()");
+    int index = mModal.FindIndex(object);
+    if (index < 0) return GUI_ERROR(GUI_NOT_FOUND);
+    return mModal.RemoveAt(uint32_t(index));
+}
+
+int GEventQ::ForEachModal(bool (*function)(GUI*, void*, void*), void* a, void* b) {
+    uint32_t n = mModal.GetCount();
+    for (uint32_t i = 0; i < n; ++i)
+        if (!function(static_cast<GUI*>(mModal.GetAt(i)), a, b)) return 0;
+    return int(n);
 }

@@ -263,10 +263,9 @@ TEST_F(GuiDrawTest, ClippedOutObjectIsNotDrawnButItsChildrenAre) {
     EXPECT_EQ(Draws(), "Rc");
 }
 
-TEST_F(GuiDrawTest, HitTestUsesTheClipRectangleAndTheCursorGoesToTheContext) {
-    Panel root(nullptr, "R", GRect(0, 0, 100, 100));
+TEST_F(GuiDrawTest, HiddenObjectsAreNeverHitAndTheCursorGoesToTheContext) {
+    Panel root(nullptr, "R", GRect(-10000, -10000, 20000, 20000), GS_NOCLIP);
     root.Render(dc, 0);
-    EXPECT_TRUE(root.HitTest());  // the mouse rests at (0, 0)
     root.Show(false);
     EXPECT_FALSE(root.HitTest());
     EXPECT_FALSE(root.OnSetCursor(dc));

@@ -8,7 +8,13 @@
 
 #include "cmn/tarn/memstd.h"
 #include "cmn/tarn/print.h"
+#include "cmn/tarn/systask.h"
+#include "libs/plexa/include/gui/ginput.h"
 #include "libs/plexa/include/gui/gui.h"
+#include "libs/plexa/source/gdcrecord.h"
+#include "pc/tarn/threads.h"
+#include "pc/tarn/timer.h"
+#include "port/win/clock.h"
 
 class GuiTest : public testing::Test {
 public:
@@ -68,5 +74,36 @@ public:
         EXPECT_EQ(locksLive, 0);
         SYS_printhook = savedHook;
         PRINT_enabledevice(4, 0);
+    }
+};
+
+// The library with the platform timer running at 120 ticks a second on the virtual clock, a
+// recording drawing context made current, and a frame routine for the tests to step.
+class GuiFrameTest : public GuiTest {
+public:
+    GDCRecorder* dc = nullptr;
+
+    void SetUp() override {
+        GuiTest::SetUp();
+        THREAD_init();
+        ASSERT_EQ(TIMER_init(120), 120);
+        dc = new GDCRecorder;
+        dc->MakeCurrent();
+    }
+    void TearDown() override {
+        delete dc;
+        GUI_SetKeyRepeat(16, 48);
+        GUI_SetDoubleClickTime(32);
+        GUI_SetFocusHandle(0);
+        GUI_SetCaptureHandle(0);
+        GuiTest::TearDown();
+        SYNCTASK_clear();
+        TIMER_restore();
+    }
+    // Moves the platform timer on by exactly n ticks.
+    static void Tick(int n) {
+        const int32_t target = TIMER_ticks() + n;
+        Clock::AdvanceNs(uint64_t(n) * 1000000000ull / 120);
+        while (TIMER_ticks() < target) Clock::AdvanceNs(1000000);
     }
 };

@@ -23,12 +23,30 @@ public:
 
     // Queues an event for the object of a handle; delivered by Process. Handle 0 is ignored.
     int PostToHandle(uint32_t handle, int id, int p1, int p2);
-    // Delivers the events queued when it began; events whose object is gone are dropped.
+    // Removes every queued event with the id.
+    void Purge(int id);
+    // Delivers the events queued when it began (events whose object is gone are dropped), then
+    // the idle round at most once per idle period, the platform's sync tasks and the timers.
     int Process();
 
+    // The modal stack, innermost first; it does not own the objects.
+    GUI* GetModal() const;
+    bool IsModal(const GUI* object) const;
+    int PushModal(GUI* object);
+    int PopModal(GUI* object);
+    // Innermost outwards; stops at the first call that answers false and returns 0, else the
+    // number of objects.
+    int ForEachModal(bool (*function)(GUI* object, void* a, void* b), void* a, void* b);
+
 private:
+    void Idle();
+
     GContainer mHandlers;  // not owned, in rising handle order
     GQueue* mEvents = nullptr;  // made by the first post
+    GContainer mModal;  // not owned, innermost first
+    uint32_t mIdlePeriod = 1;
+    uint32_t mLastIdle = 0;
+    bool mIdled = false;  // the first round is due at once
 };
 
 // Made by GUI_Init, destroyed by GUI_Restore; null outside.

@@ -152,12 +152,13 @@ public:
     virtual GUIStr GetHelp() const { return GUIStr(); }
     // true drops the event before the object's hooks and handler see it.
     virtual bool FilterEvent(int, int, int) { return false; }
-    virtual bool DoModal() { return false; }
-    virtual int EndModal() { return GUI_OK; }
+    // Enters modal state: clears queued input, takes the focus and joins the modal stack.
+    virtual bool DoModal();
+    virtual int EndModal();
     // Applies one set of LAYOUT_ flags to the bounds.
     virtual void OnLayout(uint32_t flags);
-    virtual void OnBegin() { mState |= GUI_STATE_BEGUN; }
-    virtual void OnEnd() { mState &= ~uint32_t(GUI_STATE_BEGUN); }
+    virtual void OnBegin();
+    virtual void OnEnd();
     virtual void OnNotify(GUI*, int, int, int) {}
     virtual void OnCommand(GUI*, uint32_t) {}
     // Hands the object's cursor to the drawing context; false when it has none.
@@ -201,6 +202,32 @@ public:
 
     // Delivers at once; the handler's result (non-zero: consumed).
     int SendEvent(int id, int p1, int p2);
+    // Queues the event for the next frame's dispatch.
+    int PostEvent(int id, int p1, int p2);
+    // Sends GEVENT_EXIT with the code; handle 0 names the object itself.
+    void Exit(uint32_t code, uint32_t handle = 0);
+
+    // ---- modal runs and the life cycle ----
+    // Runs frames until the exit code is set; 7 when the run cannot start or a frame fails.
+    uint32_t RunModal(void (*start)(GUI* object));
+    // Whether the innermost modal object is this object or an ancestor.
+    bool IsInModal() const;
+    // Whether this object or a descendant runs a modal loop.
+    bool IsInModalTree() const;
+    // GEVENT_BEGIN to the subtree, parents first; GEVENT_END children first.
+    void Begin();
+    void End();
+
+    // ---- focus and mouse routing ----
+    // The previous focus holder (the current one when nothing changed).
+    GUI* SetFocus();
+    bool CanTakeFocus() const;
+    // The handle that took the focus, 0 when none did.
+    uint32_t FocusFirstChild();
+    uint32_t FocusLastChild();
+    // The handle that gets new mouse events, 0 when none.
+    uint32_t GetMouseTarget();
+    uint32_t HitTestTree();
 
     // ---- the tree ----
     uint32_t GetHandle() const { return mHandle; }
@@ -319,6 +346,7 @@ protected:
     virtual int EventProc(int id, int p1, int p2);
 
 private:
+    uint32_t FocusChild(int order);
     int Detach(GUI* child);
     void ShrinkToFit();
     void ReleaseFocusAndCapture(bool focus);
@@ -384,6 +412,13 @@ protected:
 
 // The object of a handle; null for 0 or without an event manager.
 GUI* GUI_FromHandle(uint32_t handle);
+// The innermost modal object, or null.
+GUI* GUI_GetModal();
+int GUI_ForEachModal(bool (*function)(GUI* object, void* a, void* b), void* a, void* b);
+// One frame: dispatch, input, drawing.
+int GUI_Update(GUI* object);
+int GUI_ProcessEvents();
+
 // The holders of the keyboard focus and the mouse capture; 0 when none.
 uint32_t GUI_GetFocusHandle();
 uint32_t GUI_GetCaptureHandle();
@@ -416,3 +451,34 @@ int GUI_GetRefreshCount();
 
 // The GUI's virtual screen; (0, 0, 640, 480) until the application maps it.
 const GRect& GUI_GetViewRect();
+// Maps the view onto the screen; ignored unless both have a width and a height.
+void GUI_SetViewMapping(const GRect& view, const GRect& screen);
+GPoint GUI_ViewToScreen(const GPoint& p);
+GRect GUI_ViewToScreen(const GRect& r);
+GPoint GUI_ScreenToView(const GPoint& p);
+GRect GUI_ScreenToView(const GRect& r);
+int32_t GUI_PerMilleOfViewWidth(int32_t value);
+// Screen size over view size on each axis; 1.0 until mapped.
+void GUI_GetViewScale(float* x, float* y);
+
+// The GUI's own clipboard; refused while disabled.
+void GUI_EnableClipboard(bool on);
+bool GUI_SetClipboard(const GUIStr& text);
+bool GUI_GetClipboard(GUIStr& out);
+bool GUI_FreeClipboard();
+
+uint32_t GUI_GetObjectCount();
+// The largest free block of the library's memory over its size; 0.0 without memory.
+float GUI_GetFreeMemoryRatio();
+
+// The front end's full-screen roots: modal, with no parent.
+class GInterface : public GUI {
+public:
+    GUI_DECLARE_CLASS(GInterface, GUI)
+    explicit GInterface(GUI* parent = nullptr);
+    bool DoModal() override;
+    // With nobody holding the focus, the arrows and Tab (pad buttons 1 and 2) pick the first or
+    // last tab stop.
+    bool OnKeyDown(int key, uint32_t modifiers) override;
+    bool OnButtonDown(int button, uint32_t modifiers) override;
+};
