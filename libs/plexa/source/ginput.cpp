@@ -13,7 +13,6 @@ uint32_t gRepeatDelay = 48;
 uint32_t gDoubleClickTime = 32;
 uint32_t gLastInput = 0;
 uint32_t gLastMouseMove = 0;
-GPoint gMousePos;
 uint32_t gMouseModifiers = 0;
 GKeyboardDevice* gKeyboard = nullptr;
 
@@ -29,7 +28,7 @@ const ModifierKey kModifierKeys[] = {
 
 // Key and pad targets: the focus holder, else the object the update was given.
 GUI* KeyTarget(GUI* target) {
-    GUI* focus = GUI_FromHandle(GUI_GetFocusHandle());
+    GUI* focus = GUI_FromHandle(GUI_GetFocus());
     return focus ? focus : target;
 }
 
@@ -48,7 +47,6 @@ void GUI_SetKeyRepeat(uint32_t period, uint32_t delay) {
 }
 
 void GUI_SetDoubleClickTime(uint32_t ticks) { gDoubleClickTime = ticks; }
-const GPoint& GUI_GetMousePos() { return gMousePos; }
 
 uint32_t GUI_GetModifiers() { return (gKeyboard ? gKeyboard->GetModifiers() : 0) | gMouseModifiers; }
 
@@ -122,7 +120,7 @@ void GKeyboardDevice::SendChar(GUI* target) {
         // Every non-zero character goes through, also those whose low byte is 0 (many Korean
         // syllables among them).
         GUI_MarkInput();
-        uint32_t modifiers = mModifiers + GMOD_WIDECHAR;
+        uint32_t modifiers = mModifiers + GMOD_BUTTON0;  // marks a wide character
         if (!mCallback || !mCallback(target, GEVENT_CHAR, mWideChar, modifiers))
             Post(target, GEVENT_CHAR, mWideChar, modifiers);
     }
@@ -243,13 +241,13 @@ GUI* GMouseDevice::Update(GUI* target) {
     const uint32_t now = Now();
     mNew = State{};
     if (!Poll()) return nullptr;
-    gMousePos = GUI_ScreenToView(GPoint(mNew.x, mNew.y));
+    GUI_SetMousePos(GUI_ScreenToView(GPoint(mNew.x, mNew.y)));
     if (!target) return nullptr;
     GUI* mouseTarget = GUI_FromHandle(target->GetMouseTarget());
     if (!mouseTarget) mouseTarget = target;
 
-    gMouseModifiers = (mNew.buttons[0] ? GMOD_MOUSE0 : 0) | (mNew.buttons[1] ? GMOD_MOUSE1 : 0) |
-                      (mNew.buttons[2] ? GMOD_MOUSE2 : 0);
+    gMouseModifiers = (mNew.buttons[0] ? GMOD_BUTTON0 : 0) | (mNew.buttons[1] ? GMOD_BUTTON1 : 0) |
+                      (mNew.buttons[2] ? GMOD_BUTTON2 : 0);
     Move(mouseTarget, now);
     Wheel(target);
     Buttons(mouseTarget, now);

@@ -133,9 +133,11 @@ TEST_F(GuiInputTest, HeldKeyRepeatsAfterTheDelayThenEveryPeriodUpTo255) {
     EXPECT_EQ(GUI_GetInputIdleTime(), 5u);
     // Without a timer rate nothing repeats.
     int rate = TIMERhz;
+    Tick(200);
     TIMERhz = 0;
-    EXPECT_EQ(frame(200), "");
+    keys.Update(&root);
     TIMERhz = rate;
+    EXPECT_TRUE(Deliver(GEVENT_KEYDOWN).empty());
 }
 
 TEST_F(GuiInputTest, CharactersAndModifiers) {
@@ -150,9 +152,9 @@ TEST_F(GuiInputTest, CharactersAndModifiers) {
     } cases[] = {
         {'a', 0, 'a', 0x20000000},
         {0xE9, 0, -23, 0x20000000},                  // sign-extended, as the game's handlers expect
-        {0, u'\uAC00', 0xAC00, 0x20000000 | GMOD_WIDECHAR},  // low byte 0: still delivered
-        {0, u'\u0100', 0x100, 0x20000000 | GMOD_WIDECHAR},
-        {0, u'A', 'A', 0x20000000 | GMOD_WIDECHAR},
+        {0, u'\uAC00', 0xAC00, 0x20000000 | GMOD_BUTTON0},  // low byte 0: still delivered
+        {0, u'\u0100', 0x100, 0x20000000 | GMOD_BUTTON0},
+        {0, u'A', 'A', 0x20000000 | GMOD_BUTTON0},
     };
     for (const auto& c : cases) {
         keys.narrow = c.narrow;
@@ -198,7 +200,7 @@ TEST_F(GuiInputTest, KeysGoToTheFocusHolderAndSystemCopiesToTheModalObject) {
     screen.Begin();
     field->SetStyle(GS_TAB);
     ASSERT_TRUE(screen.DoModal());
-    ASSERT_EQ(GUI_GetFocusHandle(), field->GetHandle());
+    ASSERT_EQ(GUI_GetFocus(), field->GetHandle());
     ScriptKeys keys;
     keys.down = {28};
     Sink other(nullptr);
@@ -237,7 +239,7 @@ TEST_F(GuiInputTest, DoubleClicksWheelAndMovement) {
     EXPECT_EQ(downs[0].p2 & GMOD_DOUBLECLICK, 0);
     EXPECT_EQ(uint32_t(downs[1].p2) & GMOD_DOUBLECLICK, GMOD_DOUBLECLICK);
     EXPECT_EQ(uint32_t(downs[2].p2) & GMOD_DOUBLECLICK, GMOD_DOUBLECLICK);
-    EXPECT_EQ(uint32_t(downs[2].p2) & GMOD_MOUSE0, GMOD_MOUSE0);
+    EXPECT_EQ(uint32_t(downs[2].p2) & GMOD_BUTTON0, GMOD_BUTTON0);
     press(false);
     Tick(40);
     press(true);
@@ -293,7 +295,7 @@ TEST_F(GuiInputTest, UserObjectsFollowTheModalObjectAndNeedTheList) {
     GUI_AddUserObject(keys);
     Sink root(nullptr);
     ASSERT_TRUE(screen.DoModal());
-    GUI_SetFocusHandle(0);
+    DropFocus();
     EXPECT_EQ(keys->resets, 1);  // on joining the list
     EXPECT_EQ(GUI_UpdateUserObjects(&root), GUI_OK);
     std::vector<Event> down = Deliver(GEVENT_KEYDOWN);

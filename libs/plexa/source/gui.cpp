@@ -113,6 +113,10 @@ int StopMemory() {
 
 int StartCore() {
     gEventQ = new ("GEventQ") GEventQ;
+    if (gEventQ && gEventQ->Init() != GUI_OK) {
+        delete gEventQ;
+        gEventQ = nullptr;
+    }
     if (!gEventQ) return GUI_OUT_OF_MEMORY;
     gGUIMutex = gRoutines->createLock ? gRoutines->createLock() : nullptr;
     return GUI_OK;
@@ -288,8 +292,6 @@ bool GUI_FreeClipboard() {
     return true;
 }
 
-uint32_t GUI_GetObjectCount() { return gEventQ ? gEventQ->GetCount() : 0; }
-
 float GUI_GetFreeMemoryRatio() {
     if (!MB_GUI || !gMemorySize) return 0.0f;
     return float(MEMCLASS_largestfree(MB_GUI)) / float(gMemorySize);
@@ -303,131 +305,54 @@ int32_t GUI_SecondsToTicks(float seconds) { return int32_t(std::nearbyint(double
 
 double GUI_TicksToSeconds(int32_t ticks) { return TIMERhz ? double(ticks) / TIMERhz : 0.0; }
 
+int GUI_AddTask(GUITaskFunc task) { return gEventQ ? gEventQ->AddTask(task) : GUI_NOTINITIALIZED; }
+
+int GUI_RemoveTask(GUITaskFunc task) {
+    if (!gEventQ) return GUI_NOTINITIALIZED;
+    gEventQ->RemoveTask(task);
+    return GUI_OK;
+}
+
+bool GUI_HasTask(GUITaskFunc task) { return gEventQ && gEventQ->HasTask(task); }
+
+int GUI_SetIdleRate(uint32_t ticks) {
+    if (!gEventQ) return GUI_NOTINITIALIZED;
+    gEventQ->SetIdlePeriod(ticks);
+    return GUI_OK;
+}
+
+uint32_t GUI_GetIdleRate() { return gEventQ ? gEventQ->GetIdlePeriod() : 0; }
+
+uint32_t GUI_GetObjectCount() { return gEventQ ? gEventQ->GetCount() : 0; }
+
+GUI* GUI_GetModal() { return gEventQ ? gEventQ->GetModal() : nullptr; }
+
+int GUI_ForEachModal(GModalFunc function, void* a, void* b) {
+    return gEventQ ? gEventQ->ForEachModal(function, a, b) : 0;
+}
+
+int GUI_AddGlobalHook(int id, GHookFunc function) {
+    return gEventQ ? gEventQ->GetGlobalHooks().SetHook(uint32_t(id), function) : GUI_NOTINITIALIZED;
+}
+
+int GUI_PostEventLocked(uint32_t handle, int id, int p1, int p2) {
+    if (!handle) return GUI_OK;
+    if (!gGUIMutex || !gEventQ) return GUI_NOTINITIALIZED;
+    GLock hold(gGUIMutex);
+    return gEventQ->PostToHandle(handle, id, p1, p2);
+}
+
+bool GUI_IsHandleValid(uint32_t handle) {
+    if (!gGUIMutex || !gEventQ) return false;
+    GLock hold(gGUIMutex);
+    return gEventQ->FromHandle(handle) != nullptr;
+}
+
 bool GUI::IsKindOf(const char* name) const { return name && std::strcmp(name, "GUI") == 0; }
 
 bool GUI_NamesEqual(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
 GUI* GUI_DynamicCast(GUIClassId id, GUI* object) { return object && object->IsKindOfClass(id) ? object : nullptr; }
-
-int GUI::SendEvent(int id, int p1, int p2) { return EventProc(id, p1, p2); }
-
-// ---- event delivery, focus and mouse routing: the least the modal loop and the input devices
-// need until full delivery (filters, hooks, notification) is in place ----
-
-int GUI::PostEvent(int id, int p1, int p2) {
-    if (!gEventQ) return GUI_ERROR(GUI_NOTINITIALIZED);
-    return gEventQ->PostToHandle(mHandle, id, p1, p2);
-}
-
-void GUI::Exit(uint32_t code, uint32_t handle) { SendEvent(GEVENT_EXIT, int(code), int(handle ? handle : mHandle)); }
-
-namespace {
-// A handler's answer; an unconsumed one goes on to the parent, whose answer is not ours.
-int PassOn(GUI* object, bool consumed, int id, int p1, int p2) {
-    if (!consumed && object->GetParent()) object->GetParent()->SendEvent(id, p1, p2);
-    return consumed;
-}
-}  // namespace
-
-int GUI::EventProc(int id, int p1, int p2) {
-    switch (id) {
-    case GEVENT_SETCURSOR:
-        if (OnSetCursor(reinterpret_cast<GDC*>(intptr_t(p1)))) return 1;
-        if (!HasStyle(GS_MODAL | GS_POPUP, true) && mParent) return mParent->SendEvent(id, p1, p2);
-        return 0;
-    case GEVENT_BUTTONDOWN: return PassOn(this, OnButtonDown(p1, uint32_t(p2)), id, p1, p2);
-    case GEVENT_BUTTONUP: return PassOn(this, OnButtonUp(p1, uint32_t(p2) & 0xFFFF), id, p1, p2);
-    case GEVENT_CHAR: return PassOn(this, OnChar(p1, uint32_t(p2)), id, p1, p2);
-    case GEVENT_KEYDOWN: return PassOn(this, OnKeyDown(p1, uint32_t(p2)), id, p1, p2);
-    case GEVENT_SYSKEYDOWN: return OnSysKeyDown(p1, uint32_t(p2));
-    case GEVENT_KEYUP: return PassOn(this, OnKeyUp(p1, uint32_t(p2)), id, p1, p2);
-    case GEVENT_MOUSEIDLE: return OnMouseIdle(uint32_t(p1), uint32_t(p2));
-    case GEVENT_MOUSEMOVE: return OnMouseMove(GPoint(int16_t(p1), int16_t(p1 >> 16)), uint32_t(p2));
-    case GEVENT_MOUSEDOWN: return OnMouseDown(p1, uint32_t(p2));
-    case GEVENT_MOUSEUP: return OnMouseUp(p1, uint32_t(p2));
-    case GEVENT_FOCUSSET: OnFocusSet(GUI_FromHandle(uint32_t(p1))); return 0;
-    case GEVENT_FOCUSLOST: OnFocusLost(GUI_FromHandle(uint32_t(p1))); return 0;
-    case GEVENT_BEGIN:
-        if (!(mState & GUI_STATE_BEGUN)) OnBegin();
-        return 0;
-    case GEVENT_INITIALUPDATE: OnInitialUpdate(); return 0;
-    case GEVENT_END:
-        if (mState & GUI_STATE_BEGUN) OnEnd();
-        return 0;
-    case GEVENT_IDLE: OnIdle(uint32_t(p1)); return 0;
-    case GEVENT_TIMER: OnTimer(uint32_t(p1)); return 0;
-    case GEVENT_DESTROYCHILD: {
-        // A child still running its own loop is destroyed once that loop has ended.
-        GUI* child = FindChildByHandle(uint32_t(p1));
-        if (!child) return 0;
-        if (child->IsInModalTree())
-            PostEvent(id, p1, p2);
-        else
-            DeleteChild(child);
-        return 0;
-    }
-    case GEVENT_EXIT:
-        if (OnExit(uint32_t(p1), GUI_FromHandle(uint32_t(p2))))
-            for (uint32_t i = 0; i < GetChildCount(); ++i) GetChild(int(i), GUI_ORDER_CREATION)->SendEvent(id, 13, p2);
-        return 0;
-    default: return 0;
-    }
-}
-
-bool GUI::CanTakeFocus() const {
-    if (!IsEnabledInTree() || HasStyle(GS_NOFOCUS, false)) return false;
-    GUI* modal = GUI_GetModal();
-    return !modal || modal == this || HasAncestor(modal);
-}
-
-GUI* GUI::SetFocus() {
-    GUI* previous = GUI_FromHandle(GUI_GetFocusHandle());
-    if (previous == this) return this;
-    if (!CanTakeFocus()) return previous;
-    uint32_t old = GUI_GetFocusHandle();
-    GUI_SetFocusHandle(mHandle);
-    SendEvent(GEVENT_FOCUSSET, int(old), 0);
-    if (previous) previous->SendEvent(GEVENT_FOCUSLOST, int(mHandle), 0);
-    return previous;
-}
-
-uint32_t GUI::FocusChild(int order) {
-    if (HasStyle(GS_TABWINDOW, false) && GUI_GetFocusHandle() != mHandle && IsTabStop() && CanTakeFocus()) {
-        SetFocus();
-        if (GUI_GetFocusHandle() == mHandle) return mHandle;
-    }
-    for (uint32_t i = 0; i < GetChildCount(); ++i) {
-        GUI* c = GetChild(int(i), order);
-        if (!c || !c->IsTabStop() || !c->CanTakeFocus()) continue;
-        if (uint32_t h = c->FocusChild(order)) return h;
-        c->SetFocus();
-        if (GUI_GetFocusHandle() == c->mHandle) return c->mHandle;
-    }
-    return 0;
-}
-
-uint32_t GUI::FocusFirstChild() { return FocusChild(GUI_ORDER_TAB); }
-uint32_t GUI::FocusLastChild() { return FocusChild(GUI_ORDER_TABBACK); }
-
-uint32_t GUI::HitTestTree() {
-    if (!IsVisible() || !IsEnabled()) return 0;
-    const GPoint& mouse = GUI_GetMousePos();
-    if (!IsModal() && !mExtentRect.Contains(mouse)) return 0;
-    for (uint32_t i = 0; i < GetChildCount(); ++i) {
-        GUI* c = GetChild(int(i), GUI_ORDER_Z);
-        if (!c || !c->IsVisible() || !c->IsEnabled()) continue;
-        if (!c->IsModal() && !c->mExtentRect.Contains(mouse)) continue;
-        if (uint32_t h = c->HitTestTree()) return h;
-    }
-    return IsModal() || HitTest() ? mHandle : 0;
-}
-
-uint32_t GUI::GetMouseTarget() {
-    if (uint32_t capture = GUI_GetCaptureHandle()) return capture;
-    if (GUI* modal = GUI_GetModal())
-        if (uint32_t h = modal->HitTestTree()) return h;
-    return HitTestTree();
-}
 
 namespace {
 int gRefreshCount = 0;

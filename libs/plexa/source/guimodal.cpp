@@ -11,11 +11,6 @@
 #include "libs/plexa/include/gui/guser.h"
 
 namespace {
-// Input that was queued before a loop started never reaches it.
-const int kInputEvents[] = {GEVENT_MOUSEDOWN, GEVENT_MOUSEMOVE, GEVENT_MOUSEUP,    GEVENT_MOUSEIDLE,
-                            GEVENT_SYSKEYDOWN, GEVENT_KEYDOWN,  GEVENT_KEYUP,      GEVENT_BUTTONDOWN,
-                            GEVENT_BUTTONUP,   GEVENT_SYSBUTTONDOWN, GEVENT_CHAR};
-
 const char* Text(const GUIStr& s) { return s.GetAnsi() ? s.GetAnsi() : ""; }
 
 // A life-cycle message with the object's instance and class names, through the platform assert.
@@ -30,12 +25,6 @@ void EndTree(GUI* object) {
     object->SendEvent(GEVENT_END, 0, 0);
 }
 }  // namespace
-
-GUI* GUI_GetModal() { return gEventQ ? gEventQ->GetModal() : nullptr; }
-
-int GUI_ForEachModal(bool (*function)(GUI*, void*, void*), void* a, void* b) {
-    return gEventQ && function ? gEventQ->ForEachModal(function, a, b) : 0;
-}
 
 int GUI_ProcessEvents() {
     if (!gEventQ) return GUI_ERROR(GUI_NOTINITIALIZED);
@@ -68,16 +57,10 @@ bool GUI::DoModal() {
     if (!gEventQ) return false;
     mExitCode = 0;
     mState |= GUI_STATE_MODAL;
-    for (int id : kInputEvents) gEventQ->Purge(id);
-
-    if (GUI* holder = GUI_FromHandle(GUI_GetCaptureHandle())) {
-        GUI_SetCaptureHandle(0);
-        holder->SendEvent(GEVENT_CAPTURECHANGED, 0, 0);
-    }
-    if (GUI* holder = GUI_FromHandle(GUI_GetFocusHandle())) {
-        GUI_SetFocusHandle(0);
-        holder->SendEvent(GEVENT_FOCUSLOST, 0, 0);
-    }
+    // Input that was queued before the loop started never reaches it.
+    GUI_FlushInput();
+    if (GUI* holder = GUI_FromHandle(GUI_GetCapture())) holder->ReleaseCapture();
+    if (GUI* holder = GUI_FromHandle(GUI_GetFocus())) holder->KillFocus();
     SetFocus();
     if (gEventQ->PushModal(this) == GUI_OK) return true;
     // Not on the stack, so no EndModal will come to clear the state.
@@ -106,21 +89,6 @@ uint32_t GUI::RunModal(void (*start)(GUI*)) {
     return mExitCode;
 }
 
-bool GUI::IsInModal() const {
-    GUI* modal = GUI_GetModal();
-    if (!modal) return false;
-    for (const GUI* o = this; o; o = o->mParent)
-        if (o == modal) return true;
-    return false;
-}
-
-bool GUI::IsInModalTree() const {
-    if (mState & GUI_STATE_MODAL) return true;
-    for (uint32_t i = 0; i < GetChildCount(); ++i)
-        if (GetChild(int(i), GUI_ORDER_CREATION)->IsInModalTree()) return true;
-    return false;
-}
-
 // ---- life cycle ----------------------------------------------------------------------------
 
 void GUI::Begin() {
@@ -137,6 +105,7 @@ void GUI::End() {
 void GUI::OnBegin() {
     if (mState & GUI_STATE_BEGUN) Report(this, "ERROR: GUI::OnBegin ALREADY called for %s.%s \n", __LINE__);
     mState |= GUI_STATE_BEGUN;
+    if (mStyle & GS_CMDLISTENER) RegisterCommandListener(true);
     mLastIdleTime = 0;
     PostEvent(GEVENT_INITIALUPDATE, 0, 0);
 }
@@ -162,7 +131,7 @@ bool GInterface::DoModal() {
 }
 
 bool GInterface::OnKeyDown(int key, uint32_t modifiers) {
-    if (!GUI_GetFocusHandle()) {
+    if (!GUI_GetFocus()) {
         if (key == 15 || key == 205 || key == 208) {
             FocusFirstChild();
             return true;
@@ -176,7 +145,7 @@ bool GInterface::OnKeyDown(int key, uint32_t modifiers) {
 }
 
 bool GInterface::OnButtonDown(int button, uint32_t modifiers) {
-    if (!GUI_GetFocusHandle()) {
+    if (!GUI_GetFocus()) {
         if (button == 1) {
             FocusFirstChild();
             return true;

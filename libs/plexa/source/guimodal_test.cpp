@@ -56,7 +56,7 @@ public:
 GUI* gExitTarget = nullptr;
 int gFrames = 0;
 int gExitFrame = 0;
-void FrameTask() {
+void FrameTask(uint32_t) {
     ++gFrames;
     if (gExitTarget && gFrames == gExitFrame) gExitTarget->PostEvent(GEVENT_EXIT, 2, 0);
     GuiFrameTest::Tick(1);
@@ -101,15 +101,15 @@ TEST_F(GuiModalTest, InterfaceRunsUntilATaskPostsExit) {
         GUI* focus;
     } cases[] = {{15, first}, {205, first}, {208, first}, {200, second}, {203, second}};
     for (const auto& c : cases) {
-        GUI_SetFocusHandle(0);
+        DropFocus();
         EXPECT_TRUE(screen->OnKeyDown(c.key, 0));
-        EXPECT_EQ(GUI_GetFocusHandle(), c.focus->GetHandle()) << c.key;
+        EXPECT_EQ(GUI_GetFocus(), c.focus->GetHandle()) << c.key;
     }
-    GUI_SetFocusHandle(0);
+    DropFocus();
     EXPECT_TRUE(screen->OnButtonDown(2, 0));
-    EXPECT_EQ(GUI_GetFocusHandle(), second->GetHandle());
+    EXPECT_EQ(GUI_GetFocus(), second->GetHandle());
     EXPECT_TRUE(screen->OnKeyDown(30, 0));  // modal: consumed, the focus stays
-    EXPECT_EQ(GUI_GetFocusHandle(), second->GetHandle());
+    EXPECT_EQ(GUI_GetFocus(), second->GetHandle());
 
     screen->End();
     delete screen;
@@ -193,9 +193,9 @@ TEST_F(GuiModalTest, LifeCycleMessages) {
     EXPECT_TRUE(withParent.IsModal());
 }
 
-bool Collect(GUI* object, void* a, void*) {
+int Collect(GUI* object, void* a, void*) {
     static_cast<std::string*>(a)->append(object->GetName().GetAnsi());
-    return true;
+    return 1;
 }
 
 TEST_F(GuiModalTest, ModalStackInnermostFirst) {

@@ -10,6 +10,7 @@
 #include "cmn/tarn/print.h"
 #include "cmn/tarn/systask.h"
 #include "libs/plexa/include/gui/ginput.h"
+#include "libs/plexa/include/gui/gtimer.h"
 #include "libs/plexa/include/gui/gui.h"
 #include "libs/plexa/source/gdcrecord.h"
 #include "pc/tarn/threads.h"
@@ -77,8 +78,24 @@ public:
     }
 };
 
-// The library with the platform timer running at 120 ticks a second on the virtual clock, a
-// recording drawing context made current, and a frame routine for the tests to step.
+// The platform timer at 100 ticks a second on the virtual clock, moved by hand.
+class GuiClockTest : public GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        THREAD_init();
+        ASSERT_EQ(TIMER_init(100), 100);
+    }
+    void TearDown() override {
+        GUI_RestoreTimers();
+        SYNCTASK_clear();
+        TIMER_restore();
+        GuiTest::TearDown();
+    }
+};
+
+// The library with the platform timer at the game's 120 ticks a second on the virtual clock and a
+// recording drawing context made current.
 class GuiFrameTest : public GuiTest {
 public:
     GDCRecorder* dc = nullptr;
@@ -94,11 +111,13 @@ public:
         delete dc;
         GUI_SetKeyRepeat(16, 48);
         GUI_SetDoubleClickTime(32);
-        GUI_SetFocusHandle(0);
-        GUI_SetCaptureHandle(0);
+        GUI_SetMousePos(GPoint(0, 0));
         GuiTest::TearDown();
         SYNCTASK_clear();
         TIMER_restore();
+    }
+    static void DropFocus() {
+        if (GUI* holder = GUI_FromHandle(GUI_GetFocus())) holder->KillFocus();
     }
     // Moves the platform timer on by exactly n ticks.
     static void Tick(int n) {

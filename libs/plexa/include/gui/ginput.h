@@ -1,6 +1,7 @@
-// The GUI's input devices: raw key, button and mouse states turned into events. The library
-// keeps the logic; the platform layer derives the devices and fills their new states in Poll.
-// Times are platform timer ticks.
+// The GUI's input devices: raw key, button and mouse states turned into events (the modifier
+// word and the mouse position are the GUI object's, in gui.h). The library keeps the logic; the
+// platform layer derives the devices and fills their new states in Poll. Times are platform
+// timer ticks.
 #pragma once
 
 #include <cstdint>
@@ -11,22 +12,6 @@
 class GUI;
 
 enum { GINPUT_MOUSE = 2, GINPUT_KEYBOARD = 3, GINPUT_PAD = 4 };
-
-// Modifier word of input events.
-enum : uint32_t {
-    GMOD_REPEATMASK = 0xFF,
-    GMOD_LSHIFT = 0x10000,
-    GMOD_RSHIFT = 0x20000,
-    GMOD_LCTRL = 0x40000,
-    GMOD_RCTRL = 0x80000,
-    GMOD_LALT = 0x100000,
-    GMOD_RALT = 0x200000,
-    GMOD_WIDECHAR = 0x400000,  // on GEVENT_CHAR
-    GMOD_MOUSE0 = 0x400000,
-    GMOD_MOUSE1 = 0x800000,
-    GMOD_MOUSE2 = 0x1000000,
-    GMOD_DOUBLECLICK = 0x2000000,
-};
 
 // Sees each key, character or pad event before it is posted; true consumes it.
 typedef bool (*GInputCallback)(GUI* target, int id, int code, uint32_t modifiers);
@@ -138,8 +123,6 @@ private:
 
 void GUI_SetKeyRepeat(uint32_t period, uint32_t delay);
 void GUI_SetDoubleClickTime(uint32_t ticks);
-// Where the mouse was at its last poll, in view coordinates.
-const GPoint& GUI_GetMousePos();
 // The keyboard's modifiers with the mouse button bits.
 uint32_t GUI_GetModifiers();
 // Ticks since the last input of any device; 0 before the first.
