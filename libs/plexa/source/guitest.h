@@ -78,13 +78,16 @@ public:
     }
 };
 
-// The platform timer at 100 ticks a second on the virtual clock, moved by hand.
+// The platform timer at 100 ticks a second (or the rate a fixture sets) on the virtual clock,
+// moved by hand.
 class GuiClockTest : public GuiTest {
 protected:
+    int rate = 100;
+
     void SetUp() override {
         GuiTest::SetUp();
         THREAD_init();
-        ASSERT_EQ(TIMER_init(100), 100);
+        ASSERT_EQ(TIMER_init(rate), rate);
     }
     void TearDown() override {
         GUI_RestoreTimers();
@@ -92,18 +95,24 @@ protected:
         TIMER_restore();
         GuiTest::TearDown();
     }
+
+public:
+    // Moves the platform timer on by exactly n ticks.
+    static void Tick(int n) {
+        const int32_t target = TIMER_ticks() + n;
+        Clock::AdvanceNs(uint64_t(n) * 1000000000ull / uint64_t(TIMERhz));
+        while (TIMER_ticks() < target) Clock::AdvanceNs(1000000);
+    }
 };
 
-// The library with the platform timer at the game's 120 ticks a second on the virtual clock and a
-// recording drawing context made current.
-class GuiFrameTest : public GuiTest {
+// The game's 120 ticks a second and a recording drawing context made current.
+class GuiFrameTest : public GuiClockTest {
 public:
     GDCRecorder* dc = nullptr;
 
+    GuiFrameTest() { rate = 120; }
     void SetUp() override {
-        GuiTest::SetUp();
-        THREAD_init();
-        ASSERT_EQ(TIMER_init(120), 120);
+        GuiClockTest::SetUp();
         dc = new GDCRecorder;
         dc->MakeCurrent();
     }
@@ -112,17 +121,9 @@ public:
         GUI_SetKeyRepeat(16, 48);
         GUI_SetDoubleClickTime(32);
         GUI_SetMousePos(GPoint(0, 0));
-        GuiTest::TearDown();
-        SYNCTASK_clear();
-        TIMER_restore();
+        GuiClockTest::TearDown();
     }
     static void DropFocus() {
         if (GUI* holder = GUI_FromHandle(GUI_GetFocus())) holder->KillFocus();
-    }
-    // Moves the platform timer on by exactly n ticks.
-    static void Tick(int n) {
-        const int32_t target = TIMER_ticks() + n;
-        Clock::AdvanceNs(uint64_t(n) * 1000000000ull / 120);
-        while (TIMER_ticks() < target) Clock::AdvanceNs(1000000);
     }
 };
