@@ -235,6 +235,7 @@ TEST_F(GuiDrawTest, ClipScreenAndExtentRectangles) {
 TEST_F(GuiDrawTest, DontClipChildrenHandsTheCurrentClipDown) {
     Panel root(nullptr, "R", GRect(0, 0, 100, 100), GS_DONTCLIPCHILDREN);
     Panel* child = new Panel(&root, "c", GRect(90, 0, 40, 10));
+    new Panel(&root, "z", GRect(500, 400, 0, 10));  // draws nothing, so widens nothing
     root.Render(dc, 0);
     EXPECT_EQ(child->mClipRect, GRect(90, 0, 40, 10));
     EXPECT_EQ(root.mExtentRect, GRect(0, 0, 130, 100));
