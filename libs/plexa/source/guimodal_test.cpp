@@ -165,8 +165,11 @@ TEST_F(GuiModalTest, ChildRunningItsOwnLoopIsDestroyedWhenTheLoopEnds) {
 TEST_F(GuiModalTest, LifeCycleMessages) {
     Box root(nullptr, "R");
     Box* child = new Box(&root, "c", GS_TAB);
+    Box* listener = new Box(&root, "l", GS_CMDLISTENER);
     root.Begin();
     EXPECT_TRUE(child->GetState() & GUI_STATE_BEGUN);
+    EXPECT_TRUE(gEventQ->IsListener(listener));
+    EXPECT_FALSE(gEventQ->IsListener(child));
     child->OnBegin();
     EXPECT_NE(asserts.find("ERROR: GUI::OnBegin ALREADY called for c.Box \n"), std::string::npos) << asserts;
     asserts.clear();
