@@ -441,9 +441,16 @@ void DrawWithSetup() {
     gPC = instruction;
 }
 
-// Matrix-palette and skinned-stream instructions: the palette code is not in this library yet,
-// so these draw with whatever the stream already holds.
-void PaletteNotYet() {}
+// Matrix-palette and skinned-stream instructions: the palette code is not in this library yet;
+// they say which instruction was met and the draw goes on with what the streams hold.
+void PaletteNotYet() {
+    const uint32_t op = OpcodeOf(*gPC);
+    const char* name = op == kSetMatrixPalette   ? "SET_MATRIXPALETTE"
+                       : op == kSetSkinnedStream ? "SET_SKINNEDSTREAM"
+                       : (op >= 22 && op <= 24) || (op >= 40 && op <= 42) ? "BUILD_SKINNINGPALETTE"
+                                                                           : "SET_PALETTECONSTANTS";
+    SYS_printf("%s\n", name);
+}
 
 typedef void (*Handler)();
 Handler gHandlers[kNumOpcodes];

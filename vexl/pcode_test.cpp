@@ -10,6 +10,7 @@
 #include "vexl/buffermanager.h"
 #include "vexl/ettobject.h"
 #include "vexl/geoprimstate.h"
+#include "vexl/model.h"
 #include "vexl/rendermethod.h"
 #include "vexl/testenv_test.h"
 #include "vexl/viewport.h"
@@ -86,6 +87,15 @@ protected:
         Vexl::VariableSlot slots[6];
     };
     size_t Count(const char* name) { return D3D8Rec::Count(name); }
+    // Off the static list, so its link can name the method it shares an effect with.
+    static void Unlinked(RenderMethod* m) {
+        for (RenderMethod** at = &Vexl::gRenderMethodList; *at; at = &(*at)->myLink)
+            if (*at == m) {
+                *at = m->myLink;
+                break;
+            }
+        m->myLink = nullptr;
+    }
 
     Vexl::ViewPort* mView = nullptr;
     std::vector<RenderMethod*> mMethods;
@@ -258,6 +268,76 @@ TEST_F(PCodeTest, InvalidOpcodesAreReportedAndSkipped) {
     m->Draw(&in);
     EXPECT_EQ(vexltest::CountReports("Invalid PCode called\n"), 1);
     EXPECT_EQ(Count("DrawPrimitive"), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A selector parameter picks the computation; each computation runs its own segment.
+TEST_F(PCodeTest, TheSelectorParameterPicksTheComputation) {
+    EffectDescription e;
+    e.computations = 2;
+    e.techniques = {{0, {}, {FixedPass()}}, {1, {}, {FixedPass()}}};
+    mDescriptions.push_back(EffectBuild(e));
+    std::vector<uint32_t> program = Segment({Word(kRender, 2), 0});
+    std::vector<uint32_t> second = Segment({Word(kRenderCounted, 2), 0});
+    program.insert(program.end(), second.begin(), second.end());
+    program.push_back(0);
+    mPrograms.push_back(program);
+    const char* names[] = {"Parameters", "Computation", nullptr};
+    RenderMethod* m = new RenderMethod(mPrograms.back().data(), mDescriptions.back().data(), nullptr, names, 1);
+    mMethods.push_back(m);
+    m->mySelectorParameter = 1;
+    RenderMethod::Construct(m, uint32_t(mDescriptions.back().size() * 4));
+    Vexl::ComputationIndex which{1, 1};
+    mCounts[0] = 6;
+    mCounts[2] = 1;
+    Instance in{m, {{4, mCounts}, {1, &which}}};
+    D3D8Rec::Reset();
+    m->Draw(&in);
+    ASSERT_EQ(Count("DrawPrimitive"), 1u);
+    EXPECT_EQ(D3D8Rec::Last("DrawPrimitive")->args[2], 2u);  // the counted draw of computation 1
+    which.mIndex = 5;  // no such computation: reported, nothing drawn
+    vexltest::Reports().clear();
+    D3D8Rec::Reset();
+    m->Draw(&in);
+    EXPECT_EQ(Count("DrawPrimitive"), 0u);
+    EXPECT_EQ(vexltest::Reports().size(), 1u);
+}
+
+// A method sharing another's effect uses the one object, made by whichever is built first.
+TEST_F(PCodeTest, SharedEffectsAreMadeOnce) {
+    RenderMethod* owner = Make({Segment({Word(kRender, 2), 0})}, {{0, {}, {FixedPass()}}}, kNames);
+    RenderMethod::Destruct(owner);  // back to no effect
+    Unlinked(owner);
+    RenderMethod* sharer = new RenderMethod(owner->myPCode, nullptr, nullptr, kNames, 0);
+    mMethods.push_back(sharer);
+    Unlinked(sharer);
+    sharer->myLink = owner;
+    RenderMethod::Construct(sharer, uint32_t(mDescriptions.back().size() * 4));
+    ASSERT_NE(owner->myETT, nullptr);
+    EXPECT_EQ(sharer->myETT, owner->myETT);
+    RenderMethod::Construct(owner, uint32_t(mDescriptions.back().size() * 4));
+    EXPECT_EQ(sharer->myETT, owner->myETT);
+    sharer->myETT = nullptr;  // the owner's to free
+    RenderMethod::Destruct(sharer);
+    sharer->myLink = nullptr;
+}
+
+// From the second primitive of a run of one method, per-draw constants, state pointers and
+// matrices become no-operations.
+TEST_F(PCodeTest, BatchesDropTheRepeatedSetUp) {
+    RenderMethod* m = Make({Segment({Word(2, 3), 0, 4, Word(10, 1), Word(12, 2), 0, Word(kRender, 2), 0})},
+                           {{0, {}, {FixedPass()}}}, kNames);
+    Instance a{m, {}}, b{m, {}};
+    RenderMethod::PrepareBatch(&a, 0);
+    RenderMethod::PrepareBatch(&b, 0);
+    EXPECT_EQ(OpcodeOf(m->myPCode[3]), 2u);
+    RenderMethod::PrepareBatch(&b, 1);
+    EXPECT_EQ(m->myPCode[3], Word(kNop, 3));
+    EXPECT_EQ(m->myPCode[6], Word(kNop, 1));
+    EXPECT_EQ(m->myPCode[7], Word(kNop, 2));
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "vexl/buffermanager.h"
 #include "cmn/tarn/print.h"
 #include "pc/tarn/cpu.h"
+#include "port/win/win.h"
 #include "vexl/print.h"
 #include "vexl/rendercontext.h"
 #include "vexl/rendercontrol.h"
@@ -462,6 +463,18 @@ void RenderMethod::DrawProgram(void* instance) {
         return;
     }
     Device::AddStatistic(0, 1);
+    // Statistic 1 gathers the time spent in draws: the counter at the start goes off, the
+    // counter at the end comes on.
+    LARGE_INTEGER started;
+    QueryPerformanceCounter(&started);
+    Device::AddStatistic(1, uint32_t(0u - uint32_t(started.QuadPart)));
+    struct AddEnd {
+        ~AddEnd() {
+            LARGE_INTEGER ended;
+            QueryPerformanceCounter(&ended);
+            Device::AddStatistic(1, uint32_t(ended.QuadPart));
+        }
+    } addEnd;
     VariableSlot* slots = SlotsOf(instance);
     uint32_t c = 0;
     if (mySelectorParameter >= 0) {
