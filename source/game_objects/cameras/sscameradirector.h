@@ -1,18 +1,15 @@
-// The camera director of a player view: picks and drives the view's cameras.
+// The camera director of a player view: its cameras, which one is shown, and what it follows.
 #pragma once
 
+#include <cstdint>
+
+#include "cmn/tarn/vec3.h"
+#include "source/game_objects/cameras/cameracontroller.h"
 #include "source/utilities/debug/calltrace.h"
 
 namespace Vexl {
 class ViewPort;
 }
-
-// A camera a director drives: where it is, how it is turned (rows) and its field of view.
-struct SSCamera {
-    float m_position[3] = {};
-    float m_orientation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    float m_fov = 50.0f;
-};
 
 // What the frame renderer fills in for the view each frame.
 struct SceneConstants {
@@ -26,13 +23,27 @@ struct SceneConstants {
 
 class Car_tObj;
 
-class SSCameraDirector {
+class SSCameraDirector : public CameraDirector {
 public:
-    virtual ~SSCameraDirector() {}
+    enum { kMaxControllers = 13, kStackSize = 10 };
+
+    SSCameraDirector() {}
+    ~SSCameraDirector() override {}
+
     // Per step, and once per frame while the simulation is paused.
-    virtual void Update() { CallTrace_Note("SSCameraDirector::Update", m_view); }
-    // The camera the view looks through; null when none is active.
-    virtual SSCamera* GetActiveCamera() { return m_camera; }
+    void Update() override { CallTrace_Note("SSCameraDirector::Update", m_view); }
+    // The camera of the controller whose id is on top of the stack; null when none.
+    camera* GetActiveCamera() override;
+    void CreateControllers() override {}
+    void DestroyControllers() override { DeactivateAll(); }
+
+    // The id on top of the stack, -1 when the stack is empty.
+    int GetActiveCameraID() const;
+    // 0 one player; 1 two players side by side; 2 one above the other.
+    int GetSplitScreenSet() const;
+    // The matrix camera's sweep ended: its camera leaves the stack when it is on top.
+    void EndMatrixCamera() {}
+
     // Gives the view the director's rectangle and camera (aspect scaled, near moved out).
     void ApplyToViewPort(Vexl::ViewPort* view, float aspectScale, float nearOffset);
     // The view's rectangle in pixels.
@@ -57,9 +68,13 @@ public:
     }
     // Switches between the two car cameras.
     void ToggleCamera() { ++m_cameraToggles; }
-    void SetLookBehind(bool on) { m_lookBehind = on; }
-    void SetLookLeft(bool on) { m_lookLeft = on; }
-    void SetLookRight(bool on) { m_lookRight = on; }
+    // The car-control handler holds these while the player looks around.
+    void SetLookingBack(bool on) { m_lookBack = on; }
+    void SetLookingLeft(bool on) { m_lookLeft = on; }
+    void SetLookingRight(bool on) { m_lookRight = on; }
+    bool IsLookingBack() const { return m_lookBack; }
+    bool IsLookingLeft() const { return m_lookLeft; }
+    bool IsLookingRight() const { return m_lookRight; }
     // The view's cameras follow the car from here on.
     void AttachToCar(Car_tObj* car) { m_car = car; }
 
@@ -67,10 +82,11 @@ public:
     Car_tObj* m_car = nullptr;
     float m_focus[3] = {};
     int m_cameraToggles = 0;
-    bool m_lookBehind = false;
+    bool m_lookBack = false;
     bool m_lookLeft = false;
     bool m_lookRight = false;
-    SSCamera* m_camera = nullptr;
+    int32_t m_stack[kStackSize] = {};
+    int32_t m_stackCounter = 0;
     float m_rect[4] = {0, 0, 800, 600};
     float m_aspectScale = 1.0f;
     SceneConstants m_scene;
