@@ -572,6 +572,7 @@ TEST(CameraBehaviors, LookAtFollowCarAimsAtTheBodyNearTheUpVector) {
 }
 
 TEST(CameraBehaviors, MountLookAtUsesTheBodyUpOnlyForTheBumperCamera) {
+    BoxCatcher catcher;  // the director has no controllers to activate
     SSCameraDirector director;
     Newton body{};
     const float tilted[9] = {1, 0, 0, 0, 0.8f, 0.6f, 0, -0.6f, 0.8f};
@@ -582,9 +583,9 @@ TEST(CameraBehaviors, MountLookAtUsesTheBodyUpOnlyForTheBumperCamera) {
     CamBehaviorLookAtMountOnCar look(&body);
     look.SetLookDirection(Vec3(0, 0, 1));
     for (int active : {3, 0}) {
-        director.m_stack[0] = active;
-        director.m_stackCounter = 1;
+        director.PushCamera(active);
         look.Update(cam);
+        director.PopCamera();
         EXPECT_EQ(active == 3 ? Vec3(0, 0.8f, 0.6f) : Vec3(0, 1, 0), cam.GetUpVector()) << active;
     }
 }

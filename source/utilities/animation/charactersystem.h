@@ -23,6 +23,8 @@ public:
     void Update() { CallTrace_Note("CharacterSystem::Update"); }
     // True while an arrest sequence plays.
     bool IsSequencePlaying() const { return m_playing; }
+    // Test seam until the sequences exist.
+    void SetSequencePlaying(bool on) { m_playing = on; }
 
     // The actor of that name; null while the level has no actors.
     CharacterActor* FindActor(const char* name) const {

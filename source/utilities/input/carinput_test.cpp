@@ -150,11 +150,14 @@ TEST_F(CarInputTest, GearsFollowTheTransmission) {
 }
 
 TEST_F(CarInputTest, CameraTogglesOncePerHold) {
+    director.CreateControllers();
+    director.PushCamera(kCamLow);
     for (int i = 0; i < 5; ++i) Apply(kInputCycleCamera);
-    EXPECT_EQ(1, director.m_cameraToggles);
+    EXPECT_EQ(kCamBumper, director.GetActiveCameraID());
     Apply(0);
     Apply(kInputCycleCamera);
-    EXPECT_EQ(2, director.m_cameraToggles);
+    EXPECT_EQ(kCamLow, director.GetActiveCameraID());
+    director.DestroyControllers();
     Apply(kInputLookBehind | kInputLookLeft);
     EXPECT_TRUE(director.IsLookingBack());
     EXPECT_TRUE(director.IsLookingLeft());
@@ -172,7 +175,7 @@ TEST_F(CarInputTest, CopsNeverLookSideways) {
     car.SetAIEntity(&cop);
     Apply(kInputLookLeft | kInputLookRight | kInputLookBehind);
     EXPECT_FALSE(director.IsLookingLeft());
-    EXPECT_FALSE(director.m_lookRight);
+    EXPECT_FALSE(director.IsLookingRight());
     EXPECT_TRUE(director.IsLookingBack());
 }
 
