@@ -3,6 +3,7 @@
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/race/gamerules.h"
+#include "source/sim/render/pc/vexlrender.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/system_init/systemmanager.h"
@@ -61,6 +62,7 @@ void CameraSystem::FrontEndInit() {
     if (!director) return;
     director->CreateFrontEndCamera();
     director->PushCamera(kCamFrontEnd);
+    Render_SetFrontEndCamera(director);
 }
 
 void CameraSystem::FrontEndDeInit() { DeleteDirector(0); }

@@ -418,19 +418,29 @@ void SSCameraDirector::SelectViewCar(int player) {
         return;
     }
     RaceManager* races = raceManager();
-    Car_tObj *second = nullptr, *leader = nullptr, *lastHuman = nullptr, *last = nullptr;
+    Car_tObj* slots[kMaxCars] = {};
+    bool human[kMaxCars] = {};
+    int positions[kMaxCars] = {};
     for (int i = 0; i < kMaxCars && cars; ++i) {
-        Car_tObj* car = cars->GetCar(i);
-        if (!car) continue;
-        last = car;
+        slots[i] = cars->GetCar(i);
         CarSlot* record = rules ? rules->GetCarSlot(i) : nullptr;
-        if (!record || !record->mHuman) continue;
-        lastHuman = car;
-        const int position = races ? races->GetRacePosition(i) : -1;
-        if (position == 1 && !second) second = car;
-        if (position == 0 && !leader) leader = car;
+        human[i] = record && record->mHuman;
+        positions[i] = slots[i] && human[i] && races ? races->GetRacePosition(i) : -1;
     }
-    m_car = second ? second : leader ? leader : lastHuman ? lastHuman : last;
+    m_car = Camera_PickViewCar(slots, human, positions);
+}
+
+Car_tObj* Camera_PickViewCar(Car_tObj* const cars[], const bool human[], const int positions[]) {
+    Car_tObj *second = nullptr, *leader = nullptr, *lastHuman = nullptr, *last = nullptr;
+    for (int i = 0; i < kMaxCars; ++i) {
+        if (!cars[i]) continue;
+        last = cars[i];
+        if (!human[i]) continue;
+        lastHuman = cars[i];
+        if (positions[i] == 1 && !second) second = cars[i];
+        if (positions[i] == 0 && !leader) leader = cars[i];
+    }
+    return second ? second : leader ? leader : lastHuman ? lastHuman : last;
 }
 
 void SSCameraDirector::UpdateFocusPoint() {

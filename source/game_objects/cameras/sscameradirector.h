@@ -9,6 +9,7 @@
 
 #include "cmn/tarn/vec3.h"
 #include "source/game_objects/cameras/cameracontroller.h"
+#include "source/sim/race/carslot.h"
 #include "source/utilities/debug/calltrace.h"
 
 namespace Vexl {
@@ -235,6 +236,10 @@ private:
     float m_height = 1.0f;
     float m_radiusZ = 0.0f;
 };
+
+// The car a view without its own car follows, over the 24 car slots (null where empty): the
+// human car running second, else the human leader, else the last human car, else the last car.
+Car_tObj* Camera_PickViewCar(Car_tObj* const cars[], const bool human[], const int positions[]);
 
 void SSCameraDirector_SetResultsCameraAll(bool on);
 void SSCameraDirector_SetFinalResultsCameraAll(bool on);

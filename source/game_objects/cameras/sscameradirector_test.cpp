@@ -13,6 +13,7 @@
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/race/playersetup.h"
+#include "source/sim/render/pc/vexlrender.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/animation/charactersystem.h"
 #include "tools/datakit/lib/cameras.h"
@@ -100,6 +101,7 @@ TEST_F(DirectorTest, LevelAndFrontEndLifecycle) {
     systemManager()->GetCameraSystem()->FrontEndInit();
     ASSERT_NE(nullptr, gCameraDirectors[0]);
     EXPECT_EQ(kCamFrontEnd, gCameraDirectors[0]->GetActiveCameraID());
+    EXPECT_EQ(50.0f, Render_GetFrontEndScene().fov);
     gCameraDirectors[0]->Update();
     EXPECT_EQ(Vec3(0, 0, 0), gCameraDirectors[0]->GetActiveCamera()->GetLookAt());
     systemManager()->GetCameraSystem()->FrontEndDeInit();
@@ -345,6 +347,26 @@ TEST_F(DirectorTest, ViewCarAndFocusPoint) {
     EXPECT_EQ(&other, d->GetCar()) << "the player's own slot first";
     carManager()->SetCar(2, nullptr);
     carManager()->SetCar(5, nullptr);
+}
+
+TEST(ViewCar, PrefersTheHumanRunningSecond) {
+    Car_tObj a, b, c;
+    struct Case {
+        bool human[3];
+        int positions[3];
+        Car_tObj* expected;
+    } cases[] = {
+        {{true, true, false}, {0, 1, 2}, &b},
+        {{true, true, false}, {0, 2, 1}, &a},
+        {{true, true, false}, {3, 2, 1}, &b},
+        {{false, false, false}, {0, 1, 2}, &c},
+    };
+    for (const Case& k : cases) {
+        Car_tObj* cars[kMaxCars] = {&a, &b, &c};
+        bool human[kMaxCars] = {k.human[0], k.human[1], k.human[2]};
+        int positions[kMaxCars] = {k.positions[0], k.positions[1], k.positions[2]};
+        EXPECT_EQ(k.expected, Camera_PickViewCar(cars, human, positions));
+    }
 }
 
 TEST_F(DirectorTest, NetworkGameBeforeTheRaceShowsTheSetUpView) {

@@ -47,6 +47,7 @@ uint32_t gFrameCounter;
 int32_t gLastMeasurement;
 float gFrameRate;
 float gCurrentFrameRate;
+SceneConstants gFrontEndScene;
 
 enum Pass { kStartup, kSetup2, kTrack, kSkids, kGobs, kCars, kParticlesAndAlpha, kDebug, kPageFlip, k2DView };
 const ProfileTimer kTimers[] = {
@@ -206,6 +207,14 @@ void VexlRender_SetupScene(SSCameraDirector* director) {
     }
     VexlInit_GetScreenInfo(scene.screenInfo);
 }
+
+void Render_SetFrontEndCamera(SSCameraDirector* director) {
+    if (!director) return;
+    VexlRender_SetupScene(director);
+    gFrontEndScene = director->m_scene;
+}
+
+const SceneConstants& Render_GetFrontEndScene() { return gFrontEndScene; }
 
 void VexlRender_DrawView(SSCameraDirector* director) {
     if (!gVexlView || !gVexlOrthoView || !gVexlZBiasView) return;
