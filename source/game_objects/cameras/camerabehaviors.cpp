@@ -453,17 +453,22 @@ void CamBehaviorPositionPause::AdvanceAngle() {
     if (m_angle >= 1.0f || m_angle <= -1.0f) m_angle = 0.0f;
 }
 
+// The orbits keep two metres from walls and cars and one above the ground.
+void CamBehaviorPositionPause::PlaceClear(camera& cam, Vec3& p) {
+    CameraAvoidWalls(m_trackPos, p, m_anchor, 2.0f);
+    CameraKeepAboveGround(m_trackPos, p, 1.0f);
+    CameraAvoidCars(p, Camera_CarOfBody(m_anchor), 2.0f);
+    CameraTrackPosition(p, m_anchor, m_trackPos);
+    cam.SetPosition(p);
+}
+
 void CamBehaviorPositionPause::Update(camera& cam) {
     SSASSERT(m_anchor, "no anchor is set for the camera behavior");
     if (!m_anchor) return;
     AdvanceAngle();
     Vec3 p = Camera_BodyPosition(m_anchor) +
              Vec3(m_radiusX * ang_cos(m_angle), ang_sin(m_angle / 2.0f) + m_height, m_radiusZ * ang_sin(m_angle));
-    CameraAvoidWalls(m_trackPos, p, m_anchor, 2.0f);
-    CameraKeepAboveGround(m_trackPos, p, 1.0f);
-    CameraAvoidCars(p, Camera_CarOfBody(m_anchor), 2.0f);
-    CameraTrackPosition(p, m_anchor, m_trackPos);
-    cam.SetPosition(p);
+    PlaceClear(cam, p);
 }
 
 void CamBehaviorPositionResults::Update(camera& cam) {
@@ -477,11 +482,7 @@ void CamBehaviorPositionResults::Update(camera& cam) {
     Vec3 away = bodyPos - banner;
     away.Normalize();
     Vec3 p = bodyPos + away * 10.0f + Vec3(0.0f, 2.0f, 0.0f);
-    CameraAvoidWalls(m_trackPos, p, m_anchor, 2.0f);
-    CameraKeepAboveGround(m_trackPos, p, 1.0f);
-    CameraAvoidCars(p, Camera_CarOfBody(m_anchor), 2.0f);
-    CameraTrackPosition(p, m_anchor, m_trackPos);
-    cam.SetPosition(p);
+    PlaceClear(cam, p);
 }
 
 // ---- debug and editing ------------------------------------------------------------------------

@@ -264,6 +264,7 @@ public:
 
 protected:
     void AdvanceAngle();
+    void PlaceClear(camera& cam, Vec3& p);
     float m_angle = 0.0f;
     float m_angleStep = 0.0015f;
     float m_radiusX = 0.0f;
