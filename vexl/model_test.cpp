@@ -14,7 +14,7 @@
 #include "tools/datakit/lib/model.h"
 #include "vexl/device.h"
 #include "vexl/dynamicloader.h"
-#include "vexl/effect.h"
+#include "vexl/ettobject.h"
 #include "vexl/rendercontext.h"
 #include "vexl/rendercontrol.h"
 #include "vexl/rendermethod.h"
@@ -65,12 +65,12 @@ struct Methods {
     Methods() {
         std::memset(&good, 0, sizeof(good));
         std::memset(&bad, 0, sizeof(bad));
-        effect.mNumTechniques = 1;
-        effect.mpTechniqueValid = &invalid;
-        bad.myETT = &effect;
+        effect.numTechniques = 1;
+        effect.valid = &invalid;
+        bad.myETT = reinterpret_cast<Vexl::ETTObject*>(&effect);
     }
     RenderMethod good, bad;
-    Vexl::ETTObject effect{};
+    vexltest::EffectWords effect{};
     uint8_t invalid = 0;
 };
 
@@ -625,6 +625,21 @@ TEST_F(ModelFileTest, ModelsThatLeaveTheirFileAreRefused) {
              return std::vector<RecordWord>{{kDrawList, list, true}};
          },
          "a draw call's render method lies off a word boundary"},
+        {"draw call's render method another kind of symbol",
+         [](datakit::ElfWriter* w, int d) {
+             // A matrix the library registers: an address, but no render method.
+             uint32_t instance = w->AppendPointer(d, w->AddUndefined("Vexl::ViewPort::gpModelMatrix"));
+             for (int i = 0; i < 31; ++i) w->AppendWord(d, 0);
+             uint32_t list = w->AppendWord(d, 1);
+             w->AppendWord(d, 0);
+             w->AppendWord(d, 2);
+             w->AppendWord(d, 0xFFFF);
+             uint32_t call = w->AppendWord(d, instance);
+             w->AddRelocation(d, call, Vexl::Elf::R_MIPS_32, w->SectionSymbol(d));
+             w->AppendWord(d, 0);
+             return std::vector<RecordWord>{{kDrawList, list, true}};
+         },
+         "a draw call's render method is no render method"},
         {"draw list off the word boundary",
          [](datakit::ElfWriter* w, int d) {
              uint32_t list = w->AppendWord(d, 1);
@@ -680,7 +695,7 @@ TEST_F(ModelFileTest, ModelsThatLeaveTheirFileAreRefused) {
 // not followed (the loader's technique warning would read through it), the method is refused.
 TEST_F(ModelFileTest, RenderMethodsThatLeaveTheirFileAreRefused) {
     static uint8_t noTechnique[1] = {0};
-    static Vexl::ETTObject outside = {nullptr, 0, 1, noTechnique};
+    static vexltest::EffectWords outside = {nullptr, 0, 1, noTechnique};
     // 0: a raw effect address; 1: a raw technique table; 2: the effect one byte off its start.
     for (int raw = 0; raw < 3; ++raw) {
         Printed().clear();

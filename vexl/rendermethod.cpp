@@ -1,11 +1,14 @@
 #include "vexl/rendermethod.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "vexl/calltrace.h"
 #include "vexl/device.h"
 #include "vexl/dynamicloader.h"
-#include "vexl/effect.h"
+#include "vexl/ettobject.h"
 #include "vexl/geoprimstate.h"
 #include "vexl/print.h"
 #include "vexl/rendercontext.h"
@@ -34,6 +37,7 @@ struct FallbackBlends {
 };
 FallbackBlends gFallbackBlends;
 RenderMethod::HookObserver gHookObserver = nullptr;
+std::vector<const void*> gLoadedMethods;
 }  // namespace
 
 void RenderMethod::ReleaseDeviceObjects(RenderMethod*) { CallTrace::Note("RenderMethod::ReleaseDeviceObjects"); }
@@ -42,7 +46,9 @@ void RenderMethod::PrepareForDevice(RenderMethod*, int) { CallTrace::Note("Rende
 void RenderMethod::PrepareCopy(RenderMethod*) { CallTrace::Note("RenderMethod::PrepareCopy"); }
 
 const char* RenderMethod::CheckConfined(const RenderMethod* m, const DynamicLoader* loader) {
-    if (!loader->IsConfinedPointer(&m->myETT, sizeof(ETTObject), false)) return "its effect lies outside the file";
+    // The loader's technique warning reads the effect's first four words.
+    if (!loader->IsConfinedPointer(&m->myETT, offsetof(ETTObject, mpTechniques), false))
+        return "its effect lies outside the file";
     // Every record read below is read as words.
     if (reinterpret_cast<uintptr_t>(m->myETT) % 4 != 0) return "its effect lies off a word boundary";
     if (const ETTObject* effect = m->myETT) {
@@ -69,6 +75,7 @@ const char* RenderMethod::CheckConfined(const RenderMethod* m, const DynamicLoad
 void RenderMethod::LoaderConstruct(void* symbol, DynamicLoader* loader) {
     if (!symbol || !loader) return;
     RenderMethod* method = static_cast<RenderMethod*>(symbol);
+    gLoadedMethods.push_back(method);
     const char* why = CheckConfined(method, loader);
     if (!why) return;
     LevelPrintf(0, "Vexl::RenderMethod -- render method refused: %s.\n", why);
@@ -79,7 +86,14 @@ void RenderMethod::LoaderConstruct(void* symbol, DynamicLoader* loader) {
     method->myParameterNames = nullptr;
     method->myOwnsETT = 0;
 }
-void RenderMethod::LoaderDestroy(void*) {}
+void RenderMethod::LoaderDestroy(void* object) {
+    auto it = std::find(gLoadedMethods.begin(), gLoadedMethods.end(), object);
+    if (it != gLoadedMethods.end()) gLoadedMethods.erase(it);
+}
+
+bool RenderMethod::IsLoadedMethod(const RenderMethod* method) {
+    return std::find(gLoadedMethods.begin(), gLoadedMethods.end(), method) != gLoadedMethods.end();
+}
 
 namespace {
 const char* const kMatrixMethodNames[] = {"Parameters", "InterleavedVertices", "State",   "WVP",
@@ -164,10 +178,10 @@ void RenderMethod::Draw(void* instance) {
 
 // A call stays unless its method's effect has techniques and none of them can run here.
 bool RenderMethod::Validate(void*, uint32_t) {
-    int32_t techniques = Effect::GetTechniqueCount(myETT);
-    if (techniques <= 0) return true;
-    for (int32_t t = 0; t < techniques; ++t)
-        if (Effect::FindValidTechnique(myETT, t) >= 0) return true;
+    const uint32_t techniques = myETT ? myETT->GetNumTechniques() : 0;
+    if (techniques == 0) return true;
+    for (uint32_t t = 0; t < techniques; ++t)
+        if (myETT->IsTechniqueValid(t)) return true;
     return false;
 }
 

@@ -47,6 +47,9 @@ public:
     static void LoaderDestroy(void* object);
     // Null when the method's effect and parameter names keep inside the loader's file, else why not.
     static const char* CheckConfined(const RenderMethod* method, const DynamicLoader* loader);
+    // Whether a method was built by a file's loader and not yet ended: the only methods another
+    // file's draw calls may name (an external symbol could be any kind of data).
+    static bool IsLoadedMethod(const RenderMethod* method);
 
     // Runs the method's program for an instance whose slots hold its variables.
     void Draw(void* instance);

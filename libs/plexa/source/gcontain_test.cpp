@@ -202,6 +202,7 @@ TEST_F(GQueueTest, EndsFollowPushAndPop) {
 
 TEST_F(GQueueTest, TwoProducersOneConsumerKeepCountAndOrder) {
     const int kEach = 2000;
+    const int libraryLocks = locksLive;  // the GUI mutex and the event manager's
     {
         GQueue q;
         auto produce = [&](uintptr_t tag) {
@@ -225,7 +226,7 @@ TEST_F(GQueueTest, TwoProducersOneConsumerKeepCountAndOrder) {
         b.join();
         EXPECT_EQ(q.GetCount(), 0u);
     }
-    EXPECT_EQ(locksLive, 1) << "only the GUI mutex is left";
+    EXPECT_EQ(locksLive, libraryLocks) << "the queue's lock went with it";
 }
 
 }  // namespace

@@ -118,6 +118,10 @@ int GUI_Init(const GUISystemRoutines* routines, uint32_t memorySize, const void*
         return error;
     }
     gEventQ = new ("GEventQ") GEventQ;
+    if (gEventQ && gEventQ->Init() != GUI_OK) {
+        delete gEventQ;
+        gEventQ = nullptr;
+    }
     if (!gEventQ) {
         StopMemory();
         gGUIInitialized = false;
@@ -153,34 +157,47 @@ int32_t GUI_SecondsToTicks(float seconds) { return int32_t(std::nearbyint(double
 
 double GUI_TicksToSeconds(int32_t ticks) { return TIMERhz ? double(ticks) / TIMERhz : 0.0; }
 
-namespace {
-GUITaskFunc gTasks[GUI_MAX_TASKS];
-}
-
-int GUI_AddTask(GUITaskFunc task) {
-    if (!task) return GUI_NULL_POINTER;
-    if (GUI_HasTask(task)) return GUI_OK;
-    for (GUITaskFunc& slot : gTasks)
-        if (!slot) {
-            slot = task;
-            return GUI_OK;
-        }
-    return GUI_OUT_OF_BOUNDS;
-}
+int GUI_AddTask(GUITaskFunc task) { return gEventQ ? gEventQ->AddTask(task) : GUI_NOTINITIALIZED; }
 
 int GUI_RemoveTask(GUITaskFunc task) {
-    for (GUITaskFunc& slot : gTasks)
-        if (task && slot == task) {
-            slot = nullptr;
-            return GUI_OK;
-        }
-    return GUI_NOT_FOUND;
+    if (!gEventQ) return GUI_NOTINITIALIZED;
+    gEventQ->RemoveTask(task);
+    return GUI_OK;
 }
 
-bool GUI_HasTask(GUITaskFunc task) {
-    for (GUITaskFunc slot : gTasks)
-        if (task && slot == task) return true;
-    return false;
+bool GUI_HasTask(GUITaskFunc task) { return gEventQ && gEventQ->HasTask(task); }
+
+int GUI_SetIdleRate(uint32_t ticks) {
+    if (!gEventQ) return GUI_NOTINITIALIZED;
+    gEventQ->SetIdlePeriod(ticks);
+    return GUI_OK;
+}
+
+uint32_t GUI_GetIdleRate() { return gEventQ ? gEventQ->GetIdlePeriod() : 0; }
+
+uint32_t GUI_GetObjectCount() { return gEventQ ? gEventQ->GetCount() : 0; }
+
+GUI* GUI_GetModal() { return gEventQ ? gEventQ->GetModal() : nullptr; }
+
+int GUI_ForEachModal(GModalFunc function, void* a, void* b) {
+    return gEventQ ? gEventQ->ForEachModal(function, a, b) : 0;
+}
+
+int GUI_AddGlobalHook(int id, GHookFunc function) {
+    return gEventQ ? gEventQ->GetGlobalHooks().SetHook(uint32_t(id), function) : GUI_NOTINITIALIZED;
+}
+
+int GUI_PostEventLocked(uint32_t handle, int id, int p1, int p2) {
+    if (!handle) return GUI_OK;
+    if (!gGUIMutex || !gEventQ) return GUI_NOTINITIALIZED;
+    GLock hold(gGUIMutex);
+    return gEventQ->PostToHandle(handle, id, p1, p2);
+}
+
+bool GUI_IsHandleValid(uint32_t handle) {
+    if (!gGUIMutex || !gEventQ) return false;
+    GLock hold(gGUIMutex);
+    return gEventQ->FromHandle(handle) != nullptr;
 }
 
 bool GUI::IsKindOf(const char* name) const { return name && std::strcmp(name, "GUI") == 0; }
@@ -188,10 +205,6 @@ bool GUI::IsKindOf(const char* name) const { return name && std::strcmp(name, "G
 bool GUI_NamesEqual(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
 GUI* GUI_DynamicCast(GUIClassId id, GUI* object) { return object && object->IsKindOfClass(id) ? object : nullptr; }
-
-int GUI::SendEvent(int id, int p1, int p2) { return EventProc(id, p1, p2); }
-
-int GUI::EventProc(int, int, int) { return 0; }
 
 // No drawing context exists yet.
 void GUI_Render(GUI*) {}

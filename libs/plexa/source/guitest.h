@@ -8,7 +8,11 @@
 
 #include "cmn/tarn/memstd.h"
 #include "cmn/tarn/print.h"
+#include "cmn/tarn/systask.h"
+#include "libs/plexa/include/gui/gtimer.h"
 #include "libs/plexa/include/gui/gui.h"
+#include "pc/tarn/threads.h"
+#include "pc/tarn/timer.h"
 
 class GuiTest : public testing::Test {
 public:
@@ -60,5 +64,21 @@ public:
         __mGUINewCount = 0;
         EXPECT_EQ(locksLive, 0);
         SYS_printhook = savedHook;
+    }
+};
+
+// The platform timer at 100 ticks a second on the virtual clock, moved by hand.
+class GuiClockTest : public GuiTest {
+protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        THREAD_init();
+        ASSERT_EQ(TIMER_init(100), 100);
+    }
+    void TearDown() override {
+        GUI_RestoreTimers();
+        SYNCTASK_clear();
+        TIMER_restore();
+        GuiTest::TearDown();
     }
 };
