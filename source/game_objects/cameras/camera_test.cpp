@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cmn/tarn/vecmath.h"
+#include "libs/plexa/include/gui/gui.h"
 #include "port/win/win.h"
 #include "source/game_objects/ai/aientity.h"
 #include "source/game_objects/cameras/camerabehaviors.h"
@@ -15,6 +16,7 @@
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/vehiclemanager.h"
 #include "source/game_objects/common/newton.h"
+#include "source/game_objects/fe/fe.h"
 #include "source/game_objects/track/worldtestkit_test.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/simulation/simulation.h"
@@ -229,14 +231,29 @@ TEST_F(CameraViewTest, ViewMatrixAgainstHandValuesAndMirroring) {
     }
 }
 
-TEST_F(CameraViewTest, SimpleModelsWithoutARootStillMirror) {
+class TrackSelectScreen : public GUI {
+public:
+    GUI_DECLARE_CLASS(TrackSelectScreen, GUI)
+};
+
+TEST_F(CameraViewTest, SimpleModelsMirrorOnlyBehindTheTrackSelectScreen) {
     gameRules()->SetData(kDirection, 2);
     vehicleManager()->SetSimpleModelMode(true);
-    camera cam;
-    cam.SetPosition(Vec3(0, 0, 10));
-    float m[16];
-    cam.GetViewMatrix(m);
-    EXPECT_EQ(1.0f, m[0]);
+    GUI other;
+    TrackSelectScreen trackSelect;
+    struct Case {
+        GUI* root;
+        bool mirrored;
+    } cases[] = {{nullptr, true}, {&other, false}, {&trackSelect, true}};
+    for (const Case& c : cases) {
+        frontEnd()->mInterface = c.root;
+        camera cam;
+        cam.SetPosition(Vec3(0, 0, 10));
+        float m[16];
+        cam.GetViewMatrix(m);
+        EXPECT_EQ(c.mirrored ? 1.0f : -1.0f, m[0]);
+    }
+    frontEnd()->mInterface = nullptr;
     vehicleManager()->SetSimpleModelMode(false);
 }
 

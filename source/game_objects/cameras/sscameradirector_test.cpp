@@ -10,6 +10,7 @@
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/carmanager.h"
 #include "source/game_objects/common/newton.h"
+#include "source/game_objects/fe/fe.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/race/playersetup.h"
@@ -377,6 +378,17 @@ TEST_F(DirectorTest, NetworkGameBeforeTheRaceShowsTheSetUpView) {
     EXPECT_EQ(nullptr, d->GetCar());
     d->Update();
     EXPECT_EQ(75.0f, d->GetActiveCamera()->GetFOV());
+}
+
+TEST_F(DirectorTest, ActorCameraWithoutItsActor) {
+    SSCameraDirector* d = Level();
+    d->AttachToCar(&car);
+    d->StartActorCamera();
+    EXPECT_TRUE(BoxSays("no camera actor found!"));
+    EXPECT_TRUE(frontEnd()->IsLetterBoxShown());
+    EXPECT_EQ(kCamActor, d->GetActiveCameraID());
+    EXPECT_TRUE(BoxSays("no actor set for the camera behavior"));
+    frontEnd()->ShowLetterBox(false);
 }
 
 TEST_F(DirectorTest, ShakeReachesTheChaseCameraOnly) {
