@@ -625,6 +625,11 @@ TEST(CameraBehaviors, CarEditPitchAndYawLimits) {
     PCDevice_SetKeyState(kRight, false);
     EXPECT_EQ(0.0f, edit.GetPitch());
     EXPECT_NEAR(5.0f, (cam.GetPosition() - Vec3()).Length(), 1e-4f);
+    const int kEquals = 0x0D;  // the debug button that moves the display camera out
+    PCDevice_SetKeyState(kEquals, true);
+    for (int i = 0; i < 10; ++i) edit.Update(cam);
+    PCDevice_SetKeyState(kEquals, false);
+    EXPECT_NEAR(6.0f, edit.GetDistance(), 1e-4f);
 }
 
 TEST(CameraBehaviors, ActorBehavioursWithoutAnActorAssert) {

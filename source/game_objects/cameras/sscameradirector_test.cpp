@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -378,6 +379,22 @@ TEST_F(DirectorTest, NetworkGameBeforeTheRaceShowsTheSetUpView) {
     EXPECT_EQ(nullptr, d->GetCar());
     d->Update();
     EXPECT_EQ(75.0f, d->GetActiveCamera()->GetFOV());
+}
+
+TEST_F(DirectorTest, RaceViewLooksFromBehindTheCar) {
+    SSCameraDirector* d = Level();
+    body.position[2] = 20.0f;
+    body.localGroundNormal[1] = 1.0f;
+    d->AttachToCar(&car);
+    for (int i = 0; i < 10; ++i) d->Update();
+    const camera* cam = d->GetActiveCamera();
+    ASSERT_NE(nullptr, cam);
+    EXPECT_EQ(kCamLow, cam->GetCameraID());
+    EXPECT_NEAR(20.0f - std::sqrt(5.1f * 5.1f - 1.5f * 1.5f), cam->GetPosition().z, 0.05f);
+    EXPECT_GT(cam->GetLookAt().z, cam->GetPosition().z);
+    float focus[3];
+    d->GetFocusPoint(focus);
+    EXPECT_EQ(20.0f, focus[2]);
 }
 
 TEST_F(DirectorTest, ActorCameraWithoutItsActor) {
