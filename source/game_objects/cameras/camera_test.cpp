@@ -10,6 +10,7 @@
 #include "libs/plexa/include/gui/gui.h"
 #include "port/win/win.h"
 #include "source/game_objects/ai/aientity.h"
+#include "source/game_objects/ai/aivehicle.h"
 #include "source/game_objects/cameras/camerabehaviors.h"
 #include "source/game_objects/cameras/camerahelpers.h"
 #include "source/game_objects/cameras/sscameradirector.h"
@@ -506,6 +507,68 @@ TEST_F(ChaseCameraTest, AvoidCarsIsOffDuringARecordRun) {
     GameRules_SetGlobalFlag(0);
     CameraAvoidCars(p, car.get(), 1.0f);
     EXPECT_GT(p.y, 1.1f);
+}
+
+// A neighbour car: only its body matters to the camera.
+struct NeighbourCar : AI::Vehicle {
+    explicit NeighbourCar(Newton* body) : Vehicle(nullptr), body(body) {}
+    int getType() const override { return AI::kRacer; }
+    const Newton* getNewton() const override { return body; }
+    Newton* getNewton() override { return body; }
+    void update() override {}
+    int getNetworkIndex() const override { return 0; }
+    float getGasInput() const override { return 0; }
+    float getBrakeInput() const override { return 0; }
+    float getSteerInput() const override { return 0; }
+    const float* getLocalVelocity() const override { return none; }
+    float* getLocalVelocity() override { return none; }
+    void setLocalVelocity(float, float, float) override {}
+    using Vehicle::setLocalVelocity;
+    const float* getInverseOrientation() const override { return none; }
+    float* getInverseOrientation() override { return none; }
+    void driveAtSpeed(float, DriverInput&) override {}
+    Newton* body;
+    float none[9] = {};
+};
+
+struct Surrounded : AI::Entity {
+    Surrounded() : Entity(nullptr) {}
+    int getType() const override { return AI::kPlayer; }
+    const float* getPosition() const override { return pos; }
+    void update() override {}
+    void Add(AI::Entity* e) { m_neighbours[m_numNeighbours++] = e; }
+    float pos[3] = {};
+};
+
+TEST(CameraBehaviors, AvoidCarsStopsAtTheFirstNeighbourBeyondReach) {
+    AI::ScopedEntityList entities;
+    Newton bodies[3] = {};
+    const float z[3] = {-100.0f, 80.0f, 50.0f};  // the own car, a far neighbour, one on the camera
+    for (int i = 0; i < 3; ++i) {
+        Newton& b = bodies[i];
+        b.active = 1;
+        b.orientMat[0] = b.orientMat[4] = b.orientMat[8] = 1.0f;
+        b.halfDim[0] = 0.9f;
+        b.halfDim[1] = 0.65f;
+        b.halfDim[2] = 2.2f;
+        b.position[2] = z[i];
+    }
+    NeighbourCar far(&bodies[1]), near(&bodies[2]);
+    for (bool farFirst : {true, false}) {
+        Surrounded own;
+        if (farFirst) own.Add(&far);
+        own.Add(&near);
+        Car_tObj car;
+        car.m_body = &bodies[0];
+        car.SetAIEntity(&own);
+        Vec3 p(0.0f, 0.3f, 50.0f);
+        CameraAvoidCars(p, &car, 1.0f);
+        if (farFirst)
+            EXPECT_EQ(Vec3(0.0f, 0.3f, 50.0f), p);
+        else
+            EXPECT_NEAR(1.65f, p.y, 1e-4f);
+        car.SetAIEntity(nullptr);
+    }
 }
 
 TEST(CameraBehaviors, FOVFollowsSpeed) {
