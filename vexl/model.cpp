@@ -470,7 +470,7 @@ void Model::Draw(const Transform& world) {
     if (mpPreDraw)
         for (uint32_t i = 0; i < mpPreDraw[0]; ++i) *AsPointer<uint32_t>(mpPreDraw[1 + 2 * i]) = mpPreDraw[2 + 2 * i];
     gCurrentTextureSlot = mTextureSlot;
-    SetModelBounds(mBoundA, mBoundB);
+    RenderMethod::SetBoxMatrix(mBoundA, mBoundB);
 
     if (uint32_t* p = mpDrawList) {
         uint32_t first = Low16(p[0]);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cmn/tarn/memstd.h"
+#include "libs/plexa/include/gui/gtext.h"
 #include "libs/plexa/source/guitest.h"
 
 namespace {
@@ -114,7 +115,7 @@ TEST_F(GContainerTest, SortAndSortOrder) {
 
 TEST_F(GContainerTest, FailedGrowthKeepsEveryElement) {
     GUI_Restore();
-    Start(4096);
+    Start(4096 + GTEXT_WORKSIZE);
     {
         GContainer list;
         int result = GUI_OK;

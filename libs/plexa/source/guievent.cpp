@@ -3,6 +3,7 @@
 
 #include "cmn/tarn/assert.h"
 #include "cmn/tarn/sys.h"
+#include "libs/plexa/include/gui/gdc.h"
 #include "libs/plexa/include/gui/gevent.h"
 #include "libs/plexa/include/gui/gui.h"
 
@@ -205,9 +206,11 @@ int GUI::EventProc(int id, int p1, int p2) {
     }
 }
 
-// The drawing context takes the cursor once it exists; until then an object with a cursor id
-// answers for it.
-bool GUI::OnSetCursor(GDC*) { return mCursor != 0; }
+bool GUI::OnSetCursor(GDC* dc) {
+    if (!mCursor || !dc) return false;
+    dc->SetCursor(mCursor);
+    return true;
+}
 
 // ---- hooks and commands --------------------------------------------------------------------
 

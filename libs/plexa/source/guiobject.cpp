@@ -623,3 +623,4 @@ GRect GUI::GetExtent() const {
     }
     return extent;
 }
+

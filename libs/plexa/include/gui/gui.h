@@ -109,6 +109,8 @@ typedef const char* (*GUIClassId)();
 
 class GUI;
 class GDC;
+// The layout property file through which objects read and write their members.
+class GResourceFile;
 typedef bool (*GUIChildFunc)(GUI* child, void* a, void* b);
 typedef int (*GUIChildCompare)(const void* a, const void* b);
 
@@ -134,6 +136,8 @@ enum {
     GUI_STATE_CACHED = 16,
 };
 
+enum { GUI_RENDER_LAYOUT = 1, GUI_RENDER_NOCHILDREN = 2 };
+
 enum { GUI_FIND_CHILD = 1, GUI_FIND_SIBLING = 2, GUI_FIND_PARENT = 3 };
 
 // Every object of the GUI: a handle from the event manager, a parent and its children in three
@@ -152,6 +156,9 @@ public:
     virtual bool IsKindOfClass(GUIClassId id) const { return id == &GUI::ClassName; }
     // The same by name, compared exactly.
     virtual bool IsKindOf(const char* name) const;
+    // Reads and writes the object's members in its layout section.
+    virtual int LoadMembers(GResourceFile*) { return GUI_OK; }
+    virtual int SaveMembers(GResourceFile*) { return GUI_OK; }
     virtual void SetText(const GUIStr& text) { mText = text; }
     virtual const GUIStr& GetText() const;
     // Whether the pointer is over the object as it was last drawn.
@@ -159,15 +166,25 @@ public:
     virtual GUIStr GetHelp() const { return GUIStr(); }
     // true drops the event before the object's hooks and handler see it.
     virtual bool FilterEvent(int id, int p1, int p2);
-    virtual bool DoModal() { return false; }
-    virtual int EndModal() { return GUI_OK; }
-    virtual void OnLayout(uint32_t) {}
-    virtual void OnBegin() { mState |= GUI_STATE_BEGUN; }
-    virtual void OnEnd() { mState &= ~uint32_t(GUI_STATE_BEGUN); }
+    // Enters modal state: clears queued input, takes the focus and joins the modal stack.
+    virtual bool DoModal();
+    virtual int EndModal();
+    // Applies one set of LAYOUT_ flags to the bounds.
+    virtual void OnLayout(uint32_t flags);
+    virtual void OnBegin();
+    virtual void OnEnd();
     virtual void OnNotify(GUI*, int, int, int) {}
     virtual void OnCommand(GUI*, uint32_t) {}
-    // true: the object chose the cursor.
+    // Hands the object's cursor to the drawing context; false when it has none.
     virtual bool OnSetCursor(GDC* dc);
+    // The layout pass over the subtree.
+    virtual void DoLayout(GDC* dc);
+    // Pushes the object's clip and view and records where it lands on the screen.
+    virtual void BeginDraw(GDC* dc);
+    // Draws the object's own content, relative to its view.
+    virtual void OnDraw(GDC*) {}
+    // Pops what BeginDraw pushed and widens the parent's extent.
+    virtual void EndDraw(GDC* dc);
     virtual void OnInitialUpdate() {}
     virtual void OnTimer(uint32_t) {}
     virtual void OnIdle(uint32_t) {}
@@ -222,7 +239,19 @@ public:
     void CommandByName(const char* name);
     void RegisterCommandListener(bool on);
 
-    // ---- modal state ----
+    // ---- drawing ----
+    // Lays out (with GUI_RENDER_LAYOUT) and draws the subtree; nothing without a context.
+    void Render(GDC* dc, uint32_t flags);
+    // The drawing pass; GUI_RENDER_NOCHILDREN draws the object alone.
+    void Paint(GDC* dc, uint32_t flags);
+    static GDC* GetDC();
+
+    // ---- modal runs and the life cycle ----
+    // Runs frames until the exit code is set; 7 when the run cannot start or a frame fails.
+    uint32_t RunModal(void (*start)(GUI* object));
+    // GEVENT_BEGIN to the subtree, parents first; GEVENT_END children first.
+    void Begin();
+    void End();
     // The innermost modal object is this object or an ancestor.
     bool IsInModal() const;
     // This object or a descendant runs a modal loop.
@@ -325,6 +354,7 @@ public:
     void SetPalette(uint32_t palette) { mPalette = palette; }
     uint32_t GetToolTipHandle() const;
     void SetToolTipHandle(uint32_t handle) { mToolTipHandle = handle; }
+    uint32_t GetCursor() const { return mCursor; }
     uint32_t SetCursor(uint32_t id) {
         uint32_t old = mCursor;
         mCursor = id;
@@ -371,6 +401,7 @@ protected:
 
 private:
     int Detach(GUI* child);
+    void ShrinkToFit();
     void ReleaseFocusAndCapture(bool focus);
     static void DestroyChild(void* child);
     uint32_t FocusInto(int order);
@@ -521,5 +552,39 @@ GUI* GUI_DynamicCast(GUIClassId id, GUI* object);
 void GUI_RefreshObjects(int flags);
 int GUI_GetRefreshCount();
 
-// Draws the whole tree under the object through the current drawing context.
-void GUI_Render(GUI* root);
+// One frame: dispatch, input, drawing.
+int GUI_Update(GUI* object);
+int GUI_ProcessEvents();
+
+// The GUI's virtual screen; (0, 0, 640, 480) until the application maps it.
+const GRect& GUI_GetViewRect();
+// Maps the view onto the screen; ignored unless both have a width and a height.
+void GUI_SetViewMapping(const GRect& view, const GRect& screen);
+GPoint GUI_ViewToScreen(const GPoint& p);
+GRect GUI_ViewToScreen(const GRect& r);
+GPoint GUI_ScreenToView(const GPoint& p);
+GRect GUI_ScreenToView(const GRect& r);
+int32_t GUI_PerMilleOfViewWidth(int32_t value);
+// Screen size over view size on each axis; 1.0 until mapped.
+void GUI_GetViewScale(float* x, float* y);
+
+// The GUI's own clipboard; refused while disabled.
+void GUI_EnableClipboard(bool on);
+bool GUI_SetClipboard(const GUIStr& text);
+bool GUI_GetClipboard(GUIStr& out);
+bool GUI_FreeClipboard();
+
+// The largest free block of the library's memory over its size; 0.0 without memory.
+float GUI_GetFreeMemoryRatio();
+
+// The front end's full-screen roots: modal, with no parent.
+class GInterface : public GUI {
+public:
+    GUI_DECLARE_CLASS(GInterface, GUI)
+    explicit GInterface(GUI* parent = nullptr);
+    bool DoModal() override;
+    // With nobody holding the focus, the arrows and Tab (pad buttons 1 and 2) pick the first or
+    // last tab stop.
+    bool OnKeyDown(int key, uint32_t modifiers) override;
+    bool OnButtonDown(int button, uint32_t modifiers) override;
+};
