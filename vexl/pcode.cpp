@@ -460,7 +460,7 @@ uint32_t BuildPalette() {
     const uint32_t numBones = gParam->mCount > 0 ? uint32_t(gParam->mCount) : 0;
     if (uintptr_t(bones) % 16 != 0) SYS_printf("Error -- Skinning output buffer must be 16 byte aligned\n");
     uint32_t total = gBlendCounts[0] + gBlendCounts[1] + gBlendCounts[2];
-    total = std::min({total, gBlendEntries, 129u});
+    total = std::min({total, gBlendEntries, 128u});
     if (!bones || !gBlendTable || numBones == 0) return 0;
     for (uint32_t i = 0; i < total; ++i) {
         const uint32_t* entry = gBlendTable + 4 * i;
@@ -522,12 +522,10 @@ void SetSkinnedStream() {
     const uint32_t* source = gPC[kByIndex] == kNone ? nullptr : AsPointer<const uint32_t>(gPC[kByIndex]);
     if (!buffer || !source) return;
     const bool lit = (gPC[kFormat] & 0x10) != 0;
-    if (!lit && stride < 16) {
-        SYS_printf("Vexl failed skinned sanity check\n");
-        return;  // a vertex could not hold what is written
-    }
-    if (lit && stride <= 28) {
-        SYS_printf("Vexl failed skinned lit sanity check\n");
+    // A vertex too short for what is written is reported and left alone, vertex by vertex.
+    if ((!lit && stride < 16) || (lit && stride <= 28)) {
+        for (uint32_t i = 0; i < v; ++i)
+            SYS_printf(lit ? "Vexl failed skinned lit sanity check\n" : "Vexl failed skinned sanity check\n");
         return;
     }
     const uint8_t* data = AsPointer<const uint8_t>(gPC[kData]) + (n < 0 ? 0 : uint64_t(gCurrentModelInstance) * v * stride);
@@ -535,8 +533,9 @@ void SetSkinnedStream() {
     const int32_t base = buffer->Lock(0, v * stride, &out, data);
     if (!out) return;
     gSkinnedBase = uint32_t(base);
-    // SSE and 3DNow! write w as a fourth component; the x87 form writes three.
-    const int components = (ISSSE || ISK3D) ? 4 : 3;
+    // Three components on every path: a fourth would overwrite the word after the position
+    // (and the colour after the normal).
+    const int components = 3;
     const uint32_t record = lit ? 8 : 4;
     for (uint32_t i = 0; i < v; ++i, source += record, out += stride) {
         float p[3];
@@ -549,7 +548,7 @@ void SetSkinnedStream() {
             float nrm[3], q[4];
             std::memcpy(nrm, source + 4, sizeof(nrm));
             for (int c = 0; c < 4; ++c) q[c] = nrm[0] * m[c] + nrm[1] * m[4 + c] + nrm[2] * m[8 + c];
-            std::memcpy(out + 16, q, 4 * (components == 4 ? 3 : 3));
+            std::memcpy(out + 16, q, 4 * components);
         }
     }
     buffer->Unlock();

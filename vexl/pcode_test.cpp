@@ -465,8 +465,15 @@ TEST_F(StreamTest, SkinnedStreamsAreTransformedByTheirPaletteMatrices) {
     uint8_t* out = nullptr;
     ASSERT_TRUE(buffer->VertexBuffer::Lock(0, 48, &out, D3DLOCK_READONLY));
     float got[3][3];
-    for (int i = 0; i < 3; ++i) std::memcpy(got[i], out + 16 * i, 12);
+    uint32_t after[3];
+    for (int i = 0; i < 3; ++i) {
+        std::memcpy(got[i], out + 16 * i, 12);
+        std::memcpy(&after[i], out + 16 * i + 12, 4);
+    }
     buffer->Unlock();
+    // Three components written: the word after each position keeps what the vertex held.
+    EXPECT_EQ(after[1], 1u);
+    EXPECT_EQ(after[2], 2u);
     EXPECT_NEAR(got[0][0], 0.5f, 1e-5f);  // half of each bone
     EXPECT_NEAR(got[0][1], 1.0f, 1e-5f);
     EXPECT_EQ(got[1][0], 2.0f);  // bone 0: x + 1
@@ -474,6 +481,61 @@ TEST_F(StreamTest, SkinnedStreamsAreTransformedByTheirPaletteMatrices) {
     EXPECT_EQ(got[2][1], 2.0f);  // bone 1: y + 2
     EXPECT_EQ(got[2][2], 5.0f);
     EXPECT_EQ(Count("DrawPrimitive"), 1u);
+
+    // A position stream of stride 12 cannot hold what skinning writes: reported per vertex.
+    m->myPCode[3 + 1 + 4 + 3 + 2] = 12;
+    vexltest::Reports().clear();
+    m->Draw(&in);
+    EXPECT_EQ(vexltest::CountReports("Vexl failed skinned sanity check\n"), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Seven palette entries (two of three bones, one of two, four copies) against a double
+// reference that uses the weights with their index bits in place.
+TEST_F(PCodeTest, PalettesBlendTheirBonesByWeight) {
+    alignas(16) float bones[5][16];
+    for (int b = 0; b < 5; ++b)
+        for (int e = 0; e < 16; ++e) bones[b][e] = float(b * 16 + e) * 0.25f - 3.0f;
+    auto weight = [](float w, uint32_t bone) {
+        uint32_t bits;
+        std::memcpy(&bits, &w, 4);
+        return (bits & ~0xFFu) | bone;
+    };
+    uint32_t table[7][4] = {{weight(0.2f, 0), weight(0.3f, 1), weight(0.5f, 2), 0},
+                            {weight(0.6f, 4), weight(0.1f, 3), weight(0.3f, 0), 0},
+                            {weight(0.7f, 1), weight(0.3f, 2), 0, 0},
+                            {3, 0, 0, 0}, {4, 0, 0, 0}, {0, 0, 0, 0}, {2, 0, 0, 0}};
+    std::vector<uint32_t> body = {kNopWord, Word(Vexl::PCode::kSetMatrixPalette, 4), 2, 1, 4,
+                                  Word(Vexl::PCode::kSetPaletteConstants, 3), 8, 40, Word(kRender, 2), 0};
+    const char* names[] = {"Parameters", "Blends", "Bones", nullptr};
+    RenderMethod* m = Make({Segment(body)}, {{0, {}, {FixedPass()}}}, names);
+    Instance in{m, {{4, mCounts}, {7, table}, {5, bones}}};
+    D3D8Rec::Reset();
+    m->Draw(&in);
+    const D3D8CallRecord* upload = D3D8Rec::Last("SetVertexShaderConstant");
+    ASSERT_NE(upload, nullptr);
+    EXPECT_EQ(upload->args[0], 8u);
+    EXPECT_EQ(upload->args[2], 28u);  // 7 matrices, not the 10 the register count allows
+    const float* palette = reinterpret_cast<const float*>(uintptr_t(upload->args[1]));
+    for (int i = 0; i < 7; ++i) {
+        const int weights = i < 2 ? 3 : i < 3 ? 2 : 1;
+        for (int e = 0; e < 16; ++e) {
+            double want = 0;
+            if (weights == 1) {
+                want = bones[table[i][0] & 0xFF][e];
+            } else {
+                for (int w = 0; w < weights; ++w) {
+                    float f;
+                    std::memcpy(&f, &table[i][w], 4);
+                    want += double(f) * bones[table[i][w] & 0xFF][e];
+                }
+            }
+            EXPECT_NEAR(palette[i * 16 + e], want, 1e-4) << i << " " << e;
+        }
+    }
 }
 
 }  // namespace
