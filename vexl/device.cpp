@@ -6,6 +6,7 @@
 #include "cmn/tarn/print.h"
 #include "cmn/tarn/sys.h"
 #include "pc/tarn/cpu.h"
+#include "vexl/constructors.h"
 #include "vexl/dynamicloader.h"
 #include "vexl/geoprimstate.h"
 #include "vexl/model.h"
@@ -172,14 +173,15 @@ bool Device::Init() {
     gDevice = this;
 
     ConstructorRegistry& types = DynamicLoader::gSymbolTypeRegistry;
-    types.Register("Vexl::TAR", AsFunction(&TAR::LoaderConstruct), AsFunction(&TAR::LoaderDestroy));
+    types.Register("Vexl::TAR", AsFunction(&Constructors::TARConstructor), AsFunction(&Constructors::TARDestructor));
     types.Register("RenderMethod", AsFunction(&RenderMethod::LoaderConstruct),
                    AsFunction(&RenderMethod::LoaderDestroy));
     types.Register("Model", AsFunction(&Model::LoaderConstruct), AsFunction(&Model::LoaderDestroy));
     ConstructorRegistry& runtime = DynamicLoader::gRuntimeAllocRegistry;
     runtime.Register("Vexl::GeoPrimState", AsFunction(&GeoPrimState::CreateFromText),
                      AsFunction(&GeoPrimState::DestroyFromText));
-    runtime.Register("Vexl::TAR", AsFunction(&TAR::RuntimeAlloc), AsFunction(&TAR::RuntimeFree));
+    runtime.Register("Vexl::TAR", AsFunction(&Constructors::RuntimeAllocTARConstructor),
+                     AsFunction(&Constructors::RuntimeAllocTARDestructor));
 
     ViewPort::RegisterMatrixSymbols();
     for (const Constant& c : kConstants) DynamicLoader::RegisterGlobalSymbol(c.name, c.address);
