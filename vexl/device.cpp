@@ -8,6 +8,7 @@
 #include "pc/tarn/cpu.h"
 #include "vexl/constructors.h"
 #include "vexl/dynamicloader.h"
+#include "vexl/ettobject.h"
 #include "vexl/geoprimstate.h"
 #include "vexl/model.h"
 #include "vexl/print.h"
@@ -209,6 +210,13 @@ void Device::Shutdown() {
 
     while (mpRenderContexts) DeleteRenderContext(mpRenderContexts);
     while (mpTextureRenderContexts) DeleteTextureRenderContext(mpTextureRenderContexts);
+    // The program's own methods built their effects (and shaders) on this device: they go with
+    // it, and the next device's first set-up builds them again.
+    for (RenderMethod* m = gRenderMethodList; m; m = m->myLink) {
+        RenderMethod::Destruct(m);
+        delete m->myETT;
+        m->myETT = nullptr;
+    }
 
     if (gD3D) {
         ULONG left = gD3D->Release();
