@@ -93,6 +93,9 @@ struct TestVehicle : AI::Vehicle {
     const float* getInverseOrientation() const override { return inverse; }
     float* getInverseOrientation() override { return inverse; }
     void driveAtSpeed(float speed, DriverInput&) override { driven.push_back(speed); }
+    AI::Path* pickNextPath(const AI::PathList& candidates) override {
+        return pick ? pick : Vehicle::pickNextPath(candidates);
+    }
     // Puts the finder on the path, driving towards its node 1.
     void placeOn(AI::AINetwork* net, AI::Path* path, int segment) {
         AI::NetworkWalker walker(net, path->GetNodeIndex(0));
@@ -104,6 +107,7 @@ struct TestVehicle : AI::Vehicle {
     float local[3] = {};
     float inverse[9] = {};
     std::vector<float> driven;
+    AI::Path* pick = nullptr;
 };
 
 // A straight path along +z at x, from z0 to z1, with n points.
@@ -601,6 +605,81 @@ TEST_F(AISystemTest, PlaceOnRouteNudgesAVehicleAlongItsSegment) {
     ASSERT_TRUE(ai->PlaceOnRoute(at, &path, &segment, pos, rows, false, car));
     EXPECT_EQ(segment, 3);
     EXPECT_FLOAT_EQ(pos[2], -30.3f);  // 3 m of a 10 m span: 0.3 of the unit step
+}
+
+TEST_F(AISystemTest, AChoiceAwayFromTheNodeIsEnteredAtItsStart) {
+    Start();
+    AI::AINetwork* net = ai->getNetwork(0);
+    AI::Path* road = Straight(0, 0, 100, 11);
+    AI::Path* ahead = Straight(0, 100, 200, 11);
+    AI::Path* elsewhere = Straight(50, 0, 100, 11);
+    for (AI::Path* p : {road, ahead, elsewhere}) net->addPath(p);
+    const struct {
+        bool dump, print, messages;
+    } cases[] = {{false, false, false}, {true, false, false}, {false, true, false}, {true, true, true}};
+    for (const auto& c : cases) {
+        ArgManager::Clear();
+        if (c.dump) Option(ARG_AIDUMPPATHS, "");
+        if (c.print) Option(ARG_AIPRINT, "");
+        TestVehicle* car = new TestVehicle(AI::kTraffic);
+        car->pick = elsewhere;
+        testing::internal::CaptureStdout();
+        car->placeOn(net, road, 5);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(car->GetPathFinder().getNextPath(), elsewhere);
+        EXPECT_EQ(car->GetPathFinder().next().segment(), 0);
+        EXPECT_EQ(car->GetPathFinder().next().direction(), 1);
+        EXPECT_EQ(out.find("FindNextPath: node at <0.0000,0.0000,100.0000>") != std::string::npos, c.messages) << out;
+        EXPECT_EQ(out.find("FindNextPath: ---ERROR--- picked dest <50.0000,0.0000,0.0000> instead of "
+                           "<50.0000,0.0000,100.0000>") != std::string::npos,
+                  c.messages)
+            << out;
+    }
+}
+
+TEST_F(AISystemTest, VehicleHeadingAndSpeedAlongItsPath) {
+    Start();
+    AI::AINetwork* net = ai->getNetwork(0);
+    AI::Path* road = Straight(0, 0, 100, 11);  // runs along world +z
+    net->addPath(road);
+    TestVehicle* car = new TestVehicle(AI::kTraffic, 0, 50);
+    EXPECT_EQ(car->getPathHeading(), 1.0f);  // no path yet
+    EXPECT_EQ(car->getSpeedAlongPath(), 1.0f);
+    car->placeOn(net, road, 5);
+    // The body's rows are its axes in simulation coordinates; row 2 is its forward.
+    const struct {
+        float forward[3];
+        float heading;
+    } cases[] = {{{0, 0, -1}, 0.0f}, {{0, 0, 1}, 0.5f}, {{1, 0, 0}, 0.25f}, {{-1, 0, 0}, -0.25f}};
+    for (const auto& c : cases) {
+        float* m = car->body->orientMat;
+        const float up[3] = {0, 1, 0};
+        // side = up x forward
+        const float side[3] = {up[1] * c.forward[2] - up[2] * c.forward[1], up[2] * c.forward[0] - up[0] * c.forward[2],
+                               up[0] * c.forward[1] - up[1] * c.forward[0]};
+        for (int k = 0; k < 3; ++k) {
+            m[k] = side[k];
+            m[3 + k] = up[k];
+            m[6 + k] = c.forward[k];
+        }
+        EXPECT_NEAR(std::fabs(car->getPathHeading()), std::fabs(c.heading), 1e-6) << c.heading;
+        if (c.heading != 0.5f) {
+            EXPECT_NEAR(car->getPathHeading(), c.heading, 1e-6);
+        }
+    }
+    // Moving with the path, then against it (the body's z is negated).
+    car->body->linearVel[2] = -12;
+    EXPECT_FLOAT_EQ(car->getSpeedAlongPath(), 12.0f);
+    EXPECT_FALSE(car->IsGoingBackward());
+    car->body->linearVel[2] = 3;
+    EXPECT_FLOAT_EQ(car->getSpeedAlongPath(), -3.0f);
+    EXPECT_TRUE(car->IsGoingBackward());
+    // Turned round, the same motion is forward again.
+    car->turnAround();
+    EXPECT_FLOAT_EQ(car->getSpeedAlongPath(), 3.0f);
+    EXPECT_FALSE(car->IsGoingBackward());
+    // It looks 20 m ahead again: three 10 m segments back towards node 0.
+    EXPECT_EQ(car->getLookAheadPosition(), road->GetSegment(2)->position());
 }
 
 TEST_F(AISystemTest, FinderDirectionByKindAndTheCarSpeedRule) {
