@@ -17,6 +17,9 @@ class SSCameraDirector;
 
 namespace AI {
 
+// The AI data folder of the Path System ("AI\\" without one).
+const char* AIFolder();
+
 class RacerBase;
 class Vehicle;
 

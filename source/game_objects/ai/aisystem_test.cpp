@@ -362,6 +362,7 @@ TEST_F(AISystemTest, Queries) {
 TEST_F(AISystemTest, RandomPrototypeIds) {
     Start();
     AI::PrototypeList* list = ai->getPrototypeList();
+    list->clear();  // only the prototypes below
     RAND_seed(7);
     uint32_t first = RAND_get();
     RAND_seed(7);
@@ -370,9 +371,9 @@ TEST_F(AISystemTest, RandomPrototypeIds) {
 
     for (int skill : {1, 8}) {
         AI::AIRacerProto* p = new AI::AIRacerProto;
-        p->m_skill = skill;
+        p->setSkill(skill);
         p->setID(10 + skill);
-        std::strcpy(p->m_driverName, skill == 1 ? "Ada" : "Bo");
+        p->setDriverName(skill == 1 ? "Ada" : "Bo");
         list->add(p);
     }
     AI::PerpProto* perp = new AI::PerpProto;
@@ -440,8 +441,10 @@ TEST_F(AISystemTest, ShutDownLeavesNothingAndTheDestructorStaysSilent) {
     Start();
     ASSERT_NE(AI::System::ms_list, nullptr);
     EXPECT_EQ(AI::Entity::ms_list, AI::System::ms_list);
-    EXPECT_EQ(ai->getPrototypeList()->size(), 1);  // the network car prototype
-    EXPECT_EQ(ai->getPrototypeList()->get(0)->getType(), AI::kNetCar);
+    // The file's prototypes and the network car's.
+    const int loaded = int(datakit::DemoAIRacers().size());
+    EXPECT_EQ(ai->getPrototypeList()->size(), loaded + 1);
+    EXPECT_EQ(ai->getPrototypeList()->at(loaded)->getType(), AI::kNetCar);
     new TestRacer(AI::kRacer, 0);
     SystemManager_Shutdown();
     EXPECT_EQ(AI::System::ms_list, nullptr);
