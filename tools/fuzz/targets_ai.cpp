@@ -4,6 +4,7 @@
 #include "source/game_objects/ai/aiprototype.h"
 #include "source/utilities/ai_path/aipathfile.h"
 #include "source/utilities/ai_path/ainetwork.h"
+#include "source/utilities/memory/memclass.h"
 #include "tools/datakit/lib/aidata.h"
 #include "tools/datakit/lib/aipaths.h"
 #include "tools/datakit/lib/inifile.h"
@@ -38,8 +39,11 @@ std::vector<Bytes> AIRacersSeeds() {
 
 // AIRacers.ini read into a prototype list, every prototype asked what the entities ask.
 FUZZ_TARGET(airacers, "airacers", AIRacersSeeds) {
+    static bool heap = (MemClass_InitHeap(), true);
+    (void)heap;
     fuzz::PutFile("AI/AIRacers.ini", data, size);
     Win_SetMessageBoxHook([](const MsgBoxInfo&) { return IDIGNORE; });
+    AI::ScopedEntityList entities;  // the loader runs while the AI system holds its list
     AI::PrototypeList list;
     AI::AIRacerLoader::load(&list);
     AI::PrototypeList::TypedIterator it(&list, AI::kRacer);

@@ -2,12 +2,13 @@
 #pragma once
 
 #include "source/game_objects/ai/aicarbase.h"
+#include "source/game_objects/ai/aiprototype.h"
 
 namespace AI {
 
 class RacerBase : public CarBase {
 public:
-    explicit RacerBase(const AIPrototype* prototype) : CarBase(prototype) {}
+    explicit RacerBase(const RacerBaseProto* prototype) : CarBase(prototype) {}
     RacerBase* asRacerBase() override { return this; }
 
     // The distance raced so far; ranks are given by it.

@@ -49,6 +49,7 @@ struct TestRacer : AI::RacerBase {
         out[2] = 1.0f;
     }
     void update() override {}
+    void Control(DriverInput&) override {}
     void reset() override {
         RacerBase::reset();
         ++resets;
@@ -130,6 +131,7 @@ struct TestCop : AI::CarBase {
     int getType() const override { return AI::kCop; }
     const float* getPosition() const override { return pos; }
     void update() override {}
+    void Control(DriverInput&) override {}
     float pos[3] = {};
 };
 
@@ -734,8 +736,8 @@ TEST_F(AISystemTest, RenderCarsDrawsEnabledEntitiesWithACar) {
     const struct { bool enabled, hasCar; } entities[] = {{true, true}, {false, true}, {true, false}};
     for (int i = 0; i < 3; ++i) {
         TestCop* cop = new TestCop(i);
+        if (entities[i].hasCar) cop->attachCar(&cars[i]);
         cop->setEnabled(entities[i].enabled);
-        if (entities[i].hasCar) cop->m_car = &cars[i];
     }
     std::vector<std::string> trace;
     std::vector<int> args;

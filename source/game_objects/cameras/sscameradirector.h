@@ -52,6 +52,8 @@ public:
     // The car the director follows, null for a view without one.
     Car_tObj* GetCar() const { return m_car; }
     void SetCar(Car_tObj* car) { m_car = car; }
+    // True when the view's active camera follows a car.
+    bool IsCarCamera() const { return m_car != nullptr; }
     void SetFocusPoint(const float* p) {
         for (int i = 0; i < 3; ++i) m_focus[i] = p[i];
     }

@@ -153,6 +153,8 @@ public:
     bool IsAutomatic() const { return m_params.specs.getTransmission().automatic != 0; }
     // Puts the car back on the road, rolling at the speed (m/s).
     void ManualReset(float speed);
+    // After the car's step: its statistics record.
+    void UpdateStats() { CallTrace_Note("Car_tObj::UpdateStats", m_carIndex); }
     AI::BustMeter* GetBustMeter() const;
     // True when the body lies inside its four wheel contacts and the wheels touch.
     bool CheckWheelContact() const;

@@ -4,6 +4,7 @@
 
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
+#include "source/utilities/debug/calltrace.h"
 
 // Until the vehicle simulation exists a reset stops the body and clears the working values.
 void PSimCar_Reset(Car_tObj* car) {
@@ -22,3 +23,7 @@ void PSimCar_ResetWheels(Car_tObj* car) {
         w.m_skidTrail = nullptr;
     }
 }
+
+// Until the vehicle simulation exists the steps only note themselves.
+void PSimCar_Update(Car_tObj* car) { CallTrace_Note("PSimCar_Update", car->GetCarIndex()); }
+void PSimCar_UpdateNetCar(Car_tObj* car) { CallTrace_Note("PSimCar_UpdateNetCar", car->GetCarIndex()); }

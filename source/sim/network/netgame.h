@@ -57,6 +57,13 @@ public:
         if (which >= 0 && which < kNumInputBlocks) m_inputBlocked[which] = on;
     }
 
+    // Whether car i may be driven: a remote car only once it has a placed state. Until the
+    // positioner tells, every car is, unless a test says otherwise.
+    bool IsCarActive(int car) const { return car < 0 || car >= 32 || !(m_inactiveCars & (1u << car)); }
+    void SetCarActive(int car, bool active) {
+        if (car >= 0 && car < 32) m_inactiveCars = active ? m_inactiveCars & ~(1u << car) : m_inactiveCars | (1u << car);
+    }
+
     // Until sessions exist only tests make a network game.
     void SetState(bool active, bool raceStarted) {
         m_active = active;
@@ -69,4 +76,5 @@ private:
     bool m_inputBlocked[kNumInputBlocks] = {};
     uint16_t m_mode = 0;
     char m_lastText[128] = {};
+    uint32_t m_inactiveCars = 0;
 };

@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "source/game_objects/ai/aicarbase.h"
+#include "source/game_objects/ai/aicartestkit_test.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/carmanager.h"
@@ -68,7 +69,7 @@ protected:
     GameRules* rules = nullptr;
     Race* race = nullptr;
     AI::ScopedEntityList ownCars;  // the cars below are the test's own
-    AI::CarBase cars[kMaxCars];
+    aitest::IdleDriver cars[kMaxCars];
     AI::RaceDriver entities[kMaxCars];
     const bool carsOwned = [this] {
         ownCars.close();
@@ -275,7 +276,7 @@ TEST_F(RaceTest, PositionsAndPursuits) {
     Car_tObj driven;
     driven.GetStats()->m_topSpeed = 80.0f;
     driven.GetStats()->m_speed = 30.0f;
-    cars[2].m_car = &driven;
+    cars[2].attachCar(&driven);
     race->RecordFinishSpeeds(2);
     EXPECT_LE(entities[2].topSpeed, 80.0f);
     EXPECT_GE(entities[2].topSpeed, 68.0f);

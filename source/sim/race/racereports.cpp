@@ -220,7 +220,7 @@ void Race::FinishCar(int car) {
         break;
     case AI::RaceDriver::kComputerCop: entity->copRaceOver = 1; break;
     default:
-        entity->car->PullOverWith(kLeaveRace);
+        entity->car->pullOver(kLeaveRace);
         r.m_finishTime = net ? networkFinish(float(int(e))) : GetRaceTicks();
         break;
     }

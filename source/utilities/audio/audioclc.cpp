@@ -20,6 +20,7 @@ int gMusicSource = 0;
 // No sound is played yet.
 void AudioClc_Update() { CallTrace_Note("AudioClc_Update"); }
 void AudioClc_Resume() { CallTrace_Note("AudioClc_Resume", gAudioResumeFade); }
+void AudioClc_AddCloseCarCandidate(Car_tObj*, int kind) { CallTrace_Note("AudioClc_AddCloseCarCandidate", kind); }
 namespace {
 AudioClcPlaySoundHook gPlaySoundHook = nullptr;
 }

@@ -23,6 +23,9 @@ extern int gMusicSource;
 
 void AudioClc_Update();
 void AudioClc_Resume();
+class Car_tObj;
+// Each AI car's tick offers its car, with its entity type, for the close-car sounds.
+void AudioClc_AddCloseCarCandidate(Car_tObj* car, int kind);
 void AudioClc_PlaySound(int id, int volumeGroup, int volume, int pan, int a, int b, int c);
 // Test seam: sees every sound effect asked for; null removes it.
 typedef void (*AudioClcPlaySoundHook)(int id, int volumeGroup, int volume, int pan);
