@@ -130,11 +130,15 @@ void CarBase::setLocalVelocity(float x, float y, float z) {
     v[2] = z;
 }
 
-void CarBase::SetRaceOver(bool over) { m_raceOverTick = over ? Now() : -1; }
-
 void CarBase::PullOver() {
     m_pullOver = true;
     pullOver(1);
+}
+
+void CarBase::pullOver(int ticks) {
+    m_parkStartTick = Now();
+    m_parkDuration = ticks;
+    m_driveState = kPullingOver;
 }
 
 void CarBase::retire() {

@@ -14,6 +14,7 @@ class Car_tObj;
 namespace AI {
 
 class CarBaseProto;
+class AILaneProfile;
 
 class CarBase : public Vehicle {
 public:
@@ -51,15 +52,23 @@ public:
     using Vehicle::setLocalVelocity;
     const float* getInverseOrientation() const override { return m_inverseOrientation; }
     float* getInverseOrientation() override { return m_inverseOrientation; }
-    void driveAtSpeed(float speed, DriverInput& controls) override {
-        (void)controls;
-        m_targetSpeed = speed;
-    }
+    // The speed controller: gas and brake toward the target speed (m/s).
+    void driveAtSpeed(float target, DriverInput& controls) override;
+    // Steers toward a world point; returns the angle to it (revolutions, -0.5..0.5).
+    float steerToward(const float point[3], DriverInput& controls);
+    // Steers, then drives with the target damped in fast bends.
+    void steerAndDrive(const float point[3], DriverInput& controls, float target);
+    // The lane choice around the traffic: moves the aim point and lowers the speed.
+    virtual bool avoidTraffic(const float aim[3], float outAim[3], float speed, float* outSpeed, float horizonTime);
+    virtual void addToLaneProfile(AILaneProfile& profile, Entity* other, float speed);
+    // The car's grip on the surface under it, 0..1.
+    virtual float getGrip() const;
 
     virtual void setParked() { m_driveState = kParked; }
     virtual void setPullingOver() { m_driveState = kPullingOver; }
-    // Puts the car back on its path.
-    virtual void respawnOnPath() { CallTrace_Note("AI::CarBase::respawnOnPath", m_carIndex); }
+    // Puts the car back on its path, 1.5 m above the ground one segment ahead; false when
+    // there is no ground there (the update tries again).
+    virtual bool respawnOnPath();
     // Honks by impact speed and marks a struck prop as hit by this car.
     void onCollision(const NewtonContact& contact) override;
     // A fast oncoming car (speeds a and b).
@@ -68,14 +77,38 @@ public:
     virtual bool onBlocked(float distance);
     // The driving of drive state kNormal.
     virtual void Control(DriverInput& controls) = 0;
-    virtual void reverseControl(DriverInput& controls) { (void)controls; }
+    // Backs up toward the path until 10 m from where it started.
+    virtual void reverseControl(DriverInput& controls);
     virtual void reverseTurnControl(DriverInput& controls) { (void)controls; }
-    virtual void pullOverControl(DriverInput& controls) { (void)controls; }
-    virtual void parkedControl(DriverInput& controls) { (void)controls; }
+    // To the road side, then parked once stopped.
+    virtual void pullOverControl(DriverInput& controls);
+    // Stopped until the pull-over's time is up.
+    virtual void parkedControl(DriverInput& controls);
+    // A full-lock turn back toward the road when the car points away from it; true when it
+    // wrote the controls.
+    virtual bool recoverHeading(DriverInput& controls, float speed);
+    // True: parked until released; false: back to normal driving.
+    virtual void park(bool on);
     virtual bool isParked() const { return m_driveState == kParked; }
     virtual bool isPullingOver() const { return m_driveState == kPullingOver; }
+    // Severity 0..1: a stun of 1 to 180 ticks; a weaker one never shortens a running one.
+    virtual void stun(float severity);
+    virtual int getStunTicksLeft();
     virtual int getMinStunTicks() const { return 1; }
     virtual int getMaxStunTicks() const { return kMaxStunTicks; }
+    // The body manager takes a car out whose body lost the world.
+    void deactivateBody();
+    // Moves the body (simulation coordinates) and brings it to rest.
+    void teleport(const float position[3], const float orientation[9], bool keepRoute);
+    // The race ended for the car: stamps the tick when set, -1 when cleared.
+    void setDisabled(bool disabled);
+    bool isDisabled() const { return m_disabled != 0; }
+    int getDisabledSince() const { return m_disabledSince; }
+    // The checkpoint time ran out (1) or was regained (0); a disabled car keeps 0.
+    void setRaceOver(bool over) { m_raceOver = over && !m_disabled ? 1 : 0; }
+    int getRaceOver() const { return m_raceOver; }
+    float getThrottle() const { return m_throttle; }
+    float getSteeringAngle() const { return m_steeringAngle; }
 
     // Stores the car; its AI and body stay off until the AI system enables them.
     void attachCar(Car_tObj* car);
@@ -124,13 +157,10 @@ public:
     float getRaceDistance() const { return m_raceDistance; }
     float GetForwardSpeed() const { return m_forwardSpeed; }
     void SetFinished(bool finished) { m_finished = finished; }
-    // Stamps the simulation tick when set, -1 when cleared.
-    void SetRaceOver(bool over);
     // Sets the pull-over flag and pulls over with 1.
     void PullOver();
-    // 1 to stop at the road side, 2147483647 to leave the race.
-    void pullOver(int ticks) override { m_pullOverValue = ticks; }
-    void SetHumanMode(int value) { m_humanMode = value; }
+    // Parks at the road side for the ticks (2147483647: for good).
+    void pullOver(int ticks) override;
     // Draws the car's model (alpha: its transparent parts).
     void renderCar(bool alpha) const {
         CallTrace_Note(alpha ? "AI::CarBase::renderCarAlpha" : "AI::CarBase::renderCar", m_carIndex);
@@ -175,6 +205,7 @@ protected:
     int32_t m_hornStart = 0;
     int32_t m_hornLength = 0;
     uint8_t m_editKeyDown = 0;
+    uint8_t m_noSteeringLogged = 0;
 
 public:
     // Used without a car.
@@ -184,10 +215,7 @@ public:
     float m_routeLength = 0.0f;
     float m_raceDistance = -1000000.0f;
     float m_forwardSpeed = 0.0f;
-    int32_t m_raceOverTick = -1;
     bool m_pullOver = false;
-    int32_t m_pullOverValue = 0;
-    int32_t m_humanMode = 0;
     int32_t m_carIndex = -1;
     bool m_finished = false;
 };

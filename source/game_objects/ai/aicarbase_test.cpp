@@ -244,18 +244,18 @@ TEST_F(CarBaseTest, UpdateHandsASimulatingNetCarBackOrRespawns) {
     Newton_SetActive(car.m_body, false);
     d->update();
     EXPECT_EQ(car.m_netQueue.GetPosState(), POS_STATE_WARP);
-    EXPECT_FALSE(Traced("AI::CarBase::respawnOnPath"));
-    EXPECT_FALSE(Traced("AI::CarBase::watchShifter"));
+    EXPECT_FALSE(Traced("AI::CarBase::watchShifter"));  // handed back before anything else
 
+    // Any other car is put back on its path; without one it stays out and tries again.
     d->type = AI::kRacer;
     d->update();
-    EXPECT_TRUE(Traced("AI::CarBase::respawnOnPath"));
+    EXPECT_FALSE(Newton::IsActive(car.m_body));
+    EXPECT_FALSE(Traced("Car_tObj::DoRollingReset"));
     EXPECT_TRUE(Traced("AI::CarBase::watchShifter"));
 
     trace.clear();
     Newton_SetActive(car.m_body, true);
     d->update();
-    EXPECT_FALSE(Traced("AI::CarBase::respawnOnPath"));
     EXPECT_TRUE(Traced("AI::CarBase::watchShifter"));
 
     trace.clear();
@@ -455,7 +455,7 @@ TEST_F(CarBaseTest, ResetAndRetire) {
     d->playHorn("A");
     d->retire();
     EXPECT_TRUE(d->isRetiring());
-    EXPECT_EQ(d->m_pullOverValue, 1);
+    EXPECT_TRUE(d->isPullingOver());
     d->reset();
     EXPECT_EQ(d->getDriveState(), AI::CarBase::kNormal);
     EXPECT_FALSE(d->isRetiring());

@@ -165,7 +165,7 @@ TEST_F(RaceTest, LapReports) {
     // The last lap takes the car out.
     race->LapCompleted(1, 3, 1500.0f, 0.0f);
     EXPECT_TRUE(cars[1].m_finished);
-    EXPECT_EQ(cars[1].m_pullOverValue, 2147483647);
+    EXPECT_TRUE(cars[1].isPullingOver());
 }
 
 TEST_F(RaceTest, ManagerQueriesAndDescriptions) {
@@ -205,7 +205,7 @@ TEST_F(RaceTest, PointToPointFinishesAtTheFirstReport) {
     race->LapCompleted(2, 7, 900.0f, 0.0f);
     EXPECT_EQ(race->GetRaceResults(2)->GetLap(), 0);
     EXPECT_TRUE(cars[2].m_finished);
-    EXPECT_NE(cars[2].m_raceOverTick, -1);
+    EXPECT_TRUE(cars[2].isDisabled());
     EXPECT_FLOAT_EQ(race->GetRaceResults(2)->GetFinishTime(), 900.0f);
     EXPECT_TRUE(race->IsOnFinalLap(5));
 }

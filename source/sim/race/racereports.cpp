@@ -215,7 +215,7 @@ void Race::FinishCar(int car) {
     switch (entity->kind) {
     case AI::RaceDriver::kHumanRacer:
     case AI::RaceDriver::kHumanCop:
-        entity->car->SetRaceOver(true);
+        entity->car->setDisabled(true);
         r.m_finishTime = net ? networkFinish(e) : e;
         break;
     case AI::RaceDriver::kComputerCop: entity->copRaceOver = 1; break;
@@ -286,7 +286,7 @@ void Race::PullOver(int car) {
 
 void Race::NotifyHumanCars(int value) {
     for (AI::RaceDriver* e : AI::RaceDriver::getList())
-        if (e->kind == AI::RaceDriver::kHumanRacer && e->car) e->car->SetHumanMode(value);
+        if (e->kind == AI::RaceDriver::kHumanRacer && e->car) e->car->setRaceOver(value != 0);
 }
 
 bool Race::IsAnyHumanCarMoving() {
