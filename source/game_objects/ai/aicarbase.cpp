@@ -104,6 +104,11 @@ void CarBase::attachCar(Car_tObj* car) {
     setEnabled(false);
 }
 
+bool CarBase::HasFinished(const CarBase* car) {
+    RacerBase* racer = car ? const_cast<CarBase*>(car)->asRacerBase() : nullptr;
+    return racer && racer->hasFinished();
+}
+
 int CarBase::getCarIndex() const { return m_car ? m_car->GetCarIndex() : m_carIndex; }
 
 const char* CarBase::getDriveStateName(int state) {

@@ -148,15 +148,10 @@ public:
     void applyHorn(DriverInput& controls);
     const char* getHonk(int i) const { return i >= 0 && i < kNumHonks ? m_honks[i] : ""; }
 
-    static bool HasFinished(const CarBase* car) { return car && car->m_finished; }
-    // What the race reads until the drivers compute it: the distance left to the end of the lap
-    // and the lap's length (metres), the race distance (-1000000 while not measured), the
-    // forward speed.
-    float GetDistanceLeft() const { return m_distanceLeft; }
-    float GetRouteLength() const { return m_routeLength; }
-    float getRaceDistance() const { return m_raceDistance; }
-    float GetForwardSpeed() const { return m_forwardSpeed; }
-    void SetFinished(bool finished) { m_finished = finished; }
+    // A racer the race has seen finish.
+    static bool HasFinished(const CarBase* car);
+    // The car's forward speed in its own frame (m/s).
+    float GetForwardSpeed() const { return getSpeed(); }
     // Sets the pull-over flag and pulls over with 1.
     void PullOver();
     // Parks at the road side for the ticks (2147483647: for good).
@@ -211,13 +206,8 @@ public:
     // Used without a car.
     float m_localVelocity[3] = {};
     float m_inverseOrientation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    float m_distanceLeft = 0.0f;
-    float m_routeLength = 0.0f;
-    float m_raceDistance = -1000000.0f;
-    float m_forwardSpeed = 0.0f;
     bool m_pullOver = false;
     int32_t m_carIndex = -1;
-    bool m_finished = false;
 };
 
 }  // namespace AI

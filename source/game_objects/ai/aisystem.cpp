@@ -357,7 +357,7 @@ void System::RankRacers() {
     int work[kMaxOpps];
     for (int i = 0; i < n; ++i) {
         SSASSERT(m_racers[i], "m_racers[i]");
-        distance[i] = m_racers[i] ? m_racers[i]->computeRaceDistance() : -kFarAway;
+        distance[i] = m_racers[i] ? m_racers[i]->getRaceDistance() : -kFarAway;
         work[i] = i;
     }
     int left = n;
@@ -366,7 +366,7 @@ void System::RankRacers() {
         int best = 0;
         for (int w = 1; w < left; ++w)
             if (distance[work[w]] >= distance[work[best]]) best = w;
-        if (m_racers[work[best]]) m_racers[work[best]]->setRank(rank);
+        if (m_racers[work[best]]) m_racers[work[best]]->setRacePosition(rank);
         work[best] = work[--left];
     }
 }
@@ -638,14 +638,14 @@ void System::DebugDraw(const SSCameraDirector* director) const {
 }
 
 namespace {
-CarBase* gCarBases[kMaxCars] = {};
+RacerBase* gCarBases[kMaxCars] = {};
 }
 
-void SetCarBase(int carIndex, CarBase* car) {
+void SetCarBase(int carIndex, RacerBase* car) {
     if (carIndex >= 0 && carIndex < kMaxCars) gCarBases[carIndex] = car;
 }
 
-CarBase* System::findCarBase(System* system, int carIndex) {
+RacerBase* System::findCarBase(System* system, int carIndex) {
     if (carIndex >= 0 && carIndex < kMaxCars && gCarBases[carIndex]) return gCarBases[carIndex];
     return system ? system->findCarBase(carIndex) : nullptr;
 }

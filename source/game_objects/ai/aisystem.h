@@ -155,7 +155,7 @@ public:
     // The racer that drives car i; never a cop or a traffic car.
     RacerBase* findCarBase(int carIndex) const;
     // The race's look-up: a car handed in by a test first, then the racer of the entity list.
-    static CarBase* findCarBase(System* system, int carIndex);
+    static RacerBase* findCarBase(System* system, int carIndex);
     Car_tObj* getDebugCarObj() const;
     bool isHumanNear(const float position[3], float radius) const;
     bool PlaceOnRoute(const float position[3], int* pathIndex, int* segmentIndex, float outPosition[3],
@@ -204,7 +204,7 @@ int GetDifficulty();
 bool isRemoteHumanCar(int i);
 // Test seams until the race's car slots say it and the race's drivers are entities.
 void SetHumanCarCount(int count);
-void SetCarBase(int carIndex, CarBase* car);
+void SetCarBase(int carIndex, RacerBase* car);
 
 // A driver of the race as the race reads it, until the race walks the entity list: human racer
 // 1, human cop 2, computer cop 3, others.

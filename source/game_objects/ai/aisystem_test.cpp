@@ -50,11 +50,18 @@ struct TestRacer : AI::RacerBase {
     }
     void update() override {}
     void Control(DriverInput&) override {}
+    // Before the first lap: the race distance is minus the distance to go.
+    void setRaceDistance(float d) {
+        m_lapsCompleted = -1;
+        m_distanceLeft = -d;
+    }
     void reset() override {
-        RacerBase::reset();
+        RacerBase::reset();  // enables the racer
+        if (keepOff) setEnabled(false);
         ++resets;
     }
     int type;
+    bool keepOff = false;
     float pos[3];
     int resets = 0;
 };
@@ -298,15 +305,15 @@ TEST_F(AISystemTest, RanksGoToTheLaterOfEqualRacers) {
     const float distance[9] = {100, 300, 300, 50, 10, 20, 30, 40, 500};
     for (int i = 0; i < 9; ++i) {
         racers[i] = new TestRacer(AI::kRacer, i);
-        racers[i]->m_raceDistance = distance[i];
-        racers[i]->m_rank = -1;
+        racers[i]->setRaceDistance(distance[i]);
+        racers[i]->setRacePosition(-1);
         ai->addRacer(racers[i]);
     }
     EXPECT_EQ(ai->getNumRacers(), 8);  // the ninth stays out of the table
     ai->RankRacers();
     const int expected[8] = {2, 1, 0, 3, 7, 6, 5, 4};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(racers[i]->getRank(), expected[i]) << i;
-    EXPECT_EQ(racers[8]->getRank(), -1);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(racers[i]->getRacePosition(), expected[i]) << i;
+    EXPECT_EQ(racers[8]->getRacePosition(), -1);
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -426,6 +433,7 @@ TEST_F(AISystemTest, LevelResetAndEnd) {
     TestRacer* ahead = new TestRacer(AI::kRacer, 1, 0, 50);
     TestRacer* off = new TestRacer(AI::kRacer, 2, 0, 90);
     off->setEnabled(false);
+    off->keepOff = true;
     for (TestRacer* r : {behind, ahead, off}) ai->addRacer(r);
     ai->LevelReset();
     EXPECT_EQ(ai->getNetwork(0)->getRouteStart()[2], 50.0f);

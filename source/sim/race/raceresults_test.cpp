@@ -168,8 +168,8 @@ TEST_F(RaceResultsTest, LapAndDistanceOrder) {
     AI::ScopedEntityList own;
     aitest::IdleDriver near, far;
     own.close();
-    near.m_distanceLeft = 120.0f;
-    far.m_distanceLeft = 300.0f;
+    near.setDistanceLeft(120.0f);
+    far.setDistanceLeft(300.0f);
     AI::SetCarBase(0, &far);
     AI::SetCarBase(1, &near);
     RaceResults a, b;
