@@ -29,9 +29,13 @@ struct BustMeter {
 class Chase {
 public:
     BustMeter* GetBustMeter() { return &m_bustMeter; }
+    // 0 while undecided, 1 when the cops won.
+    int getWinner() const { return m_winner; }
+    void setWinner(int winner) { m_winner = winner; }
 
 private:
     BustMeter m_bustMeter;
+    int32_t m_winner = 0;
 };
 
 // What links an entity to its chase.
@@ -39,9 +43,40 @@ class Chaser {
 public:
     virtual ~Chaser() {}
     // The chase the entity is in, null when none.
-    virtual Chase* getChase() { return nullptr; }
+    virtual Chase* getChase() { return m_chase; }
     // A human racer may reset unless a cop, roadblock or spike strip of the pursuit is near.
     virtual bool AIHumanRacer_MayReset() { return true; }
+    // What the chase tells each participant, in this order.
+    virtual void reset() {
+        m_chase = nullptr;
+        m_joins = 0;
+        m_bustStartTick = 0;
+        m_lastNearTick = 0;
+        m_near = m_belowBustSpeed = 0;
+    }
+    virtual void join(Chase* chase) {
+        m_chase = chase;
+        ++m_joins;
+        m_lastNearTick = 0;
+        m_near = m_belowBustSpeed = 0;
+    }
+    // The chase ended with the winner (1: the cops).
+    virtual void result(int winner) { (void)winner; }
+    virtual void leave(Chase* chase) {
+        (void)chase;
+        m_chase = nullptr;
+        m_lastNearTick = 0;
+        m_near = m_belowBustSpeed = 0;
+    }
+    int getJoins() const { return m_joins; }
+
+protected:
+    Chase* m_chase = nullptr;
+    int32_t m_joins = 0;
+    int32_t m_bustStartTick = 0;
+    int32_t m_lastNearTick = 0;
+    uint8_t m_near = 0;
+    uint8_t m_belowBustSpeed = 0;
 };
 
 // Archetype numbers, as the prototype names them.

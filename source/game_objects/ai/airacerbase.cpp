@@ -102,9 +102,25 @@ void RacerBase::reset() {
     m_roadblockHit = 0;
     m_pathFinder.reset();
     CarBase::reset();
+    Chaser::reset();
     m_finished = 0;
     setEnabled(true);
     if (m_car) m_car->GetDamage().ClearFlags();
+}
+
+void RacerBase::join(Chase* chase) {
+    m_roadblockHit = 0;
+    Chaser::join(chase);
+}
+
+void RacerBase::result(int winner) {
+    if (winner == 1) setPullingOver();
+}
+
+void RacerBase::leave(Chase* chase) {
+    Chaser::leave(chase);
+    m_driveState = kNormal;
+    if (chase && chase->getWinner() == 1 && m_car) m_car->GetDamage().ClearFlags();
 }
 
 bool RacerBase::isInGracePeriod(bool humanShortGrace) {

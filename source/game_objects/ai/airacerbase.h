@@ -11,16 +11,24 @@
 
 namespace AI {
 
-class RacerBase : public CarBase {
+class RacerBase : public CarBase, public virtual Chaser {
 public:
     enum { kHumanGraceTicks = 300 };
     explicit RacerBase(const RacerBaseProto* prototype) : CarBase(prototype) {}
     RacerBase* asRacerBase() override { return this; }
+    Chaser* asChaser() override { return this; }
+
+    // The racer's side of a chase.
+    void join(Chase* chase) override;
+    // The cops won: the car pulls over.
+    void result(int winner) override;
+    void leave(Chase* chase) override;
 
     // The lap update, then the car base's tick.
     void doTick(bool skipVehicleStep) override;
     // A car whose body is out of the simulation is never hidden.
     bool isHidden(const SSCameraDirector* director) const override;
+    // Also the chase record's reset.
     void reset() override;
     // A roadblock cop's touch marks the hit; only a human's car sets off the horn.
     void onCollision(const NewtonContact& contact) override;

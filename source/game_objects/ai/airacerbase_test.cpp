@@ -277,4 +277,34 @@ TEST_F(RacerBaseTest, ContactWithARoadblockCop) {
     EXPECT_TRUE(r->IsEnabled());
 }
 
+TEST_F(RacerBaseTest, TheRacersSideOfAChase) {
+    Car_tObj car;
+    Racer* r = WithCar(new Racer(AI::kPerp), &car, 1);
+    r->recordSpikeHit(0);
+    AI::Chase chase;
+    AI::Chaser* chaser = r->asChaser();
+    ASSERT_EQ(chaser, static_cast<AI::Chaser*>(r));
+    chaser->join(&chase);
+    EXPECT_EQ(chaser->getChase(), &chase);
+    EXPECT_FALSE(r->getRoadblockHit());  // cleared when a chase begins
+    EXPECT_EQ(chaser->getJoins(), 1);
+
+    chaser->result(2);
+    EXPECT_EQ(r->getDriveState(), AI::CarBase::kNormal);
+    chaser->result(1);  // the cops won
+    EXPECT_TRUE(r->isPullingOver());
+    car.GetDamage().Set(2);
+    chase.setWinner(1);
+    chaser->leave(&chase);
+    EXPECT_EQ(chaser->getChase(), nullptr);
+    EXPECT_EQ(r->getDriveState(), AI::CarBase::kNormal);
+    EXPECT_FALSE(car.GetDamage().IsSet(2));  // repaired after an arrest
+
+    chaser->join(&chase);
+    chaser->reset();  // the whole racer
+    EXPECT_EQ(chaser->getChase(), nullptr);
+    EXPECT_EQ(chaser->getJoins(), 0);
+    EXPECT_EQ(r->getLapsCompleted(), -1);
+}
+
 }  // namespace
