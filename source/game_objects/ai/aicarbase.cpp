@@ -10,11 +10,11 @@
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/car/car.h"
-#include "source/game_objects/car/psim.h"
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/sim/gob_manager/gobdefs.h"
 #include "source/sim/network/netgame.h"
+#include "source/sim/physics/psimcar.h"
 #include "source/sim/race/carrecordtracking.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/race.h"
@@ -189,7 +189,11 @@ void CarBase::doTick(bool skipVehicleStep) {
     Race* race = CurrentRace();
     if (race) race->GetCheckPointLogic()->UpdateSpeedTrap(getHumanCarObj(0));
     updateCatchUp();
-    const float dt = m_car->GetScaledFrameTime();
+    // The simulation time since the car's last tick, so a replay steps the same at any frame pace.
+    const int32_t now = Now();
+    const float since = m_car->m_lastStepTick != 0 ? float(now - m_car->m_lastStepTick) / 60.0f : -1.0f;
+    m_car->m_lastStepTick = now;
+    const float dt = m_car->GetScaledFrameTime(since);
     m_car->m_simStep = dt;
     m_car->m_simRate = dt > 0.0f ? 1.0f / dt : 0.0f;
     m_targetSpeed = 0.0f;

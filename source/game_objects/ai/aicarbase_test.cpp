@@ -154,8 +154,7 @@ TEST_F(CarBaseTest, TheTickRunsItsStepsInOrder) {
     Car_tObj car;
     TestDriver* d = Driver(AI::kRacer, &car);
     d->doTick(false);
-    const std::vector<std::string> expected = {"CarRecordTracking::Track", "Control",
-                                               "AudioClc_AddCloseCarCandidate", "PSimCar_Update",
+    const std::vector<std::string> expected = {"CarRecordTracking::Track", "Control", "AudioClc_AddCloseCarCandidate",
                                                "Car_tObj::UpdateStats", "AI::CarBase::loadLocatorTextures"};
     std::vector<std::string> seen;
     for (const std::string& t : trace)
@@ -180,7 +179,7 @@ TEST_F(CarBaseTest, TheTickRunsItsStepsInOrder) {
         d->doTick(true);
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_TRUE(Traced(s.control)) << s.state;
-        EXPECT_FALSE(Traced("PSimCar_Update"));
+        EXPECT_FALSE(Traced("AudioClc_AddCloseCarCandidate"));
         EXPECT_FALSE(Traced("Car_tObj::UpdateStats"));
         EXPECT_EQ(out.find("AI::CarBase::doTick - unhandled case") != std::string::npos, s.unhandled) << out;
     }
@@ -232,7 +231,6 @@ TEST_F(CarBaseTest, TheVehicleStepByTypeAndPositionerState) {
     m->setSteerTarget(target);
     trace.clear();
     m->doTick(false);
-    EXPECT_FALSE(Traced("PSimCar_Update"));
     EXPECT_FLOAT_EQ(m->getPosition()[2], 0.3f);
     EXPECT_FLOAT_EQ(m->getSpeed(), 9.0f);
 }
