@@ -8,6 +8,7 @@
 
 #include "pc/tarn/timer.h"
 #include "port/win/win.h"
+#include "source/game_objects/ai/aicartestkit_test.h"
 #include "source/game_objects/ai/aicopbase.h"
 #include "source/game_objects/ai/aiprototype.h"
 #include "source/game_objects/ai/aisystem.h"
@@ -53,33 +54,12 @@ struct TestCopDriver : AI::CopBase {
     void Control(DriverInput&) override {}
 };
 
-class CarBaseTest : public testing::Test {
+class CarBaseTest : public aitest::SystemsTest {
 protected:
-    static void SetUpTestSuite() {
-        TextSys_SetLanguage(TEXT_ENGLISH);
-        MemClass_InitHeap();
-    }
+    CarBaseTest() : SystemsTest("aicarbase") {}
     void SetUp() override {
-        ArgManager::Clear();
-        ClearInitError();
-        InstallTestKit_WriteRecord();
-        Win_SetMessageBoxHook([this](const MsgBoxInfo& box) {
-            boxes.push_back(box.text);
-            return IDIGNORE;
-        });
+        SystemsTest::SetUp();
         for (int key = 0; key < 256; ++key) PCDevice_SetKeyState(key, false);
-        Newton_InitPool();
-        SystemManager_Create();
-        ASSERT_EQ(GetInitError(), 0);
-        SimClock::Get().Reset();
-        CallTrace_SetHook([this](const char* name, int) { trace.push_back(name); });
-    }
-    void TearDown() override {
-        CallTrace_SetHook({});
-        if (systemManager()) SystemManager_Shutdown();
-        Win_SetMessageBoxHook(nullptr);
-        ArgManager::Clear();
-        IniCache_Flush();
     }
     // A driver with a car and an active body of its own, enabled.
     TestDriver* Driver(int type, Car_tObj* car, int index = 3) {
@@ -91,23 +71,6 @@ protected:
         d->setEnabled(true);
         return d;
     }
-    bool Traced(const std::string& name) const {
-        for (const std::string& t : trace)
-            if (t == name) return true;
-        return false;
-    }
-    bool Asserted(const std::string& text) const {
-        for (const std::string& b : boxes)
-            if (b.find(text) != std::string::npos) return true;
-        return false;
-    }
-    void Ticks(int n) {
-        for (int i = 0; i < n; ++i) SimClock::Get().Tick();
-    }
-
-    ScopedWorkDir dir{"aicarbase"};
-    std::vector<std::string> boxes;
-    std::vector<std::string> trace;
 };
 
 TEST_F(CarBaseTest, BuiltFromItsPrototype) {

@@ -6,6 +6,7 @@
 
 #include "port/win/win.h"
 #include "source/game_objects/ai/aicarbase.h"
+#include "source/game_objects/ai/aicartestkit_test.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
@@ -63,22 +64,11 @@ void Face(Newton* body, float turns) {
     Newton::SetOrientation(body, rows);
 }
 
-class CarDrivingTest : public testing::Test {
+class CarDrivingTest : public aitest::SystemsTest {
 protected:
-    static void SetUpTestSuite() {
-        TextSys_SetLanguage(TEXT_ENGLISH);
-        MemClass_InitHeap();
-    }
+    CarDrivingTest() : SystemsTest("aicardriving") {}
     void SetUp() override {
-        ArgManager::Clear();
-        ClearInitError();
-        InstallTestKit_WriteRecord();
-        Win_SetMessageBoxHook([](const MsgBoxInfo&) { return IDIGNORE; });
-        Newton_InitPool();
-        SystemManager_Create();
-        ASSERT_EQ(GetInitError(), 0);
-        SimClock::Get().Reset();
-        CallTrace_SetHook([this](const char* name, int) { trace.push_back(name); });
+        SystemsTest::SetUp();
         d = new Driver;
         car.SetCarIndex(2);
         car.m_body = Newton_Alloc();
@@ -88,20 +78,8 @@ protected:
         d->setEnabled(true);
         Face(car.m_body, 0);
     }
-    void TearDown() override {
-        CallTrace_SetHook({});
-        if (systemManager()) SystemManager_Shutdown();
-        Win_SetMessageBoxHook(nullptr);
-        ArgManager::Clear();
-        IniCache_Flush();
-    }
-    void Ticks(int n) {
-        for (int i = 0; i < n; ++i) SimClock::Get().Tick();
-    }
     void Speed(float v) { car.m_linearVelCh[2] = v; }
 
-    ScopedWorkDir dir{"aicardriving"};
-    std::vector<std::string> trace;
     Car_tObj car;
     Driver* d = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "port/win/win.h"
+#include "source/game_objects/ai/aicartestkit_test.h"
 #include "source/game_objects/ai/aicopbase.h"
 #include "source/game_objects/ai/aispikestrip.h"
 #include "source/game_objects/ai/aisystem.h"
@@ -55,33 +56,24 @@ struct Cop : AI::CopBase {
     void Control(DriverInput&) override {}
 };
 
-class RacerBaseTest : public testing::Test {
+class RacerBaseTest : public aitest::SystemsTest {
 protected:
-    static void SetUpTestSuite() {
-        TextSys_SetLanguage(TEXT_ENGLISH);
-        MemClass_InitHeap();
-    }
-    void SetUp() override {
-        ArgManager::Clear();
-        ClearInitError();
-        InstallTestKit_WriteRecord();
-        Win_SetMessageBoxHook([](const MsgBoxInfo&) { return IDIGNORE; });
-        Newton_InitPool();
-        SystemManager_Create();
-        ASSERT_EQ(GetInitError(), 0);
-        SimClock::Get().Reset();
-        CallTrace_SetHook([this](const char* name, int argument) {
-            if (std::string(name) == "Client::SendLapReport") reports.push_back(argument);
-            if (std::string(name) == "AudioClc_PlayEmitterAt") ++sounds;
-        });
-    }
+    RacerBaseTest() : SystemsTest("airacerbase") {}
     void TearDown() override {
-        CallTrace_SetHook({});
         AI::AINetwork_SetLoopedOverride(-1);
-        if (systemManager()) SystemManager_Shutdown();
-        Win_SetMessageBoxHook(nullptr);
-        ArgManager::Clear();
-        IniCache_Flush();
+        SystemsTest::TearDown();
+    }
+    // The laps reported to the network client.
+    std::vector<int> Reports() const {
+        std::vector<int> laps;
+        for (size_t i = 0; i < trace.size(); ++i)
+            if (trace[i] == "Client::SendLapReport") laps.push_back(arguments[i]);
+        return laps;
+    }
+    int Sounds() const {
+        int n = 0;
+        for (const std::string& t : trace) n += t == "AudioClc_PlayEmitterAt";
+        return n;
     }
     Racer* WithCar(Racer* r, Car_tObj* car, int index) {
         car->SetCarIndex(index);
@@ -122,9 +114,6 @@ protected:
         }
         return false;
     }
-    ScopedWorkDir dir{"airacerbase"};
-    std::vector<int> reports;
-    int sounds = 0;
 };
 
 TEST_F(RacerBaseTest, LapsOnALoopedRoute) {
@@ -137,7 +126,8 @@ TEST_F(RacerBaseTest, LapsOnALoopedRoute) {
     ASSERT_TRUE(Find(net, 0.91f, 1.0f, &after, &sAfter));
     ASSERT_TRUE(Find(net, 0.45f, 0.55f, &half, &sHalf));
     for (int type : {AI::kRacer, AI::kNetCar}) {
-        reports.clear();
+        trace.clear();
+        arguments.clear();
         Car_tObj car;
         Racer* r = WithCar(new Racer(type), &car, 3);
         r->reset();
@@ -154,7 +144,7 @@ TEST_F(RacerBaseTest, LapsOnALoopedRoute) {
         }
         EXPECT_LT(r->getRaceDistance(), net->getRouteLength());
         // Laps 0 twice (over the line, back, over again); a network car reports nothing.
-        EXPECT_EQ(reports, type == AI::kRacer ? std::vector<int>({0, 0}) : std::vector<int>()) << type;
+        EXPECT_EQ(Reports(), type == AI::kRacer ? std::vector<int>({0, 0}) : std::vector<int>()) << type;
     }
 }
 
@@ -174,7 +164,7 @@ TEST_F(RacerBaseTest, APointToPointEndReportsThreeTimes) {
         r->standOn(net, end, sEnd);
         r->doTick(true);
     }
-    EXPECT_EQ(reports, std::vector<int>({0, 1, 2}));
+    EXPECT_EQ(Reports(), std::vector<int>({0, 1, 2}));
     EXPECT_EQ(r->getLapsCompleted(), 2);
 }
 
@@ -234,7 +224,7 @@ TEST_F(RacerBaseTest, SpikeStripsPunctureOnce) {
     strip->mask = 0x6;  // wheels 1 and 2
     SimClock::Get().Tick();
     EXPECT_TRUE(r->checkSpikeStrips());
-    EXPECT_EQ(sounds, 2);
+    EXPECT_EQ(Sounds(), 2);
     EXPECT_TRUE(car.GetDamage().IsSet(1));
     EXPECT_TRUE(car.GetDamage().IsSet(2));
     EXPECT_FALSE(car.GetDamage().IsSet(0));
@@ -243,7 +233,7 @@ TEST_F(RacerBaseTest, SpikeStripsPunctureOnce) {
     const int first = r->getSpikeHitTick();
     SimClock::Get().Tick();
     EXPECT_TRUE(r->checkSpikeStrips());  // still on it: the hit is refreshed, no new sound
-    EXPECT_EQ(sounds, 2);
+    EXPECT_EQ(Sounds(), 2);
     EXPECT_EQ(r->getSpikeHitTick(), first + 1);
     strip->mask = 0x9;
     r->checkSpikeStrips();
