@@ -343,6 +343,8 @@ TEST_F(CarBaseTest, ADisabledBodyBlinksInACarCamera) {
     TestDriver* d = Driver(AI::kRacer, &car);
     SSCameraDirector director;
     director.SetCar(&car);
+    director.PushCamera(kCamLow);  // a camera on the car
+    SSCameraDirector overhead;                       // none
     car.m_body->disabled = 30;
     const int rate = TIMER_gethz();
     ASSERT_GE(rate, 12);
@@ -359,7 +361,7 @@ TEST_F(CarBaseTest, ADisabledBodyBlinksInACarCamera) {
     }
     EXPECT_TRUE(seen && hidden);
 
-    // Never while the body is enabled, the clock paused, the view without a car, or the entity off;
+    // Never while the body is enabled, the clock paused or the view's camera not on a car;
     // and never for a network car the network game holds inactive.
     auto neverHidden = [&]() {
         for (int i = 0; i < rate / 6; ++i) {
@@ -374,9 +376,10 @@ TEST_F(CarBaseTest, ADisabledBodyBlinksInACarCamera) {
     SimClock::Get().Pause();
     EXPECT_TRUE(neverHidden());
     SimClock::Get().Unpause();
-    director.SetCar(nullptr);
-    EXPECT_TRUE(neverHidden());
-    director.SetCar(&car);
+    for (int i = 0; i < rate / 6; ++i) {
+        EXPECT_FALSE(d->isHidden(&overhead));
+        TIMER_wait(1);
+    }
     netgame()->SetState(true, true);
     netgame()->SetCarActive(3, false);
     EXPECT_TRUE(neverHidden());

@@ -2,6 +2,7 @@
 // time runs out. Until the checkpoints are measured on a track, it never runs out.
 #pragma once
 
+#include "cmn/tarn/vec3.h"
 #include "source/utilities/debug/calltrace.h"
 
 class Car_tObj;
@@ -19,8 +20,12 @@ public:
     void UpdateSpeedTrap(Car_tObj*) { CallTrace_Note("CheckPointLogic::UpdateSpeedTrap"); }
     // Until the checkpoints exist, tests run the time out.
     void SetTimeUp(bool up) { m_timeUp = up; }
+    // Where the start banner stands; the results camera looks from it.
+    const Vec3& GetBannerPosition() const { return m_bannerPosition; }
+    void SetBannerPosition(const Vec3& p) { m_bannerPosition = p; }
 
 private:
     bool m_counting = false;
     bool m_timeUp = false;
+    Vec3 m_bannerPosition;
 };

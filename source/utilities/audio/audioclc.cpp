@@ -25,6 +25,7 @@ void AudioClc_PlayEmitterAt(uint32_t flags, int32_t, int32_t, int32_t, int32_t, 
     CallTrace_Note("AudioClc_PlayEmitterAt", int(flags));
 }
 void AudioClc_AddCloseCarCandidate(Car_tObj*, int kind) { CallTrace_Note("AudioClc_AddCloseCarCandidate", kind); }
+void AudioClc_PauseAll() { CallTrace_Note("AudioClc_PauseAll"); }
 namespace {
 AudioClcPlaySoundHook gPlaySoundHook = nullptr;
 }

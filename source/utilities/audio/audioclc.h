@@ -30,6 +30,8 @@ void AudioClc_PlayEmitterAt(uint32_t flags, int32_t id, int32_t patch, int32_t d
                             int32_t minVolume, float vx, float vy, float vz, float x, float y, float z);
 // Each AI car's tick offers its car, with its entity type, for the close-car sounds.
 void AudioClc_AddCloseCarCandidate(Car_tObj* car, int kind);
+// Pauses every sound until the next resume.
+void AudioClc_PauseAll();
 void AudioClc_PlaySound(int id, int volumeGroup, int volume, int pan, int a, int b, int c);
 // Test seam: sees every sound effect asked for; null removes it.
 typedef void (*AudioClcPlaySoundHook)(int id, int volumeGroup, int volume, int pan);
