@@ -16,6 +16,7 @@ namespace AI {
 class AIPrototype;
 class CarBase;
 class CopBase;
+class Entity;
 class Path;
 class RacerBase;
 class Vehicle;
@@ -32,10 +33,19 @@ public:
     // 0 while undecided, 1 when the cops won.
     int getWinner() const { return m_winner; }
     void setWinner(int winner) { m_winner = winner; }
+    enum { kMaxCops = 3 };
+    // A fourth cop is ignored.
+    void addCop(Entity* cop) {
+        if (m_copCount < kMaxCops) m_cops[m_copCount++] = cop;
+    }
+    int getNumCops() const { return m_copCount; }
+    Entity* getCop(int i) const { return i >= 0 && i < m_copCount ? m_cops[i] : nullptr; }
 
 private:
     BustMeter m_bustMeter;
     int32_t m_winner = 0;
+    Entity* m_cops[kMaxCops] = {};
+    int32_t m_copCount = 0;
 };
 
 // What links an entity to its chase.

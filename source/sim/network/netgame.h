@@ -49,6 +49,9 @@ public:
     void UnlockCars() { CallTrace_Note("NetGame::UnlockCars"); }
     // Before a network race: the cars of the session.
     void PrepareCars() { CallTrace_Note("NetGame::PrepareCars"); }
+    // The end-of-race statistics (with the banner first) and the end-of-race banner, once a race.
+    void ShowNetStats() { CallTrace_Note("NetGame::ShowNetStats"); }
+    void ShowBanner() { CallTrace_Note("NetGame::ShowBanner"); }
     // Places a network racer's body from its received states.
     void PositionBody(Newton*) { CallTrace_Note("NetGame::PositionBody"); }
 
