@@ -10,6 +10,7 @@
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
+#include "source/game_objects/track/worldtestkit_test.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/ai_path/aipath.h"
@@ -332,15 +333,27 @@ TEST_F(CarDrivingTest, RespawnTeleportAndDeactivate) {
     EXPECT_FALSE(Newton::IsActive(car.m_body));
     EXPECT_EQ(Newton::Getposition(car.m_body)[0], 7.0f);
 
-    Newton_SetActive(car.m_body, true);
+    // On ground: 1.5 m above it one segment ahead, facing along the road, rolling at the target.
+    worldtest::TestWorld world;
+    world.SetGround({worldtest::Quad(-50, -250, 50, 50, 2.0f)});
+    ASSERT_TRUE(d->respawnOnPath());
+    EXPECT_TRUE(Newton::IsActive(car.m_body));
+    const float* p = Newton::Getposition(car.m_body);
+    EXPECT_FLOAT_EQ(p[0], 0.0f);
+    EXPECT_FLOAT_EQ(p[1], 3.5f);
+    EXPECT_FLOAT_EQ(p[2], -60.0f);
+    const float rows[9] = {-1, 0, 0, 0, 1, 0, 0, 0, -1};
+    for (int k = 0; k < 9; ++k) EXPECT_FLOAT_EQ(Newton::GetOrientationMatrix(car.m_body)[k], rows[k]) << k;
+    EXPECT_TRUE(Traced("Car_tObj::DoRollingReset"));
+
     d->deactivateBody();
     EXPECT_FALSE(Newton::IsActive(car.m_body));
 
     // Teleport: the throttle goes, the route stays or goes as asked.
     d->setThrottle(0.7f);
     const float to[3] = {0, 0, -55};
-    const float rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    d->teleport(to, rows, true);
+    const float upright[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    d->teleport(to, upright, true);
     EXPECT_EQ(d->getThrottle(), 0.0f);
     EXPECT_EQ(Newton::Getposition(car.m_body)[2], -55.0f);
     EXPECT_TRUE(d->GetPathFinder().hasPath());
