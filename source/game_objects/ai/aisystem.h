@@ -143,6 +143,13 @@ public:
     void RankRacers();
     void AssignPerps(bool activation);
     void SetRouteStart();
+    // The seven opponents' car models and skins for the race set-up, drawn by difficulty with
+    // the colours spread over five classes.
+    enum { kNumOpponents = 7, kNumColourClasses = 5 };
+    void ChooseOpponentCars();
+    int getOpponentModel(int slot) const { return slot >= 0 && slot < kNumOpponents ? m_opponentModels[slot] : -1; }
+    int getOpponentSkin(int slot) const { return slot >= 0 && slot < kNumOpponents ? m_opponentSkins[slot] : 0; }
+    int getColourClassCount(int c) const { return c >= 0 && c < kNumColourClasses ? m_colourClassCounts[c] : 0; }
 
     void RenderCars(const SSCameraDirector* director) const;
     void RenderCarsAlpha(const SSCameraDirector* director) const;
@@ -185,6 +192,9 @@ private:
     Scheduler m_scheduler;
     TrafficManager m_trafficManager;
     RaceTune m_raceTune;
+    int32_t m_opponentModels[kNumOpponents] = {-1, -1, -1, -1, -1, -1, -1};
+    int32_t m_opponentSkins[kNumOpponents] = {};
+    int32_t m_colourClassCounts[kNumColourClasses] = {};
 };
 
 // "ai\<folder>\..." files of the track class: "hardTrack" or "mediumTrack".

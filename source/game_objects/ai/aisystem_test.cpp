@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -693,6 +694,46 @@ TEST_F(AISystemTest, VehicleHeadingAndSpeedAlongItsPath) {
     EXPECT_FALSE(car->IsGoingBackward());
     // It looks 20 m ahead again: three 10 m segments back towards node 0.
     EXPECT_EQ(car->getLookAheadPosition(), road->GetSegment(2)->position());
+}
+
+TEST_F(AISystemTest, OpponentCarsByDifficulty) {
+    Start();
+    GameRules* rules = gameRules();
+    rules->SetData(kNumPlayers, 1);
+    const struct {
+        const char* difficulty;
+        int playerModel;
+        std::vector<int> leaders;
+    } cases[] = {{"easy", 0, {0, 5, 23}},     {"easy", 5, {0, 23}},       {"medium", 0, {19, 20, 6}},
+                 {"hard", 0, {8, 16}},        {"hard", 20, {2}}};
+    const std::vector<int> pool = {3, 5, 9, 14, 0, 21, 22, 23};
+    for (const auto& c : cases) {
+        Option(ARG_DIFFICULTY, c.difficulty);
+        rules->GetCarSlot(0)->mVehicleId = c.playerModel;
+        rules->GetCarSlot(0)->mHuman = 1;
+        for (int round = 0; round < 6; ++round) {
+            ai->ChooseOpponentCars();
+            std::vector<int> models, skins;
+            for (int slot = 0; slot < AI::System::kNumOpponents; ++slot) {
+                models.push_back(ai->getOpponentModel(slot));
+                skins.push_back(ai->getOpponentSkin(slot));
+            }
+            EXPECT_NE(std::find(c.leaders.begin(), c.leaders.end(), models[0]), c.leaders.end())
+                << c.difficulty << " " << models[0];
+            for (int slot = 3; slot < 7; ++slot)
+                EXPECT_NE(std::find(pool.begin(), pool.end(), models[slot]), pool.end()) << slot;
+            int counted = 0;
+            for (int k = 0; k < AI::System::kNumColourClasses; ++k) counted += ai->getColourClassCount(k);
+            EXPECT_EQ(counted, 7);
+            // The same clock draws the same cars.
+            ai->ChooseOpponentCars();
+            for (int slot = 0; slot < AI::System::kNumOpponents; ++slot) {
+                EXPECT_EQ(ai->getOpponentModel(slot), models[slot]);
+                EXPECT_EQ(ai->getOpponentSkin(slot), skins[slot]);
+            }
+            Sleep(7);  // another seed
+        }
+    }
 }
 
 TEST_F(AISystemTest, FinderDirectionByKindAndTheCarSpeedRule) {
