@@ -14,7 +14,6 @@ public:
     enum { kSpikeSwerveTicks = 60, kDamageHandbrakeTicks = 600 };
     explicit HumanRacer(const AIPlayerProto* prototype) : RacerBase(prototype) {}
     int getType() const override { return kPlayer; }
-    void update() override { RacerBase::update(); }
 
     void reset() override;
     // Chaseable while in no chase.
