@@ -49,6 +49,10 @@ public:
     }
 
     int GetPlayerIndex() const { return m_view; }
+    // The id of the camera on top of the view's stack (3: inside the car).
+    int GetActiveCameraID() const { return m_activeCameraId; }
+    // Where the view hears from: the car while the camera is inside it, else the camera.
+    void GetListenerPosition(float out[3]) const;
     // The car the director follows, null for a view without one.
     Car_tObj* GetCar() const { return m_car; }
     void SetCar(Car_tObj* car) { m_car = car; }
@@ -71,6 +75,7 @@ public:
     bool m_lookLeft = false;
     bool m_lookRight = false;
     SSCamera* m_camera = nullptr;
+    int m_activeCameraId = 0;
     float m_rect[4] = {0, 0, 800, 600};
     float m_aspectScale = 1.0f;
     SceneConstants m_scene;

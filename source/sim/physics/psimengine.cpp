@@ -426,4 +426,4 @@ float PSimEngine_ShaftSpeedForRoadSpeed(const Car_tObj* car, float v) {
     return 0.0f;
 }
 
-void PSimCar_PlayShiftSound(Car_tObj*) { AudioClc_PlaySound(kSoundGearChange, 0, 64, 127, 0, 0, 0); }
+void PSimCar_PlayShiftSound(Car_tObj*) { AudioClc_PlaySound(kSoundGearChange, 0, 64, 127, 0, 0); }

@@ -1,30 +1,183 @@
-// The game's audio: the sound effects and their per-step update.
+// The game's sound-effect layer over the sound library: two tables of voice slots (one per
+// listener view) through which every effect plays, the table of loaded sound banks, the volume
+// groups that apply the player's option volumes, the twelve mix channels and the per-frame
+// audio update. All state is module-level; every operation does nothing while audio is off.
+//
+// A sound id is table x 256 + slot: table 0 is the first listener view, table 1 the second;
+// slots 0..111 are game slots, kept alive frame by frame; 112..123 are fire-and-forget.
 #pragma once
 
 #include <cstdint>
 
+class Car_tObj;
+
+enum {
+    kSoundTables = 2,
+    kSoundSlots = 124,
+    kGameSoundSlots = 112,
+    kSoundBanks = 50,
+    kMixChannels = 12,
+};
+
 // Second sound ids of the world: a landing and a ground contact.
 enum { kSoundLanding = 19, kSoundGroundContact = 20 };
 
-// The impact sound for a pair of sound ids at a position; mass 0 when none is given.
-void AudioClc_CollisionSound(const float* position, int32_t id1, int32_t id2, float strength, float mass);
+// Banks with fixed numbers.
+enum {
+    kBankGenCar = 1,
+    kBankGen = 2,
+    kBankTrack = 3,
+    kBankSiren = 5,
+    kBankFirstHorn = 13,
+    kBankPlayerHorn = 29,
+    kBankFirstEngine = 32,
+    kBankFESfx = 48,
+    kBankQxm = 49,
+};
 
-// Test seam: sees every collision sound asked for; null removes it.
-typedef void (*AudioClcCollisionHook)(const float* position, int32_t id1, int32_t id2, float strength, float mass);
-void AudioClc_SetCollisionSoundHook(AudioClcCollisionHook hook);
+struct SoundSlot {
+    int32_t voice;  // the library's voice handle, -1 none
+    int32_t patch;  // the patch last started here, -1 none
+    uint8_t bank;
+    int32_t baseVolume;
+    int32_t group;
+};
 
-// Set while the sound system runs; the per-step update waits for it.
-extern bool gAudioRunning;
-// Read by AudioClc_Resume: fade the sound in after a pause.
-extern bool gAudioResumeFade;
+struct AudioBank {
+    int32_t handle;      // -1: not loaded
+    void* memory;        // null when the entry shares another entry's bank
+    int32_t engineType;  // of an opponent engine bank, -1 generic
+};
+
+// The mix channels, in index order.
+enum MixChannelId {
+    kChannelPlayer = 0,
+    kChannelPlayer2 = 1,
+    kChannelOpponent = 2,
+    kChannelPlayerSkid = 3,
+    kChannelBoomCol = 4,
+    kChannelBoomLoop = 5,
+    kChannelCarCol = 6,
+    kChannelTrack = 7,
+    kChannelTraffic = 8,
+    kChannelSpeech = 9,
+    kChannelMusic = 10,
+    kChannelBoomOneShot = 11,
+};
+
+struct MixChannel {
+    float saved;    // the level volumes.ini gave
+    float current;
+    float target;   // 0..127
+    float rate;     // level change per simulation tick
+    int32_t lastTick;
+    int32_t restoreTick;  // after it the target returns to the saved level; 0 none
+    uint8_t muted;
+};
+
+extern SoundSlot gSoundSlots[kSoundTables][kSoundSlots];
+extern AudioBank gAudioBanks[kSoundBanks];
+extern MixChannel gMixChannels[kMixChannels];
+extern int gMixRestoreDelay;  // ticks; 0: channels do not return by themselves
+// 0 idle, 1 requested this frame, 2 requested last frame only.
+extern uint8_t gSoundKeepAlive[kSoundTables][kSoundSlots];
+extern uint8_t gSoundBendMemory[kSoundTables][kSoundSlots];
+// The player cars' engine level may not rise above it.
+extern int gAudioPlayerLevelCap;
+// The listener of the view being updated: position and orientation rows (right, up, forward).
+extern float gAudioListenerPosition[3];
+extern float gAudioListenerOrientation[9];
 // Where the music plays from; kMusicFromCD while it plays from the audio CD.
 enum { kMusicFromCD = -3 };
 extern int gMusicSource;
 
-void AudioClc_Update();
-void AudioClc_Resume();
-void AudioClc_PlaySound(int id, int volumeGroup, int volume, int pan, int a, int b, int c);
-// Test seam: sees every sound effect asked for; null removes it.
-typedef void (*AudioClcPlaySoundHook)(int id, int volumeGroup, int volume, int pan);
+// The bank table entry `bank` takes a loaded bank (handle -1 and null: empty).
+void AudioClc_SetBank(int bank, int32_t handle, void* memory);
+
+// Starts or adjusts the slot's voice. bend 0..127 (64 unchanged pitch), volume 0..127,
+// azimuth a 16-bit turn (0 ahead, 0x4000 right); with `full` the slot's base volume plays unscaled.
+void AudioClc_PlaySound(int id, int patch, int bend, int volume, int azimuth, uint8_t full);
+// Test seam: sees every sound asked for, with audio on or off; null removes it.
+typedef void (*AudioClcPlaySoundHook)(int id, int patch, int bend, int volume);
 void AudioClc_SetPlaySoundHook(AudioClcPlaySoundHook hook);
+// The voice handle; -1 with audio off, 0 for bank handle -1.
+int AudioClc_PlayBankPatch(int32_t bank, int patch, int azimuth, int volume, int bend);
+void AudioClc_PlayFESound(int patch, int scale);
+// volume x the group's option volume x scale >> 14; 0 for a group outside 1..8.
+int AudioClc_ScaleVolume(int volume, int group, int scale);
+// Fades the slot's voice out over 5 library ticks and frees the slot.
 void AudioClc_StopSound(int id);
+// A sound whose volume falls with the squared distance d2 from maxVol to minVol at r2; pitch is a
+// 16.16 ratio applied to the bend.
+void AudioClc_PlayAttenuated(int id, int patch, int bendBase, int pitch, int d2, int azimuth, int r2, int maxVol,
+                             int minVol, int full);
+// The slot was requested this frame: it stays alive through the end of the update.
+void AudioClc_KeepAlive(int id);
+void AudioClc_StopAllSounds();
+void AudioClc_PauseAll();
+void AudioClc_ResumeAll();
+void AudioClc_Restart();
+
+// Mix channels; times in simulation ticks.
+void AudioClc_InitChannels();
+// level -1: back to the saved level; -2: time becomes the restore delay.
+void AudioClc_FadeChannel(int channel, int level, float time);
+void AudioClc_MuteChannel(int channel, bool muted);
+// mode 0 unmutes all; 1 mutes all but the channel.
+void AudioClc_SoloChannel(int channel, int mode);
+void AudioClc_UpdateChannels();
+void AudioClc_ApplyChannelVolumes();
+
+// The per-frame update, on the simulation steps that run the audio.
+void AudioClc_Update();
+// The view being updated.
+int AudioClc_GetCurrentView();
+
+// Lifecycle.
+void AudioClc_Start();
+void AudioClc_LevelInit();
+void AudioClc_RaceReset();
+void AudioClc_Shutdown();
+void AudioClc_LoadBanks();
+void AudioClc_LoadFESounds();
+
+// ---- the player car's sounds (audioclccar.cpp) ---------------------------------------------------
+// Feeds the engine sound of the current view's car.
+void AudioClc_UpdatePlayerCar();
+void AudioClc_UpdatePlayerEngine(Car_tObj* car, int d2, int pitch, int azimuth, int facing, int view);
+void AudioClc_EnterSpecialCamera(int cameraId);
+void AudioClc_LoadCarBanksIfReady();
+void AudioClc_LoadCarBanks();
+void AudioClc_UnloadCarBanks();
+void AudioClc_StopSirens();
+// The player cars' smoothed throttle by car index, 0..255.
+extern int gAudioSmoothThrottle[2];
+// Set while the race's car banks (and the engine sound) are loaded.
+extern bool gAudioCarBanksLoaded;
+void AudioClc_ResetSirens();
+// Reverb environments.
+extern bool gAudioReverbInUse;
+void AudioClc_ResetEffects();
+void AudioClc_LoadReverbs();
+void AudioClc_FreeReverbs();
+
+// ---- positional sounds (audioclcpos.cpp) ----------------------------------------------------------
+// The distance between two points, rounded; outside 0..10000 the camera is wonky.
+int AudioClc_Distance(const float* a, const float* b);
+void AudioClc_UpdateListenerVelocity(int view);
+// Plays the view's looping emitter requests of this frame, then clears them.
+void AudioClc_UpdateEmitters(int view);
+void AudioClc_UpdateDelayed();
+void AudioClc_ClearEmitters();
+
+// ---- collisions, close cars and the helicopter (audioclccol.cpp) ---------------------------------
+// The impact sound for a pair of sound ids at a position; mass 0 when none is given.
+void AudioClc_CollisionSound(const float* position, int32_t id1, int32_t id2, float strength, float mass);
+// Test seam: sees every collision sound asked for; null removes it.
+typedef void (*AudioClcCollisionHook)(const float* position, int32_t id1, int32_t id2, float strength, float mass);
+void AudioClc_SetCollisionSoundHook(AudioClcCollisionHook hook);
+void AudioClc_SelectCloseCars(int view);
+void AudioClc_UpdateCloseCar(int record, int view);
+void AudioClc_UpdateHelicopter(int view);
+void AudioClc_ClearCloseCarCandidates(int view);
+void AudioClc_ClearHelicopter(int view);

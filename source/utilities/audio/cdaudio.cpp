@@ -18,3 +18,4 @@ void CDAudio_Play(int track) {
     gTrack = track;
 }
 void CDAudio_Task() {}
+void CDAudio_SetVolume(int) {}
