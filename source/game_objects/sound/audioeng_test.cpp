@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <vector>
 #include <string>
 
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/fe/gameoptions.h"
+#include "snd/sndengine.h"
+#include "snd/sndmix.h"
 #include "source/game_objects/sound/audioeng.h"
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/audio/audiotestkit_test.h"
@@ -153,6 +158,21 @@ TEST_F(AudioEngTest, OnePlayerHearsEachLayerAsAPairStartedLeftFirst) {
     Feed();
     AudioEng_UpdateAll();
     EXPECT_NE(left.voice, -1);
+}
+
+TEST_F(AudioEngTest, TheServiceRoutinePlaysTheEngineIntoTheOutput) {
+    ASSERT_EQ(AudioEng_Init(0, 0), 1);
+    Feed();
+    // A fifth of a second of output: its ticks run the engine update.
+    std::vector<int16_t> out(size_t(SNDMIX_state.rate / 5) * SNDMIX_state.channels + 64);
+    int16_t* at = out.data();
+    SNDSYS_lock();
+    SNDI_render(&at, int32_t(SNDMIX_state.rate / 5));
+    SNDSYS_unlock();
+    EXPECT_NE(P().secondary[kLoadLayer].voice, -1);
+    int loudest = 0;
+    for (int16_t sample : out) loudest = std::max(loudest, std::abs(int(sample)));
+    EXPECT_GT(loudest, 1000);
 }
 
 TEST_F(AudioEngTest, MonoOutputPlaysOnlyTheLeftVoice) {

@@ -569,17 +569,13 @@ void AudioClc_LoadBanks() {
     if (!gAudioActive) return;
     for (AudioBank& bank : gAudioBanks) bank.handle = -1;
     char path[PathSystem::kPathSize];
-    const struct {
-        const char* name;
-        int bank;
-    } kBanks[] = {{"Gen", kBankGen}, {"siren", kBankSiren}, {"qxm", kBankQxm}};
-    std::snprintf(path, sizeof(path), "%s%s", SoundFolder(), kBanks[0].name);
-    Audio_LoadBank(path, kBanks[0].bank, Audio_MemFlags());
+    std::snprintf(path, sizeof(path), "%sGen", SoundFolder());
+    Audio_LoadBank(path, kBankGen, Audio_MemFlags());
     Audio_LoadBank(BWorld_GetTrackDataPath("track"), kBankTrack, Audio_MemFlags());
-    for (int i = 1; i < 3; ++i) {
-        std::snprintf(path, sizeof(path), "%s%s", SoundFolder(), kBanks[i].name);
-        Audio_LoadBank(path, kBanks[i].bank, Audio_MemFlags());
-    }
+    std::snprintf(path, sizeof(path), "%ssiren", SoundFolder());
+    Audio_LoadBank(path, kBankSiren, Audio_MemFlags());
+    std::snprintf(path, sizeof(path), "%sqxm", SoundFolder());
+    Audio_LoadBank(path, kBankQxm, Audio_MemFlags());
 }
 
 void AudioClc_LoadFESounds() {
