@@ -29,8 +29,6 @@ int gMixRestoreDelay = 0;
 uint8_t gSoundKeepAlive[kSoundTables][kSoundSlots];
 uint8_t gSoundBendMemory[kSoundTables][kSoundSlots];
 int gAudioPlayerLevelCap = 127;
-float gAudioListenerPosition[3];
-float gAudioListenerOrientation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 int gMusicSource = 0;
 
 namespace {
@@ -196,9 +194,9 @@ void UpdateView(int view) {
     SSCameraDirector* director = gCameraDirectors[view];
     int camera = -1;
     if (director) {
-        director->GetListenerPosition(gAudioListenerPosition);
+        director->GetListenerPosition(gAudioListener.position);
         if (const SSCamera* c = director->GetActiveCamera())
-            std::memcpy(gAudioListenerOrientation, c->m_orientation, sizeof(gAudioListenerOrientation));
+            std::memcpy(gAudioListener.orientation, c->m_orientation, sizeof(gAudioListener.orientation));
         camera = director->GetActiveCameraID();
     }
     if (camera == 10 || camera == 4 || camera == 6) {

@@ -85,8 +85,11 @@ extern uint8_t gSoundBendMemory[kSoundTables][kSoundSlots];
 // The player cars' engine level may not rise above it.
 extern int gAudioPlayerLevelCap;
 // The listener of the view being updated: position and orientation rows (right, up, forward).
-extern float gAudioListenerPosition[3];
-extern float gAudioListenerOrientation[9];
+struct AudioListener {
+    float position[3];
+    float orientation[9];
+};
+extern AudioListener gAudioListener;
 // Where the music plays from; kMusicFromCD while it plays from the audio CD.
 enum { kMusicFromCD = -3 };
 extern int gMusicSource;
@@ -162,8 +165,58 @@ void AudioClc_LoadReverbs();
 void AudioClc_FreeReverbs();
 
 // ---- positional sounds (audioclcpos.cpp) ----------------------------------------------------------
+// Emitter request flags.
+enum : uint32_t {
+    kEmitterKind1 = 0x001,      // one-shots on slot 113
+    kEmitterKind2 = 0x002,      // one-shots on slot 120
+    kEmitterKind4 = 0x004,      // one-shots on slot 118
+    kEmitterKind8 = 0x008,      // one-shots on slot 117
+    kEmitterFirstKind = 0x010,  // looping on slots 82..93 (bank 2), else 94..105 (bank 3)
+    kEmitterLooping = 0x100,
+    kEmitterOneShot = 0x200,
+    kEmitterUnplaced = 0x400,   // azimuth 0
+    kEmitterFullVolume = 0x800,
+    kEmitterFromCar = 0x1000,   // one-shots: the distance from the view's car
+};
+// A sound from a place in the world, described once per frame.
+struct EmitterRequest {
+    float position[3];
+    float velocity[3];
+    int32_t id;
+    uint32_t flags;
+    int32_t patch;
+    int32_t dist;       // audible distance
+    int32_t maxVolume;  // at distance 0
+    int32_t minVolume;  // at the audible distance
+};
+// A sound to play on slot 113 after a delay in ticks; azimuth -1 is taken from the position.
+struct DelayedSound {
+    int32_t patch;  // -1: empty the queue
+    int32_t delay;
+    int32_t bend;
+    int32_t volume;
+    int32_t azimuth;
+    float position[3];
+};
+// Where the listener moves, or null.
+extern const float* gAudioListenerVelocity;
+// Whether distances outside 0..10000 assert.
+extern bool gAudioDistanceAssert;
+
 // The distance between two points, rounded; outside 0..10000 the camera is wonky.
 int AudioClc_Distance(const float* a, const float* b);
+// A point's direction from the listener as a 16-bit turn (0 ahead, 0x4000 right).
+int AudioClc_Azimuth(const AudioListener& listener, const float* p);
+// With two views every sound of the first is heard on the left, of the second on the right.
+int AudioClc_SplitScreenAzimuth(int azimuth, int view);
+// The Doppler ratio of a source moving relative to the listener, in 16.16, 0..2.
+int AudioClc_DopplerPitch(const float* p, const float* sourceVelocity, const float* listenerVelocity);
+// Ids count from 1 and are never reused.
+int AudioClc_NewEmitterId();
+void AudioClc_PlayEmitter(const EmitterRequest& request);
+void AudioClc_PlayEmitterAt(uint32_t flags, int32_t id, int32_t patch, int32_t dist, int32_t maxVolume,
+                            int32_t minVolume, float vx, float vy, float vz, float x, float y, float z);
+void AudioClc_QueueDelayed(const DelayedSound& sound);
 void AudioClc_UpdateListenerVelocity(int view);
 // Plays the view's looping emitter requests of this frame, then clears them.
 void AudioClc_UpdateEmitters(int view);

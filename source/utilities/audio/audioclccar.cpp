@@ -67,7 +67,7 @@ void AudioClc_UpdatePlayerCar() {
     // A live race: no Doppler, and the car ahead of its own listener.
     float position[3];
     car->GetPosition(position);
-    const int d = AudioClc_Distance(gAudioListenerPosition, position);
+    const int d = AudioClc_Distance(gAudioListener.position, position);
     AudioClc_UpdatePlayerEngine(car, d * d, 65536, 0, 0, view);
 }
 
