@@ -67,9 +67,9 @@ int CmdAi(int argc, char** argv) {
 }
 
 int CmdAudio(int argc, char** argv) {
-    if (argc != 2) return 2;
+    if (argc != 2 && argc != 3) return 2;
     std::string error;
-    if (!WriteDemoAudio(argv[1], &error)) {
+    if (!WriteDemoAudio(argv[1], argc == 3 ? argv[2] : "", &error)) {
         std::fprintf(stderr, "datakit audio: %s\n", error.c_str());
         return 1;
     }

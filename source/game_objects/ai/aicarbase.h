@@ -18,6 +18,9 @@ public:
     void update() override {}
     const CarBase* asCarBase() const override { return this; }
     CarBase* asCarBase() override { return this; }
+    // Laps the car has completed.
+    int getLapsCompleted() const { return m_lapsCompleted; }
+    int32_t m_lapsCompleted = 0;
 
     // The car's body and controls; the car is attached when the race's cars are built.
     const Newton* getNewton() const override;

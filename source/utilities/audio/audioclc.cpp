@@ -16,6 +16,7 @@
 #include "source/sim/gob_manager/bworld.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/simulation/simulation.h"
+#include "source/utilities/audio/audioamb.h"
 #include "source/utilities/audio/cdaudio.h"
 #include "source/utilities/audio/pc/audio.h"
 #include "source/utilities/debug/calltrace.h"
@@ -206,6 +207,7 @@ void UpdateView(int view) {
             gSpecialCamera[view] = true;
         }
         AudioClc_EnterSpecialCamera(camera);
+        if (camera == 6) AudioAmb_Update(getHumanCarObj(view), view);
     } else {
         if (gSpecialCamera[view]) {
             RestoreMusic();
@@ -501,6 +503,7 @@ void AudioClc_Start() {
     if (!gAudioActive) return;
     gAudioMuted = false;
     gAudioMusicOff = false;
+    AudioAmb_Start();
     AudioClc_RaceReset();
     AudioClc_LoadReverbs();
 }

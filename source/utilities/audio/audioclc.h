@@ -165,6 +165,8 @@ void AudioClc_LoadReverbs();
 void AudioClc_FreeReverbs();
 
 // ---- positional sounds (audioclcpos.cpp) ----------------------------------------------------------
+struct SoundPoint;
+
 // Emitter request flags.
 enum : uint32_t {
     kEmitterKind1 = 0x001,      // one-shots on slot 113
@@ -216,12 +218,134 @@ int AudioClc_NewEmitterId();
 void AudioClc_PlayEmitter(const EmitterRequest& request);
 void AudioClc_PlayEmitterAt(uint32_t flags, int32_t id, int32_t patch, int32_t dist, int32_t maxVolume,
                             int32_t minVolume, float vx, float vy, float vz, float x, float y, float z);
+// From the set-up records: an animation sound, a particle emitter's and a boom's.
+void AudioClc_PlayAnimSound(int record, int32_t id, const float* position, const float* velocity);
+void AudioClc_PlayEmitterInfo(int record, int32_t id, const float* position, const float* velocity);
+void AudioClc_PlayBoomSfx(int record, int32_t id, const float* position);
+// The track's sound points heard from the car of the view being updated.
+void AudioClc_UpdateSoundPoints(Car_tObj* car);
+// The patch a one-shot point plays: never its last one again when it has a choice.
+int AudioClc_PickSoundPointSfx(SoundPoint* point);
 void AudioClc_QueueDelayed(const DelayedSound& sound);
 void AudioClc_UpdateListenerVelocity(int view);
 // Plays the view's looping emitter requests of this frame, then clears them.
 void AudioClc_UpdateEmitters(int view);
 void AudioClc_UpdateDelayed();
 void AudioClc_ClearEmitters();
+
+// ---- the audio set-up files (audioclcsetup.cpp) ---------------------------------------------------
+// The track's "traudio.ini", "audiopts.ini" and "audtrigs.ini" and the sound folder's
+// "boomobj.ini". A key that is absent leaves its field as an earlier load set it.
+enum {
+    kMaxAnimSounds = 20,
+    kMaxAnimEvents = 20,
+    kMaxEmitterInfos = 35,
+    kMaxSoundPoints = 120,
+    kMaxBoomSounds = 30,
+    kBuiltInBoomSounds = 10,
+    kBoomSections = 20,
+};
+struct AnimSound {
+    int32_t type;  // an actor definition's "soundID"
+    int32_t patch;  // of the track bank; -1 none
+    int32_t dist;
+    int32_t maxVolume;
+    int32_t minVolume;
+    int32_t oneshot;
+    int32_t noMoveSilent;
+    uint8_t played;
+    int32_t fullVolume;
+};
+struct AnimEventSound {
+    int32_t patch;
+    int32_t dist;
+    int32_t maxVolume;
+    int32_t minVolume;
+    int32_t oneshot;
+    int32_t fullVolume;
+};
+struct EmitterInfo {
+    char name[40];
+    uint32_t flags;  // 0xFFFFFFFF: no sound
+    int32_t patch;
+    int32_t dist;
+    int32_t maxVolume;
+    int32_t minVolume;
+};
+struct SoundPoint {
+    int32_t sfxNum;
+    int32_t sfxRand;
+    int32_t oneshot;
+    int32_t density;  // a one-shot point plays in a frame when rand % 1000 > density
+    int32_t dist;
+    int32_t maxVolume;
+    int32_t minVolume;
+    int32_t emitterId;
+    float position[3];
+    int32_t playcode;
+    int32_t inside;
+    int32_t lastPatch;
+};
+struct MusicTrigger {
+    int32_t intensity;
+    int32_t event;
+    float corner1[3];
+    float corner2[3];
+    int32_t word;
+    int32_t trigEvent;
+};
+struct TriggerEvent {
+    int32_t type;
+    int32_t intParams[6];
+    float floatParams[2];
+};
+struct BoomSound {
+    char name[259];
+    int32_t material;
+    int32_t colPatch, colRand, colDist, colMaxVolume;
+    int32_t trigPatch, trigRand, trigDist, trigMaxVolume;
+    int32_t sfxPatch, sfxRand, sfxDist, sfxMaxVolume;
+};
+// One sound of a boom record: patch -1 none.
+struct BoomSfx {
+    int32_t patch, rand, dist, maxVolume;
+};
+extern AnimSound gAnimSounds[kMaxAnimSounds];
+extern int gNumAnimSounds;
+extern AnimEventSound gAnimEventSounds[kMaxAnimEvents];
+extern int gNumAnimEventSounds;
+extern EmitterInfo gEmitterInfos[kMaxEmitterInfos];
+extern int gNumEmitterInfos;
+extern SoundPoint gSoundPoints[kMaxSoundPoints];
+extern int gNumSoundPoints;
+extern MusicTrigger gMusicTrigger;
+extern int gNumMusicTriggers;
+extern TriggerEvent gTriggerEvent;
+extern int gNumTriggerEvents;
+// Records 0..9 are built in; the boom set-up finds records by name, ignoring case.
+extern BoomSound gBoomSounds[kMaxBoomSounds];
+// Entry i: the record boominfo section i created; material 200 + i leads there.
+extern int32_t gBoomMaterialMap[kBoomSections];
+
+void AudioClc_ReadAnimSounds();
+// "trackvol", then the sound points, the emitter information and the music triggers.
+void AudioClc_ReadTrackAudio();
+void AudioClc_ReadSoundPoints();
+void AudioClc_ReadEmitterInfo();
+void AudioClc_ReadMusicTriggers();
+void AudioClc_ReadTriggerEvents();
+// Boom records 10..29, always all of them.
+void AudioClc_ReadBoomObjects();
+// The same readers over files named directly, for the fuzz target.
+void AudioClc_ReadSetUpFiles(const char* traudio, const char* audiopts, const char* audtrigs, const char* boomobj);
+// -1 for type 0 or none.
+int AudioClc_FindAnimSound(int type);
+// False when the record has no patch.
+bool AudioClc_GetAnimSound(int i, AnimSound* out);
+bool AudioClc_GetAnimEvent(int i, AnimEventSound* out);
+int AudioClc_FindEmitterInfo(const char* name);
+void AudioClc_GetBoomSfx(int i, BoomSfx* out);
+void AudioClc_GetBoomCollision(int i, BoomSfx* out);
 
 // ---- collisions, close cars and the helicopter (audioclccol.cpp) ---------------------------------
 // The impact sound for a pair of sound ids at a position; mass 0 when none is given.

@@ -9,6 +9,7 @@
 #include "source/sim/network/netgame.h"
 #include "source/sim/physics/psimengine.h"
 #include "source/sim/race/gamerules.h"
+#include "source/utilities/audio/audioamb.h"
 #include "source/utilities/audio/audioclc.h"
 #include "source/utilities/audio/pc/audio.h"
 #include "source/utilities/file/iniload.h"
@@ -77,6 +78,7 @@ void AudioClc_UpdatePlayerEngine(Car_tObj* car, int d2, int pitch, int azimuth, 
         if (gAudioVolumes[v] < 0) gAudioVolumes[v] = gAudioSavedVolumes[v];
     const int level = gAudioVolumes[view == 0 ? kVolumePlayer : kVolumePlayer2];
     PlayerCarEvents(car, view);
+    AudioAmb_Update(car, view);
     const int load = EngineLoad(car);
     const int rpm = ((AudioEng_CalcRPM(car) * 408) >> 7) + 32;
     const int volume = gAudioMuted ? 0 : AudioClc_ScaleVolume(level, 1, 127);

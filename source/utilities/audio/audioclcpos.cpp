@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "cmn/tarn/rand.h"
 #include "cmn/tarn/vecmath.h"
+#include "source/game_objects/ai/aicarbase.h"
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
@@ -279,6 +281,124 @@ void AudioClc_UpdateEmitters(int view) {
     ReleaseAssignments(v);
     PlaySorted(v, view);
     ClearSorted(v);
+}
+
+void AudioClc_PlayAnimSound(int record, int32_t id, const float* position, const float* velocity) {
+    if (record < 0 || record >= kMaxAnimSounds) return;
+    AnimSound& a = gAnimSounds[record];
+    if (a.patch == -1) return;
+    if (AudioClc_Distance(gAudioListener.position, position) > a.dist) return;
+    uint32_t flags = kEmitterLooping | kEmitterKind1;
+    if (a.oneshot) {
+        if (a.played) return;
+        flags = kEmitterOneShot | kEmitterKind1;
+        a.played = 1;
+    }
+    if (a.noMoveSilent && std::fabs(velocity[0]) <= 0.2f && std::fabs(velocity[2]) <= 0.2f) return;
+    if (a.fullVolume) flags |= kEmitterFullVolume;
+    EmitterRequest r = {{position[0], position[1], position[2]}, {velocity[0], velocity[1], velocity[2]},
+                        id, flags, a.patch, a.dist, a.maxVolume, a.minVolume};
+    AudioClc_PlayEmitter(r);
+}
+
+void AudioClc_PlayEmitterInfo(int record, int32_t id, const float* position, const float* velocity) {
+    if (record < 0 || record >= gNumEmitterInfos) return;
+    const EmitterInfo& e = gEmitterInfos[record];
+    EmitterRequest r = {{position[0], position[1], position[2]}, {velocity[0], velocity[1], velocity[2]},
+                        id, e.flags, e.patch, e.dist, e.maxVolume, e.minVolume};
+    AudioClc_PlayEmitter(r);
+}
+
+void AudioClc_PlayBoomSfx(int record, int32_t id, const float* position) {
+    if (record < 0 || record >= kMaxBoomSounds) return;
+    const BoomSound& b = gBoomSounds[record];
+    if (b.sfxPatch == -1) return;
+    EmitterRequest r = {{position[0], position[1], position[2]}, {0, 0, 0}, id, kEmitterLooping | kEmitterKind1,
+                        b.sfxPatch, b.sfxDist, b.sfxMaxVolume, 0};
+    if (b.sfxRand > 0) {
+        r.flags = kEmitterOneShot | kEmitterKind1;
+        r.patch = b.sfxPatch + int32_t(RAND_get() % uint32_t(b.sfxRand));
+    }
+    AudioClc_PlayEmitter(r);
+}
+
+int AudioClc_PickSoundPointSfx(SoundPoint* point) {
+    if (point->sfxRand < 2) return point->sfxNum;
+    int patch;
+    do {
+        patch = point->sfxNum + int(RAND_get() % uint32_t(point->sfxRand));
+    } while (patch == point->lastPatch);
+    point->lastPatch = patch;
+    return patch;
+}
+
+namespace {
+
+// Whether a point's play code lets it sound with this many laps completed.
+bool PlaysOnLap(const SoundPoint& p, const Car_tObj* car) {
+    if (p.playcode == -4) return false;
+    const AI::Entity* entity = car->GetAIVehicle();
+    const AI::CarBase* racer = entity ? entity->asCarBase() : nullptr;
+    if (!racer) return true;  // the code counts as 0
+    const int laps = racer->getLapsCompleted() < 0 ? 0 : racer->getLapsCompleted();
+    switch (p.playcode) {
+        case 0:
+        case -5:
+        case -6: return true;
+        case -1: return (laps & 1) == 0;
+        case -2: return (laps & 1) == 1;
+        default: return laps < 32 && ((uint32_t(p.playcode) >> laps) & 1u);
+    }
+}
+
+}  // namespace
+
+void AudioClc_UpdateSoundPoints(Car_tObj* car) {
+    if (!car) return;
+    // With the first view's camera 6 the camera hears the points; else the car does.
+    SSCameraDirector* director = gCameraDirectors[0];
+    const bool cameraListens = director && director->GetActiveCameraID() == 6;
+    float listener[3];
+    if (cameraListens)
+        std::memcpy(listener, CameraPosition(0), sizeof(listener));
+    else
+        car->GetPosition(listener);
+    const uint32_t fromCar = cameraListens ? 0 : kEmitterFromCar;
+    for (int i = 0; i < gNumSoundPoints; ++i) {
+        SoundPoint& p = gSoundPoints[i];
+        const bool enabled = PlaysOnLap(p, car);
+        int32_t maxVolume = p.maxVolume, minVolume = p.minVolume;
+        if (p.playcode == -6) {
+            const int mph = int(car->m_speed * 2.23699f);
+            if (mph < 40) {
+                maxVolume = minVolume = 0;
+            } else {
+                maxVolume = int32_t(float(maxVolume) * float(mph < 100 ? mph : 100) / 100.0f);
+            }
+        }
+        EmitterRequest r = {{p.position[0], p.position[1], p.position[2]}, {0, 0, 0}, p.emitterId, 0, p.sfxNum,
+                            p.dist, maxVolume, minVolume};
+        bool fired = false;
+        if (enabled && !p.oneshot) {
+            r.flags = kEmitterFromCar | kEmitterLooping | (p.playcode == -3 ? kEmitterUnplaced : 0) | kEmitterKind1;
+            AudioClc_PlayEmitter(r);
+        } else if (enabled && int(RAND_get() % 1000) > p.density) {
+            if (!(p.playcode == -5 && p.inside)) {
+                r.flags = kEmitterOneShot | (p.playcode == -3 ? kEmitterUnplaced : 0) | kEmitterKind1 | fromCar;
+                r.patch = AudioClc_PickSoundPointSfx(&p);
+                AudioClc_PlayEmitter(r);
+            }
+            fired = true;
+        }
+        if (p.playcode == -5) {
+            const int d = AudioClc_Distance(listener, p.position);
+            if (d * d <= p.dist * p.dist) {
+                if (fired) p.inside = 1;
+            } else {
+                p.inside = 0;
+            }
+        }
+    }
 }
 
 void AudioClc_QueueDelayed(const DelayedSound& sound) {

@@ -163,7 +163,44 @@ std::vector<IniSection> VolumesIni(int player) {
               {"traffic", "127"}}}};
 }
 
-bool WriteDemoAudio(const std::string& folder, std::string* error) {
+std::vector<IniSection> TrackAudioIni() {
+    return {{"trackvol", {{"volume", "120"}}},
+            {"anim0", {{"type", "1"}, {"patch", "2"}, {"dist", "40"}, {"maxvol", "100"}, {"minvol", "0"}}},
+            {"animevent0", {{"patch", "3"}, {"dist", "40"}, {"maxvol", "110"}, {"minvol", "0"}, {"oneshot", "1"}}},
+            {"emitterinfo0", {{"name", "steam"}, {"type", "1"}, {"patch", "4"}, {"audibledist", "30"}, {"maxvol", "90"}, {"minvol", "0"}}},
+            {"emitterinfo1", {{"name", "sparks"}, {"type", "2"}, {"patch", "5"}, {"audibledist", "50"}, {"maxvol", "127"}, {"minvol", "20"}}}};
+}
+
+std::vector<IniSection> SoundPointsIni() {
+    return {{"soundpoint0", {{"SFXnum", "0"}, {"SFXrand", "0"}, {"oneshot", "0"}, {"density", "0"}, {"dist", "60"},
+                             {"maxvol", "127"}, {"minvol", "0"}, {"Xpos", "0"}, {"Ypos", "1"}, {"Zpos", "40"}, {"playcode", "0"}}},
+            {"soundpoint1", {{"SFXnum", "1"}, {"SFXrand", "3"}, {"oneshot", "1"}, {"density", "990"}, {"dist", "80"},
+                             {"maxvol", "110"}, {"minvol", "10"}, {"Xpos", "5"}, {"Ypos", "1"}, {"Zpos", "120"}, {"playcode", "0"}}},
+            {"soundpoint2", {{"SFXnum", "6"}, {"dist", "100"}, {"maxvol", "80"}, {"minvol", "20"}, {"Xpos", "0"},
+                             {"Ypos", "0"}, {"Zpos", "200"}, {"playcode", "-4"}}}};
+}
+
+std::vector<IniSection> AudioTriggersIni() {
+    return {{"musictrigger0", {{"intensity", "2"}, {"event", "1"}, {"trigevent0", "0"}, {"Xpt1", "-20"}, {"Ypt1", "0"},
+                               {"Zpt1", "300"}, {"Xpt2", "20"}, {"Ypt2", "10"}, {"Zpt2", "320"}}},
+            {"triggerevent0", {{"type", "0"}, {"intp1", "1"}, {"intp2", "3"}, {"intp3", "-1"}, {"intp4", "64"},
+                               {"intp5", "-1"}, {"intp6", "30"}}}};
+}
+
+std::vector<IniSection> BoomObjectsIni() {
+    return {{"boominfo0", {{"name", "meter"}, {"trigpatch", "7"}, {"trigrand", "0"}, {"trigdist", "30"}, {"trigmaxvol", "100"}}},
+            {"boominfo1", {{"name", "bench"}, {"setmaterial", "sign"}, {"colpatch", "8"}, {"colrand", "2"},
+                           {"coldist", "40"}, {"colmaxvol", "110"}}}};
+}
+
+bool WriteDemoAudio(const std::string& folder, const std::string& trackFolder, std::string* error) {
+    if (!IniWriteFile(folder + "/boomobj.ini", BoomObjectsIni(), error)) return false;
+    if (!trackFolder.empty()) {
+        if (!IniWriteFile(trackFolder + "/traudio.ini", TrackAudioIni(), error)) return false;
+        if (!IniWriteFile(trackFolder + "/audiopts.ini", SoundPointsIni(), error)) return false;
+        if (!IniWriteFile(trackFolder + "/audtrigs.ini", AudioTriggersIni(), error)) return false;
+        if (!WriteFile(trackFolder + "/track.bnk", EngineToneBank(150.0, 12), error)) return false;
+    }
     const EngineTypeSpec engine;
     const Bytes coast = EngineTableBuild(DemoCoastTable());
     const Bytes load = EngineTableBuild(DemoLoadTable());

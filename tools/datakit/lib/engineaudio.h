@@ -54,8 +54,18 @@ struct EngineTypeSpec {
 std::vector<IniSection> CarIni(const std::vector<EngineTypeSpec>& engines);
 std::vector<IniSection> VolumesIni(int player = 100);
 
-// The demo sound folder: car.ini, volumes.ini, cartable.viv, the engine archive and the
-// game's small banks (Gen, siren, qxm, fesfx).
-bool WriteDemoAudio(const std::string& folder, std::string* error);
+// The demo track's audio set-up: "traudio.ini" (track volume, an animation sound, an animation
+// event sound, two particle emitter sounds), "audiopts.ini" (a looping point by the start line,
+// a one-shot point and an ambient zone) and "audtrigs.ini" (a music trigger and a timed event);
+// and the sound folder's "boomobj.ini".
+std::vector<IniSection> TrackAudioIni();
+std::vector<IniSection> SoundPointsIni();
+std::vector<IniSection> AudioTriggersIni();
+std::vector<IniSection> BoomObjectsIni();
+
+// The demo sound folder: car.ini, volumes.ini, cartable.viv, the engine archive, boomobj.ini and
+// the game's small banks (Gen, siren, qxm, fesfx); with a track folder, its audio set-up files
+// and its "track.bnk".
+bool WriteDemoAudio(const std::string& folder, const std::string& trackFolder, std::string* error);
 
 }  // namespace datakit
