@@ -210,6 +210,31 @@ TEST_F(SoundPointTest, EnteringPointsFireOnceAndSpeedPointsNeedForty) {
     }
 }
 
+TEST_F(SoundPointTest, WithTheActorCameraTheCameraHearsThePoints) {
+    Points({Point(0, {{"SFXnum", "2"}, {"oneshot", "1"}, {"density", "-1"}, {"dist", "20"}, {"maxvol", "127"},
+                      {"Zpos", "10"}, {"playcode", "0"}})});
+    body.position[2] = 5000.0f;  // the car is far away
+    gAudioDistanceAssert = false;
+    AudioClc_UpdateSoundPoints(&car);
+    EXPECT_TRUE(PlayedOn(113, 113).empty());
+    SSCamera camera;
+    camera.m_position[2] = 5.0f;
+    SSCameraDirector director;
+    director.m_camera = &camera;
+    director.m_activeCameraId = 6;
+    gCameraDirectors[0] = &director;
+    AudioClc_UpdateSoundPoints(&car);
+    gCameraDirectors[0] = nullptr;
+    gAudioDistanceAssert = true;
+    EXPECT_EQ(PlayedOn(113, 113).size(), 1u);
+}
+
+TEST_F(SoundPointTest, AFarDistanceAssertsAndGoesOn) {
+    const float a[3] = {0, 0, 0}, b[3] = {0, 0, 20000};
+    EXPECT_EQ(AudioClc_Distance(a, b), 20000);
+    EXPECT_TRUE(BoxSays("camera is wonky"));
+}
+
 TEST_F(SoundPointTest, AOneShotPointNeverRepeatsItsLastPatch) {
     Points({Point(0, {{"SFXnum", "4"}, {"SFXrand", "3"}, {"oneshot", "1"}, {"density", "-1"}, {"dist", "50"},
                       {"maxvol", "127"}, {"Zpos", "10"}, {"playcode", "0"}})});
