@@ -13,9 +13,7 @@ class AudioPosTest : public AudioTest {
 protected:
     void SetUp() override {
         AudioTest::SetUp();
-        gameRules()->SetData(kNumPlayers, 1);
-        AudioClc_LevelInit();
-        gAudioListener = AudioListener{{0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}};
+        OneListenerAtOrigin();
         AddBank(kBankGen, datakit::EngineToneBank(220.0, 30));
         AddBank(kBankTrack, datakit::EngineToneBank(220.0, 30));
     }

@@ -30,9 +30,7 @@ class AudioSetupTest : public AudioTest {
 protected:
     void SetUp() override {
         AudioTest::SetUp();
-        gameRules()->SetData(kNumPlayers, 1);
-        AudioClc_LevelInit();
-        gAudioListener = AudioListener{{0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}};
+        OneListenerAtOrigin();
         gPlayed.clear();
         AudioClc_SetPlaySoundHook(Record);
     }

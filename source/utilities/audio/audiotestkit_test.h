@@ -12,6 +12,7 @@
 #include "snd/sndvoice.h"
 #include "source/game_objects/sound/audioeng.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
+#include "source/sim/race/gamerules.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/audio/audioclc.h"
 #include "source/utilities/audio/pc/audio.h"
@@ -55,6 +56,12 @@ protected:
         DSound_Reset();
         ReadyViv_Flush();  // the archive headers it keeps
         LevelTest::TearDown();
+    }
+    // One listener view, its listener at the origin looking along +z.
+    static void OneListenerAtOrigin() {
+        gameRules()->SetData(kNumPlayers, 1);
+        AudioClc_LevelInit();
+        gAudioListener = AudioListener{{0, 0, 0}, {1, 0, 0, 0, 1, 0, 0, 0, 1}};
     }
     // Adds a bank image the test keeps, into the layer's bank table.
     int32_t AddBank(int slot, const datakit::Bytes& image) {
