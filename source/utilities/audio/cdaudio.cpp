@@ -17,5 +17,5 @@ void CDAudio_Play(int track) {
     CallTrace_Note("CDAudio_Play", track);
     gTrack = track;
 }
-void CDAudio_Task() {}
+void CDAudio_Task(uint32_t) {}
 void CDAudio_SetVolume(int) {}
