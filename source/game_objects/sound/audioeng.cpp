@@ -59,6 +59,11 @@ PlayerTables gTables[2];
 
 bool gServiceAdded = false;
 
+// What the update needs of the race rules, copied by the main thread so that the service
+// thread never reads the rules themselves.
+std::atomic<int> gHumans{1};
+std::atomic<bool> gMono{false};
+
 struct PatchTag {
     const char* tag;
     int patch;
@@ -92,6 +97,11 @@ int NumHumans() {
 bool MonoOutput() {
     GameRules* rules = Rules();
     return rules && rules->GetDetailSettings()->mAudioMode == 2;
+}
+
+void CopyRules() {
+    gHumans = NumHumans();
+    gMono = MonoOutput();
 }
 
 bool IsReplay() {
@@ -211,7 +221,7 @@ void UpdatePair(AudioEngPlayer* p, int layer, const EnginePatchSlot& slot, int v
     volume = MixedVolume(volume, slot.kind, p->mix);
     const uint16_t azimuth = p->azimuth;
     const uint16_t leftAt = uint16_t(azimuth - p->spread), rightAt = uint16_t(azimuth + p->spread);
-    const bool mono = MonoOutput();
+    const bool mono = gMono;
     bool started = false;
     if ((right.voice == -1 && !mono) || (left.voice == -1 && mono)) {
         if (left.voice == -1) {
@@ -352,6 +362,7 @@ int AudioEng_Init(int engineType, int player) {
     t.hasLoad = LoadTable(tables, "engine.ltb", &t.load);
     t.hasCoast = LoadTable(tables, "engine.ctb", &t.coast);
     t.hasRpm = LoadTable(tables, "engine.rpm", &t.rpm);
+    CopyRules();
     if (t.hasCoast && t.hasLoad) {
         SelectTables(player);
         const int humans = NumHumans();
@@ -399,6 +410,7 @@ void AudioEng_SetPlayerParams(int volume, int rpm, int load, int replayDistance,
     if (!ValidPlayer(player)) return;
     AudioEngPlayer* p = AudioEng_g[player];
     if (!p) return;
+    CopyRules();
     p->rpmInput = int16_t(rpm);
     p->pitchScale = uint16_t(pitchScale >> 4);
     load += load >> 5;
@@ -460,7 +472,7 @@ void AudioEng_UpdateVoices(int player) {
     p->curveRpm = p->pitchRpm;
     const int curveAt = p->curveRpm < 0 ? 0 : p->curveRpm >= kEngineCurveLength ? kEngineCurveLength - 1 : p->curveRpm;
     const int volume = p->volume, load = p->load;
-    const bool pair = NumHumans() == 1;
+    const bool pair = gHumans == 1;
     for (int layer = 0; layer < p->layerCount; ++layer) {
         const EngineTable* table = t.current[layer >> 3];
         const int j = layer & 7;
