@@ -8,7 +8,9 @@
 
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/car/car.h"
+#include "source/game_objects/common/newton.h"
 #include "source/game_objects/fe/gameoptions.h"
+#include "source/sim/physics/psimengine.h"
 #include "snd/sndengine.h"
 #include "snd/sndmix.h"
 #include "source/game_objects/sound/audioeng.h"
@@ -200,6 +202,32 @@ TEST_F(AudioEngTest, TwoPlayersHearOneVoicePerLayerAtTheirAzimuth) {
     }
     AudioEng_UpdateAll();
     EXPECT_EQ(Level(P(1).primary[kLoadLayer].voice), 122 * 88 >> 7);
+}
+
+TEST_F(AudioEngTest, TheHumanCarFeedsItsEngineEveryUpdate) {
+    ASSERT_EQ(AudioEng_Init(0, 0), 1);
+    AudioClc_LevelInit();  // one listener view
+    Newton body{};
+    Car_tObj car;
+    car.m_body = &body;
+    car.GetSpecs().getEngine().SetMinRPM(1000);
+    car.GetSpecs().getEngine().SetRedLine(7000);
+    car.m_params.engine.flywheelAngVel = 4000.0f * 2.0f * 3.14159265f / 60.0f;
+    car.GetControl().SetGasInput(255, 255);
+    Car_SetHumanCarObj(0, &car);
+    AudioClc_Update();
+    EXPECT_EQ(P().volume, AudioClc_ScaleVolume(100, 1, 127));
+    EXPECT_EQ(P().rpmInput, ((18 * 408) >> 7) + 32);  // the smoothed sound rpm 18 of 63
+    EXPECT_EQ(P().load, 64);                          // the throttle rises half way at once: 127 >> 1, + 1/32
+
+    // A shift up ducks the player's engine for a moment.
+    car.m_eventFlags = kCarEventUpshift;
+    AudioClc_Update();
+    EXPECT_EQ(car.m_eventFlags, 0u);
+    EXPECT_EQ(gMixChannels[kChannelPlayer].target, 40.0f);
+    EXPECT_EQ(gMixRestoreDelay, 5);
+    gMixRestoreDelay = 0;
+    Car_SetHumanCarObj(0, nullptr);
 }
 
 TEST_F(AudioEngTest, SoundRpmIsSmoothedAndNeedsTheRpmTable) {

@@ -1,10 +1,12 @@
-// The player car's sounds: for now the engine feed, the special cameras and the engine's
-// set-up with the car banks. Surface tones, requests, horn, sirens and reverb follow.
+// The player car's sounds: for now the engine feed (in a replay with its Doppler pitch and
+// place), the special cameras and the engine's set-up with the car banks. Surface tones,
+// requests, horn, sirens and reverb follow.
 #include <cstdio>
 
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/carspecs.h"
+#include "source/game_objects/common/newton.h"
 #include "source/game_objects/sound/audioeng.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/physics/psimengine.h"
@@ -23,6 +25,8 @@ bool gAudioReverbInUse = false;
 namespace {
 
 int gRawThrottle = 0;
+// The squared distance at which a replayed car falls silent.
+const int kReplayDistanceSquared = 10000;
 
 GameRules* Rules() {
     SystemManager* manager = systemManager();
@@ -65,11 +69,19 @@ void AudioClc_UpdatePlayerCar() {
     const int view = AudioClc_GetCurrentView();
     Car_tObj* car = getHumanCarObj(view);
     if (!car) return;
-    // A live race: no Doppler, and the car ahead of its own listener.
+    // A live race: no Doppler, and the car ahead of its own listener; a replay places it.
     float position[3];
     car->GetPosition(position);
+    int pitch = 65536, azimuth = 0;
+    GameRules* rules = Rules();
+    if (rules && rules->IsReplay()) {
+        const Newton* body = car->GetBody();
+        pitch = AudioClc_DopplerPitch(position, body ? body->linearVel : nullptr, gAudioListenerVelocity);
+        azimuth = AudioClc_Azimuth(gAudioListener, position);
+    }
+    azimuth = AudioClc_SplitScreenAzimuth(azimuth, view);
     const int d = AudioClc_Distance(gAudioListener.position, position);
-    AudioClc_UpdatePlayerEngine(car, d * d, 65536, 0, 0, view);
+    AudioClc_UpdatePlayerEngine(car, d * d, pitch, azimuth, 0, view);
 }
 
 void AudioClc_UpdatePlayerEngine(Car_tObj* car, int d2, int pitch, int azimuth, int facing, int view) {
@@ -81,7 +93,11 @@ void AudioClc_UpdatePlayerEngine(Car_tObj* car, int d2, int pitch, int azimuth, 
     AudioAmb_Update(car, view);
     const int load = EngineLoad(car);
     const int rpm = ((AudioEng_CalcRPM(car) * 408) >> 7) + 32;
-    const int volume = gAudioMuted ? 0 : AudioClc_ScaleVolume(level, 1, 127);
+    // Heard from the car in a live race; in a replay it fades with the distance.
+    GameRules* rules = Rules();
+    const int k = kReplayDistanceSquared;
+    const int distanceVolume = !(rules && rules->IsReplay()) ? 127 : d2 < k ? (k - d2) * 127 / k : 0;
+    const int volume = gAudioMuted ? 0 : AudioClc_ScaleVolume(level, 1, distanceVolume);
     AudioEng_SetPlayerParams(volume, rpm, load, d2, pitch, azimuth, facing, gCameraDirectors[view & 1], view);
 }
 
