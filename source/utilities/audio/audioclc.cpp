@@ -171,24 +171,14 @@ void StartVoice(SoundSlot& slot, int s, int32_t bank, int patch, int bend, int v
     slot.patch = patch;
 }
 
-void SetMusicStreamVolume(int) {
-    // The music stream belongs to the Audio system; nothing streams until it plays music.
-}
-
-void SilenceMusic(int camera) {
-    if (gAudioMusicMode == -3) {
-        CDAudio_SetVolume(0);
-        return;
-    }
-    if (camera == 10 || camera == 4) SetMusicStreamVolume(AudioClc_ScaleVolume(gAudioVolumes[kVolumeMusic], 5, 0));
+// Special cameras silence the music and give it back. Only the CD's music exists yet: the
+// Audio system streams no music files.
+void SilenceMusic() {
+    if (gAudioMusicMode == -3) CDAudio_SetVolume(0);
 }
 
 void RestoreMusic() {
-    const int v = AudioClc_ScaleVolume(gAudioVolumes[kVolumeMusic], 5, 127);
-    if (gAudioMusicMode == -3)
-        CDAudio_SetVolume(v);
-    else
-        SetMusicStreamVolume(v);
+    if (gAudioMusicMode == -3) CDAudio_SetVolume(AudioClc_ScaleVolume(gAudioVolumes[kVolumeMusic], 5, 127));
 }
 
 void UpdateView(int view) {
@@ -203,7 +193,7 @@ void UpdateView(int view) {
     if (camera == 10 || camera == 4 || camera == 6) {
         if (!gSpecialCamera[view]) {
             SNDSYS_mastervolume(120);
-            SilenceMusic(camera);
+            SilenceMusic();
             gSpecialCamera[view] = true;
         }
         AudioClc_EnterSpecialCamera(camera);

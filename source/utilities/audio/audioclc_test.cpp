@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/fe/gameoptions.h"
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/audio/audiotestkit_test.h"
@@ -230,6 +231,26 @@ TEST_F(AudioClcTest, MuteAndSoloSetTheLiveLevels) {
     EXPECT_EQ(gSoundSlots[0][22].baseVolume, 0);
     AudioClc_SoloChannel(kChannelTraffic, 0);
     EXPECT_EQ(gAudioVolumes[kVolumeOpponent], 75);
+}
+
+TEST_F(AudioClcTest, SpecialCamerasPlayTheirOwnSoundOnSlot12) {
+    gameRules()->SetData(kNumPlayers, 1);
+    AudioClc_LevelInit();
+    SSCameraDirector director;
+    gCameraDirectors[0] = &director;
+    struct Case {
+        int camera, patch;
+    } cases[] = {{4, 0}, {10, 7}, {6, -1}};
+    for (const Case& c : cases) {
+        director.m_activeCameraId = c.camera;
+        SNDSYS_mastervolume(0);
+        AudioClc_Update();
+        AudioClc_Update();  // kept alive from one update to the next
+        EXPECT_EQ(Slot(12).patch, c.patch) << c.camera;
+        EXPECT_FLOAT_EQ(SNDI_master * 127.0f, c.camera == 4 ? 120.0f : 0.0f) << "set once, on entering";
+        if (c.patch >= 0) EXPECT_NE(Voice(Slot(12).voice), nullptr);
+    }
+    gCameraDirectors[0] = nullptr;
 }
 
 TEST_F(AudioClcTest, PauseResumeAndRestartSetTheMasterVolume) {

@@ -25,7 +25,6 @@ bool gAudioPaused = false;
 bool gAudioMuted = false;
 bool gAudioMusicOff = false;
 int gAudioMusicMode = -1;
-int32_t gAudioMusicStream = -1;
 int gAudioVolumes[kNumAudioVolumes];
 int gAudioSavedVolumes[kNumAudioVolumes];
 EngineTypeEntry gAudioCarTable[kMaxEngineTypes];

@@ -72,7 +72,6 @@ extern bool gAudioPaused;    // set by the sound-effect layer's pause
 extern bool gAudioMuted;     // every effect plays at volume 0
 extern bool gAudioMusicOff;
 extern int gAudioMusicMode;  // -1 front-end music, -2 race music, -3 audio CD
-extern int32_t gAudioMusicStream;  // the music's stream, -1 while none exists
 extern int gAudioVolumes[kNumAudioVolumes];       // the live levels
 extern int gAudioSavedVolumes[kNumAudioVolumes];  // as volumes.ini gave them
 extern EngineTypeEntry gAudioCarTable[kMaxEngineTypes];
