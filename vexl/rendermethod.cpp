@@ -205,11 +205,37 @@ void RenderMethod::Construct(RenderMethod* m, uint32_t descriptionBytes) {
     FreeCodeTable(m->myPCodeToUse);
     m->myPCodeToUse = nullptr;
     FillCodeTable(m, "Internal Vexl Error -- No ETT present in rendermethod constructor -- call Vexl support\n");
+    if (!m->myPCodeToUse || m->myOwnsETT || !m->myStreamBlock || !m->myPCode) return;
+    // Static streams: the first computation's technique makes the buffers, the others share them.
+    int32_t first = -1;
+    for (uint32_t i = 0; i < m->myETT->GetNumComputations(); ++i) {
+        const int32_t t = m->myETT->GetSelectedTechniqueIndex(i);
+        if (t < 0) continue;
+        if (i == 0) {
+            VexlInternal::CreateDataBuffers(m->myPCode, t);
+            first = t;
+        } else if (first >= 0 && t != first) {
+            VexlInternal::CopyDataBuffers(m->myPCode, t, first);
+        }
+    }
 }
 
 void RenderMethod::Destruct(RenderMethod* m) {
     if (!m) return;
     CallTrace::Note("RenderMethod::Destruct");
+    if (m->myETT && m->myStreamBlock && !m->myOwnsETT && m->myPCode) {
+        int32_t first = -1;
+        for (uint32_t i = 0; i < m->myETT->GetNumComputations(); ++i) {
+            const int32_t t = m->myETT->GetSelectedTechniqueIndex(i);
+            if (t < 0) continue;
+            if (i == 0) {
+                VexlInternal::DestroyDataBuffers(m->myPCode, t);
+                first = t;
+            } else if (t != first) {
+                VexlInternal::ReleaseCopiedDataBuffers(m->myPCode, t);
+            }
+        }
+    }
     m->myStreamBlock = nullptr;
     if (!m->myLink) {
         delete m->myETT;
@@ -314,6 +340,44 @@ void RenderMethodCopyDestructor(RenderMethod* copy) {
 
 // ---- loaded methods ----------------------------------------------------------------------------
 
+namespace {
+
+// The vertex and index data the static streams of a checked program name, with the dirty flags
+// after the vertices, must lie in the file.
+const char* CheckStaticData(uint32_t* program, const DynamicLoader* loader) {
+    const char* why = nullptr;
+    auto check = [&](const uint32_t* in) {
+        const uint32_t op = PCode::OpcodeOf(*in);
+        if (op == PCode::kSetStream || op == PCode::kSetSkinnedStream) {
+            const int32_t n = int32_t(in[8]);
+            const uint64_t entries = n > 0 ? uint64_t(n) : n < 0 ? uint64_t(-int64_t(n)) : 1;
+            const uint64_t bytes = entries * in[7] * in[2] + 4 * entries;
+            if (bytes > 0xFFFFFFFFu || !loader->IsConfinedPointer(&in[6], bytes, false))
+                why = "a stream's vertices lie outside the file";
+            else if (op == PCode::kSetSkinnedStream && in[2] < 16)
+                why = "a skinned stream's vertices are shorter than a position and its index";
+        } else if (op == PCode::kSetIndexBuffer) {
+            const uint64_t bytes = uint64_t(in[1]) * in[5];
+            if (bytes > 0xFFFFFFFFu || !loader->IsConfinedPointer(&in[4], bytes, false))
+                why = "an index stream lies outside the file";
+        }
+    };
+    for (uint32_t* at = program; *at && !why;) {
+        at += PCode::LengthOf(*at);  // the header
+        for (; *at && !why; at += PCode::LengthOf(*at)) {
+            check(at);
+            const uint32_t op = PCode::OpcodeOf(*at);
+            if (op >= PCode::kRenderWithSetup && op <= PCode::kRenderIndexedCountedWithSetup)
+                for (uint32_t* e = at + 1; *e && PCode::OpcodeOf(*e) != PCode::kEndSetup && !why; e += PCode::LengthOf(*e))
+                    check(e);
+        }
+        ++at;
+    }
+    return why;
+}
+
+}  // namespace
+
 const char* RenderMethod::CheckConfined(const RenderMethod* m, const DynamicLoader* loader) {
     // Every record read below is read as words.
     if (!loader->IsConfinedPointer(&m->myETTCode, 4, false)) return "its effect description lies outside the file";
@@ -334,6 +398,11 @@ const char* RenderMethod::CheckConfined(const RenderMethod* m, const DynamicLoad
     if (m->myPCode)
         if (const char* why = PCode::CheckProgram(m->myPCode, loader->RoomAt(m->myPCode) / 4, m->GetVariableCount()))
             return why;
+    if (m->myStreamBlock) {
+        // The program seen from its size word: nothing else.
+        if (!m->myPCode || m->myStreamBlock + 1 != m->myPCode) return "its stream block is not its program";
+        if (const char* why = CheckStaticData(m->myPCode, loader)) return why;
+    }
     return nullptr;
 }
 

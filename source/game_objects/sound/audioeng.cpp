@@ -425,7 +425,7 @@ void AudioEng_SetPlayerParams(int volume, int rpm, int load, int replayDistance,
             p->azimuth = 0;
         }
     } else {
-        const bool inCar = director && director->GetActiveCameraID() == 3;
+        const bool inCar = director && director->GetStackCount() > 0 && director->GetActiveCameraID() == kCamBumper;
         mix = inCar ? p->inCarMix : p->outCarMix;
         p->azimuth = uint16_t(azimuth);
     }

@@ -106,10 +106,10 @@ TEST_F(AudioEngTest, InputsAreStoredScaled) {
     EXPECT_EQ(P().spread, 16383);
 
     SSCameraDirector director;
-    director.m_activeCameraId = 3;
+    director.PushCamera(kCamBumper);
     AudioEng_SetPlayerParams(100, 100, 0, 0, 65536, 0, 0, &director, 0);
     EXPECT_EQ(P().mix, 30);  // in the car
-    director.m_activeCameraId = 1;
+    director.PushCamera(kCamHigh);
     AudioEng_SetPlayerParams(100, 100, 0, 0, 65536, 0, 0, &director, 0);
     EXPECT_EQ(P().mix, 70);
 

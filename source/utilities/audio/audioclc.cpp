@@ -186,9 +186,8 @@ void UpdateView(int view) {
     int camera = -1;
     if (director) {
         director->GetListenerPosition(gAudioListener.position);
-        if (const SSCamera* c = director->GetActiveCamera())
-            std::memcpy(gAudioListener.orientation, c->m_orientation, sizeof(gAudioListener.orientation));
-        camera = director->GetActiveCameraID();
+        if (const class camera* c = director->GetActiveCamera()) c->GetOrientationMatrix(gAudioListener.orientation);
+        camera = director->GetStackCount() > 0 ? director->GetActiveCameraID() : -1;
     }
     if (camera == 10 || camera == 4 || camera == 6) {
         if (!gSpecialCamera[view]) {

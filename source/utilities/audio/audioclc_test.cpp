@@ -242,7 +242,7 @@ TEST_F(AudioClcTest, SpecialCamerasPlayTheirOwnSoundOnSlot12) {
         int camera, patch;
     } cases[] = {{4, 0}, {10, 7}, {6, -1}};
     for (const Case& c : cases) {
-        director.m_activeCameraId = c.camera;
+        director.PushCamera(c.camera);
         SNDSYS_mastervolume(0);
         AudioClc_Update();
         AudioClc_Update();  // kept alive from one update to the next

@@ -77,10 +77,13 @@ void ClearSorted(ListenerView& v) {
 }
 
 // The camera a view hears one-shots from, or the shared listener without one.
-const float* CameraPosition(int view) {
+void CameraPosition(int view, float out[3]) {
     SSCameraDirector* director = gCameraDirectors[view];
-    const SSCamera* camera = director ? director->GetActiveCamera() : nullptr;
-    return camera ? camera->m_position : gAudioListener.position;
+    const camera* c = director ? director->GetActiveCamera() : nullptr;
+    const Vec3 at = c ? c->GetPosition() : Vec3(gAudioListener.position);
+    out[0] = at.x;
+    out[1] = at.y;
+    out[2] = at.z;
 }
 
 // One-shots: the slot by the first kind bit in the order 4, 8, 1, 2; -1 without one.
@@ -242,7 +245,9 @@ void AudioClc_PlayEmitter(const EmitterRequest& request) {
                         dz = request.position[2] - at[2];
             d = int(std::lround(std::sqrt(dx * dx + dy * dy + dz * dz)));
         } else {
-            d = AudioClc_Distance(CameraPosition(view), request.position);
+            float at[3];
+            CameraPosition(view, at);
+            d = AudioClc_Distance(at, request.position);
         }
         if (d * d > request.dist * request.dist) continue;
         if (request.flags & kEmitterOneShot)
@@ -357,10 +362,10 @@ void AudioClc_UpdateSoundPoints(Car_tObj* car) {
     if (!car) return;
     // With the first view's camera 6 the camera hears the points; else the car does.
     SSCameraDirector* director = gCameraDirectors[0];
-    const bool cameraListens = director && director->GetActiveCameraID() == 6;
+    const bool cameraListens = director && director->GetStackCount() > 0 && director->GetActiveCameraID() == kCamActor;
     float listener[3];
     if (cameraListens)
-        std::memcpy(listener, CameraPosition(0), sizeof(listener));
+        CameraPosition(0, listener);
     else
         car->GetPosition(listener);
     const uint32_t fromCar = cameraListens ? 0 : kEmitterFromCar;

@@ -215,11 +215,10 @@ TEST_F(SoundPointTest, WithTheActorCameraTheCameraHearsThePoints) {
     gAudioDistanceAssert = false;
     AudioClc_UpdateSoundPoints(&car);
     EXPECT_TRUE(PlayedOn(113, 113).empty());
-    SSCamera camera;
-    camera.m_position[2] = 5.0f;
+    // A director without controllers: its camera is heard at the shared listener.
+    gAudioListener.position[2] = 5.0f;
     SSCameraDirector director;
-    director.m_camera = &camera;
-    director.m_activeCameraId = 6;
+    director.PushCamera(kCamActor);
     gCameraDirectors[0] = &director;
     AudioClc_UpdateSoundPoints(&car);
     gCameraDirectors[0] = nullptr;
