@@ -34,6 +34,7 @@ const Verb kVerbs[] = {
     {"cars", datakit::CmdCars, "cars FOLDER   (Cars.ini and the demo car's vehicle.ini and bounds.ini)\n"},
     {"controllers", datakit::CmdControllers, "controllers FOLDER   (definitions.ini and defaults.ini)\n"},
     {"handling", datakit::CmdHandling, "handling CARSFOLDER NAME   (the handling files and cameras.ini of a demo car)\n"},
+    {"caradjust", datakit::CmdCarAdjust, "caradjust CARSFOLDER   (CarAdjust.ini, the global car tuning)\n"},
     {"rumble", datakit::CmdRumble, "rumble TRACKSFOLDER   (RumbleValues.ini)\n"},
     {"road", datakit::CmdRoad, "road FOLDER [--count N]   (comp01.viv ... of a straight demo road, each with mesh.sim,\n"
      "           lightglow.dat, and level00\\drvpath.ini and lighting.ini)\n"},

@@ -3,6 +3,7 @@
 #include "source/utilities/system_init/platformtestenv_test.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "vexl/geoprimstate.h"
+#include "vexl/immediate.h"
+#include "vexl/rendercontext.h"
 #include "vexl/viewport.h"
 
 namespace {
@@ -159,6 +162,46 @@ TEST_F(RenderObjectTest, BodyBoxesOnlyWithTheOption) {
     EXPECT_EQ(drawn[0].vertices[1].x, 6.0f);
     EXPECT_EQ(drawn[0].vertices[1].y, -2.0f);
     EXPECT_EQ(drawn[0].vertices[3].x, 6.0f);  // the second: 19 to 2
+
+    // Untextured, over everything and from both sides, whatever the shared line state says.
+    Vexl::GeoPrimState* state = gpVexlSingleDraw->GetState();
+    bool on = true;
+    uint32_t value = 0;
+    EXPECT_TRUE(state->GetTextureEnable(&on) && !on);
+    EXPECT_TRUE(state->GetAlphaTestEnable(&on) && !on);
+    EXPECT_TRUE(state->GetCullEnable(&on) && !on);
+    EXPECT_TRUE(state->GetDepthTestMethod(&value) && value == Vexl::DTM_ALWAYS);
+    EXPECT_TRUE(state->GetAlphaBlendMode(&value) && value == Vexl::ABM_BLEND);
+    EXPECT_TRUE(state->GetTransparencyMethod(&value) && value == Vexl::TM_ALPHA);
+    EXPECT_TRUE(state->GetShading(&value) && value == Vexl::S_GOURAUD);
+}
+
+TEST_F(RenderObjectTest, BodyBoxesShowGreenInTheFrame) {
+    Newton_InitPool();
+    Newton* body = Newton_Alloc();
+    Newton_Init(body, 10.0f, 60, 60, 60, 0, 0);
+    const float at[3] = {200, 200, 0};
+    Newton::Setposition(body, at);
+    auto greens = [] {
+        IDirect3DSurface8* s = nullptr;
+        Vexl::gD3DDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &s);
+        D3DSURFACE_DESC desc;
+        s->GetDesc(&desc);
+        int count = 0;
+        for (uint32_t y = 0; y < desc.Height; ++y)
+            for (uint32_t x = 0; x < desc.Width; ++x) {
+                uint32_t v;
+                std::memcpy(&v, s->Bits() + y * s->Pitch() + x * 4, 4);
+                count += (v & 0xFFFFFF) == 0x00FF00;
+            }
+        s->Release();
+        return count;
+    };
+    ASSERT_EQ(greens(), 0);
+    ArgManager::SetFlag(ARG_BOXES, 1);
+    Newton_DrawBox(body);
+    ArgManager::Clear();
+    EXPECT_GT(greens(), 100);
 }
 
 TEST_F(RenderObjectTest, BeginViewRecordsTheViewForTheVisibilityTest) {
