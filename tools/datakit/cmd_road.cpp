@@ -53,7 +53,8 @@ int CmdRoad(int argc, char** argv) {
     }
     const std::string level = argv[1] + std::string("/level00/");
     if (!IniWriteFile(level + "drvpath.ini", DrivePathIni(count, ids, effects), &error) ||
-        !IniWriteFile(level + "lighting.ini", LightingIni(Lighting()), &error)) {
+        !IniWriteFile(level + "lighting.ini", LightingIni(Lighting()), &error) ||
+        !IniWriteFile(level + "startpositions.ini", StartPositionsIni(DemoStartPositions()), &error)) {
         std::fprintf(stderr, "datakit road: %s\n", error.c_str());
         return 1;
     }

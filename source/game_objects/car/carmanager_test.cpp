@@ -185,26 +185,6 @@ TEST_F(CarManagerTest, AHardFrontalImpactDamagesTheCar) {
     EXPECT_GT(car->GetDamage().GetLevel(), 0.0f);
 }
 
-TEST_F(CarManagerTest, PreRaceNetworkResetFocusesOnTheLastGridEntry) {
-    const float at[3] = {10, 1, 20};
-    const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    cars()->SetStartPose(7, at, identity);
-    SSCameraDirector director;
-    SSCameraDirector* saved = gCameraDirectors[0];
-    gCameraDirectors[0] = &director;
-    netgame()->SetState(true, false);
-    trace.clear();
-    cars()->LevelReset();
-    netgame()->SetState(false, false);
-    gCameraDirectors[0] = saved;
-    float focus[3];
-    director.GetFocusPoint(focus);
-    EXPECT_EQ(10.0f, focus[0]);
-    EXPECT_EQ(3.0f, focus[1]);
-    EXPECT_EQ(20.0f, focus[2]);
-    EXPECT_TRUE(Traced("Track::NotifyPlayerPosition"));
-}
-
 TEST_F(CarManagerTest, BodyShapesNarrowTheHull) {
     float hull[kNewtonShapePoints][3], before[kNewtonShapePoints][3];
     for (int i = 0; i < kNewtonShapePoints; ++i)

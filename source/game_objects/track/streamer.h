@@ -58,6 +58,13 @@ public:
     int GetPlayerCompartment(int player) const { return ValidPlayer(player) ? m_current[player] : 0; }
     bool IsPlayerForward(int player) const { return ValidPlayer(player) && m_direction[player] > 0; }
     void NotifyPlayerPosition(int, const float*) {}
+    // A local player's start from the drive file (cop games); all zero when none is stored.
+    const float* GetStartPosition(int player) const { return m_startPosition[ValidPlayer(player) ? player : 0]; }
+    // Test seam: a start without a drive file.
+    void SetStartPosition(int player, const float* position) {
+        if (ValidPlayer(player))
+            for (int i = 0; i < 3; ++i) m_startPosition[player][i] = position[i];
+    }
 
     // The ring: after N-1 comes 0.
     int CompartmentAfter(int c) const;
