@@ -227,6 +227,8 @@ void Streamer::LevelInit() {
         m_buffers[n][0] = new ("Compartment buffer", CLASS_TRACK) uint8_t[Compartment::kBufferSize];
         m_buffers[n][1] = nullptr;
     }
+    m_persist.Load();
+    for (int n = 0; n < m_numCompartments; ++n) m_slots[n][0].LoadModel();
     m_skipNextLoad = 0;
     LevelReset();
     m_skipNextLoad = 1;
@@ -274,6 +276,7 @@ bool Streamer::WaitForSlot(int n) {
 }
 
 void Streamer::LevelDeInit() {
+    m_persist.Unload();
     for (int n = 0; n < m_numCompartments; ++n)
         for (Compartment& slot : m_slots[n]) slot.Unload();
     for (auto& row : m_buffers)
@@ -281,6 +284,7 @@ void Streamer::LevelDeInit() {
             delete[] static_cast<uint8_t*>(buffer);
             buffer = nullptr;
         }
+    for (int n = 0; n < m_numCompartments; ++n) m_slots[n][0].UnloadModel();
 }
 
 void Streamer::SetPlayerCompartment(int player, int n) {

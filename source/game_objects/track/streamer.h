@@ -48,6 +48,11 @@ public:
     // The same while a replay is shown, around the replay's positions.
     void ReplayUpdate(bool odd) { CallTrace_Note("Streamer::ReplayUpdate", odd); }
 
+    // The converted shapes of the track's persist.viv: the compartment models' ("track.fsh") and
+    // the light glows' ("lightglows.fsh").
+    void* GetTrackShapes() const { return m_persist.GetTrackShapes(); }
+    void* GetGlowShapes() const { return m_persist.GetGlowShapes(); }
+
     // The ground of the player's next (which 0), current (1) or previous (2) compartment.
     QQuadData* GetCompartment(int which, int player);
     QQuadData* GetCompartmentSimData(int n, int player);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -14,8 +15,11 @@
 #include "tools/datakit/lib/big.h"
 #include "tools/datakit/lib/meshsim.h"
 #include "tools/datakit/lib/trackfiles.h"
+#include "tools/datakit/lib/trackmodel.h"
 #include "source/sim/network/server.h"
 #include "source/sim/render/pc/vexlinit.h"
+#include "vexl/geoprimstate.h"
+#include "vexl/model.h"
 
 namespace {
 
@@ -36,7 +40,24 @@ protected:
         std::string ini = "[path]\r\nnodenum=" + std::to_string(n) + "\r\n" + extra;
         for (int i = 0; i < n; ++i) ini += "[node" + std::to_string(i) + "]\r\ncompartmentId=" + std::to_string(i + 1) + "\r\n";
         WriteLevelFile("drvpath.ini", datakit::Bytes(ini.begin(), ini.end()));
-        for (int i = 0; i < n; ++i) WriteArchive(i + 1, 40.0f * i);
+        for (int i = 0; i < n; ++i) {
+            WriteArchive(i + 1, 40.0f * i);
+            WriteModel(i + 1, 40.0f * i);
+        }
+        datakit::Bytes persist;
+        std::string error;
+        ASSERT_TRUE(datakit::PersistArchiveBuild(&persist, &error)) << error;
+        ASSERT_TRUE(datakit::WriteFile(Host("TRACKS/track00/persist.viv"), persist, &error)) << error;
+    }
+    void WriteModel(int id, float z0) {
+        datakit::Bytes model;
+        std::string error;
+        ASSERT_TRUE(datakit::CompartmentModelFile(datakit::CompartmentModel("comp" + std::to_string(id), z0, z0 + 40),
+                                                  &model, &error))
+            << error;
+        char name[64];
+        std::snprintf(name, sizeof(name), "TRACKS/track00/comp%02d.o", id);
+        ASSERT_TRUE(datakit::WriteFile(Host(name), model, &error)) << error;
     }
     void WriteArchive(int id, float z0, size_t padding = 0, const datakit::Bytes* glows = nullptr) {
         datakit::MeshSim mesh = datakit::BuildRoad({{0, z0}, {0, z0 + 40}}, 10, 0, 1, 10);
@@ -258,6 +279,82 @@ TEST_F(StreamerTest, GlowsOnlyFromAWholeGlowFileAndNeverOnADedicatedServer) {
     }
     server()->SetRunning(false);
     server()->SetDedicated(false);
+}
+
+// The alpha reference a model variable's draw state holds.
+uint32_t AlphaReference(Vexl::Model* model, const char* name) {
+    for (Vexl::ModelVariable* v = model->FindVariablesBegin(name); v != model->VariablesEnd(); ++v)
+        if (std::strcmp(v->mpName, name) == 0) {
+            uint32_t value = 0;
+            static_cast<Vexl::GeoPrimState*>(v->mpData)->GetAlphaCompareValue(&value);
+            return value;
+        }
+    return 0xFFFFFFFFu;
+}
+
+TEST_F(StreamerTest, CompartmentModelsTakeAlphaReferencesPartsAndMirroring) {
+    WriteDrive(2);
+    Streamer* s = track();
+    s->LevelInit();
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    Compartment* slot = s->GetSlot(0, 0);
+    Vexl::Model* model = slot->GetModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(AlphaReference(model, "State::alpha1"), 128u);
+    EXPECT_EQ(AlphaReference(model, "State::alpha3"), 200u);
+    EXPECT_EQ(AlphaReference(model, "State::alpha9"), 7u);
+    EXPECT_EQ(AlphaReference(model, "State::alphaX"), 7u);
+    for (int part : {kPartOpaque, kPartAlpha1, kPartOpaqueLOD, kPartAlpha1LOD}) EXPECT_NE(slot->GetPart(part), nullptr);
+    EXPECT_EQ(slot->GetPart(kPartAlpha1 + 1), nullptr);
+    EXPECT_FALSE(slot->IsPartVisible(kPartAlpha1 + 1));
+    float centre[3], radius = 0;
+    ASSERT_TRUE(slot->GetPartBoundingSphere(kPartOpaque, centre, &radius));
+    EXPECT_FLOAT_EQ(centre[2], -20.0f);
+    EXPECT_FLOAT_EQ(radius, 32.0f);
+    auto mirror = [&] {
+        Vexl::ModelVariable* v = model->FindVariablesBegin("ComputationIndex::MirrorIdx");
+        return static_cast<Vexl::ComputationIndex*>(v->mpData)->mIndex;
+    };
+    EXPECT_EQ(mirror(), 0);
+
+    // On a mirrored track the model's index lists are mirrored.
+    gameRules()->SetData(kDirection, GameRules::kDirMirrored);
+    slot->UnloadModel();
+    slot->LoadModel();
+    gameRules()->SetData(kDirection, GameRules::kDirForward);
+    model = slot->GetModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(mirror(), 1);
+}
+
+TEST_F(StreamerTest, LowDetailPartsOnlyWithLodAndSlotsWithoutAModelAreSkipped) {
+    WriteDrive(3);
+    std::remove(Host("TRACKS/track00/comp03.o").c_str());
+    Streamer* s = track();
+    s->LevelInit();
+    EXPECT_TRUE(BoxSays("compartment o failed to load"));
+    Compartment* slot = s->GetSlot(0, 0);
+    ASSERT_NE(slot->GetModel(), nullptr);
+    EXPECT_EQ(s->GetSlot(2, 0)->GetModel(), nullptr);
+    SSCameraDirector view;
+    s->Render(&view);
+    s->Render(&view);  // parts now need their spheres in view: no view is current, so they are drawn
+    for (bool lod : {false, true}) {
+        calls.clear();
+        slot->DrawOpaque(lod);
+        EXPECT_EQ(Count("Compartment::DrawModel"), lod ? 2 : 1) << lod;
+        slot->DrawAlpha(lod);
+        EXPECT_TRUE(Vexl::ModelPart::IsShown(slot->GetPart(kPartAlpha1))) << lod;
+        EXPECT_EQ(Vexl::ModelPart::IsShown(slot->GetPart(kPartAlpha1LOD)), lod);
+        EXPECT_FALSE(Vexl::ModelPart::IsShown(slot->GetPart(kPartOpaque)));
+    }
+    calls.clear();
+    s->GetSlot(2, 0)->DrawOpaque(true);
+    s->GetSlot(2, 0)->DrawAlpha(true);
+    s->GetSlot(2, 0)->DrawForReflection();
+    EXPECT_TRUE(calls.empty());
+    s->LevelDeInit();
+    EXPECT_EQ(slot->GetModel(), nullptr);
 }
 
 }  // namespace
