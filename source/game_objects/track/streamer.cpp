@@ -300,6 +300,7 @@ void Streamer::SetPlayerCompartment(int player, int n) {
 // ---- drawing ---------------------------------------------------------------------------------------
 
 void Streamer::Render(SSCameraDirector* view) {
+    CallTrace_Note("Streamer::Render", view ? view->GetPlayerIndex() : 0);
     ++m_renderCounter;
     if (IsFirstRenderFrame()) {
         for (int n = 0; n < m_numCompartments; ++n) {
@@ -334,6 +335,7 @@ void Streamer::RenderReflection(SSCameraDirector* view) {
 
 void Streamer::RenderGlows(SSCameraDirector* view) {
     const int p = view ? view->GetPlayerIndex() : 0;
+    CallTrace_Note("Streamer::RenderGlows", p);
     if (!ValidPlayer(p) || m_numCompartments < 1) return;
     for (int c : {m_current[p], GetNextCompartment(p), GetPrevCompartment(p)}) m_slots[c][p].DrawGlows();
 }
