@@ -8,6 +8,7 @@
 #include "cmn/tarn/memstd.h"
 #include "pc/tarn/big.h"
 #include "pc/tarn/filesys.h"
+#include "source/game_objects/special_effects/particlemanager.h"
 #include "source/game_objects/track/streamer.h"
 #include "source/game_objects/track/trackmanager.h"
 #include "source/sim/gob_manager/levelmanager.h"
@@ -128,13 +129,35 @@ void Compartment::Unpack(uint8_t* buffer) {
     if (FindFile("mesh.sim", &mesh, &size)) m_simData.Attach(buffer + (mesh - buffer), size);
     Server* host = server();
     if (host && host->IsRunning() && host->IsDedicated()) return;
-    // Particles and light glows come with their models and shapes; a glow count is all the
-    // slot keeps of them for now.
-    m_glowCount = GetLightGlowData().instanceCount;
+    // A slot unpacked again (a reset, a teleport) gives up what its last unpack made.
+    ReleaseEffects();
+    const uint8_t *mpb = nullptr, *fsh = nullptr;
+    uint32_t mpbSize = 0, fshSize = 0;
+    if (FindFile("particle.mpb", &mpb, &mpbSize) && FindFile("particle.fsh", &fsh, &fshSize)) {
+        const uint32_t memoryClass = uint32_t(CLASS_TRACK) | MEM_HIGH;
+        m_particles = new ("Particle Manager", CLASS_TRACK) ParticleManager(const_cast<uint8_t*>(fsh), memoryClass);
+        m_particles->Parse(mpb);
+        m_particles->ActivateAll();
+    }
+    const LightGlowData glows = GetLightGlowData();
+    if (glows.instanceCount == 0) return;
+    Streamer* streamer = Streamer::GetWorld();
+    void* shapes = streamer ? streamer->GetGlowShapes() : nullptr;
+    SSASSERT_EXPR(shapes, "mShapefile", "mShapefile");
+    m_glows = new ("Track LightGlow", CLASS_TRACK) TrackLightGlow;
+    m_glows->Load(glows, shapes);
+}
+
+void Compartment::ReleaseEffects() {
+    delete m_particles;
+    m_particles = nullptr;
+    if (m_glows) m_glows->Release();
+    delete m_glows;
+    m_glows = nullptr;
 }
 
 void Compartment::Unload() {
-    m_glowCount = 0;
+    ReleaseEffects();
     m_simData.Unload();
     m_buffer = nullptr;
     m_loaded = 0;
@@ -264,10 +287,26 @@ void Compartment::DrawForReflection() {
     DrawShown();
 }
 
-void Compartment::DrawGlows() const { CallTrace_Note("Compartment::DrawGlows", m_id); }
+void Compartment::DrawGlows() const {
+    static const float kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    if (m_glows) m_glows->Draw(kIdentity);
+}
 
-// The slot's particles come with the particle system; until then there is nothing to run.
-void Compartment::UpdateParticles(bool odd) { CallTrace_Note("Compartment::UpdateParticles", odd); }
+void Compartment::UpdateParticles(bool odd) {
+    if (m_particles) m_particles->Update(odd);
+}
+
+void TrackLightGlow::Load(const LightGlowData& data, void* shapes) {
+    m_data = data;
+    m_shapes = shapes;
+}
+
+void TrackLightGlow::Release() {
+    m_data = LightGlowData();
+    m_shapes = nullptr;
+}
+
+void TrackLightGlow::Draw(const float*) const { CallTrace_Note("TrackLightGlow::Draw", int(m_data.instanceCount)); }
 
 PersistCompartment::PersistCompartment() {}
 PersistCompartment::~PersistCompartment() { Unload(); }

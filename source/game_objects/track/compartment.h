@@ -6,6 +6,7 @@
 #include "source/game_objects/track/lightglow.h"
 #include "source/game_objects/track/qquaddata.h"
 
+class ParticleManager;
 namespace Vexl {
 class DynamicLoader;
 class Model;
@@ -54,7 +55,10 @@ public:
     enum { kBufferSize = 307200, kLoadTries = 6 };
 
     Compartment() = default;
-    ~Compartment() { UnloadModel(); }
+    ~Compartment() {
+        ReleaseEffects();
+        UnloadModel();
+    }
     Compartment(const Compartment&) = delete;
     Compartment& operator=(const Compartment&) = delete;
 
@@ -62,12 +66,14 @@ public:
     QQuadData& GetSimData() { return m_simData; }
     const QQuadData& GetSimData() const { return m_simData; }
     bool IsLoaded() const { return m_loaded != 0; }
-    // The glow instances the last unpack found; 0 after an unload.
-    uint32_t GetGlowCount() const { return m_glowCount; }
+    // The glow instances the last unpack made; 0 after an unload.
+    uint32_t GetGlowCount() const { return m_glows ? m_glows->GetInstanceCount() : 0; }
+    ParticleManager* GetParticleManager() const { return m_particles; }
     // Reads the archive whole into the buffer (up to six tries); an archive larger than the
     // buffer is refused.
     bool Load(uint8_t* buffer);
-    // Attaches the ground of the loaded archive; a dedicated server keeps only the ground.
+    // Attaches the ground of the loaded archive and makes its particles and light glows; a
+    // dedicated server keeps only the ground.
     void Unpack(uint8_t* buffer);
     // A named file of the loaded archive: its address inside the buffer and its size.
     bool FindFile(const char* name, const uint8_t** data, uint32_t* size) const;
@@ -110,6 +116,7 @@ public:
     void UpdateParticles(bool odd);
 
 private:
+    void ReleaseEffects();
     void ShowIfVisible(int part);
     void DrawShown();
 
@@ -119,13 +126,14 @@ private:
     uint8_t* m_buffer = nullptr;
     uint32_t m_archiveSize = 0;
     uint8_t m_loaded = 0;
-    uint32_t m_glowCount = 0;
     void* m_modelImage = nullptr;
     uint32_t m_modelImageSize = 0;
     Vexl::DynamicLoader* m_edl = nullptr;
     Vexl::Model* m_model = nullptr;
     uint32_t* m_parts[kNumCompartmentParts] = {};
     QQuadData m_simData;
+    ParticleManager* m_particles = nullptr;
+    TrackLightGlow* m_glows = nullptr;
 };
 
 // What the streamer keeps of the track across loads: the shapes of "persist.viv" that every

@@ -20,6 +20,7 @@
 #include "source/sim/render/pc/vexlinit.h"
 #include "vexl/geoprimstate.h"
 #include "vexl/model.h"
+#include "source/game_objects/special_effects/particlemanager.h"
 
 namespace {
 
@@ -355,6 +356,43 @@ TEST_F(StreamerTest, LowDetailPartsOnlyWithLodAndSlotsWithoutAModelAreSkipped) {
     EXPECT_TRUE(calls.empty());
     s->LevelDeInit();
     EXPECT_EQ(slot->GetModel(), nullptr);
+}
+
+TEST_F(StreamerTest, ParticlesNeedBothFilesAndAreRemadeAtEveryUnpack) {
+    WriteDrive(2);
+    const datakit::MeshSim mesh = datakit::BuildRoad({{0, 0}, {0, 40}}, 10, 0, 1, 10);
+    auto archive = [&](int id, bool shapes) {
+        std::vector<datakit::BigEntry> entries = {{"mesh.sim", datakit::WriteMeshSim(mesh)},
+                                                  {"particle.mpb", datakit::Bytes(64, 0)}};
+        if (shapes) entries.push_back({"particle.fsh", datakit::Bytes(64, 0)});
+        char name[64];
+        std::snprintf(name, sizeof(name), "TRACKS/track00/comp%02d.viv", id);
+        std::string error;
+        ASSERT_TRUE(datakit::BigWriteFile(Host(name), entries, datakit::BigOptions{}, &error)) << error;
+    };
+    archive(1, true);
+    archive(2, false);
+    Streamer* s = track();
+    s->LevelInit();
+    Compartment* with = s->GetSlot(0, 0);
+    ASSERT_NE(with->GetParticleManager(), nullptr);
+    EXPECT_TRUE(with->GetParticleManager()->IsActive());
+    EXPECT_EQ(s->GetSlot(1, 0)->GetParticleManager(), nullptr) << "particle.mpb without particle.fsh";
+    calls.clear();
+    with->UpdateParticles(true);
+    s->GetSlot(1, 0)->UpdateParticles(true);
+    EXPECT_EQ(Count("ParticleManager::Update"), 1);
+
+    // Unpacking a slot again (a teleport) gives up the old manager for a new one.
+    std::vector<uint8_t> buffer(Compartment::kBufferSize);
+    ASSERT_TRUE(with->Load(buffer.data()));
+    calls.clear();
+    with->Unpack(buffer.data());
+    with->Unpack(buffer.data());
+    EXPECT_EQ(Count("ParticleManager::Parse"), 2);
+    ASSERT_NE(with->GetParticleManager(), nullptr);
+    with->Unload();
+    EXPECT_EQ(with->GetParticleManager(), nullptr);
 }
 
 }  // namespace
