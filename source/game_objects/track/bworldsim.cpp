@@ -155,14 +155,3 @@ float BWorldSim_GetQuadShade(const Newton* body) {
     if (!q) return 128.0f;
     return float(q->shade[0] + q->shade[1] + q->shade[2] + q->shade[3]) / 4.0f;
 }
-
-const SurfaceInfo* Surface_GetInfo(int32_t type) {
-    static SurfaceInfo records[23];
-    static bool filled = false;
-    if (!filled) {
-        for (int i = 0; i < 23; ++i) records[i].type = i;
-        filled = true;
-    }
-    if (type < 0 || type > 22) type = 0;
-    return &records[type];
-}

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "source/game_objects/track/surface.h"
+
 struct Newton;
 struct QQuad;
 struct QQuadCell;
@@ -38,9 +40,3 @@ bool BWorldSim_ProbeRing(const float* point, float radius);
 float BWorldSim_GetQuadShade(const Newton* body);
 int BWorldSim_SearchCell(const QQuadCell* cell, const QQuadData* data, const float* point, SimPos* pos, int level);
 
-// A surface record.
-struct SurfaceInfo {
-    int32_t type;
-};
-// Records 0 to 22; any other type gives record 0.
-const SurfaceInfo* Surface_GetInfo(int32_t type);
