@@ -6,6 +6,7 @@
 
 #include "cmn/tarn/file.h"
 #include "cmn/tarn/memstd.h"
+#include "pc/tarn/asyncfile.h"
 #include "pc/tarn/big.h"
 #include "pc/tarn/filesys.h"
 #include "source/game_objects/special_effects/particlemanager.h"
@@ -100,7 +101,42 @@ bool Compartment::Load(uint8_t* buffer) {
             m_archiveSize = uint32_t(read);
         }
     }
+    SSASSERT_EXPR(MEM_validate(), "MEM_validate()", "MEM_validate failed on compartment load");
     return m_loaded != 0;
+}
+
+// The read stops at the buffer's end, as the synchronous one refuses larger archives.
+void Compartment::RequestLoad(uint8_t* buffer) {
+    m_buffer = buffer;
+    m_loaded = 0;
+    if (!buffer) return;
+    char path[PathSystem::kPathSize];
+    MakeArchivePath(path, sizeof(path));
+    const uint32_t request = ASYNCFILE_loadat(path, buffer, kBufferSize);
+    m_requestHandle = request ? int32_t(request) : -1;
+}
+
+bool Compartment::IsLoaded() {
+    if (m_loaded) return true;
+    if (m_requestHandle == -1) {
+        RequestLoad(m_buffer);
+        return false;
+    }
+    if (m_requestHandle == 0 || ASYNCFILE_getstatus(uint32_t(m_requestHandle)) != 1) return false;
+    void* data = nullptr;
+    int32_t count = 0;
+    const int released = ASYNCFILE_release(uint32_t(m_requestHandle), &data, &count);
+    m_requestHandle = 0;
+    if (released != 1 || count <= 0) return false;
+    m_archiveSize = uint32_t(count);
+    m_loaded = 1;
+    return true;
+}
+
+void Compartment::EnsureLoaded(uint8_t* buffer) {
+    if (IsLoaded()) return;
+    SSASSERT(false, "VERY BAD, stream logic failed!!!\n");
+    Load(buffer);
 }
 
 bool Compartment::FindFile(const char* name, const uint8_t** data, uint32_t* size) const {
@@ -161,6 +197,8 @@ void Compartment::Unload() {
     m_simData.Unload();
     m_buffer = nullptr;
     m_loaded = 0;
+    CancelLoad();
+    m_requestHandle = -1;
 }
 
 void Compartment::LoadModel() {

@@ -65,7 +65,14 @@ public:
     void Init(int n);
     QQuadData& GetSimData() { return m_simData; }
     const QQuadData& GetSimData() const { return m_simData; }
-    bool IsLoaded() const { return m_loaded != 0; }
+    // Loaded, or the asynchronous read just completed; a slot never asked for is asked for now.
+    bool IsLoaded();
+    // An asynchronous read of the archive into the buffer.
+    void RequestLoad(uint8_t* buffer);
+    // Reads go whole at level load on this platform: nothing is pending to cancel.
+    void CancelLoad() {}
+    // Not loaded when the logic needs it: reported, then read at once.
+    void EnsureLoaded(uint8_t* buffer);
     // The glow instances the last unpack made; 0 after an unload.
     uint32_t GetGlowCount() const { return m_glows ? m_glows->GetInstanceCount() : 0; }
     ParticleManager* GetParticleManager() const { return m_particles; }

@@ -43,10 +43,25 @@ public:
     void UpdateFog();
     void ResetFog();
 
-    // Per step: streams the compartments around the players (on odd steps the costlier half).
-    void Update(bool odd) { CallTrace_Note("Streamer::Update", odd); }
-    // The same while a replay is shown, around the replay's positions.
-    void ReplayUpdate(bool odd) { CallTrace_Note("Streamer::ReplayUpdate", odd); }
+    // Every step: the particles around each local player; on odd steps the player's current
+    // compartment, direction and look-ahead target follow its car.
+    void Update(bool odd);
+    // The same while a replay plays: the compartments come from the recording and are checked
+    // against the camera.
+    void ReplayUpdate(bool odd);
+    // 1 (idle) or 0 (waiting for the new target).
+    int UpdateIdle(int p);
+    // True when the player turned round: backwards along the path faster than 1 m/s.
+    bool UpdateDirection(int p);
+    bool HasLeftCurrentCompartment(int p);
+    void AdvanceCurrent(int p);
+    void SetLoadTarget(int p);
+    bool IsTargetLoaded(int p);
+    void SetPlayerDirection(int p, int c, bool forward);
+    void UpdateFromReplay(int p);
+    int GetLoadTarget(int player) const { return ValidPlayer(player) ? m_target[player] : 0; }
+    int GetLoadState(int player) const { return ValidPlayer(player) ? int(m_loadState[player]) : 0; }
+    bool HasStreamingFailed() const { return m_streamingFailed != 0; }
 
     // The converted shapes of the track's persist.viv: the compartment models' ("track.fsh") and
     // the light glows' ("lightglows.fsh").
@@ -90,6 +105,11 @@ public:
 
 private:
     static bool ValidPlayer(int p) { return p == 0 || p == 1; }
+    int NumLocalPlayers() const;
+    void UpdateParticles(int p, bool odd);
+    bool IsInCompartment(int c, int p, const float* point);
+    // The replay can no longer be followed: the race ends with the front end's result 23.
+    void FailReplay();
     void CheckCompartment(int c) const;
     // False, with a message, when the slot is not loaded.
     bool WaitForSlot(int n);

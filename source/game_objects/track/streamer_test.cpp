@@ -20,6 +20,8 @@
 #include "source/sim/render/pc/vexlinit.h"
 #include "vexl/geoprimstate.h"
 #include "vexl/model.h"
+#include "source/game_objects/fe/fe.h"
+#include "source/utilities/input/replay.h"
 #include "source/game_objects/special_effects/particlemanager.h"
 
 namespace {
@@ -393,6 +395,101 @@ TEST_F(StreamerTest, ParticlesNeedBothFilesAndAreRemadeAtEveryUnpack) {
     ASSERT_NE(with->GetParticleManager(), nullptr);
     with->Unload();
     EXPECT_EQ(with->GetParticleManager(), nullptr);
+}
+
+// A view whose focus point stands in the middle of compartment slot c (each slot 40 m of road).
+struct FocusView {
+    explicit FocusView(int c) {
+        saved = gCameraDirectors[0];
+        gCameraDirectors[0] = &director;
+        At(c);
+    }
+    ~FocusView() { gCameraDirectors[0] = saved; }
+    void At(int c) {
+        const float point[3] = {0, 0, 40.0f * float(c) + 20.0f};
+        director.SetFocusPoint(point);
+    }
+    SSCameraDirector director;
+    SSCameraDirector* saved;
+};
+
+TEST_F(StreamerTest, LivePlayersMoveOnAtTheRingsEndAndOnlyOnOddSteps) {
+    WriteDrive(10);
+    Streamer* s = track();
+    s->LevelInit();
+    s->SetCurrentCompartment(0, 8);
+    s->SetPlayerDirection(0, 9, true);
+    ASSERT_EQ(s->GetPlayerCompartment(0), 9);
+    ASSERT_EQ(s->GetLoadTarget(0), 1);
+    FocusView view(0);  // no car: counts as driving forward
+    calls.clear();
+    s->Update(false);
+    EXPECT_EQ(s->GetPlayerCompartment(0), 9) << "the logic runs on odd steps only";
+    s->Update(true);
+    EXPECT_EQ(s->GetPlayerCompartment(0), 0);
+    EXPECT_EQ(s->GetLoadTarget(0), 1) << "moving on keeps the target";
+    EXPECT_EQ(s->GetLoadState(0), 1);
+    EXPECT_TRUE(s->IsPlayerForward(0));
+    view.At(1);
+    s->Update(true);
+    EXPECT_EQ(s->GetPlayerCompartment(0), 1);
+    view.At(5);  // far away: not in the next compartment, so no move
+    s->Update(true);
+    EXPECT_EQ(s->GetPlayerCompartment(0), 1);
+}
+
+TEST_F(StreamerTest, ReplayStreamingFollowsTheRecordingOrEndsTheRace) {
+    WriteDrive(10);
+    Streamer* s = track();
+    s->LevelInit();
+    FocusView view(0);
+    Replay* recording = replay();
+    ASSERT_NE(recording, nullptr);
+    frontEnd()->SetResult(0);
+
+    // The current compartment with a flipped direction: the target turns and the state waits.
+    recording->SetStreamerState(0, 0, 0);
+    s->ReplayUpdate(true);
+    EXPECT_FALSE(s->IsPlayerForward(0));
+    EXPECT_EQ(s->GetLoadTarget(0), 8);
+    EXPECT_EQ(s->GetLoadState(0), 0);
+    s->ReplayUpdate(true);
+    EXPECT_EQ(s->GetLoadState(0), 1);
+
+    // Moving on to the previous compartment.
+    view.At(9);
+    recording->SetStreamerState(0, 9, 0);
+    Log();
+    s->ReplayUpdate(true);
+    EXPECT_EQ(s->GetPlayerCompartment(0), 9);
+    EXPECT_EQ(s->GetLoadTarget(0), 7);
+    EXPECT_NE(Log().find("comp load - sim elapsed tick"), std::string::npos);
+    EXPECT_FALSE(s->HasStreamingFailed());
+
+    // Two compartments away: the replay is lost, and no check runs after.
+    recording->SetStreamerState(0, 7, 0);
+    s->ReplayUpdate(true);
+    EXPECT_TRUE(s->HasStreamingFailed());
+    EXPECT_EQ(frontEnd()->GetResult(), 23);
+    EXPECT_TRUE(BoxSays("Replay returned a bugus compartment index"));
+    recording->SetStreamerState(0, 9, 0);
+    s->ReplayUpdate(true);
+    EXPECT_EQ(s->GetPlayerCompartment(0), 9);
+}
+
+TEST_F(StreamerTest, AReplayCameraOutsideTheThreeCompartmentsEndsTheRace) {
+    WriteDrive(10);
+    Streamer* s = track();
+    s->LevelInit();
+    FocusView view(5);
+    replay()->SetStreamerState(0, 0, 1);
+    frontEnd()->SetResult(0);
+    Log();
+    s->ReplayUpdate(true);
+    EXPECT_NE(Log().find("OutOfBoundsCount tick"), std::string::npos);
+    EXPECT_TRUE(BoxSays("Replay is out of sync, you better fix it"));
+    EXPECT_TRUE(s->HasStreamingFailed());
+    EXPECT_EQ(frontEnd()->GetResult(), 23);
 }
 
 }  // namespace
