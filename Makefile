@@ -51,6 +51,7 @@ run: build
 	$(BUILD)/datakit-run cars $(BUILD)/data/CARS
 	$(BUILD)/datakit-run handling $(BUILD)/data/CARS demo
 	$(BUILD)/datakit-run caradjust $(BUILD)/data/CARS
+	$(BUILD)/datakit-run cameras $(BUILD)/data/CARS
 	$(BUILD)/datakit-run rumble $(BUILD)/data/TRACKS
 	$(BUILD)/datakit-run tracks $(BUILD)/data/TRACKS
 	$(BUILD)/datakit-run road $(BUILD)/data/TRACKS/track00

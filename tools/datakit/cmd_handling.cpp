@@ -1,10 +1,11 @@
-// The demo car's handling files, the cars folder's global tuning and the tracks folder's rumble
-// tuning.
+// The demo car's handling files, the cars folder's global tuning, the race cameras' tuning and
+// the tracks folder's rumble tuning.
 #include <cstdio>
 #include <string>
 
 #include "tools/datakit/commands.h"
 #include "tools/datakit/lib/caradjust.h"
+#include "tools/datakit/lib/cameras.h"
 #include "tools/datakit/lib/handling.h"
 #include "tools/datakit/lib/rumble.h"
 
@@ -25,6 +26,16 @@ int CmdCarAdjust(int argc, char** argv) {
     std::string error;
     if (!WriteCarAdjust(std::string(argv[1]) + "/CarAdjust.ini", CarAdjust(), &error)) {
         std::fprintf(stderr, "datakit caradjust: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int CmdCameras(int argc, char** argv) {
+    if (argc != 2) return 2;
+    std::string error;
+    if (!WriteCamerasIni(std::string(argv[1]) + "/Cameras.ini", DemoCameraKeys(), &error)) {
+        std::fprintf(stderr, "datakit cameras: %s\n", error.c_str());
         return 1;
     }
     return 0;

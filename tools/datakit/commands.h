@@ -22,6 +22,7 @@ int CmdCars(int argc, char** argv);
 int CmdHandling(int argc, char** argv);
 int CmdCarAdjust(int argc, char** argv);
 int CmdRumble(int argc, char** argv);
+int CmdCameras(int argc, char** argv);
 int CmdRoad(int argc, char** argv);
 int CmdTracks(int argc, char** argv);
 int CmdProbe(int argc, char** argv);

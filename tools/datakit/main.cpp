@@ -35,6 +35,7 @@ const Verb kVerbs[] = {
     {"controllers", datakit::CmdControllers, "controllers FOLDER   (definitions.ini and defaults.ini)\n"},
     {"handling", datakit::CmdHandling, "handling CARSFOLDER NAME   (the handling files and cameras.ini of a demo car)\n"},
     {"caradjust", datakit::CmdCarAdjust, "caradjust CARSFOLDER   (CarAdjust.ini, the global car tuning)\n"},
+    {"cameras", datakit::CmdCameras, "cameras CARSFOLDER   (Cameras.ini)\n"},
     {"rumble", datakit::CmdRumble, "rumble TRACKSFOLDER   (RumbleValues.ini)\n"},
     {"road", datakit::CmdRoad, "road FOLDER [--count N]   (comp01.viv and comp01.o ... of a straight demo road, each\n"
      "           archive with mesh.sim and lightglow.dat; persist.viv; level00\\drvpath.ini, lighting.ini and startpositions.ini)\n"},

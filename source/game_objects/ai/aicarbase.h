@@ -16,6 +16,11 @@ public:
     // A racer until the car classes say otherwise.
     int getType() const override { return m_archetype; }
     void update() override {}
+    // Until the drivers think, a tick only steps the car.
+    void doTick(bool skipVehicleStep) override;
+    // The tick's vehicle update: the car's step time, then its simulation step (a network car
+    // by its positioner's state).
+    void updateVehicle();
     const CarBase* asCarBase() const override { return this; }
     CarBase* asCarBase() override { return this; }
 
@@ -42,6 +47,8 @@ public:
     }
 
     static bool HasFinished(const CarBase* car) { return car && car->m_finished; }
+    // Ticks left of a timed action (a spin-out, a stun); none until the drivers time them.
+    int GetActionTicksLeft() const { return 0; }
     // What the race reads until the drivers compute it: the distance left to the end of the lap
     // and the lap's length (metres), the race distance (-1000000 while not measured), the
     // forward speed.

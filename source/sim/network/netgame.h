@@ -37,6 +37,8 @@ public:
     const char* GetLastText() const { return m_lastText; }
     // The race says it is over.
     void OnRaceEnd() { CallTrace_Note("NetGame::OnRaceEnd"); }
+    // After a level reset: the race clock and the remote cars from their network states.
+    void ResyncAfterReset() { CallTrace_Note("NetGame::ResyncAfterReset"); }
     // Per step.
     void Update() { CallTrace_Note("NetGame::Update"); }
     // Ends the connection state at the end of a game phase.

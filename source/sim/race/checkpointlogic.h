@@ -2,6 +2,8 @@
 // time runs out. Until the checkpoints are measured on a track, it never runs out.
 #pragma once
 
+#include "cmn/tarn/vec3.h"
+
 class CheckPointLogic {
 public:
     // True when time ran out this step.
@@ -11,8 +13,12 @@ public:
     bool IsCounting() const { return m_counting; }
     // Until the checkpoints exist, tests run the time out.
     void SetTimeUp(bool up) { m_timeUp = up; }
+    // Where the start banner stands; the results camera looks from it.
+    const Vec3& GetBannerPosition() const { return m_bannerPosition; }
+    void SetBannerPosition(const Vec3& p) { m_bannerPosition = p; }
 
 private:
     bool m_counting = false;
     bool m_timeUp = false;
+    Vec3 m_bannerPosition;
 };

@@ -131,8 +131,10 @@ TEST_F(SimTest, PausedOrAntiPhysicsRunsNoStepButPollsAndUpdatesCameras) {
     args.clear();
     Sim_RunFrame();
     EXPECT_EQ(SimClock::Get().GetTicks(), 0);
-    // The debug keys update the cameras themselves while the mode is on.
-    EXPECT_EQ(trace, (std::vector<std::string>{"PCDevice_Poll", "SSCameraDirector::Update"}));
+    // The debug keys update the cameras themselves while the mode is on; the director switches
+    // to its debug camera.
+    EXPECT_EQ(trace, (std::vector<std::string>{"PCDevice_Poll", "SSCameraDirector::Update",
+                                                "CarParticles_OnCameraChanged"}));
     PCDevice_SetKeyState(AntiPhysics::kKeyMode, false);
     Sim_DebugKeys();  // let go of F: the next press counts again
 }

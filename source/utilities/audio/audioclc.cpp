@@ -20,6 +20,7 @@ int gMusicSource = 0;
 // No sound is played yet.
 void AudioClc_Update() { CallTrace_Note("AudioClc_Update"); }
 void AudioClc_Resume() { CallTrace_Note("AudioClc_Resume", gAudioResumeFade); }
+void AudioClc_PauseAll() { CallTrace_Note("AudioClc_PauseAll"); }
 namespace {
 AudioClcPlaySoundHook gPlaySoundHook = nullptr;
 }

@@ -23,6 +23,8 @@ extern int gMusicSource;
 
 void AudioClc_Update();
 void AudioClc_Resume();
+// Pauses every sound until the next resume.
+void AudioClc_PauseAll();
 void AudioClc_PlaySound(int id, int volumeGroup, int volume, int pan, int a, int b, int c);
 // Test seam: sees every sound effect asked for; null removes it.
 typedef void (*AudioClcPlaySoundHook)(int id, int volumeGroup, int volume, int pan);
