@@ -20,6 +20,11 @@
 #include "source/sim/render/pc/vexlinit.h"
 #include "vexl/geoprimstate.h"
 #include "vexl/model.h"
+#include "vexl/rendercontext.h"
+#include "vexl/viewport.h"
+#include "port/d3d8/d3d8.h"
+#include "port/d3d8/raster.h"
+#include "source/utilities/render_util/renderobject.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/utilities/input/replay.h"
 #include "source/game_objects/special_effects/particlemanager.h"
@@ -490,6 +495,54 @@ TEST_F(StreamerTest, AReplayCameraOutsideTheThreeCompartmentsEndsTheRace) {
     EXPECT_TRUE(BoxSays("Replay is out of sync, you better fix it"));
     EXPECT_TRUE(s->HasStreamingFailed());
     EXPECT_EQ(frontEnd()->GetResult(), 23);
+}
+
+// The demo compartments from behind the start, looking down the road: grey road with a white
+// centre line. The first frame, which draws all four, is kept as a PNG in the test's temporary
+// folder; the second draws the current compartment and its two neighbours.
+TEST_F(StreamerTest, TheTrackPassDrawsTheCompartmentModels) {
+    WriteDrive(4);
+    Streamer* s = track();
+    s->LevelInit();
+    ASSERT_NE(gVexlDisp, nullptr);
+    float w = 0, h = 0;
+    gVexlDisp->GetSize(&w, &h);
+    gVexlView->SetPerspective(60.0f, w / h, 1.0f, 1000.0f);
+    // 4 m up, 8 m behind the start, facing along the road (-z in the render frame).
+    const float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -4, -8, 1};
+    gVexlView->SetViewMatrix(view);
+    SSCameraDirector director;
+    std::vector<uint32_t> image;
+    uint32_t fw = 0, fh = 0;
+    for (int frame = 0; frame < 2; ++frame) {  // the first frame draws every compartment whole
+        gVexlDisp->BeginFrame();
+        RenderObject_BeginViewClear(gVexlView);
+        gVexlView->ClearViewPort(3u);
+        RenderObject_End2D();
+        s->Render(&director);
+        gVexlView->EndView();
+        IDirect3DSurface8* back = nullptr;
+        Vexl::gD3DDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+        ASSERT_NE(back, nullptr);
+        D3DSURFACE_DESC desc;
+        back->GetDesc(&desc);
+        fw = desc.Width;
+        fh = desc.Height;
+        image.resize(size_t(fw) * fh);
+        for (uint32_t y = 0; y < fh; ++y) std::memcpy(&image[size_t(y) * fw], back->Bits() + y * back->Pitch(), fw * 4);
+        back->Release();
+        gVexlDisp->EndFrame();
+        if (frame == 0) D3D8_WritePng((testing::TempDir() + "streamer_track_pass.png").c_str(), image.data(), fw, fh);
+    }
+    int road = 0, line = 0;
+    for (uint32_t y = fh / 2; y < fh; ++y)
+        for (uint32_t x = 0; x < fw; ++x) {
+            const uint32_t c = image[y * fw + x] & 0xFFFFFF;
+            road += c == 0x707070;
+            line += (c & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) > 0xC0 && ((c >> 16) & 0xFF) > 0xC0;
+        }
+    EXPECT_GT(road, int(fw * fh / 20));
+    EXPECT_GT(line, 10);
 }
 
 }  // namespace
