@@ -241,6 +241,7 @@ void Streamer::LevelInit() {
 
 void Streamer::LevelReset() {
     m_streamingFailed = 0;
+    WaitForTargets();
     if (!m_skipNextLoad)
         for (auto& row : m_slots)
             for (Compartment& slot : row) slot.Unload();
@@ -280,6 +281,7 @@ bool Streamer::WaitForSlot(int n) {
 }
 
 void Streamer::LevelDeInit() {
+    WaitForTargets();
     m_persist.Unload();
     for (int n = 0; n < m_numCompartments; ++n)
         for (Compartment& slot : m_slots[n]) slot.Unload();
@@ -374,6 +376,18 @@ int Streamer::NumLocalPlayers() const {
 
 void Streamer::UpdateParticles(int p, bool odd) {
     for (int c : {m_current[p], GetNextCompartment(p), GetPrevCompartment(p)}) m_slots[c][p].UpdateParticles(odd);
+}
+
+// Everything is read whole at level load, so a target still missing is read at once; one that
+// cannot be read is reported rather than waited for.
+void Streamer::WaitForTargets() {
+    for (int p = 0; p < NumLocalPlayers(); ++p) {
+        if (m_loadState[p] != 0) continue;
+        const int target = m_target[p];
+        if (!IsTargetLoaded(p)) m_slots[target][p].Load(static_cast<uint8_t*>(m_buffers[target][p]));
+        if (!IsTargetLoaded(p)) DEBUGPRINTF("Streamer: compartment slot %d cannot be read; not waiting for it\n", target);
+        m_loadState[p] = 1;
+    }
 }
 
 void Streamer::Update(bool odd) {

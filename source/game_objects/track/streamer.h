@@ -106,6 +106,7 @@ public:
 private:
     static bool ValidPlayer(int p) { return p == 0 || p == 1; }
     int NumLocalPlayers() const;
+    void WaitForTargets();
     void UpdateParticles(int p, bool odd);
     bool IsInCompartment(int c, int p, const float* point);
     // The replay can no longer be followed: the race ends with the front end's result 23.

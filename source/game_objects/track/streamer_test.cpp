@@ -482,6 +482,23 @@ TEST_F(StreamerTest, ReplayStreamingFollowsTheRecordingOrEndsTheRace) {
     EXPECT_EQ(s->GetPlayerCompartment(0), 9);
 }
 
+TEST_F(StreamerTest, AResetDoesNotWaitForATargetThatCannotBeRead) {
+    WriteDrive(6);
+    Streamer* s = track();
+    s->LevelInit();
+    FocusView view(0);
+    replay()->SetStreamerState(0, 0, 0);  // turn round: the target becomes slot 4
+    s->ReplayUpdate(true);
+    ASSERT_EQ(s->GetLoadState(0), 0);
+    ASSERT_EQ(s->GetLoadTarget(0), 4);
+    s->GetSlot(4, 0)->Unload();
+    std::remove(Host("TRACKS/track00/comp05.viv").c_str());
+    Log();
+    s->LevelReset();
+    EXPECT_NE(Log().find("compartment slot 4 cannot be read; not waiting for it"), std::string::npos);
+    EXPECT_EQ(s->GetLoadState(0), 1);
+}
+
 TEST_F(StreamerTest, AReplayCameraOutsideTheThreeCompartmentsEndsTheRace) {
     WriteDrive(10);
     Streamer* s = track();

@@ -141,12 +141,18 @@ TEST_F(RenderObjectTest, LinePatterns) {
     EXPECT_EQ(Xs(drawn[2]), (std::vector<float>{0, 1, 1, 1, 2, 2, 2, 3, 3}));
 }
 
-TEST_F(RenderObjectTest, BodyBoxesOnlyWithTheOption) {
+// A box body of the given half extents at (x, y, 4).
+Newton* BoxBody(float a, float b, float c, float x, float y) {
     Newton_InitPool();
     Newton* body = Newton_Alloc();
-    Newton_Init(body, 10.0f, 1, 2, 3, 0, 0);
-    const float at[3] = {5, 0, 4};
+    Newton_Init(body, 10.0f, a, b, c, 0, 0);
+    const float at[3] = {x, y, 4};
     Newton::Setposition(body, at);
+    return body;
+}
+
+TEST_F(RenderObjectTest, BodyBoxesOnlyWithTheOption) {
+    Newton* body = BoxBody(1, 2, 3, 5, 0);
     ArgManager::Clear();
     Newton_DrawBox(body);
     EXPECT_TRUE(drawn.empty());
@@ -177,11 +183,7 @@ TEST_F(RenderObjectTest, BodyBoxesOnlyWithTheOption) {
 }
 
 TEST_F(RenderObjectTest, BodyBoxesShowGreenInTheFrame) {
-    Newton_InitPool();
-    Newton* body = Newton_Alloc();
-    Newton_Init(body, 10.0f, 60, 60, 60, 0, 0);
-    const float at[3] = {200, 200, 0};
-    Newton::Setposition(body, at);
+    Newton* body = BoxBody(60, 60, 60, 200, 200);
     auto greens = [] {
         IDirect3DSurface8* s = nullptr;
         Vexl::gD3DDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &s);
