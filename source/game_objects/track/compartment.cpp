@@ -258,11 +258,11 @@ void Compartment::UnloadModel() {
 bool Compartment::GetPartBoundingSphere(int part, float* centre, float* radius) const {
     const uint32_t* state = GetPart(part);
     if (!state || !m_modelImage) return false;
-    const uint8_t* image = static_cast<const uint8_t*>(m_modelImage);
-    const uint8_t* block = reinterpret_cast<const uint8_t*>(state) + 4u * (*state & 0xFFFF);
-    if (block < image || block + 12 * 4 > image + m_modelImageSize) return false;
+    const uintptr_t image = reinterpret_cast<uintptr_t>(m_modelImage);
+    const uintptr_t block = reinterpret_cast<uintptr_t>(state) + 4u * (*state & 0xFFFF);
+    if (block < image || block - image > m_modelImageSize || m_modelImageSize - (block - image) < 12 * 4) return false;
     float words[4];
-    std::memcpy(words, block + 8 * 4, sizeof(words));
+    std::memcpy(words, reinterpret_cast<const uint8_t*>(block) + 8 * 4, sizeof(words));
     centre[0] = words[0];
     centre[1] = words[1];
     centre[2] = words[2];

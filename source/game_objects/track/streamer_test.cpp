@@ -319,6 +319,12 @@ TEST_F(StreamerTest, CompartmentModelsTakeAlphaReferencesPartsAndMirroring) {
     ASSERT_TRUE(slot->GetPartBoundingSphere(kPartOpaque, centre, &radius));
     EXPECT_FLOAT_EQ(centre[2], -20.0f);
     EXPECT_FLOAT_EQ(radius, 32.0f);
+    // A sphere block said to lie past the model's image is not read.
+    uint32_t* opaque = slot->GetPart(kPartOpaque);
+    const uint32_t kept = *opaque;
+    *opaque = (kept & 0xFFFF0000u) | 0xFFFFu;
+    EXPECT_FALSE(slot->GetPartBoundingSphere(kPartOpaque, centre, &radius));
+    *opaque = kept;
     auto mirror = [&] {
         Vexl::ModelVariable* v = model->FindVariablesBegin("ComputationIndex::MirrorIdx");
         return static_cast<Vexl::ComputationIndex*>(v->mpData)->mIndex;
