@@ -7,6 +7,7 @@
 #include "source/utilities/system_init/gamesystem.h"
 
 class Car_tObj;
+struct StartGridBuild;
 namespace AI {
 class Entity;
 }
@@ -90,6 +91,10 @@ public:
 private:
     bool IsBlank(int slot) const { return slot == 0 && m_blank; }
     void ResetStartPositions();
+    void PlacePlayerCops(StartGridBuild* b);
+    void PlaceCars(StartGridBuild* b);
+    void PlaceOnLocator(StartGridBuild* b, int grid);
+    void PlaceOnPath(StartGridBuild* b, int grid, int racersOnPath);
     void FillStartGaps(const bool* placed);
 
     float m_torqueFactor = 1.0f;

@@ -137,6 +137,141 @@ void AdvancePastPlayer(PathHalves* h, int p, const float* stored, const AI::Path
 
 }  // namespace
 
+// What building the grid works out on the way.
+struct StartGridBuild {
+    LevelManager* level = nullptr;
+    int order[CarManager::kNumStartPositions] = {};  // locator numbers by key
+    int numLocators = 0;
+    GameRules* rules = nullptr;
+    int slots = 0;
+    SlotCensus census;
+    Streamer* streamer = nullptr;
+    bool stored[kNumLocalPlayers] = {};  // the player has a start from the drive file
+    const AI::Path* route[kNumLocalPlayers] = {};
+    int node[kNumLocalPlayers] = {-1, -1};
+    int grids[CarManager::kMaxCarObjs] = {};  // the grid indices that take a locator, smallest first
+    int numGrids = 0;
+    int placedCops = 0;
+    bool placedSlot[CarManager::kMaxCarObjs] = {};
+    PathHalves halves;
+    bool placed[CarManager::kNumStartPositions] = {};
+};
+
+namespace {
+
+// Player cops with a start of their own are placed apart; AI cops, and AI racers in a cop game,
+// take no locator.
+void CollectGrids(StartGridBuild* b) {
+    for (int i = 0; i < b->slots; ++i) {
+        const CarSlot& s = *b->rules->GetCarSlot(i);
+        if (b->census.CopsOnly() && IsHuman(s)) {
+            SSASSERT_EXPR(i < kNumLocalPlayers, "carNdx < (tCarIndex)AI::maxLocalPlayers",
+                          "carNdx < (tCarIndex)AI::maxLocalPlayers");
+            if (i < kNumLocalPlayers && b->stored[i]) {
+                ++b->placedCops;
+                continue;
+            }
+        }
+        if (!IsHuman(s) && (IsCop(s) || b->census.humanCop)) continue;
+        b->grids[b->numGrids++] = s.mStartPosition;
+    }
+    for (int i = 1; i < b->numGrids; ++i)
+        for (int j = i; j > 0 && b->grids[j] < b->grids[j - 1]; --j) std::swap(b->grids[j], b->grids[j - 1]);
+}
+
+// The AI racers of a cop game spread evenly round the drive path; with both players' starts
+// known, from past each player, in two halves when both players are cops.
+void SpreadHalves(StartGridBuild* b) {
+    PathHalves& halves = b->halves;
+    const GOBManager* gob = gGOBDatabase;
+    halves.slices = gob ? gob->GetNumSlices() : 0;
+    const int racers = b->census.aiRacers;
+    halves.spacing[0] = halves.spacing[1] = racers > 0 ? halves.slices / racers : 0;
+    if (!b->stored[0] || !b->stored[1]) return;
+    for (int p = 0; p < kNumLocalPlayers; ++p)
+        AdvancePastPlayer(&halves, p, b->streamer->GetStartPosition(p), b->route[p], b->node[p]);
+    if (b->placedCops != 2) return;
+    // Fewer than two racers leave a half empty: no spacing there.
+    const int first = racers / 2, second = (racers + 1) / 2;
+    const int gap0 = Wrap(halves.cursor[1] - halves.cursor[0], halves.slices);
+    const int gap1 = Wrap(halves.cursor[0] - halves.cursor[1], halves.slices);
+    halves.spacing[0] = first > 0 ? gap0 / first : 0;
+    halves.spacing[1] = second > 0 ? gap1 / second : 0;
+}
+
+}  // namespace
+
+// Player cops start where the drive file puts them, on the route found there.
+void CarManager::PlacePlayerCops(StartGridBuild* b) {
+    AI::System* ai = aiSystem();
+    for (int i = 0; i < b->slots && i < kNumLocalPlayers; ++i) {
+        const CarSlot& s = *b->rules->GetCarSlot(i);
+        if (!IsHuman(s) || !b->stored[i] || !ValidGrid(s.mStartPosition)) continue;
+        const int g = s.mStartPosition;
+        std::memcpy(m_startPositions[g], b->streamer->GetStartPosition(i), sizeof(m_startPositions[g]));
+        float at[3], scratch[3];
+        ZNegated(m_startPositions[g], at);
+        int pathIndex = -1, segment = -1;
+        auto* rows = reinterpret_cast<float(*)[3]>(m_startOrientations[g]);
+        if (ai && ai->PlaceOnRoute(at, &pathIndex, &segment, scratch, rows, false)) {
+            AI::AINetwork* network = ai->getNetwork(0);
+            b->route[i] = network ? network->getPath(pathIndex) : nullptr;
+            b->node[i] = segment;
+        }
+        b->placed[g] = true;
+        b->placedSlot[i] = true;
+    }
+}
+
+// Humans, and AI racers outside a cop game, take the locator of their grid index's rank.
+void CarManager::PlaceOnLocator(StartGridBuild* b, int g) {
+    int rank = 0;
+    while (rank < b->numGrids && b->grids[rank] != g) ++rank;
+    // Fewer locators than grid indices: the entry is filled from its predecessor.
+    if (rank >= b->numLocators) return;
+    const LevelLocator* locator = b->level->GetLocator(kStartLocators, b->order[rank]);
+    SSASSERT_EXPR(locator, "startLocator", "startLocator");
+    if (!locator) return;
+    std::memcpy(m_startPositions[g], locator->position, sizeof(m_startPositions[g]));
+    LocatorOrientation(*locator, m_startOrientations[g]);
+    b->placed[g] = true;
+}
+
+// An AI racer of a cop game goes to its half's next slice, the first of each half to the half's
+// route start when one was found.
+void CarManager::PlaceOnPath(StartGridBuild* b, int g, int racersOnPath) {
+    PathHalves& halves = b->halves;
+    const int racers = b->census.aiRacers;
+    const int half = b->placedCops > 1 && racersOnPath >= racers / 2 ? 1 : 0;
+    const bool firstOfHalf = racersOnPath == (half ? racers / 2 : 0);
+    if (firstOfHalf && halves.routeFound[half]) {
+        std::memcpy(m_startPositions[g], halves.routePosition[half], sizeof(m_startPositions[g]));
+        std::memcpy(m_startOrientations[g], halves.routeOrientation[half], sizeof(m_startOrientations[g]));
+    } else {
+        gGOBDatabase->GetSlicePositionSim(halves.cursor[half], m_startPositions[g], m_startOrientations[g]);
+    }
+    halves.cursor[half] = Wrap(halves.cursor[half] + halves.spacing[half], halves.slices);
+    b->placed[g] = true;
+    m_startCheck[g] = 0;
+}
+
+void CarManager::PlaceCars(StartGridBuild* b) {
+    LoadProgress progress(b->slots);
+    int racersOnPath = 0;
+    for (int i = 0; i < b->slots; ++i) {
+        progress.Step();
+        const CarSlot& s = *b->rules->GetCarSlot(i);
+        const int g = s.mStartPosition;
+        if (b->placedSlot[i] || !ValidGrid(g)) continue;
+        if (IsHuman(s) || (!IsCop(s) && !b->census.humanCop)) {
+            PlaceOnLocator(b, g);
+        } else if (!IsCop(s) && b->halves.slices > 0 && gGOBDatabase) {
+            PlaceOnPath(b, g, racersOnPath);
+            ++racersOnPath;
+        }
+    }
+}
+
 void CarManager::ResetStartPositions() {
     for (int i = 0; i < kNumStartPositions; ++i) {
         std::memset(m_startPositions[i], 0, sizeof(m_startPositions[i]));
@@ -148,121 +283,24 @@ void CarManager::ResetStartPositions() {
 void CarManager::SetupStartPositions() {
     CallTrace_Note("CarManager::SetupStartPositions");
     ResetStartPositions();
-    bool placed[kNumStartPositions] = {};
-    LevelManager* level = levelManager();
-    int order[kNumStartPositions];
-    const int numLocators = SortLocators(level, order);
-    GameRules* rules = gameRules();
-    const int slots = rules ? rules->GetNumCars() : 0;
-
-    if (numLocators > 0) {
-        const SlotCensus census = CountSlots(rules);
-        Streamer* streamer = Streamer::GetWorld();
-        bool stored[kNumLocalPlayers] = {};
-        const AI::Path* route[kNumLocalPlayers] = {};
-        int node[kNumLocalPlayers] = {-1, -1};
-        for (int p = 0; p < kNumLocalPlayers; ++p) stored[p] = streamer && !IsZero(streamer->GetStartPosition(p));
-
-        // The grid indices that take a locator, smallest first.
-        int grids[kMaxCarObjs];
-        int numGrids = 0;
-        int placedCops = 0;
-        bool placedSlot[kMaxCarObjs] = {};
-        for (int i = 0; i < slots; ++i) {
-            const CarSlot& s = *rules->GetCarSlot(i);
-            if (census.CopsOnly() && IsHuman(s)) {
-                SSASSERT_EXPR(i < kNumLocalPlayers, "carNdx < (tCarIndex)AI::maxLocalPlayers",
-                              "carNdx < (tCarIndex)AI::maxLocalPlayers");
-                if (i < kNumLocalPlayers && stored[i]) {
-                    ++placedCops;
-                    continue;
-                }
-            }
-            if (!IsHuman(s) && (IsCop(s) || census.humanCop)) continue;
-            grids[numGrids++] = s.mStartPosition;
-        }
-        for (int i = 1; i < numGrids; ++i)
-            for (int j = i; j > 0 && grids[j] < grids[j - 1]; --j) std::swap(grids[j], grids[j - 1]);
-
-        // Player cops start where the drive file puts them, on the route found there.
-        AI::System* ai = aiSystem();
-        if (census.CopsOnly())
-            for (int i = 0; i < slots && i < kNumLocalPlayers; ++i) {
-                const CarSlot& s = *rules->GetCarSlot(i);
-                if (!IsHuman(s) || !stored[i] || !ValidGrid(s.mStartPosition)) continue;
-                const int g = s.mStartPosition;
-                std::memcpy(m_startPositions[g], streamer->GetStartPosition(i), sizeof(m_startPositions[g]));
-                float at[3], scratch[3];
-                ZNegated(m_startPositions[g], at);
-                int pathIndex = -1, segment = -1;
-                auto* rows = reinterpret_cast<float(*)[3]>(m_startOrientations[g]);
-                if (ai && ai->PlaceOnRoute(at, &pathIndex, &segment, scratch, rows, false)) {
-                    AI::AINetwork* network = ai->getNetwork(0);
-                    route[i] = network ? network->getPath(pathIndex) : nullptr;
-                    node[i] = segment;
-                }
-                placed[g] = true;
-                placedSlot[i] = true;
-            }
-
-        PathHalves halves;
-        const GOBManager* gob = gGOBDatabase;
-        halves.slices = gob ? gob->GetNumSlices() : 0;
-        const int spread = census.aiRacers > 0 ? halves.slices / census.aiRacers : 0;
-        halves.spacing[0] = halves.spacing[1] = spread;
-        if (stored[0] && stored[1]) {
-            for (int p = 0; p < kNumLocalPlayers; ++p)
-                AdvancePastPlayer(&halves, p, streamer->GetStartPosition(p), route[p], node[p]);
-            if (placedCops == 2) {
-                // Fewer than two racers leave a half empty: no spacing there.
-                const int first = census.aiRacers / 2, second = (census.aiRacers + 1) / 2;
-                const int gap0 = Wrap(halves.cursor[1] - halves.cursor[0], halves.slices);
-                const int gap1 = Wrap(halves.cursor[0] - halves.cursor[1], halves.slices);
-                halves.spacing[0] = first > 0 ? gap0 / first : 0;
-                halves.spacing[1] = second > 0 ? gap1 / second : 0;
-            }
-        }
-
-        LoadProgress progress(slots);
-        int racersOnPath = 0;
-        for (int i = 0; i < slots; ++i) {
-            progress.Step();
-            const CarSlot& s = *rules->GetCarSlot(i);
-            const int g = s.mStartPosition;
-            if (placedSlot[i] || !ValidGrid(g)) continue;
-            if (IsHuman(s) || (!IsCop(s) && !census.humanCop)) {
-                int rank = 0;
-                while (rank < numGrids && grids[rank] != g) ++rank;
-                // Fewer locators than grid indices: the entry is filled from its predecessor.
-                if (rank >= numLocators) continue;
-                const LevelLocator* locator = level->GetLocator(kStartLocators, order[rank]);
-                SSASSERT_EXPR(locator, "startLocator", "startLocator");
-                if (!locator) continue;
-                std::memcpy(m_startPositions[g], locator->position, sizeof(m_startPositions[g]));
-                LocatorOrientation(*locator, m_startOrientations[g]);
-                placed[g] = true;
-                continue;
-            }
-            if (IsCop(s) || halves.slices <= 0) continue;
-            const int half = placedCops > 1 && racersOnPath >= census.aiRacers / 2 ? 1 : 0;
-            const bool firstOfHalf = racersOnPath == (half ? census.aiRacers / 2 : 0);
-            if (firstOfHalf && halves.routeFound[half]) {
-                std::memcpy(m_startPositions[g], halves.routePosition[half], sizeof(m_startPositions[g]));
-                std::memcpy(m_startOrientations[g], halves.routeOrientation[half], sizeof(m_startOrientations[g]));
-            } else {
-                gob->GetSlicePositionSim(halves.cursor[half], m_startPositions[g], m_startOrientations[g]);
-            }
-            halves.cursor[half] = Wrap(halves.cursor[half] + halves.spacing[half], halves.slices);
-            placed[g] = true;
-            m_startCheck[g] = 0;
-            ++racersOnPath;
-        }
+    StartGridBuild b;
+    b.level = levelManager();
+    b.numLocators = SortLocators(b.level, b.order);
+    b.rules = gameRules();
+    b.slots = b.rules ? b.rules->GetNumCars() : 0;
+    if (b.numLocators > 0) {
+        b.census = CountSlots(b.rules);
+        b.streamer = Streamer::GetWorld();
+        for (int p = 0; p < kNumLocalPlayers; ++p) b.stored[p] = b.streamer && !IsZero(b.streamer->GetStartPosition(p));
+        CollectGrids(&b);
+        if (b.census.CopsOnly()) PlacePlayerCops(&b);
+        SpreadHalves(&b);
+        PlaceCars(&b);
     }
-
-    FillStartGaps(placed);
+    FillStartGaps(b.placed);
     NetGame* net = netgame();
     if (net && net->IsActive() && (!net->IsRaceStarted() || m_numCars == 0)) {
-        const LevelLocator* seventh = level && level->isInit() ? level->GetLocator(kStartLocators, 7) : nullptr;
+        const LevelLocator* seventh = b.level && b.level->isInit() ? b.level->GetLocator(kStartLocators, 7) : nullptr;
         if (seventh) std::memcpy(m_startPositions[7], seventh->position, sizeof(m_startPositions[7]));
     }
     ReadStartPositionsIni(BWorld_GetLevelDataPath("startpositions.ini"));
