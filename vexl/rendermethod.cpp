@@ -31,17 +31,6 @@ float gModelBoundsMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 namespace {
 RenderMethod::DrawObserver gDrawObserver = nullptr;
-// Stage 0 of the fixed-function draws: the diffuse colour, or the texture modulated by it.
-struct FallbackBlends {
-    FallbackBlends() {
-        coloured.SetStage(0, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE,
-                          D3DTA_DIFFUSE);
-        textured.SetStage(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE,
-                          D3DTA_DIFFUSE);
-    }
-    TextureBlendState coloured, textured;
-};
-FallbackBlends gFallbackBlends;
 RenderMethod::HookObserver gHookObserver = nullptr;
 std::vector<const void*> gLoadedMethods;
 }  // namespace
@@ -178,6 +167,8 @@ RenderMethod::RenderMethod(RenderMethod& parent) {
     myIsCopy = 1;
     myParent = &parent;
     mySelectorParameter = -1;
+    // The program's own methods build their effects when first needed, once a device exists.
+    if (!parent.myETT && parent.myETTCode && RenderContext::GetDeviceInfo()) Construct(&parent);
     if (parent.myETT)
         VexlInternal::RenderMethodCopyConstructor(this);
     else
@@ -441,23 +432,6 @@ bool RenderMethod::IsLoadedMethod(const RenderMethod* method) {
     return std::find(gLoadedMethods.begin(), gLoadedMethods.end(), method) != gLoadedMethods.end();
 }
 
-namespace {
-const char* const kMatrixMethodNames[] = {"Parameters", "InterleavedVertices", "State",   "WVP",
-                                          "ModelMatrix", "ViewMatrix",         "ProjectionMatrix",
-                                          "Indices",    nullptr};
-const char* const kScreenMethodNames[] = {"Parameters", "InterleavedVertices", "State", "MyMatrix",
-                                          "Indices",    "Texture",             nullptr};
-}  // namespace
-
-const BuiltInRenderMethod gBuiltInMatrixMethod = {kMatrixMethodNames};
-const BuiltInRenderMethod gBuiltInScreenMethod = {kScreenMethodNames};
-
-RenderMethod::RenderMethod(const BuiltInRenderMethod& descriptor) {
-    std::memset(static_cast<void*>(this), 0, sizeof(*this));
-    myParameterNames = const_cast<const char**>(descriptor.mpParameterNames);
-    mySelectorParameter = -1;
-}
-
 void* RenderMethod::operator new(size_t size) noexcept { return Alloc((uint32_t)size, "Vexl::Rendermethod new"); }
 void RenderMethod::operator delete(void* block, size_t size) { Free(block, (uint32_t)size); }
 
@@ -486,47 +460,14 @@ int32_t RenderMethod::FindVariable(const char* name) const {
     return -1;
 }
 
-// A method without a program (the library's own until their programs are built) draws its
-// instance the way the library's fixed-function techniques do: "Parameters" gives the vertex
-// and index counts, "InterleavedVertices" the vertices (position and colour, plus texture
-// coordinates when the method has a "Texture"), "State" the primitive state, "Indices" optional
-// 16-bit indices, all with the model matrices.
 void RenderMethod::Draw(void* instance) {
     if (gDrawObserver) gDrawObserver(this, instance);
     if (!instance || !gD3DDevice) return;
-    if (myPCode) {
-        DrawProgram(instance);
-        return;
-    }
-    int32_t params = FindVariable("Parameters");
-    int32_t vertices = FindVariable("InterleavedVertices");
-    if (params < 0 || vertices < 0) return;
-    VariableSlot* slots = SlotsOf(instance);
-    const uint32_t* counts = static_cast<const uint32_t*>(slots[params].mpData);
-    if (!counts || !slots[vertices].mpData || counts[0] == 0) return;
-
-    int32_t texture = FindVariable("Texture");
-    uint32_t stride = texture >= 0 ? 24 : 16;
-    uint32_t fvf = texture >= 0 ? (D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1) : (D3DFVF_XYZ | D3DFVF_DIFFUSE);
-    int32_t state = FindVariable("State");
-    if (state >= 0 && slots[state].mpData) static_cast<GeoPrimState*>(slots[state].mpData)->Apply();
-    (texture >= 0 ? gFallbackBlends.textured : gFallbackBlends.coloured).Use();
-    if (texture >= 0 && slots[texture].mpData) static_cast<TAR*>(slots[texture].mpData)->Use();
-    gD3DDevice->SetTransform(D3DTS_WORLD, reinterpret_cast<const D3DMATRIX*>(ViewPort::gpModelMatrix.Data()));
-    gD3DDevice->SetTransform(D3DTS_VIEW, reinterpret_cast<const D3DMATRIX*>(ViewPort::gpViewMatrix.Data()));
-    gD3DDevice->SetTransform(D3DTS_PROJECTION,
-                             reinterpret_cast<const D3DMATRIX*>(ViewPort::gpProjectionMatrix.Data()));
-    RenderControl::SetVertexShader(fvf);
-    RenderControl::ResetPixelShader();
-    int32_t indices = FindVariable("Indices");
-    if (indices >= 0 && counts[1] > 0 && slots[indices].mpData)
-        RenderControl::RenderHandBuiltIndexedPrimitive(0, counts[0], slots[vertices].mpData, stride, counts[1],
-                                                       static_cast<const uint16_t*>(slots[indices].mpData));
-    else
-        RenderControl::RenderHandBuiltPrimitive(counts[0], slots[vertices].mpData, stride);
+    DrawProgram(instance);
 }
 
 void RenderMethod::DrawProgram(void* instance) {
+    if (!myETT && myETTCode && !myIsCopy && RenderContext::GetDeviceInfo()) Construct(this);
     if (!myETT) {
         SYS_printf("Vexl::RenderMethod::Draw() Shader was not initialized!!!\n");
         return;

@@ -12,18 +12,17 @@
 namespace Vexl {
 
 class DynamicLoader;
+class RenderMethod;
 class VertexBuffer;
 class ETTObject;
 class Model;
 
-// What the library needs to make one of its own methods: the names of its variables.
-struct BuiltInRenderMethod {
-    const char* const* mpParameterNames;
-};
-// Draws with the view's matrices: "WVP", "ModelMatrix", "ViewMatrix", "ProjectionMatrix".
-extern const BuiltInRenderMethod gBuiltInMatrixMethod;
-// Draws textured quads with one matrix, "MyMatrix".
-extern const BuiltInRenderMethod gBuiltInScreenMethod;
+// The library's own methods: position and colour (8 parameters: "Parameters", "WVP",
+// "ModelMatrix", "ViewMatrix", "ProjectionMatrix", "State", "InterleavedVertices", "Indices") and
+// position, colour and texture coordinates in screen space (6: "Parameters", "MyMatrix",
+// "State", "Texture", "InterleavedVertices", "Indices").
+extern RenderMethod gBuiltInColouredMethod;
+extern RenderMethod gBuiltInTexturedMethod;
 
 class RenderMethod {
 public:
@@ -35,8 +34,6 @@ public:
     // A copy sharing the parent's effect with a private program; built at once when the parent
     // has its effect, else at the first frame-buffer set-up.
     explicit RenderMethod(RenderMethod& parent);
-    // A method of the library's own without a program, drawn through the fixed-function path.
-    explicit RenderMethod(const BuiltInRenderMethod& descriptor);
     ~RenderMethod();
     RenderMethod& operator=(const RenderMethod&) = delete;
     static void* operator new(size_t size) noexcept;

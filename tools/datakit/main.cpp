@@ -46,7 +46,7 @@ const Verb kVerbs[] = {
     {"aipaths", datakit::CmdAiPaths,
      "aipaths OUT [--shape oval|fork|chain|demo] [--fault version2|truncated-header|counts-past-end|\n"
      "           name-without-nul|301-paths|one-segment-path]\n"},
-    {"ai", datakit::CmdAi, "ai FOLDER   (AI\\racetune.ini and the aijobs.txt of both track classes)\n"},
+    {"ai", datakit::CmdAi, "ai FOLDER   (AI\\racetune.ini, AI\\AIRacers.ini and the aijobs.txt of both track classes)\n"},
 };
 
 int Usage() {

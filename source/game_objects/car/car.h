@@ -162,6 +162,10 @@ public:
     bool IsAutomatic() const { return m_params.specs.getTransmission().automatic != 0; }
     // Puts the car back on the road, rolling at the speed (m/s).
     void ManualReset(float speed);
+    // Back on its AI path, moving at the forward speed (m/s, at least 0).
+    void DoRollingReset(float speed) { CallTrace_Note("Car_tObj::DoRollingReset", int(speed * 1000.0f + 0.5f)); }
+    // After the car's step: its statistics record.
+    void UpdateStats() { CallTrace_Note("Car_tObj::UpdateStats", m_carIndex); }
     AI::BustMeter* GetBustMeter() const;
     // True when the body lies inside its four wheel contacts and the wheels touch.
     bool CheckWheelContact() const;

@@ -346,9 +346,9 @@ void PSimCar_DampLateral(Car_tObj* car) {
     if (!stopped && slide <= 0.0f) return;
     float v[3];
     PSimCar_RotateVector(body->linearVel, s.orientationT, v);
-    const AI::Entity* driver = car->GetAIVehicle();
-    const AI::CarBase* base = driver ? driver->asCarBase() : nullptr;
-    const bool idle = !base || base->GetActionTicksLeft() == 0;
+    AI::Entity* driver = car->GetAIVehicle();
+    AI::CarBase* base = driver ? driver->asCarBase() : nullptr;
+    const bool idle = !base || base->getStunTicksLeft() == 0;
     // A computer driver's tail slides back into line unless it was just hit or is busy.
     if (slide > 0.0f && car->IsAI() && idle && body->contact.normalMomentum == 0.0f &&
         car->m_steerOutput * v[0] < 0.0f && car->m_linearVelCh[2] > 6.0f) {

@@ -338,8 +338,14 @@ TEST(CarTick, TheDriversTickStepsItsCar) {
     psimtest::ReferenceCar car;
     psimtest::MakeDrivable(car);
     psimtest::OnPhysics physics(car);
-    AI::CarBase driver;
-    driver.setCar(car.get());
+    // A driver that asks for full gas.
+    struct FullGas : AI::CarBase {
+        int getType() const override { return AI::kRacer; }
+        void update() override {}
+        void Control(DriverInput& controls) override { controls.gas = 255; }
+    } driver;
+    driver.attachCar(car.get());
+    driver.setEnabled(true);
     car->SetAIEntity(&driver);
     car->GetControl().SetGasInput(255, 1);
 

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "cmn/tarn/vec3.h"
+#include "source/utilities/debug/calltrace.h"
+
+class Car_tObj;
 
 class CheckPointLogic {
 public:
@@ -11,6 +14,10 @@ public:
     void StartCountdown() { m_counting = true; }
     void MeasureCheckpoints() {}
     bool IsCounting() const { return m_counting; }
+    // The per-car checkpoint test, from each car's AI tick.
+    void CheckCar(Car_tObj*) { CallTrace_Note("CheckPointLogic::CheckCar"); }
+    // The speed trap of the first local human car, from each AI tick.
+    void UpdateSpeedTrap(Car_tObj*) { CallTrace_Note("CheckPointLogic::UpdateSpeedTrap"); }
     // Until the checkpoints exist, tests run the time out.
     void SetTimeUp(bool up) { m_timeUp = up; }
     // Where the start banner stands; the results camera looks from it.

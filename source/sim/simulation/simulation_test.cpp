@@ -19,6 +19,7 @@
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/audio/audioclc.h"
 #include "source/utilities/debug/calltrace.h"
+#include "source/utilities/file/installtestkit.h"
 #include "source/utilities/input/inputmediator.h"
 #include "source/utilities/input/pcdevice.h"
 #include "source/utilities/memory/memclass.h"
@@ -45,6 +46,7 @@ protected:
             return IDIGNORE;
         });
         ClearInitError();
+        InstallTestKit_WriteAIRacers();
         SystemManager_Create();
         SimClock::Get().Reset();
         gAntiPhysicsMode = 0;

@@ -20,6 +20,11 @@ int gMusicSource = 0;
 // No sound is played yet.
 void AudioClc_Update() { CallTrace_Note("AudioClc_Update"); }
 void AudioClc_Resume() { CallTrace_Note("AudioClc_Resume", gAudioResumeFade); }
+void AudioClc_PlayEmitterAt(uint32_t flags, int32_t, int32_t, int32_t, int32_t, int32_t, float, float, float, float,
+                            float, float) {
+    CallTrace_Note("AudioClc_PlayEmitterAt", int(flags));
+}
+void AudioClc_AddCloseCarCandidate(Car_tObj*, int kind) { CallTrace_Note("AudioClc_AddCloseCarCandidate", kind); }
 void AudioClc_PauseAll() { CallTrace_Note("AudioClc_PauseAll"); }
 namespace {
 AudioClcPlaySoundHook gPlaySoundHook = nullptr;

@@ -23,6 +23,13 @@ extern int gMusicSource;
 
 void AudioClc_Update();
 void AudioClc_Resume();
+class Car_tObj;
+// A one-shot positional sound: flags, emitter id, patch, audible distance, the volume at the
+// source and at the distance, the source's velocity and position.
+void AudioClc_PlayEmitterAt(uint32_t flags, int32_t id, int32_t patch, int32_t dist, int32_t maxVolume,
+                            int32_t minVolume, float vx, float vy, float vz, float x, float y, float z);
+// Each AI car's tick offers its car, with its entity type, for the close-car sounds.
+void AudioClc_AddCloseCarCandidate(Car_tObj* car, int kind);
 // Pauses every sound until the next resume.
 void AudioClc_PauseAll();
 void AudioClc_PlaySound(int id, int volumeGroup, int volume, int pan, int a, int b, int c);

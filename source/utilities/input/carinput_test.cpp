@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "source/game_objects/ai/aicarbase.h"
+#include "source/game_objects/ai/aicartestkit_test.h"
 #include "source/game_objects/ai/aientity.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/cameras/sscameradirector.h"
@@ -52,7 +53,7 @@ protected:
         car.SetAIEntity(&racer);
         car.GetSpecs().getTransmission().numberOfGears = 7;
         car.m_params.transmission.gear = 3;
-        driver.setCar(&car);
+        driver.attachCar(&car);
         director.SetCar(&car);
         gCameraDirectors[0] = &director;
         audio()->SetMusicVolume(40);
@@ -86,7 +87,7 @@ protected:
     AI::ScopedEntityList entities;
     Car_tObj car;
     Racer racer;
-    AI::CarBase driver;
+    aitest::IdleDriver driver;
     SSCameraDirector director;
     std::vector<std::pair<std::string, int>> calls;
 };
