@@ -20,6 +20,11 @@
 #include "source/sim/render/pc/vexlinit.h"
 #include "vexl/geoprimstate.h"
 #include "vexl/model.h"
+#include "source/game_objects/ai/aicartestkit_test.h"
+#include "source/game_objects/car/car.h"
+#include "source/game_objects/car/carmanager.h"
+#include "source/utilities/ai_path/aipath.h"
+#include "tools/datakit/lib/handling.h"
 #include "vexl/rendercontext.h"
 #include "vexl/viewport.h"
 #include "port/d3d8/d3d8.h"
@@ -447,6 +452,46 @@ TEST_F(StreamerTest, LivePlayersMoveOnAtTheRingsEndAndOnlyOnOddSteps) {
     view.At(5);  // far away: not in the next compartment, so no move
     s->Update(true);
     EXPECT_EQ(s->GetPlayerCompartment(0), 1);
+}
+
+// A driver on a path along +z, segment 0, driving the path's way.
+struct PathDriver : aitest::IdleDriver {
+    const AI::Path* getPath() const override { return path; }
+    int getSegmentIndex() const override { return 0; }
+    const AI::Path* path = nullptr;
+};
+
+TEST_F(StreamerTest, APlayerTurnsRoundOnlyWhenReversingFasterThanOneMetrePerSecond) {
+    WriteDrive(10);
+    std::string error;
+    ASSERT_TRUE(datakit::WriteCarHandling(Host("CARS"), "demo", datakit::DemoHandling(), &error)) << error;
+    IniCache_Flush();
+    Streamer* s = track();
+    s->LevelInit();
+    AI::Segment nodes[2] = {};
+    nodes[1].z = 10;
+    AI::Path path;
+    path.setSegments(nodes, 2, "ahead");
+    PathDriver* driver = new PathDriver;  // the entity list owns it
+    driver->path = &path;
+    Car_tObj* car = carManager()->LoadCar("demo", 0, driver, 2, 0, -1);
+    ASSERT_NE(car, nullptr);
+    FocusView view(0);
+    view.director.SetCar(car);
+    // The body frame's z runs against the path's: +z body speed is backwards along the path.
+    car->GetBody()->linearVel[2] = 0.9f;
+    s->Update(true);
+    EXPECT_TRUE(s->IsPlayerForward(0));
+    EXPECT_EQ(s->GetLoadState(0), 1);
+    car->GetBody()->linearVel[2] = 1.5f;
+    s->Update(true);
+    EXPECT_FALSE(s->IsPlayerForward(0));
+    EXPECT_EQ(s->GetLoadTarget(0), 8) << "two before the current compartment";
+    EXPECT_EQ(s->GetLoadState(0), 0);
+    s->Update(true);
+    EXPECT_EQ(s->GetLoadState(0), 1) << "the target is loaded";
+    carManager()->FreeCars();
+    driver->path = nullptr;  // the path ends with this test, the driver with the systems
 }
 
 TEST_F(StreamerTest, ReplayStreamingFollowsTheRecordingOrEndsTheRace) {
