@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <cstring>
+#include <utility>
 
 #include "cmn/tarn/file.h"
 #include "cmn/tarn/memstd.h"
@@ -32,6 +33,8 @@
 namespace {
 
 enum { kTracksFolder = 2 };
+
+CompartmentReadHook gReadHook;
 
 // "%s%s\<name>" in the current track's folder.
 void TrackFilePath(char* out, int size, const char* name) {
@@ -68,6 +71,8 @@ Vexl::DynamicLoader* LoadTrackEDL(void* image, uint32_t size, const void* shapes
     return loader;
 }
 
+void Compartment_SetReadHook(CompartmentReadHook hook) { gReadHook = std::move(hook); }
+
 void Compartment::Init(int n) {
     m_id = n;
     m_buffer = nullptr;
@@ -95,7 +100,7 @@ bool Compartment::Load(uint8_t* buffer) {
         return false;
     }
     for (int i = 0; i < kLoadTries && !m_loaded; ++i) {
-        const int32_t read = FCache_LoadFileAt(path, buffer, kBufferSize);
+        const int32_t read = gReadHook ? gReadHook(path, buffer, kBufferSize) : FCache_LoadFileAt(path, buffer, kBufferSize);
         if (read > 0) {
             m_loaded = 1;
             m_archiveSize = uint32_t(read);

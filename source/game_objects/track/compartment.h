@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "source/game_objects/track/lightglow.h"
 #include "source/game_objects/track/qquaddata.h"
@@ -161,6 +162,11 @@ private:
     void* m_glowShapes = nullptr;
     void* m_trackShapes = nullptr;
 };
+
+// Test seam: the archive reads of Compartment::Load go through the hook (path, buffer, room),
+// which answers the bytes read or 0; none restores the file cache.
+using CompartmentReadHook = std::function<int32_t(const char*, void*, int32_t)>;
+void Compartment_SetReadHook(CompartmentReadHook hook);
 
 // Resets the compartments for a front-end run.
 void Compartment_ResetForFrontEnd();

@@ -25,6 +25,7 @@
 #include "source/game_objects/car/carmanager.h"
 #include "source/utilities/ai_path/aipath.h"
 #include "tools/datakit/lib/handling.h"
+#include "source/utilities/file/fcache.h"
 #include "vexl/rendercontext.h"
 #include "vexl/viewport.h"
 #include "port/d3d8/d3d8.h"
@@ -113,6 +114,23 @@ TEST_F(StreamerTest, LevelLoadsEveryCompartmentOnceAndResetsReload) {
     s->LevelReset();
     EXPECT_FALSE(Ground(60)) << "a second reset unloads and reloads";
     EXPECT_TRUE(Ground(420));
+}
+
+TEST_F(StreamerTest, ArchiveReadsAreTriedSixTimes) {
+    WriteDrive(2);
+    track()->LevelInit();
+    Compartment* slot = track()->GetSlot(0, 0);
+    std::vector<uint8_t> buffer(Compartment::kBufferSize);
+    for (int failures : {5, 6}) {
+        int reads = 0;
+        Compartment_SetReadHook([&](const char* path, void* into, int32_t room) {
+            return ++reads <= failures ? 0 : FCache_LoadFileAt(path, into, room);
+        });
+        EXPECT_EQ(slot->Load(buffer.data()), failures < 6) << failures;
+        EXPECT_EQ(reads, 6) << failures;
+        slot->Unload();
+    }
+    Compartment_SetReadHook(nullptr);
 }
 
 TEST_F(StreamerTest, ArchiveLargerThanItsBufferIsRefused) {
