@@ -46,6 +46,8 @@ const Verb kVerbs[] = {
     {"aipaths", datakit::CmdAiPaths,
      "aipaths OUT [--shape oval|fork|chain|demo] [--fault version2|truncated-header|counts-past-end|\n"
      "           name-without-nul|301-paths|one-segment-path]\n"},
+    {"audio", datakit::CmdAudio, "audio FOLDER [TRACKFOLDER]   (the sound folder: car.ini, volumes.ini, cartable.viv, the demo engine,\n"
+     "           boomobj.ini and banks; the track's traudio.ini, audiopts.ini, audtrigs.ini and track.bnk)\n"},
     {"ai", datakit::CmdAi, "ai FOLDER   (AI\\racetune.ini, AI\\AIRacers.ini and the aijobs.txt of both track classes)\n"},
 };
 

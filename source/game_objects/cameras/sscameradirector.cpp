@@ -488,3 +488,15 @@ void SSCameraDirector::Reset() {
     m_matrixCountdown = -1;
     m_car = nullptr;
 }
+
+void SSCameraDirector::GetListenerPosition(float out[3]) {
+    Vec3 at = m_focus;
+    if (TopId() == kCamBumper && m_car) {
+        m_car->GetPosition(out);
+        return;
+    }
+    GetActiveCameraPosition(at);
+    out[0] = at.x;
+    out[1] = at.y;
+    out[2] = at.z;
+}

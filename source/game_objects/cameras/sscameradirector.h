@@ -75,6 +75,8 @@ public:
     int PopCamera();
     // -1 for an empty stack.
     int GetActiveCameraID() const;
+    // Where the view hears from: the car while the camera is inside it, else the camera.
+    void GetListenerPosition(float out[3]);
     void OnCameraChanged();
 
     bool IsCarCamera() const;

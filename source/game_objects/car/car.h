@@ -307,6 +307,7 @@ public:
     float m_steerOutput = 0.0f;  // the steering every wheel gets, -1..1
     // 0x1000: an upshift into gear 3 or higher was engaged.
     uint32_t m_eventFlags = 0;
+    float m_soundRPM = 0.0f;  // the engine sound's smoothed rpm, 0..127
     VehicleDamage* m_vehicleDamage = nullptr;
     PSimSprungState m_sprung = {};
     PSimAeroState m_aero = {};

@@ -147,7 +147,7 @@ void PSimCar_RotateVector(const float* v, const float* m, float* out) {
 }
 
 void PSimCar_PlayShiftSound(int flag) {
-    if (flag == 0) AudioClc_PlaySound(kSoundGearChange, 0, 64, 127, 0, 0, 0);
+    if (flag == 0) AudioClc_PlaySound(kSoundGearChange, 0, 64, 127, 0, 0);
 }
 
 void PSimCar_ClearLowEventFlags(Car_tObj* car) { car->m_eventFlags &= ~uint32_t(kCarEventLowFlags); }

@@ -18,6 +18,7 @@
 #include "source/sim/physics/antiphysics.h"
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/audio/audioclc.h"
+#include "source/utilities/audio/pc/audio.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/file/installtestkit.h"
 #include "source/utilities/input/inputmediator.h"
@@ -50,7 +51,7 @@ protected:
         SystemManager_Create();
         SimClock::Get().Reset();
         gAntiPhysicsMode = 0;
-        gAudioRunning = true;
+        gAudioActive = true;
         Sim_ClearRegistry();
         Sim_SetDebugKeyState({0, 0, 0, 0});
         for (int key = 0; key < 256; ++key) PCDevice_SetKeyState(key, false);
@@ -65,6 +66,8 @@ protected:
         SystemManager_Shutdown();
         Win_SetMessageBoxHook(nullptr);
         gAntiPhysicsMode = 0;
+        gAudioActive = false;
+        gAudioPaused = false;
     }
     int count(const std::string& name) const {
         int n = 0;
@@ -165,7 +168,7 @@ TEST_F(SimTest, StepRunsItsNeighboursInOrder) {
 
     trace.clear();
     args.clear();
-    gAudioRunning = false;
+    gAudioActive = false;
     gameRules()->SetReplay(true);
     Sim_MainGameLoopOneIteration(2);
     const std::vector<std::string> even = {
@@ -361,10 +364,11 @@ TEST_F(SimTest, StartupRestartPauseAndUnpause) {
     EXPECT_TRUE(clock.IsPaused());
     Sim_Unpause(false);
     EXPECT_FALSE(clock.IsPaused());
-    EXPECT_EQ(trace, (std::vector<std::string>{"PCDevice_ResetForceFeedback", "AudioClc_Resume"}));
-    EXPECT_EQ(args[1], 1);  // fade in
+    EXPECT_EQ(trace, (std::vector<std::string>{"PCDevice_ResetForceFeedback", "AudioClc_ResumeAll",
+                                               "Audio_UpdateMusicVolume"}));
+    EXPECT_EQ(args[1], 1);  // still paused: the sound stays down
     Sim_Unpause(true);
-    EXPECT_FALSE(gAudioResumeFade);
+    EXPECT_FALSE(gAudioPaused);
 
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Sim_Startup()...\n"), std::string::npos);
