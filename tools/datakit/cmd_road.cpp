@@ -12,6 +12,7 @@
 #include "tools/datakit/lib/big.h"
 #include "tools/datakit/lib/meshsim.h"
 #include "tools/datakit/lib/trackfiles.h"
+#include "tools/datakit/lib/trackmodel.h"
 
 namespace datakit {
 
@@ -47,13 +48,28 @@ int CmdRoad(int argc, char** argv) {
             std::fprintf(stderr, "datakit road: %s\n", error.c_str());
             return 1;
         }
+        std::snprintf(name, sizeof(name), "/comp%02d.o", n + 1);
+        Bytes model;
+        if (!CompartmentModelFile(CompartmentModel("comp" + std::to_string(n + 1), 40.0f * float(n),
+                                                   40.0f * float(n + 1)),
+                                  &model, &error) ||
+            !WriteFile(argv[1] + std::string(name), model, &error)) {
+            std::fprintf(stderr, "datakit road: %s\n", error.c_str());
+            return 1;
+        }
         char density[16];
         std::snprintf(density, sizeof(density), "%g", 0.002 * (n + 1));
         effects.push_back({"effects" + std::to_string(n), {{"sunFogDensity", density}}});
     }
+    Bytes persist;
+    if (!PersistArchiveBuild(&persist, &error) || !WriteFile(argv[1] + std::string("/persist.viv"), persist, &error)) {
+        std::fprintf(stderr, "datakit road: %s\n", error.c_str());
+        return 1;
+    }
     const std::string level = argv[1] + std::string("/level00/");
     if (!IniWriteFile(level + "drvpath.ini", DrivePathIni(count, ids, effects), &error) ||
-        !IniWriteFile(level + "lighting.ini", LightingIni(Lighting()), &error)) {
+        !IniWriteFile(level + "lighting.ini", LightingIni(Lighting()), &error) ||
+        !IniWriteFile(level + "startpositions.ini", StartPositionsIni(DemoStartPositions()), &error)) {
         std::fprintf(stderr, "datakit road: %s\n", error.c_str());
         return 1;
     }

@@ -34,10 +34,11 @@ const Verb kVerbs[] = {
     {"cars", datakit::CmdCars, "cars FOLDER   (Cars.ini and the demo car's vehicle.ini and bounds.ini)\n"},
     {"controllers", datakit::CmdControllers, "controllers FOLDER   (definitions.ini and defaults.ini)\n"},
     {"handling", datakit::CmdHandling, "handling CARSFOLDER NAME   (the handling files and cameras.ini of a demo car)\n"},
+    {"caradjust", datakit::CmdCarAdjust, "caradjust CARSFOLDER   (CarAdjust.ini, the global car tuning)\n"},
     {"cameras", datakit::CmdCameras, "cameras CARSFOLDER   (Cameras.ini)\n"},
     {"rumble", datakit::CmdRumble, "rumble TRACKSFOLDER   (RumbleValues.ini)\n"},
-    {"road", datakit::CmdRoad, "road FOLDER [--count N]   (comp01.viv ... of a straight demo road, each with mesh.sim,\n"
-     "           lightglow.dat, and level00\\drvpath.ini and lighting.ini)\n"},
+    {"road", datakit::CmdRoad, "road FOLDER [--count N]   (comp01.viv and comp01.o ... of a straight demo road, each\n"
+     "           archive with mesh.sim and lightglow.dat; persist.viv; level00\\drvpath.ini, lighting.ini and startpositions.ini)\n"},
     {"tracks", datakit::CmdTracks, "tracks TRACKSFOLDER   (Tracks.ini of the twelve demo tracks)\n"},
     {"probe", datakit::CmdProbe, "probe ARCHIVE X Z   (the cell, quad, height and surface of the ground under a point)\n"},
     {"rendermethods", datakit::CmdRenderMethods, "rendermethods OUT   (the render-method file the graphics load)\n"},

@@ -1,11 +1,13 @@
-// Fuzz targets of the track's files: the table of tracks, a level's drive and a compartment's
-// light glows.
+// Fuzz targets of the track's files: the table of tracks, a level's drive and start positions and
+// a compartment's light glows.
 #include <string>
 
 #include "port/win/win.h"
+#include "source/game_objects/car/carmanager.h"
 #include "source/game_objects/track/lightglow.h"
 #include "source/game_objects/track/streamer.h"
 #include "source/game_objects/track/trackmanager.h"
+#include "source/sim/race/gamerules.h"
 #include "source/utilities/file/iniload.h"
 #include "tools/datakit/lib/trackfiles.h"
 #include "tools/fuzz/env.h"
@@ -54,6 +56,27 @@ FUZZ_TARGET(drvpath, "drvpath", DriveSeeds) {
     auto* streamer = new Streamer;
     streamer->ReadDrive(name.c_str());
     delete streamer;
+    IniCache_Flush();
+}
+
+std::vector<Bytes> StartPositionSeeds() {
+    std::vector<datakit::StartPositionRec> partial = datakit::DemoStartPositions();
+    partial[2].orientation.reset();
+    return {fuzz::ToBytes(datakit::IniText(datakit::StartPositionsIni(datakit::DemoStartPositions()))),
+            fuzz::ToBytes(datakit::IniText(datakit::StartPositionsIni(partial, 3)))};
+}
+
+// startpositions.ini into the first eight grid entries, per entry and all from the first.
+FUZZ_TARGET(startpositions, "startpositions", StartPositionSeeds) {
+    Quiet();
+    const std::string name = fuzz::PutFile("startpositions.ini", data, size);
+    IniCache_Flush();
+    auto* cars = new CarManager;
+    cars->ReadStartPositionsIni(name.c_str());
+    GameRules_SetGlobalFlag(1);
+    cars->ReadStartPositionsIni(name.c_str());
+    GameRules_SetGlobalFlag(0);
+    delete cars;
     IniCache_Flush();
 }
 

@@ -162,6 +162,7 @@ void Car_tObj::ResetToStart() {
     if (body) {
         Newton_Init(body, GetSpecs().getMass(), dimension[0], dimension[1], dimension[2], 0, 15);
         SetupBodyShape();
+        SetupBodyGeometry();
         body->ownerKind = kNewtonOwnerCar;
         body->owner = this;
 

@@ -197,13 +197,29 @@ public:
     void CreateBody();
     void ReleaseBody();
 
-    // The set-up steps of the physical parameters.
+    // The set-up steps of the physical parameters: the body at every start placement, then once
+    // per car the derived values, wheels, shift points and drive train. False when the handling's
+    // wheelbase does not fit the car.
     void SetupBodyShape();
     void SetupBodyGeometry();
     bool DeriveParams();
     void SetupWheels();
     void SetupShiftPoints();
     void SetupDriveTrain();
+    void SetupInertia();
+    void SetupFrontalArea();
+    void SetupGearFactors();
+    void SetupBrakeBalance();
+    void EstimateTopSpeed();
+    // Turns (revolutions) of the steering lock for a wheelbase and turning radius.
+    float GetMaxSteerAngle(float wheelBase, float turnRadius) const;
+    enum { kSpeedTableSize = 135 };  // whole m/s 0..134
+    // Drive force (N) at each whole speed in gear g; 0 outside the engine's rpm range.
+    void BuildThrustTable(int gear, float* table) const;
+    // Rolling resistance and air drag (N) at each whole speed.
+    void BuildDragTable(float* table, float mass, float dragCoefficient, float frontalArea) const;
+    // The road speed (m/s) to shift up from gear g; -1 for neutral, reverse and the top gear.
+    float GetShiftUpSpeed(int gear) const;
 
     CCarSpecs& GetSpecs() { return m_params.specs; }
     const CCarSpecs& GetSpecs() const { return m_params.specs; }
@@ -296,6 +312,9 @@ public:
     PSimSprungState m_sprung = {};
     PSimAeroState m_aero = {};
 };
+
+// The speed where the straight pieces of tables a and b between v - 1 and v meet.
+float Math_SegmentCrossing(int v, const float* a, const float* b);
 
 // The car object of local human player 0 or 1, null when there is none.
 Car_tObj* getHumanCarObj(int player);

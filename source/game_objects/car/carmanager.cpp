@@ -243,6 +243,7 @@ void CarManager::ProcessImpacts() {
             }
             if (impulse != 0.0f && car->GetAIVehicle()) car->GetAIVehicle()->onCollision(body->contact);
             car->WatchUpright();
+            car->GetDamage().ApplyImpact();
             car->UpdateEffects();
             if (Vehicle* vehicle = car->GetVehicle()) vehicle->OnImpact(body->contact);
             continue;

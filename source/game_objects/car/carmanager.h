@@ -7,6 +7,7 @@
 #include "source/utilities/system_init/gamesystem.h"
 
 class Car_tObj;
+struct StartGridBuild;
 namespace AI {
 class Entity;
 }
@@ -73,16 +74,28 @@ public:
     int GetNumHumanCars() const { return m_numHumanCars; }
     void ClearCounts();
 
-    // Builds and checks the start grid.
-    void SetupStartPositions() { CallTrace_Note("CarManager::SetupStartPositions"); }
-    void ValidateStartPositions() { CallTrace_Note("CarManager::ValidateStartPositions"); }
+    // The start grid from the level's start locators, the drive path, the AI routes and the
+    // level's startpositions.ini (entries 0..7).
+    void SetupStartPositions();
+    // Entries to be checked that lie off the ground move to free ground in the current compartment.
+    void ValidateStartPositions();
     // The start grid: a position and an orientation (3 x 3, rows right, up, forward) per index.
     const float* GetStartPosition(int index) const;
     const float* GetStartOrientation(int index) const;
     void SetStartPose(int index, const float* position, const float* orientation);
+    // Entries 0..7 from a startpositions.ini; a missing file leaves the grid as built.
+    void ReadStartPositionsIni(const char* path);
+    // 1 when the entry is tested against the ground; 0 for drive-path entries.
+    uint8_t GetStartCheck(int index) const { return index >= 0 && index < kNumStartPositions ? m_startCheck[index] : 0; }
 
 private:
     bool IsBlank(int slot) const { return slot == 0 && m_blank; }
+    void ResetStartPositions();
+    void PlacePlayerCops(StartGridBuild* b);
+    void PlaceCars(StartGridBuild* b);
+    void PlaceOnLocator(StartGridBuild* b, int grid);
+    void PlaceOnPath(StartGridBuild* b, int grid, int racersOnPath);
+    void FillStartGaps(const bool* placed);
 
     float m_torqueFactor = 1.0f;
     int32_t m_numCars = 0;
@@ -91,6 +104,7 @@ private:
     int32_t m_numHumanCars = 0;
     float m_startPositions[kNumStartPositions][3] = {};
     float m_startOrientations[kNumStartPositions][9] = {};
+    uint8_t m_startCheck[kNumStartPositions] = {};
     Car_tObj* m_cars[kMaxCarObjs] = {};
     int32_t m_limits[2] = {};  // 64 and 32 from each level start
     bool m_blank = false;       // slot 0 holds the front end's storage

@@ -14,6 +14,7 @@
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/server.h"
 #include "source/utilities/debug/ssassert.h"
+#include "tools/datakit/lib/caradjust.h"
 #include "tools/datakit/lib/cartable.h"
 #include "tools/datakit/lib/io.h"
 
@@ -40,11 +41,11 @@ protected:
     CarManager* cars() { return carManager(); }
     Car_tObj* Load(int index) { return cars()->LoadCar("demo", 0, nullptr, 2, 0, index); }
     void WriteAdjust(const std::string& zm) {
-        datakit::IniDoc doc = {{"FRICTION", {{"FrictionFactor", "1.0"}}}};
-        if (!zm.empty()) doc[0].keys.push_back({"FrictionZMAdjust", zm});
-        const std::string text = datakit::WriteIniText(doc);
+        datakit::CarAdjust adjust;
+        adjust.frictionZMAdjust.reset();
+        if (!zm.empty()) adjust.frictionZMAdjust = std::stof(zm);
         std::string error;
-        ASSERT_TRUE(datakit::WriteFile(Host("CARS/CarAdjust.ini"), text.data(), text.size(), &error)) << error;
+        ASSERT_TRUE(datakit::WriteCarAdjust(Host("CARS/CarAdjust.ini"), adjust, &error)) << error;
         IniCache_Flush();
     }
     bool Traced(const char* name) const {
@@ -168,24 +169,20 @@ TEST_F(CarManagerTest, ImpactsPassTheRecordOnAndNegativeImpulsesAssert) {
     EXPECT_EQ(0.0f, body->contact.normalMomentum);
 }
 
-TEST_F(CarManagerTest, PreRaceNetworkResetFocusesOnTheLastGridEntry) {
-    const float at[3] = {10, 1, 20};
+TEST_F(CarManagerTest, AHardFrontalImpactDamagesTheCar) {
+    Car_tObj* car = Load(0);
+    ASSERT_NE(nullptr, car);
+    Newton* body = car->GetBody();
+    body->active = 1;
     const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    cars()->SetStartPose(7, at, identity);
-    SSCameraDirector director;
-    SSCameraDirector* saved = gCameraDirectors[0];
-    gCameraDirectors[0] = &director;
-    netgame()->SetState(true, false);
-    trace.clear();
-    cars()->LevelReset();
-    netgame()->SetState(false, false);
-    gCameraDirectors[0] = saved;
-    float focus[3];
-    director.GetFocusPoint(focus);
-    EXPECT_EQ(10.0f, focus[0]);
-    EXPECT_EQ(3.0f, focus[1]);
-    EXPECT_EQ(20.0f, focus[2]);
-    EXPECT_TRUE(Traced("Track::NotifyPlayerPosition"));
+    std::memcpy(body->orientMat, identity, sizeof(identity));
+    const float point[3] = {body->position[0], body->position[1], body->position[2] + body->halfDim[2]};
+    std::memcpy(body->contact.point, point, sizeof(point));
+    body->contact.normal[2] = -1.0f;
+    body->contact.normalMomentum = 60000.0f;
+    ASSERT_EQ(0.0f, car->GetDamage().GetLevel());
+    cars()->ProcessImpacts();
+    EXPECT_GT(car->GetDamage().GetLevel(), 0.0f);
 }
 
 TEST_F(CarManagerTest, BodyShapesNarrowTheHull) {

@@ -10,6 +10,8 @@ public:
 
     float GetSpeed() const { return m_speed; }
     float GetTopSpeed() const { return m_topSpeed; }
+    // Metres driven since the start placement.
+    float GetOdometer() const { return m_odometer; }
     int32_t GetResets() const { return m_resets; }
     // The race tick of the latest poll with the gas below 20 (the third trailing word).
     int32_t GetLastNoGasTick() const { return m_spare[2]; }

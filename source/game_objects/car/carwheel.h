@@ -10,8 +10,6 @@ class Car_tObj;
 class CCarTireSpecs;
 struct CCarBrakeSpecs;
 
-// Surface types under a wheel: 0..22.
-enum { kNumSurfaceTypes = 23 };
 // Tyre type codes of the tyre record.
 enum { kTireBiasPly = 0, kTireLastTireType = 5 };
 

@@ -14,7 +14,9 @@
 #include "source/utilities/math/mathkrv.h"
 #include "source/utilities/render_util/renderobject.h"
 #include "source/utilities/system_init/argmanager.h"
+#include "source/utilities/system_init/platformsystem.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "vexl/geoprimstate.h"
 
 namespace {
 Newton gPool[kNewtonPoolSize];
@@ -460,6 +462,28 @@ int Newton_IntegrateCar(Newton* b) {
 
 void Newton_WorldEdgeTests(Newton*, uint8_t) {}
 
+namespace {
+
+// Boxes draw over everything, from both sides.
+const Vexl::GeoPrimState& BoxState() {
+    static Vexl::GeoPrimState state;
+    static bool made = false;
+    if (!made) {
+        state.SetPrimitiveType(Vexl::PT_LINELIST);
+        state.SetShading(Vexl::S_GOURAUD);
+        state.SetTextureEnable(false);
+        state.SetAlphaTestEnable(false);
+        state.SetAlphaBlendMode(Vexl::ABM_BLEND);
+        state.SetTransparencyMethod(Vexl::TM_ALPHA);
+        state.SetCullEnable(false);
+        state.SetDepthTestMethod(Vexl::DTM_ALWAYS);
+        made = true;
+    }
+    return state;
+}
+
+}  // namespace
+
 void Newton_DrawBox(Newton* b) {
     static const int kPairs[64][2] = {
         {1, 19},  {19, 2}, {6, 15},  {15, 5}, {1, 11},  {2, 11},  {6, 11},  {5, 11}, {15, 11}, {19, 11}, {23, 11},
@@ -468,16 +492,14 @@ void Newton_DrawBox(Newton* b) {
         {5, 8},   {1, 8},  {18, 8},  {0, 8},  {4, 8},   {22, 8},  {23, 8},  {17, 6}, {6, 24},  {24, 2},  {2, 21},
         {21, 3},  {3, 25}, {25, 7},  {7, 17}, {17, 9},  {6, 9},   {2, 9},   {21, 9}, {3, 9},   {7, 9},   {25, 9},
         {24, 9},  {14, 12}, {5, 12}, {15, 12}, {6, 12}, {17, 12}, {7, 12},  {16, 12}, {4, 12}};
-    if (!b || !ArgManager::IsSet(ARG_BOXES)) return;
+    if (!b || !ArgManager::IsSet(ARG_BOXES) || WaitForFocusSwitch()) return;
     const float* points = Collide_TransformShapePoints(b);
     RenderObjectVertex v[kNewtonShapePoints];
     for (int i = 0; i < kNewtonShapePoints; ++i) {
         const float* p = points + 3 * i;
         v[i] = RenderObjectVertex{p[0], p[1], -p[2], 0xFF00FF00u, 0, 0};
     }
-    RenderObject_SetTexture(nullptr);
-    RenderObject_SetAlpha(false);
-    RenderObject_DrawLineList(64, v, &kPairs[0][0]);
+    RenderObject_DrawLineList(64, v, &kPairs[0][0], &BoxState());
 }
 
 void Newton_ClampSpin(Newton* b) {

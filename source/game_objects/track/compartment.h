@@ -2,9 +2,35 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "source/game_objects/track/lightglow.h"
 #include "source/game_objects/track/qquaddata.h"
+
+class ParticleManager;
+namespace Vexl {
+class DynamicLoader;
+class Model;
+}  // namespace Vexl
+
+// The parts of a track model, drawn by name: the opaque road, five alpha layers, and their
+// low-detail versions.
+enum CompartmentPart {
+    kPartOpaque,
+    kPartAlpha1,
+    kPartAlpha5 = kPartAlpha1 + 4,
+    kPartOpaqueLOD,
+    kPartAlpha1LOD,
+    kPartAlpha5LOD = kPartAlpha1LOD + 4,
+    kNumCompartmentParts
+};
+// The part names of a track model, in CompartmentPart order.
+extern const char* const kCompartmentPartNames[kNumCompartmentParts];
+
+// A model image loaded over the graphics library's symbol pool, with the shape file's shapes
+// registered while its undefined shape symbols resolve. Null when it cannot be loaded.
+Vexl::DynamicLoader* LoadTrackEDL(void* image, uint32_t size, const void* shapes,
+                                  void* (*resolver)(const char*, bool*));
 
 // A compartment's fog as drvpath.ini gives it; the console values are kept for the renderer.
 struct CompartmentFog {
@@ -29,16 +55,33 @@ class Compartment {
 public:
     enum { kBufferSize = 307200, kLoadTries = 6 };
 
+    Compartment() = default;
+    ~Compartment() {
+        ReleaseEffects();
+        UnloadModel();
+    }
+    Compartment(const Compartment&) = delete;
+    Compartment& operator=(const Compartment&) = delete;
+
     void Init(int n);
     QQuadData& GetSimData() { return m_simData; }
     const QQuadData& GetSimData() const { return m_simData; }
-    bool IsLoaded() const { return m_loaded != 0; }
-    // The glow instances the last unpack found; 0 after an unload.
-    uint32_t GetGlowCount() const { return m_glowCount; }
+    // Loaded, or the asynchronous read just completed; a slot never asked for is asked for now.
+    bool IsLoaded();
+    // An asynchronous read of the archive into the buffer.
+    void RequestLoad(uint8_t* buffer);
+    // Reads go whole at level load on this platform: nothing is pending to cancel.
+    void CancelLoad() {}
+    // Not loaded when the logic needs it: reported, then read at once.
+    void EnsureLoaded(uint8_t* buffer);
+    // The glow instances the last unpack made; 0 after an unload.
+    uint32_t GetGlowCount() const { return m_glows ? m_glows->GetInstanceCount() : 0; }
+    ParticleManager* GetParticleManager() const { return m_particles; }
     // Reads the archive whole into the buffer (up to six tries); an archive larger than the
     // buffer is refused.
     bool Load(uint8_t* buffer);
-    // Attaches the ground of the loaded archive; a dedicated server keeps only the ground.
+    // Attaches the ground of the loaded archive and makes its particles and light glows; a
+    // dedicated server keeps only the ground.
     void Unpack(uint8_t* buffer);
     // A named file of the loaded archive: its address inside the buffer and its size.
     bool FindFile(const char* name, const uint8_t** data, uint32_t* size) const;
@@ -56,31 +99,74 @@ public:
     CompartmentFog& GetFog() { return m_fog; }
     const CompartmentFog& GetFog() const { return m_fog; }
 
-    // Draw entries of the track pass; nothing to draw until models are loaded.
-    void DrawOpaque(bool lod) const;
-    void DrawAlpha(bool lod) const;
-    void DrawForReflection() const;
+    // The model "comp%02d.o" over the track's shapes, once per level; without either the slot
+    // has no model and draws nothing.
+    void LoadModel();
+    void SetupModel(Vexl::DynamicLoader* edl);
+    // Draw states "State::alpha1" .. "State::alpha5" get their alpha reference values.
+    void SetAlphaReferences();
+    void UnloadModel();
+    Vexl::Model* GetModel() const { return m_model; }
+    uint32_t* GetPart(int part) const { return part >= 0 && part < kNumCompartmentParts ? m_parts[part] : nullptr; }
+
+    // A part is drawn when it exists and its bounding sphere lies in the current view; in the
+    // streamer's first frame every part counts as visible.
+    bool IsPartVisible(int part) const;
+    // False when the part or its sphere block is missing from the model image.
+    bool GetPartBoundingSphere(int part, float* centre, float* radius) const;
+    void HideAllParts();
+
+    // Draw entries of the track pass; a slot without a model is skipped.
+    void DrawOpaque(bool lod);
+    void DrawAlpha(bool lod);
+    void DrawForReflection();
     void DrawGlows() const;
+    void UpdateParticles(bool odd);
 
 private:
+    void ReleaseEffects();
+    void ShowIfVisible(int part);
+    void DrawShown();
+
     int32_t m_id = 0;
     CompartmentFog m_fog;
     int32_t m_requestHandle = -1;
     uint8_t* m_buffer = nullptr;
     uint32_t m_archiveSize = 0;
     uint8_t m_loaded = 0;
-    uint32_t m_glowCount = 0;
+    void* m_modelImage = nullptr;
+    uint32_t m_modelImageSize = 0;
+    Vexl::DynamicLoader* m_edl = nullptr;
+    Vexl::Model* m_model = nullptr;
+    uint32_t* m_parts[kNumCompartmentParts] = {};
     QQuadData m_simData;
+    ParticleManager* m_particles = nullptr;
+    TrackLightGlow* m_glows = nullptr;
 };
 
-// What the streamer keeps of the track across loads.
+// What the streamer keeps of the track across loads: the shapes of "persist.viv" that every
+// compartment model and light glow refers to.
 class PersistCompartment {
 public:
     PersistCompartment();
     ~PersistCompartment();
     // A new drive: nothing of the track before is kept.
     void Init();
+    // Converts the archive's "track.fsh" and "lightglows.fsh"; either may be missing.
+    void Load();
+    void Unload();
+    void* GetTrackShapes() const { return m_trackShapes; }
+    void* GetGlowShapes() const { return m_glowShapes; }
+
+private:
+    void* m_glowShapes = nullptr;
+    void* m_trackShapes = nullptr;
 };
+
+// Test seam: the archive reads of Compartment::Load go through the hook (path, buffer, room),
+// which answers the bytes read or 0; none restores the file cache.
+using CompartmentReadHook = std::function<int32_t(const char*, void*, int32_t)>;
+void Compartment_SetReadHook(CompartmentReadHook hook);
 
 // Resets the compartments for a front-end run.
 void Compartment_ResetForFrontEnd();

@@ -6,15 +6,19 @@
 #include "port/fs/path.h"
 #include "source/game_objects/ai/aivehicle.h"
 #include "source/game_objects/cameras/sscameradirector.h"
+#include "source/game_objects/ai/aientity.h"
 #include "source/game_objects/car/car.h"
+#include "source/game_objects/fe/fe.h"
 #include "source/game_objects/special_effects/fog.h"
 #include "source/game_objects/track/startline.h"
 #include "source/game_objects/track/surface.h"
 #include "source/sim/gob_manager/bworld.h"
 #include "source/sim/race/gamerules.h"
+#include "source/sim/simulation/simulation.h"
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/file/iniload.h"
+#include "source/utilities/input/replay.h"
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/system_init/systemmanager.h"
 
@@ -227,6 +231,8 @@ void Streamer::LevelInit() {
         m_buffers[n][0] = new ("Compartment buffer", CLASS_TRACK) uint8_t[Compartment::kBufferSize];
         m_buffers[n][1] = nullptr;
     }
+    m_persist.Load();
+    for (int n = 0; n < m_numCompartments; ++n) m_slots[n][0].LoadModel();
     m_skipNextLoad = 0;
     LevelReset();
     m_skipNextLoad = 1;
@@ -235,6 +241,7 @@ void Streamer::LevelInit() {
 
 void Streamer::LevelReset() {
     m_streamingFailed = 0;
+    WaitForTargets();
     if (!m_skipNextLoad)
         for (auto& row : m_slots)
             for (Compartment& slot : row) slot.Unload();
@@ -274,6 +281,8 @@ bool Streamer::WaitForSlot(int n) {
 }
 
 void Streamer::LevelDeInit() {
+    WaitForTargets();
+    m_persist.Unload();
     for (int n = 0; n < m_numCompartments; ++n)
         for (Compartment& slot : m_slots[n]) slot.Unload();
     for (auto& row : m_buffers)
@@ -281,6 +290,7 @@ void Streamer::LevelDeInit() {
             delete[] static_cast<uint8_t*>(buffer);
             buffer = nullptr;
         }
+    for (int n = 0; n < m_numCompartments; ++n) m_slots[n][0].UnloadModel();
 }
 
 void Streamer::SetPlayerCompartment(int player, int n) {
@@ -296,6 +306,7 @@ void Streamer::SetPlayerCompartment(int player, int n) {
 // ---- drawing ---------------------------------------------------------------------------------------
 
 void Streamer::Render(SSCameraDirector* view) {
+    CallTrace_Note("Streamer::Render", view ? view->GetPlayerIndex() : 0);
     ++m_renderCounter;
     if (IsFirstRenderFrame()) {
         for (int n = 0; n < m_numCompartments; ++n) {
@@ -330,6 +341,7 @@ void Streamer::RenderReflection(SSCameraDirector* view) {
 
 void Streamer::RenderGlows(SSCameraDirector* view) {
     const int p = view ? view->GetPlayerIndex() : 0;
+    CallTrace_Note("Streamer::RenderGlows", p);
     if (!ValidPlayer(p) || m_numCompartments < 1) return;
     for (int c : {m_current[p], GetNextCompartment(p), GetPrevCompartment(p)}) m_slots[c][p].DrawGlows();
 }
@@ -346,3 +358,178 @@ void Streamer::HandFog(bool now) {
 
 void Streamer::UpdateFog() { HandFog(false); }
 void Streamer::ResetFog() { HandFog(true); }
+
+// ---- streaming logic -------------------------------------------------------------------------------
+
+namespace {
+
+SSCameraDirector* PlayerView(int p) { return p >= 0 && p < 2 ? gCameraDirectors[p] : nullptr; }
+
+}  // namespace
+
+// One player column streams, whatever the number of local humans.
+int Streamer::NumLocalPlayers() const {
+    GameRules* rules = gameRules();
+    const int humans = rules ? rules->GetNumHumanPlayers() : 1;
+    return humans > 0 && m_numCompartments > 0 ? 1 : 0;
+}
+
+void Streamer::UpdateParticles(int p, bool odd) {
+    for (int c : {m_current[p], GetNextCompartment(p), GetPrevCompartment(p)}) m_slots[c][p].UpdateParticles(odd);
+}
+
+// Everything is read whole at level load, so a target still missing is read at once; one that
+// cannot be read is reported rather than waited for.
+void Streamer::WaitForTargets() {
+    for (int p = 0; p < NumLocalPlayers(); ++p) {
+        if (m_loadState[p] != 0) continue;
+        const int target = m_target[p];
+        if (!IsTargetLoaded(p)) m_slots[target][p].Load(static_cast<uint8_t*>(m_buffers[target][p]));
+        if (!IsTargetLoaded(p)) DEBUGPRINTF("Streamer: compartment slot %d cannot be read; not waiting for it\n", target);
+        m_loadState[p] = 1;
+    }
+}
+
+void Streamer::Update(bool odd) {
+    CallTrace_Note("Streamer::Update", odd);
+    for (int p = 0; p < NumLocalPlayers(); ++p) {
+        UpdateParticles(p, odd);
+        if (!odd) continue;
+        switch (m_loadState[p]) {
+        case 0: m_loadState[p] = IsTargetLoaded(p) ? 1 : 0; break;
+        case 1: m_loadState[p] = uint32_t(UpdateIdle(p)); break;
+        default: SSASSERT(false, "Track logic state is bogus.\n"); break;
+        }
+    }
+}
+
+int Streamer::UpdateIdle(int p) {
+    if (UpdateDirection(p)) {
+        SetLoadTarget(p);
+        return 0;
+    }
+    if (HasLeftCurrentCompartment(p)) AdvanceCurrent(p);
+    return 1;
+}
+
+bool Streamer::UpdateDirection(int p) {
+    SSCameraDirector* view = PlayerView(p);
+    Car_tObj* car = view ? view->GetCar() : nullptr;
+    AI::Entity* entity = car ? car->GetAIVehicle() : nullptr;
+    AI::Vehicle* vehicle = entity ? entity->asVehicle() : nullptr;
+    const float v = vehicle ? vehicle->getSpeedAlongPath() : 1.0f;
+    // Not a number counts as forward.
+    const uint8_t direction = v < -1.0f ? 0 : 1;
+    if (direction == m_direction[p]) return false;
+    m_direction[p] = direction;
+    const int oldTarget = direction ? GetPrevPrevCompartment(p) : GetNextNextCompartment(p);
+    m_slots[oldTarget][p].CancelLoad();
+    return true;
+}
+
+bool Streamer::IsInCompartment(int c, int p, const float* point) {
+    QQuadData* data = GetCompartmentSimData(c, p);
+    return data && BWorldSim_IsPointInCompartment(data, point);
+}
+
+bool Streamer::HasLeftCurrentCompartment(int p) {
+    SSCameraDirector* view = PlayerView(p);
+    if (!view) return false;
+    float point[3];
+    view->GetFocusPoint(point);
+    if (IsInCompartment(m_current[p], p, point)) return false;
+    return IsInCompartment(m_direction[p] ? GetNextCompartment(p) : GetPrevCompartment(p), p, point);
+}
+
+void Streamer::AdvanceCurrent(int p) { m_current[p] = m_direction[p] ? GetNextCompartment(p) : GetPrevCompartment(p); }
+
+void Streamer::SetLoadTarget(int p) {
+    m_target[p] = m_direction[p] ? GetNextNextCompartment(p) : GetPrevPrevCompartment(p);
+}
+
+bool Streamer::IsTargetLoaded(int p) { return m_slots[m_target[p]][p].IsLoaded(); }
+
+void Streamer::SetPlayerDirection(int p, int c, bool forward) {
+    if (!ValidPlayer(p)) return;
+    m_direction[p] = forward ? 1 : 0;
+    m_target[p] = forward ? CompartmentTwoAfter(c) : CompartmentTwoBefore(c);
+    m_current[p] = forward ? GetNextCompartment(p) : GetPrevCompartment(p);
+}
+
+void Streamer::FailReplay() {
+    m_streamingFailed = 1;
+    if (FE* fe = frontEnd()) fe->SetResult(23);
+}
+
+void Streamer::ReplayUpdate(bool odd) {
+    CallTrace_Note("Streamer::ReplayUpdate", odd);
+    for (int p = 0; p < NumLocalPlayers(); ++p) {
+        UpdateParticles(p, odd);
+        if (!odd || m_streamingFailed) continue;
+        UpdateFromReplay(p);
+        SSCameraDirector* view = PlayerView(p);
+        if (!view) continue;
+        float point[3];
+        view->GetFocusPoint(point);
+        if (IsInCompartment(m_current[p], p, point) || IsInCompartment(GetNextCompartment(p), p, point) ||
+            IsInCompartment(GetPrevCompartment(p), p, point))
+            continue;
+        DEBUGPRINTF("OutOfBoundsCount tick %d\n", SimClock::Get().GetTicks());
+        SSASSERT(false, "Replay is out of sync, you better fix it\n");
+        FailReplay();
+    }
+}
+
+void Streamer::UpdateFromReplay(int p) {
+    Replay* recording = replay();
+    uint32_t recorded = 0;
+    uint8_t forward = 1;
+    if (recording) recording->GetStreamerState(p, &recorded, &forward);
+    const int r = int(recorded);
+    const int current = m_current[p];
+    if (r != current && r != GetNextCompartment(p) && r != GetPrevCompartment(p)) {
+        SSASSERT(false, "Replay returned a bugus compartment index\n");
+        FailReplay();
+        return;
+    }
+    const uint8_t direction = forward ? 1 : 0;
+    const int oldTarget = m_direction[p] ? GetNextNextCompartment(p) : GetPrevPrevCompartment(p);
+    if (r == current) {
+        if (m_loadState[p] == 0) {
+            m_loadState[p] = IsTargetLoaded(p) ? 1 : 0;
+            if (m_loadState[p] == 0) return;
+        }
+        if (direction != m_direction[p]) {
+            m_slots[oldTarget][p].CancelLoad();
+            m_direction[p] = direction;
+            SetLoadTarget(p);
+            m_loadState[p] = 0;
+        }
+        return;
+    }
+    const float wallStart = SimClock::Get().GetWallSeconds();
+    if (m_loadState[p] == 0) {
+        // Everything was read at level load: a target still missing reads now, or never will.
+        if (!IsTargetLoaded(p)) m_slots[m_target[p]][p].EnsureLoaded(static_cast<uint8_t*>(m_buffers[m_target[p]][p]));
+        if (!IsTargetLoaded(p)) {
+            DEBUGPRINTF("Streamer: compartment slot %d cannot be read; the replay ends\n", m_target[p]);
+            FailReplay();
+            return;
+        }
+        DEBUGPRINTF("Micro pause\n");
+    }
+    if (direction != m_direction[p]) {
+        DEBUGPRINTF("MAXI pause\n");
+        // Asked for again at once, so that it is there before it can become a target.
+        Compartment& old = m_slots[oldTarget][p];
+        old.Unload();
+        old.RequestLoad(static_cast<uint8_t*>(m_buffers[oldTarget][p]));
+    }
+    m_direction[p] = direction;
+    m_current[p] = r;
+    SetLoadTarget(p);
+    m_loadState[p] = 0;
+    DEBUGPRINTF("Comp load - time: %d\n", int((SimClock::Get().GetWallSeconds() - wallStart) * 60.0f));
+    DEBUGPRINTF("comp load - sim elapsed tick: %d\n", SimClock::Get().GetTicks());
+}
+

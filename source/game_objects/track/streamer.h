@@ -43,10 +43,30 @@ public:
     void UpdateFog();
     void ResetFog();
 
-    // Per step: streams the compartments around the players (on odd steps the costlier half).
-    void Update(bool odd) { CallTrace_Note("Streamer::Update", odd); }
-    // The same while a replay is shown, around the replay's positions.
-    void ReplayUpdate(bool odd) { CallTrace_Note("Streamer::ReplayUpdate", odd); }
+    // Every step: the particles around each local player; on odd steps the player's current
+    // compartment, direction and look-ahead target follow its car.
+    void Update(bool odd);
+    // The same while a replay plays: the compartments come from the recording and are checked
+    // against the camera.
+    void ReplayUpdate(bool odd);
+    // 1 (idle) or 0 (waiting for the new target).
+    int UpdateIdle(int p);
+    // True when the player turned round: backwards along the path faster than 1 m/s.
+    bool UpdateDirection(int p);
+    bool HasLeftCurrentCompartment(int p);
+    void AdvanceCurrent(int p);
+    void SetLoadTarget(int p);
+    bool IsTargetLoaded(int p);
+    void SetPlayerDirection(int p, int c, bool forward);
+    void UpdateFromReplay(int p);
+    int GetLoadTarget(int player) const { return ValidPlayer(player) ? m_target[player] : 0; }
+    int GetLoadState(int player) const { return ValidPlayer(player) ? int(m_loadState[player]) : 0; }
+    bool HasStreamingFailed() const { return m_streamingFailed != 0; }
+
+    // The converted shapes of the track's persist.viv: the compartment models' ("track.fsh") and
+    // the light glows' ("lightglows.fsh").
+    void* GetTrackShapes() const { return m_persist.GetTrackShapes(); }
+    void* GetGlowShapes() const { return m_persist.GetGlowShapes(); }
 
     // The ground of the player's next (which 0), current (1) or previous (2) compartment.
     QQuadData* GetCompartment(int which, int player);
@@ -58,6 +78,13 @@ public:
     int GetPlayerCompartment(int player) const { return ValidPlayer(player) ? m_current[player] : 0; }
     bool IsPlayerForward(int player) const { return ValidPlayer(player) && m_direction[player] > 0; }
     void NotifyPlayerPosition(int, const float*) {}
+    // A local player's start from the drive file (cop games); all zero when none is stored.
+    const float* GetStartPosition(int player) const { return m_startPosition[ValidPlayer(player) ? player : 0]; }
+    // Test seam: a start without a drive file.
+    void SetStartPosition(int player, const float* position) {
+        if (ValidPlayer(player))
+            for (int i = 0; i < 3; ++i) m_startPosition[player][i] = position[i];
+    }
 
     // The ring: after N-1 comes 0.
     int CompartmentAfter(int c) const;
@@ -78,6 +105,12 @@ public:
 
 private:
     static bool ValidPlayer(int p) { return p == 0 || p == 1; }
+    int NumLocalPlayers() const;
+    void WaitForTargets();
+    void UpdateParticles(int p, bool odd);
+    bool IsInCompartment(int c, int p, const float* point);
+    // The replay can no longer be followed: the race ends with the front end's result 23.
+    void FailReplay();
     void CheckCompartment(int c) const;
     // False, with a message, when the slot is not loaded.
     bool WaitForSlot(int n);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -14,8 +15,25 @@
 #include "tools/datakit/lib/big.h"
 #include "tools/datakit/lib/meshsim.h"
 #include "tools/datakit/lib/trackfiles.h"
+#include "tools/datakit/lib/trackmodel.h"
 #include "source/sim/network/server.h"
 #include "source/sim/render/pc/vexlinit.h"
+#include "vexl/geoprimstate.h"
+#include "vexl/model.h"
+#include "source/game_objects/ai/aicartestkit_test.h"
+#include "source/game_objects/car/car.h"
+#include "source/game_objects/car/carmanager.h"
+#include "source/utilities/ai_path/aipath.h"
+#include "tools/datakit/lib/handling.h"
+#include "source/utilities/file/fcache.h"
+#include "vexl/rendercontext.h"
+#include "vexl/viewport.h"
+#include "port/d3d8/d3d8.h"
+#include "port/d3d8/raster.h"
+#include "source/utilities/render_util/renderobject.h"
+#include "source/game_objects/fe/fe.h"
+#include "source/utilities/input/replay.h"
+#include "source/game_objects/special_effects/particlemanager.h"
 
 namespace {
 
@@ -36,7 +54,24 @@ protected:
         std::string ini = "[path]\r\nnodenum=" + std::to_string(n) + "\r\n" + extra;
         for (int i = 0; i < n; ++i) ini += "[node" + std::to_string(i) + "]\r\ncompartmentId=" + std::to_string(i + 1) + "\r\n";
         WriteLevelFile("drvpath.ini", datakit::Bytes(ini.begin(), ini.end()));
-        for (int i = 0; i < n; ++i) WriteArchive(i + 1, 40.0f * i);
+        for (int i = 0; i < n; ++i) {
+            WriteArchive(i + 1, 40.0f * i);
+            WriteModel(i + 1, 40.0f * i);
+        }
+        datakit::Bytes persist;
+        std::string error;
+        ASSERT_TRUE(datakit::PersistArchiveBuild(&persist, &error)) << error;
+        ASSERT_TRUE(datakit::WriteFile(Host("TRACKS/track00/persist.viv"), persist, &error)) << error;
+    }
+    void WriteModel(int id, float z0) {
+        datakit::Bytes model;
+        std::string error;
+        ASSERT_TRUE(datakit::CompartmentModelFile(datakit::CompartmentModel("comp" + std::to_string(id), z0, z0 + 40),
+                                                  &model, &error))
+            << error;
+        char name[64];
+        std::snprintf(name, sizeof(name), "TRACKS/track00/comp%02d.o", id);
+        ASSERT_TRUE(datakit::WriteFile(Host(name), model, &error)) << error;
     }
     void WriteArchive(int id, float z0, size_t padding = 0, const datakit::Bytes* glows = nullptr) {
         datakit::MeshSim mesh = datakit::BuildRoad({{0, z0}, {0, z0 + 40}}, 10, 0, 1, 10);
@@ -79,6 +114,23 @@ TEST_F(StreamerTest, LevelLoadsEveryCompartmentOnceAndResetsReload) {
     s->LevelReset();
     EXPECT_FALSE(Ground(60)) << "a second reset unloads and reloads";
     EXPECT_TRUE(Ground(420));
+}
+
+TEST_F(StreamerTest, ArchiveReadsAreTriedSixTimes) {
+    WriteDrive(2);
+    track()->LevelInit();
+    Compartment* slot = track()->GetSlot(0, 0);
+    std::vector<uint8_t> buffer(Compartment::kBufferSize);
+    for (int failures : {5, 6}) {
+        int reads = 0;
+        Compartment_SetReadHook([&](const char* path, void* into, int32_t room) {
+            return ++reads <= failures ? 0 : FCache_LoadFileAt(path, into, room);
+        });
+        EXPECT_EQ(slot->Load(buffer.data()), failures < 6) << failures;
+        EXPECT_EQ(reads, 6) << failures;
+        slot->Unload();
+    }
+    Compartment_SetReadHook(nullptr);
 }
 
 TEST_F(StreamerTest, ArchiveLargerThanItsBufferIsRefused) {
@@ -258,6 +310,325 @@ TEST_F(StreamerTest, GlowsOnlyFromAWholeGlowFileAndNeverOnADedicatedServer) {
     }
     server()->SetRunning(false);
     server()->SetDedicated(false);
+}
+
+// The alpha reference a model variable's draw state holds.
+uint32_t AlphaReference(Vexl::Model* model, const char* name) {
+    for (Vexl::ModelVariable* v = model->FindVariablesBegin(name); v != model->VariablesEnd(); ++v)
+        if (std::strcmp(v->mpName, name) == 0) {
+            uint32_t value = 0;
+            static_cast<Vexl::GeoPrimState*>(v->mpData)->GetAlphaCompareValue(&value);
+            return value;
+        }
+    return 0xFFFFFFFFu;
+}
+
+TEST_F(StreamerTest, CompartmentModelsTakeAlphaReferencesPartsAndMirroring) {
+    WriteDrive(2);
+    Streamer* s = track();
+    s->LevelInit();
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    Compartment* slot = s->GetSlot(0, 0);
+    Vexl::Model* model = slot->GetModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(AlphaReference(model, "State::alpha1"), 128u);
+    EXPECT_EQ(AlphaReference(model, "State::alpha3"), 200u);
+    EXPECT_EQ(AlphaReference(model, "State::alpha9"), 7u);
+    EXPECT_EQ(AlphaReference(model, "State::alphaX"), 7u);
+    for (int part : {kPartOpaque, kPartAlpha1, kPartOpaqueLOD, kPartAlpha1LOD}) EXPECT_NE(slot->GetPart(part), nullptr);
+    EXPECT_EQ(slot->GetPart(kPartAlpha1 + 1), nullptr);
+    EXPECT_FALSE(slot->IsPartVisible(kPartAlpha1 + 1));
+    float centre[3], radius = 0;
+    ASSERT_TRUE(slot->GetPartBoundingSphere(kPartOpaque, centre, &radius));
+    EXPECT_FLOAT_EQ(centre[2], -20.0f);
+    EXPECT_FLOAT_EQ(radius, 32.0f);
+    // A sphere block said to lie past the model's image is not read.
+    uint32_t* opaque = slot->GetPart(kPartOpaque);
+    const uint32_t kept = *opaque;
+    *opaque = (kept & 0xFFFF0000u) | 0xFFFFu;
+    EXPECT_FALSE(slot->GetPartBoundingSphere(kPartOpaque, centre, &radius));
+    *opaque = kept;
+    auto mirror = [&] {
+        Vexl::ModelVariable* v = model->FindVariablesBegin("ComputationIndex::MirrorIdx");
+        return static_cast<Vexl::ComputationIndex*>(v->mpData)->mIndex;
+    };
+    EXPECT_EQ(mirror(), 0);
+
+    // On a mirrored track the model's index lists are mirrored.
+    gameRules()->SetData(kDirection, GameRules::kDirMirrored);
+    slot->UnloadModel();
+    slot->LoadModel();
+    gameRules()->SetData(kDirection, GameRules::kDirForward);
+    model = slot->GetModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(mirror(), 1);
+}
+
+TEST_F(StreamerTest, LowDetailPartsOnlyWithLodAndSlotsWithoutAModelAreSkipped) {
+    WriteDrive(3);
+    std::remove(Host("TRACKS/track00/comp03.o").c_str());
+    Streamer* s = track();
+    s->LevelInit();
+    EXPECT_TRUE(BoxSays("compartment o failed to load"));
+    Compartment* slot = s->GetSlot(0, 0);
+    ASSERT_NE(slot->GetModel(), nullptr);
+    EXPECT_EQ(s->GetSlot(2, 0)->GetModel(), nullptr);
+    SSCameraDirector view;
+    s->Render(&view);
+    s->Render(&view);  // parts now need their spheres in view: no view is current, so they are drawn
+    for (bool lod : {false, true}) {
+        calls.clear();
+        slot->DrawOpaque(lod);
+        EXPECT_EQ(Count("Compartment::DrawModel"), lod ? 2 : 1) << lod;
+        slot->DrawAlpha(lod);
+        EXPECT_TRUE(Vexl::ModelPart::IsShown(slot->GetPart(kPartAlpha1))) << lod;
+        EXPECT_EQ(Vexl::ModelPart::IsShown(slot->GetPart(kPartAlpha1LOD)), lod);
+        EXPECT_FALSE(Vexl::ModelPart::IsShown(slot->GetPart(kPartOpaque)));
+    }
+    calls.clear();
+    s->GetSlot(2, 0)->DrawOpaque(true);
+    s->GetSlot(2, 0)->DrawAlpha(true);
+    s->GetSlot(2, 0)->DrawForReflection();
+    EXPECT_TRUE(calls.empty());
+    s->LevelDeInit();
+    EXPECT_EQ(slot->GetModel(), nullptr);
+}
+
+TEST_F(StreamerTest, ParticlesNeedBothFilesAndAreRemadeAtEveryUnpack) {
+    WriteDrive(2);
+    const datakit::MeshSim mesh = datakit::BuildRoad({{0, 0}, {0, 40}}, 10, 0, 1, 10);
+    auto archive = [&](int id, bool shapes) {
+        std::vector<datakit::BigEntry> entries = {{"mesh.sim", datakit::WriteMeshSim(mesh)},
+                                                  {"particle.mpb", datakit::Bytes(64, 0)}};
+        if (shapes) entries.push_back({"particle.fsh", datakit::Bytes(64, 0)});
+        char name[64];
+        std::snprintf(name, sizeof(name), "TRACKS/track00/comp%02d.viv", id);
+        std::string error;
+        ASSERT_TRUE(datakit::BigWriteFile(Host(name), entries, datakit::BigOptions{}, &error)) << error;
+    };
+    archive(1, true);
+    archive(2, false);
+    Streamer* s = track();
+    s->LevelInit();
+    Compartment* with = s->GetSlot(0, 0);
+    ASSERT_NE(with->GetParticleManager(), nullptr);
+    EXPECT_TRUE(with->GetParticleManager()->IsActive());
+    EXPECT_EQ(s->GetSlot(1, 0)->GetParticleManager(), nullptr) << "particle.mpb without particle.fsh";
+    calls.clear();
+    with->UpdateParticles(true);
+    s->GetSlot(1, 0)->UpdateParticles(true);
+    EXPECT_EQ(Count("ParticleManager::Update"), 1);
+
+    // Unpacking a slot again (a teleport) gives up the old manager for a new one.
+    std::vector<uint8_t> buffer(Compartment::kBufferSize);
+    ASSERT_TRUE(with->Load(buffer.data()));
+    calls.clear();
+    with->Unpack(buffer.data());
+    with->Unpack(buffer.data());
+    EXPECT_EQ(Count("ParticleManager::Parse"), 2);
+    ASSERT_NE(with->GetParticleManager(), nullptr);
+    with->Unload();
+    EXPECT_EQ(with->GetParticleManager(), nullptr);
+}
+
+// A view whose focus point stands in the middle of compartment slot c (each slot 40 m of road).
+struct FocusView {
+    explicit FocusView(int c) {
+        saved = gCameraDirectors[0];
+        gCameraDirectors[0] = &director;
+        At(c);
+    }
+    ~FocusView() { gCameraDirectors[0] = saved; }
+    void At(int c) {
+        const float point[3] = {0, 0, 40.0f * float(c) + 20.0f};
+        director.SetFocusPoint(point);
+    }
+    SSCameraDirector director;
+    SSCameraDirector* saved;
+};
+
+TEST_F(StreamerTest, LivePlayersMoveOnAtTheRingsEndAndOnlyOnOddSteps) {
+    WriteDrive(10);
+    Streamer* s = track();
+    s->LevelInit();
+    s->SetCurrentCompartment(0, 8);
+    s->SetPlayerDirection(0, 9, true);
+    ASSERT_EQ(s->GetPlayerCompartment(0), 9);
+    ASSERT_EQ(s->GetLoadTarget(0), 1);
+    FocusView view(0);  // no car: counts as driving forward
+    calls.clear();
+    s->Update(false);
+    EXPECT_EQ(s->GetPlayerCompartment(0), 9) << "the logic runs on odd steps only";
+    s->Update(true);
+    EXPECT_EQ(s->GetPlayerCompartment(0), 0);
+    EXPECT_EQ(s->GetLoadTarget(0), 1) << "moving on keeps the target";
+    EXPECT_EQ(s->GetLoadState(0), 1);
+    EXPECT_TRUE(s->IsPlayerForward(0));
+    view.At(1);
+    s->Update(true);
+    EXPECT_EQ(s->GetPlayerCompartment(0), 1);
+    view.At(5);  // far away: not in the next compartment, so no move
+    s->Update(true);
+    EXPECT_EQ(s->GetPlayerCompartment(0), 1);
+}
+
+// A driver on a path along +z, segment 0, driving the path's way.
+struct PathDriver : aitest::IdleDriver {
+    const AI::Path* getPath() const override { return path; }
+    int getSegmentIndex() const override { return 0; }
+    const AI::Path* path = nullptr;
+};
+
+TEST_F(StreamerTest, APlayerTurnsRoundOnlyWhenReversingFasterThanOneMetrePerSecond) {
+    WriteDrive(10);
+    std::string error;
+    ASSERT_TRUE(datakit::WriteCarHandling(Host("CARS"), "demo", datakit::DemoHandling(), &error)) << error;
+    IniCache_Flush();
+    Streamer* s = track();
+    s->LevelInit();
+    AI::Segment nodes[2] = {};
+    nodes[1].z = 10;
+    AI::Path path;
+    path.setSegments(nodes, 2, "ahead");
+    PathDriver* driver = new PathDriver;  // the entity list owns it
+    driver->path = &path;
+    Car_tObj* car = carManager()->LoadCar("demo", 0, driver, 2, 0, -1);
+    ASSERT_NE(car, nullptr);
+    FocusView view(0);
+    view.director.SetCar(car);
+    // The body frame's z runs against the path's: +z body speed is backwards along the path.
+    car->GetBody()->linearVel[2] = 0.9f;
+    s->Update(true);
+    EXPECT_TRUE(s->IsPlayerForward(0));
+    EXPECT_EQ(s->GetLoadState(0), 1);
+    car->GetBody()->linearVel[2] = 1.5f;
+    s->Update(true);
+    EXPECT_FALSE(s->IsPlayerForward(0));
+    EXPECT_EQ(s->GetLoadTarget(0), 8) << "two before the current compartment";
+    EXPECT_EQ(s->GetLoadState(0), 0);
+    s->Update(true);
+    EXPECT_EQ(s->GetLoadState(0), 1) << "the target is loaded";
+    carManager()->FreeCars();
+    driver->path = nullptr;  // the path ends with this test, the driver with the systems
+}
+
+TEST_F(StreamerTest, ReplayStreamingFollowsTheRecordingOrEndsTheRace) {
+    WriteDrive(10);
+    Streamer* s = track();
+    s->LevelInit();
+    FocusView view(0);
+    Replay* recording = replay();
+    ASSERT_NE(recording, nullptr);
+    frontEnd()->SetResult(0);
+
+    // The current compartment with a flipped direction: the target turns and the state waits.
+    recording->SetStreamerState(0, 0, 0);
+    s->ReplayUpdate(true);
+    EXPECT_FALSE(s->IsPlayerForward(0));
+    EXPECT_EQ(s->GetLoadTarget(0), 8);
+    EXPECT_EQ(s->GetLoadState(0), 0);
+    s->ReplayUpdate(true);
+    EXPECT_EQ(s->GetLoadState(0), 1);
+
+    // Moving on to the previous compartment.
+    view.At(9);
+    recording->SetStreamerState(0, 9, 0);
+    Log();
+    s->ReplayUpdate(true);
+    EXPECT_EQ(s->GetPlayerCompartment(0), 9);
+    EXPECT_EQ(s->GetLoadTarget(0), 7);
+    EXPECT_NE(Log().find("comp load - sim elapsed tick"), std::string::npos);
+    EXPECT_FALSE(s->HasStreamingFailed());
+
+    // Two compartments away: the replay is lost, and no check runs after.
+    recording->SetStreamerState(0, 7, 0);
+    s->ReplayUpdate(true);
+    EXPECT_TRUE(s->HasStreamingFailed());
+    EXPECT_EQ(frontEnd()->GetResult(), 23);
+    EXPECT_TRUE(BoxSays("Replay returned a bugus compartment index"));
+    recording->SetStreamerState(0, 9, 0);
+    s->ReplayUpdate(true);
+    EXPECT_EQ(s->GetPlayerCompartment(0), 9);
+}
+
+TEST_F(StreamerTest, AResetDoesNotWaitForATargetThatCannotBeRead) {
+    WriteDrive(6);
+    Streamer* s = track();
+    s->LevelInit();
+    FocusView view(0);
+    replay()->SetStreamerState(0, 0, 0);  // turn round: the target becomes slot 4
+    s->ReplayUpdate(true);
+    ASSERT_EQ(s->GetLoadState(0), 0);
+    ASSERT_EQ(s->GetLoadTarget(0), 4);
+    s->GetSlot(4, 0)->Unload();
+    std::remove(Host("TRACKS/track00/comp05.viv").c_str());
+    Log();
+    s->LevelReset();
+    EXPECT_NE(Log().find("compartment slot 4 cannot be read; not waiting for it"), std::string::npos);
+    EXPECT_EQ(s->GetLoadState(0), 1);
+}
+
+TEST_F(StreamerTest, AReplayCameraOutsideTheThreeCompartmentsEndsTheRace) {
+    WriteDrive(10);
+    Streamer* s = track();
+    s->LevelInit();
+    FocusView view(5);
+    replay()->SetStreamerState(0, 0, 1);
+    frontEnd()->SetResult(0);
+    Log();
+    s->ReplayUpdate(true);
+    EXPECT_NE(Log().find("OutOfBoundsCount tick"), std::string::npos);
+    EXPECT_TRUE(BoxSays("Replay is out of sync, you better fix it"));
+    EXPECT_TRUE(s->HasStreamingFailed());
+    EXPECT_EQ(frontEnd()->GetResult(), 23);
+}
+
+// The demo compartments from behind the start, looking down the road: grey road with a white
+// centre line. The first frame, which draws all four, is kept as a PNG in the test's temporary
+// folder; the second draws the current compartment and its two neighbours.
+TEST_F(StreamerTest, TheTrackPassDrawsTheCompartmentModels) {
+    WriteDrive(4);
+    Streamer* s = track();
+    s->LevelInit();
+    ASSERT_NE(gVexlDisp, nullptr);
+    float w = 0, h = 0;
+    gVexlDisp->GetSize(&w, &h);
+    gVexlView->SetPerspective(60.0f, w / h, 1.0f, 1000.0f);
+    // 4 m up, 8 m behind the start, facing along the road (-z in the render frame).
+    const float view[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -4, -8, 1};
+    gVexlView->SetViewMatrix(view);
+    SSCameraDirector director;
+    std::vector<uint32_t> image;
+    uint32_t fw = 0, fh = 0;
+    for (int frame = 0; frame < 2; ++frame) {  // the first frame draws every compartment whole
+        gVexlDisp->BeginFrame();
+        RenderObject_BeginViewClear(gVexlView);
+        gVexlView->ClearViewPort(3u);
+        RenderObject_End2D();
+        s->Render(&director);
+        gVexlView->EndView();
+        IDirect3DSurface8* back = nullptr;
+        Vexl::gD3DDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+        ASSERT_NE(back, nullptr);
+        D3DSURFACE_DESC desc;
+        back->GetDesc(&desc);
+        fw = desc.Width;
+        fh = desc.Height;
+        image.resize(size_t(fw) * fh);
+        for (uint32_t y = 0; y < fh; ++y) std::memcpy(&image[size_t(y) * fw], back->Bits() + y * back->Pitch(), fw * 4);
+        back->Release();
+        gVexlDisp->EndFrame();
+        if (frame == 0) D3D8_WritePng((testing::TempDir() + "streamer_track_pass.png").c_str(), image.data(), fw, fh);
+    }
+    int road = 0, line = 0;
+    for (uint32_t y = fh / 2; y < fh; ++y)
+        for (uint32_t x = 0; x < fw; ++x) {
+            const uint32_t c = image[y * fw + x] & 0xFFFFFF;
+            road += c == 0x707070;
+            line += (c & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) > 0xC0 && ((c >> 16) & 0xFF) > 0xC0;
+        }
+    EXPECT_GT(road, int(fw * fh / 20));
+    EXPECT_GT(line, 10);
 }
 
 }  // namespace

@@ -8,12 +8,8 @@ namespace Track {
 inline void NotifyPlayerPosition(int view, const float* /*position*/) {
     CallTrace_Note("Track::NotifyPlayerPosition", view);
 }
-// Draws the track for the view.
-inline void Draw(int view) { CallTrace_Note("Track::Draw", view); }
 }  // namespace Track
 
-// The light glows of the view's current, previous and next compartments.
-inline void DrawLightGlows(int view) { CallTrace_Note("DrawLightGlows", view); }
 // The track's simulation debug drawing, with the debug settings.
 struct SimDebugSettings;
 inline void SimDebug_Draw(const SimDebugSettings*) { CallTrace_Note("SimDebug_Draw"); }

@@ -165,7 +165,7 @@ void PSimCar_Update(Car_tObj* car) {
     PSimSuspension_UpdateSprungMass(car);
     UpdateKinematics(car);
     PSimCar_UpdateWheelContact(car);
-    BWorldSim_UpdateWheelSurfaces(car);
+    BWorldSim_UpdateWheelsNoise(car);
     PSimControl_Update(car);
     for (int i = 0; i < 4; ++i) Zero(car->GetWheel(i).m_spinAccel);
     car->m_steerOutput = PSimControl_SteeringOutput(car);

@@ -78,6 +78,8 @@ void Math_PerpendicularXY(const float* v, float* out) {
     out[2] = 0.0f;
 }
 
+void Math_QuatToMatrix(const float* q, float* out) { q4tom3(q, out); }
+
 void Math_QuatToMatrixNegOff(const float* q, float* out) {
     const float k = -2.0f;
     float x = q[0], y = q[1], z = q[2], w = q[3];

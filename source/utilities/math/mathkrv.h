@@ -19,6 +19,8 @@ float Math_PlaneHeightAt(const float* n, const float* s, const float* p);
 void Math_RotateEuler(const float* m, float a, float b, float c, float* out);
 // A unit vector in the x/y plane at right angles to v.
 void Math_PerpendicularXY(const float* v, float* out);
+// The rotation of a unit quaternion (x, y, z, w), rows as q4tom3.
+void Math_QuatToMatrix(const float* q, float* out);
 // Diagonal as q4tom3, every off-diagonal element negated.
 void Math_QuatToMatrixNegOff(const float* q, float* out);
 // M becomes M x (MtM)^-1/2, the nearest rotation, by ten terms of a series: for matrices that

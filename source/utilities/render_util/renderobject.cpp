@@ -100,9 +100,10 @@ void AddTextured(const RenderObjectVertex& v) {
 Vexl::GeoPrimState* LineState() { return gStates[gAlpha ? kLineAlpha : kLineNoAlpha]; }
 
 // One strip of lines: the drawer's line strips take each segment as a, b, b.
-void DrawStrip(const RenderObjectVertex* const* vertices, int count) {
-    if (!gpVexlSingleDraw || !LineState()) return;
-    gpVexlSingleDraw->SetGeoPrimState(*LineState());
+void DrawStrip(const RenderObjectVertex* const* vertices, int count, const Vexl::GeoPrimState* state = nullptr) {
+    if (!state) state = LineState();
+    if (!gpVexlSingleDraw || !state) return;
+    gpVexlSingleDraw->SetGeoPrimState(*state);
     if (!Prepare(gpVexlSingleDraw)) return;
     Report(Vexl::PT_LINESTRIP, vertices, count, false);
     gpVexlSingleDraw->Begin(Vexl::PT_LINESTRIP);
@@ -254,13 +255,14 @@ void RenderObject_DrawLine(const RenderObjectVertex& a, const RenderObjectVertex
     DrawStrip(strip, 3);
 }
 
-void RenderObject_DrawLineList(int count, const RenderObjectVertex* vertices, const int* indices) {
+void RenderObject_DrawLineList(int count, const RenderObjectVertex* vertices, const int* indices,
+                               const Vexl::GeoPrimState* state) {
     std::vector<const RenderObjectVertex*> strip;
     for (int i = 0; i < count; ++i) {
         const RenderObjectVertex* a = &vertices[indices[2 * i]];
         strip.insert(strip.end(), {a, &vertices[indices[2 * i + 1]], a});
     }
-    if (!strip.empty()) DrawStrip(strip.data(), int(strip.size()));
+    if (!strip.empty()) DrawStrip(strip.data(), int(strip.size()), state);
 }
 
 void RenderObject_DrawLineStrip(int count, const RenderObjectVertex* vertices) {

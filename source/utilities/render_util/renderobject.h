@@ -72,7 +72,9 @@ void RenderObject_DrawQuad(const RenderObjectVertex& a, const RenderObjectVertex
 void RenderObject_DrawTriList(int count, const RenderObjectVertex* vertices, const int* indices);
 void RenderObject_DrawQuadList(int count, const RenderObjectVertex* vertices, const int* indices);
 void RenderObject_DrawLine(const RenderObjectVertex& a, const RenderObjectVertex& b);
-void RenderObject_DrawLineList(int count, const RenderObjectVertex* vertices, const int* indices);
+// state: a draw state of the caller's own in place of the shared line state.
+void RenderObject_DrawLineList(int count, const RenderObjectVertex* vertices, const int* indices,
+                               const Vexl::GeoPrimState* state = nullptr);
 // Reads count + 1 vertices.
 void RenderObject_DrawLineStrip(int count, const RenderObjectVertex* vertices);
 // The rigid body's collision shape as one wire, blue while the body is active.

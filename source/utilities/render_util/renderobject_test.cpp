@@ -3,6 +3,7 @@
 #include "source/utilities/system_init/platformtestenv_test.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "vexl/geoprimstate.h"
+#include "vexl/immediate.h"
+#include "vexl/rendercontext.h"
 #include "vexl/viewport.h"
 
 namespace {
@@ -138,12 +141,18 @@ TEST_F(RenderObjectTest, LinePatterns) {
     EXPECT_EQ(Xs(drawn[2]), (std::vector<float>{0, 1, 1, 1, 2, 2, 2, 3, 3}));
 }
 
-TEST_F(RenderObjectTest, BodyBoxesOnlyWithTheOption) {
+// A box body of the given half extents at (x, y, 4).
+Newton* BoxBody(float a, float b, float c, float x, float y) {
     Newton_InitPool();
     Newton* body = Newton_Alloc();
-    Newton_Init(body, 10.0f, 1, 2, 3, 0, 0);
-    const float at[3] = {5, 0, 4};
+    Newton_Init(body, 10.0f, a, b, c, 0, 0);
+    const float at[3] = {x, y, 4};
     Newton::Setposition(body, at);
+    return body;
+}
+
+TEST_F(RenderObjectTest, BodyBoxesOnlyWithTheOption) {
+    Newton* body = BoxBody(1, 2, 3, 5, 0);
     ArgManager::Clear();
     Newton_DrawBox(body);
     EXPECT_TRUE(drawn.empty());
@@ -159,6 +168,42 @@ TEST_F(RenderObjectTest, BodyBoxesOnlyWithTheOption) {
     EXPECT_EQ(drawn[0].vertices[1].x, 6.0f);
     EXPECT_EQ(drawn[0].vertices[1].y, -2.0f);
     EXPECT_EQ(drawn[0].vertices[3].x, 6.0f);  // the second: 19 to 2
+
+    // Untextured, over everything and from both sides, whatever the shared line state says.
+    Vexl::GeoPrimState* state = gpVexlSingleDraw->GetState();
+    bool on = true;
+    uint32_t value = 0;
+    EXPECT_TRUE(state->GetTextureEnable(&on) && !on);
+    EXPECT_TRUE(state->GetAlphaTestEnable(&on) && !on);
+    EXPECT_TRUE(state->GetCullEnable(&on) && !on);
+    EXPECT_TRUE(state->GetDepthTestMethod(&value) && value == Vexl::DTM_ALWAYS);
+    EXPECT_TRUE(state->GetAlphaBlendMode(&value) && value == Vexl::ABM_BLEND);
+    EXPECT_TRUE(state->GetTransparencyMethod(&value) && value == Vexl::TM_ALPHA);
+    EXPECT_TRUE(state->GetShading(&value) && value == Vexl::S_GOURAUD);
+}
+
+TEST_F(RenderObjectTest, BodyBoxesShowGreenInTheFrame) {
+    Newton* body = BoxBody(60, 60, 60, 200, 200);
+    auto greens = [] {
+        IDirect3DSurface8* s = nullptr;
+        Vexl::gD3DDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &s);
+        D3DSURFACE_DESC desc;
+        s->GetDesc(&desc);
+        int count = 0;
+        for (uint32_t y = 0; y < desc.Height; ++y)
+            for (uint32_t x = 0; x < desc.Width; ++x) {
+                uint32_t v;
+                std::memcpy(&v, s->Bits() + y * s->Pitch() + x * 4, 4);
+                count += (v & 0xFFFFFF) == 0x00FF00;
+            }
+        s->Release();
+        return count;
+    };
+    ASSERT_EQ(greens(), 0);
+    ArgManager::SetFlag(ARG_BOXES, 1);
+    Newton_DrawBox(body);
+    ArgManager::Clear();
+    EXPECT_GT(greens(), 100);
 }
 
 TEST_F(RenderObjectTest, BeginViewRecordsTheViewForTheVisibilityTest) {

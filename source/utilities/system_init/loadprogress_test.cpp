@@ -136,12 +136,13 @@ TEST_F(LoadProgressScreenTest, StepsRedrawOnlyTheQuickRaceLoadingScreenWhileStep
     EXPECT_FLOAT_EQ(LoadProgress_GetFraction(), 1.0f);
 }
 
-// Four steps of the level start, and four more inside the track manager's own.
-TEST_F(LoadProgressScreenTest, LevelInitDrawsTheLoadingScreenEightTimes) {
+// Four steps of the level start, four more inside the track manager's own and one for each of
+// the 24 start-grid entries the car manager checks.
+TEST_F(LoadProgressScreenTest, LevelInitDrawsTheLoadingScreenForEachStep) {
     LoadingScreen screen("QuickRaceLoadingScreen");
     frontEnd()->mInterface = &screen;
     manager->LevelInitAll();
-    EXPECT_EQ(screen.events, std::vector<int>(8, kLoadProgressEvent));
+    EXPECT_EQ(screen.events, std::vector<int>(8 + 24, kLoadProgressEvent));
 }
 
 }  // namespace

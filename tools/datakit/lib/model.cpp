@@ -283,7 +283,17 @@ bool ModelAdd(ElfWriter* writer, int section, const std::vector<ModelSpec>& mode
         uint32_t partTable = o.Here();
         for (uint32_t p : partNames) o.Pointer(p);
         uint32_t states = o.Here();
-        for (const ModelGroup& g : m.groups) o.Word(g.shown ? 1u << 16 : 0);
+        const uint32_t numGroups = uint32_t(m.groups.size());
+        uint32_t spheres = 0;
+        for (uint32_t g = 0; g < numGroups; ++g) {
+            const uint32_t toBlock = m.groups[g].hasSphere ? numGroups + 12 * spheres++ - g : 0;
+            o.Word((m.groups[g].shown ? 1u << 16 : 0) | toBlock);
+        }
+        for (const ModelGroup& g : m.groups)
+            if (g.hasSphere) {
+                o.Zeros(32);
+                for (float f : g.sphere) o.Float(f);
+            }
 
         // Variables.
         std::vector<uint32_t> varNames, varData;

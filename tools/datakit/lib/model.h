@@ -35,6 +35,10 @@ struct ModelGroup {
     std::string part;  // empty for group 0
     bool shown = true;
     std::vector<ModelCall> calls;
+    // A bounding sphere (centre, radius) for the part: the state word's low half then counts
+    // the words to a block after the state table whose words 8..11 hold it.
+    bool hasSphere = false;
+    float sphere[4] = {};
 };
 
 struct ModelVariableSpec {

@@ -112,4 +112,38 @@ Bytes WriteLightGlowData(int instances, const std::vector<LightGlowLight>& light
     return bytes;
 }
 
+std::vector<IniSection> StartPositionsIni(const std::vector<StartPositionRec>& entries, std::optional<int> count) {
+    auto number = [](float v) {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%g", double(v));
+        return std::string(text);
+    };
+    std::vector<IniSection> sections;
+    IniSection header{"Header", {}};
+    if (count) header.keys.push_back({"Startpositions", std::to_string(*count)});
+    sections.push_back(header);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const StartPositionRec& e = entries[i];
+        IniSection s{"Startposition" + std::to_string(i), {}};
+        static const char* const kPosition[3] = {"positionX", "positionY", "positionZ"};
+        static const char* const kOrientation[4] = {"orientationX", "orientationY", "orientationZ", "orientationW"};
+        for (int k = 0; k < 3; ++k) s.keys.push_back({kPosition[k], number(e.position[k])});
+        if (e.orientation)
+            for (size_t k = 0; k < 4 && k < e.orientation->size(); ++k)
+                s.keys.push_back({kOrientation[k], number((*e.orientation)[k])});
+        sections.push_back(s);
+    }
+    return sections;
+}
+
+std::vector<StartPositionRec> DemoStartPositions() {
+    std::vector<StartPositionRec> entries(8);
+    for (int i = 0; i < 8; ++i) {
+        entries[i].position[0] = i % 2 ? 2.5f : -2.5f;
+        entries[i].position[1] = 0.0f;
+        entries[i].position[2] = -(20.0f - 6.0f * float(i / 2));
+    }
+    return entries;
+}
+
 }  // namespace datakit

@@ -41,6 +41,17 @@ struct Lighting {
 };
 std::vector<IniSection> LightingIni(const Lighting& lighting);
 
+// startpositions.ini: [Header] Startpositions and a [Startposition%d] per entry, z as the game
+// keeps it (the reader negates it back). An entry without orientation leaves those keys out.
+struct StartPositionRec {
+    float position[3] = {};
+    std::optional<std::vector<float>> orientation = std::vector<float>{0, 0, 0, 1};  // x, y, z, w
+};
+std::vector<IniSection> StartPositionsIni(const std::vector<StartPositionRec>& entries,
+                                          std::optional<int> count = 8);
+// Eight entries in two columns of four, 6 m apart along the road, facing +z.
+std::vector<StartPositionRec> DemoStartPositions();
+
 // lightglow.dat: the glow instances (white, steady, size 1, shape 0) and the lights, each
 // showing instance 0 at its position.
 struct LightGlowLight {

@@ -95,7 +95,7 @@ void TrackPass(int view) {
         fog->SetEnabled(true);
         fog->Apply(false, true);
     }
-    Track::Draw(view);
+    if (Streamer* streamer = Streamer::GetWorld()) streamer->Render(gCameraDirectors[view]);
 }
 
 void SkidsPass(SSCameraDirector* director, int view) {
@@ -126,7 +126,7 @@ void CarsPass(int view) {
 
 void ParticlesAndAlphaPass(int view) {
     ProfileScope scope(&kTimers[kParticlesAndAlpha]);
-    DrawLightGlows(view);
+    if (Streamer* streamer = Streamer::GetWorld()) streamer->RenderGlows(gCameraDirectors[view]);
     gVexlZBiasView->BeginView();
     if (AI::System* ai = aiSystem()) ai->RenderCarsAlpha(gCameraDirectors[view]);
     gVexlZBiasView->EndView();

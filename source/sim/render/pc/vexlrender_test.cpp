@@ -25,9 +25,9 @@ namespace {
 // What one view's passes call, in order (the skid view's near offset is 0.1, noted as 1).
 const std::vector<std::string> kViewTrace = {
     "Startup 5", "SSCameraDirector::ApplyToViewPort 0", "Setup2 5", "Track 5", "StreamerLogic_UpdateFog",
-    "FogSystem::SetEnabled 1", "FogSystem::Apply 1", "Track::Draw", "Skids 5", "SSCameraDirector::ApplyToViewPort 1",
+    "FogSystem::SetEnabled 1", "FogSystem::Apply 1", "Streamer::Render", "Skids 5", "SSCameraDirector::ApplyToViewPort 1",
     "SkidSystem::Draw", "GOBS 5", "GOBManager::Draw 0", "Cars 5", "AI::System::RenderCars", "FogSystem::SetEnabled 0",
-    "ParticlesAndAlpha 5", "DrawLightGlows", "AI::System::RenderCarsAlpha", "CarParticles_Draw",
+    "ParticlesAndAlpha 5", "Streamer::RenderGlows", "AI::System::RenderCarsAlpha", "CarParticles_Draw",
     "ParticleSystem::Prepare", "ParticleSystem::Sort", "ParticleSystem::ResetRender 0", "Debug 5",
     "AI::System::DebugDraw", "SimDebug_Draw 0", "PageFlip 5", "2DView 5", "CarParticles_DrawOverlays",
     "Profiler_UpdateDisplay 0", "Profiler_DrawDisplay 0", "Screenshot_CheckKey 0"};
@@ -46,8 +46,8 @@ protected:
         CallTrace_SetHook([this](const char* name, int argument) {
             std::string n = name;
             // Notes that carry the view keep it; the others keep their argument.
-            bool perView = n == "StreamerLogic_UpdateFog" || n == "Track::Draw" || n == "SkidSystem::Draw" ||
-                           n == "AI::System::RenderCars" || n == "AI::System::RenderCarsAlpha" || n == "DrawLightGlows" ||
+            bool perView = n == "StreamerLogic_UpdateFog" || n == "Streamer::Render" || n == "SkidSystem::Draw" ||
+                           n == "AI::System::RenderCars" || n == "AI::System::RenderCarsAlpha" || n == "Streamer::RenderGlows" ||
                            n == "CarParticles_Draw" || n == "ParticleSystem::Prepare" || n == "ParticleSystem::Sort" ||
                            n == "AI::System::DebugDraw" || n == "CarParticles_DrawOverlays";
             if (perView) {

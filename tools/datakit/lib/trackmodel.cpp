@@ -1,0 +1,77 @@
+#include "tools/datakit/lib/trackmodel.h"
+
+#include "tools/datakit/lib/big.h"
+#include "tools/datakit/lib/elf.h"
+#include "tools/datakit/lib/shape.h"
+
+namespace datakit {
+
+namespace {
+
+enum { kStateArrayType = 68, kGeoPrimStateWords = 17 };
+
+// A flat strip from x0 to x1 at height y along the piece, as two triangles.
+ModelGroup Strip(const std::string& part, float x0, float x1, float y, float z0, float z1, uint32_t colour) {
+    ModelGroup g;
+    g.part = part;
+    g.shown = false;
+    ModelCall quad;
+    quad.state = "SetPrimitiveType=Vexl::PT_TRIANGLESTRIP";
+    quad.vertices = {{x0, y, -z0, colour}, {x1, y, -z0, colour}, {x0, y, -z1, colour}, {x1, y, -z1, colour}};
+    g.calls.push_back(quad);
+    g.hasSphere = true;
+    g.sphere[0] = (x0 + x1) / 2;
+    g.sphere[1] = y;
+    g.sphere[2] = -(z0 + z1) / 2;
+    g.sphere[3] = (z1 - z0) / 2 + (x1 - x0);
+    return g;
+}
+
+ModelVariableSpec State(const std::string& name) {
+    ModelVariableSpec v;
+    v.name = name;
+    v.type = kStateArrayType;
+    v.words.assign(kGeoPrimStateWords, 7);
+    v.count = 1;
+    return v;
+}
+
+}  // namespace
+
+ModelSpec CompartmentModel(const std::string& name, float z0, float z1) {
+    ModelSpec m;
+    m.name = name;
+    m.groups.push_back(ModelGroup{});  // nothing outside the parts
+    m.groups.push_back(Strip("opaque", -6, 6, 0, z0, z1, 0xFF707070));
+    m.groups.push_back(Strip("alpha1", -0.3f, 0.3f, 0.02f, z0, z1, 0xC0FFFFFF));
+    m.groups.push_back(Strip("opaqueLOD", -6, 6, 0, z0, z1, 0xFFC02020));
+    m.groups.push_back(Strip("alpha1LOD", -0.3f, 0.3f, 0.02f, z0, z1, 0xC02020C0));
+    ModelVariableSpec mirror;
+    mirror.name = "ComputationIndex::MirrorIdx";
+    mirror.words = {0x00010000};  // index 0, highest 1
+    m.variables = {mirror, State("State::alpha1"), State("State::alpha3"), State("State::alpha9"),
+                   State("State::alphaX")};
+    m.sphereCentre[2] = -(z0 + z1) / 2;
+    m.sphereRadius = (z1 - z0) / 2 + 12;
+    return m;
+}
+
+bool CompartmentModelFile(const ModelSpec& model, Bytes* out, std::string* error) {
+    return ModelFileBuild({model}, ElfOptions{}, out, error);
+}
+
+bool PersistArchiveBuild(Bytes* out, std::string* error) {
+    Bytes track, glows;
+    ShapeSpec road;
+    road.name = "road";
+    road.width = road.height = 4;
+    ShapeSpec glow;
+    glow.name = "glow";
+    glow.width = glow.height = 4;
+    if (!ShapeBankBuild({road}, ShapeBankOptions{}, &track, error) ||
+        !ShapeBankBuild({glow}, ShapeBankOptions{}, &glows, error))
+        return false;
+    return BigBuild({{"track.fsh", track}, {"lightglows.fsh", glows}}, BigOptions{}, out, error);
+}
+
+}  // namespace datakit

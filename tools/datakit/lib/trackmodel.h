@@ -1,0 +1,23 @@
+// The track's models: a compartment model "comp%02d.o" of the demo road, with the parts the
+// streamer draws by name ("opaque", "alpha1" .. "alpha5" and their "LOD" versions) and the
+// alpha draw states ("State::alphaN"), and the track's "persist.viv" with its shape files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/datakit/lib/io.h"
+#include "tools/datakit/lib/model.h"
+
+namespace datakit {
+
+// A piece of road 12 m wide from z0 to z1 (the game's z; the model stores it negated): a grey
+// "opaque" road, a white "alpha1" centre line and red and blue low-detail versions of both, each
+// part with its bounding sphere. Variables "State::alpha1", "State::alpha3", "State::alpha9" and
+// "State::alphaX" (alpha reference 7 each) and "ComputationIndex::MirrorIdx" (0 of 0..1).
+ModelSpec CompartmentModel(const std::string& name, float z0, float z1);
+bool CompartmentModelFile(const ModelSpec& model, Bytes* out, std::string* error);
+// persist.viv: "track.fsh" and "lightglows.fsh" of one small shape each.
+bool PersistArchiveBuild(Bytes* out, std::string* error);
+
+}  // namespace datakit
