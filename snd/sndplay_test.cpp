@@ -1,9 +1,13 @@
 // Playing bank patches and steering their voices, on a started library over the null sink. The
 // service thread waits on the clock, which these tests never move: ticks are run by hand.
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "port/dsound/dsound.h"
+#include "port/win/clock.h"
 #include "snd/sndbank.h"
 #include "snd/sndengine.h"
 #include "snd/sndmix.h"
@@ -201,6 +205,82 @@ TEST_F(SndPlayTest, TimeRemainingIsInTenMillisecondUnits) {
     EXPECT_EQ(SND_timeremaining(Play(6)), SND_ERR_CHANNELS);  // it loops
     SND_stop(h);
     EXPECT_EQ(SND_timeremaining(h), SND_ERR_CHANNELS);
+}
+
+// Sample by sample: what the sink writes is the bank's sample at the voice's volume and pan
+// gains, and silence once the sample has ended.
+TEST_F(SndPlayTest, APatchLandsInTheWavSampleBySample) {
+    const std::string path = std::string(std::getenv("TZ2_ROOT")) + "/patch.wav";
+    DSound_SetWavFile(path.c_str());
+    Start(2, 4);  // the output opens on the file
+    std::vector<int16_t> sine(4410);
+    for (size_t i = 0; i < sine.size(); ++i) sine[i] = int16_t(std::lround(12000.0 * std::sin(i * 2 * M_PI * 300 / 44100)));
+    BankLayer l;
+    l.tags.Value(130, 1).Value(160, 8).Value(132, 44100).Value(133, uint32_t(sine.size())).Value(14, 90);
+    l.channels = {datakit::Pcm16(sine)};
+    const Bytes image = datakit::BankBuild({Patch({l})});
+    ASSERT_EQ(SNDBANK_add(&handle, image.data()), 8);
+    params.azimuth = 9000;
+    params.level = 100;
+    SNDSYS_lock();
+    const int h = SNDBANK_play(handle, 0, &params);
+    SNDSYS_unlock();
+    ASSERT_GE(h, 0);
+    // Envelope 127 x factor 90 x level x 6.200012e-5 x master 1.
+    const float volume = 127.0f * 90.0f * 6.200012e-5f;
+    const float right = Gain(h & 0xFF, 0), left = Gain(h & 0xFF, 1);
+    float pan[6] = {};
+    SNDI_speakergains(SNDI_voice(h & 0xFF)->azimuth, pan);
+    EXPECT_FLOAT_EQ(right, std::round(pan[0] * 127.0f) / 127.0f * volume * 100.0f / 127.0f);
+    EXPECT_NE(right, left);
+    for (int i = 0; i < 30; ++i) Clock::AdvanceNs(10000000ull);
+    SNDSYS_close();
+    DSound_SetWavFile(nullptr);
+
+    std::vector<int16_t> wav;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        std::fseek(f, 44, SEEK_SET);
+        int16_t s;
+        while (std::fread(&s, 2, 1, f) == 1) wav.push_back(s);
+        std::fclose(f);
+    }
+    ASSERT_GE(wav.size(), 2 * (sine.size() + 4410));
+    // The voice starts where the service thread's next pass wrote: at the start, or after the
+    // write-ahead of a pass that ran before the play.
+    size_t start = 0;
+    while (start < wav.size() / 2 && wav[2 * start + 1] == 0) ++start;
+    ASSERT_LT(start, 4410u);
+    start -= 1;  // the sine's first sample is 0
+    int wrong = 0;
+    // The gains ramp in over the first 16 frames.
+    for (size_t n = 16; n + start < wav.size() / 2; ++n) {
+        const float s = n < sine.size() ? float(sine[n]) : 0.0f;
+        const size_t f = start + n;
+        if (std::abs(wav[2 * f + 1] - s * right) > 1.0f || std::abs(wav[2 * f] - s * left) > 1.0f) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// The step count says how much of the volume sequence plays: past its last step the voice ends.
+TEST_F(SndPlayTest, TheStepCountEndsTheVolumeSequence) {
+    for (int count : {2, 3}) {
+        BankLayer l = Mono(10);
+        datakit::BankVolumeSequence(&l, {{2, 127}, {2, 64}, {-1, 64}}, count);
+        const Bytes image = datakit::BankBuild({Patch({l})});
+        int32_t b = -1;
+        ASSERT_EQ(SNDBANK_add(&b, image.data()), 8);
+        const int h = SNDBANK_play(b, 0, &params);
+        ASSERT_GE(h, 0);
+        for (int t = 0; t < 4; ++t) {
+            EXPECT_EQ(SND_isdone(h), 0) << count << " " << t;
+            SNDI_updatevoices();
+        }
+        EXPECT_EQ(SND_isdone(h), count == 2 ? 1 : 0) << count;
+        if (count == 3) {
+            EXPECT_EQ(SNDI_voice(h & 0xFF)->seqposition >> 16, 64);
+        }
+        SNDBANK_remove(b);
+    }
 }
 
 TEST_F(SndPlayTest, RemovingTheBankEndsItsVoices) {
