@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "snd/sndadpcm.h"
 #include "snd/snddec.h"
 #include "snd/sndoutput.h"
 #include "snd/sndpan.h"
@@ -210,21 +211,39 @@ int SNDI_parselayer(SNDI_TAGREADER* r, SNDI_LAYER* l) {
     return r->tag == 254 ? 1 : 0;
 }
 
-bool SNDI_preparelayer(const SNDI_LAYER* l, uint32_t imagesize) {
+bool SNDI_preparelayer(const SNDI_LAYER* l, const uint8_t* image, uint32_t imagesize) {
     if (l->length < 0) return false;
     if (l->loopstart != -1 || l->loopend != -1) {
         if (l->loopstart < 0 || l->loopstart > l->length || l->loopend < l->loopstart || l->loopend > l->length)
             return false;
     }
-    // Plain PCM is read sample by sample up to the length: the whole of it must lie inside. Other
-    // codecs decode blocks whose size the image does not say: their start must.
+    // Plain PCM is read sample by sample up to the length: the whole of it must lie inside.
+    // ADPCM blocks are walked to the samples the decoder will ask of them. Other codecs decode
+    // blocks whose size the image does not say: their start must.
     int32_t is16 = 1;
     const int32_t family = SNDDEC_family(l->codec, &is16);
     const bool pcm = l->codec == 8 || l->codec == 9 || (family == 0 && is16);
+    const bool looped = l->loopstart >= 0 && l->loopend > 0;
     const uint64_t bytes = pcm ? uint64_t(l->length) * (is16 ? 2 : 1) : 1;
     for (int32_t k = 0; k < l->channels; ++k) {
         if (uint64_t(l->dataoffset[k]) + bytes > imagesize) return false;
-        if (uint64_t(l->dataoffset[0]) + l->loopoffset[k] >= imagesize && l->loopoffset[k] != 0) return false;
+        const uint64_t loopat = uint64_t(l->dataoffset[0]) + l->loopoffset[k];
+        if (loopat >= imagesize && l->loopoffset[k] != 0) return false;
+        if (l->codec != 10) continue;
+        const uint8_t* data = image + l->dataoffset[k];
+        const uint32_t left = imagesize - l->dataoffset[k];
+        if (SNDDEC_adpcmbytes(data, left, looped && l->subtype >= 2 ? l->loopstart : l->length) < 0) return false;
+        if (!looped) continue;
+        if (l->subtype >= 2) {
+            if (loopat >= imagesize) return false;
+            if (SNDDEC_adpcmbytes(image + loopat, uint32_t(imagesize - loopat), l->loopend - l->loopstart + 1) < 0)
+                return false;
+        } else {
+            // The loop comes back to its block by arithmetic on whole 15-byte blocks.
+            const uint32_t at = uint32_t(l->loopstart / 28) * 15;
+            const int32_t samples = l->loopend - l->loopstart + l->loopstart % 28 + 1;
+            if (at >= left || SNDDEC_adpcmbytes(data + at, left - at, samples) < 0) return false;
+        }
     }
     return true;
 }
@@ -300,7 +319,7 @@ int SNDI_checkbank(const uint8_t* image) {
         const uint32_t patch = entry + value;  // wraps as the address sum does
         if (patch < 20 || patch >= size || size - patch < 4) return SND_ERR_BADHANDLE;
         bool good = true;
-        if (!EachLayer(image, image + patch + 4, [&](const SNDI_LAYER& l) { return good = SNDI_preparelayer(&l, size); }) || !good)
+        if (!EachLayer(image, image + patch + 4, [&](const SNDI_LAYER& l) { return good = SNDI_preparelayer(&l, image, size); }) || !good)
             return SND_ERR_BADHANDLE;
     }
     return SND_OK;

@@ -53,8 +53,8 @@ struct SNDI_LAYER {
 // a record that runs past the reader's end or says what the image cannot hold (a table longer
 // than its value, a curve that is not 128 bytes, more than six channels, a fifth event).
 int SNDI_parselayer(SNDI_TAGREADER* reader, SNDI_LAYER* layer);
-// Whether the layer's channel data and loop lie inside an image of this size.
-bool SNDI_preparelayer(const SNDI_LAYER* layer, uint32_t imagesize);
+// Whether the layer's channel data and loop lie inside the image.
+bool SNDI_preparelayer(const SNDI_LAYER* layer, const uint8_t* image, uint32_t imagesize);
 
 // The 24-byte play-parameter record.
 struct SND_PLAYPARAMS {

@@ -18,14 +18,8 @@ SNDDEC_FREEFN gFree;
 
 enum { FAMILY_PCM8, FAMILY_PCM16, FAMILY_ADPCM, FAMILY_SPEECH, FAMILY_SPEECH2 };
 
-void Register(int32_t family, SNDDEC_CODEC oneshot, SNDDEC_CODEC looped, SNDDEC_CODEC streamed) {
-    SNDDEC_codectable[family * 3 + SNDDEC_ONESHOT] = oneshot;
-    SNDDEC_codectable[family * 3 + SNDDEC_LOOPED] = looped;
-    SNDDEC_codectable[family * 3 + SNDDEC_STREAMED] = streamed;
-}
-
 void RegisterPcm(int32_t family) {
-    Register(family, {SNDDEC_pcmopen, sizeof(SNDDEC_PCM)}, {SNDDEC_pcmloopopen, sizeof(SNDDEC_PCMLOOP)},
+    SNDDEC_register(family, {SNDDEC_pcmopen, sizeof(SNDDEC_PCM)}, {SNDDEC_pcmloopopen, sizeof(SNDDEC_PCMLOOP)},
              {SNDDEC_pcmstreamopen, sizeof(SNDDEC_PCMSTREAM)});
 }
 
@@ -46,6 +40,12 @@ void Zero(float* out, int32_t n) {
 }
 
 }  // namespace
+
+void SNDDEC_register(int32_t family, SNDDEC_CODEC oneshot, SNDDEC_CODEC looped, SNDDEC_CODEC streamed) {
+    SNDDEC_codectable[family * 3 + SNDDEC_ONESHOT] = oneshot;
+    SNDDEC_codectable[family * 3 + SNDDEC_LOOPED] = looped;
+    SNDDEC_codectable[family * 3 + SNDDEC_STREAMED] = streamed;
+}
 
 int32_t SNDDEC_family(int32_t code, int32_t* is16) {
     *is16 = code == 9 ? 0 : 1;
@@ -93,7 +93,10 @@ SNDUNIT* SNDDEC_create(const void* data, const void* loopdata, int32_t code, int
     unit->destroyed = 0;
     SNDDEC_PARAMS params{data, loopdata, channels, length, loopstart, loopend, is16,
                          voice, int32_t(SNDDEC_features), subtype, nullptr};
-    entry.open(unit, &params);
+    if (entry.open(unit, &params) < 0) {  // the opener could not get its decoder
+        SNDI_free(unit);
+        return nullptr;
+    }
     if (positionquery) *positionquery = params.positionquery;
     return unit;
 }

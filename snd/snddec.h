@@ -35,6 +35,8 @@ extern SNDDEC_CODEC SNDDEC_codectable[SNDDEC_FAMILIES * 3];
 // The family of a codec code (any unknown code decodes as 16-bit PCM); is16 is 0 only for 9.
 int32_t SNDDEC_family(int32_t code, int32_t* is16);
 
+// Fills a family's three variants.
+void SNDDEC_register(int32_t family, SNDDEC_CODEC oneshot, SNDDEC_CODEC looped, SNDDEC_CODEC streamed);
 void SNDDEC_builds8table(void);
 void SNDDEC_s8tofloat(int32_t count, const int8_t* src, float* dst);
 void SNDDEC_registerpcm8(void);

@@ -95,7 +95,7 @@ TEST_F(SndDecTest, EightBitTable) {
 TEST_F(SndDecTest, CodeTable) {
     const int16_t data[4] = {1, 2, 3, 4};
     int32_t count = SNDI_heap()->count;
-    for (int32_t code : {16, 23, 64, 10, 4, 22}) {
+    for (int32_t code : {16, 23, 64}) {  // families without a decoder
         EXPECT_EQ(SNDDEC_create(data, nullptr, code, 0, 0, 1, 4, 0, 0, nullptr), nullptr) << code;
         EXPECT_EQ(SNDI_heap()->count, count);
     }

@@ -15,6 +15,8 @@
 #include "snd/sndsys.h"
 #include "snd/sndvoice.h"
 #include "snd/testsupport.h"
+#include "snd/sndadpcm.h"
+#include "tools/datakit/lib/sndadpcm.h"
 #include "tools/datakit/lib/sndbank.h"
 
 namespace {
@@ -259,6 +261,46 @@ TEST_F(SndPlayTest, APatchLandsInTheWavSampleBySample) {
         if (std::abs(wav[2 * f + 1] - s * right) > 1.0f || std::abs(wav[2 * f] - s * left) > 1.0f) ++wrong;
     }
     EXPECT_EQ(wrong, 0);
+}
+
+// An ADPCM layer plays through the same path: the mix is the decoded blocks at the voice's gains.
+TEST_F(SndPlayTest, AnAdpcmLayerPlaysItsDecodedBlocks) {
+    std::vector<int16_t> sine(280);
+    for (size_t i = 0; i < sine.size(); ++i) sine[i] = int16_t(std::lround(9000.0 * std::sin(i * 0.05)));
+    datakit::AdpcmHistory history;
+    const Bytes blocks = datakit::AdpcmEncode(sine, &history, {3});
+    BankLayer l;
+    l.tags.Value(130, 1).Value(160, 10).Value(132, 44100).Value(133, uint32_t(sine.size()));
+    l.channels = {blocks};
+    const Bytes image = datakit::BankBuild({Patch({l})});
+    int32_t b = -1;
+    ASSERT_EQ(SNDBANK_add(&b, image.data()), 8);
+    std::vector<float> decoded(sine.size());
+    SNDDEC_ADPCMJOB job{int32_t(sine.size()), 0.0f, 0.0f, blocks.data(), decoded.data()};
+    SNDDEC_adpcmblock(&job);
+
+    std::vector<int16_t> out(2 * 400 + 64);
+    int16_t* at = out.data();
+    params.azimuth = 5000;
+    SNDSYS_lock();
+    const int h = SNDBANK_play(b, 0, &params);
+    ASSERT_GE(h, 0);
+    SNDI_render(&at, 400);
+    const float right = Gain(h & 0xFF, 0), left = Gain(h & 0xFF, 1);
+    SNDSYS_unlock();
+    int wrong = 0;
+    for (size_t n = 16; n < 400; ++n) {
+        const float s = n < decoded.size() ? decoded[n] : 0.0f;
+        if (std::abs(out[2 * n + 1] - s * right) > 1.0f || std::abs(out[2 * n] - s * left) > 1.0f) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+
+    // Blocks that run past the image are refused with the bank.
+    Bytes cut = image;
+    cut.resize(cut.size() - 30);
+    for (int i = 0; i < 4; ++i) cut[8 + i] = uint8_t(uint32_t(cut.size()) >> (8 * i)), cut[12 + i] = 0;
+    EXPECT_EQ(SNDI_checkbank(image.data()), 0);
+    EXPECT_EQ(SNDI_checkbank(cut.data()), SND_ERR_BADHANDLE);
 }
 
 // The step count says how much of the volume sequence plays: past its last step the voice ends.
