@@ -6,6 +6,7 @@
 #include "snd/snddec.h"
 #include "snd/sndoutput.h"
 #include "snd/sndpan.h"
+#include "snd/sndspeech.h"
 #include "snd/sndsys.h"
 #include "snd/sndutil.h"
 #include "snd/sndvoice.h"
@@ -218,8 +219,8 @@ bool SNDI_preparelayer(const SNDI_LAYER* l, const uint8_t* image, uint32_t image
             return false;
     }
     // Plain PCM is read sample by sample up to the length: the whole of it must lie inside.
-    // ADPCM blocks are walked to the samples the decoder will ask of them. Other codecs decode
-    // blocks whose size the image does not say: their start must.
+    // ADPCM blocks are walked to the samples the decoder will ask of them, speech decoded. Other
+    // codecs decode blocks whose size the image does not say: their start must.
     int32_t is16 = 1;
     const int32_t family = SNDDEC_family(l->codec, &is16);
     const bool pcm = l->codec == 8 || l->codec == 9 || (family == 0 && is16);
@@ -229,9 +230,18 @@ bool SNDI_preparelayer(const SNDI_LAYER* l, const uint8_t* image, uint32_t image
         if (uint64_t(l->dataoffset[k]) + bytes > imagesize) return false;
         const uint64_t loopat = uint64_t(l->dataoffset[0]) + l->loopoffset[k];
         if (loopat >= imagesize && l->loopoffset[k] != 0) return false;
-        if (l->codec != 10) continue;
         const uint8_t* data = image + l->dataoffset[k];
         const uint32_t left = imagesize - l->dataoffset[k];
+        if (l->codec == 4 || l->codec == 22) {
+            // Speech frames have no size of their own: decode them within the image. A looped
+            // sample is framed with markers, its loop section a stream of its own.
+            if (!SNDDEC_speechfits(data, left, looped ? l->loopstart : l->length, looped || l->subtype > 1)) return false;
+            if (looped && (loopat >= imagesize ||
+                           !SNDDEC_speechfits(image + loopat, uint32_t(imagesize - loopat), l->loopend - l->loopstart + 1, true)))
+                return false;
+            continue;
+        }
+        if (l->codec != 10) continue;
         if (SNDDEC_adpcmbytes(data, left, looped && l->subtype >= 2 ? l->loopstart : l->length) < 0) return false;
         if (!looped) continue;
         if (l->subtype >= 2) {

@@ -7,6 +7,7 @@
 #include "snd/sndsys.h"
 #include "snd/testsupport.h"
 #include "tools/datakit/lib/sndbank.h"
+#include "tools/datakit/lib/sndspeechcodec.h"
 
 namespace {
 
@@ -147,6 +148,8 @@ TEST_F(SndBankTest, BanksThatPointOutsideThemselvesAreRefused) {
         withLayer([](BankLayer& l) { datakit::BankVolumeSequence(&l, {{1, 9}}, 0); }),            // no step
         withLayer([](BankLayer& l) { l.tags.Value(160, 8).Value(133, 10).Value(134, 2).Value(135, 11); }),
         withLayer([](BankLayer& l) { l.tags.Value(26, 0x7FFFFF); }),            // second part outside
+        withLayer([](BankLayer& l) { l.tags.Value(160, 10).Value(133, 56); }),  // two ADPCM blocks in 20 bytes
+        withLayer([](BankLayer& l) { l.tags.Value(160, 4).Value(133, 432); }),  // a speech frame in 20 bytes
         withLayer([](BankLayer& l) {
             for (int i = 0; i < 5; ++i) l.tags.Value(20, 1);
         }),
@@ -159,6 +162,27 @@ TEST_F(SndBankTest, BanksThatPointOutsideThemselvesAreRefused) {
         EXPECT_EQ(SNDBANK_size(0), SND_ERR_BADHANDLE);
     }
     EXPECT_EQ(SNDBANK_add(nullptr, nullptr), SND_ERR_BADHANDLE);
+}
+
+// Coded layers that fit are taken: their data is decoded within the image when the bank comes.
+TEST_F(SndBankTest, CodedLayersThatFitAreTaken) {
+    std::vector<BankPatch> p = Patches();
+    datakit::SpeechBits bits;
+    bits.Header(0, 0, 0, 0).Coefficients({0, 0, 0, 0, 16, 16, 16, 16, 16, 16, 16, 16});
+    for (int s = 0; s < 4; ++s) bits.Subframe(0, 0, 0, 0).ZeroRun(0, 63).ZeroRun(0, 63);
+    BankLayer speech;
+    speech.tags.Value(130, 1).Value(160, 4).Value(133, 432);
+    speech.channels = {bits.Finish(2)};
+    BankLayer adpcm;
+    adpcm.tags.Value(130, 1).Value(160, 10).Value(133, 30);
+    adpcm.channels = {Bytes(30, 0)};
+    p[2].layers = {adpcm, speech};
+    Bytes bank = BankBuild(p);
+    int32_t h = -1;
+    EXPECT_EQ(SNDBANK_add(&h, bank.data()), 8);
+    // Two bytes short, the speech reader would fetch past the end.
+    for (int i = 0; i < 4; ++i) bank[8 + i] = uint8_t(uint32_t(bank.size() - 2) >> (8 * i)), bank[12 + i] = 0;
+    EXPECT_EQ(SNDI_checkbank(bank.data()), SND_ERR_BADHANDLE);
 }
 
 TEST_F(SndBankTest, PatchInfoTellsOfTheFirstLayer) {

@@ -1,12 +1,17 @@
-// Fuzz targets of the sound library's readers: sample headers and banks.
+// Fuzz targets of the sound library's readers: sample headers and banks, with their coded
+// samples decoded.
 #include <cstring>
 
+#include "snd/sndadpcm.h"
 #include "snd/sndbank.h"
+#include "snd/snddec.h"
 #include "snd/sndhdr.h"
 #include "snd/sndheap.h"
 #include "snd/sndsys.h"
 #include "tools/datakit/lib/sndbank.h"
 #include "tools/datakit/lib/sndheader.h"
+#include "tools/datakit/lib/sndspeechcodec.h"
+#include "tools/datakit/lib/sndadpcm.h"
 #include "tools/fuzz/fuzz.h"
 
 namespace {
@@ -59,13 +64,61 @@ std::vector<Bytes> BankSeeds() {
     p.layers = {mono, stereo};
     datakit::BankPatch absent;
     absent.absent = true;
-    return {datakit::BankBuild({p, absent, p})};
+    // Coded layers: ADPCM looped by block arithmetic and from loop data, speech framed and not.
+    std::vector<int16_t> ramp(120);
+    for (size_t i = 0; i < ramp.size(); ++i) ramp[i] = int16_t(i * 200);
+    datakit::AdpcmHistory h;
+    const Bytes adpcm = datakit::AdpcmEncode(ramp, &h, {2});
+    datakit::BankLayer blocks;
+    blocks.tags.Value(160, 10).Value(133, 120).Value(134, 30).Value(135, 110).Value(128, 1);
+    blocks.channels = {adpcm};
+    datakit::BankLayer apart;
+    apart.tags.Value(160, 10).Value(133, 120).Value(134, 56).Value(135, 111).Value(128, 2).Value(26, 30);
+    apart.channels = {adpcm};
+    datakit::SpeechBits bits;
+    bits.Marker(0xEE).Header(1, 3, 4, 5).Coefficients({1, 40, 3, 60, 7, 8, 9, 10, 11, 12, 13, 14});
+    for (int s = 0; s < 4; ++s) {
+        bits.Subframe(1, 200, 7, 9, s & 1, s >> 1);
+        int context = 0;  // index 1 is below the threshold 29: the two-context code
+        for (int k = 0; k < 54; ++k) context = bits.Pulse(context, k % 5 - 2);
+    }
+    bits.Patch(5, {1, 2, 3}).Marker(0);
+    datakit::BankLayer speech;
+    speech.tags.Value(160, 22).Value(133, 432).Value(128, 2);
+    speech.channels = {bits.Finish()};
+    datakit::BankPatch coded;
+    coded.layers = {blocks, apart, speech};
+    return {datakit::BankBuild({p, absent, p}), datakit::BankBuild({coded})};
+}
+
+// Decodes a coded layer's first channel as a play would: the whole sample, and the loop twice.
+void Play(const uint8_t* image, const SNDI_LAYER& l) {
+    if (l.codec != 10 && l.codec != 4 && l.codec != 22) return;
+    static bool registered;
+    if (!registered) {
+        SNDDEC_setalloc(SNDI_alloc);
+        SNDDEC_setfree(SNDI_free);
+        SNDDEC_registeradpcm();
+        SNDDEC_registerspeech();
+        registered = true;
+    }
+    const bool looped = l.loopstart >= 0 && l.loopend > 0;
+    SNDUNIT* u = SNDDEC_create(image + l.dataoffset[0], image + l.dataoffset[0] + l.loopoffset[0], l.codec,
+                               l.loopstart, looped ? l.loopend : -1, 1, l.length, 0, l.subtype, nullptr);
+    if (!u) return;
+    static float out[4096];
+    int64_t left = int64_t(l.length) + (looped ? 2 * (int64_t(l.loopend) - l.loopstart + 1) : 0);
+    if (left > 200000) left = 200000;  // long samples: their start is enough
+    while (left > 0 && u->process(u, 4096, nullptr, out, 0) >= 0) left -= 4096;
+    SNDI_unitdestroy(u);
+    SNDI_free(u);
 }
 
 // The bank's own size words bound what is read; the input's size stands for the loader's check
 // that the file holds them.
 FUZZ_TARGET(sndbank, "sndbank", BankSeeds) {
     if (size < 20) return;
+    if (!SNDI_initialised()) SNDI_heapstart(gHeap, sizeof gHeap);
     Bytes copy(data, data + size);
     if (SNDI_imagesize(copy.data()) > size) return;
     if (SNDI_checkbank(copy.data()) != 0) return;
@@ -84,6 +137,7 @@ FUZZ_TARGET(sndbank, "sndbank", BankSeeds) {
             for (int32_t k = 0; k < layer.channels; ++k) sum += copy[layer.dataoffset[k]];
             for (int32_t i = 0; i < layer.leveltablelength; ++i) sum += layer.leveltable[i];
             for (uint32_t i = 0; layer.volumecurve && i < 128; ++i) sum += layer.volumecurve[i];
+            Play(copy.data(), layer);
             if (more == 0) break;
         }
         (void)sum;
