@@ -18,6 +18,7 @@
 #include "snd/sndadpcm.h"
 #include "tools/datakit/lib/sndadpcm.h"
 #include "tools/datakit/lib/sndbank.h"
+#include "tools/datakit/lib/sndreverb.h"
 
 namespace {
 
@@ -323,6 +324,48 @@ TEST_F(SndPlayTest, TheStepCountEndsTheVolumeSequence) {
         }
         SNDBANK_remove(b);
     }
+}
+
+// A voice that sends is heard through the reverb in the channels its program feeds: here
+// preset 2 on stereo, output 2 into mixer channel 1 only.
+TEST_F(SndPlayTest, TheReverbBusAddsTheSendToItsChannels) {
+    datakit::ReverbPreset wet;
+    wet.units = {{0, 0, {}}, {6, 2, {512}}};
+    wet.connections = {{0, 1, 1, 1}};
+    const Bytes program = datakit::ReverbProgram({datakit::ReverbPreset{}, wet});
+    BankLayer l = Mono(10);
+    l.tags.Value(19, 127);  // the patch's part of the send
+    l.channels = {datakit::Pcm16(std::vector<int16_t>(22050, 3000))};
+    const Bytes image = datakit::BankBuild({Patch({l})});
+    int32_t b = -1;
+    ASSERT_EQ(SNDBANK_add(&b, image.data()), 8);
+    auto render = [&](bool reverb) {
+        SNDSYS_lock();
+        if (reverb) {
+            EXPECT_EQ(SNDFX_set(0x10, 127, 1, program.data(), uint32_t(program.size())), 0);
+        }
+        const int h = SNDBANK_play(b, 0, &params);
+        std::vector<int16_t> out(2 * 512 + 64);
+        int16_t* at = out.data();
+        SNDI_render(&at, 512);
+        SND_stop(h);
+        SNDFX_set(0x10, 0, 0, nullptr, 0);
+        SNDSYS_unlock();
+        return out;
+    };
+    const std::vector<int16_t> dry = render(false), wet2 = render(true);
+    int louder = 0, same = 0;
+    for (size_t n = 300; n < 512; ++n) {
+        louder += wet2[2 * n] > dry[2 * n] + 100;  // mixer channel 1
+        same += std::abs(wet2[2 * n + 1] - dry[2 * n + 1]) <= 1;
+    }
+    EXPECT_EQ(louder, 212);
+    EXPECT_EQ(same, 212);
+    // A program the reverb refuses is reported, and the bus stays off.
+    SNDSYS_lock();
+    EXPECT_EQ(SNDFX_set(0x10, 127, 1, program.data(), 40), -1);
+    SNDSYS_unlock();
+    EXPECT_EQ(SNDMIX_state.postmix, nullptr);
 }
 
 TEST_F(SndPlayTest, RemovingTheBankEndsItsVoices) {

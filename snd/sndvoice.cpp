@@ -551,6 +551,7 @@ int SNDFX_set(int32_t mask, int32_t level, int32_t enable, const void* data, uin
     if (!SNDI_initialised()) return SND_ERR_NOTINIT;
     const int32_t slot = mask & 7;
     const bool both = (mask & (16 | 128 | 256)) == 0;
+    int loaded = SND_OK;
     for (int32_t kind = 0; kind < 2; ++kind) {
         if (!both && !(mask & (kind == 0 ? 16 : (128 | 256)))) continue;
         FxBus& b = gFx[kind][slot];
@@ -559,10 +560,11 @@ int SNDFX_set(int32_t mask, int32_t level, int32_t enable, const void* data, uin
         b.word = word;
         if (kind == 0) {
             if (enable == 1 && data)
-                SNDVRB_load(data, SNDI_config()->rate);
+                loaded = SNDVRB_load(int32_t(SNDMIX_state.rate), data, word);
             else
                 SNDVRB_off();
         }
     }
-    return SNDFX_level(mask, enable ? level : 0);
+    const int r = SNDFX_level(mask, enable ? level : 0);
+    return loaded < 0 ? loaded : r;  // a refused program is reported, not passed over
 }

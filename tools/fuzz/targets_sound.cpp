@@ -1,5 +1,5 @@
-// Fuzz targets of the sound library's readers: sample headers and banks, with their coded
-// samples decoded.
+// Fuzz targets of the sound library's readers: sample headers, banks with their coded samples
+// decoded, and reverb programs.
 #include <cstring>
 
 #include "snd/sndadpcm.h"
@@ -7,11 +7,14 @@
 #include "snd/snddec.h"
 #include "snd/sndhdr.h"
 #include "snd/sndheap.h"
+#include "snd/sndmix.h"
+#include "snd/sndreverb.h"
 #include "snd/sndsys.h"
 #include "tools/datakit/lib/sndbank.h"
 #include "tools/datakit/lib/sndheader.h"
 #include "tools/datakit/lib/sndspeechcodec.h"
 #include "tools/datakit/lib/sndadpcm.h"
+#include "tools/datakit/lib/sndreverb.h"
 #include "tools/fuzz/fuzz.h"
 
 namespace {
@@ -142,6 +145,38 @@ FUZZ_TARGET(sndbank, "sndbank", BankSeeds) {
         }
         (void)sum;
     }
+}
+
+std::vector<Bytes> ReverbSeeds() {
+    datakit::ReverbPreset one;
+    one.units = {{0, 0, {}}, {1, 1, {0, 8000, 200}}, {7, 0, {100, 30}}, {2, 0, {3000}}};
+    one.connections = {{0, 1, 1, 1}, {1, 2, 1, 1}, {2, 3, 1, 1}};
+    datakit::ReverbPreset two;
+    two.units = {{0, 0, {}}, {9, 0x21, {}}, {3, 0, {200}}, {4, 0, {300, 3000}}, {5, 0, {500, 100, 200}},
+                 {8, 0, {}}, {6, 0, {256}}};
+    two.connections = {{0, 1, 1, 1}, {1, 2, 1, 1}, {1, 3, 2, 1}, {2, 5, 1, 1}, {3, 4, 1, 1}, {4, 5, 1, 2}, {5, 6, 1, 1}};
+    return {datakit::ReverbProgram({one, two}, 11), datakit::ReverbProgram({one})};
+}
+
+// A program is read within its size; a network it builds runs a few blocks and comes down.
+FUZZ_TARGET(sndreverb, "sndreverb", ReverbSeeds) {
+    alignas(16) static uint8_t heap[262144];
+    static bool mixer;
+    if (!mixer) {
+        SNDSYS_close();
+        SNDI_heapstart(heap, sizeof heap);
+        SNDMIX_INIT init{22050, 1, 2, 0, nullptr};
+        mixer = SNDMIX_init(&init) == 0;
+    }
+    Bytes copy(data, data + size);
+    if (SNDVRB_load(22050, copy.data(), uint32_t(copy.size())) == 0 && mixer) {
+        for (int b = 0; b < 3; ++b) {
+            for (int i = 0; i < SNDMIX_BLOCK; ++i) SNDMIX_sendbus()[i] = float(i % 7) * 100.0f;
+            SNDVRB_idle = 0;
+            SNDVRB_process(SNDMIX_BLOCK);
+        }
+    }
+    SNDVRB_off();
 }
 
 }  // namespace
