@@ -187,7 +187,7 @@ TEST_F(SndAdpcmTest, StreamedBlocks) {
     std::array<uint8_t, 28> codes{};
     codes[0] = 3;
     for (int subtype : {0, 2}) {
-        SNDI_feederreset(2);
+        TestFeeder feeder(2);
         SNDI_feederbind(2, 0x101);
         SNDUNIT* u = SNDDEC_create(nullptr, nullptr, 10, 0, 0, 1, 0, 1, subtype, nullptr);
         ASSERT_NE(u, nullptr);
@@ -211,7 +211,6 @@ TEST_F(SndAdpcmTest, StreamedBlocks) {
         EXPECT_EQ(out[56], 0.0f);  // the rest of a part-served request is zeroed
         SNDI_unitdestroy(u);
     }
-    SNDI_feederreset(2);
     SNDI_freevoices();
 }
 

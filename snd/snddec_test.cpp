@@ -60,7 +60,7 @@ TEST_F(SndDecTest, LoopedPlaysIntroThenLoop) {
 }
 
 TEST_F(SndDecTest, StreamedTakesFromFeederAndReportsLater) {
-    SNDI_feederreset(1);
+    TestFeeder feeder(1);
     SNDI_feederbind(1, 0x305);  // a voice handle of voice 5
     ASSERT_EQ(SNDI_makevoices(8), 0);
     SNDI_voice(6)->parent = 5;  // voice 6 is the second channel of voice 5's stream
@@ -81,7 +81,6 @@ TEST_F(SndDecTest, StreamedTakesFromFeederAndReportsLater) {
     EXPECT_EQ(Pull(u, 8, out), 0);
     EXPECT_EQ(SNDI_feederconsumedtotal(1, 1), 5);
     SNDI_freevoices();
-    SNDI_feederreset(1);
 }
 
 TEST_F(SndDecTest, EightBitTable) {

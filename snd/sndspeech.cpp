@@ -433,7 +433,8 @@ int32_t SNDDEC_speechstreamread(SNDUNIT* unit, int32_t count, float*, float* out
         count -= got;
         if (count <= 0) break;
         int32_t length = 0, flag = 0;
-        const void* block = SNDI_feederget(u->feeder, u->channel, &length, &flag);
+        uint32_t bytes = 0;
+        const void* block = SNDI_feederget(u->feeder, u->channel, &length, &flag, &bytes);
         if (!block) {
             if (result) Zero(out, count);
             u->blocklength = 0;
@@ -455,7 +456,8 @@ int32_t SNDDEC_speechstreamread(SNDUNIT* unit, int32_t count, float*, float* out
             SNDDEC_speechsetmarker(d, 1);
         }
         SNDDEC_speechsetstate(d, state);
-        SNDDEC_speechstart(d, u->block + 1, uint32_t(u->blocklength) * 4, u->blocklength);
+        // Read within the block's chunk: what lies past it reads as zeros.
+        SNDDEC_speechstart(d, u->block + 1, bytes > 0 ? bytes - 1 : 0, u->blocklength);
     }
     return result;
 }

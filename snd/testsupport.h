@@ -11,6 +11,7 @@
 #include "snd/sndcpu.h"
 #include "snd/sndheap.h"
 #include "snd/sndsys.h"
+#include "snd/sndstrm.h"
 #include "snd/sndunit.h"
 
 class SndTest : public ::testing::Test {
@@ -83,4 +84,15 @@ struct RampSource {
         s->given += count;
         return s->answer ? s->answer : count;
     }
+};
+
+// A feeder of its own for a stream slot, without a stream; gone with the object.
+struct TestFeeder {
+    int32_t slot;
+    alignas(8) uint8_t memory[1024];
+    explicit TestFeeder(int32_t s, int32_t places = 16) : slot(s) {
+        EXPECT_LE(SNDI_feedersize(places), sizeof memory);
+        SNDI_createfeeder(slot, memory, places, nullptr, nullptr, nullptr);
+    }
+    ~TestFeeder() { SNDI_freefeeder(slot); }
 };
