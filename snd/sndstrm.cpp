@@ -1,6 +1,7 @@
 #include "snd/sndstrm.h"
 
 #include <cstddef>
+#include <cmath>
 #include <cstring>
 
 #include "snd/sndadpcm.h"
@@ -469,6 +470,9 @@ bool Held(SNDI_STREAM* s) {
 void Service(SNDI_STREAM* s) {
     if (s->state == SNDSTRM_SWITCHING) {
         if (SNDI_feederqueued(s->feeder) > 0) return;
+        // The old voice has taken everything before the new format: the requests it played are
+        // done, whatever of their last samples it had not yet reported.
+        while (Head(s) && Head(s) != s->active) RequestDone(s, Head(s));
         s->current = s->next;
         StartVoice(s);
     }
@@ -513,7 +517,8 @@ void StopFaders(SNDI_STREAM* s) {
 int Create(STREAM_HANDLE external, const SND_PLAYPARAMS* play, int32_t maxrequests, int32_t maxchunks, void* memory,
            uint32_t memsize) {
     if (!SNDI_initialised()) return SND_ERR_NOTINIT;
-    const int32_t slots = SNDI_config()->streams < SNDI_MAXSTREAMS ? SNDI_config()->streams : SNDI_MAXSTREAMS;
+    const int32_t configured = SNDI_config()->streams;
+    const int32_t slots = configured < int32_t(SNDI_MAXSTREAMS) ? configured : int32_t(SNDI_MAXSTREAMS);
     int32_t slot = -1;
     for (int32_t i = 0; i < slots && slot < 0; ++i)
         if (!gStreams[i]) slot = i;
@@ -791,7 +796,9 @@ int32_t SNDI_faderphase;
 
 bool SNDI_faderstep(SNDI_FADER* f) {
     f->volume += f->delta;
-    const bool reached = (f->delta >= 0.0f && f->volume >= f->target) || (f->delta < 0.0f && f->volume <= f->target);
+    // Within a thousandth of a step counts as there: the steps' rounding must not add one more.
+    const float left = (f->target - f->volume) * (f->delta >= 0.0f ? 1.0f : -1.0f);
+    const bool reached = left <= std::fabs(f->delta) * 0.001f;
     if (reached) f->volume = f->target;
     f->step(f->argument, f->channel, f->volume);
     return reached;

@@ -1,5 +1,5 @@
 // Fuzz targets of the sound library's readers: sample headers, banks with their coded samples
-// decoded, and reverb programs.
+// decoded, reverb programs and sound streams.
 #include <cstring>
 
 #include "snd/sndadpcm.h"
@@ -9,12 +9,17 @@
 #include "snd/sndheap.h"
 #include "snd/sndmix.h"
 #include "snd/sndreverb.h"
+#include "snd/sndengine.h"
+#include "snd/sndstrm.h"
+#include "snd/sndvoice.h"
+#include "port/dsound/dsound.h"
 #include "snd/sndsys.h"
 #include "tools/datakit/lib/sndbank.h"
 #include "tools/datakit/lib/sndheader.h"
 #include "tools/datakit/lib/sndspeechcodec.h"
 #include "tools/datakit/lib/sndadpcm.h"
 #include "tools/datakit/lib/sndreverb.h"
+#include "tools/datakit/lib/sndstream.h"
 #include "tools/fuzz/fuzz.h"
 
 namespace {
@@ -161,13 +166,12 @@ std::vector<Bytes> ReverbSeeds() {
 // A program is read within its size; a network it builds runs a few blocks and comes down.
 FUZZ_TARGET(sndreverb, "sndreverb", ReverbSeeds) {
     alignas(16) static uint8_t heap[262144];
-    static bool mixer;
-    if (!mixer) {
-        SNDSYS_close();
-        SNDI_heapstart(heap, sizeof heap);
+    if (!SNDI_initialised()) SNDI_heapstart(heap, sizeof heap);
+    if (!SNDMIX_state.work[0]) {
         SNDMIX_INIT init{22050, 1, 2, 0, nullptr};
-        mixer = SNDMIX_init(&init) == 0;
+        SNDMIX_init(&init);
     }
+    const bool mixer = SNDMIX_state.work[0] != nullptr;
     Bytes copy(data, data + size);
     if (SNDVRB_load(22050, copy.data(), uint32_t(copy.size())) == 0 && mixer) {
         for (int b = 0; b < 3; ++b) {
@@ -177,6 +181,55 @@ FUZZ_TARGET(sndreverb, "sndreverb", ReverbSeeds) {
         }
     }
     SNDVRB_off();
+}
+
+std::vector<Bytes> StreamSeeds() {
+    std::vector<Bytes> seeds;
+    datakit::SoundStreamSound pcm;
+    pcm.channels = {std::vector<int16_t>(700, 100), std::vector<int16_t>(700, -100)};
+    pcm.blockSamples = 300;
+    pcm.bigEndian = true;
+    datakit::SoundStreamSound adpcm;
+    adpcm.codec = 10;
+    adpcm.subtype = 2;
+    adpcm.blockSamples = 280;
+    adpcm.channels = {std::vector<int16_t>(600, 1000)};
+    datakit::SoundStreamSound prefixed = adpcm;
+    prefixed.subtype = 0;
+    for (const auto& s : {pcm, adpcm, prefixed}) {
+        Bytes b;
+        if (datakit::StreamBuild({datakit::SoundStreamSegment(s)}, &b, nullptr, nullptr)) seeds.push_back(b);
+    }
+    return seeds;
+}
+
+// A sound stream file queued on a stream of a started library, serviced and mixed a few times.
+FUZZ_TARGET(sndstream, "sndstream", StreamSeeds) {
+    alignas(16) static uint8_t heap[524288];
+    static std::vector<uint8_t> memory(SNDSTRM_memsize(4, 8) + 65536);
+    if (SNDI_voicecount == 0 || !SNDMIX_state.work[0]) {
+        SNDSYS_close();
+        DSound_SetBackend("null");
+        SNDSYS_setmaxstreams(1);
+        SNDSYS_setvoices(0, 8);
+        if (SNDSYS_init(heap, sizeof heap) != 0) return;
+    }
+    SNDSYS_lock();
+    const int stream = SNDSTRM_create(nullptr, 4, 8, memory.data(), uint32_t(memory.size()));
+    if (stream >= 0) {
+        const uint32_t id = STREAM_queuemem(SNDI_stream(stream)->platform, data, int32_t(size), datakit::SND_SCEL);
+        if (id) SNDSTRM_queuerequest(stream, 0, id);
+        std::vector<int16_t> out(2 * 256 + 32);
+        for (int pass = 0; pass < 12; ++pass) {
+            SNDSYS_update();
+            int16_t* at = out.data();
+            SNDI_render(&at, 256);
+            SNDI_feedernotify();
+        }
+        SNDSTRM_status(stream, nullptr);
+        SNDSTRM_destroy(stream);
+    }
+    SNDSYS_unlock();
 }
 
 }  // namespace
