@@ -8,6 +8,7 @@
 #include "vexl/device.h"
 #include "vexl/rendercontext.h"
 #include "vexl/rendercontrol.h"
+#include "vexl/skinnedvertexbuffer.h"
 
 namespace Vexl {
 
@@ -301,6 +302,25 @@ VertexBuffer* BufferManager::GetVertexBuffer(uint32_t dataSize, uint32_t stride,
     return buffer;
 }
 
+SkinnedVertexBuffer* BufferManager::GetSkinnedVertexBuffer(int32_t instances, uint32_t segmentLength, uint32_t stride,
+                                                           uint32_t usage, uint32_t fvf, const void* data,
+                                                           bool fixedFunction, bool singleSegment) {
+    void* block = Alloc(sizeof(SkinnedVertexBuffer), "Vexl::SkinnedVertexBuffer new");
+    if (!block) return nullptr;
+    SkinnedVertexBuffer* buffer =
+        new (block) SkinnedVertexBuffer(segmentLength, stride, usage, fixedFunction, fvf, instances, singleSegment);
+    uint8_t* into = nullptr;
+    if (data && buffer->mpBuffer && buffer->VertexBuffer::Lock(0, segmentLength, &into, 0)) {
+        std::memcpy(into, data, segmentLength);
+        buffer->Unlock();
+        buffer->mBytesUsed = segmentLength;
+    }
+    buffer->mpSourceData = data;
+    buffer->Init();
+    gVertexBuffers.Add(buffer);
+    return buffer;
+}
+
 IndexBuffer* BufferManager::GetIndexBuffer(uint32_t size, bool fixedFunction, uint32_t usage) {
     void* block = Alloc(sizeof(IndexBuffer), "Vexl::IndexBuffer new");
     if (!block) return nullptr;
@@ -370,5 +390,26 @@ int32_t BufferManager::GetNumVertexBuffers() { return gVertexBuffers.live; }
 int32_t BufferManager::GetNumIndexBuffers() { return gIndexBuffers.live; }
 bool BufferManager::IsInitialised() { return gInitialised; }
 
+
+// ---- buffer types ------------------------------------------------------------------------------
+
+void VertexBufferType::Set(uint32_t format, uint32_t stride, uint32_t earlier, uint32_t spare) {
+    mFormat = format;
+    mStride = stride;
+    mEarlier = earlier;
+    mSpare = spare;
+    Allocate();
+}
+
+void VertexBufferType::Allocate() {
+    if (mpSlots) return;
+    mpSlots = static_cast<uint32_t*>(Alloc(kSlots * 4, "VertexBufferType"));
+    if (mpSlots) std::memset(mpSlots, 0, kSlots * 4);
+}
+
+void VertexBufferType::Free() {
+    if (mpSlots) Vexl::Free(mpSlots, kSlots * 4);
+    mpSlots = nullptr;
+}
 
 }  // namespace Vexl

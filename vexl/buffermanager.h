@@ -10,6 +10,8 @@
 
 namespace Vexl {
 
+class SkinnedVertexBuffer;
+
 class VertexBuffer {
 public:
     // FVF code kept for a fixed-function stream only; software processing when the device
@@ -73,6 +75,27 @@ private:
     bool Create(const char* failure);
 };
 
+// The scratch record of a render method's buffer creation: a stream's vertex format and stride,
+// how many earlier streams share both, a spare word, and one word per possible vertex buffer.
+// Two records are equal when their formats and strides are.
+class VertexBufferType {
+public:
+    enum : uint32_t { kSlots = 255 };  // the buffer manager's limit
+    // Stores the four words; the per-slot words are allocated when the record has none yet.
+    void Set(uint32_t format, uint32_t stride, uint32_t earlier, uint32_t spare);
+    void Allocate();
+    void Free();
+    bool operator==(const VertexBufferType& other) const {
+        return mFormat == other.mFormat && mStride == other.mStride;
+    }
+
+    uint32_t mFormat;
+    uint32_t mStride;
+    uint32_t mEarlier;
+    uint32_t mSpare;
+    uint32_t* mpSlots;
+};
+
 class BufferManager {
 public:
     // Once, with the device's maxima: sizes the tables; later calls do nothing.
@@ -87,6 +110,11 @@ public:
     // A buffer of exactly dataSize bytes holding the data, which stays its source copy.
     static VertexBuffer* GetVertexBuffer(uint32_t dataSize, uint32_t stride, uint32_t usage, uint32_t fvf,
                                          const void* data, bool fixedFunction);
+    // A skinned buffer of one segment (segmentLength bytes) holding the data's first segment;
+    // the data (one segment per instance) stays its source copy.
+    static SkinnedVertexBuffer* GetSkinnedVertexBuffer(int32_t instances, uint32_t segmentLength, uint32_t stride,
+                                                       uint32_t usage, uint32_t fvf, const void* data,
+                                                       bool fixedFunction, bool singleSegment);
     static IndexBuffer* GetIndexBuffer(uint32_t size, bool fixedFunction, uint32_t usage);
     // Write-only, filled from the data; *offset becomes 0.
     static IndexBuffer* GetIndexBuffer(uint32_t size, const void* data, uint32_t* offset, bool fixedFunction);

@@ -118,4 +118,23 @@ TEST_F(BufferTest, CleanupLeavesNothingThatStopsAReset) {
     EXPECT_EQ(D3D8Rec::Last("Reset")->result, D3D_OK);
 }
 
+TEST_F(BufferTest, BufferTypesKeepOneSlotTableAndCompareByFormatAndStride) {
+    Vexl::VertexBufferType a{}, b{};
+    a.Set(D3DFVF_XYZ, 12, 0, 0);
+    uint32_t* slots = a.mpSlots;
+    ASSERT_NE(slots, nullptr);
+    a.Set(D3DFVF_XYZ | D3DFVF_DIFFUSE, 16, 1, 0);
+    EXPECT_EQ(a.mpSlots, slots);  // set again: the table stays
+    EXPECT_EQ(vexltest::LiveBlocksNamed("VertexBufferType"), 1);
+    b.Set(D3DFVF_XYZ | D3DFVF_DIFFUSE, 16, 0, 0);
+    EXPECT_TRUE(a == b);
+    b.Set(D3DFVF_XYZ | D3DFVF_DIFFUSE, 20, 0, 0);
+    EXPECT_FALSE(a == b);
+    a.Free();
+    b.Free();
+    b.Free();
+    EXPECT_EQ(a.mpSlots, nullptr);
+    EXPECT_EQ(vexltest::LiveBlocksNamed("VertexBufferType"), 0);
+}
+
 }  // namespace

@@ -8,7 +8,7 @@
 #include "cmn/tarn/print.h"
 #include "cmn/tarn/shape.h"
 #include "vexl/device.h"
-#include "vexl/effect.h"
+#include "vexl/ettobject.h"
 #include "vexl/model.h"
 #include "vexl/print.h"
 #include "vexl/rendermethod.h"
@@ -773,9 +773,9 @@ void DynamicLoader::ConstructObjects() {
             // The method's fourth word is its effect; warn of techniques this device cannot run.
             if (t->mpSections[s.st_shndx].sh_size < s.st_value + 16u) continue;
             const ETTObject* effect = (const ETTObject*)(uintptr_t)Load32(object + 12);
-            int32_t techniques = Effect::GetTechniqueCount(effect);
-            for (int32_t k = 0; k < techniques; ++k)
-                if (Effect::FindValidTechnique(effect, k) < 0)
+            const uint32_t techniques = effect ? effect->GetNumTechniques() : 0;
+            for (uint32_t k = 0; k < techniques; ++k)
+                if (!effect->IsTechniqueValid(k))
                     LevelPrintf(0,
                            "******* WARNING *******\n  Unable to find a valid technique for %s.\n  Write a fallback "
                            "technique before attempting to use this rendermethod.\n",

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "tools/datakit/lib/elf.h"
-#include "vexl/effect.h"
 #include "vexl/testenv_test.h"
 
 using namespace vexltest;
@@ -408,7 +407,7 @@ TEST_F(LoaderTest, RegisteredTypesAreBuiltRenderMethodsFirstAndEndInReverse) {
     RegisterType("RenderMethod");
     RegisterGlobal("ext model", 0x12345678);
     static uint8_t valid[] = {1, 0, 1};
-    static Vexl::ETTObject effect = {nullptr, 0, 3, valid};
+    static vexltest::EffectWords effect = {nullptr, 0, 3, valid};
     RegisterGlobal("test effect", Address(&effect));
 
     ElfWriter w;

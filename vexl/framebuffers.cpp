@@ -155,8 +155,13 @@ uint32_t RenderContext::SetupFrameBuffers() {
 
     if (mFirstSetupPending) {
         mFirstSetupPending = 0;
-        for (RenderMethod* m = gRenderMethodList; m; m = m->mpNext) RenderMethod::PrepareForDevice(m, 0);
-        for (RenderMethod* m = gRenderMethodCopyList; m; m = m->mpNext) RenderMethod::PrepareCopy(m);
+        for (RenderMethod* m = gRenderMethodList; m; m = m->myLink) RenderMethod::Construct(m);
+        // Copies made before their parents had an effect are built now.
+        while (RenderMethod* copy = gRenderMethodCopyList) {
+            gRenderMethodCopyList = copy->myLink;
+            copy->myLink = nullptr;
+            VexlInternal::RenderMethodCopyConstructor(copy);
+        }
     }
     if (gWindowMadeByLibrary) MOUSE_setclip(0, 0, (int)mWidth, (int)mHeight);
     mCurrentBufferIndex = 1;

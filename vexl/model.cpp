@@ -222,7 +222,9 @@ private:
             return "a draw call's render method is no address";
         if (instance[0] % 4 != 0) return "a draw call's render method lies off a word boundary";
         const RenderMethod* method = AsPointer<const RenderMethod>(instance[0]);
-        // A method of another file was checked when that file loaded.
+        // A method of another file was checked when that file loaded; any other external
+        // symbol is not a method at all.
+        if (external && !RenderMethod::IsLoadedMethod(method)) return "a draw call's render method is no render method";
         if (!external && RenderMethod::CheckConfined(method, mLoader)) return "a draw call's render method leaves the file";
         const uint32_t slots = method->GetVariableCount();
         if (!mLoader->Holds(instance, 4 + 8 * slots)) return "a draw call's instance runs past its section";
@@ -468,7 +470,7 @@ void Model::Draw(const Transform& world) {
     if (mpPreDraw)
         for (uint32_t i = 0; i < mpPreDraw[0]; ++i) *AsPointer<uint32_t>(mpPreDraw[1 + 2 * i]) = mpPreDraw[2 + 2 * i];
     gCurrentTextureSlot = mTextureSlot;
-    SetModelBounds(mBoundA, mBoundB);
+    RenderMethod::SetBoxMatrix(mBoundA, mBoundB);
 
     if (uint32_t* p = mpDrawList) {
         uint32_t first = Low16(p[0]);

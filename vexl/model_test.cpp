@@ -11,10 +11,11 @@
 #include "cmn/tarn/shape.h"
 #include "tools/datakit/lib/elf.h"
 #include "tools/datakit/lib/shape.h"
+#include "tools/datakit/lib/effect.h"
 #include "tools/datakit/lib/model.h"
 #include "vexl/device.h"
 #include "vexl/dynamicloader.h"
-#include "vexl/effect.h"
+#include "vexl/ettobject.h"
 #include "vexl/rendercontext.h"
 #include "vexl/rendercontrol.h"
 #include "vexl/rendermethod.h"
@@ -65,12 +66,12 @@ struct Methods {
     Methods() {
         std::memset(&good, 0, sizeof(good));
         std::memset(&bad, 0, sizeof(bad));
-        effect.mNumTechniques = 1;
-        effect.mpTechniqueValid = &invalid;
-        bad.myETT = &effect;
+        effect.numTechniques = 1;
+        effect.valid = &invalid;
+        bad.myETT = reinterpret_cast<Vexl::ETTObject*>(&effect);
     }
     RenderMethod good, bad;
-    Vexl::ETTObject effect{};
+    vexltest::EffectWords effect{};
     uint8_t invalid = 0;
 };
 
@@ -392,6 +393,14 @@ protected:
         ModelTest::SetUp();
         mDevice = new Vexl::Device;
         ASSERT_TRUE(mDevice->Init());
+        // Loaded methods build their effects on the device.
+        mRc = mDevice->NewRenderContext();
+        ASSERT_NE(mRc, nullptr);
+        mRc->SetWindowMode(1);
+        mRc->SetSize(64, 48);
+        mRc->SetBackBufferDepth(32);
+        mRc->SetZBufferDepth(16);
+        ASSERT_EQ(mRc->SetupFrameBuffers(), 1u);
     }
     void TearDown() override {
         delete mLoader;
@@ -417,6 +426,7 @@ protected:
     }
 
     Vexl::Device* mDevice = nullptr;
+    Vexl::RenderContext* mRc = nullptr;
     Vexl::DynamicLoader* mLoader = nullptr;
     datakit::Bytes mFile;
 };
@@ -625,6 +635,21 @@ TEST_F(ModelFileTest, ModelsThatLeaveTheirFileAreRefused) {
              return std::vector<RecordWord>{{kDrawList, list, true}};
          },
          "a draw call's render method lies off a word boundary"},
+        {"draw call's render method another kind of symbol",
+         [](datakit::ElfWriter* w, int d) {
+             // A matrix the library registers: an address, but no render method.
+             uint32_t instance = w->AppendPointer(d, w->AddUndefined("Vexl::ViewPort::gpModelMatrix"));
+             for (int i = 0; i < 31; ++i) w->AppendWord(d, 0);
+             uint32_t list = w->AppendWord(d, 1);
+             w->AppendWord(d, 0);
+             w->AppendWord(d, 2);
+             w->AppendWord(d, 0xFFFF);
+             uint32_t call = w->AppendWord(d, instance);
+             w->AddRelocation(d, call, Vexl::Elf::R_MIPS_32, w->SectionSymbol(d));
+             w->AppendWord(d, 0);
+             return std::vector<RecordWord>{{kDrawList, list, true}};
+         },
+         "a draw call's render method is no render method"},
         {"draw list off the word boundary",
          [](datakit::ElfWriter* w, int d) {
              uint32_t list = w->AppendWord(d, 1);
@@ -676,51 +701,88 @@ TEST_F(ModelFileTest, ModelsThatLeaveTheirFileAreRefused) {
     }
 }
 
-// A render method's effect and technique table must be addresses of its file: a raw word is
-// not followed (the loader's technique warning would read through it), the method is refused.
+// A render method's effect description, program and shared method must be records of its file
+// the library can read: a raw address is not followed, a program whose instructions leave the
+// file or name parameters the method lacks is not run; the method is refused and builds no
+// effect. A method a file holds never brings a built effect object: the file's word is ignored.
 TEST_F(ModelFileTest, RenderMethodsThatLeaveTheirFileAreRefused) {
-    static uint8_t noTechnique[1] = {0};
-    static Vexl::ETTObject outside = {nullptr, 0, 1, noTechnique};
-    // 0: a raw effect address; 1: a raw technique table; 2: the effect one byte off its start.
-    for (int raw = 0; raw < 3; ++raw) {
+    static uint32_t outside[4] = {1, 0, 0, 0};
+    const uint32_t kHeader = 0x00450003u, kDraw = 0x00100002u;
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> program;  // empty: none
+        int rawWord;                    // a field (word index) written as a raw address
+        int offByOne;                   // a field pointing one byte into its record
+        const char* why;                // null: accepted
+    } cases[] = {
+        {"raw effect description", {}, 2, -1, "its effect description lies outside the file"},
+        {"description off a word", {}, -1, 2, "its effect description lies off a word boundary"},
+        {"raw program", {}, 0, -1, "its program lies outside the file"},
+        {"raw shared method", {}, 4, -1, "the method it shares an effect with is no loaded render method"},
+        {"program without an end", {kHeader, 0, ~0u, kDraw, 0}, -1, -1, "a code segment has no end"},
+        {"instruction past the program", {kHeader, 0, ~0u, 0x00100040u}, -1, -1,
+         "an instruction runs past the program"},
+        {"unknown opcode", {kHeader, 0, ~0u, 0x00630001u, kDraw, 0, 0, 0}, -1, -1,
+         "an instruction has an unknown opcode"},
+        {"light block of a missing parameter", {kHeader, 0, ~0u, 0x00320003u, 9, 1, kDraw, 0, 0, 0}, -1, -1,
+         "an instruction names a parameter the primitive does not have"},
+        {"texture slot 8", {kHeader, 0, ~0u, 0x00090003u, 8, 0, kDraw, 0, 0, 0}, -1, -1,
+         "a texture instruction names a slot out of range"},
+        {"set-up without an end mark", {kHeader, 0, ~0u, 0x00400003u, 0x00010001u, 0x00010001u, 0, 0}, -1, -1,
+         "a draw's set-up has no end mark"},
+        {"a sound program", {kHeader, 0, ~0u, 0x00010001u, kDraw, 0, 0, 0}, -1, -1, nullptr},
+    };
+    datakit::EffectDescription d;
+    d.techniques = {{0, {}, {{{datakit::EffectFixedShader(0x42), datakit::EffectPixelShader({}),
+                               datakit::EffectBlend(datakit::BlendRecord())}}}}};
+    const std::vector<uint32_t> description = datakit::EffectBuild(d);
+    for (const Case& c : cases) {
         Printed().clear();
         delete mLoader;
         datakit::ElfWriter w;
-        int d = w.AddSection(".data");
-        const int section = w.SectionSymbol(d);
-        // Effect object: no declaration, one technique, its validity table.
-        uint32_t effect = w.AppendWord(d, 0);
-        w.AppendWord(d, 0);
-        w.AppendWord(d, 1);
-        if (raw == 1)
-            w.AppendWord(d, W(noTechnique));
-        else
-            w.AppendPointer(d, section, effect);  // in the file, but relocated: a valid table
-        uint32_t method = w.AppendWord(d, 0);
-        for (int i = 1; i < 11; ++i) w.AppendWord(d, 0);
-        std::vector<uint8_t>& bytes = w.Data(d);
-        if (raw == 0) {
-            uint32_t address = W(&outside);
-            std::memcpy(bytes.data() + method + 12, &address, 4);
-        } else {
-            uint32_t target = raw == 2 ? effect + 1 : effect;
-            std::memcpy(bytes.data() + method + 12, &target, 4);
-            w.AddRelocation(d, method + 12, Vexl::Elf::R_MIPS_32, section);
-        }
-        w.AddSymbol("m", "RenderMethod", d, method, 44);
+        int data = w.AddSection(".data");
+        const int section = w.SectionSymbol(data);
+        uint32_t names = w.AppendWord(data, 0);
+        w.AppendWord(data, 0);  // one name: "Parameters" (a text below), then the end
+        uint32_t text = w.Append(data, "Parameters", 11);
+        uint32_t effect = w.AppendWord(data, description[0]);
+        for (size_t i = 1; i < description.size(); ++i) w.AppendWord(data, description[i]);
+        uint32_t method = w.AppendWord(data, 0);
+        for (int i = 1; i < 11; ++i) w.AppendWord(data, i == 6 ? 1 : i == 10 ? 0xFFFFFFFFu : 0);
+        // Last in the section, so a program without an end runs into the section's end.
+        uint32_t program = c.program.empty() ? 0 : w.AppendWord(data, c.program[0]);
+        for (size_t i = 1; i < c.program.size(); ++i) w.AppendWord(data, c.program[i]);
+        std::vector<uint8_t>& bytes = w.Data(data);
+        auto put = [&](uint32_t at, uint32_t value, bool relocate) {
+            std::memcpy(bytes.data() + at, &value, 4);
+            if (relocate) w.AddRelocation(data, at, Vexl::Elf::R_MIPS_32, section);
+        };
+        put(names, text, true);
+        put(method + 20, names, true);
+        put(method + 8, effect + (c.offByOne == 2 ? 1 : 0), true);
+        if (!c.program.empty()) put(method, program, true);
+        if (c.rawWord >= 0) put(method + 4 * c.rawWord, W(outside), false);
+        w.AddSymbol("m", "RenderMethod", data, method, 44);
         std::string error;
         ASSERT_TRUE(w.Build(datakit::ElfOptions(), &mFile, &error)) << error;
         mLoader = new Vexl::DynamicLoader(mFile.data(), (uint32_t)mFile.size());
-        const char* why = raw == 0   ? "its effect lies outside the file"
-                          : raw == 1 ? "its technique table lies outside the file"
-                                     : "its effect lies off a word boundary";
-        EXPECT_NE(Printed().find(std::string("Vexl::RenderMethod -- render method refused: ") + why + ".\n"),
-                  std::string::npos)
-            << Printed();
-        EXPECT_EQ(Printed().find("Unable to find a valid technique"), std::string::npos) << Printed();
         void* address = nullptr;
-        ASSERT_TRUE(mLoader->GetAddr("RenderMethod", "m", &address));
-        EXPECT_EQ(static_cast<RenderMethod*>(address)->myETT, nullptr);
+        ASSERT_TRUE(mLoader->GetAddr("RenderMethod", "m", &address)) << c.name;
+        RenderMethod* m = static_cast<RenderMethod*>(address);
+        if (c.why) {
+            EXPECT_NE(Printed().find(std::string("Vexl::RenderMethod -- render method refused: ") + c.why + ".\n"),
+                      std::string::npos)
+                << c.name << "\n"
+                << Printed();
+            EXPECT_EQ(m->myETT, nullptr) << c.name;
+            EXPECT_EQ(m->myPCode, nullptr) << c.name;
+        } else {
+            EXPECT_EQ(Printed().find("refused"), std::string::npos) << c.name << "\n" << Printed();
+            ASSERT_NE(m->myETT, nullptr) << c.name;
+            EXPECT_EQ(m->myETT->GetSelectedTechniqueIndex(0), 0);
+            ASSERT_NE(m->myPCodeToUse, nullptr);
+            EXPECT_EQ(m->myPCodeToUse[0], m->myPCode);
+        }
     }
 }
 
@@ -759,12 +821,6 @@ class ModelFrameTest : public ModelFileTest {
 protected:
     void SetUp() override {
         ModelFileTest::SetUp();
-        mRc = mDevice->NewRenderContext();
-        mRc->SetWindowMode(1);
-        mRc->SetSize(64, 48);
-        mRc->SetBackBufferDepth(32);
-        mRc->SetZBufferDepth(16);
-        ASSERT_EQ(mRc->SetupFrameBuffers(), 1u);
         mView = mRc->NewViewPort();
         mView->SetShape(0, 0, 64, 48, 0, 1);
         mView->SetPerspective(60, 64.0f / 48.0f, 0.1f, 100.0f);
@@ -783,7 +839,6 @@ protected:
     }
     uint32_t Pixel(int x, int y) { return Vexl::gD3DDevice->FrontImage()[y * 64 + x] & 0xFFFFFF; }
 
-    Vexl::RenderContext* mRc = nullptr;
     Vexl::ViewPort* mView = nullptr;
 };
 

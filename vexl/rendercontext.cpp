@@ -140,7 +140,7 @@ RenderContext::RenderContext(Device* device)
 }
 
 RenderContext::~RenderContext() {
-    for (RenderMethod* m = gRenderMethodList; m; m = m->mpNext) RenderMethod::ReleaseDeviceObjects(m);
+    for (RenderMethod* m = gRenderMethodList; m; m = m->myLink) RenderMethod::Destruct(m);
     while (mpViews) DeleteViewPort(mpViews);
     if (mpDepthStencil) {
         if (mpDepthStencil->Release() != 0)

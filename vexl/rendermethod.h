@@ -27,33 +27,48 @@ extern const BuiltInRenderMethod gBuiltInScreenMethod;
 class RenderMethod {
 public:
     RenderMethod() = default;
-    // A method of the library's own, drawn through the fixed-function path.
+    // A method of the program's own: its program block, effect description, effect object
+    // (null: made at the first frame-buffer set-up) and parameter names; on the static list.
+    RenderMethod(uint32_t* program, void* effectDescription, ETTObject* effect, const char** parameterNames,
+                 uint32_t ownsEffect);
+    // A copy sharing the parent's effect with a private program; built at once when the parent
+    // has its effect, else at the first frame-buffer set-up.
+    explicit RenderMethod(RenderMethod& parent);
+    // A method of the library's own without a program, drawn through the fixed-function path.
     explicit RenderMethod(const BuiltInRenderMethod& descriptor);
+    ~RenderMethod();
+    RenderMethod& operator=(const RenderMethod&) = delete;
     static void* operator new(size_t size) noexcept;
     static void operator delete(void* block, size_t size);
     // Destroys the method, and with free set returns its memory.
     static void Delete(RenderMethod* method, bool free);
 
-    // Frees the method's per-technique data, its effect object and its variable block.
-    static void ReleaseDeviceObjects(RenderMethod* method);
-    // At the first frame-buffer set-up: a loaded method makes its effect object, a copy takes
-    // what it needs from its parent.
-    static void PrepareForDevice(RenderMethod* method, int flags);
-    static void PrepareCopy(RenderMethod* copy);
+    // Makes the method ready to draw: its effect object (description at most descriptionBytes
+    // long) and the code segment per computation. Undone by Destruct.
+    static void Construct(RenderMethod* method, uint32_t descriptionBytes = 0xFFFFFFFFu);
+    static void Destruct(RenderMethod* method);
 
-    // A method of a loaded file whose effect or parameter names leave the file is refused:
-    // printed, and left without effect, program and names.
+    // A method of a loaded file whose effect description, program, parameter names or shared
+    // method leave the file is refused: printed, and left without any of them.
     static void LoaderConstruct(void* symbol, DynamicLoader* loader);
     static void LoaderDestroy(void* object);
-    // Null when the method's effect and parameter names keep inside the loader's file, else why not.
+    // Null when the method's records keep inside the loader's file, else why not.
     static const char* CheckConfined(const RenderMethod* method, const DynamicLoader* loader);
+    // Whether a method was built by a file's loader and not yet ended: the only methods another
+    // file's draw calls may name (an external symbol could be any kind of data).
+    static bool IsLoadedMethod(const RenderMethod* method);
 
-    // Runs the method's program for an instance whose slots hold its variables.
+    // Runs the program of the computation the instance asks for, with its variables.
     void Draw(void* instance);
     // Whether a draw-list call of this method may stay in its group (index: its place there).
     bool Validate(void* instance, uint32_t index);
+    // A run of primitives of one method: from the second on, their per-draw matrix and state
+    // instructions become no-operations.
+    static bool PrepareBatch(void* instance, uint32_t index);
     // Runs the hooks of that name of the model's render methods.
     static void CallHook(Model* model, const char* name);
+    // The render programs' model-bounds matrix: diagonal A (w 1), translation B - A.
+    static void SetBoxMatrix(const float* boundA, const float* boundB);
 
     // Number of names in the null-terminated parameter list; index of a name or -1.
     uint32_t GetVariableCount() const;
@@ -65,12 +80,16 @@ public:
     typedef void (*HookObserver)(Model* model, const char* name);
     static void SetHookObserver(HookObserver observer);
 
+private:
+    void DrawProgram(void* instance);
+
+public:
     // The record, as it stands in files.
     uint32_t* myPCode;
-    void** myPCodeToUse;
+    uint32_t** myPCodeToUse;
     void* myETTCode;
     ETTObject* myETT;
-    RenderMethod* mpNext;  // the method list link (static list, copy list, or shared-effect method)
+    RenderMethod* myLink;  // static list, waiting-copy list, or the method whose effect this one shares
     const char** myParameterNames;
     uint32_t myOwnsETT;
     uint32_t myIsCopy;
@@ -93,12 +112,24 @@ inline VariableSlot* SlotsOf(void* instance) {
     return reinterpret_cast<VariableSlot*>(static_cast<uint8_t*>(instance) + 4);
 }
 
-// Every loaded render method, and every copy, linked through their next pointers.
+// The static methods (newest first) and the copies waiting for their parent's effect, linked
+// through myLink.
 extern RenderMethod* gRenderMethodList;
 extern RenderMethod* gRenderMethodCopyList;
 
-// The render programs' model-bounds matrix: diagonal A (w 1), translation B - A.
-void SetModelBounds(const float* boundA, const float* boundB);
+// The matrix SetBoxMatrix writes.
 extern float gModelBoundsMatrix[16];
+
+namespace VexlInternal {
+void RenderMethodCopyConstructor(RenderMethod* copy);
+void RenderMethodCopyDestructor(RenderMethod* copy);
+// The start of code segment n of a program block, or null.
+uint32_t* FindTechniqueCode(int32_t n, uint32_t* block);
+// The next instruction of that opcode before the segment's end, or null.
+uint32_t* FindInstruction(uint32_t opcode, uint32_t* from);
+bool HasStaticStream(uint32_t* segment);
+// The palette instructions' processor form: SSE, else 3DNow!, else as written.
+void SelectProcessorVariant(uint32_t* instruction);
+}  // namespace VexlInternal
 
 }  // namespace Vexl

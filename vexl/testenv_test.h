@@ -23,6 +23,14 @@
 
 namespace vexltest {
 
+// The first four words of an effect object, as the loader reads them from a method's effect.
+struct EffectWords {
+    uint32_t* decl;
+    uint32_t declCount;
+    uint32_t numTechniques;
+    uint8_t* valid;
+};
+
 struct Block {
     std::string name;
     uint32_t size;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cmn/tarn/memstd.h"
+#include "libs/plexa/include/gui/gtext.h"
 #include "libs/plexa/source/guitest.h"
 
 namespace {
@@ -114,7 +115,7 @@ TEST_F(GContainerTest, SortAndSortOrder) {
 
 TEST_F(GContainerTest, FailedGrowthKeepsEveryElement) {
     GUI_Restore();
-    Start(4096);
+    Start(4096 + GTEXT_WORKSIZE);
     {
         GContainer list;
         int result = GUI_OK;
@@ -202,6 +203,7 @@ TEST_F(GQueueTest, EndsFollowPushAndPop) {
 
 TEST_F(GQueueTest, TwoProducersOneConsumerKeepCountAndOrder) {
     const int kEach = 2000;
+    const int libraryLocks = locksLive;  // the GUI mutex and the event manager's
     {
         GQueue q;
         auto produce = [&](uintptr_t tag) {
@@ -225,7 +227,7 @@ TEST_F(GQueueTest, TwoProducersOneConsumerKeepCountAndOrder) {
         b.join();
         EXPECT_EQ(q.GetCount(), 0u);
     }
-    EXPECT_EQ(locksLive, 1) << "only the GUI mutex is left";
+    EXPECT_EQ(locksLive, libraryLocks) << "the queue's lock went with it";
 }
 
 }  // namespace

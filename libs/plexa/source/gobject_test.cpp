@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cmn/tarn/memstd.h"
+#include "libs/plexa/include/gui/gtext.h"
 #include "libs/plexa/source/guitest.h"
 
 namespace {
@@ -29,7 +30,7 @@ TEST_F(GuiMemory, AssertPrintsTheExpressionAndGoesOn) {
 
 TEST_F(GuiMemory, FailedAllocationIsCountedSoTheLeakCheckShowsIt) {
     GUI_Restore();
-    Start(8192);
+    Start(8192 + GTEXT_WORKSIZE);
     EXPECT_EQ(GUI_New(64 * 1024), nullptr);
     EXPECT_NE(printed.find("ASSERT: mem\n"), std::string::npos) << printed;
     EXPECT_EQ(GUI_GetNewCount(), baseline + 1);
@@ -86,7 +87,7 @@ TEST_F(GuiMemory, RestoreWithBlocksInUseReportsALeakAndStaysStarted) {
 
 TEST_F(GuiMemory, FailedResizeKeepsTheOldBlock) {
     GUI_Restore();
-    Start(8192);
+    Start(8192 + GTEXT_WORKSIZE);
     char* block = static_cast<char*>(GUI_MemAlloc("b", 8, 0));
     char* fence = static_cast<char*>(GUI_MemAlloc("fence", 8, 0));  // no room to grow in place
     std::memcpy(block, "1234567", 8);

@@ -25,25 +25,15 @@ protected:
     }
 };
 
-// The platform timer at 100 ticks a second on the virtual clock; each step moves it by hand.
-class GTimerTest : public GuiTest {
+class GTimerTest : public GuiClockTest {
 protected:
-    void SetUp() override {
-        GuiTest::SetUp();
-        THREAD_init();
-        ASSERT_EQ(TIMER_init(100), 100);
-    }
-    void TearDown() override {
-        GUI_RestoreTimers();
-        SYNCTASK_clear();
-        TIMER_restore();
-        GuiTest::TearDown();
-    }
-    // Moves the clock, then runs one frame's timers and delivers what they posted.
-    void Frame(uint64_t ms) {
+    // Moves the clock and runs one dispatch pass, which updates the timers last; what they
+    // posted reaches the ticker at once rather than in the next pass.
+    void Frame(uint64_t ms, GUI* ticker = nullptr) {
         Clock::AdvanceNs(ms * 1000000ull);
-        GUI_UpdateTimers();
         gEventQ->Process();
+        int id = 0, p1 = 0, p2 = 0;
+        while (ticker && ticker->PeekEvent(&id, &p1, &p2, GEVENT_TIMER, GEVENT_TIMER, true)) ticker->SendEvent(id, p1, p2);
     }
 };
 
@@ -65,12 +55,13 @@ TEST_F(GTimerTest, IdsGrowByFourAndAreNeverReused) {
 
 TEST_F(GTimerTest, ArmsThenFiresOncePerPeriodAndCatchesUp) {
     Ticker t;
+    t.SendEvent(GEVENT_BEGIN, 0, 0);  // timer events reach begun objects only
     uint32_t id = GUI_SetTimer(t.GetHandle(), 0.5f);
     uint32_t never = GUI_SetTimer(t.GetHandle(), 0.0f);
-    Frame(100);  // arms
+    Frame(100, &t);  // arms
     int updates = 0;
     while (t.fired.empty() && updates < 20) {
-        Frame(100);
+        Frame(100, &t);
         ++updates;
     }
     EXPECT_EQ(updates, 5);  // the first update at least half a second after arming
@@ -78,18 +69,19 @@ TEST_F(GTimerTest, ArmsThenFiresOncePerPeriodAndCatchesUp) {
 
     t.fired.clear();
     Clock::AdvanceNs(2000000000ull);  // a long frame: four periods behind
-    for (int i = 0; i < 6; ++i) Frame(10);
+    for (int i = 0; i < 6; ++i) Frame(10, &t);
     EXPECT_EQ(t.fired.size(), 4u);  // one per update until caught up
     for (int f : t.fired) EXPECT_NE(f, int(never));
 
     t.fired.clear();
     GUI_RestartTimer(0);
-    Frame(100);  // re-arms
-    Frame(400);
+    Frame(100, &t);  // re-arms
+    Frame(400, &t);
     EXPECT_TRUE(t.fired.empty());
     GUI_TriggerTimer(id);
-    Frame(10);
+    Frame(10, &t);
     EXPECT_EQ(t.fired.size(), 1u);
+    t.SendEvent(GEVENT_END, 0, 0);
 }
 
 TEST_F(GTimerTest, ATimerWhoseObjectIsGoneWarns) {

@@ -2,12 +2,20 @@
 #include "libs/plexa/include/gui/gui.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
+#include "cmn/tarn/assert.h"
 #include "cmn/tarn/memstd.h"
+#include "cmn/tarn/sys.h"
+#include "libs/plexa/include/gui/gdc.h"
 #include "libs/plexa/include/gui/gevent.h"
+#include "libs/plexa/include/gui/ginput.h"
 #include "libs/plexa/include/gui/gio.h"
+#include "libs/plexa/include/gui/gscript.h"
+#include "libs/plexa/include/gui/gtext.h"
 #include "libs/plexa/include/gui/gtimer.h"
+#include "libs/plexa/include/gui/guser.h"
 #include "pc/tarn/timer.h"
 #include "port/win/win.h"
 
@@ -66,8 +74,10 @@ uint32_t gMemoryFreeAtStart = 0;   // the class's largest free block while empty
 
 // MB_GUI over a block of its own, or the caller's class.
 int StartMemory(uint32_t memorySize, const GUIMemorySettings* settings) {
+    if (!memorySize && !settings) return GUI_NULL_POINTER;
     if (settings && (settings->flags & GUI_MEMSETTINGS_CALLERCLASS)) {
-        if (!settings->size) return GUI_OUT_OF_MEMORY;
+        // Not one of the library's codes, but callers have always seen this number.
+        if (!settings->size) return 16;
         MB_GUI = settings->memoryClass;
         gMemorySize = settings->size;
     } else {
@@ -100,49 +110,191 @@ int StopMemory() {
     gMemorySize = 0;
     return GUI_OK;
 }
+
+int StartCore() {
+    gEventQ = new ("GEventQ") GEventQ;
+    if (gEventQ && gEventQ->Init() != GUI_OK) {
+        delete gEventQ;
+        gEventQ = nullptr;
+    }
+    if (!gEventQ) return GUI_OUT_OF_MEMORY;
+    gGUIMutex = gRoutines->createLock ? gRoutines->createLock() : nullptr;
+    return GUI_OK;
+}
+
+int StopCore() {
+    if (GUI_PoolCount()) GUI_FAIL("!_stringpool->Count()");
+    delete gEventQ;
+    gEventQ = nullptr;
+    if (gGUIMutex && gRoutines->destroyLock) gRoutines->destroyLock(gGUIMutex);
+    gGUIMutex = nullptr;
+    return GUI_OK;
+}
+
+int StartInput() {
+    GUI_InitInput();
+    return GUI_OK;
+}
+
+int StopInput() { return GUI_OK; }
+
+int CheckObjects() {
+    GUI_CheckLeaks();
+    return GUI_OK;
+}
+
+int DeleteClipboard();
+
+// The library's parts in start-up order; the first failure stops the sequence.
+int StartParts(uint32_t memorySize, const GUIMemorySettings* settings) {
+    int (*const parts[])() = {GText_Init, GScript_Init, StartCore, StartInput, GUI_InitUserObjects, GIO_Init,
+                              GUI_InitTimers};
+    int error = StartMemory(memorySize, settings);
+    for (auto part : parts) {
+        if (error != GUI_OK) return error;
+        error = part();
+    }
+    return error;
+}
+
+// Shut-down order; the first failure is returned at once.
+int (*const kStopParts[])() = {DeleteClipboard, GUI_RestoreTimers, GScript_Restore, GIO_Shutdown, StopInput,
+                              GUI_ShutdownUserObjects, StopCore, GText_Restore, GScript_ClearGlobals,
+                              CheckObjects, StopMemory};
 }  // namespace
 
 const GUISystemRoutines* GUI_GetSystemRoutines() { return gRoutines; }
 
 int GUI_Init(const GUISystemRoutines* routines, uint32_t memorySize, const void* settings, const char* version) {
     // The library cannot run without the program's routines, nor with another interface.
-    if (!routines) return GUI_NULL_POINTER;
-    if (!version || std::strcmp(version, GUI_VERSION) != 0) return GUI_INTERNAL_ERROR;
+    if (!routines) {
+        if (ASSERT_fail(GUI_SOURCE, __LINE__, "Caller must supply a vector table for system routines"))
+            SYS_debugbreak();
+        return GUI_NULL_POINTER;
+    }
+    if (!version || std::strcmp(version, GUI_VERSION) != 0) {
+        if (ASSERT_fail(GUI_SOURCE, __LINE__, "header version mismatch: library is " GUI_VERSION)) SYS_debugbreak();
+        return GUI_INTERNAL_ERROR;
+    }
+    if (gGUIInitialized) return GUI_INTERNAL_ERROR;
     gRoutines = routines;
     gGUIDebugBreak = IsDebuggerPresent();
-    if (gGUIInitialized) return GUI_INTERNAL_ERROR;
     gGUIInitialized = true;
-    int error = StartMemory(memorySize, static_cast<const GUIMemorySettings*>(settings));
+    int error = StartParts(memorySize, static_cast<const GUIMemorySettings*>(settings));
     if (error != GUI_OK) {
+        GUI_Restore();
+        // Whatever the clean-up met, a failed start leaves the library free to start again.
         gGUIInitialized = false;
         return error;
     }
-    gEventQ = new ("GEventQ") GEventQ;
-    if (!gEventQ) {
-        StopMemory();
-        gGUIInitialized = false;
-        return GUI_OUT_OF_MEMORY;
-    }
-    gGUIMutex = gRoutines->createLock ? gRoutines->createLock() : nullptr;
-    GIO_Init();
-    GUI_InitTimers();
+    char text[128];
+    std::snprintf(text, sizeof text, "GUI Initialized @ %d bytes:  Version %s \n", int(gMemorySize), version);
+    GUI_Print(text);
     return GUI_OK;
 }
 
 int GUI_Restore() {
     if (!gGUIInitialized) return GUI_NOTINITIALIZED;
-    GUI_RestoreTimers();
-    GIO_Shutdown();
-    if (GUI_PoolCount()) GUI_FAIL("!_stringpool->Count()");
-    delete gEventQ;
-    gEventQ = nullptr;
-    if (gGUIMutex && gRoutines->destroyLock) gRoutines->destroyLock(gGUIMutex);
-    gGUIMutex = nullptr;
-    GUI_CheckLeaks();
-    int error = StopMemory();
-    if (error != GUI_OK) return error;
+    for (auto part : kStopParts) {
+        int error = part();
+        if (error != GUI_OK) return error;
+    }
     gGUIInitialized = false;
+    GUI_Print("GUI Restored\n");
     return GUI_OK;
+}
+
+// ---- view mapping ------------------------------------------------------------------------
+
+namespace {
+GRect gViewRect(0, 0, 640, 480);
+GRect gScreenRect(0, 0, 640, 480);
+float gScaleX = 1.0f, gScaleY = 1.0f;
+float gInverseX = 1.0f, gInverseY = 1.0f;
+float gOffsetX = 0.0f, gOffsetY = 0.0f;
+
+int32_t Round(float v) { return int32_t(std::lround(v)); }
+
+GRect Span(const GPoint& a, const GPoint& b) { return GRect(a.x, a.y, b.x - a.x, b.y - a.y); }
+}  // namespace
+
+const GRect& GUI_GetViewRect() { return gViewRect; }
+
+void GUI_SetViewMapping(const GRect& view, const GRect& screen) {
+    if (!view.width || !view.height || !screen.width || !screen.height) return;
+    gViewRect = view;
+    gScreenRect = screen;
+    gScaleX = float(screen.width) / float(view.width);
+    gScaleY = float(screen.height) / float(view.height);
+    gOffsetX = float(screen.x - view.x);
+    gOffsetY = float(screen.y - view.y);
+    gInverseX = 1.0f / gScaleX;
+    gInverseY = 1.0f / gScaleY;
+}
+
+GPoint GUI_ViewToScreen(const GPoint& p) {
+    return GPoint(Round(float(p.x) * gScaleX + gOffsetX), Round(float(p.y) * gScaleY + gOffsetY));
+}
+
+GRect GUI_ViewToScreen(const GRect& r) {
+    return Span(GUI_ViewToScreen(GPoint(r.x, r.y)), GUI_ViewToScreen(GPoint(r.Right(), r.Bottom())));
+}
+
+// The exact inverse of GUI_ViewToScreen: the offset comes off before the scale, so a view
+// whose origin is not (0, 0) still maps the mouse back onto the right place.
+GPoint GUI_ScreenToView(const GPoint& p) {
+    return GPoint(Round((float(p.x) - gOffsetX) * gInverseX), Round((float(p.y) - gOffsetY) * gInverseY));
+}
+
+GRect GUI_ScreenToView(const GRect& r) {
+    return Span(GUI_ScreenToView(GPoint(r.x, r.y)), GUI_ScreenToView(GPoint(r.Right(), r.Bottom())));
+}
+
+int32_t GUI_PerMilleOfViewWidth(int32_t value) { return value * gViewRect.width / 1000; }
+
+void GUI_GetViewScale(float* x, float* y) {
+    if (x) *x = gScaleX;
+    if (y) *y = gScaleY;
+}
+
+// ---- clipboard and counts ------------------------------------------------------------------
+
+namespace {
+GUIStr* gClipboard = nullptr;
+bool gClipboardEnabled = true;
+
+int DeleteClipboard() {
+    delete gClipboard;
+    gClipboard = nullptr;
+    return GUI_OK;
+}
+}  // namespace
+
+void GUI_EnableClipboard(bool on) { gClipboardEnabled = on; }
+
+bool GUI_SetClipboard(const GUIStr& text) {
+    if (!gClipboardEnabled) return false;
+    if (!gClipboard) gClipboard = new ("GUIStr") GUIStr;
+    if (!gClipboard) return false;
+    *gClipboard = text;
+    return true;
+}
+
+bool GUI_GetClipboard(GUIStr& out) {
+    if (!gClipboardEnabled || !gClipboard) return false;
+    out = *gClipboard;
+    return true;
+}
+
+bool GUI_FreeClipboard() {
+    if (!gClipboardEnabled || !gClipboard) return false;
+    DeleteClipboard();
+    return true;
+}
+
+float GUI_GetFreeMemoryRatio() {
+    if (!MB_GUI || !gMemorySize) return 0.0f;
+    return float(MEMCLASS_largestfree(MB_GUI)) / float(gMemorySize);
 }
 
 void GUI_SetDebugOutput(GUIPrintFunc function) { gDebugOutput = function; }
@@ -153,34 +305,47 @@ int32_t GUI_SecondsToTicks(float seconds) { return int32_t(std::nearbyint(double
 
 double GUI_TicksToSeconds(int32_t ticks) { return TIMERhz ? double(ticks) / TIMERhz : 0.0; }
 
-namespace {
-GUITaskFunc gTasks[GUI_MAX_TASKS];
-}
-
-int GUI_AddTask(GUITaskFunc task) {
-    if (!task) return GUI_NULL_POINTER;
-    if (GUI_HasTask(task)) return GUI_OK;
-    for (GUITaskFunc& slot : gTasks)
-        if (!slot) {
-            slot = task;
-            return GUI_OK;
-        }
-    return GUI_OUT_OF_BOUNDS;
-}
+int GUI_AddTask(GUITaskFunc task) { return gEventQ ? gEventQ->AddTask(task) : GUI_NOTINITIALIZED; }
 
 int GUI_RemoveTask(GUITaskFunc task) {
-    for (GUITaskFunc& slot : gTasks)
-        if (task && slot == task) {
-            slot = nullptr;
-            return GUI_OK;
-        }
-    return GUI_NOT_FOUND;
+    if (!gEventQ) return GUI_NOTINITIALIZED;
+    gEventQ->RemoveTask(task);
+    return GUI_OK;
 }
 
-bool GUI_HasTask(GUITaskFunc task) {
-    for (GUITaskFunc slot : gTasks)
-        if (task && slot == task) return true;
-    return false;
+bool GUI_HasTask(GUITaskFunc task) { return gEventQ && gEventQ->HasTask(task); }
+
+int GUI_SetIdleRate(uint32_t ticks) {
+    if (!gEventQ) return GUI_NOTINITIALIZED;
+    gEventQ->SetIdlePeriod(ticks);
+    return GUI_OK;
+}
+
+uint32_t GUI_GetIdleRate() { return gEventQ ? gEventQ->GetIdlePeriod() : 0; }
+
+uint32_t GUI_GetObjectCount() { return gEventQ ? gEventQ->GetCount() : 0; }
+
+GUI* GUI_GetModal() { return gEventQ ? gEventQ->GetModal() : nullptr; }
+
+int GUI_ForEachModal(GModalFunc function, void* a, void* b) {
+    return gEventQ ? gEventQ->ForEachModal(function, a, b) : 0;
+}
+
+int GUI_AddGlobalHook(int id, GHookFunc function) {
+    return gEventQ ? gEventQ->GetGlobalHooks().SetHook(uint32_t(id), function) : GUI_NOTINITIALIZED;
+}
+
+int GUI_PostEventLocked(uint32_t handle, int id, int p1, int p2) {
+    if (!handle) return GUI_OK;
+    if (!gGUIMutex || !gEventQ) return GUI_NOTINITIALIZED;
+    GLock hold(gGUIMutex);
+    return gEventQ->PostToHandle(handle, id, p1, p2);
+}
+
+bool GUI_IsHandleValid(uint32_t handle) {
+    if (!gGUIMutex || !gEventQ) return false;
+    GLock hold(gGUIMutex);
+    return gEventQ->FromHandle(handle) != nullptr;
 }
 
 bool GUI::IsKindOf(const char* name) const { return name && std::strcmp(name, "GUI") == 0; }
@@ -188,13 +353,6 @@ bool GUI::IsKindOf(const char* name) const { return name && std::strcmp(name, "G
 bool GUI_NamesEqual(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
 GUI* GUI_DynamicCast(GUIClassId id, GUI* object) { return object && object->IsKindOfClass(id) ? object : nullptr; }
-
-int GUI::SendEvent(int id, int p1, int p2) { return EventProc(id, p1, p2); }
-
-int GUI::EventProc(int, int, int) { return 0; }
-
-// No drawing context exists yet.
-void GUI_Render(GUI*) {}
 
 namespace {
 int gRefreshCount = 0;

@@ -11,6 +11,7 @@
 namespace {
 uint32_t gFocusHandle = 0;
 uint32_t gCaptureHandle = 0;
+GPoint gMousePos;
 GContainer* gPool = nullptr;  // the children-file pool, sorted by name
 
 const GUI* AsGUI(const void* p) { return static_cast<const GUI*>(p); }
@@ -37,10 +38,10 @@ int ComparePool(const void* element, const void* key) {
 }  // namespace
 
 GUI* GUI_FromHandle(uint32_t handle) { return gEventQ && handle ? gEventQ->FromHandle(handle) : nullptr; }
-uint32_t GUI_GetFocusHandle() { return gFocusHandle; }
-uint32_t GUI_GetCaptureHandle() { return gCaptureHandle; }
-void GUI_SetFocusHandle(uint32_t handle) { gFocusHandle = handle; }
-void GUI_SetCaptureHandle(uint32_t handle) { gCaptureHandle = handle; }
+uint32_t GUI_GetFocus() { return gFocusHandle; }
+uint32_t GUI_GetCapture() { return gCaptureHandle; }
+GPoint GUI_GetMousePos() { return gMousePos; }
+void GUI_SetMousePos(const GPoint& position) { gMousePos = position; }
 
 // ---- the children-file pool ----------------------------------------------------------------
 
@@ -86,6 +87,8 @@ GUI::GUI(GUI* parent) {
 }
 
 GUI::~GUI() {
+    delete mHooks;
+    mHooks = nullptr;
     ReleaseFocusAndCapture(true);
     SetChildrenFile(nullptr);
     mName = GUIStr_Empty;
@@ -100,16 +103,154 @@ GUI::~GUI() {
 // Drops the focus (when asked) and the capture held by this object or a descendant, telling
 // the holder.
 void GUI::ReleaseFocusAndCapture(bool focus) {
-    if (gCaptureHandle && (gCaptureHandle == mHandle || IsDescendant(gCaptureHandle))) {
-        GUI* holder = GUI_FromHandle(gCaptureHandle);
-        gCaptureHandle = 0;
-        if (holder) holder->SendEvent(GEVENT_CAPTURECHANGED, 0, 0);
+    ReleaseCapture();
+    if (focus) KillFocus();
+}
+
+// ---- focus and capture ---------------------------------------------------------------------
+
+bool GUI::HasFocus() const { return mHandle && gFocusHandle == mHandle; }
+
+bool GUI::CanTakeFocus() const {
+    if (!IsEnabledInTree() || (mStyle & GS_NOFOCUS)) return false;
+    GUI* modal = GUI_GetModal();
+    return !modal || modal == this || HasAncestor(modal);
+}
+
+GUI* GUI::SetFocus() {
+    uint32_t previous = gFocusHandle;
+    if (previous && previous == mHandle) return this;
+    GUI* holder = GUI_FromHandle(previous);
+    if (!CanTakeFocus()) return holder;
+    gFocusHandle = mHandle;
+    SendEvent(GEVENT_FOCUSSET, int(previous), 0);
+    if (holder) holder->SendEvent(GEVENT_FOCUSLOST, int(mHandle), 0);
+    return holder;
+}
+
+void GUI::KillFocus() {
+    if (!gFocusHandle || (gFocusHandle != mHandle && !IsDescendant(gFocusHandle))) return;
+    GUI* holder = GUI_FromHandle(gFocusHandle);
+    gFocusHandle = 0;
+    if (holder) holder->SendEvent(GEVENT_FOCUSLOST, 0, 0);
+}
+
+bool GUI::HasCapture() const { return mHandle && gCaptureHandle == mHandle; }
+
+void GUI::SetCapture() {
+    if (!IsEnabled() || !IsVisible() || HasCapture()) return;
+    GUI* previous = GUI_FromHandle(gCaptureHandle);
+    gCaptureHandle = mHandle;
+    if (previous) previous->SendEvent(GEVENT_CAPTURECHANGED, int(mHandle), 0);
+}
+
+void GUI::ReleaseCapture() {
+    if (!gCaptureHandle || (gCaptureHandle != mHandle && !IsDescendant(gCaptureHandle))) return;
+    GUI* holder = GUI_FromHandle(gCaptureHandle);
+    gCaptureHandle = 0;
+    if (holder) holder->SendEvent(GEVENT_CAPTURECHANGED, 0, 0);
+}
+
+// The deepest first tab stop of the order that takes the focus; a tab window takes it itself
+// first.
+uint32_t GUI::FocusInto(int order) {
+    if (HasStyle(GS_TABWINDOW, false) && !HasFocus() && IsTabStop() && CanTakeFocus()) {
+        SetFocus();
+        if (HasFocus()) return mHandle;
     }
-    if (focus && gFocusHandle && (gFocusHandle == mHandle || IsDescendant(gFocusHandle))) {
-        GUI* holder = GUI_FromHandle(gFocusHandle);
-        gFocusHandle = 0;
-        if (holder) holder->SendEvent(GEVENT_FOCUSLOST, 0, 0);
+    for (uint32_t i = 0; i < GetChildCount(); ++i) {
+        GUI* c = GetChild(int(i), order);
+        if (!c || !c->IsTabStop() || !c->CanTakeFocus()) continue;
+        if (uint32_t h = c->FocusInto(order)) return h;
+        c->SetFocus();
+        if (c->HasFocus()) return c->mHandle;
     }
+    return 0;
+}
+
+uint32_t GUI::FocusFirstChild() { return FocusInto(GUI_ORDER_TAB); }
+
+uint32_t GUI::FocusLastChild() { return FocusInto(GUI_ORDER_TABBACK); }
+
+namespace {
+// A sibling tried as a tab stop: its subtree first, else itself.
+uint32_t TryTabStop(GUI* s, int order) {
+    if (!s->IsTabStop() || !s->CanTakeFocus()) return 0;
+    if (uint32_t h = order == GUI_ORDER_TAB ? s->FocusFirstChild() : s->FocusLastChild()) return h;
+    s->SetFocus();
+    return s->HasFocus() ? s->GetHandle() : 0;
+}
+
+GUI* Following(const GUI* o, int order) {
+    return order == GUI_ORDER_TAB ? o->GetNextSibling(false, GUI_ORDER_TAB) : o->GetPrevSibling(false, GUI_ORDER_TAB);
+}
+}  // namespace
+
+// Tab order forward (GUI_ORDER_TAB) or back: into the subtree, on to the following siblings,
+// then up, never out of a modal object (the walk wraps inside it).
+bool GUI::FocusStep(int order) {
+    if (IsModal() || !mParent) return FocusInto(order) != 0;
+    if (FocusInto(order)) return true;
+    for (GUI* s = Following(this, order); s; s = Following(s, order))
+        if (TryTabStop(s, order)) return true;
+    for (GUI* a = mParent; a; a = a->mParent) {
+        if (a->IsModal() || !a->mParent) return a->FocusInto(order) != 0;
+        for (GUI* s = Following(a, order); s; s = Following(s, order)) {
+            uint32_t h = TryTabStop(s, order);
+            if (!h) continue;
+            // The sibling handed the focus on elsewhere: go on from it.
+            if (gFocusHandle != h) return s->FocusStep(order);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool GUI::FocusNext() { return FocusStep(GUI_ORDER_TAB); }
+
+bool GUI::FocusPrev() { return FocusStep(GUI_ORDER_TABBACK); }
+
+// ---- mouse routing -------------------------------------------------------------------------
+
+bool GUI::HitTest() const { return IsVisible() && mClipRect.Contains(gMousePos); }
+
+uint32_t GUI::HitTestTree() {
+    if (!IsVisible() || !IsEnabled()) return 0;
+    if (!IsModal() && !mExtentRect.Contains(gMousePos)) return 0;
+    for (uint32_t i = 0; i < GetChildCount(); ++i) {
+        GUI* c = GetChild(int(i), GUI_ORDER_Z);
+        if (!c || !c->IsVisible() || !c->IsEnabled()) continue;
+        if (uint32_t h = c->HitTestTree()) return h;
+    }
+    return IsModal() || HitTest() ? mHandle : 0;
+}
+
+uint32_t GUI::GetMouseTarget() {
+    if (gCaptureHandle) return gCaptureHandle;
+    if (GUI* modal = GUI_GetModal()) return modal->HitTestTree();
+    return HitTestTree();
+}
+
+uint32_t GUI::GetNextMouseTarget() {
+    if (IsModal() || HasCapture()) return 0;
+    for (GUI* o = this; o; o = o->mParent) {
+        for (GUI* s = o->GetNextSibling(false, GUI_ORDER_Z); s; s = s->GetNextSibling(false, GUI_ORDER_Z)) {
+            if (!s->IsVisible() || !s->IsEnabled()) continue;
+            uint32_t h = s->HitTestTree();
+            if (!h) continue;
+            if (h == mHandle) {
+                // Sending it back here would never end.
+                GUI_FAIL("handle!=GetHandle()");
+                continue;
+            }
+            return h;
+        }
+        if (o->IsModal()) return 0;
+        GUI* parent = o->mParent;
+        if (!parent) return 0;
+        if (parent->IsModal() || (parent->IsEnabled() && parent->HitTest())) return parent->mHandle;
+    }
+    return 0;
 }
 
 void GUI::DestroyChild(void* child) {
@@ -140,8 +281,27 @@ void GUI::OnFocusSet(GUI*) {
 }
 
 bool GUI::OnMouseUp(int button, uint32_t modifiers) {
-    if (mHandle && gCaptureHandle == mHandle) return true;
+    if (HasCapture()) return true;
     return GUI::OnMouseIdle(uint32_t(button), modifiers);
+}
+
+bool GUI::OnMouseMove(const GPoint&, uint32_t modifiers) {
+    if ((mStyle & GS_MOUSEFOCUS) && !HasFocus() && CanTakeFocus()) {
+        SetFocus();
+        return true;
+    }
+    if (HasCapture()) return true;
+    return GUI::OnMouseIdle(0, modifiers);
+}
+
+bool GUI::OnMouseDown(int, uint32_t modifiers) {
+    if (!(modifiers & GMOD_REPEAT) && CanTakeFocus()) {
+        if (!HasFocus() && !IsDescendant(gFocusHandle))
+            if (!FocusFirstChild()) SetFocus();
+        return true;
+    }
+    if (HasCapture()) return true;
+    return GUI::OnMouseIdle(0, modifiers);
 }
 
 const GUIStr& GUI::GetText() const {
@@ -463,3 +623,4 @@ GRect GUI::GetExtent() const {
     }
     return extent;
 }
+

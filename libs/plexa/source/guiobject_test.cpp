@@ -159,14 +159,15 @@ TEST_F(GuiTreeTest, HidingDropsTheCaptureDisablingTheFocusToo) {
     Box root(nullptr, "R");
     Box* panel = new Box(&root, "P");
     Box* button = new Box(panel, "B");
-    GUI_SetCaptureHandle(button->GetHandle());
-    GUI_SetFocusHandle(button->GetHandle());
+    button->SetCapture();
+    button->SetFocus();
+    button->events.clear();
     panel->Show(false);
-    EXPECT_EQ(GUI_GetCaptureHandle(), 0u);
-    EXPECT_EQ(GUI_GetFocusHandle(), button->GetHandle());
+    EXPECT_EQ(GUI_GetCapture(), 0u);
+    EXPECT_EQ(GUI_GetFocus(), button->GetHandle());
     EXPECT_EQ(button->events, std::to_string(GEVENT_CAPTURECHANGED) + ",");
     panel->Enable(false);
-    EXPECT_EQ(GUI_GetFocusHandle(), 0u);
+    EXPECT_EQ(GUI_GetFocus(), 0u);
     EXPECT_FALSE(button->IsEnabledInTree());
     EXPECT_TRUE(button->IsEnabled());
 }

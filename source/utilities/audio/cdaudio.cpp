@@ -17,4 +17,4 @@ void CDAudio_Play(int track) {
     CallTrace_Note("CDAudio_Play", track);
     gTrack = track;
 }
-void CDAudio_Task() {}
+void CDAudio_Task(uint32_t) {}

@@ -1,5 +1,6 @@
 #include "source/utilities/system_init/loadprogress.h"
 
+#include "libs/plexa/include/gui/gdc.h"
 #include "libs/plexa/include/gui/gui.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/sim/network/netgame.h"

@@ -415,7 +415,8 @@ TEST_F(SystemManagerTest, GuiGetsItsBudgetAndEveryLockIsReturned) {
         if (c.gedit) ArgManager::SetFlag(ARG_GEDIT, 1);
         GUI_Startup();
         EXPECT_EQ(GUI_GetMemorySize(), c.budget);
-        EXPECT_EQ(GUI_GetMutexCount(), 1) << "the GUI mutex";
+        // The GUI mutex, the event manager's lock and the locks of its event queue and modal stack.
+        EXPECT_EQ(GUI_GetMutexCount(), 4);
         GUI_Shutdown();
         EXPECT_EQ(GUI_GetMutexCount(), 0);
     }

@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 
+#include "tools/datakit/lib/effect.h"
+
 namespace datakit {
 
 const char kModelMethodName[] = "ImmediateColoured";
@@ -49,27 +51,31 @@ public:
 };
 
 // The method record and its parameter names; `invalid` adds an effect whose one technique
-// cannot run.
+// cannot run (its pixel shader is newer than any card's) and the program of that technique.
 int AddMethod(Out& o, const std::string& name, bool invalid) {
     uint32_t names[4];
     for (int i = 0; i < 4; ++i) names[i] = o.Text(kParameterNames[i]);
     uint32_t table = o.Here();
     for (uint32_t n : names) o.Pointer(n);
     o.Word(0);
-    uint32_t effect = 0, valid = 0;
+    uint32_t effect = 0, program = 0;
     if (invalid) {
-        valid = o.Word(0);  // one technique, unusable
+        EffectDescription d;
+        d.techniques = {{0,
+                         {},
+                         {{{EffectFixedShader(0x42), EffectPixelShader({0xFFFF0200u, 0x0000FFFFu}),
+                            EffectBlend(BlendRecord())}}}}};
         effect = o.Here();
-        o.Word(0);
-        o.Word(0);
-        o.Word(1);
-        o.Pointer(valid);
+        for (uint32_t w : EffectBuild(d)) o.Word(w);
+        // One segment: the header (fixed function), a draw, its closing word; the block's end.
+        program = o.Here();
+        for (uint32_t w : {0x00450003u, 1u, 0xFFFFFFFFu, 0x00100002u, 0u, 0u, 0u}) o.Word(w);
     }
     uint32_t at = o.Here();
-    o.Word(0);                          // program
+    o.PointerOrNull(invalid, program);  // program
     o.Word(0);                          // code table
-    o.Word(0);                          // effect description
-    o.PointerOrNull(invalid, effect);   // effect object
+    o.PointerOrNull(invalid, effect);   // effect description
+    o.Word(0);                          // effect object: made when loaded
     o.Word(0);                          // link
     o.Pointer(table);                   // parameter names
     o.Word(1);                          // owns its effect

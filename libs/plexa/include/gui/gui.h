@@ -6,6 +6,7 @@
 
 #include "libs/plexa/include/gui/gobject.h"
 #include "libs/plexa/include/gui/gcontain.h"
+#include "libs/plexa/include/gui/gevent.h"
 #include "libs/plexa/include/gui/gnames.h"
 #include "libs/plexa/include/gui/gtypes.h"
 #include "libs/plexa/include/gui/guistr.h"
@@ -32,13 +33,26 @@ void GUI_SetDebugOutput(GUIPrintFunc function);
 int32_t GUI_SecondsToTicks(float seconds);
 double GUI_TicksToSeconds(int32_t ticks);
 
-// Per-frame tasks of the library's loop, at most GUI_MAX_TASKS; adding one twice keeps one.
-enum { GUI_MAX_TASKS = 16 };
-typedef void (*GUITaskFunc)();
+// The event manager's wrappers: GUI_NOTINITIALIZED (or null, 0) without one.
+// Per-frame tasks, each called once per idle round with its elapsed ticks; adding one twice
+// keeps one.
 int GUI_AddTask(GUITaskFunc task);
 int GUI_RemoveTask(GUITaskFunc task);
-// True while the task is in the list.
 bool GUI_HasTask(GUITaskFunc task);
+// The idle round runs at most once per this many timer ticks.
+int GUI_SetIdleRate(uint32_t ticks);
+uint32_t GUI_GetIdleRate();
+uint32_t GUI_GetObjectCount();
+// The innermost object whose modal loop runs; null when none.
+GUI* GUI_GetModal();
+int GUI_ForEachModal(GModalFunc function, void* a, void* b);
+// A hook every object's events pass first; a null function removes it.
+int GUI_AddGlobalHook(int id, GHookFunc function);
+// The two entries other threads may call: under the GUI mutex. Handle 0 is ignored.
+int GUI_PostEventLocked(uint32_t handle, int id, int p1, int p2);
+bool GUI_IsHandleValid(uint32_t handle);
+// Delivers at once to the object of a handle; 0 when there is none.
+int GUI_SendEvent(uint32_t handle, int id, int p1, int p2);
 
 // Style flags (mStyle).
 enum : uint32_t {
@@ -94,6 +108,9 @@ extern const GIONameRow GUI_LayoutTable[];
 typedef const char* (*GUIClassId)();
 
 class GUI;
+class GDC;
+// The layout property file through which objects read and write their members.
+class GResourceFile;
 typedef bool (*GUIChildFunc)(GUI* child, void* a, void* b);
 typedef int (*GUIChildCompare)(const void* a, const void* b);
 
@@ -119,6 +136,8 @@ enum {
     GUI_STATE_CACHED = 16,
 };
 
+enum { GUI_RENDER_LAYOUT = 1, GUI_RENDER_NOCHILDREN = 2 };
+
 enum { GUI_FIND_CHILD = 1, GUI_FIND_SIBLING = 2, GUI_FIND_PARENT = 3 };
 
 // Every object of the GUI: a handle from the event manager, a parent and its children in three
@@ -137,18 +156,35 @@ public:
     virtual bool IsKindOfClass(GUIClassId id) const { return id == &GUI::ClassName; }
     // The same by name, compared exactly.
     virtual bool IsKindOf(const char* name) const;
+    // Reads and writes the object's members in its layout section.
+    virtual int LoadMembers(GResourceFile*) { return GUI_OK; }
+    virtual int SaveMembers(GResourceFile*) { return GUI_OK; }
     virtual void SetText(const GUIStr& text) { mText = text; }
     virtual const GUIStr& GetText() const;
+    // Whether the pointer is over the object as it was last drawn.
+    virtual bool HitTest() const;
     virtual GUIStr GetHelp() const { return GUIStr(); }
     // true drops the event before the object's hooks and handler see it.
-    virtual bool FilterEvent(int, int, int) { return false; }
-    virtual bool DoModal() { return false; }
-    virtual int EndModal() { return GUI_OK; }
-    virtual void OnLayout(uint32_t) {}
-    virtual void OnBegin() { mState |= GUI_STATE_BEGUN; }
-    virtual void OnEnd() { mState &= ~uint32_t(GUI_STATE_BEGUN); }
+    virtual bool FilterEvent(int id, int p1, int p2);
+    // Enters modal state: clears queued input, takes the focus and joins the modal stack.
+    virtual bool DoModal();
+    virtual int EndModal();
+    // Applies one set of LAYOUT_ flags to the bounds.
+    virtual void OnLayout(uint32_t flags);
+    virtual void OnBegin();
+    virtual void OnEnd();
     virtual void OnNotify(GUI*, int, int, int) {}
     virtual void OnCommand(GUI*, uint32_t) {}
+    // Hands the object's cursor to the drawing context; false when it has none.
+    virtual bool OnSetCursor(GDC* dc);
+    // The layout pass over the subtree.
+    virtual void DoLayout(GDC* dc);
+    // Pushes the object's clip and view and records where it lands on the screen.
+    virtual void BeginDraw(GDC* dc);
+    // Draws the object's own content, relative to its view.
+    virtual void OnDraw(GDC*) {}
+    // Pops what BeginDraw pushed and widens the parent's extent.
+    virtual void EndDraw(GDC* dc);
     virtual void OnInitialUpdate() {}
     virtual void OnTimer(uint32_t) {}
     virtual void OnIdle(uint32_t) {}
@@ -168,12 +204,84 @@ public:
     virtual bool OnButtonDown(int b, uint32_t modifiers) { return GUI::OnKeyDown(b, modifiers); }
     virtual bool OnButtonUp(int b, uint32_t modifiers) { return GUI::OnKeyDown(b, modifiers); }
     virtual bool OnMouseIdle(uint32_t, uint32_t) { return HasStyle(GS_MODAL | GS_POPUP | GS_TOOLWINDOW, true); }
-    virtual bool OnMouseMove(const GPoint&, uint32_t) { return false; }
-    virtual bool OnMouseDown(int, uint32_t) { return false; }
+    virtual bool OnMouseMove(const GPoint& move, uint32_t modifiers);
+    virtual bool OnMouseDown(int button, uint32_t modifiers);
     virtual bool OnMouseUp(int button, uint32_t modifiers);
 
-    // Delivers at once; the handler's result (non-zero: consumed).
+    // ---- events ----
+    // Delivers at once: global hook, filter, own hook, handler, hooked command, notification.
+    // The handler's result (non-zero: consumed).
     int SendEvent(int id, int p1, int p2);
+    // To a direct child; 0 when there is none with the handle.
+    int SendEventToChild(uint32_t handle, int id, int p1, int p2);
+    // Queued for the next dispatch pass, at the back or the front.
+    int PostEvent(int id, int p1, int p2);
+    int PostEventFront(int id, int p1, int p2);
+    // The first queued event of this object with an id in [lowest, highest].
+    bool PeekEvent(int* id, int* p1, int* p2, int lowest, int highest, bool remove);
+    // Flags: 1 children before the object, 2 post instead of send, 4 direct children only.
+    // The last result.
+    int BroadcastEvent(int id, int p1, int p2, uint32_t flags);
+    // GEVENT_EXIT to the object; handle 0 names the object itself.
+    void Exit(uint32_t code, uint32_t handle = 0);
+
+    // ---- hooks and commands ----
+    int AddHook(int id, GHookFunc function);
+    int AddCommandHook(int id, const char* command);
+    uint32_t GetCommandHook(int id) const;
+    bool HasHook(int id, GHookFunc function) const;
+    bool HasHooks() const;
+    // Hooks the handler bound under the name to the event of the name; GUI_NOT_FOUND when no
+    // binding of this object's classes matches.
+    int BindHandler(const char* eventName, const char* handlerName);
+    // Posts GEVENT_COMMAND to the listeners of this object's modal tree.
+    void Command(uint32_t command);
+    void CommandByName(const char* name);
+    void RegisterCommandListener(bool on);
+
+    // ---- drawing ----
+    // Lays out (with GUI_RENDER_LAYOUT) and draws the subtree; nothing without a context.
+    void Render(GDC* dc, uint32_t flags);
+    // The drawing pass; GUI_RENDER_NOCHILDREN draws the object alone.
+    void Paint(GDC* dc, uint32_t flags);
+    static GDC* GetDC();
+
+    // ---- modal runs and the life cycle ----
+    // Runs frames until the exit code is set; 7 when the run cannot start or a frame fails.
+    uint32_t RunModal(void (*start)(GUI* object));
+    // GEVENT_BEGIN to the subtree, parents first; GEVENT_END children first.
+    void Begin();
+    void End();
+    // The innermost modal object is this object or an ancestor.
+    bool IsInModal() const;
+    // This object or a descendant runs a modal loop.
+    bool IsInModalTree() const;
+
+    // ---- focus and capture ----
+    bool HasFocus() const;
+    // The object and its ancestors are enabled, it may take the focus, and it lies inside the
+    // innermost modal object.
+    bool CanTakeFocus() const;
+    // The previous holder (the object itself when it held the focus already).
+    GUI* SetFocus();
+    void KillFocus();
+    // The handle that took the focus, 0 when none did.
+    uint32_t FocusFirstChild();
+    uint32_t FocusLastChild();
+    // Whether the focus moved.
+    bool FocusNext();
+    bool FocusPrev();
+    bool HasCapture() const;
+    void SetCapture();
+    void ReleaseCapture();
+
+    // ---- mouse routing ----
+    // Where new mouse events go: the capture holder, else the object under the pointer from
+    // the innermost modal object, else from this object.
+    uint32_t GetMouseTarget();
+    uint32_t HitTestTree();
+    // Where an unhandled mouse event goes next; 0 when nowhere.
+    uint32_t GetNextMouseTarget();
 
     // ---- the tree ----
     uint32_t GetHandle() const { return mHandle; }
@@ -246,6 +354,7 @@ public:
     void SetPalette(uint32_t palette) { mPalette = palette; }
     uint32_t GetToolTipHandle() const;
     void SetToolTipHandle(uint32_t handle) { mToolTipHandle = handle; }
+    uint32_t GetCursor() const { return mCursor; }
     uint32_t SetCursor(uint32_t id) {
         uint32_t old = mCursor;
         mCursor = id;
@@ -292,8 +401,11 @@ protected:
 
 private:
     int Detach(GUI* child);
+    void ShrinkToFit();
     void ReleaseFocusAndCapture(bool focus);
     static void DestroyChild(void* child);
+    uint32_t FocusInto(int order);
+    bool FocusStep(int order);
 
     uint32_t mHandle = 0;
     GContainer mChildren;  // by handle (creation order); owns the children
@@ -336,7 +448,7 @@ public:
 
 private:
     uint32_t mCursor = 0;
-    void* mHooks = nullptr;
+    GHookContainer* mHooks = nullptr;
 
 public:
     uint32_t mAudioEffectChild = 0;
@@ -356,10 +468,65 @@ protected:
 // The object of a handle; null for 0 or without an event manager.
 GUI* GUI_FromHandle(uint32_t handle);
 // The holders of the keyboard focus and the mouse capture; 0 when none.
-uint32_t GUI_GetFocusHandle();
-uint32_t GUI_GetCaptureHandle();
-void GUI_SetFocusHandle(uint32_t handle);
-void GUI_SetCaptureHandle(uint32_t handle);
+uint32_t GUI_GetFocus();
+uint32_t GUI_GetCapture();
+// The pointer in view space, as the mouse device last saw it.
+GPoint GUI_GetMousePos();
+void GUI_SetMousePos(const GPoint& position);
+
+// The modifier word of input events.
+enum : uint32_t {
+    GMOD_REPEAT = 0xFF,  // repeat count of a key, press count of a mouse button
+    GMOD_LSHIFT = 0x10000,
+    GMOD_RSHIFT = 0x20000,
+    GMOD_LCTRL = 0x40000,
+    GMOD_RCTRL = 0x80000,
+    GMOD_LALT = 0x100000,
+    GMOD_RALT = 0x200000,
+    GMOD_BUTTON0 = 0x400000,  // on GEVENT_CHAR: a wide character
+    GMOD_BUTTON1 = 0x800000,
+    GMOD_BUTTON2 = 0x1000000,
+    GMOD_DOUBLECLICK = 0x2000000,
+    GMOD_DEVICE = 0xF0000000,
+};
+
+// What WEVENT_AUDIOEFFECT's first parameter points at, for the length of that call.
+struct GAudioEventRecord {
+    GUI* sender;
+    int id;
+    int p1;
+    int p2;
+};
+
+// A handler function of a class, bound to an event by name so that layouts can hook it.
+// Records link themselves into one list, newest first; a copy links itself too.
+class GEventBinding {
+public:
+    GEventBinding(GUIClassId owner, const char* eventName, int id, const char* handlerName, GHookFunc handler,
+                  uint32_t extra);
+    GEventBinding(const GEventBinding& other);
+    GEventBinding& operator=(const GEventBinding&) = delete;
+    ~GEventBinding();
+
+    GUIClassId mClass;
+    GHookFunc mHandler;
+    uint32_t mHandlerHash;
+    const char* mHandlerName;
+    int mEventId;
+    uint32_t mEventHash;
+    const char* mEventName;
+    uint32_t mExtra;
+    GEventBinding* mNext = nullptr;
+
+private:
+    void Link();
+};
+
+// For a screen's static initialiser: static GEventBinding b = GUI_BindEvent(...).
+GEventBinding GUI_BindEvent(GUIClassId owner, const char* eventName, int id, const char* handlerName,
+                            GHookFunc handler, uint32_t extra);
+// The first record whose names match and whose class the object is a kind of.
+const GEventBinding* GUI_FindBinding(const GUI* object, const char* eventName, const char* handlerName);
 
 // The children-file pool: one shared string per name, released at its last user.
 GPoolStr* GUI_PoolIntern(const char* name);
@@ -385,5 +552,39 @@ GUI* GUI_DynamicCast(GUIClassId id, GUI* object);
 void GUI_RefreshObjects(int flags);
 int GUI_GetRefreshCount();
 
-// Draws the whole tree under the object through the current drawing context.
-void GUI_Render(GUI* root);
+// One frame: dispatch, input, drawing.
+int GUI_Update(GUI* object);
+int GUI_ProcessEvents();
+
+// The GUI's virtual screen; (0, 0, 640, 480) until the application maps it.
+const GRect& GUI_GetViewRect();
+// Maps the view onto the screen; ignored unless both have a width and a height.
+void GUI_SetViewMapping(const GRect& view, const GRect& screen);
+GPoint GUI_ViewToScreen(const GPoint& p);
+GRect GUI_ViewToScreen(const GRect& r);
+GPoint GUI_ScreenToView(const GPoint& p);
+GRect GUI_ScreenToView(const GRect& r);
+int32_t GUI_PerMilleOfViewWidth(int32_t value);
+// Screen size over view size on each axis; 1.0 until mapped.
+void GUI_GetViewScale(float* x, float* y);
+
+// The GUI's own clipboard; refused while disabled.
+void GUI_EnableClipboard(bool on);
+bool GUI_SetClipboard(const GUIStr& text);
+bool GUI_GetClipboard(GUIStr& out);
+bool GUI_FreeClipboard();
+
+// The largest free block of the library's memory over its size; 0.0 without memory.
+float GUI_GetFreeMemoryRatio();
+
+// The front end's full-screen roots: modal, with no parent.
+class GInterface : public GUI {
+public:
+    GUI_DECLARE_CLASS(GInterface, GUI)
+    explicit GInterface(GUI* parent = nullptr);
+    bool DoModal() override;
+    // With nobody holding the focus, the arrows and Tab (pad buttons 1 and 2) pick the first or
+    // last tab stop.
+    bool OnKeyDown(int key, uint32_t modifiers) override;
+    bool OnButtonDown(int button, uint32_t modifiers) override;
+};

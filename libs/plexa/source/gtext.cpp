@@ -1,0 +1,21 @@
+#define GUI_SOURCE "libs\\plexa\\source\\gtext"
+#include "libs/plexa/include/gui/gtext.h"
+
+#include "libs/plexa/include/gui/gobject.h"
+
+namespace {
+void* gWork = nullptr;  // shared by the text widgets while they lay out text
+}  // namespace
+
+int GText_Init() {
+    gWork = GUI_New(GTEXT_WORKSIZE, "GText");
+    if (gWork) return GUI_OK;
+    GUI_FAIL("ERROR: not enough memory allocated. Need 35840");
+    return GUI_INTERNAL_ERROR;
+}
+
+int GText_Restore() {
+    if (gWork) GUI_Delete(gWork);
+    gWork = nullptr;
+    return GUI_OK;
+}
