@@ -25,10 +25,6 @@ const StepTable kSteps;
 
 int16_t Be16(const uint8_t* p) { return int16_t(uint16_t(p[0] << 8 | p[1])); }
 
-void Zero(float* out, int32_t n) {
-    if (n > 0) std::memset(out, 0, size_t(n) * sizeof(float));
-}
-
 }  // namespace
 
 // The history is kept apart from the output, so a raw block's samples come out as they stand.
@@ -184,7 +180,7 @@ int32_t SNDDEC_adpcmread(SNDUNIT* unit, int32_t count, float*, float* out, int32
     if (u->position >= u->length) return -1;
     const int32_t got = SNDDEC_adpcmdecode(u->decoder, out, count);
     u->position += uint32_t(got);
-    Zero(out + got, count - got);
+    SNDDEC_zero(out + got, count - got);
     return count;
 }
 
@@ -233,7 +229,7 @@ int32_t SNDDEC_adpcmloopread(SNDUNIT* unit, int32_t count, float*, float* out, i
                 SNDDEC_adpcmstart(d, u->loopdata, uint32_t(n) * 4, n);
             }
         }
-        Zero(out, count);
+        SNDDEC_zero(out, count);
         return wanted - count;
     }
     // One data stream: the loop is reached by block arithmetic.
@@ -275,68 +271,36 @@ int SNDDEC_adpcmstreamopen(SNDUNIT* unit, SNDDEC_PARAMS* params) {
     unit->process = SNDDEC_adpcmstreamread;
     unit->destroy = SNDDEC_adpcmclose;
     u->decoder = NewDecoder();
-    u->block = nullptr;
-    u->blocklength = 0;
-    u->blockpos = 0;
     u->subtype = params->subtype;
-    u->feeder = SNDDEC_findfeeder(SNDI_groupleader(params->voice));
-    u->channel = uint8_t(SNDI_groupslot(params->voice));
-    u->handed = 0;
+    SNDDEC_feedopen(&u->feed, params->voice);
     params->positionquery = nullptr;
-    if (!u->decoder) return -1;
-    return 0;
+    return u->decoder ? 0 : -1;
 }
 
-int32_t SNDDEC_adpcmstreamread(SNDUNIT* unit, int32_t count, float*, float* out, int32_t) {
+namespace {
+
+int32_t StreamDecode(SNDUNIT* unit, float* out, int32_t n) {
+    return SNDDEC_adpcmdecode(reinterpret_cast<SNDDEC_ADPCMSTREAM*>(unit)->decoder, out, n);
+}
+
+void StreamStart(SNDUNIT* unit, const uint8_t* b, int32_t samples, int32_t, uint32_t) {
     SNDDEC_ADPCMSTREAM* u = reinterpret_cast<SNDDEC_ADPCMSTREAM*>(unit);
     SNDDEC_ADPCMSTATE* d = u->decoder;
-    // Taken samples are reported one call later, while their block is still in use.
-    if (u->handed) {
-        SNDI_feederconsumed(u->feeder, u->channel, u->handed);
-        u->handed = 0;
+    d->leftover = 0;
+    d->remaining = 0;
+    if (u->subtype < 2) {
+        // Each block carries the history it starts from, little-endian.
+        const float h[2] = {float(int16_t(uint16_t(b[0] | b[1] << 8))), float(int16_t(uint16_t(b[2] | b[3] << 8)))};
+        SNDDEC_adpcmsethistory(d, h);
+        b += 4;
     }
-    int32_t result = 0;
-    const uint8_t* none = reinterpret_cast<const uint8_t*>(intptr_t(-1));
-    while (count > 0) {
-        int32_t got;
-        if (u->block == none) {
-            // The block carries nothing for this channel.
-            got = u->blocklength - u->blockpos < count ? u->blocklength - u->blockpos : count;
-            Zero(out, got);
-        } else {
-            got = SNDDEC_adpcmdecode(d, out, count);
-        }
-        u->blockpos += got;
-        u->handed += got;
-        result += got;
-        out += got;
-        count -= got;
-        if (count <= 0) break;
-        int32_t length = 0, flag = 0;
-        const void* block = SNDI_feederget(u->feeder, u->channel, &length, &flag);
-        if (!block) {
-            if (result) Zero(out, count);
-            return result;
-        }
-        const uint8_t* b = static_cast<const uint8_t*>(block);
-        u->blocklength = length & 0x7FFFFFFF;  // bit 31 marks a continuation
-        u->blockpos = 0;
-        d->leftover = 0;
-        d->remaining = 0;
-        if (b == none) {
-            u->block = none;
-            continue;
-        }
-        if (u->subtype < 2) {
-            // Each block carries the history it starts from, little-endian.
-            const float h[2] = {float(int16_t(uint16_t(b[0] | b[1] << 8))), float(int16_t(uint16_t(b[2] | b[3] << 8)))};
-            SNDDEC_adpcmsethistory(d, h);
-            b += 4;
-        }
-        u->block = b;
-        SNDDEC_adpcmstart(d, b, uint32_t(u->blocklength) * 4, u->blocklength);
-    }
-    return result;
+    SNDDEC_adpcmstart(d, b, uint32_t(samples) * 4, samples);
+}
+
+}  // namespace
+
+int32_t SNDDEC_adpcmstreamread(SNDUNIT* unit, int32_t count, float*, float* out, int32_t) {
+    return SNDDEC_feedread(&reinterpret_cast<SNDDEC_ADPCMSTREAM*>(unit)->feed, unit, StreamDecode, StreamStart, count, out);
 }
 
 void SNDDEC_registeradpcm(void) {

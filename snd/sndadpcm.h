@@ -69,13 +69,8 @@ struct SNDDEC_ADPCMLOOP {
 struct SNDDEC_ADPCMSTREAM {
     SNDUNIT unit;
     SNDDEC_ADPCMSTATE* decoder;
-    const uint8_t* block;
-    int32_t blocklength;
-    int32_t blockpos;
     int32_t subtype;
-    int32_t feeder;
-    int32_t handed;  // samples handed out and not yet reported
-    uint8_t channel;
+    SNDDEC_FEED feed;
 };
 
 int SNDDEC_adpcmopen(SNDUNIT* unit, SNDDEC_PARAMS* params);

@@ -240,13 +240,7 @@ TEST_F(SndPlayTest, APatchLandsInTheWavSampleBySample) {
     SNDSYS_close();
     DSound_SetWavFile(nullptr);
 
-    std::vector<int16_t> wav;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        std::fseek(f, 44, SEEK_SET);
-        int16_t s;
-        while (std::fread(&s, 2, 1, f) == 1) wav.push_back(s);
-        std::fclose(f);
-    }
+    const std::vector<int16_t> wav = SndReadWav(path);
     ASSERT_GE(wav.size(), 2 * (sine.size() + 4410));
     // The voice starts where the service thread's next pass wrote: at the start, or after the
     // write-ahead of a pass that ran before the play.

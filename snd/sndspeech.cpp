@@ -312,10 +312,6 @@ SNDDEC_SPEECHSTATE* NewDecoder() {
     return d;
 }
 
-void Zero(float* out, int32_t n) {
-    if (n > 0) std::memset(out, 0, size_t(n) * sizeof(float));
-}
-
 }  // namespace
 
 void SNDDEC_speechclose(SNDUNIT* unit) {
@@ -346,7 +342,7 @@ int32_t SNDDEC_speechread(SNDUNIT* unit, int32_t count, float*, float* out, int3
     if (u->position >= u->length) return -1;
     const int32_t got = SNDDEC_speechdecode(u->decoder, out, count);
     u->position += uint32_t(got);
-    Zero(out + got, count - got);
+    SNDDEC_zero(out + got, count - got);
     return 1;
 }
 
@@ -378,7 +374,7 @@ int32_t SNDDEC_speechloopread(SNDUNIT* unit, int32_t count, float*, float* out, 
         count -= got;
         if (count <= 0) break;
         if (got == 0 && restarted) {  // a loop of nothing
-            Zero(out, count);
+            SNDDEC_zero(out, count);
             break;
         }
         // The loop section is a stream of its own, with its own header.
@@ -397,69 +393,38 @@ int SNDDEC_speechstreamopen(SNDUNIT* unit, SNDDEC_PARAMS* params) {
     unit->process = SNDDEC_speechstreamread;
     unit->destroy = SNDDEC_speechclose;
     u->decoder = NewDecoder();
-    u->block = nullptr;
-    u->blocklength = 0;
-    u->blockpos = 0;
     u->subtype = params->subtype;
-    u->feeder = SNDDEC_findfeeder(SNDI_groupleader(params->voice));
-    u->channel = uint8_t(SNDI_groupslot(params->voice));
-    u->handed = 0;
+    SNDDEC_feedopen(&u->feed, params->voice);
     params->positionquery = nullptr;
     return u->decoder ? 0 : -1;
 }
 
-int32_t SNDDEC_speechstreamread(SNDUNIT* unit, int32_t count, float*, float* out, int32_t) {
+namespace {
+
+int32_t StreamDecode(SNDUNIT* unit, float* out, int32_t n) {
+    return SNDDEC_speechdecode(reinterpret_cast<SNDDEC_SPEECHSTREAM*>(unit)->decoder, out, n);
+}
+
+// Subtypes 0 and 1 run unframed, their blocks going on where the last left off unless the
+// block starts anew; 2 and above are framed with markers.
+void StreamStart(SNDUNIT* unit, const uint8_t* block, int32_t samples, int32_t flag, uint32_t bytes) {
     SNDDEC_SPEECHSTREAM* u = reinterpret_cast<SNDDEC_SPEECHSTREAM*>(unit);
     SNDDEC_SPEECHSTATE* d = u->decoder;
-    if (u->handed) {
-        SNDI_feederconsumed(u->feeder, u->channel, u->handed);
-        u->handed = 0;
-    }
-    const uint8_t* none = reinterpret_cast<const uint8_t*>(intptr_t(-1));
-    int32_t result = 0;
-    while (count > 0) {
-        int32_t got;
-        if (u->block == none) {
-            // The block carries nothing for this channel.
-            got = u->blocklength - u->blockpos < count ? u->blocklength - u->blockpos : count;
-            Zero(out, got);
-        } else {
-            got = SNDDEC_speechdecode(d, out, count);
-        }
-        u->blockpos += got;
-        u->handed += got;
-        result += got;
-        out += got;
-        count -= got;
-        if (count <= 0) break;
-        int32_t length = 0, flag = 0;
-        uint32_t bytes = 0;
-        const void* block = SNDI_feederget(u->feeder, u->channel, &length, &flag, &bytes);
-        if (!block) {
-            if (result) Zero(out, count);
-            u->blocklength = 0;
-            return result;
-        }
-        u->blockpos = 0;
-        u->blocklength = length & 0x7FFFFFFF;
-        d->remaining = 0;
-        u->block = static_cast<const uint8_t*>(block);
-        if (u->block == none) continue;
-        uint32_t state[3];
-        SNDDEC_speechgetstate(d, state);
-        if (u->subtype < 2) {
-            state[2] = flag ? 0 : 1;
-            SNDDEC_speechsetmarker(d, 0);
-        } else {
-            if (!flag) state[1] = 0;
-            state[2] = flag ? 0 : 1;
-            SNDDEC_speechsetmarker(d, 1);
-        }
-        SNDDEC_speechsetstate(d, state);
-        // Read within the block's chunk: what lies past it reads as zeros.
-        SNDDEC_speechstart(d, u->block + 1, bytes > 0 ? bytes - 1 : 0, u->blocklength);
-    }
-    return result;
+    d->remaining = 0;
+    uint32_t state[3];
+    SNDDEC_speechgetstate(d, state);
+    if (u->subtype >= 2 && !flag) state[1] = 0;
+    state[2] = flag ? 0 : 1;
+    SNDDEC_speechsetmarker(d, u->subtype >= 2 ? 1 : 0);
+    SNDDEC_speechsetstate(d, state);
+    // Read within the block's chunk: what lies past it reads as zeros.
+    SNDDEC_speechstart(d, block + 1, bytes > 0 ? bytes - 1 : 0, samples);
+}
+
+}  // namespace
+
+int32_t SNDDEC_speechstreamread(SNDUNIT* unit, int32_t count, float*, float* out, int32_t) {
+    return SNDDEC_feedread(&reinterpret_cast<SNDDEC_SPEECHSTREAM*>(unit)->feed, unit, StreamDecode, StreamStart, count, out);
 }
 
 void SNDDEC_registerspeech(void) {

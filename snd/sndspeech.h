@@ -80,13 +80,8 @@ struct SNDDEC_SPEECHLOOP {
 struct SNDDEC_SPEECHSTREAM {
     SNDUNIT unit;
     SNDDEC_SPEECHSTATE* decoder;
-    const uint8_t* block;
-    int32_t blocklength;
-    int32_t feeder;
-    int32_t handed;  // samples handed out and not yet reported
-    int32_t blockpos;
     int32_t subtype;
-    uint8_t channel;
+    SNDDEC_FEED feed;
 };
 
 int SNDDEC_speechopen(SNDUNIT* unit, SNDDEC_PARAMS* params);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "port/dsound/dsound.h"
@@ -96,3 +98,15 @@ struct TestFeeder {
     }
     ~TestFeeder() { SNDI_freefeeder(slot); }
 };
+
+// The samples of a WAV file the null sink wrote (after its 44-byte header).
+inline std::vector<int16_t> SndReadWav(const std::string& path) {
+    std::vector<int16_t> wav;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        std::fseek(f, 44, SEEK_SET);
+        int16_t s;
+        while (std::fread(&s, 2, 1, f) == 1) wav.push_back(s);
+        std::fclose(f);
+    }
+    return wav;
+}
