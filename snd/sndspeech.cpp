@@ -148,7 +148,9 @@ int SNDDEC_speechstart(SNDDEC_SPEECHSTATE* s, const void* data, uint32_t bytes, 
     s->remaining = samples;
     s->frameleft = 0;
     s->bytes = bytes;
-    s->end = p + bytes;
+    // A bound past the top of the address space is no bound.
+    const uintptr_t end = uintptr_t(p) + bytes;
+    s->end = end < uintptr_t(p) ? reinterpret_cast<const uint8_t*>(UINTPTR_MAX) : reinterpret_cast<const uint8_t*>(end);
     if (s->markers) {
         s->marker = p;
         s->patchpending = UsedByteAt(s, p) == SNDDEC_SPEECHPATCH;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "snd/sndheap.h"
+#include "snd/sndvoice.h"
 #include "snd/testsupport.h"
 #include "tools/datakit/lib/sndspeechcodec.h"
 
@@ -252,6 +253,61 @@ TEST_F(SndSpeechTest, LoopedRestartsWithAHeader) {
     EXPECT_EQ(out[864], 0.0f);
     EXPECT_EQ(SNDDEC_position(u), 432 + 432);
     SNDI_unitdestroy(u);
+}
+
+// Streamed blocks: the first of a sound carries a header; a continuation (flag set) goes on with
+// the one before. Subtype 2 blocks are framed with markers. The first byte of a block is skipped.
+TEST_F(SndSpeechTest, StreamedBlocksTakeHeadersByTheirFlag) {
+    ASSERT_EQ(SNDI_makevoices(4), 0);
+    for (int subtype : {0, 2}) {
+        TestFeeder feeder(1);
+        SNDI_feederbind(1, 0x102);
+        SNDUNIT* u = SNDDEC_create(nullptr, nullptr, 4, 0, 0, 1, 0, 2, subtype, nullptr);
+        ASSERT_NE(u, nullptr);
+        // A frame of one pulse of 1 at gain index 0, the rest silent.
+        auto frame = [&](SpeechBits& b) {
+            if (subtype >= 2) b.Marker(0);
+            b.Coefficients(kFlat).Subframe(0, 0, 0, 0);
+            b.Pulse(0, 1);
+            b.ZeroRun(0, 63).ZeroRun(0, 63);
+            Silent(b, 3);
+        };
+        SpeechBits one, two, three;
+        one.Field(0, 8);  // the skipped byte
+        if (subtype >= 2) one.Marker(0);
+        one.Header(0, 0, 0, 0);  // gain 8; the frame after a header has no marker of its own
+        one.Coefficients(kFlat).Subframe(0, 0, 0, 0);
+        one.Pulse(0, 1);
+        one.ZeroRun(0, 63).ZeroRun(0, 63);
+        Silent(one, 3);
+        if (subtype >= 2) one.Marker(0);
+        two.Field(0, 8);
+        frame(two);  // a continuation: still gain 8
+        if (subtype >= 2) two.Marker(0);
+        three.Field(0, 8);
+        if (subtype >= 2) three.Marker(0);
+        three.Header(0, 0, 3, 0);  // a new sound: gain 32
+        three.Coefficients(kFlat).Subframe(0, 0, 0, 0);
+        three.Pulse(0, 1);
+        three.ZeroRun(0, 63).ZeroRun(0, 63);
+        Silent(three, 3);
+        if (subtype >= 2) three.Marker(0);
+        const Bytes a = one.Finish(), b = two.Finish(), c = three.Finish();
+        const void* pa[1] = {a.data()};
+        const void* pb[1] = {b.data()};
+        const void* pc[1] = {c.data()};
+        ASSERT_EQ(SNDI_feederput(1, 432, 0, pa, 1), 0);
+        ASSERT_EQ(SNDI_feederput(1, 432, 1, pb, 1), 0);
+        ASSERT_EQ(SNDI_feederput(1, 432, 0, pc, 1), 0);
+        std::vector<float> out(1400, -1.0f);
+        EXPECT_EQ(u->process(u, 1400, nullptr, out.data(), 0), 1296) << subtype;
+        EXPECT_EQ(out[0], 8.0f) << subtype;
+        EXPECT_EQ(out[432], 8.0f) << subtype;
+        EXPECT_EQ(out[864], 32.0f) << subtype;
+        EXPECT_EQ(out[1296], 0.0f) << subtype;  // run dry: the rest is zeroed
+        SNDI_unitdestroy(u);
+    }
+    SNDI_freevoices();
 }
 
 }  // namespace

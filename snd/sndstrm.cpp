@@ -540,6 +540,12 @@ int Create(STREAM_HANDLE external, const SND_PLAYPARAMS* play, int32_t maxreques
         s->platform = external;
         s->external = 1;
     } else {
+        // The reader refuses (loudly) a buffer below its least: refuse it first.
+        const uint64_t least = uint64_t(STREAM_memsize(maxrequests + 2, 1, 1)) + STREAM_MINBUFFER;
+        if (memsize - control < least || memsize - control > 0x7FFFFFFF) {
+            gFeeders[slot] = nullptr;
+            return SND_ERR_NOSLOT;
+        }
         s->platform = STREAM_create(maxrequests + 2, 1, 1, m + control, int32_t(memsize - control));
         if (!s->platform) {
             gFeeders[slot] = nullptr;

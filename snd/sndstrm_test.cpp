@@ -154,6 +154,13 @@ TEST_F(SndStreamTest, HoldsVolumesRatesAndTaps) {
     const int r = Queue(Ramp(0, 2000), -1);
     Run(3);
     EXPECT_EQ(SNDI_feederqueued(S()->feeder), 0);  // held after its header
+    // With the feeder empty the buffered time is what the reader holds.
+    SNDSTRM_STATUS status{};
+    EXPECT_EQ(SNDSTRM_status(stream, &status), 0);
+    EXPECT_EQ(status.queued, 1);
+    EXPECT_EQ(status.head, r);
+    EXPECT_EQ(status.bufferedms, int32_t(int64_t(STREAM_bufferusage(S()->platform)) * 1000 / (44100 * 2)));
+    EXPECT_GT(status.bufferedms, 0);
     EXPECT_EQ(SNDSTRM_modifyhold(r, 0), 0);
     Run(1);
     EXPECT_GT(SNDI_feederqueued(S()->feeder) + SNDI_feederconsumedtotal(S()->feeder, 0), 0);
@@ -216,6 +223,21 @@ TEST_F(SndStreamTest, RecordsAndSlotsRunOut) {
     EXPECT_EQ(SNDSTRM_create(nullptr, 2, 8, third.data(), uint32_t(third.size())), SND_ERR_NOSLOT);
     EXPECT_EQ(SNDSTRM_destroy(1), 0);
     EXPECT_EQ(SNDSTRM_destroy(1), SND_ERR_BADHANDLE);
+    // Too little room for the reader, or no slot configured.
+    EXPECT_EQ(SNDSTRM_create(nullptr, 2, 8, third.data(), SNDSTRM_controlsize(2, 8) + 64), SND_ERR_NOSLOT);
+    const uint8_t slots = SNDI_config()->streams;
+    SNDI_config()->streams = 0;
+    EXPECT_EQ(SNDSTRM_create(nullptr, 2, 8, third.data(), uint32_t(third.size())), SND_ERR_NOSLOT);
+    SNDI_config()->streams = slots;
+    // A stream on the caller's reader leaves that reader when it goes.
+    std::vector<uint8_t> reader(STREAM_memsize(4, 1, 1) + 8192);
+    STREAM_HANDLE own = STREAM_create(4, 1, 1, reader.data(), int32_t(reader.size()));
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(SNDSTRM_createonstream(own, nullptr, 2, 8, third.data(), SNDSTRM_controlsize(2, 8)), 1);
+    EXPECT_EQ(SNDSTRM_destroy(1), 0);
+    const Bytes end = {'S', 'C', 'E', 'l', 8, 0, 0, 0};
+    EXPECT_NE(STREAM_queuemem(own, end.data(), int32_t(end.size()), datakit::SND_SCEL), 0u);
+    STREAM_destroy(own);
     EXPECT_EQ(SNDSTRM_memsize(4, 8) - SNDSTRM_controlsize(4, 8), STREAM_memsize(6, 1, 1));
     EXPECT_EQ(SNDSTRM_controlsize(4, 8), 564u + 4 * 40 + 156 + 8 * 32);
 }
