@@ -236,9 +236,13 @@ void RequestDone(SNDI_STREAM* s, SNDI_REQUEST* r) {
 // The output has played these samples: they go to the requests in queue order.
 void Consume(void* owner, int32_t samples) {
     SNDI_STREAM* s = static_cast<SNDI_STREAM*>(owner);
-    for (int32_t n = 0; samples > 0 && n < MAXCONSUMED; ++n) {
+    for (int32_t n = 0; samples > 0; ++n) {
         SNDI_REQUEST* r = Head(s);
-        if (!r) return;
+        if (!r || !r->started) return;  // a request is only credited once its header is read
+        if (n == MAXCONSUMED) {  // enough for one call: the one it stands at is done
+            RequestDone(s, r);
+            return;
+        }
         const uint32_t left = r->total > r->played ? r->total - r->played : 0;
         const uint32_t take = uint32_t(samples) < left ? uint32_t(samples) : left;
         r->played += take;

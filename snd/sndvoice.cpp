@@ -547,6 +547,13 @@ int SNDFX_level(int32_t mask, int32_t level) {
     return SND_OK;
 }
 
+int SNDI_applyfx(int32_t kind, int32_t slot) {
+    const FxBus& b = gFx[kind][slot];
+    if (kind != 0) return SND_OK;  // the hardware effect belongs to a hardware output
+    if (b.enable == 1 && b.data) return SNDVRB_load(int32_t(SNDMIX_state.rate), b.data, b.word);
+    return SNDVRB_off();
+}
+
 int SNDFX_set(int32_t mask, int32_t level, int32_t enable, const void* data, uint32_t word) {
     if (!SNDI_initialised()) return SND_ERR_NOTINIT;
     const int32_t slot = mask & 7;
@@ -558,12 +565,8 @@ int SNDFX_set(int32_t mask, int32_t level, int32_t enable, const void* data, uin
         b.enable = uint16_t(enable);
         b.data = data;
         b.word = word;
-        if (kind == 0) {
-            if (enable == 1 && data)
-                loaded = SNDVRB_load(int32_t(SNDMIX_state.rate), data, word);
-            else
-                SNDVRB_off();
-        }
+        const int r = SNDI_applyfx(kind, slot);
+        if (r < 0) loaded = r;
     }
     const int r = SNDFX_level(mask, enable ? level : 0);
     return loaded < 0 ? loaded : r;  // a refused program is reported, not passed over

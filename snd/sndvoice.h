@@ -106,6 +106,9 @@ int SND_getposition(int32_t handle);
 // size in bytes.
 int SNDFX_set(int32_t mask, int32_t level, int32_t enable, const void* data, uint32_t word);
 int SNDFX_level(int32_t mask, int32_t level);
+// Applies a bus record: the software reverb is loaded from it when enabled, else switched off.
+// The load's result.
+int SNDI_applyfx(int32_t kind, int32_t slot);
 
 // Voice allocation and state.
 int32_t SNDI_newgroup(void);
