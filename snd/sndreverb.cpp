@@ -75,6 +75,55 @@ uint32_t WalkUnits(const uint8_t* p, uint32_t bytes, uint32_t at, uint32_t count
     return at;
 }
 
+// The preset's connections must name its units, and make a graph that a pull walks once: no
+// unit output feeding two inputs (only a splitter has a second output, and it replays), no loop.
+bool Connections(const uint8_t* units, const uint8_t* conn, uint32_t count, uint32_t connections) {
+    uint32_t* pending = static_cast<uint32_t*>(SNDI_alloc(2 * (count + 1) * sizeof(uint32_t)));
+    uint8_t* used = static_cast<uint8_t*>(SNDI_alloc(count + 1));
+    bool good = pending && used;
+    uint32_t* ready = pending + count + 1;
+    if (good) {
+        std::memset(pending, 0, 2 * (count + 1) * sizeof(uint32_t));
+        std::memset(used, 0, count + 1);
+    }
+    // Each record's type, by index.
+    const uint8_t** type = good ? static_cast<const uint8_t**>(SNDI_alloc((count + 1) * sizeof(uint8_t*))) : nullptr;
+    good = good && type;
+    for (uint32_t i = 0, at = 0; good && i < count; ++i) {
+        type[i] = units + at;
+        at += kRecordBytes[units[at]];
+    }
+    for (uint32_t c = 0; good && c < connections; ++c) {
+        const uint8_t* r = conn + 12 * c;
+        const uint32_t from = Be32(r), to = Be32(r + 4);
+        const uint8_t output = r[8];
+        if (from >= count || to >= count) good = false;
+        else if (output == 2 && *type[from] != 9) good = false;
+        else if (output == 1 || output == 2) {
+            if (used[from] & output) good = false;
+            used[from] = uint8_t(used[from] | output);
+            pending[to] += 1;  // inputs still to be met
+        }
+    }
+    // Take away units nothing feeds, then what they feed, and so on: a loop is what stays.
+    uint32_t n = 0, taken = 0;
+    for (uint32_t i = 0; good && i < count; ++i)
+        if (pending[i] == 0) ready[n++] = i;
+    while (good && taken < n) {
+        const uint32_t u = ready[taken++];
+        for (uint32_t c = 0; c < connections; ++c) {
+            const uint8_t* r = conn + 12 * c;
+            if (Be32(r) != u || (r[8] != 1 && r[8] != 2)) continue;
+            if (--pending[Be32(r + 4)] == 0) ready[n++] = Be32(r + 4);
+        }
+    }
+    good = good && n == count;
+    SNDI_free(type);
+    SNDI_free(used);
+    SNDI_free(pending);
+    return good;
+}
+
 // Checks every preset's records (every one the walk to the chosen preset passes, and that one's
 // connections); finds the chosen preset's records. False for a program it cannot trust.
 bool Select(const uint8_t* p, uint32_t bytes, int32_t channels) {
@@ -91,10 +140,7 @@ bool Select(const uint8_t* p, uint32_t bytes, int32_t channels) {
         at = WalkUnits(p, bytes, at, units, version11);
         if (at == 0 || bytes - at < 12 * connections) return false;
         if (k == preset) {
-            for (uint32_t c = 0; c < connections; ++c) {
-                const uint8_t* r = p + at + 12 * c;
-                if (Be32(r) >= units || Be32(r + 4) >= units) return false;
-            }
+            if (units > SNDVRB_MAXUNITS || !Connections(p + unitsat, p + at, units, connections)) return false;
             R.preset = preset;
             R.units = p + unitsat;
             R.connections = p + at;
@@ -268,13 +314,15 @@ void SNDVRB_process(int32_t frames) {
     if (SNDVRB_idle < SNDVRB_SLEEP) SNDVRB_idle += 1;
     if (SNDVRB_idle >= SNDVRB_SLEEP) return;
     if (!R.loaded || R.unitcount == 0) return;
-    if (R.input >= 0) SNDUNIT_memsourceopen(R.table[R.input], SNDMIX_sendbus());
     bool done[6] = {};
     const int32_t channels = R.channels < 6 ? R.channels : 6;
     for (int32_t k = 0; k < channels; ++k) {
         SNDUNIT* tap = R.taps[k + 1];
         if (done[k] || !tap) continue;
         float* b = SNDMIX_state.work[1];
+        // Every pull of the network reads this block of the send bus from its start.
+        for (int32_t i = 0; i < R.unitcount; ++i)
+            if (R.table[i]->process == SNDUNIT_memsource) SNDUNIT_memsourceopen(R.table[i], SNDMIX_sendbus());
         if (tap->process(tap, frames, SNDMIX_state.work[0], b, k + 1) <= 0) continue;
         SNDMIX_mixaddfn(frames, 1.0f, b, SNDMIX_state.mix[k]);
         done[k] = true;

@@ -7,6 +7,8 @@
 #include <cstdint>
 
 enum { SNDVRB_SLEEP = 3000, SNDVRB_HEADER = 56, SNDVRB_PRESETS = 6, SNDVRB_TAPS = 7 };
+// Units of a preset at most: a pull walks the network by recursion on the service thread.
+enum { SNDVRB_MAXUNITS = 1024 };
 
 // Reset to 0 by the mixer whenever a voice adds to the send bus.
 extern int32_t SNDVRB_idle;
@@ -15,7 +17,9 @@ extern int32_t SNDVRB_idle;
 // presets 1..6 at 8, connection counts at 32, then each preset's unit and connection records.
 // Replaces any network by the program's (bytes long); installs the post-mix step and enables
 // the send. 0; -1 for a program that is cut short or names what it does not hold (a unit type
-// above 9, an output beyond the taps, a connection to a unit the preset lacks, no preset at or below the channel count),
+// above 9, an output beyond the taps, a connection to a unit the preset lacks, a unit output
+// feeding two inputs or a loop, more than SNDVRB_MAXUNITS units, no preset at or below the
+// channel count),
 // -9 when the heap cannot hold the network. The reverb is off after a failure.
 int SNDVRB_load(int32_t rate, const void* program, uint32_t bytes);
 int SNDVRB_off(void);

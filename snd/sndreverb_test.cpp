@@ -141,6 +141,10 @@ TEST_F(SndReverbTest, ProgramsThatNameWhatTheyLackAreRefused) {
         with([](ReverbPreset& p) { p.units[1].output = 0x71; }, 11),  // splitter nibble past the taps
         with([](ReverbPreset& p) { p.connections[1].to = 4; }),
         with([](ReverbPreset& p) { p.connections[0].from = 0xFFFFFFFF; }),
+        with([](ReverbPreset& p) { p.connections.push_back({3, 1, 1, 2}); }),  // a loop back to the splitter
+        with([](ReverbPreset& p) { p.connections.push_back({0, 2, 1, 2}); }),  // the input's output twice
+        with([](ReverbPreset& p) { p.connections.push_back({2, 3, 2, 2}); }),  // a gain has no second output
+        with([](ReverbPreset& p) { p.units.resize(SNDVRB_MAXUNITS + 1, {6, 0, {256}}); }),
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         EXPECT_EQ(Load(cases[i]), -1) << i;

@@ -28,6 +28,16 @@ int32_t gLastPhase = -1;
 
 const void* const kNone = reinterpret_cast<const void*>(intptr_t(-1));
 
+// Chunks lie wherever the reader put them, not always on a word boundary: their header is
+// read byte-wise.
+uint32_t ChunkWord(const StreamChunk* chunk, int k) {
+    uint32_t v;
+    std::memcpy(&v, reinterpret_cast<const uint8_t*>(chunk) + 4 * k, 4);
+    return v;
+}
+uint32_t ChunkId(const StreamChunk* chunk) { return ChunkWord(chunk, 0); }
+uint32_t ChunkBytes(const StreamChunk* chunk) { return ChunkWord(chunk, 1) & 0xFFFFFF; }
+
 SNDI_FEEDER* FeederAt(int32_t slot) { return slot >= 0 && slot < SNDI_MAXSTREAMS ? gFeeders[slot] : nullptr; }
 
 uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
@@ -127,13 +137,14 @@ int SNDI_feederput(int32_t slot, int32_t count, int32_t flag, const void* const*
 
 namespace {
 
-// A place every channel has taken goes back: its chunk is released after the pass.
+// A place every channel has moved past (taken the next one) goes back: its chunk is released
+// after the pass. The place a channel still decodes from stays.
 void FreeTaken(SNDI_FEEDER* f) {
     const int32_t channels = f->channels > 0 ? f->channels : 1;
     for (;;) {
         int32_t least = f->read[0];
         for (int32_t c = 1; c < channels; ++c) least = f->read[c] < least ? f->read[c] : least;
-        if (f->freed >= least) return;
+        if (f->freed >= least - 1) return;
         f->freed += 1;
         f->released += 1;
     }
@@ -152,7 +163,7 @@ const void* SNDI_feederget(int32_t slot, int32_t channel, int32_t* length, int32
     const void* data = p.data[channel];
     uint32_t left = 0;
     if (data != kNone && p.chunk) {
-        const uint8_t* end = reinterpret_cast<const uint8_t*>(p.chunk) + (p.chunk->size & 0xFFFFFF);
+        const uint8_t* end = reinterpret_cast<const uint8_t*>(p.chunk) + ChunkBytes(p.chunk);
         left = uint32_t(end - static_cast<const uint8_t*>(data));
     } else if (data != kNone) {
         left = 0xFFFFFFFFu;  // a block put without its chunk: its owner answers for it
@@ -365,8 +376,8 @@ void Header(SNDI_STREAM* s, StreamChunk* chunk) {
             break;
         }
     }
-    const uint8_t* header = reinterpret_cast<const uint8_t*>(chunk + 1);
-    const uint32_t bytes = (chunk->size & 0xFFFFFF) - sizeof(StreamChunk);
+    const uint8_t* header = reinterpret_cast<const uint8_t*>(chunk) + sizeof(StreamChunk);
+    const uint32_t bytes = ChunkBytes(chunk) > sizeof(StreamChunk) ? ChunkBytes(chunk) - sizeof(StreamChunk) : 0;
     SNDI_FORMAT format{};
     SNDI_PLAY play;
     SNDI_DATA data;
@@ -402,7 +413,7 @@ void Header(SNDI_STREAM* s, StreamChunk* chunk) {
 // Whether one channel's data of count samples fits in `available` bytes.
 bool Fits(const SNDI_STREAMFORMAT& f, const uint8_t* data, uint32_t available, int32_t count) {
     switch (f.format.codec) {
-        case 8: return uint64_t(count) * 2 <= available;
+        case 8: return uint64_t(count) * 2 <= available && (uintptr_t(data) & 1) == 0;  // read as 16-bit words
         case 9: return uint64_t(count) <= available;
         case 10: {
             if (f.subtype < 2) {
@@ -413,14 +424,14 @@ bool Fits(const SNDI_STREAMFORMAT& f, const uint8_t* data, uint32_t available, i
         }
         case 4:
         case 22: return available >= 1;  // its decoder reads within the chunk
-        default: return uint64_t(count) * 2 <= available;  // read as 16-bit PCM
+        default: return uint64_t(count) * 2 <= available && (uintptr_t(data) & 1) == 0;  // read as 16-bit PCM
     }
 }
 
 int Data(SNDI_STREAM* s, StreamChunk* chunk) {
     SNDI_REQUEST* r = s->active;
-    uint8_t* p = reinterpret_cast<uint8_t*>(chunk + 1);
-    const uint32_t bytes = (chunk->size & 0xFFFFFF) - sizeof(StreamChunk);
+    uint8_t* p = reinterpret_cast<uint8_t*>(chunk) + sizeof(StreamChunk);
+    const uint32_t bytes = ChunkBytes(chunk) > sizeof(StreamChunk) ? ChunkBytes(chunk) - sizeof(StreamChunk) : 0;
     const int32_t channels = s->next.format.channels;
     const bool swap = r ? r->bigendian : s->next.bigendian;
     const uint32_t head = 4 + 4 * uint32_t(channels);
@@ -485,9 +496,10 @@ void Service(SNDI_STREAM* s) {
     while (budget-- > 0 && SNDI_feederfree(s->feeder) > 0) {  // a block taken always finds a place
         StreamChunk* chunk = STREAM_get(s->platform);
         if (!chunk) return;
-        if (chunk->id == TAG_SCDL) {
+        const uint32_t id = ChunkId(chunk);
+        if (id == TAG_SCDL) {
             if (Data(s, chunk) < 0) return;
-        } else if (chunk->id == TAG_SCHL) {
+        } else if (id == TAG_SCHL) {
             Header(s, chunk);
             return;
         } else {

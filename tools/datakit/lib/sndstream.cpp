@@ -23,6 +23,7 @@ Bytes SoundStreamBlock(uint32_t count, const std::vector<Bytes>& channels, bool 
         at += uint32_t(c.size());
     }
     for (const Bytes& c : channels) b.insert(b.end(), c.begin(), c.end());
+    b.resize((b.size() + 3) & ~size_t(3));  // the next chunk on a word boundary
     return b;
 }
 
@@ -32,7 +33,9 @@ StreamSegment SoundStreamSegment(const SoundStreamSound& s) {
     SndHeaderWriter h;
     h.Value(130, uint32_t(s.channels.size())).Value(132, uint32_t(s.rate)).Value(133, uint32_t(length));
     h.Value(160, uint32_t(s.codec)).Value(128, uint32_t(s.subtype)).Value(10, s.bigEndian ? 1 : 0);
-    seg.chunks.push_back({SND_SCHL, h.Finish()});
+    Bytes header = h.Finish();
+    header.resize((header.size() + 3) & ~size_t(3));  // the next chunk on a word boundary
+    seg.chunks.push_back({SND_SCHL, header});
     std::vector<AdpcmHistory> history(s.channels.size());
     for (size_t at = 0; at < length; at += size_t(s.blockSamples)) {
         const size_t n = length - at < size_t(s.blockSamples) ? length - at : size_t(s.blockSamples);
