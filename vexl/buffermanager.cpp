@@ -359,6 +359,15 @@ void BufferManager::FreeVertexBuffer(VertexBuffer** buffer, uint32_t stream) {
     *buffer = nullptr;
 }
 
+void BufferManager::FreeSkinnedVertexBuffer(SkinnedVertexBuffer** buffer) {
+    if (!buffer || !*buffer) return;
+    for (uint32_t stream = 0; stream < RenderControl::kNumStreams; ++stream)
+        if (RenderControl::GetStreamCacheEntry(stream) == *buffer) RenderControl::ClearStreamCacheEntry(stream);
+    VertexBuffer* plain = *buffer;
+    FreeVertexBuffer(&plain, 0);
+    if (!plain) *buffer = nullptr;
+}
+
 void BufferManager::FreeIndexBuffer(IndexBuffer** buffer) {
     if (!buffer || !*buffer) return;
     if (RenderControl::GetPendingIndexBuffer() == *buffer) RenderControl::SetIndexStream(nullptr);

@@ -122,6 +122,8 @@ public:
     // of it (at that stream, or as the pending index buffer) is forgotten.
     static void FreeVertexBuffer(VertexBuffer** buffer, uint32_t stream);
     static void FreeIndexBuffer(IndexBuffer** buffer);
+    // A skinned buffer, wherever it is bound.
+    static void FreeSkinnedVertexBuffer(SkinnedVertexBuffer** buffer);
 
     // Around a device reset: every buffer gives up its Direct3D buffer, then makes it again.
     static void BackupBuffers();

@@ -6,7 +6,9 @@
 #include "cmn/tarn/print.h"
 #include "cmn/tarn/sys.h"
 #include "pc/tarn/cpu.h"
+#include "vexl/constructors.h"
 #include "vexl/dynamicloader.h"
+#include "vexl/ettobject.h"
 #include "vexl/geoprimstate.h"
 #include "vexl/model.h"
 #include "vexl/print.h"
@@ -172,14 +174,15 @@ bool Device::Init() {
     gDevice = this;
 
     ConstructorRegistry& types = DynamicLoader::gSymbolTypeRegistry;
-    types.Register("Vexl::TAR", AsFunction(&TAR::LoaderConstruct), AsFunction(&TAR::LoaderDestroy));
+    types.Register("Vexl::TAR", AsFunction(&Constructors::TARConstructor), AsFunction(&Constructors::TARDestructor));
     types.Register("RenderMethod", AsFunction(&RenderMethod::LoaderConstruct),
                    AsFunction(&RenderMethod::LoaderDestroy));
     types.Register("Model", AsFunction(&Model::LoaderConstruct), AsFunction(&Model::LoaderDestroy));
     ConstructorRegistry& runtime = DynamicLoader::gRuntimeAllocRegistry;
     runtime.Register("Vexl::GeoPrimState", AsFunction(&GeoPrimState::CreateFromText),
                      AsFunction(&GeoPrimState::DestroyFromText));
-    runtime.Register("Vexl::TAR", AsFunction(&TAR::RuntimeAlloc), AsFunction(&TAR::RuntimeFree));
+    runtime.Register("Vexl::TAR", AsFunction(&Constructors::RuntimeAllocTARConstructor),
+                     AsFunction(&Constructors::RuntimeAllocTARDestructor));
 
     ViewPort::RegisterMatrixSymbols();
     for (const Constant& c : kConstants) DynamicLoader::RegisterGlobalSymbol(c.name, c.address);
@@ -207,6 +210,13 @@ void Device::Shutdown() {
 
     while (mpRenderContexts) DeleteRenderContext(mpRenderContexts);
     while (mpTextureRenderContexts) DeleteTextureRenderContext(mpTextureRenderContexts);
+    // The program's own methods built their effects (and shaders) on this device: they go with
+    // it, and the next device's first set-up builds them again.
+    for (RenderMethod* m = gRenderMethodList; m; m = m->myLink) {
+        RenderMethod::Destruct(m);
+        delete m->myETT;
+        m->myETT = nullptr;
+    }
 
     if (gD3D) {
         ULONG left = gD3D->Release();

@@ -7,6 +7,7 @@
 
 #include "cmn/tarn/print.h"
 #include "cmn/tarn/shape.h"
+#include "vexl/constructors.h"
 #include "vexl/device.h"
 #include "vexl/ettobject.h"
 #include "vexl/model.h"
@@ -33,7 +34,7 @@ const char kRenderMethod[] = "RenderMethod";
 // The bytes the library's own object types are built over; 0 for other constructors.
 uint32_t RecordSize(DynamicLoader::ConstructFunction construct) {
     if (construct == &Model::LoaderConstruct) return sizeof(Model);
-    if (construct == &TAR::LoaderConstruct) return sizeof(TAR);
+    if (construct == &Constructors::TARConstructor) return Constructors::kToolTARSize;
     if (construct == &RenderMethod::LoaderConstruct) return sizeof(RenderMethod);
     return 0;
 }

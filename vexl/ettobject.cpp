@@ -470,7 +470,9 @@ ETTObject::ETTObject(const uint32_t* description, uint32_t bytes)
     }
     gCaps = info->caps;
 
-    Reader in{description, description ? description + bytes / 4 : nullptr};
+    // A length without a known end (the program's own descriptions) stops at the address space's.
+    const uintptr_t room = description ? (UINTPTR_MAX - uintptr_t(description)) / 4 : 0;
+    Reader in{description, description ? description + std::min<uintptr_t>(bytes / 4, room) : nullptr};
     mNumComputations = in.Count();
     if (in.bad) mNumComputations = 0;
     if (mNumComputations == 0) SYS_printf("Pipeline Error -- this ETT has no computations\n");

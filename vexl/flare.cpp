@@ -158,8 +158,9 @@ void RenderContextExtension::InitFlare() {
         SYS_printf("pDevice");
         return;
     }
-    RenderMethod* matrixMethod = gpFlareMethods[0] = new RenderMethod(gBuiltInMatrixMethod);
-    RenderMethod* screenMethod = gpFlareMethods[1] = new RenderMethod(gBuiltInScreenMethod);
+    // Copies of the library's own methods: each keeps the buffers of its own draws.
+    RenderMethod* matrixMethod = gpFlareMethods[0] = new RenderMethod(gBuiltInColouredMethod);
+    RenderMethod* screenMethod = gpFlareMethods[1] = new RenderMethod(gBuiltInTexturedMethod);
     for (int i = 0; i < 2; ++i) {
         gpFlareGeoPrims[i] = FlareGeoPrim::Create(matrixMethod);
         gpFlareScreenGeoPrims[i] = FlareScreenGeoPrim::Create(screenMethod);

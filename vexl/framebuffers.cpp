@@ -155,11 +155,11 @@ uint32_t RenderContext::SetupFrameBuffers() {
 
     if (mFirstSetupPending) {
         mFirstSetupPending = 0;
-        for (RenderMethod* m = gRenderMethodList; m; m = m->myLink) RenderMethod::Construct(m);
-        // Copies made before their parents had an effect are built now.
+        // Copies made before their parents had an effect are built now (their parents first).
         while (RenderMethod* copy = gRenderMethodCopyList) {
             gRenderMethodCopyList = copy->myLink;
             copy->myLink = nullptr;
+            if (copy->myParent && !copy->myParent->myETT) RenderMethod::Construct(copy->myParent);
             VexlInternal::RenderMethodCopyConstructor(copy);
         }
     }

@@ -9,6 +9,7 @@
 #include "vexl/calltrace.h"
 #include "vexl/device.h"
 #include "vexl/print.h"
+#include "vexl/properties.h"
 #include "vexl/rendercontext.h"
 #include "vexl/tar.h"
 #include "vexl/rendercontrol.h"
@@ -345,14 +346,6 @@ int32_t PlatformValue(const char* text) {
 
 bool IsTrue(const char* text) { return std::strcmp(text, "true") == 0; }
 
-enum { kMaxValues = 8 };
-
-struct Property {
-    const char* name;
-    const char* values[kMaxValues];
-    uint32_t count;  // may exceed kMaxValues; only the first ones are kept
-};
-
 // One property: the command of that name and number of values, or the warning.
 void ApplyProperty(GeoPrimState* state, const Property& p, bool* owned) {
     const char* name = p.name;
@@ -422,41 +415,18 @@ void ApplyProperty(GeoPrimState* state, const Property& p, bool* owned) {
 void* GeoPrimState::CreateFromText(const char* text, DynamicLoader*, uint32_t*, bool* owned) {
     GeoPrimState* state = new GeoPrimState;
     if (!state) return nullptr;
-    bool isOwned = false;
-    if (!text) text = "";
-    // Split a copy: the loaded file's text stays as it is.
-    uint32_t size = (uint32_t)std::strlen(text) + 1;
-    char* copy = (char*)Alloc(size, "Vexl::GeoPrimState text");
-    if (copy) {
-        std::memcpy(copy, text, size);
-        char* p = copy;
-        while (*p == ';' || *p == ',' || *p == '=') ++p;
-        Property property{};
-        bool open = false;
-        for (;;) {
-            char* token = p;
-            while (*p && *p != ';' && *p != ',' && *p != '=') ++p;
-            char end = *p;
-            *p = 0;
-            if (end == '=') {
-                if (!open) {
-                    property = Property{};
-                    property.name = token;
-                    open = true;
-                }
-            } else if (open) {
-                if (property.count < kMaxValues) property.values[property.count] = token;
-                ++property.count;
-                if (end != ',') {
-                    ApplyProperty(state, property, &isOwned);
-                    open = false;
-                }
-            }
-            if (!end) break;
-            ++p;
-        }
-        Free(copy, size);
-    }
+    struct Context {
+        GeoPrimState* state;
+        bool owned;
+    } context{state, false};
+    ForEachProperty(
+        text, "Vexl::GeoPrimState text",
+        [](const Property& p, void* c) {
+            auto* ctx = static_cast<Context*>(c);
+            ApplyProperty(ctx->state, p, &ctx->owned);
+        },
+        &context);
+    const bool isOwned = context.owned;
     if (owned) *owned = isOwned;
     return state;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cmn/tarn/shape.h"
+#include "port/d3d8/recorder.h"
 #include "tools/datakit/lib/elf.h"
 #include "tools/datakit/lib/shape.h"
 #include "tools/datakit/lib/effect.h"
@@ -868,6 +869,35 @@ TEST_F(ModelFrameTest, TheDrawnModelShowsInTheDumpedFrame) {
     uint32_t blended = Pixel(32, 24);
     EXPECT_GT(blended & 0xFF, centre & 0xFF);
     EXPECT_NE(Pixel(12, 4), 0u);
+}
+
+// The written models draw through their render programs: the shader technique where the card
+// has shaders, the fixed-function one where it has none; both show the model.
+TEST_F(ModelFrameTest, ModelsDrawThroughTheirProgramsOnEveryProfile) {
+    for (const char* profile : {"default", "noshaders"}) {
+        TearDown();
+        setenv("TZ2_D3D_PROFILE", profile, 1);
+        SetUp();
+        unsetenv("TZ2_D3D_PROFILE");
+        Load({datakit::ModelDemo("car")});
+        Model* model = Find("car");
+        ASSERT_NE(model, nullptr);
+        void* method = nullptr;
+        ASSERT_TRUE(mLoader->GetAddr("RenderMethod", "ImmediateColoured", &method));
+        ASSERT_NE(static_cast<RenderMethod*>(method)->myETT, nullptr);
+        EXPECT_EQ(static_cast<RenderMethod*>(method)->myETT->GetSelectedTechniqueIndex(0),
+                  std::string(profile) == "default" ? 0 : 1);
+        RenderMethod::SetDrawObserver(nullptr);
+        ModelPart::Hide(model->FindPart("alpha1"));
+        D3D8Rec::Reset();
+        D3D8Rec::Enable(true);
+        Frame(model);
+        D3D8Rec::Enable(false);
+        EXPECT_NE(Pixel(32, 24), 0u) << profile;
+        EXPECT_EQ(Pixel(12, 4), 0u) << profile;
+        EXPECT_GT(D3D8Rec::Count("DrawPrimitive"), 0u) << profile;
+        EXPECT_EQ(D3D8Rec::Count("DrawPrimitiveUP"), 0u) << profile;
+    }
 }
 
 TEST_F(ModelFrameTest, ACulledModelDrawsNoneOfItsChildren) {

@@ -1,8 +1,10 @@
 #include "vexl/pcode.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "cmn/tarn/print.h"
+#include "pc/tarn/cpu.h"
 #include "pc/tarn/devinfo.h"
 #include "vexl/buffermanager.h"
 #include "vexl/device.h"
@@ -13,6 +15,7 @@
 #include "vexl/rendercontext.h"
 #include "vexl/rendercontrol.h"
 #include "vexl/rendermethod.h"
+#include "vexl/skinnedvertexbuffer.h"
 #include "vexl/tar.h"
 #include "vexl/transform.h"
 #include "vexl/viewport.h"
@@ -441,9 +444,116 @@ void DrawWithSetup() {
     gPC = instruction;
 }
 
-// Matrix-palette and skinned-stream instructions: the palette code is not in this library yet,
-// so these draw with whatever the stream already holds.
-void PaletteNotYet() {}
+// ---- matrix palettes and skinning ------------------------------------------------------------
+
+// 129 blended bone matrices, each on 16 bytes; at most 128 are used.
+alignas(16) float gMatrixPalette[129][16];
+const uint32_t* gBlendTable;
+uint32_t gBlendEntries;
+uint32_t gBlendCounts[3];  // from three matrices, from two, copied from one
+
+// Palette entries a + b + c from the bone matrices of the current parameter. A blend entry's
+// weights carry their bone index in their lowest 8 bits; an index past the bones reads the
+// last bone rather than memory after them.
+uint32_t BuildPalette() {
+    const float* bones = static_cast<const float*>(gParam->mpData);
+    const uint32_t numBones = gParam->mCount > 0 ? uint32_t(gParam->mCount) : 0;
+    if (uintptr_t(bones) % 16 != 0) SYS_printf("Error -- Skinning output buffer must be 16 byte aligned\n");
+    uint32_t total = gBlendCounts[0] + gBlendCounts[1] + gBlendCounts[2];
+    total = std::min({total, gBlendEntries, 128u});
+    if (!bones || !gBlendTable || numBones == 0) return 0;
+    for (uint32_t i = 0; i < total; ++i) {
+        const uint32_t* entry = gBlendTable + 4 * i;
+        const uint32_t weights = i < gBlendCounts[0] ? 3 : i < gBlendCounts[0] + gBlendCounts[1] ? 2 : 1;
+        float* out = gMatrixPalette[i];
+        auto bone = [&](uint32_t w) { return bones + 16 * std::min(entry[w] & 0xFFu, numBones - 1); };
+        if (weights == 1) {
+            std::memcpy(out, bone(0), 64);
+            continue;
+        }
+        float w[3];
+        std::memcpy(w, entry, sizeof(w));
+        for (int e = 0; e < 16; ++e) {
+            float v = w[0] * bone(0)[e] + w[1] * bone(1)[e];
+            if (weights == 3) v += w[2] * bone(2)[e];
+            out[e] = v;
+        }
+    }
+    return total;
+}
+
+// Matrices to use: the register count over 4, no more than the blend table holds.
+uint32_t PaletteSize() {
+    uint32_t m = std::min(gPC[2] >> 2, gBlendEntries);
+    if (m > 128) {
+        SYS_printf("Exceeded max of 128 matrix pallets!\n");
+        m = 128;
+    }
+    return m;
+}
+
+void SetMatrixPalette() {
+    gBlendTable = static_cast<const uint32_t*>(gParam->mpData);
+    gBlendEntries = gParam->mCount > 0 ? uint32_t(gParam->mCount) : 0;
+    gBlendCounts[0] = gPC[1];
+    gBlendCounts[1] = gPC[2];
+    gBlendCounts[2] = gPC[3];
+}
+
+void SetPaletteConstants() {
+    const uint32_t m = std::min(PaletteSize(), BuildPalette());
+    if (m) RenderControl::SetVertexShaderConstant(gPC[1], gMatrixPalette, 4 * m);
+}
+
+// For the processor: each matrix transposed so a point is (x, y, z, 1) times it.
+void BuildSkinningPalette() {
+    const uint32_t m = std::min(PaletteSize(), BuildPalette());
+    for (uint32_t i = 0; i < m; ++i) {
+        float* x = gMatrixPalette[i];
+        for (int r = 0; r < 4; ++r)
+            for (int c = r + 1; c < 4; ++c) std::swap(x[r * 4 + c], x[c * 4 + r]);
+    }
+}
+
+void SetSkinnedStream() {
+    const uint32_t stride = gPC[kStride], v = gPC[kVertices];
+    const int32_t n = int32_t(gPC[kInstances]);
+    auto* buffer = gPC[kBuffer] == kNone ? nullptr : AsPointer<SkinnedVertexBuffer>(gPC[kBuffer]);
+    const uint32_t* source = gPC[kByIndex] == kNone ? nullptr : AsPointer<const uint32_t>(gPC[kByIndex]);
+    if (!buffer || !source) return;
+    const bool lit = (gPC[kFormat] & 0x10) != 0;
+    // A vertex too short for what is written is reported and left alone, vertex by vertex.
+    if ((!lit && stride < 16) || (lit && stride <= 28)) {
+        for (uint32_t i = 0; i < v; ++i)
+            SYS_printf(lit ? "Vexl failed skinned lit sanity check\n" : "Vexl failed skinned sanity check\n");
+        return;
+    }
+    const uint8_t* data = AsPointer<const uint8_t>(gPC[kData]) + (n < 0 ? 0 : uint64_t(gCurrentModelInstance) * v * stride);
+    uint8_t* out = nullptr;
+    const int32_t base = buffer->Lock(0, v * stride, &out, data);
+    if (!out) return;
+    gSkinnedBase = uint32_t(base);
+    // Three components on every path: a fourth would overwrite the word after the position
+    // (and the colour after the normal).
+    const int components = 3;
+    const uint32_t record = lit ? 8 : 4;
+    for (uint32_t i = 0; i < v; ++i, source += record, out += stride) {
+        float p[3];
+        std::memcpy(p, source, sizeof(p));
+        const float* m = gMatrixPalette[std::min(source[3], 128u)];
+        float r[4];
+        for (int c = 0; c < 4; ++c) r[c] = p[0] * m[c] + p[1] * m[4 + c] + p[2] * m[8 + c] + m[12 + c];
+        std::memcpy(out, r, 4 * components);
+        if (lit) {
+            float nrm[3], q[4];
+            std::memcpy(nrm, source + 4, sizeof(nrm));
+            for (int c = 0; c < 4; ++c) q[c] = nrm[0] * m[c] + nrm[1] * m[4 + c] + nrm[2] * m[8 + c];
+            std::memcpy(out + 16, q, 4 * components);
+        }
+    }
+    buffer->Unlock();
+    RenderControl::SetStreamSource(gPC[kStream], buffer);
+}
 
 typedef void (*Handler)();
 Handler gHandlers[kNumOpcodes];
@@ -461,8 +571,10 @@ struct HandlerTable {
         gHandlers[kSetStatePointer] = SetStatePointer;
         gHandlers[12] = gHandlers[35] = SetVertexMatrix;
         for (uint32_t op : {16u, 17u, 18u, 47u, 48u, 49u}) gHandlers[op] = Draw;
-        for (uint32_t op : {19u, 20u, 21u, 22u, 23u, 24u, 28u, 37u, 38u, 39u, 40u, 41u, 42u, 75u})
-            gHandlers[op] = PaletteNotYet;
+        for (uint32_t op : {19u, 20u, 21u, 37u, 38u, 39u}) gHandlers[op] = SetPaletteConstants;
+        for (uint32_t op : {22u, 23u, 24u, 40u, 41u, 42u}) gHandlers[op] = BuildSkinningPalette;
+        gHandlers[kSetMatrixPalette] = SetMatrixPalette;
+        gHandlers[kSetSkinnedStream] = SetSkinnedStream;
         gHandlers[kSetState] = SetState;
         gHandlers[kSetLights] = SetLights;
         gHandlers[kSetWorldMatrix] = SetWorldMatrix;

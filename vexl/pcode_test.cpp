@@ -10,7 +10,10 @@
 #include "vexl/buffermanager.h"
 #include "vexl/ettobject.h"
 #include "vexl/geoprimstate.h"
+#include "vexl/model.h"
+#include "vexl/rendercontrol.h"
 #include "vexl/rendermethod.h"
+#include "vexl/skinnedvertexbuffer.h"
 #include "vexl/testenv_test.h"
 #include "vexl/viewport.h"
 
@@ -86,6 +89,15 @@ protected:
         Vexl::VariableSlot slots[6];
     };
     size_t Count(const char* name) { return D3D8Rec::Count(name); }
+    // Off the static list, so its link can name the method it shares an effect with.
+    static void Unlinked(RenderMethod* m) {
+        for (RenderMethod** at = &Vexl::gRenderMethodList; *at; at = &(*at)->myLink)
+            if (*at == m) {
+                *at = m->myLink;
+                break;
+            }
+        m->myLink = nullptr;
+    }
 
     Vexl::ViewPort* mView = nullptr;
     std::vector<RenderMethod*> mMethods;
@@ -258,6 +270,272 @@ TEST_F(PCodeTest, InvalidOpcodesAreReportedAndSkipped) {
     m->Draw(&in);
     EXPECT_EQ(vexltest::CountReports("Invalid PCode called\n"), 1);
     EXPECT_EQ(Count("DrawPrimitive"), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A selector parameter picks the computation; each computation runs its own segment.
+TEST_F(PCodeTest, TheSelectorParameterPicksTheComputation) {
+    EffectDescription e;
+    e.computations = 2;
+    e.techniques = {{0, {}, {FixedPass()}}, {1, {}, {FixedPass()}}};
+    mDescriptions.push_back(EffectBuild(e));
+    std::vector<uint32_t> program = Segment({Word(kRender, 2), 0});
+    std::vector<uint32_t> second = Segment({Word(kRenderCounted, 2), 0});
+    program.insert(program.end(), second.begin(), second.end());
+    program.push_back(0);
+    mPrograms.push_back(program);
+    const char* names[] = {"Parameters", "Computation", nullptr};
+    RenderMethod* m = new RenderMethod(mPrograms.back().data(), mDescriptions.back().data(), nullptr, names, 1);
+    mMethods.push_back(m);
+    m->mySelectorParameter = 1;
+    RenderMethod::Construct(m, uint32_t(mDescriptions.back().size() * 4));
+    Vexl::ComputationIndex which{1, 1};
+    mCounts[0] = 6;
+    mCounts[2] = 1;
+    Instance in{m, {{4, mCounts}, {1, &which}}};
+    D3D8Rec::Reset();
+    m->Draw(&in);
+    ASSERT_EQ(Count("DrawPrimitive"), 1u);
+    EXPECT_EQ(D3D8Rec::Last("DrawPrimitive")->args[2], 2u);  // the counted draw of computation 1
+    which.mIndex = 5;  // no such computation: reported, nothing drawn
+    vexltest::Reports().clear();
+    D3D8Rec::Reset();
+    m->Draw(&in);
+    EXPECT_EQ(Count("DrawPrimitive"), 0u);
+    EXPECT_EQ(vexltest::Reports().size(), 1u);
+}
+
+// A method sharing another's effect uses the one object, made by whichever is built first.
+TEST_F(PCodeTest, SharedEffectsAreMadeOnce) {
+    RenderMethod* owner = Make({Segment({Word(kRender, 2), 0})}, {{0, {}, {FixedPass()}}}, kNames);
+    RenderMethod::Destruct(owner);  // back to no effect
+    Unlinked(owner);
+    RenderMethod* sharer = new RenderMethod(owner->myPCode, nullptr, nullptr, kNames, 0);
+    mMethods.push_back(sharer);
+    Unlinked(sharer);
+    sharer->myLink = owner;
+    RenderMethod::Construct(sharer, uint32_t(mDescriptions.back().size() * 4));
+    ASSERT_NE(owner->myETT, nullptr);
+    EXPECT_EQ(sharer->myETT, owner->myETT);
+    RenderMethod::Construct(owner, uint32_t(mDescriptions.back().size() * 4));
+    EXPECT_EQ(sharer->myETT, owner->myETT);
+    sharer->myETT = nullptr;  // the owner's to free
+    RenderMethod::Destruct(sharer);
+    sharer->myLink = nullptr;
+}
+
+// From the second primitive of a run of one method, per-draw constants, state pointers and
+// matrices become no-operations.
+TEST_F(PCodeTest, BatchesDropTheRepeatedSetUp) {
+    RenderMethod* m = Make({Segment({Word(2, 3), 0, 4, Word(10, 1), Word(12, 2), 0, Word(kRender, 2), 0})},
+                           {{0, {}, {FixedPass()}}}, kNames);
+    Instance a{m, {}}, b{m, {}};
+    RenderMethod::PrepareBatch(&a, 0);
+    RenderMethod::PrepareBatch(&b, 0);
+    EXPECT_EQ(OpcodeOf(m->myPCode[3]), 2u);
+    RenderMethod::PrepareBatch(&b, 1);
+    EXPECT_EQ(m->myPCode[3], Word(kNop, 3));
+    EXPECT_EQ(m->myPCode[6], Word(kNop, 1));
+    EXPECT_EQ(m->myPCode[7], Word(kNop, 2));
+}
+
+}  // namespace
+
+namespace {
+
+// Methods with static geometry: the program seen from a size word is their stream block, and
+// they share no effect, so building them makes the buffers the program names.
+class StreamTest : public PCodeTest {
+protected:
+    RenderMethod* MakeStatic(std::vector<std::vector<uint32_t>> segments, uint32_t computations,
+                             std::vector<EffectTechnique> techniques, const char** names) {
+        EffectDescription e;
+        e.computations = computations;
+        e.techniques = techniques;
+        mDescriptions.push_back(EffectBuild(e));
+        std::vector<uint32_t> block = {0};
+        for (const auto& s : segments) block.insert(block.end(), s.begin(), s.end());
+        block.push_back(0);
+        block[0] = uint32_t(block.size() * 4);
+        mPrograms.push_back(block);
+        RenderMethod* m =
+            new RenderMethod(mPrograms.back().data() + 1, mDescriptions.back().data(), nullptr, names, 0);
+        Unlinked(m);
+        m->myStreamBlock = mPrograms.back().data();
+        RenderMethod::Construct(m, uint32_t(mDescriptions.back().size() * 4));
+        mStatic.push_back(m);
+        return m;
+    }
+    void TearDown() override {
+        for (RenderMethod* m : mStatic) {
+            RenderMethod::Destruct(m);
+            delete m;
+        }
+        PCodeTest::TearDown();
+    }
+    static std::vector<uint32_t> Stream(const void* data, uint32_t vertices, int32_t instances) {
+        return {Word(Vexl::PCode::kSetStream, 11), 0, 16, kPositionColour, kNone, kNone,
+                uint32_t(uintptr_t(data)), vertices, uint32_t(instances), 0, kNone};
+    }
+    std::vector<RenderMethod*> mStatic;
+};
+
+TEST_F(StreamTest, InstancesOfAStaticStreamHaveABufferEachOrShareOne) {
+    std::vector<uint32_t> data(3 * 3 * 4 + 3, 0);  // three instances of three vertices, then dirty flags
+    for (int32_t n : {3, -3}) {
+        std::vector<uint32_t> body = {kNopWord};
+        std::vector<uint32_t> stream = Stream(data.data(), 3, n);
+        body.insert(body.end(), stream.begin(), stream.end());
+        body.insert(body.end(), {Word(kRender, 2), 0});
+        RenderMethod* s = MakeStatic({Segment(body)}, 1, {{0, {}, {FixedPass()}}}, kNames);
+        auto* table = reinterpret_cast<Vexl::VexlInternal::JumpTableEntry*>(uintptr_t(s->myPCode[kStreamAt + 4]));
+        ASSERT_NE(table, nullptr);
+        if (n > 0) {
+            EXPECT_NE(table[0].mpBuffer, table[1].mpBuffer);
+            EXPECT_NE(table[1].mpBuffer, table[2].mpBuffer);
+        } else {
+            EXPECT_EQ(table[0].mpBuffer, table[1].mpBuffer);
+            EXPECT_EQ(table[0].mpBuffer, table[2].mpBuffer);
+        }
+        Vexl::gCurrentModelInstance = 2;
+        mCounts[2] = 1;
+        Instance in{s, {{4, mCounts}}};
+        s->Draw(&in);
+        EXPECT_EQ(RenderControl::GetStreamCacheEntry(0), table[2].mpBuffer) << n;
+        Vexl::gCurrentModelInstance = 0;
+
+        // Re-upload touches only instances marked dirty, and clears the mark.
+        D3D8Rec::Reset();
+        Vexl::VariableSlot params[2] = {{4, mCounts}, {0, data.data()}};
+        Instance re{s, {params[0], params[1]}};
+        s->ReuploadStreams(&re);
+        EXPECT_EQ(Count("VertexBuffer.Lock"), 0u);
+        const size_t flag = n > 0 ? 36 : 12;  // after all instances' vertices, or after the one set
+        data[flag] = 1;                       // instance 0's
+        s->ReuploadStreams(&re);
+        EXPECT_EQ(Count("VertexBuffer.Lock"), 1u);
+        EXPECT_EQ(data[flag], 0u);
+    }
+}
+
+TEST_F(StreamTest, FallbacksMustAllBeIndexedOrNone) {
+    std::vector<uint16_t> indices = {0, 1, 2};
+    std::vector<uint32_t> plain = Segment({Word(kRender, 2), 0});
+    std::vector<uint32_t> indexed =
+        Segment({Word(Vexl::PCode::kSetIndexBuffer, 6), 2, 0, kNone, uint32_t(uintptr_t(indices.data())), 3,
+                 Word(kRenderIndexed, 2), 0});
+    vexltest::Reports().clear();
+    MakeStatic({plain, indexed}, 2, {{0, {}, {FixedPass()}}, {1, {}, {FixedPass()}}}, kNames);
+    EXPECT_EQ(vexltest::CountReports("Error -- Technique fallbacks must all be indexed or none indexed\n"), 1);
+}
+
+// Bones blended into the palette, transposed for the processor, applied to a skinned stream.
+TEST_F(StreamTest, SkinnedStreamsAreTransformedByTheirPaletteMatrices) {
+    // Bones in register layout: translations in elements 3, 7 and 11.
+    alignas(16) float bones[2][16] = {};
+    for (int b = 0; b < 2; ++b)
+        for (int d = 0; d < 4; ++d) bones[b][d * 5] = 1.0f;
+    bones[0][3] = 1.0f;   // bone 0 moves x by 1
+    bones[1][7] = 2.0f;   // bone 1 moves y by 2
+    // Entry 0 blends both bones half and half; entries 1 and 2 copy bone 0 and bone 1.
+    auto weight = [](float w, uint32_t bone) {
+        uint32_t bits;
+        std::memcpy(&bits, &w, 4);
+        return (bits & ~0xFFu) | bone;
+    };
+    uint32_t table[3][4] = {{weight(0.5f, 0), weight(0.5f, 1), 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}};
+    // Three vertices: position and palette index.
+    alignas(16) float vertices[3][4] = {{0, 0, 0, 0}, {1, 1, 1, 0}, {0, 0, 5, 0}};
+    uint32_t index[3] = {0, 1, 2};
+    for (int i = 0; i < 3; ++i) std::memcpy(&vertices[i][3], &index[i], 4);
+    std::vector<uint32_t> body = {kNopWord, Word(Vexl::PCode::kSetMatrixPalette, 4), 1, 0, 2,
+                                  Word(Vexl::PCode::kBuildSkinningPalette, 3), 0, 12,
+                                  Word(Vexl::PCode::kSetSkinnedStream, 11), 0, 16, D3DFVF_XYZ, kNone, kNone,
+                                  uint32_t(uintptr_t(vertices)), 3, 1, 0, kNone, Word(kRenderCounted, 2), 0};
+    const char* names[] = {"Parameters", "Blends", "Bones", "Skin", nullptr};
+    RenderMethod* m = MakeStatic({Segment(body)}, 1, {{0, {}, {FixedPass()}}}, names);
+    mCounts[0] = 3;
+    Instance in{m, {{4, mCounts}, {3, table}, {2, bones}}};
+    m->Draw(&in);
+    auto* buffer = reinterpret_cast<Vexl::SkinnedVertexBuffer*>(uintptr_t(m->myPCode[3 + 1 + 4 + 3 + 4]));
+    ASSERT_NE(buffer, nullptr);
+    uint8_t* out = nullptr;
+    ASSERT_TRUE(buffer->VertexBuffer::Lock(0, 48, &out, D3DLOCK_READONLY));
+    float got[3][3];
+    uint32_t after[3];
+    for (int i = 0; i < 3; ++i) {
+        std::memcpy(got[i], out + 16 * i, 12);
+        std::memcpy(&after[i], out + 16 * i + 12, 4);
+    }
+    buffer->Unlock();
+    // Three components written: the word after each position keeps what the vertex held.
+    EXPECT_EQ(after[1], 1u);
+    EXPECT_EQ(after[2], 2u);
+    EXPECT_NEAR(got[0][0], 0.5f, 1e-5f);  // half of each bone
+    EXPECT_NEAR(got[0][1], 1.0f, 1e-5f);
+    EXPECT_EQ(got[1][0], 2.0f);  // bone 0: x + 1
+    EXPECT_EQ(got[1][1], 1.0f);
+    EXPECT_EQ(got[2][1], 2.0f);  // bone 1: y + 2
+    EXPECT_EQ(got[2][2], 5.0f);
+    EXPECT_EQ(Count("DrawPrimitive"), 1u);
+
+    // A position stream of stride 12 cannot hold what skinning writes: reported per vertex.
+    m->myPCode[3 + 1 + 4 + 3 + 2] = 12;
+    vexltest::Reports().clear();
+    m->Draw(&in);
+    EXPECT_EQ(vexltest::CountReports("Vexl failed skinned sanity check\n"), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Seven palette entries (two of three bones, one of two, four copies) against a double
+// reference that uses the weights with their index bits in place.
+TEST_F(PCodeTest, PalettesBlendTheirBonesByWeight) {
+    alignas(16) float bones[5][16];
+    for (int b = 0; b < 5; ++b)
+        for (int e = 0; e < 16; ++e) bones[b][e] = float(b * 16 + e) * 0.25f - 3.0f;
+    auto weight = [](float w, uint32_t bone) {
+        uint32_t bits;
+        std::memcpy(&bits, &w, 4);
+        return (bits & ~0xFFu) | bone;
+    };
+    uint32_t table[7][4] = {{weight(0.2f, 0), weight(0.3f, 1), weight(0.5f, 2), 0},
+                            {weight(0.6f, 4), weight(0.1f, 3), weight(0.3f, 0), 0},
+                            {weight(0.7f, 1), weight(0.3f, 2), 0, 0},
+                            {3, 0, 0, 0}, {4, 0, 0, 0}, {0, 0, 0, 0}, {2, 0, 0, 0}};
+    std::vector<uint32_t> body = {kNopWord, Word(Vexl::PCode::kSetMatrixPalette, 4), 2, 1, 4,
+                                  Word(Vexl::PCode::kSetPaletteConstants, 3), 8, 40, Word(kRender, 2), 0};
+    const char* names[] = {"Parameters", "Blends", "Bones", nullptr};
+    RenderMethod* m = Make({Segment(body)}, {{0, {}, {FixedPass()}}}, names);
+    Instance in{m, {{4, mCounts}, {7, table}, {5, bones}}};
+    D3D8Rec::Reset();
+    m->Draw(&in);
+    const D3D8CallRecord* upload = D3D8Rec::Last("SetVertexShaderConstant");
+    ASSERT_NE(upload, nullptr);
+    EXPECT_EQ(upload->args[0], 8u);
+    EXPECT_EQ(upload->args[2], 28u);  // 7 matrices, not the 10 the register count allows
+    const float* palette = reinterpret_cast<const float*>(uintptr_t(upload->args[1]));
+    for (int i = 0; i < 7; ++i) {
+        const int weights = i < 2 ? 3 : i < 3 ? 2 : 1;
+        for (int e = 0; e < 16; ++e) {
+            double want = 0;
+            if (weights == 1) {
+                want = bones[table[i][0] & 0xFF][e];
+            } else {
+                for (int w = 0; w < weights; ++w) {
+                    float f;
+                    std::memcpy(&f, &table[i][w], 4);
+                    want += double(f) * bones[table[i][w] & 0xFF][e];
+                }
+            }
+            EXPECT_NEAR(palette[i * 16 + e], want, 1e-4) << i << " " << e;
+        }
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "vexl/buffermanager.h"
 #include "cmn/tarn/print.h"
 #include "pc/tarn/cpu.h"
+#include "port/win/win.h"
 #include "vexl/print.h"
 #include "vexl/rendercontext.h"
 #include "vexl/rendercontrol.h"
@@ -30,17 +31,6 @@ float gModelBoundsMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 namespace {
 RenderMethod::DrawObserver gDrawObserver = nullptr;
-// Stage 0 of the fixed-function draws: the diffuse colour, or the texture modulated by it.
-struct FallbackBlends {
-    FallbackBlends() {
-        coloured.SetStage(0, D3DTOP_SELECTARG2, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG2, D3DTA_TEXTURE,
-                          D3DTA_DIFFUSE);
-        textured.SetStage(0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE,
-                          D3DTA_DIFFUSE);
-    }
-    TextureBlendState coloured, textured;
-};
-FallbackBlends gFallbackBlends;
 RenderMethod::HookObserver gHookObserver = nullptr;
 std::vector<const void*> gLoadedMethods;
 }  // namespace
@@ -177,6 +167,8 @@ RenderMethod::RenderMethod(RenderMethod& parent) {
     myIsCopy = 1;
     myParent = &parent;
     mySelectorParameter = -1;
+    // The program's own methods build their effects when first needed, once a device exists.
+    if (!parent.myETT && parent.myETTCode && RenderContext::GetDeviceInfo()) Construct(&parent);
     if (parent.myETT)
         VexlInternal::RenderMethodCopyConstructor(this);
     else
@@ -204,11 +196,37 @@ void RenderMethod::Construct(RenderMethod* m, uint32_t descriptionBytes) {
     FreeCodeTable(m->myPCodeToUse);
     m->myPCodeToUse = nullptr;
     FillCodeTable(m, "Internal Vexl Error -- No ETT present in rendermethod constructor -- call Vexl support\n");
+    if (!m->myPCodeToUse || m->myOwnsETT || !m->myStreamBlock || !m->myPCode) return;
+    // Static streams: the first computation's technique makes the buffers, the others share them.
+    int32_t first = -1;
+    for (uint32_t i = 0; i < m->myETT->GetNumComputations(); ++i) {
+        const int32_t t = m->myETT->GetSelectedTechniqueIndex(i);
+        if (t < 0) continue;
+        if (i == 0) {
+            VexlInternal::CreateDataBuffers(m->myPCode, t);
+            first = t;
+        } else if (first >= 0 && t != first) {
+            VexlInternal::CopyDataBuffers(m->myPCode, t, first);
+        }
+    }
 }
 
 void RenderMethod::Destruct(RenderMethod* m) {
     if (!m) return;
     CallTrace::Note("RenderMethod::Destruct");
+    if (m->myETT && m->myStreamBlock && !m->myOwnsETT && m->myPCode) {
+        int32_t first = -1;
+        for (uint32_t i = 0; i < m->myETT->GetNumComputations(); ++i) {
+            const int32_t t = m->myETT->GetSelectedTechniqueIndex(i);
+            if (t < 0) continue;
+            if (i == 0) {
+                VexlInternal::DestroyDataBuffers(m->myPCode, t);
+                first = t;
+            } else if (t != first) {
+                VexlInternal::ReleaseCopiedDataBuffers(m->myPCode, t);
+            }
+        }
+    }
     m->myStreamBlock = nullptr;
     if (!m->myLink) {
         delete m->myETT;
@@ -313,6 +331,44 @@ void RenderMethodCopyDestructor(RenderMethod* copy) {
 
 // ---- loaded methods ----------------------------------------------------------------------------
 
+namespace {
+
+// The vertex and index data the static streams of a checked program name, with the dirty flags
+// after the vertices, must lie in the file.
+const char* CheckStaticData(uint32_t* program, const DynamicLoader* loader) {
+    const char* why = nullptr;
+    auto check = [&](const uint32_t* in) {
+        const uint32_t op = PCode::OpcodeOf(*in);
+        if (op == PCode::kSetStream || op == PCode::kSetSkinnedStream) {
+            const int32_t n = int32_t(in[8]);
+            const uint64_t entries = n > 0 ? uint64_t(n) : n < 0 ? uint64_t(-int64_t(n)) : 1;
+            const uint64_t bytes = entries * in[7] * in[2] + 4 * entries;
+            if (bytes > 0xFFFFFFFFu || !loader->IsConfinedPointer(&in[6], bytes, false))
+                why = "a stream's vertices lie outside the file";
+            else if (op == PCode::kSetSkinnedStream && in[2] < 16)
+                why = "a skinned stream's vertices are shorter than a position and its index";
+        } else if (op == PCode::kSetIndexBuffer) {
+            const uint64_t bytes = uint64_t(in[1]) * in[5];
+            if (bytes > 0xFFFFFFFFu || !loader->IsConfinedPointer(&in[4], bytes, false))
+                why = "an index stream lies outside the file";
+        }
+    };
+    for (uint32_t* at = program; *at && !why;) {
+        at += PCode::LengthOf(*at);  // the header
+        for (; *at && !why; at += PCode::LengthOf(*at)) {
+            check(at);
+            const uint32_t op = PCode::OpcodeOf(*at);
+            if (op >= PCode::kRenderWithSetup && op <= PCode::kRenderIndexedCountedWithSetup)
+                for (uint32_t* e = at + 1; *e && PCode::OpcodeOf(*e) != PCode::kEndSetup && !why; e += PCode::LengthOf(*e))
+                    check(e);
+        }
+        ++at;
+    }
+    return why;
+}
+
+}  // namespace
+
 const char* RenderMethod::CheckConfined(const RenderMethod* m, const DynamicLoader* loader) {
     // Every record read below is read as words.
     if (!loader->IsConfinedPointer(&m->myETTCode, 4, false)) return "its effect description lies outside the file";
@@ -333,6 +389,11 @@ const char* RenderMethod::CheckConfined(const RenderMethod* m, const DynamicLoad
     if (m->myPCode)
         if (const char* why = PCode::CheckProgram(m->myPCode, loader->RoomAt(m->myPCode) / 4, m->GetVariableCount()))
             return why;
+    if (m->myStreamBlock) {
+        // The program seen from its size word: nothing else.
+        if (!m->myPCode || m->myStreamBlock + 1 != m->myPCode) return "its stream block is not its program";
+        if (const char* why = CheckStaticData(m->myPCode, loader)) return why;
+    }
     return nullptr;
 }
 
@@ -371,23 +432,6 @@ bool RenderMethod::IsLoadedMethod(const RenderMethod* method) {
     return std::find(gLoadedMethods.begin(), gLoadedMethods.end(), method) != gLoadedMethods.end();
 }
 
-namespace {
-const char* const kMatrixMethodNames[] = {"Parameters", "InterleavedVertices", "State",   "WVP",
-                                          "ModelMatrix", "ViewMatrix",         "ProjectionMatrix",
-                                          "Indices",    nullptr};
-const char* const kScreenMethodNames[] = {"Parameters", "InterleavedVertices", "State", "MyMatrix",
-                                          "Indices",    "Texture",             nullptr};
-}  // namespace
-
-const BuiltInRenderMethod gBuiltInMatrixMethod = {kMatrixMethodNames};
-const BuiltInRenderMethod gBuiltInScreenMethod = {kScreenMethodNames};
-
-RenderMethod::RenderMethod(const BuiltInRenderMethod& descriptor) {
-    std::memset(static_cast<void*>(this), 0, sizeof(*this));
-    myParameterNames = const_cast<const char**>(descriptor.mpParameterNames);
-    mySelectorParameter = -1;
-}
-
 void* RenderMethod::operator new(size_t size) noexcept { return Alloc((uint32_t)size, "Vexl::Rendermethod new"); }
 void RenderMethod::operator delete(void* block, size_t size) { Free(block, (uint32_t)size); }
 
@@ -416,52 +460,31 @@ int32_t RenderMethod::FindVariable(const char* name) const {
     return -1;
 }
 
-// A method without a program (the library's own until their programs are built) draws its
-// instance the way the library's fixed-function techniques do: "Parameters" gives the vertex
-// and index counts, "InterleavedVertices" the vertices (position and colour, plus texture
-// coordinates when the method has a "Texture"), "State" the primitive state, "Indices" optional
-// 16-bit indices, all with the model matrices.
 void RenderMethod::Draw(void* instance) {
     if (gDrawObserver) gDrawObserver(this, instance);
     if (!instance || !gD3DDevice) return;
-    if (myPCode) {
-        DrawProgram(instance);
-        return;
-    }
-    int32_t params = FindVariable("Parameters");
-    int32_t vertices = FindVariable("InterleavedVertices");
-    if (params < 0 || vertices < 0) return;
-    VariableSlot* slots = SlotsOf(instance);
-    const uint32_t* counts = static_cast<const uint32_t*>(slots[params].mpData);
-    if (!counts || !slots[vertices].mpData || counts[0] == 0) return;
-
-    int32_t texture = FindVariable("Texture");
-    uint32_t stride = texture >= 0 ? 24 : 16;
-    uint32_t fvf = texture >= 0 ? (D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1) : (D3DFVF_XYZ | D3DFVF_DIFFUSE);
-    int32_t state = FindVariable("State");
-    if (state >= 0 && slots[state].mpData) static_cast<GeoPrimState*>(slots[state].mpData)->Apply();
-    (texture >= 0 ? gFallbackBlends.textured : gFallbackBlends.coloured).Use();
-    if (texture >= 0 && slots[texture].mpData) static_cast<TAR*>(slots[texture].mpData)->Use();
-    gD3DDevice->SetTransform(D3DTS_WORLD, reinterpret_cast<const D3DMATRIX*>(ViewPort::gpModelMatrix.Data()));
-    gD3DDevice->SetTransform(D3DTS_VIEW, reinterpret_cast<const D3DMATRIX*>(ViewPort::gpViewMatrix.Data()));
-    gD3DDevice->SetTransform(D3DTS_PROJECTION,
-                             reinterpret_cast<const D3DMATRIX*>(ViewPort::gpProjectionMatrix.Data()));
-    RenderControl::SetVertexShader(fvf);
-    RenderControl::ResetPixelShader();
-    int32_t indices = FindVariable("Indices");
-    if (indices >= 0 && counts[1] > 0 && slots[indices].mpData)
-        RenderControl::RenderHandBuiltIndexedPrimitive(0, counts[0], slots[vertices].mpData, stride, counts[1],
-                                                       static_cast<const uint16_t*>(slots[indices].mpData));
-    else
-        RenderControl::RenderHandBuiltPrimitive(counts[0], slots[vertices].mpData, stride);
+    DrawProgram(instance);
 }
 
 void RenderMethod::DrawProgram(void* instance) {
+    if (!myETT && myETTCode && !myIsCopy && RenderContext::GetDeviceInfo()) Construct(this);
     if (!myETT) {
         SYS_printf("Vexl::RenderMethod::Draw() Shader was not initialized!!!\n");
         return;
     }
     Device::AddStatistic(0, 1);
+    // Statistic 1 gathers the time spent in draws: the counter at the start goes off, the
+    // counter at the end comes on.
+    LARGE_INTEGER started;
+    QueryPerformanceCounter(&started);
+    Device::AddStatistic(1, uint32_t(0u - uint32_t(started.QuadPart)));
+    struct AddEnd {
+        ~AddEnd() {
+            LARGE_INTEGER ended;
+            QueryPerformanceCounter(&ended);
+            Device::AddStatistic(1, uint32_t(ended.QuadPart));
+        }
+    } addEnd;
     VariableSlot* slots = SlotsOf(instance);
     uint32_t c = 0;
     if (mySelectorParameter >= 0) {

@@ -12,17 +12,17 @@
 namespace Vexl {
 
 class DynamicLoader;
+class RenderMethod;
+class VertexBuffer;
 class ETTObject;
 class Model;
 
-// What the library needs to make one of its own methods: the names of its variables.
-struct BuiltInRenderMethod {
-    const char* const* mpParameterNames;
-};
-// Draws with the view's matrices: "WVP", "ModelMatrix", "ViewMatrix", "ProjectionMatrix".
-extern const BuiltInRenderMethod gBuiltInMatrixMethod;
-// Draws textured quads with one matrix, "MyMatrix".
-extern const BuiltInRenderMethod gBuiltInScreenMethod;
+// The library's own methods: position and colour (8 parameters: "Parameters", "WVP",
+// "ModelMatrix", "ViewMatrix", "ProjectionMatrix", "State", "InterleavedVertices", "Indices") and
+// position, colour and texture coordinates in screen space (6: "Parameters", "MyMatrix",
+// "State", "Texture", "InterleavedVertices", "Indices").
+extern RenderMethod gBuiltInColouredMethod;
+extern RenderMethod gBuiltInTexturedMethod;
 
 class RenderMethod {
 public:
@@ -34,8 +34,6 @@ public:
     // A copy sharing the parent's effect with a private program; built at once when the parent
     // has its effect, else at the first frame-buffer set-up.
     explicit RenderMethod(RenderMethod& parent);
-    // A method of the library's own without a program, drawn through the fixed-function path.
-    explicit RenderMethod(const BuiltInRenderMethod& descriptor);
     ~RenderMethod();
     RenderMethod& operator=(const RenderMethod&) = delete;
     static void* operator new(size_t size) noexcept;
@@ -60,6 +58,8 @@ public:
 
     // Runs the program of the computation the instance asks for, with its variables.
     void Draw(void* instance);
+    // Uploads again the static vertices the instance's dirty flags mark as changed in memory.
+    void ReuploadStreams(void* instance);
     // Whether a draw-list call of this method may stay in its group (index: its place there).
     bool Validate(void* instance, uint32_t index);
     // A run of primitives of one method: from the second on, their per-draw matrix and state
@@ -130,6 +130,21 @@ uint32_t* FindInstruction(uint32_t opcode, uint32_t* from);
 bool HasStaticStream(uint32_t* segment);
 // The palette instructions' processor form: SSE, else 3DNow!, else as written.
 void SelectProcessorVariant(uint32_t* instruction);
+
+// The Direct3D buffers of the static streams and index data a program names, written into its
+// instructions: made for the first technique, shared with (or copied for) the others.
+void CreateDataBuffers(uint32_t* streamBlock, int32_t technique);
+void CopyDataBuffers(uint32_t* streamBlock, int32_t technique, int32_t firstTechnique);
+void DestroyDataBuffers(uint32_t* streamBlock, int32_t technique);
+void ReleaseCopiedDataBuffers(uint32_t* streamBlock, int32_t technique);
+// The positions (and normals) of every vertex of every instance, 16-byte aligned after a
+// 16-byte header holding the block's size, for skinning on the processor.
+uint32_t* GetAlignedBufferForSkinning(int32_t instances, uint32_t format, uint32_t stride, uint32_t bytesPerInstance,
+                                      const void* data);
+void FreeAlignedBufferForSkinning(uint32_t* copy);
+// Null when the buffer's vertex processing suits the technique, else a copy made for it.
+VertexBuffer* CheckIfNewVertexBufferRequired(VertexBuffer* buffer, bool fixedFunction, bool skinned, int32_t instances,
+                                             bool withStaticStreams);
 }  // namespace VexlInternal
 
 }  // namespace Vexl

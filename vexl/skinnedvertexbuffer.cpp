@@ -81,9 +81,11 @@ int32_t SkinnedVertexBuffer::Lock(uint32_t, uint32_t, uint8_t** data, const void
         return 0;
     }
     if (!mpDescriptors) return -1;
-    // An instance the descriptors do not cover draws into instance 0's segments.
-    int32_t which = mNumDescriptors == 1 ? 0 : int32_t(gCurrentModelInstance);
-    if (which < 0 || which >= mNumDescriptors) which = 0;
+    const int32_t which = mNumDescriptors == 1 ? 0 : int32_t(gCurrentModelInstance);
+    if (which < 0 || which >= mNumDescriptors) {
+        SYS_printf("Vexl Error -- SkinnedVertexBuffer::Lock -- model instance %d has no descriptor\n", which);
+        return -1;  // its segments would lie outside the descriptors
+    }
     SkinnedVertexBufferDescriptor& d = mpDescriptors[which];
     const uint32_t frame = Frame();
     if (d.mFrameStamp != frame) {
@@ -94,14 +96,13 @@ int32_t SkinnedVertexBuffer::Lock(uint32_t, uint32_t, uint8_t** data, const void
     if (mSegmentsAllocated < mLocksThisFrame)
         SYS_printf("Vexl Error -- SkinnedVertexBuffer::Lock -- Num Buffers used exceeds the number of vertex buffer s by "
                    "more than 1\n");
-    uint32_t slot = d.mState++;
+    const uint32_t slot = d.mState;
     if (slot >= SkinnedVertexBufferDescriptor::kSlots) {
         SYS_printf("Vexl Error -- SkinnedVertexBuffer::Lock -- This is an uber skinning optimization that has some "
                    "hardcoded values.\n Call Vexl Support for further information\n.");
-        // No 65th segment: the draw shares the last one rather than write past the descriptor.
-        slot = SkinnedVertexBufferDescriptor::kSlots - 1;
-        d.mState = SkinnedVertexBufferDescriptor::kSlots;
+        return -1;  // no 65th segment: the lock is refused
     }
+    ++d.mState;
     if (d.mSlots[slot] == -1) {
         d.mSlots[slot] = int32_t(CopyVertexBuffer(source));
         ++mSegmentsAllocated;
@@ -170,13 +171,12 @@ void SkinnedVertexBuffer::ReuploadBufferData(int32_t instance) {
     SkinnedVertexBufferDescriptor& d = mpDescriptors[instance];
     d.mFrameStamp = Frame() - 1;
     d.mState = 0;
-    uint8_t* into = nullptr;
-    if (!mpBuffer || FAILED(mpBuffer->Lock(0, mLength, &into, 0))) {
+    if (!mpBuffer) {
         SYS_printf("SkinnedVertexBuffer::ReuploadBufferDataXXXXX -- lock call failed");
         return;
     }
-    std::memset(into, 0xEE, mLength);
-    if (FAILED(mpBuffer->Unlock())) SYS_printf("VertexBuffer::ReuploadBufferDataXXXXX -- Unlock call failed");
+    // Only this instance's segments are refilled: the others keep what their draws wrote.
+    uint8_t* into = nullptr;
     const uint8_t* source = static_cast<const uint8_t*>(mpSourceData) + uint64_t(instance) * mSegmentLength;
     for (uint32_t slot = 0; slot < SkinnedVertexBufferDescriptor::kSlots && d.mSlots[slot] != -1; ++slot) {
         const uint32_t offset = uint32_t(d.mSlots[slot]);

@@ -77,24 +77,29 @@ TEST_F(SkinnedTest, InstancesTakeTheirOwnDescriptors) {
     Vexl::gCurrentModelInstance = 0;
     EXPECT_EQ(Draw(b).first, 0u);
     EXPECT_EQ(b->GetDescriptor(1)->mSlots[0], int32_t(kSegment));
-    // An instance past the descriptors draws as instance 0 and writes nothing outside them.
+    // An instance past the descriptors is refused: its segments would lie outside them.
     Vexl::gCurrentModelInstance = 9;
-    EXPECT_EQ(Draw(b).first, 2 * kSegment);
+    uint8_t* data = nullptr;
+    Reports().clear();
+    EXPECT_EQ(b->Lock(0, 0, &data, mSource.data()), -1);
+    EXPECT_EQ(data, nullptr);
+    EXPECT_EQ(Reports().size(), 1u);
 }
 
-TEST_F(SkinnedTest, SixtyFifthDrawOfAFrameSharesTheLastSegment) {
+TEST_F(SkinnedTest, ASixtyFifthDrawOfAFrameIsRefused) {
     SkinnedVertexBuffer* b = Make(1);
     NextFrame();
     for (int i = 0; i < 64; ++i) Draw(b);
     Reports().clear();
-    EXPECT_EQ(Draw(b).first, 63 * kSegment);
+    uint8_t* data = nullptr;
+    EXPECT_EQ(b->Lock(0, 0, &data, mSource.data()), -1);
+    EXPECT_EQ(data, nullptr);
     EXPECT_EQ(b->GetLength(), 64 * kSegment);
     EXPECT_EQ(Reports().size(), 1u);
 }
 
-// After a lost device only the last instance's segments hold its data; the rest are 0xEE
-// until their next draw writes them.
-TEST_F(SkinnedTest, RestoreRefillsFromTheSourcePerSegment) {
+// After a lost device every instance's segments hold its own data again.
+TEST_F(SkinnedTest, RestoreRefillsEveryInstance) {
     SkinnedVertexBuffer* b = Make(2);
     NextFrame();
     Vexl::gCurrentModelInstance = 1;
@@ -105,8 +110,8 @@ TEST_F(SkinnedTest, RestoreRefillsFromTheSourcePerSegment) {
     ASSERT_EQ(D3D8Rec::Last("Reset")->result, D3D_OK);
     uint8_t* data = nullptr;
     ASSERT_TRUE(b->VertexBuffer::Lock(0, b->GetLength(), &data, D3DLOCK_READONLY));
-    EXPECT_EQ(data[0], 0xEE);                // instance 0's segment, wiped by instance 1's re-upload
-    EXPECT_EQ(data[kSegment], 0x11);         // instance 1's segments
+    EXPECT_EQ(data[0], 0x10);  // instance 0's segment
+    EXPECT_EQ(data[kSegment], 0x11);  // instance 1's segments
     EXPECT_EQ(data[2 * kSegment + 5], 0x11);
     b->Unlock();
 }

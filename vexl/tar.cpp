@@ -441,20 +441,6 @@ bool TAR::SetMIPMAPLODBias(float bias) {
 }
 
 // A texture record of a loaded file becomes a live, empty texture in its place.
-void TAR::LoaderConstruct(void* symbol, DynamicLoader*) {
-    if (symbol) ::new (symbol) TAR;
-}
-void TAR::LoaderDestroy(void* object) {
-    if (object) static_cast<TAR*>(object)->~TAR();
-}
-
-void* TAR::RuntimeAlloc(const char*, DynamicLoader*, uint32_t* extra, bool* owned) {
-    if (extra) *extra = 0;
-    if (owned) *owned = false;
-    return nullptr;
-}
-void TAR::RuntimeFree(void*, uint32_t) {}
-
 // ---- internals ---------------------------------------------------------------------------------
 
 uint32_t TARPrivate::GetTextureFormat(const SHAPE* shape) {

@@ -117,12 +117,6 @@ public:
     IDirect3DTexture8* GetTexture() const { return mpShared ? mpShared->mpTexture : nullptr; }
     TARExtension* GetExtension() { return &mExtension; }
 
-    // Loader hooks: a texture symbol of a loaded file becomes a live texture, and ends.
-    static void LoaderConstruct(void* symbol, DynamicLoader* loader);
-    static void LoaderDestroy(void* object);
-    // Run-time allocation of a texture named by a loaded file.
-    static void* RuntimeAlloc(const char* text, DynamicLoader* loader, uint32_t* extra, bool* owned);
-    static void RuntimeFree(void* object, uint32_t extra);
 
     uint32_t mStage;
     uint32_t mClampMode;

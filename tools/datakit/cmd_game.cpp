@@ -8,6 +8,7 @@
 #include "tools/datakit/commands.h"
 #include "tools/datakit/lib/aidata.h"
 #include "tools/datakit/lib/cartable.h"
+#include "tools/datakit/lib/engineaudio.h"
 #include "tools/datakit/lib/registry.h"
 #include "tools/datakit/lib/texttable.h"
 
@@ -60,6 +61,16 @@ int CmdAi(int argc, char** argv) {
     std::string error;
     if (!WriteAiData(argv[1], &error)) {
         std::fprintf(stderr, "datakit ai: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int CmdAudio(int argc, char** argv) {
+    if (argc != 2 && argc != 3) return 2;
+    std::string error;
+    if (!WriteDemoAudio(argv[1], argc == 3 ? argv[2] : "", &error)) {
+        std::fprintf(stderr, "datakit audio: %s\n", error.c_str());
         return 1;
     }
     return 0;

@@ -22,11 +22,13 @@ int CmdSplash(int argc, char** argv);
 int CmdCars(int argc, char** argv);
 int CmdHandling(int argc, char** argv);
 int CmdRumble(int argc, char** argv);
+int CmdCameras(int argc, char** argv);
 int CmdRoad(int argc, char** argv);
 int CmdTracks(int argc, char** argv);
 int CmdProbe(int argc, char** argv);
 int CmdAi(int argc, char** argv);
 int CmdAiPaths(int argc, char** argv);
+int CmdAudio(int argc, char** argv);
 
 // A route-network file read through the game's reader: its dump and its route.
 int InspectAiPaths(const char* name, const Bytes& file);

@@ -37,6 +37,7 @@ const Verb kVerbs[] = {
     {"cars", datakit::CmdCars, "cars FOLDER   (Cars.ini and the demo car's vehicle.ini and bounds.ini)\n"},
     {"controllers", datakit::CmdControllers, "controllers FOLDER   (definitions.ini and defaults.ini)\n"},
     {"handling", datakit::CmdHandling, "handling CARSFOLDER NAME   (the handling files and cameras.ini of a demo car)\n"},
+    {"cameras", datakit::CmdCameras, "cameras CARSFOLDER   (Cameras.ini)\n"},
     {"rumble", datakit::CmdRumble, "rumble TRACKSFOLDER   (RumbleValues.ini)\n"},
     {"road", datakit::CmdRoad, "road FOLDER [--count N]   (comp01.viv ... of a straight demo road, each with mesh.sim,\n"
      "           lightglow.dat, and level00\\drvpath.ini and lighting.ini)\n"},
@@ -47,7 +48,9 @@ const Verb kVerbs[] = {
     {"aipaths", datakit::CmdAiPaths,
      "aipaths OUT [--shape oval|fork|chain|demo] [--fault version2|truncated-header|counts-past-end|\n"
      "           name-without-nul|301-paths|one-segment-path]\n"},
-    {"ai", datakit::CmdAi, "ai FOLDER   (AI\\racetune.ini and the aijobs.txt of both track classes)\n"},
+    {"audio", datakit::CmdAudio, "audio FOLDER [TRACKFOLDER]   (the sound folder: car.ini, volumes.ini, cartable.viv, the demo engine,\n"
+     "           boomobj.ini and banks; the track's traudio.ini, audiopts.ini, audtrigs.ini and track.bnk)\n"},
+    {"ai", datakit::CmdAi, "ai FOLDER   (AI\\racetune.ini, AI\\AIRacers.ini and the aijobs.txt of both track classes)\n"},
 };
 
 int Usage() {

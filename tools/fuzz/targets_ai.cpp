@@ -1,7 +1,13 @@
-// Fuzz targets of the AI's data: the path network file.
+// Fuzz targets of the AI's data: the path network file and the entity prototypes.
+#include "port/win/win.h"
+#include "source/game_objects/ai/aientity.h"
+#include "source/game_objects/ai/aiprototype.h"
 #include "source/utilities/ai_path/aipathfile.h"
 #include "source/utilities/ai_path/ainetwork.h"
+#include "source/utilities/memory/memclass.h"
+#include "tools/datakit/lib/aidata.h"
 #include "tools/datakit/lib/aipaths.h"
+#include "tools/datakit/lib/inifile.h"
 #include "tools/fuzz/env.h"
 
 namespace {
@@ -18,6 +24,39 @@ FUZZ_TARGET(aipaths, "aipaths", AiPathSeeds) {
     AI::AINetwork networks[2];
     Bytes copy(data, data + size);
     AI::AIPaths_Parse("fuzz\\aipaths.dat", copy.empty() ? nullptr : copy.data(), uint32_t(size), networks);
+}
+
+std::vector<Bytes> AIRacersSeeds() {
+    std::vector<datakit::IniSection> full = datakit::DemoAIRacers();
+    std::vector<datakit::IniSection> odd = {
+        {"entity0", {{"type", "Traffic"}, {"speed", "abc"}, {"name", std::string(300, 'n')}}},
+        {"entity1", {{"type", "NetCar"}}},
+        {"entity2", {{"type", "Helicopter"}, {"maxspeed", "-1e400"}}},
+        {"entity3", {{"type", "Racer"}, {"skill", "99999999"}, {"HonkAngry", std::string(40, 'Z')}}},
+    };
+    return {fuzz::ToBytes(datakit::WriteIniText(full)), fuzz::ToBytes(datakit::WriteIniText(odd))};
+}
+
+// AIRacers.ini read into a prototype list, every prototype asked what the entities ask.
+FUZZ_TARGET(airacers, "airacers", AIRacersSeeds) {
+    static bool heap = (MemClass_InitHeap(), true);
+    (void)heap;
+    fuzz::PutFile("AI/AIRacers.ini", data, size);
+    Win_SetMessageBoxHook([](const MsgBoxInfo&) { return IDIGNORE; });
+    AI::ScopedEntityList entities;  // the loader runs while the AI system holds its list
+    AI::PrototypeList list;
+    AI::AIRacerLoader::load(&list);
+    AI::PrototypeList::TypedIterator it(&list, AI::kRacer);
+    for (AI::AIPrototype* p = it.first(); p; p = it.next()) {
+        const AI::AIRacerProto* racer = p->asRacerProto();
+        if (!racer) continue;
+        AI::ColorName(racer->getPersonality().color);
+        AI::CarModelName(racer->getCarModel());
+        AI::SkinName(racer->getSkin());
+        for (int h = 0; h < AI::CarBaseProto::kNumHonks; ++h) (void)racer->getHonk(h)[0];
+    }
+    list.clear();
+    Win_SetMessageBoxHook(nullptr);
 }
 
 }  // namespace

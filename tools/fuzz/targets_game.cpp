@@ -1,5 +1,5 @@
 // Fuzz targets of the game's readers: object files, text tables, ini files, the command line,
-// the registry file, input scripts and the archive loader's look-ups.
+// the registry file, input scripts, the archive loader's look-ups and the race cameras' settings.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,11 +8,16 @@
 #include "port/fs/path.h"
 #include "port/win/win.h"
 #include "port/win/window.h"
+#include "source/game_objects/cameras/sscameradirector.h"
+#include "source/game_objects/car/car.h"
+#include "source/game_objects/common/newton.h"
 #include "source/utilities/file/iniload.h"
 #include "source/utilities/file/readyviv.h"
 #include "source/utilities/system_init/argmanager.h"
+#include "source/utilities/memory/memclass.h"
 #include "source/utilities/text/textsys.h"
 #include "tools/datakit/lib/big.h"
+#include "tools/datakit/lib/cameras.h"
 #include "tools/datakit/lib/model.h"
 #include "tools/datakit/lib/texttable.h"
 #include "tools/fuzz/env.h"
@@ -96,6 +101,34 @@ FUZZ_TARGET(ini, "ini", IniSeeds) {
     ini.GetFloat("basic", "Mass", &f);
     ini.GetInt("engine", "Torque", &i);
     ini.GetColor("a", "key", &colour);
+}
+
+std::vector<Bytes> CameraSeeds() {
+    return {fuzz::ToBytes(datakit::IniText(datakit::CamerasIni(datakit::DemoCameraKeys()))),
+            fuzz::ToBytes("[master]\nJumpCamera=-7\n[low]\nArmLength=-1e39\nArmHeight=nan\n[matrix]\nMatrixSpeed=0\n")};
+}
+
+// The race cameras' settings: a director builds its cameras from the file, follows a car and
+// steps a few times.
+FUZZ_TARGET(cameras, "cameras", CameraSeeds) {
+    fuzz::PutFile("Cameras.ini", data, size);
+    IniCache_Flush();
+    MemClass_InitHeap();
+    {
+        Car_tObj car;
+        Newton body{};
+        body.owner = &car;
+        body.orientMat[0] = body.orientMat[4] = body.orientMat[8] = 1.0f;
+        body.halfDim[0] = body.halfDim[1] = body.halfDim[2] = 1.0f;
+        car.m_body = &body;
+        SSCameraDirector director;
+        director.CreateControllers();
+        director.AttachToCar(&car);
+        for (int i = 0; i < 4; ++i) director.Update();
+        director.DestroyControllers();
+    }
+    IniCache_Flush();
+    fuzz::RemoveFile("Cameras.ini");
 }
 
 std::vector<Bytes> ArgSeeds() {

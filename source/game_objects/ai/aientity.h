@@ -16,6 +16,7 @@ namespace AI {
 class AIPrototype;
 class CarBase;
 class CopBase;
+class Entity;
 class Path;
 class RacerBase;
 class Vehicle;
@@ -29,9 +30,22 @@ struct BustMeter {
 class Chase {
 public:
     BustMeter* GetBustMeter() { return &m_bustMeter; }
+    // 0 while undecided, 1 when the cops won.
+    int getWinner() const { return m_winner; }
+    void setWinner(int winner) { m_winner = winner; }
+    enum { kMaxCops = 3 };
+    // A fourth cop is ignored.
+    void addCop(Entity* cop) {
+        if (m_copCount < kMaxCops) m_cops[m_copCount++] = cop;
+    }
+    int getNumCops() const { return m_copCount; }
+    Entity* getCop(int i) const { return i >= 0 && i < m_copCount ? m_cops[i] : nullptr; }
 
 private:
     BustMeter m_bustMeter;
+    int32_t m_winner = 0;
+    Entity* m_cops[kMaxCops] = {};
+    int32_t m_copCount = 0;
 };
 
 // What links an entity to its chase.
@@ -39,9 +53,40 @@ class Chaser {
 public:
     virtual ~Chaser() {}
     // The chase the entity is in, null when none.
-    virtual Chase* getChase() { return nullptr; }
+    virtual Chase* getChase() { return m_chase; }
     // A human racer may reset unless a cop, roadblock or spike strip of the pursuit is near.
     virtual bool AIHumanRacer_MayReset() { return true; }
+    // What the chase tells each participant, in this order.
+    virtual void reset() {
+        m_chase = nullptr;
+        m_joins = 0;
+        m_bustStartTick = 0;
+        m_lastNearTick = 0;
+        m_near = m_belowBustSpeed = 0;
+    }
+    virtual void join(Chase* chase) {
+        m_chase = chase;
+        ++m_joins;
+        m_lastNearTick = 0;
+        m_near = m_belowBustSpeed = 0;
+    }
+    // The chase ended with the winner (1: the cops).
+    virtual void result(int winner) { (void)winner; }
+    virtual void leave(Chase* chase) {
+        (void)chase;
+        m_chase = nullptr;
+        m_lastNearTick = 0;
+        m_near = m_belowBustSpeed = 0;
+    }
+    int getJoins() const { return m_joins; }
+
+protected:
+    Chase* m_chase = nullptr;
+    int32_t m_joins = 0;
+    int32_t m_bustStartTick = 0;
+    int32_t m_lastNearTick = 0;
+    uint8_t m_near = 0;
+    uint8_t m_belowBustSpeed = 0;
 };
 
 // Archetype numbers, as the prototype names them.

@@ -9,8 +9,10 @@ namespace AI {
 
 class AIPerp : public RacerBase {
 public:
-    explicit AIPerp(const AIPrototype* prototype) : RacerBase(prototype) {}
+    explicit AIPerp(const PerpProto* prototype) : RacerBase(prototype) {}
     int getType() const override { return kPerp; }
+    // The perp's own driving comes with its control.
+    void Control(DriverInput& controls) override { (void)controls; }
 
     Entity* GetPlayerToBother() const { return m_playerToBother; }
     void SetPlayerToBother(Entity* player) { m_playerToBother = player; }

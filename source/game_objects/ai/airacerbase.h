@@ -1,22 +1,74 @@
-// The base of every racing car's driver.
+// The base of every car that races: the computer racers, the perp, the remote players' cars and
+// the local players' cars. It keeps the racer's progress along the route (distance to go, laps),
+// reports laps, and holds the race position, the finished flag, the grace period after a chase
+// and the last spike-strip hit.
 #pragma once
 
+#include <cstdint>
+
 #include "source/game_objects/ai/aicarbase.h"
+#include "source/game_objects/ai/aiprototype.h"
 
 namespace AI {
 
-class RacerBase : public CarBase {
+class RacerBase : public CarBase, public virtual Chaser {
 public:
-    explicit RacerBase(const AIPrototype* prototype) : CarBase(prototype) {}
+    enum { kHumanGraceTicks = 300 };
+    explicit RacerBase(const RacerBaseProto* prototype) : CarBase(prototype) {}
     RacerBase* asRacerBase() override { return this; }
+    Chaser* asChaser() override { return this; }
 
-    // The distance raced so far; ranks are given by it.
-    virtual float computeRaceDistance() { return m_raceDistance; }
-    void setRank(int rank) { m_rank = rank; }
-    int getRank() const { return m_rank; }
+    // The racer's side of a chase.
+    void join(Chase* chase) override;
+    // The cops won: the car pulls over.
+    void result(int winner) override;
+    void leave(Chase* chase) override;
 
-    float m_raceDistance = 0.0f;
-    int32_t m_rank = 0;
+    // The lap update, then the car base's tick.
+    void doTick(bool skipVehicleStep) override;
+    // A car whose body is out of the simulation is never hidden.
+    bool isHidden(const SSCameraDirector* director) const override;
+    // Also the chase record's reset.
+    void reset() override;
+    // A roadblock cop's touch marks the hit; only a human's car sets off the horn.
+    void onCollision(const NewtonContact& contact) override;
+
+    // -1000000 while the route has no length; else (laps + 1) x route length - distance to go.
+    float getRaceDistance() const;
+    // The route length of the racer's network.
+    virtual float getRouteLength() const;
+    float getDistanceLeft() const { return m_distanceLeft; }
+    float getPrevDistanceLeft() const { return m_prevDistanceLeft; }
+    int getLapsCompleted() const { return m_lapsCompleted; }
+    int getRacePosition() const { return m_racePosition; }
+    void setRacePosition(int position) { m_racePosition = position; }
+    bool hasFinished() const { return m_finished != 0; }
+    void setFinished(bool finished) { m_finished = finished ? 1 : 0; }
+    int getSpikeHitTick() const { return m_spikeHitTick; }
+    int getSpikeHitKind() const { return m_spikeHitKind; }
+    bool getRoadblockHit() const { return m_roadblockHit != 0; }
+    void setGraceStart(int tick) { m_graceStart = tick; }
+    // The grace after a chase: 5 s for a human with the short grace, else Perp.gracePeriod.
+    bool isInGracePeriod(bool humanShortGrace);
+    // Spike strips under the car: records the hit and punctures the tyres over them.
+    bool checkSpikeStrips();
+    // 1 while the cop is within the threat radius (smaller for trailing racers), else 4.
+    int getThreatClass(const Entity* cop) const;
+    void recordSpikeHit(int kind);
+
+protected:
+    // Laps and distance to go along the route.
+    void updateLaps();
+
+    float m_prevDistanceLeft = -1.0f;
+    float m_distanceLeft = -1.0f;
+    int32_t m_lapsCompleted = -1;
+    int32_t m_racePosition = 0;
+    uint8_t m_roadblockHit = 0;
+    int32_t m_graceStart = 0;
+    int32_t m_spikeHitKind = 0;
+    int32_t m_spikeHitTick = 0;
+    uint8_t m_finished = 0;
 };
 
 }  // namespace AI

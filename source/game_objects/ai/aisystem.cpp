@@ -125,11 +125,6 @@ T* SystemAt(int slot) {
     return manager ? static_cast<T*>(manager->GetSystem(slot)) : nullptr;
 }
 
-const char* AIFolder() {
-    PathSystem* paths = SystemAt<PathSystem>(kSlotPathSystem);
-    return paths ? paths->GetPath(14) : "AI\\";
-}
-
 // Job words of aijobs.txt by number; any other word is job 16.
 const char* const kJobNames[] = {
     "tCatchupState_Do_Base",
@@ -192,6 +187,11 @@ bool CharacterSystemPlaying() {
 
 }  // namespace
 
+const char* AIFolder() {
+    PathSystem* paths = SystemAt<PathSystem>(kSlotPathSystem);
+    return paths ? paths->GetPath(14) : "AI\\";
+}
+
 System::System() { Clear(); }
 
 System::~System() {
@@ -241,17 +241,17 @@ void System::SystemInit() {
     }
     if (hasCar || hasSkin) {
         for (int k = 0; k < ms_prototypeList.size(); ++k) {
-            AIPrototype* proto = ms_prototypeList.get(k);
+            AIPrototype* proto = ms_prototypeList.at(k);
             if (proto->getType() != kPlayer) continue;
-            CarBaseProto* carProto = dynamic_cast<CarBaseProto*>(proto);
+            AIPlayerProto* carProto = proto->asPlayerProto();
             if (!carProto) continue;
             if (hasSkin) {
                 DEBUGPRINTF("AISystem::SystemInit(): updating skin for entity %d\n", k);
-                carProto->m_skin = skin;
+                carProto->setSkin(skin);
             }
             if (hasCar) {
                 DEBUGPRINTF("AISystem::SystemInit(): updating car model for entity %d\n", k);
-                carProto->m_carModel = CarModelFromName(car);
+                carProto->setCarModel(CarModelFromName(car));
             }
         }
     }
@@ -357,7 +357,7 @@ void System::RankRacers() {
     int work[kMaxOpps];
     for (int i = 0; i < n; ++i) {
         SSASSERT(m_racers[i], "m_racers[i]");
-        distance[i] = m_racers[i] ? m_racers[i]->computeRaceDistance() : -kFarAway;
+        distance[i] = m_racers[i] ? m_racers[i]->getRaceDistance() : -kFarAway;
         work[i] = i;
     }
     int left = n;
@@ -366,7 +366,7 @@ void System::RankRacers() {
         int best = 0;
         for (int w = 1; w < left; ++w)
             if (distance[work[w]] >= distance[work[best]]) best = w;
-        if (m_racers[work[best]]) m_racers[work[best]]->setRank(rank);
+        if (m_racers[work[best]]) m_racers[work[best]]->setRacePosition(rank);
         work[best] = work[--left];
     }
 }
@@ -562,9 +562,9 @@ void System::NudgeAlongSegment(const Path* path, int segment, const float positi
 
 const char* System::GetRacerName(int prototypeId) const {
     for (int k = 0; k < ms_prototypeList.size(); ++k) {
-        AIPrototype* proto = ms_prototypeList.get(k);
+        AIPrototype* proto = ms_prototypeList.at(k);
         if (proto->getType() != kRacer || proto->getID() != prototypeId) continue;
-        if (const CarBaseProto* car = dynamic_cast<const CarBaseProto*>(proto)) return car->getDriverName();
+        if (const AIRacerProto* racer = proto->asRacerProto()) return racer->getDriverName();
     }
     return "";
 }
@@ -572,12 +572,12 @@ const char* System::GetRacerName(int prototypeId) const {
 int System::RandomPerpProtoId() const {
     int count = 0;
     for (int k = 0; k < ms_prototypeList.size(); ++k)
-        if (ms_prototypeList.get(k)->getType() == kPerp) ++count;
+        if (ms_prototypeList.at(k)->getType() == kPerp) ++count;
     // Nothing to draw from: the generator stays where it is.
     if (count == 0) return -1;
     int pick = int(RAND_get() % uint32_t(count));
     for (int k = 0; k < ms_prototypeList.size(); ++k) {
-        AIPrototype* proto = ms_prototypeList.get(k);
+        AIPrototype* proto = ms_prototypeList.at(k);
         if (proto->getType() == kPerp && pick-- == 0) return proto->getID();
     }
     return -1;
@@ -586,13 +586,13 @@ int System::RandomPerpProtoId() const {
 int System::RandomRacerProtoId(int lowSkill, int highSkill) const {
     int count = 0;
     for (int k = 0; k < ms_prototypeList.size(); ++k)
-        if (ms_prototypeList.get(k)->getType() == kRacer) ++count;
+        if (ms_prototypeList.at(k)->getType() == kRacer) ++count;
     int pick = count > 0 ? int(RAND_get() % uint32_t(count)) : 0;
     for (int k = 0; k < ms_prototypeList.size(); ++k) {
-        AIPrototype* proto = ms_prototypeList.get(k);
+        AIPrototype* proto = ms_prototypeList.at(k);
         if (proto->getType() != kRacer) continue;
-        const AIRacerProto* racer = dynamic_cast<const AIRacerProto*>(proto);
-        if (!racer || racer->m_skill < lowSkill || racer->m_skill > highSkill) continue;
+        const AIRacerProto* racer = proto->asRacerProto();
+        if (!racer || racer->getSkill() < lowSkill || racer->getSkill() > highSkill) continue;
         if (pick-- == 0) return proto->getID();
     }
     return -1;
@@ -638,14 +638,14 @@ void System::DebugDraw(const SSCameraDirector* director) const {
 }
 
 namespace {
-CarBase* gCarBases[kMaxCars] = {};
+RacerBase* gCarBases[kMaxCars] = {};
 }
 
-void SetCarBase(int carIndex, CarBase* car) {
+void SetCarBase(int carIndex, RacerBase* car) {
     if (carIndex >= 0 && carIndex < kMaxCars) gCarBases[carIndex] = car;
 }
 
-CarBase* System::findCarBase(System* system, int carIndex) {
+RacerBase* System::findCarBase(System* system, int carIndex) {
     if (carIndex >= 0 && carIndex < kMaxCars && gCarBases[carIndex]) return gCarBases[carIndex];
     return system ? system->findCarBase(carIndex) : nullptr;
 }

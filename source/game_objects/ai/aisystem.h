@@ -17,6 +17,9 @@ class SSCameraDirector;
 
 namespace AI {
 
+// The AI data folder of the Path System ("AI\\" without one).
+const char* AIFolder();
+
 class RacerBase;
 class Vehicle;
 
@@ -140,6 +143,13 @@ public:
     void RankRacers();
     void AssignPerps(bool activation);
     void SetRouteStart();
+    // The seven opponents' car models and skins for the race set-up, drawn by difficulty with
+    // the colours spread over five classes.
+    enum { kNumOpponents = 7, kNumColourClasses = 5 };
+    void ChooseOpponentCars();
+    int getOpponentModel(int slot) const { return slot >= 0 && slot < kNumOpponents ? m_opponentModels[slot] : -1; }
+    int getOpponentSkin(int slot) const { return slot >= 0 && slot < kNumOpponents ? m_opponentSkins[slot] : 0; }
+    int getColourClassCount(int c) const { return c >= 0 && c < kNumColourClasses ? m_colourClassCounts[c] : 0; }
 
     void RenderCars(const SSCameraDirector* director) const;
     void RenderCarsAlpha(const SSCameraDirector* director) const;
@@ -152,7 +162,7 @@ public:
     // The racer that drives car i; never a cop or a traffic car.
     RacerBase* findCarBase(int carIndex) const;
     // The race's look-up: a car handed in by a test first, then the racer of the entity list.
-    static CarBase* findCarBase(System* system, int carIndex);
+    static RacerBase* findCarBase(System* system, int carIndex);
     Car_tObj* getDebugCarObj() const;
     bool isHumanNear(const float position[3], float radius) const;
     bool PlaceOnRoute(const float position[3], int* pathIndex, int* segmentIndex, float outPosition[3],
@@ -182,6 +192,9 @@ private:
     Scheduler m_scheduler;
     TrafficManager m_trafficManager;
     RaceTune m_raceTune;
+    int32_t m_opponentModels[kNumOpponents] = {-1, -1, -1, -1, -1, -1, -1};
+    int32_t m_opponentSkins[kNumOpponents] = {};
+    int32_t m_colourClassCounts[kNumColourClasses] = {};
 };
 
 // "ai\<folder>\..." files of the track class: "hardTrack" or "mediumTrack".
@@ -201,7 +214,7 @@ int GetDifficulty();
 bool isRemoteHumanCar(int i);
 // Test seams until the race's car slots say it and the race's drivers are entities.
 void SetHumanCarCount(int count);
-void SetCarBase(int carIndex, CarBase* car);
+void SetCarBase(int carIndex, RacerBase* car);
 
 // A driver of the race as the race reads it, until the race walks the entity list: human racer
 // 1, human cop 2, computer cop 3, others.

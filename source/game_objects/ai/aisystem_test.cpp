@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -49,11 +50,19 @@ struct TestRacer : AI::RacerBase {
         out[2] = 1.0f;
     }
     void update() override {}
+    void Control(DriverInput&) override {}
+    // Before the first lap: the race distance is minus the distance to go.
+    void setRaceDistance(float d) {
+        m_lapsCompleted = -1;
+        m_distanceLeft = -d;
+    }
     void reset() override {
-        RacerBase::reset();
+        RacerBase::reset();  // enables the racer
+        if (keepOff) setEnabled(false);
         ++resets;
     }
     int type;
+    bool keepOff = false;
     float pos[3];
     int resets = 0;
 };
@@ -93,6 +102,9 @@ struct TestVehicle : AI::Vehicle {
     const float* getInverseOrientation() const override { return inverse; }
     float* getInverseOrientation() override { return inverse; }
     void driveAtSpeed(float speed, DriverInput&) override { driven.push_back(speed); }
+    AI::Path* pickNextPath(const AI::PathList& candidates) override {
+        return pick ? pick : Vehicle::pickNextPath(candidates);
+    }
     // Puts the finder on the path, driving towards its node 1.
     void placeOn(AI::AINetwork* net, AI::Path* path, int segment) {
         AI::NetworkWalker walker(net, path->GetNodeIndex(0));
@@ -104,6 +116,7 @@ struct TestVehicle : AI::Vehicle {
     float local[3] = {};
     float inverse[9] = {};
     std::vector<float> driven;
+    AI::Path* pick = nullptr;
 };
 
 // A straight path along +z at x, from z0 to z1, with n points.
@@ -126,6 +139,7 @@ struct TestCop : AI::CarBase {
     int getType() const override { return AI::kCop; }
     const float* getPosition() const override { return pos; }
     void update() override {}
+    void Control(DriverInput&) override {}
     float pos[3] = {};
 };
 
@@ -292,15 +306,15 @@ TEST_F(AISystemTest, RanksGoToTheLaterOfEqualRacers) {
     const float distance[9] = {100, 300, 300, 50, 10, 20, 30, 40, 500};
     for (int i = 0; i < 9; ++i) {
         racers[i] = new TestRacer(AI::kRacer, i);
-        racers[i]->m_raceDistance = distance[i];
-        racers[i]->m_rank = -1;
+        racers[i]->setRaceDistance(distance[i]);
+        racers[i]->setRacePosition(-1);
         ai->addRacer(racers[i]);
     }
     EXPECT_EQ(ai->getNumRacers(), 8);  // the ninth stays out of the table
     ai->RankRacers();
     const int expected[8] = {2, 1, 0, 3, 7, 6, 5, 4};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(racers[i]->getRank(), expected[i]) << i;
-    EXPECT_EQ(racers[8]->getRank(), -1);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(racers[i]->getRacePosition(), expected[i]) << i;
+    EXPECT_EQ(racers[8]->getRacePosition(), -1);
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -358,6 +372,7 @@ TEST_F(AISystemTest, Queries) {
 TEST_F(AISystemTest, RandomPrototypeIds) {
     Start();
     AI::PrototypeList* list = ai->getPrototypeList();
+    list->clear();  // only the prototypes below
     RAND_seed(7);
     uint32_t first = RAND_get();
     RAND_seed(7);
@@ -366,9 +381,9 @@ TEST_F(AISystemTest, RandomPrototypeIds) {
 
     for (int skill : {1, 8}) {
         AI::AIRacerProto* p = new AI::AIRacerProto;
-        p->m_skill = skill;
+        p->setSkill(skill);
         p->setID(10 + skill);
-        std::strcpy(p->m_driverName, skill == 1 ? "Ada" : "Bo");
+        p->setDriverName(skill == 1 ? "Ada" : "Bo");
         list->add(p);
     }
     AI::PerpProto* perp = new AI::PerpProto;
@@ -419,6 +434,7 @@ TEST_F(AISystemTest, LevelResetAndEnd) {
     TestRacer* ahead = new TestRacer(AI::kRacer, 1, 0, 50);
     TestRacer* off = new TestRacer(AI::kRacer, 2, 0, 90);
     off->setEnabled(false);
+    off->keepOff = true;
     for (TestRacer* r : {behind, ahead, off}) ai->addRacer(r);
     ai->LevelReset();
     EXPECT_EQ(ai->getNetwork(0)->getRouteStart()[2], 50.0f);
@@ -436,8 +452,10 @@ TEST_F(AISystemTest, ShutDownLeavesNothingAndTheDestructorStaysSilent) {
     Start();
     ASSERT_NE(AI::System::ms_list, nullptr);
     EXPECT_EQ(AI::Entity::ms_list, AI::System::ms_list);
-    EXPECT_EQ(ai->getPrototypeList()->size(), 1);  // the network car prototype
-    EXPECT_EQ(ai->getPrototypeList()->get(0)->getType(), AI::kNetCar);
+    // The file's prototypes and the network car's.
+    const int loaded = int(datakit::DemoAIRacers().size());
+    EXPECT_EQ(ai->getPrototypeList()->size(), loaded + 1);
+    EXPECT_EQ(ai->getPrototypeList()->at(loaded)->getType(), AI::kNetCar);
     new TestRacer(AI::kRacer, 0);
     SystemManager_Shutdown();
     EXPECT_EQ(AI::System::ms_list, nullptr);
@@ -603,6 +621,121 @@ TEST_F(AISystemTest, PlaceOnRouteNudgesAVehicleAlongItsSegment) {
     EXPECT_FLOAT_EQ(pos[2], -30.3f);  // 3 m of a 10 m span: 0.3 of the unit step
 }
 
+TEST_F(AISystemTest, AChoiceAwayFromTheNodeIsEnteredAtItsStart) {
+    Start();
+    AI::AINetwork* net = ai->getNetwork(0);
+    AI::Path* road = Straight(0, 0, 100, 11);
+    AI::Path* ahead = Straight(0, 100, 200, 11);
+    AI::Path* elsewhere = Straight(50, 0, 100, 11);
+    for (AI::Path* p : {road, ahead, elsewhere}) net->addPath(p);
+    const struct {
+        bool dump, print, messages;
+    } cases[] = {{false, false, false}, {true, false, false}, {false, true, false}, {true, true, true}};
+    for (const auto& c : cases) {
+        ArgManager::Clear();
+        if (c.dump) Option(ARG_AIDUMPPATHS, "");
+        if (c.print) Option(ARG_AIPRINT, "");
+        TestVehicle* car = new TestVehicle(AI::kTraffic);
+        car->pick = elsewhere;
+        testing::internal::CaptureStdout();
+        car->placeOn(net, road, 5);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(car->GetPathFinder().getNextPath(), elsewhere);
+        EXPECT_EQ(car->GetPathFinder().next().segment(), 0);
+        EXPECT_EQ(car->GetPathFinder().next().direction(), 1);
+        EXPECT_EQ(out.find("FindNextPath: node at <0.0000,0.0000,100.0000>") != std::string::npos, c.messages) << out;
+        EXPECT_EQ(out.find("FindNextPath: ---ERROR--- picked dest <50.0000,0.0000,0.0000> instead of "
+                           "<50.0000,0.0000,100.0000>") != std::string::npos,
+                  c.messages)
+            << out;
+    }
+}
+
+TEST_F(AISystemTest, VehicleHeadingAndSpeedAlongItsPath) {
+    Start();
+    AI::AINetwork* net = ai->getNetwork(0);
+    AI::Path* road = Straight(0, 0, 100, 11);  // runs along world +z
+    net->addPath(road);
+    TestVehicle* car = new TestVehicle(AI::kTraffic, 0, 50);
+    EXPECT_EQ(car->getPathHeading(), 1.0f);  // no path yet
+    EXPECT_EQ(car->getSpeedAlongPath(), 1.0f);
+    car->placeOn(net, road, 5);
+    // The body's rows are its axes in simulation coordinates; row 2 is its forward.
+    const struct {
+        float forward[3];
+        float heading;
+    } cases[] = {{{0, 0, -1}, 0.0f}, {{0, 0, 1}, 0.5f}, {{1, 0, 0}, 0.25f}, {{-1, 0, 0}, -0.25f}};
+    for (const auto& c : cases) {
+        float* m = car->body->orientMat;
+        const float up[3] = {0, 1, 0};
+        // side = up x forward
+        const float side[3] = {up[1] * c.forward[2] - up[2] * c.forward[1], up[2] * c.forward[0] - up[0] * c.forward[2],
+                               up[0] * c.forward[1] - up[1] * c.forward[0]};
+        for (int k = 0; k < 3; ++k) {
+            m[k] = side[k];
+            m[3 + k] = up[k];
+            m[6 + k] = c.forward[k];
+        }
+        EXPECT_NEAR(std::fabs(car->getPathHeading()), std::fabs(c.heading), 1e-6) << c.heading;
+        if (c.heading != 0.5f) {
+            EXPECT_NEAR(car->getPathHeading(), c.heading, 1e-6);
+        }
+    }
+    // Moving with the path, then against it (the body's z is negated).
+    car->body->linearVel[2] = -12;
+    EXPECT_FLOAT_EQ(car->getSpeedAlongPath(), 12.0f);
+    EXPECT_FALSE(car->IsGoingBackward());
+    car->body->linearVel[2] = 3;
+    EXPECT_FLOAT_EQ(car->getSpeedAlongPath(), -3.0f);
+    EXPECT_TRUE(car->IsGoingBackward());
+    // Turned round, the same motion is forward again.
+    car->turnAround();
+    EXPECT_FLOAT_EQ(car->getSpeedAlongPath(), 3.0f);
+    EXPECT_FALSE(car->IsGoingBackward());
+    // It looks 20 m ahead again: three 10 m segments back towards node 0.
+    EXPECT_EQ(car->getLookAheadPosition(), road->GetSegment(2)->position());
+}
+
+TEST_F(AISystemTest, OpponentCarsByDifficulty) {
+    Start();
+    GameRules* rules = gameRules();
+    rules->SetData(kNumPlayers, 1);
+    const struct {
+        const char* difficulty;
+        int playerModel;
+        std::vector<int> leaders;
+    } cases[] = {{"easy", 0, {0, 5, 23}},     {"easy", 5, {0, 23}},       {"medium", 0, {19, 20, 6}},
+                 {"hard", 0, {8, 16}},        {"hard", 20, {2}}};
+    const std::vector<int> pool = {3, 5, 9, 14, 0, 21, 22, 23};
+    for (const auto& c : cases) {
+        Option(ARG_DIFFICULTY, c.difficulty);
+        rules->GetCarSlot(0)->mVehicleId = c.playerModel;
+        rules->GetCarSlot(0)->mHuman = 1;
+        for (int round = 0; round < 6; ++round) {
+            ai->ChooseOpponentCars();
+            std::vector<int> models, skins;
+            for (int slot = 0; slot < AI::System::kNumOpponents; ++slot) {
+                models.push_back(ai->getOpponentModel(slot));
+                skins.push_back(ai->getOpponentSkin(slot));
+            }
+            EXPECT_NE(std::find(c.leaders.begin(), c.leaders.end(), models[0]), c.leaders.end())
+                << c.difficulty << " " << models[0];
+            for (int slot = 3; slot < 7; ++slot)
+                EXPECT_NE(std::find(pool.begin(), pool.end(), models[slot]), pool.end()) << slot;
+            int counted = 0;
+            for (int k = 0; k < AI::System::kNumColourClasses; ++k) counted += ai->getColourClassCount(k);
+            EXPECT_EQ(counted, 7);
+            // The same clock draws the same cars.
+            ai->ChooseOpponentCars();
+            for (int slot = 0; slot < AI::System::kNumOpponents; ++slot) {
+                EXPECT_EQ(ai->getOpponentModel(slot), models[slot]);
+                EXPECT_EQ(ai->getOpponentSkin(slot), skins[slot]);
+            }
+            Sleep(7);  // another seed
+        }
+    }
+}
+
 TEST_F(AISystemTest, FinderDirectionByKindAndTheCarSpeedRule) {
     Start();
     AI::AINetwork* net = ai->getNetwork(0);
@@ -652,8 +785,8 @@ TEST_F(AISystemTest, RenderCarsDrawsEnabledEntitiesWithACar) {
     const struct { bool enabled, hasCar; } entities[] = {{true, true}, {false, true}, {true, false}};
     for (int i = 0; i < 3; ++i) {
         TestCop* cop = new TestCop(i);
+        if (entities[i].hasCar) cop->attachCar(&cars[i]);
         cop->setEnabled(entities[i].enabled);
-        if (entities[i].hasCar) cop->m_car = &cars[i];
     }
     std::vector<std::string> trace;
     std::vector<int> args;

@@ -1,4 +1,4 @@
-// The camera system: the cameras of the race and of the front end.
+// The camera system: the directors of the player views around levels and front-end runs.
 #pragma once
 
 #include "source/utilities/system_init/gamesystem.h"
@@ -7,9 +7,12 @@ class CameraSystem : public GameSystem {
 public:
     void SystemInit() override {}
     void SystemDeInit() override {}
-    // The race's first player view gets its director (one local view unless the game setup
-    // asks for more).
+    // A director with its race cameras for each player view.
     void LevelInit() override;
     void LevelDeInit() override;
-    void LevelReset() override {}
+    // Each human player's view picks its car and shows the low chase camera.
+    void LevelReset() override;
+    // Player 0's director with the front-end camera.
+    void FrontEndInit() override;
+    void FrontEndDeInit() override;
 };

@@ -8,7 +8,7 @@
 #include "source/game_objects/ai/aicarbase.h"
 #include "source/game_objects/ai/aientity.h"
 #include "source/game_objects/car/carmanager.h"
-#include "source/game_objects/car/psim.h"
+#include "source/sim/physics/psimcar.h"
 #include "source/sim/physics/psimengine.h"
 #include "source/game_objects/car/vehicle.h"
 #include "source/game_objects/common/newton.h"
@@ -79,6 +79,9 @@ void CarBodyAnim::Reset() {
 
 Car_tObj::Car_tObj() : m_damage(this) {
     m_anim.Reset();
+    // The sprung state starts level: zeros and identity matrices.
+    std::memcpy(m_sprung.orientation, kIdentity, sizeof(kIdentity));
+    std::memcpy(m_sprung.orientationT, kIdentity, sizeof(kIdentity));
     if (ArgManager::IsSet(ARG_CATCHUPDISTMIN)) m_catchUpDistMin = float(std::atof(ArgManager::GetValue(ARG_CATCHUPDISTMIN)));
     if (ArgManager::IsSet(ARG_CATCHUPDISTMAX)) m_catchUpDistMax = float(std::atof(ArgManager::GetValue(ARG_CATCHUPDISTMAX)));
     InitWheels();
@@ -221,6 +224,11 @@ AI::BustMeter* Car_tObj::GetBustMeter() const {
     AI::Chaser* chaser = m_aiEntity ? m_aiEntity->asChaser() : nullptr;
     AI::Chase* chase = chaser ? chaser->getChase() : nullptr;
     return chase ? chase->GetBustMeter() : nullptr;
+}
+
+void Car_tObj::ResetWheel(int tire) {
+    SSASSERT(tire >= 0 && tire < 4, "tire>=0 && tire <4");
+    m_wheels[tire & 3].m_skidTrail = nullptr;
 }
 
 bool Car_tObj::CheckWheelContact() const {

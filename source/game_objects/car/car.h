@@ -53,11 +53,20 @@ struct PSimTransmissionState {
 };
 static_assert(sizeof(PSimTransmissionState) == 9 * 4);
 
-// The sprung body's state; the suspension step keeps it.
+// The sprung body's state; the suspension step keeps it. Angles in turns.
 struct PSimSprungState {
-    float pitch;        // turns
-    float groundPitch;  // turns
-    float roll;         // turns
+    float pitch;
+    float roll;
+    float heave;            // underside over the road plane, 0..travel
+    float orientation[9];   // car frame to world: Rx(pitch) Rz(roll) body
+    float orientationT[9];  // world to car frame
+    float diveFactor;       // 1 less the anti-dive or anti-squat share
+    float groundPitch;      // against the road under the body, with the pitch offset
+    float groundRoll;
+    float pitchRate;
+    float rollRate;
+    float heaveRate;
+    int32_t wheelsOnGround;  // counted by the car step
 };
 
 // Air drag, downforce and lift of the last step.
@@ -153,6 +162,10 @@ public:
     bool IsAutomatic() const { return m_params.specs.getTransmission().automatic != 0; }
     // Puts the car back on the road, rolling at the speed (m/s).
     void ManualReset(float speed);
+    // Back on its AI path, moving at the forward speed (m/s, at least 0).
+    void DoRollingReset(float speed) { CallTrace_Note("Car_tObj::DoRollingReset", int(speed * 1000.0f + 0.5f)); }
+    // After the car's step: its statistics record.
+    void UpdateStats() { CallTrace_Note("Car_tObj::UpdateStats", m_carIndex); }
     AI::BustMeter* GetBustMeter() const;
     // True when the body lies inside its four wheel contacts and the wheels touch.
     bool CheckWheelContact() const;
@@ -167,6 +180,15 @@ public:
     void ResetIfNeeded() { CallTrace_Note("Car_tObj::ResetIfNeeded", m_carIndex); }
     void ClearSkids() { CallTrace_Note("Car_tObj::ClearSkids", m_carIndex); }
     void UpdateEffects() { CallTrace_Note("Car_tObj::UpdateEffects", m_carIndex); }
+    // The landing effect of a body that comes down at the speed (m/s).
+    void OnLanding(float speed) { CallTrace_Note("Car_tObj::OnLanding", int(speed * 1000.0f + 0.5f)); }
+    // A remote car's gear and engine speed from its road speed; until the network cars drive,
+    // the request is only noted.
+    void EstimateNetGear() { CallTrace_Note("Car_tObj::EstimateNetGear", m_carIndex); }
+    // Ends the tyre's skid-mark trail.
+    void ResetWheel(int tire);
+    float getSteerOutput() const { return m_steerOutput; }
+    void setSteerOutput(float s) { m_steerOutput = s; }
     // The AI driver's step: the simulation step time (at most 1/15 s) scaled by the catch-up.
     float GetScaledFrameTime(float stepTime = 1.0f / 60.0f);
 
@@ -229,7 +251,7 @@ public:
     float m_catchUpDistMin = 0.0f;
     float m_catchUpDistMax = 1.0f;
     float m_timeScale = 0.0f;
-    int32_t m_timingWord = 0;
+    int32_t m_lastStepTick = 0;  // the simulation tick of the car's last step, 0 before the first
     float m_speed = 0.0f;
     float m_bumpStrength = 0.0f;
     int32_t m_bumpWord = 0;
@@ -254,12 +276,22 @@ public:
     // Set when a reset was asked for while the pursuit forbids it.
     uint8_t m_resetPending = 0;
 
-    // Car-frame kinematics of the last step (x lateral, y up, z forward).
+    // Car-frame kinematics of the last step (x lateral, y up, z forward); angular values in turns.
     float m_linearVelCh[3] = {};
     float m_linearAccCh[3] = {};
     float m_angularVelCh[3] = {};
+    float m_angularAccCh[3] = {};
+    // The car-frame accelerations turned into the world; the linear one is also the previous
+    // step's acceleration at the start of the next grounded step.
+    float m_linearAccWorld[3] = {};
+    float m_angularAccWorld[3] = {};
+    float m_signedSpeed = 0.0f;  // negative while rolling backwards
+    float m_yawTurnRadius = 0.0f;
+    float m_pitchTurnRadius = 0.0f;
+    float m_steerOutput = 0.0f;  // the steering every wheel gets, -1..1
     // 0x1000: an upshift into gear 3 or higher was engaged.
     uint32_t m_eventFlags = 0;
+    float m_soundRPM = 0.0f;  // the engine sound's smoothed rpm, 0..127
     VehicleDamage* m_vehicleDamage = nullptr;
     PSimSprungState m_sprung = {};
     PSimAeroState m_aero = {};

@@ -161,7 +161,7 @@ Car_tObj* CarManager::LoadCar(const char* name, int skin, AI::Entity* entity, in
     Car_tObj* car = new ("CarManager::LoadCar", CLASS_CARS) Car_tObj();
     m_cars[index] = car;
     car->SetAIEntity(entity);
-    if (AI::CarBase* base = entity ? entity->asCarBase() : nullptr) base->setCar(car);
+    if (AI::CarBase* base = entity ? entity->asCarBase() : nullptr) base->attachCar(car);
 
     GameRules* rules = gameRules();
     CarSlot* slot = rules ? rules->GetCarSlot(index) : nullptr;

@@ -6,6 +6,17 @@
 
 #include "port/win/sync.h"
 
+// The positioner's states of a remote car.
+enum PositionerState {
+    POS_STATE_NULL = 0,
+    POS_STATE_WARP = 1,
+    POS_STATE_INTERPOLATE = 2,
+    POS_STATE_GUIDE = 3,
+    POS_STATE_DRONE = 4,
+    POS_STATE_SIMULATE = 5,
+    POS_STATE_CATCHUP = 6,
+};
+
 struct CarNetState {
     uint32_t time;  // 0xFFFFFFFF: no state
     float position[3];

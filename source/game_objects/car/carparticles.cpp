@@ -6,3 +6,4 @@ void CarParticles_Update() { CallTrace_Note("CarParticles_Update"); }
 
 void CarParticles_Draw(int view) { CallTrace_Note("CarParticles_Draw", view); }
 void CarParticles_DrawOverlays(int view) { CallTrace_Note("CarParticles_DrawOverlays", view); }
+void CarParticles_OnCameraChanged(int view) { CallTrace_Note("CarParticles_OnCameraChanged", view); }

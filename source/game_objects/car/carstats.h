@@ -11,6 +11,9 @@ public:
     float GetSpeed() const { return m_speed; }
     float GetTopSpeed() const { return m_topSpeed; }
     int32_t GetResets() const { return m_resets; }
+    // The race tick of the latest poll with the gas below 20 (the third trailing word).
+    int32_t GetLastNoGasTick() const { return m_spare[2]; }
+    void SetLastNoGasTick(int32_t tick) { m_spare[2] = tick; }
 
     struct StopTracker {
         int32_t state;

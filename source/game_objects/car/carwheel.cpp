@@ -1,14 +1,17 @@
 #include "source/game_objects/car/carwheel.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
+#include "source/sim/physics/psimbrke.h"
 #include "source/sim/physics/psimcontrol.h"
 #include "source/sim/physics/psimdbg.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/debug/ssassert.h"
+#include "source/utilities/system_init/argmanager.h"
 
 CCarWheel::CCarWheel() {
     std::memset(static_cast<void*>(this), 0, sizeof(*this));
@@ -184,6 +187,26 @@ void CCarWheel::IntegrateSpin(Car_tObj* car) {
         m_spinAccel[0] += need * k;
     }
     m_spin += m_spinAccel[0] * car->m_simStep;
+    LimitRevs(car);
+}
+
+void CCarWheel::LimitRevs(Car_tObj* car) {
+    if (!m_driven || car->IsAutomatic()) return;
+    const CCarTransmissionSpecs& t = car->GetSpecs().getTransmission();
+    const int g = car->GetControl().GetCurrentGear();
+    if (g >= kNumGearSlots) return;
+    const float ratio = t.gearRatios[g] * (m_index < 2 ? t.frontFinalGearRatio : t.finalGearRatio);
+    if (ratio == 0.0f) return;
+    const float limit = float(car->GetSpecs().getEngine().GetRedLine()) * kTwoPi / 60.0f / ratio;
+    if (g > 1 && g < t.numberOfGears) {
+        if (limit > 0.0f && m_spin > limit) {
+            PSimBrake_ApplyWheel(this, 1.0f - 0.5f * Math_Min(limit / m_spin, 1.0f), false);
+            m_spin = limit;
+        }
+    } else if (g == 0 && m_spin < -limit) {
+        PSimBrake_ApplyWheel(this, 1.0f - 0.5f * Math_Min(-limit / m_spin, 1.0f), false);
+        m_spin = -limit;
+    }
 }
 
 namespace {
@@ -310,6 +333,33 @@ void PSimCar_RollingResistance(Car_tObj* car) {
         float force = -(w.m_tireForce[1] * f * m) * pitch * w.GetSlipFactor();
         if (w.m_spin < 0.0f) force = -force;
         if (w.m_onGround && w.m_spin != 0.0f && w.m_tireForce[1] != 0.0f) w.m_tireForce[2] += force;
+    }
+}
+
+namespace {
+
+// The "difficulty" option EASY, in any case, gives every car the paved road's grip.
+bool EasyGrip() {
+    if (!ArgManager::IsSet(ARG_DIFFICULTY)) return false;
+    const char* value = ArgManager::GetValue(ARG_DIFFICULTY);
+    const char easy[] = "EASY";
+    for (int i = 0; i < 5; ++i)
+        if (std::toupper(static_cast<unsigned char>(value[i])) != easy[i]) return false;
+    return true;
+}
+
+}  // namespace
+
+void PSimCar_UpdateSurfaceFriction(Car_tObj* car) {
+    const bool paved = car->IsAI() || EasyGrip();
+    for (int i = 0; i < 4; ++i) {
+        CCarWheel& w = car->GetWheel(i);
+        w.m_driveSurfaceType = w.m_worldPos.surface;
+        SSASSERT_EXPR(w.getDriveSurfaceType() < kNumSurfaceTypes, "w->getDriveSurfaceType() < kNumSurfaceTypes", "%s", "");
+        const float k = w.m_peakFriction * Math_Clamp(w.m_widthFactor, 0.95f, 1.05f);
+        const SurfaceInfo* info = Surface_GetInfo(paved ? 1 : w.m_driveSurfaceType);
+        w.m_roadSurfaceFrictionUs = k * info->grip1;
+        w.m_roadSurfaceFrictionUk = k * info->grip2;
     }
 }
 

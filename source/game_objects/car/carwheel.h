@@ -25,6 +25,8 @@ void PSimCar_UpdateWheelSpin(Car_tObj* car);
 void PSimCar_UpdateContactSpeeds(Car_tObj* car);
 // The friction circle on every wheel.
 void PSimCar_LimitGrip(Car_tObj* car);
+// Each wheel's road friction from the surface under it and its tyre.
+void PSimCar_UpdateSurfaceFriction(Car_tObj* car);
 
 class CCarWheel {
 public:
@@ -43,6 +45,8 @@ public:
     void UpdateLateralForce();
     // The spin change that lets the tyre roll, as far as its grip allows; then the spin.
     void IntegrateSpin(Car_tObj* car);
+    // A manual car's driven wheel spinning past the red line in its gear is braked back to it.
+    void LimitRevs(Car_tObj* car);
     // How much of its grip a tyre keeps at its slip ratio.
     float GetSlipFactor() const;
     // The friction circle: the tyre forces scaled back inside the available grip.

@@ -7,6 +7,7 @@
 
 #include "source/sim/physics/psimtestkit_test.h"
 #include "source/utilities/debug/ssassert.h"
+#include "source/utilities/system_init/argmanager.h"
 
 namespace {
 
@@ -296,6 +297,85 @@ TEST(Wheel, SlipRatioAfterTheSpin) {
         EXPECT_FLOAT_EQ(radius, w.m_radius);
         EXPECT_NEAR(c.ratio, w.m_slipRatio, 1e-5f) << c.spinSpeed << " on " << c.contact;
     }
+}
+
+TEST(Wheel, SurfaceFrictionFromTheGroundUnderEachWheel) {
+    psimtest::ReferenceCar car;
+    psimtest::Driver human(AI::kPlayer), computer(AI::kRacer);
+    const struct {
+        psimtest::Driver* driver;
+        const char* difficulty;
+        int surface;
+        float us, uk;
+    } cases[] = {
+        {&human, nullptr, 3, 0.7f, 0.5f},   {&human, "hard", 8, 0.1f, 0.08f}, {&human, "eAsY", 3, 1.0f, 0.95f},
+        {&human, "EASYX", 3, 0.7f, 0.5f},   {&computer, nullptr, 3, 1.0f, 0.95f},
+        // Past the table: the assert, then record 0.
+        {&human, nullptr, 23, 1.0f, 0.95f},
+    };
+    for (const auto& c : cases) {
+        ArgManager::Clear();
+        if (c.difficulty) {
+            ArgManager::SetValue(ARG_DIFFICULTY, c.difficulty);
+            ArgManager::SetFlag(ARG_DIFFICULTY, 1);
+        }
+        car->SetAIEntity(c.driver);
+        gAssertExpression = nullptr;
+        for (int i = 0; i < 4; ++i) {
+            CCarWheel& w = car->GetWheel(i);
+            w.m_worldPos.surface = uint16_t(c.surface);
+            w.m_peakFriction = 1.2f;
+            w.m_widthFactor = 1.5f;  // counts as 1.05
+        }
+        PSimCar_UpdateSurfaceFriction(car.get());
+        for (int i = 0; i < 4; ++i) {
+            const CCarWheel& w = car->GetWheel(i);
+            EXPECT_EQ(c.surface, w.getDriveSurfaceType());
+            EXPECT_FLOAT_EQ(1.26f * c.us, w.getRoadSurfaceFrictionUs()) << c.surface << " " << i;
+            EXPECT_FLOAT_EQ(1.26f * c.uk, w.getRoadSurfaceFrictionUk()) << c.surface << " " << i;
+        }
+        EXPECT_EQ(c.surface >= kNumSurfaceTypes, gAssertExpression != nullptr) << c.surface;
+    }
+    ArgManager::Clear();
+    car->SetAIEntity(nullptr);
+}
+
+// First gear (3.5) on the 3.5 final drive at 6500 rpm: 55.57 rad/s at the wheel.
+TEST(Wheel, AManualCarsDrivenWheelsStopAtTheRedLine) {
+    const float limit = float(psimtest::kRedLine) * 6.2831855f / 60.0f / (3.5f * psimtest::kFinalRatio);
+    const struct {
+        bool automatic;
+        int gear;
+        int wheel;
+        float spin, after;
+    } cases[] = {
+        {false, kGearFirst, 2, 80.0f, limit},     {false, kGearFirst, 2, 50.0f, 50.0f},
+        {false, kGearFirst, 0, 80.0f, 80.0f},      // not driven
+        {true, kGearFirst, 2, 80.0f, 80.0f},       {false, kGearNeutral, 2, 80.0f, 80.0f},
+        {false, kGearReverse, 2, -80.0f, -float(psimtest::kRedLine) * 6.2831855f / 60.0f / (3.2f * 3.5f)},
+        {false, kGearReverse, 2, 80.0f, 80.0f},
+    };
+    for (const auto& c : cases) {
+        psimtest::ReferenceCar car(c.automatic);
+        car->GetControl().SetCurrentGear(uint8_t(c.gear));
+        CCarWheel& w = car->GetWheel(c.wheel);
+        w.m_tireForce[1] = 0.0f;
+        w.m_spin = c.spin;
+        w.IntegrateSpin(car.get());
+        EXPECT_FLOAT_EQ(c.after, w.m_spin) << c.automatic << " gear " << c.gear << " wheel " << c.wheel;
+    }
+
+    // On the road the cut also brakes the wheel.
+    psimtest::ReferenceCar car;
+    psimtest::MakeDrivable(car);
+    car->GetControl().SetCurrentGear(kGearFirst);
+    CCarWheel& w = car->GetWheel(2);
+    w.m_contactSpeed = 30.0f;
+    w.m_spin = 80.0f;
+    w.m_tireForce[2] = 0.0f;
+    w.IntegrateSpin(car.get());
+    EXPECT_FLOAT_EQ(limit, w.m_spin);
+    EXPECT_LT(w.m_tireForce[2], 0.0f);
 }
 
 }  // namespace

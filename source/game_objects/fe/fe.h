@@ -61,6 +61,10 @@ public:
     void SetResult(int code) { m_result = code; }
     int GetResult() const { return m_result; }
 
+    // The letterbox bars over the root interface (the arrest sequence).
+    void ShowLetterBox(bool on) { m_letterBox = on; }
+    bool IsLetterBoxShown() const { return m_letterBox; }
+
     // The in-race display flag that the debug key H toggles.
     void ToggleDisplay() { m_display = !m_display; }
     bool IsDisplayOn() const { return m_display; }
@@ -78,6 +82,7 @@ public:
     static void SetScript(std::function<int(FERun run, int state)> script);
 
     GUI* mInterface = nullptr;
+    bool m_letterBox = false;
 
 private:
     int m_result = 0;

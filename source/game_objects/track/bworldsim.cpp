@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/track/qquaddata.h"
 #include "source/game_objects/track/streamer.h"
@@ -156,11 +157,25 @@ float BWorldSim_GetQuadShade(const Newton* body) {
     return float(q->shade[0] + q->shade[1] + q->shade[2] + q->shade[3]) / 4.0f;
 }
 
+void BWorldSim_UpdateWheelSurfaces(Car_tObj* car) {
+    for (int i = 0; i < 4; ++i) car->GetWheel(i).m_suspDisplacement = 0.0f;
+}
+
 const SurfaceInfo* Surface_GetInfo(int32_t type) {
     static SurfaceInfo records[23];
     static bool filled = false;
     if (!filled) {
-        for (int i = 0; i < 23; ++i) records[i].type = i;
+        // The default grip pair of each surface type.
+        static const float kGrip[23][2] = {
+            {1.0f, 0.95f}, {1.0f, 0.95f}, {0.8f, 0.65f}, {0.7f, 0.5f},   {1.0f, 0.95f}, {0.8f, 0.55f},
+            {0.5f, 0.3f},  {0.95f, 0.85f}, {0.1f, 0.08f}, {0.1f, 0.08f}, {1.0f, 0.95f}, {1.0f, 0.95f},
+            {1.0f, 0.95f}, {1.0f, 0.95f}, {0.5f, 0.3f},  {0.8f, 0.55f}, {0.9f, 0.8f},  {0.9f, 0.6f},
+            {1.0f, 0.95f}, {1.0f, 0.95f}, {1.0f, 0.95f}, {0.8f, 0.5f},  {0.1f, 0.06f}};
+        for (int i = 0; i < 23; ++i) {
+            records[i].type = i;
+            records[i].grip1 = kGrip[i][0];
+            records[i].grip2 = kGrip[i][1];
+        }
         filled = true;
     }
     if (type < 0 || type > 22) type = 0;

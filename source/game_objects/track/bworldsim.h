@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class Car_tObj;
 struct Newton;
 struct QQuad;
 struct QQuadCell;
@@ -38,9 +39,15 @@ bool BWorldSim_ProbeRing(const float* point, float radius);
 float BWorldSim_GetQuadShade(const Newton* body);
 int BWorldSim_SearchCell(const QQuadCell* cell, const QQuadData* data, const float* point, SimPos* pos, int level);
 
-// A surface record.
+// Each wheel's suspension displacement from its surface, its puncture and its rotation. Until
+// the surfaces shape the road, the displacement is 0.
+void BWorldSim_UpdateWheelSurfaces(Car_tObj* car);
+
+// A surface record; the tyres read the grip pair as static and sliding friction.
 struct SurfaceInfo {
     int32_t type;
+    float grip1;  // never below grip2
+    float grip2;
 };
 // Records 0 to 22; any other type gives record 0.
 const SurfaceInfo* Surface_GetInfo(int32_t type);

@@ -21,6 +21,11 @@ public:
     // Until sessions exist only tests make a client.
     void SetActive(bool on) { m_active = on; }
     void SetCarIndex(int16_t index) { m_carIndex = index; }
+    // A car's completed lap for the other players; only while active, never for a network car.
+    void SendLapReport(int car, int laps, float time) {
+        CallTrace_Note("Client::SendLapReport", laps);
+        (void)car, (void)time;
+    }
     // Leaves the network game (reason 16: the window or device was lost).
     void Disconnect(int reason) {
         CallTrace_Note("Client::Disconnect", reason);

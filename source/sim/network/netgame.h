@@ -37,6 +37,8 @@ public:
     const char* GetLastText() const { return m_lastText; }
     // The race says it is over.
     void OnRaceEnd() { CallTrace_Note("NetGame::OnRaceEnd"); }
+    // After a level reset: the race clock and the remote cars from their network states.
+    void ResyncAfterReset() { CallTrace_Note("NetGame::ResyncAfterReset"); }
     // Per step.
     void Update() { CallTrace_Note("NetGame::Update"); }
     // Ends the connection state at the end of a game phase.
@@ -47,6 +49,9 @@ public:
     void UnlockCars() { CallTrace_Note("NetGame::UnlockCars"); }
     // Before a network race: the cars of the session.
     void PrepareCars() { CallTrace_Note("NetGame::PrepareCars"); }
+    // The end-of-race statistics (with the banner first) and the end-of-race banner, once a race.
+    void ShowNetStats() { CallTrace_Note("NetGame::ShowNetStats"); }
+    void ShowBanner() { CallTrace_Note("NetGame::ShowBanner"); }
     // Places a network racer's body from its received states.
     void PositionBody(Newton*) { CallTrace_Note("NetGame::PositionBody"); }
 
@@ -55,6 +60,13 @@ public:
     bool IsInputBlocked() const { return m_inputBlocked[0] || m_inputBlocked[1] || m_inputBlocked[2]; }
     void SetInputBlocked(int which, bool on) {
         if (which >= 0 && which < kNumInputBlocks) m_inputBlocked[which] = on;
+    }
+
+    // Whether car i may be driven: a remote car only once it has a placed state. Until the
+    // positioner tells, every car is, unless a test says otherwise.
+    bool IsCarActive(int car) const { return car < 0 || car >= 32 || !(m_inactiveCars & (1u << car)); }
+    void SetCarActive(int car, bool active) {
+        if (car >= 0 && car < 32) m_inactiveCars = active ? m_inactiveCars & ~(1u << car) : m_inactiveCars | (1u << car);
     }
 
     // Until sessions exist only tests make a network game.
@@ -69,4 +81,5 @@ private:
     bool m_inputBlocked[kNumInputBlocks] = {};
     uint16_t m_mode = 0;
     char m_lastText[128] = {};
+    uint32_t m_inactiveCars = 0;
 };

@@ -10,6 +10,7 @@
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/car.h"
 #include "source/sim/physics/psimdbg.h"
+#include "source/sim/physics/psimsuspension.h"
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/track/bworldsim.h"
 #include "source/sim/race/cleandrivingboost.h"
@@ -179,6 +180,7 @@ void Collide_Step(bool odd) {
         if (!b->ownerKind) Newton_IntegrateCar(b);
         else if (odd) Newton_Integrate(b);
     }
+    Collide_GroundCars();
     if (!odd) return;
     for (int i = 0; i <= top; ++i) {
         Newton* b = Newton_GetSlot(i);
@@ -192,6 +194,18 @@ void Collide_PostStep() {
     for (int i = 0; i <= top; ++i) {
         Newton* b = Newton_GetSlot(i);
         if (Newton_IsUsed(i) && Newton::IsActive(b)) Newton_Update(b);
+    }
+}
+
+void Collide_GroundCars() {
+    const int top = Newton_GetHighestSlot();
+    for (int i = 0; i <= top; ++i) {
+        Newton* b = Newton_GetSlot(i);
+        if (!Newton_IsUsed(i) || !Newton::IsActive(b)) continue;
+        Car_tObj* car = CarOf(b);
+        if (!car) continue;
+        if (PSimSuspension_GroundCar(car)) b->airTime = 0;
+        else if (b->airTime == 0) b->airTime = 1;
     }
 }
 

@@ -20,6 +20,8 @@ void Collide_Startup();
 void Collide_Step(bool odd);
 void Collide_PostStep();
 
+// Every step: each car body is placed on the road by its wheels, or counts as airborne.
+void Collide_GroundCars();
 void Collide_Body(Newton* body, int slot);
 void Collide_UpdateRestState(Newton* body);
 // Props only: settles the body on the first shape triangle under its position.

@@ -4,10 +4,10 @@
 
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
+#include "source/sim/physics/psimcar.h"
 #include "source/sim/physics/psimcontrol.h"
 #include "source/sim/physics/psimdbg.h"
 #include "source/sim/simulation/simulation.h"
-#include "source/utilities/audio/audioclc.h"
 #include "source/utilities/debug/ssassert.h"
 
 namespace {
@@ -235,7 +235,7 @@ void Engage(Car_tObj* car, int gear, bool manual) {
     if (manual) car->GetControl().SetLever(uint8_t(gear));
     t.shiftTimer = TransSpec(car).gearShiftDelay;
     if (gear > old && gear >= 3) car->m_eventFlags |= kCarEventUpshift;
-    PSimCar_PlayShiftSound(car);
+    PSimCar_PlayShiftSound(0);
 }
 
 }  // namespace
@@ -426,4 +426,3 @@ float PSimEngine_ShaftSpeedForRoadSpeed(const Car_tObj* car, float v) {
     return 0.0f;
 }
 
-void PSimCar_PlayShiftSound(Car_tObj*) { AudioClc_PlaySound(kSoundGearChange, 0, 64, 127, 0, 0, 0); }

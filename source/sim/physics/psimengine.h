@@ -35,5 +35,3 @@ void PSimEngine_AutoShift(Car_tObj* car);
 // The driveshaft speed (rad/s) at a road speed (m/s).
 float PSimEngine_ShaftSpeedForRoadSpeed(const Car_tObj* car, float v);
 
-// The gear-change sound.
-void PSimCar_PlayShiftSound(Car_tObj* car);

@@ -475,7 +475,7 @@ TEST_F(GameRulesTest, QuickRacePicksFromTheUnlocks) {
 
 TEST(GameRulesNames, SkinFromName) {
     const std::pair<const char*, int> cases[] = {{"skin00", 0}, {"skin01", 0}, {"skin05", 4}, {"skin12", 11},
-                                                 {"skincop", 0}, {"paint3", 0}, {"", 0}};
+                                                 {"skincop", 15}, {"paint3", 0}, {"", 0}};
     for (const auto& c : cases) EXPECT_EQ(AI::SkinFromName(c.first), c.second) << c.first;
 }
 

@@ -48,6 +48,8 @@ public:
     // Career event `event` of game mode 2 (the first table) or 4 (the second); null otherwise.
     CareerEvent* GetCareerEvent(int mode, int event);
     Tournament* GetTournament() { return &mTournament; }
+    void SetLastCamera(int id) { mLastCamera = id; }
+    int GetLastCamera() const { return mLastCamera; }
 
     char mName[kNameSize] = {};                             // 0
     char mDisplayName[kNameSize] = {};                      // 26

@@ -7,6 +7,7 @@
 #include <typeinfo>
 
 #include "source/game_objects/ai/aicarbase.h"
+#include "source/game_objects/ai/aicartestkit_test.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/carmanager.h"
@@ -68,7 +69,7 @@ protected:
     GameRules* rules = nullptr;
     Race* race = nullptr;
     AI::ScopedEntityList ownCars;  // the cars below are the test's own
-    AI::CarBase cars[kMaxCars];
+    aitest::IdleDriver cars[kMaxCars];
     AI::RaceDriver entities[kMaxCars];
     const bool carsOwned = [this] {
         ownCars.close();
@@ -146,12 +147,12 @@ TEST_F(RaceTest, LapReports) {
     EXPECT_EQ(race->GetLapArrivals(0), 1);
 
     // Back to the moment of crossing: 1.0 past the line, 3.0 before it one update earlier.
-    cars[1].m_routeLength = 500.0f;
-    cars[1].m_distanceLeft = 499.0f;
+    cars[1].routeLength = 500.0f;
+    cars[1].setDistanceLeft(499.0f);
     EXPECT_FLOAT_EQ(race->LapCompleted(1, 2, 1000.0f, 3.0f), 999.75f);
     // A car on the line: no correction (and no division by zero).
-    cars[0].m_routeLength = 500.0f;
-    cars[0].m_distanceLeft = 500.0f;
+    cars[0].routeLength = 500.0f;
+    cars[0].setDistanceLeft(500.0f);
     EXPECT_FLOAT_EQ(race->LapCompleted(0, 2, 1100.0f, 0.0f), 1100.0f);
 
     // Indices from elsewhere are refused before a table is touched.
@@ -163,8 +164,8 @@ TEST_F(RaceTest, LapReports) {
 
     // The last lap takes the car out.
     race->LapCompleted(1, 3, 1500.0f, 0.0f);
-    EXPECT_TRUE(cars[1].m_finished);
-    EXPECT_EQ(cars[1].m_pullOverValue, 2147483647);
+    EXPECT_TRUE(cars[1].hasFinished());
+    EXPECT_TRUE(cars[1].isPullingOver());
 }
 
 TEST_F(RaceTest, ManagerQueriesAndDescriptions) {
@@ -203,8 +204,8 @@ TEST_F(RaceTest, PointToPointFinishesAtTheFirstReport) {
     race->RegisterDriver(2, Race::kHumanRacer, "me", "coupe", 0, 0);
     race->LapCompleted(2, 7, 900.0f, 0.0f);
     EXPECT_EQ(race->GetRaceResults(2)->GetLap(), 0);
-    EXPECT_TRUE(cars[2].m_finished);
-    EXPECT_NE(cars[2].m_raceOverTick, -1);
+    EXPECT_TRUE(cars[2].hasFinished());
+    EXPECT_TRUE(cars[2].isDisabled());
     EXPECT_FLOAT_EQ(race->GetRaceResults(2)->GetFinishTime(), 900.0f);
     EXPECT_TRUE(race->IsOnFinalLap(5));
 }
@@ -221,7 +222,7 @@ TEST_F(RaceTest, ArrestsEndTheRaceForTheLastHuman) {
         race->Arrest(-1, 0, 0);  // the event count limit is 0: one bust is past it
         EXPECT_EQ(race->GetRaceResults(0)->GetBustedCount(), 1);
         EXPECT_TRUE(race->IsArrested(0));
-        EXPECT_TRUE(cars[0].m_finished);
+        EXPECT_TRUE(cars[0].hasFinished());
         EXPECT_EQ(race->GetEndTick(), SimClock::Get().GetTicks() + (humans == 1 ? 0 : 180));
         EXPECT_EQ(race->GetRaceResults(3)->GetArrestCount(), 0);
         race->Arrest(3, -1, 0);
@@ -242,9 +243,9 @@ TEST_F(RaceTest, PositionsAndPursuits) {
     AddDriver(0, AI::RaceDriver::kHumanRacer);
     AddDriver(1, 5);
     AddDriver(2, 5);
-    cars[0].m_raceDistance = 300.0f;
-    cars[1].m_raceDistance = 500.0f;
-    cars[2].m_raceDistance = 100.0f;
+    cars[0].setRaceDistance(300.0f);
+    cars[1].setRaceDistance(500.0f);
+    cars[2].setRaceDistance(100.0f);
     EXPECT_EQ(race->GetRacePosition(0), 1);
     EXPECT_EQ(race->GetRacePosition(1), 0);
     race->SetArrested(1, true);
@@ -255,7 +256,7 @@ TEST_F(RaceTest, PositionsAndPursuits) {
     EXPECT_EQ(race->GetRacePositionBounded(0), 0);
     EXPECT_EQ(race->GetRacePositionBounded(7), -1);
     race->SetArrested(1, false);
-    cars[2].m_raceDistance = 900.0f;
+    cars[2].setRaceDistance(900.0f);
     rules->SetData(kNumOpps, 0);
     rules->SetLocalCar(-1, 0);
     rules->SetLocalCar(-1, 1);
@@ -275,7 +276,7 @@ TEST_F(RaceTest, PositionsAndPursuits) {
     Car_tObj driven;
     driven.GetStats()->m_topSpeed = 80.0f;
     driven.GetStats()->m_speed = 30.0f;
-    cars[2].m_car = &driven;
+    cars[2].attachCar(&driven);
     race->RecordFinishSpeeds(2);
     EXPECT_LE(entities[2].topSpeed, 80.0f);
     EXPECT_GE(entities[2].topSpeed, 68.0f);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "source/game_objects/ai/aicarbase.h"
+#include "source/game_objects/ai/airacerbase.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/carmanager.h"
@@ -31,7 +31,7 @@ bool IsHostingServer() {
     return s && s->IsRunning();
 }
 
-AI::CarBase* CarBaseOf(int car) { return AI::System::findCarBase(aiSystem(), car); }
+AI::RacerBase* CarBaseOf(int car) { return AI::System::findCarBase(aiSystem(), car); }
 
 // A name into a car slot's 26-byte field, always terminated.
 void CopyName(char* field, const char* name) { std::snprintf(field, CarSlot::kNameSize, "%s", name ? name : ""); }
@@ -91,10 +91,10 @@ float Race::LapCompleted(int car, int lap, float t, float b) {
     if (r.GetLapPosition(l) != -1) return t;  // a repeated report
     int p = ++m_lapArrivals[l];
 
-    AI::CarBase* ai = CarBaseOf(car);
+    AI::RacerBase* ai = CarBaseOf(car);
     if (ai && !(ai->getCar() && ai->getCar()->IsNetRacer())) {
         // Back to the moment the car crossed the line; a car on the line needs no correction.
-        const float d = ai->GetRouteLength() - ai->GetDistanceLeft();
+        const float d = ai->getRouteLength() - ai->getDistanceLeft();
         if (b + d > 0.0f) t = t - d / (b + d);
     }
     r.SetLapFinish(l, p, t);
@@ -199,7 +199,7 @@ void Race::SetDisconnected(int car, bool disconnected) {
 void Race::FinishCar(int car) {
     AI::RaceDriver* entity = AI::RaceDriver::FindByCar(car);
     if (!ValidCar(car) || !entity || !entity->car) return;
-    entity->car->SetFinished(true);
+    if (AI::RacerBase* racer = entity->car->asRacerBase()) racer->setFinished(true);
     RecordFinishSpeeds(car);
     RaceResults& r = m_participants[car];
     const int l = std::max(r.GetLap(), 0);
@@ -215,20 +215,20 @@ void Race::FinishCar(int car) {
     switch (entity->kind) {
     case AI::RaceDriver::kHumanRacer:
     case AI::RaceDriver::kHumanCop:
-        entity->car->SetRaceOver(true);
+        entity->car->setDisabled(true);
         r.m_finishTime = net ? networkFinish(e) : e;
         break;
     case AI::RaceDriver::kComputerCop: entity->copRaceOver = 1; break;
     default:
-        entity->car->PullOverWith(kLeaveRace);
+        entity->car->pullOver(kLeaveRace);
         r.m_finishTime = net ? networkFinish(float(int(e))) : GetRaceTicks();
         break;
     }
 }
 
 void Race::RecordFinishSpeeds(int car) {
-    AI::CarBase* ai = CarBaseOf(car);
-    if (ai) ai->SetFinished(true);
+    AI::RacerBase* ai = CarBaseOf(car);
+    if (ai) ai->setFinished(true);
     AI::RaceDriver* entity = AI::RaceDriver::FindByCar(car);
     if (!ValidCar(car) || !entity || !entity->car) return;
     Car_tObj* driven = entity->car->getCar();
@@ -242,11 +242,11 @@ void Race::RecordFinishSpeeds(int car) {
 
 // The cars ahead of `car` among the first `cars` car indices that still race.
 int Race::CountCarsAhead(int car, int cars) {
-    AI::CarBase* ai = CarBaseOf(car);
+    AI::RacerBase* ai = CarBaseOf(car);
     int ahead = 0;
     for (int other = 0; other < cars; ++other) {
         if (other == car) continue;
-        AI::CarBase* o = CarBaseOf(other);
+        AI::RacerBase* o = CarBaseOf(other);
         const RaceResults& p = m_participants[other];
         if (!o || p.HasFinished() || p.IsArrested() || p.HasExceededLimit() || p.IsEliminated() || p.IsDisconnected())
             continue;
@@ -286,12 +286,12 @@ void Race::PullOver(int car) {
 
 void Race::NotifyHumanCars(int value) {
     for (AI::RaceDriver* e : AI::RaceDriver::getList())
-        if (e->kind == AI::RaceDriver::kHumanRacer && e->car) e->car->SetHumanMode(value);
+        if (e->kind == AI::RaceDriver::kHumanRacer && e->car) e->car->setRaceOver(value != 0);
 }
 
 bool Race::IsAnyHumanCarMoving() {
     for (int car = 0; car < NumCars(); ++car) {
-        AI::CarBase* ai = CarBaseOf(car);
+        AI::RacerBase* ai = CarBaseOf(car);
         if (IsHumanCar(car) && ai && ai->GetForwardSpeed() > 0.0f) return true;
     }
     return false;

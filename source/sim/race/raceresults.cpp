@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "source/game_objects/ai/aicarbase.h"
+#include "source/game_objects/ai/airacerbase.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/vehiclemanager.h"
 #include "source/sim/network/netgame.h"
@@ -44,8 +44,8 @@ bool IsHumanSlot(int car) {
 }
 
 float DistanceLeft(int car) {
-    AI::CarBase* base = AI::System::findCarBase(aiSystem(), car);
-    return base ? base->GetDistanceLeft() : 0.0f;
+    AI::RacerBase* base = AI::System::findCarBase(aiSystem(), car);
+    return base ? base->getDistanceLeft() : 0.0f;
 }
 
 // -1 goes last; otherwise the smaller first.

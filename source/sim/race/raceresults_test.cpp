@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "source/game_objects/ai/aicarbase.h"
+#include "source/game_objects/ai/aicartestkit_test.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/sim/network/netgame.h"
@@ -165,10 +166,10 @@ TEST_F(RaceResultsTest, ResultOrder) {
 TEST_F(RaceResultsTest, LapAndDistanceOrder) {
     int32_t byLap[RaceResults::kNumCriteria] = {8, 9, 9, 9, 9, 9, 9, 9, 9, 9};
     AI::ScopedEntityList own;
-    AI::CarBase near, far;
+    aitest::IdleDriver near, far;
     own.close();
-    near.m_distanceLeft = 120.0f;
-    far.m_distanceLeft = 300.0f;
+    near.setDistanceLeft(120.0f);
+    far.setDistanceLeft(300.0f);
     AI::SetCarBase(0, &far);
     AI::SetCarBase(1, &near);
     RaceResults a, b;

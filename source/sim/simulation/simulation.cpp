@@ -24,6 +24,7 @@
 #include "source/sim/render/renderbench.h"
 #include "source/utilities/ai_path/aipath.h"
 #include "source/utilities/audio/audioclc.h"
+#include "source/utilities/audio/pc/audio.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/input/inputmediator.h"
 #include "source/utilities/input/pcdevice.h"
@@ -259,7 +260,7 @@ void Sim_MainGameLoopOneIteration(int32_t stepNumber) {
 }
 
 void Sim_UpdateAudio() {
-    if (!gAudioRunning) return;
+    if (!gAudioActive) return;
     SYNCTASK_update(0);
     AudioClc_Update();
 }
@@ -281,7 +282,7 @@ void Sim_DebugKeys() {
         gSoundId = sound;
         DebugPrintf("\n ====> Playing sound ID: #%d <====\n", gSoundId);
         AudioClc_StopSound(kTestSound);
-        AudioClc_PlaySound(kTestSound, gSoundId, 64, 127, 0, 0, 0);
+        AudioClc_PlaySound(kTestSound, gSoundId, 64, 127, 0, 0);
     }
 
     float delta = 0.0f;
@@ -342,8 +343,8 @@ void Sim_Pause() {
 }
 
 void Sim_Unpause(bool resumeWithoutFade) {
-    gAudioResumeFade = !resumeWithoutFade;
-    AudioClc_Resume();
+    gAudioPaused = !resumeWithoutFade;
+    AudioClc_ResumeAll();
     SimClock::Get().Unpause();
 }
 

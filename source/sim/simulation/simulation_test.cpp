@@ -18,7 +18,9 @@
 #include "source/sim/physics/antiphysics.h"
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/audio/audioclc.h"
+#include "source/utilities/audio/pc/audio.h"
 #include "source/utilities/debug/calltrace.h"
+#include "source/utilities/file/installtestkit.h"
 #include "source/utilities/input/inputmediator.h"
 #include "source/utilities/input/pcdevice.h"
 #include "source/utilities/memory/memclass.h"
@@ -45,10 +47,11 @@ protected:
             return IDIGNORE;
         });
         ClearInitError();
+        InstallTestKit_WriteAIRacers();
         SystemManager_Create();
         SimClock::Get().Reset();
         gAntiPhysicsMode = 0;
-        gAudioRunning = true;
+        gAudioActive = true;
         Sim_ClearRegistry();
         Sim_SetDebugKeyState({0, 0, 0, 0});
         for (int key = 0; key < 256; ++key) PCDevice_SetKeyState(key, false);
@@ -63,6 +66,8 @@ protected:
         SystemManager_Shutdown();
         Win_SetMessageBoxHook(nullptr);
         gAntiPhysicsMode = 0;
+        gAudioActive = false;
+        gAudioPaused = false;
     }
     int count(const std::string& name) const {
         int n = 0;
@@ -131,8 +136,10 @@ TEST_F(SimTest, PausedOrAntiPhysicsRunsNoStepButPollsAndUpdatesCameras) {
     args.clear();
     Sim_RunFrame();
     EXPECT_EQ(SimClock::Get().GetTicks(), 0);
-    // The debug keys update the cameras themselves while the mode is on.
-    EXPECT_EQ(trace, (std::vector<std::string>{"PCDevice_Poll", "SSCameraDirector::Update"}));
+    // The debug keys update the cameras themselves while the mode is on; the director switches
+    // to its debug camera.
+    EXPECT_EQ(trace, (std::vector<std::string>{"PCDevice_Poll", "SSCameraDirector::Update",
+                                                "CarParticles_OnCameraChanged"}));
     PCDevice_SetKeyState(AntiPhysics::kKeyMode, false);
     Sim_DebugKeys();  // let go of F: the next press counts again
 }
@@ -161,7 +168,7 @@ TEST_F(SimTest, StepRunsItsNeighboursInOrder) {
 
     trace.clear();
     args.clear();
-    gAudioRunning = false;
+    gAudioActive = false;
     gameRules()->SetReplay(true);
     Sim_MainGameLoopOneIteration(2);
     const std::vector<std::string> even = {
@@ -357,10 +364,11 @@ TEST_F(SimTest, StartupRestartPauseAndUnpause) {
     EXPECT_TRUE(clock.IsPaused());
     Sim_Unpause(false);
     EXPECT_FALSE(clock.IsPaused());
-    EXPECT_EQ(trace, (std::vector<std::string>{"PCDevice_ResetForceFeedback", "AudioClc_Resume"}));
-    EXPECT_EQ(args[1], 1);  // fade in
+    EXPECT_EQ(trace, (std::vector<std::string>{"PCDevice_ResetForceFeedback", "AudioClc_ResumeAll",
+                                               "Audio_UpdateMusicVolume"}));
+    EXPECT_EQ(args[1], 1);  // still paused: the sound stays down
     Sim_Unpause(true);
-    EXPECT_FALSE(gAudioResumeFade);
+    EXPECT_FALSE(gAudioPaused);
 
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Sim_Startup()...\n"), std::string::npos);

@@ -4,8 +4,10 @@
 
 #include <cfloat>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "port/win/win.h"
 #include "source/utilities/ai_path/ainetwork.h"
 #include "source/utilities/ai_path/aipath.h"
 #include "source/utilities/ai_path/weightedgraph.h"
@@ -194,6 +196,62 @@ TEST_F(PathFinderTest, TurnRoundSwapsAndReverses) {
     EXPECT_EQ(finder.getNextPath(), behind);
     EXPECT_EQ(finder.getDirection(), -1);
     EXPECT_EQ(finder.next().direction(), -1);
+}
+
+TEST_F(PathFinderTest, CursorAssertsAndKeepsToThePath) {
+    AI::Path* path = Z(0, 90);
+    net.addPath(path);
+    std::vector<std::string> boxes;
+    Win_SetMessageBoxHook([&boxes](const MsgBoxInfo& box) {
+        boxes.push_back(box.text);
+        return IDIGNORE;
+    });
+    auto asserted = [&boxes](const char* text) {
+        for (const std::string& b : boxes)
+            if (b.find(text) != std::string::npos) return true;
+        return false;
+    };
+    AI::PathCursor cursor;
+    cursor.setPath(path);
+    EXPECT_EQ(cursor.firstSegment(), path->GetFirstSegment());  // no direction yet
+    EXPECT_TRUE(asserted("m_direction"));
+    cursor.setDirection(-1);
+    const struct {
+        int index;
+        const char* message;
+        int expected;
+    } cases[] = {{-1, "index >= 0", 0}, {10, "index < m_path->GetNumSegments()", 9}, {4, nullptr, 4}};
+    for (const auto& c : cases) {
+        boxes.clear();
+        EXPECT_EQ(cursor.segmentAt(c.index), path->GetSegment(c.expected)) << c.index;
+        if (c.message) {
+            EXPECT_TRUE(asserted(c.message)) << c.index;
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+    }
+    EXPECT_EQ(cursor.firstSegment(), path->GetLastSegment());
+    EXPECT_EQ(cursor.lastSegment(), path->GetFirstSegment());
+    Win_SetMessageBoxHook(nullptr);
+}
+
+TEST_F(PathFinderTest, LookAheadPositionFollowsTheOffsetSet) {
+    AI::Path* current = Z(0, 90);
+    AI::Path* next = Z(90, 180);
+    net.addPath(current);
+    net.addPath(next);
+    Place(current, 2, 1);
+    EXPECT_EQ(finder.lookAheadPosition(), current->GetSegment(3)->position());  // one segment ahead
+    int offset = 0;
+    EXPECT_FLOAT_EQ(finder.setLookAhead(25, &offset), 30.0f);
+    EXPECT_EQ(offset, 3);
+    EXPECT_EQ(finder.lookAheadPosition(), current->GetSegment(5)->position());
+    // Asking past every path known stops at the next path's end.
+    finder.setLookAhead(1000, &offset);
+    EXPECT_EQ(finder.lookAheadPosition(), next->GetSegment(9)->position());
+    finder.reset();
+    const float* origin = finder.lookAheadPosition();
+    EXPECT_EQ(origin[0] + origin[1] + origin[2], 0.0f);
 }
 
 }  // namespace

@@ -8,6 +8,9 @@ namespace Vexl {
 class ViewPort;
 }
 
+// An animated character of the level.
+class CharacterActor;
+
 class CharacterSystem : public GameSystem {
 public:
     void SystemInit() override {}
@@ -20,10 +23,24 @@ public:
     void Update() { CallTrace_Note("CharacterSystem::Update"); }
     // True while an arrest sequence plays.
     bool IsSequencePlaying() const { return m_playing; }
+    // Test seam until the sequences exist.
+    void SetSequencePlaying(bool on) { m_playing = on; }
+
+    // The actor of that name; null while the level has no actors.
+    CharacterActor* FindActor(const char* name) const {
+        (void)name;
+        return nullptr;
+    }
+    // The transform the actor camera copies: row vectors, translation in the last row.
+    const float* GetCameraTransform() const { return m_cameraTransform; }
+    void SetCameraTransform(const float* m) {
+        for (int i = 0; i < 16; ++i) m_cameraTransform[i] = m[i];
+    }
 
     // The actors for one view.
     void Render(Vexl::ViewPort*, int argument) { CallTrace_Note("CharacterSystem::Render", argument); }
 
 private:
     bool m_playing = false;
+    float m_cameraTransform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };

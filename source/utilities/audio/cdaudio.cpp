@@ -18,3 +18,4 @@ void CDAudio_Play(int track) {
     gTrack = track;
 }
 void CDAudio_Task(uint32_t) {}
+void CDAudio_SetVolume(int) {}

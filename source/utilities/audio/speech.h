@@ -1,6 +1,8 @@
 // Speech: the commentator's lines.
 #pragma once
 
+#include <cstdint>
+
 #include "source/utilities/system_init/gamesystem.h"
 
 class Speech : public GameSystem {
@@ -10,4 +12,11 @@ public:
     void LevelInit() override {}
     void LevelDeInit() override {}
     void LevelReset() override {}
+
+    // Set by a human racer whose car ran over a spike strip; the police radio reads it.
+    uint8_t GetSpikeStripFlag() const { return m_spikeStrip; }
+    void SetSpikeStripFlag(uint8_t on) { m_spikeStrip = on; }
+
+private:
+    uint8_t m_spikeStrip = 0;
 };

@@ -69,5 +69,5 @@ public:
     float m_clampedSteering;
     float m_brake;
     float m_throttle;
-    uint32_t m_simState;
+    int32_t m_handbrakeRamp;  // 0..30
 };

@@ -123,13 +123,13 @@ void CarInputEventHandler::HandleMessage(EventMessage* message) {
         if (value == 1) control.SetGear(uint8_t(PSimEngine_ShiftDown(car)));
         break;
     case kControlLookBehind:
-        if (director) director->SetLookBehind(value != 0);
+        if (director) director->SetLookingBack(value != 0);
         break;
     case kControlLookLeft:
     case kControlLookRight:
         if (!local || !director || car->IsCop()) break;
-        if (data.code == kControlLookLeft) director->SetLookLeft(value != 0);
-        else director->SetLookRight(value != 0);
+        if (data.code == kControlLookLeft) director->SetLookingLeft(value != 0);
+        else director->SetLookingRight(value != 0);
         break;
     case kControlHorn:
         if (local) Horn(value);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "source/game_objects/ai/aicarbase.h"
+#include "source/game_objects/ai/aicartestkit_test.h"
 #include "source/game_objects/ai/aientity.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/cameras/sscameradirector.h"
@@ -52,7 +53,7 @@ protected:
         car.SetAIEntity(&racer);
         car.GetSpecs().getTransmission().numberOfGears = 7;
         car.m_params.transmission.gear = 3;
-        driver.setCar(&car);
+        driver.attachCar(&car);
         director.SetCar(&car);
         gCameraDirectors[0] = &director;
         audio()->SetMusicVolume(40);
@@ -86,7 +87,7 @@ protected:
     AI::ScopedEntityList entities;
     Car_tObj car;
     Racer racer;
-    AI::CarBase driver;
+    aitest::IdleDriver driver;
     SSCameraDirector director;
     std::vector<std::pair<std::string, int>> calls;
 };
@@ -150,17 +151,20 @@ TEST_F(CarInputTest, GearsFollowTheTransmission) {
 }
 
 TEST_F(CarInputTest, CameraTogglesOncePerHold) {
+    director.CreateControllers();
+    director.PushCamera(kCamLow);
     for (int i = 0; i < 5; ++i) Apply(kInputCycleCamera);
-    EXPECT_EQ(1, director.m_cameraToggles);
+    EXPECT_EQ(kCamBumper, director.GetActiveCameraID());
     Apply(0);
     Apply(kInputCycleCamera);
-    EXPECT_EQ(2, director.m_cameraToggles);
+    EXPECT_EQ(kCamLow, director.GetActiveCameraID());
+    director.DestroyControllers();
     Apply(kInputLookBehind | kInputLookLeft);
-    EXPECT_TRUE(director.m_lookBehind);
-    EXPECT_TRUE(director.m_lookLeft);
+    EXPECT_TRUE(director.IsLookingBack());
+    EXPECT_TRUE(director.IsLookingLeft());
     Apply(0);
-    EXPECT_FALSE(director.m_lookBehind);
-    EXPECT_FALSE(director.m_lookLeft);
+    EXPECT_FALSE(director.IsLookingBack());
+    EXPECT_FALSE(director.IsLookingLeft());
 }
 
 TEST_F(CarInputTest, CopsNeverLookSideways) {
@@ -171,9 +175,9 @@ TEST_F(CarInputTest, CopsNeverLookSideways) {
     cop.type = AI::kPlayerCop;
     car.SetAIEntity(&cop);
     Apply(kInputLookLeft | kInputLookRight | kInputLookBehind);
-    EXPECT_FALSE(director.m_lookLeft);
-    EXPECT_FALSE(director.m_lookRight);
-    EXPECT_TRUE(director.m_lookBehind);
+    EXPECT_FALSE(director.IsLookingLeft());
+    EXPECT_FALSE(director.IsLookingRight());
+    EXPECT_TRUE(director.IsLookingBack());
 }
 
 TEST_F(CarInputTest, SirenTogglesOncePerPress) {

@@ -46,6 +46,7 @@ uint8_t gArrowPad[4] = {0x80, 0x80, 0x80, 0x80};
 
 // Input-device scan codes of the arrow and Alt keys.
 enum { DIK_LALT = 0x38, DIK_RALT = 0xB8, DIK_UP = 0xC8, DIK_LEFT = 0xCB, DIK_RIGHT = 0xCD, DIK_DOWN = 0xD0 };
+enum { DIK_MINUS = 0x0C, DIK_EQUALS = 0x0D, DIK_LBRACKET = 0x1A, DIK_RBRACKET = 0x1B };
 
 bool active(WPARAM wparam) {
     WORD state = WORD(wparam & 0xFFFF);
@@ -301,6 +302,17 @@ unsigned PlatformInput_GetArrowKeys() {
     if (DebugKeys::IsKeyDown(DIK_DOWN)) bits |= 2;
     if (DebugKeys::IsKeyDown(DIK_LEFT)) bits |= 4;
     if (DebugKeys::IsKeyDown(DIK_RIGHT)) bits |= 8;
+    return bits;
+}
+
+unsigned Platform_GetDebugButtons() {
+    const struct {
+        int key;
+        unsigned bit;
+    } kButtons[] = {{DIK_MINUS, 0x01}, {DIK_EQUALS, 0x02}, {DIK_LBRACKET, 0x10}, {DIK_RBRACKET, 0x40}};
+    unsigned bits = 0;
+    for (const auto& b : kButtons)
+        if (DebugKeys::IsKeyDown(b.key)) bits |= b.bit;
     return bits;
 }
 

@@ -46,6 +46,9 @@ unsigned PlatformInput_GetArrowKeys();
 // 2 to 0/255. With either Alt: Up/Down set byte 1 to 255/0, Left/Right byte 0 to 0/255. Of
 // both keys of a pair the later test (Down, Right) wins.
 const uint8_t* PlatformInput_GetArrowPad();
+// The debug buttons held, as bits: 0x01 Minus, 0x02 Equals (the car display's distance),
+// 0x10 '[', 0x40 ']' (the debug camera's roll).
+unsigned Platform_GetDebugButtons();
 
 // Test seam: forget the waiting-for-focus flag.
 void PlatformSystem_ResetFocus();

@@ -89,10 +89,46 @@ std::vector<std::string> DemoAiJobs() {
     return words;
 }
 
+std::vector<IniSection> DemoAIRacers() {
+    using Keys = std::vector<std::pair<std::string, std::string>>;
+    std::vector<Keys> entities;
+    entities.push_back({{"type", "Player"}, {"name", "Player"}, {"car", "modenas"}, {"skin", "skin01"}});
+    const char* const racerCars[] = {"911t",  "barch",   "carrgt", "cobrar", "corvz06",
+                                     "elise", "diablovt", "f50",    "murcie", "vanq"};
+    const char* const colours[] = {"black", "blue", "red", "yellow", "white", "silver", "gold", "purple", "green", "orange"};
+    const char* const attitudes[] = {"timid", "cautious", "neutral", "aggressive", "angry"};
+    for (int skill = 0; skill < 10; ++skill)
+        entities.push_back({{"type", "Racer"},
+                            {"name", std::string("Racer ") + racerCars[skill]},
+                            {"car", racerCars[skill]},
+                            {"skin", "skin0" + std::to_string(2 + skill % 8)},
+                            {"skill", std::to_string(skill)},
+                            {"style", "defaultStyle"},
+                            {"attitude", attitudes[skill % 5]},
+                            {"color", colours[skill]},
+                            {"HonkBlocking", "CAC"},
+                            {"HonkAngry", "AAAAE"}});
+    entities.push_back({{"type", "Perp"}, {"name", "Runner"}, {"car", "m5"}, {"skin", "skin03"}, {"skill", "5"},
+                        {"attitude", "angry"}, {"color", "green"}});
+    entities.push_back({{"type", "Cop"}, {"name", "Cop"}, {"car", "crnvic"}, {"skin", "skincop"}});
+    entities.push_back({{"type", "PlayerCop"}, {"name", "Player Cop"}, {"car", "crnvic"}, {"skin", "skincop"}});
+    entities.push_back({{"type", "Traffic"}, {"name", "Traffic"}, {"car", "tsedan1"}, {"speed", "45"},
+                        {"delay", "2.5"}, {"HonkBlocking", "B"}, {"HonkOnComming", "ABA"},
+                        {"HonkCollision1", "A"}, {"HonkCollision2", "B"}, {"HonkCollision3", "C"},
+                        {"HonkCollision4", "E"}});
+    entities.push_back({{"type", "Helicopter"}, {"maxspeed", "120"}});
+    entities.push_back({{"type", "Spikestrip"}});
+    std::vector<IniSection> out;
+    for (size_t i = 0; i < entities.size(); ++i) out.push_back({"entity" + std::to_string(i), entities[i]});
+    return out;
+}
+
 bool WriteAiData(const std::string& folder, std::string* error) {
     const std::string tune = WriteIniText(DemoRaceTune());
     const std::string jobs = AiJobsText(DemoAiJobs(), "one human: easy, medium, hard; then two to five humans");
+    const std::string racers = WriteIniText(DemoAIRacers());
     return WriteFile(folder + "/AI/racetune.ini", tune.data(), tune.size(), error) &&
+           WriteFile(folder + "/AI/AIRacers.ini", racers.data(), racers.size(), error) &&
            WriteFile(folder + "/AI/mediumTrack/aijobs.txt", jobs.data(), jobs.size(), error) &&
            WriteFile(folder + "/AI/hardTrack/aijobs.txt", jobs.data(), jobs.size(), error);
 }

@@ -1,5 +1,6 @@
-// The AI's text files: racetune.ini (tuning by difficulty and cop mode) and aijobs.txt (the
-// catch-up job table as a list of job words, "#" words bracketing comments).
+// The AI's text files: racetune.ini (tuning by difficulty and cop mode), aijobs.txt (the
+// catch-up job table as a list of job words, "#" words bracketing comments) and AIRacers.ini
+// (the entity prototypes, one "entity<N>" section each).
 #pragma once
 
 #include <string>
@@ -16,8 +17,11 @@ std::string AiJobsText(const std::vector<std::string>& words, const std::string&
 // The demo data set's values.
 std::vector<IniSection> DemoRaceTune();
 std::vector<std::string> DemoAiJobs();
+// A player, ten racers of skills 0 to 9, a perp, a cop, a player cop, a traffic car, a
+// helicopter and a spike strip.
+std::vector<IniSection> DemoAIRacers();
 
-// FOLDER/AI/racetune.ini and FOLDER/AI/{mediumTrack,hardTrack}/aijobs.txt.
+// FOLDER/AI/racetune.ini, FOLDER/AI/AIRacers.ini and FOLDER/AI/{mediumTrack,hardTrack}/aijobs.txt.
 bool WriteAiData(const std::string& folder, std::string* error);
 
 }  // namespace datakit

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "tools/datakit/lib/effect.h"
+#include "tools/datakit/lib/pcode.h"
 
 namespace datakit {
 
@@ -13,7 +14,12 @@ const char kModelMethodName[] = "ImmediateColoured";
 
 namespace {
 
-const char* const kParameterNames[] = {"Parameters", "State", "InterleavedVertices", "Indices"};
+const char* const kParameterNames[] = {"Parameters", "WVP",        "ModelMatrix",         "ViewMatrix",
+                                       "ProjectionMatrix", "State", "InterleavedVertices", "Indices"};
+const int kNumParameters = 8;
+// The library's matrices the matrix parameters point at, in parameter order.
+const char* const kMatrixSymbols[] = {"Vexl::ViewPort::gpModelViewProjectionMatrix", "Vexl::ViewPort::gpModelMatrix",
+                                      "Vexl::ViewPort::gpViewMatrix", "Vexl::ViewPort::gpProjectionMatrix"};
 const uint32_t kRecordSize = 216;
 const uint32_t kTextureRecordSize = 48;
 
@@ -50,44 +56,75 @@ public:
     int mSectionSymbol;
 };
 
-// The method record and its parameter names; `invalid` adds an effect whose one technique
-// cannot run (its pixel shader is newer than any card's) and the program of that technique.
-int AddMethod(Out& o, const std::string& name, bool invalid) {
-    uint32_t names[4];
-    for (int i = 0; i < 4; ++i) names[i] = o.Text(kParameterNames[i]);
+// The render program of the models' methods: a shader technique (the vertex shader transforms
+// by the model-view-projection matrix in constants 0..3) and a fixed-function fallback that
+// sets the three transforms; both draw the hand-built stream of position and colour, indexed
+// or not.
+std::vector<uint32_t> ModelProgram(bool indexed) {
+    const PCodeWords vertices = PCodeHandBuiltStream(0, sizeof(ModelVertex), 0x42);
+    const PCodeWords indices = indexed ? PCodeHandBuiltIndexStream(2) : PCodeNop();
+    PCodeSegment shader{false,
+                        {PCodeNop(), PCodeVertexMatrix(0), PCodeNop(), PCodeNop(), PCodeNop(), PCodeSetState(),
+                         vertices, indices, PCodeDraw(indexed ? kPCodeRenderIndexedCounted : kPCodeRenderCounted)}};
+    PCodeSegment fixed{true,
+                       {PCodeNop(), PCodeNop(), PCodeNop(), PCodeNop(), PCodeNop(), PCodeSetState(), vertices,
+                        indices,
+                        PCodeDrawWithSetup(indexed ? kPCodeRenderIndexedCountedWithSetup : kPCodeRenderCountedWithSetup,
+                                           {PCodeByIndex(kPCodeSetWorldMatrix, 2), PCodeByIndex(kPCodeSetViewMatrix, 3),
+                                            PCodeByIndex(kPCodeSetProjectionMatrix, 4)})}};
+    return PCodeAssemble({shader, fixed});
+}
+
+EffectDescription ModelEffect(bool invalid) {
+    BlendRecord diffuse;
+    diffuse.Stage(0, 2 /* select arg 1 */, 0 /* diffuse */, 1, 2, 0, 1);
+    EffectDescription d;
+    d.declaration = EffectColourDeclaration();
+    if (invalid) {
+        // A pixel shader newer than any card's: the one technique cannot run.
+        d.techniques = {{0, {}, {{{EffectFixedShader(0x42), EffectPixelShader({0xFFFF0200u, 0x0000FFFFu}),
+                                   EffectBlend(diffuse)}}}}};
+        return d;
+    }
+    d.techniques = {{0,
+                     {},
+                     {{{EffectVertexShader(EffectColourVertexShader()), EffectPixelShader(EffectColourPixelShader()),
+                        EffectBlend(diffuse)}}}},
+                    {0, {}, {{{EffectFixedShader(0x42), EffectPixelShader({}), EffectBlend(diffuse)}}}}};
+    return d;
+}
+
+// The method record with its program, effect description and parameter names; `invalid`
+// gives it an effect whose one technique cannot run (validation drops its calls).
+int AddMethod(Out& o, const std::string& name, bool invalid, bool indexed) {
+    uint32_t names[kNumParameters];
+    for (int i = 0; i < kNumParameters; ++i) names[i] = o.Text(kParameterNames[i]);
     uint32_t table = o.Here();
     for (uint32_t n : names) o.Pointer(n);
     o.Word(0);
-    uint32_t effect = 0, program = 0;
-    if (invalid) {
-        EffectDescription d;
-        d.techniques = {{0,
-                         {},
-                         {{{EffectFixedShader(0x42), EffectPixelShader({0xFFFF0200u, 0x0000FFFFu}),
-                            EffectBlend(BlendRecord())}}}}};
-        effect = o.Here();
-        for (uint32_t w : EffectBuild(d)) o.Word(w);
-        // One segment: the header (fixed function), a draw, its closing word; the block's end.
-        program = o.Here();
-        for (uint32_t w : {0x00450003u, 1u, 0xFFFFFFFFu, 0x00100002u, 0u, 0u, 0u}) o.Word(w);
-    }
+    uint32_t effect = o.Here();
+    for (uint32_t w : EffectBuild(ModelEffect(invalid))) o.Word(w);
+    std::vector<uint32_t> words = ModelProgram(indexed);
+    if (invalid) words = PCodeAssemble({{true, {PCodeDraw(kPCodeRender)}}});
+    uint32_t program = o.Here();
+    for (uint32_t w : words) o.Word(w);
     uint32_t at = o.Here();
-    o.PointerOrNull(invalid, program);  // program
-    o.Word(0);                          // code table
-    o.PointerOrNull(invalid, effect);   // effect description
-    o.Word(0);                          // effect object: made when loaded
-    o.Word(0);                          // link
-    o.Pointer(table);                   // parameter names
-    o.Word(1);                          // owns its effect
-    o.Word(0);                          // not a copy
-    o.Word(0);                          // parent
-    o.Word(0);                          // stream block
-    o.Word(0xFFFFFFFFu);                // no selector parameter
+    o.Pointer(program);         // program
+    o.Word(0);                  // code table
+    o.Pointer(effect);          // effect description
+    o.Word(0);                  // effect object: made when loaded
+    o.Word(0);                  // link
+    o.Pointer(table);           // parameter names
+    o.Word(1);                  // owns its effect
+    o.Word(0);                  // not a copy
+    o.Word(0);                  // parent
+    o.Word(0);                  // stream block
+    o.Word(0xFFFFFFFFu);        // no selector parameter
     return o.mW->AddSymbol(name, "RenderMethod", o.mSection, at, 44);
 }
 
 // One render call's instance; returns its offset.
-uint32_t AddCall(Out& o, const ModelCall& call, int method) {
+uint32_t AddCall(Out& o, const ModelCall& call, int method, const int* matrices) {
     uint32_t vertices = o.Raw(call.vertices.data(), call.vertices.size() * sizeof(ModelVertex));
     uint32_t indices = call.indices.empty() ? 0 : o.Raw(call.indices.data(), call.indices.size() * 2);
     o.Here();
@@ -99,6 +136,10 @@ uint32_t AddCall(Out& o, const ModelCall& call, int method) {
     uint32_t instance = o.PointerTo(method);
     o.Word(1);
     o.Pointer(counts);
+    for (int i = 0; i < 4; ++i) {
+        o.Word(1);
+        o.PointerTo(matrices[i]);
+    }
     o.Word(1);
     if (state >= 0)
         o.PointerTo(state);
@@ -205,7 +246,10 @@ bool ModelAdd(ElfWriter* writer, int section, const std::vector<ModelSpec>& mode
             }
     }
     Out o(writer, section);
-    int method = AddMethod(o, kModelMethodName, false);
+    int matrices[4];
+    for (int i = 0; i < 4; ++i) matrices[i] = writer->AddUndefined(kMatrixSymbols[i]);
+    int method = AddMethod(o, kModelMethodName, false, false);
+    int indexedMethod = -1;
     int invalidMethod = -1;
 
     std::map<std::string, uint32_t> records;
@@ -214,8 +258,12 @@ bool ModelAdd(ElfWriter* writer, int section, const std::vector<ModelSpec>& mode
         std::vector<std::vector<uint32_t>> calls(m.groups.size());
         for (size_t g = 0; g < m.groups.size(); ++g)
             for (const ModelCall& c : m.groups[g].calls) {
-                if (c.invalid && invalidMethod < 0) invalidMethod = AddMethod(o, "ImmediateColouredUnusable", true);
-                calls[g].push_back(AddCall(o, c, c.invalid ? invalidMethod : method));
+                if (c.invalid && invalidMethod < 0)
+                    invalidMethod = AddMethod(o, "ImmediateColouredUnusable", true, false);
+                if (!c.indices.empty() && indexedMethod < 0)
+                    indexedMethod = AddMethod(o, "ImmediateColouredIndexed", false, true);
+                const int m = c.invalid ? invalidMethod : c.indices.empty() ? method : indexedMethod;
+                calls[g].push_back(AddCall(o, c, m, matrices));
             }
         uint32_t drawList = o.Here();
         for (size_t g = 0; g < m.groups.size(); ++g) {

@@ -217,7 +217,7 @@ void createViews(int width, int height) {
     float w = float(width), h = float(height);
     gVexlView = gVexlDisp->NewViewPort();
     gVexlView->SetShape(0, 0, w, h, 0.0f, 1.0f);
-    SetDefaultFieldOfView(50.0f);
+    Camera_SetDefaultFOV(50.0f);
     gVexlOrthoView = gVexlDisp->NewViewPort();
     gVexlOrthoView->SetShape(0, 0, w, h, 0.0f, 1.0f);
     gVexlOrthoView->SetOrthographic(1.0f, 1.0f, 1300.0f);

@@ -47,6 +47,7 @@ uint32_t gFrameCounter;
 int32_t gLastMeasurement;
 float gFrameRate;
 float gCurrentFrameRate;
+SceneConstants gFrontEndScene;
 
 enum Pass { kStartup, kSetup2, kTrack, kSkids, kGobs, kCars, kParticlesAndAlpha, kDebug, kPageFlip, k2DView };
 const ProfileTimer kTimers[] = {
@@ -192,10 +193,10 @@ void VexlRender_RenderView(SSCameraDirector* director) {
 
 void VexlRender_SetupScene(SSCameraDirector* director) {
     SceneConstants& scene = director->m_scene;
-    if (SSCamera* camera = director->GetActiveCamera()) {
-        for (int i = 0; i < 9; ++i) scene.orientation[i] = camera->m_orientation[i];
-        for (int i = 0; i < 3; ++i) scene.cameraPosition[i] = camera->m_position[i];
-        scene.fov = camera->m_fov;
+    if (camera* cam = director->GetActiveCamera()) {
+        cam->GetOrientationMatrix(scene.orientation);
+        for (int i = 0; i < 3; ++i) scene.cameraPosition[i] = cam->GetPosition()[i];
+        scene.fov = cam->GetFOV();
     }
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) scene.inverseOrientation[r * 3 + c] = scene.orientation[c * 3 + r];
@@ -206,6 +207,14 @@ void VexlRender_SetupScene(SSCameraDirector* director) {
     }
     VexlInit_GetScreenInfo(scene.screenInfo);
 }
+
+void Render_SetFrontEndCamera(SSCameraDirector* director) {
+    if (!director) return;
+    VexlRender_SetupScene(director);
+    gFrontEndScene = director->m_scene;
+}
+
+const SceneConstants& Render_GetFrontEndScene() { return gFrontEndScene; }
 
 void VexlRender_DrawView(SSCameraDirector* director) {
     if (!gVexlView || !gVexlOrthoView || !gVexlZBiasView) return;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class SSCameraDirector;
+struct SceneConstants;
 struct IDirect3DSurface8;
 struct RECT;
 namespace Vexl {
@@ -21,6 +22,10 @@ void VexlRender_RenderFrame();
 void VexlRender_RenderView(SSCameraDirector* director);
 void VexlRender_SetupScene(SSCameraDirector* director);
 void VexlRender_DrawView(SSCameraDirector* director);
+// The front end's 3-D view takes the director's active camera: orientation, position and
+// field of view.
+void Render_SetFrontEndCamera(SSCameraDirector* director);
+const SceneConstants& Render_GetFrontEndScene();
 // Frames per second of the last measurement over 30 frames; the copy taken for the view.
 float VexlRender_GetFrameRate();
 float VexlRender_GetCurrentFrameRate();

@@ -7,7 +7,8 @@ class AudioLoader : public GameSystem {
 public:
     void SystemInit() override {}
     void SystemDeInit() override {}
-    void LevelInit() override {}
+    // The sound-effect layer loads the level's banks.
+    void LevelInit() override;
     void LevelDeInit() override {}
     void LevelReset() override {}
 };

@@ -1,0 +1,96 @@
+// Test support for the car drivers: the game's systems started in a working folder of the
+// test's own, and a racing car's driver that drives nothing of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "port/win/win.h"
+#include "source/game_objects/ai/airacerbase.h"
+#include "source/game_objects/common/newton.h"
+#include "source/sim/simulation/simulation.h"
+#include "source/utilities/debug/calltrace.h"
+#include "source/utilities/file/iniload.h"
+#include "source/utilities/file/installtestkit.h"
+#include "source/utilities/memory/memclass.h"
+#include "source/utilities/system_init/argmanager.h"
+#include "source/utilities/system_init/systemmanager.h"
+#include "source/utilities/text/textsys.h"
+#include "tests/support/workdir.h"
+
+namespace aitest {
+
+struct IdleDriver : AI::RacerBase {
+    IdleDriver() : RacerBase(nullptr) {}
+    void setDistanceLeft(float d) { m_distanceLeft = d; }
+    void setLaps(int laps) { m_lapsCompleted = laps; }
+    // Before the first lap the race distance is minus the distance to go.
+    void setRaceDistance(float d) {
+        m_lapsCompleted = -1;
+        m_distanceLeft = -d;
+    }
+    // A route of its own; below 0 the network's.
+    float getRouteLength() const override { return routeLength >= 0.0f ? routeLength : RacerBase::getRouteLength(); }
+    int getType() const override { return type; }
+    void update() override {}
+    void Control(DriverInput&) override {}
+    int type = AI::kRacer;
+    float routeLength = -1.0f;
+};
+
+// The systems run with a fresh clock and body pool; asserts are kept as the boxes' texts and
+// call notes as their names.
+class SystemsTest : public testing::Test {
+protected:
+    explicit SystemsTest(const char* folder) : dir(folder) {}
+    static void SetUpTestSuite() {
+        TextSys_SetLanguage(TEXT_ENGLISH);
+        MemClass_InitHeap();
+    }
+    void SetUp() override {
+        ArgManager::Clear();
+        ClearInitError();
+        InstallTestKit_WriteRecord();
+        Win_SetMessageBoxHook([this](const MsgBoxInfo& box) {
+            boxes.push_back(box.text);
+            return IDIGNORE;
+        });
+        Newton_InitPool();
+        SystemManager_Create();
+        ASSERT_EQ(GetInitError(), 0);
+        SimClock::Get().Reset();
+        CallTrace_SetHook([this](const char* name, int argument) {
+            trace.push_back(name);
+            arguments.push_back(argument);
+        });
+    }
+    void TearDown() override {
+        CallTrace_SetHook({});
+        if (systemManager()) SystemManager_Shutdown();
+        Win_SetMessageBoxHook(nullptr);
+        ArgManager::Clear();
+        IniCache_Flush();
+    }
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i) SimClock::Get().Tick();
+    }
+    bool Traced(const std::string& name) const {
+        for (const std::string& t : trace)
+            if (t == name) return true;
+        return false;
+    }
+    bool Asserted(const std::string& text) const {
+        for (const std::string& b : boxes)
+            if (b.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    ScopedWorkDir dir;
+    std::vector<std::string> boxes;
+    std::vector<std::string> trace;
+    std::vector<int> arguments;
+};
+
+}  // namespace aitest

@@ -1,0 +1,63 @@
+// Fuzz targets of the game's audio readers: the engine tables and the audio set-up files.
+#include <vector>
+
+#include <string>
+
+#include "source/game_objects/sound/audioeng.h"
+#include "source/utilities/audio/audioclc.h"
+#include "source/utilities/file/iniload.h"
+#include "tools/datakit/lib/engineaudio.h"
+#include "tools/datakit/lib/inifile.h"
+#include "tools/fuzz/env.h"
+#include "tools/fuzz/fuzz.h"
+
+namespace {
+
+using fuzz::Bytes;
+
+std::vector<Bytes> EngineTableSeeds() {
+    using datakit::EngineTableSpec;
+    std::vector<Bytes> seeds = {datakit::EngineTableBuild(datakit::DemoLoadTable()),
+                                datakit::EngineTableBuild(datakit::DemoRpmTable())};
+    for (EngineTableSpec::Fault fault : {EngineTableSpec::SHORT, EngineTableSpec::CURVE_PAST_END,
+                                         EngineTableSpec::CURVE_BEFORE}) {
+        EngineTableSpec spec = datakit::DemoCoastTable();
+        spec.fault = fault;
+        spec.faultLayer = 2;
+        seeds.push_back(datakit::EngineTableBuild(spec));
+    }
+    return seeds;
+}
+
+// An accepted table is read the way the voice update reads it: every curve entry.
+FUZZ_TARGET(enginetable, "enginetable", EngineTableSeeds) {
+    Bytes copy(data, data + size);
+    EngineTable table;
+    if (!AudioEng_ReadTable(copy.data(), int32_t(copy.size()), &table)) return;
+    volatile int sum = 0;
+    for (const int8_t* curve : table.curve)
+        if (curve)
+            for (int rpm = 0; rpm < kEngineCurveLength; ++rpm) sum = sum + curve[rpm];
+}
+
+std::vector<Bytes> SetUpSeeds() {
+    std::vector<Bytes> seeds;
+    for (const auto& doc : {datakit::TrackAudioIni(), datakit::SoundPointsIni(), datakit::AudioTriggersIni(),
+                            datakit::BoomObjectsIni()})
+        seeds.push_back(fuzz::ToBytes(datakit::IniText(doc)));
+    return seeds;
+}
+
+// The same bytes as each of the four set-up files; the tables are read back whole.
+FUZZ_TARGET(audiosetup, "audiosetup", SetUpSeeds) {
+    const std::string name = fuzz::PutFile("audiosetup.ini", data, size);
+    IniCache_Flush();
+    AudioClc_ReadSetUpFiles(name.c_str(), name.c_str(), name.c_str(), name.c_str());
+    volatile int sum = 0;
+    for (int i = 0; i < gNumAnimSounds; ++i) sum = sum + gAnimSounds[i].patch;
+    for (int i = 0; i < gNumEmitterInfos; ++i) sum = sum + AudioClc_FindEmitterInfo(gEmitterInfos[i].name);
+    for (int i = 0; i < gNumSoundPoints; ++i) sum = sum + gSoundPoints[i].sfxNum;
+    for (const BoomSound& b : gBoomSounds) sum = sum + int(b.name[0]) + b.material;
+}
+
+}  // namespace
