@@ -501,6 +501,9 @@ void RenderMethod::DrawProgram(void* instance) {
     ETTObject::SetCurrentETT(myETT);
     PCode::SetPrimitive(slots);
     if (myPCodeToUse && myPCodeToUse[c]) PCode::Run(myPCodeToUse[c]);
+    // The slots point into this primitive's data, which may go before the next draw (an effect
+    // built in between would otherwise bind a freed texture).
+    for (TAR*& slot : gTextureSlots) slot = nullptr;
 }
 
 // A call stays unless its method's effect has techniques and none of them can run here.
