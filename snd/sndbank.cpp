@@ -2,9 +2,11 @@
 
 #include <cstring>
 
+#include "snd/sndadpcm.h"
 #include "snd/snddec.h"
 #include "snd/sndoutput.h"
 #include "snd/sndpan.h"
+#include "snd/sndspeech.h"
 #include "snd/sndsys.h"
 #include "snd/sndutil.h"
 #include "snd/sndvoice.h"
@@ -201,25 +203,57 @@ int SNDI_parselayer(SNDI_TAGREADER* r, SNDI_LAYER* l) {
         return uint32_t(length) <= bytes && random <= length;
     };
     if (!table(l->leveltable, l->leveltablelength, levelbytes, l->levelrandom)) return -1;
+    // The step count (tag 9) says how many of the sequence's steps play: at least one, never
+    // more than the sequence holds, and it must fit the voice's byte.
+    if (l->volumesequence &&
+        (l->sequencesteps < 1 || l->sequencesteps > 255 || uint32_t(l->sequencesteps) > l->volumesequencebytes / 8))
+        return -1;
     if (!table(l->pitchtable, l->pitchtablelength, pitchbytes, 0)) return -1;
     return r->tag == 254 ? 1 : 0;
 }
 
-bool SNDI_preparelayer(const SNDI_LAYER* l, uint32_t imagesize) {
+bool SNDI_preparelayer(const SNDI_LAYER* l, const uint8_t* image, uint32_t imagesize) {
     if (l->length < 0) return false;
     if (l->loopstart != -1 || l->loopend != -1) {
         if (l->loopstart < 0 || l->loopstart > l->length || l->loopend < l->loopstart || l->loopend > l->length)
             return false;
     }
-    // Plain PCM is read sample by sample up to the length: the whole of it must lie inside. Other
+    // Plain PCM is read sample by sample up to the length: the whole of it must lie inside.
+    // ADPCM blocks are walked to the samples the decoder will ask of them, speech decoded. Other
     // codecs decode blocks whose size the image does not say: their start must.
     int32_t is16 = 1;
     const int32_t family = SNDDEC_family(l->codec, &is16);
     const bool pcm = l->codec == 8 || l->codec == 9 || (family == 0 && is16);
+    const bool looped = l->loopstart >= 0 && l->loopend > 0;
     const uint64_t bytes = pcm ? uint64_t(l->length) * (is16 ? 2 : 1) : 1;
     for (int32_t k = 0; k < l->channels; ++k) {
         if (uint64_t(l->dataoffset[k]) + bytes > imagesize) return false;
-        if (uint64_t(l->dataoffset[0]) + l->loopoffset[k] >= imagesize && l->loopoffset[k] != 0) return false;
+        const uint64_t loopat = uint64_t(l->dataoffset[0]) + l->loopoffset[k];
+        if (loopat >= imagesize && l->loopoffset[k] != 0) return false;
+        const uint8_t* data = image + l->dataoffset[k];
+        const uint32_t left = imagesize - l->dataoffset[k];
+        if (l->codec == 4 || l->codec == 22) {
+            // Speech frames have no size of their own: decode them within the image. A looped
+            // sample is framed with markers, its loop section a stream of its own.
+            if (!SNDDEC_speechfits(data, left, looped ? l->loopstart : l->length, looped || l->subtype > 1)) return false;
+            if (looped && (loopat >= imagesize ||
+                           !SNDDEC_speechfits(image + loopat, uint32_t(imagesize - loopat), l->loopend - l->loopstart + 1, true)))
+                return false;
+            continue;
+        }
+        if (l->codec != 10) continue;
+        if (SNDDEC_adpcmbytes(data, left, looped && l->subtype >= 2 ? l->loopstart : l->length) < 0) return false;
+        if (!looped) continue;
+        if (l->subtype >= 2) {
+            if (loopat >= imagesize) return false;
+            if (SNDDEC_adpcmbytes(image + loopat, uint32_t(imagesize - loopat), l->loopend - l->loopstart + 1) < 0)
+                return false;
+        } else {
+            // The loop comes back to its block by arithmetic on whole 15-byte blocks.
+            const uint32_t at = uint32_t(l->loopstart / 28) * 15;
+            const int32_t samples = l->loopend - l->loopstart + l->loopstart % 28 + 1;
+            if (at >= left || SNDDEC_adpcmbytes(data + at, left - at, samples) < 0) return false;
+        }
     }
     return true;
 }
@@ -243,11 +277,50 @@ uint32_t SNDI_imagesize(const uint8_t* image) {
     return size > 0x7FFFFFFF ? 0 : uint32_t(size);
 }
 
+namespace {
+
+// The patch table entry's patch, after its skipped word; null when absent.
+const uint8_t* PatchAt(const uint8_t* image, uint32_t n) {
+    const uint32_t entry = 20 + 4 * n;
+    const uint32_t value = Le32(image + entry);
+    return value == 0 ? nullptr : image + entry + value + 4;
+}
+
+// Calls f for every layer of the patch until it answers false or the layers end; false when a
+// layer cannot be read.
+template <class F>
+bool EachLayer(const uint8_t* image, const uint8_t* patch, F f) {
+    SNDI_TAGREADER r{patch, image + SNDI_imagesize(image), 0, 0, nullptr, 0};
+    int more;
+    do {
+        SNDI_LAYER layer;
+        more = SNDI_parselayer(&r, &layer);
+        if (more < 0) return false;
+        if (!f(layer)) return true;
+    } while (more == 1);
+    return true;
+}
+
+uint32_t PatchCount(const uint8_t* image) { return uint32_t(image[6]) | uint32_t(image[7]) << 8; }
+
+// Every layer of every patch of a checked bank.
+void NotifyBank(const uint8_t* image, int32_t event) {
+    if (SNDI_samplecallbackcount == 0) return;
+    for (uint32_t n = 0; n < PatchCount(image); ++n)
+        if (const uint8_t* patch = PatchAt(image, n))
+            EachLayer(image, patch, [event](const SNDI_LAYER& l) {
+                SNDI_notifysample(&l, event);
+                return true;
+            });
+}
+
+}  // namespace
+
 int SNDI_checkbank(const uint8_t* image) {
     if (!image) return SND_ERR_BADHANDLE;
     const uint32_t size = SNDI_imagesize(image);
     if (size < 20) return SND_ERR_BADHANDLE;
-    const uint32_t count = uint32_t(image[6]) | uint32_t(image[7]) << 8;
+    const uint32_t count = PatchCount(image);
     if (20 + 4 * uint64_t(count) > size) return SND_ERR_BADHANDLE;
     for (uint32_t n = 0; n < count; ++n) {
         const uint32_t entry = 20 + 4 * n;
@@ -255,14 +328,48 @@ int SNDI_checkbank(const uint8_t* image) {
         if (value == 0) continue;
         const uint32_t patch = entry + value;  // wraps as the address sum does
         if (patch < 20 || patch >= size || size - patch < 4) return SND_ERR_BADHANDLE;
-        SNDI_TAGREADER r{image + patch + 4, image + size, 0, 0, nullptr, 0};
-        int more;
-        do {
-            SNDI_LAYER layer;
-            more = SNDI_parselayer(&r, &layer);
-            if (more < 0 || !SNDI_preparelayer(&layer, size)) return SND_ERR_BADHANDLE;
-        } while (more == 1);
+        bool good = true;
+        if (!EachLayer(image, image + patch + 4, [&](const SNDI_LAYER& l) { return good = SNDI_preparelayer(&l, image, size); }) || !good)
+            return SND_ERR_BADHANDLE;
     }
+    return SND_OK;
+}
+
+void SNDI_notifysample(const SNDI_LAYER* l, int32_t event) {
+    for (int32_t e = 0; e < 4 && l->events[e].value; ++e) {
+        SNDI_SAMPLEEVENT record{event, 0, nullptr, 0};
+        const uint32_t idbytes = l->events[e].length < 4 ? l->events[e].length : 4;
+        for (uint32_t k = 0; k < idbytes; ++k) record.id = int32_t(uint32_t(record.id) << 8 | l->events[e].value[k]);
+        record.data = l->events[e].value + idbytes;
+        record.length = l->events[e].length - idbytes;
+        for (int32_t c = 0; c < SNDI_samplecallbackcount; ++c) SNDI_samplecallbacks[c](&record);
+    }
+}
+
+int SNDBANK_patchinfo(int32_t bank, int32_t patch, SNDI_FORMAT* format, SNDBANK_SAMPLEINFO* sample,
+                      SNDBANK_LOOPINFO* loop) {
+    if (!SNDI_initialised()) return SND_ERR_NOTINIT;
+    const uint8_t* image = SNDI_bankimage(bank);
+    if (!image || patch < 0 || uint32_t(patch) >= PatchCount(image)) return SND_ERR_BADHANDLE;
+    const uint8_t* at = PatchAt(image, uint32_t(patch));
+    if (!at) return SND_ERR_BADHANDLE;
+    SNDI_LAYER first;
+    bool found = false;
+    EachLayer(image, at, [&](const SNDI_LAYER& l) {
+        first = l;
+        found = true;
+        return false;
+    });
+    if (!found) return SND_ERR_BADHANDLE;
+    if (format) *format = SNDI_FORMAT{uint16_t(first.rate), first.channels, first.codec};
+    if (sample) {
+        *sample = SNDBANK_SAMPLEINFO{};
+        sample->length = uint32_t(first.length);
+        sample->subtype = first.subtype;
+        sample->need = first.need;
+        for (int32_t k = 0; k < first.channels; ++k) sample->data[k] = image + first.dataoffset[k];
+    }
+    if (loop) *loop = SNDBANK_LOOPINFO{first.loopstart, first.loopend};
     return SND_OK;
 }
 
@@ -280,6 +387,7 @@ int SNDBANK_add(int32_t* bank, const void* image) {
     if (r < 0) return r;
     SNDI_banks[slot].image = static_cast<const uint8_t*>(image);
     SNDI_bankhook = BankHook;
+    NotifyBank(SNDI_banks[slot].image, 0);
     if (bank) *bank = slot;
     return 8;
 }
@@ -289,7 +397,10 @@ int SNDBANK_remove(int32_t bank) {
     if (bank != -1 && !ValidHandle(bank)) return SND_ERR_BADHANDLE;
     SNDSYS_lock();
     for (int32_t i = 0; i < SNDI_bankcount; ++i)
-        if ((bank == -1 || bank == i) && ValidHandle(i)) FreeSlot(i);
+        if ((bank == -1 || bank == i) && ValidHandle(i)) {
+            NotifyBank(SNDI_banks[i].image, 2);
+            FreeSlot(i);
+        }
     SNDSYS_unlock();
     return SND_OK;
 }
@@ -347,7 +458,7 @@ void FillVoices(int32_t handle, int32_t flags, int32_t bank, int32_t patch, cons
     v->bendrange = int16_t(l.bendrange * 100);
     v->bend = p.bend;
     v->volumesequence = l.volumesequence;
-    v->seqsteps = uint8_t(l.volumesequence ? (l.volumesequencebytes / 8 > 255 ? 255 : l.volumesequencebytes / 8) : 1);
+    v->seqsteps = uint8_t(l.volumesequence ? l.sequencesteps : 1);
     v->seqcurrent = 0;
     v->seqposition = int32_t(l.initiallevel) << 16;
     SNDI_loadstep(v);
@@ -398,6 +509,7 @@ int StartVoice(int32_t bank, int32_t patch, const uint8_t* image, const SNDI_LAY
         }
         SNDI_applypan(lead);
         SNDI_applyvolume(lead);
+        SNDI_notifysample(&l, 1);
         return handle;
     }
     return SND_ERR_NOSLOT;
@@ -409,11 +521,9 @@ int SNDBANK_play(int32_t bank, int32_t patch, const SND_PLAYPARAMS* params) {
     if (!SNDI_initialised()) return SND_ERR_NOTINIT;
     const uint8_t* image = SNDI_bankimage(bank);
     if (!image) return SND_ERR_BADHANDLE;
-    const uint32_t count = uint32_t(image[6]) | uint32_t(image[7]) << 8;
-    if (patch < 0 || uint32_t(patch) >= count) return SND_ERR_BADHANDLE;
-    const uint32_t entry = 20 + 4 * uint32_t(patch);
-    const uint32_t offset = Le32(image + entry);
-    if (offset == 0) return SND_ERR_BADHANDLE;
+    if (patch < 0 || uint32_t(patch) >= PatchCount(image)) return SND_ERR_BADHANDLE;
+    const uint8_t* at = PatchAt(image, uint32_t(patch));
+    if (!at) return SND_ERR_BADHANDLE;
     SND_PLAYPARAMS p;
     if (params)
         p = *params;
@@ -421,7 +531,7 @@ int SNDBANK_play(int32_t bank, int32_t patch, const SND_PLAYPARAMS* params) {
         SND_defaultplayparams(&p);
     SNDSYS_lock();
     const int32_t group = SNDI_newgroup();
-    SNDI_TAGREADER r{image + entry + offset + 4, image + SNDI_imagesize(image), 0, 0, nullptr, 0};
+    SNDI_TAGREADER r{at, image + SNDI_imagesize(image), 0, 0, nullptr, 0};
     int32_t started[64];
     int32_t n = 0;
     int result = SND_ERR_NOSLOT;

@@ -53,8 +53,8 @@ struct SNDI_LAYER {
 // a record that runs past the reader's end or says what the image cannot hold (a table longer
 // than its value, a curve that is not 128 bytes, more than six channels, a fifth event).
 int SNDI_parselayer(SNDI_TAGREADER* reader, SNDI_LAYER* layer);
-// Whether the layer's channel data and loop lie inside an image of this size.
-bool SNDI_preparelayer(const SNDI_LAYER* layer, uint32_t imagesize);
+// Whether the layer's channel data and loop lie inside the image.
+bool SNDI_preparelayer(const SNDI_LAYER* layer, const uint8_t* image, uint32_t imagesize);
 
 // The 24-byte play-parameter record.
 struct SND_PLAYPARAMS {
@@ -92,6 +92,26 @@ int SNDBANK_move(void* address, int32_t bank);
 // started layer's voice handle (the layers share a group), -8 for a bad bank or patch, -9 when
 // no layer matches or no voice can be had.
 int SNDBANK_play(int32_t bank, int32_t patch, const SND_PLAYPARAMS* params);
+// What SNDBANK_patchinfo tells of a patch's first layer beside its format.
+struct SNDBANK_SAMPLEINFO {
+    uint32_t length;  // samples
+    uint8_t subtype;
+    uint8_t pad;
+    uint16_t need;  // output needs
+    const uint8_t* data[6];  // channel data inside the image
+};
+struct SNDBANK_LOOPINFO {
+    int32_t start;  // -1: no loop
+    int32_t end;
+};
+// The format, sample and loop records of the patch's first layer, without playing it. 0; -8
+// for a bad bank or patch.
+int SNDBANK_patchinfo(int32_t bank, int32_t patch, SNDI_FORMAT* format, SNDBANK_SAMPLEINFO* sample,
+                      SNDBANK_LOOPINFO* loop);
+// Tells the sample-event callbacks of each event of the layer (the first four bytes of an
+// event's value are its id, big-endian; the rest its data).
+void SNDI_notifysample(const SNDI_LAYER* layer, int32_t event);
+
 // The image of a bank slot, null when the handle is bad, free or busy.
 const uint8_t* SNDI_bankimage(int32_t bank);
 

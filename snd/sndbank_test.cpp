@@ -7,6 +7,7 @@
 #include "snd/sndsys.h"
 #include "snd/testsupport.h"
 #include "tools/datakit/lib/sndbank.h"
+#include "tools/datakit/lib/sndspeechcodec.h"
 
 namespace {
 
@@ -143,8 +144,12 @@ TEST_F(SndBankTest, BanksThatPointOutsideThemselvesAreRefused) {
         withLayer([](BankLayer& l) { l.tags.Value(30, 3); }),                   // a length without a table
         withLayer([](BankLayer& l) { l.tags.Raw(18, Bytes(100, 1)); }),         // a short curve
         withLayer([](BankLayer& l) { l.tags.Raw(25, Bytes(12, 1)); }),          // half a sequence step
+        withLayer([](BankLayer& l) { datakit::BankVolumeSequence(&l, {{1, 9}, {-1, 5}}, 3); }),  // more steps than held
+        withLayer([](BankLayer& l) { datakit::BankVolumeSequence(&l, {{1, 9}}, 0); }),            // no step
         withLayer([](BankLayer& l) { l.tags.Value(160, 8).Value(133, 10).Value(134, 2).Value(135, 11); }),
         withLayer([](BankLayer& l) { l.tags.Value(26, 0x7FFFFF); }),            // second part outside
+        withLayer([](BankLayer& l) { l.tags.Value(160, 10).Value(133, 56); }),  // two ADPCM blocks in 20 bytes
+        withLayer([](BankLayer& l) { l.tags.Value(160, 4).Value(133, 432); }),  // a speech frame in 20 bytes
         withLayer([](BankLayer& l) {
             for (int i = 0; i < 5; ++i) l.tags.Value(20, 1);
         }),
@@ -157,6 +162,89 @@ TEST_F(SndBankTest, BanksThatPointOutsideThemselvesAreRefused) {
         EXPECT_EQ(SNDBANK_size(0), SND_ERR_BADHANDLE);
     }
     EXPECT_EQ(SNDBANK_add(nullptr, nullptr), SND_ERR_BADHANDLE);
+}
+
+// Coded layers that fit are taken: their data is decoded within the image when the bank comes.
+TEST_F(SndBankTest, CodedLayersThatFitAreTaken) {
+    std::vector<BankPatch> p = Patches();
+    datakit::SpeechBits bits;
+    bits.Header(0, 0, 0, 0).Coefficients({0, 0, 0, 0, 16, 16, 16, 16, 16, 16, 16, 16});
+    for (int s = 0; s < 4; ++s) bits.Subframe(0, 0, 0, 0).ZeroRun(0, 63).ZeroRun(0, 63);
+    BankLayer speech;
+    speech.tags.Value(130, 1).Value(160, 4).Value(133, 432);
+    speech.channels = {bits.Finish(2)};
+    BankLayer adpcm;
+    adpcm.tags.Value(130, 1).Value(160, 10).Value(133, 30);
+    adpcm.channels = {Bytes(30, 0)};
+    p[2].layers = {adpcm, speech};
+    Bytes bank = BankBuild(p);
+    int32_t h = -1;
+    EXPECT_EQ(SNDBANK_add(&h, bank.data()), 8);
+    // Two bytes short, the speech reader would fetch past the end.
+    for (int i = 0; i < 4; ++i) bank[8 + i] = uint8_t(uint32_t(bank.size() - 2) >> (8 * i)), bank[12 + i] = 0;
+    EXPECT_EQ(SNDI_checkbank(bank.data()), SND_ERR_BADHANDLE);
+}
+
+TEST_F(SndBankTest, PatchInfoTellsOfTheFirstLayer) {
+    const Bytes bank = BankBuild(Patches());
+    int32_t h = -1;
+    ASSERT_EQ(SNDBANK_add(&h, bank.data()), 8);
+    SNDI_FORMAT format{};
+    SNDBANK_SAMPLEINFO sample{};
+    SNDBANK_LOOPINFO loop{};
+    ASSERT_EQ(SNDBANK_patchinfo(h, 0, &format, &sample, &loop), 0);
+    EXPECT_EQ(format.codec, 8);
+    EXPECT_EQ(format.channels, 1);
+    EXPECT_EQ(format.rate, 22050);
+    EXPECT_EQ(sample.length, 4u);
+    ASSERT_NE(sample.data[0], nullptr);
+    EXPECT_EQ(sample.data[0][2], 2);  // the second sample of {1, 2, 3, 4}
+    EXPECT_EQ(sample.data[1], nullptr);
+    EXPECT_EQ(loop.start, -1);
+    EXPECT_EQ(loop.end, -1);
+    ASSERT_EQ(SNDBANK_patchinfo(h, 2, &format, nullptr, nullptr), 0);
+    EXPECT_EQ(format.rate, 22050);  // the default
+    EXPECT_EQ(format.codec, 8);
+
+    const int32_t bad[][2] = {{h, 1}, {h, 3}, {h, -1}, {1, 0}, {-1, 0}};
+    for (const auto& b : bad) EXPECT_EQ(SNDBANK_patchinfo(b[0], b[1], &format, &sample, &loop), SND_ERR_BADHANDLE) << b[0] << " " << b[1];
+    SNDSYS_close();
+    EXPECT_EQ(SNDBANK_patchinfo(0, 0, &format, &sample, &loop), SND_ERR_NOTINIT);
+}
+
+std::vector<SNDI_SAMPLEEVENT> gEvents;
+void Record(const SNDI_SAMPLEEVENT* e) { gEvents.push_back(*e); }
+
+// A layer's sample events reach the callbacks when the bank comes and goes and when it plays.
+TEST_F(SndBankTest, SampleEventsReachTheCallbacks) {
+    std::vector<BankPatch> p = Patches();
+    p[2].layers[0].tags.Raw(20, Bytes{0, 0, 1, 2, 9, 8}).Raw(20, Bytes{7});
+    const Bytes bank = BankBuild(p);
+    gEvents.clear();
+    SNDI_samplecallbacks[0] = Record;
+    SNDI_samplecallbackcount = 1;
+    int32_t h = -1;
+    ASSERT_EQ(SNDBANK_add(&h, bank.data()), 8);
+    ASSERT_EQ(gEvents.size(), 2u);
+    EXPECT_EQ(gEvents[0].event, 0);
+    EXPECT_EQ(gEvents[0].id, 0x102);
+    ASSERT_EQ(gEvents[0].length, 2u);
+    EXPECT_EQ(gEvents[0].data[0], 9);
+    EXPECT_EQ(gEvents[1].id, 7);
+    EXPECT_EQ(gEvents[1].length, 0u);
+
+    gEvents.clear();
+    ASSERT_GE(SNDBANK_play(h, 2, nullptr), 0);
+    ASSERT_EQ(gEvents.size(), 2u);
+    EXPECT_EQ(gEvents[0].event, 1);
+    ASSERT_GE(SNDBANK_play(h, 0, nullptr), 0);  // layers without events tell nothing
+    EXPECT_EQ(gEvents.size(), 2u);
+
+    gEvents.clear();
+    EXPECT_EQ(SNDBANK_remove(h), 0);
+    ASSERT_EQ(gEvents.size(), 2u);
+    EXPECT_EQ(gEvents[1].event, 2);
+    SNDI_samplecallbackcount = 0;
 }
 
 TEST_F(SndBankTest, PlayParameterDefaults) {

@@ -18,14 +18,8 @@ SNDDEC_FREEFN gFree;
 
 enum { FAMILY_PCM8, FAMILY_PCM16, FAMILY_ADPCM, FAMILY_SPEECH, FAMILY_SPEECH2 };
 
-void Register(int32_t family, SNDDEC_CODEC oneshot, SNDDEC_CODEC looped, SNDDEC_CODEC streamed) {
-    SNDDEC_codectable[family * 3 + SNDDEC_ONESHOT] = oneshot;
-    SNDDEC_codectable[family * 3 + SNDDEC_LOOPED] = looped;
-    SNDDEC_codectable[family * 3 + SNDDEC_STREAMED] = streamed;
-}
-
 void RegisterPcm(int32_t family) {
-    Register(family, {SNDDEC_pcmopen, sizeof(SNDDEC_PCM)}, {SNDDEC_pcmloopopen, sizeof(SNDDEC_PCMLOOP)},
+    SNDDEC_register(family, {SNDDEC_pcmopen, sizeof(SNDDEC_PCM)}, {SNDDEC_pcmloopopen, sizeof(SNDDEC_PCMLOOP)},
              {SNDDEC_pcmstreamopen, sizeof(SNDDEC_PCMSTREAM)});
 }
 
@@ -41,11 +35,13 @@ void Convert(const uint8_t* data, int32_t is16, uint32_t first, int32_t n, float
         SNDDEC_s8tofloat(n, reinterpret_cast<const int8_t*>(data) + first, out);
 }
 
-void Zero(float* out, int32_t n) {
-    if (n > 0) std::memset(out, 0, size_t(n) * sizeof(float));
-}
-
 }  // namespace
+
+void SNDDEC_register(int32_t family, SNDDEC_CODEC oneshot, SNDDEC_CODEC looped, SNDDEC_CODEC streamed) {
+    SNDDEC_codectable[family * 3 + SNDDEC_ONESHOT] = oneshot;
+    SNDDEC_codectable[family * 3 + SNDDEC_LOOPED] = looped;
+    SNDDEC_codectable[family * 3 + SNDDEC_STREAMED] = streamed;
+}
 
 int32_t SNDDEC_family(int32_t code, int32_t* is16) {
     *is16 = code == 9 ? 0 : 1;
@@ -93,7 +89,10 @@ SNDUNIT* SNDDEC_create(const void* data, const void* loopdata, int32_t code, int
     unit->destroyed = 0;
     SNDDEC_PARAMS params{data, loopdata, channels, length, loopstart, loopend, is16,
                          voice, int32_t(SNDDEC_features), subtype, nullptr};
-    entry.open(unit, &params);
+    if (entry.open(unit, &params) < 0) {  // the opener could not get its decoder
+        SNDI_free(unit);
+        return nullptr;
+    }
     if (positionquery) *positionquery = params.positionquery;
     return unit;
 }
@@ -106,6 +105,57 @@ int32_t SNDDEC_findfeeder(int32_t voice) {
         if (bound >= 0 && (bound & 0xFF) == voice) return slot;  // the handle's low byte
     }
     return -1;
+}
+
+void SNDDEC_zero(float* out, int32_t n) {
+    if (n > 0) std::memset(out, 0, size_t(n) * sizeof(float));
+}
+
+void SNDDEC_feedopen(SNDDEC_FEED* feed, int32_t voice) {
+    feed->block = nullptr;
+    feed->blocklength = 0;
+    feed->blockpos = 0;
+    feed->feeder = SNDDEC_findfeeder(SNDI_groupleader(voice));
+    feed->channel = uint8_t(SNDI_groupslot(voice));
+    feed->handed = 0;
+}
+
+int32_t SNDDEC_feedread(SNDDEC_FEED* f, SNDUNIT* unit, SNDDEC_FEEDDECODE decode, SNDDEC_FEEDSTART start,
+                        int32_t count, float* out) {
+    // Taken samples are reported one call later, while their block is still in use.
+    if (f->handed) {
+        SNDI_feederconsumed(f->feeder, f->channel, f->handed);
+        f->handed = 0;
+    }
+    const uint8_t* none = reinterpret_cast<const uint8_t*>(intptr_t(-1));
+    int32_t result = 0;
+    while (count > 0) {
+        int32_t got;
+        if (f->block == none) {
+            got = f->blocklength - f->blockpos < count ? f->blocklength - f->blockpos : count;
+            SNDDEC_zero(out, got);
+        } else {
+            got = f->block ? decode(unit, out, count) : 0;
+        }
+        f->blockpos += got;
+        f->handed += got;
+        result += got;
+        out += got;
+        count -= got;
+        if (count <= 0) break;
+        int32_t length = 0, flag = 0;
+        uint32_t bytes = 0;
+        const void* block = SNDI_feederget(f->feeder, f->channel, &length, &flag, &bytes);
+        if (!block) {
+            if (result) SNDDEC_zero(out, count);
+            return result;
+        }
+        f->block = static_cast<const uint8_t*>(block);
+        f->blocklength = length & 0x7FFFFFFF;  // bit 31 marks a continuation
+        f->blockpos = 0;
+        if (f->block != none) start(unit, f->block, f->blocklength, flag, bytes);
+    }
+    return result;
 }
 
 void SNDDEC_setalloc(SNDDEC_ALLOCFN fn) { gAlloc = fn; }
@@ -140,7 +190,7 @@ int32_t SNDDEC_pcmread(SNDUNIT* unit, int32_t count, float*, float* out, int32_t
     }
     int32_t left = int32_t(pcm->length - position);
     Convert(pcm->data, pcm->is16, position, left, out);
-    Zero(out + left, count - left);
+    SNDDEC_zero(out + left, count - left);
     return 1;
 }
 
@@ -199,7 +249,7 @@ int32_t SNDDEC_pcmstreamread(SNDUNIT* unit, int32_t count, float*, float* out, i
             int32_t length = 0, flag = 0;
             const void* block = SNDI_feederget(pcm->feeder, pcm->channel, &length, &flag);
             if (!block) {
-                if (handed) Zero(out, count);
+                if (handed) SNDDEC_zero(out, count);
                 break;
             }
             pcm->block = static_cast<const uint8_t*>(block);
@@ -209,7 +259,7 @@ int32_t SNDDEC_pcmstreamread(SNDUNIT* unit, int32_t count, float*, float* out, i
         int32_t left = pcm->blocklength - pcm->blockpos;
         int32_t n = left < count ? left : count;
         if (pcm->block == reinterpret_cast<const uint8_t*>(intptr_t(-1)))
-            Zero(out, n);  // the block carries nothing for this channel
+            SNDDEC_zero(out, n);  // the block carries nothing for this channel
         else
             Convert(pcm->block, pcm->is16, uint32_t(pcm->blockpos), n, out);
         pcm->blockpos += n;

@@ -35,6 +35,8 @@ extern SNDDEC_CODEC SNDDEC_codectable[SNDDEC_FAMILIES * 3];
 // The family of a codec code (any unknown code decodes as 16-bit PCM); is16 is 0 only for 9.
 int32_t SNDDEC_family(int32_t code, int32_t* is16);
 
+// Fills a family's three variants.
+void SNDDEC_register(int32_t family, SNDDEC_CODEC oneshot, SNDDEC_CODEC looped, SNDDEC_CODEC streamed);
 void SNDDEC_builds8table(void);
 void SNDDEC_s8tofloat(int32_t count, const int8_t* src, float* dst);
 void SNDDEC_registerpcm8(void);
@@ -50,6 +52,30 @@ SNDUNIT* SNDDEC_create(const void* data, const void* loopdata, int32_t code, int
 int32_t SNDDEC_position(SNDUNIT* unit);
 // The first feeder slot bound to the voice; -1 when none.
 int32_t SNDDEC_findfeeder(int32_t voice);
+
+void SNDDEC_zero(float* out, int32_t n);
+
+// What a streamed decoder of coded blocks keeps of its feeder: the block it decodes and the
+// samples it handed out since its last report.
+struct SNDDEC_FEED {
+    const uint8_t* block;  // (uint8_t*)-1: the block carries nothing for this channel
+    int32_t blocklength;
+    int32_t blockpos;
+    int32_t feeder;
+    int32_t handed;
+    uint8_t channel;
+};
+void SNDDEC_feedopen(SNDDEC_FEED* feed, int32_t voice);
+// Up to n samples of the block the decoder was started on.
+typedef int32_t (*SNDDEC_FEEDDECODE)(SNDUNIT* unit, float* out, int32_t n);
+// Starts the decoder on a new block: its data, samples, continuation flag and the bytes of its
+// chunk from the data on.
+typedef void (*SNDDEC_FEEDSTART)(SNDUNIT* unit, const uint8_t* block, int32_t samples, int32_t flag, uint32_t bytes);
+// The streamed read: reports what was handed out the call before, decodes block after block
+// from the feeder; when it runs dry, zeroes the rest of a request it served in part. The
+// samples delivered.
+int32_t SNDDEC_feedread(SNDDEC_FEED* feed, SNDUNIT* unit, SNDDEC_FEEDDECODE decode, SNDDEC_FEEDSTART start,
+                        int32_t count, float* out);
 
 typedef void* (*SNDDEC_ALLOCFN)(uint32_t size);
 typedef void (*SNDDEC_FREEFN)(void* block);

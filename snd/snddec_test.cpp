@@ -60,7 +60,7 @@ TEST_F(SndDecTest, LoopedPlaysIntroThenLoop) {
 }
 
 TEST_F(SndDecTest, StreamedTakesFromFeederAndReportsLater) {
-    SNDI_feederreset(1);
+    TestFeeder feeder(1);
     SNDI_feederbind(1, 0x305);  // a voice handle of voice 5
     ASSERT_EQ(SNDI_makevoices(8), 0);
     SNDI_voice(6)->parent = 5;  // voice 6 is the second channel of voice 5's stream
@@ -81,7 +81,6 @@ TEST_F(SndDecTest, StreamedTakesFromFeederAndReportsLater) {
     EXPECT_EQ(Pull(u, 8, out), 0);
     EXPECT_EQ(SNDI_feederconsumedtotal(1, 1), 5);
     SNDI_freevoices();
-    SNDI_feederreset(1);
 }
 
 TEST_F(SndDecTest, EightBitTable) {
@@ -95,7 +94,7 @@ TEST_F(SndDecTest, EightBitTable) {
 TEST_F(SndDecTest, CodeTable) {
     const int16_t data[4] = {1, 2, 3, 4};
     int32_t count = SNDI_heap()->count;
-    for (int32_t code : {16, 23, 64, 10, 4, 22}) {
+    for (int32_t code : {16, 23, 64}) {  // families without a decoder
         EXPECT_EQ(SNDDEC_create(data, nullptr, code, 0, 0, 1, 4, 0, 0, nullptr), nullptr) << code;
         EXPECT_EQ(SNDI_heap()->count, count);
     }

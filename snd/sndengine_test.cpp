@@ -319,13 +319,7 @@ TEST_F(SndEngineTest, ASineServedByTheThreadLandsInTheWavAtItsGain) {
     EXPECT_EQ(DSound_WavFrames(), 13230u);
     DSound_SetWavFile(nullptr);
 
-    std::vector<int16_t> wav;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        std::fseek(f, 44, SEEK_SET);
-        int16_t s;
-        while (std::fread(&s, 2, 1, f) == 1) wav.push_back(s);
-        std::fclose(f);
-    }
+    const std::vector<int16_t> wav = SndReadWav(path);
     ASSERT_EQ(wav.size(), 2u * 13230);
     int wrong = 0;
     // The gain ramps in over the first 16 frames; mixer channel 0 is the right speaker.

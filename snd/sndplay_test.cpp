@@ -1,9 +1,13 @@
 // Playing bank patches and steering their voices, on a started library over the null sink. The
 // service thread waits on the clock, which these tests never move: ticks are run by hand.
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "port/dsound/dsound.h"
+#include "port/win/clock.h"
 #include "snd/sndbank.h"
 #include "snd/sndengine.h"
 #include "snd/sndmix.h"
@@ -11,7 +15,10 @@
 #include "snd/sndsys.h"
 #include "snd/sndvoice.h"
 #include "snd/testsupport.h"
+#include "snd/sndadpcm.h"
+#include "tools/datakit/lib/sndadpcm.h"
 #include "tools/datakit/lib/sndbank.h"
+#include "tools/datakit/lib/sndreverb.h"
 
 namespace {
 
@@ -201,6 +208,158 @@ TEST_F(SndPlayTest, TimeRemainingIsInTenMillisecondUnits) {
     EXPECT_EQ(SND_timeremaining(Play(6)), SND_ERR_CHANNELS);  // it loops
     SND_stop(h);
     EXPECT_EQ(SND_timeremaining(h), SND_ERR_CHANNELS);
+}
+
+// Sample by sample: what the sink writes is the bank's sample at the voice's volume and pan
+// gains, and silence once the sample has ended.
+TEST_F(SndPlayTest, APatchLandsInTheWavSampleBySample) {
+    const std::string path = std::string(std::getenv("TZ2_ROOT")) + "/patch.wav";
+    DSound_SetWavFile(path.c_str());
+    Start(2, 4);  // the output opens on the file
+    std::vector<int16_t> sine(4410);
+    for (size_t i = 0; i < sine.size(); ++i) sine[i] = int16_t(std::lround(12000.0 * std::sin(i * 2 * M_PI * 300 / 44100)));
+    BankLayer l;
+    l.tags.Value(130, 1).Value(160, 8).Value(132, 44100).Value(133, uint32_t(sine.size())).Value(14, 90);
+    l.channels = {datakit::Pcm16(sine)};
+    const Bytes image = datakit::BankBuild({Patch({l})});
+    ASSERT_EQ(SNDBANK_add(&handle, image.data()), 8);
+    params.azimuth = 9000;
+    params.level = 100;
+    SNDSYS_lock();
+    const int h = SNDBANK_play(handle, 0, &params);
+    SNDSYS_unlock();
+    ASSERT_GE(h, 0);
+    // Envelope 127 x factor 90 x level x 6.200012e-5 x master 1.
+    const float volume = 127.0f * 90.0f * 6.200012e-5f;
+    const float right = Gain(h & 0xFF, 0), left = Gain(h & 0xFF, 1);
+    float pan[6] = {};
+    SNDI_speakergains(SNDI_voice(h & 0xFF)->azimuth, pan);
+    EXPECT_FLOAT_EQ(right, std::round(pan[0] * 127.0f) / 127.0f * volume * 100.0f / 127.0f);
+    EXPECT_NE(right, left);
+    for (int i = 0; i < 30; ++i) Clock::AdvanceNs(10000000ull);
+    SNDSYS_close();
+    DSound_SetWavFile(nullptr);
+
+    const std::vector<int16_t> wav = SndReadWav(path);
+    ASSERT_GE(wav.size(), 2 * (sine.size() + 4410));
+    // The voice starts where the service thread's next pass wrote: at the start, or after the
+    // write-ahead of a pass that ran before the play.
+    size_t start = 0;
+    while (start < wav.size() / 2 && wav[2 * start + 1] == 0) ++start;
+    ASSERT_LT(start, 4410u);
+    start -= 1;  // the sine's first sample is 0
+    int wrong = 0;
+    // The gains ramp in over the first 16 frames.
+    for (size_t n = 16; n + start < wav.size() / 2; ++n) {
+        const float s = n < sine.size() ? float(sine[n]) : 0.0f;
+        const size_t f = start + n;
+        if (std::abs(wav[2 * f + 1] - s * right) > 1.0f || std::abs(wav[2 * f] - s * left) > 1.0f) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// An ADPCM layer plays through the same path: the mix is the decoded blocks at the voice's gains.
+TEST_F(SndPlayTest, AnAdpcmLayerPlaysItsDecodedBlocks) {
+    std::vector<int16_t> sine(280);
+    for (size_t i = 0; i < sine.size(); ++i) sine[i] = int16_t(std::lround(9000.0 * std::sin(i * 0.05)));
+    datakit::AdpcmHistory history;
+    const Bytes blocks = datakit::AdpcmEncode(sine, &history, {3});
+    BankLayer l;
+    l.tags.Value(130, 1).Value(160, 10).Value(132, 44100).Value(133, uint32_t(sine.size()));
+    l.channels = {blocks};
+    const Bytes image = datakit::BankBuild({Patch({l})});
+    int32_t b = -1;
+    ASSERT_EQ(SNDBANK_add(&b, image.data()), 8);
+    std::vector<float> decoded(sine.size());
+    SNDDEC_ADPCMJOB job{int32_t(sine.size()), 0.0f, 0.0f, blocks.data(), decoded.data()};
+    SNDDEC_adpcmblock(&job);
+
+    std::vector<int16_t> out(2 * 400 + 64);
+    int16_t* at = out.data();
+    params.azimuth = 5000;
+    SNDSYS_lock();
+    const int h = SNDBANK_play(b, 0, &params);
+    ASSERT_GE(h, 0);
+    SNDI_render(&at, 400);
+    const float right = Gain(h & 0xFF, 0), left = Gain(h & 0xFF, 1);
+    SNDSYS_unlock();
+    int wrong = 0;
+    for (size_t n = 16; n < 400; ++n) {
+        const float s = n < decoded.size() ? decoded[n] : 0.0f;
+        if (std::abs(out[2 * n + 1] - s * right) > 1.0f || std::abs(out[2 * n] - s * left) > 1.0f) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+
+    // Blocks that run past the image are refused with the bank.
+    Bytes cut = image;
+    cut.resize(cut.size() - 30);
+    for (int i = 0; i < 4; ++i) cut[8 + i] = uint8_t(uint32_t(cut.size()) >> (8 * i)), cut[12 + i] = 0;
+    EXPECT_EQ(SNDI_checkbank(image.data()), 0);
+    EXPECT_EQ(SNDI_checkbank(cut.data()), SND_ERR_BADHANDLE);
+}
+
+// The step count says how much of the volume sequence plays: past its last step the voice ends.
+TEST_F(SndPlayTest, TheStepCountEndsTheVolumeSequence) {
+    for (int count : {2, 3}) {
+        BankLayer l = Mono(10);
+        datakit::BankVolumeSequence(&l, {{2, 127}, {2, 64}, {-1, 64}}, count);
+        const Bytes image = datakit::BankBuild({Patch({l})});
+        int32_t b = -1;
+        ASSERT_EQ(SNDBANK_add(&b, image.data()), 8);
+        const int h = SNDBANK_play(b, 0, &params);
+        ASSERT_GE(h, 0);
+        for (int t = 0; t < 4; ++t) {
+            EXPECT_EQ(SND_isdone(h), 0) << count << " " << t;
+            SNDI_updatevoices();
+        }
+        EXPECT_EQ(SND_isdone(h), count == 2 ? 1 : 0) << count;
+        if (count == 3) {
+            EXPECT_EQ(SNDI_voice(h & 0xFF)->seqposition >> 16, 64);
+        }
+        SNDBANK_remove(b);
+    }
+}
+
+// A voice that sends is heard through the reverb in the channels its program feeds: here
+// preset 2 on stereo, output 2 into mixer channel 1 only.
+TEST_F(SndPlayTest, TheReverbBusAddsTheSendToItsChannels) {
+    datakit::ReverbPreset wet;
+    wet.units = {{0, 0, {}}, {6, 2, {512}}};
+    wet.connections = {{0, 1, 1, 1}};
+    const Bytes program = datakit::ReverbProgram({datakit::ReverbPreset{}, wet});
+    BankLayer l = Mono(10);
+    l.tags.Value(19, 127);  // the patch's part of the send
+    l.channels = {datakit::Pcm16(std::vector<int16_t>(22050, 3000))};
+    const Bytes image = datakit::BankBuild({Patch({l})});
+    int32_t b = -1;
+    ASSERT_EQ(SNDBANK_add(&b, image.data()), 8);
+    auto render = [&](bool reverb) {
+        SNDSYS_lock();
+        if (reverb) {
+            EXPECT_EQ(SNDFX_set(0x10, 127, 1, program.data(), uint32_t(program.size())), 0);
+        }
+        const int h = SNDBANK_play(b, 0, &params);
+        std::vector<int16_t> out(2 * 512 + 64);
+        int16_t* at = out.data();
+        SNDI_render(&at, 512);
+        SND_stop(h);
+        SNDFX_set(0x10, 0, 0, nullptr, 0);
+        SNDSYS_unlock();
+        return out;
+    };
+    const std::vector<int16_t> dry = render(false), wet2 = render(true);
+    int louder = 0, same = 0;
+    for (size_t n = 300; n < 512; ++n) {
+        louder += wet2[2 * n] > dry[2 * n] + 100;  // mixer channel 1
+        same += std::abs(wet2[2 * n + 1] - dry[2 * n + 1]) <= 1;
+    }
+    EXPECT_EQ(louder, 212);
+    EXPECT_EQ(same, 212);
+    // A program the reverb refuses is reported, and the bus stays off.
+    SNDSYS_lock();
+    EXPECT_EQ(SNDFX_set(0x10, 127, 1, program.data(), 40), -1);
+    SNDSYS_unlock();
+    EXPECT_EQ(SNDMIX_state.postmix, nullptr);
 }
 
 TEST_F(SndPlayTest, RemovingTheBankEndsItsVoices) {

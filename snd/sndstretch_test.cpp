@@ -125,7 +125,7 @@ TEST(SndStretch, ShortRegionIsCopiedAndUsedUpRegionPassesThrough) {
 }
 
 TEST(SndStretch, StarvedFeederWaits) {
-    SNDI_feederreset(3);
+    TestFeeder feeder(3);
     SNDI_feederbind(3, 9);
     std::vector<uint8_t> markers = Markers(2000);
     SNDUNIT_STRETCH st{};
@@ -137,7 +137,6 @@ TEST(SndStretch, StarvedFeederWaits) {
     EXPECT_EQ(st.unit.process(&st.unit, 256, in.data(), out.data(), 0), 0);
     EXPECT_EQ(src.calls, 0);
     EXPECT_EQ(st.remaining, 2000);
-    SNDI_feederreset(3);
 }
 
 }  // namespace

@@ -152,7 +152,7 @@ void FreeTables() {
 void ResetCounters() {
     SNDI_tick = 0;
     SNDI_master = 1.0f;
-    gCallbackCount = gHookCount = 0;
+    gCallbackCount = gHookCount = SNDI_samplecallbackcount = 0;
 }
 
 }  // namespace
@@ -606,6 +606,9 @@ int SNDSYS_removecallback(SNDI_CALLBACK callback) {
 void SNDI_runcallbacks(void) {
     for (int i = 0; i < gCallbackCount; ++i) gCallbacks[i]();
 }
+
+SNDI_SAMPLECALLBACK SNDI_samplecallbacks[SNDI_MAXCALLBACKS];
+uint8_t SNDI_samplecallbackcount;
 
 int SNDI_addhook(SNDI_CALLBACK hook) { return AddTo(gHooks, &gHookCount, hook); }
 int SNDI_removehook(SNDI_CALLBACK hook) { return RemoveFrom(gHooks, &gHookCount, hook); }

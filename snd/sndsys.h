@@ -172,6 +172,18 @@ int SNDSYS_update(void);
 // Milliseconds of output written and not yet played; 0 before start-up.
 int SNDSYS_getlatency(void);
 
+// Sample-event callbacks: told of every sample event of a layer (event 0 when its bank is added,
+// 1 when the layer starts, 2 when the bank is removed). Nothing in the game installs one.
+struct SNDI_SAMPLEEVENT {
+    int32_t event;
+    int32_t id;
+    const uint8_t* data;  // inside the bank image
+    uint32_t length;
+};
+typedef void (*SNDI_SAMPLECALLBACK)(const SNDI_SAMPLEEVENT* event);
+extern SNDI_SAMPLECALLBACK SNDI_samplecallbacks[SNDI_MAXCALLBACKS];
+extern uint8_t SNDI_samplecallbackcount;
+
 // Shutdown steps other areas install: three engine hooks, the stream hook, one more engine
 // hook, run in that order; then after the voices stop, the bank hook.
 enum { SNDI_HOOKENGINE1, SNDI_HOOKENGINE2, SNDI_HOOKENGINE3, SNDI_HOOKSTREAMS, SNDI_HOOKENGINE4, SNDI_SHUTDOWNHOOKS };

@@ -98,7 +98,9 @@ TEST(SndList, PopAndUnlink) {
 using SndStreamUtil = SndTest;
 
 TEST_F(SndStreamUtil, FindRequestAndGreedLevel) {
-    SNDI_REQUEST r1{{}, 0, 0x102}, r2{{}, 0, 0x202};
+    SNDI_REQUEST r1{}, r2{};
+    r1.handle = 0x102;
+    r2.handle = 0x202;
     r1.links.next = &r2.links;
     r2.links.prev = &r1.links;
     SNDI_STREAM stream{};

@@ -547,22 +547,27 @@ int SNDFX_level(int32_t mask, int32_t level) {
     return SND_OK;
 }
 
+int SNDI_applyfx(int32_t kind, int32_t slot) {
+    const FxBus& b = gFx[kind][slot];
+    if (kind != 0) return SND_OK;  // the hardware effect belongs to a hardware output
+    if (b.enable == 1 && b.data) return SNDVRB_load(int32_t(SNDMIX_state.rate), b.data, b.word);
+    return SNDVRB_off();
+}
+
 int SNDFX_set(int32_t mask, int32_t level, int32_t enable, const void* data, uint32_t word) {
     if (!SNDI_initialised()) return SND_ERR_NOTINIT;
     const int32_t slot = mask & 7;
     const bool both = (mask & (16 | 128 | 256)) == 0;
+    int loaded = SND_OK;
     for (int32_t kind = 0; kind < 2; ++kind) {
         if (!both && !(mask & (kind == 0 ? 16 : (128 | 256)))) continue;
         FxBus& b = gFx[kind][slot];
         b.enable = uint16_t(enable);
         b.data = data;
         b.word = word;
-        if (kind == 0) {
-            if (enable == 1 && data)
-                SNDVRB_load(data, SNDI_config()->rate);
-            else
-                SNDVRB_off();
-        }
+        const int r = SNDI_applyfx(kind, slot);
+        if (r < 0) loaded = r;
     }
-    return SNDFX_level(mask, enable ? level : 0);
+    const int r = SNDFX_level(mask, enable ? level : 0);
+    return loaded < 0 ? loaded : r;  // a refused program is reported, not passed over
 }

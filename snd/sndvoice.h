@@ -102,9 +102,13 @@ int SND_timeremaining(int32_t handle);
 // How far the first voice has played, in 10 ms.
 int SND_getposition(int32_t handle);
 // Effect buses: bit 16 the software reverb, 128 and 256 the hardware effect; the low three
-// bits the slot.
+// bits the slot. For the software reverb the data is its program and the word the program's
+// size in bytes.
 int SNDFX_set(int32_t mask, int32_t level, int32_t enable, const void* data, uint32_t word);
 int SNDFX_level(int32_t mask, int32_t level);
+// Applies a bus record: the software reverb is loaded from it when enabled, else switched off.
+// The load's result.
+int SNDI_applyfx(int32_t kind, int32_t slot);
 
 // Voice allocation and state.
 int32_t SNDI_newgroup(void);

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "port/dsound/dsound.h"
 #include "snd/sndcpu.h"
 #include "snd/sndheap.h"
 #include "snd/sndsys.h"
+#include "snd/sndstrm.h"
 #include "snd/sndunit.h"
 
 class SndTest : public ::testing::Test {
@@ -84,3 +87,26 @@ struct RampSource {
         return s->answer ? s->answer : count;
     }
 };
+
+// A feeder of its own for a stream slot, without a stream; gone with the object.
+struct TestFeeder {
+    int32_t slot;
+    alignas(8) uint8_t memory[1024];
+    explicit TestFeeder(int32_t s, int32_t places = 16) : slot(s) {
+        EXPECT_LE(SNDI_feedersize(places), sizeof memory);
+        SNDI_createfeeder(slot, memory, places, nullptr, nullptr, nullptr);
+    }
+    ~TestFeeder() { SNDI_freefeeder(slot); }
+};
+
+// The samples of a WAV file the null sink wrote (after its 44-byte header).
+inline std::vector<int16_t> SndReadWav(const std::string& path) {
+    std::vector<int16_t> wav;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        std::fseek(f, 44, SEEK_SET);
+        int16_t s;
+        while (std::fread(&s, 2, 1, f) == 1) wav.push_back(s);
+        std::fclose(f);
+    }
+    return wav;
+}

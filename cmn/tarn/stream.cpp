@@ -112,8 +112,10 @@ bool parse(Stream* s) {
     StreamRequest* r = s->current;
     while (s->fill - s->parse >= int(sizeof(StreamChunk))) {
         uint8_t* c = s->parse;
-        // Sizes below a header would never advance or would lose the walk.
-        if (chunkword(c) > 0x00FFFFFF || chunkword(c) < sizeof(StreamChunk)) {
+        // Sizes below a header would never advance or would lose the walk; a chunk carrying one
+        // of the buffer's own marks as its id would be taken for a wrap or a gap.
+        if (chunkword(c) > 0x00FFFFFF || chunkword(c) < sizeof(StreamChunk) || chunkid(c) == STREAM_WRAPID ||
+            chunkid(c) == STREAM_RELEASEDID) {
             PRINT_printf(PRINT_ALERT, "STREAM - invalid chunk (%02x %02x %02x %02x %02x %02x %02x %02x).  Name: %s.  Offset: %d\n",
                          c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], r && r->kind == 0 ? r->name : "",
                          s->filepos);

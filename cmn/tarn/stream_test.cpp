@@ -323,6 +323,28 @@ TEST_F(StreamTest, CancellingARequestReleasesWhatItsTapsHold) {
     STREAM_destroy(h);
 }
 
+// A chunk whose id is one of the buffer's own marks ends its request like a bad size; taken
+// for a wrap mark it would send the search for the next chunk round the buffer for ever.
+TEST_F(StreamTest, AChunkCarryingABufferMarkEndsTheRequest) {
+    std::string data;
+    Add(data, AUDI, 100, 'a');
+    Add(data, STREAM_WRAPID, 40, 'w');
+    Add(data, AUDI, 100, 'b');
+    Add(data, ENDS, 0, 0);
+    STREAM_HANDLE h = Create(8192, 4, 1, 1);
+    ASSERT_NE(STREAM_queuemem(h, data.data(), int32_t(data.size()), ENDS), 0u);
+    StreamChunk* first = STREAM_get(h);
+    ASSERT_NE(first, nullptr);  // held while the rest is looked for
+    StreamChunk* end = STREAM_get(h);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(Header(end).id, ENDS);
+    EXPECT_EQ(STREAM_get(h), nullptr);
+    STREAM_release(h, first);
+    STREAM_release(h, end);
+    Printed();
+    STREAM_destroy(h);
+}
+
 TEST_F(StreamTest, ReleaseChecksTheChunkAndBadSizesEndTheRequest) {
     std::string data;
     Add(data, AUDI, 100, 'a');

@@ -15,6 +15,7 @@ int CmdModel(int argc, char** argv);
 int CmdText(int argc, char** argv);
 int CmdInstall(int argc, char** argv);
 int CmdStream(int argc, char** argv);
+int CmdSound(int argc, char** argv);
 int CmdControllers(int argc, char** argv);
 int CmdRenderMethods(int argc, char** argv);
 int CmdSplash(int argc, char** argv);

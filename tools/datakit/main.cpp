@@ -31,6 +31,9 @@ const Verb kVerbs[] = {
     {"stream", datakit::CmdStream,
      "stream OUT --end ID CHUNK... [--end ID CHUNK...]...   (a chunk file, one segment per --end;\n"
      "           a CHUNK is ID=FILE or ID:SIZE[:BYTE]; an ID is four characters or 0xNUMBER)\n"},
+    {"sound", datakit::CmdSound,
+     "sound bank|stream|reverb OUT   (a demo bank of tones, a sound stream of a stereo and an ADPCM\n"
+     "           sound, or a reverb program)\n"},
     {"cars", datakit::CmdCars, "cars FOLDER   (Cars.ini and the demo car's vehicle.ini and bounds.ini)\n"},
     {"controllers", datakit::CmdControllers, "controllers FOLDER   (definitions.ini and defaults.ini)\n"},
     {"handling", datakit::CmdHandling, "handling CARSFOLDER NAME   (the handling files and cameras.ini of a demo car)\n"},

@@ -34,6 +34,15 @@ Bytes Patches(const std::vector<BankPatch>& patches, uint32_t dataStart, std::ve
 
 }  // namespace
 
+void BankVolumeSequence(BankLayer* layer, const std::vector<VolumeStep>& steps, int count) {
+    Bytes b;
+    for (const VolumeStep& s : steps) {
+        Put32(&b, uint32_t(s.ticks));
+        Put32(&b, uint32_t(s.level));
+    }
+    layer->tags.Raw(25, b).Value(9, uint32_t(count < 0 ? int(steps.size()) : count));
+}
+
 Bytes BankBuild(const std::vector<BankPatch>& patches) {
     const uint32_t table = 20 + 4 * uint32_t(patches.size());
     std::vector<uint32_t> at;

@@ -21,6 +21,14 @@ struct BankPatch {
     std::vector<BankLayer> layers;
 };
 
+// A volume envelope of (duration in ticks, -1 endless; level 0..127) steps: the sequence (tag 25)
+// and its step count (tag 9), all steps unless told fewer.
+struct VolumeStep {
+    int32_t ticks;
+    int32_t level;
+};
+void BankVolumeSequence(BankLayer* layer, const std::vector<VolumeStep>& steps, int count = -1);
+
 Bytes BankBuild(const std::vector<BankPatch>& patches);
 // Little-endian 16-bit samples, as PCM16 data.
 Bytes Pcm16(const std::vector<int16_t>& samples);
