@@ -148,6 +148,10 @@ public:
     enum { kNumOpponents = 7, kNumColourClasses = 5 };
     void ChooseOpponentCars();
     int getOpponentModel(int slot) const { return slot >= 0 && slot < kNumOpponents ? m_opponentModels[slot] : -1; }
+    // The race's vehicle selection has the last word on each racer's car.
+    void setOpponentModel(int slot, int model) {
+        if (slot >= 0 && slot < kNumOpponents) m_opponentModels[slot] = model;
+    }
     int getOpponentSkin(int slot) const { return slot >= 0 && slot < kNumOpponents ? m_opponentSkins[slot] : 0; }
     int getColourClassCount(int c) const { return c >= 0 && c < kNumColourClasses ? m_colourClassCounts[c] : 0; }
 

@@ -82,3 +82,5 @@ int FE::RunRace() {
     }
     return m_result == 6 ? 6 : 19;
 }
+
+CareerOppCarList gCareerOppCarList;

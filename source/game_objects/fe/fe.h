@@ -92,3 +92,10 @@ private:
 
 // The same class under the name its callers use.
 typedef FE FrontEnd;
+
+// The career event's opponent cars, filled by the career screen before an event.
+struct CareerOppCarList {
+    int32_t ids[24] = {};
+    int32_t count = 0;
+};
+extern CareerOppCarList gCareerOppCarList;

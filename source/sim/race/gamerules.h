@@ -190,6 +190,8 @@ public:
     int GetLanguage() const { return m_options.mLanguage; }
     GameOptions* GetDetailSettings() { return &m_options; }
     const TourneyRaceInfo& GetRaceInfo() const { return m_setup.mRaceInfo; }
+    // A career or tournament race's track settings become the race's.
+    void ApplyRaceInfo(const TourneyRaceInfo& info) { m_setup.mRaceInfo = info; }
 
     // The simulation's seed for the race; a replay keeps the recorded one.
     void SetRandomSeed(uint32_t seed) { m_setup.mSeed = seed; }

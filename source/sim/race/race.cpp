@@ -399,11 +399,6 @@ void Race::ComputePlaces() {
 }
 
 int Race::EvaluateMedal(const int32_t*, const RaceResults*, bool) { return -1; }
-int Race::ChooseRacerAI(int) { return 0; }
-void Race::ChooseOpponentVehicles(int*, int, int, int) {}
-void Race::AssignRacerVehicle(int*, int) {}
-void Race::AssignCopVehicle(int*, int, bool) {}
-void Race::SelectVehicles(int keepComputerCars) { CallTrace_Note("Race::SelectVehicles", keepComputerCars); }
 
 // The cars of the race in result order.
 int Race::GetResultOrder(int* list, int count) {

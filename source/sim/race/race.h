@@ -10,6 +10,7 @@
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/raceresults.h"
 #include "source/sim/race/rewardsmanager.h"
+#include "source/sim/race/vehicleselection.h"
 
 class GUIStr;
 
@@ -37,13 +38,13 @@ public:
     virtual bool IsRaceDecided() { return false; }
     virtual void ComputePlaces();
     virtual int EvaluateMedal(const int32_t* rules, const RaceResults* participant, bool cop);
-    virtual void SetUpCarCounts() {}
+    virtual void SetUpCarCounts();
     virtual void SetDefaultCriteria();
     virtual bool IsCopRace() { return false; }
     virtual int ChooseRacerAI(int car);
-    virtual void ChooseOpponentVehicles(int* selection, int racers, int cops, int opponentClass);
-    virtual void AssignRacerVehicle(int* selection, int car);
-    virtual void AssignCopVehicle(int* selection, int car, bool roadblock);
+    virtual void ChooseOpponentVehicles(VehicleSelection* selection, int racers, int cops, int opponentClass);
+    virtual void AssignRacerVehicle(VehicleSelection* selection, int car);
+    virtual void AssignCopVehicle(VehicleSelection* selection, int car, bool roadblock);
     virtual void SelectVehicles(int keepComputerCars);
     virtual void LevelInit();
     virtual void StartRace() {}

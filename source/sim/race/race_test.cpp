@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <thread>
 #include <typeinfo>
 
@@ -11,6 +12,8 @@
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/carmanager.h"
+#include "source/game_objects/car/vehicleid.h"
+#include "source/game_objects/car/vehiclemanager.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/track/trackmanager.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
@@ -21,6 +24,7 @@
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/input/cabinetinput.h"
+#include "source/utilities/system_init/argmanager.h"
 
 namespace {
 
@@ -32,6 +36,28 @@ protected:
         SimClock::Get().Reset();
         frontEnd()->SetResult(0);
         gRaceEndReason = 0;
+        MakeVehicleTable();
+    }
+    // 24 vehicles: ids 0-4 class 1, 5-9 class 2, 10-14 class 3, 15-18 class 4, 19-21 class 5,
+    // 22-23 traffic; cop skins on 1, 2, 8, 11, 12, 16, 17 and 20.
+    void MakeVehicleTable() {
+        VehicleId* table = vehicleManager()->GetVehicleIdTable();
+        table->m_numVehicles = 24;
+        for (int id = 0; id < 24; ++id) {
+            VehicleIdRecord& r = table->m_records[id];
+            r = VehicleIdRecord();
+            r.mId = id;
+            r.mClass = id < 5 ? kClass1 : id < 10 ? kClass2 : id < 15 ? kClass3 : id < 19 ? kClass4 : kClass5;
+            r.mTraffic = id >= 22;
+            r.mSkinCount = id >= 22 ? 1 : 5;
+            r.mHasCopSkin = id == 1 || id == 2 || id == 8 || id == 11 || id == 12 || id == 16 || id == 17 || id == 20;
+        }
+    }
+    // Uses of each vehicle id over the first `cars` car slots.
+    std::map<int, int> Uses(int cars) {
+        std::map<int, int> uses;
+        for (int car = 0; car < cars; ++car) ++uses[rules->GetCarSlot(car)->mVehicleId];
+        return uses;
     }
     void TearDown() override {
         for (int i = 0; i < kMaxCars; ++i) AI::SetCarBase(i, nullptr);
@@ -225,7 +251,7 @@ TEST_F(RaceTest, ArrestsEndTheRaceForTheLastHuman) {
         EXPECT_TRUE(cars[0].hasFinished());
         EXPECT_EQ(race->GetEndTick(), SimClock::Get().GetTicks() + (humans == 1 ? 0 : 180));
         EXPECT_EQ(race->GetRaceResults(3)->GetArrestCount(), 0);
-        race->Arrest(3, -1, 0);
+        race->Race::Arrest(3, -1, 0);
         EXPECT_EQ(race->GetRaceResults(3)->GetArrestCount(), 1);
         EXPECT_EQ(entities[3].copRaceOver, 1);  // the countdown took the cops out
         raceManager()->LevelDeInit();
@@ -310,7 +336,8 @@ TEST_F(RaceTest, EndCountdownAndEnd) {
 TEST_F(RaceTest, EndResults) {
     MakeRace(1, 6);
     race->SetEndCountdown(0);
-    Step(1);
+    SimClock::Get().Tick();
+    race->Race::Update();  // the match's own step ends only a decided round
     EXPECT_EQ(frontEnd()->GetResult(), 28);
     raceManager()->LevelDeInit();
 
@@ -340,7 +367,7 @@ TEST_F(RaceTest, ResetAndDisplayPositions) {
     race->SetFinishPosition(1, 3, 4);
     race->ResetResults();
     EXPECT_EQ(race->GetFinishPostition(4, 1), -1);
-    const int32_t expected[10] = {0, 3, 6, 7, 9, 9, 9, 9, 9, 9};
+    const int32_t expected[10] = {8, 0, 2, 6, 7, 9, 9, 9, 9, 9};  // the knock-out's own order
     for (int i = 0; i < 10; ++i) EXPECT_EQ(race->GetCriteria()[i], expected[i]);
 
     // A 1 + 7 knock-out: the first car knocked out is eighth.
@@ -397,3 +424,157 @@ TEST_F(RaceTest, TheLockKeepsOutTheMainThread) {
 }
 
 }  // namespace
+
+TEST_F(RaceTest, SelectionFillsRolesAndKeepsVariationsBounded) {
+    struct Case {
+        int occ, cops, humanVehicle;
+    };
+    for (const Case c : {Case{kClass3, 1, 12}, Case{kClassSame, 1, 12}, Case{kClass1, 1, 0}}) {
+        rules->SetData(kNumPlayers, 1);
+        rules->SetData(kNumOpps, 7);
+        rules->SetData(kCops, c.cops);
+        rules->SetData(kTraffic, 1);
+        rules->SetData(kOppCarClass, c.occ);
+        if (c.occ == kClass1) {
+            VehicleId* table = vehicleManager()->GetVehicleIdTable();
+            table->m_records[1].mHasCopSkin = table->m_records[2].mHasCopSkin = false;
+        }
+        rules->GetCarSlot(0)->mVehicleId = c.humanVehicle;
+        rules->GetCarSlot(0)->mCop = 0;
+        MakeRace(0, 8);
+        EXPECT_TRUE(boxes.empty()) << boxes.front();
+        ASSERT_EQ(rules->GetNumCops(), 4);
+        ASSERT_EQ(rules->GetNumCars(), 12);
+        EXPECT_EQ(rules->GetCarSlot(0)->mStartPosition, 7);
+        for (int i = 0; i < 4; ++i) {
+            const CarSlot* cop = rules->GetCarSlot(1 + i);
+            EXPECT_TRUE(cop->mCop);
+            EXPECT_EQ(cop->mStartPosition, 10 + i);
+            EXPECT_EQ(cop->mRoadblock != 0, i >= 2);
+            EXPECT_TRUE(vehicleManager()->GetVehicleIdTable()->m_records[cop->mVehicleId].mHasCopSkin);
+        }
+        if (c.occ == kClass1) {
+            const int first = rules->GetCarSlot(1)->mVehicleId;
+            EXPECT_TRUE(first == 16 || first == 8) << first;
+        }
+        for (int i = 0; i < 7; ++i) {
+            const CarSlot* racer = rules->GetCarSlot(5 + i);
+            EXPECT_EQ(racer->mStartPosition, i);
+            EXPECT_FALSE(racer->mCop);
+            if (c.occ == kClassSame) EXPECT_EQ(racer->mVehicleId, c.humanVehicle);
+            else EXPECT_EQ(vehicleManager()->GetVehicleIdTable()->m_records[racer->mVehicleId].mClass, c.occ);
+        }
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_TRUE(rules->GetCarSlot(12 + i)->mTraffic);
+            EXPECT_EQ(rules->GetCarSlot(12 + i)->mStartPosition, -1);
+        }
+        for (auto [id, uses] : Uses(12)) EXPECT_LE(uses, 8) << id;
+        if (c.occ == kClassSame) EXPECT_EQ(Uses(12)[c.humanVehicle], 8);
+        raceManager()->LevelDeInit();
+        MakeVehicleTable();
+    }
+}
+
+TEST_F(RaceTest, CarCountsFollowOptionsAndFitTheSlots) {
+    rules->SetData(kOppCarClass, kClass3);
+    rules->GetCarSlot(0)->mVehicleId = 12;
+    rules->GetCarSlot(1)->mVehicleId = 11;
+    // Two humans in a knock-out: one lap and one racer fewer.
+    rules->SetData(kNumPlayers, 2);
+    rules->SetData(kNumOpps, 6);
+    rules->SetData(kNumLaps, 4);
+    rules->SetData(kCops, 0);
+    MakeRace(0, 1);
+    EXPECT_EQ(rules->GetNumAIRacers(), 5);
+    EXPECT_EQ(rules->GetNumLaps(), 3);
+    EXPECT_EQ(rules->GetNumCops(), 0);
+    raceManager()->LevelDeInit();
+    // "aicops" 0 takes the cops away; a huge value is cut so every car has a slot.
+    rules->SetData(kNumPlayers, 1);
+    rules->SetData(kCops, 1);
+    for (const char* value : {"0", "40"}) {
+        rules->SetData(kNumOpps, 7);
+        rules->SetData(kTraffic, 1);
+        ArgManager::SetFlag(ARG_AICOPS, 1);
+        ArgManager::SetValue(ARG_AICOPS, value);
+        MakeRace(0, 8);
+        ArgManager::SetFlag(ARG_AICOPS, 0);
+        const int cops = rules->GetNumCops();
+        EXPECT_EQ(cops, value[0] == '0' ? 0 : 16);
+        EXPECT_LE(rules->GetNumCars() + rules->GetNumTrafficCars(), int(kMaxCars));
+        raceManager()->LevelDeInit();
+        boxes.clear();
+    }
+    // One cop vehicle cannot carry eight cops: the race has as many as it has uses.
+    VehicleId* table = vehicleManager()->GetVehicleIdTable();
+    for (int id = 0; id < 24; ++id) table->m_records[id].mHasCopSkin = id == 12;
+    rules->SetData(kNumOpps, 7);
+    rules->SetData(kTraffic, 0);
+    ArgManager::SetFlag(ARG_AICOPS, 1);
+    ArgManager::SetValue(ARG_AICOPS, "8");
+    MakeRace(0, 8);
+    EXPECT_EQ(rules->GetNumCops(), 7);
+    EXPECT_EQ(rules->GetNumCars(), 15);
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+    for (int car = 1; car < 8; ++car) EXPECT_EQ(rules->GetCarSlot(car)->mVehicleId, 12);
+    EXPECT_TRUE(rules->GetCarSlot(7)->mRoadblock);
+    EXPECT_NE(rules->GetCarSlot(8)->mVehicleId, 12);
+}
+
+TEST_F(RaceTest, SingleRaceAndKnockOutArrests) {
+    rules->SetData(kNumPlayers, 1);
+    rules->SetData(kNumOpps, 7);
+    rules->SetData(kCops, 0);
+    rules->SetData(kOppCarClass, kClass3);
+    rules->GetCarSlot(0)->mVehicleId = 12;
+    MakeRace(0, 0);
+    AddDriver(0, AI::RaceDriver::kHumanRacer);
+    race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
+    race->Arrest(5, 0, 0);
+    EXPECT_EQ(race->GetEndTick(), SimClock::Get().GetTicks());
+    raceManager()->LevelDeInit();
+    AI::RaceDriver::getList().clear();
+
+    // A knock-out of 1 human and 7 computer racers: the car behind the next-to-last goes out.
+    rules->SetData(kNumLaps, 8);
+    MakeRace(0, 1);
+    ASSERT_EQ(typeid(*race), typeid(LapKnockout));
+    for (int car = 0; car < 8; ++car) {
+        AddDriver(car, car == 0 ? AI::RaceDriver::kHumanRacer : AI::RaceDriver::kComputerCop + 1);
+        race->RegisterDriver(car, car == 0 ? Race::kHumanRacer : 0, "x", "y", 0, 0);
+    }
+    // Lap 1: cars 0..6 cross in order; the seventh (position 6) is the next-to-last, car 7 goes.
+    for (int car = 0; car < 7; ++car) race->LapCompleted(car, 1, 100.0f + car, 0.0f);
+    EXPECT_EQ(race->GetRaceResults(7)->GetOutTick(), 1);
+    for (int car = 0; car < 6; ++car) race->LapCompleted(car, 2, 200.0f + car, 0.0f);
+    EXPECT_EQ(race->GetRaceResults(6)->GetOutTick(), 2);
+    // A busted racer is out at once.
+    race->Arrest(-1, 3, 0);
+    EXPECT_EQ(race->GetRaceResults(3)->GetOutTick(), 3);
+    raceManager()->LevelDeInit();
+    boxes.clear();
+}
+
+TEST_F(RaceTest, TimedKindsAndCopVsPerpRounds) {
+    rules->SetData(kNumPlayers, 1);
+    rules->SetData(kNumOpps, 1);
+    rules->SetData(kOppCarClass, kClass3);
+    rules->GetCarSlot(0)->mVehicleId = 12;
+    for (int time : {-5, 6000000, 600}) {
+        rules->SetData(kRaceTime, time);
+        MakeRace(5, 13);
+        EXPECT_EQ(rules->GetData(kRaceTime), time == 600 ? 600 : 10800);
+        raceManager()->LevelDeInit();
+    }
+    boxes.clear();
+    // Three rounds between local players 0 and 1: 2-0 decides the match.
+    rules->SetData(kNumRaces, 3);
+    rules->SetLocalCar(0, 0);
+    rules->SetLocalCar(1, 1);
+    CopVsPerp match(1, 6);
+    match.Arrest(0, 1, 0);
+    EXPECT_FALSE(match.IsMatchDecided());
+    match.Arrest(0, 2, 0);
+    EXPECT_EQ(match.GetRoundScore(0), 2);
+    EXPECT_TRUE(match.IsMatchDecided());
+}

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
 
 class Speech : public GameSystem {
@@ -12,6 +13,9 @@ public:
     void LevelInit() override {}
     void LevelDeInit() override {}
     void LevelReset() override {}
+
+    // A race-event line (2: a local human was knocked out).
+    void RaceEvent(int event) { CallTrace_Note("Speech::RaceEvent", event); }
 
     // Set by a human racer whose car ran over a spike strip; the police radio reads it.
     uint8_t GetSpikeStripFlag() const { return m_spikeStrip; }
