@@ -19,6 +19,8 @@
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/server.h"
+#include "port/win/clock.h"
+#include "source/sim/race/cleandrivingboost.h"
 #include "source/sim/race/racekinds.h"
 #include "source/sim/race/racemanager.h"
 #include "source/sim/simulation/simulation.h"
@@ -461,15 +463,17 @@ TEST_F(RaceTest, SelectionFillsRolesAndKeepsVariationsBounded) {
             const CarSlot* racer = rules->GetCarSlot(5 + i);
             EXPECT_EQ(racer->mStartPosition, i);
             EXPECT_FALSE(racer->mCop);
-            if (c.occ == kClassSame) EXPECT_EQ(racer->mVehicleId, c.humanVehicle);
-            else EXPECT_EQ(vehicleManager()->GetVehicleIdTable()->m_records[racer->mVehicleId].mClass, c.occ);
+            const int carClass = vehicleManager()->GetVehicleIdTable()->m_records[racer->mVehicleId].mClass;
+            EXPECT_EQ(c.occ == kClassSame ? racer->mVehicleId : carClass, c.occ == kClassSame ? c.humanVehicle : c.occ);
         }
         for (int i = 0; i < 4; ++i) {
             EXPECT_TRUE(rules->GetCarSlot(12 + i)->mTraffic);
             EXPECT_EQ(rules->GetCarSlot(12 + i)->mStartPosition, -1);
         }
         for (auto [id, uses] : Uses(12)) EXPECT_LE(uses, 8) << id;
-        if (c.occ == kClassSame) EXPECT_EQ(Uses(12)[c.humanVehicle], 8);
+        if (c.occ == kClassSame) {
+            EXPECT_EQ(Uses(12)[c.humanVehicle], 8);
+        }
         raceManager()->LevelDeInit();
         MakeVehicleTable();
     }
@@ -577,4 +581,59 @@ TEST_F(RaceTest, TimedKindsAndCopVsPerpRounds) {
     match.Arrest(0, 2, 0);
     EXPECT_EQ(match.GetRoundScore(0), 2);
     EXPECT_TRUE(match.IsMatchDecided());
+}
+
+TEST_F(RaceTest, CleanDrivingBoostGrowsWithCleanStretchesAndDropsOnHits) {
+    std::vector<int> patches;
+    CallTrace_SetHook([&](const char* name, int value) {
+        if (std::string(name) == "CleanDrivingBoost::PlayPatch") patches.push_back(value);
+    });
+    AddDriver(0, AI::RaceDriver::kHumanRacer);
+    aiSystem()->setLocalHumanCar(0, &cars[0]);
+    float distance = 0.0f;
+    const auto clean = [&](float more, uint64_t ms, CleanDrivingBoost& b) {
+        distance += more;
+        cars[0].setRaceDistance(distance);
+        Clock::AdvanceNs(ms * 1000000ull);
+        b.Report(false);
+    };
+    GameRules_SetGlobalFlag(1);
+    SimClock::Get().SetCountdown(-1);
+    SimClock::Get().CheckCountdown();
+    CleanDrivingBoost boost;
+    clean(0.0f, 1, boost);  // starts timing
+    for (int stretch = 0; stretch < 6; ++stretch) clean(200.0f, 10001, boost);
+    EXPECT_NEAR(boost.GetBoost(), 0.05f, 1e-5f);
+    EXPECT_EQ(patches, (std::vector<int>{2, 3, 4, 5, 7}));
+
+    // Two hits 100 ms apart count once; the bonus is gone with one sound.
+    patches.clear();
+    boost.Report(true);
+    Clock::AdvanceNs(100000000ull);
+    boost.Report(true);
+    EXPECT_EQ(boost.GetCollisionCount(), 1);
+    EXPECT_EQ(boost.GetBoost(), 0.0f);
+    EXPECT_EQ(patches, (std::vector<int>{6}));
+
+    // A short stretch only restarts the timer.
+    clean(0.0f, 1, boost);
+    clean(100.0f, 10001, boost);
+    EXPECT_EQ(boost.GetBoost(), 0.0f);
+    clean(150.0f, 5000, boost);
+    EXPECT_EQ(boost.GetBoost(), 0.0f);
+    clean(0.0f, 5001, boost);
+    EXPECT_NEAR(boost.GetBoost(), 0.01f, 1e-5f);
+
+    // Without the record-run flag, or with the option, nothing is earned.
+    for (bool option : {false, true}) {
+        CleanDrivingBoost other;
+        GameRules_SetGlobalFlag(option ? 1 : 0);
+        if (option) ArgManager::SetFlag(ARG_CLEANDRIVINGBOOST, 1);
+        clean(0.0f, 1, other);
+        clean(300.0f, 10001, other);
+        EXPECT_EQ(other.GetBoost(), 0.0f);
+    }
+    GameRules_SetGlobalFlag(0);
+    CallTrace_SetHook({});
+    aiSystem()->setLocalHumanCar(0, nullptr);
 }

@@ -20,6 +20,7 @@
 #include "source/sim/physics/antiphysics.h"
 #include "source/sim/physics/collide.h"
 #include "source/sim/race/gamerules.h"
+#include "source/sim/race/cleandrivingboost.h"
 #include "source/sim/race/racemanager.h"
 #include "source/sim/render/renderbench.h"
 #include "source/utilities/ai_path/aipath.h"
@@ -235,6 +236,7 @@ void Sim_MainGameLoopOneIteration(int32_t stepNumber) {
             if (ai) ai->TickScheduler();
         }
         Collide_Step(odd);
+        CleanDrivingBoost_Get()->ReportStep();
         if (ai) ai->StepUpdate();
         if (odd) {
             if (cars) cars->ProcessImpacts();
