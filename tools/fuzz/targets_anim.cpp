@@ -7,6 +7,7 @@
 #include "cmn/vexl/anim/eventregistry.h"
 #include "cmn/vexl/anim/fnanim.h"
 #include "cmn/vexl/anim/memorypool.h"
+#include "cmn/vexl/anim/skeleton.h"
 #include "tools/datakit/lib/animbank.h"
 #include "tools/fuzz/env.h"
 #include "vexl/dynamicloader.h"
@@ -28,8 +29,40 @@ std::vector<Bytes> AnimBankSeeds() {
     walk.name = "walk";
     walk.length = 60;
     walk.attributes = {{1, {30}}, {4, {1, 2, 3, 4, 5, 6}}};
-    walk.children = {{datakit::AnimData(2, 1, Bytes(4, 0)), {{4, "footstep"}}},
-                     {datakit::AnimData(21, 2, datakit::EncodeDeltaData(4, {{0, 1}, {1, 3}})), {}}};
+    walk.children = {{datakit::AnimData(2, 1, Bytes(4, 0)), {{4, "footstep"}}}};
+    // One channel of each block-delta member: full and partial blocks, with and without key
+    // times, with constants.
+    datakit::DeltaFloatSpec f1;
+    f1.shift = 1;
+    f1.indices = {1, 20};
+    f1.keys = {{0, 1}, {1, 3}, {2, 2}};
+    f1.keyTimes = {3, 7};
+    f1.constIndices = {22};
+    f1.constValues = {5};
+    walk.children.push_back(datakit::EncodeDeltaFloat(f1));
+    datakit::DeltaFloatSpec f3;
+    f3.width = 3;
+    f3.indices = {8};
+    f3.keys = {{0, 1, 2}, {1, 3, 2}};
+    walk.children.push_back(datakit::EncodeDeltaFloat(f3));
+    for (uint16_t type : {17, 18}) {
+        datakit::DeltaQuatSpec q;
+        q.type = type;
+        q.shift = 1;
+        q.bones = {0, 2};
+        q.keys = {{std::array<float, 4>{0, 0, 0, 1}, {0, 0.6f, 0, 0.8f}}, {{0.1f, 0, 0, 0.99f}, {0, 0.5f, 0, 0.86f}},
+                  {{0.2f, 0, 0, 0.97f}, {0, 0.4f, 0, -0.9f}}};
+        if (type == 18) q.keyTimes = {2, 4};
+        q.constBones = {3};
+        q.constKeys = {{0, 0, 1, 0}};
+        walk.children.push_back(datakit::EncodeDeltaQuat(q));
+    }
+    datakit::DeltaSingleQSpec sq;
+    sq.bones = {1, 4};
+    sq.axes = {0, 2};
+    sq.fixedAngles = {{0.5f, 0}, {0, -1}};
+    sq.keys = {{std::array<float, 2>{0, 1}, {0.2f, 0.98f}}, {{0.1f, 0.99f}, {0.3f, 0.95f}}};
+    walk.children.push_back(datakit::EncodeDeltaSingleQ(sq));
     datakit::AnimClip run;
     run.name = "Run";
     run.withAttributes = false;
@@ -79,7 +112,13 @@ FUZZ_TARGET(animbank, "animbank", AnimBankSeeds) {
                 clip->SetRateScaling(true);
                 float length = 0, found = 0;
                 clip->GetLength(&length);
-                clip->Eval(0.0f, 1.0f, nullptr);
+                // Channels write a pose; checked banks stay inside 256 bones.
+                static VexlAnim::SQT pose[256];
+                static VexlAnim::BoneMask mask(true);
+                clip->Eval(0.0f, 1.0f, pose);
+                clip->Eval(1.0f, 0.5f, pose);
+                clip->EvalSQT(2.5f, pose, &mask);
+                clip->Eval(2.5f, 7.0f, pose);
                 clip->FindState(nullptr, 0.0f, &found);
                 clip->GetPhaseChan();
                 VexlAnim::DeleteFnAnim(clip);

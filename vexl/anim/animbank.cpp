@@ -1,9 +1,11 @@
 #include "cmn/vexl/anim/animbank.h"
 
+#include <cstring>
 #include <new>
 
 #include "cmn/tarn/print.h"
 #include "cmn/vexl/anim/animstat.h"
+#include "cmn/vexl/anim/blockdelta.h"
 #include "cmn/vexl/anim/compound.h"
 #include "cmn/vexl/anim/fnanim.h"
 #include "cmn/vexl/anim/memorypool.h"
@@ -29,6 +31,60 @@ bool Aligned(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 3) == 0; 
 uint16_t TypeOf(const void* data) { return static_cast<const AnimDataHeader*>(data)->mType; }
 
 
+bool Aligned2(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 1) == 0; }
+
+// Pose floats a float channel may write: those of the 256 bones a bone mask can name.
+const uint32_t kPoseFloats = 256 * 12;
+
+// A block-delta anim: its blocks, constants and tables inside the file, its pose indices inside
+// a full pose.
+bool CheckBlockDelta(const void* data, const Vexl::DynamicLoader* loader, const char** why) {
+    const uint16_t type = TypeOf(data);
+    BlockDeltaLayout l;
+    if (!loader->Holds(data, type >= 20 ? sizeof(DeltaF1Anim) : type == 19 ? sizeof(DeltaSingleQAnim) : sizeof(DeltaQAnim) + 2) ||
+        !GetBlockDeltaLayout(data, &l) || !loader->Holds(data, l.size)) {
+        *why = "a block-delta anim's blocks lie outside the file";
+        return false;
+    }
+    const uint32_t timesBytes = l.numKeys > 1 ? 2 * (l.numKeys - 1) : 0;
+    const void* const* times;
+    const void* const* table;
+    uint32_t tableBytes;
+    if (type >= 20) {
+        const DeltaF1Anim* a = static_cast<const DeltaF1Anim*>(data);
+        times = reinterpret_cast<const void* const*>(&a->mpKeyTimes);
+        table = reinterpret_cast<const void* const*>(&a->mpDofIndex);
+        tableBytes = 2 * l.numDofs;
+    } else {
+        const DeltaQAnim* a = static_cast<const DeltaQAnim*>(data);
+        times = reinterpret_cast<const void* const*>(&a->mpKeyTimes);
+        table = reinterpret_cast<const void* const*>(&a->mpBones);
+        tableBytes = l.numDofs;
+    }
+    if (!loader->IsConfinedPointer(times, timesBytes, false) || !Aligned2(*times) ||
+        !loader->IsConfinedPointer(table, tableBytes, false) || !Aligned2(*table) || (l.numDofs && !*table)) {
+        *why = "a block-delta anim's tables lie outside the file";
+        return false;
+    }
+    if (type >= 20) {
+        const uint32_t last = type == 20 ? 2 : 0;
+        const uint8_t* base = static_cast<const uint8_t*>(data);
+        const uint16_t* index = static_cast<const DeltaF1Anim*>(data)->mpDofIndex;
+        for (uint32_t i = 0; i < l.numDofs + l.numConsts; ++i) {
+            uint16_t at;
+            if (i < l.numDofs)
+                at = index[i];
+            else
+                std::memcpy(&at, base + l.constsAt + 2 * (i - l.numDofs), 2);
+            if (at + last >= kPoseFloats) {
+                *why = "a block-delta anim writes outside the pose";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 // The anim data at *place: the header, and for compound data its children and attribute table,
 // inside the file.
 bool CheckAnim(void* const* place, const Vexl::DynamicLoader* loader, int depth, const char** why) {
@@ -36,6 +92,7 @@ bool CheckAnim(void* const* place, const Vexl::DynamicLoader* loader, int depth,
         *why = "an anim's data lies outside the file or off a word boundary";
         return false;
     }
+    if (TypeOf(*place) >= 17 && TypeOf(*place) <= 21) return CheckBlockDelta(*place, loader, why);
     if (TypeOf(*place) != kCompoundType) return true;
     const CompoundData* c = static_cast<const CompoundData*>(*place);
     // Clips hold channels, never clips: nesting could loop or multiply the work without end.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "cmn/tarn/print.h"
+#include "cmn/vexl/anim/blockdelta.h"
 #include "cmn/vexl/anim/compound.h"
 #include "cmn/vexl/anim/memorypool.h"
 #include "cmn/vexl/anim/sequence.h"
@@ -12,6 +13,7 @@ namespace VexlAnim {
 AnimConstructor gAnimConstructors[kNumAnimTypes] = {
     nullptr, nullptr, nullptr, nullptr, &ConstructAnimSequence, nullptr, nullptr, nullptr,
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &ConstructCompoundChan,
+    nullptr, &ConstructDeltaQ, &ConstructDeltaQFast, &ConstructDeltaSingleQ, &ConstructDeltaF3, &ConstructDeltaF1,
 };
 
 int16_t FnMappedAnim::GetAnimId() const {
