@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "cmn/tarn/bytes.h"
 #include "cmn/tarn/print.h"
 #include "cmn/vexl/anim/memorypool.h"
 #include "cmn/vexl/anim/skeleton.h"
@@ -167,8 +168,17 @@ void EulerToQuat(float x, float y, float z, float* out) {
     out[3] = cy * cx * cz + sy * sx * sz;
 }
 
-float BlockDeltaLength(const uint16_t* times, int numKeys, const char* oneKey) {
-    if (times && numKeys < 2) SYS_printf("%s", oneKey);
+void DeleteBlocks(void* a, void* b, void* c) {
+    for (void* block : {a, b, c})
+        if (block) MemoryPoolManager::DeleteBlock(block);
+}
+
+void ReportOneKey(const uint16_t* times, int numKeys, const char* name) {
+    if (times && numKeys < 2) SYS_printf("%s channel can not contain just 1 key.", name);
+}
+
+float BlockDeltaLength(const uint16_t* times, int numKeys, const char* name) {
+    ReportOneKey(times, numKeys, name);
     return times && numKeys >= 2 ? static_cast<float>(times[numKeys - 2] + 1) : static_cast<float>(numKeys);
 }
 
@@ -176,22 +186,9 @@ float BlockDeltaLength(const uint16_t* times, int numKeys, const char* oneKey) {
 
 namespace {
 
+// "DeltaF1" or "DeltaF3", as the messages name the channel's data.
 template <int Width>
-struct FloatNames;
-template <>
-struct FloatNames<1> {
-    static constexpr const char* kEval = "VexlAnim::FnDeltaF1::EvalSQT() - memory map must be set";
-    static constexpr const char* kLength = "VexlAnim::FnDeltaF1::GetLength() - memory map must be set";
-    static constexpr const char* kNull = "VexlAnim::FnDeltaF1::SetAnimMemoryMap() - anim must not be NULL";
-    static constexpr const char* kOneKey = "DeltaF1 channel can not contain just 1 key.";
-};
-template <>
-struct FloatNames<3> {
-    static constexpr const char* kEval = "VexlAnim::FnDeltaF3::EvalSQT() - memory map must be set";
-    static constexpr const char* kLength = "VexlAnim::FnDeltaF3::GetLength() - memory map must be set";
-    static constexpr const char* kNull = "VexlAnim::FnDeltaF3::SetAnimMemoryMap() - anim must not be NULL";
-    static constexpr const char* kOneKey = "DeltaF3 channel can not contain just 1 key.";
-};
+constexpr const char* kFloatName = Width == 1 ? "DeltaF1" : "DeltaF3";
 
 }  // namespace
 
@@ -215,16 +212,14 @@ FnDeltaF<Width>::~FnDeltaF() {
 
 template <int Width>
 void FnDeltaF<Width>::FreeBuffers() {
-    if (mpFirstBlock) MemoryPoolManager::DeleteBlock(mpFirstBlock);
-    if (mpSecondBlock) MemoryPoolManager::DeleteBlock(mpSecondBlock);
-    if (mpQuant) MemoryPoolManager::DeleteBlock(mpQuant);
+    DeleteBlocks(mpFirstBlock, mpSecondBlock, mpQuant);
     mpFirstBlock = mpSecondBlock = nullptr;
     mpCurrent = mpNext = mpQuant = nullptr;
 }
 
 template <int Width>
 void FnDeltaF<Width>::SetAnimMemoryMap(const void* data) {
-    if (!data) SYS_printf("%s", FloatNames<Width>::kNull);
+    if (!data) SYS_printf("VexlAnim::Fn%s::SetAnimMemoryMap() - anim must not be NULL", kFloatName<Width>);
     // Buffers are sized by the anim they were made for; another anim gets its own.
     if (data != mpMemoryMap) FreeBuffers();
     mpMemoryMap = data;
@@ -234,11 +229,11 @@ void FnDeltaF<Width>::SetAnimMemoryMap(const void* data) {
 template <int Width>
 bool FnDeltaF<Width>::GetLength(float* length) {
     if (!mpMemoryMap) {
-        SYS_printf("%s", FloatNames<Width>::kLength);
+        SYS_printf("VexlAnim::Fn%s::GetLength() - memory map must be set", kFloatName<Width>);
         *length = 0.0f;
         return false;
     }
-    *length = BlockDeltaLength(Data()->mpKeyTimes, Data()->mNumKeys, FloatNames<Width>::kOneKey);
+    *length = BlockDeltaLength(Data()->mpKeyTimes, Data()->mNumKeys, kFloatName<Width>);
     return true;
 }
 
@@ -279,8 +274,8 @@ void FnDeltaF<Width>::InitBuffers() {
         for (int k = 0; k < Width; ++k) {
             const float base = ReadF32(rec + 4 * k);
             const float range = ReadF32(rec + 4 * Width + 4 * k);
-            const float low = ReadU16(rec + 8 * Width + 2 * k);
-            const float span = ReadU16(rec + 10 * Width + 2 * k);
+            const float low = BYTES_get16(rec + 8 * Width + 2 * k);
+            const float span = BYTES_get16(rec + 10 * Width + 2 * k);
             q[k] = base;
             q[Width + k] = range * 1.5259022e-5f;
             q[2 * Width + k] = range * (2.0f * low * 1.5259022e-5f) - range;
@@ -296,7 +291,7 @@ void FnDeltaF<Width>::DecodeKey(const uint8_t* block, float* values, const uint8
         if (use && !use[d]) continue;
         const float* q = mpQuant + d * kDecoded;
         for (int k = 0; k < Width; ++k)
-            values[d * kSlot + k] = static_cast<float>(ReadU16(block + 2 * (d * Width + k))) * q[Width + k] + q[k];
+            values[d * kSlot + k] = static_cast<float>(BYTES_get16(block + 2 * (d * Width + k))) * q[Width + k] + q[k];
     }
 }
 
@@ -326,7 +321,7 @@ void FnDeltaF<Width>::Run(float time, float* out, const uint8_t* use) {
     const int n = static_cast<int>(l.numDofs);
     const int numKeys = static_cast<int>(l.numKeys);
     if (n && mpCurrent && numKeys) {
-        if (a->mpKeyTimes && numKeys < 2) SYS_printf("%s", FloatNames<Width>::kOneKey);
+        ReportOneKey(a->mpKeyTimes, numKeys, kFloatName<Width>);
         const int frame = FloatToInt(time);
         const int key = FindBlockDeltaKey(a->mpKeyTimes, numKeys, frame, mCurrentKey);
         const int s = static_cast<int>(l.shift);
@@ -390,13 +385,13 @@ void FnDeltaF<Width>::Run(float time, float* out, const uint8_t* use) {
     const uint8_t* constIndex = base + l.constsAt;
     const uint8_t* constValues = base + l.constValuesAt;
     for (uint32_t c = 0; c < l.numConsts; ++c)
-        for (int k = 0; k < Width; ++k) out[ReadU16(constIndex + 2 * c) + k] = ReadF32(constValues + 4 * (c * Width + k));
+        for (int k = 0; k < Width; ++k) out[BYTES_get16(constIndex + 2 * c) + k] = ReadF32(constValues + 4 * (c * Width + k));
 }
 
 template <int Width>
 bool FnDeltaF<Width>::EvalSQT(float time, SQT* pose, const BoneMask* mask) {
     if (!mpMemoryMap) {
-        SYS_printf("%s", FloatNames<Width>::kEval);
+        SYS_printf("VexlAnim::Fn%s::EvalSQT() - memory map must be set", kFloatName<Width>);
         return false;
     }
     if (mask) return EvalSQTMask(time, pose, mask);
@@ -415,7 +410,7 @@ bool FnDeltaF<Width>::EvalSQT(float time, SQT* pose, const BoneMask* mask) {
 template <int Width>
 bool FnDeltaF<Width>::EvalSQTMask(float time, SQT* pose, const BoneMask* mask) {
     if (!mpMemoryMap) {
-        SYS_printf("%s", FloatNames<Width>::kEval);
+        SYS_printf("VexlAnim::Fn%s::EvalSQT() - memory map must be set", kFloatName<Width>);
         return false;
     }
     Vexl::ProfileScope scope;

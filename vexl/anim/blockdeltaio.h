@@ -1,4 +1,4 @@
-// Little-endian reads of anim data at any alignment, and the helpers the block-delta channels share.
+// Float reads of anim data at any alignment, and the helpers the block-delta channels share.
 #pragma once
 
 #include <cstdint>
@@ -6,19 +6,18 @@
 
 namespace VexlAnim {
 
-inline uint16_t ReadU16(const uint8_t* p) {
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
-
 inline float ReadF32(const uint8_t* p) {
     float v;
     std::memcpy(&v, p, 4);
     return v;
 }
 
-// The length in frames; prints oneKey for a key-time table of fewer than 2 keys.
-float BlockDeltaLength(const uint16_t* times, int numKeys, const char* oneKey);
+// Returns the pool blocks that were made (null ones are skipped).
+void DeleteBlocks(void* a, void* b = nullptr, void* c = nullptr);
+
+// A key-time table of fewer than 2 keys is reported with the data's name ("DeltaQ").
+void ReportOneKey(const uint16_t* times, int numKeys, const char* name);
+// The length in frames, reporting as ReportOneKey.
+float BlockDeltaLength(const uint16_t* times, int numKeys, const char* name);
 
 }  // namespace VexlAnim

@@ -1,7 +1,9 @@
 // The rotation members of the block-delta family.
+#include <cstddef>
 #include <cstring>
 #include <new>
 
+#include "cmn/tarn/bytes.h"
 #include "cmn/tarn/print.h"
 #include "cmn/vexl/anim/animstat.h"
 #include "cmn/vexl/anim/blockdelta.h"
@@ -33,6 +35,9 @@ struct Position {
     int p;
     int m;
     int s;
+    bool between;     // between this key and the next
+    float f;          // the interpolation factor to the next key
+    bool nextInBlock; // the next key lies in this key's block
 };
 
 Position Locate(const uint16_t* times, int numKeys, uint32_t shift, float time, int current) {
@@ -43,6 +48,8 @@ Position Locate(const uint16_t* times, int numKeys, uint32_t shift, float time, 
     at.m = static_cast<int>(0x7FFFFFFFu >> (31 - at.s));
     at.block = at.key >> at.s;
     at.p = at.key & at.m;
+    at.between = GetBlockDeltaFactor(times, numKeys, at.key, time, at.frame, &at.f) && at.key < numKeys - 1;
+    at.nextInBlock = ((at.key + 1) >> at.s) == at.block;
     return at;
 }
 
@@ -64,18 +71,18 @@ void RebuildW(float* q, bool negative) {
 }
 
 void DecodeQKey(const uint8_t* key, float* q) {
-    const uint16_t a = ReadU16(key);
+    const uint16_t a = BYTES_get16(key);
     q[0] = static_cast<float>(a >> 1) * 2.0f * 3.051851e-5f - 1.0f;
-    q[1] = static_cast<float>(ReadU16(key + 2)) * kRecordStep - 1.0f;
-    q[2] = static_cast<float>(ReadU16(key + 4)) * kRecordStep - 1.0f;
+    q[1] = static_cast<float>(BYTES_get16(key + 2)) * kRecordStep - 1.0f;
+    q[2] = static_cast<float>(BYTES_get16(key + 4)) * kRecordStep - 1.0f;
     RebuildW(q, a & 1);
 }
 
 // The x, y, z deltas of one row entry.
 void QDelta(const uint8_t* record, const uint8_t* d, float* delta) {
     for (int k = 0; k < 3; ++k) {
-        const float base = static_cast<float>(ReadU16(record + 2 * k)) * kRecordStep - 1.0f;
-        const float range = static_cast<float>(ReadU16(record + 6 + 2 * k)) * kRecordStep;
+        const float base = static_cast<float>(BYTES_get16(record + 2 * k)) * kRecordStep - 1.0f;
+        const float range = static_cast<float>(BYTES_get16(record + 6 + 2 * k)) * kRecordStep;
         const float q = k == 0 ? static_cast<float>(d[0] >> 1) : static_cast<float>(d[k]);
         delta[k] = (range * (k == 0 ? 0.007874016f : 0.003921569f)) * q + base;
     }
@@ -85,13 +92,51 @@ void WriteRot(SQT* pose, int bone, const float* q) { std::memcpy(pose[bone].mRot
 
 }  // namespace
 
-// ---- FnDeltaQ ----
+// ---- FnDeltaQ and FnDeltaSingleQ ----
+
+static_assert(offsetof(DeltaQAnim, mNumKeys) == offsetof(DeltaSingleQAnim, mNumKeys) &&
+              offsetof(DeltaQAnim, mpKeyTimes) == offsetof(DeltaSingleQAnim, mpKeyTimes));
+
+bool FnMaskedDeltaRotation::HasMap(const char* operation) const {
+    if (mpMemoryMap) return true;
+    SYS_printf("VexlAnim::Fn%s::%s() - memory map must be set", DataName(), operation);
+    return false;
+}
+
+void FnMaskedDeltaRotation::SetAnimMemoryMap(const void* data) {
+    if (!data) {
+        SYS_printf("VexlAnim::Fn%s::SetAnimMemoryMap() - anim must not be NULL", DataName());
+        return;
+    }
+    // Buffers are set up for the first anim: a channel keeps it.
+    if (mpMemoryMap) {
+        SYS_printf("VexlAnim::Fn%s::SetAnimMemoryMap() - anim has already been set", DataName());
+        return;
+    }
+    mpMemoryMap = data;
+    mCurrentKey = -1;
+}
+
+bool FnMaskedDeltaRotation::GetLength(float* length) {
+    *length = 0.0f;
+    if (!HasMap("GetLength")) return false;
+    const DeltaQAnim* a = static_cast<const DeltaQAnim*>(mpMemoryMap);
+    *length = BlockDeltaLength(a->mpKeyTimes, a->mNumKeys, DataName());
+    return true;
+}
+
+void FnMaskedDeltaRotation::Eval(float, float time, void* out) {
+    if (HasMap("Eval")) EvalSQTMasked(time, nullptr, static_cast<SQT*>(out));
+}
+
+bool FnMaskedDeltaRotation::EvalSQT(float time, SQT* pose, const BoneMask* mask) {
+    return HasMap("EvalSQT") && EvalSQTMasked(time, mask, pose);
+}
 
 FnDeltaQ::FnDeltaQ()
     : mpRecords(nullptr),
       mpFirstBlock(nullptr),
       mBlockSize(0),
-      mCurrentKey(-1),
       mpValues(nullptr),
       mpConstBones(nullptr),
       mpConstKeys(nullptr) {
@@ -99,53 +144,11 @@ FnDeltaQ::FnDeltaQ()
 }
 
 FnDeltaQ::~FnDeltaQ() {
-    if (mpValues) MemoryPoolManager::DeleteBlock(mpValues);
-}
-
-void FnDeltaQ::SetAnimMemoryMap(const void* data) {
-    if (!data) {
-        SYS_printf("VexlAnim::FnDeltaQ::SetAnimMemoryMap() - anim must not be NULL");
-        return;
-    }
-    if (mpMemoryMap) {
-        SYS_printf("VexlAnim::FnDeltaQ::SetAnimMemoryMap() - anim has already been set");
-        return;
-    }
-    mpMemoryMap = data;
-    mCurrentKey = -1;
-}
-
-bool FnDeltaQ::GetLength(float* length) {
-    if (!mpMemoryMap) {
-        SYS_printf("VexlAnim::FnDeltaQ::GetLength() - memory map must be set");
-        *length = 0.0f;
-        return false;
-    }
-    *length = BlockDeltaLength(Data()->mpKeyTimes, Data()->mNumKeys, "DeltaQ channel can not contain just 1 key.");
-    return true;
-}
-
-void FnDeltaQ::Eval(float, float time, void* out) {
-    if (!mpMemoryMap) {
-        SYS_printf("VexlAnim::FnDeltaQ::Eval() - memory map must be set");
-        return;
-    }
-    EvalSQTMasked(time, nullptr, static_cast<SQT*>(out));
-}
-
-bool FnDeltaQ::EvalSQT(float time, SQT* pose, const BoneMask* mask) {
-    if (!mpMemoryMap) {
-        SYS_printf("VexlAnim::FnDeltaQ::EvalSQT() - memory map must be set");
-        return false;
-    }
-    return EvalSQTMasked(time, mask, pose);
+    DeleteBlocks(mpValues);
 }
 
 bool FnDeltaQ::EvalSQTMasked(float time, const BoneMask* mask, SQT* pose) {
-    if (!mpMemoryMap) {
-        SYS_printf("VexlAnim::FnDeltaQ::EvalSQTMasked() - memory map must be set");
-        return false;
-    }
+    if (!HasMap("EvalSQTMasked")) return false;
     const DeltaQAnim* a = Data();
     const uint8_t* base = reinterpret_cast<const uint8_t*>(a);
     BlockDeltaLayout l;
@@ -163,7 +166,7 @@ bool FnDeltaQ::EvalSQTMasked(float time, const BoneMask* mask, SQT* pose) {
         if (n) mpValues = static_cast<float*>(MemoryPoolManager::NewBlock(16u * n));
     }
     if (n && numKeys && mpValues) {
-        if (a->mpKeyTimes && numKeys < 2) SYS_printf("DeltaQ channel can not contain just 1 key.");
+        ReportOneKey(a->mpKeyTimes, numKeys, DataName());
         const Position at = Locate(a->mpKeyTimes, numKeys, l.shift, time, mCurrentKey);
         const uint8_t* blk = mpFirstBlock + static_cast<uint32_t>(at.block) * mBlockSize;
         const uint8_t* rows = blk + 6 * n;
@@ -196,10 +199,8 @@ bool FnDeltaQ::EvalSQTMasked(float time, const BoneMask* mask, SQT* pose) {
         if (stepped && mpStat) mpStat->mDeltaSums += stepped;
         mCurrentKey = at.key;
 
-        float f;
-        const bool between =
-            GetBlockDeltaFactor(a->mpKeyTimes, numKeys, at.key, time, at.frame, &f) && at.key < numKeys - 1;
-        const bool sameBlock = ((at.key + 1) >> at.s) == at.block;
+        const bool between = at.between, sameBlock = at.nextInBlock;
+        const float f = at.f;
         for (int i = 0; i < n; ++i) {
             const int bone = a->mpBones[i];
             if (!InMask(mask, bone)) continue;
@@ -241,7 +242,7 @@ namespace {
 const float kFastKeyStep = 0.0004884005f;
 
 void DecodeFastKey(const uint8_t* key, float* q) {
-    const uint16_t a = ReadU16(key), b = ReadU16(key + 2), c = ReadU16(key + 4);
+    const uint16_t a = BYTES_get16(key), b = BYTES_get16(key + 2), c = BYTES_get16(key + 4);
     q[0] = static_cast<float>(a >> 4) * kFastKeyStep - 1.0f;
     q[1] = static_cast<float>(b >> 4) * kFastKeyStep - 1.0f;
     q[2] = static_cast<float>(c >> 4) * kFastKeyStep - 1.0f;
@@ -274,9 +275,7 @@ FnDeltaQFast::FnDeltaQFast()
 }
 
 FnDeltaQFast::~FnDeltaQFast() {
-    if (mpFirstBuffer) MemoryPoolManager::DeleteBlock(mpFirstBuffer);
-    if (mpSecondBuffer) MemoryPoolManager::DeleteBlock(mpSecondBuffer);
-    if (mpQuant) MemoryPoolManager::DeleteBlock(mpQuant);
+    DeleteBlocks(mpFirstBuffer, mpSecondBuffer, mpQuant);
 }
 
 void FnDeltaQFast::SetAnimMemoryMap(const void* data) {
@@ -312,9 +311,7 @@ void FnDeltaQFast::InitBuffers() {
     mpQuant = static_cast<float*>(MemoryPoolManager::NewBlock(32 * n));
     if (!mpFirstBuffer || !mpSecondBuffer || !mpQuant) {
         // More rotations than a pool block holds, or the pool is full: only constants are written.
-        if (mpFirstBuffer) MemoryPoolManager::DeleteBlock(mpFirstBuffer);
-        if (mpSecondBuffer) MemoryPoolManager::DeleteBlock(mpSecondBuffer);
-        if (mpQuant) MemoryPoolManager::DeleteBlock(mpQuant);
+        DeleteBlocks(mpFirstBuffer, mpSecondBuffer, mpQuant);
         mpFirstBuffer = mpSecondBuffer = nullptr;
         mpQuant = nullptr;
         return;
@@ -324,8 +321,8 @@ void FnDeltaQFast::InitBuffers() {
     const uint8_t* rec = base + l.recordsAt;
     for (uint32_t i = 0; i < n; ++i, rec += 16) {
         for (int k = 0; k < 4; ++k) {
-            mpQuant[8 * i + k] = static_cast<float>(ReadU16(rec + 2 * k)) * 3.0518044e-5f - 1.0f;
-            mpQuant[8 * i + 4 + k] = static_cast<float>(ReadU16(rec + 8 + 2 * k)) * 3.0518044e-5f;
+            mpQuant[8 * i + k] = static_cast<float>(BYTES_get16(rec + 2 * k)) * 3.0518044e-5f - 1.0f;
+            mpQuant[8 * i + 4 + k] = static_cast<float>(BYTES_get16(rec + 8 + 2 * k)) * 3.0518044e-5f;
         }
     }
 }
@@ -352,7 +349,7 @@ bool FnDeltaQFast::GetLength(float* length) {
         *length = 0.0f;
         return false;
     }
-    *length = BlockDeltaLength(Data()->mpKeyTimes, Data()->mNumKeys, "DeltaQFast channel can not contain just 1 key.");
+    *length = BlockDeltaLength(Data()->mpKeyTimes, Data()->mNumKeys, "DeltaQFast");
     return true;
 }
 
@@ -406,11 +403,10 @@ bool FnDeltaQFast::EvalSQT(float time, SQT* pose, const BoneMask* mask) {
         }
         mCurrentKey = at.key;
 
-        float f;
-        const bool between =
-            GetBlockDeltaFactor(a->mpKeyTimes, numKeys, at.key, time, at.frame, &f) && at.key < numKeys - 1;
+        const bool between = at.between;
+        const float f = at.f;
         if (between && at.key + 1 != mOtherKey) {
-            if (((at.key + 1) >> at.s) == at.block) {
+            if (at.nextInBlock) {
                 std::memcpy(mpOther, mpCurrent, 16u * n);
                 AddRow(blk, at.p, mpOther, 1.0f, mask);
             } else {
@@ -453,7 +449,6 @@ FnDeltaSingleQ::FnDeltaSingleQ()
     : mpRecords(nullptr),
       mpFirstBlock(nullptr),
       mBlockSize(0),
-      mCurrentKey(-1),
       mpValues(nullptr),
       mpFirst(nullptr),
       mpLast(nullptr) {
@@ -461,56 +456,11 @@ FnDeltaSingleQ::FnDeltaSingleQ()
 }
 
 FnDeltaSingleQ::~FnDeltaSingleQ() {
-    if (mpValues) MemoryPoolManager::DeleteBlock(mpValues);
-    if (mpFirst) MemoryPoolManager::DeleteBlock(mpFirst);
-    if (mpLast) MemoryPoolManager::DeleteBlock(mpLast);
-}
-
-void FnDeltaSingleQ::SetAnimMemoryMap(const void* data) {
-    if (!data) {
-        SYS_printf("VexlAnim::FnDeltaSingleQ::SetAnimMemoryMap() - anim must not be NULL");
-        return;
-    }
-    if (mpMemoryMap) {
-        SYS_printf("VexlAnim::FnDeltaSingleQ::SetAnimMemoryMap() - anim has already been set");
-        return;
-    }
-    mpMemoryMap = data;
-    mCurrentKey = -1;
-}
-
-bool FnDeltaSingleQ::GetLength(float* length) {
-    if (!mpMemoryMap) {
-        SYS_printf("VexlAnim::FnDeltaSingleQ::GetLength() - memory map must be set");
-        *length = 0.0f;
-        return false;
-    }
-    *length =
-        BlockDeltaLength(Data()->mpKeyTimes, Data()->mNumKeys, "DeltaSingleQ channel can not contain just 1 key.");
-    return true;
-}
-
-void FnDeltaSingleQ::Eval(float, float time, void* out) {
-    if (!mpMemoryMap) {
-        SYS_printf("VexlAnim::FnDeltaSingleQ::Eval() - memory map must be set");
-        return;
-    }
-    EvalSQTMasked(time, nullptr, static_cast<SQT*>(out));
-}
-
-bool FnDeltaSingleQ::EvalSQT(float time, SQT* pose, const BoneMask* mask) {
-    if (!mpMemoryMap) {
-        SYS_printf("VexlAnim::FnDeltaSingleQ::EvalSQT() - memory map must be set");
-        return false;
-    }
-    return EvalSQTMasked(time, mask, pose);
+    DeleteBlocks(mpValues, mpFirst, mpLast);
 }
 
 bool FnDeltaSingleQ::EvalSQTMasked(float time, const BoneMask* mask, SQT* pose) {
-    if (!mpMemoryMap) {
-        SYS_printf("VexlAnim::FnDeltaSingleQ::EvalSQTMasked() - memory map must be set");
-        return false;
-    }
+    if (!HasMap("EvalSQTMasked")) return false;
     const DeltaSingleQAnim* a = Data();
     const uint8_t* base = reinterpret_cast<const uint8_t*>(a);
     BlockDeltaLayout l;
@@ -529,7 +479,7 @@ bool FnDeltaSingleQ::EvalSQTMasked(float time, const BoneMask* mask, SQT* pose) 
         mpLast = static_cast<float*>(MemoryPoolManager::NewBlock(16u * n));
         for (int i = 0; mpValues && mpFirst && mpLast && i < n; ++i) {
             const uint8_t* rec = mpRecords + 14 * i;
-            const float g1 = FixedAngle(ReadU16(rec)), g2 = FixedAngle(ReadU16(rec + 2));
+            const float g1 = FixedAngle(BYTES_get16(rec)), g2 = FixedAngle(BYTES_get16(rec + 2));
             static const float kIdentity[4] = {0.0f, 0.0f, 0.0f, 1.0f};
             float* first = mpFirst + 4 * i;
             float* last = mpLast + 4 * i;
@@ -553,7 +503,7 @@ bool FnDeltaSingleQ::EvalSQTMasked(float time, const BoneMask* mask, SQT* pose) 
         scope.End();
         return true;
     }
-    if (a->mpKeyTimes && numKeys < 2) SYS_printf("DeltaSingleQ channel can not contain just 1 key.");
+    ReportOneKey(a->mpKeyTimes, numKeys, DataName());
     const Position at = Locate(a->mpKeyTimes, numKeys, a->mShift, time, mCurrentKey);
     const uint8_t* blk = mpFirstBlock + static_cast<uint32_t>(at.block) * mBlockSize;
     const uint8_t* rows = blk + 2 * n;
@@ -566,10 +516,10 @@ bool FnDeltaSingleQ::EvalSQTMasked(float time, const BoneMask* mask, SQT* pose) 
     };
     auto addRow = [&](const uint8_t* row, int i, float* q) {
         const uint8_t* rec = mpRecords + 14 * i;
-        const float baseAxis = static_cast<float>(ReadU16(rec + 4)) * kRecordStep - 1.0f;
-        const float baseW = static_cast<float>(ReadU16(rec + 6)) * kRecordStep - 1.0f;
-        const float rangeAxis = static_cast<float>(ReadU16(rec + 8)) * kRecordStep;
-        const float rangeW = static_cast<float>(ReadU16(rec + 10)) * kRecordStep;
+        const float baseAxis = static_cast<float>(BYTES_get16(rec + 4)) * kRecordStep - 1.0f;
+        const float baseW = static_cast<float>(BYTES_get16(rec + 6)) * kRecordStep - 1.0f;
+        const float rangeAxis = static_cast<float>(BYTES_get16(rec + 8)) * kRecordStep;
+        const float rangeW = static_cast<float>(BYTES_get16(rec + 10)) * kRecordStep;
         q[axisOf(i)] += (rangeAxis * 0.06666667f) * static_cast<float>(row[i] >> 4) + baseAxis;
         q[3] += (rangeW * 0.06666667f) * static_cast<float>(row[i] & 15) + baseW;
     };
@@ -587,10 +537,8 @@ bool FnDeltaSingleQ::EvalSQTMasked(float time, const BoneMask* mask, SQT* pose) 
     }
     mCurrentKey = at.key;
 
-    float f;
-    const bool between =
-        GetBlockDeltaFactor(a->mpKeyTimes, numKeys, at.key, time, at.frame, &f) && at.key < numKeys - 1;
-    const bool sameBlock = ((at.key + 1) >> at.s) == at.block;
+    const bool between = at.between, sameBlock = at.nextInBlock;
+    const float f = at.f;
     for (int i = 0; i < n; ++i) {
         const int bone = a->mpBones[i];
         if (!InMask(mask, bone)) continue;

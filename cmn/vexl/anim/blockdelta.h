@@ -120,23 +120,38 @@ private:
 typedef FnDeltaF<1> FnDeltaF1;
 typedef FnDeltaF<3> FnDeltaF3;
 
-class FnDeltaQ : public FnMappedAnim {
+// FnDeltaQ and FnDeltaSingleQ: bound once, evaluated through EvalSQTMasked with the mask of the
+// call, and forgetting their key after a masked call.
+class FnMaskedDeltaRotation : public FnMappedAnim {
 public:
-    enum { kType = 17 };
-    FnDeltaQ();
-    ~FnDeltaQ() override;
+    FnMaskedDeltaRotation() : mCurrentKey(-1) {}
     void SetAnimMemoryMap(const void* data) override;
     bool GetLength(float* length) override;
     void Eval(float prev, float time, void* out) override;
     bool EvalSQT(float time, SQT* pose, const BoneMask* mask) override;
-    virtual bool EvalSQTMasked(float time, const BoneMask* mask, SQT* pose);
+    virtual bool EvalSQTMasked(float time, const BoneMask* mask, SQT* pose) = 0;
+
+protected:
+    // "DeltaQ" or "DeltaSingleQ", as the messages name the data.
+    virtual const char* DataName() const = 0;
+    // Whether the map is set; reports the operation otherwise.
+    bool HasMap(const char* operation) const;
+    int32_t mCurrentKey;
+};
+
+class FnDeltaQ : public FnMaskedDeltaRotation {
+public:
+    enum { kType = 17 };
+    FnDeltaQ();
+    ~FnDeltaQ() override;
+    bool EvalSQTMasked(float time, const BoneMask* mask, SQT* pose) override;
 
 private:
+    const char* DataName() const override { return "DeltaQ"; }
     const DeltaQAnim* Data() const { return static_cast<const DeltaQAnim*>(mpMemoryMap); }
     const uint8_t* mpRecords;
     const uint8_t* mpFirstBlock;
     uint32_t mBlockSize;
-    int32_t mCurrentKey;
     float* mpValues;
     const uint8_t* mpConstBones;
     const uint16_t* mpConstKeys;
@@ -173,23 +188,19 @@ private:
     const BoneMask* mpLastMask;
 };
 
-class FnDeltaSingleQ : public FnMappedAnim {
+class FnDeltaSingleQ : public FnMaskedDeltaRotation {
 public:
     enum { kType = 19 };
     FnDeltaSingleQ();
     ~FnDeltaSingleQ() override;
-    void SetAnimMemoryMap(const void* data) override;
-    bool GetLength(float* length) override;
-    void Eval(float prev, float time, void* out) override;
-    bool EvalSQT(float time, SQT* pose, const BoneMask* mask) override;
-    virtual bool EvalSQTMasked(float time, const BoneMask* mask, SQT* pose);
+    bool EvalSQTMasked(float time, const BoneMask* mask, SQT* pose) override;
 
 private:
+    const char* DataName() const override { return "DeltaSingleQ"; }
     const DeltaSingleQAnim* Data() const { return static_cast<const DeltaSingleQAnim*>(mpMemoryMap); }
     const uint8_t* mpRecords;
     const uint8_t* mpFirstBlock;
     uint32_t mBlockSize;
-    int32_t mCurrentKey;
     float* mpValues;
     float* mpFirst;  // fixed rotation applied first
     float* mpLast;   // fixed rotation applied last
