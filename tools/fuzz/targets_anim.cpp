@@ -63,6 +63,12 @@ std::vector<Bytes> AnimBankSeeds() {
     sq.fixedAngles = {{0.5f, 0}, {0, -1}};
     sq.keys = {{std::array<float, 2>{0, 1}, {0.2f, 0.98f}}, {{0.1f, 0.99f}, {0.3f, 0.95f}}};
     walk.children.push_back(datakit::EncodeDeltaSingleQ(sq));
+    // Frame-delta channels: per frame and per key, floats and groups of four.
+    const Bytes rows = datakit::EncodeDeltaData(8, {{0, 1, 0, 1}, {1, 3, 0, 0.9f}, {2, 2, 0.1f, 0.8f}});
+    walk.children.push_back(datakit::DeltaChanRecord(10, 4, rows, 3, {1, 2, 3, 20}));
+    walk.children.push_back(datakit::DeltaChanRecord(11, 5, rows, 3, {4}));
+    walk.children.push_back(datakit::KeyDeltaChanRecord(12, 6, rows, 3, {4, 9}, {1, 2, 3, 20}));
+    walk.children.push_back(datakit::KeyDeltaChanRecord(13, 7, rows, 3, {4, 9}, {16}));
     datakit::AnimClip run;
     run.name = "Run";
     run.withAttributes = false;

@@ -8,6 +8,7 @@
 #include "cmn/vexl/anim/blockdelta.h"
 #include "cmn/vexl/anim/compound.h"
 #include "cmn/vexl/anim/fnanim.h"
+#include "cmn/vexl/anim/framedelta.h"
 #include "cmn/vexl/anim/memorypool.h"
 #include "vexl/dynamicloader.h"
 
@@ -85,6 +86,54 @@ bool CheckBlockDelta(const void* data, const Vexl::DynamicLoader* loader, const 
     return true;
 }
 
+// A frame-delta anim: its delta rows, key times and index table inside the file, its pose
+// indices inside a full pose.
+bool CheckFrameDelta(const void* data, const Vexl::DynamicLoader* loader, const char** why) {
+    const uint16_t type = TypeOf(data);
+    const bool keyed = type >= 12;
+    const uint32_t indexAt = keyed ? 14 : 10;
+    if (!loader->Holds(data, indexAt)) {
+        *why = "a frame-delta anim lies outside the file";
+        return false;
+    }
+    const void* const* place = reinterpret_cast<const void* const*>(static_cast<const uint8_t*>(data) + 4);
+    const DeltaCompressedData* d = static_cast<const DeltaCompressedData*>(*place);
+    if (!loader->IsConfinedPointer(place, sizeof(DeltaCompressedData), false) || !d || !Aligned(d)) {
+        *why = "a frame-delta anim's rows lie outside the file";
+        return false;
+    }
+    const uint32_t steps = keyed ? static_cast<const KeyDeltaChanAnim*>(data)->mNumKeys
+                                 : static_cast<const DeltaChanAnim*>(data)->mNumFrames;
+    const uint32_t rows = steps > 1 ? steps - 1 : 0;
+    if (!loader->Holds(d, d->GetSize(rows))) {
+        *why = "a frame-delta anim's rows lie outside the file";
+        return false;
+    }
+    if (keyed) {
+        const KeyDeltaChanAnim* k = static_cast<const KeyDeltaChanAnim*>(data);
+        if (!loader->IsConfinedPointer(&k->mpKeyTimes, 2u * rows, false) || !Aligned2(k->mpKeyTimes) ||
+            (rows && !k->mpKeyTimes)) {
+            *why = "a frame-delta anim's tables lie outside the file";
+            return false;
+        }
+    }
+    const uint32_t width = type == 11 || type == 13 ? 4 : 1;
+    const uint32_t count = d->mNumDofs / width;
+    if (!loader->Holds(data, indexAt + 2 * count)) {
+        *why = "a frame-delta anim's tables lie outside the file";
+        return false;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        uint16_t at;
+        std::memcpy(&at, static_cast<const uint8_t*>(data) + indexAt + 2 * i, 2);
+        if (at + width - 1 >= kPoseFloats) {
+            *why = "a frame-delta anim writes outside the pose";
+            return false;
+        }
+    }
+    return true;
+}
+
 // The anim data at *place: the header, and for compound data its children and attribute table,
 // inside the file.
 bool CheckAnim(void* const* place, const Vexl::DynamicLoader* loader, int depth, const char** why) {
@@ -93,6 +142,7 @@ bool CheckAnim(void* const* place, const Vexl::DynamicLoader* loader, int depth,
         return false;
     }
     if (TypeOf(*place) >= 17 && TypeOf(*place) <= 21) return CheckBlockDelta(*place, loader, why);
+    if (TypeOf(*place) >= 10 && TypeOf(*place) <= 13) return CheckFrameDelta(*place, loader, why);
     if (TypeOf(*place) != kCompoundType) return true;
     const CompoundData* c = static_cast<const CompoundData*>(*place);
     // Clips hold channels, never clips: nesting could loop or multiply the work without end.

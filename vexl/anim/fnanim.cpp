@@ -5,6 +5,7 @@
 #include "cmn/tarn/print.h"
 #include "cmn/vexl/anim/blockdelta.h"
 #include "cmn/vexl/anim/compound.h"
+#include "cmn/vexl/anim/framedelta.h"
 #include "cmn/vexl/anim/memorypool.h"
 #include "cmn/vexl/anim/sequence.h"
 
@@ -12,7 +13,8 @@ namespace VexlAnim {
 
 AnimConstructor gAnimConstructors[kNumAnimTypes] = {
     nullptr, nullptr, nullptr, nullptr, &ConstructAnimSequence, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &ConstructCompoundChan,
+    nullptr, nullptr, &ConstructDeltaChan, &ConstructDeltaQuatChan, &ConstructKeyDeltaChan, &ConstructKeyDeltaQuatChan,
+    nullptr, &ConstructCompoundChan,
     nullptr, &ConstructDeltaQ, &ConstructDeltaQFast, &ConstructDeltaSingleQ, &ConstructDeltaF3, &ConstructDeltaF1,
 };
 

@@ -65,6 +65,14 @@ Bytes DeltaData(uint32_t bits, const std::vector<std::array<float, 3>>& quant,
 // far, so rounding does not drift.
 Bytes EncodeDeltaData(uint32_t bits, const std::vector<std::vector<float>>& frames);
 
+// Frame-delta channels over a DeltaData block: one row per frame (types 10, 11; frames steps) or
+// per key (12, 13; keys at keyTimes, the frames of keys 1..K-1). indices: one pose index per DOF
+// (10, 12) or per group of four (11, 13).
+AnimChannel DeltaChanRecord(uint16_t type, int16_t id, const Bytes& deltaData, uint16_t frames,
+                            const std::vector<uint16_t>& indices);
+AnimChannel KeyDeltaChanRecord(uint16_t type, int16_t id, const Bytes& deltaData, uint16_t keys,
+                               const std::vector<uint16_t>& keyTimes, const std::vector<uint16_t>& indices);
+
 // Block-delta anims: keys in blocks of 2^shift, each block's first key in full and the later keys
 // as rows of small deltas. The encoders quantise the given curves and report, per key, the values
 // the game decodes playing forward, so tests compare against what was really stored.

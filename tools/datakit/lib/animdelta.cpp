@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "tools/datakit/lib/animbank.h"
 
@@ -73,6 +74,44 @@ void PlaceAnimChannel(const AnimChannel& channel, uint8_t* at) {
         v += static_cast<uint32_t>(reinterpret_cast<uintptr_t>(at));
         std::memcpy(at + ref, &v, 4);
     }
+}
+
+namespace {
+
+// The header and index table, then the delta data (referenced at 4), on a word boundary.
+AnimChannel FrameDelta(Bytes header, const Bytes& deltaData, const std::vector<uint16_t>& indices) {
+    AnimChannel c;
+    c.data = std::move(header);
+    for (uint16_t i : indices) Push<uint16_t>(&c.data, i);
+    PadTo(&c.data, 4);
+    PutAt<uint32_t>(&c.data, 4, static_cast<uint32_t>(c.data.size()));
+    c.references.push_back(4);
+    c.data.insert(c.data.end(), deltaData.begin(), deltaData.end());
+    PadTo(&c.data, 4);
+    return c;
+}
+
+}  // namespace
+
+AnimChannel DeltaChanRecord(uint16_t type, int16_t id, const Bytes& deltaData, uint16_t frames,
+                            const std::vector<uint16_t>& indices) {
+    Bytes h(10, 0);
+    PutAt<uint16_t>(&h, 0, type);
+    PutAt<int16_t>(&h, 2, id);
+    PutAt<uint16_t>(&h, 8, frames);
+    return FrameDelta(h, deltaData, indices);
+}
+
+AnimChannel KeyDeltaChanRecord(uint16_t type, int16_t id, const Bytes& deltaData, uint16_t keys,
+                               const std::vector<uint16_t>& keyTimes, const std::vector<uint16_t>& indices) {
+    Bytes h(14, 0);
+    PutAt<uint16_t>(&h, 0, type);
+    PutAt<int16_t>(&h, 2, id);
+    PutAt<uint16_t>(&h, 12, keys);
+    AnimChannel c = FrameDelta(h, deltaData, indices);
+    AppendTable(&c, 8, keyTimes.data(), 2 * keyTimes.size(), true);
+    PadTo(&c.data, 4);
+    return c;
 }
 
 AnimChannel EncodeDeltaFloat(const DeltaFloatSpec& spec, std::vector<std::vector<float>>* decoded) {
