@@ -7,6 +7,7 @@
 #include "cmn/vexl/anim/eventregistry.h"
 #include "cmn/vexl/anim/fnanim.h"
 #include "cmn/vexl/anim/memorypool.h"
+#include "cmn/vexl/anim/phasechan.h"
 #include "cmn/vexl/anim/skeleton.h"
 #include "tools/datakit/lib/animbank.h"
 #include "tools/fuzz/env.h"
@@ -69,6 +70,7 @@ std::vector<Bytes> AnimBankSeeds() {
     walk.children.push_back(datakit::DeltaChanRecord(11, 5, rows, 3, {4}));
     walk.children.push_back(datakit::KeyDeltaChanRecord(12, 6, rows, 3, {4, 9}, {1, 2, 3, 20}));
     walk.children.push_back(datakit::KeyDeltaChanRecord(13, 7, rows, 3, {4, 9}, {16}));
+    walk.children.push_back(datakit::PhaseChanRecord(8, 9, 0, 0x12, {3, 4}, {0, 51, 102, 153, 204}));
     datakit::AnimClip run;
     run.name = "Run";
     run.withAttributes = false;
@@ -126,7 +128,10 @@ FUZZ_TARGET(animbank, "animbank", AnimBankSeeds) {
                 clip->EvalSQT(2.5f, pose, &mask);
                 clip->Eval(2.5f, 7.0f, pose);
                 clip->FindState(nullptr, 0.0f, &found);
-                clip->GetPhaseChan();
+                if (const void* phase = clip->GetPhaseChan()) {
+                    float time = 0;
+                    VexlAnim::PhaseChan::FindTimeAtPhase(phase, {10.0f, 1.0f, 0.0f}, &time);
+                }
                 VexlAnim::DeleteFnAnim(clip);
             }
             bank->GetAnimIndex("walk");

@@ -10,6 +10,7 @@
 #include "cmn/vexl/anim/fnanim.h"
 #include "cmn/vexl/anim/framedelta.h"
 #include "cmn/vexl/anim/memorypool.h"
+#include "cmn/vexl/anim/phasechan.h"
 #include "vexl/dynamicloader.h"
 
 namespace VexlAnim {
@@ -134,6 +135,19 @@ bool CheckFrameDelta(const void* data, const Vexl::DynamicLoader* loader, const 
     return true;
 }
 
+// A phase channel: its samples inside the file.
+bool CheckPhase(const void* data, const Vexl::DynamicLoader* loader, const char** why) {
+    const PhaseChanData* p = static_cast<const PhaseChanData*>(data);
+    const int rate = PhaseChan::SampleRateOf(p->mFlags);
+    if (!loader->Holds(data, sizeof(PhaseChanData)) ||
+        !loader->Holds(data, static_cast<uint32_t>(PhaseChan::GetSamples(data) - static_cast<const uint8_t*>(data)) +
+                                 PhaseChan::GetNumSamples(data, rate ? rate : 1))) {
+        *why = "a phase channel's samples lie outside the file";
+        return false;
+    }
+    return true;
+}
+
 // The anim data at *place: the header, and for compound data its children and attribute table,
 // inside the file.
 bool CheckAnim(void* const* place, const Vexl::DynamicLoader* loader, int depth, const char** why) {
@@ -143,6 +157,7 @@ bool CheckAnim(void* const* place, const Vexl::DynamicLoader* loader, int depth,
     }
     if (TypeOf(*place) >= 17 && TypeOf(*place) <= 21) return CheckBlockDelta(*place, loader, why);
     if (TypeOf(*place) >= 10 && TypeOf(*place) <= 13) return CheckFrameDelta(*place, loader, why);
+    if (TypeOf(*place) == 14) return CheckPhase(*place, loader, why);
     if (TypeOf(*place) != kCompoundType) return true;
     const CompoundData* c = static_cast<const CompoundData*>(*place);
     // Clips hold channels, never clips: nesting could loop or multiply the work without end.

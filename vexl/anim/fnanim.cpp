@@ -6,6 +6,7 @@
 #include "cmn/vexl/anim/blockdelta.h"
 #include "cmn/vexl/anim/compound.h"
 #include "cmn/vexl/anim/framedelta.h"
+#include "cmn/vexl/anim/phasechan.h"
 #include "cmn/vexl/anim/memorypool.h"
 #include "cmn/vexl/anim/sequence.h"
 
@@ -14,7 +15,7 @@ namespace VexlAnim {
 AnimConstructor gAnimConstructors[kNumAnimTypes] = {
     nullptr, nullptr, nullptr, nullptr, &ConstructAnimSequence, nullptr, nullptr, nullptr,
     nullptr, nullptr, &ConstructDeltaChan, &ConstructDeltaQuatChan, &ConstructKeyDeltaChan, &ConstructKeyDeltaQuatChan,
-    nullptr, &ConstructCompoundChan,
+    &ConstructPhaseChan, &ConstructCompoundChan,
     nullptr, &ConstructDeltaQ, &ConstructDeltaQFast, &ConstructDeltaSingleQ, &ConstructDeltaF3, &ConstructDeltaF1,
 };
 

@@ -73,6 +73,11 @@ AnimChannel DeltaChanRecord(uint16_t type, int16_t id, const Bytes& deltaData, u
 AnimChannel KeyDeltaChanRecord(uint16_t type, int16_t id, const Bytes& deltaData, uint16_t keys,
                                const std::vector<uint16_t>& keyTimes, const std::vector<uint16_t>& indices);
 
+// A phase channel: frames, start frame, flags (bit 1 cyclic, the sample rate in bits 3..6), the
+// extra bytes (at least two are written) and one sample byte per sample.
+AnimChannel PhaseChanRecord(int16_t id, uint16_t frames, uint16_t start, uint8_t flags, const Bytes& extra,
+                            const Bytes& samples);
+
 // Block-delta anims: keys in blocks of 2^shift, each block's first key in full and the later keys
 // as rows of small deltas. The encoders quantise the given curves and report, per key, the values
 // the game decodes playing forward, so tests compare against what was really stored.

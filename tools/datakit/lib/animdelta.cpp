@@ -114,6 +114,24 @@ AnimChannel KeyDeltaChanRecord(uint16_t type, int16_t id, const Bytes& deltaData
     return c;
 }
 
+AnimChannel PhaseChanRecord(int16_t id, uint16_t frames, uint16_t start, uint8_t flags, const Bytes& extra,
+                            const Bytes& samples) {
+    AnimChannel c;
+    Bytes& d = c.data;
+    d.resize(10, 0);
+    PutAt<uint16_t>(&d, 0, 14);
+    PutAt<int16_t>(&d, 2, id);
+    PutAt<uint16_t>(&d, 4, frames);
+    PutAt<uint16_t>(&d, 6, start);
+    d[8] = flags;
+    d[9] = static_cast<uint8_t>(extra.size());
+    d.insert(d.end(), extra.begin(), extra.end());
+    while (d.size() < 12) d.push_back(0);
+    d.insert(d.end(), samples.begin(), samples.end());
+    PadTo(&d, 4);
+    return c;
+}
+
 AnimChannel EncodeDeltaFloat(const DeltaFloatSpec& spec, std::vector<std::vector<float>>* decoded) {
     const uint32_t w = spec.width == 3 ? 3 : 1;
     const size_t n = spec.indices.size();
