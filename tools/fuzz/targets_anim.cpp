@@ -1,6 +1,7 @@
 // Fuzz target of the animation library's reader: animation bank object files.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "cmn/vexl/anim/animbank.h"
 #include "cmn/vexl/anim/compound.h"
@@ -8,6 +9,7 @@
 #include "cmn/vexl/anim/fnanim.h"
 #include "cmn/vexl/anim/memorypool.h"
 #include "cmn/vexl/anim/phasechan.h"
+#include "cmn/vexl/anim/simplechans.h"
 #include "cmn/vexl/anim/skeleton.h"
 #include "tools/datakit/lib/animbank.h"
 #include "tools/fuzz/env.h"
@@ -30,7 +32,8 @@ std::vector<Bytes> AnimBankSeeds() {
     walk.name = "walk";
     walk.length = 60;
     walk.attributes = {{1, {30}}, {4, {1, 2, 3, 4, 5, 6}}};
-    walk.children = {{datakit::AnimData(2, 1, Bytes(4, 0)), {{4, "footstep"}}}};
+    walk.children = {datakit::EventChanRecord(1, {{"footstep", 4.0f}, {"land", 9.0f}}),
+                     datakit::RawChanRecord(9, {2, 30}, {{1, 2}, {3, 4}, {5, 6}})};
     // One channel of each block-delta member: full and partial blocks, with and without key
     // times, with constants.
     datakit::DeltaFloatSpec f1;
@@ -74,7 +77,7 @@ std::vector<Bytes> AnimBankSeeds() {
     datakit::AnimClip run;
     run.name = "Run";
     run.withAttributes = false;
-    run.children = {{datakit::AnimData(2, 3), {}}};
+    run.children = {datakit::RawChanRecord(3, {}, {})};
     std::vector<Bytes> seeds;
     for (bool symbols : {false, true}) {
         datakit::ElfWriter w;
@@ -120,13 +123,33 @@ FUZZ_TARGET(animbank, "animbank", AnimBankSeeds) {
                 clip->SetRateScaling(true);
                 float length = 0, found = 0;
                 clip->GetLength(&length);
-                // Channels write a pose; checked banks stay inside 256 bones.
+                // Channels write a pose; checked banks stay inside 256 bones. Events go to a
+                // handler table as big as the registry says.
                 static VexlAnim::SQT pose[256];
                 static VexlAnim::BoneMask mask(true);
-                clip->Eval(0.0f, 1.0f, pose);
-                clip->Eval(1.0f, 0.5f, pose);
+                static VexlAnim::AnimEventHandler handler;
+                std::vector<VexlAnim::AnimEventHandler*> slots(events.GetNumEvents() + 1, &handler);
+                VexlAnim::AnimEventHandlerTable table = {slots.data(), static_cast<int32_t>(slots.size())};
+                clip->EvalSQT(1.0f, pose, nullptr);
+                clip->EvalSQT(0.5f, pose, nullptr);
                 clip->EvalSQT(2.5f, pose, &mask);
-                clip->Eval(2.5f, 7.0f, pose);
+                clip->EvalEvents(0.0f, 7.0f, &table, nullptr);
+                clip->EvalEvents(7.0f, 1.0f, &table, nullptr);
+                // Each channel through the entry its output suits.
+                const auto* compound = static_cast<const VexlAnim::CompoundData*>(data);
+                for (int k = 0; k < compound->mNumChildren; ++k) {
+                    const void* child = compound->GetChildren()[k];
+                    VexlAnim::FnAnim* a = VexlAnim::CreateFnAnim(child);
+                    if (!a) continue;
+                    a->GetLength(&length);
+                    if (a->GetType() == 1) {
+                        a->Eval(3.0f, 3.0f, &table);
+                        a->Eval(9.0f, 2.0f, &table);
+                    } else {
+                        for (float t : {-0.5f, 0.0f, 1.5f, 1.0f, 3.25f, 100.0f}) a->Eval(t, t, pose);
+                    }
+                    VexlAnim::DeleteFnAnim(a);
+                }
                 clip->FindState(nullptr, 0.0f, &found);
                 if (const void* phase = clip->GetPhaseChan()) {
                     float time = 0;

@@ -11,6 +11,7 @@
 #include "cmn/vexl/anim/framedelta.h"
 #include "cmn/vexl/anim/memorypool.h"
 #include "cmn/vexl/anim/phasechan.h"
+#include "cmn/vexl/anim/simplechans.h"
 #include "vexl/dynamicloader.h"
 
 namespace VexlAnim {
@@ -148,6 +149,35 @@ bool CheckPhase(const void* data, const Vexl::DynamicLoader* loader, const char*
     return true;
 }
 
+// Event and sample channels: their events or frames inside the file, samples inside the pose.
+bool CheckPlain(const void* data, const Vexl::DynamicLoader* loader, const char** why) {
+    if (TypeOf(data) == 1) {
+        const EventChanData* e = static_cast<const EventChanData*>(data);
+        if (!loader->Holds(data, sizeof(EventChanData)) || e->mNumEvents < 0 ||
+            !loader->Holds(data, sizeof(EventChanData) + 16ull * e->mNumEvents > 0xFFFFFFFFull
+                                     ? 0xFFFFFFFFu
+                                     : static_cast<uint32_t>(sizeof(EventChanData) + 16ull * e->mNumEvents))) {
+            *why = "an event channel's events lie outside the file";
+            return false;
+        }
+        return true;
+    }
+    const RawChanData* r = static_cast<const RawChanData*>(data);
+    if (!loader->Holds(data, sizeof(RawChanData)) ||
+        !loader->Holds(data, sizeof(RawChanData) + 2u * ((r->mNumDofs + 1u) & ~1u) +
+                                 4u * r->mNumDofs * r->mNumFrames)) {
+        *why = "a sample channel's frames lie outside the file";
+        return false;
+    }
+    for (uint32_t i = 0; i < r->mNumDofs; ++i) {
+        if (r->GetIndex()[i] >= kPoseFloats) {
+            *why = "a sample channel writes outside the pose";
+            return false;
+        }
+    }
+    return true;
+}
+
 // The anim data at *place: the header, and for compound data its children and attribute table,
 // inside the file.
 bool CheckAnim(void* const* place, const Vexl::DynamicLoader* loader, int depth, const char** why) {
@@ -158,6 +188,7 @@ bool CheckAnim(void* const* place, const Vexl::DynamicLoader* loader, int depth,
     if (TypeOf(*place) >= 17 && TypeOf(*place) <= 21) return CheckBlockDelta(*place, loader, why);
     if (TypeOf(*place) >= 10 && TypeOf(*place) <= 13) return CheckFrameDelta(*place, loader, why);
     if (TypeOf(*place) == 14) return CheckPhase(*place, loader, why);
+    if (TypeOf(*place) == 1 || TypeOf(*place) == 2) return CheckPlain(*place, loader, why);
     if (TypeOf(*place) != kCompoundType) return true;
     const CompoundData* c = static_cast<const CompoundData*>(*place);
     // Clips hold channels, never clips: nesting could loop or multiply the work without end.

@@ -9,11 +9,13 @@
 #include "cmn/vexl/anim/phasechan.h"
 #include "cmn/vexl/anim/memorypool.h"
 #include "cmn/vexl/anim/sequence.h"
+#include "cmn/vexl/anim/simplechans.h"
 
 namespace VexlAnim {
 
 AnimConstructor gAnimConstructors[kNumAnimTypes] = {
-    nullptr, nullptr, nullptr, nullptr, &ConstructAnimSequence, nullptr, nullptr, nullptr,
+    nullptr, &ConstructEventChan, &ConstructRawChan, &ConstructCycleAnim, &ConstructAnimSequence, &ConstructAnimGroup,
+    nullptr, &ConstructMirrorAnim,
     nullptr, nullptr, &ConstructDeltaChan, &ConstructDeltaQuatChan, &ConstructKeyDeltaChan, &ConstructKeyDeltaQuatChan,
     &ConstructPhaseChan, &ConstructCompoundChan,
     nullptr, &ConstructDeltaQ, &ConstructDeltaQFast, &ConstructDeltaSingleQ, &ConstructDeltaF3, &ConstructDeltaF1,

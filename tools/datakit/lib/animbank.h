@@ -73,6 +73,16 @@ AnimChannel DeltaChanRecord(uint16_t type, int16_t id, const Bytes& deltaData, u
 AnimChannel KeyDeltaChanRecord(uint16_t type, int16_t id, const Bytes& deltaData, uint16_t keys,
                                const std::vector<uint16_t>& keyTimes, const std::vector<uint16_t>& indices);
 
+// An event channel: events in ascending time, each id left as the "event.<name>" symbol.
+struct AnimEventSpec {
+    std::string name;
+    float time = 0;
+    std::array<float, 2> payload = {0, 0};
+};
+AnimChannel EventChanRecord(int16_t id, const std::vector<AnimEventSpec>& events);
+// A sample channel: frames[f] holds one float per output index.
+AnimChannel RawChanRecord(int16_t id, const std::vector<uint16_t>& indices, const std::vector<std::vector<float>>& frames);
+
 // A phase channel: frames, start frame, flags (bit 1 cyclic, the sample rate in bits 3..6), the
 // extra bytes (at least two are written) and one sample byte per sample.
 AnimChannel PhaseChanRecord(int16_t id, uint16_t frames, uint16_t start, uint8_t flags, const Bytes& extra,

@@ -114,6 +114,36 @@ AnimChannel KeyDeltaChanRecord(uint16_t type, int16_t id, const Bytes& deltaData
     return c;
 }
 
+AnimChannel EventChanRecord(int16_t id, const std::vector<AnimEventSpec>& events) {
+    AnimChannel c;
+    Bytes& d = c.data;
+    Push<uint16_t>(&d, 1);
+    Push<int16_t>(&d, id);
+    Push<int32_t>(&d, static_cast<int32_t>(events.size()));
+    for (const AnimEventSpec& e : events) {
+        c.events.push_back({static_cast<uint32_t>(d.size()), e.name});
+        Push<uint32_t>(&d, 0);
+        Push<float>(&d, e.time);
+        Push<float>(&d, e.payload[0]);
+        Push<float>(&d, e.payload[1]);
+    }
+    return c;
+}
+
+AnimChannel RawChanRecord(int16_t id, const std::vector<uint16_t>& indices, const std::vector<std::vector<float>>& frames) {
+    AnimChannel c;
+    Bytes& d = c.data;
+    Push<uint16_t>(&d, 2);
+    Push<int16_t>(&d, id);
+    Push<uint16_t>(&d, static_cast<uint16_t>(indices.size()));
+    Push<uint16_t>(&d, static_cast<uint16_t>(frames.size()));
+    for (uint16_t i : indices) Push<uint16_t>(&d, i);
+    PadTo(&d, 4);
+    for (const auto& f : frames)
+        for (size_t k = 0; k < indices.size(); ++k) Push<float>(&d, k < f.size() ? f[k] : 0.0f);
+    return c;
+}
+
 AnimChannel PhaseChanRecord(int16_t id, uint16_t frames, uint16_t start, uint8_t flags, const Bytes& extra,
                             const Bytes& samples) {
     AnimChannel c;
