@@ -1,9 +1,11 @@
 #include "cmn/vexl/anim/framedelta.h"
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 
 #include "cmn/tarn/print.h"
+#include "cmn/vexl/anim/blockdelta.h"
 #include "cmn/vexl/anim/memorypool.h"
 #include "cmn/vexl/anim/skeleton.h"
 #include "vexl/profiler.h"
@@ -20,11 +22,22 @@ extern Vexl::ProfileCategory gAnimProfileCategory;
 
 namespace {
 
-// A values buffer big enough for the new data: the old one when it is larger.
-float* Rebind(float* values, const DeltaCompressedData* old, const DeltaCompressedData* next) {
-    if (values && old && next->mNumDofs < old->mNumDofs) return values;
-    if (values) MemoryPoolManager::DeleteBlock(values);
-    return static_cast<float*>(MemoryPoolManager::NewBlock(4u * (next->mNumDofs ? next->mNumDofs : 1)));
+static_assert(offsetof(DeltaChanAnim, mpData) == offsetof(KeyDeltaChanAnim, mpData));
+
+const DeltaCompressedData* DeltaOf(const void* anim) { return static_cast<const DeltaChanAnim*>(anim)->mpData; }
+
+// Makes the values buffer big enough for the new anim (keeping the old one when it is larger);
+// false after the message when there is no anim.
+bool Rebind(const void* anim, const void* old, float** values, const char* name) {
+    if (!anim) {
+        SYS_printf("VexlAnim::Fn%s::SetAnimMemoryMap() - anim must not be NULL", name);
+        return false;
+    }
+    const uint32_t dofs = DeltaOf(anim)->mNumDofs;
+    if (*values && old && dofs < DeltaOf(old)->mNumDofs) return true;
+    if (*values) MemoryPoolManager::DeleteBlock(*values);
+    *values = static_cast<float*>(MemoryPoolManager::NewBlock(4u * (dofs ? dofs : 1)));
+    return true;
 }
 
 class Scope {
@@ -62,12 +75,7 @@ FnDeltaChanBase::~FnDeltaChanBase() {
 }
 
 void FnDeltaChanBase::SetAnimMemoryMap(const void* data) {
-    if (!data) {
-        SYS_printf("VexlAnim::FnDeltaChan::SetAnimMemoryMap() - anim must not be NULL");
-        return;
-    }
-    const DeltaCompressedData* old = mpMemoryMap ? Data()->mpData : nullptr;
-    mpValues = Rebind(mpValues, old, static_cast<const DeltaChanAnim*>(data)->mpData);
+    if (!Rebind(data, mpMemoryMap, &mpValues, "DeltaChan")) return;
     mpMemoryMap = data;
     mCachedFrame = -1;
 }
@@ -143,12 +151,7 @@ FnKeyDeltaChanBase::~FnKeyDeltaChanBase() {
 }
 
 void FnKeyDeltaChanBase::SetAnimMemoryMap(const void* data) {
-    if (!data) {
-        SYS_printf("VexlAnim::FnKeyDeltaChan::SetAnimMemoryMap() - anim must not be NULL");
-        return;
-    }
-    const DeltaCompressedData* old = mpMemoryMap ? Data()->mpData : nullptr;
-    mpValues = Rebind(mpValues, old, static_cast<const KeyDeltaChanAnim*>(data)->mpData);
+    if (!Rebind(data, mpMemoryMap, &mpValues, "KeyDeltaChan")) return;
     mpMemoryMap = data;
     mCachedKey = -1;
 }
@@ -174,15 +177,7 @@ int FnKeyDeltaChanBase::FindKey(float t) {
     const uint16_t* times = Data()->mpKeyTimes;
     const int keys = Data()->mNumKeys;
     if (keys < 2 || static_cast<float>(times[0]) > t) return 0;
-    const int frame = FloatToInt(t);
-    int j = mCachedKey < 1 ? 0 : mCachedKey - 1;
-    if (j > keys - 2) j = keys - 2;
-    if (times[j] > frame) {
-        while (j >= 1 && times[j] > frame) --j;
-    } else {
-        while (j < keys - 2 && times[j + 1] <= frame) ++j;
-    }
-    return j + 1;
+    return FindBlockDeltaKey(times, keys, FloatToInt(t), mCachedKey);
 }
 
 bool FnKeyDeltaChanBase::EvalToPrevValues(int key) {
