@@ -143,10 +143,12 @@ struct Peek : FnDeltaChan {
 TEST_F(FrameDeltaTest, RebindingKeepsABufferBigEnoughAndMisuseIsReported) {
     Placed two(datakit::DeltaChanRecord(10, 1, TwoDofs(), 4, {1, 13}));
     Placed one(datakit::DeltaChanRecord(10, 2, datakit::DeltaData(8, {{0, 1, 5}}, {}), 1, {3}));
-    FnDeltaChan* c = Make<FnDeltaChan>(two);
-    const float* buffer = static_cast<Peek*>(c)->Values();
+    Peek* c = new (MemoryPoolManager::NewBlockByIdx(10)) Peek;
+    made.push_back(c);
+    c->SetAnimMemoryMap(two.data());
+    const float* buffer = c->Values();
     c->SetAnimMemoryMap(one.data());
-    EXPECT_EQ(static_cast<Peek*>(c)->Values(), buffer);
+    EXPECT_EQ(c->Values(), buffer);
     EXPECT_EQ(At(0, c, 3), 5.0f);
     c->SetAnimMemoryMap(two.data());
     EXPECT_EQ(At(3, c, 1), 16.0f);
