@@ -8,15 +8,13 @@
 #include "cmn/vexl/anim/memorypool.h"
 #include "cmn/vexl/anim/skeleton.h"
 #include "vexl/anim/blockdeltaio.h"
-#include "vexl/profiler.h"
+#include "vexl/anim/animprofile.h"
 #include "vexl/vexlmath.h"
 
 namespace VexlAnim {
 
 static_assert(sizeof(FnDeltaF1) <= MemoryPoolManager::kTypeBlockSize[FnDeltaF1::kType]);
 static_assert(sizeof(FnDeltaF3) <= MemoryPoolManager::kTypeBlockSize[FnDeltaF3::kType]);
-
-Vexl::ProfileCategory gAnimProfileCategory("VexlAnim", 0xFF8040C0u);
 
 namespace {
 
@@ -395,15 +393,13 @@ bool FnDeltaF<Width>::EvalSQT(float time, SQT* pose, const BoneMask* mask) {
         return false;
     }
     if (mask) return EvalSQTMask(time, pose, mask);
-    Vexl::ProfileScope scope;
-    scope.Begin(&gAnimProfileCategory, 0);
+    AnimScope scope;
     if (mpLastMask) {
         mCurrentKey = mNextKey = -1;
         mpLastMask = nullptr;
     }
     if (!mpCurrent) InitBuffers();
     Run(time, reinterpret_cast<float*>(pose), nullptr);
-    scope.End();
     return true;
 }
 
@@ -413,8 +409,7 @@ bool FnDeltaF<Width>::EvalSQTMask(float time, SQT* pose, const BoneMask* mask) {
         SYS_printf("VexlAnim::Fn%s::EvalSQT() - memory map must be set", kFloatName<Width>);
         return false;
     }
-    Vexl::ProfileScope scope;
-    scope.Begin(&gAnimProfileCategory, 0);
+    AnimScope scope;
     if (mask != mpLastMask) {
         mCurrentKey = mNextKey = -1;
         mpLastMask = mask;
@@ -425,7 +420,6 @@ bool FnDeltaF<Width>::EvalSQTMask(float time, SQT* pose, const BoneMask* mask) {
     const uint32_t n = mpCurrent ? Data()->mNumDofs : 0;
     for (uint32_t d = 0; d < n && d < 256; ++d) use[d] = mask->Test(Data()->mpDofIndex[d] / 12) ? 1 : 0;
     Run(time, reinterpret_cast<float*>(pose), use);
-    scope.End();
     return true;
 }
 

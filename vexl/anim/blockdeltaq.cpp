@@ -10,7 +10,7 @@
 #include "cmn/vexl/anim/memorypool.h"
 #include "cmn/vexl/anim/skeleton.h"
 #include "vexl/anim/blockdeltaio.h"
-#include "vexl/profiler.h"
+#include "vexl/anim/animprofile.h"
 #include "vexl/vexlmath.h"
 
 namespace VexlAnim {
@@ -18,8 +18,6 @@ namespace VexlAnim {
 static_assert(sizeof(FnDeltaQ) <= MemoryPoolManager::kTypeBlockSize[FnDeltaQ::kType]);
 static_assert(sizeof(FnDeltaQFast) <= MemoryPoolManager::kTypeBlockSize[FnDeltaQFast::kType]);
 static_assert(sizeof(FnDeltaSingleQ) <= MemoryPoolManager::kTypeBlockSize[FnDeltaSingleQ::kType]);
-
-extern Vexl::ProfileCategory gAnimProfileCategory;
 
 namespace {
 
@@ -153,8 +151,7 @@ bool FnDeltaQ::EvalSQTMasked(float time, const BoneMask* mask, SQT* pose) {
     const uint8_t* base = reinterpret_cast<const uint8_t*>(a);
     BlockDeltaLayout l;
     if (!GetBlockDeltaLayout(a, &l)) return false;
-    Vexl::ProfileScope scope;
-    scope.Begin(&gAnimProfileCategory, 0);
+    AnimScope scope;
     const int n = static_cast<int>(l.numDofs);
     const int numKeys = static_cast<int>(l.numKeys);
     if (!mpFirstBlock) {
@@ -231,7 +228,6 @@ bool FnDeltaQ::EvalSQTMasked(float time, const BoneMask* mask, SQT* pose) {
     }
     // A masked call leaves other rotations undecoded: the next call starts afresh.
     if (mask) mCurrentKey = -1;
-    scope.End();
     return true;
 }
 
@@ -366,8 +362,7 @@ bool FnDeltaQFast::EvalSQT(float time, SQT* pose, const BoneMask* mask) {
         SYS_printf("FnDeltaQFast::EvalSQT() - memory map must be set");
         return false;
     }
-    Vexl::ProfileScope scope;
-    scope.Begin(&gAnimProfileCategory, 0);
+    AnimScope scope;
     if (mask ? mask != mpLastMask : mpLastMask != nullptr) {
         mCurrentKey = mOtherKey = -1;
         mpLastMask = mask;
@@ -431,7 +426,6 @@ bool FnDeltaQFast::EvalSQT(float time, SQT* pose, const BoneMask* mask) {
         DecodeFastKey(reinterpret_cast<const uint8_t*>(mpConstKeys) + 6 * c, q);
         WriteRot(pose, bone, q);
     }
-    scope.End();
     return true;
 }
 
@@ -468,8 +462,7 @@ bool FnDeltaSingleQ::EvalSQTMasked(float time, const BoneMask* mask, SQT* pose) 
     const int n = a->mNumRots;
     const int numKeys = a->mNumKeys;
     if (!n || !numKeys) return true;
-    Vexl::ProfileScope scope;
-    scope.Begin(&gAnimProfileCategory, 0);
+    AnimScope scope;
     if (!mpValues && !mpRecords) {
         mpRecords = base + l.recordsAt;
         mpFirstBlock = base + l.blocksAt;
@@ -499,10 +492,7 @@ bool FnDeltaSingleQ::EvalSQTMasked(float time, const BoneMask* mask, SQT* pose) 
             }
         }
     }
-    if (!mpValues || !mpFirst || !mpLast) {
-        scope.End();
-        return true;
-    }
+    if (!mpValues || !mpFirst || !mpLast) return true;
     ReportOneKey(a->mpKeyTimes, numKeys, DataName());
     const Position at = Locate(a->mpKeyTimes, numKeys, a->mShift, time, mCurrentKey);
     const uint8_t* blk = mpFirstBlock + static_cast<uint32_t>(at.block) * mBlockSize;
@@ -571,7 +561,6 @@ bool FnDeltaSingleQ::EvalSQTMasked(float time, const BoneMask* mask, SQT* pose) 
         }
     }
     if (mask) mCurrentKey = -1;
-    scope.End();
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "cmn/vexl/anim/compound.h"
 #include "cmn/vexl/anim/framedelta.h"
 #include "cmn/vexl/anim/phasechan.h"
+#include "cmn/vexl/anim/poseblender.h"
 #include "cmn/vexl/anim/memorypool.h"
 #include "cmn/vexl/anim/sequence.h"
 #include "cmn/vexl/anim/simplechans.h"
@@ -15,7 +16,7 @@ namespace VexlAnim {
 
 AnimConstructor gAnimConstructors[kNumAnimTypes] = {
     nullptr, &ConstructEventChan, &ConstructRawChan, &ConstructCycleAnim, &ConstructAnimSequence, &ConstructAnimGroup,
-    nullptr, &ConstructMirrorAnim,
+    &ConstructPoseBlender, &ConstructMirrorAnim,
     nullptr, nullptr, &ConstructDeltaChan, &ConstructDeltaQuatChan, &ConstructKeyDeltaChan, &ConstructKeyDeltaQuatChan,
     &ConstructPhaseChan, &ConstructCompoundChan,
     nullptr, &ConstructDeltaQ, &ConstructDeltaQFast, &ConstructDeltaSingleQ, &ConstructDeltaF3, &ConstructDeltaF1,

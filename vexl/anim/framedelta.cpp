@@ -8,7 +8,7 @@
 #include "cmn/vexl/anim/blockdelta.h"
 #include "cmn/vexl/anim/memorypool.h"
 #include "cmn/vexl/anim/skeleton.h"
-#include "vexl/profiler.h"
+#include "vexl/anim/animprofile.h"
 #include "vexl/vexlmath.h"
 
 namespace VexlAnim {
@@ -17,8 +17,6 @@ static_assert(sizeof(FnDeltaChan) <= MemoryPoolManager::kTypeBlockSize[FnDeltaCh
 static_assert(sizeof(FnDeltaQuatChan) <= MemoryPoolManager::kTypeBlockSize[FnDeltaQuatChan::kType]);
 static_assert(sizeof(FnKeyDeltaChan) <= MemoryPoolManager::kTypeBlockSize[FnKeyDeltaChan::kType]);
 static_assert(sizeof(FnKeyDeltaQuatChan) <= MemoryPoolManager::kTypeBlockSize[FnKeyDeltaQuatChan::kType]);
-
-extern Vexl::ProfileCategory gAnimProfileCategory;
 
 namespace {
 
@@ -39,15 +37,6 @@ bool Rebind(const void* anim, const void* old, float** values, const char* name)
     *values = static_cast<float*>(MemoryPoolManager::NewBlock(4u * (dofs ? dofs : 1)));
     return true;
 }
-
-class Scope {
-public:
-    Scope() { mScope.Begin(&gAnimProfileCategory, 0); }
-    ~Scope() { mScope.End(); }
-
-private:
-    Vexl::ProfileScope mScope;
-};
 
 // Copies groups of v buffered values to their pose indices.
 void CopyGroups(const float* values, int groups, int v, const uint16_t* index, float* pose) {
@@ -104,7 +93,7 @@ bool FnDeltaChanBase::EvalToPrevValues(int frame) {
 }
 
 void FnDeltaChanBase::Write(float t, float* pose, int v) {
-    Scope scope;
+    AnimScope scope;
     const int frame = FloatToInt(t);
     const int next = frame + 1;
     if (!EvalToPrevValues(frame)) return;
@@ -215,7 +204,7 @@ bool FnKeyDeltaChanBase::Prepare(float t, int* key, bool* between, float* f) {
 void FnKeyDeltaChan::Eval(float, float time, void* out) { EvalSQT(time, static_cast<SQT*>(out), nullptr); }
 
 bool FnKeyDeltaChan::EvalSQT(float time, SQT* pose, const BoneMask*) {
-    Scope scope;
+    AnimScope scope;
     int key;
     bool between;
     float f;
@@ -232,7 +221,7 @@ bool FnKeyDeltaChan::EvalSQT(float time, SQT* pose, const BoneMask*) {
 void FnKeyDeltaQuatChan::Eval(float, float time, void* out) { EvalSQT(time, static_cast<SQT*>(out), nullptr); }
 
 bool FnKeyDeltaQuatChan::EvalSQT(float time, SQT* pose, const BoneMask*) {
-    Scope scope;
+    AnimScope scope;
     int key;
     bool between;
     float f;
