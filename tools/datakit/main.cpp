@@ -36,7 +36,7 @@ const Verb kVerbs[] = {
      "           sound, or a reverb program)\n"},
     {"cars", datakit::CmdCars, "cars FOLDER   (Cars.ini and the demo car's vehicle.ini and bounds.ini)\n"},
     {"controllers", datakit::CmdControllers, "controllers FOLDER   (definitions.ini and defaults.ini)\n"},
-    {"handling", datakit::CmdHandling, "handling CARSFOLDER NAME   (the handling files and cameras.ini of a demo car)\n"},
+    {"handling", datakit::CmdHandling, "handling CARSFOLDER NAME|--all   (the handling files and cameras.ini of a demo car, or of every one)\n"},
     {"caradjust", datakit::CmdCarAdjust, "caradjust CARSFOLDER   (CarAdjust.ini, the global car tuning)\n"},
     {"cameras", datakit::CmdCameras, "cameras CARSFOLDER   (Cameras.ini)\n"},
     {"rumble", datakit::CmdRumble, "rumble TRACKSFOLDER   (RumbleValues.ini)\n"},

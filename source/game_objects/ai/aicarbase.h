@@ -119,8 +119,11 @@ public:
     void setName(const char* name);
     const char* getName() const { return m_name; }
     int getCarModel() const { return m_carModel; }
+    void setCarModel(int model);
     int getSkin() const { return m_skin; }
+    void setSkin(int skin);
     int getColor() const { return m_colour; }
+    void setColour(int colour);
     int getCatchupState() const { return m_catchupState; }
     void setCatchupState(int state) { m_catchupState = state; }
     int getInitialCatchupState() const { return m_initialCatchupState; }
