@@ -72,9 +72,9 @@ public:
     // Honks by impact speed and marks a struck prop as hit by this car.
     void onCollision(const NewtonContact& contact) override;
     // A fast oncoming car (speeds a and b).
-    virtual void onOncoming(float a, float b);
+    virtual void onOncoming(Entity* other, float a, float b);
     // A car blocking ahead at the distance; returns false.
-    virtual bool onBlocked(float distance);
+    virtual bool onBlocked(Entity* other, float distance);
     // The driving of drive state kNormal.
     virtual void Control(DriverInput& controls) = 0;
     // Backs up toward the path until 10 m from where it started.

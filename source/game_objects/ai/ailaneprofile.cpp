@@ -328,7 +328,7 @@ bool AILaneProfile::ObserveOncomingCar(Entity* other, float weight, CarBase* obs
         if (w < 0.0f) m_closingSpeed[lane] = v > 0.0f ? v : 0.0f;
         if (t < m_freeTime[lane]) m_freeTime[lane] = t;
     }
-    if (observer && m_carLane >= lo && m_carLane <= hi) observer->onOncoming(v, d);
+    if (observer && m_carLane >= lo && m_carLane <= hi) observer->onOncoming(other, v, d);
     return true;
 }
 
@@ -346,7 +346,7 @@ bool AILaneProfile::ObserveFollowingCar(Entity* other, float weight, float range
     int lo, hi;
     BodyLanes(body, 2, &lo, &hi);
     for (int lane = lo; lane <= hi; ++lane) m_score[lane] += weight;
-    if (observer && m_carLane >= lo && m_carLane <= hi && d > 0.0f && observer->onBlocked(d))
+    if (observer && m_carLane >= lo && m_carLane <= hi && d > 0.0f && observer->onBlocked(other, d))
         m_wantedSpeed = 0.95f * AiSpeedOf(other);
     return true;
 }

@@ -23,11 +23,11 @@ struct Driver : AI::CarBase {
         m_pathFinder.setFrom(walker, segment, 1, this);
     }
     const AI::PathFinder& finder() const { return m_pathFinder; }
-    bool onBlocked(float distance) override {
+    bool onBlocked(AI::Entity*, float distance) override {
         blockedAt = distance;
         return true;
     }
-    void onOncoming(float a, float b) override {
+    void onOncoming(AI::Entity*, float a, float b) override {
         oncoming.push_back(a);
         oncoming.push_back(b);
     }

@@ -1,0 +1,130 @@
+#include "source/game_objects/ai/airacer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "source/game_objects/ai/aicartestkit_test.h"
+#include "source/game_objects/ai/aisystem.h"
+#include "source/game_objects/car/car.h"
+#include "source/game_objects/common/newton.h"
+#include "source/sim/simulation/simulation.h"
+#include "source/utilities/ai_path/aipath.h"
+
+namespace {
+
+// A racer of a chosen kind (a perp's hesitation is longer).
+struct Racer : AI::AIRacer {
+    explicit Racer(int type = AI::kRacer) : AIRacer(nullptr), type(type) {}
+    int getType() const override { return type; }
+    void placeOn(AI::AINetwork* net, AI::Path* path, int segment) {
+        AI::NetworkWalker walker(net, path->GetNodeIndex(0));
+        walker.setPath(path);
+        m_pathFinder.setFrom(walker, segment, 1, this);
+    }
+    void setDesired(float v) { m_desiredSpeed = v; }
+    int type;
+};
+
+// Another car of the given kind, at rest.
+struct Other : AI::RacerBase {
+    explicit Other(int type) : RacerBase(nullptr), type(type) {}
+    int getType() const override { return type; }
+    void Control(DriverInput&) override {}
+    int type;
+};
+
+AI::Path* Road(int points) {
+    std::vector<AI::Segment> s(static_cast<size_t>(points));
+    for (int i = 0; i < points; ++i) {
+        s[i].z = 10.0f * float(i);
+        s[i].left = 6;
+        s[i].right = -6;
+        s[i].speed = 30;
+    }
+    AI::Path* p = new AI::Path;
+    p->setSegments(s.data(), points, "road");
+    return p;
+}
+
+class AIRacerTest : public aitest::SystemsTest {
+protected:
+    AIRacerTest() : SystemsTest("airacer") {}
+    void SetUp() override {
+        SystemsTest::SetUp();
+        r = Attach(new Racer, &car);
+    }
+    template <class T>
+    T* Attach(T* entity, Car_tObj* c) {
+        c->m_body = Newton_Alloc();
+        c->SetAIEntity(entity);
+        entity->attachCar(c);
+        entity->setEnabled(true);
+        const float rows[9] = {1, 0, 0, 0, 1, 0, 0, 0, -1};
+        Newton::SetOrientation(c->m_body, rows);
+        return entity;
+    }
+    Car_tObj car;
+    Racer* r = nullptr;
+};
+
+TEST_F(AIRacerTest, TheLaunchComesInTheLastHalfSecond) {
+    AI::AINetwork* net = aiSystem()->getNetwork(0);
+    AI::Path* road = Road(20);
+    net->addPath(road);
+    r->placeOn(net, road, 0);
+    SimClock::Get().SetCountdown(Sim_SecondsToTicks(0.6f));
+    DriverInput c;
+    r->Control(c);
+    EXPECT_EQ(r->getControlState(), AI::AIRacer::kRacerStateStart);
+    EXPECT_EQ(c.gas, 0);
+    EXPECT_EQ(c.brake, 0);
+    EXPECT_EQ(c.steer, 0);
+    Ticks(Sim_SecondsToTicks(0.2f));
+    DriverInput launch;
+    r->Control(launch);
+    EXPECT_FLOAT_EQ(r->getTargetSpeed(), 40.0f);
+    EXPECT_GT(launch.gas, 0);
+}
+
+TEST_F(AIRacerTest, StunnedHesitationByAttitude) {
+    const struct {
+        int attitude, type, period;
+    } cases[] = {{1, AI::kRacer, 16}, {2, AI::kRacer, 12}, {3, AI::kRacer, 8}, {4, AI::kRacer, 6},
+                 {5, AI::kRacer, 4},  {0, AI::kRacer, 8},  {5, AI::kPerp, 8}};
+    for (const auto& k : cases) {
+        Racer* racer = new Racer(k.type);  // the entity list owns it
+        racer->setAttitude(k.attitude);
+        EXPECT_EQ(racer->hesitationPeriod(), k.period) << k.attitude << " " << k.type;
+    }
+}
+
+TEST_F(AIRacerTest, BlockedByAHumanOrByTraffic) {
+    Car_tObj humanCar, trafficCar;
+    Other* human = Attach(new Other(AI::kPlayer), &humanCar);
+    Other* traffic = Attach(new Other(AI::kTraffic), &trafficCar);
+    car.m_linearVelCh[2] = 20.0f;
+    humanCar.m_linearVelCh[2] = 19.0f;
+    r->setDesired(20.0f);
+    EXPECT_TRUE(r->onBlocked(human, 8.0f));
+    humanCar.m_linearVelCh[2] = 10.0f;  // far slower: no following
+    EXPECT_FALSE(r->onBlocked(human, 8.0f));
+    EXPECT_FALSE(r->onBlocked(traffic, 10.0f));
+    // A racer well below its wanted speed does not follow.
+    humanCar.m_linearVelCh[2] = 19.0f;
+    r->setDesired(40.0f);
+    EXPECT_FALSE(r->onBlocked(human, 8.0f));
+}
+
+TEST_F(AIRacerTest, StateChangesStampTheirTickAndResetRaces) {
+    Ticks(30);
+    r->setControlState(AI::AIRacer::kRacerStateStuck);
+    Ticks(90);
+    EXPECT_FLOAT_EQ(r->getSecondsInState(), 1.5f);
+    r->setControlState(AI::AIRacer::kRacerStateStuck);  // unchanged: the stamp stays
+    EXPECT_FLOAT_EQ(r->getSecondsInState(), 1.5f);
+    r->reset();
+    EXPECT_EQ(r->getControlState(), AI::AIRacer::kRacerStateRace);
+}
+
+}  // namespace
