@@ -32,11 +32,6 @@ const int kFollowSpeedJob = 15;
 
 int Now() { return SimClock::Get().GetTicks(); }
 
-float Tune(RaceTuneId id) {
-    System* ai = aiSystem();
-    return ai ? ai->getRaceTune().getFloat(id) : 0.0f;
-}
-
 Race* CurrentRace() {
     RaceManager* races = raceManager();
     return races ? races->GetRace() : nullptr;
@@ -58,6 +53,39 @@ void AIRacer::reset() {
     m_stateEnterTick = 0;
     m_desiredSpeed = 0.0f;
     RacerBase::reset();
+}
+
+bool AIRacer::FinishedLeavePlay() {
+    GameRules* rules = gameRules();
+    NetGame* net = netgame();
+    return rules && rules->GetRaceType() == 1 && !(net && net->IsActive());
+}
+
+void AIRacer::removeIfFinished() {
+    if (!FinishedLeavePlay() || !HasFinished(this)) return;
+    const Newton* body = getNewton();
+    if (distanceToNearestHuman(getPosition()) > kFinishedRemovalDistance || !body || !Newton::IsActive(body)) {
+        deactivateBody();
+        setEnabled(false);
+    }
+}
+
+void AIRacer::update() {
+    removeIfFinished();
+    RacerBase::update();
+}
+
+void AIRacer::parkedControl(DriverInput& controls) {
+    removeIfFinished();
+    RacerBase::parkedControl(controls);
+}
+
+bool AIRacer::respawnOnPath() {
+    if (FinishedLeavePlay() && HasFinished(this)) {
+        setEnabled(false);
+        return true;
+    }
+    return RacerBase::respawnOnPath();
 }
 
 void AIRacer::setControlState(int state) {
@@ -229,11 +257,11 @@ void AIRacer::resetCheck() {
     const Newton* body = getNewton();
     if (!body || !Newton::IsActive(body) || m_chase) return;
     if (m_controlState == kRacerStateStuck && body->airTime >= 1 && body->airTime <= 11) return;
-    if (!(getSecondsInState() > Tune(kTuneRacerManualResetTime))) return;
-    const float fastDistance = Tune(kTuneRacerFastResetDist);
+    if (!(getSecondsInState() > RaceTuneValue(kTuneRacerManualResetTime))) return;
+    const float fastDistance = RaceTuneValue(kTuneRacerFastResetDist);
     float speed;
     if (fastDistance == 0.0f || distanceToNearestHuman(getPosition()) <= fastDistance) {
-        speed = Tune(kTuneRacerResetSpeedMPH) * 0.44703f;
+        speed = RaceTuneValue(kTuneRacerResetSpeedMPH) * 0.44703f;
     } else {
         const Segment* segment = m_pathFinder.currentSegment();
         speed = segment ? segment->GetSpeed() : 10.0f;
@@ -297,9 +325,9 @@ void AIRacer::addToLaneProfile(AILaneProfile& profile, Entity* other, float spee
     (void)speed;
     const Newton* own = getNewton();
     if (!own || !Newton::IsActive(own) || Newton::IsDisabled(own)) return;
-    const float oncoming = Tune(kTuneRacerObserveCarOncomming);
-    const float following = Tune(kTuneRacerObserveCarFollowing);
-    const float side = Tune(kTuneRacerObserveCarSide);
+    const float oncoming = RaceTuneValue(kTuneRacerObserveCarOncomming);
+    const float following = RaceTuneValue(kTuneRacerObserveCarFollowing);
+    const float side = RaceTuneValue(kTuneRacerObserveCarSide);
     const float range = getSpeed() / 10.0f * 0.44703f;
     switch (other->getType()) {
         case kRacer:

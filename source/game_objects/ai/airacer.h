@@ -22,7 +22,12 @@ public:
     explicit AIRacer(const AIRacerProto* prototype);
     int getType() const override { return kRacer; }
 
+    // Finished-racer removal, then the racer's update.
+    void update() override;
     void reset() override;
+    // In race type 1 a finished racer leaves play instead of going back on the road.
+    bool respawnOnPath() override;
+    void parkedControl(DriverInput& controls) override;
     bool isChaseable() const override;
     int getPreferredDirection() const override { return 1; }
     // The freeze control: coast, pull a finished racer to its road side, or stop.
@@ -57,6 +62,10 @@ protected:
     void wrongWayControl(DriverInput& controls);
     void beforeLineControl(DriverInput& controls);
     void resetCheck();
+    // Race type 1 outside network games: a finished racer far from every human, or out of the
+    // simulation, leaves play.
+    void removeIfFinished();
+    static bool FinishedLeavePlay();
     bool wrongWayTest() const;
     bool slowTest() const;
     // The line speed shaped for the car; the line speed itself until the catch-up shaping lands.

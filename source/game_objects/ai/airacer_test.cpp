@@ -116,6 +116,49 @@ TEST_F(AIRacerTest, BlockedByAHumanOrByTraffic) {
     EXPECT_FALSE(r->onBlocked(human, 8.0f));
 }
 
+// Turned round on the road after the start: the wrong-way state resets the car after
+// Racer.ManualResetTime, at the tuned speed with a human near (or the check off), else at the
+// segment's speed; never in a chase.
+TEST_F(AIRacerTest, TheWrongWayResetSpeed) {
+    AI::AINetwork* net = aiSystem()->getNetwork(0);
+    AI::Path* road = Road(20);
+    net->addPath(road);
+    SimClock::Get().SetCountdown(0);
+    Ticks(1);
+    SimClock::Get().CheckCountdown();
+    AI::RaceTune& tune = aiSystem()->getRaceTune();
+    tune.values[AI::kTuneRacerManualResetTime].f = 1.0f;
+    tune.values[AI::kTuneRacerResetSpeedMPH].f = 20.0f;
+    const float backward[9] = {-1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const struct {
+        float fastDistance;
+        bool chased;
+        int speed;  // the reset's traced speed x 100000, 0 for none
+    } cases[] = {{0.0f, false, 894060}, {50.0f, false, 3000000}, {0.0f, true, 0}};
+    for (const auto& c : cases) {
+        tune.values[AI::kTuneRacerFastResetDist].f = c.fastDistance;
+        AI::Chase chase;
+        if (c.chased) r->join(&chase);
+        r->placeOn(net, road, 5);
+        Newton::SetOrientation(car.m_body, backward);
+        car.m_body->active = 1;
+        trace.clear();
+        arguments.clear();
+        DriverInput first;
+        r->Control(first);
+        ASSERT_EQ(r->getControlState(), AI::AIRacer::kRacerStateWrongWay);
+        Ticks(70);
+        DriverInput second;
+        r->Control(second);
+        int reset = 0;
+        for (size_t k = 0; k < trace.size(); ++k)
+            if (trace[k] == "Car_tObj::ManualReset") reset = arguments[k];
+        EXPECT_EQ(reset, c.speed) << c.fastDistance;
+        if (c.chased) r->leave(&chase);
+        r->setControlState(AI::AIRacer::kRacerStateRace);
+    }
+}
+
 TEST_F(AIRacerTest, StateChangesStampTheirTickAndResetRaces) {
     Ticks(30);
     r->setControlState(AI::AIRacer::kRacerStateStuck);

@@ -230,6 +230,9 @@ extern bool gNoLocalCop;
 extern bool gFollowSpeedJobGiven;
 extern int32_t gCatchupJobs[System::kJobRows][System::kJobDifficulties][System::kJobPositions];
 
+// A float of the race's tuning; 0 without the AI system.
+float RaceTuneValue(RaceTuneId id);
+
 // The number of human-driven cars of the race.
 int countHumanCars();
 // 0, 1 or 2 for the option "difficulty" easy, medium, hard; 0 otherwise.
