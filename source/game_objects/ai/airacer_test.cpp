@@ -23,6 +23,12 @@ struct Racer : AI::AIRacer {
         m_pathFinder.setFrom(walker, segment, 1, this);
     }
     void setDesired(float v) { m_desiredSpeed = v; }
+    // Past the start line, half way round a 1 km route.
+    void pastTheLine() {
+        m_lapsCompleted = 0;
+        m_distanceLeft = 500.0f;
+    }
+    float getRouteLength() const override { return 1000.0f; }
     int type;
 };
 
@@ -34,13 +40,13 @@ struct Other : AI::RacerBase {
     int type;
 };
 
-AI::Path* Road(int points) {
+AI::Path* Road(int points, float speed = 30) {
     std::vector<AI::Segment> s(static_cast<size_t>(points));
     for (int i = 0; i < points; ++i) {
         s[i].z = 10.0f * float(i);
         s[i].left = 6;
         s[i].right = -6;
-        s[i].speed = 30;
+        s[i].speed = speed;
     }
     AI::Path* p = new AI::Path;
     p->setSegments(s.data(), points, "road");
@@ -157,6 +163,33 @@ TEST_F(AIRacerTest, TheWrongWayResetSpeed) {
         if (c.chased) r->leave(&chase);
         r->setControlState(AI::AIRacer::kRacerStateRace);
     }
+}
+
+// At 30 m/s a slight steer keeps the line's speed; at full lock the racer holds its speed.
+TEST_F(AIRacerTest, TheSteeringSpeedBlend) {
+    AI::AINetwork* net = aiSystem()->getNetwork(0);
+    AI::Path* road = Road(40, 60);
+    net->addPath(road);
+    SimClock::Get().SetCountdown(0);
+    Ticks(1);
+    SimClock::Get().CheckCountdown();
+    car.m_params.derived.maxSteerAngle = 0.1f;
+    const float steers[] = {0.0f, (1.0f / 60.0f) / 0.1f, 1.0f};
+    float desired[3];
+    for (int k = 0; k < 3; ++k) {
+        r->placeOn(net, road, 5);
+        r->pastTheLine();
+        car.m_body->active = 1;
+        car.m_linearVelCh[2] = 30.0f;
+        car.setSteerOutput(steers[k]);
+        DriverInput c;
+        r->Control(c);
+        ASSERT_EQ(r->getControlState(), AI::AIRacer::kRacerStateRace);
+        desired[k] = r->getDesiredSpeed();
+    }
+    EXPECT_GT(desired[0], 30.0f);
+    EXPECT_FLOAT_EQ(desired[1], desired[0]);
+    EXPECT_FLOAT_EQ(desired[2], 30.0f);
 }
 
 TEST_F(AIRacerTest, StateChangesStampTheirTickAndResetRaces) {
