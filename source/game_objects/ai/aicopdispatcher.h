@@ -41,12 +41,19 @@ public:
     void StopPursuits() { ++m_stops; }
     int m_stops = 0;
 
+    // "freezeCops" of the chase definitions: every car stops where it is.
+    bool freezeCops() const { return m_freezeCops; }
+    void setFreezeCops(bool on) { m_freezeCops = on; }
+    // Set while a computer racer is chased: no second one may be.
+    bool m_AIRacerIsInChase = false;
+
     bool IsArrestSequencePlaying() const { return m_arrestInProgress; }
     void setArrestInProgress(bool on) { m_arrestInProgress = on; }
 
 private:
     bool m_active = false;
     bool m_arrestInProgress = false;
+    bool m_freezeCops = false;
     CopBase* m_cops[kMaxPatrolCops] = {};
     int m_numCops = 0;
     CopBase* m_roadblockCops[kMaxRoadblockCops] = {};

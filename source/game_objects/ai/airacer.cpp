@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "source/game_objects/ai/aicopdispatcher.h"
 #include "source/game_objects/ai/ailaneprofile.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/car.h"
@@ -145,6 +146,10 @@ void AIRacer::chooseControlState() {
 void AIRacer::Control(DriverInput& controls) {
     if (!getCar()) return;
     chooseControlState();
+    if (CopDispatcher::instance()->freezeCops()) {
+        stop(controls);
+        return;
+    }
     switch (m_controlState) {
         case kRacerStateStart: startControl(controls); break;
         case kRacerStateRace: raceControl(controls); break;
@@ -295,7 +300,9 @@ void AIRacer::stop(DriverInput& controls) {
     Vehicle::stop(controls);
 }
 
-bool AIRacer::isChaseable() const { return gAIRacersChaseable && !m_chase; }
+bool AIRacer::isChaseable() const {
+    return gAIRacersChaseable && !CopDispatcher::instance()->m_AIRacerIsInChase && !m_chase;
+}
 
 void AIRacer::onCollision(const NewtonContact& contact) {
     RacerBase::onCollision(contact);

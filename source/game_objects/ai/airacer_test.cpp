@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "source/game_objects/ai/aicartestkit_test.h"
+#include "source/game_objects/ai/aicopdispatcher.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
@@ -190,6 +191,26 @@ TEST_F(AIRacerTest, TheSteeringSpeedBlend) {
     EXPECT_GT(desired[0], 30.0f);
     EXPECT_FLOAT_EQ(desired[1], desired[0]);
     EXPECT_FLOAT_EQ(desired[2], 30.0f);
+}
+
+// Frozen, a spike-struck racer neither races nor swerves: it stops.
+TEST_F(AIRacerTest, TheFreezeStopsEveryRacer) {
+    SimClock::Get().SetCountdown(0);
+    Ticks(1);
+    SimClock::Get().CheckCountdown();
+    Ticks(5);
+    r->recordSpikeHit(1);
+    car.m_body->active = 1;
+    car.m_linearVelCh[2] = 3.0f;
+    AI::CopDispatcher::instance()->setFreezeCops(true);
+    DriverInput frozen;
+    r->Control(frozen);
+    AI::CopDispatcher::instance()->setFreezeCops(false);
+    EXPECT_EQ(frozen.steer, 0);  // no swerve
+    EXPECT_FLOAT_EQ(r->getTargetSpeed(), 0.0f);
+    DriverInput swerving;
+    r->Control(swerving);
+    EXPECT_EQ(swerving.steer, 127);
 }
 
 TEST_F(AIRacerTest, StateChangesStampTheirTickAndResetRaces) {
