@@ -227,7 +227,10 @@ void Audio::LoadTunes(int playlist) {
         ini.GetString(section, "name", name, sizeof(name));
     }
     char folder[PathSystem::kPathSize];
-    std::snprintf(folder, sizeof(folder), "%s\\%s", GetSaveDataPath(), name);
+    const char* save = GetSaveDataPath();
+    const size_t length = std::strlen(save);
+    const bool separated = length && (save[length - 1] == '\\' || save[length - 1] == '/');
+    std::snprintf(folder, sizeof(folder), separated ? "%s%s" : "%s\\%s", save, name);
     char previous[PathSystem::kPathSize] = "";
     GetCurrentDirectoryA(sizeof(previous), previous);
     int count = 0;

@@ -143,7 +143,7 @@ int Audio::ChooseTune() {
         if (ArgManager::IsSet(ARG_MUSICTRACK)) {
             tune = std::atoi(ArgManager::GetValue(ARG_MUSICTRACK));
             if (tune < 0 || tune > NUM_MUSIC_TRACKS) {
-                SSASSERT(tune >= 0 && tune <= NUM_MUSIC_TRACKS, "iTune >= 0 && iTune <= NUM_MUSIC_TRACKS");
+                SSASSERT_EXPR(false, "iTune >= 0 && iTune <= NUM_MUSIC_TRACKS", "Bad tune %d", tune);
                 tune = -1;
             }
         }
