@@ -10,6 +10,7 @@
 #include "port/win/clock.h"
 #include "snd/sndengine.h"
 #include "snd/sndstrm.h"
+#include "source/sim/network/netgame.h"
 #include "source/sim/race/race.h"
 #include "source/sim/race/racemanager.h"
 #include "source/utilities/audio/audiotestkit_test.h"
@@ -246,6 +247,64 @@ TEST_F(MusicTest, APlaylistFolderGivesTheTunesUpToFifty) {
     EXPECT_EQ(0, gAudioNumInstTunes);
     EXPECT_NE(std::string(gAudioTunes[0].path).find("SAVE\\mine\\t"), std::string::npos);
     EXPECT_NE(std::string(gAudioTunes[0].path).find(".asf"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+class MusicEventsTest : public MusicTest {
+protected:
+    void SetUp() override {
+        MusicTest::SetUp();
+        CallTrace_SetHook([this](const char* name, int argument) {
+            const std::string n = name;
+            if (n == "Audio::StopMusic" || n == "Audio::PlayMusicTrack") calls.push_back(n + " " + std::to_string(argument));
+        });
+    }
+    void TearDown() override {
+        CallTrace_SetHook({});
+        netgame()->SetState(false, false);
+        MusicTest::TearDown();
+    }
+    std::vector<std::string> calls;
+};
+
+TEST_F(MusicEventsTest, LevelStartsPlayTheRaceTuneOutsideNetworkGames) {
+    audio()->LevelInit();
+    netgame()->SetState(true, true);
+    audio()->LevelInit();
+    EXPECT_EQ(calls, (std::vector<std::string>{"Audio::PlayMusicTrack -2"}));
+
+    calls.clear();
+    audio()->FrontEndDeInit();
+    ArgManager::SetFlag(ARG_NOFRUSTRATION, 1);
+    audio()->FrontEndDeInit();
+    EXPECT_EQ(calls, (std::vector<std::string>{"Audio::StopMusic 3000", "Audio::StopMusic 1"}));
+}
+
+TEST_F(MusicEventsTest, FrontEndMusicDucksUnderSpeech) {
+    WriteMusic(1, 1);
+    Audio_LoadConfig();
+    raceManager()->CreateRace();
+    audio()->PlayMusicTrack(-1);
+    ASSERT_TRUE(gAudioMusicPlaying);
+    const int v = AudioClc_ScaleVolume(gAudioVolumes[kVolumeMusic], 4, 127);
+    const SNDI_STREAM* s = SNDI_stream(audio()->GetStream());
+    ASSERT_NE(s, nullptr);
+    speech()->SetPlaying(true);
+    audio()->UpdateMusic(-1);
+    EXPECT_TRUE(gAudioMusicDucked);
+    EXPECT_FLOAT_EQ(float(v / 4) / 127.0f, s->faders[0].target);
+    speech()->SetPlaying(false);
+    audio()->UpdateMusic(-1);
+    EXPECT_FALSE(gAudioMusicDucked);
+    EXPECT_FLOAT_EQ(float(v) / 127.0f, s->faders[0].target);
+    // Race music never ducks.
+    speech()->SetPlaying(true);
+    audio()->UpdateMusic(-2);
+    EXPECT_FALSE(gAudioMusicDucked);
+    speech()->SetPlaying(false);
 }
 
 }  // namespace
