@@ -145,8 +145,6 @@ int CDAudio_Stop() {
     return gTrack;
 }
 
-int CDAudio_GetTrack() { return gTrack; }
-
 void CDAudio_Open() {
     Send("open cdaudio");
     gOpened = true;
@@ -216,28 +214,33 @@ void CDAudio_Update() {
     }
 }
 
-void CDAudio_SetVolume(int volume) {
+namespace {
+
+// Calls visit(device, details, values) for every mixer whose CD line has a readable volume;
+// devices without one are skipped.
+template <typename Visit>
+void ForEachCDVolume(Visit visit) {
     const UINT devices = mixerGetNumDevs();
     for (UINT d = 0; d < devices; ++d) {
         MIXERCONTROLA control;
         if (!FindVolume(d, &control)) continue;
         std::vector<DWORD> values;
         MIXERCONTROLDETAILS details;
-        if (!ReadValues(d, control, &values, &details)) continue;
-        values[0] = DWORD(volume) * 65535u / 127u;
-        mixerSetControlDetails(d, &details, MIXER_SETCONTROLDETAILSF_VALUE);
+        if (ReadValues(d, control, &values, &details)) visit(d, &details, &values);
     }
+}
+
+}  // namespace
+
+void CDAudio_SetVolume(int volume) {
+    ForEachCDVolume([volume](UINT device, MIXERCONTROLDETAILS* details, std::vector<DWORD>* values) {
+        (*values)[0] = DWORD(volume) * 65535u / 127u;
+        mixerSetControlDetails(device, details, MIXER_SETCONTROLDETAILSF_VALUE);
+    });
 }
 
 int CDAudio_GetVolume() {
     int result = -1;
-    const UINT devices = mixerGetNumDevs();
-    for (UINT d = 0; d < devices; ++d) {
-        MIXERCONTROLA control;
-        if (!FindVolume(d, &control)) continue;
-        std::vector<DWORD> values;
-        MIXERCONTROLDETAILS details;
-        if (ReadValues(d, control, &values, &details)) result = int(values[0] >> 9);
-    }
+    ForEachCDVolume([&result](UINT, MIXERCONTROLDETAILS*, std::vector<DWORD>* values) { result = int((*values)[0] >> 9); });
     return result;
 }

@@ -33,7 +33,5 @@ void CDAudio_SetVolume(int volume);
 // The CD line's volume 0..127 of the last mixer that has one; -1 when none has.
 int CDAudio_GetVolume();
 
-// The track to play from again (kept by CDAudio_Stop).
-int CDAudio_GetTrack();
 // The disc dialog is up.
 extern bool gCDAudioDialog;
