@@ -274,6 +274,7 @@ void Audio_InitSpeakerMode() {
 
 int Audio_FocusTask(int, int) {
     CallTrace_Note("Audio_FocusTask");
+    if (!gAudioActive) return 0;
     HWND main = getmainwindow();
     // Without a window (headless) the game counts as in front.
     const bool active = !main || (GetForegroundWindow() == main && !IsIconic(main));

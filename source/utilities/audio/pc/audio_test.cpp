@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "libs/plexa/include/gui/gui.h"
@@ -131,7 +132,11 @@ TEST_F(MusicTest, TheRaceTunePlaysAndIsHeard) {
     EXPECT_STREQ("Demo Tune 0", gAudioNowName);
     EXPECT_TRUE(GUI_HasTask(Audio_MusicTask));
     ASSERT_GE(audio()->GetStream(), 0);
+    for (float& f : gMusicSpectrumRe) f = 0.0f;
     EXPECT_GT(Render(40), 500);
+    // The spectrum tap saw the music and transformed it.
+    EXPECT_TRUE(std::any_of(std::begin(gMusicTapDisplay[0]), std::end(gMusicTapDisplay[0]), [](float f) { return f != 0.0f; }));
+    EXPECT_TRUE(std::any_of(std::begin(gMusicSpectrumRe), std::end(gMusicSpectrumRe), [](float f) { return f != 0.0f; }));
 
     audio()->StopMusicNow();
     EXPECT_FALSE(gAudioMusicPlaying);
@@ -215,6 +220,16 @@ TEST_F(MusicTest, BanksMissingShortOrRefused) {
 
     EXPECT_EQ(0, Audio_LoadBankFromViv("AUDIO\\SFX\\none.viv", "x.bnk", 4, Audio_MemFlags()));
     EXPECT_NE(Log().find("BANK FILE DOES NOT EXIST THIS IS BADDD x.bnk!!!!\n"), std::string::npos);
+}
+
+TEST(AudioClcFFT, ACosineLandsInItsBin) {
+    float re[512], im[512] = {}, outRe[512], outIm[512];
+    for (int i = 0; i < 512; ++i) re[i] = std::cos(2.0f * 3.14159265f * 8.0f * float(i) / 512.0f);
+    AudioClc_FFT(512, 1, re, im, outRe, outIm);
+    EXPECT_NEAR(256.0f, outRe[8], 0.01f);
+    EXPECT_NEAR(256.0f, outRe[504], 0.01f);
+    EXPECT_NEAR(0.0f, outRe[9], 0.01f);
+    EXPECT_NEAR(0.0f, outIm[8], 0.01f);
 }
 
 TEST_F(MusicTest, FocusAndSpeakerMode) {

@@ -185,7 +185,7 @@ bool Audio::QueueTune(int tune, int volume) {
 }
 
 void Audio::PlayTrack(int track) {
-    CallTrace_Note("Audio::PlayTrack", track);
+    (void)track;
     if (!gAudioActive || NoMusic() || gAudioMusicPlaying) return;
     const int v = AudioClc_ScaleVolume(gAudioVolumes[kVolumeMusic], MusicGroup(gAudioMusicMode), 127);
     const int tune = ChooseTune();
