@@ -33,8 +33,9 @@ public:
     void StopMusicStream();
     // Queues the next tune of the rotation when no tune plays.
     void PlayTrack(int track);
-    // Fades the music out over ms, then stops it.
-    void StopMusic(int ms = 1000);
+    // Fades the music out over ms, then stops it; the game waits for the fade, so the in-race
+    // skip key stops at once.
+    void StopMusic(int ms = 0);
     void StopMusicNow();
     void FreeBanks();
     // The tune table from music.ini (playlist 0) or from a playlist's folder.
