@@ -92,6 +92,19 @@ T* Raw(int32_t index) {
     return reinterpret_cast<T*>(intptr_t(index));
 }
 
+// A checkpoint's body: an immovable pole-shaped slab.
+void SetCheckpointBody(NewtonInfo* newton, int32_t material, float halfHeight) {
+    newton->mass = 1000000.0f;
+    newton->anchoring = 1000000.0f;
+    newton->shape = 1;
+    newton->material = material;
+    newton->halfExtents[0] = 12.0f;
+    newton->halfExtents[1] = halfHeight;
+    newton->halfExtents[2] = 1.0f;
+    newton->radius = 13.0f;
+    Copy(newton->partName, "pole", sizeof newton->partName);
+}
+
 }  // namespace
 
 GOBDefs::GOBDefs() {}
@@ -226,15 +239,7 @@ void GOBDefs::ReadCheckpoints(int n) {
         hub->pathLoc = Raw<PathLocInfo>(-1);
         NewtonInfo* newton = &mNewtons[mFileNewtons + i];
         std::snprintf(newton->name, sizeof newton->name, "Checkpoint%d", i);
-        newton->mass = 1000000.0f;
-        newton->anchoring = 1000000.0f;
-        newton->shape = 1;
-        newton->material = 8;
-        newton->halfExtents[0] = 12.0f;
-        newton->halfExtents[1] = 10.0f;
-        newton->halfExtents[2] = 1.0f;
-        newton->radius = 13.0f;
-        Copy(newton->partName, "pole", sizeof newton->partName);
+        SetCheckpointBody(newton, 8, 10.0f);
         RenderInfo* render = &mRenders[mFileRenders + i];
         ini.GetString(section, mirror ? "mirrorgeom" : "geom", render->name, sizeof render->name);
         render->word40 = 0;
@@ -277,15 +282,7 @@ void GOBDefs::FillEditorSlots(int n, int e) {
         hub->pathLoc = Raw<PathLocInfo>(-1);
         NewtonInfo* newton = &mNewtons[mFileNewtons + n + j];
         std::snprintf(newton->name, sizeof newton->name, "CheckPoint%d", n + j);
-        newton->mass = 1000000.0f;
-        newton->anchoring = 1000000.0f;
-        newton->shape = 1;
-        newton->material = 4;
-        newton->halfExtents[0] = 12.0f;
-        newton->halfExtents[1] = 5.0f;
-        newton->halfExtents[2] = 1.0f;
-        newton->radius = 13.0f;
-        Copy(newton->partName, "pole", sizeof newton->partName);
+        SetCheckpointBody(newton, 4, 5.0f);
         RenderInfo* render = &mRenders[mFileRenders + n + j];
         Copy(render->name, "000001", sizeof render->name);
         render->checkpoint = -1;
