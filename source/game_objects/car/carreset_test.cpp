@@ -183,6 +183,19 @@ TEST_F(CarReset, UpdateStatsWithoutARaceOrInReverse) {
     EXPECT_EQ(300, car.GetStats()->GetAccelerationTime(CCarStats::kAccel60Mph));
 }
 
+TEST_F(CarReset, AnAICarMeasuresTheRouteToTheNearestHuman) {
+    aitest::IdleDriver human;
+    AI::SetCarBase(0, &human);
+    AI::SetHumanCarCount(1);
+    racer.routeLength = human.routeLength = 1000.0f;
+    racer.setRaceDistance(100.0f);
+    human.setRaceDistance(950.0f);
+    car.UpdateStats();
+    EXPECT_FLOAT_EQ(150.0f, car.m_nearestHumanDistance) << "the shorter way round";
+    AI::SetHumanCarCount(0);
+    AI::SetCarBase(0, nullptr);
+}
+
 TEST_F(CarReset, TheStuckWatchFlashesTheLampAndLetsGoOnTheGas) {
     MakeHuman();
     QQuad ground = {};

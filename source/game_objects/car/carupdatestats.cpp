@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "source/game_objects/ai/aicarbase.h"
+#include "source/game_objects/ai/airacerbase.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/ai/aivehicle.h"
 #include "source/game_objects/car/car.h"
@@ -15,16 +16,28 @@
 
 namespace {
 constexpr float kNoHumanNear = 80000.0f;
+constexpr float kNoRouteDistance = -1000000.0f;  // a racer's distance while its route has no length
 
-// The route distance to car i; the straight distance between the bodies stands in for it until
-// the AI's route measure exists.
+// The distance to car i along the route, the shorter way round. Cars that no racer drives, or
+// whose route has no length, are measured in a straight line.
 float RouteDistanceToCar(const Car_tObj* car, int i) {
+    AI::System* ai = systemManager() ? aiSystem() : nullptr;
+    const AI::RacerBase* self = AI::System::findCarBase(ai, car->GetCarIndex());
+    const AI::RacerBase* other = AI::System::findCarBase(ai, i);
+    if (self && other) {
+        const float length = self->getRouteLength();
+        const float a = self->getRaceDistance(), b = other->getRaceDistance();
+        if (length > 0.0f && a != kNoRouteDistance && b != kNoRouteDistance) {
+            const float d = std::fmod(std::fabs(a - b), length);
+            return std::min(d, length - d);
+        }
+    }
     CarManager* cars = systemManager() ? carManager() : nullptr;
-    const Car_tObj* other = cars ? cars->GetCar(i) : nullptr;
-    if (!other || !other->GetBody() || !car->GetBody()) return kNoHumanNear;
-    const float* a = Newton::Getposition(car->GetBody());
-    const float* b = Newton::Getposition(other->GetBody());
-    const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+    const Car_tObj* target = cars ? cars->GetCar(i) : nullptr;
+    if (!target || !target->GetBody() || !car->GetBody()) return kNoHumanNear;
+    const float* p = Newton::Getposition(car->GetBody());
+    const float* q = Newton::Getposition(target->GetBody());
+    const float dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
