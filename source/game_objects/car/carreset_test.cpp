@@ -183,6 +183,19 @@ TEST_F(CarReset, UpdateStatsWithoutARaceOrInReverse) {
     EXPECT_EQ(300, car.GetStats()->GetAccelerationTime(CCarStats::kAccel60Mph));
 }
 
+TEST_F(CarReset, AnInactiveCarKeepsOnlyItsSpeedAndOdometer) {
+    car.SetAIEntity(&racer);  // the racer has no body of its own: asleep
+    car.m_simStep = 0.5f;
+    car.m_linearVelCh[2] = -20.0f;
+    StartRace(300);
+    car.UpdateStats();
+    EXPECT_FLOAT_EQ(20.0f, car.GetStats()->GetSpeed());
+    EXPECT_FLOAT_EQ(10.0f, car.GetStats()->GetOdometer());
+    EXPECT_FLOAT_EQ(0.0f, car.GetStats()->GetTripmeter());
+    EXPECT_FLOAT_EQ(0.0f, car.m_highestSpeed);
+    EXPECT_EQ(0, car.GetStats()->GetAccelerationTime(CCarStats::kAccel100Kph));
+}
+
 TEST_F(CarReset, AnAICarMeasuresTheRouteToTheNearestHuman) {
     aitest::IdleDriver human;
     AI::SetCarBase(0, &human);
