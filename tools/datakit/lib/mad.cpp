@@ -1,0 +1,88 @@
+#include "tools/datakit/lib/mad.h"
+
+#include <algorithm>
+
+namespace datakit {
+
+void MadBitWriter::Put(uint32_t value, int bits) {
+    for (int i = bits - 1; i >= 0; --i) {
+        m_word = (m_word << 1) | ((value >> i) & 1);
+        if (++m_used == 16) {
+            m_out.push_back(uint8_t(m_word));
+            m_out.push_back(uint8_t(m_word >> 8));
+            m_word = 0;
+            m_used = 0;
+        }
+    }
+}
+
+Bytes MadBitWriter::Finish() {
+    if (m_used) Put(0, 16 - m_used);
+    // The reader loads two words ahead.
+    Zeros(&m_out, 4);
+    return m_out;
+}
+
+Bytes MadKeyFrame(const MadPicture& picture, double fps, int8_t qscale) {
+    Bytes out;
+    Put32(&out, 0);
+    Put32(&out, uint32_t(65535.0 * 1000.0 / fps + 0.5));  // frame duration, 16.16 ms
+    out.push_back(uint8_t(picture.width));
+    out.push_back(uint8_t(picture.width >> 8));
+    out.push_back(uint8_t(picture.height));
+    out.push_back(uint8_t(picture.height >> 8));
+    out.push_back(0);
+    out.push_back(uint8_t(qscale));
+    Zeros(&out, 2);
+    MadBitWriter bits;
+    const size_t blocks = size_t(picture.width / 16) * size_t(picture.height / 16) * 6;
+    for (size_t i = 0; i < blocks; ++i) {
+        bits.Put(uint8_t(i < picture.dc.size() ? picture.dc[i] : 0), 8);
+        bits.Put(2, 2);  // end of block
+    }
+    const Bytes b = bits.Finish();
+    out.insert(out.end(), b.begin(), b.end());
+    return out;
+}
+
+StreamSegment MadMovieSegment(const MadMovie& movie) {
+    StreamSegment seg{0, {}};
+    std::vector<StreamChunkData> sound;
+    if (movie.hasSound) {
+        StreamSegment s = SoundStreamSegment(movie.sound);
+        sound = s.chunks;
+        sound.push_back({SND_SCEL, {}});
+    }
+    size_t next = 0;
+    // The header and the first block lead the pictures.
+    for (; next < sound.size() && next < 2; ++next) seg.chunks.push_back(sound[next]);
+    const size_t frames = movie.frames.size();
+    for (size_t i = 0; i < frames; ++i) {
+        seg.chunks.push_back({MAD_KEY, MadKeyFrame(movie.frames[i], movie.fps)});
+        const size_t upto = std::min(sound.size(), 2 + (sound.size() > 2 ? (sound.size() - 2) * (i + 1) / frames : 0));
+        for (; next < upto; ++next) seg.chunks.push_back(sound[next]);
+    }
+    for (; next < sound.size(); ++next) seg.chunks.push_back(sound[next]);
+    return seg;
+}
+
+bool MadBuild(const MadMovie& movie, Bytes* out, std::string* error) {
+    if (!StreamBuild({MadMovieSegment(movie)}, out, nullptr, error)) return false;
+    // The player reads to the end of the data: the end chunk would only reach its abort tap.
+    out->resize(out->size() - 8);
+    return true;
+}
+
+MadPicture MadFlatPicture(int width, int height, int y, int u, int v) {
+    MadPicture p;
+    p.width = width;
+    p.height = height;
+    for (int mb = 0; mb < (width / 16) * (height / 16); ++mb) {
+        for (int i = 0; i < 4; ++i) p.dc.push_back(int8_t(y - 128));
+        p.dc.push_back(int8_t(u - 128));
+        p.dc.push_back(int8_t(v - 128));
+    }
+    return p;
+}
+
+}  // namespace datakit
