@@ -66,7 +66,7 @@ int AUDIO_PLAYER::SetVolume(int32_t volume) {
 bool AUDIO_PLAYER::IsDone() {
     DOSK_ASSERT(SNDSYS_inited(), "SNDSYS_inited()");
     SNDSYS_lock();
-    SNDSTRM_STATUS status{};
+    SNDSTRM_STATUS status{0, -1, 0};
     SNDSTRM_REQUESTSTATUS request{};
     SNDSTRM_status(m_stream, &status);
     SNDSTRM_requeststatus(status.head, &request);

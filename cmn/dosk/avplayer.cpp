@@ -5,11 +5,11 @@
 
 #include "cmn/dosk/dosk_mad_codec.h"
 #include "cmn/tarn/assert.h"
-#include "cmn/tarn/memstd.h"
 #include "cmn/tarn/print.h"
 #include "cmn/tarn/sys.h"
 #include "cmn/tarn/systask.h"
 #include "pc/tarn/asyncfile.h"
+#include "pc/tarn/filesys.h"
 #include "snd/sndstrm.h"
 #include "snd/sndsys.h"
 
@@ -111,9 +111,9 @@ AV_PLAYER::~AV_PLAYER() {
     Destroy(m_MSTimer);
     if (m_videostream) STREAM_destroy(m_videostream);
     if (m_SndFromDifferentFile && m_audiostream) STREAM_destroy(m_audiostream);
-    // The loaded files are the platform library's blocks; the stream buffers are ours.
-    if (m_asyncvideo) MEM_free(m_asyncvideo);
-    if (m_asyncaudio) MEM_free(m_asyncaudio);
+    // The loaded files are the file system's blocks; the stream buffers are ours.
+    if (m_asyncvideo) FILESYS_freemem(m_asyncvideo);
+    if (m_asyncaudio) FILESYS_freemem(m_asyncaudio);
     if (m_videobuffer) g_dosk_sys.Free(m_videobuffer);
     if (m_audiobuffer) g_dosk_sys.Free(m_audiobuffer);
 }
@@ -255,7 +255,7 @@ int32_t AV_PLAYER::GetElapsedMs() {
     int32_t elapsed = int32_t(m_MSTimer->GetTime()) - m_start;
     if (!m_audiorunning) return elapsed;
     SNDSYS_lock();
-    SNDSTRM_STATUS status{};
+    SNDSTRM_STATUS status{0, -1, 0};
     SNDSTRM_REQUESTSTATUS request{};
     SNDSTRM_status(m_ap->GetStreamHandle(), &status);
     SNDSTRM_requeststatus(status.head, &request);

@@ -2,17 +2,25 @@
 #include "cmn/dosk/avplayer.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "cmn/dosk/dosk_mad_codec.h"
 #include "cmn/tarn/memstd.h"
 #include "cmn/tarn/print.h"
+#include "pc/tarn/asyncfile.h"
+#include "pc/tarn/filesys.h"
 #include "pc/tarn/threads.h"
+#include "port/fs/path.h"
+#include "port/win/file.h"
 #include "pc/tarn/timer.h"
 #include "cmn/tarn/sys.h"
 #include "port/win/clock.h"
+#include "snd/sndengine.h"
+#include "snd/sndmix.h"
 #include "snd/testsupport.h"
 #include "tools/datakit/lib/mad.h"
 
@@ -96,6 +104,183 @@ protected:
     }
 };
 
+// The sound plays as an SND stream on the movie's audio tap; the test runs the service passes
+// and mixing itself, 10 ms of output per step, with the library lock held.
+class AvSoundTest : public AvPlayerTest {
+protected:
+    std::vector<uint8_t> taken[2];  // memory of streams made by a test
+    void SetUp() override {
+        AvPlayerTest::SetUp();
+        SNDSYS_close();
+        SNDSYS_setmaxstreams(2);
+        Start(2, 8);
+        SNDSYS_lock();
+    }
+    void TearDown() override {
+        SNDSTRM_destroyall();
+        SNDSYS_unlock();
+        SNDSYS_setmaxstreams(16);
+        AvPlayerTest::TearDown();
+    }
+    static void Step() {
+        Advance(10);
+        SNDSYS_update();
+        std::vector<int16_t> block(2 * 441 + 32);
+        int16_t* at = block.data();
+        SNDI_render(&at, 441);
+        SNDI_feedernotify();
+    }
+    static int32_t Played(const AV_PLAYER& p) {
+        SNDSTRM_STATUS status{0, -1, 0};
+        SNDSTRM_REQUESTSTATUS request{};
+        SNDSTRM_status(p.GetAudioPlayer()->GetStreamHandle(), &status);
+        SNDSTRM_requeststatus(status.head, &request);
+        return request.playedms;
+    }
+};
+
+TEST_F(AvSoundTest, MovieWithSoundPlaysPausesAndEnds) {
+    datakit::MadMovie m = Movie(30, 30.0);
+    m.hasSound = true;
+    m.sound.rate = 22050;
+    m.sound.blockSamples = 1024;
+    m.sound.channels.assign(1, std::vector<int16_t>(22050));
+    for (size_t i = 0; i < m.sound.channels[0].size(); ++i) m.sound.channels[0][i] = int16_t((i % 200) * 100);
+    const Bytes movie = Build(m);
+    AV_PLAYER p(movie.data(), int32_t(movie.size()), 0x40000, nullptr, 0, 0, 0);
+    DOSK::FRAME* first = p.GetFirstFrame(1, 0);
+    ASSERT_NE(first, nullptr);
+    p.GetDecoder()->ReleaseFrame(first);
+    ASSERT_NE(p.GetAudioPlayer(), nullptr);
+    ASSERT_GE(p.GetAudioPlayer()->GetStreamHandle(), 0);
+    EXPECT_EQ(p.SetVolume(80), 0);
+    int shown = 1;
+    for (int i = 0; i < 40; ++i) {
+        Step();
+        if (p.IsFrameDue()) {
+            DOSK::FRAME* f = p.GetFrame(p.GetTargetPosition());
+            ASSERT_NE(f, nullptr);
+            p.GetDecoder()->ReleaseFrame(f);
+            ++shown;
+        }
+    }
+    const int32_t played = Played(p);
+    EXPECT_GT(played, 300);
+    EXPECT_FALSE(p.IsAudioDone());
+    // Paused, neither clock moves; resumed, the sound goes on from where it stood.
+    p.Pause();
+    const int32_t elapsed = p.GetElapsedMs();
+    for (int i = 0; i < 30; ++i) Step();
+    EXPECT_EQ(p.GetElapsedMs(), elapsed);
+    EXPECT_FALSE(p.IsFrameDue());
+    const int32_t held = Played(p);
+    EXPECT_LE(held - played, 30);  // what the output had already taken
+    p.Resume();
+    for (int i = 0; i < 5; ++i) Step();
+    EXPECT_GT(Played(p), held);
+    EXPECT_LT(Played(p), held + 100);
+    int steps = 0;
+    for (; steps < 200; ++steps) {
+        Step();
+        if (!p.IsFrameDue()) continue;
+        DOSK::FRAME* f = p.GetFrame(p.GetTargetPosition());
+        if (!f) break;
+        p.GetDecoder()->ReleaseFrame(f);
+        ++shown;
+    }
+    EXPECT_EQ(shown, 30);
+    for (int i = 0; i < 100 && !p.IsAudioDone(); ++i) Step();
+    EXPECT_TRUE(p.IsAudioDone());
+    EXPECT_EQ(gPrinted.find("abort tap"), std::string::npos) << gPrinted;
+}
+
+// Movies read from files: streamed (mode 0) and loaded whole first (mode 1), with the sound in
+// the movie or in a file of its own.
+class AvFileTest : public AvPlayerTest {
+protected:
+    char old[4096] = {};
+    void SetUp() override {
+        AvPlayerTest::SetUp();
+        ASSERT_TRUE(getcwd(old, sizeof old));
+        const std::string host = Fs_Root() + "/c/avtest";
+        (void)!std::system(("rm -rf '" + host + "'").c_str());
+        Fs_MakeDirs(host);
+        ASSERT_TRUE(SetCurrentDirectoryA("c:\\avtest"));
+        FILESYS_setmemcallbacks([](const char* name, int32_t size, uint32_t type) { return MEM_alloc(name, size, type); },
+                                [](void* block) { return MEM_free(block); });
+        ASSERT_TRUE(FILESYS_init(0, 0, 0));
+        ASYNCFILE_init(8, 0);
+    }
+    void TearDown() override {
+        ASYNCFILE_shutdown();
+        FILESYS_shutdown();
+        ASSERT_EQ(chdir(old), 0);
+        AvPlayerTest::TearDown();
+    }
+    static void Write(const std::string& name, const Bytes& b) {
+        std::string error;
+        ASSERT_TRUE(datakit::WriteFile(Fs_Root() + "/c/avtest/" + name, b, &error)) << error;
+    }
+};
+
+TEST_F(AvFileTest, StreamedAndLoadedMoviesPlayAlike) {
+    Write("movie.mad", Build(Movie(6, 20.0)));
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        gPrinted.clear();
+        AV_PLAYER p("movie.mad", 0x10000, mode, 0);
+        DOSK::FRAME* first = p.GetFirstFrame(1, 0);
+        ASSERT_NE(first, nullptr);
+        p.GetDecoder()->ReleaseFrame(first);
+        EXPECT_EQ(PlayOut(p, 16, 100), 5);
+        const bool waited = gPrinted.find("Please Wait for video data to finish loading...\nDone\n") != std::string::npos;
+        EXPECT_EQ(waited, mode == 1) << gPrinted;
+    }
+}
+
+// With the sound in a file of its own there are two streams; without sound its chunks are
+// dropped on the audio stream and the video plays from its own.
+TEST_F(AvFileTest, SeparateSoundFileMakesAStreamOfItsOwn) {
+    Write("video.mad", Build(Movie(4, 20.0)));
+    datakit::SoundStreamSound snd;
+    snd.channels.assign(1, std::vector<int16_t>(4000, 100));
+    datakit::MadMovie sound;
+    sound.hasSound = true;
+    sound.sound = snd;
+    Write("sound.asf", Build(sound));
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        gPrinted.clear();
+        AV_PLAYER p("video.mad", 0x10000, "sound.asf", 0x10000, mode, 0);
+        DOSK::FRAME* first = p.GetFirstFrame(1, 0);
+        ASSERT_NE(first, nullptr);
+        p.GetDecoder()->ReleaseFrame(first);
+        EXPECT_EQ(PlayOut(p, 16, 100), 3);
+        EXPECT_EQ(gPrinted.find("Assertion Failed"), std::string::npos) << gPrinted;
+        EXPECT_EQ(gPrinted.find("abort tap"), std::string::npos) << gPrinted;
+        EXPECT_EQ(gPrinted.find("Please Wait for audio data to finish loading...\n") != std::string::npos, mode == 1);
+    }
+}
+
+// With every sound stream taken the movie plays silently on the timer.
+TEST_F(AvSoundTest, NoFreeSoundStreamLeavesTheMovieSilent) {
+    for (std::vector<uint8_t>& m : taken) {
+        m.assign(SNDSTRM_memsize(4, 8) + 32768, 0);
+        ASSERT_GE(SNDSTRM_create(nullptr, 4, 8, m.data(), uint32_t(m.size())), 0);
+    }
+    const Bytes movie = Build(Movie(5, 20.0));
+    AV_PLAYER p(movie.data(), int32_t(movie.size()), 0x10000, nullptr, 0, 0, 0);
+    DOSK::FRAME* first = p.GetFirstFrame(1, 0);
+    ASSERT_NE(first, nullptr);
+    p.GetDecoder()->ReleaseFrame(first);
+    ASSERT_NE(p.GetAudioPlayer(), nullptr);
+    EXPECT_LT(p.GetAudioPlayer()->GetStreamHandle(), 0);
+    EXPECT_TRUE(p.IsAudioDone());
+    Advance(200);
+    EXPECT_EQ(p.GetElapsedMs(), 200);
+    EXPECT_EQ(PlayOut(p, 16, 100), 4);
+}
+
 TEST(AvDrift, SmallDriftIsNeverCorrectedAndFortyMsMovesTheStartAtTheThirteenthUpdate) {
     int32_t acc = 0;
     for (int i = 0; i < 500; ++i) ASSERT_EQ(DOSK::AV_driftstep(&acc, 33), 0);
@@ -124,10 +309,13 @@ TEST_F(AvPlayerTest, TimerCatchesUpAtTheOldSpeedAndScalesWithoutOverflow) {
     EXPECT_EQ(t.GetTime() - t0, 150u + 8000000u);
 }
 
-// Without sound the timer alone drives the movie: 10 frames at 20 per second over 16 ms steps.
+// With the sound library not started the movie is silent and the timer alone drives it: 10
+// frames at 20 per second over 16 ms steps.
 TEST_F(AvPlayerTest, SilentMoviePlaysAtItsRateAndEnds) {
+    SNDSYS_close();
+    ASSERT_FALSE(SNDSYS_inited());
     const Bytes movie = Build(Movie(10, 20.0));
-    AV_PLAYER p(movie.data(), int32_t(movie.size()), 0x10000, nullptr, 0, 0, 1);
+    AV_PLAYER p(movie.data(), int32_t(movie.size()), 0x10000, nullptr, 0, 0, 0);
     DOSK::FRAME* first = p.GetFirstFrame(1, 0);
     ASSERT_NE(first, nullptr);
     EXPECT_FLOAT_EQ(p.GetDecoder()->GetFramesPerSecond(), 20.0f);
