@@ -31,6 +31,31 @@ std::vector<Bytes> MovieSeeds() {
     b.clear();
     datakit::MadBuild(m, &b, &error);
     seeds.push_back(b);
+    // Inter frames and AC terms: a key frame, a reference frame with a block mask and a moved,
+    // brightened copy, a non-reference frame predicted throughout.
+    datakit::StreamSegment seg{0, {}};
+    datakit::MadFrame key;
+    key.width = 32;
+    key.macroblocks.resize(2);
+    key.macroblocks[0].blocks[0].ac = {{0, 3}, {2, -1}, {0, 60}};
+    seg.chunks.push_back({datakit::MAD_KEY, datakit::MadFramePayload(key, 20.0)});
+    datakit::MadFrame ref = key;
+    ref.tag = datakit::MAD_REF;
+    ref.macroblocks[1].mvx = -5;
+    ref.macroblocks[1].mvy = 3;
+    ref.macroblocks[1].blocks[1].predicted = true;
+    ref.macroblocks[1].blocks[4].predicted = true;
+    ref.macroblocks[1].blocks[4].brightness = -7;
+    seg.chunks.push_back({datakit::MAD_REF, datakit::MadFramePayload(ref, 20.0)});
+    datakit::MadFrame nonref = ref;
+    nonref.tag = datakit::MAD_NONREF;
+    for (auto& mb : nonref.macroblocks)
+        for (auto& blk : mb.blocks) blk.predicted = true;
+    seg.chunks.push_back({datakit::MAD_NONREF, datakit::MadFramePayload(nonref, 20.0)});
+    b.clear();
+    datakit::StreamBuild({seg}, &b, nullptr, &error);
+    b.resize(b.size() - 8);
+    seeds.push_back(b);
     return seeds;
 }
 

@@ -1,6 +1,9 @@
 #include "tools/datakit/lib/mad.h"
 
 #include <algorithm>
+#include <cstdlib>
+
+#include "cmn/dosk/madcodes.h"
 
 namespace datakit {
 
@@ -23,26 +26,77 @@ Bytes MadBitWriter::Finish() {
     return m_out;
 }
 
-Bytes MadKeyFrame(const MadPicture& picture, double fps, int8_t qscale) {
+namespace {
+
+void SmallCode(MadBitWriter* bits, int v) {
+    if (v == 0) return bits->Put(0, 1);
+    if (v > 0) return bits->Put(0x20 | uint32_t(v - 1), 6);
+    bits->Put(0x30 | uint32_t(v + 16), 6);
+}
+
+void Block(MadBitWriter* bits, const MadBlock& b) {
+    bits->Put(uint8_t(int8_t(b.dc)), 8);
+    for (const auto& [run, level] : b.ac) {
+        const DOSK::MAD_ACCODE* code = nullptr;
+        for (const DOSK::MAD_ACCODE& c : DOSK::MAD_ACCODES)
+            if (c.run == run && c.level == std::abs(level)) code = &c;
+        if (code) {
+            bits->Put(code->code, code->length);
+            bits->Put(level < 0 ? 1 : 0, 1);
+        } else {
+            bits->Put(DOSK::MAD_ESCAPE, DOSK::MAD_ESCAPEBITS);
+            bits->Put((uint32_t(level) & 0x3FF) << 6 | (uint32_t(run) & 0x3F), 16);
+        }
+    }
+    bits->Put(DOSK::MAD_EOB, DOSK::MAD_EOBBITS);
+}
+
+}  // namespace
+
+Bytes MadFramePayload(const MadFrame& frame, double fps) {
     Bytes out;
     Put32(&out, 0);
     Put32(&out, uint32_t(65535.0 * 1000.0 / fps + 0.5));  // frame duration, 16.16 ms
-    out.push_back(uint8_t(picture.width));
-    out.push_back(uint8_t(picture.width >> 8));
-    out.push_back(uint8_t(picture.height));
-    out.push_back(uint8_t(picture.height >> 8));
+    out.push_back(uint8_t(frame.width));
+    out.push_back(uint8_t(frame.width >> 8));
+    out.push_back(uint8_t(frame.height));
+    out.push_back(uint8_t(frame.height >> 8));
     out.push_back(0);
-    out.push_back(uint8_t(qscale));
+    out.push_back(uint8_t(frame.qscale));
     Zeros(&out, 2);
     MadBitWriter bits;
-    const size_t blocks = size_t(picture.width / 16) * size_t(picture.height / 16) * 6;
-    for (size_t i = 0; i < blocks; ++i) {
-        bits.Put(uint8_t(i < picture.dc.size() ? picture.dc[i] : 0), 8);
-        bits.Put(2, 2);  // end of block
+    for (const MadMacroblock& mb : frame.macroblocks) {
+        if (frame.tag != MAD_KEY) {
+            int mask = 0;
+            for (int b = 0; b < 6; ++b)
+                if (mb.blocks[b].predicted) mask |= 1 << b;
+            if (mask == 0x3F) bits.Put(1, 1);
+            else if (mask) bits.Put(0x40 | uint32_t(mask), 8);
+            else bits.Put(0, 2);
+            if (mask) {
+                SmallCode(&bits, mb.mvx);
+                SmallCode(&bits, mb.mvy);
+            }
+        }
+        for (const MadBlock& b : mb.blocks) {
+            if (b.predicted && frame.tag != MAD_KEY) SmallCode(&bits, b.brightness);
+            else Block(&bits, b);
+        }
     }
     const Bytes b = bits.Finish();
     out.insert(out.end(), b.begin(), b.end());
     return out;
+}
+
+Bytes MadKeyFrame(const MadPicture& picture, double fps, int8_t qscale) {
+    MadFrame f;
+    f.width = picture.width;
+    f.height = picture.height;
+    f.qscale = qscale;
+    f.macroblocks.resize(size_t(picture.width / 16) * size_t(picture.height / 16));
+    for (size_t i = 0; i < f.macroblocks.size() * 6; ++i)
+        f.macroblocks[i / 6].blocks[i % 6].dc = i < picture.dc.size() ? picture.dc[i] : 0;
+    return MadFramePayload(f, fps);
 }
 
 StreamSegment MadMovieSegment(const MadMovie& movie) {

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tools/datakit/lib/io.h"
@@ -40,6 +41,28 @@ struct MadPicture {
 
 // The payload of one frame chunk (what follows the chunk's 8-byte tag and size).
 Bytes MadKeyFrame(const MadPicture& picture, double fps, int8_t qscale = 8);
+
+// Block by block, for frames of every kind. A coded block has its DC (-128..127) and its AC
+// terms as (run, level) pairs after the DC (levels -512..511; those without a code of their
+// own are escaped); a predicted block (not in key frames) copies the reference block its
+// macroblock's motion vector points at, plus twice its brightness (-16..16).
+struct MadBlock {
+    bool predicted = false;
+    int brightness = 0;
+    int dc = 0;
+    std::vector<std::pair<int, int>> ac;
+};
+struct MadMacroblock {
+    int mvx = 0, mvy = 0;  // -16..16, used when a block is predicted
+    MadBlock blocks[6];    // four luma (top-left, top-right, bottom-left, bottom-right), U, V
+};
+struct MadFrame {
+    uint32_t tag = MAD_KEY;
+    int width = 16, height = 16;
+    int8_t qscale = 8;
+    std::vector<MadMacroblock> macroblocks;  // raster order
+};
+Bytes MadFramePayload(const MadFrame& frame, double fps);
 
 struct MadMovie {
     double fps = 30.0;
