@@ -72,17 +72,7 @@ protected:
         PRINT_restore();
         PRINT_init();
     }
-    void Add(const MadFrame& f) {
-        Bytes b(8);
-        const Bytes payload = datakit::MadFramePayload(f, 25.0);
-        b.insert(b.end(), payload.begin(), payload.end());
-        const uint32_t size = uint32_t(b.size());
-        for (int i = 0; i < 4; ++i) {
-            b[size_t(i)] = uint8_t(f.tag >> (8 * i));
-            b[size_t(4 + i)] = uint8_t(size >> (8 * i));
-        }
-        chunks.push_back(b);
-    }
+    void Add(const MadFrame& f) { chunks.push_back(datakit::MadChunk(f, 25.0)); }
     static void Get(DOSK::DECODER*, void* context, DOSK::CHUNK** out) {
         MadCodecTest* t = static_cast<MadCodecTest*>(context);
         *out = nullptr;

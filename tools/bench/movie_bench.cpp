@@ -49,14 +49,7 @@ void Build() {
                 blk.brightness = 1;
             }
         }
-        datakit::Bytes chunk(8);
-        const datakit::Bytes payload = datakit::MadFramePayload(frame, 30.0);
-        chunk.insert(chunk.end(), payload.begin(), payload.end());
-        for (int i = 0; i < 4; ++i) {
-            chunk[size_t(i)] = uint8_t(frame.tag >> (8 * i));
-            chunk[size_t(4 + i)] = uint8_t(chunk.size() >> (8 * i));
-        }
-        gChunks.push_back(chunk);
+        gChunks.push_back(datakit::MadChunk(frame, 30.0));
     }
 }
 

@@ -88,6 +88,15 @@ Bytes MadFramePayload(const MadFrame& frame, double fps) {
     return out;
 }
 
+Bytes MadChunk(const MadFrame& frame, double fps) {
+    Bytes out;
+    const Bytes payload = MadFramePayload(frame, fps);
+    Put32(&out, frame.tag);
+    Put32(&out, uint32_t(payload.size() + 8));
+    out.insert(out.end(), payload.begin(), payload.end());
+    return out;
+}
+
 Bytes MadKeyFrame(const MadPicture& picture, double fps, int8_t qscale) {
     MadFrame f;
     f.width = picture.width;

@@ -63,6 +63,8 @@ struct MadFrame {
     std::vector<MadMacroblock> macroblocks;  // raster order
 };
 Bytes MadFramePayload(const MadFrame& frame, double fps);
+// The whole chunk: tag, size and payload, as the player hands it to the codec.
+Bytes MadChunk(const MadFrame& frame, double fps);
 
 struct MadMovie {
     double fps = 30.0;
