@@ -34,6 +34,8 @@ const Verb kVerbs[] = {
     {"sound", datakit::CmdSound,
      "sound bank|stream|reverb OUT   (a demo bank of tones, a sound stream of a stereo and an ADPCM\n"
      "           sound, or a reverb program)\n"},
+    {"movie", datakit::CmdMovie,
+     "movie OUT [--frames N] [--fps F] [--size WxH] [--silent]   (a demo MAD movie with its sound)\n"},
     {"cars", datakit::CmdCars, "cars FOLDER   (Cars.ini and the demo car's vehicle.ini and bounds.ini)\n"},
     {"controllers", datakit::CmdControllers, "controllers FOLDER   (definitions.ini and defaults.ini)\n"},
     {"handling", datakit::CmdHandling, "handling CARSFOLDER NAME   (the handling files and cameras.ini of a demo car)\n"},
