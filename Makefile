@@ -57,6 +57,7 @@ run: build
 	$(BUILD)/datakit-run road $(BUILD)/data/TRACKS/track00
 	$(BUILD)/datakit-run ai $(BUILD)/data
 	$(BUILD)/datakit-run audio $(BUILD)/data/AUDIO/SFX $(BUILD)/data/TRACKS/track00
+	$(BUILD)/datakit-run music $(BUILD)/data/AUDIO/MUSIC
 	$(BUILD)/datakit-run aipaths $(BUILD)/data/TRACKS/track00/level00/aipaths.dat --shape demo
 	cd $(BUILD)/data && ../tz2-run $(ARGS)
 
