@@ -49,7 +49,7 @@ run: build
 	$(BUILD)/datakit-run rendermethods $(BUILD)/data/Vexl/vexlrm.o
 	$(BUILD)/datakit-run splash $(BUILD)/data/LoadScreen_ZadavaDodeze.tga
 	$(BUILD)/datakit-run cars $(BUILD)/data/CARS
-	$(BUILD)/datakit-run handling $(BUILD)/data/CARS demo
+	$(BUILD)/datakit-run handling $(BUILD)/data/CARS --all
 	$(BUILD)/datakit-run caradjust $(BUILD)/data/CARS
 	$(BUILD)/datakit-run cameras $(BUILD)/data/CARS
 	$(BUILD)/datakit-run rumble $(BUILD)/data/TRACKS
@@ -57,6 +57,7 @@ run: build
 	$(BUILD)/datakit-run road $(BUILD)/data/TRACKS/track00
 	$(BUILD)/datakit-run ai $(BUILD)/data
 	$(BUILD)/datakit-run audio $(BUILD)/data/AUDIO/SFX $(BUILD)/data/TRACKS/track00
+	$(BUILD)/datakit-run music $(BUILD)/data/AUDIO/MUSIC
 	$(BUILD)/datakit-run aipaths $(BUILD)/data/TRACKS/track00/level00/aipaths.dat --shape demo
 	cd $(BUILD)/data && ../tz2-run $(ARGS)
 
