@@ -72,12 +72,12 @@ void LoadShared(void*& slot, const char* path) {
     if (!VexlInit_LoadConvertedShapes(path, &slot, &count, CarsMemType())) slot = nullptr;
 }
 
-Vexl::DynamicLoader* MakeLoader(void* file, const char* tag) {
+Vexl::DynamicLoader* MakeLoader(void* file, int32_t size, const char* tag) {
     SSASSERT_EXPR(Vexl::DynamicLoader::gSymbolPool.IsSymbolTableValid(),
                   "Vexl::DynamicLoader::gSymbolPool.IsSymbolTableValid()", "invalid Vexl symbol table");
     MemClass_PushName(tag, CLASS_CARS);
     Vexl::DynamicLoader* loader =
-        VexlInit_CreateDynamicLoaderFromMemory(file, MEM_size(file), CarsMemType(), VexlInit_ResolveSymbol);
+        VexlInit_CreateDynamicLoaderFromMemory(file, uint32_t(size), CarsMemType(), VexlInit_ResolveSymbol);
     MemClass_PopName();
     return loader;
 }
@@ -146,16 +146,16 @@ void VehicleResource::LoadCommonShapes() {
     gTextureConversion.ReleaseTempBuffer();
 }
 
-bool VehicleResource::LoadVivFiles(VehicleDataResource* record, const char* vehicleName) {
+bool VehicleResource::LoadVivFiles(VehicleDataResource* record, const char* vehicleName, int32_t* sizes) {
     char path[kPathSize];
     if (!ArchivePath(vehicleName, "car.viv", path, sizeof(path))) return false;
     CarTexOptions options;
     VehicleVivFiles& viv = record->m_files;
     viv.m_carShapeFile = LoadShapeFromViv(path, "car.fsh");
     viv.m_damageShapeFile = LoadShapeFromViv(path, "damage.fsh");
-    viv.m_Car_o = ReadyViv_Load(path, ModelFileName(), CarsMemType());
-    viv.m_Shadow_o = ReadyViv_Load(path, "shadow.o", CarsMemType());
-    viv.m_Skeleton_o = ReadyViv_Load(path, "skeleton.o", CarsMemType());
+    viv.m_Car_o = ReadyViv_LoadSized(path, ModelFileName(), CarsMemType(), &sizes[0]);
+    viv.m_Shadow_o = ReadyViv_LoadSized(path, "shadow.o", CarsMemType(), &sizes[1]);
+    viv.m_Skeleton_o = ReadyViv_LoadSized(path, "skeleton.o", CarsMemType(), &sizes[2]);
     SSASSERT_EXPR(viv.m_Car_o, "viv->m_Car_o", "car.viv ->car.o not found");
     SSASSERT_EXPR(viv.m_Skeleton_o, "viv->m_Skeleton_o", "car.viv ->skeleton.o not found");
     return viv.m_Car_o != nullptr;
@@ -188,22 +188,23 @@ bool VehicleResource::AcquireVehicleData(int vehicleId, const char* vehicleName,
     *record = VehicleDataResource();
     record->m_vehicleId = vehicleId;
     record->m_variationCount = 1;
-    if (!LoadVivFiles(record, vehicleName)) {
+    int32_t sizes[3] = {};  // model, shadow, skeleton
+    if (!LoadVivFiles(record, vehicleName, sizes)) {
         FreeRecord(record);
         return false;
     }
 
     if (gVexlDev) {
         VehicleVivFiles& viv = record->m_files;
-        record->m_carDynamicLoader = MakeLoader(viv.m_Car_o, "VehicleResource: Car Dynamic Loader");
+        record->m_carDynamicLoader = MakeLoader(viv.m_Car_o, sizes[0], "VehicleResource: Car Dynamic Loader");
         SSASSERT_EXPR(record->m_carDynamicLoader, "dataResource->m_carDynamicLoader", "ERROR: Car Dynamic Loader Failed");
         if (viv.m_Skeleton_o) {
-            record->m_skeletonDynamicLoader = MakeLoader(viv.m_Skeleton_o, "VehicleResource: Skeleton Dynamic Loader");
+            record->m_skeletonDynamicLoader = MakeLoader(viv.m_Skeleton_o, sizes[2], "VehicleResource: Skeleton Dynamic Loader");
             SSASSERT_EXPR(record->m_skeletonDynamicLoader, "dataResource->m_skeletonDynamicLoader",
                           "ERROR: Skeleton Dynamic Loader Failed");
         }
         if (viv.m_Shadow_o) {
-            record->m_shadowDynamicLoader = MakeLoader(viv.m_Shadow_o, "VehicleResource: Shadow Dynamic Loader");
+            record->m_shadowDynamicLoader = MakeLoader(viv.m_Shadow_o, sizes[1], "VehicleResource: Shadow Dynamic Loader");
             SSASSERT_EXPR(record->m_shadowDynamicLoader, "dataResource->m_shadowDynamicLoader",
                           "ERROR: Shadow Dynamic Loader Failed");
         }

@@ -88,7 +88,8 @@ private:
     void* AcquireEntry(VehicleSkinEntry* list, int vehicleId, int skinIndex, const char* vehicleName,
                        const char* archive, bool convert, const char* fullExpression);
     void ReleaseEntry(VehicleSkinEntry* list, int vehicleId, int skinIndex, const char* countExpression);
-    bool LoadVivFiles(VehicleDataResource* record, const char* vehicleName);
+    // The sizes of the model, shadow and skeleton files are stored in sizes[0..2].
+    bool LoadVivFiles(VehicleDataResource* record, const char* vehicleName, int32_t* sizes);
     void FreeRecord(VehicleDataResource* record);
     static void FreeEntries(VehicleSkinEntry* list);
 
