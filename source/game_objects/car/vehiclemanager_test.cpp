@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -140,11 +141,23 @@ TEST_F(VehicleManagerTest, MisorderedStartsAndEndsWarnOrAssert) {
 }
 
 TEST_F(VehicleManagerTest, SharedShapesLoadFromTheCarsAndTrackFolders) {
+    // Missing: reported only when there is a device to draw with.
+    VehicleResource* cache = vehicles->GetResource();
+    std::remove(Host("CARS/common.fsh").c_str());
+    Vexl::Device* device = gVexlDev;
+    gVexlDev = nullptr;
+    cache->LoadCommonShapes();
+    gVexlDev = device;
+    EXPECT_EQ(gAssertExpression, nullptr);
+    EXPECT_EQ(cache->GetCommonShapeFile(), nullptr);
+    cache->LoadCommonShapes();
+    EXPECT_EQ(Expression(), "m_commonShapeFile || !gVexlDev");
+
+    gAssertExpression = nullptr;
     WriteArt("demo");
     std::string error;
     ASSERT_TRUE(datakit::WriteStaticEnvMap(Host("TRACKS/") + trackManager()->GetTrackName(), &error)) << error;
     vehicles->LevelInit();
-    VehicleResource* cache = vehicles->GetResource();
     ASSERT_NE(cache->GetCommonShapeFile(), nullptr);
     EXPECT_NE(cache->GetStaticEnvMapShapeFile(), nullptr);
     vehicles->LevelDeInit();
