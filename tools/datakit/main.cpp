@@ -36,8 +36,8 @@ const Verb kVerbs[] = {
      "           sound, or a reverb program)\n"},
     {"cars", datakit::CmdCars, "cars FOLDER   (Cars.ini and the demo car's vehicle.ini and bounds.ini)\n"},
     {"carart", datakit::CmdCarArt,
-     "carart CARSFOLDER NAME [TRACKFOLDER]   (common.fsh, the car's car.viv, skin.viv and gloss.viv, and the\n"
-     "    track's staticenvmap.fsh)\n"},
+     "carart CARSFOLDER NAME [TRACKFOLDER]   (common.fsh, the car's car.viv, skin.viv, gloss.viv and\n"
+     "    animbank.o, and the track's staticenvmap.fsh)\n"},
     {"controllers", datakit::CmdControllers, "controllers FOLDER   (definitions.ini and defaults.ini)\n"},
     {"handling", datakit::CmdHandling, "handling CARSFOLDER NAME   (the handling files and cameras.ini of a demo car)\n"},
     {"caradjust", datakit::CmdCarAdjust, "caradjust CARSFOLDER   (CarAdjust.ini, the global car tuning)\n"},

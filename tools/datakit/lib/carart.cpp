@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "tools/datakit/lib/animbank.h"
 #include "tools/datakit/lib/elf.h"
 #include "tools/datakit/lib/model.h"
 #include "tools/datakit/lib/shape.h"
@@ -84,6 +85,23 @@ bool CarArtSkinEntries(std::vector<BigEntry>* entries, std::string* error) {
     return true;
 }
 
+bool CarArtDamageAnimBank(Bytes* out, std::string* error) {
+    std::vector<AnimClip> clips;
+    auto clip = [&](const std::string& name, int length, int16_t id) {
+        AnimClip c;
+        c.name = name;
+        c.length = uint16_t(length);
+        c.withAttributes = false;
+        c.children = {{AnimData(2, id), {}}};
+        clips.push_back(c);
+    };
+    for (int zone = 1; zone <= 10; ++zone) clip("anim_damage" + std::to_string(zone) + "_q", CarArtDamageLength(zone), int16_t(zone));
+    clip("anim_damage1_t", CarArtDamageLength(1), 11);
+    ElfWriter writer;
+    return AddAnimBank(&writer, "damage", clips, AnimBankOptions(), error) > 0 &&
+           writer.Build(ElfOptions(), out, error);
+}
+
 bool WriteCarArt(const std::string& carsFolder, const std::string& vehicle, std::string* error) {
     Bytes common;
     if (!CarArtCommonShapes(&common, error) || !WriteFile(carsFolder + "/common.fsh", common, error)) return false;
@@ -94,7 +112,8 @@ bool WriteCarArt(const std::string& carsFolder, const std::string& vehicle, std:
     if (!CarArtSkinEntries(&entries, error) || !BigWriteFile(folder + "/skin.viv", entries, BigOptions(), error) ||
         !BigWriteFile(folder + "/gloss.viv", entries, BigOptions(), error))
         return false;
-    return true;
+    Bytes bank;
+    return CarArtDamageAnimBank(&bank, error) && WriteFile(folder + "/animbank.o", bank, error);
 }
 
 bool WriteStaticEnvMap(const std::string& trackFolder, std::string* error) {

@@ -25,7 +25,12 @@ bool CarArtSkinEntries(std::vector<BigEntry>* entries, std::string* error);
 // The skin's file name: skin%02d.fsh, skincop.fsh (15), skintz.fsh (16).
 std::string CarArtSkinFileName(int skin);
 
-// <carsFolder>/common.fsh and <carsFolder>/<vehicle>/{car,skin,gloss}.viv.
+// The damage animations of "animbank.o": "anim_damage<zone>_q" for the zones 1..10, each
+// CarArtDamageLength(zone) frames long, and a second channel "anim_damage1_t" for zone 1.
+bool CarArtDamageAnimBank(Bytes* out, std::string* error);
+inline int CarArtDamageLength(int zone) { return 20 + zone; }
+
+// <carsFolder>/common.fsh and <carsFolder>/<vehicle>/{car,skin,gloss}.viv and animbank.o.
 bool WriteCarArt(const std::string& carsFolder, const std::string& vehicle, std::string* error);
 // <trackFolder>/staticenvmap.fsh.
 bool WriteStaticEnvMap(const std::string& trackFolder, std::string* error);
