@@ -217,6 +217,8 @@ private:
     const char* Call(const uint32_t* place) const {
         if (!Pointer(place, 4, false) || !Word(place)) return "a draw call's instance lies outside the file";
         const uint32_t* instance = AsPointer<const uint32_t>(Word(place));
+        // Its words are read as words.
+        if (reinterpret_cast<uintptr_t>(instance) % 4 != 0) return "a draw call's instance lies off a word boundary";
         bool external = false;
         if (!Pointer(instance, sizeof(RenderMethod), true) || !instance[0] || !mLoader->IsAddress(instance, &external))
             return "a draw call's render method is no address";

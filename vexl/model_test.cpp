@@ -619,6 +619,20 @@ TEST_F(ModelFileTest, ModelsThatLeaveTheirFileAreRefused) {
              return std::vector<RecordWord>{{kDrawList, list, true}};
          },
          "a draw call's instance lies outside the file"},
+        {"draw call's instance off the word boundary",
+         [](datakit::ElfWriter* w, int d) {
+             uint32_t instance = w->AppendWord(d, 0);
+             for (int i = 0; i < 31; ++i) w->AppendWord(d, 0);
+             uint32_t list = w->AppendWord(d, 1);
+             w->AppendWord(d, 0);
+             w->AppendWord(d, 2);
+             w->AppendWord(d, 0xFFFF);
+             uint32_t call = w->AppendWord(d, instance + 2);
+             w->AddRelocation(d, call, Vexl::Elf::R_MIPS_32, w->SectionSymbol(d));
+             w->AppendWord(d, 0);
+             return std::vector<RecordWord>{{kDrawList, list, true}};
+         },
+         "a draw call's instance lies off a word boundary"},
         {"draw call's render method off the word boundary",
          [](datakit::ElfWriter* w, int d) {
              uint32_t method = w->AppendWord(d, 0);

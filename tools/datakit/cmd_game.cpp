@@ -87,4 +87,14 @@ int CmdAudio(int argc, char** argv) {
     return 0;
 }
 
+int CmdMusic(int argc, char** argv) {
+    if (argc != 2) return 2;
+    std::string error;
+    if (!WriteDemoMusic(argv[1], &error)) {
+        std::fprintf(stderr, "datakit music: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace datakit

@@ -31,6 +31,7 @@ int CmdProbe(int argc, char** argv);
 int CmdAi(int argc, char** argv);
 int CmdAiPaths(int argc, char** argv);
 int CmdAudio(int argc, char** argv);
+int CmdMusic(int argc, char** argv);
 
 // A route-network file read through the game's reader: its dump and its route.
 int InspectAiPaths(const char* name, const Bytes& file);

@@ -189,6 +189,8 @@ public:
     bool IsCareerMode() const { return m_setup.mGameMode >= 2 && m_setup.mGameMode <= 4; }
     int GetLanguage() const { return m_options.mLanguage; }
     GameOptions* GetDetailSettings() { return &m_options; }
+    // The speaker mode: 1 stereo, 2 mono, 3 surround.
+    void SetSoundMode(int mode) { m_options.mAudioMode = mode; }
     const TourneyRaceInfo& GetRaceInfo() const { return m_setup.mRaceInfo; }
 
     // The simulation's seed for the race; a replay keeps the recorded one.

@@ -144,12 +144,12 @@ void suspend() {
         }
     }
     restoreDesktopGamma();
-    Audio_UpdateFocusVolume();
+    Audio_FocusTask(0, 0);
 }
 
 void lostTimeStep() {
     if (isDedicatedServer() && !simpleModelMode()) Sim_RunFrame();
-    Audio_UpdateFocusVolume();
+    Audio_FocusTask(0, 0);
 }
 
 void resume() {
