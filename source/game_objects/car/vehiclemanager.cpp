@@ -81,11 +81,13 @@ void VehicleManager::LevelDeInit() {
     ReleaseShared();
 }
 
-void VehicleManager::LevelReset() {
+void VehicleManager::ForEachLive(void (Vehicle::*operation)()) {
     if (!m_vehicleList) return;
     for (int slot = 0; slot < kMaxVehicles; ++slot)
-        if (m_slotLive[slot]) m_vehicleList[slot].LevelReset();
+        if (m_slotLive[slot]) (m_vehicleList[slot].*operation)();
 }
+
+void VehicleManager::LevelReset() { ForEachLive(&Vehicle::LevelReset); }
 
 void VehicleManager::FrontEndInit() {
     PrepareShared();
@@ -147,21 +149,11 @@ void VehicleManager::ResetVehicleList() {
     AllocateList();
 }
 
-void VehicleManager::InitDrivers() {
-    if (!m_vehicleList) return;
-    for (int slot = 0; slot < kMaxVehicles; ++slot)
-        if (m_slotLive[slot]) m_vehicleList[slot].InitDriver();
-}
+void VehicleManager::InitDrivers() { ForEachLive(&Vehicle::InitDriver); }
 
-void VehicleManager::ReleaseDrivers() {
-    if (!m_vehicleList) return;
-    for (int slot = 0; slot < kMaxVehicles; ++slot)
-        if (m_slotLive[slot]) m_vehicleList[slot].ReleaseDriver();
-}
+void VehicleManager::ReleaseDrivers() { ForEachLive(&Vehicle::ReleaseDriver); }
 
 void VehicleManager::UpdateWheelAnimations() {
     CallTrace_Note("VehicleManager::UpdateWheelAnimations");
-    if (!m_vehicleList) return;
-    for (int slot = 0; slot < kMaxVehicles; ++slot)
-        if (m_slotLive[slot]) m_vehicleList[slot].UpdateWheelAnimation();
+    ForEachLive(&Vehicle::UpdateWheelAnimation);
 }

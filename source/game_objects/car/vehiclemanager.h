@@ -75,6 +75,7 @@ private:
     // Every live vehicle torn down, the list freed.
     void FreeList();
     void ReleaseShared();
+    void ForEachLive(void (Vehicle::*operation)());
 
     VehicleId m_vehicleId;
     VehicleResource m_resource;
