@@ -49,8 +49,8 @@ run: build
 	$(BUILD)/datakit-run rendermethods $(BUILD)/data/Vexl/vexlrm.o
 	$(BUILD)/datakit-run splash $(BUILD)/data/LoadScreen_ZadavaDodeze.tga
 	$(BUILD)/datakit-run cars $(BUILD)/data/CARS
-	$(BUILD)/datakit-run handling $(BUILD)/data/CARS demo
-	$(BUILD)/datakit-run carart $(BUILD)/data/CARS demo $(BUILD)/data/TRACKS/track00
+	$(BUILD)/datakit-run handling $(BUILD)/data/CARS --all
+	$(BUILD)/datakit-run carart $(BUILD)/data/CARS --all $(BUILD)/data/TRACKS/track00
 	$(BUILD)/datakit-run caradjust $(BUILD)/data/CARS
 	$(BUILD)/datakit-run cameras $(BUILD)/data/CARS
 	$(BUILD)/datakit-run rumble $(BUILD)/data/TRACKS

@@ -60,7 +60,18 @@ int CmdCars(int argc, char** argv) {
 int CmdCarArt(int argc, char** argv) {
     if (argc != 3 && argc != 4) return 2;
     std::string error;
-    if (!WriteCarArt(argv[1], argv[2], &error) || (argc == 4 && !WriteStaticEnvMap(argv[3], &error))) {
+    // "--all": every car of the demo car table.
+    std::vector<std::string> names;
+    if (std::string(argv[2]) == "--all")
+        for (const CarSpec& car : DemoCars()) names.push_back(car.name);
+    else
+        names.push_back(argv[2]);
+    for (const std::string& name : names)
+        if (!WriteCarArt(argv[1], name, &error)) {
+            std::fprintf(stderr, "datakit carart: %s\n", error.c_str());
+            return 1;
+        }
+    if (argc == 4 && !WriteStaticEnvMap(argv[3], &error)) {
         std::fprintf(stderr, "datakit carart: %s\n", error.c_str());
         return 1;
     }

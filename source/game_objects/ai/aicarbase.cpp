@@ -345,12 +345,14 @@ void CarBase::applyHorn(DriverInput& controls) {
     }
 }
 
-bool CarBase::onBlocked(float distance) {
+bool CarBase::onBlocked(Entity* other, float distance) {
+    (void)other;
     if (distance < 15.0f) playHornEvent(CarBaseProto::kHonkBlocking);
     return false;
 }
 
-void CarBase::onOncoming(float a, float b) {
+void CarBase::onOncoming(Entity* other, float a, float b) {
+    (void)other;
     if (a != 0.0f && b != 0.0f && a > 13.4109f) playHornEvent(CarBaseProto::kHonkOncoming);
 }
 

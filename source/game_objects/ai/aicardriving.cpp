@@ -36,12 +36,12 @@ float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1]
 // Off the ground for more than 15 steps.
 bool Airborne(const Newton* body) { return body && Newton::IsActive(body) && body->airTime > kAirborneSteps; }
 
+}  // namespace
+
 float RaceTuneValue(RaceTuneId id) {
     System* ai = aiSystem();
     return ai ? ai->getRaceTune().getFloat(id) : 0.0f;
 }
-
-}  // namespace
 
 void CarBase::driveAtSpeed(float target, DriverInput& controls) {
     if (Airborne(getNewton())) {
