@@ -60,13 +60,7 @@ int CmdCars(int argc, char** argv) {
 int CmdCarArt(int argc, char** argv) {
     if (argc != 3 && argc != 4) return 2;
     std::string error;
-    // "--all": every car of the demo car table.
-    std::vector<std::string> names;
-    if (std::string(argv[2]) == "--all")
-        for (const CarSpec& car : DemoCars()) names.push_back(car.name);
-    else
-        names.push_back(argv[2]);
-    for (const std::string& name : names)
+    for (const std::string& name : CarNamesArg(argv[2]))
         if (!WriteCarArt(argv[1], name, &error)) {
             std::fprintf(stderr, "datakit carart: %s\n", error.c_str());
             return 1;
