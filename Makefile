@@ -50,6 +50,7 @@ run: build
 	$(BUILD)/datakit-run splash $(BUILD)/data/LoadScreen_ZadavaDodeze.tga
 	$(BUILD)/datakit-run cars $(BUILD)/data/CARS
 	$(BUILD)/datakit-run handling $(BUILD)/data/CARS --all
+	$(BUILD)/datakit-run carart $(BUILD)/data/CARS --all $(BUILD)/data/TRACKS/track00
 	$(BUILD)/datakit-run caradjust $(BUILD)/data/CARS
 	$(BUILD)/datakit-run cameras $(BUILD)/data/CARS
 	$(BUILD)/datakit-run rumble $(BUILD)/data/TRACKS

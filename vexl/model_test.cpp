@@ -734,6 +734,8 @@ TEST_F(ModelFileTest, RenderMethodsThatLeaveTheirFileAreRefused) {
         {"description off a word", {}, -1, 2, "its effect description lies off a word boundary"},
         {"raw program", {}, 0, -1, "its program lies outside the file"},
         {"raw shared method", {}, 4, -1, "the method it shares an effect with is no loaded render method"},
+        {"stream block at the top of memory", {kHeader, 0, ~0u, kDraw, 0, 0, 0}, 9, -1,
+         "its stream block is not its program"},
         {"program without an end", {kHeader, 0, ~0u, kDraw, 0}, -1, -1, "a code segment has no end"},
         {"instruction past the program", {kHeader, 0, ~0u, 0x00100040u}, -1, -1,
          "an instruction runs past the program"},
@@ -776,7 +778,8 @@ TEST_F(ModelFileTest, RenderMethodsThatLeaveTheirFileAreRefused) {
         put(method + 20, names, true);
         put(method + 8, effect + (c.offByOne == 2 ? 1 : 0), true);
         if (!c.program.empty()) put(method, program, true);
-        if (c.rawWord >= 0) put(method + 4 * c.rawWord, W(outside), false);
+        // The stream block word goes to the very top of memory, where pointer steps overflow.
+        if (c.rawWord >= 0) put(method + 4 * c.rawWord, c.rawWord == 9 ? 0xFFFFFFFFu : W(outside), false);
         w.AddSymbol("m", "RenderMethod", data, method, 44);
         std::string error;
         ASSERT_TRUE(w.Build(datakit::ElfOptions(), &mFile, &error)) << error;

@@ -7,6 +7,7 @@
 #include "source/utilities/text/textids.h"
 #include "tools/datakit/commands.h"
 #include "tools/datakit/lib/aidata.h"
+#include "tools/datakit/lib/carart.h"
 #include "tools/datakit/lib/cartable.h"
 #include "tools/datakit/lib/engineaudio.h"
 #include "tools/datakit/lib/registry.h"
@@ -51,6 +52,21 @@ int CmdCars(int argc, char** argv) {
     std::string error;
     if (!WriteCarTable(argv[1], DemoCars(), &error)) {
         std::fprintf(stderr, "datakit cars: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int CmdCarArt(int argc, char** argv) {
+    if (argc != 3 && argc != 4) return 2;
+    std::string error;
+    for (const std::string& name : CarNamesArg(argv[2]))
+        if (!WriteCarArt(argv[1], name, &error)) {
+            std::fprintf(stderr, "datakit carart: %s\n", error.c_str());
+            return 1;
+        }
+    if (argc == 4 && !WriteStaticEnvMap(argv[3], &error)) {
+        std::fprintf(stderr, "datakit carart: %s\n", error.c_str());
         return 1;
     }
     return 0;

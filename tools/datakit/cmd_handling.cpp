@@ -13,16 +13,19 @@
 
 namespace datakit {
 
+std::vector<std::string> CarNamesArg(const std::string& arg) {
+    std::vector<std::string> names;
+    if (arg == "--all")
+        for (const CarSpec& car : DemoCars()) names.push_back(car.name);
+    else
+        names.push_back(arg);
+    return names;
+}
+
 int CmdHandling(int argc, char** argv) {
     if (argc != 3) return 2;
     std::string error;
-    // "--all": every car of the demo car table.
-    std::vector<std::string> names;
-    if (std::string(argv[2]) == "--all")
-        for (const CarSpec& car : DemoCars()) names.push_back(car.name);
-    else
-        names.push_back(argv[2]);
-    for (const std::string& name : names)
+    for (const std::string& name : CarNamesArg(argv[2]))
         if (!WriteCarHandling(argv[1], name, DemoHandling(), &error)) {
             std::fprintf(stderr, "datakit handling: %s\n", error.c_str());
             return 1;

@@ -37,6 +37,9 @@ const Verb kVerbs[] = {
     {"movie", datakit::CmdMovie,
      "movie OUT [--frames N] [--fps F] [--size WxH] [--silent]   (a demo MAD movie with its sound)\n"},
     {"cars", datakit::CmdCars, "cars FOLDER   (Cars.ini and the demo car's vehicle.ini and bounds.ini)\n"},
+    {"carart", datakit::CmdCarArt,
+     "carart CARSFOLDER NAME|--all [TRACKFOLDER]   (common.fsh, the car's car.viv, skin.viv, gloss.viv\n"
+     "    and animbank.o, and the track's staticenvmap.fsh)\n"},
     {"controllers", datakit::CmdControllers, "controllers FOLDER   (definitions.ini and defaults.ini)\n"},
     {"handling", datakit::CmdHandling, "handling CARSFOLDER NAME|--all   (the handling files and cameras.ini of a demo car, or of every one)\n"},
     {"caradjust", datakit::CmdCarAdjust, "caradjust CARSFOLDER   (CarAdjust.ini, the global car tuning)\n"},

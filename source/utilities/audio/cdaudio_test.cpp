@@ -130,6 +130,7 @@ TEST_F(CDAudioTest, TheMixerVolumeAndTheDuckUnderSpeech) {
     gAudioMusicMode = -3;
     gCDAudioDialog = true;  // no disc checks
     const int v = AudioClc_ScaleVolume(gAudioVolumes[kVolumeMusic], 4, 127);
+    vehicleManager()->SetSimpleModelMode(false);  // a race
     speech()->SetPlaying(true);
     Audio_MusicTask(0);
     EXPECT_FALSE(gAudioMusicDucked);  // only in the simple-model mode

@@ -71,6 +71,9 @@ protected:
         ASSERT_TRUE(datakit::IniWriteFile(Fs_MapPath("c:\\gamelooptracks\\Tracks.ini"),
                                           datakit::TracksIni(datakit::DemoTracks()), &error))
             << error;
+        for (const datakit::TrackRecord& track : datakit::DemoTracks())
+            ASSERT_TRUE(datakit::WriteStaticEnvMap(Fs_MapPath(("c:\\gamelooptracks\\" + track.name).c_str()), &error))
+                << error;
         std::snprintf(systemManager()->GetPathSystem()->mFolders[2], PathSystem::kPathSize, "c:\\gamelooptracks\\");
         trackManager()->SystemInit();
         std::remove(Fs_MapPath("c:\\audits.txt").c_str());

@@ -550,6 +550,8 @@ void VexlInit_ApplyGamma(float* gammaScale) {
     Vexl::RenderContextExtension::SetGammaRamp(ramp);
 }
 
+bool VexlInit_GetTextureFlag() { return false; }
+
 void* VexlInit_ResolveSymbol(const char* name, bool* found) {
     if (name && std::strcmp(name, "gStaticShadowColorScale") == 0) {
         *found = true;

@@ -219,6 +219,7 @@ TEST_F(VexlInitTest, DesktopChangedByTheDeviceIsPutBack) {
 TEST_F(VexlInitTest, DrawStateThroughLossAndReturn) {
     Start();
     ASSERT_EQ(GetInitError(), 0);
+    vehicleManager()->SetSimpleModelMode(false);  // racing, not in the front end
     client()->SetActive(true);
     VexlInit_OnFocusLost();
     EXPECT_EQ(VexlInit_GetDrawState(), unsigned(VEXLDRAW_LOST));
