@@ -92,7 +92,7 @@ bool CarArtDamageAnimBank(Bytes* out, std::string* error) {
         c.name = name;
         c.length = uint16_t(length);
         c.withAttributes = false;
-        c.children = {{AnimData(2, id), {}}};
+        c.children = {RawChanRecord(id, {}, {})};  // an empty sample channel carrying the id
         clips.push_back(c);
     };
     for (int zone = 1; zone <= 10; ++zone) clip("anim_damage" + std::to_string(zone) + "_q", CarArtDamageLength(zone), int16_t(zone));
