@@ -6,6 +6,7 @@
 #include "source/game_objects/ai/aicopdispatcher.h"
 #include "source/game_objects/ai/ailaneprofile.h"
 #include "source/game_objects/ai/aisystem.h"
+#include "source/game_objects/ai/aiunits.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
 #include "source/sim/network/netgame.h"
@@ -20,10 +21,6 @@ namespace AI {
 
 namespace {
 
-const float kMph10 = 4.4703f;
-const float kMph15 = 6.70545f;
-const float kMph20 = 8.9406f;
-const float kMph60 = 26.8218f;
 const float kLaunchSpeed = 40.0f;
 const float kHorizon = 5.0f;
 const float kFinishedRemovalDistance = 300.0f;
@@ -31,7 +28,6 @@ const int kSpikeSwerveTicks = 60;
 const int kUnsupportedTicks = 32;
 const int kFollowSpeedJob = 15;
 
-int Now() { return SimClock::Get().GetTicks(); }
 
 Race* CurrentRace() {
     RaceManager* races = raceManager();
