@@ -224,10 +224,10 @@ private:
             return "a draw call's render method is no address";
         if (instance[0] % 4 != 0) return "a draw call's render method lies off a word boundary";
         const RenderMethod* method = AsPointer<const RenderMethod>(instance[0]);
-        // A method of another file was checked when that file loaded; any other external
-        // symbol is not a method at all.
-        if (external && !RenderMethod::IsLoadedMethod(method)) return "a draw call's render method is no render method";
-        if (!external && RenderMethod::CheckConfined(method, mLoader)) return "a draw call's render method leaves the file";
+        // Only methods a loader built (this file's are built before its models, and checked
+        // then) are drawn with: any other word of a file, or another kind of symbol, is no
+        // method, and its words would be followed as a method's.
+        if (!RenderMethod::IsLoadedMethod(method)) return "a draw call's render method is no render method";
         const uint32_t slots = method->GetVariableCount();
         if (!mLoader->Holds(instance, 4 + 8 * slots)) return "a draw call's instance runs past its section";
         for (uint32_t i = 0; i < slots; ++i)

@@ -665,6 +665,24 @@ TEST_F(ModelFileTest, ModelsThatLeaveTheirFileAreRefused) {
              return std::vector<RecordWord>{{kDrawList, list, true}};
          },
          "a draw call's render method is no render method"},
+        {"draw call's render method plain data of the file",
+         [](datakit::ElfWriter* w, int d) {
+             // Eleven words that look like a method, with a raw "effect" word, but no method symbol.
+             uint32_t method = w->AppendWord(d, 0);
+             for (int i = 1; i < 11; ++i) w->AppendWord(d, i == 3 ? 0x27F00001u : 0);
+             uint32_t instance = w->AppendWord(d, method);
+             w->AddRelocation(d, instance, Vexl::Elf::R_MIPS_32, w->SectionSymbol(d));
+             for (int i = 0; i < 31; ++i) w->AppendWord(d, 0);
+             uint32_t list = w->AppendWord(d, 1);
+             w->AppendWord(d, 0);
+             w->AppendWord(d, 2);
+             w->AppendWord(d, 0xFFFF);
+             uint32_t call = w->AppendWord(d, instance);
+             w->AddRelocation(d, call, Vexl::Elf::R_MIPS_32, w->SectionSymbol(d));
+             w->AppendWord(d, 0);
+             return std::vector<RecordWord>{{kDrawList, list, true}};
+         },
+         "a draw call's render method is no render method"},
         {"draw list off the word boundary",
          [](datakit::ElfWriter* w, int d) {
              uint32_t list = w->AppendWord(d, 1);
