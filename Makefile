@@ -27,7 +27,7 @@ $(BUILD)/build.ninja:
 # Sanitizer runs. Leak checking cannot run on i386. Crash tests install their own signal
 # handlers in a child process, so the sanitizer lets user handlers take SIGSEGV there.
 SAN_ENV := ASAN_OPTIONS=detect_leaks=0:allow_user_segv_handler=1:abort_on_error=0:strict_string_checks=1 \
-	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:abort_on_error=1
 FUZZ_SECONDS ?= 60
 FUZZ_RUNS ?= 3000
 
@@ -49,7 +49,8 @@ run: build
 	$(BUILD)/datakit-run rendermethods $(BUILD)/data/Vexl/vexlrm.o
 	$(BUILD)/datakit-run splash $(BUILD)/data/LoadScreen_ZadavaDodeze.tga
 	$(BUILD)/datakit-run cars $(BUILD)/data/CARS
-	$(BUILD)/datakit-run handling $(BUILD)/data/CARS demo
+	$(BUILD)/datakit-run handling $(BUILD)/data/CARS --all
+	$(BUILD)/datakit-run carart $(BUILD)/data/CARS --all $(BUILD)/data/TRACKS/track00
 	$(BUILD)/datakit-run caradjust $(BUILD)/data/CARS
 	$(BUILD)/datakit-run cameras $(BUILD)/data/CARS
 	$(BUILD)/datakit-run rumble $(BUILD)/data/TRACKS
@@ -57,6 +58,7 @@ run: build
 	$(BUILD)/datakit-run road $(BUILD)/data/TRACKS/track00
 	$(BUILD)/datakit-run ai $(BUILD)/data
 	$(BUILD)/datakit-run audio $(BUILD)/data/AUDIO/SFX $(BUILD)/data/TRACKS/track00
+	$(BUILD)/datakit-run music $(BUILD)/data/AUDIO/MUSIC
 	$(BUILD)/datakit-run aipaths $(BUILD)/data/TRACKS/track00/level00/aipaths.dat --shape demo
 	cd $(BUILD)/data && ../tz2-run $(ARGS)
 

@@ -321,11 +321,17 @@ TEST_F(SndEngineTest, ASineServedByTheThreadLandsInTheWavAtItsGain) {
 
     const std::vector<int16_t> wav = SndReadWav(path);
     ASSERT_EQ(wav.size(), 2u * 13230);
-    int wrong = 0;
-    // The gain ramps in over the first 16 frames; mixer channel 0 is the right speaker.
-    for (size_t n = 16; n < 13230; ++n)
-        if (wav[2 * n] != 0 || wav[2 * n + 1] != sine[n] / 2) ++wrong;
-    EXPECT_EQ(wrong, 0);
+    // The device thread may first be served a 10 ms period or two late when the machine is busy
+    // (its wait can start after the clock moved): the sine then starts after that much silence.
+    int best = -1;
+    for (size_t late = 0; late <= 2 * 441 && best != 0; late += 441) {
+        int wrong = 0;
+        // The gain ramps in over the first 16 frames; mixer channel 0 is the right speaker.
+        for (size_t n = 16; n + late < 13230; ++n)
+            if (wav[2 * (n + late)] != 0 || wav[2 * (n + late) + 1] != sine[n] / 2) ++wrong;
+        if (best < 0 || wrong < best) best = wrong;
+    }
+    EXPECT_EQ(best, 0);
 }
 
 TEST_F(SndEngineTest, KindsThatTakeOneChannelAreSkippedForTwo) {

@@ -217,15 +217,17 @@ private:
     const char* Call(const uint32_t* place) const {
         if (!Pointer(place, 4, false) || !Word(place)) return "a draw call's instance lies outside the file";
         const uint32_t* instance = AsPointer<const uint32_t>(Word(place));
+        // Its words are read as words.
+        if (reinterpret_cast<uintptr_t>(instance) % 4 != 0) return "a draw call's instance lies off a word boundary";
         bool external = false;
         if (!Pointer(instance, sizeof(RenderMethod), true) || !instance[0] || !mLoader->IsAddress(instance, &external))
             return "a draw call's render method is no address";
         if (instance[0] % 4 != 0) return "a draw call's render method lies off a word boundary";
         const RenderMethod* method = AsPointer<const RenderMethod>(instance[0]);
-        // A method of another file was checked when that file loaded; any other external
-        // symbol is not a method at all.
-        if (external && !RenderMethod::IsLoadedMethod(method)) return "a draw call's render method is no render method";
-        if (!external && RenderMethod::CheckConfined(method, mLoader)) return "a draw call's render method leaves the file";
+        // Only methods a loader built (this file's are built before its models, and checked
+        // then) are drawn with: any other word of a file, or another kind of symbol, is no
+        // method, and its words would be followed as a method's.
+        if (!RenderMethod::IsLoadedMethod(method)) return "a draw call's render method is no render method";
         const uint32_t slots = method->GetVariableCount();
         if (!mLoader->Holds(instance, 4 + 8 * slots)) return "a draw call's instance runs past its section";
         for (uint32_t i = 0; i < slots; ++i)

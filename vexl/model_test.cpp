@@ -619,6 +619,20 @@ TEST_F(ModelFileTest, ModelsThatLeaveTheirFileAreRefused) {
              return std::vector<RecordWord>{{kDrawList, list, true}};
          },
          "a draw call's instance lies outside the file"},
+        {"draw call's instance off the word boundary",
+         [](datakit::ElfWriter* w, int d) {
+             uint32_t instance = w->AppendWord(d, 0);
+             for (int i = 0; i < 31; ++i) w->AppendWord(d, 0);
+             uint32_t list = w->AppendWord(d, 1);
+             w->AppendWord(d, 0);
+             w->AppendWord(d, 2);
+             w->AppendWord(d, 0xFFFF);
+             uint32_t call = w->AppendWord(d, instance + 2);
+             w->AddRelocation(d, call, Vexl::Elf::R_MIPS_32, w->SectionSymbol(d));
+             w->AppendWord(d, 0);
+             return std::vector<RecordWord>{{kDrawList, list, true}};
+         },
+         "a draw call's instance lies off a word boundary"},
         {"draw call's render method off the word boundary",
          [](datakit::ElfWriter* w, int d) {
              uint32_t method = w->AppendWord(d, 0);
@@ -640,6 +654,24 @@ TEST_F(ModelFileTest, ModelsThatLeaveTheirFileAreRefused) {
          [](datakit::ElfWriter* w, int d) {
              // A matrix the library registers: an address, but no render method.
              uint32_t instance = w->AppendPointer(d, w->AddUndefined("Vexl::ViewPort::gpModelMatrix"));
+             for (int i = 0; i < 31; ++i) w->AppendWord(d, 0);
+             uint32_t list = w->AppendWord(d, 1);
+             w->AppendWord(d, 0);
+             w->AppendWord(d, 2);
+             w->AppendWord(d, 0xFFFF);
+             uint32_t call = w->AppendWord(d, instance);
+             w->AddRelocation(d, call, Vexl::Elf::R_MIPS_32, w->SectionSymbol(d));
+             w->AppendWord(d, 0);
+             return std::vector<RecordWord>{{kDrawList, list, true}};
+         },
+         "a draw call's render method is no render method"},
+        {"draw call's render method plain data of the file",
+         [](datakit::ElfWriter* w, int d) {
+             // Eleven words that look like a method, with a raw "effect" word, but no method symbol.
+             uint32_t method = w->AppendWord(d, 0);
+             for (int i = 1; i < 11; ++i) w->AppendWord(d, i == 3 ? 0x27F00001u : 0);
+             uint32_t instance = w->AppendWord(d, method);
+             w->AddRelocation(d, instance, Vexl::Elf::R_MIPS_32, w->SectionSymbol(d));
              for (int i = 0; i < 31; ++i) w->AppendWord(d, 0);
              uint32_t list = w->AppendWord(d, 1);
              w->AppendWord(d, 0);
@@ -720,6 +752,8 @@ TEST_F(ModelFileTest, RenderMethodsThatLeaveTheirFileAreRefused) {
         {"description off a word", {}, -1, 2, "its effect description lies off a word boundary"},
         {"raw program", {}, 0, -1, "its program lies outside the file"},
         {"raw shared method", {}, 4, -1, "the method it shares an effect with is no loaded render method"},
+        {"stream block at the top of memory", {kHeader, 0, ~0u, kDraw, 0, 0, 0}, 9, -1,
+         "its stream block is not its program"},
         {"program without an end", {kHeader, 0, ~0u, kDraw, 0}, -1, -1, "a code segment has no end"},
         {"instruction past the program", {kHeader, 0, ~0u, 0x00100040u}, -1, -1,
          "an instruction runs past the program"},
@@ -762,7 +796,8 @@ TEST_F(ModelFileTest, RenderMethodsThatLeaveTheirFileAreRefused) {
         put(method + 20, names, true);
         put(method + 8, effect + (c.offByOne == 2 ? 1 : 0), true);
         if (!c.program.empty()) put(method, program, true);
-        if (c.rawWord >= 0) put(method + 4 * c.rawWord, W(outside), false);
+        // The stream block word goes to the very top of memory, where pointer steps overflow.
+        if (c.rawWord >= 0) put(method + 4 * c.rawWord, c.rawWord == 9 ? 0xFFFFFFFFu : W(outside), false);
         w.AddSymbol("m", "RenderMethod", data, method, 44);
         std::string error;
         ASSERT_TRUE(w.Build(datakit::ElfOptions(), &mFile, &error)) << error;

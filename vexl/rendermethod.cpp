@@ -391,7 +391,8 @@ const char* RenderMethod::CheckConfined(const RenderMethod* m, const DynamicLoad
             return why;
     if (m->myStreamBlock) {
         // The program seen from its size word: nothing else.
-        if (!m->myPCode || m->myStreamBlock + 1 != m->myPCode) return "its stream block is not its program";
+        if (!m->myPCode || uintptr_t(m->myStreamBlock) + 4 != uintptr_t(m->myPCode))
+            return "its stream block is not its program";
         if (const char* why = CheckStaticData(m->myPCode, loader)) return why;
     }
     return nullptr;

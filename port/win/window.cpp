@@ -615,6 +615,12 @@ HWND GetForegroundWindow() {
     return gFocus && gWindows.count(gFocus) ? reinterpret_cast<HWND>(gFocus) : nullptr;
 }
 
+BOOL IsIconic(HWND hwnd) {
+    std::lock_guard<std::recursive_mutex> l(gLock);
+    Window* w = Find(hwnd);
+    return w && w->sdl && (SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_MINIMIZED) ? TRUE : FALSE;
+}
+
 BOOL GetClientRect(HWND hwnd, RECT* rect) {
     std::lock_guard<std::recursive_mutex> l(gLock);
     Window* w = Find(hwnd);

@@ -125,6 +125,8 @@ HWND GetDesktopWindow();
 // The window that has the focus; null when none of ours has it.
 HWND GetForegroundWindow();
 BOOL BringWindowToTop(HWND hwnd);
+// True while the window is minimised; a window without a display never is.
+BOOL IsIconic(HWND hwnd);
 BOOL SetWindowTextA(HWND hwnd, const char* text);
 int GetWindowTextA(HWND hwnd, char* text, int size);
 // Styles are kept and handed back; the display's window manager decides how a window looks.

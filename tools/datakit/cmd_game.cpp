@@ -7,6 +7,7 @@
 #include "source/utilities/text/textids.h"
 #include "tools/datakit/commands.h"
 #include "tools/datakit/lib/aidata.h"
+#include "tools/datakit/lib/carart.h"
 #include "tools/datakit/lib/cartable.h"
 #include "tools/datakit/lib/engineaudio.h"
 #include "tools/datakit/lib/registry.h"
@@ -56,6 +57,21 @@ int CmdCars(int argc, char** argv) {
     return 0;
 }
 
+int CmdCarArt(int argc, char** argv) {
+    if (argc != 3 && argc != 4) return 2;
+    std::string error;
+    for (const std::string& name : CarNamesArg(argv[2]))
+        if (!WriteCarArt(argv[1], name, &error)) {
+            std::fprintf(stderr, "datakit carart: %s\n", error.c_str());
+            return 1;
+        }
+    if (argc == 4 && !WriteStaticEnvMap(argv[3], &error)) {
+        std::fprintf(stderr, "datakit carart: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
 int CmdAi(int argc, char** argv) {
     if (argc != 2) return 2;
     std::string error;
@@ -71,6 +87,16 @@ int CmdAudio(int argc, char** argv) {
     std::string error;
     if (!WriteDemoAudio(argv[1], argc == 3 ? argv[2] : "", &error)) {
         std::fprintf(stderr, "datakit audio: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int CmdMusic(int argc, char** argv) {
+    if (argc != 2) return 2;
+    std::string error;
+    if (!WriteDemoMusic(argv[1], &error)) {
+        std::fprintf(stderr, "datakit music: %s\n", error.c_str());
         return 1;
     }
     return 0;

@@ -2,22 +2,34 @@
 // the tracks folder's rumble tuning.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tools/datakit/commands.h"
 #include "tools/datakit/lib/caradjust.h"
 #include "tools/datakit/lib/cameras.h"
+#include "tools/datakit/lib/cartable.h"
 #include "tools/datakit/lib/handling.h"
 #include "tools/datakit/lib/rumble.h"
 
 namespace datakit {
 
+std::vector<std::string> CarNamesArg(const std::string& arg) {
+    std::vector<std::string> names;
+    if (arg == "--all")
+        for (const CarSpec& car : DemoCars()) names.push_back(car.name);
+    else
+        names.push_back(arg);
+    return names;
+}
+
 int CmdHandling(int argc, char** argv) {
     if (argc != 3) return 2;
     std::string error;
-    if (!WriteCarHandling(argv[1], argv[2], DemoHandling(), &error)) {
-        std::fprintf(stderr, "datakit handling: %s\n", error.c_str());
-        return 1;
-    }
+    for (const std::string& name : CarNamesArg(argv[2]))
+        if (!WriteCarHandling(argv[1], name, DemoHandling(), &error)) {
+            std::fprintf(stderr, "datakit handling: %s\n", error.c_str());
+            return 1;
+        }
     return 0;
 }
 

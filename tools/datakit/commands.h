@@ -1,9 +1,15 @@
 // The verbs of the datakit program; each returns the process exit code.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "tools/datakit/lib/io.h"
 
 namespace datakit {
+
+// A car argument: "--all" names every car of the demo car table, anything else that one car.
+std::vector<std::string> CarNamesArg(const std::string& arg);
 
 // argv[0] is the verb itself.
 int CmdBig(int argc, char** argv);
@@ -20,6 +26,7 @@ int CmdControllers(int argc, char** argv);
 int CmdRenderMethods(int argc, char** argv);
 int CmdSplash(int argc, char** argv);
 int CmdCars(int argc, char** argv);
+int CmdCarArt(int argc, char** argv);
 int CmdHandling(int argc, char** argv);
 int CmdCarAdjust(int argc, char** argv);
 int CmdRumble(int argc, char** argv);
@@ -30,6 +37,8 @@ int CmdProbe(int argc, char** argv);
 int CmdAi(int argc, char** argv);
 int CmdAiPaths(int argc, char** argv);
 int CmdAudio(int argc, char** argv);
+int CmdMusic(int argc, char** argv);
+int CmdMovie(int argc, char** argv);
 
 // A route-network file read through the game's reader: its dump and its route.
 int InspectAiPaths(const char* name, const Bytes& file);

@@ -117,7 +117,9 @@ const Bytes* gInput;
 std::string gCrashFolder = "crashes";
 
 void SaveCurrent() {
-    if (!gCurrent || !gInput) return;
+    static bool saved = false;  // the death callback and the abort handler may both come
+    if (!gCurrent || !gInput || saved) return;
+    saved = true;
     mkdir(gCrashFolder.c_str(), 0777);
     uint32_t h = 2166136261u;
     for (uint8_t c : *gInput) h = (h ^ c) * 16777619u;
@@ -255,6 +257,9 @@ int main(int argc, char** argv) {
     if (runs <= 0 && seconds <= 0) runs = 10000;
     if (__sanitizer_set_death_callback) {
         __sanitizer_set_death_callback(fuzz::SaveCurrent);
+        // The undefined-behaviour checks end the run by aborting (abort_on_error=1), which
+        // does not pass through the death callback.
+        signal(SIGABRT, fuzz::OnFatalSignal);
     } else {
         for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) signal(sig, fuzz::OnFatalSignal);
     }

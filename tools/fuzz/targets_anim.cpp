@@ -1,12 +1,16 @@
 // Fuzz target of the animation library's reader: animation bank object files.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "cmn/vexl/anim/animbank.h"
 #include "cmn/vexl/anim/compound.h"
 #include "cmn/vexl/anim/eventregistry.h"
 #include "cmn/vexl/anim/fnanim.h"
 #include "cmn/vexl/anim/memorypool.h"
+#include "cmn/vexl/anim/phasechan.h"
+#include "cmn/vexl/anim/simplechans.h"
+#include "cmn/vexl/anim/skeleton.h"
 #include "tools/datakit/lib/animbank.h"
 #include "tools/fuzz/env.h"
 #include "vexl/dynamicloader.h"
@@ -28,12 +32,52 @@ std::vector<Bytes> AnimBankSeeds() {
     walk.name = "walk";
     walk.length = 60;
     walk.attributes = {{1, {30}}, {4, {1, 2, 3, 4, 5, 6}}};
-    walk.children = {{datakit::AnimData(2, 1, Bytes(4, 0)), {{4, "footstep"}}},
-                     {datakit::AnimData(21, 2, datakit::EncodeDeltaData(4, {{0, 1}, {1, 3}})), {}}};
+    walk.children = {datakit::EventChanRecord(1, {{"footstep", 4.0f}, {"land", 9.0f}}),
+                     datakit::RawChanRecord(9, {2, 30}, {{1, 2}, {3, 4}, {5, 6}})};
+    // One channel of each block-delta member: full and partial blocks, with and without key
+    // times, with constants.
+    datakit::DeltaFloatSpec f1;
+    f1.shift = 1;
+    f1.indices = {1, 20};
+    f1.keys = {{0, 1}, {1, 3}, {2, 2}};
+    f1.keyTimes = {3, 7};
+    f1.constIndices = {22};
+    f1.constValues = {5};
+    walk.children.push_back(datakit::EncodeDeltaFloat(f1));
+    datakit::DeltaFloatSpec f3;
+    f3.width = 3;
+    f3.indices = {8};
+    f3.keys = {{0, 1, 2}, {1, 3, 2}};
+    walk.children.push_back(datakit::EncodeDeltaFloat(f3));
+    for (uint16_t type : {17, 18}) {
+        datakit::DeltaQuatSpec q;
+        q.type = type;
+        q.shift = 1;
+        q.bones = {0, 2};
+        q.keys = {{std::array<float, 4>{0, 0, 0, 1}, {0, 0.6f, 0, 0.8f}}, {{0.1f, 0, 0, 0.99f}, {0, 0.5f, 0, 0.86f}},
+                  {{0.2f, 0, 0, 0.97f}, {0, 0.4f, 0, -0.9f}}};
+        if (type == 18) q.keyTimes = {2, 4};
+        q.constBones = {3};
+        q.constKeys = {{0, 0, 1, 0}};
+        walk.children.push_back(datakit::EncodeDeltaQuat(q));
+    }
+    datakit::DeltaSingleQSpec sq;
+    sq.bones = {1, 4};
+    sq.axes = {0, 2};
+    sq.fixedAngles = {{0.5f, 0}, {0, -1}};
+    sq.keys = {{std::array<float, 2>{0, 1}, {0.2f, 0.98f}}, {{0.1f, 0.99f}, {0.3f, 0.95f}}};
+    walk.children.push_back(datakit::EncodeDeltaSingleQ(sq));
+    // Frame-delta channels: per frame and per key, floats and groups of four.
+    const Bytes rows = datakit::EncodeDeltaData(8, {{0, 1, 0, 1}, {1, 3, 0, 0.9f}, {2, 2, 0.1f, 0.8f}});
+    walk.children.push_back(datakit::DeltaChanRecord(10, 4, rows, 3, {1, 2, 3, 20}));
+    walk.children.push_back(datakit::DeltaChanRecord(11, 5, rows, 3, {4}));
+    walk.children.push_back(datakit::KeyDeltaChanRecord(12, 6, rows, 3, {4, 9}, {1, 2, 3, 20}));
+    walk.children.push_back(datakit::KeyDeltaChanRecord(13, 7, rows, 3, {4, 9}, {16}));
+    walk.children.push_back(datakit::PhaseChanRecord(8, 9, 0, 0x12, {3, 4}, {0, 51, 102, 153, 204}));
     datakit::AnimClip run;
     run.name = "Run";
     run.withAttributes = false;
-    run.children = {{datakit::AnimData(2, 3), {}}};
+    run.children = {datakit::RawChanRecord(3, {}, {})};
     std::vector<Bytes> seeds;
     for (bool symbols : {false, true}) {
         datakit::ElfWriter w;
@@ -79,9 +123,38 @@ FUZZ_TARGET(animbank, "animbank", AnimBankSeeds) {
                 clip->SetRateScaling(true);
                 float length = 0, found = 0;
                 clip->GetLength(&length);
-                clip->Eval(0.0f, 1.0f, nullptr);
+                // Channels write a pose; checked banks stay inside 256 bones. Events go to a
+                // handler table as big as the registry says.
+                static VexlAnim::SQT pose[256];
+                static VexlAnim::BoneMask mask(true);
+                static VexlAnim::AnimEventHandler handler;
+                std::vector<VexlAnim::AnimEventHandler*> slots(events.GetNumEvents() + 1, &handler);
+                VexlAnim::AnimEventHandlerTable table = {slots.data(), static_cast<int32_t>(slots.size())};
+                clip->EvalSQT(1.0f, pose, nullptr);
+                clip->EvalSQT(0.5f, pose, nullptr);
+                clip->EvalSQT(2.5f, pose, &mask);
+                clip->EvalEvents(0.0f, 7.0f, &table, nullptr);
+                clip->EvalEvents(7.0f, 1.0f, &table, nullptr);
+                // Each channel through the entry its output suits.
+                const auto* compound = static_cast<const VexlAnim::CompoundData*>(data);
+                for (int k = 0; k < compound->mNumChildren; ++k) {
+                    const void* child = compound->GetChildren()[k];
+                    VexlAnim::FnAnim* a = VexlAnim::CreateFnAnim(child);
+                    if (!a) continue;
+                    a->GetLength(&length);
+                    if (a->GetType() == 1) {
+                        a->Eval(3.0f, 3.0f, &table);
+                        a->Eval(9.0f, 2.0f, &table);
+                    } else {
+                        for (float t : {-0.5f, 0.0f, 1.5f, 1.0f, 3.25f, 100.0f}) a->Eval(t, t, pose);
+                    }
+                    VexlAnim::DeleteFnAnim(a);
+                }
                 clip->FindState(nullptr, 0.0f, &found);
-                clip->GetPhaseChan();
+                if (const void* phase = clip->GetPhaseChan()) {
+                    float time = 0;
+                    VexlAnim::PhaseChan::FindTimeAtPhase(phase, {10.0f, 1.0f, 0.0f}, &time);
+                }
                 VexlAnim::DeleteFnAnim(clip);
             }
             bank->GetAnimIndex("walk");

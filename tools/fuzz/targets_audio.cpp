@@ -5,6 +5,7 @@
 
 #include "source/game_objects/sound/audioeng.h"
 #include "source/utilities/audio/audioclc.h"
+#include "source/utilities/audio/pc/audio.h"
 #include "source/utilities/file/iniload.h"
 #include "tools/datakit/lib/engineaudio.h"
 #include "tools/datakit/lib/inifile.h"
@@ -58,6 +59,29 @@ FUZZ_TARGET(audiosetup, "audiosetup", SetUpSeeds) {
     for (int i = 0; i < gNumEmitterInfos; ++i) sum = sum + AudioClc_FindEmitterInfo(gEmitterInfos[i].name);
     for (int i = 0; i < gNumSoundPoints; ++i) sum = sum + gSoundPoints[i].sfxNum;
     for (const BoomSound& b : gBoomSounds) sum = sum + int(b.name[0]) + b.material;
+}
+
+std::vector<Bytes> ConfigSeeds() {
+    std::vector<Bytes> seeds;
+    for (const auto& doc : {datakit::VolumesIni(), datakit::CarIni({datakit::EngineTypeSpec{}}),
+                            datakit::HornzIni({"genhorn", "demohorn"}), datakit::MusicIni(60)})
+        seeds.push_back(fuzz::ToBytes(datakit::IniText(doc)));
+    return seeds;
+}
+
+// The same bytes as volumes.ini, car.ini, hornz.ini and music.ini; the tables are read back whole.
+FUZZ_TARGET(audioconfig, "audioconfig", ConfigSeeds) {
+    for (const char* name : {"volumes.ini", "car.ini", "hornz.ini", "music.ini"}) fuzz::PutFile(name, data, size);
+    IniCache_Flush();
+    Audio_LoadVolumes();
+    Audio_LoadCarTable();
+    Audio audio;
+    audio.LoadTunes(0);
+    volatile int sum = 0;
+    for (int v : gAudioVolumes) sum = sum + v;
+    for (const EngineTypeEntry& e : gAudioCarTable) sum = sum + int(e.vivname[0]) + int(e.engcode[7]) + int(e.exhcode[7]);
+    for (const char* horn : gAudioHornNames) sum = sum + int(horn[15]);
+    for (int i = 0; i < gAudioNumTunes; ++i) sum = sum + int(gAudioTunes[i].path[0]) + int(gAudioTunes[i].album[259]);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Fuzz targets of the game's readers: object files, text tables, ini files, the command line,
-// the registry file, input scripts, the archive loader's look-ups and the race cameras' settings.
+// the registry file, input scripts, the archive loader's look-ups, a car's archive in memory and
+// the race cameras' settings.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "port/win/window.h"
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/car/car.h"
+#include "source/game_objects/car/vehicleresource.h"
 #include "source/game_objects/common/newton.h"
 #include "source/utilities/file/iniload.h"
 #include "source/utilities/file/readyviv.h"
@@ -17,6 +19,7 @@
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/text/textsys.h"
 #include "tools/datakit/lib/big.h"
+#include "tools/datakit/lib/carart.h"
 #include "tools/datakit/lib/cameras.h"
 #include "tools/datakit/lib/model.h"
 #include "tools/datakit/lib/texttable.h"
@@ -55,6 +58,28 @@ FUZZ_TARGET(objectfile, "objectfile", ObjectSeeds) {
         loader->GetAddr("Model", "car", &address);
     }
     delete loader;
+}
+
+std::vector<Bytes> CarVivSeeds() {
+    std::vector<datakit::BigEntry> entries;
+    std::string error;
+    Bytes out;
+    std::vector<Bytes> seeds;
+    if (datakit::CarArtVivEntries(&entries, &error) && datakit::BigBuild(entries, datakit::BigOptions(), &out, &error))
+        seeds.push_back(out);
+    return seeds;
+}
+
+// A car's archive held whole in memory: its entries looked up by name.
+FUZZ_TARGET(carviv, "carviv", CarVivSeeds) {
+    Bytes copy(data, data + size);
+    for (const char* name : {"car.o", "skeleton.o", "SHADOW.O", "missing.fsh"}) {
+        int32_t length = 0;
+        const uint8_t* entry = static_cast<const uint8_t*>(
+            VehicleResource::FindVivEntry(copy.data(), uint32_t(copy.size()), name, &length));
+        // The entry must lie inside what was given.
+        if (entry && (entry < copy.data() || entry + length > copy.data() + copy.size())) std::abort();
+    }
 }
 
 std::vector<Bytes> TextSeeds() {

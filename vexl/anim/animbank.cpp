@@ -1,12 +1,17 @@
 #include "cmn/vexl/anim/animbank.h"
 
+#include <cstring>
 #include <new>
 
 #include "cmn/tarn/print.h"
 #include "cmn/vexl/anim/animstat.h"
+#include "cmn/vexl/anim/blockdelta.h"
 #include "cmn/vexl/anim/compound.h"
 #include "cmn/vexl/anim/fnanim.h"
+#include "cmn/vexl/anim/framedelta.h"
 #include "cmn/vexl/anim/memorypool.h"
+#include "cmn/vexl/anim/phasechan.h"
+#include "cmn/vexl/anim/simplechans.h"
 #include "vexl/dynamicloader.h"
 
 namespace VexlAnim {
@@ -29,6 +34,150 @@ bool Aligned(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 3) == 0; 
 uint16_t TypeOf(const void* data) { return static_cast<const AnimDataHeader*>(data)->mType; }
 
 
+bool Aligned2(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 1) == 0; }
+
+// Pose floats a float channel may write: those of the 256 bones a bone mask can name.
+const uint32_t kPoseFloats = 256 * 12;
+
+// A block-delta anim: its blocks, constants and tables inside the file, its pose indices inside
+// a full pose.
+bool CheckBlockDelta(const void* data, const Vexl::DynamicLoader* loader, const char** why) {
+    const uint16_t type = TypeOf(data);
+    BlockDeltaLayout l;
+    if (!loader->Holds(data, type >= 20 ? sizeof(DeltaF1Anim) : type == 19 ? sizeof(DeltaSingleQAnim) : sizeof(DeltaQAnim) + 2) ||
+        !GetBlockDeltaLayout(data, &l) || !loader->Holds(data, l.size)) {
+        *why = "a block-delta anim's blocks lie outside the file";
+        return false;
+    }
+    const uint32_t timesBytes = l.numKeys > 1 ? 2 * (l.numKeys - 1) : 0;
+    const void* const* times;
+    const void* const* table;
+    uint32_t tableBytes;
+    if (type >= 20) {
+        const DeltaF1Anim* a = static_cast<const DeltaF1Anim*>(data);
+        times = reinterpret_cast<const void* const*>(&a->mpKeyTimes);
+        table = reinterpret_cast<const void* const*>(&a->mpDofIndex);
+        tableBytes = 2 * l.numDofs;
+    } else {
+        const DeltaQAnim* a = static_cast<const DeltaQAnim*>(data);
+        times = reinterpret_cast<const void* const*>(&a->mpKeyTimes);
+        table = reinterpret_cast<const void* const*>(&a->mpBones);
+        tableBytes = l.numDofs;
+    }
+    if (!loader->IsConfinedPointer(times, timesBytes, false) || !Aligned2(*times) ||
+        !loader->IsConfinedPointer(table, tableBytes, false) || !Aligned2(*table) || (l.numDofs && !*table)) {
+        *why = "a block-delta anim's tables lie outside the file";
+        return false;
+    }
+    if (type >= 20) {
+        const uint32_t last = type == 20 ? 2 : 0;
+        const uint8_t* base = static_cast<const uint8_t*>(data);
+        const uint16_t* index = static_cast<const DeltaF1Anim*>(data)->mpDofIndex;
+        for (uint32_t i = 0; i < l.numDofs + l.numConsts; ++i) {
+            uint16_t at;
+            if (i < l.numDofs)
+                at = index[i];
+            else
+                std::memcpy(&at, base + l.constsAt + 2 * (i - l.numDofs), 2);
+            if (at + last >= kPoseFloats) {
+                *why = "a block-delta anim writes outside the pose";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// A frame-delta anim: its delta rows, key times and index table inside the file, its pose
+// indices inside a full pose.
+bool CheckFrameDelta(const void* data, const Vexl::DynamicLoader* loader, const char** why) {
+    const uint16_t type = TypeOf(data);
+    const bool keyed = type >= 12;
+    const uint32_t indexAt = keyed ? 14 : 10;
+    if (!loader->Holds(data, indexAt)) {
+        *why = "a frame-delta anim lies outside the file";
+        return false;
+    }
+    const void* const* place = reinterpret_cast<const void* const*>(static_cast<const uint8_t*>(data) + 4);
+    const DeltaCompressedData* d = static_cast<const DeltaCompressedData*>(*place);
+    if (!loader->IsConfinedPointer(place, sizeof(DeltaCompressedData), false) || !d || !Aligned(d)) {
+        *why = "a frame-delta anim's rows lie outside the file";
+        return false;
+    }
+    const uint32_t steps = keyed ? static_cast<const KeyDeltaChanAnim*>(data)->mNumKeys
+                                 : static_cast<const DeltaChanAnim*>(data)->mNumFrames;
+    const uint32_t rows = steps > 1 ? steps - 1 : 0;
+    if (!loader->Holds(d, d->GetSize(rows))) {
+        *why = "a frame-delta anim's rows lie outside the file";
+        return false;
+    }
+    if (keyed) {
+        const KeyDeltaChanAnim* k = static_cast<const KeyDeltaChanAnim*>(data);
+        if (!loader->IsConfinedPointer(&k->mpKeyTimes, 2u * rows, false) || !Aligned2(k->mpKeyTimes) ||
+            (rows && !k->mpKeyTimes)) {
+            *why = "a frame-delta anim's tables lie outside the file";
+            return false;
+        }
+    }
+    const uint32_t width = type == 11 || type == 13 ? 4 : 1;
+    const uint32_t count = d->mNumDofs / width;
+    if (!loader->Holds(data, indexAt + 2 * count)) {
+        *why = "a frame-delta anim's tables lie outside the file";
+        return false;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        uint16_t at;
+        std::memcpy(&at, static_cast<const uint8_t*>(data) + indexAt + 2 * i, 2);
+        if (at + width - 1 >= kPoseFloats) {
+            *why = "a frame-delta anim writes outside the pose";
+            return false;
+        }
+    }
+    return true;
+}
+
+// A phase channel: its samples inside the file.
+bool CheckPhase(const void* data, const Vexl::DynamicLoader* loader, const char** why) {
+    const PhaseChanData* p = static_cast<const PhaseChanData*>(data);
+    const int rate = PhaseChan::SampleRateOf(p->mFlags);
+    if (!loader->Holds(data, sizeof(PhaseChanData)) ||
+        !loader->Holds(data, static_cast<uint32_t>(PhaseChan::GetSamples(data) - static_cast<const uint8_t*>(data)) +
+                                 PhaseChan::GetNumSamples(data, rate ? rate : 1))) {
+        *why = "a phase channel's samples lie outside the file";
+        return false;
+    }
+    return true;
+}
+
+// Event and sample channels: their events or frames inside the file, samples inside the pose.
+bool CheckPlain(const void* data, const Vexl::DynamicLoader* loader, const char** why) {
+    if (TypeOf(data) == 1) {
+        const EventChanData* e = static_cast<const EventChanData*>(data);
+        if (!loader->Holds(data, sizeof(EventChanData)) || e->mNumEvents < 0 ||
+            !loader->Holds(data, sizeof(EventChanData) + 16ull * e->mNumEvents > 0xFFFFFFFFull
+                                     ? 0xFFFFFFFFu
+                                     : static_cast<uint32_t>(sizeof(EventChanData) + 16ull * e->mNumEvents))) {
+            *why = "an event channel's events lie outside the file";
+            return false;
+        }
+        return true;
+    }
+    const RawChanData* r = static_cast<const RawChanData*>(data);
+    if (!loader->Holds(data, sizeof(RawChanData)) ||
+        !loader->Holds(data, sizeof(RawChanData) + 2u * ((r->mNumDofs + 1u) & ~1u) +
+                                 4u * r->mNumDofs * r->mNumFrames)) {
+        *why = "a sample channel's frames lie outside the file";
+        return false;
+    }
+    for (uint32_t i = 0; i < r->mNumDofs; ++i) {
+        if (r->GetIndex()[i] >= kPoseFloats) {
+            *why = "a sample channel writes outside the pose";
+            return false;
+        }
+    }
+    return true;
+}
+
 // The anim data at *place: the header, and for compound data its children and attribute table,
 // inside the file.
 bool CheckAnim(void* const* place, const Vexl::DynamicLoader* loader, int depth, const char** why) {
@@ -36,6 +185,10 @@ bool CheckAnim(void* const* place, const Vexl::DynamicLoader* loader, int depth,
         *why = "an anim's data lies outside the file or off a word boundary";
         return false;
     }
+    if (TypeOf(*place) >= 17 && TypeOf(*place) <= 21) return CheckBlockDelta(*place, loader, why);
+    if (TypeOf(*place) >= 10 && TypeOf(*place) <= 13) return CheckFrameDelta(*place, loader, why);
+    if (TypeOf(*place) == 14) return CheckPhase(*place, loader, why);
+    if (TypeOf(*place) == 1 || TypeOf(*place) == 2) return CheckPlain(*place, loader, why);
     if (TypeOf(*place) != kCompoundType) return true;
     const CompoundData* c = static_cast<const CompoundData*>(*place);
     // Clips hold channels, never clips: nesting could loop or multiply the work without end.

@@ -99,13 +99,6 @@ void* ResolveEvent(const char* name, bool* found) {
     return reinterpret_cast<void*>(static_cast<uintptr_t>(*found ? id : 0));
 }
 
-// Stands in for channel classes that have not landed.
-class Channel : public VexlAnim::FnMappedAnim {
-public:
-    Channel() { mType = 2; }
-    static VexlAnim::FnAnim* Make(void* block) { return new (block) Channel; }
-};
-
 uint32_t Word(const datakit::Bytes& b, uint32_t at) {
     uint32_t w;
     std::memcpy(&w, &b[at], 4);
@@ -121,13 +114,12 @@ datakit::Bytes BankFile(bool namesAsSymbols, const std::function<void(datakit::B
     walk.id = 7;
     walk.length = 60;
     walk.attributes = {{9, {1, 2, 3, 4, 5, 6, 7, 8}}, {1, {30}}};
-    walk.children = {{datakit::AnimData(2, 1, datakit::Bytes(4, 0)), {{4, "footstep"}}},
-                     {datakit::AnimData(2, 2), {}}};
+    walk.children = {datakit::EventChanRecord(1, {{"footstep", 4.0f}}), datakit::RawChanRecord(2, {}, {})};
     datakit::AnimClip run;
     run.name = "Run";
     run.id = 8;
     run.withAttributes = false;
-    run.children = {{datakit::AnimData(2, 3), {}}};
+    run.children = {datakit::RawChanRecord(3, {}, {})};
     datakit::AnimBankOptions options;
     options.namesAsSymbols = namesAsSymbols;
     datakit::ElfWriter w;
@@ -145,20 +137,16 @@ protected:
     void SetUp() override {
         Env::SetUp();
         VexlAnim::Init(4000, true);
-        mSaved = VexlAnim::gAnimConstructors[2];
-        VexlAnim::gAnimConstructors[2] = Channel::Make;
         gpEvents = &mEvents.emplace();
     }
     void TearDown() override {
         // Freed while the counting hooks still see it.
         mEvents.reset();
         gpEvents = nullptr;
-        VexlAnim::gAnimConstructors[2] = mSaved;
         VexlAnim::Shutdown();
         Env::TearDown();
     }
     std::optional<VexlAnim::AnimEventRegistry> mEvents;
-    VexlAnim::AnimConstructor mSaved = nullptr;
 };
 
 TEST_F(BankFileTest, AWrittenBankLoadsWithEventsAttributesAndStatistics) {
@@ -195,7 +183,7 @@ TEST_F(BankFileTest, AWrittenBankLoadsWithEventsAttributesAndStatistics) {
         EXPECT_EQ(bytes[7], 8);
         // The event word of the first channel holds the registry's id.
         EXPECT_EQ(mEvents->FindEvent("footstep"), 0);
-        EXPECT_EQ(static_cast<const uint32_t*>(walk->GetChildren()[0])[1], 0u);
+        EXPECT_EQ(static_cast<const uint32_t*>(walk->GetChildren()[0])[2], 0u);
 
         VexlAnim::FnAnim* clip = bank->NewFnAnim(1);
         ASSERT_NE(clip, nullptr);

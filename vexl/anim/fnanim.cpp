@@ -3,15 +3,23 @@
 #include <cmath>
 
 #include "cmn/tarn/print.h"
+#include "cmn/vexl/anim/blockdelta.h"
 #include "cmn/vexl/anim/compound.h"
+#include "cmn/vexl/anim/framedelta.h"
+#include "cmn/vexl/anim/phasechan.h"
+#include "cmn/vexl/anim/poseblender.h"
 #include "cmn/vexl/anim/memorypool.h"
 #include "cmn/vexl/anim/sequence.h"
+#include "cmn/vexl/anim/simplechans.h"
 
 namespace VexlAnim {
 
 AnimConstructor gAnimConstructors[kNumAnimTypes] = {
-    nullptr, nullptr, nullptr, nullptr, &ConstructAnimSequence, nullptr, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &ConstructCompoundChan,
+    nullptr, &ConstructEventChan, &ConstructRawChan, &ConstructCycleAnim, &ConstructAnimSequence, &ConstructAnimGroup,
+    &ConstructPoseBlender, &ConstructMirrorAnim,
+    nullptr, nullptr, &ConstructDeltaChan, &ConstructDeltaQuatChan, &ConstructKeyDeltaChan, &ConstructKeyDeltaQuatChan,
+    &ConstructPhaseChan, &ConstructCompoundChan,
+    nullptr, &ConstructDeltaQ, &ConstructDeltaQFast, &ConstructDeltaSingleQ, &ConstructDeltaF3, &ConstructDeltaF1,
 };
 
 int16_t FnMappedAnim::GetAnimId() const {

@@ -227,8 +227,11 @@ datakit::Bytes BankFile() {
     datakit::ElfWriter w;
     int d = w.AddSection(".data");
     int self = w.SectionSymbol(d);
+    // Two empty sample channels: no DOFs, no frames.
     uint32_t anim0 = w.AppendWord(d, 2 | (11u << 16));
+    w.AppendWord(d, 0);
     uint32_t anim1 = w.AppendWord(d, 2 | (12u << 16));
+    w.AppendWord(d, 0);
     uint32_t table = w.AppendPointer(d, self, anim0);
     w.AppendPointer(d, self, anim1);
     uint32_t bank = w.AppendWord(d, 0);

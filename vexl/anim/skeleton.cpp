@@ -4,20 +4,13 @@
 
 #include "cmn/tarn/print.h"
 #include "vexl/matrix.h"
-#include "vexl/profiler.h"
+#include "vexl/anim/animprofile.h"
 
 namespace VexlAnim {
 
-namespace {
-
 Vexl::ProfileCategory gVexlAnimProfile("VexlAnim", 0xFF00AA00);
 
-// Times one skeleton operation in the library's profiler region.
-struct AnimScope {
-    AnimScope() { mScope.Begin(&gVexlAnimProfile, 1); }
-    ~AnimScope() { mScope.End(); }
-    Vexl::ProfileScope mScope;
-};
+namespace {
 
 void D3DXMultiply(D3DXMATRIX* out, const D3DXMATRIX* a, const D3DXMATRIX* b) { D3DXMatrixMultiply(out, b, a); }
 

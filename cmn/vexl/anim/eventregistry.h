@@ -8,8 +8,17 @@ namespace VexlAnim {
 
 // A handler's second word links the next handler of its event.
 struct AnimEventHandler {
+    // An event channel passed the event (its 16-byte record) at the time.
+    virtual void OnEvent(float, const void*, void*) {}
     virtual ~AnimEventHandler() {}
     AnimEventHandler* mpNext = nullptr;
+};
+
+// What event channels dispatch through: one handler per event id (the registry's events and the
+// slot after them), and how many there are, since the ids come from bank data.
+struct AnimEventHandlerTable {
+    AnimEventHandler** mpHandlers;
+    int32_t mCount;
 };
 
 class AnimEventRegistry {

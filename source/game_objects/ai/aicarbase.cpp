@@ -8,6 +8,7 @@
 #include "source/game_objects/ai/aiprototype.h"
 #include "source/game_objects/ai/airacerbase.h"
 #include "source/game_objects/ai/aisystem.h"
+#include "source/game_objects/ai/aiunits.h"
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
@@ -36,7 +37,6 @@ enum { kKeyEditCheckpoint = 0x2E, kKeyLeftShift = 0x2A, kKeyRightShift = 0x36 };
 enum { kMaxLocalPlayers = 2 };
 enum { kResultEndReplay = 23 };
 
-int32_t Now() { return SimClock::Get().GetTicks(); }
 
 // Copies at most size - 1 characters and terminates.
 void CopyText(char* out, size_t size, const char* text) {
@@ -345,12 +345,14 @@ void CarBase::applyHorn(DriverInput& controls) {
     }
 }
 
-bool CarBase::onBlocked(float distance) {
+bool CarBase::onBlocked(Entity* other, float distance) {
+    (void)other;
     if (distance < 15.0f) playHornEvent(CarBaseProto::kHonkBlocking);
     return false;
 }
 
-void CarBase::onOncoming(float a, float b) {
+void CarBase::onOncoming(Entity* other, float a, float b) {
+    (void)other;
     if (a != 0.0f && b != 0.0f && a > 13.4109f) playHornEvent(CarBaseProto::kHonkOncoming);
 }
 

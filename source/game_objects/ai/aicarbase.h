@@ -72,9 +72,9 @@ public:
     // Honks by impact speed and marks a struck prop as hit by this car.
     void onCollision(const NewtonContact& contact) override;
     // A fast oncoming car (speeds a and b).
-    virtual void onOncoming(float a, float b);
+    virtual void onOncoming(Entity* other, float a, float b);
     // A car blocking ahead at the distance; returns false.
-    virtual bool onBlocked(float distance);
+    virtual bool onBlocked(Entity* other, float distance);
     // The driving of drive state kNormal.
     virtual void Control(DriverInput& controls) = 0;
     // Backs up toward the path until 10 m from where it started.
@@ -119,8 +119,11 @@ public:
     void setName(const char* name);
     const char* getName() const { return m_name; }
     int getCarModel() const { return m_carModel; }
+    void setCarModel(int model);
     int getSkin() const { return m_skin; }
+    void setSkin(int skin);
     int getColor() const { return m_colour; }
+    void setColour(int colour);
     int getCatchupState() const { return m_catchupState; }
     void setCatchupState(int state) { m_catchupState = state; }
     int getInitialCatchupState() const { return m_initialCatchupState; }

@@ -318,20 +318,20 @@ TEST_F(CarBaseTest, HornReactions) {
         Ticks(200);
     }
     TestDriver* d = new TestDriver(AI::kTraffic, &proto);
-    EXPECT_FALSE(d->onBlocked(20.0f));
-    d->onOncoming(13.0f, 5.0f);
-    d->onOncoming(20.0f, 0.0f);
+    EXPECT_FALSE(d->onBlocked(nullptr, 20.0f));
+    d->onOncoming(nullptr, 13.0f, 5.0f);
+    d->onOncoming(nullptr, 20.0f, 0.0f);
     Ticks(1);
     DriverInput quiet;
     d->applyHorn(quiet);
     EXPECT_FALSE(quiet.buttons & kInputHorn);
-    d->onOncoming(20.0f, 5.0f);  // pattern "B": 10 ticks
+    d->onOncoming(nullptr, 20.0f, 5.0f);  // pattern "B": 10 ticks
     Ticks(10);
     DriverInput loud;
     d->applyHorn(loud);
     EXPECT_TRUE(loud.buttons & kInputHorn);
     Ticks(100);
-    EXPECT_FALSE(d->onBlocked(10.0f));  // pattern "A"
+    EXPECT_FALSE(d->onBlocked(nullptr, 10.0f));  // pattern "A"
     Ticks(5);
     DriverInput blocked;
     d->applyHorn(blocked);

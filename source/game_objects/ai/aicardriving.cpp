@@ -7,6 +7,7 @@
 #include "source/game_objects/ai/aicarbase.h"
 #include "source/game_objects/ai/ailaneprofile.h"
 #include "source/game_objects/ai/aisystem.h"
+#include "source/game_objects/ai/aiunits.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/track/bworldsim.h"
@@ -22,13 +23,10 @@ namespace AI {
 namespace {
 
 const float kPi = 3.14159265f;
-const float kTenMph = 4.4703f;
-const float kSixtyMph = 26.8218f;
 const float kMphPerMetrePerSecond = 2.23699f;
 const float kStoppedSpeed = 0.223699f;
 const int kAirborneSteps = 15;
 
-int32_t Now() { return SimClock::Get().GetTicks(); }
 
 float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
@@ -36,12 +34,12 @@ float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1]
 // Off the ground for more than 15 steps.
 bool Airborne(const Newton* body) { return body && Newton::IsActive(body) && body->airTime > kAirborneSteps; }
 
+}  // namespace
+
 float RaceTuneValue(RaceTuneId id) {
     System* ai = aiSystem();
     return ai ? ai->getRaceTune().getFloat(id) : 0.0f;
 }
-
-}  // namespace
 
 void CarBase::driveAtSpeed(float target, DriverInput& controls) {
     if (Airborne(getNewton())) {
@@ -55,7 +53,7 @@ void CarBase::driveAtSpeed(float target, DriverInput& controls) {
     if (target > 0.0f && v > 0.0f) {
         // Plain forward driving: brake above 10 mph too fast, else gas by the shortfall.
         const float e = target - v;
-        if (e < -kTenMph)
+        if (e < -kMph10)
             u = Clamp(e * kMphPerMetrePerSecond / 50.0f, -1.0f, 1.0f);
         else if (e >= 0.0f)
             u = Clamp(e * kMphPerMetrePerSecond / 20.0f, -1.0f, 1.0f);
@@ -63,12 +61,12 @@ void CarBase::driveAtSpeed(float target, DriverInput& controls) {
             u = 0.0f;
     } else {
         // Stopping, reversing or turning about: ramp by 0.06 a tick.
-        if (v > kTenMph && target < -kTenMph && u >= 0.0f) u = -1.0f;
-        if (v < -kTenMph && target > kTenMph && u <= 0.0f) u = 1.0f;
+        if (v > kMph10 && target < -kMph10 && u >= 0.0f) u = -1.0f;
+        if (v < -kMph10 && target > kMph10 && u <= 0.0f) u = 1.0f;
         if (v < target) {
             u = std::min(u + 0.06f, 1.0f);
         } else if (v > target) {
-            if (v < target + kTenMph && v > kSixtyMph)
+            if (v < target + kMph10 && v > kMph60)
                 u = 0.0f;
             else
                 u = std::max(std::min(u, 0.0f) - 0.06f, -1.0f);
@@ -79,8 +77,8 @@ void CarBase::driveAtSpeed(float target, DriverInput& controls) {
         }
         u = Clamp(u, -1.0f, 1.0f);
         const float e = std::fabs(v - target);
-        if (e < kTenMph) {
-            const float k = e / kTenMph;
+        if (e < kMph10) {
+            const float k = e / kMph10;
             u = 0.2f * u + 0.8f * Clamp(u, -k, k);
         }
     }
@@ -131,7 +129,7 @@ void CarBase::steerAndDrive(const float point[3], DriverInput& controls, float t
     const float a = std::fabs(steerToward(point, controls));
     const float v = getSpeed();
     float e = target - v;
-    if (a > 0.022222223f && v > kSixtyMph) {
+    if (a > 0.022222223f && v > kMph60) {
         const float maxAngle = m_car ? m_car->m_params.derived.maxSteerAngle : 0.0f;
         // Without a steering range every bend counts as full lock.
         const float share = maxAngle > 0.0f ? Clamp(a / maxAngle, 0.0f, 1.0f) : 1.0f;
@@ -146,7 +144,7 @@ bool CarBase::avoidTraffic(const float aim[3], float outAim[3], float speed, flo
     *outSpeed = speed;
     const Newton* body = getNewton();
     const float v = getSpeed();
-    if (!body || !Newton::IsActive(body) || getPathAlignment() < 0.5f || v <= kTenMph || speed <= kTenMph)
+    if (!body || !Newton::IsActive(body) || getPathAlignment() < 0.5f || v <= kMph10 || speed <= kMph10)
         return false;
     AILaneProfile profile;
     PathFinder finder = m_pathFinder;

@@ -4,6 +4,7 @@
 
 #include "source/game_objects/ai/aicopbase.h"
 #include "source/game_objects/ai/aisystem.h"
+#include "source/game_objects/ai/aiunits.h"
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
@@ -24,7 +25,6 @@ uint8_t HumanRacer::ms_shiftDownLatch = 0;
 
 namespace {
 
-int32_t Now() { return SimClock::Get().GetTicks(); }
 
 }  // namespace
 

@@ -2,35 +2,104 @@
 // road edges, other cars, spike strips), from which a car picks its aim point and speed.
 #pragma once
 
+#include <cstdint>
+
+#include "source/utilities/ai_path/pathfinder.h"
+
+struct Newton;
+class Car_tObj;
+
 namespace AI {
 
 class CarBase;
 class Entity;
-class PathFinder;
 
-// Until the lanes are weighed every update fails, so a car keeps its own aim and speed.
+enum { AILP_MAXLANES = 40 };
+
 class AILaneProfile {
 public:
+    enum { kCarLane = 20, kMaxHorizonSegments = 20 };
+
+    // Fails for a car at rest, without a horizon time or without a path.
     bool Update(CarBase* car, float horizonTime, const PathFinder& finder, const float aim[3], float speed,
-                float bestWeight) {
-        (void)car, (void)horizonTime, (void)finder, (void)aim, (void)speed, (void)bestWeight;
-        return false;
-    }
-    void ObserveWalls(float weight) { (void)weight; }
-    void ObserveRoadEdges(float weight) { (void)weight; }
-    void ObserveOncomingCar(Entity* other, float weight, CarBase* self) { (void)other, (void)weight, (void)self; }
-    void ObserveFollowingCar(Entity* other, float weight, float range, CarBase* self) {
-        (void)other, (void)weight, (void)range, (void)self;
-    }
-    void ObserveSideCar(Entity* other, float weight, float margin, float sideMargin) {
-        (void)other, (void)weight, (void)margin, (void)sideMargin;
-    }
-    void ObserveSpikestrip(Entity* strip, float weight) { (void)strip, (void)weight; }
-    void ObserveDriveSide(int side, float weight) { (void)side, (void)weight; }
-    bool GetResult(float outAim[3], float* outSpeed) {
-        (void)outAim, (void)outSpeed;
-        return false;
-    }
+                float bestWeight);
+    bool CalculateHorizon();
+    void ObserveBest(const float point[3], float weight);
+    // The walls, growing outward; the level's static objects are not weighed yet.
+    bool ObserveWalls(float weight);
+    bool ObserveRoadEdges(float weight);
+    // Side 1 raises the lanes right of the road's centre, side 0 those left of it.
+    void ObserveDriveSide(int side, float weight);
+    bool ObserveOncomingCar(Entity* other, float weight, CarBase* observer);
+    bool ObserveFollowingCar(Entity* other, float weight, float range, CarBase* observer);
+    bool ObserveSideCar(Entity* other, float weight, float sideMargin, float lengthMargin);
+    bool ObserveCarBehind(Entity* other, float weight, float sideLimit, float backLimit);
+    bool ObserveSpikestrip(Entity* strip, float weight);
+    bool GetResult(float outAim[3], float* outSpeed);
+    // A lane outside 0..39 is refused.
+    void AddToLane(int lane, float weight);
+
+    float getScore(int lane) const { return lane >= 0 && lane < AILP_MAXLANES ? m_score[lane] : 0.0f; }
+    float getFreeDistance(int lane) const { return lane >= 0 && lane < AILP_MAXLANES ? m_freeDistance[lane] : 0.0f; }
+    float getFreeTime(int lane) const { return lane >= 0 && lane < AILP_MAXLANES ? m_freeTime[lane] : 0.0f; }
+    float getClosingSpeed(int lane) const { return lane >= 0 && lane < AILP_MAXLANES ? m_closingSpeed[lane] : 0.0f; }
+    int getHorizonSegment() const { return m_horizonSegment; }
+    int getBestLane() const { return m_bestLane; }
+    float getWantedSpeed() const { return m_wantedSpeed; }
+    // The lane of a point, 0..39.
+    int LaneOf(const float point[3]) const;
+
+private:
+    struct Geometry {
+        float leftWall[3];
+        float rightWall[3];
+        float line[3];
+        float direction[3];
+    };
+    bool SegmentGeometry(int offset, Geometry* out) const;
+    int NearestSegment(const float point[3]) const;
+    void ComputeRoadAxes();
+    // The lanes over a body's position and its four corners, widened on each side.
+    void BodyLanes(const Newton* body, int widen, int* lo, int* hi) const;
+    // Sets or adds the weight as an obstacle at distance d in the lanes.
+    void ScoreObstacle(int lane, float weight, float d);
+
+    float m_score[AILP_MAXLANES] = {};
+    float m_freeDistance[AILP_MAXLANES] = {};
+    float m_freeTime[AILP_MAXLANES] = {};
+    float m_closingSpeed[AILP_MAXLANES] = {};
+    CarBase* m_car = nullptr;
+    float m_carPosition[3] = {};
+    float m_carVelocity[3] = {};
+    float m_roadDirection[3] = {0, 0, 1};
+    float m_lateral[3] = {1, 0, 0};
+    float m_speed = 0.0f;
+    float m_horizonTime = 0.0f;
+    float m_bestDistance = 0.0f;
+    int32_t m_bestLane = kCarLane;
+    PathFinder m_finder;
+    int32_t m_carLane = kCarLane;
+    int32_t m_horizonSegment = 0;
+    float m_carBehindSegmentPoint = 0.0f;
+    float m_wantedSpeed = 0.0f;
+};
+
+// The base of the cop and roadblock locations: where a locator of the level stands.
+class Location {
+public:
+    Location() {}
+    // Without a locator the position is zero and the slice -1.
+    void set(int index, const float* locatorPosition);
+    int getIndex() const { return m_index; }
+    int getSlice() const { return m_slice; }
+    const float* getLocator() const { return m_locator; }
+    const float* getPosition() const { return m_position; }
+
+protected:
+    int32_t m_index = 0;
+    int32_t m_slice = -1;
+    const float* m_locator = nullptr;
+    float m_position[3] = {};
 };
 
 }  // namespace AI

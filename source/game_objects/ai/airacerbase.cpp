@@ -3,6 +3,7 @@
 #include "source/game_objects/ai/aicopbase.h"
 #include "source/game_objects/ai/aispikestrip.h"
 #include "source/game_objects/ai/aisystem.h"
+#include "source/game_objects/ai/aiunits.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
 #include "source/sim/network/client.h"
@@ -20,7 +21,6 @@ namespace {
 enum { kPunctureSound = 0xA04 };
 const float kNoRoute = -1000000.0f;
 
-int32_t Now() { return SimClock::Get().GetTicks(); }
 
 Race* CurrentRace() {
     RaceManager* races = raceManager();

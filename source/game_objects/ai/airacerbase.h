@@ -55,6 +55,12 @@ public:
     // 1 while the cop is within the threat radius (smaller for trailing racers), else 4.
     int getThreatClass(const Entity* cop) const;
     void recordSpikeHit(int kind);
+    // 1 (weakest) .. 10.
+    int getSkill() const { return m_skill; }
+    void setSkill(int skill) { m_skill = skill; }
+    // The grid place its catch-up job was chosen for.
+    int getJobPosition() const { return m_jobPosition; }
+    void setJobPosition(int position) { m_jobPosition = position; }
 
 protected:
     // Laps and distance to go along the route.
@@ -69,6 +75,8 @@ protected:
     int32_t m_spikeHitKind = 0;
     int32_t m_spikeHitTick = 0;
     uint8_t m_finished = 0;
+    int32_t m_skill = 1;
+    int32_t m_jobPosition = 0;
 };
 
 }  // namespace AI

@@ -1,4 +1,5 @@
 // The AI's objects and values that live for the whole run.
+#include "source/game_objects/ai/aicopbase.h"
 #include "source/game_objects/ai/aicopdispatcher.h"
 #include "source/game_objects/ai/aiglobals.h"
 #include "source/game_objects/ai/aihelicoptermanager.h"
@@ -31,6 +32,13 @@ int32_t gCopSecondsBetweenTacticCalls = Ticks(5.0f);
 CopDispatcher* CopDispatcher::instance() {
     static CopDispatcher dispatcher;
     return &dispatcher;
+}
+
+bool CopDispatcher::addRoadblockCop(CopBase* cop) {
+    if (m_numRoadblockCops >= kMaxRoadblockCops) return false;
+    if (cop) cop->setRoadblockCop(true);
+    m_roadblockCops[m_numRoadblockCops++] = cop;
+    return true;
 }
 
 HelicopterManager* HelicopterManager::instance() {

@@ -113,7 +113,6 @@ const RaceTuneKey kRaceTuneKeys[kNumRaceTuneValues] = {
 namespace {
 
 enum { kSlotPathSystem = 1, kSlotLevelManager = 5, kSlotGameRules = 17, kSlotCharacterSystem = 11 };
-enum { kFieldCopsChaseAI = 59 };
 enum { kScanCodeM = 0x32 };
 
 int gHumanCars = 0;
@@ -227,7 +226,7 @@ void System::SystemInit() {
     gCopsWin = ArgManager::IsSet(ARG_AICOPSWIN) != 0;
     if (ArgManager::IsSet(ARG_AICARSNOCHASE)) {
         if (GameRules* rules = SystemAt<GameRules>(kSlotGameRules))
-            rules->SetData(kFieldCopsChaseAI, NumberIsZero(ArgManager::GetValue(ARG_AICARSNOCHASE)));
+            rules->SetData(kGameRulesCopsChaseAI, NumberIsZero(ArgManager::GetValue(ARG_AICARSNOCHASE)));
     }
 
     const char* car = ArgManager::GetValue(ARG_CAR);
@@ -314,14 +313,6 @@ void System::LoadRaceTune() {
 void System::LoadPaths() {
     CallTrace_Note("AI::System::LoadPaths");
     AIPaths_Load(BWorld_GetLevelDataPath("aipaths.dat"), m_networks);
-}
-
-// Entities are created from the race's set-up by the level start of the race's entities.
-void System::LevelInit() {
-    LoadRaceTune();
-    m_scheduler.levelInit();
-    if (GameRules* rules = SystemAt<GameRules>(kSlotGameRules))
-        gAIRacersChaseable = rules->GetData(kFieldCopsChaseAI) != 0;
 }
 
 void System::Update() {

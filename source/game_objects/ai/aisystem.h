@@ -20,8 +20,15 @@ namespace AI {
 // The AI data folder of the Path System ("AI\\" without one).
 const char* AIFolder();
 
+class CarBase;
+class CopBase;
+class HumanRacer;
+class NetRacer;
 class RacerBase;
 class Vehicle;
+
+// The game rules' field of whether cops chase the computer racers.
+enum { kGameRulesCopsChaseAI = 59 };
 
 // The values of racetune.ini, by the file's key order.
 enum RaceTuneId {
@@ -175,6 +182,21 @@ public:
     int RandomPerpProtoId() const;
     int RandomRacerProtoId(int lowSkill, int highSkill) const;
 
+    // The race's entities from the car slots (the level start): a local human's racer, a remote
+    // player's, a computer racer or perp, a cop; null when the kind has no prototype.
+    HumanRacer* CreateHumanRacer(int i, int localPlayer, int carModel, int skin);
+    NetRacer* CreateNetRacer(int i, int carModel, int skin);
+    RacerBase* CreateAIRacer(int i, int prototypeId, int carModel, bool humanCop);
+    CopBase* CreateCop(int i, int localPlayer, int carModel, bool roadblock);
+    // A local human's car (racer or cop): its local car, the car loaded and on the grid.
+    void InitHuman(CarBase* entity, int i, int localPlayer, int skin);
+    // A computer racer's car; the skill 1 + 9 x scale, the scale lowered for the next of count.
+    void InitRacer(RacerBase* racer, int count, int i, float* scale);
+    // The traffic cars, each a model of its own, until the allowed models run out.
+    void CreateTraffic(int count);
+    // The racer's catch-up job from aijobs.txt by humans, difficulty and grid place.
+    void AssignJob(int i, RacerBase* racer);
+
     // A racer joins the racer table; a ninth stays out.
     void addRacer(RacerBase* racer);
     int getNumRacers() const { return m_numRacers; }
@@ -186,6 +208,7 @@ public:
 
 private:
     void UpdateDebugCarKey();
+    void PlaceOnGrid(CarBase* entity, int i);
     void RenderEntityCars(const SSCameraDirector* director, bool alpha) const;
     static void NudgeAlongSegment(const Path* path, int segment, const float position[3], float outPosition[3]);
 
@@ -210,6 +233,9 @@ extern int32_t gHelicopterPathsOn;
 extern bool gNoLocalCop;
 extern bool gFollowSpeedJobGiven;
 extern int32_t gCatchupJobs[System::kJobRows][System::kJobDifficulties][System::kJobPositions];
+
+// A float of the race's tuning; 0 without the AI system.
+float RaceTuneValue(RaceTuneId id);
 
 // The number of human-driven cars of the race.
 int countHumanCars();

@@ -250,8 +250,6 @@ void Car_tObj::UpdatePathSlice() {
     m_pathSlice = gGOBDatabase->UpdatePathPosition(world, m_pathSlice);
 }
 
-// Until the resets exist the request is only noted, with the speed in 1/100000 m/s.
-void Car_tObj::ManualReset(float speed) { CallTrace_Note("Car_tObj::ManualReset", int(speed * 100000.0f + 0.5f)); }
 
 void Car_tObj::CreateBody() {
     m_body = Newton_Alloc();

@@ -160,12 +160,20 @@ public:
     bool IsTraffic() const;
     bool IsNetRacer() const;
     bool IsAutomatic() const { return m_params.specs.getTransmission().automatic != 0; }
-    // Puts the car back on the road, rolling at the speed (m/s).
-    void ManualReset(float speed);
-    // Back on its AI path, moving at the forward speed (m/s, at least 0).
-    void DoRollingReset(float speed) { CallTrace_Note("Car_tObj::DoRollingReset", int(speed * 1000.0f + 0.5f)); }
-    // After the car's step: its statistics record.
-    void UpdateStats() { CallTrace_Note("Car_tObj::UpdateStats", m_carIndex); }
+    // Resets: whether one may happen now; a requested one, rolling at the speed (m/s), false when
+    // refused; the rolling start in a matching gear; the drop on the path near the car.
+    bool CanReset();
+    bool ManualReset(float speed);
+    void DoRollingReset(float speed);
+    void DropOnPath();
+    // Gear and engine speed for the current forward speed.
+    void MatchGearToSpeed();
+    void ClearMotion();
+    // After the car's step: its statistics record, the highest speed, the distance to the nearest
+    // human car and the automatic reset watch.
+    void UpdateStats();
+    // The player's car's watch for being stuck, inside UpdateStats; R is the race tick.
+    void WatchStuck(int32_t R);
     AI::BustMeter* GetBustMeter() const;
     // True when the body lies inside its four wheel contacts and the wheels touch.
     bool CheckWheelContact() const;
@@ -176,9 +184,10 @@ public:
     void SetAIEntity(AI::Entity* entity) { m_aiEntity = entity; }
 
     // The upright watch, resets and effects of each collision pass.
-    void WatchUpright() { CallTrace_Note("Car_tObj::WatchUpright", m_carIndex); }
-    void ResetIfNeeded() { CallTrace_Note("Car_tObj::ResetIfNeeded", m_carIndex); }
-    void ClearSkids() { CallTrace_Note("Car_tObj::ClearSkids", m_carIndex); }
+    void WatchUpright();
+    // Counts a reset and drops the car unless it stands upright and still on the world.
+    void ResetIfNeeded();
+    void ClearSkids();
     void UpdateEffects() { CallTrace_Note("Car_tObj::UpdateEffects", m_carIndex); }
     // The landing effect of a body that comes down at the speed (m/s).
     void OnLanding(float speed) { CallTrace_Note("Car_tObj::OnLanding", int(speed * 1000.0f + 0.5f)); }
@@ -255,7 +264,7 @@ public:
     // milder spin rules of the collision.
     float m_motionValues[3] = {};
     uint8_t m_spareByte = 0;
-    int32_t m_nearestHumanDistance = 0;
+    float m_nearestHumanDistance = 0.0f;  // metres; 80000 when no human car is nearer
     int32_t m_spareWords[2] = {};
     CCarStats m_stats;
     CCarWheel m_wheels[4];

@@ -166,7 +166,7 @@ TEST_F(CarObjectTest, StartPlacementStandsTheCarOnTheGround) {
     gameRules()->GetCarSlot(0)->mStartPosition = 5;
     carManager()->SetStartPose(5, position, orientation);
     auto car = Make(0, false);
-    car->m_stats.m_resets = 3;
+    car->m_stats.SetResets(3);
     car->m_highestSpeed = 20.0f;
     car->m_motionValues[0] = 100000.0f;
     car->ResetToStart();
@@ -176,7 +176,7 @@ TEST_F(CarObjectTest, StartPlacementStandsTheCarOnTheGround) {
     EXPECT_FLOAT_EQ(3.0f, p[0]);
     EXPECT_FLOAT_EQ(3.0f, p[1]);
     EXPECT_FLOAT_EQ(4.0f, p[2]);
-    EXPECT_EQ(0, car->m_stats.m_resets);
+    EXPECT_EQ(0, car->m_stats.GetResets());
     EXPECT_EQ(0.0f, car->m_highestSpeed);
     EXPECT_EQ(0.0f, car->m_motionValues[0]);
 }

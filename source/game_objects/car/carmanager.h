@@ -23,6 +23,8 @@ public:
 
     CarManager();
     ~CarManager() override;
+    // Applied after every reset: the body's disabled ticks and the car's reset grace passes.
+    static void GetResetValues(int32_t* disabledTicks, int32_t* graceTicks);
     void SystemInit() override {}
     void SystemDeInit() override {}
     // Reads the car tuning file, sets the catch-up values, loads the AI routes and builds the grid.

@@ -146,6 +146,7 @@ TEST_F(CarManagerTest, ImpactsPassTheRecordOnAndNegativeImpulsesAssert) {
     Newton* body = car->GetBody();
     body->active = 1;  // an AI car off the world was parked
     body->contact.normalMomentum = -2.0f;
+    body->horizSpeed = 5.0f;  // moving: the upright watch leaves it alone
     car->m_resetGraceTicks = 3;
     trace.clear();
     Log();
@@ -180,6 +181,7 @@ TEST_F(CarManagerTest, AHardFrontalImpactDamagesTheCar) {
     std::memcpy(body->contact.point, point, sizeof(point));
     body->contact.normal[2] = -1.0f;
     body->contact.normalMomentum = 60000.0f;
+    body->horizSpeed = 5.0f;  // still moving: no reset disables the body first
     ASSERT_EQ(0.0f, car->GetDamage().GetLevel());
     cars()->ProcessImpacts();
     EXPECT_GT(car->GetDamage().GetLevel(), 0.0f);

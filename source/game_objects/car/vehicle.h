@@ -13,6 +13,14 @@ class Vehicle {
 public:
     enum { kKindSiren = 15 };  // the kind of a car with a siren
 
+    // Made by the vehicle manager for a vehicle id and a skin type, torn down by it.
+    void Init(int vehicleId, int skinType);
+    void DeInit();
+    void LevelReset() {}
+    void InitDriver() {}
+    void ReleaseDriver() {}
+    void UpdateWheelAnimation() {}
+
     int GetKind() const { return m_kind; }
     // The siren flag of the car's control block.
     void SetSiren(bool on);

@@ -1,49 +1,96 @@
-// The vehicle manager: the car types and their data.
+// The vehicle manager: the vehicle table, the shared car art and the list of drawn cars, with the
+// car detail settings that the models, the vehicles and the front end read.
 #pragma once
 
+#include <cstdint>
+
 #include "source/game_objects/car/vehicleid.h"
-#include "source/utilities/debug/calltrace.h"
+#include "source/game_objects/car/vehicleresource.h"
 #include "source/utilities/system_init/gamesystem.h"
 
 class Vehicle;
 
 class VehicleManager : public GameSystem {
 public:
+    enum { kMaxVehicles = 16, kCarDetailLevels = 5, kSkinTypeNum = 17 };
+
+    ~VehicleManager() override;
+
     // Reads the vehicle table.
     void SystemInit() override { m_vehicleId.Init(); }
-    void SystemDeInit() override {}
-    void LevelInit() override {}
-    void LevelDeInit() override {}
-    void LevelReset() override {}
+    void SystemDeInit() override { m_resource.ReleaseAll(); }
+    void LevelInit() override;
+    void LevelDeInit() override;
+    void LevelReset() override;
+    void FrontEndInit() override;
+    void FrontEndDeInit() override;
+    void PostInit() override {}
 
-    // Set while the front end runs.
-    void SetFrontEndActive(bool active) { m_frontEndActive = active; }
-    bool IsFrontEndActive() const { return m_frontEndActive; }
-    // No graphics or a dedicated server: the cars are simulated without their models.
+    // A vehicle in the first free slot of the list, or null when there is no list or the list
+    // is full (the car is then simulated without being drawn).
+    Vehicle* CreateVehicle(int vehicleId, int skinType);
+    void DestroyVehicle(Vehicle* vehicle);
+    // The live vehicle of the lowest slot with this vehicle id, or null.
+    Vehicle* FindVehicle(int vehicleId);
+    // The network game rebuilds its cars: every vehicle and per-vehicle art goes, the shared
+    // shapes stay.
+    void ResetVehicleList();
+    // The arrest sequence takes the drivers away and gives them back.
+    void InitDrivers();
+    void ReleaseDrivers();
+    // Once per rendered frame.
+    void UpdateWheelAnimations();
+
+    // The car detail level's row of settings: row 3 in the front end, else the player's choice.
+    void ApplyDetailSettings();
+
+    float GetScalabilityValue() const { return m_scalabilityValue; }
+    int GetScalabilityLevel() const { return m_scalabilityLevel; }
+    // 1: the static environment map, 2: the dynamic reflection, 0: neither.
+    int GetEnvMapMode() const { return m_envMapMode; }
+    // 1: the deformable model with its damage, else the rigid model.
+    int GetModelKind() const { return m_modelKind; }
+    int GetComputationIndex() const { return m_computationIndex; }
+    // 1: the front end shows a mirrored copy of its car beneath it.
+    int GetShowroomReflection() const { return m_showroomReflection; }
+    float GetLODCap() const { return m_lodCap; }
+    void SetLODCap(float cap) { m_lodCap = cap; }
+    // On for front-end runs, off for races.
     bool IsSimpleModelMode() const { return m_simpleModelMode; }
     void SetSimpleModelMode(bool on) { m_simpleModelMode = on; }
-    // The presentation of a car; none until the models can be built.
-    Vehicle* CreateVehicle(int vehicleId, int skin) {
-        CallTrace_Note("VehicleManager::CreateVehicle", vehicleId * 100 + skin);
-        return nullptr;
-    }
-    // Per frame, before the views are drawn.
-    void PrepareDraw() { CallTrace_Note("VehicleManager::PrepareDraw"); }
-    void SetCarLodDistance(float distance) { m_carLodDistance = distance; }
-    float GetCarLodDistance() const { return m_carLodDistance; }
-    // The player's detail setting for the cars' level of detail.
-    float GetScalabilityValue() const { return m_scalability; }
-    // 2: the cars reflect their surroundings as they move.
-    int GetReflectionLevel() const { return m_reflectionLevel; }
-    void SetReflectionLevel(int level) { m_reflectionLevel = level; }
+    // Off while the reflection draws the cars: the camera's own car is left out then.
+    bool IsRenderingCameraCar() const { return m_renderCameraCar; }
+    void SetRenderCameraCar(bool on) { m_renderCameraCar = on; }
+
+    int GetVehicleCount() const { return m_vehicleCount; }
+    // The list's slot, or null when there is no list.
+    Vehicle* GetVehicle(int slot);
     // The table of every vehicle the game knows.
     VehicleId* GetVehicleIdTable() { return &m_vehicleId; }
+    VehicleResource* GetResource() { return &m_resource; }
 
 private:
-    bool m_frontEndActive = false;
-    bool m_simpleModelMode = false;
-    float m_carLodDistance = 0.0f;
-    float m_scalability = 1.0f;
-    int m_reflectionLevel = 0;
+    void PrepareShared();
+    void AllocateList();
+    // Every live vehicle torn down, the list freed.
+    void FreeList();
+    void ReleaseShared();
+    void ForEachLive(void (Vehicle::*operation)());
+
     VehicleId m_vehicleId;
+    VehicleResource m_resource;
+    Vehicle* m_vehicleList = nullptr;
+    // Which slots hold a live vehicle: creates fill the first free one, so a vehicle destroyed
+    // out of order never has its slot reused while another is live in it.
+    bool m_slotLive[kMaxVehicles] = {};
+    int32_t m_envMapMode = 2;
+    int32_t m_modelKind = 1;
+    int32_t m_scalabilityLevel = 2;
+    int32_t m_computationIndex = 0;
+    int32_t m_showroomReflection = 1;
+    bool m_simpleModelMode = true;
+    bool m_renderCameraCar = true;
+    int32_t m_vehicleCount = 0;
+    float m_lodCap = 100.0f;
+    float m_scalabilityValue = 100.0f;
 };

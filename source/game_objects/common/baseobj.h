@@ -1,19 +1,28 @@
-// The base of the world's objects: drawn per view and updated per step, and filed in the
-// static-reference grid through the link in its third word.
+// The base of the world objects that the level places and the game looks up by position: drawn
+// per view, updated per step, filed in the static-reference grid through the object links.
 #pragma once
 
-#include <cstdint>
+#include "source/game_objects/common/worldobj.h"
 
 namespace Vexl {
 class ViewPort;
 }
+struct Newton;
+struct NewtonInfo;
 
-class BaseObj {
+class BaseObj : public WorldObj {
 public:
+    void GetPosition(float* out) const override;
     virtual ~BaseObj() {}
     virtual void Draw(Vexl::ViewPort*, int) {}
     virtual void Update() {}
+    // The rigid-body definition the object's body is made from; none by default.
+    virtual const NewtonInfo* GetNewtonDef() const { return nullptr; }
+    virtual void GetOrientation(float* out) const;
 
-    uint32_t m_baseWord = 0;
-    BaseObj* m_next = nullptr;  // the next object of the same grid cell or list
+    BaseObj* Next() const { return static_cast<BaseObj*>(m_next); }
 };
+
+// Readies a body from the pool for the object; false (body back to the pool) when the object is
+// off the world, unless skipWorldCheck.
+bool BaseObj_InitNewton(Newton* body, BaseObj* object, bool skipWorldCheck);

@@ -341,7 +341,7 @@ bool Newton_IsHumanPlayerCar(const Newton* b) {
     return car && (car == getHumanCarObj(0) || car == getHumanCarObj(1));
 }
 
-bool Newton_IsCheckpoint(const Newton* b) {
+bool Newton_IsCheckObject(const Newton* b) {
     if (b->ownerKind != kNewtonOwnerBoom || !b->owner) return false;
     const char* name = static_cast<const Boom*>(b->owner)->GetTriggerName();
     return name && std::strncmp(name, "Check", 5) == 0;
@@ -460,7 +460,6 @@ int Newton_IntegrateCar(Newton* b) {
     return 0;
 }
 
-void Newton_WorldEdgeTests(Newton*, uint8_t) {}
 
 namespace {
 

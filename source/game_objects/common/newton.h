@@ -67,7 +67,8 @@ struct Newton {
     uint8_t simFlag;  // read by the vehicle simulation
     uint8_t fixed;    // never pushed by another body
     int32_t disabled;  // ticks left while the body is ignored
-    uint8_t reserved[736 - 720];
+    void* hitByCar;    // the first car that struck a prop's body
+    uint8_t reserved[736 - 724];
 
     static bool IsActive(const Newton* b) { return b->active != 0; }
     static bool IsVisible(const Newton* b) { return b->visible != 0; }
@@ -120,8 +121,8 @@ bool Newton_IsFixed(const Newton* b);
 // The car owning the body, null for other owners.
 void* Newton_GetOwner(const Newton* b);
 bool Newton_IsHumanPlayerCar(const Newton* b);
-// A prop body whose boom's instance name begins "Check".
-bool Newton_IsCheckpoint(const Newton* b);
+// A prop body whose boom's object record name begins "Check".
+bool Newton_IsCheckObject(const Newton* b);
 int32_t Newton_GetSurfaceType(const Newton* b);
 
 // Per update: world contact, gravity, air drag, energy and the props' spin limit.
@@ -138,7 +139,6 @@ void Newton_PredictPose(float dt, const float* v, const float* w, float* p, floa
 void Newton_Integrate(Newton* b);
 // Cars over 1/60 s; non-zero when the network placed the car.
 int Newton_IntegrateCar(Newton* b);
-void Newton_WorldEdgeTests(Newton* b, uint8_t notAI);
 void Newton_DrawBox(Newton* b);
 void Newton_ClampSpin(Newton* b);
 float Newton_GetClearance(const Newton* b);

@@ -9,6 +9,10 @@ MsgBox::~MsgBox() {}
 
 // Until the front end draws its own boxes, the system's box stands in: one OK button.
 int MsgBox::DoModal() {
+    if (mFirstUpdate) {
+        const int result = mFirstUpdate();
+        if (result) return result;
+    }
     GUIStr text(mText);
     text.MakeNarrow();
     return MessageBoxA(nullptr, text.IsEmpty() ? "" : text.GetAnsi(), mTitle ? mTitle : "", MB_ICONEXCLAMATION | MB_OK);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 class GUIStr;
 
@@ -11,9 +12,12 @@ public:
     ~MsgBox();
     // The button pressed.
     int DoModal();
+    // Work for the box's first update; a result other than 0 ends the box with it.
+    void SetFirstUpdate(std::function<int()> update) { mFirstUpdate = std::move(update); }
 
 private:
     const GUIStr& mText;
     const char* mTitle;
     uint32_t mStyle;
+    std::function<int()> mFirstUpdate;
 };

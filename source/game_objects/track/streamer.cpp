@@ -12,6 +12,7 @@
 #include "source/game_objects/special_effects/fog.h"
 #include "source/game_objects/track/startline.h"
 #include "source/game_objects/track/surface.h"
+#include "source/game_objects/track/surfacewalls.h"
 #include "source/sim/gob_manager/bworld.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/simulation/simulation.h"

@@ -144,5 +144,3 @@ void BWorldSim_UpdateWheelNoise(Car_tObj* car, int wheel) {
     const float m = std::min(std::fabs(s), limit);
     offset = std::clamp(offset, -m, m);
 }
-
-void Surface_ResetCarCompartments(int compartment) { CallTrace_Note("Surface_ResetCarCompartments", compartment); }

@@ -67,5 +67,3 @@ const uint8_t* Surface_GetNoiseTable();
 void BWorldSim_UpdateWheelsNoise(Car_tObj* car);
 void BWorldSim_UpdateWheelNoise(Car_tObj* car, int wheel);
 
-// Every car's tracked compartment becomes this one.
-void Surface_ResetCarCompartments(int compartment);

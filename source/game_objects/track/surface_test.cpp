@@ -91,7 +91,7 @@ TEST_F(SurfaceTest, RoadNoiseFollowsTheSurfaceAndStaysWithinAQuarterOfTheTravel)
     // No noise off the ground, on ice or on metal plate.
     for (int surface : {kICE_SURFACE, kSurface_MetalPlate}) {
         for (int i = 0; i < 4; ++i) car->GetWheel(i).m_driveSurfaceType = surface;
-        car->GetStats()->m_odometer = 123.4f;
+        car->GetStats()->SetOdometer(123.4f);
         BWorldSim_UpdateWheelsNoise(car);
         for (int i = 0; i < 4; ++i) EXPECT_EQ(car->GetWheel(i).m_suspDisplacement, 0.0f) << surface << " " << i;
     }
@@ -109,7 +109,7 @@ TEST_F(SurfaceTest, RoadNoiseFollowsTheSurfaceAndStaysWithinAQuarterOfTheTravel)
     bool sidesDiffer = false;
     for (int i = 0; i < 4; ++i) car->GetWheel(i).m_driveSurfaceType = kGRAVEL_SURFACE;
     for (int step = 0; step < 400; ++step) {
-        car->GetStats()->m_odometer = 0.37f * float(step);
+        car->GetStats()->SetOdometer(0.37f * float(step));
         BWorldSim_UpdateWheelsNoise(car);
         for (int i = 0; i < 4; ++i) EXPECT_LE(std::fabs(car->GetWheel(i).m_suspDisplacement), 0.05f + 1e-7f) << step;
         sidesDiffer = sidesDiffer || car->GetWheel(0).m_suspDisplacement != car->GetWheel(1).m_suspDisplacement;

@@ -2,10 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
+#include "source/game_objects/ai/aivehicle.h"
+#include "source/game_objects/car/car.h"
+#include "source/game_objects/common/newton.h"
 #include "source/game_objects/track/qquaddata.h"
+#include "source/game_objects/track/staticrefs.h"
 #include "source/game_objects/track/streamer.h"
+#include "source/sim/gob_manager/levelmanager.h"
+#include "source/sim/physics/collide.h"
+#include "source/sim/race/carrecordtracking.h"
+#include "source/utilities/debug/calltrace.h"
 #include "source/utilities/math/mathkrv.h"
+#include "source/utilities/system_init/argmanager.h"
+#include "source/utilities/system_init/systemmanager.h"
 
 namespace {
 
@@ -78,4 +89,295 @@ int Surface_LineHitsWall(const float* from, const float* to, float* normal, floa
     }
     *value = hit.t;
     return 1;
+}
+
+namespace {
+
+// The overpass level of the query under way; 0 tests every level.
+int gWantedLevel;
+
+// One entry per car index, as many as the car manager holds.
+enum { kTrackedCars = 24 };
+int gCarCompartment[kTrackedCars];
+
+bool Normalize(float* v) {
+    const float len = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (len == 0.0f) return false;
+    for (int i = 0; i < 3; ++i) v[i] /= len;
+    return true;
+}
+
+// The outward normal of the edge a -> b in x/z; false for a zero-length edge.
+bool EdgeNormal(const float* a, const float* b, float* normal) {
+    normal[0] = a[2] - b[2];
+    normal[1] = 0.0f;
+    normal[2] = b[0] - a[0];
+    return Normalize(normal);
+}
+
+void Copy3(float* out, const float* v) { std::memcpy(out, v, 3 * sizeof(float)); }
+
+// Static footprints of the cell, then the walls of the three compartments.
+int SearchStatics(const float* p, const float* q, float* normal, float* hit, float* height) {
+    BaseObjList* cp = StaticRefs_GetCellOfPoint(p);
+    BaseObjList* cq = StaticRefs_GetCellOfPoint(q);
+    for (BaseObjList* cell : {cp, cq}) {
+        for (uint32_t i = 0; i < cell->staticCount; ++i)
+            if (Surface_FootprintWallHit(cell->staticList[i], p, q, normal, hit, height)) return 1;
+        if (cp == cq) break;
+    }
+    return 0;
+}
+
+int SearchCompartments(const QQuadData* const data[3], const float* p, const float* q, float* normal, float* hit,
+                       float* height) {
+    for (int i = 0; i < 3; ++i) {
+        if (!data[i] || !data[i]->IsLoaded()) continue;
+        const QQuadData* others[2] = {data[(i + 1) % 3], data[(i + 2) % 3]};
+        const QQuadCell* cp = data[i]->GetCell(p);
+        if (int flag = Surface_CellWallHit(cp, data[i], others, p, q, normal, hit, height)) return flag;
+        const QQuadCell* cq = data[i]->GetCell(q);
+        if (cq != cp)
+            if (int flag = Surface_CellWallHit(cq, data[i], others, p, q, normal, hit, height)) return flag;
+    }
+    return 0;
+}
+
+Car_tObj* OwnerCar(const Newton* body) { return static_cast<Car_tObj*>(Newton_GetOwner(body)); }
+
+int HumanSlotOf(const Car_tObj* car) {
+    for (int p = 0; p < 2; ++p)
+        if (car && getHumanCarObj(p) == car) return p;
+    return -1;
+}
+
+AI::Vehicle* VehicleOf(const Car_tObj* car) {
+    AI::Entity* entity = car ? car->GetAIVehicle() : nullptr;
+    return entity ? entity->asVehicle() : nullptr;
+}
+
+// Ring at mid height for grounded upright bodies, every point for cars, the corners otherwise.
+const int kMidRing[8] = {22, 8, 23, 11, 24, 9, 25, 10};
+const int kAllPoints[26] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25};
+
+int GetBodyTestPoints(const Newton* body, const Car_tObj* owner, bool humanCar, const int** points) {
+    if (body->airTime == 0 && std::fabs(body->localGroundNormal[1]) > 0.707f && !humanCar) {
+        *points = kMidRing;
+        return 8;
+    }
+    *points = kAllPoints;
+    return owner ? 26 : 8;
+}
+
+void ToWorld(const float* local, const float* position, const float* m, float* out) {
+    for (int i = 0; i < 3; ++i) out[i] = position[i] + local[0] * m[i] + local[1] * m[3 + i] + local[2] * m[6 + i];
+}
+
+void Predict(const Newton* body, float* p, float* m) {
+    Copy3(p, body->position);
+    std::memcpy(m, body->orientMat, 9 * sizeof(float));
+    Newton_PredictPose(1.0f / 30.0f, body->linearVel, body->angularVel, p, m, body->centreOfMass);
+}
+
+}  // namespace
+
+int Surface_FindWallHit(const float* p, const float* q, float* normal, float* hit, float* height, int playerSlot,
+                        int level) {
+    gWantedLevel = level;
+    if (SearchStatics(p, q, normal, hit, height)) return 1;
+    Streamer* world = Streamer::GetWorld();
+    if (!world) return 0;
+    const int slot = playerSlot < 0 ? 0 : playerSlot;
+    const QQuadData* data[3] = {world->GetCompartment(2, slot), world->GetCompartment(1, slot),
+                                world->GetCompartment(0, slot)};
+    return SearchCompartments(data, p, q, normal, hit, height);
+}
+
+int Surface_FindWallHitNear(const float* p, const float* q, float* normal, float* hit, float* height, int playerSlot,
+                            int level, int compartment) {
+    gWantedLevel = level;
+    if (SearchStatics(p, q, normal, hit, height)) return 1;
+    Streamer* world = Streamer::GetWorld();
+    if (!world) return 0;
+    const int slot = playerSlot < 0 ? 0 : playerSlot;
+    const QQuadData* data[3] = {world->GetCompartmentSimData(world->CompartmentBefore(compartment), slot),
+                                world->GetCompartmentSimData(compartment, slot),
+                                world->GetCompartmentSimData(world->CompartmentAfter(compartment), slot)};
+    return SearchCompartments(data, p, q, normal, hit, height);
+}
+
+int Surface_CellWallHit(const QQuadCell* cell, const QQuadData* data, const QQuadData* const* others, const float* p,
+                        const float* q, float* normal, float* hit, float* height) {
+    if (!cell) return 0;
+    const uint16_t* list = QQuadData::GetList(cell);
+    for (int i = 0; i < cell->numWallQuads; ++i) {
+        const QQuad* quad = data->GetQuad(list[i]);
+        if (!quad) continue;
+        if (int flag = Surface_QuadWallHit(quad, others, p, q, normal, hit, height)) return flag;
+    }
+    return 0;
+}
+
+int Surface_QuadWallHit(const QQuad* quad, const QQuadData* const* others, const float* p, const float* q,
+                        float* normal, float* hit, float* height) {
+    const int e = Surface_QuadCrossedWall(quad, others, p, q);
+    if (e < 0) return 0;
+    const float* a = quad->vert[e];
+    const float* b = quad->vert[(e + 1) & 3];
+    float n[3];
+    if (!EdgeNormal(a, b, n)) return 0;
+    // Tilted with the quad so that the wall stands square to a sloping road.
+    float up[3];
+    QQuadData::DecodeNormal(quad, up);
+    n[1] = -(up[0] * n[0] + up[1] * n[1] + up[2] * n[2]);
+    if (!Normalize(n)) return 0;
+    Copy3(hit, a);
+    Copy3(normal, n);
+    *height = kWallHeight;
+    return quad->wall[e];
+}
+
+int Surface_QuadCrossedWall(const QQuad* quad, const QQuadData* const* others, const float* p, const float* q) {
+    const int level = quad->levelAttribute & 15;
+    if (gWantedLevel != 0 && level != 0 && level != gWantedLevel) return -1;
+    const bool ignoreExits = ArgManager::IsSet(ARG_IGNOREEXITQUADS);
+    for (int e = 0; e < 4; ++e) {
+        const uint8_t flag = quad->wall[e];
+        if (!flag) continue;
+        const float* a = quad->vert[e];
+        const float* b = quad->vert[(e + 1) & 3];
+        if (!Math_SegmentsCrossXZ(a, b, p, q)) continue;
+        if ((flag != 255 && !ignoreExits) || Surface_IsExitBlocked(a, b, others)) return e;
+    }
+    return -1;
+}
+
+bool Surface_IsExitBlocked(const float* a, const float* b, const QQuadData* const* others) {
+    const float dx = b[0] - a[0], dz = b[2] - a[2];
+    const float len = std::sqrt(dx * dx + dz * dz);
+    if (len == 0.0f) return false;
+    const float ux = dx / len, uz = dz / len;
+    const float probe[3] = {a[0] + 0.5f * dx + 0.1f * uz, a[1], a[2] + 0.5f * dz - 0.1f * ux};
+    for (int i = 0; i < 2; ++i)
+        if (others[i] && others[i]->IsLoaded() && others[i]->IsPointOnCell(probe)) return false;
+    return true;
+}
+
+int Surface_FootprintWallHit(int index, const float* p, const float* q, float* normal, float* hit, float* height) {
+    LevelManager* level = systemManager() ? levelManager() : nullptr;
+    const LevelStaticObject* object = level ? level->GetStaticObject(index) : nullptr;
+    if (!object) return 0;
+    float c[4][3];
+    for (int i = 0; i < 4; ++i) {
+        c[i][0] = object->corners[i][0];
+        c[i][1] = p[1];
+        c[i][2] = object->corners[i][1];
+    }
+    for (int e = 0; e < 4; ++e) {
+        const float* a = c[e];
+        const float* b = c[(e + 1) & 3];
+        if (!Math_SegmentsCrossXZ(a, b, p, q)) continue;
+        float n[3];
+        if (!EdgeNormal(a, b, n)) return 0;
+        Copy3(hit, a);
+        Copy3(normal, n);
+        *height = kWallHeight;
+        return 1;
+    }
+    return 0;
+}
+
+int Surface_GetCarCompartment(Car_tObj* car) {
+    Streamer* world = Streamer::GetWorld();
+    Newton* body = car ? car->GetBody() : nullptr;
+    if (!world || !body) return 0;
+    const int index = car->GetCarIndex();
+    const bool tracked = index >= 0 && index < kTrackedCars;
+    // A car the table does not hold is looked for around player 0.
+    const int last = tracked ? gCarCompartment[index] : world->GetPlayerCompartment(0);
+    const int final = world->GetNumCompartments() - 1;
+    const float* p = Newton::Getposition(body);
+    auto accept = [&](int n) {
+        if (tracked) gCarCompartment[index] = n;
+        return n;
+    };
+    AI::Vehicle* vehicle = VehicleOf(car);
+    if (!(vehicle && vehicle->IsGoingBackward()))
+        for (int n = last == final ? 0 : last; n <= final; ++n) {
+            if (!BWorldSim_IsPointInCompartment(world->GetCompartmentSimData(n, 0), p)) continue;
+            if (n == last || n == last + 1 || (n == 0 && last == final)) return accept(n);
+        }
+    for (int n = 0; n <= final; ++n) {
+        if (!BWorldSim_IsPointInCompartment(world->GetCompartmentSimData(n, 0), p)) continue;
+        if (n == last - 1 || (n == final && last == 0)) return accept(n);
+    }
+    return last;
+}
+
+void Surface_ResetCarCompartments(int compartment) {
+    CallTrace_Note("Surface_ResetCarCompartments", compartment);
+    for (int& entry : gCarCompartment) entry = compartment;
+}
+
+void Surface_CollideBody(Newton* body, int obeysExits) {
+    Car_tObj* owner = OwnerCar(body);
+    const int slot = HumanSlotOf(owner);
+    if (!VehicleOf(owner) ||
+        std::min(Newton_DistanceSqToHuman(body, 0), Newton_DistanceSqToHuman(body, 1)) < 150.0f * 150.0f)
+        obeysExits = 1;
+    const int level = body->groundPos.eQuad ? body->groundPos.eQuad->levelAttribute & 15 : 0;
+    float predicted[3], predictedM[9];
+    Predict(body, predicted, predictedM);
+    const int* points;
+    const int count = GetBodyTestPoints(body, owner, slot >= 0, &points);
+    const int compartment = owner ? Surface_GetCarCompartment(owner) : 0;
+    for (int k = 0; k < count; ++k) {
+        const float* local = body->shapePoints[points[k]];
+        float a[3], b[3], normal[3], hit[3], height;
+        ToWorld(local, body->position, body->orientMat, a);
+        ToWorld(local, predicted, predictedM, b);
+        const int flag = owner ? Surface_FindWallHitNear(a, b, normal, hit, &height, slot, level, compartment)
+                               : Surface_FindWallHit(a, b, normal, hit, &height, slot, level);
+        if (!flag) {
+            if (CarRecordTracking* run = CarRecordTracking_CurrentRun()) run->SetWallContact(0);
+            continue;
+        }
+        const float dx = b[0] - a[0], dz = b[2] - a[2];
+        const float depth = std::sqrt(dx * dx + dz * dz);
+        hit[1] = a[1];
+        if (Surface_WallResponse(body, normal, hit, depth, height, flag, obeysExits)) Predict(body, predicted, predictedM);
+    }
+}
+
+bool Surface_WallResponse(Newton* body, const float* normal, const float* hit, float depth, float height, int flag,
+                          int obeysExits) {
+    if (flag == 255 && !obeysExits) return false;
+    if (!Surface_WallImpulse(body, normal, hit, depth, 0.5f, 0.43f, height)) return false;
+    Collide_AfterWallImpulse(body);
+    return true;
+}
+
+bool Surface_WallImpulse(Newton* body, const float* normal, const float* hit, float depth, float Us, float Uk,
+                         float height) {
+    const float* points = Collide_TransformShapePoints(body);
+    const float* deepest = nullptr;
+    float best = depth;
+    for (int i = 0; i < kNewtonShapePoints; ++i) {
+        const float* pt = points + 3 * i;
+        if (pt[1] > height) continue;
+        float toHit = 0.0f, toCentre = 0.0f;
+        for (int j = 0; j < 3; ++j) {
+            toHit += (pt[j] - hit[j]) * normal[j];
+            toCentre += (pt[j] - body->position[j]) * normal[j];
+        }
+        if (toHit < best && toCentre < 0.0f) {
+            best = toHit;
+            deepest = pt;
+        }
+    }
+    if (!deepest) return false;
+    CollideContact contact;
+    Collide_BuildContact(body, normal, deepest, &contact);
+    const CollideWallCoefficients cf = {Us, Uk, height, 0.0f};
+    return Collide_ApplyImpulse(body, contact, normal, cf, 0);
 }

@@ -92,6 +92,19 @@ T* Raw(int32_t index) {
     return reinterpret_cast<T*>(intptr_t(index));
 }
 
+// A checkpoint's body: an immovable pole-shaped slab.
+void SetCheckpointBody(NewtonInfo* newton, int32_t material, float halfHeight) {
+    newton->mass = 1000000.0f;
+    newton->anchoring = 1000000.0f;
+    newton->shape = 1;
+    newton->material = material;
+    newton->halfExtents[0] = 12.0f;
+    newton->halfExtents[1] = halfHeight;
+    newton->halfExtents[2] = 1.0f;
+    newton->radius = 13.0f;
+    Copy(newton->partName, "pole", sizeof newton->partName);
+}
+
 }  // namespace
 
 GOBDefs::GOBDefs() {}
@@ -226,13 +239,7 @@ void GOBDefs::ReadCheckpoints(int n) {
         hub->pathLoc = Raw<PathLocInfo>(-1);
         NewtonInfo* newton = &mNewtons[mFileNewtons + i];
         std::snprintf(newton->name, sizeof newton->name, "Checkpoint%d", i);
-        const float f[] = {1000000.0f, 1000000.0f};
-        std::memcpy(&newton->params[0], f, sizeof f);
-        newton->params[2] = 1;
-        newton->params[3] = 8;
-        const float g[] = {12.0f, 10.0f, 1.0f, 13.0f};
-        std::memcpy(&newton->params[4], g, sizeof g);
-        Copy(newton->partName, "pole", sizeof newton->partName);
+        SetCheckpointBody(newton, 8, 10.0f);
         RenderInfo* render = &mRenders[mFileRenders + i];
         ini.GetString(section, mirror ? "mirrorgeom" : "geom", render->name, sizeof render->name);
         render->word40 = 0;
@@ -275,13 +282,7 @@ void GOBDefs::FillEditorSlots(int n, int e) {
         hub->pathLoc = Raw<PathLocInfo>(-1);
         NewtonInfo* newton = &mNewtons[mFileNewtons + n + j];
         std::snprintf(newton->name, sizeof newton->name, "CheckPoint%d", n + j);
-        const float f[] = {1000000.0f, 1000000.0f};
-        std::memcpy(&newton->params[0], f, sizeof f);
-        newton->params[2] = 1;
-        newton->params[3] = 4;
-        const float g[] = {12.0f, 5.0f, 1.0f, 13.0f};
-        std::memcpy(&newton->params[4], g, sizeof g);
-        Copy(newton->partName, "pole", sizeof newton->partName);
+        SetCheckpointBody(newton, 4, 5.0f);
         RenderInfo* render = &mRenders[mFileRenders + n + j];
         Copy(render->name, "000001", sizeof render->name);
         render->checkpoint = -1;

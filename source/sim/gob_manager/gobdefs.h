@@ -8,7 +8,13 @@ static_assert(sizeof(void*) == 4, "the GOB records hold 32-bit addresses");
 
 struct NewtonInfo {
     char name[40];
-    uint32_t params[10];  // rigid-body words of the prop system
+    float mass;
+    float anchoring;
+    int32_t shape;
+    int32_t material;
+    float halfExtents[3];
+    float radius;
+    uint32_t words[2];
     char partName[40];
 };
 struct RenderInfo {

@@ -31,9 +31,9 @@ template <class F>
 void ForNearObjects(int cx, int cz, F&& visit) {
     for (int z = cz - 3; z <= cz + 3; ++z)
         for (int x = cx - 3; x <= cx + 3; ++x) {
-            StaticRefsCell* cell = StaticRefs_GetCell(x, z);
-            for (BaseObj* obj = cell ? cell->head : nullptr; obj;) {
-                BaseObj* next = obj->m_next;
+            BaseObjList* cell = StaticRefs_GetCell(x, z);
+            for (BaseObj* obj = cell ? cell->First() : nullptr; obj;) {
+                BaseObj* next = obj->Next();
                 visit(obj);
                 obj = next;
             }
@@ -41,9 +41,9 @@ void ForNearObjects(int cx, int cz, F&& visit) {
 }
 
 template <class F>
-void ForOffGrid(F&& visit) {
-    for (BaseObj* obj = StaticRefs_GetOffGridList()->head; obj;) {
-        BaseObj* next = obj->m_next;
+void ForGlobal(F&& visit) {
+    for (BaseObj* obj = StaticRefs_GetGlobalList()->First(); obj;) {
+        BaseObj* next = obj->Next();
         visit(obj);
         obj = next;
     }
@@ -157,7 +157,7 @@ void GOBManager::Update() {
     CallTrace_Note("GOBManager::Update", mNumBooms);
     if (CharacterSystem* characters = characterSystem()) characters->Update();
     UpdateBoomNewtons();
-    ForOffGrid([](BaseObj* obj) { obj->Update(); });
+    ForGlobal([](BaseObj* obj) { obj->Update(); });
     Car_tObj* car = getHumanCarObj(0);
     if (car && car->m_body) {
         int cx, cz;
@@ -171,7 +171,7 @@ void GOBManager::RenderNearView(Vexl::ViewPort* view, int argument) {
     SSASSERT(view, "view");
     if (!view) return;
     if (CharacterSystem* characters = characterSystem()) characters->Render(view, argument);
-    ForOffGrid([&](BaseObj* obj) { obj->Draw(view, argument); });
+    ForGlobal([&](BaseObj* obj) { obj->Draw(view, argument); });
     float eye[3];
     ViewPosition(view, eye);
     int cx, cz;

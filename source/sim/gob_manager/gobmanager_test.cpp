@@ -34,7 +34,7 @@ protected:
     void TearDown() override {
         delete gGOBDefs;
         gGOBDefs = nullptr;
-        StaticRefs_Clear();
+        StaticRefs_Reset();
         Car_SetHumanCarObj(0, nullptr);
         CallTrace_SetHook({});
         Newton_InitPool();
@@ -282,10 +282,20 @@ TEST_F(GOBManagerTest, BoomsFollowTheirBodies) {
 // Counts its updates and draws; may unlink itself while it updates.
 struct Counted : BaseObj {
     int updates = 0, draws = 0;
-    StaticRefsCell* leave = nullptr;
+    bool leave = false;
+    float at[3] = {};
+    // Filed in the cell (x, z) of the grid.
+    void FileAt(int x, int z) {
+        at[0] = float((x - 32) * 50);
+        at[2] = float((z - 32) * 50);
+        StaticRefs_Insert(this);
+    }
+    void GetPosition(float* out) const override {
+        for (int i = 0; i < 3; ++i) out[i] = at[i];
+    }
     void Update() override {
         ++updates;
-        if (leave) StaticRefs_Unlink(leave, this);
+        if (leave) StaticRefs_Unlink(this);
     }
     void Draw(Vexl::ViewPort*, int) override { ++draws; }
 };
@@ -293,13 +303,13 @@ struct Counted : BaseObj {
 TEST_F(GOBManagerTest, UpdateAndDrawReachTheObjectsNearby) {
     GOBManager m;
     Counted offGrid, near, edge, far, leaving, behind;
-    StaticRefs_Link(StaticRefs_GetOffGridList(), &offGrid);
-    StaticRefs_Link(StaticRefs_GetCell(35, 29), &edge);  // car at cell (32, 32): three cells off
-    StaticRefs_Link(StaticRefs_GetCell(36, 32), &far);
-    StaticRefs_Link(StaticRefs_GetCell(32, 32), &behind);
-    StaticRefs_Link(StaticRefs_GetCell(32, 32), &leaving);  // ahead of behind in the cell
-    StaticRefs_Link(StaticRefs_GetCell(32, 33), &near);
-    leaving.leave = StaticRefs_GetCell(32, 32);
+    StaticRefs_AddGlobal(&offGrid);
+    edge.FileAt(35, 29);  // car at cell (32, 32): three cells off
+    far.FileAt(36, 32);
+    behind.FileAt(32, 32);
+    leaving.FileAt(32, 32);  // ahead of behind in the cell
+    near.FileAt(32, 33);
+    leaving.leave = true;
 
     Newton_InitPool();
     Car_tObj car;
@@ -314,13 +324,13 @@ TEST_F(GOBManagerTest, UpdateAndDrawReachTheObjectsNearby) {
                                                "StaticRefs_RefileMoved"}));
     for (Counted* o : {&offGrid, &near, &edge, &leaving, &behind}) EXPECT_EQ(o->updates, 1);
     EXPECT_EQ(far.updates, 0);
-    EXPECT_EQ(StaticRefs_GetCell(32, 32)->head, &behind);
+    EXPECT_EQ(StaticRefs_GetCell(32, 32)->First(), &behind);
 
     // A view whose eye stands at x = 500 draws around cell (42, 32).
     Vexl::ViewPort view(nullptr, nullptr, nullptr);
     *view.GetViewMatrix() = Vexl::Transform(-500.0f, 0.0f, 0.0f);
     Counted there;
-    StaticRefs_Link(StaticRefs_GetCell(40, 33), &there);
+    there.FileAt(40, 33);
     trace.clear();
     m.RenderNearView(&view, 1);
     EXPECT_EQ(trace, (std::vector<std::string>{"CharacterSystem::Render"}));

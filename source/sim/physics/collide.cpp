@@ -13,6 +13,7 @@
 #include "source/sim/physics/psimsuspension.h"
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/track/bworldsim.h"
+#include "source/game_objects/track/surfacewalls.h"
 #include "source/sim/race/cleandrivingboost.h"
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/audio/audioclc.h"
@@ -213,7 +214,7 @@ void Collide_Body(Newton* body, int slot) {
     CHECK_BODY(body);
     if (body->held == 0.0f) Collide_UpdateRestState(body);
     if (Collide_WantsPairs(body)) Collide_BodyPairs(body, slot);
-    Newton_WorldEdgeTests(body, IsAICar(body) ? 0 : 1);
+    Surface_CollideBody(body, IsAICar(body) ? 0 : 1);
     Newton_CheckWorld(body);
     CHECK_BODY(body);
 }
@@ -368,6 +369,25 @@ int Collide_WorldContacts(Newton* body) {
         }
     }
     return count;
+}
+
+void Collide_BuildContact(const Newton*, const float* normal, const float* point, CollideContact* out) {
+    Copy(out->point, point);
+    Copy(out->normal, normal);
+}
+
+bool Collide_ApplyImpulse(Newton* body, const CollideContact& contact, const float* normal,
+                          const CollideWallCoefficients& cf, int) {
+    SSASSERT(cf.Uk <= cf.Us, "cf.Uk <= cf.Us");
+    float p[3];
+    Copy(p, contact.point);
+    return Collide_PointImpulse(body, p, normal, CollideFriction{cf.Us, cf.Uk}, nullptr);
+}
+
+// A struck prop no longer rests, and the wall counts as the body's world contact.
+void Collide_AfterWallImpulse(Newton* body) {
+    body->held = 0.0f;
+    body->contact.touching = 1;
 }
 
 bool Collide_PointImpulse(Newton* body, const float* p, const float* n, const CollideFriction& cf,
@@ -632,7 +652,7 @@ void Collide_BodyPairs(Newton* a, int slot) {
         Newton* b = Newton_GetSlot(j);
         if (!Newton_IsUsed(j) || !Newton::IsActive(b)) continue;
         float R = a->radius + b->radius;
-        if (Newton_IsCheckpoint(a) || Newton_IsCheckpoint(b)) continue;
+        if (Newton_IsCheckObject(a) || Newton_IsCheckObject(b)) continue;
         if (Newton::IsDisabled(a) || Newton::IsDisabled(b)) continue;
         if (Collide_NearEnough(a->position, b->position, R)) Collide_BodyPair(a, b);
     }

@@ -13,6 +13,24 @@ struct CollideFriction {
     float Uk;
 };
 
+// A wall contact: where the body's deepest point meets the wall and the wall's normal.
+struct CollideContact {
+    float point[3];
+    float normal[3];
+};
+// A wall's friction (kinetic at most static) and height.
+struct CollideWallCoefficients {
+    float Us;
+    float Uk;
+    float height;
+    float reserved;
+};
+void Collide_BuildContact(const Newton* body, const float* normal, const float* point, CollideContact* out);
+// True when the body was moving into the wall and took an impulse.
+bool Collide_ApplyImpulse(Newton* body, const CollideContact& contact, const float* normal,
+                          const CollideWallCoefficients& cf, int flags);
+void Collide_AfterWallImpulse(Newton* body);
+
 // The simulation step calls these: on odd steps Collide_PostStep after the AI system's update
 // and before the car manager's; then on every step Collide_Step with the odd-step flag.
 // Once at simulation start-up.

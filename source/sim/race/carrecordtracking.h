@@ -7,6 +7,12 @@ class CarRecordTracking {
 public:
     // Every AI pass, on the current run.
     void Track() { CallTrace_Note("CarRecordTracking::Track"); }
+    // The wall collision's report for the run's car: 0 when a test point met no wall.
+    void SetWallContact(int touching) { m_wallContact = touching; }
+    int GetWallContact() const { return m_wallContact; }
+
+private:
+    int m_wallContact = 0;
 };
 
 // The run of the first local human car in the current race.

@@ -18,6 +18,9 @@ public:
     void CheckCar(Car_tObj*) { CallTrace_Note("CheckPointLogic::CheckCar"); }
     // The speed trap of the first local human car, from each AI tick.
     void UpdateSpeedTrap(Car_tObj*) { CallTrace_Note("CheckPointLogic::UpdateSpeedTrap"); }
+    // Whole seconds left on the checkpoint clock, 0 under one second; unlimited until the
+    // checkpoints exist.
+    int GetSecondsLeft() const { return m_timeUp ? 0 : 1 << 20; }
     // Until the checkpoints exist, tests run the time out.
     void SetTimeUp(bool up) { m_timeUp = up; }
     // Where the start banner stands; the results camera looks from it.

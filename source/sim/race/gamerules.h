@@ -189,6 +189,8 @@ public:
     bool IsCareerMode() const { return m_setup.mGameMode >= 2 && m_setup.mGameMode <= 4; }
     int GetLanguage() const { return m_options.mLanguage; }
     GameOptions* GetDetailSettings() { return &m_options; }
+    // The speaker mode: 1 stereo, 2 mono, 3 surround.
+    void SetSoundMode(int mode) { m_options.mAudioMode = mode; }
     const TourneyRaceInfo& GetRaceInfo() const { return m_setup.mRaceInfo; }
     // A career or tournament race's track settings become the race's.
     void ApplyRaceInfo(const TourneyRaceInfo& info) { m_setup.mRaceInfo = info; }

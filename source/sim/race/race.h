@@ -22,6 +22,9 @@ public:
     enum { kNoPlace = 72, kNumCriteria = RaceResults::kNumCriteria, kNoPosition = 66, kNumPresetLimits = 10 };
     // Driver types of the participants.
     enum { kHumanRacer = 1, kHumanCop = 2, kComputerCop = 3 };
+    // The simulation tick at which the race's music has faded out; 0 when none.
+    int32_t GetMusicEndTick() const { return m_musicEndTick; }
+    void SetMusicEndTick(int32_t tick) { m_musicEndTick = tick; }
     // The cabinet's closing window: the last 450 ticks may be skipped with the reset button.
     enum { kCabinetWindowTicks = 450, kCabinetWindowByte = 138, kCabinetSkipButton = 16 };
 
@@ -164,6 +167,7 @@ protected:
     uint8_t m_secondFlag = 0;
     uint8_t m_rewardFlag = 0;
     int32_t m_endTick = -1;
+    int32_t m_musicEndTick = 0;
     int32_t m_raceEndTime = 0;
     int32_t m_bestHumanLap = 0;
     int32_t m_raceCounter = 0;

@@ -302,8 +302,8 @@ TEST_F(RaceTest, PositionsAndPursuits) {
 
     // Finish speeds: a computer car's top speed drops by up to 15 %.
     Car_tObj driven;
-    driven.GetStats()->m_topSpeed = 80.0f;
-    driven.GetStats()->m_speed = 30.0f;
+    driven.GetStats()->SetTopSpeed(80.0f);
+    driven.GetStats()->SetSpeed(30.0f);
     cars[2].attachCar(&driven);
     race->RecordFinishSpeeds(2);
     EXPECT_LE(entities[2].topSpeed, 80.0f);

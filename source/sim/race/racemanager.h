@@ -29,6 +29,7 @@ public:
     void AfterLevelEnd();
 
     Race* GetRace() { return m_race; }
+    bool HasRace() const { return m_race != nullptr; }
     Race* GetResultRace() { return m_resultRace; }
     // Keeps a clone of the race as the result race, under the live race's lock.
     void SetResultRace(Race* race);

@@ -389,6 +389,8 @@ TEST_F(SimTest, TimerDrivenRaceIsIdenticalRunToRun) {
         args.clear();
         uint32_t checksum = 0;
         CallTrace_SetHook([&](const char* name, int argument) {
+            // The sound's focus task runs on the platform's task list from start-up on, not in step.
+            if (std::string(name) == "Audio_FocusTask") return;
             trace.push_back(name);
             checksum = checksum * 31 + uint32_t(argument) + uint32_t(name[0]);
             if (std::string(name) == "RaceManager::Update") checksum ^= Sim_Random();

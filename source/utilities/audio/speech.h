@@ -1,4 +1,4 @@
-// Speech: the commentator's lines.
+// Speech: the commentator's and the police radio's lines.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,27 @@ public:
     uint8_t GetSpikeStripFlag() const { return m_spikeStrip; }
     void SetSpikeStripFlag(uint8_t on) { m_spikeStrip = on; }
 
+    // The radio player of local player 0 or 1.
+    int GetRadioPlayer(int player) const { return player == 1 ? 1 : 0; }
+    // Requests a speech event. Until the speech player is wired the request is only noted.
+    void PlayEvent(int event, int radio, int a, int b, int c, int d, int e, float speedMph, int mode, int f,
+                   int location);
+    // Refreshes the speech-playing flag.
+    void Update() {}
+    bool IsPlaying() const { return m_playing; }
+    void SetPlaying(bool on) { m_playing = on; }
+    // The location whose radius holds the world position, -1 when none.
+    int FindLocation(const float position[3]) const;
+
+    // The last request, for the radio's callers and tests.
+    struct Request {
+        int event, radio, mode, location;
+        float speedMph;
+    };
+    const Request& LastRequest() const { return m_last; }
+
 private:
     uint8_t m_spikeStrip = 0;
+    bool m_playing = false;
+    Request m_last = {-1, 0, 0, 0, 0.0f};
 };

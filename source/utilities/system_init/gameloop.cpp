@@ -23,6 +23,7 @@
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/audio/audioclc.h"
 #include "source/utilities/audio/cdaudio.h"
+#include "source/utilities/audio/pc/audio.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/file/fcache.h"
 #include "source/utilities/file/iniload.h"
@@ -67,8 +68,8 @@ void playAttractMovie() {
     int cdTrack = 0;
     if (fromCD) {
         cdTrack = CDAudio_Stop();
-        GUI_RemoveTask(CDAudio_Task);
-        gCDAudioPlaying = false;
+        GUI_RemoveTask(Audio_MusicTask);
+        gAudioMusicPlaying = false;
     }
     char name[PathSystem::kPathSize];
     Game_AttractMovieName(name, sizeof name);
@@ -77,7 +78,7 @@ void playAttractMovie() {
     minimc::showMouseCursor(true);
     if (fromCD) {
         CDAudio_Play(cdTrack);
-        GUI_AddTask(CDAudio_Task);
+        GUI_AddTask(Audio_MusicTask);
     }
 }
 

@@ -18,6 +18,8 @@
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/audio/audioclc.h"
 #include "source/utilities/audio/cdaudio.h"
+#include "source/utilities/audio/pc/audio.h"
+#include "port/win/mci.h"
 #include "libs/plexa/include/gui/gui.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/file/pathsystem.h"
@@ -69,6 +71,9 @@ protected:
         ASSERT_TRUE(datakit::IniWriteFile(Fs_MapPath("c:\\gamelooptracks\\Tracks.ini"),
                                           datakit::TracksIni(datakit::DemoTracks()), &error))
             << error;
+        for (const datakit::TrackRecord& track : datakit::DemoTracks())
+            ASSERT_TRUE(datakit::WriteStaticEnvMap(Fs_MapPath(("c:\\gamelooptracks\\" + track.name).c_str()), &error))
+                << error;
         std::snprintf(systemManager()->GetPathSystem()->mFolders[2], PathSystem::kPathSize, "c:\\gamelooptracks\\");
         trackManager()->SystemInit();
         std::remove(Fs_MapPath("c:\\audits.txt").c_str());
@@ -127,8 +132,16 @@ TEST_F(GameLoopTest, DisplayChangeAndCdMusicAroundTheMovie) {
     // A race mode other than the menus' one.
     gRenderCaps.mRace.ZDepth = gRenderCaps.mFrontEnd.ZDepth + 1;
     gMusicSource = kMusicFromCD;
+    gAudioMusicMode = kMusicFromCD;
+    int current = 5;
+    Mci_SetScript([&current](const std::string& command) -> std::string {
+        if (command == "status cdaudio ready") return "true";
+        if (command == "status cdaudio number of tracks") return "8";
+        if (command == "status cdaudio current track") return std::to_string(current);
+        return "";
+    });
     CDAudio_Play(5);
-    GUI_AddTask(CDAudio_Task);
+    GUI_AddTask(Audio_MusicTask);
     trace.clear();
     script({{FE_RUN_TITLE, 0, 0}, {FE_RUN_MENUS, 0, 8}, {FE_RUN_MENUS, 8, 1}, {FE_RUN_RACE, 0, 19},
             {FE_RUN_MENUS, 19, 6}});
@@ -137,8 +150,11 @@ TEST_F(GameLoopTest, DisplayChangeAndCdMusicAroundTheMovie) {
     EXPECT_EQ(trace, (std::vector<std::string>{"CDAudio_Stop 5", "PlayFullScreenMovie 0", "CDAudio_Play 5",
                                                "VexlInit_ChangeDisplayMode 0", "RaceManager::StartRace 0",
                                                "NetGame::EndGame 0", "VexlInit_ChangeDisplayMode 1"}));
-    EXPECT_TRUE(GUI_HasTask(CDAudio_Task));
-    GUI_RemoveTask(CDAudio_Task);
+    EXPECT_TRUE(GUI_HasTask(Audio_MusicTask));
+    GUI_RemoveTask(Audio_MusicTask);
+    CDAudio_Stop();
+    Mci_SetScript(nullptr);
+    gAudioMusicMode = -1;
     gMusicSource = 0;
 }
 

@@ -284,7 +284,7 @@ void SystemManager::FrontEndInitAll() {
     ReadyViv_Flush();
     notify(-1, SYSOP_INICACHEFLUSH);
     IniCache_Flush();
-    if (VehicleManager* vehicles = GetVehicleManager()) vehicles->SetFrontEndActive(true);
+    if (VehicleManager* vehicles = GetVehicleManager()) vehicles->SetSimpleModelMode(true);
     notify(-1, SYSOP_COMPARTMENTRESET);
     Compartment_ResetForFrontEnd();
     notify(-1, SYSOP_NEWTONRESETPOOL);
@@ -297,7 +297,7 @@ void SystemManager::FrontEndDeInitAll() {
     ReadyViv_Flush();
     notify(-1, SYSOP_INICACHEFLUSH);
     IniCache_Flush();
-    if (VehicleManager* vehicles = GetVehicleManager()) vehicles->SetFrontEndActive(false);
+    if (VehicleManager* vehicles = GetVehicleManager()) vehicles->SetSimpleModelMode(false);
     for (int slot = 0; slot < kNumSystems; ++slot) run(mSystems[slot], slot, SYSOP_FRONTENDDEINIT);
 }
 

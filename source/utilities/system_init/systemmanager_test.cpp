@@ -361,14 +361,14 @@ TEST_F(SystemManagerTest, FrontEndRunsFlushCachesAndSetTheVehicleFlag) {
                                                       {-1, SYSOP_NEWTONRESETPOOL}};
     for (int s : range(0, 34)) expected.push_back({s, SYSOP_FRONTENDINIT});
     EXPECT_EQ(from(SYSOP_READYVIVFLUSH), expected);
-    EXPECT_TRUE(m->GetVehicleManager()->IsFrontEndActive());
+    EXPECT_TRUE(m->GetVehicleManager()->IsSimpleModelMode());
 
     calls.clear();
     m->FrontEndDeInitAll();
     expected = {{-1, SYSOP_READYVIVFLUSH}, {-1, SYSOP_INICACHEFLUSH}};
     for (int s : range(0, 34)) expected.push_back({s, SYSOP_FRONTENDDEINIT});
     EXPECT_EQ(from(SYSOP_READYVIVFLUSH), expected);
-    EXPECT_FALSE(m->GetVehicleManager()->IsFrontEndActive());
+    EXPECT_FALSE(m->GetVehicleManager()->IsSimpleModelMode());
 }
 
 TEST_F(SystemManagerTest, SaveDataPathExtendsTheFolderName) {

@@ -68,6 +68,14 @@ int AddAnimBank(ElfWriter* writer, const std::string& symbol, std::vector<AnimCl
             uint32_t at = writer->Append(d, child.data.data(), child.data.size(), 4);
             childAt.push_back(at);
             for (const auto& ev : child.events) writer->AddRelocation(d, at + ev.first, Vexl::Elf::R_MIPS_32, eventSymbol(ev.second));
+            for (uint32_t ref : child.references) {
+                uint8_t* word = writer->Data(d).data() + at + ref;
+                uint32_t value;
+                std::memcpy(&value, word, 4);
+                value += at;
+                std::memcpy(word, &value, 4);
+                writer->AddRelocation(d, at + ref, Vexl::Elf::R_MIPS_32, self);
+            }
         }
         std::vector<AnimAttribute> attrs = clip.attributes;
         std::stable_sort(attrs.begin(), attrs.end(),

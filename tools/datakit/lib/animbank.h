@@ -19,6 +19,9 @@ struct AnimChannel {
     // Words of data that hold an event id: an undefined "event.<name>" symbol the game's
     // resolver turns into the id.
     std::vector<std::pair<uint32_t, std::string>> events;
+    // Words of data holding an offset into data itself (a table of the anim): written as
+    // addresses the loader fixes up.
+    std::vector<uint32_t> references;
 };
 
 struct AnimAttribute {
@@ -61,5 +64,78 @@ Bytes DeltaData(uint32_t bits, const std::vector<std::array<float, 3>>& quant,
 // offset span its frame-to-frame changes, and each row is chosen against the decoded value so
 // far, so rounding does not drift.
 Bytes EncodeDeltaData(uint32_t bits, const std::vector<std::vector<float>>& frames);
+
+// Frame-delta channels over a DeltaData block: one row per frame (types 10, 11; frames steps) or
+// per key (12, 13; keys at keyTimes, the frames of keys 1..K-1). indices: one pose index per DOF
+// (10, 12) or per group of four (11, 13).
+AnimChannel DeltaChanRecord(uint16_t type, int16_t id, const Bytes& deltaData, uint16_t frames,
+                            const std::vector<uint16_t>& indices);
+AnimChannel KeyDeltaChanRecord(uint16_t type, int16_t id, const Bytes& deltaData, uint16_t keys,
+                               const std::vector<uint16_t>& keyTimes, const std::vector<uint16_t>& indices);
+
+// An event channel: events in ascending time, each id left as the "event.<name>" symbol.
+struct AnimEventSpec {
+    std::string name;
+    float time = 0;
+    std::array<float, 2> payload = {0, 0};
+};
+AnimChannel EventChanRecord(int16_t id, const std::vector<AnimEventSpec>& events);
+// A sample channel: frames[f] holds one float per output index.
+AnimChannel RawChanRecord(int16_t id, const std::vector<uint16_t>& indices, const std::vector<std::vector<float>>& frames);
+
+// A phase channel: frames, start frame, flags (bit 1 cyclic, the sample rate in bits 3..6), the
+// extra bytes (at least two are written) and one sample byte per sample.
+AnimChannel PhaseChanRecord(int16_t id, uint16_t frames, uint16_t start, uint8_t flags, const Bytes& extra,
+                            const Bytes& samples);
+
+// Block-delta anims: keys in blocks of 2^shift, each block's first key in full and the later keys
+// as rows of small deltas. The encoders quantise the given curves and report, per key, the values
+// the game decodes playing forward, so tests compare against what was really stored.
+struct DeltaFloatSpec {
+    uint32_t width = 1;  // 1: anim type 21, 3: type 20 (vectors)
+    int16_t id = 0;
+    uint8_t shift = 2;
+    std::vector<uint16_t> indices;         // pose float index of each DOF (vector's x)
+    std::vector<uint16_t> keyTimes;        // frames of keys 1..N-1; empty: one key per frame
+    bool withKeyTimes = false;             // a table even when keyTimes is empty
+    std::vector<std::vector<float>> keys;  // keys[k]: width values per DOF
+    std::vector<uint16_t> constIndices;
+    std::vector<float> constValues;        // width values per constant
+};
+// decoded[k]: width values per DOF.
+AnimChannel EncodeDeltaFloat(const DeltaFloatSpec& spec, std::vector<std::vector<float>>* decoded = nullptr);
+
+// DeltaQ (type 17) and DeltaQFast (type 18): quaternions (x, y, z, w) per rotation per key.
+struct DeltaQuatSpec {
+    uint16_t type = 17;
+    int16_t id = 0;
+    uint8_t shift = 2;
+    std::vector<uint8_t> bones;
+    std::vector<uint16_t> keyTimes;
+    bool withKeyTimes = false;
+    std::vector<std::vector<std::array<float, 4>>> keys;  // keys[k][rotation]
+    std::vector<uint8_t> constBones;
+    std::vector<std::array<float, 4>> constKeys;
+};
+// decoded[k][rotation]: the quaternion decoded playing forward; constDecoded likewise.
+AnimChannel EncodeDeltaQuat(const DeltaQuatSpec& spec, std::vector<std::vector<std::array<float, 4>>>* decoded = nullptr,
+                            std::vector<std::array<float, 4>>* constDecoded = nullptr);
+
+// DeltaSingleQ (type 19): one animated Euler angle per bone, the single-axis quaternion per key.
+struct DeltaSingleQSpec {
+    int16_t id = 0;
+    uint8_t shift = 2;
+    std::vector<uint8_t> bones;
+    std::vector<uint8_t> axes;                        // 0 X, 1 Y, 2 Z
+    std::vector<std::array<float, 2>> fixedAngles;    // radians
+    std::vector<uint16_t> keyTimes;
+    bool withKeyTimes = false;
+    std::vector<std::vector<std::array<float, 2>>> keys;  // keys[k][rotation]: axis component, w
+};
+AnimChannel EncodeDeltaSingleQ(const DeltaSingleQSpec& spec,
+                               std::vector<std::vector<std::array<float, 2>>>* decoded = nullptr);
+
+// Copies the channel into memory at `at` (aligned to 4) with its references fixed up to `at`.
+void PlaceAnimChannel(const AnimChannel& channel, uint8_t* at);
 
 }  // namespace datakit

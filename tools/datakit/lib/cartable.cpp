@@ -105,13 +105,42 @@ bool WriteCarTable(const std::string& carsFolder, const std::vector<CarSpec>& ca
 }
 
 std::vector<CarSpec> DemoCars() {
-    CarSpec car;
-    car.section = 0;
-    car.name = "demo";
-    car.skins = {CarSkinSpec{0, "red"}, CarSkinSpec{1, "blue", 200, 0, true, 255, 30, 30, 200, 500}};
-    car.titleSkin = true;
-    car.copSkin = true;
-    return {car};
+    // Every model id the race set-up, the opponents' choice and the traffic can name, as copies
+    // of the one demo car with their own names and skin counts; "demo" itself comes last.
+    static const char* const kNames[] = {
+        "911t",    "barch",    "carrgt", "cl55amg", "clkgtr", "cobrar",   "corvz06",  "crnvic",
+        "diablovt", "elise",   "f1",     "f1lm",    "f50",    "hsvcgts",  "m5",       "modenas",
+        "murcie",  "speedstr", "ts50",   "vanq",    "viprgts", "vx220",   "xkr",      "z8",
+        "troadstr", "tcoupe",  "thatch1", "thatch2", "tsedan1", "tsedan2", "tbus",    "tdevtrk",
+        "tminivan", "tpanvan", "tpicktrk", "tsuv",  "ttaxi1", "ttaxi2"};
+    static const int kSkins[] = {12, 2, 2, 8, 2, 1, 6, 2, 8, 8, 2, 2, 2, 2, 8, 2, 6, 2, 2, 8,
+                                 6, 9, 8, 4, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
+    static const char* const kColours[] = {"red", "blue", "black", "white", "yellow", "silver",
+                                           "green", "orange", "purple", "gold", "brown", "light blue"};
+    const int numModels = int(sizeof(kNames) / sizeof(kNames[0]));
+    static_assert(sizeof(kSkins) / sizeof(kSkins[0]) == sizeof(kNames) / sizeof(kNames[0]), "skin counts");
+    std::vector<CarSpec> cars;
+    for (int id = 0; id <= numModels; ++id) {
+        CarSpec car;
+        car.section = id;
+        car.name = id < numModels ? kNames[id] : "demo";
+        int skins = id < numModels ? kSkins[id] : 2;
+        car.skins.clear();
+        for (int k = 0; k < skins; ++k) {
+            CarSkinSpec skin;
+            skin.number = k;
+            skin.color = kColours[k % 12];
+            skin.red = 30 + 17 * k;
+            skin.green = 30 + 11 * ((k + id) % 8);
+            skin.blue = 200 - 13 * k;
+            car.skins.push_back(skin);
+        }
+        if (id >= 24 && id < numModels) car.keys["traffic"] = "true";
+        car.titleSkin = true;
+        car.copSkin = true;
+        cars.push_back(car);
+    }
+    return cars;
 }
 
 }  // namespace datakit

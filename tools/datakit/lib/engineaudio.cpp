@@ -1,9 +1,12 @@
 #include "tools/datakit/lib/engineaudio.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "tools/datakit/lib/big.h"
 #include "tools/datakit/lib/sndbank.h"
+#include "tools/datakit/lib/sndstream.h"
+#include "tools/datakit/lib/stream.h"
 
 namespace datakit {
 
@@ -193,6 +196,58 @@ std::vector<IniSection> BoomObjectsIni() {
                            {"coldist", "40"}, {"colmaxvol", "110"}}}};
 }
 
+std::vector<IniSection> HornzIni(const std::vector<std::string>& names) {
+    std::vector<IniSection> sections;
+    for (size_t i = 0; i < names.size(); ++i) sections.push_back({"horn" + std::to_string(i), {{"name", names[i]}}});
+    return sections;
+}
+
+std::vector<IniSection> MusicIni(int count) {
+    std::vector<IniSection> sections = {{"music",
+                                         {{"numtunes", std::to_string(count)},
+                                          {"numvocaltunes", "8"},
+                                          {"numinsttunes", "15"},
+                                          {"firstinst", "8"}}}};
+    for (int i = 0; i < count; ++i)
+        sections.push_back({"track" + std::to_string(i),
+                            {{"name", "Demo Tune " + std::to_string(i)}, {"artist", "Demo Band"}, {"album", "Demo"}}});
+    return sections;
+}
+
+std::vector<IniSection> PlaylistIni(const std::vector<std::string>& folders) {
+    std::vector<IniSection> sections = {{"playlists", {{"number", std::to_string(folders.size())}}}};
+    for (size_t i = 0; i < folders.size(); ++i)
+        sections.push_back({"playlist" + std::to_string(i), {{"name", folders[i]}}});
+    return sections;
+}
+
+Bytes MusicTune(double hertz, double seconds) {
+    SoundStreamSound sound;
+    sound.rate = 22050;
+    const int samples = int(seconds * sound.rate);
+    sound.channels.assign(2, std::vector<int16_t>(size_t(samples)));
+    for (int i = 0; i < samples; ++i) {
+        const double t = double(i) / sound.rate;
+        const double fade = std::min(1.0, std::min(t, seconds - t) * 20.0);
+        const double chord = std::sin(2 * M_PI * hertz * t) + 0.6 * std::sin(2 * M_PI * hertz * 1.25 * t) +
+                             0.5 * std::sin(2 * M_PI * hertz * 1.5 * t);
+        sound.channels[0][size_t(i)] = int16_t(6000.0 * fade * chord);
+        sound.channels[1][size_t(i)] = int16_t(6000.0 * fade * std::sin(2 * M_PI * hertz * 0.5 * t + chord));
+    }
+    Bytes bytes;
+    std::string error;
+    StreamBuild({SoundStreamSegment(sound)}, &bytes, nullptr, &error);
+    return bytes;
+}
+
+bool WriteDemoMusic(const std::string& folder, std::string* error) {
+    if (!IniWriteFile(folder + "/music.ini", MusicIni(3), error)) return false;
+    const double notes[3] = {220.0, 196.0, 246.9};
+    for (int i = 0; i < 3; ++i)
+        if (!WriteFile(folder + "/track" + std::to_string(i) + ".asf", MusicTune(notes[i], 20.0), error)) return false;
+    return true;
+}
+
 bool WriteDemoAudio(const std::string& folder, const std::string& trackFolder, std::string* error) {
     if (!IniWriteFile(folder + "/boomobj.ini", BoomObjectsIni(), error)) return false;
     if (!trackFolder.empty()) {
@@ -207,6 +262,7 @@ bool WriteDemoAudio(const std::string& folder, const std::string& trackFolder, s
     const Bytes rpm = EngineTableBuild(DemoRpmTable());
     if (!IniWriteFile(folder + "/car.ini", CarIni({engine}), error)) return false;
     if (!IniWriteFile(folder + "/volumes.ini", VolumesIni(), error)) return false;
+    if (!IniWriteFile(folder + "/hornz.ini", HornzIni({"genhorn", "demohorn"}), error)) return false;
     if (!WriteFile(folder + "/cartable.viv", CarTableViv(&coast, &load, &rpm), error)) return false;
     if (!WriteFile(folder + "/" + engine.vivname + ".viv", EngineArchive(engine.engcode, engine.exhcode), error))
         return false;

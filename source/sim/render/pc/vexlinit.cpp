@@ -144,12 +144,12 @@ void suspend() {
         }
     }
     restoreDesktopGamma();
-    Audio_UpdateFocusVolume();
+    Audio_FocusTask(0, 0);
 }
 
 void lostTimeStep() {
     if (isDedicatedServer() && !simpleModelMode()) Sim_RunFrame();
-    Audio_UpdateFocusVolume();
+    Audio_FocusTask(0, 0);
 }
 
 void resume() {
@@ -549,6 +549,8 @@ void VexlInit_ApplyGamma(float* gammaScale) {
     }
     Vexl::RenderContextExtension::SetGammaRamp(ramp);
 }
+
+bool VexlInit_GetTextureFlag() { return false; }
 
 void* VexlInit_ResolveSymbol(const char* name, bool* found) {
     if (name && std::strcmp(name, "gStaticShadowColorScale") == 0) {

@@ -79,6 +79,10 @@ unsigned VexlInit_GetDrawState();
 // A negative scale takes the desktop ramp's own scale and is written back.
 void VexlInit_ApplyGamma(float* gammaScale);
 
+// The render set-up's texture flag, handed to the texture converter as its mipmap option. The
+// set-up does not ask for mipmaps yet.
+bool VexlInit_GetTextureFlag();
+
 // The render-method file's resolver for names the symbol pool does not supply.
 void* VexlInit_ResolveSymbol(const char* name, bool* found);
 

@@ -61,7 +61,7 @@ protected:
         std::remove(kRenderMethods);
         std::remove(kSplash);
         CallTrace_SetHook([this](const char* name, int argument) {
-            static const char* kSeen[] = {"Client::Disconnect", "Server_StopGame", "Audio_UpdateFocusVolume",
+            static const char* kSeen[] = {"Client::Disconnect", "Server_StopGame", "Audio_FocusTask",
                                           "PCDevice_Poll"};
             for (const char* s : kSeen)
                 if (std::strcmp(s, name) == 0) calls.push_back(std::string(name) + " " + std::to_string(argument));
@@ -219,10 +219,11 @@ TEST_F(VexlInitTest, DesktopChangedByTheDeviceIsPutBack) {
 TEST_F(VexlInitTest, DrawStateThroughLossAndReturn) {
     Start();
     ASSERT_EQ(GetInitError(), 0);
+    vehicleManager()->SetSimpleModelMode(false);  // racing, not in the front end
     client()->SetActive(true);
     VexlInit_OnFocusLost();
     EXPECT_EQ(VexlInit_GetDrawState(), unsigned(VEXLDRAW_LOST));
-    EXPECT_EQ(calls, (std::vector<std::string>{"Client::Disconnect 16", "Audio_UpdateFocusVolume 0"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"Client::Disconnect 16", "Audio_FocusTask 0"}));
 
     // A dedicated server keeps simulating: the clock one step behind, each call runs that step.
     calls.clear();
@@ -234,8 +235,8 @@ TEST_F(VexlInitTest, DrawStateThroughLossAndReturn) {
         VexlInit_OnFocusLost();
     }
     EXPECT_EQ(VexlInit_GetDrawState(), unsigned(VEXLDRAW_STILLLOST));
-    EXPECT_EQ(calls, (std::vector<std::string>{"PCDevice_Poll 0", "Audio_UpdateFocusVolume 0", "PCDevice_Poll 0",
-                                               "Audio_UpdateFocusVolume 0"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"PCDevice_Poll 0", "Audio_FocusTask 0", "PCDevice_Poll 0",
+                                               "Audio_FocusTask 0"}));
 
     int refreshes = GUI_GetRefreshCount();
     server()->SetDedicated(false);
@@ -248,7 +249,7 @@ TEST_F(VexlInitTest, DrawStateThroughLossAndReturn) {
     // A hosting server that is not dedicated stops its game; alone, the clock's seconds catch up.
     calls.clear();
     VexlInit_OnFocusLost();
-    EXPECT_EQ(calls, (std::vector<std::string>{"Server_StopGame 0", "Audio_UpdateFocusVolume 0"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"Server_StopGame 0", "Audio_FocusTask 0"}));
     frontEnd()->SetResult(0);
     SimClock::Get().SetWallSeconds(-1.0f);
     VexlInit_OnFocusRegained();

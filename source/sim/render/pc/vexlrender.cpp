@@ -118,7 +118,7 @@ void GobsPass(SSCameraDirector* director) {
 void CarsPass(int view) {
     {
         ProfileScope scope(&kTimers[kCars]);
-        if (VehicleManager* vehicles = vehicleManager()) vehicles->SetCarLodDistance(vehicles->GetScalabilityValue());
+        if (VehicleManager* vehicles = vehicleManager()) vehicles->SetLODCap(vehicles->GetScalabilityValue());
         if (AI::System* ai = aiSystem()) ai->RenderCars(gCameraDirectors[view]);
     }
     if (FogSystem* fog = fogSystem()) fog->SetEnabled(false);
@@ -152,7 +152,7 @@ void PageFlipPass(int view) {
         gVexlView->EndView();
     }
     VehicleManager* vehicles = vehicleManager();
-    bool dynamic = vehicles && vehicles->GetReflectionLevel() == 2;
+    bool dynamic = vehicles && vehicles->GetEnvMapMode() == 2;
     EnviroReflection* reflection = enviroReflection();
     if (reflection && (HudView_MirrorActive() || dynamic)) {
         Car_tObj* car = getHumanCarObj(view);
@@ -178,7 +178,7 @@ void VexlRender_RenderFrame() {
     Server* s = server();
     if (s && s->IsDedicated()) return;
     CountFrame();
-    if (VehicleManager* vehicles = vehicleManager()) vehicles->PrepareDraw();
+    if (VehicleManager* vehicles = vehicleManager()) vehicles->UpdateWheelAnimations();
     GameRules* rules = gameRules();
     int views = rules ? rules->GetData(kGameSetupViewCount) : 0;
     for (int i = 0; i < views && i < 2; ++i)

@@ -8,6 +8,7 @@
 #include "port/d3d8/profile.h"
 #include "port/d3d8/recorder.h"
 #include "source/game_objects/cameras/sscameradirector.h"
+#include "source/game_objects/car/vehiclemanager.h"
 #include "source/game_objects/ui/hud.h"
 #include "source/sim/network/server.h"
 #include "source/sim/race/gamerules.h"
@@ -84,9 +85,10 @@ protected:
 
 TEST_F(VexlRenderTest, TwoViewsRunTheTenPassesInOrder) {
     gRenderCaps.mRace.Stencil = 0;
+    vehicleManager()->ApplyDetailSettings();  // the front end's car detail: no dynamic reflection
     trace.clear();
     Frame();
-    std::vector<std::string> expected = {"VehicleManager::PrepareDraw 0"};
+    std::vector<std::string> expected = {"VehicleManager::UpdateWheelAnimations 0"};
     for (int view = 0; view < 2; ++view) expected.insert(expected.end(), kViewTrace.begin(), kViewTrace.end());
     std::vector<std::string> seen;
     for (const std::string& t : trace)
@@ -108,10 +110,17 @@ TEST_F(VexlRenderTest, TwoViewsRunTheTenPassesInOrder) {
     Frame();
     std::vector<std::string> order = Only({"PageFlip", "EnviroReflection::Update", "2DView"});
     EXPECT_EQ(order, (std::vector<std::string>{"PageFlip", "EnviroReflection::Update", "2DView"}));
-    trace.clear();
+    // Without the mirror, only the top car detail (the dynamic reflection) keeps it.
+    VehicleManager* vehicles = vehicleManager();
+    vehicles->SetSimpleModelMode(false);
     HudView_SetMirrorActive(false);
-    Frame();
-    EXPECT_TRUE(Only({"EnviroReflection::Update"}).empty());
+    for (int detail : {3, 4}) {
+        trace.clear();
+        gameRules()->SetData(kOptionsGraphicsCarDetail, detail);
+        vehicles->ApplyDetailSettings();
+        Frame();
+        EXPECT_EQ(Only({"EnviroReflection::Update"}).empty(), detail != 4) << detail;
+    }
 }
 
 TEST_F(VexlRenderTest, StencilRaceModeClearsOnlyTheStencil) {

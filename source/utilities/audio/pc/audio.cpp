@@ -5,7 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cmn/tarn/sys.h"
+#include "cmn/tarn/systask.h"
 #include "pc/tarn/filesys.h"
+#include "port/win/file.h"
+#include "port/win/window.h"
 #include "snd/sndbank.h"
 #include "snd/sndsys.h"
 #include "source/utilities/audio/audioclc.h"
@@ -15,7 +19,11 @@
 #include "source/utilities/file/iniload.h"
 #include "source/utilities/file/pathsystem.h"
 #include "source/utilities/file/readyviv.h"
+#include "libs/plexa/include/gui/gui.h"
 #include "source/utilities/memory/memclass.h"
+#include "source/sim/network/netgame.h"
+#include "source/sim/race/gamerules.h"
+#include "source/utilities/audio/cdaudio.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
 
@@ -61,10 +69,18 @@ void CopyText(char* out, size_t size, const char* text) {
     std::snprintf(out, size, "%s", text);
 }
 
+// A bank image must hold at least the size its header gives; SND reads that far.
+int CheckedAdd(int32_t* handle, void* image, int32_t size) {
+    enum { kBankHeaderBytes = 16 };
+    if (size < kBankHeaderBytes || SNDI_imagesize(static_cast<const uint8_t*>(image)) > uint32_t(size))
+        return SND_ERR_BADHANDLE;  // what SND answers for a bad bank
+    return SNDBANK_add(handle, image);
+}
+
 // Adds a loaded bank image to the library and stores it in the layer's bank table.
-void AddBank(void* image, int bank, const char* file) {
+void AddBank(void* image, int32_t size, int bank, const char* file) {
     int32_t handle = -1;
-    const int check = SNDBANK_add(&handle, image);
+    const int check = CheckedAdd(&handle, image, size);
     if (check < SND_OK) {
         printf_Link("SND error code: %d, '%s'", check, file);
         SSASSERT(check >= SND_OK, "Bad");
@@ -149,7 +165,121 @@ void Audio_LoadConfig() {
     Audio_LoadVolumes();
     AudioClc_ApplyChannelVolumes();
     Audio_LoadCarTable();
+
+    gAudioNumTunes = 0;
+    gAudioNumVocalTunes = 8;
+    gAudioNumInstTunes = 15;
+    gAudioFirstInst = 8;
+    char path[PathSystem::kPathSize];
+    std::snprintf(path, sizeof(path), "%splaylist.ini", GetSaveDataPath());
+    {
+        IniLoadFile ini(path);
+        int32_t count = 0;
+        ini.GetInt("playlists", "number", &count);
+        gAudioNumPlaylists = count < 0 ? 0 : count;
+    }
+    gAudioPlaylist = 0;
+    if (Audio* a = audio()) a->LoadTunes(0);
+
+    gAudioMusicDucked = false;
+    gAudioMusicPlaying = false;
     gAudioMusicMode = -1;
+    gAudioAnnounce = false;
+}
+
+void Audio::LoadTunes(int playlist) {
+    if (playlist <= 0) {
+        const char* folder = systemManager() && systemManager()->GetPathSystem() ? systemManager()->GetPathSystem()->GetPath(4) : "";
+        char path[PathSystem::kPathSize];
+        std::snprintf(path, sizeof(path), "%smusic.ini", folder);
+        IniLoadFile ini(path);
+        int32_t value = gAudioNumTunes;
+        ini.GetInt("music", "numtunes", &value);
+        gAudioNumTunes = Clamp(value, 0, kMaxTunes);
+        value = gAudioNumVocalTunes;
+        ini.GetInt("music", "numvocaltunes", &value);
+        gAudioNumVocalTunes = value;
+        value = gAudioNumInstTunes;
+        ini.GetInt("music", "numinsttunes", &value);
+        gAudioNumInstTunes = value;
+        value = gAudioFirstInst;
+        ini.GetInt("music", "firstinst", &value);
+        gAudioFirstInst = value;
+        for (int n = 0; n < gAudioNumTunes; ++n) {
+            AudioTune& t = gAudioTunes[n];
+            std::snprintf(t.path, sizeof(t.path), "%strack%d.asf", folder, n);
+            char section[16];
+            std::snprintf(section, sizeof(section), "track%d", n);
+            ini.GetString(section, "name", t.name, sizeof(t.name));
+            ini.GetString(section, "artist", t.artist, sizeof(t.artist));
+            ini.GetString(section, "album", t.album, sizeof(t.album));
+        }
+        for (AudioTune& t : gAudioTunes) t.played = false;
+        return;
+    }
+    char list[PathSystem::kPathSize];
+    std::snprintf(list, sizeof(list), "%splaylist.ini", GetSaveDataPath());
+    char name[PathSystem::kPathSize] = "";
+    {
+        IniLoadFile ini(list);
+        char section[24];
+        std::snprintf(section, sizeof(section), "playlist%d", playlist - 1);
+        ini.GetString(section, "name", name, sizeof(name));
+    }
+    char folder[PathSystem::kPathSize];
+    const char* save = GetSaveDataPath();
+    const size_t length = std::strlen(save);
+    const bool separated = length && (save[length - 1] == '\\' || save[length - 1] == '/');
+    std::snprintf(folder, sizeof(folder), separated ? "%s%s" : "%s\\%s", save, name);
+    char previous[PathSystem::kPathSize] = "";
+    GetCurrentDirectoryA(sizeof(previous), previous);
+    int count = 0;
+    if (SetCurrentDirectoryA(folder)) {
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA("*.asf", &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                // The table holds 50 tunes; a larger folder's further files are left out.
+                if (count >= kMaxTunes) break;
+                std::snprintf(gAudioTunes[count].path, kTuneTextSize, "%s\\%s", folder, found.cFileName);
+                ++count;
+            } while (FindNextFileA(search, &found));
+            FindClose(search);
+        }
+        SetCurrentDirectoryA(previous);
+    }
+    gAudioNumTunes = count;
+    gAudioNumInstTunes = 0;
+    gAudioNumVocalTunes = count;
+}
+
+bool Audio_HasHardware3D() {
+    SNDSYS_CONFIG config;
+    if (SNDSYS_getconfig(&config) < 0 || config.maxhwvoices < 16) return false;
+    for (int i = 0; i < config.devicekindcount && i < 8; ++i)
+        if (config.devicekinds[i] & 0x10) return true;
+    return false;
+}
+
+void Audio_InitSpeakerMode() {
+    int mode = 3;
+    if (ArgManager::IsSet(ARG_AUDIO)) {
+        const char* value = ArgManager::GetValue(ARG_AUDIO);
+        if (value && !std::strcmp(value, "mono")) mode = 2;
+        else if (value && !std::strcmp(value, "stereo")) mode = 1;
+    }
+    if (mode == 3 && !Audio_HasHardware3D()) mode = 1;
+    if (GameRules* rules = gameRules()) rules->SetSoundMode(mode);
+}
+
+int Audio_FocusTask(int, int) {
+    CallTrace_Note("Audio_FocusTask");
+    if (!gAudioActive) return 0;
+    HWND main = getmainwindow();
+    // Without a window (headless) the game counts as in front.
+    const bool active = !main || (GetForegroundWindow() == main && !IsIconic(main));
+    SNDSYS_mastervolume(active && !gAudioPaused ? 120 : 0);
+    return 0;
 }
 
 void Audio_InitSND() {
@@ -188,33 +318,54 @@ void Audio_LoadBank(const char* name, int bank, uint32_t memFlags) {
     if (!gAudioActive) return;
     char file[PathSystem::kPathSize];
     std::snprintf(file, sizeof(file), "%s.bnk", name);
-    void* image = FCache_LoadFile(file, memFlags);
+    int32_t size = 0;
+    void* image = FCache_LoadFileSized(file, &size, memFlags);
     if (!image) {
         std::printf("file %s Not found!!!!!\n", file);
         AudioClc_SetBank(bank, -1, nullptr);
         return;
     }
-    AddBank(image, bank, file);
+    AddBank(image, size, bank, file);
 }
 
 int Audio_LoadBankFromViv(const char* archive, const char* file, int bank, uint32_t memFlags) {
     if (!gAudioActive) return 0;
-    void* image = ReadyViv_Load(archive, file, memFlags);
+    int32_t size = 0;
+    void* image = ReadyViv_LoadSized(archive, file, memFlags, &size);
     if (!image) {
         std::printf("BANK FILE DOES NOT EXIST THIS IS BADDD %s!!!!\n", file);
         return 0;
     }
-    AddBank(image, bank, file);
+    int32_t handle = -1;
+    const int check = CheckedAdd(&handle, image, size);
+    if (check <= 0) {
+        printf_Link("SND error code: %d", check);
+        SSASSERT(check > 0, "Bad");
+        FILESYS_freemem(image);
+        AudioClc_SetBank(bank, -1, nullptr);
+        return 1;
+    }
+    AudioClc_SetBank(bank, handle, image);
     return 1;
 }
 
 void Audio::SystemInit() {
     Audio_LoadConfig();
+    Audio_InitSpeakerMode();
     Audio_InitSND();
+    SYNCTASK_add(Audio_FocusTask, 1, 3);
 }
 
 void Audio::SystemDeInit() {
+    if (gMusicSource == kMusicFromCD) {
+        CDAudio_Stop();
+        GUI_RemoveTask(Audio_MusicTask);
+        gAudioMusicPlaying = false;
+    } else {
+        StopMusicStream();
+    }
     Audio_DeinitSND();
+    SYNCTASK_remove(Audio_FocusTask);
     gAudioActive = false;
 }
 
@@ -222,9 +373,15 @@ void Audio::LevelInit() {
     AudioClc_Start();
     AudioClc_LevelInit();
     AudioClc_LoadCarBanksIfReady();
+    NetGame* net = netgame();
+    if (net && net->IsActive()) return;
+    PlayMusicTrack(-2);
 }
 
-void Audio::LevelDeInit() { AudioClc_Shutdown(); }
+void Audio::LevelDeInit() {
+    AudioClc_Shutdown();
+    StopMusicNow();
+}
 
 void Audio::LevelReset() { AudioClc_Restart(); }
 
@@ -233,6 +390,10 @@ void Audio::FrontEndInit() {
     AudioClc_LoadFESounds();
 }
 
-void Audio_UpdateFocusVolume() { CallTrace_Note("Audio_UpdateFocusVolume"); }
+void Audio::FrontEndDeInit() {
+    AudioClc_PlayFESound(10 + std::rand() % 3, 127);
+    StopMusic(ArgManager::IsSet(ARG_NOFRUSTRATION) ? 1 : 3000);
+    FreeBanks();
+}
 
 void AudioLoader::LevelInit() { AudioClc_LoadBanks(); }

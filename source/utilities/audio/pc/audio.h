@@ -12,25 +12,56 @@ public:
     // Reads the configuration and starts the sound library.
     void SystemInit() override;
     void SystemDeInit() override;
-    // The sound-effect layer's level set-up.
+    // The sound-effect layer's level set-up; then the race tune.
     void LevelInit() override;
     void LevelDeInit() override;
     void LevelReset() override;
     void FrontEndInit() override;
-    void FrontEndDeInit() override {}
+    // A parting sound, the music faded out and the banks freed.
+    void FrontEndDeInit() override;
 
     int GetMusicVolume() const { return m_musicVolume; }
     void SetMusicVolume(int volume) { m_musicVolume = volume; }
     int GetMaxMusicVolume() const { return kMaxMusicVolume; }
-    // Stops the tune that plays.
-    void StopMusic();
-    // Track -2: the next track of the playlist.
-    void PlayMusicTrack(int track);
+
+    // n >= 0 plays from the rotation; -1 the front end's music, -2 the race's.
+    void PlayMusicTrack(int n);
+    void PlayMenuMusic();
+    void PlayRaceMusic();
+    void RestartRaceMusic();
+    void StartMusicStream();
+    void StopMusicStream();
+    // Queues the next tune of the rotation when no tune plays.
+    void PlayTrack(int track);
+    // Fades the music out over ms, then stops it; the game waits for the fade, so the in-race
+    // skip key stops at once.
+    void StopMusic(int ms = 0);
+    void StopMusicNow();
+    void FreeBanks();
+    // The tune table from music.ini (playlist 0) or from a playlist's folder.
+    void LoadTunes(int playlist);
+    // The next tune of the rotation, -1 when there are none.
+    int ChooseTune();
+    // The music task's work for the music mode.
+    void UpdateMusic(int mode);
+    // A developer's key handler, not wired to any input.
+    void DebugKeys();
+
+    int32_t GetStream() const { return m_stream; }
+    int32_t GetRequest() const { return m_request; }
+    bool HasStreamMemory() const { return m_streamMemory != nullptr; }
 
     enum { kMaxMusicVolume = 100 };
 
 private:
+    // Sets the now-playing texts for a tune and queues its file at volume v.
+    bool QueueTune(int tune, int volume);
+
     int m_musicVolume = kMaxMusicVolume;
+    int32_t m_request = -1;
+    void* m_streamMemory = nullptr;
+    int32_t m_stream = -1;
+    int m_lastVolume = 0;
 };
 
 // The base volumes by category, 0..127 (music 0..100), in the order of volumes.ini.
@@ -78,6 +109,27 @@ extern EngineTypeEntry gAudioCarTable[kMaxEngineTypes];
 extern int gAudioNumCars;  // "maxcars" of car.ini
 extern char gAudioHornNames[kMaxHorns][16];
 
+// The music files: up to 50 tunes, played in a rotation of 15.
+enum { kMaxTunes = 50, NUM_MUSIC_TRACKS = 15, kTuneTextSize = 260 };
+struct AudioTune {
+    char path[kTuneTextSize];
+    char name[kTuneTextSize];
+    char artist[kTuneTextSize];
+    char album[kTuneTextSize];
+    bool played;
+};
+extern AudioTune gAudioTunes[kMaxTunes];
+extern int gAudioNumTunes, gAudioNumVocalTunes, gAudioNumInstTunes, gAudioFirstInst;
+extern int gAudioNumPlaylists, gAudioPlaylist;  // playlist 0: the tunes of music.ini
+extern bool gAudioMusicPlaying;
+extern bool gAudioMusicDucked;
+extern int gAudioCurrentTune;
+extern bool gAudioTuneChosen;
+extern int gAudioEngineType;  // the car sound record whose engine plays
+// What the front end's track display shows; it shows it when the announce flag is set.
+extern char gAudioNowName[kTuneTextSize], gAudioNowArtist[kTuneTextSize], gAudioNowAlbum[kTuneTextSize];
+extern bool gAudioAnnounce;
+
 // The memory class sound banks and engine tables are loaded into.
 uint32_t Audio_MemFlags();
 
@@ -96,8 +148,26 @@ void Audio_LoadBank(const char* name, int bank, uint32_t memFlags);
 // Loads a bank from a BIG archive into the slot: 1, or 0 when the archive has no such file.
 int Audio_LoadBankFromViv(const char* archive, const char* file, int bank, uint32_t memFlags);
 
+// The speaker mode (3 surround, 2 mono, 1 stereo) from option "audio" and the hardware, into the
+// game options.
+void Audio_InitSpeakerMode();
+// True when the device mixes 3-D voices itself: 16 hardware voices and a 3-D output kind.
+bool Audio_HasHardware3D();
+
 // Applies the music volume to the music that plays.
 void Audio_UpdateMusicVolume();
-// The sound's master level for the window's focus: full while the main window is active, not
-// minimised and not muted, else silent.
-void Audio_UpdateFocusVolume();
+// The sound's master level for the window's focus: 120 while the main window is active, not
+// minimised and audio not paused, else silent. A synchronous task of period 1.
+int Audio_FocusTask(int argument, int late);
+// The music's GUI task while music runs.
+void Audio_MusicTask(uint32_t elapsed);
+// Stores a word in one of the 24 debug slots; other indices are refused (false).
+bool AudioDebug_SetSlot(int index, int value);
+
+// The spectrum tap on the music stream: type 123, 40 bytes, key 31. Each tap type keeps six
+// instances; a level set for a type reaches every instance of it.
+enum { kMusicTapType = 123, kMusicTapSize = 40, kMusicTapKey = 31, kMusicTapSlots = 6, kSpectrumSize = 512 };
+void MusicTap_SetLevel(int type, int32_t level);
+// The spectrum the front end's analyser draws, and the last block of samples the tap saw.
+extern float gMusicSpectrumRe[kSpectrumSize], gMusicSpectrumIm[kSpectrumSize];
+extern float gMusicTapDisplay[2][kSpectrumSize];

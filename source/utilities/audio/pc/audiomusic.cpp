@@ -1,8 +1,370 @@
+// The music: tunes streamed from music files (or the audio CD's tracks) in a fixed rotation,
+// faded at race end and ducked under the front end's speech.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cmn/tarn/file.h"
+#include "cmn/tarn/memstd.h"
+#include "libs/plexa/include/gui/gui.h"
+#include "port/win/win.h"
+#include "snd/sndstrm.h"
+#include "snd/sndsys.h"
+#include "source/sim/race/gamerules.h"
+#include "source/sim/race/race.h"
+#include "source/sim/race/racemanager.h"
+#include "source/sim/simulation/simulation.h"
+#include "source/utilities/audio/audioclc.h"
+#include "source/utilities/audio/cdaudio.h"
 #include "source/utilities/audio/pc/audio.h"
-
+#include "source/utilities/audio/speech.h"
 #include "source/utilities/debug/calltrace.h"
+#include "source/utilities/debug/ssassert.h"
+#include "source/utilities/system_init/argmanager.h"
+#include "source/utilities/system_init/systemmanager.h"
 
-// Until music plays the calls are only noted.
-void Audio::StopMusic() { CallTrace_Note("Audio::StopMusic"); }
-void Audio::PlayMusicTrack(int track) { CallTrace_Note("Audio::PlayMusicTrack", track); }
-void Audio_UpdateMusicVolume() { CallTrace_Note("Audio_UpdateMusicVolume"); }
+namespace {
+
+// The track's own tune, by track number.
+const int kTrackTunes[18] = {0, 9, 7, 13, 4, 2, 1, 3, 12, 5, 6, 14, 11, 8, 10, 0, 0, 0};
+enum { kStreamRequests = 20, kStreamChunks = 300, kStreamExtraBytes = 204800, kMasterVolume = 120 };
+
+bool NoMusic() { return ArgManager::IsSet(ARG_NOMUSIC) != 0; }
+
+int MusicGroup(int mode) { return mode == -1 ? 4 : 5; }
+
+void CopyText(char* out, const char* text) { std::snprintf(out, kTuneTextSize, "%s", text); }
+
+// The spectrum tap's instances by tap type; two types are known.
+struct MusicTap {
+    SNDUNIT unit;
+    int32_t type;
+    int32_t slot;
+    int32_t level;
+};
+static_assert(sizeof(MusicTap) == kMusicTapSize);
+struct TapType {
+    int32_t type;
+    MusicTap* slots[kMusicTapSlots];
+};
+TapType gTapTypes[2] = {{kMusicTapType, {}}, {0, {}}};
+float gAnalysis[kSpectrumSize];
+int gAnalysisCount = 0;
+int gDisplayBuffer = 0;
+
+TapType* TapTypeOf(int type) {
+    for (TapType& t : gTapTypes)
+        if (t.type == type) return &t;
+    return nullptr;
+}
+
+void MusicTap_Create(SNDUNIT* unit, int32_t, int32_t) {
+    MusicTap* tap = reinterpret_cast<MusicTap*>(unit);
+    tap->type = kMusicTapType;
+    tap->slot = -1;
+    tap->level = 0;
+    TapType* t = TapTypeOf(kMusicTapType);
+    for (int i = 0; t && i < kMusicTapSlots; ++i)
+        if (!t->slots[i]) {
+            t->slots[i] = tap;
+            tap->slot = i;
+            break;
+        }
+}
+
+void MusicTap_Destroy(SNDUNIT* unit) {
+    MusicTap* tap = reinterpret_cast<MusicTap*>(unit);
+    TapType* t = TapTypeOf(tap->type);
+    if (t && tap->slot >= 0 && tap->slot < kMusicTapSlots && t->slots[tap->slot] == tap) t->slots[tap->slot] = nullptr;
+}
+
+// Pulls the music from the chain into in, then passes it on and keeps a copy for the analyser.
+int32_t MusicTap_Process(SNDUNIT* unit, int32_t count, float* in, float* out, int32_t) {
+    if (unit->source) {
+        const int32_t r = unit->source->process(unit->source, count, out, in, unit->tag);
+        if (r < 1) return r;
+        count = r;
+    }
+    float* display = gMusicTapDisplay[gDisplayBuffer];
+    gDisplayBuffer ^= 1;
+    for (int32_t i = 0; i < count; ++i) {
+        out[i] = in[i];
+        if (i < kSpectrumSize) display[i] = in[i];
+        gAnalysis[gAnalysisCount++] = in[i];
+        if (gAnalysisCount >= kSpectrumSize) {
+            static const float kZero[kSpectrumSize] = {};
+            AudioClc_FFT(kSpectrumSize, 1, gAnalysis, kZero, gMusicSpectrumRe, gMusicSpectrumIm);
+            gAnalysisCount = 0;
+        }
+    }
+    return count;
+}
+
+const SNDMIX_USERUNIT kMusicTap = {kMusicTapType, kMusicTapSize, kMusicTapKey, MusicTap_Create, MusicTap_Process,
+                                   MusicTap_Destroy};
+
+// 24 words the debug keys may set.
+int32_t gDebugSlots[24];
+
+}  // namespace
+
+AudioTune gAudioTunes[kMaxTunes];
+int gAudioNumTunes = 0, gAudioNumVocalTunes = 8, gAudioNumInstTunes = 15, gAudioFirstInst = 8;
+int gAudioNumPlaylists = 0, gAudioPlaylist = 0;
+bool gAudioMusicPlaying = false;
+bool gAudioMusicDucked = false;
+int gAudioCurrentTune = 0;
+bool gAudioTuneChosen = false;
+int gAudioEngineType = 2;
+char gAudioNowName[kTuneTextSize], gAudioNowArtist[kTuneTextSize], gAudioNowAlbum[kTuneTextSize];
+bool gAudioAnnounce = false;
+float gMusicSpectrumRe[kSpectrumSize], gMusicSpectrumIm[kSpectrumSize];
+float gMusicTapDisplay[2][kSpectrumSize];
+
+void MusicTap_SetLevel(int type, int32_t level) {
+    TapType* t = TapTypeOf(type);
+    if (!t) return;
+    for (MusicTap* tap : t->slots)
+        if (tap) tap->level = level;
+}
+
+bool AudioDebug_SetSlot(int index, int value) {
+    if (index < 0 || index >= 24) return false;
+    gDebugSlots[index] = value;
+    return true;
+}
+
+int Audio::ChooseTune() {
+    if (gAudioNumTunes < 1) return -1;
+    if (!gAudioTuneChosen) {
+        gAudioTuneChosen = true;
+        int tune = -1;
+        if (ArgManager::IsSet(ARG_MUSICTRACK)) {
+            tune = std::atoi(ArgManager::GetValue(ARG_MUSICTRACK));
+            if (tune < 0 || tune > NUM_MUSIC_TRACKS) {
+                SSASSERT_EXPR(false, "iTune >= 0 && iTune <= NUM_MUSIC_TRACKS", "Bad tune %d", tune);
+                tune = -1;
+            }
+        }
+        if (tune < 0) {
+            const int track = gameRules() ? gameRules()->GetData(kTrack) : 0;
+            tune = track >= 0 && track < 18 ? kTrackTunes[track] : 0;
+        }
+        gAudioCurrentTune = tune;
+    } else {
+        // The rotation has 15 places; a shorter table wraps at its own length.
+        const int places = gAudioNumTunes < NUM_MUSIC_TRACKS ? gAudioNumTunes : NUM_MUSIC_TRACKS;
+        gAudioCurrentTune = gAudioCurrentTune + 1 >= places ? 0 : gAudioCurrentTune + 1;
+    }
+    if (gAudioCurrentTune >= 0 && gAudioCurrentTune < kMaxTunes) gAudioTunes[gAudioCurrentTune].played = true;
+    return gAudioCurrentTune;
+}
+
+bool Audio::QueueTune(int tune, int volume) {
+    if (tune < 0 || tune >= kMaxTunes) return false;
+    const AudioTune& t = gAudioTunes[tune];
+    if (!t.path[0] || !FILE_exists(t.path)) return false;
+    if (gAudioPlaylist > 0) {
+        CopyText(gAudioNowName, t.path);
+        CopyText(gAudioNowArtist, t.path);
+        CopyText(gAudioNowAlbum, t.path);
+    } else {
+        CopyText(gAudioNowName, t.name);
+        CopyText(gAudioNowArtist, t.artist);
+        CopyText(gAudioNowAlbum, t.album);
+    }
+    if (volume) gAudioAnnounce = true;
+    SNDSYS_mastervolume(0);
+    m_request = SNDSTRM_queuefile(m_stream, 0, t.path, 0);
+    SNDSYS_mastervolume(kMasterVolume);
+    SNDSYS_lock();
+    SNDSTRM_volume(m_stream, volume);
+    SNDSYS_unlock();
+    return true;
+}
+
+void Audio::PlayTrack(int track) {
+    (void)track;
+    if (!gAudioActive || NoMusic() || gAudioMusicPlaying) return;
+    const int v = AudioClc_ScaleVolume(gAudioVolumes[kVolumeMusic], MusicGroup(gAudioMusicMode), 127);
+    const int tune = ChooseTune();
+    if (tune < 0 || m_stream < 0) return;
+    if (!QueueTune(tune, v)) return;
+    gAudioMusicPlaying = true;
+    gMusicSource = -4;
+    m_lastVolume = v;
+}
+
+void Audio::StartMusicStream() {
+    if (NoMusic() || m_streamMemory) return;
+    const uint32_t size = SNDSTRM_memsize(1, kStreamChunks) + kStreamExtraBytes;
+    m_streamMemory = MEM_alloc("sndstream", int32_t(size), Audio_MemFlags());
+    if (!m_streamMemory) return;
+    SND_PLAYPARAMS play;
+    SND_defaultplayparams(&play);
+    play.azimuth = 49152;
+    m_stream = SNDSTRM_create(&play, kStreamRequests, kStreamChunks, m_streamMemory, size);
+    if (m_stream < 0) {
+        MEM_free(m_streamMemory);
+        m_streamMemory = nullptr;
+        m_stream = -1;
+        return;
+    }
+    SNDSYS_lock();
+    SNDSTRM_addtap(m_stream, &kMusicTap);
+    SNDSYS_unlock();
+}
+
+void Audio::StopMusicStream() {
+    if (NoMusic() || !m_streamMemory) return;
+    SNDSYS_lock();
+    SNDSTRM_removetap(m_stream, kMusicTapKey);
+    SNDSYS_unlock();
+    SNDSTRM_destroy(m_stream);
+    MEM_free(m_streamMemory);
+    m_streamMemory = nullptr;
+    m_stream = -1;
+    m_request = -1;
+}
+
+void Audio::PlayMusicTrack(int n) {
+    CallTrace_Note("Audio::PlayMusicTrack", n);
+    if (!gAudioActive) return;
+    if (n >= 0) {
+        StartMusicStream();
+        PlayTrack(n);
+        GUI_AddTask(Audio_MusicTask);
+        return;
+    }
+    if (gMusicSource == kMusicFromCD) return;
+    if (n == -2)
+        PlayRaceMusic();
+    else if (n == -1)
+        PlayMenuMusic();
+    else
+        return;
+    GUI_AddTask(Audio_MusicTask);
+}
+
+void Audio::PlayMenuMusic() {
+    if (NoMusic()) return;
+    StartMusicStream();
+    gAudioMusicMode = -1;
+    PlayTrack(0);
+}
+
+void Audio::PlayRaceMusic() {
+    if (NoMusic()) return;
+    StartMusicStream();
+    gAudioMusicMode = -2;
+    PlayTrack(0);
+}
+
+void Audio::RestartRaceMusic() { PlayMusicTrack(-2); }
+
+void Audio::StopMusic(int ms) {
+    CallTrace_Note("Audio::StopMusic", ms);
+    if (gMusicSource == kMusicFromCD) return;
+    if (gAudioMusicPlaying && m_stream >= 0) {
+        SNDSTRM_fade(m_stream, ms, 0);
+        // The fade runs on the output's clock; a stalled output must not hold the game.
+        const DWORD deadline = timeGetTime() + DWORD(ms < 0 ? 0 : ms) + 500;
+        for (;;) {
+            SNDSYS_lock();
+            const int volume = SNDSTRM_getvolume(m_stream);
+            SNDSYS_unlock();
+            if (volume <= 0 || int32_t(timeGetTime() - deadline) >= 0) break;
+            Sleep(1);
+        }
+    }
+    GUI_RemoveTask(Audio_MusicTask);
+    StopMusicStream();
+    gAudioMusicPlaying = false;
+}
+
+void Audio::StopMusicNow() {
+    if (gMusicSource == kMusicFromCD) return;
+    StopMusicStream();
+    GUI_RemoveTask(Audio_MusicTask);
+    gAudioMusicPlaying = false;
+}
+
+// The layer keeps no extra bank block here: removing the banks is all.
+void Audio::FreeBanks() { SNDBANK_remove(-1); }
+
+void Audio::UpdateMusic(int mode) {
+    if (!gAudioActive || !gAudioMusicPlaying) return;
+    RaceManager* races = raceManager();
+    if (!races || !races->HasRace()) return;
+    Speech* talk = speech();
+    if (talk) talk->Update();
+    const bool speaking = talk && talk->IsPlaying();
+
+    int v;
+    Race* race = races->GetRace();
+    const int32_t endTick = race ? race->GetMusicEndTick() : 0;
+    if (endTick) {
+        const int t = endTick - SimClock::Get().GetTicks();
+        int scale = t * 127 / 60;
+        scale = scale < 0 ? 0 : scale > 127 ? 127 : scale;
+        v = AudioClc_ScaleVolume(gAudioVolumes[kVolumeMusic], 5, scale);
+        SNDSTRM_volume(m_stream, v);
+    } else {
+        v = AudioClc_ScaleVolume(gAudioVolumes[kVolumeMusic], MusicGroup(mode), 127);
+    }
+
+    if (mode == -1) {
+        if (speaking && !gAudioMusicDucked) {
+            SNDSTRM_fade(m_stream, 50, v / 4);
+            gAudioMusicDucked = true;
+        } else if (!speaking && gAudioMusicDucked) {
+            SNDSTRM_fade(m_stream, 500, v);
+            gAudioMusicDucked = false;
+        }
+    }
+
+    SNDSTRM_REQUESTSTATUS request = {};
+    SNDSTRM_STATUS status = {};
+    SNDSYS_lock();
+    SNDSTRM_requeststatus(m_request, &request);
+    SNDSTRM_status(m_stream, &status);
+    SNDSYS_unlock();
+    SNDSYS_update();
+
+    if (status.queued >= 1) {
+        if (gAudioPaused) return;
+        if (m_lastVolume == 0 && v != 0) gAudioAnnounce = true;
+        m_lastVolume = v;
+        return;
+    }
+    // The tune has ended: on to the next one.
+    const int tune = ChooseTune();
+    if (tune < 0) return;
+    QueueTune(tune, v);
+}
+
+void Audio_MusicTask(uint32_t) {
+    if (gAudioMusicMode == -3) {
+        CDAudio_Update();
+        return;
+    }
+    if (Audio* a = audio()) a->UpdateMusic(gAudioMusicMode);
+}
+
+void Audio_UpdateMusicVolume() {
+    CallTrace_Note("Audio_UpdateMusicVolume");
+    if (!gAudioMusicPlaying) return;
+    const int v = AudioClc_ScaleVolume(gAudioVolumes[kVolumeMusic], 5, 127);
+    if (gMusicSource == kMusicFromCD) {
+        CDAudio_SetVolume(v);
+        return;
+    }
+    Audio* a = audio();
+    if (!a || a->GetStream() < 0) return;
+    SNDSYS_lock();
+    SNDSTRM_volume(a->GetStream(), v);
+    SNDSYS_unlock();
+}
+
+void Audio::DebugKeys() {}

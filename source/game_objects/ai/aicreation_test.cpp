@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "port/fs/path.h"
+#include "port/win/crt.h"
+#include "source/game_objects/ai/aicartestkit_test.h"
+#include "source/game_objects/ai/aicopdispatcher.h"
+#include "source/game_objects/ai/aihumanracer.h"
+#include "source/game_objects/ai/airacer.h"
+#include "source/game_objects/ai/aisystem.h"
+#include "source/game_objects/car/car.h"
+#include "source/game_objects/car/carmanager.h"
+#include "source/game_objects/car/vehicleid.h"
+#include "source/game_objects/car/vehiclemanager.h"
+#include "source/game_objects/common/newton.h"
+#include "source/sim/network/netgame.h"
+#include "source/sim/race/gamerules.h"
+#include "source/utilities/file/installtestkit.h"
+#include "source/utilities/file/pathsystem.h"
+#include "tools/datakit/lib/cartable.h"
+#include "tools/datakit/lib/handling.h"
+
+namespace {
+
+// The race's entities made from car slots over the demo car table.
+class CreationTest : public aitest::SystemsTest {
+protected:
+    CreationTest() : SystemsTest("aicreation") {}
+    void SetUp() override {
+        SystemsTest::SetUp();
+        InstallTestKit_WriteAIRacers();
+        const std::string cars = Fs_MapPath("CARS");
+        std::string error;
+        ASSERT_TRUE(datakit::WriteCarTable(cars, datakit::DemoCars(), &error)) << error;
+        for (const datakit::CarSpec& car : datakit::DemoCars())
+            ASSERT_TRUE(datakit::WriteCarHandling(cars, car.name, datakit::DemoHandling(), &error)) << error;
+        IniCache_Flush();
+        vehicleManager()->GetVehicleIdTable()->Init();
+        ai = aiSystem();
+        AI::System::ms_prototypeList.clear();
+        ASSERT_GT(AI::AIRacerLoader::load(&AI::System::ms_prototypeList), 0);
+        AI::System::ms_prototypeList.add(new AI::AINetCarProto);
+        rules = gameRules();
+        AI::gFollowSpeedJobGiven = false;
+    }
+    void TearDown() override {
+        if (ai) ai->LevelDeInit();
+        if (carManager()) carManager()->FreeCars();
+        if (netgame()) netgame()->SetState(false, false);
+        SystemsTest::TearDown();
+    }
+    void Option(uint32_t index, const char* value) {
+        ArgManager::SetFlag(index, 1);
+        ArgManager::SetValue(index, value);
+    }
+    // Slots in order: 'H' a local human, 'R' a remote human, 'A' an AI racer, 'C' an AI cop,
+    // 'B' a roadblock cop, 'P' a human cop.
+    void Slots(const std::string& kinds, int traffic = 0) {
+        int humans = 0;
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            CarSlot* s = rules->GetCarSlot(int(i));
+            *s = CarSlot();
+            const char k = kinds[i];
+            s->mHuman = k == 'H' || k == 'R' || k == 'P';
+            s->mRemote = k == 'R';
+            s->mCop = k == 'C' || k == 'B' || k == 'P';
+            s->mRoadblock = k == 'B';
+            s->mStartPosition = int(i);
+            s->mVehicleId = s->mCop ? 7 : int(i) % 24;
+            s->mSkin = 1;
+            s->mAIPrototype = 3;
+            humans += s->mHuman && !s->mRemote;
+        }
+        rules->SetNumCars(int(kinds.size()));
+        rules->SetData(kNumPlayers, humans);
+        rules->SetNumTrafficCars(traffic);
+    }
+    std::vector<AI::Entity*> Entities(int type) const {
+        std::vector<AI::Entity*> out;
+        AI::Entity::Iterator it(AI::System::ms_list);
+        for (AI::Entity* e = it.first(); e; e = it.next())
+            if (e->getType() == type) out.push_back(e);
+        return out;
+    }
+    // Keeps only the prototypes of the listed kinds.
+    void KeepPrototypes(std::initializer_list<int> kinds) {
+        AI::PrototypeList& list = AI::System::ms_prototypeList;
+        list.clear();
+        AI::PrototypeList loaded;  // holds its entries without owning them
+        AI::AIRacerLoader::load(&loaded);
+        for (int k = 0; k < loaded.size(); ++k) {
+            bool wanted = false;
+            for (int kind : kinds) wanted |= loaded.at(k)->getType() == kind;
+            if (wanted)
+                list.add(loaded.at(k));
+            else
+                delete loaded.at(k);
+        }
+    }
+
+    AI::System* ai = nullptr;
+    GameRules* rules = nullptr;
+};
+
+TEST_F(CreationTest, OneHumanAndThreeRacers) {
+    Slots("HAAA");
+    Option(ARG_HIGHSCOREPLAYERNAME, "Best");
+    Option(ARG_COLOR, "3");
+    ai->ChooseOpponentCars();
+    ai->LevelInit();
+    ASSERT_EQ(AI::System::ms_list->count(), 4);
+    ASSERT_EQ(ai->getNumRacers(), 4);
+    AI::Entity* human = ai->getLocalHumanCar(0);
+    ASSERT_NE(human, nullptr);
+    EXPECT_EQ(human->getType(), AI::kPlayer);
+    EXPECT_EQ(rules->GetCarSlotValue(0), 0);
+    const AI::CarBase* car = human->asCarBase();
+    EXPECT_EQ(car->getSkin(), 3);
+    EXPECT_STREQ(car->getName(), "CLIENT");
+    ASSERT_NE(car->getCar(), nullptr);
+    EXPECT_EQ(carManager()->GetCar(0), car->getCar());
+    EXPECT_TRUE(human->IsEnabled());
+
+    const std::vector<AI::Entity*> racers = Entities(AI::kRacer);
+    ASSERT_EQ(racers.size(), 3u);
+    EXPECT_STREQ(racers[0]->asCarBase()->getName(), "Best");
+    EXPECT_STRNE(racers[1]->asCarBase()->getName(), "Best");
+    for (size_t k = 0; k < racers.size(); ++k) {
+        AI::RacerBase* r = racers[k]->asRacerBase();
+        EXPECT_EQ(r->getSkin(), ai->getOpponentSkin(int(k)));
+        EXPECT_EQ(rules->GetCarSlot(int(k) + 1)->mSkin, ai->getOpponentSkin(int(k)));
+        ASSERT_NE(r->getCar(), nullptr);
+        EXPECT_NE(r->getCar()->GetBody(), nullptr);
+        EXPECT_EQ(r->getJobPosition(), int(k));
+        EXPECT_TRUE(r->IsEnabled());
+    }
+    EXPECT_TRUE(AI::gNoLocalCop);
+    EXPECT_FALSE(Asserted("carobj->N"));
+}
+
+TEST_F(CreationTest, CopsRemoteRacersAndTheLocalCopFlag) {
+    Slots("PRCB");
+    ai->LevelInit();
+    EXPECT_EQ(Entities(AI::kPlayerCop).size(), 1u);
+    EXPECT_EQ(Entities(AI::kNetCar).size(), 1u);
+    EXPECT_EQ(Entities(AI::kCop).size(), 2u);
+    EXPECT_FALSE(AI::gNoLocalCop);
+    // Cops are not racers.
+    EXPECT_EQ(ai->getNumRacers(), 1);
+    EXPECT_EQ(AI::CopDispatcher::instance()->getNumCops(), 1);
+    EXPECT_EQ(AI::CopDispatcher::instance()->getNumRoadblockCops(), 1);
+    AI::Entity* net = Entities(AI::kNetCar)[0];
+    EXPECT_EQ(net->asRacerBase()->getSkill(), 9);
+    EXPECT_EQ(rules->GetCarSlot(1)->mStartPosition, 1);
+    for (AI::Entity* cop : Entities(AI::kCop)) EXPECT_EQ(cop->asCarBase()->getSkin(), 15);
+}
+
+TEST_F(CreationTest, AFullDispatcherLeavesTheNinthCopUnmanaged) {
+    Slots("HCCCCCCCCC");
+    ai->LevelInit();
+    EXPECT_EQ(Entities(AI::kCop).size(), 9u);
+    EXPECT_EQ(AI::CopDispatcher::instance()->getNumCops(), 8);
+}
+
+TEST_F(CreationTest, KindsWithoutAPrototypeAreSkipped) {
+    KeepPrototypes({AI::kPlayer});
+    Slots("HACR", 2);
+    ai->LevelInit();
+    EXPECT_EQ(AI::System::ms_list->count(), 1);
+    EXPECT_EQ(ai->getTrafficManager().getCount(), 0);
+    EXPECT_EQ(ai->getNumRacers(), 1);
+}
+
+TEST_F(CreationTest, TrafficModelsStayDistinctAndStopWhenNoneIsLeft) {
+    VehicleId* ids = vehicleManager()->GetVehicleIdTable();
+    const int models = ids->CountTraffic();
+    ASSERT_GE(models, 6);
+    for (int seed = 0; seed < 8; ++seed) {
+        crt_srand(unsigned(seed));
+        Slots("H", 3);
+        ai->LevelInit();
+        std::vector<int> used;
+        for (AI::Entity* e : Entities(AI::kTraffic)) {
+            const int m = e->asCarBase()->getCarModel();
+            EXPECT_TRUE(ids->IsTraffic(m)) << m;
+            for (int u : used) EXPECT_NE(u, m);
+            used.push_back(m);
+            ASSERT_NE(e->asCarBase()->getCar(), nullptr);
+            EXPECT_FALSE(Newton::IsVisible(e->asCarBase()->getCar()->GetBody()));
+        }
+        EXPECT_EQ(used.size(), 3u);
+        const auto has = [&](int m) { return std::find(used.begin(), used.end(), m) != used.end(); };
+        EXPECT_FALSE(has(26) && has(27));
+        EXPECT_FALSE(has(28) && has(29));
+        ai->LevelDeInit();
+        carManager()->FreeCars();
+    }
+    // More traffic than allowed models: the draw ends with every allowed model used once.
+    Slots("H", models + 4);
+    ai->LevelInit();
+    EXPECT_EQ(int(Entities(AI::kTraffic).size()), models - 2);
+}
+
+TEST_F(CreationTest, ANetworkRaceBeforeTheGridCreatesNothing) {
+    Slots("HA");
+    netgame()->SetState(true, false);
+    ai->ChooseOpponentCars();
+    ai->LevelInit();
+    EXPECT_EQ(AI::System::ms_list->count(), 0);
+    netgame()->SetState(true, true);
+    ai->LevelInit();
+    EXPECT_EQ(AI::System::ms_list->count(), 2);
+}
+
+TEST_F(CreationTest, JobsAndSkills) {
+    Slots("HAAA");
+    AI::gCatchupJobs[0][0][1] = 15;
+    AI::gCatchupJobs[0][0][2] = 4;
+    ai->ChooseOpponentCars();
+    ai->LevelInit();
+    const std::vector<AI::Entity*> racers = Entities(AI::kRacer);
+    ASSERT_EQ(racers.size(), 3u);
+    EXPECT_EQ(racers[1]->asCarBase()->getCatchupState(), 15);
+    EXPECT_EQ(racers[2]->asCarBase()->getInitialCatchupState(), 4);
+    EXPECT_TRUE(AI::gFollowSpeedJobGiven);
+    // The racer keeps its prototype's skill; InitRacer's own skill stays within 1..10.
+    EXPECT_EQ(racers[0]->asRacerBase()->getSkill(), 2);  // entity3, the racer of skill 2
+    for (float scale : {-0.5f, 0.0f, 0.5f, 1.0f, 2.0f}) {
+        float s = scale;
+        AI::RacerBase* r = new AI::AIRacer(nullptr);
+        ai->InitRacer(r, 3, 1, &s);
+        EXPECT_GE(r->getSkill(), 1);
+        EXPECT_LE(r->getSkill(), 10);
+        EXPECT_FLOAT_EQ(s, scale - 0.5f);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CreationTest, TheLeaderOptionNamesTheLeadersModel) {
+    Slots("HAAAAAAA");
+    Option(ARG_AILEADER, "vanq");
+    for (const char* difficulty : {"easy", "medium", "hard"}) {
+        Option(ARG_DIFFICULTY, difficulty);
+        ai->ChooseOpponentCars();
+        EXPECT_EQ(ai->getOpponentModel(0), 19) << difficulty;
+        EXPECT_LT(ai->getOpponentSkin(0), 8) << difficulty;
+        int counted = 0;
+        for (int k = 0; k < AI::System::kNumColourClasses; ++k) counted += ai->getColourClassCount(k);
+        EXPECT_EQ(counted, 7) << difficulty;
+    }
+    // A name the vehicle table lacks keeps the drawn leader.
+    Option(ARG_DIFFICULTY, "hard");
+    Option(ARG_AILEADER, "nosuchcar");
+    ai->ChooseOpponentCars();
+    EXPECT_TRUE(ai->getOpponentModel(0) == 8 || ai->getOpponentModel(0) == 16);
+}
+
+}  // namespace

@@ -1,0 +1,457 @@
+#include "source/game_objects/ai/ailaneprofile.h"
+
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "source/game_objects/ai/aicarbase.h"
+#include "source/game_objects/ai/aientity.h"
+#include "source/game_objects/common/newton.h"
+#include "source/sim/gob_manager/gobmanager.h"
+#include "source/utilities/debug/ssassert.h"
+
+namespace AI {
+
+namespace {
+
+const float kBestFalloff = 0.9f;
+const float kWallGrowth = 1.05f;
+const float kMinAimDistance = 22.0f;
+const float kMaxTurn = 0.125f;  // revolutions
+const int kSearchSegments = 100;
+
+float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+void Sub(const float a[3], const float b[3], float out[3]) {
+    for (int k = 0; k < 3; ++k) out[k] = a[k] - b[k];
+}
+
+bool Normalise(float v[3]) {
+    const float length = std::sqrt(Dot(v, v));
+    if (length <= 0.0f) return false;
+    for (int k = 0; k < 3; ++k) v[k] /= length;
+    return true;
+}
+
+// Path coordinates to simulation ones.
+void ToSim(const float in[3], float out[3]) {
+    out[0] = in[0];
+    out[1] = in[1];
+    out[2] = -in[2];
+}
+
+float HeadingOf(const float direction[3]) { return std::atan2(direction[0], direction[2]) / (2.0f * 3.14159265f); }
+
+// The difference of two headings in revolutions, -0.5..0.5.
+float TurnBetween(float a, float b) {
+    float d = a - b;
+    while (d > 0.5f) d -= 1.0f;
+    while (d < -0.5f) d += 1.0f;
+    return d;
+}
+
+int ClampLane(int lane) { return lane < 0 ? 0 : lane >= AILP_MAXLANES ? AILP_MAXLANES - 1 : lane; }
+
+const Newton* BodyOf(Entity* entity) {
+    Vehicle* vehicle = entity ? entity->asVehicle() : nullptr;
+    return vehicle ? vehicle->getNewton() : nullptr;
+}
+
+float AiSpeedOf(Entity* entity) {
+    Vehicle* vehicle = entity ? entity->asVehicle() : nullptr;
+    return vehicle ? vehicle->getSpeed() : 0.0f;
+}
+
+}  // namespace
+
+int AILaneProfile::LaneOf(const float point[3]) const {
+    float d[3];
+    Sub(point, m_carPosition, d);
+    return ClampLane(int(std::floor(Dot(d, m_lateral) + 0.5f)) + kCarLane);
+}
+
+bool AILaneProfile::SegmentGeometry(int offset, Geometry* out) const {
+    if (!m_finder.hasPath()) return false;
+    SegmentFrame frame, next;
+    m_finder.frameAhead(offset, &frame);
+    m_finder.frameAhead(offset + 1, &next);
+    float a[3], b[3];
+    for (int k = 0; k < 3; ++k) {
+        a[k] = frame.position[k] + frame.leftOffset[k];
+        b[k] = frame.position[k] + frame.rightOffset[k];
+    }
+    // The walls in the order of travel.
+    if (m_finder.getDirection() < 0) {
+        ToSim(b, out->leftWall);
+        ToSim(a, out->rightWall);
+    } else {
+        ToSim(a, out->leftWall);
+        ToSim(b, out->rightWall);
+    }
+    float line[3], nextLine[3];
+    for (int k = 0; k < 3; ++k) {
+        line[k] = frame.position[k] + frame.bestOffset[k];
+        nextLine[k] = next.position[k] + next.bestOffset[k];
+    }
+    ToSim(line, out->line);
+    float nextSim[3];
+    ToSim(nextLine, nextSim);
+    Sub(nextSim, out->line, out->direction);
+    if (!Normalise(out->direction)) {
+        ToSim(frame.direction, out->direction);
+        Normalise(out->direction);
+    }
+    return true;
+}
+
+int AILaneProfile::NearestSegment(const float point[3]) const {
+    int best = 0;
+    float bestDistance = 10000.0f;
+    for (int k = m_finder.minOffsetBehind(-kSearchSegments); k <= m_finder.maxOffsetAhead(kSearchSegments); ++k) {
+        float at[3], d[3];
+        ToSim(m_finder.positionAhead(k), at);
+        Sub(point, at, d);
+        const float distance = std::sqrt(Dot(d, d));
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = k;
+        }
+    }
+    return best;
+}
+
+void AILaneProfile::ComputeRoadAxes() {
+    const bool past = m_carBehindSegmentPoint < 0.0f;
+    Geometry a, b;
+    if (!SegmentGeometry(past ? 0 : 1, &a) || !SegmentGeometry(past ? -1 : 0, &b)) return;
+    float gap[3];
+    Sub(a.line, b.line, gap);
+    const float half = 0.5f * std::sqrt(Dot(gap, gap));
+    float blend = half > 0.0f ? std::fabs(m_carBehindSegmentPoint) / half : 1.0f;
+    if (blend > 1.0f) blend = 1.0f;
+    // Near the segment point the road runs as the segment behind it; further on, as the one ahead.
+    for (int k = 0; k < 3; ++k) m_roadDirection[k] = b.direction[k] + (a.direction[k] - b.direction[k]) * blend;
+    m_roadDirection[1] = 0.0f;
+    if (!Normalise(m_roadDirection)) {
+        m_roadDirection[0] = m_roadDirection[1] = 0.0f;
+        m_roadDirection[2] = 1.0f;
+    }
+    // Across the road, one lane per metre, numbered toward the road's right.
+    m_lateral[0] = -m_roadDirection[2];
+    m_lateral[1] = 0.0f;
+    m_lateral[2] = m_roadDirection[0];
+}
+
+bool AILaneProfile::Update(CarBase* car, float horizonTime, const PathFinder& finder, const float aim[3], float speed,
+                           float bestWeight) {
+    if (!car || !(horizonTime > 0.0f) || !finder.hasPath()) return false;
+    const Newton* body = car->getNewton();
+    if (!body) return false;
+    for (int i = 0; i < AILP_MAXLANES; ++i) m_score[i] = m_freeDistance[i] = m_freeTime[i] = m_closingSpeed[i] = 0.0f;
+    m_finder = finder;
+
+    // In the path's own coordinates, as the car's AI position is.
+    SegmentFrame frame;
+    m_finder.frameAhead(0, &frame);
+    float d[3];
+    Sub(car->getPosition(), m_finder.positionAhead(0), d);
+    m_carBehindSegmentPoint = -Dot(d, frame.direction);
+    if (m_finder.getDirection() < 0) m_carBehindSegmentPoint = -m_carBehindSegmentPoint;
+
+    m_car = car;
+    std::memcpy(m_carPosition, body->position, sizeof(m_carPosition));
+    ComputeRoadAxes();
+    std::memcpy(m_carVelocity, body->linearVel, sizeof(m_carVelocity));
+    m_speed = Dot(m_carVelocity, m_roadDirection);
+    m_horizonTime = horizonTime;
+    m_carLane = kCarLane;
+    m_wantedSpeed = speed;
+    if (!CalculateHorizon()) return false;
+    float point[3];
+    ToSim(aim, point);
+    ObserveBest(point, bestWeight);
+    return true;
+}
+
+bool AILaneProfile::CalculateHorizon() {
+    const float horizonDistance = m_horizonTime * m_speed;
+    int largest = m_finder.maxOffsetAhead(kMaxHorizonSegments);
+    const bool past = m_carBehindSegmentPoint < 0.0f;
+    const int reference = past ? 0 : 1;
+    Geometry g;
+    if (!SegmentGeometry(reference, &g)) return false;
+    const float referenceHeading = HeadingOf(g.direction);
+    float d[3];
+    Sub(g.line, m_carPosition, d);
+    float distance = Dot(d, g.direction);
+    if (LaneOf(g.leftWall) == LaneOf(g.rightWall)) {
+        const Path* path = m_finder.getCurrentPath();
+        DEBUGPRINTF("AI::AILaneProfile::CalculateHorizon - BAD SEGMENT %s %d: RIGHT WALL = LEFT WALL!!!\n",
+                    path ? path->GetName() : "", m_finder.getSegmentIndex());
+        return false;
+    }
+    float previous[3];
+    std::memcpy(previous, g.line, sizeof(previous));
+    int k = reference + 1;
+    for (; k < largest; ++k) {
+        Geometry s;
+        if (!SegmentGeometry(k, &s)) break;
+        float step[3];
+        Sub(s.line, previous, step);
+        const float length = std::sqrt(Dot(step, step));
+        if (length == 0.0f) continue;
+        std::memcpy(previous, s.line, sizeof(previous));
+        distance += length;
+        if (distance >= horizonDistance) break;
+        if (std::fabs(TurnBetween(HeadingOf(s.direction), referenceHeading)) > kMaxTurn) break;
+    }
+    m_horizonSegment = k;
+    if (!(distance > 0.0f) || !(m_speed > 0.0f)) return false;
+    const float time = distance / m_speed < m_horizonTime ? distance / m_speed : m_horizonTime;
+    for (int i = 0; i < AILP_MAXLANES; ++i) {
+        m_freeDistance[i] = distance;
+        m_freeTime[i] = time;
+    }
+    return true;
+}
+
+void AILaneProfile::ObserveBest(const float point[3], float weight) {
+    float at[3];
+    std::memcpy(at, point, sizeof(at));
+    const int segment = NearestSegment(point);
+    if (segment > m_horizonSegment) {
+        // Keep its offset from the racing line, at the horizon.
+        Geometry own, horizon;
+        if (SegmentGeometry(segment, &own) && SegmentGeometry(m_horizonSegment, &horizon))
+            for (int k = 0; k < 3; ++k) at[k] = horizon.line[k] + point[k] - own.line[k];
+    }
+    m_bestLane = LaneOf(at);
+    m_score[m_bestLane] += weight;
+    float w = weight;
+    for (int k = 1; k < AILP_MAXLANES; ++k) {
+        w *= kBestFalloff;
+        if (m_bestLane - k >= 0) m_score[m_bestLane - k] += w;
+        if (m_bestLane + k < AILP_MAXLANES) m_score[m_bestLane + k] += w;
+    }
+    float d[3];
+    Sub(at, m_carPosition, d);
+    const float ahead = Dot(d, m_roadDirection);
+    m_bestDistance = ahead > 0.0f ? ahead : m_horizonTime * m_speed;
+}
+
+bool AILaneProfile::ObserveWalls(float weight) {
+    if (!(2.0f * m_speed > 0.0f)) return false;
+    Geometry g;
+    if (!SegmentGeometry(m_carBehindSegmentPoint < 0.0f ? 0 : 1, &g)) return false;
+    int lo = LaneOf(g.leftWall), hi = LaneOf(g.rightWall);
+    if (lo == hi) {
+        DEBUGPRINTF("AI::AILaneProfile::ObserveWalls - BAD SEGMENT: RIGHT WALL = LEFT WALL!!!\n");
+        return false;
+    }
+    if (lo > hi) std::swap(lo, hi);
+    float w = weight;
+    for (int lane = lo; lane >= 0; --lane, w *= kWallGrowth) m_score[lane] += w;
+    w = weight;
+    for (int lane = hi; lane < AILP_MAXLANES; ++lane, w *= kWallGrowth) m_score[lane] += w;
+    return true;
+}
+
+bool AILaneProfile::ObserveRoadEdges(float weight) {
+    Geometry g;
+    if (!SegmentGeometry(m_carBehindSegmentPoint <= 0.0f ? 0 : 1, &g)) return false;
+    int lo = LaneOf(g.leftWall), hi = LaneOf(g.rightWall);
+    if (lo == hi) return false;
+    if (lo > hi) std::swap(lo, hi);
+    const float shares[3] = {1.0f, 0.5f, 0.25f};
+    for (int k = 0; k < 3; ++k) {
+        if (lo + 1 + k < AILP_MAXLANES) m_score[lo + 1 + k] += weight * shares[k];
+        if (hi - 1 - k >= 0) m_score[hi - 1 - k] += weight * shares[k];
+    }
+    return true;
+}
+
+void AILaneProfile::ObserveDriveSide(int side, float weight) {
+    float centre[3];
+    ToSim(m_finder.positionAhead(0), centre);
+    const int c = LaneOf(centre);
+    if (side == 1)
+        for (int lane = c; lane < AILP_MAXLANES; ++lane) m_score[lane] += weight;
+    else
+        for (int lane = 0; lane <= c; ++lane) m_score[lane] += weight;
+}
+
+void AILaneProfile::BodyLanes(const Newton* body, int widen, int* lo, int* hi) const {
+    int a = LaneOf(body->position), b = a;
+    const float* right = &body->orientMat[0];
+    const float* forward = &body->orientMat[6];
+    for (int sx = -1; sx <= 1; sx += 2)
+        for (int sz = -1; sz <= 1; sz += 2) {
+            float corner[3];
+            for (int k = 0; k < 3; ++k)
+                corner[k] = body->position[k] + right[k] * body->halfDim[0] * float(sx) +
+                            forward[k] * body->halfDim[2] * float(sz);
+            const int lane = LaneOf(corner);
+            if (lane < a) a = lane;
+            if (lane > b) b = lane;
+        }
+    *lo = ClampLane(a - widen);
+    *hi = ClampLane(b + widen);
+}
+
+void AILaneProfile::ScoreObstacle(int lane, float weight, float d) {
+    // A weight of the other sign replaces the score; one of the same sign adds to it.
+    if (weight * m_score[lane] > 0.0f)
+        m_score[lane] += weight;
+    else
+        m_score[lane] = weight;
+    m_freeDistance[lane] = d;
+}
+
+bool AILaneProfile::ObserveOncomingCar(Entity* other, float weight, CarBase* observer) {
+    const Newton* body = BodyOf(other);
+    if (!body) return false;
+    float rel[3], closing[3];
+    Sub(body->position, m_carPosition, rel);
+    const float d = Dot(rel, m_roadDirection);
+    if (!(d > 0.0f)) return false;
+    Sub(m_carVelocity, body->linearVel, closing);
+    const float v = Dot(closing, m_roadDirection);
+    if (!(v > 0.0f)) return false;
+    float t = d / v;
+    if (!(t > 0.0f) || t > m_horizonTime) return false;
+    const float w = (1.0f - t / m_horizonTime) * weight;
+    int lo, hi;
+    BodyLanes(body, 3, &lo, &hi);
+    for (int lane = lo; lane <= hi; ++lane) {
+        if (!(m_freeDistance[lane] > d)) continue;
+        ScoreObstacle(lane, w, d);
+        if (w < 0.0f) m_closingSpeed[lane] = v > 0.0f ? v : 0.0f;
+        if (t < m_freeTime[lane]) m_freeTime[lane] = t;
+    }
+    if (observer && m_carLane >= lo && m_carLane <= hi) observer->onOncoming(other, v, d);
+    return true;
+}
+
+bool AILaneProfile::ObserveFollowingCar(Entity* other, float weight, float range, CarBase* observer) {
+    const Newton* body = BodyOf(other);
+    const Newton* own = m_car ? m_car->getNewton() : nullptr;
+    if (!(range > 0.0f) || !body || !own) return false;
+    const float limit = body->halfDim[2] + own->halfDim[2] + range;
+    float rel[3];
+    Sub(body->position, m_carPosition, rel);
+    float d = Dot(rel, m_roadDirection);
+    if (!(d > -own->halfDim[2]) || d > limit) return false;
+    if (d < 0.0f) d = 0.0f;
+    if (weight == 0.0f) return false;
+    int lo, hi;
+    BodyLanes(body, 2, &lo, &hi);
+    for (int lane = lo; lane <= hi; ++lane) m_score[lane] += weight;
+    if (observer && m_carLane >= lo && m_carLane <= hi && d > 0.0f && observer->onBlocked(other, d))
+        m_wantedSpeed = 0.95f * AiSpeedOf(other);
+    return true;
+}
+
+bool AILaneProfile::ObserveSideCar(Entity* other, float weight, float sideMargin, float lengthMargin) {
+    const Newton* body = BodyOf(other);
+    const Newton* own = m_car ? m_car->getNewton() : nullptr;
+    if (!body || !own) return false;
+    float rel[3];
+    Sub(body->position, m_carPosition, rel);
+    const float along = Dot(rel, &own->orientMat[6]);
+    const float across = Dot(rel, &own->orientMat[0]);
+    if (std::fabs(along) > body->halfDim[2] + own->halfDim[2] + lengthMargin) return false;
+    if (std::fabs(across) > body->halfDim[0] + own->halfDim[0] + sideMargin) return false;
+    if (across >= 0.0f)
+        for (int lane = m_carLane + 1; lane < AILP_MAXLANES; ++lane) m_score[lane] += weight;
+    else
+        for (int lane = 0; lane < m_carLane; ++lane) m_score[lane] += weight;
+    return true;
+}
+
+bool AILaneProfile::ObserveCarBehind(Entity* other, float weight, float sideLimit, float backLimit) {
+    const Newton* body = BodyOf(other);
+    const Newton* own = m_car ? m_car->getNewton() : nullptr;
+    if (!body || !own) return false;
+    float rel[3];
+    Sub(body->position, m_carPosition, rel);
+    const float a = Dot(rel, m_roadDirection) + body->halfDim[2] + own->halfDim[2];
+    if (!(a < 0.0f)) return false;
+    if (-a > backLimit || std::fabs(Dot(rel, m_lateral)) > sideLimit || weight == 0.0f) return false;
+    int lo, hi;
+    BodyLanes(body, 3, &lo, &hi);
+    for (int lane = lo; lane <= hi; ++lane) m_score[lane] += weight;
+    return true;
+}
+
+// The strip's own corners come with the strip; until then its lanes are those of its position.
+bool AILaneProfile::ObserveSpikestrip(Entity* strip, float weight) {
+    if (!strip) return false;
+    float position[3];
+    ToSim(strip->getPosition(), position);
+    float rel[3];
+    Sub(position, m_carPosition, rel);
+    const float d = Dot(rel, m_roadDirection);
+    if (!(d > 0.0f)) return false;
+    const float s = m_wantedSpeed > m_speed ? m_wantedSpeed : m_speed;
+    if (!(s > 0.0f)) return false;
+    float t = d / s;
+    if (!(t > 0.0f) || t > m_horizonTime) return false;
+    const float w = (1.0f - 0.75f * t / m_horizonTime) * weight;
+    if (NearestSegment(position) < 0) return false;
+    const int lo = ClampLane(LaneOf(position) - 1), hi = ClampLane(LaneOf(position) + 1);
+    for (int lane = lo; lane <= hi; ++lane) {
+        if (d < m_freeDistance[lane]) m_freeDistance[lane] = d;
+        m_score[lane] += w;
+        if (w < 0.0f) m_closingSpeed[lane] = m_speed > 0.0f ? m_speed : 0.0f;
+        if (t < m_freeTime[lane]) m_freeTime[lane] = t;
+    }
+    return true;
+}
+
+bool AILaneProfile::GetResult(float outAim[3], float* outSpeed) {
+    int low = m_carLane;
+    float best = m_score[low];
+    for (int lane = m_carLane - 1; lane >= 0 && m_score[lane] >= best; --lane) {
+        best = m_score[lane];
+        low = lane;
+    }
+    int high = m_carLane;
+    best = m_score[high];
+    for (int lane = m_carLane + 1; lane < AILP_MAXLANES && m_score[lane] >= best; ++lane) {
+        best = m_score[lane];
+        high = lane;
+    }
+    const int chosen = m_score[high] > m_score[low] ? high : low;
+    float aim = m_horizonTime * m_speed;
+    const float limits[5] = {m_speed * m_freeTime[m_carLane], m_speed * m_freeTime[chosen], m_freeDistance[m_carLane],
+                             m_freeDistance[chosen], m_bestDistance};
+    for (float limit : limits)
+        if (limit < aim) aim = limit;
+    if (aim < kMinAimDistance) aim = kMinAimDistance;
+    for (int k = 0; k < 3; ++k)
+        outAim[k] = m_carPosition[k] + m_roadDirection[k] * aim + m_lateral[k] * float(chosen - kCarLane);
+    *outSpeed = m_wantedSpeed;
+    return true;
+}
+
+void AILaneProfile::AddToLane(int lane, float weight) {
+    SSASSERT(lane >= 0 && lane < AILP_MAXLANES, "Invalid lane index");
+    if (lane < 0 || lane >= AILP_MAXLANES) return;
+    m_score[lane] += weight;
+}
+
+void Location::set(int index, const float* locatorPosition) {
+    m_index = index;
+    m_locator = locatorPosition;
+    m_slice = -1;
+    if (!locatorPosition) {
+        m_position[0] = m_position[1] = m_position[2] = 0.0f;
+        return;
+    }
+    std::memcpy(m_position, locatorPosition, sizeof(m_position));
+    float world[3];
+    ToSim(m_position, world);
+    if (gGOBDatabase) m_slice = gGOBDatabase->FindNearestSlice(world);
+}
+
+}  // namespace AI

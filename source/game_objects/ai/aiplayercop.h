@@ -1,0 +1,17 @@
+// A cop car driven by a local player.
+#pragma once
+
+#include "source/game_objects/ai/aicopbase.h"
+#include "source/game_objects/ai/aiprototype.h"
+
+namespace AI {
+
+class AIPlayerCop : public CopBase {
+public:
+    explicit AIPlayerCop(const PlayerCopProto* prototype) : CopBase(prototype) {}
+    int getType() const override { return kPlayerCop; }
+    // The player's controls, or the replay's.
+    void Control(DriverInput& controls) override { readHumanControls(controls); }
+};
+
+}  // namespace AI

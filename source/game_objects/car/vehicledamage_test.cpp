@@ -1,0 +1,171 @@
+#include "source/game_objects/car/vehicledamage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cmn/vexl/anim/memorypool.h"
+#include "source/game_objects/actors/rawanimtable.h"
+#include "source/sim/gob_manager/leveltestkit_test.h"
+#include "source/sim/race/gamerules.h"
+#include "source/sim/simulation/simulation.h"
+#include "source/utilities/debug/ssassert.h"
+#include "source/utilities/system_init/argmanager.h"
+#include "tools/datakit/lib/carart.h"
+
+namespace {
+
+const float kMin[3] = {-1.0f, -0.5f, -2.0f};
+const float kMax[3] = {1.0f, 0.5f, 2.0f};
+
+class VehicleDamageTest : public leveltest::LevelTest {
+protected:
+    void SetUp() override {
+        LevelTest::SetUp();
+        VexlAnim::Init(64 * 1024, false);
+        std::string error;
+        ASSERT_TRUE(datakit::WriteCarArt(Host("CARS"), "demo", &error)) << error;
+        SimClock::Get().Reset();
+        gAssertExpression = nullptr;
+    }
+    void TearDown() override {
+        damage.DeInit();
+        gameRules()->SetData(kDirection, GameRules::kDirForward);
+        VexlAnim::Shutdown();
+        LevelTest::TearDown();
+    }
+    // An impact as the physics gives it: z runs the other way from the zones' boxes.
+    void Hit(float x, float y, float boxZ, float magnitude) {
+        const float point[3] = {x, y, -boxZ};
+        damage.ApplyImpact(point, magnitude);
+    }
+    std::string Expression() const { return gAssertExpression ? gAssertExpression : ""; }
+    VehicleDamage damage;
+};
+
+TEST_F(VehicleDamageTest, ZonesTakeTheirBoxesAndTheBankLengths) {
+    ASSERT_TRUE(VehicleDamage::HasAnimBank("demo"));
+    EXPECT_FALSE(VehicleDamage::HasAnimBank("nocar"));
+    damage.Init("demo", kMin, kMax);
+    ASSERT_TRUE(damage.IsEnabled());
+    for (int zone = 0; zone < VehicleDamage::kDamageZoneNum; ++zone) {
+        EXPECT_FLOAT_EQ(damage.GetZoneMaxDamage(zone), float(datakit::CarArtDamageLength(zone + 1))) << zone;
+        EXPECT_EQ(damage.GetZoneDamage(zone), 0.0f);
+    }
+    float lo[3], hi[3];
+    ASSERT_TRUE(damage.GetZoneBox(0, lo, hi));
+    // minimum = bounds min x scale + bounds max x offset, and the same for the maximum.
+    EXPECT_FLOAT_EQ(lo[0], -1.0f);
+    EXPECT_FLOAT_EQ(lo[1], -0.75f);
+    EXPECT_FLOAT_EQ(lo[2], -2.0f * 0.65f - 2.0f * 0.8f);
+    EXPECT_FLOAT_EQ(hi[2], 2.0f * 0.65f - 2.0f * 0.8f);
+    EXPECT_EQ(gAssertExpression, nullptr);
+
+    // Zone 10 does not exist: the queries assert and answer 0.
+    EXPECT_EQ(damage.GetZoneDamage(10), 0.0f);
+    EXPECT_EQ(Expression(), "zoneId<= kDamageZoneNum");
+    gAssertExpression = nullptr;
+    EXPECT_FALSE(damage.IsZoneDamaged(10));
+    EXPECT_EQ(Expression(), "zoneId <= kDamageZoneNum");
+    EXPECT_FALSE(damage.GetZoneBox(10, lo, hi));
+}
+
+TEST_F(VehicleDamageTest, ImpactsDamageEveryZoneThatHoldsThePointUpToItsMaximum) {
+    damage.Init("demo", kMin, kMax);
+    float lo[3], hi[3];
+    ASSERT_TRUE(damage.GetZoneBox(2, lo, hi));
+    // On zone 2's inner face and zone 4's front face: both (and the front zones 0 and 1) take it.
+    Hit(hi[0], 0.0f, -2.0f, 0.1f);
+    for (int zone : {0, 1, 2, 4}) {
+        EXPECT_TRUE(damage.IsZoneHit(zone)) << zone;
+        EXPECT_FLOAT_EQ(damage.GetZoneDamage(zone), 5.6f) << zone;
+    }
+    for (int zone : {3, 5, 6, 7, 8, 9}) EXPECT_FALSE(damage.IsZoneDamaged(zone)) << zone;
+    EXPECT_EQ(damage.GetLastZoneHit(), 4);
+    EXPECT_EQ(damage.GetSideHitNow(), 1);
+
+    // Never past the zone's maximum.
+    Hit(hi[0], 0.0f, -2.0f, 1.0f);
+    EXPECT_FLOAT_EQ(damage.GetZoneDamage(2), damage.GetZoneMaxDamage(2));
+
+    damage.SetDamagePercent(-1, 50.0f);
+    for (int zone = 0; zone < VehicleDamage::kDamageZoneNum; ++zone)
+        EXPECT_FLOAT_EQ(damage.GetZoneDamage(zone), damage.GetZoneMaxDamage(zone) / 2) << zone;
+    damage.SetDamagePercent(3, 100.0f);
+    EXPECT_FLOAT_EQ(damage.GetZoneDamage(3), damage.GetZoneMaxDamage(3));
+    damage.SetDamagePercent(12, 0.0f);  // no such zone: nothing changes
+    EXPECT_FLOAT_EQ(damage.GetZoneDamage(3), damage.GetZoneMaxDamage(3));
+    EXPECT_EQ(gAssertExpression, nullptr);
+    damage.SetDamagePercent(0, 150.0f);
+    EXPECT_EQ(Expression(), "percentage <= 100.0f");
+
+    damage.Update();
+    EXPECT_FLOAT_EQ(damage.GetChannelTime(3), damage.GetZoneDamage(1));
+    EXPECT_FLOAT_EQ(damage.GetChannelTime(4), damage.GetZoneDamage(1));
+}
+
+TEST_F(VehicleDamageTest, AMirroredTrackMarksSideZonesWithoutDamage) {
+    damage.Init("demo", kMin, kMax);
+    gameRules()->SetData(kDirection, GameRules::kDirMirrored);
+    Hit(-1.0f, 0.0f, 0.0f, 0.5f);  // inside zone 4 alone
+    EXPECT_TRUE(damage.IsZoneHit(4));
+    EXPECT_EQ(damage.GetZoneHitNow(), 4);
+    EXPECT_EQ(damage.GetSideHitNow(), 1);
+    EXPECT_EQ(damage.GetZoneDamage(4), 0.0f);
+    Hit(0.0f, 0.0f, -2.0f, 0.1f);  // the front zones still take damage
+    EXPECT_FLOAT_EQ(damage.GetZoneDamage(0), 5.6f);
+}
+
+TEST_F(VehicleDamageTest, HitsLastTwoHundredTicks) {
+    damage.Init("demo", kMin, kMax);
+    Hit(-1.0f, 0.0f, 0.0f, 0.1f);
+    for (int i = 0; i < 200; ++i) SimClock::Get().Tick();
+    damage.ClearHits();
+    EXPECT_TRUE(damage.IsZoneHit(4));
+    EXPECT_EQ(damage.GetZoneHitNow(), -1);
+    EXPECT_EQ(damage.GetSideHitNow(), 0);
+    SimClock::Get().Tick();
+    damage.ClearHits();
+    EXPECT_FALSE(damage.IsZoneHit(4));
+    EXPECT_EQ(damage.GetLastZoneHit(), 4);
+}
+
+TEST_F(VehicleDamageTest, MaxDamageStartsAndResetsAtTheMaximum) {
+    ArgManager::SetFlag(ARG_MAXDAMAGE, 1);
+    damage.Init("demo", kMin, kMax);
+    EXPECT_FLOAT_EQ(damage.GetZoneDamage(6), damage.GetZoneMaxDamage(6));
+    damage.SetDamagePercent(-1, 0.0f);
+    damage.Reset();
+    for (int zone = 0; zone < VehicleDamage::kDamageZoneNum; ++zone)
+        EXPECT_FLOAT_EQ(damage.GetZoneDamage(zone), damage.GetZoneMaxDamage(zone)) << zone;
+    ArgManager::Clear();
+    damage.Reset();
+    EXPECT_EQ(damage.GetZoneDamage(6), 0.0f);
+}
+
+TEST_F(VehicleDamageTest, WithoutABankOrWhileDisabledEverythingAnswersZero) {
+    EXPECT_EQ(damage.GetZoneDamage(0), 0.0f);
+    Hit(0.0f, 0.0f, -2.0f, 1.0f);
+    EXPECT_FALSE(damage.IsZoneHit(0));
+    {
+        VehicleDamage live;
+        live.Init("nocar", kMin, kMax);  // no bank: zones without animation, maximum 0
+        Hit(0.0f, 0.0f, -2.0f, 1.0f);
+        EXPECT_EQ(live.GetZoneMaxDamage(0), 0.0f);
+        EXPECT_EQ(gAssertExpression, nullptr);
+    }  // destroyed while enabled
+    EXPECT_EQ(Expression(), "m_isEnabled == false");
+}
+
+TEST(RawAnimTableIds, NamesGiveIds) {
+    struct Case {
+        const char* name;
+        int id;
+    };
+    const Case cases[] = {{"t10101_q", 10101},         {"t10101_t", 1010101},   {"E_t10101", 2010101},
+                          {"anim_damage3_q", 3},       {"anim_damage3_t", 1000003}, {"walk", 0},
+                          {"anim_damage_q", 0},        {"t12_x", 0}};
+    for (const Case& c : cases) EXPECT_EQ(rawAnimTable::IdFromName(c.name), c.id) << c.name;
+}
+
+}  // namespace
