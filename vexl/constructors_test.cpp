@@ -56,9 +56,11 @@ protected:
         return reinterpret_cast<TAR*>(uintptr_t(word));
     }
     void Load(const datakit::ElfWriter& w) {
+        // The loader's objects live in its file: it goes before the file is replaced.
+        delete mLoader;
+        mLoader = nullptr;
         std::string error;
         ASSERT_TRUE(w.Build(datakit::ElfOptions(), &mFile, &error)) << error;
-        delete mLoader;
         mLoader = new DynamicLoader(mFile.data(), uint32_t(mFile.size()));
     }
     datakit::Bytes mBank, mFile;
