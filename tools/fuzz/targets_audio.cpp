@@ -22,10 +22,10 @@ std::vector<Bytes> EngineTableSeeds() {
                                 datakit::EngineTableBuild(datakit::DemoRpmTable())};
     for (EngineTableSpec::Fault fault : {EngineTableSpec::SHORT, EngineTableSpec::CURVE_PAST_END,
                                          EngineTableSpec::CURVE_BEFORE}) {
-        EngineTableSpec spec = datakit::DemoCoastTable();
-        spec.fault = fault;
-        spec.faultLayer = 2;
-        seeds.push_back(datakit::EngineTableBuild(spec));
+        EngineTableSpec desc = datakit::DemoCoastTable();
+        desc.fault = fault;
+        desc.faultLayer = 2;
+        seeds.push_back(datakit::EngineTableBuild(desc));
     }
     return seeds;
 }

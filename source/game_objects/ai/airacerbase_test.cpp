@@ -85,9 +85,9 @@ protected:
     }
     // The route network from datakit's shape, its line at the first path's start, or at the
     // far end (largest z) of a course.
-    AI::AINetwork* Network(const datakit::AiNetworkSpec& spec, bool lineAtTheEnd = false) {
+    AI::AINetwork* Network(const datakit::AiNetworkSpec& layout, bool lineAtTheEnd = false) {
         AI::AINetwork* net = aiSystem()->getNetwork(0);
-        datakit::Bytes bytes = datakit::AiPathsBytes(spec, {});
+        datakit::Bytes bytes = datakit::AiPathsBytes(layout, {});
         EXPECT_TRUE(AI::AIPaths_Parse("test", bytes.data(), uint32_t(bytes.size()), net));
         const float* line = net->getPath(0)->GetSegment(0)->position();
         for (int p = 0; lineAtTheEnd && p < net->getPathCount(); ++p) {

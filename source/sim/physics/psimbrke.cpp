@@ -87,21 +87,21 @@ float PSimBrake_HandbrakeAmount(Car_tObj* car) {
 void PSimBrake_ApplyWheel(CCarWheel* wheel, float amount, bool absAllowed) {
     CCarWheel& w = *wheel;
     Car_tObj* car = w.GetOwner();
-    const CCarBrakeSpecs* spec = w.GetBrakeSpecs();
-    if (!w.m_onGround || !(w.m_tireForce[1] > 0.0f) || !spec || !car) return;
+    const CCarBrakeSpecs* brakes = w.GetBrakeSpecs();
+    if (!w.m_onGround || !(w.m_tireForce[1] > 0.0f) || !brakes || !car) return;
 
     const float speed = Math_Fabs(w.m_contactSpeed);
-    const bool smooth = speed < 0.25f || (absAllowed && spec->abs != 0);
+    const bool smooth = speed < 0.25f || (absAllowed && brakes->abs != 0);
     const float spinTarget = w.m_spin * 30.0f + w.m_spinAccel[0];
     const float inertia = BrakeInertia(w);
-    float diameter = spec->diameter;
+    float diameter = brakes->diameter;
     if (car->IsHuman() && !gPSimHandbrake) diameter *= gBrakeReduction;
 
     float torque;
     if (speed <= 1.0f) {
         torque = Math_Min(amount, 1.0f) * w.m_tireForce[1] * w.m_radius;
     } else {
-        torque = PSimBrake_Torque(diameter, spec->materialType, spec->word, amount);
+        torque = PSimBrake_Torque(diameter, brakes->materialType, brakes->word, amount);
         const float r = Math_Min(Math_Fabs(w.m_spinAccel[0] * inertia), 0.5f * torque);
         if (Math_Fabs(w.m_spin) < 0.05f) torque -= r;
     }

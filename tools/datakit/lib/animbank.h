@@ -103,7 +103,7 @@ struct DeltaFloatSpec {
     std::vector<float> constValues;        // width values per constant
 };
 // decoded[k]: width values per DOF.
-AnimChannel EncodeDeltaFloat(const DeltaFloatSpec& spec, std::vector<std::vector<float>>* decoded = nullptr);
+AnimChannel EncodeDeltaFloat(const DeltaFloatSpec& desc, std::vector<std::vector<float>>* decoded = nullptr);
 
 // DeltaQ (type 17) and DeltaQFast (type 18): quaternions (x, y, z, w) per rotation per key.
 struct DeltaQuatSpec {
@@ -118,7 +118,7 @@ struct DeltaQuatSpec {
     std::vector<std::array<float, 4>> constKeys;
 };
 // decoded[k][rotation]: the quaternion decoded playing forward; constDecoded likewise.
-AnimChannel EncodeDeltaQuat(const DeltaQuatSpec& spec, std::vector<std::vector<std::array<float, 4>>>* decoded = nullptr,
+AnimChannel EncodeDeltaQuat(const DeltaQuatSpec& desc, std::vector<std::vector<std::array<float, 4>>>* decoded = nullptr,
                             std::vector<std::array<float, 4>>* constDecoded = nullptr);
 
 // DeltaSingleQ (type 19): one animated Euler angle per bone, the single-axis quaternion per key.
@@ -132,7 +132,7 @@ struct DeltaSingleQSpec {
     bool withKeyTimes = false;
     std::vector<std::vector<std::array<float, 2>>> keys;  // keys[k][rotation]: axis component, w
 };
-AnimChannel EncodeDeltaSingleQ(const DeltaSingleQSpec& spec,
+AnimChannel EncodeDeltaSingleQ(const DeltaSingleQSpec& desc,
                                std::vector<std::vector<std::array<float, 2>>>* decoded = nullptr);
 
 // Copies the channel into memory at `at` (aligned to 4) with its references fixed up to `at`.

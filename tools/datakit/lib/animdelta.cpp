@@ -162,20 +162,20 @@ AnimChannel PhaseChanRecord(int16_t id, uint16_t frames, uint16_t start, uint8_t
     return c;
 }
 
-AnimChannel EncodeDeltaFloat(const DeltaFloatSpec& spec, std::vector<std::vector<float>>* decoded) {
-    const uint32_t w = spec.width == 3 ? 3 : 1;
-    const size_t n = spec.indices.size();
-    const size_t numKeys = spec.keys.size();
+AnimChannel EncodeDeltaFloat(const DeltaFloatSpec& desc, std::vector<std::vector<float>>* decoded) {
+    const uint32_t w = desc.width == 3 ? 3 : 1;
+    const size_t n = desc.indices.size();
+    const size_t numKeys = desc.keys.size();
     const size_t comps = n * w;
     AnimChannel c;
     Bytes& d = c.data;
     d.resize(20, 0);
     PutAt<uint16_t>(&d, 0, w == 1 ? 21 : 20);
-    PutAt<int16_t>(&d, 2, spec.id);
+    PutAt<int16_t>(&d, 2, desc.id);
     PutAt<uint16_t>(&d, 12, static_cast<uint16_t>(numKeys));
     PutAt<uint16_t>(&d, 14, static_cast<uint16_t>(n));
-    d[16] = spec.shift;
-    d[17] = static_cast<uint8_t>(spec.constIndices.size());
+    d[16] = desc.shift;
+    d[17] = static_cast<uint8_t>(desc.constIndices.size());
 
     // Per component: base, range, delta minimum and delta range, and the decoded four.
     struct Comp {
@@ -186,7 +186,7 @@ AnimChannel EncodeDeltaFloat(const DeltaFloatSpec& spec, std::vector<std::vector
     std::vector<Comp> q(comps);
     for (size_t i = 0; i < comps; ++i) {
         std::vector<float> v(numKeys);
-        for (size_t k = 0; k < numKeys; ++k) v[k] = spec.keys[k][i];
+        for (size_t k = 0; k < numKeys; ++k) v[k] = desc.keys[k][i];
         Comp& e = q[i];
         if (numKeys) {
             e.base = *std::min_element(v.begin(), v.end());
@@ -194,7 +194,7 @@ AnimChannel EncodeDeltaFloat(const DeltaFloatSpec& spec, std::vector<std::vector
         }
         if (e.range > 0.0f) {
             float lo, hi;
-            DeltaSpan(v, spec.shift, &lo, &hi);
+            DeltaSpan(v, desc.shift, &lo, &hi);
             // Room for a step of rounding either side.
             const float slack = e.range / 256.0f;
             lo -= slack, hi += slack;
@@ -217,16 +217,16 @@ AnimChannel EncodeDeltaFloat(const DeltaFloatSpec& spec, std::vector<std::vector
     std::vector<float> value(comps, 0.0f);
     if (decoded) decoded->clear();
     for (size_t k = 0; k < numKeys; ++k) {
-        if (StartsBlock(k, spec.shift)) {
+        if (StartsBlock(k, desc.shift)) {
             PadTo(&d, 2);
             for (size_t i = 0; i < comps; ++i) {
-                const uint32_t key = Quantise(spec.keys[k][i] - q[i].base, q[i].keyScale, 65535);
+                const uint32_t key = Quantise(desc.keys[k][i] - q[i].base, q[i].keyScale, 65535);
                 Push<uint16_t>(&d, static_cast<uint16_t>(key));
                 value[i] = static_cast<float>(key) * q[i].keyScale + q[i].base;
             }
         } else {
             for (size_t i = 0; i < comps; ++i) {
-                const uint32_t delta = Quantise(spec.keys[k][i] - value[i] - q[i].deltaOffset, q[i].deltaScale, 255);
+                const uint32_t delta = Quantise(desc.keys[k][i] - value[i] - q[i].deltaOffset, q[i].deltaScale, 255);
                 d.push_back(static_cast<uint8_t>(delta));
                 value[i] += static_cast<float>(delta) * q[i].deltaScale + q[i].deltaOffset;
             }
@@ -234,12 +234,12 @@ AnimChannel EncodeDeltaFloat(const DeltaFloatSpec& spec, std::vector<std::vector
         if (decoded) decoded->push_back(value);
     }
     PadTo(&d, 2);
-    for (uint16_t i : spec.constIndices) Push<uint16_t>(&d, i);
+    for (uint16_t i : desc.constIndices) Push<uint16_t>(&d, i);
     PadTo(&d, 4);
-    for (float v : spec.constValues) Push<float>(&d, v);
-    std::vector<uint16_t> times = spec.keyTimes;
-    AppendTable(&c, 4, spec.indices.data(), 2 * n, n > 0);
-    AppendTable(&c, 8, times.data(), 2 * times.size(), spec.withKeyTimes || !times.empty());
+    for (float v : desc.constValues) Push<float>(&d, v);
+    std::vector<uint16_t> times = desc.keyTimes;
+    AppendTable(&c, 4, desc.indices.data(), 2 * n, n > 0);
+    AppendTable(&c, 8, times.data(), 2 * times.size(), desc.withKeyTimes || !times.empty());
     PadTo(&d, 4);
     return c;
 }
@@ -263,21 +263,21 @@ const float kRecordStep = 2.0f * 1.5259022e-5f;
 
 }  // namespace
 
-AnimChannel EncodeDeltaQuat(const DeltaQuatSpec& spec, std::vector<std::vector<std::array<float, 4>>>* decoded,
+AnimChannel EncodeDeltaQuat(const DeltaQuatSpec& desc, std::vector<std::vector<std::array<float, 4>>>* decoded,
                             std::vector<std::array<float, 4>>* constDecoded) {
-    const bool fast = spec.type == 18;
-    const size_t n = spec.bones.size();
-    const size_t numKeys = spec.keys.size();
+    const bool fast = desc.type == 18;
+    const size_t n = desc.bones.size();
+    const size_t numKeys = desc.keys.size();
     const uint32_t comps = fast ? 4 : 3;
     AnimChannel c;
     Bytes& d = c.data;
     d.resize(18, 0);
     PutAt<uint16_t>(&d, 0, fast ? 18 : 17);
-    PutAt<int16_t>(&d, 2, spec.id);
+    PutAt<int16_t>(&d, 2, desc.id);
     PutAt<uint16_t>(&d, 4, static_cast<uint16_t>(numKeys));
     d[6] = static_cast<uint8_t>(n);
-    d[7] = static_cast<uint8_t>(spec.constBones.size());
-    d[16] = spec.shift;
+    d[7] = static_cast<uint8_t>(desc.constBones.size());
+    d[16] = desc.shift;
     const float recordStep = fast ? 3.0518044e-5f : kRecordStep;
     const float keyStep = fast ? 0.0004884005f : 0.0f;
     // Records: base and range per component, as u16 levels of 2/65535.
@@ -286,9 +286,9 @@ AnimChannel EncodeDeltaQuat(const DeltaQuatSpec& spec, std::vector<std::vector<s
     for (size_t r = 0; r < n; ++r) {
         for (uint32_t k = 0; k < comps; ++k) {
             std::vector<float> v(numKeys);
-            for (size_t i = 0; i < numKeys; ++i) v[i] = spec.keys[i][r][k];
+            for (size_t i = 0; i < numKeys; ++i) v[i] = desc.keys[i][r][k];
             float lo, hi;
-            DeltaSpan(v, spec.shift, &lo, &hi);
+            DeltaSpan(v, desc.shift, &lo, &hi);
             const float slack = 0.02f;
             lo -= slack, hi += slack;
             baseQ[r][k] = static_cast<uint16_t>(std::min(std::max(std::floor((lo + 1.0f) / recordStep), 0.0f), 65535.0f));
@@ -325,13 +325,13 @@ AnimChannel EncodeDeltaQuat(const DeltaQuatSpec& spec, std::vector<std::vector<s
     std::vector<std::array<float, 4>> value(n);
     if (decoded) decoded->clear();
     for (size_t k = 0; k < numKeys; ++k) {
-        if (StartsBlock(k, spec.shift)) {
+        if (StartsBlock(k, desc.shift)) {
             // Keys first, then the rows: the rows of the block are gathered after its keys.
             PadTo(&d, 2);
-            for (size_t r = 0; r < n; ++r) encodeKey(spec.keys[k][r], &value[r]);
+            for (size_t r = 0; r < n; ++r) encodeKey(desc.keys[k][r], &value[r]);
         } else {
             for (size_t r = 0; r < n; ++r) {
-                const std::array<float, 4>& want = spec.keys[k][r];
+                const std::array<float, 4>& want = desc.keys[k][r];
                 std::array<float, 4>& v = value[r];
                 if (fast) {
                     uint32_t l[4];
@@ -361,45 +361,45 @@ AnimChannel EncodeDeltaQuat(const DeltaQuatSpec& spec, std::vector<std::vector<s
         if (decoded) decoded->push_back(value);
     }
     PadTo(&d, 2);
-    for (uint8_t b : spec.constBones) d.push_back(b);
+    for (uint8_t b : desc.constBones) d.push_back(b);
     PadTo(&d, 2);
     if (constDecoded) constDecoded->clear();
-    for (const auto& q : spec.constKeys) {
+    for (const auto& q : desc.constKeys) {
         std::array<float, 4> out;
         encodeKey(q, &out);
         if (constDecoded) constDecoded->push_back(out);
     }
-    std::vector<uint16_t> times = spec.keyTimes;
-    AppendTable(&c, 8, times.data(), 2 * times.size(), spec.withKeyTimes || !times.empty());
-    AppendTable(&c, 12, spec.bones.data(), n, true);
+    std::vector<uint16_t> times = desc.keyTimes;
+    AppendTable(&c, 8, times.data(), 2 * times.size(), desc.withKeyTimes || !times.empty());
+    AppendTable(&c, 12, desc.bones.data(), n, true);
     PadTo(&d, 4);
     return c;
 }
 
-AnimChannel EncodeDeltaSingleQ(const DeltaSingleQSpec& spec, std::vector<std::vector<std::array<float, 2>>>* decoded) {
-    const size_t n = spec.bones.size();
-    const size_t numKeys = spec.keys.size();
+AnimChannel EncodeDeltaSingleQ(const DeltaSingleQSpec& desc, std::vector<std::vector<std::array<float, 2>>>* decoded) {
+    const size_t n = desc.bones.size();
+    const size_t numKeys = desc.keys.size();
     AnimChannel c;
     Bytes& d = c.data;
     d.resize(16, 0);
     PutAt<uint16_t>(&d, 0, 19);
-    PutAt<int16_t>(&d, 2, spec.id);
+    PutAt<int16_t>(&d, 2, desc.id);
     PutAt<uint16_t>(&d, 4, static_cast<uint16_t>(numKeys));
     d[6] = static_cast<uint8_t>(n);
-    d[7] = spec.shift;
+    d[7] = desc.shift;
     const float pi = 3.1415927f;
     std::vector<std::array<float, 2>> base(n), range(n);
     for (size_t r = 0; r < n; ++r) {
         for (int j = 0; j < 2; ++j) {
-            const float g = j < static_cast<int>(spec.fixedAngles[r].size()) ? spec.fixedAngles[r][j] : 0.0f;
+            const float g = j < static_cast<int>(desc.fixedAngles[r].size()) ? desc.fixedAngles[r][j] : 0.0f;
             Push<uint16_t>(&d, static_cast<uint16_t>(Quantise(g + pi, (pi - (-pi)) / 65535.0f, 65535)));
         }
         std::array<uint16_t, 2> bq, rq;
         for (int j = 0; j < 2; ++j) {
             std::vector<float> v(numKeys);
-            for (size_t i = 0; i < numKeys; ++i) v[i] = spec.keys[i][r][j];
+            for (size_t i = 0; i < numKeys; ++i) v[i] = desc.keys[i][r][j];
             float lo, hi;
-            DeltaSpan(v, spec.shift, &lo, &hi);
+            DeltaSpan(v, desc.shift, &lo, &hi);
             lo -= 0.02f, hi += 0.02f;
             bq[j] = static_cast<uint16_t>(std::min(std::max(std::floor((lo + 1.0f) / kRecordStep), 0.0f), 65535.0f));
             base[r][j] = static_cast<float>(bq[j]) * kRecordStep - 1.0f;
@@ -410,17 +410,17 @@ AnimChannel EncodeDeltaSingleQ(const DeltaSingleQSpec& spec, std::vector<std::ve
         Push<uint16_t>(&d, bq[1]);
         Push<uint16_t>(&d, rq[0]);
         Push<uint16_t>(&d, rq[1]);
-        d.push_back(spec.axes[r]);
+        d.push_back(desc.axes[r]);
         d.push_back(0);
     }
     std::vector<std::array<float, 2>> value(n);
     if (decoded) decoded->clear();
     for (size_t k = 0; k < numKeys; ++k) {
-        if (StartsBlock(k, spec.shift)) {
+        if (StartsBlock(k, desc.shift)) {
             PadTo(&d, 2);
             for (size_t r = 0; r < n; ++r) {
                 for (int j = 0; j < 2; ++j) {
-                    const uint32_t q = Quantise(spec.keys[k][r][j] + 1.0f, 2.0f * 0.003921569f, 255);
+                    const uint32_t q = Quantise(desc.keys[k][r][j] + 1.0f, 2.0f * 0.003921569f, 255);
                     d.push_back(static_cast<uint8_t>(q));
                     value[r][j] = static_cast<float>(q) * 2.0f * 0.003921569f - 1.0f;
                 }
@@ -430,7 +430,7 @@ AnimChannel EncodeDeltaSingleQ(const DeltaSingleQSpec& spec, std::vector<std::ve
                 uint32_t l[2];
                 for (int j = 0; j < 2; ++j) {
                     const float step = range[r][j] * 0.06666667f;
-                    l[j] = Quantise(spec.keys[k][r][j] - value[r][j] - base[r][j], step, 15);
+                    l[j] = Quantise(desc.keys[k][r][j] - value[r][j] - base[r][j], step, 15);
                     value[r][j] += step * static_cast<float>(l[j]) + base[r][j];
                 }
                 d.push_back(static_cast<uint8_t>((l[0] << 4) | l[1]));
@@ -439,9 +439,9 @@ AnimChannel EncodeDeltaSingleQ(const DeltaSingleQSpec& spec, std::vector<std::ve
         if (decoded) decoded->push_back(value);
     }
     PadTo(&d, 2);
-    std::vector<uint16_t> times = spec.keyTimes;
-    AppendTable(&c, 8, times.data(), 2 * times.size(), spec.withKeyTimes || !times.empty());
-    AppendTable(&c, 12, spec.bones.data(), n, true);
+    std::vector<uint16_t> times = desc.keyTimes;
+    AppendTable(&c, 8, times.data(), 2 * times.size(), desc.withKeyTimes || !times.empty());
+    AppendTable(&c, 12, desc.bones.data(), n, true);
     PadTo(&d, 4);
     return c;
 }

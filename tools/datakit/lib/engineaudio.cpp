@@ -32,25 +32,25 @@ const PatchFile kPatchFiles[] = {
 
 }  // namespace
 
-Bytes EngineTableBuild(const EngineTableSpec& spec) {
+Bytes EngineTableBuild(const EngineTableSpec& desc) {
     Bytes out(kHeaderBytes, 0);
-    for (int i = 0; i < 8; ++i) out[kPatchAt + i] = uint8_t(int8_t(spec.patch[i]));
+    for (int i = 0; i < 8; ++i) out[kPatchAt + i] = uint8_t(int8_t(desc.patch[i]));
     for (int i = 0; i < 8; ++i) {
         const size_t at = out.size();
-        std::vector<int8_t> curve = spec.curve[i];
+        std::vector<int8_t> curve = desc.curve[i];
         curve.resize(kEngineCurveBytes, 0);
         for (int8_t v : curve) out.push_back(uint8_t(v));
         int64_t offset = int64_t(at) - (kCurveAt + 4 * i);
-        if (spec.fault == EngineTableSpec::CURVE_BEFORE && i == spec.faultLayer) offset = -(kCurveAt + 4 * i) - 8;
+        if (desc.fault == EngineTableSpec::CURVE_BEFORE && i == desc.faultLayer) offset = -(kCurveAt + 4 * i) - 8;
         Put32At(&out, kCurveAt + 4 * i, uint32_t(int32_t(offset)));
         Put32At(&out, kSecondCurveAt + 4 * i, uint32_t(int32_t(at) - (kSecondCurveAt + 4 * i)));
     }
-    if (spec.fault == EngineTableSpec::CURVE_PAST_END) {
+    if (desc.fault == EngineTableSpec::CURVE_PAST_END) {
         // The fault layer's curve starts 100 bytes before the end of the file.
-        const int field = kCurveAt + 4 * spec.faultLayer;
+        const int field = kCurveAt + 4 * desc.faultLayer;
         Put32At(&out, size_t(field), uint32_t(int32_t(out.size()) - 100 - field));
     }
-    if (spec.fault == EngineTableSpec::SHORT) out.resize(kCurveAt + 10);
+    if (desc.fault == EngineTableSpec::SHORT) out.resize(kCurveAt + 10);
     return out;
 }
 

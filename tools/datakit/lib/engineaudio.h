@@ -27,7 +27,7 @@ struct EngineTableSpec {
     } fault = NONE;
     int faultLayer = 0;
 };
-Bytes EngineTableBuild(const EngineTableSpec& spec);
+Bytes EngineTableBuild(const EngineTableSpec& desc);
 
 // A curve rising linearly from 0 at `from` to `peak` at `top`, then falling to 0 at `to`.
 std::vector<int8_t> EngineCurve(int from, int top, int to, int peak = 127);
