@@ -340,6 +340,14 @@ void TAR::Delete(TAR* tar, bool free) {
         tar->~TAR();
 }
 
+bool StageModes::SetAll(TAR* texture, uint32_t mode) {
+    texture->mClampMode = mode;
+    texture->mAddressU = mode;
+    texture->mAddressV = mode;
+    texture->mAddressW = mode;
+    return true;
+}
+
 bool TAR::SwapShape(SHAPE* shape) {
     if (!shape) shape = TARPrivate::GetDummyShape();
     if (!FormatSupported(TARPrivate::GetTextureFormat(shape))) {

@@ -132,6 +132,13 @@ public:
 };
 static_assert(sizeof(TAR) == 44);
 
+// The four sampling words of a texture (the clamp mode and the U, V and W address modes) set
+// to one Direct3D texture-address mode.
+class StageModes {
+public:
+    static bool SetAll(TAR* texture, uint32_t mode);
+};
+
 // The texture code's internals, shared with the font driver and the tests.
 class TARPrivate {
 public:
