@@ -61,7 +61,7 @@ Vexl_SINGLEDRAW_YUV_RENDERER::Vexl_SINGLEDRAW_YUV_RENDERER(const FRAME* first, V
     m_x = (cw - m_width) / 2;
     m_y = (ch - m_height) / 2;
     const int tw = VD_TextureSide(int(m_width)), th = VD_TextureSide(int(m_height));
-    m_shape = SHAPE_create(tw, th, kModes[mode].bits, 0, 1, g_dosk_sys.MemClass | MEM_CLASSALIGN, 0, 0);
+    m_shape = SHAPE_create(tw, th, kModes[mode].bits, 0, 0, g_dosk_sys.MemClass | MEM_CLASSALIGN, 0, 64);
     if (m_shape && mode == VD_MODE_PACKEDYUV) m_shape->type = kPackedYuvShapeType;
 }
 
