@@ -472,6 +472,8 @@ uint32_t TARPrivate::GetTextureFormat(const SHAPE* shape) {
     return format;
 }
 
+bool TARPrivate::IsFormatSupported(uint32_t format) { return FormatSupported(format); }
+
 uint32_t TARPrivate::GetShapeFormat(uint32_t format) {
     switch (format) {
         case D3DFMT_DXT1: return 0x60;

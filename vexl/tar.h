@@ -145,6 +145,8 @@ public:
     // Shape format code (low 7 bits of the type) to Direct3D format; 0 for none.
     static uint32_t GetTextureFormat(const SHAPE* shape);
     static uint32_t GetShapeFormat(uint32_t format);
+    // True when the format is not 0 and stands in the device's list of texture formats.
+    static bool IsFormatSupported(uint32_t format);
     // The shared record in the shape's reserved room, claimed on first use; null without room.
     static VexlInternal::SharedData* GetSharedData(SHAPE* shape);
     // The first palette block of the chain from this header on, the header included.
