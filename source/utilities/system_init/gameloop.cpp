@@ -74,7 +74,7 @@ void playAttractMovie() {
     char name[PathSystem::kPathSize];
     Game_AttractMovieName(name, sizeof name);
     minimc::forceCursorHidden();
-    PlayFullScreenMovie(name, 1, 1);
+    VexlRender_PlayMovie(name, 1, 1);
     minimc::showMouseCursor(true);
     if (fromCD) {
         CDAudio_Play(cdTrack);
