@@ -90,7 +90,8 @@ bool ValidIndex(int i, int count) { return i >= 0 && i < count; }
 }  // namespace
 
 void PlayerSetup::SetBestResult(int track, int car, int lapTicks) {
-    if (!ValidIndex(track, kNumTracks) || !ValidIndex(car, kNumCars)) return;
+    // A race without a lap has no time to keep; it must not wipe the record.
+    if (!ValidIndex(track, kNumTracks) || !ValidIndex(car, kNumCars) || lapTicks < 1) return;
     int32_t& best = mBestLap[track][car];
     if (best < 1 || best > lapTicks) best = lapTicks;
 }
