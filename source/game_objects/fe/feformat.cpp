@@ -47,7 +47,7 @@ float FE_RoundToDigits(float value, int format) {
 }
 
 GUIStr* FE_FormatSeconds(GUIStr* out, float seconds, float limit, int format, char* buffer) {
-    GameRules* rules = gameRules();
+    GameRules* rules = systemManager() ? gameRules() : nullptr;
     const Separators sep = SeparatorsOf(rules ? rules->GetData(kLanguage) : 0);
     const float v = FE_RoundToDigits(seconds, format);
     char text[64];

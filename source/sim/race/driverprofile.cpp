@@ -181,7 +181,7 @@ void WalkProfile(IO& io, DriverProfile& p) {
 uint32_t ReadWord(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 CRCSystem* Crc() {
-    if (CRCSystem* shared = GetCRCSystem()) return shared;
+    if (CRCSystem* shared = systemManager() ? GetCRCSystem() : nullptr) return shared;
     // Tools and tests without the system manager check with the same parameters.
     static CRCSystem* own = [] {
         auto* crc = new CRCSystem(32, 0x04C11DB7u, 0xFFFFFFFFu, 0xFFFFFFFFu, true);
@@ -294,7 +294,7 @@ void DriverProfile::UpdateCrc() {
 
 void DriverProfile::FillFrom(int player) {
     if (player != 0 && player != 1) player = 0;
-    GameRules* rules = gameRules();
+    GameRules* rules = systemManager() ? gameRules() : nullptr;
     if (rules) {
         mBody = *rules->GetPlayerSetup(player);
         mOptions = *rules->GetDetailSettings();
@@ -320,7 +320,7 @@ bool DriverProfile::Save(const char* fileName) {
 bool DriverProfile::Apply(int player) {
     if (!IsValid()) return false;
     if (player != 0 && player != 1) player = 0;
-    GameRules* rules = gameRules();
+    GameRules* rules = systemManager() ? gameRules() : nullptr;
     if (!rules) return false;
     *rules->GetPlayerSetup(player) = mBody;
     *rules->GetDetailSettings() = mOptions;

@@ -60,7 +60,8 @@ void PlayerSetup::Reset() {
     mValue164 = 0;
     mZelmoraCareer[0].mStatus = 1;
     mChampionshipCareer[0].mStatus = 1;
-    VehicleManager* vehicles = vehicleManager();
+    // Tools make profiles without the systems: then only the fixed starting set is opened.
+    VehicleManager* vehicles = systemManager() ? vehicleManager() : nullptr;
     if (VehicleId* table = vehicles ? vehicles->GetVehicleIdTable() : nullptr) {
         for (int i = 0; i < table->GetCount() && i < VehicleId::kMaxVehicles; ++i) {
             const VehicleIdRecord& record = table->m_records[i];
