@@ -1,6 +1,5 @@
 // What a race adds to the local players' statistics, and the cells of the result table.
 #include <algorithm>
-#include <vector>
 
 #include "libs/plexa/include/gui/glist.h"
 #include "source/game_objects/ai/airacerbase.h"
@@ -118,15 +117,15 @@ void Race::UpdateCareerStats() {
 
 int Race::GetNextStat(int stat) {
     GameRules* rules = gameRules();
-    std::vector<int> cycle;
-    if (rules && rules->GetNumLaps() > 1) cycle.push_back(1);
-    cycle.push_back(0);
-    if (rules && rules->GetNumHumanPlayers() == 1) cycle.push_back(4);
-    cycle.push_back(6);
-    cycle.push_back(7);
-    auto it = std::find(cycle.begin(), cycle.end(), stat);
-    if (it == cycle.end() || ++it == cycle.end()) return cycle.front();
-    return *it;
+    int cycle[5], count = 0;
+    if (rules && rules->GetNumLaps() > 1) cycle[count++] = 1;
+    cycle[count++] = 0;
+    if (rules && rules->GetNumHumanPlayers() == 1) cycle[count++] = 4;
+    cycle[count++] = 6;
+    cycle[count++] = 7;
+    for (int i = 0; i < count; ++i)
+        if (cycle[i] == stat) return cycle[(i + 1) % count];
+    return cycle[0];
 }
 
 void Race::GetStatText(int stat, int car, GListItem* item) {
