@@ -249,6 +249,8 @@ DriverProfile::DriverProfile(const char* fileName) {
     if (!CheckImage(image.data())) return;
     Deserialize(image.data());
     mValid = 1;
+    // Padding read from the file is dropped: the record's own CRC is that of its own image.
+    UpdateCrc();
 }
 
 bool DriverProfile::CheckImage(const uint8_t* image) {

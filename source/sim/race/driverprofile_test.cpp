@@ -8,6 +8,7 @@
 
 #include "source/game_objects/car/vehiclemanager.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
+#include "tools/datakit/lib/profile.h"
 
 namespace {
 
@@ -321,6 +322,35 @@ TEST_F(DriverProfileTest, AFailedSaveReportsFailureAndKeepsTheOldFile) {
     EXPECT_STREQ(DriverProfile("Kept.sav").GetName(), "First");
     EXPECT_FALSE(second.Save("no such folder\\Lost.sav"));
     EXPECT_FALSE(second.Save(""));
+}
+
+// A file written from the stored layout alone reads back field for field.
+TEST_F(DriverProfileTest, AFileWrittenFromTheLayoutLoads) {
+    datakit::ProfileRecord record;
+    record.name = "Written";
+    record.money = 2500;
+    record.cars = {3, 85};
+    record.tracks = {{7, 2}};
+    record.bestLap[0] = 11;
+    record.bestLap[1] = 85;
+    record.bestLap[2] = 3456;
+    const datakit::Bytes image = datakit::ProfileBuild(record);
+    Write("Written.sav", std::string(image.begin(), image.end()));
+    DriverProfile p("Written.sav");
+    ASSERT_TRUE(p.IsValid());
+    EXPECT_STREQ(p.GetName(), "Written");
+    EXPECT_EQ(p.mBody.GetMoney(), 2500);
+    EXPECT_TRUE(p.mBody.IsCarAvailable(3) && p.mBody.IsCarAvailable(85) && !p.mBody.IsCarAvailable(5));
+    EXPECT_TRUE(p.mBody.IsTrackUnlocked(7, 2) && !p.mBody.IsTrackUnlocked(0, 0));
+    EXPECT_EQ(p.mBody.mBestLap[11][85], 3456);
+    EXPECT_EQ(ImageOf(p), image);
+    // The layout's writer and the game agree on a new driver, byte for byte.
+    vehicleManager()->GetVehicleIdTable()->m_numVehicles = 0;
+    DriverProfile fresh;
+    fresh.SetName("Driver");
+    fresh.SetDisplayName("Driver");
+    fresh.UpdateCrc();
+    EXPECT_EQ(ImageOf(fresh), datakit::ProfileBuild(datakit::ProfileRecord()));
 }
 
 }  // namespace
