@@ -80,7 +80,7 @@ void Race::CompleteUnfinished() {
     // Positions for the cars that have none at a lap, after the last one given.
     for (int lap = 0; lap <= last; ++lap) {
         int unplaced[kMaxCars], count = 0, highest = -1;
-        for (int car = 0; car < kMaxCars; ++car) {
+        for (int car = 0; car < NumCars(); ++car) {
             const RaceResults& r = m_participants[car];
             if (IsCop(car) || r.GetOutTick() > 0 || r.HasExceededLimit() || r.IsDisconnected()) continue;
             const int position = r.GetLapPosition(lap);
@@ -98,7 +98,7 @@ void Race::CompleteUnfinished() {
     }
     if (m_raceType != kKnockoutType) return;
     int order[kMaxCars], count = 0;
-    for (int car = 0; car < kMaxCars; ++car) {
+    for (int car = 0; car < NumCars(); ++car) {
         const RaceResults& r = m_participants[car];
         if (!AI::System::findCarBase(aiSystem(), car) || r.GetOutTick() > 0 || r.HasExceededLimit()) continue;
         if (!r.IsDisconnected() || r.GetLap() > 0) order[count++] = car;
