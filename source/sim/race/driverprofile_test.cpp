@@ -349,6 +349,11 @@ TEST_F(DriverProfileTest, AFileWrittenFromTheLayoutLoads) {
     DriverProfile fresh;
     fresh.SetName("Driver");
     fresh.SetDisplayName("Driver");
+    // Bindings come from whatever controllers the earlier tests attached.
+    fresh.mBody.mControllerSettings = ControllerSettings();
+    fresh.mBody.mControllers = ProfileControllerList();
+    for (PlayerDeviceEntry& d : fresh.mBody.mDevices) d = PlayerDeviceEntry{-1, {}};
+    fresh.mBody.mDeviceCount = 0;
     fresh.UpdateCrc();
     EXPECT_EQ(ImageOf(fresh), datakit::ProfileBuild(datakit::ProfileRecord()));
 }
