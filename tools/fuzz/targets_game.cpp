@@ -1,6 +1,6 @@
 // Fuzz targets of the game's readers: object files, text tables, ini files, the command line,
-// the registry file, input scripts, the archive loader's look-ups, a car's archive in memory and
-// the race cameras' settings.
+// the registry file, input scripts, the archive loader's look-ups, a car's archive in memory,
+// the race cameras' settings and driver profiles.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +13,7 @@
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/vehicleresource.h"
 #include "source/game_objects/common/newton.h"
+#include "source/sim/race/driverprofile.h"
 #include "source/utilities/file/iniload.h"
 #include "source/utilities/file/readyviv.h"
 #include "source/utilities/system_init/argmanager.h"
@@ -236,6 +237,37 @@ FUZZ_TARGET(readyviv, "readyviv", VivSeeds) {
     int32_t got = 0;
     std::free(ReadyViv_LoadSized(name.c_str(), "a.txt", 0, &got));
     ReadyViv_Flush();
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<Bytes> ProfileSeeds() {
+    DriverProfile profile;
+    profile.SetName("seed");
+    profile.UpdateCrc();
+    Bytes image(DriverProfile::kImageSize);
+    profile.Serialize(image.data());
+    Bytes shorter(image.begin(), image.end() - 1);
+    return {image, shorter};
+}
+
+// A driver profile file: read and checked, and, since random bytes rarely pass the CRC, every
+// field also taken from the bytes directly.
+FUZZ_TARGET(profile, "profile", ProfileSeeds) {
+    fuzz::StartFileSystem();
+    std::string name = fuzz::PutFile("fuzz.sav", data, size);
+    DriverProfile loaded(name.c_str());
+    if (loaded.IsValid() && std::strlen(loaded.GetName()) >= PlayerSetup::kNameSize) std::abort();
+    if (size >= size_t(DriverProfile::kImageSize)) {
+        DriverProfile taken;
+        taken.Deserialize(data);
+        if (std::strlen(taken.GetName()) >= PlayerSetup::kNameSize) std::abort();
+        taken.Check();
+        taken.mBody.GetAverage();
+    }
+    fuzz::RemoveFile("fuzz.sav");
 }
 
 }  // namespace

@@ -17,6 +17,17 @@ public:
     // A race-event line (2: a local human was knocked out).
     void RaceEvent(int event) { CallTrace_Note("Speech::RaceEvent", event); }
 
+    // The race-finish line for an outcome word and a 1-based place. Until the speech player is
+    // wired the request is only kept.
+    void AnnounceFinish(int outcome, int place) {
+        CallTrace_Note("Speech::AnnounceFinish", place);
+        m_finish = {outcome, place};
+    }
+    struct Finish {
+        int outcome, place;
+    };
+    const Finish& LastFinish() const { return m_finish; }
+
     // Set by a human racer whose car ran over a spike strip; the police radio reads it.
     uint8_t GetSpikeStripFlag() const { return m_spikeStrip; }
     void SetSpikeStripFlag(uint8_t on) { m_spikeStrip = on; }
@@ -44,4 +55,5 @@ private:
     uint8_t m_spikeStrip = 0;
     bool m_playing = false;
     Request m_last = {-1, 0, 0, 0, 0.0f};
+    Finish m_finish = {-1, -1};
 };
