@@ -31,6 +31,8 @@ CatchupTables gCatchupTables;
 namespace {
 
 // The tracks whose finish-line row is the list's place; other tracks keep the row they had.
+enum { kSlotGameRules = 17 };
+
 const int kFinishLineTracks[CatchupTables::kFinishRows] = {0, 7, 10, 6, 4};
 enum { kMaxRankedHumans = 4 };
 
@@ -76,6 +78,12 @@ bool ReadTable(const char* name, Store store) {
     }
     std::fclose(file);
     return true;
+}
+
+// The game rules without asserting: the tables are read with or without a full set of systems.
+GameRules* Rules() {
+    SystemManager* manager = systemManager();
+    return manager ? static_cast<GameRules*>(manager->GetSystem(kSlotGameRules)) : nullptr;
 }
 
 Race* CurrentRace() {
@@ -125,7 +133,7 @@ bool loadFinishLineTable() {
         else
             gCatchupTables.finishFactor[row] = v;
     });
-    GameRules* rules = gameRules();
+    GameRules* rules = Rules();
     const int track = rules ? rules->GetData(kTrack) : -1;
     for (int row = 0; row < CatchupTables::kFinishRows; ++row)
         if (kFinishLineTracks[row] == track) gCatchupTables.finishRow = row;
@@ -179,7 +187,8 @@ RacerBase* leadingHuman(int* index) {
 }
 
 int humanAtRank(int k) {
-    SSASSERT(k >= 0 && k < kMaxRankedHumans, "iPositionWanted >= 0 && iPositionWanted < 4");
+    SSASSERT_EXPR(k >= 0 && k < kMaxRankedHumans, "iPositionWanted >= 0 && iPositionWanted < 4",
+                  "human rank %d out of range", k);
     if (k < 0 || k >= kMaxRankedHumans) return 0;
     if (countHumanCars() <= k) return 0;
     struct Entry {

@@ -43,6 +43,8 @@ public:
     // The path's difficulty plus the racers, chasing cops, spike strips and on-coming traffic on
     // it; -1 for no path.
     float pathCost(const Path* path);
+    // The line speed bent by the car's catch-up job, or scaled for its class and grip.
+    float desiredSpeed(float lineSpeed) const;
     // The speed for the car's class and its grip, never above its governed top speed.
     float scaleSpeed(float speed) const;
     // 1.0 for the fastest class (or without a car) down to 1 - Racer.ClassFactor.
@@ -78,8 +80,6 @@ protected:
     static bool FinishedLeavePlay();
     bool wrongWayTest() const;
     bool slowTest() const;
-    // The line speed bent by the car's catch-up job, or scaled for its class and grip.
-    float desiredSpeed(float lineSpeed) const;
 
     RacerPersonality m_personality;
     int32_t m_controlState = kRacerStateRace;

@@ -186,7 +186,9 @@ Path* AIRacer::pickNextPath(const PathList& paths) {
     const int n = paths.count();
     if (n == 0) return nullptr;
     if (n == 1) return paths.get(0);
-    (void)Sim_RandomFloat();  // one draw per choice keeps the shared sequence as it always ran
+    // One draw per choice keeps the shared sequence as it always ran; a choice made while the
+    // level is placed, outside a simulation step, may not touch the generator.
+    if (gSimRandomOkay) (void)Sim_RandomFloat();
     const int ahead = m_pathFinder.current().destinationNode();
     float cost[PathList::kMaxPaths];
     for (int i = 0; i < n; ++i) {
