@@ -146,6 +146,14 @@ void AIRacer::Control(DriverInput& controls) {
         stop(controls);
         return;
     }
+    runStateHandler(controls);
+    if (m_spikeHitTick != 0 && Now() - m_spikeHitTick < kSpikeSwerveTicks) {
+        controls.steer = m_spikeHitKind != 0 ? 127 : -127;
+        controls.buttons |= kInputHandBrake;
+    }
+}
+
+void AIRacer::runStateHandler(DriverInput& controls) {
     switch (m_controlState) {
         case kRacerStateStart: startControl(controls); break;
         case kRacerStateRace: raceControl(controls); break;
@@ -160,10 +168,6 @@ void AIRacer::Control(DriverInput& controls) {
             DEBUGPRINTF("AI::AIRacer::Control - unhandle state\n");
             raceControl(controls);
             break;
-    }
-    if (m_spikeHitTick != 0 && Now() - m_spikeHitTick < kSpikeSwerveTicks) {
-        controls.steer = m_spikeHitKind != 0 ? 127 : -127;
-        controls.buttons |= kInputHandBrake;
     }
 }
 

@@ -68,6 +68,8 @@ public:
 
 protected:
     void chooseControlState();
+    // The handler of the control state; an unknown state logs and races.
+    void runStateHandler(DriverInput& controls);
     void startControl(DriverInput& controls);
     void raceControl(DriverInput& controls);
     void driveBlind(DriverInput& controls);
