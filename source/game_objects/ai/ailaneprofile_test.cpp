@@ -233,9 +233,8 @@ TEST_F(LaneProfileTest, StaticObjectsOnTheRoadAhead) {
     }
     EXPECT_FLOAT_EQ(p.getScore(29), before.getScore(29) + w);  // the wall's weight and the object's
     for (int lane : {12, 19, 20, 30, 35}) EXPECT_FLOAT_EQ(p.getScore(lane), before.getScore(lane)) << lane;
-    StaticRefs_Free();
-    StaticRefs_Reset();
     levelManager()->LevelDeInit();
+    StaticRefs_Reset();
 }
 
 TEST_F(LaneProfileTest, AddToLaneOutsideTheLanesChangesNothing) {
