@@ -1,5 +1,6 @@
 // Fuzz targets of the AI's data: the path network file and the entity prototypes.
 #include "port/win/win.h"
+#include "source/game_objects/ai/aicatchup.h"
 #include "source/game_objects/ai/aientity.h"
 #include "source/game_objects/ai/aiprototype.h"
 #include "source/utilities/ai_path/aipathfile.h"
@@ -56,6 +57,27 @@ FUZZ_TARGET(airacers, "airacers", AIRacersSeeds) {
         for (int h = 0; h < AI::CarBaseProto::kNumHonks; ++h) (void)racer->getHonk(h)[0];
     }
     list.clear();
+    Win_SetMessageBoxHook(nullptr);
+}
+
+std::vector<Bytes> CatchupSeeds() {
+    return {fuzz::ToBytes(datakit::CatchupTableText(datakit::DemoTrailHuman(), "a comment")),
+            fuzz::ToBytes(datakit::CatchupTableText(datakit::DemoFinishLine())),
+            fuzz::ToBytes("# open comment 1 2 3\n" + std::string(5000, '7') + " abc -1e400 #")};
+}
+
+// One text read as each of the three catch-up tables; the finish-line row stays in its table.
+FUZZ_TARGET(catchup, "catchup", CatchupSeeds) {
+    const char* const names[] = {"AI/mediumTrack/trailhuman.txt", "AI/mediumTrack/leadhuman.txt",
+                                 "AI/mediumTrack/finishline.txt"};
+    for (const char* name : names) fuzz::PutFile(name, data, size);
+    Win_SetMessageBoxHook([](const MsgBoxInfo&) { return IDIGNORE; });
+    AI::loadTrailHumanTable();
+    AI::loadLeadHumanTable();
+    AI::loadFinishLineTable();
+    if (AI::gCatchupTables.finishRow < 0 || AI::gCatchupTables.finishRow >= AI::CatchupTables::kFinishRows)
+        __builtin_trap();
+    (void)AI::gCatchupTables.finishLineFactor();
     Win_SetMessageBoxHook(nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pc/tarn/timer.h"
+#include "source/game_objects/ai/aicatchup.h"
 #include "source/game_objects/ai/aiprototype.h"
 #include "source/game_objects/ai/airacerbase.h"
 #include "source/game_objects/ai/aisystem.h"
@@ -163,12 +164,9 @@ void CarBase::reset() {
     m_raceOver = 0;
     m_disabledSince = -1;
     m_hornStart = m_hornLength = 0;
-    // The catch-up tables are read again with the catch-up itself.
-}
-
-void CarBase::updateCatchUp() {
-    // No catch-up yet: the car keeps its own pace.
-    if (m_car) m_car->m_catchUpFactor = 1.0f;
+    loadTrailHumanTable();
+    loadLeadHumanTable();
+    loadFinishLineTable();
 }
 
 CarBase::VehicleStep CarBase::vehicleStep() const {
