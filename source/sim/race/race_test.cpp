@@ -161,7 +161,7 @@ TEST_F(RaceTest, LapReports) {
     race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
     race->RegisterDriver(1, 5, "A driver whose name is far too long", "van", 0, 0);
     EXPECT_STREQ(rules->GetCarSlot(1)->mName, "A driver whose name is fa");
-    EXPECT_TRUE(race->GetCheckPointLogic()->IsCounting());
+    EXPECT_GT(CheckPointLogic::GetTimeRemaining(), 0);
 
     EXPECT_FLOAT_EQ(race->LapCompleted(1, 1, 100.0f, 0.0f), 100.0f);
     EXPECT_FLOAT_EQ(race->LapCompleted(1, 1, 130.0f, 0.0f), 130.0f);  // repeated: nothing recorded
@@ -388,11 +388,19 @@ TEST_F(RaceTest, ResetAndDisplayPositions) {
 
 TEST_F(RaceTest, CheckpointTimeOut) {
     MakeRace(1, 0);
-    race->GetCheckPointLogic()->SetTimeUp(true);
+    AddDriver(0, AI::RaceDriver::kHumanRacer);
+    rules->GetCarSlot(0)->mHuman = 1;
+    race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
+    SimClock::Get().SetCountdown(-1);
+    SimClock::Get().CheckCountdown();
+    CheckPointLogic::SetTimeFromNow(-1);  // the time runs out at the first race tick
     Step(1);
+    EXPECT_TRUE(CheckPointLogic::IsTimedOut());
+    EXPECT_FALSE(race->IsRaceOver());
+    Step(1);  // nobody moves: the game ends
     EXPECT_TRUE(race->IsRaceOver());
     EXPECT_EQ(gRaceEndReason, 2);
-    EXPECT_EQ(race->GetEndTick(), 1 + 240);
+    EXPECT_EQ(race->GetEndTick(), 2 + 240);
 }
 
 TEST_F(RaceTest, CabinetSkipsTheClosingSeconds) {
