@@ -21,6 +21,7 @@
 #include "source/sim/race/race.h"
 #include "source/sim/race/racemanager.h"
 #include "source/sim/simulation/simulation.h"
+#include "source/utilities/debug/calltrace.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
@@ -150,6 +151,7 @@ float CarRecordTracking::GetSliceSpeed(int i) const {
 }
 
 void CarRecordTracking::Track() {
+    CallTrace_Note("CarRecordTracking::Track");
     const int car = getFirstLocalHumanCarIndex();
     AI::RacerBase* racer = AI::System::findCarBase(aiSystem(), car);
     Race* race = CurrentRace();
@@ -188,16 +190,20 @@ bool CarRecordTracking::IsAhead(float* difference) const {
 
 void CarRecordTracking::RecordState() {
     if (!SimClock::Get().IsRaceStarted()) return;
-    if (m_stateCount + 1 >= kMaxStates) {
-        SSASSERT_EXPR(0, "0", "the run is longer than its states");
-        return;
-    }
     CarManager* cars = carManager();
     const Car_tObj* car = cars ? cars->GetCar(getFirstLocalHumanCarIndex()) : nullptr;
     if (!car || !car->GetBody()) return;
     float q[4];
     m3toq4(Newton::GetOrientationMatrix(car->GetBody()), q);
-    m_states[m_stateCount].Pack(Newton::Getposition(car->GetBody()), q);
+    AddState(Newton::Getposition(car->GetBody()), q);
+}
+
+void CarRecordTracking::AddState(const float position[3], const float quaternion[4]) {
+    if (m_stateCount + 1 >= kMaxStates) {
+        SSASSERT_EXPR(0, "0", "the run is longer than its states");
+        return;
+    }
+    m_states[m_stateCount].Pack(position, quaternion);
     ++m_stateCount;
 }
 
@@ -251,9 +257,11 @@ std::vector<uint8_t> CarRecordTracking::Serialise(const float* splitTimes, int d
     Put32(out, uint32_t(difficulty));
     Put32(out, uint32_t(carId));
     Put32(out, uint32_t(colour));
+    // A loaded run that records nothing of its own keeps the states it read.
+    const int recorded = m_hasStates && m_stateCount == 0 ? int(kMaxStates) : m_stateCount;
     State blank = {};
     for (int i = 0; i < kMaxStates; ++i) {
-        const State& s = i < m_stateCount ? m_states[i] : m_stateCount > 0 ? m_states[m_stateCount - 1] : blank;
+        const State& s = i < recorded ? m_states[i] : recorded > 0 ? m_states[recorded - 1] : blank;
         out.insert(out.end(), s.bytes, s.bytes + kStateSize);
     }
     PutFloat(out, m_runTime);

@@ -46,6 +46,8 @@ public:
     // the record drives its car from its own.
     void RecordState();
     void PlayState();
+    // One more recorded state; none past the last entry but one.
+    void AddState(const float position[3], const float quaternion[4]);
 
     // The file of the race's record run (the current run's car and set-up); a file that cannot be
     // written is skipped.

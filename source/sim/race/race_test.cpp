@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <thread>
 #include <typeinfo>
 
@@ -16,10 +18,12 @@
 #include "source/game_objects/car/vehiclemanager.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/track/trackmanager.h"
+#include "source/sim/gob_manager/gobdefs.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/server.h"
 #include "port/win/clock.h"
+#include "source/sim/race/carrecordtracking.h"
 #include "source/sim/race/cleandrivingboost.h"
 #include "source/sim/race/racekinds.h"
 #include "source/sim/race/racemanager.h"
@@ -644,4 +648,154 @@ TEST_F(RaceTest, CleanDrivingBoostGrowsWithCleanStretchesAndDropsOnHits) {
     GameRules_SetGlobalFlag(0);
     CallTrace_SetHook({});
     aiSystem()->setLocalHumanCar(0, nullptr);
+}
+
+// ---- record runs --------------------------------------------------------------------------------
+
+class RecordRunTest : public RaceTest {
+protected:
+    void SetUp() override {
+        RaceTest::SetUp();
+        VehicleId* table = vehicleManager()->GetVehicleIdTable();
+        std::snprintf(table->m_records[3].mName, sizeof table->m_records[3].mName, "coupe");
+        rules->SetData(kNumLaps, 1);
+        rules->GetCarSlot(0)->mHuman = 1;
+        rules->GetCarSlot(0)->mRemote = 0;
+        rules->GetCarSlot(0)->mVehicleId = 3;
+        MakeRace(1, 0);
+        AddDriver(0, AI::RaceDriver::kHumanRacer);
+        rules->SetData(kCheckPointControl, 1);
+        race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);  // the countdown starts
+        Fs_MakeDirs(Host("records/cabinet"));
+        CarRecordTracking_CurrentRun()->ResetSlices();
+        CarRecordTracking_Record()->ResetSlices();
+    }
+    void StartRaceClock() {
+        SimClock::Get().SetCountdown(-1);
+        SimClock::Get().CheckCountdown();
+    }
+    static constexpr const char* kFile = "records/cabinet/track0_car_coupe_diff0_mirror0_laps1.bin";
+};
+
+TEST_F(RecordRunTest, FileImageRoundTripsAndRepeatsTheLastState) {
+    auto run = std::make_unique<CarRecordTracking>();
+    run->SetRunTime(1234.5f);
+    for (int i = 0; i < 40; ++i) run->SetSliceTime(i, 10.0f * float(i));
+    for (int i = 0; i < 100; ++i) {
+        const float position[3] = {float(i) * 1.5f, -2.25f, -300.0f - float(i)};
+        const float q[4] = {0.0f, 0.6f, 0.0f, -0.8f};
+        run->AddState(position, q);
+    }
+    float splits[250] = {};
+    splits[0] = 61.0f;
+    splits[249] = 7.0f;
+    const std::vector<uint8_t> image = run->Serialise(splits, 1, 3, 2);
+    ASSERT_EQ(image.size(), 534620u);
+    const uint8_t* entry99 = &image[80016 + 99 * 18];
+    for (int i : {100, 12345, 25199}) EXPECT_EQ(0, std::memcmp(&image[80016 + i * 18], entry99, 18)) << i;
+
+    // The state packing: whole part, sign bit and fraction byte; quaternions in 1/16384.
+    float position[3], q[4];
+    CarRecordTracking::State state;
+    std::memcpy(state.bytes, entry99, 18);
+    state.Unpack(position, q);
+    EXPECT_FLOAT_EQ(position[0], 148.5f);
+    EXPECT_FLOAT_EQ(position[1], -2.25f);
+    EXPECT_FLOAT_EQ(position[2], -399.0f);
+    EXPECT_EQ(entry99[3], 0x80);  // y is negative
+    EXPECT_NEAR(q[1], 0.6f, 1.0f / 16384.0f);
+    EXPECT_NEAR(q[3], -0.8f, 1.0f / 16384.0f);
+    EXPECT_EQ(entry99[12] | entry99[13] << 8, std::lround(0.6 * 65536) >> 2);
+
+    // Read back with a name longer than its 11 bytes: byte for byte the same run.
+    std::vector<uint8_t> named = image;
+    const char name[] = "ABCDEFGHIJKLMN";
+    named.insert(named.end(), name, name + 14);
+    auto back = std::make_unique<CarRecordTracking>();
+    float recordTime = 0.0f, table[250] = {};
+    char got[12] = {};
+    bool hasName = false;
+    ASSERT_TRUE(back->Deserialise(named.data(), named.size(), &recordTime, table, got, &hasName));
+    EXPECT_TRUE(hasName);
+    EXPECT_STREQ(got, "ABCDEFGHIJK");
+    EXPECT_EQ(recordTime, 1234.5f);
+    EXPECT_EQ(back->Serialise(table, back->GetDifficulty(), back->GetCarId(), back->GetColour()), image);
+
+    // A short file leaves the rest as it was; a car the vehicle table lacks refuses the file.
+    auto partial = std::make_unique<CarRecordTracking>();
+    ASSERT_TRUE(partial->Deserialise(image.data(), 4 + 40000, nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(partial->GetSliceTime(39), 390.0f);
+    EXPECT_EQ(partial->GetSliceSpeed(0), 0.0f);
+    EXPECT_FALSE(partial->HasStates());
+    std::vector<uint8_t> stranger = image;
+    stranger[80008] = 99;
+    auto refused = std::make_unique<CarRecordTracking>();
+    EXPECT_FALSE(refused->Deserialise(stranger.data(), stranger.size(), nullptr, nullptr, nullptr, nullptr));
+    EXPECT_EQ(refused->GetRunTime(), -1.0f);
+}
+
+TEST_F(RecordRunTest, RunWithoutRecordIsAheadAndItsFinishWritesTheFile) {
+    CarRecordTracking* record = CarRecordTracking_Record();
+    CarRecordTracking* run = CarRecordTracking_CurrentRun();
+    record->Read();
+    EXPECT_FALSE(record->IsLoaded());
+    EXPECT_EQ(record->GetSliceTime(0), 100000.0f);
+    EXPECT_EQ(record->GetSliceTime(9999), 100000.0f);
+    float difference = 1.0f;
+    run->SetSliceTime(0, -1.0f);
+    EXPECT_FALSE(run->IsAhead(&difference));  // no slice yet
+    EXPECT_EQ(difference, 0.0f);
+
+    StartRaceClock();
+    Step(30);
+    cars[0].setRaceDistance(0.5f);
+    run->Track();
+    EXPECT_EQ(run->GetSliceCount(), 1);
+    EXPECT_EQ(record->GetSliceCount(), 1);
+    EXPECT_EQ(run->GetSliceTime(0), 30.0f);
+    EXPECT_TRUE(run->GetAhead());
+    // Slice i is taken once the distance passes 5 x i.
+    cars[0].setRaceDistance(5.0f);
+    run->Track();
+    EXPECT_EQ(run->GetSliceCount(), 1);
+    cars[0].setRaceDistance(5.01f);
+    run->Track();
+    EXPECT_EQ(run->GetSliceCount(), 2);
+
+    // The last checkpoint before the line on the final lap: the finish comes next.
+    gCheckpointTimes[0] = gCheckpointTimes[1] = 20;
+    CheckPointLogic::SetCheckpointCount(2);
+    CheckPointLogic::SetCheckpoint(0, 1, 0.0f);
+    CheckPointLogic::SetCheckpoint(1, 0, 500.0f);
+    cars[0].routeLength = 1000.0f;
+    auto car = std::make_unique<Car_tObj>();
+    car->SetCarIndex(0);
+    cars[0].setRaceDistance(501.0f);
+    race->GetCheckPointLogic()->CheckCar(car.get());
+    ASSERT_EQ(CheckPointLogic::GetNext(), CheckPointLogic::kFinish);
+
+    // The finish: the run's time once, then the file under the car's name in the cabinet folder.
+    race->GetRaceResults(0)->SetLapFinish(0, 0, 90.0f);
+    cars[0].setFinished(true);
+    run->Track();
+    EXPECT_EQ(run->GetRunTime(), race->GetFinishTime(0));
+    ASSERT_TRUE(run->GetAhead());
+    const auto exists = [this] {
+        std::FILE* f = std::fopen(Host(kFile).c_str(), "rb");
+        if (f) std::fclose(f);
+        return f != nullptr;
+    };
+    ASSERT_FALSE(exists());
+    race->GetCheckPointLogic()->CheckCar(car.get());
+    EXPECT_TRUE(exists());
+    EXPECT_NE(std::string(gZadavaDodezeFileName).find("track0_car_coupe_diff0_mirror0_laps1.bin"), std::string::npos);
+    EXPECT_EQ(race->GetCheckPointLogic()->GetSplitTime(0, 1), race->GetFinishTime(0) - race->GetCheckPointLogic()->GetSplitTime(0, 0));
+
+    // Read back: loaded, the states there, the name option set to "Driver".
+    record->Read();
+    EXPECT_TRUE(record->IsLoaded());
+    EXPECT_EQ(record->GetSliceTime(0), 30.0f);
+    EXPECT_TRUE(ArgManager::IsSet(ARG_HIGHSCOREPLAYERNAME));
+    EXPECT_STREQ(ArgManager::GetValue(ARG_HIGHSCOREPLAYERNAME), "Driver");
+    cars[0].setFinished(false);
 }
