@@ -20,6 +20,7 @@
 #include "source/game_objects/track/trackmanager.h"
 #include "source/sim/gob_manager/gobdefs.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
+#include "source/sim/network/client.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/server.h"
 #include "port/win/clock.h"
@@ -798,4 +799,214 @@ TEST_F(RecordRunTest, RunWithoutRecordIsAheadAndItsFinishWritesTheFile) {
     EXPECT_TRUE(ArgManager::IsSet(ARG_HIGHSCOREPLAYERNAME));
     EXPECT_STREQ(ArgManager::GetValue(ARG_HIGHSCOREPLAYERNAME), "Driver");
     cars[0].setFinished(false);
+}
+
+// ---- checkpoints --------------------------------------------------------------------------------
+
+// Checkpoints 0 (the line), 1 and 2 on a 1000-unit route; 1 lies 700 before the line, 2 lies 300.
+class CheckpointTest : public RecordRunTest {
+protected:
+    void SetUp() override {
+        RecordRunTest::SetUp();
+        rules->SetData(kNumLaps, 2);
+        const int32_t times[3] = {20, 15, 15};
+        for (int i = 0; i < 3; ++i) gCheckpointTimes[i] = times[i];
+        CheckPointLogic::SetCheckpointCount(3);
+        CheckPointLogic::SetCheckpoint(0, 1, 0.0f);
+        CheckPointLogic::SetCheckpoint(1, 2, 700.0f);
+        CheckPointLogic::SetCheckpoint(2, 0, 300.0f);
+        for (int car = 0; car < 2; ++car) {
+            cars[car].routeLength = 1000.0f;
+            carObjs[car] = std::make_unique<Car_tObj>();
+            carObjs[car]->SetCarIndex(car);
+        }
+        race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
+        StartRaceClock();
+        Step(10);
+    }
+    void TearDown() override {
+        server()->ClearSent();
+        client()->ClearSent();
+        RecordRunTest::TearDown();
+    }
+    CheckPointLogic* Logic() { return race->GetCheckPointLogic(); }
+    // Little-endian fields of a message, as the other side builds them.
+    static void Put(std::vector<uint8_t>& m, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) m.push_back(uint8_t(v >> (8 * i)));
+    }
+    static void Put32At(std::vector<uint8_t>& m, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) m[at + i] = uint8_t(v >> (8 * i));
+    }
+    std::unique_ptr<Car_tObj> carObjs[2];
+};
+
+TEST_F(CheckpointTest, CountdownStartsTimesOutAndKeepsItsMinimum) {
+    EXPECT_EQ(CheckPointLogic::GetDeadline(), (60 + 1) * 60);  // started at race tick 0
+    rules->SetData(kTrack, 3);
+    race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
+    EXPECT_EQ(CheckPointLogic::GetTimeRemaining(), (70 + 1) * 60);
+    EXPECT_EQ(CheckPointLogic::GetNext(), 1);
+
+    CheckPointLogic::SetTimeFromNow(10);
+    CheckPointLogic::EnsureMinimumTime();
+    EXPECT_EQ(CheckPointLogic::GetTimeRemaining(), 31 * 60);
+    CheckPointLogic::SetTimeFromNow(40);
+    CheckPointLogic::EnsureMinimumTime();
+    EXPECT_EQ(CheckPointLogic::GetTimeRemaining(), 41 * 60);
+
+    // "notimeout": below 600 ticks an hour's minute is added.
+    ArgManager::SetFlag(ARG_NOTIMEOUT, 1);
+    CheckPointLogic::SetTimeFromNow(-1);
+    Step(1);
+    EXPECT_EQ(CheckPointLogic::GetTimeRemaining(), 3600 - 1);
+    ArgManager::SetFlag(ARG_NOTIMEOUT, 0);
+
+    // Without checkpoint control nothing counts down.
+    rules->SetData(kCheckPointControl, 0);
+    CheckPointLogic::SetTimeFromNow(-1);
+    Step(600);
+    EXPECT_FALSE(CheckPointLogic::IsTimedOut());
+    EXPECT_FALSE(race->IsRaceOver());
+    cars[0].setRaceDistance(400.0f);
+    Logic()->CheckCar(carObjs[0].get());
+    EXPECT_EQ(CheckPointLogic::GetNext(), 1);
+}
+
+TEST_F(CheckpointTest, OnlyTheLeadingHumanPassesAndACheckpointRecoversTheTimeOut) {
+    rules->GetCarSlot(1)->mHuman = 1;
+    AddDriver(1, AI::RaceDriver::kHumanRacer);
+    cars[0].setRaceDistance(305.0f);
+    cars[1].setLaps(0);  // 310 along, 10 past checkpoint 1 after a step of 20
+    cars[1].setDistanceLeft(690.0f);
+    cars[1].setPrevDistanceLeft(710.0f);
+    const int before = CheckPointLogic::GetDeadline();
+    Logic()->CheckCar(carObjs[0].get());  // behind the other human: nothing
+    EXPECT_EQ(CheckPointLogic::GetNext(), 1);
+    Logic()->CheckCar(carObjs[1].get());
+    EXPECT_EQ(CheckPointLogic::GetNext(), 2);
+    EXPECT_EQ(CheckPointLogic::GetPrevious(), 1);
+    // 15 s, less 2 for the allowance spread, plus 3 on the first lap.
+    EXPECT_EQ(CheckPointLogic::GetDeadline() - before, (15 - 1 + 3) * 60);
+    EXPECT_EQ(Logic()->GetSplitTime(0, 0), 10.0f - 0.5f);
+    EXPECT_EQ(Logic()->GetCurrentSplitIx(), 1);
+
+    CheckPointLogic::SetTimeFromNow(-1);
+    Step(1);
+    ASSERT_TRUE(CheckPointLogic::IsTimedOut());
+    Log();
+    cars[1].setRaceDistance(701.0f);
+    Logic()->CheckCar(carObjs[1].get());
+    EXPECT_NE(Log().find("CheckPointLogic: Timeout recovered at"), std::string::npos);
+    EXPECT_FALSE(CheckPointLogic::IsTimedOut());
+    EXPECT_EQ(CheckPointLogic::GetNext(), 0);
+}
+
+TEST_F(CheckpointTest, BonusGuardsAndSplitSlots) {
+    EXPECT_EQ(Logic()->GetCheckpointTimeBonus(2), 15 - 1);
+    ArgManager::SetValue(ARG_CHECKPOINTDIFF, "9");  // kept to the last allowance
+    ArgManager::SetFlag(ARG_CHECKPOINTDIFF, 1);
+    race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
+    EXPECT_EQ(Logic()->GetCheckpointTimeBonus(2), 15 - 7);
+    // One checkpoint and one lap: no spread to divide.
+    rules->SetData(kNumLaps, 1);
+    CheckPointLogic::SetCheckpointCount(1);
+    race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
+    EXPECT_EQ(Logic()->GetCheckpointTimeBonus(0), 20);
+    CheckPointLogic::SetCheckpointCount(0);
+    EXPECT_EQ(Logic()->GetCheckpointTimeBonus(1), 15 + 3);
+
+    // A split past the 25 slots of a lap is dropped.
+    boxes.clear();
+    for (int i = 0; i < 27; ++i) Logic()->RecordSplitTime(0, float(100 + i));
+    EXPECT_EQ(Logic()->GetCurrentSplitIx(), 25);
+    EXPECT_EQ(Logic()->GetSplitTime(0, 24), 24.0f - 23.0f);
+    EXPECT_TRUE(BoxSays("m_iCurrentSplitIx < TOTAL_SPLIT_TIMES"));
+}
+
+TEST_F(CheckpointTest, ServerAndClientMessages) {
+    netgame()->SetState(true, true);
+    server()->SetRunning(true);
+    cars[0].setRaceDistance(350.0f);
+    Logic()->CheckCar(carObjs[0].get());
+    ASSERT_FALSE(server()->GetSent().empty());
+    const Server::SentMessage& sent = server()->GetSent().back();
+    std::vector<uint8_t> expected = {18, 0, 0, 0};
+    Put(expected, 10, 4);
+    Put(expected, uint32_t(CheckPointLogic::GetDeadline()), 4);
+    Put(expected, 4, 4);  // a checkpoint was passed
+    Put(expected, 2, 2);
+    Put(expected, 1, 2);
+    Put(expected, 0, 2);
+    EXPECT_EQ(sent.bytes, expected);
+    EXPECT_EQ(sent.flags, 0x20u);
+
+    // A client's message 19: checkpoint 2 passed 4 ticks ago, with a 10 s bonus.
+    std::vector<uint8_t> query = {19, 0, 0, 0};
+    Put(query, 6, 4);
+    Put(query, 2, 2);
+    Put(query, 0, 2);
+    Put(query, 1, 2);
+    Put(query, 10, 2);
+    ASSERT_EQ(query.size(), 16u);
+    int before = CheckPointLogic::GetDeadline();
+    Logic()->ServerCheckpointQuery(query.data(), int(query.size()));
+    EXPECT_EQ(CheckPointLogic::GetDeadline() - before, 600 + 4);
+    EXPECT_EQ(CheckPointLogic::GetNext(), 0);
+    EXPECT_EQ(CheckPointLogic::GetPrevious(), 2);
+    // Checkpoint numbers outside 0..9 and 127 are refused; a sender ahead of us adds no ticks.
+    query[8] = 50;
+    before = CheckPointLogic::GetDeadline();
+    Logic()->ServerCheckpointQuery(query.data(), int(query.size()));
+    EXPECT_EQ(CheckPointLogic::GetDeadline(), before);
+    query[8] = 1;
+    query[4] = 200;
+    Logic()->ServerCheckpointQuery(query.data(), int(query.size()));
+    EXPECT_EQ(CheckPointLogic::GetDeadline() - before, 600);
+
+    // On a client: the server's state, its deadline moved by the tick difference.
+    server()->SetRunning(false);
+    std::vector<uint8_t> state = {18, 0, 0, 0};
+    Put(state, 7, 4);  // sent 3 ticks before our race tick 10
+    Put(state, 5000, 4);
+    Put(state, 1, 4);  // the time-out
+    Put(state, 1, 2);
+    Put(state, 0, 2);
+    Put(state, 1, 2);
+    Logic()->ClientStateUpdate(state.data(), int(state.size()));
+    EXPECT_EQ(CheckPointLogic::GetDeadline(), 5000 - 3);
+    EXPECT_TRUE(CheckPointLogic::IsTimedOut());
+    EXPECT_EQ(CheckPointLogic::GetNext(), 1);
+    EXPECT_EQ(CheckPointLogic::GetLapCounter(), 1);
+    state[16] = 126;  // no such checkpoint
+    state[8] = 0;
+    Logic()->ClientStateUpdate(state.data(), int(state.size()));
+    EXPECT_EQ(CheckPointLogic::GetDeadline(), 5000 - 3);
+    state[16] = 1;
+    Put32At(state, 4, 0x7FFFFFFF);  // from the future: no shift
+    Logic()->ClientStateUpdate(state.data(), int(state.size()));
+    EXPECT_EQ(CheckPointLogic::GetDeadline(), 0x1300);
+    Put32At(state, 4, 0x80000000u);  // from long ago: no shift beyond our own ticks
+    Logic()->ClientStateUpdate(state.data(), int(state.size()));
+    EXPECT_EQ(CheckPointLogic::GetDeadline(), 0x1300 - 10);
+    // A client never detects checkpoints.
+    cars[0].setRaceDistance(900.0f);
+    Logic()->CheckCar(carObjs[0].get());
+    EXPECT_EQ(CheckPointLogic::GetNext(), 1);
+}
+
+TEST_F(CheckpointTest, SpeedTrapTakesTheLowestSpeedBetweenItsSlices) {
+    const int32_t traps[2][2] = {{10, 20}, {40, 45}};
+    CheckPointLogic::SetSpeedTraps(traps, 2);
+    Car_tObj* car = carObjs[0].get();
+    EXPECT_EQ(CheckPointLogic::GetLastTrapSpeed(), -1.0f);
+    const struct {
+        int slice;
+        float speed;
+    } steps[] = {{9, 1.0f}, {10, 2.0f}, {11, 30.0f}, {12, -25.0f}, {13, 28.0f}, {20, 3.0f}};
+    for (const auto& s : steps) {
+        car->m_pathSlice = s.slice;
+        car->m_speed = s.speed;
+        Logic()->UpdateSpeedTrap(car);
+    }
+    EXPECT_EQ(CheckPointLogic::GetLastTrapSpeed(), 25.0f);  // entry and exit speeds not taken
 }
