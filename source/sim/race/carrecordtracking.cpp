@@ -32,7 +32,7 @@ namespace {
 bool gFinishTaken = false;
 
 VehicleId* VehicleTable() {
-    VehicleManager* manager = vehicleManager();
+    VehicleManager* manager = systemManager() ? vehicleManager() : nullptr;
     return manager ? manager->GetVehicleIdTable() : nullptr;
 }
 
@@ -269,47 +269,45 @@ std::vector<uint8_t> CarRecordTracking::Serialise(const float* splitTimes, int d
     return out;
 }
 
-bool CarRecordTracking::Deserialise(const uint8_t* data, size_t size, float* recordTime, float* splitTimes,
+bool CarRecordTracking::IsKnownCar(const uint8_t* data, size_t size) {
+    if (size < 80012) return true;  // too short to name one
+    Reader car{data, size, 80008};
+    uint32_t id = 0;
+    car.U32(&id);
+    VehicleId* vehicles = VehicleTable();
+    return vehicles && vehicles->GetName(int32_t(id));
+}
+
+void CarRecordTracking::Deserialise(const uint8_t* data, size_t size, float* recordTime, float* splitTimes,
                                     char* name, bool* hasName) {
     if (hasName) *hasName = false;
-    // The car places the record's racer: one the vehicle table lacks refuses the file.
-    if (size >= 80012) {
-        Reader car{data, size, 80008};
-        uint32_t id = 0;
-        car.U32(&id);
-        VehicleId* vehicles = VehicleTable();
-        if (!vehicles || !vehicles->GetName(int32_t(id))) {
-            DebugPrintf("CarRecordTracking: record car %d is not a vehicle, file refused\n", int32_t(id));
-            return false;
-        }
-    }
     Reader r{data, size};
-    if (!r.Float(&m_runTime)) return true;
+    if (!r.Float(&m_runTime)) return;
     for (int i = 0; i < MAX_SLICE_TIMES; ++i) {
         float t;
-        if (!r.Float(&t)) return true;
+        if (!r.Float(&t)) return;
         m_sliceTimes[i] = t;
     }
     for (float& s : m_sliceSpeeds)
-        if (!r.Float(&s)) return true;
+        if (!r.Float(&s)) return;
     uint32_t v;
-    if (!r.U32(&v)) return true;
+    if (!r.U32(&v)) return;
     m_difficulty = int32_t(v);
-    if (!r.U32(&v)) return true;
+    if (!r.U32(&v)) return;
     m_carId = int32_t(v);
-    if (!r.U32(&v)) return true;
+    if (!r.U32(&v)) return;
     m_colour = int32_t(v);
     const size_t stateBytes = size_t(kMaxStates) * kStateSize;
-    if (!r.Has(stateBytes)) return true;
+    if (!r.Has(stateBytes)) return;
     std::memcpy(m_states, data + r.pos, stateBytes);
     r.pos += stateBytes;
     m_hasStates = 1;
     float time;
-    if (!r.Float(&time)) return true;
+    if (!r.Float(&time)) return;
     if (recordTime) *recordTime = time;
     for (int i = 0; i < kSplitLaps * kSplitsPerLap; ++i) {
         float t;
-        if (!r.Float(&t)) return true;
+        if (!r.Float(&t)) return;
         if (splitTimes) splitTimes[i] = t;
     }
     if (r.Has(kNameSize) && name) {
@@ -317,7 +315,7 @@ bool CarRecordTracking::Deserialise(const uint8_t* data, size_t size, float* rec
         name[kNameSize] = 0;
         if (hasName) *hasName = true;
     }
-    return true;
+    return;
 }
 
 void CarRecordTracking::Write() {
@@ -371,10 +369,14 @@ void CarRecordTracking::Read() {
             table[lap * kSplitsPerLap + ix] = splits ? splits->GetRecordSplitTime(lap, ix) : 0.0f;
     char name[kNameSize + 1] = {};
     bool hasName = false;
-    if (!f || !Deserialise(data.data(), data.size(), &recordTime, table, name, &hasName)) {
+    // The record's car places the record's racer: a car the vehicle table lacks refuses the file.
+    const bool known = f && IsKnownCar(data.data(), data.size());
+    if (f && !known) DebugPrintf("CarRecordTracking: %s names no known car, not read\n", path);
+    if (!known) {
         for (float& t : m_sliceTimes) t = kNoRecordTime;
         return;
     }
+    Deserialise(data.data(), data.size(), &recordTime, table, name, &hasName);
     m_loaded = 1;
     if (splits) {
         splits->SetRecordTime(recordTime);

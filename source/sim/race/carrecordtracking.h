@@ -64,10 +64,12 @@ public:
     // first local human's set-up; states past the recorded ones repeat the last.
     std::vector<uint8_t> Serialise(const float* splitTimes, int difficulty, int carId, int colour) const;
     // Takes a file image; fields past the end of a short file stay as they were. Splits, when
-    // given, receive the split times present; name receives the trailing name bytes, ended.
-    // False (and nothing taken) for a car id outside the vehicle table.
-    bool Deserialise(const uint8_t* data, size_t size, float* recordTime, float* splitTimes, char* name,
+    // given, receive the split times present; name (12 bytes) the trailing name bytes, ended.
+    void Deserialise(const uint8_t* data, size_t size, float* recordTime, float* splitTimes, char* name,
                      bool* hasName);
+
+    // Whether the image's car is in the vehicle table (an image too short to name one is).
+    static bool IsKnownCar(const uint8_t* data, size_t size);
 
     int GetSliceCount() const { return m_sliceCount; }
     float GetNextSliceDistance() const { return m_nextSliceDistance; }

@@ -716,7 +716,7 @@ TEST_F(RecordRunTest, FileImageRoundTripsAndRepeatsTheLastState) {
     float recordTime = 0.0f, table[250] = {};
     char got[12] = {};
     bool hasName = false;
-    ASSERT_TRUE(back->Deserialise(named.data(), named.size(), &recordTime, table, got, &hasName));
+    back->Deserialise(named.data(), named.size(), &recordTime, table, got, &hasName);
     EXPECT_TRUE(hasName);
     EXPECT_STREQ(got, "ABCDEFGHIJK");
     EXPECT_EQ(recordTime, 1234.5f);
@@ -724,15 +724,24 @@ TEST_F(RecordRunTest, FileImageRoundTripsAndRepeatsTheLastState) {
 
     // A short file leaves the rest as it was; a car the vehicle table lacks refuses the file.
     auto partial = std::make_unique<CarRecordTracking>();
-    ASSERT_TRUE(partial->Deserialise(image.data(), 4 + 40000, nullptr, nullptr, nullptr, nullptr));
+    partial->Deserialise(image.data(), 4 + 40000, nullptr, nullptr, nullptr, nullptr);
     EXPECT_EQ(partial->GetSliceTime(39), 390.0f);
     EXPECT_EQ(partial->GetSliceSpeed(0), 0.0f);
     EXPECT_FALSE(partial->HasStates());
+    EXPECT_TRUE(CarRecordTracking::IsKnownCar(image.data(), image.size()));
     std::vector<uint8_t> stranger = image;
     stranger[80008] = 99;
-    auto refused = std::make_unique<CarRecordTracking>();
-    EXPECT_FALSE(refused->Deserialise(stranger.data(), stranger.size(), nullptr, nullptr, nullptr, nullptr));
-    EXPECT_EQ(refused->GetRunTime(), -1.0f);
+    EXPECT_FALSE(CarRecordTracking::IsKnownCar(stranger.data(), stranger.size()));
+    Write(kFile, std::string(stranger.begin(), stranger.end()));
+    CarRecordTracking_Record()->Read();
+    EXPECT_FALSE(CarRecordTracking_Record()->IsLoaded());
+    EXPECT_EQ(CarRecordTracking_Record()->GetSliceTime(39), 100000.0f);
+    // The record's own car reads, and its trailing name becomes the record holder's.
+    Write(kFile, std::string(named.begin(), named.end()));
+    CarRecordTracking_Record()->Read();
+    EXPECT_TRUE(CarRecordTracking_Record()->IsLoaded());
+    EXPECT_EQ(CarRecordTracking_Record()->GetSliceTime(39), 390.0f);
+    EXPECT_STREQ(ArgManager::GetValue(ARG_HIGHSCOREPLAYERNAME), "ABCDEFGHIJK");
 }
 
 TEST_F(RecordRunTest, RunWithoutRecordIsAheadAndItsFinishWritesTheFile) {
