@@ -808,6 +808,20 @@ TEST_F(RecordRunTest, RunWithoutRecordIsAheadAndItsFinishWritesTheFile) {
     EXPECT_TRUE(ArgManager::IsSet(ARG_HIGHSCOREPLAYERNAME));
     EXPECT_STREQ(ArgManager::GetValue(ARG_HIGHSCOREPLAYERNAME), "Driver");
     cars[0].setFinished(false);
+
+    // The rename batch: a line per track, difficulty, vehicle and lap count.
+    CarRecordTracking::WriteRenameBatch();
+    std::FILE* f = std::fopen(Host("rename.bat").c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char line[256];
+    int lines = 0;
+    std::string vehicle3;
+    while (std::fgets(line, sizeof line, f))
+        if (++lines == 3 * 3 + 1) vehicle3 = line;  // track 0, difficulty 0, vehicle 3, laps 0
+    std::fclose(f);
+    EXPECT_EQ(lines, 11 * 3 * 24 * 3);
+    EXPECT_EQ(vehicle3,
+              "rename records\\default\\track0_car_coupe_diff0_mirror0_laps0.bin track0_car_coupe_diff0_mirror0_laps0.bin\n");
 }
 
 // ---- checkpoints --------------------------------------------------------------------------------
