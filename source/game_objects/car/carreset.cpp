@@ -40,10 +40,9 @@ Race* CurrentRace() {
 }
 
 // At least a second on the checkpoint clock, or no checkpoint countdown in this race.
-bool CheckpointSecondLeft(Race* race) {
+bool CheckpointSecondLeft() {
     GameRules* rules = gameRules();
     if (!rules || !rules->GetData(kCheckPointControl)) return true;
-    (void)race;
     return CheckPointLogic::GetTimeRemaining() >= kSimTicksPerSecond;
 }
 
@@ -305,7 +304,7 @@ void Car_tObj::WatchStuck(int32_t R) {
                 if (!m_stats.IsAutoResetLatched()) {
                     if (human) Cabinet_SetLamp(0, kLampFlash);
                     Race* race = CurrentRace();
-                    if (mayReset && race && CheckpointSecondLeft(race)) {
+                    if (mayReset && race && CheckpointSecondLeft()) {
                         m_stats.SetAutoResetLatch(true);
                         ManualReset(TuningResetSpeed());
                     }
