@@ -1,9 +1,10 @@
 // Fuzz targets of the game's readers: object files, text tables, ini files, the command line,
 // the registry file, input scripts, the archive loader's look-ups, a car's archive in memory,
-// the race cameras' settings and driver profiles.
+// the race cameras' settings, driver profiles and record-run files.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "port/fs/path.h"
@@ -13,6 +14,7 @@
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/vehicleresource.h"
 #include "source/game_objects/common/newton.h"
+#include "source/sim/race/carrecordtracking.h"
 #include "source/sim/race/driverprofile.h"
 #include "source/utilities/file/iniload.h"
 #include "source/utilities/file/readyviv.h"
@@ -59,6 +61,35 @@ FUZZ_TARGET(objectfile, "objectfile", ObjectSeeds) {
         loader->GetAddr("Model", "car", &address);
     }
     delete loader;
+}
+
+std::vector<Bytes> RecordRunSeeds() {
+    auto run = std::make_unique<CarRecordTracking>();
+    run->SetRunTime(900.0f);
+    for (int i = 0; i < 8; ++i) {
+        run->SetSliceTime(i, float(i) * 12.0f);
+        const float position[3] = {float(i), -40000.5f, 3.25f};
+        const float q[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        run->AddState(position, q);
+    }
+    Bytes image = run->Serialise(nullptr, 2, 3, 1);
+    Bytes shortImage(image.begin(), image.begin() + 80014);
+    image.insert(image.end(), {'P', 'L', 'A', 'Y', 'E', 'R', 'N', 'A', 'M', 'E', '1', 'X'});
+    return {image, shortImage};
+}
+
+// A record run's file image taken whole, however long or short, and its states unpacked.
+FUZZ_TARGET(recordrun, "recordrun", RecordRunSeeds) {
+    auto run = std::make_unique<CarRecordTracking>();
+    float recordTime = 0.0f, splits[CarRecordTracking::kSplitLaps * CarRecordTracking::kSplitsPerLap];
+    char name[CarRecordTracking::kNameSize + 1];
+    bool hasName = false;
+    CarRecordTracking::IsKnownCar(data, size);
+    run->Deserialise(data, size, &recordTime, splits, name, &hasName);
+    if (hasName && std::strlen(name) > CarRecordTracking::kNameSize) std::abort();
+    float position[3], q[4];
+    for (int i : {0, 1, CarRecordTracking::kMaxStates - 1}) run->GetState(i).Unpack(position, q);
+    for (int i = 0; i < CarRecordTracking::MAX_SLICE_TIMES; i += 997) run->GetSliceSpeed(i);
 }
 
 std::vector<Bytes> CarVivSeeds() {

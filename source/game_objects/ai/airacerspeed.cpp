@@ -145,7 +145,7 @@ float AIRacer::desiredSpeed(float v) const {
         if (d > 0.0f) {
             int i = int(d / kSliceLength);
             if (i >= CarRecordTracking::MAX_SLICE_TIMES) i = CarRecordTracking::MAX_SLICE_TIMES - 1;
-            v = CarRecordTracking_CurrentRun()->GetSliceSpeed(i);
+            v = CarRecordTracking_Record()->GetSliceSpeed(i);
             if (v < 0.1f) v = 20.0f;
             v = v - float(me - 1) * v * 0.005f;
             v = v * k;

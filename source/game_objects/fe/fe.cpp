@@ -4,6 +4,7 @@
 
 #include "port/win/win.h"
 #include "source/game_objects/ui/hud.h"
+#include "source/sim/race/carrecordtracking.h"
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/sim/simulation/simulation.h"
 #include "vexl/rendercontext.h"
@@ -29,6 +30,7 @@ void drawRaceFrame() {
 }  // namespace
 
 int gRaceEndReason = 0;
+char gZadavaDodezeFileName[120] = "";
 
 const SetupFieldName gSetupFieldNames[] = {
     {"kGameMode", 1}, {"kRaceType", 2}, {"kRaceTime", 3}, {"kConnectionType", 4}, {"kTrack", 5},
@@ -73,6 +75,8 @@ int FE::Run(int state) {
 // A short race of stand-in systems: frames at 60 a second until the clock has run its steps,
 // or until something sets the quit result.
 int FE::RunRace() {
+    CarRecordTracking_CurrentRun()->ResetSlices();
+    CarRecordTracking_Record()->ResetSlices();
     if (gScript) return gScript(FE_RUN_RACE, 0);
     const int32_t start = SimClock::Get().GetTicks();
     while (m_result == 0 && SimClock::Get().GetTicks() - start < kStandInRaceSteps) {

@@ -15,6 +15,7 @@
 #include "source/game_objects/track/trackmanager.h"
 #include "source/game_objects/ui/hud.h"
 #include "source/sim/network/netgame.h"
+#include "source/sim/race/checkpointlogic.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/racemanager.h"
 #include "source/sim/render/pc/vexlinit.h"
