@@ -99,6 +99,9 @@ public:
     void SetCurrentCompartment(int player, int n) {
         if (ValidPlayer(player)) m_current[player] = n;
     }
+    void SetPlayerForward(int player, bool forward) {
+        if (ValidPlayer(player)) m_direction[player] = forward ? 1 : 0;
+    }
 
     // The streamer the world queries search: the system's, or a test's.
     static Streamer* GetWorld() { return ms_world; }
