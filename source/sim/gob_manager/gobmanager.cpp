@@ -150,7 +150,7 @@ Boom* GOBManager::GetBoom(int i) const { return i >= 0 && i < mNumBooms ? &mBoom
 PathData* GOBManager::GetPathData(int i) const { return i >= 0 && i < mNumPaths ? &mPaths[i] : nullptr; }
 
 void GOBManager::InitBooms() {
-    for (int i = 0; i < mNumBooms; ++i) mBooms[i].SetUp();
+    for (int i = 0; i < mNumBooms; ++i) mBooms[i].InitFromGob(i);
 }
 
 void GOBManager::Update() {
@@ -190,7 +190,7 @@ void GOBManager::UpdateBoomNewtons() {
             SSASSERT(boom, "this newton says it's a boom, but has a null parent");
             continue;
         }
-        boom->FollowNewton();
+        boom->UpdateActive();
     }
 }
 
