@@ -434,6 +434,11 @@ void Boom_ModulateLighting(float shade) {
 
 void Boom_SetViewFollowsCar(bool follows) { gViewFollowsCar = follows; }
 
+void Boom_SetEditSelected(GOBInstance* instance) {
+    gEditSelected = instance;
+    gEditMode = 0;
+}
+
 void Boom_InitAll() {
     AudioClc_ReadBoomObjects();
     if (gGOBDatabase) gGOBDatabase->InitBooms();

@@ -95,6 +95,9 @@ void Boom_ModulateLighting(float shade);
 // Whether the view being drawn follows a car: render records of index 0 show only then.
 void Boom_SetViewFollowsCar(bool follows);
 
+// Test seam: the instance the edit keys move, as drawing a checkpoint object selects it.
+void Boom_SetEditSelected(GOBInstance* instance);
+
 // Level start: the prop sound table, then every boom from its instance.
 void Boom_InitAll();
 // Level end: the booms give back their bodies.
