@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "source/game_objects/track/compartment.h"
+#include "source/game_objects/track/persistcompartment.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
 
@@ -67,6 +68,7 @@ public:
     // the light glows' ("lightglows.fsh").
     void* GetTrackShapes() const { return m_persist.GetTrackShapes(); }
     void* GetGlowShapes() const { return m_persist.GetGlowShapes(); }
+    PersistCompartment* GetPersist() { return &m_persist; }
 
     // The ground of the player's next (which 0), current (1) or previous (2) compartment.
     QQuadData* GetCompartment(int which, int player);
