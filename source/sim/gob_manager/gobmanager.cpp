@@ -8,6 +8,7 @@
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/baseobj.h"
 #include "source/game_objects/common/newton.h"
+#include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/prop/boom.h"
 #include "source/game_objects/track/bworldsim.h"
 #include "source/game_objects/track/staticrefs.h"
@@ -290,7 +291,9 @@ void GOBManager::GetSlicePositionSim(int slice, float* position, float* frame) c
 }
 
 // No object draws itself yet: the pass is marked for the frame's trace.
-void GOBManager::Draw(GOBManager*, SSCameraDirector*, Vexl::ViewPort* view) {
+void GOBManager::Draw(GOBManager*, SSCameraDirector* director, Vexl::ViewPort* view) {
     SSASSERT(view, "view");
     CallTrace_Note("GOBManager::Draw");
+    // Some objects show only in views that follow a car.
+    Boom_SetViewFollowsCar(director && director->IsCarCamera());
 }
