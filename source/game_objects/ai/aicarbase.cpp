@@ -253,7 +253,7 @@ void CarBase::update() {
         CarNetStateQueue& net = m_car->m_netQueue;
         if (getType() == kNetCar && net.GetPosState() == POS_STATE_SIMULATE) {
             // Back to the positioner, which warps the car.
-            net.SetPosState(POS_STATE_WARP, net.GetPosParam());
+            net.SetPosState(POS_STATE_WARP);
             if (body) Newton_SetActive(body, false);
             return;
         }

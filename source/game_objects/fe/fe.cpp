@@ -7,6 +7,8 @@
 #include "source/sim/race/carrecordtracking.h"
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/sim/simulation/simulation.h"
+#include "source/utilities/input/replay.h"
+#include "source/utilities/system_init/systemmanager.h"
 #include "vexl/rendercontext.h"
 
 namespace {
@@ -77,6 +79,13 @@ int FE::Run(int state) {
 int FE::RunRace() {
     CarRecordTracking_CurrentRun()->ResetSlices();
     CarRecordTracking_Record()->ResetSlices();
+    const int state = runRaceLoop();
+    // The race's recording ends with its interface loop.
+    if (Replay* recording = replay()) recording->FinishRecording();
+    return state;
+}
+
+int FE::runRaceLoop() {
     if (gScript) return gScript(FE_RUN_RACE, 0);
     const int32_t start = SimClock::Get().GetTicks();
     while (m_result == 0 && SimClock::Get().GetTicks() - start < kStandInRaceSteps) {

@@ -87,6 +87,8 @@ public:
     bool m_letterBox = false;
 
 private:
+    int runRaceLoop();
+
     int m_result = 0;
     bool m_titleMode = false;
     bool m_display = true;

@@ -13,4 +13,10 @@ public:
     void LevelReset() override {}
     // Re-reads the level-of-detail settings for the special-effects level of the game set-up.
     void LoadLevelSettings() { CallTrace_Note("LOD::LoadLevelSettings"); }
+    // Whether the sun glow is drawn at this level of detail.
+    bool GetSunDoRender() const { return m_sunDoRender; }
+    void SetSunDoRender(bool on) { m_sunDoRender = on; }
+
+private:
+    bool m_sunDoRender = true;
 };

@@ -36,15 +36,6 @@ enum { kTracksFolder = 2 };
 
 CompartmentReadHook gReadHook;
 
-// "%s%s\<name>" in the current track's folder.
-void TrackFilePath(char* out, int size, const char* name) {
-    SystemManager* manager = systemManager();
-    PathSystem* paths = manager ? manager->GetPathSystem() : nullptr;
-    TrackManager* tracks = manager ? trackManager() : nullptr;
-    const char* track = tracks ? tracks->GetTrackName() : nullptr;
-    std::snprintf(out, size, "%s%s\\%s", paths ? paths->GetPath(kTracksFolder) : "", track ? track : "", name);
-}
-
 // The alpha reference of "State::alphaN", or -1 for any other name.
 int AlphaReference(const char* name) {
     static const int kReferences[5] = {128, 170, 200, 250, 254};
@@ -54,6 +45,14 @@ int AlphaReference(const char* name) {
 }
 
 }  // namespace
+
+void TrackFilePath(char* out, int size, const char* name) {
+    SystemManager* manager = systemManager();
+    PathSystem* paths = manager ? manager->GetPathSystem() : nullptr;
+    TrackManager* tracks = manager ? trackManager() : nullptr;
+    const char* track = tracks ? tracks->GetTrackName() : nullptr;
+    std::snprintf(out, size, "%s%s\\%s", paths ? paths->GetPath(kTracksFolder) : "", track ? track : "", name);
+}
 
 const char* const kCompartmentPartNames[kNumCompartmentParts] = {
     "opaque",    "alpha1",    "alpha2",    "alpha3",    "alpha4",    "alpha5",
@@ -350,25 +349,6 @@ void TrackLightGlow::Release() {
 }
 
 void TrackLightGlow::Draw(const float*) const { CallTrace_Note("TrackLightGlow::Draw", int(m_data.instanceCount)); }
-
-PersistCompartment::PersistCompartment() {}
-PersistCompartment::~PersistCompartment() { Unload(); }
-void PersistCompartment::Init() { CallTrace_Note("PersistCompartment::Init"); }
-
-void PersistCompartment::Load() {
-    Unload();
-    char path[PathSystem::kPathSize];
-    TrackFilePath(path, sizeof(path), "persist.viv");
-    m_trackShapes = ConvertShapeFileFromViv(path, "track.fsh");
-    m_glowShapes = ConvertShapeFileFromViv(path, "lightglows.fsh");
-}
-
-void PersistCompartment::Unload() {
-    for (void** shapes : {&m_trackShapes, &m_glowShapes}) {
-        if (*shapes) MEM_free(*shapes);
-        *shapes = nullptr;
-    }
-}
 
 // No compartments exist yet.
 void Compartment_ResetForFrontEnd() {}

@@ -203,6 +203,9 @@ datakit::GobSection ThreeProps() {
     s.instances[1].gob = 7;
     s.instances[2].gob = 1;
     s.hubs.resize(2);
+    s.newtons = {"drum"};
+    s.hubs[0].newton = 0;
+    s.hubs[1].newton = 0;
     s.hubs[0].trigger = 0;
     s.hubs[0].pathLoc = 0;
     s.hubs[1].pathLoc = 0;
@@ -273,8 +276,9 @@ TEST_F(GOBManagerTest, BoomsFollowTheirBodies) {
     orphan->ownerKind = kNewtonOwnerBoom;
 
     m.UpdateBoomNewtons();
-    EXPECT_EQ(m.GetBoom(2)->m_position[2], 3.0f);
+    EXPECT_EQ(m.GetBoom(2)->m_position[2], -3.0f);  // drawn with z negated
     EXPECT_EQ(m.GetBoom(0)->m_position[2], 0.0f);
+    EXPECT_EQ(m.GetBoom(2)->m_newton, nullptr) << "no player near: dormant again";
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(BoxSays("this newton says it's a boom, but has a null parent"));
 }
@@ -352,7 +356,7 @@ TEST_F(GOBManagerTest, LevelStartMakesTheManagerAndLevelEndDeletesIt) {
     AddPath(&gob, 20, Line());
     WriteLevelDat(gob, datakit::LevelSection());
     int setUps = 0;
-    CallTrace_SetHook([&](const char* name, int) { setUps += std::strcmp(name, "Boom::SetUp") == 0; });
+    CallTrace_SetHook([&](const char* name, int) { setUps += std::strcmp(name, "Boom::InitFromGob") == 0; });
     raceManager()->CreateRace();  // as the game does before every level start
     systemManager()->LevelInitAll();
     ASSERT_NE(gGOBDatabase, nullptr);
