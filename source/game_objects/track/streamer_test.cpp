@@ -157,13 +157,14 @@ TEST_F(StreamerTest, DrawOrdersAndFog) {
     s->GetSlot(0, 0)->GetFog() = {0.5f, 0.01f, 0, 0, 2, 0xFF102030u};
     s->GetSlot(0, 0)->GetFog().rampFrames = 60;
     s->ResetFog();
-    EXPECT_FLOAT_EQ(0.5f, fogSystem()->GetNow().density);
-    EXPECT_EQ(2, fogSystem()->GetNow().type);
-    EXPECT_EQ(0xFF102030u, fogSystem()->GetNow().colour);
+    EXPECT_FLOAT_EQ(0.5f, fogSystem()->GetDensity());
+    EXPECT_EQ(2, fogSystem()->GetVertexMode());
+    EXPECT_EQ(0xFF102030u, fogSystem()->GetColour());
     s->GetSlot(0, 0)->GetFog().density = 0.25f;
     s->UpdateFog();
-    EXPECT_FLOAT_EQ(0.25f, fogSystem()->GetTarget().density);
-    EXPECT_FLOAT_EQ(0.5f, fogSystem()->GetNow().density);
+    // One eased step of 60 from 0.5 towards 0.25.
+    EXPECT_LT(fogSystem()->GetDensity(), 0.5f);
+    EXPECT_GT(fogSystem()->GetDensity(), 0.49f);
 
     SSCameraDirector view;
     s->Render(&view);  // the first frame draws every compartment
