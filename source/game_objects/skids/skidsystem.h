@@ -13,5 +13,5 @@ public:
     void LevelReset() override {}
 
     // The skid marks of the view.
-    void Render(class SSCameraDirector* director) { CallTrace_Note("SkidSystem::Render", director != nullptr); }
+    void Render(class SSCameraDirector* director) { CallTrace_Note("SkidSystem::Render", 0); }
 };

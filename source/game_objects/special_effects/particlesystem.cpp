@@ -210,13 +210,16 @@ void ParticleSystem::Update(bool odd) {
 }
 
 void ParticleSystem::Prepare(SSCameraDirector* director) {
+    CallTrace_Note("ParticleSystem::Prepare", director ? director->m_view : -1);
     if (m_particleBuf) m_particleBuf->Prepare(director);
 }
 
 void ParticleSystem::Sort(SSCameraDirector* director) {
+    CallTrace_Note("ParticleSystem::Sort", director ? director->m_view : -1);
     if (m_particleRender) m_particleRender->Sort(director);
 }
 
 void ParticleSystem::ResetRender() {
+    CallTrace_Note("ParticleSystem::ResetRender");
     if (m_particleRender) m_particleRender->Reset();
 }

@@ -12,6 +12,7 @@
 #include "source/game_objects/track/streamer.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/utilities/debug/calltrace.h"
+#include "tools/datakit/lib/particles.h"
 #include "tools/datakit/lib/big.h"
 #include "tools/datakit/lib/meshsim.h"
 #include "tools/datakit/lib/trackfiles.h"
@@ -400,7 +401,7 @@ TEST_F(StreamerTest, ParticlesNeedBothFilesAndAreRemadeAtEveryUnpack) {
     const datakit::MeshSim mesh = datakit::BuildRoad({{0, 0}, {0, 40}}, 10, 0, 1, 10);
     auto archive = [&](int id, bool shapes) {
         std::vector<datakit::BigEntry> entries = {{"mesh.sim", datakit::WriteMeshSim(mesh)},
-                                                  {"particle.mpb", datakit::Bytes(64, 0)}};
+                                                  {"particle.mpb", datakit::ParticleFileBuild(datakit::DemoParticles())}};
         if (shapes) entries.push_back({"particle.fsh", datakit::Bytes(64, 0)});
         char name[64];
         std::snprintf(name, sizeof(name), "TRACKS/track00/comp%02d.viv", id);
