@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cmn/tarn/memstd.h"
+#include "pc/tarn/filesys.h"
 #include "cmn/tarn/shape.h"
 #include "source/game_objects/cameras/camera.h"
 #include "source/game_objects/cameras/sscameradirector.h"
@@ -149,7 +149,8 @@ bool SkidMark::AddPoint(SkidSystem* system, const float* point, float width, uin
 
 SkidSystem::SkidSystem() { FormatPool(); }
 
-SkidSystem::~SkidSystem() { DestroyDrawObjects(); }
+// The draw objects belong to a level: LevelDeInit gives them back while the device lives.
+SkidSystem::~SkidSystem() {}
 
 void SkidSystem::FormatPool() {
     std::memset(gBlobs, 0, sizeof gBlobs);
@@ -311,7 +312,7 @@ void SkidSystem::DestroyDrawObjects() {
     m_skidMethod = nullptr;
     delete m_skidTex;
     m_skidTex = nullptr;
-    if (m_SkidShapeFile) MEM_free(m_SkidShapeFile);
+    if (m_SkidShapeFile) FILESYS_freemem(m_SkidShapeFile);
     m_SkidShapeFile = nullptr;
 }
 

@@ -62,6 +62,7 @@ protected:
         RenderObject_BeginViewClear(gVexlView);
         skids->RenderView(cam);
         gVexlView->EndView();
+        gVexlCurViewPort = nullptr;
         std::vector<Vertex> v(size_t(skids->GetVertexCount()));
         if (!v.empty()) std::memcpy(v.data(), skids->GetDrawArray()->GetInterleaved(), v.size() * sizeof(Vertex));
         return v;

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "cmn/tarn/bytes.h"
-#include "cmn/tarn/memstd.h"
+#include "pc/tarn/filesys.h"
 #include "cmn/tarn/shape.h"
 #include "source/game_objects/special_effects/particleeffect.h"
 #include "source/utilities/debug/calltrace.h"
@@ -121,7 +121,7 @@ void ParticleManager::LoadFile(const char* fileName) {
     void* image = FCache_LoadFileSized(fileName, &size, m_memoryClass);
     if (!image) return;
     Parse(image, size > 0 ? uint32_t(size) : 0);
-    MEM_free(image);
+    FILESYS_freemem(image);
 }
 
 void ParticleManager::Parse(const void* image, uint32_t size) {
@@ -198,7 +198,7 @@ void* ParticleManager::FindShape(const char* name) const {
 }
 
 void ParticleManager::FreeShapeBank() {
-    if (m_shapeBank) MEM_free(m_shapeBank);
+    if (m_shapeBank) FILESYS_freemem(m_shapeBank);
     m_shapeBank = nullptr;
 }
 

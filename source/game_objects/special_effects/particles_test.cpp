@@ -520,6 +520,7 @@ TEST_F(ParticleTest, BucketsKeysAndOnlyNonEmptyBucketsReachTheSorter) {
     RenderObject_BeginViewClear(gVexlView);
     gDepthSorter.Draw();
     gVexlView->EndView();
+    gVexlCurViewPort = nullptr;
     ASSERT_EQ(quads.size(), 4u);
     // Rotation 0, half sizes 1: A = -up, B = right; c0 = p - A - B.
     const std::vector<float> expected = {-1, 1, -10, 1, -1, -1, -10, 1, 1, -1, -10, 1, 1, 1, -10, 1};

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "cmn/tarn/memstd.h"
+#include "pc/tarn/filesys.h"
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/car/carparticles.h"
 #include "source/game_objects/special_effects/lod.h"
@@ -177,7 +177,7 @@ void ParticleSystem::LevelInit() {
         m_levelParticleManager->LoadFile(path);
         m_levelParticleManager->ActivateAll();
     } else if (shapes) {
-        MEM_free(shapes);
+        FILESYS_freemem(shapes);
     }
     CarParticles_LevelInit();
 }

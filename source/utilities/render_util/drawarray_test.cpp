@@ -33,6 +33,7 @@ protected:
     }
     void TearDown() override {
         gVexlView->EndView();
+        gVexlCurViewPort = nullptr;
         Vexl::RenderMethod::SetDrawObserver(nullptr);
         PlatformEnv::TearDown();
     }

@@ -98,7 +98,7 @@ void TrackPass(int view) {
     if (Streamer* streamer = Streamer::GetWorld()) streamer->Render(gCameraDirectors[view]);
 }
 
-void SkidsPass(SSCameraDirector* director, int view) {
+void SkidsPass(SSCameraDirector* director) {
     ProfileScope scope(&kTimers[kSkids]);
     float x, y, w, h;
     director->GetRect(&x, &y, &w, &h);
@@ -222,7 +222,7 @@ void VexlRender_DrawView(SSCameraDirector* director) {
     StartupPass(director);
     Setup2Pass();
     TrackPass(view);
-    SkidsPass(director, view);
+    SkidsPass(director);
     GobsPass(director);
     CarsPass(view);
     ParticlesAndAlphaPass(view);
