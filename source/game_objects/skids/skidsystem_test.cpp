@@ -150,6 +150,40 @@ TEST_F(SkidTest, RenderedQuadsFadeWithDistanceAndSkipFarOrBehind) {
     EXPECT_EQ(std::memcmp(&v[11], &v[8], sizeof(Vertex)), 0);
 }
 
+// A frame drawn with a mark ahead of the camera has the mark's pixels in the presented image.
+TEST_F(SkidTest, AMarkShowsInTheFrame) {
+    WriteShapes();
+    Init();
+    SkidMark* m = skids->NewSkidMark();
+    Add(m, 0, -4, 3.0f, 0, 1.0f);
+    Add(m, 0, -12, 3.0f, 0, 1.0f);
+    camera cam;
+    cam.SetPosition(Vec3(0, 2, 0));
+    cam.SetLookAt(Vec3(0, 0, 10));
+    cam.SetUpVector(Vec3(0, 1, 0));
+    cam.SetFOV(60.0f);
+    cam.SetNearClip(0.5f);
+    cam.SetFarClip(1000.0f);
+    float view[16];
+    cam.GetViewMatrix(view);
+    auto frame = [&](bool withMark) {
+        gVexlDisp->BeginFrame();
+        gVexlView->SetViewMatrix(view);
+        gVexlView->SetPerspective(60.0f, 1.3333334f, 0.5f, 1000.0f);
+        RenderObject_BeginViewWithClearColour(gVexlView, 0xFF0000FFu);
+        gVexlView->ClearViewPort(3);
+        if (withMark) skids->RenderView(cam);
+        gVexlView->EndView();
+        gVexlCurViewPort = nullptr;
+        gVexlDisp->EndFrame();
+        int marked = 0;
+        for (uint32_t pixel : gVexlD3DDevice->FrontImage()) marked += (pixel & 0xFFFFFF) != 0x0000FF;
+        return marked;
+    };
+    EXPECT_EQ(frame(false), 0);
+    EXPECT_GT(frame(true), 100);
+}
+
 TEST_F(SkidTest, AtMost333SegmentsAView) {
     WriteShapes();
     Init();

@@ -529,4 +529,42 @@ TEST_F(ParticleTest, BucketsKeysAndOnlyNonEmptyBucketsReachTheSorter) {
     buffer->Reset();
 }
 
+// A frame drawn with particles ahead of the camera has their pixels in the presented image.
+TEST_F(ParticleTest, ParticlesShowInTheFrame) {
+    ParticleEffect effect;
+    for (float* c : {effect.colour0, effect.colour1, effect.colour2}) {
+        c[0] = 255.0f;
+        c[1] = 255.0f;
+        c[2] = 0.0f;
+        c[3] = 255.0f;
+    }
+    effect.Finish();
+    for (float x : {-2.0f, 0.0f, 2.0f}) Place(&effect, x, 0, -10.0f);
+    const camera cam = Ahead();
+    float view[16];
+    cam.GetViewMatrix(view);
+    auto frame = [&](bool withParticles) {
+        gVexlDisp->BeginFrame();
+        gVexlView->SetViewMatrix(view);
+        gVexlView->SetPerspective(60.0f, 1.3333334f, 0.5f, 1000.0f);
+        RenderObject_BeginViewWithClearColour(gVexlView, 0xFF0000FFu);
+        gVexlView->ClearViewPort(3);
+        if (withParticles) {
+            buffer->PrepareView(cam);
+            system->GetParticleRender()->SortView(cam);
+        }
+        gDepthSorter.Draw();
+        system->ResetRender();
+        gVexlView->EndView();
+        gVexlCurViewPort = nullptr;
+        gVexlDisp->EndFrame();
+        int yellow = 0;
+        for (uint32_t pixel : gVexlD3DDevice->FrontImage()) yellow += (pixel & 0xFFFFFF) == 0xFFFF00;
+        return yellow;
+    };
+    EXPECT_EQ(frame(false), 0);
+    EXPECT_GT(frame(true), 300);
+    buffer->Reset();
+}
+
 }  // namespace
