@@ -113,8 +113,10 @@ std::vector<Bytes> ParticleSeeds() {
 
 // A particle file parsed into a manager, its emitters run for a few steps.
 FUZZ_TARGET(particlempb, "particlempb", ParticleSeeds) {
-    static bool heap = (MemClass_InitHeap(), MemClass_CreateAll(), true);
+    static bool heap = MemClass_InitHeap();
     (void)heap;
+    // The manager's effects and emitters come from the level's class.
+    if (CLASS_LEVEL < 0) MemClass_Create(0x400000, "MB_LEVEL", &CLASS_LEVEL, false);
     Quiet();
     ParticleManager manager(nullptr, uint32_t(CLASS_LEVEL));
     manager.Parse(data, uint32_t(size));
