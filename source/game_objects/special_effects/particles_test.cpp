@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,8 @@
 #include "source/game_objects/special_effects/particleeffect.h"
 #include "source/game_objects/special_effects/particlemanager.h"
 #include "source/game_objects/special_effects/particlerenderer.h"
+#include "source/sim/gob_manager/bworld.h"
+#include "source/game_objects/special_effects/lod.h"
 #include "source/utilities/file/iniload.h"
 #include "source/utilities/math/mathkrv.h"
 #include "source/sim/render/pc/vexlinit.h"
@@ -162,6 +165,67 @@ TEST_F(ParticleTest, TheHundredAndFirstCreationStopsAndTheParserGoesOn) {
     EXPECT_EQ(m->FindEmitter("e49")->GetSlotCount(), 2);
     EXPECT_EQ(m->FindEmitter("e50")->GetSlotCount(), 0) << "no effect objects left";
     EXPECT_EQ(m->NewEffect(), nullptr);
+}
+
+TEST_F(ParticleTest, TheLevelStartLoadsTheLevelsFileAndShapes) {
+    EXPECT_EQ(gCurParticleLOD, gLOD->GetWorldParticleLOD());
+    system->LevelDeInit();
+    std::string error;
+    datakit::Bytes shapes;
+    ASSERT_TRUE(datakit::DemoParticleShapes(&shapes, &error)) << error;
+    const std::string mpb = Fs_MapPath(BWorld_GetLevelDataPath("particle.mpb"));
+    const std::string fsh = Fs_MapPath(BWorld_GetLevelDataPath("particle.fsh"));
+    ASSERT_TRUE(datakit::WriteFile(mpb, datakit::ParticleFileBuild(datakit::DemoParticles()), &error)) << error;
+    ASSERT_TRUE(datakit::WriteFile(fsh, shapes, &error)) << error;
+    system->LevelInit();
+    buffer = system->GetParticleBuffer();
+    ParticleManager* level = system->GetLevelParticleManager();
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(level->GetNumEmitters(), 2);
+    EXPECT_TRUE(level->GetEmitter(0)->IsActive() && level->GetEmitter(1)->IsActive());
+    EXPECT_EQ(level->GetEmitter(1)->GetSlotEffect(0), level->GetEmitter(0)->GetSlotEffect(0));
+    ASSERT_NE(level->GetEffect(0)->GetTexture(), nullptr) << "\"smok\" is in the level's shapes";
+    for (int i = 0; i < 30; ++i) system->Update(i % 2 == 1);
+    EXPECT_GT(buffer->GetNumUsed(), 0);
+    std::remove(mpb.c_str());
+    std::remove(fsh.c_str());
+}
+
+TEST_F(ParticleTest, EffectsFromTheIniForm) {
+    std::string error;
+    ASSERT_TRUE(datakit::IniWriteFile(Fs_MapPath("efx.ini"),
+                                      {{"efx", {{"numParticles", "2"}}},
+                                       {"efx000-3-000-000",
+                                        {{"lifetime", "120"},
+                                         {"startsize", "2"},
+                                         {"endsize", "4"},
+                                         {"weight", "9.8"},
+                                         {"matid", "0"},
+                                         {"randemit.x", "-3"},
+                                         {"spawnRate", "59.999"},
+                                         {"color.0", "-16777216"}}},
+                                       {"efx001-3-000-000", {{"lifetime", "60"}}}},
+                                      &error))
+        << error;
+    ParticleManager manager(nullptr, uint32_t(CLASS_LEVEL));
+    ParticleEmitter* emitter = manager.NewEmitter();
+    boxes.clear();
+    emitter->LoadFromIni("efx.ini", &manager);
+    EXPECT_EQ(boxes.size(), 1u) << "the second section lacks its required keys";
+    ASSERT_EQ(emitter->GetSlotCount(), 2);
+    const ParticleEffect* e = emitter->GetSlotEffect(0);
+    EXPECT_FLOAT_EQ(e->lifetime.min, 2.0f);
+    EXPECT_FLOAT_EQ(e->halfWidth.max, 2.0f);
+    EXPECT_NEAR(e->endScale.min, 4.0f / 2.001f, 1e-6);
+    EXPECT_FLOAT_EQ(e->gravityPerStep[1], -9.8f / 30.0f);
+    EXPECT_FLOAT_EQ(e->boxMin[0], -3.0f);
+    EXPECT_FLOAT_EQ(e->boxSize[0], 6.0f);
+    EXPECT_NEAR(e->spawnPeriod.min, 1.0f / 60.0f / 60.0f, 1e-7);
+    EXPECT_FLOAT_EQ(e->colour0[3], 255.0f);
+    EXPECT_FLOAT_EQ(e->colour0[0], 0.0f);
+    EXPECT_FLOAT_EQ(e->colour1[0], 255.0f) << "absent colours are -1: white";
+    EXPECT_EQ(e->GetTexture(), nullptr);
+    IniCache_Flush();
 }
 
 // ---- spawning ------------------------------------------------------------------------------------
