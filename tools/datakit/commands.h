@@ -40,6 +40,7 @@ int CmdAudio(int argc, char** argv);
 int CmdMusic(int argc, char** argv);
 int CmdMovie(int argc, char** argv);
 int CmdRecordRun(int argc, char** argv);
+int CmdEffects(int argc, char** argv);
 
 // A route-network file read through the game's reader: its dump and its route.
 int InspectAiPaths(const char* name, const Bytes& file);

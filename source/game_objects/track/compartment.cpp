@@ -176,7 +176,7 @@ void Compartment::Unpack(uint8_t* buffer) {
     if (FindFile("particle.mpb", &mpb, &mpbSize) && FindFile("particle.fsh", &fsh, &fshSize)) {
         const uint32_t memoryClass = uint32_t(CLASS_TRACK) | MEM_HIGH;
         m_particles = new ("Particle Manager", CLASS_TRACK) ParticleManager(const_cast<uint8_t*>(fsh), memoryClass);
-        m_particles->Parse(mpb);
+        m_particles->Parse(mpb, mpbSize);
         m_particles->ActivateAll();
     }
     const LightGlowData glows = GetLightGlowData();

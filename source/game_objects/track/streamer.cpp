@@ -357,10 +357,9 @@ void Streamer::HandFog(bool now) {
     FogSystem* fog = fogSystem();
     if (!fog || m_numCompartments < 1) return;
     const Compartment& slot = m_slots[m_current[0]][0];
-    const FogParams params = {slot.GetFogDensity(), slot.GetFogSkyDensity(), 0.0f, 0.0f, 2, slot.GetFogColour(),
-                              slot.GetFogRampFrames()};
-    if (now) fog->SetNow(params);
-    else fog->SetTarget(params);
+    const float density = slot.GetFogDensity(), sky = slot.GetFogSkyDensity();
+    if (now) fog->Set(density, sky, 0.0f, 0.0f, 2, slot.GetFogColour(), slot.GetFogRampFrames());
+    else fog->SetTarget(density, sky, 0.0f, 0.0f, 2, slot.GetFogColour(), slot.GetFogRampFrames());
 }
 
 void Streamer::UpdateFog() { HandFog(false); }

@@ -101,20 +101,20 @@ void TrackPass(int view) {
     ProfileScope scope(&kTimers[kTrack]);
     StreamerLogic_UpdateFog(view);
     if (FogSystem* fog = fogSystem()) {
-        fog->SetEnabled(true);
+        fog->TurnOn();
         fog->Apply(false, true);
     }
     if (Streamer* streamer = Streamer::GetWorld()) streamer->Render(gCameraDirectors[view]);
 }
 
-void SkidsPass(SSCameraDirector* director, int view) {
+void SkidsPass(SSCameraDirector* director) {
     ProfileScope scope(&kTimers[kSkids]);
     float x, y, w, h;
     director->GetRect(&x, &y, &w, &h);
     gVexlZBiasView->SetShape(x, y, w, h, 0.0f, 1.0f);
     director->ApplyToViewPort(gVexlZBiasView, director->GetAspectScale(), 0.1f);
     gVexlZBiasView->BeginView();
-    if (SkidSystem* skids = skidSystem()) skids->Draw(view);
+    if (SkidSystem* skids = skidSystem()) skids->Render(director);
     gVexlZBiasView->EndView();
 }
 
@@ -130,7 +130,7 @@ void CarsPass(int view) {
         if (VehicleManager* vehicles = vehicleManager()) vehicles->SetLODCap(vehicles->GetScalabilityValue());
         if (AI::System* ai = aiSystem()) ai->RenderCars(gCameraDirectors[view]);
     }
-    if (FogSystem* fog = fogSystem()) fog->SetEnabled(false);
+    if (FogSystem* fog = fogSystem()) fog->TurnOff();
 }
 
 void ParticlesAndAlphaPass(int view) {
@@ -142,8 +142,8 @@ void ParticlesAndAlphaPass(int view) {
     CarParticles_Draw(view);
     ParticleSystem* particles = particleSystem();
     if (particles) {
-        particles->Prepare(view);
-        particles->Sort(view);
+        particles->Prepare(gCameraDirectors[view]);
+        particles->Sort(gCameraDirectors[view]);
     }
     gDepthSorter.Draw();
     if (particles) particles->ResetRender();
@@ -231,7 +231,7 @@ void VexlRender_DrawView(SSCameraDirector* director) {
     StartupPass(director);
     Setup2Pass();
     TrackPass(view);
-    SkidsPass(director, view);
+    SkidsPass(director);
     GobsPass(director);
     CarsPass(view);
     ParticlesAndAlphaPass(view);

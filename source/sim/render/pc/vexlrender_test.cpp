@@ -32,8 +32,8 @@ namespace {
 // What one view's passes call, in order (the skid view's near offset is 0.1, noted as 1).
 const std::vector<std::string> kViewTrace = {
     "Startup 5", "SSCameraDirector::ApplyToViewPort 0", "Setup2 5", "Track 5", "StreamerLogic_UpdateFog",
-    "FogSystem::SetEnabled 1", "FogSystem::Apply 1", "Streamer::Render", "Skids 5", "SSCameraDirector::ApplyToViewPort 1",
-    "SkidSystem::Draw", "GOBS 5", "GOBManager::Draw 0", "Cars 5", "AI::System::RenderCars", "FogSystem::SetEnabled 0",
+    "FogSystem::TurnOn 0", "FogSystem::Apply 1", "Streamer::Render", "Skids 5", "SSCameraDirector::ApplyToViewPort 1",
+    "SkidSystem::Render", "GOBS 5", "GOBManager::Draw 0", "Cars 5", "AI::System::RenderCars", "FogSystem::TurnOff 0",
     "ParticlesAndAlpha 5", "Streamer::RenderGlows", "AI::System::RenderCarsAlpha", "CarParticles_Draw",
     "ParticleSystem::Prepare", "ParticleSystem::Sort", "ParticleSystem::ResetRender 0", "Debug 5",
     "AI::System::DebugDraw", "SimDebug_Draw 0", "PageFlip 5", "2DView 5", "CarParticles_DrawOverlays",
@@ -53,7 +53,7 @@ protected:
         CallTrace_SetHook([this](const char* name, int argument) {
             std::string n = name;
             // Notes that carry the view keep it; the others keep their argument.
-            bool perView = n == "StreamerLogic_UpdateFog" || n == "Streamer::Render" || n == "SkidSystem::Draw" ||
+            bool perView = n == "StreamerLogic_UpdateFog" || n == "Streamer::Render" || n == "SkidSystem::Render" ||
                            n == "AI::System::RenderCars" || n == "AI::System::RenderCarsAlpha" || n == "Streamer::RenderGlows" ||
                            n == "CarParticles_Draw" || n == "ParticleSystem::Prepare" || n == "ParticleSystem::Sort" ||
                            n == "AI::System::DebugDraw" || n == "CarParticles_DrawOverlays";
