@@ -24,13 +24,14 @@ public:
     void SetUp();
     // Takes the position and orientation of the body a collision gave it.
     void FollowNewton();
+    Vexl::Model* GetModel() const override { return m_model; }
 
     GOBInstance* m_instance;
     Newton* m_newton = nullptr;
     Vexl::Model* m_model = nullptr;
     float m_position[3] = {};
     float m_orientation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    uint8_t m_reserved[120 - 76] = {};  // fields of the prop system's own update
+    uint8_t m_reserved[120 - 72] = {};  // fields of the prop system's own update
 };
 static_assert(sizeof(Boom) == 120, "boom record");
 

@@ -10,13 +10,17 @@ class ViewPort;
 
 // An animated character of the level.
 class CharacterActor;
+class CharacterTable;
 
 class CharacterSystem : public GameSystem {
 public:
+    ~CharacterSystem() override;
     void SystemInit() override {}
-    void SystemDeInit() override {}
+    // The animation events' registry goes with the program.
+    void SystemDeInit() override;
     void LevelInit() override {}
-    void LevelDeInit() override {}
+    // The level's characters go.
+    void LevelDeInit() override;
     void LevelReset() override {}
 
     // The level's actors, once per simulation step; no actors exist yet.
@@ -40,7 +44,15 @@ public:
     // The actors for one view.
     void Render(Vexl::ViewPort*, int argument) { CallTrace_Note("CharacterSystem::Render", argument); }
 
+    // The memory class of everything the characters load.
+    int GetMemClass() const;
+    // The shared models, textures and animation tables; made on first use.
+    CharacterTable* GetCharacterTable();
+
 private:
+    void FreeCharacterTable();
+
+    CharacterTable* m_charTable = nullptr;
     bool m_playing = false;
     float m_cameraTransform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };

@@ -37,6 +37,8 @@ struct AnimClip {
     std::vector<AnimAttribute> attributes;   // sorted by key when written
     bool withAttributes = true;              // false: no table at all
     std::vector<AnimChannel> children;
+    // The single child is the bank's anim itself, with no compound record around it.
+    bool bare = false;
 };
 
 struct AnimBankOptions {

@@ -1,0 +1,35 @@
+// A character's folder under the actor data: "<actor>\animbank.o" (clips named t<n>_q, t<n>_t and
+// E_t<n>) and, per model, "<actor>\<model>\model.o" (a model with its skeleton) and the texture
+// file "Tex1.fsh".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/datakit/lib/animbank.h"
+#include "tools/datakit/lib/io.h"
+#include "tools/datakit/lib/skeleton.h"
+
+namespace datakit {
+
+// The demo figure's bones: a root "Hips", a "Spine" and a "Head" above it.
+std::vector<SkeletonBone> CharacterArtBones();
+// A model file: one model named as the model folder, and the skeleton "skeleton".
+bool CharacterArtModelFile(const std::string& model, const std::vector<SkeletonBone>& bones, Bytes* out,
+                           std::string* error);
+// Rotation (t<id>_q), translation (t<id>_t) and event (E_t<id>, an event channel of its own)
+// clips for each id, length frames each; events maps ids to the event names their channel fires
+// at frame 1.
+struct CharacterAnimSpec {
+    int id = 0;
+    int length = 30;
+    std::vector<std::string> events;
+};
+bool CharacterArtAnimBank(const std::vector<CharacterAnimSpec>& anims, Bytes* out, std::string* error);
+// The demo animations: 10101 and 90902..90907, a footstep event on 10101.
+std::vector<CharacterAnimSpec> CharacterArtDemoAnims();
+// <actorFolder>/<actor>/animbank.o and, per model, <actorFolder>/<actor>/<model>/{model.o,Tex1.fsh}.
+bool WriteCharacterArt(const std::string& actorFolder, const std::string& actor, const std::vector<std::string>& models,
+                       std::string* error);
+
+}  // namespace datakit
