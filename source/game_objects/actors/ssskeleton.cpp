@@ -13,6 +13,8 @@ namespace {
 
 // The record's head before the bones.
 const uint32_t kSkeletonHead = 16;
+// Where the record keeps its compensation pointer.
+const uint32_t kCompensationAt = 12;
 
 template <typename Node>
 Node* Unlink(Node** head, int32_t bone) {
@@ -57,13 +59,20 @@ bool SSSkeleton::TakeSkeleton() {
     VexlAnim::Skeleton* skel = static_cast<VexlAnim::Skeleton*>(found);
     // The pose scratch holds 128 bones; the bones must lie in the file, each after its parent,
     // and mirror one of their own.
-    if (!m_dl->Holds(skel, kSkeletonHead)) {
+    if (reinterpret_cast<uintptr_t>(skel) % 4 != 0 || !m_dl->Holds(skel, kSkeletonHead)) {
         DebugPrintf("SSSkeleton - skeleton refused: its record lies outside the file\n");
         return false;
     }
     const int32_t count = skel->GetNumBones();
     if (count < 0 || count > kMaxBones || !m_dl->Holds(skel, kSkeletonHead + uint32_t(count) * sizeof(VexlAnim::Bone))) {
         DebugPrintf("SSSkeleton - skeleton refused: %d bones (at most %d, all in the file)\n", count, int(kMaxBones));
+        return false;
+    }
+    // The compensation factors, when the file has them, lie in the file too.
+    const void* compensationWord = reinterpret_cast<const uint8_t*>(skel) + kCompensationAt;
+    if (!m_dl->IsConfinedPointer(compensationWord, uint64_t(count) * sizeof(float), false) ||
+        reinterpret_cast<uintptr_t>(skel->GetCompensation()) % 4 != 0) {
+        DebugPrintf("SSSkeleton - skeleton refused: its compensation factors lie outside the file\n");
         return false;
     }
     for (int32_t i = 0; i < count; ++i) {
