@@ -180,6 +180,14 @@ bool CheckPlain(const void* data, const Vexl::DynamicLoader* loader, const char*
 
 // The anim data at *place: the header, and for compound data its children and attribute table,
 // inside the file.
+// Whether the bank's statistics link is the record the library made for it.
+bool IsStatOf(const AnimBank* bank) {
+    if (!gpAllStat) return false;
+    for (int32_t i = 0; i < gpAllStat->GetNumBanks(); ++i)
+        if (gpAllStat->GetBank(i) == bank->mpStat) return bank->mpStat->mpBank == bank;
+    return false;
+}
+
 bool CheckAnim(void* const* place, const Vexl::DynamicLoader* loader, int depth, const char** why) {
     if (!loader->IsConfinedPointer(place, sizeof(AnimDataHeader), false) || !*place || !Aligned(*place)) {
         *why = "an anim's data lies outside the file or off a word boundary";
@@ -307,6 +315,12 @@ bool AnimBank::Check(const AnimBank* bank, const Vexl::DynamicLoader* loader, co
         *why = "negative anim count";
         return false;
     }
+    // The statistics link is written at load: anything else there is the file's own word, and
+    // a bank that never met the load callback must not have it followed.
+    if (bank->mpStat && !IsStatOf(bank)) {
+        *why = "the statistics link is no record of the library's";
+        return false;
+    }
     const uint64_t tableBytes = static_cast<uint64_t>(bank->mNumAnims) * sizeof(void*);
     if (!loader->IsConfinedPointer(&bank->mpAnims, tableBytes, false) || (bank->mNumAnims && !bank->mpAnims) ||
         !Aligned(bank->mpAnims)) {
@@ -333,6 +347,8 @@ bool AnimBank::Check(const AnimBank* bank, const Vexl::DynamicLoader* loader, co
 void AnimBank::LoadCallback(AnimBank* bank, Vexl::DynamicLoader* loader) {
     if (loader) {
         const char* why = nullptr;
+        // The link is written here; whatever the file holds there is no record of ours.
+        if (Aligned(bank) && loader->Holds(bank, sizeof(AnimBank))) bank->mpStat = nullptr;
         if (!Check(bank, loader, &why)) {
             SYS_printf("AnimBank - bad animation bank refused: %s\n", why);
             // Left empty, every lookup finds nothing and no statistics point at it.
@@ -344,8 +360,6 @@ void AnimBank::LoadCallback(AnimBank* bank, Vexl::DynamicLoader* loader) {
             }
             return;
         }
-        // The link is written here; whatever the file holds there is no record of ours.
-        bank->mpStat = nullptr;
         // Out of order, the binary search misses names; say so, the anims stay usable by index.
         for (int32_t i = 1; bank->mpNames && i < bank->mNumAnims; ++i) {
             if (CompareNames(bank->mpNames[i - 1], bank->mpNames[i]) >= 0) {
