@@ -12,6 +12,7 @@
 #include "cmn/vexl/anim/memorypool.h"
 #include "cmn/vexl/anim/phasechan.h"
 #include "cmn/vexl/anim/simplechans.h"
+#include "cmn/vexl/anim/statechans.h"
 #include "vexl/dynamicloader.h"
 
 namespace VexlAnim {
@@ -178,6 +179,50 @@ bool CheckPlain(const void* data, const Vexl::DynamicLoader* loader, const char*
     return true;
 }
 
+// State channels: descriptors and keys inside the file, each key long enough for its fields.
+// Signature channels: lists and frames inside the file.
+bool CheckState(const void* data, const Vexl::DynamicLoader* loader, const char** why) {
+    const StateChanData* st = static_cast<const StateChanData*>(data);
+    if (!loader->Holds(data, 10) || !loader->Holds(data, 10u + 2u * st->mNumFields)) {
+        *why = "a state channel's fields lie outside the file";
+        return false;
+    }
+    uint32_t bytes = 0, bits = 0;
+    for (int i = 0; i < st->mNumFields; ++i) {
+        const int code = st->GetFields()[i] >> 13;
+        if (code <= 2) {
+            bits += 1u << code;
+            if (bits >= 8) {
+                ++bytes;
+                bits = 0;
+            }
+        } else if (code <= 5) {
+            bytes += code == 3 ? 1 : code == 4 ? 2 : 4;
+        }
+    }
+    if (bits) ++bytes;
+    const uint32_t keysAt = (10u + 2u * st->mNumFields + 3u) & ~3u;
+    if ((st->mNumKeys && st->mKeySize < 4 + bytes) || !loader->Holds(data, keysAt + uint32_t(st->mNumKeys) * st->mKeySize)) {
+        *why = "a state channel's keys lie outside the file";
+        return false;
+    }
+    return true;
+}
+
+bool CheckSignature(const void* data, const Vexl::DynamicLoader* loader, const char** why) {
+    const SignatureChanData* sg = static_cast<const SignatureChanData*>(data);
+    if (!loader->Holds(data, sizeof(SignatureChanData))) {
+        *why = "a signature channel lies outside the file";
+        return false;
+    }
+    const uint64_t size = sizeof(SignatureChanData) + 8ull * sg->mListWords + 4ull * sg->mFrameWords * sg->mNumFrames;
+    if (size > 0xFFFFFFFFull || !loader->Holds(data, static_cast<uint32_t>(size))) {
+        *why = "a signature channel's frames lie outside the file";
+        return false;
+    }
+    return true;
+}
+
 // The anim data at *place: the header, and for compound data its children and attribute table,
 // inside the file.
 // Whether the bank's statistics link is the record the library made for it.
@@ -196,6 +241,8 @@ bool CheckAnim(void* const* place, const Vexl::DynamicLoader* loader, int depth,
     if (TypeOf(*place) >= 17 && TypeOf(*place) <= 21) return CheckBlockDelta(*place, loader, why);
     if (TypeOf(*place) >= 10 && TypeOf(*place) <= 13) return CheckFrameDelta(*place, loader, why);
     if (TypeOf(*place) == 14) return CheckPhase(*place, loader, why);
+    if (TypeOf(*place) == 16) return CheckState(*place, loader, why);
+    if (TypeOf(*place) == 0) return CheckSignature(*place, loader, why);
     if (TypeOf(*place) == 1 || TypeOf(*place) == 2) return CheckPlain(*place, loader, why);
     if (TypeOf(*place) != kCompoundType) return true;
     const CompoundData* c = static_cast<const CompoundData*>(*place);

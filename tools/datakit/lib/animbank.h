@@ -137,6 +137,20 @@ struct DeltaSingleQSpec {
 AnimChannel EncodeDeltaSingleQ(const DeltaSingleQSpec& desc,
                                std::vector<std::vector<std::array<float, 2>>>* decoded = nullptr);
 
+// A state channel (type 16): field descriptors (StateField) and keys of keySize bytes, each its
+// time and then the packed field bytes as given.
+uint16_t StateField(int code, int outSize, int offset);
+struct StateKeySpec {
+    float time = 0;
+    Bytes bytes;
+};
+AnimChannel StateChanRecord(int16_t id, uint16_t length, const std::vector<uint16_t>& fields, uint8_t keySize,
+                            const std::vector<StateKeySpec>& keys);
+// A signature channel (type 0): per bone its element codes (0 quaternion, 1 Euler degrees, 2
+// translation), the same list twice, then the frames of floats in list order.
+AnimChannel SignatureChanRecord(int16_t id, const std::vector<std::vector<uint32_t>>& boneCodes,
+                                const std::vector<std::vector<float>>& frames);
+
 // Copies the channel into memory at `at` (aligned to 4) with its references fixed up to `at`.
 void PlaceAnimChannel(const AnimChannel& channel, uint8_t* at);
 
