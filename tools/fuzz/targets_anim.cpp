@@ -78,6 +78,11 @@ std::vector<Bytes> AnimBankSeeds() {
     walk.children.push_back(datakit::KeyDeltaChanRecord(12, 6, rows, 3, {4, 9}, {1, 2, 3, 20}));
     walk.children.push_back(datakit::KeyDeltaChanRecord(13, 7, rows, 3, {4, 9}, {16}));
     walk.children.push_back(datakit::PhaseChanRecord(8, 9, 0, 0x12, {3, 4}, {0, 51, 102, 153, 204}));
+    walk.children.push_back(datakit::StateChanRecord(
+        10, 30, {datakit::StateField(0, 1, 0), datakit::StateField(2, 1, 1), datakit::StateField(3, 2, 2)}, 8,
+        {{0, {0xB7, 0x2A}}, {10, {0x40, 0x01}}}));
+    walk.children.push_back(datakit::SignatureChanRecord(11, {{2, 0}, {1}}, {{1, 2, 3, 0, 0, 0, 1, 0, 0, 0},
+                                                                             {3, 4, 5, 0, 0, 0, 1, 0, 0, 90}}));
     datakit::AnimClip run;
     run.name = "Run";
     run.withAttributes = false;
