@@ -8,6 +8,7 @@
 #include "cmn/vexl/anim/framedelta.h"
 #include "cmn/vexl/anim/phasechan.h"
 #include "cmn/vexl/anim/poseblender.h"
+#include "cmn/vexl/anim/runblender.h"
 #include "cmn/vexl/anim/memorypool.h"
 #include "cmn/vexl/anim/sequence.h"
 #include "cmn/vexl/anim/simplechans.h"
@@ -18,7 +19,7 @@ namespace VexlAnim {
 AnimConstructor gAnimConstructors[kNumAnimTypes] = {
     &ConstructSignatureChan, &ConstructEventChan, &ConstructRawChan, &ConstructCycleAnim, &ConstructAnimSequence, &ConstructAnimGroup,
     &ConstructPoseBlender, &ConstructMirrorAnim,
-    nullptr, nullptr, &ConstructDeltaChan, &ConstructDeltaQuatChan, &ConstructKeyDeltaChan, &ConstructKeyDeltaQuatChan,
+    &ConstructRunBlender, &ConstructTurnBlender, &ConstructDeltaChan, &ConstructDeltaQuatChan, &ConstructKeyDeltaChan, &ConstructKeyDeltaQuatChan,
     &ConstructPhaseChan, &ConstructCompoundChan,
     &ConstructStateChan, &ConstructDeltaQ, &ConstructDeltaQFast, &ConstructDeltaSingleQ, &ConstructDeltaF3, &ConstructDeltaF1,
 };

@@ -151,6 +151,13 @@ AnimChannel StateChanRecord(int16_t id, uint16_t length, const std::vector<uint1
 AnimChannel SignatureChanRecord(int16_t id, const std::vector<std::vector<uint32_t>>& boneCodes,
                                 const std::vector<std::vector<float>>& frames);
 
+// Blender clips: a cycle of `frames` frames whose root turns by yawPerFrame degrees a frame (a
+// signature channel), with a phase channel (start frame, step lengths e0 and e1, cyclic or
+// not); and a velocity clip holding a constant (vx, vz) for the same frames.
+AnimClip BlenderCycleClip(const std::string& name, uint16_t frames, uint16_t start, uint8_t e0, uint8_t e1, bool cyclic,
+                          float yawPerFrame);
+AnimClip BlenderVelocityClip(const std::string& name, uint16_t frames, float vx, float vz);
+
 // Copies the channel into memory at `at` (aligned to 4) with its references fixed up to `at`.
 void PlaceAnimChannel(const AnimChannel& channel, uint8_t* at);
 

@@ -55,4 +55,29 @@ AnimChannel SignatureChanRecord(int16_t id, const std::vector<std::vector<uint32
     return c;
 }
 
+AnimClip BlenderCycleClip(const std::string& name, uint16_t frames, uint16_t start, uint8_t e0, uint8_t e1, bool cyclic,
+                          float yawPerFrame) {
+    AnimClip c;
+    c.name = name;
+    c.length = frames;
+    c.withAttributes = false;
+    std::vector<std::vector<float>> rows;
+    // The root lies along the figure: its up axis points ahead, turned about y.
+    for (uint16_t f = 0; f < frames; ++f) rows.push_back({90.0f, yawPerFrame * f, 0.0f});
+    c.children.push_back(SignatureChanRecord(1, {{1}}, rows));
+    Bytes samples(frames, 0);
+    c.children.push_back(PhaseChanRecord(2, frames, start, uint8_t(cyclic ? 0x0A : 0x08), {e0, e1}, samples));
+    return c;
+}
+
+AnimClip BlenderVelocityClip(const std::string& name, uint16_t frames, float vx, float vz) {
+    AnimClip c;
+    c.name = name;
+    c.length = frames;
+    c.withAttributes = false;
+    std::vector<std::vector<float>> rows(frames, std::vector<float>{vx, vz});
+    c.children.push_back(DeltaChanRecord(10, 3, EncodeDeltaData(16, rows), frames, {0, 1}));
+    return c;
+}
+
 }  // namespace datakit
