@@ -44,6 +44,10 @@ public:
     // The actors for one view.
     void Render(Vexl::ViewPort*, int argument) { CallTrace_Note("CharacterSystem::Render", argument); }
 
+    // A one-shot actor's animation ended: the sequence stops once every actor has been updated.
+    void RequestStopSequence() { m_stopRequested = true; }
+    bool IsStopRequested() const { return m_stopRequested; }
+
     // The memory class of everything the characters load.
     int GetMemClass() const;
     // The shared models, textures and animation tables; made on first use.
@@ -54,5 +58,6 @@ private:
 
     CharacterTable* m_charTable = nullptr;
     bool m_playing = false;
+    bool m_stopRequested = false;
     float m_cameraTransform[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };

@@ -3,10 +3,11 @@
 #include "cmn/vexl/anim/skeleton.h"
 #include "source/utilities/debug/ssassert.h"
 
-float VexlAnimationBuffer[kVexlAnimationBufferFloats];
+// The pose scratch is the buffer render methods read the skinning matrices from.
+alignas(16) float VexlAnimationBuffer[kVexlAnimationBufferFloats];
 
 namespace {
-alignas(16) uint8_t gPoseScratch[kPoseScratchBytes];
+uint8_t* const gPoseScratch = reinterpret_cast<uint8_t*>(VexlAnimationBuffer);
 }
 
 VexlAnim::SQT* SQTOutput1 = nullptr;
@@ -15,6 +16,7 @@ D3DXMATRIX* MatrixOutput1 = nullptr;
 D3DXMATRIX* MatrixOutput2 = nullptr;
 
 static_assert(kPoseScratchMatrices * sizeof(D3DXMATRIX) * 2 == kPoseScratchBytes);
+static_assert(sizeof(VexlAnimationBuffer) == kPoseScratchBytes);
 
 void SkeletonSystem::SystemInit() {
     uint8_t* second = gPoseScratch + kPoseScratchBytes / 2;

@@ -14,7 +14,7 @@ struct SQT;
 
 // The bone matrices skinned models are drawn with; render methods find it by name.
 enum { kVexlAnimationBufferFloats = 256 * 16 };
-extern float VexlAnimationBuffer[kVexlAnimationBufferFloats];
+alignas(16) extern float VexlAnimationBuffer[kVexlAnimationBufferFloats];
 
 // The pose scratch: two halves of 128 matrices. A pose pointer shares its half with a matrix
 // pointer, so a pose is turned into matrices before the next is evaluated.
