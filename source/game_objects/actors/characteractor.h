@@ -61,6 +61,8 @@ public:
     void SetOrientation(const float* m9);
     void SetUseExplicitTransform(bool on) { m_useExplicitTransform = on; }
     void SetFrozen(bool on) { m_frozen = on; }
+    bool IsFrozen() const { return m_frozen; }
+    void ClearGroundCache() { BWorldSim_InitPos(&m_simPos); }
     void SetLinked(CharacterActor* linked) { m_linked = linked; }
     void SetOnEvent(EventCallback callback) { m_onEvent = callback; }
     bool HasAnimTable() const { return m_animTable != nullptr; }

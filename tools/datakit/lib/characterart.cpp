@@ -2,6 +2,7 @@
 
 #include "tools/datakit/lib/carart.h"
 #include "tools/datakit/lib/elf.h"
+#include "tools/datakit/lib/inifile.h"
 #include "tools/datakit/lib/model.h"
 
 namespace datakit {
@@ -55,6 +56,8 @@ bool CharacterArtAnimBank(const std::vector<CharacterAnimSpec>& anims, Bytes* ou
 std::vector<CharacterAnimSpec> CharacterArtDemoAnims() {
     std::vector<CharacterAnimSpec> anims;
     anims.push_back(CharacterAnimSpec{10101, 30, {"footstep"}});
+    // What the actor types play, and the drivers' animations.
+    for (int id : {10102, 10103, 10105, 10401, 10402, 10404, 20408}) anims.push_back(CharacterAnimSpec{id, 30, {}});
     for (int id = 90902; id <= 90907; ++id) anims.push_back(CharacterAnimSpec{id, 20, {}});
     return anims;
 }
@@ -73,6 +76,15 @@ bool WriteCharacterArt(const std::string& actorFolder, const std::string& actor,
             return false;
     }
     return true;
+}
+
+bool WriteActorDef(const std::string& actorFolder, const std::string& name,
+                   const std::vector<std::pair<std::string, std::string>>& keys, std::string* error) {
+    IniSection section;
+    section.name = "actor";
+    section.keys = keys;
+    const std::string text = IniText({section});
+    return WriteFile(actorFolder + "/ActorDef/" + name + ".adf", text.data(), text.size(), error);
 }
 
 }  // namespace datakit

@@ -26,10 +26,16 @@ struct CharacterAnimSpec {
     std::vector<std::string> events;
 };
 bool CharacterArtAnimBank(const std::vector<CharacterAnimSpec>& anims, Bytes* out, std::string* error);
-// The demo animations: 10101 and 90902..90907, a footstep event on 10101.
+// The demo animations: those of the actor types (10101 with a footstep event, 10102, 10103,
+// 10105, 10401, 10402, 10404, 20408) and the drivers' 90902..90907.
 std::vector<CharacterAnimSpec> CharacterArtDemoAnims();
 // <actorFolder>/<actor>/animbank.o and, per model, <actorFolder>/<actor>/<model>/{model.o,Tex1.fsh}.
 bool WriteCharacterArt(const std::string& actorFolder, const std::string& actor, const std::vector<std::string>& models,
                        std::string* error);
+
+// An actor definition "<actorFolder>/ActorDef/<name>.adf": section "actor" with the given keys
+// (actorName, modelNumber, textureNumber, fps, scale, soundID, defaultAnimation).
+bool WriteActorDef(const std::string& actorFolder, const std::string& name,
+                   const std::vector<std::pair<std::string, std::string>>& keys, std::string* error);
 
 }  // namespace datakit
