@@ -21,7 +21,6 @@ class ActorDefTest : public leveltest::LevelTest {
 protected:
     void SetUp() override {
         LevelTest::SetUp();
-        VexlAnim::Init(64 * 1024, false);
         std::snprintf(systemManager()->GetPathSystem()->mFolders[3], PathSystem::kPathSize, "ACTORS\\");
         std::string error;
         for (const char* figure : {"Cop", "BipedA"})
@@ -36,7 +35,6 @@ protected:
     }
     void TearDown() override {
         characterSystem()->LevelDeInit();
-        VexlAnim::Shutdown();
         LevelTest::TearDown();
     }
     CharacterActor* NewActor() {

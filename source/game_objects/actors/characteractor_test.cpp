@@ -41,7 +41,6 @@ class ActorTest : public leveltest::LevelTest {
 protected:
     void SetUp() override {
         LevelTest::SetUp();
-        VexlAnim::Init(64 * 1024, false);
         std::snprintf(systemManager()->GetPathSystem()->mFolders[3], PathSystem::kPathSize, "ACTORS\\");
         std::string error;
         ASSERT_TRUE(datakit::WriteCharacterArt(Host("ACTORS"), "Cop", {"Model1"}, &error)) << error;
@@ -55,7 +54,6 @@ protected:
         for (auto& swap : swapped) swap.first->m_anim = swap.second;
         swapped.clear();
         characterSystem()->LevelDeInit();
-        VexlAnim::Shutdown();
         CharacterActor_SetSoundEventHook(nullptr);
         LevelTest::TearDown();
     }

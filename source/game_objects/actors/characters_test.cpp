@@ -29,7 +29,6 @@ class CharacterTest : public leveltest::LevelTest {
 protected:
     void SetUp() override {
         LevelTest::SetUp();
-        VexlAnim::Init(64 * 1024, false);
         std::snprintf(systemManager()->GetPathSystem()->mFolders[3], PathSystem::kPathSize, "ACTORS\\");
         std::string error;
         ASSERT_TRUE(datakit::WriteCharacterArt(Host("ACTORS"), "Cop", {"Model1", "model1"}, &error)) << error;
@@ -37,7 +36,6 @@ protected:
         Log();
     }
     void TearDown() override {
-        VexlAnim::Shutdown();
         LevelTest::TearDown();
     }
     std::string Asserted() {

@@ -21,7 +21,6 @@ class VehicleDamageTest : public leveltest::LevelTest {
 protected:
     void SetUp() override {
         LevelTest::SetUp();
-        VexlAnim::Init(64 * 1024, false);
         std::string error;
         ASSERT_TRUE(datakit::WriteCarArt(Host("CARS"), "demo", &error)) << error;
         SimClock::Get().Reset();
@@ -30,7 +29,6 @@ protected:
     void TearDown() override {
         damage.DeInit();
         gameRules()->SetData(kDirection, GameRules::kDirForward);
-        VexlAnim::Shutdown();
         LevelTest::TearDown();
     }
     // An impact as the physics gives it: z runs the other way from the zones' boxes.

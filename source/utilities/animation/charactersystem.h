@@ -15,8 +15,9 @@ class CharacterTable;
 class CharacterSystem : public GameSystem {
 public:
     ~CharacterSystem() override;
-    void SystemInit() override {}
-    // The animation events' registry goes with the program.
+    // Starts the animation library.
+    void SystemInit() override;
+    // The animation events' registry and the animation library go with the program.
     void SystemDeInit() override;
     void LevelInit() override {}
     // The level's characters go.
