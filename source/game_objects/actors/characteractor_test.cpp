@@ -249,3 +249,69 @@ TEST_F(ActorTest, TheCameraActorFeedsTheCameraTransform) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ActorTest, TheActorListHoldsFindsAndRemovesActors) {
+    CharacterSystem* system = characterSystem();
+    CharacterActor* a = system->CreateActor("test list actor");
+    CharacterActor* b = system->CreateActor("test list actor");
+    ASSERT_NE(a, nullptr);
+    a->AllocateChannels("c", 3, CLASS_CHARACTER);
+    b->AllocateChannels("c", 3, CLASS_CHARACTER);
+    a->Setup("Cop", "Model1", "Tex1.fsh", true, nullptr, nullptr);
+    b->Setup("Camera", "Model1", "Tex1.fsh", true, nullptr, nullptr);
+    a->SetId(3);
+    EXPECT_EQ(system->NumActors(), 2);
+    EXPECT_EQ(system->FindActorById(3), a);
+    EXPECT_EQ(system->FindActorByName("camera"), b);  // ignoring case
+    EXPECT_EQ(system->GetActor(1), b);
+    EXPECT_EQ(system->GetActor(2), nullptr);
+    EXPECT_NE(Log().find("index requested is out of list's range"), std::string::npos);
+    system->RemoveActor(a);
+    EXPECT_EQ(system->NumActors(), 1);
+
+    // An actor held elsewhere too is reported and lives on with its holder.
+    b->addRef();
+    system->RemoveAllActors();
+    EXPECT_EQ(Asserted(), "node->getRefCount() == 1");
+    EXPECT_EQ(system->NumActors(), 0);
+    b->release();
+    delete b;
+}
+
+TEST_F(ActorTest, AOneShotActorStopsTheSequenceAfterEveryActorHasBeenUpdated) {
+    CharacterSystem* system = characterSystem();
+    CharacterActor* loop = system->CreateActor("looping");
+    CharacterActor* once = system->CreateActor("one-shot");
+    for (CharacterActor* a : {once, loop}) {
+        a->AllocateChannels("c", 3, CLASS_CHARACTER);
+        a->Setup("Cop", "Model1", "Tex1.fsh", true, nullptr, nullptr);
+        a->SetAnimRate(1.0f);
+        a->SetActive(true);
+        a->SetAnimation(90903, 0.0f);  // 20 frames
+        a->Resume();
+    }
+    once->SetLooping(false);
+    system->SetSequencePlaying(true);
+    Ticks(21);
+    // The one-shot actor comes first in the list; the second is still updated, then the
+    // sequence ends and every actor goes.
+    system->UpdateActors();
+    EXPECT_EQ(system->NumActors(), 0);
+    EXPECT_FALSE(system->IsSequencePlaying());
+
+    // Without a sequence only the one-shot actors are paused and rewound.
+    CharacterActor* driver = system->CreateActor("driver");
+    driver->AllocateChannels("c", 3, CLASS_CHARACTER);
+    driver->Setup("Cop", "Model1", "Tex1.fsh", true, nullptr, nullptr);
+    driver->SetAnimation(90903, 5.0f);
+    driver->SetLooping(false);
+    driver->Resume();
+    system->StopSequence();
+    EXPECT_TRUE(driver->IsPaused());
+    EXPECT_EQ(driver->GetChannelTime(0), 0.0f);
+    EXPECT_EQ(system->NumActors(), 1);
+}
+
+}  // namespace

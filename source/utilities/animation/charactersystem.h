@@ -11,6 +11,7 @@ class ViewPort;
 // An animated character of the level.
 class CharacterActor;
 class CharacterTable;
+class actorTable;
 
 class CharacterSystem : public GameSystem {
 public:
@@ -24,26 +25,34 @@ public:
     void LevelDeInit() override;
     void LevelReset() override {}
 
-    // The level's actors, once per simulation step; no actors exist yet.
-    void Update() { CallTrace_Note("CharacterSystem::Update"); }
+    // Every actor once per game-object step; a sequence whose one-shot actor ended stops once
+    // all of them have been updated.
+    void UpdateActors();
+    // The actors for one view.
+    void DrawActors(Vexl::ViewPort* view, int argument);
+
+    // A new actor in the list, held by it.
+    CharacterActor* CreateActor(const char* tag);
+    void RemoveActor(CharacterActor* actor);
+    void RemoveAllActors();
+    int NumActors() const;
+    CharacterActor* FindActorById(int32_t id) const;
+    CharacterActor* GetActor(int index) const;
+    // By character name, ignoring case; null without actors.
+    CharacterActor* FindActorByName(const char* name) const;
+    // One-shot actors are paused and rewound; a playing sequence ends.
+    void StopSequence();
     // True while an arrest sequence plays.
     bool IsSequencePlaying() const { return m_playing; }
     // Test seam until the sequences exist.
     void SetSequencePlaying(bool on) { m_playing = on; }
 
-    // The actor of that name; null while the level has no actors.
-    CharacterActor* FindActor(const char* name) const {
-        (void)name;
-        return nullptr;
-    }
     // The transform the actor camera copies: row vectors, translation in the last row.
     const float* GetCameraTransform() const { return m_cameraTransform; }
     void SetCameraTransform(const float* m) {
         for (int i = 0; i < 16; ++i) m_cameraTransform[i] = m[i];
     }
 
-    // The actors for one view.
-    void Render(Vexl::ViewPort*, int argument) { CallTrace_Note("CharacterSystem::Render", argument); }
 
     // A one-shot actor's animation ended: the sequence stops once every actor has been updated.
     void RequestStopSequence() { m_stopRequested = true; }
@@ -57,6 +66,7 @@ public:
 private:
     void FreeCharacterTable();
 
+    actorTable* m_actorList = nullptr;
     CharacterTable* m_charTable = nullptr;
     bool m_playing = false;
     bool m_stopRequested = false;
