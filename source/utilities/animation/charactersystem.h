@@ -1,6 +1,8 @@
 // The character system: animated characters beside the track.
 #pragma once
 
+#include <cstdint>
+
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
 
@@ -20,10 +22,13 @@ public:
     void SystemInit() override;
     // The animation events' registry and the animation library go with the program.
     void SystemDeInit() override;
-    void LevelInit() override {}
+    // A character table for the level, and its figures.
+    void LevelInit() override;
     // The level's characters go.
     void LevelDeInit() override;
-    void LevelReset() override {}
+    void LevelReset() override { StopSequence(); }
+    void FrontEndInit() override;
+    void FrontEndDeInit() override;
 
     // Every actor once per game-object step; a sequence whose one-shot actor ended stops once
     // all of them have been updated.
@@ -40,8 +45,25 @@ public:
     CharacterActor* GetActor(int index) const;
     // By character name, ignoring case; null without actors.
     CharacterActor* FindActorByName(const char* name) const;
-    // One-shot actors are paused and rewound; a playing sequence ends.
+    // One-shot actors are paused and rewound; a playing sequence ends: its figures go, the
+    // drivers come back and the stop function runs.
     void StopSequence();
+
+    typedef void (*StopFunction)(int32_t argument);
+    // n level figures (none yet: the level's actor records are not read), then the event
+    // handlers.
+    void InitActors(int count);
+    // One of the three sequence files, chosen by the simulation's random numbers.
+    void LoadArrestActors();
+    // Plays a sequence at the level's arrest locator; refused while one plays or for a locator
+    // the level does not have.
+    void PlayArrestSequence(int locator, StopFunction stop, int32_t argument);
+    void AllocSequences(int count);
+    void FreeSequences();
+    void SetInSequence(int actor, bool in);
+    bool IsInSequence(int actor) const;
+    int GetNumSequences() const { return m_numSequences; }
+    int GetCurrentSequence() const { return m_curSequence; }
     // True while an arrest sequence plays.
     bool IsSequencePlaying() const { return m_playing; }
     // Test seam until the sequences exist.
@@ -65,8 +87,16 @@ public:
 
 private:
     void FreeCharacterTable();
+    void NewCharacterTable();
+    // Ends a playing sequence; at level end without giving the drivers back or calling back.
+    void EndSequence(bool levelEnd);
 
+    int32_t m_curSequence = 0;
+    int32_t m_numSequences = 0;
+    uint8_t** m_sequences = nullptr;
     actorTable* m_actorList = nullptr;
+    StopFunction m_stopFunction = nullptr;
+    int32_t m_stopArgument = 0;
     CharacterTable* m_charTable = nullptr;
     bool m_playing = false;
     bool m_stopRequested = false;

@@ -87,4 +87,12 @@ bool WriteActorDef(const std::string& actorFolder, const std::string& name,
     return WriteFile(actorFolder + "/ActorDef/" + name + ".adf", text.data(), text.size(), error);
 }
 
+bool WriteArrestSequences(const std::string& actorFolder, const std::vector<IniSection>& sections, std::string* error) {
+    const std::string text = IniText(sections);
+    for (int k = 1; k <= 3; ++k)
+        if (!WriteFile(actorFolder + "/ActorDef/ArrestSeq" + std::to_string(k) + ".ini", text.data(), text.size(), error))
+            return false;
+    return true;
+}
+
 }  // namespace datakit

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/datakit/lib/animbank.h"
+#include "tools/datakit/lib/inifile.h"
 #include "tools/datakit/lib/io.h"
 #include "tools/datakit/lib/skeleton.h"
 
@@ -37,5 +38,9 @@ bool WriteCharacterArt(const std::string& actorFolder, const std::string& actor,
 // (actorName, modelNumber, textureNumber, fps, scale, soundID, defaultAnimation).
 bool WriteActorDef(const std::string& actorFolder, const std::string& name,
                    const std::vector<std::pair<std::string, std::string>>& keys, std::string* error);
+
+// The arrest sequence file "<actorFolder>/ActorDef/ArrestSeq<k>.ini" for k = 1..3, all three the
+// same sections ("header", "actor<n>", "sequence<n>").
+bool WriteArrestSequences(const std::string& actorFolder, const std::vector<IniSection>& sections, std::string* error);
 
 }  // namespace datakit
