@@ -152,3 +152,72 @@ TEST_F(ActorDefTest, FiguresReactToTheCarBySpeedAndFleeAwayFromIt) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<datakit::IniSection> Sequences(const std::vector<std::pair<std::string, std::string>>& header,
+                                           const std::vector<datakit::IniSection>& more) {
+    std::vector<datakit::IniSection> s = {{"header", header},
+                                          {"actor1", {{"actorName", "cop"}, {"animation", "10101"}}},
+                                          {"actor2", {{"actorName", "cop"}, {"animation", "10102"}}},
+                                          {"actor3", {{"actorName", "cop"}, {"animation", "90903"}}}};
+    s.insert(s.end(), more.begin(), more.end());
+    return s;
+}
+
+TEST_F(ActorDefTest, SequenceFilesPlaceTheirActorsInTheirSequences) {
+    CharacterSystem* system = characterSystem();
+    std::string error;
+    const std::vector<std::pair<std::string, std::string>> header = {
+        {"numActors", "3"}, {"X", "1"}, {"Z", "2"}, {"offsetType", "absolute"}, {"numSequences", "0"}};
+    ASSERT_TRUE(datakit::WriteArrestSequences(Host("ACTORS"), Sequences(header, {}), &error)) << error;
+    gSimRandomOkay = true;  // the cop dispatcher calls it inside a simulation step
+    system->LoadArrestActors();
+    ASSERT_EQ(system->NumActors(), 3);
+    EXPECT_EQ(system->GetNumSequences(), 1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(system->IsInSequence(i)) << i;
+        EXPECT_FALSE(system->GetActor(i)->IsLooping()) << i;
+        EXPECT_EQ(system->GetActor(i)->GetMotionMode(), CharacterActor::kMotionAbsolute);
+    }
+    EXPECT_EQ(system->GetActor(1)->GetCurrentAnimation(), 10102);
+    EXPECT_EQ(gAssertExpression, nullptr) << gAssertExpression;
+    system->FreeSequences();
+    system->RemoveAllActors();
+
+    // Two sequences: the second is the one played; ids count from 0; a bad id and an empty
+    // sequence are reported and written nowhere.
+    auto two = header;
+    two.back().second = "2";
+    ASSERT_TRUE(datakit::WriteArrestSequences(
+        Host("ACTORS"),
+        Sequences(two, {{"sequence1", {{"numActors", "0"}}},
+                        {"sequence2", {{"numActors", "3"}, {"actorId1", "0"}, {"actorId2", "2"}, {"actorId3", "3"}}}}),
+        &error));
+    system->LoadArrestActors();
+    EXPECT_EQ(system->GetNumSequences(), 2);
+    EXPECT_EQ(system->GetCurrentSequence(), 1);
+    EXPECT_TRUE(system->IsInSequence(0));
+    EXPECT_FALSE(system->IsInSequence(1));
+    EXPECT_TRUE(system->IsInSequence(2));
+    EXPECT_NE(gAssertExpression, nullptr);
+    gAssertExpression = nullptr;
+    system->FreeSequences();
+    system->RemoveAllActors();
+    gSimRandomOkay = false;
+}
+
+TEST_F(ActorDefTest, ASequenceNeedsAnArrestLocatorOfTheLevelAndNoOtherPlaying) {
+    CharacterSystem* system = characterSystem();
+    system->PlayArrestSequence(0, nullptr, 0);  // this level has no arrest locator
+    EXPECT_NE(gAssertExpression, nullptr);
+    EXPECT_FALSE(system->IsSequencePlaying());
+    EXPECT_EQ(system->NumActors(), 0);
+    gAssertExpression = nullptr;
+    system->SetSequencePlaying(true);
+    system->PlayArrestSequence(0, nullptr, 0);
+    EXPECT_STREQ(gAssertExpression, "!m_bPlaying");
+    system->SetSequencePlaying(false);
+}
+
+}  // namespace
