@@ -8,6 +8,7 @@
 #include "source/game_objects/actors/characteractor.h"
 #include "source/game_objects/actors/charactertable.h"
 #include "source/game_objects/actors/rawanimtable.h"
+#include "source/sim/gob_manager/levelmanager.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/animation/charactersystem.h"
@@ -218,6 +219,61 @@ TEST_F(ActorDefTest, ASequenceNeedsAnArrestLocatorOfTheLevelAndNoOtherPlaying) {
     system->PlayArrestSequence(0, nullptr, 0);
     EXPECT_STREQ(gAssertExpression, "!m_bPlaying");
     system->SetSequencePlaying(false);
+}
+
+}  // namespace
+
+namespace {
+
+int gStops = 0;
+int32_t gStopArgument = 0;
+
+TEST_F(ActorDefTest, ASequencePlaysAtTheLocatorUntilItsOneShotEnds) {
+    datakit::LevelSection level;
+    datakit::LevelLocatorRec arrest;
+    arrest.position[0] = 10;
+    arrest.position[2] = 20;
+    level.locators[2].push_back(arrest);
+    WriteLevelDat(datakit::GobSection(), level);
+    levelManager()->LevelInit();
+    std::string error;
+    ASSERT_TRUE(datakit::WriteArrestSequences(
+        Host("ACTORS"),
+        Sequences({{"numActors", "3"}, {"offsetType", "delta"}, {"numSequences", "2"}},
+                  {{"sequence1", {{"numActors", "1"}, {"actorId1", "0"}}},
+                   {"sequence2", {{"numActors", "2"}, {"actorId1", "1"}, {"actorId2", "2"}}}}),
+        &error));
+    CharacterSystem* system = characterSystem();
+    gSimRandomOkay = true;
+    gStops = 0;
+    system->PlayArrestSequence(0, [](int32_t argument) { ++gStops, gStopArgument = argument; }, 77);
+    gSimRandomOkay = false;
+    EXPECT_EQ(gAssertExpression, nullptr) << gAssertExpression;
+    ASSERT_TRUE(system->IsSequencePlaying());
+    ASSERT_EQ(system->NumActors(), 3);
+    const LevelLocator* at = levelManager()->GetLocator(locatorTypeArrest, 0);
+    // Only [sequence2]'s actors are placed and resumed.
+    EXPECT_TRUE(system->GetActor(0)->IsPaused());
+    for (int i : {1, 2}) {
+        CharacterActor* a = system->GetActor(i);
+        EXPECT_FALSE(a->IsPaused()) << i;
+        float p[3], d[3];
+        a->GetAnimatedPosition(p);
+        a->GetDirection(d);
+        EXPECT_FLOAT_EQ(p[0], at->position[0]);
+        EXPECT_FLOAT_EQ(p[2], -at->position[2]);
+        EXPECT_FLOAT_EQ(d[2], -1.0f);
+    }
+    // The one-shot of 20 frames at 30 frames a second ends after 41 ticks; the stop runs once.
+    for (int i = 0; i < 45; ++i) SimClock::Get().Tick();
+    system->UpdateActors();
+    EXPECT_FALSE(system->IsSequencePlaying());
+    EXPECT_EQ(system->NumActors(), 0);
+    EXPECT_EQ(gStops, 1);
+    EXPECT_EQ(gStopArgument, 77);
+    system->UpdateActors();
+    EXPECT_EQ(gStops, 1);
+    levelManager()->LevelDeInit();
 }
 
 }  // namespace
