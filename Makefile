@@ -52,6 +52,7 @@ run: build
 	$(BUILD)/datakit-run handling $(BUILD)/data/CARS --all
 	$(BUILD)/datakit-run carart $(BUILD)/data/CARS --all $(BUILD)/data/TRACKS/track00
 	$(BUILD)/datakit-run caradjust $(BUILD)/data/CARS
+	$(BUILD)/datakit-run characters $(BUILD)/data/ACTORS
 	$(BUILD)/datakit-run cameras $(BUILD)/data/CARS
 	$(BUILD)/datakit-run rumble $(BUILD)/data/TRACKS
 	$(BUILD)/datakit-run tracks $(BUILD)/data/TRACKS

@@ -129,6 +129,8 @@ public:
 
     // Textures: give every binding the shape of its name in the bank (null bank: no shapes).
     void ApplyShapeBank(const void* bank);
+    // A loaded texture file bound to the model's textures.
+    void SetTexture(const void* shapeBank) { ApplyShapeBank(shapeBank); }
     void BindShape(const char* name, SHAPE* shape);
     // The shape of the bank whose short name (long name under 5 characters, else directory
     // name without trailing blanks, cut to 4) equals the name, or null.

@@ -58,6 +58,7 @@ public:
     Newton* GetNewton() const { return m_newton; }
     bool IsPlacementPending() const { return m_placementPending != 0; }
     bool IsSetLoose() const { return m_setLoose != 0; }
+    Vexl::Model* GetModel() const override { return m_model; }
 
     int32_t m_emitterId = 0;
     Boom* m_firstChild = nullptr;

@@ -156,7 +156,7 @@ void GOBManager::InitBooms() {
 
 void GOBManager::Update() {
     CallTrace_Note("GOBManager::Update", mNumBooms);
-    if (CharacterSystem* characters = characterSystem()) characters->Update();
+    if (CharacterSystem* characters = characterSystem()) characters->UpdateActors();
     UpdateBoomNewtons();
     ForGlobal([](BaseObj* obj) { obj->Update(); });
     Car_tObj* car = getHumanCarObj(0);
@@ -171,7 +171,7 @@ void GOBManager::Update() {
 void GOBManager::RenderNearView(Vexl::ViewPort* view, int argument) {
     SSASSERT(view, "view");
     if (!view) return;
-    if (CharacterSystem* characters = characterSystem()) characters->Render(view, argument);
+    if (CharacterSystem* characters = characterSystem()) characters->DrawActors(view, argument);
     ForGlobal([&](BaseObj* obj) { obj->Draw(view, argument); });
     float eye[3];
     ViewPosition(view, eye);

@@ -324,7 +324,7 @@ TEST_F(GOBManagerTest, UpdateAndDrawReachTheObjectsNearby) {
     std::vector<std::string> trace;
     CallTrace_SetHook([&](const char* name, int) { trace.push_back(name); });
     m.Update();
-    EXPECT_EQ(trace, (std::vector<std::string>{"GOBManager::Update", "CharacterSystem::Update",
+    EXPECT_EQ(trace, (std::vector<std::string>{"GOBManager::Update", "CharacterSystem::UpdateActors",
                                                "StaticRefs_RefileMoved"}));
     for (Counted* o : {&offGrid, &near, &edge, &leaving, &behind}) EXPECT_EQ(o->updates, 1);
     EXPECT_EQ(far.updates, 0);
@@ -337,7 +337,7 @@ TEST_F(GOBManagerTest, UpdateAndDrawReachTheObjectsNearby) {
     there.FileAt(40, 33);
     trace.clear();
     m.RenderNearView(&view, 1);
-    EXPECT_EQ(trace, (std::vector<std::string>{"CharacterSystem::Render"}));
+    EXPECT_EQ(trace, (std::vector<std::string>{"CharacterSystem::DrawActors"}));
     EXPECT_EQ(there.draws, 1);
     EXPECT_EQ(offGrid.draws, 1);
     EXPECT_EQ(behind.draws, 0);
