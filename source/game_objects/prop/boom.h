@@ -76,7 +76,7 @@ public:
     int32_t m_material = -1;
     int32_t m_loopSound = -1;
     int32_t m_triggerSound = -1;
-    uint8_t m_reserved[8] = {};
+    uint8_t m_reserved[12] = {};
 
 private:
     void PlaceFromInstance();

@@ -87,10 +87,6 @@ public:
     // The wall collision's report for the run's car: 0 when a test point met no wall.
     void SetWallContact(int touching) { m_wallContact = touching; }
     int GetWallContact() const { return m_wallContact; }
-    // The speed (m/s) the loaded record run kept for 5-metre slice i of race distance; 0 where
-    // nothing was recorded. No record run is loaded yet, so every slice is 0.
-    enum { MAX_SLICE_TIMES = 10000 };
-    float GetSliceSpeed(int iIx) const;
 
 private:
     float m_sliceTimes[MAX_SLICE_TIMES];
