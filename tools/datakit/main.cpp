@@ -57,7 +57,7 @@ const Verb kVerbs[] = {
     {"audio", datakit::CmdAudio, "audio FOLDER [TRACKFOLDER]   (the sound folder: car.ini, volumes.ini, cartable.viv, the demo engine,\n"
      "           boomobj.ini and banks; the track's traudio.ini, audiopts.ini, audtrigs.ini and track.bnk)\n"},
     {"music", datakit::CmdMusic, "music FOLDER   (the music folder: music.ini and three tunes track0.asf .. track2.asf)\n"},
-    {"ai", datakit::CmdAi, "ai FOLDER   (AI\\racetune.ini, AI\\AIRacers.ini and the aijobs.txt of both track classes)\n"},
+    {"ai", datakit::CmdAi, "ai FOLDER   (AI\\racetune.ini, AI\\AIRacers.ini, AI\\AIChaseDefs.ini and the aijobs.txt of both track classes)\n"},
 };
 
 int Usage() {

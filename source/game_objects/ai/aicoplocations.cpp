@@ -198,6 +198,7 @@ CopLocation* CopSpawnLocationManager::allocateLocation(CopBase* cop) {
 }
 
 CopLocation* CopSpawnLocationManager::allocateNearestLocation(CopBase* cop) {
+    if (m_numLocations == 0) return nullptr;
     const int s = sliceOf(cop);
     const int slices = numSlices();
     CopLocation* best = nullptr;

@@ -21,7 +21,12 @@ std::vector<std::string> DemoAiJobs();
 // helicopter and a spike strip.
 std::vector<IniSection> DemoAIRacers();
 
-// FOLDER/AI/racetune.ini, FOLDER/AI/AIRacers.ini and FOLDER/AI/{mediumTrack,hardTrack}/aijobs.txt.
+// AIChaseDefs.ini, the police tuning: every key of [chase], [roadblock], [helicopter] and
+// [cop stun] with the values the game uses without the file.
+std::vector<IniSection> DemoAIChaseDefs();
+
+// FOLDER/AI/racetune.ini, FOLDER/AI/AIRacers.ini, FOLDER/AI/AIChaseDefs.ini and
+// FOLDER/AI/{mediumTrack,hardTrack}/aijobs.txt.
 bool WriteAiData(const std::string& folder, std::string* error);
 
 }  // namespace datakit
