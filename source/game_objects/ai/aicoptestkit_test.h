@@ -35,7 +35,7 @@ struct PlacedPlayerCop : AI::AIPlayerCop {
 struct PlacedRacer : IdleDriver {
     const float* getPosition() const override { return at; }
     bool isChaseable() const override { return chaseable && !const_cast<PlacedRacer*>(this)->getChase(); }
-    void setSpeed(float metresPerSecond) { m_localVelocity[2] = metresPerSecond; }
+    void setSpeed(float metresPerSecond) { setLocalVelocity(0.0f, 0.0f, metresPerSecond); }
     float at[3] = {};
     bool chaseable = true;
 };
