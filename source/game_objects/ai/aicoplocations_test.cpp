@@ -6,6 +6,9 @@
 #include <set>
 
 #include "source/game_objects/ai/aicoptestkit_test.h"
+#include "source/sim/gob_manager/levelmanager.h"
+#include "source/sim/gob_manager/leveltestkit_test.h"
+#include "source/utilities/system_init/argmanager.h"
 
 namespace {
 
@@ -174,6 +177,52 @@ TEST_F(LocationsTest, AnUnseenPlaceForALaterRacerWins) {
     place = spawns.allocateLocation(new PlacedCop);
     ASSERT_NE(place, nullptr);
     EXPECT_EQ(place->getInitialTarget(), first);
+}
+
+}  // namespace
+
+namespace {
+
+datakit::LevelLocatorRec At(float x, float z) {
+    datakit::LevelLocatorRec r;
+    r.position[0] = x;
+    r.position[2] = z;
+    return r;
+}
+
+class LocationListTest : public leveltest::LevelTest {};
+
+TEST_F(LocationListTest, TheSpeedTrapsComeFromTheLevelsCopSpawnList) {
+    ArgManager::SetFlag(ARG_AIPRINT, 1);
+    datakit::LevelSection level;
+    level.locators[AI::kLocatorListCopSpawn] = {At(10, 20), At(30, 40), At(50, 60)};
+    level.locators[AI::kLocatorListRoadblock] = {At(1, 2)};
+    WriteLevelDat(datakit::GobSection(), level);
+    levelManager()->LevelInit();
+    ASSERT_TRUE(levelManager()->isInit());
+    AI::CopSpawnLocationManager spawns;
+    spawns.LevelInit();
+    ASSERT_EQ(spawns.getNumLocations(), 3);
+    EXPECT_EQ(spawns.getNumFree(), 3u);
+    EXPECT_EQ(spawns.getNumAllocated(), 0u);
+    for (int i = 0; i < 3; ++i) {
+        const AI::CopLocation& place = spawns.getLocation(uint32_t(i));
+        EXPECT_EQ(place.getIndex(), i);
+        EXPECT_EQ(place.getPosition()[0], 10.0f + 20.0f * float(i));
+        EXPECT_EQ(place.getPosition()[2], -(20.0f + 20.0f * float(i)));  // z negated at load
+        EXPECT_EQ(place.getCop(), nullptr);
+    }
+    EXPECT_NE(Log().find("AI::LocationManager::allocateList(copSpawnLocationManager): got 3 locations"),
+              std::string::npos);
+    // Releasing a cop that holds no place says so.
+    aitest::PlacedCop* nobody = nullptr;
+    EXPECT_FALSE(spawns.releaseLocation(nobody));
+    EXPECT_NE(Log().find("allocation for cop -1 not found, could not release"), std::string::npos);
+    spawns.setMaxCopsAllowed(6);
+    EXPECT_NE(Log().find("AI::CopLocationManager::setMaxCopsAllowed(): max cops set to 6"), std::string::npos);
+    spawns.clear();
+    EXPECT_EQ(spawns.getNumLocations(), 0);
+    levelManager()->LevelDeInit();
 }
 
 }  // namespace
