@@ -81,8 +81,14 @@ void KeepRange(const char* name, int32_t min, int32_t* max) {
     *max = min;
 }
 
+// The game rules without asserting: the tuning file is also read with no systems running.
+GameRules* Rules() {
+    SystemManager* manager = systemManager();
+    return manager ? manager->GetGameRules() : nullptr;
+}
+
 int Difficulty() {
-    GameRules* rules = gameRules();
+    GameRules* rules = Rules();
     return rules ? rules->GetDifficulty() : 0;
 }
 
@@ -164,7 +170,7 @@ void CopDispatcher::LoadChaseDefs() {
     ini.GetFloat(kChase, "copSpawnDistanceThreshold", &CopBase::ms_copSpawnDistanceThreshold);
     int32_t supportMax;
     if (ini.GetInt(kChase, "SingleRaceSupportMax", &supportMax)) {
-        if (GameRules* rules = gameRules()) rules->SetSingleRaceSupportMax(supportMax);
+        if (GameRules* rules = Rules()) rules->SetSingleRaceSupportMax(supportMax);
     }
     ini.GetInt(kChase, "SecondsImmunityBeforeFinish", &AICop::ms_secondsImmunityBeforeFinish);
 
