@@ -5,6 +5,8 @@
 #include "source/game_objects/ai/aicoptestkit_test.h"
 #include "source/game_objects/ai/aihelicopter.h"
 #include "source/sim/race/gamerules.h"
+#include "source/sim/race/race.h"
+#include "source/sim/race/racemanager.h"
 #include "source/utilities/audio/speech.h"
 #include "source/utilities/system_init/argmanager.h"
 
@@ -199,6 +201,24 @@ TEST_F(ChaseTest, EndReleasesEveryone) {
     chase.end();
     EXPECT_TRUE(Traced("AI::Helicopter::endPursuit"));
     EXPECT_FALSE(Traced("AI::HelicopterManager::releaseHelicopter"));
+}
+
+TEST_F(ChaseTest, TheChaseReportsTheArrestOnlyInRaceTypesFourAndTen) {
+    raceManager()->CreateRace();
+    Race* race = raceManager()->GetRace();
+    ASSERT_NE(race, nullptr);
+    Car_tObj car;
+    car.SetCarIndex(3);
+    perp->attachCar(&car);
+    for (int type : {0, 4, 10}) {
+        gameRules()->SetRaceType(type);
+        const int before = race->GetRaceResults(3)->GetBustedCount();
+        chase.start(cop, perp, 1);
+        chase.registerWinner(AI::Chase::kCopsWin);
+        chase.end();
+        EXPECT_EQ(race->GetRaceResults(3)->GetBustedCount(), before + (type == 0 ? 0 : 1)) << type;
+    }
+    perp->attachCar(nullptr);
 }
 
 TEST_F(ChaseTest, ResetLetsGoOfTheRoadblockAndHelicopter) {
