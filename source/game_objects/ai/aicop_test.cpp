@@ -7,6 +7,7 @@
 
 #include "source/game_objects/ai/aicoptestkit_test.h"
 #include "source/game_objects/common/newton.h"
+#include "source/game_objects/track/worldtestkit_test.h"
 #include "source/sim/race/race.h"
 #include "source/sim/race/racemanager.h"
 
@@ -348,6 +349,27 @@ TEST_F(CopTest, NearHumansAndFrozenCops) {
     EXPECT_FALSE(cop->isNearHuman());
     d->setFreezeCops(false);
     aiSystem()->setLocalHumanCar(0, nullptr);
+}
+
+TEST_F(CopTest, ARoadblockCopIsPutDownWhereItStands) {
+    Car_tObj car;
+    car.m_body = Newton_Alloc();
+    cop->attachCar(&car);
+    cop->setRoadblockCop(true);
+    Newton_SetActive(car.m_body, false);
+    const float at[3] = {3, 8, 4};
+    Newton::Setposition(car.m_body, at);
+    EXPECT_FALSE(cop->respawnOnPath());  // off the world
+    EXPECT_FALSE(Newton::IsActive(car.m_body));
+    worldtest::TestWorld world;
+    world.SetGround({worldtest::Quad(-50, -50, 50, 50, 2.0f)});
+    ASSERT_TRUE(cop->respawnOnPath());
+    EXPECT_TRUE(Newton::IsActive(car.m_body));
+    const float* p = Newton::Getposition(car.m_body);
+    EXPECT_EQ(p[0], 3.0f);
+    EXPECT_FLOAT_EQ(p[1], 2.0f);
+    EXPECT_EQ(p[2], 4.0f);
+    cop->attachCar(nullptr);
 }
 
 TEST_F(CopTest, MarkerColours) {
