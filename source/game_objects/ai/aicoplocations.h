@@ -4,10 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <new>
 
 #include "source/game_objects/ai/ailaneprofile.h"
 #include "source/utilities/debug/ssassert.h"
+#include "source/utilities/memory/memclass.h"
 
 namespace AI {
 
@@ -57,7 +57,7 @@ public:
     void allocate(int count) {
         releaseArray();
         if (count <= 0) return;
-        m_locations = new (std::nothrow) T[count];
+        m_locations = new ("AI::LocationManager::m_locations", CLASS_LEVEL) T[count];
         m_numLocations = m_locations ? uint32_t(count) : 0;
     }
 
