@@ -107,7 +107,9 @@ void Chase::start(CopBase* requester, Entity* perp, int level) {
     reset();
     const int32_t now = Now();
     const int32_t lo = gSecondsMinBackupWait, hi = gSecondsMaxBackupWait;
-    m_backupWait = hi > lo ? lo + int32_t(Sim_Random() % uint32_t(hi - lo + 1)) : lo;
+    // Reading the file keeps the maximum at or above the minimum; the span is worked out wide.
+    const uint64_t span = hi > lo ? uint64_t(int64_t(hi) - int64_t(lo)) + 1u : 1u;
+    m_backupWait = int32_t(int64_t(lo) + int64_t(uint64_t(Sim_Random()) % span));
     m_backupDueTick = now + m_backupWait;
     setPerp(perp);
     m_startTick = now;

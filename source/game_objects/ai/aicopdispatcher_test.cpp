@@ -248,6 +248,7 @@ TEST_F(DispatcherTest, ARoadblockThatCannotBeServedFallsBackToTheHelicopter) {
     for (int level = 3; level <= 5; ++level) {
         bool sawRoadblock = false;
         for (int i = 0; i < 60; ++i) {
+            Sim_SeedRandom(uint32_t(1000 * level + i / 2));  // each seed with and without roadblocks
             d->LevelDeInit();
             d->setRoadblockChase(nullptr);
             const bool roadblocksFree = i % 2 == 1;

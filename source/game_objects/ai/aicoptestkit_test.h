@@ -52,6 +52,7 @@ protected:
         d->levelReset();
         d->setRoadblockChase(nullptr);
         AI::gNoLocalCop = true;
+        gSimRandomOkay = true;  // as inside a simulation step
         Ticks(10);  // tick 0 means "never" to several clocks
     }
     void TearDown() override {
@@ -59,6 +60,7 @@ protected:
         d->resetChases();
         d->LevelDeInit();
         AI::CopDispatcher::ResetChaseDefs();
+        gSimRandomOkay = false;
         SystemsTest::TearDown();
     }
     void Tune(AI::RaceTuneId id, float value) { aiSystem()->getRaceTune().values[id].f = value; }
