@@ -64,7 +64,8 @@ const Verb kVerbs[] = {
     {"recordrun", datakit::CmdRecordRun,
      "recordrun OUT [--car ID] [--ticks N] [--speed M/S] [--difficulty D] [--colour C] [--name NAME]\n"
      "   (a record-run file of a steady run, through the game's own writer)\n"},
-    {"ai", datakit::CmdAi, "ai FOLDER   (AI\\racetune.ini, AI\\AIRacers.ini, and aijobs.txt and the catch-up tables of both track classes)\n"},
+    {"ai", datakit::CmdAi, "ai FOLDER   (AI\\racetune.ini, AI\\AIRacers.ini, AI\\AIChaseDefs.ini, and aijobs.txt and the catch-up\n"
+     "           tables of both track classes)\n"},
 };
 
 int Usage() {

@@ -52,6 +52,7 @@ struct TestCopDriver : AI::CopBase {
     int getType() const override { return AI::kCop; }
     void update() override {}
     void Control(DriverInput&) override {}
+    void initiateChase(AI::RacerBase*, int) override {}
 };
 
 class CarBaseTest : public aitest::SystemsTest {

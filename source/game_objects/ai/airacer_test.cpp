@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "source/game_objects/ai/aicartestkit_test.h"
+#include "source/game_objects/ai/aichase.h"
 #include "source/game_objects/ai/aicopdispatcher.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/car.h"

@@ -239,6 +239,14 @@ public:
     CCarStats* GetStats() { return &m_stats; }
     CarNetStateQueue& GetNetQueue() { return m_netQueue; }
     PsimDamage& GetDamage() { return m_damage; }
+    // The damage state's disabled flag: a car too wrecked to drive; speed traps and chases
+    // count it as caught.
+    bool IsDamageDisabled() const { return m_damageDisabled != 0; }
+    int32_t GetDamageDisabledTick() const { return m_damageDisabledTick; }
+    void SetDamageDisabled(bool on, int32_t tick) {
+        m_damageDisabled = on ? 1 : 0;
+        m_damageDisabledTick = on ? tick : 0;
+    }
     Newton* GetBody() const { return m_body; }
     int GetCarIndex() const { return m_carIndex; }
     void SetCarIndex(int index) { m_carIndex = index; }
@@ -318,6 +326,8 @@ public:
     uint32_t m_eventFlags = 0;
     float m_soundRPM = 0.0f;  // the engine sound's smoothed rpm, 0..127
     VehicleDamage* m_vehicleDamage = nullptr;
+    uint8_t m_damageDisabled = 0;
+    int32_t m_damageDisabledTick = 0;
     PSimSprungState m_sprung = {};
     PSimAeroState m_aero = {};
 };

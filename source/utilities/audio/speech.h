@@ -32,6 +32,9 @@ public:
     uint8_t GetSpikeStripFlag() const { return m_spikeStrip; }
     void SetSpikeStripFlag(uint8_t on) { m_spikeStrip = on; }
 
+    // Reserves the radio for the single human player's chase.
+    bool IsRadioReserved() const { return m_radioReserved; }
+    void SetRadioReserved(bool on) { m_radioReserved = on; }
     // The radio player of local player 0 or 1.
     int GetRadioPlayer(int player) const { return player == 1 ? 1 : 0; }
     // Requests a speech event. Until the speech player is wired the request is only noted.
@@ -54,6 +57,7 @@ public:
 private:
     uint8_t m_spikeStrip = 0;
     bool m_playing = false;
+    bool m_radioReserved = false;
     Request m_last = {-1, 0, 0, 0, 0.0f};
     Finish m_finish = {-1, -1};
 };

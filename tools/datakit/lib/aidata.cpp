@@ -156,11 +156,70 @@ bool WriteCatchupTables(const std::string& folder, std::string* error) {
 
 }  // namespace
 
+std::vector<IniSection> DemoAIChaseDefs() {
+    return {
+        {"chase",
+         {{"copSecondsBetweenTacticCalls", "5"},
+          {"easyCopMeterThreshold", "50"},
+          {"mediumCopMeterThreshold", "50"},
+          {"hardCopMeterThreshold", "50"},
+          {"easyPerpEvadeRoadblock", "50"},
+          {"mediumPerpEvadeRoadblock", "50"},
+          {"hardPerpEvadeRoadblock", "50"},
+          {"perpMinChaseSpeed", "30.0"},
+          {"initialSpawnDelay", "30"},
+          {"pursuitLevel_1_Duration", "30"},
+          {"pursuitLevel_2_Duration", "30"},
+          {"pursuitLevel_3_Duration", "45"},
+          {"pursuitLevel_4_Duration", "45"},
+          {"pursuitLevel_5_Duration", "45"},
+          {"playerBustResetCopDist", "10.0"},
+          {"playerBustResetSpikeDist", "30.0"},
+          {"disablePerpPenalties", "0"},
+          {"copBoredomThreshold", "6"},
+          {"copSpawnDistanceThreshold", "350.0"},
+          {"SingleRaceSupportMax", "3"},
+          {"SecondsImmunityBeforeFinish", "20"}}},
+        {"roadblock",
+         {{"startPursuitLevel", "-1"},
+          {"startPursuitStrategy", "-1"},
+          {"freezeCops", "0"},
+          {"spikestripSize", "1.0"},
+          {"fudgeSpacing", "0.2"},
+          {"secondsMinBackupWait", "10"},
+          {"secondsMaxBackupWait", "15"}}},
+        {"helicopter",
+         {{"helicopterActivationDelay", "7.5"},
+          {"helicopterMaxFlightTime", "60"},
+          {"helicopterBladeRotationIncrement", "3.8"},
+          {"helicopterProjectileDropHeight", "25.0"},
+          {"helicopterProjectileDropBack", "1.0"},
+          {"helicopterProjectileDropFreqMin", "3"},
+          {"helicopterProjectileDropFreqMax", "10"},
+          {"helicopterPatternWaitMin", "5"},
+          {"helicopterPatternWaitMax", "5"},
+          {"helicopterProjectileMass", "250.0"},
+          {"helicopterProjectileElasticity", "1.5"},
+          {"helicopterProjectileLifetime", "10.0"}}},
+        {"cop stun",
+         {{"minAICopStunPeriod", "0"},
+          {"maxAICopStunPeriod", "5"},
+          {"copCanBeStunned", "1"},
+          {"copCanBeStunnedByBoomObject", "0"},
+          {"copStunThreshold", "0.0"},
+          {"copCanBeStunnedByAITraffic", "1"},
+          {"copCanBeStunnedByAIRacers", "1"},
+          {"copStunRadius", "50.0"}}},
+    };
+}
+
 bool WriteAiData(const std::string& folder, std::string* error) {
     const std::string tune = WriteIniText(DemoRaceTune());
     const std::string jobs = AiJobsText(DemoAiJobs(), "one human: easy, medium, hard; then two to five humans");
     const std::string racers = WriteIniText(DemoAIRacers());
+    const std::string chase = WriteIniText(DemoAIChaseDefs());
     return WriteFile(folder + "/AI/racetune.ini", tune.data(), tune.size(), error) &&
+           WriteFile(folder + "/AI/AIChaseDefs.ini", chase.data(), chase.size(), error) &&
            WriteFile(folder + "/AI/AIRacers.ini", racers.data(), racers.size(), error) &&
            WriteFile(folder + "/AI/mediumTrack/aijobs.txt", jobs.data(), jobs.size(), error) &&
            WriteFile(folder + "/AI/hardTrack/aijobs.txt", jobs.data(), jobs.size(), error) &&

@@ -29,8 +29,12 @@ std::vector<std::string> DemoAiJobs();
 // helicopter and a spike strip.
 std::vector<IniSection> DemoAIRacers();
 
-// FOLDER/AI/racetune.ini, FOLDER/AI/AIRacers.ini and, in FOLDER/AI/{mediumTrack,hardTrack},
-// aijobs.txt and the three catch-up tables.
+// AIChaseDefs.ini, the police tuning: every key of [chase], [roadblock], [helicopter] and
+// [cop stun] with the values the game uses without the file.
+std::vector<IniSection> DemoAIChaseDefs();
+
+// FOLDER/AI/racetune.ini, FOLDER/AI/AIRacers.ini, FOLDER/AI/AIChaseDefs.ini and, in
+// FOLDER/AI/{mediumTrack,hardTrack}, aijobs.txt and the three catch-up tables.
 bool WriteAiData(const std::string& folder, std::string* error);
 
 }  // namespace datakit
