@@ -1,4 +1,5 @@
 #include "source/game_objects/ai/aicatchup.h"
+#include "source/game_objects/ai/aichase.h"
 
 #include <gtest/gtest.h>
 
@@ -50,10 +51,10 @@ struct Driver : AIRacer {
 };
 
 // A cop that can be in a chase.
-struct ChasingCop : CopBase, Chaser {
+struct ChasingCop : CopBase {
     ChasingCop() : CopBase(nullptr) {}
     int getType() const override { return kCop; }
-    Chaser* asChaser() override { return this; }
+    void initiateChase(RacerBase*, int) override {}
     void update() override {}
     void Control(DriverInput&) override {}
     void placeOn(AINetwork* net, Path* path) {
