@@ -526,6 +526,8 @@ void AudioClc_RaceReset() {
     gAudioSmoothThrottle[0] = gAudioSmoothThrottle[1] = 0;
     std::memset(gSoundBendMemory, 64, sizeof(gSoundBendMemory));
     gAudioReverbInUse = false;
+    gAudioEnvironment = -1;
+    gAudioHighestLap = 0;
     gAudioPaused = false;
     ClearCarEventFlags();
     SNDSYS_mastervolume(120);

@@ -151,24 +151,72 @@ void AudioClc_LoadBanks();
 void AudioClc_LoadFESounds();
 
 // ---- the player car's sounds (audioclccar.cpp) ---------------------------------------------------
-// Feeds the engine sound of the current view's car.
+// Distances here use the squared scale K: 5625 live, 10000 in a replay.
+// The current view's car: engine feed, surface tone, requested sounds, tick, siren and horn.
 void AudioClc_UpdatePlayerCar();
 void AudioClc_UpdatePlayerEngine(Car_tObj* car, int d2, int pitch, int azimuth, int facing, int view);
+void AudioClc_UpdateSurfaceTone(Car_tObj* car);
+// The patch for a tyre or surface sound class and surface code.
+int AudioClc_SurfacePatch(int soundClass, int code);
+// A sound the vehicle code asked for: magnitude 16.16 (10.0 full), d2 the squared distance.
+void AudioClc_PlaySurfaceRequest(int id, int soundClass, int code, int magnitude, int d2, int azimuth);
 void AudioClc_EnterSpecialCamera(int cameraId);
+// A player cop's tactic request was refused.
+void AudioClc_PlayTacticSound(int player);
 void AudioClc_LoadCarBanksIfReady();
 void AudioClc_LoadCarBanks();
 void AudioClc_UnloadCarBanks();
+// Only the first sixteen cars of a race have engine and horn banks of their own.
+enum { kCarBankCars = 16 };
+
+// Sirens: items 0..3 belong to the close cars (slots 78..81), item 4 to the view's own car (slot 2).
+enum { kSirensPerView = 5 };
+struct SirenRecord {
+    uint8_t active;
+    uint8_t phase;  // 0 or 1
+    int32_t phase0Duration;
+    int32_t phase1Duration;  // in audio updates
+    int32_t patch;
+    int32_t counter;
+};
+extern SirenRecord gSirens[kSoundTables][kSirensPerView];
+extern uint8_t gSirenHold;
+void AudioClc_StartSiren(int item, int view);
+void AudioClc_UpdateSiren(int item, int azimuth, int pitch, int d2, int view);
+void AudioClc_UpdateSirenVoice(int item, int volume, int pitch, int azimuth, int view);
+void AudioClc_StopSiren(int item, int view);
 void AudioClc_StopSirens();
-// The player cars' smoothed throttle by car index, 0..255.
-extern int gAudioSmoothThrottle[2];
+void AudioClc_ResetSirens();
+// While held no siren starts or advances.
+void AudioClc_MuteSirens(uint8_t hold);
+bool AudioClc_IsSirenActive(int item, int view);
+
+// The player cars' smoothed throttle by listener view, 0..255.
+extern int gAudioSmoothThrottle[kSoundTables];
 // Set while the race's car banks (and the engine sound) are loaded.
 extern bool gAudioCarBanksLoaded;
-void AudioClc_ResetSirens();
-// Reverb environments.
+extern int gSurfaceToneLevel;
+extern uint8_t gSurfaceToneFalling;
+extern int gAudioTickCounter;
+// The most laps a player's car has completed; the last lap is called once.
+extern int gAudioHighestLap;
+extern uint8_t gAudioHornOn[kSoundTables];
+
+// Reverb environments: the body's environment code picks a reverb file; only code 4's switches
+// the reverb bus on, and it fades in and out by a sixteenth of the target level per update.
 extern bool gAudioReverbInUse;
-void AudioClc_ResetEffects();
+extern int gReverbFileNumber[8];  // per environment code, set by the ambient start
+extern int gReverbTargetLevel;
+extern int gReverbConfiguredLevel;
+extern int gAudioEnvironment;  // -1 none yet
+extern bool gReverbBusActive;
+extern int gReverbBusLevel;
 void AudioClc_LoadReverbs();
 void AudioClc_FreeReverbs();
+bool AudioClc_HasReverb(int environment);
+int AudioClc_GetEnvironment(const Car_tObj* car);
+void AudioClc_SetEnvironment(int environment);
+void AudioClc_ResetEffects();
 
 // ---- positional sounds (audioclcpos.cpp) ----------------------------------------------------------
 struct SoundPoint;
