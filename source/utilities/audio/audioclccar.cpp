@@ -7,8 +7,7 @@
 
 #include "cmn/tarn/rand.h"
 #include "snd/sndbank.h"
-#include "snd/sndreverb.h"
-#include "snd/sndsys.h"
+#include "snd/sndvoice.h"
 #include "source/game_objects/ai/aientity.h"
 #include "source/game_objects/ai/airacerbase.h"
 #include "source/game_objects/cameras/sscameradirector.h"
@@ -173,17 +172,17 @@ void PlayRequests(Car_tObj* car, int d2, int azimuth, int view) {
     }
 }
 
-// Reverb bus 0x10 of the sound library: the block is the reverb program, null switches it off.
+// Reverb bus 0x10 of the sound library: the environment's reverb program, or off for -1.
 void SetReverbBus(int environment) {
-    if (environment < 0) {
-        SNDVRB_off();
-        return;
-    }
-    int32_t rate = 22050;
-    SNDSYS_getrate(0, &rate);
-    SNDVRB_load(rate, gReverbBlocks[environment], uint32_t(gReverbSizes[environment]));
+    if (environment < 0)
+        SNDFX_set(kReverbBus, 0, 0, nullptr, 0);
+    else
+        SNDFX_set(kReverbBus, 0, 1, gReverbBlocks[environment], uint32_t(gReverbSizes[environment]));
 }
-void SetReverbLevel(int level) { gReverbBusLevel = level; }
+void SetReverbLevel(int level) {
+    gReverbBusLevel = level;
+    SNDFX_level(kReverbBus, level);
+}
 
 }  // namespace
 
@@ -608,7 +607,9 @@ void AudioClc_SetEnvironment(int e) {
 void AudioClc_ResetEffects() {
     if (!gAudioActive) return;
     gAudioEnvironment = 0;
-    SetReverbBus(-1);
+    // An empty bus mask names every effect bus.
+    SNDFX_set(0, 0, 0, nullptr, 0);
+    SNDFX_level(0, 0);
     gReverbBusActive = false;
-    SetReverbLevel(0);
+    gReverbBusLevel = 0;
 }
