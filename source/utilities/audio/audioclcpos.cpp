@@ -6,6 +6,7 @@
 
 #include "cmn/tarn/rand.h"
 #include "cmn/tarn/vecmath.h"
+#include "source/game_objects/actors/characteractor.h"
 #include "source/game_objects/ai/aicarbase.h"
 #include "source/game_objects/ai/airacerbase.h"
 #include "source/game_objects/cameras/sscameradirector.h"
@@ -306,6 +307,19 @@ void AudioClc_PlayAnimSound(int record, int32_t id, const float* position, const
     if (a.fullVolume) flags |= kEmitterFullVolume;
     EmitterRequest r = {{position[0], position[1], position[2]}, {velocity[0], velocity[1], velocity[2]},
                         id, flags, a.patch, a.dist, a.maxVolume, a.minVolume};
+    AudioClc_PlayEmitter(r);
+}
+
+void AudioClc_PlayAnimEvent(const CharacterActor* actor, int event) {
+    CallTrace_Note("AudioClc_PlayAnimEvent", event);
+    const int record = event - 2000;
+    if (!actor || record < 0 || record >= gNumAnimEventSounds) return;
+    const AnimEventSound& a = gAnimEventSounds[record];
+    uint32_t flags = (a.oneshot ? kEmitterOneShot : kEmitterLooping) | kEmitterKind1;
+    if (a.fullVolume) flags |= kEmitterFullVolume;
+    EmitterRequest r = {{0, 0, 0}, {0, 0, 0}, actor->GetEmitterId(), flags, a.patch, a.dist, a.maxVolume, a.minVolume};
+    actor->GetPosition(r.position);
+    actor->GetOffsetToSim(r.velocity);
     AudioClc_PlayEmitter(r);
 }
 
