@@ -279,8 +279,6 @@ void AudioClc_PlayBoomSfx(int record, int32_t id, const float* position);
 // An actor's animation event 2000 + i plays animation event record i at the actor.
 class CharacterActor;
 void AudioClc_PlayAnimEvent(const CharacterActor* actor, int event);
-// A prop's looping sound moved to where the prop is now.
-void AudioClc_UpdateEmitter(int record, int32_t id, const float* position);
 // The track's sound points heard from the car of the view being updated.
 void AudioClc_UpdateSoundPoints(Car_tObj* car);
 // The patch a one-shot point plays: never its last one again when it has a choice.

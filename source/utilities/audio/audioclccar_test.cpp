@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cmn/tarn/rand.h"
+#include "source/game_objects/ai/aicartestkit_test.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/carmanager.h"
 #include "source/game_objects/common/newton.h"
@@ -251,6 +252,27 @@ TEST_F(AudioCarTest, TheThrottleIsSmoothedPerViewWhateverTheCarIndex) {
     car.GetControl().SetGasInput(0, 0);
     AudioClc_UpdatePlayerEngine(&car, 0, 65536, 0, 0, 0);
     EXPECT_EQ(gAudioSmoothThrottle[0], 100 - 100 / 8);
+}
+
+TEST_F(AudioCarTest, TheLastLapIsCalledOnce) {
+    int calls = 0;
+    static int* sCalls;
+    sCalls = &calls;
+    CallTrace_SetHook([](const char* name, int) {
+        if (std::strcmp(name, "Speech::FinalLapCall") == 0) ++*sCalls;
+    });
+    // The AI's entity list owns its entities once it exists.
+    auto* driver = new aitest::IdleDriver;
+    car.SetAIEntity(driver);
+    gameRules()->SetData(kNumLaps, 3);
+    for (int laps : {0, 1, 2, 2, 1, 2, 3}) {
+        driver->setLaps(laps);
+        AudioClc_UpdatePlayerEngine(&car, 0, 65536, 0, 0, 0);
+    }
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(gAudioHighestLap, 3);
+    car.SetAIEntity(nullptr);
+    if (!AI::Entity::ms_list) delete driver;
 }
 
 TEST_F(AudioCarTest, TheTacticToneIsQuietInTwoRaceTypes) {
