@@ -109,7 +109,14 @@ void PlayerCarEvents(Car_tObj* car, int view) {
 // The throttle as the engine sound hears it, smoothed per listener view: it falls slower than
 // it rises.
 int EngineLoad(Car_tObj* car, int view) {
-    gRawThrottle = Clamp(car->GetControl().GetRawGas(), 0, 255);
+    const CarControl& control = car->GetControl();
+    const int t = control.GetRawGas();
+    // An on/off throttle (a key) ramps the load up while held; an analog one gives it directly.
+    if (control.m_gasAnalog == 0)
+        gRawThrottle = t == 0 ? 0 : gRawThrottle + 16;
+    else
+        gRawThrottle = t;
+    gRawThrottle = Clamp(gRawThrottle, 0, 255);
     int& s = gAudioSmoothThrottle[view & 1];
     const int delta = gRawThrottle - s;
     s = Clamp(s + (gRawThrottle < s ? delta / 8 : delta / 2), 0, 255);

@@ -252,6 +252,13 @@ TEST_F(AudioCarTest, TheThrottleIsSmoothedPerViewWhateverTheCarIndex) {
     car.GetControl().SetGasInput(0, 0);
     AudioClc_UpdatePlayerEngine(&car, 0, 65536, 0, 0, 0);
     EXPECT_EQ(gAudioSmoothThrottle[0], 100 - 100 / 8);
+    // A key held: the raw throttle ramps by 16 per update from 0.
+    gAudioSmoothThrottle[0] = 0;
+    car.GetControl().SetGasInput(255, 0);
+    for (int s : {8, 20, 34}) {
+        AudioClc_UpdatePlayerEngine(&car, 0, 65536, 0, 0, 0);
+        EXPECT_EQ(gAudioSmoothThrottle[0], s);
+    }
 }
 
 TEST_F(AudioCarTest, TheLastLapIsCalledOnce) {
