@@ -468,6 +468,18 @@ void AudioClc_ApplyChannelVolumes() {
 // ---- the update --------------------------------------------------------------------------------
 
 int AudioClc_GetCurrentView() { return gCurrentView; }
+int AudioClc_GetListenerCount() { return gListenerCount; }
+bool AudioClc_IsSpecialCamera(int view) { return view >= 0 && view < kSoundTables && gSpecialCamera[view]; }
+
+AudioListener AudioClc_ViewListener(int view) {
+    AudioListener listener = gAudioListener;
+    SSCameraDirector* director = view >= 0 && view < kSoundTables ? gCameraDirectors[view] : nullptr;
+    if (director) {
+        director->GetListenerPosition(listener.position);
+        if (const class camera* c = director->GetActiveCamera()) c->GetOrientationMatrix(listener.orientation);
+    }
+    return listener;
+}
 
 void AudioClc_Update() {
     CallTrace_Note("AudioClc_Update");

@@ -141,6 +141,10 @@ void AudioClc_ApplyChannelVolumes();
 void AudioClc_Update();
 // The view being updated.
 int AudioClc_GetCurrentView();
+// Listener views of the race (1 or 2).
+int AudioClc_GetListenerCount();
+// Whether the view's camera is one of the special cameras (4, 6, 10) the update has entered.
+bool AudioClc_IsSpecialCamera(int view);
 
 // Lifecycle.
 void AudioClc_Start();
@@ -256,6 +260,9 @@ struct DelayedSound {
 };
 // Where the listener moves, or null.
 extern const float* gAudioListenerVelocity;
+// The view's listener: its director's listening position and camera orientation (the current
+// listener without a director).
+AudioListener AudioClc_ViewListener(int view);
 // Whether distances outside 0..10000 assert.
 extern bool gAudioDistanceAssert;
 
@@ -410,6 +417,15 @@ void AudioClc_CollisionSound(const float* position, int32_t id1, int32_t id2, fl
 // Test seam: sees every collision sound asked for; null removes it.
 typedef void (*AudioClcCollisionHook)(const float* position, int32_t id1, int32_t id2, float strength, float mass);
 void AudioClc_SetCollisionSoundHook(AudioClcCollisionHook hook);
+// Materials below 15 are the built-in world objects, from 200 on those of "boomobj.ini".
+bool AudioClc_IsObjectMaterial(int material);
+int AudioClc_MaterialPatch(int material);
+// The impact patch of a car-side material pair: s the strength (1..10), impulse the mass.
+int AudioClc_CarImpactPatch(float s, int a, int b, float impulse);
+// A scrape to go with an impact, -1 none.
+int AudioClc_ScrapePatch(float s);
+// In front of the listener; behind it only within distance 10 when allowed.
+bool AudioClc_IsAudible(int azimuth, bool closeBehind, int d2);
 void AudioClc_SelectCloseCars(int view);
 void AudioClc_UpdateCloseCar(int record, int view);
 void AudioClc_UpdateHelicopter(int view);

@@ -529,4 +529,79 @@ TEST_F(AudioAmbTest, TriggerEventsDrawTheirRandomNumbersInOrder) {
     AudioClc_QueueDelayed(DelayedSound{-1, 0, 0, 0, 0, {0, 0, 0}});
 }
 
+// ---- collisions ----
+
+TEST_F(AudioCarTest, ObjectImpactsAreHeardInFrontAndByTheirRecord) {
+    const float front[3] = {0, 0, 10}, behind[3] = {0, 0, -10};
+    AudioClc_CollisionSound(front, 15, 7, 0.9f, 0.0f);
+    EXPECT_TRUE(gPlayed.empty());
+    AudioClc_CollisionSound(behind, 15, 7, 5.0f, 0.0f);
+    EXPECT_TRUE(gPlayed.empty());
+    AudioClc_CollisionSound(front, 15, 7, 5.0f, 0.0f);  // a hydrant
+    ASSERT_EQ(gPlayed.size(), 1u);
+    EXPECT_EQ(gPlayed[0].id, 118);
+    EXPECT_EQ(gPlayed[0].patch, 100);
+    EXPECT_EQ(gPlayed[0].volume, 124);
+
+    // The records of "boomobj.ini": material 200 + i through the map.
+    gBoomMaterialMap[0] = 10;
+    gBoomMaterialMap[1] = 11;
+    gBoomSounds[10].colPatch = 60;
+    gBoomSounds[10].colRand = 1;
+    gBoomSounds[10].colDist = 50;
+    gBoomSounds[10].colMaxVolume = 100;
+    gBoomSounds[11] = gBoomSounds[10];
+    gBoomSounds[11].colMaxVolume = 128;
+    struct Case {
+        int material;
+        float z;
+        int patch, volume;
+    } cases[] = {{200, 40, 60, (2500 - 1600) * 100 / 2500},
+                 {200, 60, 60, 0},
+                 {201, 90, 60, 127},   // full volume at any distance
+                 {230, 10, 86, 124}};  // past the map: the generic material
+    for (const Case& c : cases) {
+        gPlayed.clear();
+        const float p[3] = {0, 0, c.z};
+        AudioClc_CollisionSound(p, c.material, 16, 3.0f, 0.0f);
+        ASSERT_EQ(gPlayed.size(), 1u) << c.material;
+        EXPECT_EQ(gPlayed[0].patch, c.patch) << c.material;
+        EXPECT_EQ(gPlayed[0].volume, c.volume) << c.material;
+    }
+}
+
+TEST_F(AudioCarTest, CarImpactsPickARowAndMayScrape) {
+    const float front[3] = {0, 0, 10};
+    int scrapes = 0;
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        RAND_seed(seed);
+        RAND_get();  // the impact's column
+        const bool scrape = RAND_get() % 100 > 85;
+        const int scrapePatch = 55 + int(RAND_get() % 4);
+        RAND_seed(seed);
+        gPlayed.clear();
+        AudioClc_CollisionSound(front, 15, 15, 9.0f, 0.0f);
+        ASSERT_EQ(gPlayed.size(), scrape ? 2u : 1u) << seed;
+        if (scrape) {
+            ++scrapes;
+            EXPECT_EQ(gPlayed[0].patch, scrapePatch);
+            EXPECT_EQ(gPlayed[0].volume, 124 / 2);
+        }
+        EXPECT_EQ(gPlayed.back().id, 116);
+        EXPECT_EQ(gPlayed.back().patch, 36);
+    }
+    EXPECT_GT(scrapes, 0);
+    // Behind the listener only very close.
+    for (float z : {-5.0f, -11.0f}) {
+        gPlayed.clear();
+        const float p[3] = {0, 0, z};
+        AudioClc_CollisionSound(p, 18, 19, 9.0f, 0.0f);  // no scrape for this pair
+        EXPECT_EQ(gPlayed.size(), z > -10.0f ? 1u : 0u) << z;
+    }
+    // The tables by strength; other pairs by the impulse.
+    EXPECT_EQ(AudioClc_CarImpactPatch(9.0f, 18, 19, 0.0f), 92);
+    EXPECT_EQ(AudioClc_CarImpactPatch(1.0f, 18, 19, 0.0f), 90);
+    EXPECT_EQ(AudioClc_CarImpactPatch(1.0f, 16, 17, 2000.0f), 36);
+}
+
 }  // namespace
