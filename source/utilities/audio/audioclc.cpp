@@ -34,8 +34,6 @@ uint8_t gSoundBendMemory[kSoundTables][kSoundSlots];
 int gAudioPlayerLevelCap = 127;
 int gMusicSource = 0;
 
-// The close-car sounds are not built yet: each AI car's offer is only noted.
-void AudioClc_AddCloseCarCandidate(Car_tObj*, int kind) { CallTrace_Note("AudioClc_AddCloseCarCandidate", kind); }
 namespace {
 
 // A slot's applied base volume is a level, or the live level of a mix channel.
@@ -208,7 +206,7 @@ void UpdateView(int view) {
         }
         AudioClc_UpdateListenerVelocity(view);
         AudioClc_UpdatePlayerCar();
-        AudioClc_SelectCloseCars(view);
+        AudioClc_SelectCloseCars(AudioClc_kMaxClosestCars);
         for (int i = 0; i < 4; ++i) AudioClc_UpdateCloseCar(i, view);
         AudioClc_UpdateHelicopter(view);
     }

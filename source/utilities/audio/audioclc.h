@@ -426,8 +426,41 @@ int AudioClc_CarImpactPatch(float s, int a, int b, float impulse);
 int AudioClc_ScrapePatch(float s);
 // In front of the listener; behind it only within distance 10 when allowed.
 bool AudioClc_IsAudible(int azimuth, bool closeBehind, int d2);
-void AudioClc_SelectCloseCars(int view);
+// Each listener view hears at most four other cars, the nearest active computer cars among the
+// ten nearest candidates within distance 75, each kept on its record from frame to frame.
+enum { AudioClc_kMaxClosestCars = 4, kMaxCloseCandidates = 10, kCarKindTraffic = 4 };
+struct CloseCar {
+    Car_tObj* car;  // null: empty
+    int32_t distance;
+    int32_t distanceSquared;
+    int32_t index;  // of the record, 0..3
+    uint8_t horn;
+    int32_t engineLevel;  // 0..127
+    int32_t kind;         // as the AI offered it; 4 traffic
+};
+struct CloseCarCandidate {
+    Car_tObj* car;
+    int32_t distance;  // 10000 when cleared
+    int32_t kind;
+};
+struct CloseCarView {
+    int32_t closeCount;
+    CloseCar records[AudioClc_kMaxClosestCars];
+    int32_t candidateCount;
+    CloseCarCandidate candidates[kMaxCloseCandidates];
+    float heliPosition[3];
+    float heliVelocity[3];
+    int32_t heliDistance;  // 10000: none this frame
+};
+extern CloseCarView gCloseCarViews[kSoundTables];
+// Picks the current view's close cars from its candidates; n may not exceed 4.
+void AudioClc_SelectCloseCars(int n);
 void AudioClc_UpdateCloseCar(int record, int view);
 void AudioClc_UpdateHelicopter(int view);
 void AudioClc_ClearCloseCarCandidates(int view);
 void AudioClc_ClearHelicopter(int view);
+void AudioClc_SetHelicopter(const float* position, const float* velocity);
+// Heard at full level anywhere within the maximum distance of each view.
+void AudioClc_PlayExplosion(const float* position, int patch, int maxDistance);
+// round(65536 x ((p - listener) . the car's forward axis)).
+int AudioClc_FacingOffset(const AudioListener& listener, const Car_tObj* car);

@@ -604,4 +604,142 @@ TEST_F(AudioCarTest, CarImpactsPickARowAndMayScrape) {
     EXPECT_EQ(AudioClc_CarImpactPatch(1.0f, 16, 17, 2000.0f), 36);
 }
 
+// ---- close cars and the helicopter ----
+
+class AudioCloseCarTest : public AudioCarTest {
+protected:
+    void SetUp() override {
+        AudioCarTest::SetUp();
+        for (int i = 0; i < 6; ++i) {
+            bodies[i] = Newton{};
+            bodies[i].active = 1;
+            others[i].m_body = &bodies[i];
+            others[i].m_carIndex = i + 1;
+        }
+        AudioClc_ClearCloseCarCandidates(0);
+        for (CloseCar& r : gCloseCarViews[0].records) r = CloseCar{};
+    }
+    void Place(int i, float z) { bodies[i].position[2] = z; }
+    Newton bodies[6];
+    Car_tObj others[6];
+};
+
+TEST_F(AudioCloseCarTest, TheFourNearestKeepTheirRecords) {
+    Place(0, 75.0f);
+    AudioClc_AddCloseCarCandidate(&others[0], 1);
+    EXPECT_EQ(gCloseCarViews[0].candidateCount, 0);
+    Place(0, 74.0f);
+    AudioClc_AddCloseCarCandidate(&others[0], 1);
+    EXPECT_EQ(gCloseCarViews[0].candidateCount, 1);
+
+    // Five cars: the four nearest sound; an inactive body is passed over.
+    AudioClc_ClearCloseCarCandidates(0);
+    const float z[5] = {10, 20, 30, 40, 50};
+    for (int i = 0; i < 5; ++i) {
+        Place(i, z[i]);
+        AudioClc_AddCloseCarCandidate(&others[i], 1);
+    }
+    AudioClc_SelectCloseCars(4);
+    EXPECT_EQ(gCloseCarViews[0].closeCount, 4);
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(gCloseCarViews[0].records[r].car, &others[r]) << r;
+    gCloseCarViews[0].records[3].horn = 1;
+    gCloseCarViews[0].records[3].engineLevel = 77;
+    gSirens[0][3].active = 1;
+
+    // The fifth comes nearest: it takes the record of the car that left; the others stay put.
+    AudioClc_ClearCloseCarCandidates(0);
+    Place(4, 5.0f);
+    for (int i = 0; i < 5; ++i) AudioClc_AddCloseCarCandidate(&others[i], 1);
+    AudioClc_SelectCloseCars(4);
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(gCloseCarViews[0].records[r].car, &others[r]) << r;
+    EXPECT_EQ(gCloseCarViews[0].records[3].car, &others[4]);
+    EXPECT_EQ(gCloseCarViews[0].records[3].horn, 1) << "carried over";
+    EXPECT_EQ(gCloseCarViews[0].records[3].engineLevel, 77);
+
+    // A record left empty stops its siren.
+    AudioClc_ClearCloseCarCandidates(0);
+    bodies[1].active = 0;
+    for (int i = 0; i < 5; ++i) AudioClc_AddCloseCarCandidate(&others[i], 1);
+    gSirens[0][3].active = 1;
+    AudioClc_SelectCloseCars(4);
+    EXPECT_EQ(gCloseCarViews[0].closeCount, 4);
+    EXPECT_EQ(gCloseCarViews[0].records[1].car, &others[3]);
+    AudioClc_ClearCloseCarCandidates(0);
+    for (int i = 0; i < 2; ++i) AudioClc_AddCloseCarCandidate(&others[i], 1);
+    AudioClc_SelectCloseCars(4);
+    EXPECT_EQ(gCloseCarViews[0].closeCount, 1);
+    EXPECT_FALSE(AudioClc_IsSirenActive(3, 0));
+}
+
+TEST_F(AudioCloseCarTest, EnginesIdleBeforeTheStartAndTrafficFollowsItsSpeed) {
+    SimClock::Get().SetCountdown(100);
+    Place(0, 10.0f);
+    CloseCar& rec = gCloseCarViews[0].records[0];
+    rec = CloseCar{&others[0], 10, 100, 0, 0, 0, 1};
+    int revs = 0, idles = 0;
+    for (int u = 0; u < 300; ++u) {
+        gPlayed.clear();
+        AudioClc_UpdateCloseCar(0, 0);
+        EXPECT_EQ(rec.engineLevel, 5);
+        for (const Played& p : On(38 + 1)) idles += p.patch == 3 && p.bend == 5;
+        for (const Played& p : On(22 + 1)) revs += p.patch == 2 && p.volume == 127;
+    }
+    EXPECT_GT(idles, 250) << "the rear layer idles once the ducking level has risen";
+    EXPECT_GT(revs, 0);
+    EXPECT_LT(revs, 30);
+
+    // Traffic: silent from squared distance 703; closer, by its speed up to 40 mph.
+    rec.kind = kCarKindTraffic;
+    bodies[0].linearVel[2] = 20.0f / 2.23699f;
+    struct Case {
+        int d2, volume;
+    } cases[] = {{703, -1}, {702, (703 - 702) * 127 / 703 * 20 / 40}, {100, (703 - 100) * 127 / 703 * 20 / 40}};
+    for (const Case& c : cases) {
+        gPlayed.clear();
+        rec.distanceSquared = c.d2;
+        AudioClc_UpdateCloseCar(0, 0);
+        if (c.volume < 0 || c.volume == 0) {
+            EXPECT_TRUE(On(14).empty()) << c.d2;
+        } else {
+            ASSERT_EQ(On(14).size(), 1u) << c.d2;
+            EXPECT_EQ(On(14)[0].volume, c.volume) << c.d2;
+        }
+    }
+}
+
+TEST_F(AudioCloseCarTest, TheHelicopterAndExplosions) {
+    const float v[3] = {0, 0, 0};
+    for (float z : {100.0f, 50.0f}) {
+        gPlayed.clear();
+        const float p[3] = {0, 0, z};
+        AudioClc_SetHelicopter(p, v);
+        AudioClc_UpdateHelicopter(0);
+        if (z > 75.0f) {
+            EXPECT_TRUE(On(10).empty());
+        } else {
+            ASSERT_EQ(On(10).size(), 1u);
+            EXPECT_EQ(On(10)[0].volume, std::min(int(((5625 - 2500) * 127 / 5625) * 1.4f), 127));
+        }
+    }
+    AudioClc_ClearHelicopter(0);
+    EXPECT_EQ(gCloseCarViews[0].heliDistance, 10000);
+
+    // An explosion is as loud far as near, within its distance.
+    AddBank(kBankGen, datakit::EngineToneBank(220.0, 60));
+    const int before = SNDI_voicecount;
+    (void)before;
+    for (float z : {5.0f, 90.0f, 120.0f}) {
+        const float p[3] = {0, 0, z};
+        const int playing = [] {
+            int n = 0;
+            for (int i = 0; i < SNDI_voicecount; ++i) n += SNDI_voice(i)->state == SNDI_PLAYING;
+            return n;
+        }();
+        AudioClc_PlayExplosion(p, 49, 100);
+        int after = 0;
+        for (int i = 0; i < SNDI_voicecount; ++i) after += SNDI_voice(i)->state == SNDI_PLAYING;
+        EXPECT_EQ(after, playing + (z <= 100.0f ? 1 : 0)) << z;
+    }
+}
+
 }  // namespace

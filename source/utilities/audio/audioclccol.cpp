@@ -1,12 +1,21 @@
 // Collision sounds: an impact reported by the simulation is heard in each listener view, by the
-// materials of the two surfaces. The close cars and the helicopter are not heard yet.
+// materials of the two surfaces. The close cars, the helicopter and its explosions.
+#include <cmath>
 #include <cstdint>
 
 #include "cmn/tarn/rand.h"
 #include "source/game_objects/cameras/sscameradirector.h"
+#include "source/game_objects/car/car.h"
+#include "source/game_objects/car/carspecs.h"
+#include "source/game_objects/common/newton.h"
+#include "source/sim/network/netgame.h"
+#include "source/sim/physics/psimengine.h"
+#include "source/sim/simulation/simulation.h"
+#include "source/utilities/debug/ssassert.h"
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/audio/audioclc.h"
 #include "source/utilities/audio/pc/audio.h"
+#include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/systemmanager.h"
 
 namespace {
@@ -144,8 +153,289 @@ void AudioClc_CollisionSound(const float* position, int32_t a, int32_t b, float 
     }
 }
 
-void AudioClc_SelectCloseCars(int) {}
-void AudioClc_UpdateCloseCar(int, int) {}
-void AudioClc_UpdateHelicopter(int) {}
-void AudioClc_ClearCloseCarCandidates(int) {}
-void AudioClc_ClearHelicopter(int) {}
+// ---- close cars and the helicopter ----------------------------------------------------------------
+
+CloseCarView gCloseCarViews[kSoundTables];
+
+namespace {
+
+const int kEngineOffset[AudioClc_kMaxClosestCars] = {-5, 0, 5, 10};
+int gDuckLevel = 0;
+
+int DistanceScale() { return IsReplay() ? 10000 : 5625; }
+int DistanceVolume(int d2) {
+    const int k = DistanceScale();
+    return d2 < k ? (k - d2) * 127 / k : 0;
+}
+int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
+
+void StopIfPlaying(int id) {
+    const SoundSlot& slot = gSoundSlots[(id >> 8) & 1][id & 255];
+    if (slot.voice != -1 || slot.patch != -1) AudioClc_StopSound(id);
+}
+
+bool EnginesRun() {
+    SystemManager* manager = systemManager();
+    NetGame* net = manager ? manager->GetNetGame() : nullptr;
+    return !net || !net->IsActive() || net->GetMode() == 5 || net->GetMode() == 6;
+}
+
+void PlayTrafficEngine(int id, int patch, int pitch, int d2, int azimuth, int mph) {
+    const int k8 = DistanceScale() >> 3;
+    int v = d2 < k8 ? (k8 - d2) * 127 / k8 : 0;
+    v = v * (mph < 40 ? mph : 40) / 40;
+    if (v > 127) v = 127;
+    if (v == 0) {
+        StopIfPlaying(id);
+        return;
+    }
+    AudioClc_PlaySound(id, patch, int((64LL * pitch) >> 16), v, azimuth, 0);
+}
+
+void PlayOpponentEngine(int id, int patch, int level, int pitch, int d2, int azimuth, int facing, int closeCount) {
+    const int target = 127 - 10 * closeCount;
+    gDuckLevel += gDuckLevel < target ? 1 : gDuckLevel > target ? -1 : 0;
+    const int k = DistanceScale(), k16 = k >> 4;
+    const int s = id & 255;
+    const bool shortRange = (facing >= 0 && s >= 22 && s <= 37) || (facing < 0 && s >= 38 && s <= 53);
+    int v;
+    if (shortRange)
+        v = d2 < k16 ? gDuckLevel * (k16 - d2) / k16 : 0;
+    else
+        v = d2 < k ? gDuckLevel * (k - d2) / k : 0;
+    if (level == 0) v = 0;
+    if (v > 127) v = 127;
+    if (v <= 0) {
+        StopIfPlaying(id);
+        return;
+    }
+    AudioClc_PlaySound(id, patch, int(((long long)level * pitch) >> 16), v, azimuth, 0);
+}
+
+}  // namespace
+
+int AudioClc_FacingOffset(const AudioListener& listener, const Car_tObj* car) {
+    const Newton* body = car ? car->GetBody() : nullptr;
+    if (!body) return 0;
+    float p[3];
+    car->GetPosition(p);
+    const float* f = Newton::GetOrientationMatrix(body) + 6;
+    const float dot = (p[0] - listener.position[0]) * f[0] + (p[1] - listener.position[1]) * f[1] +
+                      (p[2] - listener.position[2]) * f[2];
+    return int(std::lround(65536.0f * dot));
+}
+
+void AudioClc_AddCloseCarCandidate(Car_tObj* car, int kind) {
+    CallTrace_Note("AudioClc_AddCloseCarCandidate", kind);
+    if (!car) return;
+    float p[3];
+    car->GetPosition(p);
+    for (int view = 0; view < AudioClc_GetListenerCount(); ++view) {
+        CloseCarView& v = gCloseCarViews[view];
+        const int d = AudioClc_Distance(AudioClc_ViewListener(view).position, p);
+        if (d >= 75) continue;
+        if (v.candidateCount < kMaxCloseCandidates) {
+            v.candidates[v.candidateCount++] = {car, d, kind};
+            continue;
+        }
+        int far = 0;
+        for (int i = 1; i < kMaxCloseCandidates; ++i)
+            if (v.candidates[i].distance > v.candidates[far].distance) far = i;
+        if (d < v.candidates[far].distance) v.candidates[far] = {car, d, kind};
+    }
+}
+
+void AudioClc_SelectCloseCars(int n) {
+    SSASSERT(n <= AudioClc_kMaxClosestCars, "numCloseCarsAllowed<=AudioClc_kMaxClosestCars");
+    if (n > AudioClc_kMaxClosestCars) n = AudioClc_kMaxClosestCars;
+    if (n < 0) n = 0;
+    const int view = AudioClc_GetCurrentView() & 1;
+    CloseCarView& v = gCloseCarViews[view];
+    CloseCarCandidate nearest[AudioClc_kMaxClosestCars];
+    for (int i = 0; i < n; ++i) nearest[i] = {nullptr, 100000, 0};
+    for (int c = 0; c < v.candidateCount && c < kMaxCloseCandidates; ++c) {
+        const CloseCarCandidate& cand = v.candidates[c];
+        if (!cand.car || cand.car->IsHuman()) continue;
+        const Newton* body = cand.car->GetBody();
+        if (!body || !Newton::IsActive(body)) continue;
+        for (int i = 0; i < n; ++i)
+            if (nearest[i].distance > cand.distance) {
+                for (int j = n - 1; j > i; --j) nearest[j] = nearest[j - 1];
+                nearest[i] = cand;
+                break;
+            }
+    }
+    v.closeCount = 0;
+    bool used[AudioClc_kMaxClosestCars] = {};
+    for (int e = 0; e < n; ++e) {
+        const CloseCarCandidate& entry = nearest[e];
+        // An empty entry takes no record: the record's old car would go on sounding.
+        if (!entry.car) continue;
+        int held = -1;
+        for (int r = 0; r < n; ++r)
+            if (v.records[r].car == entry.car) held = r;
+        if (held >= 0) {
+            CloseCar& rec = v.records[held];
+            rec.distance = entry.distance;
+            rec.distanceSquared = entry.distance * entry.distance;
+            rec.kind = entry.kind;
+            used[held] = true;
+            continue;
+        }
+        for (int r = 0; r < n; ++r) {
+            if (used[r]) continue;
+            // A car another entry holds keeps its record for that entry.
+            bool heldByLater = false;
+            for (int f = e + 1; f < n; ++f)
+                if (nearest[f].car && nearest[f].car == v.records[r].car) heldByLater = true;
+            if (heldByLater) continue;
+            CloseCar& rec = v.records[r];
+            rec.car = entry.car;
+            rec.distance = entry.distance;
+            rec.distanceSquared = entry.distance * entry.distance;
+            rec.kind = entry.kind;
+            rec.index = r;
+            used[r] = true;
+            break;
+        }
+    }
+    for (int r = 0; r < AudioClc_kMaxClosestCars; ++r) {
+        if (r < n && used[r]) {
+            ++v.closeCount;
+            continue;
+        }
+        v.records[r].car = nullptr;
+        if (AudioClc_IsSirenActive(r, view)) AudioClc_StopSiren(r, view);
+    }
+}
+
+void AudioClc_UpdateCloseCar(int record, int view) {
+    if (record < 0 || record >= AudioClc_kMaxClosestCars) return;
+    view &= 1;
+    CloseCar& rec = gCloseCarViews[view].records[record];
+    Car_tObj* car = rec.car;
+    if (!car) return;
+    const Newton* body = car->GetBody();
+    float p[3];
+    car->GetPosition(p);
+    const float* velocity = body ? body->linearVel : nullptr;
+    const int pitch = AudioClc_DopplerPitch(p, velocity, gAudioListenerVelocity);
+    if (pitch < 0) return;
+    const AudioListener listener = AudioClc_ViewListener(view);
+    const int azimuth = AudioClc_SplitScreenAzimuth(AudioClc_Azimuth(listener, p), view);
+    const int table = view << 8;
+    const float vz = velocity ? velocity[2] : 0.0f;
+    const float speed = std::fabs(gAudioListenerVelocity ? vz - gAudioListenerVelocity[2] : vz);
+    const int facing = AudioClc_FacingOffset(listener, car);
+    const int d2 = rec.distanceSquared;
+
+    const bool started = SimClock::Get().GetTicksToMark() < 1;
+    if (EnginesRun() && started) {
+        const int red = car->GetSpecs().getEngine().GetRedLine();
+        const int target =
+            Clamp((red > 0 ? PSimEngine_GetFlywheelRPM(car) * 127 / red : 0) + kEngineOffset[record], 0, 127);
+        if (rec.engineLevel == 0)
+            rec.engineLevel = target;
+        else
+            rec.engineLevel += rec.engineLevel < target ? (target - rec.engineLevel < 2 ? target - rec.engineLevel : 2)
+                                                        : -(rec.engineLevel - target < 2 ? rec.engineLevel - target : 2);
+        rec.engineLevel = Clamp(rec.engineLevel, 0, 127);
+    } else {
+        rec.engineLevel = 5;
+    }
+
+    // Only the first sixteen cars have engine, horn and request slots of their own.
+    const int c = car->GetCarIndex();
+    const bool ownSlots = c >= 0 && c < kCarBankCars;
+    if (rec.kind == kCarKindTraffic) {
+        const int id = table | (14 + record);
+        PlayTrafficEngine(id, 1, pitch, d2, azimuth, int(std::lround(speed * 2.23699f)));
+        AudioClc_KeepAlive(id);
+    } else if (ownSlots) {
+        const int rear = table | (38 + c), front = table | (22 + c);
+        if (started) {
+            PlayOpponentEngine(front, 1, rec.engineLevel, pitch, d2, azimuth, facing, gCloseCarViews[view].closeCount);
+            PlayOpponentEngine(rear, 0, rec.engineLevel, pitch, d2, azimuth, facing, gCloseCarViews[view].closeCount);
+            AudioClc_KeepAlive(front);
+        } else {
+            PlayOpponentEngine(rear, 3, rec.engineLevel, pitch, d2, azimuth, facing, gCloseCarViews[view].closeCount);
+            if (RAND_get() % 1000 > 980) {
+                AudioClc_PlaySound(front, 2, 64, 127, azimuth, 1);
+                AudioClc_KeepAlive(front);
+            }
+        }
+        AudioClc_KeepAlive(rear);
+    }
+
+    const int n = Clamp(car->m_numSoundRequests, 0, Car_tObj::kMaxSoundRequests);
+    for (int r = n - 1; r >= 0; --r) {
+        const Car_tObj::SoundRequest& q = car->m_soundRequests[r];
+        if (q.slot >= kGameSoundSlots || q.slot == 7) continue;
+        const int id = table | (54 + record);
+        AudioClc_KeepAlive(id);
+        if (DistanceVolume(d2) == 0)
+            AudioClc_StopSound(id);
+        else
+            AudioClc_PlaySurfaceRequest(id, q.soundClass, q.code, q.magnitude, d2, azimuth);
+    }
+
+    if (car->GetControl().IsSirenOn())
+        AudioClc_UpdateSiren(record, azimuth, pitch, d2, view);
+    else
+        AudioClc_StopSiren(record, view);
+
+    if (car->GetControl().GetHorn() && ownSlots) {
+        const int id = table | (62 + c);
+        AudioClc_PlaySound(id, 0, Clamp(int(((long long)pitch * 64) >> 16), 0, 127), DistanceVolume(d2), azimuth, 0);
+        AudioClc_KeepAlive(id);
+        rec.horn = 1;
+    } else {
+        rec.horn = 0;
+    }
+}
+
+void AudioClc_ClearCloseCarCandidates(int view) {
+    CloseCarView& v = gCloseCarViews[view & 1];
+    v.candidateCount = 0;
+    for (CloseCarCandidate& c : v.candidates) c = {nullptr, 10000, 0};
+}
+
+void AudioClc_SetHelicopter(const float* position, const float* velocity) {
+    for (int view = 0; view < kSoundTables; ++view) {
+        CloseCarView& v = gCloseCarViews[view];
+        for (int i = 0; i < 3; ++i) {
+            v.heliPosition[i] = position[i];
+            v.heliVelocity[i] = velocity ? velocity[i] : 0.0f;
+        }
+        v.heliDistance = AudioClc_Distance(AudioClc_ViewListener(view).position, position);
+    }
+}
+
+void AudioClc_UpdateHelicopter(int view) {
+    view &= 1;
+    CloseCarView& v = gCloseCarViews[view];
+    if (v.heliDistance >= 151) return;
+    const int pitch = AudioClc_DopplerPitch(v.heliPosition, v.heliVelocity, gAudioListenerVelocity);
+    const AudioListener listener = AudioClc_ViewListener(view);
+    const int azimuth = AudioClc_SplitScreenAzimuth(AudioClc_Azimuth(listener, v.heliPosition), view);
+    const int id = (view << 8) | 10;
+    const int volume = Clamp(int(DistanceVolume(v.heliDistance * v.heliDistance) * 1.4f), 0, 127);
+    if (volume == 0)
+        StopIfPlaying(id);
+    else
+        AudioClc_PlaySound(id, 5, int((64LL * pitch) >> 16), volume, azimuth, 0);
+    AudioClc_KeepAlive(id);
+}
+
+void AudioClc_ClearHelicopter(int view) { gCloseCarViews[view & 1].heliDistance = 10000; }
+
+void AudioClc_PlayExplosion(const float* position, int patch, int maxDistance) {
+    const int count = AudioClc_GetListenerCount();
+    for (int view = 0; view < count; ++view) {
+        const AudioListener listener = AudioClc_ViewListener(view);
+        if (AudioClc_Distance(listener.position, position) > maxDistance) return;
+        const int volume = Clamp(int(AudioClc_ScaleVolume(127, 6, 127) * 1.25f), 0, 127);
+        const int azimuth = count == 2 ? AudioClc_SplitScreenAzimuth(0, view) : AudioClc_Azimuth(listener, position);
+        AudioClc_PlayBankPatch(gAudioBanks[kBankGen].handle, patch, azimuth, volume, 64);
+    }
+}
