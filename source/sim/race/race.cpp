@@ -196,7 +196,7 @@ void Race::SetEndCountdown(int seconds) {
     if (HasEndTick()) return;
     for (int car = 0; car < kMaxCars; ++car)
         if (IsHumanCar(car) || IsCop(car)) FinishCar(car);
-    AI::CopDispatcher::instance()->StopPursuits();
+    AI::CopDispatcher::instance()->stopChases();
     m_endTick = SimClock::Get().GetTicks() + seconds * kSimTicksPerSecond;
 }
 
