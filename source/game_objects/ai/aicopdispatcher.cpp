@@ -500,7 +500,8 @@ bool CopDispatcher::placeBackupCops(Chase* chase, int first, int end) {
         CarBase* cop = chase->getCop(i);
         Entity* reference = i == first ? chase->getPerp() : chase->getCop(i - 1);
         Vehicle* from = reference ? reference->asVehicle() : nullptr;
-        if (!cop || !from) return false;
+        // Off the route network there is nothing to search along.
+        if (!cop || !from || !from->getPath()) return false;
         const float behind = i == first ? 200.0f : 5.0f;
         Path* path = nullptr;
         int segment = -1;
@@ -707,14 +708,14 @@ void CopDispatcher::manageChases() {
                 break;
             case Chase::kCopsWon:
                 if (singleHumanPerp) {
-                    if (Race* race = CurrentRace()) race->SetArrested(CarIndexOf(perp), true);
+                    if (Race* race = CurrentRace()) race->SetBeingArrested(CarIndexOf(perp), true);
                     SimClock::Get().SetCountdown(5 * kTicksPerSecond);
                 }
                 manageArrest(chase, slot);
                 break;
             case Chase::kArrest:
                 if (singleHumanPerp && SimClock::Get().GetTicks() >= SimClock::Get().GetCountdownEnd())
-                    if (Race* race = CurrentRace()) race->SetArrested(CarIndexOf(perp), false);
+                    if (Race* race = CurrentRace()) race->SetBeingArrested(CarIndexOf(perp), false);
                 break;
             default:
                 break;
@@ -954,7 +955,7 @@ void CopDispatcher::arrestSequenceCallback(int32_t slot) {
     record = ArrestRecord{};
     Entity* perp = chase->getPerp();
     if (NumHumans() == 1 && IsHumanPerp(perp))
-        if (Race* race = CurrentRace()) race->SetArrested(CarIndexOf(perp), false);
+        if (Race* race = CurrentRace()) race->SetBeingArrested(CarIndexOf(perp), false);
     if (chase->isActive()) self->endChase(chase);
     self->m_arrestInProgress = false;
 }
@@ -974,7 +975,9 @@ void CopDispatcher::endChase(Chase* chase) {
         SSASSERT(m_AIRacerIsInChase, "m_AIRacerIsInChase");
         m_AIRacerIsInChase = false;
     }
-    if (IsHumanPerp(perp) && winner == Chase::kCopsWin)
+    // In the arrest race types closing the chase has reported the arrest already: a second
+    // report would count the bust twice.
+    if (IsHumanPerp(perp) && winner == Chase::kCopsWin && !IsArrestRaceType())
         if (Race* race = CurrentRace()) race->Arrest(-1, CarIndexOf(perp), duration);
 }
 
