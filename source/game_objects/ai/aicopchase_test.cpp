@@ -4,6 +4,8 @@
 
 #include "source/game_objects/ai/aicoptestkit_test.h"
 #include "source/game_objects/ai/aihelicopter.h"
+#include "source/sim/gob_manager/levelmanager.h"
+#include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/race.h"
 #include "source/sim/race/racemanager.h"
@@ -297,6 +299,54 @@ TEST_F(ChaseHandlingTest, AtMostOneSpeedTrapAndNoneBesideAHumanCopCar) {
     d->levelReset();
     EXPECT_EQ(d->getSpawnLocations().getMaxCopsAllowed(), 0u);
     AI::gNoLocalCop = true;
+}
+
+}  // namespace
+
+namespace {
+
+datakit::LevelLocatorRec ArrestAt(float z) {
+    datakit::LevelLocatorRec r;
+    r.position[2] = z;
+    return r;
+}
+
+const float* gGrounded = nullptr;  // the one lifted point that finds ground, by its z
+bool GroundedAt(const float position[3]) { return gGrounded && position[2] == *gGrounded; }
+
+class ArrestPointTest : public leveltest::LevelTest {
+protected:
+    void TearDown() override {
+        AI::CopDispatcher::ms_groundBelow = saved;
+        gGrounded = nullptr;
+        LevelTest::TearDown();
+    }
+    bool (*saved)(const float*) = AI::CopDispatcher::ms_groundBelow;
+};
+
+TEST_F(ArrestPointTest, TheNearestGroundedPointWins) {
+    AI::CopDispatcher* d = AI::CopDispatcher::instance();
+    EXPECT_EQ(d->chooseArrestLocator(), -1);  // no level
+    datakit::LevelSection level;
+    level.locators[AI::kLocatorListArrest] = {ArrestAt(100.0f), ArrestAt(30.0f), ArrestAt(3000.0f), ArrestAt(30.0f)};
+    WriteLevelDat(datakit::GobSection(), level);
+    levelManager()->LevelInit();
+    ASSERT_EQ(levelManager()->getNumLocators(AI::kLocatorListArrest), 4);
+    AI::CopDispatcher::ms_groundBelow = GroundedAt;
+    const float far = -3000.0f, near = -100.0f, none = 1.0f;  // loaded z is negated
+    const struct {
+        const float* grounded;
+        int chosen;
+    } kCases[] = {
+        {&none, 1},  // nothing grounded: the nearest, the earlier of a tie
+        {&near, 0},  // a grounded point beats a nearer one in the air
+        {&far, 1},   // beyond 2000 m nothing counts as grounded
+    };
+    for (const auto& c : kCases) {
+        gGrounded = c.grounded;
+        EXPECT_EQ(d->chooseArrestLocator(), c.chosen) << *c.grounded;
+    }
+    levelManager()->LevelDeInit();
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/ai/aiunits.h"
 #include "source/game_objects/car/car.h"
+#include "source/game_objects/track/bworldsim.h"
+#include "source/game_objects/track/streamer.h"
 #include "source/sim/gob_manager/levelmanager.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/race.h"
@@ -653,9 +655,11 @@ bool IsFirstHuman(Entity* perp) {
 
 float MphOf(const CarBase* car) { return car ? car->GetForwardSpeed() * AICop::kMphPerMs : 0.0f; }
 
+// The point lies over the ground of the first local human's current track compartment.
 bool DefaultGroundBelow(const float position[3]) {
-    (void)position;
-    return true;
+    Streamer* world = track();
+    const QQuadData* compartment = world ? world->GetCompartment(1, 0) : nullptr;
+    return compartment && BWorldSim_IsPointInCompartment(compartment, position);
 }
 
 }  // namespace
