@@ -5,6 +5,7 @@
 #include "source/game_objects/ai/aicoptestkit_test.h"
 #include "source/game_objects/ai/aihelicopter.h"
 #include "source/sim/gob_manager/levelmanager.h"
+#include "source/utilities/animation/charactersystem.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/race.h"
@@ -347,6 +348,59 @@ TEST_F(ArrestPointTest, TheNearestGroundedPointWins) {
         EXPECT_EQ(d->chooseArrestLocator(), c.chosen) << *c.grounded;
     }
     levelManager()->LevelDeInit();
+    gSimRandomOkay = false;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ArrestPointTest, ASingleHumansArrestPlaysTheSequenceUntilItsCallback) {
+    datakit::LevelSection level;
+    level.locators[AI::kLocatorListArrest] = {ArrestAt(40.0f)};
+    WriteLevelDat(datakit::GobSection(), level);
+    levelManager()->LevelInit();
+    gSimRandomOkay = true;  // as inside a simulation step
+    GameRules* rules = gameRules();
+    rules->SetData(kNumPlayers, 1);
+    rules->SetData(kRaceType, 0);
+    raceManager()->CreateRace();
+    Race* race = raceManager()->GetRace();
+    ASSERT_NE(race, nullptr);
+    race->LevelInit();
+    AI::CopDispatcher* d = AI::CopDispatcher::instance();
+    d->LevelInit();
+    aitest::PlacedCop* cop = new aitest::PlacedCop;
+    aitest::PlacedRacer* perp = new aitest::PlacedRacer;
+    aitest::PlacedRacer* rival = new aitest::PlacedRacer;  // a computer racer
+    rival->setEnabled(true);
+    perp->type = AI::kPlayer;
+    perp->m_carIndex = 0;
+    AI::Chase* chase = d->joinChase(cop, perp, 0);
+    ASSERT_NE(chase, nullptr);
+    chase->registerWinner(AI::Chase::kCopsWin);
+    perp->setParked();
+    d->manageChases();
+    EXPECT_EQ(chase->getState(), AI::Chase::kArrest);
+    EXPECT_TRUE(d->IsArrestSequencePlaying());
+    EXPECT_TRUE(characterSystem()->IsSequencePlaying());
+    EXPECT_EQ(speech()->LastRequest().event, 7);
+    EXPECT_FALSE(speech()->IsRadioReserved());
+    EXPECT_FALSE(rival->IsEnabled());
+    EXPECT_TRUE(race->IsBeingArrested(0));
+    EXPECT_EQ(race->GetRaceResults(0)->GetBustedCount(), 0);  // not before the callback
+    // The test level has no arrest figures: the sequence's end is the callback alone.
+    characterSystem()->SetSequencePlaying(false);
+    AI::CopDispatcher::arrestSequenceCallback(0);
+    EXPECT_FALSE(chase->isActive());
+    EXPECT_FALSE(d->IsArrestSequencePlaying());
+    EXPECT_FALSE(race->IsBeingArrested(0));
+    EXPECT_EQ(race->GetRaceResults(0)->GetBustedCount(), 1);
+    EXPECT_EQ(d->getNumActiveChases(), 0);
+    d->LevelDeInit();
+    raceManager()->LevelDeInit();
+    levelManager()->LevelDeInit();
+    gSimRandomOkay = false;
 }
 
 }  // namespace
