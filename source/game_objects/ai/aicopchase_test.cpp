@@ -283,6 +283,39 @@ TEST_F(ChaseHandlingTest, AFullCopTableLeavesTheCopOut) {
     EXPECT_TRUE(roadblock[2]->isRoadblockCop());
 }
 
+TEST_F(ChaseHandlingTest, AnActiveCopBesideAHumanStaysPut) {
+    PlacedRacer* human = new PlacedRacer;
+    human->type = AI::kPlayer;
+    human->at[0] = 10.0f;
+    human->setEnabled(true);
+    aiSystem()->setLocalHumanCar(0, human);
+    PlacedCop& parked = *new PlacedCop;
+    d->addCop(&parked);
+    parked.handleEvent(AI::kCopEventSpeedTrap);
+    ASSERT_NE(parked.getState(), AI::kCopStateInactivated);
+    UpdateList();
+    ASSERT_TRUE(parked.isNearHuman());
+    const int state = parked.getState();
+    EXPECT_FALSE(d->reassign(&parked));
+    EXPECT_EQ(parked.getState(), state);
+    aiSystem()->setLocalHumanCar(0, nullptr);
+}
+
+TEST_F(ChaseHandlingTest, ABackupWithNoRouteBehindIsNotPlaced) {
+    AI::Chase* chase = d->joinChase(cop, perpRacer, 0);
+    ASSERT_NE(chase, nullptr);
+    PlacedCop* second = new PlacedCop;
+    PlacedCop* third = new PlacedCop;
+    chase->addCop(second);
+    chase->addCop(third);
+    second->at[2] = third->at[2] = 77.0f;
+    // The perp is on no route: the first search fails and nobody after it is placed.
+    EXPECT_FALSE(d->placeBackupCops(chase, 1, 3));
+    EXPECT_EQ(second->getThrottle(), 0.0f);
+    EXPECT_EQ(third->getThrottle(), 0.0f);
+    EXPECT_FALSE(Asserted("startPath"));
+}
+
 TEST_F(ChaseHandlingTest, NoSpeedTrapBeforeTheSpawnDelay) {
     PlacedCop& idle = *new PlacedCop;
     d->addCop(&idle);
