@@ -422,6 +422,17 @@ TEST_F(ArrestPointTest, ASingleHumansArrestPlaysTheSequenceUntilItsCallback) {
     EXPECT_FALSE(rival->IsEnabled());
     EXPECT_TRUE(race->IsBeingArrested(0));
     EXPECT_EQ(race->GetRaceResults(0)->GetBustedCount(), 0);  // not before the callback
+    // The being-arrested mark lasts 5 s.
+    SimClock::Get().Tick();
+    d->manageChases();
+    EXPECT_TRUE(race->IsBeingArrested(0));
+    for (int i = 0; i < 298; ++i) SimClock::Get().Tick();
+    d->manageChases();
+    EXPECT_TRUE(race->IsBeingArrested(0));
+    SimClock::Get().Tick();
+    d->manageChases();
+    EXPECT_FALSE(race->IsBeingArrested(0));
+    EXPECT_EQ(chase->getState(), AI::Chase::kArrest);
     // The test level has no arrest figures: the sequence's end is the callback alone.
     characterSystem()->SetSequencePlaying(false);
     AI::CopDispatcher::arrestSequenceCallback(0);

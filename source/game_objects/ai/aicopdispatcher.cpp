@@ -16,6 +16,7 @@
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/ai/aiunits.h"
 #include "source/game_objects/car/car.h"
+#include "source/game_objects/car/carmanager.h"
 #include "source/game_objects/track/bworldsim.h"
 #include "source/game_objects/track/streamer.h"
 #include "source/sim/gob_manager/levelmanager.h"
@@ -595,8 +596,10 @@ void CopDispatcher::placeAtLocator(CopBase* cop, const CopLocation& location) {
     m[5] = -m[5];
     m[6] = -m[6];
     m[7] = -m[7];
-    SSASSERT(cop->getCar(), "carObj");
     cop->teleport(locator->position, m, false);
+    // A reset of the cop's car brings it back here.
+    SSASSERT(cop->getCar(), "carObj");
+    if (CarManager* cars = carManager()) cars->SetStartPose(cop->getCarIndex(), locator->position, m);
 }
 
 // ---- the per-step update ----------------------------------------------------------------------
