@@ -135,7 +135,7 @@ int PCDevice_ReadBinding(ControlBinding binding, uint8_t* analog) {
 void PCDevice_Poll() {
     CallTrace_Note("PCDevice_Poll");
     if (!INPUTdinputhandle) return;
-    gKeyTable = KEYinitialized ? reinterpret_cast<const uint8_t*>(KEY_getstate(INPUT_STATE_DATA)) : nullptr;
+    gKeyTable = KEYinitialized && KEYdinputhandle ? reinterpret_cast<const uint8_t*>(KEY_getstate(INPUT_STATE_DATA)) : nullptr;
     if (gCabinetInputActive) return;
     const int count = int(INPUT_getstate(0, INPUT_STATE_NUMDEVICES));
     for (int d = 0; d < count && d < CInputMediator::kMaxDevices; ++d)
