@@ -178,6 +178,25 @@ TEST_F(ForceFeedbackTest, AFailingForceStartIsTriedAgain) {
     EXPECT_EQ(Gain(kSpring), 25);
 }
 
+TEST_F(ForceFeedbackTest, ANewForceDeviceStartsAgain) {
+    StartWith({Device("defaultwheel", kWheel, true), Device("defaultwheel", kWheel, true)});
+    Force(1.0f, 1, 0.0f, 0.0f);
+    Controllers::ControllerList::Get()->SetForceDevice(kWheelDevice + 1);
+    bool enabled = false;
+    EXPECT_EQ(Controllers::ControllerList::Get()->GetForceDevice(&enabled), kWheelDevice + 1);
+    EXPECT_TRUE(enabled);
+    Dinput_ClearCalls();
+    std::string log = Force(1.0f, 1, 0.0f, 0.0f);
+    EXPECT_NE(log.find("unable to load ini file"), std::string::npos) << "the tuning is read again";
+    int created = 0;
+    for (const DinputCall& c : Dinput_Calls())
+        if (c.name == "CreateEffect") {
+            EXPECT_EQ(c.device, kWheelDevice + 1);
+            ++created;
+        }
+    EXPECT_EQ(created, 3);
+}
+
 TEST_F(ForceFeedbackTest, CabinetRecordsAndTheOption) {
     StartWith({});
     gCabinetInputActive = 1;
