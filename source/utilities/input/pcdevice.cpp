@@ -45,13 +45,14 @@ const uint8_t* BindingState(ControlBinding b) {
     return state;
 }
 
+// Before the systems start (and in tools) there is no network game and no profile.
 bool NetworkHoldsKeyboard() {
-    NetGame* net = netgame();
+    NetGame* net = systemManager() ? netgame() : nullptr;
     return net && net->IsActive() && net->IsInputBlocked();
 }
 
 int DeadZoneOf(uint32_t axis, uint32_t lo, uint32_t hi) {
-    GameRules* rules = gameRules();
+    GameRules* rules = systemManager() ? gameRules() : nullptr;
     PlayerSetup* setup = rules ? rules->GetPlayerSetup(0) : nullptr;
     if (!setup) return kDefaultDeadZone;
     const AxisDeadZoneTable::Entry* e = setup->GetDeadZoneTable()->Find(axis, lo, hi);
