@@ -520,6 +520,9 @@ void AudioClc_LevelInit() {
         gSpecialCamera[view] = false;
         AudioClc_ClearHelicopter(view);
         AudioClc_ClearCloseCarCandidates(view);
+        // The last level's cars are gone.
+        for (CloseCar& record : gCloseCarViews[view].records) record.car = nullptr;
+        gCloseCarViews[view].closeCount = 0;
     }
     GameRules* rules = Rules();
     const int players = rules ? rules->GetNumHumanPlayers() : 1;

@@ -619,6 +619,12 @@ protected:
         AudioClc_ClearCloseCarCandidates(0);
         for (CloseCar& r : gCloseCarViews[0].records) r = CloseCar{};
     }
+    void TearDown() override {
+        AudioClc_LevelInit();  // forgets the test's cars
+        EXPECT_EQ(gCloseCarViews[0].records[0].car, nullptr);
+        EXPECT_EQ(gCloseCarViews[0].candidateCount, 0);
+        AudioCarTest::TearDown();
+    }
     void Place(int i, float z) { bodies[i].position[2] = z; }
     Newton bodies[6];
     Car_tObj others[6];

@@ -227,7 +227,8 @@ int AudioClc_FacingOffset(const AudioListener& listener, const Car_tObj* car) {
 
 void AudioClc_AddCloseCarCandidate(Car_tObj* car, int kind) {
     CallTrace_Note("AudioClc_AddCloseCarCandidate", kind);
-    if (!car) return;
+    // Only the audio update empties the lists again: with audio off nothing is kept.
+    if (!car || !gAudioActive) return;
     float p[3];
     car->GetPosition(p);
     for (int view = 0; view < AudioClc_GetListenerCount(); ++view) {
