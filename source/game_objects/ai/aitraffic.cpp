@@ -79,7 +79,7 @@ bool AITraffic::trySpawn(Vehicle* player) {
     if (!isWaiting() || !player) return false;
     if (Now() < m_parkTick + SecondsToTicks(m_startDelay)) return false;
     const PathFinder& theirs = player->GetPathFinder();
-    const int farthest = theirs.maxOffsetAhead(0x7FFFFFFF);
+    const int farthest = theirs.maxOffsetAhead(0);
     SegmentFrame frame;
     bool found = false;
     for (int offset = 10; offset < farthest; offset += 10) {
@@ -286,7 +286,7 @@ void TrafficManager::levelInit() {
     m_count = 0;
     m_lastPlacement = 0;
     GameRules* rules = gameRules();
-    const int level = rules ? rules->GetData(kTraffic) : 0;
+    const int level = rules ? rules->GetData(::kTraffic) : 0;
     m_interval = level == 2 ? 10.0f : level == 3 ? 5.0f : 20.0f;
     if (rules) m_interval += float(rules->GetNumCops() + rules->GetNumHumanPlayers() + rules->GetNumAIRacers());
 }
