@@ -299,4 +299,115 @@ TEST_F(TrafficTest, EightHeldAndPlacedOneAnInterval) {
     EXPECT_TRUE(cars[8]->isWaiting() && cars[9]->isWaiting());
 }
 
+// Placed the player's way on the demo road, the car keeps to the middle of its side; a car close
+// ahead in its lane stops it, and a changed direction of travel is caught.
+TEST_F(TrafficTest, KeepsToItsSideAndStopsForACarAhead) {
+    worldtest::TestWorld world;
+    world.SetGround({worldtest::Quad(-50, -600, 50, 50, 0.0f)});
+    Player* h = HumanAt(0);
+    Proto proto;
+    Car_tObj car;
+    Traffic* t = MakeTraffic(&car, &proto);
+    SeedFor(0.875f);
+    ASSERT_TRUE(t->trySpawn(h));
+    Newton_ResetMotion(car.m_body);
+    t->updateLocation();
+    DriverInput c;
+    t->Control(c);
+    float aim[3], speed;
+    const AI::Segment* segment;
+    AI::SegmentFrame frame;
+    ASSERT_TRUE(t->GetPathFinder().targetAhead(aim, &speed, &segment, &frame, 8.9406f, t->getPosition(), false));
+    EXPECT_NEAR(t->getSteerTarget()[0], frame.position[0] + 0.5f * frame.rightOffset[0], 1e-3f);
+    EXPECT_NE(frame.rightOffset[0], 0.0f);
+    EXPECT_FLOAT_EQ(t->getTargetSpeed(), proto.getCruiseSpeed());
+    EXPECT_FALSE(t->facesWrongWay());
+
+    // A car 15 m ahead on the same side; one beside it or behind it does not count.
+    car.m_body->halfDim[0] = 1.0f;
+    car.m_body->halfDim[2] = 2.5f;
+    Car_tObj aheadCar;
+    Player* ahead = Attach(new Player, &aheadCar, t->getPosition()[2] + 15.0f);
+    const float lane[3] = {Newton::Getposition(car.m_body)[0], 0, Newton::Getposition(car.m_body)[2] - 15.0f};
+    Newton::Setposition(aheadCar.m_body, lane);
+    ahead->placeOn(net, road, 25);
+    UpdateList();
+    EXPECT_TRUE(t->carCloseAhead());
+    const struct {
+        float side, ahead;
+        bool close;
+    } cases[] = {{0.0f, 15.0f, true}, {1.9f, 15.0f, true}, {2.1f, 15.0f, false}, {0.0f, 2.0f, false},
+                 {0.0f, 31.0f, false}, {0.0f, -10.0f, false}};
+    for (const auto& k : cases) {
+        const float* own = Newton::Getposition(car.m_body);
+        const float at[3] = {own[0] - k.side, own[1], own[2] - k.ahead};  // the car's right is the body's -x
+        Newton::Setposition(aheadCar.m_body, at);
+        UpdateList();
+        EXPECT_EQ(t->carCloseAhead(), k.close) << k.side << " " << k.ahead;
+    }
+    Newton::Setposition(aheadCar.m_body, lane);
+    UpdateList();
+    DriverInput blocked;
+    t->Control(blocked);
+    EXPECT_FLOAT_EQ(t->getTargetSpeed(), 0.0f);
+
+    t->GetPathFinder().turnRound();
+    DriverInput turned;
+    t->Control(turned);
+    EXPECT_TRUE(Asserted("Traffic PATH DIRECTION was changed"));
+}
+
+// Faced against its way of travel the car counts as on the wrong way.
+TEST_F(TrafficTest, WrongWayByHeadingOrUnsettledTicks) {
+    worldtest::TestWorld world;
+    world.SetGround({worldtest::Quad(-50, -600, 50, 50, 0.0f)});
+    Player* h = HumanAt(0);
+    Proto proto;
+    Car_tObj car;
+    Traffic* t = MakeTraffic(&car, &proto);
+    SeedFor(0.875f);
+    ASSERT_TRUE(t->trySpawn(h));
+    car.m_body->airTime = 0;
+    EXPECT_FALSE(t->facesWrongWay());
+    car.m_body->airTime = 33;
+    EXPECT_TRUE(t->facesWrongWay());
+    car.m_body->airTime = 0;
+    const float across[9] = {0, 0, -1, 0, 1, 0, 1, 0, 0};  // facing across the road
+    Newton::SetOrientation(car.m_body, across);
+    EXPECT_TRUE(t->facesWrongWay());
+}
+
+// At a fork the car takes the last easy path entered at the matching end, else the easiest.
+TEST_F(TrafficTest, NextPathKeepsTheDirection) {
+    Proto proto;
+    Car_tObj car;
+    Traffic* t = MakeTraffic(&car, &proto);
+    t->setEnabled(true);
+    t->placeOn(net, road, 5);
+    const int ahead = t->GetPathFinder().current().destinationNode();
+    auto path = [&](int difficulty, bool entered) {
+        AI::Path* p = Road(3, difficulty);
+        p->SetNodeIndex(0, entered ? ahead : 900 + difficulty);
+        p->SetNodeIndex(1, 800 + difficulty);
+        return p;
+    };
+    AI::Path* hard = path(3, true);
+    AI::Path* easyA = path(1, true);
+    AI::Path* easyB = path(1, true);
+    AI::Path* wrongEnd = path(0, false);
+    AI::Path* medium = path(2, true);
+    AI::PathList all;
+    for (AI::Path* p : {hard, easyA, wrongEnd, easyB}) all.add(p);
+    EXPECT_EQ(t->pickNextPath(all), easyB);
+    AI::PathList noEasy;
+    for (AI::Path* p : {hard, wrongEnd, medium}) noEasy.add(p);
+    EXPECT_EQ(t->pickNextPath(noEasy), medium);
+    AI::PathList none;
+    for (AI::Path* p : {wrongEnd, path(4, false)}) none.add(p);
+    EXPECT_EQ(t->pickNextPath(none), wrongEnd);
+    AI::PathList one;
+    one.add(hard);
+    EXPECT_EQ(t->pickNextPath(one), hard);
+}
+
 }  // namespace
