@@ -78,6 +78,9 @@ public:
     void Draw(const Transform& world);
     void DrawSelf() { Draw(mMatrix); }
 
+    // The geometries are the named parts: their count and the name of one (null past the end).
+    uint32_t GetNumGeometries() const { return mpPartNames ? mNumParts : 0; }
+    const char* GetGeometryName(uint32_t i) const { return mpPartNames && i < mNumParts ? mpPartNames[i] : nullptr; }
     // The state word of the named part, or null.
     uint32_t* FindPart(const char* name) const;
 
