@@ -14,6 +14,7 @@ struct SHAPE;
 namespace Vexl {
 
 class DynamicLoader;
+class TAR;
 class ViewPort;
 
 // One entry of a model's variable table.
@@ -102,6 +103,8 @@ public:
     // Textures: give every binding the shape of its name in the bank (null bank: no shapes).
     void ApplyShapeBank(const void* bank);
     void BindShape(const char* name, SHAPE* shape);
+    // The texture of the first binding, or null (with the iterator's complaint).
+    TAR* GetFirstTexture() const;
     // The shape of the bank whose short name (long name under 5 characters, else directory
     // name without trailing blanks, cut to 4) equals the name, or null.
     static SHAPE* RobustShapeLocate(const void* bank, const char* name);

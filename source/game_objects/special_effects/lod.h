@@ -6,6 +6,13 @@
 
 class LOD : public GameSystem {
 public:
+    // Which shadows the settings allow: the cars' splat shadows, and their stencil pass.
+    struct ShadowSettings {
+        bool allowSplat = true;
+        bool allowStencil = true;
+    };
+    ShadowSettings shadows;
+
     void SystemInit() override {}
     void SystemDeInit() override {}
     void LevelInit() override {}
