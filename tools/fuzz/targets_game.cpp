@@ -13,6 +13,8 @@
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/vehicleresource.h"
 #include "source/game_objects/common/newton.h"
+#include "source/utilities/animation/skeletonsystem.h"
+#include "source/utilities/animation/ssskeleton.h"
 #include "source/utilities/file/iniload.h"
 #include "source/utilities/file/readyviv.h"
 #include "source/utilities/system_init/argmanager.h"
@@ -21,6 +23,8 @@
 #include "tools/datakit/lib/big.h"
 #include "tools/datakit/lib/carart.h"
 #include "tools/datakit/lib/cameras.h"
+#include "tools/datakit/lib/elf.h"
+#include "tools/datakit/lib/skeleton.h"
 #include "tools/datakit/lib/model.h"
 #include "tools/datakit/lib/texttable.h"
 #include "tools/fuzz/env.h"
@@ -236,6 +240,33 @@ FUZZ_TARGET(readyviv, "readyviv", VivSeeds) {
     int32_t got = 0;
     std::free(ReadyViv_LoadSized(name.c_str(), "a.txt", 0, &got));
     ReadyViv_Flush();
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<Bytes> SkeletonSeeds() {
+    datakit::ElfWriter writer;
+    datakit::AddSkeleton(&writer, "car", datakit::CarArtSkeletonBones());
+    Bytes out;
+    std::string error;
+    std::vector<Bytes> seeds;
+    if (writer.Build(datakit::ElfOptions(), &out, &error)) seeds.push_back(out);
+    return seeds;
+}
+
+// A car's skeleton file: its skeleton taken, its bones found by name, posed and computed.
+FUZZ_TARGET(skeleton, "skeleton", SkeletonSeeds) {
+    Bytes copy(data, data + size);
+    copy.resize(size + 4);
+    Vexl::DynamicLoader loader(copy.data(), uint32_t(size));
+    if (loader.IsRefused()) return;
+    static SSSkeleton skeleton;
+    if (!skeleton.Init(&loader)) return;
+    skeleton.FindBone("Root.WHEEL_FRONT_LEFT");
+    skeleton.UpdatePose(SkeletonSystem::GetPoseBuffer());
+    skeleton.ComputeBoneMatrices(SkeletonSystem::GetPoseBuffer());
 }
 
 }  // namespace

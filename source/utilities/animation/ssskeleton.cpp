@@ -47,6 +47,12 @@ bool SSSkeleton::Init(const Vexl::DynamicLoader* loader) {
         SSAssertf("skeleton with %d bones refused", count);
         return false;
     }
+    // The bone-length compensation the pose reads: none, or a float per bone inside the file.
+    const uint8_t* head = static_cast<const uint8_t*>(record.mpAddress);
+    if (!loader->IsConfinedPointer(head + 12, uint64_t(count) * 4, false)) {
+        SSAssertf("skeleton compensation outside its file refused");
+        return false;
+    }
     for (int i = 0; i < count; ++i) {
         const int32_t parent = skeleton->GetBone(i)->mParent;
         if (parent >= i) {
