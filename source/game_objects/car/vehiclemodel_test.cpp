@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,6 +17,8 @@
 #include "cmn/vexl/anim/memorypool.h"
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/fe/gameoptions.h"
+#include "source/game_objects/track/worldtestkit_test.h"
+#include "source/sim/render/shadowmanager.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/render/pc/vexlinit.h"
@@ -178,6 +181,60 @@ TEST_F(VehicleModelTest, LightingEasesByTenStepsOf255AndStopsOnTarget) {
     }
     EXPECT_EQ(steps, 13);
     EXPECT_EQ(model.Lighting(), target);
+}
+
+TEST_F(VehicleModelTest, ShadowsFromLevelOfDetail50UpAndHeldAt30DegreesOnASlope) {
+    LoadCar();
+    ASSERT_NE(model.GetShadowModel(), nullptr);
+    worldtest::TestWorld world;
+    const float n = std::sqrt(0.5f);
+    const float slope[3] = {n, n, 0.0f};  // 45 degrees
+    world.SetGround({worldtest::Quad(-50, -50, 0, 50, 0.0f), worldtest::Quad(0, -50, 50, 50, 0.0f, slope)});
+    Car_tObj car;
+    Newton body = {};
+    const float flat[3] = {-10.0f, 1.0f, 0.0f};
+    std::memcpy(body.position, flat, sizeof(flat));
+    car.m_body = &body;
+    model.SetCarObj(&car);
+    model.SetLighting(0.8f);
+    ShadowManager* shadows = shadowManager();
+    struct Case {
+        float lod;
+        int pass;
+        bool drawn;
+        float strength;
+    };
+    const Case cases[] = {{49.9f, 1, false, 0}, {50.0f, 1, false, 0}, {75.0f, 1, true, 0.5f},
+                          {100.0f, 1, true, 1.0f}, {75.0f, 0, true, 0.5f * 0.3f}, {100.0f, 0, true, 0.3f}};
+    for (const Case& c : cases) {
+        const int before = shadows->GetVehicleShadowCount();
+        model.SetLOD(c.lod);
+        model.DrawShadow(c.pass);
+        SCOPED_TRACE(testing::Message() << c.lod << " pass " << c.pass);
+        EXPECT_EQ(shadows->GetVehicleShadowCount(), before + (c.drawn ? 1 : 0));
+        if (c.drawn) {
+            EXPECT_NEAR(shadows->GetLastVehicleShadow().strength, c.strength, 1e-5f);
+            EXPECT_EQ(shadows->GetLastVehicleShadow().pass, c.pass);
+            EXPECT_FLOAT_EQ(shadows->GetLastVehicleShadow().position[1], 0.0f);  // on the ground
+        }
+    }
+    // A dark car lays no stencil shadow.
+    model.SetLighting(0.4f);
+    const int before = shadows->GetVehicleShadowCount();
+    model.DrawShadow(0);
+    EXPECT_EQ(shadows->GetVehicleShadowCount(), before);
+
+    // On the 45 degree slope the normal eases toward 30 degrees, and no further.
+    const float onSlope[3] = {10.0f, 20.0f, 0.0f};
+    std::memcpy(body.position, onSlope, sizeof(onSlope));
+    model.SetLOD(100.0f);
+    for (int i = 0; i < 300; ++i) model.DrawShadow(1);
+    const float* held = shadows->GetLastVehicleShadow().normal;
+    EXPECT_NEAR(std::fabs(held[0]), 0.5f, 1e-3f);
+    EXPECT_NEAR(held[1], 0.866f, 1e-3f);
+    EXPECT_NEAR(held[2], 0.0f, 1e-3f);
+    world.Clear();
+    model.SetCarObj(nullptr);
 }
 
 TEST_F(VehicleModelTest, ShaderConstantsReadBackFromTheirRegisteredAddresses) {
