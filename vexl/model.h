@@ -65,6 +65,37 @@ public:
     uint32_t mData[1];
 };
 
+// Four float channels in the order alpha, red, green, blue; 0.0 to 1.0.
+struct FloatColour {
+    float a, r, g, b;
+
+    static FloatColour FromPacked(uint32_t colour);
+    // Component-wise sum, each clamped at 1.0 from above only.
+    FloatColour AddClamped(const FloatColour& other) const;
+    FloatColour Modulate(const FloatColour& other) const;
+    // Red, green and blue times the factor, clamped at 1.0 from above; alpha unchanged.
+    FloatColour Scaled(float factor) const;
+    uint32_t ToPacked() const;
+};
+
+// Up to three directional lights and an ambient colour, as the lighting constants lie: the x,
+// y and z of four directions, three colours (red, green, blue, alpha), the ambient colour.
+// A direction points from the surface towards its light.
+struct LightBlock {
+    float mDirectionX[4];
+    float mDirectionY[4];
+    float mDirectionZ[4];
+    float mColour[3][4];
+    float mAmbient[4];
+
+    // Lights outside 0..2 are reported and give zeros.
+    void GetDirection(int light, float* x, float* y, float* z) const;
+    void GetColour(int light, FloatColour* colour) const;
+    void GetLight(int light, float* direction, FloatColour* colour) const;
+    void GetAmbient(FloatColour* colour) const;
+};
+static_assert(sizeof(LightBlock) == 28 * 4);
+
 class Model {
 public:
     // A model made in code: nothing to draw, one group shown, identity matrix.
@@ -119,6 +150,19 @@ public:
     void Call(const char* name);
     void Morph();
     void ClearMorph();
+    // After "Morph", every instance of the visible parts uploads its changed static streams.
+    void ReuploadMorphedStreams(const char* command);
+
+    // Bakes the lights into the vertex colours of every instance of the visible parts: static
+    // streams in their buffers only, skinned streams in memory. False when a stream without
+    // normals and colours stopped it (the streams before it stay lit).
+    bool PreLight(const LightBlock& lights);
+    static bool PreLightGeometry(void* instance, const LightBlock& lights);
+    // False, after its message, for vertices it cannot light.
+    static bool PreLightVertices(const uint8_t* source, uint8_t* destination, uint32_t count, uint32_t stride,
+                                 uint32_t format, const LightBlock& lights);
+    static void PreLightVertex(const uint8_t* source, uint8_t* destination, uint32_t normalOffset,
+                               uint32_t colourOffset, const LightBlock& lights);
 
     // A model of a loaded file whose addresses or walks leave the file is refused: printed, and
     // left empty and hidden.

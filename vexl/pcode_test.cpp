@@ -421,6 +421,80 @@ TEST_F(StreamTest, InstancesOfAStaticStreamHaveABufferEachOrShareOne) {
     }
 }
 
+// A model's morph command has its instances upload their changed vertices; other commands do not.
+TEST_F(StreamTest, OnlyTheMorphCommandReuploadsAModelsStreams) {
+    std::vector<uint32_t> data(3 * 4 + 1, 0);  // three vertices, then the dirty flag
+    std::vector<uint32_t> body = {kNopWord};
+    std::vector<uint32_t> stream = Stream(data.data(), 3, 1);
+    body.insert(body.end(), stream.begin(), stream.end());
+    body.insert(body.end(), {Word(kRender, 2), 0});
+    RenderMethod* s = MakeStatic({Segment(body)}, 1, {{0, {}, {FixedPass()}}}, kNames);
+    Vexl::VariableSlot params[2] = {{4, mCounts}, {0, data.data()}};
+    Instance in{s, {params[0], params[1]}};
+    std::vector<uint32_t> list = {0x10, 0, 2, 0xFFFF, uint32_t(uintptr_t(&in)), 0x0};
+    Vexl::Model model;
+    model.mpDrawList = list.data();
+    for (const char* command : {"ClearMorph", "PreMorph", "Morph"}) {
+        data[12] = 1;
+        D3D8Rec::Reset();
+        model.ReuploadMorphedStreams(command);
+        EXPECT_EQ(Count("VertexBuffer.Lock"), std::strcmp(command, "Morph") == 0 ? 1u : 0u) << command;
+    }
+    EXPECT_EQ(data[12], 0u);
+}
+
+// Baking lights: a static stream's buffer gets the lit colours while its data in memory keeps
+// its own; a stream without normals stops the walk after the streams before it were lit.
+TEST_F(StreamTest, PreLightingLightsBuffersUntilAStreamLacksNormals) {
+    const uint32_t kLit = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE;
+    struct Vertex {
+        float x, y, z, nx, ny, nz;
+        uint32_t colour;
+    };
+    std::vector<Vertex> lit = {{0, 0, 0, 0, 0, 1, 0xFF808080u}, {1, 0, 0, 0, 0, -1, 0xFF808080u}};
+    std::vector<uint32_t> plain(2 * 4, 0);
+    auto stream = [](const void* data, uint32_t stream, uint32_t stride, uint32_t format) {
+        return std::vector<uint32_t>{Word(Vexl::PCode::kSetStream, 11), stream, stride, format, kNone, kNone,
+                                     uint32_t(uintptr_t(data)), 2, 1, 0, kNone};
+    };
+    Vexl::LightBlock lights{};
+    lights.mDirectionX[1] = lights.mDirectionX[2] = 1;  // black lights with some direction
+    lights.mDirectionZ[0] = 1;
+    for (float& c : lights.mColour[0]) c = 1.0f;
+    // The buffer's colours after baking, and the walk's answer.
+    auto bake = [&](bool withPlain, bool* ok) {
+        std::vector<uint32_t> body = {kNopWord};
+        std::vector<uint32_t> a = stream(lit.data(), 0, sizeof(Vertex), kLit);
+        body.insert(body.end(), a.begin(), a.end());
+        if (withPlain) {
+            std::vector<uint32_t> b = stream(plain.data(), 1, 16, kPositionColour);
+            body.insert(body.end(), b.begin(), b.end());
+        }
+        body.insert(body.end(), {Word(kRender, 2), 0});
+        RenderMethod* m = MakeStatic({Segment(body)}, 1, {{0, {}, {FixedPass()}}}, kNames);
+        auto* table = reinterpret_cast<Vexl::VexlInternal::JumpTableEntry*>(uintptr_t(m->myPCode[kStreamAt + 4]));
+        Instance in{m, {{4, mCounts}}};
+        Vexl::gCurrentModelInstance = 0;
+        *ok = Vexl::Model::PreLightGeometry(&in, lights);
+        uint8_t* bytes = nullptr;
+        std::vector<uint32_t> colours;
+        if (table && table[0].mpBuffer && table[0].mpBuffer->Lock(0, 2 * sizeof(Vertex), &bytes, 0)) {
+            for (int v = 0; v < 2; ++v) colours.push_back(reinterpret_cast<Vertex*>(bytes)[v].colour);
+            table[0].mpBuffer->Unlock();
+        }
+        return colours;
+    };
+    bool ok = false;
+    // Facing the light it keeps its colour; facing away the light adds only its alpha.
+    EXPECT_EQ(bake(false, &ok), (std::vector<uint32_t>{0xFF808080u, 0xFF000000u}));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(lit[1].colour, 0xFF808080u) << "the data in memory keeps its colours";
+    vexltest::Reports().clear();
+    EXPECT_EQ(bake(true, &ok), (std::vector<uint32_t>{0xFF808080u, 0xFF000000u}));
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(vexltest::CountReports("Vexl Assert -- Model::PreLight may only be called on interleaved data\n"), 1);
+}
+
 TEST_F(StreamTest, FallbacksMustAllBeIndexedOrNone) {
     std::vector<uint16_t> indices = {0, 1, 2};
     std::vector<uint32_t> plain = Segment({Word(kRender, 2), 0});

@@ -518,6 +518,7 @@ bool RenderMethod::Validate(void*, uint32_t) {
 
 void RenderMethod::CallHook(Model* model, const char* name) {
     if (gHookObserver) gHookObserver(model, name);
+    if (model) model->ReuploadMorphedStreams(name);
 }
 
 bool RenderMethod::PrepareBatch(void* instance, uint32_t index) {

@@ -340,6 +340,14 @@ void TAR::Delete(TAR* tar, bool free) {
         tar->~TAR();
 }
 
+bool StageModes::SetAll(TAR* texture, uint32_t mode) {
+    texture->mClampMode = mode;
+    texture->mAddressU = mode;
+    texture->mAddressV = mode;
+    texture->mAddressW = mode;
+    return true;
+}
+
 bool TAR::SwapShape(SHAPE* shape) {
     if (!shape) shape = TARPrivate::GetDummyShape();
     if (!FormatSupported(TARPrivate::GetTextureFormat(shape))) {
@@ -463,6 +471,8 @@ uint32_t TARPrivate::GetTextureFormat(const SHAPE* shape) {
     if (shape->flags & SHAPE_SWIZZLED) format |= 0x80000000u;
     return format;
 }
+
+bool TARPrivate::IsFormatSupported(uint32_t format) { return FormatSupported(format); }
 
 uint32_t TARPrivate::GetShapeFormat(uint32_t format) {
     switch (format) {

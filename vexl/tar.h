@@ -132,12 +132,21 @@ public:
 };
 static_assert(sizeof(TAR) == 44);
 
+// The four sampling words of a texture (the clamp mode and the U, V and W address modes) set
+// to one Direct3D texture-address mode.
+class StageModes {
+public:
+    static bool SetAll(TAR* texture, uint32_t mode);
+};
+
 // The texture code's internals, shared with the font driver and the tests.
 class TARPrivate {
 public:
     // Shape format code (low 7 bits of the type) to Direct3D format; 0 for none.
     static uint32_t GetTextureFormat(const SHAPE* shape);
     static uint32_t GetShapeFormat(uint32_t format);
+    // True when the format is not 0 and stands in the device's list of texture formats.
+    static bool IsFormatSupported(uint32_t format);
     // The shared record in the shape's reserved room, claimed on first use; null without room.
     static VexlInternal::SharedData* GetSharedData(SHAPE* shape);
     // The first palette block of the chain from this header on, the header included.

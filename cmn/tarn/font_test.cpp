@@ -219,7 +219,9 @@ TEST_F(FontTest, RefusesFontsWhoseTablesLieOutside) {
     std::string error;
     std::vector<uint8_t> good;
     ASSERT_TRUE(datakit::FontBuild(def, &good, &error));
-    uint32_t glyphs = 72, kern = 72 + 5 * 16, imageAt;
+    uint32_t glyphs, kern, imageAt;
+    std::memcpy(&glyphs, good.data() + 20, 4);
+    std::memcpy(&kern, good.data() + 24, 4);
     std::memcpy(&imageAt, good.data() + 28, 4);
     std::vector<std::pair<const char*, std::vector<uint8_t>>> bad = {
         {"size below the header", put(good, 4, 40)},

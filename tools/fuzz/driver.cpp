@@ -162,6 +162,7 @@ void RunOne(const Target& t, const Bytes& input) {
 }
 
 struct Result {
+    size_t seeds = 0;
     long runs = 0;
     size_t corpus = 0;
     int edges = 0;
@@ -172,6 +173,7 @@ Result Fuzz(const Target& t, long runs, double seconds, uint64_t seed) {
     Result r;
     Rng rng{seed ^ 0x9E3779B97F4A7C15ull};
     std::vector<Bytes> corpus = t.seeds();
+    r.seeds = corpus.size();
     if (corpus.empty()) corpus.push_back({});
     for (const Bytes& s : corpus) {
         RunOne(t, s);
@@ -301,11 +303,15 @@ int main(int argc, char** argv) {
         std::fprintf(results, "%s: replayed %zu bytes, no fault\n", chosen[0]->name, input.size());
         return 0;
     }
+    // A target whose seed writer fails mutates nothing but noise and reaches little of its
+    // reader: that is a fault of the target, reported after the runs.
+    int status = 0;
     for (const fuzz::Target* t : chosen) {
         fuzz::Result r = fuzz::Fuzz(*t, runs, seconds, seed);
-        std::fprintf(results, "%-12s %8ld runs, %5d edges, corpus %4zu, no fault\n", t->name, r.runs, r.edges,
-                     r.corpus);
+        std::fprintf(results, "%-12s %8ld runs, %5d edges, corpus %4zu, no fault%s\n", t->name, r.runs, r.edges,
+                     r.corpus, r.seeds ? "" : ", NO SEEDS");
         std::fflush(results);
+        if (!r.seeds) status = 1;
     }
-    return 0;
+    return status;
 }

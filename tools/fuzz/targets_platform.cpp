@@ -118,6 +118,7 @@ FUZZ_TARGET(shapebank, "shapebank", ShapeSeeds) {
 
 std::vector<Bytes> FontSeeds() {
     datakit::FontSpec def;
+    def.imageWidth = 24;  // four glyphs of 6 side by side
     for (uint16_t c = 'A'; c <= 'Z'; ++c) def.glyphs.push_back({c, 6, 8, uint16_t(c % 4 * 6), 0, 7, 0, 1});
     def.kerns.push_back({'A', 'V', -1});
     Bytes out;

@@ -21,9 +21,14 @@ bool FontBuild(const FontSpec& def, Bytes* out, std::string* error) {
     // 16-byte records index their own run of pairs: keep each glyph's pairs together.
     std::stable_sort(kerns.begin(), kerns.end(), [](auto& a, auto& b) { return a.code < b.code; });
     int rec = def.longGlyphs ? 16 : 12;
-    size_t glyphAt = 72, kernAt = glyphAt + glyphs.size() * rec;
+    // The 24 words from byte 32 are the font driver's: the glyph table starts after them.
+    size_t glyphAt = 128, kernAt = glyphAt + glyphs.size() * rec;
     size_t imageAt = (kernAt + 4 + kerns.size() * 4 + 15) & ~size_t(15);
-    size_t total = imageAt + 16 + size_t(def.imageWidth) * def.imageHeight;
+    // The image carries a stampack record: the room where the texture code keeps the record of
+    // the texture made from it.
+    size_t pixelsEnd = imageAt + 16 + size_t(def.imageWidth) * def.imageHeight;
+    size_t stampackAt = (pixelsEnd + 15) & ~size_t(15);
+    size_t total = def.stampack ? stampackAt + 16 + 64 : pixelsEnd;
     Bytes f(total);
     std::memcpy(f.data(), def.signature.data(), std::min<size_t>(4, def.signature.size()));
     Put<uint32_t>(&f, 4, uint32_t(total));
@@ -75,6 +80,15 @@ bool FontBuild(const FontSpec& def, Bytes* out, std::string* error) {
     f[imageAt] = 0x64;
     Put<uint16_t>(&f, imageAt + 4, uint16_t(def.imageWidth));
     Put<uint16_t>(&f, imageAt + 6, uint16_t(def.imageHeight));
+    if (def.stampack) {
+        const uint32_t next = uint32_t(stampackAt - imageAt);
+        f[imageAt + 1] = uint8_t(next);
+        f[imageAt + 2] = uint8_t(next >> 8);
+        f[imageAt + 3] = uint8_t(next >> 16);
+        f[stampackAt] = 0x69;
+        Put<uint16_t>(&f, stampackAt + 4, 64);
+        f[stampackAt + 6] = 0x10;
+    }
     *out = std::move(f);
     return true;
 }

@@ -1,4 +1,5 @@
-// The bitmap-font ("FNT") writer: 72-byte header, glyph records sorted by code (12 bytes, or
+// The bitmap-font ("FNT") writer: 72-byte header and the font driver's parameter words up to byte
+// 128, glyph records sorted by code (12 bytes, or
 // 16 with a kerning index), the kerning table and the glyph image as a shape record.
 #pragma once
 
@@ -32,6 +33,7 @@ struct FontSpec {
     int32_t height = 10;
     float xScale = 1.0f, yScale = 1.0f;
     int imageWidth = 16, imageHeight = 16;  // an 8-bit alpha shape, zeros
+    bool stampack = true;                   // room for the texture record after the image
     std::vector<FontGlyphSpec> glyphs;
     std::vector<FontKernSpec> kerns;
     int64_t glyphOffset = -1;  // -1: where the writer puts the table (another value corrupts it)

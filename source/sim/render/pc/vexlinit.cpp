@@ -361,14 +361,14 @@ int VexlInit_Startup() {
 
     decideWindowed(Vexl::RenderContextExtension::GetDeviceInfo());
     setupTextureConversion();
-    Vexl::Font_SetShapeType(109);
+    VexlFont::SetConvertShapeType(0x6D);
 
     int result = VexlInit_SetDisplayMode(true, &width, &height, nullptr);
     if (result) return result;
 
     gVexlD3DDevice = Vexl::gD3DDevice;
     MemClass_PushName("myVexlFontInit", CLASS_RENDER);
-    FONT_installdriver(Vexl::Font_GetDriver());
+    FONT_installdriver(VexlFont::GetDriver());
     MemClass_PopName();
 
     createViews(width, height);

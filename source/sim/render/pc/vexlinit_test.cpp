@@ -131,7 +131,7 @@ TEST_F(VexlInitTest, StartsViewsSymbolsFilesAndWindow) {
     char text[64];
     GetWindowTextA(getmainwindow(), text, sizeof text);
     EXPECT_STREQ(text, "Korvane Zelmora 2");
-    EXPECT_EQ(Vexl::Font_GetShapeType(), 109u);
+    EXPECT_EQ(VexlFont::GetConvertShapeType(), 0x6Du);
     EXPECT_EQ(VexlInit_GetDrawState(), unsigned(VEXLDRAW_RUNNING));
     Stop();
     EXPECT_EQ(VexlInit_GetDrawState(), unsigned(VEXLDRAW_SHUTDOWN));

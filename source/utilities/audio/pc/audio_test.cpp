@@ -54,9 +54,17 @@ protected:
         }
     }
     // Service passes and mixing, as the service thread would run them; the largest sample.
+    // The music's reads run on the file system's thread: each pass first waits until the
+    // reads queued before it have finished, so the mix never outruns the disc.
     static int Render(int passes) {
         int peak = 0;
+        const int device = FILE_device(gAudioTunes[0].path);
         for (int i = 0; i < passes; ++i) {
+            if (device >= 0) {
+                const uint32_t marker = FILESYS_marker(device, 99, 0);
+                FILESYS_waitop(marker);
+                FILESYS_completeop(marker);
+            }
             SNDSYS_update();
             std::vector<int16_t> block(8 * 256 + 64);
             int16_t* at = block.data();
