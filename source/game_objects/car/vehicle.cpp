@@ -1,18 +1,76 @@
 #include "source/game_objects/car/vehicle.h"
 
+#include "cmn/tarn/file.h"
+#include "cmn/tarn/vec3.h"
+#include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/vehiclemanager.h"
+#include "source/game_objects/common/newton.h"
+#include "source/utilities/file/pathsystem.h"
 #include "source/utilities/system_init/systemmanager.h"
 
 void Vehicle::Init(int vehicleId, int skinType) {
     if (VehicleManager* vehicles = vehicleManager()) vehicles->ApplyDetailSettings();
     m_vehicleId = vehicleId;
     m_kind = skinType;
+    LoadModel(vehicleId, skinType);
 }
 
 void Vehicle::DeInit() {
+    ReleaseModel();
     m_vehicleId = -1;
     m_car = nullptr;
+}
+
+void Vehicle::LoadModel(int vehicleId, int skinType) {
+    VehicleManager* vehicles = vehicleManager();
+    if (!vehicles || m_modelLoaded) return;
+    const char* name = vehicles->GetVehicleIdTable()->GetName(vehicleId);
+    char path[PathSystem::kPathSize];
+    // A vehicle without art in its folder is simulated without a model.
+    if (!name || !VehicleResource::ArchivePath(name, "car.viv", path, sizeof(path)) || !FILE_exists(path)) return;
+    VehicleResource* resource = vehicles->GetResource();
+    if (!resource->AcquireVehicleData(vehicleId, name, &m_data)) return;
+    m_skin = resource->AcquireSkin(vehicleId, skinType, name);
+    m_skinType = skinType;
+    m_modelLoaded = true;
+    m_model.SetPaintIndex(skinType);
+    m_model.SetPaint(vehicleId, skinType);
+    m_model.Load(&m_data.m_files, m_data.m_carDynamicLoader, m_data.m_shadowDynamicLoader, m_skin, 0,
+                 m_data.m_variationCount - 1);
+    m_model.LoadGeometryDB(name);
+    if (vehicles->GetVehicleIdTable()->HasAddons(vehicleId, skinType)) m_model.ShowAddOns("LIGHTBOX");
+}
+
+void Vehicle::ReleaseModel() {
+    if (!m_modelLoaded) return;
+    m_model.ReleaseDamageTAR();
+    if (VehicleManager* vehicles = vehicleManager()) {
+        if (m_skin) vehicles->GetResource()->ReleaseSkin(m_vehicleId, m_skinType);
+        vehicles->GetResource()->ReleaseVehicleData(m_vehicleId);
+    }
+    m_skin = nullptr;
+    m_data = VehicleDataResource();
+    m_modelLoaded = false;
+}
+
+void Vehicle::Render(Car_tObj* car, SSCameraDirector* director) {
+    if (!m_modelLoaded || !car || !car->m_body || !director) return;
+    float orientation[9], position[3];
+    Newton::GetRenderOrientation(car->m_body, orientation);
+    Newton::GetWorldPosition(car->m_body, position);
+    const float world[16] = {orientation[0], orientation[1], orientation[2], 0.0f,
+                             orientation[3], orientation[4], orientation[5], 0.0f,
+                             orientation[6], orientation[7], orientation[8], 0.0f,
+                             position[0],    position[1],    position[2],    1.0f};
+    Vec3 camera(0.0f, 0.0f, 0.0f);
+    director->GetActiveCameraPosition(camera);
+    const float cameraPosition[3] = {camera.x, camera.y, camera.z};
+    m_model.SetCameraPosition(cameraPosition);
+    m_model.SetCarObj(car);
+    m_model.ComputeLOD(director, position);
+    m_model.UpdateLighting(true);
+    m_model.Render(world, position);
 }
 
 void Vehicle::SetSiren(bool on) {

@@ -3,11 +3,14 @@
 
 #include <cstdint>
 
+#include "source/game_objects/car/vehiclemodelplatform.h"
+#include "source/game_objects/car/vehicleresource.h"
 #include "source/utilities/debug/calltrace.h"
 
 struct NewtonContact;
 
 class Car_tObj;
+class SSCameraDirector;
 
 class Vehicle {
 public:
@@ -31,6 +34,10 @@ public:
     const float* GetBoundsMin() const { return m_boundsMin; }
     const float* GetBoundsMax() const { return m_boundsMax; }
     int GetVehicleId() const { return m_vehicleId; }
+    // The car's model in the cars pass, seen from the director's camera; nothing until the
+    // vehicle's art is loaded.
+    void Render(Car_tObj* car, SSCameraDirector* director);
+    VehicleModelPlatform* GetModel() { return &m_model; }
     // A collision pass's record of the car's body.
     void OnImpact(const NewtonContact&) { CallTrace_Note("Vehicle::OnImpact", m_vehicleId); }
 
@@ -40,4 +47,15 @@ public:
     int32_t m_vehicleId = -1;
     int32_t m_kind = 0;
     Car_tObj* m_car = nullptr;
+
+private:
+    // The model from the vehicle's art, when its folder has it.
+    void LoadModel(int vehicleId, int skinType);
+    void ReleaseModel();
+
+    VehicleModelPlatform m_model;
+    VehicleDataResource m_data;
+    void* m_skin = nullptr;
+    int32_t m_skinType = 0;
+    bool m_modelLoaded = false;
 };
