@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,15 +53,22 @@ protected:
         datakit::ElfWriter writer;
         datakit::AddSkeleton(&writer, "car", bones);
         std::string error;
-        ASSERT_TRUE(writer.Build(datakit::ElfOptions(), &skeletonFile, &error)) << error;
-        hierachy.Init(Load(&skeletonFile));
+        datakit::Bytes* file = NewFile();
+        ASSERT_TRUE(writer.Build(datakit::ElfOptions(), file, &error)) << error;
+        hierachy.Init(Load(file));
+    }
+    // Loaded files stay where they are until their loaders go.
+    datakit::Bytes* NewFile() {
+        files.push_back(std::make_unique<datakit::Bytes>());
+        return files.back().get();
     }
     Vexl::Model* BuildModel(const std::vector<datakit::CarGeometry>& geometries) {
         std::string error;
-        EXPECT_TRUE(datakit::ModelFileBuild({datakit::CarArtCarModel("car", geometries)}, datakit::ElfOptions(),
-                                            &modelFile, &error))
+        datakit::Bytes* file = NewFile();
+        EXPECT_TRUE(datakit::ModelFileBuild({datakit::CarArtCarModel("car", geometries)}, datakit::ElfOptions(), file,
+                                            &error))
             << error;
-        return static_cast<Vexl::Model*>(VexlInit_FindModel(Load(&modelFile), "car", true).mpAddress);
+        return static_cast<Vexl::Model*>(VexlInit_FindModel(Load(file), "car", true).mpAddress);
     }
     void WriteIni(const std::string& name, const std::vector<datakit::IniSection>& doc) {
         Fs_MakeDirs(Host("CARS/demo"));
@@ -72,7 +80,7 @@ protected:
     VehicleManager* vehicles = nullptr;
     VehicleHierachy hierachy;
     VehicleLightGlow glow;
-    datakit::Bytes skeletonFile, modelFile;
+    std::vector<std::unique_ptr<datakit::Bytes>> files;
     std::vector<Vexl::DynamicLoader*> loaders;
 };
 
@@ -147,6 +155,22 @@ TEST_F(VehicleBonesTest, EachMissingRequiredBoneAssertsOnceAndTheBuildGoesOn) {
     hierachy.UpdatePose();
     behaviour.Update();
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(VehicleBonesTest, EndingWithoutDeInitAssertsAndStillGivesTheTrackersBack) {
+    const int freeBefore = SkeletonSystem::CountFreeTrackers();
+    {
+        VehicleHierachy early;
+        datakit::ElfWriter writer;
+        datakit::AddSkeleton(&writer, "car", datakit::CarArtSkeletonBones());
+        std::string error;
+        datakit::Bytes* file = NewFile();
+        ASSERT_TRUE(writer.Build(datakit::ElfOptions(), file, &error)) << error;
+        early.Init(Load(file));
+        EXPECT_LT(SkeletonSystem::CountFreeTrackers(), freeBefore);
+    }
+    EXPECT_EQ(Expression(), "m_skeleton == NULL");
+    EXPECT_EQ(SkeletonSystem::CountFreeTrackers(), freeBefore);
 }
 
 TEST_F(VehicleBonesTest, WithoutADeviceNothingIsBuilt) {
@@ -318,7 +342,6 @@ TEST_F(VehicleBonesTest, GeometryDatabaseCountsAreChecked) {
     // More geometries than the table holds: asserted, and the table stops at its end.
     std::vector<datakit::CarGeometry> many(VehicleGeomDB::kMaxDataGeoms + 1);
     for (size_t i = 0; i < many.size(); ++i) many[i].name = "GEOM_" + std::to_string(i);
-    modelFile.clear();
     Vexl::Model* big = BuildModel(many);
     ASSERT_NE(big, nullptr);
     WriteIni("demo/geomdata.ini", datakit::CarArtGeomDataIni(many));
@@ -408,6 +431,15 @@ TEST_F(LightGlowTest, BadListsAreCutAndReported) {
     // A glow id equal to the glow count is refused.
     EXPECT_EQ(glow.GetLightList(VehicleLightGlow::kHeadLights)->m_glowNum, 0);
     glow.DeInit();
+
+    // Ending the glows without DeInit is reported.
+    {
+        VehicleLightGlow early;
+        WriteVehicle(datakit::CarArtLightGlowSections());
+        early.Init("demo", &hierachy);
+        gAssertExpression = nullptr;
+    }
+    EXPECT_EQ(Expression(), "m_isEnabled == false");
 
     // A negative count makes no glows.
     WriteVehicle({{"lightglows", {{"glow_num", "-4"}}}});

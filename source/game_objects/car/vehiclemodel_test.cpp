@@ -103,7 +103,7 @@ TEST_F(VehicleModelTest, TheFirstCarLooksUpCarAndTheSecondItsVariation) {
     EXPECT_STREQ(first->GetName(), "car");
     EXPECT_STREQ(second->GetName(), "car.variation1");
     boxes.clear();
-    EXPECT_EQ(model.LoadModel(&file, "car", 5, false), nullptr);
+    EXPECT_EQ(model.LoadModel(&file, "car", datakit::kCarArtVariations, false), nullptr);
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_NE(boxes[0].find("symbol not found"), std::string::npos);
 }

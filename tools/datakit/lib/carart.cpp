@@ -19,18 +19,20 @@ namespace {
 // small model of the file's own name, so that the file can be told apart.
 bool Models(const std::string& name, Bytes* out, std::string* error) {
     if (name == "shadow") return ModelFileBuild({ModelDemo(name)}, ElfOptions(), out, error);
-    std::vector<ModelSpec> models = {CarArtCarModel("car", CarArtGeometries()),
-                                     CarArtCarModel("car.variation1", CarArtGeometries())};
+    // The second and later cars of one vehicle take "car.variation1" and on.
+    std::vector<ModelSpec> models = {CarArtCarModel("car", CarArtGeometries())};
+    for (int variation = 1; variation < kCarArtVariations; ++variation)
+        models.push_back(CarArtCarModel("car.variation" + std::to_string(variation), CarArtGeometries()));
     if (name != "car") models.push_back(ModelDemo(name));
     return ModelFileBuild(models, ElfOptions(), out, error);
 }
 
 ModelCall Box(float cx, float cy, float cz, float hx, float hy, float hz, uint32_t colour) {
+    static const int kCorners[36] = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
+                                     2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
     ModelCall call;
-    for (int i = 0; i < 8; ++i)
+    for (int i : kCorners)
         call.vertices.push_back({cx + (i & 1 ? hx : -hx), cy + (i & 2 ? hy : -hy), cz + (i & 4 ? hz : -hz), colour});
-    call.indices = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
-                    2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
     return call;
 }
 
@@ -85,7 +87,9 @@ ModelSpec CarArtCarModel(const std::string& name, const std::vector<CarGeometry>
     state.name = "State";
     state.type = 68;  // an array of render states
     state.flags = 1;
-    state.words.assign(17, 0);
+    // A render state as the library makes one: triangle lists, Gouraud, less-or-equal depth,
+    // alpha blending and testing, solid fill, source-alpha blending, one patch segment.
+    state.words = {4, 1, 0, 1, 4, 1, 1, 16, 5, 0, 1, 3, 1, 5, 6, 0x3F800000u, 0xFFFFFFFFu};
     state.count = 1;
     m.variables.push_back(state);
     m.textures = {{"wl00", 1, 1}, {"wlod", 1, 1}};

@@ -13,6 +13,9 @@
 
 namespace datakit {
 
+// The models of a car file: "car" and its variations 1..7, one per car of the vehicle.
+enum { kCarArtVariations = 8 };
+
 // The skins the demo car carries: 0, 1, the cop skin (15) and the special skin (16).
 extern const int kDemoSkins[4];
 
