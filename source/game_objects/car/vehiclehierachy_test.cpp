@@ -467,13 +467,13 @@ TEST_F(RearViewTest, DefaultsWithoutTheFileAndSettingsFromIt) {
         EXPECT_FLOAT_EQ(v[2].v, 0.75f);
         EXPECT_EQ(v[3].colour, 0xFFFFFFFFu);
     }
-    datakit::RearViewSpec spec;
-    spec.width = "100";
-    spec.height = "300";
-    spec.screenX = "-0.5";
-    spec.mirrorWidth = "0.5";
-    spec.sky = "0";
-    WriteIni("RearView.ini", datakit::CarArtRearViewIni(spec));
+    datakit::RearViewSettings settings;
+    settings.width = "100";
+    settings.height = "300";
+    settings.screenX = "-0.5";
+    settings.mirrorWidth = "0.5";
+    settings.sky = "0";
+    WriteIni("RearView.ini", datakit::CarArtRearViewIni(settings));
     RearView mirror;
     EXPECT_EQ(gAssertExpression, nullptr);
     EXPECT_EQ(mirror.GetTextureWidth(), 128);
@@ -485,8 +485,8 @@ TEST_F(RearViewTest, DefaultsWithoutTheFileAndSettingsFromIt) {
     EXPECT_FLOAT_EQ(v[1].x, width * 0.75f);
     EXPECT_FLOAT_EQ(mirror.GetFov(), 50.0f);
 
-    spec.bpp = "8";
-    WriteIni("RearView.ini", datakit::CarArtRearViewIni(spec));
+    settings.bpp = "8";
+    WriteIni("RearView.ini", datakit::CarArtRearViewIni(settings));
     RearView bad;
     EXPECT_EQ(Expression(), "textBPP == 16 || textBPP == 24 || textBPP == 32");
 }

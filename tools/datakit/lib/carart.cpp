@@ -171,15 +171,15 @@ std::vector<IniSection> CarArtLightGlowSections() {
     };
 }
 
-std::vector<IniSection> CarArtRearViewIni(const RearViewSpec& spec) {
+std::vector<IniSection> CarArtRearViewIni(const RearViewSettings& settings) {
     std::vector<IniSection> doc = {
-        {"texture", {{"width", spec.width}, {"height", spec.height}, {"bpp", spec.bpp}, {"topCrop", spec.topCrop},
-                     {"botCrop", spec.botCrop}}},
-        {"mirror", {{"ScreenX", spec.screenX}, {"ScreenY", spec.screenY}, {"width", spec.mirrorWidth},
-                    {"height", spec.mirrorHeight}}},
-        {"rendering", {{"sky", spec.sky}, {"persist", spec.persist}, {"gobs", spec.gobs},
-                       {"particles", spec.particles}, {"cars", spec.cars}, {"effects", spec.effects},
-                       {"fov", spec.fov}, {"AspectRatio", spec.aspect}}},
+        {"texture", {{"width", settings.width}, {"height", settings.height}, {"bpp", settings.bpp}, {"topCrop", settings.topCrop},
+                     {"botCrop", settings.botCrop}}},
+        {"mirror", {{"ScreenX", settings.screenX}, {"ScreenY", settings.screenY}, {"width", settings.mirrorWidth},
+                    {"height", settings.mirrorHeight}}},
+        {"rendering", {{"sky", settings.sky}, {"persist", settings.persist}, {"gobs", settings.gobs},
+                       {"particles", settings.particles}, {"cars", settings.cars}, {"effects", settings.effects},
+                       {"fov", settings.fov}, {"AspectRatio", settings.aspect}}},
     };
     for (IniSection& section : doc) {
         std::vector<std::pair<std::string, std::string>> kept;

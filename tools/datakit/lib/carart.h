@@ -59,13 +59,13 @@ std::vector<SkeletonBone> CarArtSkeletonBones(bool withBrakes = true);
 // The light glow sections of "vehicle.ini": [lightglows], [lightglow%d] and the four light lists.
 std::vector<IniSection> CarArtLightGlowSections();
 // "RearView.ini" of the cars folder; keys set to "" are left out.
-struct RearViewSpec {
+struct RearViewSettings {
     std::string width = "256", height = "128", bpp = "16", topCrop = "0.25", botCrop = "0.75";
     std::string screenX = "-1", screenY = "0.01", mirrorWidth = "0.4", mirrorHeight = "0.125";
     std::string sky = "1", persist = "1", gobs = "1", particles = "0", cars = "1", effects = "0";
     std::string fov = "50", aspect = "1.0";
 };
-std::vector<IniSection> CarArtRearViewIni(const RearViewSpec& spec);
+std::vector<IniSection> CarArtRearViewIni(const RearViewSettings& settings);
 
 // <carsFolder>/common.fsh and <carsFolder>/<vehicle>/{car,skin,gloss}.viv and animbank.o.
 bool WriteCarArt(const std::string& carsFolder, const std::string& vehicle, std::string* error);

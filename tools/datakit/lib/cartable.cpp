@@ -106,7 +106,7 @@ bool WriteCarTable(const std::string& carsFolder, const std::vector<CarSpec>& ca
             if (!WriteFile(folder + "/bounds.ini", text.data(), text.size(), error)) return false;
         }
     }
-    return IniWriteFile(carsFolder + "/RearView.ini", CarArtRearViewIni(RearViewSpec()), error);
+    return IniWriteFile(carsFolder + "/RearView.ini", CarArtRearViewIni(RearViewSettings()), error);
 }
 
 std::vector<CarSpec> DemoCars() {
