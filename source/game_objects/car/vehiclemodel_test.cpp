@@ -360,3 +360,24 @@ TEST_F(VehicleModelTest, TelemetryWritesItsHeaderOnceAndARowPerCall) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VehicleModelTest, AStateOfAnotherTypeIsReportedAndLeftAlone) {
+    datakit::ModelSpec stateless = datakit::CarArtCarModel("car", datakit::CarArtGeometries());
+    stateless.variables[0].type = 0;  // plain words
+    stateless.variables[0].words = {7};
+    datakit::Bytes file;
+    std::string error;
+    ASSERT_TRUE(datakit::ModelFileBuild({stateless}, datakit::ElfOptions(), &file, &error)) << error;
+    Vexl::DynamicLoader loader(file.data(), uint32_t(file.size()));
+    auto* car = static_cast<Vexl::Model*>(VexlInit_FindModel(&loader, "car", true).mpAddress);
+    ASSERT_NE(car, nullptr);
+    Vexl::GeoPrimState state;
+    Log();
+    model.SetupState(car, &state, Vexl::ABM_ADD);
+    EXPECT_NE(Log().find("Type violation in SetValue assignment"), std::string::npos);
+    EXPECT_EQ(*static_cast<const uint32_t*>(car->mpVariables[0].mpData), 7u);
+}
+
+}  // namespace
