@@ -52,6 +52,7 @@ run: build
 	$(BUILD)/datakit-run handling $(BUILD)/data/CARS --all
 	$(BUILD)/datakit-run carart $(BUILD)/data/CARS --all $(BUILD)/data/TRACKS/track00
 	$(BUILD)/datakit-run caradjust $(BUILD)/data/CARS
+	$(BUILD)/datakit-run characters $(BUILD)/data/ACTORS
 	$(BUILD)/datakit-run cameras $(BUILD)/data/CARS
 	$(BUILD)/datakit-run rumble $(BUILD)/data/TRACKS
 	$(BUILD)/datakit-run tracks $(BUILD)/data/TRACKS
@@ -60,6 +61,7 @@ run: build
 	$(BUILD)/datakit-run audio $(BUILD)/data/AUDIO/SFX $(BUILD)/data/TRACKS/track00
 	$(BUILD)/datakit-run music $(BUILD)/data/AUDIO/MUSIC
 	$(BUILD)/datakit-run aipaths $(BUILD)/data/TRACKS/track00/level00/aipaths.dat --shape demo
+	$(BUILD)/datakit-run effects $(BUILD)/data
 	cd $(BUILD)/data && ../tz2-run $(ARGS)
 
 # A spinning cube through the graphics library (headless: TZ2_FRAME_DUMP=DIR keeps the frames).

@@ -174,6 +174,38 @@ Words TexturedProgram() {
     return program;
 }
 
+// The draw arrays' interleaved form: world-space textured vertices drawn with the current
+// matrices (the vertex shader takes the combined one, the fixed pipeline the three).
+Words InterleavedProgram() {
+    Words shader = Nop(1);
+    Add(&shader, {Word(PCode::kSetVertexMatrix, 2), 0});
+    for (int i = 0; i < 3; ++i) Add(&shader, Nop(2));
+    Add(&shader, Nop(1));
+    Add(&shader, {Word(PCode::kSetState, 1), Word(PCode::kSetTexture, 3), 0, 0});
+    Add(&shader, HandBuiltStream(PCode::kSetHandBuiltStream, 24, kTexturedFormat, kNone));
+    Add(&shader, IndexStream());
+    Add(&shader, {Word(PCode::kRenderIndexedCounted, 2), 0});
+    Words fixed = Nop(1);
+    for (int i = 0; i < 4; ++i) Add(&fixed, Nop(2));
+    Add(&fixed, Nop(1));
+    Add(&fixed, {Word(PCode::kSetState, 1), Word(PCode::kSetTexture, 3), 0, 0});
+    Add(&fixed, Nop(12));
+    Add(&fixed, IndexStream());
+    Words setup = HandBuiltStream(PCode::kSetHandBuiltStreamByIndex, 24, kTexturedFormat, 8);
+    Add(&setup, {Word(PCode::kSetWorldMatrix, 2), 2, Word(PCode::kSetViewMatrix, 2), 3,
+                 Word(PCode::kSetProjectionMatrix, 2), 4});
+    Add(&fixed, DrawWithSetup(setup));
+    Words program = Segment(0, shader);
+    Add(&program, Segment(1, fixed));
+    Add(&program, Segment(1, fixed));
+    program.push_back(0);
+    return program;
+}
+
+const char* kInterleavedNames[] = {"Parameters", "MyMatrix", "ModelMatrix", "ViewMatrix", "ProjectionMatrix",
+                                   "FogParams",  "State",    "Texture",     "InterleavedVertices", "Indices",
+                                   nullptr};
+
 const char* kColouredNames[] = {"Parameters", "WVP",   "ModelMatrix",         "ViewMatrix",
                                 "ProjectionMatrix", "State", "InterleavedVertices", "Indices", nullptr};
 const char* kTexturedNames[] = {"Parameters", "MyMatrix", "State", "Texture", "InterleavedVertices", "Indices",
@@ -183,10 +215,15 @@ Words gColouredDescription = ColouredDescription();
 Words gColouredProgram = ColouredProgram();
 Words gTexturedDescription = TexturedDescription();
 Words gTexturedProgram = TexturedProgram();
+Words gInterleavedDescription = TexturedDescription();
+Words gInterleavedProgram = InterleavedProgram();
 
 }  // namespace
 
 RenderMethod gBuiltInColouredMethod(gColouredProgram.data(), gColouredDescription.data(), nullptr, kColouredNames, 1);
 RenderMethod gBuiltInTexturedMethod(gTexturedProgram.data(), gTexturedDescription.data(), nullptr, kTexturedNames, 1);
+
+RenderMethod gBuiltInInterleavedMethod(gInterleavedProgram.data(), gInterleavedDescription.data(), nullptr,
+                                       kInterleavedNames, 1);
 
 }  // namespace Vexl

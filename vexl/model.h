@@ -133,6 +133,8 @@ public:
 
     // Textures: give every binding the shape of its name in the bank (null bank: no shapes).
     void ApplyShapeBank(const void* bank);
+    // A loaded texture file bound to the model's textures.
+    void SetTexture(const void* shapeBank) { ApplyShapeBank(shapeBank); }
     void BindShape(const char* name, SHAPE* shape);
     // The texture of the first binding, or null (with the iterator's complaint).
     TAR* GetFirstTexture() const;

@@ -23,6 +23,10 @@ class Model;
 // "State", "Texture", "InterleavedVertices", "Indices").
 extern RenderMethod gBuiltInColouredMethod;
 extern RenderMethod gBuiltInTexturedMethod;
+// Textured world-space vertices of a draw array (10: "Parameters", "MyMatrix", "ModelMatrix",
+// "ViewMatrix", "ProjectionMatrix", "FogParams", "State", "Texture", "InterleavedVertices",
+// "Indices").
+extern RenderMethod gBuiltInInterleavedMethod;
 
 class RenderMethod {
 public:

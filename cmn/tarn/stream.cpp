@@ -289,6 +289,11 @@ void opencallback(uint32_t op, int, uint32_t userdata) {
     if (!file) {
         SYS_printf("STREAM - unable to open file '%s'\n", r ? r->name : "");
         s->filename[0] = 0;
+        // The request ends without data, so a reader waiting for it is not left waiting.
+        if (r) {
+            r->state = 3;
+            nextrequest(s, s->highpri);
+        }
     } else {
         s->file = file;
         if (r && r->state == 4)
@@ -338,6 +343,8 @@ void nextrequest(Stream* s, int p) {
     if (!op) {
         SYS_printf("STREAM - unable to initiate file open\n");
         s->filename[0] = 0;
+        r->state = 3;
+        nextrequest(s, p);
         return;
     }
     s->op = op;

@@ -85,6 +85,34 @@ struct StreamTest : FileSystemTest {
     }
 };
 
+// A file that cannot be opened ends its request without data: the stream goes on to the next
+// request, and with none it reports the end instead of leaving its reader waiting.
+TEST_F(StreamTest, AFileThatCannotBeOpenedEndsItsRequest) {
+    std::string movie = Movie(4);
+    Write("movie.dat", movie);
+    STREAM_HANDLE h = Create(8192);
+    ASSERT_NE(h, nullptr);
+    STREAM_setfilter(h, 1, 0xFFFFFFFF, VIDE, 2);
+    STREAM_setfilter(h, 2, 0, 0, 1);
+    Printed();
+    const uint32_t missing = STREAM_queuefile(h, "missing.dat", 0, ENDS);
+    ASSERT_NE(missing, 0u);
+    ASSERT_NE(STREAM_queuefile(h, "movie.dat", 0, ENDS), 0u);
+    std::vector<std::pair<uint32_t, std::string>> got[2];
+    bool ended[2];
+    Drain(h, got, ended);
+    EXPECT_TRUE(ended[0]) << "the request after the missing file still plays";
+    EXPECT_NE(Printed().find("STREAM - unable to open file 'missing.dat'"), std::string::npos);
+
+    got[0].clear();
+    got[1].clear();
+    ASSERT_NE(STREAM_queuefile(h, "missing.dat", 0, ENDS), 0u);
+    for (int i = 0; i < 100000 && !STREAM_isendofstream(h); ++i) std::this_thread::yield();
+    EXPECT_TRUE(STREAM_isendofstream(h));
+    EXPECT_EQ(STREAM_get(STREAM_taphandle(h, 1)), nullptr);
+    STREAM_destroy(h);
+}
+
 TEST_F(StreamTest, CreateChecksItsLimits) {
     struct Case {
         int ring, requests, filters, taps;

@@ -8,6 +8,7 @@
 #include "tools/datakit/commands.h"
 #include "tools/datakit/lib/aidata.h"
 #include "tools/datakit/lib/carart.h"
+#include "tools/datakit/lib/characterart.h"
 #include "tools/datakit/lib/cartable.h"
 #include "tools/datakit/lib/engineaudio.h"
 #include "tools/datakit/lib/registry.h"
@@ -67,6 +68,17 @@ int CmdCarArt(int argc, char** argv) {
         }
     if (argc == 4 && !WriteStaticEnvMap(argv[3], &error)) {
         std::fprintf(stderr, "datakit carart: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int CmdCharacters(int argc, char** argv) {
+    if (argc != 2 && argc != 3) return 2;
+    std::string error;
+    // The figure every actor type outside the table takes.
+    if (!WriteCharacterArt(argv[1], argc == 3 ? argv[2] : "BipedA", {"Model1"}, &error)) {
+        std::fprintf(stderr, "datakit characters: %s\n", error.c_str());
         return 1;
     }
     return 0;

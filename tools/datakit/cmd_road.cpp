@@ -10,6 +10,8 @@
 #include "pc/tarn/big.h"
 #include "tools/datakit/commands.h"
 #include "tools/datakit/lib/big.h"
+#include "tools/datakit/lib/gobsection.h"
+#include "tools/datakit/lib/levelsection.h"
 #include "tools/datakit/lib/meshsim.h"
 #include "tools/datakit/lib/trackfiles.h"
 #include "tools/datakit/lib/trackmodel.h"
@@ -24,6 +26,42 @@ MeshSim RoadCompartment(int n) {
     MeshSim mesh = BuildRoad({{0, z0}, {0, z0 + 10}, {0, z0 + 20}, {0, z0 + 30}, {0, z0 + 40}}, 12.0f, 0.0f, 1, 10.0f);
     mesh.quads[2].surface = 2;
     return mesh;
+}
+
+// The level's objects: a parking meter, a sign and a steel drum at the roadside of the first
+// compartment, and the sun high ahead.
+Bytes DemoLevel() {
+    GobSection gob;
+    const struct {
+        const char* name;
+        float mass, half[3], x, z;
+    } kBooms[] = {{"meter", 60.0f, {0.15f, 0.7f, 0.15f}, -6.5f, 12.0f},
+                  {"sign", 40.0f, {0.6f, 1.0f, 0.1f}, 6.5f, 20.0f},
+                  {"steeldrum", 80.0f, {0.4f, 0.5f, 0.4f}, -6.0f, 30.0f}};
+    for (const auto& b : kBooms) {
+        GobSection::Newton n(b.name);
+        n.mass = b.mass;
+        n.anchoring = 1.0f;
+        for (int i = 0; i < 3; ++i) n.halfExtents[i] = b.half[i];
+        n.radius = std::sqrt(b.half[0] * b.half[0] + b.half[1] * b.half[1] + b.half[2] * b.half[2]);
+        GobHubRec hub;
+        hub.newton = int32_t(gob.newtons.size());
+        GobInstanceRec instance;
+        instance.gob = int32_t(gob.hubs.size());
+        instance.position[0] = b.x;
+        instance.position[1] = 2.0f;
+        instance.position[2] = -b.z;  // the render frame
+        gob.newtons.push_back(n);
+        gob.hubs.push_back(hub);
+        gob.instances.push_back(instance);
+    }
+    LevelSection level;
+    LevelLocatorRec sun;
+    sun.position[1] = 400.0f;
+    sun.position[2] = 2000.0f;
+    level.locators[4].push_back(sun);
+    gob.tail = WriteLevelSection(level);
+    return WriteGobSection(gob);
 }
 
 }  // namespace
@@ -69,7 +107,8 @@ int CmdRoad(int argc, char** argv) {
     const std::string level = argv[1] + std::string("/level00/");
     if (!IniWriteFile(level + "drvpath.ini", DrivePathIni(count, ids, effects), &error) ||
         !IniWriteFile(level + "lighting.ini", LightingIni(Lighting()), &error) ||
-        !IniWriteFile(level + "startpositions.ini", StartPositionsIni(DemoStartPositions()), &error)) {
+        !IniWriteFile(level + "startpositions.ini", StartPositionsIni(DemoStartPositions()), &error) ||
+        !WriteFile(level + "level.dat", DemoLevel(), &error)) {
         std::fprintf(stderr, "datakit road: %s\n", error.c_str());
         return 1;
     }

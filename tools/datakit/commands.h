@@ -27,6 +27,7 @@ int CmdRenderMethods(int argc, char** argv);
 int CmdSplash(int argc, char** argv);
 int CmdCars(int argc, char** argv);
 int CmdCarArt(int argc, char** argv);
+int CmdCharacters(int argc, char** argv);
 int CmdHandling(int argc, char** argv);
 int CmdCarAdjust(int argc, char** argv);
 int CmdRumble(int argc, char** argv);
@@ -39,6 +40,8 @@ int CmdAiPaths(int argc, char** argv);
 int CmdAudio(int argc, char** argv);
 int CmdMusic(int argc, char** argv);
 int CmdMovie(int argc, char** argv);
+int CmdRecordRun(int argc, char** argv);
+int CmdEffects(int argc, char** argv);
 
 // A route-network file read through the game's reader: its dump and its route.
 int InspectAiPaths(const char* name, const Bytes& file);

@@ -40,13 +40,17 @@ const Verb kVerbs[] = {
     {"carart", datakit::CmdCarArt,
      "carart CARSFOLDER NAME|--all [TRACKFOLDER]   (common.fsh, the car's car.viv, skin.viv, gloss.viv\n"
      "    and animbank.o, and the track's staticenvmap.fsh)\n"},
+    {"characters", datakit::CmdCharacters,
+     "characters ACTORFOLDER [NAME]   (a figure's animbank.o and Model1\\model.o and Tex1.fsh; NAME BipedA)\n"},
     {"controllers", datakit::CmdControllers, "controllers FOLDER   (definitions.ini and defaults.ini)\n"},
     {"handling", datakit::CmdHandling, "handling CARSFOLDER NAME|--all   (the handling files and cameras.ini of a demo car, or of every one)\n"},
     {"caradjust", datakit::CmdCarAdjust, "caradjust CARSFOLDER   (CarAdjust.ini, the global car tuning)\n"},
     {"cameras", datakit::CmdCameras, "cameras CARSFOLDER   (Cameras.ini)\n"},
     {"rumble", datakit::CmdRumble, "rumble TRACKSFOLDER   (RumbleValues.ini)\n"},
     {"road", datakit::CmdRoad, "road FOLDER [--count N]   (comp01.viv and comp01.o ... of a straight demo road, each\n"
-     "           archive with mesh.sim and lightglow.dat; persist.viv; level00\\drvpath.ini, lighting.ini and startpositions.ini)\n"},
+     "           archive with mesh.sim and lightglow.dat; persist.viv; level00\\level.dat with booms and the sun, drvpath.ini, lighting.ini and startpositions.ini)\n"},
+    {"effects", datakit::CmdEffects,
+     "effects DATAFOLDER   (the demo level's particle.mpb and particle.fsh, Vexl\\LOD.ini, CARS\\skidmarks.fsh)\n"},
     {"tracks", datakit::CmdTracks, "tracks TRACKSFOLDER   (Tracks.ini of the twelve demo tracks)\n"},
     {"probe", datakit::CmdProbe, "probe ARCHIVE X Z   (the cell, quad, height and surface of the ground under a point)\n"},
     {"rendermethods", datakit::CmdRenderMethods, "rendermethods OUT   (the render-method file the graphics load)\n"},
@@ -57,7 +61,11 @@ const Verb kVerbs[] = {
     {"audio", datakit::CmdAudio, "audio FOLDER [TRACKFOLDER]   (the sound folder: car.ini, volumes.ini, cartable.viv, the demo engine,\n"
      "           boomobj.ini and banks; the track's traudio.ini, audiopts.ini, audtrigs.ini and track.bnk)\n"},
     {"music", datakit::CmdMusic, "music FOLDER   (the music folder: music.ini and three tunes track0.asf .. track2.asf)\n"},
-    {"ai", datakit::CmdAi, "ai FOLDER   (AI\\racetune.ini, AI\\AIRacers.ini and the aijobs.txt of both track classes)\n"},
+    {"recordrun", datakit::CmdRecordRun,
+     "recordrun OUT [--car ID] [--ticks N] [--speed M/S] [--difficulty D] [--colour C] [--name NAME]\n"
+     "   (a record-run file of a steady run, through the game's own writer)\n"},
+    {"ai", datakit::CmdAi, "ai FOLDER   (AI\\racetune.ini, AI\\AIRacers.ini, AI\\AIChaseDefs.ini, and aijobs.txt and the catch-up\n"
+     "           tables of both track classes)\n"},
 };
 
 int Usage() {

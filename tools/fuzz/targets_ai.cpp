@@ -1,6 +1,10 @@
-// Fuzz targets of the AI's data: the path network file and the entity prototypes.
+// Fuzz targets of the AI's data: the path network file, the entity prototypes and the police
+// tuning file.
 #include "port/win/win.h"
+#include "source/game_objects/ai/aicatchup.h"
+#include "source/game_objects/ai/aicopdispatcher.h"
 #include "source/game_objects/ai/aientity.h"
+#include "source/game_objects/ai/aiglobals.h"
 #include "source/game_objects/ai/aiprototype.h"
 #include "source/utilities/ai_path/aipathfile.h"
 #include "source/utilities/ai_path/ainetwork.h"
@@ -56,6 +60,51 @@ FUZZ_TARGET(airacers, "airacers", AIRacersSeeds) {
         for (int h = 0; h < AI::CarBaseProto::kNumHonks; ++h) (void)racer->getHonk(h)[0];
     }
     list.clear();
+    Win_SetMessageBoxHook(nullptr);
+}
+
+std::vector<Bytes> CatchupSeeds() {
+    return {fuzz::ToBytes(datakit::CatchupTableText(datakit::DemoTrailHuman(), "a comment")),
+            fuzz::ToBytes(datakit::CatchupTableText(datakit::DemoFinishLine())),
+            fuzz::ToBytes("# open comment 1 2 3\n" + std::string(5000, '7') + " abc -1e400 #")};
+}
+
+// One text read as each of the three catch-up tables; the finish-line row stays in its table.
+FUZZ_TARGET(catchup, "catchup", CatchupSeeds) {
+    const char* const names[] = {"AI/mediumTrack/trailhuman.txt", "AI/mediumTrack/leadhuman.txt",
+                                 "AI/mediumTrack/finishline.txt"};
+    for (const char* name : names) fuzz::PutFile(name, data, size);
+    Win_SetMessageBoxHook([](const MsgBoxInfo&) { return IDIGNORE; });
+    AI::loadTrailHumanTable();
+    AI::loadLeadHumanTable();
+    AI::loadFinishLineTable();
+    if (AI::gCatchupTables.finishRow < 0 || AI::gCatchupTables.finishRow >= AI::CatchupTables::kFinishRows)
+        __builtin_trap();
+    (void)AI::gCatchupTables.finishLineFactor();
+    Win_SetMessageBoxHook(nullptr);
+}
+
+std::vector<Bytes> AIChaseDefsSeeds() {
+    std::vector<datakit::IniSection> odd = {
+        {"chase", {{"pursuitLevel_3_Duration", "99999999999"}, {"initialSpawnDelay", "-2147483648"}}},
+        {"roadblock", {{"secondsMinBackupWait", "40"}, {"secondsMaxBackupWait", "-7"}}},
+        {"helicopter", {{"helicopterActivationDelay", "1e39"}, {"helicopterPatternWaitMax", "nan"}}},
+        {"cop stun", {{"minAICopStunPeriod", "0"}, {"copCanBeStunned", "x"}}},
+    };
+    return {fuzz::ToBytes(datakit::WriteIniText(datakit::DemoAIChaseDefs())),
+            fuzz::ToBytes(datakit::WriteIniText(odd))};
+}
+
+// AIChaseDefs.ini read into the police tuning; every draw range the values make stays valid.
+FUZZ_TARGET(aichasedefs, "aichasedefs", AIChaseDefsSeeds) {
+    fuzz::PutFile("AI/AIChaseDefs.ini", data, size);
+    Win_SetMessageBoxHook([](const MsgBoxInfo&) { return IDIGNORE; });
+    AI::CopDispatcher::ResetChaseDefs();
+    AI::CopDispatcher::instance()->LoadChaseDefs();
+    if (AI::gSecondsMaxBackupWait < AI::gSecondsMinBackupWait) __builtin_trap();
+    if (AI::gHelicopterProjectileDropFreqMax < AI::gHelicopterProjectileDropFreqMin) __builtin_trap();
+    if (AI::gHelicopterPatternWaitMax < AI::gHelicopterPatternWaitMin) __builtin_trap();
+    AI::CopDispatcher::ResetChaseDefs();
     Win_SetMessageBoxHook(nullptr);
 }
 

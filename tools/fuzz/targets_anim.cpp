@@ -11,7 +11,14 @@
 #include "cmn/vexl/anim/phasechan.h"
 #include "cmn/vexl/anim/simplechans.h"
 #include "cmn/vexl/anim/skeleton.h"
+#include "source/game_objects/actors/rawanimtable.h"
+#include "source/game_objects/actors/ssskeleton.h"
+#include "source/utilities/animation/skeletonsystem.h"
 #include "tools/datakit/lib/animbank.h"
+#include "tools/datakit/lib/carart.h"
+#include "tools/datakit/lib/characterart.h"
+#include "tools/datakit/lib/elf.h"
+#include "tools/datakit/lib/skeleton.h"
 #include "tools/fuzz/env.h"
 #include "vexl/dynamicloader.h"
 
@@ -74,6 +81,11 @@ std::vector<Bytes> AnimBankSeeds() {
     walk.children.push_back(datakit::KeyDeltaChanRecord(12, 6, rows, 3, {4, 9}, {1, 2, 3, 20}));
     walk.children.push_back(datakit::KeyDeltaChanRecord(13, 7, rows, 3, {4, 9}, {16}));
     walk.children.push_back(datakit::PhaseChanRecord(8, 9, 0, 0x12, {3, 4}, {0, 51, 102, 153, 204}));
+    walk.children.push_back(datakit::StateChanRecord(
+        10, 30, {datakit::StateField(0, 1, 0), datakit::StateField(2, 1, 1), datakit::StateField(3, 2, 2)}, 8,
+        {{0, {0xB7, 0x2A}}, {10, {0x40, 0x01}}}));
+    walk.children.push_back(datakit::SignatureChanRecord(11, {{2, 0}, {1}}, {{1, 2, 3, 0, 0, 0, 1, 0, 0, 0},
+                                                                             {3, 4, 5, 0, 0, 0, 1, 0, 0, 90}}));
     datakit::AnimClip run;
     run.name = "Run";
     run.withAttributes = false;
@@ -162,6 +174,51 @@ FUZZ_TARGET(animbank, "animbank", AnimBankSeeds) {
     }
     gpEvents = nullptr;
     VexlAnim::Shutdown();
+}
+
+std::vector<Bytes> CharacterModelSeeds() {
+    std::vector<Bytes> seeds;
+    std::string error;
+    Bytes out;
+    if (datakit::CharacterArtModelFile("Model1", datakit::CharacterArtBones(), &out, &error)) seeds.push_back(out);
+    std::vector<datakit::SkeletonBone> bones(5);
+    for (int i = 1; i < 5; ++i) bones[i].parent = i - 1;
+    bones[4].mirror = 3;
+    if (datakit::CharacterArtModelFile("Figure", bones, &out, &error)) seeds.push_back(out);
+    // A car's skeleton file takes the same road.
+    datakit::ElfWriter writer;
+    datakit::AddSkeleton(&writer, "car", datakit::CarArtSkeletonBones());
+    if (writer.Build(datakit::ElfOptions(), &out, &error)) seeds.push_back(out);
+    return seeds;
+}
+
+// A character's model file: its skeleton taken (or refused), its bones looked up, its bind pose
+// turned into matrices on both paths, and the bank names of a character table read for ids.
+FUZZ_TARGET(charactermodel, "charactermodel", CharacterModelSeeds) {
+    fuzz::StartFileSystem();
+    SkeletonSystem system;
+    system.SystemInit();
+    Bytes copy(data, data + size);
+    copy.resize(size + 4);
+    Vexl::DynamicLoader loader(copy.data(), uint32_t(size), nullptr);
+    if (loader.IsRefused()) return;
+    static VexlAnim::SQT pose[SSSkeleton::kMaxBones];
+    {
+        SSSkeleton skeleton;
+        if (!skeleton.AttachLoader(&loader)) return;
+        for (const char* name : {"Hips", "Spine", "Head", "Root.WHEEL_FRONT_LEFT", "Nothing"}) skeleton.FindBone(name);
+        skeleton.UpdatePose(pose);
+        skeleton.ComputeMatrices(pose);
+        SSBoneTracker tracker;
+        skeleton.AddTracker(skeleton.GetSkeleton()->GetNumBones() - 1, &tracker);
+        skeleton.UpdatePose(pose);
+        skeleton.ComputeMatrices(pose);
+        skeleton.RemoveTracker(tracker.m_bone);
+    }
+    int32_t index = 0;
+    Vexl::SymbolRecord record;
+    while (loader.FindNextSymbol("", &index, &record))
+        if (record.mpName) rawAnimTable::IdFromName(record.mpName, (index & 1) != 0, (index & 2) != 0);
 }
 
 }  // namespace

@@ -1,9 +1,10 @@
 // Fuzz targets of the game's readers: object files, text tables, ini files, the command line,
-// the registry file, input scripts, the archive loader's look-ups, a car's archive in memory and
-// the race cameras' settings.
+// the registry file, input scripts, the archive loader's look-ups, a car's archive in memory,
+// the race cameras' settings, driver profiles and record-run files.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "port/fs/path.h"
@@ -13,8 +14,8 @@
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/vehicleresource.h"
 #include "source/game_objects/common/newton.h"
-#include "source/utilities/animation/skeletonsystem.h"
-#include "source/utilities/animation/ssskeleton.h"
+#include "source/sim/race/carrecordtracking.h"
+#include "source/sim/race/driverprofile.h"
 #include "source/utilities/file/iniload.h"
 #include "source/utilities/file/readyviv.h"
 #include "source/utilities/system_init/argmanager.h"
@@ -62,6 +63,35 @@ FUZZ_TARGET(objectfile, "objectfile", ObjectSeeds) {
         loader->GetAddr("Model", "car", &address);
     }
     delete loader;
+}
+
+std::vector<Bytes> RecordRunSeeds() {
+    auto run = std::make_unique<CarRecordTracking>();
+    run->SetRunTime(900.0f);
+    for (int i = 0; i < 8; ++i) {
+        run->SetSliceTime(i, float(i) * 12.0f);
+        const float position[3] = {float(i), -40000.5f, 3.25f};
+        const float q[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+        run->AddState(position, q);
+    }
+    Bytes image = run->Serialise(nullptr, 2, 3, 1);
+    Bytes shortImage(image.begin(), image.begin() + 80014);
+    image.insert(image.end(), {'P', 'L', 'A', 'Y', 'E', 'R', 'N', 'A', 'M', 'E', '1', 'X'});
+    return {image, shortImage};
+}
+
+// A record run's file image taken whole, however long or short, and its states unpacked.
+FUZZ_TARGET(recordrun, "recordrun", RecordRunSeeds) {
+    auto run = std::make_unique<CarRecordTracking>();
+    float recordTime = 0.0f, splits[CarRecordTracking::kSplitLaps * CarRecordTracking::kSplitsPerLap];
+    char name[CarRecordTracking::kNameSize + 1];
+    bool hasName = false;
+    CarRecordTracking::IsKnownCar(data, size);
+    run->Deserialise(data, size, &recordTime, splits, name, &hasName);
+    if (hasName && std::strlen(name) > CarRecordTracking::kNameSize) std::abort();
+    float position[3], q[4];
+    for (int i : {0, 1, CarRecordTracking::kMaxStates - 1}) run->GetState(i).Unpack(position, q);
+    for (int i = 0; i < CarRecordTracking::MAX_SLICE_TIMES; i += 997) run->GetSliceSpeed(i);
 }
 
 std::vector<Bytes> CarVivSeeds() {
@@ -246,27 +276,31 @@ FUZZ_TARGET(readyviv, "readyviv", VivSeeds) {
 
 namespace {
 
-std::vector<Bytes> SkeletonSeeds() {
-    datakit::ElfWriter writer;
-    datakit::AddSkeleton(&writer, "car", datakit::CarArtSkeletonBones());
-    Bytes out;
-    std::string error;
-    std::vector<Bytes> seeds;
-    if (writer.Build(datakit::ElfOptions(), &out, &error)) seeds.push_back(out);
-    return seeds;
+std::vector<Bytes> ProfileSeeds() {
+    DriverProfile profile;
+    profile.SetName("seed");
+    profile.UpdateCrc();
+    Bytes image(DriverProfile::kImageSize);
+    profile.Serialize(image.data());
+    Bytes shorter(image.begin(), image.end() - 1);
+    return {image, shorter};
 }
 
-// A car's skeleton file: its skeleton taken, its bones found by name, posed and computed.
-FUZZ_TARGET(skeleton, "skeleton", SkeletonSeeds) {
-    Bytes copy(data, data + size);
-    copy.resize(size + 4);
-    Vexl::DynamicLoader loader(copy.data(), uint32_t(size));
-    if (loader.IsRefused()) return;
-    static SSSkeleton skeleton;
-    if (!skeleton.Init(&loader)) return;
-    skeleton.FindBone("Root.WHEEL_FRONT_LEFT");
-    skeleton.UpdatePose(SkeletonSystem::GetPoseBuffer());
-    skeleton.ComputeBoneMatrices(SkeletonSystem::GetPoseBuffer());
+// A driver profile file: read and checked, and, since random bytes rarely pass the CRC, every
+// field also taken from the bytes directly.
+FUZZ_TARGET(profile, "profile", ProfileSeeds) {
+    fuzz::StartFileSystem();
+    std::string name = fuzz::PutFile("fuzz.sav", data, size);
+    DriverProfile loaded(name.c_str());
+    if (loaded.IsValid() && std::strlen(loaded.GetName()) >= PlayerSetup::kNameSize) std::abort();
+    if (size >= size_t(DriverProfile::kImageSize)) {
+        DriverProfile taken;
+        taken.Deserialize(data);
+        if (std::strlen(taken.GetName()) >= PlayerSetup::kNameSize) std::abort();
+        taken.Check();
+        taken.mBody.GetAverage();
+    }
+    fuzz::RemoveFile("fuzz.sav");
 }
 
 }  // namespace

@@ -1,14 +1,18 @@
-// Fuzz targets of the track's files: the table of tracks, a level's drive and start positions and
-// a compartment's light glows.
+// Fuzz targets of the track's files: the table of tracks, a level's drive and start positions, a
+// compartment's light glows and a particle file.
 #include <string>
 
 #include "port/win/win.h"
 #include "source/game_objects/car/carmanager.h"
+#include "source/game_objects/special_effects/particleeffect.h"
+#include "source/game_objects/special_effects/particlemanager.h"
 #include "source/game_objects/track/lightglow.h"
 #include "source/game_objects/track/streamer.h"
 #include "source/game_objects/track/trackmanager.h"
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/file/iniload.h"
+#include "source/utilities/memory/memclass.h"
+#include "tools/datakit/lib/particles.h"
 #include "tools/datakit/lib/trackfiles.h"
 #include "tools/fuzz/env.h"
 
@@ -93,6 +97,32 @@ FUZZ_TARGET(lightglow, "lightglow", GlowSeeds) {
         for (int b = 0; b < LightGlowData::kInstanceSize; ++b) sum = sum + view.GetInstance(i)[b];
     for (uint32_t j = 0; j < view.lightCount; ++j)
         for (int b = 0; b < LightGlowData::kLightSize; ++b) sum = sum + view.GetLight(j)[b];
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<Bytes> ParticleSeeds() {
+    datakit::ParticleFileSpec many = datakit::DemoParticles();
+    for (int i = 0; i < 4; ++i) many.emitters.push_back(many.emitters[i % 2]);
+    many.emitters[2].children = {0, 1, 3, 7};
+    many.emitters[3].effects = {0, 0, 0, 0, 0, 0};
+    return {datakit::ParticleFileBuild(datakit::DemoParticles()), datakit::ParticleFileBuild(many)};
+}
+
+// A particle file parsed into a manager, its emitters run for a few steps.
+FUZZ_TARGET(particlempb, "particlempb", ParticleSeeds) {
+    static bool heap = MemClass_InitHeap();
+    (void)heap;
+    // The manager's effects and emitters come from the level's class.
+    if (CLASS_LEVEL < 0) MemClass_Create(0x400000, "MB_LEVEL", &CLASS_LEVEL, false);
+    Quiet();
+    ParticleManager manager(nullptr, uint32_t(CLASS_LEVEL));
+    manager.Parse(data, uint32_t(size));
+    manager.ActivateAll();
+    for (int i = 0; i < 3; ++i) manager.Update(true);
+    for (int i = 0; i < manager.GetNumEmitters(); ++i) manager.FindEmitter(manager.GetEmitter(i)->GetName());
 }
 
 }  // namespace

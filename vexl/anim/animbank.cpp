@@ -12,6 +12,7 @@
 #include "cmn/vexl/anim/memorypool.h"
 #include "cmn/vexl/anim/phasechan.h"
 #include "cmn/vexl/anim/simplechans.h"
+#include "cmn/vexl/anim/statechans.h"
 #include "vexl/dynamicloader.h"
 
 namespace VexlAnim {
@@ -178,8 +179,60 @@ bool CheckPlain(const void* data, const Vexl::DynamicLoader* loader, const char*
     return true;
 }
 
+// State channels: descriptors and keys inside the file, each key long enough for its fields.
+// Signature channels: lists and frames inside the file.
+bool CheckState(const void* data, const Vexl::DynamicLoader* loader, const char** why) {
+    const StateChanData* st = static_cast<const StateChanData*>(data);
+    if (!loader->Holds(data, 10) || !loader->Holds(data, 10u + 2u * st->mNumFields)) {
+        *why = "a state channel's fields lie outside the file";
+        return false;
+    }
+    uint32_t bytes = 0, bits = 0;
+    for (int i = 0; i < st->mNumFields; ++i) {
+        const int code = st->GetFields()[i] >> 13;
+        if (code <= 2) {
+            bits += 1u << code;
+            if (bits >= 8) {
+                ++bytes;
+                bits = 0;
+            }
+        } else if (code <= 5) {
+            bytes += code == 3 ? 1 : code == 4 ? 2 : 4;
+        }
+    }
+    if (bits) ++bytes;
+    const uint32_t keysAt = (10u + 2u * st->mNumFields + 3u) & ~3u;
+    if ((st->mNumKeys && st->mKeySize < 4 + bytes) || !loader->Holds(data, keysAt + uint32_t(st->mNumKeys) * st->mKeySize)) {
+        *why = "a state channel's keys lie outside the file";
+        return false;
+    }
+    return true;
+}
+
+bool CheckSignature(const void* data, const Vexl::DynamicLoader* loader, const char** why) {
+    const SignatureChanData* sg = static_cast<const SignatureChanData*>(data);
+    if (!loader->Holds(data, sizeof(SignatureChanData))) {
+        *why = "a signature channel lies outside the file";
+        return false;
+    }
+    const uint64_t size = sizeof(SignatureChanData) + 8ull * sg->mListWords + 4ull * sg->mFrameWords * sg->mNumFrames;
+    if (size > 0xFFFFFFFFull || !loader->Holds(data, static_cast<uint32_t>(size))) {
+        *why = "a signature channel's frames lie outside the file";
+        return false;
+    }
+    return true;
+}
+
 // The anim data at *place: the header, and for compound data its children and attribute table,
 // inside the file.
+// Whether the bank's statistics link is the record the library made for it.
+bool IsStatOf(const AnimBank* bank) {
+    if (!gpAllStat) return false;
+    for (int32_t i = 0; i < gpAllStat->GetNumBanks(); ++i)
+        if (gpAllStat->GetBank(i) == bank->mpStat) return bank->mpStat->mpBank == bank;
+    return false;
+}
+
 bool CheckAnim(void* const* place, const Vexl::DynamicLoader* loader, int depth, const char** why) {
     if (!loader->IsConfinedPointer(place, sizeof(AnimDataHeader), false) || !*place || !Aligned(*place)) {
         *why = "an anim's data lies outside the file or off a word boundary";
@@ -188,6 +241,8 @@ bool CheckAnim(void* const* place, const Vexl::DynamicLoader* loader, int depth,
     if (TypeOf(*place) >= 17 && TypeOf(*place) <= 21) return CheckBlockDelta(*place, loader, why);
     if (TypeOf(*place) >= 10 && TypeOf(*place) <= 13) return CheckFrameDelta(*place, loader, why);
     if (TypeOf(*place) == 14) return CheckPhase(*place, loader, why);
+    if (TypeOf(*place) == 16) return CheckState(*place, loader, why);
+    if (TypeOf(*place) == 0) return CheckSignature(*place, loader, why);
     if (TypeOf(*place) == 1 || TypeOf(*place) == 2) return CheckPlain(*place, loader, why);
     if (TypeOf(*place) != kCompoundType) return true;
     const CompoundData* c = static_cast<const CompoundData*>(*place);
@@ -307,6 +362,12 @@ bool AnimBank::Check(const AnimBank* bank, const Vexl::DynamicLoader* loader, co
         *why = "negative anim count";
         return false;
     }
+    // The statistics link is written at load: anything else there is the file's own word, and
+    // a bank that never met the load callback must not have it followed.
+    if (bank->mpStat && !IsStatOf(bank)) {
+        *why = "the statistics link is no record of the library's";
+        return false;
+    }
     const uint64_t tableBytes = static_cast<uint64_t>(bank->mNumAnims) * sizeof(void*);
     if (!loader->IsConfinedPointer(&bank->mpAnims, tableBytes, false) || (bank->mNumAnims && !bank->mpAnims) ||
         !Aligned(bank->mpAnims)) {
@@ -333,6 +394,8 @@ bool AnimBank::Check(const AnimBank* bank, const Vexl::DynamicLoader* loader, co
 void AnimBank::LoadCallback(AnimBank* bank, Vexl::DynamicLoader* loader) {
     if (loader) {
         const char* why = nullptr;
+        // The link is written here; whatever the file holds there is no record of ours.
+        if (Aligned(bank) && loader->Holds(bank, sizeof(AnimBank))) bank->mpStat = nullptr;
         if (!Check(bank, loader, &why)) {
             SYS_printf("AnimBank - bad animation bank refused: %s\n", why);
             // Left empty, every lookup finds nothing and no statistics point at it.
@@ -344,8 +407,6 @@ void AnimBank::LoadCallback(AnimBank* bank, Vexl::DynamicLoader* loader) {
             }
             return;
         }
-        // The link is written here; whatever the file holds there is no record of ours.
-        bank->mpStat = nullptr;
         // Out of order, the binary search misses names; say so, the anims stay usable by index.
         for (int32_t i = 1; bank->mpNames && i < bank->mNumAnims; ++i) {
             if (CompareNames(bank->mpNames[i - 1], bank->mpNames[i]) >= 0) {

@@ -252,6 +252,26 @@ TEST_F(BankFileTest, BanksReachingOutsideTheirFileAreRefusedAndLeftEmpty) {
     }
 }
 
+TEST_F(BankFileTest, OnlyTheLibrarysOwnStatisticsLinkIsFollowed) {
+    // A file's word in the link is replaced at load.
+    datakit::Bytes file = BankFile(false, [](datakit::Bytes* b) { SetWord(b, BankAt(*b) + 20, 4); });
+    Vexl::DynamicLoader loader(file.data(), static_cast<uint32_t>(file.size()), ResolveEvent);
+    void* p = nullptr;
+    ASSERT_TRUE(loader.GetAddr("AnimationBank", "anims", &p));
+    AnimBank* bank = static_cast<AnimBank*>(p);
+    ASSERT_EQ(bank->GetNumAnims(), 2);
+    ASSERT_NE(bank->mpStat, nullptr);
+    const char* why = nullptr;
+    EXPECT_TRUE(AnimBank::Check(bank, &loader, &why));
+    // A bank that never met the load callback keeps the file's word: it is refused, not followed
+    // by a name look-up.
+    VexlAnim::BankStat* own = bank->mpStat;
+    bank->mpStat = reinterpret_cast<VexlAnim::BankStat*>(bank->mpNames);
+    EXPECT_FALSE(AnimBank::Check(bank, &loader, &why));
+    EXPECT_STREQ(why, "the statistics link is no record of the library's");
+    bank->mpStat = own;
+}
+
 TEST_F(BankFileTest, NamesOutOfOrderAreReportedButTheBankStays) {
     datakit::Bytes file = BankFile(false, [](datakit::Bytes* b) { (*b)[Word(*b, Word(*b, BankAt(*b) + 16))] = 'z'; });
     Vexl::DynamicLoader loader(file.data(), static_cast<uint32_t>(file.size()), ResolveEvent);

@@ -8,18 +8,20 @@
 #include "cmn/vexl/anim/framedelta.h"
 #include "cmn/vexl/anim/phasechan.h"
 #include "cmn/vexl/anim/poseblender.h"
+#include "cmn/vexl/anim/runblender.h"
 #include "cmn/vexl/anim/memorypool.h"
 #include "cmn/vexl/anim/sequence.h"
 #include "cmn/vexl/anim/simplechans.h"
+#include "cmn/vexl/anim/statechans.h"
 
 namespace VexlAnim {
 
 AnimConstructor gAnimConstructors[kNumAnimTypes] = {
-    nullptr, &ConstructEventChan, &ConstructRawChan, &ConstructCycleAnim, &ConstructAnimSequence, &ConstructAnimGroup,
+    &ConstructSignatureChan, &ConstructEventChan, &ConstructRawChan, &ConstructCycleAnim, &ConstructAnimSequence, &ConstructAnimGroup,
     &ConstructPoseBlender, &ConstructMirrorAnim,
-    nullptr, nullptr, &ConstructDeltaChan, &ConstructDeltaQuatChan, &ConstructKeyDeltaChan, &ConstructKeyDeltaQuatChan,
+    &ConstructRunBlender, &ConstructTurnBlender, &ConstructDeltaChan, &ConstructDeltaQuatChan, &ConstructKeyDeltaChan, &ConstructKeyDeltaQuatChan,
     &ConstructPhaseChan, &ConstructCompoundChan,
-    nullptr, &ConstructDeltaQ, &ConstructDeltaQFast, &ConstructDeltaSingleQ, &ConstructDeltaF3, &ConstructDeltaF1,
+    &ConstructStateChan, &ConstructDeltaQ, &ConstructDeltaQFast, &ConstructDeltaSingleQ, &ConstructDeltaF3, &ConstructDeltaF1,
 };
 
 int16_t FnMappedAnim::GetAnimId() const {
@@ -63,8 +65,10 @@ void MemoryPoolManager::InitAnimMemoryMap(void* data) {
         for (int i = c->mNumChildren - 1; i >= 0; --i) InitAnimMemoryMap(c->GetChildren()[i]);
         break;
     }
+    case 0:
+        FnSignatureChan::PrepareData(data);
+        break;
     default:
-        // Type 0 gains its preparation with its class.
         SYS_printf("MemoryPoolManager::InitAnimMemoryMap() - missing animation type case");
         break;
     }

@@ -1,42 +1,83 @@
-// An animation table: the animations of an "animbank.o", each filed under the id its name gives
-// ("t%d_q" and "anim_damage%d_q" give the number, "_t" adds 1000000, an "E_" prefix 2000000).
+// Animation tables: the animations of a character's (or a car's) "animbank.o", each filed under
+// the id its name gives, and the dispatch of animation events to the actor being updated.
 #pragma once
 
 #include <cstdint>
+
+#include "source/game_objects/actors/characterlist.h"
+#include "source/sim/event/ceventmanager.h"
 
 namespace Vexl {
 class DynamicLoader;
 }
 namespace VexlAnim {
 class FnAnim;
-}
+struct AnimBank;
+class AnimEventRegistry;
+struct AnimEventHandlerTable;
+}  // namespace VexlAnim
+class CharacterActor;
 
-class rawAnimTable {
+// Ids a name gives: n for a rotation, n + 1000000 for the root translation, n + 2000000 for
+// events.
+enum { kAnimIdTranslation = 1000000, kAnimIdEvents = 2000000 };
+
+class AnimTableEntry : public ListNode {
 public:
-    enum { kMaxEntries = 128 };
+    AnimTableEntry() : m_length(0.0f), m_anim(nullptr), m_id(0), m_name{} {}
+    const char* GetName() const override { return m_name; }
+    void SetId(int32_t id);
 
-    rawAnimTable() = default;
-    ~rawAnimTable();
-    rawAnimTable(const rawAnimTable&) = delete;
-    rawAnimTable& operator=(const rawAnimTable&) = delete;
+    float m_length;  // damage tables: frames, 255 when the anim cannot tell
+    VexlAnim::FnAnim* m_anim;
+    int32_t m_id;
+    char m_name[32];
+};
 
-    // The bank file's animations; false when the file is missing or holds no bank.
-    bool Load(const char* path, int memClass);
-    // The first animation filed under the id, or null.
-    VexlAnim::FnAnim* GetAnimById(int id) const;
-    int GetCount() const { return m_count; }
-    // The id a name gives; 0 for a name that follows no rule.
-    static int IdFromName(const char* name);
+class rawAnimTable : public CharacterList, public CReferenceCounted {
+public:
+    enum { kNameSize = 16 };
+
+    rawAnimTable();
+    // Entries still referenced elsewhere are reported and left alive.
+    ~rawAnimTable() override;
+
+    // "<folder><name>\animbank.o"; a missing file leaves the table empty.
+    void Load(const char* name, int folder, int memClass);
+    // As Load, with the damage names ("anim_damage%d_q") and each entry's length.
+    void LoadDamage(const char* name, int folder, int memClass);
+    // The first entry of the id in list order, or null.
+    AnimTableEntry* FindEntry(int32_t id) const;
+    VexlAnim::FnAnim* GetAnimById(int32_t id) const;
+    const char* GetName() const { return m_name; }
+    const VexlAnim::AnimBank* GetBank() const { return m_animBank; }
+
+    // The id of a bank name; 0 (after an assert) for a name no rule covers.
+    static int32_t IdFromName(const char* name, bool damage, bool eventChannel);
 
 private:
-    struct Entry {
-        int32_t id;
-        VexlAnim::FnAnim* anim;
-    };
-    void Release();
+    void LoadTable(const char* name, int folder, int memClass, bool damage);
 
-    Vexl::DynamicLoader* m_loader = nullptr;
-    void* m_file = nullptr;
-    Entry m_entries[kMaxEntries] = {};
-    int m_count = 0;
+    Vexl::DynamicLoader* m_animFile;
+    void* m_fileImage;
+    VexlAnim::AnimBank* m_animBank;
+    char m_name[kNameSize];
 };
+
+// The animation files' resolver: "event." names become event ids of the registry.
+void* rawAnimTable_ResolveSymbol(const char* name, bool* found);
+
+// The game's one event registry, made on first use.
+VexlAnim::AnimEventRegistry* AnimEvents_GetRegistry();
+// At the end of the program: the registry and the handler table go.
+void AnimEvents_Shutdown();
+// One handler per registered event and the slot after them, all the character handler.
+void InitAnimEventHandlers();
+// What an event channel's evaluation is given.
+const VexlAnim::AnimEventHandlerTable* AnimEvents_GetHandlerTable();
+// The actor whose event channel is being evaluated, or null.
+void AnimEvents_SetCurrentTarget(CharacterActor* actor);
+CharacterActor* AnimEvents_GetCurrentTarget();
+// How an event reaches the current target (the actor's own OnAnimEvent).
+typedef void (*AnimEventDispatch)(CharacterActor* target, float time, int32_t id);
+void AnimEvents_SetDispatch(AnimEventDispatch dispatch);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pc/tarn/timer.h"
+#include "source/game_objects/ai/aicatchup.h"
 #include "source/game_objects/ai/aiprototype.h"
 #include "source/game_objects/ai/airacerbase.h"
 #include "source/game_objects/ai/aisystem.h"
@@ -165,12 +166,9 @@ void CarBase::reset() {
     m_raceOver = 0;
     m_disabledSince = -1;
     m_hornStart = m_hornLength = 0;
-    // The catch-up tables are read again with the catch-up itself.
-}
-
-void CarBase::updateCatchUp() {
-    // No catch-up yet: the car keeps its own pace.
-    if (m_car) m_car->m_catchUpFactor = 1.0f;
+    loadTrailHumanTable();
+    loadLeadHumanTable();
+    loadFinishLineTable();
 }
 
 CarBase::VehicleStep CarBase::vehicleStep() const {
@@ -257,7 +255,7 @@ void CarBase::update() {
         CarNetStateQueue& net = m_car->m_netQueue;
         if (getType() == kNetCar && net.GetPosState() == POS_STATE_SIMULATE) {
             // Back to the positioner, which warps the car.
-            net.SetPosState(POS_STATE_WARP, net.GetPosParam());
+            net.SetPosState(POS_STATE_WARP);
             if (body) Newton_SetActive(body, false);
             return;
         }

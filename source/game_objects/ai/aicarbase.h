@@ -164,9 +164,15 @@ public:
     // Speed, race distance and difficulty above the car.
     void drawDebugText() const { CallTrace_Note("AI::CarBase::drawDebugText", m_carIndex); }
 
-protected:
-    // The catch-up factor of the car for this tick.
+    // The catch-up factor of the car for this tick: a rubber band for the first local human, the
+    // catch-up job for the other cars.
     void updateCatchUp();
+    // Near the end of the second-last lap a job-holder falls back to the finish-line factor.
+    void checkFinishLine();
+    // A job-holder that left a job-less computer car behind gives it the job and trails it.
+    void handOverJob();
+
+protected:
     // The cabinet's shifter watch.
     void watchShifter() { CallTrace_Note("AI::CarBase::watchShifter", m_carIndex); }
     // The car markers' images, once.

@@ -52,6 +52,7 @@ struct TestCopDriver : AI::CopBase {
     int getType() const override { return AI::kCop; }
     void update() override {}
     void Control(DriverInput&) override {}
+    void initiateChase(AI::RacerBase*, int) override {}
 };
 
 class CarBaseTest : public aitest::SystemsTest {
@@ -172,7 +173,7 @@ TEST_F(CarBaseTest, TheVehicleStepByTypeAndPositionerState) {
     };
     for (const auto& c : cases) {
         d->type = c.type;
-        car.m_netQueue.SetPosState(uint16_t(c.posState), 0.0f);
+        car.m_netQueue.SetPosState(uint16_t(c.posState));
         Newton_SetActive(car.m_body, c.active);
         EXPECT_EQ(d->vehicleStep(), c.step) << c.type << " " << c.posState << " " << c.active;
     }
@@ -201,7 +202,8 @@ TEST_F(CarBaseTest, TheVehicleStepByTypeAndPositionerState) {
 TEST_F(CarBaseTest, UpdateHandsASimulatingNetCarBackOrRespawns) {
     Car_tObj car;
     TestDriver* d = Driver(AI::kNetCar, &car);
-    car.m_netQueue.SetPosState(POS_STATE_SIMULATE, 2.0f);
+    car.m_netQueue.SetPosState(POS_STATE_SIMULATE);
+    car.m_netQueue.SetPosParam(2.0f);
     Newton_SetActive(car.m_body, false);
     d->update();
     EXPECT_EQ(car.m_netQueue.GetPosState(), POS_STATE_WARP);

@@ -11,6 +11,7 @@
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/track/bworldsim.h"
+#include "source/game_objects/track/surface.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/physics/psimcar.h"
 #include "source/sim/race/gamerules.h"
@@ -189,8 +190,18 @@ void CarBase::addToLaneProfile(AILaneProfile& profile, Entity* other, float spee
 }
 
 float CarBase::getGrip() const {
-    // The surface grip pair is not kept yet: every surface grips as the road does.
-    return 1.0f;
+    // The handling's AI grip, lowered on a surface that grips less than the plain road.
+    float grip = m_car ? m_car->GetSpecs().getBasic().aiSpeedFactor : 1.0f;
+    const Newton* body = getNewton();
+    if (body && Newton::IsActive(body)) {
+        const SurfaceInfo* here = Surface_GetInfo(Newton_GetSurfaceType(body));
+        const SurfaceInfo* road = Surface_GetInfo(kPAVED_SURFACE);
+        if (here && road && road->grip1 > 0.0f) {
+            const float ratio = here->grip1 / road->grip1;
+            if (ratio < 1.0f) grip *= ratio;
+        }
+    }
+    return std::min(grip, 1.0f);
 }
 
 void CarBase::pullOverControl(DriverInput& controls) {
@@ -316,7 +327,10 @@ void CarBase::setDisabled(bool disabled) {
 
 void CarBase::deactivateBody() {
     if (m_car) PSimCar_ResetWheels(m_car);
-    if (Newton* body = getNewton()) Newton_SetActive(body, false);
+    if (Newton* body = getNewton()) {
+        Newton_SetActive(body, false);
+        Newton::SetSimFlag(body, 0);
+    }
 }
 
 bool CarBase::respawnOnPath() {
@@ -339,6 +353,7 @@ bool CarBase::respawnOnPath() {
     for (float& v : dir) v = v / length * sign;
     const float rows[9] = {dir[2], 0.0f, -dir[0], 0.0f, 1.0f, 0.0f, dir[0], 0.0f, dir[2]};
     Newton_SetActive(body, true);
+    Newton::SetSimFlag(body, 1);
     point[1] += 1.5f;
     Newton::Setposition(body, point);
     Newton::SetOrientation(body, rows);

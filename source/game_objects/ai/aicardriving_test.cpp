@@ -10,6 +10,7 @@
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
+#include "source/game_objects/track/surface.h"
 #include "source/game_objects/track/worldtestkit_test.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/simulation/simulation.h"
@@ -192,7 +193,28 @@ TEST_F(CarDrivingTest, TrafficAvoidanceKeepsTheAimUntilLanesAreWeighed) {
     EXPECT_EQ(speed, 20.0f);
     Speed(3);  // too slow to weigh lanes
     EXPECT_FALSE(d->avoidTraffic(aim, out, 20, &speed, 2.0f));
+}
+
+// The handling's grip, lowered on a surface that grips less than the road, never above 1.
+TEST_F(CarDrivingTest, GripOfTheCarOnItsSurface) {
+    car.GetSpecs().getBasic().aiSpeedFactor = 0.8f;
+    car.m_body->active = 1;
+    car.m_body->groundPos.eQuad = nullptr;  // no ground: type 0 grips as it is given
+    const float road = Surface_GetInfo(kPAVED_SURFACE)->grip1;
+    const float none = Surface_GetInfo(kNODRIVE_SURFACE)->grip1;
+    EXPECT_FLOAT_EQ(d->getGrip(), none < road ? 0.8f * none / road : 0.8f);
+    car.GetSpecs().getBasic().aiSpeedFactor = 1.0f;
+    car.m_body->active = 0;
+    EXPECT_FLOAT_EQ(d->getGrip(), 1.0f);
+    // Grass under an active body, if it grips less than the road.
+    QQuad quad = {};
+    car.m_body->groundPos.eQuad = &quad;
+    car.m_body->groundPos.surface = kGRASS_SURFACE;
+    car.m_body->active = 1;
+    const float grass = Surface_GetInfo(kGRASS_SURFACE)->grip1;
+    EXPECT_FLOAT_EQ(d->getGrip(), grass < road ? grass / road : 1.0f);
     EXPECT_LE(d->getGrip(), 1.0f);
+    car.m_body->groundPos.eQuad = nullptr;
 }
 
 TEST_F(CarDrivingTest, StunsAndFlags) {
@@ -338,6 +360,7 @@ TEST_F(CarDrivingTest, RespawnTeleportAndDeactivate) {
     world.SetGround({worldtest::Quad(-50, -250, 50, 50, 2.0f)});
     ASSERT_TRUE(d->respawnOnPath());
     EXPECT_TRUE(Newton::IsActive(car.m_body));
+    EXPECT_EQ(car.m_body->simFlag, 1);  // the second activity flag goes with the first
     const float* p = Newton::Getposition(car.m_body);
     EXPECT_FLOAT_EQ(p[0], 0.0f);
     EXPECT_FLOAT_EQ(p[1], 3.5f);
@@ -348,6 +371,7 @@ TEST_F(CarDrivingTest, RespawnTeleportAndDeactivate) {
 
     d->deactivateBody();
     EXPECT_FALSE(Newton::IsActive(car.m_body));
+    EXPECT_EQ(car.m_body->simFlag, 0);
 
     // Teleport: the throttle goes, the route stays or goes as asked.
     d->setThrottle(0.7f);

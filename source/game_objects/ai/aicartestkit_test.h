@@ -25,6 +25,7 @@ namespace aitest {
 struct IdleDriver : AI::RacerBase {
     IdleDriver() : RacerBase(nullptr) {}
     void setDistanceLeft(float d) { m_distanceLeft = d; }
+    void setPrevDistanceLeft(float d) { m_prevDistanceLeft = d; }
     void setLaps(int laps) { m_lapsCompleted = laps; }
     // Before the first lap the race distance is minus the distance to go.
     void setRaceDistance(float d) {

@@ -22,6 +22,7 @@
 #include "source/game_objects/common/newton.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/server.h"
+#include "source/sim/race/carrecordtracking.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/race.h"
 #include "source/sim/race/racemanager.h"
@@ -133,6 +134,7 @@ void System::LevelInit() {
         return;
     }
     CopDispatcher::instance()->levelInit();
+    CarRecordTracking_Record()->Read();
     if (!rules) {
         m_scheduler.levelInit();
         return;

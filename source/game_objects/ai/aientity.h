@@ -21,32 +21,7 @@ class Path;
 class RacerBase;
 class Vehicle;
 
-// A pursuit's arrest meter.
-struct BustMeter {
-    float value = 0.0f;
-};
-
-// One pursuit.
-class Chase {
-public:
-    BustMeter* GetBustMeter() { return &m_bustMeter; }
-    // 0 while undecided, 1 when the cops won.
-    int getWinner() const { return m_winner; }
-    void setWinner(int winner) { m_winner = winner; }
-    enum { kMaxCops = 3 };
-    // A fourth cop is ignored.
-    void addCop(Entity* cop) {
-        if (m_copCount < kMaxCops) m_cops[m_copCount++] = cop;
-    }
-    int getNumCops() const { return m_copCount; }
-    Entity* getCop(int i) const { return i >= 0 && i < m_copCount ? m_cops[i] : nullptr; }
-
-private:
-    BustMeter m_bustMeter;
-    int32_t m_winner = 0;
-    Entity* m_cops[kMaxCops] = {};
-    int32_t m_copCount = 0;
-};
+class Chase;
 
 // What links an entity to its chase.
 class Chaser {
@@ -79,6 +54,14 @@ public:
         m_near = m_belowBustSpeed = 0;
     }
     int getJoins() const { return m_joins; }
+    // The perp's bust state, each chase update: its speed (mph) and whether a cop is near.
+    void updateBust(float speed, bool near);
+    bool isBelowBustSpeed(float speed);
+    // Slow with a cop near for longer than Cop.Bust.time.
+    bool isBusted() const;
+    int32_t getBustStartTick() const { return m_bustStartTick; }
+    int32_t getLastNearTick() const { return m_lastNearTick; }
+    bool isNear() const { return m_near != 0; }
 
 protected:
     Chase* m_chase = nullptr;

@@ -1,7 +1,11 @@
 // The pursuit helicopters of a level and their barrels.
 #pragma once
 
+#include "source/utilities/debug/calltrace.h"
+
 namespace AI {
+
+class Helicopter;
 
 class HelicopterManager {
 public:
@@ -13,6 +17,17 @@ public:
     // Every simulation step: the flight of the enabled helicopters.
     void simulate() {}
     void clear() {}
+    // A helicopter that never flew goes back to the pool.
+    void releaseHelicopter(Helicopter* helicopter) {
+        (void)helicopter;
+        CallTrace_Note("AI::HelicopterManager::releaseHelicopter");
+    }
+
+    // The [helicopter] values of AIChaseDefs.ini that are no times.
+    static float ms_bladeRotationIncrement;
+    static float ms_projectileDropHeight;
+    static float ms_projectileMass;
+    static float ms_projectileElasticity;
 
 private:
     int m_humanRacers = 0;

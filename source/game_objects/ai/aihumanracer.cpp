@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "source/game_objects/ai/aichase.h"
 #include "source/game_objects/ai/aicopbase.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/ai/aiunits.h"

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "source/game_objects/ai/aicartestkit_test.h"
+#include "source/game_objects/ai/aichase.h"
+#include "source/game_objects/ai/aicop.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
@@ -92,13 +94,15 @@ TEST_F(HumanRacerTest, ACheckpointTimeOutBrakes) {
 TEST_F(HumanRacerTest, ResetOnlyAwayFromTheChasingCops) {
     EXPECT_TRUE(human->AIHumanRacer_MayReset());  // no chase
     AI::Chase chase;
-    struct Cop : aitest::IdleDriver {
+    struct Cop : AI::AICop {
+        Cop() : AICop(nullptr) {}
         const float* getPosition() const override { return at; }
+        void update() override {}
         float at[3] = {};
     };
     Cop* cop = new Cop;
-    cop->type = AI::kCop;
     cop->setEnabled(true);
+    chase.setPerp(human);
     chase.addCop(cop);
     human->join(&chase);
     EXPECT_FALSE(human->isChaseable());

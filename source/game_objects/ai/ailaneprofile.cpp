@@ -7,8 +7,11 @@
 #include "source/game_objects/ai/aicarbase.h"
 #include "source/game_objects/ai/aientity.h"
 #include "source/game_objects/common/newton.h"
+#include "source/game_objects/track/staticrefs.h"
 #include "source/sim/gob_manager/gobmanager.h"
+#include "source/sim/gob_manager/levelmanager.h"
 #include "source/utilities/debug/ssassert.h"
+#include "source/utilities/system_init/systemmanager.h"
 
 namespace AI {
 
@@ -19,6 +22,10 @@ const float kWallGrowth = 1.05f;
 const float kMinAimDistance = 22.0f;
 const float kMaxTurn = 0.125f;  // revolutions
 const int kSearchSegments = 100;
+// Static objects: the grid cells either side of the car's, and the lanes added round each.
+const int kObjectCellReach = 4;
+const int kObjectWidening = 3;
+enum { kSlotLevelManager = 5 };
 
 float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
@@ -206,6 +213,7 @@ bool AILaneProfile::CalculateHorizon() {
         if (std::fabs(TurnBetween(HeadingOf(s.direction), referenceHeading)) > kMaxTurn) break;
     }
     m_horizonSegment = k;
+    m_horizonDistance = distance;
     if (!(distance > 0.0f) || !(m_speed > 0.0f)) return false;
     const float time = distance / m_speed < m_horizonTime ? distance / m_speed : m_horizonTime;
     for (int i = 0; i < AILP_MAXLANES; ++i) {
@@ -253,7 +261,65 @@ bool AILaneProfile::ObserveWalls(float weight) {
     for (int lane = lo; lane >= 0; --lane, w *= kWallGrowth) m_score[lane] += w;
     w = weight;
     for (int lane = hi; lane < AILP_MAXLANES; ++lane, w *= kWallGrowth) m_score[lane] += w;
+    ObserveObjects(weight);
     return true;
+}
+
+bool AILaneProfile::OnRoad(const float point[3]) const {
+    Geometry g;
+    if (!SegmentGeometry(NearestSegment(point), &g)) return false;
+    const float across[3] = {-g.direction[2], 0.0f, g.direction[0]};
+    float d[3];
+    Sub(point, g.leftWall, d);
+    const float a = Dot(d, across);
+    Sub(g.rightWall, g.leftWall, d);
+    const float width = Dot(d, across);
+    return width >= 0.0f ? a >= 0.0f && a <= width : a <= 0.0f && a >= width;
+}
+
+void AILaneProfile::ObserveObjects(float weight) {
+    SystemManager* systems = systemManager();
+    const LevelManager* level = systems ? static_cast<LevelManager*>(systems->GetSystem(kSlotLevelManager)) : nullptr;
+    if (!level || !(m_horizonDistance > 0.0f)) return;
+    int cx, cz;
+    StaticRefs_CellFromPosition(m_carPosition, &cx, &cz);
+    for (int x = cx - kObjectCellReach; x <= cx + kObjectCellReach; ++x)
+        for (int z = cz - kObjectCellReach; z <= cz + kObjectCellReach; ++z) {
+            const BaseObjList* cell = StaticRefs_GetCell(x, z);
+            if (!cell) continue;
+            for (uint32_t i = 0; i < cell->staticCount; ++i) {
+                const int index = cell->staticList[i];
+                if (index >= level->GetNumStaticObjects()) continue;
+                const LevelStaticObject* object = level->GetStaticObject(index);
+                if (object) ObserveObject(object->corners, weight);
+            }
+        }
+}
+
+void AILaneProfile::ObserveObject(const float corners[4][2], float weight) {
+    float centre[3] = {0.0f, m_carPosition[1], 0.0f};
+    for (int c = 0; c < 4; ++c) {
+        centre[0] += 0.25f * corners[c][0];
+        centre[2] += 0.25f * corners[c][1];
+    }
+    float rel[3];
+    Sub(centre, m_carPosition, rel);
+    const float d = Dot(rel, m_roadDirection);
+    if (d < 0.0f || d > m_horizonDistance || !OnRoad(centre)) return;
+    int lo = AILP_MAXLANES, hi = -1;
+    for (int c = 0; c < 4; ++c) {
+        const float corner[3] = {corners[c][0], m_carPosition[1], corners[c][1]};
+        const int lane = LaneOf(corner);
+        if (lane < lo) lo = lane;
+        if (lane > hi) hi = lane;
+    }
+    lo = ClampLane(lo - kObjectWidening);
+    hi = ClampLane(hi + kObjectWidening);
+    // An object over the racing line is part of the road the line was drawn round.
+    if (m_bestLane >= lo && m_bestLane <= hi) return;
+    const float w = (1.0f - d / m_horizonDistance) * weight;
+    for (int lane = lo; lane <= hi; ++lane)
+        if (m_freeDistance[lane] > d) ScoreObstacle(lane, w, d);
 }
 
 bool AILaneProfile::ObserveRoadEdges(float weight) {

@@ -25,8 +25,11 @@ public:
                 float bestWeight);
     bool CalculateHorizon();
     void ObserveBest(const float point[3], float weight);
-    // The walls, growing outward; the level's static objects are not weighed yet.
+    // The walls, growing outward, then the level's static objects on the road ahead.
     bool ObserveWalls(float weight);
+    // The level's static objects near the car that stand on the road within the horizon: their
+    // lanes, widened by 3, weigh less the further they are; one over the racing line is ignored.
+    void ObserveObjects(float weight);
     bool ObserveRoadEdges(float weight);
     // Side 1 raises the lanes right of the road's centre, side 0 those left of it.
     void ObserveDriveSide(int side, float weight);
@@ -61,6 +64,10 @@ private:
     void ComputeRoadAxes();
     // The lanes over a body's position and its four corners, widened on each side.
     void BodyLanes(const Newton* body, int widen, int* lo, int* hi) const;
+    // A footprint of four (x, z) corners in the simulation frame.
+    void ObserveObject(const float corners[4][2], float weight);
+    // Between the walls of the road's segment nearest the point.
+    bool OnRoad(const float point[3]) const;
     // Sets or adds the weight as an obstacle at distance d in the lanes.
     void ScoreObstacle(int lane, float weight, float d);
 
@@ -80,6 +87,7 @@ private:
     PathFinder m_finder;
     int32_t m_carLane = kCarLane;
     int32_t m_horizonSegment = 0;
+    float m_horizonDistance = 0.0f;
     float m_carBehindSegmentPoint = 0.0f;
     float m_wantedSpeed = 0.0f;
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "source/game_objects/ai/aicarbase.h"
@@ -10,7 +12,12 @@
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
+#include "source/game_objects/track/staticrefs.h"
+#include "source/sim/gob_manager/bworld.h"
+#include "source/sim/gob_manager/levelmanager.h"
 #include "source/utilities/ai_path/aipath.h"
+#include "tools/datakit/lib/gobsection.h"
+#include "tools/datakit/lib/levelsection.h"
 
 namespace {
 
@@ -186,6 +193,48 @@ TEST_F(LaneProfileTest, WallsRoadEdgesAndDriveSide) {
     p.ObserveDriveSide(1, 2.0f);
     EXPECT_FLOAT_EQ(p.getScore(20), 2.0f);
     EXPECT_FLOAT_EQ(p.getScore(19), 0.0f);
+}
+
+// Static objects of the level on the road ahead weigh their lanes, widened by 3, by distance; one
+// over the racing line, one off the road and one behind are left out.
+TEST_F(LaneProfileTest, StaticObjectsOnTheRoadAhead) {
+    AI::AILaneProfile before;
+    ASSERT_TRUE(Start(before, Road(30, 8.0f)));
+    ASSERT_TRUE(before.ObserveWalls(-1.0f));
+
+    auto box = [](float x0, float z0, float x1, float z1) {
+        datakit::LevelStaticObjectRec r;
+        const float c[4][2] = {{x0, z0}, {x1, z0}, {x1, z1}, {x0, z1}};
+        for (int i = 0; i < 4; ++i) r.corners[i][0] = c[i][0], r.corners[i][1] = c[i][1];
+        return r;
+    };
+    datakit::LevelSection level;
+    // Simulation frame: the road runs toward -z.
+    level.staticObjects = {box(4, -60, 6, -64), box(-1, -80, 1, -84), box(20, -60, 22, -64), box(4, 20, 6, 24)};
+    datakit::GobSection gob;
+    gob.tail = datakit::WriteLevelSection(level);
+    const std::string path = Fs_MapPath(BWorld_GetLevelDataPath("level.dat"));
+    Fs_MakeDirs(path.substr(0, path.rfind('/')));
+    const datakit::Bytes bytes = datakit::WriteGobSection(gob);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    levelManager()->LevelInit();
+    StaticRefs_Reset();
+    ASSERT_EQ(levelManager()->GetNumStaticObjects(), 4);
+
+    AI::AILaneProfile p;
+    ASSERT_TRUE(Start(p, Road(30, 8.0f)));
+    ASSERT_TRUE(p.ObserveWalls(-1.0f));
+    const float horizon = p.getFreeDistance(20);
+    ASSERT_GT(horizon, 62.0f);
+    const float w = (1.0f - 62.0f / horizon) * -1.0f;
+    for (int lane = 21; lane <= 27; ++lane) {
+        EXPECT_FLOAT_EQ(p.getScore(lane), w) << lane;
+        EXPECT_FLOAT_EQ(p.getFreeDistance(lane), 62.0f) << lane;
+    }
+    EXPECT_FLOAT_EQ(p.getScore(29), before.getScore(29) + w);  // the wall's weight and the object's
+    for (int lane : {12, 19, 20, 30, 35}) EXPECT_FLOAT_EQ(p.getScore(lane), before.getScore(lane)) << lane;
+    levelManager()->LevelDeInit();
+    StaticRefs_Reset();
 }
 
 TEST_F(LaneProfileTest, AddToLaneOutsideTheLanesChangesNothing) {

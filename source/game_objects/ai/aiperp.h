@@ -9,6 +9,10 @@ namespace AI {
 
 class AIPerp : public RacerBase {
 public:
+    // "easy/medium/hardPerpEvadeRoadblock" of AIChaseDefs.ini, the difficulty's, as a fraction:
+    // a perp evades a roadblock when a random fraction is at most this.
+    static float ms_perpEvadeRoadblock;
+
     explicit AIPerp(const PerpProto* prototype) : RacerBase(prototype) {}
     int getType() const override { return kPerp; }
     // The perp's own driving comes with its control.

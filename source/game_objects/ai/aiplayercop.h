@@ -12,6 +12,8 @@ public:
     int getType() const override { return kPlayerCop; }
     // The player's controls, or the replay's.
     void Control(DriverInput& controls) override { readHumanControls(controls); }
+    // The player's cop opens its chases through the dispatcher.
+    void initiateChase(RacerBase* racer, int flag) override;
 };
 
 }  // namespace AI

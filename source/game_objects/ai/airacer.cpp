@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "source/game_objects/ai/aicatchup.h"
 #include "source/game_objects/ai/aicopdispatcher.h"
 #include "source/game_objects/ai/ailaneprofile.h"
 #include "source/game_objects/ai/aisystem.h"
@@ -26,7 +27,6 @@ const float kHorizon = 5.0f;
 const float kFinishedRemovalDistance = 300.0f;
 const int kSpikeSwerveTicks = 60;
 const int kUnsupportedTicks = 32;
-const int kFollowSpeedJob = 15;
 
 
 Race* CurrentRace() {
@@ -146,6 +146,14 @@ void AIRacer::Control(DriverInput& controls) {
         stop(controls);
         return;
     }
+    runStateHandler(controls);
+    if (m_spikeHitTick != 0 && Now() - m_spikeHitTick < kSpikeSwerveTicks) {
+        controls.steer = m_spikeHitKind != 0 ? 127 : -127;
+        controls.buttons |= kInputHandBrake;
+    }
+}
+
+void AIRacer::runStateHandler(DriverInput& controls) {
     switch (m_controlState) {
         case kRacerStateStart: startControl(controls); break;
         case kRacerStateRace: raceControl(controls); break;
@@ -160,10 +168,6 @@ void AIRacer::Control(DriverInput& controls) {
             DEBUGPRINTF("AI::AIRacer::Control - unhandle state\n");
             raceControl(controls);
             break;
-    }
-    if (m_spikeHitTick != 0 && Now() - m_spikeHitTick < kSpikeSwerveTicks) {
-        controls.steer = m_spikeHitKind != 0 ? 127 : -127;
-        controls.buttons |= kInputHandBrake;
     }
 }
 
@@ -182,7 +186,7 @@ void AIRacer::driveBlind(DriverInput& controls) {
     const Segment* segment = nullptr;
     SegmentFrame frame;
     if (!m_pathFinder.targetAhead(aim, &speed, &segment, &frame, 10.0f, getPosition(), false) || !segment) return;
-    m_desiredSpeed = desiredSpeed(speed);
+    m_desiredSpeed = scaleSpeed(speed);
     driveAtSpeed(m_desiredSpeed, controls);
     steerToward(segment->position(), controls);
 }
@@ -214,7 +218,7 @@ void AIRacer::raceControl(DriverInput& controls) {
     float adjusted[3];
     avoidTraffic(aim, adjusted, m_desiredSpeed, &m_desiredSpeed, kHorizon);
     steerToward(adjusted, controls);
-    if (getCatchupState() != kFollowSpeedJob && car) {
+    if (getCatchupState() != tCatchupState_FollowSpeed && car) {
         // Hard lock at speed: hold back toward the present speed.
         const float maxSteer = car->m_params.derived.maxSteerAngle;
         const float a = std::fabs(car->getSteerOutput() * maxSteer);
@@ -247,7 +251,7 @@ void AIRacer::beforeLineControl(DriverInput& controls) {
     const Segment* segment = nullptr;
     SegmentFrame frame;
     if (!m_pathFinder.targetAhead(aim, &lineSpeed, &segment, &frame, lookAhead, getPosition(), false)) return;
-    m_desiredSpeed = desiredSpeed(lineSpeed);
+    m_desiredSpeed = scaleSpeed(lineSpeed);
     float adjusted[3];
     avoidTraffic(aim, adjusted, m_desiredSpeed, &m_desiredSpeed, kHorizon);
     driveAtSpeed(m_desiredSpeed, controls);

@@ -37,6 +37,18 @@ public:
     bool onBlocked(Entity* other, float distance) override;
     void Control(DriverInput& controls) override;
     void addToLaneProfile(AILaneProfile& profile, Entity* other, float speed) override;
+    // At a fork: the most demanding forward path whose difficulty and traffic stay within the
+    // limit, else the least loaded one; then the tracks' fixed choices.
+    Path* pickNextPath(const PathList& candidates) override;
+    // The path's difficulty plus the racers, chasing cops, spike strips and on-coming traffic on
+    // it; -1 for no path.
+    float pathCost(const Path* path);
+    // The line speed bent by the car's catch-up job, or scaled for its class and grip.
+    float desiredSpeed(float lineSpeed) const;
+    // The speed for the car's class and its grip, never above its governed top speed.
+    float scaleSpeed(float speed) const;
+    // 1.0 for the fastest class (or without a car) down to 1 - Racer.ClassFactor.
+    float classFactor() const;
     // True: the racing state leaves the tick's driving to the override.
     virtual bool overrideDrive(DriverInput& controls) {
         (void)controls;
@@ -56,6 +68,8 @@ public:
 
 protected:
     void chooseControlState();
+    // The handler of the control state; an unknown state logs and races.
+    void runStateHandler(DriverInput& controls);
     void startControl(DriverInput& controls);
     void raceControl(DriverInput& controls);
     void driveBlind(DriverInput& controls);
@@ -68,8 +82,6 @@ protected:
     static bool FinishedLeavePlay();
     bool wrongWayTest() const;
     bool slowTest() const;
-    // The line speed shaped for the car; the line speed itself until the catch-up shaping lands.
-    float desiredSpeed(float lineSpeed) const { return lineSpeed; }
 
     RacerPersonality m_personality;
     int32_t m_controlState = kRacerStateRace;

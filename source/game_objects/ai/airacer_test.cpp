@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "source/game_objects/ai/aicartestkit_test.h"
+#include "source/game_objects/ai/aichase.h"
 #include "source/game_objects/ai/aicopdispatcher.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
+#include "source/sim/race/gamerules.h"
 #include "source/sim/simulation/simulation.h"
+#include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/ai_path/aipath.h"
 
 namespace {
@@ -24,6 +28,10 @@ struct Racer : AI::AIRacer {
         m_pathFinder.setFrom(walker, segment, 1, this);
     }
     void setDesired(float v) { m_desiredSpeed = v; }
+    void forceState(int state, DriverInput& controls) {
+        m_controlState = state;
+        runStateHandler(controls);
+    }
     // Past the start line, half way round a 1 km route.
     void pastTheLine() {
         m_lapsCompleted = 0;
@@ -211,6 +219,77 @@ TEST_F(AIRacerTest, TheFreezeStopsEveryRacer) {
     DriverInput swerving;
     r->Control(swerving);
     EXPECT_EQ(swerving.steer, 127);
+}
+
+// A human's car striking the racer stuns it by the blow; a computer car's blow, a contact with
+// the world or a blow while stunned does not.
+TEST_F(AIRacerTest, AHumansBlowStunsTheRacer) {
+    Car_tObj humanCar, otherCar;
+    Attach(new Other(AI::kPlayer), &humanCar);
+    Attach(new Other(AI::kRacer), &otherCar);
+    for (Car_tObj* c : {&humanCar, &otherCar}) {
+        c->m_body->ownerKind = kNewtonOwnerCar;
+        c->m_body->owner = c;
+    }
+    NewtonContact contact = {};
+    contact.touching = 2;
+    contact.mass = 1.0f;
+    contact.normalMomentum = 11.0f;  // k = (11 - 1) / 20 = 0.5: 90 ticks
+    contact.other = otherCar.m_body;
+    r->onCollision(contact);
+    EXPECT_EQ(r->getStunTicksLeft(), 0);
+    contact.other = humanCar.m_body;
+    contact.touching = 1;
+    r->onCollision(contact);
+    EXPECT_EQ(r->getStunTicksLeft(), 0);
+    contact.touching = 2;
+    r->onCollision(contact);
+    EXPECT_EQ(r->getStunTicksLeft(), 90);
+    Ticks(30);
+    contact.normalMomentum = 41.0f;  // a full blow, but the racer is stunned already
+    r->onCollision(contact);
+    EXPECT_EQ(r->getStunTicksLeft(), 60);
+}
+
+TEST_F(AIRacerTest, AnUnknownStateIsLoggedAndRaces) {
+    ArgManager::SetFlag(ARG_AIPRINT, 1);
+    DriverInput c;
+    testing::internal::CaptureStdout();
+    r->forceState(9, c);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("AI::AIRacer::Control - unhandle state"), std::string::npos);
+    EXPECT_EQ(r->getControlState(), 9);
+}
+
+// In race type 1 a finished racer leaves play once no human is within 300 m, or when its body
+// is out of the world; its respawn switches it off.
+TEST_F(AIRacerTest, FinishedRacersLeaveInRaceTypeOne) {
+    gameRules()->SetRaceType(1);
+    car.m_body->active = 1;
+    r->update();
+    EXPECT_TRUE(r->IsEnabled());  // not finished
+    r->setFinished(true);
+    Car_tObj humanCar;
+    Other* human = Attach(new Other(AI::kPlayer), &humanCar);
+    aiSystem()->setLocalHumanCar(0, human);
+    r->update();
+    EXPECT_TRUE(r->IsEnabled());  // a human is near
+    aiSystem()->setLocalHumanCar(0, nullptr);
+    r->update();
+    EXPECT_FALSE(r->IsEnabled());
+    EXPECT_FALSE(Newton::IsActive(car.m_body));
+
+    r->setEnabled(true);
+    EXPECT_TRUE(r->respawnOnPath());
+    EXPECT_FALSE(r->IsEnabled());
+
+    // Another race type keeps finished racers on the road.
+    gameRules()->SetRaceType(0);
+    r->setEnabled(true);
+    car.m_body->active = 1;
+    r->update();
+    EXPECT_TRUE(r->IsEnabled());
+    EXPECT_TRUE(Newton::IsActive(car.m_body));
 }
 
 TEST_F(AIRacerTest, StateChangesStampTheirTickAndResetRaces) {

@@ -1,5 +1,6 @@
 #include "source/game_objects/ai/airacerbase.h"
 
+#include "source/game_objects/ai/aichase.h"
 #include "source/game_objects/ai/aicopbase.h"
 #include "source/game_objects/ai/aispikestrip.h"
 #include "source/game_objects/ai/aisystem.h"

@@ -7,6 +7,7 @@
 
 #include "port/win/win.h"
 #include "source/game_objects/ai/aicartestkit_test.h"
+#include "source/game_objects/ai/aichase.h"
 #include "source/game_objects/ai/aicopbase.h"
 #include "source/game_objects/ai/aispikestrip.h"
 #include "source/game_objects/ai/aisystem.h"
@@ -54,6 +55,7 @@ struct Cop : AI::CopBase {
     int getType() const override { return AI::kCop; }
     void update() override {}
     void Control(DriverInput&) override {}
+    void initiateChase(AI::RacerBase*, int) override {}
 };
 
 class RacerBaseTest : public aitest::SystemsTest {

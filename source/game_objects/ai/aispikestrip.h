@@ -9,6 +9,9 @@ class CarBase;
 
 class Spikestrip : public NewtonEntity {
 public:
+    // "spikestripSize" of AIChaseDefs.ini: the scale of the strip's length in a roadblock.
+    static float ms_sizeScale;
+
     explicit Spikestrip(const AIPrototype* prototype) : NewtonEntity(prototype) {}
     int getType() const override { return kSpikestrip; }
     // Bit i set when wheel i of the car is over the strip.

@@ -3,6 +3,8 @@
 #include "source/game_objects/ai/aicopdispatcher.h"
 #include "source/game_objects/ai/aiglobals.h"
 #include "source/game_objects/ai/aihelicoptermanager.h"
+#include "source/game_objects/ai/aiperp.h"
+#include "source/game_objects/ai/aispikestrip.h"
 
 namespace AI {
 
@@ -29,16 +31,16 @@ float gTailRotorOffset[3] = {-0.18492f * 0.83f, 0.29108f * 0.83f, 6.75143f * 0.8
 int32_t gHelicopterProjectileLifetime = Ticks(10.0f);
 int32_t gCopSecondsBetweenTacticCalls = Ticks(5.0f);
 
+float AIPerp::ms_perpEvadeRoadblock = 0.5f;
+float Spikestrip::ms_sizeScale = 1.0f;
+float HelicopterManager::ms_bladeRotationIncrement = 3.8f;
+float HelicopterManager::ms_projectileDropHeight = 25.0f;
+float HelicopterManager::ms_projectileMass = 250.0f;
+float HelicopterManager::ms_projectileElasticity = 1.5f;
+
 CopDispatcher* CopDispatcher::instance() {
     static CopDispatcher dispatcher;
     return &dispatcher;
-}
-
-bool CopDispatcher::addRoadblockCop(CopBase* cop) {
-    if (m_numRoadblockCops >= kMaxRoadblockCops) return false;
-    if (cop) cop->setRoadblockCop(true);
-    m_roadblockCops[m_numRoadblockCops++] = cop;
-    return true;
 }
 
 HelicopterManager* HelicopterManager::instance() {

@@ -18,6 +18,7 @@
 #include "source/game_objects/car/carmanager.h"
 #include "source/sim/gob_manager/bworld.h"
 #include "source/sim/gob_manager/levelmanager.h"
+#include "source/sim/race/carrecordtracking.h"
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/ai_path/aipath.h"
 #include "source/utilities/ai_path/aipathfile.h"
@@ -335,10 +336,11 @@ void System::UpdateDebugCarKey() {
     if (gCameraDirectors[0] && cars) gCameraDirectors[0]->AttachToCar(cars->GetCar(gAIDebugCarIndex));
 }
 
-// Record tracking and record playback join here when the race's record runs exist.
 void System::StepUpdate() {
     CallTrace_Note("AI::System::StepUpdate");
     HelicopterManager::instance()->simulate();
+    CarRecordTracking_CurrentRun()->RecordState();
+    CarRecordTracking_Record()->PlayState();
 }
 
 void System::RankRacers() {

@@ -400,7 +400,7 @@ void SSCameraDirector::StartActorCamera() {
 
 void SSCameraDirector::HookActorCamera() {
     CharacterSystem* characters = characterSystem();
-    CharacterActor* actor = characters ? characters->FindActor("camera") : nullptr;
+    CharacterActor* actor = characters ? characters->FindActorByName("camera") : nullptr;
     SSASSERT_EXPR(actor, "actor", "no camera actor found!");
     CameraController* cam = MustFind(kCamActor);
     if (!actor || !cam) return;

@@ -6,15 +6,16 @@
 #include <cmath>
 
 #include "source/game_objects/ai/aicarbase.h"
+#include "source/game_objects/ai/aichase.h"
 #include "source/game_objects/ai/aientity.h"
 #include "source/game_objects/car/carmanager.h"
-#include "source/sim/physics/psimcar.h"
-#include "source/sim/physics/psimengine.h"
 #include "source/game_objects/car/vehicle.h"
 #include "source/game_objects/common/newton.h"
 #include "source/sim/gob_manager/gobmanager.h"
 #include "source/sim/network/client.h"
 #include "source/sim/network/netgame.h"
+#include "source/sim/physics/psimcar.h"
+#include "source/sim/physics/psimengine.h"
 #include "source/sim/race/cleandrivingboost.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/simulation/simulation.h"

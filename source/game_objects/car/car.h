@@ -239,6 +239,14 @@ public:
     CCarStats* GetStats() { return &m_stats; }
     CarNetStateQueue& GetNetQueue() { return m_netQueue; }
     PsimDamage& GetDamage() { return m_damage; }
+    // The damage state's disabled flag: a car too wrecked to drive; speed traps and chases
+    // count it as caught.
+    bool IsDamageDisabled() const { return m_damageDisabled != 0; }
+    int32_t GetDamageDisabledTick() const { return m_damageDisabledTick; }
+    void SetDamageDisabled(bool on, int32_t tick) {
+        m_damageDisabled = on ? 1 : 0;
+        m_damageDisabledTick = on ? tick : 0;
+    }
     Newton* GetBody() const { return m_body; }
     int GetCarIndex() const { return m_carIndex; }
     void SetCarIndex(int index) { m_carIndex = index; }
@@ -323,6 +331,8 @@ public:
     VehicleDamage* m_vehicleDamage = nullptr;
     float m_trunkBounce = 0.0f;
     float m_hoodBounce = 0.0f;
+    uint8_t m_damageDisabled = 0;
+    int32_t m_damageDisabledTick = 0;
     PSimSprungState m_sprung = {};
     PSimAeroState m_aero = {};
 };

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "source/game_objects/ai/aichase.h"
 #include "source/game_objects/ai/aientity.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/cartestkit_test.h"

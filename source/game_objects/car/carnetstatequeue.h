@@ -1,5 +1,5 @@
 // The network states of a car driven on another machine, in time order; written by the network
-// thread under the queue's lock, read by the positioner on the main thread.
+// thread under the queue's lock, taken by the positioner on the main thread.
 #pragma once
 
 #include <cstdint>
@@ -17,39 +17,61 @@ enum PositionerState {
     POS_STATE_CATCHUP = 6,
 };
 
+// One state of a remote car, twenty words. A position-only state has its time and position.
 struct CarNetState {
-    uint32_t time;  // 0xFFFFFFFF: no state
+    uint32_t time;  // sender's race ticks; 0xFFFFFFFF: no state
     float position[3];
-    float orientation[9];
+    float orientation[9];  // rows: right, up, forward
     float velocity[3];
     float angularVelocity[3];
-    uint32_t flags;
+    uint32_t flags;  // bits 0..14 as the car-state message carries them
 };
 static_assert(sizeof(CarNetState) == 80);
 
 class CarNetStateQueue {
 public:
-    enum { kNumEntries = 48 };
+    enum { kNumEntries = 48, kPackedWords = 8 };
     enum : uint32_t { kNoTime = 0xFFFFFFFFu };
+    // A current state older than this many ticks before the wanted time lets a later one in.
+    enum : uint32_t { kStaleCurrentTicks = 900 };
+    enum { KIND_FULL = 0, KIND_POSITION = 1 };
 
     CarNetStateQueue();
     ~CarNetStateQueue();
     CarNetStateQueue(const CarNetStateQueue&) = delete;
     CarNetStateQueue& operator=(const CarNetStateQueue&) = delete;
 
-    // Empties the queue and forgets the current state.
+    // Empties the queue and forgets the current state. Speed, velocity and positioner vector stay.
     void Reset();
-    void Lock() { EnterCriticalSection(&m_lock); }
-    void Unlock() { LeaveCriticalSection(&m_lock); }
+    // Network thread: a full state from the eight packed words of a car-state message.
+    void PushState(uint32_t time, const uint32_t packed[kPackedWords]);
+    // Network thread: a position-only state.
+    void PushPosition(uint32_t time, const float position[3]);
+    // Main thread: the newest state not later than wanted (0: exactly the oldest); a maximum age
+    // (0: none) discards older ones. True when a state was taken; out gets the current state.
+    bool TakeState(uint32_t wanted, uint32_t maxAge, CarNetState* out, int32_t* kind);
+
+    // Plain accessors: no lock, main thread.
+    uint32_t GetNewestTime() const { return m_newestTime; }
     const CarNetState& GetCurrentState() const { return m_current; }
-    int GetCount() const;
-    // The positioner's state and its parameter.
+    int32_t GetCurrentKind() const { return m_currentKind; }
+    float GetCurrentSpeed() const { return m_currentSpeed; }
+    const float* GetCurrentVelocity() const { return m_currentVelocity; }
     uint16_t GetPosState() const { return m_posState; }
+    void SetPosState(uint16_t state) { m_posState = state; }
     float GetPosParam() const { return m_posParam; }
-    void SetPosState(uint16_t state, float param) {
-        m_posState = state;
-        m_posParam = param;
+    void SetPosParam(float param) { m_posParam = param; }
+    uint32_t GetPosTime() const { return m_posTime; }
+    void SetPosTime(uint32_t time) { m_posTime = time; }
+    const float* GetPosVector() const { return m_posVector; }
+    void SetPosVector(float x, float y, float z) {
+        m_posVector[0] = x;
+        m_posVector[1] = y;
+        m_posVector[2] = z;
     }
+
+    // The network protocol's unpacking of a car-state message (kept with the network code).
+    static CarNetState DecodeState(uint32_t time, const uint32_t packed[kPackedWords]);
 
     struct Entry {
         CarNetState state;
@@ -59,6 +81,15 @@ public:
     };
 
 private:
+    // With the lock held.
+    void Queue(const CarNetState& state, int32_t kind);
+    int32_t CountEntries() const;
+    Entry* FindFreeEntry();
+    void PeekOldest(CarNetState* out) const;
+    int32_t PopOldest(CarNetState* out);
+    void InsertBefore(const CarNetState& state, Entry* before, int32_t kind);
+    void Append(const CarNetState& state, int32_t kind);
+
     CRITICAL_SECTION m_lock;
     CarNetState m_current;
     int32_t m_currentKind = 0;

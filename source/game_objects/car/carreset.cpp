@@ -39,6 +39,13 @@ Race* CurrentRace() {
     return races ? races->GetRace() : nullptr;
 }
 
+// At least a second on the checkpoint clock, or no checkpoint countdown in this race.
+bool CheckpointSecondLeft() {
+    GameRules* rules = gameRules();
+    if (!rules || !rules->GetData(kCheckPointControl)) return true;
+    return CheckPointLogic::GetTimeRemaining() >= kSimTicksPerSecond;
+}
+
 AI::System* AISystem() { return systemManager() ? aiSystem() : nullptr; }
 
 int RaceType() {
@@ -297,7 +304,7 @@ void Car_tObj::WatchStuck(int32_t R) {
                 if (!m_stats.IsAutoResetLatched()) {
                     if (human) Cabinet_SetLamp(0, kLampFlash);
                     Race* race = CurrentRace();
-                    if (mayReset && race && race->GetCheckPointLogic()->GetSecondsLeft() >= 1) {
+                    if (mayReset && race && CheckpointSecondLeft()) {
                         m_stats.SetAutoResetLatch(true);
                         ManualReset(TuningResetSpeed());
                     }

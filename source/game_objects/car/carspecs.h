@@ -49,7 +49,7 @@ struct CCarBasicSpecs {
     uint8_t driveWheels[4] = {};
     float speedGovernor = 0.0f;
     float fixedFloat1 = 1.0f;
-    float aiSpeedFactor = 0.0f;
+    float aiSpeedFactor = 1.0f;
     float fixedFloat2 = 1.0f;
 };
 

@@ -38,9 +38,11 @@ const float kImpactScale = 56.0f;
 
 VehicleDamageImpactHook gImpactHook = nullptr;
 
+const int kCarsFolder = 8;
+
 const char* CarsFolder() {
     PathSystem* paths = systemManager() ? systemManager()->GetPathSystem() : nullptr;
-    return paths ? paths->GetPath(8) : "";
+    return paths ? paths->GetPath(kCarsFolder) : "";
 }
 
 bool AnimBankPath(const char* vehicleName, char* out, size_t size) {
@@ -76,9 +78,10 @@ bool VehicleDamage::SetupZoneAnimation(int zoneId, float rate, int baseChannel) 
     VexlAnim::FnAnim* anim = m_animTable && zoneId != 0 ? m_animTable->GetAnimById(zoneId) : nullptr;
     if (!anim) return false;
     VexlAnim::FnAnim* second = m_animTable->GetAnimById(zoneId + 1000000);
-    SetChannelAnim(baseChannel, anim, rate);
-    SetChannelAnim(baseChannel + 1, second ? second : anim, rate);
-    SetChannelBlend(baseChannel + 2, m_animTable->GetAnimById(zoneId + 2000000), anim, rate);
+    SetChannel(baseChannel, anim, rate, 0.0f);
+    SetChannel(baseChannel + 1, second ? second : anim, rate, 0.0f);
+    // The events run as long as the zone's pose.
+    SetChannelWithLength(baseChannel + 2, m_animTable->GetAnimById(zoneId + 2000000), anim, rate, 0.0f);
     return true;
 }
 
@@ -109,11 +112,8 @@ void VehicleDamage::Init(const char* vehicleName, const float* boundsMin, const 
         }
     }
     m_animChannelNum = kDamageZoneNum * kChannelsPerZone;
-    SSAnimationController::Init(m_animChannelNum, "VehicleDamage", CLASS_CARS);
-
     m_animTable = new ("VEHICLE RAW ANIM TABLE", CLASS_CARS) rawAnimTable;
-    char path[PathSystem::kPathSize];
-    if (m_animTable && AnimBankPath(vehicleName, path, sizeof(path))) m_animTable->Load(path, CLASS_CARS);
+    if (m_animTable) m_animTable->LoadDamage(vehicleName, kCarsFolder, CLASS_CARS);
     AllocateChannels("VEHICLE ANIM CHANNEL LIST", m_animChannelNum, CLASS_CARS);
 
     const bool maxDamage = ArgManager::IsSet(ARG_MAXDAMAGE);
@@ -180,12 +180,10 @@ void VehicleDamage::Update() {
     for (int i = 0; i < kDamageZoneNum; ++i) {
         const VehicleDamageZone& zone = m_damageZoneList[i];
         if (!zone.m_animated || zone.m_damage <= 0.0f) continue;
+        // The car's pose comes with its skeleton; until a vehicle gives one there is nothing
+        // to evaluate into.
         SetChannelTime(zone.m_channels[0], zone.m_damage);
         SetChannelTime(zone.m_channels[1], zone.m_damage);
-        // The car's pose comes with its skeleton; until a vehicle gives one there is nothing
-        // to pose.
-        EvaluateChannel(zone.m_channels[0], nullptr);
-        EvaluateChannel(zone.m_channels[1], nullptr);
     }
 }
 

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "cmn/vexl/anim/memorypool.h"
-#include "source/game_objects/actors/rawanimtable.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/simulation/simulation.h"
@@ -22,7 +21,6 @@ class VehicleDamageTest : public leveltest::LevelTest {
 protected:
     void SetUp() override {
         LevelTest::SetUp();
-        VexlAnim::Init(64 * 1024, false);
         std::string error;
         ASSERT_TRUE(datakit::WriteCarArt(Host("CARS"), "demo", &error)) << error;
         SimClock::Get().Reset();
@@ -31,7 +29,6 @@ protected:
     void TearDown() override {
         damage.DeInit();
         gameRules()->SetData(kDirection, GameRules::kDirForward);
-        VexlAnim::Shutdown();
         LevelTest::TearDown();
     }
     // An impact as the physics gives it: z runs the other way from the zones' boxes.
@@ -155,17 +152,6 @@ TEST_F(VehicleDamageTest, WithoutABankOrWhileDisabledEverythingAnswersZero) {
         EXPECT_EQ(gAssertExpression, nullptr);
     }  // destroyed while enabled
     EXPECT_EQ(Expression(), "m_isEnabled == false");
-}
-
-TEST(RawAnimTableIds, NamesGiveIds) {
-    struct Case {
-        const char* name;
-        int id;
-    };
-    const Case cases[] = {{"t10101_q", 10101},         {"t10101_t", 1010101},   {"E_t10101", 2010101},
-                          {"anim_damage3_q", 3},       {"anim_damage3_t", 1000003}, {"walk", 0},
-                          {"anim_damage_q", 0},        {"t12_x", 0}};
-    for (const Case& c : cases) EXPECT_EQ(rawAnimTable::IdFromName(c.name), c.id) << c.name;
 }
 
 }  // namespace

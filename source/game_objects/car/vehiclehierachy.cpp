@@ -5,9 +5,9 @@
 
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/animation/skeletonsystem.h"
-#include "source/utilities/animation/ssskeleton.h"
+#include "source/game_objects/actors/ssskeleton.h"
 #include "source/utilities/debug/ssassert.h"
-#include "source/utilities/memory/memclass.h"
+#include "source/utilities/system_init/systemmanager.h"
 
 namespace {
 
@@ -110,15 +110,17 @@ bool VehicleHierachy::InRange(int boneId, const char* message) {
     return inRange;
 }
 
-void VehicleHierachy::Init(const Vexl::DynamicLoader* skeletonDynamicLoader) {
+void VehicleHierachy::Init(Vexl::DynamicLoader* skeletonDynamicLoader) {
     if (!gVexlDev) return;
     SSASSERT(skeletonDynamicLoader, "pass NULL skeleton Vexl::DyanmicLoader address");
     SSASSERT_EXPR(m_skeleton == nullptr, "m_skeleton == NULL", "attempted allocation of non-null m_skeleton");
     if (!skeletonDynamicLoader || m_skeleton) return;
-    m_skeleton = new ("Vehicle Skeleton", CLASS_CARS) SSSkeleton;
+    // The skeleton's root transform wants 16-byte alignment, which the cars' memory class does
+    // not give: the plain heap does.
+    m_skeleton = new SSSkeleton;
     SSASSERT(m_skeleton, "skeleton instantiation failed");
     if (!m_skeleton) return;
-    m_skeleton->Init(skeletonDynamicLoader);
+    m_skeleton->AttachLoader(skeletonDynamicLoader);
     for (int i = 0; i < BONE_NUM; ++i) {
         m_skeletonBone[i] = m_skeleton->FindBone(kBoneNames[i]);
         m_boneAvailable[i] = m_skeletonBone[i] >= 0;
@@ -133,8 +135,8 @@ void VehicleHierachy::DeInit() {
     for (int i = 0; i < BONE_NUM; ++i) {
         Tracker& t = m_trackers[i];
         if (!t.m_tracker) continue;
-        if (m_skeleton) m_skeleton->UnbindTracker(t.m_tracker);
-        SkeletonSystem::GiveTracker(t.m_tracker);
+        if (m_skeleton) m_skeleton->RemoveTracker(m_skeletonBone[i]);
+        if (SkeletonSystem* system = skeletonSystem()) system->FreeBoneTracker(t.m_tracker);
         t = {nullptr, -1};
     }
     delete m_skeleton;
@@ -174,9 +176,10 @@ void VehicleHierachy::AttachBone(int boneId) {
     if (!InRange(boneId, "error. boneId out of range")) return;
     SSASSERT_EXPR(m_skeleton, "skeleton", "error ... passed NULL skeleton");
     if (!m_skeleton || m_trackers[boneId].m_tracker) return;
-    SSBoneTracker* tracker = SkeletonSystem::TakeTracker();
+    SkeletonSystem* system = skeletonSystem();
+    SSBoneTracker* tracker = system ? system->AllocBoneTracker() : nullptr;
     if (!tracker) return;
-    m_skeleton->BindTracker(tracker, m_skeletonBone[boneId]);
+    m_skeleton->AddTracker(m_skeletonBone[boneId], tracker);
     m_trackers[boneId] = {tracker, boneId};
 }
 
@@ -184,8 +187,8 @@ VexlAnim::SQT* VehicleHierachy::GetBoneMatrix(int boneId) const {
     if (!InRange(boneId, "error. boneId out of range")) return nullptr;
     const int bone = m_skeletonBone[boneId];
     SSASSERT_EXPR(bone >= 0, "bone", "Bone is NULL");
-    if (bone < 0 || bone >= SkeletonSystem::kPoseBufferBones) return nullptr;
-    return &SkeletonSystem::GetPoseBuffer()[bone];
+    if (bone < 0 || bone >= SSSkeleton::kMaxBones || !SQTOutput2) return nullptr;
+    return &SQTOutput2[bone];
 }
 
 void VehicleHierachy::GetBoneTransform(int boneId, float* matrix, float* translate) const {
@@ -193,20 +196,25 @@ void VehicleHierachy::GetBoneTransform(int boneId, float* matrix, float* transla
     SSASSERT(matrix, "error. passed NULL matrix");
     SSASSERT(translate, "error. passed NULL translate");
     if (!matrix || !translate) return;
-    if (const SSBoneTracker* tracker = m_trackers[boneId].m_tracker) {
-        tracker->GetTransform(matrix, translate);
-        return;
-    }
-    SSBoneTracker().GetTransform(matrix, translate);
+    // Identity while the bone has no tracker.
+    const Vexl::Transform identity;
+    const SSBoneTracker* tracker = m_trackers[boneId].m_tracker;
+    const float* world = tracker ? tracker->m_transform.Data() : identity.Data();
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) matrix[r * 3 + c] = world[r * 4 + c];
+    for (int c = 0; c < 3; ++c) translate[c] = world[12 + c];
 }
 
 void VehicleHierachy::UpdatePose() {
     SSASSERT(m_skeleton, "Using a vehicle without an NULL skeleton");
-    if (m_skeleton) m_skeleton->UpdatePose(SkeletonSystem::GetPoseBuffer());
+    if (m_skeleton) m_skeleton->UpdatePose(SQTOutput2);
 }
 
 void VehicleHierachy::SetRootTransform(const float* transform) {
-    if (m_skeleton) m_skeleton->SetRootTransform(transform);
+    if (!m_skeleton || !transform) return;
+    Vexl::Transform root;
+    std::memcpy(root.Data(), transform, 16 * sizeof(float));
+    m_skeleton->SetRootTransform(root);
 }
 
 void VehicleHierachy::GetRootBonePosition(float* out) const {
@@ -216,5 +224,5 @@ void VehicleHierachy::GetRootBonePosition(float* out) const {
 }
 
 void VehicleHierachy::ComputeBoneMatrices() {
-    if (m_skeleton) m_skeleton->ComputeBoneMatrices(SkeletonSystem::GetPoseBuffer());
+    if (m_skeleton) m_skeleton->ComputeMatrices(SQTOutput2);
 }

@@ -68,7 +68,7 @@ public:
     VehicleHierachy(const VehicleHierachy&) = delete;
     VehicleHierachy& operator=(const VehicleHierachy&) = delete;
 
-    void Init(const Vexl::DynamicLoader* skeletonDynamicLoader);
+    void Init(Vexl::DynamicLoader* skeletonDynamicLoader);
     void DeInit();
 
     bool IsBoneAvailable(int boneId) const;

@@ -20,6 +20,7 @@
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/animation/skeletonsystem.h"
 #include "source/utilities/debug/ssassert.h"
+#include "source/utilities/system_init/systemmanager.h"
 #include "tools/datakit/lib/carart.h"
 #include "tools/datakit/lib/cartable.h"
 #include "tools/datakit/lib/elf.h"
@@ -34,6 +35,7 @@ protected:
         LevelTest::SetUp();
         vehicles = vehicleManager();
         vehicles->SetSimpleModelMode(false);
+        skeletonSystem()->SystemInit();  // the pose scratch
         gAssertExpression = nullptr;
     }
     void TearDown() override {
@@ -84,6 +86,17 @@ protected:
     std::vector<Vexl::DynamicLoader*> loaders;
 };
 
+// The trackers left in the pool: taken until it is used up (one assert), then given back.
+int FreeTrackers() {
+    SkeletonSystem* system = skeletonSystem();
+    std::vector<SSBoneTracker*> taken;
+    const char* const expression = gAssertExpression;
+    while (SSBoneTracker* t = system->AllocBoneTracker()) taken.push_back(t);
+    for (SSBoneTracker* t : taken) system->FreeBoneTracker(t);
+    gAssertExpression = expression;
+    return int(taken.size());
+}
+
 // Quaternions are equal up to sign.
 void ExpectQuat(const float* q, float x, float y, float z, float w) {
     const float sign = (q[0] * x + q[1] * y + q[2] * z + q[3] * w) < 0.0f ? -1.0f : 1.0f;
@@ -94,7 +107,7 @@ void ExpectQuat(const float* q, float x, float y, float z, float w) {
 }
 
 TEST_F(VehicleBonesTest, BonesByNameTrackersAndRangeChecks) {
-    const int freeBefore = SkeletonSystem::CountFreeTrackers();
+    const int freeBefore = FreeTrackers();
     BuildSkeleton(datakit::CarArtSkeletonBones());
     EXPECT_EQ(gAssertExpression, nullptr);
     // Two ids share a name: the lower one is found.
@@ -108,7 +121,7 @@ TEST_F(VehicleBonesTest, BonesByNameTrackersAndRangeChecks) {
                    VehicleHierachy::ENGINE, VehicleHierachy::WHEEL_REAR_RIGHT_GROUND})
         EXPECT_TRUE(hierachy.IsTrackerBound(id)) << id;
     EXPECT_FALSE(hierachy.IsTrackerBound(VehicleHierachy::WHEEL_FRONT_LEFT));
-    EXPECT_EQ(SkeletonSystem::CountFreeTrackers(), freeBefore - 8);
+    EXPECT_EQ(FreeTrackers(), freeBefore - 8);
 
     // Id 45 is past the table.
     gAssertExpression = nullptr;
@@ -129,7 +142,7 @@ TEST_F(VehicleBonesTest, BonesByNameTrackersAndRangeChecks) {
     EXPECT_FLOAT_EQ(translation[2], -2.2f);
 
     hierachy.DeInit();
-    EXPECT_EQ(SkeletonSystem::CountFreeTrackers(), freeBefore);
+    EXPECT_EQ(FreeTrackers(), freeBefore);
     EXPECT_EQ(hierachy.GetSkeleton(), nullptr);
 }
 
@@ -158,7 +171,7 @@ TEST_F(VehicleBonesTest, EachMissingRequiredBoneAssertsOnceAndTheBuildGoesOn) {
 }
 
 TEST_F(VehicleBonesTest, EndingWithoutDeInitAssertsAndStillGivesTheTrackersBack) {
-    const int freeBefore = SkeletonSystem::CountFreeTrackers();
+    const int freeBefore = FreeTrackers();
     {
         VehicleHierachy early;
         datakit::ElfWriter writer;
@@ -167,10 +180,10 @@ TEST_F(VehicleBonesTest, EndingWithoutDeInitAssertsAndStillGivesTheTrackersBack)
         datakit::Bytes* file = NewFile();
         ASSERT_TRUE(writer.Build(datakit::ElfOptions(), file, &error)) << error;
         early.Init(Load(file));
-        EXPECT_LT(SkeletonSystem::CountFreeTrackers(), freeBefore);
+        EXPECT_LT(FreeTrackers(), freeBefore);
     }
     EXPECT_EQ(Expression(), "m_skeleton == NULL");
-    EXPECT_EQ(SkeletonSystem::CountFreeTrackers(), freeBefore);
+    EXPECT_EQ(FreeTrackers(), freeBefore);
 }
 
 TEST_F(VehicleBonesTest, WithoutADeviceNothingIsBuilt) {

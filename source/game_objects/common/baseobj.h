@@ -2,7 +2,7 @@
 // per view, updated per step, filed in the static-reference grid through the object links.
 #pragma once
 
-#include "source/game_objects/common/worldobj.h"
+#include "source/game_objects/common/gameobj.h"
 
 namespace Vexl {
 class ViewPort;
@@ -10,15 +10,16 @@ class ViewPort;
 struct Newton;
 struct NewtonInfo;
 
-class BaseObj : public WorldObj {
+class BaseObj : public GameObj {
 public:
     void GetPosition(float* out) const override;
-    virtual ~BaseObj() {}
-    virtual void Draw(Vexl::ViewPort*, int) {}
-    virtual void Update() {}
+    ~BaseObj() override {}
+    void Draw(Vexl::ViewPort*, int) override {}
+    void Update() override {}
+    Vexl::Model* GetModel() const override { return nullptr; }
+    void GetOrientation(float* out) const override;
     // The rigid-body definition the object's body is made from; none by default.
     virtual const NewtonInfo* GetNewtonDef() const { return nullptr; }
-    virtual void GetOrientation(float* out) const;
 
     BaseObj* Next() const { return static_cast<BaseObj*>(m_next); }
 };

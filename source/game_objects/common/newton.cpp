@@ -376,6 +376,7 @@ void Newton_FindWorld(Newton* b) {
     if (b->ownerKind == kNewtonOwnerBoom) {
         b->active = 0;
         DEBUGPRINTF("bad active boom deactivated!!!\n");
+        if (Boom* boom = static_cast<Boom*>(b->owner)) boom->Deactivate();
         return;
     }
     SSASSERT(false, "Newton %d cannot find world at position %f,%f,%f\n", int(b->index), double(b->position[0]),
@@ -385,6 +386,7 @@ void Newton_FindWorld(Newton* b) {
 void Newton_Update(Newton* b) {
     if (b->disabled > 0) --b->disabled;
     Newton_UpdateWorldContact(b);
+    if (!Newton::IsActive(b)) return;  // a boom lost off the world has let its body go
     bool gravity = true, drag = true;
     Car_tObj* car = OwnerCar(b);
     if (car && car->IsNetRacer()) {

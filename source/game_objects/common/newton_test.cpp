@@ -322,7 +322,8 @@ TEST_F(NewtonTest, NetworkRacersFollowTheirPositioner) {
         bool gravity;
     } cases[] = {{0, 0.0f, true}, {5, 0.0f, true}, {2, 0.05f, false}, {2, -0.05f, false}, {2, 0.5f, true}};
     for (const auto& c : cases) {
-        car.GetNetQueue().SetPosState(uint16_t(c.state), c.param);
+        car.GetNetQueue().SetPosState(uint16_t(c.state));
+        car.GetNetQueue().SetPosParam(c.param);
         b->linearVel[1] = 0.0f;
         Newton_Update(b);
         EXPECT_EQ(c.gravity, b->linearVel[1] < 0.0f) << c.state << " " << c.param;

@@ -4,8 +4,11 @@
 
 #include "port/win/win.h"
 #include "source/game_objects/ui/hud.h"
+#include "source/sim/race/carrecordtracking.h"
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/sim/simulation/simulation.h"
+#include "source/utilities/input/replay.h"
+#include "source/utilities/system_init/systemmanager.h"
 #include "vexl/rendercontext.h"
 
 namespace {
@@ -29,6 +32,7 @@ void drawRaceFrame() {
 }  // namespace
 
 int gRaceEndReason = 0;
+char gZadavaDodezeFileName[120] = "";
 
 const SetupFieldName gSetupFieldNames[] = {
     {"kGameMode", 1}, {"kRaceType", 2}, {"kRaceTime", 3}, {"kConnectionType", 4}, {"kTrack", 5},
@@ -73,6 +77,15 @@ int FE::Run(int state) {
 // A short race of stand-in systems: frames at 60 a second until the clock has run its steps,
 // or until something sets the quit result.
 int FE::RunRace() {
+    CarRecordTracking_CurrentRun()->ResetSlices();
+    CarRecordTracking_Record()->ResetSlices();
+    const int state = runRaceLoop();
+    // The race's recording ends with its interface loop.
+    if (Replay* recording = replay()) recording->FinishRecording();
+    return state;
+}
+
+int FE::runRaceLoop() {
     if (gScript) return gScript(FE_RUN_RACE, 0);
     const int32_t start = SimClock::Get().GetTicks();
     while (m_result == 0 && SimClock::Get().GetTicks() - start < kStandInRaceSteps) {

@@ -30,6 +30,8 @@ extern const int gSetupFieldNameCount;
 
 // Why the race ended, for the launcher shell's report: 2 when time ran out.
 extern int gRaceEndReason;
+// The path of the record run written last, for the launcher shell's report.
+extern char gZadavaDodezeFileName[120];
 
 // Which of the front end's runs a script answers.
 enum FERun { FE_RUN_TITLE, FE_RUN_MENUS, FE_RUN_RACE };
@@ -85,6 +87,8 @@ public:
     bool m_letterBox = false;
 
 private:
+    int runRaceLoop();
+
     int m_result = 0;
     bool m_titleMode = false;
     bool m_display = true;

@@ -1,45 +1,69 @@
-// The fog of a track.
+// The fog of the scene: colour, density, a separate sky density and the fog distances. Each
+// track compartment carries its own values; when the view moves into another compartment the
+// current values move towards the new ones over a number of frames with a sine-shaped ease.
+// Fog is used only at the highest level of detail.
 #pragma once
 
 #include <cstdint>
 
-#include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
-
-// One fog setting of the track.
-struct FogParams {
-    float density;
-    float skyDensity;
-    float param3;
-    float param4;
-    int32_t type;
-    uint32_t colour;  // A8R8G8B8
-    int32_t rampFrames;
-};
 
 class FogSystem : public GameSystem {
 public:
-    // The fog at once, or as the target it moves to over the ramp.
-    void SetNow(const FogParams& fog) {
-        m_now = fog;
-        m_target = fog;
-    }
-    void SetTarget(const FogParams& fog) { m_target = fog; }
-    const FogParams& GetNow() const { return m_now; }
-    const FogParams& GetTarget() const { return m_target; }
+    struct Transition {
+        float start;
+        float delta;
+        float step;
+        int32_t counter;
 
-    void SystemInit() override {}
+        void Reset();
+        // One frame towards the target.
+        void Step(float* value, float target, int32_t steps);
+    };
+
+    FogSystem();
+    void SystemInit() override;
     void SystemDeInit() override {}
-    void LevelInit() override {}
+    void LevelInit() override;
     void LevelDeInit() override {}
     void LevelReset() override {}
 
-    // Fog for the view being drawn: on for the opaque passes, off before alpha geometry.
-    void SetEnabled(bool on) { CallTrace_Note("FogSystem::SetEnabled", on); }
-    // Sends the fog to the render context (sky: the sky's density; enable: fog on).
-    void Apply(bool sky, bool enable) { CallTrace_Note("FogSystem::Apply", int(sky) * 2 + int(enable)); }
+    // Every frame with the values of the view's compartment: one step towards them. The colour is
+    // packed ARGB.
+    void SetTarget(float density, float skyDensity, float start, float end, int32_t vertexMode, uint32_t colour,
+                   int32_t steps);
+    // Everything at once.
+    void Set(float density, float skyDensity, float start, float end, int32_t vertexMode, uint32_t colour,
+             int32_t steps);
+    void TurnOn();
+    void TurnOff();
+    bool IsOn() const { return m_fogOn; }
+    bool IsAllowed() const { return m_fogAllowed; }
+    // Sends the fog to the render context (sky: the sky's density).
+    void Apply(bool sky, bool enable);
+
+    float GetDensity() const { return m_density; }
+    float GetSkyDensity() const { return m_skyDensity; }
+    float GetStart() const { return m_fogStart; }
+    float GetEnd() const { return m_fogEnd; }
+    uint32_t GetColour() const;
+    int32_t GetVertexMode() const { return m_vertexFogMode; }
+    int32_t GetSteps() const { return m_transitionSteps; }
 
 private:
-    FogParams m_now = {};
-    FogParams m_target = {};
+    void StoreColour(uint32_t colour);
+
+    Transition m_startTransition;
+    Transition m_endTransition;
+    Transition m_densityTransition;
+    Transition m_skyDensityTransition;
+    uint32_t m_alpha = 255, m_red = 0, m_green = 0, m_blue = 0;
+    float m_fogStart = 0.0f, m_fogEnd = 0.0f;
+    float m_density = 0.0f;  // hundredths
+    float m_skyDensity = 0.0f;
+    int32_t m_tableFogMode = 0;
+    int32_t m_vertexFogMode = 1;
+    int32_t m_transitionSteps = 0;
+    bool m_fogOn = false;
+    bool m_fogAllowed = false;
 };

@@ -36,15 +36,6 @@ enum { kTracksFolder = 2 };
 
 CompartmentReadHook gReadHook;
 
-// "%s%s\<name>" in the current track's folder.
-void TrackFilePath(char* out, int size, const char* name) {
-    SystemManager* manager = systemManager();
-    PathSystem* paths = manager ? manager->GetPathSystem() : nullptr;
-    TrackManager* tracks = manager ? trackManager() : nullptr;
-    const char* track = tracks ? tracks->GetTrackName() : nullptr;
-    std::snprintf(out, size, "%s%s\\%s", paths ? paths->GetPath(kTracksFolder) : "", track ? track : "", name);
-}
-
 // The alpha reference of "State::alphaN", or -1 for any other name.
 int AlphaReference(const char* name) {
     static const int kReferences[5] = {128, 170, 200, 250, 254};
@@ -54,6 +45,14 @@ int AlphaReference(const char* name) {
 }
 
 }  // namespace
+
+void TrackFilePath(char* out, int size, const char* name) {
+    SystemManager* manager = systemManager();
+    PathSystem* paths = manager ? manager->GetPathSystem() : nullptr;
+    TrackManager* tracks = manager ? trackManager() : nullptr;
+    const char* track = tracks ? tracks->GetTrackName() : nullptr;
+    std::snprintf(out, size, "%s%s\\%s", paths ? paths->GetPath(kTracksFolder) : "", track ? track : "", name);
+}
 
 const char* const kCompartmentPartNames[kNumCompartmentParts] = {
     "opaque",    "alpha1",    "alpha2",    "alpha3",    "alpha4",    "alpha5",
@@ -177,7 +176,7 @@ void Compartment::Unpack(uint8_t* buffer) {
     if (FindFile("particle.mpb", &mpb, &mpbSize) && FindFile("particle.fsh", &fsh, &fshSize)) {
         const uint32_t memoryClass = uint32_t(CLASS_TRACK) | MEM_HIGH;
         m_particles = new ("Particle Manager", CLASS_TRACK) ParticleManager(const_cast<uint8_t*>(fsh), memoryClass);
-        m_particles->Parse(mpb);
+        m_particles->Parse(mpb, mpbSize);
         m_particles->ActivateAll();
     }
     const LightGlowData glows = GetLightGlowData();
@@ -350,25 +349,6 @@ void TrackLightGlow::Release() {
 }
 
 void TrackLightGlow::Draw(const float*) const { CallTrace_Note("TrackLightGlow::Draw", int(m_data.instanceCount)); }
-
-PersistCompartment::PersistCompartment() {}
-PersistCompartment::~PersistCompartment() { Unload(); }
-void PersistCompartment::Init() { CallTrace_Note("PersistCompartment::Init"); }
-
-void PersistCompartment::Load() {
-    Unload();
-    char path[PathSystem::kPathSize];
-    TrackFilePath(path, sizeof(path), "persist.viv");
-    m_trackShapes = ConvertShapeFileFromViv(path, "track.fsh");
-    m_glowShapes = ConvertShapeFileFromViv(path, "lightglows.fsh");
-}
-
-void PersistCompartment::Unload() {
-    for (void** shapes : {&m_trackShapes, &m_glowShapes}) {
-        if (*shapes) MEM_free(*shapes);
-        *shapes = nullptr;
-    }
-}
 
 // No compartments exist yet.
 void Compartment_ResetForFrontEnd() {}

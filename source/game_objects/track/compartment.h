@@ -27,6 +27,9 @@ enum CompartmentPart {
 // The part names of a track model, in CompartmentPart order.
 extern const char* const kCompartmentPartNames[kNumCompartmentParts];
 
+// "%s%s\<name>" in the current track's folder.
+void TrackFilePath(char* out, int size, const char* name);
+
 // A model image loaded over the graphics library's symbol pool, with the shape file's shapes
 // registered while its undefined shape symbols resolve. Null when it cannot be loaded.
 Vexl::DynamicLoader* LoadTrackEDL(void* image, uint32_t size, const void* shapes,
@@ -142,25 +145,6 @@ private:
     QQuadData m_simData;
     ParticleManager* m_particles = nullptr;
     TrackLightGlow* m_glows = nullptr;
-};
-
-// What the streamer keeps of the track across loads: the shapes of "persist.viv" that every
-// compartment model and light glow refers to.
-class PersistCompartment {
-public:
-    PersistCompartment();
-    ~PersistCompartment();
-    // A new drive: nothing of the track before is kept.
-    void Init();
-    // Converts the archive's "track.fsh" and "lightglows.fsh"; either may be missing.
-    void Load();
-    void Unload();
-    void* GetTrackShapes() const { return m_trackShapes; }
-    void* GetGlowShapes() const { return m_glowShapes; }
-
-private:
-    void* m_glowShapes = nullptr;
-    void* m_trackShapes = nullptr;
 };
 
 // Test seam: the archive reads of Compartment::Load go through the hook (path, buffer, room),

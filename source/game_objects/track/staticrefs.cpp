@@ -122,6 +122,8 @@ void StaticRefs_Reset() {
 }
 
 void StaticRefs_Build() {
+    // A buffer of an earlier build goes first, before the counts are made again.
+    StaticRefs_Free();
     const int n = NumStaticObjects();
     if (n <= 0) return;
     uint32_t total = 0;
@@ -130,7 +132,6 @@ void StaticRefs_Build() {
             ++cell->staticCount;
             ++total;
         });
-    StaticRefs_Free();
     gBuffer = static_cast<uint16_t*>(MEM_alloc("StaticRefs", int32_t(2 * total), 0));
     if (!gBuffer) {
         for (BaseObjList& cell : gCells) cell.staticCount = 0;

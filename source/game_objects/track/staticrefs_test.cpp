@@ -105,6 +105,17 @@ protected:
     }
 };
 
+// A second reset of the same level (a boom restart) lists every object again.
+TEST_F(StaticRefsLevel, ARebuildKeepsTheLists) {
+    Level({Box(-10, -10, -5, -5), Box(0, 0, 100, 50)});
+    StaticRefs_Reset();
+    const BaseObjList* shared = StaticRefs_GetCell(32, 32);
+    ASSERT_EQ(2u, shared->staticCount);
+    EXPECT_EQ(0, shared->staticList[0]);
+    EXPECT_EQ(1, shared->staticList[1]);
+    EXPECT_EQ(1u, StaticRefs_GetCell(34, 33)->staticCount);
+}
+
 TEST_F(StaticRefsLevel, FootprintsAreListedInEveryCellTheyCover) {
     // Object 1 spans cells x 32..34, z 32..33; object 2 lies beyond the grid's edge.
     Level({Box(-10, -10, -5, -5), Box(0, 0, 100, 50), Box(4000, 4000, 4100, 4010)});

@@ -310,10 +310,12 @@ void Streamer::Render(SSCameraDirector* view) {
     CallTrace_Note("Streamer::Render", view ? view->GetPlayerIndex() : 0);
     ++m_renderCounter;
     if (IsFirstRenderFrame()) {
+        m_persist.PreRender();
         for (int n = 0; n < m_numCompartments; ++n) {
             m_slots[n][0].DrawOpaque(true);
             m_slots[n][0].DrawAlpha(true);
         }
+        m_persist.Draw(view);
         return;
     }
     const int p = view ? view->GetPlayerIndex() : 0;
@@ -330,14 +332,18 @@ void Streamer::Render(SSCameraDirector* view) {
     GameRules* rules = gameRules();
     const bool lod = rules && rules->GetDetailSettings()->mTrackDetail > 1;
     const int order[3] = {ahead, m_current[p], behind};
+    m_persist.PreRender();
     for (int c : order) m_slots[c][p].DrawOpaque(lod);
     for (int c : order) m_slots[c][p].DrawAlpha(lod);
+    m_persist.Draw(view);
     if (StartLine* line = startLine()) line->Draw();
 }
 
 void Streamer::RenderReflection(SSCameraDirector* view) {
     const int p = view ? view->GetPlayerIndex() : 0;
+    m_persist.PreRenderReflection();
     if (ValidPlayer(p) && m_numCompartments > 0) m_slots[m_current[p]][p].DrawForReflection();
+    m_persist.DrawReflection(view);
 }
 
 void Streamer::RenderGlows(SSCameraDirector* view) {
@@ -351,10 +357,9 @@ void Streamer::HandFog(bool now) {
     FogSystem* fog = fogSystem();
     if (!fog || m_numCompartments < 1) return;
     const Compartment& slot = m_slots[m_current[0]][0];
-    const FogParams params = {slot.GetFogDensity(), slot.GetFogSkyDensity(), 0.0f, 0.0f, 2, slot.GetFogColour(),
-                              slot.GetFogRampFrames()};
-    if (now) fog->SetNow(params);
-    else fog->SetTarget(params);
+    const float density = slot.GetFogDensity(), sky = slot.GetFogSkyDensity();
+    if (now) fog->Set(density, sky, 0.0f, 0.0f, 2, slot.GetFogColour(), slot.GetFogRampFrames());
+    else fog->SetTarget(density, sky, 0.0f, 0.0f, 2, slot.GetFogColour(), slot.GetFogRampFrames());
 }
 
 void Streamer::UpdateFog() { HandFog(false); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "source/game_objects/track/compartment.h"
+#include "source/game_objects/track/persistcompartment.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
 
@@ -67,6 +68,7 @@ public:
     // the light glows' ("lightglows.fsh").
     void* GetTrackShapes() const { return m_persist.GetTrackShapes(); }
     void* GetGlowShapes() const { return m_persist.GetGlowShapes(); }
+    PersistCompartment* GetPersist() { return &m_persist; }
 
     // The ground of the player's next (which 0), current (1) or previous (2) compartment.
     QQuadData* GetCompartment(int which, int player);
@@ -98,6 +100,9 @@ public:
     // Until the streaming logic moves the players, tests place them.
     void SetCurrentCompartment(int player, int n) {
         if (ValidPlayer(player)) m_current[player] = n;
+    }
+    void SetPlayerForward(int player, bool forward) {
+        if (ValidPlayer(player)) m_direction[player] = forward ? 1 : 0;
     }
 
     // The streamer the world queries search: the system's, or a test's.

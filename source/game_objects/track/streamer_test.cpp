@@ -12,6 +12,7 @@
 #include "source/game_objects/track/streamer.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/utilities/debug/calltrace.h"
+#include "tools/datakit/lib/particles.h"
 #include "tools/datakit/lib/big.h"
 #include "tools/datakit/lib/meshsim.h"
 #include "tools/datakit/lib/trackfiles.h"
@@ -157,13 +158,14 @@ TEST_F(StreamerTest, DrawOrdersAndFog) {
     s->GetSlot(0, 0)->GetFog() = {0.5f, 0.01f, 0, 0, 2, 0xFF102030u};
     s->GetSlot(0, 0)->GetFog().rampFrames = 60;
     s->ResetFog();
-    EXPECT_FLOAT_EQ(0.5f, fogSystem()->GetNow().density);
-    EXPECT_EQ(2, fogSystem()->GetNow().type);
-    EXPECT_EQ(0xFF102030u, fogSystem()->GetNow().colour);
+    EXPECT_FLOAT_EQ(0.5f, fogSystem()->GetDensity());
+    EXPECT_EQ(2, fogSystem()->GetVertexMode());
+    EXPECT_EQ(0xFF102030u, fogSystem()->GetColour());
     s->GetSlot(0, 0)->GetFog().density = 0.25f;
     s->UpdateFog();
-    EXPECT_FLOAT_EQ(0.25f, fogSystem()->GetTarget().density);
-    EXPECT_FLOAT_EQ(0.5f, fogSystem()->GetNow().density);
+    // One eased step of 60 from 0.5 towards 0.25.
+    EXPECT_LT(fogSystem()->GetDensity(), 0.5f);
+    EXPECT_GT(fogSystem()->GetDensity(), 0.49f);
 
     SSCameraDirector view;
     s->Render(&view);  // the first frame draws every compartment
@@ -399,7 +401,7 @@ TEST_F(StreamerTest, ParticlesNeedBothFilesAndAreRemadeAtEveryUnpack) {
     const datakit::MeshSim mesh = datakit::BuildRoad({{0, 0}, {0, 40}}, 10, 0, 1, 10);
     auto archive = [&](int id, bool shapes) {
         std::vector<datakit::BigEntry> entries = {{"mesh.sim", datakit::WriteMeshSim(mesh)},
-                                                  {"particle.mpb", datakit::Bytes(64, 0)}};
+                                                  {"particle.mpb", datakit::ParticleFileBuild(datakit::DemoParticles())}};
         if (shapes) entries.push_back({"particle.fsh", datakit::Bytes(64, 0)});
         char name[64];
         std::snprintf(name, sizeof(name), "TRACKS/track00/comp%02d.viv", id);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "source/game_objects/prop/boom.h"
+#include "source/game_objects/prop/boominit.h"
 #include "source/game_objects/track/staticrefs.h"
 #include "source/sim/gob_manager/gobdefs.h"
 #include "source/sim/gob_manager/gobmanager.h"
@@ -108,9 +109,11 @@ void TrackManager::LevelInit() {
     progress.Step();
     StaticRefs_Reset();
     progress.Step();
-    // The database takes its objects from the definitions as it is made; nothing further here.
+    Boom_Restart();
     progress.Step();
 }
+
+void TrackManager::LevelReset() { Boom_Restart(); }
 
 void TrackManager::LevelDeInit() {
     printf_Link("track manager: start level deinit\n");

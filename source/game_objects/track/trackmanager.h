@@ -36,7 +36,8 @@ public:
     // Makes the level's game-object database, its booms and the static-object grid.
     void LevelInit() override;
     void LevelDeInit() override;
-    void LevelReset() override {}
+    // The booms back to their places.
+    void LevelReset() override;
 
     int GetTrackCount() const { return m_count; }
     int GetCurrentTrackIndex() const { return m_current; }

@@ -229,7 +229,7 @@ void GOBDefs::ReadCheckpoints(int n) {
         for (int k = 0; k < 4; ++k) ini.GetFloat(section, orient[k], &inst->orientation[k]);
         for (int k = 0; k < 3; ++k) ini.GetFloat(section, pos[k], &inst->position[k]);
         inst->kind = kGobKindCheckpoint;
-        inst->word30 = 0xFFFF;
+        inst->parent = 0xFFFF;
         inst->gob = Raw<GOBInfoHub>(mFileGobs + i);
         GOBInfoHub* hub = &mGobs[mFileGobs + i];
         hub->newton = Raw<NewtonInfo>(mFileNewtons + i);
@@ -272,7 +272,7 @@ void GOBDefs::FillEditorSlots(int n, int e) {
         const float q[4] = {0, 1, 0, 0};
         std::memcpy(inst->orientation, q, sizeof q);
         inst->kind = kGobKindCheckpoint;
-        inst->word30 = 0xFFFF;
+        inst->parent = 0xFFFF;
         inst->gob = Raw<GOBInfoHub>(mFileGobs + n + j);
         GOBInfoHub* hub = &mGobs[mFileGobs + n + j];
         hub->newton = Raw<NewtonInfo>(mFileNewtons + n + j);

@@ -48,7 +48,7 @@ struct GOBInstance {
     float orientation[4];
     float position[3];
     uint16_t kind;
-    uint16_t word30;
+    uint16_t parent;  // instance index of the parent boom, 0xFFFF none
     GOBInfoHub* gob;  // kind 2 keeps the raw file value
 };
 struct PathVertex {

@@ -91,7 +91,7 @@ TEST_F(GOBDefsTest, LoadsTheSectionAndAddsTheCheckpoints) {
             const GOBInstance* inst = defs.GetGobInstance(2 + i);
             ASSERT_NE(inst->gob, nullptr);
             EXPECT_EQ(inst->kind, kGobKindCheckpoint);
-            EXPECT_EQ(inst->word30, 0xFFFF);
+            EXPECT_EQ(inst->parent, 0xFFFF);
             EXPECT_EQ(inst->gob->render->next, next[i]);
             EXPECT_EQ(inst->gob->render->checkpoint, i);
             // The start checkpoint shows the start model, taken from the start keys.

@@ -8,6 +8,7 @@
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/baseobj.h"
 #include "source/game_objects/common/newton.h"
+#include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/prop/boom.h"
 #include "source/game_objects/track/bworldsim.h"
 #include "source/game_objects/track/staticrefs.h"
@@ -150,12 +151,12 @@ Boom* GOBManager::GetBoom(int i) const { return i >= 0 && i < mNumBooms ? &mBoom
 PathData* GOBManager::GetPathData(int i) const { return i >= 0 && i < mNumPaths ? &mPaths[i] : nullptr; }
 
 void GOBManager::InitBooms() {
-    for (int i = 0; i < mNumBooms; ++i) mBooms[i].SetUp();
+    for (int i = 0; i < mNumBooms; ++i) mBooms[i].InitFromGob(i);
 }
 
 void GOBManager::Update() {
     CallTrace_Note("GOBManager::Update", mNumBooms);
-    if (CharacterSystem* characters = characterSystem()) characters->Update();
+    if (CharacterSystem* characters = characterSystem()) characters->UpdateActors();
     UpdateBoomNewtons();
     ForGlobal([](BaseObj* obj) { obj->Update(); });
     Car_tObj* car = getHumanCarObj(0);
@@ -170,7 +171,7 @@ void GOBManager::Update() {
 void GOBManager::RenderNearView(Vexl::ViewPort* view, int argument) {
     SSASSERT(view, "view");
     if (!view) return;
-    if (CharacterSystem* characters = characterSystem()) characters->Render(view, argument);
+    if (CharacterSystem* characters = characterSystem()) characters->DrawActors(view, argument);
     ForGlobal([&](BaseObj* obj) { obj->Draw(view, argument); });
     float eye[3];
     ViewPosition(view, eye);
@@ -190,7 +191,7 @@ void GOBManager::UpdateBoomNewtons() {
             SSASSERT(boom, "this newton says it's a boom, but has a null parent");
             continue;
         }
-        boom->FollowNewton();
+        boom->UpdateActive();
     }
 }
 
@@ -290,7 +291,9 @@ void GOBManager::GetSlicePositionSim(int slice, float* position, float* frame) c
 }
 
 // No object draws itself yet: the pass is marked for the frame's trace.
-void GOBManager::Draw(GOBManager*, SSCameraDirector*, Vexl::ViewPort* view) {
+void GOBManager::Draw(GOBManager*, SSCameraDirector* director, Vexl::ViewPort* view) {
     SSASSERT(view, "view");
     CallTrace_Note("GOBManager::Draw");
+    // Some objects show only in views that follow a car.
+    Boom_SetViewFollowsCar(director && director->IsCarCamera());
 }

@@ -203,6 +203,9 @@ datakit::GobSection ThreeProps() {
     s.instances[1].gob = 7;
     s.instances[2].gob = 1;
     s.hubs.resize(2);
+    s.newtons = {"drum"};
+    s.hubs[0].newton = 0;
+    s.hubs[1].newton = 0;
     s.hubs[0].trigger = 0;
     s.hubs[0].pathLoc = 0;
     s.hubs[1].pathLoc = 0;
@@ -273,8 +276,9 @@ TEST_F(GOBManagerTest, BoomsFollowTheirBodies) {
     orphan->ownerKind = kNewtonOwnerBoom;
 
     m.UpdateBoomNewtons();
-    EXPECT_EQ(m.GetBoom(2)->m_position[2], 3.0f);
+    EXPECT_EQ(m.GetBoom(2)->m_position[2], -3.0f);  // drawn with z negated
     EXPECT_EQ(m.GetBoom(0)->m_position[2], 0.0f);
+    EXPECT_EQ(m.GetBoom(2)->m_newton, nullptr) << "no player near: dormant again";
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(BoxSays("this newton says it's a boom, but has a null parent"));
 }
@@ -320,7 +324,7 @@ TEST_F(GOBManagerTest, UpdateAndDrawReachTheObjectsNearby) {
     std::vector<std::string> trace;
     CallTrace_SetHook([&](const char* name, int) { trace.push_back(name); });
     m.Update();
-    EXPECT_EQ(trace, (std::vector<std::string>{"GOBManager::Update", "CharacterSystem::Update",
+    EXPECT_EQ(trace, (std::vector<std::string>{"GOBManager::Update", "CharacterSystem::UpdateActors",
                                                "StaticRefs_RefileMoved"}));
     for (Counted* o : {&offGrid, &near, &edge, &leaving, &behind}) EXPECT_EQ(o->updates, 1);
     EXPECT_EQ(far.updates, 0);
@@ -333,7 +337,7 @@ TEST_F(GOBManagerTest, UpdateAndDrawReachTheObjectsNearby) {
     there.FileAt(40, 33);
     trace.clear();
     m.RenderNearView(&view, 1);
-    EXPECT_EQ(trace, (std::vector<std::string>{"CharacterSystem::Render"}));
+    EXPECT_EQ(trace, (std::vector<std::string>{"CharacterSystem::DrawActors"}));
     EXPECT_EQ(there.draws, 1);
     EXPECT_EQ(offGrid.draws, 1);
     EXPECT_EQ(behind.draws, 0);
@@ -352,7 +356,7 @@ TEST_F(GOBManagerTest, LevelStartMakesTheManagerAndLevelEndDeletesIt) {
     AddPath(&gob, 20, Line());
     WriteLevelDat(gob, datakit::LevelSection());
     int setUps = 0;
-    CallTrace_SetHook([&](const char* name, int) { setUps += std::strcmp(name, "Boom::SetUp") == 0; });
+    CallTrace_SetHook([&](const char* name, int) { setUps += std::strcmp(name, "Boom::InitFromGob") == 0; });
     raceManager()->CreateRace();  // as the game does before every level start
     systemManager()->LevelInitAll();
     ASSERT_NE(gGOBDatabase, nullptr);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
@@ -26,6 +27,16 @@ public:
         CallTrace_Note("Client::SendLapReport", laps);
         (void)car, (void)time;
     }
+    // Sends a message to the server. Until sessions exist the messages are only kept, the
+    // latest 64, for whoever checks what went out.
+    void Send(const void* message, int length) {
+        CallTrace_Note("Client::Send", length);
+        if (m_sent.size() >= 64) m_sent.erase(m_sent.begin());
+        const uint8_t* b = static_cast<const uint8_t*>(message);
+        m_sent.emplace_back(b, b + (length > 0 ? length : 0));
+    }
+    const std::vector<std::vector<uint8_t>>& GetSent() const { return m_sent; }
+    void ClearSent() { m_sent.clear(); }
     // Leaves the network game (reason 16: the window or device was lost).
     void Disconnect(int reason) {
         CallTrace_Note("Client::Disconnect", reason);
@@ -33,6 +44,7 @@ public:
     }
 
 private:
+    std::vector<std::vector<uint8_t>> m_sent;
     bool m_active = false;
     int16_t m_carIndex = -1;
 };

@@ -177,6 +177,10 @@ public:
     void SetLocalCar(int carSlot, int player);
     PlayerSetup* GetPlayerSetup(int player);
     void SetCarAvailable(int player, int car, bool available);
+    // The most support a single race's pursuits may call ("SingleRaceSupportMax" of the AI's
+    // chase tuning file).
+    int GetSingleRaceSupportMax() const { return m_singleRaceSupportMax; }
+    void SetSingleRaceSupportMax(int value) { m_singleRaceSupportMax = value; }
     int GetTreeEvent() const { return m_treeEvent; }
     void SetTreeEvent(int event) { m_treeEvent = event; }
     bool IsReplay() const { return m_setup.mReplayControls != 0; }
@@ -227,6 +231,7 @@ private:
     int32_t m_mpBrowserView = 0;
     int32_t m_spare = 0;  // fields 31 and 61
     int32_t m_treeEvent = 0;
+    int32_t m_singleRaceSupportMax = 0;
     int32_t* m_dataMap[kMaxFields] = {};
 };
 

@@ -437,6 +437,9 @@ TEST_F(GameRulesTest, QuickRacePicksFromTheUnlocks) {
     AddVehicle(2, "roadster", 0);
     AddVehicle(30, "pickup", 4, false, 39);  // its id differs from its number: the alternate skin
     PlayerSetup* player = rules->GetPlayerSetup(0);
+    // Nothing open but what the test opens, not even the starting cars and tracks.
+    std::memset(player->m_bCar, 0, sizeof player->m_bCar);
+    std::memset(player->m_bTrack, 0, sizeof player->m_bTrack);
     for (int car : {0, 1, 2, 3}) player->SetCarAvailable(car, true);
     player->UnlockTrack(4, 1);
     player->UnlockTrack(9, 3);

@@ -7,6 +7,8 @@
 #include "source/sim/race/tournament.h"
 #include "source/utilities/input/controlbinding.h"
 
+class CCarStats;
+
 // The player's bindings, one per control id.
 struct ControllerSettings {
     enum { kNumControls = 27 };
@@ -35,7 +37,27 @@ static_assert(sizeof(PlayerDeviceEntry) == 16);
 class PlayerSetup {
 public:
     enum { kNameSize = 26, kMaxDevices = 32, kNumCars = 86, kNumTracks = 12, kNumDirections = 4,
-           kNumRaceTypes = 14, kNumGameModes = 6, kCareerEvents = 33 };
+           kNumRaceTypes = 14, kNumGameModes = 6, kCareerEvents = 33, kNumSkills = 3, kNumSelections = 8 };
+    // Race type 5 is the free run.
+    enum { kFreeRunType = 5 };
+
+    // A new player: every table cleared, the starting cars and tracks open, the first event of
+    // each career open.
+    PlayerSetup();
+    // Back to the starting cars, tracks, money and selections; statistics stay.
+    void Reset();
+
+    // Keeps the lowest positive lap of a track and car.
+    void SetBestResult(int track, int car, int lapTicks);
+    void SetTrackStats(int track, float topSpeed, float finishSpeed);
+    void SetCarStats(int car, float topSpeed, float finishSpeed);
+    // Folds a car's race statistics into the car's best value and the running total.
+    void AddRaceStats(int car, const CCarStats& stats);
+    // The events of the mode's career (2 the first table, any other the second) with that status.
+    int CountCareerEvents(int mode, int status) const;
+    // The average free-run time in ticks.
+    int GetAverage() const;
+    int GetMoney() const { return mRaceTotals[2]; }
 
     ControllerSettings* GetControllerSettings() { return &mControllerSettings; }
     ProfileControllerList* GetControllerAssignments() { return &mControllers; }

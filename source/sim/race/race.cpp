@@ -92,6 +92,8 @@ void Race::CopyFrom(const Race& o) {
     std::memcpy(m_criteria, o.m_criteria, sizeof m_criteria);
     for (int i = 0; i < kMaxCars; ++i) m_participants[i] = o.m_participants[i];
     std::memcpy(m_kindValues, o.m_kindValues, sizeof m_kindValues);
+    // The result race pays the prizes, medals included.
+    m_rewards = o.m_rewards;
 }
 
 Race::~Race() {
@@ -387,43 +389,4 @@ int Race::GetPosition(int car) {
         return racers - (r.GetOutTick() - 1);
     }
     return GetFinishPostition(car, std::max(r.GetLap(), 0)) + 1;
-}
-
-// ---- what the race kinds and the end of the race fill in ------------------------------------
-
-void Race::ComputePlaces() {
-    int order[kMaxCars];
-    const int count = GetResultOrder(order, kMaxCars);
-    for (int i = 0; i < kMaxCars; ++i) m_places[i] = kNoPlace;
-    for (int i = 0; i < count; ++i) m_places[order[i]] = i;
-}
-
-int Race::EvaluateMedal(const int32_t*, const RaceResults*, bool) { return -1; }
-
-// The cars of the race in result order.
-int Race::GetResultOrder(int* list, int count) {
-    const int n = std::min(NumCars(), count);
-    for (int i = 0; i < n; ++i) list[i] = i;
-    std::stable_sort(list, list + n, [this](int a, int b) {
-        return m_participants[a].IsBefore(m_participants[b], m_criteria);
-    });
-    return n;
-}
-
-int Race::GetRacerOrder(int* list, int count) {
-    int order[kMaxCars];
-    const int n = GetResultOrder(order, kMaxCars);
-    int out = 0;
-    for (int i = 0; i < n && out < count; ++i)
-        if (!IsCop(order[i])) list[out++] = order[i];
-    return out;
-}
-
-int Race::GetHumanOrder(int* list, int count) {
-    int order[kMaxCars];
-    const int n = GetResultOrder(order, kMaxCars);
-    int out = 0;
-    for (int i = 0; i < n && out < count; ++i)
-        if (IsHumanCar(order[i])) list[out++] = order[i];
-    return out;
 }

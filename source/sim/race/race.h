@@ -12,6 +12,7 @@
 #include "source/sim/race/rewardsmanager.h"
 #include "source/sim/race/vehicleselection.h"
 
+class GListItem;
 class GUIStr;
 
 // Races and their clones live in the level's class, allocated from its high end.
@@ -77,10 +78,12 @@ public:
     virtual float GetTimeLeft(int car);
     virtual int GetLapTime(int car);
     virtual int GetPosition(int car);
-    virtual int GetNextStat(int stat) { return stat < 0 ? 0 : -1; }
-    virtual bool GetStatText(int, int, GUIStr*) { return false; }
+    // The statistic after `stat` in the result table's cycling column.
+    virtual int GetNextStat(int stat);
+    // The cell of a statistic for a car; nothing without an item.
+    virtual void GetStatText(int stat, int car, GListItem* item);
     virtual bool IsOnFinalLap(int car);
-    virtual void AnnounceFinish() {}
+    virtual void AnnounceFinish();
     virtual bool Hook47() { return false; }
 
     // ---- participants and tables ------------------------------------------------------------
@@ -137,6 +140,22 @@ public:
     bool IsAnyHumanCarMoving();
     bool AnyCarPastLapLimit();
 
+    // ---- the end of the race, on the result race --------------------------------------------
+    // Estimated laps, positions and knock-out order for the computer racers still out.
+    void CompleteUnfinished();
+    void RecordTournamentTimes();
+    void UpdateCareerStats();
+    void GetRaceTimeText(int car, GListItem* item);
+    void GetBestTimeText(int car, GListItem* item);
+    void GetDescription(int car, GUIStr* text);
+    // Orders of car indices: below 0 when a goes first, above 0 when b does, 0 when equal.
+    int CompareByCriteria(int a, int b);
+    int CompareByBustedCount(int a, int b);
+    int CompareHumanScore(int a, int b);
+    int CompareLapEndTime(int a, int b, int lap);
+    // The places of a race of the current event's tournament, lowest first.
+    static int CompareTournamentPlace(int a, int b, int race);
+
 protected:
     static bool ValidCar(int car) { return car >= 0 && car < kMaxCars; }
     static bool ValidLap(int lap) { return lap >= 0 && lap < GameRules_kMaxLaps; }
@@ -144,8 +163,20 @@ protected:
         m_secondFlag = second;
         m_rewardFlag = reward;
     }
-    // The end-of-race results on the result race.
-    virtual void FinishResults() {}
+    // The end-of-race results on the result race: places, prizes, medal, statistics.
+    virtual void FinishResults();
+    // A ranking: the qualifying cars of the race in the comparator's order give their places;
+    // the others keep kNoPlace.
+    void Rank(int32_t* places, bool (Race::*qualifies)(int), int (Race::*compare)(int, int));
+    bool IsNonCop(int car) { return !IsCop(car); }
+    void RankByCriteria(int32_t* places) { Rank(places, &Race::IsNonCop, &Race::CompareByCriteria); }
+    void RankCops(int32_t* places) { Rank(places, &Race::IsCop, &Race::CompareByBustedCount); }
+    void RankHumans(int32_t* places) { Rank(places, &Race::IsHumanCar, &Race::CompareHumanScore); }
+    void RankByTournamentPoints(int32_t* places);
+    // Records the tournament race; true when the tournament is now complete.
+    bool RecordTournamentPlaces();
+    void PayPlacePrizes();
+    void PayMedal();
     int NumCars() const;
     void CopyFrom(const Race& other);
     void UpdateCabinetWindow();

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <thread>
 #include <typeinfo>
 
@@ -16,10 +18,13 @@
 #include "source/game_objects/car/vehiclemanager.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/track/trackmanager.h"
+#include "source/sim/gob_manager/gobdefs.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
+#include "source/sim/network/client.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/server.h"
 #include "port/win/clock.h"
+#include "source/sim/race/carrecordtracking.h"
 #include "source/sim/race/cleandrivingboost.h"
 #include "source/sim/race/racekinds.h"
 #include "source/sim/race/racemanager.h"
@@ -161,7 +166,7 @@ TEST_F(RaceTest, LapReports) {
     race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
     race->RegisterDriver(1, 5, "A driver whose name is far too long", "van", 0, 0);
     EXPECT_STREQ(rules->GetCarSlot(1)->mName, "A driver whose name is fa");
-    EXPECT_TRUE(race->GetCheckPointLogic()->IsCounting());
+    EXPECT_GT(CheckPointLogic::GetTimeRemaining(), 0);
 
     EXPECT_FLOAT_EQ(race->LapCompleted(1, 1, 100.0f, 0.0f), 100.0f);
     EXPECT_FLOAT_EQ(race->LapCompleted(1, 1, 130.0f, 0.0f), 130.0f);  // repeated: nothing recorded
@@ -388,11 +393,19 @@ TEST_F(RaceTest, ResetAndDisplayPositions) {
 
 TEST_F(RaceTest, CheckpointTimeOut) {
     MakeRace(1, 0);
-    race->GetCheckPointLogic()->SetTimeUp(true);
+    AddDriver(0, AI::RaceDriver::kHumanRacer);
+    rules->GetCarSlot(0)->mHuman = 1;
+    race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
+    SimClock::Get().SetCountdown(-1);
+    SimClock::Get().CheckCountdown();
+    CheckPointLogic::SetTimeFromNow(-1);  // the time runs out at the first race tick
     Step(1);
+    EXPECT_TRUE(CheckPointLogic::IsTimedOut());
+    EXPECT_FALSE(race->IsRaceOver());
+    Step(1);  // nobody moves: the game ends
     EXPECT_TRUE(race->IsRaceOver());
     EXPECT_EQ(gRaceEndReason, 2);
-    EXPECT_EQ(race->GetEndTick(), 1 + 240);
+    EXPECT_EQ(race->GetEndTick(), 2 + 240);
 }
 
 TEST_F(RaceTest, CabinetSkipsTheClosingSeconds) {
@@ -636,4 +649,387 @@ TEST_F(RaceTest, CleanDrivingBoostGrowsWithCleanStretchesAndDropsOnHits) {
     GameRules_SetGlobalFlag(0);
     CallTrace_SetHook({});
     aiSystem()->setLocalHumanCar(0, nullptr);
+}
+
+// ---- record runs --------------------------------------------------------------------------------
+
+class RecordRunTest : public RaceTest {
+protected:
+    void SetUp() override {
+        RaceTest::SetUp();
+        VehicleId* table = vehicleManager()->GetVehicleIdTable();
+        std::snprintf(table->m_records[3].mName, sizeof table->m_records[3].mName, "coupe");
+        rules->SetData(kNumLaps, 1);
+        rules->GetCarSlot(0)->mHuman = 1;
+        rules->GetCarSlot(0)->mRemote = 0;
+        rules->GetCarSlot(0)->mVehicleId = 3;
+        MakeRace(1, 0);
+        AddDriver(0, AI::RaceDriver::kHumanRacer);
+        rules->SetData(kCheckPointControl, 1);
+        race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);  // the countdown starts
+        Fs_MakeDirs(Host("records/cabinet"));
+        CarRecordTracking_CurrentRun()->ResetSlices();
+        CarRecordTracking_Record()->ResetSlices();
+    }
+    void StartRaceClock() {
+        SimClock::Get().SetCountdown(-1);
+        SimClock::Get().CheckCountdown();
+    }
+    static constexpr const char* kFile = "records/cabinet/track0_car_coupe_diff0_mirror0_laps1.bin";
+};
+
+TEST_F(RecordRunTest, FileImageRoundTripsAndRepeatsTheLastState) {
+    auto run = std::make_unique<CarRecordTracking>();
+    run->SetRunTime(1234.5f);
+    for (int i = 0; i < 40; ++i) run->SetSliceTime(i, 10.0f * float(i));
+    for (int i = 0; i < 100; ++i) {
+        const float position[3] = {float(i) * 1.5f, -2.25f, -300.0f - float(i)};
+        const float q[4] = {0.0f, 0.6f, 0.0f, -0.8f};
+        run->AddState(position, q);
+    }
+    float splits[250] = {};
+    splits[0] = 61.0f;
+    splits[249] = 7.0f;
+    const std::vector<uint8_t> image = run->Serialise(splits, 1, 3, 2);
+    ASSERT_EQ(image.size(), 534620u);
+    const uint8_t* entry99 = &image[80016 + 99 * 18];
+    for (int i : {100, 12345, 25199}) EXPECT_EQ(0, std::memcmp(&image[80016 + i * 18], entry99, 18)) << i;
+
+    // The state packing: whole part, sign bit and fraction byte; quaternions in 1/16384.
+    float position[3], q[4];
+    CarRecordTracking::State state;
+    std::memcpy(state.bytes, entry99, 18);
+    state.Unpack(position, q);
+    EXPECT_FLOAT_EQ(position[0], 148.5f);
+    EXPECT_FLOAT_EQ(position[1], -2.25f);
+    EXPECT_FLOAT_EQ(position[2], -399.0f);
+    EXPECT_EQ(entry99[3], 0x80);  // y is negative
+    EXPECT_NEAR(q[1], 0.6f, 1.0f / 16384.0f);
+    EXPECT_NEAR(q[3], -0.8f, 1.0f / 16384.0f);
+    EXPECT_EQ(entry99[12] | entry99[13] << 8, std::lround(0.6 * 65536) >> 2);
+
+    // Read back with a name longer than its 11 bytes: byte for byte the same run.
+    std::vector<uint8_t> named = image;
+    const char name[] = "ABCDEFGHIJKLMN";
+    named.insert(named.end(), name, name + 14);
+    auto back = std::make_unique<CarRecordTracking>();
+    float recordTime = 0.0f, table[250] = {};
+    char got[12] = {};
+    bool hasName = false;
+    back->Deserialise(named.data(), named.size(), &recordTime, table, got, &hasName);
+    EXPECT_TRUE(hasName);
+    EXPECT_STREQ(got, "ABCDEFGHIJK");
+    EXPECT_EQ(recordTime, 1234.5f);
+    EXPECT_EQ(back->Serialise(table, back->GetDifficulty(), back->GetCarId(), back->GetColour()), image);
+
+    // A short file leaves the rest as it was; a car the vehicle table lacks refuses the file.
+    auto partial = std::make_unique<CarRecordTracking>();
+    partial->Deserialise(image.data(), 4 + 40000, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(partial->GetSliceTime(39), 390.0f);
+    EXPECT_EQ(partial->GetSliceSpeed(0), 0.0f);
+    EXPECT_FALSE(partial->HasStates());
+    EXPECT_TRUE(CarRecordTracking::IsKnownCar(image.data(), image.size()));
+    std::vector<uint8_t> stranger = image;
+    stranger[80008] = 99;
+    EXPECT_FALSE(CarRecordTracking::IsKnownCar(stranger.data(), stranger.size()));
+    Write(kFile, std::string(stranger.begin(), stranger.end()));
+    CarRecordTracking_Record()->Read();
+    EXPECT_FALSE(CarRecordTracking_Record()->IsLoaded());
+    EXPECT_EQ(CarRecordTracking_Record()->GetSliceTime(39), 100000.0f);
+    // The record's own car reads, and its trailing name becomes the record holder's.
+    Write(kFile, std::string(named.begin(), named.end()));
+    CarRecordTracking_Record()->Read();
+    EXPECT_TRUE(CarRecordTracking_Record()->IsLoaded());
+    EXPECT_EQ(CarRecordTracking_Record()->GetSliceTime(39), 390.0f);
+    EXPECT_STREQ(ArgManager::GetValue(ARG_HIGHSCOREPLAYERNAME), "ABCDEFGHIJK");
+}
+
+TEST_F(RecordRunTest, RunWithoutRecordIsAheadAndItsFinishWritesTheFile) {
+    CarRecordTracking* record = CarRecordTracking_Record();
+    CarRecordTracking* run = CarRecordTracking_CurrentRun();
+    record->Read();
+    EXPECT_FALSE(record->IsLoaded());
+    EXPECT_EQ(record->GetSliceTime(0), 100000.0f);
+    EXPECT_EQ(record->GetSliceTime(9999), 100000.0f);
+    float difference = 1.0f;
+    run->SetSliceTime(0, -1.0f);
+    EXPECT_FALSE(run->IsAhead(&difference));  // no slice yet
+    EXPECT_EQ(difference, 0.0f);
+
+    StartRaceClock();
+    Step(30);
+    cars[0].setRaceDistance(0.5f);
+    run->Track();
+    EXPECT_EQ(run->GetSliceCount(), 1);
+    EXPECT_EQ(record->GetSliceCount(), 1);
+    EXPECT_EQ(run->GetSliceTime(0), 30.0f);
+    EXPECT_TRUE(run->GetAhead());
+    // Slice i is taken once the distance passes 5 x i.
+    cars[0].setRaceDistance(5.0f);
+    run->Track();
+    EXPECT_EQ(run->GetSliceCount(), 1);
+    cars[0].setRaceDistance(5.01f);
+    run->Track();
+    EXPECT_EQ(run->GetSliceCount(), 2);
+
+    // The last checkpoint before the line on the final lap: the finish comes next.
+    gCheckpointTimes[0] = gCheckpointTimes[1] = 20;
+    CheckPointLogic::SetCheckpointCount(2);
+    CheckPointLogic::SetCheckpoint(0, 1, 0.0f);
+    CheckPointLogic::SetCheckpoint(1, 0, 500.0f);
+    cars[0].routeLength = 1000.0f;
+    auto car = std::make_unique<Car_tObj>();
+    car->SetCarIndex(0);
+    cars[0].setRaceDistance(501.0f);
+    race->GetCheckPointLogic()->CheckCar(car.get());
+    ASSERT_EQ(CheckPointLogic::GetNext(), CheckPointLogic::kFinish);
+
+    // The finish: the run's time once, then the file under the car's name in the cabinet folder.
+    race->GetRaceResults(0)->SetLapFinish(0, 0, 90.0f);
+    cars[0].setFinished(true);
+    run->Track();
+    EXPECT_EQ(run->GetRunTime(), race->GetFinishTime(0));
+    ASSERT_TRUE(run->GetAhead());
+    const auto exists = [this] {
+        std::FILE* f = std::fopen(Host(kFile).c_str(), "rb");
+        if (f) std::fclose(f);
+        return f != nullptr;
+    };
+    ASSERT_FALSE(exists());
+    race->GetCheckPointLogic()->CheckCar(car.get());
+    EXPECT_TRUE(exists());
+    EXPECT_NE(std::string(gZadavaDodezeFileName).find("track0_car_coupe_diff0_mirror0_laps1.bin"), std::string::npos);
+    EXPECT_EQ(race->GetCheckPointLogic()->GetSplitTime(0, 1), race->GetFinishTime(0) - race->GetCheckPointLogic()->GetSplitTime(0, 0));
+
+    // Read back: loaded, the states there, the name option set to "Driver".
+    record->Read();
+    EXPECT_TRUE(record->IsLoaded());
+    EXPECT_EQ(record->GetSliceTime(0), 30.0f);
+    EXPECT_TRUE(ArgManager::IsSet(ARG_HIGHSCOREPLAYERNAME));
+    EXPECT_STREQ(ArgManager::GetValue(ARG_HIGHSCOREPLAYERNAME), "Driver");
+    cars[0].setFinished(false);
+
+    // The rename batch: a line per track, difficulty, vehicle and lap count.
+    CarRecordTracking::WriteRenameBatch();
+    std::FILE* f = std::fopen(Host("rename.bat").c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char line[256];
+    int lines = 0;
+    std::string vehicle3;
+    while (std::fgets(line, sizeof line, f))
+        if (++lines == 3 * 3 + 1) vehicle3 = line;  // track 0, difficulty 0, vehicle 3, laps 0
+    std::fclose(f);
+    EXPECT_EQ(lines, 11 * 3 * 24 * 3);
+    EXPECT_EQ(vehicle3,
+              "rename records\\default\\track0_car_coupe_diff0_mirror0_laps0.bin track0_car_coupe_diff0_mirror0_laps0.bin\n");
+}
+
+// ---- checkpoints --------------------------------------------------------------------------------
+
+// Checkpoints 0 (the line), 1 and 2 on a 1000-unit route; 1 lies 700 before the line, 2 lies 300.
+class CheckpointTest : public RecordRunTest {
+protected:
+    void SetUp() override {
+        RecordRunTest::SetUp();
+        rules->SetData(kNumLaps, 2);
+        const int32_t times[3] = {20, 15, 15};
+        for (int i = 0; i < 3; ++i) gCheckpointTimes[i] = times[i];
+        CheckPointLogic::SetCheckpointCount(3);
+        CheckPointLogic::SetCheckpoint(0, 1, 0.0f);
+        CheckPointLogic::SetCheckpoint(1, 2, 700.0f);
+        CheckPointLogic::SetCheckpoint(2, 0, 300.0f);
+        for (int car = 0; car < 2; ++car) {
+            cars[car].routeLength = 1000.0f;
+            carObjs[car] = std::make_unique<Car_tObj>();
+            carObjs[car]->SetCarIndex(car);
+        }
+        race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
+        StartRaceClock();
+        Step(10);
+    }
+    void TearDown() override {
+        server()->ClearSent();
+        client()->ClearSent();
+        RecordRunTest::TearDown();
+    }
+    CheckPointLogic* Logic() { return race->GetCheckPointLogic(); }
+    // Little-endian fields of a message, as the other side builds them.
+    static void Put(std::vector<uint8_t>& m, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) m.push_back(uint8_t(v >> (8 * i)));
+    }
+    static void Put32At(std::vector<uint8_t>& m, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) m[at + i] = uint8_t(v >> (8 * i));
+    }
+    std::unique_ptr<Car_tObj> carObjs[2];
+};
+
+TEST_F(CheckpointTest, CountdownStartsTimesOutAndKeepsItsMinimum) {
+    EXPECT_EQ(CheckPointLogic::GetDeadline(), (60 + 1) * 60);  // started at race tick 0
+    rules->SetData(kTrack, 3);
+    race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
+    EXPECT_EQ(CheckPointLogic::GetTimeRemaining(), (70 + 1) * 60);
+    EXPECT_EQ(CheckPointLogic::GetNext(), 1);
+
+    CheckPointLogic::SetTimeFromNow(10);
+    CheckPointLogic::EnsureMinimumTime();
+    EXPECT_EQ(CheckPointLogic::GetTimeRemaining(), 31 * 60);
+    CheckPointLogic::SetTimeFromNow(40);
+    CheckPointLogic::EnsureMinimumTime();
+    EXPECT_EQ(CheckPointLogic::GetTimeRemaining(), 41 * 60);
+
+    // "notimeout": below 600 ticks an hour's minute is added.
+    ArgManager::SetFlag(ARG_NOTIMEOUT, 1);
+    CheckPointLogic::SetTimeFromNow(-1);
+    Step(1);
+    EXPECT_EQ(CheckPointLogic::GetTimeRemaining(), 3600 - 1);
+    ArgManager::SetFlag(ARG_NOTIMEOUT, 0);
+
+    // Without checkpoint control nothing counts down.
+    rules->SetData(kCheckPointControl, 0);
+    CheckPointLogic::SetTimeFromNow(-1);
+    Step(600);
+    EXPECT_FALSE(CheckPointLogic::IsTimedOut());
+    EXPECT_FALSE(race->IsRaceOver());
+    cars[0].setRaceDistance(400.0f);
+    Logic()->CheckCar(carObjs[0].get());
+    EXPECT_EQ(CheckPointLogic::GetNext(), 1);
+}
+
+TEST_F(CheckpointTest, OnlyTheLeadingHumanPassesAndACheckpointRecoversTheTimeOut) {
+    rules->GetCarSlot(1)->mHuman = 1;
+    AddDriver(1, AI::RaceDriver::kHumanRacer);
+    cars[0].setRaceDistance(305.0f);
+    cars[1].setLaps(0);  // 310 along, 10 past checkpoint 1 after a step of 20
+    cars[1].setDistanceLeft(690.0f);
+    cars[1].setPrevDistanceLeft(710.0f);
+    const int before = CheckPointLogic::GetDeadline();
+    Logic()->CheckCar(carObjs[0].get());  // behind the other human: nothing
+    EXPECT_EQ(CheckPointLogic::GetNext(), 1);
+    Logic()->CheckCar(carObjs[1].get());
+    EXPECT_EQ(CheckPointLogic::GetNext(), 2);
+    EXPECT_EQ(CheckPointLogic::GetPrevious(), 1);
+    // 15 s, less 2 for the allowance spread, plus 3 on the first lap.
+    EXPECT_EQ(CheckPointLogic::GetDeadline() - before, (15 - 1 + 3) * 60);
+    EXPECT_EQ(Logic()->GetSplitTime(0, 0), 10.0f - 0.5f);
+    EXPECT_EQ(Logic()->GetCurrentSplitIx(), 1);
+
+    CheckPointLogic::SetTimeFromNow(-1);
+    Step(1);
+    ASSERT_TRUE(CheckPointLogic::IsTimedOut());
+    Log();
+    cars[1].setRaceDistance(701.0f);
+    Logic()->CheckCar(carObjs[1].get());
+    EXPECT_NE(Log().find("CheckPointLogic: Timeout recovered at"), std::string::npos);
+    EXPECT_FALSE(CheckPointLogic::IsTimedOut());
+    EXPECT_EQ(CheckPointLogic::GetNext(), 0);
+}
+
+TEST_F(CheckpointTest, BonusGuardsAndSplitSlots) {
+    EXPECT_EQ(Logic()->GetCheckpointTimeBonus(2), 15 - 1);
+    ArgManager::SetValue(ARG_CHECKPOINTDIFF, "9");  // kept to the last allowance
+    ArgManager::SetFlag(ARG_CHECKPOINTDIFF, 1);
+    race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
+    EXPECT_EQ(Logic()->GetCheckpointTimeBonus(2), 15 - 7);
+    // One checkpoint and one lap: no spread to divide.
+    rules->SetData(kNumLaps, 1);
+    CheckPointLogic::SetCheckpointCount(1);
+    race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
+    EXPECT_EQ(Logic()->GetCheckpointTimeBonus(0), 20);
+    CheckPointLogic::SetCheckpointCount(0);
+    EXPECT_EQ(Logic()->GetCheckpointTimeBonus(1), 15 + 3);
+
+    // A split past the 25 slots of a lap is dropped.
+    boxes.clear();
+    for (int i = 0; i < 27; ++i) Logic()->RecordSplitTime(0, float(100 + i));
+    EXPECT_EQ(Logic()->GetCurrentSplitIx(), 25);
+    EXPECT_EQ(Logic()->GetSplitTime(0, 24), 24.0f - 23.0f);
+    EXPECT_TRUE(BoxSays("m_iCurrentSplitIx < TOTAL_SPLIT_TIMES"));
+}
+
+TEST_F(CheckpointTest, ServerAndClientMessages) {
+    netgame()->SetState(true, true);
+    server()->SetRunning(true);
+    cars[0].setRaceDistance(350.0f);
+    Logic()->CheckCar(carObjs[0].get());
+    ASSERT_FALSE(server()->GetSent().empty());
+    const Server::SentMessage& sent = server()->GetSent().back();
+    std::vector<uint8_t> expected = {18, 0, 0, 0};
+    Put(expected, 10, 4);
+    Put(expected, uint32_t(CheckPointLogic::GetDeadline()), 4);
+    Put(expected, 4, 4);  // a checkpoint was passed
+    Put(expected, 2, 2);
+    Put(expected, 1, 2);
+    Put(expected, 0, 2);
+    EXPECT_EQ(sent.bytes, expected);
+    EXPECT_EQ(sent.flags, 0x20u);
+
+    // A client's message 19: checkpoint 2 passed 4 ticks ago, with a 10 s bonus.
+    std::vector<uint8_t> query = {19, 0, 0, 0};
+    Put(query, 6, 4);
+    Put(query, 2, 2);
+    Put(query, 0, 2);
+    Put(query, 1, 2);
+    Put(query, 10, 2);
+    ASSERT_EQ(query.size(), 16u);
+    int before = CheckPointLogic::GetDeadline();
+    Logic()->ServerCheckpointQuery(query.data(), int(query.size()));
+    EXPECT_EQ(CheckPointLogic::GetDeadline() - before, 600 + 4);
+    EXPECT_EQ(CheckPointLogic::GetNext(), 0);
+    EXPECT_EQ(CheckPointLogic::GetPrevious(), 2);
+    // Checkpoint numbers outside 0..9 and 127 are refused; a sender ahead of us adds no ticks.
+    query[8] = 50;
+    before = CheckPointLogic::GetDeadline();
+    Logic()->ServerCheckpointQuery(query.data(), int(query.size()));
+    EXPECT_EQ(CheckPointLogic::GetDeadline(), before);
+    query[8] = 1;
+    query[4] = 200;
+    Logic()->ServerCheckpointQuery(query.data(), int(query.size()));
+    EXPECT_EQ(CheckPointLogic::GetDeadline() - before, 600);
+
+    // On a client: the server's state, its deadline moved by the tick difference.
+    server()->SetRunning(false);
+    std::vector<uint8_t> state = {18, 0, 0, 0};
+    Put(state, 7, 4);  // sent 3 ticks before our race tick 10
+    Put(state, 5000, 4);
+    Put(state, 1, 4);  // the time-out
+    Put(state, 1, 2);
+    Put(state, 0, 2);
+    Put(state, 1, 2);
+    Logic()->ClientStateUpdate(state.data(), int(state.size()));
+    EXPECT_EQ(CheckPointLogic::GetDeadline(), 5000 - 3);
+    EXPECT_TRUE(CheckPointLogic::IsTimedOut());
+    EXPECT_EQ(CheckPointLogic::GetNext(), 1);
+    EXPECT_EQ(CheckPointLogic::GetLapCounter(), 1);
+    state[16] = 126;  // no such checkpoint
+    state[8] = 0;
+    Logic()->ClientStateUpdate(state.data(), int(state.size()));
+    EXPECT_EQ(CheckPointLogic::GetDeadline(), 5000 - 3);
+    state[16] = 1;
+    Put32At(state, 4, 0x7FFFFFFF);  // from the future: no shift
+    Logic()->ClientStateUpdate(state.data(), int(state.size()));
+    EXPECT_EQ(CheckPointLogic::GetDeadline(), 0x1300);
+    Put32At(state, 4, 0x80000000u);  // from long ago: no shift beyond our own ticks
+    Logic()->ClientStateUpdate(state.data(), int(state.size()));
+    EXPECT_EQ(CheckPointLogic::GetDeadline(), 0x1300 - 10);
+    // A client never detects checkpoints.
+    cars[0].setRaceDistance(900.0f);
+    Logic()->CheckCar(carObjs[0].get());
+    EXPECT_EQ(CheckPointLogic::GetNext(), 1);
+}
+
+TEST_F(CheckpointTest, SpeedTrapTakesTheLowestSpeedBetweenItsSlices) {
+    const int32_t traps[2][2] = {{10, 20}, {40, 45}};
+    CheckPointLogic::SetSpeedTraps(traps, 2);
+    Car_tObj* car = carObjs[0].get();
+    EXPECT_EQ(CheckPointLogic::GetLastTrapSpeed(), -1.0f);
+    const struct {
+        int slice;
+        float speed;
+    } steps[] = {{9, 1.0f}, {10, 2.0f}, {11, 30.0f}, {12, -25.0f}, {13, 28.0f}, {20, 3.0f}};
+    for (const auto& s : steps) {
+        car->m_pathSlice = s.slice;
+        car->m_speed = s.speed;
+        Logic()->UpdateSpeedTrap(car);
+    }
+    EXPECT_EQ(CheckPointLogic::GetLastTrapSpeed(), 25.0f);  // entry and exit speeds not taken
 }

@@ -112,12 +112,11 @@ bool IsHostingServer() {
 
 GameRules& Rules() { return *gameRules(); }
 
-// The stat after `stat` in a kind's cycle: the first for a negative stat, -1 after the last.
+// The entry after `stat`, wrapping; a stat not in the cycle gives the first.
 int NextInCycle(std::initializer_list<int> cycle, int stat) {
-    if (stat < 0) return cycle.size() ? *cycle.begin() : -1;
     for (auto it = cycle.begin(); it != cycle.end(); ++it)
-        if (*it == stat) return it + 1 != cycle.end() ? *(it + 1) : -1;
-    return -1;
+        if (*it == stat) return it + 1 != cycle.end() ? *(it + 1) : *cycle.begin();
+    return *cycle.begin();
 }
 
 bool IsLocalCar(int car) {

@@ -51,5 +51,3 @@ private:
 // The race kind of a race type in a game mode, allocated under `name`; null when memory ran out.
 Race* CreateRaceObject(int raceType, int gameMode, const char* name, int memClass);
 
-// True when the local human has completed all laps but the last.
-inline bool IsHumanOnFinalLap() { return false; }

@@ -159,7 +159,7 @@ TEST_F(SimTest, StepRunsItsNeighboursInOrder) {
         "CEventObject::ProcessInbox", "Streamer::Update", "NetGame::Update", "StartLine::Update",
         "AI::System::Update", "Collide_PostStep", "CarManager::Update", "AI::Scheduler::tick",
         "Collide_Step", "AI::System::StepUpdate", "CarManager::ProcessImpacts",
-        "GOBManager::Update", "CharacterSystem::Update", "StaticRefs_RefileMoved", "AudioClc_Update",
+        "GOBManager::Update", "CharacterSystem::UpdateActors", "StaticRefs_RefileMoved", "AudioClc_Update",
         "CarParticles_Update", "Track::NotifyPlayerPosition",
         "Track::NotifyPlayerPosition", "ParticleSystem::Update", "SSCameraDirector::Update",
         "SSCameraDirector::Update", "AI::PathRecorder::Update", "RaceManager::Update"};

@@ -1,30 +1,66 @@
-// The skeleton system: the skeletons of animated characters, the pool of bone trackers and the
-// pose buffer every skeleton is posed in, one skeleton after another.
+// The skeleton system: the pools of bone trackers and bone parents, and the pose scratch every
+// skeleton turns its pose into matrices in.
 #pragma once
 
-#include "cmn/vexl/anim/skeleton.h"
-#include "source/utilities/system_init/gamesystem.h"
+#include <cstdint>
 
-struct SSBoneTracker;
+#include "port/d3d8/d3dx.h"
+#include "source/utilities/system_init/gamesystem.h"
+#include "vexl/transform.h"
+
+namespace VexlAnim {
+struct SQT;
+}
 
 // The bone matrices skinned models are drawn with; render methods find it by name.
 enum { kVexlAnimationBufferFloats = 256 * 16 };
-extern float VexlAnimationBuffer[kVexlAnimationBufferFloats];
+alignas(16) extern float VexlAnimationBuffer[kVexlAnimationBufferFloats];
+
+// The pose scratch: two halves of 128 matrices. A pose pointer shares its half with a matrix
+// pointer, so a pose is turned into matrices before the next is evaluated.
+enum { kPoseScratchBytes = 16384, kPoseScratchMatrices = 128 };
+extern VexlAnim::SQT* SQTOutput1;
+extern VexlAnim::SQT* SQTOutput2;
+extern D3DXMATRIX* MatrixOutput1;
+extern D3DXMATRIX* MatrixOutput2;
+
+// Receives the world matrix of its bone whenever its skeleton computes its matrices.
+struct SSBoneTracker {
+    virtual ~SSBoneTracker() {}
+    Vexl::Transform m_transform;
+    int32_t m_bone = 0;
+    SSBoneTracker* m_next = nullptr;
+};
+
+// A transform applied to its bone's matrix by SSSkeleton::ApplyParents.
+struct SSBoneParent {
+    virtual ~SSBoneParent() {}
+    const Vexl::Transform* m_transform = nullptr;
+    int32_t m_bone = 0;
+    SSBoneParent* m_next = nullptr;
+};
 
 class SkeletonSystem : public GameSystem {
 public:
-    enum { kMaxTrackers = 256, kPoseBufferBones = 256 };
+    enum { NUM_BONE_TRACKERS = 256, NUM_BONE_PARENTS = 10 };
 
-    void SystemInit() override {}
+    void SystemInit() override;
     void SystemDeInit() override {}
-    void LevelInit() override {}
+    // Every tracker and parent back in the pool; the skeletons are not told.
+    void LevelInit() override;
     void LevelDeInit() override {}
     void LevelReset() override {}
+    void FrontEndInit() override {}
 
-    // A free tracker, or null when the pool is used up.
-    static SSBoneTracker* TakeTracker();
-    static void GiveTracker(SSBoneTracker* tracker);
-    static int CountFreeTrackers();
-    // Bone i's pose record lies at index i.
-    static VexlAnim::SQT* GetPoseBuffer();
+    // Null (after an assert) when the pool is used up.
+    SSBoneTracker* AllocBoneTracker();
+    void FreeBoneTracker(SSBoneTracker* tracker);
+    SSBoneParent* AllocBoneParent();
+    void FreeBoneParent(SSBoneParent* parent);
+
+private:
+    SSBoneTracker m_trackers[NUM_BONE_TRACKERS];
+    SSBoneParent m_parents[NUM_BONE_PARENTS];
+    bool m_trackerUsed[NUM_BONE_TRACKERS] = {};
+    bool m_parentUsed[NUM_BONE_PARENTS] = {};
 };

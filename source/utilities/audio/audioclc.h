@@ -228,6 +228,8 @@ void AudioClc_PlayEmitterAt(uint32_t flags, int32_t id, int32_t patch, int32_t d
 void AudioClc_PlayAnimSound(int record, int32_t id, const float* position, const float* velocity);
 void AudioClc_PlayEmitterInfo(int record, int32_t id, const float* position, const float* velocity);
 void AudioClc_PlayBoomSfx(int record, int32_t id, const float* position);
+// A prop's looping sound moved to where the prop is now.
+void AudioClc_UpdateEmitter(int record, int32_t id, const float* position);
 // The track's sound points heard from the car of the view being updated.
 void AudioClc_UpdateSoundPoints(Car_tObj* car);
 // The patch a one-shot point plays: never its last one again when it has a choice.

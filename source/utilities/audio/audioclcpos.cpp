@@ -330,6 +330,10 @@ void AudioClc_PlayBoomSfx(int record, int32_t id, const float* position) {
     AudioClc_PlayEmitter(r);
 }
 
+void AudioClc_UpdateEmitter(int record, int32_t id, const float* position) {
+    AudioClc_PlayBoomSfx(record, id, position);
+}
+
 int AudioClc_PickSoundPointSfx(SoundPoint* point) {
     if (point->sfxRand < 2) return point->sfxNum;
     int patch;

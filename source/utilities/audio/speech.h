@@ -17,10 +17,24 @@ public:
     // A race-event line (2: a local human was knocked out).
     void RaceEvent(int event) { CallTrace_Note("Speech::RaceEvent", event); }
 
+    // The race-finish line for an outcome word and a 1-based place. Until the speech player is
+    // wired the request is only kept.
+    void AnnounceFinish(int outcome, int place) {
+        CallTrace_Note("Speech::AnnounceFinish", place);
+        m_finish = {outcome, place};
+    }
+    struct Finish {
+        int outcome, place;
+    };
+    const Finish& LastFinish() const { return m_finish; }
+
     // Set by a human racer whose car ran over a spike strip; the police radio reads it.
     uint8_t GetSpikeStripFlag() const { return m_spikeStrip; }
     void SetSpikeStripFlag(uint8_t on) { m_spikeStrip = on; }
 
+    // Reserves the radio for the single human player's chase.
+    bool IsRadioReserved() const { return m_radioReserved; }
+    void SetRadioReserved(bool on) { m_radioReserved = on; }
     // The radio player of local player 0 or 1.
     int GetRadioPlayer(int player) const { return player == 1 ? 1 : 0; }
     // Requests a speech event. Until the speech player is wired the request is only noted.
@@ -43,5 +57,7 @@ public:
 private:
     uint8_t m_spikeStrip = 0;
     bool m_playing = false;
+    bool m_radioReserved = false;
     Request m_last = {-1, 0, 0, 0, 0.0f};
+    Finish m_finish = {-1, -1};
 };

@@ -1,7 +1,7 @@
 // Test support: an install record in the registry file of a root, naming an existing folder,
 // so that the Path System's start finds the installation; the AI prototypes in the working
 // folder, without which the AI system's start asserts; and the shared car shapes, without which
-// the vehicle manager's start asserts when there is a graphics device.
+// the vehicle manager's and the skid marks' starts assert when there is a graphics device.
 #pragma once
 
 #include <string>
@@ -13,6 +13,7 @@
 #include "tools/datakit/lib/cartable.h"
 #include "tools/datakit/lib/io.h"
 #include "tools/datakit/lib/registry.h"
+#include "tools/datakit/lib/skidmarks.h"
 #include "tools/datakit/lib/trackfiles.h"
 
 // AI\AIRacers.ini of the demo set in the working folder.
@@ -22,12 +23,14 @@ inline void InstallTestKit_WriteAIRacers() {
     datakit::WriteFile(Fs_MapPath("AI\\AIRacers.ini"), text.data(), text.size(), &error);
 }
 
-// CARS\common.fsh, and the static environment map of every demo track and of the folder
+// CARS\common.fsh and skidmarks.fsh, and the static environment map of every demo track and of the folder
 // TRACKS\Invalid (the name the track manager gives before a track is chosen).
 inline void InstallTestKit_WriteCarShapes() {
     datakit::Bytes common;
     std::string error;
     if (datakit::CarArtCommonShapes(&common, &error)) datakit::WriteFile(Fs_MapPath("CARS\\common.fsh"), common, &error);
+    datakit::Bytes skids;
+    if (datakit::DemoSkidShapes(&skids, &error)) datakit::WriteFile(Fs_MapPath("CARS\\skidmarks.fsh"), skids, &error);
     datakit::WriteStaticEnvMap(Fs_MapPath("TRACKS\\Invalid"), &error);
     for (const datakit::TrackRecord& track : datakit::DemoTracks())
         datakit::WriteStaticEnvMap(Fs_MapPath(("TRACKS\\" + track.name).c_str()), &error);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct ProfileControllerList;
+class PlayerSetup;
 
 namespace Controllers {
 
@@ -180,6 +181,10 @@ uint32_t ParseDirectionWord(const char* word);
 uint32_t ParseBindingKind(const char* word);
 // Hundredths of a degree of a hat direction: 1 -> 0, 2 -> 18000, 3 -> 27000, 4 -> 9000, else -1.
 int32_t DirectionToPovValue(uint32_t direction);
+
+// Fills a profile's controller list, its device entries and its bindings with the defaults for
+// the attached controllers.
+void ApplyDefaults(PlayerSetup* setup);
 
 }  // namespace Controllers
 

@@ -1,5 +1,6 @@
 #include "source/utilities/input/pcdevice.h"
 
+#include "pc/tarn/mouse.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/input/inputmediator.h"
 
@@ -52,6 +53,17 @@ void PCDevice_Poll() { CallTrace_Note("PCDevice_Poll"); }
 void PCDevice_ResetForceFeedback() { CallTrace_Note("PCDevice_ResetForceFeedback"); }
 
 int PCDevice_IsKeyDown(int scanCode) { return scanCode >= 0 && scanCode < 256 && gKeyDown[scanCode] ? 1 : 0; }
+
+bool PCDevice_AnyInputDown() {
+    PCDevice_Poll();
+    for (bool down : gKeyDown)
+        if (down) return true;
+    if (MOUSEinitialized)
+        if (const auto* mouse = reinterpret_cast<const MOUSESTATE*>(MOUSE_getstate(INPUT_STATE_DATA)))
+            for (uint8_t b : mouse->buttons)
+                if (b) return true;
+    return false;
+}
 
 void PCDevice_SetKeyState(int scanCode, bool down) {
     if (scanCode >= 0 && scanCode < 256) gKeyDown[scanCode] = down;

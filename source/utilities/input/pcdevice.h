@@ -13,6 +13,8 @@ void PCDevice_ResetForceFeedback();
 // The keyboard state as the last poll left it (non-zero while down). Until the keyboard device
 // is read, only scripts and tests press keys.
 int PCDevice_IsKeyDown(int scanCode);
+// After a poll: any key down, or any mouse button pressed.
+bool PCDevice_AnyInputDown();
 void PCDevice_SetKeyState(int scanCode, bool down);
 
 // A binding's value 0..255 by its kind; an axis sets the analog flag, the others clear it.

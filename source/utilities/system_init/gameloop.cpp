@@ -15,6 +15,7 @@
 #include "source/game_objects/track/trackmanager.h"
 #include "source/game_objects/ui/hud.h"
 #include "source/sim/network/netgame.h"
+#include "source/sim/race/checkpointlogic.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/racemanager.h"
 #include "source/sim/render/pc/vexlinit.h"
@@ -74,7 +75,7 @@ void playAttractMovie() {
     char name[PathSystem::kPathSize];
     Game_AttractMovieName(name, sizeof name);
     minimc::forceCursorHidden();
-    PlayFullScreenMovie(name, 1, 1);
+    VexlRender_PlayMovie(name, 1, 1);
     minimc::showMouseCursor(true);
     if (fromCD) {
         CDAudio_Play(cdTrack);

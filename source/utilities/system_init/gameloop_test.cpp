@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cmn/tarn/print.h"
+
 #include "source/utilities/file/installtestkit.h"
 
 #include <cstdio>
@@ -57,6 +59,9 @@ protected:
     void SetUp() override {
         ArgManager::Clear();
         ClearInitError();
+        // The attract movie's file is missing: the streamer says so from its file thread.
+        mHook = SYS_printhook;
+        SYS_printhook = [](const char*, const char*) {};
         Win_SetMessageBoxHook([this](const MsgBoxInfo& box) {
             boxes.push_back(box.text);
             return IDIGNORE;
@@ -79,7 +84,7 @@ protected:
         std::remove(Fs_MapPath("c:\\audits.txt").c_str());
         CallTrace_SetHook([this](const char* name, int argument) {
             std::string n = name;
-            if (n == "PlayFullScreenMovie" || n == "RaceManager::StartRace" || n == "TrackManager::SetCurrentTrack" ||
+            if (n == "VexlRender_PlayMovie" || n == "RaceManager::StartRace" || n == "TrackManager::SetCurrentTrack" ||
                 n == "VexlInit_ChangeDisplayMode" || n == "NetGame::EndGame" || n == "CDAudio_Stop" ||
                 n == "CDAudio_Play" || n == "PCDevice_ResetForceFeedback")
                 trace.push_back(n + " " + std::to_string(argument));
@@ -91,6 +96,7 @@ protected:
         SystemManager_Shutdown();
         Win_SetMessageBoxHook(nullptr);
         ArgManager::Clear();
+        SYS_printhook = mHook;
     }
     // The front end answers from a list of (run, state it was given, result).
     void script(std::vector<std::tuple<FERun, int, int>> runs) {
@@ -108,6 +114,7 @@ protected:
 
     size_t calls = 0;
     std::vector<std::string> boxes, trace;
+    SYS_PRINTHOOK mHook = nullptr;
 };
 
 TEST_F(GameLoopTest, TitleMenusRaceAgainResultsQuit) {
@@ -120,7 +127,7 @@ TEST_F(GameLoopTest, TitleMenusRaceAgainResultsQuit) {
     gameRules()->SetData(kGameMode, 2);
     EXPECT_EQ(DoGame(), 0);
     EXPECT_EQ(calls, 6u);
-    EXPECT_EQ(trace, (std::vector<std::string>{"PlayFullScreenMovie 0", "RaceManager::StartRace 0",
+    EXPECT_EQ(trace, (std::vector<std::string>{"VexlRender_PlayMovie 0", "RaceManager::StartRace 0",
                                                "RaceManager::StartRace 0", "NetGame::EndGame 0"}));
     std::string audit = readFile("c:\\audits.txt");
     EXPECT_EQ(lines(audit), 2);
@@ -147,7 +154,7 @@ TEST_F(GameLoopTest, DisplayChangeAndCdMusicAroundTheMovie) {
             {FE_RUN_MENUS, 19, 6}});
     DoGame();
     // The display goes to the race mode and back for the menus; the CD resumes on its track.
-    EXPECT_EQ(trace, (std::vector<std::string>{"CDAudio_Stop 5", "PlayFullScreenMovie 0", "CDAudio_Play 5",
+    EXPECT_EQ(trace, (std::vector<std::string>{"CDAudio_Stop 5", "VexlRender_PlayMovie 0", "CDAudio_Play 5",
                                                "VexlInit_ChangeDisplayMode 0", "RaceManager::StartRace 0",
                                                "NetGame::EndGame 0", "VexlInit_ChangeDisplayMode 1"}));
     EXPECT_TRUE(GUI_HasTask(Audio_MusicTask));

@@ -200,6 +200,11 @@ TEST_F(SystemManagerTest, WithoutAGraphicsDevicePostInitRunsAtOnceThenTheCacheIs
 
 TEST_F(SystemManagerTest, EmptySlotsAreSkippedEverywhere) {
     emptySlots = {0, 8, 21, 34};
+    // The level reset reads the catch-up tables of the track class from the working folder.
+    const std::string tables = Fs_MapPath("ai\\mediumTrack");
+    Fs_MakeDirs(tables);
+    const char* const names[] = {"trailhuman.txt", "leadhuman.txt", "finishline.txt"};
+    for (const char* name : names) std::ofstream(tables + "/" + name) << "1\n";
     SystemManager* m = create();
     m->GetRaceManager()->CreateRace();  // as the game does before every level start
     m->LevelInitAll();
@@ -209,6 +214,7 @@ TEST_F(SystemManagerTest, EmptySlotsAreSkippedEverywhere) {
     m->FrontEndDeInitAll();
     m->PostInitAll();
     SystemManager_Shutdown();
+    for (const char* name : names) std::remove((tables + "/" + name).c_str());
     for (auto& c : calls) EXPECT_EQ(emptySlots.count(c.slot), 0u) << c.slot << " op " << c.op;
     EXPECT_EQ(slotsOf(SYSOP_LEVELINIT).size(), 31u);
     EXPECT_EQ(slotsOf(SYSOP_SYSTEMDEINIT).size(), 31u);

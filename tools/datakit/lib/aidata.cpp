@@ -1,5 +1,7 @@
 #include "tools/datakit/lib/aidata.h"
 
+#include <cstdio>
+
 #include "tools/datakit/lib/io.h"
 
 namespace datakit {
@@ -13,6 +15,24 @@ std::string AiJobsText(const std::vector<std::string>& words, const std::string&
     }
     return out;
 }
+
+std::string CatchupTableText(const std::vector<float>& values, const std::string& comment) {
+    std::string out;
+    if (!comment.empty()) out += "# " + comment + " #\n";
+    char number[32];
+    for (size_t i = 0; i < values.size(); ++i) {
+        std::snprintf(number, sizeof(number), "%g", double(values[i]));
+        out += number;
+        out += i + 1 == values.size() ? "\n" : " ";
+    }
+    return out;
+}
+
+std::vector<float> DemoTrailHuman() { return {40.0f, 0.3f, 200.0f, 0.25f, 60.0f, 0.2f, 0.4f, 1.0f}; }
+
+std::vector<float> DemoLeadHuman() { return {50.0f, 0.1f, 0.2f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.9f, 0.7f}; }
+
+std::vector<float> DemoFinishLine() { return {150.0f, 0.9f, 200.0f, 0.85f, 150.0f, 0.9f, 150.0f, 0.9f, 150.0f, 0.9f}; }
 
 std::vector<IniSection> DemoRaceTune() {
     const std::vector<std::pair<std::string, std::string>> observations = {
@@ -37,7 +57,7 @@ std::vector<IniSection> DemoRaceTune() {
             {"Racer.Glue.falloff_ahead", "300.0"}, {"Racer.Glue.falloff_behind", "400.0"},
             {"Racer.Glue.winnerboost", "1.0"},     {"Racer.Glue.looserboost", "1.1"},
             {"Racer.SkillSpeedRange", "0.1"},      {"Racer.OverallSpeedFactor", speed},
-            {"Racer.ClassFactor", "1.0"},          {"Racer.MaxPathDifficulty", std::to_string(d + 1)},
+            {"Racer.ClassFactor", "0.2"},          {"Racer.MaxPathDifficulty", std::to_string(d + 1)},
             {"Racer.MinPathDifficulty", "0"},      {"Racer.ManualResetTime", "4.0"},
             {"Racer.ResetSpeedMPH", "25.0"},       {"Racer.FastResetDist", "60.0"},
         };
@@ -123,14 +143,87 @@ std::vector<IniSection> DemoAIRacers() {
     return out;
 }
 
+namespace {
+
+bool WriteCatchupTables(const std::string& folder, std::string* error) {
+    const std::string trail = CatchupTableText(DemoTrailHuman(), "close, slow-down, boost range, boost, ahead, one, several, base");
+    const std::string lead = CatchupTableText(DemoLeadHuman(), "lead range, far ahead with one human, with several");
+    const std::string finish = CatchupTableText(DemoFinishLine(), "distance to go and factor by track row");
+    return WriteFile(folder + "/trailhuman.txt", trail.data(), trail.size(), error) &&
+           WriteFile(folder + "/leadhuman.txt", lead.data(), lead.size(), error) &&
+           WriteFile(folder + "/finishline.txt", finish.data(), finish.size(), error);
+}
+
+}  // namespace
+
+std::vector<IniSection> DemoAIChaseDefs() {
+    return {
+        {"chase",
+         {{"copSecondsBetweenTacticCalls", "5"},
+          {"easyCopMeterThreshold", "50"},
+          {"mediumCopMeterThreshold", "50"},
+          {"hardCopMeterThreshold", "50"},
+          {"easyPerpEvadeRoadblock", "50"},
+          {"mediumPerpEvadeRoadblock", "50"},
+          {"hardPerpEvadeRoadblock", "50"},
+          {"perpMinChaseSpeed", "30.0"},
+          {"initialSpawnDelay", "30"},
+          {"pursuitLevel_1_Duration", "30"},
+          {"pursuitLevel_2_Duration", "30"},
+          {"pursuitLevel_3_Duration", "45"},
+          {"pursuitLevel_4_Duration", "45"},
+          {"pursuitLevel_5_Duration", "45"},
+          {"playerBustResetCopDist", "10.0"},
+          {"playerBustResetSpikeDist", "30.0"},
+          {"disablePerpPenalties", "0"},
+          {"copBoredomThreshold", "6"},
+          {"copSpawnDistanceThreshold", "350.0"},
+          {"SingleRaceSupportMax", "3"},
+          {"SecondsImmunityBeforeFinish", "20"}}},
+        {"roadblock",
+         {{"startPursuitLevel", "-1"},
+          {"startPursuitStrategy", "-1"},
+          {"freezeCops", "0"},
+          {"spikestripSize", "1.0"},
+          {"fudgeSpacing", "0.2"},
+          {"secondsMinBackupWait", "10"},
+          {"secondsMaxBackupWait", "15"}}},
+        {"helicopter",
+         {{"helicopterActivationDelay", "7.5"},
+          {"helicopterMaxFlightTime", "60"},
+          {"helicopterBladeRotationIncrement", "3.8"},
+          {"helicopterProjectileDropHeight", "25.0"},
+          {"helicopterProjectileDropBack", "1.0"},
+          {"helicopterProjectileDropFreqMin", "3"},
+          {"helicopterProjectileDropFreqMax", "10"},
+          {"helicopterPatternWaitMin", "5"},
+          {"helicopterPatternWaitMax", "5"},
+          {"helicopterProjectileMass", "250.0"},
+          {"helicopterProjectileElasticity", "1.5"},
+          {"helicopterProjectileLifetime", "10.0"}}},
+        {"cop stun",
+         {{"minAICopStunPeriod", "0"},
+          {"maxAICopStunPeriod", "5"},
+          {"copCanBeStunned", "1"},
+          {"copCanBeStunnedByBoomObject", "0"},
+          {"copStunThreshold", "0.0"},
+          {"copCanBeStunnedByAITraffic", "1"},
+          {"copCanBeStunnedByAIRacers", "1"},
+          {"copStunRadius", "50.0"}}},
+    };
+}
+
 bool WriteAiData(const std::string& folder, std::string* error) {
     const std::string tune = WriteIniText(DemoRaceTune());
     const std::string jobs = AiJobsText(DemoAiJobs(), "one human: easy, medium, hard; then two to five humans");
     const std::string racers = WriteIniText(DemoAIRacers());
+    const std::string chase = WriteIniText(DemoAIChaseDefs());
     return WriteFile(folder + "/AI/racetune.ini", tune.data(), tune.size(), error) &&
+           WriteFile(folder + "/AI/AIChaseDefs.ini", chase.data(), chase.size(), error) &&
            WriteFile(folder + "/AI/AIRacers.ini", racers.data(), racers.size(), error) &&
            WriteFile(folder + "/AI/mediumTrack/aijobs.txt", jobs.data(), jobs.size(), error) &&
-           WriteFile(folder + "/AI/hardTrack/aijobs.txt", jobs.data(), jobs.size(), error);
+           WriteFile(folder + "/AI/hardTrack/aijobs.txt", jobs.data(), jobs.size(), error) &&
+           WriteCatchupTables(folder + "/AI/mediumTrack", error) && WriteCatchupTables(folder + "/AI/hardTrack", error);
 }
 
 }  // namespace datakit

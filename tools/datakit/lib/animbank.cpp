@@ -43,6 +43,10 @@ int AddAnimBank(ElfWriter* writer, const std::string& symbol, std::vector<AnimCl
             *error = "animation bank: two clips named " + clips[i].name;
             return -1;
         }
+        if (clips[i].bare && clips[i].children.size() != 1) {
+            *error = "animation bank: a bare clip holds one channel: " + clips[i].name;
+            return -1;
+        }
         if (clips[i].children.size() > 0xFFFF) {
             *error = "animation bank: too many channels in " + clips[i].name;
             return -1;
@@ -76,6 +80,11 @@ int AddAnimBank(ElfWriter* writer, const std::string& symbol, std::vector<AnimCl
                 std::memcpy(word, &value, 4);
                 writer->AddRelocation(d, at + ref, Vexl::Elf::R_MIPS_32, self);
             }
+        }
+        if (clip.bare) {
+            clipAt.push_back(childAt[0]);
+            if (options.namesAsSymbols) writer->AddSymbol(clip.name, "AnimName", d, childAt[0], 4);
+            continue;
         }
         std::vector<AnimAttribute> attrs = clip.attributes;
         std::stable_sort(attrs.begin(), attrs.end(),

@@ -37,6 +37,8 @@ struct AnimClip {
     std::vector<AnimAttribute> attributes;   // sorted by key when written
     bool withAttributes = true;              // false: no table at all
     std::vector<AnimChannel> children;
+    // The single child is the bank's anim itself, with no compound record around it.
+    bool bare = false;
 };
 
 struct AnimBankOptions {
@@ -134,6 +136,27 @@ struct DeltaSingleQSpec {
 };
 AnimChannel EncodeDeltaSingleQ(const DeltaSingleQSpec& desc,
                                std::vector<std::vector<std::array<float, 2>>>* decoded = nullptr);
+
+// A state channel (type 16): field descriptors (StateField) and keys of keySize bytes, each its
+// time and then the packed field bytes as given.
+uint16_t StateField(int code, int outSize, int offset);
+struct StateKeySpec {
+    float time = 0;
+    Bytes bytes;
+};
+AnimChannel StateChanRecord(int16_t id, uint16_t length, const std::vector<uint16_t>& fields, uint8_t keySize,
+                            const std::vector<StateKeySpec>& keys);
+// A signature channel (type 0): per bone its element codes (0 quaternion, 1 Euler degrees, 2
+// translation), the same list twice, then the frames of floats in list order.
+AnimChannel SignatureChanRecord(int16_t id, const std::vector<std::vector<uint32_t>>& boneCodes,
+                                const std::vector<std::vector<float>>& frames);
+
+// Blender clips: a cycle of `frames` frames whose root turns by yawPerFrame degrees a frame (a
+// signature channel), with a phase channel (start frame, step lengths e0 and e1, cyclic or
+// not); and a velocity clip holding a constant (vx, vz) for the same frames.
+AnimClip BlenderCycleClip(const std::string& name, uint16_t frames, uint16_t start, uint8_t e0, uint8_t e1, bool cyclic,
+                          float yawPerFrame);
+AnimClip BlenderVelocityClip(const std::string& name, uint16_t frames, float vx, float vz);
 
 // Copies the channel into memory at `at` (aligned to 4) with its references fixed up to `at`.
 void PlaceAnimChannel(const AnimChannel& channel, uint8_t* at);

@@ -10,16 +10,22 @@ Bytes WriteGobSection(const GobSection& s) {
     for (const GobInstanceRec& r : s.instances) {
         for (float f : r.orientation) PutF(&out, f);
         for (float f : r.position) PutF(&out, f);
-        Put32(&out, r.kind | uint32_t(r.word30) << 16);
+        Put32(&out, r.kind | uint32_t(r.parent) << 16);
         Put32(&out, uint32_t(r.gob));
     }
     Put32(&out, uint32_t(s.hubs.size()));
     for (const GobHubRec& h : s.hubs)
         for (int32_t v : {h.newton, h.render, h.trigger, h.explode, h.pathLoc}) Put32(&out, uint32_t(v));
     Put32(&out, uint32_t(s.newtons.size()));
-    for (const std::string& n : s.newtons) {
-        PutName(&out, n, 40);
-        Zeros(&out, 40);
+    for (const GobSection::Newton& n : s.newtons) {
+        PutName(&out, n.name, 40);
+        PutF(&out, n.mass);
+        PutF(&out, n.anchoring);
+        Put32(&out, uint32_t(n.shape));
+        Put32(&out, uint32_t(n.material));
+        for (float h : n.halfExtents) PutF(&out, h);
+        PutF(&out, n.radius);
+        Zeros(&out, 8);
         PutName(&out, "pole", 40);
     }
     Put32(&out, uint32_t(s.renders.size()));

@@ -15,7 +15,7 @@ struct GobInstanceRec {
     float orientation[4] = {0, 0, 0, 1};
     float position[3] = {};
     uint16_t kind = 0;
-    uint16_t word30 = 0;
+    uint16_t parent = 0xFFFF;  // the parent boom's instance, 0xFFFF none
     int32_t gob = -1;
 };
 struct GobHubRec {
@@ -31,7 +31,16 @@ struct GobPathRec {
 struct GobSection {
     std::vector<GobInstanceRec> instances;
     std::vector<GobHubRec> hubs;
-    std::vector<std::string> newtons;  // names
+    // A rigid-body definition; a name alone leaves the numbers 0.
+    struct Newton {
+        Newton(const char* name = "") : name(name) {}
+        std::string name;
+        float mass = 0.0f, anchoring = 0.0f;
+        int32_t shape = 0, material = 0;
+        float halfExtents[3] = {};
+        float radius = 0.0f;
+    };
+    std::vector<Newton> newtons;
     struct Render {
         std::string name;
         int32_t checkpoint = -1, next = 0, time = 0;

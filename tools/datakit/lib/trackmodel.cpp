@@ -60,18 +60,49 @@ bool CompartmentModelFile(const ModelSpec& model, Bytes* out, std::string* error
     return ModelFileBuild({model}, ElfOptions{}, out, error);
 }
 
-bool PersistArchiveBuild(Bytes* out, std::string* error) {
-    Bytes track, glows;
-    ShapeSpec road;
-    road.name = "road";
-    road.width = road.height = 4;
-    ShapeSpec glow;
-    glow.name = "glow";
-    glow.width = glow.height = 4;
-    if (!ShapeBankBuild({road}, ShapeBankOptions{}, &track, error) ||
-        !ShapeBankBuild({glow}, ShapeBankOptions{}, &glows, error))
-        return false;
-    return BigBuild({{"track.fsh", track}, {"lightglows.fsh", glows}}, BigOptions{}, out, error);
+// A bank of one 4 x 4 shape.
+bool SmallBank(const std::string& name, Bytes* out, std::string* error) {
+    ShapeSpec shape;
+    shape.name = name;
+    shape.width = shape.height = 4;
+    return ShapeBankBuild({shape}, ShapeBankOptions{}, out, error);
+}
+
+bool PersistArchiveBuild(Bytes* out, std::string* error, const PersistContents& contents) {
+    std::vector<BigEntry> entries;
+    Bytes bank;
+    if (!SmallBank("road", &bank, error)) return false;
+    entries.push_back({"track.fsh", bank});
+    if (!SmallBank("glow", &bank, error)) return false;
+    entries.push_back({"lightglows.fsh", bank});
+    if (contents.trackModel) {
+        ModelSpec field;
+        field.name = "track";
+        field.groups.push_back(ModelGroup{});
+        field.groups.push_back(Strip("opaque", -300, 300, -0.05f, -300, 3000, 0xFF306030));
+        field.sphereRadius = 3500.0f;
+        Bytes model;
+        if (!ModelFileBuild({field}, ElfOptions{}, &model, error)) return false;
+        entries.push_back({"trackg.o", model});
+    }
+    if (contents.sky) {
+        ModelSpec sky;
+        sky.name = "sky";
+        ModelGroup roof = Strip("", -2000, 2000, 150.0f, -2000, 2000, 0xFF6090E0);
+        roof.shown = true;
+        sky.groups.push_back(roof);
+        sky.sphereRadius = 3000.0f;
+        Bytes model;
+        if (!SmallBank("sky", &bank, error)) return false;
+        entries.push_back({"sky.fsh", bank});
+        if (!ModelFileBuild({sky}, ElfOptions{}, &model, error)) return false;
+        entries.push_back({"skyg.o", model});
+    }
+    if (contents.sun) {
+        if (!SmallBank("sun", &bank, error)) return false;
+        entries.push_back({"sun.fsh", bank});
+    }
+    return BigBuild(entries, BigOptions{}, out, error);
 }
 
 }  // namespace datakit

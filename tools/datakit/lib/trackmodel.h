@@ -17,7 +17,14 @@ namespace datakit {
 // "State::alphaX" (alpha reference 7 each) and "ComputationIndex::MirrorIdx" (0 of 0..1).
 ModelSpec CompartmentModel(const std::string& name, float z0, float z1);
 bool CompartmentModelFile(const ModelSpec& model, Bytes* out, std::string* error);
-// persist.viv: "track.fsh" and "lightglows.fsh" of one small shape each.
-bool PersistArchiveBuild(Bytes* out, std::string* error);
+// persist.viv: "track.fsh", "sky.fsh", "sun.fsh" and "lightglows.fsh" of one small shape each,
+// the persistent track model "trackg.o" (a wide green field under the road, part "opaque") and
+// the sky "skyg.o" (a blue roof high over the camera). Each may be left out.
+struct PersistContents {
+    bool trackModel = true;
+    bool sky = true;
+    bool sun = true;
+};
+bool PersistArchiveBuild(Bytes* out, std::string* error, const PersistContents& contents = PersistContents());
 
 }  // namespace datakit

@@ -22,6 +22,8 @@ public:
     GListItem& operator=(const GListItem& other) = default;
     GListItem& operator=(const GUIStr& text);
     GListItem& operator=(const char* text) { return *this = GUIStr(text); }
+    const GUIStr& GetText() const { return mText; }
+    void SetText(const GUIStr& text) { mText = text; }
 
     GUIStr mText;
     uint32_t mData = 0;

@@ -561,7 +561,7 @@ void* VexlInit_ResolveSymbol(const char* name, bool* found) {
         *found = true;
         return gAmbientShadow;
     }
-    return Boom_ResolveSymbol(name, found);
+    return Boom_GetLightParam(name, found);
 }
 
 Vexl::DynamicLoader* VexlInit_CreateDynamicLoader(const char* path, void* (*resolver)(const char*, bool*),

@@ -120,7 +120,7 @@ TEST_F(VexlInitTest, StartsViewsSymbolsFilesAndWindow) {
     for (int i = 0; i < 28; ++i) EXPECT_EQ(lights[i], i == 0 || i == 5 || i == 10 ? 1.0f : 0.0f) << i;
     EXPECT_EQ(*target("shadowScale"), 1.0f);
     bool found = false;
-    EXPECT_EQ(target("boomAmbient"), Boom_ResolveSymbol("gpBoomAmbientColor", &found));  // the booms' resolver
+    EXPECT_EQ(target("boomAmbient"), Boom_GetLightParam("gpBoomAmbientColor", &found));  // the booms' resolver
     EXPECT_TRUE(found);
     EXPECT_EQ(target("missing"), nullptr);
     delete loader;

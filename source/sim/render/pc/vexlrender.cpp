@@ -1,6 +1,12 @@
 #include "source/sim/render/pc/vexlrender.h"
 
+#include "cmn/dosk/avplayer.h"
+#include "cmn/dosk/dosk_mad_codec.h"
+#include "cmn/dosk/vexlvideodriver.h"
 #include "cmn/tarn/memstd.h"
+#include "cmn/tarn/systask.h"
+#include "pc/tarn/threads.h"
+#include "pc/tarn/winmain.h"
 #include "port/d3d8/d3d8.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/cameras/debugkeys.h"
@@ -30,9 +36,12 @@
 #include "source/utilities/render_util/drawarray.h"
 #include "source/utilities/render_util/rendercapabilities.h"
 #include "source/utilities/render_util/renderobject.h"
+#include "source/utilities/file/textureconversion.h"
+#include "source/utilities/input/pcdevice.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
 #include "vexl/dynamicloader.h"
+#include "vexl/immediate.h"
 #include "vexl/tar.h"
 #include "vexl/viewport.h"
 
@@ -92,20 +101,20 @@ void TrackPass(int view) {
     ProfileScope scope(&kTimers[kTrack]);
     StreamerLogic_UpdateFog(view);
     if (FogSystem* fog = fogSystem()) {
-        fog->SetEnabled(true);
+        fog->TurnOn();
         fog->Apply(false, true);
     }
     if (Streamer* streamer = Streamer::GetWorld()) streamer->Render(gCameraDirectors[view]);
 }
 
-void SkidsPass(SSCameraDirector* director, int view) {
+void SkidsPass(SSCameraDirector* director) {
     ProfileScope scope(&kTimers[kSkids]);
     float x, y, w, h;
     director->GetRect(&x, &y, &w, &h);
     gVexlZBiasView->SetShape(x, y, w, h, 0.0f, 1.0f);
     director->ApplyToViewPort(gVexlZBiasView, director->GetAspectScale(), 0.1f);
     gVexlZBiasView->BeginView();
-    if (SkidSystem* skids = skidSystem()) skids->Draw(view);
+    if (SkidSystem* skids = skidSystem()) skids->Render(director);
     gVexlZBiasView->EndView();
 }
 
@@ -121,7 +130,7 @@ void CarsPass(int view) {
         if (VehicleManager* vehicles = vehicleManager()) vehicles->SetLODCap(vehicles->GetScalabilityValue());
         if (AI::System* ai = aiSystem()) ai->RenderCars(gCameraDirectors[view]);
     }
-    if (FogSystem* fog = fogSystem()) fog->SetEnabled(false);
+    if (FogSystem* fog = fogSystem()) fog->TurnOff();
 }
 
 void ParticlesAndAlphaPass(int view) {
@@ -133,8 +142,8 @@ void ParticlesAndAlphaPass(int view) {
     CarParticles_Draw(view);
     ParticleSystem* particles = particleSystem();
     if (particles) {
-        particles->Prepare(view);
-        particles->Sort(view);
+        particles->Prepare(gCameraDirectors[view]);
+        particles->Sort(gCameraDirectors[view]);
     }
     gDepthSorter.Draw();
     if (particles) particles->ResetRender();
@@ -222,7 +231,7 @@ void VexlRender_DrawView(SSCameraDirector* director) {
     StartupPass(director);
     Setup2Pass();
     TrackPass(view);
-    SkidsPass(director, view);
+    SkidsPass(director);
     GobsPass(director);
     CarsPass(view);
     ParticlesAndAlphaPass(view);
@@ -278,5 +287,107 @@ bool VexlRender_CopyRect(IDirect3DSurface8* source, IDirect3DSurface8* destinati
     return SUCCEEDED(gVexlD3DDevice->CopyRects(source, rect, 1, destination, &at));
 }
 
-// No movie player yet: the movie ends at once.
-void PlayFullScreenMovie(const char*, int, int) { CallTrace_Note("PlayFullScreenMovie"); }
+// ---- full-screen movies ----------------------------------------------------------------------
+
+namespace {
+
+enum : uint32_t { kMovieBuffer = 0x100000, kMediaClassBit = 0x400 };
+enum { kFirstSkippableFrame = 61, kMovieVideoMode = 2, kFirstFrameTiming = 33 };
+// Our present does not wait for the display's refresh: the loop waits one refresh itself, so it
+// neither spins nor, under virtual time, stands still.
+enum : uint32_t { kRefreshMs = 16 };
+volatile bool gMovieSkip;
+
+void* MediaAllocNamed(const char* name, int32_t size, uint32_t alignment, uint32_t offset, uint32_t memclass) {
+    return MEM_allocaligna(name, size, alignment, offset, memclass, true);
+}
+void MediaFreeBlock(void* block) { MEM_free(block); }
+
+}  // namespace
+
+void* VexlRender_MediaAlloc(uint32_t size) {
+    DOSK::dosk_sys& sys = DOSK::g_dosk_sys;
+    return sys.Alloc ? sys.Alloc("DOSK::AV_PLAYER", int32_t(size), 16, 0, sys.MemClass) : nullptr;
+}
+
+void VexlRender_MediaFree(void* block) {
+    if (block && DOSK::g_dosk_sys.Free) DOSK::g_dosk_sys.Free(block);
+}
+
+void VexlRender_RequestMovieSkip() { gMovieSkip = true; }
+
+void VexlRender_PlayMovie(const char* path, int allowSkip, int withSound) {
+    CallTrace_Note("VexlRender_PlayMovie");
+    if (windisplay.hWin) SetForegroundWindow(windisplay.hWin);
+    gMovieSkip = false;
+    if (ArgManager::IsSet(ARG_NOSND)) withSound = 0;
+    if (ArgManager::IsSet(ARG_NOMOVIE) || !path) return;
+    if (gTextureConversion.IsValid() &&
+        (gTextureConversion.mMaxTextureWidth < 1024 || gTextureConversion.mMaxTextureHeight < 512))
+        return;
+
+    DOSK::dosk_sys& sys = DOSK::g_dosk_sys;
+    sys.Alloc = MediaAllocNamed;
+    sys.Free = MediaFreeBlock;
+    sys.MemClass = MEM_currenttype | kMediaClassBit;
+    void* block = VexlRender_MediaAlloc(sizeof(DOSK::AV_PLAYER));
+    DOSK::AV_PLAYER* player = block ? new (block) DOSK::AV_PLAYER(path, kMovieBuffer, DOSK::AV_LOADSTREAM, !withSound)
+                                    : nullptr;
+    DOSK::VIDEO_DRIVER* driver = nullptr;
+    DOSK::FRAME* frame = player ? player->GetFirstFrame(1, kFirstFrameTiming) : nullptr;
+    if (frame && gVexlDisp && gVexlView) {
+        Vexl::DrawTextured* drawer = new Vexl::DrawTextured;
+        drawer->Init();
+        player->SetSpeed(0);
+        float width = 0, height = 0;
+        gVexlDisp->GetSize(&width, &height);
+        gVexlView->SetShape(0, 0, width, height, 0, 1);
+        gVexlView->SetOrthographicScreenSpace(0, 200);
+        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        gVexlView->SetViewMatrix(identity);
+        gVexlView->SetClearColour(0xFF000000);
+        driver = DOSK_CreateVideoDriver(player->GetDecoder(), frame, gVexlDisp, drawer, kMovieVideoMode, 0);
+        if (driver) {
+            const uint8_t* picture = static_cast<const DOSK::MAD_FRAME*>(frame)->m_Shape;
+            const float w = float(picture[4] | picture[5] << 8), h = float(picture[6] | picture[7] << 8);
+            driver->SetScale(800.0f / w, 600.0f / h);
+            driver->SetPosition(0, 0, 0);
+            player->SetSpeed(4096);
+            bool newFrame = true;
+            for (int counter = 0;; ++counter) {
+                gVexlDisp->BeginFrame();
+                gVexlView->BeginView();
+                gVexlView->ClearViewPort(3);
+                if (newFrame)
+                    driver->DrawFrame(frame);
+                else
+                    driver->Redraw();
+                gVexlView->EndView();
+                gVexlDisp->EndFrame();
+                SYNCTASK_update(0);
+                THREAD_sleep(kRefreshMs);
+                if (player->IsFrameDue()) {
+                    driver->PrepareFrame();
+                    frame = player->GetFrame(player->GetTargetPosition());
+                    newFrame = true;
+                    if (!frame) break;
+                } else {
+                    newFrame = false;
+                }
+                if (counter >= kFirstSkippableFrame) {
+                    if (allowSkip && PCDevice_AnyInputDown()) break;
+                    if (gMovieSkip) break;
+                }
+            }
+        }
+        delete drawer;
+    } else if (frame && player) {
+        player->GetDecoder()->ReleaseFrame(frame);
+    }
+    DOSK::Destroy(driver);
+    if (player) {
+        player->~AV_PLAYER();
+        VexlRender_MediaFree(player);
+    }
+    sys.MemClass = 0;
+}

@@ -41,5 +41,12 @@ IDirect3DSurface8* VexlRender_CopySurfaceToImage(IDirect3DSurface8* surface);
 // Copies the rectangle of the source to (x, y) of the destination.
 bool VexlRender_CopyRect(IDirect3DSurface8* source, IDirect3DSurface8* destination, const RECT* rect, int x, int y);
 
-// Plays a movie full screen; returns when it ends.
-void PlayFullScreenMovie(const char* name, int a, int b);
+// Plays a movie full screen, drawing its own frames (never call it inside a frame); returns
+// when it ends or is skipped. With allowSkip any input from the 62nd frame on skips it.
+void VexlRender_PlayMovie(const char* path, int allowSkip, int withSound);
+// Stops the playing movie at its 62nd frame, or at once when that has passed. A request made
+// before the movie starts is forgotten.
+void VexlRender_RequestMovieSkip();
+// The media player's blocks while a movie plays.
+void* VexlRender_MediaAlloc(uint32_t size);
+void VexlRender_MediaFree(void* block);

@@ -19,6 +19,12 @@
 #include "source/utilities/input/pcdevice.h"
 #include "source/utilities/render_util/rendercapabilities.h"
 #include "vexl/rendercontext.h"
+#include "cmn/dosk/doskbase.h"
+#include "cmn/tarn/print.h"
+#include "port/fs/path.h"
+#include "source/utilities/file/textureconversion.h"
+#include "tools/datakit/lib/io.h"
+#include "tools/datakit/lib/mad.h"
 
 namespace {
 
@@ -26,8 +32,8 @@ namespace {
 // What one view's passes call, in order (the skid view's near offset is 0.1, noted as 1).
 const std::vector<std::string> kViewTrace = {
     "Startup 5", "SSCameraDirector::ApplyToViewPort 0", "Setup2 5", "Track 5", "StreamerLogic_UpdateFog",
-    "FogSystem::SetEnabled 1", "FogSystem::Apply 1", "Streamer::Render", "Skids 5", "SSCameraDirector::ApplyToViewPort 1",
-    "SkidSystem::Draw", "GOBS 5", "GOBManager::Draw 0", "Cars 5", "AI::System::RenderCars", "FogSystem::SetEnabled 0",
+    "FogSystem::TurnOn 0", "FogSystem::Apply 1", "Streamer::Render", "Skids 5", "SSCameraDirector::ApplyToViewPort 1",
+    "SkidSystem::Render", "GOBS 5", "GOBManager::Draw 0", "Cars 5", "AI::System::RenderCars", "FogSystem::TurnOff 0",
     "ParticlesAndAlpha 5", "Streamer::RenderGlows", "AI::System::RenderCarsAlpha", "CarParticles_Draw",
     "ParticleSystem::Prepare", "ParticleSystem::Sort", "ParticleSystem::ResetRender 0", "Debug 5",
     "AI::System::DebugDraw", "SimDebug_Draw 0", "PageFlip 5", "2DView 5", "CarParticles_DrawOverlays",
@@ -47,7 +53,7 @@ protected:
         CallTrace_SetHook([this](const char* name, int argument) {
             std::string n = name;
             // Notes that carry the view keep it; the others keep their argument.
-            bool perView = n == "StreamerLogic_UpdateFog" || n == "Streamer::Render" || n == "SkidSystem::Draw" ||
+            bool perView = n == "StreamerLogic_UpdateFog" || n == "Streamer::Render" || n == "SkidSystem::Render" ||
                            n == "AI::System::RenderCars" || n == "AI::System::RenderCarsAlpha" || n == "Streamer::RenderGlows" ||
                            n == "CarParticles_Draw" || n == "ParticleSystem::Prepare" || n == "ParticleSystem::Sort" ||
                            n == "AI::System::DebugDraw" || n == "CarParticles_DrawOverlays";
@@ -207,6 +213,87 @@ TEST_F(VexlRenderTest, SurfaceCopies) {
     copy->UnlockRect();
     copy->Release();
     source->Release();
+}
+
+}  // namespace
+
+namespace {
+
+// Full-screen movies from a datakit movie file, on the started graphics.
+class MovieTest : public PlatformEnv {
+protected:
+    void SetUp() override {
+        PlatformEnv::SetUp();
+        Start();
+        ASSERT_EQ(GetInitError(), 0);
+        const std::string folder = Fs_Root() + "/c/movietest";
+        Fs_MakeDirs(folder);
+        datakit::MadMovie m;
+        m.fps = 30.0;
+        for (int i = 0; i < 40; ++i) m.frames.push_back(datakit::MadFlatPicture(32, 16, 16 + 5 * i, 128, 128));
+        datakit::Bytes bytes;
+        std::string error;
+        ASSERT_TRUE(datakit::MadBuild(m, &bytes, &error)) << error;
+        ASSERT_TRUE(datakit::WriteFile(folder + "/demo.mad", bytes, &error)) << error;
+        PCDevice_SetKeyState(kKey, false);
+        D3D8Rec::Reset();
+        D3D8Rec::Enable(true);
+        // The platform's messages (the streamer's, from its file thread) are kept, not fatal.
+        mHook = SYS_printhook;
+        SYS_printhook = [](const char*, const char* text) { Messages() += text; };
+        Messages().clear();
+    }
+    void TearDown() override {
+        SYS_printhook = mHook;
+        D3D8Rec::Enable(false);
+        PCDevice_SetKeyState(kKey, false);
+        PlatformEnv::TearDown();
+    }
+    static size_t Presents() { return D3D8Rec::Count("Present"); }
+    static std::string& Messages() {
+        static std::string m;
+        return m;
+    }
+    SYS_PRINTHOOK mHook = nullptr;
+    static constexpr const char* kPath = "c:\\movietest\\demo.mad";
+    static constexpr int kKey = 57;
+};
+
+TEST_F(MovieTest, PlaysToTheEndAndLeavesNothingBehind) {
+    VexlRender_RequestMovieSkip();  // forgotten: the request is cleared when the movie starts
+    VexlRender_PlayMovie(kPath, 1, 1);
+    // 40 frames at 30 per second, a present every 16 ms: about 80 presents, and well past 62.
+    EXPECT_GT(Presents(), 70u);
+    EXPECT_EQ(DOSK::g_dosk_sys.MemClass, 0u);
+}
+
+TEST_F(MovieTest, InputSkipsFromThe62ndFrameOnAndOnlyWhenAllowed) {
+    PCDevice_SetKeyState(kKey, true);
+    VexlRender_PlayMovie(kPath, 1, 1);
+    EXPECT_EQ(Presents(), 62u);
+    D3D8Rec::Reset();
+    VexlRender_PlayMovie(kPath, 0, 1);
+    EXPECT_GT(Presents(), 70u);
+}
+
+TEST_F(MovieTest, NothingPlaysWithNomovieOrOnSmallTexturesOrWithoutAFile) {
+    ArgManager::SetFlag(ARG_NOMOVIE, 1);
+    VexlRender_PlayMovie(kPath, 1, 1);
+    EXPECT_EQ(Presents(), 0u);
+    ArgManager::SetFlag(ARG_NOMOVIE, 0);
+
+    VexlRender_PlayMovie("c:\\movietest\\missing.mad", 1, 1);
+    EXPECT_EQ(Presents(), 0u);
+    EXPECT_NE(Messages().find("unable to open file"), std::string::npos);
+    EXPECT_EQ(DOSK::g_dosk_sys.MemClass, 0u);
+
+    const uint32_t width = gTextureConversion.mMaxTextureWidth, state = gTextureConversion.mState;
+    gTextureConversion.mState = 0;
+    gTextureConversion.mMaxTextureWidth = 512;
+    VexlRender_PlayMovie(kPath, 1, 1);
+    EXPECT_EQ(Presents(), 0u);
+    gTextureConversion.mMaxTextureWidth = width;
+    gTextureConversion.mState = state;
 }
 
 }  // namespace

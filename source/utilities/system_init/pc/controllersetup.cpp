@@ -144,15 +144,8 @@ bool initProfile() {
     Controllers::Default::load();
     PlayerSetup* setup = gameRules() ? gameRules()->GetPlayerSetup(0) : nullptr;
     if (!setup) return true;
-    ControllerSettings* settings = setup->GetControllerSettings();
     DEBUGPRINTF("minimc::initProfile(): reading stored driver controller assignments\n");
-    for (PlayerDeviceEntry& d : setup->mDevices) {
-        d.mFirst = -1;
-        std::memset(d.mRest, 0, sizeof(d.mRest));
-    }
-    MapChoice choice = chooseMap();
-    Controllers::ControllerList::Get()->CopyTo(setup->GetControllerAssignments());
-    if (choice.map) applyMap(choice, settings);
+    Controllers::ApplyDefaults(setup);
     DEBUGPRINTF("done.\n");
     return true;
 }
@@ -173,3 +166,16 @@ bool initControllers() {
 }
 
 }  // namespace minimc
+
+void Controllers::ApplyDefaults(PlayerSetup* setup) {
+    if (!setup) return;
+    Controllers::Definitions::Get();
+    Controllers::Default::load();
+    for (PlayerDeviceEntry& d : setup->mDevices) {
+        d.mFirst = -1;
+        std::memset(d.mRest, 0, sizeof(d.mRest));
+    }
+    MapChoice choice = chooseMap();
+    Controllers::ControllerList::Get()->CopyTo(setup->GetControllerAssignments());
+    if (choice.map) applyMap(choice, setup->GetControllerSettings());
+}

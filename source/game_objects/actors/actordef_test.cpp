@@ -1,0 +1,279 @@
+#include "source/game_objects/actors/actordef.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cmn/vexl/anim/memorypool.h"
+#include "source/game_objects/actors/characteractor.h"
+#include "source/game_objects/actors/charactertable.h"
+#include "source/game_objects/actors/rawanimtable.h"
+#include "source/sim/gob_manager/levelmanager.h"
+#include "source/sim/gob_manager/leveltestkit_test.h"
+#include "source/sim/simulation/simulation.h"
+#include "source/utilities/animation/charactersystem.h"
+#include "source/utilities/animation/skeletonsystem.h"
+#include "source/utilities/debug/ssassert.h"
+#include "tools/datakit/lib/characterart.h"
+
+namespace {
+
+class ActorDefTest : public leveltest::LevelTest {
+protected:
+    void SetUp() override {
+        LevelTest::SetUp();
+        std::snprintf(systemManager()->GetPathSystem()->mFolders[3], PathSystem::kPathSize, "ACTORS\\");
+        std::string error;
+        for (const char* figure : {"Cop", "BipedA"})
+            ASSERT_TRUE(datakit::WriteCharacterArt(Host("ACTORS"), figure, {"Model1", "Model2"}, &error)) << error;
+        ASSERT_TRUE(datakit::WriteActorDef(Host("ACTORS"), "cop",
+                                           {{"actorName", "Cop"}, {"modelNumber", "2"}, {"textureNumber", "1"}, {"fps", "30"}},
+                                           &error))
+            << error;
+        skeletonSystem()->SystemInit();
+        SimClock::Get().Reset();
+        gAssertExpression = nullptr;
+    }
+    void TearDown() override {
+        characterSystem()->LevelDeInit();
+        LevelTest::TearDown();
+    }
+    CharacterActor* NewActor() {
+        CharacterActor* a = new ("test actor", CLASS_CHARACTER) CharacterActor;
+        actors.push_back(a);
+        return a;
+    }
+    void DeleteActors() {
+        for (CharacterActor* a : actors) delete a;
+        actors.clear();
+    }
+    std::vector<CharacterActor*> actors;
+};
+
+TEST_F(ActorDefTest, ArrestAndFrontEndFiguresLoadTheirDefinitions) {
+    const float position[3] = {1, 2, 3}, facing[3] = {0, 0, 1};
+    CharacterActor* a = NewActor();
+    a->AllocateChannels("arrest channels", 3, CLASS_CHARACTER);
+    LoadArrestActor(a, "cop", 10101, position, facing, "abs");
+    EXPECT_EQ(a->GetId(), CharacterActor::kSequenceId);
+    EXPECT_EQ(a->GetActiveRadius(), 10000.0f);
+    EXPECT_EQ(a->GetMotionMode(), CharacterActor::kMotionAbsolute);
+    EXPECT_FLOAT_EQ(a->GetAnimRate(), 0.5f);
+    EXPECT_EQ(a->GetCurrentAnimation(), 10101);
+    ASSERT_NE(a->GetGeometry(), nullptr);
+    EXPECT_STREQ(a->GetGeometry()->GetModelName(), "Model2");
+
+    CharacterActor* d = NewActor();
+    d->AllocateChannels("arrest channels", 3, CLASS_CHARACTER);
+    LoadArrestActor(d, "cop", 10101, position, facing, "Delta");
+    EXPECT_EQ(d->GetMotionMode(), CharacterActor::kMotionDelta);
+
+    CharacterActor* fe = NewActor();
+    LoadFrontEndActor(fe, "cop", 10101, position, facing, "D");
+    EXPECT_TRUE(fe->IsFrozen());
+    EXPECT_TRUE(fe->IsActive());
+    EXPECT_FALSE(fe->IsPaused());
+    EXPECT_EQ(fe->GetActiveRadius(), 50.0f);
+    EXPECT_FLOAT_EQ(fe->GetAnimRate(), 10.0f / 60.0f);
+    EXPECT_EQ(gAssertExpression, nullptr);
+
+    CharacterActor* missing = NewActor();
+    LoadFrontEndActor(missing, "nobody", 10101, position, facing, "D");
+    EXPECT_NE(gAssertExpression, nullptr);
+    EXPECT_FALSE(missing->HasAnimTable());
+    EXPECT_EQ(missing->GetGeometry(), nullptr);
+    DeleteActors();
+}
+
+TEST_F(ActorDefTest, TypesChooseModeAnimationAndStart) {
+    struct Case {
+        int type;
+        int mode;
+        int first;
+        bool paused;
+    } cases[] = {{1004, 1, 10101, false}, {1006, 4, 10402, false}, {10, 2, 90903, false},
+                 {11, 4, 90903, false},   {20, 2, 90903, true},    {21, 4, 90903, true}};
+    for (const Case& c : cases) {
+        CharacterActor* a = NewActor();
+        a->AllocateChannels("level channels", 3, CLASS_CHARACTER);
+        SetupByType(a, c.type, "Cop", "Model1", "Tex1.fsh", 90903);
+        EXPECT_EQ(a->GetMotionMode(), c.mode) << c.type;
+        EXPECT_EQ(a->GetCurrentAnimation(), c.first) << c.type;
+        EXPECT_EQ(a->IsPaused(), c.paused) << c.type;
+        EXPECT_STREQ(a->GetAnimTable()->GetName(), "Cop") << c.type;
+    }
+    // Outside the table: the stand-in figure whatever the names.
+    CharacterActor* other = NewActor();
+    other->AllocateChannels("level channels", 3, CLASS_CHARACTER);
+    SetupByType(other, 4711, "Cop", "Model2", "Tex1.fsh", 0);
+    EXPECT_STREQ(other->GetAnimTable()->GetName(), "BipedA");
+    EXPECT_STREQ(other->GetGeometry()->GetModelName(), "Model1");
+
+    // Types 20 and 21 hold their last frame when they wrap.
+    CharacterActor* hold = NewActor();
+    hold->AllocateChannels("level channels", 3, CLASS_CHARACTER);
+    SetupByType(hold, 20, "Cop", "Model1", "Tex1.fsh", 90903);
+    hold->SetActive(true);
+    hold->SetAnimRate(1.0f);
+    hold->SetAnimation(90903, 0.0f);
+    hold->Resume();
+    for (int i = 0; i < 21; ++i) SimClock::Get().Tick();
+    hold->Update();
+    EXPECT_TRUE(hold->IsPaused());
+    EXPECT_EQ(hold->GetChannelTime(0), hold->GetChannelLength(0));
+    EXPECT_EQ(gAssertExpression, nullptr) << gAssertExpression;
+    DeleteActors();
+}
+
+TEST_F(ActorDefTest, FiguresReactToTheCarBySpeedAndFleeAwayFromIt) {
+    const float rest[3] = {0, 0, 0}, fast[3] = {24, 5, 32};
+    EXPECT_FLOAT_EQ(ActorReactionRadius(rest), 3.75f);
+    EXPECT_FLOAT_EQ(ActorReactionRadius(fast), 15.0f);
+
+    CharacterActor* a = NewActor();
+    const float position[3] = {0, 0, 0}, facing[3] = {0, 0, 1};
+    a->SetPosition(position);
+    a->SetDirection(facing);
+    float out[3];
+    // At rest: the facing reversed in simulation coordinates (0, 0, 1), turned round when that
+    // points at the car.
+    const float ahead[3] = {0, 0, -5};
+    ActorFleeDirection(a, rest, ahead, out);
+    EXPECT_FLOAT_EQ(out[0], 0.0f);
+    EXPECT_FLOAT_EQ(out[2], 1.0f);
+    const float behind[3] = {0, 0, 5};
+    ActorFleeDirection(a, rest, behind, out);
+    EXPECT_FLOAT_EQ(out[2], -1.0f);
+    // Moving along x: across the car's path, reversed when it points at the car.
+    const float alongX[3] = {10, 0, 0}, carLeft[3] = {0, 0, 5};
+    ActorFleeDirection(a, alongX, carLeft, out);
+    EXPECT_FLOAT_EQ(out[0], 0.0f);
+    EXPECT_FLOAT_EQ(out[2], -1.0f);
+    DeleteActors();
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<datakit::IniSection> Sequences(const std::vector<std::pair<std::string, std::string>>& header,
+                                           const std::vector<datakit::IniSection>& more) {
+    std::vector<datakit::IniSection> s = {{"header", header},
+                                          {"actor1", {{"actorName", "cop"}, {"animation", "10101"}}},
+                                          {"actor2", {{"actorName", "cop"}, {"animation", "10102"}}},
+                                          {"actor3", {{"actorName", "cop"}, {"animation", "90903"}}}};
+    s.insert(s.end(), more.begin(), more.end());
+    return s;
+}
+
+TEST_F(ActorDefTest, SequenceFilesPlaceTheirActorsInTheirSequences) {
+    CharacterSystem* system = characterSystem();
+    std::string error;
+    const std::vector<std::pair<std::string, std::string>> header = {
+        {"numActors", "3"}, {"X", "1"}, {"Z", "2"}, {"offsetType", "absolute"}, {"numSequences", "0"}};
+    ASSERT_TRUE(datakit::WriteArrestSequences(Host("ACTORS"), Sequences(header, {}), &error)) << error;
+    gSimRandomOkay = true;  // the cop dispatcher calls it inside a simulation step
+    system->LoadArrestActors();
+    ASSERT_EQ(system->NumActors(), 3);
+    EXPECT_EQ(system->GetNumSequences(), 1);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(system->IsInSequence(i)) << i;
+        EXPECT_FALSE(system->GetActor(i)->IsLooping()) << i;
+        EXPECT_EQ(system->GetActor(i)->GetMotionMode(), CharacterActor::kMotionAbsolute);
+    }
+    EXPECT_EQ(system->GetActor(1)->GetCurrentAnimation(), 10102);
+    EXPECT_EQ(gAssertExpression, nullptr) << gAssertExpression;
+    system->FreeSequences();
+    system->RemoveAllActors();
+
+    // Two sequences: the second is the one played; ids count from 0; a bad id and an empty
+    // sequence are reported and written nowhere.
+    auto two = header;
+    two.back().second = "2";
+    ASSERT_TRUE(datakit::WriteArrestSequences(
+        Host("ACTORS"),
+        Sequences(two, {{"sequence1", {{"numActors", "0"}}},
+                        {"sequence2", {{"numActors", "3"}, {"actorId1", "0"}, {"actorId2", "2"}, {"actorId3", "3"}}}}),
+        &error));
+    system->LoadArrestActors();
+    EXPECT_EQ(system->GetNumSequences(), 2);
+    EXPECT_EQ(system->GetCurrentSequence(), 1);
+    EXPECT_TRUE(system->IsInSequence(0));
+    EXPECT_FALSE(system->IsInSequence(1));
+    EXPECT_TRUE(system->IsInSequence(2));
+    EXPECT_NE(gAssertExpression, nullptr);
+    gAssertExpression = nullptr;
+    system->FreeSequences();
+    system->RemoveAllActors();
+    gSimRandomOkay = false;
+}
+
+TEST_F(ActorDefTest, ASequenceNeedsAnArrestLocatorOfTheLevelAndNoOtherPlaying) {
+    CharacterSystem* system = characterSystem();
+    system->PlayArrestSequence(0, nullptr, 0);  // this level has no arrest locator
+    EXPECT_NE(gAssertExpression, nullptr);
+    EXPECT_FALSE(system->IsSequencePlaying());
+    EXPECT_EQ(system->NumActors(), 0);
+    gAssertExpression = nullptr;
+    system->SetSequencePlaying(true);
+    system->PlayArrestSequence(0, nullptr, 0);
+    EXPECT_STREQ(gAssertExpression, "!m_bPlaying");
+    system->SetSequencePlaying(false);
+}
+
+}  // namespace
+
+namespace {
+
+int gStops = 0;
+int32_t gStopArgument = 0;
+
+TEST_F(ActorDefTest, ASequencePlaysAtTheLocatorUntilItsOneShotEnds) {
+    datakit::LevelSection level;
+    datakit::LevelLocatorRec arrest;
+    arrest.position[0] = 10;
+    arrest.position[2] = 20;
+    level.locators[2].push_back(arrest);
+    WriteLevelDat(datakit::GobSection(), level);
+    levelManager()->LevelInit();
+    std::string error;
+    ASSERT_TRUE(datakit::WriteArrestSequences(
+        Host("ACTORS"),
+        Sequences({{"numActors", "3"}, {"offsetType", "delta"}, {"numSequences", "2"}},
+                  {{"sequence1", {{"numActors", "1"}, {"actorId1", "0"}}},
+                   {"sequence2", {{"numActors", "2"}, {"actorId1", "1"}, {"actorId2", "2"}}}}),
+        &error));
+    CharacterSystem* system = characterSystem();
+    gSimRandomOkay = true;
+    gStops = 0;
+    system->PlayArrestSequence(0, [](int32_t argument) { ++gStops, gStopArgument = argument; }, 77);
+    gSimRandomOkay = false;
+    EXPECT_EQ(gAssertExpression, nullptr) << gAssertExpression;
+    ASSERT_TRUE(system->IsSequencePlaying());
+    ASSERT_EQ(system->NumActors(), 3);
+    const LevelLocator* at = levelManager()->GetLocator(locatorTypeArrest, 0);
+    // Only [sequence2]'s actors are placed and resumed.
+    EXPECT_TRUE(system->GetActor(0)->IsPaused());
+    for (int i : {1, 2}) {
+        CharacterActor* a = system->GetActor(i);
+        EXPECT_FALSE(a->IsPaused()) << i;
+        float p[3], d[3];
+        a->GetAnimatedPosition(p);
+        a->GetDirection(d);
+        EXPECT_FLOAT_EQ(p[0], at->position[0]);
+        EXPECT_FLOAT_EQ(p[2], -at->position[2]);
+        EXPECT_FLOAT_EQ(d[2], -1.0f);
+    }
+    // The one-shot of 20 frames at 30 frames a second ends after 41 ticks; the stop runs once.
+    for (int i = 0; i < 45; ++i) SimClock::Get().Tick();
+    system->UpdateActors();
+    EXPECT_FALSE(system->IsSequencePlaying());
+    EXPECT_EQ(system->NumActors(), 0);
+    EXPECT_EQ(gStops, 1);
+    EXPECT_EQ(gStopArgument, 77);
+    system->UpdateActors();
+    EXPECT_EQ(gStops, 1);
+    levelManager()->LevelDeInit();
+}
+
+}  // namespace

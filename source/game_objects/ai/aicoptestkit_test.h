@@ -1,0 +1,73 @@
+// Test support for the police: cops and perps placed by hand, and the bust tuning.
+#pragma once
+
+#include "source/game_objects/ai/aicartestkit_test.h"
+#include "source/game_objects/ai/aichase.h"
+#include "source/game_objects/ai/aicop.h"
+#include "source/game_objects/ai/aicopdispatcher.h"
+#include "source/game_objects/ai/aiglobals.h"
+#include "source/game_objects/ai/aiplayercop.h"
+#include "source/game_objects/ai/aisystem.h"
+#include "source/game_objects/ai/aiunits.h"
+#include "source/game_objects/car/car.h"
+#include "source/utilities/system_init/systemmanager.h"
+
+namespace aitest {
+
+// A computer cop standing where the test puts it.
+struct PlacedCop : AI::AICop {
+    PlacedCop() : AICop(nullptr) {}
+    const float* getPosition() const override { return at; }
+    void update() override {}
+    float at[3] = {};
+};
+
+// A player's cop car standing where the test puts it.
+struct PlacedPlayerCop : AI::AIPlayerCop {
+    PlacedPlayerCop() : AIPlayerCop(nullptr) {}
+    const float* getPosition() const override { return at; }
+    void update() override {}
+    float at[3] = {};
+};
+
+// A racer of the given kind, chaseable, standing where the test puts it; its speed is the car
+// base's local velocity.
+struct PlacedRacer : IdleDriver {
+    const float* getPosition() const override { return at; }
+    bool isChaseable() const override { return chaseable && !const_cast<PlacedRacer*>(this)->getChase(); }
+    void setSpeed(float metresPerSecond) { setLocalVelocity(0.0f, 0.0f, metresPerSecond); }
+    float at[3] = {};
+    bool chaseable = true;
+};
+
+// The systems running, with clean police tuning and chases.
+class PoliceTest : public SystemsTest {
+protected:
+    explicit PoliceTest(const char* folder) : SystemsTest(folder) {}
+    void SetUp() override {
+        SystemsTest::SetUp();
+        AI::CopDispatcher::ResetChaseDefs();
+        AI::CopDispatcher* d = AI::CopDispatcher::instance();
+        d->LevelDeInit();
+        d->levelReset();
+        d->setRoadblockChase(nullptr);
+        AI::gNoLocalCop = true;
+        gSimRandomOkay = true;  // as inside a simulation step
+        Ticks(10);  // tick 0 means "never" to several clocks
+    }
+    void TearDown() override {
+        AI::CopDispatcher* d = AI::CopDispatcher::instance();
+        d->resetChases();
+        d->LevelDeInit();
+        AI::CopDispatcher::ResetChaseDefs();
+        gSimRandomOkay = false;
+        SystemsTest::TearDown();
+    }
+    void Tune(AI::RaceTuneId id, float value) { aiSystem()->getRaceTune().values[id].f = value; }
+    void UpdateList() {
+        AI::Entity::ms_list->update();
+        AI::Entity::ms_list->update();
+    }
+};
+
+}  // namespace aitest

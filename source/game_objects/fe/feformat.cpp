@@ -1,0 +1,95 @@
+#include "source/game_objects/fe/feformat.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "libs/plexa/include/gui/guistr.h"
+#include "source/sim/race/gamerules.h"
+#include "source/utilities/system_init/systemmanager.h"
+#include "source/utilities/text/textsys.h"
+
+namespace {
+
+struct Separators {
+    const char* minutes;
+    const char* seconds;
+};
+
+Separators SeparatorsOf(int language) {
+    switch (language) {
+    case 1: return {"'", "\""};
+    case 2:
+    case 4:
+    case 5:
+    case 6: return {":", ":"};
+    case 3: return {"'.", "\"."};
+    default: return {":", "."};
+    }
+}
+
+// Rounds up at the next digit when the one after the kept digits is 5 or more.
+float RoundAt(float value, float scale, float half) {
+    const float scaled = value * scale;
+    return scaled - std::floor(scaled) >= 0.5f ? value + half : value;
+}
+
+}  // namespace
+
+float FE_RoundToDigits(float value, int format) {
+    switch (format) {
+    case 1: return value - std::floor(value) >= 0.5f ? std::floor(value) + 1.0f : std::floor(value);
+    case 2: return RoundAt(value, 10.0f, 0.05f);
+    case 3: return RoundAt(value, 100.0f, 0.005f);
+    case 4: return RoundAt(value, 1000.0f, 0.0005f);
+    default: return value;
+    }
+}
+
+GUIStr* FE_FormatSeconds(GUIStr* out, float seconds, float limit, int format, char* buffer) {
+    GameRules* rules = systemManager() ? gameRules() : nullptr;
+    const Separators sep = SeparatorsOf(rules ? rules->GetData(kLanguage) : 0);
+    const float v = FE_RoundToDigits(seconds, format);
+    char text[64];
+    if (v < limit) {
+        const int m = int(v / 60.0f);
+        const int s = int(v - 60.0f * float(m));
+        const float frac = v - float(60 * m + s);
+        const int t1 = int(frac * 10.0f), t2 = int(frac * 100.0f), t3 = int(frac * 1000.0f);
+        switch (format) {
+        case 0: std::snprintf(text, sizeof text, "%d%s00", m, sep.minutes); break;
+        case 1: std::snprintf(text, sizeof text, "%d%s%02d%s00", m, sep.minutes, std::abs(s), sep.seconds); break;
+        case 2: std::snprintf(text, sizeof text, "%d%s%01d", s, sep.seconds, std::abs(t1)); break;
+        case 3:
+            std::snprintf(text, sizeof text, "%d%s%02d%s%02d", m, sep.minutes, std::abs(s), sep.seconds, std::abs(t2));
+            break;
+        default:
+            std::snprintf(text, sizeof text, "%2d%s%02d%s%03d", m, sep.minutes, std::abs(s), sep.seconds, std::abs(t3));
+            break;
+        }
+    } else {
+        switch (format) {
+        case 0: std::snprintf(text, sizeof text, "?%s00", sep.minutes); break;
+        case 1: std::snprintf(text, sizeof text, "?%s??%s00", sep.minutes, sep.seconds); break;
+        case 2: std::snprintf(text, sizeof text, "??%s?", sep.seconds); break;
+        case 3: std::snprintf(text, sizeof text, "?%s??%s??", sep.minutes, sep.seconds); break;
+        default: std::snprintf(text, sizeof text, "??%s??%s???", sep.minutes, sep.seconds); break;
+        }
+    }
+    if (buffer) std::snprintf(buffer, 32, "%s", text);
+    if (out) *out = text;
+    return out;
+}
+
+GUIStr* FE_FormatRaceTime(GUIStr* out, float ticks, float limit, int format, char* buffer) {
+    return FE_FormatSeconds(out, ticks / 60.0f, limit, format, buffer);
+}
+
+GUIStr* FE_FormatInt(GUIStr* out, int value) {
+    if (!out) return out;
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", value);
+    *out = text;
+    if (TextSys_IsUnicode()) out->MakeWide();
+    return out;
+}

@@ -1,0 +1,571 @@
+#include "source/sim/race/checkpointlogic.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "source/game_objects/ai/airacerbase.h"
+#include "source/game_objects/ai/aisystem.h"
+#include "source/game_objects/car/car.h"
+#include "source/game_objects/common/newton.h"
+#include "source/game_objects/prop/boom.h"
+#include "source/game_objects/ui/hud.h"
+#include "source/sim/gob_manager/gobdefs.h"
+#include "source/sim/gob_manager/gobmanager.h"
+#include "source/sim/gob_manager/levelmanager.h"
+#include "source/sim/network/client.h"
+#include "source/sim/network/netgame.h"
+#include "source/sim/network/server.h"
+#include "source/sim/race/carrecordtracking.h"
+#include "source/sim/race/gamerules.h"
+#include "source/sim/race/race.h"
+#include "source/sim/race/racemanager.h"
+#include "source/sim/simulation/simulation.h"
+#include "source/utilities/ai_path/ainetwork.h"
+#include "source/utilities/audio/audioclc.h"
+#include "source/utilities/debug/calltrace.h"
+#include "source/utilities/debug/ssassert.h"
+#include "source/utilities/system_init/argmanager.h"
+#include "source/utilities/system_init/systemmanager.h"
+
+namespace {
+
+enum { kMinimumTicks = 1800, kNoTimeOutTicks = 600, kNoTimeOutAdd = 3600 };
+
+// One set per process, shared by the race's checkpoint logic.
+struct CheckpointState {
+    int32_t deadline = 0;
+    int32_t next = 0;
+    int32_t previous = 0;
+    int32_t lastLogged = 0;
+    int32_t lapCounter = 0;
+    uint32_t flags = 0;
+    int32_t timeOutEnd = 0;
+    int32_t nextOf[CheckPointLogic::kMaxCheckpoints] = {};
+    float routeDistance[CheckPointLogic::kMaxCheckpoints] = {};
+    int32_t count = 0;
+    int32_t baseTime = 60;
+    int32_t difficulty = 2;
+    int32_t laps = 0;
+    int32_t bannerState = 0;
+    Vec3 bannerPosition;
+    uint8_t finishRecorded = 0;
+    uint8_t trapInside = 0;
+    float trapLowest = 1000.0f;
+    float trapLast = -1.0f;
+    int32_t traps[CheckPointLogic::kMaxSpeedTraps][2] = {};
+    int32_t numTraps = 0;
+};
+CheckpointState gState;
+
+bool ValidNumber(int n) { return (n >= 0 && n < CheckPointLogic::kMaxCheckpoints) || n == CheckPointLogic::kFinish; }
+
+bool ControlOn() {
+    GameRules* rules = gameRules();
+    return rules && rules->GetData(kCheckPointControl) != 0;
+}
+bool InNetGame() {
+    NetGame* net = netgame();
+    return net && net->IsActive();
+}
+bool IsServer() {
+    Server* s = server();
+    return s && s->IsRunning();
+}
+bool IsClient() { return InNetGame() && !IsServer(); }
+
+Race* CurrentRace() {
+    RaceManager* races = raceManager();
+    return races ? races->GetRace() : nullptr;
+}
+int RaceTicks() { return SimClock::Get().GetRaceTicks(); }
+float Seconds(int ticks) { return float(ticks) / float(kSimTicksPerSecond); }
+
+AI::RacerBase* Participant(int car) { return AI::System::findCarBase(aiSystem(), car); }
+
+void Chime() {
+    CallTrace_Note("CheckPointLogic::Chime", CheckPointLogic::kChimeSound);
+    AudioClc_PlaySound(CheckPointLogic::kChimeSound, 3, 64, 127, 0, 0);
+}
+
+void Put16(uint8_t* at, uint32_t v) {
+    at[0] = uint8_t(v);
+    at[1] = uint8_t(v >> 8);
+}
+void Put32(uint8_t* at, uint32_t v) {
+    Put16(at, v);
+    Put16(at + 2, v >> 16);
+}
+uint32_t Get16(const uint8_t* at) { return uint32_t(at[0]) | uint32_t(at[1]) << 8; }
+uint32_t Get32(const uint8_t* at) { return Get16(at) | Get16(at + 2) << 16; }
+
+// Own race ticks less the sender's, kept within 0 .. own race ticks.
+int TickDelta(uint32_t theirs) {
+    const int own = RaceTicks();
+    int64_t delta = int64_t(own) - int64_t(int32_t(theirs));
+    if (delta < 0) delta = 0;
+    if (delta > own) delta = own;
+    return int(delta);
+}
+
+// The first boom of the level whose checkpoint number is 0: the start banner.
+Boom* FindBanner() {
+    if (!gGOBDatabase) return nullptr;
+    for (int i = 0; i < gGOBDatabase->NumBooms(); ++i) {
+        Boom* boom = gGOBDatabase->GetBoom(i);
+        const char* name = boom ? boom->GetTriggerName() : nullptr;
+        if (!name || std::strncmp(name, "Check", 5) != 0) continue;
+        const GOBInstance* inst = boom->GetInstance();
+        if (inst && inst->gob && inst->gob->render && inst->gob->render->checkpoint == 0) return boom;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+CheckPointLogic::CheckPointLogic()
+    : m_splitStartTime(-1.0f),
+      m_iCurrentSplitIx(0),
+      m_splitLap(0),
+      m_word4(0),
+      m_recordTime(0.0f),
+      m_newSplit(0),
+      m_timerRunning(0),
+      m_splitsBeyondThird(0) {
+    std::memset(m_splitTimes, 0, sizeof m_splitTimes);
+    std::memset(m_recordSplitTimes, 0, sizeof m_recordSplitTimes);
+}
+
+// ---- the countdown --------------------------------------------------------------------------
+
+int CheckPointLogic::GetTimeRemaining() {
+    const int left = gState.deadline - RaceTicks();
+    return left > 0 ? left : 0;
+}
+
+void CheckPointLogic::SetTimeFromNow(int seconds) { gState.deadline = RaceTicks() + (seconds + 1) * kSimTicksPerSecond; }
+
+void CheckPointLogic::AddTime(int ticks) { gState.deadline += ticks; }
+
+void CheckPointLogic::EnsureMinimumTime() {
+    if (GetTimeRemaining() < kMinimumTicks) SetTimeFromNow(30);
+}
+
+bool CheckPointLogic::IsTimedOut() { return (gState.flags & kFlagTimeOut) != 0; }
+
+bool CheckPointLogic::Update() {
+    if (!ControlOn()) return (gState.flags & kFlagEndOfGame) != 0;
+    if ((ArgManager::IsSet(ARG_NOTIMEOUT) || ArgManager::IsSet(ARG_EDITOBJS)) && GetTimeRemaining() < kNoTimeOutTicks)
+        AddTime(kNoTimeOutAdd);
+    Race* race = CurrentRace();
+    const bool running = race && race->GetRaceTicks() != 0.0f && !race->IsRaceOver() && !race->HasEndTick() &&
+                         !(gState.flags & kFlagEndOfGame);
+    if (running && !IsClient()) {
+        const int now = SimClock::Get().GetTicks();
+        if (!(gState.flags & kFlagTimeOut)) {
+            if (GetTimeRemaining() == 0) {
+                DebugPrintf("CheckPointLogic: Checkpoint timeout detected! Switched to \"timeout\" state.\n");
+                race->NotifyHumanCars(1);
+                gState.timeOutEnd = now + kTimeOutTicks;
+                gState.flags |= kFlagTimeOut;
+                UpdateClients(false);
+            }
+        } else if (!race->IsAnyHumanCarMoving()) {
+            DebugPrintf("CheckPointLogic: \"Speed = 0\" timeout triger. End game TRUE.\n");
+            gState.flags |= kFlagEndOfGame;
+            UpdateClients(false);
+        } else if (now >= gState.timeOutEnd) {
+            DebugPrintf("CheckPointLogic: Countdown timeout triger. End game TRUE.\n");
+            gState.flags |= kFlagEndOfGame;
+            UpdateClients(false);
+        }
+    }
+    if (m_splitStartTime < 0.0f) m_splitStartTime = 0.0f;
+    return (gState.flags & kFlagEndOfGame) != 0;
+}
+
+void CheckPointLogic::StartCountdown() {
+    GameRules* rules = gameRules();
+    if (!ControlOn()) return;
+    const int track = rules->GetData(kTrack);
+    gState.baseTime = track == 3 || track == 4 ? 70 : 60;
+    SetTimeFromNow(gState.baseTime);
+    gState.bannerState = 0;
+    gState.lastLogged = 0;
+    gState.flags = 0;
+    gState.previous = 0;
+    gState.lapCounter = 0;
+    gState.next = 1;
+    gState.laps = rules->GetData(kNumLaps);
+    gState.difficulty = ArgManager::IsSet(ARG_CHECKPOINTDIFF) ? std::atoi(ArgManager::GetValue(ARG_CHECKPOINTDIFF)) : 2;
+    // Each race records its own finish.
+    gState.finishRecorded = 0;
+    m_timerRunning = 1;
+}
+
+void CheckPointLogic::MeasureCheckpoints() {
+    if (gGOBDefs) {
+        const int n = gGOBDefs->GetNumCheckpoints();
+        gState.count = n < 0 ? 0 : n > kMaxCheckpoints ? int(kMaxCheckpoints) : n;
+    }
+    AI::System* ai = aiSystem();
+    AI::AINetwork* net = ai ? ai->getNetwork(0) : nullptr;
+    if (!gGOBDatabase || !net) return;
+    for (int i = 0; i < gGOBDatabase->NumBooms(); ++i) {
+        Boom* boom = gGOBDatabase->GetBoom(i);
+        SSASSERT(boom, "Parameter out of range!");
+        const char* name = boom ? boom->GetTriggerName() : nullptr;
+        if (!name || std::strncmp(name, "Check", 5) != 0) continue;
+        const GOBInstance* inst = boom->GetInstance();
+        const RenderInfo* render = inst && inst->gob ? inst->gob->render : nullptr;
+        if (!render) continue;
+        float position[3] = {boom->m_position[0], boom->m_position[1], -boom->m_position[2]};
+        int segment = -1;
+        const AI::Path* path = net->nearestPath(position, &segment);
+        float distance = 0.0f;
+        if (!path || !net->routeDistanceAt(path, segment, position, &distance)) continue;
+        const int number = render->checkpoint;
+        if (distance > -50000.0f && distance < 50000.0f && number >= 0 && number < kMaxCheckpoints) {
+            gState.routeDistance[number] = number == 0 ? 0.0f : distance;
+            gState.nextOf[number] = render->next;
+        }
+    }
+}
+
+// ---- checkpoints ----------------------------------------------------------------------------
+
+int CheckPointLogic::GetCheckpointTimeBonus(int cp) {
+    if (cp < 0 || cp >= kMaxCheckpoints) return 0;
+    const int n = gState.count;
+    int sum = 0;
+    for (int i = 0; i < n && i < kMaxCheckpoints; ++i) sum += gCheckpointTimes[i];
+    int d = gState.difficulty;
+    d = d < 0 ? 0 : d > 4 ? 4 : d;
+    const int allowance = gCheckpointDifficulty[d];
+    const float w = sum != 0 ? float(gCheckpointTimes[cp] * n) / float(sum) : 0.0f;
+    const int divisor = n * gState.laps - 1;
+    const int e = divisor != 0 ? (allowance - gState.baseTime + gCheckpointTimes[0]) / divisor : 0;
+    int bonus = gCheckpointTimes[cp] + int(float(e) * w);
+    if (cp == 1) {
+        Race* race = CurrentRace();
+        const RaceResults* r = race ? race->GetRaceResults(getFirstLocalHumanCarIndex()) : nullptr;
+        if (r && r->GetLap() == -1) bonus += 3;
+    }
+    return bonus;
+}
+
+void CheckPointLogic::CheckCar(Car_tObj* car) {
+    SSASSERT(car, "NULL pCarObj!");
+    if (!car || !ControlOn()) return;
+    const int cur = gState.next;
+    if (cur < 0 || cur > 126) {
+        if (cur == kFinish) FinishHandling();
+        return;
+    }
+    if (cur >= kMaxCheckpoints) return;  // no such checkpoint
+    SSASSERT(gCheckpointTimes[cur] >= 1, "Bounds error! Checkpoints not setup correctly.");
+    GameRules* rules = gameRules();
+    const int index = car->GetCarIndex();
+    const CarSlot* slot = rules ? rules->GetCarSlot(index) : nullptr;
+    if (!slot || !slot->mHuman || !SimClock::Get().IsRaceStarted()) return;
+    AI::RacerBase* racer = Participant(index);
+    SSASSERT(racer, "Race particpant NULL");
+    if (!racer) return;
+    const float D = racer->getRaceDistance();
+    // Only the leading human car passes checkpoints; ties lead.
+    for (int other = 0; other < kMaxCars; ++other) {
+        if (other == index || !rules->GetCarSlot(other)->mHuman) continue;
+        const AI::RacerBase* r = Participant(other);
+        if (r && r->getRaceDistance() > D) return;
+    }
+    const float N = racer->getDistanceLeft();
+    const float P = racer->getPrevDistanceLeft();
+    const float L = racer->getRouteLength();
+    if (float(gState.lapCounter + 1) * L - gState.routeDistance[cur] > D || racer->hasFinished()) return;
+    if (IsClient()) return;
+
+    const int next = gState.nextOf[cur];
+    gState.next = next;
+    gState.previous = cur;
+    if (cur == 0) ++gState.lapCounter;
+    if (IsServer()) {
+        if (cur == 0) DebugPrintf("CheckPointLogic: Checkpoint 0 detected (on server).\n");
+        DebugPrintf("CheckPointLogic: Checkpoint detected (on server).\n");
+        AwardCheckpoint(cur, next, GetCheckpointTimeBonus(cur) * kSimTicksPerSecond);
+        UpdateClients(true);
+    } else {
+        DebugPrintf("CheckPointLogic: Checkpoint detected (single player).\n");
+        const int bonus = ArgManager::IsSet(ARG_EDITOBJS) ? 30 : GetCheckpointTimeBonus(cur);
+        AwardCheckpoint(cur, next, bonus * kSimTicksPerSecond);
+    }
+
+    // The split ends where the car crossed, inside the last update.
+    Race* race = CurrentRace();
+    float t = race ? race->GetFinishTime(getFirstLocalHumanCarIndex()) : 0.0f;
+    if (cur > 0) {
+        if (P != N) t -= (gState.routeDistance[cur] - N) / (P - N);
+    } else {
+        const float beyond = L - N;
+        if (beyond + P != 0.0f) t -= beyond / (beyond + P);
+    }
+    RecordSplitTime(m_splitLap, t);
+    gState.previous = cur;
+    UpdateCheckpointModel();
+}
+
+void CheckPointLogic::FinishHandling() {
+    const int car = getFirstLocalHumanCarIndex();
+    const AI::RacerBase* racer = Participant(car);
+    if (!racer || !racer->hasFinished() || gState.finishRecorded) return;
+    Race* race = CurrentRace();
+    RecordSplitTime(m_splitLap, race ? race->GetFinishTime(car) : 0.0f);
+    gState.finishRecorded = 1;
+    CarRecordTracking* run = CarRecordTracking_CurrentRun();
+    if (run->GetAhead() && IsHumanOnFinalLap() && (gNumAICars == 0 || GameRules_GetGlobalFlag())) run->Write();
+    if (!InNetGame() || HUDView::GetLocalRacePosition() != 1) return;
+    uint8_t message[kServerMessageSize] = {MSG_CHECKPOINT_FINISH};
+    if (IsServer()) {
+        server()->SendToAll(message, kServerMessageSize, kSendFlags);
+        EnsureMinimumTime();
+    } else if (Client* c = client()) {
+        c->Send(message, kClientMessageSize);
+    }
+}
+
+void CheckPointLogic::AwardCheckpoint(int passed, int next, int ticks) {
+    const float left = Seconds(GetTimeRemaining());
+    DebugPrintf("CheckPointLogic: Current #%d, Last #%d, Next: %d. Time: %.2f, New: %.2f.\n", passed,
+                int(gState.lastLogged), next, left, left);
+    SSASSERT(!IsClient(), "Only server should call this!");
+    Race* race = CurrentRace();
+    if ((gState.flags & kFlagEndOfGame) || (race && race->HasEndTick())) {
+        DebugPrintf("CheckPointLogic: End game detected, Update() skiped.\n");
+        return;
+    }
+    RaceManager* races = raceManager();
+    if (gState.next == 0 && races && races->IsAnyHumanOnFinalLap()) gState.next = kFinish;
+    Chime();
+    AddTime(ticks);
+    if (gState.flags & kFlagTimeOut) {
+        DebugPrintf("CheckPointLogic: Timeout recovered at %.2f before endgame trigger.\n",
+                    Seconds(gState.timeOutEnd - SimClock::Get().GetTicks()));
+        if (race) race->NotifyHumanCars(0);
+        gState.flags &= ~uint32_t(kFlagTimeOut);
+    }
+    gState.lastLogged = gState.previous;
+}
+
+void CheckPointLogic::UpdateCheckpointModel() {
+    RaceManager* races = raceManager();
+    GameRules* rules = gameRules();
+    if (gState.bannerState == 0 && gState.previous != 0) SetCheckpointModelState(1);
+    if (gState.bannerState != 3 && races && races->IsAnyLocalHumanOnFinalLap()) SetCheckpointModelState(3);
+    if (gState.bannerState == 1 && gState.next != 0 && gState.previous != 0 && races && rules &&
+        races->GetCurrentLap(getFirstLocalHumanCarIndex()) == rules->GetLastLapIndex() - 1)
+        SetCheckpointModelState(2);
+}
+
+void CheckPointLogic::SetCheckpointModelState(int state) {
+    gState.bannerState = state;
+    if (!gGOBDatabase) return;  // no level loaded
+    Boom* banner = FindBanner();
+    SSASSERT(banner, "Model checkpoint #0 model not found!");
+    if (!banner) return;
+    gState.bannerPosition = Vec3(banner->m_position[0], banner->m_position[1], banner->m_position[2]);
+    const char* name = state == 3 ? gCheckpointModelNames[kModelFinish]
+                       : state == 1 || state == 2 ? gCheckpointModelNames[kModelCheckpoint0]
+                                                  : nullptr;
+    LevelManager* levels = levelManager();
+    if (name && std::strlen(name) > 1 && levels) levels->FindCheckpointRenderObject(&banner->m_model, name);
+}
+
+// ---- split times ----------------------------------------------------------------------------
+
+float CheckPointLogic::GetSplitTime(int lap, int ix) const {
+    SSASSERT(lap >= 0 && lap < MAX_SPLIT_LAPS, "iLap >=0 && iLap < MAX_SPLIT_LAPS");
+    SSASSERT(ix >= 0 && ix < TOTAL_SPLIT_TIMES, "iSplitIx >=0 && iSplitIx < TOTAL_SPLIT_TIMES");
+    if (lap < 0 || lap >= MAX_SPLIT_LAPS || ix < 0 || ix >= TOTAL_SPLIT_TIMES) return 0.0f;
+    return m_splitTimes[lap][ix];
+}
+
+float CheckPointLogic::GetRecordSplitTime(int lap, int ix) const {
+    SSASSERT(lap >= 0 && lap < MAX_SPLIT_LAPS, "iLap >=0 && iLap < MAX_SPLIT_LAPS");
+    SSASSERT(ix >= 0 && ix < TOTAL_SPLIT_TIMES, "iSplitIx >=0 && iSplitIx < TOTAL_SPLIT_TIMES");
+    if (lap < 0 || lap >= MAX_SPLIT_LAPS || ix < 0 || ix >= TOTAL_SPLIT_TIMES) return 0.0f;
+    return m_recordSplitTimes[lap][ix];
+}
+
+void CheckPointLogic::SetRecordSplitTime(int lap, int ix, float value) {
+    SSASSERT(lap >= 0 && lap < MAX_SPLIT_LAPS, "iLap >=0 && iLap < MAX_SPLIT_LAPS");
+    SSASSERT(ix >= 0 && ix < TOTAL_SPLIT_TIMES, "iSplitIx >=0 && iSplitIx < TOTAL_SPLIT_TIMES");
+    if (lap < 0 || lap >= MAX_SPLIT_LAPS || ix < 0 || ix >= TOTAL_SPLIT_TIMES) return;
+    m_recordSplitTimes[lap][ix] = value;
+}
+
+float CheckPointLogic::SumSplitTimes() const {
+    float sum = 0.0f;
+    for (int lap = 0; lap <= m_splitLap && lap < MAX_SPLIT_LAPS; ++lap)
+        for (float t : m_splitTimes[lap]) sum += t;
+    return sum;
+}
+
+void CheckPointLogic::RecordSplitTime(int lap, float raceTicks) {
+    SSASSERT(m_iCurrentSplitIx < TOTAL_SPLIT_TIMES, "m_iCurrentSplitIx < TOTAL_SPLIT_TIMES");
+    // A lap with more checkpoints than split slots keeps the first 25.
+    if (m_iCurrentSplitIx < 0 || m_iCurrentSplitIx >= TOTAL_SPLIT_TIMES || lap < 0 || lap >= MAX_SPLIT_LAPS) return;
+    const float split = raceTicks - m_splitStartTime - SumSplitTimes();
+    m_splitTimes[lap][m_iCurrentSplitIx] = split;
+    DebugPrintf("split time : lap %d, ix %d, time = %2.2f\n", lap, int(m_iCurrentSplitIx), split);
+    m_newSplit = 1;
+    if (!IsHumanOnFinalLap()) {
+        ++m_iCurrentSplitIx;
+        if (m_iCurrentSplitIx >= 3) ++m_splitsBeyondThird;
+    }
+}
+
+// ---- the network ----------------------------------------------------------------------------
+
+void CheckPointLogic::BuildServerMessage(uint8_t out[kServerMessageSize]) {
+    SSASSERT(!IsClient(), "Only server should call this!");
+    std::memset(out, 0, kServerMessageSize);
+    out[0] = MSG_SERVER_CHECKPOINT;
+    Put32(out + 4, uint32_t(RaceTicks()));
+    Put32(out + 8, uint32_t(gState.deadline));
+    Put32(out + 12, gState.flags);
+    Put16(out + 16, uint32_t(gState.next));
+    Put16(out + 18, uint32_t(gState.previous));
+    Put16(out + 20, uint32_t(gState.lapCounter));
+}
+
+void CheckPointLogic::UpdateClients(bool checkpointPassed) {
+    SSASSERT(!IsClient(), "Only server should ever call this!");
+    if (IsClient()) return;
+    DebugPrintf("CheckPointLogic::UpdateClients: Checkpoint (server) updating all clients at: %.2f.\n",
+                Seconds(RaceTicks()));
+    if (checkpointPassed) gState.flags |= kFlagPassed;
+    if (IsServer()) {
+        uint8_t message[kServerMessageSize];
+        BuildServerMessage(message);
+        server()->SendToAll(message, kServerMessageSize, kSendFlags);
+    }
+    gState.flags &= ~uint32_t(kFlagPassed);
+    m_timerRunning = !(gState.flags & (kFlagTimeOut | kFlagEndOfGame));
+}
+
+void CheckPointLogic::ClientStateUpdate(const uint8_t* message, int length) {
+    if (IsServer() || !message || length < kServerMessageSize || message[0] != MSG_SERVER_CHECKPOINT) return;
+    const int next = int(Get16(message + 16));
+    const int previous = int(Get16(message + 18));
+    if (!ValidNumber(next) || !ValidNumber(previous)) {
+        DebugPrintf("CheckPointLogic: (client) update with checkpoints %d, %d refused.\n", next, previous);
+        return;
+    }
+    DebugPrintf("CheckPointLogic: (client) update from server received at %.2f.\n", Seconds(RaceTicks()));
+    const int delta = TickDelta(Get32(message + 4));
+    DebugPrintf("CheckPointLogic: Delta server/client ticks: %d\n", delta);
+    gState.deadline = int32_t(Get32(message + 8)) - delta;
+    gState.flags = Get32(message + 12) & (kFlagTimeOut | kFlagEndOfGame | kFlagPassed);
+    gState.next = next;
+    gState.previous = previous;
+    gState.lapCounter = int(Get16(message + 20));
+    if (gState.flags & kFlagPassed) Chime();
+    UpdateCheckpointModel();
+    m_timerRunning = !(gState.flags & (kFlagTimeOut | kFlagEndOfGame));
+    if (Race* race = CurrentRace()) race->NotifyHumanCars(gState.flags & kFlagTimeOut);
+}
+
+void CheckPointLogic::ServerCheckpointQuery(const uint8_t* message, int length) {
+    SSASSERT(IsServer(), "Only server should get this!");
+    SSASSERT(ControlOn(), "Checkpoints not active on server side!");
+    if (!IsServer() || !ControlOn()) return;
+    if (!message || length < kClientMessageSize || message[0] != MSG_CLIENT_CHECKPOINT) return;
+    const int passed = int(Get16(message + 8));
+    const int next = int(Get16(message + 10));
+    const int bonus = int(Get16(message + 14));
+    if (!ValidNumber(passed) || !ValidNumber(next)) {
+        DebugPrintf("CheckPointLogic: query with checkpoints %d, %d refused.\n", passed, next);
+        return;
+    }
+    DebugPrintf("CheckPointLogic: Checkpoint detection query recived (on server).\n");
+    const int delta = TickDelta(Get32(message + 4));
+    DebugPrintf("CheckPointLogic: Delta client/server ticks: %d\n", delta);
+    gState.next = next;
+    gState.previous = passed;
+    AwardCheckpoint(passed, next, bonus * kSimTicksPerSecond + delta);
+    UpdateClients(true);
+}
+
+void CheckPointLogic::CheckpointFinishReceived() {
+    if (IsServer()) {
+        uint8_t message[kServerMessageSize] = {MSG_CHECKPOINT_FINISH};
+        server()->SendToAll(message, kServerMessageSize, kSendFlags);
+    }
+    EnsureMinimumTime();
+}
+
+// ---- the speed trap and the banner ----------------------------------------------------------
+
+void CheckPointLogic::UpdateSpeedTrap(Car_tObj* car) {
+    if (!car) return;
+    const int slice = car->GetPathSlice();
+    if (!gState.trapInside) {
+        for (int i = 0; i < gState.numTraps; ++i)
+            if (gState.traps[i][0] == slice) {
+                gState.trapInside = 1;
+                gState.trapLowest = 1000.0f;
+                return;
+            }
+        return;
+    }
+    for (int i = 0; i < gState.numTraps; ++i)
+        if (gState.traps[i][1] == slice) {
+            gState.trapInside = 0;
+            gState.trapLast = gState.trapLowest;
+            return;
+        }
+    const float speed = std::fabs(car->m_speed);
+    if (speed < gState.trapLowest) gState.trapLowest = speed;
+}
+
+float CheckPointLogic::GetLastTrapSpeed() { return gState.trapLast; }
+const Vec3& CheckPointLogic::GetBannerPosition() { return gState.bannerPosition; }
+int CheckPointLogic::GetBannerState() { return gState.bannerState; }
+
+// ---- the race-wide state --------------------------------------------------------------------
+
+int CheckPointLogic::GetNext() { return gState.next; }
+int CheckPointLogic::GetPrevious() { return gState.previous; }
+int CheckPointLogic::GetLapCounter() { return gState.lapCounter; }
+uint32_t CheckPointLogic::GetFlags() { return gState.flags; }
+int CheckPointLogic::GetDeadline() { return gState.deadline; }
+
+void CheckPointLogic::SetCheckpoint(int number, int next, float routeDistance) {
+    if (number < 0 || number >= kMaxCheckpoints) return;
+    gState.nextOf[number] = next;
+    gState.routeDistance[number] = number == 0 ? 0.0f : routeDistance;
+}
+
+void CheckPointLogic::SetCheckpointCount(int count) {
+    gState.count = count < 0 ? 0 : count > kMaxCheckpoints ? int(kMaxCheckpoints) : count;
+}
+
+void CheckPointLogic::SetSpeedTraps(const int32_t (*pairs)[2], int count) {
+    gState.numTraps = 0;
+    for (int i = 0; i < count && i < kMaxSpeedTraps; ++i) {
+        gState.traps[i][0] = pairs[i][0];
+        gState.traps[i][1] = pairs[i][1];
+        ++gState.numTraps;
+    }
+    gState.trapInside = 0;
+}
+
+bool IsHumanOnFinalLap() {
+    const int car = getFirstLocalHumanCarIndex();
+    if (car < 0) return false;
+    const AI::RacerBase* racer = Participant(car);
+    Race* race = CurrentRace();
+    GameRules* rules = gameRules();
+    if (!racer || !racer->hasFinished() || !race || !rules) return false;
+    const RaceResults* r = race->GetRaceResults(car);
+    return r && r->GetLap() == rules->GetNumLaps() - 1;
+}

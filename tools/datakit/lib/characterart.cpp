@@ -1,0 +1,98 @@
+#include "tools/datakit/lib/characterart.h"
+
+#include "tools/datakit/lib/carart.h"
+#include "tools/datakit/lib/elf.h"
+#include "tools/datakit/lib/inifile.h"
+#include "tools/datakit/lib/model.h"
+
+namespace datakit {
+
+std::vector<SkeletonBone> CharacterArtBones() {
+    std::vector<SkeletonBone> bones(3);
+    bones[0].name = "Hips";
+    bones[1].name = "Spine";
+    bones[1].parent = 0;
+    bones[1].trans[1] = 0.5f;
+    bones[2].name = "Head";
+    bones[2].parent = 1;
+    bones[2].trans[1] = 0.6f;
+    return bones;
+}
+
+bool CharacterArtModelFile(const std::string& model, const std::vector<SkeletonBone>& bones, Bytes* out,
+                           std::string* error) {
+    ElfWriter w;
+    const int data = w.AddSection(".data");
+    if (!ModelAdd(&w, data, {ModelDemo(model)}, error)) return false;
+    AddSkeleton(&w, "skeleton", bones);
+    return w.Build(ElfOptions(), out, error);
+}
+
+bool CharacterArtAnimBank(const std::vector<CharacterAnimSpec>& anims, Bytes* out, std::string* error) {
+    std::vector<AnimClip> clips;
+    for (const CharacterAnimSpec& a : anims) {
+        const std::string n = std::to_string(a.id);
+        for (const char* suffix : {"_q", "_t"}) {
+            AnimClip c;
+            c.name = "t" + n + suffix;
+            c.length = uint16_t(a.length);
+            c.withAttributes = false;
+            c.children = {RawChanRecord(int16_t(a.id), {}, {})};
+            clips.push_back(c);
+        }
+        AnimClip e;
+        e.name = "E_t" + n;
+        e.bare = true;
+        std::vector<AnimEventSpec> events;
+        for (const std::string& name : a.events) events.push_back(AnimEventSpec{name, 1.0f, {0.0f, 0.0f}});
+        e.children = {EventChanRecord(int16_t(a.id), events)};
+        clips.push_back(e);
+    }
+    ElfWriter writer;
+    return AddAnimBank(&writer, "character", clips, AnimBankOptions(), error) > 0 &&
+           writer.Build(ElfOptions(), out, error);
+}
+
+std::vector<CharacterAnimSpec> CharacterArtDemoAnims() {
+    std::vector<CharacterAnimSpec> anims;
+    anims.push_back(CharacterAnimSpec{10101, 30, {"footstep"}});
+    // What the actor types play, and the drivers' animations.
+    for (int id : {10102, 10103, 10105, 10401, 10402, 10404, 20408}) anims.push_back(CharacterAnimSpec{id, 30, {}});
+    for (int id = 90902; id <= 90907; ++id) anims.push_back(CharacterAnimSpec{id, 20, {}});
+    return anims;
+}
+
+bool WriteCharacterArt(const std::string& actorFolder, const std::string& actor, const std::vector<std::string>& models,
+                       std::string* error) {
+    const std::string folder = actorFolder + "/" + actor;
+    Bytes bank;
+    if (!CharacterArtAnimBank(CharacterArtDemoAnims(), &bank, error) || !WriteFile(folder + "/animbank.o", bank, error))
+        return false;
+    for (const std::string& model : models) {
+        Bytes file, texture;
+        if (!CharacterArtModelFile(model, CharacterArtBones(), &file, error) ||
+            !WriteFile(folder + "/" + model + "/model.o", file, error) ||
+            !CarArtShapeBank({"tex1"}, &texture, error) || !WriteFile(folder + "/" + model + "/Tex1.fsh", texture, error))
+            return false;
+    }
+    return true;
+}
+
+bool WriteActorDef(const std::string& actorFolder, const std::string& name,
+                   const std::vector<std::pair<std::string, std::string>>& keys, std::string* error) {
+    IniSection section;
+    section.name = "actor";
+    section.keys = keys;
+    const std::string text = IniText({section});
+    return WriteFile(actorFolder + "/ActorDef/" + name + ".adf", text.data(), text.size(), error);
+}
+
+bool WriteArrestSequences(const std::string& actorFolder, const std::vector<IniSection>& sections, std::string* error) {
+    const std::string text = IniText(sections);
+    for (int k = 1; k <= 3; ++k)
+        if (!WriteFile(actorFolder + "/ActorDef/ArrestSeq" + std::to_string(k) + ".ini", text.data(), text.size(), error))
+            return false;
+    return true;
+}
+
+}  // namespace datakit
