@@ -13,7 +13,28 @@ void Vehicle::Init(int vehicleId, int skinType) {
     if (VehicleManager* vehicles = vehicleManager()) vehicles->ApplyDetailSettings();
     m_vehicleId = vehicleId;
     m_kind = skinType;
+    VehicleManager* vehicles = vehicleManager();
+    if (const VehicleIdRecord* record = vehicles ? vehicles->GetVehicleIdTable()->GetRecord(vehicleId) : nullptr) {
+        m_boundsMin = Vec3(&record->mBoundsNormal[0]);
+        m_boundsMax = Vec3(&record->mBoundsNormal[3]);
+        m_addonBoundsMin = Vec3(&record->mBoundsAddon[0]);
+        m_addonBoundsMax = Vec3(&record->mBoundsAddon[3]);
+    }
+    Vec3 halfExtents;
+    GetHalfExtents(&halfExtents);
     LoadModel(vehicleId, skinType);
+}
+
+void Vehicle::GetHalfExtents(Vec3* halfExtents) {
+    m_halfExtents = Vec3((m_boundsMax.x - m_boundsMin.x) / 2.0f, (m_boundsMax.y - m_boundsMin.y) / 2.0f,
+                         (m_boundsMax.z - m_boundsMin.z) / 2.0f);
+    if (halfExtents) *halfExtents = m_halfExtents;
+}
+
+void Vehicle::GetBounds(Vec3* minimum, Vec3* maximum) {
+    GetHalfExtents(nullptr);
+    if (minimum) *minimum = m_boundsMin;
+    if (maximum) *maximum = m_boundsMax;
 }
 
 void Vehicle::DeInit() {

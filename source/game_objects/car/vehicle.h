@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "cmn/tarn/vec3.h"
 #include "source/game_objects/car/vehiclemodelplatform.h"
 #include "source/game_objects/car/vehicleresource.h"
 #include "source/utilities/debug/calltrace.h"
@@ -28,11 +29,9 @@ public:
     // The siren flag of the car's control block.
     void SetSiren(bool on);
 
-    // The car asks for the model's bounds before it sizes its body.
-    void SetBoundsWanted(bool wanted) { m_boundsWanted = wanted; }
-    bool IsBoundsWanted() const { return m_boundsWanted; }
-    const float* GetBoundsMin() const { return m_boundsMin; }
-    const float* GetBoundsMax() const { return m_boundsMax; }
+    // The normal bounds of the vehicle's table entry; the half extents are computed again too.
+    void GetBounds(Vec3* minimum, Vec3* maximum);
+    void GetHalfExtents(Vec3* halfExtents);
     int GetVehicleId() const { return m_vehicleId; }
     // The car's model in the cars pass, seen from the director's camera; nothing until the
     // vehicle's art is loaded.
@@ -41,9 +40,9 @@ public:
     // A collision pass's record of the car's body.
     void OnImpact(const NewtonContact&) { CallTrace_Note("Vehicle::OnImpact", m_vehicleId); }
 
-    bool m_boundsWanted = false;
-    float m_boundsMin[3] = {};
-    float m_boundsMax[3] = {};
+    Vec3 m_boundsMin, m_boundsMax;            // the normal bounds
+    Vec3 m_addonBoundsMin, m_addonBoundsMax;  // with the add-ons shown
+    Vec3 m_halfExtents;
     int32_t m_vehicleId = -1;
     int32_t m_kind = 0;
     Car_tObj* m_car = nullptr;
