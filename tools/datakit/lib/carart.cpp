@@ -28,11 +28,11 @@ bool Models(const std::string& name, Bytes* out, std::string* error) {
 }
 
 ModelCall Box(float cx, float cy, float cz, float hx, float hy, float hz, uint32_t colour) {
-    static const int kCorners[36] = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
-                                     2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
     ModelCall call;
-    for (int i : kCorners)
+    for (int i = 0; i < 8; ++i)
         call.vertices.push_back({cx + (i & 1 ? hx : -hx), cy + (i & 2 ? hy : -hy), cz + (i & 4 ? hz : -hz), colour});
+    call.indices = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
+                    2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
     return call;
 }
 
