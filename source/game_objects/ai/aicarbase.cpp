@@ -372,9 +372,15 @@ void CarBase::onCollision(const NewtonContact& contact) {
 
 void CarBase::renderCar(bool alpha) const {
     CallTrace_Note(alpha ? "AI::CarBase::renderCarAlpha" : "AI::CarBase::renderCar", m_carIndex);
-    // The vehicle draws every pass of its model at once, the transparent ones included.
-    if (alpha || !m_car) return;
-    if (::Vehicle* vehicle = m_car->GetVehicle()) vehicle->Render(m_car, gCameraDirectors[0]);
+    // The vehicle draws every pass of its model at once, the transparent ones included; the
+    // alpha pass adds its light glows.
+    if (!m_car) return;
+    ::Vehicle* vehicle = m_car->GetVehicle();
+    if (!vehicle) return;
+    if (alpha)
+        vehicle->RenderGlows(gCameraDirectors[0]);
+    else
+        vehicle->Render(m_car, gCameraDirectors[0]);
 }
 
 }  // namespace AI

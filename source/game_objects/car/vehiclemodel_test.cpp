@@ -12,6 +12,7 @@
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/carmanager.h"
+#include "source/game_objects/car/vehicle.h"
 #include "source/game_objects/car/vehicledamage.h"
 #include "source/game_objects/car/vehiclemanager.h"
 #include "cmn/vexl/anim/memorypool.h"
@@ -26,6 +27,8 @@
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/debug/ssassert.h"
+#include "source/utilities/animation/skeletonsystem.h"
+#include "source/utilities/system_init/systemmanager.h"
 #include "tools/datakit/lib/carart.h"
 #include "tools/datakit/lib/cartable.h"
 #include "vexl/dynamicloader.h"
@@ -378,6 +381,45 @@ TEST_F(VehicleModelTest, AStateOfAnotherTypeIsReportedAndLeftAlone) {
     model.SetupState(car, &state, Vexl::ABM_ADD);
     EXPECT_NE(Log().find("Type violation in SetValue assignment"), std::string::npos);
     EXPECT_EQ(*static_cast<const uint32_t*>(car->mpVariables[0].mpData), 7u);
+}
+
+}  // namespace
+
+namespace {
+
+// Each render poses the skeleton before the model draws: the tracked bones read back their places,
+// and the glows follow the car.
+TEST_F(VehicleModelTest, TheVehiclePosesItsSkeletonEachRenderAndDrawsItsGlowsWhenSeen) {
+    skeletonSystem()->SystemInit();
+    Vehicle* vehicle = vehicles->CreateVehicle(demoId, 0);
+    ASSERT_NE(vehicle, nullptr);
+    ASSERT_NE(vehicle->GetSkeleton()->GetSkeleton(), nullptr);
+    EXPECT_TRUE(vehicle->GetLightGlow()->IsEnabled());
+    float orientation[9], translate[3];
+    EXPECT_FALSE(vehicle->GetBoneTransform(VehicleHierachy::LIGHT_COP_W, orientation, translate));
+
+    Car_tObj car;
+    Newton body = {};
+    body.orientMat[0] = body.orientMat[4] = body.orientMat[8] = 1.0f;
+    car.m_body = &body;
+    SSCameraDirector director(0);
+    std::vector<std::string> calls;
+    CallTrace_SetHook([&](const char* name, int) {
+        if (std::strcmp(name, "VehicleModel::Draw") == 0) calls.push_back(name);
+    });
+    vehicle->Render(&car, &director);
+    EXPECT_FALSE(calls.empty());
+    ASSERT_TRUE(vehicle->GetBoneTransform(VehicleHierachy::EXHAUST_1, orientation, translate));
+    EXPECT_FLOAT_EQ(translate[0], -0.4f);
+    EXPECT_FLOAT_EQ(translate[2], -2.2f);
+    vehicle->RenderGlows(&director);
+
+    // A render without its car draws nothing, glows included.
+    vehicle->Render(nullptr, &director);
+    gAssertExpression = nullptr;
+    vehicle->GetBoneTransform(VehicleHierachy::EXHAUST_1, nullptr, translate);
+    EXPECT_EQ(Expression(), "orientation");
+    vehicles->DestroyVehicle(vehicle);
 }
 
 }  // namespace
