@@ -327,7 +327,8 @@ CarParticle::Art* CarParticle::FindArt(const char* name) {
 }
 
 void CarParticle::LoadEmitters() {
-    const char* ini = ParticlePath("carfx.ini");
+    char ini[PathSystem::kPathSize + 32];
+    std::snprintf(ini, sizeof ini, "%s", ParticlePath("carfx.ini"));
     if (!FCache_FileExists(ini)) return;
     char mpbPath[PathSystem::kPathSize + 32];
     std::snprintf(mpbPath, sizeof mpbPath, "%s", ParticlePath("particle.mpb"));
