@@ -15,8 +15,12 @@
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/special_effects/lod.h"
 #include "source/sim/simulation/simulation.h"
+#include "source/utilities/debug/calltrace.h"
 #include "source/utilities/file/iniload.h"
+#include "source/sim/render/pc/vexlinit.h"
+#include "source/utilities/render_util/renderobject.h"
 #include "tools/datakit/lib/carfx.h"
+#include "vexl/viewport.h"
 
 namespace {
 
@@ -459,6 +463,39 @@ TEST_F(CarParticleTest, DemoDataLoadsAtLevelStart) {
     CP::LevelDeInit();
     EXPECT_EQ(CP::mNumArt, 0);
     EXPECT_EQ(CP::mNumEmitters, 0);
+}
+
+TEST_F(CarParticleTest, SmokeAndSparksDrawInBatchesByTexture) {
+    std::string error;
+    ASSERT_TRUE(datakit::WriteCarParticleData(Fs_MapPath("Particle"), &error)) << error;
+    IniCache_Flush();
+    CP::LevelInit();
+    if (!CP::FindArt("smok") || !CP::FindArt("smok")->texture) GTEST_SKIP() << "no graphics device";
+    const float dir[3] = {0, 1, 0};
+    CP::Emitter* smoke = CP::FindEmitter(CP::kSmoke);
+    CP::Emitter* sparks = CP::FindEmitter(CP::kSparks);
+    ASSERT_NE(smoke, nullptr);
+    ASSERT_NE(sparks, nullptr);
+    sparks->streaky = 0;
+    for (int i = 0; i < 3; ++i) {
+        const float at[3] = {float(i), 0, -10};
+        CP::Emit(smoke, at, 1, dir, nullptr, nullptr, false, false);
+        CP::Emit(sparks, at, 1, dir, nullptr, nullptr, false, false);
+    }
+    // One behind the camera is left out.
+    const float behind[3] = {0, 0, 10};
+    CP::Emit(smoke, behind, 1, dir, nullptr, nullptr, false, false);
+    std::vector<int> batches;
+    CallTrace_SetHook([&](const char* name, int n) {
+        if (std::string(name) == "CarParticle::DrawBatch") batches.push_back(n);
+    });
+    RenderObject_BeginViewClear(gVexlView);
+    CP::RenderView(0, Looking());
+    gVexlView->EndView();
+    gVexlCurViewPort = nullptr;
+    CallTrace_SetHook(nullptr);
+    CP::LevelDeInit();
+    EXPECT_EQ(batches, (std::vector<int>{18, 18}));
 }
 
 }  // namespace
