@@ -156,6 +156,8 @@ void ParticleSystem::SystemInit() {
 }
 
 void ParticleSystem::SystemDeInit() {
+    // The cars' effects keep their tables beyond the system: nothing of a level may outlive it.
+    CarParticle::LevelDeInit();
     gCurParticleSystem = nullptr;
     gCurParticleLOD = nullptr;
 }
