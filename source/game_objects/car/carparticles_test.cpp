@@ -259,6 +259,26 @@ TEST_F(CarParticleTest, DistanceGateAndHumanCars) {
     bool flipped = false;
     for (const CP::Particle& p : CP::mParticles) flipped |= p.lifeLeft > 0 && p.position[2] == -5.0f;
     EXPECT_TRUE(flipped);
+
+    // A wheel spinning backwards throws the other way, turned 1/8 with the wheel's sign.
+    std::memset(CP::mParticles, 0, sizeof CP::mParticles);
+    CP::Emitter* e = CP::FindEmitter(CP::kExhaust);
+    e->speedX = e->speedY = e->vortex = e->spread = e->speedVariance = e->variance = 0;
+    e->speedZ = 1;
+    e->size = 0.4f;
+    e->rotation = 0.2f;
+    body.orientMat[8] = 1;
+    car.GetWheel(1).m_spin = -5;
+    car.GetWheel(1).m_slipAngle = 0;
+    CP::EmitWheel(&car, 1, near, CP::kExhaust, 0.0f);
+    EXPECT_EQ(Live(), 0);
+    CP::EmitWheel(&car, 1, near, CP::kExhaust, 1.0f);
+    ASSERT_EQ(Live(), 1);
+    const CP::Particle& w = CP::mParticles[0];
+    EXPECT_NEAR(w.velocity[0], 0.7071f, 1e-3f);
+    EXPECT_NEAR(w.velocity[2], -0.7071f, 1e-3f);
+    EXPECT_FLOAT_EQ(w.position[1], 0.2f);  // half its size higher
+    EXPECT_GT(w.spinSpeed, 0.0f);
     car.m_body = nullptr;
 }
 
