@@ -70,12 +70,12 @@ ParticleFileSpec DemoCarParticles() {
     sparks.acceleration[1] = -9.0f;
     sparks.texture = "sprk";
 
-    ParticleFileSpec spec;
-    spec.effects = {smoke, dirt, sparks};
-    spec.emitters = {Record("emitter_smoke", 30.0f, 1.0f, 0), Record("emitter_dirt", 60.0f, 3.0f, 1),
+    ParticleFileSpec file;
+    file.effects = {smoke, dirt, sparks};
+    file.emitters = {Record("emitter_smoke", 30.0f, 1.0f, 0), Record("emitter_dirt", 60.0f, 3.0f, 1),
                      Record("emitter_sparks", 120.0f, 6.0f, 2), Record("emitter_water", 60.0f, 3.0f, 1),
                      Record("emitter_exhaust", 15.0f, 0.5f, 0)};
-    return spec;
+    return file;
 }
 
 std::vector<IniSection> DemoCarFxIni() {
