@@ -38,8 +38,8 @@ enum FERun { FE_RUN_TITLE, FE_RUN_MENUS, FE_RUN_RACE };
 
 class FE : public GameSystem {
 public:
-    // Steps the stand-in race screens run before they end the race.
-    enum { kStandInRaceSteps = 60 };
+    // The most simulation steps a race runs before the race screens leave it (30 minutes).
+    enum { kRaceStepLimit = 30 * 60 * 60 };
 
     void SystemInit() override {}
     void SystemDeInit() override {}
