@@ -1,6 +1,7 @@
 // Fuzz targets of the game's readers: object files, text tables, ini files, the command line,
 // the registry file, input scripts, the archive loader's look-ups, a car's archive in memory,
-// the race cameras' settings, driver profiles and record-run files.
+// the race cameras' settings, driver profiles, record-run files, render-object tables and the
+// controller files.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,15 +17,19 @@
 #include "source/game_objects/common/newton.h"
 #include "source/sim/race/carrecordtracking.h"
 #include "source/sim/race/driverprofile.h"
+#include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/file/iniload.h"
+#include "source/utilities/input/controllers.h"
 #include "source/utilities/file/readyviv.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/memory/memclass.h"
+#include "source/utilities/render_util/filerenderobject.h"
 #include "source/utilities/text/textsys.h"
 #include "tools/datakit/lib/big.h"
 #include "tools/datakit/lib/carart.h"
 #include "tools/datakit/lib/cameras.h"
 #include "tools/datakit/lib/model.h"
+#include "tools/datakit/lib/renderobjects.h"
 #include "tools/datakit/lib/texttable.h"
 #include "tools/fuzz/env.h"
 #include "vexl/device.h"
@@ -61,6 +66,43 @@ FUZZ_TARGET(objectfile, "objectfile", ObjectSeeds) {
         loader->GetAddr("Model", "car", &address);
     }
     delete loader;
+}
+
+std::vector<Bytes> RenderObjectSeeds() {
+    datakit::RenderObjectRecord car, wheel;
+    car.name = "car";
+    car.worldMaximum = {1, 1, 1};
+    wheel.name = "Awheel";
+    wheel.worldMinimum = {-2, -2, -2};
+    return {datakit::RenderObjectTable({car, wheel}), datakit::RenderObjectTable({wheel})};
+}
+
+// A render-object table read against a file of two models (looked up on a started device).
+FUZZ_TARGET(renderobjects, "renderobjects", RenderObjectSeeds) {
+    static Bytes models;
+    static Vexl::DynamicLoader* loader;
+    if (!loader) {
+        fuzz::StartFileSystem();
+        if (!Vexl::Device::Get()) {
+            auto* device = new Vexl::Device;
+            if (!device->Init()) std::abort();
+        }
+        std::string error;
+        if (!datakit::ModelFileBuild({datakit::ModelDemo("car"), datakit::ModelDemo("wheel")}, datakit::ElfOptions(),
+                                     &models, &error))
+            std::abort();
+        loader = new Vexl::DynamicLoader(models.data(), uint32_t(models.size()));
+    }
+    Vexl::Device* const saved = gVexlDev;
+    gVexlDev = Vexl::Device::Get();
+    Win_SetMessageBoxHook([](const MsgBoxInfo&) { return IDIGNORE; });
+    RenderObjectList list;
+    list.Load(loader, data, size);
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (list.GetObject(i)->name[sizeof list.GetObject(i)->name - 1] != 0) std::abort();
+    list.Free();
+    Win_SetMessageBoxHook(nullptr);
+    gVexlDev = saved;
 }
 
 std::vector<Bytes> RecordRunSeeds() {
@@ -302,3 +344,45 @@ FUZZ_TARGET(profile, "profile", ProfileSeeds) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<Bytes> ControllerSeeds() {
+    return {fuzz::ToBytes("[joystick 0]\nname=Demo Wheel\naxis0=1,Left,0,255,kTxtWheel\naxis1=0,up,255,0,x\n"
+                          "button0=kTxtA\npov0=0,right,kTxtB\n[joystick 1]\nname=keyboard\nInputGas=key SC_UP\n"
+                          "InputRight=axis 0\nInputHorn=button 0\nInputLookLeft=pov 0\n"),
+            fuzz::ToBytes("[joystick 0]\nname=" + std::string(300, 'n') + "\naxis0=,,,,\naxis1=99,,-5\npov0=-1\n"
+                          "InputGas=key\nInputBrake=axis 99999999999\n")};
+}
+
+}  // namespace
+
+// The controller files: the same bytes as definitions.ini and defaults.ini, then the attached
+// list and the binding look-ups over what they gave.
+FUZZ_TARGET(controllers, "controllers", ControllerSeeds) {
+    fuzz::PutFile("definitions.ini", data, size);
+    fuzz::PutFile("defaults.ini", data, size);
+    IniCache_Flush();
+    Controllers::Definitions* defs = Controllers::Definitions::Get();
+    Controllers::Default::load();
+    Controllers::ControllerList* list = Controllers::ControllerList::Get();
+    for (int i = 0; i < defs->GetCount() && i < 4; ++i) list->Add(defs->GetAt(i)->GetName(), i);
+    Controllers::DefaultMapList* maps = Controllers::DefaultMapList::Get();
+    for (int i = 0; i < maps->GetCount(); ++i) maps->FindByController("keyboard");
+    ControlBinding b;
+    for (uint32_t v : {0u, 1u, 255u}) {
+        b.SetAxis(0, v, 1, 0);
+        list->FindInput(b);
+        list->FindInput(b, int32_t(v));
+        b.SetButton(v, 1);
+        list->FindInput(b);
+        b.SetHat(v * 100, 0, 0);
+        list->FindInput(b, 9000);
+        b.SetKey(v);
+        list->FindInput(b);
+    }
+    Controllers_Shutdown();
+    IniCache_Flush();
+    fuzz::RemoveFile("definitions.ini");
+    fuzz::RemoveFile("defaults.ini");
+}

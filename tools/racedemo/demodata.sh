@@ -24,3 +24,4 @@ data="$(cd "$data" && pwd)"
 "$kit" music "$data/AUDIO/MUSIC"
 "$kit" aipaths "$data/TRACKS/track00/level00/aipaths.dat" --shape demo
 "$kit" effects "$data"
+"$kit" movie "$data/MOVIES/tz2E.MAD" --size 320x240 --frames 90

@@ -108,6 +108,8 @@ public:
     void setRaceOver(bool over) { m_raceOver = over && !m_disabled ? 1 : 0; }
     int getRaceOver() const { return m_raceOver; }
     float getThrottle() const { return m_throttle; }
+    // The throttle command the speed control keeps (-1..1).
+    void setThrottle(float throttle) { m_throttle = throttle; }
     float getSteeringAngle() const { return m_steeringAngle; }
 
     // Stores the car; its AI and body stay off until the AI system enables them.
