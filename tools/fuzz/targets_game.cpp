@@ -28,6 +28,8 @@
 #include "tools/datakit/lib/big.h"
 #include "tools/datakit/lib/carart.h"
 #include "tools/datakit/lib/cameras.h"
+#include "tools/datakit/lib/elf.h"
+#include "tools/datakit/lib/skeleton.h"
 #include "tools/datakit/lib/model.h"
 #include "tools/datakit/lib/renderobjects.h"
 #include "tools/datakit/lib/texttable.h"

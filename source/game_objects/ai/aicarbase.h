@@ -162,9 +162,7 @@ public:
     // Parks at the road side for the ticks (2147483647: for good).
     void pullOver(int ticks) override;
     // Draws the car's model (alpha: its transparent parts).
-    void renderCar(bool alpha) const {
-        CallTrace_Note(alpha ? "AI::CarBase::renderCarAlpha" : "AI::CarBase::renderCar", m_carIndex);
-    }
+    void renderCar(bool alpha) const;
     // Speed, race distance and difficulty above the car.
     void drawDebugText() const { CallTrace_Note("AI::CarBase::drawDebugText", m_carIndex); }
 
