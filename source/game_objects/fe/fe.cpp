@@ -1,5 +1,7 @@
 #include "source/game_objects/fe/fe.h"
 
+#include <cstdlib>
+
 #include <utility>
 
 #include "port/win/win.h"
@@ -121,17 +123,32 @@ int FE::RunRace() {
     return state;
 }
 
+namespace {
+
+// The safety net's length in steps; TZ2_RACE_STEPS shortens it for unattended runs and tests.
+int32_t RaceStepLimit() {
+    if (const char* e = std::getenv("TZ2_RACE_STEPS")) {
+        char* end = nullptr;
+        const long v = std::strtol(e, &end, 10);
+        if (end != e && *end == 0 && v > 0 && v < FE::kRaceStepLimit) return int32_t(v);
+    }
+    return FE::kRaceStepLimit;
+}
+
+}  // namespace
+
 int FE::runRaceLoop() {
     if (gScript) return gScript(FE_RUN_RACE, 0);
     const int32_t start = SimClock::Get().GetTicks();
+    const int32_t limit = RaceStepLimit();
     reportRacers("start");
     while (m_result == 0) {
         if (pumpRaceMessages()) {
             DEBUGPRINTF("FE::RunRace: quit requested\n");
             break;
         }
-        if (SimClock::Get().GetTicks() - start >= kRaceStepLimit) {
-            DEBUGPRINTF("FE::RunRace: the race has not ended after %d steps; leaving it\n", int(kRaceStepLimit));
+        if (SimClock::Get().GetTicks() - start >= limit) {
+            DEBUGPRINTF("FE::RunRace: the race has not ended after %d steps; leaving it\n", int(limit));
             break;
         }
         Sleep(16);
