@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <vector>
 
 #include "cmn/tarn/print.h"
@@ -757,6 +759,24 @@ void DynamicLoader::ConstructObjects() {
     mpDestructors = (DestructorEntry*)Alloc(wanted * sizeof(DestructorEntry), "Vexl::dynamic destructor list");
     if (!mpDestructors) return;
 
+    // Objects are built over their bytes, so no two may share any: a record laid over one built
+    // before it would rewrite what that one checked. The later is left unbuilt. A type of no
+    // known size is taken to hold its first byte.
+    std::map<uintptr_t, uintptr_t> built;  // start -> end of every record built
+    auto claim = [&](const uint8_t* object, uint32_t need, const Symbol& s) {
+        const uintptr_t start = reinterpret_cast<uintptr_t>(object);
+        const uintptr_t end = start + (need ? need : 1);
+        auto next = built.lower_bound(start);
+        const bool clash = (next != built.end() && next->first < end) ||
+                           (next != built.begin() && std::prev(next)->second > start);
+        if (clash) {
+            LevelPrintf(0, "DynamicLoader -- %s overlaps another object, left unbuilt\n", NameOf(t, s));
+            return false;
+        }
+        built.emplace(start, end);
+        return true;
+    };
+
     // Render methods first: the other objects draw with them.
     for (int pass = 0; pass < 2; ++pass) {
         for (uint32_t i = 0; i < t->mNumSymbols && mNumObjects < wanted; ++i) {
@@ -766,6 +786,7 @@ void DynamicLoader::ConstructObjects() {
             ConstructFunction construct = (ConstructFunction)gSymbolTypeRegistry.GetConstructor(type);
             if (!construct) continue;
             uint8_t* object = SectionData(t, s.st_shndx) + s.st_value;
+            if (!claim(object, RecordSize(construct), s)) continue;
             construct(object, this);
             mpDestructors[mNumObjects].mDestroy = (DestroyFunction)gSymbolTypeRegistry.GetDestructor(type);
             mpDestructors[mNumObjects].mpObject = object;
