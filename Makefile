@@ -62,6 +62,7 @@ run: build
 	$(BUILD)/datakit-run music $(BUILD)/data/AUDIO/MUSIC
 	$(BUILD)/datakit-run aipaths $(BUILD)/data/TRACKS/track00/level00/aipaths.dat --shape demo
 	$(BUILD)/datakit-run effects $(BUILD)/data
+	$(BUILD)/datakit-run movie $(BUILD)/data/MOVIES/tz2E.MAD --size 320x240 --frames 90
 	cd $(BUILD)/data && ../tz2-run $(ARGS)
 
 # A spinning cube through the graphics library (headless: TZ2_FRAME_DUMP=DIR keeps the frames).

@@ -1,6 +1,6 @@
 // Fuzz targets of the game's readers: object files, text tables, ini files, the command line,
 // the registry file, input scripts, the archive loader's look-ups, a car's archive in memory,
-// the race cameras' settings, driver profiles and record-run files.
+// the race cameras' settings, driver profiles, record-run files and render-object tables.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,15 +16,18 @@
 #include "source/game_objects/common/newton.h"
 #include "source/sim/race/carrecordtracking.h"
 #include "source/sim/race/driverprofile.h"
+#include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/file/iniload.h"
 #include "source/utilities/file/readyviv.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/memory/memclass.h"
+#include "source/utilities/render_util/filerenderobject.h"
 #include "source/utilities/text/textsys.h"
 #include "tools/datakit/lib/big.h"
 #include "tools/datakit/lib/carart.h"
 #include "tools/datakit/lib/cameras.h"
 #include "tools/datakit/lib/model.h"
+#include "tools/datakit/lib/renderobjects.h"
 #include "tools/datakit/lib/texttable.h"
 #include "tools/fuzz/env.h"
 #include "vexl/device.h"
@@ -61,6 +64,43 @@ FUZZ_TARGET(objectfile, "objectfile", ObjectSeeds) {
         loader->GetAddr("Model", "car", &address);
     }
     delete loader;
+}
+
+std::vector<Bytes> RenderObjectSeeds() {
+    datakit::RenderObjectRecord car, wheel;
+    car.name = "car";
+    car.worldMaximum = {1, 1, 1};
+    wheel.name = "Awheel";
+    wheel.worldMinimum = {-2, -2, -2};
+    return {datakit::RenderObjectTable({car, wheel}), datakit::RenderObjectTable({wheel})};
+}
+
+// A render-object table read against a file of two models (looked up on a started device).
+FUZZ_TARGET(renderobjects, "renderobjects", RenderObjectSeeds) {
+    static Bytes models;
+    static Vexl::DynamicLoader* loader;
+    if (!loader) {
+        fuzz::StartFileSystem();
+        if (!Vexl::Device::Get()) {
+            auto* device = new Vexl::Device;
+            if (!device->Init()) std::abort();
+        }
+        std::string error;
+        if (!datakit::ModelFileBuild({datakit::ModelDemo("car"), datakit::ModelDemo("wheel")}, datakit::ElfOptions(),
+                                     &models, &error))
+            std::abort();
+        loader = new Vexl::DynamicLoader(models.data(), uint32_t(models.size()));
+    }
+    Vexl::Device* const saved = gVexlDev;
+    gVexlDev = Vexl::Device::Get();
+    Win_SetMessageBoxHook([](const MsgBoxInfo&) { return IDIGNORE; });
+    RenderObjectList list;
+    list.Load(loader, data, size);
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (list.GetObject(i)->name[sizeof list.GetObject(i)->name - 1] != 0) std::abort();
+    list.Free();
+    Win_SetMessageBoxHook(nullptr);
+    gVexlDev = saved;
 }
 
 std::vector<Bytes> RecordRunSeeds() {

@@ -22,7 +22,7 @@
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/cleandrivingboost.h"
 #include "source/sim/race/racemanager.h"
-#include "source/sim/render/renderbench.h"
+#include "source/utilities/render_util/bench.h"
 #include "source/utilities/ai_path/aipath.h"
 #include "source/utilities/audio/audioclc.h"
 #include "source/utilities/audio/pc/audio.h"
@@ -185,7 +185,7 @@ void Sim_RunFrame() {
         if (clock.IsPaused() || gAntiPhysicsMode != 0) break;
         Sim_MainGameLoopOneIteration(clock.GetTicks());
         clock.Tick();
-        RenderBench_Step(stepIndex);
+        Bench_Update(stepIndex);
         ++stepIndex;
         if (--budget == 0) break;
     }

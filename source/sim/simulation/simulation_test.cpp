@@ -116,7 +116,7 @@ TEST_F(SimTest, FrameCatchesUpAtMostFifteenSteps) {
         args.clear();
         Sim_RunFrame();
         EXPECT_EQ(SimClock::Get().GetTicks() - before, expected);
-        EXPECT_EQ(count("RenderBench_Step"), expected);
+        EXPECT_EQ(count("Bench_Update"), expected);
         if (expected) EXPECT_EQ(args[trace.size() - 1], expected - 1);  // the step index in the frame
     }
     EXPECT_FALSE(SimClock::Get().IsBehind());

@@ -9,7 +9,15 @@
 
 #include "source/game_objects/common/newton.h"
 #include "source/sim/render/pc/vexlinit.h"
+#include "source/utilities/render_util/depthsorter.h"
+#include "source/utilities/render_util/filerenderobject.h"
+#include "source/utilities/render_util/visibility.h"
 #include "source/utilities/system_init/argmanager.h"
+#include "tools/datakit/lib/elf.h"
+#include "tools/datakit/lib/model.h"
+#include "tools/datakit/lib/renderobjects.h"
+#include "vexl/dynamicloader.h"
+#include "vexl/rendermethod.h"
 #include "vexl/geoprimstate.h"
 #include "vexl/immediate.h"
 #include "vexl/rendercontext.h"
@@ -219,6 +227,129 @@ TEST_F(RenderObjectTest, BeginViewRecordsTheViewForTheVisibilityTest) {
     gVexlView->EndView();
     RenderObject_BeginViewClear(gVexlOrthoView);
     EXPECT_EQ(gVexlOrthoView->GetClearColour(), 0x003A4D3Au);
+}
+
+// The box test in a 90-degree view (tan 1) from the origin along -z, near 1 and far 100, in a
+// square window, so each side plane lies where |x| = -z.
+TEST_F(RenderObjectTest, BoxesAreSeenUnlessEveryCornerIsOutsideOnePlane) {
+    gVexlOrthoView->EndView();
+    float width = 0, height = 0;
+    gVexlDisp->GetSize(&width, &height);
+    gVexlDisp->SetSize(400, 400);
+    gVexlView->SetPerspective(90.0f, 1.0f, 1.0f, 100.0f);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    gVexlView->SetViewMatrix(identity);
+    RenderObject_BeginView(gVexlView);
+    struct Case {
+        const char* what;
+        float lo[3], hi[3];
+        uint32_t seen;
+    } cases[] = {
+        {"in front", {-1, -1, -11}, {1, 1, -9}, 2},
+        {"wholly behind the camera", {-1, -1, 5}, {1, 1, 7}, 0},
+        {"beyond the far plane by more than its radius", {-1, -1, -110}, {1, 1, -108}, 0},
+        {"straddling the far plane", {-1, -1, -101}, {1, 1, -99}, 2},
+        {"far off to the left", {-80, -1, -11}, {-60, 1, -9}, 0},
+        {"large, across a side plane", {-30, -30, -40}, {5, 30, -5}, 2},
+        {"a point inside", {0, 0, -10}, {0, 0, -10}, 2},
+        {"a point on the left plane", {-10, 0, -10}, {-10, 0, -10}, 0},
+        {"a point on the top plane", {0, 10, -10}, {0, 10, -10}, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Visibility_TestBox(c.lo, c.hi), c.seen) << c.what;
+    gVexlView->EndView();
+    gVexlDisp->SetSize(width, height);
+    RenderObject_BeginViewClear(gVexlOrthoView);
+}
+
+// Render-object lists over a file of two demo models, seen by a 90-degree view along -z.
+class RenderObjectListTest : public RenderObjectTest {
+protected:
+    void SetUp() override {
+        RenderObjectTest::SetUp();
+        std::string error;
+        ASSERT_TRUE(datakit::ModelFileBuild({datakit::ModelDemo("Arch"), datakit::ModelDemo("gate")},
+                                            datakit::ElfOptions(), &image, &error))
+            << error;
+        loader = VexlInit_CreateDynamicLoaderFromMemory(image.data(), uint32_t(image.size()), uint32_t(CLASS_LEVEL),
+                                                        nullptr);
+        ASSERT_NE(loader, nullptr);
+        gVexlOrthoView->EndView();
+        gVexlView->SetPerspective(90.0f, 1.0f, 1.0f, 100.0f);
+        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        gVexlView->SetViewMatrix(identity);
+        RenderObject_BeginView(gVexlView);
+        gDepthSorter.SetViewPort(gVexlView);
+        Vexl::RenderMethod::SetDrawObserver([](Vexl::RenderMethod*, void*) { ++Draws(); });
+        Draws() = 0;
+    }
+    void TearDown() override {
+        Vexl::RenderMethod::SetDrawObserver(nullptr);
+        list.Free();
+        for (int b = 0; b < DepthSorter::kNumBuckets; ++b) const_cast<DepthSortBucket&>(gDepthSorter.GetBucket(b)).Clear();
+        gVexlView->EndView();
+        delete loader;
+        RenderObject_BeginViewClear(gVexlOrthoView);
+        RenderObjectTest::TearDown();
+    }
+    static int& Draws() {
+        static int n;
+        return n;
+    }
+    static int Sorted() {
+        int n = 0;
+        for (int b = 0; b < DepthSorter::kNumBuckets; ++b) n += gDepthSorter.GetBucket(b).GetNumEntries();
+        return n;
+    }
+    // A table of records (name, centre z); each box is 2 wide around its centre.
+    static datakit::Bytes Table(const std::vector<std::pair<std::string, float>>& records) {
+        std::vector<datakit::RenderObjectRecord> out;
+        for (const auto& [name, z] : records) {
+            datakit::RenderObjectRecord r;
+            r.name = name;
+            r.transform[14] = z;
+            r.centre = {0, 0, z};
+            r.worldMinimum = {-1, -1, z - 1};
+            r.worldMaximum = {1, 1, z + 1};
+            out.push_back(r);
+        }
+        return datakit::RenderObjectTable(out);
+    }
+    datakit::Bytes image;
+    Vexl::DynamicLoader* loader = nullptr;
+    RenderObjectList list;
+};
+
+TEST_F(RenderObjectListTest, SeeThroughObjectsAreSortedOthersDrawnAndUnseenOnesNeither) {
+    const datakit::Bytes table = Table({{"Arch", -10}, {"gate", -10}, {"Arch", 50}});
+    list.Load(loader, table.data(), table.size());
+    ASSERT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(list.GetObject(0)->model, VexlInit_FindModel(loader, "Arch", true).mpAddress);
+    EXPECT_EQ(list.GetObject(1)->model, VexlInit_FindModel(loader, "gate", true).mpAddress);
+    EXPECT_FLOAT_EQ(list.GetObject(0)->GetDepth(gVexlView), 10.0f);
+    list.Render();
+    EXPECT_EQ(Sorted(), 1) << "the 'A' object in view; the one behind the camera is not";
+    EXPECT_GT(Draws(), 0) << "the 'g' object is drawn at once";
+    const int drawn = Draws();
+    list.SubmitAll();
+    EXPECT_EQ(Sorted(), 3);
+    EXPECT_EQ(Draws(), drawn);
+}
+
+TEST_F(RenderObjectListTest, OneRecordTakesTheFirstModelAndShortTablesAreRefused) {
+    datakit::Bytes table = Table({{"whatever", -10}});
+    list.Load(loader, table.data(), table.size());
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list.GetObject(0)->model, VexlInit_FindFirstModel(loader).mpAddress);
+
+    table = Table({{"Arch", -10}, {"gate", -10}});
+    testing::internal::CaptureStdout();
+    list.Load(loader, table.data(), table.size() - 1);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_NE(said.find("cannot hold 2 records"), std::string::npos) << said;
+    table = Table({});
+    list.Load(loader, table.data(), table.size());
+    EXPECT_EQ(list.GetCount(), 0);
 }
 
 }  // namespace
