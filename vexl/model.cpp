@@ -572,6 +572,15 @@ void Model::ApplyShapeBank(const void* bank) {
     });
 }
 
+TAR* Model::GetFirstTexture() const {
+    TAR* first = nullptr;
+    ForEachBinding(mpTextureBindings, [&](const char*, uint32_t k, uint32_t* sets) {
+        if (!first && k > 0) first = TextureInUse(sets[0], mTextureSlot);
+    });
+    if (!first) LevelPrintf(0, "Vexl::TAR_iterator-- - no more TARs to iterate over!\n");
+    return first;
+}
+
 void Model::BindShape(const char* name, SHAPE* shape) {
     uint32_t slot = mTextureSlot;
     bool done = false;

@@ -14,6 +14,7 @@ struct SHAPE;
 namespace Vexl {
 
 class DynamicLoader;
+class TAR;
 class ViewPort;
 
 // One entry of a model's variable table.
@@ -109,6 +110,9 @@ public:
     void Draw(const Transform& world);
     void DrawSelf() { Draw(mMatrix); }
 
+    // The geometries are the named parts: their count and the name of one (null past the end).
+    uint32_t GetNumGeometries() const { return mpPartNames ? mNumParts : 0; }
+    const char* GetGeometryName(uint32_t i) const { return mpPartNames && i < mNumParts ? mpPartNames[i] : nullptr; }
     // The state word of the named part, or null.
     uint32_t* FindPart(const char* name) const;
 
@@ -132,6 +136,8 @@ public:
     // A loaded texture file bound to the model's textures.
     void SetTexture(const void* shapeBank) { ApplyShapeBank(shapeBank); }
     void BindShape(const char* name, SHAPE* shape);
+    // The texture of the first binding, or null (with the iterator's complaint).
+    TAR* GetFirstTexture() const;
     // The shape of the bank whose short name (long name under 5 characters, else directory
     // name without trailing blanks, cut to 4) equals the name, or null.
     static SHAPE* RobustShapeLocate(const void* bank, const char* name);

@@ -239,6 +239,8 @@ TEST_F(PCodeTest, AHandBuiltIndexStreamOf16384IndicesWarnsAndDraws) {
     m->Draw(&in);
     EXPECT_EQ(vexltest::CountReports("The maximum number of elements allowed in a handbuilt geoprim is 16384!\n"), 1);
     EXPECT_EQ(Count("DrawIndexedPrimitive"), 1u);
+    // The index count goes to the device as the vertex count, more than the buffer holds.
+    EXPECT_EQ(vexltest::CountReports("RenderIndexedPrimitive call failed"), 0);
 }
 
 TEST_F(PCodeTest, FixedFunctionFogIsSentOnlyWhenItChanges) {

@@ -112,6 +112,17 @@ void Transform::BuildRotate(float degrees, float x, float y, float z) {
     m[10] = t * z * z + c;
 }
 
+void Transform::ReplaceRotate(float degrees, float x, float y, float z) {
+    if (degrees != 0.0f && !(x * x + y * y + z * z > 0.0f)) {
+        SYS_printf("zero length in ReplaceRotate\n");
+        return;
+    }
+    Transform rotation;
+    rotation.BuildRotate(degrees, x, y, z);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) m[r * 4 + c] = rotation.m[r * 4 + c];
+}
+
 void Transform::BuildScaleEulerTrans(float sx, float sy, float sz, float rx, float ry, float rz, float tx, float ty,
                                      float tz) {
     float sa = ang_sin(rx / 360.0f), ca = ang_cos(rx / 360.0f);

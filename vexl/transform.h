@@ -30,6 +30,8 @@ public:
     void BuildMatrix(const float* elements16);
     void BuildQuatTrans(const float* quaternion, const float* translation4);
     void BuildRotate(float degrees, float x, float y, float z);
+    // The 3x3 part becomes that rotation; the translation stays.
+    void ReplaceRotate(float degrees, float x, float y, float z);
     void BuildScaleEulerTrans(float sx, float sy, float sz, float rx, float ry, float rz, float tx, float ty,
                               float tz);
     // Row offsets 0, 4 or 8: the direction row keeps the direction as given; the third row is

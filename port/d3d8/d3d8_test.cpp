@@ -311,12 +311,17 @@ TEST_F(Device, DrawsAreCheckedAgainstSceneBindingsAndRanges) {
         {"indexed", D3D_OK, [&] { return dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2); }},
         {"indices past the end", D3DERR_INVALIDCALL,
          [&] { return dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 1, 2); }},
-        {"vertex range past the end", D3DERR_INVALIDCALL,
+        // The vertex count is a hint that ends with the buffer: the library passes the index count.
+        {"vertex range past the end", D3D_OK,
          [&] { return dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 1, 4, 0, 2); }},
+        {"index count as vertex count", D3D_OK,
+         [&] { return dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 6, 0, 2); }},
+        {"vertex range starting past the end", D3DERR_INVALIDCALL,
+         [&] { return dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 4, 1, 0, 2); }},
     };
     for (const Case& c : cases) EXPECT_EQ(c.draw(), c.expected) << c.what;
     // The base vertex index moves the vertex range the buffer must hold.
-    ASSERT_EQ(dev->SetIndices(ib, 1), D3D_OK);
+    ASSERT_EQ(dev->SetIndices(ib, 4), D3D_OK);
     EXPECT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3DERR_INVALIDCALL);
     EXPECT_EQ(dev->EndScene(), D3D_OK);
     EXPECT_EQ(dev->EndScene(), D3DERR_INVALIDCALL);

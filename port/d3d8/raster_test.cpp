@@ -884,6 +884,12 @@ TEST_F(Raster, IndexedDrawsFromBuffersSkipIndicesOutsideTheRange) {
     ASSERT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 3, 0, 2), D3D_OK);
     EXPECT_EQ(At(1, 1), 0xFFFF0000u);
     EXPECT_EQ(At(7, 7), 0u);
+    // The index count given as the vertex count, as the model library does: the range ends with
+    // the buffer and both triangles draw.
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    ASSERT_EQ(dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 6, 0, 2), D3D_OK);
+    EXPECT_EQ(At(1, 1), 0xFFFF0000u);
+    EXPECT_NE(At(7, 7), 0u);
     dev->SetStreamSource(0, nullptr, 0);
     dev->SetIndices(nullptr, 0);
     vb->Release();

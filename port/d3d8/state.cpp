@@ -484,9 +484,14 @@ HRESULT IDirect3DDevice8::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIn
     const D3D8Stream& s = m_state.streams[0];
     IDirect3DIndexBuffer8* ib = m_state.indices;
     UINT count = verticesOf(type, primitiveCount);
-    if (!s.buffer || s.stride == 0 || !ib || ((uint64_t)startIndex + count) * ib->IndexSize() > ib->Length() ||
-        ((uint64_t)m_state.baseVertexIndex + minIndex + numVertices) * s.stride > s.buffer->Length())
+    if (!s.buffer || s.stride == 0 || !ib || ((uint64_t)startIndex + count) * ib->IndexSize() > ib->Length())
         return call.Done(D3DERR_INVALIDCALL);
+    // The vertex count is a hint: callers pass the index count there, larger than the vertices
+    // a shared-vertex list has. The range ends with the buffer; indices past it draw nothing.
+    const uint64_t held = s.buffer->Length() / s.stride;
+    const uint64_t firstUsed = (uint64_t)m_state.baseVertexIndex + minIndex;
+    if (firstUsed >= held) return call.Done(D3DERR_INVALIDCALL);
+    numVertices = (UINT)std::min<uint64_t>(numVertices, held - firstUsed);
     if (primitiveCount && m_lost == LOST_NONE)
         Draw({type, primitiveCount, count, true, s.buffer->Data(), s.stride,
               ib->Data() + (size_t)startIndex * ib->IndexSize(), ib->IndexSize(), (int)m_state.baseVertexIndex,

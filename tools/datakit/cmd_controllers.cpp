@@ -1,5 +1,6 @@
-// The controller files of a game folder: the definitions of the default wheel and pad, and the
-// default maps of the keyboard, the wheel and the pad.
+// The controller files of a game folder: the definitions of a demo wheel and pad and of the
+// default wheel and pad (taken for controllers the game does not know), and the default maps
+// of the keyboard and of each of them.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,7 +29,20 @@ const char kDefinitions[] =
     "axis0=0,right,128,255,kEnum758\r\n"
     "axis1=0,left,127,0,kEnum758\r\n"
     "button0=kEnum758\r\nbutton1=kEnum758\r\nbutton2=kEnum758\r\nbutton3=kEnum758\r\n"
-    "button4=kEnum758\r\nbutton5=kEnum758\r\nbutton6=kEnum758\r\nbutton7=kEnum758\r\n";
+    "button4=kEnum758\r\nbutton5=kEnum758\r\nbutton6=kEnum758\r\nbutton7=kEnum758\r\n"
+    "[joystick 2]\r\n"
+    "name=demo racing wheel\r\n"
+    "axis0=0,right,128,255,kEnum758\r\n"
+    "axis1=0,left,127,0,kEnum758\r\n"
+    "axis2=1,up,127,0,kEnum758\r\n"
+    "axis3=1,down,128,255,kEnum758\r\n"
+    "button0=kEnum758\r\nbutton1=kEnum758\r\nbutton2=kEnum758\r\nbutton3=kEnum758\r\n"
+    "pov0=0,left,kEnum758\r\npov1=0,right,kEnum758\r\n"
+    "[joystick 3]\r\n"
+    "name=demo gamepad\r\n"
+    "axis0=0,right,128,255,kEnum758\r\n"
+    "axis1=0,left,127,0,kEnum758\r\n"
+    "button0=kEnum758\r\nbutton1=kEnum758\r\nbutton2=kEnum758\r\nbutton3=kEnum758\r\n";
 
 const char kDefaults[] =
     "[joystick 0]\r\n"
@@ -46,7 +60,16 @@ const char kDefaults[] =
     "name=defaultpad\r\n"
     "InputRight=axis 0\r\nInputLeft=axis 1\r\nInputGas=button 0\r\nInputBrake=button 1\r\n"
     "InputHandBrake=button 2\r\nInputCycleCamera=button 3\r\nInputShiftUp=button 4\r\nInputShiftDown=button 5\r\n"
-    "InputLookBehind=button 6\r\nInputReset=button 7\r\n";
+    "InputLookBehind=button 6\r\nInputReset=button 7\r\n"
+    "[joystick 3]\r\n"
+    "name=demo racing wheel\r\n"
+    "InputRight=axis 0\r\nInputLeft=axis 1\r\nInputGas=axis 2\r\nInputBrake=axis 3\r\n"
+    "InputShiftUp=button 0\r\nInputShiftDown=button 1\r\nInputHandBrake=button 2\r\nInputReset=button 3\r\n"
+    "InputLookLeft=pov 0\r\nInputLookRight=pov 1\r\n"
+    "[joystick 4]\r\n"
+    "name=demo gamepad\r\n"
+    "InputRight=axis 0\r\nInputLeft=axis 1\r\nInputGas=button 0\r\nInputBrake=button 1\r\n"
+    "InputHandBrake=button 2\r\nInputReset=button 3\r\n";
 
 }  // namespace
 

@@ -60,6 +60,12 @@ Bytes DemoLevel() {
     sun.position[1] = 400.0f;
     sun.position[2] = 2000.0f;
     level.locators[4].push_back(sun);
+    // Where an arrested driver is walked through the arrest: two points on the road.
+    for (float z : {60.0f, 180.0f}) {
+        LevelLocatorRec arrest;
+        arrest.position[2] = z;
+        level.locators[2].push_back(arrest);
+    }
     gob.tail = WriteLevelSection(level);
     return WriteGobSection(gob);
 }

@@ -15,7 +15,10 @@
 #include "source/game_objects/actors/ssskeleton.h"
 #include "source/utilities/animation/skeletonsystem.h"
 #include "tools/datakit/lib/animbank.h"
+#include "tools/datakit/lib/carart.h"
 #include "tools/datakit/lib/characterart.h"
+#include "tools/datakit/lib/elf.h"
+#include "tools/datakit/lib/skeleton.h"
 #include "tools/fuzz/env.h"
 #include "vexl/dynamicloader.h"
 
@@ -182,6 +185,10 @@ std::vector<Bytes> CharacterModelSeeds() {
     for (int i = 1; i < 5; ++i) bones[i].parent = i - 1;
     bones[4].mirror = 3;
     if (datakit::CharacterArtModelFile("Figure", bones, &out, &error)) seeds.push_back(out);
+    // A car's skeleton file takes the same road.
+    datakit::ElfWriter writer;
+    datakit::AddSkeleton(&writer, "car", datakit::CarArtSkeletonBones());
+    if (writer.Build(datakit::ElfOptions(), &out, &error)) seeds.push_back(out);
     return seeds;
 }
 
@@ -199,7 +206,7 @@ FUZZ_TARGET(charactermodel, "charactermodel", CharacterModelSeeds) {
     {
         SSSkeleton skeleton;
         if (!skeleton.AttachLoader(&loader)) return;
-        for (const char* name : {"Hips", "Spine", "Head", "Nothing"}) skeleton.FindBone(name);
+        for (const char* name : {"Hips", "Spine", "Head", "Root.WHEEL_FRONT_LEFT", "Nothing"}) skeleton.FindBone(name);
         skeleton.UpdatePose(pose);
         skeleton.ComputeMatrices(pose);
         SSBoneTracker tracker;

@@ -1,6 +1,7 @@
 // Fuzz targets of the game's readers: object files, text tables, ini files, the command line,
 // the registry file, input scripts, the archive loader's look-ups, a car's archive in memory,
-// the race cameras' settings, driver profiles, record-run files and render-object tables.
+// the race cameras' settings, driver profiles, record-run files, render-object tables and the
+// controller files.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "source/sim/race/driverprofile.h"
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/file/iniload.h"
+#include "source/utilities/input/controllers.h"
 #include "source/utilities/file/readyviv.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/memory/memclass.h"
@@ -26,6 +28,8 @@
 #include "tools/datakit/lib/big.h"
 #include "tools/datakit/lib/carart.h"
 #include "tools/datakit/lib/cameras.h"
+#include "tools/datakit/lib/elf.h"
+#include "tools/datakit/lib/skeleton.h"
 #include "tools/datakit/lib/model.h"
 #include "tools/datakit/lib/renderobjects.h"
 #include "tools/datakit/lib/texttable.h"
@@ -342,3 +346,45 @@ FUZZ_TARGET(profile, "profile", ProfileSeeds) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<Bytes> ControllerSeeds() {
+    return {fuzz::ToBytes("[joystick 0]\nname=Demo Wheel\naxis0=1,Left,0,255,kTxtWheel\naxis1=0,up,255,0,x\n"
+                          "button0=kTxtA\npov0=0,right,kTxtB\n[joystick 1]\nname=keyboard\nInputGas=key SC_UP\n"
+                          "InputRight=axis 0\nInputHorn=button 0\nInputLookLeft=pov 0\n"),
+            fuzz::ToBytes("[joystick 0]\nname=" + std::string(300, 'n') + "\naxis0=,,,,\naxis1=99,,-5\npov0=-1\n"
+                          "InputGas=key\nInputBrake=axis 99999999999\n")};
+}
+
+}  // namespace
+
+// The controller files: the same bytes as definitions.ini and defaults.ini, then the attached
+// list and the binding look-ups over what they gave.
+FUZZ_TARGET(controllers, "controllers", ControllerSeeds) {
+    fuzz::PutFile("definitions.ini", data, size);
+    fuzz::PutFile("defaults.ini", data, size);
+    IniCache_Flush();
+    Controllers::Definitions* defs = Controllers::Definitions::Get();
+    Controllers::Default::load();
+    Controllers::ControllerList* list = Controllers::ControllerList::Get();
+    for (int i = 0; i < defs->GetCount() && i < 4; ++i) list->Add(defs->GetAt(i)->GetName(), i);
+    Controllers::DefaultMapList* maps = Controllers::DefaultMapList::Get();
+    for (int i = 0; i < maps->GetCount(); ++i) maps->FindByController("keyboard");
+    ControlBinding b;
+    for (uint32_t v : {0u, 1u, 255u}) {
+        b.SetAxis(0, v, 1, 0);
+        list->FindInput(b);
+        list->FindInput(b, int32_t(v));
+        b.SetButton(v, 1);
+        list->FindInput(b);
+        b.SetHat(v * 100, 0, 0);
+        list->FindInput(b, 9000);
+        b.SetKey(v);
+        list->FindInput(b);
+    }
+    Controllers_Shutdown();
+    IniCache_Flush();
+    fuzz::RemoveFile("definitions.ini");
+    fuzz::RemoveFile("defaults.ini");
+}

@@ -25,6 +25,8 @@
 #include "source/utilities/audio/audioclc.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/input/inputmediator.h"
+#include "source/game_objects/cameras/sscameradirector.h"
+#include "source/game_objects/car/vehicle.h"
 #include "source/utilities/input/pcdevice.h"
 #include "source/utilities/input/replay.h"
 #include "source/utilities/system_init/argmanager.h"
@@ -366,6 +368,19 @@ void CarBase::onCollision(const NewtonContact& contact) {
         playHornEvent(4);
     else if (speed > 4.4703f)
         playHornEvent(3);
+}
+
+void CarBase::renderCar(bool alpha) const {
+    CallTrace_Note(alpha ? "AI::CarBase::renderCarAlpha" : "AI::CarBase::renderCar", m_carIndex);
+    // The vehicle draws every pass of its model at once, the transparent ones included; the
+    // alpha pass adds its light glows.
+    if (!m_car) return;
+    ::Vehicle* vehicle = m_car->GetVehicle();
+    if (!vehicle) return;
+    if (alpha)
+        vehicle->RenderGlows(gCameraDirectors[0]);
+    else
+        vehicle->Render(m_car, gCameraDirectors[0]);
 }
 
 }  // namespace AI

@@ -108,6 +108,8 @@ public:
     void setRaceOver(bool over) { m_raceOver = over && !m_disabled ? 1 : 0; }
     int getRaceOver() const { return m_raceOver; }
     float getThrottle() const { return m_throttle; }
+    // The throttle command the speed control keeps (-1..1).
+    void setThrottle(float throttle) { m_throttle = throttle; }
     float getSteeringAngle() const { return m_steeringAngle; }
 
     // Stores the car; its AI and body stay off until the AI system enables them.
@@ -160,9 +162,7 @@ public:
     // Parks at the road side for the ticks (2147483647: for good).
     void pullOver(int ticks) override;
     // Draws the car's model (alpha: its transparent parts).
-    void renderCar(bool alpha) const {
-        CallTrace_Note(alpha ? "AI::CarBase::renderCarAlpha" : "AI::CarBase::renderCar", m_carIndex);
-    }
+    void renderCar(bool alpha) const;
     // Speed, race distance and difficulty above the car.
     void drawDebugText() const { CallTrace_Note("AI::CarBase::drawDebugText", m_carIndex); }
 

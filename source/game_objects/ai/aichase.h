@@ -120,6 +120,7 @@ public:
     const BustMeter* GetBustMeter() const { return &m_bustMeter; }
     int32_t getStartTick() const { return m_startTick; }
     int32_t getCopsWonTick() const { return m_copsWonTick; }
+    void clearCopsWonTick() { m_copsWonTick = 0; }
     int32_t getBackupWait() const { return m_backupWait; }
     int32_t getBackupDueTick() const { return m_backupDueTick; }
     int32_t getHelicopterLaunchTick() const { return m_helicopterLaunchTick; }

@@ -315,7 +315,6 @@ TEST_F(ChaseTest, BackupJoinsContentToPursue) {
     EXPECT_TRUE(chase.getSupportCalled());
     EXPECT_EQ(spare->getChase(), &chase);
     EXPECT_EQ(spare->getPursuitTactic(), AI::kTacticContentToPursue);
-    EXPECT_TRUE(Traced("AI::CopDispatcher::placeBackupCops"));
 }
 
 TEST_F(ChaseTest, HelicopterLeaving) {

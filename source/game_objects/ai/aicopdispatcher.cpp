@@ -2,21 +2,34 @@
 // and the speed-trap duty of its patrol cops.
 #include "source/game_objects/ai/aicopdispatcher.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "source/game_objects/ai/aicop.h"
 #include "source/game_objects/ai/aiglobals.h"
+#include "source/game_objects/ai/aihelicopter.h"
 #include "source/game_objects/ai/aihelicoptermanager.h"
 #include "source/game_objects/ai/aiperp.h"
 #include "source/game_objects/ai/airacerbase.h"
 #include "source/game_objects/ai/aispikestrip.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/ai/aiunits.h"
+#include "source/game_objects/car/car.h"
+#include "source/game_objects/car/carmanager.h"
+#include "source/game_objects/track/bworldsim.h"
+#include "source/game_objects/track/streamer.h"
+#include "source/sim/gob_manager/levelmanager.h"
 #include "source/sim/race/gamerules.h"
+#include "source/sim/race/race.h"
+#include "source/sim/race/racemanager.h"
 #include "source/sim/simulation/simulation.h"
+#include "source/utilities/animation/charactersystem.h"
+#include "source/utilities/audio/speech.h"
 #include "source/utilities/debug/ssassert.h"
+#include "source/utilities/ai_path/aipath.h"
 #include "source/utilities/file/fcache.h"
+#include "source/utilities/math/mathkrv.h"
 #include "source/utilities/file/iniload.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
@@ -216,14 +229,26 @@ void CopDispatcher::LoadChaseDefs() {
 // ---- cops -------------------------------------------------------------------------------------
 
 bool CopDispatcher::addCop(CopBase* cop) {
-    if (m_numCops >= kMaxPatrolCops) return false;
-    if (cop) cop->setCopNumber(m_numCops);
+    if (m_numCops >= kMaxPatrolCops) {
+        AIPrintf("AI::CopDispatcher::addCop(): out of slots for cops (%d max):'%s'\n", int(kMaxPatrolCops),
+                 cop ? cop->getName() : "");
+        return false;
+    }
+    if (cop) {
+        cop->setCopNumber(m_numCops);
+        cop->setRoadblockCop(false);
+        AIPrintf("AI::CopDispatcher::addCop(): added cop id = %d:'%s'\n", m_numCops, cop->getName());
+    }
     m_cops[m_numCops++] = cop;
     return true;
 }
 
 bool CopDispatcher::addRoadblockCop(CopBase* cop) {
-    if (m_numRoadblockCops >= kMaxRoadblockCops) return false;
+    if (m_numRoadblockCops >= kMaxRoadblockCops) {
+        AIPrintf("AI::CopDispatcher::addRoadblockCop(): out of slots for roadblock cops (%d max):'%s'\n",
+                 int(kMaxRoadblockCops), cop ? cop->getName() : "");
+        return false;
+    }
     if (cop) {
         cop->setRoadblockCop(true);
         cop->setCopNumber(100000 + m_numRoadblockCops);
@@ -232,17 +257,62 @@ bool CopDispatcher::addRoadblockCop(CopBase* cop) {
     return true;
 }
 
+void CopDispatcher::LevelInit() {
+    resetChases();
+    m_spawnLocations.LevelInit();
+    m_numCops = m_numRoadblockCops = 0;
+    m_numEnabledCops = 0;
+    m_active = true;
+    m_arrestInProgress = false;
+}
+
+void CopDispatcher::LevelDeInit() {
+    m_active = false;
+    m_arrestInProgress = false;
+    resetChases();
+    m_numCops = m_numRoadblockCops = 0;
+    m_numEnabledCops = 0;
+    HelicopterManager::instance()->clear();
+    m_spawnLocations.clear();
+}
+
 void CopDispatcher::levelReset() {
     resetChases();
     m_spawnLocations.resetAll();
+    m_reassignSerial = 0;
     m_lastJoin = JoinRequest{};
     m_reassignRequests = 0;
+    m_arrestInProgress = false;
+    int chaseable = 0;
+    if (Entity::ms_list) {
+        Entity::Iterator it(Entity::ms_list);
+        for (Entity* e = it.first(); e; e = it.next())
+            if (e->isChaseable()) ++chaseable;
+    }
+    AIPrintf("AI::CopDispatcher::levelReset(): %d cops available\n", m_numCops);
+    (void)chaseable;
+    for (int i = 0; i < m_numCops; ++i) {
+        if (!m_cops[i]) continue;
+        AIPrintf("AI::CopDispatcher::levelReset(): cop %d has id %d\n", i, m_cops[i]->getId());
+        if (AICop* cop = m_cops[i]->asAICop()) cop->handleEvent(kCopEventDeactivate);
+    }
+    m_numEnabledCops = 0;
+    m_spawnLocations.setMaxCopsAllowed(gNoLocalCop ? 1 : 0);
+    for (int i = 0; i < m_numRoadblockCops; ++i)
+        if (m_roadblockCops[i] && m_roadblockCops[i]->asAICop())
+            m_roadblockCops[i]->asAICop()->handleEvent(kCopEventDeactivate);
 }
 
 void CopDispatcher::resetChases() {
     for (Chase& chase : m_chases) chase.reset();
     m_roadblockChase = nullptr;
     m_AIRacerIsInChase = false;
+    m_numActiveChases = 0;
+    for (int i = 0; i < kNumChases; ++i) {
+        m_arrestRecords[i] = ArrestRecord{};
+        m_chatter[i] = PursuitChatterState{};
+        m_helicopterMissingSaid[i] = false;
+    }
 }
 
 // ---- opening a chase --------------------------------------------------------------------------
@@ -283,7 +353,10 @@ Chase* CopDispatcher::joinChase(CopBase* cop, Entity* perp, int byCollision) {
         AIPrintf("CopDispatcher::joinChase(): no chases available for assignment...\n");
         return nullptr;
     }
+    AIPrintf("CopDispatcher::joinChase(): cop %d requested to join chase with %s\n", cop->getCopNumber(),
+             perpCar->getName());
     chase->GetBustMeter()->setSerial(m_chaseSerial++);
+    ++m_numActiveChases;
     if (aiRacer) m_AIRacerIsInChase = true;
     Chaser* chaser = perp->asChaser();
     const int before = chaser ? chaser->getJoins() : 0;
@@ -294,8 +367,14 @@ Chase* CopDispatcher::joinChase(CopBase* cop, Entity* perp, int byCollision) {
     AICop* lead = cop->asAICop();
     if (lead) configurePursuitLevel(chase, lead);
     PursuitStrategy& s = chase->getStrategy();
+    AIPrintf("AI::CopDispatcher::joinChase(): chase started, pursuit level %d, chose strategy %d\n", level,
+             int(s.strategy));
     if (s.backups == 0 && s.roadblock == -1) chase->setSupportCalled(true);
     placeBackupCops(chase, 1, chase->getNumCops());
+    const int slot = int(chase - m_chases);
+    m_chatter[slot] = PursuitChatterState{};
+    m_helicopterMissingSaid[slot] = false;
+    announceChase(chase, byCollision);
     return chase;
 }
 
@@ -406,6 +485,11 @@ bool CopDispatcher::addCopToChase(Chase* chase, int tactic) {
         cop->asAICop()->setPursuitTactic(tactic);
         AIPrintf("AI::CopDispatcher::addCopToChase(): adding cop %d, pursuit tactic: %s\n", cop->getCopNumber(),
                  tactic == kTacticContentToPursue ? "content to pursue" : "basic tactics");
+        if (RaceManager* races = raceManager())
+            if (Race* race = races->GetRace()) {
+                CarBase* perp = chase->getPerp() ? chase->getPerp()->asCarBase() : nullptr;
+                if (perp) race->AddPursuit(perp->getCarIndex(), 3);
+            }
         chase->addCop(cop);
         return true;
     }
@@ -414,8 +498,24 @@ bool CopDispatcher::addCopToChase(Chase* chase, int tactic) {
 }
 
 bool CopDispatcher::placeBackupCops(Chase* chase, int first, int end) {
-    (void)chase;
-    CallTrace_Note("AI::CopDispatcher::placeBackupCops", end - first);
+    if (!chase) return false;
+    for (int i = first; i < end; ++i) {
+        CarBase* cop = chase->getCop(i);
+        Entity* reference = i == first ? chase->getPerp() : chase->getCop(i - 1);
+        Vehicle* from = reference ? reference->asVehicle() : nullptr;
+        // Off the route network there is nothing to search along.
+        if (!cop || !from || !from->getPath()) return false;
+        const float behind = i == first ? 200.0f : 5.0f;
+        Path* path = nullptr;
+        int segment = -1;
+        if (!from->findPlacement(true, behind, 0.0f, &path, &segment) || !path) return false;
+        float position[3];
+        float rows[3][3];
+        path->GetPlacement(segment, position, rows, false);
+        cop->teleport(position, &rows[0][0], false);
+        if (Car_tObj* car = cop->getCar()) car->DoRollingReset(44.703f);
+        cop->setThrottle(1.0f);
+    }
     return true;
 }
 
@@ -433,7 +533,19 @@ bool CopDispatcher::canCallRoadblock(const Chase* chase) const {
 
 void CopDispatcher::switchOff(CopBase* cop) {
     cop->setEnabled(false);
-    if (cop->asAICop()) cop->asAICop()->handleEvent(kCopEventDeactivate);
+    AICop* aiCop = cop->asAICop();
+    if (aiCop && aiCop->getState() != kCopStateInactivated) {
+        aiCop->handleEvent(kCopEventDeactivate);
+        if (!cop->isRoadblockCop() && m_numEnabledCops > 0) --m_numEnabledCops;
+    }
+}
+
+void CopDispatcher::switchOn(CopBase* cop) {
+    AICop* aiCop = cop->asAICop();
+    if (aiCop && aiCop->getState() == kCopStateInactivated) {
+        cop->setEnabled(true);
+        ++m_numEnabledCops;
+    }
 }
 
 void CopDispatcher::requestReassignment(CopBase* cop) {
@@ -458,14 +570,453 @@ bool CopDispatcher::reassign(CopBase* cop) {
     switchOff(cop);
     aiCop->clearTarget();
     CopLocation* location = m_spawnLocations.allocateLocation(cop);
-    if (!location) return false;
+    if (!location) {
+        switchOff(cop);
+        return false;
+    }
     cop->setCopNumber(m_reassignSerial++);
     AIPrintf("CopDispatcher::reassign(): assigned cop %d to location %d\n", cop->getCopNumber(),
              location->getIndex());
+    SSASSERT(location->getInitialTarget(), "loc->getInitialTarget()");
     aiCop->assignTarget(location->getInitialTarget());
-    cop->setEnabled(true);
+    placeAtLocator(cop, *location);
+    switchOn(cop);
     aiCop->handleEvent(kCopEventSpeedTrap);
     return true;
+}
+
+void CopDispatcher::placeAtLocator(CopBase* cop, const CopLocation& location) {
+    const float* at = location.getLocator();
+    if (!at) return;
+    const LevelLocator* locator = reinterpret_cast<const LevelLocator*>(at);
+    float m[9];
+    Math_QuatToMatrix(locator->orientation, m);
+    // The locator's frame to the body's: the four elements that mix z with x and y flip.
+    m[2] = -m[2];
+    m[5] = -m[5];
+    m[6] = -m[6];
+    m[7] = -m[7];
+    cop->teleport(locator->position, m, false);
+    // A reset of the cop's car brings it back here.
+    SSASSERT(cop->getCar(), "carObj");
+    if (CarManager* cars = carManager()) cars->SetStartPose(cop->getCarIndex(), locator->position, m);
+}
+
+// ---- the per-step update ----------------------------------------------------------------------
+
+void CopDispatcher::update() {
+    spawnStep();
+    manageChases();
+}
+
+void CopDispatcher::spawnStep() {
+    if (Now() < gInitialSpawnDelay) return;
+    uint32_t n = m_spawnLocations.getNumAllocatable();
+    if (n > m_spawnLocations.getNumFree()) n = m_spawnLocations.getNumFree();
+    for (uint32_t k = 0; k < n; ++k) {
+        CopBase* free = nullptr;
+        for (int i = 0; i < m_numCops && !free; ++i) {
+            AICop* cop = m_cops[i] ? m_cops[i]->asAICop() : nullptr;
+            if (cop && cop->getState() == kCopStateInactivated) free = cop;
+        }
+        if (!free || !reassign(free)) return;
+    }
+}
+
+namespace {
+
+int NumHumans() {
+    GameRules* rules = gameRules();
+    return rules ? rules->GetNumHumanPlayers() : 0;
+}
+
+bool IsArrestRaceType() {
+    GameRules* rules = gameRules();
+    const int type = rules ? rules->GetRaceType() : -1;
+    return type == 4 || type == 10;
+}
+
+Race* CurrentRace() {
+    RaceManager* races = raceManager();
+    return races ? races->GetRace() : nullptr;
+}
+
+CarBase* CarBaseOf(Entity* e) { return e ? e->asCarBase() : nullptr; }
+
+int CarIndexOf(Entity* e) {
+    CarBase* car = CarBaseOf(e);
+    return car ? car->getCarIndex() : -1;
+}
+
+bool IsHumanPerp(Entity* perp) { return perp && perp->asPlayer() != nullptr; }
+
+// Whether the perp's car is local human 0's.
+bool IsFirstHuman(Entity* perp) {
+    GameRules* rules = gameRules();
+    return rules && CarIndexOf(perp) == rules->GetCarSlotValue(0);
+}
+
+float MphOf(const CarBase* car) { return car ? car->GetForwardSpeed() * AICop::kMphPerMs : 0.0f; }
+
+// The point lies over the ground of the first local human's current track compartment.
+bool DefaultGroundBelow(const float position[3]) {
+    Streamer* world = track();
+    const QQuadData* compartment = world ? world->GetCompartment(1, 0) : nullptr;
+    return compartment && BWorldSim_IsPointInCompartment(compartment, position);
+}
+
+}  // namespace
+
+bool (*CopDispatcher::ms_groundBelow)(const float position[3]) = DefaultGroundBelow;
+
+int CopDispatcher::chaseVoice(const Chase* chase, bool arrestMessage) const {
+    Speech* talk = speech();
+    if (!talk || !chase) return -1;
+    Entity* perp = chase->getPerp();
+    if (arrestMessage && IsArrestRaceType()) return talk->GetRadioPlayer(0);
+    const int humans = NumHumans();
+    if (humans == 1) {
+        if (IsHumanPerp(perp)) return talk->GetRadioPlayer(0);
+        return talk->IsRadioReserved() ? -1 : talk->GetRadioPlayer(1);
+    }
+    if (humans == 2) {
+        if (!IsHumanPerp(perp)) return -1;
+        return talk->GetRadioPlayer(IsFirstHuman(perp) ? 0 : 1);
+    }
+    return -1;
+}
+
+void CopDispatcher::announceChase(Chase* chase, int byCollision) {
+    Speech* talk = speech();
+    const int voice = chaseVoice(chase, false);
+    if (!talk || voice < 0) return;
+    Entity* perp = chase->getPerp();
+    CarBase* car = CarBaseOf(perp);
+    Chaser* chaser = perp ? perp->asChaser() : nullptr;
+    int message = 3;
+    if (!byCollision) message = chaser && chaser->getJoins() > 1 ? 2 : 1;
+    if (NumHumans() == 1 && IsHumanPerp(perp)) talk->SetRadioReserved(true);
+    const int colour = car ? car->getColor() : 0;
+    const int model = car ? car->getCarModel() : 0;
+    talk->PlayEvent(message, voice, colour, model, 0, 0, 0, float(int(MphOf(car))), 2, 0, 0);
+}
+
+void CopDispatcher::manageChases() {
+    for (int slot = 0; slot < kNumChases; ++slot) {
+        Chase* chase = &m_chases[slot];
+        Entity* perp = chase->getPerp();
+        const bool singleHumanPerp = NumHumans() == 1 && IsHumanPerp(perp);
+        switch (chase->getState()) {
+            case Chase::kStarting:
+                chase->checkStartDelay();
+                break;
+            case Chase::kRunning:
+                manageChase(chase, slot);
+                break;
+            case Chase::kCopsWon:
+                if (singleHumanPerp) {
+                    if (Race* race = CurrentRace()) race->SetBeingArrested(CarIndexOf(perp), true);
+                    SimClock::Get().SetCountdown(5 * kTicksPerSecond);
+                }
+                manageArrest(chase, slot);
+                break;
+            case Chase::kArrest:
+                if (singleHumanPerp && SimClock::Get().GetTicks() >= SimClock::Get().GetCountdownEnd())
+                    if (Race* race = CurrentRace()) race->SetBeingArrested(CarIndexOf(perp), false);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void CopDispatcher::fillChatter(const Chase* chase, PursuitChatterChase* out) const {
+    *out = PursuitChatterChase{};
+    Entity* perp = chase->getPerp();
+    CarBase* car = CarBaseOf(perp);
+    CopBase* lead = chase->getCop(0);
+    out->elapsed = chase->elapsed();
+    out->openingDelay = gChaseStartDelayTicks;
+    out->numCops = chase->getNumCops();
+    out->bustFraction = chase->GetBustMeter()->getFraction();
+    out->copDistance = lead && perp ? lead->distanceTo(perp) : kFarAway;
+    if (lead) {
+        const float* p = lead->getPosition();
+        for (int k = 0; k < 3; ++k) out->firstCopPosition[k] = p[k];
+    }
+    if (perp) {
+        const float* p = perp->getPosition();
+        for (int k = 0; k < 3; ++k) out->perpPosition[k] = p[k];
+    }
+    out->perpSpeed = car ? car->GetForwardSpeed() : 0.0f;
+    out->perpBodyValue = 1.0f;
+    out->perpIsLocalPlayer0 = IsFirstHuman(perp);
+    out->numHumanPlayers = NumHumans();
+}
+
+void CopDispatcher::manageChase(Chase* chase, int slot) {
+    Entity* perp = chase->getPerp();
+    SSASSERT(perp, "chase.getPerp()");
+    if (!perp) return;
+    CarBase* perpCar = CarBaseOf(perp);
+    if (perpCar && CarBase::HasFinished(perpCar)) {
+        AIPrintf("AI::CopDispatcher::manageChase(): perp %d (%s) has finished the race, automatically wins this "
+                 "chase\n",
+                 perp->getId(), perpCar->getName());
+        chase->registerWinner(Chase::kPerpWins);
+    }
+    const bool human = IsHumanPerp(perp);
+    if (human) {
+        PursuitChatterChase record;
+        fillChatter(chase, &record);
+        m_chatter[slot].ready = true;
+        PursuitChatter_Update(&m_chatter[slot], record);
+        PursuitChatter_Periodic(&m_chatter[slot], record);
+    }
+
+    PursuitStrategy& s = chase->getStrategy();
+    if (chase->shouldEscalate()) {
+        if (s.roadblock != -1 && !CallForRoadblock(chase)) {
+            m_roadblockChase = nullptr;
+            s.roadblock = -1;
+        }
+        bool announced = false;
+        for (int i = 0; i < int(s.backups); ++i) {
+            const int before = chase->getNumCops();
+            chase->requestBackup();
+            if (human && !announced && chase->getNumCops() > before) {
+                announced = true;
+                Speech* talk = speech();
+                const int voice = chaseVoice(chase, false);
+                if (talk && voice >= 0) talk->PlayEvent(25, voice, 0, 0, 0, 0, 0, 0.0f, 2, 0, 0);
+            }
+        }
+        chase->setSupportCalled(true);
+    }
+    if (chase->isValidRoadblockId()) manageRoadblock(chase);
+    if (s.helicopter) manageHelicopter(chase, slot);
+
+    // The bust test.
+    Chaser* chaser = perp->asChaser();
+    const float mph = perpCar ? std::fabs(perpCar->getSpeed()) * 2.23699f : 0.0f;
+    System* ai = aiSystem();
+    const float bustRadius = ai ? ai->getRaceTune().getFloat(kTuneCopBustRadius) : 0.0f;
+    const bool slow = chaser && chaser->isBelowBustSpeed(mph);
+    int pursuing = 0;
+    bool near = false;
+    RacerBase* racer = perp->asRacerBase();
+    for (int i = 0; i < chase->getNumCops(); ++i) {
+        CopBase* cop = chase->getCop(i);
+        if (!cop) continue;
+        const float d = cop->distanceTo(perp);
+        if (slow) {
+            ++pursuing;
+            if (d < bustRadius) near = true;
+        } else if (racer && racer->getThreatClass(cop) == 1) {
+            ++pursuing;
+        }
+    }
+    if (chaser) {
+        chaser->updateBust(mph, near);
+        if (near && chaser->isBusted()) {
+            chase->registerWinner(Chase::kCopsWin);
+            return;
+        }
+    }
+    if (chase->update(pursuing) == Chase::kPerpWins) {
+        if (Race* race = CurrentRace())
+            race->ArrestEluded(CarIndexOf(chase->getCop(0)), CarIndexOf(perp), int(chase->getPursuitLevel()));
+        endChase(chase);
+    }
+}
+
+void CopDispatcher::manageRoadblock(Chase* chase) {
+    // The roadblock locations are not built yet: nothing can be passed.
+    CallTrace_Note("AI::CopDispatcher::manageRoadblock", chase->getRoadblockId());
+}
+
+void CopDispatcher::manageHelicopter(Chase* chase, int slot) {
+    Helicopter* helicopter = chase->getHelicopter();
+    if (!helicopter) {
+        helicopter = HelicopterManager::instance()->acquireHelicopter();
+        if (!helicopter) {
+            // Said once per chase: the chase goes on without and asks again each step.
+            if (!m_helicopterMissingSaid[slot]) {
+                m_helicopterMissingSaid[slot] = true;
+                SSASSERT(false, "Helicopter missing!");
+            }
+            return;
+        }
+        chase->setHelicopter(helicopter);
+        helicopter->setChase(chase);
+        if (IsHumanPerp(chase->getPerp())) {
+            Speech* talk = speech();
+            const int voice = chaseVoice(chase, false);
+            if (talk && voice >= 0) talk->PlayEvent(13, voice, 0, 0, 0, 0, 0, 0.0f, 2, 0, 0);
+        }
+    }
+    if (!helicopter->isPursuing() && Now() >= chase->getHelicopterLaunchTick()) helicopter->startPursuit();
+}
+
+bool CopDispatcher::CallForRoadblock(Chase* chase) {
+    SSASSERT(chase && chase->getPerp(), "perp");
+    if (!chase || !chase->getPerp()) return false;
+    // The roadblock locations of the level are not built yet: none is ever suitable.
+    AIPrintf("CallForRoadblock: no suitable roadblock locations available\n");
+    return false;
+}
+
+int CopDispatcher::chooseArrestLocator() const {
+    LevelManager* level = levelManager();
+    const int count = level ? level->getNumLocators(locatorTypeArrest) : 0;
+    if (count <= 0) return -1;
+    System* ai = aiSystem();
+    Entity* human = ai ? ai->getLocalHumanCar(0) : nullptr;
+    float from[3] = {};
+    if (human) {
+        const float* p = human->getPosition();
+        from[0] = p[0];
+        from[1] = p[1];
+        from[2] = -p[2];
+    }
+    int best = -1, bestGrounded = -1;
+    float bestD = 0.0f, bestGroundedD = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        const LevelLocator* locator = level->GetLocator(locatorTypeArrest, i);
+        if (!locator) continue;
+        float d2 = 0.0f;
+        for (int k = 0; k < 3; ++k) {
+            const float v = locator->position[k] - from[k];
+            d2 += v * v;
+        }
+        if (best < 0 || d2 < bestD) {
+            best = i;
+            bestD = d2;
+        }
+        if (d2 < 4000000.0f) {
+            const float lifted[3] = {locator->position[0], locator->position[1] + 10.0f, locator->position[2]};
+            if (ms_groundBelow(lifted) && (bestGrounded < 0 || d2 < bestGroundedD)) {
+                bestGrounded = i;
+                bestGroundedD = d2;
+            }
+        }
+    }
+    return bestGrounded >= 0 ? bestGrounded : best;
+}
+
+void CopDispatcher::manageArrest(Chase* chase, int slot) {
+    if (!chase->perpHasStopped()) return;
+    chase->clearCopsWonTick();
+    Entity* perp = chase->getPerp();
+    CarBase* perpCar = CarBaseOf(perp);
+    if (perp && perp->getType() == kRacer && perpCar && perpCar->getCar())
+        perpCar->getCar()->ManualReset(15.64605f);
+    const int humans = NumHumans();
+    Speech* talk = speech();
+    if (IsHumanPerp(perp) && humans < 2) {
+        const int locator = chooseArrestLocator();
+        CharacterSystem* characters = characterSystem();
+        // A level without arrest points ends the chase as an arrest without the cut-scene.
+        if (locator >= 0 && characters) {
+            AIPrintf("AI::CopDispatcher: starting arrest animation sequence\n");
+            m_arrestRecords[slot].chase = chase;
+            m_arrestRecords[slot].dispatcher = this;
+            if (talk) {
+                int voice = talk->GetRadioPlayer(0);
+                if (humans == 1) {
+                    talk->SetRadioReserved(false);
+                } else if (humans == 2) {
+                    voice = talk->GetRadioPlayer(IsFirstHuman(perp) ? 0 : 1);
+                }
+                talk->PlayEvent(7, voice, perpCar ? perpCar->getCarModel() : 0, 0, 0, 0, 0, 0.0f, 2, 0, 0);
+            }
+            if (Entity::ms_list) {
+                Entity::Iterator it(Entity::ms_list);
+                for (Entity* e = it.first(); e; e = it.next())
+                    if (e->getType() == kRacer) e->setEnabled(false);
+            }
+            characters->PlayArrestSequence(locator, arrestSequenceCallback, slot);
+            m_arrestInProgress = true;
+            chase->setState(Chase::kArrest);
+            return;
+        }
+        SSASSERT(locator >= 0, "numArrestLocators");
+    }
+    int message = -1;
+    if (humans == 2 && IsArrestRaceType())
+        message = 12;
+    else if (humans == 1 && talk && !talk->IsRadioReserved())
+        message = 12;
+    else if (IsHumanPerp(perp))
+        message = 27;
+    const int voice = chaseVoice(chase, true);
+    if (talk && message >= 0 && voice >= 0) talk->PlayEvent(message, voice, 0, 0, 0, 0, 0, 0.0f, 2, 0, 0);
+    endChase(chase);
+}
+
+void CopDispatcher::arrestSequenceCallback(int32_t slot) {
+    CopDispatcher* self = instance();
+    if (!self->m_active || slot < 0 || slot >= kNumChases) return;
+    ArrestRecord& record = self->m_arrestRecords[slot];
+    Chase* chase = record.chase ? record.chase : &self->m_chases[slot];
+    record = ArrestRecord{};
+    Entity* perp = chase->getPerp();
+    if (NumHumans() == 1 && IsHumanPerp(perp))
+        if (Race* race = CurrentRace()) race->SetBeingArrested(CarIndexOf(perp), false);
+    if (chase->isActive()) self->endChase(chase);
+    self->m_arrestInProgress = false;
+}
+
+void CopDispatcher::endChase(Chase* chase) {
+    if (!chase) return;
+    if (chase->isValidRoadblockId()) {
+        releaseRoadblock(chase->getRoadblockId());
+        chase->clearRoadblockId();
+    }
+    Entity* perp = chase->getPerp();
+    const int winner = chase->getWinner();
+    const int32_t duration = chase->elapsed();
+    chase->end();
+    if (m_numActiveChases > 0) --m_numActiveChases;
+    if (perp && perp->getType() == kRacer) {
+        SSASSERT(m_AIRacerIsInChase, "m_AIRacerIsInChase");
+        m_AIRacerIsInChase = false;
+    }
+    // In the arrest race types closing the chase has reported the arrest already: a second
+    // report would count the bust twice.
+    if (IsHumanPerp(perp) && winner == Chase::kCopsWin && !IsArrestRaceType())
+        if (Race* race = CurrentRace()) race->Arrest(-1, CarIndexOf(perp), duration);
+}
+
+void CopDispatcher::stopChases() {
+    for (Chase& chase : m_chases) chase.setState(Chase::kFree);
+}
+
+void CopDispatcher::skipArrestSequence() {
+    if (CharacterSystem* characters = characterSystem()) characters->StopSequence();
+}
+
+void CopDispatcher::dispatchDebugChase() {
+    System* ai = aiSystem();
+    Entity* human = ai ? ai->getLocalHumanCar(0) : nullptr;
+    if (!human) return;
+    for (int i = 0; i < m_numCops; ++i) {
+        AICop* cop = m_cops[i] ? m_cops[i]->asAICop() : nullptr;
+        if (cop && !cop->getChase()) {
+            joinChase(cop, human, 0);
+            return;
+        }
+    }
+}
+
+void CopDispatcher::endAllChases() {
+    for (Chase& chase : m_chases)
+        if (chase.isActive()) endChase(&chase);
+}
+
+void CopDispatcher::perpWinsAllChases() {
+    for (Chase& chase : m_chases)
+        if (chase.isActive()) chase.registerWinner(Chase::kPerpWins);
 }
 
 }  // namespace AI

@@ -5,6 +5,7 @@
 
 #include "source/game_objects/ai/aichase.h"
 #include "source/game_objects/ai/aicoplocations.h"
+#include "source/utilities/audio/pc/pursuitchatter.h"
 #include "source/utilities/debug/calltrace.h"
 
 namespace AI {
@@ -35,18 +36,12 @@ public:
     static CopDispatcher* instance();
     // Once at AI start-up: "AIChaseDefs.ini" of the AI folder, when it exists.
     void LoadChaseDefs();
-    void levelInit() {
-        m_active = true;
-        m_numCops = m_numRoadblockCops = 0;
-        m_spawnLocations.LevelInit();
-    }
-    void update() {}
+    // Before the level's cars are made: clean chases, the spawn locations built, tables empty.
+    void LevelInit();
+    // Every AI update, first: the spawn step, then the open chases.
+    void update();
     void levelReset();
-    void LevelDeInit() {
-        m_active = false;
-        m_numCops = m_numRoadblockCops = 0;
-        m_spawnLocations.clear();
-    }
+    void LevelDeInit();
     // A patrol cop joins the dispatcher's cops; false when they are full (the cop stays unmanaged).
     bool addCop(CopBase* cop);
     bool addRoadblockCop(CopBase* cop);
@@ -54,13 +49,37 @@ public:
     int getNumRoadblockCops() const { return m_numRoadblockCops; }
     CopBase* getCop(int i) const { return i >= 0 && i < m_numCops ? m_cops[i] : nullptr; }
     // The level's spike strips, once the cars are made.
-    void createSpikeStrips() { CallTrace_Note("AI::CopDispatcher::createSpikeStrips"); }
+    void InitSpikestrips() { CallTrace_Note("AI::SpikestripManager::Init"); }
     // The roadblock locations of the level.
     void levelInitRoadblockLocations() { CallTrace_Note("AI::CopDispatcher::levelInitRoadblockLocations"); }
 
-    // Ends every pursuit (the race's end).
-    void StopPursuits() { ++m_stops; }
-    int m_stops = 0;
+    // The race ended: both chases are dropped at once, with no reports and no releases.
+    void stopChases();
+    // The in-race screen skips a playing arrest: the character system stops it and calls back.
+    void skipArrestSequence();
+    // Every step, after the spawn step: each chase slot by its state.
+    void manageChases();
+    // Builds a roadblock ahead of the chase's perp; false when none could be built.
+    bool CallForRoadblock(Chase* chase);
+    // Closes the chase: roadblock released, arrest reported for a human perp the cops caught.
+    void endChase(Chase* chase);
+    // The character system's call when an arrest sequence ends; the argument is the chase slot.
+    static void arrestSequenceCallback(int32_t slot);
+    // The AI debug page: a chase of the first human by the first free cop; every chase ended;
+    // every perp wins.
+    void dispatchDebugChase();
+    void endAllChases();
+    void perpWinsAllChases();
+    int getNumActiveChases() const { return m_numActiveChases; }
+    int getNumEnabledCops() const { return m_numEnabledCops; }
+    bool isActive() const { return m_active; }
+    // The radio state of the chase slot.
+    PursuitChatterState& getChatter(int slot) { return m_chatter[slot == 1 ? 1 : 0]; }
+    // The level's arrest locator nearest the first local human (grounded ones first); -1 when
+    // the level has none.
+    int chooseArrestLocator() const;
+    // Test seam: whether a point finds the ground in the first human's track compartment.
+    static bool (*ms_groundBelow)(const float position[3]);
 
     // "freezeCops" of the chase definitions: every car stops where it is.
     bool freezeCops() const { return m_freezeCops; }
@@ -109,7 +128,31 @@ public:
     int getReassignRequests() const { return m_reassignRequests; }
 
 private:
+    struct ArrestRecord {
+        Chase* chase = nullptr;
+        CopDispatcher* dispatcher = nullptr;
+    };
     void switchOff(CopBase* cop);
+    void switchOn(CopBase* cop);
+    // Stands the cop at the location's locator; the car's reset placement follows.
+    void placeAtLocator(CopBase* cop, const CopLocation& location);
+    void spawnStep();
+    void manageChase(Chase* chase, int slot);
+    void manageRoadblock(Chase* chase);
+    void manageHelicopter(Chase* chase, int slot);
+    void manageArrest(Chase* chase, int slot);
+    // The radio voice of the chase (-1: it says nothing); arrest voices follow the lead cop in
+    // the arrest race types.
+    int chaseVoice(const Chase* chase, bool arrestMessage) const;
+    void fillChatter(const Chase* chase, PursuitChatterChase* out) const;
+    // The pursuit radio's messages of the new chase: 1, 2 or 3.
+    void announceChase(Chase* chase, int byCollision);
+
+    ArrestRecord m_arrestRecords[kNumChases];
+    PursuitChatterState m_chatter[kNumChases];
+    bool m_helicopterMissingSaid[kNumChases] = {};
+    int m_numEnabledCops = 0;
+    int m_numActiveChases = 0;
 
     bool m_active = false;
     bool m_arrestInProgress = false;

@@ -133,7 +133,7 @@ void System::LevelInit() {
         AIPrintf("AI::System::LevelInit(): network race not on the grid yet, no cars\n");
         return;
     }
-    CopDispatcher::instance()->levelInit();
+    CopDispatcher::instance()->LevelInit();
     CarRecordTracking_Record()->Read();
     if (!rules) {
         m_scheduler.levelInit();
@@ -176,7 +176,7 @@ void System::LevelInit() {
         }
     }
     HelicopterManager::instance()->levelInit(humanRacers);
-    CopDispatcher::instance()->createSpikeStrips();
+    CopDispatcher::instance()->InitSpikestrips();
     CreateTraffic(numTraffic);
 
     Entity::Iterator it(ms_list);

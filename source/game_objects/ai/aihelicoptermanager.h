@@ -17,6 +17,8 @@ public:
     // Every simulation step: the flight of the enabled helicopters.
     void simulate() {}
     void clear() {}
+    // A free helicopter for a chase; null when the level has none left.
+    Helicopter* acquireHelicopter() { return nullptr; }
     // A helicopter that never flew goes back to the pool.
     void releaseHelicopter(Helicopter* helicopter) {
         (void)helicopter;

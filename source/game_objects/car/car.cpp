@@ -152,8 +152,11 @@ void Car_tObj::SetupPhysics() {
 void Car_tObj::ResetToStart() {
     float dimension[3] = {1.0f, 1.0f, 1.0f};
     if (m_vehicle) {
-        m_vehicle->SetBoundsWanted(true);
-        std::memcpy(dimension, m_vehicle->GetBoundsMax(), sizeof(dimension));
+        Vec3 minimum, maximum;
+        m_vehicle->GetBounds(&minimum, &maximum);
+        dimension[0] = maximum.x;
+        dimension[1] = maximum.y;
+        dimension[2] = maximum.z;
     }
     SSASSERT(GetSpecs().getMass(), "getMass()");
     SSASSERT(dimension[0], "dimension.x");

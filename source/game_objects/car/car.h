@@ -254,6 +254,9 @@ public:
     uint32_t GetRoleFlags() const { return m_roleFlags; }
     const char* GetModelName() const { return m_modelName; }
     int GetPathSlice() const { return m_pathSlice; }
+    // The smoothed bounce of the trunk and hood lids (turns), moved by the car's vehicle.
+    float GetTrunkBounce() const { return m_trunkBounce; }
+    float GetHoodBounce() const { return m_hoodBounce; }
 
     // Members, in their order.
     CarParamRecord m_params;
@@ -326,6 +329,8 @@ public:
     uint32_t m_eventFlags = 0;
     float m_soundRPM = 0.0f;  // the engine sound's smoothed rpm, 0..127
     VehicleDamage* m_vehicleDamage = nullptr;
+    float m_trunkBounce = 0.0f;
+    float m_hoodBounce = 0.0f;
     uint8_t m_damageDisabled = 0;
     int32_t m_damageDisabledTick = 0;
     PSimSprungState m_sprung = {};

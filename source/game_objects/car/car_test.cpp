@@ -147,13 +147,14 @@ TEST_F(CarObjectTest, BodyTakesTheModelsSizeOrAUnitBox) {
     EXPECT_EQ(0, body->ownerKind);
 
     Vehicle vehicle;
-    vehicle.m_boundsMax[0] = 0.9f;
-    vehicle.m_boundsMax[1] = 0.7f;
-    vehicle.m_boundsMax[2] = 2.2f;
+    vehicle.m_boundsMin = Vec3(-0.9f, 0.0f, -2.2f);
+    vehicle.m_boundsMax = Vec3(0.9f, 0.7f, 2.2f);
     auto modelled = Make(1, false);
     modelled->SetVehicle(&vehicle);
     modelled->SetupPhysics();
-    EXPECT_TRUE(vehicle.IsBoundsWanted());
+    Vec3 half;
+    vehicle.GetHalfExtents(&half);
+    EXPECT_FLOAT_EQ(0.35f, half.y);
     EXPECT_FLOAT_EQ(0.7f, modelled->GetBody()->halfDim[1]);
     EXPECT_FLOAT_EQ(2.2f, modelled->GetBody()->halfDim[2]);
     EXPECT_FLOAT_EQ(0.7f, modelled->GetBody()->position[1]) << "off the world: raised by the body's height";

@@ -133,6 +133,9 @@ public:
     float GetAlignMomentPoint(int i) const { return i >= 0 && i < kTireSpecCurveSize ? m_alignMoment[i] : 0.0f; }
 
     int32_t getSectionWidth() const { return m_sectionWidth; }
+    // How far the drawn wheel may move down (negative) and up from rest, metres.
+    float GetMaxRenderTravelDown() const { return m_maxRenderTravelDown; }
+    float GetMaxRenderTravelUp() const { return m_maxRenderTravelUp; }
 
     int32_t m_sectionWidth = 0;
     int32_t m_aspectRatio = 0;

@@ -14,6 +14,8 @@
 #include "vexl/dynamicloader.h"
 #include "source/utilities/debug/ssassert.h"
 #include "tools/datakit/lib/carart.h"
+#include "tools/datakit/lib/cartable.h"
+#include "source/utilities/file/iniload.h"
 
 namespace {
 
@@ -313,6 +315,38 @@ TEST_F(VehicleManagerTest, EntriesOfAnArchiveInMemory) {
     // Cut short: the directory no longer matches the bytes held.
     EXPECT_EQ(VehicleResource::FindVivEntry(archive.data(), uint32_t(archive.size() - 1), "skeleton.o", &size), nullptr);
     EXPECT_EQ(VehicleResource::FindVivEntry(archive.data(), 8, "car.o", nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The car sizes its body from these: a vehicle that left them zero stopped the race at the start.
+TEST_F(VehicleManagerTest, AVehicleTakesItsBoundsFromItsTableEntry) {
+    std::string error;
+    ASSERT_TRUE(datakit::WriteCarTable(Host("CARS"), datakit::DemoCars(), &error)) << error;
+    IniCache_Flush();
+    vehicles->GetVehicleIdTable()->Init();
+    vehicles->LevelInit();
+    Vehicle* vehicle = vehicles->CreateVehicle(0, 0);
+    ASSERT_NE(vehicle, nullptr);
+    Vec3 minimum, maximum, half;
+    vehicle->GetBounds(&minimum, &maximum);
+    EXPECT_FLOAT_EQ(minimum.x, -0.9f);
+    EXPECT_FLOAT_EQ(minimum.z, -2.2f);
+    EXPECT_FLOAT_EQ(maximum.y, 1.4f);
+    EXPECT_FLOAT_EQ(maximum.z, 2.2f);
+    vehicle->GetHalfExtents(&half);
+    EXPECT_FLOAT_EQ(half.x, 0.9f);
+    EXPECT_FLOAT_EQ(half.y, 0.7f);
+    EXPECT_FLOAT_EQ(half.z, 2.2f);
+
+    // An id the table does not have keeps zero bounds.
+    Vehicle* unknown = vehicles->CreateVehicle(40, 0);
+    ASSERT_NE(unknown, nullptr);
+    unknown->GetBounds(&minimum, &maximum);
+    EXPECT_EQ(maximum.x, 0.0f);
+    *vehicles->GetVehicleIdTable() = VehicleId();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 
 #include "source/game_objects/car/carstats.h"
 #include "source/game_objects/car/vehiclemanager.h"
@@ -131,4 +132,31 @@ int PlayerSetup::GetAverage() const {
     const int races = mRacesPerType[kFreeRunType];
     // A stored count below 1 (a damaged file) counts as none.
     return races > 0 ? mTotals[1] / races : 0;
+}
+
+void AxisDeadZoneTable::Set(uint32_t axis, uint32_t minimum, uint32_t maximum, uint32_t deadZone) {
+    if (axis == 0xFFFFFFFFu) return;
+    for (Entry& e : mEntries)
+        if (e.mAxis == axis && e.mMin == minimum && e.mMax == maximum) {
+            e.mDeadZone = deadZone;
+            return;
+        }
+    for (Entry& e : mEntries)
+        if (e.mAxis == 0xFFFFFFFFu) {
+            e = Entry{axis, minimum, maximum, deadZone};
+            ++mCount;
+            return;
+        }
+}
+
+const AxisDeadZoneTable::Entry* AxisDeadZoneTable::Find(uint32_t axis, uint32_t minimum, uint32_t maximum) const {
+    if (axis == 0xFFFFFFFFu) return nullptr;
+    for (const Entry& e : mEntries)
+        if (e.mAxis == axis && e.mMin == minimum && e.mMax == maximum) return &e;
+    return nullptr;
+}
+
+AxisDeadZoneTable* PlayerSetup::GetDeadZoneTable() {
+    static std::map<const PlayerSetup*, AxisDeadZoneTable> tables;
+    return &tables[this];
 }

@@ -28,6 +28,26 @@ struct ProfileControllerList {
 };
 static_assert(sizeof(ProfileControllerList) == 208, "profile controllers");
 
+// The dead zones a player chose per axis range, keyed by (axis, min, max); a free entry has
+// axis -1 and the other words 0.
+struct AxisDeadZoneTable {
+    enum { kMaxEntries = 32 };
+    struct Entry {
+        uint32_t mAxis = 0xFFFFFFFFu;
+        uint32_t mMin = 0;
+        uint32_t mMax = 0;
+        uint32_t mDeadZone = 0;
+    };
+    // Updates the key's entry or fills the first free one; axis -1 is ignored and a full table
+    // takes nothing new.
+    void Set(uint32_t axis, uint32_t minimum, uint32_t maximum, uint32_t deadZone);
+    // The key's entry or null.
+    const Entry* Find(uint32_t axis, uint32_t minimum, uint32_t maximum) const;
+    Entry mEntries[kMaxEntries];
+    uint32_t mCount = 0;
+};
+static_assert(sizeof(AxisDeadZoneTable) == 516);
+
 struct PlayerDeviceEntry {
     int32_t mFirst = {};  // -1 when empty
     uint8_t mRest[12] = {};
@@ -61,6 +81,8 @@ public:
 
     ControllerSettings* GetControllerSettings() { return &mControllerSettings; }
     ProfileControllerList* GetControllerAssignments() { return &mControllers; }
+    // Kept beside the record until the stored profile makes room for it.
+    AxisDeadZoneTable* GetDeadZoneTable();
 
     // Cars the player may drive, by car number.
     bool IsCarAvailable(int car) const { return car >= 0 && car < kNumCars && m_bCar[car]; }

@@ -196,7 +196,7 @@ void Race::SetEndCountdown(int seconds) {
     if (HasEndTick()) return;
     for (int car = 0; car < kMaxCars; ++car)
         if (IsHumanCar(car) || IsCop(car)) FinishCar(car);
-    AI::CopDispatcher::instance()->StopPursuits();
+    AI::CopDispatcher::instance()->stopChases();
     m_endTick = SimClock::Get().GetTicks() + seconds * kSimTicksPerSecond;
 }
 
@@ -273,6 +273,10 @@ void Race::SetArrested(int car, bool arrested) {
 }
 
 bool Race::IsArrested(int car) { return ValidCar(car) && m_participants[car].IsArrested(); }
+void Race::SetBeingArrested(int car, bool on) {
+    if (ValidCar(car)) m_participants[car].m_beingArrested = on;
+}
+bool Race::IsBeingArrested(int car) { return ValidCar(car) && m_participants[car].IsBeingArrested(); }
 bool Race::IsDisconnected(int car) { return ValidCar(car) && m_participants[car].IsDisconnected(); }
 bool Race::IsCareerRace() { return gameRules() && Rules().IsCareerMode(); }
 

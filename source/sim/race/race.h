@@ -95,6 +95,9 @@ public:
     bool IsCop(int car);
     void SetArrested(int car, bool arrested);
     bool IsArrested(int car);
+    // The cops hold the car and its arrest is under way.
+    void SetBeingArrested(int car, bool on);
+    bool IsBeingArrested(int car);
     bool IsDisconnected(int car);
     bool IsCareerRace();
     bool AreRewardsPaid();

@@ -51,6 +51,8 @@ public:
     bool HasExceededLimit() const { return m_limitTick > -1; }
     int GetLimitTick() const { return m_limitTick; }
     bool IsArrested() const { return m_arrested; }
+    // Set while the cops hold the car for its arrest (the HUD reads it).
+    bool IsBeingArrested() const { return m_beingArrested; }
     bool IsEliminated() const { return m_eliminated; }
     bool IsDisconnected() const { return m_disconnected; }
     int GetLap() const { return m_currentLap; }
@@ -94,6 +96,7 @@ public:
     int32_t m_pursuitCount = 0;
     float m_finishTime = -1.0f;
     bool m_arrested = false;
+    bool m_beingArrested = false;
     bool m_eliminated = false;
     bool m_disconnected = false;
     int32_t m_driverType = 0;

@@ -11,6 +11,7 @@
 #include "source/utilities/file/fcache.h"
 #include "source/utilities/file/iniload.h"
 #include "source/utilities/file/pathsystem.h"
+#include "source/utilities/input/pcdevice.h"
 #include "source/utilities/system_init/systemmanager.h"
 #include "source/utilities/text/textsys.h"
 
@@ -64,6 +65,9 @@ Controllers::Definitions* gDefinitions = nullptr;
 Controllers::DefaultMapList* gDefaultMaps = nullptr;
 Controllers::ControllerList* gControllerList = nullptr;
 Controllers::Keyboard* gKeyboard = nullptr;
+Controllers::Keylist* gKeylist = nullptr;
+// The display text of every key.
+constexpr uint32_t kKeyTextId = 758;
 
 void lowerCase(char* text) {
     for (char* p = text; *p; ++p)
@@ -121,6 +125,52 @@ Controller::Controller(int32_t number, const char* name) : mNumber(number) {
 Keyboard* Keyboard::Get() {
     if (!gKeyboard) gKeyboard = new Keyboard;
     return gKeyboard;
+}
+
+Keylist* Keyboard::GetKeyList() {
+    if (!gKeylist) {
+        gKeylist = new Keylist;
+        static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == kNumKeys);
+        for (const KeyName& k : kKeyNames) {
+            KeyInput& input = gKeylist->mEntries[gKeylist->mCount++];
+            input.mNumber = uint32_t(k.code);
+            input.mTextId = kKeyTextId;
+        }
+    }
+    return gKeylist;
+}
+
+// ---- binding tests ------------------------------------------------------------------------------
+
+bool KeyInput::Matches(ControlBinding b) const {
+    return b.GetKind() == ControlBinding::KIND_KEY && ((b.mWord >> 8) & 0xFF) == mNumber;
+}
+
+bool AxisInput::Matches(ControlBinding b) const {
+    return b.GetKind() == ControlBinding::KIND_AXIS && ((b.mWord >> 24) & 0xF) == mNumber &&
+           ((b.mWord >> 16) & 0xFF) == mMin && ((b.mWord >> 8) & 0xFF) == mMax;
+}
+
+bool AxisInput::MatchesValue(ControlBinding b, int32_t value) const {
+    if (b.GetKind() != ControlBinding::KIND_AXIS || ((b.mWord >> 24) & 0xF) != mNumber) return false;
+    const int64_t lo = mMin < mMax ? mMin : mMax, hi = mMin < mMax ? mMax : mMin;
+    return value >= lo && value <= hi;
+}
+
+bool ButtonInput::Matches(ControlBinding b) const {
+    return b.GetKind() == ControlBinding::KIND_BUTTON && ((b.mWord >> 8) & 0xFFFFF) == mNumber;
+}
+
+bool PovInput::Matches(ControlBinding b) const {
+    return b.GetKind() == ControlBinding::KIND_POV && ((b.mWord >> 24) & 0xF) == mNumber;
+}
+
+bool PovInput::MatchesExactly(ControlBinding b) const {
+    return Matches(b) && PovValueToDirection(int32_t((b.mWord >> 8) & 0xFFFF)) == mDirection;
+}
+
+bool PovInput::MatchesValue(ControlBinding b, int32_t value) const {
+    return Matches(b) && PovValueToDirection(value) == mDirection;
 }
 
 // ---- definitions ----------------------------------------------------------------------------
@@ -211,6 +261,47 @@ bool ControllerList::Add(const char* name, int32_t device) {
     if (!definition) return false;
     mEntries[mCount++] = Entry{device, definition};
     return true;
+}
+
+JoyStick* ControllerList::FindByName(const char* name, int32_t* device) const {
+    if (!name) return nullptr;
+    for (uint32_t i = 0; i < mCount; ++i)
+        if (mEntries[i].mDefinition && std::strcmp(mEntries[i].mDefinition->GetName(), name) == 0) {
+            if (device) *device = mEntries[i].mDevice;
+            return mEntries[i].mDefinition;
+        }
+    return nullptr;
+}
+
+JoyStick* ControllerList::FindByDevice(int32_t device) const {
+    for (uint32_t i = 0; i < mCount; ++i)
+        if (mEntries[i].mDevice == device) return mEntries[i].mDefinition;
+    return nullptr;
+}
+
+static Input* FindIn(Controller* c, ControlBinding b, const int32_t* value) {
+    if (!c) return nullptr;
+    auto find = [&](auto* list) -> Input* {
+        if (!list) return nullptr;
+        return value ? list->FindWithValue(b, *value) : list->Find(b);
+    };
+    switch (b.GetKind()) {
+        case ControlBinding::KIND_KEY: return find(c->GetKeyList());
+        case ControlBinding::KIND_AXIS: return find(c->GetAxisList());
+        case ControlBinding::KIND_BUTTON: return find(c->GetButtonList());
+        case ControlBinding::KIND_POV: return find(c->GetPovList());
+        default: return nullptr;
+    }
+}
+
+Input* ControllerList::FindInput(ControlBinding b) const {
+    if (b.GetKind() == ControlBinding::KIND_KEY) return FindIn(Keyboard::Get(), b, nullptr);
+    return FindIn(FindByDevice(PCDevice_GetBindingDevice(b)), b, nullptr);
+}
+
+Input* ControllerList::FindInput(ControlBinding b, int32_t value) const {
+    if (b.GetKind() == ControlBinding::KIND_KEY) return FindIn(Keyboard::Get(), b, &value);
+    return FindIn(FindByDevice(PCDevice_GetBindingDevice(b)), b, &value);
 }
 
 void ControllerList::SetForceDevice(int32_t device) {
@@ -343,6 +434,30 @@ int32_t DirectionToPovValue(uint32_t direction) {
     }
 }
 
+uint32_t PovValueToDirection(int32_t value) {
+    switch (value) {
+        case 0: return 1;
+        case 18000: return 2;
+        case 27000: return 3;
+        case 9000: return 4;
+        default: return 0;
+    }
+}
+
+const char* PovValueName(int32_t value) {
+    switch (value) {
+        case 0: return "up";
+        case 4500: return "right up";
+        case 9000: return "right";
+        case 13500: return "right down";
+        case 18000: return "down";
+        case 22500: return "left down";
+        case 27000: return "left";
+        case 31500: return "left up";
+        default: return "unknown";
+    }
+}
+
 }  // namespace Controllers
 
 const char* ControlIdToName(int id) {
@@ -380,4 +495,6 @@ void Controllers_Shutdown() {
     gControllerList = nullptr;
     delete gKeyboard;
     gKeyboard = nullptr;
+    delete gKeylist;
+    gKeylist = nullptr;
 }

@@ -88,8 +88,8 @@ TEST_F(InputMediatorTest, SteeringKeysAndAxes) {
         EXPECT_EQ(c.steer, in.steer);
         EXPECT_EQ(0u, in.buttons & kInputSteerAnalog);
     }
-    uint8_t state[64] = {};
-    state[0] = 255;
+    uint8_t state[84] = {};
+    state[5] = 255;  // axis 0 (word 1) at raw 255
     CInputMediator::EnableDeviceSlot(1, true);
     ASSERT_TRUE(CInputMediator::SetDeviceState(1, state));
     ControlBinding right, left;

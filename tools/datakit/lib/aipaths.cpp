@@ -123,12 +123,23 @@ AiNetworkSpec AiChain() {
     return net;
 }
 
-Bytes AiPathsDemo() { return AiPathsBytes(AiOval(), AiOval(200.0f, 120.0f, 20.0f)); }
+namespace {
+// The demo road: the oval, all of it easy enough for the traffic.
+AiNetworkSpec DemoRoad() {
+    AiNetworkSpec net = AiOval();
+    for (AiPathSpec& p : net.paths) p.difficulty = 1;
+    return net;
+}
+}  // namespace
+
+Bytes AiPathsDemo() { return AiPathsBytes(DemoRoad(), AiOval(200.0f, 120.0f, 20.0f)); }
 
 bool AiPathsByName(const std::string& shape, const std::string& fault, Bytes* out) {
     AiNetworkSpec cars;
-    if (shape == "oval" || shape == "demo")
+    if (shape == "oval")
         cars = AiOval();
+    else if (shape == "demo")
+        cars = DemoRoad();
     else if (shape == "fork")
         cars = AiFork();
     else if (shape == "chain")

@@ -1,6 +1,7 @@
 #include "tools/datakit/lib/carart.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "tools/datakit/lib/animbank.h"
 #include "tools/datakit/lib/elf.h"
@@ -14,8 +15,31 @@ const int kDemoSkins[4] = {0, 1, 15, 16};
 
 namespace {
 
+// A model file as the game looks it up: the car and its second variation under "car", and a
+// small model of the file's own name, so that the file can be told apart.
 bool Models(const std::string& name, Bytes* out, std::string* error) {
-    return ModelFileBuild({ModelDemo(name)}, ElfOptions(), out, error);
+    if (name == "shadow") return ModelFileBuild({ModelDemo(name)}, ElfOptions(), out, error);
+    // The second and later cars of one vehicle take "car.variation1" and on.
+    std::vector<ModelSpec> models = {CarArtCarModel("car", CarArtGeometries())};
+    for (int variation = 1; variation < kCarArtVariations; ++variation)
+        models.push_back(CarArtCarModel("car.variation" + std::to_string(variation), CarArtGeometries()));
+    if (name != "car") models.push_back(ModelDemo(name));
+    return ModelFileBuild(models, ElfOptions(), out, error);
+}
+
+ModelCall Box(float cx, float cy, float cz, float hx, float hy, float hz, uint32_t colour) {
+    ModelCall call;
+    for (int i = 0; i < 8; ++i)
+        call.vertices.push_back({cx + (i & 1 ? hx : -hx), cy + (i & 2 ? hy : -hy), cz + (i & 4 ? hz : -hz), colour});
+    call.indices = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
+                    2, 3, 7, 2, 7, 6, 0, 2, 6, 0, 6, 4, 1, 5, 7, 1, 7, 3};
+    return call;
+}
+
+std::string Text(float value) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", double(value));
+    return text;
 }
 
 }  // namespace
@@ -34,6 +58,138 @@ bool CarArtShapeBank(const std::vector<std::string>& names, Bytes* out, std::str
     return ShapeBankBuild(shapes, ShapeBankOptions(), out, error);
 }
 
+std::vector<CarGeometry> CarArtGeometries() {
+    std::vector<CarGeometry> g(6);
+    g[0] = {"GEOM_BODY", 30.0f, 100.0f, 1, 1};
+    g[1] = {"GEOM_GLASS_ALPHA_TRANS", 30.0f, 100.0f, -1, 0};
+    g[2] = {"GEOM_LIGHTS_ALPHA_TRANS_ALPHA_ADD", 0.0f, 100.0f, -1, -1};
+    g[3] = {"ADDON_LIGHTBOX", 0.0f, 100.0f, -1, 0};
+    g[4] = {"GEOM_STEERINGWHEEL", 0.0f, 100.0f, -1, 0};
+    g[5] = {"GEOM_BODY_LOW", 0.0f, 30.0f, -1, 0};
+    return g;
+}
+
+ModelSpec CarArtCarModel(const std::string& name, const std::vector<CarGeometry>& geometries) {
+    ModelSpec m;
+    m.name = name;
+    ModelGroup base;
+    base.calls.push_back(Box(0.0f, 0.15f, 0.0f, 0.8f, 0.05f, 2.0f, 0xFF202020));  // the floor pan
+    m.groups.push_back(base);
+    for (size_t i = 0; i < geometries.size(); ++i) {
+        ModelGroup part;
+        part.part = geometries[i].name;
+        const float y = 0.6f + 0.1f * float(i);
+        part.calls.push_back(Box(0.0f, y, 0.0f, 0.9f - 0.05f * float(i), 0.3f, 2.2f - 0.2f * float(i),
+                                 0xFFC02020 - 0x00101000 * uint32_t(i)));
+        m.groups.push_back(part);
+    }
+    ModelVariableSpec state;
+    state.name = "State";
+    state.type = 68;  // an array of render states
+    state.flags = 1;
+    // A render state as the library makes one: triangle lists, Gouraud, less-or-equal depth,
+    // alpha blending and testing, solid fill, source-alpha blending, one patch segment.
+    state.words = {4, 1, 0, 1, 4, 1, 1, 16, 5, 0, 1, 3, 1, 5, 6, 0x3F800000u, 0xFFFFFFFFu};
+    state.count = 1;
+    m.variables.push_back(state);
+    m.textures = {{"wl00", 1, 1}, {"wlod", 1, 1}};
+    m.sphereRadius = 2.5f;
+    const float a[3] = {0.9f, 1.4f, 2.2f}, b[3] = {-0.9f, 0.0f, -2.2f};
+    std::memcpy(m.boundA, a, sizeof(a));
+    std::memcpy(m.boundB, b, sizeof(b));
+    return m;
+}
+
+std::vector<IniSection> CarArtGeomDataIni(const std::vector<CarGeometry>& geometries, int geomnum) {
+    std::vector<IniSection> doc;
+    doc.push_back({"geomdata", {{"geomnum", std::to_string(geomnum < 0 ? int(geometries.size()) : geomnum)}}});
+    for (const CarGeometry& g : geometries) {
+        IniSection section{g.name, {{"lodoff", Text(g.lodOff)}, {"lodon", Text(g.lodOn)},
+                                    {"damagezoneid", std::to_string(g.damageZone)}}};
+        if (g.damageVersion >= 0) section.keys.push_back({"damageversion", std::to_string(g.damageVersion)});
+        doc.push_back(section);
+    }
+    return doc;
+}
+
+std::vector<SkeletonBone> CarArtSkeletonBones(bool withBrakes) {
+    struct Named {
+        const char* name;
+        float x, y, z;
+        bool brake;
+    };
+    static const Named kBones[] = {
+        {"Root", 0, 0, 0, false},
+        {"WHEEL_FRONT_LEFT", -0.8f, 0.35f, 1.3f, false},   {"WHEEL_FRONT_RIGHT", 0.8f, 0.35f, 1.3f, false},
+        {"WHEEL_REAR_LEFT", -0.8f, 0.35f, -1.3f, false},   {"WHEEL_REAR_RIGHT", 0.8f, 0.35f, -1.3f, false},
+        {"BRAKE_FRONT_LEFT", -0.75f, 0.35f, 1.3f, true},   {"BRAKE_FRONT_RIGHT", 0.75f, 0.35f, 1.3f, true},
+        {"BRAKE_REAR_LEFT", -0.75f, 0.35f, -1.3f, true},   {"BRAKE_REAR_RIGHT", 0.75f, 0.35f, -1.3f, true},
+        {"WHEEL_FRONT_LEFT_GROUND", -0.8f, 0, 1.3f, false}, {"WHEEL_FRONT_RIGHT_GROUND", 0.8f, 0, 1.3f, false},
+        {"WHEEL_REAR_LEFT_GROUND", -0.8f, 0, -1.3f, false}, {"WHEEL_REAR_RIGHT_GROUND", 0.8f, 0, -1.3f, false},
+        {"EXHAUST_1", -0.4f, 0.3f, -2.2f, false},          {"EXHAUST_2", 0.4f, 0.3f, -2.2f, false},
+        {"ENGINE", 0, 0.6f, 1.5f, false},                  {"PLAYER", -0.4f, 0.7f, -0.2f, false},
+        {"LIGHT_HEAD_LEFT1", -0.6f, 0.7f, 2.2f, false},    {"LIGHT_HEAD_RIGHT1", 0.6f, 0.7f, 2.2f, false},
+        {"LIGHT_TAIL_LEFT1", -0.6f, 0.8f, -2.2f, false},   {"LIGHT_TAIL_RIGHT1", 0.6f, 0.8f, -2.2f, false},
+        {"LIGHT_REVERSE1", 0, 0.8f, -2.2f, false},         {"LIGHT_COP_R", 0.3f, 1.45f, 0, false},
+        {"LIGHT_COP_B", -0.3f, 1.45f, 0, false},           {"DAMAGE02", 0, 1.0f, 1.2f, false},
+        {"DAMAGE08", 0, 1.0f, -1.8f, false},
+    };
+    std::vector<SkeletonBone> bones;
+    for (const Named& n : kBones) {
+        if (n.brake && !withBrakes) continue;
+        SkeletonBone b;
+        b.name = std::string("Root.") + n.name;
+        b.parent = bones.empty() ? -1 : 0;
+        b.trans[0] = n.x;
+        b.trans[1] = n.y;
+        b.trans[2] = n.z;
+        bones.push_back(b);
+    }
+    return bones;
+}
+
+std::vector<IniSection> CarArtLightGlowSections() {
+    auto glow = [](int i, const char* size, const char* flash, const char* red, const char* green, const char* blue,
+                   const char* shape) {
+        return IniSection{"lightglow" + std::to_string(i),
+                          {{"glow_sizex", size}, {"glow_sizey", size}, {"glow_flashfreq", flash},
+                           {"glow_fadeonangle", "1"}, {"glow_red", red}, {"glow_green", green}, {"glow_blue", blue},
+                           {"glow_alpha", "200"}, {"glow_shape", shape}}};
+    };
+    return {
+        {"lightglows", {{"glow_num", "3"}}},
+        glow(0, "0.4", "0", "255", "40", "40", "glw0"),
+        glow(1, "0.5", "0", "255", "255", "220", "glw1"),
+        glow(2, "0.6", "2", "60", "60", "255", "glw0"),
+        {"brakelights", {{"glow_num", "2"}, {"attach_bone1", "LIGHT_TAIL_LEFT1"}, {"attach_glow1", "0"},
+                         {"attach_bone2", "LIGHT_TAIL_RIGHT1"}, {"attach_glow2", "0"}}},
+        {"coplights", {{"glow_num", "2"}, {"attach_bone1", "LIGHT_COP_R"}, {"attach_glow1", "0"},
+                       {"attach_bone2", "LIGHT_COP_B"}, {"attach_glow2", "2"}}},
+        {"headlights", {{"glow_num", "2"}, {"attach_bone1", "LIGHT_HEAD_LEFT1"}, {"attach_glow1", "1"},
+                        {"attach_bone2", "LIGHT_HEAD_RIGHT1"}, {"attach_glow2", "1"}}},
+        {"reverselights", {{"glow_num", "1"}, {"attach_bone1", "LIGHT_REVERSE1"}, {"attach_glow1", "1"}}},
+    };
+}
+
+std::vector<IniSection> CarArtRearViewIni(const RearViewSettings& settings) {
+    std::vector<IniSection> doc = {
+        {"texture", {{"width", settings.width}, {"height", settings.height}, {"bpp", settings.bpp}, {"topCrop", settings.topCrop},
+                     {"botCrop", settings.botCrop}}},
+        {"mirror", {{"ScreenX", settings.screenX}, {"ScreenY", settings.screenY}, {"width", settings.mirrorWidth},
+                    {"height", settings.mirrorHeight}}},
+        {"rendering", {{"sky", settings.sky}, {"persist", settings.persist}, {"gobs", settings.gobs},
+                       {"particles", settings.particles}, {"cars", settings.cars}, {"effects", settings.effects},
+                       {"fov", settings.fov}, {"AspectRatio", settings.aspect}}},
+    };
+    for (IniSection& section : doc) {
+        std::vector<std::pair<std::string, std::string>> kept;
+        for (auto& key : section.keys)
+            if (!key.second.empty()) kept.push_back(key);
+        section.keys = kept;
+    }
+    return doc;
+}
+
 bool CarArtCommonShapes(Bytes* out, std::string* error) {
     return CarArtShapeBank({"refl", "swap", "glw0", "glw1"}, out, error);
 }
@@ -50,7 +206,7 @@ bool CarArtVivEntries(std::vector<BigEntry>* entries, std::string* error) {
     entries->clear();
     BigEntry e;
     e.name = "car.fsh";
-    if (!CarArtShapeBank({"body", "wndw"}, &e.data, error)) return false;
+    if (!CarArtShapeBank({"body", "wndw", "wl00", "wlod", "wltz"}, &e.data, error)) return false;
     entries->push_back(e);
     e.name = "damage.fsh";
     if (!CarArtShapeBank({"dmg0"}, &e.data, error)) return false;
@@ -61,11 +217,7 @@ bool CarArtVivEntries(std::vector<BigEntry>* entries, std::string* error) {
         entries->push_back(e);
     }
     ElfWriter skeleton;
-    std::vector<SkeletonBone> bones(2);
-    bones[0].name = "body";
-    bones[1].name = "wheel";
-    bones[1].parent = 0;
-    AddSkeleton(&skeleton, "car", bones);
+    AddSkeleton(&skeleton, "car", CarArtSkeletonBones());
     e.name = "skeleton.o";
     if (!skeleton.Build(ElfOptions(), &e.data, error)) return false;
     entries->push_back(e);
@@ -112,6 +264,7 @@ bool WriteCarArt(const std::string& carsFolder, const std::string& vehicle, std:
     if (!CarArtSkinEntries(&entries, error) || !BigWriteFile(folder + "/skin.viv", entries, BigOptions(), error) ||
         !BigWriteFile(folder + "/gloss.viv", entries, BigOptions(), error))
         return false;
+    if (!IniWriteFile(folder + "/geomdata.ini", CarArtGeomDataIni(CarArtGeometries()), error)) return false;
     Bytes bank;
     return CarArtDamageAnimBank(&bank, error) && WriteFile(folder + "/animbank.o", bank, error);
 }

@@ -6,9 +6,15 @@
 #include <vector>
 
 #include "tools/datakit/lib/big.h"
+#include "tools/datakit/lib/inifile.h"
 #include "tools/datakit/lib/io.h"
+#include "tools/datakit/lib/model.h"
+#include "tools/datakit/lib/skeleton.h"
 
 namespace datakit {
+
+// The models of a car file: "car" and its variations 1..7, one per car of the vehicle.
+enum { kCarArtVariations = 8 };
 
 // The skins the demo car carries: 0, 1, the cop skin (15) and the special skin (16).
 extern const int kDemoSkins[4];
@@ -29,6 +35,37 @@ std::string CarArtSkinFileName(int skin);
 // CarArtDamageLength(zone) frames long, and a second channel "anim_damage1_t" for zone 1.
 bool CarArtDamageAnimBank(Bytes* out, std::string* error);
 inline int CarArtDamageLength(int zone) { return 20 + zone; }
+
+// One geometry of the demo car model with its "geomdata.ini" record.
+struct CarGeometry {
+    std::string name;  // the model part; its flags come from the name
+    float lodOff = 0.0f;
+    float lodOn = 100.0f;
+    int damageZone = -1;
+    int damageVersion = 0;  // -1: the key is left out
+};
+// The demo car's geometries: body, glass, lights, an add-on light box, the steering wheel and a
+// low-detail body.
+std::vector<CarGeometry> CarArtGeometries();
+// A car model: a box per geometry as a part of that name, a "State" render-state variable, the
+// wheel texture bindings "wl00" and "wlod".
+ModelSpec CarArtCarModel(const std::string& name, const std::vector<CarGeometry>& geometries);
+// "geomdata.ini" for the geometries: [geomdata] geomnum (count, or the given number when not
+// negative), then a section per geometry.
+std::vector<IniSection> CarArtGeomDataIni(const std::vector<CarGeometry>& geometries, int geomnum = -1);
+// The car skeleton: "Root.Root", the wheels, brakes, ground points, exhausts, engine, seat,
+// lights and the hood and trunk hinges, each a "Root." bone; without brakes when asked.
+std::vector<SkeletonBone> CarArtSkeletonBones(bool withBrakes = true);
+// The light glow sections of "vehicle.ini": [lightglows], [lightglow%d] and the four light lists.
+std::vector<IniSection> CarArtLightGlowSections();
+// "RearView.ini" of the cars folder; keys set to "" are left out.
+struct RearViewSettings {
+    std::string width = "256", height = "128", bpp = "16", topCrop = "0.25", botCrop = "0.75";
+    std::string screenX = "-1", screenY = "0.01", mirrorWidth = "0.4", mirrorHeight = "0.125";
+    std::string sky = "1", persist = "1", gobs = "1", particles = "0", cars = "1", effects = "0";
+    std::string fov = "50", aspect = "1.0";
+};
+std::vector<IniSection> CarArtRearViewIni(const RearViewSettings& settings);
 
 // <carsFolder>/common.fsh and <carsFolder>/<vehicle>/{car,skin,gloss}.viv and animbank.o.
 bool WriteCarArt(const std::string& carsFolder, const std::string& vehicle, std::string* error);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "tools/datakit/lib/carart.h"
 #include "tools/datakit/lib/io.h"
 
 namespace datakit {
@@ -74,6 +75,10 @@ IniDoc VehicleIni(const CarSpec& car) {
     }
     if (car.titleSkin) doc.push_back(SkinSection("skintz", CarSkinSpec(), true));
     if (car.copSkin) doc.push_back(SkinSection("skincop", CarSkinSpec(), false));
+    if (car.lightGlows) {
+        std::vector<IniSection> glows = CarArtLightGlowSections();
+        doc.insert(doc.end(), glows.begin(), glows.end());
+    }
     doc.insert(doc.end(), car.extraVehicle.begin(), car.extraVehicle.end());
     return doc;
 }
@@ -101,7 +106,7 @@ bool WriteCarTable(const std::string& carsFolder, const std::vector<CarSpec>& ca
             if (!WriteFile(folder + "/bounds.ini", text.data(), text.size(), error)) return false;
         }
     }
-    return true;
+    return IniWriteFile(carsFolder + "/RearView.ini", CarArtRearViewIni(RearViewSettings()), error);
 }
 
 std::vector<CarSpec> DemoCars() {

@@ -40,6 +40,7 @@ struct CarSpec {
     bool copSkin = false;    // "skincop"
     bool vehicleIni = true;
     bool boundsIni = true;
+    bool lightGlows = true;  // the light glow sections
     IniDoc extraVehicle;  // further sections of "vehicle.ini"
 };
 
