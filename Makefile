@@ -41,29 +41,13 @@ ifeq ($(CI),true)
 	$(MAKE) fuzz-smoke sanitize
 endif
 
+# Without the menus, the race comes from the options: one lap on the demo track against three
+# computer racers.
+RUN_ARGS ?= -nofrontend -mode 1 -type 0 -track 0 -laps 1 -aicars 3 -aicops 0 -checkpoints 0
+
 run: build
-	mkdir -p $(BUILD)/data
-	$(BUILD)/datakit-run text $(BUILD)/data/TEXT
-	$(BUILD)/datakit-run install $(abspath $(BUILD)/data)
-	$(BUILD)/datakit-run controllers $(BUILD)/data/Controllers
-	$(BUILD)/datakit-run rendermethods $(BUILD)/data/Vexl/vexlrm.o
-	$(BUILD)/datakit-run splash $(BUILD)/data/LoadScreen_ZadavaDodeze.tga
-	$(BUILD)/datakit-run cars $(BUILD)/data/CARS
-	$(BUILD)/datakit-run handling $(BUILD)/data/CARS --all
-	$(BUILD)/datakit-run carart $(BUILD)/data/CARS --all $(BUILD)/data/TRACKS/track00
-	$(BUILD)/datakit-run caradjust $(BUILD)/data/CARS
-	$(BUILD)/datakit-run characters $(BUILD)/data/ACTORS
-	$(BUILD)/datakit-run cameras $(BUILD)/data/CARS
-	$(BUILD)/datakit-run rumble $(BUILD)/data/TRACKS
-	$(BUILD)/datakit-run tracks $(BUILD)/data/TRACKS
-	$(BUILD)/datakit-run road $(BUILD)/data/TRACKS/track00
-	$(BUILD)/datakit-run ai $(BUILD)/data
-	$(BUILD)/datakit-run audio $(BUILD)/data/AUDIO/SFX $(BUILD)/data/TRACKS/track00
-	$(BUILD)/datakit-run music $(BUILD)/data/AUDIO/MUSIC
-	$(BUILD)/datakit-run aipaths $(BUILD)/data/TRACKS/track00/level00/aipaths.dat --shape demo
-	$(BUILD)/datakit-run effects $(BUILD)/data
-	$(BUILD)/datakit-run movie $(BUILD)/data/MOVIES/tz2E.MAD --size 320x240 --frames 90
-	cd $(BUILD)/data && ../tz2-run $(ARGS)
+	tools/racedemo/demodata.sh $(BUILD) $(BUILD)/data
+	cd $(BUILD)/data && ../tz2-run $(RUN_ARGS) $(ARGS)
 
 # A spinning cube through the graphics library (headless: TZ2_FRAME_DUMP=DIR keeps the frames).
 cube: build

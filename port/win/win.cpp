@@ -96,6 +96,23 @@ void Win_FixAddressLayout(char** argv) {
     execv("/proc/self/exe", argv);
 }
 
+namespace {
+volatile sig_atomic_t gQuitSignal = 0;
+
+void onQuitSignal(int) { gQuitSignal = 1; }
+}  // namespace
+
+void Win_CatchQuitSignals() {
+    struct sigaction sa{};
+    sa.sa_handler = onQuitSignal;
+    sa.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+bool Win_QuitRequested() { return gQuitSignal != 0; }
+
 HINSTANCE GetModuleHandleA(const char*) {
     static int token;
     return reinterpret_cast<HINSTANCE>(&token);

@@ -73,6 +73,11 @@ HINSTANCE GetModuleHandleA(const char* name);
 // off, so that addresses in reports (memory dumps, fault reports) repeat from run to run.
 // Returns when there is nothing to do or the new start failed.
 void Win_FixAddressLayout(char** argv);
+// A termination request from outside (SIGTERM, SIGINT) is noted rather than ending the process
+// at once, so that the game can leave its loop and shut down in order; a second request ends it
+// at once.
+void Win_CatchQuitSignals();
+bool Win_QuitRequested();
 
 // Shared by the window layer and the graphics device.
 struct POINT {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <atomic>
 #include <fstream>
@@ -163,6 +164,25 @@ TEST(System, VersionAndProcessors) {
     setenv("TZ2_TEST_VAR", "abcdef", 1);
     EXPECT_EQ(GetEnvironmentVariableA("TZ2_TEST_VAR", buf, sizeof(buf)), 7u);  // size needed
     EXPECT_EQ(GetEnvironmentVariableA("TZ2_NO_SUCH_VAR", buf, sizeof(buf)), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A first termination request is only noted, so the game can shut down in order; a second one
+// ends the process as usual.
+void askTwiceToEnd() {
+    Win_CatchQuitSignals();
+    if (Win_QuitRequested()) std::exit(2);
+    raise(SIGTERM);
+    if (!Win_QuitRequested()) std::exit(3);
+    raise(SIGTERM);
+    std::exit(4);
+}
+
+TEST(QuitSignals, FirstRequestIsNotedSecondEnds) {
+    EXPECT_EXIT(askTwiceToEnd(), testing::KilledBySignal(SIGTERM), "");
 }
 
 }  // namespace

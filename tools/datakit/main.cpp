@@ -50,7 +50,7 @@ const Verb kVerbs[] = {
     {"road", datakit::CmdRoad, "road FOLDER [--count N]   (comp01.viv and comp01.o ... of a straight demo road, each\n"
      "           archive with mesh.sim and lightglow.dat; persist.viv; level00\\level.dat with booms and the sun, drvpath.ini, lighting.ini and startpositions.ini)\n"},
     {"effects", datakit::CmdEffects,
-     "effects DATAFOLDER   (the demo level's particle.mpb and particle.fsh, Vexl\\LOD.ini, CARS\\skidmarks.fsh)\n"},
+     "effects DATAFOLDER   (the demo level's particle.mpb and particle.fsh, Vexl\\LOD.ini, CARS\\skidmarks.fsh, Particle\\ car effects)\n"},
     {"tracks", datakit::CmdTracks, "tracks TRACKSFOLDER   (Tracks.ini of the twelve demo tracks)\n"},
     {"probe", datakit::CmdProbe, "probe ARCHIVE X Z   (the cell, quad, height and surface of the ground under a point)\n"},
     {"rendermethods", datakit::CmdRenderMethods, "rendermethods OUT   (the render-method file the graphics load)\n"},

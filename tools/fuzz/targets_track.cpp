@@ -4,6 +4,7 @@
 
 #include "port/win/win.h"
 #include "source/game_objects/car/carmanager.h"
+#include "source/game_objects/car/carparticles.h"
 #include "source/game_objects/special_effects/particleeffect.h"
 #include "source/game_objects/special_effects/particlemanager.h"
 #include "source/game_objects/track/lightglow.h"
@@ -12,6 +13,7 @@
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/file/iniload.h"
 #include "source/utilities/memory/memclass.h"
+#include "tools/datakit/lib/carfx.h"
 #include "tools/datakit/lib/particles.h"
 #include "tools/datakit/lib/trackfiles.h"
 #include "tools/fuzz/env.h"
@@ -123,6 +125,24 @@ FUZZ_TARGET(particlempb, "particlempb", ParticleSeeds) {
     manager.ActivateAll();
     for (int i = 0; i < 3; ++i) manager.Update(true);
     for (int i = 0; i < manager.GetNumEmitters(); ++i) manager.FindEmitter(manager.GetEmitter(i)->GetName());
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<Bytes> CarParticleSeeds() { return {datakit::ParticleFileBuild(datakit::DemoCarParticles())}; }
+
+// The cars' emitter defaults from a particle file, for every section name the game reads.
+FUZZ_TARGET(carparticlempb, "carparticlempb", CarParticleSeeds) {
+    static const char* const kSections[] = {"emitter_dirt", "emitter_sparks", "emitter_smoke", "emitter_water",
+                                            "emitter_exhaust", "emitter_fire"};
+    Quiet();
+    for (const char* section : kSections) {
+        CarParticle::Emitter e;
+        char art[256];
+        CarParticle::LoadEmitterDefaults(&e, section, data, uint32_t(size), art, sizeof art);
+    }
 }
 
 }  // namespace

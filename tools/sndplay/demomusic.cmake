@@ -1,22 +1,17 @@
-# Makes the demo data as `make run` does (its datakit lines, read from the Makefile), runs the
-# game headless with the null sound output recording to a WAV file, and checks that the race's
-# music was heard: the recording holds a sample that is not silence.
+# Makes the demo data as `make run` does, runs the game headless with the null sound output
+# recording to a WAV file, and checks that the race's music was heard: the recording holds a sample that is not silence.
 file(REMOVE_RECURSE ${DIR})
 file(MAKE_DIRECTORY ${DIR}/data ${DIR}/root)
-file(STRINGS ${MAKEFILE} lines REGEX "^\t\\$\\(BUILD\\)/datakit-run ")
-foreach(line IN LISTS lines)
-  string(STRIP "${line}" line)
-  string(REPLACE "$(abspath $(BUILD)/data)" "${DIR}/data" line "${line}")
-  string(REPLACE "$(BUILD)/datakit-run" "${DATAKIT}" line "${line}")
-  string(REPLACE "$(BUILD)/data" "${DIR}/data" line "${line}")
-  separate_arguments(cmd UNIX_COMMAND "${line}")
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ2_ROOT=${DIR}/root ${cmd} RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${line} ended with ${rc}")
-  endif()
-endforeach()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ2_ROOT=${DIR}/root ${DEMODATA} ${BUILD} ${DIR}/data
+                RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the demo data ended with ${rc}")
+endif()
+# The race runs until it is asked to end, as by a termination request.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ2_ROOT=${DIR}/root TZ2_HEADLESS=1 TZ2_VIRTUAL_TIME=1
-                        TZ2_SOUND=null TZ2_SOUND_WAV=${DIR}/run.wav ${GAME}
+                        TZ2_SOUND=null TZ2_SOUND_WAV=${DIR}/run.wav
+                        timeout --preserve-status -s TERM 20 ${GAME}
+                        -nofrontend -mode 1 -type 0 -track 0 -laps 1 -aicars 3 -aicops 0 -checkpoints 0
                 WORKING_DIRECTORY ${DIR}/data RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the game ended with ${rc}")

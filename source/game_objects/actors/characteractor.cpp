@@ -24,7 +24,6 @@ namespace {
 
 const float kMinActiveRadius = 50.0f;
 const float kDefaultRate = 0.33333f;
-ActorSoundEventHook gSoundEventHook = nullptr;
 
 CharacterTable* Table() {
     CharacterSystem* system = characterSystem();
@@ -41,8 +40,6 @@ void RotateByFacing(const float* o, const float* d, float* out) {
 void DispatchEvent(CharacterActor* target, float argument, int32_t id) { target->OnAnimEvent(argument, id); }
 
 }  // namespace
-
-void CharacterActor_SetSoundEventHook(ActorSoundEventHook hook) { gSoundEventHook = hook; }
 
 CharacterActor::CharacterActor()
     : m_active(false),
@@ -251,12 +248,7 @@ bool CharacterActor::IsVisible(Vexl::ViewPort* view) const {
 
 void CharacterActor::OnAnimEvent(float argument, int32_t id) {
     if (id >= 2000 && id <= 2999) {
-        if (gSoundEventHook) {
-            float position[3], velocity[3];
-            GetPosition(position);
-            GetOffsetToSim(velocity);
-            gSoundEventHook(id - 2000, position, velocity, m_emitterId);
-        }
+        AudioClc_PlayAnimEvent(this, id);
         return;
     }
     if (m_onEvent) m_onEvent(argument, id);

@@ -58,6 +58,7 @@ public:
     bool IsActive() const { return m_active; }
     void SetSoundID(int32_t id) { m_soundID = id; }
     void SetEmitterId(int32_t id) { m_emitterId = id; }
+    int32_t GetEmitterId() const { return m_emitterId; }
     void SetOrientation(const float* m9);
     void SetUseExplicitTransform(bool on) { m_useExplicitTransform = on; }
     void SetFrozen(bool on) { m_frozen = on; }
@@ -123,6 +124,3 @@ private:
     char m_name[kNameSize];
 };
 
-// Where an actor's sound events go (the audio layer's animation event player); null: nowhere.
-typedef void (*ActorSoundEventHook)(int32_t record, const float* position, const float* velocity, int32_t emitter);
-void CharacterActor_SetSoundEventHook(ActorSoundEventHook hook);

@@ -14,6 +14,7 @@
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/animation/charactersystem.h"
 #include "source/utilities/animation/skeletonsystem.h"
+#include "source/utilities/debug/calltrace.h"
 #include "source/utilities/debug/ssassert.h"
 #include "tools/datakit/lib/characterart.h"
 
@@ -54,7 +55,7 @@ protected:
         for (auto& swap : swapped) swap.first->m_anim = swap.second;
         swapped.clear();
         characterSystem()->LevelDeInit();
-        CharacterActor_SetSoundEventHook(nullptr);
+        CallTrace_SetHook(nullptr);
         LevelTest::TearDown();
     }
     // An actor of the demo character with three channels at one frame a tick.
@@ -214,7 +215,9 @@ TEST_F(ActorTest, AtAWrapTheLastStepBeforeTheEndMovesTheActor) {
 
 TEST_F(ActorTest, SoundEventsGoToTheAudioAndOthersToTheCallback) {
     CharacterActor* a = NewActor();
-    CharacterActor_SetSoundEventHook([](int32_t record, const float*, const float*, int32_t) { gSoundRecord = record; });
+    CallTrace_SetHook([](const char* name, int argument) {
+        if (std::strcmp(name, "AudioClc_PlayAnimEvent") == 0) gSoundRecord = argument - 2000;
+    });
     a->SetOnEvent([](float, int32_t id) { gEventId = id; });
     a->OnAnimEvent(0.0f, 2005);
     EXPECT_EQ(gSoundRecord, 5);

@@ -219,7 +219,7 @@ camera* SSCameraDirector::GetActiveCamera() {
     return controller ? &controller->GetCamera() : nullptr;
 }
 
-void SSCameraDirector::OnCameraChanged() { CarParticles_OnCameraChanged(m_view); }
+void SSCameraDirector::OnCameraChanged() { CarParticle::ClearDrawnFlags(m_view); }
 
 bool SSCameraDirector::IsCarCamera() const {
     if (m_jumpActive) return false;

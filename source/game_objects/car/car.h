@@ -327,6 +327,18 @@ public:
     float m_steerOutput = 0.0f;  // the steering every wheel gets, -1..1
     // 0x1000: an upshift into gear 3 or higher was engaged.
     uint32_t m_eventFlags = 0;
+    // The sounds the vehicle code asks for this frame; the car manager clears them every frame.
+    struct SoundRequest {
+        int32_t slot;       // sound slot
+        int32_t soundClass;
+        int32_t code;       // surface code; 0x104 the tick
+        int32_t magnitude;  // 16.16, 10.0 full
+    };
+    enum { kMaxSoundRequests = 8 };
+    int32_t m_numSoundRequests = 0;
+    SoundRequest m_soundRequests[kMaxSoundRequests] = {};
+    int32_t m_environmentCode = 0;  // where the body is: 4 and 6 have surface tones, 4 reverb
+    int32_t m_tickGate = 0;         // the tick sound is heard while 0
     float m_soundRPM = 0.0f;  // the engine sound's smoothed rpm, 0..127
     VehicleDamage* m_vehicleDamage = nullptr;
     float m_trunkBounce = 0.0f;

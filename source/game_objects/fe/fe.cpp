@@ -3,10 +3,16 @@
 #include <utility>
 
 #include "port/win/win.h"
+#include "port/win/window.h"
+#include "source/game_objects/ai/airacerbase.h"
+#include "source/game_objects/ai/aisystem.h"
+#include "source/game_objects/car/car.h"
+#include "source/game_objects/common/newton.h"
 #include "source/game_objects/ui/hud.h"
 #include "source/sim/race/carrecordtracking.h"
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/sim/simulation/simulation.h"
+#include "source/utilities/debug/ssassert.h"
 #include "source/utilities/input/replay.h"
 #include "source/utilities/system_init/systemmanager.h"
 #include "vexl/rendercontext.h"
@@ -18,6 +24,35 @@ std::function<void(const FENotice&)> gNotifyHook;
 // Game events reach the current interface; until the screens exist only the hook listens.
 void Post(const FENotice& notice) {
     if (gNotifyHook) gNotifyHook(notice);
+}
+
+// Until the results screens exist, the race's last word in the debug log: where each racer is
+// and how far it has come along the route.
+void reportRacers(const char* when) {
+    AI::System* ai = aiSystem();
+    for (int i = 0; ai && i < ai->getNumRacers(); ++i) {
+        const AI::RacerBase* racer = ai->getRacer(i);
+        const Car_tObj* car = racer ? racer->getCar() : nullptr;
+        if (!car || !car->GetBody()) continue;
+        const float* at = Newton::Getposition(car->GetBody());
+        DEBUGPRINTF("FE::RunRace %s: racer %d car %d at (%.1f, %.1f, %.1f) race distance %.1f\n", when, i,
+                    racer->getCarIndex(), double(at[0]), double(at[1]), double(at[2]),
+                    double(racer->getRaceDistance()));
+    }
+}
+
+// The race interface's share of the modal loop: the window messages that arrived since the last
+// frame. A closed window or a quit request (a termination signal too) ends the run.
+bool pumpRaceMessages() {
+    bool quit = Win_QuitRequested();
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT || msg.message == WM_CLOSE) quit = true;
+        if (msg.message == WM_QUIT) continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    return quit;
 }
 
 // The drawing context's frame around the HUD view's paint; the first frame after a lost focus
@@ -74,8 +109,9 @@ int FE::Run(int state) {
     return state == 0 ? 1 : 6;
 }
 
-// A short race of stand-in systems: frames at 60 a second until the clock has run its steps,
-// or until something sets the quit result.
+// Until the race screens exist: frames at 60 a second until something sets a pending result
+// (the race at its end, the quit key, a lost device), with a cap as a safety net. A race always
+// ends the game run, whatever the race screens were asked for.
 int FE::RunRace() {
     CarRecordTracking_CurrentRun()->ResetSlices();
     CarRecordTracking_Record()->ResetSlices();
@@ -88,12 +124,22 @@ int FE::RunRace() {
 int FE::runRaceLoop() {
     if (gScript) return gScript(FE_RUN_RACE, 0);
     const int32_t start = SimClock::Get().GetTicks();
-    while (m_result == 0 && SimClock::Get().GetTicks() - start < kStandInRaceSteps) {
+    reportRacers("start");
+    while (m_result == 0) {
+        if (pumpRaceMessages()) {
+            DEBUGPRINTF("FE::RunRace: quit requested\n");
+            break;
+        }
+        if (SimClock::Get().GetTicks() - start >= kRaceStepLimit) {
+            DEBUGPRINTF("FE::RunRace: the race has not ended after %d steps; leaving it\n", int(kRaceStepLimit));
+            break;
+        }
         Sleep(16);
         Sim_RunFrame();
         drawRaceFrame();
     }
-    return m_result == 6 ? 6 : 19;
+    reportRacers("end");
+    return 6;
 }
 
 CareerOppCarList gCareerOppCarList;

@@ -38,8 +38,9 @@ enum FERun { FE_RUN_TITLE, FE_RUN_MENUS, FE_RUN_RACE };
 
 class FE : public GameSystem {
 public:
-    // Steps the stand-in race screens run before they end the race.
-    enum { kStandInRaceSteps = 60 };
+    // The most simulation steps a race runs before the race screens leave it: a little under
+    // the seven minutes a record run holds.
+    enum { kRaceStepLimit = 7 * 60 * 60 - 1 };
 
     void SystemInit() override {}
     void SystemDeInit() override {}

@@ -199,7 +199,7 @@ void Boom::AttachToParent(Boom* parent) {
 
 void Boom::Update() {
     if (!m_instance || m_instance->kind == 1) return;
-    if (m_loopSound != -1) AudioClc_UpdateEmitter(m_loopSound, m_emitterId, m_position);
+    if (m_loopSound != -1) AudioClc_PlayBoomSfx(m_loopSound, m_emitterId, m_position);
     if (m_placementPending) {
         if (PutOnGround()) m_placementPending = 0;
         return;

@@ -39,6 +39,15 @@ public:
     bool GetCarParticleDoGenerateHalf() const { return m_carParticleDoGenerateHalf != 0; }
     float GetCarParticleBurnoutForce() const { return m_carParticleBurnoutForce; }
     bool GetCarParticleDoRender() const { return m_carParticleDoRender != 0; }
+    // The car particles' detail: high emits every time, medium skips the gated ticks.
+    bool IsParticleDetailHigh() const { return m_carParticleDoGenerateFull != 0; }
+    bool IsParticleDetailMedium() const { return m_carParticleDoGenerateHalf != 0; }
+    bool AreParticlesOn() const { return m_carParticleDoRender != 0; }
+    void SetCarParticleDetail(bool full, bool half, bool render) {
+        m_carParticleDoGenerateFull = full ? 1 : 0;
+        m_carParticleDoGenerateHalf = half ? 1 : 0;
+        m_carParticleDoRender = render ? 1 : 0;
+    }
     ParticleLOD* GetWorldParticleLOD() { return &m_worldParticle; }
 
 private:

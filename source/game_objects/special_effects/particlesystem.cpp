@@ -156,6 +156,8 @@ void ParticleSystem::SystemInit() {
 }
 
 void ParticleSystem::SystemDeInit() {
+    // The cars' effects keep their tables beyond the system: nothing of a level may outlive it.
+    CarParticle::LevelDeInit();
     gCurParticleSystem = nullptr;
     gCurParticleLOD = nullptr;
 }
@@ -179,13 +181,13 @@ void ParticleSystem::LevelInit() {
     } else if (shapes) {
         FILESYS_freemem(shapes);
     }
-    CarParticles_LevelInit();
+    CarParticle::LevelInit();
 }
 
 void ParticleSystem::LevelReset() {
     if (m_levelParticleManager) m_levelParticleManager->Reset();
     if (m_particleBuf) m_particleBuf->Reset();
-    CarParticles_LevelReset();
+    CarParticle::LevelReset();
 }
 
 void ParticleSystem::LevelDeInit() {
@@ -200,7 +202,7 @@ void ParticleSystem::LevelDeInit() {
     m_levelParticleManager = nullptr;
     m_particleRender = nullptr;
     m_particleBuf = nullptr;
-    CarParticles_LevelDeInit();
+    CarParticle::LevelDeInit();
 }
 
 void ParticleSystem::Update(bool odd) {

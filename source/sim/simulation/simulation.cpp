@@ -242,7 +242,7 @@ void Sim_MainGameLoopOneIteration(int32_t stepNumber) {
             if (cars) cars->ProcessImpacts();
             if (gGOBDatabase) gGOBDatabase->Update();
             Sim_UpdateAudio();
-            CarParticles_Update();
+            CarParticle::Update();
         }
     }
 

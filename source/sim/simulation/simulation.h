@@ -30,6 +30,8 @@ public:
     void Unpause() { m_paused = 0; }
     void SetCountdown(int32_t length) { m_countdownEnd = m_ticks + length; }
     int32_t GetCountdownEnd() const { return m_countdownEnd; }
+    // Ticks left until the countdown's end; 0 or less once it has passed (or without one).
+    int32_t GetTicksToMark() const { return m_countdownEnd - m_ticks; }
     void CheckCountdown();
     int32_t GetRaceSteps() const { return m_raceSteps; }
     void SetRaceSteps(int32_t value) { m_raceSteps = value; }

@@ -139,7 +139,7 @@ TEST_F(SimTest, PausedOrAntiPhysicsRunsNoStepButPollsAndUpdatesCameras) {
     // The debug keys update the cameras themselves while the mode is on; the director switches
     // to its debug camera.
     EXPECT_EQ(trace, (std::vector<std::string>{"PCDevice_Poll", "SSCameraDirector::Update",
-                                                "CarParticles_OnCameraChanged"}));
+                                                "CarParticle::ClearDrawnFlags"}));
     PCDevice_SetKeyState(AntiPhysics::kKeyMode, false);
     Sim_DebugKeys();  // let go of F: the next press counts again
 }
@@ -160,7 +160,7 @@ TEST_F(SimTest, StepRunsItsNeighboursInOrder) {
         "AI::System::Update", "Collide_PostStep", "CarManager::Update", "AI::Scheduler::tick",
         "Collide_Step", "AI::System::StepUpdate", "CarManager::ProcessImpacts",
         "GOBManager::Update", "CharacterSystem::UpdateActors", "StaticRefs_RefileMoved", "AudioClc_Update",
-        "CarParticles_Update", "Track::NotifyPlayerPosition",
+        "CarParticle::Update", "Track::NotifyPlayerPosition",
         "Track::NotifyPlayerPosition", "ParticleSystem::Update", "SSCameraDirector::Update",
         "SSCameraDirector::Update", "AI::PathRecorder::Update", "RaceManager::Update"};
     EXPECT_EQ(trace, odd);

@@ -34,8 +34,6 @@ uint8_t gSoundBendMemory[kSoundTables][kSoundSlots];
 int gAudioPlayerLevelCap = 127;
 int gMusicSource = 0;
 
-// The close-car sounds are not built yet: each AI car's offer is only noted.
-void AudioClc_AddCloseCarCandidate(Car_tObj*, int kind) { CallTrace_Note("AudioClc_AddCloseCarCandidate", kind); }
 namespace {
 
 // A slot's applied base volume is a level, or the live level of a mix channel.
@@ -208,7 +206,7 @@ void UpdateView(int view) {
         }
         AudioClc_UpdateListenerVelocity(view);
         AudioClc_UpdatePlayerCar();
-        AudioClc_SelectCloseCars(view);
+        AudioClc_SelectCloseCars(AudioClc_kMaxClosestCars);
         for (int i = 0; i < 4; ++i) AudioClc_UpdateCloseCar(i, view);
         AudioClc_UpdateHelicopter(view);
     }
@@ -468,6 +466,18 @@ void AudioClc_ApplyChannelVolumes() {
 // ---- the update --------------------------------------------------------------------------------
 
 int AudioClc_GetCurrentView() { return gCurrentView; }
+int AudioClc_GetListenerCount() { return gListenerCount; }
+bool AudioClc_IsSpecialCamera(int view) { return view >= 0 && view < kSoundTables && gSpecialCamera[view]; }
+
+AudioListener AudioClc_ViewListener(int view) {
+    AudioListener listener = gAudioListener;
+    SSCameraDirector* director = view >= 0 && view < kSoundTables ? gCameraDirectors[view] : nullptr;
+    if (director) {
+        director->GetListenerPosition(listener.position);
+        if (const class camera* c = director->GetActiveCamera()) c->GetOrientationMatrix(listener.orientation);
+    }
+    return listener;
+}
 
 void AudioClc_Update() {
     CallTrace_Note("AudioClc_Update");
@@ -510,6 +520,9 @@ void AudioClc_LevelInit() {
         gSpecialCamera[view] = false;
         AudioClc_ClearHelicopter(view);
         AudioClc_ClearCloseCarCandidates(view);
+        // The last level's cars are gone.
+        for (CloseCar& record : gCloseCarViews[view].records) record.car = nullptr;
+        gCloseCarViews[view].closeCount = 0;
     }
     GameRules* rules = Rules();
     const int players = rules ? rules->GetNumHumanPlayers() : 1;
@@ -526,6 +539,8 @@ void AudioClc_RaceReset() {
     gAudioSmoothThrottle[0] = gAudioSmoothThrottle[1] = 0;
     std::memset(gSoundBendMemory, 64, sizeof(gSoundBendMemory));
     gAudioReverbInUse = false;
+    gAudioEnvironment = -1;
+    gAudioHighestLap = 0;
     gAudioPaused = false;
     ClearCarEventFlags();
     SNDSYS_mastervolume(120);

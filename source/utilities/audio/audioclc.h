@@ -141,6 +141,10 @@ void AudioClc_ApplyChannelVolumes();
 void AudioClc_Update();
 // The view being updated.
 int AudioClc_GetCurrentView();
+// Listener views of the race (1 or 2).
+int AudioClc_GetListenerCount();
+// Whether the view's camera is one of the special cameras (4, 6, 10) the update has entered.
+bool AudioClc_IsSpecialCamera(int view);
 
 // Lifecycle.
 void AudioClc_Start();
@@ -151,24 +155,72 @@ void AudioClc_LoadBanks();
 void AudioClc_LoadFESounds();
 
 // ---- the player car's sounds (audioclccar.cpp) ---------------------------------------------------
-// Feeds the engine sound of the current view's car.
+// Distances here use the squared scale K: 5625 live, 10000 in a replay.
+// The current view's car: engine feed, surface tone, requested sounds, tick, siren and horn.
 void AudioClc_UpdatePlayerCar();
 void AudioClc_UpdatePlayerEngine(Car_tObj* car, int d2, int pitch, int azimuth, int facing, int view);
+void AudioClc_UpdateSurfaceTone(Car_tObj* car);
+// The patch for a tyre or surface sound class and surface code.
+int AudioClc_SurfacePatch(int soundClass, int code);
+// A sound the vehicle code asked for: magnitude 16.16 (10.0 full), d2 the squared distance.
+void AudioClc_PlaySurfaceRequest(int id, int soundClass, int code, int magnitude, int d2, int azimuth);
 void AudioClc_EnterSpecialCamera(int cameraId);
+// A player cop's tactic request was refused.
+void AudioClc_PlayTacticSound(int player);
 void AudioClc_LoadCarBanksIfReady();
 void AudioClc_LoadCarBanks();
 void AudioClc_UnloadCarBanks();
+// Only the first sixteen cars of a race have engine and horn banks of their own.
+enum { kCarBankCars = 16 };
+
+// Sirens: items 0..3 belong to the close cars (slots 78..81), item 4 to the view's own car (slot 2).
+enum { kSirensPerView = 5 };
+struct SirenRecord {
+    uint8_t active;
+    uint8_t phase;  // 0 or 1
+    int32_t phase0Duration;
+    int32_t phase1Duration;  // in audio updates
+    int32_t patch;
+    int32_t counter;
+};
+extern SirenRecord gSirens[kSoundTables][kSirensPerView];
+extern uint8_t gSirenHold;
+void AudioClc_StartSiren(int item, int view);
+void AudioClc_UpdateSiren(int item, int azimuth, int pitch, int d2, int view);
+void AudioClc_UpdateSirenVoice(int item, int volume, int pitch, int azimuth, int view);
+void AudioClc_StopSiren(int item, int view);
 void AudioClc_StopSirens();
-// The player cars' smoothed throttle by car index, 0..255.
-extern int gAudioSmoothThrottle[2];
+void AudioClc_ResetSirens();
+// While held no siren starts or advances.
+void AudioClc_MuteSirens(uint8_t hold);
+bool AudioClc_IsSirenActive(int item, int view);
+
+// The player cars' smoothed throttle by listener view, 0..255.
+extern int gAudioSmoothThrottle[kSoundTables];
 // Set while the race's car banks (and the engine sound) are loaded.
 extern bool gAudioCarBanksLoaded;
-void AudioClc_ResetSirens();
-// Reverb environments.
+extern int gSurfaceToneLevel;
+extern uint8_t gSurfaceToneFalling;
+extern int gAudioTickCounter;
+// The most laps a player's car has completed; the last lap is called once.
+extern int gAudioHighestLap;
+extern uint8_t gAudioHornOn[kSoundTables];
+
+// Reverb environments: the body's environment code picks a reverb file; only code 4's switches
+// the reverb bus on, and it fades in and out by a sixteenth of the target level per update.
 extern bool gAudioReverbInUse;
-void AudioClc_ResetEffects();
+extern int gReverbFileNumber[8];  // per environment code, set by the ambient start
+extern int gReverbTargetLevel;
+extern int gReverbConfiguredLevel;
+extern int gAudioEnvironment;  // -1 none yet
+extern bool gReverbBusActive;
+extern int gReverbBusLevel;
 void AudioClc_LoadReverbs();
 void AudioClc_FreeReverbs();
+bool AudioClc_HasReverb(int environment);
+int AudioClc_GetEnvironment(const Car_tObj* car);
+void AudioClc_SetEnvironment(int environment);
+void AudioClc_ResetEffects();
 
 // ---- positional sounds (audioclcpos.cpp) ----------------------------------------------------------
 struct SoundPoint;
@@ -208,6 +260,9 @@ struct DelayedSound {
 };
 // Where the listener moves, or null.
 extern const float* gAudioListenerVelocity;
+// The view's listener: its director's listening position and camera orientation (the current
+// listener without a director).
+AudioListener AudioClc_ViewListener(int view);
 // Whether distances outside 0..10000 assert.
 extern bool gAudioDistanceAssert;
 
@@ -228,8 +283,9 @@ void AudioClc_PlayEmitterAt(uint32_t flags, int32_t id, int32_t patch, int32_t d
 void AudioClc_PlayAnimSound(int record, int32_t id, const float* position, const float* velocity);
 void AudioClc_PlayEmitterInfo(int record, int32_t id, const float* position, const float* velocity);
 void AudioClc_PlayBoomSfx(int record, int32_t id, const float* position);
-// A prop's looping sound moved to where the prop is now.
-void AudioClc_UpdateEmitter(int record, int32_t id, const float* position);
+// An actor's animation event 2000 + i plays animation event record i at the actor.
+class CharacterActor;
+void AudioClc_PlayAnimEvent(const CharacterActor* actor, int event);
 // The track's sound points heard from the car of the view being updated.
 void AudioClc_UpdateSoundPoints(Car_tObj* car);
 // The patch a one-shot point plays: never its last one again when it has a choice.
@@ -361,8 +417,50 @@ void AudioClc_CollisionSound(const float* position, int32_t id1, int32_t id2, fl
 // Test seam: sees every collision sound asked for; null removes it.
 typedef void (*AudioClcCollisionHook)(const float* position, int32_t id1, int32_t id2, float strength, float mass);
 void AudioClc_SetCollisionSoundHook(AudioClcCollisionHook hook);
-void AudioClc_SelectCloseCars(int view);
+// Materials below 15 are the built-in world objects, from 200 on those of "boomobj.ini".
+bool AudioClc_IsObjectMaterial(int material);
+int AudioClc_MaterialPatch(int material);
+// The impact patch of a car-side material pair: s the strength (1..10), impulse the mass.
+int AudioClc_CarImpactPatch(float s, int a, int b, float impulse);
+// A scrape to go with an impact, -1 none.
+int AudioClc_ScrapePatch(float s);
+// In front of the listener; behind it only within distance 10 when allowed.
+bool AudioClc_IsAudible(int azimuth, bool closeBehind, int d2);
+// Each listener view hears at most four other cars, the nearest active computer cars among the
+// ten nearest candidates within distance 75, each kept on its record from frame to frame.
+enum { AudioClc_kMaxClosestCars = 4, kMaxCloseCandidates = 10, kCarKindTraffic = 4 };
+struct CloseCar {
+    Car_tObj* car;  // null: empty
+    int32_t distance;
+    int32_t distanceSquared;
+    int32_t index;  // of the record, 0..3
+    uint8_t horn;
+    int32_t engineLevel;  // 0..127
+    int32_t kind;         // as the AI offered it; 4 traffic
+};
+struct CloseCarCandidate {
+    Car_tObj* car;
+    int32_t distance;  // 10000 when cleared
+    int32_t kind;
+};
+struct CloseCarView {
+    int32_t closeCount;
+    CloseCar records[AudioClc_kMaxClosestCars];
+    int32_t candidateCount;
+    CloseCarCandidate candidates[kMaxCloseCandidates];
+    float heliPosition[3];
+    float heliVelocity[3];
+    int32_t heliDistance;  // 10000: none this frame
+};
+extern CloseCarView gCloseCarViews[kSoundTables];
+// Picks the current view's close cars from its candidates; n may not exceed 4.
+void AudioClc_SelectCloseCars(int n);
 void AudioClc_UpdateCloseCar(int record, int view);
 void AudioClc_UpdateHelicopter(int view);
 void AudioClc_ClearCloseCarCandidates(int view);
 void AudioClc_ClearHelicopter(int view);
+void AudioClc_SetHelicopter(const float* position, const float* velocity);
+// Heard at full level anywhere within the maximum distance of each view.
+void AudioClc_PlayExplosion(const float* position, int patch, int maxDistance);
+// round(65536 x ((p - listener) . the car's forward axis)).
+int AudioClc_FacingOffset(const AudioListener& listener, const Car_tObj* car);

@@ -6,6 +6,7 @@
 
 #include "cmn/tarn/rand.h"
 #include "cmn/tarn/vecmath.h"
+#include "source/game_objects/actors/characteractor.h"
 #include "source/game_objects/ai/aicarbase.h"
 #include "source/game_objects/ai/airacerbase.h"
 #include "source/game_objects/cameras/sscameradirector.h"
@@ -309,6 +310,19 @@ void AudioClc_PlayAnimSound(int record, int32_t id, const float* position, const
     AudioClc_PlayEmitter(r);
 }
 
+void AudioClc_PlayAnimEvent(const CharacterActor* actor, int event) {
+    CallTrace_Note("AudioClc_PlayAnimEvent", event);
+    const int record = event - 2000;
+    if (!actor || record < 0 || record >= gNumAnimEventSounds) return;
+    const AnimEventSound& a = gAnimEventSounds[record];
+    uint32_t flags = (a.oneshot ? kEmitterOneShot : kEmitterLooping) | kEmitterKind1;
+    if (a.fullVolume) flags |= kEmitterFullVolume;
+    EmitterRequest r = {{0, 0, 0}, {0, 0, 0}, actor->GetEmitterId(), flags, a.patch, a.dist, a.maxVolume, a.minVolume};
+    actor->GetPosition(r.position);
+    actor->GetOffsetToSim(r.velocity);
+    AudioClc_PlayEmitter(r);
+}
+
 void AudioClc_PlayEmitterInfo(int record, int32_t id, const float* position, const float* velocity) {
     if (record < 0 || record >= gNumEmitterInfos) return;
     const EmitterInfo& e = gEmitterInfos[record];
@@ -328,10 +342,6 @@ void AudioClc_PlayBoomSfx(int record, int32_t id, const float* position) {
         r.patch = b.sfxPatch + int32_t(RAND_get() % uint32_t(b.sfxRand));
     }
     AudioClc_PlayEmitter(r);
-}
-
-void AudioClc_UpdateEmitter(int record, int32_t id, const float* position) {
-    AudioClc_PlayBoomSfx(record, id, position);
 }
 
 int AudioClc_PickSoundPointSfx(SoundPoint* point) {

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "source/game_objects/actors/characteractor.h"
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/audio/audiotestkit_test.h"
 
@@ -141,6 +142,27 @@ TEST_F(AudioPosTest, OneShotsTakeTheSlotOfTheirKindInTheOtherTable) {
     AudioClc_PlayEmitterAt(kEmitterOneShot | kEmitterKind1, 1, 4, 100, 127, 40, 0, 0, 0, 0, 0, 99);
     EXPECT_EQ(Playing(), before + 1);
     EXPECT_EQ(Level(gSoundSlots[1][113].voice), AudioClc_ScaleVolume(gSoundSlots[1][113].baseVolume, 6, 41));
+}
+
+TEST_F(AudioPosTest, AnActorsAnimationEventPlaysItsRecordAtTheActor) {
+    CharacterActor actor;
+    actor.SetEmitterId(AudioClc_NewEmitterId());
+    gNumAnimEventSounds = 1;
+    gAnimEventSounds[0] = AnimEventSound{4, 100, 127, 0, 1, 0};
+    const int before = Playing();
+    AudioClc_PlayAnimEvent(&actor, 2001);  // beyond the records read
+    AudioClc_PlayAnimEvent(nullptr, 2000);
+    EXPECT_EQ(Playing(), before);
+    AudioClc_PlayAnimEvent(&actor, 2000);
+    EXPECT_EQ(Playing(), before + 1);
+    EXPECT_GT(gSoundSlots[1][113].voice, 0);  // a one-shot of the first kind
+    EXPECT_EQ(gSoundSlots[1][113].patch, 4);
+    // A looping record is a request of the view's looping pass.
+    gAnimEventSounds[0].oneshot = 0;
+    AudioClc_PlayAnimEvent(&actor, 2000);
+    AudioClc_UpdateEmitters(0);
+    EXPECT_EQ(PlayingPatches(), std::set<int>{4});
+    gNumAnimEventSounds = 0;
 }
 
 TEST_F(AudioPosTest, EmitterIdsCountOnAcrossLevels) {

@@ -16,6 +16,8 @@ public:
 
     // A race-event line (2: a local human was knocked out).
     void RaceEvent(int event) { CallTrace_Note("Speech::RaceEvent", event); }
+    // The call as the player starts the last lap.
+    void FinalLapCall() { CallTrace_Note("Speech::FinalLapCall"); }
 
     // The race-finish line for an outcome word and a 1-based place. Until the speech player is
     // wired the request is only kept.

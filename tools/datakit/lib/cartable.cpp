@@ -1,6 +1,7 @@
 #include "tools/datakit/lib/cartable.h"
 
 #include <cstdio>
+#include <string>
 
 #include "tools/datakit/lib/carart.h"
 #include "tools/datakit/lib/io.h"
@@ -141,6 +142,9 @@ std::vector<CarSpec> DemoCars() {
             car.skins.push_back(skin);
         }
         if (id >= 24 && id < numModels) car.keys["traffic"] = "true";
+        // The racing models share the five classes out between them, so every opponent class
+        // (the default one, class 5, too) offers cars to draw.
+        if (id < 24) car.keys["class"] = std::to_string(1 + id % 5);
         car.titleSkin = true;
         car.copSkin = true;
         cars.push_back(car);

@@ -5,6 +5,7 @@
 
 #include "tools/datakit/lib/big.h"
 #include "tools/datakit/lib/sndbank.h"
+#include "tools/datakit/lib/sndreverb.h"
 #include "tools/datakit/lib/sndstream.h"
 #include "tools/datakit/lib/stream.h"
 
@@ -266,8 +267,22 @@ bool WriteDemoAudio(const std::string& folder, const std::string& trackFolder, s
     if (!WriteFile(folder + "/cartable.viv", CarTableViv(&coast, &load, &rpm), error)) return false;
     if (!WriteFile(folder + "/" + engine.vivname + ".viv", EngineArchive(engine.engcode, engine.exhcode), error))
         return false;
+    // The race's car banks: the opponents' engines by engine code, the horns by name, and the
+    // generic ones they fall back on.
+    if (!BigWriteFile(folder + "/oppbnk.viv", {{engine.engcode + ".bnk", EngineToneBank(110.0, 4)}}, {}, error))
+        return false;
+    if (!BigWriteFile(folder + "/hornz.viv",
+                      {{"demohorn.bnk", EngineToneBank(392.0)}, {"genhorn.bnk", EngineToneBank(349.0)}}, {}, error))
+        return false;
+    // The soft reverbs of the environments: a quiet echo of the send on both sides.
+    ReverbPreset wet;
+    wet.units = {{0, 0, {}}, {9, 0, {}}, {6, 1, {96}}, {6, 2, {96}}};
+    wet.connections = {{0, 1, 1, 1}, {1, 2, 1, 1}, {1, 3, 2, 1}};
+    for (int n = 0; n < 3; ++n)
+        if (!WriteFile(folder + "/softvrb" + std::to_string(n) + ".fx", ReverbProgram({ReverbPreset{}, wet}), error))
+            return false;
     // The game's own banks: a tone on patch 0 each, so that nothing is reported missing.
-    for (const char* name : {"Gen", "siren", "qxm", "fesfx"})
+    for (const char* name : {"Gen", "siren", "qxm", "fesfx", "gencar", "genopp"})
         if (!WriteFile(folder + "/" + name + ".bnk", EngineToneBank(440.0), error)) return false;
     return true;
 }

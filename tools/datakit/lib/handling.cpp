@@ -98,6 +98,9 @@ HandlingDescription DemoHandling() {
         set(tire.c_str(), "TractionCoefft", "0.45");
     }
     set("horn", "dbAudio", "HRN1");
+    // The car's sounds: the demo engine of car.ini and the demo horn of hornz.ini.
+    set("audio", "enginetype", "0");
+    set("audio", "horntype", "1");
     return d;
 }
 

@@ -139,7 +139,7 @@ void ParticlesAndAlphaPass(int view) {
     gVexlZBiasView->BeginView();
     if (AI::System* ai = aiSystem()) ai->RenderCarsAlpha(gCameraDirectors[view]);
     gVexlZBiasView->EndView();
-    CarParticles_Draw(view);
+    CarParticle::Render(gCameraDirectors[view]);
     ParticleSystem* particles = particleSystem();
     if (particles) {
         particles->Prepare(gCameraDirectors[view]);
@@ -174,7 +174,7 @@ void TwoDPass(int view) {
     ProfileScope scope(&kTimers[k2DView]);
     RenderObject_BeginViewClear(gVexlOrthoView);
     RenderObject_Begin2D();
-    CarParticles_DrawOverlays(view);
+    CarParticle::DrawSplatters(gCameraDirectors[view]);
     VexlRender_DebugMenu();
     Profiler_UpdateDisplay();
     Profiler_DrawDisplay();

@@ -34,9 +34,9 @@ const std::vector<std::string> kViewTrace = {
     "Startup 5", "SSCameraDirector::ApplyToViewPort 0", "Setup2 5", "Track 5", "StreamerLogic_UpdateFog",
     "FogSystem::TurnOn 0", "FogSystem::Apply 1", "Streamer::Render", "Skids 5", "SSCameraDirector::ApplyToViewPort 1",
     "SkidSystem::Render", "GOBS 5", "GOBManager::Draw 0", "Cars 5", "AI::System::RenderCars", "FogSystem::TurnOff 0",
-    "ParticlesAndAlpha 5", "Streamer::RenderGlows", "AI::System::RenderCarsAlpha", "CarParticles_Draw",
+    "ParticlesAndAlpha 5", "Streamer::RenderGlows", "AI::System::RenderCarsAlpha", "CarParticle::Render",
     "ParticleSystem::Prepare", "ParticleSystem::Sort", "ParticleSystem::ResetRender 0", "Debug 5",
-    "AI::System::DebugDraw", "SimDebug_Draw 0", "PageFlip 5", "2DView 5", "CarParticles_DrawOverlays",
+    "AI::System::DebugDraw", "SimDebug_Draw 0", "PageFlip 5", "2DView 5", "CarParticle::DrawSplatters",
     "Profiler_UpdateDisplay 0", "Profiler_DrawDisplay 0", "Screenshot_CheckKey 0"};
 
 class VexlRenderTest : public PlatformEnv {
@@ -55,8 +55,8 @@ protected:
             // Notes that carry the view keep it; the others keep their argument.
             bool perView = n == "StreamerLogic_UpdateFog" || n == "Streamer::Render" || n == "SkidSystem::Render" ||
                            n == "AI::System::RenderCars" || n == "AI::System::RenderCarsAlpha" || n == "Streamer::RenderGlows" ||
-                           n == "CarParticles_Draw" || n == "ParticleSystem::Prepare" || n == "ParticleSystem::Sort" ||
-                           n == "AI::System::DebugDraw" || n == "CarParticles_DrawOverlays";
+                           n == "CarParticle::Render" || n == "ParticleSystem::Prepare" || n == "ParticleSystem::Sort" ||
+                           n == "AI::System::DebugDraw" || n == "CarParticle::DrawSplatters";
             if (perView) {
                 views.push_back(argument);
                 trace.push_back(n);

@@ -6,6 +6,7 @@
 
 int main(int argc, char** argv) {
     Win_FixAddressLayout(argv);
+    Win_CatchQuitSignals();
     std::string line;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) line += ' ';

@@ -1,0 +1,27 @@
+#!/bin/sh
+# Writes the demo data set that the game starts on: demodata.sh BUILD_DIR DATA_DIR
+set -e
+kit="$1/datakit-run"
+data="$2"
+mkdir -p "$data"
+data="$(cd "$data" && pwd)"
+"$kit" text "$data/TEXT"
+"$kit" install "$data"
+"$kit" controllers "$data/Controllers"
+"$kit" rendermethods "$data/Vexl/vexlrm.o"
+"$kit" splash "$data/LoadScreen_ZadavaDodeze.tga"
+"$kit" cars "$data/CARS"
+"$kit" handling "$data/CARS" --all
+"$kit" carart "$data/CARS" --all "$data/TRACKS/track00"
+"$kit" caradjust "$data/CARS"
+"$kit" characters "$data/ACTORS"
+"$kit" cameras "$data/CARS"
+"$kit" rumble "$data/TRACKS"
+"$kit" tracks "$data/TRACKS"
+"$kit" road "$data/TRACKS/track00"
+"$kit" ai "$data"
+"$kit" audio "$data/AUDIO/SFX" "$data/TRACKS/track00"
+"$kit" music "$data/AUDIO/MUSIC"
+"$kit" aipaths "$data/TRACKS/track00/level00/aipaths.dat" --shape demo
+"$kit" effects "$data"
+"$kit" movie "$data/MOVIES/tz2E.MAD" --size 320x240 --frames 90
