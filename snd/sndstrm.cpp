@@ -1,6 +1,7 @@
 #include "snd/sndstrm.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 
@@ -125,6 +126,8 @@ int SNDI_feederput(int32_t slot, int32_t count, int32_t flag, const void* const*
     SNDI_FEEDER* f = FeederAt(slot);
     if (!f || channels < 1 || channels > SNDI_MAXCHANNELS) return SND_ERR_BADHANDLE;
     if (f->write - f->freed >= f->places) return SND_ERR_FULL;
+    // The samples queued are counted in a word: a block that would carry the count past it is refused.
+    if ((count & 0x7FFFFFFF) > INT32_MAX - (f->queued > 0 ? f->queued : 0)) return SND_ERR_REFUSED;
     SNDI_FEEDERPLACE& p = f->ring[f->write % f->places];
     p.count = uint32_t(count & 0x7FFFFFFF) | (flag ? 0x80000000u : 0u);
     for (int32_t c = 0; c < SNDI_MAXCHANNELS; ++c) p.data[c] = c < channels ? data[c] : kNone;
@@ -441,7 +444,10 @@ int Data(SNDI_STREAM* s, StreamChunk* chunk) {
     }
     const uint32_t word = swap ? Be32(p) : Le32(p);
     const int32_t count = int32_t(word & 0x7FFFFFFF);
-    if (count == 0) {
+    // A block that cannot be queued (none, or more samples than the queue can count beside what
+    // it holds) is passed over like any other block it cannot read.
+    const int32_t queued = SNDI_feederqueued(s->feeder);
+    if (count == 0 || count > INT32_MAX - (queued > 0 ? queued : 0)) {
         STREAM_release(s->platform, chunk);
         return SND_OK;
     }

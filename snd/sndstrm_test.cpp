@@ -270,4 +270,25 @@ TEST_F(SndStreamTest, DataBlocksAreCheckedAgainstTheirChunk) {
     EXPECT_EQ(SNDI_feederqueued(S()->feeder), 2);
 }
 
+// The samples queued are counted in a word: a block whose stated count would carry the count
+// past it is dropped, and the queue keeps what it held.
+TEST_F(SndStreamTest, ABlockTheQueueCannotCountIsDropped) {
+    datakit::StreamSegment seg = datakit::SoundStreamSegment(Ramp(0, 0, 1, 22));
+    seg.chunks.push_back({datakit::SND_SCDL, datakit::SoundStreamBlock(0x7FFFFFFF, {Bytes(4, 1)}, false)});
+    seg.chunks.push_back({datakit::SND_SCDL, datakit::SoundStreamBlock(280, {Bytes(4, 2)}, false)});
+    Bytes b;
+    ASSERT_TRUE(datakit::StreamBuild({seg}, &b, nullptr, nullptr));
+    files.push_back(b);
+    const uint32_t id = STREAM_queuemem(S()->platform, files.back().data(), int32_t(b.size()), datakit::SND_SCEL);
+    ASSERT_GE(SNDSTRM_queuerequest(stream, 0, id), 0);
+    SNDSYS_update();  // the header
+    SNDSYS_update();  // the blocks
+    EXPECT_EQ(SNDI_feederqueued(S()->feeder), 0x7FFFFFFF);
+
+    // Put straight to the feeder, the block is refused the same way.
+    const void* planes[1] = {nullptr};
+    EXPECT_EQ(SNDI_feederput(S()->feeder, 1, 0, planes, 1), SND_ERR_REFUSED);
+    EXPECT_EQ(SNDI_feederqueued(S()->feeder), 0x7FFFFFFF);
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <vector>
 
 #include "cmn/tarn/print.h"
@@ -748,40 +750,60 @@ void DynamicLoader::ConstructObjects() {
         }
         return true;
     };
-    uint32_t wanted = 0;
-    for (uint32_t i = 0; i < t->mNumSymbols; ++i) {
-        const Symbol& s = t->mpSymbols[i];
-        if (constructible(s) && gSymbolTypeRegistry.GetConstructor(TypeOf(t, s))) ++wanted;
-    }
-    if (!wanted) return;
-    mpDestructors = (DestructorEntry*)Alloc(wanted * sizeof(DestructorEntry), "Vexl::dynamic destructor list");
-    if (!mpDestructors) return;
-
+    // Objects are built over their bytes, so no two may share any: a record laid over one built
+    // before it would rewrite what that one checked. The later is left unbuilt. A type of no
+    // known size is taken to hold its first byte.
+    std::map<uintptr_t, uintptr_t> claimed;  // start -> end of every record to be built
+    auto claim = [&](const uint8_t* object, uint32_t need, const Symbol& s) {
+        const uintptr_t start = reinterpret_cast<uintptr_t>(object);
+        const uintptr_t end = start + (need ? need : 1);
+        auto next = claimed.lower_bound(start);
+        const bool clash = (next != claimed.end() && next->first < end) ||
+                           (next != claimed.begin() && std::prev(next)->second > start);
+        if (clash) {
+            LevelPrintf(0, "DynamicLoader -- %s overlaps another object, left unbuilt\n", NameOf(t, s));
+            return false;
+        }
+        claimed.emplace(start, end);
+        return true;
+    };
     // Render methods first: the other objects draw with them.
+    std::vector<uint32_t> order;
     for (int pass = 0; pass < 2; ++pass) {
-        for (uint32_t i = 0; i < t->mNumSymbols && mNumObjects < wanted; ++i) {
+        for (uint32_t i = 0; i < t->mNumSymbols; ++i) {
             const Symbol& s = t->mpSymbols[i];
             const char* type = TypeOf(t, s);
             if (!constructible(s) || (std::strcmp(type, kRenderMethod) == 0) != (pass == 0)) continue;
             ConstructFunction construct = (ConstructFunction)gSymbolTypeRegistry.GetConstructor(type);
             if (!construct) continue;
-            uint8_t* object = SectionData(t, s.st_shndx) + s.st_value;
-            construct(object, this);
-            mpDestructors[mNumObjects].mDestroy = (DestroyFunction)gSymbolTypeRegistry.GetDestructor(type);
-            mpDestructors[mNumObjects].mpObject = object;
-            ++mNumObjects;
-            if (pass != 0) continue;
-            // The method's fourth word is its effect; warn of techniques this device cannot run.
-            if (t->mpSections[s.st_shndx].sh_size < s.st_value + 16u) continue;
-            const ETTObject* effect = (const ETTObject*)(uintptr_t)Load32(object + 12);
-            const uint32_t techniques = effect ? effect->GetNumTechniques() : 0;
-            for (uint32_t k = 0; k < techniques; ++k)
-                if (!effect->IsTechniqueValid(k))
-                    LevelPrintf(0,
-                           "******* WARNING *******\n  Unable to find a valid technique for %s.\n  Write a fallback "
-                           "technique before attempting to use this rendermethod.\n",
-                           NameOf(t, s));
+            if (claim(SectionData(t, s.st_shndx) + s.st_value, RecordSize(construct), s)) order.push_back(i);
         }
+    }
+    if (order.empty()) return;
+    mpDestructors =
+        (DestructorEntry*)Alloc(uint32_t(order.size()) * sizeof(DestructorEntry), "Vexl::dynamic destructor list");
+    if (!mpDestructors) return;
+
+    for (uint32_t i : order) {
+        const Symbol& s = t->mpSymbols[i];
+        const char* type = TypeOf(t, s);
+        ConstructFunction construct = (ConstructFunction)gSymbolTypeRegistry.GetConstructor(type);
+        uint8_t* object = SectionData(t, s.st_shndx) + s.st_value;
+        construct(object, this);
+        mpDestructors[mNumObjects].mDestroy = (DestroyFunction)gSymbolTypeRegistry.GetDestructor(type);
+        mpDestructors[mNumObjects].mpObject = object;
+        ++mNumObjects;
+        if (std::strcmp(type, kRenderMethod) != 0) continue;
+        // The method's fourth word is its effect; warn of techniques this device cannot run.
+        if (t->mpSections[s.st_shndx].sh_size < s.st_value + 16u) continue;
+        const ETTObject* effect = (const ETTObject*)(uintptr_t)Load32(object + 12);
+        const uint32_t techniques = effect ? effect->GetNumTechniques() : 0;
+        for (uint32_t k = 0; k < techniques; ++k)
+            if (!effect->IsTechniqueValid(k))
+                LevelPrintf(0,
+                       "******* WARNING *******\n  Unable to find a valid technique for %s.\n  Write a fallback "
+                       "technique before attempting to use this rendermethod.\n",
+                       NameOf(t, s));
     }
 }
 

@@ -14,6 +14,7 @@
 #include "tools/datakit/lib/shape.h"
 #include "tools/datakit/lib/effect.h"
 #include "tools/datakit/lib/model.h"
+#include "vexl/constructors.h"
 #include "vexl/device.h"
 #include "vexl/dynamicloader.h"
 #include "vexl/ettobject.h"
@@ -545,6 +546,34 @@ TEST_F(ModelFileTest, AnObjectOffAWordBoundaryIsLeftUnbuilt) {
     const uint8_t* bytes = static_cast<const uint8_t*>(static_cast<void*>(Find("odd")));
     ASSERT_NE(bytes, nullptr);
     EXPECT_EQ(bytes[0], 0xCD);  // untouched
+}
+
+// Objects are built over their bytes, so none may lie over another: a texture or a model laid
+// over a render method would rewrite the method after it was checked. The later ones are left
+// unbuilt and the method keeps its bytes; an object clear of it is built.
+TEST_F(ModelFileTest, ObjectsLaidOverAnotherAreLeftUnbuilt) {
+    const uint32_t methodBytes = (sizeof(RenderMethod) + 3) & ~3u;
+    const uint32_t apart = methodBytes > 232 ? methodBytes : 232;
+    datakit::ElfWriter w;
+    int d = w.AddSection(".data");
+    for (uint32_t i = 0; i < (apart + Constructors::kToolTARSize) / 4; ++i) w.AppendWord(d, 0);
+    w.AddSymbol("method", "RenderMethod", d, 0, methodBytes);
+    w.AddSymbol("over", "Vexl::TAR", d, 8, Constructors::kToolTARSize);
+    w.AddSymbol("cover", "Model", d, 16, 216);
+    w.AddSymbol("apart", "Vexl::TAR", d, apart, Constructors::kToolTARSize);
+    std::string error;
+    ASSERT_TRUE(w.Build(datakit::ElfOptions(), &mFile, &error)) << error;
+    mLoader = new Vexl::DynamicLoader(mFile.data(), (uint32_t)mFile.size());
+    ASSERT_FALSE(mLoader->IsRefused());
+    EXPECT_NE(Printed().find("over overlaps another object, left unbuilt"), std::string::npos) << Printed();
+    EXPECT_NE(Printed().find("cover overlaps another object, left unbuilt"), std::string::npos) << Printed();
+    EXPECT_EQ(mLoader->GetNumObjects(), 2u);  // the method and the texture clear of it
+    void* method = nullptr;
+    ASSERT_TRUE(mLoader->GetAddr("RenderMethod", "method", &method));
+    EXPECT_TRUE(RenderMethod::IsLoadedMethod(static_cast<RenderMethod*>(method)));
+    EXPECT_EQ(static_cast<RenderMethod*>(method)->GetVariableCount(), 0u);
+    const std::vector<uint8_t> zeros(methodBytes, 0);
+    EXPECT_EQ(std::memcmp(method, zeros.data(), methodBytes), 0);  // untouched
 }
 
 // A hand-made model record "bad": 54 words at the section's start; then the given words at

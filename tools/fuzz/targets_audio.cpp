@@ -1,4 +1,5 @@
 // Fuzz targets of the game's audio readers: the engine tables and the audio set-up files.
+#include <cstdint>
 #include <vector>
 
 #include <string>
@@ -35,7 +36,7 @@ FUZZ_TARGET(enginetable, "enginetable", EngineTableSeeds) {
     Bytes copy(data, data + size);
     EngineTable table;
     if (!AudioEng_ReadTable(copy.data(), int32_t(copy.size()), &table)) return;
-    volatile int sum = 0;
+    volatile uint32_t sum = 0;  // wraps: only its reads matter
     for (const int8_t* curve : table.curve)
         if (curve)
             for (int rpm = 0; rpm < kEngineCurveLength; ++rpm) sum = sum + curve[rpm];
@@ -54,7 +55,7 @@ FUZZ_TARGET(audiosetup, "audiosetup", SetUpSeeds) {
     const std::string name = fuzz::PutFile("audiosetup.ini", data, size);
     IniCache_Flush();
     AudioClc_ReadSetUpFiles(name.c_str(), name.c_str(), name.c_str(), name.c_str());
-    volatile int sum = 0;
+    volatile uint32_t sum = 0;  // wraps: only its reads matter
     for (int i = 0; i < gNumAnimSounds; ++i) sum = sum + gAnimSounds[i].patch;
     for (int i = 0; i < gNumEmitterInfos; ++i) sum = sum + AudioClc_FindEmitterInfo(gEmitterInfos[i].name);
     for (int i = 0; i < gNumSoundPoints; ++i) sum = sum + gSoundPoints[i].sfxNum;
@@ -77,7 +78,7 @@ FUZZ_TARGET(audioconfig, "audioconfig", ConfigSeeds) {
     Audio_LoadCarTable();
     Audio audio;
     audio.LoadTunes(0);
-    volatile int sum = 0;
+    volatile uint32_t sum = 0;  // wraps: only its reads matter
     for (int v : gAudioVolumes) sum = sum + v;
     for (const EngineTypeEntry& e : gAudioCarTable) sum = sum + int(e.vivname[0]) + int(e.engcode[7]) + int(e.exhcode[7]);
     for (const char* horn : gAudioHornNames) sum = sum + int(horn[15]);

@@ -55,7 +55,8 @@ void FnStateChan::UnpackKey(const StateChanData* d, int key, void* state) {
         case 2: {
             const int width = 1 << code;
             bits += width;
-            value = (uint32_t(*p) >> (8 - bits)) & ((1u << width) - 1u);
+            // A field running past the end of its byte reads none of it, nor of the next.
+            value = bits <= 8 ? (uint32_t(*p) >> (8 - bits)) & ((1u << width) - 1u) : 0;
             break;
         }
         case 3:

@@ -61,6 +61,7 @@ TEST_F(StateChanTest, FieldsUnpackFromTheTopBitAndWholeBytesKeepAPartlyUsedByte)
         {{0, 1, 0, 2, 3}, {1, 1, 1, 7, 0x2A}},  // 1 + 2 + 1 + 4 bits fill 0xB7; the byte is 0x2A
         {{0, 1, 2, 3}, {1, 1, 11, 0xB7}},       // 7 bits used: the byte field reads 0xB7 again
         {{3, 6, 7}, {0xB7, 0xB7, 0xB7}},        // codes 6 and 7 repeat the field before
+        {{1, 2, 2, 3}, {2, 13, 0, 0x2A}},       // 2 + 4 bits, then 4 more would run past the byte: 0
     };
     for (const Case& c : cases) {
         std::vector<uint16_t> fields;
