@@ -58,7 +58,7 @@ struct FontTest : testing::Test {
     }
 
     // Glyphs 'A', 'B', 'V', 'a', 127 as given; 8 wide, advance 8 (or as set).
-    static datakit::FontSpec Spec(bool longGlyphs = false) {
+    static datakit::FontSpec Def(bool longGlyphs = false) {
         datakit::FontSpec s;
         s.longGlyphs = longGlyphs;
         s.imageWidth = 64;
@@ -128,7 +128,7 @@ TEST_F(FontTest, BuiltInFontDrawsAndMeasures) {
 }
 
 TEST_F(FontTest, LayoutNewlinesFallbacksAndScale) {
-    auto def = Spec();
+    auto def = Def();
     def.lineHeight = 9;
     def.lineSpacing = 1;
     FONT* font = Make(def);
@@ -156,7 +156,7 @@ TEST_F(FontTest, LayoutNewlinesFallbacksAndScale) {
     FONT_drawtext(font, 0.0f, 0.0f, "AB\nA");
     EXPECT_EQ(gDrawn, (std::vector<Drawn>{{'A', 0, 0}, {'B', 16, 0}, {'A', 0, 12}}));
     // Without 127 a character with no glyph is skipped.
-    auto no127 = Spec();
+    auto no127 = Def();
     no127.glyphs.pop_back();
     FONT* bare = Make(no127);
     gDrawn.clear();
@@ -167,7 +167,7 @@ TEST_F(FontTest, LayoutNewlinesFallbacksAndScale) {
 
 TEST_F(FontTest, KerningWithBothRecordSizes) {
     for (bool longGlyphs : {false, true}) {
-        auto def = Spec(longGlyphs);
+        auto def = Def(longGlyphs);
         def.kerns = {{'B', 'V', 3}, {'A', 'V', -2}, {'V', 'A', -1}};
         FONT* font = Make(def);
         ASSERT_NE(font, nullptr) << longGlyphs;
@@ -199,7 +199,7 @@ TEST_F(FontTest, SignatureAndVersionOnlyWarn) {
          "FONT_create - Invalid version number 400, version should be between 304 and 399 inclusive\n"},
     };
     for (auto& c : cases) {
-        auto def = Spec();
+        auto def = Def();
         def.signature = c.signature;
         def.version = c.version;
         gReports.clear();
@@ -214,7 +214,7 @@ TEST_F(FontTest, RefusesFontsWhoseTablesLieOutside) {
         std::memcpy(d.data() + at, &v, 4);
         return d;
     };
-    auto def = Spec(true);
+    auto def = Def(true);
     def.kerns = {{'A', 'V', -2}};
     std::string error;
     std::vector<uint8_t> good;
@@ -244,7 +244,7 @@ TEST_F(FontTest, RefusesFontsWhoseTablesLieOutside) {
 }
 
 TEST_F(FontTest, RectanglesAndMisuse) {
-    FONT* font = Make(Spec());
+    FONT* font = Make(Def());
     ASSERT_NE(font, nullptr);
     float r[4] = {1, 1, 1, 1};
     FONT_getrect(font, "", &r[0], &r[1], &r[2], &r[3]);
@@ -295,7 +295,7 @@ TEST_F(FontTest, RectanglesAndMisuse) {
 }
 
 TEST_F(FontTest, DriversAndDrawLists) {
-    FONT* font = Make(Spec());
+    FONT* font = Make(Def());
     ASSERT_NE(font, nullptr);
     // A null driver is refused; the recorder stays installed.
     FONT_installdriver(nullptr);

@@ -49,7 +49,7 @@ struct ShapeTest : testing::Test {
         EXPECT_TRUE(datakit::ShapeBankBuild(shapes, o, &b, &error)) << error;
         return b;
     }
-    static datakit::ShapeSpec Spec(const char* name, uint8_t type, int w, int h) {
+    static datakit::ShapeSpec Def(const char* name, uint8_t type, int w, int h) {
         datakit::ShapeSpec s;
         s.name = name;
         s.type = type;
@@ -63,11 +63,11 @@ struct ShapeTest : testing::Test {
 };
 
 TEST_F(ShapeTest, LooksShapesUpByLongNameOrDirectoryName) {
-    auto twoLetters = Spec("ab", 0x78, 4, 4);
-    auto named = Spec("lng1", 0x7D, 2, 2);
+    auto twoLetters = Def("ab", 0x78, 4, 4);
+    auto named = Def("lng1", 0x7D, 2, 2);
     named.hasLongName = true;
     named.longName = "LongOne";
-    auto plain = Spec("xyzw", 0x7E, 2, 2);
+    auto plain = Def("xyzw", 0x7E, 2, 2);
     datakit::Bytes b = Bank({twoLetters, named, plain});
     ASSERT_TRUE(Check(b));
     EXPECT_EQ(SHAPE_count(b.data()), 3);
@@ -89,7 +89,7 @@ TEST_F(ShapeTest, LooksShapesUpByLongNameOrDirectoryName) {
 }
 
 TEST_F(ShapeTest, ShapeNumbersOutsideTheBank) {
-    datakit::Bytes b = Bank({Spec("a", 0x7D, 1, 1), Spec("b", 0x7D, 1, 1)});
+    datakit::Bytes b = Bank({Def("a", 0x7D, 1, 1), Def("b", 0x7D, 1, 1)});
     EXPECT_EQ(SHAPE_pointer(b.data(), 2), nullptr);
     EXPECT_EQ(SHAPE_pointer(b.data(), 1000000), nullptr);
     EXPECT_EQ(gReports, "");
@@ -121,7 +121,7 @@ TEST_F(ShapeTest, SignaturesAndVersions) {
         datakit::ShapeBankOptions o;
         o.signature = c.signature;
         o.version = std::string(c.version, 4);
-        datakit::Bytes b = Bank({Spec("a", 0x7D, 1, 1)}, o);
+        datakit::Bytes b = Bank({Def("a", 0x7D, 1, 1)}, o);
         gReports.clear();
         EXPECT_EQ(Check(b), c.accepted) << c.signature << " " << c.version;
         EXPECT_EQ(gReports.find("OLD SHAPEFILE VERSION") != std::string::npos, c.warns) << gReports;
@@ -132,25 +132,25 @@ TEST_F(ShapeTest, SignaturesAndVersions) {
     }
     datakit::ShapeBankOptions tex;
     tex.signature = "TEXZ";
-    datakit::Bytes t = Bank({Spec("a", 0x7D, 1, 1)}, tex);
+    datakit::Bytes t = Bank({Def("a", 0x7D, 1, 1)}, tex);
     gReports.clear();
     EXPECT_EQ(SHAPE_count(t.data()), 1);
     EXPECT_EQ(gReports, "");
     tex.signature = "XYZW";
-    t = Bank({Spec("a", 0x7D, 1, 1)}, tex);
+    t = Bank({Def("a", 0x7D, 1, 1)}, tex);
     EXPECT_EQ(SHAPE_count(t.data()), 1);
     EXPECT_NE(gReports.find("SHAPE_count - UNRECOGNIZED SHAPE SIGNATURE"), std::string::npos);
-    datakit::Bytes ok = Bank({Spec("a", 0x7D, 1, 1)});
+    datakit::Bytes ok = Bank({Def("a", 0x7D, 1, 1)});
     EXPECT_EQ(SHAPE_version(ok.data()), 264);
 }
 
 TEST_F(ShapeTest, RefusesBanksWhoseRecordsLieOutsideTheBytesRead) {
-    auto s = Spec("a", 0x78, 4, 4);
+    auto s = Def("a", 0x78, 4, 4);
     s.hasLongName = true;
     s.longName = "alpha";
     s.hasComment = true;
     s.comment = datakit::Bytes(5, 'c');
-    datakit::Bytes good = Bank({s, Spec("b", 0x7D, 2, 2)});
+    datakit::Bytes good = Bank({s, Def("b", 0x7D, 2, 2)});
     ASSERT_TRUE(Check(good, false));
     auto put32 = [](datakit::Bytes b, size_t at, uint32_t v) {
         std::memcpy(b.data() + at, &v, 4);
@@ -184,12 +184,12 @@ TEST_F(ShapeTest, RefusesRecordsTheConvertersCannotUse) {
     } sizes[] = {{8, 8, 0, true}, {16, 4, 2, true}, {12, 4, 0, true}, {6, 6, 0, false},
                  {8, 6, 0, false}, {12, 8, 0, false}, {24, 16, 1, false}};
     for (const Case& c : sizes) {
-        auto s = Spec("sw", 0x7D, c.width, c.height);
+        auto s = Def("sw", 0x7D, c.width, c.height);
         s.levels = c.levels;
         s.swizzled = true;
         EXPECT_EQ(Check(Bank({s}), false), c.accepted) << c.width << "x" << c.height << " levels " << c.levels;
     }
-    auto plain = Spec("ln", 0x7D, 6, 6);
+    auto plain = Def("ln", 0x7D, 6, 6);
     datakit::Bytes linear = Bank({plain});
     EXPECT_TRUE(Check(linear, false));
     uint32_t image;
@@ -202,7 +202,7 @@ TEST_F(ShapeTest, RefusesRecordsTheConvertersCannotUse) {
         }
     }
 
-    auto p = Spec("pal", FSH_P_8, 4, 4);
+    auto p = Def("pal", FSH_P_8, 4, 4);
     p.clutType = SHP_CLUT8888;
     p.clutEntries = 4;
     datakit::Bytes bank = Bank({p});
@@ -216,7 +216,7 @@ TEST_F(ShapeTest, RefusesRecordsTheConvertersCannotUse) {
         EXPECT_FALSE(Check(b, false)) << "colour table width " << width;
     }
 
-    auto pk = Spec("pk", 0x7D, 8, 8);
+    auto pk = Def("pk", 0x7D, 8, 8);
     pk.pixels.assign(256, 7);
     pk.packed = true;
     datakit::Bytes packed = Bank({pk});
@@ -268,7 +268,7 @@ TEST_F(ShapeTest, ImageSizes) {
 }
 
 TEST_F(ShapeTest, RecordSizesAndTheChainOfAWrittenBank) {
-    auto s = Spec("a", 0x7B, 5, 3);
+    auto s = Def("a", 0x7B, 5, 3);
     s.clutType = 0x24;
     s.clutEntries = 256;
     s.hasLongName = true;
@@ -313,7 +313,7 @@ TEST_F(ShapeTest, RecordSizesAndTheChainOfAWrittenBank) {
 }
 
 TEST_F(ShapeTest, PackedRecordsAndPackedBanks) {
-    auto s = Spec("pk", 0x7D, 8, 8);
+    auto s = Def("pk", 0x7D, 8, 8);
     s.pixels.assign(256, 7);
     s.packed = true;
     datakit::Bytes b = Bank({s});
@@ -335,7 +335,7 @@ TEST_F(ShapeTest, PackedRecordsAndPackedBanks) {
 
     datakit::ShapeBankOptions o;
     o.packBank = true;
-    datakit::Bytes packed = Bank({Spec("a", 0x78, 16, 16)}, o);
+    datakit::Bytes packed = Bank({Def("a", 0x78, 16, 16)}, o);
     int size = unpacksizebuffer(packed.data(), int(packed.size()));
     datakit::Bytes plain(size);
     ASSERT_EQ(unpackbuffer(plain.data(), size, packed.data(), int(packed.size())), size);
@@ -427,13 +427,13 @@ TEST_F(ShapeTest, CreateLaysOutImageTableCommentAndStampack) {
 }
 
 TEST_F(ShapeTest, CopiesStampackRecordsOfABank) {
-    auto with64 = Spec("a", 0x7D, 2, 2);
+    auto with64 = Def("a", 0x7D, 2, 2);
     with64.hasLongName = true;
     with64.longName = "named";
     with64.hasStampack = true;
     with64.stampackLength = 64;
     with64.stampack.assign(64, 0xAA);
-    auto empty = Spec("b", 0x7D, 2, 2);
+    auto empty = Def("b", 0x7D, 2, 2);
     empty.hasStampack = true;
     empty.stampackPayload = false;
     empty.stampackLength = 77;
@@ -496,18 +496,18 @@ TEST_F(ShapeTest, MemoryHooksAndTheTableAssert) {
 }
 
 TEST_F(ShapeTest, PixelAddresses) {
-    auto linear = Spec("lin", 0x7D, 8, 4);
+    auto linear = Def("lin", 0x7D, 8, 4);
     linear.levels = 2;
-    auto nibble = Spec("p4", 0x79, 5, 3);
-    auto swz = Spec("swz", 0x7D, 8, 8);
+    auto nibble = Def("p4", 0x79, 5, 3);
+    auto swz = Def("swz", 0x7D, 8, 8);
     swz.swizzled = true;
     swz.levels = 1;
-    auto dxt1 = Spec("d1", 0x60, 8, 8);
-    auto dxt5 = Spec("d5", 0x62, 16, 8);
+    auto dxt1 = Def("d1", 0x60, 8, 8);
+    auto dxt5 = Def("d5", 0x62, 16, 8);
     dxt5.levels = 1;
-    auto odd = Spec("d1n", 0x60, 20, 20);  // not a power of two: level 1 is 10x10, i.e. 3x3 blocks
+    auto odd = Def("d1n", 0x60, 20, 20);  // not a power of two: level 1 is 10x10, i.e. 3x3 blocks
     odd.levels = 2;
-    auto nibbleMips = Spec("p4m", 0x79, 5, 4);  // odd rows of 4-bit pixels round up to bytes
+    auto nibbleMips = Def("p4m", 0x79, 5, 4);  // odd rows of 4-bit pixels round up to bytes
     nibbleMips.levels = 1;
     datakit::Bytes b = Bank({linear, nibble, swz, dxt1, dxt5, odd, nibbleMips});
     struct {
@@ -587,7 +587,7 @@ TEST_F(ShapeLoadTest, LoadsPlainAndPackedBanksAndRefusesTheRest) {
 }  // namespace
 
 TEST_F(ShapeTest, RecordsAtAnOddOffsetReadAsAtAnEvenOne) {
-    auto p = Spec("pal", FSH_P_8, 4, 4);
+    auto p = Def("pal", FSH_P_8, 4, 4);
     p.clutType = SHP_CLUT8888;
     p.clutEntries = 4;
     datakit::Bytes bank = Bank({p});

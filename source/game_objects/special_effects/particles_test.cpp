@@ -70,8 +70,8 @@ protected:
         system->LevelDeInit();
         PlatformEnv::TearDown();
     }
-    ParticleManager* Load(const ParticleFileSpec& spec) {
-        const datakit::Bytes image = datakit::ParticleFileBuild(spec);
+    ParticleManager* Load(const ParticleFileSpec& layout) {
+        const datakit::Bytes image = datakit::ParticleFileBuild(layout);
         managers.push_back(std::make_unique<ParticleManager>(nullptr, uint32_t(CLASS_LEVEL)));
         managers.back()->Parse(image.data(), uint32_t(image.size()));
         return managers.back().get();
@@ -99,12 +99,12 @@ protected:
 // ---- the file ------------------------------------------------------------------------------------
 
 TEST_F(ParticleTest, ReferencesMakeTheirOwnEffectsAndChildrenShareTheirs) {
-    ParticleFileSpec spec;
-    spec.effects.resize(3);
-    spec.effects[1].colour[0] = 0x10203040u;
-    spec.emitters = {Emitter("a", {0, 1}), Emitter("b", {1}), Emitter("empty", {}), Emitter("parent", {2}, {1, 2}),
+    ParticleFileSpec layout;
+    layout.effects.resize(3);
+    layout.effects[1].colour[0] = 0x10203040u;
+    layout.emitters = {Emitter("a", {0, 1}), Emitter("b", {1}), Emitter("empty", {}), Emitter("parent", {2}, {1, 2}),
                      Emitter("many", {0, 1, 2, 0, 1, 2, 0}), Emitter("onlyChildren", {}, {0, 1, 0, 1})};
-    ParticleManager* m = Load(spec);
+    ParticleManager* m = Load(layout);
     ASSERT_EQ(m->GetNumEmitters(), 5) << "the empty record creates nothing";
     EXPECT_EQ(m->GetNumEffects(), 2 + 1 + 1 + 7) << "every reference makes an effect, also past the fifth";
     ParticleEmitter* a = m->FindEmitter("a");
@@ -145,21 +145,21 @@ TEST_F(ParticleTest, BadFilesLoadNothingOrSkipTheirBadParts) {
         {"N larger than the records", [](ParticleFileSpec* s) { s->emitterCountField = 50; }, 2, 2},
     };
     for (const Case& c : cases) {
-        ParticleFileSpec spec;
-        spec.effects.resize(2);
-        spec.emitters = {Emitter("a", {0}), Emitter("b", {1})};
-        c.edit(&spec);
-        ParticleManager* m = Load(spec);
+        ParticleFileSpec layout;
+        layout.effects.resize(2);
+        layout.emitters = {Emitter("a", {0}), Emitter("b", {1})};
+        c.edit(&layout);
+        ParticleManager* m = Load(layout);
         EXPECT_EQ(m->GetNumEmitters(), c.emitters) << c.what;
         EXPECT_EQ(m->GetNumEffects(), c.effects) << c.what;
     }
 }
 
 TEST_F(ParticleTest, TheHundredAndFirstCreationStopsAndTheParserGoesOn) {
-    ParticleFileSpec spec;
-    spec.effects.resize(1);
-    for (int i = 0; i < 120; ++i) spec.emitters.push_back(Emitter("e" + std::to_string(i), {0, 0}));
-    ParticleManager* m = Load(spec);
+    ParticleFileSpec layout;
+    layout.effects.resize(1);
+    for (int i = 0; i < 120; ++i) layout.emitters.push_back(Emitter("e" + std::to_string(i), {0, 0}));
+    ParticleManager* m = Load(layout);
     EXPECT_EQ(m->GetNumEmitters(), 100);
     EXPECT_EQ(m->GetNumEffects(), 100);
     EXPECT_EQ(m->FindEmitter("e49")->GetSlotCount(), 2);
@@ -231,13 +231,13 @@ TEST_F(ParticleTest, EffectsFromTheIniForm) {
 // ---- spawning ------------------------------------------------------------------------------------
 
 TEST_F(ParticleTest, SpawnPeriodsAndCatchUpAges) {
-    ParticleFileSpec spec;
-    spec.effects.resize(1);
-    spec.effects[0].lifetime = 10.0f;
-    spec.emitters = {Emitter("never", {0}), Emitter("fast", {0})};
-    spec.emitters[0].spawnRate = 0.0f;
-    spec.emitters[1].spawnRate = 75.0f;  // 2.5 a step
-    ParticleManager* m = Load(spec);
+    ParticleFileSpec layout;
+    layout.effects.resize(1);
+    layout.effects[0].lifetime = 10.0f;
+    layout.emitters = {Emitter("never", {0}), Emitter("fast", {0})};
+    layout.emitters[0].spawnRate = 0.0f;
+    layout.emitters[1].spawnRate = 75.0f;  // 2.5 a step
+    ParticleManager* m = Load(layout);
     EXPECT_FLOAT_EQ(m->FindEmitter("never")->GetSlot(0).period, 1000000.0f);
 
     ParticleEmitter* fast = m->FindEmitter("fast");
@@ -252,8 +252,8 @@ TEST_F(ParticleTest, SpawnPeriodsAndCatchUpAges) {
 
     // Time equal to the period waits.
     buffer->Reset();
-    spec.emitters[1].spawnRate = 30.0f;
-    ParticleEmitter* even = Load(spec)->FindEmitter("fast");
+    layout.emitters[1].spawnRate = 30.0f;
+    ParticleEmitter* even = Load(layout)->FindEmitter("fast");
     even->SetActive(true);
     ParticleEmitterSlot& slot = const_cast<ParticleEmitterSlot&>(even->GetSlot(0));
     slot.period = 1.0f / 30.0f;
@@ -427,12 +427,12 @@ TEST_F(ParticleTest, AFullBufferRefusesTheNextParticle) {
 }
 
 TEST_F(ParticleTest, NoParticlesStopsSpawningOnlyAndLevelResetClearsAll) {
-    ParticleFileSpec spec;
-    spec.effects.resize(1);
-    spec.effects[0].lifetime = 0.2f;
-    spec.emitters = {Emitter("a", {0})};
-    spec.emitters[0].spawnRate = 60.0f;
-    ParticleManager* m = Load(spec);
+    ParticleFileSpec layout;
+    layout.effects.resize(1);
+    layout.effects[0].lifetime = 0.2f;
+    layout.emitters = {Emitter("a", {0})};
+    layout.emitters[0].spawnRate = 60.0f;
+    ParticleManager* m = Load(layout);
     m->ActivateAll();
     m->Update(false);
     EXPECT_EQ(buffer->GetNumUsed(), 0) << "even steps do nothing";
@@ -458,11 +458,11 @@ TEST_F(ParticleTest, NoParticlesStopsSpawningOnlyAndLevelResetClearsAll) {
 TEST_F(ParticleTest, DestroyingAManagerTakesItsParticlesOutOfTheBuffer) {
     ParticleEffect other;
     Place(&other, 0, 0, 0);
-    ParticleFileSpec spec;
-    spec.effects.resize(1);
-    spec.emitters = {Emitter("a", {0})};
-    spec.emitters[0].spawnRate = 300.0f;
-    ParticleManager* m = Load(spec);
+    ParticleFileSpec layout;
+    layout.effects.resize(1);
+    layout.emitters = {Emitter("a", {0})};
+    layout.emitters[0].spawnRate = 300.0f;
+    ParticleManager* m = Load(layout);
     m->ActivateAll();
     m->Update(true);
     ASSERT_GT(buffer->GetNumUsed(), 5);

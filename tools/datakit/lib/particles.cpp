@@ -48,14 +48,14 @@ void PutEmitter(Bytes* out, const ParticleEmitterSpec& e) {
 
 }  // namespace
 
-Bytes ParticleFileBuild(const ParticleFileSpec& spec) {
+Bytes ParticleFileBuild(const ParticleFileSpec& layout) {
     Bytes out;
-    Put32(&out, spec.version);
-    Put32(&out, spec.effectCountField.value_or(uint32_t(spec.effects.size())));
-    Put32(&out, spec.emitterCountField.value_or(uint32_t(spec.emitters.size())));
-    for (const ParticleEffectSpec& e : spec.effects) PutEffect(&out, e);
-    for (const ParticleEmitterSpec& e : spec.emitters) PutEmitter(&out, e);
-    if (spec.truncateTo && *spec.truncateTo < out.size()) out.resize(*spec.truncateTo);
+    Put32(&out, layout.version);
+    Put32(&out, layout.effectCountField.value_or(uint32_t(layout.effects.size())));
+    Put32(&out, layout.emitterCountField.value_or(uint32_t(layout.emitters.size())));
+    for (const ParticleEffectSpec& e : layout.effects) PutEffect(&out, e);
+    for (const ParticleEmitterSpec& e : layout.emitters) PutEmitter(&out, e);
+    if (layout.truncateTo && *layout.truncateTo < out.size()) out.resize(*layout.truncateTo);
     return out;
 }
 
@@ -99,10 +99,10 @@ ParticleFileSpec DemoParticles() {
     second.effects.clear();
     second.children = {0};
 
-    ParticleFileSpec spec;
-    spec.effects = {smoke};
-    spec.emitters = {stack, second};
-    return spec;
+    ParticleFileSpec layout;
+    layout.effects = {smoke};
+    layout.emitters = {stack, second};
+    return layout;
 }
 
 bool DemoParticleShapes(Bytes* out, std::string* error) {

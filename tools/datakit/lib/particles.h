@@ -53,7 +53,7 @@ struct ParticleFileSpec {
     std::optional<size_t> truncateTo;
 };
 
-Bytes ParticleFileBuild(const ParticleFileSpec& spec);
+Bytes ParticleFileBuild(const ParticleFileSpec& layout);
 // A rising grey smoke, two stacks beside the demo road: the second names the first as its child.
 ParticleFileSpec DemoParticles();
 // "smok": a soft round puff.
