@@ -1,5 +1,6 @@
 #include "source/game_objects/ai/aicatchup.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,16 +29,7 @@ namespace AI {
 
 CatchupTables gCatchupTables;
 
-namespace {
-
-// The tracks whose finish-line row is the list's place; other tracks keep the row they had.
-enum { kSlotGameRules = 17 };
-
-const int kFinishLineTracks[CatchupTables::kFinishRows] = {0, 7, 10, 6, 4};
-enum { kMaxRankedHumans = 4 };
-
-// One whitespace-separated word of any length; false at the end of the file.
-bool ReadToken(FILE* file, std::string* word) {
+bool ReadWord(FILE* file, std::string* word) {
     word->clear();
     int c;
     while ((c = std::fgetc(file)) != EOF && std::isspace(c)) {
@@ -48,6 +40,15 @@ bool ReadToken(FILE* file, std::string* word) {
     }
     return !word->empty();
 }
+
+namespace {
+
+// The tracks whose finish-line row is the list's place; other tracks keep the row they had.
+enum { kSlotGameRules = 17 };
+
+const int kFinishLineTracks[CatchupTables::kFinishRows] = {0, 7, 10, 6, 4};
+enum { kMaxRankedHumans = 4 };
+
 
 // The table file of the track class, opened as text; null (reported) when it is missing.
 FILE* OpenTable(const char* name) {
@@ -68,9 +69,9 @@ bool ReadTable(const char* name, Store store) {
     if (!file) return false;
     std::string word;
     int n = 0;
-    while (ReadToken(file, &word)) {
+    while (ReadWord(file, &word)) {
         if (word == "#") {
-            while (ReadToken(file, &word) && word != "#") {
+            while (ReadWord(file, &word) && word != "#") {
             }
             continue;
         }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 namespace AI {
 
@@ -78,5 +80,8 @@ float lapDistanceBetween(int a, int b);
 
 // The current time in seconds that reseeds the runtime's generator when a job is handed over.
 unsigned catchupClockSeconds();
+
+// The next whitespace-separated word of an AI text table, of any length; false at the end.
+bool ReadWord(FILE* file, std::string* word);
 
 }  // namespace AI

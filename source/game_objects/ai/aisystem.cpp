@@ -1,5 +1,7 @@
 #include "source/game_objects/ai/aisystem.h"
 
+#include "source/game_objects/ai/aicatchup.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -152,18 +154,6 @@ int JobFromWord(const std::string& word) {
     return kNumJobNames;
 }
 
-// The next whitespace-separated word; false at the end. Words of any length are read whole.
-bool ReadWord(FILE* file, std::string* word) {
-    word->clear();
-    int c;
-    while ((c = std::fgetc(file)) != EOF && std::isspace(c)) {
-    }
-    while (c != EOF && !std::isspace(c)) {
-        word->push_back(char(c));
-        c = std::fgetc(file);
-    }
-    return !word->empty();
-}
 
 // The table cell the n-th job word fills: row 0 for every difficulty, then rows 1-4 for
 // difficulty 0 only; words past the end keep overwriting row 4.

@@ -141,37 +141,15 @@ void PutVertex(uint8_t* at, const float* p, uint32_t colour, float u, float v) {
 
 const float kUV[6][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 1}, {1, 0}, {0, 0}};
 
-const char* const kPrimInputs[] = {"MyMatrix", "ModelMatrix", "ViewMatrix", "ProjectionMatrix", "FogParams"};
-const char* const kPrimSymbols[] = {"Vexl::ViewPort::gpModelViewProjectionMatrix", "Vexl::ViewPort::gpModelMatrix",
-                                    "Vexl::ViewPort::gpViewMatrix", "Vexl::ViewPort::gpProjectionMatrix",
-                                    "&Vexl::RenderMethodConstants::gFogParameters"};
 uint8_t* gPrim;
 
-// An instance of the method with its global inputs bound.
-uint8_t* NewPrim(Vexl::RenderMethod* method) {
-    const uint32_t vars = method->GetVariableCount();
-    const uint32_t bytes = 4 + vars * uint32_t(sizeof(Vexl::VariableSlot));
-    uint8_t* prim = new ("CarParticle prim", CLASS_LEVEL) uint8_t[bytes];
-    if (!prim) return nullptr;
-    std::memset(prim, 0, bytes);
-    *reinterpret_cast<Vexl::RenderMethod**>(prim) = method;
-    for (int i = 0; i < 5; ++i) {
-        const int32_t slot = method->FindVariable(kPrimInputs[i]);
-        bool found = false;
-        void* value = Vexl::DynamicLoader::FindGlobalSymbol(kPrimSymbols[i], &found);
-        if (slot < 0 || !found) continue;
-        Vexl::SlotsOf(prim)[slot].mCount = 1;
-        Vexl::SlotsOf(prim)[slot].mpData = value;
-    }
-    return prim;
-}
 
 void MakeDrawArray() {
     if (gDrawArray || !gVexlDev) return;
     gDrawArray = new DrawArray;
     gMethod = new Vexl::RenderMethod(*DrawArray_GetInterleavedMethod());
     if (!gDrawArray || !gMethod) return;
-    gPrim = NewPrim(gMethod);
+    gPrim = DrawArray_NewGlobalPrim(gMethod, "CarParticle prim", CLASS_LEVEL);
     void* prim = gPrim;
     if (!prim) return;
     gDrawArray->Init(kMaxVertices, Vexl::PT_TRIANGLELIST, prim, &gStateStore[0], nullptr, daHaveCoordColourUVs,

@@ -37,10 +37,6 @@ union SkidBlob {
 };
 SkidBlob gBlobs[SkidSystem::kNumBlobs];
 
-const char* const kPrimInputs[] = {"MyMatrix", "ModelMatrix", "ViewMatrix", "ProjectionMatrix", "FogParams"};
-const char* const kPrimSymbols[] = {"Vexl::ViewPort::gpModelViewProjectionMatrix", "Vexl::ViewPort::gpModelMatrix",
-                                    "Vexl::ViewPort::gpViewMatrix", "Vexl::ViewPort::gpProjectionMatrix",
-                                    "&Vexl::RenderMethodConstants::gFogParameters"};
 const float kCos5Degrees = std::cos(0.087265f);
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
@@ -84,24 +80,6 @@ void PutVertex(uint8_t* at, const float* p, uint32_t colour, float u, float v) {
     std::memcpy(at + 20, &v, 4);
 }
 
-// An instance of the skid method with its global inputs bound, one element each.
-void* NewSkidPrim(Vexl::RenderMethod* method) {
-    const uint32_t vars = method->GetVariableCount();
-    const uint32_t bytes = 4 + vars * uint32_t(sizeof(Vexl::VariableSlot));
-    void* prim = new ("SKID PRIM", CLASS_TRACK) uint8_t[bytes];
-    if (!prim) return nullptr;
-    std::memset(prim, 0, bytes);
-    *static_cast<Vexl::RenderMethod**>(prim) = method;
-    for (int i = 0; i < 5; ++i) {
-        const int32_t slot = method->FindVariable(kPrimInputs[i]);
-        bool found = false;
-        void* value = Vexl::DynamicLoader::FindGlobalSymbol(kPrimSymbols[i], &found);
-        if (slot < 0 || !found) continue;
-        Vexl::SlotsOf(prim)[slot].mCount = 1;
-        Vexl::SlotsOf(prim)[slot].mpData = value;
-    }
-    return prim;
-}
 
 }  // namespace
 
@@ -260,7 +238,7 @@ void SkidSystem::LevelInit() {
     MemClass_PushName("Vexl::Rendermethod new", CLASS_TRACK);
     m_skidMethod = new Vexl::RenderMethod(*DrawArray_GetInterleavedMethod());
     MemClass_PopName();
-    m_skidPrim = m_skidMethod ? NewSkidPrim(m_skidMethod) : nullptr;
+    m_skidPrim = m_skidMethod ? DrawArray_NewGlobalPrim(m_skidMethod, "SKID PRIM", CLASS_TRACK) : nullptr;
 
     m_state = Vexl::GeoPrimState();
     m_state.SetPrimitiveType(Vexl::PT_TRIANGLELIST);

@@ -1,4 +1,6 @@
 #include "source/utilities/render_util/drawarray.h"
+#include <cstring>
+#include "vexl/dynamicloader.h"
 
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/memory/memclass.h"
@@ -137,4 +139,26 @@ void DrawArray::Draw(int32_t count) {
     const uint32_t n = count < 0 ? capacity : uint32_t(count);
     if (n) Vexl::DrawArray::Draw(n);
     m_flags |= daDrawn;
+}
+
+uint8_t* DrawArray_NewGlobalPrim(Vexl::RenderMethod* method, const char* name, int memClass) {
+    static const char* const kInputs[] = {"MyMatrix", "ModelMatrix", "ViewMatrix", "ProjectionMatrix", "FogParams"};
+    static const char* const kSymbols[] = {"Vexl::ViewPort::gpModelViewProjectionMatrix", "Vexl::ViewPort::gpModelMatrix",
+                                           "Vexl::ViewPort::gpViewMatrix", "Vexl::ViewPort::gpProjectionMatrix",
+                                           "&Vexl::RenderMethodConstants::gFogParameters"};
+    const uint32_t vars = method->GetVariableCount();
+    const uint32_t bytes = 4 + vars * uint32_t(sizeof(Vexl::VariableSlot));
+    uint8_t* prim = new (name, memClass) uint8_t[bytes];
+    if (!prim) return nullptr;
+    std::memset(prim, 0, bytes);
+    *reinterpret_cast<Vexl::RenderMethod**>(prim) = method;
+    for (int i = 0; i < 5; ++i) {
+        const int32_t slot = method->FindVariable(kInputs[i]);
+        bool found = false;
+        void* value = Vexl::DynamicLoader::FindGlobalSymbol(kSymbols[i], &found);
+        if (slot < 0 || !found) continue;
+        Vexl::SlotsOf(prim)[slot].mCount = 1;
+        Vexl::SlotsOf(prim)[slot].mpData = value;
+    }
+    return prim;
 }

@@ -89,3 +89,7 @@ private:
 // "ViewMatrix", "ProjectionMatrix", "FogParams", "State", "Texture", "InterleavedVertices" and
 // "Indices".
 Vexl::RenderMethod* DrawArray_GetInterleavedMethod();
+// A new instance of the method (allocated as uint8_t[] under that name and class) with its
+// inputs "MyMatrix", "ModelMatrix", "ViewMatrix", "ProjectionMatrix" and "FogParams" bound to the
+// library's globals, one element each; null when there is no memory.
+uint8_t* DrawArray_NewGlobalPrim(Vexl::RenderMethod* method, const char* name, int memClass);
