@@ -210,6 +210,9 @@ TEST_F(ActorTest, AtAWrapTheLastStepBeforeTheEndMovesTheActor) {
     EXPECT_FLOAT_EQ(o[2], 2.0f);
     // A one-shot actor asks for the sequence to stop.
     EXPECT_TRUE(characterSystem()->IsStopRequested());
+    // The table goes with the last actor: its entry gets its animation back first.
+    for (auto& swap : swapped) swap.first->m_anim = swap.second;
+    swapped.clear();
     delete a;
 }
 

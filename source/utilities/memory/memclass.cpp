@@ -66,8 +66,12 @@ void fill(void* block, uint8_t value) {
     if (block) std::memset(block, value, MEM_size(block));
 }
 
+// Blocks are aligned as the compiler expects of operator new (__STDCPP_DEFAULT_NEW_ALIGNMENT__,
+// 16 here): objects with 16-byte members are built in them without a word of their own.
 void* checkedAlloc(const char* name, size_t size, uint32_t memtype) {
-    void* block = size <= 0x7FFFFFFF ? MEM_alloc(name, int32_t(size), memtype) : nullptr;
+    void* block = size <= 0x7FFFFFFF
+                      ? MEM_allocaligna(name, int32_t(size), __STDCPP_DEFAULT_NEW_ALIGNMENT__, 0, memtype, true)
+                      : nullptr;
     MemClass_UpdateLowWater(int(memtype));
     SSASSERT(block, "%s", "");
     return block;
@@ -194,6 +198,32 @@ void* operator new[](size_t size, const char* name, int cls) noexcept {
 // Only reached when a constructor throws, which the game's code never does.
 void operator delete(void* block, const char*, int) noexcept { MemClass_Free(block); }
 void operator delete[](void* block, const char*, int) noexcept { MemClass_Free(block); }
+
+namespace {
+void* alignedClassAlloc(size_t size, std::align_val_t alignment, const char* name, int cls, char* last,
+                        size_t lastSize) {
+    SSASSERT(cls > -1, "Invalid Memclass Type\n");
+    SSASSERT(name && (strlen(name) > 0), "Invalid Memclass name\n");
+    if (cls < 0) return nullptr;
+    Crt_FormatTrunc(last, lastSize, "%s", name ? name : "");
+    void* block = size <= 0x7FFFFFFF ? MEM_allocaligna(name && *name ? name : nullptr, int32_t(size),
+                                                       uint32_t(alignment), 0, uint32_t(cls), true)
+                                     : nullptr;
+    MemClass_UpdateLowWater(cls);
+    SSASSERT(block, "%s", "");
+    fill(block, 0xCD);
+    return block;
+}
+}  // namespace
+
+void* operator new(size_t size, std::align_val_t alignment, const char* name, int cls) noexcept {
+    return alignedClassAlloc(size, alignment, name, cls, gLastName, sizeof(gLastName));
+}
+void* operator new[](size_t size, std::align_val_t alignment, const char* name, int cls) noexcept {
+    return alignedClassAlloc(size, alignment, name, cls, gLastArrayName, sizeof(gLastArrayName));
+}
+void operator delete(void* block, std::align_val_t, const char*, int) noexcept { MemClass_Free(block); }
+void operator delete[](void* block, std::align_val_t, const char*, int) noexcept { MemClass_Free(block); }
 
 void* MemClass_NewUntagged(size_t size) {
     if (CLASS_RENDER < 0) return nullptr;
@@ -351,3 +381,9 @@ void operator delete(void* block, size_t) noexcept { operator delete(block); }
 void operator delete[](void* block, size_t) noexcept { operator delete(block); }
 void operator delete(void* block, const std::nothrow_t&) noexcept { operator delete(block); }
 void operator delete[](void* block, const std::nothrow_t&) noexcept { operator delete(block); }
+// Over-aligned objects from the classes come back here too: the heap's blocks go back to it,
+// the C library's aligned ones to free.
+void operator delete(void* block, std::align_val_t) noexcept { operator delete(block); }
+void operator delete[](void* block, std::align_val_t) noexcept { operator delete(block); }
+void operator delete(void* block, size_t, std::align_val_t) noexcept { operator delete(block); }
+void operator delete[](void* block, size_t, std::align_val_t) noexcept { operator delete(block); }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 #include <cstdint>
 
 // Class variables: the memory manager's class number, -1 while the class does not exist.
@@ -55,3 +56,8 @@ void* operator new(size_t size, const char* name, int cls) noexcept;
 void* operator new[](size_t size, const char* name, int cls) noexcept;
 void operator delete(void* block, const char* name, int cls) noexcept;
 void operator delete[](void* block, const char* name, int cls) noexcept;
+// Types that need more than the classes' alignment (16-byte transforms) get it.
+void* operator new(size_t size, std::align_val_t alignment, const char* name, int cls) noexcept;
+void* operator new[](size_t size, std::align_val_t alignment, const char* name, int cls) noexcept;
+void operator delete(void* block, std::align_val_t alignment, const char* name, int cls) noexcept;
+void operator delete[](void* block, std::align_val_t alignment, const char* name, int cls) noexcept;
