@@ -9,6 +9,7 @@
 
 #include "port/win/win.h"
 #include "source/game_objects/ai/airacerbase.h"
+#include "source/utilities/ai_path/aipath.h"
 #include "source/game_objects/common/newton.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/debug/calltrace.h"
@@ -93,5 +94,19 @@ protected:
     std::vector<std::string> trace;
     std::vector<int> arguments;
 };
+
+// A straight road along the world's +z, one point every 10 m, 12 m wide.
+inline AI::Path* StraightRoad(int points, float speed = 30, int difficulty = 0) {
+    std::vector<AI::Segment> s(static_cast<size_t>(points));
+    for (int i = 0; i < points; ++i) {
+        s[i].z = 10.0f * float(i);
+        s[i].left = 6;
+        s[i].right = -6;
+        s[i].speed = speed;
+    }
+    AI::Path* p = new AI::Path;
+    p->setSegments(s.data(), points, "road", difficulty);
+    return p;
+}
 
 }  // namespace aitest

@@ -25,19 +25,6 @@ struct Remote : AI::NetRacer {
     void forceControlState(int state) { m_controlState = state; }
 };
 
-// A straight road along the world's +z, one point every 10 m.
-AI::Path* Road(int points, float speed = 30) {
-    std::vector<AI::Segment> s(static_cast<size_t>(points));
-    for (int i = 0; i < points; ++i) {
-        s[i].z = 10.0f * float(i);
-        s[i].left = 6;
-        s[i].right = -6;
-        s[i].speed = speed;
-    }
-    AI::Path* p = new AI::Path;
-    p->setSegments(s.data(), points, "road");
-    return p;
-}
 
 class NetRacerTest : public aitest::SystemsTest {
 protected:
@@ -53,7 +40,7 @@ protected:
         Newton::SetOrientation(car.m_body, rows);
         car.m_body->active = 1;
         net = aiSystem()->getNetwork(0);
-        road = Road(40);
+        road = aitest::StraightRoad(40);
         net->addPath(road);
         // 50 m along the road (the body's z is the world's negated).
         const float at[3] = {0, 0, -50};

@@ -49,18 +49,6 @@ struct Other : AI::RacerBase {
     int type;
 };
 
-AI::Path* Road(int points, float speed = 30) {
-    std::vector<AI::Segment> s(static_cast<size_t>(points));
-    for (int i = 0; i < points; ++i) {
-        s[i].z = 10.0f * float(i);
-        s[i].left = 6;
-        s[i].right = -6;
-        s[i].speed = speed;
-    }
-    AI::Path* p = new AI::Path;
-    p->setSegments(s.data(), points, "road");
-    return p;
-}
 
 class AIRacerTest : public aitest::SystemsTest {
 protected:
@@ -85,7 +73,7 @@ protected:
 
 TEST_F(AIRacerTest, TheLaunchComesInTheLastHalfSecond) {
     AI::AINetwork* net = aiSystem()->getNetwork(0);
-    AI::Path* road = Road(20);
+    AI::Path* road = aitest::StraightRoad(20);
     net->addPath(road);
     r->placeOn(net, road, 0);
     SimClock::Get().SetCountdown(Sim_SecondsToTicks(0.6f));
@@ -136,7 +124,7 @@ TEST_F(AIRacerTest, BlockedByAHumanOrByTraffic) {
 // segment's speed; never in a chase.
 TEST_F(AIRacerTest, TheWrongWayResetSpeed) {
     AI::AINetwork* net = aiSystem()->getNetwork(0);
-    AI::Path* road = Road(20);
+    AI::Path* road = aitest::StraightRoad(20);
     net->addPath(road);
     SimClock::Get().SetCountdown(0);
     Ticks(1);
@@ -177,7 +165,7 @@ TEST_F(AIRacerTest, TheWrongWayResetSpeed) {
 // At 30 m/s a slight steer keeps the line's speed; at full lock the racer holds its speed.
 TEST_F(AIRacerTest, TheSteeringSpeedBlend) {
     AI::AINetwork* net = aiSystem()->getNetwork(0);
-    AI::Path* road = Road(40, 60);
+    AI::Path* road = aitest::StraightRoad(40, 60);
     net->addPath(road);
     SimClock::Get().SetCountdown(0);
     Ticks(1);

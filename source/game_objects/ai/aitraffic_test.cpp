@@ -51,19 +51,6 @@ struct Cop : aitest::PlacedCop {
     }
 };
 
-// A road along the world's +z, one point every 10 m.
-AI::Path* Road(int points, int difficulty = 1) {
-    std::vector<AI::Segment> s(static_cast<size_t>(points));
-    for (int i = 0; i < points; ++i) {
-        s[i].z = 10.0f * float(i);
-        s[i].left = 6;
-        s[i].right = -6;
-        s[i].speed = 30;
-    }
-    AI::Path* p = new AI::Path;
-    p->setSegments(s.data(), points, "road", difficulty);
-    return p;
-}
 
 class TrafficTest : public aitest::PoliceTest {
 protected:
@@ -71,7 +58,7 @@ protected:
     void SetUp() override {
         PoliceTest::SetUp();
         net = aiSystem()->getNetwork(0);
-        road = Road(60);
+        road = aitest::StraightRoad(60, 30, 1);
         net->addPath(road);
     }
     void TearDown() override {
@@ -197,7 +184,7 @@ TEST_F(TrafficTest, APlacementOffAnEasyPathIsUndone) {
     worldtest::TestWorld world;
     world.SetGround({worldtest::Quad(-50, -600, 50, 50, 0.0f)});
     net->clear();
-    road = Road(60, 0);
+    road = aitest::StraightRoad(60, 30, 0);
     net->addPath(road);
     Player* h = HumanAt(0);
     Proto proto;
@@ -241,7 +228,7 @@ TEST_F(TrafficTest, HitsByCarsButNeverByTraffic) {
 }
 
 TEST_F(TrafficTest, PullsOverForAChasingCopNearOnItsRoute) {
-    AI::Path* elsewhere = Road(10);
+    AI::Path* elsewhere = aitest::StraightRoad(10, 30, 1);
     net->addPath(elsewhere);
     Proto proto;
     Car_tObj car;
@@ -386,7 +373,7 @@ TEST_F(TrafficTest, NextPathKeepsTheDirection) {
     t->placeOn(net, road, 5);
     const int ahead = t->GetPathFinder().current().destinationNode();
     auto path = [&](int difficulty, bool entered) {
-        AI::Path* p = Road(3, difficulty);
+        AI::Path* p = aitest::StraightRoad(3, 30, difficulty);
         p->SetNodeIndex(0, entered ? ahead : 900 + difficulty);
         p->SetNodeIndex(1, 800 + difficulty);
         return p;
