@@ -595,6 +595,20 @@ void FillRecord(datakit::ElfWriter* w, int d, const std::vector<RecordWord>& wor
     }
 }
 
+// A draw list of one group holding one call whose instance word (relocated) is given; the
+// record word that points to it.
+std::vector<RecordWord> OneCallList(datakit::ElfWriter* w, int d, uint32_t instance) {
+    const uint32_t kDrawList = 204;  // the model record's draw-list word
+    uint32_t list = w->AppendWord(d, 1);
+    w->AppendWord(d, 0);
+    w->AppendWord(d, 2);
+    w->AppendWord(d, 0xFFFF);
+    uint32_t call = w->AppendWord(d, instance);
+    w->AddRelocation(d, call, Vexl::Elf::R_MIPS_32, w->SectionSymbol(d));
+    w->AppendWord(d, 0);
+    return {{kDrawList, list, true}};
+}
+
 // Records whose addresses or walks leave the file are refused when the model is built: the
 // model stays empty and hidden, and nothing outside the file is read or written.
 TEST_F(ModelFileTest, ModelsThatLeaveTheirFileAreRefused) {
@@ -652,14 +666,7 @@ TEST_F(ModelFileTest, ModelsThatLeaveTheirFileAreRefused) {
          [](datakit::ElfWriter* w, int d) {
              uint32_t instance = w->AppendWord(d, 0);
              for (int i = 0; i < 31; ++i) w->AppendWord(d, 0);
-             uint32_t list = w->AppendWord(d, 1);
-             w->AppendWord(d, 0);
-             w->AppendWord(d, 2);
-             w->AppendWord(d, 0xFFFF);
-             uint32_t call = w->AppendWord(d, instance + 2);
-             w->AddRelocation(d, call, Vexl::Elf::R_MIPS_32, w->SectionSymbol(d));
-             w->AppendWord(d, 0);
-             return std::vector<RecordWord>{{kDrawList, list, true}};
+             return OneCallList(w, d, instance + 2);
          },
          "a draw call's instance lies off a word boundary"},
         {"draw call's render method off the word boundary",
@@ -669,14 +676,7 @@ TEST_F(ModelFileTest, ModelsThatLeaveTheirFileAreRefused) {
              uint32_t instance = w->AppendWord(d, method + 1);
              w->AddRelocation(d, instance, Vexl::Elf::R_MIPS_32, w->SectionSymbol(d));
              for (int i = 0; i < 31; ++i) w->AppendWord(d, 0);
-             uint32_t list = w->AppendWord(d, 1);
-             w->AppendWord(d, 0);
-             w->AppendWord(d, 2);
-             w->AppendWord(d, 0xFFFF);
-             uint32_t call = w->AppendWord(d, instance);
-             w->AddRelocation(d, call, Vexl::Elf::R_MIPS_32, w->SectionSymbol(d));
-             w->AppendWord(d, 0);
-             return std::vector<RecordWord>{{kDrawList, list, true}};
+             return OneCallList(w, d, instance);
          },
          "a draw call's render method lies off a word boundary"},
         {"draw call's render method another kind of symbol",
@@ -684,14 +684,7 @@ TEST_F(ModelFileTest, ModelsThatLeaveTheirFileAreRefused) {
              // A matrix the library registers: an address, but no render method.
              uint32_t instance = w->AppendPointer(d, w->AddUndefined("Vexl::ViewPort::gpModelMatrix"));
              for (int i = 0; i < 31; ++i) w->AppendWord(d, 0);
-             uint32_t list = w->AppendWord(d, 1);
-             w->AppendWord(d, 0);
-             w->AppendWord(d, 2);
-             w->AppendWord(d, 0xFFFF);
-             uint32_t call = w->AppendWord(d, instance);
-             w->AddRelocation(d, call, Vexl::Elf::R_MIPS_32, w->SectionSymbol(d));
-             w->AppendWord(d, 0);
-             return std::vector<RecordWord>{{kDrawList, list, true}};
+             return OneCallList(w, d, instance);
          },
          "a draw call's render method is no render method"},
         {"draw call's render method plain data of the file",
@@ -702,14 +695,7 @@ TEST_F(ModelFileTest, ModelsThatLeaveTheirFileAreRefused) {
              uint32_t instance = w->AppendWord(d, method);
              w->AddRelocation(d, instance, Vexl::Elf::R_MIPS_32, w->SectionSymbol(d));
              for (int i = 0; i < 31; ++i) w->AppendWord(d, 0);
-             uint32_t list = w->AppendWord(d, 1);
-             w->AppendWord(d, 0);
-             w->AppendWord(d, 2);
-             w->AppendWord(d, 0xFFFF);
-             uint32_t call = w->AppendWord(d, instance);
-             w->AddRelocation(d, call, Vexl::Elf::R_MIPS_32, w->SectionSymbol(d));
-             w->AppendWord(d, 0);
-             return std::vector<RecordWord>{{kDrawList, list, true}};
+             return OneCallList(w, d, instance);
          },
          "a draw call's render method is no render method"},
         {"draw list off the word boundary",
