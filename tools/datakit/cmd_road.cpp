@@ -28,8 +28,10 @@ MeshSim RoadCompartment(int n) {
     return mesh;
 }
 
+const float kDemoFinishZ = 300.0f;
+
 // The level's objects: a parking meter, a sign and a steel drum at the roadside of the first
-// compartment, and the sun high ahead.
+// compartment, the sun high ahead, and the finish line near the end of the demo's 8 compartments.
 Bytes DemoLevel() {
     GobSection gob;
     const struct {
@@ -60,12 +62,17 @@ Bytes DemoLevel() {
     sun.position[1] = 400.0f;
     sun.position[2] = 2000.0f;
     level.locators[4].push_back(sun);
-    // Where an arrested driver is walked through the arrest: two points on the road.
+    // Where an arrested driver is walked through the arrest: two points on the road. Locators lie
+    // in the render frame, z negated.
     for (float z : {60.0f, 180.0f}) {
         LevelLocatorRec arrest;
-        arrest.position[2] = z;
+        arrest.position[2] = -z;
         level.locators[2].push_back(arrest);
     }
+    // The finish of the course, 20 m before the end of the road.
+    LevelLocatorRec finish;
+    finish.position[2] = -kDemoFinishZ;
+    level.locators[5].push_back(finish);
     gob.tail = WriteLevelSection(level);
     return WriteGobSection(gob);
 }
@@ -123,9 +130,11 @@ int CmdRoad(int argc, char** argv) {
 
 int CmdTracks(int argc, char** argv) {
     if (argc != 2) return 2;
-    // The demo's twelve tracks; the first is free in every direction.
+    // The demo's twelve tracks; the first, the straight demo road, is free in every direction and
+    // runs from one end to the other.
     std::vector<TrackRecord> tracks = DemoTracks();
     for (auto& price : tracks[0].prices) price = 0;
+    tracks[0].loop = 0;
     std::string error;
     if (!IniWriteFile(argv[1] + std::string("/Tracks.ini"), TracksIni(tracks), &error)) {
         std::fprintf(stderr, "datakit tracks: %s\n", error.c_str());

@@ -18,7 +18,7 @@ data="$(cd "$data" && pwd)"
 "$kit" cameras "$data/CARS"
 "$kit" rumble "$data/TRACKS"
 "$kit" tracks "$data/TRACKS"
-"$kit" road "$data/TRACKS/track00"
+"$kit" road "$data/TRACKS/track00" --count 8
 "$kit" ai "$data"
 "$kit" audio "$data/AUDIO/SFX" "$data/TRACKS/track00"
 "$kit" music "$data/AUDIO/MUSIC"
