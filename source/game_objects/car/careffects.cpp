@@ -179,7 +179,8 @@ void Car_tObj::RecordImpulse(int32_t a, int32_t b) {
 // ---- wheels ------------------------------------------------------------------------------------
 
 void Car_tObj::UpdateWheelEffects() {
-    const float S = std::fabs(m_speed);
+    // The speed the vehicle simulation keeps each step.
+    const float S = std::fabs(m_signedSpeed);
     const float up = m_body ? m_body->localGroundNormal[1] : 1.0f;
     const float t = SkidThreshold(), u = SpinThreshold();
     for (int i = 0; i < 4; ++i) {

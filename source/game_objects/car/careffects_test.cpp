@@ -254,12 +254,12 @@ TEST_F(CarEffects, ForceFeedbackGoesOnlyFromTheFirstPlayersCar) {
 
 TEST_F(CarEffects, ABlownTyreOnASparkMaterialSparksOnceTheCarMoves) {
     car->GetDamage().Set(1);
-    car->m_speed = 0.0f;
+    car->m_signedSpeed = 0.0f;
     car->UpdateWheelEffects();
     EXPECT_TRUE(Sparks().empty());
     EXPECT_EQ(0.0f, car->m_anim.slip[1]);
 
-    car->m_speed = 5.0f;
+    car->m_signedSpeed = 5.0f;
     car->m_numSoundEvents = 0;
     car->UpdateWheelEffects();
     ASSERT_EQ(1u, Sparks().size());
