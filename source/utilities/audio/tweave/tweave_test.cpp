@@ -538,6 +538,58 @@ TEST_F(Tweave, AnEventRetiresWhenEveryTrackTookItAndItsEndTimePassed) {
     EXPECT_EQ(T(0)->nodevolume, 64);
     EXPECT_EQ(fake.streamVolume[0], 64);
     EXPECT_EQ(T(0)->eventrestore, 1);
+
+    // Ending the event gives the track its node volume back.
+    ASSERT_EQ(TWV_event(kProject0 | 1, 1, -1), 0);
+    EXPECT_EQ(T(0)->nodevolume, 127);
+    EXPECT_EQ(fake.streamVolume[0], 127);
+    EXPECT_EQ(T(0)->eventrestore, -1);
+}
+
+TEST_F(Tweave, ATwinTakesOverFromItsTwinWhenItsHoldIsReleased) {
+    ASSERT_EQ(AddMap(map), 0);
+    ASSERT_EQ(AddMap(map), 0);
+    ASSERT_GE(Track(kProject0, 0, 200, 8), 0);
+    ASSERT_GE(Track(0x21000000u, 0, 200, 8), 0);
+    ASSERT_EQ(TWV_settwinfade(0x21000000u, 750), 0);
+    TWV_TRACK* old = T(0, 0);
+    TWV_TRACK* twin = T(0, 1);
+    old->nodevolume = 100;
+    old->volume = 80;
+    twin->node = 2;
+    twin->sectionnode = 0;
+    twin->nodevolume = 0;
+    twin->nodeflags = TWV_NODE_TWIN;
+    twin->holdrelease = TWVX_time() + 20;
+    twin->request = 0x345;
+    TWVI_servicestreams();
+    EXPECT_TRUE(fake.Logged("fade 1 750 ms to 100"));
+    EXPECT_TRUE(fake.Logged("fade 0 750 ms to 0"));
+    EXPECT_TRUE(fake.Logged("hold 837 0"));
+    EXPECT_EQ(twin->nodevolume, 100);
+    EXPECT_EQ(twin->volume, 80);
+    EXPECT_EQ(old->volume, 0);
+    EXPECT_EQ(twin->nodeflags & TWV_NODE_TWIN, 0);
+    EXPECT_TRUE(Said("( 2drums   )  fade up, fade down twin tracks d1000001\n"));
+}
+
+TEST_F(Tweave, PauseStopsThePassesAndResumeRestoresThePitch) {
+    ASSERT_EQ(AddMap(map), 0);
+    ASSERT_GE(Track(kProject0, 0, 200, 8), 0);
+    ASSERT_EQ(TWV_pause(kAll, 1), 0);
+    EXPECT_TRUE(TWVI_state.paused);
+    EXPECT_TRUE(T(0)->paused);
+    EXPECT_TRUE(fake.Logged("rate 0 0"));
+    ASSERT_EQ(TWV_jump(kProject0 | 1, 0, 1), 0);
+    TWVI_servicestreams();
+    EXPECT_EQ(T(0)->node, -1);
+    ASSERT_EQ(TWV_pause(kAll, 0), 0);
+    EXPECT_TRUE(fake.Logged("rate 0 4096"));
+    TWVI_servicestreams();
+    EXPECT_EQ(T(0)->node, 2);
+    ASSERT_EQ(TWV_stop(kProject0), 0);
+    EXPECT_EQ(T(0)->node, -1);
+    EXPECT_TRUE(fake.Logged("purge 0"));
 }
 
 TEST_F(Tweave, BankTracksPlayTheirNodesBeatByBeat) {
