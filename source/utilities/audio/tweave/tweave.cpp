@@ -11,6 +11,9 @@
 #include "source/utilities/audio/tweave/tweavex.h"
 #include "source/utilities/debug/ssassert.h"
 
+TWVI_LOCK::TWVI_LOCK() { SNDSYS_lock(); }
+TWVI_LOCK::~TWVI_LOCK() { SNDSYS_unlock(); }
+
 TWVI_STATE TWVI_state = {false, false, 0, nullptr, nullptr, nullptr, nullptr, 100, " "};
 TWV_PROJECT TWVI_projects[TWV_MAXPROJECTS];
 
@@ -20,13 +23,6 @@ const uint32_t kInstanceBits = 0xF0000000u, kIdBits = 0x0F000000u, kTrackBits = 
 
 uint16_t Read16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 uint32_t Read32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); }
-
-// The bank pass runs on the sound library's service thread: every operation and both passes
-// hold the library's (nestable) lock while they touch projects and tracks.
-struct Lock {
-    Lock() { SNDSYS_lock(); }
-    ~Lock() { SNDSYS_unlock(); }
-};
 
 bool Busy() { return !TWVI_state.initialised || TWVI_state.status != 0; }
 
@@ -187,6 +183,75 @@ bool TWVI_sample(const TWV_PROJECT& project, int32_t node, uint32_t* position, i
     return true;
 }
 
+namespace {
+
+// The node records lie between the index and the event table, which follows the last one.
+bool FindNodes(TWV_MAP* m) {
+    const uint8_t* data = m->data;
+    const uint32_t indexEnd = m->nodeindex + 2u * m->nodes;
+    if (indexEnd > m->size) return Damaged("node index");
+    uint32_t lastEnd = 0;
+    for (int32_t n = m->nodes - 1; n >= 0; --n) {
+        const int32_t word = int16_t(Read16(data + m->nodeindex + 2 * uint32_t(n)));
+        const int64_t at = int64_t(word) * 4;
+        if (at < indexEnd || at + TWV_NODEHEADER > m->size) return Damaged("node position");
+        const uint32_t end = uint32_t(at) + TWV_NODEHEADER + 4u * data[at + 11];
+        if (end > m->size || (lastEnd && end > lastEnd)) return Damaged("node record");
+        if (n == m->nodes - 1) lastEnd = end;
+    }
+    m->eventtable = lastEnd;
+    return true;
+}
+
+// The event table, the states, the offset table with the remap lists, the track table, and the
+// sample table to the end of the file.
+bool FindTables(TWV_MAP* m) {
+    const uint8_t* data = m->data;
+    const uint32_t tableBytes = uint32_t(m->tracks) * m->events * m->sections;
+    m->statetable = m->eventtable + ((tableBytes + 3) & ~3u);
+    m->offsettable = m->statetable + 4u * m->states;
+    const uint32_t offsetsEnd = m->offsettable + 4u * (m->remaps + 1u);
+    if (offsetsEnd > m->size) return Damaged("event table");
+    uint32_t previous = offsetsEnd;
+    for (uint32_t k = 0; k <= m->remaps; ++k) {
+        const uint64_t at = uint64_t(Read32(data + m->offsettable + 4 * k)) * 4;
+        if (at < previous || at > m->size) return Damaged("offset table");
+        previous = uint32_t(at);
+    }
+    const uint64_t trackEnd = uint64_t(previous) + 4u * m->tracks;
+    if (trackEnd > m->size) return Damaged("track table");
+    m->sampletable = uint32_t(trackEnd);
+    m->samplecount = (m->size - m->sampletable) / 8;
+    for (uint32_t i = 0; i < tableBytes; ++i)
+        if (data[m->eventtable + i] >= m->states) return Damaged("event table entry");
+    for (uint32_t v = 0; v < m->states; ++v)
+        if (int16_t(Read16(data + m->statetable + 4 * v + 2)) >= int32_t(m->nodes)) return Damaged("event state");
+    for (uint32_t at = Read32(data + m->offsettable) * 4; at + 4 <= previous; at += 4) {
+        const int32_t to = int16_t(Read16(data + at));
+        if (to < 0 || to >= m->nodes) return Damaged("remap entry");
+    }
+    return true;
+}
+
+// Every index a node holds: its track, sample, remap list and branch targets.
+bool CheckNodes(const TWV_MAP& m) {
+    TWV_PROJECT probe{};
+    probe.map = m;
+    for (int32_t n = 0; n < m.nodes; ++n) {
+        TWV_NODE node;
+        TWVI_node(probe, n, &node);
+        if (node.track >= TWV_MAXTRACKS) return Damaged("node track");
+        if (node.sample < -1 || (node.sample > 0 && uint32_t(node.sample) > m.samplecount))
+            return Damaged("sample index");
+        if (node.remap > m.remaps) return Damaged("remap list");
+        for (int b = 0; b < node.branches; ++b)
+            if (TWVI_branch(probe, n, b).target >= int32_t(m.nodes)) return Damaged("branch target");
+    }
+    return true;
+}
+
+}  // namespace
+
 // The sections are found in the file's order and every position and index is checked against
 // the file before the map is taken: a bad map is refused whole.
 bool TWVI_readmap(const uint8_t* data, uint32_t size, TWV_MAP* map) {
@@ -212,55 +277,7 @@ bool TWVI_readmap(const uint8_t* data, uint32_t size, TWV_MAP* map) {
     m.nodeindex = TWV_MAPHEADER;
     if (m.projectid > 3) return Damaged("project id");
     if (m.nodes == 0) return Damaged("no nodes");
-    const uint32_t indexEnd = m.nodeindex + 2u * m.nodes;
-    if (indexEnd > size) return Damaged("node index");
-    // Node records lie between the index and the event table, which follows the last one.
-    uint32_t lastEnd = 0;
-    for (int32_t n = m.nodes - 1; n >= 0; --n) {
-        const int32_t word = int16_t(Read16(data + m.nodeindex + 2 * uint32_t(n)));
-        const int64_t at = int64_t(word) * 4;
-        if (at < indexEnd || at + TWV_NODEHEADER > size) return Damaged("node position");
-        const uint32_t end = uint32_t(at) + TWV_NODEHEADER + 4u * data[at + 11];
-        if (end > size || (lastEnd && end > lastEnd)) return Damaged("node record");
-        if (n == m.nodes - 1) lastEnd = end;
-    }
-    m.eventtable = lastEnd;
-    const uint32_t tableBytes = uint32_t(m.tracks) * m.events * m.sections;
-    m.statetable = m.eventtable + ((tableBytes + 3) & ~3u);
-    m.offsettable = m.statetable + 4u * m.states;
-    const uint32_t offsetsEnd = m.offsettable + 4u * (m.remaps + 1u);
-    if (offsetsEnd > size) return Damaged("event table");
-    uint32_t previous = offsetsEnd;
-    for (uint32_t k = 0; k <= m.remaps; ++k) {
-        const uint64_t at = uint64_t(Read32(data + m.offsettable + 4 * k)) * 4;
-        if (at < previous || at > size) return Damaged("offset table");
-        previous = uint32_t(at);
-    }
-    const uint64_t trackEnd = uint64_t(previous) + 4u * m.tracks;
-    if (trackEnd > size) return Damaged("track table");
-    m.sampletable = uint32_t(trackEnd);
-    m.samplecount = (size - m.sampletable) / 8;
-    for (uint32_t i = 0; i < tableBytes; ++i)
-        if (data[m.eventtable + i] >= m.states) return Damaged("event table entry");
-    for (uint32_t v = 0; v < m.states; ++v)
-        if (int16_t(Read16(data + m.statetable + 4 * v + 2)) >= int32_t(m.nodes)) return Damaged("event state");
-    const uint32_t remapStart = Read32(data + m.offsettable) * 4;
-    for (uint32_t at = remapStart; at + 4 <= previous; at += 4) {
-        const int32_t to = int16_t(Read16(data + at));
-        if (to < 0 || to >= m.nodes) return Damaged("remap entry");
-    }
-    TWV_PROJECT probe{};
-    probe.map = m;
-    for (int32_t n = 0; n < m.nodes; ++n) {
-        TWV_NODE node;
-        TWVI_node(probe, n, &node);
-        if (node.track >= TWV_MAXTRACKS) return Damaged("node track");
-        if (node.sample < -1 || (node.sample > 0 && uint32_t(node.sample) > m.samplecount))
-            return Damaged("sample index");
-        if (node.remap > m.remaps) return Damaged("remap list");
-        for (int b = 0; b < node.branches; ++b)
-            if (TWVI_branch(probe, n, b).target >= int32_t(m.nodes)) return Damaged("branch target");
-    }
+    if (!FindNodes(&m) || !FindTables(&m) || !CheckNodes(m)) return false;
     *map = m;
     return true;
 }
@@ -270,7 +287,7 @@ const char* TWV_author(void) { return "TUNEWEAVE interactive music library, vers
 void TWV_setnodecallback(TWV_NODECALLBACK callback) { TWVI_state.nodecallback = callback; }
 
 int TWV_addmapfile(const void* file, uint32_t size) {
-    Lock lock;
+    TWVI_LOCK lock;
     if (!TWVI_state.initialised) TWVI_init();
     if (TWVI_state.status) return TWV_ERR_BUSY;
     TWV_MAP map;
@@ -305,7 +322,7 @@ uint32_t TWV_trackmemsize(int32_t maxrequests, int32_t maxchunks) {
 int TWV_createtrack(uint32_t project, int32_t trackid, const char* filename, int32_t latency,
                     const SND_PLAYPARAMS* play, int32_t maxrequests, int32_t maxchunks, void* memory,
                     uint32_t memsize, const void* bankimage) {
-    Lock lock;
+    TWVI_LOCK lock;
     if (Busy()) return TWV_ERR_BUSY;
     if (trackid < 0 || trackid > 23) {
         TWVI_message("TWV_createtrack - trackID cannot exceed 23.\n");
@@ -371,7 +388,7 @@ int TWV_createtrack(uint32_t project, int32_t trackid, const char* filename, int
 void* TWV_destroytrack(uint32_t mask) {
     void* memory = nullptr;
     {
-        Lock lock;
+        TWVI_LOCK lock;
         if (Busy()) return nullptr;
         for (TWV_PROJECT& p : TWVI_projects) {
             if (!TWVI_projectmatches(p, mask)) continue;
@@ -396,14 +413,14 @@ void* TWV_destroytrack(uint32_t mask) {
 
 void TWV_shutdown(void) {
     TWV_destroytrack(0xFFFFFFFFu);
-    Lock lock;
+    TWVI_LOCK lock;
     TWVI_state.initialised = false;
     TWVI_state.status = 0;
     TWVI_state.current = nullptr;
 }
 
 int TWV_status(uint32_t track, TWV_STATUS* status) {
-    Lock lock;
+    TWVI_LOCK lock;
     TWV_TRACK* t = TWVI_gettrackptr(track);
     if (!t || !status) {
         TWVI_message("TWV_status - bad trackhandle %d\n", int(track));
@@ -425,7 +442,7 @@ int TWV_status(uint32_t track, TWV_STATUS* status) {
 }
 
 int TWV_latency(uint32_t track, int32_t ms) {
-    Lock lock;
+    TWVI_LOCK lock;
     TWV_TRACK* t = TWVI_gettrackptr(track);
     if (!t) {
         TWVI_message("TWV_latency - bad trackhandle %d\n", int(track));
@@ -436,7 +453,7 @@ int TWV_latency(uint32_t track, int32_t ms) {
 }
 
 int TWV_control(uint32_t mask, int32_t value) {
-    Lock lock;
+    TWVI_LOCK lock;
     if (Busy()) return TWV_ERR_BUSY;
     if (value < 0 || value > 127) {
         TWVI_message("TWV_control - CONTROLLER VALUE OUT OF RANGE.\n");
@@ -447,7 +464,7 @@ int TWV_control(uint32_t mask, int32_t value) {
 }
 
 int TWV_volume(uint32_t mask, int32_t percent) {
-    Lock lock;
+    TWVI_LOCK lock;
     if (Busy()) return TWV_ERR_BUSY;
     percent = std::clamp(percent, 0, 100);
     if (mask == 0xFFFFFFFFu) TWVI_state.defaultvolume = percent;
@@ -459,7 +476,7 @@ int TWV_volume(uint32_t mask, int32_t percent) {
 }
 
 int TWV_fade(uint32_t mask, int32_t target, int32_t ms) {
-    Lock lock;
+    TWVI_LOCK lock;
     if (Busy()) return TWV_ERR_BUSY;
     target = std::clamp(target, 0, 127);
     ForMaskedTracks(mask, [&](TWV_PROJECT&, TWV_TRACK* t) {
@@ -488,21 +505,21 @@ void TWVI_stopall(uint32_t mask) {
 }
 
 int TWV_pause(uint32_t mask, int32_t flag) {
-    Lock lock;
+    TWVI_LOCK lock;
     if (Busy()) return TWV_ERR_BUSY;
     TWVI_pauseall(mask, flag);
     return 0;
 }
 
 int TWV_stop(uint32_t mask) {
-    Lock lock;
+    TWVI_LOCK lock;
     if (Busy()) return TWV_ERR_BUSY;
     TWVI_stopall(mask);
     return 0;
 }
 
 int TWV_setwindows(uint32_t mask, int32_t streamms, int32_t bankms) {
-    Lock lock;
+    TWVI_LOCK lock;
     if (Busy()) return TWV_ERR_BUSY;
     for (TWV_PROJECT& p : TWVI_projects)
         if (TWVI_projectmatches(p, mask)) {
@@ -513,7 +530,7 @@ int TWV_setwindows(uint32_t mask, int32_t streamms, int32_t bankms) {
 }
 
 int TWV_settwinfade(uint32_t mask, int32_t ms) {
-    Lock lock;
+    TWVI_LOCK lock;
     if (Busy()) return TWV_ERR_BUSY;
     for (TWV_PROJECT& p : TWVI_projects)
         if (TWVI_projectmatches(p, mask)) p.twinfade = ms;

@@ -181,6 +181,13 @@ int TWV_clearevents(uint32_t mask);
 int TWV_eventcount(uint32_t mask);
 int TWV_currentevent(uint32_t mask, uint32_t* deadline);
 
+// The bank pass runs on the sound library's service thread: every operation, both passes and the
+// voice layer hold the library's (nestable) lock while they touch projects, tracks and voices.
+struct TWVI_LOCK {
+    TWVI_LOCK();
+    ~TWVI_LOCK();
+};
+
 // The library's state, shared by its files.
 struct TWVI_STATE {
     bool initialised;

@@ -1,6 +1,7 @@
 // TUNEWEAVE sequencing: walking the node graph, the event queue, synchronised starts and the two
 // service passes (streams on the main thread, banks on the sound library's service thread).
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "snd/sndsys.h"
@@ -12,11 +13,6 @@ namespace {
 const uint32_t kAll = 0xFFFFFFFFu, kInstanceBits = 0xF0000000u, kIdBits = 0x0F000000u;
 // A state that neither jumps nor sets a volume.
 const uint32_t kNoState = 0xFFFF00FFu;
-
-struct Lock {
-    Lock() { SNDSYS_lock(); }
-    ~Lock() { SNDSYS_unlock(); }
-};
 
 TWV_PROJECT& Current() { return *TWVI_state.current; }
 
@@ -37,9 +33,18 @@ Timing TimingOf(int32_t node) {
     TWV_NODE n;
     uint32_t position;
     if (!TWVI_node(Current(), node, &n) || !TWVI_sample(Current(), node, &position, &t.length)) return t;
+    if (t.length < 0) t.length = 0;
     t.beat = n.beats && n.bars ? t.length / Beats(n) : t.length;
     t.bar = n.bars ? t.length / n.bars : t.length;
     return t;
+}
+
+int32_t Clamp32(int64_t value) { return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+
+// value plus as many steps as it takes to reach at least floor (none for a step below 1).
+int64_t RaiseBySteps(int64_t value, int64_t floor, int64_t step) {
+    if (value < floor && step > 0) value += (floor - value + step - 1) / step * step;
+    return value;
 }
 
 double Seconds(uint32_t ms) { return double(ms) / 1000.0; }
@@ -177,35 +182,34 @@ int32_t TWVI_choosebeat(TWV_TRACK* t, int32_t target, int32_t section, int32_t* 
         TWVI_abort("TWVI_choosebeat: can't synch to idle track.\n");
         return 1;
     }
+    // 64 bits: the lengths come from the map file.
+    int64_t left = remaining, played = elapsed;
     if (IsBank(master) && master->beat > 0) {
-        remaining += master->beatlength * (Beats(masterNode) - (master->beat - 1));
-        elapsed = m.length - remaining;
+        left += int64_t(master->beatlength) * (Beats(masterNode) - (master->beat - 1));
+        played = m.length - left;
     }
-    elapsed += t->latency;
+    played += t->latency;
     if (sec.unit == TWV_SYNC_END) {
-        int32_t w = remaining - tg.length;
-        while (w < t->latency && m.length > 0) w += m.length;
-        *wait = w;
+        *wait = Clamp32(RaiseBySteps(left - tg.length, t->latency, m.length));
         return 1;
     }
     if (sec.unit == TWV_SYNC_BEAT) {
         if (tg.length <= 0 || tg.beat <= 0) return 1;
-        elapsed %= tg.length;
-        *wait = (elapsed / tg.beat + 1) * tg.beat - elapsed;
-        return elapsed / tg.beat + 2;
+        played %= tg.length;
+        *wait = Clamp32((played / tg.beat + 1) * tg.beat - played);
+        return int32_t(played / tg.beat + 2);
     }
     if (!masterNode.beats || !sec.firstbeat || !sec.interval || m.bar <= 0) return 1;
-    const int32_t unit = int32_t(m.beat * masterNode.unit / sec.unit);
-    const int32_t pos = elapsed % m.bar;
-    const int32_t first = (sec.firstbeat - 1) * unit;
-    int32_t w = (first > 0 ? first : 0) - pos;
-    TWVI_message("                master streambeatlen %d ms, ends %d ms\n", m.beat, remaining);
-    TWVI_message("                earliest overlay time at %d ms in bar %d\n", pos, elapsed / m.bar + 1);
-    TWVI_message("                first synch time at %d ms in bar %d\n", first, elapsed / m.bar + 1);
-    const int32_t step = int32_t(sec.interval) * unit;
-    while (w < 0 && step > 0) w += step;
+    const int64_t unit = int64_t(m.beat) * masterNode.unit / sec.unit;
+    const int64_t pos = played % m.bar;
+    const int64_t first = (sec.firstbeat - 1) * unit;
+    const int32_t bar = int32_t(played / m.bar + 1);
+    TWVI_message("                master streambeatlen %d ms, ends %d ms\n", m.beat, Clamp32(left));
+    TWVI_message("                earliest overlay time at %d ms in bar %d\n", int32_t(pos), bar);
+    TWVI_message("                first synch time at %d ms in bar %d\n", Clamp32(first), bar);
     // The wait counts from the start of the master's bar, as the library has always done.
-    w += elapsed - pos;
+    const int64_t next = RaiseBySteps((first > 0 ? first : 0) - pos, 0, sec.interval * unit);
+    const int32_t w = Clamp32(next + played - pos);
     TWVI_message("                next synchable time in %d ms\n", w);
     *wait = w;
     return 1;
@@ -320,18 +324,80 @@ int TWVI_nextqueue(TWV_TRACK* t) {
     return r;
 }
 
+namespace {
+
+// A jump queued by TWV_jump: the track goes straight to the node.
+void StartJump(TWV_TRACK* t, const TWV_EVENT& head) {
+    const int32_t n = -1 - head.event;
+    t->node = int16_t(TWVI_nextplayable(t, t->node, n));
+    TWVI_queuenode(t, head.sync);
+    TWV_NODE node;
+    if (TWVI_node(Current(), n, &node) && node.sample == 0) t->sectionnode = int16_t(n);
+}
+
+// The state's node volume; unless permanent, the event's end gives the old one back.
+void ApplyVolume(TWV_TRACK* t, const TWV_EVENT& head, uint8_t flags, int8_t volume) {
+    if (flags & TWV_STATE_PERMANENT) {
+        t->returnmode = 0;
+        t->savednode = -1;
+        t->eventrestore = -1;
+    } else {
+        t->savedvolume = t->nodevolume;
+        t->returnmode = t->nodeflags;
+        t->savednode = t->node;
+        t->eventrestore = head.event;
+    }
+    t->nodevolume = uint8_t(volume);
+}
+
+// The jump of an event state to its target. False when the track must try again later: its
+// stop was put off to the event's end time.
+bool JumpTo(TWV_TRACK* t, TWV_EVENT& head, const TWV_TRACK& before, uint8_t flags, int32_t target, bool* queued) {
+    *queued = true;
+    if (!(flags & TWV_STATE_PERMANENT)) {
+        t->returnmode = t->sectionnode >= 0 ? 1 : 2;
+        t->savednode = int16_t(target);
+        t->eventrestore = head.event;
+    }
+    const int32_t next = TWVI_nextplayable(t, t->node, target);
+    if (next < 0) {
+        if (before.node >= 0 && !head.sync && head.deadline < head.endtime) {
+            head.deadline = head.endtime;
+            TWVI_message("( %-8s )  *** Delay stop till %d ms.\n", t->displayname, int(head.deadline));
+            return false;
+        }
+        if (!head.sync)
+            TWVI_message("( %-8s )  Finish buffer (%d ms) then stop.\n", t->displayname, TWVX_buffered(t->voice));
+        else
+            TWVX_stop(t->voice);
+        t->request = -1;
+        t->sectionnode = -1;
+        t->node = -1;
+        return true;
+    }
+    int32_t beat = 1, wait = 0;
+    if (t->id != Current().master) beat = TWVI_choosebeat(t, next, t->sectionnode, &wait);
+    t->node = int16_t(next);
+    t->beat = int8_t(beat);
+    if (wait <= 0) {
+        *queued = TWVI_queuenode(t, head.sync) >= 0;
+        return true;
+    }
+    t->pending = 1;
+    t->waituntil = TWVX_time() + uint32_t(wait);
+    TWVI_message("                start buffering at %.3f\n", Seconds(t->waituntil));
+    if (t->waituntil > head.endtime) head.endtime = t->waituntil;
+    return true;
+}
+
+}  // namespace
+
 bool TWVI_startevent(TWV_TRACK* t) {
-    TWV_PROJECT& p = Current();
-    TWV_EVENT& head = p.queue[0];
-    const TWV_TRACK copy = *t;
+    TWV_EVENT& head = Current().queue[0];
+    const TWV_TRACK before = *t;
     const uint32_t bit = 1u << t->id;
-    const uint32_t now = TWVX_time();
     if (head.event < 0) {
-        const int32_t n = -1 - head.event;
-        t->node = int16_t(TWVI_nextplayable(t, t->node, n));
-        TWVI_queuenode(t, head.sync);
-        TWV_NODE node;
-        if (TWVI_node(p, n, &node) && node.sample == 0) t->sectionnode = int16_t(n);
+        StartJump(t, head);
         head.mask |= bit;
         return true;
     }
@@ -340,22 +406,8 @@ bool TWVI_startevent(TWV_TRACK* t) {
     uint8_t flags = StateFlags(state);
     if (head.twin) flags |= TWV_STATE_TWIN;
     const int8_t volume = StateVolume(state);
-    const int32_t target = StateTarget(state);
-    bool applied = false, ok = true;
-    if (volume >= 0) {
-        if (flags & TWV_STATE_PERMANENT) {
-            t->returnmode = 0;
-            t->savednode = -1;
-            t->eventrestore = -1;
-        } else {
-            t->savedvolume = t->nodevolume;
-            t->returnmode = t->nodeflags;
-            t->savednode = t->node;
-            t->eventrestore = head.event;
-        }
-        t->nodevolume = uint8_t(volume);
-        applied = true;
-    }
+    const bool applied = volume >= 0;
+    if (applied) ApplyVolume(t, head, flags, volume);
     if (flags & TWV_STATE_TWIN) {
         t->nodeflags |= TWV_NODE_TWIN;
         if (t->node >= 0) {
@@ -367,53 +419,18 @@ bool TWVI_startevent(TWV_TRACK* t) {
         TWVI_message("( %-8s )  Jump to node, begin with volume 0.\n", t->displayname);
         t->nodevolume = 0;
     }
+    bool ok = applied;
     if (flags & TWV_STATE_JUMP) {
         t->waituntil = 0;
-        if (target >= 0) {
-            if (!(flags & TWV_STATE_PERMANENT)) {
-                t->returnmode = t->sectionnode >= 0 ? 1 : 2;
-                t->savednode = int16_t(target);
-                t->eventrestore = head.event;
-            }
-            const int32_t next = TWVI_nextplayable(t, t->node, target);
-            if (next < 0) {
-                if (copy.node >= 0 && !head.sync && head.deadline < head.endtime) {
-                    head.deadline = head.endtime;
-                    TWVI_message("( %-8s )  *** Delay stop till %d ms.\n", t->displayname, int(head.deadline));
-                    *t = copy;
-                    return false;
-                }
-                if (!head.sync)
-                    TWVI_message("( %-8s )  Finish buffer (%d ms) then stop.\n", t->displayname,
-                                 TWVX_buffered(t->voice));
-                else
-                    TWVX_stop(t->voice);
-                t->request = -1;
-                t->sectionnode = -1;
-                t->node = -1;
-            } else {
-                int32_t beat = 1, wait = 0;
-                if (t->id != p.master) beat = TWVI_choosebeat(t, next, t->sectionnode, &wait);
-                t->node = int16_t(next);
-                t->beat = int8_t(beat);
-                if (wait > 0) {
-                    t->pending = 1;
-                    t->waituntil = now + uint32_t(wait);
-                    TWVI_message("                start buffering at %.3f\n", Seconds(t->waituntil));
-                    if (t->waituntil > head.endtime) head.endtime = t->waituntil;
-                } else {
-                    ok = TWVI_queuenode(t, head.sync) >= 0;
-                }
-            }
-        } else {
-            ok = applied;
+        const int32_t target = StateTarget(state);
+        if (target >= 0 && !JumpTo(t, head, before, flags, target, &ok)) {
+            *t = before;
+            return false;
         }
-    } else if (volume < 0) {
-        ok = false;
     }
     head.mask |= bit;
     if (!ok && !applied) {
-        *t = copy;
+        *t = before;
         return false;
     }
     return ok;
@@ -462,11 +479,11 @@ void FeedTrack(TWV_TRACK* t, uint32_t now, uint32_t horizon, int32_t window) {
     if (t->node < 0 || t->holdrelease || !TWVX_needsdata(t->voice, t->maxrequests)) return;
     const int32_t buffered = TWVX_buffered(t->voice);
     if (Involved(head, t) && !head.sync) {
-        int32_t left = buffered;
+        int64_t left = buffered;
         TWV_NODE node;
         if (IsBank(t) && t->beat > 0 && TWVI_node(p, t->node, &node))
-            left += t->beatlength * (Beats(node) - t->beat + 1);
-        const uint32_t end = now + uint32_t(left);
+            left += int64_t(t->beatlength) * (Beats(node) - t->beat + 1);
+        const uint32_t end = now + uint32_t(Clamp32(left));
         if (head.synctrack == t->id || end < head.deadline || (head.deadline == 0 && t->id == p.master)) {
             head.deadline = end;
             head.synctrack = t->id;
@@ -532,7 +549,7 @@ bool PassAllowed() { return TWVI_state.initialised && !TWVI_state.paused && TWVI
 }  // namespace
 
 void TWVI_servicestreams(void) {
-    Lock lock;
+    TWVI_LOCK lock;
     if (!PassAllowed()) return;
     TWVI_state.tag = " ";
     const uint32_t now = TWVX_time();
@@ -553,7 +570,7 @@ void TWVI_servicestreams(void) {
 }
 
 void TWVI_servicebanks(void) {
-    Lock lock;
+    TWVI_LOCK lock;
     if (!PassAllowed()) return;
     TWVI_state.tag = "B";
     const uint32_t now = TWVX_time();
@@ -574,7 +591,7 @@ void TWVI_servicebanks(void) {
 }
 
 int TWV_event(uint32_t mask, int32_t event, int32_t flags) {
-    Lock lock;
+    TWVI_LOCK lock;
     if (!TWVI_state.initialised || TWVI_state.status) return TWV_ERR_BUSY;
     const int32_t number = event & 0xFF;
     const uint32_t idBit = 0x1000000u << ((event >> 8) & 0x3);
@@ -628,7 +645,7 @@ int TWV_event(uint32_t mask, int32_t event, int32_t flags) {
 }
 
 int TWV_jump(uint32_t mask, int32_t node, int32_t sync) {
-    Lock lock;
+    TWVI_LOCK lock;
     if (!TWVI_state.initialised || TWVI_state.status) return TWV_ERR_BUSY;
     for (TWV_PROJECT& p : TWVI_projects) {
         if (!TWVI_projectmatches(p, mask)) continue;
@@ -661,7 +678,7 @@ int TWV_jump(uint32_t mask, int32_t node, int32_t sync) {
 }
 
 int TWV_clearevents(uint32_t mask) {
-    Lock lock;
+    TWVI_LOCK lock;
     if (!TWVI_state.initialised || TWVI_state.status) return TWV_ERR_BUSY;
     for (TWV_PROJECT& p : TWVI_projects)
         if (TWVI_projectmatches(p, mask))
@@ -670,14 +687,14 @@ int TWV_clearevents(uint32_t mask) {
 }
 
 int TWV_eventcount(uint32_t mask) {
-    Lock lock;
+    TWVI_LOCK lock;
     const TWV_PROJECT& p = TWVI_projects[0];
     if (!TWVI_state.initialised || !TWVI_projectmatches(p, mask)) return 0;
     return int(std::count_if(std::begin(p.queue), std::end(p.queue), [](const TWV_EVENT& e) { return e.mask != 0; }));
 }
 
 int TWV_currentevent(uint32_t mask, uint32_t* deadline) {
-    Lock lock;
+    TWVI_LOCK lock;
     if (!TWVI_state.initialised) return -1;
     for (const TWV_PROJECT& p : TWVI_projects) {
         if (!TWVI_projectmatches(p, mask) || !p.queue[0].mask) continue;

@@ -28,11 +28,6 @@ const TWVX_BACKEND* gSound = &kSoundLibrary;
 TWVX_SERVICES gServices;
 bool gRunning = false;
 
-struct Lock {
-    Lock() { SNDSYS_lock(); }
-    ~Lock() { SNDSYS_unlock(); }
-};
-
 TWVX_SLOT* Slot(int32_t slot) {
     if (slot < 0 || slot >= TWVX_MAXSLOTS || TWVX_slots[slot].handle < 0) return nullptr;
     return &TWVX_slots[slot];
@@ -115,7 +110,7 @@ int TWVX_open(const char* filename, const char* name, const SND_PLAYPARAMS* play
     else
         SND_defaultplayparams(&s.play);
     s.pitch = s.play.rate;
-    Lock lock;
+    TWVI_LOCK lock;
     if (maxchunks < 1) {
         s.bank = 1;
         const int bank = TWVX_addbank(slot, filename, bankimage);
@@ -173,7 +168,7 @@ int TWVX_addbank(int32_t slot, const char* filename, const void* bankimage) {
 int TWVX_close(int32_t slot) {
     TWVX_SLOT* s = Slot(slot);
     if (!s) return TWV_ERR_BADHANDLE;
-    Lock lock;
+    TWVI_LOCK lock;
     if (s->bank) {
         if (s->voice >= 0) gSound->stop(s->voice);
         gSound->bankremove(s->handle);
@@ -189,7 +184,7 @@ int TWVX_queuefile(int32_t slot, int32_t hold, const char* filename, uint32_t po
                    bool flush) {
     TWVX_SLOT* s = Slot(slot);
     if (!s) return TWV_ERR_BADHANDLE;
-    Lock lock;
+    TWVI_LOCK lock;
     if (volume >= 0 && volume <= 127) {
         s->play.volume = uint8_t(volume);
         TWVX_volume(slot, volume);
@@ -225,7 +220,7 @@ int TWVX_queuefile(int32_t slot, int32_t hold, const char* filename, uint32_t po
 int TWVX_status(int32_t slot, int32_t* elapsed, int32_t* remaining) {
     TWVX_SLOT* s = Slot(slot);
     if (!s) return TWV_ERR_BADHANDLE;
-    Lock lock;
+    TWVI_LOCK lock;
     if (s->bank) {
         if (s->voice < 0) return TWV_ERR_BADHANDLE;
         const int32_t length = PatchLengthMs(s);
@@ -254,7 +249,7 @@ bool TWVX_needsdata(int32_t slot, int32_t maxrequests) {
     TWVX_SLOT* s = Slot(slot);
     if (!s) return false;
     if (s->bank) return true;
-    Lock lock;
+    TWVI_LOCK lock;
     SNDSTRM_STATUS status{};
     if (gSound->streamstatus(s->handle, &status) < 0) return true;
     if (status.queued >= maxrequests) return false;
@@ -268,7 +263,7 @@ bool TWVX_needsdata(int32_t slot, int32_t maxrequests) {
 int TWVX_getvolume(int32_t slot) {
     TWVX_SLOT* s = Slot(slot);
     if (!s) return TWV_ERR_BADHANDLE;
-    Lock lock;
+    TWVI_LOCK lock;
     if (!s->bank) return gSound->streamgetvolume(s->handle);
     const int v = s->voice >= 0 ? gSound->getvolume(s->voice) : -1;
     return v < 0 ? s->play.volume : v;
@@ -281,7 +276,7 @@ int TWVX_volume(int32_t slot, int32_t volume) {
         TWVI_message("TWVX_volume invalid volume %d\n", volume);
         return TWV_ERR_FAILED;
     }
-    Lock lock;
+    TWVI_LOCK lock;
     if (s->fadetarget >= 0) {
         if (TWVX_getvolume(slot) != s->fadetarget) return TWV_ERR_BADHANDLE;
         s->fadetarget = -1;
@@ -294,7 +289,7 @@ int TWVX_volume(int32_t slot, int32_t volume) {
 int TWVX_fade(int32_t slot, int32_t target, int32_t ms) {
     TWVX_SLOT* s = Slot(slot);
     if (!s) return TWV_ERR_BADHANDLE;
-    Lock lock;
+    TWVI_LOCK lock;
     s->fadetarget = target;
     if (!s->bank) return gSound->streamfade(s->handle, ms, target);
     return s->voice >= 0 ? gSound->fade(s->voice, ms / 10, target) : 0;
@@ -303,7 +298,7 @@ int TWVX_fade(int32_t slot, int32_t target, int32_t ms) {
 int TWVX_pause(int32_t slot, int32_t flag) {
     TWVX_SLOT* s = Slot(slot);
     if (!s) return TWV_ERR_BADHANDLE;
-    Lock lock;
+    TWVI_LOCK lock;
     const int32_t rate = flag ? 0 : s->play.rate;
     if (!s->bank) return gSound->streamrate(s->handle, rate);
     return s->voice >= 0 ? gSound->rate(s->voice, rate) : 0;
@@ -312,7 +307,7 @@ int TWVX_pause(int32_t slot, int32_t flag) {
 int TWVX_stop(int32_t slot) {
     TWVX_SLOT* s = Slot(slot);
     if (!s) return TWV_ERR_BADHANDLE;
-    Lock lock;
+    TWVI_LOCK lock;
     int r = 0;
     if (s->bank) {
         if (s->voice >= 0) r = gSound->stop(s->voice);
@@ -328,7 +323,7 @@ int TWVX_modifyhold(int32_t slot, int32_t request, int32_t hold) {
     TWVX_SLOT* s = Slot(slot);
     if (!s) return TWV_ERR_BADHANDLE;
     if (s->bank) return 0;
-    Lock lock;
+    TWVI_LOCK lock;
     const int r = gSound->modifyhold(request, hold);
     if (r < 0) TWVI_message("( %s )  SNDSTRM_modifyhold err %d\n", s->name, r);
     return r;
