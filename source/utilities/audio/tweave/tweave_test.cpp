@@ -9,8 +9,11 @@
 
 #include "pc/tarn/threads.h"
 #include "pc/tarn/timer.h"
+#include "port/dsound/dsound.h"
 #include "port/win/clock.h"
+#include "snd/sndvoice.h"
 #include "source/utilities/audio/tweave/tweavex.h"
+#include "tools/datakit/lib/engineaudio.h"
 #include "tools/datakit/lib/tweavemap.h"
 
 namespace {
@@ -608,6 +611,46 @@ TEST_F(Tweave, BankTracksPlayTheirNodesBeatByBeat) {
     }
     EXPECT_EQ(T(0)->beat, 0);
     EXPECT_EQ(T(0)->node, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The same library over the real sound library (on the null sink): a bank track's first beat.
+TEST(TweaveSound, ABankTrackPlaysItsBeatThroughTheSoundLibrary) {
+    THREAD_init();
+    TIMER_init(100);
+    DSound_Reset();
+    DSound_SetBackend("null");
+    SNDSYS_close();
+    SNDSYS_setvoices(0, 16);
+    alignas(16) static uint8_t block[262144];
+    ASSERT_EQ(SNDSYS_init(block, sizeof block), 0);
+    const datakit::Bytes bank = datakit::EngineToneBank(440.0, 4, 0);
+    const datakit::Bytes map = datakit::TweaveMapBuild(datakit::DemoTweaveMap());
+    ASSERT_EQ(TWV_addmapfile(map.data(), uint32_t(map.size())), 0);
+    alignas(16) static uint8_t memory[512];
+    ASSERT_EQ(TWV_createtrack(kProject0, 0, "demo", 30, nullptr, 4, 0, memory, TWV_trackmemsize(4, 0), bank.data()),
+              int(kProject0 | 1));
+    const TWV_TRACK* track = TWVI_projects[0].tracks[0];
+    ASSERT_EQ(TWV_jump(kProject0 | 1, 0, 1), 0);
+    TWVI_servicebanks();
+    const int voice = TWVX_slots[track->voice].voice;
+    EXPECT_EQ(SND_isdone(voice), 0);
+    int32_t elapsed = -1, remaining = -1;
+    EXPECT_EQ(TWVX_status(track->voice, &elapsed, &remaining), voice);
+    EXPECT_EQ(elapsed, 0);
+    EXPECT_EQ(remaining, 200);  // 4410 samples at 22050 Hz
+    EXPECT_EQ(TWV_volume(kAll, 50), 0);
+    EXPECT_NEAR(SND_getvolume(voice), 63, 1);
+    EXPECT_EQ(TWV_destroytrack(kAll), static_cast<const void*>(memory));
+    EXPECT_EQ(SND_isdone(voice), 1);
+    EXPECT_FALSE(TWVI_state.initialised);
+    SNDSYS_close();
+    DSound_Reset();
+    TIMER_restore();
+    TWVI_state = TWVI_STATE{false, false, 0, nullptr, nullptr, nullptr, nullptr, 100, " "};
 }
 
 }  // namespace
