@@ -279,7 +279,9 @@ TEST_F(Tweave, CreatingTracks) {
     for (auto c : cases) {
         gMessages.clear();
         EXPECT_EQ(Track(kProject0, c.id, c.latency, c.chunks, c.name), c.result) << c.id << " " << c.latency;
-        if (c.message) EXPECT_TRUE(Said(c.message)) << c.message;
+        if (c.message) {
+            EXPECT_TRUE(Said(c.message)) << c.message;
+        }
     }
     EXPECT_TRUE(TWVX_isbank(T(1)->voice));
     EXPECT_FALSE(TWVX_isbank(T(2)->voice));
