@@ -33,7 +33,9 @@ const Verb kVerbs[] = {
      "           a CHUNK is ID=FILE or ID:SIZE[:BYTE]; an ID is four characters or 0xNUMBER)\n"},
     {"sound", datakit::CmdSound,
      "sound bank|stream|reverb OUT   (a demo bank of tones, a sound stream of a stereo and an ADPCM\n"
-     "           sound, or a reverb program)\n"},
+     "           sound, or a reverb program)\n"
+     "sound tunemap OUT [magic|version31|branchtarget|sampleindex|statetarget|eventtable|remapentry|\n"
+     "           remaplist|nodetrack|nodeposition|truncated]   (the demo music map, or a damaged one)\n"},
     {"movie", datakit::CmdMovie,
      "movie OUT [--frames N] [--fps F] [--size WxH] [--silent]   (a demo MAD movie with its sound)\n"},
     {"cars", datakit::CmdCars, "cars FOLDER   (Cars.ini and the demo car's vehicle.ini and bounds.ini)\n"},

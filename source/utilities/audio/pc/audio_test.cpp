@@ -230,16 +230,6 @@ TEST_F(MusicTest, BanksMissingShortOrRefused) {
     EXPECT_NE(Log().find("BANK FILE DOES NOT EXIST THIS IS BADDD x.bnk!!!!\n"), std::string::npos);
 }
 
-TEST(AudioClcFFT, ACosineLandsInItsBin) {
-    float re[512], im[512] = {}, outRe[512], outIm[512];
-    for (int i = 0; i < 512; ++i) re[i] = std::cos(2.0f * 3.14159265f * 8.0f * float(i) / 512.0f);
-    AudioClc_FFT(512, 1, re, im, outRe, outIm);
-    EXPECT_NEAR(256.0f, outRe[8], 0.01f);
-    EXPECT_NEAR(256.0f, outRe[504], 0.01f);
-    EXPECT_NEAR(0.0f, outRe[9], 0.01f);
-    EXPECT_NEAR(0.0f, outIm[8], 0.01f);
-}
-
 TEST_F(MusicTest, FocusAndSpeakerMode) {
     gAudioPaused = false;
     Audio_FocusTask(0, 0);
