@@ -123,6 +123,13 @@ TEST_F(PerpTest, TheGapToThePlayerWrapsAtHalfTheRoute) {
         perp->setDistanceLeft(c.mine);
         EXPECT_EQ(perp->gapToPlayer(), c.gap) << c.theirs << " " << c.mine;
     }
+    // A player cop off the network has no place to offer: the perp stays, to try again later.
+    float before[3];
+    for (int k = 0; k < 3; ++k) before[k] = perp->getPosition()[k];
+    perp->warp(false);
+    EXPECT_EQ(Distance(before, perp->getPosition()), 0.0f);
+    EXPECT_TRUE(boxes.empty());
+
     perp->SetPlayerToBother(nullptr);
     perp->setDistanceLeft(400);
     EXPECT_EQ(perp->gapToPlayer(), AI::AIPerp::kNoGap);
