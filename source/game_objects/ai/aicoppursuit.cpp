@@ -285,8 +285,9 @@ bool AICop::pursue(DriverInput& controls, float lag) {
         direction = perpDirection;
         goingWithPerp = true;
     }
+    // A fast cop brakes before it turns, whichever way its path runs.
     bool keepOwn = false;
-    if (direction != copDirection && copSpeed > kKeepOwnSpeed) {
+    if (direction != copDirection && std::fabs(copSpeed) > kKeepOwnSpeed) {
         direction = copDirection;
         keepOwn = true;
     }

@@ -182,17 +182,23 @@ TEST_F(PursuitTest, AFastCopKeepsItsWayUntilItHasSlowed) {
     AI::Path* road = aitest::StraightRoad(60);
     net->addPath(road);
     Chase();
-    for (float speed : {20.0f, 13.0f}) {
-        Place(perp, road, 10, 1, 0.0f);
-        Place(cop, road, 20, 1, speed);  // driving away from the perp
-        Drive();
-        if (speed > 13.4109f) {
-            EXPECT_EQ(cop->getPursuitDirection(), 1);
-            EXPECT_EQ(cop->GetPathFinder().getDirection(), 1);
-            EXPECT_EQ(cop->getTargetSpeed(), 0.0f);
-        } else {
-            EXPECT_EQ(cop->getPursuitDirection(), -1);
-            EXPECT_EQ(cop->GetPathFinder().getDirection(), -1);  // turned round
+    // Driving away from the perp, with the path and against it.
+    const struct {
+        int copDirection, perpSegment;
+    } ways[] = {{1, 10}, {-1, 30}};
+    for (const auto& w : ways) {
+        for (float speed : {20.0f, 13.0f}) {
+            Place(perp, road, w.perpSegment, 1, 0.0f);
+            Place(cop, road, 20, w.copDirection, speed);
+            Drive();
+            if (speed > 13.4109f) {
+                EXPECT_EQ(cop->getPursuitDirection(), w.copDirection);
+                EXPECT_EQ(cop->GetPathFinder().getDirection(), w.copDirection);
+                EXPECT_EQ(cop->getTargetSpeed(), 0.0f);
+            } else {
+                EXPECT_EQ(cop->getPursuitDirection(), -w.copDirection);
+                EXPECT_EQ(cop->GetPathFinder().getDirection(), -w.copDirection);  // turned round
+            }
         }
     }
 }
@@ -346,6 +352,7 @@ TEST_F(PursuitTest, AlongsideTheCopTakesPlacesAndRamsInPhases) {
         const float* steer = cop->getSteerTarget();
         const float across = std::fabs(steer[0] - aim[0]);
         EXPECT_NEAR(across, 0.15f * Distance(cop->getPosition(), aim), 0.5f) << p.at;  // lanes are whole metres
+        EXPECT_GT(steer[2], cop->getPosition()[2] + 15.0f) << p.at;  // ahead, in world coordinates
     }
 
     // A new place every 900 ticks, at random; 5 only at 80 mph and more.

@@ -108,6 +108,12 @@ TEST_F(PerpTest, ANewOrResetPerpIsSwitchedOffAndParked) {
     EXPECT_EQ(perp->GetPlayerToBother(), nullptr);
     EXPECT_EQ(perp->getPulledOverTick(), 0);
     EXPECT_TRUE(perp->getEvadeRoadblocks());
+
+    // The player cop off the network has no route distance; a reset gives -1.
+    player->updateRouteDistance();
+    EXPECT_EQ(player->getRouteDistance(), AI::AIPlayerCop::kNoRouteDistance);
+    player->reset();
+    EXPECT_EQ(player->getRouteDistance(), -1.0f);
 }
 
 TEST_F(PerpTest, TheGapToThePlayerWrapsAtHalfTheRoute) {
