@@ -24,6 +24,8 @@ public:
     void Init(int vehicleId, int skinType);
     void DeInit();
     void LevelReset() {}
+    // The presentation as new: model state, lights and damage model.
+    void Reset() { CallTrace_Note("Vehicle::Reset", m_vehicleId); }
     void InitDriver() {}
     void ReleaseDriver() {}
     // Turns the car's drawn wheels, no faster than the vehicle's wheel animation speed.
