@@ -848,14 +848,13 @@ void CopDispatcher::manageHelicopter(Chase* chase, int slot) {
             return;
         }
         chase->setHelicopter(helicopter);
-        helicopter->setChase(chase);
         if (IsHumanPerp(chase->getPerp())) {
             Speech* talk = speech();
             const int voice = chaseVoice(chase, false);
             if (talk && voice >= 0) talk->PlayEvent(13, voice, 0, 0, 0, 0, 0, 0.0f, 2, 0, 0);
         }
     }
-    if (!helicopter->isPursuing() && Now() >= chase->getHelicopterLaunchTick()) helicopter->startPursuit();
+    if (!helicopter->isPursuing() && Now() >= chase->getHelicopterLaunchTick()) helicopter->startPursuit(chase);
 }
 
 bool CopDispatcher::CallForRoadblock(Chase* chase) {
