@@ -1,0 +1,421 @@
+#include "source/game_objects/ai/aihelicopter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+
+#include "source/game_objects/ai/aichase.h"
+#include "source/game_objects/ai/aicoptestkit_test.h"
+#include "source/game_objects/ai/aihelicoptermanager.h"
+#include "source/game_objects/ai/aihelicopterprojectile.h"
+#include "source/game_objects/ai/aihelicopterproto.h"
+#include "source/game_objects/common/newton.h"
+#include "source/game_objects/prop/boom.h"
+#include "source/game_objects/track/staticrefs.h"
+#include "source/sim/gob_manager/gobdefs.h"
+#include "source/sim/gob_manager/gobmanager.h"
+#include "source/utilities/ai_path/aipathfile.h"
+#include "source/utilities/audio/speech.h"
+#include "tools/datakit/lib/aipaths.h"
+#include "tools/datakit/lib/gobsection.h"
+
+namespace {
+
+using aitest::PlacedCop;
+using aitest::PlacedRacer;
+
+// The systems with a level of named booms, the oval road with the helicopters' oval 20 m above
+// it, a helicopter prototype, and a chase of a perp standing on the road.
+class HelicopterTest : public aitest::PoliceTest {
+protected:
+    HelicopterTest() : PoliceTest("aihelicopter") {}
+    void SetUp() override {
+        PoliceTest::SetUp();
+        Sim_SeedRandom(7);
+        const datakit::Bytes bytes =
+            datakit::AiPathsBytes(datakit::AiOval(200, 120, 0, 16), datakit::AiOval(200, 120, 20, 16));
+        ASSERT_TRUE(AI::AIPaths_Parse("oval", bytes.data(), uint32_t(bytes.size()), aiSystem()->getNetwork(0)));
+        cop = new PlacedCop;
+        perp = new PlacedRacer;
+        perp->type = AI::kPerp;
+        cop->setEnabled(true);
+        perp->setEnabled(true);
+    }
+    void TearDown() override {
+        AI::HelicopterManager::instance()->clear();
+        delete gGOBDatabase;
+        gGOBDatabase = nullptr;
+        delete gGOBDefs;
+        gGOBDefs = nullptr;
+        StaticRefs_Reset();
+        PoliceTest::TearDown();
+    }
+    // The level's booms, in order, 30 m up.
+    void Level(std::initializer_list<const char*> names) {
+        datakit::GobSection s;
+        for (const char* name : names) {
+            datakit::GobSection::Newton n(name);
+            n.mass = 100.0f;
+            n.halfExtents[0] = n.halfExtents[1] = n.halfExtents[2] = 0.5f;
+            n.radius = 0.87f;
+            datakit::GobHubRec hub;
+            hub.newton = int32_t(s.newtons.size());
+            datakit::GobInstanceRec instance;
+            instance.gob = int32_t(s.hubs.size());
+            instance.position[1] = 30.0f;
+            s.newtons.push_back(n);
+            s.hubs.push_back(hub);
+            s.instances.push_back(instance);
+        }
+        file = datakit::WriteGobSection(s);
+        gGOBDefs = new ("GOBDefs", CLASS_LEVEL) GOBDefs();
+        ASSERT_NE(gGOBDefs->Load(file.data(), uint32_t(file.size())), nullptr);
+        gGOBDatabase = new ("GOBManager", CLASS_TRACK) GOBManager();
+        gGOBDatabase->InitBooms();
+    }
+    void Prototype(float maxSpeed = 134.109f) {
+        auto* proto = new AI::HelicopterProto(maxSpeed);
+        ASSERT_TRUE(aiSystem()->getPrototypeList()->add(proto));
+    }
+    // One helicopter with both rotors and two barrels, reset as at level start.
+    AI::Helicopter* Build() {
+        Prototype();
+        Level({"helicopter", "blades_main", "blades_tail", "Tbarrel1", "Tbarrel2"});
+        AI::HelicopterManager* m = AI::HelicopterManager::instance();
+        EXPECT_EQ(m->levelInit(1), 1);
+        AI::Helicopter* h = m->getHelicopter(0);
+        h->reset();
+        for (int i = 0; i < m->getNumProjectiles(); ++i) m->getProjectile(i)->reset();
+        return h;
+    }
+    // The perp on the road at the segment of the car network's path.
+    void PerpAt(int path, int segment) {
+        const AI::Segment* s = aiSystem()->getNetwork(0)->getPath(path)->GetSegment(segment);
+        perp->at[0] = s->x;
+        perp->at[1] = s->y;
+        perp->at[2] = s->z;
+        perp->locateOnNetwork(perp->at);
+    }
+    float HorizontalDistance(const float* a, const float* b) {
+        return std::hypot(a[0] - b[0], a[2] - b[2]);
+    }
+    AI::Chase chase;
+    PlacedCop* cop = nullptr;
+    PlacedRacer* perp = nullptr;
+    datakit::Bytes file;
+};
+
+TEST_F(HelicopterTest, APursuitStartsOnThePerpsRouteOutOfSight) {
+    AI::Helicopter* h = Build();
+    ASSERT_NE(h->getNewton(), nullptr);
+    EXPECT_FALSE(Newton::IsActive(h->getNewton()));
+    EXPECT_FALSE(Newton::IsVisible(h->getNewton()));
+    PerpAt(0, 4);
+    chase.start(cop, perp, 3);
+    const int32_t now = AI::Now();
+    h->startPursuit(&chase);
+    EXPECT_TRUE(h->isPursuing());
+    EXPECT_EQ(h->getState(), AI::kHeliStatePursuit);
+    EXPECT_EQ(h->getFlightDeadline(), now + AI::gHelicopterMaxFlightTime);
+    EXPECT_EQ(speech()->LastRequest().event, 15);
+    EXPECT_FLOAT_EQ(h->getSpeed(), 44.703f);
+    const Newton* body = h->getNewton();
+    EXPECT_FALSE(Newton::IsActive(body));
+    EXPECT_TRUE(Newton::IsVisible(body));
+    // 250 m along the perp's route, 5.5 m above the road.
+    const float* at = h->getPosition();
+    EXPECT_NEAR(at[1], 5.5f, 0.01f);
+    EXPECT_GT(HorizontalDistance(at, perp->at), 150.0f);
+    ASSERT_NE(h->getPath(), nullptr);
+    EXPECT_EQ(h->getTargetPath(), aiSystem()->getNetwork(1)->getPath(0));
+    // The heading lies along the path.
+    float forward[3], ground[3];
+    h->getForward(forward);
+    h->getPath()->GetGroundDirection(h->getSegmentIndex(), ground);
+    EXPECT_NEAR(std::fabs(forward[0] * ground[0] + forward[2] * ground[2]), 1.0f, 0.05f);
+
+    // Without a chase with a perp there is no pursuit.
+    AI::Chase empty;
+    AI::Helicopter* other = new AI::Helicopter(nullptr);
+    other->startPursuit(&empty);
+    EXPECT_TRUE(Asserted("c && c->getPerp()"));
+    EXPECT_FALSE(other->isPursuing());
+}
+
+TEST_F(HelicopterTest, ItFliesToThePerpAndHovesOverAStoppedOne) {
+    AI::Helicopter* h = Build();
+    PerpAt(0, 8);
+    chase.start(cop, perp, 3);
+    h->startPursuit(&chase);
+    // Fly until over the perp; the perp stands, so the helicopter ends by hovering.
+    float closest = 1e9f;
+    for (int tick = 0; tick < 3000; ++tick) {
+        Ticks(1);
+        AI::HelicopterManager::instance()->simulate();
+        if (tick % 2 == 0) {
+            UpdateList();
+            h->update();
+            h->doTick(false);
+        }
+        closest = std::fmin(closest, HorizontalDistance(h->getPosition(), perp->at));
+    }
+    EXPECT_LT(closest, 5.0f);
+    EXPECT_LT(HorizontalDistance(h->getPosition(), perp->at), 8.0f);
+    EXPECT_TRUE(h->isClose());
+    EXPECT_EQ(h->getControls().steer, 0);
+    EXPECT_FLOAT_EQ(h->getWantedSpeed(), 0.0f);
+    // It keeps its height above the road.
+    EXPECT_GT(h->getPosition()[1], 5.0f);
+    EXPECT_FALSE(std::isnan(h->getSpeed()));
+}
+
+TEST_F(HelicopterTest, OutOfFuelOnlyOnceThePayloadIsDropped) {
+    AI::Helicopter* h = Build();
+    PerpAt(0, 4);
+    for (int minimum : {2, 0}) {
+        chase.reset();
+        perp->leave(&chase);
+        cop->leave(&chase);
+        chase.start(cop, perp, 3);
+        chase.getStrategy().helicopter = true;
+        chase.setHelicopter(h);
+        Tune(AI::kTuneCopterMinimumPayload, 0.0f);
+        aiSystem()->getRaceTune().values[AI::kTuneCopterMinimumPayload].i = minimum;
+        h->startPursuit(&chase);
+        Ticks(AI::gHelicopterMaxFlightTime + 1);
+        h->setPayload(minimum == 0 ? 0 : 1);
+        h->doTick(false);
+        if (minimum == 2) {
+            EXPECT_EQ(h->getState(), AI::kHeliStatePursuit) << "short of its payload";
+            h->setPayload(2);
+            h->doTick(false);
+        }
+        EXPECT_EQ(h->getState(), AI::kHeliStateReturn) << minimum;
+        EXPECT_FALSE(h->isPursuing());
+        EXPECT_EQ(chase.getHelicopter(), nullptr);
+        EXPECT_FALSE(chase.getStrategy().helicopter);
+        EXPECT_EQ(speech()->LastRequest().event, 26);
+    }
+}
+
+TEST_F(HelicopterTest, ReturningItHeadsAwayFromThePlayerAndVanishesOutOfReach) {
+    AI::Helicopter* h = Build();
+    AI::HelicopterManager* m = AI::HelicopterManager::instance();
+    ASSERT_EQ(m->acquireHelicopter(), h);
+    PerpAt(0, 4);
+    chase.start(cop, perp, 3);
+    h->startPursuit(&chase);
+    // No human car: the first node is home.
+    h->endPursuit();
+    EXPECT_EQ(h->getChase(), nullptr);
+    AI::AINetwork* net = aiSystem()->getNetwork(1);
+    EXPECT_FLOAT_EQ(h->getHomePoint()[0], net->getNode(0)->position[0]);
+    EXPECT_FLOAT_EQ(h->getHomePoint()[2], net->getNode(0)->position[2]);
+
+    // A human car next to the helicopter: home is the node farthest from it, and it keeps flying.
+    PlacedRacer* human = new PlacedRacer;
+    human->type = AI::kPlayer;
+    human->setEnabled(true);
+    for (int k = 0; k < 3; ++k) human->at[k] = net->getNode(2)->position[k];
+    aiSystem()->setLocalHumanCar(0, human);
+    const float* here = h->getPosition();
+    for (int k = 0; k < 3; ++k) human->at[k] = here[k];
+    h->update();
+    int farthest = 0;
+    float best = -1.0f;
+    for (int n = 0; n < net->getNodeCount(); ++n) {
+        const float* p = net->getNode(n)->position;
+        const float d = std::pow(p[0] - here[0], 2.0f) + std::pow(p[1] - here[1], 2.0f) + std::pow(p[2] - here[2], 2.0f);
+        if (d > best) {
+            best = d;
+            farthest = n;
+        }
+    }
+    EXPECT_FLOAT_EQ(h->getHomePoint()[0], net->getNode(farthest)->position[0]);
+    h->doTick(false);
+    EXPECT_EQ(h->getState(), AI::kHeliStateReturn);
+    EXPECT_TRUE(h->isInUse());
+
+    // The human 300 m away: it vanishes at once.
+    human->at[0] = here[0] + 301.0f;
+    h->doTick(false);
+    EXPECT_EQ(h->getState(), AI::kHeliStateIdle);
+    EXPECT_FALSE(h->IsEnabled());
+    EXPECT_FALSE(Newton::IsVisible(h->getNewton()));
+    EXPECT_FALSE(h->isInUse());
+    EXPECT_EQ(h->getTargetPos(), nullptr);
+    aiSystem()->setLocalHumanCar(0, nullptr);
+}
+
+TEST_F(HelicopterTest, TheSpeedAndSteeringControllers) {
+    AI::Helicopter* h = Build();
+    h->setEnabled(true);
+    const float origin[3] = {0, 30, 0};
+    h->placeAt(origin);
+    DriverInput& c = h->getControls();
+
+    // Far below the wanted speed the throttle climbs 0.06 a tick up to full.
+    for (int i = 0; i < 20; ++i) h->setSpeed(100.0f, c);
+    EXPECT_FLOAT_EQ(h->getThrottle(), 1.0f);
+    EXPECT_EQ(c.gas, 255);
+    EXPECT_EQ(c.brake, 0);
+    // Within 10 mph it is pulled into the band of the error.
+    h->setLocalVelocity(0, 0, 98.0f);
+    h->setSpeed(100.0f, c);
+    const float f = 2.0f / 4.4703f;
+    EXPECT_NEAR(h->getThrottle(), 0.2f + 0.8f * f, 1e-5f);
+    // Above the wanted speed it brakes.
+    h->setLocalVelocity(0, 0, 120.0f);
+    for (int i = 0; i < 40; ++i) h->setSpeed(100.0f, c);
+    EXPECT_EQ(c.gas, 0);
+    EXPECT_EQ(c.brake, 255);
+
+    // Steering, heading 0 (toward world -z).
+    h->setLocalVelocity(0, 0, 10.0f);
+    const struct {
+        float x, y, z;
+        float angle;
+        int steer;
+    } cases[] = {
+        {0, 80, -50, 0.0f, 0},        // straight ahead, any height
+        {0, 30, 50, 0.5f, 127},       // directly behind (wraps to -0.5)
+        {0.1f, 30, -100, 0.000159f, 2},
+    };
+    for (const auto& k : cases) {
+        const float p[3] = {k.x, k.y, k.z};
+        const float angle = h->steerTowards(p, c);
+        EXPECT_NEAR(std::fabs(angle), k.angle, 1e-4f) << k.z;
+        EXPECT_EQ(std::abs(c.steer), k.steer) << k.z;
+    }
+    const float right[3] = {1, 30, -100};
+    const float forwardAngle = h->steerTowards(right, c);
+    const int forwardSteer = c.steer;
+    h->setLocalVelocity(0, 0, -10.0f);
+    EXPECT_FLOAT_EQ(h->steerTowards(right, c), -forwardAngle);
+    EXPECT_EQ(c.steer, -forwardSteer);
+    const float here[3] = {0, 30, 0};
+    EXPECT_EQ(h->steerTowards(here, c), 0.0f);
+    EXPECT_EQ(c.steer, 0);
+}
+
+TEST_F(HelicopterTest, TheFlightModel) {
+    AI::Helicopter* h = Build();
+    h->setEnabled(true);
+    const float origin[3] = {0, 30, 0};
+    h->placeAt(origin);
+    Newton* body = h->getNewton();
+    DriverInput& c = h->getControls();
+    const float level[3] = {0, 30, -100};
+
+    // Full gas from rest: 60 mph a second over a tick.
+    c = DriverInput();
+    c.gas = 255;
+    h->fly(10.0f, level);
+    EXPECT_NEAR(h->getSpeed(), 26.8218f / 30.0f, 1e-5f);
+    // At top speed with nothing pressed the drag takes as much away.
+    c = DriverInput();
+    h->setLocalVelocity(0, 0, h->getMaxSpeed());
+    h->fly(0.0f, level);
+    EXPECT_NEAR(h->getSpeed(), h->getMaxSpeed() - 26.8218f / 30.0f, 1e-3f);
+    // A turn with a negative speed turns the other way.
+    c.steer = 127;
+    h->setLocalVelocity(0, 0, 10.0f);
+    h->fly(10.0f, level);
+    EXPECT_GT(body->angularVel[1], 0.0f);
+    h->setLocalVelocity(0, 0, -10.0f);
+    h->fly(-10.0f, level);
+    EXPECT_LT(body->angularVel[1], 0.0f);
+    EXPECT_NEAR(std::fabs(body->angularVel[1]), 0.25f, 1e-6f);
+
+    // Never below 5.5 m over the ground; with no ground below the target is taken as it is.
+    c = DriverInput();
+    const float low[3] = {0, 9, -100};
+    body->height = 2.0f;  // ground at 28
+    h->fly(0.0f, low);
+    EXPECT_NEAR(h->getLocalVelocity()[1], (28.0f + 5.5f - 30.0f) * 2.0f, 1e-4f);
+    body->height = 0.0f;
+    h->fly(0.0f, low);
+    EXPECT_NEAR(h->getLocalVelocity()[1], (9.0f - 30.0f) * 2.0f, 1e-4f);
+    // Pitch and roll targets are limited.
+    h->setLocalVelocity(0, 0, 0.0f);
+    h->fly(1000.0f, level);
+    EXPECT_NEAR(body->angularVel[0], 1.0f / 24.0f, 1e-6f);
+
+    // The rotor angle wraps at 360.
+    h->setRotorAngle(358.0f);
+    h->simulate();
+    EXPECT_NEAR(h->getRotorAngle(), 1.8f, 1e-4f);
+    // The rotors ride on the body; the tail rotor spins in a plane a quarter turn from the main's.
+    const Newton* main = h->getMainRotor()->GetNewton();
+    const Newton* tail = h->getTailRotor()->GetNewton();
+    const float* up = Newton::GetUpAxis(main);
+    const float* tailUp = Newton::GetUpAxis(tail);
+    EXPECT_NEAR(std::fabs(up[0] * tailUp[0] + up[1] * tailUp[1] + up[2] * tailUp[2]), 0.0f, 1e-4f);
+    EXPECT_NEAR(main->position[1] - body->position[1], 1.328f, 0.05f);
+    // Shown again on an odd step.
+    if ((AI::Now() & 1) == 0) Ticks(1);
+    h->simulate();
+    EXPECT_TRUE(Newton::IsVisible(main));
+    h->placeAt(origin);
+    EXPECT_FALSE(Newton::IsVisible(main));
+
+    // The forward axis follows the heading only.
+    h->getAttitude()[1] = 0.25f;
+    float forward[3];
+    h->getForward(forward);
+    EXPECT_NEAR(forward[0], 1.0f, 1e-6f);
+    EXPECT_NEAR(forward[2], 0.0f, 1e-6f);
+}
+
+TEST_F(HelicopterTest, AMaximumSpeedOfZeroHovers) {
+    // "maxspeed" that was no number.
+    AI::HelicopterProto proto(0.0f);
+    Level({"helicopter"});
+    AI::Helicopter* h = new AI::Helicopter(&proto);
+    h->setBodyBoom(gGOBDatabase->GetBoom(0));
+    h->reset();
+    h->setEnabled(true);
+    const float at[3] = {0, 30, 0};
+    h->placeAt(at);
+    h->getControls().gas = 255;
+    h->setLocalVelocity(0, 0, 5.0f);
+    h->fly(10.0f, at);
+    EXPECT_EQ(h->getSpeed(), 0.0f);
+    h->simulate();
+    EXPECT_FALSE(std::isnan(h->getNewton()->position[0]));
+}
+
+TEST_F(HelicopterTest, DustBelowTwentyMetres) {
+    float intensity, size0, size1;
+    EXPECT_FALSE(AI::Helicopter::DownwashDust(20.0f, &intensity, &size0, &size1));
+    ASSERT_TRUE(AI::Helicopter::DownwashDust(0.0f, &intensity, &size0, &size1));
+    EXPECT_FLOAT_EQ(intensity, 1.0f);
+    EXPECT_FLOAT_EQ(size0, 3.0f);
+    EXPECT_FLOAT_EQ(size1, 4.0f);
+    ASSERT_TRUE(AI::Helicopter::DownwashDust(10.0f, &intensity, &size0, &size1));
+    EXPECT_FLOAT_EQ(intensity, 0.6f);
+}
+
+TEST_F(HelicopterTest, FallTimeLeadAndDropWindow) {
+    float speed = -1.0f;
+    EXPECT_LT(AI::Helicopter::FallTime(4.0f, &speed), 1.0f);
+    EXPECT_EQ(speed, 0.0f);
+    EXPECT_NEAR(AI::Helicopter::FallTime(4.905f, &speed), 1.0f, 1e-4f);
+    EXPECT_NEAR(AI::Helicopter::FallTime(30.0f, &speed), 1.724f, 1e-3f);
+    EXPECT_FLOAT_EQ(speed, 8.9406f);
+    EXPECT_FLOAT_EQ(AI::Helicopter::FallTime(7.0f, &speed), 1.0f);
+    EXPECT_NEAR(speed, 7.0f - 4.905f, 1e-5f);
+
+    const float lead = AI::Helicopter::Lead(1.0f, 30.0f);
+    EXPECT_FLOAT_EQ(lead, 65.0f);
+    const struct {
+        float distance;
+        bool ahead, open;
+    } cases[] = {{50.0f, true, false}, {50.5f, true, true}, {94.5f, true, true}, {95.0f, true, false},
+                 {70.0f, false, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(AI::Helicopter::InDropWindow(lead, 30.0f, c.distance, c.ahead), c.open) << c.distance;
+}
+
+}  // namespace
