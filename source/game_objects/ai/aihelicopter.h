@@ -135,6 +135,12 @@ public:
     float getRotorAngle() const { return m_rotorAngle; }
     void setRotorAngle(float angle) { m_rotorAngle = angle; }
     float getFallTime() const { return m_fallTime; }
+    // As the pursuit leaves them for the drop logic.
+    void setDropTiming(bool window, float fallTime, float fallSpeed) {
+        m_dropWindow = window;
+        m_fallTime = fallTime;
+        m_fallSpeed = fallSpeed;
+    }
     float getFallSpeed() const { return m_fallSpeed; }
     bool isDropWindowOpen() const { return m_dropWindow; }
     int getTravelDirection() const { return m_travelDirection; }
