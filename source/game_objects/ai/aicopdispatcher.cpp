@@ -279,6 +279,7 @@ void CopDispatcher::LevelDeInit() {
 void CopDispatcher::levelReset() {
     resetChases();
     m_spawnLocations.resetAll();
+    HelicopterManager::instance()->resetAll();
     m_reassignSerial = 0;
     m_lastJoin = JoinRequest{};
     m_reassignRequests = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "source/game_objects/ai/aihelicoptertestkit_test.h"
+#include "source/game_objects/car/car.h"
 
 namespace {
 
@@ -73,6 +74,55 @@ TEST_F(HelicopterTest, ItFliesToThePerpAndHovesOverAStoppedOne) {
     // It keeps its height above the road.
     EXPECT_GT(h->getPosition()[1], 5.0f);
     EXPECT_FALSE(std::isnan(h->getSpeed()));
+}
+
+TEST_F(HelicopterTest, ArrivingHeadOnItTurnsToFlyWithThePerpAndHoldsItsLead) {
+    AI::Helicopter* h = Build();
+    PerpAt(0, 4);
+    // The perp's car runs at 20 m/s along its path.
+    Car_tObj car;
+    car.m_body = Newton_Alloc();
+    Newton_Init(car.m_body, 1400.0f, 1, 1, 2, 0, 0);
+    float ground[3];
+    aiSystem()->getNetwork(0)->getPath(0)->GetGroundDirection(4, ground);
+    const float run[3] = {20.0f * ground[0], 0.0f, -20.0f * ground[2]};
+    for (int k = 0; k < 3; ++k) car.m_body->linearVel[k] = run[k];
+    perp->attachCar(&car);
+    perp->setEnabled(true);
+    chase.start(cop, perp, 3);
+    h->startPursuit(&chase);
+
+    // Put it on the perp's path, 60 m ahead of the perp, flying toward it.
+    const AI::Path* heliPath = aiSystem()->getNetwork(1)->getPath(0);
+    const AI::Segment* s = heliPath->GetSegment(8);
+    const float at[3] = {s->x, s->y + 5.5f, s->z};
+    h->placeAt(at);
+    h->updateLocation();
+    h->update();
+    ASSERT_EQ(h->getPath(), h->getTargetPath());
+    h->doTick(false);
+    EXPECT_EQ(h->getTravelDirection(), 1) << "turned to fly with the perp";
+    const float* here = h->getPosition();
+    float fallSpeed;
+    const float fall = AI::Helicopter::FallTime(std::fabs(here[1] - perp->at[1]), &fallSpeed);
+    EXPECT_FLOAT_EQ(h->getFallTime(), fall);
+    const float lead = AI::Helicopter::Lead(fall, 20.0f);
+    // About 60 m ahead: a barrel let go now lands in the perp's way, and the wanted speed is
+    // the perp's less the gap beyond the lead.
+    EXPECT_TRUE(h->isDropWindowOpen());
+    EXPECT_GT(h->getWantedSpeed(), 0.0f);
+    EXPECT_LT(h->getWantedSpeed(), 20.0f + lead);
+
+    // Flying fast against the way it wants to go: it keeps its way and slows down first.
+    Newton* body = h->getNewton();
+    heliPath->GetGroundDirection(h->getSegmentIndex(), ground);
+    body->linearVel[0] = -30.0f * ground[0];
+    body->linearVel[2] = 30.0f * ground[2];
+    h->doTick(false);
+    EXPECT_EQ(h->getTravelDirection(), -1);
+    EXPECT_FLOAT_EQ(h->getWantedSpeed(), 0.0f);
+    perp->attachCar(nullptr);
+    Newton_Free(car.m_body);
 }
 
 TEST_F(HelicopterTest, OutOfFuelOnlyOnceThePayloadIsDropped) {

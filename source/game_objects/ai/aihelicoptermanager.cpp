@@ -48,8 +48,8 @@ int HelicopterManager::levelInit(int count) {
         Boom* boom = gGOBDatabase->GetBoom(i);
         SSASSERT(boom, "boom");
         if (!boom) continue;
+        // Scenery without a body definition (drawn only) is no helicopter part.
         const NewtonInfo* info = boom->GetNewtonDef();
-        SSASSERT(info, "newtonInfo");
         if (!info) continue;
         const char* name = info->name;
         if (std::strcmp(name, "helicopter") == 0) {
