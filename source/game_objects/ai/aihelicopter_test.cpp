@@ -41,6 +41,12 @@ TEST_F(HelicopterTest, APursuitStartsOnThePerpsRouteOutOfSight) {
     h->getPath()->GetGroundDirection(h->getSegmentIndex(), ground);
     EXPECT_NEAR(std::fabs(forward[0] * ground[0] + forward[2] * ground[2]), 1.0f, 0.05f);
 
+    // "-helipaths 0": the car network.
+    EXPECT_EQ(h->getNetworkIndex(), 1);
+    AI::gHelicopterPathsOn = 0;
+    EXPECT_EQ(h->getNetworkIndex(), 0);
+    AI::gHelicopterPathsOn = 1;
+
     // Without a chase with a perp there is no pursuit.
     AI::Chase empty;
     AI::Helicopter* other = new AI::Helicopter(nullptr);

@@ -38,7 +38,6 @@ int HelicopterManager::levelInit(int count) {
     System* ai = aiSystem();
     PrototypeList::TypedIterator prototypes(ai ? ai->getPrototypeList() : &System::ms_prototypeList, kHelicopter);
     const HelicopterProto* prototype = AsHelicopterProto(prototypes.first());
-    SSASSERT(prototype, "heliproto");
 
     const int n = gGOBDatabase ? gGOBDatabase->NumBooms() : 0;
     printf_Link("Helicopter::Load(): reading %d boom objects\n", n);
@@ -55,6 +54,7 @@ int HelicopterManager::levelInit(int count) {
         if (std::strcmp(name, "helicopter") == 0) {
             AIPrintf("AI::HelicopterManager::levelInit(): found newton %d as helicopter.\n", i);
             // Without a prototype there is nothing to build a helicopter from.
+            SSASSERT(prototype, "heliproto");
             if (!prototype) continue;
             boom->SetProximityWake(false);
             Helicopter* helicopter = new ("AIHelicopter", CLASS_LEVEL) Helicopter(prototype);
@@ -63,7 +63,6 @@ int HelicopterManager::levelInit(int count) {
             --wanted;
             const HelicopterProto* next = AsHelicopterProto(prototypes.next());
             prototype = next ? next : AsHelicopterProto(prototypes.first());
-            SSASSERT(prototype, "heliproto");
         } else if (std::strcmp(name, "blades_main") == 0 || std::strcmp(name, "blades_tail") == 0) {
             const bool tail = name[7] == 't';
             AIPrintf("AI::HelicopterManager::levelInit(): found newton %d as helicopter %s rotor.\n", i,
