@@ -7,6 +7,9 @@
 #include "source/game_objects/ai/aihelicoptertestkit_test.h"
 #include "source/game_objects/ai/aihumanracer.h"
 #include "source/game_objects/car/car.h"
+#include "source/sim/race/gamerules.h"
+#include "source/sim/race/race.h"
+#include "source/sim/race/racemanager.h"
 
 namespace {
 
@@ -93,6 +96,40 @@ TEST_F(HelicopterManagerTest, LendingAndTakingBack) {
     m->clear();
     EXPECT_EQ(m->getNumHelicopters(), 0);
     EXPECT_EQ(m->getNumProjectiles(), 0);
+}
+
+TEST_F(HelicopterManagerTest, AChaseWithHelicoptersOnSendsOneAfterItsDelay) {
+    AI::Helicopter* h = Build();
+    PerpAt(0, 4);
+    gameRules()->SetData(kNumPlayers, 1);
+    gameRules()->SetData(kRaceType, 0);
+    raceManager()->CreateRace();
+    raceManager()->GetRace()->LevelInit();
+    AI::CopDispatcher* d = AI::CopDispatcher::instance();
+    d->LevelInit();
+    cop->at[2] = perp->at[2] + 5.0f;
+    AI::Chase* c = d->joinChase(cop, perp, 0);
+    ASSERT_NE(c, nullptr);
+    Ticks(AI::gChaseStartDelayTicks + 1);
+    UpdateList();
+    d->manageChases();
+    ASSERT_EQ(c->getState(), AI::Chase::kRunning);
+    perp->setSpeed(30.0f);  // too fast for a bust
+    c->getStrategy().helicopter = true;
+    d->manageChases();
+    ASSERT_EQ(c->getHelicopter(), h);
+    EXPECT_EQ(c->getHelicopterLaunchTick(), AI::Now() + 450);  // 7.5 s
+    EXPECT_TRUE(h->isInUse());
+    EXPECT_FALSE(h->isPursuing());
+    Ticks(c->getHelicopterLaunchTick() - AI::Now() - 1);
+    d->manageChases();
+    EXPECT_FALSE(h->isPursuing());
+    Ticks(1);
+    d->manageChases();
+    EXPECT_TRUE(h->isPursuing());
+    EXPECT_EQ(h->getChase(), c);
+    d->LevelDeInit();
+    raceManager()->LevelDeInit();
 }
 
 // ---- barrels ----
