@@ -279,6 +279,7 @@ void CopDispatcher::LevelDeInit() {
 void CopDispatcher::levelReset() {
     resetChases();
     m_spawnLocations.resetAll();
+    HelicopterManager::instance()->resetAll();
     m_reassignSerial = 0;
     m_lastJoin = JoinRequest{};
     m_reassignRequests = 0;
@@ -848,14 +849,13 @@ void CopDispatcher::manageHelicopter(Chase* chase, int slot) {
             return;
         }
         chase->setHelicopter(helicopter);
-        helicopter->setChase(chase);
         if (IsHumanPerp(chase->getPerp())) {
             Speech* talk = speech();
             const int voice = chaseVoice(chase, false);
             if (talk && voice >= 0) talk->PlayEvent(13, voice, 0, 0, 0, 0, 0, 0.0f, 2, 0, 0);
         }
     }
-    if (!helicopter->isPursuing() && Now() >= chase->getHelicopterLaunchTick()) helicopter->startPursuit();
+    if (!helicopter->isPursuing() && Now() >= chase->getHelicopterLaunchTick()) helicopter->startPursuit(chase);
 }
 
 bool CopDispatcher::CallForRoadblock(Chase* chase) {
