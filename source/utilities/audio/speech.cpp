@@ -7,6 +7,7 @@
 #include "cmn/tarn/memstd.h"
 #include "cmn/tarn/rand.h"
 #include "pc/tarn/big.h"
+#include "pc/tarn/filesys.h"
 #include "pc/tarn/timer.h"
 #include "snd/sndstrm.h"
 #include "snd/sndsys.h"
@@ -91,9 +92,7 @@ void Speech_SampleRequest(const SPCH_REQUEST* request) {
     if (talk && request) talk->PlaySample(int(request->bank), int(request->offset), int(request->size));
 }
 
-Speech::Speech() {
-    std::memset(m_banks, 0xFF, sizeof m_banks);
-}
+Speech::Speech() { ClearBanks(); }
 
 Speech::~Speech() {}
 
@@ -137,8 +136,9 @@ void Speech::Load() {
         m_ready = false;
         return;
     }
-    ClearBanks();
+    FreeData();
     SPCH_Init(Speech_SampleRequest, 0, SPCH_DataRate(24000, 16, 1));
+    m_started = true;
     if (!m_bankMemory) m_bankMemory = MEM_alloc("bank mem", int32_t(SPCH_BankMemSize(kNumBanks)), Audio_MemFlags());
     if (m_bankMemory) SPCH_InitBankMem(kNumBanks, m_bankMemory);
     SPCH_CALLBACKS* callbacks = SPCH_GetCallbacks();
@@ -151,11 +151,9 @@ void Speech::Load() {
     char path[kPathSize];
     std::snprintf(path, sizeof path, "%s%s\\events.evt", folder, language);
     int32_t size = 0;
-    void* events = FCache_LoadFileSized(path, &size, Audio_MemFlags());
+    m_events = FCache_LoadFileSized(path, &size, Audio_MemFlags());
     printf_Link("done loadfileadr\n");
-    // The event file stays bound for the life of the game.
-    if (!events || !SPCH_BindData(events, uint32_t(size), 0)) {
-        MEM_free(events);
+    if (!m_events || !SPCH_BindData(m_events, uint32_t(size), 0)) {
         m_ready = false;
         return;
     }
@@ -232,15 +230,23 @@ void Speech::LoadBank(int bankNum, const char* bank, const char* viv, const char
 }
 
 void Speech::Unload() {
+    FreeData();
+    CloseStream();
+}
+
+void Speech::FreeData() {
     for (Bank& b : m_banks)
         if (b.id >= 0 && SPCH_GetBank(b.id)) iSPCH_FreeBank(b.id);
     ClearBanks();
-    if (m_ready) SPCH_Deinit();
+    // The library keeps the bank memory from its start, bound or not: stop it before the memory goes.
+    if (m_started) SPCH_Deinit();
+    m_started = false;
     m_ready = false;
-    CloseStream();
+    if (m_events) FILESYS_freemem(m_events);
+    m_events = nullptr;
     MEM_free(m_bankMemory);
     m_bankMemory = nullptr;
-    MEM_free(m_archive);
+    if (m_archive) FILESYS_freemem(m_archive);
     m_archive = nullptr;
 }
 
@@ -341,7 +347,7 @@ int Speech::StopSpeech() {
 }
 
 int Speech::PlaySample(int bankId, int position, int) {
-    if (!m_ready) return 0;
+    if (!m_ready || bankId < 0) return 0;
     const Bank* bank = nullptr;
     for (const Bank& b : m_banks)
         if (b.id == bankId) {

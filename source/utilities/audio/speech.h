@@ -126,6 +126,7 @@ public:
 
 private:
     void ClearBanks();
+    void FreeData();
     void ResetState();
     void RestoreChannels();
     void Post(int event, int count, int a = 0, int b = 0, int c = 0, int d = 0, int e = 0);
@@ -136,11 +137,13 @@ private:
     void Roadblock(int kind, uint32_t y, uint32_t z, int n, int location);
     int Draw100();
 
+    void* m_events = nullptr;      // events.evt, bound to channel 0
     void* m_archive = nullptr;     // speechdr.viv
     void* m_bankMemory = nullptr;  // the speech player's bank slots
     void* m_streamMemory = nullptr;
     int32_t m_stream = -1;
     bool m_ready = false;
+    bool m_started = false;  // the speech library runs
     int m_queued = 0;
     int m_radioAllowance = kRadioAllowance;
     int m_language = 0;
