@@ -240,6 +240,29 @@ TEST_F(SpeechTest, FrenchLocationBanksDropTheGroupNumber) {
     EXPECT_EQ(talk->GetBank(4).id, 1);
 }
 
+TEST_F(SpeechTest, TheDemoSetCallsTheLastLap) {
+    talk->SetReady(false);
+    std::string error;
+    ASSERT_TRUE(datakit::WriteDemoSpeech(Host("AUDIO/SPEECH"), &error)) << error;
+    talk->ChooseLanguage();
+    talk->Load();
+    ASSERT_TRUE(talk->IsReady());
+    talk->SayLapCall(0);
+    ASSERT_EQ(gQueued.size(), 1u);
+    EXPECT_EQ(gQueued[0].name, "AUDIO\\SPEECH\\english\\lapcalls.viv");
+    EXPECT_EQ(gQueued[0].offset % 64, 0);
+    // On the real stream the request waits in its queue.
+    Speech::ms_queueFile = SNDSTRM_queuefile;
+    talk->OpenStream();
+    talk->SayLapCall(0);
+    talk->Update();
+    EXPECT_EQ(talk->GetQueued(), 1);
+    EXPECT_TRUE(talk->IsPlaying());
+    talk->StopSpeech();
+    talk->Update();
+    EXPECT_FALSE(talk->IsPlaying());
+}
+
 // ---- the commentator -----------------------------------------------------------------------
 
 TEST_F(SpeechTest, CarsAndTracksAreAnnouncedWithTheirMasks) {
