@@ -158,7 +158,7 @@ void Speech::Load() {
         return;
     }
     std::snprintf(path, sizeof path, "%s%s\\speechdr.viv", folder, language);
-    m_archive = FCache_LoadFileSized(path, &size, Audio_MemFlags());
+    m_archive = FCache_LoadFileSized(path, &m_archiveSize, Audio_MemFlags());
     LoadBanks();
     m_ready = true;
 }
@@ -220,13 +220,28 @@ void Speech::LoadBank(int bankNum, const char* bank, const char* viv, const char
     Bank& entry = m_banks[bankNum];
     char name[kPathSize];
     std::snprintf(entry.path, sizeof entry.path, "%s%s\\%s.viv", SpeechFolder(), kLanguageFolders[m_language], viv);
-    std::snprintf(name, sizeof name, "files\\%s\\%s.hdr", folder, bank);
-    int offset = 0, size = 0;
-    if (!BIG_findentry(m_archive, name, 0, &offset, &size)) return;
-    entry.header = static_cast<uint8_t*>(m_archive) + offset;
+    uint32_t size = 0;
+    entry.header = FindBankHeader(m_archive, m_archiveSize, folder, bank, &size);
+    if (!entry.header) return;
     std::snprintf(name, sizeof name, "%s.dat", bank);
     entry.position = ReadyViv_Locate(entry.path, name, Audio_MemFlags());
-    entry.id = SPCH_AddBank(entry.header, uint32_t(size));
+    entry.id = SPCH_AddBank(entry.header, size);
+}
+
+void* Speech::FindBankHeader(void* archive, int32_t archiveSize, const char* folder, const char* bank,
+                             uint32_t* size) {
+    *size = 0;
+    // The directory and every entry must lie inside the image before anything is looked up.
+    const uint32_t header = archive && archiveSize > 0 ? BIG_checkheader(archive, uint32_t(archiveSize),
+                                                                         uint64_t(archiveSize))
+                                                       : 0;
+    if (header == 0 || header > uint32_t(archiveSize)) return nullptr;
+    char name[kPathSize];
+    std::snprintf(name, sizeof name, "files\\%s\\%s.hdr", folder, bank);
+    int offset = 0, length = 0;
+    if (!BIG_findentry(archive, name, 0, &offset, &length)) return nullptr;
+    *size = uint32_t(length);
+    return static_cast<uint8_t*>(archive) + offset;
 }
 
 void Speech::Unload() {
@@ -248,6 +263,7 @@ void Speech::FreeData() {
     m_bankMemory = nullptr;
     if (m_archive) FILESYS_freemem(m_archive);
     m_archive = nullptr;
+    m_archiveSize = 0;
 }
 
 void Speech::OpenStream() {

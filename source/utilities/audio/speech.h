@@ -44,6 +44,10 @@ public:
     void Load();
     void LoadBanks();
     void LoadBank(int bankNum, const char* bank, const char* viv, const char* folder);
+    // The bank's header inside a speechdr.viv image of archiveSize bytes, null when the image is
+    // not a sound archive or has no such entry.
+    static void* FindBankHeader(void* archive, int32_t archiveSize, const char* folder, const char* bank,
+                                uint32_t* size);
     void Unload();
     void OpenStream();
     void CloseStream();
@@ -139,6 +143,7 @@ private:
 
     void* m_events = nullptr;      // events.evt, bound to channel 0
     void* m_archive = nullptr;     // speechdr.viv
+    int32_t m_archiveSize = 0;
     void* m_bankMemory = nullptr;  // the speech player's bank slots
     void* m_streamMemory = nullptr;
     int32_t m_stream = -1;
