@@ -134,12 +134,23 @@ private:
     void ResetState();
     void RestoreChannels();
     void Post(int event, int count, int a = 0, int b = 0, int c = 0, int d = 0, int e = 0);
-    void FollowUp(uint32_t x);
-    void SpeedReport(uint32_t x, uint32_t y, uint32_t z, int speed);
-    void Speeding(uint32_t x, uint32_t y, uint32_t z, int speed);
-    void ArrestLine(uint32_t y, uint32_t z, int r100, int v);
-    void Roadblock(int kind, uint32_t y, uint32_t z, int n, int location);
+    // The police radio's steps; a RadioLine holds one report's masks and draws.
+    struct RadioLine;
     int Draw100();
+    void FollowUp(const RadioLine& l);
+    void SpeedReport(const RadioLine& l);
+    void Speeding(const RadioLine& l);
+    void ArrestLine(const RadioLine& l);
+    bool RadioSimpleKind(int kind, const RadioLine& l);
+    void RadioPlace(const RadioLine& l);
+    void RadioSuspect(const RadioLine& l);
+    void RadioKnownSuspect(const RadioLine& l);
+    void RadioJoin(const RadioLine& l);
+    void RadioArrest(const RadioLine& l);
+    void RadioChase(const RadioLine& l);
+    void RadioSpeedOrPlace(const RadioLine& l);
+    void RadioRoadblock(int kind, const RadioLine& l);
+    void RadioFreeUnit(int kind, const RadioLine& l);
 
     void* m_events = nullptr;      // events.evt, bound to channel 0
     void* m_archive = nullptr;     // speechdr.viv

@@ -66,35 +66,81 @@ int Speech::GetChasingPlayer(const AI::Chase* chase) {
     return -1;
 }
 
-void Speech::FollowUp(uint32_t x) {
-    if (Draw100() > 20) Post(13, 1, int(x));
+// One report as the radio says it: the speaking unit's masks, the draws made for it and what
+// is known of the suspect.
+struct Speech::RadioLine {
+    int u;
+    int r100, r2;  // the two draws every report makes
+    int repeat;    // 2 when the unit spoke within the last 20 s, else 1
+    int n;         // passed through by the sender
+    int colour, v, speed, location;
+    int x, y, z;   // the unit's masks
+};
+
+namespace {
+
+// The kinds that say one event between clicks. Parameters by letter: Y, Z, n (the repeat
+// value), N (the sender's number), X.
+struct SimpleKind {
+    int kind, event;
+    const char* params;
+    bool followUp, clicks;
+};
+const SimpleKind kSimpleKinds[] = {
+    {5, 34, "YZN", false, true},   {6, 33, "YZn", false, true},  {8, 63, "YZn", false, true},
+    {9, 187, "YZn", false, true},  {11, 58, "YZn", false, true}, {13, 53, "YZn", false, true},
+    {14, 202, "X", false, true},   {15, 72, "", false, true},    {20, 37, "YZN", false, true},
+    {21, 31, "nYZ", true, true},   {22, 201, "X", false, true},  {23, 219, "", false, false},
+    {26, 103, "", false, true},    {27, 206, "", false, false},  {28, 32, "nYZ", true, true},
+};
+
+}  // namespace
+
+void Speech::FollowUp(const RadioLine& l) {
+    if (Draw100() > 20) Post(13, 1, l.x);
 }
 
-void Speech::SpeedReport(uint32_t x, uint32_t y, uint32_t z, int speed) {
+void Speech::SpeedReport(const RadioLine& l) {
     RadioClick();
-    if (speed < 70)
-        Post(7, 2, int(y), int(z));
+    if (l.speed < 70)
+        Post(7, 2, l.y, l.z);
     else
-        Post(15, 3, int(y), int(z), SpeedMask(speed));
-    FollowUp(x);
+        Post(15, 3, l.y, l.z, SpeedMask(l.speed));
+    FollowUp(l);
     RadioClick();
 }
 
-void Speech::Speeding(uint32_t x, uint32_t y, uint32_t z, int speed) {
+void Speech::Speeding(const RadioLine& l) {
     RadioClick();
-    Post(15, 3, int(y), int(z), SpeedMask(speed));
+    Post(15, 3, l.y, l.z, SpeedMask(l.speed));
     if (Draw100() > 20)
-        Post(90, 1, int(x));
+        Post(90, 1, l.x);
     else if (Draw100() > 50)
-        Post(91, 1, int(x));
+        Post(91, 1, l.x);
     RadioClick();
 }
 
-void Speech::ArrestLine(uint32_t y, uint32_t z, int r100, int v) {
-    if (r100 < 51 || v == 0)
-        Post(178, 3, 1, int(y), int(z));
+void Speech::ArrestLine(const RadioLine& l) {
+    if (l.r100 < 51 || l.v == 0)
+        Post(178, 3, 1, l.y, l.z);
     else
-        Post(188, 3, int(y), int(z), v);
+        Post(188, 3, l.y, l.z, l.v);
+}
+
+bool Speech::RadioSimpleKind(int kind, const RadioLine& l) {
+    for (const SimpleKind& k : kSimpleKinds) {
+        if (k.kind != kind) continue;
+        int p[5] = {};
+        int count = 0;
+        for (const char* c = k.params; *c && count < 5; ++c)
+            p[count++] = *c == 'Y' ? l.y : *c == 'Z' ? l.z : *c == 'n' ? l.repeat : *c == 'N' ? l.n : l.x;
+        if (k.clicks) RadioClick();
+        Post(k.event, count, p[0], p[1], p[2], p[3], p[4]);
+        if (k.followUp) FollowUp(l);
+        if (k.clicks) RadioClick();
+        return true;
+    }
+    return false;
 }
 
 void Speech::PoliceRadio(int kind, int u, int, int, int, int colour, int carMask, int speed, int n, int,
@@ -115,256 +161,190 @@ void Speech::PoliceRadio(int kind, int u, int, int, int, int colour, int carMask
     m_lastUnit = u;
     m_lastUnitTick = now;
 
-    const uint32_t x = ms_maskX[u], y = ms_maskY[u], z = ms_maskZ[u];
+    const uint32_t z = ms_maskZ[u];
     if (v == 0x400000 && (z == 0x20 || z == 4 || z == 2)) v = 0;
     if (location == 234) location = -1;
     if (z == 4 && LanguageField() == 1 && (location == 90 || location == 40)) location = -1;
-    const int Y = int(y), Z = int(z), X = int(x);
+    const RadioLine l = {u, r100, r2, repeat, n, colour, v, speed, location,
+                         int(ms_maskX[u]), int(ms_maskY[u]), int(z)};
 
+    if (RadioSimpleKind(kind, l)) return;
     switch (kind) {
-        case 0:
-            RadioClick();
-            if (location == -1)
-                Post(41, 3, Y, Z, repeat);
-            else
-                Post(42, 4, location, Z, Y, repeat);
-            FollowUp(x);
-            RadioClick();
-            break;
-        case 1:
-            m_latches[3] = 1;
-            if (r100 < 71 || speed < 100) {
-                if (colour == 0 || r100 > 80) {
-                    SpeedReport(x, y, z, speed);
-                } else if ((r100 < 31 && colour != 0x2000) || v == 0) {
-                    if (colour == 0x2000) {
-                        SpeedReport(x, y, z, speed);
-                    } else {
-                        RadioClick();
-                        int k = 1;
-                        if (IsGroupMask(uint32_t(v))) k = Draw100() > 70 ? 1 : 2;
-                        Post(16, 4, Y, Z, k, colour);
-                        if (Draw100() > 50) Post(13, 1, X);
-                        RadioClick();
-                    }
-                } else {
-                    RadioClick();
-                    Post(17, 5, Y, Z, n, colour, v);
-                    if (Draw100() > 50 && n != 1) Post(13, 1, X);
-                    RadioClick();
-                }
-            } else {
-                Speeding(x, y, z, speed);
-            }
-            break;
-        case 2:
-            if (r100 < 71 || speed < 100) {
-                if (v == 0 || colour == 0) {
-                    SpeedReport(x, y, z, speed);
-                } else {
-                    RadioClick();
-                    Post(199, 5, Z, Y, v, colour, repeat);
-                    FollowUp(x);
-                    RadioClick();
-                }
-            } else {
-                Speeding(x, y, z, speed);
-            }
-            break;
-        case 3:
-            m_latches[3] = 1;
-            RadioClick();
-            Post(11, 3, Y, Z, location == -1 ? 0 : location);
-            if (Draw100() > 20) Post(r100 < 51 ? 85 : 86, 1, X);
-            RadioClick();
-            break;
+        case 0: RadioPlace(l); break;
+        case 1: RadioSuspect(l); break;
+        case 2: RadioKnownSuspect(l); break;
+        case 3: RadioJoin(l); break;
         case 4:
+        case 17:
         case 18:
-        case 19:
-            Roadblock(kind, ms_maskY[u + r2], z, n, location);
-            break;
-        case 5:
-            RadioClick();
-            Post(34, 3, Y, Z, n);
-            RadioClick();
-            break;
-        case 6:
-            RadioClick();
-            Post(33, 3, Y, Z, repeat);
-            RadioClick();
-            break;
-        case 7:
-            StopSpeech();
-            Post(206, 0);
-            Post(221, 0);
-            RadioClick();
-            ArrestLine(y, z, r100, v);
-            FollowUp(x);
-            RadioClick();
-            for (int c : {int(kChannelPlayer), int(kChannelOpponent)}) {
-                gMixChannels[c].current = 0.0f;
-                gMixChannels[c].target = 0.0f;
-            }
-            AudioClc_ApplyChannelVolumes();
-            AudioClc_StopAllSounds();
-            AudioClc_MuteSirens(1);
-            m_radioAllowance = 0;
-            break;
-        case 8:
-            RadioClick();
-            Post(63, 3, Y, Z, repeat);
-            RadioClick();
-            break;
-        case 9:
-            RadioClick();
-            Post(187, 3, Y, Z, repeat);
-            RadioClick();
-            break;
-        case 10:
-            RadioClick();
-            if (m_kind10State == 2 && location != -1) {
-                Post(56, 4, Y, Z, n, location);
-                m_kind10State = 0;
-            } else if (m_kind10State == 1 && speed > 100) {
-                Post(47, 4, Y, Z, SpeedMask(speed), repeat);
-                m_kind10State = 2;
-            } else {
-                Post(50, 3, Y, Z, repeat);
-                m_kind10State = 1;
-            }
-            RadioClick();
-            break;
-        case 11:
-            RadioClick();
-            Post(58, 3, Y, Z, repeat);
-            RadioClick();
-            break;
+        case 19: RadioRoadblock(kind, l); break;
+        case 7: RadioArrest(l); break;
+        case 10: RadioChase(l); break;
         case 12:
             RadioClick();
-            ArrestLine(y, z, r100, v);
+            ArrestLine(l);
             RadioClick();
             break;
-        case 13:
-            RadioClick();
-            Post(53, 3, Y, Z, repeat);
-            RadioClick();
-            break;
-        case 14:
-            RadioClick();
-            Post(202, 1, X);
-            RadioClick();
-            break;
-        case 15:
-            RadioClick();
-            Post(72, 0);
-            RadioClick();
-            break;
-        case 16:
-            if (location == -1 || r100 < 36 || m_kind16Mark == location) {
-                if (speed <= 100) {
-                    if (speed <= 30 || m_kind16Mark == 4) break;
-                    RadioClick();
-                    m_kind16Mark = 4;
-                    Post(112, 1, 4);
-                } else {
-                    RadioClick();
-                    m_kind16Mark = m_kind16Mark == 8 ? 0x80 : 8;
-                    Post(112, 1, m_kind16Mark);
-                }
-            } else {
-                RadioClick();
-                Post(109, 1, location);
-                m_kind16Mark = location;
-            }
-            RadioClick();
-            break;
-        case 17: {
-            const int zr = u + r2 < 4 ? int(ms_maskZ[u + r2]) : 0;
-            RadioClick();
-            if (location == -1)
-                Post(173, 3, zr, n, Y);
-            else
-                Post(40, 4, zr, n, Y, location);
-            if (location == -1)
-                Post(73, 0);
-            else
-                Post(170, 1, location);
-            RadioClick();
-            break;
-        }
-        case 20:
-            RadioClick();
-            Post(37, 3, Y, Z, n);
-            RadioClick();
-            break;
-        case 21:
-            RadioClick();
-            Post(31, 3, repeat, Y, Z);
-            FollowUp(x);
-            RadioClick();
-            break;
-        case 22:
-            RadioClick();
-            Post(201, 1, X);
-            RadioClick();
-            break;
-        case 23:
-            Post(219, 0);
-            break;
+        case 16: RadioSpeedOrPlace(l); break;
         case 24:
-        case 25: {
-            int f = 0;
-            while (f < 2 && (f == m_firstUnit || f == m_secondUnit)) ++f;
-            const int y5 = int(ms_maskY[5]), zf = int(ms_maskZ[f]);
-            RadioClick();
-            if (kind == 25)
-                Post(19, 3, zf, y5, X);
-            else if (r100 < 71)
-                r100 < 26 ? Post(28, 1, Z) : Post(23, 3, Y, Z, repeat);
-            else
-                Post(25, 3, y5, zf, X);
-            RadioClick();
-            break;
-        }
-        case 26:
-            RadioClick();
-            Post(103, 0);
-            RadioClick();
-            break;
-        case 27:
-            Post(206, 0);
-            break;
-        case 28:
-            RadioClick();
-            Post(32, 3, repeat, Y, Z);
-            FollowUp(x);
-            RadioClick();
-            break;
-        default:
-            break;
+        case 25: RadioFreeUnit(kind, l); break;
+        default: break;
     }
 }
 
-// Kinds 4, 18 and 19: a roadblock is set up, with or without its place.
-void Speech::Roadblock(int kind, uint32_t yr, uint32_t z, int n, int location) {
-    const int Y = int(yr), Z = int(z);
+void Speech::RadioPlace(const RadioLine& l) {
     RadioClick();
-    const int withPlace = kind == 4 ? 35 : kind == 18 ? 38 : 39;
-    const int withoutPlace = kind == 4 ? 172 : kind == 18 ? 174 : 175;
-    if (location == -1)
-        Post(withoutPlace, 3, Y, Z, n);
+    if (l.location == -1)
+        Post(41, 3, l.y, l.z, l.repeat);
     else
-        Post(withPlace, 4, Y, Z, n, location);
-    if (kind == 4) {
-        if (location == -1)
-            Post(171, 0);
-        else
-            Post(71, 1, location);
+        Post(42, 4, l.location, l.z, l.y, l.repeat);
+    FollowUp(l);
+    RadioClick();
+}
+
+void Speech::RadioSuspect(const RadioLine& l) {
+    m_latches[3] = 1;
+    if (!(l.r100 < 71 || l.speed < 100)) {
+        Speeding(l);
+    } else if (l.colour == 0 || l.r100 > 80) {
+        SpeedReport(l);
+    } else if ((l.r100 < 31 && l.colour != 0x2000) || l.v == 0) {
+        if (l.colour == 0x2000) {
+            SpeedReport(l);
+            return;
+        }
+        RadioClick();
+        int k = 1;
+        if (IsGroupMask(uint32_t(l.v))) k = Draw100() > 70 ? 1 : 2;
+        Post(16, 4, l.y, l.z, k, l.colour);
+        if (Draw100() > 50) Post(13, 1, l.x);
+        RadioClick();
     } else {
-        if (location == -1)
-            Post(73, 0);
-        else
-            Post(170, 1, location);
+        RadioClick();
+        Post(17, 5, l.y, l.z, l.n, l.colour, l.v);
+        if (Draw100() > 50 && l.n != 1) Post(13, 1, l.x);
+        RadioClick();
     }
+}
+
+void Speech::RadioKnownSuspect(const RadioLine& l) {
+    if (!(l.r100 < 71 || l.speed < 100)) {
+        Speeding(l);
+    } else if (l.v == 0 || l.colour == 0) {
+        SpeedReport(l);
+    } else {
+        RadioClick();
+        Post(199, 5, l.z, l.y, l.v, l.colour, l.repeat);
+        FollowUp(l);
+        RadioClick();
+    }
+}
+
+void Speech::RadioJoin(const RadioLine& l) {
+    m_latches[3] = 1;
+    RadioClick();
+    Post(11, 3, l.y, l.z, l.location == -1 ? 0 : l.location);
+    if (Draw100() > 20) Post(l.r100 < 51 ? 85 : 86, 1, l.x);
+    RadioClick();
+}
+
+// The arrest ends the radio and the chase's sounds for the rest of the level.
+void Speech::RadioArrest(const RadioLine& l) {
+    StopSpeech();
+    Post(206, 0);
+    Post(221, 0);
+    RadioClick();
+    ArrestLine(l);
+    FollowUp(l);
+    RadioClick();
+    for (int c : {int(kChannelPlayer), int(kChannelOpponent)}) {
+        gMixChannels[c].current = 0.0f;
+        gMixChannels[c].target = 0.0f;
+    }
+    AudioClc_ApplyChannelVolumes();
+    AudioClc_StopAllSounds();
+    AudioClc_MuteSirens(1);
+    m_radioAllowance = 0;
+}
+
+// Kind 10 cycles: the chase line, then the speed at high speed, then the place.
+void Speech::RadioChase(const RadioLine& l) {
+    RadioClick();
+    if (m_kind10State == 2 && l.location != -1) {
+        Post(56, 4, l.y, l.z, l.n, l.location);
+        m_kind10State = 0;
+    } else if (m_kind10State == 1 && l.speed > 100) {
+        Post(47, 4, l.y, l.z, SpeedMask(l.speed), l.repeat);
+        m_kind10State = 2;
+    } else {
+        Post(50, 3, l.y, l.z, l.repeat);
+        m_kind10State = 1;
+    }
+    RadioClick();
+}
+
+// Kind 16 says a new place, or else a speed mark it has not just said.
+void Speech::RadioSpeedOrPlace(const RadioLine& l) {
+    if (l.location == -1 || l.r100 < 36 || m_kind16Mark == l.location) {
+        if (l.speed <= 100) {
+            if (l.speed <= 30 || m_kind16Mark == 4) return;
+            RadioClick();
+            m_kind16Mark = 4;
+            Post(112, 1, 4);
+        } else {
+            RadioClick();
+            m_kind16Mark = m_kind16Mark == 8 ? 0x80 : 8;
+            Post(112, 1, m_kind16Mark);
+        }
+    } else {
+        RadioClick();
+        Post(109, 1, l.location);
+        m_kind16Mark = l.location;
+    }
+    RadioClick();
+}
+
+// Kinds 4, 17, 18 and 19: a roadblock is set up, with or without its place. The speaking unit
+// is u or the one after it (r2); Z has no entry after the roadblock unit's.
+void Speech::RadioRoadblock(int kind, const RadioLine& l) {
+    const int next = l.u + l.r2;
+    const int yr = int(ms_maskY[next]);
+    const int zr = next < 4 ? int(ms_maskZ[next]) : 0;
+    const bool place = l.location != -1;
+    RadioClick();
+    if (kind == 17) {
+        if (place)
+            Post(40, 4, zr, l.n, l.y, l.location);
+        else
+            Post(173, 3, zr, l.n, l.y);
+    } else {
+        const int withPlace = kind == 4 ? 35 : kind == 18 ? 38 : 39;
+        const int without = kind == 4 ? 172 : kind == 18 ? 174 : 175;
+        if (place)
+            Post(withPlace, 4, yr, l.z, l.n, l.location);
+        else
+            Post(without, 3, yr, l.z, l.n);
+    }
+    if (place)
+        Post(kind == 4 ? 71 : 170, 1, l.location);
+    else
+        Post(kind == 4 ? 171 : 73, 0);
+    RadioClick();
+}
+
+// Kinds 24 and 25 may speak of the unit that neither chase holds.
+void Speech::RadioFreeUnit(int kind, const RadioLine& l) {
+    int f = 0;
+    while (f < 2 && (f == m_firstUnit || f == m_secondUnit)) ++f;
+    const int y5 = int(ms_maskY[5]), zf = int(ms_maskZ[f]);
+    RadioClick();
+    if (kind == 25)
+        Post(19, 3, zf, y5, l.x);
+    else if (l.r100 >= 71)
+        Post(25, 3, y5, zf, l.x);
+    else if (l.r100 < 26)
+        Post(28, 1, l.z);
+    else
+        Post(23, 3, l.y, l.z, l.repeat);
     RadioClick();
 }
