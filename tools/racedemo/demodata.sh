@@ -22,6 +22,7 @@ data="$(cd "$data" && pwd)"
 "$kit" ai "$data"
 "$kit" audio "$data/AUDIO/SFX" "$data/TRACKS/track00"
 "$kit" music "$data/AUDIO/MUSIC"
+"$kit" speech "$data/AUDIO/SPEECH"
 "$kit" aipaths "$data/TRACKS/track00/level00/aipaths.dat" --shape demo
 "$kit" effects "$data"
 "$kit" movie "$data/MOVIES/tz2E.MAD" --size 320x240 --frames 90

@@ -147,6 +147,7 @@ TEST_F(ChaseTest, APerpThatFinishedWins) {
 
 TEST_F(ChaseTest, TheEscapeSpeechByTheNearestCop) {
     gameRules()->SetData(kNumPlayers, 1);
+    speech()->AssignUnitId(0, 1);  // the chase's radio unit
     for (float x : {250.0f, 150.0f}) {
         chase.reset();
         perp->leave(&chase);
@@ -156,20 +157,20 @@ TEST_F(ChaseTest, TheEscapeSpeechByTheNearestCop) {
         chase.start(cop, perp, 1);
         speech()->SetRadioReserved(true);
         chase.LetPerpWin();
-        EXPECT_EQ(speech()->LastRequest().event, x <= 200.0f ? 9 : 8) << x;
-        EXPECT_EQ(speech()->LastRequest().mode, 2);
+        EXPECT_EQ(speech()->LastRequest().kind, x <= 200.0f ? 9 : 8) << x;
+        EXPECT_EQ(speech()->LastRequest().n, 2);
         EXPECT_FALSE(speech()->IsRadioReserved());
     }
     // No cops: the far line.
     chase.end();
     chase.setPerp(perp);
     chase.LetPerpWin();
-    EXPECT_EQ(speech()->LastRequest().event, 8);
+    EXPECT_EQ(speech()->LastRequest().kind, 8);
     // Race types 4 and 10 speak nothing here.
     gameRules()->SetRaceType(10);
-    speech()->PlayEvent(-1, 0, 0, 0, 0, 0, 0, 0.0f, 0, 0, 0);
+    speech()->PoliceRadio(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     chase.LetPerpWin();
-    EXPECT_EQ(speech()->LastRequest().event, -1);
+    EXPECT_EQ(speech()->LastRequest().kind, -1);
 }
 
 TEST_F(ChaseTest, EndReleasesEveryone) {

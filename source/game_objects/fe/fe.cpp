@@ -105,8 +105,14 @@ void FE::SetNotifyHook(std::function<void(const FENotice&)> hook) { gNotifyHook 
 
 void FE::SetScript(std::function<int(FERun, int)> script) { gScript = std::move(script); }
 
-// Until the screens exist: the title and the menus start one race; its results quit.
-int FE::RunTitle() { return gScript ? gScript(FE_RUN_TITLE, 0) : 0; }
+// Until the screens exist: the title and the menus start one race; its results quit. The title
+// has shown once it is asked for: the systems' after-start work runs then (without a graphics
+// device it ran as the systems started).
+int FE::RunTitle() {
+    SystemManager* systems = systemManager();
+    if (systems && gVexlDev) systems->PostInitAll();
+    return gScript ? gScript(FE_RUN_TITLE, 0) : 0;
+}
 
 int FE::Run(int state) {
     if (gScript) return gScript(FE_RUN_MENUS, state);

@@ -305,19 +305,19 @@ TEST_F(MusicEventsTest, FrontEndMusicDucksUnderSpeech) {
     const int v = AudioClc_ScaleVolume(gAudioVolumes[kVolumeMusic], 4, 127);
     const SNDI_STREAM* s = SNDI_stream(audio()->GetStream());
     ASSERT_NE(s, nullptr);
-    speech()->SetPlaying(true);
+    gSpeechPlaying = 1;
     audio()->UpdateMusic(-1);
     EXPECT_TRUE(gAudioMusicDucked);
     EXPECT_FLOAT_EQ(float(v / 4) / 127.0f, s->faders[0].target);
-    speech()->SetPlaying(false);
+    gSpeechPlaying = 0;
     audio()->UpdateMusic(-1);
     EXPECT_FALSE(gAudioMusicDucked);
     EXPECT_FLOAT_EQ(float(v) / 127.0f, s->faders[0].target);
     // Race music never ducks.
-    speech()->SetPlaying(true);
+    gSpeechPlaying = 1;
     audio()->UpdateMusic(-2);
     EXPECT_FALSE(gAudioMusicDucked);
-    speech()->SetPlaying(false);
+    gSpeechPlaying = 0;
 }
 
 }  // namespace

@@ -116,6 +116,7 @@ int gAudioNumPlaylists = 0, gAudioPlaylist = 0;
 bool gAudioMusicPlaying = false;
 bool gAudioMusicDucked = false;
 int gAudioCurrentTune = 0;
+int gAudioMusicTrack = -1;
 bool gAudioTuneChosen = false;
 int gAudioEngineType = 2;
 char gAudioNowName[kTuneTextSize], gAudioNowArtist[kTuneTextSize], gAudioNowAlbum[kTuneTextSize];
@@ -232,6 +233,7 @@ void Audio::StopMusicStream() {
 void Audio::PlayMusicTrack(int n) {
     CallTrace_Note("Audio::PlayMusicTrack", n);
     if (!gAudioActive) return;
+    gAudioMusicTrack = n;
     if (n >= 0) {
         StartMusicStream();
         PlayTrack(n);
