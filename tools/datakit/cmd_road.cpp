@@ -29,7 +29,7 @@ MeshSim RoadCompartment(int n) {
 }
 
 // The level's objects: a parking meter, a sign and a steel drum at the roadside of the first
-// compartment, and the sun high ahead.
+// compartment, the sun high ahead and the start line.
 Bytes DemoLevel() {
     GobSection gob;
     const struct {
@@ -60,6 +60,10 @@ Bytes DemoLevel() {
     sun.position[1] = 400.0f;
     sun.position[2] = 2000.0f;
     level.locators[4].push_back(sun);
+    // The start line just ahead of the grid, along x across the road (the file's z is negated).
+    LevelLocatorRec startLine;
+    startLine.position[2] = -23.0f;
+    level.locators[5].push_back(startLine);
     // Where an arrested driver is walked through the arrest: two points on the road.
     for (float z : {60.0f, 180.0f}) {
         LevelLocatorRec arrest;
@@ -85,7 +89,15 @@ int CmdRoad(int argc, char** argv) {
         ids.push_back(n + 1);
         char name[32];
         std::snprintf(name, sizeof(name), "/comp%02d.viv", n + 1);
-        const Bytes glows = WriteLightGlowData(1, {{{-7.0f, 4.0f, 40.0f * float(n) + 20.0f}}});
+        // A warm lamp on each side, in the render frame; the right one blinks.
+        LightGlowInstanceRec lamp, blinker;
+        lamp.rgb[2] = 160;
+        lamp.transparency = 40;
+        lamp.size = 1.5f;
+        blinker = lamp;
+        blinker.blink = 0.5f;
+        const float z = -(40.0f * float(n) + 20.0f);
+        const Bytes glows = WriteLightGlowData({lamp, blinker}, {{{-7.0f, 4.0f, z}, 0}, {{7.0f, 4.0f, z}, 1}});
         if (!BigWriteFile(argv[1] + std::string(name),
                           {{"mesh.sim", WriteMeshSim(RoadCompartment(n))}, {"lightglow.dat", glows}}, BigOptions{},
                           &error)) {
