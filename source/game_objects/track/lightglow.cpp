@@ -65,19 +65,19 @@ LightGlowData LightGlowData::FromFile(const uint8_t* file, uint32_t size) {
     // Counts that claim more records than the file holds, or a light showing an instance that
     // is not there, would read past the file or write past the instances: no glows then.
     if (instances > (size - 8) / kInstanceSize) {
-        SYS_printf("lightglow.dat: %u glow instances do not fit its %u bytes; no light glows\n", instances, size);
+        printf_Link("lightglow.dat: %u glow instances do not fit its %u bytes; no light glows\n", instances, size);
         return view;
     }
     const uint32_t lightsAt = 8 + instances * kInstanceSize;
     const uint32_t lights = Word(file + lightsAt - 4);
     if (lights > (size - lightsAt) / kLightSize) {
-        SYS_printf("lightglow.dat: %u lights do not fit its %u bytes; no light glows\n", lights, size);
+        printf_Link("lightglow.dat: %u lights do not fit its %u bytes; no light glows\n", lights, size);
         return view;
     }
     for (uint32_t j = 0; j < lights; ++j) {
         const uint32_t instance = Word(file + lightsAt + j * kLightSize);
         if (instance >= instances) {
-            SYS_printf("lightglow.dat: light %u shows glow instance %u of %u; no light glows\n", j, instance, instances);
+            printf_Link("lightglow.dat: light %u shows glow instance %u of %u; no light glows\n", j, instance, instances);
             return view;
         }
     }
