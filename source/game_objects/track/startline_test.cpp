@@ -5,18 +5,24 @@
 #include <memory>
 #include <vector>
 
+#include "source/game_objects/cameras/camera.h"
+#include "source/game_objects/cameras/sscameradirector.h"
+#include "source/game_objects/track/lightglow.h"
 #include "source/game_objects/track/worldtestkit_test.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/sim/gob_manager/levelmanager.h"
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/render_util/gouraudarray.h"
 #include "source/utilities/render_util/renderobject.h"
+#include "tools/datakit/lib/trackfiles.h"
+#include "tools/datakit/lib/trackmodel.h"
 #include "vexl/rendermethod.h"
 #include "vexl/viewport.h"
 
 namespace {
 
 int gDraws = 0;
+const float kIdentity16[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 class StartLineTest : public leveltest::LevelTest {
 protected:
@@ -104,6 +110,55 @@ TEST_F(StartLineTest, StripsFartherThan300AreNotDrawn) {
     EXPECT_EQ(gDraws, 1);
     gVexlView->EndView();
     gVexlCurViewPort = nullptr;
+}
+
+// The strip over the road and a lamp beside it, seen from behind the line: both the white and
+// the near-black cells and the lamp's glow reach the presented frame.
+TEST_F(StartLineTest, TheStripAndALampShowInTheFrame) {
+    Road(14.0f);
+    WriteStartLine();
+    startLine()->LevelInit();
+    ASSERT_NE(startLine()->GetList()->GetTriangleArray(), nullptr);
+    datakit::Bytes shapes, file = datakit::WriteLightGlowData(1, {{{-3.0f, 2.0f, -6.0f}, 0}});
+    std::string error;
+    ASSERT_TRUE(datakit::GlowShapeBank("glow", &shapes, &error)) << error;
+    const LightGlowData data = LightGlowData::FromFile(file.data(), uint32_t(file.size()));
+    TrackLightGlow lamps;
+    lamps.Load(&data, shapes.data());
+
+    SSCameraDirector director;
+    director.CreateFrontEndCamera();
+    director.PushCamera(kCamFrontEnd);
+    camera* cam = director.GetActiveCamera();
+    ASSERT_NE(cam, nullptr);
+    cam->SetPosition(Vec3(0, 4, -10));
+    cam->SetLookAt(Vec3(0, 0, 2));
+    cam->SetUpVector(Vec3(0, 1, 0));
+    float view[16];
+    cam->GetViewMatrix(view);
+    SSCameraDirector* saved = gCameraDirectors[0];
+    gCameraDirectors[0] = &director;
+    gVexlDisp->BeginFrame();
+    gVexlView->SetViewMatrix(view);
+    gVexlView->SetPerspective(60.0f, 1.3333334f, 0.5f, 1000.0f);
+    RenderObject_BeginViewWithClearColour(gVexlView, 0xFF0000FFu);
+    gVexlView->ClearViewPort(3);
+    startLine()->Draw(&director);
+    lamps.Draw(kIdentity16);
+    gVexlView->EndView();
+    gVexlCurViewPort = nullptr;
+    gVexlDisp->EndFrame();
+    gCameraDirectors[0] = saved;
+    int white = 0, dark = 0, lamp = 0;
+    for (uint32_t pixel : gVexlD3DDevice->FrontImage()) {
+        const uint32_t r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
+        if (r > 60 && r < 120 && b > 200) ++white;  // 79 / 255 white over the blue
+        if (b < 200 && r < 40) ++dark;              // 159 / 255 near black over it
+        if (r > 150 && g > 150) ++lamp;             // added light
+    }
+    EXPECT_GT(white, 100);
+    EXPECT_GT(dark, 100);
+    EXPECT_GT(lamp, 10);
 }
 
 }  // namespace
