@@ -104,7 +104,7 @@ void VehicleLightGlow::ReadGlows(const IniLoadFile& ini) {
         std::snprintf(section, sizeof(section), "lightglow%d", i);
         ini.GetFloat(section, "glow_sizex", &instance.m_height);
         ini.GetFloat(section, "glow_sizey", &instance.m_width);
-        // The glow toggles every that many seconds.
+        // Read as the seconds between the blink's toggles.
         ini.GetFloat(section, "glow_flashfreq", &instance.m_flashPeriod);
         int32_t fade = 0, red = 0, green = 0, blue = 0, alpha = 0;
         ini.GetInt(section, "glow_fadeonangle", &fade);

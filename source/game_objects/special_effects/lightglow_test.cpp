@@ -115,6 +115,26 @@ TEST_F(GlowTest, FadesWithTheAngleOrTheDistance) {
     EXPECT_FLOAT_EQ(ScaleOf(seen[1]), 0.1f);
 }
 
+// A glow fixed to a body turns its facing with the body and stands in the body's frame.
+TEST_F(GlowTest, AnAttachedGlowFollowsItsBody) {
+    LightGlow glow;
+    glow.m_alpha = 255;
+    glow.m_alpha01 = 1.0f;
+    glow.m_fadeOnAngle = true;
+    glow.m_scale = 2.0f;
+    const float turned[16] = {-1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, 0, 50, 60, 70, 1};  // half a turn about y
+    const float p[3] = {0, 0, -10};
+    glow.DrawAttached(&director, turned, p, kAhead);  // (0, 0, 1) turned to face the camera
+    glow.DrawAttached(&director, nullptr, p, kAhead);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].colour >> 24, 255u);
+    EXPECT_EQ(seen[1].colour >> 24, 0u);
+    EXPECT_FLOAT_EQ(seen[0].transform[14], -10.0f) << "at the given position, not the body's";
+    EXPECT_FLOAT_EQ(seen[0].transform[12], 0.0f);
+    // The quad's own y (its normal) stood up by the quarter turn, then turned with the body.
+    EXPECT_NEAR(seen[0].transform[6], -2.0f, 1e-5f);
+}
+
 TEST_F(GlowTest, TheSunKeepsItsOffsetAndReadsAClearedVisibility) {
     camera* cam = director.GetActiveCamera();
     ASSERT_NE(cam, nullptr);
