@@ -52,11 +52,23 @@ std::vector<IniSection> StartPositionsIni(const std::vector<StartPositionRec>& e
 // Eight entries in two columns of four, 6 m apart along the road, facing +z.
 std::vector<StartPositionRec> DemoStartPositions();
 
-// lightglow.dat: the glow instances (white, steady, size 1, shape 0) and the lights, each
-// showing instance 0 at its position.
+// lightglow.dat: the glow instances and the lights, each showing its instance at its position
+// (render coordinates) with a square quad of the instance's size around the light in the
+// quad's own x-z plane; the file keeps a quad's two triangles with the third and fourth
+// corners swapped, as the game reads them.
+struct LightGlowInstanceRec {
+    uint8_t rgb[3] = {255, 255, 255};
+    uint8_t transparency = 0;  // alpha = 255 - transparency
+    float blink = 0.0f;        // seconds; 0 steady
+    float size = 1.0f;
+    uint32_t shape = 0;
+};
 struct LightGlowLight {
     float position[3];
+    uint32_t instance = 0;
 };
+Bytes WriteLightGlowData(const std::vector<LightGlowInstanceRec>& instances, const std::vector<LightGlowLight>& lights);
+// That many white, steady instances of size 1 and shape 0.
 Bytes WriteLightGlowData(int instances, const std::vector<LightGlowLight>& lights);
 
 }  // namespace datakit
