@@ -55,14 +55,21 @@ const int kSplatOrder[6] = {0, 1, 2, 3, 0, 2};
 }  // namespace
 
 ShadowManager::ShadowManager()
-    : m_shadowColour{0.0f, 0.0f, 0.0f, 0.5f}, m_depthBias(-0.01f), m_tar(nullptr), m_shadowCount(0) {}
+    : m_shadowColour{0.0f, 0.0f, 0.0f, 0.5f}, m_depthBias(-0.01f), m_tar(nullptr), m_shadowCount(0), m_published(false) {}
 
-ShadowManager::~ShadowManager() { SSASSERT_EXPR(m_tar == nullptr, "m_tar == NULL", "Failed to delete tar"); }
+// The names go with the manager: a later system table publishes its own.
+ShadowManager::~ShadowManager() {
+    SSASSERT_EXPR(m_tar == nullptr, "m_tar == NULL", "Failed to delete tar");
+    if (!m_published) return;
+    for (const char* name : {"gShadowColor", "gShadowTransform", "gAmbientShadow"})
+        Vexl::DynamicLoader::UnregisterGlobalSymbol(name);
+}
 
 void ShadowManager::SystemInit() {
     Vexl::DynamicLoader::RegisterGlobalSymbol("gShadowColor", m_shadowColour);
     Vexl::DynamicLoader::RegisterGlobalSymbol("gShadowTransform", m_shadowTransform.Data());
     Vexl::DynamicLoader::RegisterGlobalSymbol("gAmbientShadow", gAmbientShadow);
+    m_published = true;
     m_splatState.SetShading(Vexl::S_GOURAUD);
     m_splatState.SetTextureEnable(true);
     m_splatState.SetAlphaTestEnable(false);

@@ -73,4 +73,5 @@ private:
     Vexl::GeoPrimState m_splatState;
     ShadowDraw m_lastShadow;
     int32_t m_shadowCount;
+    bool m_published;
 };
