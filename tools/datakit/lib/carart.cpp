@@ -6,6 +6,7 @@
 
 #include "tools/datakit/lib/animbank.h"
 #include "tools/datakit/lib/elf.h"
+#include "tools/datakit/lib/inifile.h"
 #include "tools/datakit/lib/model.h"
 #include "tools/datakit/lib/shape.h"
 #include "tools/datakit/lib/skeleton.h"
@@ -287,6 +288,9 @@ bool CarArtDamageAnimBank(Bytes* out, std::string* error) {
 bool WriteCarArt(const std::string& carsFolder, const std::string& vehicle, std::string* error) {
     Bytes common;
     if (!CarArtCommonShapes(&common, error) || !WriteFile(carsFolder + "/common.fsh", common, error)) return false;
+    // The tint of the cars' dynamic reflection.
+    const std::vector<IniSection> reflection = {{"brightness", {{"red", "230"}, {"green", "235"}, {"blue", "255"}}}};
+    if (!IniWriteFile(carsFolder + "/reflection.ini", reflection, error)) return false;
     const std::string folder = carsFolder + "/" + vehicle;
     std::vector<BigEntry> entries;
     if (!CarArtVivEntries(&entries, error) || !BigWriteFile(folder + "/car.viv", entries, BigOptions(), error))
