@@ -5,6 +5,12 @@
 #include <cmath>
 
 #include "port/d3d8/recorder.h"
+#include "source/game_objects/car/vehiclemanager.h"
+#include "source/sim/gob_manager/leveltestkit_test.h"
+#include "source/sim/race/gamerules.h"
+#include "tools/datakit/lib/carart.h"
+#include "vexl/rendercontext.h"
+#include "vexl/tar.h"
 #include "source/sim/render/pc/vexlinit.h"
 #include "vexl/dynamicloader.h"
 
@@ -106,6 +112,42 @@ TEST_F(ShadowManagerTest, TheStencilKeepsReplacesAndKeepsAgainstReferenceOne) {
         {D3DRS_STENCILWRITEMASK, 1},             {D3DRS_STENCILENABLE, 1},
         {D3DRS_STENCILENABLE, 0}};
     EXPECT_EQ(states, expected);
+}
+
+class ShadowLevelTest : public leveltest::LevelTest {};
+
+TEST_F(ShadowLevelTest, TheSplatTextureLivesFromLevelStartToLevelEnd) {
+    std::string error;
+    ASSERT_TRUE(datakit::WriteCarArt(Host("CARS"), "demo", &error)) << error;
+    vehicleManager()->LevelInit();  // loads the common car shapes
+    ShadowManager* shadows = shadowManager();
+    for (int direction : {GameRules::kDirForward, GameRules::kDirMirrored}) {
+        gameRules()->SetData(kDirection, direction);
+        shadows->LevelInit();
+        ASSERT_NE(shadows->GetSplatTexture(), nullptr);
+        SHAPE* shape = shadows->GetSplatTexture()->GetShape();
+        ASSERT_NE(shape, nullptr);
+        uint32_t cull = 9;
+        shadows->GetSplatState().GetCullDirection(&cull);
+        EXPECT_EQ(cull, direction == GameRules::kDirMirrored ? 0u : 1u);
+
+        // A splat: two triangles through the depth-biased view.
+        gVexlDisp->BeginFrame();
+        const float car[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 1.0f, -10.0f, 1};
+        const float ground[3] = {0, 0, -10}, normal[3] = {0, 1, 0};
+        const float alpha = 1.0f;
+        const int before = shadows->GetShadowCount();
+        shadows->DrawShadow(true, nullptr, car, ground, normal, &alpha, 1.0f, 2.0f);
+        gVexlDisp->EndFrame();
+        EXPECT_EQ(shadows->GetShadowCount(), before + 1);
+        EXPECT_TRUE(shadows->GetLastShadow().splat);
+
+        shadows->LevelDeInit();
+        EXPECT_EQ(shadows->GetSplatTexture(), nullptr);
+    }
+    gameRules()->SetData(kDirection, GameRules::kDirForward);
+    vehicleManager()->LevelDeInit();
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
 }  // namespace
