@@ -32,7 +32,7 @@ const float kFaceFov = 90.0f, kFaceNear = 0.35f, kFaceFar = 13000.0f;
 const float kCarLodInFace = 25.0f;
 const float kRimFactor = 1.1f;
 const float kStep = 2.0f / 7.0f;
-// Faces 4 (the back) is left out: it lands on the rim.
+// Face 4 (the back) is left out: it lands on the rim.
 const int kSideFaces[4] = {0, 5, 1, 3};
 const int kComposedFaces[5] = {0, 1, 2, 3, 5};
 const int kFillOrder[5] = {2, 1, 3, 0, 5};
