@@ -13,7 +13,7 @@
 namespace Vexl {
 
 namespace {
-ProfileCategory gDynamicModelDraw("Dynamic Model Draw", 0xFF50FF50);
+ProfilerRegion gDynamicModelDraw("Dynamic Model Draw", 0xFF50FF50);
 }  // namespace
 
 // ---- dynamic model -------------------------------------------------------------------------
@@ -64,8 +64,7 @@ void DynamicModel::Reserve(uint32_t n) {
 }
 
 void DynamicModel::Draw() {
-    ProfileScope scope;
-    scope.Begin(&gDynamicModelDraw, 1);
+    ::VexlInternal::InternalProfiler scope(&gDynamicModelDraw, true);
     ViewPort::gpModelMatrix = mMatrix;
     mMatrix.PostMult(ViewPort::gpViewProjectionMatrix, &ViewPort::gpModelViewProjectionMatrix);
     mMatrix.PostMult(ViewPort::gpViewMatrix, &ViewPort::gpModelViewMatrix);
@@ -78,7 +77,6 @@ void DynamicModel::Draw() {
             method->Draw(mpGeoPrims[i]);
         }
     }
-    scope.End();
 }
 
 DrawArray* DynamicModel::EntryArray(uint32_t entry) {

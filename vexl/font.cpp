@@ -46,7 +46,7 @@ Vexl::TextureBlendState* Blend() {
     static Vexl::TextureBlendState blend;
     return &blend;
 }
-Vexl::ProfileCategory gProfile("VexlFont Driver", 0xFF7FAAAA);
+ProfilerRegion gProfile("VexlFont Driver", 0xFF7FAAAA);
 
 // What begin reads from the font for the whole string.
 struct Constants {

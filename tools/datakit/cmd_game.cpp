@@ -9,6 +9,7 @@
 #include "tools/datakit/lib/aidata.h"
 #include "tools/datakit/lib/carart.h"
 #include "tools/datakit/lib/characterart.h"
+#include "tools/datakit/lib/speech.h"
 #include "tools/datakit/lib/cartable.h"
 #include "tools/datakit/lib/engineaudio.h"
 #include "tools/datakit/lib/registry.h"
@@ -109,6 +110,16 @@ int CmdMusic(int argc, char** argv) {
     std::string error;
     if (!WriteDemoMusic(argv[1], &error)) {
         std::fprintf(stderr, "datakit music: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int CmdSpeech(int argc, char** argv) {
+    if (argc != 2) return 2;
+    std::string error;
+    if (!WriteDemoSpeech(argv[1], &error)) {
+        std::fprintf(stderr, "datakit speech: %s\n", error.c_str());
         return 1;
     }
     return 0;

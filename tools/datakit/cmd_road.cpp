@@ -28,16 +28,30 @@ MeshSim RoadCompartment(int n) {
     return mesh;
 }
 
+const float kDemoFinishZ = 300.0f;
+
 // The level's objects: a parking meter, a sign and a steel drum at the roadside of the first
-// compartment, and the sun high ahead.
+// compartment, the police helicopter with its barrels, the sun high ahead, and the finish line
+// near the end of the demo's 8 compartments.
 Bytes DemoLevel() {
     GobSection gob;
     const struct {
         const char* name;
         float mass, half[3], x, z;
+        float y = 2.0f;
     } kBooms[] = {{"meter", 60.0f, {0.15f, 0.7f, 0.15f}, -6.5f, 12.0f},
                   {"sign", 40.0f, {0.6f, 1.0f, 0.1f}, 6.5f, 20.0f},
-                  {"steeldrum", 80.0f, {0.4f, 0.5f, 0.4f}, -6.0f, 30.0f}};
+                  {"steeldrum", 80.0f, {0.4f, 0.5f, 0.4f}, -6.0f, 30.0f},
+                  // The police helicopter, its rotors and its barrels, parked out of the way until
+                  // a chase calls it in; the rotors follow their helicopter.
+                  {"helicopter", 2000.0f, {1.2f, 1.5f, 5.0f}, -40.0f, 80.0f, 30.0f},
+                  {"blades_main", 50.0f, {5.0f, 0.1f, 5.0f}, -40.0f, 80.0f, 32.0f},
+                  {"blades_tail", 10.0f, {0.1f, 1.0f, 1.0f}, -40.0f, 86.0f, 31.0f},
+                  {"Tbarrel1", 250.0f, {0.4f, 0.5f, 0.4f}, -44.0f, 70.0f, 30.0f},
+                  {"Tbarrel2", 250.0f, {0.4f, 0.5f, 0.4f}, -44.0f, 72.0f, 30.0f},
+                  {"Tbarrel3", 250.0f, {0.4f, 0.5f, 0.4f}, -44.0f, 74.0f, 30.0f},
+                  {"Tbarrel4", 250.0f, {0.4f, 0.5f, 0.4f}, -44.0f, 76.0f, 30.0f},
+                  {"Tbarrel5", 250.0f, {0.4f, 0.5f, 0.4f}, -44.0f, 78.0f, 30.0f}};
     for (const auto& b : kBooms) {
         GobSection::Newton n(b.name);
         n.mass = b.mass;
@@ -49,7 +63,7 @@ Bytes DemoLevel() {
         GobInstanceRec instance;
         instance.gob = int32_t(gob.hubs.size());
         instance.position[0] = b.x;
-        instance.position[1] = 2.0f;
+        instance.position[1] = b.y;
         instance.position[2] = -b.z;  // the render frame
         gob.newtons.push_back(n);
         gob.hubs.push_back(hub);
@@ -60,12 +74,17 @@ Bytes DemoLevel() {
     sun.position[1] = 400.0f;
     sun.position[2] = 2000.0f;
     level.locators[4].push_back(sun);
-    // Where an arrested driver is walked through the arrest: two points on the road.
+    // Where an arrested driver is walked through the arrest: two points on the road. Locators lie
+    // in the render frame, z negated.
     for (float z : {60.0f, 180.0f}) {
         LevelLocatorRec arrest;
-        arrest.position[2] = z;
+        arrest.position[2] = -z;
         level.locators[2].push_back(arrest);
     }
+    // The finish of the course, 20 m before the end of the road.
+    LevelLocatorRec finish;
+    finish.position[2] = -kDemoFinishZ;
+    level.locators[5].push_back(finish);
     gob.tail = WriteLevelSection(level);
     return WriteGobSection(gob);
 }
@@ -123,9 +142,11 @@ int CmdRoad(int argc, char** argv) {
 
 int CmdTracks(int argc, char** argv) {
     if (argc != 2) return 2;
-    // The demo's twelve tracks; the first is free in every direction.
+    // The demo's twelve tracks; the first, the straight demo road, is free in every direction and
+    // runs from one end to the other.
     std::vector<TrackRecord> tracks = DemoTracks();
     for (auto& price : tracks[0].prices) price = 0;
+    tracks[0].loop = 0;
     std::string error;
     if (!IniWriteFile(argv[1] + std::string("/Tracks.ini"), TracksIni(tracks), &error)) {
         std::fprintf(stderr, "datakit tracks: %s\n", error.c_str());

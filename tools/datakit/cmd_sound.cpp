@@ -8,6 +8,7 @@
 #include "tools/datakit/lib/sndbank.h"
 #include "tools/datakit/lib/sndreverb.h"
 #include "tools/datakit/lib/sndstream.h"
+#include "tools/datakit/lib/tweavemap.h"
 
 namespace datakit {
 
@@ -22,7 +23,7 @@ std::vector<int16_t> Tone(double hertz, int rate, double seconds, double amplitu
 
 }  // namespace
 
-// Demo sound data: a bank of tones, a sound stream of two sounds, a reverb program.
+// Demo sound data: a bank of tones, a sound stream of two sounds, a reverb program, a music map.
 int CmdSound(int argc, char** argv) {
     if (argc < 3) return 2;
     const std::string kind = argv[1], out = argv[2];
@@ -64,6 +65,18 @@ int CmdSound(int argc, char** argv) {
         two.units = {{0, 0, {}}, {7, 0, {200, 37}}, {9, 0x21, {}}};
         two.connections = {{0, 1, 1, 1}, {1, 2, 1, 1}};
         bytes = ReverbProgram({one, two}, 11);
+    } else if (kind == "tunemap") {
+        // The demo music map, or with a third argument the damaged variant of that name.
+        bytes = TweaveMapBuild(DemoTweaveMap());
+        if (argc > 3) {
+            bytes.clear();
+            for (const auto& [name, variant] : TweaveMapBadVariants())
+                if (name == argv[3]) bytes = variant;
+            if (bytes.empty()) {
+                std::fprintf(stderr, "datakit sound: no map variant %s\n", argv[3]);
+                return 2;
+            }
+        }
     } else {
         return 2;
     }

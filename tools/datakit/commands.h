@@ -39,6 +39,7 @@ int CmdAi(int argc, char** argv);
 int CmdAiPaths(int argc, char** argv);
 int CmdAudio(int argc, char** argv);
 int CmdMusic(int argc, char** argv);
+int CmdSpeech(int argc, char** argv);
 int CmdMovie(int argc, char** argv);
 int CmdRecordRun(int argc, char** argv);
 int CmdEffects(int argc, char** argv);

@@ -33,7 +33,9 @@ const Verb kVerbs[] = {
      "           a CHUNK is ID=FILE or ID:SIZE[:BYTE]; an ID is four characters or 0xNUMBER)\n"},
     {"sound", datakit::CmdSound,
      "sound bank|stream|reverb OUT   (a demo bank of tones, a sound stream of a stereo and an ADPCM\n"
-     "           sound, or a reverb program)\n"},
+     "           sound, or a reverb program)\n"
+     "sound tunemap OUT [magic|version31|branchtarget|sampleindex|statetarget|eventtable|remapentry|\n"
+     "           remaplist|nodetrack|nodeposition|truncated]   (the demo music map, or a damaged one)\n"},
     {"movie", datakit::CmdMovie,
      "movie OUT [--frames N] [--fps F] [--size WxH] [--silent]   (a demo MAD movie with its sound)\n"},
     {"cars", datakit::CmdCars, "cars FOLDER   (Cars.ini and the demo car's vehicle.ini and bounds.ini)\n"},
@@ -61,6 +63,8 @@ const Verb kVerbs[] = {
     {"audio", datakit::CmdAudio, "audio FOLDER [TRACKFOLDER]   (the sound folder: car.ini, volumes.ini, cartable.viv, the demo engine,\n"
      "           boomobj.ini and banks; the track's traudio.ini, audiopts.ini, audtrigs.ini and track.bnk)\n"},
     {"music", datakit::CmdMusic, "music FOLDER   (the music folder: music.ini and three tunes track0.asf .. track2.asf)\n"},
+    {"speech", datakit::CmdSpeech, "speech FOLDER   (the speech folder: english\\ with events.evt, spchbnks.ini, location.ini,\n"
+     "           speechdr.viv and the last-lap call's bank archive)\n"},
     {"recordrun", datakit::CmdRecordRun,
      "recordrun OUT [--car ID] [--ticks N] [--speed M/S] [--difficulty D] [--colour C] [--name NAME]\n"
      "   (a record-run file of a steady run, through the game's own writer)\n"},

@@ -7,9 +7,11 @@
 #include "source/game_objects/sound/audioeng.h"
 #include "source/utilities/audio/audioclc.h"
 #include "source/utilities/audio/pc/audio.h"
+#include "source/utilities/audio/tweave/tweave.h"
 #include "source/utilities/file/iniload.h"
 #include "tools/datakit/lib/engineaudio.h"
 #include "tools/datakit/lib/inifile.h"
+#include "tools/datakit/lib/tweavemap.h"
 #include "tools/fuzz/env.h"
 #include "tools/fuzz/fuzz.h"
 
@@ -83,6 +85,39 @@ FUZZ_TARGET(audioconfig, "audioconfig", ConfigSeeds) {
     for (const EngineTypeEntry& e : gAudioCarTable) sum = sum + int(e.vivname[0]) + int(e.engcode[7]) + int(e.exhcode[7]);
     for (const char* horn : gAudioHornNames) sum = sum + int(horn[15]);
     for (int i = 0; i < gAudioNumTunes; ++i) sum = sum + int(gAudioTunes[i].path[0]) + int(gAudioTunes[i].album[259]);
+}
+
+std::vector<Bytes> TuneMapSeeds() {
+    std::vector<Bytes> seeds = {datakit::TweaveMapBuild(datakit::DemoTweaveMap())};
+    for (const auto& [name, bytes] : datakit::TweaveMapBadVariants()) seeds.push_back(bytes);
+    return seeds;
+}
+
+void Quiet(const char*) {}
+
+// An accepted map is walked the way the sequencer walks it: every node to its next playable
+// one, every branch and remap, every event state of every track.
+FUZZ_TARGET(tunemap, "tunemap", TuneMapSeeds) {
+    Bytes copy(data, data + size);
+    TWVI_state.messagecallback = Quiet;
+    if (TWV_addmapfile(copy.data(), uint32_t(copy.size())) >= 0) {
+        TWV_PROJECT& p = TWVI_projects[0];
+        TWVI_select(&p);
+        TWV_TRACK track{};
+        track.loopnode = track.sectionnode = track.node = -1;
+        volatile int32_t sum = 0;  // wraps: only its reads matter
+        for (int32_t n = 0; n < p.map.nodes; ++n) {
+            sum = sum + TWVI_nextplayable(&track, n, TWVI_nextnode(&track, n));
+            uint32_t position = 0;
+            int32_t length = 0;
+            if (TWVI_sample(p, n, &position, &length)) sum = sum + int32_t(position) + length;
+        }
+        for (int32_t e = 0; e < p.map.events; ++e)
+            for (int32_t t = 0; t < TWV_MAXTRACKS; ++t) sum = sum + int32_t(TWVI_eventindex(e, t));
+        TWVI_deselect();
+    }
+    TWV_shutdown();
+    TWVI_state.messagecallback = nullptr;
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // added, then every event of the data posted and voiced.
 #include <cstring>
 
+#include "source/utilities/audio/speech.h"
 #include "spch/spch.h"
+#include "tools/datakit/lib/big.h"
 #include "tools/datakit/lib/speech.h"
 #include "tools/fuzz/fuzz.h"
 
@@ -70,6 +72,37 @@ FUZZ_TARGET(speech, "speech", SpeechSeeds) {
         }
         SPCH_Play(0);
     }
+    SPCH_Deinit();
+}
+
+// The game's header archive (speechdr.viv): a bank header found by folder and name, then
+// added to the speech player.
+std::vector<Bytes> SpeechArchiveSeeds() {
+    std::vector<Bytes> seeds;
+    for (const datakit::SpeechBank& b : datakit::SpeechDemoBanks()) {
+        Bytes archive;
+        std::string error;
+        datakit::BigBuild({{"files\\banks\\demo.hdr", datakit::SpeechBankBytes(b)}}, datakit::BigOptions{}, &archive,
+                          &error);
+        seeds.push_back(archive);
+    }
+    return seeds;
+}
+
+FUZZ_TARGET(speech_archive, "speech_archive", SpeechArchiveSeeds) {
+    std::vector<uint32_t> image(size / 4 + 1);
+    std::memcpy(image.data(), data, size);
+    uint32_t length = 0;
+    void* header = Speech::FindBankHeader(image.data(), int32_t(size), "banks", "demo", &length);
+    if (!header) return;
+    void* banks[4];
+    SPCH_Init(Request, 0, 4800);
+    SPCH_CALLBACKS* cb = SPCH_GetCallbacks();
+    cb->error = Quiet;
+    cb->debug = QuietDebug;
+    cb->gettick = Tick;
+    SPCH_InitBankMem(4, banks);
+    SPCH_AddBank(header, length);
     SPCH_Deinit();
 }
 

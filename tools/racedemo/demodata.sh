@@ -18,10 +18,11 @@ data="$(cd "$data" && pwd)"
 "$kit" cameras "$data/CARS"
 "$kit" rumble "$data/TRACKS"
 "$kit" tracks "$data/TRACKS"
-"$kit" road "$data/TRACKS/track00"
+"$kit" road "$data/TRACKS/track00" --count 8
 "$kit" ai "$data"
 "$kit" audio "$data/AUDIO/SFX" "$data/TRACKS/track00"
 "$kit" music "$data/AUDIO/MUSIC"
+"$kit" speech "$data/AUDIO/SPEECH"
 "$kit" aipaths "$data/TRACKS/track00/level00/aipaths.dat" --shape demo
 "$kit" effects "$data"
 "$kit" movie "$data/MOVIES/tz2E.MAD" --size 320x240 --frames 90

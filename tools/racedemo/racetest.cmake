@@ -1,6 +1,7 @@
 # Plays the demo race headless for STEPS simulation steps (its safety net shortened), and checks
 # that the game shut down in order with the four racers placed on the track at the start
-# and at the end of the race.
+# and at the end of the race; with FINISH set, that the three computer racers (cars 1 to 3)
+# drove the course and crossed its finish, 280 m down the road from the grid.
 # -DBUILD=<build dir> -DEMULATOR=<runner> -DGAME=<tz2> -DDIR=<scratch folder> -DSTEPS=<steps>
 file(REMOVE_RECURSE ${DIR})
 file(MAKE_DIRECTORY ${DIR}/root ${DIR}/data)
@@ -33,3 +34,23 @@ foreach(racer 0 1 2 3)
     message(FATAL_ERROR "racer ${racer} is not reported at the start and the end of the race:\n${lines}")
   endif()
 endforeach()
+if(FINISH)
+  file(STRINGS ${DIR}/root/c/stdout.txt all)
+  foreach(racer 1 2 3)
+    set(start "")
+    set(end "")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "FE::RunRace (start|end): racer ${racer} car [0-9]+ at \\([-0-9.]+, [-0-9.]+, ([-0-9]+)")
+        set(${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+      endif()
+    endforeach()
+    math(EXPR gained "${end} - ${start}")
+    if(gained LESS 280)
+      message(FATAL_ERROR "racer ${racer} came ${gained} m down the road (from z ${start} to ${end}):\n${lines}")
+    endif()
+    string(REGEX MATCH "Informed by AI of Lap Completion\\. Lap Number: 0  RaceTicks: [0-9]+\\. CarIndex: ${racer} " crossed "${all}")
+    if(crossed STREQUAL "")
+      message(FATAL_ERROR "car ${racer} did not report crossing the finish")
+    endif()
+  endforeach()
+endif()

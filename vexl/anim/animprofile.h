@@ -1,16 +1,10 @@
-// The library's profiler region "VexlAnim", and a scope that times one operation in it.
+// The library's profiler region "VexlAnim", charged by the animation part's internal scopes.
 #pragma once
 
 #include "vexl/profiler.h"
 
 namespace VexlAnim {
 
-extern Vexl::ProfileCategory gVexlAnimProfile;
-
-struct AnimScope {
-    AnimScope() { mScope.Begin(&gVexlAnimProfile, 1); }
-    ~AnimScope() { mScope.End(); }
-    Vexl::ProfileScope mScope;
-};
+extern ProfilerRegion gVexlAnimProfile;
 
 }  // namespace VexlAnim

@@ -393,7 +393,7 @@ bool FnDeltaF<Width>::EvalSQT(float time, SQT* pose, const BoneMask* mask) {
         return false;
     }
     if (mask) return EvalSQTMask(time, pose, mask);
-    AnimScope scope;
+    VexlInternal::InternalProfiler scope(&gVexlAnimProfile, true);
     if (mpLastMask) {
         mCurrentKey = mNextKey = -1;
         mpLastMask = nullptr;
@@ -409,7 +409,7 @@ bool FnDeltaF<Width>::EvalSQTMask(float time, SQT* pose, const BoneMask* mask) {
         SYS_printf("VexlAnim::Fn%s::EvalSQT() - memory map must be set", kFloatName<Width>);
         return false;
     }
-    AnimScope scope;
+    VexlInternal::InternalProfiler scope(&gVexlAnimProfile, true);
     if (mask != mpLastMask) {
         mCurrentKey = mNextKey = -1;
         mpLastMask = mask;

@@ -151,7 +151,7 @@ bool FnDeltaQ::EvalSQTMasked(float time, const BoneMask* mask, SQT* pose) {
     const uint8_t* base = reinterpret_cast<const uint8_t*>(a);
     BlockDeltaLayout l;
     if (!GetBlockDeltaLayout(a, &l)) return false;
-    AnimScope scope;
+    VexlInternal::InternalProfiler scope(&gVexlAnimProfile, true);
     const int n = static_cast<int>(l.numDofs);
     const int numKeys = static_cast<int>(l.numKeys);
     if (!mpFirstBlock) {
@@ -362,7 +362,7 @@ bool FnDeltaQFast::EvalSQT(float time, SQT* pose, const BoneMask* mask) {
         SYS_printf("FnDeltaQFast::EvalSQT() - memory map must be set");
         return false;
     }
-    AnimScope scope;
+    VexlInternal::InternalProfiler scope(&gVexlAnimProfile, true);
     if (mask ? mask != mpLastMask : mpLastMask != nullptr) {
         mCurrentKey = mOtherKey = -1;
         mpLastMask = mask;
@@ -462,7 +462,7 @@ bool FnDeltaSingleQ::EvalSQTMasked(float time, const BoneMask* mask, SQT* pose) 
     const int n = a->mNumRots;
     const int numKeys = a->mNumKeys;
     if (!n || !numKeys) return true;
-    AnimScope scope;
+    VexlInternal::InternalProfiler scope(&gVexlAnimProfile, true);
     if (!mpValues && !mpRecords) {
         mpRecords = base + l.recordsAt;
         mpFirstBlock = base + l.blocksAt;

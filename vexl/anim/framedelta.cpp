@@ -93,7 +93,7 @@ bool FnDeltaChanBase::EvalToPrevValues(int frame) {
 }
 
 void FnDeltaChanBase::Write(float t, float* pose, int v) {
-    AnimScope scope;
+    VexlInternal::InternalProfiler scope(&gVexlAnimProfile, true);
     const int frame = FloatToInt(t);
     const int next = frame + 1;
     if (!EvalToPrevValues(frame)) return;
@@ -204,7 +204,7 @@ bool FnKeyDeltaChanBase::Prepare(float t, int* key, bool* between, float* f) {
 void FnKeyDeltaChan::Eval(float, float time, void* out) { EvalSQT(time, static_cast<SQT*>(out), nullptr); }
 
 bool FnKeyDeltaChan::EvalSQT(float time, SQT* pose, const BoneMask*) {
-    AnimScope scope;
+    VexlInternal::InternalProfiler scope(&gVexlAnimProfile, true);
     int key;
     bool between;
     float f;
@@ -221,7 +221,7 @@ bool FnKeyDeltaChan::EvalSQT(float time, SQT* pose, const BoneMask*) {
 void FnKeyDeltaQuatChan::Eval(float, float time, void* out) { EvalSQT(time, static_cast<SQT*>(out), nullptr); }
 
 bool FnKeyDeltaQuatChan::EvalSQT(float time, SQT* pose, const BoneMask*) {
-    AnimScope scope;
+    VexlInternal::InternalProfiler scope(&gVexlAnimProfile, true);
     int key;
     bool between;
     float f;

@@ -54,7 +54,7 @@ void BlendBone(float f, const SQT& a, const SQT& b, SQT* out, bool trans, bool s
 
 void BlendBones(int first, int last, float f, const SQT* a, const SQT* b, SQT* out, const BoneMask* mask, bool trans,
                 bool scale) {
-    AnimScope scope;
+    VexlInternal::InternalProfiler scope(&gVexlAnimProfile, true);
     for (int i = first; i <= last; ++i)
         if (InMask(mask, i)) BlendBone(f, a[i], b[i], &out[i], trans, scale);
 }
@@ -216,7 +216,7 @@ void FnPoseBlender::Blend(float f, SQT* pose, const BoneMask* mask) {
 }
 
 bool FnPoseBlender::EvalSQT(float time, SQT* pose, const BoneMask* mask) {
-    AnimScope scope;
+    VexlInternal::InternalProfiler scope(&gVexlAnimProfile, true);
     if (!mpA || !mpB) return false;
     if (time <= mStart) return mpA->EvalSQT(time - mOffsetA, pose, mask);
     if (time < mEnd && mpSkeleton && mpBufferA && mpBufferB) {
@@ -235,7 +235,7 @@ bool FnPoseBlender::EvalSQT(float time, SQT* pose, const BoneMask* mask) {
 }
 
 void FnPoseBlender::Eval(float prev, float time, void* out) {
-    AnimScope scope;
+    VexlInternal::InternalProfiler scope(&gVexlAnimProfile, true);
     SQT* pose = static_cast<SQT*>(out);
     if (!mpA || !mpB) return;
     if (time <= mStart) {

@@ -8,7 +8,7 @@
 
 namespace VexlAnim {
 
-Vexl::ProfileCategory gVexlAnimProfile("VexlAnim", 0xFF00AA00);
+ProfilerRegion gVexlAnimProfile("VexlAnim", 0xFF00AA00);
 
 namespace {
 
@@ -100,7 +100,7 @@ void Skeleton::GetBoneBindSQT(int bone, SQT* out) const {
 }
 
 void Skeleton::GetBindPose(SQT* pose, const BoneMask* mask) const {
-    AnimScope scope;
+    VexlInternal::InternalProfiler scope(&gVexlAnimProfile, true);
     for (int i = 0; i < mNumBones; ++i) {
         if (!InMask(mask, i)) continue;
         GetBoneBindSQT(i, &pose[i]);
@@ -116,13 +116,13 @@ static void LocalFromSQT(const SQT& s, D3DXMATRIX* m) {
 }
 
 void Skeleton::SQTToLocal(const SQT* pose, D3DXMATRIX* local, const BoneMask* mask) const {
-    AnimScope scope;
+    VexlInternal::InternalProfiler scope(&gVexlAnimProfile, true);
     for (int i = 0; i < mNumBones; ++i)
         if (InMask(mask, i)) LocalFromSQT(pose[i], &local[i]);
 }
 
 void Skeleton::LocalToWorld(const D3DXMATRIX* local, D3DXMATRIX* world, const BoneMask* mask) const {
-    AnimScope scope;
+    VexlInternal::InternalProfiler scope(&gVexlAnimProfile, true);
     for (int i = 0; i < mNumBones; ++i) {
         if (!InMask(mask, i)) continue;
         int p = mBones[i].mParent;
@@ -134,7 +134,7 @@ void Skeleton::LocalToWorld(const D3DXMATRIX* local, D3DXMATRIX* world, const Bo
 }
 
 void Skeleton::SQTToWorld(const SQT* pose, D3DXMATRIX* world, const BoneMask* mask) const {
-    AnimScope scope;
+    VexlInternal::InternalProfiler scope(&gVexlAnimProfile, true);
     for (int i = 0; i < mNumBones; ++i) {
         if (!InMask(mask, i)) continue;
         LocalFromSQT(pose[i], &world[i]);
@@ -149,20 +149,20 @@ void Skeleton::SkinStep(int bone, const D3DXMATRIX* world, D3DXMATRIX* skin) con
 }
 
 void Skeleton::SQTToSkin(const SQT* pose, D3DXMATRIX* skin, const BoneMask* mask) const {
-    AnimScope scope;
+    VexlInternal::InternalProfiler scope(&gVexlAnimProfile, true);
     SQTToWorld(pose, skin, nullptr);
     for (int i = 0; i < mNumBones; ++i)
         if (InMask(mask, i)) SkinStep(i, &skin[i], &skin[i]);
 }
 
 void Skeleton::WorldToSkin(const D3DXMATRIX* world, D3DXMATRIX* skin, const BoneMask* mask) const {
-    AnimScope scope;
+    VexlInternal::InternalProfiler scope(&gVexlAnimProfile, true);
     for (int i = 0; i < mNumBones; ++i)
         if (InMask(mask, i)) SkinStep(i, &world[i], &skin[i]);
 }
 
 void Skeleton::QTToWorld(int first, int last, const SQT* pose, D3DXMATRIX* world) const {
-    AnimScope scope;
+    VexlInternal::InternalProfiler scope(&gVexlAnimProfile, true);
     static const float kUnit[3] = {1.0f, 1.0f, 1.0f};
     for (int i = first; i <= last; ++i) {
         Vexl::Matrix::FromSQT(&world[i], kUnit, pose[i].mRot, pose[i].mTrans);
@@ -172,7 +172,7 @@ void Skeleton::QTToWorld(int first, int last, const SQT* pose, D3DXMATRIX* world
 }
 
 void Skeleton::TranslationsToWorld(int first, int last, const SQT* pose, D3DXMATRIX* world) const {
-    AnimScope scope;
+    VexlInternal::InternalProfiler scope(&gVexlAnimProfile, true);
     for (int i = first; i <= last; ++i) {
         TranslationMatrix(&world[i], pose[i].mTrans);
         int p = mBones[i].mParent;
@@ -181,7 +181,7 @@ void Skeleton::TranslationsToWorld(int first, int last, const SQT* pose, D3DXMAT
 }
 
 void Skeleton::PoseToSkin(int first, int last, const SQT* pose, D3DXMATRIX* skin) const {
-    AnimScope scope;
+    VexlInternal::InternalProfiler scope(&gVexlAnimProfile, true);
     QTToWorld(first, last, pose, skin);
     for (int i = first; i <= last; ++i) SkinStep(i, &skin[i], &skin[i]);
 }
@@ -191,7 +191,7 @@ void Skeleton::GetBindTranslations(float* out) const {
 }
 
 void Skeleton::TranslationsToSkin(const float* translations, D3DXMATRIX* matrices) const {
-    AnimScope scope;
+    VexlInternal::InternalProfiler scope(&gVexlAnimProfile, true);
     for (int i = 0; i < mNumBones; ++i) {
         TranslationMatrix(&matrices[i], &translations[3 * i]);
         SkinStep(i, &matrices[i], &matrices[i]);
@@ -237,7 +237,7 @@ void Skeleton::AddMirrorBones(const BoneMask* src, BoneMask* dst) const {
 
 void Skeleton::MirrorPass(int first, int last, const SQT* src, SQT* dst, bool keepRoot,
                           const BoneMask* mask) const {
-    AnimScope scope;
+    VexlInternal::InternalProfiler scope(&gVexlAnimProfile, true);
     if (src != dst) {
         for (int b = first; b <= last; ++b) {
             if (!InMask(mask, b)) continue;

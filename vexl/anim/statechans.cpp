@@ -253,7 +253,7 @@ void FnSignatureChan::BlendFrames(const SignatureChanData* d, uint32_t a, float 
 }
 
 bool FnSignatureChan::EvalSQT(float time, SQT* pose, const BoneMask* mask) {
-    AnimScope scope;
+    VexlInternal::InternalProfiler scope(&gVexlAnimProfile, true);
     const SignatureChanData* d = static_cast<const SignatureChanData*>(mpMemoryMap);
     if (!d || !pose || d->mNumFrames == 0) return true;
     const int i = FloatToInt(time);

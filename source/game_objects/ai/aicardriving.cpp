@@ -173,7 +173,9 @@ bool CarBase::avoidTraffic(const float aim[3], float outAim[3], float speed, flo
         else
             profile.ObserveDriveSide(1, RaceTuneValue(kTuneGlobalObserveWorldDriveside));
     }
-    return profile.GetResult(outAim, outSpeed);
+    if (!profile.GetResult(outAim, outSpeed)) return false;
+    outAim[2] = -outAim[2];  // the profile works in the body's frame
+    return true;
 }
 
 void CarBase::addToLaneProfile(AILaneProfile& profile, Entity* other, float speed) {

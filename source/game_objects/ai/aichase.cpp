@@ -183,7 +183,7 @@ void Chase::LetPerpWin() {
         const bool first = car && car->GetCarIndex() == rules->GetCarSlotValue(0);
         voice = talk->GetRadioPlayer(first ? 0 : 1);
     }
-    if (voice >= 0) talk->PlayEvent(event, voice, 0, 0, 0, 0, 0, 0.0f, 2, 0, 0);
+    if (voice >= 0) talk->PoliceRadio(event, voice, 0, 0, 0, 0, 0, 0, 2, 0, 0);
 }
 
 int Chase::update(int pressure) {

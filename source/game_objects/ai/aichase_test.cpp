@@ -147,6 +147,7 @@ TEST_F(ChaseTest, APerpThatFinishedWins) {
 
 TEST_F(ChaseTest, TheEscapeSpeechByTheNearestCop) {
     gameRules()->SetData(kNumPlayers, 1);
+    speech()->AssignUnitId(0, 1);  // the chase's radio unit
     for (float x : {250.0f, 150.0f}) {
         chase.reset();
         perp->leave(&chase);
@@ -156,26 +157,26 @@ TEST_F(ChaseTest, TheEscapeSpeechByTheNearestCop) {
         chase.start(cop, perp, 1);
         speech()->SetRadioReserved(true);
         chase.LetPerpWin();
-        EXPECT_EQ(speech()->LastRequest().event, x <= 200.0f ? 9 : 8) << x;
-        EXPECT_EQ(speech()->LastRequest().mode, 2);
+        EXPECT_EQ(speech()->LastRequest().kind, x <= 200.0f ? 9 : 8) << x;
+        EXPECT_EQ(speech()->LastRequest().n, 2);
         EXPECT_FALSE(speech()->IsRadioReserved());
     }
     // No cops: the far line.
     chase.end();
     chase.setPerp(perp);
     chase.LetPerpWin();
-    EXPECT_EQ(speech()->LastRequest().event, 8);
+    EXPECT_EQ(speech()->LastRequest().kind, 8);
     // Race types 4 and 10 speak nothing here.
     gameRules()->SetRaceType(10);
-    speech()->PlayEvent(-1, 0, 0, 0, 0, 0, 0, 0.0f, 0, 0, 0);
+    speech()->PoliceRadio(-1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
     chase.LetPerpWin();
-    EXPECT_EQ(speech()->LastRequest().event, -1);
+    EXPECT_EQ(speech()->LastRequest().kind, -1);
 }
 
 TEST_F(ChaseTest, EndReleasesEveryone) {
-    AI::Helicopter waiting;
+    AI::Helicopter* waiting = new AI::Helicopter(nullptr);
     chase.start(cop, perp, 1);
-    chase.setHelicopter(&waiting);
+    chase.setHelicopter(waiting);
     EXPECT_EQ(chase.getHelicopterLaunchTick(), AI::Now() + 450);
     AI::CopDispatcher::instance()->setRoadblockChase(&chase);
     chase.end();
@@ -193,10 +194,10 @@ TEST_F(ChaseTest, EndReleasesEveryone) {
     EXPECT_EQ(cop->getState(), AI::kCopStatePulloverAndWait);  // escaped: the cop waits
 
     // A flying helicopter is called off instead.
-    AI::Helicopter flying;
-    flying.startPursuit();
+    AI::Helicopter* flying = new AI::Helicopter(nullptr);
     chase.start(cop, perp, 1);
-    chase.setHelicopter(&flying);
+    flying->startPursuit(&chase);
+    chase.setHelicopter(flying);
     trace.clear();
     chase.end();
     EXPECT_TRUE(Traced("AI::Helicopter::endPursuit"));
@@ -222,15 +223,15 @@ TEST_F(ChaseTest, TheChaseReportsTheArrestOnlyInRaceTypesFourAndTen) {
 }
 
 TEST_F(ChaseTest, ResetLetsGoOfTheRoadblockAndHelicopter) {
-    AI::Helicopter heli;
+    AI::Helicopter* heli = new AI::Helicopter(nullptr);
     chase.start(cop, perp, 1);
-    heli.setChase(&chase);
-    chase.setHelicopter(&heli);
+    heli->startPursuit(&chase);
+    chase.setHelicopter(heli);
     chase.setRoadblockId(2);
     chase.reset();
     EXPECT_TRUE(Traced("AI::RoadblockLocation::release"));
     EXPECT_FALSE(chase.isValidRoadblockId());
-    EXPECT_EQ(heli.getChase(), nullptr);
+    EXPECT_EQ(heli->getChase(), nullptr);
     EXPECT_EQ(chase.getHelicopter(), nullptr);
 }
 
@@ -318,16 +319,16 @@ TEST_F(ChaseTest, BackupJoinsContentToPursue) {
 }
 
 TEST_F(ChaseTest, HelicopterLeaving) {
-    AI::Helicopter heli;
-    heli.startPursuit();
+    AI::Helicopter* heli = new AI::Helicopter(nullptr);
     chase.start(cop, perp, 3);
+    heli->startPursuit(&chase);
     chase.getStrategy().helicopter = true;
     chase.setHelicopter(nullptr);
     EXPECT_EQ(chase.getHelicopter(), nullptr);
-    chase.setHelicopter(&heli);
+    chase.setHelicopter(heli);
     chase.helicopterLeaves();
     EXPECT_FALSE(chase.getStrategy().helicopter);
-    EXPECT_FALSE(heli.isPursuing());
+    EXPECT_FALSE(heli->isPursuing());
     EXPECT_EQ(chase.getHelicopter(), nullptr);
 }
 

@@ -83,6 +83,26 @@ void AIPlayerCop::initiateChase(RacerBase* racer, int flag) {
     CopDispatcher::instance()->joinChase(this, racer, 0);
 }
 
+void AIPlayerCop::updateRouteDistance() {
+    m_routeDistance = kNoRouteDistance;
+    AINetwork* network = getNetwork();
+    const Path* path = m_pathFinder.getCurrentPath();
+    const int segment = m_pathFinder.getSegmentIndex();
+    if (!network || network->getRouteLength() < 0.0f || !path || segment < 0) return;
+    float distance;
+    if (network->routeDistanceAt(path, segment, getPosition(), &distance)) m_routeDistance = distance;
+}
+
+void AIPlayerCop::doTick(bool skipVehicleStep) {
+    updateRouteDistance();
+    CopBase::doTick(skipVehicleStep);
+}
+
+void AIPlayerCop::reset() {
+    m_routeDistance = -1.0f;
+    CopBase::reset();
+}
+
 // ---- AICop ------------------------------------------------------------------------------------
 
 AICop::AICop(const AICopProto* prototype) : CopBase(prototype) {}
@@ -194,11 +214,6 @@ void AICop::pullOver(int ticks) {
     CarBase::pullOver(ticks);
 }
 
-Path* AICop::pickNextPath(const PathList& candidates) {
-    // The pursuit's own junction choice comes with the pursuit driving.
-    return CarBase::pickNextPath(candidates);
-}
-
 bool AICop::respawnOnPath() {
     if (!isRoadblockCop()) return CarBase::respawnOnPath();
     Newton* body = getNewton();
@@ -214,20 +229,6 @@ bool AICop::respawnOnPath() {
     return true;
 }
 
-void AICop::pursue(DriverInput& controls) {
-    // The chase driving proper belongs to the pursuit driver; until it drives, the cop keeps to
-    // its route at the perp's pace.
-    Entity* perp = getPerp();
-    Vehicle* v = perp ? perp->asVehicle() : nullptr;
-    if (CopDispatcher::instance()->freezeCops() || !v) {
-        stop(controls);
-        return;
-    }
-    const float* target = getLookAheadPosition();
-    if (target) steerToward(target, controls);
-    driveAtSpeed(std::max(v->getSpeed() + 5.0f, 10.0f), controls);
-}
-
 void AICop::Control(DriverInput& controls) {
     if (m_state != kCopStatePursuit) m_pursuitDirection = 0;
     switch (m_state) {
@@ -235,7 +236,7 @@ void AICop::Control(DriverInput& controls) {
             handleEvent(kCopEventArrivedAtSpeedTrap);
             break;
         case kCopStatePursuit:
-            pursue(controls);
+            pursuitControl(controls);
             break;
         case kCopStateTicket:
             handleEvent(kCopEventSpeedTrap);
@@ -395,10 +396,10 @@ void AICop::joinChase(Chase* chase) {
     park(false);
     Entity* perp = chase ? chase->getPerp() : nullptr;
     SSASSERT(perp, "perp");
-    Vehicle* v = perp ? perp->asVehicle() : nullptr;
-    if (v) {
-        m_smoothedPerp[0] = v->getSpeed();
-        m_smoothedPerp[1] = v->getPathHeading();
+    const CarBase* perpCar = perp ? perp->asCarBase() : nullptr;
+    if (const Car_tObj* car = perpCar ? perpCar->getCar() : nullptr) {
+        m_smoothedPerp[0] = car->m_linearAccWorld[0];
+        m_smoothedPerp[1] = car->m_linearAccWorld[2];
     }
 }
 

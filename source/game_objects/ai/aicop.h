@@ -124,14 +124,29 @@ public:
     int getPursuitDirection() const { return m_pursuitDirection; }
     void setPursuitDirection(int direction) { m_pursuitDirection = direction; }
     const float* getSmoothedPerp() const { return m_smoothedPerp; }
+    bool getRamPhase() const { return m_ramPhase != 0; }
+    int getNextTacticTick() const { return m_nextTacticTick; }
+    int getNextRamTick() const { return m_nextRamTick; }
+
+    // The pursuit: the driver update of state pursuit.
+    void pursuitControl(DriverInput& controls);
+    // The way to the perp over the route network: the direction to drive the cop's path, the
+    // distance along the route and the first path after the cop's own (the perp's path when the
+    // route is empty). False without a pursuit, a perp, or a place on the network for either car.
+    bool routeToPerp(int* direction, float* distance, const Path** firstPath);
+    // A cop far behind a human perp, out of every human's sight, is moved up behind the perp.
+    bool teleportTowardPerp();
+    // The chase driving, keeping lag metres back; true when it drove normally.
+    bool pursue(DriverInput& controls, float lag);
 
     // The drive-path slice of a car and the number of slices (test seam: the world's by default).
     static int (*ms_sliceOf)(const CarBase* car);
     static int (*ms_numSlices)();
+    // Whether a world point lies on the track: over a quad of the world, else inside local
+    // player 0's compartment (test seam).
+    static bool (*ms_onTrack)(const float position[3]);
 
 private:
-    // The chase driving that comes with the pursuit.
-    void pursue(DriverInput& controls);
 
     int32_t m_speedTrapStart = 0;
     int32_t m_state = kCopStateInactivated;

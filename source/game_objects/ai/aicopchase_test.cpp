@@ -59,7 +59,7 @@ protected:
         EXPECT_EQ(chase->getState(), AI::Chase::kRunning);
         return chase;
     }
-    int LastRadio() const { return speech()->LastRequest().event; }
+    int LastRadio() const { return speech()->LastRequest().kind; }
 
     AI::CopDispatcher* d = AI::CopDispatcher::instance();
     GameRules* rules = nullptr;
@@ -417,7 +417,7 @@ TEST_F(ArrestPointTest, ASingleHumansArrestPlaysTheSequenceUntilItsCallback) {
     EXPECT_EQ(chase->getState(), AI::Chase::kArrest);
     EXPECT_TRUE(d->IsArrestSequencePlaying());
     EXPECT_TRUE(characterSystem()->IsSequencePlaying());
-    EXPECT_EQ(speech()->LastRequest().event, 7);
+    EXPECT_EQ(speech()->LastRequest().kind, 7);
     EXPECT_FALSE(speech()->IsRadioReserved());
     EXPECT_FALSE(rival->IsEnabled());
     EXPECT_TRUE(race->IsBeingArrested(0));

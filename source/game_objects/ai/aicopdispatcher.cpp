@@ -279,6 +279,7 @@ void CopDispatcher::LevelDeInit() {
 void CopDispatcher::levelReset() {
     resetChases();
     m_spawnLocations.resetAll();
+    HelicopterManager::instance()->resetAll();
     m_reassignSerial = 0;
     m_lastJoin = JoinRequest{};
     m_reassignRequests = 0;
@@ -669,25 +670,34 @@ bool DefaultGroundBelow(const float position[3]) {
 
 bool (*CopDispatcher::ms_groundBelow)(const float position[3]) = DefaultGroundBelow;
 
-int CopDispatcher::chaseVoice(const Chase* chase, bool arrestMessage) const {
+int CopDispatcher::chaseSide(const Chase* chase, bool arrestMessage) const {
     Speech* talk = speech();
     if (!talk || !chase) return -1;
     Entity* perp = chase->getPerp();
-    if (arrestMessage && IsArrestRaceType()) return talk->GetRadioPlayer(0);
+    if (arrestMessage && IsArrestRaceType()) return 0;
     const int humans = NumHumans();
     if (humans == 1) {
-        if (IsHumanPerp(perp)) return talk->GetRadioPlayer(0);
-        return talk->IsRadioReserved() ? -1 : talk->GetRadioPlayer(1);
+        if (IsHumanPerp(perp)) return 0;
+        return talk->IsRadioReserved() ? -1 : 1;
     }
     if (humans == 2) {
         if (!IsHumanPerp(perp)) return -1;
-        return talk->GetRadioPlayer(IsFirstHuman(perp) ? 0 : 1);
+        return IsFirstHuman(perp) ? 0 : 1;
     }
     return -1;
 }
 
+int CopDispatcher::chaseVoice(const Chase* chase, bool arrestMessage) const {
+    const int side = chaseSide(chase, arrestMessage);
+    return side < 0 ? -1 : speech()->GetRadioPlayer(side);
+}
+
 void CopDispatcher::announceChase(Chase* chase, int byCollision) {
     Speech* talk = speech();
+    // The chase's side gets its radio unit, keyed by the lead cop's number.
+    const int side = chaseSide(chase, false);
+    const CopBase* lead = chase ? chase->getCop(0) : nullptr;
+    if (talk && side >= 0) talk->AssignUnitId(uint8_t(side), lead ? lead->getCopNumber() : -1);
     const int voice = chaseVoice(chase, false);
     if (!talk || voice < 0) return;
     Entity* perp = chase->getPerp();
@@ -696,9 +706,11 @@ void CopDispatcher::announceChase(Chase* chase, int byCollision) {
     int message = 3;
     if (!byCollision) message = chaser && chaser->getJoins() > 1 ? 2 : 1;
     if (NumHumans() == 1 && IsHumanPerp(perp)) talk->SetRadioReserved(true);
-    const int colour = car ? car->getColor() : 0;
+    // One bit per paint colour; a colour past the named ones has a mask of its own.
+    const int paint = car ? car->getColor() : -1;
+    const int colour = paint < 0 ? 0 : paint < 13 ? 1 << paint : 0x2000;
     const int model = car ? car->getCarModel() : 0;
-    talk->PlayEvent(message, voice, colour, model, 0, 0, 0, float(int(MphOf(car))), 2, 0, 0);
+    talk->PoliceRadio(message, voice, 0, 0, 0, colour, int(Speech::CarMask(model)), int(MphOf(car)), 2, 0, 0);
 }
 
 void CopDispatcher::manageChases() {
@@ -788,7 +800,7 @@ void CopDispatcher::manageChase(Chase* chase, int slot) {
                 announced = true;
                 Speech* talk = speech();
                 const int voice = chaseVoice(chase, false);
-                if (talk && voice >= 0) talk->PlayEvent(25, voice, 0, 0, 0, 0, 0, 0.0f, 2, 0, 0);
+                if (talk && voice >= 0) talk->PoliceRadio(25, voice, 0, 0, 0, 0, 0, 0, 2, 0, -1);
             }
         }
         chase->setSupportCalled(true);
@@ -848,14 +860,13 @@ void CopDispatcher::manageHelicopter(Chase* chase, int slot) {
             return;
         }
         chase->setHelicopter(helicopter);
-        helicopter->setChase(chase);
         if (IsHumanPerp(chase->getPerp())) {
             Speech* talk = speech();
             const int voice = chaseVoice(chase, false);
-            if (talk && voice >= 0) talk->PlayEvent(13, voice, 0, 0, 0, 0, 0, 0.0f, 2, 0, 0);
+            if (talk && voice >= 0) talk->PoliceRadio(13, voice, 0, 0, 0, 0, 0, 0, 2, 0, 0);
         }
     }
-    if (!helicopter->isPursuing() && Now() >= chase->getHelicopterLaunchTick()) helicopter->startPursuit();
+    if (!helicopter->isPursuing() && Now() >= chase->getHelicopterLaunchTick()) helicopter->startPursuit(chase);
 }
 
 bool CopDispatcher::CallForRoadblock(Chase* chase) {
@@ -928,7 +939,8 @@ void CopDispatcher::manageArrest(Chase* chase, int slot) {
                 } else if (humans == 2) {
                     voice = talk->GetRadioPlayer(IsFirstHuman(perp) ? 0 : 1);
                 }
-                talk->PlayEvent(7, voice, perpCar ? perpCar->getCarModel() : 0, 0, 0, 0, 0, 0.0f, 2, 0, 0);
+                talk->PoliceRadio(7, voice, 0, 0, 0, 0, int(Speech::CarMask(perpCar ? perpCar->getCarModel() : 0)), 0, 2, 0,
+                                  0);
             }
             if (Entity::ms_list) {
                 Entity::Iterator it(Entity::ms_list);
@@ -950,7 +962,7 @@ void CopDispatcher::manageArrest(Chase* chase, int slot) {
     else if (IsHumanPerp(perp))
         message = 27;
     const int voice = chaseVoice(chase, true);
-    if (talk && message >= 0 && voice >= 0) talk->PlayEvent(message, voice, 0, 0, 0, 0, 0, 0.0f, 2, 0, 0);
+    if (talk && message >= 0 && voice >= 0) talk->PoliceRadio(message, voice, 0, 0, 0, 0, 0, 0, 2, 0, 0);
     endChase(chase);
 }
 

@@ -143,6 +143,8 @@ private:
     void manageArrest(Chase* chase, int slot);
     // The radio voice of the chase (-1: it says nothing); arrest voices follow the lead cop in
     // the arrest race types.
+    // The radio side of a chase: 0 or 1, -1 when the chase says nothing.
+    int chaseSide(const Chase* chase, bool arrestMessage) const;
     int chaseVoice(const Chase* chase, bool arrestMessage) const;
     void fillChatter(const Chase* chase, PursuitChatterChase* out) const;
     // The pursuit radio's messages of the new chase: 1, 2 or 3.

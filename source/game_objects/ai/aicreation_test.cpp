@@ -23,6 +23,11 @@
 #include "source/utilities/file/pathsystem.h"
 #include "tools/datakit/lib/cartable.h"
 #include "tools/datakit/lib/handling.h"
+#include "source/game_objects/ai/aiperp.h"
+#include "source/game_objects/ai/aiplayercop.h"
+#include "source/utilities/ai_path/aipathfile.h"
+#include "tools/datakit/lib/aipaths.h"
+#include <cmath>
 
 namespace {
 
@@ -260,6 +265,75 @@ TEST_F(CreationTest, TheLeaderOptionNamesTheLeadersModel) {
     Option(ARG_AILEADER, "nosuchcar");
     ai->ChooseOpponentCars();
     EXPECT_TRUE(ai->getOpponentModel(0) == 8 || ai->getOpponentModel(0) == 16);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CreationTest, AHumanCopGetsAPerpAheadAndANewOneOnceItIsSwitchedOff) {
+    AI::AINetwork* net = ai->getNetwork(0);
+    datakit::Bytes bytes = datakit::AiPathsBytes(datakit::AiOval(600.0f, 400.0f, 0.0f, 16), {});
+    ASSERT_TRUE(AI::AIPaths_Parse("oval", bytes.data(), uint32_t(bytes.size()), net));
+    Slots("PAA");
+    ai->LevelInit();
+    const std::vector<AI::Entity*> perps = Entities(AI::kPerp);
+    ASSERT_EQ(perps.size(), 2u);
+    AI::Entity* cop = ai->getLocalHumanCar(0);
+    ASSERT_NE(cop, nullptr);
+    ASSERT_EQ(cop->getType(), AI::kPlayerCop);
+    AI::AIPlayerCop* player = static_cast<AI::AIPlayerCop*>(cop->asCopBase());
+    AI::RaceTune& tune = ai->getRaceTune();
+    tune.values[AI::kTunePerpFirstWarpTo].f = 150.0f;
+    tune.values[AI::kTunePerpWarpTo].f = 200.0f;
+    tune.values[AI::kTunePerpWarpFrom].f = 100000.0f;  // no warps of their own here
+
+    // How far along the ring a car is, and how far a perp is ahead of the human's cop car.
+    auto along = [&](const AI::Entity* e) {
+        float d = 0.0f;
+        for (int i = 0; i < net->getPathCount() && net->getPath(i) != e->getPath(); ++i) d += net->getPath(i)->GetLength();
+        return d + e->getPath()->GetSegment(e->getSegmentIndex())->distance;
+    };
+    float ring = 0.0f;
+    for (int i = 0; i < net->getPathCount(); ++i) ring += net->getPath(i)->GetLength();
+    auto ahead = [&](const AI::Entity* e) {
+        float gap = along(e) - along(cop);
+        if (gap < 0.0f) gap += ring;
+        return gap;
+    };
+
+    // The human's cop car on the road.
+    float at[3], rows[3][3];
+    net->getPath(0)->GetPlacement(3, at, rows, false);
+    player->teleport(at, &rows[0][0], false);
+    ai->LevelReset();
+    ASSERT_GT(net->getRouteLength(), 0.0f);
+    AI::AIPerp* first = static_cast<AI::AIPerp*>(perps[0]->asRacerBase());
+    AI::AIPerp* second = static_cast<AI::AIPerp*>(perps[1]->asRacerBase());
+    ASSERT_TRUE(first->IsEnabled());
+    EXPECT_FALSE(second->IsEnabled());
+    EXPECT_EQ(first->GetPlayerToBother(), cop);
+    EXPECT_GE(ahead(first), 150.0f);
+    EXPECT_LT(ahead(first), 210.0f);
+    player->updateRouteDistance();
+    float toGo = -1.0f;
+    ASSERT_TRUE(net->routeDistanceAt(cop->getPath(), cop->getSegmentIndex(), cop->getPosition(), &toGo));
+    EXPECT_NEAR(player->getRouteDistance(), toGo, 0.01f);
+
+    // Caught and switched off: the other perp comes on, out of the human's sight.
+    Ticks(100);
+    first->setPullingOver();
+    first->setEnabled(false);
+    ai->Update();
+    ASSERT_TRUE(second->IsEnabled());
+    EXPECT_FALSE(first->IsEnabled());
+    EXPECT_EQ(second->GetPlayerToBother(), cop);
+    EXPECT_GE(ahead(second), 200.0f);
+    EXPECT_LT(ahead(second), 300.0f);
+    const float* p = second->getPosition();
+    const float* c = cop->getPosition();
+    EXPECT_GT(std::hypot(p[0] - c[0], p[2] - c[2]), 200.0f);
+    EXPECT_FALSE(Asserted("m_playerToBother"));
 }
 
 }  // namespace

@@ -27,15 +27,15 @@ public:
     void leave(Chase* chase) override { Chaser::leave(chase); }
     // Not while a cop of its chase is nearer than the bust reset distance.
     bool AIHumanRacer_MayReset() override;
+    // The event camera of each player view that follows this car, once until the latch clears.
+    void triggerEventCamera();
+    bool isEventCameraLatched() const { return m_eventCameraLatch != 0; }
 
     // The chase definitions' distances, until they are read from AIChaseDefs.ini.
     static float ms_playerBustResetCopDist;
     static float ms_playerBustResetSpikeDist;
 
 private:
-    // The event camera of each player view that follows this car, once until the latch clears.
-    void triggerEventCamera();
-
     uint8_t m_eventCameraLatch = 0;
     // The developer path recorder's keys, shared by the human racers.
     static uint8_t ms_shiftUpLatch;

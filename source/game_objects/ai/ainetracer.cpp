@@ -136,7 +136,7 @@ void NetRacer::catchupControl(DriverInput& controls) {
         driveAtSpeed(0.0f, controls);
         if (getSpeed() < kCrawl && distance < 0.0f && isWatched()) {
             // Stopped behind where the remote car is: put it there.
-            for (int w = 0; w < 4; ++w) m_car->ResetWheel(w);
+            for (int w = 0; w < 4; ++w) m_car->EndSkid(w);
             float p[3];
             for (int k = 0; k < 3; ++k) p[k] = body->position[k] + error[k];
             Streamer* world = Streamer::GetWorld();

@@ -327,7 +327,7 @@ TEST_F(AISystemTest, PlayerCopGetsTheDisabledPerpPulledOverFirst) {
     ai->AssignPerps(true);
     EXPECT_EQ(perps[0]->GetPlayerToBother(), nullptr);
     EXPECT_EQ(perps[1]->GetPlayerToBother(), human);
-    EXPECT_TRUE(perps[1]->m_activated);
+    EXPECT_TRUE(perps[1]->IsEnabled());
     EXPECT_EQ(perps[2]->GetPlayerToBother(), nullptr);
 
     // An enabled perp already bothering the human: nothing more is given.

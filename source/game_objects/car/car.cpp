@@ -72,10 +72,14 @@ void CarBodyAnim::Reset() {
     roll.Reset(0.0f);
     rollRate.Reset(0.0f);
     std::memset(axleSliding, 0, sizeof(axleSliding));
+    spareFlag = 0;
     std::memset(skidKind, 0, sizeof(skidKind));
     std::memset(slip, 0, sizeof(slip));
     std::memset(effect, 0, sizeof(effect));
     std::memset(lastSkidPoint, 0, sizeof(lastSkidPoint));
+    // The animations start from now, not from the start of the run.
+    const int32_t now = SimClock::Get().GetTicks();
+    for (int32_t& t : animTicks) t = now;
 }
 
 Car_tObj::Car_tObj() : m_damage(this) {
@@ -229,11 +233,6 @@ AI::BustMeter* Car_tObj::GetBustMeter() const {
     AI::Chaser* chaser = m_aiEntity ? m_aiEntity->asChaser() : nullptr;
     AI::Chase* chase = chaser ? chaser->getChase() : nullptr;
     return chase ? chase->GetBustMeter() : nullptr;
-}
-
-void Car_tObj::ResetWheel(int tire) {
-    SSASSERT(tire >= 0 && tire < 4, "tire>=0 && tire <4");
-    m_wheels[tire & 3].m_skidTrail = nullptr;
 }
 
 bool Car_tObj::CheckWheelContact() const {

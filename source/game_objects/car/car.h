@@ -129,12 +129,20 @@ struct CarBodyAnim {
     float rearWheelSpin;
     float frontWheelSpin;
     SmoothFloat4 pitch, pitchRate, roll, rollRate;
-    uint8_t axleSliding[2];
+    uint8_t axleSliding[2];  // front, rear: the axle's sliding sound runs
+    uint8_t spareFlag;
     int32_t skidKind[4];
     float slip[4];
     uint8_t effect[4];
     float lastSkidPoint[4][3];
+    // The simulation tick each animation last advanced at: pitch, roll, wheel spin.
+    int32_t animTicks[3];
 };
+
+// Wheel-contact materials (the surface table's material ids) that throw sparks, and those whose
+// rolling makes a noise of its own.
+bool Material_MakesSparks(int material);
+bool Material_MakesRollNoise(int material);
 
 class Car_tObj : public WorldObj {
 public:
@@ -188,14 +196,37 @@ public:
     // Counts a reset and drops the car unless it stands upright and still on the world.
     void ResetIfNeeded();
     void ClearSkids();
-    void UpdateEffects() { CallTrace_Note("Car_tObj::UpdateEffects", m_carIndex); }
-    // The landing effect of a body that comes down at the speed (m/s).
-    void OnLanding(float speed) { CallTrace_Note("Car_tObj::OnLanding", int(speed * 1000.0f + 0.5f)); }
+
+    // ---- effects: what the car shows, sounds and makes felt each collision pass ----
+    void UpdateEffects();
+    void UpdateImpactEffects();
+    void UpdateWheelEffects();
+    void UpdateDamageSmoke();
+    void UpdateForceFeedback();
+    // The suspension hit its stop; strength is the downward speed (m/s).
+    void BottomOut(float strength);
+    // The front (true) or rear axle's rolling, sliding and rim sounds.
+    void PostAxleSounds(bool front);
+    // Dropped when the pass already holds 8 events; strength is clamped to 0..10.
+    void PostSoundEvent(int kind, int subKind, int value, float strength, int extra);
+    void RecordImpulse(int32_t a, int32_t b);
+    void UpdateSkid(int tire);
+    void LaySkid(int tire, int kind, float intensity);
+    // Closes the wheel's skid mark and forgets it.
+    void EndSkid(int tire);
+    float GetSkidWidth(int tire) const;
+    // How hard the tyre slides, 0..1; 0 off the ground.
+    float GetWheelSlip(int tire) const;
+    // The ground normal, contact point (on the ground) and body velocity at a wheel.
+    void GetWheelContact(int tire, float* direction, float* position, float* vector) const;
+    // Presentation, once a frame.
+    void AnimateBodyPitch(float limit);
+    void AnimateBodyRoll(float limit);
+    void AnimateWheelSpin(float limit);
+    static float ClampWheelSpinStep(float step);
     // A remote car's gear and engine speed from its road speed; until the network cars drive,
     // the request is only noted.
     void EstimateNetGear() { CallTrace_Note("Car_tObj::EstimateNetGear", m_carIndex); }
-    // Ends the tyre's skid-mark trail.
-    void ResetWheel(int tire);
     float getSteerOutput() const { return m_steerOutput; }
     void setSteerOutput(float s) { m_steerOutput = s; }
     // The AI driver's step: the simulation step time (at most 1/15 s) scaled by the catch-up.

@@ -571,11 +571,20 @@ void CarParticle::EmitFromBody(const Newton* body, int type, float intensity, co
     for (int i = 0; i < e->number; ++i) Emit(e, world, intensity, dir, nullptr, src, true, HasIntensityAlpha(type));
 }
 
+static CarParticle::EmitHook gEmitHook = nullptr;
+
+void CarParticle::SetEmitHook(EmitHook hook) { gEmitHook = hook; }
+
+static void NoteEmit(const Car_tObj* car, int type, const float* point, float intensity) {
+    if (gEmitHook) gEmitHook(car, type, point, intensity);
+}
+
 static bool PassesGate(Car_tObj* car, const float* point) {
     return car && (car->IsHuman() || CarParticle::IsNearCamera(point));
 }
 
 void CarParticle::EmitSparks(Car_tObj* car, const float* point, float intensity, const float* /*direction*/) {
+    NoteEmit(car, kSparks, point, intensity);
     if (!point || !PassesGate(car, point) || !car->GetBody()) return;
     Emitter* e = FindEmitter(kSparks);
     if (!e) return;
@@ -601,6 +610,7 @@ void CarParticle::EmitSparks(Car_tObj* car, const float* point, float intensity,
 }
 
 void CarParticle::EmitExhaust(Car_tObj* car, const float* point, float intensity) {
+    NoteEmit(car, kExhaust, point, intensity);
     if (!point || !PassesGate(car, point) || !car->GetBody()) return;
     Emitter* e = FindEmitter(kExhaust);
     if (!e) return;
@@ -615,6 +625,7 @@ void CarParticle::EmitExhaust(Car_tObj* car, const float* point, float intensity
 }
 
 void CarParticle::EmitWheel(Car_tObj* car, int wheel, const float* point, int type, float intensity) {
+    NoteEmit(car, type, point, intensity);
     if (type == 0 || intensity == 0.0f || !point || !PassesGate(car, point) || !car->GetBody()) return;
     Emitter* e = FindEmitter(type);
     if (!e) return;

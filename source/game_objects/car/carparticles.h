@@ -142,6 +142,10 @@ public:
     static void EmitSparks(Car_tObj* car, const float* point, float intensity, const float* direction = nullptr);
     static void EmitExhaust(Car_tObj* car, const float* point, float intensity);
     static void EmitWheel(Car_tObj* car, int wheel, const float* point, int type, float intensity);
+    // Test seam: sees every spark, exhaust and wheel emission a car asks for, before any gate;
+    // null removes it.
+    typedef void (*EmitHook)(const Car_tObj* car, int type, const float* point, float intensity);
+    static void SetEmitHook(EmitHook hook);
     static Emitter* FindEmitter(int type);
     static Art* FindArt(const char* name);
     static bool IsNearCamera(const float* point);

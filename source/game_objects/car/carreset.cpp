@@ -28,7 +28,6 @@ namespace {
 constexpr float kTwoPi = 6.2831853f;
 constexpr float k60Mph = 26.8218f;
 constexpr float kMpsPerMph = 0.44703f;
-constexpr uint8_t kLampLit = 128, kLampFlash = 138;
 constexpr int kResetCountdown = 96;
 
 // A disabled second for the body and a grace second for the car.
@@ -135,7 +134,7 @@ bool Car_tObj::ManualReset(float speed) {
     if (!CanReset()) return false;
     if (IsHuman()) Cabinet_SetLamp(0, kLampLit);
     DEBUGPRINTF("Manual Reset (%d)\n", m_carIndex);
-    for (int w = 0; w < 4; ++w) ResetWheel(w);
+    for (int w = 0; w < 4; ++w) EndSkid(w);
     DropOnPath();
     if (m_body)
         for (float& v : m_body->linearVel) v = 0.0f;
@@ -154,7 +153,7 @@ void Car_tObj::DoRollingReset(float speed) {
     speed = std::fabs(speed);
     const float governor = GetSpecs().getBasic().speedGovernor;
     if (governor != 0.0f) speed = std::min(speed, governor);
-    for (int w = 0; w < 4; ++w) ResetWheel(w);
+    for (int w = 0; w < 4; ++w) EndSkid(w);
     m_linearVelCh[0] = m_linearVelCh[1] = 0.0f;
     m_linearVelCh[2] = speed;
     if (m_body) {
@@ -195,8 +194,9 @@ void Car_tObj::DropOnPath() {
     float position[3], orientation[3][3];
     int path = -1, segment = -1;
     AI::System* ai = AISystem();
-    if (ai && ai->PlaceOnRoute(world, &path, &segment, position, orientation, reverse, vehicle)) {
-        position[2] = -position[2];
+    // The route lies in the render frame (z negated); the placement comes back in the body's.
+    const float onRoute[3] = {world[0], world[1], -world[2]};
+    if (ai && ai->PlaceOnRoute(onRoute, &path, &segment, position, orientation, reverse, vehicle)) {
         bool placed = PlaceOnGround(m_body, position);
         if (!placed) {
             DEBUGPRINTF("100 meter higher check\n");
@@ -258,7 +258,9 @@ void Car_tObj::ClearMotion() {
 
 void Car_tObj::ClearSkids() {
     CallTrace_Note("Car_tObj::ClearSkids", m_carIndex);
-    for (int w = 0; w < 4; ++w) ResetWheel(w);
+    for (int w = 0; w < 4; ++w) EndSkid(w);
+    m_anim.axleSliding[0] = m_anim.axleSliding[1] = 0;
+    m_anim.spareFlag = 0;
 }
 
 void Car_tObj::WatchUpright() {

@@ -135,6 +135,15 @@ bool Vehicle::GetBoneTransform(int boneId, float* orientation, float* translate)
     return true;
 }
 
+bool Vehicle::GetDamagePoint(int, float*, float*) const { return false; }
+
+void Vehicle::UpdateWheelAnimation() {
+    VehicleManager* vehicles = vehicleManager();
+    if (!m_car || !vehicles) return;
+    const float speed = vehicles->GetVehicleIdTable()->GetWheelAnimSpeed(m_vehicleId);
+    if (speed != 0.0f) m_car->AnimateWheelSpin(speed);
+}
+
 void Vehicle::SetSiren(bool on) {
     if (m_car) m_car->GetControl().m_siren = on ? 1 : 0;
 }

@@ -24,9 +24,12 @@ public:
     void Init(int vehicleId, int skinType);
     void DeInit();
     void LevelReset() {}
+    // The presentation as new: model state, lights and damage model.
+    void Reset() { CallTrace_Note("Vehicle::Reset", m_vehicleId); }
     void InitDriver() {}
     void ReleaseDriver() {}
-    void UpdateWheelAnimation() {}
+    // Turns the car's drawn wheels, no faster than the vehicle's wheel animation speed.
+    void UpdateWheelAnimation();
 
     int GetKind() const { return m_kind; }
     // The siren flag of the car's control block.
@@ -44,6 +47,9 @@ public:
     // The bone's world orientation (3x3) and translation from the last pose; false when the
     // skeleton lacks the bone.
     bool GetBoneTransform(int boneId, float* orientation, float* translate);
+    // A damage point of the model by number, in the car's frame: position and 3x3 orientation;
+    // false when the model lacks it. No model carries damage points yet.
+    bool GetDamagePoint(int point, float* position, float* orientation) const;
     VehicleHierachy* GetSkeleton() { return &m_skeleton; }
     VehicleLightGlow* GetLightGlow() { return &m_lightGlow; }
     VehicleModelPlatform* GetModel() { return &m_model; }

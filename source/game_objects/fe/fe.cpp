@@ -12,10 +12,12 @@
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/ui/hud.h"
 #include "source/sim/race/carrecordtracking.h"
+#include "source/sim/race/gamerules.h"
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/input/replay.h"
+#include "source/utilities/system_init/gameloop.h"
 #include "source/utilities/system_init/systemmanager.h"
 #include "vexl/rendercontext.h"
 
@@ -103,17 +105,30 @@ void FE::SetNotifyHook(std::function<void(const FENotice&)> hook) { gNotifyHook 
 
 void FE::SetScript(std::function<int(FERun, int)> script) { gScript = std::move(script); }
 
-// Until the screens exist: the title and the menus start one race; its results quit.
-int FE::RunTitle() { return gScript ? gScript(FE_RUN_TITLE, 0) : 0; }
+// Until the screens exist: the title and the menus start one race; its results quit. The title
+// has shown once it is asked for: the systems' after-start work runs then (without a graphics
+// device it ran as the systems started).
+int FE::RunTitle() {
+    SystemManager* systems = systemManager();
+    if (systems && gVexlDev) systems->PostInitAll();
+    return gScript ? gScript(FE_RUN_TITLE, 0) : 0;
+}
 
 int FE::Run(int state) {
     if (gScript) return gScript(FE_RUN_MENUS, state);
     return state == 0 ? 1 : 6;
 }
 
-// Until the race screens exist: frames at 60 a second until something sets a pending result
-// (the race at its end, the quit key, a lost device), with a cap as a safety net. A race always
-// ends the game run, whatever the race screens were asked for.
+int FE::RestartRace() {
+    if (GameRules* rules = gameRules()) rules->SetReplay(false);
+    Game_RestartRace();
+    return 20;
+}
+
+// The race phase: the race is put on its grid (every system's level reset), then, until the race
+// screens exist (a test script stands in for the whole phase), frames at 60 a second until something sets a pending result (the race at its
+// end, the quit key, a lost device), with a cap as a safety net. A race always ends the game run,
+// whatever the race screens were asked for.
 int FE::RunRace() {
     CarRecordTracking_CurrentRun()->ResetSlices();
     CarRecordTracking_Record()->ResetSlices();
@@ -139,6 +154,8 @@ int32_t RaceStepLimit() {
 
 int FE::runRaceLoop() {
     if (gScript) return gScript(FE_RUN_RACE, 0);
+    SetResult(0);
+    RestartRace();
     const int32_t start = SimClock::Get().GetTicks();
     const int32_t limit = RaceStepLimit();
     reportRacers("start");

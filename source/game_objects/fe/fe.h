@@ -57,6 +57,9 @@ public:
     int Run(int state);
     // The race screens: frames of play until the race ends; the result is the next state.
     int RunRace();
+    // Puts the race back on its grid: live controls (no replay), every system's level reset and
+    // a restarted simulation clock. The race phase starts with it; the result is the next state.
+    int RestartRace();
     void SetTitleMode(bool on) { m_titleMode = on; }
     bool IsTitleMode() const { return m_titleMode; }
 

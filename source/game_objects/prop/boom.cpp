@@ -204,7 +204,7 @@ void Boom::Update() {
         if (PutOnGround()) m_placementPending = 0;
         return;
     }
-    if (m_newton) return;
+    if (m_newton || !m_proximityWake) return;
     const float limit = m_instance->kind == kGobKindCheckpoint ? kCheckpointActivateGap : kActivateGap;
     if (GetCarClearance() <= limit) Activate(false);
 }

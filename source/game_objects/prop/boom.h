@@ -58,6 +58,8 @@ public:
     Newton* GetNewton() const { return m_newton; }
     bool IsPlacementPending() const { return m_placementPending != 0; }
     bool IsSetLoose() const { return m_setLoose != 0; }
+    void SetProximityWake(bool on) { m_proximityWake = on ? 1 : 0; }
+    bool GetProximityWake() const { return m_proximityWake != 0; }
     Vexl::Model* GetModel() const override { return m_model; }
 
     int32_t m_emitterId = 0;
@@ -76,7 +78,8 @@ public:
     int32_t m_material = -1;
     int32_t m_loopSound = -1;
     int32_t m_triggerSound = -1;
-    uint8_t m_reserved[12] = {};
+    uint8_t m_proximityWake = 1;  // a passing car wakes the boom only while set
+    uint8_t m_reserved[11] = {};
 
 private:
     void PlaceFromInstance();

@@ -9,7 +9,3 @@ inline void NotifyPlayerPosition(int view, const float* /*position*/) {
     CallTrace_Note("Track::NotifyPlayerPosition", view);
 }
 }  // namespace Track
-
-// The track's simulation debug drawing, with the debug settings.
-struct SimDebugSettings;
-inline void SimDebug_Draw(const SimDebugSettings*) { CallTrace_Note("SimDebug_Draw"); }

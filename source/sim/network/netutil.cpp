@@ -6,3 +6,5 @@ float CeilFloat(float x) {
     float r = std::nearbyint(x);
     return r < x ? r + 1.0f : r;
 }
+
+bool Race_BeatsTargetTime() { return false; }

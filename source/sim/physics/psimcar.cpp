@@ -429,7 +429,7 @@ void PSimCar_ResetWheels(Car_tObj* car) {
     car->m_eventFlags &= ~uint32_t(kCarEventWheelReset);
     car->m_anim.axleSliding[0] = car->m_anim.axleSliding[1] = 0;
     for (int i = 0; i < 4; ++i) {
-        car->ResetWheel(i);
+        car->EndSkid(i);
         car->m_anim.slip[i] = 0.0f;
         car->GetWheel(i).Reset();
     }

@@ -159,7 +159,7 @@ int PSimSuspension_PlaceOnGround(Car_tObj* car, const float (*points)[3], float 
         if (vn < 0.0f)
             for (int k = 0; k < 3; ++k) body->linearVel[k] -= vn * roadN[k];
     }
-    if (body->airTime != 0 && vn < 0.0f) car->OnLanding(Math_Fabs(vn));
+    if (body->airTime != 0 && vn < 0.0f) car->BottomOut(Math_Fabs(vn));
     PSIM_CheckNewton(body, SSASSERT_FILE, __LINE__);
     return 1;
 }

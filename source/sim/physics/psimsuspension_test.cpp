@@ -8,6 +8,7 @@
 
 #include "source/game_objects/track/worldtestkit_test.h"
 #include "source/sim/physics/psimtestkit_test.h"
+#include "source/utilities/audio/audioclc.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/debug/ssassert.h"
 
@@ -96,19 +97,23 @@ TEST_F(Suspension, ASunkBodyIsLiftedAlongTheRoadNormalAndKeepsItsOtherMotion) {
     EXPECT_EQ(2.0f, car.body.linearVel[1]);
 }
 
-TEST_F(Suspension, LandingAfterAirborneStepsPlaysTheLandingEffectOnce) {
-    std::vector<int> landings;
-    CallTrace_SetHook([&](const char* name, int arg) {
-        if (std::string(name) == "Car_tObj::OnLanding") landings.push_back(arg);
+std::vector<float> gBottomOuts;
+
+TEST_F(Suspension, LandingAfterAirborneStepsBottomsOutOnce) {
+    // Every bottoming out plays the impact sound with the landing speed.
+    gBottomOuts.clear();
+    AudioClc_SetCollisionSoundHook([](const float*, int32_t, int32_t, float strength, float) {
+        gBottomOuts.push_back(strength);
     });
     car.body.linearVel[1] = -3.0f;
     car.body.airTime = 4;
     EXPECT_EQ(1, PSimSuspension_GroundCar(car.get()));
-    EXPECT_EQ(std::vector<int>{3000}, landings);
+    EXPECT_EQ(std::vector<float>{3.0f}, gBottomOuts);
     car.body.airTime = 0;
     car.body.linearVel[1] = -3.0f;
     PSimSuspension_GroundCar(car.get());
-    EXPECT_EQ(1u, landings.size());
+    EXPECT_EQ(1u, gBottomOuts.size());
+    AudioClc_SetCollisionSoundHook(nullptr);
 }
 
 TEST_F(Suspension, TheSprungPoseRelaxesOnlyWithFewerThanTwoWheelsDown) {

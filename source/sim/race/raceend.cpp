@@ -288,14 +288,19 @@ void Race::RecordTournamentTimes() {
 void Race::AnnounceFinish() {
     GameRules* rules = gameRules();
     if (!rules) return;
-    int place = -1;
+    // The 1-based place of each local player with a car, 0 without one.
+    int places[GameRules::kMaxLocalPlayers] = {};
+    bool any = false;
     for (int player = 0; player < GameRules::kMaxLocalPlayers; ++player) {
         const int car = rules->GetCarSlotValue(player);
         if (!ValidCar(car)) continue;
-        place = m_participants[car].GetBustedCount() > rules->GetEventCountLimit() ? int(kNoPlace) : m_places[car];
+        const int place =
+            m_participants[car].GetBustedCount() > rules->GetEventCountLimit() ? int(kNoPlace) : m_places[car];
+        places[player] = place + 1;
+        any = true;
     }
     Speech* voice = speech();
-    if (place != -1 && voice) voice->AnnounceFinish(gRaceEndReason, place + 1);
+    if (any && voice) voice->SayResult(places[0], places[1]);
 }
 
 // ---- result orders ------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "libs/plexa/include/gui/glist.h"
 #include "source/game_objects/ai/aicartestkit_test.h"
@@ -10,6 +11,7 @@
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/sim/race/race.h"
 #include "source/utilities/audio/speech.h"
+#include "source/utilities/debug/calltrace.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/text/textids.h"
 
@@ -385,14 +387,16 @@ TEST_F(RaceEndTest, TheFinishIsAnnouncedWithTheLocalPlayersPlace) {
     for (int car = 0; car < 4; ++car) Finish(race, car, 3 - car, 1000.0f + 10.0f * float(3 - car));
     race.ComputePlaces();
     rules->SetLocalCar(-1, 1);  // one local player
-    gRaceEndReason = 2;
+    int said = -1;
+    CallTrace_SetHook([&said](const char* name, int argument) {
+        if (std::string(name) == "Speech::SayResult") said = argument;
+    });
     race.AnnounceFinish();
-    EXPECT_EQ(speech()->LastFinish().place, 4);
-    EXPECT_EQ(speech()->LastFinish().outcome, 2);
+    EXPECT_EQ(said, 4);
     race.At(0).m_bustedCount = rules->GetEventCountLimit() + 1;
     race.AnnounceFinish();
-    EXPECT_EQ(speech()->LastFinish().place, 73);
-    gRaceEndReason = 0;
+    EXPECT_EQ(said, 73);
+    CallTrace_SetHook({});
 }
 
 }  // namespace

@@ -204,7 +204,7 @@ void LapKnockout::KnockOut(int car) {
     FinishCar(car);
     const bool human = IsHumanCar(car);
     if (human && (IsLocalCar(car) || (!InNetworkGame() && Rules().GetNumHumanPlayers() == 2)))
-        if (Speech* s = speech()) s->RaceEvent(kKnockOutSpeech);
+        if (Speech* s = speech()) s->SayLapCall(kKnockOutSpeech);
     IsRaceDecided();
     if (human) {
         const bool neverBusted = m_participants[car].GetBustedCount() == 0;

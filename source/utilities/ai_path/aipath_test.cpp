@@ -77,7 +77,7 @@ protected:
 };
 
 TEST_F(AIPathTest, OvalLoadsAndBuildsTheRing) {
-    Load(datakit::AiPathsDemo());
+    Load(datakit::AiPathsBytes(datakit::AiOval(), datakit::AiOval(200.0f, 120.0f, 20.0f)));
     AI::AINetwork& cars = nets[0];
     ASSERT_EQ(cars.getNodeCount(), 4);
     ASSERT_EQ(cars.getPathCount(), 4);

@@ -594,30 +594,3 @@ void AudioClc_LoadFESounds() {
     Audio_LoadBank(path, kBankFESfx, Audio_MemFlags());
 }
 
-void AudioClc_FFT(int n, int direction, const float* re, const float* im, float* outRe, float* outIm) {
-    if (n < 2 || (n & (n - 1))) return;
-    // Bit-reversed copy, then the butterflies in place.
-    int bits = 0;
-    while ((1 << bits) < n) ++bits;
-    for (int i = 0; i < n; ++i) {
-        int r = 0;
-        for (int b = 0; b < bits; ++b) r |= ((i >> b) & 1) << (bits - 1 - b);
-        outRe[r] = re[i];
-        outIm[r] = im[i];
-    }
-    const double sign = direction < 0 ? 1.0 : -1.0;
-    for (int len = 2; len <= n; len <<= 1) {
-        const double step = sign * 2.0 * 3.14159265358979323846 / len;
-        for (int start = 0; start < n; start += len)
-            for (int k = 0; k < len / 2; ++k) {
-                const float wr = float(std::cos(step * k)), wi = float(std::sin(step * k));
-                const int a = start + k, b = a + len / 2;
-                const float tr = outRe[b] * wr - outIm[b] * wi;
-                const float ti = outRe[b] * wi + outIm[b] * wr;
-                outRe[b] = outRe[a] - tr;
-                outIm[b] = outIm[a] - ti;
-                outRe[a] += tr;
-                outIm[a] += ti;
-            }
-    }
-}

@@ -109,9 +109,6 @@ void AudioClc_SetPlaySoundHook(AudioClcPlaySoundHook hook);
 // The voice handle; -1 with audio off, 0 for bank handle -1.
 int AudioClc_PlayBankPatch(int32_t bank, int patch, int azimuth, int volume, int bend);
 void AudioClc_PlayFESound(int patch, int scale);
-// An n-point transform (n a power of two; direction 1 forward, -1 inverse, unscaled) of re + i im
-// into outRe + i outIm. Other sizes leave the output alone.
-void AudioClc_FFT(int n, int direction, const float* re, const float* im, float* outRe, float* outIm);
 // volume x the group's option volume x scale >> 14; 0 for a group outside 1..8.
 int AudioClc_ScaleVolume(int volume, int group, int scale);
 // Fades the slot's voice out over 5 library ticks and frees the slot.

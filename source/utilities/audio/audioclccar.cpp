@@ -102,7 +102,7 @@ void PlayerCarEvents(Car_tObj* car, int view) {
     if (laps <= gAudioHighestLap) return;
     GameRules* rules = Rules();
     if (rules && laps == rules->GetNumLaps() - 1)
-        if (Speech* s = speech()) s->FinalLapCall();
+        if (Speech* s = speech()) s->SayLapCall(0);
     gAudioHighestLap = laps;
 }
 

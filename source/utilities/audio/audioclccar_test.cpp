@@ -266,7 +266,7 @@ TEST_F(AudioCarTest, TheLastLapIsCalledOnce) {
     static int* sCalls;
     sCalls = &calls;
     CallTrace_SetHook([](const char* name, int) {
-        if (std::strcmp(name, "Speech::FinalLapCall") == 0) ++*sCalls;
+        if (std::strcmp(name, "Speech::SayLapCall") == 0) ++*sCalls;
     });
     // The AI's entity list owns its entities once it exists.
     auto* driver = new aitest::IdleDriver;

@@ -131,14 +131,14 @@ TEST_F(CDAudioTest, TheMixerVolumeAndTheDuckUnderSpeech) {
     gCDAudioDialog = true;  // no disc checks
     const int v = AudioClc_ScaleVolume(gAudioVolumes[kVolumeMusic], 4, 127);
     vehicleManager()->SetSimpleModelMode(false);  // a race
-    speech()->SetPlaying(true);
+    gSpeechPlaying = 1;
     Audio_MusicTask(0);
     EXPECT_FALSE(gAudioMusicDucked);  // only in the simple-model mode
     vehicleManager()->SetSimpleModelMode(true);
     Audio_MusicTask(0);
     EXPECT_TRUE(gAudioMusicDucked);
     EXPECT_EQ(mixers[0].values[0], DWORD(v / 4 * 65535 / 127));
-    speech()->SetPlaying(false);
+    gSpeechPlaying = 0;
     Audio_MusicTask(0);
     EXPECT_FALSE(gAudioMusicDucked);
     EXPECT_EQ(mixers[0].values[0], DWORD(v * 65535 / 127));

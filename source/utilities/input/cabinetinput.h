@@ -33,7 +33,8 @@ int Cabinet_GetSteer();
 int Cabinet_GetGas();
 int Cabinet_GetBrake();
 uint32_t Cabinet_GetButtons();
-// Lamp record 0..2: its first byte.
+// Lamp record 0..2: its first byte; 0 off, 128 lit, 138 flashing.
+enum : uint8_t { kLampOff = 0, kLampLit = 128, kLampFlash = 138 };
 void Cabinet_SetLamp(int lamp, uint8_t value);
 
 // A cabinet button with its fault bookkeeping: true when pressed and not reported stuck.

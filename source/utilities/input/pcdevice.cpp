@@ -277,7 +277,12 @@ static void SetCabinetForce(int record, bool on, int32_t first, int32_t second) 
 
 static int Min100(int value) { return value < 100 ? value : 100; }
 
-void PCDevice_ForceFeedback(int, float factor, int surface, float speed, float bump, float) {
+static PCDeviceForceHook gForceHook = nullptr;
+
+void PCDevice_SetForceFeedbackHook(PCDeviceForceHook hook) { gForceHook = hook; }
+
+void PCDevice_ForceFeedback(int player, float factor, int surface, float speed, float bump, float unused) {
+    if (gForceHook) gForceHook(player, factor, surface, speed, bump, unused);
     const bool cabinet = gCabinetInputActive != 0;
     if (!cabinet) {
         Controllers::ControllerList* list = Controllers::ControllerList::Get();

@@ -54,6 +54,9 @@ CabinetForceRecord* PCDevice_CabinetForce(int record);
 // factor 0..1, surface type, speed in mph, bump strength 0..65535. The player and the last value
 // are not used.
 void PCDevice_ForceFeedback(int player, float factor, int surface, float speed, float bump, float unused);
+// Test seam: sees every force-feedback call with its arguments; null removes it.
+typedef void (*PCDeviceForceHook)(int player, float factor, int surface, float speed, float bump, float unused);
+void PCDevice_SetForceFeedbackHook(PCDeviceForceHook hook);
 // Neutral forces (full spring, no rumble or bump) when the game rules have force feedback on.
 void PCDevice_ResetForceFeedback();
 // The first enabled joystick that reports force feedback, or -1.

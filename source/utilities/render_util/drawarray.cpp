@@ -9,8 +9,6 @@
 #include "vexl/rendermethod.h"
 #include "vexl/viewport.h"
 
-SimDebugSettings gSimDebugSettings = {0, 1, 0, 0, 0.05f};
-
 namespace {
 
 struct KindInfo {

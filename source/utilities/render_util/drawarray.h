@@ -15,16 +15,6 @@ class GeoPrimState;
 class TAR;
 }  // namespace Vexl
 
-struct SimDebugSettings {
-    uint8_t visible;
-    uint8_t drawWalls;
-    uint8_t drawSurfaces;
-    uint8_t drawLightmaps;
-    float displayScale;
-};
-
-extern SimDebugSettings gSimDebugSettings;
-
 enum DrawArrayFlags : uint32_t {
     daHaveCoords = 0x1,
     daHaveColours = 0x2,

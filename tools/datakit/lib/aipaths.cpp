@@ -124,10 +124,14 @@ AiNetworkSpec AiChain() {
 }
 
 namespace {
-// The demo road: the oval, all of it easy enough for the traffic.
+// The demo road: the straight road of `datakit road --count 8` from its start to its end, four
+// paths of 80 m, all of it easy enough for the traffic. Paths lie in the render frame, so the
+// road's 320 m along the simulation's +z run along -z here.
 AiNetworkSpec DemoRoad() {
-    AiNetworkSpec net = AiOval();
-    for (AiPathSpec& p : net.paths) p.difficulty = 1;
+    AiNetworkSpec net;
+    for (int i = 0; i < 4; ++i)
+        net.paths.push_back(Line("R" + std::to_string(i + 1), {0, 0, -80.0f * float(i)},
+                                 {0, 0, -80.0f * float(i + 1)}, 8, 1));
     return net;
 }
 }  // namespace

@@ -45,8 +45,8 @@ AiNetworkSpec AiOval(float rx = 200.0f, float rz = 120.0f, float y = 0.0f, int s
 AiNetworkSpec AiFork();
 // a chain of three straight paths along +z, 100 m each.
 AiNetworkSpec AiChain();
-// The demo track's road: the oval (every path of difficulty 1, as traffic drives), with the
-// oval 20 m higher for the helicopters.
+// The demo track's road: the straight road from its start to its end, point to point (every path
+// of difficulty 1, as traffic drives), with an oval 20 m up for the helicopters.
 Bytes AiPathsDemo();
 
 // "oval", "fork", "chain" or "demo"; a fault by name ("version2", "truncated-header",

@@ -80,6 +80,11 @@ Bytes SpeechBankBytes(const SpeechBank& bank);
 // The banks as "files\<folder>\<bank id>.hdr" entries of a BIG archive.
 Bytes SpeechBanksArchive(const std::vector<SpeechBank>& banks, const std::string& folder);
 
+// The demo speech folder of the game, under folder/english: the last-lap call (event 160) as a
+// chime in one bank, with the bank list, an empty location list, the header archive and the
+// bank archive whose ".dat" entry is a sound stream on a streamer boundary.
+bool WriteDemoSpeech(const std::string& folder, std::string* error);
+
 // A small consistent set: two events, a sentence of two phrases, two banks.
 SpeechEventData SpeechDemoEvents();
 std::vector<SpeechBank> SpeechDemoBanks();

@@ -39,7 +39,7 @@
 #include "source/utilities/system_init/pc/winmain.h"
 #include "source/utilities/system_init/systemmanager.h"
 #include "libs/plexa/include/gui/gui.h"
-#include "vexl/camera.h"
+#include "cmn/vexlutil/src/camera.h"
 #include "vexl/device.h"
 #include "vexl/dynamicloader.h"
 #include "vexl/font.h"
@@ -54,7 +54,7 @@ Vexl::RenderContext* gVexlDisp = nullptr;
 Vexl::ViewPort* gVexlView = nullptr;
 Vexl::ViewPort* gVexlOrthoView = nullptr;
 Vexl::ViewPort* gVexlZBiasView = nullptr;
-VexlUtil_Camera* gVexlCamera = nullptr;
+Vexl::Camera* gVexlCamera = nullptr;
 IDirect3D8* gVexlD3D = nullptr;
 IDirect3DDevice8* gVexlD3DDevice = nullptr;
 float gStaticShadowColorScale = 1.0f;
@@ -65,13 +65,10 @@ float gTimeFactor = 0.0f;
 namespace {
 
 // The start-up camera: the camera utility's, placed once.
-class VexlInitCamera : public VexlUtil_Camera {
+const float kStartEye[4] = {0, 0, 50, 1}, kStartTarget[4] = {0, 0, 0, 1}, kStartUp[4] = {0, 1, 0, 0};
+class VexlInitCamera : public Vexl::Camera {
 public:
-    VexlInitCamera() {
-        SetWord17(0);
-        static const float eye[4] = {0, 0, 50, 1}, target[4] = {0, 0, 0, 1}, up[4] = {0, 1, 0, 0};
-        Set(eye, target, up);
-    }
+    VexlInitCamera() : Vexl::Camera(kStartEye, kStartTarget, kStartUp) {}
 };
 
 constexpr uint32_t kOrthoClearColour = 0xff3a4d3a;

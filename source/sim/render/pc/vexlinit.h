@@ -7,6 +7,7 @@
 #include <cstdint>
 
 namespace Vexl {
+class Camera;
 class Device;
 class DynamicLoader;
 class Model;
@@ -15,7 +16,6 @@ class TAR;
 class ViewPort;
 struct SymbolRecord;
 }  // namespace Vexl
-class VexlUtil_Camera;
 struct IDirect3D8;
 struct IDirect3DDevice8;
 
@@ -24,7 +24,7 @@ extern Vexl::RenderContext* gVexlDisp;
 extern Vexl::ViewPort* gVexlView;       // main 3-D view of the whole window
 extern Vexl::ViewPort* gVexlOrthoView;  // 2-D view of the whole window in pixels, y downwards
 extern Vexl::ViewPort* gVexlZBiasView;  // for depth-biased drawing
-extern VexlUtil_Camera* gVexlCamera;
+extern Vexl::Camera* gVexlCamera;
 // Copies of the library's Direct3D object and device, taken at start-up.
 extern IDirect3D8* gVexlD3D;
 extern IDirect3DDevice8* gVexlD3DDevice;

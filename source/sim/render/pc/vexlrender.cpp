@@ -18,8 +18,8 @@
 #include "source/game_objects/skids/skidsystem.h"
 #include "source/game_objects/special_effects/fog.h"
 #include "source/game_objects/special_effects/particlesystem.h"
+#include "source/game_objects/track/simdebug.h"
 #include "source/game_objects/track/streamer.h"
-#include "source/game_objects/track/track.h"
 #include "source/game_objects/ui/hud.h"
 #include "source/sim/gob_manager/gobmanager.h"
 #include "source/sim/network/server.h"
@@ -152,7 +152,7 @@ void ParticlesAndAlphaPass(int view) {
 void DebugPass(int view) {
     ProfileScope scope(&kTimers[kDebug]);
     if (AI::System* ai = aiSystem()) ai->DebugDraw(gCameraDirectors[view]);
-    SimDebug_Draw(&gSimDebugSettings);
+    gSimDebugDraw.Draw();
 }
 
 void PageFlipPass(int view) {

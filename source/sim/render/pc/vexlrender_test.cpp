@@ -36,7 +36,7 @@ const std::vector<std::string> kViewTrace = {
     "SkidSystem::Render", "GOBS 5", "GOBManager::Draw 0", "Cars 5", "AI::System::RenderCars", "FogSystem::TurnOff 0",
     "ParticlesAndAlpha 5", "Streamer::RenderGlows", "AI::System::RenderCarsAlpha", "CarParticle::Render",
     "ParticleSystem::Prepare", "ParticleSystem::Sort", "ParticleSystem::ResetRender 0", "Debug 5",
-    "AI::System::DebugDraw", "SimDebug_Draw 0", "PageFlip 5", "2DView 5", "CarParticle::DrawSplatters",
+    "AI::System::DebugDraw", "SimDebug::Draw 0", "PageFlip 5", "2DView 5", "CarParticle::DrawSplatters",
     "Profiler_UpdateDisplay 0", "Profiler_DrawDisplay 0", "Screenshot_CheckKey 0"};
 
 class VexlRenderTest : public PlatformEnv {

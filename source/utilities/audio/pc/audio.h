@@ -103,6 +103,7 @@ extern bool gAudioPaused;    // set by the sound-effect layer's pause
 extern bool gAudioMuted;     // every effect plays at volume 0
 extern bool gAudioMusicOff;
 extern int gAudioMusicMode;  // -1 front-end music, -2 race music, -3 audio CD
+extern int gAudioMusicTrack;  // the last music choice asked for; -1 none (speech plays louder)
 extern int gAudioVolumes[kNumAudioVolumes];       // the live levels
 extern int gAudioSavedVolumes[kNumAudioVolumes];  // as volumes.ini gave them
 extern EngineTypeEntry gAudioCarTable[kMaxEngineTypes];

@@ -230,16 +230,6 @@ TEST_F(MusicTest, BanksMissingShortOrRefused) {
     EXPECT_NE(Log().find("BANK FILE DOES NOT EXIST THIS IS BADDD x.bnk!!!!\n"), std::string::npos);
 }
 
-TEST(AudioClcFFT, ACosineLandsInItsBin) {
-    float re[512], im[512] = {}, outRe[512], outIm[512];
-    for (int i = 0; i < 512; ++i) re[i] = std::cos(2.0f * 3.14159265f * 8.0f * float(i) / 512.0f);
-    AudioClc_FFT(512, 1, re, im, outRe, outIm);
-    EXPECT_NEAR(256.0f, outRe[8], 0.01f);
-    EXPECT_NEAR(256.0f, outRe[504], 0.01f);
-    EXPECT_NEAR(0.0f, outRe[9], 0.01f);
-    EXPECT_NEAR(0.0f, outIm[8], 0.01f);
-}
-
 TEST_F(MusicTest, FocusAndSpeakerMode) {
     gAudioPaused = false;
     Audio_FocusTask(0, 0);
@@ -315,19 +305,19 @@ TEST_F(MusicEventsTest, FrontEndMusicDucksUnderSpeech) {
     const int v = AudioClc_ScaleVolume(gAudioVolumes[kVolumeMusic], 4, 127);
     const SNDI_STREAM* s = SNDI_stream(audio()->GetStream());
     ASSERT_NE(s, nullptr);
-    speech()->SetPlaying(true);
+    gSpeechPlaying = 1;
     audio()->UpdateMusic(-1);
     EXPECT_TRUE(gAudioMusicDucked);
     EXPECT_FLOAT_EQ(float(v / 4) / 127.0f, s->faders[0].target);
-    speech()->SetPlaying(false);
+    gSpeechPlaying = 0;
     audio()->UpdateMusic(-1);
     EXPECT_FALSE(gAudioMusicDucked);
     EXPECT_FLOAT_EQ(float(v) / 127.0f, s->faders[0].target);
     // Race music never ducks.
-    speech()->SetPlaying(true);
+    gSpeechPlaying = 1;
     audio()->UpdateMusic(-2);
     EXPECT_FALSE(gAudioMusicDucked);
-    speech()->SetPlaying(false);
+    gSpeechPlaying = 0;
 }
 
 }  // namespace

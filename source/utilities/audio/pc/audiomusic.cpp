@@ -17,6 +17,7 @@
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/audio/audioclc.h"
 #include "source/utilities/audio/cdaudio.h"
+#include "source/utilities/audio/fft/fft.h"
 #include "source/utilities/audio/pc/audio.h"
 #include "source/utilities/audio/speech.h"
 #include "source/utilities/debug/calltrace.h"
@@ -94,7 +95,7 @@ int32_t MusicTap_Process(SNDUNIT* unit, int32_t count, float* in, float* out, in
         gAnalysis[gAnalysisCount++] = in[i];
         if (gAnalysisCount >= kSpectrumSize) {
             static const float kZero[kSpectrumSize] = {};
-            AudioClc_FFT(kSpectrumSize, 1, gAnalysis, kZero, gMusicSpectrumRe, gMusicSpectrumIm);
+            fft(kSpectrumSize, 1, gAnalysis, kZero, gMusicSpectrumRe, gMusicSpectrumIm);
             gAnalysisCount = 0;
         }
     }
@@ -115,6 +116,7 @@ int gAudioNumPlaylists = 0, gAudioPlaylist = 0;
 bool gAudioMusicPlaying = false;
 bool gAudioMusicDucked = false;
 int gAudioCurrentTune = 0;
+int gAudioMusicTrack = -1;
 bool gAudioTuneChosen = false;
 int gAudioEngineType = 2;
 char gAudioNowName[kTuneTextSize], gAudioNowArtist[kTuneTextSize], gAudioNowAlbum[kTuneTextSize];
@@ -231,6 +233,7 @@ void Audio::StopMusicStream() {
 void Audio::PlayMusicTrack(int n) {
     CallTrace_Note("Audio::PlayMusicTrack", n);
     if (!gAudioActive) return;
+    gAudioMusicTrack = n;
     if (n >= 0) {
         StartMusicStream();
         PlayTrack(n);

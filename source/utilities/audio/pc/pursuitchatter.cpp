@@ -37,9 +37,9 @@ void PursuitChatter_Update(PursuitChatterState* state, const PursuitChatterChase
         if (chase.targetValid) {
             int event = 21;
             if (chase.targetKind == 0 || chase.targetKind == 2) event = gRandom(100) < 41 ? 21 : 28;
-            talk->PlayEvent(event, radio, 0, 0, 0, 0, 0, mph, 2, 0, 0);
+            talk->PoliceRadio(event, radio, 0, 0, 0, 0, 0, int(mph), 2, 0, 0);
         } else if (chase.targetSecond) {
-            talk->PlayEvent(0, radio, 0, 0, 0, 0, 0, 0.0f, 0, 0, Location(talk, chase.firstCopPosition));
+            talk->PoliceRadio(0, radio, 0, 0, 0, 0, 0, 0, 0, 0, Location(talk, chase.firstCopPosition));
         }
     }
 
@@ -51,7 +51,7 @@ void PursuitChatter_Update(PursuitChatterState* state, const PursuitChatterChase
     }
     if (state->ready && !state->speedSaid) {
         if (mph > 15.0f) {
-            talk->PlayEvent(20, radio, 0, 0, 0, 0, 0, mph, 2, 0, 0);
+            talk->PoliceRadio(20, radio, 0, 0, 0, 0, 0, int(mph), 2, 0, 0);
             state->speedSaid = true;
             state->fastStart = 0;
             state->fastLimit = kTimerIdle;
@@ -59,7 +59,7 @@ void PursuitChatter_Update(PursuitChatterState* state, const PursuitChatterChase
         return;
     }
     if (state->radioPlayer == radio && chase.perpBodyValue < 0.5f && !state->bodySaid) {
-        talk->PlayEvent(11, radio, 0, 0, 0, 0, 0, mph, 2, 0, 0);
+        talk->PoliceRadio(11, radio, 0, 0, 0, 0, 0, int(mph), 2, 0, 0);
         state->bodySaid = true;
         state->fastStart = 0;
         state->fastLimit = kTimerIdle;
@@ -80,7 +80,7 @@ void PursuitChatter_Update(PursuitChatterState* state, const PursuitChatterChase
             event = 24;
         else
             event = chance < gRandom(100) ? 10 : 23;
-        talk->PlayEvent(event, radio, 0, 0, 0, 0, 0, mph, 2, 0, location);
+        talk->PoliceRadio(event, radio, 0, 0, 0, 0, 0, int(mph), 2, 0, location);
         state->fastStart = 0;
         state->fastLimit = kTimerIdle;
     }
@@ -96,8 +96,8 @@ void PursuitChatter_Periodic(PursuitChatterState* state, const PursuitChatterCha
         return;
     }
     if (Running(state->periodicLimit) && chase.elapsed - state->periodicStart > state->periodicLimit) {
-        talk->PlayEvent(16, radio, 0, 0, 0, 0, 0, chase.perpSpeed * kMphPerMs, 0, 0,
-                        Location(talk, chase.perpPosition));
+        talk->PoliceRadio(16, radio, 0, 0, 0, 0, 0, int(chase.perpSpeed * kMphPerMs), 0, 0,
+                          Location(talk, chase.perpPosition));
         state->periodicStart = 0;
         state->periodicLimit = kTimerIdle;
     }

@@ -21,9 +21,9 @@ protected:
         LevelTest::SetUp();
         PursuitChatter_SetRandom(ScriptedRandom);
         gNextRandom = 0;
-        speech()->SetPlaying(false);
+        gSpeechPlaying = 0;
         CallTrace_SetHook([this](const char* name, int argument) {
-            if (std::string(name) == "Speech::PlayEvent") events.push_back(argument);
+            if (std::string(name) == "Speech::PoliceRadio") events.push_back(argument);
         });
         chase = PursuitChatterChase{};
         chase.openingDelay = 100;
@@ -77,7 +77,7 @@ TEST_F(PursuitChatterTest, BelowTheBustThresholdOnlyTheOpeningLineComes) {
     chase.targetSecond = true;
     Run(0, 60);
     EXPECT_EQ(events, (std::vector<int>{0}));
-    EXPECT_EQ(0, speech()->LastRequest().mode);
+    EXPECT_EQ(0, speech()->LastRequest().n);
 }
 
 TEST_F(PursuitChatterTest, FastChaseLinesNeedSixtyMphAndComeAfterTheTimer) {

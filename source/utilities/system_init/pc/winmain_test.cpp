@@ -24,6 +24,7 @@
 #include "source/utilities/system_init/systemmanager.h"
 #include "source/utilities/text/textsys.h"
 #include "tests/support/workdir.h"
+#include "tools/datakit/lib/aidata.h"
 
 namespace {
 
@@ -189,6 +190,9 @@ protected:
         QXMInputRaw_ClearCalls();
         gCabinetInputActive = 0;
         gUntestedButtonsMask = 0;
+        // The race puts its cars on the grid, which reads the racers' catch-up tables.
+        std::string error;
+        ASSERT_TRUE(datakit::WriteAiData(".", &error)) << error;
     }
     void TearDown() override {
         minimc::ReleaseInstanceMutex();
