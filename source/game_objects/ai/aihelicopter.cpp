@@ -38,7 +38,7 @@ void WorldVelocity(const Newton* body, float out[3]) {
 }
 
 void PlayRadio(int message) {
-    if (Speech* talk = speech()) talk->PlayEvent(message, 0, 0, 0, 0, 0, 0, 0.0f, 0, 0, 0);
+    if (Speech* talk = speech()) talk->PoliceRadio(message, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
 }
 
 }  // namespace

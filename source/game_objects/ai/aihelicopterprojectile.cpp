@@ -1,4 +1,5 @@
 #include "source/game_objects/ai/aihelicopterprojectile.h"
+#include "source/game_objects/ai/aiperp.h"
 
 #include "source/game_objects/ai/aicarbase.h"
 #include "source/game_objects/ai/aichase.h"
@@ -30,11 +31,10 @@ int32_t gDetectCalls = 0;
 
 Entity* DriverOfCar(void* car) { return car ? static_cast<Car_tObj*>(car)->GetAIVehicle() : nullptr; }
 
-// The perp's own damage from a barrel.
+// The perp's own damage from a barrel (a human perp takes none).
 void DamagePerp(Entity* perp, float amount) {
-    (void)perp;
-    (void)amount;
     CallTrace_Note("AI::AIPerp::applyProjectileDamage");
+    if (AIPerp* ai = dynamic_cast<AIPerp*>(perp)) ai->applyProjectileDamage(amount);
 }
 
 }  // namespace
