@@ -471,7 +471,7 @@ TEST_F(RearViewTest, DefaultsWithoutTheFileAndSettingsFromIt) {
         EXPECT_EQ(mirror.GetTextureHeight(), 128);
         EXPECT_EQ(mirror.GetTextureBpp(), 16);
         EXPECT_EQ(mirror.GetRenderFlags(), uint32_t(RearView::kRenderAll));
-        EXPECT_EQ(mirror.GetRenderTarget().GetType(), 1);
+        EXPECT_EQ(mirror.GetRenderTarget().GetViewType(), 1);
         RearView::ScreenVertex v[4];
         mirror.GetVertices(v);
         EXPECT_FLOAT_EQ(v[0].x, width * 0.3f);

@@ -68,6 +68,20 @@ std::vector<IniSection> LightingIni(const Lighting& l) {
           {"ShadowColorB", Number(l.shadow[2])},
           {"ShadowColorA", Number(l.shadow[3])}}},
     };
+    auto colour = [](const char* name, const int* c, bool alpha) {
+        IniSection section{name, {{"red", std::to_string(c[0])}, {"green", std::to_string(c[1])},
+                                  {"blue", std::to_string(c[2])}}};
+        if (alpha) section.keys.push_back({"alpha", std::to_string(c[3])});
+        return section;
+    };
+    sections.push_back(colour("ambientsky", l.ambientSky, false));
+    sections.push_back(colour("ambientground", l.ambientGround, false));
+    IniSection sun = colour("sun", l.sunColour, false);
+    const char* const axes[3] = {"x", "y", "z"};
+    for (int i = 0; i < 3; ++i) sun.keys.push_back({std::string("position_") + axes[i], Number(l.sunPosition[i])});
+    for (int i = 0; i < 3; ++i) sun.keys.push_back({std::string("carposition_") + axes[i], Number(l.carPosition[i])});
+    sections.push_back(sun);
+    sections.push_back(colour("shadowcolour", l.shadowColour, true));
     if (l.sunSize > 0)
         sections.push_back({"SunGlow",
                             {{"red", Number(l.sun[0])},

@@ -38,6 +38,14 @@ struct Lighting {
     float shadow[4] = {0, 0, 0, 0};
     float sunSize = 0.0f;
     float sun[3] = {1, 1, 1};
+    // The world lights: [ambientsky], [ambientground], [sun] (colour, position and the cars' light
+    // position) and [shadowcolour]; colours 0..255.
+    int ambientSky[3] = {150, 160, 180};
+    int ambientGround[3] = {70, 65, 60};
+    int sunColour[3] = {255, 245, 225};
+    float sunPosition[3] = {-300.0f, 900.0f, 600.0f};
+    float carPosition[3] = {0.3f, 1.0f, -0.5f};
+    int shadowColour[4] = {0, 0, 0, 128};
 };
 std::vector<IniSection> LightingIni(const Lighting& lighting);
 
