@@ -158,7 +158,7 @@ TEST_F(CreationTest, TheRecordRunsRacerTakesTheRecordsCarAndColour) {
     ASSERT_TRUE(Fs_MakeDirs(Fs_MapPath("records\\cabinet")));
     auto run = std::make_unique<CarRecordTracking>();
     float splits[CarRecordTracking::kSplitLaps * CarRecordTracking::kSplitsPerLap] = {};
-    const std::vector<uint8_t> image = run->Serialise(splits, 0, 5, 2);
+    const std::vector<uint8_t> image = run->Serialise(splits, 0, 5, 4);
     FILE* f = Fs_fopen(path, "wb");
     ASSERT_NE(f, nullptr);
     std::fwrite(image.data(), 1, image.size(), f);
@@ -175,9 +175,9 @@ TEST_F(CreationTest, TheRecordRunsRacerTakesTheRecordsCarAndColour) {
         const std::vector<AI::Entity*> racers = Entities(AI::kRacer);
         ASSERT_EQ(racers.size(), 1u);
         const AI::RacerBase* r = racers[0]->asRacerBase();
-        ASSERT_NE(ai->getOpponentSkin(0), 2);
+        ASSERT_NE(ai->getOpponentSkin(0), 4);
         EXPECT_EQ(r->getCarModel(), flag ? 5 : slotModel) << flag;
-        EXPECT_EQ(r->getSkin(), flag ? 2 : ai->getOpponentSkin(0)) << flag;
+        EXPECT_EQ(r->getSkin(), flag ? 4 : ai->getOpponentSkin(0)) << flag;
         EXPECT_EQ(rules->GetCarSlot(1)->mSkin, ai->getOpponentSkin(0)) << flag;
         ai->LevelDeInit();
         carManager()->FreeCars();
