@@ -1039,6 +1039,11 @@ TEST_F(CheckpointTest, ServerAndClientMessages) {
 TEST_F(CheckpointTest, TheFirstFinisherGivesTheOthersThirtySeconds) {
     rules->SetData(kNumLaps, 1);
     race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
+    const int position = HUDView::GetLocalRacePosition();
+    struct Restore {
+        int position;
+        ~Restore() { HUDView::SetLocalRacePosition(position); }
+    } restore{position};
     netgame()->SetState(true, true);
     server()->SetRunning(true);
     HUDView::SetLocalRacePosition(1);
@@ -1096,7 +1101,6 @@ TEST_F(CheckpointTest, TheFirstFinisherGivesTheOthersThirtySeconds) {
     EXPECT_TRUE(server()->GetSent().empty());
     EXPECT_EQ(CheckPointLogic::GetTimeRemaining(), 31 * 60);
     cars[0].setFinished(false);
-    HUDView::SetLocalRacePosition(0);
 }
 
 // ---- the level's checkpoints, banner and speed traps ----------------------------------------
@@ -1150,6 +1154,7 @@ protected:
         aiSystem()->getNetwork(0)->clear();
         aiSystem()->getNetwork(1)->clear();
         levelManager()->LevelDeInit();
+        gNumCriticalRaceSections = 0;
         AI::AINetwork_SetLoopedOverride(-1);
         if (ownDevice) gVexlDev = nullptr;
         CheckpointTest::TearDown();
