@@ -209,10 +209,11 @@ void Vehicle::DeInit() {
 
 void Vehicle::SetCarObj(Car_tObj* car) {
     SSASSERT_EXPR(car, "carObj", "error .. passed NULL Car_tObj");
+    if (!car) return;
     m_car = car;
     m_behaviour.SetCarObj(car);
     m_model.SetCarObj(car);
-    if (car) m_driver.SetCarObj(car);
+    m_driver.SetCarObj(car);
 }
 
 void Vehicle::Render(SSCameraDirector* director, const Vec3& position, const float* orientation) {

@@ -320,6 +320,14 @@ TEST_F(VehicleTest, AnImpactIsKeptInTheBodysFrame) {
     EXPECT_FLOAT_EQ(vehicle->GetImpactPoint().x, 1.0f);
     EXPECT_FLOAT_EQ(vehicle->GetImpactPoint().z, 0.0f);
     EXPECT_FLOAT_EQ(vehicle->GetImpactLineEnd().x, 3.0f);
+
+    // Null arguments assert and change nothing.
+    vehicle->SetCarObj(nullptr);
+    EXPECT_STREQ(gAssertExpression, "carObj");
+    EXPECT_EQ(vehicle->GetCarObj(), &car);
+    gAssertExpression = nullptr;
+    vehicle->Render(nullptr, Vec3(), kIdentity);
+    EXPECT_STREQ(gAssertExpression, "camDir");
 }
 
 TEST_F(VehicleTest, TheDebugKeysShowAndHideTheOverlay) {
