@@ -15,7 +15,10 @@
 #include "source/game_objects/car/vehiclemanager.h"
 #include "source/game_objects/common/newton.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
+#include "source/sim/race/checkpointlogic.h"
 #include "source/sim/race/gamerules.h"
+#include "source/sim/race/race.h"
+#include "source/sim/race/racemanager.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/animation/charactersystem.h"
 #include "source/utilities/animation/skeletonsystem.h"
@@ -276,6 +279,34 @@ TEST_F(VehicleTest, LightsFollowBrakeGearAndSiren) {
     EXPECT_EQ(lit(VehicleLightGlow::kHeadLights), 1);
     EXPECT_EQ(lit(VehicleLightGlow::kReverseLights), 0);
     carManager()->SetCar(1, nullptr);
+
+    // In the checkpoint time-out of a running race only a hard press lights them.
+    GameRules_SetGlobalFlag(0);
+    Car_SetHumanCarObj(0, &car);
+    gameRules()->SetData(kGameMode, 1);
+    gameRules()->SetData(kRaceType, 0);
+    raceManager()->CreateRace();
+    Race* race = raceManager()->GetRace();
+    ASSERT_NE(race, nullptr);
+    race->LevelInit();
+    uint8_t message[CheckPointLogic::kServerMessageSize];
+    CheckPointLogic::BuildServerMessage(message);
+    message[12] = CheckPointLogic::kFlagTimeOut;
+    race->GetCheckPointLogic()->ClientStateUpdate(message, sizeof message);
+    ASSERT_TRUE(CheckPointLogic::IsTimedOut());
+    ASSERT_FALSE(race->IsRaceOver());
+    car.GetControl().m_brake = 0.2f;
+    car.GetControl().m_filteredBrake = 35;
+    vehicle->UpdateLights();
+    EXPECT_EQ(lit(VehicleLightGlow::kBrakeLights), 0);
+    EXPECT_EQ(lamp, 0);
+    car.GetControl().m_filteredBrake = 36;
+    vehicle->UpdateLights();
+    EXPECT_EQ(lit(VehicleLightGlow::kBrakeLights), 1);
+    EXPECT_EQ(lamp, 128);
+    message[12] = 0;
+    race->GetCheckPointLogic()->ClientStateUpdate(message, sizeof message);
+    raceManager()->LevelDeInit();
 
     vehicles->SetSimpleModelMode(true);
     vehicle->UpdateLights();
