@@ -231,7 +231,6 @@ bool RoadblockLocationManager::isLooped() const {
 int RoadblockLocationManager::sliceOf(const CarBase* car) const { return AICop::ms_sliceOf(car); }
 
 bool RoadblockLocationManager::isSeen(const RoadblockLocation& location) const {
-    if (CopDispatcher::instance()->freezeCops()) return false;
     System* ai = aiSystem();
     if (!ai) return false;
     const float* p = location.getPosition();
@@ -246,6 +245,8 @@ RoadblockLocation* RoadblockLocationManager::allocateLocation(Entity* perp) {
     const int s = sliceOf(car);
     const bool looped = isLooped();
     const int slices = numSlices();
+    // Frozen cops do not mind being seen.
+    const bool freeze = CopDispatcher::instance()->freezeCops();
     RoadblockLocation* best = nullptr;
     bool bestSeen = false;
     int bestAhead = 0;
@@ -253,7 +254,7 @@ RoadblockLocation* RoadblockLocationManager::allocateLocation(Entity* perp) {
         RoadblockLocation& location = m_locations[i];
         if (location.isInUse()) continue;
         if (!looped && location.getSlice() < s) continue;
-        const bool seen = isSeen(location);
+        const bool seen = !freeze && isSeen(location);
         int ahead = location.getSlice() - s;
         if (ahead < 0) ahead += slices;
         const bool takes = !best || (bestSeen && (!seen || ahead < bestAhead)) || (!bestSeen && !seen && ahead < bestAhead);

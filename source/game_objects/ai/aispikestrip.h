@@ -71,6 +71,12 @@ public:
     Spikestrip* takeSpikestrip();
     bool hasFreeSpikestrip() const;
     int getCount() const { return m_count; }
+    // Holds a strip built by hand (no level loaded); false when two are held.
+    bool add(Spikestrip* strip) {
+        if (!strip || m_count >= kMaxSpikestrips) return false;
+        m_strips[m_count++] = strip;
+        return true;
+    }
     Spikestrip* getSpikestrip(int i) const { return i >= 0 && i < m_count ? m_strips[i] : nullptr; }
 
 private:
