@@ -9,6 +9,7 @@
 #include "source/game_objects/ai/aispikestrip.h"
 #include "source/game_objects/car/car.h"
 #include "source/sim/gob_manager/levelmanager.h"
+#include "source/sim/race/gamerules.h"
 #include "source/utilities/ai_path/ainetwork.h"
 
 namespace {
@@ -301,6 +302,76 @@ TEST_F(RoadblockTest, TheWheelsOverTheStrip) {
     EXPECT_EQ(strip->checkWheels(racer), 0x3);
     standAt(-50.0f, 30.0f);
     EXPECT_EQ(strip->checkWheels(racer), 0) << "too far away";
+}
+
+TEST_F(RoadblockTest, TheDispatcherBuildsTheRoadblockAndWatchesThePerpGoBy) {
+    Car_tObj car;
+    perp->type = AI::kPlayer;
+    perp->attachCar(&car);
+    gameRules()->SetData(kNumPlayers, 1);
+    gPerpSlice = 50;
+    AI::RoadblockLocationManager& places = d->getRoadblockLocations();
+    places.allocate(2);
+    places.getLocation(0).place(0, &locators[0], 40);  // behind
+    places.getLocation(1).place(1, &locators[1], 70);
+    AI::Chase* chase = d->getChase(0);
+    chase->start(cop, perp, 1);
+
+    // No roadblock cop: the place is free again.
+    chase->getStrategy().roadblock = 1;
+    EXPECT_FALSE(d->CallForRoadblock(chase));
+    EXPECT_FALSE(places.getLocation(1).isInUse());
+    EXPECT_FALSE(chase->isValidRoadblockId());
+
+    BodyCop* first = RoadblockCop(0, 2.25f);
+    BodyCop* second = RoadblockCop(1, 2.25f);
+    d->addRoadblockCop(first);
+    d->addRoadblockCop(second);
+    AI::Spikestrip* strip = Strip(d->getSpikestrips());
+    ASSERT_NE(strip, nullptr);
+    strip->deactivate();
+    chase->getStrategy().roadblock = 2;  // two cops and a strip
+    arguments.clear();
+    trace.clear();
+    EXPECT_TRUE(d->CallForRoadblock(chase));
+    EXPECT_EQ(chase->getRoadblockId(), 1);
+    AI::RoadblockLocation& place = places.getLocation(1);
+    EXPECT_EQ(place.getNumCops(), 2);
+    EXPECT_EQ(place.getCop(0), first);
+    EXPECT_EQ(place.getCop(1), second);
+    EXPECT_EQ(place.getSpikestrip(), strip);
+    ASSERT_FALSE(arguments.empty());
+    EXPECT_TRUE(arguments.back() == 17 || arguments.back() == 18 || arguments.back() == 19) << arguments.back();
+
+    // The perp gets by untouched: announced once.
+    chase->setState(AI::Chase::kRunning);
+    speech()->AssignUnitId(0, 1);  // the chase's radio unit
+    gPerpSlice = 95;
+    trace.clear();
+    arguments.clear();
+    d->manageChases();
+    EXPECT_TRUE(place.getPerpPassed());
+    d->manageChases();
+    int said = 0;
+    for (size_t i = 0; i < trace.size(); ++i)
+        if (trace[i] == "Speech::PoliceRadio" && (arguments[i] == 5 || arguments[i] == 6)) {
+            ++said;
+            EXPECT_EQ(arguments[i], 6) << "no strip hit";
+        }
+    EXPECT_EQ(said, 1) << "said once";
+
+    // With a punctured tyre nothing is said.
+    place.setPerpPassed(false);
+    car.GetDamage().Set(2);
+    trace.clear();
+    d->manageChases();
+    EXPECT_TRUE(place.getPerpPassed());
+    EXPECT_FALSE(Traced("Speech::PoliceRadio"));
+
+    d->endChase(chase);
+    EXPECT_FALSE(place.isInUse());
+    EXPECT_FALSE(strip->isActive());
+    perp->attachCar(nullptr);
 }
 
 }  // namespace
