@@ -188,9 +188,10 @@ void AIPlayerCop::sirenOperation() {
         const float distance = distanceTo(racer);
         if (distance > kChaseSearchRadius) continue;
         float gap = m_routeDistance - racer->getDistanceLeft();
-        if (gap < -route * 0.5f)
+        // Without a route (length below 0) there is no lap to wrap around.
+        if (route > 0.0f && gap < -route * 0.5f)
             gap += route;
-        else if (gap > route * 0.5f)
+        else if (route > 0.0f && gap > route * 0.5f)
             gap -= route;
         if (std::fabs(gap) > kChaseSearchRadius) continue;
         const float* there = racer->getPosition();
