@@ -169,6 +169,34 @@ TEST_F(PlayerCopTest, RequestsAreSpacedOutAndOncePerChase) {
     EXPECT_EQ(Count("AudioClc_PlaySound", kTacticSound), 1);
 }
 
+TEST_F(PlayerCopTest, AHelicopterTheRaceRefusesIsAskedForQuietlyAfterwards) {
+    PlacedRacer* perp = Racer(0.0f, -50.0f);
+    cop->initiateChase(perp, 0);
+    ASSERT_NE(cop->getChase(), nullptr);
+    Ticks(400);
+    trace.clear();
+    arguments.clear();
+    // None is free: asked for and refused on the radio; the race did grant it.
+    Press(AI::AIPlayerCop::kHelicopterKey);
+    EXPECT_EQ(Count("Speech::PoliceRadio", 13), 1);
+    EXPECT_EQ(Count("Speech::PoliceRadio", 14), 1);
+    EXPECT_FALSE(speech()->IsHelicopterRefused(0));
+    EXPECT_FALSE(cop->isHelicopterUsed());
+    EXPECT_EQ(cop->getChase()->getHelicopter(), nullptr);
+    Release(AI::AIPlayerCop::kHelicopterKey);
+
+    // The race refuses: said once more, then only the refusal sound.
+    gameRules()->SetEventLimit(7, 0);
+    Press(AI::AIPlayerCop::kHelicopterKey);
+    Release(AI::AIPlayerCop::kHelicopterKey);
+    EXPECT_EQ(Count("Speech::PoliceRadio", 14), 2);
+    EXPECT_TRUE(speech()->IsHelicopterRefused(0));
+    Press(AI::AIPlayerCop::kHelicopterKey);
+    EXPECT_EQ(Count("Speech::PoliceRadio", 13), 2);
+    EXPECT_EQ(Count("Speech::PoliceRadio", 14), 2);
+    EXPECT_EQ(Count("AudioClc_PlaySound", kTacticSound), 1);
+}
+
 TEST_F(PlayerCopTest, TheRaceEndedHoldsTheCarOnTheHandbrake) {
     Ticks(200);  // the race clock is past its first 100 ticks
     cop->setDisabled(true);
