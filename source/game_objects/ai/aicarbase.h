@@ -172,6 +172,8 @@ public:
     static void drawLocator(SSCameraDirector* view, int carIndex);
     // The locator images, once the front end's drawing context is there.
     static void loadLocatorTextures();
+    // Tests: forget the images, the drawing context and the report of a missing one.
+    static void forgetLocatorTextures();
 
     // The cabinet's shifter watch over the first local human car: switches a manual gearbox to
     // automatic when the shift buttons stick, fault or go unused at the start of the race, and

@@ -53,6 +53,8 @@ const char* const kLocatorNames[kNumLocatorImages] = {"ppp1", "ppp2", "ppp3", "p
                                                       "ppp8", "ppp9", "pp10", "pp11", "pp12", "blnk"};
 GDC* m_pDC = nullptr;
 uint32_t m_aLocatorTexture[kNumLocatorImages] = {};
+// A missing GUI or context is reported once; the images are tried again every tick.
+bool gLocatorReported = false;
 
 // Where a car is seen from the view's camera: the camera's axes, and the depth of the point
 // along the camera's backward axis (negative in front of the camera). Simulation coordinates.
@@ -173,8 +175,7 @@ void CarBase::watchShifter() {
 void CarBase::loadLocatorTextures() {
     CallTrace_Note("AI::CarBase::loadLocatorTextures", 0);
     if (m_pDC) return;
-    // Reported once; the images are tried again every tick until the context is there.
-    static bool reported = false;
+    bool& reported = gLocatorReported;
     FE* fe = frontEnd();
     GUI* pGUI = fe ? fe->GetRootGUI() : nullptr;
     if (!reported) SSASSERT_EXPR(pGUI != nullptr, "(pGUI != NULL)", "NULL!");
@@ -191,6 +192,12 @@ void CarBase::loadLocatorTextures() {
         m_aLocatorTexture[i] = dc->LoadShape(GUIStr(name));
         SSASSERT_EXPR(m_aLocatorTexture[i] != 0, "(m_aLocatorTexture[i] != NULL)", "%s", name);
     }
+}
+
+void CarBase::forgetLocatorTextures() {
+    m_pDC = nullptr;
+    for (uint32_t& t : m_aLocatorTexture) t = 0;
+    gLocatorReported = false;
 }
 
 void CarBase::drawLocator(SSCameraDirector* view, int carIndex) {
