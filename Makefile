@@ -41,9 +41,9 @@ ifeq ($(CI),true)
 	$(MAKE) fuzz-smoke sanitize
 endif
 
-# Without the menus, the race comes from the options: one lap on the demo track against three
-# computer racers.
-RUN_ARGS ?= -nofrontend -mode 1 -type 0 -track 0 -laps 1 -aicars 3 -aicops 0 -checkpoints 0
+# Without the menus, the race comes from the options: the demo course against three computer
+# racers, with a police car waiting by the road.
+RUN_ARGS ?= -nofrontend -mode 1 -type 0 -track 0 -laps 1 -aicars 3 -aicops 1 -checkpoints 0
 
 run: build
 	tools/racedemo/demodata.sh $(BUILD) $(BUILD)/data

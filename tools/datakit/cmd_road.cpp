@@ -84,6 +84,13 @@ Bytes DemoLevel() {
         arrest.position[2] = -z;
         level.locators[2].push_back(arrest);
     }
+    // Where patrol cops wait: the road's right edge, facing down the road.
+    for (float z : {90.0f, 200.0f}) {
+        LevelLocatorRec spawn;
+        spawn.position[0] = 4.0f;
+        spawn.position[2] = -z;
+        level.locators[1].push_back(spawn);
+    }
     // Roadblock places on the road, each turned a quarter so the line of cars crosses it.
     for (float z : {120.0f, 240.0f}) {
         LevelLocatorRec roadblock;

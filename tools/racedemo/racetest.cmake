@@ -1,7 +1,8 @@
 # Plays the demo race headless for STEPS simulation steps (its safety net shortened), and checks
 # that the game shut down in order with the four racers placed on the track at the start
-# and at the end of the race; with FINISH set, that the three computer racers (cars 1 to 3)
-# drove the course and crossed its finish, 280 m down the road from the grid.
+# and at the end of the race; with FINISH set, that the three computer racers (racers 1 to 3;
+# the police car waiting by the road is no racer) drove the course and crossed its finish, 280 m
+# down the road from the grid.
 # -DBUILD=<build dir> -DEMULATOR=<runner> -DGAME=<tz2> -DDIR=<scratch folder> -DSTEPS=<steps>
 file(REMOVE_RECURSE ${DIR})
 file(MAKE_DIRECTORY ${DIR}/root ${DIR}/data)
@@ -16,7 +17,7 @@ if(NOT rc EQUAL 0)
 endif()
 separate_arguments(_emu UNIX_COMMAND "${EMULATOR}")
 execute_process(COMMAND ${_emu} ${GAME}
-                        -nofrontend -mode 1 -type 0 -track 0 -laps 1 -aicars 3 -aicops 0 -checkpoints 0
+                        -nofrontend -mode 1 -type 0 -track 0 -laps 1 -aicars 3 -aicops 1 -checkpoints 0
                 WORKING_DIRECTORY ${DIR}/data RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the game ended with ${rc}:\n${out}")
@@ -40,17 +41,18 @@ if(FINISH)
     set(start "")
     set(end "")
     foreach(line IN LISTS lines)
-      if(line MATCHES "FE::RunRace (start|end): racer ${racer} car [0-9]+ at \\([-0-9.]+, [-0-9.]+, ([-0-9]+)")
-        set(${CMAKE_MATCH_1} "${CMAKE_MATCH_2}")
+      if(line MATCHES "FE::RunRace (start|end): racer ${racer} car ([0-9]+) at \\([-0-9.]+, [-0-9.]+, ([-0-9]+)")
+        set(${CMAKE_MATCH_1} "${CMAKE_MATCH_3}")
+        set(car "${CMAKE_MATCH_2}")
       endif()
     endforeach()
     math(EXPR gained "${end} - ${start}")
     if(gained LESS 280)
       message(FATAL_ERROR "racer ${racer} came ${gained} m down the road (from z ${start} to ${end}):\n${lines}")
     endif()
-    string(REGEX MATCH "Informed by AI of Lap Completion\\. Lap Number: 0  RaceTicks: [0-9]+\\. CarIndex: ${racer} " crossed "${all}")
+    string(REGEX MATCH "Informed by AI of Lap Completion\\. Lap Number: 0  RaceTicks: [0-9]+\\. CarIndex: ${car} " crossed "${all}")
     if(crossed STREQUAL "")
-      message(FATAL_ERROR "car ${racer} did not report crossing the finish")
+      message(FATAL_ERROR "racer ${racer} (car ${car}) did not report crossing the finish")
     endif()
   endforeach()
 endif()

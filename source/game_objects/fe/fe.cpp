@@ -164,6 +164,7 @@ int FE::runRaceLoop() {
     if (gScript) return gScript(FE_RUN_RACE, 0);
     SetResult(0);
     RestartRace();
+    m_raceWithoutScreens = true;
     const int32_t start = SimClock::Get().GetTicks();
     const int32_t limit = RaceStepLimit();
     reportRacers("start");
@@ -189,6 +190,7 @@ int FE::runRaceLoop() {
         }
     }
     reportRacers("end");
+    m_raceWithoutScreens = false;
     return 6;
 }
 

@@ -60,6 +60,8 @@ public:
     // Puts the race back on its grid: live controls (no replay), every system's level reset and
     // a restarted simulation clock. The race phase starts with it; the result is the next state.
     int RestartRace();
+    // True while a race runs in the race screens' stand-in, which has no interface.
+    bool IsRaceWithoutScreens() const { return m_raceWithoutScreens; }
     void SetTitleMode(bool on) { m_titleMode = on; }
     bool IsTitleMode() const { return m_titleMode; }
 
@@ -95,6 +97,7 @@ private:
 
     int m_result = 0;
     bool m_titleMode = false;
+    bool m_raceWithoutScreens = false;
     bool m_display = true;
 };
 
