@@ -125,6 +125,50 @@ TEST_F(ActorDefTest, TypesChooseModeAnimationAndStart) {
     DeleteActors();
 }
 
+TEST_F(ActorDefTest, LevelFiguresTakeTheirRecordAndStandAtTheFixedSpot) {
+    datakit::LevelSection level;
+    level.actors.resize(2);
+    level.actors[0].number = 12;
+    level.actors[0].type = 1004;
+    level.actors[0].activeRadius = 80;
+    level.actors[0].defName = "cop";
+    level.actors[0].position[0] = 5;
+    level.actors[1].number = 13;
+    level.actors[1].type = 1004;
+    level.actors[1].defName = "nobody";
+    WriteLevelDat(datakit::GobSection(), level);
+    levelManager()->LevelInit();
+    CharacterSystem* system = characterSystem();
+    system->InitActors(2);
+    ASSERT_EQ(system->NumActors(), 2);
+    const float spot[3] = {-120.0f, -72.0f, 610.0f};
+    CharacterActor* cop = system->GetActor(0);
+    EXPECT_EQ(cop->GetId(), 12);
+    EXPECT_EQ(cop->GetActiveRadius(), 80.0f);
+    EXPECT_EQ(cop->GetNumChannels(), 3);
+    EXPECT_EQ(cop->GetCurrentAnimation(), 10101);
+    EXPECT_FALSE(cop->IsPaused());
+    EXPECT_EQ(cop->GetEmitterId(), 0);  // no sound type: silent
+    EXPECT_STREQ(cop->GetGeometry()->GetModelName(), "Model2");
+    // A record whose definition is missing is reported and keeps no figure.
+    CharacterActor* missing = system->GetActor(1);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(missing->HasAnimTable());
+    for (CharacterActor* a : {cop, missing}) {
+        float p[3];
+        a->GetPosition(p);
+        EXPECT_FLOAT_EQ(p[0], spot[0]);
+        EXPECT_FLOAT_EQ(p[1], spot[1]);
+        EXPECT_FLOAT_EQ(p[2], -spot[2]);  // GetPosition gives simulation coordinates
+    }
+    gAssertExpression = nullptr;
+    // Level end leaves the animation pool empty for the next level.
+    system->LevelDeInit();
+    EXPECT_EQ(system->NumActors(), 0);
+    EXPECT_EQ(VexlAnim::GetUsedPoolSize(), 0u);
+    levelManager()->LevelDeInit();
+}
+
 TEST_F(ActorDefTest, FiguresReactToTheCarBySpeedAndFleeAwayFromIt) {
     const float rest[3] = {0, 0, 0}, fast[3] = {24, 5, 32};
     EXPECT_FLOAT_EQ(ActorReactionRadius(rest), 3.75f);
