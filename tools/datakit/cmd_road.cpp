@@ -81,6 +81,18 @@ Bytes DemoLevel() {
         arrest.position[2] = -z;
         level.locators[2].push_back(arrest);
     }
+    // Two figures beside the road, as a level places them.
+    for (int i = 0; i < 2; ++i) {
+        LevelActorRec actor;
+        actor.number = i + 1;
+        actor.type = 1004;
+        actor.activeRadius = 50.0f;
+        actor.defName = "Pedestrian";
+        actor.position[0] = i == 0 ? -12.0f : 12.0f;
+        actor.position[2] = -(100.0f + 40.0f * float(i));
+        actor.angle = 90.0f;
+        level.actors.push_back(actor);
+    }
     // The finish of the course, 20 m before the end of the road.
     LevelLocatorRec finish;
     finish.position[2] = -kDemoFinishZ;
