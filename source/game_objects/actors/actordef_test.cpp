@@ -317,6 +317,52 @@ TEST_F(ActorDefTest, ASequencePlaysAtTheLocatorUntilItsOneShotEnds) {
     EXPECT_EQ(gStopArgument, 77);
     system->UpdateActors();
     EXPECT_EQ(gStops, 1);
+
+    // The level ending during a sequence ends it without calling back.
+    gSimRandomOkay = true;
+    system->PlayArrestSequence(0, [](int32_t) { ++gStops; }, 0);
+    gSimRandomOkay = false;
+    ASSERT_TRUE(system->IsSequencePlaying());
+    system->LevelDeInit();
+    EXPECT_FALSE(system->IsSequencePlaying());
+    EXPECT_EQ(system->NumActors(), 0);
+    EXPECT_EQ(gStops, 1);
+    levelManager()->LevelDeInit();
+}
+
+TEST_F(ActorDefTest, TheSimulationsRandomNumbersPickTheSequenceFileAndTheLocatorMustBeARotation) {
+    // Files 1, 2 and 3 with as many actors.
+    for (int k = 1; k <= 3; ++k) {
+        std::string text = "[header]\nnumActors=" + std::to_string(k) + "\n";
+        for (int a = 1; a <= k; ++a) text += "[actor" + std::to_string(a) + "]\nactorName=cop\nanimation=10101\n";
+        Write("ACTORS/ActorDef/ArrestSeq" + std::to_string(k) + ".ini", text);
+    }
+    CharacterSystem* system = characterSystem();
+    gSimRandomOkay = true;
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+        Sim_SeedRandom(seed);
+        const int expected = int(Sim_Random() % 3u) + 1;
+        Sim_SeedRandom(seed);
+        system->LoadArrestActors();
+        EXPECT_EQ(system->NumActors(), expected) << seed;
+        system->FreeSequences();
+        system->RemoveAllActors();
+    }
+    gSimRandomOkay = false;
+
+    datakit::LevelSection level;
+    datakit::LevelLocatorRec arrest;
+    arrest.orientation[3] = 2.0f;
+    level.locators[2].push_back(arrest);
+    WriteLevelDat(datakit::GobSection(), level);
+    levelManager()->LevelInit();
+    gSimRandomOkay = true;
+    system->PlayArrestSequence(0, [](int32_t) {}, 0);
+    gSimRandomOkay = false;
+    bool reported = false;
+    for (const std::string& box : boxes) reported |= box.find("Arrest Locator quaternion not normalized!") != std::string::npos;
+    EXPECT_TRUE(reported);
+    system->LevelDeInit();
     levelManager()->LevelDeInit();
 }
 
