@@ -169,6 +169,37 @@ TEST_F(ActorDefTest, LevelFiguresTakeTheirRecordAndStandAtTheFixedSpot) {
     levelManager()->LevelDeInit();
 }
 
+TEST_F(ActorDefTest, AClipWithoutRootMotionDoesNotTakeTheLastActorsRoot) {
+    datakit::CharacterAnimSpec held;
+    held.id = 10101;
+    held.hasRoot = true;
+    held.root[1] = 1.6f;
+    held.root[2] = -6.0f;
+    std::string error;
+    ASSERT_TRUE(datakit::WriteCharacterArt(Host("ACTORS"), "Camera", {"Model1"}, {held}, &error)) << error;
+    CharacterActor* moved = NewActor();
+    CharacterActor* still = NewActor();
+    for (CharacterActor* a : {moved, still}) {
+        a->AllocateChannels("channels", 3, CLASS_CHARACTER);
+        a->Setup(a == moved ? "Camera" : "Cop", "Model1", "Tex1.fsh", true, nullptr, nullptr);
+        a->SetMotionMode(CharacterActor::kMotionOffset);
+        a->SetAnimation(10101, 0.0f);
+        a->SetActive(true);
+        a->Resume();
+    }
+    for (int i = 0; i < 3; ++i) SimClock::Get().Tick();
+    moved->Update();
+    still->Update();
+    float o[3];
+    moved->GetOffset(o);
+    EXPECT_FLOAT_EQ(o[1], 1.6f);
+    EXPECT_FLOAT_EQ(o[2], -6.0f);
+    still->GetOffset(o);
+    EXPECT_FLOAT_EQ(o[1], 0.0f);
+    EXPECT_FLOAT_EQ(o[2], 0.0f);
+    DeleteActors();
+}
+
 TEST_F(ActorDefTest, FiguresReactToTheCarBySpeedAndFleeAwayFromIt) {
     const float rest[3] = {0, 0, 0}, fast[3] = {24, 5, 32};
     EXPECT_FLOAT_EQ(ActorReactionRadius(rest), 3.75f);
