@@ -285,8 +285,8 @@ TEST_F(WheelPoseTest, TrunkAndHoodOpenOneWayOnly) {
     const Case cases[] = {{0.01f, false, -0.01f}, {-0.01f, false, 0.0f}, {0.01f, true, 0.01f}, {-0.01f, true, 0.0f}};
     for (const Case& c : cases) {
         hierachy.UpdatePose();
-        car.m_trunkBounce = c.hood ? 0.0f : c.bounce;
-        car.m_hoodBounce = c.hood ? c.bounce : 0.0f;
+        car.m_anim.roll.Reset(c.hood ? 0.0f : c.bounce);
+        car.m_anim.pitch.Reset(c.hood ? c.bounce : 0.0f);
         if (c.hood)
             behaviour.AnimateHood();
         else

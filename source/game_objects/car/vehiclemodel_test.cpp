@@ -409,15 +409,20 @@ TEST_F(VehicleModelTest, TheVehiclePosesItsSkeletonEachRenderAndDrawsItsGlowsWhe
     CallTrace_SetHook([&](const char* name, int) {
         if (std::strcmp(name, "VehicleModel::Draw") == 0) calls.push_back(name);
     });
-    vehicle->Render(&car, &director);
+    const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    vehicle->SetCarObj(&car);
+    vehicle->Render(&director, Vec3(0.0f, 0.0f, -5.0f), identity);
     EXPECT_FALSE(calls.empty());
     ASSERT_TRUE(vehicle->GetBoneTransform(VehicleHierachy::EXHAUST_1, orientation, translate));
     EXPECT_FLOAT_EQ(translate[0], -0.4f);
     EXPECT_FLOAT_EQ(translate[2], -2.2f);
     vehicle->RenderGlows(&director);
 
-    // A render without its car draws nothing, glows included.
-    vehicle->Render(nullptr, &director);
+    // A render too far away draws nothing, glows included.
+    calls.clear();
+    vehicle->Render(&director, Vec3(0.0f, 0.0f, -301.0f), identity);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(vehicle->IsVisible());
     gAssertExpression = nullptr;
     vehicle->GetBoneTransform(VehicleHierachy::EXHAUST_1, nullptr, translate);
     EXPECT_EQ(Expression(), "orientation");
