@@ -99,6 +99,18 @@ Bytes DemoLevel() {
         roadblock.orientation[3] = 0.70710678f;
         level.locators[3].push_back(roadblock);
     }
+    // Two figures beside the road, as a level places them.
+    for (int i = 0; i < 2; ++i) {
+        LevelActorRec actor;
+        actor.number = i + 1;
+        actor.type = 1004;
+        actor.activeRadius = 50.0f;
+        actor.defName = "Pedestrian";
+        actor.position[0] = i == 0 ? -12.0f : 12.0f;
+        actor.position[2] = -(100.0f + 40.0f * float(i));
+        actor.angle = 90.0f;
+        level.actors.push_back(actor);
+    }
     // The finish of the course, 20 m before the end of the road; the start line's strip lies there.
     LevelLocatorRec finish;
     finish.position[2] = -kDemoFinishZ;

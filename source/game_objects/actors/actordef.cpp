@@ -9,6 +9,8 @@
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/track/bworldsim.h"
+#include "source/sim/gob_manager/levelmanager.h"
+#include "source/utilities/audio/audioclc.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/file/iniload.h"
 #include "source/utilities/file/pathsystem.h"
@@ -110,6 +112,27 @@ bool ActorDef_Read(const char* name, ActorDefinition* out) {
     ini.GetInt(kSection, "soundID", &out->soundID);
     ini.GetInt(kSection, "defaultAnimation", &out->defaultAnimation);
     return true;
+}
+
+void LoadLevelActor(CharacterActor* actor, const LevelActor* record) {
+    if (!actor || !record) return;
+    char name[sizeof record->defName + 1] = {};
+    std::memcpy(name, record->defName, sizeof record->defName);
+    char path[PathSystem::kPathSize];
+    DefinitionPath(name, path, sizeof path);
+    static const float kStandingSpot[3] = {-120.0f, -72.0f, 610.0f};
+    actor->SetPosition(kStandingSpot);
+    ActorDefinition def;
+    const bool found = ActorDef_Read(name, &def);
+    SSASSERT(found, "%s", path);
+    if (!found) return;
+    actor->SetScale(def.scale);
+    char model[16], texture[16];
+    Names(def, model, texture);
+    const int sound = AudioClc_FindAnimSound(def.soundID);
+    actor->SetSoundID(sound);
+    actor->SetEmitterId(sound == -1 ? 0 : AudioClc_NewEmitterId());
+    SetupByType(actor, record->type, def.actorName, model, texture, def.defaultAnimation);
 }
 
 void LoadArrestActor(CharacterActor* actor, const char* defName, int32_t animation, const float* position,

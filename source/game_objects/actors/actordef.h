@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class CharacterActor;
+struct LevelActor;
 
 struct ActorDefinition {
     char actorName[32] = {};
@@ -21,6 +22,10 @@ struct ActorDefinition {
 // False when the file does not exist.
 bool ActorDef_Read(const char* name, ActorDefinition* out);
 
+// A figure of the level's actor records, its angle, radius, number and position already taken
+// from the record: its definition, its sound and the set-up of its actor type. The figure stands
+// at a fixed spot until its type moves it.
+void LoadLevelActor(CharacterActor* actor, const LevelActor* record);
 // offsetType: "a"/"A" absolute, "d"/"D" delta, anything else offset.
 void LoadArrestActor(CharacterActor* actor, const char* defName, int32_t animation, const float* position,
                      const float* facing, const char* offsetType);

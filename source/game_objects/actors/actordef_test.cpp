@@ -125,6 +125,81 @@ TEST_F(ActorDefTest, TypesChooseModeAnimationAndStart) {
     DeleteActors();
 }
 
+TEST_F(ActorDefTest, LevelFiguresTakeTheirRecordAndStandAtTheFixedSpot) {
+    datakit::LevelSection level;
+    level.actors.resize(2);
+    level.actors[0].number = 12;
+    level.actors[0].type = 1004;
+    level.actors[0].activeRadius = 80;
+    level.actors[0].defName = "cop";
+    level.actors[0].position[0] = 5;
+    level.actors[1].number = 13;
+    level.actors[1].type = 1004;
+    level.actors[1].defName = "nobody";
+    WriteLevelDat(datakit::GobSection(), level);
+    levelManager()->LevelInit();
+    CharacterSystem* system = characterSystem();
+    system->InitActors(2);
+    ASSERT_EQ(system->NumActors(), 2);
+    const float spot[3] = {-120.0f, -72.0f, 610.0f};
+    CharacterActor* cop = system->GetActor(0);
+    EXPECT_EQ(cop->GetId(), 12);
+    EXPECT_EQ(cop->GetActiveRadius(), 80.0f);
+    EXPECT_EQ(cop->GetNumChannels(), 3);
+    EXPECT_EQ(cop->GetCurrentAnimation(), 10101);
+    EXPECT_FALSE(cop->IsPaused());
+    EXPECT_EQ(cop->GetEmitterId(), 0);  // no sound type: silent
+    EXPECT_STREQ(cop->GetGeometry()->GetModelName(), "Model2");
+    // A record whose definition is missing is reported and keeps no figure.
+    CharacterActor* missing = system->GetActor(1);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_FALSE(missing->HasAnimTable());
+    for (CharacterActor* a : {cop, missing}) {
+        float p[3];
+        a->GetPosition(p);
+        EXPECT_FLOAT_EQ(p[0], spot[0]);
+        EXPECT_FLOAT_EQ(p[1], spot[1]);
+        EXPECT_FLOAT_EQ(p[2], -spot[2]);  // GetPosition gives simulation coordinates
+    }
+    gAssertExpression = nullptr;
+    // Level end leaves the animation pool empty for the next level.
+    system->LevelDeInit();
+    EXPECT_EQ(system->NumActors(), 0);
+    EXPECT_EQ(VexlAnim::GetUsedPoolSize(), 0u);
+    levelManager()->LevelDeInit();
+}
+
+TEST_F(ActorDefTest, AClipWithoutRootMotionDoesNotTakeTheLastActorsRoot) {
+    datakit::CharacterAnimSpec held;
+    held.id = 10101;
+    held.hasRoot = true;
+    held.root[1] = 1.6f;
+    held.root[2] = -6.0f;
+    std::string error;
+    ASSERT_TRUE(datakit::WriteCharacterArt(Host("ACTORS"), "Camera", {"Model1"}, {held}, &error)) << error;
+    CharacterActor* moved = NewActor();
+    CharacterActor* still = NewActor();
+    for (CharacterActor* a : {moved, still}) {
+        a->AllocateChannels("channels", 3, CLASS_CHARACTER);
+        a->Setup(a == moved ? "Camera" : "Cop", "Model1", "Tex1.fsh", true, nullptr, nullptr);
+        a->SetMotionMode(CharacterActor::kMotionOffset);
+        a->SetAnimation(10101, 0.0f);
+        a->SetActive(true);
+        a->Resume();
+    }
+    for (int i = 0; i < 3; ++i) SimClock::Get().Tick();
+    moved->Update();
+    still->Update();
+    float o[3];
+    moved->GetOffset(o);
+    EXPECT_FLOAT_EQ(o[1], 1.6f);
+    EXPECT_FLOAT_EQ(o[2], -6.0f);
+    still->GetOffset(o);
+    EXPECT_FLOAT_EQ(o[1], 0.0f);
+    EXPECT_FLOAT_EQ(o[2], 0.0f);
+    DeleteActors();
+}
+
 TEST_F(ActorDefTest, FiguresReactToTheCarBySpeedAndFleeAwayFromIt) {
     const float rest[3] = {0, 0, 0}, fast[3] = {24, 5, 32};
     EXPECT_FLOAT_EQ(ActorReactionRadius(rest), 3.75f);
@@ -273,6 +348,52 @@ TEST_F(ActorDefTest, ASequencePlaysAtTheLocatorUntilItsOneShotEnds) {
     EXPECT_EQ(gStopArgument, 77);
     system->UpdateActors();
     EXPECT_EQ(gStops, 1);
+
+    // The level ending during a sequence ends it without calling back.
+    gSimRandomOkay = true;
+    system->PlayArrestSequence(0, [](int32_t) { ++gStops; }, 0);
+    gSimRandomOkay = false;
+    ASSERT_TRUE(system->IsSequencePlaying());
+    system->LevelDeInit();
+    EXPECT_FALSE(system->IsSequencePlaying());
+    EXPECT_EQ(system->NumActors(), 0);
+    EXPECT_EQ(gStops, 1);
+    levelManager()->LevelDeInit();
+}
+
+TEST_F(ActorDefTest, TheSimulationsRandomNumbersPickTheSequenceFileAndTheLocatorMustBeARotation) {
+    // Files 1, 2 and 3 with as many actors.
+    for (int k = 1; k <= 3; ++k) {
+        std::string text = "[header]\nnumActors=" + std::to_string(k) + "\n";
+        for (int a = 1; a <= k; ++a) text += "[actor" + std::to_string(a) + "]\nactorName=cop\nanimation=10101\n";
+        Write("ACTORS/ActorDef/ArrestSeq" + std::to_string(k) + ".ini", text);
+    }
+    CharacterSystem* system = characterSystem();
+    gSimRandomOkay = true;
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+        Sim_SeedRandom(seed);
+        const int expected = int(Sim_Random() % 3u) + 1;
+        Sim_SeedRandom(seed);
+        system->LoadArrestActors();
+        EXPECT_EQ(system->NumActors(), expected) << seed;
+        system->FreeSequences();
+        system->RemoveAllActors();
+    }
+    gSimRandomOkay = false;
+
+    datakit::LevelSection level;
+    datakit::LevelLocatorRec arrest;
+    arrest.orientation[3] = 2.0f;
+    level.locators[2].push_back(arrest);
+    WriteLevelDat(datakit::GobSection(), level);
+    levelManager()->LevelInit();
+    gSimRandomOkay = true;
+    system->PlayArrestSequence(0, [](int32_t) {}, 0);
+    gSimRandomOkay = false;
+    bool reported = false;
+    for (const std::string& box : boxes) reported |= box.find("Arrest Locator quaternion not normalized!") != std::string::npos;
+    EXPECT_TRUE(reported);
+    system->LevelDeInit();
     levelManager()->LevelDeInit();
 }
 

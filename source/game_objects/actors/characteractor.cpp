@@ -257,6 +257,8 @@ void CharacterActor::OnAnimEvent(float argument, int32_t id) {
 bool CharacterActor::RootTranslation(float time, float* out) {
     const SSAnimChannel* c = GetChannel(1);
     if (!c || !c->anim || !SQTOutput2) return false;
+    // A clip that does not move the root leaves it where it is, not where the last actor's was.
+    SQTOutput2[0].mTrans[0] = SQTOutput2[0].mTrans[1] = SQTOutput2[0].mTrans[2] = 0.0f;
     SSAnimationController::EvaluateChannelAt(c, SQTOutput2, time);
     std::memcpy(out, SQTOutput2[0].mTrans, 3 * sizeof(float));
     return true;

@@ -290,10 +290,13 @@ void GOBManager::GetSlicePositionSim(int slice, float* position, float* frame) c
     std::memcpy(frame, rows, sizeof rows);
 }
 
-// No object draws itself yet: the pass is marked for the frame's trace.
+// The characters draw first; no other object draws itself yet: the pass is marked for the
+// frame's trace.
 void GOBManager::Draw(GOBManager*, SSCameraDirector* director, Vexl::ViewPort* view) {
     SSASSERT(view, "view");
     CallTrace_Note("GOBManager::Draw");
+    if (view)
+        if (CharacterSystem* characters = characterSystem()) characters->DrawActors(view, 0);
     // Some objects show only in views that follow a car.
     Boom_SetViewFollowsCar(director && director->IsCarCamera());
 }

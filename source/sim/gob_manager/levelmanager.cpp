@@ -401,8 +401,8 @@ LevelParticleInstance* LevelManager::GetParticleInstance(int i) const {
     return &m_particleInstanceList[i];
 }
 
-LevelActor* LevelManager::GetActor(int i) const {
-    SSASSERT(i >= 0 && i < m_actorNum, "bad actor index %d", i);
+LevelActor* LevelManager::GetActorRecord(int i) const {
+    SSASSERT(i >= 0 && i < m_actorNum, "actorIx <= m_actorNum");
     if (!m_actorList || i < 0 || i >= m_actorNum) return nullptr;
     return &m_actorList[i];
 }

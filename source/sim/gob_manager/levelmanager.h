@@ -56,8 +56,16 @@ struct LevelDebrisEmitter {
     uint8_t bytes0[16];
     char name[40];
 };
+// A figure placed beside the track.
 struct LevelActor {
-    uint8_t bytes[124];
+    int32_t number;
+    int32_t type;       // the actor type: animation, motion and behaviour
+    int32_t pathIndex;  // AI path of the walkers
+    float activeRadius;
+    char defName[32];  // the actor definition "<actor data>ActorDef\<defName>.adf"
+    float position[3];  // render coordinates
+    float angle;        // degrees about the vertical
+    uint8_t bytes64[60];
 };
 struct LevelActorPath {
     uint8_t bytes0[16];
@@ -158,7 +166,8 @@ public:
     int GetNumParticleInstances() const { return m_numParticleInstances; }
     LevelParticleInstance* GetParticleInstance(int i) const;
     int GetNumActors() const { return m_actorNum; }
-    LevelActor* GetActor(int i) const;
+    // The actor record of that index; null past the end.
+    LevelActor* GetActorRecord(int i) const;
     int GetNumActorPaths() const { return m_numActorPaths; }
     LevelActorPath* GetActorPath(int i) const;
     int FindActorPathIndex(const char* name) const;

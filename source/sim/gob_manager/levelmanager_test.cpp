@@ -58,7 +58,11 @@ datakit::LevelSection FullLevel() {
     s.debrisEmitters = {"crates", "glass"};
     s.particleEmitters = {"smoke", "steam"};
     s.particleInstances = 1;
-    s.actors = 2;
+    s.actors.resize(2);
+    s.actors[1].number = 7;
+    s.actors[1].type = 1004;
+    s.actors[1].defName = "walker";
+    s.actors[1].position[2] = 12.5f;
     s.actorPaths = {{"walk", {0, 0, 0, 1, 0, 0}}};
     s.staticObjects.resize(1);
     s.swapableTextureObjects = {"billboard"};
@@ -145,6 +149,11 @@ TEST_F(LevelManagerTest, LevelSectionIsUsedInPlaceAndFreedWhole) {
     EXPECT_EQ(lm()->FindParticleEmitterIndex("steam"), 1);
     EXPECT_EQ(lm()->GetNumParticleInstances(), 1);
     EXPECT_EQ(lm()->GetNumActors(), 2);
+    ASSERT_NE(lm()->GetActorRecord(1), nullptr);
+    EXPECT_EQ(lm()->GetActorRecord(1)->number, 7);
+    EXPECT_EQ(lm()->GetActorRecord(1)->type, 1004);
+    EXPECT_STREQ(lm()->GetActorRecord(1)->defName, "walker");
+    EXPECT_FLOAT_EQ(lm()->GetActorRecord(1)->position[2], 12.5f);  // render coordinates, as stored
     EXPECT_EQ(lm()->GetNumActorPaths(), 0);  // never used
     EXPECT_EQ(lm()->FindActorPathIndex("walk"), -1);
     EXPECT_EQ(lm()->GetNumStaticObjects(), 1);

@@ -62,6 +62,7 @@ void CharacterSystem::LevelDeInit() {
     StopSequence();
     RemoveAllActors();
     FreeCharacterTable();
+    VexlAnim::ResetPool();
 }
 
 void CharacterSystem::FrontEndInit() {
@@ -72,6 +73,7 @@ void CharacterSystem::FrontEndInit() {
 void CharacterSystem::FrontEndDeInit() {
     RemoveAllActors();
     FreeCharacterTable();
+    VexlAnim::ResetPool();
 }
 
 void CharacterSystem::NewCharacterTable() {
@@ -82,8 +84,20 @@ void CharacterSystem::NewCharacterTable() {
 void CharacterSystem::InitActors(int count) {
     AudioClc_ReadAnimSounds();
     SSASSERT_EXPR(NumActors() == 0, "NumActors() == 0", "Character system already initialized!");
-    // Level figures come from the level's actor records, which are not read yet.
-    (void)count;
+    LevelManager* level = levelManager();
+    for (int i = 0; i < count; ++i) {
+        const LevelActor* record = level ? level->GetActorRecord(i) : nullptr;
+        if (!record) break;
+        CharacterActor* actor = CreateActor("CharacterSystem - InitActor");
+        if (!actor) break;
+        actor->AllocateChannels("InitActors - animation channels", 3, GetMemClass());
+        actor->Rotate(record->angle);
+        actor->SetActiveRadius(record->activeRadius);
+        actor->SetId(record->number);
+        actor->SetPosition(record->position);
+        LoadLevelActor(actor, record);
+        actor->ClearGroundCache();
+    }
     InitAnimEventHandlers();
 }
 

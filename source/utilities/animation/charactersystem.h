@@ -50,7 +50,7 @@ public:
     void StopSequence();
 
     typedef void (*StopFunction)(int32_t argument);
-    // n level figures (none yet: the level's actor records are not read), then the event
+    // The animation sounds, the first n figures of the level's actor records, then the event
     // handlers.
     void InitActors(int count);
     // One of the three sequence files, chosen by the simulation's random numbers.

@@ -37,7 +37,11 @@ bool CharacterArtAnimBank(const std::vector<CharacterAnimSpec>& anims, Bytes* ou
             c.name = "t" + n + suffix;
             c.length = uint16_t(a.length);
             c.withAttributes = false;
-            c.children = {RawChanRecord(int16_t(a.id), {}, {})};
+            // The root's translation: the floats 8..10 of the pose's first bone.
+            if (a.hasRoot && suffix[1] == 't')
+                c.children = {RawChanRecord(int16_t(a.id), {8, 9, 10}, {{a.root[0], a.root[1], a.root[2]}})};
+            else
+                c.children = {RawChanRecord(int16_t(a.id), {}, {})};
             clips.push_back(c);
         }
         AnimClip e;
@@ -64,9 +68,14 @@ std::vector<CharacterAnimSpec> CharacterArtDemoAnims() {
 
 bool WriteCharacterArt(const std::string& actorFolder, const std::string& actor, const std::vector<std::string>& models,
                        std::string* error) {
+    return WriteCharacterArt(actorFolder, actor, models, CharacterArtDemoAnims(), error);
+}
+
+bool WriteCharacterArt(const std::string& actorFolder, const std::string& actor, const std::vector<std::string>& models,
+                       const std::vector<CharacterAnimSpec>& anims, std::string* error) {
     const std::string folder = actorFolder + "/" + actor;
     Bytes bank;
-    if (!CharacterArtAnimBank(CharacterArtDemoAnims(), &bank, error) || !WriteFile(folder + "/animbank.o", bank, error))
+    if (!CharacterArtAnimBank(anims, &bank, error) || !WriteFile(folder + "/animbank.o", bank, error))
         return false;
     for (const std::string& model : models) {
         Bytes file, texture;
@@ -93,6 +102,31 @@ bool WriteArrestSequences(const std::string& actorFolder, const std::vector<IniS
         if (!WriteFile(actorFolder + "/ActorDef/ArrestSeq" + std::to_string(k) + ".ini", text.data(), text.size(), error))
             return false;
     return true;
+}
+
+bool WriteDemoCharacters(const std::string& actorFolder, std::string* error) {
+    CharacterAnimSpec camera;
+    camera.id = 10101;
+    camera.length = 30;
+    camera.hasRoot = true;
+    camera.root[1] = 1.6f;
+    camera.root[2] = -6.0f;
+    if (!WriteCharacterArt(actorFolder, "BipedA", {"Model1"}, error) ||
+        !WriteCharacterArt(actorFolder, "Camera", {"Model1"}, {camera}, error))
+        return false;
+    const std::vector<std::pair<std::string, std::string>> common = {
+        {"modelNumber", "1"}, {"textureNumber", "1"}, {"fps", "15"}};
+    for (const auto& [name, figure] : std::vector<std::pair<std::string, std::string>>{
+             {"Cop", "BipedA"}, {"Camera", "Camera"}, {"Pedestrian", "BipedA"}}) {
+        auto keys = common;
+        keys.insert(keys.begin(), {"actorName", figure});
+        if (!WriteActorDef(actorFolder, name, keys, error)) return false;
+    }
+    return WriteArrestSequences(actorFolder,
+                                {{"header", {{"numActors", "2"}, {"offsetType", "offset"}, {"numSequences", "0"}}},
+                                 {"actor1", {{"actorName", "Cop"}, {"animation", "10101"}}},
+                                 {"actor2", {{"actorName", "Camera"}, {"animation", "10101"}}}},
+                                error);
 }
 
 }  // namespace datakit

@@ -25,6 +25,9 @@ struct CharacterAnimSpec {
     int id = 0;
     int length = 30;
     std::vector<std::string> events;
+    // The root bone's translation held through the clip (the translation clip sets it).
+    bool hasRoot = false;
+    float root[3] = {};
 };
 bool CharacterArtAnimBank(const std::vector<CharacterAnimSpec>& anims, Bytes* out, std::string* error);
 // The demo animations: those of the actor types (10101 with a footstep event, 10102, 10103,
@@ -33,6 +36,15 @@ std::vector<CharacterAnimSpec> CharacterArtDemoAnims();
 // <actorFolder>/<actor>/animbank.o and, per model, <actorFolder>/<actor>/<model>/{model.o,Tex1.fsh}.
 bool WriteCharacterArt(const std::string& actorFolder, const std::string& actor, const std::vector<std::string>& models,
                        std::string* error);
+// The same with the given animations.
+bool WriteCharacterArt(const std::string& actorFolder, const std::string& actor, const std::vector<std::string>& models,
+                       const std::vector<CharacterAnimSpec>& anims, std::string* error);
+
+// The demo set: the figure BipedA, the sequence camera "Camera" (its clip 10101 holds it 1.6 m up
+// and 6 m behind the spot it is placed at, looking along its facing), the definitions "Cop",
+// "Camera" and "Pedestrian", and an arrest sequence of the cop and the camera, one-shot at 15
+// frames per second.
+bool WriteDemoCharacters(const std::string& actorFolder, std::string* error);
 
 // An actor definition "<actorFolder>/ActorDef/<name>.adf": section "actor" with the given keys
 // (actorName, modelNumber, textureNumber, fps, scale, soundID, defaultAnimation).

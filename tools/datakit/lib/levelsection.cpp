@@ -56,8 +56,17 @@ Bytes WriteLevelSection(const LevelSection& s) {
             for (float f : c) PutF(&out, f);
         Zeros(&out, 12);
     }
-    Place(&out, 88, 92, size_t(s.actors));
-    Zeros(&out, size_t(s.actors) * 124);
+    Place(&out, 88, 92, s.actors.size());
+    for (const LevelActorRec& r : s.actors) {
+        Put32(&out, uint32_t(r.number));
+        Put32(&out, uint32_t(r.type));
+        Put32(&out, uint32_t(r.pathIndex));
+        PutF(&out, r.activeRadius);
+        PutName(&out, r.defName, 32);
+        for (float f : r.position) PutF(&out, f);
+        PutF(&out, r.angle);
+        Zeros(&out, 60);
+    }
     Place(&out, 96, 100, s.actorPaths.size());
     for (const LevelActorPathRec& r : s.actorPaths) {
         Zeros(&out, 16);

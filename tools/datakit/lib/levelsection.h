@@ -1,7 +1,8 @@
 // The level section of "level.dat", behind the GOB section: a header of 35 words (counts and
 // offsets counted from the header's start) and the lists of placed markers, each an array of
 // fixed-size little-endian records (locators 36 bytes, landmarks 20, AI triggers 140, debris
-// emitters 56, static objects 44, actors 124, actor paths 76, swappable texture objects 100,
+// emitters 56, static objects 44, actors 124 (number, type, path index,
+// active radius, a 32-byte definition name, position, angle, 60 bytes unused), actor paths 76, swappable texture objects 100,
 // sound locators 16, particle emitters 180, particle instances 192), then the vertex block of
 // the actor paths (12 bytes per vertex).
 #pragma once
@@ -35,6 +36,15 @@ struct LevelActorPathRec {
     std::string name;
     std::vector<float> verts;  // x, y, z per vertex
 };
+struct LevelActorRec {
+    int32_t number = 0;
+    int32_t type = 0;
+    int32_t pathIndex = -1;
+    float activeRadius = 0;
+    std::string defName;  // up to 31 characters
+    float position[3] = {};  // render coordinates
+    float angle = 0;         // degrees
+};
 struct LevelStaticObjectRec {
     float corners[4][2] = {};  // x, z
 };
@@ -50,7 +60,7 @@ struct LevelSection {
     std::vector<LevelAiTriggerRec> aiTriggers;
     std::vector<std::string> debrisEmitters;  // names
     std::vector<LevelStaticObjectRec> staticObjects;
-    int actors = 0;
+    std::vector<LevelActorRec> actors;
     std::vector<LevelActorPathRec> actorPaths;
     std::vector<std::string> swapableTextureObjects;  // names
     std::vector<LevelSoundLocatorRec> soundLocators;

@@ -33,7 +33,7 @@ namespace {
 const std::vector<std::string> kViewTrace = {
     "Startup 5", "SSCameraDirector::ApplyToViewPort 0", "Setup2 5", "Track 5", "StreamerLogic_UpdateFog",
     "FogSystem::TurnOn 0", "FogSystem::Apply 1", "Streamer::Render", "Skids 5", "SSCameraDirector::ApplyToViewPort 1",
-    "SkidSystem::Render", "GOBS 5", "GOBManager::Draw 0", "Cars 5", "AI::System::RenderCars", "FogSystem::TurnOff 0",
+    "SkidSystem::Render", "GOBS 5", "GOBManager::Draw 0", "CharacterSystem::DrawActors 0", "Cars 5", "AI::System::RenderCars", "FogSystem::TurnOff 0",
     "ParticlesAndAlpha 5", "Streamer::RenderGlows", "AI::System::RenderCarsAlpha", "CarParticle::Render",
     "ParticleSystem::Prepare", "ParticleSystem::Sort", "ParticleSystem::ResetRender 0", "Debug 5",
     "AI::System::DebugDraw", "SimDebug::Draw 0", "PageFlip 5", "2DView 5", "CarParticle::DrawSplatters",
