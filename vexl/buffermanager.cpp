@@ -242,9 +242,16 @@ void BufferManager::Init(uint32_t maxVertexBuffers, uint32_t maxIndexBuffers) {
     gInitialised = true;
 }
 
+namespace {
+uint32_t gGeneration = 0;
+}  // namespace
+
+uint32_t BufferManager::GetGeneration() { return gGeneration; }
+
 void BufferManager::Cleanup() {
     CallTrace::Note("BufferManager::Cleanup");
     if (!gInitialised) return;
+    ++gGeneration;
     for (uint32_t i = 0; i < gIndexBuffers.size; ++i) {
         IndexBuffer* b = gIndexBuffers.slots ? gIndexBuffers.slots[i] : nullptr;
         if (!b) continue;

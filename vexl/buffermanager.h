@@ -102,6 +102,8 @@ public:
     static void Init(uint32_t maxVertexBuffers, uint32_t maxIndexBuffers);
     // Deletes every buffer still held and frees the tables.
     static void Cleanup();
+    // Counts the Cleanups: a buffer handed out before the last one is gone.
+    static uint32_t GetGeneration();
     static void Shutdown();
 
     // An empty buffer of bufferSize bytes (0: dataSize).

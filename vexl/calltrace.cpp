@@ -15,6 +15,9 @@ void Enable(bool on) { gOn = on; }
 void Note(const char* name) {
     if (gOn) List().push_back(name);
 }
+void Note(const char* name, const char* detail) {
+    if (gOn) List().push_back(std::string(name) + " " + (detail ? detail : ""));
+}
 const std::vector<std::string>& Calls() { return List(); }
 void Reset() { List().clear(); }
 

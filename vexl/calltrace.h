@@ -10,6 +10,8 @@ namespace CallTrace {
 
 void Enable(bool on);
 void Note(const char* name);
+// "name detail", for calls whose argument tells them apart.
+void Note(const char* name, const char* detail);
 const std::vector<std::string>& Calls();
 void Reset();
 

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "cmn/tarn/print.h"
+#include "vexl/calltrace.h"
 #include "vexl/device.h"
 #include "vexl/profiler.h"
 #include "vexl/rendercontrol.h"
@@ -239,6 +240,7 @@ bool DrawArray::SetVarByIndex(int32_t index, void* data, int32_t stride, int32_t
 }
 
 bool DrawArray::SetVar(const char* name, void* data, int32_t stride) {
+    CallTrace::Note("DrawArray::SetVar", name);
     return SetVarByIndex(GetIndexFromName(name), data, stride, -1);
 }
 

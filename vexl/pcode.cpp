@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 #include "cmn/tarn/print.h"
 #include "pc/tarn/cpu.h"
@@ -121,6 +122,18 @@ void SetStream() {
     RenderControl::SetStreamSource(gPC[kStream], table[entry].mpBuffer);
 }
 
+// The buffer-manager generation in which each program word's hand-built buffer was made. The
+// programs of the built-in methods outlive the device: a buffer from before the last buffer
+// clean-up is gone and must not be written or freed.
+std::unordered_map<const uint32_t*, uint32_t> gHandBuiltGeneration;
+
+bool IsCurrentHandBuilt(const uint32_t* word) {
+    const auto found = gHandBuiltGeneration.find(word);
+    return found != gHandBuiltGeneration.end() && found->second == BufferManager::GetGeneration();
+}
+
+void NoteHandBuilt(const uint32_t* word) { gHandBuiltGeneration[word] = BufferManager::GetGeneration(); }
+
 // A stream built from the primitive's own vertices; its buffer grows to four times the most
 // vertices seen and stays with the program.
 void HandBuiltStream(uint32_t* in, const VariableSlot* param) {
@@ -128,6 +141,10 @@ void HandBuiltStream(uint32_t* in, const VariableSlot* param) {
     const uint32_t stride = in[kStride];
     const uint64_t b = v > 0 ? uint64_t(v) * stride : 0;
     if (b > 0x3FFFFFFFu) return;  // four times it would not fit the buffer's size
+    if (in[kBuffer] != kNone && !IsCurrentHandBuilt(&in[kBuffer])) {
+        in[kBuffer] = kNone;
+        in[kCapacity] = 0;
+    }
     if (int32_t(in[kCapacity]) < v) {
         VertexBuffer* old = in[kBuffer] == kNone ? nullptr : AsPointer<VertexBuffer>(in[kBuffer]);
         if (old) BufferManager::FreeVertexBuffer(&old, in[kStream]);
@@ -135,6 +152,7 @@ void HandBuiltStream(uint32_t* in, const VariableSlot* param) {
                                                             in[kFormat], gFixedFunction != 0, uint32_t(4 * b));
         in[kBuffer] = grown ? AsWord(grown) : kNone;
         in[kCapacity] = uint32_t(4 * v);
+        NoteHandBuilt(&in[kBuffer]);
     }
     VertexBuffer* buffer = in[kBuffer] == kNone ? nullptr : AsPointer<VertexBuffer>(in[kBuffer]);
     if (!buffer) {
@@ -158,12 +176,14 @@ void SetHandBuiltIndexStream() {
     const uint64_t b = n > 0 ? uint64_t(n) * size : 0;
     if (n > 16383) SYS_printf("The maximum number of elements allowed in a handbuilt geoprim is 16384!\n");
     if (b > 0x3FFFFFFFu) return;
+    if (gPC[2] != kNone && !IsCurrentHandBuilt(&gPC[2])) gPC[2] = kNone;
     IndexBuffer* buffer = gPC[2] == kNone ? nullptr : AsPointer<IndexBuffer>(gPC[2]);
     if (!buffer || buffer->mLength < b) {
         if (buffer) BufferManager::FreeIndexBuffer(&buffer);
         buffer = BufferManager::GetIndexBuffer(uint32_t(4 * b), gFixedFunction != 0,
                                                D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY);
         gPC[2] = buffer ? AsWord(buffer) : kNone;
+        NoteHandBuilt(&gPC[2]);
     }
     if (!buffer) {
         SYS_printf("PCodeSET_HANDBUILTINDEXSTREAM -- Unable to get a new index buffer\n");

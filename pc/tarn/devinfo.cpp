@@ -144,6 +144,11 @@ DEVINFO* DEVINFO_query(IDirect3DDevice8* device, char* errortext) {
     hr = device->GetDeviceCaps(&info.caps);
     if (FAILED(hr)) return Fail(errortext, "IDirect3DDevice8_GetDeviceCaps failed: err = 0x%x\n", hr);
     CorrectForCard(info);
+    // A card that takes no render-target texture in the display's format cannot render into
+    // textures, whatever its identity.
+    if (FAILED(d3d->CheckDeviceFormat(info.adapter, D3DDEVTYPE_HAL, info.displaymode.Format, D3DUSAGE_RENDERTARGET,
+                                      D3DRTYPE_TEXTURE, info.displaymode.Format)))
+        info.cardflags |= DEVINFO_CARD_1;
     info.valid = 1;
     return &info;
 }

@@ -12,7 +12,7 @@
 //   shaders    vertex and pixel shader version 1.1 (as the default)
 //   noshaders  no shaders: programs are refused, for the fixed-function fall-backs
 //   swvp       no hardware transform and lighting (mixed vertex processing is refused)
-//   nort       no render-target textures
+//   nort       no render-target textures: the card reports that it cannot render to a texture
 #pragma once
 
 #include <string>

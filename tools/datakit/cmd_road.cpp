@@ -81,7 +81,7 @@ Bytes DemoLevel() {
         arrest.position[2] = -z;
         level.locators[2].push_back(arrest);
     }
-    // The finish of the course, 20 m before the end of the road.
+    // The finish of the course, 20 m before the end of the road; the start line's strip lies there.
     LevelLocatorRec finish;
     finish.position[2] = -kDemoFinishZ;
     level.locators[5].push_back(finish);
@@ -104,7 +104,15 @@ int CmdRoad(int argc, char** argv) {
         ids.push_back(n + 1);
         char name[32];
         std::snprintf(name, sizeof(name), "/comp%02d.viv", n + 1);
-        const Bytes glows = WriteLightGlowData(1, {{{-7.0f, 4.0f, 40.0f * float(n) + 20.0f}}});
+        // A warm lamp on each side, in the render frame; the right one blinks.
+        LightGlowInstanceRec lamp, blinker;
+        lamp.rgb[2] = 160;
+        lamp.transparency = 40;
+        lamp.size = 1.5f;
+        blinker = lamp;
+        blinker.blink = 0.5f;
+        const float z = -(40.0f * float(n) + 20.0f);
+        const Bytes glows = WriteLightGlowData({lamp, blinker}, {{{-7.0f, 4.0f, z}, 0}, {{7.0f, 4.0f, z}, 1}});
         if (!BigWriteFile(argv[1] + std::string(name),
                           {{"mesh.sim", WriteMeshSim(RoadCompartment(n))}, {"lightglow.dat", glows}}, BigOptions{},
                           &error)) {

@@ -1,7 +1,7 @@
 // Fuzz targets of the game's readers: object files, text tables, ini files, the command line,
 // the registry file, input scripts, the archive loader's look-ups, a car's archive in memory,
-// the race cameras' settings, driver profiles, record-run files, render-object tables and the
-// controller files.
+// the race cameras' settings, driver profiles, record-run files, checkpoint messages, render-object
+// tables and the controller files.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +16,7 @@
 #include "source/game_objects/car/vehicleresource.h"
 #include "source/game_objects/common/newton.h"
 #include "source/sim/race/carrecordtracking.h"
+#include "source/sim/race/checkpointlogic.h"
 #include "source/sim/race/driverprofile.h"
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/file/iniload.h"
@@ -134,6 +135,30 @@ FUZZ_TARGET(recordrun, "recordrun", RecordRunSeeds) {
     float position[3], q[4];
     for (int i : {0, 1, CarRecordTracking::kMaxStates - 1}) run->GetState(i).Unpack(position, q);
     for (int i = 0; i < CarRecordTracking::MAX_SLICE_TIMES; i += 997) run->GetSliceSpeed(i);
+}
+
+std::vector<Bytes> CheckpointMessageSeeds() {
+    Bytes state(CheckPointLogic::kServerMessageSize, 0);
+    state[0] = CheckPointLogic::MSG_SERVER_CHECKPOINT;
+    state[8] = 0x10;   // a deadline
+    state[16] = 127;   // the finish comes next
+    Bytes query(CheckPointLogic::kClientMessageSize, 0);
+    query[0] = CheckPointLogic::MSG_CLIENT_CHECKPOINT;
+    query[8] = 2;
+    query[14] = 10;
+    return {state, query};
+}
+
+// A checkpoint message from another machine, as a client's server state and as a server's
+// query: the checkpoint to reach next stays a real one.
+FUZZ_TARGET(checkpointmessage, "checkpointmessage", CheckpointMessageSeeds) {
+    Win_SetMessageBoxHook([](const MsgBoxInfo&) { return IDIGNORE; });
+    static CheckPointLogic logic;
+    logic.ClientStateUpdate(data, int(size));
+    logic.ServerCheckpointQuery(data, int(size));
+    const int next = CheckPointLogic::GetNext();
+    if ((next < 0 || next >= CheckPointLogic::kMaxCheckpoints) && next != CheckPointLogic::kFinish) std::abort();
+    Win_SetMessageBoxHook(nullptr);
 }
 
 std::vector<Bytes> CarVivSeeds() {

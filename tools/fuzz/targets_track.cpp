@@ -87,11 +87,19 @@ FUZZ_TARGET(startpositions, "startpositions", StartPositionSeeds) {
 }
 
 std::vector<Bytes> GlowSeeds() {
-    return {datakit::WriteLightGlowData(2, {{{1, 2, 3}}, {{4, 5, 6}}}), datakit::WriteLightGlowData(0, {})};
+    datakit::LightGlowInstanceRec blinking;
+    blinking.blink = 0.5f;
+    blinking.transparency = 55;
+    return {datakit::WriteLightGlowData(2, {{{1, 2, 3}}, {{4, 5, 6}}}), datakit::WriteLightGlowData(0, {}),
+            datakit::WriteLightGlowData({{}, blinking}, {{{1, 2, 3}, 1}, {{4, 5, 6}, 0}, {{7, 8, 9}, 1}})};
 }
 
-// lightglow.dat seen through its counts; every record it admits is read.
+// lightglow.dat seen through its counts and indexes; what it admits is loaded into glows.
 FUZZ_TARGET(lightglow, "lightglow", GlowSeeds) {
+    static bool heap = MemClass_InitHeap();
+    (void)heap;
+    if (CLASS_LEVEL < 0) MemClass_Create(0x400000, "MB_LEVEL", &CLASS_LEVEL, false);
+    Quiet();
     Bytes copy(data, data + size);
     const LightGlowData view = LightGlowData::FromFile(copy.empty() ? nullptr : copy.data(), uint32_t(size));
     volatile uint32_t sum = 0;
@@ -99,6 +107,11 @@ FUZZ_TARGET(lightglow, "lightglow", GlowSeeds) {
         for (int b = 0; b < LightGlowData::kInstanceSize; ++b) sum = sum + view.GetInstance(i)[b];
     for (uint32_t j = 0; j < view.lightCount; ++j)
         for (int b = 0; b < LightGlowData::kLightSize; ++b) sum = sum + view.GetLight(j)[b];
+    // Bounded so that a huge count the file really holds does not exhaust the level's class.
+    if (view.instanceCount > 4096 || view.lightCount > 4096) return;
+    TrackLightGlow glows;
+    glows.Load(&view, nullptr);
+    glows.Release();
 }
 
 }  // namespace

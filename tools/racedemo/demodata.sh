@@ -15,6 +15,8 @@ data="$(cd "$data" && pwd)"
 "$kit" carart "$data/CARS" --all "$data/TRACKS/track00"
 "$kit" caradjust "$data/CARS"
 "$kit" characters "$data/ACTORS"
+"$kit" characters "$data/ACTORS" Driver
+"$kit" characters "$data/ACTORS" CopDriver
 "$kit" cameras "$data/CARS"
 "$kit" rumble "$data/TRACKS"
 "$kit" tracks "$data/TRACKS"

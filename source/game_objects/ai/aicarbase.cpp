@@ -377,10 +377,18 @@ void CarBase::renderCar(bool alpha) const {
     if (!m_car) return;
     ::Vehicle* vehicle = m_car->GetVehicle();
     if (!vehicle) return;
-    if (alpha)
-        vehicle->RenderGlows(gCameraDirectors[0]);
-    else
-        vehicle->Render(m_car, gCameraDirectors[0]);
+    SSCameraDirector* director = gCameraDirectors[0];
+    if (!director) return;
+    vehicle->SetCarObj(m_car);
+    if (alpha) {
+        vehicle->RenderGlows(director);
+        return;
+    }
+    if (!m_car->GetBody()) return;
+    float position[3], orientation[9];
+    Newton::GetWorldPosition(m_car->GetBody(), position);
+    Newton::GetRenderOrientation(m_car->GetBody(), orientation);
+    vehicle->Render(director, Vec3(position), orientation);
 }
 
 }  // namespace AI

@@ -312,9 +312,15 @@ RacerBase* System::CreateAIRacer(int i, int prototypeId, int carModel, bool huma
     const int skin = getOpponentSkin(i - humans);
     racer->setSkin(skin);
     racer->setCarModel(carModel);
+    // Racing a record run: the racer drives the record's car in the record's colour.
+    const CarRecordTracking* record = CarRecordTracking_Record();
+    if (GameRules_GetGlobalFlag() && record->IsLoaded()) {
+        racer->setCarModel(record->GetCarId());
+        racer->setSkin(record->GetColour());
+    }
     if (GameRules* rules = gameRules()) rules->GetCarSlot(i)->mSkin = skin;
     AIPrintf("AI::System::CreateAIRacer(): adding player, name '%s', carmodel '%s', skin: '%s'\n", racer->getName(),
-             CarModelName(carModel), SkinNameOf(carModel, skin));
+             CarModelName(racer->getCarModel()), SkinNameOf(racer->getCarModel(), racer->getSkin()));
     racer->setEnabled(true);
     float scale = 1.0f;
     InitRacer(racer, 1, i, &scale);

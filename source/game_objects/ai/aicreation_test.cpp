@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "source/game_objects/car/vehiclemanager.h"
 #include "source/game_objects/common/newton.h"
 #include "source/sim/network/netgame.h"
+#include "source/sim/race/carrecordtracking.h"
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/file/installtestkit.h"
 #include "source/utilities/file/pathsystem.h"
@@ -145,6 +147,41 @@ TEST_F(CreationTest, OneHumanAndThreeRacers) {
     }
     EXPECT_TRUE(AI::gNoLocalCop);
     EXPECT_FALSE(Asserted("carobj->N"));
+}
+
+// Racing a record run: the one AI racer drives the record's car in its colour, while its slot
+// keeps the opponent choice's skin. Without the record-run flag the record changes nothing.
+TEST_F(CreationTest, TheRecordRunsRacerTakesTheRecordsCarAndColour) {
+    char path[260];
+    Slots("HA");
+    ASSERT_TRUE(CarRecordTracking::BuildFileName(path, sizeof path, "records\\cabinet", 0));
+    ASSERT_TRUE(Fs_MakeDirs(Fs_MapPath("records\\cabinet")));
+    auto run = std::make_unique<CarRecordTracking>();
+    float splits[CarRecordTracking::kSplitLaps * CarRecordTracking::kSplitsPerLap] = {};
+    const std::vector<uint8_t> image = run->Serialise(splits, 0, 5, 4);
+    FILE* f = Fs_fopen(path, "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(image.data(), 1, image.size(), f);
+    std::fclose(f);
+
+    for (const bool flag : {true, false}) {
+        Slots("HA");
+        GameRules_SetGlobalFlag(flag ? 1 : 0);
+        ai->ChooseOpponentCars();
+        const int slotModel = rules->GetCarSlot(1)->mVehicleId;
+        ASSERT_NE(slotModel, 5);
+        ai->LevelInit();
+        ASSERT_TRUE(CarRecordTracking_Record()->IsLoaded());
+        const std::vector<AI::Entity*> racers = Entities(AI::kRacer);
+        ASSERT_EQ(racers.size(), 1u);
+        const AI::RacerBase* r = racers[0]->asRacerBase();
+        ASSERT_NE(ai->getOpponentSkin(0), 4);
+        EXPECT_EQ(r->getCarModel(), flag ? 5 : slotModel) << flag;
+        EXPECT_EQ(r->getSkin(), flag ? 4 : ai->getOpponentSkin(0)) << flag;
+        EXPECT_EQ(rules->GetCarSlot(1)->mSkin, ai->getOpponentSkin(0)) << flag;
+        ai->LevelDeInit();
+        carManager()->FreeCars();
+    }
 }
 
 TEST_F(CreationTest, CopsRemoteRacersAndTheLocalCopFlag) {

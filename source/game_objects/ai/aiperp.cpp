@@ -197,7 +197,7 @@ void AIPerp::activate(bool first) {
     park(false);
     warp(first);
     if (m_car) {
-        if (::Vehicle* presentation = m_car->GetVehicle()) presentation->Reset();
+        if (::Vehicle* presentation = m_car->GetVehicle()) presentation->LevelReset();
         m_car->GetDamage().Reset();
     }
 }

@@ -285,9 +285,10 @@ public:
     uint32_t GetRoleFlags() const { return m_roleFlags; }
     const char* GetModelName() const { return m_modelName; }
     int GetPathSlice() const { return m_pathSlice; }
-    // The smoothed bounce of the trunk and hood lids (turns), moved by the car's vehicle.
-    float GetTrunkBounce() const { return m_trunkBounce; }
-    float GetHoodBounce() const { return m_hoodBounce; }
+    // The smoothed bounce of the hood and trunk lids (turns): the springs that AnimateBodyPitch and
+    // AnimateBodyRoll swing for a damaged car's vehicle.
+    float GetHoodBounce() const { return m_anim.pitch.GetValue(); }
+    float GetTrunkBounce() const { return m_anim.roll.GetValue(); }
 
     // Members, in their order.
     CarParamRecord m_params;
@@ -372,8 +373,6 @@ public:
     int32_t m_tickGate = 0;         // the tick sound is heard while 0
     float m_soundRPM = 0.0f;  // the engine sound's smoothed rpm, 0..127
     VehicleDamage* m_vehicleDamage = nullptr;
-    float m_trunkBounce = 0.0f;
-    float m_hoodBounce = 0.0f;
     uint8_t m_damageDisabled = 0;
     int32_t m_damageDisabledTick = 0;
     PSimSprungState m_sprung = {};

@@ -188,6 +188,8 @@ Car_tObj* CarManager::LoadCar(const char* name, int skin, AI::Entity* entity, in
         return car;
     }
     if (vehicles) car->SetVehicle(vehicles->CreateVehicle(vehicleId, skin));
+    // The physics damage shows on the vehicle's damage model.
+    if (Vehicle* vehicle = car->GetVehicle()) car->m_vehicleDamage = vehicle->GetDamage();
     car->SetupPhysics();
     return car;
 }
@@ -245,7 +247,7 @@ void CarManager::ProcessImpacts() {
             car->WatchUpright();
             car->GetDamage().ApplyImpact();
             car->UpdateEffects();
-            if (Vehicle* vehicle = car->GetVehicle()) vehicle->OnImpact(body->contact);
+            if (Vehicle* vehicle = car->GetVehicle()) vehicle->SetImpact(body->contact);
             continue;
         }
         if (car->m_resetCountdown > 0) {

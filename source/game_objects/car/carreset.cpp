@@ -194,9 +194,9 @@ void Car_tObj::DropOnPath() {
     float position[3], orientation[3][3];
     int path = -1, segment = -1;
     AI::System* ai = AISystem();
-    // The route lies in the render frame (z negated); the placement comes back in the body's.
-    const float onRoute[3] = {world[0], world[1], -world[2]};
-    if (ai && ai->PlaceOnRoute(onRoute, &path, &segment, position, orientation, reverse, vehicle)) {
+    // The world position and the route share the render frame; the placement comes back in the
+    // body's own frame.
+    if (ai && ai->PlaceOnRoute(world, &path, &segment, position, orientation, reverse, vehicle)) {
         bool placed = PlaceOnGround(m_body, position);
         if (!placed) {
             DEBUGPRINTF("100 meter higher check\n");

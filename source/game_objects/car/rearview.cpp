@@ -114,7 +114,7 @@ RearView::RearView() {
     m_textureWidth = s.width;
     m_textureHeight = s.height;
     m_textureBpp = s.bpp;
-    m_renderTarget.Create(kRenderTargetType, s.width, s.height, s.bpp, s.width, s.height, 0);
+    m_renderTarget.Init(kRenderTargetType, s.width, s.height, s.bpp, s.width, s.height);
     // The u coordinates run backwards: the texture shows mirrored.
     const ScreenVertex corners[4] = {{s.x, s.y, 0, 0xFFFFFFFFu, 1.0f, s.topCrop},
                                      {s.x + s.w, s.y, 0, 0xFFFFFFFFu, 0.0f, s.topCrop},

@@ -30,7 +30,7 @@ public:
     static_assert(sizeof(ScreenVertex) == 24);
 
     RearView();
-    ~RearView() = default;
+    ~RearView() { m_renderTarget.Release(); }
     RearView(const RearView&) = delete;
     RearView& operator=(const RearView&) = delete;
 

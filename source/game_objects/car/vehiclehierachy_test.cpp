@@ -285,8 +285,8 @@ TEST_F(WheelPoseTest, TrunkAndHoodOpenOneWayOnly) {
     const Case cases[] = {{0.01f, false, -0.01f}, {-0.01f, false, 0.0f}, {0.01f, true, 0.01f}, {-0.01f, true, 0.0f}};
     for (const Case& c : cases) {
         hierachy.UpdatePose();
-        car.m_trunkBounce = c.hood ? 0.0f : c.bounce;
-        car.m_hoodBounce = c.hood ? c.bounce : 0.0f;
+        car.m_anim.roll.Reset(c.hood ? 0.0f : c.bounce);
+        car.m_anim.pitch.Reset(c.hood ? c.bounce : 0.0f);
         if (c.hood)
             behaviour.AnimateHood();
         else
@@ -383,12 +383,12 @@ TEST_F(LightGlowTest, GlowsAndLightListsFromTheVehicleFile) {
     EXPECT_EQ(gAssertExpression, nullptr);
     ASSERT_TRUE(glow.IsEnabled());
     EXPECT_EQ(glow.GetGlowNum(), 3);
-    const VehicleGlowInstance* first = glow.GetGlowInstance(0);
+    const LightGlow* first = glow.GetGlowInstance(0);
     ASSERT_NE(first, nullptr);
     EXPECT_NE(first->m_tar, nullptr);
     EXPECT_EQ(first->m_colour, 0xC8FF2828u);
-    EXPECT_FLOAT_EQ(first->m_vertices[1][2], 0.2f);
-    EXPECT_FLOAT_EQ(first->m_vertices[3][0], 0.2f);
+    EXPECT_FLOAT_EQ(first->m_corners[1][2], 0.2f);
+    EXPECT_FLOAT_EQ(first->m_corners[3][0], 0.2f);
     const VehicleLightGlow::LightList* cop = glow.GetLightList(VehicleLightGlow::kCopLights);
     EXPECT_EQ(cop->m_glowNum, 2);
     EXPECT_EQ(cop->m_attachBone[0], VehicleHierachy::LIGHT_COP_R);
@@ -411,14 +411,14 @@ TEST_F(LightGlowTest, GlowsAndLightListsFromTheVehicleFile) {
     EXPECT_FLOAT_EQ(head->m_worldPosition[0][0], 10.0f + 0.6f);
 
     // Switching to the state a list has does not restart its flashing.
-    SimClock::Get().SetWallSeconds(5.0f);
+    while (SimClock::Get().GetTicks() < 300) SimClock::Get().Tick();
     glow.SetLightState(VehicleLightGlow::kCopLights, 1);
-    EXPECT_FLOAT_EQ(glow.GetGlowInstance(2)->m_startTime, 5.0f);
-    SimClock::Get().SetWallSeconds(7.0f);
+    EXPECT_FLOAT_EQ(glow.GetGlowInstance(2)->m_lastToggle, 5.0f);
+    while (SimClock::Get().GetTicks() < 420) SimClock::Get().Tick();
     glow.SetLightState(VehicleLightGlow::kCopLights, 1);
-    EXPECT_FLOAT_EQ(glow.GetGlowInstance(2)->m_startTime, 5.0f);
+    EXPECT_FLOAT_EQ(glow.GetGlowInstance(2)->m_lastToggle, 5.0f);
     glow.SetLightState(VehicleLightGlow::kCopLights, 0);
-    EXPECT_FLOAT_EQ(glow.GetGlowInstance(2)->m_startTime, 7.0f);
+    EXPECT_FLOAT_EQ(glow.GetGlowInstance(2)->m_lastToggle, 7.0f);
     SimClock::Get().Reset();
 }
 
@@ -471,7 +471,7 @@ TEST_F(RearViewTest, DefaultsWithoutTheFileAndSettingsFromIt) {
         EXPECT_EQ(mirror.GetTextureHeight(), 128);
         EXPECT_EQ(mirror.GetTextureBpp(), 16);
         EXPECT_EQ(mirror.GetRenderFlags(), uint32_t(RearView::kRenderAll));
-        EXPECT_EQ(mirror.GetRenderTarget().GetType(), 1);
+        EXPECT_EQ(mirror.GetRenderTarget().GetViewType(), 1);
         RearView::ScreenVertex v[4];
         mirror.GetVertices(v);
         EXPECT_FLOAT_EQ(v[0].x, width * 0.3f);

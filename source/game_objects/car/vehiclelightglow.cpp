@@ -15,6 +15,7 @@
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/render_util/renderobject.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "vexl/immediate.h"
 #include "vexl/rendercontext.h"
 #include "vexl/tar.h"
 #include "vexl/transform.h"
@@ -27,13 +28,13 @@ const float kFacing[VehicleLightGlow::kLightNum][3] = {{0, 0, -1}, {0, 0, 1}, {0
 const bool kFadeOnAngle[VehicleLightGlow::kLightNum] = {true, false, true, true};
 const float kUVs[6][4] = {{0, 0, 1, 1}, {0, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 0, 1, 1}, {0, 0, 1, 1}};
 
-float Now() { return SimClock::Get().GetWallSeconds(); }
+float Now() { return LightGlow_Now(); }
 
-void BuildQuad(VehicleGlowInstance* glow) {
-    const float x = glow->m_sizeX / 2.0f, z = glow->m_sizeY / 2.0f;
+void BuildQuad(LightGlow* glow) {
+    const float x = glow->m_height / 2.0f, z = glow->m_width / 2.0f;
     const float corners[4][4] = {{-x, 0, -z, 1}, {-x, 0, z, 1}, {x, 0, z, 1}, {x, 0, -z, 1}};
-    for (int v = 0; v < 6; ++v) std::memcpy(glow->m_vertices[v], corners[v < 4 ? v : 0], sizeof(corners[0]));
-    std::memcpy(glow->m_uvs, kUVs, sizeof(kUVs));
+    for (int v = 0; v < 6; ++v) std::memcpy(glow->m_corners[v], corners[v < 4 ? v : 0], sizeof(corners[0]));
+    std::memcpy(glow->m_texCoords, kUVs, sizeof(kUVs));
 }
 
 }  // namespace
@@ -52,7 +53,7 @@ const VehicleLightGlow::LightList* VehicleLightGlow::GetLightList(int lightType)
     return lightType >= 0 && lightType < kLightNum ? &m_lightList[lightType] : nullptr;
 }
 
-const VehicleGlowInstance* VehicleLightGlow::GetGlowInstance(int id) const {
+const LightGlow* VehicleLightGlow::GetGlowInstance(int id) const {
     return m_glowInstanceList && id >= 0 && id < m_glowNum ? &m_glowInstanceList[id] : nullptr;
 }
 
@@ -93,17 +94,18 @@ void VehicleLightGlow::ReadGlows(const IniLoadFile& ini) {
     ini.GetInt("lightglows", "glow_num", &count);
     // A negative count is refused like a missing one.
     if (count <= 0) return;
-    m_glowInstanceList = new ("VehicleLightGlow Instance List", CLASS_CARS) VehicleGlowInstance[size_t(count)];
+    m_glowInstanceList = new ("VehicleLightGlow Instance List", CLASS_CARS) LightGlow[size_t(count)];
     SSASSERT(m_glowInstanceList, "error .. NULL m_lightGlow InstanceList instance list *ptr");
     if (!m_glowInstanceList) return;
     m_glowNum = count;
     for (int i = 0; i < m_glowNum; ++i) {
-        VehicleGlowInstance& instance = m_glowInstanceList[i];
+        LightGlow& instance = m_glowInstanceList[i];
         char section[32];
         std::snprintf(section, sizeof(section), "lightglow%d", i);
-        ini.GetFloat(section, "glow_sizex", &instance.m_sizeX);
-        ini.GetFloat(section, "glow_sizey", &instance.m_sizeY);
-        ini.GetFloat(section, "glow_flashfreq", &instance.m_flashFreq);
+        ini.GetFloat(section, "glow_sizex", &instance.m_height);
+        ini.GetFloat(section, "glow_sizey", &instance.m_width);
+        // Read as the seconds between the blink's toggles.
+        ini.GetFloat(section, "glow_flashfreq", &instance.m_flashPeriod);
         int32_t fade = 0, red = 0, green = 0, blue = 0, alpha = 0;
         ini.GetInt(section, "glow_fadeonangle", &fade);
         ini.GetInt(section, "glow_red", &red);
@@ -117,7 +119,7 @@ void VehicleLightGlow::ReadGlows(const IniLoadFile& ini) {
         instance.m_green = uint8_t(green);
         instance.m_blue = uint8_t(blue);
         instance.m_alpha = uint8_t(alpha);
-        instance.m_alphaScale = float(instance.m_alpha) / 255.0f;
+        instance.m_alpha01 = float(instance.m_alpha) / 255.0f;
         instance.m_colour = uint32_t(instance.m_alpha) << 24 | uint32_t(instance.m_red) << 16 |
                             uint32_t(instance.m_green) << 8 | instance.m_blue;
         BuildQuad(&instance);
@@ -127,8 +129,8 @@ void VehicleLightGlow::ReadGlows(const IniLoadFile& ini) {
             instance.m_tar = new Vexl::TAR(shape);
             SSASSERT_EXPR(instance.m_tar, "instance.m_tar", "error.. INSTANCIATING LIGHT GLOW TAR");
         }
-        instance.m_flashState = false;
-        instance.m_startTime = Now();
+        instance.m_hidden = false;
+        instance.m_lastToggle = Now();
     }
 }
 
@@ -171,8 +173,7 @@ void VehicleLightGlow::ReadLightList(const IniLoadFile& ini, int lightType) {
 
 void VehicleLightGlow::DeInit() {
     if (m_glowInstanceList) {
-        for (int i = 0; i < m_glowNum; ++i) Vexl::TAR::Delete(m_glowInstanceList[i].m_tar, true);
-        delete[] m_glowInstanceList;
+        delete[] m_glowInstanceList;  // each glow deletes its texture
     }
     m_glowInstanceList = nullptr;
     m_glowNum = 0;
@@ -199,16 +200,17 @@ void VehicleLightGlow::Update(const float* carMatrix) {
     }
 }
 
-void VehicleLightGlow::Render(const SSCameraDirector* camDir, const float* viewMatrix) {
+void VehicleLightGlow::Render(SSCameraDirector* camDir, const float* viewMatrix) {
     if (m_glowNum <= 0 || !m_glowInstanceList) return;
     Apply();
+    if (gpVexlSingleDrawTex) gpVexlSingleDrawTex->SetGeoPrimState(*this);
     if (gVexlDisp) gVexlDisp->SetZWritesEnable(0);
     for (const LightList& list : m_lightList) {
         if (!list.m_hasGlows || list.m_state != 1) continue;
         for (int j = 0; j < list.m_glowNum; ++j) {
-            VehicleGlowInstance& instance = m_glowInstanceList[list.m_glowId[j]];
+            LightGlow& instance = m_glowInstanceList[list.m_glowId[j]];
             instance.m_fadeOnAngle = list.m_fadeOnAngle;
-            RenderObject_DrawLightGlow(&instance, camDir, viewMatrix, list.m_worldPosition[j], list.m_facing);
+            instance.DrawAttached(camDir, viewMatrix, list.m_worldPosition[j], list.m_facing);
         }
     }
     if (gVexlDisp) gVexlDisp->SetZWritesEnable(1);
@@ -221,5 +223,5 @@ void VehicleLightGlow::SetLightState(int lightType, int state) {
     list.m_state = state;
     const float now = Now();
     for (int j = 0; j < list.m_glowNum; ++j)
-        if (m_glowInstanceList) m_glowInstanceList[list.m_glowId[j]].m_startTime = now;
+        if (m_glowInstanceList) m_glowInstanceList[list.m_glowId[j]].m_lastToggle = now;
 }

@@ -6,30 +6,12 @@
 
 #include <cstdint>
 
+#include "source/game_objects/special_effects/lightglow.h"
 #include "vexl/geoprimstate.h"
 
-namespace Vexl {
-class TAR;
-}
 class IniLoadFile;
 class SSCameraDirector;
 class VehicleHierachy;
-
-struct VehicleGlowInstance {
-    float m_flashFreq = 0.0f;  // flashes a second; 0: steady
-    float m_one = 1.0f;
-    bool m_flashState = false;
-    float m_sizeX = 0.0f;
-    float m_sizeY = 0.0f;
-    float m_vertices[6][4] = {};
-    float m_uvs[6][4] = {};
-    uint32_t m_colour = 0;  // ARGB
-    float m_startTime = 0.0f;  // seconds
-    Vexl::TAR* m_tar = nullptr;
-    uint8_t m_red = 0, m_green = 0, m_blue = 0, m_alpha = 0;
-    bool m_fadeOnAngle = false;
-    float m_alphaScale = 0.0f;  // alpha / 255
-};
 
 class VehicleLightGlow : public Vexl::GeoPrimState {
 public:
@@ -56,13 +38,13 @@ public:
     void DeInit();
     // Every bulb's world position from its bone and the car's matrix.
     void Update(const float* carMatrix);
-    void Render(const SSCameraDirector* camDir, const float* viewMatrix);
+    void Render(SSCameraDirector* camDir, const float* viewMatrix);
     void SetLightState(int lightType, int state);
 
     bool IsEnabled() const { return m_isEnabled; }
     int GetGlowNum() const { return m_glowNum; }
     const LightList* GetLightList(int lightType) const;
-    const VehicleGlowInstance* GetGlowInstance(int id) const;
+    const LightGlow* GetGlowInstance(int id) const;
     static const char* GetLightTypeName(int lightType);
 
 private:
@@ -72,7 +54,7 @@ private:
     bool m_isEnabled = false;
     int32_t m_glowNum = 0;
     LightList m_lightList[kLightNum];
-    VehicleGlowInstance* m_glowInstanceList = nullptr;
+    LightGlow* m_glowInstanceList = nullptr;
     void* m_shapeFile = nullptr;
     VehicleHierachy* m_hierachy = nullptr;
     char m_vehicleName[32] = {};

@@ -138,8 +138,9 @@ TEST_F(VehicleManagerTest, MisorderedStartsAndEndsWarnOrAssert) {
     vehicles->LevelInit();
     vehicles->CreateVehicle(1, VehicleManager::kSkinTypeNum);
     EXPECT_EQ(gAssertExpression, nullptr);
+    // The manager asserts, and then the vehicle it sets up.
     vehicles->CreateVehicle(1, VehicleManager::kSkinTypeNum + 1);
-    EXPECT_EQ(Expression(), "st <= kSkinTypeNum");
+    EXPECT_EQ(Expression(), "skinType <= kSkinTypeNum");
 }
 
 TEST_F(VehicleManagerTest, SharedShapesLoadFromTheCarsAndTrackFolders) {

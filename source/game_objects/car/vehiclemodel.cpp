@@ -16,8 +16,8 @@
 #include "source/game_objects/track/bworldsim.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/render/pc/vexlinit.h"
-#include "source/sim/render/shadowmanager.h"
-#include "source/sim/render/worldlightmanager.h"
+#include "source/game_objects/special_effects/shadowmanager.h"
+#include "source/game_objects/special_effects/worldlightmanager.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/memory/memclass.h"
@@ -107,7 +107,7 @@ void VehicleModel::SetPaint(int vehicleId, int paintIndex) {
     if (!vehicles) return;
     if (const VehicleSkin* paint = vehicles->GetVehicleIdTable()->GetPaint(vehicleId, paintIndex)) {
         float colour[4];
-        WorldLightManager::ConvertColour(paint->mSpecular[0], paint->mSpecular[1], paint->mSpecular[2], 255, colour);
+        WorldLightManager::ColourToFloat4(paint->mSpecular[0], paint->mSpecular[1], paint->mSpecular[2], 255, colour);
         SetSpecularColour(colour);
         m_paintExponent = paint->mPaintExponent;
         m_glassExponent = paint->mGlassExponent;
@@ -212,8 +212,8 @@ void VehicleModel::DrawShadow(int pass) {
     for (int i = 0; i < 3; ++i) m_shadowNormal[i] += (normal[i] - m_shadowNormal[i]) * kShadowNormalBlend;
     Normalise(m_shadowNormal);
     if (ShadowManager* shadows = shadowManager())
-        shadows->DrawVehicleShadow(pass, m_shadowModel, m_shadowBlock, grounded, m_shadowNormal, strength,
-                                   m_shadowSize[0], m_shadowSize[1]);
+        shadows->DrawShadow(pass != 0, m_shadowModel, m_worldMatrix, grounded, m_shadowNormal, &strength,
+                            m_shadowSize[0], m_shadowSize[1]);
 }
 
 void VehicleModel::SetComputationIndex(Vexl::Model* model, int index) {

@@ -99,7 +99,6 @@ protected:
     float m_position[3] = {};
     float m_cameraPosition[3] = {};
     float m_worldMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    uint32_t m_shadowBlock[16] = {};
     float m_shadowSize[2] = {1.2f, 4.5f};
     float m_fresnelScaler = 3.0f;
     float m_hotspotExponent = 40.0f;

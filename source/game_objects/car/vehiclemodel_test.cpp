@@ -19,11 +19,11 @@
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/fe/gameoptions.h"
 #include "source/game_objects/track/worldtestkit_test.h"
-#include "source/sim/render/shadowmanager.h"
+#include "source/game_objects/special_effects/shadowmanager.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/render/pc/vexlinit.h"
-#include "source/sim/render/worldlightmanager.h"
+#include "source/game_objects/special_effects/worldlightmanager.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/debug/ssassert.h"
@@ -210,29 +210,29 @@ TEST_F(VehicleModelTest, ShadowsFromLevelOfDetail50UpAndHeldAt30DegreesOnASlope)
     const Case cases[] = {{49.9f, 1, false, 0}, {50.0f, 1, false, 0}, {75.0f, 1, true, 0.5f},
                           {100.0f, 1, true, 1.0f}, {75.0f, 0, true, 0.5f * 0.3f}, {100.0f, 0, true, 0.3f}};
     for (const Case& c : cases) {
-        const int before = shadows->GetVehicleShadowCount();
+        const int before = shadows->GetShadowCount();
         model.SetLOD(c.lod);
         model.DrawShadow(c.pass);
         SCOPED_TRACE(testing::Message() << c.lod << " pass " << c.pass);
-        EXPECT_EQ(shadows->GetVehicleShadowCount(), before + (c.drawn ? 1 : 0));
+        EXPECT_EQ(shadows->GetShadowCount(), before + (c.drawn ? 1 : 0));
         if (c.drawn) {
-            EXPECT_NEAR(shadows->GetLastVehicleShadow().strength, c.strength, 1e-5f);
-            EXPECT_EQ(shadows->GetLastVehicleShadow().pass, c.pass);
-            EXPECT_FLOAT_EQ(shadows->GetLastVehicleShadow().position[1], 0.0f);  // on the ground
+            EXPECT_NEAR(shadows->GetLastShadow().alpha, c.strength, 1e-5f);
+            EXPECT_EQ(shadows->GetLastShadow().splat, c.pass != 0);
+            EXPECT_FLOAT_EQ(shadows->GetLastShadow().ground[1], 0.0f);  // on the ground
         }
     }
     // A dark car lays no stencil shadow.
     model.SetLighting(0.4f);
-    const int before = shadows->GetVehicleShadowCount();
+    const int before = shadows->GetShadowCount();
     model.DrawShadow(0);
-    EXPECT_EQ(shadows->GetVehicleShadowCount(), before);
+    EXPECT_EQ(shadows->GetShadowCount(), before);
 
     // On the 45 degree slope the normal eases toward 30 degrees, and no further.
     const float onSlope[3] = {10.0f, 20.0f, 0.0f};
     std::memcpy(body.position, onSlope, sizeof(onSlope));
     model.SetLOD(100.0f);
     for (int i = 0; i < 300; ++i) model.DrawShadow(1);
-    const float* held = shadows->GetLastVehicleShadow().normal;
+    const float* held = shadows->GetLastShadow().normal;
     EXPECT_NEAR(std::fabs(held[0]), 0.5f, 1e-3f);
     EXPECT_NEAR(held[1], 0.866f, 1e-3f);
     EXPECT_NEAR(held[2], 0.0f, 1e-3f);
@@ -269,7 +269,9 @@ TEST_F(VehicleModelTest, ShaderConstantsReadBackFromTheirRegisteredAddresses) {
     // The light block: the car's sun direction for light 0, the colours scaled by intensity.
     const WorldLightManager* lights = worldLightManager();
     const float* block = Constant("gVehicleLightBlock");
-    EXPECT_FLOAT_EQ(block[0], lights->GetCarSunDirection()[0]);
+    float carLight[3];
+    lights->GetCarLightPosition(carLight);
+    EXPECT_FLOAT_EQ(block[0], carLight[0]);
     EXPECT_FLOAT_EQ(block[4 + 1], lights->GetLight(1).direction[1]);
     EXPECT_FLOAT_EQ(block[12], lights->GetLight(0).colour[0] * 0.4f);
     EXPECT_FLOAT_EQ(block[15], 0.4f);
@@ -407,15 +409,20 @@ TEST_F(VehicleModelTest, TheVehiclePosesItsSkeletonEachRenderAndDrawsItsGlowsWhe
     CallTrace_SetHook([&](const char* name, int) {
         if (std::strcmp(name, "VehicleModel::Draw") == 0) calls.push_back(name);
     });
-    vehicle->Render(&car, &director);
+    const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    vehicle->SetCarObj(&car);
+    vehicle->Render(&director, Vec3(0.0f, 0.0f, -5.0f), identity);
     EXPECT_FALSE(calls.empty());
     ASSERT_TRUE(vehicle->GetBoneTransform(VehicleHierachy::EXHAUST_1, orientation, translate));
     EXPECT_FLOAT_EQ(translate[0], -0.4f);
     EXPECT_FLOAT_EQ(translate[2], -2.2f);
     vehicle->RenderGlows(&director);
 
-    // A render without its car draws nothing, glows included.
-    vehicle->Render(nullptr, &director);
+    // A render too far away draws nothing, glows included.
+    calls.clear();
+    vehicle->Render(&director, Vec3(0.0f, 0.0f, -301.0f), identity);
+    EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(vehicle->IsVisible());
     gAssertExpression = nullptr;
     vehicle->GetBoneTransform(VehicleHierachy::EXHAUST_1, nullptr, translate);
     EXPECT_EQ(Expression(), "orientation");

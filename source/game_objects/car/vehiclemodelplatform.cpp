@@ -15,9 +15,9 @@
 #include "source/game_objects/car/vehicleresource.h"
 #include "source/game_objects/common/newton.h"
 #include "source/sim/race/gamerules.h"
-#include "source/sim/render/enviroreflection.h"
+#include "source/game_objects/special_effects/enviroreflection.h"
 #include "source/sim/render/pc/vexlinit.h"
-#include "source/sim/render/worldlightmanager.h"
+#include "source/game_objects/special_effects/worldlightmanager.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/debug/ssassert.h"
@@ -219,7 +219,7 @@ void VehicleModelPlatform::Load(const VehicleVivFiles* files, Vexl::DynamicLoade
             Redirect(m_tarMasterEnviro, m_staticEnvTar);
         } else if (vehicles->GetEnvMapMode() == 2) {
             EnviroReflection* reflection = enviroReflection();
-            if (reflection && reflection->HasReflection()) Redirect(m_tarMasterEnviro, reflection->GetTexture());
+            if (reflection && reflection->IsActive()) Redirect(m_tarMasterEnviro, reflection->GetSphereTexture());
         }
     }
     if (m_tarMasterDamage && m_tarDamage && vehicles && vehicles->GetModelKind() == 1)
@@ -247,7 +247,11 @@ void VehicleModelPlatform::Render(const float* worldMatrix, const float* positio
     WorldLightManager* lights = worldLightManager();
     Set4(gCameraPosition, m_cameraPosition[0], m_cameraPosition[1], -m_cameraPosition[2], 0.0f);
     Set4(gVehiclePosition, m_position[0], m_position[1], m_position[2], 1.0f);
-    if (lights) Set4(gSunPosition, lights->GetSunPosition()[0], lights->GetSunPosition()[1], lights->GetSunPosition()[2], 0.0f);
+    if (lights) {
+        float sun[3];
+        lights->GetSunPosition(sun);
+        Set4(gSunPosition, sun[0], sun[1], sun[2], 0.0f);
+    }
     if (simple) Set4(gCameraPosition, m_position[0], m_position[1], m_position[2] + m_cameraPosition[2] + 20.0f, 0.0f);
 
     std::memcpy(gPaintSpecularColour, m_paintSpecular, sizeof(gPaintSpecularColour));
@@ -306,9 +310,9 @@ void VehicleModelPlatform::SetShaderConstants() {
     Set4(gVehiclePixelStandardConstants, 1, 1, 1, 1);
 
     WorldLightManager* manager = worldLightManager();
-    WorldLight light[WorldLightManager::kNumLights] = {};
+    WorldLight light[WorldLightManager::kLightNum] = {};
     if (manager)
-        for (int i = 0; i < WorldLightManager::kNumLights; ++i) light[i] = manager->GetLight(i);
+        for (int i = 0; i < WorldLightManager::kLightNum; ++i) light[i] = manager->GetLight(i);
     for (int i = 0; i < 3; ++i)
         m_paintSpecular[i] = std::min(1.0f, m_sunIntensity * light[0].colour[i] + m_specularColour[i]);
     m_paintSpecular[3] = 0.0f;
@@ -316,11 +320,13 @@ void VehicleModelPlatform::SetShaderConstants() {
     Set4(m_rubberSpecular, 1, 1, 1, 1);
     Set4(gGlossColourConstants, 0, 0, 0, 1);
     if (manager) {
-        Set4(gAmbientSky, manager->GetAmbientSky()[0], manager->GetAmbientSky()[1], manager->GetAmbientSky()[2], 0);
-        Set4(gAmbientGround, manager->GetAmbientGround()[0], manager->GetAmbientGround()[1],
-             manager->GetAmbientGround()[2], 0);
+        float sky[3], ground[3];
+        manager->GetAmbientSky(sky);
+        manager->GetAmbientGround(ground);
+        Set4(gAmbientSky, sky[0], sky[1], sky[2], 0);
+        Set4(gAmbientGround, ground[0], ground[1], ground[2], 0);
         if (!simple) {
-            std::memcpy(light[0].direction, manager->GetCarSunDirection(), sizeof(light[0].direction));
+            manager->GetCarLightPosition(light[0].direction);
             light[0].intensity = lit;
         }
     }

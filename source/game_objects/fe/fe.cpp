@@ -1,5 +1,6 @@
 #include "source/game_objects/fe/fe.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include <utility>
@@ -20,6 +21,7 @@
 #include "source/utilities/system_init/gameloop.h"
 #include "source/utilities/system_init/systemmanager.h"
 #include "vexl/rendercontext.h"
+#include "vexl/viewport.h"
 
 namespace {
 std::function<int(FERun, int)> gScript;
@@ -30,8 +32,8 @@ void Post(const FENotice& notice) {
     if (gNotifyHook) gNotifyHook(notice);
 }
 
-// Until the results screens exist, the race's last word in the debug log: where each racer is
-// and how far it has come along the route.
+// Until the results screens exist, the race's word in the debug log: where each racer is, how
+// fast it goes, its place and how far it has come along the route.
 void reportRacers(const char* when) {
     AI::System* ai = aiSystem();
     for (int i = 0; ai && i < ai->getNumRacers(); ++i) {
@@ -39,9 +41,9 @@ void reportRacers(const char* when) {
         const Car_tObj* car = racer ? racer->getCar() : nullptr;
         if (!car || !car->GetBody()) continue;
         const float* at = Newton::Getposition(car->GetBody());
-        DEBUGPRINTF("FE::RunRace %s: racer %d car %d at (%.1f, %.1f, %.1f) race distance %.1f\n", when, i,
-                    racer->getCarIndex(), double(at[0]), double(at[1]), double(at[2]),
-                    double(racer->getRaceDistance()));
+        DEBUGPRINTF("FE::RunRace %s: racer %d car %d at (%.1f, %.1f, %.1f) speed %.1f place %d race distance %.1f\n",
+                    when, i, racer->getCarIndex(), double(at[0]), double(at[1]), double(at[2]),
+                    double(racer->getSpeed()), racer->getRacePosition() + 1, double(racer->getRaceDistance()));
     }
 }
 
@@ -59,11 +61,17 @@ bool pumpRaceMessages() {
     return quit;
 }
 
-// The drawing context's frame around the HUD view's paint; the first frame after a lost focus
-// resumes the game.
+// The drawing context's frame around the HUD view's paint: like the race's drawing context, it
+// starts every frame on a cleared target and depth buffer (the scene passes leave them to it when
+// the race mode has a stencil). The first frame after a lost focus resumes the game.
 void drawRaceFrame() {
     if (!gVexlDisp) return;
     gVexlDisp->BeginFrame();
+    if (gVexlView) {
+        gVexlView->BeginView();
+        gVexlView->ClearViewPort(3u);
+        gVexlView->EndView();
+    }
     HudView_Paint();
     gVexlDisp->EndFrame();
     VexlInit_OnFocusRegained();
@@ -169,8 +177,16 @@ int FE::runRaceLoop() {
             break;
         }
         Sleep(16);
+        const int32_t before = SimClock::Get().GetTicks();
         Sim_RunFrame();
         drawRaceFrame();
+        // Once a simulated second, the racers' progress.
+        const int32_t after = SimClock::Get().GetTicks();
+        if (after / 60 != before / 60) {
+            char when[32];
+            std::snprintf(when, sizeof when, "second %d", int((after - start) / 60));
+            reportRacers(when);
+        }
     }
     reportRacers("end");
     return 6;

@@ -1,20 +1,35 @@
-// The sun's glow: drawn where the level's sun locator stands, in the colour and size the track's
-// lighting gives it.
+// The sun's glow: drawn far out along the level's sun locator, keeping its offset from the
+// camera, in the size and colour of the track's lighting, with the first shape of the sun's
+// shape bank. Built and released with the track.
 #pragma once
 
+#include "source/game_objects/special_effects/lightglow.h"
+#include "vexl/geoprimstate.h"
+
 struct LevelLocator;
+class SSCameraDirector;
 
 class SunLightGlow {
 public:
+    enum { kDistance = 2000 };
+
+    // Colour: red, green, blue, alpha in 0..1.
     void Init(const LevelLocator* locator, void* shapes, float size, const float colour[4]);
+    // With depth writes off.
+    void Draw(SSCameraDirector* director, const float* orientation);
+    void Reset() { m_initialised = false; }
+
     const float* GetPosition() const { return m_position; }
-    void* GetShapes() const { return m_shapes; }
-    float GetSize() const { return m_size; }
-    const float* GetColour() const { return m_colour; }
+    bool IsInitialised() const { return m_initialised; }
+    const LightGlow& GetGlow() const { return m_sunGlow; }
+    LightGlow& GetGlow() { return m_sunGlow; }
+    const Vexl::GeoPrimState& GetTexturedState() const { return m_texturedState; }
+    const Vexl::GeoPrimState& GetUntexturedState() const { return m_untexturedState; }
 
 private:
     float m_position[3] = {};
-    void* m_shapes = nullptr;
-    float m_size = 0.0f;
-    float m_colour[4] = {};
+    LightGlow m_sunGlow;
+    Vexl::GeoPrimState m_texturedState;
+    Vexl::GeoPrimState m_untexturedState;
+    bool m_initialised = false;
 };

@@ -185,7 +185,7 @@ void Compartment::Unpack(uint8_t* buffer) {
     void* shapes = streamer ? streamer->GetGlowShapes() : nullptr;
     SSASSERT_EXPR(shapes, "mShapefile", "mShapefile");
     m_glows = new ("Track LightGlow", CLASS_TRACK) TrackLightGlow;
-    m_glows->Load(glows, shapes);
+    m_glows->Load(&glows, shapes);
 }
 
 void Compartment::ReleaseEffects() {
@@ -330,7 +330,7 @@ void Compartment::DrawForReflection() {
 }
 
 void Compartment::DrawGlows() const {
-    static const float kIdentity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     if (m_glows) m_glows->Draw(kIdentity);
 }
 
@@ -338,37 +338,5 @@ void Compartment::UpdateParticles(bool odd) {
     if (m_particles) m_particles->Update(odd);
 }
 
-void TrackLightGlow::Load(const LightGlowData& data, void* shapes) {
-    m_data = data;
-    m_shapes = shapes;
-}
-
-void TrackLightGlow::Release() {
-    m_data = LightGlowData();
-    m_shapes = nullptr;
-}
-
-void TrackLightGlow::Draw(const float*) const { CallTrace_Note("TrackLightGlow::Draw", int(m_data.instanceCount)); }
-
 // No compartments exist yet.
 void Compartment_ResetForFrontEnd() {}
-
-LightGlowData LightGlowData::FromFile(const uint8_t* file, uint32_t size) {
-    LightGlowData view;
-    if (!file || size < 9) return view;
-    auto word = [file](uint32_t at) {
-        return uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 | uint32_t(file[at + 2]) << 16 |
-               uint32_t(file[at + 3]) << 24;
-    };
-    const uint32_t instances = word(0);
-    // Counts that claim more records than the file holds make no glows rather than reads past it.
-    if (instances > (size - 8) / kInstanceSize) return view;
-    const uint32_t lightsAt = 8 + instances * kInstanceSize;
-    const uint32_t lights = word(lightsAt - 4);
-    if (lights > (size - lightsAt) / kLightSize) return view;
-    view.instanceCount = instances;
-    view.instances = file + 4;
-    view.lightCount = lights;
-    view.lights = file + lightsAt;
-    return view;
-}

@@ -78,7 +78,7 @@ public:
     // Not loaded when the logic needs it: reported, then read at once.
     void EnsureLoaded(uint8_t* buffer);
     // The glow instances the last unpack made; 0 after an unload.
-    uint32_t GetGlowCount() const { return m_glows ? m_glows->GetInstanceCount() : 0; }
+    uint32_t GetGlowCount() const { return m_glows ? uint32_t(m_glows->GetInstanceCount()) : 0; }
     ParticleManager* GetParticleManager() const { return m_particles; }
     // Reads the archive whole into the buffer (up to six tries); an archive larger than the
     // buffer is refused.

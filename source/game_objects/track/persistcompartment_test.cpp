@@ -1,5 +1,6 @@
 #include "source/game_objects/track/persistcompartment.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -83,9 +84,10 @@ TEST_F(PersistTest, LoadsTheTrackTheSkyAndTheSunOfTheArchive) {
     ASSERT_NE(persist.GetSkyModel(), nullptr);
     ASSERT_NE(persist.GetSunGlow(), nullptr);
     const SunLightGlow* sun = persist.GetSunGlow();
-    EXPECT_EQ(sun->GetPosition()[0], 10.0f) << "the first sun locator";
-    EXPECT_EQ(sun->GetSize(), 2000.0f);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(sun->GetColour()[i], 1.0f);
+    const float toSun = 2000.0f / std::sqrt(10.0f * 10.0f + 20.0f * 20.0f + 30.0f * 30.0f);
+    EXPECT_FLOAT_EQ(sun->GetPosition()[0], 10.0f * toSun) << "the first sun locator";
+    EXPECT_EQ(sun->GetGlow().m_width, 2000.0f);
+    EXPECT_EQ(sun->GetGlow().m_colour, 0xFFFFFFFFu);
     EXPECT_TRUE(persist.IsSunRendered());
 
     // The sky hangs below the camera between the sky fog and the normal fog.
@@ -120,9 +122,9 @@ TEST_F(PersistTest, MissingPiecesLeaveTheirFeaturesOut) {
     WriteArchive();
     persist.Load();
     ASSERT_NE(persist.GetSunGlow(), nullptr);
-    EXPECT_EQ(persist.GetSunGlow()->GetSize(), 900.0f);
-    EXPECT_EQ(persist.GetSunGlow()->GetColour()[0], 0.5f);
-    EXPECT_EQ(persist.GetSunGlow()->GetColour()[1], 1.0f);
+    EXPECT_EQ(persist.GetSunGlow()->GetGlow().m_width, 900.0f);
+    EXPECT_EQ(persist.GetSunGlow()->GetGlow().m_red, 127);
+    EXPECT_EQ(persist.GetSunGlow()->GetGlow().m_green, 255);
 
     // No sun locator: no glow.
     levelManager()->LevelDeInit();

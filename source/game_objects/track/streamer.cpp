@@ -336,7 +336,7 @@ void Streamer::Render(SSCameraDirector* view) {
     for (int c : order) m_slots[c][p].DrawOpaque(lod);
     for (int c : order) m_slots[c][p].DrawAlpha(lod);
     m_persist.Draw(view);
-    if (StartLine* line = startLine()) line->Draw();
+    if (StartLine* line = startLine()) line->Draw(view);
 }
 
 void Streamer::RenderReflection(SSCameraDirector* view) {

@@ -113,8 +113,8 @@ struct LevelSectionHeader {
 };
 static_assert(sizeof(LevelSectionHeader) == 140, "level section header");
 
-// Pairs of track sections (start, end) that the race rules treat as critical; read with the level
-// and kept until the next one.
+// Pairs of drive-path slices (start, end) that the race rules treat as critical: the race's speed
+// trap runs between them. Read with the level and kept until the next one.
 enum { kMaxCriticalRaceSections = 10 };
 extern int32_t gCriticalRaceSections[kMaxCriticalRaceSections][2];
 extern int32_t gNumCriticalRaceSections;

@@ -53,8 +53,6 @@ struct CheckpointState {
     uint8_t trapInside = 0;
     float trapLowest = 1000.0f;
     float trapLast = -1.0f;
-    int32_t traps[CheckPointLogic::kMaxSpeedTraps][2] = {};
-    int32_t numTraps = 0;
 };
 CheckpointState gState;
 
@@ -204,6 +202,7 @@ void CheckPointLogic::StartCountdown() {
 }
 
 void CheckPointLogic::MeasureCheckpoints() {
+    gState.trapInside = 0;  // the level's traps may have changed
     if (gGOBDefs) {
         const int n = gGOBDefs->GetNumCheckpoints();
         gState.count = n < 0 ? 0 : n > kMaxCheckpoints ? int(kMaxCheckpoints) : n;
@@ -505,20 +504,23 @@ void CheckPointLogic::CheckpointFinishReceived() {
 
 // ---- the speed trap and the banner ----------------------------------------------------------
 
+// The traps are the level's critical race sections: pairs of drive-path slices (entry, exit).
 void CheckPointLogic::UpdateSpeedTrap(Car_tObj* car) {
     if (!car) return;
     const int slice = car->GetPathSlice();
+    const int pairs = gNumCriticalRaceSections < kMaxCriticalRaceSections ? gNumCriticalRaceSections
+                                                                          : int(kMaxCriticalRaceSections);
     if (!gState.trapInside) {
-        for (int i = 0; i < gState.numTraps; ++i)
-            if (gState.traps[i][0] == slice) {
+        for (int i = 0; i < pairs; ++i)
+            if (gCriticalRaceSections[i][0] == slice) {
                 gState.trapInside = 1;
                 gState.trapLowest = 1000.0f;
                 return;
             }
         return;
     }
-    for (int i = 0; i < gState.numTraps; ++i)
-        if (gState.traps[i][1] == slice) {
+    for (int i = 0; i < pairs; ++i)
+        if (gCriticalRaceSections[i][1] == slice) {
             gState.trapInside = 0;
             gState.trapLast = gState.trapLowest;
             return;
@@ -547,16 +549,6 @@ void CheckPointLogic::SetCheckpoint(int number, int next, float routeDistance) {
 
 void CheckPointLogic::SetCheckpointCount(int count) {
     gState.count = count < 0 ? 0 : count > kMaxCheckpoints ? int(kMaxCheckpoints) : count;
-}
-
-void CheckPointLogic::SetSpeedTraps(const int32_t (*pairs)[2], int count) {
-    gState.numTraps = 0;
-    for (int i = 0; i < count && i < kMaxSpeedTraps; ++i) {
-        gState.traps[i][0] = pairs[i][0];
-        gState.traps[i][1] = pairs[i][1];
-        ++gState.numTraps;
-    }
-    gState.trapInside = 0;
 }
 
 bool IsHumanOnFinalLap() {

@@ -20,7 +20,7 @@ public:
     enum { kFlagTimeOut = 1, kFlagEndOfGame = 2, kFlagPassed = 4 };
     enum { MSG_SERVER_CHECKPOINT = 18, MSG_CLIENT_CHECKPOINT = 19, MSG_CHECKPOINT_FINISH = 56 };
     enum { kServerMessageSize = 22, kClientMessageSize = 16, kSendFlags = 0x20 };
-    enum { kTimeOutTicks = 300, kChimeSound = 114, kMaxSpeedTraps = 16 };
+    enum { kTimeOutTicks = 300, kChimeSound = 114 };
 
     CheckPointLogic();
 
@@ -74,7 +74,8 @@ public:
     bool IsTimerRunning() const { return m_timerRunning != 0; }
 
     // ---- the speed trap and the banner ------------------------------------------------------
-    // Each AI update, for the first local human car.
+    // Each AI update, for the first local human car: the lowest speed between the entry and exit
+    // slices of one of the level's critical race sections.
     void UpdateSpeedTrap(Car_tObj* car);
     // The lowest speed of the last trap passed; -1.0 before any.
     static float GetLastTrapSpeed();
@@ -91,8 +92,6 @@ public:
     // The level's checkpoint chain as measured on the route; the level set-up's seam.
     static void SetCheckpoint(int number, int next, float routeDistance);
     static void SetCheckpointCount(int count);
-    // The level's speed traps: pairs of drive-path slices (entry, exit).
-    static void SetSpeedTraps(const int32_t (*pairs)[2], int count);
 
 private:
     void UpdateCheckpointModel();

@@ -18,7 +18,18 @@
 #include "source/game_objects/car/vehiclemanager.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/track/trackmanager.h"
+#include "source/game_objects/ui/hud.h"
+#include "source/game_objects/prop/boom.h"
 #include "source/sim/gob_manager/gobdefs.h"
+#include "source/sim/gob_manager/gobmanager.h"
+#include "source/sim/gob_manager/levelmanager.h"
+#include "source/sim/gob_manager/bworld.h"
+#include "source/utilities/ai_path/ainetwork.h"
+#include "source/utilities/ai_path/aipathfile.h"
+#include "tools/datakit/lib/aipaths.h"
+#include "tools/datakit/lib/model.h"
+#include "source/sim/render/pc/vexlinit.h"
+#include "vexl/device.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/sim/network/client.h"
 #include "source/sim/network/netgame.h"
@@ -853,6 +864,12 @@ protected:
         RecordRunTest::TearDown();
     }
     CheckPointLogic* Logic() { return race->GetCheckPointLogic(); }
+    // The first human's race distance; then its checkpoint test.
+    int DriveTo(float distance) {
+        cars[0].setRaceDistance(distance);
+        Logic()->CheckCar(carObjs[0].get());
+        return CheckPointLogic::GetNext();
+    }
     // Little-endian fields of a message, as the other side builds them.
     static void Put(std::vector<uint8_t>& m, uint32_t v, int bytes) {
         for (int i = 0; i < bytes; ++i) m.push_back(uint8_t(v >> (8 * i)));
@@ -1017,19 +1034,203 @@ TEST_F(CheckpointTest, ServerAndClientMessages) {
     EXPECT_EQ(CheckPointLogic::GetNext(), 1);
 }
 
-TEST_F(CheckpointTest, SpeedTrapTakesTheLowestSpeedBetweenItsSlices) {
-    const int32_t traps[2][2] = {{10, 20}, {40, 45}};
-    CheckPointLogic::SetSpeedTraps(traps, 2);
+// The first finisher of a network game sends message 56; whoever receives it, and the server
+// that sends it, leave at least 30 seconds on the clock.
+TEST_F(CheckpointTest, TheFirstFinisherGivesTheOthersThirtySeconds) {
+    rules->SetData(kNumLaps, 1);
+    race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
+    const int position = HUDView::GetLocalRacePosition();
+    struct Restore {
+        int position;
+        ~Restore() { HUDView::SetLocalRacePosition(position); }
+    } restore{position};
+    netgame()->SetState(true, true);
+    server()->SetRunning(true);
+    HUDView::SetLocalRacePosition(1);
+    EXPECT_EQ(DriveTo(301.0f), 2);
+    EXPECT_EQ(DriveTo(701.0f), CheckPointLogic::kFinish);  // the line ends the only lap
+    cars[0].setFinished(true);
+    race->GetRaceResults(0)->SetLapFinish(0, 0, 100.0f);
+    CheckPointLogic::SetTimeFromNow(5);
+    server()->ClearSent();
+    DriveTo(1001.0f);
+    ASSERT_EQ(server()->GetSent().size(), 1u);
+    std::vector<uint8_t> finish(22, 0);
+    finish[0] = 56;
+    EXPECT_EQ(server()->GetSent()[0].bytes, finish);
+    EXPECT_EQ(server()->GetSent()[0].flags, 0x20u);
+    EXPECT_EQ(CheckPointLogic::GetTimeRemaining(), 31 * 60);
+    DriveTo(1001.0f);  // once only
+    EXPECT_EQ(server()->GetSent().size(), 1u);
+
+    // A finisher in second place says nothing.
+    race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
+    HUDView::SetLocalRacePosition(2);
+    DriveTo(301.0f);
+    DriveTo(701.0f);
+    server()->ClearSent();
+    DriveTo(1001.0f);
+    EXPECT_TRUE(server()->GetSent().empty());
+
+    // The server passes a client's notice on to everybody.
+    CheckPointLogic::SetTimeFromNow(5);
+    Logic()->CheckpointFinishReceived();
+    ASSERT_EQ(server()->GetSent().size(), 1u);
+    EXPECT_EQ(server()->GetSent()[0].bytes, finish);
+    EXPECT_EQ(CheckPointLogic::GetTimeRemaining(), 31 * 60);
+
+    // A client: told by the server that the finish comes next, it sends its own 16 bytes.
+    race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
+    server()->SetRunning(false);
+    server()->ClearSent();
+    HUDView::SetLocalRacePosition(1);
+    std::vector<uint8_t> state = {18, 0, 0, 0};
+    Put(state, 10, 4);
+    Put(state, 3000, 4);
+    Put(state, 0, 4);
+    Put(state, CheckPointLogic::kFinish, 2);
+    Put(state, 0, 2);
+    Put(state, 1, 2);
+    Logic()->ClientStateUpdate(state.data(), int(state.size()));
+    DriveTo(1001.0f);
+    ASSERT_EQ(client()->GetSent().size(), 1u);
+    EXPECT_EQ(client()->GetSent()[0], std::vector<uint8_t>(finish.begin(), finish.begin() + 16));
+    EXPECT_TRUE(server()->GetSent().empty());
+    CheckPointLogic::SetTimeFromNow(5);
+    Logic()->CheckpointFinishReceived();
+    EXPECT_TRUE(server()->GetSent().empty());
+    EXPECT_EQ(CheckPointLogic::GetTimeRemaining(), 31 * 60);
+    cars[0].setFinished(false);
+}
+
+// ---- the level's checkpoints, banner and speed traps ----------------------------------------
+
+// The level of track 0: the checkpoints of objects.ini on a 300-unit route along +z (the start
+// at 0, then 100, 250 and 280), the banner's models "Arch" and "Gate" among the checkpoint models
+// (the finish model "Post" is missing), and two speed traps among the critical race sections.
+// The route is measured as a road from end to end; the race itself runs laps.
+class CheckpointLevelTest : public CheckpointTest {
+protected:
+    void SetUp() override {
+        CheckpointTest::SetUp();
+        if (!gVexlDev) {
+            ownDevice = std::make_unique<Vexl::Device>();
+            gVexlDev = ownDevice.get();
+        }
+        AI::AINetwork_SetLoopedOverride(0);
+        rules->SetData(kDirection, 0);
+        WriteLevelDat(datakit::GobSection(), datakit::LevelSection());
+        Write("TRACKS/track00/level00/objects.ini",
+              "[Header]\ncheckpoints=4\n"
+              "[Checkpoint0]\ntype=start\npositionZ=0\ngeom=Gate\nstart=Arch\nfinish=Post\nCheckpointTime=20\n"
+              "[Checkpoint1]\ntype=checkpoint\npositionZ=-100\ngeom=Gate\nCheckpointTime=15\n"
+              "[Checkpoint2]\ntype=checkpoint\npositionZ=-250\ngeom=Gate\nCheckpointTime=15\n"
+              "[Checkpoint3]\ntype=checkpoint\npositionZ=-280\ngeom=Gate\nCheckpointTime=15\n");
+        datakit::Bytes models;
+        std::string error;
+        ASSERT_TRUE(datakit::ModelFileBuild({datakit::ModelDemo("Arch"), datakit::ModelDemo("Gate")},
+                                            datakit::ElfOptions(), &models, &error))
+            << error;
+        Fs_MakeDirs(Host("TRACKS/track00/level00/Checkpoints"));
+        WriteLevelFile("Checkpoints/levelG.o", models);
+        const std::string sections =
+            std::string("tracks/criticalRaceSections/") + trackManager()->GetTrackName() + "_0_0";
+        Fs_MakeDirs(Host(sections));
+        Write(sections + "/criticalRaceSections.txt", "10 20\n40 45\n");
+        WriteLevelFile("aipaths.dat", datakit::AiPathsBytes(datakit::AiChain(), {}));
+        levelManager()->LevelInit();
+        ASSERT_NE(gGOBDefs, nullptr);
+        gGOBDatabase = new ("GOBManager", CLASS_TRACK) GOBManager();
+        gGOBDatabase->InitBooms();
+        AI::AIPaths_Load(BWorld_GetLevelDataPath("aipaths.dat"), aiSystem()->getNetwork(0));
+        const float finish[3] = {0.0f, 0.0f, 300.0f};  // distances left count to the end of the road
+        aiSystem()->getNetwork(0)->buildRoute(finish);
+        levelManager()->FindCheckpointRenderObject(&gate, "Gate");
+        ASSERT_NE(gate, nullptr);
+    }
+    void TearDown() override {
+        delete gGOBDatabase;
+        gGOBDatabase = nullptr;
+        aiSystem()->getNetwork(0)->clear();
+        aiSystem()->getNetwork(1)->clear();
+        levelManager()->LevelDeInit();
+        gNumCriticalRaceSections = 0;
+        AI::AINetwork_SetLoopedOverride(-1);
+        if (ownDevice) gVexlDev = nullptr;
+        CheckpointTest::TearDown();
+    }
+    // The boom of checkpoint 0.
+    Boom* Banner() {
+        for (int i = 0; i < gGOBDatabase->NumBooms(); ++i) {
+            Boom* boom = gGOBDatabase->GetBoom(i);
+            const GOBInstance* inst = boom->GetInstance();
+            if (inst && inst->gob && inst->gob->render && inst->gob->render->checkpoint == 0) return boom;
+        }
+        return nullptr;
+    }
+    std::unique_ptr<Vexl::Device> ownDevice;
+    Vexl::Model* gate = nullptr;
+};
+
+TEST_F(CheckpointLevelTest, MeasuresTheChainAndSwitchesTheBanner) {
+    // The fourth checkpoint renumbered 10 is ignored: number 3 keeps the place it had.
+    for (int i = 0; i < gGOBDatabase->NumBooms(); ++i) {
+        RenderInfo* render = gGOBDatabase->GetBoom(i)->GetInstance()->gob->render;
+        if (render && render->checkpoint == 3) render->checkpoint = 10;
+    }
+    CheckPointLogic::SetCheckpoint(3, 0, 10.0f);
+    Logic()->MeasureCheckpoints();
+    rules->SetData(kNumLaps, 3);
+    race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
+    cars[0].routeLength = 300.0f;
+    Boom* banner = Banner();
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(CheckPointLogic::GetBannerState(), 0);
+
+    // Each checkpoint is due where the race distance reaches (lap + 1) x 300 less its distance left
+    // (the route's own reference lies 0.1 short of the road's end).
+    EXPECT_EQ(DriveTo(99.0f), 1);
+    EXPECT_EQ(DriveTo(101.0f), 2);
+    // The first checkpoint passed: the banner shows the start's own model.
+    EXPECT_EQ(CheckPointLogic::GetBannerState(), 1);
+    EXPECT_EQ(banner->m_model, gate);
+    EXPECT_EQ(CheckPointLogic::GetBannerPosition().z, banner->m_position[2]);
+    EXPECT_EQ(DriveTo(249.0f), 2);
+    EXPECT_EQ(DriveTo(251.0f), 3);
+    EXPECT_EQ(DriveTo(285.0f), 3);  // not where the renumbered one stands
+    EXPECT_EQ(DriveTo(290.0f), 0);
+    race->GetRaceResults(0)->SetLapFinish(0, 0, 90.0f);
+    EXPECT_EQ(DriveTo(301.0f), 1);
+    EXPECT_EQ(CheckPointLogic::GetLapCounter(), 1);
+    // The next-to-last lap.
+    EXPECT_EQ(DriveTo(401.0f), 2);
+    EXPECT_EQ(CheckPointLogic::GetBannerState(), 2);
+    EXPECT_EQ(banner->m_model, gate);
+    // The final lap: the finish model is missing, which only logs and leaves the banner bare.
+    race->GetRaceResults(0)->SetLapFinish(1, 0, 180.0f);
+    Log();
+    boxes.clear();
+    EXPECT_EQ(DriveTo(551.0f), 3);
+    EXPECT_EQ(CheckPointLogic::GetBannerState(), 3);
+    EXPECT_EQ(banner->m_model, nullptr);
+    EXPECT_NE(Log().find("didn't find CHECKPOINT render object: Post"), std::string::npos);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(CheckpointLevelTest, SpeedTrapsAreTheLevelsCriticalSections) {
+    ASSERT_EQ(gNumCriticalRaceSections, 2);
     Car_tObj* car = carObjs[0].get();
-    EXPECT_EQ(CheckPointLogic::GetLastTrapSpeed(), -1.0f);
     const struct {
         int slice;
         float speed;
-    } steps[] = {{9, 1.0f}, {10, 2.0f}, {11, 30.0f}, {12, -25.0f}, {13, 28.0f}, {20, 3.0f}};
+        float result;  // the last trap's after the step; -1 where not checked
+    } steps[] = {{9, 1.0f, -1.0f},   {10, 2.0f, -1.0f}, {11, 30.0f, -1.0f}, {12, -25.0f, -1.0f},
+                 {13, 28.0f, -1.0f}, {20, 3.0f, 25.0f}, {41, 5.0f, 25.0f},  {40, 9.0f, 25.0f},
+                 {41, 35.0f, 25.0f}, {45, 1.0f, 35.0f}};
     for (const auto& s : steps) {
         car->m_pathSlice = s.slice;
         car->m_speed = s.speed;
         Logic()->UpdateSpeedTrap(car);
+        if (s.result >= 0.0f) EXPECT_EQ(CheckPointLogic::GetLastTrapSpeed(), s.result) << s.slice;
     }
-    EXPECT_EQ(CheckPointLogic::GetLastTrapSpeed(), 25.0f);  // entry and exit speeds not taken
 }

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <vector>
 
-#include "source/game_objects/car/vehiclelightglow.h"
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/special_effects/particlerenderer.h"
 #include "source/sim/physics/collide.h"
@@ -303,48 +302,3 @@ void RenderObject_DrawPosts(const float corners[4][2], float y) {
 }
 
 void RenderObject_SetHook(RenderObjectHook hook) { gHook = std::move(hook); }
-
-void RenderObject_DrawLightGlow(const VehicleGlowInstance* glow, const SSCameraDirector* camDir,
-                                const float* viewMatrix, const float* worldPosition, const float* facing) {
-    (void)camDir;
-    if (!glow || !worldPosition) return;
-    if (glow->m_flashFreq > 0.0f) {
-        const float phase = (SimClock::Get().GetWallSeconds() - glow->m_startTime) * glow->m_flashFreq;
-        if (phase - std::floor(phase) >= 0.5f) return;  // the dark half of the flash
-    }
-    // The viewer's axes and position: the rows of the inverse view.
-    Vexl::Transform view, camera;
-    if (viewMatrix) view.BuildMatrix(viewMatrix);
-    if (view.Invert(&camera) == 0.0f) return;
-    const float* right = &camera.m[0];
-    const float* up = &camera.m[4];
-    const float* eye = &camera.m[12];
-    float alpha = glow->m_alphaScale;
-    if (glow->m_fadeOnAngle && facing) {
-        float toEye[3] = {eye[0] - worldPosition[0], eye[1] - worldPosition[1], eye[2] - worldPosition[2]};
-        const float length = std::sqrt(toEye[0] * toEye[0] + toEye[1] * toEye[1] + toEye[2] * toEye[2]);
-        const float facingDot =
-            length > 0.0f ? (toEye[0] * facing[0] + toEye[1] * facing[1] + toEye[2] * facing[2]) / length : 1.0f;
-        if (facingDot <= 0.0f) return;
-        alpha *= facingDot;
-    }
-    const uint32_t colour = uint32_t(alpha * 255.0f + 0.5f) << 24 | (glow->m_colour & 0xFFFFFF);
-    // Triangles (0, 1, 2) and (2, 3, 0) of the quad, with the texture coordinates of slots 0..5.
-    static const int kCorner[6] = {0, 1, 2, 2, 3, 0};
-    RenderObjectVertex v[6];
-    for (int i = 0; i < 6; ++i) {
-        const float x = glow->m_vertices[kCorner[i]][0], z = glow->m_vertices[kCorner[i]][2];
-        v[i].x = worldPosition[0] + x * right[0] + z * up[0];
-        v[i].y = worldPosition[1] + x * right[1] + z * up[1];
-        v[i].z = worldPosition[2] + x * right[2] + z * up[2];
-        v[i].colour = colour;
-        v[i].u = glow->m_uvs[i][0];
-        v[i].v = glow->m_uvs[i][1];
-    }
-    static const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    RenderObject_SetTexture(glow->m_tar);
-    RenderObject_SetAlpha(true);
-    RenderObject_SetMatrix(kIdentity);
-    RenderObject_DrawTriTextured(v[0], v[1], v[2]);
-    RenderObject_DrawTriTextured(v[3], v[4], v[5]);
-}

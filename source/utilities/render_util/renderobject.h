@@ -15,8 +15,6 @@ class TAR;
 class ViewPort;
 }  // namespace Vexl
 struct Newton;
-class SSCameraDirector;
-struct VehicleGlowInstance;
 
 // A drawable object of the scene: the model it draws.
 struct RenderObject {
@@ -83,12 +81,6 @@ void RenderObject_DrawLineStrip(int count, const RenderObjectVertex* vertices);
 void RenderObject_DrawShapeWire(const Newton* body);
 // Four (x, z) corners and a height: a post at each corner.
 void RenderObject_DrawPosts(const float corners[4][2], float y);
-
-// A car's light glow: its sprite turned to face the viewer at the world position, lit or dark
-// by its flash frequency, and with its fade-on-angle flag dimmed as the facing direction turns
-// away from the viewer.
-void RenderObject_DrawLightGlow(const VehicleGlowInstance* glow, const SSCameraDirector* camDir,
-                                const float* viewMatrix, const float* worldPosition, const float* facing);
 
 // Test seam: sees every primitive as it goes to a drawer (type 3 strip, 4 triangles; the
 // vertices with the z they were drawn at).

@@ -1,34 +1,59 @@
-// A texture the scene can be rendered into, with a viewport of its size.
+// An off-screen destination: a colour texture and a depth texture, a texture render context that
+// draws into them and a view with a camera of its own. A scene drawn between Begin and End can be
+// used afterwards as a texture. On a card that cannot render into textures the target stays
+// uninitialised and Begin and End do nothing. Main thread only.
 #pragma once
 
 #include <cstdint>
 
 namespace Vexl {
 class TAR;
-}
+class TextureRenderContext;
+class ViewPort;
+}  // namespace Vexl
 
 class RenderTarget {
 public:
+    enum ViewType { kViewTypeOrthographic, kViewTypePerspective, kViewTypeNum };
+
     RenderTarget() = default;
-    ~RenderTarget() { Destroy(); }
+    // Release is explicit.
+    ~RenderTarget() = default;
     RenderTarget(const RenderTarget&) = delete;
     RenderTarget& operator=(const RenderTarget&) = delete;
 
-    // False when the card cannot render to textures (the target then has no texture).
-    bool Create(int type, int width, int height, int bpp, int viewWidth, int viewHeight, int flags);
-    void Destroy();
-    Vexl::TAR* GetTexture() const { return m_texture; }
-    int GetType() const { return m_type; }
-    int GetWidth() const { return m_width; }
-    int GetHeight() const { return m_height; }
-    int GetBpp() const { return m_bpp; }
+    // False when there is no graphics device or it cannot render into a texture.
+    static bool IsSupported();
+
+    void Init(int viewType, int textureWidth, int textureHeight, int bitsPerPixel, int viewWidth, int viewHeight);
+    void Release();
+    void SetCamera(const float* viewMatrix, float fov, float aspect, float nearZ, float farZ);
+    void Begin();
+    void End();
+
+    Vexl::TAR* GetTexture() const { return m_tar; }
+    Vexl::TAR* GetDepthTexture() const { return m_zTar; }
+    Vexl::ViewPort* GetViewPort() const { return m_viewport; }
+    Vexl::TextureRenderContext* GetRenderContext() const { return m_renderContext; }
+    bool IsInitialized() const { return m_initialized; }
+    int GetViewType() const { return m_viewType; }
+    const float* GetViewMatrix() const { return m_viewMatrix; }
+    float GetAspect() const { return m_aspect; }
 
 private:
-    Vexl::TAR* m_texture = nullptr;
-    int32_t m_type = 0;
-    int32_t m_width = 0;
-    int32_t m_height = 0;
-    int32_t m_bpp = 0;
-    int32_t m_viewWidth = 0;
-    int32_t m_viewHeight = 0;
+    // The asserts of Begin and End; false when drawing must be skipped.
+    bool CheckReady() const;
+
+    Vexl::TextureRenderContext* m_renderContext = nullptr;
+    uint8_t* m_buffer = nullptr;
+    Vexl::TAR* m_tar = nullptr;
+    Vexl::TAR* m_zTar = nullptr;
+    Vexl::ViewPort* m_viewport = nullptr;
+    float m_viewMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float m_fov = 60.0f;
+    float m_aspect = 1.0f;
+    float m_near = 1.0f;
+    float m_far = 50000.0f;
+    bool m_initialized = false;
+    int32_t m_viewType = kViewTypeOrthographic;
 };

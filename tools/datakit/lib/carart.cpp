@@ -1,10 +1,12 @@
 #include "tools/datakit/lib/carart.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "tools/datakit/lib/animbank.h"
 #include "tools/datakit/lib/elf.h"
+#include "tools/datakit/lib/inifile.h"
 #include "tools/datakit/lib/model.h"
 #include "tools/datakit/lib/shape.h"
 #include "tools/datakit/lib/skeleton.h"
@@ -190,8 +192,37 @@ std::vector<IniSection> CarArtRearViewIni(const RearViewSettings& settings) {
     return doc;
 }
 
+// The shadow splat: black, opaque in the middle and fading to nothing at the edge.
+ShapeSpec SplatShape() {
+    ShapeSpec s;
+    s.name = "spla";
+    s.type = 0x7D;
+    s.width = 32;
+    s.height = 32;
+    for (int y = 0; y < s.height; ++y)
+        for (int x = 0; x < s.width; ++x) {
+            const float dx = (float(x) + 0.5f) / 16.0f - 1.0f, dy = (float(y) + 0.5f) / 16.0f - 1.0f;
+            const float edge = std::sqrt(dx * dx + dy * dy);
+            const float alpha = edge < 0.6f ? 1.0f : edge > 1.0f ? 0.0f : (1.0f - edge) / 0.4f;
+            const uint8_t pixel[4] = {0, 0, 0, uint8_t(alpha * 200.0f)};  // B, G, R, A
+            s.pixels.insert(s.pixels.end(), pixel, pixel + 4);
+        }
+    return s;
+}
+
 bool CarArtCommonShapes(Bytes* out, std::string* error) {
-    return CarArtShapeBank({"refl", "swap", "glw0", "glw1"}, out, error);
+    std::vector<ShapeSpec> shapes;
+    for (const char* name : {"refl", "swap", "glw0", "glw1"}) {
+        ShapeSpec s;
+        s.name = name;
+        s.type = 0x7D;  // 32-bit colour
+        s.width = 4;
+        s.height = 4;
+        s.pixels.assign(ShapeImageBytes(s.type, s.width, s.height, 0), 0x80);
+        shapes.push_back(s);
+    }
+    shapes.push_back(SplatShape());
+    return ShapeBankBuild(shapes, ShapeBankOptions(), out, error);
 }
 
 std::string CarArtSkinFileName(int skin) {
@@ -257,6 +288,9 @@ bool CarArtDamageAnimBank(Bytes* out, std::string* error) {
 bool WriteCarArt(const std::string& carsFolder, const std::string& vehicle, std::string* error) {
     Bytes common;
     if (!CarArtCommonShapes(&common, error) || !WriteFile(carsFolder + "/common.fsh", common, error)) return false;
+    // The tint of the cars' dynamic reflection.
+    const std::vector<IniSection> reflection = {{"brightness", {{"red", "230"}, {"green", "235"}, {"blue", "255"}}}};
+    if (!IniWriteFile(carsFolder + "/reflection.ini", reflection, error)) return false;
     const std::string folder = carsFolder + "/" + vehicle;
     std::vector<BigEntry> entries;
     if (!CarArtVivEntries(&entries, error) || !BigWriteFile(folder + "/car.viv", entries, BigOptions(), error))

@@ -68,6 +68,20 @@ std::vector<IniSection> LightingIni(const Lighting& l) {
           {"ShadowColorB", Number(l.shadow[2])},
           {"ShadowColorA", Number(l.shadow[3])}}},
     };
+    auto colour = [](const char* name, const int* c, bool alpha) {
+        IniSection section{name, {{"red", std::to_string(c[0])}, {"green", std::to_string(c[1])},
+                                  {"blue", std::to_string(c[2])}}};
+        if (alpha) section.keys.push_back({"alpha", std::to_string(c[3])});
+        return section;
+    };
+    sections.push_back(colour("ambientsky", l.ambientSky, false));
+    sections.push_back(colour("ambientground", l.ambientGround, false));
+    IniSection sun = colour("sun", l.sunColour, false);
+    const char* const axes[3] = {"x", "y", "z"};
+    for (int i = 0; i < 3; ++i) sun.keys.push_back({std::string("position_") + axes[i], Number(l.sunPosition[i])});
+    for (int i = 0; i < 3; ++i) sun.keys.push_back({std::string("carposition_") + axes[i], Number(l.carPosition[i])});
+    sections.push_back(sun);
+    sections.push_back(colour("shadowcolour", l.shadowColour, true));
     if (l.sunSize > 0)
         sections.push_back({"SunGlow",
                             {{"red", Number(l.sun[0])},
@@ -77,7 +91,7 @@ std::vector<IniSection> LightingIni(const Lighting& l) {
     return sections;
 }
 
-Bytes WriteLightGlowData(int instances, const std::vector<LightGlowLight>& lights) {
+Bytes WriteLightGlowData(const std::vector<LightGlowInstanceRec>& instances, const std::vector<LightGlowLight>& lights) {
     Bytes bytes;
     auto word = [&bytes](uint32_t v) {
         for (int b = 0; b < 4; ++b) bytes.push_back(uint8_t(v >> (8 * b)));
@@ -87,29 +101,35 @@ Bytes WriteLightGlowData(int instances, const std::vector<LightGlowLight>& light
         std::memcpy(&v, &f, 4);
         word(v);
     };
-    word(uint32_t(instances));
-    for (int i = 0; i < instances; ++i) {
-        word(0x00FFFFFFu);  // white, opaque
-        real(0.0f);         // steady
+    word(uint32_t(instances.size()));
+    for (const LightGlowInstanceRec& instance : instances) {
+        for (uint8_t c : instance.rgb) bytes.push_back(c);
+        bytes.push_back(instance.transparency);
+        real(instance.blink);
         word(0);
-        real(1.0f);
-        word(0);
+        real(instance.size);
+        word(instance.shape);
     }
     word(uint32_t(lights.size()));
     for (const LightGlowLight& light : lights) {
-        word(0);
+        word(light.instance);
         word(0);
         for (float v : light.position) real(v);
-        // The glow quad: two triangles of a unit square around the light.
-        const float corners[6][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, -1}, {1, 1}, {-1, 1}};
+        const float h = light.instance < instances.size() ? instances[light.instance].size / 2.0f : 0.5f;
+        // Corners a, b, c, d around the quad, stored as the triangles (a, b, d) and (c, d, b).
+        const float corners[6][2] = {{-h, -h}, {-h, h}, {h, -h}, {h, h}, {h, -h}, {-h, h}};
         for (const auto& c : corners) {
-            real(light.position[0] + c[0]);
-            real(light.position[1] + c[1]);
-            real(light.position[2]);
+            real(c[0]);
+            real(0.0f);
+            real(c[1]);
         }
         for (int w = 0; w < 10; ++w) word(0);
     }
     return bytes;
+}
+
+Bytes WriteLightGlowData(int instances, const std::vector<LightGlowLight>& lights) {
+    return WriteLightGlowData(std::vector<LightGlowInstanceRec>(size_t(instances > 0 ? instances : 0)), lights);
 }
 
 std::vector<IniSection> StartPositionsIni(const std::vector<StartPositionRec>& entries, std::optional<int> count) {

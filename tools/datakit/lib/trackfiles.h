@@ -38,6 +38,14 @@ struct Lighting {
     float shadow[4] = {0, 0, 0, 0};
     float sunSize = 0.0f;
     float sun[3] = {1, 1, 1};
+    // The world lights: [ambientsky], [ambientground], [sun] (colour, position and the cars' light
+    // position) and [shadowcolour]; colours 0..255.
+    int ambientSky[3] = {150, 160, 180};
+    int ambientGround[3] = {70, 65, 60};
+    int sunColour[3] = {255, 245, 225};
+    float sunPosition[3] = {-300.0f, 900.0f, 600.0f};
+    float carPosition[3] = {0.3f, 1.0f, -0.5f};
+    int shadowColour[4] = {0, 0, 0, 128};
 };
 std::vector<IniSection> LightingIni(const Lighting& lighting);
 
@@ -52,11 +60,23 @@ std::vector<IniSection> StartPositionsIni(const std::vector<StartPositionRec>& e
 // Eight entries in two columns of four, 6 m apart along the road, facing +z.
 std::vector<StartPositionRec> DemoStartPositions();
 
-// lightglow.dat: the glow instances (white, steady, size 1, shape 0) and the lights, each
-// showing instance 0 at its position.
+// lightglow.dat: the glow instances and the lights, each showing its instance at its position
+// (render coordinates) with a square quad of the instance's size around the light in the
+// quad's own x-z plane; the file keeps a quad's two triangles with the third and fourth
+// corners swapped, as the game reads them.
+struct LightGlowInstanceRec {
+    uint8_t rgb[3] = {255, 255, 255};
+    uint8_t transparency = 0;  // alpha = 255 - transparency
+    float blink = 0.0f;        // seconds; 0 steady
+    float size = 1.0f;
+    uint32_t shape = 0;
+};
 struct LightGlowLight {
     float position[3];
+    uint32_t instance = 0;
 };
+Bytes WriteLightGlowData(const std::vector<LightGlowInstanceRec>& instances, const std::vector<LightGlowLight>& lights);
+// That many white, steady instances of size 1 and shape 0.
 Bytes WriteLightGlowData(int instances, const std::vector<LightGlowLight>& lights);
 
 }  // namespace datakit

@@ -1,5 +1,7 @@
 #include "tools/datakit/lib/trackmodel.h"
 
+#include <cmath>
+
 #include "tools/datakit/lib/big.h"
 #include "tools/datakit/lib/elf.h"
 #include "tools/datakit/lib/shape.h"
@@ -68,12 +70,29 @@ bool SmallBank(const std::string& name, Bytes* out, std::string* error) {
     return ShapeBankBuild({shape}, ShapeBankOptions{}, out, error);
 }
 
+bool GlowShapeBank(const std::string& name, Bytes* out, std::string* error) {
+    ShapeSpec shape;
+    shape.name = name;
+    shape.type = 0x7D;
+    shape.width = shape.height = 16;
+    shape.hasStampack = true;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const float dx = float(x) - 7.5f, dy = float(y) - 7.5f;
+            const float fall = 1.0f - std::sqrt(dx * dx + dy * dy) / 8.0f;
+            const uint8_t alpha = fall > 0.0f ? uint8_t(255.0f * fall) : 0;
+            for (int c = 0; c < 3; ++c) shape.pixels.push_back(255);
+            shape.pixels.push_back(alpha);
+        }
+    return ShapeBankBuild({shape}, ShapeBankOptions{}, out, error);
+}
+
 bool PersistArchiveBuild(Bytes* out, std::string* error, const PersistContents& contents) {
     std::vector<BigEntry> entries;
     Bytes bank;
     if (!SmallBank("road", &bank, error)) return false;
     entries.push_back({"track.fsh", bank});
-    if (!SmallBank("glow", &bank, error)) return false;
+    if (!GlowShapeBank("glow", &bank, error)) return false;
     entries.push_back({"lightglows.fsh", bank});
     if (contents.trackModel) {
         ModelSpec field;
@@ -99,7 +118,7 @@ bool PersistArchiveBuild(Bytes* out, std::string* error, const PersistContents& 
         entries.push_back({"skyg.o", model});
     }
     if (contents.sun) {
-        if (!SmallBank("sun", &bank, error)) return false;
+        if (!GlowShapeBank("sun", &bank, error)) return false;
         entries.push_back({"sun.fsh", bank});
     }
     return BigBuild(entries, BigOptions{}, out, error);

@@ -25,6 +25,9 @@ struct PersistContents {
     bool sky = true;
     bool sun = true;
 };
+// A bank of one 16 x 16 glow: white, its alpha falling from the centre to nothing at the edge,
+// with the reserved room the game keeps its texture record in.
+bool GlowShapeBank(const std::string& name, Bytes* out, std::string* error);
 bool PersistArchiveBuild(Bytes* out, std::string* error, const PersistContents& contents = PersistContents());
 
 }  // namespace datakit

@@ -25,7 +25,7 @@
 #include "source/sim/network/server.h"
 #include "source/sim/physics/collide.h"
 #include "source/sim/race/gamerules.h"
-#include "source/sim/render/enviroreflection.h"
+#include "source/game_objects/special_effects/enviroreflection.h"
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/debug/calltrace.h"
@@ -165,8 +165,9 @@ void PageFlipPass(int view) {
     EnviroReflection* reflection = enviroReflection();
     if (reflection && (HudView_MirrorActive() || dynamic)) {
         Car_tObj* car = getHumanCarObj(view);
-        static const float kOrigin[3] = {0, 0, 0};
-        reflection->Update(car && car->m_body ? Newton::Getposition(car->m_body) : kOrigin);
+        float centre[3] = {0, 0, 0};
+        if (car && car->m_body) Newton::GetWorldPosition(car->m_body, centre);
+        reflection->Update(gCameraDirectors[view], centre);
     }
 }
 

@@ -141,7 +141,10 @@ TEST_F(VexlRenderTest, StencilRaceModeClearsOnlyTheStencil) {
         D3D8Rec::Enable(true);
         Frame();
         D3D8Rec::Enable(false);
-        const D3D8CallRecord* clear = D3D8Rec::Last("Clear");
+        // The main view's clear comes first; the reflection's targets clear after it.
+        const D3D8CallRecord* clear = nullptr;
+        for (const D3D8CallRecord& call : D3D8Rec::Calls())
+            if (!clear && call.name == "Clear") clear = &call;
         ASSERT_NE(clear, nullptr);
         EXPECT_EQ(clear->args[2], c.flags) << c.stencil;
     }
