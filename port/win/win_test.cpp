@@ -11,6 +11,7 @@
 #include "port/fs/path.h"
 #include "port/win/clock.h"
 #include "port/win/crt.h"
+#include "port/win/window.h"
 
 namespace {
 
@@ -183,6 +184,29 @@ void askTwiceToEnd() {
 
 TEST(QuitSignals, FirstRequestIsNotedSecondEnds) {
     EXPECT_EXIT(askTwiceToEnd(), testing::KilledBySignal(SIGTERM), "");
+}
+
+}  // namespace
+
+namespace {
+
+// A script with a line it does not understand is refused whole, naming the line; its good lines
+// do not play either.
+TEST(InputScript, AMalformedLineRefusesTheScript) {
+    const std::string path = Fs_Root() + "/bad_script.txt";
+    std::ofstream(path) << "0 key Up down\n10 key Up sideways\n";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Win_LoadInputScript(path.c_str()));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("line 2: not understood: 10 key Up sideways; the script is refused"), std::string::npos) << err;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    }
+    BYTE keys[256];
+    Win_GetRawKeyboard(keys);
+    WinKey up;
+    ASSERT_TRUE(Win_TranslateScancode(SDL_SCANCODE_UP, &up));
+    EXPECT_EQ(keys[up.dik], 0) << "the good line before the bad one played";
 }
 
 }  // namespace

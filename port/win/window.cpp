@@ -393,7 +393,7 @@ bool Win_LoadInputScript(const char* path) {
         std::fprintf(stderr, "input script: cannot open %s\n", path);
         return false;
     }
-    gScriptStarted = false;  // its times count from the next peek
+    std::deque<ScriptLine> lines;
     std::string line;
     int n = 0;
     while (std::getline(in, line)) {
@@ -449,11 +449,14 @@ bool Win_LoadInputScript(const char* path) {
             ok = false;
         }
         if (!ok) {
-            std::fprintf(stderr, "input script %s line %d: not understood, skipped: %s\n", path, n, line.c_str());
-            continue;
+            std::fprintf(stderr, "input script %s line %d: not understood: %s; the script is refused\n", path, n,
+                         line.c_str());
+            return false;
         }
-        gScript.push_back(ScriptLine{uint32_t(ms), e});
+        lines.push_back(ScriptLine{uint32_t(ms), e});
     }
+    gScript.insert(gScript.end(), lines.begin(), lines.end());
+    gScriptStarted = false;  // its times count from the next peek
     return true;
 }
 

@@ -31,8 +31,8 @@ MeshSim RoadCompartment(int n) {
 const float kDemoFinishZ = 300.0f;
 
 // The level's objects: a parking meter, a sign and a steel drum at the roadside of the first
-// compartment, the police helicopter with its barrels, the sun high ahead, and the finish line
-// near the end of the demo's 8 compartments.
+// compartment, the police helicopter with its barrels, two spike strips, the sun high ahead, two
+// roadblock places, and the finish line near the end of the demo's 8 compartments.
 Bytes DemoLevel() {
     GobSection gob;
     const struct {
@@ -51,7 +51,10 @@ Bytes DemoLevel() {
                   {"Tbarrel2", 250.0f, {0.4f, 0.5f, 0.4f}, -44.0f, 72.0f, 30.0f},
                   {"Tbarrel3", 250.0f, {0.4f, 0.5f, 0.4f}, -44.0f, 74.0f, 30.0f},
                   {"Tbarrel4", 250.0f, {0.4f, 0.5f, 0.4f}, -44.0f, 76.0f, 30.0f},
-                  {"Tbarrel5", 250.0f, {0.4f, 0.5f, 0.4f}, -44.0f, 78.0f, 30.0f}};
+                  {"Tbarrel5", 250.0f, {0.4f, 0.5f, 0.4f}, -44.0f, 78.0f, 30.0f},
+                  // The spike strips, stowed beside the road until a roadblock lays one out.
+                  {"spikestrip1", 30.0f, {2.5f, 0.05f, 0.3f}, -30.0f, 100.0f, 0.5f},
+                  {"spikestrip2", 30.0f, {2.5f, 0.05f, 0.3f}, -30.0f, 104.0f, 0.5f}};
     for (const auto& b : kBooms) {
         GobSection::Newton n(b.name);
         n.mass = b.mass;
@@ -80,6 +83,14 @@ Bytes DemoLevel() {
         LevelLocatorRec arrest;
         arrest.position[2] = -z;
         level.locators[2].push_back(arrest);
+    }
+    // Roadblock places on the road, each turned a quarter so the line of cars crosses it.
+    for (float z : {120.0f, 240.0f}) {
+        LevelLocatorRec roadblock;
+        roadblock.position[2] = -z;
+        roadblock.orientation[1] = 0.70710678f;
+        roadblock.orientation[3] = 0.70710678f;
+        level.locators[3].push_back(roadblock);
     }
     // The finish of the course, 20 m before the end of the road; the start line's strip lies there.
     LevelLocatorRec finish;

@@ -227,9 +227,12 @@ TEST_F(ChaseTest, ResetLetsGoOfTheRoadblockAndHelicopter) {
     chase.start(cop, perp, 1);
     heli->startPursuit(&chase);
     chase.setHelicopter(heli);
+    AI::RoadblockLocationManager& places = AI::CopDispatcher::instance()->getRoadblockLocations();
+    places.allocate(3);
+    places.getLocation(2).setInUse(true);
     chase.setRoadblockId(2);
     chase.reset();
-    EXPECT_TRUE(Traced("AI::RoadblockLocation::release"));
+    EXPECT_FALSE(places.getLocation(2).isInUse());
     EXPECT_FALSE(chase.isValidRoadblockId());
     EXPECT_EQ(heli->getChase(), nullptr);
     EXPECT_EQ(chase.getHelicopter(), nullptr);

@@ -77,32 +77,6 @@ void CopBase::chaseResult(int winner) {
     if (mode != 1 && type != 10 && winner == Chase::kCopsWin) pullOver(5);
 }
 
-void AIPlayerCop::initiateChase(RacerBase* racer, int flag) {
-    (void)flag;
-    if (getChase() || !racer) return;
-    CopDispatcher::instance()->joinChase(this, racer, 0);
-}
-
-void AIPlayerCop::updateRouteDistance() {
-    m_routeDistance = kNoRouteDistance;
-    AINetwork* network = getNetwork();
-    const Path* path = m_pathFinder.getCurrentPath();
-    const int segment = m_pathFinder.getSegmentIndex();
-    if (!network || network->getRouteLength() < 0.0f || !path || segment < 0) return;
-    float distance;
-    if (network->routeDistanceAt(path, segment, getPosition(), &distance)) m_routeDistance = distance;
-}
-
-void AIPlayerCop::doTick(bool skipVehicleStep) {
-    updateRouteDistance();
-    CopBase::doTick(skipVehicleStep);
-}
-
-void AIPlayerCop::reset() {
-    m_routeDistance = -1.0f;
-    CopBase::reset();
-}
-
 // ---- AICop ------------------------------------------------------------------------------------
 
 AICop::AICop(const AICopProto* prototype) : CopBase(prototype) {}

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "port/win/crt.h"
 #include "source/game_objects/ai/aicop.h"
 #include "source/game_objects/ai/aiglobals.h"
 #include "source/game_objects/ai/aihelicopter.h"
@@ -260,6 +261,7 @@ bool CopDispatcher::addRoadblockCop(CopBase* cop) {
 void CopDispatcher::LevelInit() {
     resetChases();
     m_spawnLocations.LevelInit();
+    m_roadblockLocations.LevelInit();
     m_numCops = m_numRoadblockCops = 0;
     m_numEnabledCops = 0;
     m_active = true;
@@ -274,6 +276,8 @@ void CopDispatcher::LevelDeInit() {
     m_numEnabledCops = 0;
     HelicopterManager::instance()->clear();
     m_spawnLocations.clear();
+    m_roadblockLocations.clear();
+    m_spikestrips.LevelDeInit();
 }
 
 void CopDispatcher::levelReset() {
@@ -299,9 +303,11 @@ void CopDispatcher::levelReset() {
     }
     m_numEnabledCops = 0;
     m_spawnLocations.setMaxCopsAllowed(gNoLocalCop ? 1 : 0);
+    m_roadblockLocations.resetAll();
     for (int i = 0; i < m_numRoadblockCops; ++i)
         if (m_roadblockCops[i] && m_roadblockCops[i]->asAICop())
             m_roadblockCops[i]->asAICop()->handleEvent(kCopEventDeactivate);
+    m_spikestrips.LevelInit();
 }
 
 void CopDispatcher::resetChases() {
@@ -524,10 +530,18 @@ bool CopDispatcher::canCallRoadblock(const Chase* chase) const {
     if (m_roadblockChase) return false;
     for (const Chase& other : m_chases)
         if (&other != chase && other.isActive() && other.getStrategy().roadblock != -1) return false;
+    return countFreeRoadblockCops() >= 2 && m_spikestrips.hasFreeSpikestrip();
+}
+
+int CopDispatcher::countFreeRoadblockCops() const {
     int free = 0;
     for (int i = 0; i < m_numRoadblockCops; ++i)
         if (m_roadblockCops[i] && !m_roadblockCops[i]->getChase()) ++free;
-    return free >= 2;
+    return free;
+}
+
+void CopDispatcher::releaseRoadblock(int id) {
+    if (RoadblockLocation* location = m_roadblockLocations.find(id)) location->release();
 }
 
 // ---- speed traps ------------------------------------------------------------------------------
@@ -591,12 +605,7 @@ void CopDispatcher::placeAtLocator(CopBase* cop, const CopLocation& location) {
     if (!at) return;
     const LevelLocator* locator = reinterpret_cast<const LevelLocator*>(at);
     float m[9];
-    Math_QuatToMatrix(locator->orientation, m);
-    // The locator's frame to the body's: the four elements that mix z with x and y flip.
-    m[2] = -m[2];
-    m[5] = -m[5];
-    m[6] = -m[6];
-    m[7] = -m[7];
+    LocatorPlacementMatrix(locator->orientation, m);
     cop->teleport(locator->position, m, false);
     // A reset of the cop's car brings it back here.
     SSASSERT(cop->getCar(), "carObj");
@@ -843,8 +852,22 @@ void CopDispatcher::manageChase(Chase* chase, int slot) {
 }
 
 void CopDispatcher::manageRoadblock(Chase* chase) {
-    // The roadblock locations are not built yet: nothing can be passed.
-    CallTrace_Note("AI::CopDispatcher::manageRoadblock", chase->getRoadblockId());
+    RoadblockLocation* location = m_roadblockLocations.find(chase->getRoadblockId());
+    Entity* perp = chase->getPerp();
+    if (!location || location->getPerpPassed() || !location->perpHasPassed(perp)) return;
+    AIPrintf("manageRoadblock: perp got past us?\n");
+    CarBase* car = CarBaseOf(perp);
+    bool punctured = false;
+    if (car && car->getCar())
+        for (int w = 0; w < 4; ++w) punctured = punctured || car->getCar()->GetDamage().IsSet(w);
+    if (!punctured) {
+        RacerBase* racer = perp ? perp->asRacerBase() : nullptr;
+        const int message = racer && racer->getSpikeHitTick() != 0 ? 5 : 6;
+        Speech* talk = speech();
+        const int voice = chaseVoice(chase, true);
+        if (talk && voice >= 0) talk->PoliceRadio(message, voice, 0, 0, 0, 0, 0, 0, 2, 0, 0);
+    }
+    location->setPerpPassed(true);
 }
 
 void CopDispatcher::manageHelicopter(Chase* chase, int slot) {
@@ -872,9 +895,53 @@ void CopDispatcher::manageHelicopter(Chase* chase, int slot) {
 bool CopDispatcher::CallForRoadblock(Chase* chase) {
     SSASSERT(chase && chase->getPerp(), "perp");
     if (!chase || !chase->getPerp()) return false;
-    // The roadblock locations of the level are not built yet: none is ever suitable.
-    AIPrintf("CallForRoadblock: no suitable roadblock locations available\n");
-    return false;
+    RoadblockLocation* location = m_roadblockLocations.allocateLocation(chase->getPerp());
+    if (!location) {
+        AIPrintf("CallForRoadblock: no suitable roadblock locations available\n");
+        return false;
+    }
+    // The first roadblock cop in no chase and not standing here already.
+    auto freeCop = [this, location]() -> CopBase* {
+        for (int i = 0; i < m_numRoadblockCops; ++i) {
+            CopBase* cop = m_roadblockCops[i];
+            bool here = false;
+            for (int k = 0; k < location->getNumCops(); ++k) here = here || location->getCop(k) == cop;
+            if (cop && !cop->getChase() && !here) {
+                if (AICop* ai = cop->asAICop()) ai->handleEvent(kCopEventRoadblock);
+                return cop;
+            }
+        }
+        return nullptr;
+    };
+    CopBase* cop = freeCop();
+    if (!cop) {
+        AIPrintf("CallForRoadblock: no cops available\n");
+        location->setInUse(false);
+        return false;
+    }
+    chase->setRoadblockId(location->assignCopToRoadblock(*cop));
+    if (!chase->isValidRoadblockId()) {
+        AIPrintf("CallForRoadblock: invalid roadblock\n");
+        return true;
+    }
+    const int type = chase->getStrategy().roadblock;
+    if (type == 1 || type == 2)
+        if (CopBase* second = freeCop()) location->assignCopToRoadblock(*second);
+    if (type == 0 || type == 2)
+        if (Spikestrip* strip = m_spikestrips.takeSpikestrip()) location->assignSpikestripToRoadblock(*strip);
+    Speech* talk = speech();
+    if (talk) {
+        const float* p = location->getPosition();
+        const float at[3] = {p[0], p[1], -p[2]};
+        const int area = talk->FindLocation(at);
+        int message = 4;
+        if (location->getSpikestrip()) {
+            const int r = crt_rand() % 100;
+            message = r > 30 ? 17 : location->isOnRoadway() ? 19 : 18;
+        }
+        talk->PoliceRadio(message, 3, 0, 0, 0, 0, 0, 0, 2, 0, area);
+    }
+    return true;
 }
 
 int CopDispatcher::chooseArrestLocator() const {

@@ -5,6 +5,8 @@
 
 #include "source/game_objects/ai/aichase.h"
 #include "source/game_objects/ai/aicoplocations.h"
+#include "source/game_objects/ai/airoadblocklocations.h"
+#include "source/game_objects/ai/aispikestrip.h"
 #include "source/utilities/audio/pc/pursuitchatter.h"
 #include "source/utilities/debug/calltrace.h"
 
@@ -49,9 +51,14 @@ public:
     int getNumRoadblockCops() const { return m_numRoadblockCops; }
     CopBase* getCop(int i) const { return i >= 0 && i < m_numCops ? m_cops[i] : nullptr; }
     // The level's spike strips, once the cars are made.
-    void InitSpikestrips() { CallTrace_Note("AI::SpikestripManager::Init"); }
-    // The roadblock locations of the level.
-    void levelInitRoadblockLocations() { CallTrace_Note("AI::CopDispatcher::levelInitRoadblockLocations"); }
+    void InitSpikestrips() { m_spikestrips.Init(); }
+    // Once the route networks exist: the roadblock places find their road.
+    void levelInitRoadblockLocations() { m_roadblockLocations.findRoads(); }
+    RoadblockLocationManager& getRoadblockLocations() { return m_roadblockLocations; }
+    SpikestripManager& getSpikestrips() { return m_spikestrips; }
+    // Roadblock cops in no chase.
+    int countFreeRoadblockCops() const;
+    CopBase* getRoadblockCop(int i) const { return i >= 0 && i < m_numRoadblockCops ? m_roadblockCops[i] : nullptr; }
 
     // The race ended: both chases are dropped at once, with no reports and no releases.
     void stopChases();
@@ -107,7 +114,7 @@ public:
     void setRoadblockChase(Chase* chase) { m_roadblockChase = chase; }
     Chase* getRoadblockChase() const { return m_roadblockChase; }
     // The roadblock location of the id is free again.
-    void releaseRoadblock(int id) { CallTrace_Note("AI::RoadblockLocation::release", id); }
+    void releaseRoadblock(int id);
     int getChaseSerial() const { return m_chaseSerial; }
 
     // ---- speed traps ----------------------------------------------------------------------
@@ -168,6 +175,8 @@ private:
     int32_t m_chaseSerial = 0;
     int32_t m_reassignSerial = 0;
     CopSpawnLocationManager m_spawnLocations;
+    RoadblockLocationManager m_roadblockLocations;
+    SpikestripManager m_spikestrips;
     JoinRequest m_lastJoin;
     int m_reassignRequests = 0;
 };

@@ -255,6 +255,7 @@ TEST_F(DispatcherTest, ARoadblockThatCannotBeServedFallsBackToTheHelicopter) {
             if (roadblocksFree) {
                 d->addRoadblockCop(new PlacedCop);
                 d->addRoadblockCop(new PlacedCop);
+                d->getSpikestrips().add(new AI::Spikestrip(nullptr));
             }
             d->addCop(new PlacedCop);
             PlacedCop* cop = new PlacedCop;
@@ -287,6 +288,7 @@ TEST_F(DispatcherTest, ARoadblockThatCannotBeServedFallsBackToTheHelicopter) {
 TEST_F(DispatcherTest, AnotherChasesRoadblockBlocksTheNext) {
     d->addRoadblockCop(new PlacedCop);
     d->addRoadblockCop(new PlacedCop);
+    d->getSpikestrips().add(new AI::Spikestrip(nullptr));
     AI::Chase* first = d->getChase(0);
     AI::Chase* second = d->getChase(1);
     first->start(new PlacedCop, new PlacedRacer, 3);

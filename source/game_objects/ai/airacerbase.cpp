@@ -150,7 +150,7 @@ bool RacerBase::checkSpikeStrips() {
         Entity* other = neighbour(i);
         Entity* strip = other ? other->asSpikestrip() : nullptr;
         if (!strip || !strip->IsEnabled()) continue;
-        const int mask = static_cast<const Spikestrip*>(strip)->hitTest(this);
+        const int mask = static_cast<const Spikestrip*>(strip)->checkWheels(this);
         if (!mask) continue;
         hit = true;
         recordSpikeHit((mask & 0x9) == 0 ? 1 : 0);

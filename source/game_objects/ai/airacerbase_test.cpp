@@ -46,7 +46,7 @@ struct Racer : AI::RacerBase {
 struct Strip : AI::Spikestrip {
     Strip() : Spikestrip(nullptr) {}
     void update() override {}
-    int hitTest(const AI::CarBase*) const override { return mask; }
+    int checkWheels(const AI::CarBase*) const override { return mask; }
     int mask = 0;
 };
 
@@ -219,7 +219,7 @@ TEST_F(RacerBaseTest, SpikeStripsPunctureOnce) {
     Car_tObj car;
     Racer* r = WithCar(new Racer(AI::kPerp), &car, 2);
     Strip* strip = new Strip;
-    strip->setEnabled(true);
+    strip->activate();  // lent out: on
     AI::Entity::ms_list->update();  // neighbours
     ASSERT_GT(r->getNumNeighbours(), 0);
     EXPECT_FALSE(r->checkSpikeStrips());

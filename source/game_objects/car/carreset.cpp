@@ -243,6 +243,7 @@ void Car_tObj::ClearMotion() {
         for (float& v : m_body->angularVel) v = 0.0f;
         std::memset(&m_body->contact, 0, sizeof(m_body->contact));
         m_body->airTime = 1;
+        m_body->justReset = 1;
     }
     for (int k : {1, 4, 5})
         for (float& v : m_vectors[k]) v = 0.0f;

@@ -29,6 +29,7 @@
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/animation/skeletonsystem.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "source/utilities/render_util/renderobject.h"
 #include "tools/datakit/lib/carart.h"
 #include "tools/datakit/lib/cartable.h"
 #include "vexl/dynamicloader.h"
@@ -392,6 +393,8 @@ namespace {
 // Each render poses the skeleton before the model draws: the tracked bones read back their places,
 // and the glows follow the car.
 TEST_F(VehicleModelTest, TheVehiclePosesItsSkeletonEachRenderAndDrawsItsGlowsWhenSeen) {
+    // No view is being drawn (an earlier draw may have left its view current), so nothing culls.
+    gVexlCurViewPort = nullptr;
     skeletonSystem()->SystemInit();
     Vehicle* vehicle = vehicles->CreateVehicle(demoId, 0);
     ASSERT_NE(vehicle, nullptr);

@@ -448,6 +448,7 @@ void Newton_PredictPose(float dt, const float* v, const float* w, float* p, floa
 void Newton_Integrate(Newton* b) { Advance(b, 1.0f / 30.0f, (SimClock::Get().GetTicks() / 2) % 256 == b->index); }
 
 int Newton_IntegrateCar(Newton* b) {
+    b->justReset = 0;
     Car_tObj* car = OwnerCar(b);
     if (car && car->IsNetRacer()) {
         if (NetGame* net = netgame()) net->PositionBody(b);

@@ -68,7 +68,8 @@ struct Newton {
     uint8_t fixed;    // never pushed by another body
     int32_t disabled;  // ticks left while the body is ignored
     void* hitByCar;    // the first car that struck a prop's body
-    uint8_t reserved[736 - 724];
+    uint8_t justReset;  // set by a car reset, cleared by the body's next step
+    uint8_t reserved[736 - 725];
 
     static bool IsActive(const Newton* b) { return b->active != 0; }
     static bool IsVisible(const Newton* b) { return b->visible != 0; }

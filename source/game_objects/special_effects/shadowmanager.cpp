@@ -130,6 +130,8 @@ uint32_t ShadowManager::SplatColour(float carY, float groundY) {
 void ShadowManager::DrawSplat(const float* carTransform, const float* groundPoint, const float* groundNormal,
                               float halfX, float halfY) {
     if (!gVexlZBiasView || !gpVexlSingleDrawTex) return;
+    // The splat borrows the depth-biased view; the view being drawn is current again after it.
+    Vexl::ViewPort* drawing = gVexlCurViewPort;
     RenderObject_BeginView(gVexlZBiasView);
     float rows[3][3];
     std::memcpy(rows[2], groundNormal, sizeof(rows[2]));
@@ -153,6 +155,7 @@ void ShadowManager::DrawSplat(const float* carTransform, const float* groundPoin
     drawer->End();
     drawer->Submit();
     gVexlZBiasView->EndView();
+    gVexlCurViewPort = drawing;
 }
 
 void ShadowManager::ShadowLightDirection(const float* sunPosition, float* out) {

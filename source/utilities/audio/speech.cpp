@@ -329,6 +329,8 @@ void Speech::ResetState() {
     m_lastUnit = -1;
     m_lastUnitTick = 0;
     std::memset(m_latches, 0, sizeof m_latches);
+    std::memset(m_helicopterRefused, 0, sizeof m_helicopterRefused);
+    std::memset(m_roadblockRefused, 0, sizeof m_roadblockRefused);
     m_queued = 0;
     m_radioAllowance = kRadioAllowance;
     m_kind10State = int(ms_random() % 3);

@@ -97,6 +97,16 @@ public:
         if (i >= 0 && i < 8) m_latches[i] = on;
     }
 
+    // Per voice (0 or 1): the race refused that player cop a helicopter or a roadblock; later
+    // requests then only play the refusal sound.
+    bool IsHelicopterRefused(int voice) const { return m_helicopterRefused[voice == 1 ? 1 : 0] != 0; }
+    void SetHelicopterRefused(int voice, bool on) { m_helicopterRefused[voice == 1 ? 1 : 0] = on ? 1 : 0; }
+    bool IsRoadblockRefused(int voice) const { return m_roadblockRefused[voice == 1 ? 1 : 0] != 0; }
+    void SetRoadblockRefused(int voice, bool on) { m_roadblockRefused[voice == 1 ? 1 : 0] = on ? 1 : 0; }
+    // Set: a one-player game keeps the perp-sighted message of the player's cop unsaid.
+    bool IsMuted() const { return m_muted != 0; }
+    void SetMuted(bool on) { m_muted = on ? 1 : 0; }
+
     bool IsReady() const { return m_ready; }
     int GetLanguage() const { return m_language; }
     int GetRadioAllowance() const { return m_radioAllowance; }
@@ -173,6 +183,9 @@ private:
     int32_t m_lastUnitTick = 0;
     uint8_t m_spikeStrip = 0;
     uint8_t m_latches[8] = {};
+    uint8_t m_helicopterRefused[2] = {};
+    uint8_t m_roadblockRefused[2] = {};
+    uint8_t m_muted = 0;
     Request m_last = {-1, -1, 0, 0, 0};
     Bank m_banks[kNumBanks];
 };
