@@ -10,6 +10,7 @@
 #include "source/utilities/input/carinput.h"
 
 class Car_tObj;
+class SSCameraDirector;
 
 namespace AI {
 
@@ -163,8 +164,28 @@ public:
     void pullOver(int ticks) override;
     // Draws the car's model (alpha: its transparent parts).
     void renderCar(bool alpha) const;
-    // Speed, race distance and difficulty above the car.
-    void drawDebugText() const { CallTrace_Note("AI::CarBase::drawDebugText", m_carIndex); }
+    // The AI debug lines of the car: speeds, paths and the distance to go, top left.
+    void drawDebugText() const;
+    // The coloured triangle above the car in a view (a camera director); 0..255 each.
+    void drawMarker(SSCameraDirector* view, int r, int g, int b) const;
+    // The player-number image above car carIndex in a view.
+    static void drawLocator(SSCameraDirector* view, int carIndex);
+    // The locator images, once the front end's drawing context is there.
+    static void loadLocatorTextures();
+    // Tests: forget the images, the drawing context and the report of a missing one.
+    static void forgetLocatorTextures();
+
+    // The cabinet's shifter watch over the first local human car: switches a manual gearbox to
+    // automatic when the shift buttons stick, fault or go unused at the start of the race, and
+    // back when the input system sees them work again. Kept for the whole program run.
+    struct ShifterWatch {
+        int32_t capturedGear = -1;
+        uint32_t start = 0;  // timeGetTime at the capture
+        uint8_t forced = 0;
+        uint8_t done = 0;
+    };
+    static void watchShifter();
+    static ShifterWatch& shifterWatch();
 
     // The catch-up factor of the car for this tick: a rubber band for the first local human, the
     // catch-up job for the other cars.
@@ -175,10 +196,6 @@ public:
     void handOverJob();
 
 protected:
-    // The cabinet's shifter watch.
-    void watchShifter() { CallTrace_Note("AI::CarBase::watchShifter", m_carIndex); }
-    // The car markers' images, once.
-    void loadLocatorTextures() { CallTrace_Note("AI::CarBase::loadLocatorTextures", m_carIndex); }
     // "editobjs": the key 0x2E places a checkpoint at a human's car.
     void editObjects();
 

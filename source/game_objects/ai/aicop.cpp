@@ -435,11 +435,11 @@ void AICop::stateColour(int rgb[3]) const {
     rgb[2] = b;
 }
 
-void AICop::debugColour(SSView* view) const {
+void AICop::debugColour(SSCameraDirector* view) const {
     if (!view) return;
     int rgb[3];
     stateColour(rgb);
-    CallTrace_Note("AI::CarBase::drawMarker", (rgb[0] << 16) | (rgb[1] << 8) | rgb[2]);
+    drawMarker(view, rgb[0], rgb[1], rgb[2]);
 }
 
 }  // namespace AI

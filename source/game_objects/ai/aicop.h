@@ -8,7 +8,7 @@
 #include "source/game_objects/ai/aicopbase.h"
 #include "source/game_objects/ai/aiprototype.h"
 
-class SSView;
+class SSCameraDirector;
 
 namespace AI {
 
@@ -105,7 +105,7 @@ public:
     static const char* eventName(int event);
     // The marker colour of the state, as red, green, blue.
     void stateColour(int rgb[3]) const;
-    void debugColour(SSView* view) const;
+    void debugColour(SSCameraDirector* view) const;
     // The race is over for the cop's car: it flags nobody.
     void setFinished(bool finished) { m_finished = finished ? 1 : 0; }
     bool isFinished() const { return m_finished != 0; }

@@ -144,3 +144,20 @@ bool HumanRacer::AIHumanRacer_MayReset() {
 }
 
 }  // namespace AI
+
+namespace AI {
+
+void HumanRacer::debugColour(SSCameraDirector* view, bool flag) {
+    (void)flag;
+    if (!getChase()) {
+        if (isInGracePeriod(false)) drawMarker(view, 0, 0, 255);
+    } else if (!m_belowBustSpeed) {
+        drawMarker(view, 255, 255, 0);
+    } else if (isNear()) {
+        drawMarker(view, 255, 0, 0);
+    } else {
+        drawMarker(view, 255, 128, 0);
+    }
+}
+
+}  // namespace AI

@@ -21,6 +21,8 @@ public:
     // A hard hit by a roadblock cop starts the event camera.
     void onCollision(const NewtonContact& contact) override;
     void Control(DriverInput& controls) override;
+    // Its debug marker: by chase and stun.
+    void debugColour(SSCameraDirector* view, bool flag) override;
     void pullOverControl(DriverInput& controls) override;
     void parkedControl(DriverInput& controls) override;
     void join(Chase* chase) override;

@@ -363,3 +363,21 @@ void AIRacer::addToLaneProfile(AILaneProfile& profile, Entity* other, float spee
 }
 
 }  // namespace AI
+
+namespace AI {
+
+void AIRacer::debugColour(SSCameraDirector* view, bool flag) {
+    (void)flag;
+    const bool stunned = getStunTicksLeft() != 0;
+    const bool chased = getChase() != nullptr;
+    if (stunned)
+        chased ? drawMarker(view, 255, 255, 0) : drawMarker(view, 0, 0, 0);
+    else if (chased)
+        drawMarker(view, 255, 0, 0);
+    else if (isInGracePeriod(false))
+        drawMarker(view, 0, 0, 255);
+    else
+        drawMarker(view, 0, 255, 0);
+}
+
+}  // namespace AI

@@ -36,6 +36,8 @@ public:
     void onOncoming(Entity* other, float closing, float distance) override;
     bool onBlocked(Entity* other, float distance) override;
     void Control(DriverInput& controls) override;
+    // Its debug marker: by chase and stun.
+    void debugColour(SSCameraDirector* view, bool flag) override;
     void addToLaneProfile(AILaneProfile& profile, Entity* other, float speed) override;
     // At a fork: the most demanding forward path whose difficulty and traffic stay within the
     // limit, else the least loaded one; then the tracks' fixed choices.

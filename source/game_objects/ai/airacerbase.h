@@ -49,6 +49,11 @@ public:
     bool getRoadblockHit() const { return m_roadblockHit != 0; }
     void setGraceStart(int tick) { m_graceStart = tick; }
     // The grace after a chase: 5 s for a human with the short grace, else Perp.gracePeriod.
+    // The debug marker of a racer in a view; the racers that show one draw it.
+    virtual void debugColour(SSCameraDirector* view, bool flag) {
+        (void)view;
+        (void)flag;
+    }
     bool isInGracePeriod(bool humanShortGrace);
     // Spike strips under the car: records the hit and punctures the tyres over them.
     bool checkSpikeStrips();

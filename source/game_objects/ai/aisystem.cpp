@@ -12,11 +12,13 @@
 #include "cmn/tarn/rand.h"
 #include "port/fs/path.h"
 #include "source/game_objects/ai/aicarbase.h"
+#include "source/game_objects/ai/aicop.h"
 #include "source/game_objects/ai/aicopdispatcher.h"
 #include "source/game_objects/ai/aihelicoptermanager.h"
 #include "source/game_objects/ai/aiperp.h"
 #include "source/game_objects/ai/airacerbase.h"
 #include "source/game_objects/cameras/sscameradirector.h"
+#include "source/game_objects/car/car.h"
 #include "source/game_objects/car/carmanager.h"
 #include "source/sim/gob_manager/bworld.h"
 #include "source/sim/gob_manager/levelmanager.h"
@@ -608,16 +610,61 @@ void System::RenderCarsAlpha(const SSCameraDirector* director) const {
     }
 }
 
-void System::DebugDraw(const SSCameraDirector* director) const {
+void System::DebugDraw(SSCameraDirector* director) const {
     CallTrace_Note("AI::System::DebugDraw", director ? director->m_view : 0);
-    if (ArgManager::IsSet(ARG_AIDRAW))
-        m_networks[std::strcmp(ArgManager::GetValue(ARG_AIDRAW), "heli") == 0 ? 1 : 0].drawDebug();
-    if (ArgManager::IsSet(ARG_AIMAP))
-        m_networks[std::strcmp(ArgManager::GetValue(ARG_AIMAP), "heli") == 0 ? 1 : 0].drawMap();
+    Car_tObj* viewed = director ? director->GetCar() : nullptr;
+    if (ms_list && viewed && director->IsCarCamera()) {
+        Entity::Iterator it(ms_list);
+        for (Entity* e = it.first(); e; e = it.next()) {
+            const CarBase* car = e->asCarBase();
+            if (e->IsEnabled() && e->asNetCar() && car && car->getCar()) {
+                const int index = car->getCar()->GetCarIndex();
+                GameRules* rules = gameRules();
+                const CarSlot* slot = rules ? rules->GetCarSlot(index) : nullptr;
+                if (slot && slot->mHuman) CarBase::drawLocator(director, index);
+            }
+        }
+        if (ArgManager::IsSet(ARG_AIDEBUGCOPS) && viewed->GetAIVehicle()) {
+            for (Entity* e = it.first(); e; e = it.next()) {
+                if (!e->IsEnabled()) continue;
+                if (e->getType() == kCop && e->asCopBase())
+                    static_cast<const AICop*>(e->asCopBase())->debugColour(director);
+                else if (RacerBase* racer = e->asRacerBase())
+                    racer->debugColour(director, true);
+            }
+        }
+    }
+    if (ArgManager::IsSet(ARG_AIDRAW)) {
+        AINetwork::DebugCar view;
+        if (const CarBase* car = findCarBase(gAIDebugCarIndex)) {
+            const PathFinder& finder = car->GetPathFinder();
+            view.current = finder.getCurrentPath();
+            view.next = finder.getNextPath();
+            view.previous = finder.getPreviousPath();
+            view.lookAhead = finder.hasPath() ? finder.lookAheadPosition() : nullptr;
+            view.target = car->getSteerTarget();
+        }
+        m_networks[std::strcmp(ArgManager::GetValue(ARG_AIDRAW), "heli") == 0 ? 1 : 0].drawDebug(view);
+    }
+    if (ArgManager::IsSet(ARG_AIMAP)) {
+        AINetwork::MapEntity entities[Entity::kMaxEntities];
+        int count = 0;
+        if (ms_list) {
+            Entity::Iterator it(ms_list);
+            for (Entity* e = it.first(); e && count < Entity::kMaxEntities; e = it.next()) {
+                AINetwork::MapEntity& m = entities[count++];
+                const float* p = e->getPosition();
+                for (int k = 0; k < 3; ++k) m.position[k] = p ? p[k] : 0.0f;
+                m.heading[0] = m.heading[1] = m.heading[2] = 0.0f;
+                if (const Vehicle* v = e->asVehicle()) v->getForward(m.heading);
+                m.kind = e->getType();
+            }
+        }
+        m_networks[std::strcmp(ArgManager::GetValue(ARG_AIMAP), "heli") == 0 ? 1 : 0].drawMap(entities, count);
+    }
     if (ArgManager::IsSet(ARG_AIDEBUG)) {
         if (const CarBase* car = findCarBase(gAIDebugCarIndex)) car->drawDebugText();
     }
-    (void)director;
 }
 
 namespace {

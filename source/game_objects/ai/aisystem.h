@@ -164,7 +164,7 @@ public:
 
     void RenderCars(const SSCameraDirector* director) const;
     void RenderCarsAlpha(const SSCameraDirector* director) const;
-    void DebugDraw(const SSCameraDirector* director) const;
+    void DebugDraw(SSCameraDirector* director) const;
 
     AINetwork* getNetwork(int n) { return n >= 0 && n < kNumNetworks ? &m_networks[n] : nullptr; }
     PrototypeList* getPrototypeList() { return &ms_prototypeList; }

@@ -168,6 +168,7 @@ public:
     bool IsTraffic() const;
     bool IsNetRacer() const;
     bool IsAutomatic() const { return m_params.specs.getTransmission().automatic != 0; }
+    void SetAutomatic(bool on) { m_params.specs.getTransmission().automatic = on ? 1 : 0; }
     // Resets: whether one may happen now; a requested one, rolling at the speed (m/s), false when
     // refused; the rolling start in a matching gear; the drop on the path near the car.
     bool CanReset();

@@ -13,7 +13,7 @@
 #include "source/game_objects/track/bworldsim.h"
 #include "source/game_objects/track/staticrefs.h"
 #include "source/sim/gob_manager/gobdefs.h"
-#include "source/utilities/ai_path/pathdata.h"
+#include "source/utilities/ai_path/aisplinepath.h"
 #include "source/utilities/animation/charactersystem.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/debug/ssassert.h"
@@ -99,7 +99,7 @@ GOBManager::GOBManager()
         }
     }
     if (numPaths > 0) {
-        mPaths = new ("Path Data", CLASS_LEVEL) PathData[numPaths];
+        mPaths = new ("Path Data", CLASS_LEVEL) AISplinePath[numPaths];
         if (mPaths) {
             mNumPaths = numPaths;
             for (int i = 0; i < numPaths; ++i) mPaths[i].Build(defs->GetPath(i));
@@ -148,7 +148,7 @@ GOBManager::~GOBManager() {
 
 Boom* GOBManager::GetBoom(int i) const { return i >= 0 && i < mNumBooms ? &mBooms[i] : nullptr; }
 
-PathData* GOBManager::GetPathData(int i) const { return i >= 0 && i < mNumPaths ? &mPaths[i] : nullptr; }
+AISplinePath* GOBManager::GetPathData(int i) const { return i >= 0 && i < mNumPaths ? &mPaths[i] : nullptr; }
 
 void GOBManager::InitBooms() {
     for (int i = 0; i < mNumBooms; ++i) mBooms[i].InitFromGob(i);

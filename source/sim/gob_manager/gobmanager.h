@@ -6,7 +6,7 @@
 #include <cstdint>
 
 class Boom;
-class PathData;
+class AISplinePath;
 struct GOBPath;
 namespace Vexl {
 class ViewPort;
@@ -51,7 +51,7 @@ public:
     int FindBoomByCRC(uint32_t crc) const;
 
     int NumPaths() const { return mNumPaths; }
-    PathData* GetPathData(int i) const;
+    AISplinePath* GetPathData(int i) const;
     int NumPathLocs() const { return mNumPathLocs; }
 
     // Slices take world positions; GetSlicePositionSim gives simulation ones (z negated).
@@ -70,7 +70,7 @@ private:
     int32_t mNumPaths;
     int32_t mNumPathLocs;
     Boom* mBooms;
-    PathData* mPaths;
+    AISplinePath* mPaths;
     GOBPathLoc* mPathLocs;
     GOBPath* mDrivePath;
     float* mDrivePathDists;

@@ -17,7 +17,7 @@
 #include "source/sim/gob_manager/gobdefs.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/sim/race/racemanager.h"
-#include "source/utilities/ai_path/pathdata.h"
+#include "source/utilities/ai_path/aisplinepath.h"
 #include "source/sim/gob_manager/levelmanager.h"
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/debug/calltrace.h"
@@ -80,22 +80,23 @@ TEST_F(GOBManagerTest, DrivePathIsTheFirstOfType20WithCumulativeDistances) {
     for (int i = 0; i < 4; ++i) EXPECT_EQ(m.GetDrivePathDists()[i], dists[i]);
     EXPECT_EQ(m.GetDrivePathLength(), 40.0f);  // closed: back to the first vertex
 
-    // Every path gets its path data: each segment in three.
+    // Every path gets its smooth path: three B-spline samples per segment, z turned round.
     ASSERT_EQ(m.NumPaths(), 3);
-    const PathData* first = m.GetPathData(0);
-    ASSERT_EQ(first->m_numPoints, 4);
-    EXPECT_FLOAT_EQ(first->m_points[1][0], 1.0f);
-    EXPECT_FLOAT_EQ(first->m_points[2][1], 8.0f / 3.0f);
+    const AISplinePath* first = m.GetPathData(0);
+    ASSERT_EQ(first->m_count, 4);
+    EXPECT_FLOAT_EQ(first->m_points[0][0], 2.5f);  // (P0 + 4 P1 + P1) / 6
+    EXPECT_FLOAT_EQ(first->m_points[0][1], 20.0f / 6.0f);
     EXPECT_EQ(first->m_points[3][1], 4.0f);
-    EXPECT_FLOAT_EQ(first->m_directions[0][0], 0.6f);
-    EXPECT_FLOAT_EQ(first->m_segLengths[0], 5.0f / 3.0f);
-    EXPECT_EQ(first->m_segLengths[3], 0.0f);
-    EXPECT_EQ(first->m_pathWord16, 21u);
-    EXPECT_EQ(first->m_pathWord24, 29u);
-    EXPECT_FALSE(first->m_closed);
-    EXPECT_EQ(m.GetPathData(1)->m_numPoints, 10);
-    EXPECT_TRUE(m.GetPathData(1)->m_closed);
-    EXPECT_EQ(m.GetPathData(2)->m_numPoints, 1);
+    EXPECT_FLOAT_EQ(first->m_tangents[0][0], 0.6f);
+    EXPECT_NEAR(first->m_spanLengths[0] + first->m_spanLengths[1] + first->m_spanLengths[2], 5.0f / 6.0f, 1e-5f);
+    EXPECT_EQ(first->m_spanLengths[3], 0.0f);
+    EXPECT_EQ(first->m_word, 21u);
+    EXPECT_EQ(first->m_loopMode, 29);
+    EXPECT_FALSE(first->m_facing);
+    EXPECT_EQ(m.GetPathData(1)->m_count, 10);
+    EXPECT_TRUE(m.GetPathData(1)->m_facing);
+    // One control point is no path to follow.
+    EXPECT_EQ(m.GetPathData(2)->m_count, 0);
 }
 
 TEST_F(GOBManagerTest, SlicesTrackAPointAlongTheDrivePath) {

@@ -36,6 +36,9 @@ public:
         m_sent.emplace_back(b, b + (length > 0 ? length : 0));
     }
     const std::vector<std::vector<uint8_t>>& GetSent() const { return m_sent; }
+    // 1 while the cabinet's shifter watch holds this machine's car in automatic, else 0.
+    void SetForcedAutomatic(uint8_t forced) { m_forcedAutomatic = forced; }
+    uint8_t GetForcedAutomatic() const { return m_forcedAutomatic; }
     void ClearSent() { m_sent.clear(); }
     // Leaves the network game (reason 16: the window or device was lost).
     void Disconnect(int reason) {
@@ -47,4 +50,5 @@ private:
     std::vector<std::vector<uint8_t>> m_sent;
     bool m_active = false;
     int16_t m_carIndex = -1;
+    uint8_t m_forcedAutomatic = 0;
 };

@@ -91,9 +91,25 @@ public:
     void buildRoute(const float position[3]);
     bool routeDistanceAt(const Path* path, int segment, const float position[3], float* distance) const;
     void dumpRoute(bool withSegments) const;
-    // Debug drawings of the network and of its map.
-    void drawDebug() const {}
-    void drawMap() const {}
+    // What the debug drawing shows of the AI debug car: its paths and two of its aim points.
+    struct DebugCar {
+        const Path* current = nullptr;
+        const Path* next = nullptr;
+        const Path* previous = nullptr;
+        const float* lookAhead = nullptr;  // the path finder's look-ahead point
+        const float* target = nullptr;     // where the vehicle steers
+    };
+    // An AI entity on the map: where it is, where it heads and its kind.
+    struct MapEntity {
+        float position[3];
+        float heading[3];
+        int kind;
+    };
+    // The nodes, the paths' centre lines, edges and racing lines, the debug car's points and the
+    // level's cop, roadblock and arrest locators.
+    void drawDebug(const DebugCar& car) const;
+    // The flat map: nodes, arrest locators, centre lines (yellow off the route) and entities.
+    void drawMap(const MapEntity* entities, int count) const;
 
     const float* getRouteStart() const { return m_routeStart; }
 

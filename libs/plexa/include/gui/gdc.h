@@ -95,6 +95,11 @@ public:
     virtual GUIStr& GetShapeName(GUIStr& out, uint32_t shape) = 0;
     virtual bool GetShapeMetrics(uint32_t shape, GRect& size, GPoint& hotSpot) = 0;
     virtual void ReleaseShape(uint32_t shape) = 0;
+    // The texture the renderer draws a shape's image with; 0 when it has none.
+    virtual uint32_t GetShapeTexture(uint32_t shape) {
+        (void)shape;
+        return 0;
+    }
 
     // Animations: shape files whose shapes are frames.
     virtual uint32_t LoadAnim(const GUIStr& name) = 0;
