@@ -105,15 +105,15 @@ FUZZ_TARGET(tunemap, "tunemap", TuneMapSeeds) {
         TWVI_select(&p);
         TWV_TRACK track{};
         track.loopnode = track.sectionnode = track.node = -1;
-        volatile int32_t sum = 0;  // wraps: only its reads matter
+        volatile uint32_t sum = 0;  // wraps: only its reads matter
         for (int32_t n = 0; n < p.map.nodes; ++n) {
-            sum = sum + TWVI_nextplayable(&track, n, TWVI_nextnode(&track, n));
+            sum = sum + uint32_t(TWVI_nextplayable(&track, n, TWVI_nextnode(&track, n)));
             uint32_t position = 0;
             int32_t length = 0;
-            if (TWVI_sample(p, n, &position, &length)) sum = sum + int32_t(position) + length;
+            if (TWVI_sample(p, n, &position, &length)) sum = sum + position + uint32_t(length);
         }
         for (int32_t e = 0; e < p.map.events; ++e)
-            for (int32_t t = 0; t < TWV_MAXTRACKS; ++t) sum = sum + int32_t(TWVI_eventindex(e, t));
+            for (int32_t t = 0; t < TWV_MAXTRACKS; ++t) sum = sum + uint32_t(TWVI_eventindex(e, t));
         TWVI_deselect();
     }
     TWV_shutdown();

@@ -91,7 +91,7 @@ std::vector<Bytes> SpeechArchiveSeeds() {
 
 FUZZ_TARGET(speech_archive, "speech_archive", SpeechArchiveSeeds) {
     std::vector<uint32_t> image(size / 4 + 1);
-    std::memcpy(image.data(), data, size);
+    if (size) std::memcpy(image.data(), data, size);
     uint32_t length = 0;
     void* header = Speech::FindBankHeader(image.data(), int32_t(size), "banks", "demo", &length);
     if (!header) return;
