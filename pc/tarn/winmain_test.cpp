@@ -311,16 +311,19 @@ TEST_F(MainWindow, HandlerTableKeepsOrderAndHoldsAtMost128) {
     EXPECT_NE(WINDOW_gethandler(WM_POWERBROADCAST), nullptr);
 }
 
-TEST_F(MainWindow, InputScriptLinesArriveOnTimeAndBadLinesAreSkipped) {
+TEST_F(MainWindow, InputScriptLinesArriveOnTimeAndABadLineRefusesTheScript) {
     std::string path = std::string(std::getenv("TZ2_ROOT")) + "/input.txt";
     FILE* f = std::fopen(path.c_str(), "w");
-    std::fputs("# keys\n0 key Up down 2\n5 key Up up\nfoo\n10 key NoSuchKey down\n20 text hi\n30 quit\n", f);
+    std::fputs("# keys\n0 key Up down 2\n5 key Up up\nfoo\n10 key NoSuchKey down\n", f);
     std::fclose(f);
     testing::internal::CaptureStderr();
-    ASSERT_TRUE(Win_LoadInputScript(path.c_str()));
+    EXPECT_FALSE(Win_LoadInputScript(path.c_str()));
     std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("line 4"), std::string::npos);
-    EXPECT_NE(err.find("line 5"), std::string::npos);
+    EXPECT_NE(err.find("line 4"), std::string::npos) << err;
+    f = std::fopen(path.c_str(), "w");
+    std::fputs("# keys\n0 key Up down 2\n5 key Up up\n20 text hi\n30 quit\n", f);
+    std::fclose(f);
+    ASSERT_TRUE(Win_LoadInputScript(path.c_str()));
     WINDOW_setkeybuffer(32);
     Pump();
     EXPECT_EQ(KEY_getkey(), 0x00484800u);
