@@ -361,9 +361,9 @@ void Car_tObj::EndSkid(int tire) {
 
 float Car_tObj::GetSkidWidth(int tire) const {
     if (!ValidTire(tire, "tire>=0 && tire < 4")) return 0.0f;
-    const CCarTireSpecs& spec = tire < 2 ? GetSpecs().getTireSpecsFront() : GetSpecs().getTireSpecsRear();
+    const CCarTireSpecs& tyre = tire < 2 ? GetSpecs().getTireSpecsFront() : GetSpecs().getTireSpecsRear();
     const float flare = 1.0f + 0.303f * std::fabs(std::sin(kTwoPi * m_wheels[tire].GetSlipAngle()));
-    return flare * float(spec.getSectionWidth()) / 1000.0f;
+    return flare * float(tyre.getSectionWidth()) / 1000.0f;
 }
 
 // ---- damage smoke and force feedback -----------------------------------------------------------

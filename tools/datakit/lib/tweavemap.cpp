@@ -24,25 +24,25 @@ uint32_t TweaveState(int volume, uint8_t flags, int target) {
 
 uint32_t TweaveRemap(int from, int to) { return uint32_t(uint16_t(from)) << 16 | uint16_t(to); }
 
-Bytes TweaveMapBuild(const TweaveMapSpec& spec) {
+Bytes TweaveMapBuild(const TweaveMapSpec& desc) {
     Bytes out;
-    for (size_t i = 0; i < 4; ++i) out.push_back(i < spec.magic.size() ? uint8_t(spec.magic[i]) : 0);
-    out.push_back(spec.major);
-    out.push_back(spec.minor);
+    for (size_t i = 0; i < 4; ++i) out.push_back(i < desc.magic.size() ? uint8_t(desc.magic[i]) : 0);
+    out.push_back(desc.major);
+    out.push_back(desc.minor);
     Zeros(&out, 6);
-    out.push_back(spec.projectId);
-    out.push_back(spec.tracks);
-    out.push_back(spec.sections);
-    out.push_back(spec.events);
-    out.push_back(uint8_t(spec.states.size()));
-    out.push_back(uint8_t(spec.remaps.size()));
-    Put16(&out, uint32_t(spec.nodes.size()));
+    out.push_back(desc.projectId);
+    out.push_back(desc.tracks);
+    out.push_back(desc.sections);
+    out.push_back(desc.events);
+    out.push_back(uint8_t(desc.states.size()));
+    out.push_back(uint8_t(desc.remaps.size()));
+    Put16(&out, uint32_t(desc.nodes.size()));
     Zeros(&out, 16);
     const size_t index = out.size();
-    Zeros(&out, 2 * spec.nodes.size());
+    Zeros(&out, 2 * desc.nodes.size());
     while (out.size() % 4) out.push_back(0);
-    for (size_t n = 0; n < spec.nodes.size(); ++n) {
-        const TweaveNode& node = spec.nodes[n];
+    for (size_t n = 0; n < desc.nodes.size(); ++n) {
+        const TweaveNode& node = desc.nodes[n];
         Set16(&out, index + 2 * n, uint32_t(out.size() / 4));
         Put16(&out, uint16_t(node.sample));
         out.push_back(node.track);
@@ -56,18 +56,18 @@ Bytes TweaveMapBuild(const TweaveMapSpec& spec) {
             Put16(&out, uint16_t(b.target));
         }
     }
-    out.insert(out.end(), spec.eventTable.begin(), spec.eventTable.end());
+    out.insert(out.end(), desc.eventTable.begin(), desc.eventTable.end());
     while (out.size() % 4) out.push_back(0);
-    for (uint32_t s : spec.states) Put32(&out, s);
+    for (uint32_t s : desc.states) Put32(&out, s);
     const size_t offsets = out.size();
-    Zeros(&out, 4 * (spec.remaps.size() + 1));
-    for (size_t k = 0; k <= spec.remaps.size(); ++k) {
+    Zeros(&out, 4 * (desc.remaps.size() + 1));
+    for (size_t k = 0; k <= desc.remaps.size(); ++k) {
         Set32(&out, offsets + 4 * k, uint32_t(out.size() / 4));
-        if (k < spec.remaps.size())
-            for (uint32_t entry : spec.remaps[k]) Put32(&out, entry);
+        if (k < desc.remaps.size())
+            for (uint32_t entry : desc.remaps[k]) Put32(&out, entry);
     }
-    Zeros(&out, 4 * size_t(spec.tracks));
-    for (const TweaveSample& s : spec.samples) {
+    Zeros(&out, 4 * size_t(desc.tracks));
+    for (const TweaveSample& s : desc.samples) {
         Put32(&out, s.position);
         Put32(&out, s.lengthMs);
     }
@@ -75,10 +75,10 @@ Bytes TweaveMapBuild(const TweaveMapSpec& spec) {
 }
 
 TweaveMapSpec DemoTweaveMap() {
-    TweaveMapSpec spec;
-    spec.tracks = 2;
-    spec.sections = 2;
-    spec.events = 2;
+    TweaveMapSpec desc;
+    desc.tracks = 2;
+    desc.sections = 2;
+    desc.events = 2;
     auto marker = [](uint8_t track, uint8_t section, uint8_t sync, int16_t next) {
         TweaveNode n;
         n.sample = 0;
@@ -102,7 +102,7 @@ TweaveMapSpec DemoTweaveMap() {
     loop.sample = -1;
     loop.repeat = 3;
     loop.branches = {{1, 127, 2}, {0, 0, 3}};
-    spec.nodes = {
+    desc.nodes = {
         marker(0, 0, 127, 1),                  // 0: master section
         loop,                                  // 1: repeats node 2 three times
         play(1, 0, 0, {{0, 127, 1}}),          // 2
@@ -112,22 +112,22 @@ TweaveMapSpec DemoTweaveMap() {
         marker(1, 1, 4, 7),                    // 6: follower's second part, on the grid
         play(4, 1, 1, {{0, 63, 7}, {64, 127, 4}}),  // 7
     };
-    spec.nodes[3].remap = 1;
-    spec.remaps = {{TweaveRemap(0, 1)}};  // the loop starts again without its marker
-    spec.states = {TweaveState(-1, 0, -1), TweaveState(-1, 0x01, 6), TweaveState(64, 0, -1)};
+    desc.nodes[3].remap = 1;
+    desc.remaps = {{TweaveRemap(0, 1)}};  // the loop starts again without its marker
+    desc.states = {TweaveState(-1, 0, -1), TweaveState(-1, 0x01, 6), TweaveState(64, 0, -1)};
     // tracks x events x sections
-    spec.eventTable = {0, 0, 2, 2,  // track 0: event 0 nothing, event 1 halves the volume
+    desc.eventTable = {0, 0, 2, 2,  // track 0: event 0 nothing, event 1 halves the volume
                        1, 1, 0, 0};  // track 1: event 0 jumps to its second part
-    spec.samples = {{0, 8000}, {2000, 8000}, {4000, 2000}, {4500, 4000}};
-    return spec;
+    desc.samples = {{0, 8000}, {2000, 8000}, {4000, 2000}, {4500, 4000}};
+    return desc;
 }
 
 std::vector<std::pair<std::string, Bytes>> TweaveMapBadVariants() {
     std::vector<std::pair<std::string, Bytes>> out;
     auto variant = [&](const std::string& name, void (*edit)(TweaveMapSpec*)) {
-        TweaveMapSpec spec = DemoTweaveMap();
-        edit(&spec);
-        out.emplace_back(name, TweaveMapBuild(spec));
+        TweaveMapSpec desc = DemoTweaveMap();
+        edit(&desc);
+        out.emplace_back(name, TweaveMapBuild(desc));
     };
     variant("magic", [](TweaveMapSpec* s) { s->magic = "xVWS"; });
     variant("version31", [](TweaveMapSpec* s) { s->minor = 1; });

@@ -49,7 +49,7 @@ struct TweaveMapSpec {
 uint32_t TweaveState(int volume, uint8_t flags, int target);
 // A remap entry: `from` becomes `to`.
 uint32_t TweaveRemap(int from, int to);
-Bytes TweaveMapBuild(const TweaveMapSpec& spec);
+Bytes TweaveMapBuild(const TweaveMapSpec& desc);
 
 // A small two-track map: track 0 is the master (marker, a four-bar loop of two samples, a loop
 // node that repeats the first sample three times), track 1 follows in sync mode 255; event 0

@@ -401,9 +401,9 @@ TEST_F(Tweave, ALoopNodeTakesItsCountedBranchThenTheOther) {
 }
 
 TEST_F(Tweave, ADeadEndEndsTheWalk) {
-    datakit::TweaveMapSpec spec = datakit::DemoTweaveMap();
-    spec.nodes[3].branches = {{100, 127, 0}, {0, 127, -1}};
-    ASSERT_EQ(AddMap(datakit::TweaveMapBuild(spec)), 0);
+    datakit::TweaveMapSpec map = datakit::DemoTweaveMap();
+    map.nodes[3].branches = {{100, 127, 0}, {0, 127, -1}};
+    ASSERT_EQ(AddMap(datakit::TweaveMapBuild(map)), 0);
     ASSERT_GE(Track(kProject0, 0, 200, 8), 0);
     TWVI_select(&Project());
     EXPECT_EQ(TWVI_nextnode(T(0), 3), -1);
@@ -449,9 +449,9 @@ TEST_F(Tweave, EventsQueueByPriority) {
 }
 
 TEST_F(Tweave, BeatChoiceBySyncMode) {
-    datakit::TweaveMapSpec spec = datakit::DemoTweaveMap();
-    spec.nodes[2].bars = 2;  // the master's sample: two bars of four 1000 ms beats
-    ASSERT_EQ(AddMap(datakit::TweaveMapBuild(spec)), 0);
+    datakit::TweaveMapSpec desc = datakit::DemoTweaveMap();
+    desc.nodes[2].bars = 2;  // the master's sample: two bars of four 1000 ms beats
+    ASSERT_EQ(AddMap(datakit::TweaveMapBuild(desc)), 0);
     ASSERT_GE(Track(kProject0, 0, 200, 8), 0);
     ASSERT_GE(Track(kProject0, 1, 100, 8), 0);
     Playing(0, 2, 0, 5000, 3000);
