@@ -1,3 +1,4 @@
+#include "source/game_objects/special_effects/lightglow.h"
 #include "source/game_objects/car/vehiclelightglow.h"
 
 #include <cstdio>
@@ -79,13 +80,7 @@ void VehicleLightGlow::Init(const char* vehicleName, VehicleHierachy* hierachy) 
         for (int type = 0; type < kLightNum; ++type) ReadLightList(ini, type);
     }
 
-    SetShading(Vexl::S_GOURAUD);
-    SetTextureEnable(true);
-    SetAlphaTestEnable(false);
-    SetAlphaBlendMode(Vexl::ABM_ADD);
-    SetTransparencyMethod(Vexl::TM_ALPHA);
-    SetCullEnable(false);
-    SetDepthTestMethod(Vexl::DTM_LEQUAL);
+    LightGlow_SetAdditiveState(this);
     m_isEnabled = true;
 }
 

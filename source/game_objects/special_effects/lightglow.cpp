@@ -187,3 +187,13 @@ void LightGlow::DrawAttached(SSCameraDirector* director, const float* orientatio
     ScaleAndMove(&t, m_scale, position);
     Submit(t.Data(), colour);
 }
+
+void LightGlow_SetAdditiveState(Vexl::GeoPrimState* state) {
+    state->SetShading(Vexl::S_GOURAUD);
+    state->SetTextureEnable(true);
+    state->SetAlphaTestEnable(false);
+    state->SetAlphaBlendMode(Vexl::ABM_ADD);
+    state->SetTransparencyMethod(Vexl::TM_ALPHA);
+    state->SetCullEnable(false);
+    state->SetDepthTestMethod(Vexl::DTM_LEQUAL);
+}

@@ -8,6 +8,7 @@
 #include <functional>
 
 namespace Vexl {
+class GeoPrimState;
 class TAR;
 }
 class SSCameraDirector;
@@ -59,3 +60,7 @@ float LightGlow_Now();
 // Test seam: sees every glow as it goes to the textured drawer, with its transform and colour.
 using LightGlowHook = std::function<void(const LightGlow& glow, const float* transform, uint32_t colour)>;
 void LightGlow_SetHook(LightGlowHook hook);
+
+// The draw state every glow is drawn with: textured, shaded, added to what lies behind it, both
+// sides, depth-tested but not culled by alpha.
+void LightGlow_SetAdditiveState(Vexl::GeoPrimState* state);

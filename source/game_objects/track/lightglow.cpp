@@ -143,13 +143,7 @@ void TrackLightGlow::Load(const LightGlowData* data, void* glowShapes) {
         std::memcpy(glow.m_corners[3], third, sizeof(third));
     }
 
-    SetShading(Vexl::S_GOURAUD);
-    SetTextureEnable(true);
-    SetAlphaTestEnable(false);
-    SetAlphaBlendMode(Vexl::ABM_ADD);
-    SetTransparencyMethod(Vexl::TM_ALPHA);
-    SetCullEnable(false);
-    SetDepthTestMethod(Vexl::DTM_LEQUAL);
+    LightGlow_SetAdditiveState(this);
     m_loaded = 1;
 }
 
