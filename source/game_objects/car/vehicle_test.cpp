@@ -14,6 +14,7 @@
 #include "source/game_objects/car/vehicledriver.h"
 #include "source/game_objects/car/vehiclemanager.h"
 #include "source/game_objects/common/newton.h"
+#include "source/game_objects/track/qquaddata.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/sim/race/checkpointlogic.h"
 #include "source/sim/race/gamerules.h"
@@ -192,7 +193,8 @@ TEST_F(VehicleTest, VisibilityByCameraDistanceAndTheSimulationMesh) {
         bool onMesh;
         bool visible;
     };
-    static const QQuad* const kSomeQuad = reinterpret_cast<const QQuad*>(&kIdentity);
+    static const QQuad kGround = {};  // a quad of the simulation mesh under the car
+    static const QQuad* const kSomeQuad = &kGround;
     const Case cases[] = {
         {5.0f, kCamBumper, true, true, false}, {5.0f, kCamLow, true, true, true},
         {5.0f, kCamBumper, false, true, true}, {150.0f, kCamLow, false, false, false},
