@@ -53,9 +53,10 @@ run: build
 cube: build
 	$(BUILD)/cube-run $(ARGS)
 
-# The whole tree under AddressSanitizer and UndefinedBehaviorSanitizer, every test run there.
+# The whole tree under AddressSanitizer and UndefinedBehaviorSanitizer, every test run there but
+# the scripted race's three repeat runs (the demo race already plays the game under the sanitizers).
 sanitize: sanitize-build
-	cd build-sanitize && $(SAN_ENV) ctest --output-on-failure -j$$(nproc)
+	cd build-sanitize && $(SAN_ENV) ctest --output-on-failure -j$$(nproc) -E '^scripted_race$$'
 
 sanitize-build: setup
 	[ -f build-sanitize/build.ninja ] || cmake -S . -B build-sanitize -G Ninja \
