@@ -548,45 +548,54 @@ bool PassAllowed() { return TWVI_state.initialised && !TWVI_state.paused && TWVI
 
 }  // namespace
 
-void TWVI_servicestreams(void) {
-    TWVI_LOCK lock;
-    if (!PassAllowed()) return;
-    TWVI_state.tag = " ";
+namespace {
+
+// One service pass over every loaded project's tracks of one kind (banks or streams): each
+// project's master is found again, then `visit` (track, now, horizon, project) runs for every
+// running track, and `after` (now) once per project.
+template <typename Visit, typename After>
+void ServicePass(const char* tag, bool banks, Visit visit, After after) {
+    TWVI_state.tag = tag;
     const uint32_t now = TWVX_time();
     for (TWV_PROJECT& p : TWVI_projects) {
         if (!p.map.data) continue;
         TWVI_select(&p);
         p.master = TWVI_findmaster(&p);
         for (TWV_TRACK* t : p.tracks) {
-            if (!t || t->paused || IsBank(t)) continue;
-            const uint32_t horizon = now + t->latency;
-            if (!StartDueEvent(t, horizon, p.streamwindow)) continue;
-            FeedTrack(t, now, horizon, p.streamwindow);
-            ReleaseHold(t, now, p.streamwindow);
+            if (!t || t->paused || IsBank(t) != banks) continue;
+            visit(t, now, now + t->latency, p);
         }
-        RetireHead(now);
+        after(now);
         TWVI_deselect();
     }
+}
+
+}  // namespace
+
+void TWVI_servicestreams(void) {
+    TWVI_LOCK lock;
+    if (!PassAllowed()) return;
+    ServicePass(
+        " ", false,
+        [](TWV_TRACK* t, uint32_t now, uint32_t horizon, TWV_PROJECT& p) {
+            if (!StartDueEvent(t, horizon, p.streamwindow)) return;
+            FeedTrack(t, now, horizon, p.streamwindow);
+            ReleaseHold(t, now, p.streamwindow);
+        },
+        [](uint32_t now) { RetireHead(now); });
 }
 
 void TWVI_servicebanks(void) {
     TWVI_LOCK lock;
     if (!PassAllowed()) return;
-    TWVI_state.tag = "B";
-    const uint32_t now = TWVX_time();
-    for (TWV_PROJECT& p : TWVI_projects) {
-        if (!p.map.data) continue;
-        TWVI_select(&p);
-        p.master = TWVI_findmaster(&p);
-        for (TWV_TRACK* t : p.tracks) {
-            if (!t || t->paused || !IsBank(t)) continue;
-            const uint32_t horizon = now + t->latency;
-            if (!StartDueEvent(t, horizon, p.bankwindow) || t->node < 0) continue;
+    ServicePass(
+        "B", true,
+        [](TWV_TRACK* t, uint32_t, uint32_t horizon, TWV_PROJECT& p) {
+            if (!StartDueEvent(t, horizon, p.bankwindow) || t->node < 0) return;
             const bool due = t->waituntil ? t->waituntil <= horizon : TWVX_buffered(t->voice) <= t->latency;
             if (due) TWVI_nextqueue(t);
-        }
-        TWVI_deselect();
-    }
+        },
+        [](uint32_t) {});
     TWVI_state.tag = " ";
 }
 
