@@ -692,16 +692,52 @@ PIXEL_INLINE __m128 fastLog2V(__m128 v) {
     return _mm_add_ps(_mm_cvtepi32_ps(e), _mm_sub_ps(m, _mm_set1_ps(1.0f)));
 }
 
-PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const Tri& t, int x, float zRow, float iwRow,
-                             const float* vRow, Quad& q) {
+// A triangle's planes as vectors for the four-pixel paths, set up once per triangle: every
+// lane holds the same value.
+struct QuadPlanes {
+    __m128 z[3], iw[3];
+    __m128 vary[kMaxVary][3];
+    __m128 size[2][2];  // per stage: the top level's width and height
+};
+
+// The planes' values at the start of a row.
+struct QuadRow {
+    __m128 z, iw;
+    __m128 v[kMaxVary];
+};
+
+PIXEL_INLINE void quadPlanes(const Pipe& p, int stageCount, const Tri& t, QuadPlanes& out) {
+    for (int k = 0; k < 3; ++k) {
+        out.z[k] = _mm_set1_ps(t.z[k]);
+        out.iw[k] = _mm_set1_ps(t.iw[k]);
+    }
+    for (int i = 0; i < p.needCount; ++i)
+        for (int k = 0; k < 3; ++k) out.vary[p.need[i]][k] = _mm_set1_ps(t.vary[p.need[i]][k]);
+    for (int s = 0; s < stageCount; ++s) {
+        out.size[s][0] = _mm_set1_ps((float)p.stages[s].smp.w[0]);
+        out.size[s][1] = _mm_set1_ps((float)p.stages[s].smp.h[0]);
+    }
+}
+
+PIXEL_INLINE void quadRow(const Pipe& p, const QuadPlanes& t, int y, QuadRow& out) {
+    const __m128 fy = _mm_set1_ps((float)y);
+    out.z = _mm_add_ps(_mm_mul_ps(t.z[1], fy), t.z[2]);
+    out.iw = _mm_add_ps(_mm_mul_ps(t.iw[1], fy), t.iw[2]);
+    for (int i = 0; i < p.needCount; ++i) {
+        const int k = p.need[i];
+        out.v[k] = _mm_add_ps(_mm_mul_ps(t.vary[k][1], fy), t.vary[k][2]);
+    }
+}
+
+PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const QuadPlanes& t, const QuadRow& r, int x, Quad& q) {
     const __m128 fx = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3)));
-    _mm_store_ps(q.z, _mm_add_ps(_mm_mul_ps(_mm_set1_ps(t.z[0]), fx), _mm_set1_ps(zRow)));
-    __m128 iw = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(t.iw[0]), fx), _mm_set1_ps(iwRow));
+    _mm_store_ps(q.z, _mm_add_ps(_mm_mul_ps(t.z[0], fx), r.z));
+    __m128 iw = _mm_add_ps(_mm_mul_ps(t.iw[0], fx), r.iw);
     __m128 w = _mm_and_ps(_mm_cmpneq_ps(iw, _mm_setzero_ps()), _mm_div_ps(_mm_set1_ps(1.0f), iw));
     _mm_store_ps(q.w, w);
     for (int i = 0; i < p.needCount; ++i) {
         int k = p.need[i];
-        __m128 plane = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(t.vary[k][0]), fx), _mm_set1_ps(vRow[k]));
+        __m128 plane = _mm_add_ps(_mm_mul_ps(t.vary[k][0], fx), r.v[k]);
         _mm_store_ps(q.v[k], _mm_mul_ps(plane, w));
     }
     for (int s = 0; s < stageCount; ++s) {
@@ -709,14 +745,14 @@ PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const Tri& t, int x,
         if (!st.textured || !st.usesTexture || !st.needLod || st.projected) continue;
         // As stageLod, four at once.
         const __m128 u = _mm_load_ps(q.v[V_TEX + 3 * s]), vv = _mm_load_ps(q.v[V_TEX + 3 * s + 1]);
-        const float* pu = t.vary[V_TEX + 3 * s];
-        const float* pv = t.vary[V_TEX + 3 * s + 1];
-        const __m128 iwx = _mm_set1_ps(t.iw[0]), iwy = _mm_set1_ps(t.iw[1]);
-        const __m128 sw = _mm_set1_ps((float)st.smp.w[0]), sh = _mm_set1_ps((float)st.smp.h[0]);
-        __m128 dudx = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(pu[0]), _mm_mul_ps(u, iwx)), w), sw);
-        __m128 dudy = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(pu[1]), _mm_mul_ps(u, iwy)), w), sw);
-        __m128 dvdx = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(pv[0]), _mm_mul_ps(vv, iwx)), w), sh);
-        __m128 dvdy = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(pv[1]), _mm_mul_ps(vv, iwy)), w), sh);
+        const __m128* pu = t.vary[V_TEX + 3 * s];
+        const __m128* pv = t.vary[V_TEX + 3 * s + 1];
+        const __m128 iwx = t.iw[0], iwy = t.iw[1];
+        const __m128 sw = t.size[s][0], sh = t.size[s][1];
+        __m128 dudx = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(pu[0], _mm_mul_ps(u, iwx)), w), sw);
+        __m128 dudy = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(pu[1], _mm_mul_ps(u, iwy)), w), sw);
+        __m128 dvdx = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(pv[0], _mm_mul_ps(vv, iwx)), w), sh);
+        __m128 dvdy = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(pv[1], _mm_mul_ps(vv, iwy)), w), sh);
         __m128 ax = _mm_add_ps(_mm_mul_ps(dudx, dudx), _mm_mul_ps(dvdx, dvdx));
         __m128 ay = _mm_add_ps(_mm_mul_ps(dudy, dudy), _mm_mul_ps(dvdy, dvdy));
         __m128 rho = _mm_max_ps(ay, ax);  // std::max(ax, ay), NaN alike
@@ -1042,7 +1078,7 @@ PIXEL_INLINE void unreadValues(float* v) {
 // channel written) have their own copies with the stage count, fog and blending fixed
 // (Stages, Fog, Blend); the others take the general copy, Plain false.
 template <bool Plain, int Stages, int Fog, bool Blend>
-void drawSpanT(const Pipe& p, const Tri& t, int y, int xl, int xr) {
+PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* planes, int y, int xl, int xr) {
     const int stageCount = Plain ? Stages : p.stageCount;
     const int fog = Plain ? Fog : p.fog;
     const bool blend = Plain ? Blend : p.blend;
@@ -1050,10 +1086,11 @@ void drawSpanT(const Pipe& p, const Tri& t, int y, int xl, int xr) {
     const float fy = (float)y;
     float zRow = t.z[1] * fy + t.z[2], iwRow = t.iw[1] * fy + t.iw[2];
     float vRow[kMaxVary];
-    for (int i = 0; i < p.needCount; ++i) {
-        int k = p.need[i];
-        vRow[k] = t.vary[k][1] * fy + t.vary[k][2];
-    }
+    if (!Plain)  // the plain copies have theirs in vectors
+        for (int i = 0; i < p.needCount; ++i) {
+            int k = p.need[i];
+            vRow[k] = t.vary[k][1] * fy + t.vary[k][2];
+        }
     uint8_t* rtRow = p.rtBits + (size_t)y * p.rtPitch;
     uint8_t* dsRow = p.dsBits ? p.dsBits + (size_t)y * p.dsPitch : nullptr;
     const bool late = p.alphaTest || (!Plain && p.psKills);  // depth and stencil wait until the pixel is sure
@@ -1091,46 +1128,64 @@ void drawSpanT(const Pipe& p, const Tri& t, int y, int xl, int xr) {
             q.v[V_FOG][i] = 1.0f;
             for (int k = 0; k < 4; ++k) q.v[V_SPECULAR + k][i] = 0.0f;
         }
+        QuadRow row;
+        quadRow(p, *planes, y, row);
         if (p.quadShaded) {
-            const __m128 zx = _mm_set1_ps(t.z[0]), zr = _mm_set1_ps(zRow);
+            const __m128 zx = planes->z[0], zr = row.z;
             for (int x0 = xl; x0 <= xr; x0 += 4) {
                 const int n = std::min(4, xr - x0 + 1);
                 // Early depth first: with no stencil it only reads, so a hidden quad is not shaded.
                 alignas(16) uint32_t newDepth[4] = {}, stored[4] = {};
-                bool on[4] = {true, true, true, true};
+                int on = (1 << n) - 1;  // the pixels still going on, a bit each
+                bool depthVector = false;  // newDepth and stored in vector form are sound
                 if (dsOn) {
                     const __m128 fx = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x0), _mm_setr_epi32(0, 1, 2, 3)));
                     const __m128 z = _mm_add_ps(_mm_mul_ps(zx, fx), zr);
                     uint8_t* dsp = dsRow + (size_t)x0 * p.dsBytes;
                     int pass = 0;
                     if (depthQuad(p, z, dsp, n, newDepth, stored, &pass)) {
-                        if (!late) {
-                            pass &= (1 << n) - 1;
-                            if (pass == 0) continue;
-                            for (int i = 0; i < 4; ++i) on[i] = (pass >> i) & 1;
-                        }
+                        depthVector = true;
+                        if (!late) on &= pass;
                     } else {
                         alignas(16) float zs[4];
                         _mm_store_ps(zs, z);
-                        int live = n;
                         for (int i = 0; i < n; ++i) {
                             newDepth[i] = depthValue(p, zs[i]);
-                            if (!late) on[i] = depthStencil<true>(p, dsp + (size_t)i * p.dsBytes, newDepth[i], &stored[i]);
-                            live -= on[i] ? 0 : 1;
+                            if (!late && !depthStencil<true>(p, dsp + (size_t)i * p.dsBytes, newDepth[i], &stored[i]))
+                                on &= ~(1 << i);
                         }
-                        if (live == 0) continue;
                     }
+                    if (on == 0) continue;
                     if (late)
                         for (int i = 0; i < 4; ++i) stored[i] = 0;
                 }
-                quadValues(p, stageCount, t, x0, zRow, iwRow, vRow, q);
+                quadValues(p, stageCount, *planes, row, x0, q);
                 Col4 col = shadeQuad(p, stageCount, fog, q);
                 alignas(16) uint32_t words[4];
                 alignas(16) int32_t alpha[4];
                 packQuad(col, words, alpha);
+                if (on == 0xF && !blend && !p.alphaTest && !late) {
+                    // All four written as they are: colours and depths in one go.
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(reinterpret_cast<uint32_t*>(rtRow) + x0),
+                                     _mm_load_si128(reinterpret_cast<const __m128i*>(words)));
+                    if (dsOn && p.zWrite) {
+                        uint8_t* dsp = dsRow + (size_t)x0 * p.dsBytes;
+                        if (depthVector && p.dsBytes == 4) {  // the depth sits above other bits
+                            const __m128i nd = _mm_load_si128(reinterpret_cast<const __m128i*>(newDepth));
+                            const __m128i old = _mm_load_si128(reinterpret_cast<const __m128i*>(stored));
+                            const __m128i keep = _mm_set1_epi32((int)((1u << p.depthShift) - 1));
+                            _mm_storeu_si128(reinterpret_cast<__m128i*>(dsp),
+                                             _mm_or_si128(_mm_sll_epi32(nd, _mm_cvtsi32_si128(p.depthShift)),
+                                                          _mm_and_si128(old, keep)));
+                        } else {
+                            for (int i = 0; i < 4; ++i) writeDepth(p, dsp + (size_t)i * p.dsBytes, stored[i], newDepth[i]);
+                        }
+                    }
+                    continue;
+                }
                 if (blend) _MM_TRANSPOSE4_PS(col.c[0], col.c[1], col.c[2], col.c[3]);
                 for (int i = 0; i < n; ++i) {
-                    if (!on[i]) continue;
+                    if (!(on & (1 << i))) continue;
                     if (p.alphaTest && !compare(p.aFunc, (uint32_t)alpha[i], p.aRef)) continue;
                     uint8_t* dsp = dsOn ? dsRow + (size_t)(x0 + i) * p.dsBytes : nullptr;
                     if (dsOn && late && !depthStencil<true>(p, dsp, newDepth[i], &stored[i])) continue;
@@ -1145,7 +1200,7 @@ void drawSpanT(const Pipe& p, const Tri& t, int y, int xl, int xr) {
             return;
         }
         for (int x0 = xl; x0 <= xr; x0 += 4) {
-            quadValues(p, stageCount, t, x0, zRow, iwRow, vRow, q);
+            quadValues(p, stageCount, *planes, row, x0, q);
             // The diffuse colours by pixel, not by channel.
             __m128 d[4] = {_mm_load_ps(q.v[V_DIFFUSE]), _mm_load_ps(q.v[V_DIFFUSE + 1]), _mm_load_ps(q.v[V_DIFFUSE + 2]),
                            _mm_load_ps(q.v[V_DIFFUSE + 3])};
@@ -1189,26 +1244,8 @@ void drawSpanT(const Pipe& p, const Tri& t, int y, int xl, int xr) {
     }
 }
 
-void drawSpan(const Pipe& p, const Tri& t, int y, int xl, int xr) { drawSpanT<false, 0, 0, false>(p, t, y, xl, xr); }
-
-// The span function for a draw's state, chosen once per draw from a table built at compile time.
-using SpanFn = void (*)(const Pipe&, const Tri&, int, int, int);
-template <int Stages, int Fog, bool Blend>
-constexpr SpanFn plainSpan() {
-    return drawSpanT<true, Stages, Fog, Blend>;
-}
-constexpr SpanFn kPlainSpans[3][2][2] = {
-    {{plainSpan<0, 0, false>(), plainSpan<0, 0, true>()}, {plainSpan<0, 1, false>(), plainSpan<0, 1, true>()}},
-    {{plainSpan<1, 0, false>(), plainSpan<1, 0, true>()}, {plainSpan<1, 1, false>(), plainSpan<1, 1, true>()}},
-    {{plainSpan<2, 0, false>(), plainSpan<2, 0, true>()}, {plainSpan<2, 1, false>(), plainSpan<2, 1, true>()}},
-};
-
-extern bool gGeneralSpansOnly;
-
-SpanFn chooseSpan(const Pipe& p) {
-    bool plain = !gGeneralSpansOnly && !p.ps && p.rt32 && !p.stencil && p.writeMask == 0xF && p.stageCount <= 2 &&
-                 p.fog != 2;
-    return plain ? kPlainSpans[p.stageCount][p.fog][p.blend ? 1 : 0] : drawSpan;
+void drawSpan(const Pipe& p, const Tri& t, int y, int xl, int xr) {
+    drawSpanT<false, 0, 0, false>(p, t, nullptr, y, xl, xr);
 }
 
 inline int64_t floorDiv(int64_t a, int64_t b) {
@@ -1221,8 +1258,12 @@ inline int64_t floorDiv(int64_t a, int64_t b) {
 }
 inline int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
 
-// The triangle's pixels inside the rectangle [x0, x1] x [y0, y1].
-void rasterTri(const Pipe& p, SpanFn span, const Tri& t, int x0, int y0, int x1, int y1) {
+// The triangle's pixels inside the rectangle [x0, x1] x [y0, y1], a span at a time; the plain
+// copies set up the triangle's planes as vectors first.
+template <bool Plain, int Stages, int Fog, bool Blend>
+void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
+    QuadPlanes planes;
+    if (Plain) quadPlanes(p, Stages, t, planes);
     const int yEnd = std::min(t.maxY, y1);
     for (int y = std::max(t.minY, y0); y <= yEnd; ++y) {
         int64_t lo = std::max(t.minX, x0), hi = std::min(t.maxX, x1);
@@ -1235,8 +1276,28 @@ void rasterTri(const Pipe& p, SpanFn span, const Tri& t, int x0, int y0, int x1,
             else if (cy < 0)
                 hi = lo - 1;
         }
-        if (lo <= hi) span(p, t, y, (int)lo, (int)hi);
+        if (lo <= hi) drawSpanT<Plain, Stages, Fog, Blend>(p, t, &planes, y, (int)lo, (int)hi);
     }
+}
+
+// The triangle function for a draw's state, chosen once per draw from a table built at compile time.
+using TriFn = void (*)(const Pipe&, const Tri&, int, int, int, int);
+template <int Stages, int Fog, bool Blend>
+constexpr TriFn plainTri() {
+    return drawTriT<true, Stages, Fog, Blend>;
+}
+constexpr TriFn kPlainTris[3][2][2] = {
+    {{plainTri<0, 0, false>(), plainTri<0, 0, true>()}, {plainTri<0, 1, false>(), plainTri<0, 1, true>()}},
+    {{plainTri<1, 0, false>(), plainTri<1, 0, true>()}, {plainTri<1, 1, false>(), plainTri<1, 1, true>()}},
+    {{plainTri<2, 0, false>(), plainTri<2, 0, true>()}, {plainTri<2, 1, false>(), plainTri<2, 1, true>()}},
+};
+
+extern bool gGeneralSpansOnly;
+
+TriFn chooseTri(const Pipe& p) {
+    bool plain = !gGeneralSpansOnly && !p.ps && p.rt32 && !p.stencil && p.writeMask == 0xF && p.stageCount <= 2 &&
+                 p.fog != 2;
+    return plain ? kPlainTris[p.stageCount][p.fog][p.blend ? 1 : 0] : drawTriT<false, 0, 0, false>;
 }
 
 // ---- worker threads -------------------------------------------------------------------------
@@ -1840,12 +1901,12 @@ void binAndDraw(Frame& f, int threads) {
         if (!f.bins[k].empty()) f.busyTiles.push_back(k);
     std::atomic<int> next{0};
     const Frame& cf = f;
-    const SpanFn span = chooseSpan(p);
-    workers().Run(std::min(threads, (int)f.busyTiles.size()), [&cf, &next, span, tx0, ty0, cols](int) {
+    const TriFn draw = chooseTri(p);
+    workers().Run(std::min(threads, (int)f.busyTiles.size()), [&cf, &next, draw, tx0, ty0, cols](int) {
         for (int i; (i = next.fetch_add(1)) < (int)cf.busyTiles.size();) {
             int k = cf.busyTiles[i];
             int x0 = (tx0 + k % cols) << kTileShift, y0 = (ty0 + k / cols) << kTileShift;
-            for (const Tri* t : cf.bins[k]) rasterTri(cf.pipe, span, *t, x0, y0, x0 + (1 << kTileShift) - 1, y0 + (1 << kTileShift) - 1);
+            for (const Tri* t : cf.bins[k]) draw(cf.pipe, *t, x0, y0, x0 + (1 << kTileShift) - 1, y0 + (1 << kTileShift) - 1);
         }
     });
 }
@@ -2043,9 +2104,9 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
     int64_t area = 0;
     for (int b = 0; b < f.batchCount; ++b) area += f.batches[b].area;
     if (area > 0 && area < kInlineArea) {
-        const SpanFn span = chooseSpan(f.pipe);
+        const TriFn draw = chooseTri(f.pipe);
         for (int b = 0; b < f.batchCount; ++b)
-            for (const Tri& t : f.batches[b].tris) rasterTri(f.pipe, span, t, t.minX, t.minY, t.maxX, t.maxY);
+            for (const Tri& t : f.batches[b].tris) draw(f.pipe, t, t.minX, t.minY, t.maxX, t.maxY);
     } else if (area > 0) {
         binAndDraw(f, threads);
     }

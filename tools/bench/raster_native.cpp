@@ -216,9 +216,9 @@ int Child(int threads) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--child") return Child(std::atoi(argv[2]));
-    if (argc == 3 && std::string(argv[1]) == "--ours") {
-        // Only our frames on one thread, for a profiler.
-        D3D8Test::SetRasterThreads(1);
+    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--ours") {
+        // Only our frames, on one thread unless told, for a profiler.
+        D3D8Test::SetRasterThreads(argc == 4 ? std::atoi(argv[3]) : 1);
         Scene scene(false);
         for (int k = std::atoi(argv[2]); k > 0; --k) scene.Frame();
         return 0;
