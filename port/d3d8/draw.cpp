@@ -1264,17 +1264,40 @@ template <bool Plain, int Stages, int Fog, bool Blend>
 void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
     QuadPlanes planes;
     if (Plain) quadPlanes(p, Stages, t, planes);
-    const int yEnd = std::min(t.maxY, y1);
-    for (int y = std::max(t.minY, y0); y <= yEnd; ++y) {
+    const int yStart = std::max(t.minY, y0), yEnd = std::min(t.maxY, y1);
+    if (yStart > yEnd) return;
+    // Each edge's bound on a row is floor(m / d) with m = B y + C and d = |A|: the first row's by
+    // division, the next ones by adding B's quotient and remainder.
+    int64_t q[3], r[3], stepQ[3], stepR[3], d[3];
+    for (int e = 0; e < 3; ++e) {
+        const int64_t m = t.B[e] * yStart + t.C[e];
+        d[e] = t.A[e] < 0 ? -t.A[e] : t.A[e];
+        if (d[e] == 0) {
+            q[e] = m;  // only its sign counts
+            stepQ[e] = t.B[e];
+            r[e] = stepR[e] = 0;
+            continue;
+        }
+        q[e] = floorDiv(m, d[e]);
+        r[e] = m - q[e] * d[e];
+        stepQ[e] = floorDiv(t.B[e], d[e]);
+        stepR[e] = t.B[e] - stepQ[e] * d[e];
+    }
+    for (int y = yStart; y <= yEnd; ++y) {
         int64_t lo = std::max(t.minX, x0), hi = std::min(t.maxX, x1);
         for (int e = 0; e < 3; ++e) {
-            int64_t cy = t.B[e] * y + t.C[e];
             if (t.A[e] > 0)
-                lo = std::max(lo, ceilDiv(-cy, t.A[e]));
+                lo = std::max(lo, -q[e]);
             else if (t.A[e] < 0)
-                hi = std::min(hi, floorDiv(cy, -t.A[e]));
-            else if (cy < 0)
+                hi = std::min(hi, q[e]);
+            else if (q[e] < 0)
                 hi = lo - 1;
+            q[e] += stepQ[e];
+            r[e] += stepR[e];
+            if (r[e] >= d[e] && d[e] != 0) {
+                r[e] -= d[e];
+                ++q[e];
+            }
         }
         if (lo <= hi) drawSpanT<Plain, Stages, Fog, Blend>(p, t, &planes, y, (int)lo, (int)hi);
     }
