@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -948,6 +950,48 @@ TEST_F(ModelFrameTest, ModelsDrawThroughTheirProgramsOnEveryProfile) {
         EXPECT_GT(D3D8Rec::Count("DrawPrimitive"), 0u) << profile;
         EXPECT_EQ(D3D8Rec::Count("DrawPrimitiveUP"), 0u) << profile;
     }
+}
+
+// A skinned quad through the vs.1.1 palette technique (the card has shaders) and through the
+// fixed-function fallback that skins it on the processor (it has none): the same picture.
+TEST_F(ModelFrameTest, ASkinnedQuadDrawsAlikeThroughShaderPalettesAndProcessorSkinning) {
+    std::vector<std::vector<uint32_t>> frames;
+    for (const char* profile : {"default", "noshaders"}) {
+        SCOPED_TRACE(profile);
+        TearDown();
+        setenv("TZ2_D3D_PROFILE", profile, 1);
+        SetUp();
+        unsetenv("TZ2_D3D_PROFILE");
+        Load({datakit::ModelSkinnedDemo("body")});
+        Model* model = Find("body");
+        ASSERT_NE(model, nullptr);
+        void* method = nullptr;
+        ASSERT_TRUE(mLoader->GetAddr("RenderMethod", "body_skin0", &method));
+        ASSERT_NE(static_cast<RenderMethod*>(method)->myETT, nullptr);
+        EXPECT_EQ(static_cast<RenderMethod*>(method)->myETT->GetSelectedTechniqueIndex(0),
+                  std::string(profile) == "default" ? 0 : 1);
+        RenderMethod::SetDrawObserver(nullptr);
+        Reports().clear();
+        Frame(model);
+        EXPECT_TRUE(Reports().empty()) << Reports().front();
+        frames.push_back(Vexl::gD3DDevice->FrontImage());
+        frames.back().resize(64 * 48);
+    }
+    // Drawn where the bones put it: the top edge leans right past the still bottom edge's end.
+    int covered = 0;
+    for (uint32_t p : frames[0]) covered += (p & 0xFFFFFF) != 0;
+    EXPECT_GT(covered, 64 * 48 / 4);
+    EXPECT_NE(frames[0][7 * 64 + 58] & 0xFFFFFF, 0u);
+    EXPECT_EQ(frames[0][44 * 64 + 58] & 0xFFFFFF, 0u);
+    int worst = 0, differ = 0;
+    for (size_t i = 0; i < frames[0].size(); ++i) {
+        int most = 0;
+        for (int shift : {0, 8, 16})
+            most = std::max(most, std::abs(int(frames[0][i] >> shift & 0xFF) - int(frames[1][i] >> shift & 0xFF)));
+        worst = std::max(worst, most);
+        differ += most > 0;
+    }
+    EXPECT_LE(worst, 1) << differ << " pixels differ";
 }
 
 TEST_F(ModelFrameTest, ACulledModelDrawsNoneOfItsChildren) {
