@@ -16,10 +16,12 @@
 #include "tools/datakit/lib/shape.h"
 #include "tools/datakit/lib/effect.h"
 #include "tools/datakit/lib/model.h"
+#include "vexl/buffermanager.h"
 #include "vexl/constructors.h"
 #include "vexl/device.h"
 #include "vexl/dynamicloader.h"
 #include "vexl/ettobject.h"
+#include "vexl/pcode.h"
 #include "vexl/rendercontext.h"
 #include "vexl/rendercontrol.h"
 #include "vexl/rendermethod.h"
@@ -992,6 +994,64 @@ TEST_F(ModelFrameTest, ASkinnedQuadDrawsAlikeThroughShaderPalettesAndProcessorSk
         differ += most > 0;
     }
     EXPECT_LE(worst, 1) << differ << " pixels differ";
+}
+
+// Skinned on the processor with normals: each position moves by its whole palette matrix, each
+// normal turns by its upper 3 x 3 only, and the palette word and colour after them stay.
+TEST_F(ModelFrameTest, ALitSkinMovesItsPositionsTurnsItsNormalsAndKeepsItsColours) {
+    TearDown();
+    setenv("TZ2_D3D_PROFILE", "noshaders", 1);
+    SetUp();
+    unsetenv("TZ2_D3D_PROFILE");
+    datakit::ModelSpec body = datakit::ModelSkinnedDemo("body");
+    datakit::ModelSkin& skin = body.groups[0].calls[0].skin;
+    skin.normals = true;
+    skin.vertices[4].nx = 1;  // entry 1: half the move, half the turn
+    skin.vertices[4].nz = 0;
+    Load({body});
+    Model* model = Find("body");
+    ASSERT_NE(model, nullptr);
+    void* method = nullptr;
+    ASSERT_TRUE(mLoader->GetAddr("RenderMethod", "body_skin0", &method));
+    uint32_t* stream = Vexl::VexlInternal::FindInstruction(Vexl::PCode::kSetSkinnedStream,
+                                                           static_cast<RenderMethod*>(method)->myPCodeToUse[0]);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_EQ(stream[2], 32u);
+    RenderMethod::SetDrawObserver(nullptr);
+    Reports().clear();  // loading found the shader technique unusable here
+    Frame(model);
+    EXPECT_TRUE(Reports().empty()) << Reports().front();
+
+    struct LitVertex {
+        float x, y, z;
+        uint32_t palette;
+        float nx, ny, nz;
+        uint32_t colour;
+    } got[6];
+    auto* buffer = reinterpret_cast<Vexl::VertexBuffer*>(uintptr_t(stream[4]));
+    uint8_t* bytes = nullptr;
+    ASSERT_TRUE(buffer->Lock(0, sizeof(got), &bytes, D3DLOCK_READONLY));
+    std::memcpy(got, bytes, sizeof(got));
+    buffer->Unlock();
+    for (int v = 0; v < 6; ++v) {
+        EXPECT_EQ(got[v].palette, skin.vertices[v].palette) << v;
+        EXPECT_EQ(got[v].colour, skin.vertices[v].colour) << v;
+    }
+    EXPECT_EQ(got[0].x, -1.0f);  // still
+    EXPECT_EQ(got[0].nz, -1.0f);
+    EXPECT_NEAR(got[5].x, 1.5f, 1e-6f);  // bone 1 moves only
+    EXPECT_NEAR(got[5].nz, -1.0f, 1e-6f);
+    // Entry 1: rows (0.98, -0.14, 0, 0.25) and (0.14, 0.98, 0, 0.125).
+    EXPECT_NEAR(got[4].x, -0.87f, 1e-5f);
+    EXPECT_NEAR(got[4].y, 0.965f, 1e-5f);
+    EXPECT_NEAR(got[4].nx, 0.98f, 1e-5f);
+    EXPECT_NEAR(got[4].ny, 0.14f, 1e-5f);
+    EXPECT_NEAR(got[4].nz, 0.0f, 1e-5f);
+
+    // A lit vertex of 28 bytes has no room for the colour after the normal: reported per vertex.
+    stream[2] = 28;
+    Frame(model);
+    EXPECT_EQ(CountReports("Vexl failed skinned lit sanity check\n"), 6);
 }
 
 TEST_F(ModelFrameTest, ACulledModelDrawsNoneOfItsChildren) {
