@@ -996,6 +996,38 @@ TEST_F(ModelFrameTest, ASkinnedQuadDrawsAlikeThroughShaderPalettesAndProcessorSk
     EXPECT_LE(worst, 1) << differ << " pixels differ";
 }
 
+// The skin's vertices in the file are what its "Skin" entry names, its dirty flag after them: a
+// morph uploads the changed vertices once and clears the flag.
+TEST_F(ModelFrameTest, ASkinsDirtyFlagFollowsItsVertices) {
+    Load({datakit::ModelSkinnedDemo("body")});
+    Model* model = Find("body");
+    ASSERT_NE(model, nullptr);
+    void* method = nullptr;
+    ASSERT_TRUE(mLoader->GetAddr("RenderMethod", "body_skin0", &method));
+    ASSERT_EQ(static_cast<RenderMethod*>(method)->myETT->GetSelectedTechniqueIndex(0), 0);
+    uint32_t* stream = Vexl::VexlInternal::FindInstruction(Vexl::PCode::kSetStream,
+                                                           static_cast<RenderMethod*>(method)->myPCodeToUse[0]);
+    ASSERT_NE(stream, nullptr);
+    auto* vertices = reinterpret_cast<uint32_t*>(uintptr_t(stream[6]));
+    uint32_t* dirty = vertices + 6 * 5;
+    EXPECT_EQ(*dirty, 0u);
+    vertices[4] = 0xFF123456u;  // vertex 0's colour
+    *dirty = 1;
+    D3D8Rec::Reset();
+    D3D8Rec::Enable(true);
+    model->ReuploadMorphedStreams("Morph");
+    D3D8Rec::Enable(false);
+    EXPECT_EQ(D3D8Rec::Count("VertexBuffer.Lock"), 1u);
+    EXPECT_EQ(*dirty, 0u);
+    auto* table = reinterpret_cast<Vexl::VexlInternal::JumpTableEntry*>(uintptr_t(stream[4]));
+    uint8_t* bytes = nullptr;
+    ASSERT_TRUE(table[0].mpBuffer->Lock(0, 20, &bytes, D3DLOCK_READONLY));
+    uint32_t colour;
+    std::memcpy(&colour, bytes + 16, 4);
+    table[0].mpBuffer->Unlock();
+    EXPECT_EQ(colour, 0xFF123456u);
+}
+
 // Skinned on the processor with normals: each position moves by its whole palette matrix, each
 // normal turns by its upper 3 x 3 only, and the palette word and colour after them stay.
 TEST_F(ModelFrameTest, ALitSkinMovesItsPositionsTurnsItsNormalsAndKeepsItsColours) {

@@ -382,7 +382,6 @@ bool Check(const ModelSpec& m, std::string* error) {
                 return fail("a skin without vertices, indices, blends or bones");
             if (s.blends.size() > kMaxShaderPalette) return fail("a skin with more blends than the shader constants hold");
             if (s.threeWay + s.twoWay > s.blends.size()) return fail("a skin's blend counts exceed its blends");
-            if (s.bones.size() > 256) return fail("a skin with more bones than a blend can name");
             for (const std::vector<float>& b : s.bones)
                 if (b.size() != 16) return fail("a bone that is not 16 floats");
             for (size_t e = 0; e < s.blends.size(); ++e) {
