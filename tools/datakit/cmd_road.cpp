@@ -85,10 +85,10 @@ Bytes DemoLevel() {
         arrest.position[2] = -z;
         level.locators[2].push_back(arrest);
     }
-    // Where patrol cops wait: the road's right edge, facing down the road.
+    // Where patrol cops wait: the road's right edge, clear of the right lane, facing down the road.
     for (float z : {90.0f, 200.0f}) {
         LevelLocatorRec spawn;
-        spawn.position[0] = 4.0f;
+        spawn.position[0] = 5.0f;
         spawn.position[2] = -z;
         level.locators[1].push_back(spawn);
     }

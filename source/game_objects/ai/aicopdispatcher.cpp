@@ -719,6 +719,8 @@ void CopDispatcher::announceChase(Chase* chase, int byCollision) {
     const int paint = car ? car->getColor() : -1;
     const int colour = paint < 0 ? 0 : paint < 13 ? 1 << paint : 0x2000;
     const int model = car ? car->getCarModel() : 0;
+    AIPrintf("AI::CopDispatcher::announceChase(): police radio %d, perp %d (%s) at %d mph\n", message,
+             perp ? perp->getId() : -1, car ? car->getName() : "", int(MphOf(car)));
     talk->PoliceRadio(message, voice, 0, 0, 0, colour, int(Speech::CarMask(model)), int(MphOf(car)), 2, 0, 0);
 }
 

@@ -44,11 +44,11 @@ protected:
     AI::CopDispatcher* d = AI::CopDispatcher::instance();
 };
 
-void ExpectDefaults(const AI::CopDispatcher* d) {
+void ExpectDefaults(const AI::CopDispatcher* d, int32_t spawnDelay = 1800) {
     EXPECT_EQ(AI::gCopSecondsBetweenTacticCalls, 300);
     EXPECT_EQ(AI::CopBase::ms_copMeterThreshold, 50);
     EXPECT_FLOAT_EQ(AI::AIPerp::ms_perpEvadeRoadblock, 0.5f);
-    EXPECT_EQ(AI::gInitialSpawnDelay, 1800);
+    EXPECT_EQ(AI::gInitialSpawnDelay, spawnDelay);
     const int durations[6] = {0, 30, 30, 45, 45, 45};
     for (int i = 1; i <= 5; ++i) EXPECT_EQ(AI::Chase::ms_pursuitDurations[i], durations[i]) << i;
     EXPECT_EQ(AI::CopDispatcher::ms_playerBustResetCopDist, 10.0f);
@@ -82,10 +82,10 @@ void ExpectDefaults(const AI::CopDispatcher* d) {
 TEST_F(DispatcherTest, WithoutTheFileEveryValueIsItsDefault) {
     d->LoadChaseDefs();
     ExpectDefaults(d);
-    // The demo file says the same.
+    // The demo file says the same, but for its first cop, placed before the short demo race starts.
     WriteDefs(datakit::DemoAIChaseDefs());
     d->LoadChaseDefs();
-    ExpectDefaults(d);
+    ExpectDefaults(d, 180);
     EXPECT_EQ(gameRules()->GetSingleRaceSupportMax(), 3);
 }
 

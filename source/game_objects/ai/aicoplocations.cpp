@@ -175,10 +175,12 @@ CopLocation* CopSpawnLocationManager::allocateLocation(CopBase* cop) {
             if (ahead < 0) ahead += slices;
             if (!isFree(location)) continue;
             if (location.getSlice() == s) {
-                // In the racer's own slice only a place nearer its next segment point is ahead.
+                // In the racer's own slice only a place nearer its next segment point is ahead. The
+                // place lies in the simulation frame, the path's points in the world frame.
                 if (!points) continue;
                 const float* p = location.getPosition();
-                if (!(DistanceSquared(p, c1) < DistanceSquared(p, c0))) continue;
+                const float at[3] = {p[0], p[1], -p[2]};
+                if (!(DistanceSquared(at, c1) < DistanceSquared(at, c0))) continue;
             }
             const bool seen = isSeen(location);
             if (best.takes(seen, ahead)) {

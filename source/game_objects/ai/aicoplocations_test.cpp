@@ -26,22 +26,25 @@ public:
     }
     bool segmentPoints(const AI::CarBase* car, float current[3], float next[3]) const override {
         (void)car;
-        for (int k = 0; k < 3; ++k) current[k] = next[k] = 0.0f;
-        next[0] = 10.0f;  // every racer drives along x
+        for (int k = 0; k < 3; ++k) {
+            current[k] = 0.0f;
+            next[k] = heading[k];
+        }
         return true;
     }
     bool isSeen(const AI::CopLocation& location) const override { return seen.count(location.getIndex()) != 0; }
-    // Places at the slices, each at x along the racer's way.
-    void Place(const std::vector<std::pair<int, float>>& places) {
+    // Places at the slices, each at x along the racer's way (or at simulation z with alongZ).
+    void Place(const std::vector<std::pair<int, float>>& places, bool alongZ = false) {
         allocate(int(places.size()));
         for (size_t i = 0; i < places.size(); ++i) {
-            const float at[3] = {places[i].second, 0.0f, 0.0f};
+            const float at[3] = {alongZ ? 0.0f : places[i].second, 0.0f, alongZ ? places[i].second : 0.0f};
             getLocation(uint32_t(i)).place(int(i), at, places[i].first);
         }
         m_numFree = uint32_t(places.size());
         m_numAllocated = 0;
     }
     bool looped = false;
+    float heading[3] = {10.0f, 0.0f, 0.0f};  // every racer's next path point, in the world frame
     std::map<const AI::CarBase*, int> slices;
     std::set<int> seen;
 };
@@ -127,6 +130,13 @@ TEST_F(LocationsTest, InTheRacersOwnSliceOnlyAPlaceAheadCounts) {
     spawns.Place({{4, 2.0f}});  // nearer the current point
     EXPECT_EQ(spawns.allocateLocation(new PlacedCop), nullptr);
     spawns.Place({{4, 8.0f}});  // nearer the next
+    EXPECT_NE(spawns.allocateLocation(new PlacedCop), nullptr);
+    // Down a road along z: the path runs to world z -10, which is simulation z 10.
+    spawns.heading[0] = 0.0f;
+    spawns.heading[2] = -10.0f;
+    spawns.Place({{4, -8.0f}}, true);
+    EXPECT_EQ(spawns.allocateLocation(new PlacedCop), nullptr);
+    spawns.Place({{4, 8.0f}}, true);
     EXPECT_NE(spawns.allocateLocation(new PlacedCop), nullptr);
 }
 

@@ -167,7 +167,7 @@ std::vector<IniSection> DemoAIChaseDefs() {
           {"mediumPerpEvadeRoadblock", "50"},
           {"hardPerpEvadeRoadblock", "50"},
           {"perpMinChaseSpeed", "30.0"},
-          {"initialSpawnDelay", "30"},
+          {"initialSpawnDelay", "3"},  // the demo course is short: a cop waits before the start
           {"pursuitLevel_1_Duration", "30"},
           {"pursuitLevel_2_Duration", "30"},
           {"pursuitLevel_3_Duration", "45"},

@@ -1,0 +1,57 @@
+# The demo race with a patrol cop, headless on virtual time, driven by an input script: checks
+# from the AI's log lines that the cop was placed at a speed trap before the start, caught a
+# speeder there, opened a chase with a pursuit level and a strategy, and called it in on the
+# police radio (message 1: a speeder seen at the trap).
+# -DBUILD=<build dir> -DEMULATOR=<runner> -DGAME=<tz2> -DDIR=<scratch folder> -DSTEPS=<steps>
+#   -DSCRIPT=<input script>
+file(REMOVE_RECURSE ${DIR})
+file(MAKE_DIRECTORY ${DIR}/root ${DIR}/data)
+set(ENV{TZ2_ROOT} ${DIR}/root)
+set(ENV{TZ2_HEADLESS} 1)
+set(ENV{TZ2_VIRTUAL_TIME} 1)
+set(ENV{TZ2_RACE_STEPS} ${STEPS})
+set(ENV{TZ2_INPUT_SCRIPT} ${SCRIPT})
+execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/demodata.sh ${BUILD} ${DIR}/data
+                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "demo data: ${rc} ${err}")
+endif()
+separate_arguments(_emu UNIX_COMMAND "${EMULATOR}")
+# Of three cops the last two are kept for roadblocks: one patrols.
+execute_process(COMMAND ${_emu} ${GAME}
+                        -nofrontend -mode 1 -type 0 -track 0 -laps 1 -aicars 3 -aicops 3 -checkpoints 0 -aiprint
+                WORKING_DIRECTORY ${DIR}/data RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the game ended with ${rc}:\n${out}")
+endif()
+if(out MATCHES "Assertion Failed: [^\n]*")
+  message(FATAL_ERROR "the run asserted: ${CMAKE_MATCH_0}")
+endif()
+file(READ ${DIR}/root/c/stdout.txt log)
+string(FIND "${log}" "FE::RunRace start:" start)
+if(start LESS 0)
+  message(FATAL_ERROR "the race did not start:\n${log}")
+endif()
+string(SUBSTRING "${log}" ${start} -1 race)
+set(expected
+    "CopDispatcher::reassign\\(\\): assigned cop 0 to location 0"
+    "AIcop\\[0\\]: speed trap! entity [0-9]+[^\n]* meters away travelling at -?[0-9.]+ mph, BUSTED!"
+    "CopDispatcher::joinChase\\(\\): cop 0 requested to join chase with "
+    "AI::CopDispatcher::joinChase\\(\\): chase started, pursuit level [1-5], chose strategy [0-9]+"
+    "AI::CopDispatcher::announceChase\\(\\): police radio 1, perp [0-9]+ ")
+# Each line in its order, after the one before it.
+set(rest "${race}")
+foreach(line IN LISTS expected)
+  string(REGEX MATCH "${line}[^\n]*" found "${rest}")
+  if(found STREQUAL "")
+    message(FATAL_ERROR "no line matching '${line}' (in order) in the race's log:\n${race}")
+  endif()
+  message(STATUS "${found}")
+  string(FIND "${rest}" "${found}" at)
+  string(LENGTH "${found}" n)
+  math(EXPR at "${at} + ${n}")
+  string(SUBSTRING "${rest}" ${at} -1 rest)
+endforeach()
+if(NOT race MATCHES "FE::RunRace end: racer 0")
+  message(FATAL_ERROR "the race did not go on to its end after the chase opened")
+endif()
