@@ -194,6 +194,7 @@ void System::LevelInit() {
                  ArchetypeName(e->getType()), car->getCar() ? car->getCar()->GetHumanIndex() : -1,
                  CarModelName(car->getCarModel()), SkinName(car->getSkin()), car->getSkin());
     }
+    RaceDriver::AddLevelDrivers(ms_list);
     CopDispatcher::instance()->levelInitRoadblockLocations();
     m_scheduler.levelInit();
     gNoLocalCop = true;

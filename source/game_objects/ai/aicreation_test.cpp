@@ -202,6 +202,30 @@ TEST_F(CreationTest, CopsRemoteRacersAndTheLocalCopFlag) {
     for (AI::Entity* cop : Entities(AI::kCop)) EXPECT_EQ(cop->asCarBase()->getSkin(), 15);
 }
 
+// The race finds each car's driver among the level's entities: the human cop, the remote racer
+// and the cops by their archetype; the level's end takes them out of the race's list again.
+TEST_F(CreationTest, TheRacesDriversAreTheLevelsCarEntities) {
+    Slots("PRCB");
+    ai->LevelInit();
+    AI::Entity::Iterator it(AI::System::ms_list);
+    int cars = 0;
+    for (AI::Entity* e = it.first(); e; e = it.next()) {
+        AI::CarBase* car = e->asCarBase();
+        if (!car) continue;
+        ++cars;
+        AI::RaceDriver* driver = AI::RaceDriver::FindByCar(car->getCarIndex());
+        ASSERT_NE(driver, nullptr) << car->getCarIndex();
+        EXPECT_EQ(driver->car, car);
+        EXPECT_EQ(driver->kind, e->getType());
+    }
+    EXPECT_EQ(cars, 4);
+    EXPECT_EQ(AI::RaceDriver::FindByCar(0)->kind, int(AI::RaceDriver::kHumanCop));
+    EXPECT_EQ(AI::RaceDriver::FindByCar(2)->kind, int(AI::RaceDriver::kComputerCop));
+    ai->LevelDeInit();
+    EXPECT_TRUE(AI::RaceDriver::getList().empty());
+    EXPECT_EQ(AI::RaceDriver::FindByCar(0), nullptr);
+}
+
 TEST_F(CreationTest, AFullDispatcherLeavesTheNinthCopUnmanaged) {
     Slots("HCCCCCCCCC");
     ai->LevelInit();

@@ -2,11 +2,13 @@
 
 #include "source/game_objects/ai/aicatchup.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 
 #include "cmn/tarn/rand.h"
@@ -443,6 +445,7 @@ void System::SetRouteStart() {
 
 void System::LevelDeInit() {
     gNoLocalCop = true;
+    RaceDriver::ForgetLevelDrivers();
     m_trafficManager.clear();
     CopDispatcher::instance()->LevelDeInit();
     if (ms_list) ms_list->clear();
@@ -452,6 +455,7 @@ void System::LevelDeInit() {
 }
 
 void System::SystemDeInit() {
+    RaceDriver::ForgetLevelDrivers();
     Clear();
     if (ms_list) ms_list->clear();
     delete ms_list;
@@ -685,9 +689,33 @@ std::vector<RaceDriver*>& RaceDriver::getList() {
     return list;
 }
 
+namespace {
+std::deque<RaceDriver> gLevelDrivers;
+}
+
+void RaceDriver::ForgetLevelDrivers() {
+    std::vector<RaceDriver*>& list = getList();
+    for (RaceDriver& d : gLevelDrivers) list.erase(std::remove(list.begin(), list.end(), &d), list.end());
+    gLevelDrivers.clear();
+}
+
+void RaceDriver::AddLevelDrivers(Entity::List* entities) {
+    ForgetLevelDrivers();
+    if (!entities) return;
+    Entity::Iterator it(entities);
+    for (Entity* e = it.first(); e; e = it.next()) {
+        CarBase* car = e->asCarBase();
+        if (!car) continue;
+        RaceDriver& d = gLevelDrivers.emplace_back();
+        d.kind = e->getType();
+        d.car = car;
+        getList().push_back(&d);
+    }
+}
+
 RaceDriver* RaceDriver::FindByCar(int carIndex) {
     for (RaceDriver* d : getList())
-        if (d->car && d->car->m_carIndex == carIndex) return d;
+        if (d->car && d->car->getCarIndex() == carIndex) return d;
     return nullptr;
 }
 

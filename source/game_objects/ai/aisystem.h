@@ -246,8 +246,8 @@ bool isRemoteHumanCar(int i);
 void SetHumanCarCount(int count);
 void SetCarBase(int carIndex, RacerBase* car);
 
-// A driver of the race as the race reads it, until the race walks the entity list: human racer
-// 1, human cop 2, computer cop 3, others.
+// A driver of the race as the race reads it: its kind is the entity's archetype (human racer 1,
+// human cop 2, computer cop 3, others) and its car the entity itself.
 struct RaceDriver {
     enum { kHumanRacer = 1, kHumanCop = 2, kComputerCop = 3 };
     int kind = 0;
@@ -259,6 +259,10 @@ struct RaceDriver {
     static std::vector<RaceDriver*>& getList();
     // The first driver of the car, null when none.
     static RaceDriver* FindByCar(int carIndex);
+    // The level's car entities become the race's drivers (kind = archetype), in list order;
+    // ForgetLevelDrivers takes them out again.
+    static void AddLevelDrivers(Entity::List* list);
+    static void ForgetLevelDrivers();
 };
 
 }  // namespace AI

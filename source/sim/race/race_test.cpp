@@ -320,6 +320,7 @@ TEST_F(RaceTest, PositionsAndPursuits) {
     Car_tObj driven;
     driven.GetStats()->SetTopSpeed(80.0f);
     driven.GetStats()->SetSpeed(30.0f);
+    driven.SetCarIndex(2);
     cars[2].attachCar(&driven);
     race->RecordFinishSpeeds(2);
     EXPECT_LE(entities[2].topSpeed, 80.0f);
