@@ -42,8 +42,8 @@ ifeq ($(CI),true)
 endif
 
 # Without the menus, the race comes from the options: the demo course against three computer
-# racers, with a police car waiting by the road.
-RUN_ARGS ?= -nofrontend -mode 1 -type 0 -track 0 -laps 1 -aicars 3 -aicops 1 -checkpoints 0
+# racers, with a police car waiting by the road and traffic coming onto it.
+RUN_ARGS ?= -nofrontend -mode 1 -type 0 -track 0 -laps 1 -aicars 3 -aicops 1 -checkpoints 0 -traffic
 
 run: build
 	tools/racedemo/demodata.sh $(BUILD) $(BUILD)/data
