@@ -90,6 +90,8 @@ void drawRaceFrame() {
 }
 }  // namespace
 
+void FE::DrawRaceFrame() { drawRaceFrame(); }
+
 int gRaceEndReason = 0;
 char gZadavaDodezeFileName[120] = "";
 
