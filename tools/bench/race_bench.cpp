@@ -87,8 +87,13 @@ Pass RunPass(FE* fe, bool draw) {
     return pass;
 }
 
-void Share(const char* name, double ns, double total) {
-    if (ns > 0.0) std::printf("  %-24s %6.2f%%\n", name, 100.0 * ns / total);
+// A part's share of the frame and, for the parts of the step, of the step.
+void Share(const char* name, double ns, double total, double step) {
+    if (ns <= 0.0) return;
+    if (step > 0.0)
+        std::printf("  %-24s %6.2f%% %6.2f%%\n", name, 100.0 * ns / total, 100.0 * ns / step);
+    else
+        std::printf("  %-24s %6.2f%%\n", name, 100.0 * ns / total);
 }
 
 int Race() {
@@ -112,20 +117,20 @@ int Race() {
     std::printf("with drawing:    %.3f simulated s per wall-clock s\n", drawn.Rate());
     std::printf("without drawing: %.3f simulated s per wall-clock s\n", bare.Rate());
     if (drawn.Rate() > 0.0) std::printf("without / with drawing: %.2f\n", bare.Rate() / drawn.Rate());
-    std::printf("share of a frame with drawing:\n");
+    std::printf("share of a frame with drawing, and of its step:\n");
     const double total = drawn.Total();
     double metered = 0.0;
     for (int part = 0; part < kSimMeterParts; ++part) metered += gPartNs[part];
     for (int slot = 0; slot < kNumSystems; ++slot) {
         char name[40];
         std::snprintf(name, sizeof name, "%2d %s", slot, SystemManager::GetSystemName(slot));
-        Share(name, gPartNs[slot], total);
+        Share(name, gPartNs[slot], total, drawn.stepNs);
     }
-    Share("   physics", gPartNs[kSimMeterPhysics], total);
-    Share("   game objects", gPartNs[kSimMeterObjects], total);
-    Share("   rest of the step", drawn.stepNs - metered, total);
-    Share("   the frame's wait", drawn.waitNs, total);
-    Share("   drawing", drawn.drawNs, total);
+    Share("   physics", gPartNs[kSimMeterPhysics], total, drawn.stepNs);
+    Share("   game objects", gPartNs[kSimMeterObjects], total, drawn.stepNs);
+    Share("   rest of the step", drawn.stepNs - metered, total, drawn.stepNs);
+    Share("   the frame's wait", drawn.waitNs, total, 0.0);
+    Share("   drawing", drawn.drawNs, total, 0.0);
     std::fflush(stdout);
     return 6;
 }
