@@ -44,8 +44,9 @@ endif
 # The menus, left alone, play the attract movie (a key skips it after its first second), then the
 # race comes from the options: the demo course against three computer racers, with a police car
 # waiting at a speed trap by the road that gives chase to a speeder (of three police cars the
-# last two are kept for roadblocks). -nofrontend goes straight to the race.
-RUN_ARGS ?= -track 0 -laps 1 -aicars 3 -aicops 3 -checkpoints 0
+# last two are kept for roadblocks), and traffic coming onto the road. -nofrontend goes straight
+# to the race.
+RUN_ARGS ?= -track 0 -laps 1 -aicars 3 -aicops 3 -checkpoints 0 -traffic
 
 run: build
 	tools/racedemo/demodata.sh $(BUILD) $(BUILD)/data

@@ -78,6 +78,15 @@ Bytes DemoLevel() {
     sun.position[1] = 400.0f;
     sun.position[2] = 2000.0f;
     level.locators[4].push_back(sun);
+    // The start grid: 24 places two abreast, 6 m apart, from 2 m to 68 m down the road. The grid
+    // ranks them from the back; startpositions.ini places the first eight grid entries on the
+    // eight rearmost, so the entries past them take the places ahead, rank by rank.
+    for (int place = 0; place < 24; ++place) {
+        LevelLocatorRec start;
+        start.position[0] = place % 2 ? 2.5f : -2.5f;
+        start.position[2] = -(2.0f + 6.0f * float(place / 2));
+        level.locators[0].push_back(start);
+    }
     // Where an arrested driver is walked through the arrest: two points on the road. Locators lie
     // in the render frame, z negated.
     for (float z : {60.0f, 180.0f}) {

@@ -2,7 +2,8 @@
 # that the game shut down in order with the four racers placed on the track at the start
 # and at the end of the race; with FINISH set, that the three computer racers (racers 1 to 3;
 # the police car waiting by the road is no racer) drove the course and crossed its finish, 280 m
-# down the road from the grid.
+# down the road from the grid; and that the traffic the race was asked for came onto the road
+# ahead of the player and drove: a traffic car reported 50 m or more from where it first was.
 # -DBUILD=<build dir> -DEMULATOR=<runner> -DGAME=<tz2> -DDIR=<scratch folder> -DSTEPS=<steps>
 file(REMOVE_RECURSE ${DIR})
 file(MAKE_DIRECTORY ${DIR}/root ${DIR}/data)
@@ -17,7 +18,7 @@ if(NOT rc EQUAL 0)
 endif()
 separate_arguments(_emu UNIX_COMMAND "${EMULATOR}")
 execute_process(COMMAND ${_emu} ${GAME}
-                        -nofrontend -mode 1 -type 0 -track 0 -laps 1 -aicars 3 -aicops 1 -checkpoints 0
+                        -nofrontend -mode 1 -type 0 -track 0 -laps 1 -aicars 3 -aicops 1 -checkpoints 0 -traffic
                 WORKING_DIRECTORY ${DIR}/data RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the game ended with ${rc}:\n${out}")
@@ -55,4 +56,29 @@ if(FINISH)
       message(FATAL_ERROR "racer ${racer} (car ${car}) did not report crossing the finish")
     endif()
   endforeach()
+endif()
+
+# The traffic cars on the road, once a simulated second: the first and the last place of each.
+file(STRINGS ${DIR}/root/c/stdout.txt traffic REGEX "FE::RunRace [a-z0-9 ]+: traffic [0-9]+ ")
+set(drove "")
+foreach(line IN LISTS traffic)
+  if(line MATCHES ": traffic ([0-9]+) car [0-9]+ at \\(([-0-9]+)\\.[0-9], [-0-9.]+, ([-0-9]+)\\.[0-9]\\)")
+    set(t ${CMAKE_MATCH_1})
+    if(NOT DEFINED x0_${t})
+      set(x0_${t} ${CMAKE_MATCH_2})
+      set(z0_${t} ${CMAKE_MATCH_3})
+    endif()
+    math(EXPR dx "${CMAKE_MATCH_2} - ${x0_${t}}")
+    math(EXPR dz "${CMAKE_MATCH_3} - ${z0_${t}}")
+    math(EXPR d2 "${dx} * ${dx} + ${dz} * ${dz}")
+    if(d2 GREATER_EQUAL 2500)
+      set(drove ${t})
+    endif()
+  endif()
+endforeach()
+if(traffic STREQUAL "")
+  message(FATAL_ERROR "no traffic car came onto the road")
+endif()
+if(drove STREQUAL "")
+  message(FATAL_ERROR "no traffic car drove 50 m:\n${traffic}")
 endif()

@@ -426,7 +426,8 @@ void System::CreateTraffic(int count) {
         int numCandidates = 0;
         for (int m = 0; m < numModels && numCandidates < VehicleId::kMaxVehicles; ++m) {
             const int model = ids->GetTrafficId(m);
-            if (allowed(model)) candidates[numCandidates++] = model;
+            // A model whose files the data set lacks cannot be built.
+            if (allowed(model) && ids->CanBuild(model)) candidates[numCandidates++] = model;
         }
         if (numCandidates == 0 || numUsed >= TrafficManager::kMaxTraffic) {
             AIPrintf("AI::System::LevelInit(): no traffic model left, %d of %d traffic cars made\n", t, count);

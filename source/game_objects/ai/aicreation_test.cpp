@@ -272,6 +272,21 @@ TEST_F(CreationTest, TrafficModelsStayDistinctAndStopWhenNoneIsLeft) {
     EXPECT_EQ(int(Entities(AI::kTraffic).size()), models - 2);
 }
 
+// Traffic models whose files the data set lacks are never drawn.
+TEST_F(CreationTest, TrafficLeavesOutModelsMissingFromTheDataSet) {
+    VehicleId* ids = vehicleManager()->GetVehicleIdTable();
+    const int models = ids->CountTraffic();
+    ASSERT_GE(models, 3);
+    const int kept = ids->GetTrafficId(1);
+    for (int m = 0; m < models; ++m)
+        if (ids->GetTrafficId(m) != kept) ids->GetRecord(ids->GetIndexById(ids->GetTrafficId(m)))->mHasBounds = false;
+    Slots("H", 3);
+    ai->LevelInit();
+    const std::vector<AI::Entity*> traffic = Entities(AI::kTraffic);
+    ASSERT_EQ(traffic.size(), 1u);
+    EXPECT_EQ(traffic[0]->asCarBase()->getCarModel(), kept);
+}
+
 // A network race: before the grid the level start creates nothing; on the grid the car set-up is
 // rebuilt from the player table's racers (this machine's car local, the others remote) and a
 // remote racer takes its player's name.

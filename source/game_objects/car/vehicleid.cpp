@@ -162,6 +162,7 @@ void VehicleId::ReadBounds(VehicleIdRecord* record) {
         SSASSERT(FILE_exists(profilefile), "error. No BOUNDS.INI available for the vehicle %s", record->mName);
         return;
     }
+    record->mHasBounds = true;
     IniLoadFile bounds(profilefile);
     ReadBox(bounds, "boundsnormal", record->mBoundsNormal);
     ReadBox(bounds, "boundsaddon", record->mBoundsAddon);
@@ -327,6 +328,11 @@ int VehicleId::GetIdByClass(int carClass, int n) {
 bool VehicleId::IsTraffic(int id) {
     VehicleIdRecord* record = FindById(id);
     return record && record->mTraffic;
+}
+
+bool VehicleId::CanBuild(int id) {
+    const VehicleIdRecord* record = FindById(id);
+    return record && record->mHasBounds;
 }
 
 bool VehicleId::IsTrafficByIndex(int index) {

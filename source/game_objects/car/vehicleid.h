@@ -63,6 +63,7 @@ struct VehicleIdRecord {
     bool mLeftSideDrive = false;
     float mRearWheelOffset = 0.0f;
     float mFrontWheelOffset = 0.0f;
+    bool mHasBounds = false;      // its bounds.ini was there: the car's files are in the data set
     float mBoundsNormal[6] = {};  // minimum x, y, z, then maximum
     float mBoundsAddon[6] = {};
     float mSplatShadowScale = 0.75f;
@@ -96,6 +97,9 @@ public:
     // The n-th record of the class, -1 when there are fewer.
     int GetIdByClass(int carClass, int n);
     bool IsTraffic(int id);
+    // False for an unknown id and for a vehicle whose files the data set lacks (no bounds.ini):
+    // such a vehicle cannot be built, so the race set-up does not choose it.
+    bool CanBuild(int id);
     bool IsTrafficByIndex(int index);
     int CountTraffic();
     int GetTrafficId(int n);

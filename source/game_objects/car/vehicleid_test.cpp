@@ -217,4 +217,31 @@ TEST_F(VehicleIdTest, GameRulesChooseFromTheTable) {
     }
 }
 
+// A car whose files are missing from the data set (no bounds.ini) cannot be built; asked for by
+// name it is refused at set-up with a message naming the file, as an unknown name is.
+TEST_F(VehicleIdTest, ACarMissingFromTheDataSetIsRefusedAtSetUp) {
+    std::vector<CarSpec> cars;
+    for (int i = 0; i < 20; ++i) cars.push_back(Car(i, ("car" + std::to_string(i)).c_str()));
+    cars[16].boundsIni = false;
+    Read(cars);
+    EXPECT_TRUE(table->CanBuild(15));
+    EXPECT_FALSE(table->CanBuild(16));
+    EXPECT_FALSE(table->CanBuild(40));
+    ArgManager::SetFlag(ARG_CAR, 1);
+    const struct {
+        const char* name;
+        const char* message;
+    } cases[] = {
+        {"car16", "the car \"car16\" is not in the data set (no CARS\\car16\\bounds.ini), keeping vehicle 15"},
+        {"nosuch", "unknown car \"nosuch\", keeping vehicle 15"},
+    };
+    for (const auto& c : cases) {
+        ArgManager::SetValue(ARG_CAR, c.name);
+        Log();
+        gameRules()->SystemInit();
+        EXPECT_EQ(gameRules()->GetData(kCar), 15) << c.name;
+        EXPECT_NE(Log().find(c.message), std::string::npos) << c.name;
+    }
+}
+
 }  // namespace

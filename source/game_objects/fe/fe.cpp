@@ -9,6 +9,7 @@
 #include "port/win/window.h"
 #include "source/game_objects/ai/airacerbase.h"
 #include "source/game_objects/ai/aisystem.h"
+#include "source/game_objects/ai/aitraffic.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/ui/hud.h"
@@ -45,6 +46,17 @@ void reportRacers(const char* when) {
                     when, i, racer->getCarIndex(), double(at[0]), double(at[1]), double(at[2]),
                     double(racer->getSpeed()), racer->getRacePosition() + 1, double(racer->getRaceDistance()));
     }
+    // The traffic cars on the road; the waiting ones have no place in the world.
+    if (!ai) return;
+    const AI::TrafficManager& traffic = ai->getTrafficManager();
+    for (int i = 0; i < traffic.getCount(); ++i) {
+        const AI::AITraffic* car = traffic.getCar(i);
+        const Car_tObj* body = car && !car->isWaiting() ? car->getCar() : nullptr;
+        if (!body || !body->GetBody()) continue;
+        const float* at = Newton::Getposition(body->GetBody());
+        DEBUGPRINTF("FE::RunRace %s: traffic %d car %d at (%.1f, %.1f, %.1f) speed %.1f\n", when, i, car->getCarIndex(),
+                    double(at[0]), double(at[1]), double(at[2]), double(car->getSpeed()));
+    }
 }
 
 // The race interface's share of the modal loop: the window messages that arrived since the last
@@ -77,6 +89,8 @@ void drawRaceFrame() {
     VexlInit_OnFocusRegained();
 }
 }  // namespace
+
+void FE::DrawRaceFrame() { drawRaceFrame(); }
 
 int gRaceEndReason = 0;
 char gZadavaDodezeFileName[120] = "";

@@ -62,6 +62,10 @@ public:
     int RestartRace();
     // True while a race runs in the race screens' stand-in, which has no interface.
     bool IsRaceWithoutScreens() const { return m_raceWithoutScreens; }
+    // For a script that plays the race loop itself (the simulation benchmark): the stand-in's
+    // flag above, and its frame, the HUD view painted on a cleared target.
+    void SetRaceWithoutScreens(bool on) { m_raceWithoutScreens = on; }
+    static void DrawRaceFrame();
     void SetTitleMode(bool on) { m_titleMode = on; }
     bool IsTitleMode() const { return m_titleMode; }
 

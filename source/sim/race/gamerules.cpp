@@ -244,9 +244,15 @@ void GameRules::ReadOptionOverrides() {
     if (ArgManager::IsSet(ARG_CAR)) {
         // An unknown name would later index the vehicle table and name no record file.
         VehicleId* vehicles = Vehicles();
+        // A known car whose files the data set lacks would fail as its body is built, with the race
+        // under way: it is refused here, as an unknown one is.
         const int id = vehicles ? vehicles->GetIdByName(ArgManager::GetValue(ARG_CAR)) : -1;
-        if (id >= 0)
+        if (id >= 0 && vehicles->CanBuild(id))
             first.mVehicleId = id;
+        else if (id >= 0)
+            DEBUGPRINTF("GameRules: the car \"%s\" is not in the data set (no CARS\\%s\\bounds.ini), keeping vehicle "
+                        "%d\n",
+                        ArgManager::GetValue(ARG_CAR), vehicles->GetName(id), int(kDefaultVehicle));
         else
             DEBUGPRINTF("GameRules: unknown car \"%s\", keeping vehicle %d\n", ArgManager::GetValue(ARG_CAR),
                         int(kDefaultVehicle));

@@ -62,6 +62,7 @@ protected:
         r.mSkinCount = skins;
         r.mTraffic = traffic;
         r.mClass = cls;
+        r.mHasBounds = true;  // as read from a data set that has the car's files
     }
     // The values of the last list sent for a field.
     std::vector<int> ListOf(int field) const {

@@ -87,6 +87,30 @@ bool isNetGameActive() {
     return net && net->IsActive();
 }
 
+SimMeter gMeter = nullptr;
+
+// One part of a step under the meter, for the length of its scope.
+class Metered {
+public:
+    explicit Metered(int part) : m_part(part) {
+        if (gMeter) gMeter(m_part, true);
+    }
+    ~Metered() {
+        if (gMeter) gMeter(m_part, false);
+    }
+    Metered(const Metered&) = delete;
+    Metered& operator=(const Metered&) = delete;
+
+private:
+    int m_part;
+};
+
+static_assert(int(kSimMeterPhysics) == int(kNumSystems), "the parts of no system follow the system manager's slots");
+
+// The parts by the system manager's slots.
+enum { kPartTrack = 8, kPartEvents = 14, kPartParticles = 15, kPartCars = 16, kPartAI = 18, kPartAudio = 19,
+       kPartRaces = 22, kPartNet = 25, kPartCameras = 29, kPartStartLine = 33 };
+
 void updateCameraDirectors() {
     for (SSCameraDirector* director : gCameraDirectors)
         if (director) director->Update();
@@ -202,10 +226,14 @@ void Sim_MainGameLoopOneIteration(int32_t stepNumber) {
             clock.SetCountdown(gSimCountdownLength);
     }
 
-    Sim_DeliverEvents();
+    {
+        Metered part(kPartEvents);
+        Sim_DeliverEvents();
+    }
 
     GameRules* rules = get(&SystemManager::GetGameRules);
     if (Streamer* streamer = get(&SystemManager::GetTrack)) {
+        Metered part(kPartTrack);
         if (rules && rules->IsReplay())
             streamer->ReplayUpdate(odd);
         else
@@ -213,7 +241,10 @@ void Sim_MainGameLoopOneIteration(int32_t stepNumber) {
     }
 
     NetGame* net = get(&SystemManager::GetNetGame);
-    if (net) net->Update();
+    if (net) {
+        Metered part(kPartNet);
+        net->Update();
+    }
 
     RaceManager* races = get(&SystemManager::GetRaceManager);
     Server* server = get(&SystemManager::GetServer);
@@ -228,24 +259,59 @@ void Sim_MainGameLoopOneIteration(int32_t stepNumber) {
         AI::System* ai = get(&SystemManager::GetAISystem);
         CarManager* cars = get(&SystemManager::GetCarManager);
         if (odd) {
-            if (StartLine* line = get(&SystemManager::GetStartLine)) line->Update();
-            if (ai) ai->Update();
-            Collide_PostStep();
-            if (cars) cars->Update();
-            if (ai) ai->TickScheduler();
+            if (StartLine* line = get(&SystemManager::GetStartLine)) {
+                Metered part(kPartStartLine);
+                line->Update();
+            }
+            if (ai) {
+                Metered part(kPartAI);
+                ai->Update();
+            }
+            {
+                Metered part(kSimMeterPhysics);
+                Collide_PostStep();
+            }
+            if (cars) {
+                Metered part(kPartCars);
+                cars->Update();
+            }
+            if (ai) {
+                Metered part(kPartAI);
+                ai->TickScheduler();
+            }
         }
-        Collide_Step(odd);
-        CleanDrivingBoost_Get()->ReportStep();
-        if (ai) ai->StepUpdate();
+        {
+            Metered part(kSimMeterPhysics);
+            Collide_Step(odd);
+        }
+        {
+            Metered part(kPartRaces);
+            CleanDrivingBoost_Get()->ReportStep();
+        }
+        if (ai) {
+            Metered part(kPartAI);
+            ai->StepUpdate();
+        }
         if (odd) {
-            if (cars) cars->ProcessImpacts();
-            if (gGOBDatabase) gGOBDatabase->Update();
-            Sim_UpdateAudio();
+            if (cars) {
+                Metered part(kPartCars);
+                cars->ProcessImpacts();
+            }
+            if (gGOBDatabase) {
+                Metered part(kSimMeterObjects);
+                gGOBDatabase->Update();
+            }
+            {
+                Metered part(kPartAudio);
+                Sim_UpdateAudio();
+            }
+            Metered part(kPartParticles);
             CarParticle::Update();
         }
     }
 
     if (Streamer* streamer = get(&SystemManager::GetTrack)) {
+        Metered part(kPartTrack);
         for (int view = 0; view < 2; ++view) {
             if (!gCameraDirectors[view]) continue;
             float focus[3];
@@ -253,14 +319,28 @@ void Sim_MainGameLoopOneIteration(int32_t stepNumber) {
             streamer->NotifyPlayerPosition(view, focus);
         }
     }
-    if (ParticleSystem* particles = get(&SystemManager::GetParticleSystem)) particles->Update(odd);
-    updateCameraDirectors();
-    if (!(net && net->IsActive())) AI::gPathRecorder.Update();
+    if (ParticleSystem* particles = get(&SystemManager::GetParticleSystem)) {
+        Metered part(kPartParticles);
+        particles->Update(odd);
+    }
+    {
+        Metered part(kPartCameras);
+        updateCameraDirectors();
+    }
+    if (!(net && net->IsActive())) {
+        Metered part(kPartAI);
+        AI::gPathRecorder.Update();
+    }
     if (clock.IsRaceStarted()) clock.SetRaceSteps(clock.GetRaceSteps() + 1);
-    if (races) races->Update();
+    if (races) {
+        Metered part(kPartRaces);
+        races->Update();
+    }
     gSimRandomOkay = false;
     SYNCTASK_update(0);
 }
+
+void Sim_SetMeter(SimMeter meter) { gMeter = meter; }
 
 void Sim_UpdateAudio() {
     if (!gAudioActive) return;

@@ -83,6 +83,13 @@ extern int32_t gSimCountdownLength;
 // True only during a step and during a level reset: random numbers may be drawn only then.
 extern bool gSimRandomOkay;
 
+// Where a step's time goes, for the simulation benchmark: with a meter set, each part of a step
+// is announced as it begins and as it ends, by the system manager's slot of the system doing
+// it, or one of the parts below that belong to no system. Without one a part costs one test.
+enum { kSimMeterPhysics = 35, kSimMeterObjects = 36, kSimMeterParts = 37 };
+using SimMeter = void (*)(int part, bool begin);
+void Sim_SetMeter(SimMeter meter);
+
 // One frame of play: the steps that catch up with the wall clock, at most 15.
 void Sim_RunFrame();
 // One step; the step number is the clock's ticks, its lowest bit selects the odd-step work.
