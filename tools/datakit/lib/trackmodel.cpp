@@ -124,4 +124,43 @@ bool PersistArchiveBuild(Bytes* out, std::string* error, const PersistContents& 
     return BigBuild(entries, BigOptions{}, out, error);
 }
 
+ModelSpec PropModel(const std::string& name, const float* h, uint32_t colour) {
+    ModelSpec m;
+    m.name = name;
+    // A side's colour: the colour scaled by the shade.
+    auto shaded = [colour](float shade) {
+        uint32_t out = colour & 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8)
+            out |= uint32_t(float((colour >> shift) & 0xFF) * shade) << shift;
+        return out;
+    };
+    // Six sides: the axis, its sign, and the shade (the top brightest, the bottom darkest).
+    static const struct {
+        int axis;
+        float sign, shade;
+    } kSides[] = {{1, 1, 1.0f}, {1, -1, 0.4f}, {0, 1, 0.8f}, {0, -1, 0.6f}, {2, 1, 0.7f}, {2, -1, 0.9f}};
+    ModelCall call;
+    for (const auto& side : kSides) {
+        const int u = (side.axis + 1) % 3, v = (side.axis + 2) % 3;
+        const uint16_t first = uint16_t(call.vertices.size());
+        for (int corner = 0; corner < 4; ++corner) {
+            float p[3];
+            p[side.axis] = side.sign * h[side.axis];
+            p[u] = (corner & 1 ? 1.0f : -1.0f) * h[u];
+            p[v] = (corner & 2 ? 1.0f : -1.0f) * h[v];
+            call.vertices.push_back({p[0], p[1], p[2], shaded(side.shade)});
+        }
+        for (int i : {0, 1, 3, 0, 3, 2}) call.indices.push_back(uint16_t(first + i));
+    }
+    ModelGroup base;
+    base.calls.push_back(call);
+    m.groups.push_back(base);
+    m.sphereRadius = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+    return m;
+}
+
+bool LevelModelFiles(const std::vector<ModelSpec>& props, Bytes* shapes, Bytes* models, std::string* error) {
+    return SmallBank("prop", shapes, error) && ModelFileBuild(props, ElfOptions{}, models, error);
+}
+
 }  // namespace datakit
