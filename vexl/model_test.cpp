@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -14,10 +16,12 @@
 #include "tools/datakit/lib/shape.h"
 #include "tools/datakit/lib/effect.h"
 #include "tools/datakit/lib/model.h"
+#include "vexl/buffermanager.h"
 #include "vexl/constructors.h"
 #include "vexl/device.h"
 #include "vexl/dynamicloader.h"
 #include "vexl/ettobject.h"
+#include "vexl/pcode.h"
 #include "vexl/rendercontext.h"
 #include "vexl/rendercontrol.h"
 #include "vexl/rendermethod.h"
@@ -948,6 +952,138 @@ TEST_F(ModelFrameTest, ModelsDrawThroughTheirProgramsOnEveryProfile) {
         EXPECT_GT(D3D8Rec::Count("DrawPrimitive"), 0u) << profile;
         EXPECT_EQ(D3D8Rec::Count("DrawPrimitiveUP"), 0u) << profile;
     }
+}
+
+// A skinned quad through the vs.1.1 palette technique (the card has shaders) and through the
+// fixed-function fallback that skins it on the processor (it has none): the same picture.
+TEST_F(ModelFrameTest, ASkinnedQuadDrawsAlikeThroughShaderPalettesAndProcessorSkinning) {
+    std::vector<std::vector<uint32_t>> frames;
+    for (const char* profile : {"default", "noshaders"}) {
+        SCOPED_TRACE(profile);
+        TearDown();
+        setenv("TZ2_D3D_PROFILE", profile, 1);
+        SetUp();
+        unsetenv("TZ2_D3D_PROFILE");
+        Load({datakit::ModelSkinnedDemo("body")});
+        Model* model = Find("body");
+        ASSERT_NE(model, nullptr);
+        void* method = nullptr;
+        ASSERT_TRUE(mLoader->GetAddr("RenderMethod", "body_skin0", &method));
+        ASSERT_NE(static_cast<RenderMethod*>(method)->myETT, nullptr);
+        EXPECT_EQ(static_cast<RenderMethod*>(method)->myETT->GetSelectedTechniqueIndex(0),
+                  std::string(profile) == "default" ? 0 : 1);
+        RenderMethod::SetDrawObserver(nullptr);
+        Reports().clear();
+        Frame(model);
+        EXPECT_TRUE(Reports().empty()) << Reports().front();
+        frames.push_back(Vexl::gD3DDevice->FrontImage());
+        frames.back().resize(64 * 48);
+    }
+    // Drawn where the bones put it: the top edge leans right past the still bottom edge's end.
+    int covered = 0;
+    for (uint32_t p : frames[0]) covered += (p & 0xFFFFFF) != 0;
+    EXPECT_GT(covered, 64 * 48 / 4);
+    EXPECT_NE(frames[0][7 * 64 + 58] & 0xFFFFFF, 0u);
+    EXPECT_EQ(frames[0][44 * 64 + 58] & 0xFFFFFF, 0u);
+    int worst = 0, differ = 0;
+    for (size_t i = 0; i < frames[0].size(); ++i) {
+        int most = 0;
+        for (int shift : {0, 8, 16})
+            most = std::max(most, std::abs(int(frames[0][i] >> shift & 0xFF) - int(frames[1][i] >> shift & 0xFF)));
+        worst = std::max(worst, most);
+        differ += most > 0;
+    }
+    EXPECT_LE(worst, 1) << differ << " pixels differ";
+}
+
+// The skin's vertices in the file are what its "Skin" entry names, its dirty flag after them: a
+// morph uploads the changed vertices once and clears the flag.
+TEST_F(ModelFrameTest, ASkinsDirtyFlagFollowsItsVertices) {
+    Load({datakit::ModelSkinnedDemo("body")});
+    Model* model = Find("body");
+    ASSERT_NE(model, nullptr);
+    void* method = nullptr;
+    ASSERT_TRUE(mLoader->GetAddr("RenderMethod", "body_skin0", &method));
+    ASSERT_EQ(static_cast<RenderMethod*>(method)->myETT->GetSelectedTechniqueIndex(0), 0);
+    uint32_t* stream = Vexl::VexlInternal::FindInstruction(Vexl::PCode::kSetStream,
+                                                           static_cast<RenderMethod*>(method)->myPCodeToUse[0]);
+    ASSERT_NE(stream, nullptr);
+    auto* vertices = reinterpret_cast<uint32_t*>(uintptr_t(stream[6]));
+    uint32_t* dirty = vertices + 6 * 5;
+    EXPECT_EQ(*dirty, 0u);
+    vertices[4] = 0xFF123456u;  // vertex 0's colour
+    *dirty = 1;
+    D3D8Rec::Reset();
+    D3D8Rec::Enable(true);
+    model->ReuploadMorphedStreams("Morph");
+    D3D8Rec::Enable(false);
+    EXPECT_EQ(D3D8Rec::Count("VertexBuffer.Lock"), 1u);
+    EXPECT_EQ(*dirty, 0u);
+    auto* table = reinterpret_cast<Vexl::VexlInternal::JumpTableEntry*>(uintptr_t(stream[4]));
+    uint8_t* bytes = nullptr;
+    ASSERT_TRUE(table[0].mpBuffer->Lock(0, 20, &bytes, D3DLOCK_READONLY));
+    uint32_t colour;
+    std::memcpy(&colour, bytes + 16, 4);
+    table[0].mpBuffer->Unlock();
+    EXPECT_EQ(colour, 0xFF123456u);
+}
+
+// Skinned on the processor with normals: each position moves by its whole palette matrix, each
+// normal turns by its upper 3 x 3 only, and the palette word and colour after them stay.
+TEST_F(ModelFrameTest, ALitSkinMovesItsPositionsTurnsItsNormalsAndKeepsItsColours) {
+    TearDown();
+    setenv("TZ2_D3D_PROFILE", "noshaders", 1);
+    SetUp();
+    unsetenv("TZ2_D3D_PROFILE");
+    datakit::ModelSpec body = datakit::ModelSkinnedDemo("body");
+    datakit::ModelSkin& skin = body.groups[0].calls[0].skin;
+    skin.normals = true;
+    skin.vertices[4].nx = 1;  // entry 1: half the move, half the turn
+    skin.vertices[4].nz = 0;
+    Load({body});
+    Model* model = Find("body");
+    ASSERT_NE(model, nullptr);
+    void* method = nullptr;
+    ASSERT_TRUE(mLoader->GetAddr("RenderMethod", "body_skin0", &method));
+    uint32_t* stream = Vexl::VexlInternal::FindInstruction(Vexl::PCode::kSetSkinnedStream,
+                                                           static_cast<RenderMethod*>(method)->myPCodeToUse[0]);
+    ASSERT_NE(stream, nullptr);
+    ASSERT_EQ(stream[2], 32u);
+    RenderMethod::SetDrawObserver(nullptr);
+    Reports().clear();  // loading found the shader technique unusable here
+    Frame(model);
+    EXPECT_TRUE(Reports().empty()) << Reports().front();
+
+    struct LitVertex {
+        float x, y, z;
+        uint32_t palette;
+        float nx, ny, nz;
+        uint32_t colour;
+    } got[6];
+    auto* buffer = reinterpret_cast<Vexl::VertexBuffer*>(uintptr_t(stream[4]));
+    uint8_t* bytes = nullptr;
+    ASSERT_TRUE(buffer->Lock(0, sizeof(got), &bytes, D3DLOCK_READONLY));
+    std::memcpy(got, bytes, sizeof(got));
+    buffer->Unlock();
+    for (int v = 0; v < 6; ++v) {
+        EXPECT_EQ(got[v].palette, skin.vertices[v].palette) << v;
+        EXPECT_EQ(got[v].colour, skin.vertices[v].colour) << v;
+    }
+    EXPECT_EQ(got[0].x, -1.0f);  // still
+    EXPECT_EQ(got[0].nz, -1.0f);
+    EXPECT_NEAR(got[5].x, 1.5f, 1e-6f);  // bone 1 moves only
+    EXPECT_NEAR(got[5].nz, -1.0f, 1e-6f);
+    // Entry 1: rows (0.98, -0.14, 0, 0.25) and (0.14, 0.98, 0, 0.125).
+    EXPECT_NEAR(got[4].x, -0.87f, 1e-5f);
+    EXPECT_NEAR(got[4].y, 0.965f, 1e-5f);
+    EXPECT_NEAR(got[4].nx, 0.98f, 1e-5f);
+    EXPECT_NEAR(got[4].ny, 0.14f, 1e-5f);
+    EXPECT_NEAR(got[4].nz, 0.0f, 1e-5f);
+
+    // A lit vertex of 28 bytes has no room for the colour after the normal: reported per vertex.
+    stream[2] = 28;
+    Frame(model);
+    EXPECT_EQ(CountReports("Vexl failed skinned lit sanity check\n"), 6);
 }
 
 TEST_F(ModelFrameTest, ACulledModelDrawsNoneOfItsChildren) {

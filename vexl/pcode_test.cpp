@@ -353,9 +353,11 @@ namespace {
 class StreamTest : public PCodeTest {
 protected:
     RenderMethod* MakeStatic(std::vector<std::vector<uint32_t>> segments, uint32_t computations,
-                             std::vector<EffectTechnique> techniques, const char** names) {
+                             std::vector<EffectTechnique> techniques, const char** names,
+                             std::vector<uint32_t> declaration = {}) {
         EffectDescription e;
         e.computations = computations;
+        e.declaration = declaration;
         e.techniques = techniques;
         mDescriptions.push_back(EffectBuild(e));
         std::vector<uint32_t> block = {0};
@@ -495,6 +497,59 @@ TEST_F(StreamTest, PreLightingLightsBuffersUntilAStreamLacksNormals) {
     EXPECT_EQ(bake(true, &ok), (std::vector<uint32_t>{0xFF808080u, 0xFF000000u}));
     EXPECT_FALSE(ok);
     EXPECT_EQ(vexltest::CountReports("Vexl Assert -- Model::PreLight may only be called on interleaved data\n"), 1);
+}
+
+// The other computations' techniques share the first one's buffers while their vertex
+// processing matches. Here the card transforms in hardware but runs shaders in software, so a
+// shader technique after a fixed-function one gets copies, per instance and of the skinned
+// stream, that differ only in the software-processing bit; the skinning copy stays shared.
+TEST_F(StreamTest, ATechniqueNeedingTheOtherVertexProcessingGetsCopiesElseShares) {
+    ASSERT_TRUE(Vexl::RenderContextExtension::HasHardwareTransformAndLight());
+    ASSERT_FALSE(Vexl::RenderContextExtension::HasHardwareVertexShaders());
+    std::vector<uint32_t> data(2 * 3 * 4 + 2, 0);  // two instances of three vertices, then dirty flags
+    std::vector<uint32_t> skin(3 * 4 + 1, 0);      // three positions with their palette entries
+    std::vector<uint32_t> body = {kNopWord};
+    std::vector<uint32_t> stream = Stream(data.data(), 3, 2);
+    body.insert(body.end(), stream.begin(), stream.end());
+    body.insert(body.end(), {Word(Vexl::PCode::kSetSkinnedStream, 11), 0, 16, D3DFVF_XYZ, kNone, kNone,
+                             uint32_t(uintptr_t(skin.data())), 3, 1, 0, kNone, Word(kRender, 2), 0});
+    std::vector<uint32_t> fixed = Segment(body), shader = Segment(body);
+    shader[1] = 0;
+    const EffectPass shaderPass = {{EffectVertexShader(EffectColourVertexShader()),
+                                    EffectPixelShader(EffectColourPixelShader()), EffectBlend(BlendRecord())}};
+    const uint32_t kSkinAt = kStreamAt + 11;
+    auto buffer = [](uint32_t* segment, uint32_t at, int k) {
+        return k < 0 ? reinterpret_cast<Vexl::VertexBuffer*>(uintptr_t(segment[at + 4]))
+                     : reinterpret_cast<Vexl::VexlInternal::JumpTableEntry*>(uintptr_t(segment[at + 4]))[k].mpBuffer;
+    };
+    for (bool copies : {false, true}) {
+        SCOPED_TRACE(copies ? "shader after fixed function" : "two fixed-function techniques");
+        vexltest::Reports().clear();
+        RenderMethod* m = MakeStatic({fixed, copies ? shader : fixed}, 2,
+                                     {{0, {}, {FixedPass()}}, {1, {}, {copies ? shaderPass : FixedPass()}}}, kNames,
+                                     EffectColourDeclaration());
+        ASSERT_EQ(m->myETT->GetSelectedTechniqueIndex(1), 1);
+        uint32_t* first = m->myPCodeToUse[0];
+        uint32_t* other = m->myPCodeToUse[1];
+        ASSERT_NE(first, other);
+        for (uint32_t at : {kStreamAt, kSkinAt}) {
+            EXPECT_EQ(other[at + 9] == 1, copies) << at;  // the created flag
+            EXPECT_EQ(other[at + 4] != first[at + 4], copies) << at;
+        }
+        for (int k : {0, 1, -1}) {
+            Vexl::VertexBuffer* mine = buffer(other, k < 0 ? kSkinAt : kStreamAt, k);
+            Vexl::VertexBuffer* theirs = buffer(first, k < 0 ? kSkinAt : kStreamAt, k);
+            ASSERT_NE(mine, nullptr);
+            EXPECT_EQ(mine == theirs, !copies) << k;
+            EXPECT_EQ(mine->GetUsage() ^ theirs->GetUsage(), copies ? uint32_t(D3DUSAGE_SOFTWAREPROCESSING) : 0u) << k;
+            EXPECT_EQ(mine->GetLength(), theirs->GetLength()) << k;
+        }
+        EXPECT_EQ(other[kSkinAt + 10], first[kSkinAt + 10]);
+        // Each buffer and table goes once.
+        RenderMethod::Destruct(m);
+        EXPECT_EQ(vexltest::LiveBlocksNamed("VexlInternal::JumpTableEntry"), 0);
+        EXPECT_TRUE(vexltest::Reports().empty()) << vexltest::Reports().front();
+    }
 }
 
 TEST_F(StreamTest, FallbacksMustAllBeIndexedOrNone) {

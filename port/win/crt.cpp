@@ -58,9 +58,21 @@ namespace {
 thread_local unsigned gRandState = 1;  // the Windows runtime keeps the seed per thread
 }
 
+namespace {
+thread_local int gScript[64];
+thread_local int gScriptCount = 0, gScriptNext = 0;
+}  // namespace
+
+void crt_ScriptRand(const int* values, int count) {
+    gScriptCount = count < 0 ? 0 : count > 64 ? 64 : count;
+    gScriptNext = 0;
+    for (int i = 0; i < gScriptCount; ++i) gScript[i] = values[i];
+}
+
 void crt_srand(unsigned seed) { gRandState = seed; }
 
 int crt_rand() {
+    if (gScriptNext < gScriptCount) return gScript[gScriptNext++];
     gRandState = gRandState * 214013u + 2531011u;
     return int((gRandState >> 16) & 0x7FFF);
 }

@@ -29,6 +29,9 @@ int Crt_FormatTrunc(char* buf, size_t size, const char* fmt, ...) __attribute__(
 enum { CRT_RAND_MAX = 0x7FFF };
 void crt_srand(unsigned seed);
 int crt_rand();
+// Test seam: the next results of crt_rand on this thread, in order (at most 64), before the
+// generator goes on; seeding does not clear them.
+void crt_ScriptRand(const int* values, int count);
 
 // ASCII case-insensitive compares.
 int _stricmp(const char* a, const char* b);

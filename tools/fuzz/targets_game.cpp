@@ -49,6 +49,9 @@ std::vector<Bytes> ObjectSeeds() {
     if (datakit::ModelFileBuild({datakit::ModelDemo("car"), datakit::ModelDemo("wheel")}, datakit::ElfOptions(),
                                 &out, &error))
         seeds.push_back(out);
+    // Static geometry in a method's program: streams, indices and their dirty flags.
+    if (datakit::ModelFileBuild({datakit::ModelSkinnedDemo("car")}, datakit::ElfOptions(), &out, &error))
+        seeds.push_back(out);
     return seeds;
 }
 

@@ -368,6 +368,8 @@ void CarBase::onCollision(const NewtonContact& contact) {
         playHornEvent(4);
     else if (speed > 4.4703f)
         playHornEvent(3);
+    // A prop keeps the first car that struck it (the helicopter's barrels ask who hit them).
+    if (!Newton_GetOwner(other) && !other->hitByCar) other->hitByCar = m_car;
 }
 
 void CarBase::renderCar(bool alpha) const {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/fe/fe.h"
+#include "source/sim/gob_manager/gobdefs.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/simulation/simulation.h"
@@ -29,6 +31,7 @@
 #include "source/utilities/text/textsys.h"
 #include "tests/support/workdir.h"
 #include "tools/datakit/lib/cartable.h"
+#include "tools/datakit/lib/gobsection.h"
 #include "tools/datakit/lib/io.h"
 
 namespace {
@@ -431,6 +434,37 @@ TEST_F(CarBaseTest, ResetAndRetire) {
     EXPECT_FALSE(c.buttons & kInputHorn);
 }
 
+TEST_F(CarBaseTest, AStruckPropKeepsTheFirstCarThatHitIt) {
+    Car_tObj first, second, other;
+    TestDriver* a = Driver(AI::kRacer, &first, 3);
+    TestDriver* b = Driver(AI::kRacer, &second, 4);
+    int object = 0;
+    Newton* prop = Newton_Alloc();
+    prop->owner = &object;
+    prop->ownerKind = kNewtonOwnerBoom;
+    Newton* loose = Newton_Alloc();  // a body of no object
+    other.m_body = Newton_Alloc();
+    other.m_body->owner = &other;
+    other.m_body->ownerKind = kNewtonOwnerCar;
+    auto hit = [](TestDriver* d, Newton* body) {
+        NewtonContact contact{};
+        contact.other = body;
+        contact.mass = 1.0f;
+        contact.normalMomentum = 1.0f;  // too slow to honk: the mark needs no speed
+        d->onCollision(contact);
+    };
+    hit(a, prop);
+    hit(b, prop);
+    EXPECT_EQ(prop->hitByCar, &first);
+    prop->hitByCar = nullptr;  // the barrel took the mark
+    hit(b, prop);
+    EXPECT_EQ(prop->hitByCar, &second);
+    hit(a, loose);
+    hit(a, other.m_body);
+    EXPECT_EQ(loose->hitByCar, nullptr);
+    EXPECT_EQ(other.m_body->hitByCar, nullptr);
+}
+
 TEST_F(CarBaseTest, EditObjectsResetsAHumanCarOnEachPress) {
     Car_tObj car;
     TestDriver* d = Driver(AI::kPlayer, &car);
@@ -461,6 +495,43 @@ TEST_F(CarBaseTest, EditObjectsResetsAHumanCarOnEachPress) {
     d->doTick(true);
     EXPECT_EQ(resets(), 2);  // only with "editobjs"
     PCDevice_SetKeyState(0x2E, false);
+}
+
+// With a shift key held the press places the start where the car stands, without one a
+// checkpoint; the car is reset first.
+TEST_F(CarBaseTest, EditObjectsPlacesAStartWithShiftElseACheckpoint) {
+    ArgManager::SetFlag(ARG_EDITOBJS, 1);
+    const datakit::Bytes file = datakit::WriteGobSection(datakit::GobSection{});  // no objects of its own
+    GOBDefs defs;
+    ASSERT_NE(defs.Load(file.data(), uint32_t(file.size())), nullptr);
+    gGOBDefs = &defs;
+    Car_tObj car;
+    TestDriver* d = Driver(AI::kPlayer, &car);
+    const float at[3] = {4.0f, 1.0f, 9.0f};
+    Newton::Setposition(car.m_body, at);
+    const struct {
+        int shiftKey;  // 0 none
+        const char* trigger;
+    } presses[] = {{0x2A, "Checkpoint Start"}, {0, "Checkpoint Type 0"}, {0x36, "Checkpoint Start"}};
+    for (int k = 0; k < 3; ++k) {
+        trace.clear();
+        if (presses[k].shiftKey) PCDevice_SetKeyState(presses[k].shiftKey, true);
+        PCDevice_SetKeyState(0x2E, true);
+        d->doTick(true);
+        PCDevice_SetKeyState(0x2E, false);
+        if (presses[k].shiftKey) PCDevice_SetKeyState(presses[k].shiftKey, false);
+        d->doTick(true);
+        const GOBInstance* placed = defs.GetGobInstance(k);
+        ASSERT_NE(placed, nullptr);
+        EXPECT_STREQ(placed->gob->trigger->name, presses[k].trigger) << k;
+        EXPECT_FLOAT_EQ(placed->position[0], 4.0f) << k;
+        EXPECT_FLOAT_EQ(placed->position[2], -9.0f) << k;  // the world's z runs the other way
+        const auto reset = std::find(trace.begin(), trace.end(), "Car_tObj::ManualReset");
+        const auto restart = std::find(trace.begin(), trace.end(), "Boom_Restart");
+        EXPECT_TRUE(reset < restart && restart != trace.end()) << k;
+    }
+    gGOBDefs = nullptr;
+    ArgManager::Clear();
 }
 
 }  // namespace

@@ -128,12 +128,18 @@ void System::LevelInit() {
     LoadRaceTune();
     m_trafficManager.levelInit();
     GameRules* rules = gameRules();
-    // A network race builds its cars once it reaches the grid, when its level start runs again.
-    if (NetworkGame() && !netgame()->IsRaceStarted()) {
-        AIPrintf("AI::System::LevelInit(): network race not on the grid yet, no cars\n");
-        return;
+    // A network race builds its cars once it reaches the grid, when the network game runs the
+    // level start again; a race already there takes its cars from the player table now.
+    NetGame* net = NetworkGame() ? netgame() : nullptr;
+    if (net && !net->IsAcceptingCarStates()) {
+        if (!net->IsRaceStarted() && !net->AreCarsLoadedByLevel()) {
+            AIPrintf("AI::System::LevelInit(): network race not on the grid yet, no cars\n");
+            return;
+        }
+        net->OnCarsLoaded();
     }
     CopDispatcher::instance()->LevelInit();
+    if (net && rules) rules->SetNumCars(net->CountRacers() + rules->GetNumAIRacers());
     CarRecordTracking_Record()->Read();
     if (!rules) {
         m_scheduler.levelInit();
@@ -272,6 +278,11 @@ NetRacer* System::CreateNetRacer(int i, int carModel, int skin) {
     racer->setColour(racer->getCar() ? ColourOf(carModel, skin) : 0);
     racer->setSkill(kNetRacerSkill);
     racer->setEnabled(true);
+    if (NetGame* net = netgame()) {
+        const int16_t id = net->GetClientIdByCar(i);
+        const char* name = id != -1 ? net->GetPlayerName(id) : nullptr;
+        if (name) racer->setName(name);
+    }
     if (slot && !slot->mHuman) AssignJob(i, racer);
     RegisterWithRace(i, racer);
     return racer;

@@ -18,6 +18,7 @@
 #include "source/game_objects/car/vehicleid.h"
 #include "source/game_objects/car/vehiclemanager.h"
 #include "source/game_objects/common/newton.h"
+#include "source/sim/network/client.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/race/carrecordtracking.h"
 #include "source/sim/race/gamerules.h"
@@ -247,15 +248,73 @@ TEST_F(CreationTest, TrafficModelsStayDistinctAndStopWhenNoneIsLeft) {
     EXPECT_EQ(int(Entities(AI::kTraffic).size()), models - 2);
 }
 
-TEST_F(CreationTest, ANetworkRaceBeforeTheGridCreatesNothing) {
-    Slots("HA");
-    netgame()->SetState(true, false);
+// A network race: before the grid the level start creates nothing; on the grid the car set-up is
+// rebuilt from the player table's racers (this machine's car local, the others remote) and a
+// remote racer takes its player's name.
+TEST_F(CreationTest, ANetworkRaceBuildsItsCarsFromThePlayerTableOnTheGrid) {
+    Slots("HAAA");  // what the set-up held before the network game took over
+    NetGame* net = netgame();
+    Client* own = client();
+    own->SetActive(true);
+    own->SetCarIndex(1);
+    rules->SetLocalCar(1, 0);
+    CarSlot chosen;
+    chosen.mHuman = 1;
+    chosen.mVehicleId = 3;
+    chosen.mSkin = 2;
+    net->OnPlayerJoined(11, "Ann", 1);
+    net->OnPlayerJoined(12, "Me", 2);
+    net->OnPlayerJoined(13, "Watcher", 3);  // an observer: no car
+    net->OnRacerUpdate(11, 0, CLIENT_STATE_RACER, chosen);
+    net->OnRacerUpdate(12, 1, CLIENT_STATE_RACER, chosen);
+    net->OnRacerUpdate(99, 2, CLIENT_STATE_RACER, chosen);  // no such player
+
+    net->SetState(true, false);
     ai->ChooseOpponentCars();
     ai->LevelInit();
     EXPECT_EQ(AI::System::ms_list->count(), 0);
+    EXPECT_FALSE(net->AreCarsLoadedByLevel());
+
+    net->SetState(true, true);
+    ai->LevelInit();
+    EXPECT_TRUE(net->AreCarsLoadedByLevel());
+    EXPECT_EQ(rules->GetNumCars(), 2);
+    EXPECT_EQ(rules->GetCarSlot(0)->mRemote, 1);
+    EXPECT_EQ(rules->GetCarSlot(1)->mRemote, 0);
+    ASSERT_EQ(AI::System::ms_list->count(), 2);
+    const std::vector<AI::Entity*> remote = Entities(AI::kNetCar);
+    ASSERT_EQ(remote.size(), 1u);
+    EXPECT_STREQ(remote[0]->asCarBase()->getName(), "Ann");
+    ASSERT_NE(ai->getLocalHumanCar(0), nullptr);
+    EXPECT_EQ(ai->getLocalHumanCar(0)->asCarBase()->getCarModel(), 3);
+    EXPECT_TRUE(own->IsActive());
+
+    // The network game's own level start has run: a further level start takes the set-up as it is.
+    ai->LevelDeInit();
+    carManager()->FreeCars();
+    net->LevelInit();
+    trace.clear();
+    ai->LevelInit();
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "NetGame::OnCarsLoaded"), 0);
+    EXPECT_EQ(AI::System::ms_list->count(), 2);
+    net->LevelDeInit();
+    net->ClearPlayers();
+    own->SetActive(false);
+}
+
+// A race on the grid whose table holds no racer creates nothing and leaves the game.
+TEST_F(CreationTest, ANetworkRaceWithoutRacersLeavesTheGame) {
+    Slots("HA");
+    netgame()->OnPlayerJoined(5, "Watcher", 1);
+    client()->SetActive(true);
     netgame()->SetState(true, true);
     ai->LevelInit();
-    EXPECT_EQ(AI::System::ms_list->count(), 2);
+    EXPECT_EQ(AI::System::ms_list->count(), 0);
+    EXPECT_FALSE(client()->IsActive());
+    const auto left = std::find(trace.begin(), trace.end(), "Client::Disconnect");
+    ASSERT_NE(left, trace.end());
+    EXPECT_EQ(arguments[left - trace.begin()], 16);
+    netgame()->ClearPlayers();
 }
 
 TEST_F(CreationTest, JobsAndSkills) {

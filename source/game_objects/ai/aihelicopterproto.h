@@ -17,7 +17,7 @@ private:
     float m_value = 134.109f;
 };
 
-class HelicopterProto : public AIPrototype {
+class HelicopterProto : public NonCarProto {
 public:
     explicit HelicopterProto(float maxSpeed) : m_maxSpeed(maxSpeed) {}
     int getType() const override { return 7; }
@@ -30,7 +30,7 @@ private:
 };
 
 // Made by the helicopter manager for its projectiles; never read from a file.
-class HelicopterProjectileProto : public AIPrototype {
+class HelicopterProjectileProto : public NonCarProto {
 public:
     int getType() const override { return 9; }
     bool isNonVehicleProto() const override { return true; }

@@ -148,7 +148,14 @@ protected:
     float m_startDelay = 0.0f;   // s
 };
 
-class SpikestripProto : public AIPrototype {
+// The prototypes of what is no car (the helicopter, its projectiles and the spike strip) share
+// one operation of their own: each answers itself.
+class NonCarProto : public AIPrototype {
+public:
+    virtual NonCarProto* asNonCarProto() { return this; }
+};
+
+class SpikestripProto : public NonCarProto {
 public:
     int getType() const override { return 8; }
     bool isNonVehicleProto() const override { return true; }

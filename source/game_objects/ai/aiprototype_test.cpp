@@ -266,6 +266,11 @@ TEST_F(PrototypeLoaderTest, HelicopterMaxSpeed) {
     AI::HelicopterProjectileProto projectile;
     EXPECT_TRUE(projectile.isNonVehicleProto());
     EXPECT_EQ(projectile.getType(), 9);
+    // The three prototypes of what is no car answer their own operation with themselves.
+    AI::HelicopterProto helicopter(0.0f);
+    AI::SpikestripProto strip;
+    AI::NonCarProto* nonCars[] = {&projectile, &helicopter, &strip};
+    for (AI::NonCarProto* p : nonCars) EXPECT_EQ(p->asNonCarProto(), p) << p->getType();
 }
 
 struct TestNewtonEntity : AI::NewtonEntity {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "port/win/crt.h"
 #include "cmn/tarn/rand.h"
 #include "port/fs/path.h"
 #include "port/win/win.h"
@@ -733,6 +734,39 @@ TEST_F(AISystemTest, OpponentCarsByDifficulty) {
             }
             Sleep(7);  // another seed
         }
+    }
+}
+
+// Three opponents in colour class 2 fill it: the fourth redraws a skin landing there, and keeps
+// one only once its three skin draws (for the whole slot, over its model draws) are spent.
+TEST_F(AISystemTest, AFullColourClassIsLeftWhileTheSlotsSkinDrawsLast) {
+    Start();
+    GameRules* rules = gameRules();
+    rules->SetData(kNumPlayers, 1);
+    rules->GetCarSlot(0)->mVehicleId = 2;  // a model no opponent draws
+    rules->GetCarSlot(0)->mHuman = 1;
+    // Easy: leader model 0 skin 6, then models 3 skin 2 and 9 skin 1, all of class 2.
+    const std::vector<int> classTwoFull = {0, 6, 0, 2, 2, 1};
+    const struct {
+        const char* what;
+        std::vector<int> slot3;  // model and skin draws of opponent 3
+        int model, skin;
+    } cases[] = {
+        {"a second draw outside the full class is kept", {6, 1, 0}, 22, 0},
+        {"three draws in the full class keep the third", {6, 1, 3, 1}, 22, 1},
+        // Model 0 is the leader's: its three draws are the slot's, the next model keeps its one.
+        {"the draws are the slot's, not the model's", {4, 6, 9, 10, 6, 1}, 22, 1},
+    };
+    for (const auto& c : cases) {
+        std::vector<int> script = classTwoFull;
+        script.insert(script.end(), c.slot3.begin(), c.slot3.end());
+        crt_ScriptRand(script.data(), int(script.size()));
+        ai->ChooseOpponentCars();
+        crt_ScriptRand(nullptr, 0);
+        const int classTwoSkins[3] = {6, 2, 1};
+        for (int slot = 0; slot < 3; ++slot) EXPECT_EQ(ai->getOpponentSkin(slot), classTwoSkins[slot]) << c.what;
+        EXPECT_EQ(ai->getOpponentModel(3), c.model) << c.what;
+        EXPECT_EQ(ai->getOpponentSkin(3), c.skin) << c.what;
     }
 }
 

@@ -14,7 +14,7 @@
 #include "source/game_objects/car/vehicleid.h"
 #include "source/game_objects/car/vehiclemanager.h"
 #include "source/game_objects/common/newton.h"
-#include "source/game_objects/track/track.h"
+#include "source/game_objects/track/streamer.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/server.h"
 #include "source/sim/race/gamerules.h"
@@ -114,7 +114,7 @@ void CarManager::LevelReset() {
             SSCameraDirector* director = gCameraDirectors[player];
             if (!director) continue;
             director->SetFocusPoint(focus);
-            Track::NotifyPlayerPosition(player, focus);
+            if (Streamer* streamer = track()) streamer->NotifyPlayerPosition(player, focus);
         }
         return;
     }
@@ -131,7 +131,7 @@ void CarManager::LevelReset() {
         director->SetFocusPoint(GetStartPosition(i));
         float focus[3];
         director->GetFocusPoint(focus);
-        Track::NotifyPlayerPosition(player, focus);
+        if (Streamer* streamer = track()) streamer->NotifyPlayerPosition(player, focus);
     }
 }
 

@@ -361,6 +361,8 @@ void Car_tObj::SetupWheels() {
         w.m_tireForce[0] = 0.0f;
         w.m_tireForce[1] = mass / 4.0f;
         w.m_tireForce[2] = 0.0f;
+        w.m_roadSurfaceFrictionUs = 1.0f;
+        w.m_roadSurfaceFrictionUk = 1.0f;
         const float r = w.m_radius;
         const float width = float(tyre.m_sectionWidth) / 1000.0f;
         w.m_inertia[0] = 15.0f * r * r;
@@ -390,6 +392,7 @@ void Car_tObj::SetupWheels() {
         const CCarTireSpecs& tyre = *tyres[i < 2 ? 0 : 1];
         m_wheels[i].m_tireType = tyre.m_tireClass;
         m_wheels[i].m_peakFriction = tyre.m_peakFriction;
+        std::memcpy(&m_wheels[i].m_tireWord, &tyre.m_words[0], sizeof(m_wheels[i].m_tireWord));
     }
     const bool fourWheelSteer = specs.getSteering().flag != 0;
     for (int i = 0; i < 4; ++i) m_wheels[i].m_steered = i < 2 || fourWheelSteer;

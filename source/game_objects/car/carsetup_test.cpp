@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,25 @@ TEST_F(CarSetupTest, DemoCarDerivesItsHandComputedValues) {
     EXPECT_FLOAT_EQ(body->centreOfMass[2], 1.3f - 1.17f);
     car->ResetToStart();
     EXPECT_FLOAT_EQ(body->centreOfMass[1], 0.5f / 1.1f - 1.0f);
+}
+
+// The wheel set-up starts the road friction at 1.0 and takes each axle tyre's two spare words:
+// the first as it stands, the second as the inclination in half-turns.
+TEST_F(CarSetupTest, WheelsTakeTheirTyresSpareWordsAndStartOnFullFriction) {
+    Car_tObj* car = Load();
+    ASSERT_NE(car, nullptr);
+    const float front[2] = {2.5f, 90.0f}, rear[2] = {-4.0f, -18.0f};
+    std::memcpy(car->GetSpecs().getTireSpecsFront().m_words, front, sizeof(front));
+    std::memcpy(car->GetSpecs().getTireSpecsRear().m_words, rear, sizeof(rear));
+    for (int i = 0; i < 4; ++i) car->GetWheel(i).m_roadSurfaceFrictionUs = car->GetWheel(i).m_roadSurfaceFrictionUk = 0.3f;
+    car->SetupWheels();
+    for (int i = 0; i < 4; ++i) {
+        const CCarWheel& w = car->GetWheel(i);
+        EXPECT_EQ(w.m_tireWord, i < 2 ? 2.5f : -4.0f) << i;
+        EXPECT_FLOAT_EQ(w.m_camber, i < 2 ? 0.5f : -0.1f) << i;
+        EXPECT_EQ(w.m_roadSurfaceFrictionUs, 1.0f) << i;
+        EXPECT_EQ(w.m_roadSurfaceFrictionUk, 1.0f) << i;
+    }
 }
 
 TEST_F(CarSetupTest, ShiftTablesOfFourGearsAndOfCurvesThatNeverCross) {

@@ -103,7 +103,7 @@ public:
     float m_radius;
     uint8_t m_steered;
     uint8_t m_driven;
-    float m_spare1;
+    float m_tireWord;  // the first of the tyre record's two spare words, copied by the set-up
     float m_tireForce[3];
     float m_alignGroup[3];
     float m_groundOffset;

@@ -87,6 +87,7 @@ void Compartment::MakeArchivePath(char* out, int size) const {
 }
 
 bool Compartment::Load(uint8_t* buffer) {
+    DropRequest();
     m_buffer = buffer;
     m_loaded = 0;
     m_archiveSize = 0;
@@ -110,7 +111,19 @@ bool Compartment::Load(uint8_t* buffer) {
 }
 
 // The read stops at the buffer's end, as the synchronous one refuses larger archives.
+void Compartment::DropRequest() {
+    // A read still in flight goes on writing into the buffer: see it end before the buffer is
+    // given up or handed to another read.
+    if (m_requestHandle > 0) {
+        void* data = nullptr;
+        int32_t count = 0;
+        ASYNCFILE_release(uint32_t(m_requestHandle), &data, &count);
+    }
+    m_requestHandle = -1;
+}
+
 void Compartment::RequestLoad(uint8_t* buffer) {
+    DropRequest();
     m_buffer = buffer;
     m_loaded = 0;
     if (!buffer) return;
@@ -126,12 +139,19 @@ bool Compartment::IsLoaded() {
         RequestLoad(m_buffer);
         return false;
     }
-    if (m_requestHandle == 0 || ASYNCFILE_getstatus(uint32_t(m_requestHandle)) != 1) return false;
+    if (m_requestHandle == 0) return false;
+    const int status = ASYNCFILE_getstatus(uint32_t(m_requestHandle));
+    if (status == 0) return false;
     void* data = nullptr;
     int32_t count = 0;
-    const int released = ASYNCFILE_release(uint32_t(m_requestHandle), &data, &count);
+    const int released = status == 1 ? ASYNCFILE_release(uint32_t(m_requestHandle), &data, &count) : -1;
+    if (released != 1 || count <= 0) {
+        // Nothing came (no archive, or a request the platform no longer knows): the next call
+        // asks again rather than waiting on it for ever.
+        m_requestHandle = -1;
+        return false;
+    }
     m_requestHandle = 0;
-    if (released != 1 || count <= 0) return false;
     m_archiveSize = uint32_t(count);
     m_loaded = 1;
     return true;
@@ -202,7 +222,7 @@ void Compartment::Unload() {
     m_buffer = nullptr;
     m_loaded = 0;
     CancelLoad();
-    m_requestHandle = -1;
+    DropRequest();
 }
 
 void Compartment::LoadModel() {

@@ -75,6 +75,8 @@ public:
     void RequestLoad(uint8_t* buffer);
     // Reads go whole at level load on this platform: nothing is pending to cancel.
     void CancelLoad() {}
+    // The asynchronous read asked for: -1 none, 0 collected.
+    int32_t GetRequestHandle() const { return m_requestHandle; }
     // Not loaded when the logic needs it: reported, then read at once.
     void EnsureLoaded(uint8_t* buffer);
     // The glow instances the last unpack made; 0 after an unload.
@@ -109,6 +111,8 @@ public:
     // Draw states "State::alpha1" .. "State::alpha5" get their alpha reference values.
     void SetAlphaReferences();
     void UnloadModel();
+    // Waits out a read still in flight and forgets it.
+    void DropRequest();
     Vexl::Model* GetModel() const { return m_model; }
     uint32_t* GetPart(int part) const { return part >= 0 && part < kNumCompartmentParts ? m_parts[part] : nullptr; }
 

@@ -79,7 +79,8 @@ public:
     void SetNumCompartments(int count);
     int GetPlayerCompartment(int player) const { return ValidPlayer(player) ? m_current[player] : 0; }
     bool IsPlayerForward(int player) const { return ValidPlayer(player) && m_direction[player] > 0; }
-    void NotifyPlayerPosition(int, const float*) {}
+    // Where a player's view stands; the streamer keeps nothing of it.
+    void NotifyPlayerPosition(int player, const float* /*position*/) { CallTrace_Note("Streamer::NotifyPlayerPosition", player); }
     // A local player's start from the drive file (cop games); all zero when none is stored.
     const float* GetStartPosition(int player) const { return m_startPosition[ValidPlayer(player) ? player : 0]; }
     // Test seam: a start without a drive file.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "source/utilities/ai_path/aipath.h"
 #include "tools/datakit/lib/handling.h"
 #include "source/utilities/file/fcache.h"
+#include "pc/tarn/asyncfile.h"
 #include "vexl/rendercontext.h"
 #include "vexl/viewport.h"
 #include "port/d3d8/d3d8.h"
@@ -132,6 +134,49 @@ TEST_F(StreamerTest, ArchiveReadsAreTriedSixTimes) {
         slot->Unload();
     }
     Compartment_SetReadHook(nullptr);
+}
+
+// The background read: a slot asks for its archive and is loaded once the read is collected; a
+// read that brings nothing is asked for again, and an unload waits out a read in flight.
+TEST_F(StreamerTest, ABackgroundReadIsCollectedOnceAndAFailedOneIsAskedAgain) {
+    WriteDrive(2);
+    track()->LevelInit();
+    Compartment* slot = track()->GetSlot(1, 0);
+    slot->Unload();
+    ASSERT_FALSE(Ground(60));
+    std::vector<uint8_t> buffer(Compartment::kBufferSize);
+    auto finish = [](int32_t handle) {
+        while (ASYNCFILE_getstatus(uint32_t(handle)) == 0) std::this_thread::yield();
+    };
+    const std::string archive = Host("TRACKS/track00/comp02.viv");
+    ASSERT_EQ(std::rename(archive.c_str(), (archive + ".away").c_str()), 0);
+    slot->RequestLoad(buffer.data());
+    const int32_t missing = slot->GetRequestHandle();
+    ASSERT_GT(missing, 0);
+    finish(missing);
+    EXPECT_FALSE(slot->IsLoaded());
+    EXPECT_EQ(slot->GetRequestHandle(), -1) << "nothing read: forgotten, to be asked for again";
+
+    ASSERT_EQ(std::rename((archive + ".away").c_str(), archive.c_str()), 0);
+    EXPECT_FALSE(slot->IsLoaded());  // asks again
+    const int32_t handle = slot->GetRequestHandle();
+    ASSERT_GT(handle, 0);
+    finish(handle);
+    EXPECT_TRUE(slot->IsLoaded());
+    EXPECT_EQ(slot->GetRequestHandle(), 0);
+    EXPECT_EQ(ASYNCFILE_getstatus(uint32_t(handle)), -1) << "released once";
+    EXPECT_TRUE(slot->IsLoaded());
+    slot->Unpack(buffer.data());
+    EXPECT_TRUE(Ground(60));
+
+    slot->Unload();
+    slot->RequestLoad(buffer.data());
+    const int32_t pending = slot->GetRequestHandle();
+    ASSERT_GT(pending, 0);
+    slot->Unload();
+    EXPECT_EQ(ASYNCFILE_getstatus(uint32_t(pending)), -1) << "the unload collected the read in flight";
+    EXPECT_FALSE(slot->IsLoaded());  // no buffer: nothing asked
+    EXPECT_EQ(slot->GetRequestHandle(), -1);
 }
 
 TEST_F(StreamerTest, ArchiveLargerThanItsBufferIsRefused) {

@@ -188,7 +188,7 @@ void PSIM_CheckWheel(const CCarWheel* w, const char* file, int line) {
     r.Bad(w->m_travelLimit <= 1.0f, "fVal <= 1.f");
     r.Bad(w->m_travelLimit >= 0.0f, "fVal >= 0.f");
     c.F(w->m_radius);
-    c.F(w->m_spare1);
+    c.F(w->m_tireWord);
     c.F(w->m_tireForce, 3);
     r.Bad(std::fabs(w->m_tireForce[2]) <= 80000.0f, "fVal <= 80000.f");
     if (w->getTireForceY() == 0.0f) {

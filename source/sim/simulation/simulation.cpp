@@ -10,7 +10,6 @@
 #include "source/game_objects/special_effects/particlesystem.h"
 #include "source/game_objects/track/startline.h"
 #include "source/game_objects/track/streamer.h"
-#include "source/game_objects/track/track.h"
 #include "source/game_objects/ui/hud.h"
 #include "source/sim/event/ceventmanager.h"
 #include "source/sim/gob_manager/gobmanager.h"
@@ -246,11 +245,13 @@ void Sim_MainGameLoopOneIteration(int32_t stepNumber) {
         }
     }
 
-    for (int view = 0; view < 2; ++view) {
-        if (!gCameraDirectors[view]) continue;
-        float focus[3];
-        gCameraDirectors[view]->GetFocusPoint(focus);
-        Track::NotifyPlayerPosition(view, focus);
+    if (Streamer* streamer = get(&SystemManager::GetTrack)) {
+        for (int view = 0; view < 2; ++view) {
+            if (!gCameraDirectors[view]) continue;
+            float focus[3];
+            gCameraDirectors[view]->GetFocusPoint(focus);
+            streamer->NotifyPlayerPosition(view, focus);
+        }
     }
     if (ParticleSystem* particles = get(&SystemManager::GetParticleSystem)) particles->Update(odd);
     updateCameraDirectors();

@@ -160,8 +160,8 @@ TEST_F(SimTest, StepRunsItsNeighboursInOrder) {
         "AI::System::Update", "Collide_PostStep", "CarManager::Update", "AI::Scheduler::tick",
         "Collide_Step", "AI::System::StepUpdate", "CarManager::ProcessImpacts",
         "GOBManager::Update", "CharacterSystem::UpdateActors", "StaticRefs_RefileMoved", "AudioClc_Update",
-        "CarParticle::Update", "Track::NotifyPlayerPosition",
-        "Track::NotifyPlayerPosition", "ParticleSystem::Update", "SSCameraDirector::Update",
+        "CarParticle::Update", "Streamer::NotifyPlayerPosition",
+        "Streamer::NotifyPlayerPosition", "ParticleSystem::Update", "SSCameraDirector::Update",
         "SSCameraDirector::Update", "AI::PathRecorder::Update", "RaceManager::Update"};
     EXPECT_EQ(trace, odd);
     EXPECT_FALSE(gSimRandomOkay);
@@ -173,7 +173,7 @@ TEST_F(SimTest, StepRunsItsNeighboursInOrder) {
     Sim_MainGameLoopOneIteration(2);
     const std::vector<std::string> even = {
         "CEventObject::ProcessInbox", "Streamer::ReplayUpdate", "NetGame::Update", "Collide_Step",
-        "AI::System::StepUpdate", "Track::NotifyPlayerPosition", "Track::NotifyPlayerPosition",
+        "AI::System::StepUpdate", "Streamer::NotifyPlayerPosition", "Streamer::NotifyPlayerPosition",
         "ParticleSystem::Update", "SSCameraDirector::Update", "SSCameraDirector::Update", "AI::PathRecorder::Update",
         "RaceManager::Update"};
     EXPECT_EQ(trace, even);

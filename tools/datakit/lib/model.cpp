@@ -20,6 +20,13 @@ const int kNumParameters = 8;
 // The library's matrices the matrix parameters point at, in parameter order.
 const char* const kMatrixSymbols[] = {"Vexl::ViewPort::gpModelViewProjectionMatrix", "Vexl::ViewPort::gpModelMatrix",
                                       "Vexl::ViewPort::gpViewMatrix", "Vexl::ViewPort::gpProjectionMatrix"};
+const char* const kSkinParameterNames[] = {"Parameters", "WVP",   "ModelMatrix", "ViewMatrix", "ProjectionMatrix",
+                                           "State",      "Blends", "Bones",       "Skin",       "Indices"};
+const int kNumSkinParameters = 10;
+// The skinning shader's palette starts after the model-view-projection matrix and a gap; the
+// card's 96 constants hold 22 palette matrices from there.
+const uint32_t kPaletteRegister = 8;
+const uint32_t kMaxShaderPalette = (96 - kPaletteRegister) / 4;
 const uint32_t kRecordSize = 216;
 const uint32_t kTextureRecordSize = 48;
 
@@ -92,6 +99,166 @@ EffectDescription ModelEffect(bool invalid) {
                         EffectBlend(diffuse)}}}},
                     {0, {}, {{{EffectFixedShader(0x42), EffectPixelShader({}), EffectBlend(diffuse)}}}}};
     return d;
+}
+
+// Skinned vertices: position, palette entry, normal when asked, colour; to the fixed-function
+// pipeline the palette entry is the position's one blend weight, which it leaves unused.
+uint32_t SkinStride(const ModelSkin& s) { return s.normals ? 32 : 20; }
+uint32_t SkinFormat(const ModelSkin& s) { return 0x06 /* position, one weight */ | (s.normals ? 0x10 : 0) | 0x40; }
+
+// v0 the position, v1 the palette entry (its low byte), v3 the normal, v2 the colour.
+std::vector<uint32_t> SkinDeclaration(bool normals) {
+    std::vector<uint32_t> d = {0x20000000u, 0x40020000u, 0x40050001u};  // stream 0; three floats; four bytes
+    if (normals) d.push_back(0x40020003u);                              // three floats
+    d.push_back(0x40040002u);                                           // 32-bit colour
+    d.push_back(0xFFFFFFFFu);
+    return d;
+}
+
+// Moves the position by its palette matrix (four registers each from c8), then transforms it by
+// the model-view-projection matrix in c0..c3.
+std::vector<uint32_t> SkinVertexShader() {
+    return {
+        0xFFFE0101u,                                         // vs.1.1
+        0x00000002u, 0x80010000u, 0x90000001u, 0x90000001u,  // add r0.x, v1.x, v1.x
+        0x00000002u, 0x80010000u, 0x80000000u, 0x80000000u,  // add r0.x, r0.x, r0.x
+        0x00000001u, 0xB0010000u, 0x80000000u,               // mov a0.x, r0.x
+        0x00000015u, 0x80070001u, 0x90E40000u, 0xA0E42008u,  // m4x3 r1.xyz, v0, c[a0.x + 8]
+        0x00000001u, 0x80080001u, 0x90FF0000u,               // mov r1.w, v0.w
+        0x00000014u, 0xC00F0000u, 0x80E40001u, 0xA0E40000u,  // m4x4 oPos, r1, c0
+        0x00000001u, 0xD00F0000u, 0x90E40002u,               // mov oD0, v2
+        0x0000FFFFu,                                         // end
+    };
+}
+
+EffectDescription SkinEffect(const ModelSkin& s) {
+    BlendRecord diffuse;
+    diffuse.Stage(0, 2 /* select arg 1 */, 0 /* diffuse */, 1, 2, 0, 1);
+    EffectDescription d;
+    d.declaration = SkinDeclaration(s.normals);
+    d.techniques = {{0,
+                     {},
+                     {{{EffectVertexShader(SkinVertexShader()), EffectPixelShader(EffectColourPixelShader()),
+                        EffectBlend(diffuse)}}}},
+                    {0, {}, {{{EffectFixedShader(SkinFormat(s)), EffectPixelShader({}), EffectBlend(diffuse)}}}}};
+    return d;
+}
+
+// The palette as shader constants in the first technique; built on the processor and applied to
+// the skinned stream in the fixed-function fallback.
+std::vector<uint32_t> SkinProgram(const ModelSkin& s) {
+    const uint32_t entries = uint32_t(s.blends.size()), vertices = uint32_t(s.vertices.size());
+    const PCodeWords palette = PCodeMatrixPalette(s.threeWay, s.twoWay, entries - s.threeWay - s.twoWay);
+    const PCodeWords indices = PCodeIndexBuffer(uint32_t(s.indices.size()));
+    PCodeSegment shader{false,
+                        {PCodeNop(), PCodeVertexMatrix(0), PCodeNop(), PCodeNop(), PCodeNop(), PCodeSetState(), palette,
+                         PCodePaletteConstants(kPaletteRegister, 4 * entries),
+                         PCodeStaticStream(0, SkinStride(s), SkinFormat(s), vertices, 1, false), indices,
+                         PCodeDraw(kPCodeRenderIndexedCounted)}};
+    PCodeSegment fixed{true,
+                       {PCodeNop(), PCodeNop(), PCodeNop(), PCodeNop(), PCodeNop(), PCodeSetState(), palette,
+                        PCodeSkinningPalette(4 * entries),
+                        PCodeStaticStream(0, SkinStride(s), SkinFormat(s), vertices, 1, true), indices,
+                        PCodeDrawWithSetup(kPCodeRenderIndexedCountedWithSetup,
+                                           {PCodeByIndex(kPCodeSetWorldMatrix, 2), PCodeByIndex(kPCodeSetViewMatrix, 3),
+                                            PCodeByIndex(kPCodeSetProjectionMatrix, 4)})}};
+    return PCodeAssemble({shader, fixed});
+}
+
+// A skinned call's method: its program, after a word of the block's size, points at the call's
+// vertices and indices, which become buffers when the method is built.
+int AddSkinnedMethod(Out& o, const std::string& name, const ModelSkin& s, uint32_t vertices, uint32_t indices) {
+    uint32_t names[kNumSkinParameters];
+    for (int i = 0; i < kNumSkinParameters; ++i) names[i] = o.Text(kSkinParameterNames[i]);
+    uint32_t table = o.Here();
+    for (uint32_t n : names) o.Pointer(n);
+    o.Word(0);
+    uint32_t effect = o.Here();
+    for (uint32_t w : EffectBuild(SkinEffect(s))) o.Word(w);
+    const std::vector<uint32_t> words = SkinProgram(s);
+    const std::vector<std::pair<size_t, uint32_t>> data = PCodeDataWords(words);
+    uint32_t block = o.Word(uint32_t(words.size() + 1) * 4);
+    uint32_t program = o.Here();
+    for (size_t i = 0, next = 0; i < words.size(); ++i) {
+        if (next < data.size() && data[next].first == i)
+            o.Pointer(data[next++].second == kPCodeSetIndexBuffer ? indices : vertices);
+        else
+            o.Word(words[i]);
+    }
+    uint32_t at = o.Here();
+    o.Pointer(program);   // program
+    o.Word(0);            // code table
+    o.Pointer(effect);    // effect description
+    o.Word(0);            // effect object: made when loaded
+    o.Word(0);            // link
+    o.Pointer(table);     // parameter names
+    o.Word(0);            // its effect is not shared: the static streams become buffers
+    o.Word(0);            // not a copy
+    o.Word(0);            // parent
+    o.Pointer(block);     // stream block
+    o.Word(0xFFFFFFFFu);  // no selector parameter
+    return o.mW->AddSymbol(name, "RenderMethod", o.mSection, at, 44);
+}
+
+// A skinned call's data, its method and its instance; returns the instance's offset.
+uint32_t AddSkinnedCall(Out& o, const ModelCall& call, const std::string& methodName, const int* matrices) {
+    const ModelSkin& s = call.skin;
+    uint32_t vertices = o.Here();
+    for (const ModelSkinVertex& v : s.vertices) {
+        o.Float(v.x);
+        o.Float(v.y);
+        o.Float(v.z);
+        o.Word(v.palette);
+        if (s.normals) {
+            o.Float(v.nx);
+            o.Float(v.ny);
+            o.Float(v.nz);
+        }
+        o.Word(v.colour);
+    }
+    o.Word(0);  // the one instance's dirty flag
+    uint32_t indices = o.Raw(s.indices.data(), s.indices.size() * 2);
+    // Blend entries: each weight carries its bone in its lowest 8 bits.
+    uint32_t blends = o.Here();
+    for (const ModelBlend& b : s.blends) {
+        for (int k = 0; k < 3; ++k) {
+            uint32_t bits;
+            std::memcpy(&bits, &b.weights[k], 4);
+            o.Word((bits & ~0xFFu) | b.bones[k]);
+        }
+        o.Word(0);
+    }
+    uint32_t bones = o.Here(16);
+    for (const std::vector<float>& m : s.bones)
+        for (float f : m) o.Float(f);
+    o.Here();
+    uint32_t counts = o.Word(uint32_t(s.vertices.size()));
+    o.Word(uint32_t(s.indices.size()));
+    o.Word(0);
+    o.Word(0);
+    int state = call.state.empty() ? -1 : o.mW->AddUndefined("RUNTIME_ALLOC::" + call.state, "Vexl::GeoPrimState");
+    int method = AddSkinnedMethod(o, methodName, s, vertices, indices);
+    uint32_t instance = o.PointerTo(method);
+    o.Word(1);
+    o.Pointer(counts);
+    for (int i = 0; i < 4; ++i) {
+        o.Word(1);
+        o.PointerTo(matrices[i]);
+    }
+    o.Word(1);
+    if (state >= 0)
+        o.PointerTo(state);
+    else
+        o.Word(0);
+    o.Word(uint32_t(s.blends.size()));
+    o.Pointer(blends);
+    o.Word(uint32_t(s.bones.size()));
+    o.Pointer(bones);
+    o.Word(uint32_t(s.vertices.size()));
+    o.Pointer(vertices);
+    o.Word(uint32_t(s.indices.size()));
+    o.Pointer(indices);
+    return instance;
 }
 
 // The method record with its program, effect description and parameter names; `invalid`
@@ -207,6 +374,26 @@ bool Check(const ModelSpec& m, std::string* error) {
         for (const ModelCall& c : g.calls)
             for (uint16_t i : c.indices)
                 if (i >= c.vertices.size()) return fail("an index past the call's vertices");
+    for (const ModelGroup& g : m.groups)
+        for (const ModelCall& c : g.calls) {
+            if (!c.skinned) continue;
+            const ModelSkin& s = c.skin;
+            if (s.vertices.empty() || s.indices.empty() || s.blends.empty() || s.bones.empty())
+                return fail("a skin without vertices, indices, blends or bones");
+            if (s.blends.size() > kMaxShaderPalette) return fail("a skin with more blends than the shader constants hold");
+            if (s.threeWay + s.twoWay > s.blends.size()) return fail("a skin's blend counts exceed its blends");
+            for (const std::vector<float>& b : s.bones)
+                if (b.size() != 16) return fail("a bone that is not 16 floats");
+            for (size_t e = 0; e < s.blends.size(); ++e) {
+                const size_t used = e < s.threeWay ? 3 : e < s.threeWay + s.twoWay ? 2 : 1;
+                for (size_t k = 0; k < used; ++k)
+                    if (s.blends[e].bones[k] >= s.bones.size()) return fail("a blend names a bone the skin lacks");
+            }
+            for (const ModelSkinVertex& v : s.vertices)
+                if (v.palette >= s.blends.size()) return fail("a skinned vertex names a blend the skin lacks");
+            for (uint16_t i : s.indices)
+                if (i >= s.vertices.size()) return fail("an index past the skin's vertices");
+        }
     for (const ModelMorphField& f : m.morphFields)
         for (const ModelMorphPacket& p : f.packets) {
             if (p.rows > 0xFFFF || p.rowBytes > 0x7FFF) return fail("morph packet too large");
@@ -256,12 +443,18 @@ bool ModelAdd(ElfWriter* writer, int section, const std::vector<ModelSpec>& mode
     for (const ModelSpec& m : models) {
         // Draw list, calls first.
         std::vector<std::vector<uint32_t>> calls(m.groups.size());
+        int skins = 0;
         for (size_t g = 0; g < m.groups.size(); ++g)
             for (const ModelCall& c : m.groups[g].calls) {
                 if (c.invalid && invalidMethod < 0)
                     invalidMethod = AddMethod(o, "ImmediateColouredUnusable", true, false);
                 if (!c.indices.empty() && indexedMethod < 0)
                     indexedMethod = AddMethod(o, "ImmediateColouredIndexed", false, true);
+                if (c.skinned) {
+                    calls[g].push_back(
+                        AddSkinnedCall(o, c, m.name + "_skin" + std::to_string(skins++), matrices));
+                    continue;
+                }
                 const int m = c.invalid ? invalidMethod : c.indices.empty() ? method : indexedMethod;
                 calls[g].push_back(AddCall(o, c, m, matrices));
             }
@@ -410,7 +603,12 @@ bool ModelAdd(ElfWriter* writer, int section, const std::vector<ModelSpec>& mode
 bool ModelFileBuild(const std::vector<ModelSpec>& models, const ElfOptions& options, Bytes* out,
                     std::string* error) {
     ElfWriter w;
-    int data = w.AddSection(".data");
+    // Bone matrices are read on 16-byte boundaries.
+    bool skinned = false;
+    for (const ModelSpec& m : models)
+        for (const ModelGroup& g : m.groups)
+            for (const ModelCall& c : g.calls) skinned |= c.skinned;
+    int data = w.AddSection(".data", Bytes(), Vexl::Elf::SHT_PROGBITS, skinned ? 16 : 4);
     if (!ModelAdd(&w, data, models, error)) return false;
     return w.Build(options, out, error);
 }
@@ -435,6 +633,38 @@ ModelSpec ModelDemo(const std::string& name) {
     float a[3] = {2, 2, 2}, b[3] = {1, 1, 1};
     std::memcpy(m.boundA, a, sizeof(a));
     std::memcpy(m.boundB, b, sizeof(b));
+    return m;
+}
+
+ModelSpec ModelSkinnedDemo(const std::string& name) {
+    ModelSpec m;
+    m.name = name;
+    ModelCall call;
+    call.skinned = true;
+    ModelSkin& s = call.skin;
+    // Bone 0 stays; bone 1 moves right by half; bone 2 turns a little and rises by a quarter.
+    const std::vector<float> identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::vector<float> right = identity, turned = identity;
+    right[3] = 0.5f;
+    turned[0] = turned[5] = 0.96f;
+    turned[1] = -0.28f;
+    turned[4] = 0.28f;
+    turned[7] = 0.25f;
+    s.bones = {identity, right, turned};
+    // Entry 0 blends all three bones, entry 1 the two that move, entries 2 and 3 copy one each.
+    s.threeWay = 1;
+    s.twoWay = 1;
+    s.blends = {{{0.5f, 0.25f, 0.25f}, {0, 1, 2}}, {{0.5f, 0.5f, 0}, {1, 2, 0}}, {{1, 0, 0}, {1, 0, 0}},
+                {{1, 0, 0}, {0, 0, 0}}};
+    // Rows at y = -1 (still), 0 (the three-way blend) and 1 (the moving bones).
+    s.vertices = {{-1, -1, 0, 3, 0, 0, -1, 0xFFFF0000}, {1, -1, 0, 3, 0, 0, -1, 0xFF00FF00},
+                  {-1, 0, 0, 0, 0, 0, -1, 0xFF0000FF}, {1, 0, 0, 0, 0, 0, -1, 0xFFFFFFFF},
+                  {-1, 1, 0, 1, 0, 0, -1, 0xFFFFFF00}, {1, 1, 0, 2, 0, 0, -1, 0xFF00FFFF}};
+    s.indices = {0, 1, 2, 1, 3, 2, 2, 3, 4, 3, 5, 4};
+    ModelGroup base;
+    base.calls.push_back(call);
+    m.groups = {base};
+    m.sphereRadius = 3.0f;
     return m;
 }
 

@@ -5,6 +5,9 @@
 // (a primitive state made at load time from its text), "InterleavedVertices" (position and
 // colour, 16 bytes a vertex) and "Indices" (16-bit). Part names and states, variables, texture
 // bindings (sets of 48-byte texture records) and morphable fields are written beside it.
+// A skinned call has a method of its own whose program holds its geometry: a static stream of
+// positions, each with the palette entry that moves it (and normals when asked), its dirty flag,
+// and 16-bit indices; its blend table and bones are the call's "Blends" and "Bones".
 #pragma once
 
 #include <cstdint>
@@ -24,11 +27,38 @@ struct ModelVertex {
     uint32_t colour;  // ARGB
 };
 
+// A vertex moved by a palette entry; the normal is written only when the skin has normals.
+struct ModelSkinVertex {
+    float x, y, z;
+    uint32_t palette;
+    float nx, ny, nz;
+    uint32_t colour;  // ARGB
+};
+// A palette entry: bones (indices into the bone matrices) with their weights.
+struct ModelBlend {
+    float weights[3] = {1, 0, 0};
+    uint8_t bones[3] = {0, 0, 0};
+};
+// Geometry moved by bones. Its method draws it with the palette in vertex-shader constants where
+// the card has vertex shaders, else skins it on the processor in a fixed-function technique.
+struct ModelSkin {
+    bool normals = false;
+    std::vector<ModelSkinVertex> vertices;
+    std::vector<uint16_t> indices;  // a triangle list
+    // The first `threeWay` entries blend three bones, the next `twoWay` two, the rest copy one.
+    uint32_t threeWay = 0, twoWay = 0;
+    std::vector<ModelBlend> blends;
+    // 16 floats each, as the shader constants take them: the translation in elements 3, 7, 11.
+    std::vector<std::vector<float>> bones;
+};
+
 struct ModelCall {
     std::string state = "SetPrimitiveType=Vexl::PT_TRIANGLELIST";  // primitive-state text; empty: none
     std::vector<ModelVertex> vertices;
     std::vector<uint16_t> indices;  // none: the vertices in order
     bool invalid = false;           // the method's technique cannot run (validation drops the call)
+    bool skinned = false;           // draws `skin` instead of the vertices and indices above
+    ModelSkin skin;
 };
 
 struct ModelGroup {
@@ -119,5 +149,7 @@ bool ModelFileBuild(const std::vector<ModelSpec>& models, const ElfOptions& opti
                     std::string* error);
 // A small model: a base triangle and a second triangle in the part "alpha1", one texture binding.
 ModelSpec ModelDemo(const std::string& name);
+// A quad of two bones: its lower edge stays, its upper edge leans right and its middle blends.
+ModelSpec ModelSkinnedDemo(const std::string& name);
 
 }  // namespace datakit

@@ -26,6 +26,25 @@ PCodeWords PCodeHandBuiltIndexStream(uint32_t indexSize) {
     return {PCodeWord(kPCodeSetHandBuiltIndexStream, 6), indexSize, kNone, 0, 0, 0};
 }
 
+PCodeWords PCodeStaticStream(uint32_t stream, uint32_t stride, uint32_t vertexFormat, uint32_t vertices,
+                             int32_t instances, bool skinned) {
+    // stream, stride, format, buffer and capacity (made when the method is built), data,
+    // vertices, instances, created, and the processor-skinning copy (made with the buffer).
+    return {PCodeWord(skinned ? kPCodeSetSkinnedStream : kPCodeSetStream, 11), stream, stride, vertexFormat, kNone, kNone,
+            0, vertices, uint32_t(instances), 0, kNone};
+}
+
+PCodeWords PCodeIndexBuffer(uint32_t count) {
+    // index size, a word not read, buffer (made when the method is built), data, count.
+    return {PCodeWord(kPCodeSetIndexBuffer, 6), 2, 0, kNone, 0, count};
+}
+
+PCodeWords PCodeMatrixPalette(uint32_t a, uint32_t b, uint32_t c) { return {PCodeWord(kPCodeSetMatrixPalette, 4), a, b, c}; }
+PCodeWords PCodePaletteConstants(uint32_t firstRegister, uint32_t registers) {
+    return {PCodeWord(kPCodeSetPaletteConstants, 3), firstRegister, registers};
+}
+PCodeWords PCodeSkinningPalette(uint32_t registers) { return {PCodeWord(kPCodeBuildSkinningPalette, 3), 0, registers}; }
+
 PCodeWords PCodeSetState() { return {PCodeWord(kPCodeSetState, 1)}; }
 PCodeWords PCodeVertexMatrix(uint32_t firstRegister) { return {PCodeWord(kPCodeSetVertexMatrix, 2), firstRegister}; }
 PCodeWords PCodeByIndex(PCodeOp op, uint32_t parameter) { return {PCodeWord(op, 2), parameter}; }
@@ -51,6 +70,22 @@ std::vector<uint32_t> PCodeAssemble(const std::vector<PCodeSegment>& segments) {
     }
     out.push_back(0);
     return out;
+}
+
+std::vector<std::pair<size_t, uint32_t>> PCodeDataWords(const std::vector<uint32_t>& block) {
+    std::vector<std::pair<size_t, uint32_t>> at;
+    for (size_t i = 0; i < block.size();) {
+        const uint32_t op = block[i] >> 16, length = block[i] & 0xFFFF;
+        if (block[i] == 0) {
+            ++i;
+            continue;
+        }
+        if (op == kPCodeSetStream || op == kPCodeSetSkinnedStream) at.push_back({i + 6, op});
+        if (op == kPCodeSetIndexBuffer) at.push_back({i + 4, op});
+        // A draw's set-up instructions follow its own word.
+        i += (op >= kPCodeRenderWithSetup && op <= kPCodeRenderIndexedCountedWithSetup) || length == 0 ? 1 : length;
+    }
+    return at;
 }
 
 }  // namespace datakit

@@ -4,7 +4,9 @@
 // length in words (the word itself included) in the low 16.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace datakit {
@@ -12,12 +14,17 @@ namespace datakit {
 enum PCodeOp : uint32_t {
     kPCodeNop = 1,
     kPCodeSetVertexConstants = 2,
+    kPCodeSetStream = 4,
     kPCodeSetHandBuiltStream = 5,
+    kPCodeSetIndexBuffer = 7,
     kPCodeSetHandBuiltIndexStream = 8,
     kPCodeSetTexture = 9,
     kPCodeSetVertexMatrix = 12,
     kPCodeRender = 16,
     kPCodeRenderIndexed = 17,
+    kPCodeSetPaletteConstants = 19,
+    kPCodeBuildSkinningPalette = 22,
+    kPCodeSetMatrixPalette = 28,
     kPCodeSetState = 33,
     kPCodeRenderCounted = 47,
     kPCodeRenderIndexedCounted = 48,
@@ -32,6 +39,7 @@ enum PCodeOp : uint32_t {
     kPCodeRenderIndexedCountedWithSetup = 67,
     kPCodeEndSetup = 68,
     kPCodeBeginTechnique = 69,
+    kPCodeSetSkinnedStream = 75,
     kPCodeSetHandBuiltStreamByIndex = 76,
 };
 
@@ -44,6 +52,19 @@ PCodeWords PCodeHandBuiltStream(uint32_t stream, uint32_t stride, uint32_t verte
 // The same, of the vertices of parameter `parameter` (inside a draw's set-up).
 PCodeWords PCodeHandBuiltStreamByIndex(uint32_t stream, uint32_t stride, uint32_t vertexFormat, uint32_t parameter);
 PCodeWords PCodeHandBuiltIndexStream(uint32_t indexSize);
+// Static geometry in the file: `vertices` vertices for each of `instances` model instances
+// (negative: one set for all), skinned on the processor or not. The data word (6) is left 0
+// for the writer to point at the vertices, whose dirty flags follow them.
+PCodeWords PCodeStaticStream(uint32_t stream, uint32_t stride, uint32_t vertexFormat, uint32_t vertices,
+                             int32_t instances, bool skinned);
+// Static 16-bit indices; the data word (4) is left 0 for the writer.
+PCodeWords PCodeIndexBuffer(uint32_t count);
+// The blend table (the current parameter) of a palette: a three-way, b two-way, c copied entries.
+PCodeWords PCodeMatrixPalette(uint32_t a, uint32_t b, uint32_t c);
+// The palette built from the current parameter's bones, as vertex constants from `firstRegister`
+// (`registers` at most), or transposed for skinning on the processor.
+PCodeWords PCodePaletteConstants(uint32_t firstRegister, uint32_t registers);
+PCodeWords PCodeSkinningPalette(uint32_t registers);
 PCodeWords PCodeSetState();
 PCodeWords PCodeVertexMatrix(uint32_t firstRegister);
 // An instruction with one parameter-index operand (lights take a second: enable).
@@ -59,5 +80,8 @@ struct PCodeSegment {
 };
 // Headers, closing words and the block's end around the segments.
 std::vector<uint32_t> PCodeAssemble(const std::vector<PCodeSegment>& segments);
+// Where the data words of the static streams and index buffers of an assembled block stand,
+// each with its instruction's opcode.
+std::vector<std::pair<size_t, uint32_t>> PCodeDataWords(const std::vector<uint32_t>& block);
 
 }  // namespace datakit
