@@ -45,7 +45,8 @@ Car_tObj* getHumanCarObj(int player) {
     if (player != 0 && player != 1) return nullptr;
     if (gHumanCars[player]) return gHumanCars[player];
     // The race's cars: the one set up as that local player's.
-    if (CarManager* cars = carManager())
+    SystemManager* systems = systemManager();
+    if (CarManager* cars = systems ? static_cast<CarManager*>(systems->GetSystem(kSlotCarManager)) : nullptr)
         for (int i = 0; i < CarManager::kMaxCarObjs; ++i) {
             Car_tObj* car = cars->GetCar(i);
             if (car && (car->GetRoleFlags() & Car_tObj::kRoleHumanSlot) && car->GetHumanIndex() == player) return car;
