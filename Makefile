@@ -41,9 +41,10 @@ ifeq ($(CI),true)
 	$(MAKE) fuzz-smoke sanitize
 endif
 
-# Without the menus, the race comes from the options: the demo course against three computer
-# racers, with a police car waiting by the road.
-RUN_ARGS ?= -nofrontend -mode 1 -type 0 -track 0 -laps 1 -aicars 3 -aicops 1 -checkpoints 0
+# The menus, left alone, play the attract movie (a key skips it after its first second), then the
+# race comes from the options: the demo course against three computer racers, with a police car
+# waiting by the road. -nofrontend goes straight to the race.
+RUN_ARGS ?= -track 0 -laps 1 -aicars 3 -aicops 1 -checkpoints 0
 
 run: build
 	tools/racedemo/demodata.sh $(BUILD) $(BUILD)/data

@@ -591,11 +591,11 @@ struct Quad {
     alignas(16) float w[4];
     alignas(16) float v[kMaxVary][4];
     alignas(16) float lod[2][4];
-    // Per quad-sampled stage: each pixel's two texel rows, columns and weights.
+    // Per quad-sampled stage: each pixel's four texels (left and right on the upper row, then
+    // on the lower) and weights.
     struct Texels {
-        const uint32_t* rowA[4];
-        const uint32_t* rowB[4];
-        alignas(16) int32_t xa[4], xb[4], ax[4], ay[4];
+        alignas(16) uint32_t c00[4], c10[4], c01[4], c11[4];
+        alignas(16) int32_t ax[4], ay[4];
     } tex[2];
 };
 
@@ -612,20 +612,43 @@ PIXEL_INLINE __m128i floorIntV(__m128 v) {
     return _mm_add_epi32(i, _mm_castps_si128(_mm_cmplt_ps(v, _mm_cvtepi32_ps(i))));
 }
 
-// As sample and fetch for a quad-sampled stage, up to the texel reads: the level, the texel
-// rows and columns and the weights of four pixels.
+// The low 32 bits of each lane's product.
+PIXEL_INLINE __m128i mulLo32(__m128i a, __m128i b) {
+    __m128i even = _mm_mul_epu32(a, b), odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
+    return _mm_unpacklo_epi32(_mm_shuffle_epi32(even, _MM_SHUFFLE(0, 0, 2, 0)), _mm_shuffle_epi32(odd, _MM_SHUFFLE(0, 0, 2, 0)));
+}
+
+// Lanes of `v` where `mask` is set, of `w` elsewhere.
+PIXEL_INLINE __m128i selectI(__m128i mask, __m128i v, __m128i w) {
+    return _mm_or_si128(_mm_and_si128(mask, v), _mm_andnot_si128(mask, w));
+}
+
+// As sample and fetch for a quad-sampled stage, up to the filter: the level, the four texels
+// and the weights of four pixels.
 PIXEL_INLINE void quadTexels(const Sampler& s, __m128 u, __m128 v, __m128 lod, Quad::Texels& out) {
-    alignas(16) int32_t level[4] = {0, 0, 0, 0};
+    __m128i level = _mm_setzero_si128();
     if (s.mip != D3DTEXF_NONE && s.levelCount > 1) {
         lod = _mm_add_ps(lod, _mm_set1_ps(s.lodBias));
-        const int top = s.levelCount - 1;
-        __m128i l = _mm_cvttps_epi32(_mm_add_ps(_mm_min_ps(_mm_set1_ps((float)top), lod), _mm_set1_ps(0.5f)));
+        const __m128i top = _mm_set1_epi32(s.levelCount - 1);
+        __m128i l = _mm_cvttps_epi32(_mm_add_ps(_mm_min_ps(_mm_cvtepi32_ps(top), lod), _mm_set1_ps(0.5f)));
         l = _mm_andnot_si128(_mm_castps_si128(_mm_cmple_ps(lod, _mm_setzero_ps())), l);  // level 0 at lod <= 0
-        _mm_store_si128(reinterpret_cast<__m128i*>(level), l);
-        for (int i = 0; i < 4; ++i) level[i] = std::max(0, std::min(level[i], top));  // a NaN bias reads level 0
+        // Within [0, top]; a NaN bias reads level 0.
+        l = selectI(_mm_cmpgt_epi32(l, top), top, l);
+        level = _mm_andnot_si128(_mm_cmplt_epi32(l, _mm_setzero_si128()), l);
     }
-    const __m128i w = _mm_setr_epi32(s.w[level[0]], s.w[level[1]], s.w[level[2]], s.w[level[3]]);
-    const __m128i h = _mm_setr_epi32(s.h[level[0]], s.h[level[1]], s.h[level[2]], s.h[level[3]]);
+    // Mostly the four pixels share a level.
+    const int first = _mm_cvtsi128_si32(level);
+    const bool shared = _mm_movemask_epi8(_mm_cmpeq_epi32(level, _mm_shuffle_epi32(level, 0))) == 0xFFFF;
+    alignas(16) int32_t lv[4];
+    __m128i w, h;
+    if (shared) {
+        w = _mm_set1_epi32(s.w[first]);
+        h = _mm_set1_epi32(s.h[first]);
+    } else {
+        _mm_store_si128(reinterpret_cast<__m128i*>(lv), level);
+        w = _mm_setr_epi32(s.w[lv[0]], s.w[lv[1]], s.w[lv[2]], s.w[lv[3]]);
+        h = _mm_setr_epi32(s.h[lv[0]], s.h[lv[1]], s.h[lv[2]], s.h[lv[3]]);
+    }
     const __m128 half = _mm_set1_ps(0.5f), scale = _mm_set1_ps(256.0f);
     __m128 fu = _mm_sub_ps(limitCoordV(_mm_mul_ps(u, _mm_cvtepi32_ps(w))), half);
     __m128 fv = _mm_sub_ps(limitCoordV(_mm_mul_ps(v, _mm_cvtepi32_ps(h))), half);
@@ -633,19 +656,31 @@ PIXEL_INLINE void quadTexels(const Sampler& s, __m128 u, __m128 v, __m128 lod, Q
     const __m128i limit = _mm_set1_epi32(256), one = _mm_set1_epi32(1);
     __m128i ax = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(fu, _mm_cvtepi32_ps(x0)), scale));
     __m128i ay = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(fv, _mm_cvtepi32_ps(y0)), scale));
-    __m128i axBig = _mm_cmpgt_epi32(ax, limit), ayBig = _mm_cmpgt_epi32(ay, limit);
-    _mm_store_si128(reinterpret_cast<__m128i*>(out.ax), _mm_or_si128(_mm_and_si128(axBig, limit), _mm_andnot_si128(axBig, ax)));
-    _mm_store_si128(reinterpret_cast<__m128i*>(out.ay), _mm_or_si128(_mm_and_si128(ayBig, limit), _mm_andnot_si128(ayBig, ay)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.ax), selectI(_mm_cmpgt_epi32(ax, limit), limit, ax));
+    _mm_store_si128(reinterpret_cast<__m128i*>(out.ay), selectI(_mm_cmpgt_epi32(ay, limit), limit, ay));
     const __m128i wm = _mm_sub_epi32(w, one), hm = _mm_sub_epi32(h, one);
-    _mm_store_si128(reinterpret_cast<__m128i*>(out.xa), _mm_and_si128(x0, wm));
-    _mm_store_si128(reinterpret_cast<__m128i*>(out.xb), _mm_and_si128(_mm_add_epi32(x0, one), wm));
-    alignas(16) int32_t ya[4], yb[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(ya), _mm_and_si128(y0, hm));
-    _mm_store_si128(reinterpret_cast<__m128i*>(yb), _mm_and_si128(_mm_add_epi32(y0, one), hm));
+    const __m128i xa = _mm_and_si128(x0, wm), xb = _mm_and_si128(_mm_add_epi32(x0, one), wm);
+    const __m128i ya = _mm_and_si128(y0, hm), yb = _mm_and_si128(_mm_add_epi32(y0, one), hm);
+    __m128i rowA, rowB;
+    if (shared) {  // widths are powers of two
+        const __m128i shift = _mm_cvtsi32_si128(__builtin_ctz((unsigned)s.w[first]));
+        rowA = _mm_sll_epi32(ya, shift);
+        rowB = _mm_sll_epi32(yb, shift);
+    } else {
+        rowA = mulLo32(ya, w);
+        rowB = mulLo32(yb, w);
+    }
+    alignas(16) int32_t i00[4], i10[4], i01[4], i11[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(i00), _mm_add_epi32(rowA, xa));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i10), _mm_add_epi32(rowA, xb));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i01), _mm_add_epi32(rowB, xa));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i11), _mm_add_epi32(rowB, xb));
     for (int i = 0; i < 4; ++i) {
-        const uint32_t* texels = s.levels[level[i]];
-        out.rowA[i] = texels + (size_t)ya[i] * s.w[level[i]];
-        out.rowB[i] = texels + (size_t)yb[i] * s.w[level[i]];
+        const uint32_t* texels = s.levels[shared ? first : lv[i]];
+        out.c00[i] = texels[i00[i]];
+        out.c10[i] = texels[i10[i]];
+        out.c01[i] = texels[i01[i]];
+        out.c11[i] = texels[i11[i]];
     }
 }
 
@@ -657,16 +692,52 @@ PIXEL_INLINE __m128 fastLog2V(__m128 v) {
     return _mm_add_ps(_mm_cvtepi32_ps(e), _mm_sub_ps(m, _mm_set1_ps(1.0f)));
 }
 
-PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const Tri& t, int x, float zRow, float iwRow,
-                             const float* vRow, Quad& q) {
+// A triangle's planes as vectors for the four-pixel paths, set up once per triangle: every
+// lane holds the same value.
+struct QuadPlanes {
+    __m128 z[3], iw[3];
+    __m128 vary[kMaxVary][3];
+    __m128 size[2][2];  // per stage: the top level's width and height
+};
+
+// The planes' values at the start of a row.
+struct QuadRow {
+    __m128 z, iw;
+    __m128 v[kMaxVary];
+};
+
+PIXEL_INLINE void quadPlanes(const Pipe& p, int stageCount, const Tri& t, QuadPlanes& out) {
+    for (int k = 0; k < 3; ++k) {
+        out.z[k] = _mm_set1_ps(t.z[k]);
+        out.iw[k] = _mm_set1_ps(t.iw[k]);
+    }
+    for (int i = 0; i < p.needCount; ++i)
+        for (int k = 0; k < 3; ++k) out.vary[p.need[i]][k] = _mm_set1_ps(t.vary[p.need[i]][k]);
+    for (int s = 0; s < stageCount; ++s) {
+        out.size[s][0] = _mm_set1_ps((float)p.stages[s].smp.w[0]);
+        out.size[s][1] = _mm_set1_ps((float)p.stages[s].smp.h[0]);
+    }
+}
+
+PIXEL_INLINE void quadRow(const Pipe& p, const QuadPlanes& t, int y, QuadRow& out) {
+    const __m128 fy = _mm_set1_ps((float)y);
+    out.z = _mm_add_ps(_mm_mul_ps(t.z[1], fy), t.z[2]);
+    out.iw = _mm_add_ps(_mm_mul_ps(t.iw[1], fy), t.iw[2]);
+    for (int i = 0; i < p.needCount; ++i) {
+        const int k = p.need[i];
+        out.v[k] = _mm_add_ps(_mm_mul_ps(t.vary[k][1], fy), t.vary[k][2]);
+    }
+}
+
+PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const QuadPlanes& t, const QuadRow& r, int x, Quad& q) {
     const __m128 fx = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3)));
-    _mm_store_ps(q.z, _mm_add_ps(_mm_mul_ps(_mm_set1_ps(t.z[0]), fx), _mm_set1_ps(zRow)));
-    __m128 iw = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(t.iw[0]), fx), _mm_set1_ps(iwRow));
+    _mm_store_ps(q.z, _mm_add_ps(_mm_mul_ps(t.z[0], fx), r.z));
+    __m128 iw = _mm_add_ps(_mm_mul_ps(t.iw[0], fx), r.iw);
     __m128 w = _mm_and_ps(_mm_cmpneq_ps(iw, _mm_setzero_ps()), _mm_div_ps(_mm_set1_ps(1.0f), iw));
     _mm_store_ps(q.w, w);
     for (int i = 0; i < p.needCount; ++i) {
         int k = p.need[i];
-        __m128 plane = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(t.vary[k][0]), fx), _mm_set1_ps(vRow[k]));
+        __m128 plane = _mm_add_ps(_mm_mul_ps(t.vary[k][0], fx), r.v[k]);
         _mm_store_ps(q.v[k], _mm_mul_ps(plane, w));
     }
     for (int s = 0; s < stageCount; ++s) {
@@ -674,14 +745,14 @@ PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const Tri& t, int x,
         if (!st.textured || !st.usesTexture || !st.needLod || st.projected) continue;
         // As stageLod, four at once.
         const __m128 u = _mm_load_ps(q.v[V_TEX + 3 * s]), vv = _mm_load_ps(q.v[V_TEX + 3 * s + 1]);
-        const float* pu = t.vary[V_TEX + 3 * s];
-        const float* pv = t.vary[V_TEX + 3 * s + 1];
-        const __m128 iwx = _mm_set1_ps(t.iw[0]), iwy = _mm_set1_ps(t.iw[1]);
-        const __m128 sw = _mm_set1_ps((float)st.smp.w[0]), sh = _mm_set1_ps((float)st.smp.h[0]);
-        __m128 dudx = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(pu[0]), _mm_mul_ps(u, iwx)), w), sw);
-        __m128 dudy = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(pu[1]), _mm_mul_ps(u, iwy)), w), sw);
-        __m128 dvdx = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(pv[0]), _mm_mul_ps(vv, iwx)), w), sh);
-        __m128 dvdy = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(_mm_set1_ps(pv[1]), _mm_mul_ps(vv, iwy)), w), sh);
+        const __m128* pu = t.vary[V_TEX + 3 * s];
+        const __m128* pv = t.vary[V_TEX + 3 * s + 1];
+        const __m128 iwx = t.iw[0], iwy = t.iw[1];
+        const __m128 sw = t.size[s][0], sh = t.size[s][1];
+        __m128 dudx = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(pu[0], _mm_mul_ps(u, iwx)), w), sw);
+        __m128 dudy = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(pu[1], _mm_mul_ps(u, iwy)), w), sw);
+        __m128 dvdx = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(pv[0], _mm_mul_ps(vv, iwx)), w), sh);
+        __m128 dvdy = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(pv[1], _mm_mul_ps(vv, iwy)), w), sh);
         __m128 ax = _mm_add_ps(_mm_mul_ps(dudx, dudx), _mm_mul_ps(dvdx, dvdx));
         __m128 ay = _mm_add_ps(_mm_mul_ps(dudy, dudy), _mm_mul_ps(dvdy, dvdy));
         __m128 rho = _mm_max_ps(ay, ax);  // std::max(ax, ay), NaN alike
@@ -707,9 +778,7 @@ PIXEL_INLINE __m128 combineStages(const Pipe& p, int stageCount, const Tri& t, c
         in.r[IN_TEX] = _mm_set1_ps(1.0f);
         if (q && st.quadSampled && st.usesTexture) {
             const Quad::Texels& tx = q->tex[s];
-            const int xa = tx.xa[qi], xb = tx.xb[qi];
-            in.r[IN_TEX] = bilinear(tx.rowA[qi][xa], tx.rowA[qi][xb], tx.rowB[qi][xa], tx.rowB[qi][xb], (uint32_t)tx.ax[qi],
-                              (uint32_t)tx.ay[qi]);
+            in.r[IN_TEX] = bilinear(tx.c00[qi], tx.c10[qi], tx.c01[qi], tx.c11[qi], (uint32_t)tx.ax[qi], (uint32_t)tx.ay[qi]);
         } else if (st.textured && st.usesTexture) {
             const float* tc = v + V_TEX + 3 * s;
             float u = tc[0], vv = tc[1];
@@ -817,6 +886,54 @@ PIXEL_INLINE void writeColour(const Pipe& p, bool plain, uint8_t* px, __m128 col
         D3D8Fmt_Write(p.rtFmt, px, D3D8Fmt_FromArgb(p.rtFmt, out));
 }
 
+// Depth of four pixels at once: the depth values as depthValue gives them and, unless the
+// draw does not test, which of the first n pass as depthStencil without stencil has them.
+// False (nothing written) when a lane needs the one-pixel code: a NaN depth, or a format whose
+// values do not fit 31 bits.
+PIXEL_INLINE bool depthQuad(const Pipe& p, __m128 z, const uint8_t* dsp, int n, uint32_t* newDepth, uint32_t* stored,
+                            int* passMask) {
+    if (p.depthMax >= 0x80000000u || (p.dsBytes == 4 && p.depthShift == 0)) return false;
+    z = clampV(z);
+    if (_mm_movemask_ps(_mm_cmpunord_ps(z, z))) return false;
+    const __m128d scale = _mm_set1_pd((double)p.depthMax), half = _mm_set1_pd(0.5);
+    __m128i lo = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(z), scale), half));
+    __m128i hi = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(z, z)), scale), half));
+    const __m128i nd = _mm_unpacklo_epi64(lo, hi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(newDepth), nd);
+    __m128i v;
+    if (p.dsBytes == 4 && n == 4) {
+        v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dsp));
+    } else if (p.dsBytes == 2 && n == 4) {
+        v = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dsp)), _mm_setzero_si128());
+    } else {
+        alignas(16) uint32_t part[4] = {};
+        for (int i = 0; i < n; ++i)
+            part[i] = p.dsBytes == 4 ? reinterpret_cast<const uint32_t*>(dsp)[i]
+                                     : (uint32_t)reinterpret_cast<const uint16_t*>(dsp)[i];
+        v = _mm_load_si128(reinterpret_cast<const __m128i*>(part));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(stored), v);
+    if (!p.zTest) {
+        *passMask = 0xF;
+        return true;
+    }
+    const __m128i old = _mm_srl_epi32(v, _mm_cvtsi32_si128(p.depthShift));
+    const __m128i all = _mm_set1_epi32(-1);
+    __m128i pass;
+    switch (p.zFunc) {
+        case D3DCMP_NEVER: pass = _mm_setzero_si128(); break;
+        case D3DCMP_LESS: pass = _mm_cmpgt_epi32(old, nd); break;
+        case D3DCMP_EQUAL: pass = _mm_cmpeq_epi32(nd, old); break;
+        case D3DCMP_LESSEQUAL: pass = _mm_xor_si128(_mm_cmpgt_epi32(nd, old), all); break;
+        case D3DCMP_GREATER: pass = _mm_cmpgt_epi32(nd, old); break;
+        case D3DCMP_NOTEQUAL: pass = _mm_xor_si128(_mm_cmpeq_epi32(nd, old), all); break;
+        case D3DCMP_GREATEREQUAL: pass = _mm_xor_si128(_mm_cmpgt_epi32(old, nd), all); break;
+        default: pass = all; break;
+    }
+    *passMask = _mm_movemask_ps(_mm_castsi128_ps(pass));
+    return true;
+}
+
 // ---- four pixels by channel -------------------------------------------------------------------
 // Plain draws whose stages all run in vectors and read textures through quadTexels shade four
 // pixels at once, a register per channel (lane i: pixel i), with the same arithmetic per value.
@@ -824,30 +941,80 @@ struct Col4 {
     __m128 c[4];  // r, g, b, a
 };
 
-PIXEL_INLINE Col4 arg4(uint8_t sel, const Col4* in) {
-    Col4 v = in[sel & 7];
-    if (sel & 8)
-        for (int k = 0; k < 4; ++k) v.c[k] = _mm_sub_ps(_mm_set1_ps(1.0f), v.c[k]);
-    if (sel & 16) v.c[0] = v.c[1] = v.c[2] = v.c[3];
-    return v;
+// A stage argument: straight from the inputs, or through `scratch` with the complement and
+// alpha-replicate modifiers.
+PIXEL_INLINE const Col4& arg4(uint8_t sel, const Col4* in, Col4& scratch) {
+    const Col4& src = in[sel & 7];
+    if (!(sel & 24)) return src;
+    for (int k = 0; k < 4; ++k) scratch.c[k] = sel & 8 ? _mm_sub_ps(_mm_set1_ps(1.0f), src.c[k]) : src.c[k];
+    if (sel & 16) scratch.c[0] = scratch.c[1] = scratch.c[2] = scratch.c[3];
+    return scratch;
 }
 
-// stageOpV on one channel of four pixels.
-PIXEL_INLINE __m128 op4(DWORD op, __m128 a1, __m128 a2, const Col4* in) {
+// stageOpV on channels [from, to) of four pixels.
+PIXEL_INLINE void op4(DWORD op, const Col4& a1, const Col4& a2, const Col4* in, int from, int to, Col4& out) {
+    __m128 f;
     switch (op) {
-        case D3DTOP_SELECTARG1: return clampV(a1);
-        case D3DTOP_SELECTARG2: return clampV(a2);
-        case D3DTOP_MODULATE: return clampV(_mm_mul_ps(a1, a2));
-        case D3DTOP_MODULATE2X: return clampV(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(2.0f), a1), a2));
-        case D3DTOP_MODULATE4X: return clampV(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(4.0f), a1), a2));
-        case D3DTOP_ADD: return clampV(_mm_add_ps(a1, a2));
-        case D3DTOP_ADDSIGNED: return clampV(_mm_sub_ps(_mm_add_ps(a1, a2), _mm_set1_ps(0.5f)));
-        case D3DTOP_SUBTRACT: return clampV(_mm_sub_ps(a1, a2));
-        case D3DTOP_BLENDDIFFUSEALPHA: return clampV(blendBy(a1, a2, in[IN_DIFFUSE].c[3]));
-        case D3DTOP_BLENDTEXTUREALPHA: return clampV(blendBy(a1, a2, in[IN_TEX].c[3]));
-        case D3DTOP_BLENDFACTORALPHA: return clampV(blendBy(a1, a2, in[IN_TFACTOR].c[3]));
-        default: return clampV(blendBy(a1, a2, in[IN_CURRENT].c[3]));  // BLENDCURRENTALPHA
+        case D3DTOP_SELECTARG1:
+            for (int k = from; k < to; ++k) out.c[k] = clampV(a1.c[k]);
+            return;
+        case D3DTOP_SELECTARG2:
+            for (int k = from; k < to; ++k) out.c[k] = clampV(a2.c[k]);
+            return;
+        case D3DTOP_MODULATE:
+            for (int k = from; k < to; ++k) out.c[k] = clampV(_mm_mul_ps(a1.c[k], a2.c[k]));
+            return;
+        case D3DTOP_MODULATE2X:
+            for (int k = from; k < to; ++k) out.c[k] = clampV(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(2.0f), a1.c[k]), a2.c[k]));
+            return;
+        case D3DTOP_MODULATE4X:
+            for (int k = from; k < to; ++k) out.c[k] = clampV(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(4.0f), a1.c[k]), a2.c[k]));
+            return;
+        case D3DTOP_ADD:
+            for (int k = from; k < to; ++k) out.c[k] = clampV(_mm_add_ps(a1.c[k], a2.c[k]));
+            return;
+        case D3DTOP_ADDSIGNED:
+            for (int k = from; k < to; ++k)
+                out.c[k] = clampV(_mm_sub_ps(_mm_add_ps(a1.c[k], a2.c[k]), _mm_set1_ps(0.5f)));
+            return;
+        case D3DTOP_SUBTRACT:
+            for (int k = from; k < to; ++k) out.c[k] = clampV(_mm_sub_ps(a1.c[k], a2.c[k]));
+            return;
+        case D3DTOP_BLENDDIFFUSEALPHA: f = in[IN_DIFFUSE].c[3]; break;
+        case D3DTOP_BLENDTEXTUREALPHA: f = in[IN_TEX].c[3]; break;
+        case D3DTOP_BLENDFACTORALPHA: f = in[IN_TFACTOR].c[3]; break;
+        default: f = in[IN_CURRENT].c[3]; break;  // BLENDCURRENTALPHA
     }
+    for (int k = from; k < to; ++k) out.c[k] = clampV(blendBy(a1.c[k], a2.c[k], f));
+}
+
+// The bilinear filter of four pixels, as bilinear gives it for each: across in 16-bit integers
+// (two channels a lane, each sum at most 255 x 256), down in floats.
+PIXEL_INLINE void bilinearQuad(const Quad::Texels& tx, Col4& out) {
+    auto load = [](const void* v) { return _mm_load_si128(static_cast<const __m128i*>(v)); };
+    const __m128i pairs = _mm_set1_epi32(0x00FF00FF), low = _mm_set1_epi32(0xFFFF);
+    const __m128i c00 = load(tx.c00), c10 = load(tx.c10), c01 = load(tx.c01), c11 = load(tx.c11);
+    const __m128i ax = load(tx.ax), ay = load(tx.ay), ax0 = _mm_sub_epi32(_mm_set1_epi32(256), ax);
+    const __m128i wx1 = _mm_or_si128(ax, _mm_slli_epi32(ax, 16)), wx0 = _mm_or_si128(ax0, _mm_slli_epi32(ax0, 16));
+    auto across = [&](__m128i a, __m128i b) {
+        return _mm_add_epi16(_mm_mullo_epi16(a, wx0), _mm_mullo_epi16(b, wx1));
+    };
+    // b and r, g and a: the low and high halves of each lane.
+    const __m128i topBR = across(_mm_and_si128(c00, pairs), _mm_and_si128(c10, pairs));
+    const __m128i topGA = across(_mm_and_si128(_mm_srli_epi32(c00, 8), pairs), _mm_and_si128(_mm_srli_epi32(c10, 8), pairs));
+    const __m128i bottomBR = across(_mm_and_si128(c01, pairs), _mm_and_si128(c11, pairs));
+    const __m128i bottomGA =
+        across(_mm_and_si128(_mm_srli_epi32(c01, 8), pairs), _mm_and_si128(_mm_srli_epi32(c11, 8), pairs));
+    const __m128 wy1 = _mm_cvtepi32_ps(ay), wy0 = _mm_cvtepi32_ps(_mm_sub_epi32(_mm_set1_epi32(256), ay));
+    const __m128 scale = _mm_set1_ps(1.0f / (255.0f * 65536.0f));
+    auto down = [&](__m128i top, __m128i bottom) {
+        __m128 sum = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(top), wy0), _mm_mul_ps(_mm_cvtepi32_ps(bottom), wy1));
+        return _mm_mul_ps(sum, scale);
+    };
+    out.c[0] = down(_mm_srli_epi32(topBR, 16), _mm_srli_epi32(bottomBR, 16));
+    out.c[1] = down(_mm_and_si128(topGA, low), _mm_and_si128(bottomGA, low));
+    out.c[2] = down(_mm_and_si128(topBR, low), _mm_and_si128(bottomBR, low));
+    out.c[3] = down(_mm_srli_epi32(topGA, 16), _mm_srli_epi32(bottomGA, 16));
 }
 
 // combineStages and applyFog for the four pixels of `q`.
@@ -863,23 +1030,16 @@ PIXEL_INLINE Col4 shadeQuad(const Pipe& p, int stageCount, int fog, const Quad& 
     for (int s = 0; s < stageCount; ++s) {
         const Stage& st = p.stages[s];
         if (st.textured && st.usesTexture) {
-            const Quad::Texels& tx = q.tex[s];
-            for (int i = 0; i < 4; ++i)
-                in[IN_TEX].c[i] = bilinear(tx.rowA[i][tx.xa[i]], tx.rowA[i][tx.xb[i]], tx.rowB[i][tx.xa[i]],
-                                           tx.rowB[i][tx.xb[i]], (uint32_t)tx.ax[i], (uint32_t)tx.ay[i]);
-            _MM_TRANSPOSE4_PS(in[IN_TEX].c[0], in[IN_TEX].c[1], in[IN_TEX].c[2], in[IN_TEX].c[3]);
+            bilinearQuad(q.tex[s], in[IN_TEX]);
         } else {
             for (int k = 0; k < 4; ++k) in[IN_TEX].c[k] = _mm_set1_ps(1.0f);
         }
-        Col4 out;
-        Col4 a1 = arg4(st.cSel[1], in), a2 = arg4(st.cSel[2], in);
-        for (int k = 0; k < 3; ++k) out.c[k] = op4(st.cop, a1.c[k], a2.c[k], in);
-        if (st.aop == D3DTOP_DISABLE) {
+        Col4 out, s1, s2;
+        op4(st.cop, arg4(st.cSel[1], in, s1), arg4(st.cSel[2], in, s2), in, 0, 3, out);
+        if (st.aop == D3DTOP_DISABLE)
             out.c[3] = in[IN_CURRENT].c[3];
-        } else {
-            Col4 b1 = arg4(st.aSel[1], in), b2 = arg4(st.aSel[2], in);
-            out.c[3] = op4(st.aop, b1.c[3], b2.c[3], in);
-        }
+        else
+            op4(st.aop, arg4(st.aSel[1], in, s1), arg4(st.aSel[2], in, s2), in, 3, 4, out);
         in[st.result == D3DTA_TEMP ? IN_TEMP : IN_CURRENT] = out;
     }
     Col4 col = in[IN_CURRENT];
@@ -918,7 +1078,7 @@ PIXEL_INLINE void unreadValues(float* v) {
 // channel written) have their own copies with the stage count, fog and blending fixed
 // (Stages, Fog, Blend); the others take the general copy, Plain false.
 template <bool Plain, int Stages, int Fog, bool Blend>
-void drawSpanT(const Pipe& p, const Tri& t, int y, int xl, int xr) {
+PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* planes, int y, int xl, int xr) {
     const int stageCount = Plain ? Stages : p.stageCount;
     const int fog = Plain ? Fog : p.fog;
     const bool blend = Plain ? Blend : p.blend;
@@ -926,10 +1086,11 @@ void drawSpanT(const Pipe& p, const Tri& t, int y, int xl, int xr) {
     const float fy = (float)y;
     float zRow = t.z[1] * fy + t.z[2], iwRow = t.iw[1] * fy + t.iw[2];
     float vRow[kMaxVary];
-    for (int i = 0; i < p.needCount; ++i) {
-        int k = p.need[i];
-        vRow[k] = t.vary[k][1] * fy + t.vary[k][2];
-    }
+    if (!Plain)  // the plain copies have theirs in vectors
+        for (int i = 0; i < p.needCount; ++i) {
+            int k = p.need[i];
+            vRow[k] = t.vary[k][1] * fy + t.vary[k][2];
+        }
     uint8_t* rtRow = p.rtBits + (size_t)y * p.rtPitch;
     uint8_t* dsRow = p.dsBits ? p.dsBits + (size_t)y * p.dsPitch : nullptr;
     const bool late = p.alphaTest || (!Plain && p.psKills);  // depth and stencil wait until the pixel is sure
@@ -967,29 +1128,64 @@ void drawSpanT(const Pipe& p, const Tri& t, int y, int xl, int xr) {
             q.v[V_FOG][i] = 1.0f;
             for (int k = 0; k < 4; ++k) q.v[V_SPECULAR + k][i] = 0.0f;
         }
+        QuadRow row;
+        quadRow(p, *planes, y, row);
         if (p.quadShaded) {
+            const __m128 zx = planes->z[0], zr = row.z;
             for (int x0 = xl; x0 <= xr; x0 += 4) {
                 const int n = std::min(4, xr - x0 + 1);
-                quadValues(p, stageCount, t, x0, zRow, iwRow, vRow, q);
                 // Early depth first: with no stencil it only reads, so a hidden quad is not shaded.
-                uint32_t newDepth[4] = {}, stored[4] = {};
-                bool on[4] = {true, true, true, true};
-                int live = n;
-                if (dsOn)
-                    for (int i = 0; i < n; ++i) {
-                        newDepth[i] = depthValue(p, q.z[i]);
-                        if (!late) on[i] = depthStencil<true>(p, dsRow + (size_t)(x0 + i) * p.dsBytes, newDepth[i], &stored[i]);
-                        else stored[i] = 0;
-                        live -= on[i] ? 0 : 1;
+                alignas(16) uint32_t newDepth[4] = {}, stored[4] = {};
+                int on = (1 << n) - 1;  // the pixels still going on, a bit each
+                bool depthVector = false;  // newDepth and stored in vector form are sound
+                if (dsOn) {
+                    const __m128 fx = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x0), _mm_setr_epi32(0, 1, 2, 3)));
+                    const __m128 z = _mm_add_ps(_mm_mul_ps(zx, fx), zr);
+                    uint8_t* dsp = dsRow + (size_t)x0 * p.dsBytes;
+                    int pass = 0;
+                    if (depthQuad(p, z, dsp, n, newDepth, stored, &pass)) {
+                        depthVector = true;
+                        if (!late) on &= pass;
+                    } else {
+                        alignas(16) float zs[4];
+                        _mm_store_ps(zs, z);
+                        for (int i = 0; i < n; ++i) {
+                            newDepth[i] = depthValue(p, zs[i]);
+                            if (!late && !depthStencil<true>(p, dsp + (size_t)i * p.dsBytes, newDepth[i], &stored[i]))
+                                on &= ~(1 << i);
+                        }
                     }
-                if (live == 0) continue;
+                    if (on == 0) continue;
+                    if (late)
+                        for (int i = 0; i < 4; ++i) stored[i] = 0;
+                }
+                quadValues(p, stageCount, *planes, row, x0, q);
                 Col4 col = shadeQuad(p, stageCount, fog, q);
                 alignas(16) uint32_t words[4];
                 alignas(16) int32_t alpha[4];
                 packQuad(col, words, alpha);
+                if (on == 0xF && !blend && !p.alphaTest && !late) {
+                    // All four written as they are: colours and depths in one go.
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(reinterpret_cast<uint32_t*>(rtRow) + x0),
+                                     _mm_load_si128(reinterpret_cast<const __m128i*>(words)));
+                    if (dsOn && p.zWrite) {
+                        uint8_t* dsp = dsRow + (size_t)x0 * p.dsBytes;
+                        if (depthVector && p.dsBytes == 4) {  // the depth sits above other bits
+                            const __m128i nd = _mm_load_si128(reinterpret_cast<const __m128i*>(newDepth));
+                            const __m128i old = _mm_load_si128(reinterpret_cast<const __m128i*>(stored));
+                            const __m128i keep = _mm_set1_epi32((int)((1u << p.depthShift) - 1));
+                            _mm_storeu_si128(reinterpret_cast<__m128i*>(dsp),
+                                             _mm_or_si128(_mm_sll_epi32(nd, _mm_cvtsi32_si128(p.depthShift)),
+                                                          _mm_and_si128(old, keep)));
+                        } else {
+                            for (int i = 0; i < 4; ++i) writeDepth(p, dsp + (size_t)i * p.dsBytes, stored[i], newDepth[i]);
+                        }
+                    }
+                    continue;
+                }
                 if (blend) _MM_TRANSPOSE4_PS(col.c[0], col.c[1], col.c[2], col.c[3]);
                 for (int i = 0; i < n; ++i) {
-                    if (!on[i]) continue;
+                    if (!(on & (1 << i))) continue;
                     if (p.alphaTest && !compare(p.aFunc, (uint32_t)alpha[i], p.aRef)) continue;
                     uint8_t* dsp = dsOn ? dsRow + (size_t)(x0 + i) * p.dsBytes : nullptr;
                     if (dsOn && late && !depthStencil<true>(p, dsp, newDepth[i], &stored[i])) continue;
@@ -1004,7 +1200,7 @@ void drawSpanT(const Pipe& p, const Tri& t, int y, int xl, int xr) {
             return;
         }
         for (int x0 = xl; x0 <= xr; x0 += 4) {
-            quadValues(p, stageCount, t, x0, zRow, iwRow, vRow, q);
+            quadValues(p, stageCount, *planes, row, x0, q);
             // The diffuse colours by pixel, not by channel.
             __m128 d[4] = {_mm_load_ps(q.v[V_DIFFUSE]), _mm_load_ps(q.v[V_DIFFUSE + 1]), _mm_load_ps(q.v[V_DIFFUSE + 2]),
                            _mm_load_ps(q.v[V_DIFFUSE + 3])};
@@ -1048,26 +1244,8 @@ void drawSpanT(const Pipe& p, const Tri& t, int y, int xl, int xr) {
     }
 }
 
-void drawSpan(const Pipe& p, const Tri& t, int y, int xl, int xr) { drawSpanT<false, 0, 0, false>(p, t, y, xl, xr); }
-
-// The span function for a draw's state, chosen once per draw from a table built at compile time.
-using SpanFn = void (*)(const Pipe&, const Tri&, int, int, int);
-template <int Stages, int Fog, bool Blend>
-constexpr SpanFn plainSpan() {
-    return drawSpanT<true, Stages, Fog, Blend>;
-}
-constexpr SpanFn kPlainSpans[3][2][2] = {
-    {{plainSpan<0, 0, false>(), plainSpan<0, 0, true>()}, {plainSpan<0, 1, false>(), plainSpan<0, 1, true>()}},
-    {{plainSpan<1, 0, false>(), plainSpan<1, 0, true>()}, {plainSpan<1, 1, false>(), plainSpan<1, 1, true>()}},
-    {{plainSpan<2, 0, false>(), plainSpan<2, 0, true>()}, {plainSpan<2, 1, false>(), plainSpan<2, 1, true>()}},
-};
-
-extern bool gGeneralSpansOnly;
-
-SpanFn chooseSpan(const Pipe& p) {
-    bool plain = !gGeneralSpansOnly && !p.ps && p.rt32 && !p.stencil && p.writeMask == 0xF && p.stageCount <= 2 &&
-                 p.fog != 2;
-    return plain ? kPlainSpans[p.stageCount][p.fog][p.blend ? 1 : 0] : drawSpan;
+void drawSpan(const Pipe& p, const Tri& t, int y, int xl, int xr) {
+    drawSpanT<false, 0, 0, false>(p, t, nullptr, y, xl, xr);
 }
 
 inline int64_t floorDiv(int64_t a, int64_t b) {
@@ -1080,22 +1258,69 @@ inline int64_t floorDiv(int64_t a, int64_t b) {
 }
 inline int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
 
-// The triangle's pixels inside the rectangle [x0, x1] x [y0, y1].
-void rasterTri(const Pipe& p, SpanFn span, const Tri& t, int x0, int y0, int x1, int y1) {
-    const int yEnd = std::min(t.maxY, y1);
-    for (int y = std::max(t.minY, y0); y <= yEnd; ++y) {
+// The triangle's pixels inside the rectangle [x0, x1] x [y0, y1], a span at a time; the plain
+// copies set up the triangle's planes as vectors first.
+template <bool Plain, int Stages, int Fog, bool Blend>
+void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
+    QuadPlanes planes;
+    if (Plain) quadPlanes(p, Stages, t, planes);
+    const int yStart = std::max(t.minY, y0), yEnd = std::min(t.maxY, y1);
+    if (yStart > yEnd) return;
+    // Each edge's bound on a row is floor(m / d) with m = B y + C and d = |A|: the first row's by
+    // division, the next ones by adding B's quotient and remainder.
+    int64_t q[3], r[3], stepQ[3], stepR[3], d[3];
+    for (int e = 0; e < 3; ++e) {
+        const int64_t m = t.B[e] * yStart + t.C[e];
+        d[e] = t.A[e] < 0 ? -t.A[e] : t.A[e];
+        if (d[e] == 0) {
+            q[e] = m;  // only its sign counts
+            stepQ[e] = t.B[e];
+            r[e] = stepR[e] = 0;
+            continue;
+        }
+        q[e] = floorDiv(m, d[e]);
+        r[e] = m - q[e] * d[e];
+        stepQ[e] = floorDiv(t.B[e], d[e]);
+        stepR[e] = t.B[e] - stepQ[e] * d[e];
+    }
+    for (int y = yStart; y <= yEnd; ++y) {
         int64_t lo = std::max(t.minX, x0), hi = std::min(t.maxX, x1);
         for (int e = 0; e < 3; ++e) {
-            int64_t cy = t.B[e] * y + t.C[e];
             if (t.A[e] > 0)
-                lo = std::max(lo, ceilDiv(-cy, t.A[e]));
+                lo = std::max(lo, -q[e]);
             else if (t.A[e] < 0)
-                hi = std::min(hi, floorDiv(cy, -t.A[e]));
-            else if (cy < 0)
+                hi = std::min(hi, q[e]);
+            else if (q[e] < 0)
                 hi = lo - 1;
+            q[e] += stepQ[e];
+            r[e] += stepR[e];
+            if (r[e] >= d[e] && d[e] != 0) {
+                r[e] -= d[e];
+                ++q[e];
+            }
         }
-        if (lo <= hi) span(p, t, y, (int)lo, (int)hi);
+        if (lo <= hi) drawSpanT<Plain, Stages, Fog, Blend>(p, t, &planes, y, (int)lo, (int)hi);
     }
+}
+
+// The triangle function for a draw's state, chosen once per draw from a table built at compile time.
+using TriFn = void (*)(const Pipe&, const Tri&, int, int, int, int);
+template <int Stages, int Fog, bool Blend>
+constexpr TriFn plainTri() {
+    return drawTriT<true, Stages, Fog, Blend>;
+}
+constexpr TriFn kPlainTris[3][2][2] = {
+    {{plainTri<0, 0, false>(), plainTri<0, 0, true>()}, {plainTri<0, 1, false>(), plainTri<0, 1, true>()}},
+    {{plainTri<1, 0, false>(), plainTri<1, 0, true>()}, {plainTri<1, 1, false>(), plainTri<1, 1, true>()}},
+    {{plainTri<2, 0, false>(), plainTri<2, 0, true>()}, {plainTri<2, 1, false>(), plainTri<2, 1, true>()}},
+};
+
+extern bool gGeneralSpansOnly;
+
+TriFn chooseTri(const Pipe& p) {
+    bool plain = !gGeneralSpansOnly && !p.ps && p.rt32 && !p.stencil && p.writeMask == 0xF && p.stageCount <= 2 &&
+                 p.fog != 2;
+    return plain ? kPlainTris[p.stageCount][p.fog][p.blend ? 1 : 0] : drawTriT<false, 0, 0, false>;
 }
 
 // ---- worker threads -------------------------------------------------------------------------
@@ -1699,12 +1924,12 @@ void binAndDraw(Frame& f, int threads) {
         if (!f.bins[k].empty()) f.busyTiles.push_back(k);
     std::atomic<int> next{0};
     const Frame& cf = f;
-    const SpanFn span = chooseSpan(p);
-    workers().Run(std::min(threads, (int)f.busyTiles.size()), [&cf, &next, span, tx0, ty0, cols](int) {
+    const TriFn draw = chooseTri(p);
+    workers().Run(std::min(threads, (int)f.busyTiles.size()), [&cf, &next, draw, tx0, ty0, cols](int) {
         for (int i; (i = next.fetch_add(1)) < (int)cf.busyTiles.size();) {
             int k = cf.busyTiles[i];
             int x0 = (tx0 + k % cols) << kTileShift, y0 = (ty0 + k / cols) << kTileShift;
-            for (const Tri* t : cf.bins[k]) rasterTri(cf.pipe, span, *t, x0, y0, x0 + (1 << kTileShift) - 1, y0 + (1 << kTileShift) - 1);
+            for (const Tri* t : cf.bins[k]) draw(cf.pipe, *t, x0, y0, x0 + (1 << kTileShift) - 1, y0 + (1 << kTileShift) - 1);
         }
     });
 }
@@ -1902,9 +2127,9 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
     int64_t area = 0;
     for (int b = 0; b < f.batchCount; ++b) area += f.batches[b].area;
     if (area > 0 && area < kInlineArea) {
-        const SpanFn span = chooseSpan(f.pipe);
+        const TriFn draw = chooseTri(f.pipe);
         for (int b = 0; b < f.batchCount; ++b)
-            for (const Tri& t : f.batches[b].tris) rasterTri(f.pipe, span, t, t.minX, t.minY, t.maxX, t.maxY);
+            for (const Tri& t : f.batches[b].tris) draw(f.pipe, t, t.minX, t.minY, t.maxX, t.maxY);
     } else if (area > 0) {
         binAndDraw(f, threads);
     }

@@ -216,11 +216,30 @@ int Child(int threads) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--child") return Child(std::atoi(argv[2]));
-    if (argc == 3 && std::string(argv[1]) == "--ours") {
-        // Only our frames on one thread, for a profiler.
-        D3D8Test::SetRasterThreads(1);
+    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--ours") {
+        // Only our frames, on one thread unless told, for a profiler.
+        D3D8Test::SetRasterThreads(argc == 4 ? std::atoi(argv[3]) : 1);
         Scene scene(false);
         for (int k = std::atoi(argv[2]); k > 0; --k) scene.Frame();
+        return 0;
+    }
+    if (argc == 3 && std::string(argv[1]) == "--hash") {
+        // A checksum of our frames, without and with the shaders, to see a change leave the images alone.
+        D3D8Test::SetRasterThreads(std::atoi(argv[2]));
+        for (bool shaders : {false, true}) {
+            Scene scene(shaders);
+            scene.Frame();
+            IDirect3DSurface8* back = nullptr;
+            scene.dev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back);
+            D3DLOCKED_RECT lr;
+            if (!back || back->LockRect(&lr, nullptr, D3DLOCK_READONLY) != D3D_OK) return 1;
+            uint64_t h = 1469598103934665603ull;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW * 4; ++x) h = (h ^ ((const uint8_t*)lr.pBits)[(size_t)y * lr.Pitch + x]) * 1099511628211ull;
+            back->UnlockRect();
+            back->Release();
+            std::printf("%s %016llx\n", shaders ? "shaders" : "plain", (unsigned long long)h);
+        }
         return 0;
     }
     int all = (int)std::max(1u, std::thread::hardware_concurrency());

@@ -9,6 +9,7 @@
 #include "tools/datakit/lib/aidata.h"
 #include "tools/datakit/lib/carart.h"
 #include "tools/datakit/lib/characterart.h"
+#include "tools/datakit/lib/locatorshapes.h"
 #include "tools/datakit/lib/speech.h"
 #include "tools/datakit/lib/cartable.h"
 #include "tools/datakit/lib/engineaudio.h"
@@ -80,6 +81,18 @@ int CmdCharacters(int argc, char** argv) {
     // One figure by name, else the demo set.
     if (argc == 3 ? !WriteCharacterArt(argv[1], argv[2], {"Model1"}, &error) : !WriteDemoCharacters(argv[1], &error)) {
         std::fprintf(stderr, "datakit characters: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int CmdLocators(int argc, char** argv) {
+    if (argc != 2) return 2;
+    std::string error;
+    Bytes bank;
+    if (!LocatorShapeBank(&bank, &error) ||
+        !WriteFile(argv[1] + std::string("/FRONTEND/GUI/pc/QXM_LOCATORS.TGA.fsh"), bank, &error)) {
+        std::fprintf(stderr, "datakit locators: %s\n", error.c_str());
         return 1;
     }
     return 0;

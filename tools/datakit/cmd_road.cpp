@@ -32,8 +32,9 @@ const float kDemoFinishZ = 300.0f;
 
 // The level's objects: a parking meter, a sign and a steel drum at the roadside of the first
 // compartment, the police helicopter with its barrels, two spike strips, the sun high ahead, two
-// roadblock places, and the finish line near the end of the demo's 8 compartments. Each object
-// is drawn by the level model of its name, a box of its size and colour (ARGB).
+// roadblock places, two figures walking their paths, and the finish line near the end of the
+// demo's 8 compartments. Each object is drawn by the level model of its name, a box of its size
+// and colour (ARGB).
 struct DemoBoom {
     const char* name;
     float mass, half[3], x, z;
@@ -106,16 +107,26 @@ Bytes DemoLevel() {
         roadblock.orientation[3] = 0.70710678f;
         level.locators[3].push_back(roadblock);
     }
-    // Two figures beside the road, as a level places them.
+    // Two figures walking rounds at the road's edges ahead of the grid, each along a looping path
+    // of its own (type 1000 walks, runs from a near car and walks on; 1009 only turns away).
+    // Paths lie in the render frame, z negated; the spline starts and ends on the second point.
     for (int i = 0; i < 2; ++i) {
+        const float x0 = i == 0 ? -5.0f : 5.0f, x1 = i == 0 ? -3.5f : 3.5f, z0 = 35.0f + 5.0f * float(i);
+        const float round[][2] = {{x0, z0},      {x0, z0 + 8},  {x0, z0 + 16}, {x0, z0 + 24}, {x1, z0 + 24},
+                                  {x1, z0 + 16}, {x1, z0 + 8},  {x1, z0},      {x0, z0},      {x0, z0 + 8}};
+        GobPathRec path;
+        path.vertNum = int32_t(sizeof round / sizeof round[0]);
+        path.word24 = 1;  // loops
+        for (const auto& p : round) gob.verts.insert(gob.verts.end(), {p[0], 0.0f, -p[1]});
+        gob.paths.push_back(path);
         LevelActorRec actor;
         actor.number = i + 1;
-        actor.type = 1004;
+        actor.type = i == 0 ? 1000 : 1009;
+        actor.pathIndex = i;
         actor.activeRadius = 50.0f;
         actor.defName = "Pedestrian";
-        actor.position[0] = i == 0 ? -12.0f : 12.0f;
-        actor.position[2] = -(100.0f + 40.0f * float(i));
-        actor.angle = 90.0f;
+        actor.position[0] = x0;
+        actor.position[2] = -(z0 + 8.0f);
         level.actors.push_back(actor);
     }
     // The finish of the course, 20 m before the end of the road; the start line's strip lies there.

@@ -45,6 +45,8 @@ const Verb kVerbs[] = {
     {"characters", datakit::CmdCharacters,
      "characters ACTORFOLDER [NAME]   (a figure's animbank.o and Model1\\model.o and Tex1.fsh; without NAME\n"
      "           the demo figures BipedA and Camera, their ActorDef\\*.adf and ArrestSeq1..3.ini)\n"},
+    {"locators", datakit::CmdLocators,
+     "locators DATAFOLDER   (FRONTEND\\GUI\\pc\\QXM_LOCATORS.TGA.fsh, the locator images above players' cars)\n"},
     {"controllers", datakit::CmdControllers, "controllers FOLDER   (definitions.ini and defaults.ini)\n"},
     {"handling", datakit::CmdHandling, "handling CARSFOLDER NAME|--all   (the handling files and cameras.ini of a demo car, or of every one)\n"},
     {"caradjust", datakit::CmdCarAdjust, "caradjust CARSFOLDER   (CarAdjust.ini, the global car tuning)\n"},

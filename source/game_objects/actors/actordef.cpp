@@ -9,7 +9,9 @@
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/track/bworldsim.h"
+#include "source/sim/gob_manager/gobmanager.h"
 #include "source/sim/gob_manager/levelmanager.h"
+#include "source/utilities/ai_path/aisplinepath.h"
 #include "source/utilities/audio/audioclc.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/file/iniload.h"
@@ -37,6 +39,14 @@ void Names(const ActorDefinition& def, char* model, char* texture) {
 const Newton* CarBody() {
     Car_tObj* car = getHumanCarObj(0);
     return car ? car->GetBody() : nullptr;
+}
+
+// The car's position in render coordinates, the frame of the figures' positions.
+void CarPosition(const Newton* body, float* out) {
+    const float* p = Newton::Getposition(body);
+    out[0] = p[0];
+    out[1] = p[1];
+    out[2] = -p[2];
 }
 
 float DistanceToCar(const CharacterActor* actor, const float* car) {
@@ -74,11 +84,12 @@ void Stroll(CharacterActor* actor, int32_t nearAnim, int32_t back, int32_t onlyF
     if (!GroundStep(actor)) actor->Rotate(5.0f);
     const Newton* body = CarBody();
     if (!body) return;
+    float car[3];
+    CarPosition(body, car);
     const float r = ActorReactionRadius(body->linearVel);
-    const float d = DistanceToCar(actor, Newton::Getposition(body));
+    const float d = DistanceToCar(actor, car);
     if (r > d) {
         float facing[3];
-        float car[3] = {Newton::Getposition(body)[0], Newton::Getposition(body)[1], -Newton::Getposition(body)[2]};
         ActorFleeDirection(actor, body->linearVel, car, facing);
         actor->SetDirectionFromSim(facing);
         if (actor->GetCurrentAnimation() != nearAnim) Play(actor, nearAnim);
@@ -87,6 +98,67 @@ void Stroll(CharacterActor* actor, int32_t nearAnim, int32_t back, int32_t onlyF
         if (onlyFrom ? current == onlyFrom : current != back) Play(actor, back);
     }
 }
+
+// Follows the path again from where the figure stands.
+void FollowFromHere(CharacterActor* actor) {
+    if (!actor->m_AIPath) return;
+    float p[3];
+    actor->GetPosition(p);
+    actor->start(p);
+}
+
+// Moves the figure along its path by the forward part of its root motion, then onto the ground.
+void PathStep(CharacterActor* actor) {
+    float position[3], offset[3];
+    actor->GetPosition(position);
+    const float height = position[1];
+    position[1] = 0.0f;
+    actor->GetOffset(offset);
+    if (offset[2] > 0.0001f) {
+        float out[3], facing[3];
+        UpdatePathFollower2D(actor, position, offset[2], out, facing);
+        offset[2] = 0.0f;
+        actor->SetOffsetFromSim(offset);
+        actor->SetDirectionFromSim(facing);
+        out[1] = height;
+        actor->SetPositionFromSim(out);
+    }
+    GroundStep(actor);
+}
+
+// A figure walking its path: it leaves the path to flee a near car, and takes it up again from
+// where it stands once the car is far; with changeAnimation it runs while fleeing and walks on.
+void Walk(CharacterActor* actor, bool changeAnimation) {
+    if (actor->isActive())
+        PathStep(actor);
+    else if (!GroundStep(actor))
+        actor->Rotate(5.0f);
+    const Newton* body = CarBody();
+    if (!body) return;
+    float car[3];
+    CarPosition(body, car);
+    const float r = ActorReactionRadius(body->linearVel);
+    const float d = DistanceToCar(actor, car);
+    if (r > d) {
+        actor->stop();
+        float facing[3];
+        ActorFleeDirection(actor, body->linearVel, car, facing);
+        actor->SetDirectionFromSim(facing);
+        if (changeAnimation && actor->GetCurrentAnimation() != 10102) Play(actor, 10102);
+    } else if (d > 2.0f * r) {
+        if (changeAnimation) {
+            if (actor->GetCurrentAnimation() != 10101) {
+                Play(actor, 10101);
+                FollowFromHere(actor);
+            }
+        } else if (!actor->isActive()) {
+            FollowFromHere(actor);
+        }
+    }
+}
+
+void PathWalker(CharacterActor* a) { Walk(a, true); }
+void PathWalker1009(CharacterActor* a) { Walk(a, false); }
 
 void Stroller(CharacterActor* a) { Stroll(a, 10102, 10101, 0); }
 void StrollerBack10103(CharacterActor* a) { Stroll(a, 10102, 10103, 10102); }
@@ -120,8 +192,7 @@ void LoadLevelActor(CharacterActor* actor, const LevelActor* record) {
     std::memcpy(name, record->defName, sizeof record->defName);
     char path[PathSystem::kPathSize];
     DefinitionPath(name, path, sizeof path);
-    static const float kStandingSpot[3] = {-120.0f, -72.0f, 610.0f};
-    actor->SetPosition(kStandingSpot);
+    // The figure stands where its record puts it (InitActors placed it there).
     ActorDefinition def;
     const bool found = ActorDef_Read(name, &def);
     SSASSERT(found, "%s", path);
@@ -132,7 +203,7 @@ void LoadLevelActor(CharacterActor* actor, const LevelActor* record) {
     const int sound = AudioClc_FindAnimSound(def.soundID);
     actor->SetSoundID(sound);
     actor->SetEmitterId(sound == -1 ? 0 : AudioClc_NewEmitterId());
-    SetupByType(actor, record->type, def.actorName, model, texture, def.defaultAnimation);
+    SetupByType(actor, record->type, def.actorName, model, texture, def.defaultAnimation, record->pathIndex);
 }
 
 void LoadArrestActor(CharacterActor* actor, const char* defName, int32_t animation, const float* position,
@@ -189,20 +260,19 @@ void LoadFrontEndActor(CharacterActor* actor, const char* defName, int32_t anima
 }
 
 void SetupByType(CharacterActor* actor, int32_t type, const char* actorName, const char* model, const char* texture,
-                 int32_t defaultAnimation) {
+                 int32_t defaultAnimation, int32_t pathIndex) {
     CharacterActor::UpdateCallback update = nullptr;
     CharacterActor::WrapCallback wrap = nullptr;
     int32_t mode = CharacterActor::kMotionDelta;
     int32_t first = 10101;
     bool resume = true;
     switch (type) {
-    // The path walkers (1000, 1009) walk as strollers until figures follow AI paths.
-    case 1000:
+    case 1000: update = &PathWalker; break;
     case 1004: update = &Stroller; break;
     case 1006: mode = CharacterActor::kMotionOffset; first = 10402; break;
     case 1007: update = &Stroller1007; first = 10401; break;
     case 1008: update = &Stroller1008; first = 20408; break;
-    case 1009: update = &Stroller; first = 10404; break;
+    case 1009: update = &PathWalker1009; first = 10404; break;
     case 1010: update = &StrollerBack10103; first = 10103; break;
     case 1011: update = &StrollerBack10103; first = 10105; break;
     case 10: mode = CharacterActor::kMotionAbsolute; first = defaultAnimation; break;
@@ -220,6 +290,11 @@ void SetupByType(CharacterActor* actor, int32_t type, const char* actorName, con
     actor->SetMotionMode(mode);
     actor->SetAnimation(first, 0.0f);
     if (resume) actor->Resume();
+    if (type == 1000 || type == 1009) {
+        // The walkers take the level's AI path of their record, from where they stand.
+        actor->setPath(gGOBDatabase ? gGOBDatabase->GetPathData(pathIndex) : nullptr);
+        FollowFromHere(actor);
+    }
 }
 
 float ActorReactionRadius(const float* v) {

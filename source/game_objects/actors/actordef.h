@@ -32,9 +32,10 @@ void LoadArrestActor(CharacterActor* actor, const char* defName, int32_t animati
 // A missing definition leaves the figure without model and animation.
 void LoadFrontEndActor(CharacterActor* actor, const char* defName, int32_t animation, const float* position,
                        const float* facing, const char* offsetType);
-// Setup, callbacks, motion mode and first animation by the actor type.
+// Setup, callbacks, motion mode and first animation by the actor type; the walkers (1000, 1009)
+// follow the level's AI path of that index (none when out of range) from where they stand.
 void SetupByType(CharacterActor* actor, int32_t type, const char* actorName, const char* model, const char* texture,
-                 int32_t defaultAnimation);
+                 int32_t defaultAnimation, int32_t pathIndex = -1);
 
 // Behaviour helpers: the reaction radius for a car velocity, and whether a distance makes the
 // car near (r > d) or far (d > 2r).

@@ -8,6 +8,9 @@
 #include "source/game_objects/actors/characteractor.h"
 #include "source/game_objects/actors/charactertable.h"
 #include "source/game_objects/actors/rawanimtable.h"
+#include "source/game_objects/car/car.h"
+#include "source/game_objects/common/newton.h"
+#include "source/sim/gob_manager/gobmanager.h"
 #include "source/sim/gob_manager/levelmanager.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/sim/simulation/simulation.h"
@@ -125,7 +128,7 @@ TEST_F(ActorDefTest, TypesChooseModeAnimationAndStart) {
     DeleteActors();
 }
 
-TEST_F(ActorDefTest, LevelFiguresTakeTheirRecordAndStandAtTheFixedSpot) {
+TEST_F(ActorDefTest, TheLevelsFiguresStandWhereTheirRecordsPutThem) {
     datakit::LevelSection level;
     level.actors.resize(2);
     level.actors[0].number = 12;
@@ -133,39 +136,154 @@ TEST_F(ActorDefTest, LevelFiguresTakeTheirRecordAndStandAtTheFixedSpot) {
     level.actors[0].activeRadius = 80;
     level.actors[0].defName = "cop";
     level.actors[0].position[0] = 5;
+    level.actors[0].position[2] = -30;
     level.actors[1].number = 13;
     level.actors[1].type = 1004;
     level.actors[1].defName = "nobody";
+    level.actors[1].position[0] = -7;
     WriteLevelDat(datakit::GobSection(), level);
     levelManager()->LevelInit();
     CharacterSystem* system = characterSystem();
-    system->InitActors(2);
+    // The level's start makes a figure of every actor record.
+    system->LevelInit();
     ASSERT_EQ(system->NumActors(), 2);
-    const float spot[3] = {-120.0f, -72.0f, 610.0f};
     CharacterActor* cop = system->GetActor(0);
     EXPECT_EQ(cop->GetId(), 12);
     EXPECT_EQ(cop->GetActiveRadius(), 80.0f);
     EXPECT_EQ(cop->GetNumChannels(), 3);
     EXPECT_EQ(cop->GetCurrentAnimation(), 10101);
     EXPECT_FALSE(cop->IsPaused());
+    EXPECT_TRUE(cop->IsActive());
     EXPECT_EQ(cop->GetEmitterId(), 0);  // no sound type: silent
     EXPECT_STREQ(cop->GetGeometry()->GetModelName(), "Model2");
-    // A record whose definition is missing is reported and keeps no figure.
+    // A record whose definition is missing is reported and keeps no figure, out of sight.
     CharacterActor* missing = system->GetActor(1);
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_FALSE(missing->HasAnimTable());
-    for (CharacterActor* a : {cop, missing}) {
+    EXPECT_FALSE(missing->IsActive());
+    const float at[2][3] = {{5, 0, 30}, {-7, 0, 0}};  // GetPosition gives simulation coordinates
+    for (int i = 0; i < 2; ++i) {
         float p[3];
-        a->GetPosition(p);
-        EXPECT_FLOAT_EQ(p[0], spot[0]);
-        EXPECT_FLOAT_EQ(p[1], spot[1]);
-        EXPECT_FLOAT_EQ(p[2], -spot[2]);  // GetPosition gives simulation coordinates
+        system->GetActor(i)->GetPosition(p);
+        for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(p[k], at[i][k]) << i << " " << k;
     }
     gAssertExpression = nullptr;
     // Level end leaves the animation pool empty for the next level.
     system->LevelDeInit();
     EXPECT_EQ(system->NumActors(), 0);
     EXPECT_EQ(VexlAnim::GetUsedPoolSize(), 0u);
+    levelManager()->LevelDeInit();
+}
+
+class WalkerTest : public ActorDefTest {
+protected:
+    void SetUp() override {
+        ActorDefTest::SetUp();
+        std::string error;
+        ASSERT_TRUE(datakit::WriteCharacterArt(Host("ACTORS"), "Walker", {"Model1"},
+                                               datakit::CharacterArtWalkingAnims(), &error))
+            << error;
+        ASSERT_TRUE(datakit::WriteActorDef(Host("ACTORS"), "walker",
+                                           {{"actorName", "Walker"}, {"modelNumber", "1"}, {"textureNumber", "1"}},
+                                           &error))
+            << error;
+        car.m_body = &body;
+    }
+    void TearDown() override {
+        Car_SetHumanCarObj(0, nullptr);
+        delete gGOBDatabase;
+        gGOBDatabase = nullptr;
+        ActorDefTest::TearDown();
+    }
+    // A level with one straight path 60 to 100 m down the road (simulation z; the file holds it
+    // turned round), whose spline starts at z 70, and the given walkers.
+    void StartLevel(const std::vector<datakit::LevelActorRec>& walkers) {
+        datakit::GobSection gob;
+        datakit::GobPathRec path;
+        path.vertNum = 5;
+        gob.paths.push_back(path);
+        for (int i = 0; i < 5; ++i) gob.verts.insert(gob.verts.end(), {0.0f, 0.0f, -(60.0f + 10.0f * float(i))});
+        datakit::LevelSection level;
+        level.actors = walkers;
+        WriteLevelDat(gob, level);
+        levelManager()->LevelInit();
+        gGOBDatabase = new ("test gob database", CLASS_LEVEL) GOBManager;
+        characterSystem()->LevelInit();
+    }
+    static datakit::LevelActorRec Walker(int type, int path, float z) {
+        datakit::LevelActorRec r;
+        r.number = type;
+        r.type = type;
+        r.pathIndex = path;
+        r.defName = "walker";
+        r.position[2] = -z;
+        return r;
+    }
+    void Run(int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            SimClock::Get().Tick();
+            characterSystem()->UpdateActors();
+        }
+    }
+    // Player 0's car, at rest, at a place in simulation coordinates.
+    void CarAt(float x, float z) {
+        body.position[0] = x;
+        body.position[2] = z;
+        Car_SetHumanCarObj(0, &car);
+    }
+    Newton body{};
+    Car_tObj car;
+};
+
+TEST_F(WalkerTest, WalkersFollowTheirPathAndLeaveItForANearCar) {
+    StartLevel({Walker(1000, 0, 70.0f), Walker(1009, 0, 85.0f), Walker(1000, 7, 50.0f)});
+    CharacterSystem* system = characterSystem();
+    ASSERT_EQ(system->NumActors(), 3);
+    CharacterActor* walker = system->GetActor(0);
+    CharacterActor* turner = system->GetActor(1);
+    CharacterActor* lost = system->GetActor(2);
+    // On the path at once where it starts on it; the other walks to it first. A path index the
+    // level does not have gives no path.
+    EXPECT_TRUE(walker->isActive() && walker->isOnPath());
+    EXPECT_TRUE(turner->isActive());
+    EXPECT_FALSE(lost->isActive());
+    EXPECT_EQ(turner->GetCurrentAnimation(), 10404);
+
+    // The car near enough for the figures to move (within their active radius of 50), not near
+    // enough to scare them: the walker walks down its path.
+    CarAt(40.0f, 60.0f);
+    Run(60);
+    float p[3], d[3];
+    walker->GetPosition(p);
+    walker->GetDirection(d);
+    EXPECT_GT(p[2], 70.5f);
+    EXPECT_NEAR(p[0], 0.0f, 1e-4f);
+    EXPECT_NEAR(d[2], -1.0f, 1e-4f);  // facing down the road (render coordinates)
+    lost->GetPosition(p);
+    EXPECT_FLOAT_EQ(p[2], 50.0f);
+
+    // A car at rest within 3.75 m: both leave the path, only the walker runs.
+    walker->GetPosition(p);
+    CarAt(p[0] + 2.0f, p[2]);
+    Run(1);
+    EXPECT_FALSE(walker->isActive());
+    EXPECT_EQ(walker->GetCurrentAnimation(), 10102);
+    turner->GetPosition(p);
+    CarAt(p[0] - 2.0f, p[2]);
+    Run(1);
+    EXPECT_FALSE(turner->isActive());
+    EXPECT_EQ(turner->GetCurrentAnimation(), 10404);
+    // Between 3.75 and 7.5 m nothing changes; beyond, they walk on from where they stand.
+    CarAt(p[0] - 5.0f, p[2]);
+    Run(1);
+    EXPECT_FALSE(turner->isActive());
+    CarAt(p[0] - 20.0f, p[2]);
+    Run(1);
+    EXPECT_TRUE(walker->isActive());
+    EXPECT_EQ(walker->GetCurrentAnimation(), 10101);
+    EXPECT_TRUE(turner->isActive());
+    EXPECT_EQ(gAssertExpression, nullptr) << gAssertExpression;
+    system->LevelDeInit();
     levelManager()->LevelDeInit();
 }
 

@@ -232,7 +232,9 @@ void CharacterActor::GetOrientation(float* out) const {
 bool CharacterActor::IsNearPlayer() const {
     Car_tObj* car = getHumanCarObj(0);
     if (!car || !car->GetBody()) return true;
-    const float* c = Newton::Getposition(car->GetBody());
+    // The car's position turned into render coordinates, the frame of the figure's.
+    const float* sim = Newton::Getposition(car->GetBody());
+    const float c[3] = {sim[0], sim[1], -sim[2]};
     float p[3];
     GetAnimatedPosition(p);
     float d2 = 0.0f;

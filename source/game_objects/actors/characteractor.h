@@ -1,6 +1,7 @@
 // An animated human figure in the world: plays three channels of its character's animation
 // table (rotation, root translation, events), moves by the root motion in one of three modes and
-// draws its character's skinned model. Made and owned by the Character System.
+// draws its character's skinned model; a walker follows an AI path through its path follower.
+// Made and owned by the Character System.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include "source/game_objects/actors/ssanimationcontroller.h"
 #include "source/game_objects/common/gameobj.h"
 #include "source/game_objects/track/bworldsim.h"
+#include "source/utilities/ai_path/aisplinepath.h"
 
 class rawAnimTable;
 class characterTableEntry;
@@ -16,7 +18,7 @@ class modelTableEntry;
 class textureFile;
 class SSSkeleton;
 
-class CharacterActor : public GameObj, public SSAnimationController, public ListNode {
+class CharacterActor : public AIPathFollower, public GameObj, public SSAnimationController, public ListNode {
 public:
     enum MotionMode { kMotionDelta = 1, kMotionAbsolute = 2, kMotionOffset = 4 };
     enum { kDriverId = 6666, kSequenceId = 9999, kNameSize = 48 };

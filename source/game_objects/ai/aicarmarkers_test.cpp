@@ -7,6 +7,8 @@
 #include "libs/plexa/source/gdcrecord.h"
 #include "port/cabinet/qxminputraw.h"
 #include "port/win/clock.h"
+#include "cmn/tarn/shape.h"
+#include "tools/datakit/lib/locatorshapes.h"
 #include "source/game_objects/ai/aicarbase.h"
 #include "source/game_objects/ai/aicartestkit_test.h"
 #include "source/game_objects/cameras/camera.h"
@@ -247,6 +249,29 @@ TEST_F(CarMarkersTest, LocatorImagesComeFromTheFrontEndsDrawingContext) {
     dc.ReleaseCurrent();
     frontEnd()->mInterface = nullptr;
     AI::CarBase::forgetLocatorTextures();
+}
+
+TEST(LocatorShapes, TheDemoBankHoldsEveryImageTheLocatorsLookUp) {
+    datakit::Bytes bank;
+    std::string error;
+    ASSERT_TRUE(datakit::LocatorShapeBank(&bank, &error)) << error;
+    ASSERT_TRUE(SHAPE_checkbank("QXM_LOCATORS.TGA", bank.data(), uint32_t(bank.size()), false));
+    EXPECT_EQ(SHAPE_count(bank.data()), 13);
+    for (const char* name : {"ppp1", "ppp2", "ppp3", "ppp4", "ppp5", "ppp6", "ppp7", "ppp8", "ppp9", "pp10", "pp11",
+                             "pp12", "blnk"}) {
+        const SHAPE* shape = SHAPE_search(bank.data(), name);
+        ASSERT_NE(shape, nullptr) << name;
+        // A single bank: images of their own, whose sides are powers of two.
+        EXPECT_EQ(shape->width, 32) << name;
+        EXPECT_EQ(shape->height, 32) << name;
+        EXPECT_EQ(SHAPE_bpp(shape), 32) << name;
+        int opaque = 0;
+        for (int i = 0; i < 32 * 32; ++i) opaque += SHAPE_data(shape)[4 * i + 3] != 0;
+        if (std::string(name) == "blnk")
+            EXPECT_EQ(opaque, 0);
+        else
+            EXPECT_GT(opaque, 100) << name;
+    }
 }
 
 TEST_F(CarMarkersTest, TheNetworkDrawsItsPathsInTheirColours) {

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "source/game_objects/ai/aicartestkit_test.h"
+#include "source/game_objects/ai/aichase.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
@@ -161,6 +164,50 @@ TEST_F(CarReset, TheUprightWatch) {
     body->horizSpeed = 0.0f;
     car.WatchUpright();
     EXPECT_EQ(2, car.GetStats()->GetResets());
+}
+
+TEST_F(CarReset, TheUprightWatchLeavesARacerInAChaseToThePursuit) {
+    ArgManager::SetFlag(ARG_EDITOBJS, 1);
+    QQuad ground = {};
+    Newton* body = car.m_body;
+    body->groundPos.eQuad = &ground;
+    body->groundPos.normal[1] = 1.0f;
+    const float roof[9] = {1, 0, 0, 0, -1, 0, 0, 0, -1};
+    Newton::SetOrientation(body, roof);
+    AI::Chase chase;
+    racer.join(&chase);
+    car.SetAIEntity(&racer);
+    for (int pass = 0; pass < 200; ++pass) car.WatchUpright();
+    EXPECT_EQ(0, car.GetStats()->GetResets()) << "on its roof";
+    body->groundPos.eQuad = nullptr;
+    car.WatchUpright();
+    EXPECT_EQ(0, car.GetStats()->GetResets()) << "off the world";
+
+    // Out of the chase the same car is reset at once, being off the world.
+    racer.leave(&chase);
+    car.WatchUpright();
+    EXPECT_EQ(1, car.GetStats()->GetResets());
+}
+
+// Without a controlling entity the drop stops at its first line: no route search, no fallback
+// to the drive path, and the body stays where it is; with one it goes on to the search.
+TEST_F(CarReset, ACarWithoutAControllingEntityIsNeverDropped) {
+    const float at[3] = {4.0f, 2.0f, 30.0f};
+    Newton::Setposition(car.m_body, at);
+    car.SetAIEntity(nullptr);
+    testing::internal::CaptureStdout();
+    car.DropOnPath();
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("drop car"), std::string::npos) << log;
+    EXPECT_EQ(log.find("failed to find an AI path"), std::string::npos) << log;
+    const float* now = Newton::Getposition(car.m_body);
+    EXPECT_EQ(std::vector<float>(now, now + 3), std::vector<float>(at, at + 3));
+
+    car.SetAIEntity(&racer);
+    testing::internal::CaptureStdout();
+    car.DropOnPath();
+    log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("failed to find an AI path"), std::string::npos) << log;
 }
 
 TEST_F(CarReset, UpdateStatsWithoutARaceOrInReverse) {

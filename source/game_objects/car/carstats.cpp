@@ -4,13 +4,18 @@
 #include <cstdio>
 #include <cstring>
 
-#include "source/utilities/debug/calltrace.h"
+#include "cmn/tarn/font.h"
+#include "source/game_objects/ui/texfont.h"
 #include "source/utilities/input/inputmediator.h"
+#include "source/utilities/render_util/renderobject.h"
 #include "source/utilities/system_init/argmanager.h"
+#include "source/utilities/system_init/systemmanager.h"
+#include "vexl/font.h"
 
 namespace {
 constexpr float kMphPerMps = 2.23699f;
 constexpr int kOverlayKey = 17;
+constexpr int kOverlayLines = 5;
 
 // The first crossing, or an earlier one, is kept.
 bool Improves(int32_t stored, int32_t ticks) { return stored == 0 || stored > ticks; }
@@ -130,9 +135,33 @@ void CCarStats::FormatOverlayLine(int line, char* out, int size) const {
     }
 }
 
+// Five lines at the top left, white on black boxes.
 void CCarStats::DrawOverlay(Car_tObj*) {
     if (CInputMediator::IsKeyDown(kOverlayKey, true)) m_overlayOn ^= 1;
     if (!m_overlayOn || !ArgManager::IsSet(ARG_STATS)) return;
-    // The five lines of FormatOverlayLine; the text itself waits for the screen's font faces.
-    CallTrace_Note("CCarStats::DrawOverlay", 5);
+    FontsManager* fonts = fontsManager();
+    FONT* font = fonts ? fonts->GetFont(0) : nullptr;
+    if (!font) return;
+    VexlFont::SetParam(font, VexlFont::kParamColour, 0xFFFFFFFFu);
+    RenderObject_Begin2D();
+    RenderObject_SetTexture(nullptr);
+    RenderObject_SetAlpha(false);
+    const uint32_t black = 0xFF000000u;
+    float y = 10.0f;
+    for (int line = 0; line < kOverlayLines; ++line) {
+        char text[64];
+        FormatOverlayLine(line, text, int(sizeof text));
+        float x0 = 0, y0 = 0, width = 0, height = 0;
+        FONT_getrect(font, text, &x0, &y0, &width, &height);
+        const float h = height + 2.0f;
+        const RenderObjectVertex a{8.0f, y - 2.0f, 0, black, 0, 0};
+        const RenderObjectVertex b{12.0f + width, y - 2.0f, 0, black, 0, 0};
+        const RenderObjectVertex c{12.0f + width, y + h + 2.0f, 0, black, 0, 0};
+        const RenderObjectVertex d{8.0f, y + h + 2.0f, 0, black, 0, 0};
+        RenderObject_DrawTriUntextured(a, b, c);
+        RenderObject_DrawTriUntextured(a, c, d);
+        FONT_drawtext(font, 10.0f, y, text);
+        y += h + 2.0f;
+    }
+    RenderObject_End2D();
 }

@@ -122,9 +122,13 @@ int FE::RunTitle() {
     return gScript ? gScript(FE_RUN_TITLE, 0) : 0;
 }
 
+// Nobody is at the menus yet: the main menu, left alone, times out into the attract movie, and
+// the menus that come back after it start the race from the options.
 int FE::Run(int state) {
     if (gScript) return gScript(FE_RUN_MENUS, state);
-    return state == 0 ? 1 : 6;
+    if (state == GAMESTATE_INITIAL) return GAMESTATE_ATTRACT;
+    if (state == GAMESTATE_ATTRACT) return 1;
+    return GAMESTATE_QUIT;
 }
 
 int FE::RestartRace() {

@@ -52,7 +52,7 @@ void CharacterSystem::SystemDeInit() {
 void CharacterSystem::LevelInit() {
     SSASSERT(!m_charTable, "Level Character System Already Initialized, please DeInit first!");
     NewCharacterTable();
-    InitActors(0);
+    InitActors(LevelActorCount());
 }
 
 void CharacterSystem::LevelDeInit() {
@@ -81,6 +81,11 @@ void CharacterSystem::NewCharacterTable() {
     GetCharacterTable();
 }
 
+int CharacterSystem::LevelActorCount() const {
+    LevelManager* level = levelManager();
+    return level ? level->GetNumActors() : 0;
+}
+
 void CharacterSystem::InitActors(int count) {
     AudioClc_ReadAnimSounds();
     SSASSERT_EXPR(NumActors() == 0, "NumActors() == 0", "Character system already initialized!");
@@ -97,6 +102,8 @@ void CharacterSystem::InitActors(int count) {
         actor->SetPosition(record->position);
         LoadLevelActor(actor, record);
         actor->ClearGroundCache();
+        // A figure with its model takes part; one whose definition is missing stays out of sight.
+        actor->SetActive(actor->GetGeometry() != nullptr);
     }
     InitAnimEventHandlers();
 }
@@ -243,7 +250,7 @@ void CharacterSystem::EndSequence(bool levelEnd) {
     m_playing = false;
     if (!levelEnd) {
         NewCharacterTable();
-        InitActors(0);
+        InitActors(LevelActorCount());
         if (VehicleManager* vehicles = vehicleManager()) vehicles->InitDrivers();
         if (stop) stop(argument);
     }

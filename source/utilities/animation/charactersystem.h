@@ -53,6 +53,8 @@ public:
     // The animation sounds, the first n figures of the level's actor records, then the event
     // handlers.
     void InitActors(int count);
+    // The figures of the running level's actor records (0 outside a level).
+    int LevelActorCount() const;
     // One of the three sequence files, chosen by the simulation's random numbers.
     void LoadArrestActors();
     // Plays a sequence at the level's arrest locator; refused while one plays or for a locator

@@ -38,7 +38,12 @@ bool CharacterArtAnimBank(const std::vector<CharacterAnimSpec>& anims, Bytes* ou
             c.length = uint16_t(a.length);
             c.withAttributes = false;
             // The root's translation: the floats 8..10 of the pose's first bone.
-            if (a.hasRoot && suffix[1] == 't')
+            if (a.walk != 0.0f && suffix[1] == 't') {
+                std::vector<std::vector<float>> frames;
+                for (int f = 0; f <= a.length; ++f)
+                    frames.push_back({a.root[0], a.root[1], a.root[2] + a.walk * float(f) / float(a.length)});
+                c.children = {RawChanRecord(int16_t(a.id), {8, 9, 10}, frames)};
+            } else if (a.hasRoot && suffix[1] == 't')
                 c.children = {RawChanRecord(int16_t(a.id), {8, 9, 10}, {{a.root[0], a.root[1], a.root[2]}})};
             else
                 c.children = {RawChanRecord(int16_t(a.id), {}, {})};
@@ -63,6 +68,16 @@ std::vector<CharacterAnimSpec> CharacterArtDemoAnims() {
     // What the actor types play, and the drivers' animations.
     for (int id : {10102, 10103, 10105, 10401, 10402, 10404, 20408}) anims.push_back(CharacterAnimSpec{id, 30, {}});
     for (int id = 90902; id <= 90907; ++id) anims.push_back(CharacterAnimSpec{id, 20, {}});
+    return anims;
+}
+
+std::vector<CharacterAnimSpec> CharacterArtWalkingAnims() {
+    std::vector<CharacterAnimSpec> anims = CharacterArtDemoAnims();
+    for (CharacterAnimSpec& a : anims)
+        if (a.id == 10101 || a.id == 10404)
+            a.walk = 1.5f;
+        else if (a.id == 10102)
+            a.walk = 3.0f;
     return anims;
 }
 
@@ -111,7 +126,7 @@ bool WriteDemoCharacters(const std::string& actorFolder, std::string* error) {
     camera.hasRoot = true;
     camera.root[1] = 1.6f;
     camera.root[2] = -6.0f;
-    if (!WriteCharacterArt(actorFolder, "BipedA", {"Model1"}, error) ||
+    if (!WriteCharacterArt(actorFolder, "BipedA", {"Model1"}, CharacterArtWalkingAnims(), error) ||
         !WriteCharacterArt(actorFolder, "Camera", {"Model1"}, {camera}, error))
         return false;
     const std::vector<std::pair<std::string, std::string>> common = {

@@ -28,6 +28,8 @@ struct CharacterAnimSpec {
     // The root bone's translation held through the clip (the translation clip sets it).
     bool hasRoot = false;
     float root[3] = {};
+    // Metres the root moves forward (+z) over the clip, from root at frame 0.
+    float walk = 0.0f;
 };
 bool CharacterArtAnimBank(const std::vector<CharacterAnimSpec>& anims, Bytes* out, std::string* error);
 // The demo animations: those of the actor types (10101 with a footstep event, 10102, 10103,
@@ -40,7 +42,11 @@ bool WriteCharacterArt(const std::string& actorFolder, const std::string& actor,
 bool WriteCharacterArt(const std::string& actorFolder, const std::string& actor, const std::vector<std::string>& models,
                        const std::vector<CharacterAnimSpec>& anims, std::string* error);
 
-// The demo set: the figure BipedA, the sequence camera "Camera" (its clip 10101 holds it 1.6 m up
+// The demo animations with the walks of the figures: 10101 and 10404 walk 1.5 m a clip, 10102
+// runs 3 m.
+std::vector<CharacterAnimSpec> CharacterArtWalkingAnims();
+
+// The demo set: the figure BipedA (walking), the sequence camera "Camera" (its clip 10101 holds it 1.6 m up
 // and 6 m behind the spot it is placed at, looking along its facing), the definitions "Cop",
 // "Camera" and "Pedestrian", and an arrest sequence of the cop and the camera, one-shot at 15
 // frames per second.

@@ -355,7 +355,10 @@ void VexlRender_PlayMovie(const char* path, int allowSkip, int withSound) {
             driver->SetPosition(0, 0, 0);
             player->SetSpeed(4096);
             bool newFrame = true;
-            for (int counter = 0;; ++counter) {
+            int frames = 1;
+            const char* ending = "played to its end";
+            int counter = 0;
+            for (;; ++counter) {
                 gVexlDisp->BeginFrame();
                 gVexlView->BeginView();
                 gVexlView->ClearViewPort(3);
@@ -372,14 +375,23 @@ void VexlRender_PlayMovie(const char* path, int allowSkip, int withSound) {
                     frame = player->GetFrame(player->GetTargetPosition());
                     newFrame = true;
                     if (!frame) break;
+                    ++frames;
                 } else {
                     newFrame = false;
                 }
                 if (counter >= kFirstSkippableFrame) {
-                    if (allowSkip && PCDevice_AnyInputDown()) break;
-                    if (gMovieSkip) break;
+                    if (allowSkip && PCDevice_AnyInputDown()) {
+                        ending = "skipped by the player";
+                        break;
+                    }
+                    if (gMovieSkip) {
+                        ending = "skipped on request";
+                        break;
+                    }
                 }
             }
+            DEBUGPRINTF("VexlRender_PlayMovie: %s %s after %d pictures in %d passes\n", path, ending, frames,
+                        counter + 1);
         }
         delete drawer;
     } else if (frame && player) {

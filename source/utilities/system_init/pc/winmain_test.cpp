@@ -202,6 +202,8 @@ protected:
     }
     int runMain(std::vector<std::string> words) {
         words.insert(words.begin(), "tz2");
+        // The test's folder has no attract movie for the menus to go to.
+        words.push_back("-nomovie");
         std::vector<char*> argv;
         for (auto& w : words) argv.push_back(w.data());
         testing::internal::CaptureStdout();
