@@ -1,11 +1,15 @@
 // Checks frames a headless run wrote: each decodes as an RGB PNG of the given size and shows a
-// picture rather than one flat colour, and the first and last differ (the picture moves).
+// picture rather than one flat colour, and the first and last differ (the picture moves). With
+// "--shade RRGGBB" (repeated, before the size) some frame shows that colour, lit or shaded: at
+// least kShadePixels pixels are the colour scaled by one factor, each channel within 6.
 #include <png.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -28,11 +32,34 @@ bool Load(const char* path, unsigned* w, unsigned* h, std::vector<uint8_t>* rgb)
     return true;
 }
 
+const int kShadePixels = 30;
+
+// Whether the pixel is the colour times some factor from 0.25 to 1.
+bool IsShadeOf(const uint8_t* p, uint32_t colour) {
+    const int c[3] = {int(colour >> 16 & 255), int(colour >> 8 & 255), int(colour & 255)};
+    int brightest = 0;
+    for (int i = 1; i < 3; ++i)
+        if (c[i] > c[brightest]) brightest = i;
+    if (c[brightest] == 0) return p[0] <= 6 && p[1] <= 6 && p[2] <= 6;
+    const double s = double(p[brightest]) / double(c[brightest]);
+    if (s < 0.25 || s > 1.05) return false;
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(double(p[i]) - s * double(c[i])) > 6.0) return false;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    std::vector<uint32_t> shades;
+    while (argc >= 3 && std::string(argv[1]) == "--shade") {
+        shades.push_back(uint32_t(std::strtoul(argv[2], nullptr, 16)));
+        argv += 2;
+        argc -= 2;
+    }
+    std::vector<bool> seen(shades.size(), false);
     if (argc < 5) {
-        std::fprintf(stderr, "usage: tz2_pngcheck WIDTH HEIGHT MINCOLOURS FILE...\n");
+        std::fprintf(stderr, "usage: tz2_pngcheck [--shade RRGGBB]... WIDTH HEIGHT MINCOLOURS FILE...\n");
         return 2;
     }
     unsigned width = unsigned(std::atoi(argv[1])), height = unsigned(std::atoi(argv[2]));
@@ -53,8 +80,18 @@ int main(int argc, char** argv) {
             return 1;
         }
         std::printf("%s: %ux%u, %zu colours\n", argv[i], w, h, colours.size());
+        for (size_t k = 0; k < shades.size(); ++k) {
+            int count = 0;
+            for (size_t p = 0; p + 2 < rgb.size() && count < kShadePixels; p += 3) count += IsShadeOf(&rgb[p], shades[k]);
+            if (count >= kShadePixels) seen[k] = true;
+        }
         if (i == 4) first = rgb;
     }
+    for (size_t k = 0; k < shades.size(); ++k)
+        if (!seen[k]) {
+            std::fprintf(stderr, "no frame shows the colour %06X\n", unsigned(shades[k]));
+            return 1;
+        }
     if (argc > 5 && rgb == first) {
         std::fprintf(stderr, "the first and the last frame are the same picture\n");
         return 1;

@@ -33,30 +33,35 @@ const float kDemoFinishZ = 300.0f;
 // The level's objects: a parking meter, a sign and a steel drum at the roadside of the first
 // compartment, the police helicopter with its barrels, two spike strips, the sun high ahead, two
 // roadblock places, two figures walking their paths, and the finish line near the end of the
-// demo's 8 compartments.
+// demo's 8 compartments. Each object is drawn by the level model of its name, a box of its size
+// and colour (ARGB).
+struct DemoBoom {
+    const char* name;
+    float mass, half[3], x, z;
+    float y;
+    uint32_t colour;
+};
+const DemoBoom kDemoBooms[] = {
+    {"meter", 60.0f, {0.15f, 0.7f, 0.15f}, -5.5f, 12.0f, 2.0f, 0xFFFF8000},
+    {"sign", 40.0f, {0.6f, 1.0f, 0.1f}, 5.3f, 20.0f, 2.0f, 0xFFF0E010},
+    {"steeldrum", 80.0f, {0.4f, 0.5f, 0.4f}, -5.5f, 30.0f, 2.0f, 0xFF00D0D0},
+    // The police helicopter, its rotors and its barrels, parked out of the way until a chase
+    // calls it in; the rotors follow their helicopter.
+    {"helicopter", 2000.0f, {1.2f, 1.5f, 5.0f}, -40.0f, 80.0f, 30.0f, 0xFF202060},
+    {"blades_main", 50.0f, {5.0f, 0.1f, 5.0f}, -40.0f, 80.0f, 32.0f, 0xFF404040},
+    {"blades_tail", 10.0f, {0.1f, 1.0f, 1.0f}, -40.0f, 86.0f, 31.0f, 0xFF404040},
+    {"Tbarrel1", 250.0f, {0.4f, 0.5f, 0.4f}, -44.0f, 70.0f, 30.0f, 0xFFC06020},
+    {"Tbarrel2", 250.0f, {0.4f, 0.5f, 0.4f}, -44.0f, 72.0f, 30.0f, 0xFFC06020},
+    {"Tbarrel3", 250.0f, {0.4f, 0.5f, 0.4f}, -44.0f, 74.0f, 30.0f, 0xFFC06020},
+    {"Tbarrel4", 250.0f, {0.4f, 0.5f, 0.4f}, -44.0f, 76.0f, 30.0f, 0xFFC06020},
+    {"Tbarrel5", 250.0f, {0.4f, 0.5f, 0.4f}, -44.0f, 78.0f, 30.0f, 0xFFC06020},
+    // The spike strips, stowed beside the road until a roadblock lays one out.
+    {"spikestrip1", 30.0f, {2.5f, 0.05f, 0.3f}, -30.0f, 100.0f, 0.5f, 0xFF303030},
+    {"spikestrip2", 30.0f, {2.5f, 0.05f, 0.3f}, -30.0f, 104.0f, 0.5f, 0xFF303030}};
+
 Bytes DemoLevel() {
     GobSection gob;
-    const struct {
-        const char* name;
-        float mass, half[3], x, z;
-        float y = 2.0f;
-    } kBooms[] = {{"meter", 60.0f, {0.15f, 0.7f, 0.15f}, -6.5f, 12.0f},
-                  {"sign", 40.0f, {0.6f, 1.0f, 0.1f}, 6.5f, 20.0f},
-                  {"steeldrum", 80.0f, {0.4f, 0.5f, 0.4f}, -6.0f, 30.0f},
-                  // The police helicopter, its rotors and its barrels, parked out of the way until
-                  // a chase calls it in; the rotors follow their helicopter.
-                  {"helicopter", 2000.0f, {1.2f, 1.5f, 5.0f}, -40.0f, 80.0f, 30.0f},
-                  {"blades_main", 50.0f, {5.0f, 0.1f, 5.0f}, -40.0f, 80.0f, 32.0f},
-                  {"blades_tail", 10.0f, {0.1f, 1.0f, 1.0f}, -40.0f, 86.0f, 31.0f},
-                  {"Tbarrel1", 250.0f, {0.4f, 0.5f, 0.4f}, -44.0f, 70.0f, 30.0f},
-                  {"Tbarrel2", 250.0f, {0.4f, 0.5f, 0.4f}, -44.0f, 72.0f, 30.0f},
-                  {"Tbarrel3", 250.0f, {0.4f, 0.5f, 0.4f}, -44.0f, 74.0f, 30.0f},
-                  {"Tbarrel4", 250.0f, {0.4f, 0.5f, 0.4f}, -44.0f, 76.0f, 30.0f},
-                  {"Tbarrel5", 250.0f, {0.4f, 0.5f, 0.4f}, -44.0f, 78.0f, 30.0f},
-                  // The spike strips, stowed beside the road until a roadblock lays one out.
-                  {"spikestrip1", 30.0f, {2.5f, 0.05f, 0.3f}, -30.0f, 100.0f, 0.5f},
-                  {"spikestrip2", 30.0f, {2.5f, 0.05f, 0.3f}, -30.0f, 104.0f, 0.5f}};
-    for (const auto& b : kBooms) {
+    for (const DemoBoom& b : kDemoBooms) {
         GobSection::Newton n(b.name);
         n.mass = b.mass;
         n.anchoring = 1.0f;
@@ -64,6 +69,8 @@ Bytes DemoLevel() {
         n.radius = std::sqrt(b.half[0] * b.half[0] + b.half[1] * b.half[1] + b.half[2] * b.half[2]);
         GobHubRec hub;
         hub.newton = int32_t(gob.newtons.size());
+        hub.render = int32_t(gob.renders.size());
+        gob.renders.push_back({b.name});
         GobInstanceRec instance;
         instance.gob = int32_t(gob.hubs.size());
         instance.position[0] = b.x;
@@ -192,6 +199,14 @@ int CmdRoad(int argc, char** argv) {
         !IniWriteFile(level + "lighting.ini", LightingIni(Lighting()), &error) ||
         !IniWriteFile(level + "startpositions.ini", StartPositionsIni(DemoStartPositions()), &error) ||
         !WriteFile(level + "level.dat", DemoLevel(), &error)) {
+        std::fprintf(stderr, "datakit road: %s\n", error.c_str());
+        return 1;
+    }
+    std::vector<ModelSpec> props;
+    for (const DemoBoom& b : kDemoBooms) props.push_back(PropModel(b.name, b.half, b.colour));
+    Bytes shapes, models;
+    if (!LevelModelFiles(props, &shapes, &models, &error) || !WriteFile(level + "level.fsh", shapes, &error) ||
+        !WriteFile(level + "levelG.o", models, &error)) {
         std::fprintf(stderr, "datakit road: %s\n", error.c_str());
         return 1;
     }

@@ -41,7 +41,18 @@ void Cross(const float* a, const float* b, float* out) {
 
 }  // namespace
 
-Car_tObj* getHumanCarObj(int player) { return (player == 0 || player == 1) ? gHumanCars[player] : nullptr; }
+Car_tObj* getHumanCarObj(int player) {
+    if (player != 0 && player != 1) return nullptr;
+    if (gHumanCars[player]) return gHumanCars[player];
+    // The race's cars: the one set up as that local player's.
+    SystemManager* systems = systemManager();
+    if (CarManager* cars = systems ? static_cast<CarManager*>(systems->GetSystem(kSlotCarManager)) : nullptr)
+        for (int i = 0; i < CarManager::kMaxCarObjs; ++i) {
+            Car_tObj* car = cars->GetCar(i);
+            if (car && (car->GetRoleFlags() & Car_tObj::kRoleHumanSlot) && car->GetHumanIndex() == player) return car;
+        }
+    return nullptr;
+}
 
 void Car_SetHumanCarObj(int player, Car_tObj* car) {
     if (player == 0 || player == 1) gHumanCars[player] = car;

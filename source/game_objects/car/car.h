@@ -383,7 +383,8 @@ public:
 // The speed where the straight pieces of tables a and b between v - 1 and v meet.
 float Math_SegmentCrossing(int v, const float* a, const float* b);
 
-// The car object of local human player 0 or 1, null when there is none.
+// The car object of local human player 0 or 1: the race's car set up with that human index,
+// null when there is none.
 Car_tObj* getHumanCarObj(int player);
-// Test seam until the car manager fills the players' cars.
+// Test seam: the car getHumanCarObj gives for the player in place of the race's; null removes it.
 void Car_SetHumanCarObj(int player, Car_tObj* car);

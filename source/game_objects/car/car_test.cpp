@@ -119,6 +119,22 @@ TEST_F(CarObjectTest, HumanSlotCarsAreNumberedInTurn) {
     EXPECT_EQ(1, carManager()->GetNumAICars());
 }
 
+// The players' cars are the race's cars set up in human slots, in turn; the seam's car goes first.
+TEST_F(CarObjectTest, HumanCarsOfTheRaceAreThePlayersCars) {
+    auto ai = Make(0, false);
+    auto first = Make(1, true);
+    auto second = Make(2, true);
+    for (int i = 0; i < 3; ++i) carManager()->SetCar(i, i == 0 ? ai.get() : i == 1 ? first.get() : second.get());
+    EXPECT_EQ(first.get(), getHumanCarObj(0));
+    EXPECT_EQ(second.get(), getHumanCarObj(1));
+    EXPECT_EQ(nullptr, getHumanCarObj(2));
+    Car_SetHumanCarObj(0, ai.get());
+    EXPECT_EQ(ai.get(), getHumanCarObj(0));
+    Car_SetHumanCarObj(0, nullptr);
+    for (int i = 0; i < 3; ++i) carManager()->SetCar(i, nullptr);
+    EXPECT_EQ(nullptr, getHumanCarObj(0));
+}
+
 TEST_F(CarObjectTest, NetworkGameMarksOtherMachinesCarsRemote) {
     netgame()->SetState(true, false);
     client()->SetActive(true);

@@ -61,10 +61,12 @@ float Distance(const PathVertex& a, const PathVertex& b) {
     return v3length(d);
 }
 
-// The eye of a view: the view matrix maps it to the origin.
+// The eye of a view in the simulation frame the grid is filed in: the view matrix maps it, in
+// the render frame (z negated), to the origin.
 void ViewPosition(Vexl::ViewPort* view, float* out) {
     const float* m = view->GetViewMatrix()->Data();
     for (int j = 0; j < 3; ++j) out[j] = -(m[12] * m[j * 4] + m[13] * m[j * 4 + 1] + m[14] * m[j * 4 + 2]);
+    out[2] = -out[2];
 }
 
 }  // namespace
@@ -290,13 +292,15 @@ void GOBManager::GetSlicePositionSim(int slice, float* position, float* frame) c
     std::memcpy(frame, rows, sizeof rows);
 }
 
-// The characters draw first; no other object draws itself yet: the pass is marked for the
-// frame's trace.
-void GOBManager::Draw(GOBManager*, SSCameraDirector* director, Vexl::ViewPort* view) {
+void GOBManager::Draw(GOBManager* manager, SSCameraDirector* director, Vexl::ViewPort* view) {
     SSASSERT(view, "view");
     CallTrace_Note("GOBManager::Draw");
-    if (view)
-        if (CharacterSystem* characters = characterSystem()) characters->DrawActors(view, 0);
     // Some objects show only in views that follow a car.
     Boom_SetViewFollowsCar(director && director->IsCarCamera());
+    if (!view) return;
+    if (manager) {
+        manager->RenderNearView(view, 0);
+    } else if (CharacterSystem* characters = characterSystem()) {
+        characters->DrawActors(view, 0);
+    }
 }

@@ -331,17 +331,24 @@ TEST_F(GOBManagerTest, UpdateAndDrawReachTheObjectsNearby) {
     EXPECT_EQ(far.updates, 0);
     EXPECT_EQ(StaticRefs_GetCell(32, 32)->First(), &behind);
 
-    // A view whose eye stands at x = 500 draws around cell (42, 32).
+    // A view whose eye stands at x = 500 and, in the render frame, z = -500 draws around cell
+    // (42, 42): the grid is filed in the simulation frame, z = 500.
     Vexl::ViewPort view(nullptr, nullptr, nullptr);
-    *view.GetViewMatrix() = Vexl::Transform(-500.0f, 0.0f, 0.0f);
-    Counted there;
-    there.FileAt(40, 33);
+    *view.GetViewMatrix() = Vexl::Transform(-500.0f, 0.0f, 500.0f);
+    Counted there, mirrored;
+    there.FileAt(40, 41);
+    mirrored.FileAt(42, 22);
     trace.clear();
     m.RenderNearView(&view, 1);
     EXPECT_EQ(trace, (std::vector<std::string>{"CharacterSystem::DrawActors"}));
     EXPECT_EQ(there.draws, 1);
+    EXPECT_EQ(mirrored.draws, 0);
     EXPECT_EQ(offGrid.draws, 1);
     EXPECT_EQ(behind.draws, 0);
+    // The render pass's entry draws the same objects.
+    GOBManager::Draw(&m, nullptr, &view);
+    EXPECT_EQ(there.draws, 2);
+    EXPECT_EQ(offGrid.draws, 2);
 
     m.RenderNearView(nullptr, 1);
     EXPECT_TRUE(BoxSays("view"));

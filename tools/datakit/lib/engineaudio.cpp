@@ -102,7 +102,10 @@ Bytes CarTableViv(const Bytes* coast, const Bytes* load, const Bytes* rpm) {
     return out;
 }
 
-Bytes EngineToneBank(double hertz, int patches, int bendRange) {
+namespace {
+
+// A looped tone: a buzz of harmonics over `hertz`, with a pitch-bend range of `bendRange`.
+BankLayer ToneLayer(double hertz, int bendRange) {
     // 0.2 s at 22050 Hz holding whole periods, so the loop joins without a click.
     const int samples = 4410;
     const double periods = std::round(hertz * 0.2) < 1 ? 1 : std::round(hertz * 0.2);
@@ -118,9 +121,37 @@ Bytes EngineToneBank(double hertz, int patches, int bendRange) {
     layer.tags.Value(3, 0).Value(4, 127).Value(14, 127).Value(134, 0).Value(135, uint32_t(samples));
     if (bendRange) layer.tags.Value(10, uint32_t(bendRange));
     layer.channels = {Pcm16(wave)};
+    return layer;
+}
+
+}  // namespace
+
+Bytes EngineToneBank(double hertz, int patches, int bendRange) {
     BankPatch patch;
-    patch.layers = {layer};
+    patch.layers = {ToneLayer(hertz, bendRange)};
     return BankBuild(std::vector<BankPatch>(size_t(patches), patch));
+}
+
+Bytes GeneralBank() {
+    // A knock: 0.3 s of noise over a low thump, dying away, played once (no loop).
+    const int samples = 6615;
+    std::vector<int16_t> knock(size_t(samples), 0);
+    uint32_t seed = 12345;
+    for (int i = 0; i < samples; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const double noise = double(int32_t(seed >> 16 & 0x7FFF) - 16384) / 16384.0;
+        const double thump = std::sin(2.0 * M_PI * 90.0 * i / 22050.0);
+        const double fall = std::exp(-double(i) / 1200.0);
+        knock[size_t(i)] = int16_t(std::lround((0.6 * noise + 0.8 * thump) * fall * 14000.0));
+    }
+    BankLayer layer;
+    layer.tags.Value(130, 1).Value(160, 8).Value(132, 22050).Value(133, uint32_t(samples)).Value(6, 50);
+    layer.tags.Value(3, 0).Value(4, 127).Value(14, 127);
+    layer.channels = {Pcm16(knock)};
+    std::vector<BankPatch> patches(kGeneralBankPatches);
+    for (BankPatch& patch : patches) patch.layers = {layer};
+    patches[0].layers = {ToneLayer(440.0, 0)};
+    return BankBuild(patches);
 }
 
 Bytes EngineArchive(const std::string& engcode, const std::string& exhcode) {
@@ -281,8 +312,10 @@ bool WriteDemoAudio(const std::string& folder, const std::string& trackFolder, s
     for (int n = 0; n < 3; ++n)
         if (!WriteFile(folder + "/softvrb" + std::to_string(n) + ".fx", ReverbProgram({ReverbPreset{}, wet}), error))
             return false;
-    // The game's own banks: a tone on patch 0 each, so that nothing is reported missing.
-    for (const char* name : {"Gen", "siren", "qxm", "fesfx", "gencar", "genopp"})
+    // The game's own banks: a tone on patch 0 each, so that nothing is reported missing; the
+    // general bank holds the knocks of collisions on its other patches.
+    if (!WriteFile(folder + "/Gen.bnk", GeneralBank(), error)) return false;
+    for (const char* name : {"siren", "qxm", "fesfx", "gencar", "genopp"})
         if (!WriteFile(folder + "/" + name + ".bnk", EngineToneBank(440.0), error)) return false;
     return true;
 }

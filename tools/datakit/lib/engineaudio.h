@@ -44,6 +44,10 @@ Bytes CarTableViv(const Bytes* coast, const Bytes* load, const Bytes* rpm);
 // A bank of `patches` patches, each a looped tone (a buzz of harmonics over `hertz`), with a
 // pitch-bend range of `bendRange` semitones.
 Bytes EngineToneBank(double hertz, int patches = 1, int bendRange = 0);
+// The general bank "Gen.bnk": the tone on patch 0, and on every other patch a knock played
+// once, for the collision and impact sounds.
+enum { kGeneralBankPatches = 128 };
+Bytes GeneralBank();
 // The engine archive: the twelve patch banks of an engine and exhaust code.
 Bytes EngineArchive(const std::string& engcode, const std::string& exhcode);
 

@@ -29,6 +29,31 @@ ModelGroup Strip(const std::string& part, float x0, float x1, float y, float z0,
     return g;
 }
 
+// A flat sheet from (x0, z0) to (x1, z1) at height y, in n x n quads (triangle lists), seen from
+// above, or from below with `down`. Wide sheets are cut small: a triangle reaching behind the
+// camera is not drawn.
+ModelGroup Sheet(const std::string& part, float x0, float x1, float y, float z0, float z1, uint32_t colour, int n,
+                 bool down) {
+    ModelGroup g;
+    g.part = part;
+    ModelCall call;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            call.vertices.push_back({x0 + (x1 - x0) * float(i) / float(n), y, -(z0 + (z1 - z0) * float(j) / float(n)),
+                                     colour});
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const uint16_t a = uint16_t(j * (n + 1) + i), b = uint16_t(a + 1), c = uint16_t(a + n + 1),
+                           d = uint16_t(c + 1);
+            if (down)
+                for (uint16_t v : {a, c, b, b, c, d}) call.indices.push_back(v);
+            else
+                for (uint16_t v : {a, b, c, b, d, c}) call.indices.push_back(v);
+        }
+    g.calls.push_back(call);
+    return g;
+}
+
 ModelVariableSpec State(const std::string& name) {
     ModelVariableSpec v;
     v.name = name;
@@ -98,7 +123,7 @@ bool PersistArchiveBuild(Bytes* out, std::string* error, const PersistContents& 
         ModelSpec field;
         field.name = "track";
         field.groups.push_back(ModelGroup{});
-        field.groups.push_back(Strip("opaque", -300, 300, -0.05f, -300, 3000, 0xFF306030));
+        field.groups.push_back(Sheet("opaque", -300, 300, -0.05f, -300, 3000, 0xFF306030, 32, false));
         field.sphereRadius = 3500.0f;
         Bytes model;
         if (!ModelFileBuild({field}, ElfOptions{}, &model, error)) return false;
@@ -107,8 +132,8 @@ bool PersistArchiveBuild(Bytes* out, std::string* error, const PersistContents& 
     if (contents.sky) {
         ModelSpec sky;
         sky.name = "sky";
-        ModelGroup roof = Strip("", -2000, 2000, 150.0f, -2000, 2000, 0xFF6090E0);
-        roof.shown = true;
+        // Facing down, to the camera under it.
+        ModelGroup roof = Sheet("", -2000, 2000, 150.0f, -2000, 2000, 0xFF6090E0, 40, true);
         sky.groups.push_back(roof);
         sky.sphereRadius = 3000.0f;
         Bytes model;
@@ -122,6 +147,45 @@ bool PersistArchiveBuild(Bytes* out, std::string* error, const PersistContents& 
         entries.push_back({"sun.fsh", bank});
     }
     return BigBuild(entries, BigOptions{}, out, error);
+}
+
+ModelSpec PropModel(const std::string& name, const float* h, uint32_t colour) {
+    ModelSpec m;
+    m.name = name;
+    // A side's colour: the colour scaled by the shade.
+    auto shaded = [colour](float shade) {
+        uint32_t out = colour & 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8)
+            out |= uint32_t(float((colour >> shift) & 0xFF) * shade) << shift;
+        return out;
+    };
+    // Six sides: the axis, its sign, and the shade (the top brightest, the bottom darkest).
+    static const struct {
+        int axis;
+        float sign, shade;
+    } kSides[] = {{1, 1, 1.0f}, {1, -1, 0.4f}, {0, 1, 0.8f}, {0, -1, 0.6f}, {2, 1, 0.7f}, {2, -1, 0.9f}};
+    ModelCall call;
+    for (const auto& side : kSides) {
+        const int u = (side.axis + 1) % 3, v = (side.axis + 2) % 3;
+        const uint16_t first = uint16_t(call.vertices.size());
+        for (int corner = 0; corner < 4; ++corner) {
+            float p[3];
+            p[side.axis] = side.sign * h[side.axis];
+            p[u] = (corner & 1 ? 1.0f : -1.0f) * h[u];
+            p[v] = (corner & 2 ? 1.0f : -1.0f) * h[v];
+            call.vertices.push_back({p[0], p[1], p[2], shaded(side.shade)});
+        }
+        for (int i : {0, 1, 3, 0, 3, 2}) call.indices.push_back(uint16_t(first + i));
+    }
+    ModelGroup base;
+    base.calls.push_back(call);
+    m.groups.push_back(base);
+    m.sphereRadius = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+    return m;
+}
+
+bool LevelModelFiles(const std::vector<ModelSpec>& props, Bytes* shapes, Bytes* models, std::string* error) {
+    return SmallBank("prop", shapes, error) && ModelFileBuild(props, ElfOptions{}, models, error);
 }
 
 }  // namespace datakit

@@ -29,5 +29,10 @@ struct PersistContents {
 // with the reserved room the game keeps its texture record in.
 bool GlowShapeBank(const std::string& name, Bytes* out, std::string* error);
 bool PersistArchiveBuild(Bytes* out, std::string* error, const PersistContents& contents = PersistContents());
+// A level prop: a box of the half extents about its centre, its sides shaded from the colour
+// (ARGB) down, drawn whole (group 0).
+ModelSpec PropModel(const std::string& name, const float* halfExtents, uint32_t colour);
+// The level's "level.fsh" (one small shape) and "levelG.o" holding the prop models.
+bool LevelModelFiles(const std::vector<ModelSpec>& props, Bytes* shapes, Bytes* models, std::string* error);
 
 }  // namespace datakit
