@@ -1622,8 +1622,13 @@ void addTriangle(Frame& f, Frame::Batch& out, const D3D8Vertex* v0, const D3D8Ve
         } else {
             for (int i = 0; i < 3; ++i) sv[i] = toScreen(f, *in[i]);
         }
-        for (int i = 0; i < n; ++i)
-            if (!insideGuardBand(f, sv[i])) return;
+        // Every vertex now lies inside the guard band's planes in clip space; the division can
+        // still put one a rounding step beyond the band's edge on screen, so it is held on it.
+        for (int i = 0; i < n; ++i) {
+            if (!std::isfinite(sv[i].x) || !std::isfinite(sv[i].y) || !std::isfinite(sv[i].z)) return;
+            sv[i].x = std::min(std::max(sv[i].x, f.gbLeft), f.gbRight);
+            sv[i].y = std::min(std::max(sv[i].y, f.gbTop), f.gbBottom);
+        }
     }
     // The polygon's winding decides culling for all of its fan triangles.
     double area2 = 0.0;

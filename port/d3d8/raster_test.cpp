@@ -1380,3 +1380,25 @@ TEST_F(Raster, SpinningLitTexturedCubeLeavesFrames) {
 }
 
 }  // namespace
+
+// The same floor ever wider: once the near plane's cut reaches past the guard band, the band's
+// planes cut it too, and what is left is drawn however wide the floor is.
+TEST_F(Raster, AFloorWiderThanTheGuardBandIsClippedNotDropped) {
+    Create(32, 32);
+    for (float wide : {40.0f, 400.0f, 4000.0f, 40000.0f}) {
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+        D3DMATRIX proj = perspective(1.5f, 1.0f, 1.0f, 100000.0f), id = identity();
+        dev->SetTransform(D3DTS_PROJECTION, &proj);
+        dev->SetTransform(D3DTS_VIEW, &id);
+        dev->SetTransform(D3DTS_WORLD, &id);
+        dev->SetVertexShader(kLFvf);
+        LVertex t[3] = {{-wide, -1, -20, 0, 1, 0, 0xFFFFFFFF, 0, 0},
+                        {wide, -1, -20, 0, 1, 0, 0xFFFFFFFF, 0, 0},
+                        {0, -1, wide, 0, 1, 0, 0xFFFFFFFF, 0, 0}};
+        ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, t, sizeof(LVertex)), D3D_OK);
+        int below = 0;
+        for (UINT y = 16; y < 32; ++y)
+            for (UINT x = 0; x < 32; ++x) below += At(x, y) != 0;
+        EXPECT_GT(below, 100) << wide;
+    }
+}
