@@ -4,19 +4,9 @@
 # seconds of 15 frames a second clip) was drawn through the actor camera with the figures; that
 # the frames of the sequence were dumped; and that the race went on after it.
 # -DBUILD=<build dir> -DEMULATOR=<runner> -DGAME=<tz2_arrestdemo> -DCHECK=<tz2_pngcheck> -DDIR=<scratch>
-file(REMOVE_RECURSE ${DIR})
-file(MAKE_DIRECTORY ${DIR}/root ${DIR}/data)
-set(ENV{TZ2_ROOT} ${DIR}/root)
-set(ENV{TZ2_HEADLESS} 1)
-set(ENV{TZ2_VIRTUAL_TIME} 1)
-set(ENV{TZ2_RACE_STEPS} 300)
+include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
+demo_race_setup(300)
 set(ENV{TZ2_ARREST_FRAMES} ${DIR}/frames)
-execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/demodata.sh ${BUILD} ${DIR}/data
-                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "demo data: ${rc} ${err}")
-endif()
-separate_arguments(_emu UNIX_COMMAND "${EMULATOR}")
 execute_process(COMMAND ${_emu} ${GAME}
                         -nofrontend -mode 1 -type 0 -track 0 -laps 1 -aicars 3 -aicops 0 -checkpoints 0
                 WORKING_DIRECTORY ${DIR}/data RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)

@@ -5,19 +5,9 @@
 # police radio.
 # -DBUILD=<build dir> -DEMULATOR=<runner> -DGAME=<tz2> -DDIR=<scratch folder> -DSTEPS=<steps>
 #   -DSCRIPT=<input script>
-file(REMOVE_RECURSE ${DIR})
-file(MAKE_DIRECTORY ${DIR}/root ${DIR}/data)
-set(ENV{TZ2_ROOT} ${DIR}/root)
-set(ENV{TZ2_HEADLESS} 1)
-set(ENV{TZ2_VIRTUAL_TIME} 1)
-set(ENV{TZ2_RACE_STEPS} ${STEPS})
+include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
+demo_race_setup(${STEPS})
 set(ENV{TZ2_INPUT_SCRIPT} ${SCRIPT})
-execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/demodata.sh ${BUILD} ${DIR}/data
-                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "demo data: ${rc} ${err}")
-endif()
-separate_arguments(_emu UNIX_COMMAND "${EMULATOR}")
 # Of three cops the last two are kept for roadblocks: one patrols.
 execute_process(COMMAND ${_emu} ${GAME}
                         -nofrontend -mode 1 -type 0 -track 0 -laps 1 -aicars 3 -aicops 3 -checkpoints 0 -aiprint

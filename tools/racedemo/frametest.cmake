@@ -5,19 +5,9 @@
 # - seen from the bumper, with -aidebugcops coloured marker triangles with black outlines stand
 #   above the cars, and with -aidraw the route network's lines and cubes are drawn.
 # -DBUILD=<build dir> -DEMULATOR=<runner> -DGAME=<tz2> -DDIFF=<tz2_framediff> -DDIR=<scratch>
-file(REMOVE_RECURSE ${DIR})
-file(MAKE_DIRECTORY ${DIR}/root ${DIR}/data)
-set(ENV{TZ2_ROOT} ${DIR}/root)
-set(ENV{TZ2_HEADLESS} 1)
-set(ENV{TZ2_VIRTUAL_TIME} 1)
-set(ENV{TZ2_RACE_STEPS} 120)
+include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
+demo_race_setup(120)
 set(ENV{TZ2_FRAME_DUMP_EVERY} 20)
-execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/demodata.sh ${BUILD} ${DIR}/data
-                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "demo data: ${rc} ${err}")
-endif()
-separate_arguments(_emu UNIX_COMMAND "${EMULATOR}")
 
 # Runs the race with extra options, with the camera of the input script SCRIPT when set;
 # out_var gets the last dumped frame.

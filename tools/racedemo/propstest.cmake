@@ -6,21 +6,12 @@
 # sign.
 # -DBUILD=<build dir> -DEMULATOR=<runner> -DGAME=<tz2_propdemo> -DCHECK=<tz2_pngcheck>
 #   -DSCRIPT=<input script> -DDIR=<scratch folder>
-file(REMOVE_RECURSE ${DIR})
-file(MAKE_DIRECTORY ${DIR}/root ${DIR}/data ${DIR}/frames)
-set(ENV{TZ2_ROOT} ${DIR}/root)
-set(ENV{TZ2_HEADLESS} 1)
-set(ENV{TZ2_VIRTUAL_TIME} 1)
-set(ENV{TZ2_RACE_STEPS} 600)
+include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
+demo_race_setup(600)
+file(MAKE_DIRECTORY ${DIR}/frames)
 set(ENV{TZ2_INPUT_SCRIPT} ${SCRIPT})
 set(ENV{TZ2_FRAME_DUMP} ${DIR}/frames)
 set(ENV{TZ2_FRAME_DUMP_EVERY} 60)
-execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/demodata.sh ${BUILD} ${DIR}/data
-                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "demo data: ${rc} ${err}")
-endif()
-separate_arguments(_emu UNIX_COMMAND "${EMULATOR}")
 execute_process(COMMAND ${_emu} ${GAME}
                         -nofrontend -mode 1 -type 0 -track 0 -laps 1 -aicars 3 -aicops 0 -checkpoints 0
                 WORKING_DIRECTORY ${DIR}/data RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)

@@ -5,18 +5,8 @@
 # down the road from the grid; and that the traffic the race was asked for came onto the road
 # ahead of the player and drove: a traffic car reported 50 m or more from where it first was.
 # -DBUILD=<build dir> -DEMULATOR=<runner> -DGAME=<tz2> -DDIR=<scratch folder> -DSTEPS=<steps>
-file(REMOVE_RECURSE ${DIR})
-file(MAKE_DIRECTORY ${DIR}/root ${DIR}/data)
-set(ENV{TZ2_ROOT} ${DIR}/root)
-set(ENV{TZ2_HEADLESS} 1)
-set(ENV{TZ2_VIRTUAL_TIME} 1)
-set(ENV{TZ2_RACE_STEPS} ${STEPS})
-execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/demodata.sh ${BUILD} ${DIR}/data
-                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "demo data: ${rc} ${err}")
-endif()
-separate_arguments(_emu UNIX_COMMAND "${EMULATOR}")
+include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
+demo_race_setup(${STEPS})
 execute_process(COMMAND ${_emu} ${GAME}
                         -nofrontend -mode 1 -type 0 -track 0 -laps 1 -aicars 3 -aicops 1 -checkpoints 0 -traffic
                 WORKING_DIRECTORY ${DIR}/data RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)

@@ -7,19 +7,9 @@
 # brake and passes a car; a computer racer crosses the finish. The two runs with one script leave
 # byte-identical logs and frames and the same audit lines (but for the clock reading that ends
 # them); the run with the other script differs.
-file(REMOVE_RECURSE ${DIR})
-file(MAKE_DIRECTORY ${DIR}/root ${DIR}/data)
-set(ENV{TZ2_ROOT} ${DIR}/root)
-set(ENV{TZ2_HEADLESS} 1)
-set(ENV{TZ2_VIRTUAL_TIME} 1)
-set(ENV{TZ2_RACE_STEPS} ${STEPS})
+include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
+demo_race_setup(${STEPS})
 set(ENV{TZ2_FRAME_DUMP_EVERY} 60)
-execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/demodata.sh ${BUILD} ${DIR}/data
-                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "demo data: ${rc} ${err}")
-endif()
-separate_arguments(_emu UNIX_COMMAND "${EMULATOR}")
 
 # One run: its log, audit lines and the checksums of its frames under ${DIR}/${name}.
 function(race name script)

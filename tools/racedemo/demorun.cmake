@@ -1,0 +1,17 @@
+# What every headless demo-race check starts with: a fresh scratch folder DIR with the game's
+# root and the demo data written by datakit from BUILD, the game headless on virtual time for
+# `steps` race steps, and the runner EMULATOR split into the list _emu.
+macro(demo_race_setup steps)
+  file(REMOVE_RECURSE ${DIR})
+  file(MAKE_DIRECTORY ${DIR}/root ${DIR}/data)
+  set(ENV{TZ2_ROOT} ${DIR}/root)
+  set(ENV{TZ2_HEADLESS} 1)
+  set(ENV{TZ2_VIRTUAL_TIME} 1)
+  set(ENV{TZ2_RACE_STEPS} ${steps})
+  execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/demodata.sh ${BUILD} ${DIR}/data
+                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "demo data: ${rc} ${err}")
+  endif()
+  separate_arguments(_emu UNIX_COMMAND "${EMULATOR}")
+endmacro()
