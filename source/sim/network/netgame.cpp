@@ -47,8 +47,7 @@ void NetGame::OnPlayerJoined(int16_t clientId, const char* name, int16_t connect
         CopyName(p.name, name);
         return;
     }
-    NetPlayerInfo p;
-    std::memset(&p, 0, sizeof(p));
+    NetPlayerInfo p{};  // zeros, and the car slot's own defaults
     p.clientId = clientId;
     p.connectionId = connectionId;
     CopyName(p.name, name);
