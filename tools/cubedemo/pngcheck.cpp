@@ -2,7 +2,7 @@
 // picture rather than one flat colour, and the first and last differ (the picture moves). With
 // "--shade RRGGBB" (repeated, before the size) some frame shows that colour, lit or shaded: at
 // least kShadePixels pixels are the colour scaled by one factor, each channel within 6.
-#include <png.h>
+#include "pngload.h"
 
 #include <cmath>
 #include <cstdint>
@@ -13,24 +13,6 @@
 #include <vector>
 
 namespace {
-
-bool Load(const char* path, unsigned* w, unsigned* h, std::vector<uint8_t>* rgb) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path)) {
-        std::fprintf(stderr, "%s: %s\n", path, image.message);
-        return false;
-    }
-    image.format = PNG_FORMAT_RGB;
-    rgb->resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb->data(), 0, nullptr)) {
-        std::fprintf(stderr, "%s: %s\n", path, image.message);
-        return false;
-    }
-    *w = image.width;
-    *h = image.height;
-    return true;
-}
 
 const int kShadePixels = 30;
 
@@ -67,7 +49,7 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> first, rgb;
     for (int i = 4; i < argc; ++i) {
         unsigned w, h;
-        if (!Load(argv[i], &w, &h, &rgb)) return 1;
+        if (!LoadRgbPng(argv[i], &w, &h, &rgb)) return 1;
         if (w != width || h != height) {
             std::fprintf(stderr, "%s: %ux%u, not %ux%u\n", argv[i], w, h, width, height);
             return 1;

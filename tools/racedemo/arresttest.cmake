@@ -7,12 +7,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
 demo_race_setup(300)
 set(ENV{TZ2_ARREST_FRAMES} ${DIR}/frames)
-execute_process(COMMAND ${_emu} ${GAME}
-                        -nofrontend -mode 1 -type 0 -track 0 -laps 1 -aicars 3 -aicops 0 -checkpoints 0
-                WORKING_DIRECTORY ${DIR}/data RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the game ended with ${rc}:\n${out}")
-endif()
+demo_race_play(-aicops 0 -checkpoints 0)
 file(READ ${DIR}/root/c/stdout.txt log)
 if(NOT log MATCHES "arrest demo: the sequence of locator 0 started at step ([0-9]+) with 2 actors; its camera at \\(0\\.0, 1\\.6, 54\\.0\\) looking along \\(-?0\\.0, -?0\\.0, 1\\.0\\)")
   message(FATAL_ERROR "the sequence did not start with its figures and its camera behind the locator:\n${log}")

@@ -9,12 +9,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
 demo_race_setup(${STEPS})
 set(ENV{TZ2_INPUT_SCRIPT} ${SCRIPT})
 # Of three cops the last two are kept for roadblocks: one patrols.
-execute_process(COMMAND ${_emu} ${GAME}
-                        -nofrontend -mode 1 -type 0 -track 0 -laps 1 -aicars 3 -aicops 3 -checkpoints 0 -aiprint
-                WORKING_DIRECTORY ${DIR}/data RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the game ended with ${rc}:\n${out}")
-endif()
+demo_race_play(-aicops 3 -checkpoints 0 -aiprint)
 if(out MATCHES "Assertion Failed: [^\n]*")
   message(FATAL_ERROR "the run asserted: ${CMAKE_MATCH_0}")
 endif()

@@ -1,34 +1,12 @@
 // Compares two frames of the same size pixel by pixel and tells how many differ, where, and how
 // many of the changed pixels of the second are black and how many are strongly coloured (one
 // channel at least 100 above another): tz2_framediff FIRST.png SECOND.png
-#include <png.h>
+#include "../cubedemo/pngload.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
-
-namespace {
-
-bool Load(const char* path, unsigned* w, unsigned* h, std::vector<uint8_t>* rgb) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path)) {
-        std::fprintf(stderr, "%s: %s\n", path, image.message);
-        return false;
-    }
-    image.format = PNG_FORMAT_RGB;
-    rgb->resize(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb->data(), 0, nullptr)) {
-        std::fprintf(stderr, "%s: %s\n", path, image.message);
-        return false;
-    }
-    *w = image.width;
-    *h = image.height;
-    return true;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -37,7 +15,7 @@ int main(int argc, char** argv) {
     }
     unsigned w1, h1, w2, h2;
     std::vector<uint8_t> a, b;
-    if (!Load(argv[1], &w1, &h1, &a) || !Load(argv[2], &w2, &h2, &b)) return 1;
+    if (!LoadRgbPng(argv[1], &w1, &h1, &a) || !LoadRgbPng(argv[2], &w2, &h2, &b)) return 1;
     if (w1 != w2 || h1 != h2) {
         std::fprintf(stderr, "the frames differ in size: %ux%u and %ux%u\n", w1, h1, w2, h2);
         return 1;

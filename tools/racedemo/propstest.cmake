@@ -12,12 +12,7 @@ file(MAKE_DIRECTORY ${DIR}/frames)
 set(ENV{TZ2_INPUT_SCRIPT} ${SCRIPT})
 set(ENV{TZ2_FRAME_DUMP} ${DIR}/frames)
 set(ENV{TZ2_FRAME_DUMP_EVERY} 60)
-execute_process(COMMAND ${_emu} ${GAME}
-                        -nofrontend -mode 1 -type 0 -track 0 -laps 1 -aicars 3 -aicops 0 -checkpoints 0
-                WORKING_DIRECTORY ${DIR}/data RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the game ended with ${rc}:\n${out}")
-endif()
+demo_race_play(-aicops 0 -checkpoints 0)
 file(READ ${DIR}/root/c/stdout.txt log)
 # The car's material is 15; the sign's, from the built-in prop sounds, 0.
 if(NOT log MATCHES "prop demo: step ([0-9]+) contact of materials 15 and 0 at \\(([-0-9.]+), [-0-9.]+, ([-0-9.]+)\\)")

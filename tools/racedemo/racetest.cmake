@@ -7,12 +7,7 @@
 # -DBUILD=<build dir> -DEMULATOR=<runner> -DGAME=<tz2> -DDIR=<scratch folder> -DSTEPS=<steps>
 include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
 demo_race_setup(${STEPS})
-execute_process(COMMAND ${_emu} ${GAME}
-                        -nofrontend -mode 1 -type 0 -track 0 -laps 1 -aicars 3 -aicops 1 -checkpoints 0 -traffic
-                WORKING_DIRECTORY ${DIR}/data RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the game ended with ${rc}:\n${out}")
-endif()
+demo_race_play(-aicops 1 -checkpoints 0 -traffic)
 file(STRINGS ${DIR}/root/c/stdout.txt lines REGEX "FE::RunRace (start|end): racer")
 foreach(racer 0 1 2 3)
   set(start "")

@@ -78,22 +78,38 @@ void Play(CharacterActor* actor, int32_t id) {
     actor->SetAnimation(id, 0.0f);
 }
 
+// Where the player's car is against a figure: near when inside the reaction radius, far beyond
+// twice it, neither in between. False without a car.
+enum class CarRange { kNear, kBetween, kFar };
+bool ReadCar(const CharacterActor* actor, const Newton** body, float* car, CarRange* range) {
+    *body = CarBody();
+    if (!*body) return false;
+    CarPosition(*body, car);
+    const float r = ActorReactionRadius((*body)->linearVel);
+    const float d = DistanceToCar(actor, car);
+    *range = r > d ? CarRange::kNear : d > 2.0f * r ? CarRange::kFar : CarRange::kBetween;
+    return true;
+}
+
+// Turns the figure away from the car.
+void FaceAwayFrom(CharacterActor* actor, const Newton* body, const float* car) {
+    float facing[3];
+    ActorFleeDirection(actor, body->linearVel, car, facing);
+    actor->SetDirectionFromSim(facing);
+}
+
 // near: the animation to flee with; back: the animation to return to when far; onlyFrom: the
 // far change happens only while this animation plays (0: whenever back is not playing).
 void Stroll(CharacterActor* actor, int32_t nearAnim, int32_t back, int32_t onlyFrom) {
     if (!GroundStep(actor)) actor->Rotate(5.0f);
-    const Newton* body = CarBody();
-    if (!body) return;
+    const Newton* body;
     float car[3];
-    CarPosition(body, car);
-    const float r = ActorReactionRadius(body->linearVel);
-    const float d = DistanceToCar(actor, car);
-    if (r > d) {
-        float facing[3];
-        ActorFleeDirection(actor, body->linearVel, car, facing);
-        actor->SetDirectionFromSim(facing);
+    CarRange range;
+    if (!ReadCar(actor, &body, car, &range)) return;
+    if (range == CarRange::kNear) {
+        FaceAwayFrom(actor, body, car);
         if (actor->GetCurrentAnimation() != nearAnim) Play(actor, nearAnim);
-    } else if (d > 2.0f * r) {
+    } else if (range == CarRange::kFar) {
         const int32_t current = actor->GetCurrentAnimation();
         if (onlyFrom ? current == onlyFrom : current != back) Play(actor, back);
     }
@@ -133,19 +149,15 @@ void Walk(CharacterActor* actor, bool changeAnimation) {
         PathStep(actor);
     else if (!GroundStep(actor))
         actor->Rotate(5.0f);
-    const Newton* body = CarBody();
-    if (!body) return;
+    const Newton* body;
     float car[3];
-    CarPosition(body, car);
-    const float r = ActorReactionRadius(body->linearVel);
-    const float d = DistanceToCar(actor, car);
-    if (r > d) {
+    CarRange range;
+    if (!ReadCar(actor, &body, car, &range)) return;
+    if (range == CarRange::kNear) {
         actor->stop();
-        float facing[3];
-        ActorFleeDirection(actor, body->linearVel, car, facing);
-        actor->SetDirectionFromSim(facing);
+        FaceAwayFrom(actor, body, car);
         if (changeAnimation && actor->GetCurrentAnimation() != 10102) Play(actor, 10102);
-    } else if (d > 2.0f * r) {
+    } else if (range == CarRange::kFar) {
         if (changeAnimation) {
             if (actor->GetCurrentAnimation() != 10101) {
                 Play(actor, 10101);

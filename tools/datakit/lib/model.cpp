@@ -200,6 +200,24 @@ int AddSkinnedMethod(Out& o, const std::string& name, const ModelSkin& s, uint32
     return o.mW->AddSymbol(name, "RenderMethod", o.mSection, at, 44);
 }
 
+// The head of a render call's instance: its method, the counts block, the four matrix symbols
+// and its state (none: 0); returns the instance's offset.
+uint32_t AddInstanceHead(Out& o, int method, uint32_t counts, const int* matrices, int state) {
+    uint32_t instance = o.PointerTo(method);
+    o.Word(1);
+    o.Pointer(counts);
+    for (int i = 0; i < 4; ++i) {
+        o.Word(1);
+        o.PointerTo(matrices[i]);
+    }
+    o.Word(1);
+    if (state >= 0)
+        o.PointerTo(state);
+    else
+        o.Word(0);
+    return instance;
+}
+
 // A skinned call's data, its method and its instance; returns the instance's offset.
 uint32_t AddSkinnedCall(Out& o, const ModelCall& call, const std::string& methodName, const int* matrices) {
     const ModelSkin& s = call.skin;
@@ -238,18 +256,7 @@ uint32_t AddSkinnedCall(Out& o, const ModelCall& call, const std::string& method
     o.Word(0);
     int state = call.state.empty() ? -1 : o.mW->AddUndefined("RUNTIME_ALLOC::" + call.state, "Vexl::GeoPrimState");
     int method = AddSkinnedMethod(o, methodName, s, vertices, indices);
-    uint32_t instance = o.PointerTo(method);
-    o.Word(1);
-    o.Pointer(counts);
-    for (int i = 0; i < 4; ++i) {
-        o.Word(1);
-        o.PointerTo(matrices[i]);
-    }
-    o.Word(1);
-    if (state >= 0)
-        o.PointerTo(state);
-    else
-        o.Word(0);
+    uint32_t instance = AddInstanceHead(o, method, counts, matrices, state);
     o.Word(uint32_t(s.blends.size()));
     o.Pointer(blends);
     o.Word(uint32_t(s.bones.size()));
@@ -300,18 +307,7 @@ uint32_t AddCall(Out& o, const ModelCall& call, int method, const int* matrices)
     o.Word(0);
     o.Word(0);
     int state = call.state.empty() ? -1 : o.mW->AddUndefined("RUNTIME_ALLOC::" + call.state, "Vexl::GeoPrimState");
-    uint32_t instance = o.PointerTo(method);
-    o.Word(1);
-    o.Pointer(counts);
-    for (int i = 0; i < 4; ++i) {
-        o.Word(1);
-        o.PointerTo(matrices[i]);
-    }
-    o.Word(1);
-    if (state >= 0)
-        o.PointerTo(state);
-    else
-        o.Word(0);
+    uint32_t instance = AddInstanceHead(o, method, counts, matrices, state);
     o.Word((uint32_t)call.vertices.size());
     o.Pointer(vertices);
     o.Word((uint32_t)call.indices.size());
