@@ -205,8 +205,8 @@ int WriteDemoTrack(const DemoTrack& track, const std::string& folder, const std:
         const CoursePlace left = track.course.At(middle, -7.0f), right = track.course.At(middle, 7.0f);
         const Bytes glows =
             WriteLightGlowData({lamp, blinker}, {{{left.x, 4.0f, -left.z}, 0}, {{right.x, 4.0f, -right.z}, 1}});
-        if (!BigWriteFile(folder + name, {{"mesh.sim", WriteMeshSim(RoadCompartment(stations))}, {"lightglow.dat", glows}},
-                          BigOptions{}, &error)) {
+        const Bytes mesh = WriteMeshSim(RoadCompartment(stations));
+        if (!BigWriteFile(folder + name, {{"mesh.sim", mesh}, {"lightglow.dat", glows}}, BigOptions{}, &error)) {
             std::fprintf(stderr, "datakit road: %s\n", error.c_str());
             return 1;
         }
