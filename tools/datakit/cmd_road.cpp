@@ -1,4 +1,5 @@
 // The demo road's compartments, and a look at the ground of one through the game's own code.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -66,6 +67,27 @@ MeshSim RoadCompartment(const std::vector<CoursePlace>& stations) {
     }
     MeshSim mesh = BuildRoad(points, 12.0f, 0.0f, 1, 10.0f, &sides);
     mesh.quads[2].surface = 2;
+    // A verge of ground beyond each wall, walled on its far side: a car pressed into the wall
+    // still has ground under it.
+    const MeshSim verge = BuildRoad(points, 20.0f, 0.0f, 1, 10.0f, &sides);
+    const size_t road = mesh.quads.size();
+    for (size_t i = 0; i < road; ++i)
+        for (int side = 0; side < 2; ++side) {
+            MeshQuad q = verge.quads[i];
+            const MeshQuad& inner = mesh.quads[i];
+            // Left verge: the road's left edge (corners 3, 0) becomes its right; right verge the reverse.
+            if (side == 0) {
+                std::copy(inner.vert[0], inner.vert[0] + 3, q.vert[1]);
+                std::copy(inner.vert[3], inner.vert[3] + 3, q.vert[2]);
+                q.wall[1] = 0;
+            } else {
+                std::copy(inner.vert[1], inner.vert[1] + 3, q.vert[0]);
+                std::copy(inner.vert[2], inner.vert[2] + 3, q.vert[3]);
+                q.wall[3] = 0;
+            }
+            mesh.quads.push_back(q);
+        }
+    mesh.BuildGrid(10.0f);
     return mesh;
 }
 

@@ -353,6 +353,11 @@ bool Surface_WallResponse(Newton* body, const float* normal, const float* hit, f
                           int obeysExits) {
     if (flag == 255 && !obeysExits) return false;
     if (!Surface_WallImpulse(body, normal, hit, depth, 0.5f, 0.43f, height)) return false;
+    // The impulse turns the body only in part, so its centre may still be heading into the wall;
+    // whatever of that is left is taken away, or the body creeps through the wall step by step.
+    const float into = body->linearVel[0] * normal[0] + body->linearVel[1] * normal[1] + body->linearVel[2] * normal[2];
+    if (into < 0.0f)
+        for (int i = 0; i < 3; ++i) body->linearVel[i] -= into * normal[i];
     Collide_AfterWallImpulse(body);
     return true;
 }
@@ -379,5 +384,10 @@ bool Surface_WallImpulse(Newton* body, const float* normal, const float* hit, fl
     CollideContact contact;
     Collide_BuildContact(body, normal, deepest, &contact);
     const CollideWallCoefficients cf = {Us, Uk, height, 0.0f};
-    return Collide_ApplyImpulse(body, contact, normal, cf, 0);
+    if (!Collide_ApplyImpulse(body, contact, normal, cf, 0)) return false;
+    // A point already through the wall crosses it no more: the body is put back on its side, as
+    // the ground pushes out a point sunk into it.
+    if (best < 0.0f)
+        for (int i = 0; i < 3; ++i) body->position[i] -= best * normal[i];
+    return true;
 }

@@ -7,6 +7,7 @@
 #include "source/game_objects/track/staticrefs.h"
 #include "source/game_objects/track/surfacewalls.h"
 #include "source/game_objects/track/worldtestkit_test.h"
+#include "source/sim/physics/collide.h"
 #include "source/sim/race/carrecordtracking.h"
 #include "source/utilities/system_init/argmanager.h"
 
@@ -210,6 +211,25 @@ TEST_F(BodyWalls, ABodyRunningIntoAWallIsTurnedBack) {
     Surface_CollideBody(body, 1);
     EXPECT_EQ(-3.0f, body->linearVel[2]);
     EXPECT_EQ(1.0f, body->held);
+}
+
+TEST_F(BodyWalls, ABodyDrivenAtTheWallStaysOnTheRoadSide) {
+    world.SetGround({Walled(Quad(-50, 0, 50, 10, 0.0f), 1)});
+    // Centre z and velocity: meeting the wall within the step, already a little through it (those
+    // corners no longer cross it), head-on, and at a glancing angle.
+    const struct {
+        float z, vx, vz;
+    } cases[] = {{0.6f, 10.0f, -30.0f}, {0.4f, 10.0f, -30.0f}, {0.55f, 0.0f, -5.0f}, {0.6f, 20.0f, -5.0f}};
+    for (const auto& c : cases) {
+        Place(c.z, c.vz);
+        body->linearVel[0] = c.vx;
+        body->angularVel[0] = body->angularVel[1] = body->angularVel[2] = 0.0f;
+        Surface_CollideBody(body, 1);
+        EXPECT_GE(body->linearVel[2], 0.0f) << c.z << " " << c.vz << ": still heading into the wall";
+        const float* points = Collide_TransformShapePoints(body);
+        for (int i = 0; i < 8; ++i) EXPECT_GE(points[3 * i + 2], -1e-4f) << c.z << " " << c.vz << ": corner " << i;
+    }
+    EXPECT_GT(body->linearVel[0], 10.0f) << "a glancing blow slides along the wall";
 }
 
 TEST_F(BodyWalls, ExitEdgesBindOnlyBodiesThatObeyThem) {
