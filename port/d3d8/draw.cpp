@@ -595,7 +595,7 @@ struct Quad {
     // on the lower) and weights.
     struct Texels {
         alignas(16) uint32_t c00[4], c10[4], c01[4], c11[4];
-        alignas(16) int32_t ax[4], ay[4];
+        __m128i ax, ay;
     } tex[2];
 };
 
@@ -650,14 +650,34 @@ PIXEL_INLINE void quadTexels(const Sampler& s, __m128 u, __m128 v, __m128 lod, Q
         h = _mm_setr_epi32(s.h[lv[0]], s.h[lv[1]], s.h[lv[2]], s.h[lv[3]]);
     }
     const __m128 half = _mm_set1_ps(0.5f), scale = _mm_set1_ps(256.0f);
-    __m128 fu = _mm_sub_ps(limitCoordV(_mm_mul_ps(u, _mm_cvtepi32_ps(w))), half);
-    __m128 fv = _mm_sub_ps(limitCoordV(_mm_mul_ps(v, _mm_cvtepi32_ps(h))), half);
-    __m128i x0 = floorIntV(fu), y0 = floorIntV(fv);
-    const __m128i limit = _mm_set1_epi32(256), one = _mm_set1_epi32(1);
-    __m128i ax = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(fu, _mm_cvtepi32_ps(x0)), scale));
-    __m128i ay = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(fv, _mm_cvtepi32_ps(y0)), scale));
-    _mm_store_si128(reinterpret_cast<__m128i*>(out.ax), selectI(_mm_cmpgt_epi32(ax, limit), limit, ax));
-    _mm_store_si128(reinterpret_cast<__m128i*>(out.ay), selectI(_mm_cmpgt_epi32(ay, limit), limit, ay));
+    const __m128 su = _mm_mul_ps(u, _mm_cvtepi32_ps(w)), sv = _mm_mul_ps(v, _mm_cvtepi32_ps(h));
+    const __m128i one = _mm_set1_epi32(1);
+    __m128i x0, y0;
+    // Mostly the coordinates lie within 2^22 texels (NaN does not): limitCoord leaves them, and
+    // the texel and its weight come from one fixed-point value in 1/256ths. fu - floor(fu) and
+    // the scaling by 256 are exact there, so floor(256 fu) splits into floor(fu) and the weight
+    // that is cut from the fraction, as below.
+    const __m128 range = _mm_set1_ps(4194304.0f), sign = _mm_set1_ps(-0.0f);
+    const __m128 inside = _mm_and_ps(_mm_cmplt_ps(_mm_andnot_ps(sign, su), range),
+                                     _mm_cmplt_ps(_mm_andnot_ps(sign, sv), range));
+    if (_mm_movemask_ps(inside) == 0xF) {
+        const __m128i fx = floorIntV(_mm_mul_ps(_mm_sub_ps(su, half), scale));
+        const __m128i fy = floorIntV(_mm_mul_ps(_mm_sub_ps(sv, half), scale));
+        const __m128i frac = _mm_set1_epi32(0xFF);
+        x0 = _mm_srai_epi32(fx, 8);
+        y0 = _mm_srai_epi32(fy, 8);
+        out.ax = _mm_and_si128(fx, frac);
+        out.ay = _mm_and_si128(fy, frac);
+    } else {
+        __m128 fu = _mm_sub_ps(limitCoordV(su), half), fv = _mm_sub_ps(limitCoordV(sv), half);
+        x0 = floorIntV(fu);
+        y0 = floorIntV(fv);
+        const __m128i limit = _mm_set1_epi32(256);
+        __m128i ax = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(fu, _mm_cvtepi32_ps(x0)), scale));
+        __m128i ay = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(fv, _mm_cvtepi32_ps(y0)), scale));
+        out.ax = selectI(_mm_cmpgt_epi32(ax, limit), limit, ax);
+        out.ay = selectI(_mm_cmpgt_epi32(ay, limit), limit, ay);
+    }
     const __m128i wm = _mm_sub_epi32(w, one), hm = _mm_sub_epi32(h, one);
     const __m128i xa = _mm_and_si128(x0, wm), xb = _mm_and_si128(_mm_add_epi32(x0, one), wm);
     const __m128i ya = _mm_and_si128(y0, hm), yb = _mm_and_si128(_mm_add_epi32(y0, one), hm);
@@ -778,7 +798,10 @@ PIXEL_INLINE __m128 combineStages(const Pipe& p, int stageCount, const Tri& t, c
         in.r[IN_TEX] = _mm_set1_ps(1.0f);
         if (q && st.quadSampled && st.usesTexture) {
             const Quad::Texels& tx = q->tex[s];
-            in.r[IN_TEX] = bilinear(tx.c00[qi], tx.c10[qi], tx.c01[qi], tx.c11[qi], (uint32_t)tx.ax[qi], (uint32_t)tx.ay[qi]);
+            alignas(16) uint32_t ax[4], ay[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(ax), tx.ax);
+            _mm_store_si128(reinterpret_cast<__m128i*>(ay), tx.ay);
+            in.r[IN_TEX] = bilinear(tx.c00[qi], tx.c10[qi], tx.c01[qi], tx.c11[qi], ax[qi], ay[qi]);
         } else if (st.textured && st.usesTexture) {
             const float* tc = v + V_TEX + 3 * s;
             float u = tc[0], vv = tc[1];
@@ -994,7 +1017,7 @@ PIXEL_INLINE void bilinearQuad(const Quad::Texels& tx, Col4& out) {
     auto load = [](const void* v) { return _mm_load_si128(static_cast<const __m128i*>(v)); };
     const __m128i pairs = _mm_set1_epi32(0x00FF00FF), low = _mm_set1_epi32(0xFFFF);
     const __m128i c00 = load(tx.c00), c10 = load(tx.c10), c01 = load(tx.c01), c11 = load(tx.c11);
-    const __m128i ax = load(tx.ax), ay = load(tx.ay), ax0 = _mm_sub_epi32(_mm_set1_epi32(256), ax);
+    const __m128i ax = tx.ax, ay = tx.ay, ax0 = _mm_sub_epi32(_mm_set1_epi32(256), ax);
     const __m128i wx1 = _mm_or_si128(ax, _mm_slli_epi32(ax, 16)), wx0 = _mm_or_si128(ax0, _mm_slli_epi32(ax0, 16));
     auto across = [&](__m128i a, __m128i b) {
         return _mm_add_epi16(_mm_mullo_epi16(a, wx0), _mm_mullo_epi16(b, wx1));
