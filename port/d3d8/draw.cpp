@@ -25,6 +25,8 @@
 
 // The per-pixel helpers must fold into the span loop.
 #define PIXEL_INLINE inline __attribute__((always_inline))
+// ... and their loops over the channels unroll, so that four pixels' colours stay in registers.
+#define PIXEL_UNROLL _Pragma("GCC unroll 4")
 
 namespace {
 
@@ -969,6 +971,7 @@ struct Col4 {
 PIXEL_INLINE const Col4& arg4(uint8_t sel, const Col4* in, Col4& scratch) {
     const Col4& src = in[sel & 7];
     if (!(sel & 24)) return src;
+    PIXEL_UNROLL
     for (int k = 0; k < 4; ++k) scratch.c[k] = sel & 8 ? _mm_sub_ps(_mm_set1_ps(1.0f), src.c[k]) : src.c[k];
     if (sel & 16) scratch.c[0] = scratch.c[1] = scratch.c[2] = scratch.c[3];
     return scratch;
@@ -979,28 +982,36 @@ PIXEL_INLINE void op4(DWORD op, const Col4& a1, const Col4& a2, const Col4* in, 
     __m128 f;
     switch (op) {
         case D3DTOP_SELECTARG1:
+            PIXEL_UNROLL
             for (int k = from; k < to; ++k) out.c[k] = clampV(a1.c[k]);
             return;
         case D3DTOP_SELECTARG2:
+            PIXEL_UNROLL
             for (int k = from; k < to; ++k) out.c[k] = clampV(a2.c[k]);
             return;
         case D3DTOP_MODULATE:
+            PIXEL_UNROLL
             for (int k = from; k < to; ++k) out.c[k] = clampV(_mm_mul_ps(a1.c[k], a2.c[k]));
             return;
         case D3DTOP_MODULATE2X:
+            PIXEL_UNROLL
             for (int k = from; k < to; ++k) out.c[k] = clampV(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(2.0f), a1.c[k]), a2.c[k]));
             return;
         case D3DTOP_MODULATE4X:
+            PIXEL_UNROLL
             for (int k = from; k < to; ++k) out.c[k] = clampV(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(4.0f), a1.c[k]), a2.c[k]));
             return;
         case D3DTOP_ADD:
+            PIXEL_UNROLL
             for (int k = from; k < to; ++k) out.c[k] = clampV(_mm_add_ps(a1.c[k], a2.c[k]));
             return;
         case D3DTOP_ADDSIGNED:
+            PIXEL_UNROLL
             for (int k = from; k < to; ++k)
                 out.c[k] = clampV(_mm_sub_ps(_mm_add_ps(a1.c[k], a2.c[k]), _mm_set1_ps(0.5f)));
             return;
         case D3DTOP_SUBTRACT:
+            PIXEL_UNROLL
             for (int k = from; k < to; ++k) out.c[k] = clampV(_mm_sub_ps(a1.c[k], a2.c[k]));
             return;
         case D3DTOP_BLENDDIFFUSEALPHA: f = in[IN_DIFFUSE].c[3]; break;
@@ -1008,6 +1019,7 @@ PIXEL_INLINE void op4(DWORD op, const Col4& a1, const Col4& a2, const Col4* in, 
         case D3DTOP_BLENDFACTORALPHA: f = in[IN_TFACTOR].c[3]; break;
         default: f = in[IN_CURRENT].c[3]; break;  // BLENDCURRENTALPHA
     }
+    PIXEL_UNROLL
     for (int k = from; k < to; ++k) out.c[k] = clampV(blendBy(a1.c[k], a2.c[k], f));
 }
 
@@ -1043,6 +1055,7 @@ PIXEL_INLINE void bilinearQuad(const Quad::Texels& tx, Col4& out) {
 // combineStages and applyFog for the four pixels of `q`.
 PIXEL_INLINE Col4 shadeQuad(const Pipe& p, int stageCount, int fog, const Quad& q) {
     Col4 in[6];
+    PIXEL_UNROLL
     for (int k = 0; k < 4; ++k) {
         in[IN_DIFFUSE].c[k] = clampV(_mm_load_ps(q.v[V_DIFFUSE + k]));
         in[IN_SPECULAR].c[k] = clampV(_mm_load_ps(q.v[V_SPECULAR + k]));
@@ -1055,6 +1068,7 @@ PIXEL_INLINE Col4 shadeQuad(const Pipe& p, int stageCount, int fog, const Quad& 
         if (st.textured && st.usesTexture) {
             bilinearQuad(q.tex[s], in[IN_TEX]);
         } else {
+            PIXEL_UNROLL
             for (int k = 0; k < 4; ++k) in[IN_TEX].c[k] = _mm_set1_ps(1.0f);
         }
         Col4 out, s1, s2;
@@ -1067,9 +1081,11 @@ PIXEL_INLINE Col4 shadeQuad(const Pipe& p, int stageCount, int fog, const Quad& 
     }
     Col4 col = in[IN_CURRENT];
     if (p.specular)
+        PIXEL_UNROLL
         for (int k = 0; k < 3; ++k) col.c[k] = clampV(_mm_add_ps(col.c[k], in[IN_SPECULAR].c[k]));
     if (fog == 1) {
         __m128 f = clampV(_mm_load_ps(q.v[V_FOG])), g = _mm_sub_ps(_mm_set1_ps(1.0f), f);
+        PIXEL_UNROLL
         for (int k = 0; k < 3; ++k)
             col.c[k] = _mm_add_ps(_mm_mul_ps(f, col.c[k]), _mm_mul_ps(g, _mm_set1_ps(p.fogColour[k])));
     }
@@ -1079,6 +1095,7 @@ PIXEL_INLINE Col4 shadeQuad(const Pipe& p, int stageCount, int fog, const Quad& 
 // toByte on every channel and the A8R8G8B8 words; the shifts match writeColour's for any integer.
 PIXEL_INLINE void packQuad(const Col4& col, uint32_t* words, int32_t* alpha) {
     __m128i b[4];
+    PIXEL_UNROLL
     for (int k = 0; k < 4; ++k)
         b[k] = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clampV(col.c[k]), _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
     __m128i w = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(b[3], 24), _mm_slli_epi32(b[0], 16)),
