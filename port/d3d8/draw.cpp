@@ -930,12 +930,26 @@ PIXEL_INLINE bool depthQuad(const Pipe& p, __m128 z, const uint8_t* dsp, int n, 
         v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dsp));
     } else if (p.dsBytes == 2 && n == 4) {
         v = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dsp)), _mm_setzero_si128());
+    } else if (p.dsBytes == 4) {
+        // The first n values straight into a register, reading no further (scalar stores read
+        // back as one vector would wait for the stores to land).
+        const uint32_t* d = reinterpret_cast<const uint32_t*>(dsp);
+        if (n == 1)
+            v = _mm_cvtsi32_si128((int)d[0]);
+        else if (n == 2)
+            v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d));
+        else
+            v = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d)), _mm_cvtsi32_si128((int)d[2]));
     } else {
-        alignas(16) uint32_t part[4] = {};
-        for (int i = 0; i < n; ++i)
-            part[i] = p.dsBytes == 4 ? reinterpret_cast<const uint32_t*>(dsp)[i]
-                                     : (uint32_t)reinterpret_cast<const uint16_t*>(dsp)[i];
-        v = _mm_load_si128(reinterpret_cast<const __m128i*>(part));
+        const uint16_t* d = reinterpret_cast<const uint16_t*>(dsp);
+        v = _mm_setzero_si128();
+        for (int i = 0; i < n; ++i) {
+            switch (i) {
+                case 0: v = _mm_insert_epi16(v, d[0], 0); break;
+                case 1: v = _mm_insert_epi16(v, d[1], 2); break;
+                default: v = _mm_insert_epi16(v, d[2], 4); break;
+            }
+        }
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(stored), v);
     if (!p.zTest) {
