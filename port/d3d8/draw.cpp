@@ -226,6 +226,7 @@ struct Stage {
     bool quadSampled = false;
     bool vectorOps = false;  // both operations known to stageOpV
     uint8_t cSel[3], aSel[3];  // the arguments for stageArgV
+    uint8_t cKind = 0, aKind = 0;  // the operations for simpleStages
     Sampler smp;
 };
 
@@ -269,6 +270,9 @@ struct Pipe {
     int pixelNeed[kMaxVary];
     int pixelNeedCount = 0;
     bool quadShaded = false;  // every stage fit for shadeQuad
+    // Of those, every stage selects or modulates the texture, the diffuse or the current colour
+    // as they are and leaves its result in the current colour, and there is no specular sum.
+    bool quadSimple = false;
     // A pixel shader replaces the texture stages and the specular sum.
     const D3D8ShaderProgram* ps = nullptr;
     bool psKills = false;
@@ -1066,8 +1070,80 @@ PIXEL_INLINE void bilinearQuad(const Quad::Texels& tx, Col4& out) {
     out.c[3] = down(_mm_srli_epi32(topGA, 16), _mm_srli_epi32(bottomGA, 16));
 }
 
+// A stage operation of simpleStages: the texture (T), the diffuse (D) or the current colour (C)
+// selected, or two of them multiplied (in either order: the product is the same).
+enum { KIND_T, KIND_D, KIND_C, KIND_TT, KIND_TD, KIND_TC, KIND_DD, KIND_DC, KIND_CC, KIND_KEEP };
+
+// The kind of an operation with arguments `sel`, or -1 when it is none of them.
+int simpleKind(DWORD op, const uint8_t* sel) {
+    auto input = [](uint8_t s) { return s == IN_TEX ? 0 : s == IN_DIFFUSE ? 1 : s == IN_CURRENT ? 2 : -1; };
+    const int a = input(sel[1]), b = input(sel[2]);
+    if (op == D3DTOP_SELECTARG1) return a;
+    if (op == D3DTOP_SELECTARG2) return b;
+    if (op != D3DTOP_MODULATE || a < 0 || b < 0) return -1;
+    static const int kPairs[3][3] = {{KIND_TT, KIND_TD, KIND_TC}, {KIND_TD, KIND_DD, KIND_DC}, {KIND_TC, KIND_DC, KIND_CC}};
+    return kPairs[a][b];
+}
+
+// Channels [from, to) of a simple stage operation, as op4 works them out.
+PIXEL_INLINE void simpleOp(int kind, const Col4& t, const Col4& d, const Col4& c, int from, int to, Col4& out) {
+    auto mul = [&](const Col4& x, const Col4& y) __attribute__((always_inline)) {
+        PIXEL_UNROLL
+        for (int k = from; k < to; ++k) out.c[k] = clampV(_mm_mul_ps(x.c[k], y.c[k]));
+    };
+    auto sel = [&](const Col4& x) __attribute__((always_inline)) {
+        PIXEL_UNROLL
+        for (int k = from; k < to; ++k) out.c[k] = clampV(x.c[k]);
+    };
+    switch (kind) {
+        case KIND_T: sel(t); break;
+        case KIND_D: sel(d); break;
+        case KIND_C: sel(c); break;
+        case KIND_TT: mul(t, t); break;
+        case KIND_TD: mul(t, d); break;
+        case KIND_TC: mul(t, c); break;
+        case KIND_DD: mul(d, d); break;
+        case KIND_DC: mul(d, c); break;
+        case KIND_CC: mul(c, c); break;
+        default: out.c[3] = c.c[3]; break;  // KIND_KEEP, the alpha left alone
+    }
+}
+
+// The stages of a quadSimple draw, their few inputs held in registers rather than indexed.
+PIXEL_INLINE Col4 simpleStages(const Pipe& p, int stageCount, const Quad& q) {
+    Col4 d, c, t;
+    PIXEL_UNROLL
+    for (int k = 0; k < 4; ++k) d.c[k] = clampV(_mm_load_ps(q.v[V_DIFFUSE + k]));
+    c = d;
+    for (int s = 0; s < stageCount; ++s) {
+        const Stage& st = p.stages[s];
+        if (st.textured && st.usesTexture) {
+            bilinearQuad(q.tex[s], t);
+        } else {
+            PIXEL_UNROLL
+            for (int k = 0; k < 4; ++k) t.c[k] = _mm_set1_ps(1.0f);
+        }
+        Col4 out = c;
+        simpleOp(st.cKind, t, d, c, 0, 3, out);
+        simpleOp(st.aKind, t, d, c, 3, 4, out);
+        c = out;
+    }
+    return c;
+}
+
+PIXEL_INLINE Col4 fogQuad(const Pipe& p, int fog, const Quad& q, Col4 col) {
+    if (fog == 1) {
+        __m128 f = clampV(_mm_load_ps(q.v[V_FOG])), g = _mm_sub_ps(_mm_set1_ps(1.0f), f);
+        PIXEL_UNROLL
+        for (int k = 0; k < 3; ++k)
+            col.c[k] = _mm_add_ps(_mm_mul_ps(f, col.c[k]), _mm_mul_ps(g, _mm_set1_ps(p.fogColour[k])));
+    }
+    return col;
+}
+
 // combineStages and applyFog for the four pixels of `q`.
 PIXEL_INLINE Col4 shadeQuad(const Pipe& p, int stageCount, int fog, const Quad& q) {
+    if (p.quadSimple) return fogQuad(p, fog, q, simpleStages(p, stageCount, q));
     Col4 in[6];
     PIXEL_UNROLL
     for (int k = 0; k < 4; ++k) {
@@ -1097,13 +1173,7 @@ PIXEL_INLINE Col4 shadeQuad(const Pipe& p, int stageCount, int fog, const Quad& 
     if (p.specular)
         PIXEL_UNROLL
         for (int k = 0; k < 3; ++k) col.c[k] = clampV(_mm_add_ps(col.c[k], in[IN_SPECULAR].c[k]));
-    if (fog == 1) {
-        __m128 f = clampV(_mm_load_ps(q.v[V_FOG])), g = _mm_sub_ps(_mm_set1_ps(1.0f), f);
-        PIXEL_UNROLL
-        for (int k = 0; k < 3; ++k)
-            col.c[k] = _mm_add_ps(_mm_mul_ps(f, col.c[k]), _mm_mul_ps(g, _mm_set1_ps(p.fogColour[k])));
-    }
-    return col;
+    return fogQuad(p, fog, q, col);
 }
 
 // toByte on every channel and the A8R8G8B8 words; the shifts match writeColour's for any integer.
@@ -1950,9 +2020,14 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
         }
     }
     p.quadShaded = true;
+    p.quadSimple = !p.specular;
     for (int st = 0; st < p.stageCount; ++st) {
-        const Stage& g = p.stages[st];
+        Stage& g = p.stages[st];
         p.quadShaded = p.quadShaded && g.vectorOps && (!(g.textured && g.usesTexture) || g.quadSampled);
+        int c = simpleKind(g.cop, g.cSel), a = g.aop == D3DTOP_DISABLE ? KIND_KEEP : simpleKind(g.aop, g.aSel);
+        p.quadSimple = p.quadSimple && c >= 0 && a >= 0 && g.result != D3DTA_TEMP;
+        g.cKind = (uint8_t)std::max(c, 0);
+        g.aKind = (uint8_t)std::max(a, 0);
     }
     p.pixelNeedCount = 0;
     for (int i = 0; i < p.needCount; ++i) {

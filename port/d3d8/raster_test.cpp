@@ -1178,6 +1178,24 @@ TEST_F(Raster, SpecialisedSpansDrawWhatTheGeneralSpanDraws) {
              stage(d, 1, D3DTOP_MODULATE, D3DTA_TEMP, D3DTA_DIFFUSE, D3DTOP_SUBTRACT, D3DTA_DIFFUSE, D3DTA_TEMP);
              d->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
          }},
+        {"two stages selecting and modulating texture, diffuse and current",
+         [&](IDirect3DDevice8* d) {
+             stage(d, 0, D3DTOP_SELECTARG2, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TEXTURE);
+             stage(d, 1, D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_DIFFUSE, D3DTOP_DISABLE, 0, 0);
+             d->SetRenderState(D3DRS_FOGENABLE, TRUE);
+         }},
+        {"texture coordinates far beyond the texture",
+         [&](IDirect3DDevice8* d) {
+             // The 1 after u and v moves them on: beyond 2^22 texels on the top levels (and
+             // beyond what a coordinate keeps for v there), within it on the smaller ones.
+             D3DMATRIX m{};
+             m.m[0][0] = m.m[1][1] = m.m[3][3] = 1.0f;
+             m.m[2][0] = 3.0e5f;
+             m.m[2][1] = -7.0e5f;
+             d->SetTransform(D3DTS_TEXTURE0, &m);
+             d->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+             stage(d, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0);
+         }},
         {"linear mip levels, bias, dot product falls back",
          [&](IDirect3DDevice8* d) {
              d->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
@@ -1237,6 +1255,7 @@ TEST_F(Raster, SpecialisedSpansDrawWhatTheGeneralSpanDraws) {
                 dev->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
                 dev->SetTextureStageState(0, D3DTSS_RESULTARG, D3DTA_CURRENT);
                 dev->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, 0);
+                dev->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
             }
             D3D8Test::SetGeneralSpansOnly(false);
             EXPECT_TRUE(images[0] == images[1]) << row.name << ", depth format " << depth;
