@@ -745,8 +745,8 @@ PIXEL_INLINE void quadPlanes(const Pipe& p, int stageCount, const Tri& t, QuadPl
     }
 }
 
-PIXEL_INLINE void quadRow(const Pipe& p, const QuadPlanes& t, int y, QuadRow& out) {
-    const __m128 fy = _mm_set1_ps((float)y);
+// The planes' values at rows fy, a row a pixel.
+PIXEL_INLINE void quadRow(const Pipe& p, const QuadPlanes& t, __m128 fy, QuadRow& out) {
     out.z = _mm_add_ps(_mm_mul_ps(t.z[1], fy), t.z[2]);
     out.iw = _mm_add_ps(_mm_mul_ps(t.iw[1], fy), t.iw[2]);
     for (int i = 0; i < p.needCount; ++i) {
@@ -755,8 +755,8 @@ PIXEL_INLINE void quadRow(const Pipe& p, const QuadPlanes& t, int y, QuadRow& ou
     }
 }
 
-PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const QuadPlanes& t, const QuadRow& r, int x, Quad& q) {
-    const __m128 fx = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3)));
+// The values of four pixels at columns fx of the rows in r.
+PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const QuadPlanes& t, const QuadRow& r, __m128 fx, Quad& q) {
     _mm_store_ps(q.z, _mm_add_ps(_mm_mul_ps(t.z[0], fx), r.z));
     __m128 iw = _mm_add_ps(_mm_mul_ps(t.iw[0], fx), r.iw);
     __m128 w = _mm_and_ps(_mm_cmpneq_ps(iw, _mm_setzero_ps()), _mm_div_ps(_mm_set1_ps(1.0f), iw));
@@ -1188,6 +1188,45 @@ PIXEL_INLINE void packQuad(const Col4& col, uint32_t* words, int32_t* alpha) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha), b[3]);
 }
 
+PIXEL_INLINE __m128 quadColumns(int x) {
+    return _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3)));
+}
+
+// Values a quad does not read, as unreadValues leaves them.
+PIXEL_INLINE void unreadQuadValues(Quad& q) {
+    for (int i = 0; i < 4; ++i) {
+        q.v[V_FOG][i] = 1.0f;
+        for (int k = 0; k < 4; ++k) q.v[V_SPECULAR + k][i] = 0.0f;
+    }
+}
+
+// A triangle's pixels from the ends of its spans that passed the depth test (and have their
+// depth written), gathered into whole quads: each pixel takes its values from its own row and
+// column, with the same arithmetic as a quad along a row.
+struct PackedPixels {
+    alignas(16) int32_t x[4], y[4];
+    int n = 0;
+    Quad q;
+};
+
+// Shades and writes the n pixels waiting in `pk` (the draw writes every pixel it shades as it is).
+PIXEL_INLINE void shadePacked(const Pipe& p, int stageCount, int fog, const QuadPlanes& t, PackedPixels& pk) {
+    for (int i = pk.n; i < 4; ++i) {  // the lanes left over repeat the first pixel
+        pk.x[i] = pk.x[0];
+        pk.y[i] = pk.y[0];
+    }
+    QuadRow row;
+    quadRow(p, t, _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(pk.y))), row);
+    quadValues(p, stageCount, t, row, _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(pk.x))), pk.q);
+    const Col4 col = shadeQuad(p, stageCount, fog, pk.q);
+    alignas(16) uint32_t words[4];
+    alignas(16) int32_t alpha[4];
+    packQuad(col, words, alpha);
+    for (int i = 0; i < pk.n; ++i)
+        reinterpret_cast<uint32_t*>(p.rtBits + (size_t)pk.y[i] * p.rtPitch)[pk.x[i]] = words[i];
+    pk.n = 0;
+}
+
 // Values a draw does not read: no specular, no fog (the diffuse is always read).
 PIXEL_INLINE void unreadValues(float* v) {
     v[V_DIFFUSE] = v[V_DIFFUSE + 1] = v[V_DIFFUSE + 2] = v[V_DIFFUSE + 3] = 0.0f;
@@ -1202,7 +1241,8 @@ PIXEL_INLINE void unreadValues(float* v) {
 // channel written) have their own copies with the stage count, fog and blending fixed
 // (Stages, Fog, Blend); the others take the general copy, Plain false.
 template <bool Plain, int Stages, int Fog, bool Blend>
-PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* planes, int y, int xl, int xr) {
+PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* planes, PackedPixels* packed, int y, int xl,
+                            int xr) {
     const int stageCount = Plain ? Stages : p.stageCount;
     const int fog = Plain ? Fog : p.fog;
     const bool blend = Plain ? Blend : p.blend;
@@ -1247,13 +1287,9 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
     if (Plain) {
         // Four pixels' values at once, then each pixel through the stages.
         Quad q;
-        // Unread values as unreadValues leaves them.
-        for (int i = 0; i < 4; ++i) {
-            q.v[V_FOG][i] = 1.0f;
-            for (int k = 0; k < 4; ++k) q.v[V_SPECULAR + k][i] = 0.0f;
-        }
+        unreadQuadValues(q);
         QuadRow row;
-        quadRow(p, *planes, y, row);
+        quadRow(p, *planes, _mm_set1_ps(fy), row);
         if (p.quadShaded) {
             const __m128 zx = planes->z[0], zr = row.z;
             for (int x0 = xl; x0 <= xr; x0 += 4) {
@@ -1283,7 +1319,19 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
                     if (late)
                         for (int i = 0; i < 4; ++i) stored[i] = 0;
                 }
-                quadValues(p, stageCount, *planes, row, x0, q);
+                if (packed && on != 0xF) {
+                    // A part quad's pixels wait to fill a quad with the triangle's next ones.
+                    for (int i = 0; i < n; ++i) {
+                        if (!(on & (1 << i))) continue;
+                        if (dsOn && p.zWrite)
+                            writeDepth(p, dsRow + (size_t)(x0 + i) * p.dsBytes, stored[i], newDepth[i]);
+                        packed->x[packed->n] = x0 + i;
+                        packed->y[packed->n] = y;
+                        if (++packed->n == 4) shadePacked(p, stageCount, fog, *planes, *packed);
+                    }
+                    continue;
+                }
+                quadValues(p, stageCount, *planes, row, quadColumns(x0), q);
                 Col4 col = shadeQuad(p, stageCount, fog, q);
                 alignas(16) uint32_t words[4];
                 alignas(16) int32_t alpha[4];
@@ -1324,7 +1372,7 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
             return;
         }
         for (int x0 = xl; x0 <= xr; x0 += 4) {
-            quadValues(p, stageCount, *planes, row, x0, q);
+            quadValues(p, stageCount, *planes, row, quadColumns(x0), q);
             // The diffuse colours by pixel, not by channel.
             __m128 d[4] = {_mm_load_ps(q.v[V_DIFFUSE]), _mm_load_ps(q.v[V_DIFFUSE + 1]), _mm_load_ps(q.v[V_DIFFUSE + 2]),
                            _mm_load_ps(q.v[V_DIFFUSE + 3])};
@@ -1369,7 +1417,7 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
 }
 
 void drawSpan(const Pipe& p, const Tri& t, int y, int xl, int xr) {
-    drawSpanT<false, 0, 0, false>(p, t, nullptr, y, xl, xr);
+    drawSpanT<false, 0, 0, false>(p, t, nullptr, nullptr, y, xl, xr);
 }
 
 inline int64_t floorDiv(int64_t a, int64_t b) {
@@ -1390,6 +1438,13 @@ void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
     if (Plain) quadPlanes(p, Stages, t, planes);
     const int yStart = std::max(t.minY, y0), yEnd = std::min(t.maxY, y1);
     if (yStart > yEnd) return;
+    // Quad-shaded draws that write every pixel they shade as it is pack the ends of the spans.
+    PackedPixels pack;
+    PackedPixels* packed = nullptr;
+    if (Plain && !Blend && p.quadShaded && !p.alphaTest) {
+        unreadQuadValues(pack.q);
+        packed = &pack;
+    }
     // Each edge's bound on a row is floor(m / d) with m = B y + C and d = |A|: the first row's by
     // division, the next ones by adding B's quotient and remainder.
     int64_t q[3], r[3], stepQ[3], stepR[3], d[3];
@@ -1423,8 +1478,9 @@ void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
                 ++q[e];
             }
         }
-        if (lo <= hi) drawSpanT<Plain, Stages, Fog, Blend>(p, t, &planes, y, (int)lo, (int)hi);
+        if (lo <= hi) drawSpanT<Plain, Stages, Fog, Blend>(p, t, &planes, packed, y, (int)lo, (int)hi);
     }
+    if (packed && packed->n) shadePacked(p, Stages, Fog, planes, *packed);
 }
 
 // The triangle function for a draw's state, chosen once per draw from a table built at compile time.
