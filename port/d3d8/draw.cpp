@@ -1572,8 +1572,9 @@ struct Frame {
     float gbClip[4];  // left, right, top, bottom as multiples of w
     DWORD cull, fill;
     bool flat;
-    // Set-up triangles in draw order, one batch per thread that set them up.
-    struct Batch {
+    // Set-up triangles in draw order, one batch per thread that set them up, each on its own
+    // cache lines so that the threads do not pass them to and fro.
+    struct alignas(64) Batch {
         std::vector<Tri> tris;
         int64_t area = 0;
     } batches[16];
