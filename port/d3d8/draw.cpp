@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -1564,6 +1565,27 @@ int gThreads = 0;
 bool gGeneralSpansOnly = false;
 
 // ---- primitive assembly and clipping --------------------------------------------------------
+// An allocator whose elements made without a value are left as they are, not zeroed: set-up
+// writes every part of a triangle the pixels read.
+template <typename T>
+struct UninitAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitAllocator<U>;
+    };
+    UninitAllocator() = default;
+    template <typename U>
+    UninitAllocator(const UninitAllocator<U>&) {}
+    template <typename U>
+    void construct(U* at) {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
 struct Frame {
     Pipe pipe;
     bool pretransformed;
@@ -1575,7 +1597,7 @@ struct Frame {
     // Set-up triangles in draw order, one batch per thread that set them up, each on its own
     // cache lines so that the threads do not pass them to and fro.
     struct alignas(64) Batch {
-        std::vector<Tri> tris;
+        std::vector<Tri, UninitAllocator<Tri>> tris;
         int64_t area = 0;
     } batches[16];
     int batchCount = 0;
