@@ -1615,10 +1615,12 @@ struct Frame {
     struct alignas(64) Batch {
         std::vector<Tri, UninitAllocator<Tri>> tris;
         int64_t area = 0;
+        // The screen tiles, each with the batch's triangles on it in draw order, once binned
+        // (by the thread that set them up when there are several); kept between draws.
+        std::vector<std::vector<const Tri*>> bins;
+        bool binned = false;
     } batches[16];
     int batchCount = 0;
-    // Screen tiles, each with its triangles in draw order; kept between draws.
-    std::vector<std::vector<const Tri*>> bins;
     std::vector<int> busyTiles;
     std::vector<D3D8Vertex> verts;
     // Per stage: the coordinate set and whether the stage transform applies.
@@ -2134,31 +2136,53 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
     return true;
 }
 
-// Bins the draw's triangles into screen tiles by their bounds, then lets the threads take whole
-// tiles: each tile draws its triangles in draw order, and every pixel lies in one tile, so the
-// image is the same for any thread count.
+// The screen tiles over the clip rectangle: the first tile's column and row, and how many.
+struct TileGrid {
+    int tx0, ty0, cols, rows;
+    explicit TileGrid(const Pipe& p)
+        : tx0(p.clipX0 >> kTileShift),
+          ty0(p.clipY0 >> kTileShift),
+          cols(((p.clipX1 - 1) >> kTileShift) - tx0 + 1),
+          rows(((p.clipY1 - 1) >> kTileShift) - ty0 + 1) {}
+};
+
+// Bins a batch's triangles into the screen tiles by their bounds.
+void binBatch(const Pipe& p, Frame::Batch& b) {
+    const TileGrid g(p);
+    if ((int)b.bins.size() < g.cols * g.rows) b.bins.resize((size_t)g.cols * g.rows);
+    for (int k = 0; k < g.cols * g.rows; ++k) b.bins[k].clear();
+    for (const Tri& t : b.tris)
+        for (int ty = (t.minY >> kTileShift) - g.ty0; ty <= (t.maxY >> kTileShift) - g.ty0; ++ty)
+            for (int tx = (t.minX >> kTileShift) - g.tx0; tx <= (t.maxX >> kTileShift) - g.tx0; ++tx)
+                b.bins[(size_t)ty * g.cols + tx].push_back(&t);
+    b.binned = true;
+}
+
+// Bins the draw's triangles into screen tiles (the batches not binned yet), then lets the threads
+// take whole tiles: each tile draws its triangles in draw order, batch after batch, and every
+// pixel lies in one tile, so the image is the same for any thread count.
 void binAndDraw(Frame& f, int threads) {
     const Pipe& p = f.pipe;
-    const int tx0 = p.clipX0 >> kTileShift, ty0 = p.clipY0 >> kTileShift;
-    const int cols = ((p.clipX1 - 1) >> kTileShift) - tx0 + 1, rows = ((p.clipY1 - 1) >> kTileShift) - ty0 + 1;
-    if ((int)f.bins.size() < cols * rows) f.bins.resize((size_t)cols * rows);
-    for (int k = 0; k < cols * rows; ++k) f.bins[k].clear();
+    const TileGrid g(p);
     for (int b = 0; b < f.batchCount; ++b)
-        for (const Tri& t : f.batches[b].tris)
-            for (int ty = (t.minY >> kTileShift) - ty0; ty <= (t.maxY >> kTileShift) - ty0; ++ty)
-                for (int tx = (t.minX >> kTileShift) - tx0; tx <= (t.maxX >> kTileShift) - tx0; ++tx)
-                    f.bins[(size_t)ty * cols + tx].push_back(&t);
+        if (!f.batches[b].binned) binBatch(p, f.batches[b]);
     f.busyTiles.clear();
-    for (int k = 0; k < cols * rows; ++k)
-        if (!f.bins[k].empty()) f.busyTiles.push_back(k);
+    for (int k = 0; k < g.cols * g.rows; ++k)
+        for (int b = 0; b < f.batchCount; ++b)
+            if (!f.batches[b].bins[k].empty()) {
+                f.busyTiles.push_back(k);
+                break;
+            }
     std::atomic<int> next{0};
     const Frame& cf = f;
     const TriFn draw = chooseTri(p);
-    workers().Run(std::min(threads, (int)f.busyTiles.size()), [&cf, &next, draw, tx0, ty0, cols](int) {
+    workers().Run(std::min(threads, (int)f.busyTiles.size()), [&cf, &next, &g, draw](int) {
         for (int i; (i = next.fetch_add(1)) < (int)cf.busyTiles.size();) {
             int k = cf.busyTiles[i];
-            int x0 = (tx0 + k % cols) << kTileShift, y0 = (ty0 + k / cols) << kTileShift;
-            for (const Tri* t : cf.bins[k]) draw(cf.pipe, *t, x0, y0, x0 + (1 << kTileShift) - 1, y0 + (1 << kTileShift) - 1);
+            int x0 = (g.tx0 + k % g.cols) << kTileShift, y0 = (g.ty0 + k / g.cols) << kTileShift;
+            for (int b = 0; b < cf.batchCount; ++b)
+                for (const Tri* t : cf.batches[b].bins[k])
+                    draw(cf.pipe, *t, x0, y0, x0 + (1 << kTileShift) - 1, y0 + (1 << kTileShift) - 1);
         }
     });
 }
@@ -2259,6 +2283,7 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
     for (Frame::Batch& b : f.batches) {
         b.tris.clear();
         b.area = 0;
+        b.binned = false;
     }
     f.batchCount = 1;
     const int threads = D3D8Test::RasterThreads();
@@ -2349,6 +2374,7 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
                     const D3D8Vertex *va = vertexAt(a), *vb = vertexAt(b), *vc = vertexAt(c);
                     if (va && vb && vc) addTriangle(f, f.batches[part], va, vb, vc);
                 }
+                if (parts > 1) binBatch(f.pipe, f.batches[part]);  // while the triangles are at hand
             });
             break;
         }
