@@ -36,6 +36,7 @@ constexpr int kSubBits = 8;  // sub-pixel precision of the edge functions
 constexpr float kSubScale = 256.0f;
 constexpr int kTileShift = 6;  // 64 x 64 pixel tiles
 constexpr int kInlineArea = 16384;  // below this many covered pixels a draw stays on one thread
+constexpr int kSteppedArea = 4096;  // from this many covered pixels on, mip levels are stepped
 
 // Interpolated values: diffuse rgba, specular rgba, fog, then u, v, q for every stage; under a
 // pixel shader u, v, w, q for each of the four texture coordinate sets it reads.
@@ -82,6 +83,10 @@ struct Sampler {
     uint32_t border;
     float lodBias;
     bool wrapPow2;  // wrapping both ways on every level, all sides powers of two: a mask wraps
+    // When `stepped`, the nearest level for the quads follows from the slope measure rho alone:
+    // level k from rho's bits levelSteps[k - 1] on (see setLevelSteps).
+    bool stepped = false;
+    int32_t levelSteps[16];
 };
 
 PIXEL_INLINE int address(int i, int n, DWORD mode, bool* outside) {
@@ -633,7 +638,7 @@ PIXEL_INLINE __m128i selectI(__m128i mask, __m128i v, __m128i w) {
 
 // As sample and fetch for a quad-sampled stage, up to the filter: the level, the four texels
 // and the weights of four pixels.
-PIXEL_INLINE void quadTexels(const Sampler& s, __m128 u, __m128 v, __m128 lod, Quad::Texels& out) {
+PIXEL_INLINE __m128i quadLevel(const Sampler& s, __m128 lod) {
     __m128i level = _mm_setzero_si128();
     if (s.mip != D3DTEXF_NONE && s.levelCount > 1) {
         lod = _mm_add_ps(lod, _mm_set1_ps(s.lodBias));
@@ -644,6 +649,16 @@ PIXEL_INLINE void quadTexels(const Sampler& s, __m128 u, __m128 v, __m128 lod, Q
         l = selectI(_mm_cmpgt_epi32(l, top), top, l);
         level = _mm_andnot_si128(_mm_cmplt_epi32(l, _mm_setzero_si128()), l);
     }
+    return level;
+}
+
+PIXEL_INLINE void quadTexelsAt(const Sampler& s, __m128 u, __m128 v, __m128i level, Quad::Texels& out);
+
+PIXEL_INLINE void quadTexels(const Sampler& s, __m128 u, __m128 v, __m128 lod, Quad::Texels& out) {
+    quadTexelsAt(s, u, v, quadLevel(s, lod), out);
+}
+
+PIXEL_INLINE void quadTexelsAt(const Sampler& s, __m128 u, __m128 v, __m128i level, Quad::Texels& out) {
     // Mostly the four pixels share a level.
     const int first = _mm_cvtsi128_si32(level);
     const bool shared = _mm_movemask_epi8(_mm_cmpeq_epi32(level, _mm_shuffle_epi32(level, 0))) == 0xFFFF;
@@ -720,6 +735,52 @@ PIXEL_INLINE __m128 fastLog2V(__m128 v) {
     return _mm_add_ps(_mm_cvtepi32_ps(e), _mm_sub_ps(m, _mm_set1_ps(1.0f)));
 }
 
+// The level of detail from the slope measure rho, as stageLod has it.
+PIXEL_INLINE __m128 lodFromRho(__m128 rho) {
+    __m128 lod = _mm_mul_ps(_mm_set1_ps(0.5f), fastLog2V(rho));
+    __m128 positive = _mm_cmpgt_ps(rho, _mm_setzero_ps());
+    return _mm_or_ps(_mm_and_ps(positive, lod), _mm_andnot_ps(positive, _mm_set1_ps(-100.0f)));
+}
+
+// quadLevel(lodFromRho(rho)) for a stepped sampler. That chain only ever rises with rho, and
+// positive floats order as their bits do, so the level is how many steps rho's bits reach; a
+// NaN, zero or negative rho reads level 0, as it does through the chain.
+PIXEL_INLINE __m128i steppedLevel(const Sampler& s, __m128 rho) {
+    const __m128i bits = _mm_castps_si128(rho);
+    __m128i level = _mm_setzero_si128();
+    for (int k = 1; k < s.levelCount; ++k)
+        level = _mm_sub_epi32(level, _mm_cmpgt_epi32(bits, _mm_set1_epi32(s.levelSteps[k - 1] - 1)));
+    return _mm_and_si128(level, _mm_castps_si128(_mm_cmpord_ps(rho, rho)));
+}
+
+// Works out the steps of steppedLevel by bisection over rho's bits, with the very chain the
+// quads take, or leaves the sampler unstepped when a slope of zero would not read level 0.
+void setLevelSteps(Sampler& s) {
+    s.stepped = false;
+    if (s.mip == D3DTEXF_NONE || s.levelCount <= 1) return;
+    auto levelAt = [&](int32_t bits) {
+        return _mm_cvtsi128_si32(quadLevel(s, lodFromRho(_mm_castsi128_ps(_mm_set1_epi32(bits)))));
+    };
+    if (levelAt(0) != 0 || _mm_cvtsi128_si32(quadLevel(s, _mm_set1_ps(-100.0f))) != 0) return;
+    const int32_t inf = 0x7F800000;
+    for (int k = 1; k < s.levelCount; ++k) {
+        if (levelAt(inf) < k) {
+            s.levelSteps[k - 1] = INT32_MAX;  // no finite rho, nor infinity, reaches it
+            continue;
+        }
+        int32_t lo = 1, hi = inf;  // the first bits reaching level k lie in [lo, hi]
+        while (lo < hi) {
+            const int32_t mid = lo + (hi - lo) / 2;
+            if (levelAt(mid) >= k)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        s.levelSteps[k - 1] = lo;
+    }
+    s.stepped = true;
+}
+
 // A triangle's planes as vectors for the four-pixel paths, set up once per triangle: every
 // lane holds the same value.
 struct QuadPlanes {
@@ -768,6 +829,7 @@ PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const QuadPlanes& t,
         __m128 plane = _mm_add_ps(_mm_mul_ps(t.vary[k][0], fx), r.v[k]);
         _mm_store_ps(q.v[k], _mm_mul_ps(plane, w));
     }
+    __m128i levels[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
     for (int s = 0; s < stageCount; ++s) {
         const Stage& st = p.stages[s];
         if (!st.textured || !st.usesTexture || !st.needLod || st.projected) continue;
@@ -784,15 +846,20 @@ PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const QuadPlanes& t,
         __m128 ax = _mm_add_ps(_mm_mul_ps(dudx, dudx), _mm_mul_ps(dvdx, dvdx));
         __m128 ay = _mm_add_ps(_mm_mul_ps(dudy, dudy), _mm_mul_ps(dvdy, dvdy));
         __m128 rho = _mm_max_ps(ay, ax);  // std::max(ax, ay), NaN alike
-        __m128 lod = _mm_mul_ps(_mm_set1_ps(0.5f), fastLog2V(rho));
-        __m128 positive = _mm_cmpgt_ps(rho, _mm_setzero_ps());
-        _mm_store_ps(q.lod[s], _mm_or_ps(_mm_and_ps(positive, lod), _mm_andnot_ps(positive, _mm_set1_ps(-100.0f))));
+        if (st.quadSampled && st.smp.stepped)
+            levels[s] = steppedLevel(st.smp, rho);
+        else
+            _mm_store_ps(q.lod[s], lodFromRho(rho));
     }
     for (int s = 0; s < stageCount; ++s) {
         const Stage& st = p.stages[s];
         if (!st.quadSampled || !st.usesTexture) continue;
-        __m128 lod = st.needLod ? _mm_load_ps(q.lod[s]) : _mm_setzero_ps();
-        quadTexels(st.smp, _mm_load_ps(q.v[V_TEX + 3 * s]), _mm_load_ps(q.v[V_TEX + 3 * s + 1]), lod, q.tex[s]);
+        const __m128 u = _mm_load_ps(q.v[V_TEX + 3 * s]), v = _mm_load_ps(q.v[V_TEX + 3 * s + 1]);
+        if (st.needLod && st.smp.stepped) {
+            quadTexelsAt(st.smp, u, v, levels[s], q.tex[s]);
+            continue;
+        }
+        quadTexels(st.smp, u, v, st.needLod ? _mm_load_ps(q.lod[s]) : _mm_setzero_ps(), q.tex[s]);
     }
 }
 
@@ -2004,6 +2071,7 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
         const DWORD* t = s.stageStates[st];
         g.textured = false;
         g.quadSampled = false;
+        g.smp.stepped = false;  // set once the draw is known to be big enough
         IDirect3DBaseTexture8* base = s.textures[st];
         if (base && base->GetType() == D3DRTYPE_TEXTURE) {
             IDirect3DTexture8* tex = static_cast<IDirect3DTexture8*>(base);
@@ -2201,6 +2269,25 @@ void SetRasterThreads(int count) { gThreads = std::max(1, std::min(count, 16)); 
 
 void SetGeneralSpansOnly(bool on) { gGeneralSpansOnly = on; }
 
+int SteppedLevelMismatches(int levels, float bias) {
+    Sampler s{};
+    s.levelCount = std::min(levels, 16);
+    s.mip = D3DTEXF_POINT;
+    s.lodBias = bias;
+    setLevelSteps(s);
+    if (!s.stepped) return -1;
+    int bad = 0;
+    auto check = [&](int64_t bits) {
+        const __m128 rho = _mm_castsi128_ps(_mm_set1_epi32((int32_t)(uint32_t)bits));
+        bad += _mm_cvtsi128_si32(steppedLevel(s, rho)) != _mm_cvtsi128_si32(quadLevel(s, lodFromRho(rho)));
+    };
+    for (int64_t bits = 0; bits <= 0xFFFFFFFFll; bits += 65521) check(bits);
+    for (int k = 1; k < s.levelCount; ++k)
+        for (int d = -2; d <= 2; ++d) check((int64_t)s.levelSteps[k - 1] + d);
+    for (int64_t bits : {0x7F800000ll, 0x7FC00000ll, 0xFFC00000ll, 0x80000000ll, 1ll}) check(bits);
+    return bad;
+}
+
 int RasterThreads() {
     if (gThreads == 0) {
         int n = (int)std::thread::hardware_concurrency();
@@ -2381,6 +2468,11 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
     }
     int64_t area = 0;
     for (int b = 0; b < f.batchCount; ++b) area += f.batches[b].area;
+    if (area >= kSteppedArea && !f.pipe.ps)
+        for (int st = 0; st < f.pipe.stageCount; ++st) {
+            Stage& g = f.pipe.stages[st];
+            if (g.quadSampled && g.needLod) setLevelSteps(g.smp);
+        }
     if (area > 0 && area < kInlineArea) {
         const TriFn draw = chooseTri(f.pipe);
         for (int b = 0; b < f.batchCount; ++b)

@@ -1125,6 +1125,18 @@ TEST_F(Raster, TiledDrawsAreTheSameForOneTwoAndEightThreads) {
     }
 }
 
+// The quads' nearest mip level from the slope's bits, against the level of detail it stands for.
+TEST_F(Raster, SteppedMipLevelsMatchTheLevelOfDetail) {
+    const struct {
+        int levels;
+        float bias;
+    } cases[] = {{2, 0.0f}, {7, 0.0f}, {7, -0.6f}, {5, 1.3f}, {11, -3.0f}, {16, 7.5f}, {7, -99.0f}};
+    for (const auto& c : cases)
+        EXPECT_EQ(D3D8Test::SteppedLevelMismatches(c.levels, c.bias), 0) << c.levels << " levels, bias " << c.bias;
+    // A bias that lifts a slope of zero off the top level leaves the steps out.
+    EXPECT_EQ(D3D8Test::SteppedLevelMismatches(7, 150.0f), -1);
+}
+
 // The copies of the pixel pipeline specialised for common states against the general one, state
 // by state: each row sets its states on top of a textured, fogged, depth-tested scene.
 TEST_F(Raster, SpecialisedSpansDrawWhatTheGeneralSpanDraws) {
@@ -1183,6 +1195,11 @@ TEST_F(Raster, SpecialisedSpansDrawWhatTheGeneralSpanDraws) {
              stage(d, 0, D3DTOP_SELECTARG2, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TEXTURE);
              stage(d, 1, D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_DIFFUSE, D3DTOP_DISABLE, 0, 0);
              d->SetRenderState(D3DRS_FOGENABLE, TRUE);
+         }},
+        {"nearest mip level with a bias",
+         [&](IDirect3DDevice8* d) {
+             d->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, asDword(-0.6f));
+             stage(d, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0);
          }},
         {"texture coordinates far beyond the texture",
          [&](IDirect3DDevice8* d) {
