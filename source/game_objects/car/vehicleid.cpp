@@ -95,12 +95,12 @@ void ReadBox(const IniLoadFile& ini, const char* section, float box[6]) {
 
 // ---- reading --------------------------------------------------------------------------------
 
+std::string VehicleId::TablePath() { return std::string(CarFolder()) + "Cars.ini"; }
+
 void VehicleId::Init() {
-    char path[300];
-    std::snprintf(path, sizeof path, "%s%s", CarFolder(), "Cars.ini");
     m_numVehicles = 0;
     {
-        IniLoadFile cars(path);
+        IniLoadFile cars(TablePath().c_str());
         while (ReadCarsSection(cars, m_numVehicles)) {
             ++m_numVehicles;
             CheckVehicleRedundantCRC();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "libs/plexa/include/gui/gcolor.h"
 
@@ -77,6 +78,8 @@ public:
 
     // Reads the table from the car data folder.
     void Init();
+    // Where the table is read from.
+    static std::string TablePath();
     void ReadBounds(VehicleIdRecord* record);
     void CheckVehicleRedundantCRC();
 

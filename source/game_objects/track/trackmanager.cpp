@@ -26,12 +26,14 @@ enum { kTracksFolder = 2, kStringSize = 80 };
 
 TrackManager::~TrackManager() { SystemDeInit(); }
 
-void TrackManager::SystemInit() {
+std::string TrackManager::TablePath() {
     SystemManager* manager = systemManager();
     PathSystem* paths = manager ? manager->GetPathSystem() : nullptr;
-    char path[PathSystem::kPathSize];
-    std::snprintf(path, sizeof(path), "%s%s", paths ? paths->GetPath(kTracksFolder) : "", "Tracks.ini");
-    ReadTable(path);
+    return std::string(paths ? paths->GetPath(kTracksFolder) : "") + "Tracks.ini";
+}
+
+void TrackManager::SystemInit() {
+    ReadTable(TablePath().c_str());
     SetCurrentTrack(0);
 }
 

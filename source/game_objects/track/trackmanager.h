@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "source/utilities/system_init/gamesystem.h"
 
@@ -30,6 +31,8 @@ public:
     ~TrackManager() override;
     // Reads Tracks.ini, unlocks the free directions in player 0's profile and makes track 0 current.
     void SystemInit() override;
+    // Where the track table is read from.
+    static std::string TablePath();
     void SystemDeInit() override;
     // The records of a Tracks.ini, in place of those held.
     void ReadTable(const char* path);

@@ -61,6 +61,9 @@ namespace {
 
 SystemManager* gSystemManager = nullptr;
 int gInitError = 0;
+char gInitErrorFile[260] = "";
+// The code whose box says the game's files are damaged.
+const int kInitErrorCorruptFiles = 9;
 std::function<bool(const SystemCall&)> gCallHook;
 
 // ---- the table ---------------------------------------------------------------------------------
@@ -436,7 +439,19 @@ int SetInitError(int code) {
 }
 
 int GetInitError() { return gInitError; }
-void ClearInitError() { gInitError = 0; }
+
+void SetInitErrorMissingFile(const char* path) {
+    DEBUGPRINTF("start-up stopped: %s is missing or holds no entry\n", path);
+    if (gInitError == 0) std::snprintf(gInitErrorFile, sizeof gInitErrorFile, "%s", path);
+    SetInitError(kInitErrorCorruptFiles);
+}
+
+const char* GetInitErrorFile() { return gInitErrorFile; }
+
+void ClearInitError() {
+    gInitError = 0;
+    gInitErrorFile[0] = 0;
+}
 
 const char* GetSaveDataPath() {
     static char buffer[260];

@@ -151,6 +151,11 @@ extern const GUISystemRoutines GUIRoutines;
 // The first error stored wins; returns the stored code.
 int SetInitError(int code);
 int GetInitError();
+// A table the start-up cannot do without is missing or empty: a debug line names it, the init
+// error becomes the corrupt-files code (when none came first) and its box names the file.
+void SetInitErrorMissingFile(const char* path);
+// The file named with the stored error; empty when none was.
+const char* GetInitErrorFile();
 // Test seam: forget the stored error.
 void ClearInitError();
 

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "cmn/tarn/print.h"
 #include "pc/tarn/desktop.h"
@@ -16,6 +17,8 @@
 #include "port/win/module.h"
 #include "port/win/mutex.h"
 #include "port/win/window.h"
+#include "source/game_objects/car/vehiclemanager.h"
+#include "source/game_objects/track/trackmanager.h"
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/input/cabinetinput.h"
@@ -157,6 +160,17 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* commandLine, int) {
 
 namespace minimc {
 
+// The game cannot run without its car and track tables: a missing or empty one stops the
+// start-up, and the box names it.
+static void CheckGameTables() {
+    if (GetInitError()) return;
+    VehicleManager* vehicles = vehicleManager();
+    if (vehicles && vehicles->GetVehicleIdTable()->GetCount() == 0)
+        SetInitErrorMissingFile(VehicleId::TablePath().c_str());
+    TrackManager* tracks = trackManager();
+    if (tracks && tracks->GetTrackCount() == 0) SetInitErrorMissingFile(TrackManager::TablePath().c_str());
+}
+
 int main(int count, char** arguments) {
     ArgManager::Parse(count, arguments);
     if (!ArgManager::IsSet(ARG_DEDICATED) && !AcquireInstanceMutex()) {
@@ -169,6 +183,7 @@ int main(int count, char** arguments) {
         return 1;
     }
     SystemManager_Create();
+    CheckGameTables();
     if (int code = GetInitError()) {
         Win_TryExcept(shutdownBody, nullptr, dropException);
         ShowInitError(code);
@@ -328,6 +343,15 @@ void ShowInitError(int code) {
     }
     // Code 1 has one English text in every language, or the system's text of the device's error.
     const char16_t* text = id ? ErrorMessage_Get(id) : VexlInit_GetInitErrorText();
+    // A missing table is named on a line of its own below the damaged-files text.
+    std::u16string named;
+    const char* file = GetInitErrorFile();
+    if (id == kErrCorruptFiles && file[0]) {
+        named = text;
+        named += u"\n";
+        for (const char* c = file; *c; ++c) named += char16_t(uint8_t(*c));
+        text = named.c_str();
+    }
     MessageBoxW(nullptr, text, ErrorMessage_Get(kErrKRVTZ2Error), MB_ICONEXCLAMATION | MB_OK);
 }
 

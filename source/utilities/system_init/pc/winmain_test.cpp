@@ -25,6 +25,9 @@
 #include "source/utilities/text/textsys.h"
 #include "tests/support/workdir.h"
 #include "tools/datakit/lib/aidata.h"
+#include "tools/datakit/lib/cartable.h"
+#include "tools/datakit/lib/inifile.h"
+#include "tools/datakit/lib/trackfiles.h"
 
 namespace {
 
@@ -181,6 +184,14 @@ TEST(InitErrors, TextsFollowTheLanguage) {
 
 // ---- main -----------------------------------------------------------------------------------
 
+// The car and track tables the start-up cannot do without: one car, the demo's tracks.
+bool WriteGameTables(const std::string& dir, std::string* error) {
+    datakit::CarSpec car;
+    car.name = "demo";
+    return datakit::WriteCarTable(dir + "/CARS", {car}, error) &&
+           datakit::IniWriteFile(dir + "/TRACKS/Tracks.ini", datakit::TracksIni(datakit::DemoTracks()), error);
+}
+
 class GameMainTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -193,6 +204,14 @@ protected:
         // The race puts its cars on the grid, which reads the racers' catch-up tables.
         std::string error;
         ASSERT_TRUE(datakit::WriteAiData(".", &error)) << error;
+        ASSERT_TRUE(WriteGameTables(".", &error)) << error;
+    }
+    static void writeText(const std::string& path, const std::string& text) {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr) << path;
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
     }
     void TearDown() override {
         minimc::ReleaseInstanceMutex();
@@ -256,6 +275,31 @@ TEST_F(GameMainTest, InitErrorShowsItsBoxAndStops) {
     EXPECT_TRUE(QXMInputRaw_Calls().empty());
 }
 
+TEST_F(GameMainTest, AMissingOrEmptyCarOrTrackTableStopsTheStartUpNamingIt) {
+    const struct {
+        const char* path;
+        const char* text;  // null: the file is removed
+        const char* named;
+    } cases[] = {
+        {"CARS/Cars.ini", nullptr, ".\\CARS\\Cars.ini"},
+        {"CARS/Cars.ini", "[car0]\nclass=3\n", ".\\CARS\\Cars.ini"},
+        {"TRACKS/Tracks.ini", nullptr, ".\\TRACKS\\Tracks.ini"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        if (c.text)
+            writeText(c.path, c.text);
+        else
+            std::filesystem::remove(c.path);
+        BoxRecorder boxes;
+        EXPECT_EQ(runMain({"-nofrontend"}), 1) << c.path;
+        ASSERT_EQ(boxes.boxes.size(), 1u) << c.path;
+        EXPECT_EQ(boxes.boxes[0].text, std::string("Corrupted files or registry; please reinstall.\n") + c.named);
+        EXPECT_EQ(systemManager(), nullptr);
+        TearDown();
+    }
+}
+
 TEST_F(GameMainTest, NormalRunMeasuresTheProcessorAndClosesTheCabinet) {
     BoxRecorder boxes;
     EXPECT_EQ(runMain({}), 0);
@@ -301,6 +345,8 @@ int countOf(const std::string& text, const std::string& part) {
 
 TEST(Entry, EachStartEmptiesTheDebugLogAndAddsToTheCommandLog) {
     ScopedWorkDir dir("EntryLogs");
+    std::string error;
+    ASSERT_TRUE(WriteGameTables(dir.path(), &error)) << error;
     std::string root = dir.path() + "/root";
     ASSERT_EQ(runProgram(dir.path(), TZ2_EXE, "-track 3 -password pw1234", "", root), 0)
         << ReadWholeFile(dir.path() + "/err.txt");
@@ -356,6 +402,8 @@ TEST(Entry, TwoRunsOfTheSameInputsWriteTheSameBytes) {
         std::map<std::string, std::string> runs[2];
         for (auto& run : runs) {
             ScopedWorkDir dir("EntrySameBytes");
+            std::string error;
+            ASSERT_TRUE(WriteGameTables(dir.path(), &error)) << error;
             ASSERT_EQ(runProgram(dir.path(), TZ2_EXE, "-track 3 -car 2", env, dir.path() + "/root"), 0)
                 << ReadWholeFile(dir.path() + "/err.txt");
             run = FilesUnder(dir.path());
@@ -369,6 +417,8 @@ TEST(Entry, TwoRunsOfTheSameInputsWriteTheSameBytes) {
 
 TEST(Entry, SecondCopyRefusedUnlessDedicated) {
     ScopedWorkDir dir("EntrySecond");
+    std::string error;
+    ASSERT_TRUE(WriteGameTables(dir.path(), &error)) << error;
     HANDLE running = CreateMutexA(nullptr, FALSE, "tz2.exe_RUNNING_MUTEX");
     ASSERT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
     EXPECT_EQ(runProgram(dir.path(), TZ2_EXE, "-track 3"), 1);
