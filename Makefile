@@ -42,11 +42,11 @@ ifeq ($(CI),true)
 endif
 
 # The menus, left alone, play the attract movie (a key skips it after its first second), then the
-# race comes from the options: the demo course against three computer racers, with a police car
-# waiting at a speed trap by the road that gives chase to a speeder (of three police cars the
-# last two are kept for roadblocks), and traffic coming onto the road. -nofrontend goes straight
-# to the race.
-RUN_ARGS ?= -track 0 -laps 1 -aicars 3 -aicops 3 -checkpoints 0 -traffic
+# race comes from the options: two laps of the demo circuit (track 1; track 0 is the straight demo
+# road) against three computer racers, with a police car waiting at a speed trap by the road that
+# gives chase to a speeder (of three police cars the last two are kept for roadblocks), and
+# traffic coming onto the road. -nofrontend goes straight to the race.
+RUN_ARGS ?= -track 1 -laps 2 -aicars 3 -aicops 3 -checkpoints 0 -traffic
 
 run: build
 	tools/racedemo/demodata.sh $(BUILD) $(BUILD)/data

@@ -10,6 +10,7 @@
 #include "pc/tarn/big.h"
 #include "tools/datakit/commands.h"
 #include "tools/datakit/lib/big.h"
+#include "tools/datakit/lib/course.h"
 #include "tools/datakit/lib/gobsection.h"
 #include "tools/datakit/lib/levelsection.h"
 #include "tools/datakit/lib/meshsim.h"
@@ -20,24 +21,62 @@ namespace datakit {
 
 namespace {
 
-// A straight road along +z, 40 m per compartment, with a bend of surface 2 in the middle of each.
-MeshSim RoadCompartment(int n) {
-    const float z0 = 40.0f * float(n);
-    MeshSim mesh = BuildRoad({{0, z0}, {0, z0 + 10}, {0, z0 + 20}, {0, z0 + 30}, {0, z0 + 40}}, 12.0f, 0.0f, 1, 10.0f);
+const float kPi = 3.14159265f;
+
+// A demo track: its course, cut into compartments of equal length, and where the level's places
+// lie along it (distances along the course).
+struct DemoTrack {
+    Course course;
+    int count;
+    std::vector<float> arrests, copSpawns, roadblocks;
+    float finish;
+    float fogStep;  // the fog's density grows by this much a compartment
+    float Compartment() const { return course.Length() / float(count); }
+};
+
+// The straight demo road of `count` compartments of 40 m; its finish 20 m before the end of the
+// 8 compartments of the demo.
+DemoTrack StraightTrack(int count) {
+    return {Course::Straight(40.0f * float(count)), count, {60.0f, 180.0f}, {90.0f, 200.0f}, {120.0f, 240.0f},
+            300.0f, 0.002f};
+}
+
+// The demo circuit: 160 m straights joined by bends of 40 m radius, about 571 m a lap in 14
+// compartments. The start line lies just ahead of the grid; the patrol cops and the roadblocks
+// wait on the two straights.
+DemoTrack CircuitTrack() {
+    return {Course::Circuit(160.0f, 40.0f), 14, {60.0f, 320.0f}, {90.0f, 340.0f}, {120.0f, 380.0f}, 76.0f, 0.0f};
+}
+
+// Compartment n of the track: its stations every 10 m (5 m in the bends), with a band of surface
+// 2 across its third piece.
+std::vector<CoursePlace> Stations(const DemoTrack& track, int n) {
+    std::vector<CoursePlace> stations;
+    const float len = track.Compartment();
+    for (float s : track.course.Stations(len * float(n), len * float(n + 1), track.course.Closed() ? 5.0f : 10.0f))
+        stations.push_back(track.course.At(s));
+    return stations;
+}
+
+MeshSim RoadCompartment(const std::vector<CoursePlace>& stations) {
+    std::vector<std::pair<float, float>> points, sides;
+    for (const CoursePlace& p : stations) {
+        points.push_back({p.x, p.z});
+        sides.push_back({p.dz, -p.dx});
+    }
+    MeshSim mesh = BuildRoad(points, 12.0f, 0.0f, 1, 10.0f, &sides);
     mesh.quads[2].surface = 2;
     return mesh;
 }
 
-const float kDemoFinishZ = 300.0f;
-
 // The level's objects: a parking meter, a sign and a steel drum at the roadside of the first
 // compartment, the police helicopter with its barrels, two spike strips, the sun high ahead, two
-// roadblock places, two figures walking their paths, and the finish line near the end of the
-// demo's 8 compartments. Each object is drawn by the level model of its name, a box of its size
-// and colour (ARGB).
+// roadblock places, two figures walking their paths, and the finish line. Each object is drawn by
+// the level model of its name, a box of its size and colour (ARGB), and stands `x` to the right
+// of the course `s` along it.
 struct DemoBoom {
     const char* name;
-    float mass, half[3], x, z;
+    float mass, half[3], x, s;
     float y;
     uint32_t colour;
 };
@@ -59,7 +98,19 @@ const DemoBoom kDemoBooms[] = {
     {"spikestrip1", 30.0f, {2.5f, 0.05f, 0.3f}, -30.0f, 100.0f, 0.5f, 0xFF303030},
     {"spikestrip2", 30.0f, {2.5f, 0.05f, 0.3f}, -30.0f, 104.0f, 0.5f, 0xFF303030}};
 
-Bytes DemoLevel() {
+// A locator `x` to the right of the course `s` along it, in the render frame (z negated), facing
+// along the course and turned `turn` further.
+LevelLocatorRec Locator(const Course& course, float s, float x, float turn = 0.0f) {
+    LevelLocatorRec locator;
+    const CoursePlace place = course.At(s, x);
+    locator.position[0] = place.x;
+    locator.position[2] = -place.z;
+    course.Orientation(s, turn, locator.orientation);
+    return locator;
+}
+
+Bytes DemoLevel(const DemoTrack& track) {
+    const Course& course = track.course;
     GobSection gob;
     for (const DemoBoom& b : kDemoBooms) {
         GobSection::Newton n(b.name);
@@ -73,9 +124,10 @@ Bytes DemoLevel() {
         gob.renders.push_back({b.name});
         GobInstanceRec instance;
         instance.gob = int32_t(gob.hubs.size());
-        instance.position[0] = b.x;
+        const CoursePlace place = course.At(b.s, b.x);
+        instance.position[0] = place.x;
         instance.position[1] = b.y;
-        instance.position[2] = -b.z;  // the render frame
+        instance.position[2] = -place.z;  // the render frame
         gob.newtons.push_back(n);
         gob.hubs.push_back(hub);
         gob.instances.push_back(instance);
@@ -88,45 +140,28 @@ Bytes DemoLevel() {
     // The start grid: 24 places two abreast, 6 m apart, from 2 m to 68 m down the road. The grid
     // ranks them from the back; startpositions.ini places the first eight grid entries on the
     // eight rearmost, so the entries past them take the places ahead, rank by rank.
-    for (int place = 0; place < 24; ++place) {
-        LevelLocatorRec start;
-        start.position[0] = place % 2 ? 2.5f : -2.5f;
-        start.position[2] = -(2.0f + 6.0f * float(place / 2));
-        level.locators[0].push_back(start);
-    }
-    // Where an arrested driver is walked through the arrest: two points on the road. Locators lie
-    // in the render frame, z negated.
-    for (float z : {60.0f, 180.0f}) {
-        LevelLocatorRec arrest;
-        arrest.position[2] = -z;
-        level.locators[2].push_back(arrest);
-    }
+    for (int place = 0; place < 24; ++place)
+        level.locators[0].push_back(Locator(course, 2.0f + 6.0f * float(place / 2), place % 2 ? 2.5f : -2.5f));
+    // Where an arrested driver is walked through the arrest: points on the road.
+    for (float s : track.arrests) level.locators[2].push_back(Locator(course, s, 0.0f));
     // Where patrol cops wait: the road's right edge, clear of the right lane, facing down the road.
-    for (float z : {90.0f, 200.0f}) {
-        LevelLocatorRec spawn;
-        spawn.position[0] = 5.0f;
-        spawn.position[2] = -z;
-        level.locators[1].push_back(spawn);
-    }
+    for (float s : track.copSpawns) level.locators[1].push_back(Locator(course, s, 5.0f));
     // Roadblock places on the road, each turned a quarter so the line of cars crosses it.
-    for (float z : {120.0f, 240.0f}) {
-        LevelLocatorRec roadblock;
-        roadblock.position[2] = -z;
-        roadblock.orientation[1] = 0.70710678f;
-        roadblock.orientation[3] = 0.70710678f;
-        level.locators[3].push_back(roadblock);
-    }
+    for (float s : track.roadblocks) level.locators[3].push_back(Locator(course, s, 0.0f, -kPi / 2));
     // Two figures walking rounds at the road's edges ahead of the grid, each along a looping path
     // of its own (type 1000 walks, runs from a near car and walks on; 1009 only turns away).
     // Paths lie in the render frame, z negated; the spline starts and ends on the second point.
     for (int i = 0; i < 2; ++i) {
-        const float x0 = i == 0 ? -5.0f : 5.0f, x1 = i == 0 ? -3.5f : 3.5f, z0 = 35.0f + 5.0f * float(i);
-        const float round[][2] = {{x0, z0},      {x0, z0 + 8},  {x0, z0 + 16}, {x0, z0 + 24}, {x1, z0 + 24},
-                                  {x1, z0 + 16}, {x1, z0 + 8},  {x1, z0},      {x0, z0},      {x0, z0 + 8}};
+        const float x0 = i == 0 ? -5.0f : 5.0f, x1 = i == 0 ? -3.5f : 3.5f, s0 = 35.0f + 5.0f * float(i);
+        const float round[][2] = {{x0, s0},      {x0, s0 + 8},  {x0, s0 + 16}, {x0, s0 + 24}, {x1, s0 + 24},
+                                  {x1, s0 + 16}, {x1, s0 + 8},  {x1, s0},      {x0, s0},      {x0, s0 + 8}};
         GobPathRec path;
         path.vertNum = int32_t(sizeof round / sizeof round[0]);
         path.word24 = 1;  // loops
-        for (const auto& p : round) gob.verts.insert(gob.verts.end(), {p[0], 0.0f, -p[1]});
+        for (const auto& p : round) {
+            const CoursePlace place = course.At(p[1], p[0]);
+            gob.verts.insert(gob.verts.end(), {place.x, 0.0f, -place.z});
+        }
         gob.paths.push_back(path);
         LevelActorRec actor;
         actor.number = i + 1;
@@ -134,31 +169,29 @@ Bytes DemoLevel() {
         actor.pathIndex = i;
         actor.activeRadius = 50.0f;
         actor.defName = "Pedestrian";
-        actor.position[0] = x0;
-        actor.position[2] = -(z0 + 8.0f);
+        const CoursePlace start = course.At(s0 + 8.0f, x0);
+        actor.position[0] = start.x;
+        actor.position[2] = -start.z;
         level.actors.push_back(actor);
     }
-    // The finish of the course, 20 m before the end of the road; the start line's strip lies there.
-    LevelLocatorRec finish;
-    finish.position[2] = -kDemoFinishZ;
-    level.locators[5].push_back(finish);
+    // The finish of the course (on a circuit the line each lap ends at); the start line's strip
+    // lies there.
+    level.locators[5].push_back(Locator(course, track.finish, 0.0f));
     gob.tail = WriteLevelSection(level);
     return WriteGobSection(gob);
 }
 
-}  // namespace
-
-int CmdRoad(int argc, char** argv) {
-    if (argc < 2) return 2;
-    const int count = argc >= 4 && std::string(argv[2]) == "--count" ? std::atoi(argv[3]) : 4;
-    if (count < 1 || count > 47) return 2;
+// The track's compartments, drive, lighting, start grid, level and level models into `folder`
+// and its level folder `levelName`.
+int WriteDemoTrack(const DemoTrack& track, const std::string& folder, const std::string& levelName) {
     // Compartment n of the drive has the id n + 1 (id 0 marks a slot outside the drive); each
-    // has a lamp at the roadside, and the fog thickens along the road.
+    // has a lamp at the roadside, and the fog may thicken along the road.
     std::vector<int> ids;
     std::vector<IniSection> effects = {{"Tree-1Event-1", {{"startNode", "0"}}}};
     std::string error;
-    for (int n = 0; n < count; ++n) {
+    for (int n = 0; n < track.count; ++n) {
         ids.push_back(n + 1);
+        const std::vector<CoursePlace> stations = Stations(track, n);
         char name[32];
         std::snprintf(name, sizeof(name), "/comp%02d.viv", n + 1);
         // A warm lamp on each side, in the render frame; the right one blinks.
@@ -168,37 +201,36 @@ int CmdRoad(int argc, char** argv) {
         lamp.size = 1.5f;
         blinker = lamp;
         blinker.blink = 0.5f;
-        const float z = -(40.0f * float(n) + 20.0f);
-        const Bytes glows = WriteLightGlowData({lamp, blinker}, {{{-7.0f, 4.0f, z}, 0}, {{7.0f, 4.0f, z}, 1}});
-        if (!BigWriteFile(argv[1] + std::string(name),
-                          {{"mesh.sim", WriteMeshSim(RoadCompartment(n))}, {"lightglow.dat", glows}}, BigOptions{},
-                          &error)) {
+        const float middle = track.Compartment() * (float(n) + 0.5f);
+        const CoursePlace left = track.course.At(middle, -7.0f), right = track.course.At(middle, 7.0f);
+        const Bytes glows =
+            WriteLightGlowData({lamp, blinker}, {{{left.x, 4.0f, -left.z}, 0}, {{right.x, 4.0f, -right.z}, 1}});
+        const Bytes mesh = WriteMeshSim(RoadCompartment(stations));
+        if (!BigWriteFile(folder + name, {{"mesh.sim", mesh}, {"lightglow.dat", glows}}, BigOptions{}, &error)) {
             std::fprintf(stderr, "datakit road: %s\n", error.c_str());
             return 1;
         }
         std::snprintf(name, sizeof(name), "/comp%02d.o", n + 1);
         Bytes model;
-        if (!CompartmentModelFile(CompartmentModel("comp" + std::to_string(n + 1), 40.0f * float(n),
-                                                   40.0f * float(n + 1)),
-                                  &model, &error) ||
-            !WriteFile(argv[1] + std::string(name), model, &error)) {
+        if (!CompartmentModelFile(CompartmentModel("comp" + std::to_string(n + 1), stations), &model, &error) ||
+            !WriteFile(folder + name, model, &error)) {
             std::fprintf(stderr, "datakit road: %s\n", error.c_str());
             return 1;
         }
         char density[16];
-        std::snprintf(density, sizeof(density), "%g", 0.002 * (n + 1));
+        std::snprintf(density, sizeof(density), "%g", 0.002 + double(track.fogStep) * n);
         effects.push_back({"effects" + std::to_string(n), {{"sunFogDensity", density}}});
     }
     Bytes persist;
-    if (!PersistArchiveBuild(&persist, &error) || !WriteFile(argv[1] + std::string("/persist.viv"), persist, &error)) {
+    if (!PersistArchiveBuild(&persist, &error) || !WriteFile(folder + "/persist.viv", persist, &error)) {
         std::fprintf(stderr, "datakit road: %s\n", error.c_str());
         return 1;
     }
-    const std::string level = argv[1] + std::string("/level00/");
-    if (!IniWriteFile(level + "drvpath.ini", DrivePathIni(count, ids, effects), &error) ||
+    const std::string level = folder + "/" + levelName + "/";
+    if (!IniWriteFile(level + "drvpath.ini", DrivePathIni(track.count, ids, effects), &error) ||
         !IniWriteFile(level + "lighting.ini", LightingIni(Lighting()), &error) ||
         !IniWriteFile(level + "startpositions.ini", StartPositionsIni(DemoStartPositions()), &error) ||
-        !WriteFile(level + "level.dat", DemoLevel(), &error)) {
+        !WriteFile(level + "level.dat", DemoLevel(track), &error)) {
         std::fprintf(stderr, "datakit road: %s\n", error.c_str());
         return 1;
     }
@@ -213,13 +245,27 @@ int CmdRoad(int argc, char** argv) {
     return 0;
 }
 
+}  // namespace
+
+// road FOLDER [--count N]: the straight demo road of N compartments (level00);
+// road FOLDER --circuit: the demo circuit (level01, the level of track id 1).
+int CmdRoad(int argc, char** argv) {
+    if (argc < 2) return 2;
+    if (argc == 3 && std::string(argv[2]) == "--circuit") return WriteDemoTrack(CircuitTrack(), argv[1], "level01");
+    const int count = argc >= 4 && std::string(argv[2]) == "--count" ? std::atoi(argv[3]) : 4;
+    if (count < 1 || count > 47) return 2;
+    return WriteDemoTrack(StraightTrack(count), argv[1], "level00");
+}
+
 int CmdTracks(int argc, char** argv) {
     if (argc != 2) return 2;
     // The demo's twelve tracks; the first, the straight demo road, is free in every direction and
-    // runs from one end to the other.
+    // runs from one end to the other; the second, the demo circuit, is free and looped.
     std::vector<TrackRecord> tracks = DemoTracks();
-    for (auto& price : tracks[0].prices) price = 0;
+    for (int t : {0, 1})
+        for (auto& price : tracks[t].prices) price = 0;
     tracks[0].loop = 0;
+    tracks[1].loop = 1;
     std::string error;
     if (!IniWriteFile(argv[1] + std::string("/Tracks.ini"), TracksIni(tracks), &error)) {
         std::fprintf(stderr, "datakit tracks: %s\n", error.c_str());

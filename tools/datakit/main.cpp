@@ -52,8 +52,9 @@ const Verb kVerbs[] = {
     {"caradjust", datakit::CmdCarAdjust, "caradjust CARSFOLDER   (CarAdjust.ini, the global car tuning)\n"},
     {"cameras", datakit::CmdCameras, "cameras CARSFOLDER   (Cameras.ini)\n"},
     {"rumble", datakit::CmdRumble, "rumble TRACKSFOLDER   (RumbleValues.ini)\n"},
-    {"road", datakit::CmdRoad, "road FOLDER [--count N]   (comp01.viv and comp01.o ... of a straight demo road, each\n"
-     "           archive with mesh.sim and lightglow.dat; persist.viv; level00\\level.dat with booms and the sun, drvpath.ini, lighting.ini and startpositions.ini)\n"},
+    {"road", datakit::CmdRoad, "road FOLDER [--count N | --circuit]   (comp01.viv and comp01.o ... of a straight demo road, each\n"
+     "           archive with mesh.sim and lightglow.dat; persist.viv; level00\\level.dat with booms and the sun, drvpath.ini, lighting.ini and startpositions.ini;\n"
+     "           with --circuit the demo circuit of 14 compartments, its level in level01)\n"},
     {"effects", datakit::CmdEffects,
      "effects DATAFOLDER   (the demo level's particle.mpb and particle.fsh, Vexl\\LOD.ini, CARS\\skidmarks.fsh, Particle\\ car effects)\n"},
     {"tracks", datakit::CmdTracks, "tracks TRACKSFOLDER   (Tracks.ini of the twelve demo tracks)\n"},
@@ -61,7 +62,7 @@ const Verb kVerbs[] = {
     {"rendermethods", datakit::CmdRenderMethods, "rendermethods OUT   (the render-method file the graphics load)\n"},
     {"splash", datakit::CmdSplash, "splash OUT   (the start-up splash picture, a TGA)\n"},
     {"aipaths", datakit::CmdAiPaths,
-     "aipaths OUT [--shape oval|fork|chain|demo] [--fault version2|truncated-header|counts-past-end|\n"
+     "aipaths OUT [--shape oval|fork|chain|demo|circuit] [--fault version2|truncated-header|counts-past-end|\n"
      "           name-without-nul|301-paths|one-segment-path]\n"},
     {"audio", datakit::CmdAudio, "audio FOLDER [TRACKFOLDER]   (the sound folder: car.ini, volumes.ini, cartable.viv, the demo engine,\n"
      "           boomobj.ini and banks; the track's traudio.ini, audiopts.ini, audtrigs.ini and track.bnk)\n"},

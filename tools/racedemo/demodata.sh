@@ -28,4 +28,11 @@ data="$(cd "$data" && pwd)"
 "$kit" speech "$data/AUDIO/SPEECH"
 "$kit" aipaths "$data/TRACKS/track00/level00/aipaths.dat" --shape demo
 "$kit" effects "$data"
+# The demo circuit: its road, level and routes; its sounds, environment map and particles are the
+# demo road's.
+"$kit" road "$data/TRACKS/track01" --circuit
+"$kit" aipaths "$data/TRACKS/track01/level01/aipaths.dat" --shape circuit
+for f in traudio.ini audiopts.ini audtrigs.ini track.bnk staticenvmap.fsh level00/particle.mpb level00/particle.fsh; do
+  cp "$data/TRACKS/track00/$f" "$data/TRACKS/track01/$(echo "$f" | sed s/level00/level01/)"
+done
 "$kit" movie "$data/MOVIES/tz2E.MAD" --size 320x240 --frames 90

@@ -16,11 +16,14 @@ macro(demo_race_setup steps)
   separate_arguments(_emu UNIX_COMMAND "${EMULATOR}")
 endmacro()
 
-# Plays the demo course without the menus: the player and three computer racers, one lap, with
-# the further options given; a run that does not end cleanly fails the check. Leaves the game's
-# output in `out`.
+# Plays the demo course without the menus: the player and three computer racers, on the track
+# and laps in `course` (the straight demo road, one lap, when not set), with the further options
+# given; a run that does not end cleanly fails the check. Leaves the game's output in `out`.
 macro(demo_race_play)
-  execute_process(COMMAND ${_emu} ${GAME} -nofrontend -mode 1 -type 0 -track 0 -laps 1 -aicars 3 ${ARGN}
+  if(NOT DEFINED course)
+    set(course -track 0 -laps 1)
+  endif()
+  execute_process(COMMAND ${_emu} ${GAME} -nofrontend -mode 1 -type 0 ${course} -aicars 3 ${ARGN}
                   WORKING_DIRECTORY ${DIR}/data RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "the game ended with ${rc}:\n${out}")

@@ -340,6 +340,16 @@ void CharacterActor::Update() {
 void CharacterActor::Draw(Vexl::ViewPort* view, int argument) {
     if (!m_active || IsPaused()) return;
     if (m_linked) m_linked->Draw(view, argument);
+    Pose(true);
+}
+
+void CharacterActor::ComputeTransform() {
+    if (!m_active || IsPaused()) return;
+    if (m_linked) m_linked->ComputeTransform();
+    Pose(false);
+}
+
+void CharacterActor::Pose(bool draw) {
     SSASSERT(m_skel, "actor does not have a skeleton");
     SSASSERT(SQTOutput2, "output vector is NULL");
     if (!m_skel || !SQTOutput2 || !m_skel->GetSkeleton()) return;
@@ -377,7 +387,7 @@ void CharacterActor::Draw(Vexl::ViewPort* view, int argument) {
     const bool camera = m_animTable && std::strncmp(m_animTable->GetName(), "Cam", 3) == 0;
     if (model) {
         model->SetMatrix(world.Data());
-        if (!camera) model->DrawSelf();
+        if (!camera && draw) model->DrawSelf();
     }
 
     // The figure's transform in simulation coordinates.

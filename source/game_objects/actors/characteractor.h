@@ -87,11 +87,16 @@ public:
 
     void GetPosition(float* out) const override;
     void Draw(Vexl::ViewPort* view, int argument) override;
+    // Poses the figure and computes its world transform (and the camera's) as a draw does,
+    // without drawing: for use outside a frame.
+    void ComputeTransform();
     void Update() override;
     Vexl::Model* GetModel() const override { return nullptr; }
     void GetOrientation(float* out) const override;
 
 private:
+    // Poses the figure, computes its transforms, and draws its model when `draw` is set.
+    void Pose(bool draw);
     // The root translation of channel 1 at a time.
     bool RootTranslation(float time, float* out);
     void TakeRootMotion(float time, float previous, bool scale);

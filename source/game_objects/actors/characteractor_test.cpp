@@ -239,19 +239,26 @@ TEST_F(ActorTest, SoundEventsGoToTheAudioAndOthersToTheCallback) {
     delete a;
 }
 
+// A draw publishes the camera actor's transform, and so does placing it outside a frame (as an
+// arrest scene's start does, drawing nothing).
 TEST_F(ActorTest, TheCameraActorFeedsTheCameraTransform) {
-    CharacterActor* cam = NewActor("Camera");
-    const float position[3] = {3, 0, 4};
-    cam->SetPosition(position);
-    cam->SetUseExplicitTransform(true);
-    cam->SetAnimation(10101, 0.0f);
-    cam->Resume();
-    cam->Draw(nullptr, 0);
-    const float* m = characterSystem()->GetCameraTransform();
-    EXPECT_FLOAT_EQ(m[12], 3.0f);
-    EXPECT_FLOAT_EQ(m[14], 4.0f);
-    EXPECT_EQ(Asserted(), "");
-    delete cam;
+    for (bool draw : {true, false}) {
+        CharacterActor* cam = NewActor("Camera");
+        const float position[3] = {draw ? 3.0f : 5.0f, 0, 4};
+        cam->SetPosition(position);
+        cam->SetUseExplicitTransform(true);
+        cam->SetAnimation(10101, 0.0f);
+        cam->Resume();
+        if (draw)
+            cam->Draw(nullptr, 0);
+        else
+            cam->ComputeTransform();
+        const float* m = characterSystem()->GetCameraTransform();
+        EXPECT_FLOAT_EQ(m[12], position[0]) << draw;
+        EXPECT_FLOAT_EQ(m[14], 4.0f) << draw;
+        EXPECT_EQ(Asserted(), "");
+        delete cam;
+    }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/text/textsys.h"
 #include "tools/datakit/lib/aipaths.h"
+#include "tools/datakit/lib/course.h"
 
 namespace {
 
@@ -119,6 +120,49 @@ TEST_F(AIPathTest, OvalLoadsAndBuildsTheRing) {
     ASSERT_TRUE(cars.routeDistanceAt(p1, 0, before, &d));
     EXPECT_NEAR(d, 0.5f, 1e-3);
     EXPECT_GT(d, 0.0f);
+}
+
+// The demo circuit: its course closes on itself with the bends where they belong, and its route
+// network, in the render frame, is one loop as long as the course from its start line.
+TEST_F(AIPathTest, DemoCircuitIsOneLoopAlongItsCourse) {
+    const datakit::Course course = datakit::Course::Circuit(160.0f, 40.0f);
+    const float pi = 3.14159265f, lap = 320.0f + 80.0f * pi;
+    ASSERT_TRUE(course.Closed());
+    EXPECT_NEAR(course.Length(), lap, 1e-3);
+    const struct {
+        float s, offset, x, z, dx, dz;
+    } places[] = {
+        {10.0f, 0.0f, 0.0f, 10.0f, 0.0f, 1.0f},                    // out along the first straight
+        {10.0f, 5.0f, 5.0f, 10.0f, 0.0f, 1.0f},                    // to the right of it
+        {160.0f + 20.0f * pi, 0.0f, 40.0f, 200.0f, 1.0f, 0.0f},    // the top of the first bend
+        {160.0f + 20.0f * pi, 5.0f, 40.0f, 195.0f, 1.0f, 0.0f},    // its inside is to the right
+        {300.0f + 40.0f * pi, 5.0f, 75.0f, 20.0f, 0.0f, -1.0f},    // back along the far straight
+        {320.0f + 60.0f * pi, 0.0f, 40.0f, -40.0f, -1.0f, 0.0f},   // the foot of the second bend
+        {lap + 10.0f, 0.0f, 0.0f, 10.0f, 0.0f, 1.0f},              // round again
+    };
+    for (const auto& c : places) {
+        const datakit::CoursePlace p = course.At(c.s, c.offset);
+        EXPECT_NEAR(p.x, c.x, 1e-3) << c.s;
+        EXPECT_NEAR(p.z, c.z, 1e-3) << c.s;
+        EXPECT_NEAR(p.dx, c.dx, 1e-4) << c.s;
+        EXPECT_NEAR(p.dz, c.dz, 1e-4) << c.s;
+    }
+
+    datakit::Bytes bytes;
+    ASSERT_TRUE(datakit::AiPathsByName("circuit", "", &bytes));
+    Load(bytes);
+    AI::AINetwork& cars = nets[0];
+    ASSERT_EQ(cars.getPathCount(), 4);
+    EXPECT_EQ(cars.getNodeCount(), 4);
+    const float line[3] = {0.0f, 0.0f, -76.0f};
+    ArgManager::SetFlag(ARG_AIDUMPPATHS, 1);
+    testing::internal::CaptureStdout();
+    cars.buildRoute(line);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("this track is looped"), std::string::npos) << log;
+    // The bends are polygons of 10 m chords inside the arcs.
+    EXPECT_LT(cars.getRouteLength(), lap);
+    EXPECT_GT(cars.getRouteLength(), lap - 1.0f);
 }
 
 TEST_F(AIPathTest, ChainIsPointToPointAndGoesNegativePastTheReference) {

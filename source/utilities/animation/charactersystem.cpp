@@ -232,7 +232,7 @@ void CharacterSystem::PlayArrestSequence(int locator, StopFunction stop, int32_t
         actor->SetPosition(position);
         actor->SetDirection(facing);
         actor->Resume();
-        actor->Draw(nullptr, 0);
+        actor->ComputeTransform();  // placed now, drawn with the next frame
     }
     if (gCameraDirectors[0]) gCameraDirectors[0]->StartActorCamera();
     m_playing = true;

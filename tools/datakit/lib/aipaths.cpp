@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "tools/datakit/lib/course.h"
+
 namespace datakit {
 
 namespace {
@@ -124,15 +126,38 @@ AiNetworkSpec AiChain() {
 }
 
 namespace {
-// The demo road: the straight road of `datakit road --count 8` from its start to its end, four
-// paths of 80 m, all of it easy enough for the traffic. Paths lie in the render frame, so the
-// road's 320 m along the simulation's +z run along -z here.
-AiNetworkSpec DemoRoad() {
+// A course as paths from each of the distances `breaks` to the next, in race direction, every
+// path of difficulty 1 (traffic drives them too), a vertex at most `step` apart. Paths lie in the
+// render frame, so the course's z is negated here. Vertices on a bend ask for `bendSpeed`.
+AiNetworkSpec CoursePaths(const Course& course, const std::vector<float>& breaks, float step, float bendSpeed) {
     AiNetworkSpec net;
-    for (int i = 0; i < 4; ++i)
-        net.paths.push_back(Line("R" + std::to_string(i + 1), {0, 0, -80.0f * float(i)},
-                                 {0, 0, -80.0f * float(i + 1)}, 8, 1));
+    for (size_t i = 0; i + 1 < breaks.size(); ++i) {
+        AiPathSpec p;
+        p.name = "R" + std::to_string(i + 1);
+        p.difficulty = 1;
+        for (float s : course.Stations(breaks[i], breaks[i + 1], step)) {
+            const CoursePlace place = course.At(s);
+            AiVertex v{place.x, 0.0f, -place.z};
+            const float ahead = course.At(s + 1.0f).heading - place.heading;
+            if (ahead > 0.001f || ahead < -0.001f) v.speed = bendSpeed;
+            p.vertices.push_back(v);
+        }
+        net.paths.push_back(p);
+    }
     return net;
+}
+
+// The demo road: the straight road of `datakit road --count 8` from its start to its end, point
+// to point, four paths of 80 m.
+AiNetworkSpec DemoRoad() {
+    return CoursePaths(Course::Straight(320.0f), {0.0f, 80.0f, 160.0f, 240.0f, 320.0f}, 10.0f, 60.0f);
+}
+
+// The demo circuit of `datakit road --circuit`, a path for each straight and each bend, the
+// bends taken at 17 m/s.
+AiNetworkSpec DemoCircuit() {
+    const Course course = Course::Circuit(160.0f, 40.0f);
+    return CoursePaths(course, course.Breaks(), 10.0f, 17.0f);
 }
 }  // namespace
 
@@ -144,13 +169,16 @@ bool AiPathsByName(const std::string& shape, const std::string& fault, Bytes* ou
         cars = AiOval();
     else if (shape == "demo")
         cars = DemoRoad();
+    else if (shape == "circuit")
+        cars = DemoCircuit();
     else if (shape == "fork")
         cars = AiFork();
     else if (shape == "chain")
         cars = AiChain();
     else
         return false;
-    AiNetworkSpec helicopters = shape == "demo" ? AiOval(200.0f, 120.0f, 20.0f) : AiNetworkSpec();
+    AiNetworkSpec helicopters =
+        shape == "demo" || shape == "circuit" ? AiOval(200.0f, 120.0f, 20.0f) : AiNetworkSpec();
     AiPathsFault f = AiPathsFault::kNone;
     if (fault == "version2")
         f = AiPathsFault::kVersion2;

@@ -70,18 +70,25 @@ void MeshSim::BuildGrid(float size) {
 }
 
 MeshSim BuildRoad(const std::vector<std::pair<float, float>>& points, float width, float y, uint8_t surface,
-                  float cellSize) {
+                  float cellSize, const std::vector<std::pair<float, float>>* sides) {
     MeshSim mesh;
     const float half = width / 2;
     for (size_t i = 0; i + 1 < points.size(); ++i) {
         const float ax = points[i].first, az = points[i].second;
         const float bx = points[i + 1].first, bz = points[i + 1].second;
         const float len = std::sqrt((bx - ax) * (bx - ax) + (bz - az) * (bz - az));
-        const float sx = (bz - az) / len, sz = -(bx - ax) / len;  // to the right of the direction
+        float sx = (bz - az) / len, sz = -(bx - ax) / len;  // to the right of the direction
+        float tx = sx, tz = sz;
+        if (sides && i + 1 < sides->size()) {
+            sx = (*sides)[i].first;
+            sz = (*sides)[i].second;
+            tx = (*sides)[i + 1].first;
+            tz = (*sides)[i + 1].second;
+        }
         MeshQuad q;
         const float corners[4][2] = {
             {ax - sx * half, az - sz * half}, {ax + sx * half, az + sz * half},
-            {bx + sx * half, bz + sz * half}, {bx - sx * half, bz - sz * half}};
+            {bx + tx * half, bz + tz * half}, {bx - tx * half, bz - tz * half}};
         for (int k = 0; k < 4; ++k) {
             q.vert[k][0] = corners[k][0];
             q.vert[k][1] = y;

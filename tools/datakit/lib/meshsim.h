@@ -33,9 +33,11 @@ struct MeshSim {
 };
 
 // A road of the given width along the points (x, z) at height y: one quad per piece, side edges
-// flagged 1, the two ends of the road 255 (the compartment's exits).
+// flagged 1, the two ends of the road 255 (the compartment's exits). The road's edges lie square
+// to each piece, or, given `sides` (a unit vector to the right at each point), across each point
+// along its side, so that the pieces of a bend meet.
 MeshSim BuildRoad(const std::vector<std::pair<float, float>>& points, float width, float y, uint8_t surface,
-                  float cellSize);
+                  float cellSize, const std::vector<std::pair<float, float>>* sides = nullptr);
 
 enum MeshCorruption {
     kMeshIntact,

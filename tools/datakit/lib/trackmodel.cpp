@@ -1,5 +1,6 @@
 #include "tools/datakit/lib/trackmodel.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "tools/datakit/lib/big.h"
@@ -12,20 +13,40 @@ namespace {
 
 enum { kStateArrayType = 68, kGeoPrimStateWords = 17 };
 
-// A flat strip from x0 to x1 at height y along the piece, as two triangles.
-ModelGroup Strip(const std::string& part, float x0, float x1, float y, float z0, float z1, uint32_t colour) {
+// The centre of the stations' extent and the farthest station from it.
+void Bounds(const std::vector<CoursePlace>& stations, float centre[2], float* radius) {
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+    for (const CoursePlace& p : stations) {
+        lo[0] = std::min(lo[0], p.x);
+        hi[0] = std::max(hi[0], p.x);
+        lo[1] = std::min(lo[1], p.z);
+        hi[1] = std::max(hi[1], p.z);
+    }
+    centre[0] = (lo[0] + hi[0]) / 2;
+    centre[1] = (lo[1] + hi[1]) / 2;
+    *radius = 0.0f;
+    for (const CoursePlace& p : stations)
+        *radius = std::max(*radius, std::hypot(p.x - centre[0], p.z - centre[1]));
+}
+
+// A flat strip from offset x0 to x1 at height y along the stations, as a triangle strip.
+ModelGroup Strip(const std::string& part, float x0, float x1, float y, const std::vector<CoursePlace>& stations,
+                 uint32_t colour) {
     ModelGroup g;
     g.part = part;
     g.shown = false;
-    ModelCall quad;
-    quad.state = "SetPrimitiveType=Vexl::PT_TRIANGLESTRIP";
-    quad.vertices = {{x0, y, -z0, colour}, {x1, y, -z0, colour}, {x0, y, -z1, colour}, {x1, y, -z1, colour}};
-    g.calls.push_back(quad);
+    ModelCall strip;
+    strip.state = "SetPrimitiveType=Vexl::PT_TRIANGLESTRIP";
+    for (const CoursePlace& p : stations)
+        for (float x : {x0, x1}) strip.vertices.push_back({p.x + p.dz * x, y, -(p.z - p.dx * x), colour});
+    g.calls.push_back(strip);
+    float centre[2], radius;
+    Bounds(stations, centre, &radius);
     g.hasSphere = true;
-    g.sphere[0] = (x0 + x1) / 2;
+    g.sphere[0] = centre[0] + (x0 + x1) / 2;
     g.sphere[1] = y;
-    g.sphere[2] = -(z0 + z1) / 2;
-    g.sphere[3] = (z1 - z0) / 2 + (x1 - x0);
+    g.sphere[2] = -centre[1];
+    g.sphere[3] = radius + (x1 - x0);
     return g;
 }
 
@@ -66,20 +87,30 @@ ModelVariableSpec State(const std::string& name) {
 }  // namespace
 
 ModelSpec CompartmentModel(const std::string& name, float z0, float z1) {
+    CoursePlace a, b;
+    a.z = z0;
+    b.z = z1;
+    return CompartmentModel(name, {a, b});
+}
+
+ModelSpec CompartmentModel(const std::string& name, const std::vector<CoursePlace>& stations) {
     ModelSpec m;
     m.name = name;
     m.groups.push_back(ModelGroup{});  // nothing outside the parts
-    m.groups.push_back(Strip("opaque", -6, 6, 0, z0, z1, 0xFF707070));
-    m.groups.push_back(Strip("alpha1", -0.3f, 0.3f, 0.02f, z0, z1, 0xC0FFFFFF));
-    m.groups.push_back(Strip("opaqueLOD", -6, 6, 0, z0, z1, 0xFFC02020));
-    m.groups.push_back(Strip("alpha1LOD", -0.3f, 0.3f, 0.02f, z0, z1, 0xC02020C0));
+    m.groups.push_back(Strip("opaque", -6, 6, 0, stations, 0xFF707070));
+    m.groups.push_back(Strip("alpha1", -0.3f, 0.3f, 0.02f, stations, 0xC0FFFFFF));
+    m.groups.push_back(Strip("opaqueLOD", -6, 6, 0, stations, 0xFFC02020));
+    m.groups.push_back(Strip("alpha1LOD", -0.3f, 0.3f, 0.02f, stations, 0xC02020C0));
     ModelVariableSpec mirror;
     mirror.name = "ComputationIndex::MirrorIdx";
     mirror.words = {0x00010000};  // index 0, highest 1
     m.variables = {mirror, State("State::alpha1"), State("State::alpha3"), State("State::alpha9"),
                    State("State::alphaX")};
-    m.sphereCentre[2] = -(z0 + z1) / 2;
-    m.sphereRadius = (z1 - z0) / 2 + 12;
+    float centre[2], radius;
+    Bounds(stations, centre, &radius);
+    m.sphereCentre[0] = centre[0];
+    m.sphereCentre[2] = -centre[1];
+    m.sphereRadius = radius + 12;
     return m;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/datakit/lib/course.h"
 #include "tools/datakit/lib/io.h"
 #include "tools/datakit/lib/model.h"
 
@@ -16,6 +17,8 @@ namespace datakit {
 // part with its bounding sphere. Variables "State::alpha1", "State::alpha3", "State::alpha9" and
 // "State::alphaX" (alpha reference 7 each) and "ComputationIndex::MirrorIdx" (0 of 0..1).
 ModelSpec CompartmentModel(const std::string& name, float z0, float z1);
+// The same along a course's stations, the strips lying across each station.
+ModelSpec CompartmentModel(const std::string& name, const std::vector<CoursePlace>& stations);
 bool CompartmentModelFile(const ModelSpec& model, Bytes* out, std::string* error);
 // persist.viv: "track.fsh", "sky.fsh", "sun.fsh" and "lightglows.fsh" of one small shape each,
 // the persistent track model "trackg.o" (a wide green field under the road, part "opaque") and
