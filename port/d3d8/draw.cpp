@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -1589,42 +1588,29 @@ public:
             }
             m_job = &fn;
             m_parts = n;
-            m_pending.store(n - 1);
-            m_generation.store(m_generation.load() + 1);
+            m_pending = n - 1;
+            ++m_generation;
         }
         m_wake.notify_all();
         fn(0);
-        spinWhile([&] { return m_pending.load(std::memory_order_acquire) != 0; });
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_done.wait(lock, [this] { return m_pending.load() == 0; });
+        m_done.wait(lock, [this] { return m_pending == 0; });
         m_job = nullptr;
     }
 
 private:
-    // A draw's parts follow each other within a fraction of a millisecond, and waking a thread
-    // that sleeps can take longer than that: the threads watch a while before they sleep.
-    template <typename F>
-    static void spinWhile(F&& waiting) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(500);
-        for (int i = 0; waiting(); ++i) {
-            _mm_pause();
-            if ((i & 63) == 63 && std::chrono::steady_clock::now() > until) return;
-        }
-    }
-
     void Loop(int index) {
         uint64_t seen = 0;
+        std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
-            spinWhile([&] { return m_generation.load(std::memory_order_acquire) == seen; });
-            std::unique_lock<std::mutex> lock(m_mutex);
-            m_wake.wait(lock, [&] { return m_generation.load() != seen; });
-            seen = m_generation.load();
+            m_wake.wait(lock, [&] { return m_generation != seen; });
+            seen = m_generation;
             if (index >= m_parts) continue;
             const std::function<void(int)>* job = m_job;
             lock.unlock();
             (*job)(index);
             lock.lock();
-            if (m_pending.fetch_sub(1) == 1) m_done.notify_one();
+            if (--m_pending == 0) m_done.notify_one();
         }
     }
 
@@ -1632,10 +1618,8 @@ private:
     std::condition_variable m_wake, m_done;
     std::vector<std::thread> m_threads;
     const std::function<void(int)>* m_job = nullptr;
-    int m_parts = 0;
-    // Changed under the mutex; read without it only to see whether to stop watching.
-    std::atomic<int> m_pending{0};
-    std::atomic<uint64_t> m_generation{0};
+    int m_parts = 0, m_pending = 0;
+    uint64_t m_generation = 0;
 };
 
 Workers& workers() {
