@@ -463,7 +463,7 @@ enum D3DTEXTUREFILTERTYPE : DWORD {
     D3DTEXF_LINEAR = 2,
     D3DTEXF_ANISOTROPIC = 3,
 };
-enum : DWORD { D3DTTFF_DISABLE = 0 };
+enum : DWORD { D3DTTFF_DISABLE = 0, D3DTTFF_COUNT2 = 2 };
 
 // ---- transforms and lights ------------------------------------------------------------------
 enum D3DTRANSFORMSTATETYPE : DWORD {

@@ -1,5 +1,7 @@
 // The device: creation, the swap chain, Present and device loss, Reset with the pool rules,
 // resources, render targets, Clear and surface copies.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -624,17 +626,25 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
         }
         if (ds && (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) {
             LONG dx2 = std::min(x2, (LONG)ds->Width()), dy2 = std::min(y2, (LONG)ds->Height());
-            for (LONG y = y1; y < dy2; ++y)
+            for (LONG y = y1; y < dy2; ++y) {
+                if (depthBytes == 4) {  // four at a time
+                    uint32_t* d = reinterpret_cast<uint32_t*>(ds->Bits() + (size_t)y * ds->Pitch());
+                    const uint32_t set = depthValue & ~keepMask;
+                    const __m128i keep4 = _mm_set1_epi32((int)keepMask), set4 = _mm_set1_epi32((int)set);
+                    LONG x = x1;
+                    for (; x + 4 <= dx2; x += 4) {
+                        __m128i* at = reinterpret_cast<__m128i*>(d + x);
+                        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(at), keep4), set4));
+                    }
+                    for (; x < dx2; ++x) d[x] = (d[x] & keepMask) | set;
+                    continue;
+                }
                 for (LONG x = x1; x < dx2; ++x) {
                     uint8_t* p = ds->Bits() + (size_t)y * ds->Pitch() + (size_t)x * depthBytes;
-                    if (depthBytes == 4) {
-                        uint32_t* d = reinterpret_cast<uint32_t*>(p);
-                        *d = (*d & keepMask) | (depthValue & ~keepMask);
-                        continue;
-                    }
                     uint32_t old = D3D8Fmt_Read(ds->Format(), p);
                     D3D8Fmt_Write(ds->Format(), p, (old & keepMask) | (depthValue & ~keepMask));
                 }
+            }
         }
     }
     return call.Done(D3D_OK);

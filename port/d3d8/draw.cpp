@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -25,6 +26,8 @@
 
 // The per-pixel helpers must fold into the span loop.
 #define PIXEL_INLINE inline __attribute__((always_inline))
+// ... and their loops over the channels unroll, so that four pixels' colours stay in registers.
+#define PIXEL_UNROLL _Pragma("GCC unroll 4")
 
 namespace {
 
@@ -32,6 +35,7 @@ constexpr int kSubBits = 8;  // sub-pixel precision of the edge functions
 constexpr float kSubScale = 256.0f;
 constexpr int kTileShift = 6;  // 64 x 64 pixel tiles
 constexpr int kInlineArea = 16384;  // below this many covered pixels a draw stays on one thread
+constexpr int kSteppedArea = 4096;  // from this many covered pixels on, mip levels are stepped
 
 // Interpolated values: diffuse rgba, specular rgba, fog, then u, v, q for every stage; under a
 // pixel shader u, v, w, q for each of the four texture coordinate sets it reads.
@@ -78,6 +82,10 @@ struct Sampler {
     uint32_t border;
     float lodBias;
     bool wrapPow2;  // wrapping both ways on every level, all sides powers of two: a mask wraps
+    // When `stepped`, the nearest level for the quads follows from the slope measure rho alone:
+    // level k from rho's bits levelSteps[k - 1] on (see setLevelSteps).
+    bool stepped = false;
+    int32_t levelSteps[16];
 };
 
 PIXEL_INLINE int address(int i, int n, DWORD mode, bool* outside) {
@@ -224,6 +232,7 @@ struct Stage {
     bool quadSampled = false;
     bool vectorOps = false;  // both operations known to stageOpV
     uint8_t cSel[3], aSel[3];  // the arguments for stageArgV
+    uint8_t cKind = 0, aKind = 0;  // the operations for simpleStages
     Sampler smp;
 };
 
@@ -267,6 +276,9 @@ struct Pipe {
     int pixelNeed[kMaxVary];
     int pixelNeedCount = 0;
     bool quadShaded = false;  // every stage fit for shadeQuad
+    // Of those, every stage selects or modulates the texture, the diffuse or the current colour
+    // as they are and leaves its result in the current colour, and there is no specular sum.
+    bool quadSimple = false;
     // A pixel shader replaces the texture stages and the specular sum.
     const D3D8ShaderProgram* ps = nullptr;
     bool psKills = false;
@@ -595,7 +607,7 @@ struct Quad {
     // on the lower) and weights.
     struct Texels {
         alignas(16) uint32_t c00[4], c10[4], c01[4], c11[4];
-        alignas(16) int32_t ax[4], ay[4];
+        __m128i ax, ay;
     } tex[2];
 };
 
@@ -625,7 +637,7 @@ PIXEL_INLINE __m128i selectI(__m128i mask, __m128i v, __m128i w) {
 
 // As sample and fetch for a quad-sampled stage, up to the filter: the level, the four texels
 // and the weights of four pixels.
-PIXEL_INLINE void quadTexels(const Sampler& s, __m128 u, __m128 v, __m128 lod, Quad::Texels& out) {
+PIXEL_INLINE __m128i quadLevel(const Sampler& s, __m128 lod) {
     __m128i level = _mm_setzero_si128();
     if (s.mip != D3DTEXF_NONE && s.levelCount > 1) {
         lod = _mm_add_ps(lod, _mm_set1_ps(s.lodBias));
@@ -636,6 +648,16 @@ PIXEL_INLINE void quadTexels(const Sampler& s, __m128 u, __m128 v, __m128 lod, Q
         l = selectI(_mm_cmpgt_epi32(l, top), top, l);
         level = _mm_andnot_si128(_mm_cmplt_epi32(l, _mm_setzero_si128()), l);
     }
+    return level;
+}
+
+PIXEL_INLINE void quadTexelsAt(const Sampler& s, __m128 u, __m128 v, __m128i level, Quad::Texels& out);
+
+PIXEL_INLINE void quadTexels(const Sampler& s, __m128 u, __m128 v, __m128 lod, Quad::Texels& out) {
+    quadTexelsAt(s, u, v, quadLevel(s, lod), out);
+}
+
+PIXEL_INLINE void quadTexelsAt(const Sampler& s, __m128 u, __m128 v, __m128i level, Quad::Texels& out) {
     // Mostly the four pixels share a level.
     const int first = _mm_cvtsi128_si32(level);
     const bool shared = _mm_movemask_epi8(_mm_cmpeq_epi32(level, _mm_shuffle_epi32(level, 0))) == 0xFFFF;
@@ -650,14 +672,34 @@ PIXEL_INLINE void quadTexels(const Sampler& s, __m128 u, __m128 v, __m128 lod, Q
         h = _mm_setr_epi32(s.h[lv[0]], s.h[lv[1]], s.h[lv[2]], s.h[lv[3]]);
     }
     const __m128 half = _mm_set1_ps(0.5f), scale = _mm_set1_ps(256.0f);
-    __m128 fu = _mm_sub_ps(limitCoordV(_mm_mul_ps(u, _mm_cvtepi32_ps(w))), half);
-    __m128 fv = _mm_sub_ps(limitCoordV(_mm_mul_ps(v, _mm_cvtepi32_ps(h))), half);
-    __m128i x0 = floorIntV(fu), y0 = floorIntV(fv);
-    const __m128i limit = _mm_set1_epi32(256), one = _mm_set1_epi32(1);
-    __m128i ax = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(fu, _mm_cvtepi32_ps(x0)), scale));
-    __m128i ay = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(fv, _mm_cvtepi32_ps(y0)), scale));
-    _mm_store_si128(reinterpret_cast<__m128i*>(out.ax), selectI(_mm_cmpgt_epi32(ax, limit), limit, ax));
-    _mm_store_si128(reinterpret_cast<__m128i*>(out.ay), selectI(_mm_cmpgt_epi32(ay, limit), limit, ay));
+    const __m128 su = _mm_mul_ps(u, _mm_cvtepi32_ps(w)), sv = _mm_mul_ps(v, _mm_cvtepi32_ps(h));
+    const __m128i one = _mm_set1_epi32(1);
+    __m128i x0, y0;
+    // Mostly the coordinates lie within 2^22 texels (NaN does not): limitCoord leaves them, and
+    // the texel and its weight come from one fixed-point value in 1/256ths. fu - floor(fu) and
+    // the scaling by 256 are exact there, so floor(256 fu) splits into floor(fu) and the weight
+    // that is cut from the fraction, as below.
+    const __m128 range = _mm_set1_ps(4194304.0f), sign = _mm_set1_ps(-0.0f);
+    const __m128 inside = _mm_and_ps(_mm_cmplt_ps(_mm_andnot_ps(sign, su), range),
+                                     _mm_cmplt_ps(_mm_andnot_ps(sign, sv), range));
+    if (_mm_movemask_ps(inside) == 0xF) {
+        const __m128i fx = floorIntV(_mm_mul_ps(_mm_sub_ps(su, half), scale));
+        const __m128i fy = floorIntV(_mm_mul_ps(_mm_sub_ps(sv, half), scale));
+        const __m128i frac = _mm_set1_epi32(0xFF);
+        x0 = _mm_srai_epi32(fx, 8);
+        y0 = _mm_srai_epi32(fy, 8);
+        out.ax = _mm_and_si128(fx, frac);
+        out.ay = _mm_and_si128(fy, frac);
+    } else {
+        __m128 fu = _mm_sub_ps(limitCoordV(su), half), fv = _mm_sub_ps(limitCoordV(sv), half);
+        x0 = floorIntV(fu);
+        y0 = floorIntV(fv);
+        const __m128i limit = _mm_set1_epi32(256);
+        __m128i ax = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(fu, _mm_cvtepi32_ps(x0)), scale));
+        __m128i ay = _mm_cvttps_epi32(_mm_mul_ps(_mm_sub_ps(fv, _mm_cvtepi32_ps(y0)), scale));
+        out.ax = selectI(_mm_cmpgt_epi32(ax, limit), limit, ax);
+        out.ay = selectI(_mm_cmpgt_epi32(ay, limit), limit, ay);
+    }
     const __m128i wm = _mm_sub_epi32(w, one), hm = _mm_sub_epi32(h, one);
     const __m128i xa = _mm_and_si128(x0, wm), xb = _mm_and_si128(_mm_add_epi32(x0, one), wm);
     const __m128i ya = _mm_and_si128(y0, hm), yb = _mm_and_si128(_mm_add_epi32(y0, one), hm);
@@ -692,6 +734,52 @@ PIXEL_INLINE __m128 fastLog2V(__m128 v) {
     return _mm_add_ps(_mm_cvtepi32_ps(e), _mm_sub_ps(m, _mm_set1_ps(1.0f)));
 }
 
+// The level of detail from the slope measure rho, as stageLod has it.
+PIXEL_INLINE __m128 lodFromRho(__m128 rho) {
+    __m128 lod = _mm_mul_ps(_mm_set1_ps(0.5f), fastLog2V(rho));
+    __m128 positive = _mm_cmpgt_ps(rho, _mm_setzero_ps());
+    return _mm_or_ps(_mm_and_ps(positive, lod), _mm_andnot_ps(positive, _mm_set1_ps(-100.0f)));
+}
+
+// quadLevel(lodFromRho(rho)) for a stepped sampler. That chain only ever rises with rho, and
+// positive floats order as their bits do, so the level is how many steps rho's bits reach; a
+// NaN, zero or negative rho reads level 0, as it does through the chain.
+PIXEL_INLINE __m128i steppedLevel(const Sampler& s, __m128 rho) {
+    const __m128i bits = _mm_castps_si128(rho);
+    __m128i level = _mm_setzero_si128();
+    for (int k = 1; k < s.levelCount; ++k)
+        level = _mm_sub_epi32(level, _mm_cmpgt_epi32(bits, _mm_set1_epi32(s.levelSteps[k - 1] - 1)));
+    return _mm_and_si128(level, _mm_castps_si128(_mm_cmpord_ps(rho, rho)));
+}
+
+// Works out the steps of steppedLevel by bisection over rho's bits, with the very chain the
+// quads take, or leaves the sampler unstepped when a slope of zero would not read level 0.
+void setLevelSteps(Sampler& s) {
+    s.stepped = false;
+    if (s.mip == D3DTEXF_NONE || s.levelCount <= 1) return;
+    auto levelAt = [&](int32_t bits) {
+        return _mm_cvtsi128_si32(quadLevel(s, lodFromRho(_mm_castsi128_ps(_mm_set1_epi32(bits)))));
+    };
+    if (levelAt(0) != 0 || _mm_cvtsi128_si32(quadLevel(s, _mm_set1_ps(-100.0f))) != 0) return;
+    const int32_t inf = 0x7F800000;
+    for (int k = 1; k < s.levelCount; ++k) {
+        if (levelAt(inf) < k) {
+            s.levelSteps[k - 1] = INT32_MAX;  // no finite rho, nor infinity, reaches it
+            continue;
+        }
+        int32_t lo = 1, hi = inf;  // the first bits reaching level k lie in [lo, hi]
+        while (lo < hi) {
+            const int32_t mid = lo + (hi - lo) / 2;
+            if (levelAt(mid) >= k)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        s.levelSteps[k - 1] = lo;
+    }
+    s.stepped = true;
+}
+
 // A triangle's planes as vectors for the four-pixel paths, set up once per triangle: every
 // lane holds the same value.
 struct QuadPlanes {
@@ -719,8 +807,8 @@ PIXEL_INLINE void quadPlanes(const Pipe& p, int stageCount, const Tri& t, QuadPl
     }
 }
 
-PIXEL_INLINE void quadRow(const Pipe& p, const QuadPlanes& t, int y, QuadRow& out) {
-    const __m128 fy = _mm_set1_ps((float)y);
+// The planes' values at rows fy, a row a pixel.
+PIXEL_INLINE void quadRow(const Pipe& p, const QuadPlanes& t, __m128 fy, QuadRow& out) {
     out.z = _mm_add_ps(_mm_mul_ps(t.z[1], fy), t.z[2]);
     out.iw = _mm_add_ps(_mm_mul_ps(t.iw[1], fy), t.iw[2]);
     for (int i = 0; i < p.needCount; ++i) {
@@ -729,8 +817,8 @@ PIXEL_INLINE void quadRow(const Pipe& p, const QuadPlanes& t, int y, QuadRow& ou
     }
 }
 
-PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const QuadPlanes& t, const QuadRow& r, int x, Quad& q) {
-    const __m128 fx = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3)));
+// The values of four pixels at columns fx of the rows in r.
+PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const QuadPlanes& t, const QuadRow& r, __m128 fx, Quad& q) {
     _mm_store_ps(q.z, _mm_add_ps(_mm_mul_ps(t.z[0], fx), r.z));
     __m128 iw = _mm_add_ps(_mm_mul_ps(t.iw[0], fx), r.iw);
     __m128 w = _mm_and_ps(_mm_cmpneq_ps(iw, _mm_setzero_ps()), _mm_div_ps(_mm_set1_ps(1.0f), iw));
@@ -740,6 +828,7 @@ PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const QuadPlanes& t,
         __m128 plane = _mm_add_ps(_mm_mul_ps(t.vary[k][0], fx), r.v[k]);
         _mm_store_ps(q.v[k], _mm_mul_ps(plane, w));
     }
+    __m128i levels[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
     for (int s = 0; s < stageCount; ++s) {
         const Stage& st = p.stages[s];
         if (!st.textured || !st.usesTexture || !st.needLod || st.projected) continue;
@@ -756,15 +845,20 @@ PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const QuadPlanes& t,
         __m128 ax = _mm_add_ps(_mm_mul_ps(dudx, dudx), _mm_mul_ps(dvdx, dvdx));
         __m128 ay = _mm_add_ps(_mm_mul_ps(dudy, dudy), _mm_mul_ps(dvdy, dvdy));
         __m128 rho = _mm_max_ps(ay, ax);  // std::max(ax, ay), NaN alike
-        __m128 lod = _mm_mul_ps(_mm_set1_ps(0.5f), fastLog2V(rho));
-        __m128 positive = _mm_cmpgt_ps(rho, _mm_setzero_ps());
-        _mm_store_ps(q.lod[s], _mm_or_ps(_mm_and_ps(positive, lod), _mm_andnot_ps(positive, _mm_set1_ps(-100.0f))));
+        if (st.quadSampled && st.smp.stepped)
+            levels[s] = steppedLevel(st.smp, rho);
+        else
+            _mm_store_ps(q.lod[s], lodFromRho(rho));
     }
     for (int s = 0; s < stageCount; ++s) {
         const Stage& st = p.stages[s];
         if (!st.quadSampled || !st.usesTexture) continue;
-        __m128 lod = st.needLod ? _mm_load_ps(q.lod[s]) : _mm_setzero_ps();
-        quadTexels(st.smp, _mm_load_ps(q.v[V_TEX + 3 * s]), _mm_load_ps(q.v[V_TEX + 3 * s + 1]), lod, q.tex[s]);
+        const __m128 u = _mm_load_ps(q.v[V_TEX + 3 * s]), v = _mm_load_ps(q.v[V_TEX + 3 * s + 1]);
+        if (st.needLod && st.smp.stepped) {
+            quadTexelsAt(st.smp, u, v, levels[s], q.tex[s]);
+            continue;
+        }
+        quadTexels(st.smp, u, v, st.needLod ? _mm_load_ps(q.lod[s]) : _mm_setzero_ps(), q.tex[s]);
     }
 }
 
@@ -778,7 +872,10 @@ PIXEL_INLINE __m128 combineStages(const Pipe& p, int stageCount, const Tri& t, c
         in.r[IN_TEX] = _mm_set1_ps(1.0f);
         if (q && st.quadSampled && st.usesTexture) {
             const Quad::Texels& tx = q->tex[s];
-            in.r[IN_TEX] = bilinear(tx.c00[qi], tx.c10[qi], tx.c01[qi], tx.c11[qi], (uint32_t)tx.ax[qi], (uint32_t)tx.ay[qi]);
+            alignas(16) uint32_t ax[4], ay[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(ax), tx.ax);
+            _mm_store_si128(reinterpret_cast<__m128i*>(ay), tx.ay);
+            in.r[IN_TEX] = bilinear(tx.c00[qi], tx.c10[qi], tx.c01[qi], tx.c11[qi], ax[qi], ay[qi]);
         } else if (st.textured && st.usesTexture) {
             const float* tc = v + V_TEX + 3 * s;
             float u = tc[0], vv = tc[1];
@@ -905,12 +1002,26 @@ PIXEL_INLINE bool depthQuad(const Pipe& p, __m128 z, const uint8_t* dsp, int n, 
         v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dsp));
     } else if (p.dsBytes == 2 && n == 4) {
         v = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dsp)), _mm_setzero_si128());
+    } else if (p.dsBytes == 4) {
+        // The first n values straight into a register, reading no further (scalar stores read
+        // back as one vector would wait for the stores to land).
+        const uint32_t* d = reinterpret_cast<const uint32_t*>(dsp);
+        if (n == 1)
+            v = _mm_cvtsi32_si128((int)d[0]);
+        else if (n == 2)
+            v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(d));
+        else
+            v = _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d)), _mm_cvtsi32_si128((int)d[2]));
     } else {
-        alignas(16) uint32_t part[4] = {};
-        for (int i = 0; i < n; ++i)
-            part[i] = p.dsBytes == 4 ? reinterpret_cast<const uint32_t*>(dsp)[i]
-                                     : (uint32_t)reinterpret_cast<const uint16_t*>(dsp)[i];
-        v = _mm_load_si128(reinterpret_cast<const __m128i*>(part));
+        const uint16_t* d = reinterpret_cast<const uint16_t*>(dsp);
+        v = _mm_setzero_si128();
+        for (int i = 0; i < n; ++i) {
+            switch (i) {
+                case 0: v = _mm_insert_epi16(v, d[0], 0); break;
+                case 1: v = _mm_insert_epi16(v, d[1], 2); break;
+                default: v = _mm_insert_epi16(v, d[2], 4); break;
+            }
+        }
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(stored), v);
     if (!p.zTest) {
@@ -946,6 +1057,7 @@ struct Col4 {
 PIXEL_INLINE const Col4& arg4(uint8_t sel, const Col4* in, Col4& scratch) {
     const Col4& src = in[sel & 7];
     if (!(sel & 24)) return src;
+    PIXEL_UNROLL
     for (int k = 0; k < 4; ++k) scratch.c[k] = sel & 8 ? _mm_sub_ps(_mm_set1_ps(1.0f), src.c[k]) : src.c[k];
     if (sel & 16) scratch.c[0] = scratch.c[1] = scratch.c[2] = scratch.c[3];
     return scratch;
@@ -956,28 +1068,36 @@ PIXEL_INLINE void op4(DWORD op, const Col4& a1, const Col4& a2, const Col4* in, 
     __m128 f;
     switch (op) {
         case D3DTOP_SELECTARG1:
+            PIXEL_UNROLL
             for (int k = from; k < to; ++k) out.c[k] = clampV(a1.c[k]);
             return;
         case D3DTOP_SELECTARG2:
+            PIXEL_UNROLL
             for (int k = from; k < to; ++k) out.c[k] = clampV(a2.c[k]);
             return;
         case D3DTOP_MODULATE:
+            PIXEL_UNROLL
             for (int k = from; k < to; ++k) out.c[k] = clampV(_mm_mul_ps(a1.c[k], a2.c[k]));
             return;
         case D3DTOP_MODULATE2X:
+            PIXEL_UNROLL
             for (int k = from; k < to; ++k) out.c[k] = clampV(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(2.0f), a1.c[k]), a2.c[k]));
             return;
         case D3DTOP_MODULATE4X:
+            PIXEL_UNROLL
             for (int k = from; k < to; ++k) out.c[k] = clampV(_mm_mul_ps(_mm_mul_ps(_mm_set1_ps(4.0f), a1.c[k]), a2.c[k]));
             return;
         case D3DTOP_ADD:
+            PIXEL_UNROLL
             for (int k = from; k < to; ++k) out.c[k] = clampV(_mm_add_ps(a1.c[k], a2.c[k]));
             return;
         case D3DTOP_ADDSIGNED:
+            PIXEL_UNROLL
             for (int k = from; k < to; ++k)
                 out.c[k] = clampV(_mm_sub_ps(_mm_add_ps(a1.c[k], a2.c[k]), _mm_set1_ps(0.5f)));
             return;
         case D3DTOP_SUBTRACT:
+            PIXEL_UNROLL
             for (int k = from; k < to; ++k) out.c[k] = clampV(_mm_sub_ps(a1.c[k], a2.c[k]));
             return;
         case D3DTOP_BLENDDIFFUSEALPHA: f = in[IN_DIFFUSE].c[3]; break;
@@ -985,6 +1105,7 @@ PIXEL_INLINE void op4(DWORD op, const Col4& a1, const Col4& a2, const Col4* in, 
         case D3DTOP_BLENDFACTORALPHA: f = in[IN_TFACTOR].c[3]; break;
         default: f = in[IN_CURRENT].c[3]; break;  // BLENDCURRENTALPHA
     }
+    PIXEL_UNROLL
     for (int k = from; k < to; ++k) out.c[k] = clampV(blendBy(a1.c[k], a2.c[k], f));
 }
 
@@ -994,7 +1115,7 @@ PIXEL_INLINE void bilinearQuad(const Quad::Texels& tx, Col4& out) {
     auto load = [](const void* v) { return _mm_load_si128(static_cast<const __m128i*>(v)); };
     const __m128i pairs = _mm_set1_epi32(0x00FF00FF), low = _mm_set1_epi32(0xFFFF);
     const __m128i c00 = load(tx.c00), c10 = load(tx.c10), c01 = load(tx.c01), c11 = load(tx.c11);
-    const __m128i ax = load(tx.ax), ay = load(tx.ay), ax0 = _mm_sub_epi32(_mm_set1_epi32(256), ax);
+    const __m128i ax = tx.ax, ay = tx.ay, ax0 = _mm_sub_epi32(_mm_set1_epi32(256), ax);
     const __m128i wx1 = _mm_or_si128(ax, _mm_slli_epi32(ax, 16)), wx0 = _mm_or_si128(ax0, _mm_slli_epi32(ax0, 16));
     auto across = [&](__m128i a, __m128i b) {
         return _mm_add_epi16(_mm_mullo_epi16(a, wx0), _mm_mullo_epi16(b, wx1));
@@ -1017,9 +1138,82 @@ PIXEL_INLINE void bilinearQuad(const Quad::Texels& tx, Col4& out) {
     out.c[3] = down(_mm_srli_epi32(topGA, 16), _mm_srli_epi32(bottomGA, 16));
 }
 
+// A stage operation of simpleStages: the texture (T), the diffuse (D) or the current colour (C)
+// selected, or two of them multiplied (in either order: the product is the same).
+enum { KIND_T, KIND_D, KIND_C, KIND_TT, KIND_TD, KIND_TC, KIND_DD, KIND_DC, KIND_CC, KIND_KEEP };
+
+// The kind of an operation with arguments `sel`, or -1 when it is none of them.
+int simpleKind(DWORD op, const uint8_t* sel) {
+    auto input = [](uint8_t s) { return s == IN_TEX ? 0 : s == IN_DIFFUSE ? 1 : s == IN_CURRENT ? 2 : -1; };
+    const int a = input(sel[1]), b = input(sel[2]);
+    if (op == D3DTOP_SELECTARG1) return a;
+    if (op == D3DTOP_SELECTARG2) return b;
+    if (op != D3DTOP_MODULATE || a < 0 || b < 0) return -1;
+    static const int kPairs[3][3] = {{KIND_TT, KIND_TD, KIND_TC}, {KIND_TD, KIND_DD, KIND_DC}, {KIND_TC, KIND_DC, KIND_CC}};
+    return kPairs[a][b];
+}
+
+// Channels [from, to) of a simple stage operation, as op4 works them out.
+PIXEL_INLINE void simpleOp(int kind, const Col4& t, const Col4& d, const Col4& c, int from, int to, Col4& out) {
+    auto mul = [&](const Col4& x, const Col4& y) __attribute__((always_inline)) {
+        PIXEL_UNROLL
+        for (int k = from; k < to; ++k) out.c[k] = clampV(_mm_mul_ps(x.c[k], y.c[k]));
+    };
+    auto sel = [&](const Col4& x) __attribute__((always_inline)) {
+        PIXEL_UNROLL
+        for (int k = from; k < to; ++k) out.c[k] = clampV(x.c[k]);
+    };
+    switch (kind) {
+        case KIND_T: sel(t); break;
+        case KIND_D: sel(d); break;
+        case KIND_C: sel(c); break;
+        case KIND_TT: mul(t, t); break;
+        case KIND_TD: mul(t, d); break;
+        case KIND_TC: mul(t, c); break;
+        case KIND_DD: mul(d, d); break;
+        case KIND_DC: mul(d, c); break;
+        case KIND_CC: mul(c, c); break;
+        default: out.c[3] = c.c[3]; break;  // KIND_KEEP, the alpha left alone
+    }
+}
+
+// The stages of a quadSimple draw, their few inputs held in registers rather than indexed.
+PIXEL_INLINE Col4 simpleStages(const Pipe& p, int stageCount, const Quad& q) {
+    Col4 d, c, t;
+    PIXEL_UNROLL
+    for (int k = 0; k < 4; ++k) d.c[k] = clampV(_mm_load_ps(q.v[V_DIFFUSE + k]));
+    c = d;
+    for (int s = 0; s < stageCount; ++s) {
+        const Stage& st = p.stages[s];
+        if (st.textured && st.usesTexture) {
+            bilinearQuad(q.tex[s], t);
+        } else {
+            PIXEL_UNROLL
+            for (int k = 0; k < 4; ++k) t.c[k] = _mm_set1_ps(1.0f);
+        }
+        Col4 out = c;
+        simpleOp(st.cKind, t, d, c, 0, 3, out);
+        simpleOp(st.aKind, t, d, c, 3, 4, out);
+        c = out;
+    }
+    return c;
+}
+
+PIXEL_INLINE Col4 fogQuad(const Pipe& p, int fog, const Quad& q, Col4 col) {
+    if (fog == 1) {
+        __m128 f = clampV(_mm_load_ps(q.v[V_FOG])), g = _mm_sub_ps(_mm_set1_ps(1.0f), f);
+        PIXEL_UNROLL
+        for (int k = 0; k < 3; ++k)
+            col.c[k] = _mm_add_ps(_mm_mul_ps(f, col.c[k]), _mm_mul_ps(g, _mm_set1_ps(p.fogColour[k])));
+    }
+    return col;
+}
+
 // combineStages and applyFog for the four pixels of `q`.
 PIXEL_INLINE Col4 shadeQuad(const Pipe& p, int stageCount, int fog, const Quad& q) {
+    if (p.quadSimple) return fogQuad(p, fog, q, simpleStages(p, stageCount, q));
     Col4 in[6];
+    PIXEL_UNROLL
     for (int k = 0; k < 4; ++k) {
         in[IN_DIFFUSE].c[k] = clampV(_mm_load_ps(q.v[V_DIFFUSE + k]));
         in[IN_SPECULAR].c[k] = clampV(_mm_load_ps(q.v[V_SPECULAR + k]));
@@ -1032,6 +1226,7 @@ PIXEL_INLINE Col4 shadeQuad(const Pipe& p, int stageCount, int fog, const Quad& 
         if (st.textured && st.usesTexture) {
             bilinearQuad(q.tex[s], in[IN_TEX]);
         } else {
+            PIXEL_UNROLL
             for (int k = 0; k < 4; ++k) in[IN_TEX].c[k] = _mm_set1_ps(1.0f);
         }
         Col4 out, s1, s2;
@@ -1044,24 +1239,60 @@ PIXEL_INLINE Col4 shadeQuad(const Pipe& p, int stageCount, int fog, const Quad& 
     }
     Col4 col = in[IN_CURRENT];
     if (p.specular)
+        PIXEL_UNROLL
         for (int k = 0; k < 3; ++k) col.c[k] = clampV(_mm_add_ps(col.c[k], in[IN_SPECULAR].c[k]));
-    if (fog == 1) {
-        __m128 f = clampV(_mm_load_ps(q.v[V_FOG])), g = _mm_sub_ps(_mm_set1_ps(1.0f), f);
-        for (int k = 0; k < 3; ++k)
-            col.c[k] = _mm_add_ps(_mm_mul_ps(f, col.c[k]), _mm_mul_ps(g, _mm_set1_ps(p.fogColour[k])));
-    }
-    return col;
+    return fogQuad(p, fog, q, col);
 }
 
 // toByte on every channel and the A8R8G8B8 words; the shifts match writeColour's for any integer.
 PIXEL_INLINE void packQuad(const Col4& col, uint32_t* words, int32_t* alpha) {
     __m128i b[4];
+    PIXEL_UNROLL
     for (int k = 0; k < 4; ++k)
         b[k] = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clampV(col.c[k]), _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
     __m128i w = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(b[3], 24), _mm_slli_epi32(b[0], 16)),
                              _mm_or_si128(_mm_slli_epi32(b[1], 8), b[2]));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(words), w);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha), b[3]);
+}
+
+PIXEL_INLINE __m128 quadColumns(int x) {
+    return _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3)));
+}
+
+// Values a quad does not read, as unreadValues leaves them.
+PIXEL_INLINE void unreadQuadValues(Quad& q) {
+    for (int i = 0; i < 4; ++i) {
+        q.v[V_FOG][i] = 1.0f;
+        for (int k = 0; k < 4; ++k) q.v[V_SPECULAR + k][i] = 0.0f;
+    }
+}
+
+// A triangle's pixels from the ends of its spans that passed the depth test (and have their
+// depth written), gathered into whole quads: each pixel takes its values from its own row and
+// column, with the same arithmetic as a quad along a row.
+struct PackedPixels {
+    alignas(16) int32_t x[4], y[4];
+    int n = 0;
+    Quad q;
+};
+
+// Shades and writes the n pixels waiting in `pk` (the draw writes every pixel it shades as it is).
+PIXEL_INLINE void shadePacked(const Pipe& p, int stageCount, int fog, const QuadPlanes& t, PackedPixels& pk) {
+    for (int i = pk.n; i < 4; ++i) {  // the lanes left over repeat the first pixel
+        pk.x[i] = pk.x[0];
+        pk.y[i] = pk.y[0];
+    }
+    QuadRow row;
+    quadRow(p, t, _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(pk.y))), row);
+    quadValues(p, stageCount, t, row, _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(pk.x))), pk.q);
+    const Col4 col = shadeQuad(p, stageCount, fog, pk.q);
+    alignas(16) uint32_t words[4];
+    alignas(16) int32_t alpha[4];
+    packQuad(col, words, alpha);
+    for (int i = 0; i < pk.n; ++i)
+        reinterpret_cast<uint32_t*>(p.rtBits + (size_t)pk.y[i] * p.rtPitch)[pk.x[i]] = words[i];
+    pk.n = 0;
 }
 
 // Values a draw does not read: no specular, no fog (the diffuse is always read).
@@ -1078,7 +1309,8 @@ PIXEL_INLINE void unreadValues(float* v) {
 // channel written) have their own copies with the stage count, fog and blending fixed
 // (Stages, Fog, Blend); the others take the general copy, Plain false.
 template <bool Plain, int Stages, int Fog, bool Blend>
-PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* planes, int y, int xl, int xr) {
+PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* planes, PackedPixels* packed, int y, int xl,
+                            int xr) {
     const int stageCount = Plain ? Stages : p.stageCount;
     const int fog = Plain ? Fog : p.fog;
     const bool blend = Plain ? Blend : p.blend;
@@ -1123,13 +1355,9 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
     if (Plain) {
         // Four pixels' values at once, then each pixel through the stages.
         Quad q;
-        // Unread values as unreadValues leaves them.
-        for (int i = 0; i < 4; ++i) {
-            q.v[V_FOG][i] = 1.0f;
-            for (int k = 0; k < 4; ++k) q.v[V_SPECULAR + k][i] = 0.0f;
-        }
+        unreadQuadValues(q);
         QuadRow row;
-        quadRow(p, *planes, y, row);
+        quadRow(p, *planes, _mm_set1_ps(fy), row);
         if (p.quadShaded) {
             const __m128 zx = planes->z[0], zr = row.z;
             for (int x0 = xl; x0 <= xr; x0 += 4) {
@@ -1159,7 +1387,19 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
                     if (late)
                         for (int i = 0; i < 4; ++i) stored[i] = 0;
                 }
-                quadValues(p, stageCount, *planes, row, x0, q);
+                if (packed && on != 0xF) {
+                    // A part quad's pixels wait to fill a quad with the triangle's next ones.
+                    for (int i = 0; i < n; ++i) {
+                        if (!(on & (1 << i))) continue;
+                        if (dsOn && p.zWrite)
+                            writeDepth(p, dsRow + (size_t)(x0 + i) * p.dsBytes, stored[i], newDepth[i]);
+                        packed->x[packed->n] = x0 + i;
+                        packed->y[packed->n] = y;
+                        if (++packed->n == 4) shadePacked(p, stageCount, fog, *planes, *packed);
+                    }
+                    continue;
+                }
+                quadValues(p, stageCount, *planes, row, quadColumns(x0), q);
                 Col4 col = shadeQuad(p, stageCount, fog, q);
                 alignas(16) uint32_t words[4];
                 alignas(16) int32_t alpha[4];
@@ -1200,7 +1440,7 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
             return;
         }
         for (int x0 = xl; x0 <= xr; x0 += 4) {
-            quadValues(p, stageCount, *planes, row, x0, q);
+            quadValues(p, stageCount, *planes, row, quadColumns(x0), q);
             // The diffuse colours by pixel, not by channel.
             __m128 d[4] = {_mm_load_ps(q.v[V_DIFFUSE]), _mm_load_ps(q.v[V_DIFFUSE + 1]), _mm_load_ps(q.v[V_DIFFUSE + 2]),
                            _mm_load_ps(q.v[V_DIFFUSE + 3])};
@@ -1245,7 +1485,7 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
 }
 
 void drawSpan(const Pipe& p, const Tri& t, int y, int xl, int xr) {
-    drawSpanT<false, 0, 0, false>(p, t, nullptr, y, xl, xr);
+    drawSpanT<false, 0, 0, false>(p, t, nullptr, nullptr, y, xl, xr);
 }
 
 inline int64_t floorDiv(int64_t a, int64_t b) {
@@ -1266,6 +1506,13 @@ void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
     if (Plain) quadPlanes(p, Stages, t, planes);
     const int yStart = std::max(t.minY, y0), yEnd = std::min(t.maxY, y1);
     if (yStart > yEnd) return;
+    // Quad-shaded draws that write every pixel they shade as it is pack the ends of the spans.
+    PackedPixels pack;
+    PackedPixels* packed = nullptr;
+    if (Plain && !Blend && p.quadShaded && !p.alphaTest) {
+        unreadQuadValues(pack.q);
+        packed = &pack;
+    }
     // Each edge's bound on a row is floor(m / d) with m = B y + C and d = |A|: the first row's by
     // division, the next ones by adding B's quotient and remainder.
     int64_t q[3], r[3], stepQ[3], stepR[3], d[3];
@@ -1299,8 +1546,9 @@ void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
                 ++q[e];
             }
         }
-        if (lo <= hi) drawSpanT<Plain, Stages, Fog, Blend>(p, t, &planes, y, (int)lo, (int)hi);
+        if (lo <= hi) drawSpanT<Plain, Stages, Fog, Blend>(p, t, &planes, packed, y, (int)lo, (int)hi);
     }
+    if (packed && packed->n) shadePacked(p, Stages, Fog, planes, *packed);
 }
 
 // The triangle function for a draw's state, chosen once per draw from a table built at compile time.
@@ -1384,6 +1632,27 @@ int gThreads = 0;
 bool gGeneralSpansOnly = false;
 
 // ---- primitive assembly and clipping --------------------------------------------------------
+// An allocator whose elements made without a value are left as they are, not zeroed: set-up
+// writes every part of a triangle the pixels read.
+template <typename T>
+struct UninitAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UninitAllocator<U>;
+    };
+    UninitAllocator() = default;
+    template <typename U>
+    UninitAllocator(const UninitAllocator<U>&) {}
+    template <typename U>
+    void construct(U* at) {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
 struct Frame {
     Pipe pipe;
     bool pretransformed;
@@ -1392,14 +1661,17 @@ struct Frame {
     float gbClip[4];  // left, right, top, bottom as multiples of w
     DWORD cull, fill;
     bool flat;
-    // Set-up triangles in draw order, one batch per thread that set them up.
-    struct Batch {
-        std::vector<Tri> tris;
+    // Set-up triangles in draw order, one batch per thread that set them up, each on its own
+    // cache lines so that the threads do not pass them to and fro.
+    struct alignas(64) Batch {
+        std::vector<Tri, UninitAllocator<Tri>> tris;
         int64_t area = 0;
+        // The screen tiles, each with the batch's triangles on it in draw order, once binned
+        // (by the thread that set them up when there are several); kept between draws.
+        std::vector<std::vector<const Tri*>> bins;
+        bool binned = false;
     } batches[16];
     int batchCount = 0;
-    // Screen tiles, each with its triangles in draw order; kept between draws.
-    std::vector<std::vector<const Tri*>> bins;
     std::vector<int> busyTiles;
     std::vector<D3D8Vertex> verts;
     // Per stage: the coordinate set and whether the stage transform applies.
@@ -1783,6 +2055,7 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
         const DWORD* t = s.stageStates[st];
         g.textured = false;
         g.quadSampled = false;
+        g.smp.stepped = false;  // set once the draw is known to be big enough
         IDirect3DBaseTexture8* base = s.textures[st];
         if (base && base->GetType() == D3DRTYPE_TEXTURE) {
             IDirect3DTexture8* tex = static_cast<IDirect3DTexture8*>(base);
@@ -1896,9 +2169,14 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
         }
     }
     p.quadShaded = true;
+    p.quadSimple = !p.specular;
     for (int st = 0; st < p.stageCount; ++st) {
-        const Stage& g = p.stages[st];
+        Stage& g = p.stages[st];
         p.quadShaded = p.quadShaded && g.vectorOps && (!(g.textured && g.usesTexture) || g.quadSampled);
+        int c = simpleKind(g.cop, g.cSel), a = g.aop == D3DTOP_DISABLE ? KIND_KEEP : simpleKind(g.aop, g.aSel);
+        p.quadSimple = p.quadSimple && c >= 0 && a >= 0 && g.result != D3DTA_TEMP;
+        g.cKind = (uint8_t)std::max(c, 0);
+        g.aKind = (uint8_t)std::max(a, 0);
     }
     p.pixelNeedCount = 0;
     for (int i = 0; i < p.needCount; ++i) {
@@ -1910,31 +2188,53 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
     return true;
 }
 
-// Bins the draw's triangles into screen tiles by their bounds, then lets the threads take whole
-// tiles: each tile draws its triangles in draw order, and every pixel lies in one tile, so the
-// image is the same for any thread count.
+// The screen tiles over the clip rectangle: the first tile's column and row, and how many.
+struct TileGrid {
+    int tx0, ty0, cols, rows;
+    explicit TileGrid(const Pipe& p)
+        : tx0(p.clipX0 >> kTileShift),
+          ty0(p.clipY0 >> kTileShift),
+          cols(((p.clipX1 - 1) >> kTileShift) - tx0 + 1),
+          rows(((p.clipY1 - 1) >> kTileShift) - ty0 + 1) {}
+};
+
+// Bins a batch's triangles into the screen tiles by their bounds.
+void binBatch(const Pipe& p, Frame::Batch& b) {
+    const TileGrid g(p);
+    if ((int)b.bins.size() < g.cols * g.rows) b.bins.resize((size_t)g.cols * g.rows);
+    for (int k = 0; k < g.cols * g.rows; ++k) b.bins[k].clear();
+    for (const Tri& t : b.tris)
+        for (int ty = (t.minY >> kTileShift) - g.ty0; ty <= (t.maxY >> kTileShift) - g.ty0; ++ty)
+            for (int tx = (t.minX >> kTileShift) - g.tx0; tx <= (t.maxX >> kTileShift) - g.tx0; ++tx)
+                b.bins[(size_t)ty * g.cols + tx].push_back(&t);
+    b.binned = true;
+}
+
+// Bins the draw's triangles into screen tiles (the batches not binned yet), then lets the threads
+// take whole tiles: each tile draws its triangles in draw order, batch after batch, and every
+// pixel lies in one tile, so the image is the same for any thread count.
 void binAndDraw(Frame& f, int threads) {
     const Pipe& p = f.pipe;
-    const int tx0 = p.clipX0 >> kTileShift, ty0 = p.clipY0 >> kTileShift;
-    const int cols = ((p.clipX1 - 1) >> kTileShift) - tx0 + 1, rows = ((p.clipY1 - 1) >> kTileShift) - ty0 + 1;
-    if ((int)f.bins.size() < cols * rows) f.bins.resize((size_t)cols * rows);
-    for (int k = 0; k < cols * rows; ++k) f.bins[k].clear();
+    const TileGrid g(p);
     for (int b = 0; b < f.batchCount; ++b)
-        for (const Tri& t : f.batches[b].tris)
-            for (int ty = (t.minY >> kTileShift) - ty0; ty <= (t.maxY >> kTileShift) - ty0; ++ty)
-                for (int tx = (t.minX >> kTileShift) - tx0; tx <= (t.maxX >> kTileShift) - tx0; ++tx)
-                    f.bins[(size_t)ty * cols + tx].push_back(&t);
+        if (!f.batches[b].binned) binBatch(p, f.batches[b]);
     f.busyTiles.clear();
-    for (int k = 0; k < cols * rows; ++k)
-        if (!f.bins[k].empty()) f.busyTiles.push_back(k);
+    for (int k = 0; k < g.cols * g.rows; ++k)
+        for (int b = 0; b < f.batchCount; ++b)
+            if (!f.batches[b].bins[k].empty()) {
+                f.busyTiles.push_back(k);
+                break;
+            }
     std::atomic<int> next{0};
     const Frame& cf = f;
     const TriFn draw = chooseTri(p);
-    workers().Run(std::min(threads, (int)f.busyTiles.size()), [&cf, &next, draw, tx0, ty0, cols](int) {
+    workers().Run(std::min(threads, (int)f.busyTiles.size()), [&cf, &next, &g, draw](int) {
         for (int i; (i = next.fetch_add(1)) < (int)cf.busyTiles.size();) {
             int k = cf.busyTiles[i];
-            int x0 = (tx0 + k % cols) << kTileShift, y0 = (ty0 + k / cols) << kTileShift;
-            for (const Tri* t : cf.bins[k]) draw(cf.pipe, *t, x0, y0, x0 + (1 << kTileShift) - 1, y0 + (1 << kTileShift) - 1);
+            int x0 = (g.tx0 + k % g.cols) << kTileShift, y0 = (g.ty0 + k / g.cols) << kTileShift;
+            for (int b = 0; b < cf.batchCount; ++b)
+                for (const Tri* t : cf.batches[b].bins[k])
+                    draw(cf.pipe, *t, x0, y0, x0 + (1 << kTileShift) - 1, y0 + (1 << kTileShift) - 1);
         }
     });
 }
@@ -1952,6 +2252,25 @@ namespace D3D8Test {
 void SetRasterThreads(int count) { gThreads = std::max(1, std::min(count, 16)); }
 
 void SetGeneralSpansOnly(bool on) { gGeneralSpansOnly = on; }
+
+int SteppedLevelMismatches(int levels, float bias) {
+    Sampler s{};
+    s.levelCount = std::min(levels, 16);
+    s.mip = D3DTEXF_POINT;
+    s.lodBias = bias;
+    setLevelSteps(s);
+    if (!s.stepped) return -1;
+    int bad = 0;
+    auto check = [&](int64_t bits) {
+        const __m128 rho = _mm_castsi128_ps(_mm_set1_epi32((int32_t)(uint32_t)bits));
+        bad += _mm_cvtsi128_si32(steppedLevel(s, rho)) != _mm_cvtsi128_si32(quadLevel(s, lodFromRho(rho)));
+    };
+    for (int64_t bits = 0; bits <= 0xFFFFFFFFll; bits += 65521) check(bits);
+    for (int k = 1; k < s.levelCount; ++k)
+        for (int d = -2; d <= 2; ++d) check((int64_t)s.levelSteps[k - 1] + d);
+    for (int64_t bits : {0x7F800000ll, 0x7FC00000ll, 0xFFC00000ll, 0x80000000ll, 1ll}) check(bits);
+    return bad;
+}
 
 int RasterThreads() {
     if (gThreads == 0) {
@@ -2035,6 +2354,7 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
     for (Frame::Batch& b : f.batches) {
         b.tris.clear();
         b.area = 0;
+        b.binned = false;
     }
     f.batchCount = 1;
     const int threads = D3D8Test::RasterThreads();
@@ -2125,12 +2445,18 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
                     const D3D8Vertex *va = vertexAt(a), *vb = vertexAt(b), *vc = vertexAt(c);
                     if (va && vb && vc) addTriangle(f, f.batches[part], va, vb, vc);
                 }
+                if (parts > 1) binBatch(f.pipe, f.batches[part]);  // while the triangles are at hand
             });
             break;
         }
     }
     int64_t area = 0;
     for (int b = 0; b < f.batchCount; ++b) area += f.batches[b].area;
+    if (area >= kSteppedArea && !f.pipe.ps)
+        for (int st = 0; st < f.pipe.stageCount; ++st) {
+            Stage& g = f.pipe.stages[st];
+            if (g.quadSampled && g.needLod) setLevelSteps(g.smp);
+        }
     if (area > 0 && area < kInlineArea) {
         const TriFn draw = chooseTri(f.pipe);
         for (int b = 0; b < f.batchCount; ++b)

@@ -70,4 +70,8 @@ int RasterThreads();
 // Draws every span through the general pixel pipeline, not the copies specialised for
 // common states (which must draw the same image).
 void SetGeneralSpansOnly(bool on);
+// How many slopes, of a sweep over float bit patterns that takes in every step and its
+// neighbours, get another nearest mip level from the stepped levels than from the level of
+// detail, for a texture of `levels` levels and a level bias (-1: the steps were not set up).
+int SteppedLevelMismatches(int levels, float bias);
 }  // namespace D3D8Test

@@ -1125,6 +1125,18 @@ TEST_F(Raster, TiledDrawsAreTheSameForOneTwoAndEightThreads) {
     }
 }
 
+// The quads' nearest mip level from the slope's bits, against the level of detail it stands for.
+TEST_F(Raster, SteppedMipLevelsMatchTheLevelOfDetail) {
+    const struct {
+        int levels;
+        float bias;
+    } cases[] = {{2, 0.0f}, {7, 0.0f}, {7, -0.6f}, {5, 1.3f}, {11, -3.0f}, {16, 7.5f}, {7, -99.0f}};
+    for (const auto& c : cases)
+        EXPECT_EQ(D3D8Test::SteppedLevelMismatches(c.levels, c.bias), 0) << c.levels << " levels, bias " << c.bias;
+    // A bias that lifts a slope of zero off the top level leaves the steps out.
+    EXPECT_EQ(D3D8Test::SteppedLevelMismatches(7, 150.0f), -1);
+}
+
 // The copies of the pixel pipeline specialised for common states against the general one, state
 // by state: each row sets its states on top of a textured, fogged, depth-tested scene.
 TEST_F(Raster, SpecialisedSpansDrawWhatTheGeneralSpanDraws) {
@@ -1177,6 +1189,29 @@ TEST_F(Raster, SpecialisedSpansDrawWhatTheGeneralSpanDraws) {
              stage(d, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0);
              stage(d, 1, D3DTOP_MODULATE, D3DTA_TEMP, D3DTA_DIFFUSE, D3DTOP_SUBTRACT, D3DTA_DIFFUSE, D3DTA_TEMP);
              d->SetRenderState(D3DRS_SPECULARENABLE, TRUE);
+         }},
+        {"two stages selecting and modulating texture, diffuse and current",
+         [&](IDirect3DDevice8* d) {
+             stage(d, 0, D3DTOP_SELECTARG2, D3DTA_DIFFUSE, D3DTA_TEXTURE, D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_TEXTURE);
+             stage(d, 1, D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_DIFFUSE, D3DTOP_DISABLE, 0, 0);
+             d->SetRenderState(D3DRS_FOGENABLE, TRUE);
+         }},
+        {"nearest mip level with a bias",
+         [&](IDirect3DDevice8* d) {
+             d->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, asDword(-0.6f));
+             stage(d, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0);
+         }},
+        {"texture coordinates far beyond the texture",
+         [&](IDirect3DDevice8* d) {
+             // The 1 after u and v moves them on: beyond 2^22 texels on the top levels (and
+             // beyond what a coordinate keeps for v there), within it on the smaller ones.
+             D3DMATRIX m{};
+             m.m[0][0] = m.m[1][1] = m.m[3][3] = 1.0f;
+             m.m[2][0] = 3.0e5f;
+             m.m[2][1] = -7.0e5f;
+             d->SetTransform(D3DTS_TEXTURE0, &m);
+             d->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+             stage(d, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0);
          }},
         {"linear mip levels, bias, dot product falls back",
          [&](IDirect3DDevice8* d) {
@@ -1237,6 +1272,7 @@ TEST_F(Raster, SpecialisedSpansDrawWhatTheGeneralSpanDraws) {
                 dev->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
                 dev->SetTextureStageState(0, D3DTSS_RESULTARG, D3DTA_CURRENT);
                 dev->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, 0);
+                dev->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
             }
             D3D8Test::SetGeneralSpansOnly(false);
             EXPECT_TRUE(images[0] == images[1]) << row.name << ", depth format " << depth;
