@@ -811,7 +811,11 @@ PIXEL_INLINE void quadPlanes(const Pipe& p, int stageCount, const Tri& t, QuadPl
 PIXEL_INLINE void quadRow(const Pipe& p, const QuadPlanes& t, __m128 fy, QuadRow& out) {
     out.z = _mm_add_ps(_mm_mul_ps(t.z[1], fy), t.z[2]);
     out.iw = _mm_add_ps(_mm_mul_ps(t.iw[1], fy), t.iw[2]);
-    for (int i = 0; i < p.needCount; ++i) {
+    // Every draw reads the diffuse first, the rest as `need` lists them.
+    PIXEL_UNROLL
+    for (int k = V_DIFFUSE; k < V_DIFFUSE + 4; ++k) out.v[k] = _mm_add_ps(_mm_mul_ps(t.vary[k][1], fy), t.vary[k][2]);
+    const int count = p.needCount;
+    for (int i = 4; i < count; ++i) {
         const int k = p.need[i];
         out.v[k] = _mm_add_ps(_mm_mul_ps(t.vary[k][1], fy), t.vary[k][2]);
     }
@@ -823,8 +827,12 @@ PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const QuadPlanes& t,
     __m128 iw = _mm_add_ps(_mm_mul_ps(t.iw[0], fx), r.iw);
     __m128 w = _mm_and_ps(_mm_cmpneq_ps(iw, _mm_setzero_ps()), _mm_div_ps(_mm_set1_ps(1.0f), iw));
     _mm_store_ps(q.w, w);
-    for (int i = 0; i < p.needCount; ++i) {
-        int k = p.need[i];
+    PIXEL_UNROLL
+    for (int k = V_DIFFUSE; k < V_DIFFUSE + 4; ++k)
+        _mm_store_ps(q.v[k], _mm_mul_ps(_mm_add_ps(_mm_mul_ps(t.vary[k][0], fx), r.v[k]), w));
+    const int count = p.needCount;
+    for (int i = 4; i < count; ++i) {
+        const int k = p.need[i];
         __m128 plane = _mm_add_ps(_mm_mul_ps(t.vary[k][0], fx), r.v[k]);
         _mm_store_ps(q.v[k], _mm_mul_ps(plane, w));
     }
