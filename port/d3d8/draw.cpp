@@ -717,12 +717,17 @@ PIXEL_INLINE void quadTexelsAt(const Sampler& s, __m128 u, __m128 v, __m128i lev
     _mm_store_si128(reinterpret_cast<__m128i*>(i10), _mm_add_epi32(rowA, xb));
     _mm_store_si128(reinterpret_cast<__m128i*>(i01), _mm_add_epi32(rowB, xa));
     _mm_store_si128(reinterpret_cast<__m128i*>(i11), _mm_add_epi32(rowB, xb));
+    const uint32_t* texels[4];
+    if (shared) {
+        texels[0] = texels[1] = texels[2] = texels[3] = s.levels[first];
+    } else {
+        for (int i = 0; i < 4; ++i) texels[i] = s.levels[lv[i]];
+    }
     for (int i = 0; i < 4; ++i) {
-        const uint32_t* texels = s.levels[shared ? first : lv[i]];
-        out.c00[i] = texels[i00[i]];
-        out.c10[i] = texels[i10[i]];
-        out.c01[i] = texels[i01[i]];
-        out.c11[i] = texels[i11[i]];
+        out.c00[i] = texels[i][i00[i]];
+        out.c10[i] = texels[i][i10[i]];
+        out.c01[i] = texels[i][i01[i]];
+        out.c11[i] = texels[i][i11[i]];
     }
 }
 
@@ -747,8 +752,12 @@ PIXEL_INLINE __m128 lodFromRho(__m128 rho) {
 PIXEL_INLINE __m128i steppedLevel(const Sampler& s, __m128 rho) {
     const __m128i bits = _mm_castps_si128(rho);
     __m128i level = _mm_setzero_si128();
-    for (int k = 1; k < s.levelCount; ++k)
-        level = _mm_sub_epi32(level, _mm_cmpgt_epi32(bits, _mm_set1_epi32(s.levelSteps[k - 1] - 1)));
+    // The steps never fall, so once no pixel reaches one, none reaches the next.
+    for (int k = 1; k < s.levelCount; ++k) {
+        const __m128i reached = _mm_cmpgt_epi32(bits, _mm_set1_epi32(s.levelSteps[k - 1] - 1));
+        if (_mm_movemask_epi8(reached) == 0) break;
+        level = _mm_sub_epi32(level, reached);
+    }
     return _mm_and_si128(level, _mm_castps_si128(_mm_cmpord_ps(rho, rho)));
 }
 
