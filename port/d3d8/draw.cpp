@@ -1769,13 +1769,23 @@ void vertexVaryings(const Frame& f, const D3D8Vertex& v, float* out) {
     }
 }
 
+// A screen position in sub-pixel units, rounded half away from zero. A float scaled by a power
+// of two keeps its 24 significant bits, so adding a half in double is exact below 2^52 (or too
+// small to carry into the units) and cutting the fraction rounds as llround does; beyond, and for
+// NaN, llround itself.
+inline int64_t snapToSub(float v) {
+    const double d = (double)v * kSubScale;
+    if (std::fabs(d) < 4503599627370496.0) return (int64_t)(d + (d < 0.0 ? -0.5 : 0.5));
+    return (int64_t)std::llround(d);
+}
+
 // Sets up a screen-space triangle; false when it covers no sample or is culled.
 bool setupTri(const Frame& f, const ScreenVert* sv, bool cullTest, Tri& t, int64_t* covered) {
     const Pipe& p = f.pipe;
     int64_t X[3], Y[3];
     for (int i = 0; i < 3; ++i) {
-        X[i] = (int64_t)std::llround((double)sv[i].x * kSubScale);
-        Y[i] = (int64_t)std::llround((double)sv[i].y * kSubScale);
+        X[i] = snapToSub(sv[i].x);
+        Y[i] = snapToSub(sv[i].y);
     }
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
     if (area == 0) return false;
