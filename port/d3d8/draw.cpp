@@ -1374,9 +1374,10 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
         Quad q;
         unreadQuadValues(q);
         QuadRow row;
-        quadRow(p, *planes, _mm_set1_ps(fy), row);
         if (p.quadShaded) {
-            const __m128 zx = planes->z[0], zr = row.z;
+            // The row's values wait for its first whole quad: hidden and packed pixels need only depth.
+            bool rowDone = false;
+            const __m128 zx = planes->z[0], zr = _mm_add_ps(_mm_mul_ps(planes->z[1], _mm_set1_ps(fy)), planes->z[2]);
             for (int x0 = xl; x0 <= xr; x0 += 4) {
                 const int n = std::min(4, xr - x0 + 1);
                 // Early depth first: with no stencil it only reads, so a hidden quad is not shaded.
@@ -1415,6 +1416,10 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
                         if (++packed->n == 4) shadePacked(p, stageCount, fog, *planes, *packed);
                     }
                     continue;
+                }
+                if (!rowDone) {
+                    quadRow(p, *planes, _mm_set1_ps(fy), row);
+                    rowDone = true;
                 }
                 quadValues(p, stageCount, *planes, row, quadColumns(x0), q);
                 Col4 col = shadeQuad(p, stageCount, fog, q);
@@ -1456,6 +1461,7 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
             }
             return;
         }
+        quadRow(p, *planes, _mm_set1_ps(fy), row);
         for (int x0 = xl; x0 <= xr; x0 += 4) {
             quadValues(p, stageCount, *planes, row, quadColumns(x0), q);
             // The diffuse colours by pixel, not by channel.
