@@ -11,6 +11,7 @@
 #include "source/game_objects/special_effects/fog.h"
 #include "source/game_objects/track/bworldsim.h"
 #include "source/game_objects/track/streamer.h"
+#include "source/game_objects/track/surfacewalls.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/utilities/debug/calltrace.h"
 #include "tools/datakit/lib/particles.h"
@@ -272,6 +273,25 @@ TEST_F(StreamerTest, DriveSettingsFillTheSlots) {
     s->ReadTrackIni();
     EXPECT_EQ(s->GetNumCompartments(), 47);
     EXPECT_TRUE(BoxSays("num compartment is greater then kMaxNumCompartmentInADrive"));
+}
+
+// A level without its drive says so once, naming the file, and the race's wall queries find
+// no track rather than asking about compartments that are not there.
+TEST_F(StreamerTest, MissingDriveIsNamedOnceAndTheQueriesStayQuiet) {
+    Streamer* s = track();
+    s->LevelInit();
+    EXPECT_EQ(s->GetNumCompartments(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(BoxSays("num compartments is 0 make sure you TRACKS\\track00\\level00\\drvpath.ini exists"))
+        << boxes[0];
+    EXPECT_TRUE(BoxSays("m_numCompartments"));
+    const float p[3] = {0, 1, 0}, q[3] = {0, 1, 5};
+    float normal[3], hit[3], height = 0;
+    for (int step = 0; step < 10; ++step) {
+        s->Update(step & 1);
+        EXPECT_EQ(Surface_FindWallHitNear(p, q, normal, hit, &height, 0, 0, 0), 0);
+    }
+    EXPECT_EQ(boxes.size(), 1u) << boxes.back();
 }
 
 TEST_F(StreamerTest, StartSectionFollowsTheHumans) {
