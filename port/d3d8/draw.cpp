@@ -717,12 +717,17 @@ PIXEL_INLINE void quadTexelsAt(const Sampler& s, __m128 u, __m128 v, __m128i lev
     _mm_store_si128(reinterpret_cast<__m128i*>(i10), _mm_add_epi32(rowA, xb));
     _mm_store_si128(reinterpret_cast<__m128i*>(i01), _mm_add_epi32(rowB, xa));
     _mm_store_si128(reinterpret_cast<__m128i*>(i11), _mm_add_epi32(rowB, xb));
+    const uint32_t* texels[4];
+    if (shared) {
+        texels[0] = texels[1] = texels[2] = texels[3] = s.levels[first];
+    } else {
+        for (int i = 0; i < 4; ++i) texels[i] = s.levels[lv[i]];
+    }
     for (int i = 0; i < 4; ++i) {
-        const uint32_t* texels = s.levels[shared ? first : lv[i]];
-        out.c00[i] = texels[i00[i]];
-        out.c10[i] = texels[i10[i]];
-        out.c01[i] = texels[i01[i]];
-        out.c11[i] = texels[i11[i]];
+        out.c00[i] = texels[i][i00[i]];
+        out.c10[i] = texels[i][i10[i]];
+        out.c01[i] = texels[i][i01[i]];
+        out.c11[i] = texels[i][i11[i]];
     }
 }
 
@@ -747,8 +752,12 @@ PIXEL_INLINE __m128 lodFromRho(__m128 rho) {
 PIXEL_INLINE __m128i steppedLevel(const Sampler& s, __m128 rho) {
     const __m128i bits = _mm_castps_si128(rho);
     __m128i level = _mm_setzero_si128();
-    for (int k = 1; k < s.levelCount; ++k)
-        level = _mm_sub_epi32(level, _mm_cmpgt_epi32(bits, _mm_set1_epi32(s.levelSteps[k - 1] - 1)));
+    // The steps never fall, so once no pixel reaches one, none reaches the next.
+    for (int k = 1; k < s.levelCount; ++k) {
+        const __m128i reached = _mm_cmpgt_epi32(bits, _mm_set1_epi32(s.levelSteps[k - 1] - 1));
+        if (_mm_movemask_epi8(reached) == 0) break;
+        level = _mm_sub_epi32(level, reached);
+    }
     return _mm_and_si128(level, _mm_castps_si128(_mm_cmpord_ps(rho, rho)));
 }
 
@@ -811,7 +820,11 @@ PIXEL_INLINE void quadPlanes(const Pipe& p, int stageCount, const Tri& t, QuadPl
 PIXEL_INLINE void quadRow(const Pipe& p, const QuadPlanes& t, __m128 fy, QuadRow& out) {
     out.z = _mm_add_ps(_mm_mul_ps(t.z[1], fy), t.z[2]);
     out.iw = _mm_add_ps(_mm_mul_ps(t.iw[1], fy), t.iw[2]);
-    for (int i = 0; i < p.needCount; ++i) {
+    // Every draw reads the diffuse first, the rest as `need` lists them.
+    PIXEL_UNROLL
+    for (int k = V_DIFFUSE; k < V_DIFFUSE + 4; ++k) out.v[k] = _mm_add_ps(_mm_mul_ps(t.vary[k][1], fy), t.vary[k][2]);
+    const int count = p.needCount;
+    for (int i = 4; i < count; ++i) {
         const int k = p.need[i];
         out.v[k] = _mm_add_ps(_mm_mul_ps(t.vary[k][1], fy), t.vary[k][2]);
     }
@@ -823,8 +836,12 @@ PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const QuadPlanes& t,
     __m128 iw = _mm_add_ps(_mm_mul_ps(t.iw[0], fx), r.iw);
     __m128 w = _mm_and_ps(_mm_cmpneq_ps(iw, _mm_setzero_ps()), _mm_div_ps(_mm_set1_ps(1.0f), iw));
     _mm_store_ps(q.w, w);
-    for (int i = 0; i < p.needCount; ++i) {
-        int k = p.need[i];
+    PIXEL_UNROLL
+    for (int k = V_DIFFUSE; k < V_DIFFUSE + 4; ++k)
+        _mm_store_ps(q.v[k], _mm_mul_ps(_mm_add_ps(_mm_mul_ps(t.vary[k][0], fx), r.v[k]), w));
+    const int count = p.needCount;
+    for (int i = 4; i < count; ++i) {
+        const int k = p.need[i];
         __m128 plane = _mm_add_ps(_mm_mul_ps(t.vary[k][0], fx), r.v[k]);
         _mm_store_ps(q.v[k], _mm_mul_ps(plane, w));
     }
@@ -1357,9 +1374,10 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
         Quad q;
         unreadQuadValues(q);
         QuadRow row;
-        quadRow(p, *planes, _mm_set1_ps(fy), row);
         if (p.quadShaded) {
-            const __m128 zx = planes->z[0], zr = row.z;
+            // The row's values wait for its first whole quad: hidden and packed pixels need only depth.
+            bool rowDone = false;
+            const __m128 zx = planes->z[0], zr = _mm_add_ps(_mm_mul_ps(planes->z[1], _mm_set1_ps(fy)), planes->z[2]);
             for (int x0 = xl; x0 <= xr; x0 += 4) {
                 const int n = std::min(4, xr - x0 + 1);
                 // Early depth first: with no stencil it only reads, so a hidden quad is not shaded.
@@ -1398,6 +1416,10 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
                         if (++packed->n == 4) shadePacked(p, stageCount, fog, *planes, *packed);
                     }
                     continue;
+                }
+                if (!rowDone) {
+                    quadRow(p, *planes, _mm_set1_ps(fy), row);
+                    rowDone = true;
                 }
                 quadValues(p, stageCount, *planes, row, quadColumns(x0), q);
                 Col4 col = shadeQuad(p, stageCount, fog, q);
@@ -1439,6 +1461,7 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
             }
             return;
         }
+        quadRow(p, *planes, _mm_set1_ps(fy), row);
         for (int x0 = xl; x0 <= xr; x0 += 4) {
             quadValues(p, stageCount, *planes, row, quadColumns(x0), q);
             // The diffuse colours by pixel, not by channel.
@@ -1752,13 +1775,23 @@ void vertexVaryings(const Frame& f, const D3D8Vertex& v, float* out) {
     }
 }
 
+// A screen position in sub-pixel units, rounded half away from zero. A float scaled by a power
+// of two keeps its 24 significant bits, so adding a half in double is exact below 2^52 (or too
+// small to carry into the units) and cutting the fraction rounds as llround does; beyond, and for
+// NaN, llround itself.
+inline int64_t snapToSub(float v) {
+    const double d = (double)v * kSubScale;
+    if (std::fabs(d) < 4503599627370496.0) return (int64_t)(d + (d < 0.0 ? -0.5 : 0.5));
+    return (int64_t)std::llround(d);
+}
+
 // Sets up a screen-space triangle; false when it covers no sample or is culled.
 bool setupTri(const Frame& f, const ScreenVert* sv, bool cullTest, Tri& t, int64_t* covered) {
     const Pipe& p = f.pipe;
     int64_t X[3], Y[3];
     for (int i = 0; i < 3; ++i) {
-        X[i] = (int64_t)std::llround((double)sv[i].x * kSubScale);
-        Y[i] = (int64_t)std::llround((double)sv[i].y * kSubScale);
+        X[i] = snapToSub(sv[i].x);
+        Y[i] = snapToSub(sv[i].y);
     }
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
     if (area == 0) return false;
