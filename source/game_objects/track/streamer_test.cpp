@@ -11,7 +11,6 @@
 #include "source/game_objects/special_effects/fog.h"
 #include "source/game_objects/track/bworldsim.h"
 #include "source/game_objects/track/streamer.h"
-#include "source/game_objects/track/surfacewalls.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/utilities/debug/calltrace.h"
 #include "tools/datakit/lib/particles.h"
@@ -285,11 +284,9 @@ TEST_F(StreamerTest, MissingDriveIsNamedOnceAndTheQueriesStayQuiet) {
     EXPECT_TRUE(BoxSays("num compartments is 0 make sure you TRACKS\\track00\\level00\\drvpath.ini exists"))
         << boxes[0];
     EXPECT_TRUE(BoxSays("m_numCompartments"));
-    const float p[3] = {0, 1, 0}, q[3] = {0, 1, 5};
-    float normal[3], hit[3], height = 0;
     for (int step = 0; step < 10; ++step) {
         s->Update(step & 1);
-        EXPECT_EQ(Surface_FindWallHitNear(p, q, normal, hit, &height, 0, 0, 0), 0);
+        EXPECT_EQ(s->GetCompartment(1, 0), nullptr);
     }
     EXPECT_EQ(boxes.size(), 1u) << boxes.back();
 }
