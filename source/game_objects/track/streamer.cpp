@@ -118,17 +118,12 @@ bool Streamer::ReadTrackIni() {
 
 bool Streamer::ReadDrive(const char* path) {
     m_numCompartments = 0;
-    // A level without track data (the stand-in races) streams nothing.
-    FILE* probe = Fs_fopen(path, "rb");
-    if (!probe) {
-        DEBUGPRINTF("Streamer: no %s: no compartments\n", path);
-        return false;
-    }
-    std::fclose(probe);
+    // A missing file reads as no compartments, and the one message names the file looked for;
+    // the level then streams nothing and the world queries find no track.
     IniLoadFile ini(path);
     int32_t count = 0;
     ini.GetInt("path", "nodenum", &count);
-    SSASSERT(count, "num compartments is 0 make sure you %s exists", path);
+    SSASSERT_EXPR(count, "m_numCompartments", "num compartments is 0 make sure you %s exists", path);
     SetNumCompartments(count < 0 ? 0 : count);
     GameRules* rules = gameRules();
     int tree = -1, event = -1;

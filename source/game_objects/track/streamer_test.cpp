@@ -274,6 +274,23 @@ TEST_F(StreamerTest, DriveSettingsFillTheSlots) {
     EXPECT_TRUE(BoxSays("num compartment is greater then kMaxNumCompartmentInADrive"));
 }
 
+// A level without its drive says so once, naming the file, and the race's wall queries find
+// no track rather than asking about compartments that are not there.
+TEST_F(StreamerTest, MissingDriveIsNamedOnceAndTheQueriesStayQuiet) {
+    Streamer* s = track();
+    s->LevelInit();
+    EXPECT_EQ(s->GetNumCompartments(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(BoxSays("num compartments is 0 make sure you TRACKS\\track00\\level00\\drvpath.ini exists"))
+        << boxes[0];
+    EXPECT_TRUE(BoxSays("m_numCompartments"));
+    for (int step = 0; step < 10; ++step) {
+        s->Update(step & 1);
+        EXPECT_EQ(s->GetCompartment(1, 0), nullptr);
+    }
+    EXPECT_EQ(boxes.size(), 1u) << boxes.back();
+}
+
 TEST_F(StreamerTest, StartSectionFollowsTheHumans) {
     std::vector<datakit::IniSection> extra = {
         {"Tree-1Event-1", {{"startNode", "1"}}},

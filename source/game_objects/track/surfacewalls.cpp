@@ -198,7 +198,8 @@ int Surface_FindWallHitNear(const float* p, const float* q, float* normal, float
     gWantedLevel = level;
     if (SearchStatics(p, q, normal, hit, height)) return 1;
     Streamer* world = Streamer::GetWorld();
-    if (!world) return 0;
+    // A level without a drive has no compartments to search: its message was given at load.
+    if (!world || world->GetNumCompartments() < 1) return 0;
     const int slot = playerSlot < 0 ? 0 : playerSlot;
     const QQuadData* data[3] = {world->GetCompartmentSimData(world->CompartmentBefore(compartment), slot),
                                 world->GetCompartmentSimData(compartment, slot),

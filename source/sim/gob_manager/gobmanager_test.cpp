@@ -374,7 +374,9 @@ TEST_F(GOBManagerTest, LevelStartMakesTheManagerAndLevelEndDeletesIt) {
     systemManager()->LevelDeInitAll();
     EXPECT_EQ(gGOBDatabase, nullptr);
     EXPECT_EQ(gGOBDefs, nullptr);
-    EXPECT_TRUE(boxes.empty());
+    // The folder holds no drive: the level start names it, and says nothing else.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(BoxSays("drvpath.ini exists")) << boxes[0];
 }
 
 

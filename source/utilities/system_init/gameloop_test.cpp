@@ -132,7 +132,9 @@ TEST_F(GameLoopTest, TitleMenusRaceAgainResultsQuit) {
     std::string audit = readFile("c:\\audits.txt");
     EXPECT_EQ(lines(audit), 2);
     EXPECT_EQ(audit.rfind("OK\t0\t1\t", 0), 0u) << audit;
-    EXPECT_TRUE(boxes.empty());
+    // The test's tracks hold no drive: each of the two level starts names it, and nothing else is said.
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const std::string& box : boxes) EXPECT_NE(box.find("drvpath.ini exists"), std::string::npos) << box;
 }
 
 TEST_F(GameLoopTest, DisplayChangeAndCdMusicAroundTheMovie) {
