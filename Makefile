@@ -57,9 +57,10 @@ cube: build
 	$(BUILD)/cube-run $(ARGS)
 
 # The whole tree under AddressSanitizer and UndefinedBehaviorSanitizer, every test run there but
-# the scripted race's three repeat runs (the demo race already plays the game under the sanitizers).
+# the scripted race's three repeat runs and the circuit's two-lap race (the demo race and the
+# circuit chase already play the game, on both tracks, under the sanitizers).
 sanitize: sanitize-build
-	cd build-sanitize && $(SAN_ENV) ctest --output-on-failure -j$$(nproc) -E '^scripted_race$$'
+	cd build-sanitize && $(SAN_ENV) ctest --output-on-failure -j$$(nproc) -E '^(scripted_race|circuit_race)$$'
 
 sanitize-build: setup
 	[ -f build-sanitize/build.ninja ] || cmake -S . -B build-sanitize -G Ninja \
