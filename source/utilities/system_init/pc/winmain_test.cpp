@@ -213,13 +213,6 @@ protected:
         ASSERT_TRUE(datakit::WriteAiData(".", &error)) << error;
         ASSERT_TRUE(WriteGameTables(".", &error)) << error;
     }
-    static void writeText(const std::string& path, const std::string& text) {
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        FILE* f = std::fopen(path.c_str(), "wb");
-        ASSERT_NE(f, nullptr) << path;
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-    }
     void TearDown() override {
         minimc::ReleaseInstanceMutex();
         ArgManager::Clear();
@@ -295,7 +288,7 @@ TEST_F(GameMainTest, AMissingOrEmptyCarOrTrackTableStopsTheStartUpNamingIt) {
     for (const auto& c : cases) {
         SetUp();
         if (c.text)
-            writeText(c.path, c.text);
+            WriteWholeFile(c.path, c.text);
         else
             std::filesystem::remove(c.path);
         BoxRecorder boxes;
