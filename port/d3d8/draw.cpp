@@ -86,6 +86,7 @@ struct Sampler {
     // level k from rho's bits levelSteps[k - 1] on (see setLevelSteps).
     bool stepped = false;
     int32_t levelSteps[16];
+    float firstStep;  // levelSteps[0] as a float
 };
 
 PIXEL_INLINE int address(int i, int n, DWORD mode, bool* outside) {
@@ -271,6 +272,7 @@ struct Pipe {
     // The values this draw reads; the others are neither set up nor interpolated.
     int need[kMaxVary];
     int needCount;
+    bool fixedNeed;  // `need` is the list Needed fixes for the draw's stage count and fog
     // Of those, the ones plain spans copy out per pixel: not the diffuse, nor the coordinates
     // of quad-sampled stages.
     int pixelNeed[kMaxVary];
@@ -291,6 +293,9 @@ struct Pipe {
 struct Tri {
     int64_t A[3], B[3], C[3];
     int minX, maxX, minY, maxY;
+    // Per quad-sampled stage of the first two: no pixel's slope measure rho, as the quads work it
+    // out, reaches this (infinite when unknown).
+    float rhoBound[2];
     float z[3], iw[3];
     float vary[kMaxVary][3];
 };
@@ -606,7 +611,7 @@ struct Quad {
     // Per quad-sampled stage: each pixel's four texels (left and right on the upper row, then
     // on the lower) and weights.
     struct Texels {
-        alignas(16) uint32_t c00[4], c10[4], c01[4], c11[4];
+        __m128i c00, c10, c01, c11;
         __m128i ax, ay;
     } tex[2];
 };
@@ -657,24 +662,10 @@ PIXEL_INLINE void quadTexels(const Sampler& s, __m128 u, __m128 v, __m128 lod, Q
     quadTexelsAt(s, u, v, quadLevel(s, lod), out);
 }
 
-PIXEL_INLINE void quadTexelsAt(const Sampler& s, __m128 u, __m128 v, __m128i level, Quad::Texels& out) {
-    // Mostly the four pixels share a level.
-    const int first = _mm_cvtsi128_si32(level);
-    const bool shared = _mm_movemask_epi8(_mm_cmpeq_epi32(level, _mm_shuffle_epi32(level, 0))) == 0xFFFF;
-    alignas(16) int32_t lv[4];
-    __m128i w, h;
-    if (shared) {
-        w = _mm_set1_epi32(s.w[first]);
-        h = _mm_set1_epi32(s.h[first]);
-    } else {
-        _mm_store_si128(reinterpret_cast<__m128i*>(lv), level);
-        w = _mm_setr_epi32(s.w[lv[0]], s.w[lv[1]], s.w[lv[2]], s.w[lv[3]]);
-        h = _mm_setr_epi32(s.h[lv[0]], s.h[lv[1]], s.h[lv[2]], s.h[lv[3]]);
-    }
+// The texel columns x0 and rows y0 and the weights of four pixels at su, sv (the texture
+// coordinates scaled by each pixel's level size).
+PIXEL_INLINE void texelCorners(__m128 su, __m128 sv, Quad::Texels& out, __m128i& x0, __m128i& y0) {
     const __m128 half = _mm_set1_ps(0.5f), scale = _mm_set1_ps(256.0f);
-    const __m128 su = _mm_mul_ps(u, _mm_cvtepi32_ps(w)), sv = _mm_mul_ps(v, _mm_cvtepi32_ps(h));
-    const __m128i one = _mm_set1_epi32(1);
-    __m128i x0, y0;
     // Mostly the coordinates lie within 2^22 texels (NaN does not): limitCoord leaves them, and
     // the texel and its weight come from one fixed-point value in 1/256ths. fu - floor(fu) and
     // the scaling by 256 are exact there, so floor(256 fu) splits into floor(fu) and the weight
@@ -700,35 +691,87 @@ PIXEL_INLINE void quadTexelsAt(const Sampler& s, __m128 u, __m128 v, __m128i lev
         out.ax = selectI(_mm_cmpgt_epi32(ax, limit), limit, ax);
         out.ay = selectI(_mm_cmpgt_epi32(ay, limit), limit, ay);
     }
+}
+
+// quadTexelsAt for four pixels that all read `level`, of size wf x hf (as floats).
+PIXEL_INLINE void quadTexelsOn(const Sampler& s, int level, __m128 wf, __m128 hf, __m128 u, __m128 v,
+                               Quad::Texels& out) {
+    __m128i x0, y0;
+    texelCorners(_mm_mul_ps(u, wf), _mm_mul_ps(v, hf), out, x0, y0);
+    const int width = s.w[level];
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i wm = _mm_set1_epi32(width - 1), hm = _mm_set1_epi32(s.h[level] - 1);
+    const __m128i xa = _mm_and_si128(x0, wm), ya = _mm_and_si128(y0, hm);
+    // Widths are powers of two.
+    const __m128i shift = _mm_cvtsi32_si128(__builtin_ctz((unsigned)width));
+    const __m128i rowA = _mm_sll_epi32(ya, shift);
+    const uint32_t* tx = s.levels[level];
+    const __m128i edge = _mm_or_si128(_mm_cmpeq_epi32(xa, wm), _mm_cmpeq_epi32(ya, hm));
+    if (_mm_movemask_epi8(edge) == 0) {
+        // No pixel's square wraps: each row's two texels lie side by side, the lower row a
+        // level's width further on, so a pixel's four texels come in two loads.
+        alignas(16) int32_t i00[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(i00), _mm_add_epi32(rowA, xa));
+        auto pair = [&](int k, int off) __attribute__((always_inline)) {
+            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tx + i00[k] + off));
+        };
+        const __m128i top01 = _mm_unpacklo_epi32(pair(0, 0), pair(1, 0));  // c00 0 1, c10 0 1
+        const __m128i top23 = _mm_unpacklo_epi32(pair(2, 0), pair(3, 0));
+        const __m128i bottom01 = _mm_unpacklo_epi32(pair(0, width), pair(1, width));
+        const __m128i bottom23 = _mm_unpacklo_epi32(pair(2, width), pair(3, width));
+        out.c00 = _mm_unpacklo_epi64(top01, top23);
+        out.c10 = _mm_unpackhi_epi64(top01, top23);
+        out.c01 = _mm_unpacklo_epi64(bottom01, bottom23);
+        out.c11 = _mm_unpackhi_epi64(bottom01, bottom23);
+        return;
+    }
+    const __m128i xb = _mm_and_si128(_mm_add_epi32(x0, one), wm), yb = _mm_and_si128(_mm_add_epi32(y0, one), hm);
+    const __m128i rowB = _mm_sll_epi32(yb, shift);
+    alignas(16) int32_t i[4][4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(i[0]), _mm_add_epi32(rowA, xa));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i[1]), _mm_add_epi32(rowA, xb));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i[2]), _mm_add_epi32(rowB, xa));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i[3]), _mm_add_epi32(rowB, xb));
+    auto gather = [&](const int32_t* k) __attribute__((always_inline)) {
+        return _mm_setr_epi32((int)tx[k[0]], (int)tx[k[1]], (int)tx[k[2]], (int)tx[k[3]]);
+    };
+    out.c00 = gather(i[0]);
+    out.c10 = gather(i[1]);
+    out.c01 = gather(i[2]);
+    out.c11 = gather(i[3]);
+}
+
+PIXEL_INLINE void quadTexelsAt(const Sampler& s, __m128 u, __m128 v, __m128i level, Quad::Texels& out) {
+    // Mostly the four pixels share a level.
+    const int first = _mm_cvtsi128_si32(level);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(level, _mm_shuffle_epi32(level, 0))) == 0xFFFF) {
+        quadTexelsOn(s, first, _mm_set1_ps((float)s.w[first]), _mm_set1_ps((float)s.h[first]), u, v, out);
+        return;
+    }
+    alignas(16) int32_t lv[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(lv), level);
+    const __m128i w = _mm_setr_epi32(s.w[lv[0]], s.w[lv[1]], s.w[lv[2]], s.w[lv[3]]);
+    const __m128i h = _mm_setr_epi32(s.h[lv[0]], s.h[lv[1]], s.h[lv[2]], s.h[lv[3]]);
+    __m128i x0, y0;
+    texelCorners(_mm_mul_ps(u, _mm_cvtepi32_ps(w)), _mm_mul_ps(v, _mm_cvtepi32_ps(h)), out, x0, y0);
+    const __m128i one = _mm_set1_epi32(1);
     const __m128i wm = _mm_sub_epi32(w, one), hm = _mm_sub_epi32(h, one);
-    const __m128i xa = _mm_and_si128(x0, wm), xb = _mm_and_si128(_mm_add_epi32(x0, one), wm);
-    const __m128i ya = _mm_and_si128(y0, hm), yb = _mm_and_si128(_mm_add_epi32(y0, one), hm);
-    __m128i rowA, rowB;
-    if (shared) {  // widths are powers of two
-        const __m128i shift = _mm_cvtsi32_si128(__builtin_ctz((unsigned)s.w[first]));
-        rowA = _mm_sll_epi32(ya, shift);
-        rowB = _mm_sll_epi32(yb, shift);
-    } else {
-        rowA = mulLo32(ya, w);
-        rowB = mulLo32(yb, w);
-    }
-    alignas(16) int32_t i00[4], i10[4], i01[4], i11[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(i00), _mm_add_epi32(rowA, xa));
-    _mm_store_si128(reinterpret_cast<__m128i*>(i10), _mm_add_epi32(rowA, xb));
-    _mm_store_si128(reinterpret_cast<__m128i*>(i01), _mm_add_epi32(rowB, xa));
-    _mm_store_si128(reinterpret_cast<__m128i*>(i11), _mm_add_epi32(rowB, xb));
-    const uint32_t* texels[4];
-    if (shared) {
-        texels[0] = texels[1] = texels[2] = texels[3] = s.levels[first];
-    } else {
-        for (int i = 0; i < 4; ++i) texels[i] = s.levels[lv[i]];
-    }
-    for (int i = 0; i < 4; ++i) {
-        out.c00[i] = texels[i][i00[i]];
-        out.c10[i] = texels[i][i10[i]];
-        out.c01[i] = texels[i][i01[i]];
-        out.c11[i] = texels[i][i11[i]];
-    }
+    const __m128i xa = _mm_and_si128(x0, wm), ya = _mm_and_si128(y0, hm);
+    const __m128i xb = _mm_and_si128(_mm_add_epi32(x0, one), wm), yb = _mm_and_si128(_mm_add_epi32(y0, one), hm);
+    const __m128i rowA = mulLo32(ya, w), rowB = mulLo32(yb, w);
+    alignas(16) int32_t i[4][4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(i[0]), _mm_add_epi32(rowA, xa));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i[1]), _mm_add_epi32(rowA, xb));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i[2]), _mm_add_epi32(rowB, xa));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i[3]), _mm_add_epi32(rowB, xb));
+    const uint32_t* tx[4] = {s.levels[lv[0]], s.levels[lv[1]], s.levels[lv[2]], s.levels[lv[3]]};
+    auto gather = [&](const int32_t* k) __attribute__((always_inline)) {
+        return _mm_setr_epi32((int)tx[0][k[0]], (int)tx[1][k[1]], (int)tx[2][k[2]], (int)tx[3][k[3]]);
+    };
+    out.c00 = gather(i[0]);
+    out.c10 = gather(i[1]);
+    out.c01 = gather(i[2]);
+    out.c11 = gather(i[3]);
 }
 
 PIXEL_INLINE __m128 fastLog2V(__m128 v) {
@@ -751,9 +794,12 @@ PIXEL_INLINE __m128 lodFromRho(__m128 rho) {
 // NaN, zero or negative rho reads level 0, as it does through the chain.
 PIXEL_INLINE __m128i steppedLevel(const Sampler& s, __m128 rho) {
     const __m128i bits = _mm_castps_si128(rho);
-    __m128i level = _mm_setzero_si128();
+    // Mostly no pixel reaches the first step: all read level 0, a NaN too.
+    __m128i level = _mm_cmpgt_epi32(bits, _mm_set1_epi32(s.levelSteps[0] - 1));
+    if (_mm_movemask_epi8(level) == 0) return level;
+    level = _mm_sub_epi32(_mm_setzero_si128(), level);
     // The steps never fall, so once no pixel reaches one, none reaches the next.
-    for (int k = 1; k < s.levelCount; ++k) {
+    for (int k = 2; k < s.levelCount; ++k) {
         const __m128i reached = _mm_cmpgt_epi32(bits, _mm_set1_epi32(s.levelSteps[k - 1] - 1));
         if (_mm_movemask_epi8(reached) == 0) break;
         level = _mm_sub_epi32(level, reached);
@@ -786,6 +832,7 @@ void setLevelSteps(Sampler& s) {
         }
         s.levelSteps[k - 1] = lo;
     }
+    std::memcpy(&s.firstStep, &s.levelSteps[0], 4);
     s.stepped = true;
 }
 
@@ -795,7 +842,13 @@ struct QuadPlanes {
     __m128 z[3], iw[3];
     __m128 vary[kMaxVary][3];
     __m128 size[2][2];  // per stage: the top level's width and height
+    uint8_t texMode[2];  // per stage: how quadValues samples it
 };
+
+// How quadValues treats a stage: not at all; quad-sampled from the top level, which every pixel
+// of the triangle reads (see Tri::rhoBound), without a level of detail, by stepped levels or by
+// the level of detail; or only the level of detail, for the stage's pixel-by-pixel sampling.
+enum { TEX_NONE, TEX_TOP, TEX_FLAT, TEX_STEPPED, TEX_LOD, TEX_LOD_ONLY };
 
 // The planes' values at the start of a row.
 struct QuadRow {
@@ -803,79 +856,130 @@ struct QuadRow {
     __m128 v[kMaxVary];
 };
 
+// The values the quad paths work out: those `need` lists, or, in a plain copy made for draws that
+// read only the diffuse, the fog factor when fog is on and each stage's u and v (Fixed), that
+// list as the copy is made, so that the loops over it unroll with every value's place known.
+template <int Stages, int Fog, bool Fixed>
+struct Needed {
+    static PIXEL_INLINE int count(const Pipe& p) { return Fixed ? 4 + Fog + 2 * Stages : p.needCount; }
+    static PIXEL_INLINE int at(const Pipe& p, int i) {
+        if (!Fixed) return p.need[i];
+        if (i < 4) return V_DIFFUSE + i;
+        if (Fog && i == 4) return V_FOG;
+        return V_TEX + 3 * ((i - 4 - Fog) >> 1) + ((i - 4 - Fog) & 1);
+    }
+};
+#define NEEDED_UNROLL _Pragma("GCC unroll 8")
+
+template <int Stages = 0, int Fog = 0, bool Fixed = false>
 PIXEL_INLINE void quadPlanes(const Pipe& p, int stageCount, const Tri& t, QuadPlanes& out) {
+    using N = Needed<Stages, Fog, Fixed>;
     for (int k = 0; k < 3; ++k) {
         out.z[k] = _mm_set1_ps(t.z[k]);
         out.iw[k] = _mm_set1_ps(t.iw[k]);
     }
-    for (int i = 0; i < p.needCount; ++i)
-        for (int k = 0; k < 3; ++k) out.vary[p.need[i]][k] = _mm_set1_ps(t.vary[p.need[i]][k]);
+    for (int i = 0; i < N::count(p); ++i) {
+        const int v = N::at(p, i);
+        for (int k = 0; k < 3; ++k) out.vary[v][k] = _mm_set1_ps(t.vary[v][k]);
+    }
     for (int s = 0; s < stageCount; ++s) {
-        out.size[s][0] = _mm_set1_ps((float)p.stages[s].smp.w[0]);
-        out.size[s][1] = _mm_set1_ps((float)p.stages[s].smp.h[0]);
+        const Stage& st = p.stages[s];
+        out.size[s][0] = _mm_set1_ps((float)st.smp.w[0]);
+        out.size[s][1] = _mm_set1_ps((float)st.smp.h[0]);
+        int mode = TEX_NONE;
+        if (st.textured && st.usesTexture) {
+            if (st.quadSampled && !st.needLod)
+                mode = TEX_FLAT;
+            else if (st.quadSampled && st.smp.stepped)  // below the first step no pixel leaves the top level
+                mode = t.rhoBound[s] < st.smp.firstStep ? TEX_TOP : TEX_STEPPED;
+            else if (st.quadSampled)
+                mode = TEX_LOD;
+            else if (st.needLod && !st.projected)
+                mode = TEX_LOD_ONLY;
+        }
+        out.texMode[s] = (uint8_t)mode;
     }
 }
 
 // The planes' values at rows fy, a row a pixel.
+template <int Stages = 0, int Fog = 0, bool Fixed = false>
 PIXEL_INLINE void quadRow(const Pipe& p, const QuadPlanes& t, __m128 fy, QuadRow& out) {
+    using N = Needed<Stages, Fog, Fixed>;
     out.z = _mm_add_ps(_mm_mul_ps(t.z[1], fy), t.z[2]);
     out.iw = _mm_add_ps(_mm_mul_ps(t.iw[1], fy), t.iw[2]);
     // Every draw reads the diffuse first, the rest as `need` lists them.
     PIXEL_UNROLL
     for (int k = V_DIFFUSE; k < V_DIFFUSE + 4; ++k) out.v[k] = _mm_add_ps(_mm_mul_ps(t.vary[k][1], fy), t.vary[k][2]);
-    const int count = p.needCount;
+    const int count = N::count(p);
+    NEEDED_UNROLL
     for (int i = 4; i < count; ++i) {
-        const int k = p.need[i];
+        const int k = N::at(p, i);
         out.v[k] = _mm_add_ps(_mm_mul_ps(t.vary[k][1], fy), t.vary[k][2]);
     }
 }
 
-// The values of four pixels at columns fx of the rows in r.
-PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const QuadPlanes& t, const QuadRow& r, __m128 fx, Quad& q) {
-    _mm_store_ps(q.z, _mm_add_ps(_mm_mul_ps(t.z[0], fx), r.z));
+// w at four pixels at columns fx of the rows in r (0 where 1/w is 0).
+PIXEL_INLINE __m128 quadW(const QuadPlanes& t, const QuadRow& r, __m128 fx) {
     __m128 iw = _mm_add_ps(_mm_mul_ps(t.iw[0], fx), r.iw);
-    __m128 w = _mm_and_ps(_mm_cmpneq_ps(iw, _mm_setzero_ps()), _mm_div_ps(_mm_set1_ps(1.0f), iw));
+    return _mm_and_ps(_mm_cmpneq_ps(iw, _mm_setzero_ps()), _mm_div_ps(_mm_set1_ps(1.0f), iw));
+}
+
+// Value k at those pixels.
+PIXEL_INLINE __m128 quadValue(const QuadPlanes& t, const QuadRow& r, int k, __m128 fx, __m128 w) {
+    return _mm_mul_ps(_mm_add_ps(_mm_mul_ps(t.vary[k][0], fx), r.v[k]), w);
+}
+
+// The slope measure rho of stage s at four pixels with coordinates u, v, as stageLod has it.
+PIXEL_INLINE __m128 quadRho(const QuadPlanes& t, int s, __m128 u, __m128 v, __m128 w) {
+    const __m128* pu = t.vary[V_TEX + 3 * s];
+    const __m128* pv = t.vary[V_TEX + 3 * s + 1];
+    const __m128 iwx = t.iw[0], iwy = t.iw[1];
+    const __m128 sw = t.size[s][0], sh = t.size[s][1];
+    __m128 dudx = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(pu[0], _mm_mul_ps(u, iwx)), w), sw);
+    __m128 dudy = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(pu[1], _mm_mul_ps(u, iwy)), w), sw);
+    __m128 dvdx = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(pv[0], _mm_mul_ps(v, iwx)), w), sh);
+    __m128 dvdy = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(pv[1], _mm_mul_ps(v, iwy)), w), sh);
+    __m128 ax = _mm_add_ps(_mm_mul_ps(dudx, dudx), _mm_mul_ps(dvdx, dvdx));
+    __m128 ay = _mm_add_ps(_mm_mul_ps(dudy, dudy), _mm_mul_ps(dvdy, dvdy));
+    return _mm_max_ps(ay, ax);  // std::max(ax, ay), NaN alike
+}
+
+// The values of four pixels at columns fx of the rows in r.
+template <int Stages = 0, int Fog = 0, bool Fixed = false>
+PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const QuadPlanes& t, const QuadRow& r, __m128 fx, Quad& q) {
+    using N = Needed<Stages, Fog, Fixed>;
+    _mm_store_ps(q.z, _mm_add_ps(_mm_mul_ps(t.z[0], fx), r.z));
+    const __m128 w = quadW(t, r, fx);
     _mm_store_ps(q.w, w);
     PIXEL_UNROLL
-    for (int k = V_DIFFUSE; k < V_DIFFUSE + 4; ++k)
-        _mm_store_ps(q.v[k], _mm_mul_ps(_mm_add_ps(_mm_mul_ps(t.vary[k][0], fx), r.v[k]), w));
-    const int count = p.needCount;
+    for (int k = V_DIFFUSE; k < V_DIFFUSE + 4; ++k) _mm_store_ps(q.v[k], quadValue(t, r, k, fx, w));
+    const int count = N::count(p);
+    NEEDED_UNROLL
     for (int i = 4; i < count; ++i) {
-        const int k = p.need[i];
-        __m128 plane = _mm_add_ps(_mm_mul_ps(t.vary[k][0], fx), r.v[k]);
-        _mm_store_ps(q.v[k], _mm_mul_ps(plane, w));
-    }
-    __m128i levels[2] = {_mm_setzero_si128(), _mm_setzero_si128()};
-    for (int s = 0; s < stageCount; ++s) {
-        const Stage& st = p.stages[s];
-        if (!st.textured || !st.usesTexture || !st.needLod || st.projected) continue;
-        // As stageLod, four at once.
-        const __m128 u = _mm_load_ps(q.v[V_TEX + 3 * s]), vv = _mm_load_ps(q.v[V_TEX + 3 * s + 1]);
-        const __m128* pu = t.vary[V_TEX + 3 * s];
-        const __m128* pv = t.vary[V_TEX + 3 * s + 1];
-        const __m128 iwx = t.iw[0], iwy = t.iw[1];
-        const __m128 sw = t.size[s][0], sh = t.size[s][1];
-        __m128 dudx = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(pu[0], _mm_mul_ps(u, iwx)), w), sw);
-        __m128 dudy = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(pu[1], _mm_mul_ps(u, iwy)), w), sw);
-        __m128 dvdx = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(pv[0], _mm_mul_ps(vv, iwx)), w), sh);
-        __m128 dvdy = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(pv[1], _mm_mul_ps(vv, iwy)), w), sh);
-        __m128 ax = _mm_add_ps(_mm_mul_ps(dudx, dudx), _mm_mul_ps(dvdx, dvdx));
-        __m128 ay = _mm_add_ps(_mm_mul_ps(dudy, dudy), _mm_mul_ps(dvdy, dvdy));
-        __m128 rho = _mm_max_ps(ay, ax);  // std::max(ax, ay), NaN alike
-        if (st.quadSampled && st.smp.stepped)
-            levels[s] = steppedLevel(st.smp, rho);
-        else
-            _mm_store_ps(q.lod[s], lodFromRho(rho));
+        const int k = N::at(p, i);
+        _mm_store_ps(q.v[k], quadValue(t, r, k, fx, w));
     }
     for (int s = 0; s < stageCount; ++s) {
         const Stage& st = p.stages[s];
-        if (!st.quadSampled || !st.usesTexture) continue;
+        const int mode = t.texMode[s];
+        if (mode == TEX_NONE) continue;
         const __m128 u = _mm_load_ps(q.v[V_TEX + 3 * s]), v = _mm_load_ps(q.v[V_TEX + 3 * s + 1]);
-        if (st.needLod && st.smp.stepped) {
-            quadTexelsAt(st.smp, u, v, levels[s], q.tex[s]);
+        if (mode == TEX_TOP) {
+            quadTexelsOn(st.smp, 0, t.size[s][0], t.size[s][1], u, v, q.tex[s]);
             continue;
         }
-        quadTexels(st.smp, u, v, st.needLod ? _mm_load_ps(q.lod[s]) : _mm_setzero_ps(), q.tex[s]);
+        if (mode == TEX_FLAT) {
+            quadTexels(st.smp, u, v, _mm_setzero_ps(), q.tex[s]);
+            continue;
+        }
+        const __m128 rho = quadRho(t, s, u, v, w);
+        if (mode == TEX_STEPPED) {
+            quadTexelsAt(st.smp, u, v, steppedLevel(st.smp, rho), q.tex[s]);
+            continue;
+        }
+        const __m128 lod = lodFromRho(rho);
+        _mm_store_ps(q.lod[s], lod);  // TEX_LOD_ONLY: for the stage's pixel-by-pixel sampling
+        if (mode == TEX_LOD) quadTexels(st.smp, u, v, lod, q.tex[s]);
     }
 }
 
@@ -889,10 +993,10 @@ PIXEL_INLINE __m128 combineStages(const Pipe& p, int stageCount, const Tri& t, c
         in.r[IN_TEX] = _mm_set1_ps(1.0f);
         if (q && st.quadSampled && st.usesTexture) {
             const Quad::Texels& tx = q->tex[s];
-            alignas(16) uint32_t ax[4], ay[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(ax), tx.ax);
-            _mm_store_si128(reinterpret_cast<__m128i*>(ay), tx.ay);
-            in.r[IN_TEX] = bilinear(tx.c00[qi], tx.c10[qi], tx.c01[qi], tx.c11[qi], ax[qi], ay[qi]);
+            alignas(16) uint32_t c[6][4];
+            const __m128i parts[6] = {tx.c00, tx.c10, tx.c01, tx.c11, tx.ax, tx.ay};
+            for (int k = 0; k < 6; ++k) _mm_store_si128(reinterpret_cast<__m128i*>(c[k]), parts[k]);
+            in.r[IN_TEX] = bilinear(c[0][qi], c[1][qi], c[2][qi], c[3][qi], c[4][qi], c[5][qi]);
         } else if (st.textured && st.usesTexture) {
             const float* tc = v + V_TEX + 3 * s;
             float u = tc[0], vv = tc[1];
@@ -1129,9 +1233,8 @@ PIXEL_INLINE void op4(DWORD op, const Col4& a1, const Col4& a2, const Col4* in, 
 // The bilinear filter of four pixels, as bilinear gives it for each: across in 16-bit integers
 // (two channels a lane, each sum at most 255 x 256), down in floats.
 PIXEL_INLINE void bilinearQuad(const Quad::Texels& tx, Col4& out) {
-    auto load = [](const void* v) { return _mm_load_si128(static_cast<const __m128i*>(v)); };
     const __m128i pairs = _mm_set1_epi32(0x00FF00FF), low = _mm_set1_epi32(0xFFFF);
-    const __m128i c00 = load(tx.c00), c10 = load(tx.c10), c01 = load(tx.c01), c11 = load(tx.c11);
+    const __m128i c00 = tx.c00, c10 = tx.c10, c01 = tx.c01, c11 = tx.c11;
     const __m128i ax = tx.ax, ay = tx.ay, ax0 = _mm_sub_epi32(_mm_set1_epi32(256), ax);
     const __m128i wx1 = _mm_or_si128(ax, _mm_slli_epi32(ax, 16)), wx0 = _mm_or_si128(ax0, _mm_slli_epi32(ax0, 16));
     auto across = [&](__m128i a, __m128i b) {
@@ -1170,23 +1273,33 @@ int simpleKind(DWORD op, const uint8_t* sel) {
     return kPairs[a][b];
 }
 
-// Channels [from, to) of a simple stage operation, as op4 works them out.
+// Channels [from, to) of a simple stage operation, as op4 works them out. The diffuse and the
+// current colour come clamped (each value within [0, 1], or -0 or NaN, which clampV keeps), and
+// so does the product of two of them; the texture is never below 0, so what it takes part in
+// needs only the upper bound (clampV's lower one leaves such values, NaN and -0 alike).
 PIXEL_INLINE void simpleOp(int kind, const Col4& t, const Col4& d, const Col4& c, int from, int to, Col4& out) {
     auto mul = [&](const Col4& x, const Col4& y) __attribute__((always_inline)) {
         PIXEL_UNROLL
-        for (int k = from; k < to; ++k) out.c[k] = clampV(_mm_mul_ps(x.c[k], y.c[k]));
+        for (int k = from; k < to; ++k) out.c[k] = _mm_mul_ps(x.c[k], y.c[k]);
+    };
+    auto mulTex = [&](const Col4& y) __attribute__((always_inline)) {
+        PIXEL_UNROLL
+        for (int k = from; k < to; ++k) out.c[k] = _mm_min_ps(_mm_set1_ps(1.0f), _mm_mul_ps(t.c[k], y.c[k]));
     };
     auto sel = [&](const Col4& x) __attribute__((always_inline)) {
         PIXEL_UNROLL
-        for (int k = from; k < to; ++k) out.c[k] = clampV(x.c[k]);
+        for (int k = from; k < to; ++k) out.c[k] = x.c[k];
     };
     switch (kind) {
-        case KIND_T: sel(t); break;
+        case KIND_T:
+            PIXEL_UNROLL
+            for (int k = from; k < to; ++k) out.c[k] = _mm_min_ps(_mm_set1_ps(1.0f), t.c[k]);
+            break;
         case KIND_D: sel(d); break;
         case KIND_C: sel(c); break;
-        case KIND_TT: mul(t, t); break;
-        case KIND_TD: mul(t, d); break;
-        case KIND_TC: mul(t, c); break;
+        case KIND_TT: mulTex(t); break;
+        case KIND_TD: mulTex(d); break;
+        case KIND_TC: mulTex(c); break;
         case KIND_DD: mul(d, d); break;
         case KIND_DC: mul(d, c); break;
         case KIND_CC: mul(c, c); break;
@@ -1262,11 +1375,13 @@ PIXEL_INLINE Col4 shadeQuad(const Pipe& p, int stageCount, int fog, const Quad& 
 }
 
 // toByte on every channel and the A8R8G8B8 words; the shifts match writeColour's for any integer.
+// The stages leave every channel clamped, and fog mixes two clamped colours by a clamped factor,
+// which stays within [0, 1 + 2^-22]: toByte's clamp would not change the byte there.
 PIXEL_INLINE void packQuad(const Col4& col, uint32_t* words, int32_t* alpha) {
     __m128i b[4];
     PIXEL_UNROLL
     for (int k = 0; k < 4; ++k)
-        b[k] = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(clampV(col.c[k]), _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+        b[k] = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(col.c[k], _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
     __m128i w = _mm_or_si128(_mm_or_si128(_mm_slli_epi32(b[3], 24), _mm_slli_epi32(b[0], 16)),
                              _mm_or_si128(_mm_slli_epi32(b[1], 8), b[2]));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(words), w);
@@ -1277,12 +1392,13 @@ PIXEL_INLINE __m128 quadColumns(int x) {
     return _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3)));
 }
 
-// Values a quad does not read, as unreadValues leaves them.
+// Values a quad does not read, as unreadValues leaves them, and no texels yet.
 PIXEL_INLINE void unreadQuadValues(Quad& q) {
     for (int i = 0; i < 4; ++i) {
         q.v[V_FOG][i] = 1.0f;
         for (int k = 0; k < 4; ++k) q.v[V_SPECULAR + k][i] = 0.0f;
     }
+    for (Quad::Texels& t : q.tex) t.c00 = t.c10 = t.c01 = t.c11 = t.ax = t.ay = _mm_setzero_si128();
 }
 
 // A triangle's pixels from the ends of its spans that passed the depth test (and have their
@@ -1295,14 +1411,15 @@ struct PackedPixels {
 };
 
 // Shades and writes the n pixels waiting in `pk` (the draw writes every pixel it shades as it is).
+template <int Stages, int Fog, bool Fixed>
 PIXEL_INLINE void shadePacked(const Pipe& p, int stageCount, int fog, const QuadPlanes& t, PackedPixels& pk) {
     for (int i = pk.n; i < 4; ++i) {  // the lanes left over repeat the first pixel
         pk.x[i] = pk.x[0];
         pk.y[i] = pk.y[0];
     }
     QuadRow row;
-    quadRow(p, t, _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(pk.y))), row);
-    quadValues(p, stageCount, t, row, _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(pk.x))), pk.q);
+    quadRow<Stages, Fog, Fixed>(p, t, _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(pk.y))), row);
+    quadValues<Stages, Fog, Fixed>(p, stageCount, t, row, _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(pk.x))), pk.q);
     const Col4 col = shadeQuad(p, stageCount, fog, pk.q);
     alignas(16) uint32_t words[4];
     alignas(16) int32_t alpha[4];
@@ -1324,10 +1441,11 @@ PIXEL_INLINE void unreadValues(float* v) {
 //
 // Plain draws (fixed-function stages, at most two, no table fog, 32-bit target, no stencil, every
 // channel written) have their own copies with the stage count, fog and blending fixed
-// (Stages, Fog, Blend); the others take the general copy, Plain false.
-template <bool Plain, int Stages, int Fog, bool Blend>
-PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* planes, PackedPixels* packed, int y, int xl,
-                            int xr) {
+// (Stages, Fog, Blend, and Fixed for the values they read, see Needed); the others take the
+// general copy, Plain false.
+template <bool Plain, int Stages, int Fog, bool Blend, bool Fixed>
+PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* planes, Quad* quad, PackedPixels* packed, int y,
+                            int xl, int xr) {
     const int stageCount = Plain ? Stages : p.stageCount;
     const int fog = Plain ? Fog : p.fog;
     const bool blend = Plain ? Blend : p.blend;
@@ -1371,8 +1489,7 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
     };
     if (Plain) {
         // Four pixels' values at once, then each pixel through the stages.
-        Quad q;
-        unreadQuadValues(q);
+        Quad& q = *quad;
         QuadRow row;
         if (p.quadShaded) {
             // The row's values wait for its first whole quad: hidden and packed pixels need only depth.
@@ -1413,15 +1530,15 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
                             writeDepth(p, dsRow + (size_t)(x0 + i) * p.dsBytes, stored[i], newDepth[i]);
                         packed->x[packed->n] = x0 + i;
                         packed->y[packed->n] = y;
-                        if (++packed->n == 4) shadePacked(p, stageCount, fog, *planes, *packed);
+                        if (++packed->n == 4) shadePacked<Stages, Fog, Fixed>(p, stageCount, fog, *planes, *packed);
                     }
                     continue;
                 }
                 if (!rowDone) {
-                    quadRow(p, *planes, _mm_set1_ps(fy), row);
+                    quadRow<Stages, Fog, Fixed>(p, *planes, _mm_set1_ps(fy), row);
                     rowDone = true;
                 }
-                quadValues(p, stageCount, *planes, row, quadColumns(x0), q);
+                quadValues<Stages, Fog, Fixed>(p, stageCount, *planes, row, quadColumns(x0), q);
                 Col4 col = shadeQuad(p, stageCount, fog, q);
                 alignas(16) uint32_t words[4];
                 alignas(16) int32_t alpha[4];
@@ -1461,9 +1578,9 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
             }
             return;
         }
-        quadRow(p, *planes, _mm_set1_ps(fy), row);
+        quadRow<Stages, Fog, Fixed>(p, *planes, _mm_set1_ps(fy), row);
         for (int x0 = xl; x0 <= xr; x0 += 4) {
-            quadValues(p, stageCount, *planes, row, quadColumns(x0), q);
+            quadValues<Stages, Fog, Fixed>(p, stageCount, *planes, row, quadColumns(x0), q);
             // The diffuse colours by pixel, not by channel.
             __m128 d[4] = {_mm_load_ps(q.v[V_DIFFUSE]), _mm_load_ps(q.v[V_DIFFUSE + 1]), _mm_load_ps(q.v[V_DIFFUSE + 2]),
                            _mm_load_ps(q.v[V_DIFFUSE + 3])};
@@ -1508,7 +1625,7 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
 }
 
 void drawSpan(const Pipe& p, const Tri& t, int y, int xl, int xr) {
-    drawSpanT<false, 0, 0, false>(p, t, nullptr, nullptr, y, xl, xr);
+    drawSpanT<false, 0, 0, false, false>(p, t, nullptr, nullptr, nullptr, y, xl, xr);
 }
 
 inline int64_t floorDiv(int64_t a, int64_t b) {
@@ -1523,12 +1640,16 @@ inline int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
 
 // The triangle's pixels inside the rectangle [x0, x1] x [y0, y1], a span at a time; the plain
 // copies set up the triangle's planes as vectors first.
-template <bool Plain, int Stages, int Fog, bool Blend>
+template <bool Plain, int Stages, int Fog, bool Blend, bool Fixed>
 void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
-    QuadPlanes planes;
-    if (Plain) quadPlanes(p, Stages, t, planes);
     const int yStart = std::max(t.minY, y0), yEnd = std::min(t.maxY, y1);
     if (yStart > yEnd) return;
+    QuadPlanes planes;
+    Quad quad;  // the plain copies' values of four pixels
+    if (Plain) {
+        quadPlanes<Stages, Fog, Fixed>(p, Stages, t, planes);
+        unreadQuadValues(quad);
+    }
     // Quad-shaded draws that write every pixel they shade as it is pack the ends of the spans.
     PackedPixels pack;
     PackedPixels* packed = nullptr;
@@ -1537,61 +1658,78 @@ void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
         packed = &pack;
     }
     // Each edge's bound on a row is floor(m / d) with m = B y + C and d = |A|: the first row's by
-    // division, the next ones by adding B's quotient and remainder.
-    int64_t q[3], r[3], stepQ[3], stepR[3], d[3];
-    for (int e = 0; e < 3; ++e) {
+    // division, the next ones by adding B's quotient and remainder. An edge with A > 0 bounds the
+    // span on the left (x >= -q), one with A < 0 on the right (x <= q); a triangle has one or two
+    // of each, and the third edge may be flat (A = 0), keeping a row or not by m's sign alone
+    // (q = m, and a remainder that never carries).
+    struct Edge {
+        int64_t q, r, stepQ, stepR, d;
+    } edges[3];
+    int order[3], n = 0;
+    for (int e = 0; e < 3; ++e)
+        if (t.A[e] > 0) order[n++] = e;
+    const int lefts = n;
+    for (int e = 0; e < 3; ++e)
+        if (t.A[e] < 0) order[n++] = e;
+    const int sides = n;  // a flat edge comes last
+    for (int e = 0; e < 3; ++e)
+        if (t.A[e] == 0) order[n++] = e;
+    for (int i = 0; i < 3; ++i) {
+        const int e = order[i];
+        Edge& g = edges[i];
         const int64_t m = t.B[e] * yStart + t.C[e];
-        d[e] = t.A[e] < 0 ? -t.A[e] : t.A[e];
-        if (d[e] == 0) {
-            q[e] = m;  // only its sign counts
-            stepQ[e] = t.B[e];
-            r[e] = stepR[e] = 0;
+        g.d = t.A[e] < 0 ? -t.A[e] : t.A[e];
+        if (g.d == 0) {
+            g.q = m;
+            g.stepQ = t.B[e];
+            g.r = g.stepR = 0;
+            g.d = INT64_MAX;
             continue;
         }
-        q[e] = floorDiv(m, d[e]);
-        r[e] = m - q[e] * d[e];
-        stepQ[e] = floorDiv(t.B[e], d[e]);
-        stepR[e] = t.B[e] - stepQ[e] * d[e];
+        g.q = floorDiv(m, g.d);
+        g.r = m - g.q * g.d;
+        g.stepQ = floorDiv(t.B[e], g.d);
+        g.stepR = t.B[e] - g.stepQ * g.d;
     }
+    const int64_t left = std::max(t.minX, x0), right = std::min(t.maxX, x1);
     for (int y = yStart; y <= yEnd; ++y) {
-        int64_t lo = std::max(t.minX, x0), hi = std::min(t.maxX, x1);
-        for (int e = 0; e < 3; ++e) {
-            if (t.A[e] > 0)
-                lo = std::max(lo, -q[e]);
-            else if (t.A[e] < 0)
-                hi = std::min(hi, q[e]);
-            else if (q[e] < 0)
-                hi = lo - 1;
-            q[e] += stepQ[e];
-            r[e] += stepR[e];
-            if (r[e] >= d[e] && d[e] != 0) {
-                r[e] -= d[e];
-                ++q[e];
+        int64_t lo = std::max(left, -edges[0].q), hi = std::min(right, edges[lefts].q);
+        if (lefts == 2) lo = std::max(lo, -edges[1].q);
+        if (sides == 3 && lefts == 1) hi = std::min(hi, edges[2].q);
+        if (sides == 2 && edges[2].q < 0) hi = lo - 1;
+        for (Edge& g : edges) {
+            g.q += g.stepQ;
+            g.r += g.stepR;
+            if (g.r >= g.d) {
+                g.r -= g.d;
+                ++g.q;
             }
         }
-        if (lo <= hi) drawSpanT<Plain, Stages, Fog, Blend>(p, t, &planes, packed, y, (int)lo, (int)hi);
+        if (lo <= hi) drawSpanT<Plain, Stages, Fog, Blend, Fixed>(p, t, &planes, &quad, packed, y, (int)lo, (int)hi);
     }
-    if (packed && packed->n) shadePacked(p, Stages, Fog, planes, *packed);
+    if (packed && packed->n) shadePacked<Stages, Fog, Fixed>(p, Stages, Fog, planes, *packed);
 }
 
 // The triangle function for a draw's state, chosen once per draw from a table built at compile time.
 using TriFn = void (*)(const Pipe&, const Tri&, int, int, int, int);
 template <int Stages, int Fog, bool Blend>
-constexpr TriFn plainTri() {
-    return drawTriT<true, Stages, Fog, Blend>;
+constexpr TriFn plainTri(bool fixed) {
+    return fixed ? drawTriT<true, Stages, Fog, Blend, true> : drawTriT<true, Stages, Fog, Blend, false>;
 }
-constexpr TriFn kPlainTris[3][2][2] = {
-    {{plainTri<0, 0, false>(), plainTri<0, 0, true>()}, {plainTri<0, 1, false>(), plainTri<0, 1, true>()}},
-    {{plainTri<1, 0, false>(), plainTri<1, 0, true>()}, {plainTri<1, 1, false>(), plainTri<1, 1, true>()}},
-    {{plainTri<2, 0, false>(), plainTri<2, 0, true>()}, {plainTri<2, 1, false>(), plainTri<2, 1, true>()}},
-};
+#define PLAIN_TRIS(fixed)                                                                                          \
+    {{{plainTri<0, 0, false>(fixed), plainTri<0, 0, true>(fixed)}, {plainTri<0, 1, false>(fixed), plainTri<0, 1, true>(fixed)}}, \
+     {{plainTri<1, 0, false>(fixed), plainTri<1, 0, true>(fixed)}, {plainTri<1, 1, false>(fixed), plainTri<1, 1, true>(fixed)}}, \
+     {{plainTri<2, 0, false>(fixed), plainTri<2, 0, true>(fixed)}, {plainTri<2, 1, false>(fixed), plainTri<2, 1, true>(fixed)}}}
+constexpr TriFn kPlainTris[2][3][2][2] = {PLAIN_TRIS(false), PLAIN_TRIS(true)};
+#undef PLAIN_TRIS
 
 extern bool gGeneralSpansOnly;
 
 TriFn chooseTri(const Pipe& p) {
     bool plain = !gGeneralSpansOnly && !p.ps && p.rt32 && !p.stencil && p.writeMask == 0xF && p.stageCount <= 2 &&
                  p.fog != 2;
-    return plain ? kPlainTris[p.stageCount][p.fog][p.blend ? 1 : 0] : drawTriT<false, 0, 0, false>;
+    return plain ? kPlainTris[p.fixedNeed ? 1 : 0][p.stageCount][p.fog][p.blend ? 1 : 0]
+                 : drawTriT<false, 0, 0, false, false>;
 }
 
 // ---- worker threads -------------------------------------------------------------------------
@@ -1785,6 +1923,64 @@ inline int64_t snapToSub(float v) {
     return (int64_t)std::llround(d);
 }
 
+// Upper bounds of the slope measure rho that the quads work out (quadValues) at any pixel of the
+// triangle's bounding box, for the first two stages when they are quad-sampled with mip levels
+// (Tri::rhoBound).
+//
+// With the planes U = u0 x + u1 y + u2 of u/w and I = i0 x + i1 y + i2 of 1/w, the exact du/dx is
+// (u0 I - U i0) / I^2 = ((u0 i1 - i0 u1) y + u0 i2 - i0 u2) / I^2: its numerator is linear in y
+// alone and I is linear, so both take their extremes at the box's corners; likewise du/dy with
+// x. The float arithmetic strays from the exact values by a few rounding units of the sizes of
+// the terms it adds; the bounds allow for many times that. u and v go side by side.
+void rhoBounds(const Pipe& p, Tri& t) {
+    t.rhoBound[0] = t.rhoBound[1] = HUGE_VALF;
+    bool any = false;
+    for (int s = 0; s < 2 && s < p.stageCount; ++s) {
+        const Stage& st = p.stages[s];
+        any = any || (st.quadSampled && st.usesTexture && st.needLod && st.smp.levelCount > 1);
+    }
+    if (!any || p.ps) return;
+    const double x0 = t.minX, x1 = t.maxX, y0 = t.minY, y1 = t.maxY;
+    const double xAbs = std::max(std::fabs(x0), std::fabs(x1)), yAbs = std::max(std::fabs(y0), std::fabs(y1));
+    const double i0 = t.iw[0], i1 = t.iw[1], i2 = t.iw[2];
+    const double iMin = std::min(i0 * x0, i0 * x1) + std::min(i1 * y0, i1 * y1) + i2;
+    const double iAbs = std::fabs(i0) * xAbs + std::fabs(i1) * yAbs + std::fabs(i2);
+    const double eps = 64.0 / 16777216.0;  // 64 rounding units
+    if (!(iMin > 0.0) || !(eps * iAbs < 0.5 * iMin) || !(iAbs < 1e30)) return;
+    const double wMax = 1.0 / (iMin - eps * iAbs) * (1.0 + eps), toI = 1.0 / iMin;
+    // u strays from U / I by at most eps uAbs g / I, g as below.
+    const double g = 2.0 + 2.0 * iAbs * toI;
+    auto pd = [](double v) { return _mm_set1_pd(v); };
+    const __m128d sign = pd(-0.0), one = pd(1.0 + eps);
+    auto abs = [&](__m128d v) { return _mm_andnot_pd(sign, v); };
+    for (int s = 0; s < 2 && s < p.stageCount; ++s) {
+        const Stage& st = p.stages[s];
+        if (!(st.quadSampled && st.usesTexture && st.needLod && st.smp.levelCount > 1)) continue;
+        const float* pu = t.vary[V_TEX + 3 * s];
+        const float* pv = t.vary[V_TEX + 3 * s + 1];
+        const __m128d a = _mm_setr_pd(pu[0], pv[0]), b = _mm_setr_pd(pu[1], pv[1]), k = _mm_setr_pd(pu[2], pv[2]);
+        const __m128d size = _mm_setr_pd(st.smp.w[0], st.smp.h[0]);
+        const __m128d uAbs = _mm_add_pd(_mm_add_pd(_mm_mul_pd(abs(a), pd(xAbs)), _mm_mul_pd(abs(b), pd(yAbs))), abs(k));
+        const __m128d ny = _mm_sub_pd(_mm_mul_pd(a, pd(i1)), _mm_mul_pd(b, pd(i0)));
+        const __m128d nk = _mm_sub_pd(_mm_mul_pd(a, pd(i2)), _mm_mul_pd(k, pd(i0)));
+        const __m128d mx = _mm_sub_pd(_mm_mul_pd(b, pd(i0)), _mm_mul_pd(a, pd(i1)));
+        const __m128d mk = _mm_sub_pd(_mm_mul_pd(b, pd(i2)), _mm_mul_pd(k, pd(i1)));
+        const __m128d nx = _mm_max_pd(abs(_mm_add_pd(_mm_mul_pd(ny, pd(y0)), nk)), abs(_mm_add_pd(_mm_mul_pd(ny, pd(y1)), nk)));
+        const __m128d my = _mm_max_pd(abs(_mm_add_pd(_mm_mul_pd(mx, pd(x0)), mk)), abs(_mm_add_pd(_mm_mul_pd(mx, pd(x1)), mk)));
+        // Each slope's numerator over I, with what its rounding may add.
+        const __m128d uSpread = _mm_mul_pd(uAbs, pd(wMax * g));
+        const __m128d dx = _mm_add_pd(_mm_mul_pd(nx, pd(toI)), _mm_mul_pd(pd(eps), _mm_add_pd(abs(a), _mm_mul_pd(uSpread, pd(std::fabs(i0))))));
+        const __m128d dy = _mm_add_pd(_mm_mul_pd(my, pd(toI)), _mm_mul_pd(pd(eps), _mm_add_pd(abs(b), _mm_mul_pd(uSpread, pd(std::fabs(i1))))));
+        const __m128d scale = _mm_mul_pd(_mm_mul_pd(size, pd(wMax)), _mm_mul_pd(one, _mm_mul_pd(one, one)));
+        const __m128d sx = _mm_mul_pd(dx, scale), sy = _mm_mul_pd(dy, scale);
+        const __m128d px = _mm_mul_pd(sx, sx), py = _mm_mul_pd(sy, sy);  // by u and v
+        const __m128d ax = _mm_add_sd(px, _mm_unpackhi_pd(px, px)), ay = _mm_add_sd(py, _mm_unpackhi_pd(py, py));
+        const double bound = _mm_cvtsd_f64(_mm_max_sd(ax, ay)) * (1.0 + 4.0 * eps);
+        // Rounded up into a float; NaN and what is out of range stay unknown.
+        if (bound < 1e30) t.rhoBound[s] = (float)(bound * (1.0 + 1.0 / 1048576.0));
+    }
+}
+
 // Sets up a screen-space triangle; false when it covers no sample or is culled.
 bool setupTri(const Frame& f, const ScreenVert* sv, bool cullTest, Tri& t, int64_t* covered) {
     const Pipe& p = f.pipe;
@@ -1842,6 +2038,7 @@ bool setupTri(const Frame& f, const ScreenVert* sv, bool cullTest, Tri& t, int64
         int k = p.need[i];
         plane((double)va[0][k] * sv[0].rhw, (double)va[1][k] * sv[1].rhw, (double)va[2][k] * sv[2].rhw, t.vary[k]);
     }
+    rhoBounds(p, t);
     *covered += (int64_t)(t.maxX - t.minX + 1) * (t.maxY - t.minY + 1);
     return true;
 }
@@ -2186,8 +2383,10 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
     if (specular)
         for (int k = 0; k < 4; ++k) p.need[p.needCount++] = V_SPECULAR + k;
     if (p.fog == 1) p.need[p.needCount++] = V_FOG;
+    p.fixedNeed = !specular;
     for (int st = 0; st < p.stageCount; ++st) {
         const Stage& g = p.stages[st];
+        p.fixedNeed = p.fixedNeed && g.textured && g.usesTexture && !g.projected;
         if (!g.textured || !g.usesTexture) continue;
         p.need[p.needCount++] = V_TEX + 3 * st;
         p.need[p.needCount++] = V_TEX + 3 * st + 1;
@@ -2303,6 +2502,78 @@ int SteppedLevelMismatches(int levels, float bias) {
         for (int d = -2; d <= 2; ++d) check((int64_t)s.levelSteps[k - 1] + d);
     for (int64_t bits : {0x7F800000ll, 0x7FC00000ll, 0xFFC00000ll, 0x80000000ll, 1ll}) check(bits);
     return bad;
+}
+
+int SlopeBoundMisses(int triangles, int* bounded) {
+    uint32_t seed = 12345;
+    auto rnd = [&](double lo, double hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * (double)(seed >> 8) / 16777216.0;
+    };
+    int misses = 0;
+    *bounded = 0;
+    for (int n = 0; n < triangles; ++n) {
+        const int size = 1 << (int)rnd(0, 11);
+        Pipe p{};
+        p.stageCount = 1;
+        Stage& st = p.stages[0];
+        st.textured = st.usesTexture = st.needLod = st.quadSampled = true;
+        st.smp.levelCount = 2;
+        st.smp.w[0] = size;
+        st.smp.h[0] = std::max(1, size >> (int)rnd(0, 3));
+        p.needCount = 0;
+        for (int k : {0, 1, 2, 3, (int)V_TEX, V_TEX + 1}) p.need[p.needCount++] = k;
+        // Three vertices around the screen and beyond, near and far, some nearly level with the
+        // eye; their planes as setupTri makes them.
+        double x[3], y[3], rhw[3], u[3], v[3];
+        const double spread = rnd(0, 1) < 0.5 ? 60.0 : 900.0, depth = rnd(0, 1) < 0.3 ? 1.0001 : 1000.0;
+        const double cx = rnd(0, 640), cy = rnd(0, 480);
+        for (int i = 0; i < 3; ++i) {
+            x[i] = cx + rnd(-spread, spread);
+            y[i] = cy + rnd(-spread, spread);
+            rhw[i] = 0.01 * std::pow(depth, rnd(0, 1));
+            u[i] = rnd(-40, 40);
+            v[i] = rnd(-40, 40);
+        }
+        const double dx1 = x[1] - x[0], dy1 = y[1] - y[0], dx2 = x[2] - x[0], dy2 = y[2] - y[0];
+        const double det = dx1 * dy2 - dx2 * dy1;
+        if (std::fabs(det) < 1.0) continue;
+        auto plane = [&](double a0, double a1, double a2, float* out) {
+            double ga = ((a1 - a0) * dy2 - (a2 - a0) * dy1) / det;
+            double gb = ((a2 - a0) * dx1 - (a1 - a0) * dx2) / det;
+            out[0] = (float)ga;
+            out[1] = (float)gb;
+            out[2] = (float)(a0 - ga * x[0] - gb * y[0]);
+        };
+        Tri t{};
+        plane(rhw[0], rhw[1], rhw[2], t.iw);
+        plane(u[0] * rhw[0], u[1] * rhw[1], u[2] * rhw[2], t.vary[V_TEX]);
+        plane(v[0] * rhw[0], v[1] * rhw[1], v[2] * rhw[2], t.vary[V_TEX + 1]);
+        t.minX = std::max(0, (int)std::ceil(std::min({x[0], x[1], x[2]})));
+        t.maxX = std::min(639, (int)std::floor(std::max({x[0], x[1], x[2]})));
+        t.minY = std::max(0, (int)std::ceil(std::min({y[0], y[1], y[2]})));
+        t.maxY = std::min(479, (int)std::floor(std::max({y[0], y[1], y[2]})));
+        if (t.minX > t.maxX || t.minY > t.maxY) continue;
+        rhoBounds(p, t);
+        if (!(t.rhoBound[0] < HUGE_VALF)) continue;
+        ++*bounded;
+        // Every pixel of the box, as the quads work it out.
+        QuadPlanes planes;
+        quadPlanes(p, 1, t, planes);
+        for (int py = t.minY; py <= t.maxY; ++py) {
+            QuadRow row;
+            quadRow(p, planes, _mm_set1_ps((float)py), row);
+            for (int px = t.minX; px <= t.maxX; px += 4) {
+                const __m128 fx = quadColumns(px), w = quadW(planes, row, fx);
+                const __m128 rho = quadRho(planes, 0, quadValue(planes, row, V_TEX, fx, w),
+                                           quadValue(planes, row, V_TEX + 1, fx, w), w);
+                alignas(16) float r[4];
+                _mm_store_ps(r, rho);
+                for (int i = 0; i < 4 && px + i <= t.maxX; ++i) misses += !(r[i] <= t.rhoBound[0]);
+            }
+        }
+    }
+    return misses;
 }
 
 int RasterThreads() {

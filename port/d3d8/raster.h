@@ -74,4 +74,9 @@ void SetGeneralSpansOnly(bool on);
 // neighbours, get another nearest mip level from the stepped levels than from the level of
 // detail, for a texture of `levels` levels and a level bias (-1: the steps were not set up).
 int SteppedLevelMismatches(int levels, float bias);
+// Of `triangles` random triangles (near and far, small and beyond the screen) with a mip-mapped
+// texture stage, how many pixels of their bounding boxes have a larger slope measure than the
+// bound the set-up finds for a whole triangle, which lets a triangle below the first mip step
+// skip the measure; `bounded` counts the triangles that got a bound.
+int SlopeBoundMisses(int triangles, int* bounded);
 }  // namespace D3D8Test

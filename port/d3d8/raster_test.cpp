@@ -1139,6 +1139,14 @@ TEST_F(Raster, SteppedMipLevelsMatchTheLevelOfDetail) {
 
 // The copies of the pixel pipeline specialised for common states against the general one, state
 // by state: each row sets its states on top of a textured, fogged, depth-tested scene.
+// A triangle whose slopes stay below the first mip step everywhere reads the top level without
+// working out a slope per pixel; the bound it is judged by must hold at every pixel.
+TEST_F(Raster, SlopeBoundsHoldAtEveryPixel) {
+    int bounded = 0;
+    EXPECT_EQ(D3D8Test::SlopeBoundMisses(400, &bounded), 0);
+    EXPECT_GT(bounded, 200);
+}
+
 TEST_F(Raster, SpecialisedSpansDrawWhatTheGeneralSpanDraws) {
     struct Row {
         const char* name;
