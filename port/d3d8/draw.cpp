@@ -656,12 +656,6 @@ PIXEL_INLINE __m128i quadLevel(const Sampler& s, __m128 lod) {
     return level;
 }
 
-PIXEL_INLINE void quadTexelsAt(const Sampler& s, __m128 u, __m128 v, __m128i level, Quad::Texels& out);
-
-PIXEL_INLINE void quadTexels(const Sampler& s, __m128 u, __m128 v, __m128 lod, Quad::Texels& out) {
-    quadTexelsAt(s, u, v, quadLevel(s, lod), out);
-}
-
 // The texel columns x0 and rows y0 and the weights of four pixels at su, sv (the texture
 // coordinates scaled by each pixel's level size).
 PIXEL_INLINE void texelCorners(__m128 su, __m128 sv, Quad::Texels& out, __m128i& x0, __m128i& y0) {
@@ -772,6 +766,10 @@ PIXEL_INLINE void quadTexelsAt(const Sampler& s, __m128 u, __m128 v, __m128i lev
     out.c10 = gather(i[1]);
     out.c01 = gather(i[2]);
     out.c11 = gather(i[3]);
+}
+
+PIXEL_INLINE void quadTexels(const Sampler& s, __m128 u, __m128 v, __m128 lod, Quad::Texels& out) {
+    quadTexelsAt(s, u, v, quadLevel(s, lod), out);
 }
 
 PIXEL_INLINE __m128 fastLog2V(__m128 v) {
@@ -978,7 +976,7 @@ PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const QuadPlanes& t,
             continue;
         }
         const __m128 lod = lodFromRho(rho);
-        _mm_store_ps(q.lod[s], lod);  // TEX_LOD_ONLY: for the stage's pixel-by-pixel sampling
+        _mm_store_ps(q.lod[s], lod);  // what a stage that is not quad-sampled samples by, pixel by pixel
         if (mode == TEX_LOD) quadTexels(st.smp, u, v, lod, q.tex[s]);
     }
 }
@@ -1923,6 +1921,20 @@ inline int64_t snapToSub(float v) {
     return (int64_t)std::llround(d);
 }
 
+// The plane value = a x + b y + c through three screen points' values, in double, stored as floats.
+struct PlaneFit {
+    double x0, y0, dx1, dy1, dx2, dy2, det;
+    PlaneFit(double px0, double py0, double px1, double py1, double px2, double py2)
+        : x0(px0), y0(py0), dx1(px1 - px0), dy1(py1 - py0), dx2(px2 - px0), dy2(py2 - py0), det(dx1 * dy2 - dx2 * dy1) {}
+    void operator()(double a0, double a1, double a2, float* out) const {
+        double ga = ((a1 - a0) * dy2 - (a2 - a0) * dy1) / det;
+        double gb = ((a2 - a0) * dx1 - (a1 - a0) * dx2) / det;
+        out[0] = (float)ga;
+        out[1] = (float)gb;
+        out[2] = (float)(a0 - ga * x0 - gb * y0);
+    }
+};
+
 // Upper bounds of the slope measure rho that the quads work out (quadValues) at any pixel of the
 // triangle's bounding box, for the first two stages when they are quad-sampled with mip levels
 // (Tri::rhoBound).
@@ -1934,12 +1946,12 @@ inline int64_t snapToSub(float v) {
 // the terms it adds; the bounds allow for many times that. u and v go side by side.
 void rhoBounds(const Pipe& p, Tri& t) {
     t.rhoBound[0] = t.rhoBound[1] = HUGE_VALF;
-    bool any = false;
-    for (int s = 0; s < 2 && s < p.stageCount; ++s) {
+    const int stages = p.ps ? 0 : std::min(p.stageCount, 2);
+    auto wanted = [&](int s) {
         const Stage& st = p.stages[s];
-        any = any || (st.quadSampled && st.usesTexture && st.needLod && st.smp.levelCount > 1);
-    }
-    if (!any || p.ps) return;
+        return st.quadSampled && st.usesTexture && st.needLod && st.smp.levelCount > 1;
+    };
+    if (!(stages > 0 && wanted(0)) && !(stages > 1 && wanted(1))) return;
     const double x0 = t.minX, x1 = t.maxX, y0 = t.minY, y1 = t.maxY;
     const double xAbs = std::max(std::fabs(x0), std::fabs(x1)), yAbs = std::max(std::fabs(y0), std::fabs(y1));
     const double i0 = t.iw[0], i1 = t.iw[1], i2 = t.iw[2];
@@ -1953,9 +1965,9 @@ void rhoBounds(const Pipe& p, Tri& t) {
     auto pd = [](double v) { return _mm_set1_pd(v); };
     const __m128d sign = pd(-0.0), one = pd(1.0 + eps);
     auto abs = [&](__m128d v) { return _mm_andnot_pd(sign, v); };
-    for (int s = 0; s < 2 && s < p.stageCount; ++s) {
+    for (int s = 0; s < stages; ++s) {
+        if (!wanted(s)) continue;
         const Stage& st = p.stages[s];
-        if (!(st.quadSampled && st.usesTexture && st.needLod && st.smp.levelCount > 1)) continue;
         const float* pu = t.vary[V_TEX + 3 * s];
         const float* pv = t.vary[V_TEX + 3 * s + 1];
         const __m128d a = _mm_setr_pd(pu[0], pv[0]), b = _mm_setr_pd(pu[1], pv[1]), k = _mm_setr_pd(pu[2], pv[2]);
@@ -2019,17 +2031,8 @@ bool setupTri(const Frame& f, const ScreenVert* sv, bool cullTest, Tri& t, int64
     if (t.minX > t.maxX || t.minY > t.maxY) return false;
 
     // Planes from the snapped positions, in double for the set-up.
-    double x0 = (double)X[0] / kSubScale, y0 = (double)Y[0] / kSubScale;
-    double dx1 = (double)(X[1] - X[0]) / kSubScale, dy1 = (double)(Y[1] - Y[0]) / kSubScale;
-    double dx2 = (double)(X[2] - X[0]) / kSubScale, dy2 = (double)(Y[2] - Y[0]) / kSubScale;
-    double det = dx1 * dy2 - dx2 * dy1;
-    auto plane = [&](double a0, double a1, double a2, float* out) {
-        double ga = ((a1 - a0) * dy2 - (a2 - a0) * dy1) / det;
-        double gb = ((a2 - a0) * dx1 - (a1 - a0) * dx2) / det;
-        out[0] = (float)ga;
-        out[1] = (float)gb;
-        out[2] = (float)(a0 - ga * x0 - gb * y0);
-    };
+    const PlaneFit plane((double)X[0] / kSubScale, (double)Y[0] / kSubScale, (double)X[1] / kSubScale,
+                         (double)Y[1] / kSubScale, (double)X[2] / kSubScale, (double)Y[2] / kSubScale);
     plane(sv[0].z, sv[1].z, sv[2].z, t.z);
     plane(sv[0].rhw, sv[1].rhw, sv[2].rhw, t.iw);
     float va[3][kMaxVary];
@@ -2535,16 +2538,8 @@ int SlopeBoundMisses(int triangles, int* bounded) {
             u[i] = rnd(-40, 40);
             v[i] = rnd(-40, 40);
         }
-        const double dx1 = x[1] - x[0], dy1 = y[1] - y[0], dx2 = x[2] - x[0], dy2 = y[2] - y[0];
-        const double det = dx1 * dy2 - dx2 * dy1;
-        if (std::fabs(det) < 1.0) continue;
-        auto plane = [&](double a0, double a1, double a2, float* out) {
-            double ga = ((a1 - a0) * dy2 - (a2 - a0) * dy1) / det;
-            double gb = ((a2 - a0) * dx1 - (a1 - a0) * dx2) / det;
-            out[0] = (float)ga;
-            out[1] = (float)gb;
-            out[2] = (float)(a0 - ga * x[0] - gb * y[0]);
-        };
+        const PlaneFit plane(x[0], y[0], x[1], y[1], x[2], y[2]);
+        if (std::fabs(plane.det) < 1.0) continue;
         Tri t{};
         plane(rhw[0], rhw[1], rhw[2], t.iw);
         plane(u[0] * rhw[0], u[1] * rhw[1], u[2] * rhw[2], t.vary[V_TEX]);

@@ -1137,8 +1137,6 @@ TEST_F(Raster, SteppedMipLevelsMatchTheLevelOfDetail) {
     EXPECT_EQ(D3D8Test::SteppedLevelMismatches(7, 150.0f), -1);
 }
 
-// The copies of the pixel pipeline specialised for common states against the general one, state
-// by state: each row sets its states on top of a textured, fogged, depth-tested scene.
 // A triangle whose slopes stay below the first mip step everywhere reads the top level without
 // working out a slope per pixel; the bound it is judged by must hold at every pixel.
 TEST_F(Raster, SlopeBoundsHoldAtEveryPixel) {
@@ -1147,6 +1145,8 @@ TEST_F(Raster, SlopeBoundsHoldAtEveryPixel) {
     EXPECT_GT(bounded, 200);
 }
 
+// The copies of the pixel pipeline specialised for common states against the general one, state
+// by state: each row sets its states on top of a textured, fogged, depth-tested scene.
 TEST_F(Raster, SpecialisedSpansDrawWhatTheGeneralSpanDraws) {
     struct Row {
         const char* name;
