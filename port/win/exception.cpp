@@ -1,8 +1,12 @@
 #include "port/win/exception.h"
 
-#include <signal.h>
+#include <asm/ldt.h>
+#include <errno.h>
 #include <setjmp.h>
+#include <signal.h>
+#include <sys/syscall.h>
 #include <sys/ucontext.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +59,7 @@ int slotOf(int sig) {
 // Lets the signal take its previous course: the fault happens again on return and ends the
 // process (or reaches a debugger).
 void passOn(int sig) {
+    Win_KeepThreadData();
     int slot = slotOf(sig);
     if (slot >= 0) sigaction(sig, &gPrevious[slot], nullptr);
     if (sig == SIGTRAP) raise(SIGTRAP);  // a trap does not repeat by itself
@@ -85,6 +90,7 @@ __attribute__((force_align_arg_pointer)) void onSignal(int sig, siginfo_t* info,
         siglongjmp(g->jump, 1);
     }
     if (answer == EXCEPTION_CONTINUE_EXECUTION) {
+        Win_KeepThreadData();
         r[REG_EIP] = greg_t(ctx.Eip);
         r[REG_ESP] = greg_t(ctx.Esp);
         r[REG_EBP] = greg_t(ctx.Ebp);
@@ -129,6 +135,25 @@ bool Win_TryExcept(void (*body)(void*), void* arg, EXCEPTION_FILTER filter) {
     body(arg);
     tGuard = g.outer;
     return true;
+}
+
+void Win_KeepThreadData() {
+    uint32_t selector = 0, base = 0;
+    __asm__ volatile("movl %%gs, %0" : "=r"(selector));
+    selector &= 0xFFFF;
+    // A descriptor of the global table (not the local one), taken by the thread library.
+    if ((selector & 4) || (selector >> 3) == 0) return;
+    __asm__ volatile("movl %%gs:0, %0" : "=r"(base));  // the thread block points at itself
+    user_desc entry{};
+    entry.entry_number = selector >> 3;
+    entry.base_addr = base;
+    entry.limit = 0xFFFFF;
+    entry.seg_32bit = 1;
+    entry.limit_in_pages = 1;
+    entry.useable = 1;
+    const int saved = errno;
+    syscall(SYS_set_thread_area, &entry);
+    errno = saved;
 }
 
 UINT SetErrorMode(UINT mode) {

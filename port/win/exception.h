@@ -63,3 +63,9 @@ bool Win_TryExcept(void (*body)(void*), void* arg, EXCEPTION_FILTER filter);
 // The system fault box does not exist here; kept for the callers that switch it.
 enum : UINT { SEM_FAILCRITICALERRORS = 0x0001, SEM_NOGPFAULTERRORBOX = 0x0002 };
 UINT SetErrorMode(UINT mode);
+
+// Called by a signal handler that returns, just before it does. The user-mode emulator reloads
+// the thread-data segment on the way back from a signal out of a descriptor table all its
+// threads share, so the thread would go on with the thread-local data of the last thread
+// started; this writes the calling thread's own entry back first. A no-op on a native kernel.
+void Win_KeepThreadData();

@@ -16,6 +16,7 @@
 
 #include "port/win/clock.h"
 #include "port/win/crt.h"
+#include "port/win/exception.h"
 
 // ---- errors ---------------------------------------------------------------------------------
 namespace {
@@ -99,7 +100,10 @@ void Win_FixAddressLayout(char** argv) {
 namespace {
 volatile sig_atomic_t gQuitSignal = 0;
 
-void onQuitSignal(int) { gQuitSignal = 1; }
+void onQuitSignal(int) {
+    gQuitSignal = 1;
+    Win_KeepThreadData();
+}
 }  // namespace
 
 void Win_CatchQuitSignals() {
