@@ -1,5 +1,5 @@
 # Runs the cube headless for three frames with the frame dump on, then checks the pictures.
-separate_arguments(_emu UNIX_COMMAND "${EMULATOR}")
+set(_emu ${BUILD}/run32)
 file(REMOVE_RECURSE ${DIR})
 # The processor's clock rate recorded, as a set-up machine has it: measuring it takes seconds
 # under the emulator.

@@ -3,7 +3,7 @@
 # 1.6 m above the locator, looking down the road; that every view until the one-shot ended (two
 # seconds of 15 frames a second clip) was drawn through the actor camera with the figures; that
 # the frames of the sequence were dumped; and that the race went on after it.
-# -DBUILD=<build dir> -DEMULATOR=<runner> -DGAME=<tz2_arrestdemo> -DCHECK=<tz2_pngcheck> -DDIR=<scratch>
+# -DBUILD=<build dir> -DGAME=<tz2_arrestdemo> -DCHECK=<tz2_pngcheck> -DDIR=<scratch>
 include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
 demo_race_setup(300)
 set(ENV{TZ2_ARREST_FRAMES} ${DIR}/frames)

@@ -3,7 +3,7 @@
 # chase (a speeder at the trap, or a car that ran into it: which one depends on how the race's
 # cars meet there), opened it with a pursuit level and a strategy, and called it in on the
 # police radio.
-# -DBUILD=<build dir> -DEMULATOR=<runner> -DGAME=<tz2> -DDIR=<scratch folder> -DSTEPS=<steps>
+# -DBUILD=<build dir> -DGAME=<tz2> -DDIR=<scratch folder> -DSTEPS=<steps>
 #   -DSCRIPT=<input script>
 include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
 demo_race_setup(${STEPS})

@@ -3,7 +3,7 @@
 # from the race's log that a chase opened, that the walls kept the player's car on the circuit (no
 # body left the world, and the car came round the bend to the far straight), that the traffic
 # drove round, that the race went on to its end, and that nothing asserted.
-# -DBUILD=<build dir> -DEMULATOR=<runner> -DGAME=<tz2> -DDIR=<scratch folder> -DSTEPS=<steps>
+# -DBUILD=<build dir> -DGAME=<tz2> -DDIR=<scratch folder> -DSTEPS=<steps>
 #   -DSCRIPT=<input script>
 include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
 demo_race_setup(${STEPS})

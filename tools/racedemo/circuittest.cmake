@@ -1,7 +1,7 @@
 # The demo circuit, headless: a race of two laps against three computer racers. Checks from the
 # race's log that each computer racer drove round the circuit (out along its far straight) and
 # completed both laps, lap 1 before lap 2, and that the game shut down in order.
-# -DBUILD=<build dir> -DEMULATOR=<runner> -DGAME=<tz2> -DDIR=<scratch folder> -DSTEPS=<steps>
+# -DBUILD=<build dir> -DGAME=<tz2> -DDIR=<scratch folder> -DSTEPS=<steps>
 include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
 demo_race_setup(${STEPS})
 set(course -track 1 -laps 2)

@@ -1,6 +1,6 @@
 # What every headless demo-race check starts with: a fresh scratch folder DIR with the game's
 # root and the demo data written by datakit from BUILD, the game headless on virtual time for
-# `steps` race steps, and the runner EMULATOR split into the list _emu.
+# `steps` race steps, and _emu the build's runner of 32-bit programs (the emulator where needed).
 macro(demo_race_setup steps)
   file(REMOVE_RECURSE ${DIR})
   file(MAKE_DIRECTORY ${DIR}/root ${DIR}/data)
@@ -13,7 +13,7 @@ macro(demo_race_setup steps)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "demo data: ${rc} ${err}")
   endif()
-  separate_arguments(_emu UNIX_COMMAND "${EMULATOR}")
+  set(_emu ${BUILD}/run32)
 endmacro()
 
 # Plays the demo course without the menus: the player and three computer racers, on the track

@@ -4,7 +4,7 @@
 #   differs from the plain race's in a small region only: the figures;
 # - seen from the bumper, with -aidebugcops coloured marker triangles with black outlines stand
 #   above the cars, and with -aidraw the route network's lines and cubes are drawn.
-# -DBUILD=<build dir> -DEMULATOR=<runner> -DGAME=<tz2> -DDIFF=<tz2_framediff> -DDIR=<scratch>
+# -DBUILD=<build dir> -DGAME=<tz2> -DDIFF=<tz2_framediff> -DDIR=<scratch>
 include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
 demo_race_setup(120)
 set(ENV{TZ2_FRAME_DUMP_EVERY} 20)

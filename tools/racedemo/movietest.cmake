@@ -2,7 +2,7 @@
 # left alone, go to the attract movie before the race. Checks from the log that the movie
 # played, that a key in its first 61 passes was not taken and a later one skipped it, and that
 # the race ran after it.
-# -DBUILD=<build dir> -DEMULATOR=<runner> -DGAME=<tz2> -DDIR=<scratch folder> -DSTEPS=<steps>
+# -DBUILD=<build dir> -DGAME=<tz2> -DDIR=<scratch folder> -DSTEPS=<steps>
 #   -DSCRIPT=<input script>
 include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
 demo_race_setup(${STEPS})

@@ -4,7 +4,7 @@
 # was asked for with a volume and played on a voice of the sound library, and that the dumped
 # frames show the sky, the persistent track model (the field), a compartment (the road) and the
 # sign.
-# -DBUILD=<build dir> -DEMULATOR=<runner> -DGAME=<tz2_propdemo> -DCHECK=<tz2_pngcheck>
+# -DBUILD=<build dir> -DGAME=<tz2_propdemo> -DCHECK=<tz2_pngcheck>
 #   -DSCRIPT=<input script> -DDIR=<scratch folder>
 include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
 demo_race_setup(600)

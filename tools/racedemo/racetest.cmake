@@ -4,7 +4,7 @@
 # the police car waiting by the road is no racer) drove the course and crossed its finish, 280 m
 # down the road from the grid; and that the traffic the race was asked for came onto the road
 # ahead of the player and drove: a traffic car reported 50 m or more from where it first was.
-# -DBUILD=<build dir> -DEMULATOR=<runner> -DGAME=<tz2> -DDIR=<scratch folder> -DSTEPS=<steps>
+# -DBUILD=<build dir> -DGAME=<tz2> -DDIR=<scratch folder> -DSTEPS=<steps>
 include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
 demo_race_setup(${STEPS})
 demo_race_play(-aicops 1 -checkpoints 0 -traffic)

@@ -1,6 +1,6 @@
 # The scripted race: the demo race driven by an input script, headless on virtual time, twice
 # with one script and once with another.
-# -DBUILD=<build dir> -DEMULATOR=<runner> -DGAME=<tz2> -DDIR=<scratch folder> -DSTEPS=<steps>
+# -DBUILD=<build dir> -DGAME=<tz2> -DDIR=<scratch folder> -DSTEPS=<steps>
 #   -DSCRIPT=<input script> -DOTHER=<another input script>
 # Checks, from the race's once-a-second log of the player's car (racer 0): it moves down the road
 # under full throttle, goes left under the left key and right under the right key, stops under the
