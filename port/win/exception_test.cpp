@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -94,6 +95,20 @@ TEST(StructuredException, BreakpointStepsOverWhenTheFilterContinues) {
     // The reported address is the break instruction itself.
     EXPECT_EQ(*reinterpret_cast<unsigned char*>(uintptr_t(gContext.Eip)), 0xCC);
     EXPECT_EQ(gAfterBreak, 1);
+}
+
+thread_local int tMine = 1;
+// Out of line, so that the thread-data address is worked out again at each call.
+__attribute__((noipa)) int* MineAt() { return &tMine; }
+
+TEST(StructuredException, ExecutionGoesOnWithTheThreadsOwnData) {
+    // The user-mode emulator came back from the break with the last started thread's data.
+    int* before = MineAt();
+    std::thread([] { *MineAt() = 2; }).join();
+    reset(EXCEPTION_CONTINUE_EXECUTION);
+    EXPECT_TRUE(Win_TryExcept(breakThenGoOn, nullptr, recordingFilter));
+    EXPECT_EQ(MineAt(), before);
+    EXPECT_EQ(*MineAt(), 1);
 }
 
 TEST(StructuredException, NormalReturnAndNesting) {
