@@ -214,8 +214,9 @@ int SNDI_parselayer(SNDI_TAGREADER* r, SNDI_LAYER* l) {
 
 bool SNDI_preparelayer(const SNDI_LAYER* l, const uint8_t* image, uint32_t imagesize) {
     if (l->length < 0) return false;
+    // The loop end is the loop's last sample, so it lies inside the sample.
     if (l->loopstart != -1 || l->loopend != -1) {
-        if (l->loopstart < 0 || l->loopstart > l->length || l->loopend < l->loopstart || l->loopend > l->length)
+        if (l->loopstart < 0 || l->loopstart > l->length || l->loopend < l->loopstart || l->loopend >= l->length)
             return false;
     }
     // Plain PCM is read sample by sample up to the length: the whole of it must lie inside.
@@ -375,8 +376,12 @@ int SNDBANK_patchinfo(int32_t bank, int32_t patch, SNDI_FORMAT* format, SNDBANK_
 
 const uint8_t* SNDI_bankimage(int32_t bank) { return ValidHandle(bank) ? SNDI_banks[bank].image : nullptr; }
 
-int SNDBANK_add(int32_t* bank, const void* image) {
+int SNDBANK_add(int32_t* bank, const void* image, uint32_t size) {
     if (!SNDI_initialised()) return SND_ERR_NOTINIT;
+    // The header's size words say how far the checks read: the block must hold that much.
+    enum { kHeaderBytes = 20 };
+    if (!image || size < kHeaderBytes || SNDI_imagesize(static_cast<const uint8_t*>(image)) > size)
+        return SND_ERR_BADHANDLE;
     int32_t slot = -1;
     for (int32_t i = 0; i < SNDI_bankcount && slot < 0; ++i)
         if (!SNDI_banks[i].image && !SNDI_banks[i].busy) slot = i;

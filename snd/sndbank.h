@@ -81,8 +81,9 @@ void SND_defaultplayparams(SND_PLAYPARAMS* params);
 uint32_t SNDI_imagesize(const uint8_t* image);
 // Checks the whole image: header, patch table, every layer of every patch. 0 or -8.
 int SNDI_checkbank(const uint8_t* image);
-// The first free slot takes the image; 8. -9 when every slot is taken, -8 for a bad bank.
-int SNDBANK_add(int32_t* bank, const void* image);
+// The first free slot takes the image, a block of size bytes; 8. -9 when every slot is taken, -8
+// for a bad bank or one whose header claims more than the block holds.
+int SNDBANK_add(int32_t* bank, const void* image, uint32_t size);
 // Stops the bank's voices and frees its slot; -1 for every bank. -8 for a bad or busy handle.
 int SNDBANK_remove(int32_t bank);
 int SNDBANK_size(int32_t bank);

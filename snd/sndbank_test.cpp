@@ -53,7 +53,7 @@ protected:
 TEST_F(SndBankTest, WrittenBanksAddAndReadBack) {
     const Bytes bank = BankBuild(Patches());
     int32_t handle = -1;
-    ASSERT_EQ(SNDBANK_add(&handle, bank.data()), 8);
+    ASSERT_EQ(SNDBANK_add(&handle, bank.data(), uint32_t(bank.size())), 8);
     EXPECT_EQ(handle, 0);
     EXPECT_EQ(SNDBANK_size(handle), int(bank.size()));
     EXPECT_EQ(SNDI_bankimage(handle), bank.data());
@@ -94,21 +94,21 @@ TEST_F(SndBankTest, WrittenBanksAddAndReadBack) {
 TEST_F(SndBankTest, SlotsRunOutAndRemoveFreesThem) {
     const Bytes bank = BankBuild(Patches());
     int32_t h;
-    for (int i = 0; i < 3; ++i) ASSERT_EQ(SNDBANK_add(&h, bank.data()), 8);
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(SNDBANK_add(&h, bank.data(), uint32_t(bank.size())), 8);
     h = 77;
-    EXPECT_EQ(SNDBANK_add(&h, bank.data()), SND_ERR_NOSLOT);
+    EXPECT_EQ(SNDBANK_add(&h, bank.data(), uint32_t(bank.size())), SND_ERR_NOSLOT);
     EXPECT_EQ(h, 77);
     EXPECT_EQ(SNDBANK_remove(1), 0);
     EXPECT_EQ(SNDBANK_size(1), SND_ERR_BADHANDLE);
     EXPECT_EQ(SNDBANK_remove(1), SND_ERR_BADHANDLE);
     EXPECT_EQ(SNDBANK_remove(3), SND_ERR_BADHANDLE);
-    ASSERT_EQ(SNDBANK_add(&h, bank.data()), 8);
+    ASSERT_EQ(SNDBANK_add(&h, bank.data(), uint32_t(bank.size())), 8);
     EXPECT_EQ(h, 1);
     EXPECT_EQ(SNDBANK_remove(-1), 0);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(SNDBANK_size(i), SND_ERR_BADHANDLE);
 
     SNDSYS_close();
-    EXPECT_EQ(SNDBANK_add(&h, bank.data()), SND_ERR_NOTINIT);
+    EXPECT_EQ(SNDBANK_add(&h, bank.data(), uint32_t(bank.size())), SND_ERR_NOTINIT);
     EXPECT_EQ(SNDBANK_remove(-1), SND_ERR_NOTINIT);
     EXPECT_EQ(SNDBANK_size(0), SND_ERR_NOTINIT);
 }
@@ -147,6 +147,8 @@ TEST_F(SndBankTest, BanksThatPointOutsideThemselvesAreRefused) {
         withLayer([](BankLayer& l) { datakit::BankVolumeSequence(&l, {{1, 9}, {-1, 5}}, 3); }),  // more steps than held
         withLayer([](BankLayer& l) { datakit::BankVolumeSequence(&l, {{1, 9}}, 0); }),            // no step
         withLayer([](BankLayer& l) { l.tags.Value(160, 8).Value(133, 10).Value(134, 2).Value(135, 11); }),
+        // The loop end is its last sample: at the length the loop would read one sample past the data.
+        withLayer([](BankLayer& l) { l.tags.Value(160, 8).Value(133, 10).Value(134, 2).Value(135, 10); }),
         withLayer([](BankLayer& l) { l.tags.Value(26, 0x7FFFFF); }),            // second part outside
         withLayer([](BankLayer& l) { l.tags.Value(160, 10).Value(133, 56); }),  // two ADPCM blocks in 20 bytes
         withLayer([](BankLayer& l) { l.tags.Value(160, 4).Value(133, 432); }),  // a speech frame in 20 bytes
@@ -157,11 +159,18 @@ TEST_F(SndBankTest, BanksThatPointOutsideThemselvesAreRefused) {
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Bytes& b = cases[i];
         int32_t h = 55;
-        EXPECT_EQ(SNDBANK_add(&h, b.data()), SND_ERR_BADHANDLE) << i;
+        EXPECT_EQ(SNDBANK_add(&h, b.data(), uint32_t(b.size())), SND_ERR_BADHANDLE) << i;
         EXPECT_EQ(h, 55);
         EXPECT_EQ(SNDBANK_size(0), SND_ERR_BADHANDLE);
     }
-    EXPECT_EQ(SNDBANK_add(nullptr, nullptr), SND_ERR_BADHANDLE);
+    EXPECT_EQ(SNDBANK_add(nullptr, nullptr, 0), SND_ERR_BADHANDLE);
+    // A block shorter than its header says, down to a bank's first 8 bytes, is refused unread.
+    const Bytes eight(good.begin(), good.begin() + 8);
+    int32_t h = 55;
+    EXPECT_EQ(SNDBANK_add(&h, eight.data(), uint32_t(eight.size())), SND_ERR_BADHANDLE);
+    for (uint32_t size : {0u, 19u, uint32_t(good.size()) - 1})
+        EXPECT_EQ(SNDBANK_add(&h, good.data(), size), SND_ERR_BADHANDLE) << size;
+    EXPECT_EQ(h, 55);
 }
 
 // Coded layers that fit are taken: their data is decoded within the image when the bank comes.
@@ -179,7 +188,7 @@ TEST_F(SndBankTest, CodedLayersThatFitAreTaken) {
     p[2].layers = {adpcm, speech};
     Bytes bank = BankBuild(p);
     int32_t h = -1;
-    EXPECT_EQ(SNDBANK_add(&h, bank.data()), 8);
+    EXPECT_EQ(SNDBANK_add(&h, bank.data(), uint32_t(bank.size())), 8);
     // Two bytes short, the speech reader would fetch past the end.
     for (int i = 0; i < 4; ++i) bank[8 + i] = uint8_t(uint32_t(bank.size() - 2) >> (8 * i)), bank[12 + i] = 0;
     EXPECT_EQ(SNDI_checkbank(bank.data()), SND_ERR_BADHANDLE);
@@ -188,7 +197,7 @@ TEST_F(SndBankTest, CodedLayersThatFitAreTaken) {
 TEST_F(SndBankTest, PatchInfoTellsOfTheFirstLayer) {
     const Bytes bank = BankBuild(Patches());
     int32_t h = -1;
-    ASSERT_EQ(SNDBANK_add(&h, bank.data()), 8);
+    ASSERT_EQ(SNDBANK_add(&h, bank.data(), uint32_t(bank.size())), 8);
     SNDI_FORMAT format{};
     SNDBANK_SAMPLEINFO sample{};
     SNDBANK_LOOPINFO loop{};
@@ -224,7 +233,7 @@ TEST_F(SndBankTest, SampleEventsReachTheCallbacks) {
     SNDI_samplecallbacks[0] = Record;
     SNDI_samplecallbackcount = 1;
     int32_t h = -1;
-    ASSERT_EQ(SNDBANK_add(&h, bank.data()), 8);
+    ASSERT_EQ(SNDBANK_add(&h, bank.data(), uint32_t(bank.size())), 8);
     ASSERT_EQ(gEvents.size(), 2u);
     EXPECT_EQ(gEvents[0].event, 0);
     EXPECT_EQ(gEvents[0].id, 0x102);

@@ -67,7 +67,7 @@ protected:
             absent,                       // 7
             Patch({bend}),                // 8: a bend range of two semitones
         });
-        ASSERT_EQ(SNDBANK_add(&handle, bank.data()), 8);
+        ASSERT_EQ(SNDBANK_add(&handle, bank.data(), uint32_t(bank.size())), 8);
         SND_defaultplayparams(&params);
     }
     int Play(int patch) { return SNDBANK_play(handle, patch, &params); }
@@ -189,6 +189,9 @@ TEST_F(SndPlayTest, FadesRatesAndBends) {
 }
 
 TEST_F(SndPlayTest, TimeRemainingIsInTenMillisecondUnits) {
+    // The service thread makes one pass as it starts: the voice must not be playing then. A
+    // nanosecond of virtual time passes only once that pass is over and the thread waits.
+    Clock::AdvanceNs(1);
     const int h = Play(2);  // 22050 samples at 22050 Hz
     EXPECT_EQ(SND_timeremaining(h), 100);
     EXPECT_EQ(SND_getposition(h), 0);
@@ -222,7 +225,7 @@ TEST_F(SndPlayTest, APatchLandsInTheWavSampleBySample) {
     l.tags.Value(130, 1).Value(160, 8).Value(132, 44100).Value(133, uint32_t(sine.size())).Value(14, 90);
     l.channels = {datakit::Pcm16(sine)};
     const Bytes image = datakit::BankBuild({Patch({l})});
-    ASSERT_EQ(SNDBANK_add(&handle, image.data()), 8);
+    ASSERT_EQ(SNDBANK_add(&handle, image.data(), uint32_t(image.size())), 8);
     params.azimuth = 9000;
     params.level = 100;
     SNDSYS_lock();
@@ -269,7 +272,7 @@ TEST_F(SndPlayTest, AnAdpcmLayerPlaysItsDecodedBlocks) {
     l.channels = {blocks};
     const Bytes image = datakit::BankBuild({Patch({l})});
     int32_t b = -1;
-    ASSERT_EQ(SNDBANK_add(&b, image.data()), 8);
+    ASSERT_EQ(SNDBANK_add(&b, image.data(), uint32_t(image.size())), 8);
     std::vector<float> decoded(sine.size());
     SNDDEC_ADPCMJOB job{int32_t(sine.size()), 0.0f, 0.0f, blocks.data(), decoded.data()};
     SNDDEC_adpcmblock(&job);
@@ -305,7 +308,7 @@ TEST_F(SndPlayTest, TheStepCountEndsTheVolumeSequence) {
         datakit::BankVolumeSequence(&l, {{2, 127}, {2, 64}, {-1, 64}}, count);
         const Bytes image = datakit::BankBuild({Patch({l})});
         int32_t b = -1;
-        ASSERT_EQ(SNDBANK_add(&b, image.data()), 8);
+        ASSERT_EQ(SNDBANK_add(&b, image.data(), uint32_t(image.size())), 8);
         const int h = SNDBANK_play(b, 0, &params);
         ASSERT_GE(h, 0);
         for (int t = 0; t < 4; ++t) {
@@ -332,7 +335,7 @@ TEST_F(SndPlayTest, TheReverbBusAddsTheSendToItsChannels) {
     l.channels = {datakit::Pcm16(std::vector<int16_t>(22050, 3000))};
     const Bytes image = datakit::BankBuild({Patch({l})});
     int32_t b = -1;
-    ASSERT_EQ(SNDBANK_add(&b, image.data()), 8);
+    ASSERT_EQ(SNDBANK_add(&b, image.data(), uint32_t(image.size())), 8);
     auto render = [&](bool reverb) {
         SNDSYS_lock();
         if (reverb) {

@@ -420,7 +420,10 @@ void SPCH_Deinit() {
         LogRaw(kTagEnd, nullptr, 0);
         if (gS.log.flush) gS.log.flush(gS.log.buffer, gS.log.used);
     }
+    // The game's error handler outlives the library: without it a late report ends the program.
+    const SPCH_ERRORFN error = gS.callbacks.error;
     gS = State{};
+    gS.callbacks.error = error;
 }
 
 int32_t SPCH_Reinit(uint32_t cycle) {

@@ -507,9 +507,9 @@ TEST_F(SpchTest, NestingAndMissingCallbacksAreReported) {
     EXPECT_EQ(SPCH_Play(0), 1);
     EXPECT_TRUE(Has(gErrors, "Tried to re-enter SPCH_Play."));
 
+    // The error handler stays through the shutdown: later reports still reach it.
     SPCH_Deinit();
     gErrors.clear();
-    SPCH_GetCallbacks()->error = OnError;
     SPCH_InitRuleCallbacks(nullptr, nullptr);
     SPCH_Deinit();
     EXPECT_EQ(gErrors, (std::vector<std::string>{"SPCH_InitRuleCallbacks - call SPCH_Init first.\n",

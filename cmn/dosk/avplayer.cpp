@@ -168,6 +168,8 @@ void AV_PLAYER::GetChunk(DECODER* decoder, void* context, CHUNK** out) {
     for (;;) {
         c = STREAM_get(self->m_videostream);
         SYNCTASK_update(0);
+        // Sound that nothing plays would fill the buffer and stall the pictures behind it.
+        if (!self->m_audiorunning) self->DiscardAudio();
         if (c) {
             const uint8_t* b = reinterpret_cast<const uint8_t*>(c);
             const uint32_t tag = bigendian(b);
@@ -198,6 +200,11 @@ void AV_PLAYER::GetChunk(DECODER* decoder, void* context, CHUNK** out) {
         }
     }
     *out = chunk;
+}
+
+void AV_PLAYER::DiscardAudio() {
+    if (!m_audiostream) return;
+    while (StreamChunk* c = STREAM_get(m_audiostream)) STREAM_release(m_audiostream, c);
 }
 
 void AV_PLAYER::ReleaseChunk(DECODER*, void* context, CHUNK* chunk) {

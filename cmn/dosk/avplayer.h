@@ -45,6 +45,8 @@ public:
     int32_t GetStartTime() const { return m_start; }
 
 private:
+    // Gives back the sound chunks that no audio player takes.
+    void DiscardAudio();
     void Initialise(const void* video, int32_t videosize, int32_t videobuffer, const void* audio, int32_t audiosize,
                     int32_t audiobuffer, int loadmode, int nosound);
     static void GetChunk(DECODER* decoder, void* context, CHUNK** out);

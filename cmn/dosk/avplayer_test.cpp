@@ -281,6 +281,27 @@ TEST_F(AvSoundTest, NoFreeSoundStreamLeavesTheMovieSilent) {
     EXPECT_EQ(PlayOut(p, 16, 100), 4);
 }
 
+// A sound track that nothing plays is given back as it comes, so it cannot fill the buffer
+// ahead of the pictures: the movie plays to its end.
+TEST_F(AvSoundTest, ASoundTrackWithoutAFreeStreamIsDiscarded) {
+    for (std::vector<uint8_t>& m : taken) {
+        m.assign(SNDSTRM_memsize(4, 8) + 32768, 0);
+        ASSERT_GE(SNDSTRM_create(nullptr, 4, 8, m.data(), uint32_t(m.size())), 0);
+    }
+    datakit::MadMovie m = Movie(20, 20.0);
+    m.hasSound = true;
+    m.sound.rate = 22050;
+    m.sound.channels.assign(2, std::vector<int16_t>(4 * 22050, 1000));  // 700 KB, the buffer ten times over
+    const Bytes movie = Build(m);
+    AV_PLAYER p(movie.data(), int32_t(movie.size()), 0x10000, nullptr, 0, 0, 0);
+    DOSK::FRAME* first = p.GetFirstFrame(1, 0);
+    ASSERT_NE(first, nullptr);
+    p.GetDecoder()->ReleaseFrame(first);
+    ASSERT_NE(p.GetAudioPlayer(), nullptr);
+    EXPECT_LT(p.GetAudioPlayer()->GetStreamHandle(), 0);
+    EXPECT_EQ(PlayOut(p, 16, 200), 19);
+}
+
 TEST(AvDrift, SmallDriftIsNeverCorrectedAndFortyMsMovesTheStartAtTheThirteenthUpdate) {
     int32_t acc = 0;
     for (int i = 0; i < 500; ++i) ASSERT_EQ(DOSK::AV_driftstep(&acc, 33), 0);

@@ -89,6 +89,10 @@ public:
         if (!file_ || !bytes) return;
         std::fwrite(data, 1, bytes, file_);
         frames_ += bytes / format_.Format.nBlockAlign;
+        // The header follows the data, so a run that is killed still leaves a whole file.
+        WriteHeader();
+        std::fseek(file_, 0, SEEK_END);
+        std::fflush(file_);
     }
     // The header tells the sizes written so far, so the file can be read at any time after.
     void Flush() {

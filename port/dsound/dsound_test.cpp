@@ -246,6 +246,27 @@ TEST_F(DSound, TheNullSinkWritesWhatItPlaysToTheWavFile) {
     }
 }
 
+// While the sink plays, the file on disc is a whole WAV of what has been played so far.
+TEST_F(DSound, TheWavHeaderKeepsUpWithTheDataWhilePlaying) {
+    std::string path = std::string(std::getenv("TZ2_ROOT")) + "/growing.wav";
+    DSound_SetWavFile(path.c_str());
+    IDirectSoundBuffer* out = Output(1, 1000, 64);
+    ASSERT_EQ(out->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    for (uint32_t ms : {30u, 100u}) {
+        Clock::AdvanceNs(uint64_t(ms) * kMs);
+        DWORD play = 0, write = 0;
+        ASSERT_EQ(out->GetCurrentPosition(&play, &write), DS_OK);
+        const std::vector<uint8_t> wav = ReadFile(path);
+        ASSERT_GT(wav.size(), 44u);
+        EXPECT_EQ(Word(wav, 40), wav.size() - 44) << ms;
+        EXPECT_EQ(Word(wav, 4), wav.size() - 8) << ms;
+    }
+    EXPECT_EQ(DSound_WavFrames(), 130u);
+    ds_->Release();
+    ds_ = nullptr;
+    DSound_SetWavFile(nullptr);
+}
+
 TEST_F(DSound, SdlPlaysWhenItOpensAndFallsBackToTheNullSinkWhenNot) {
     setenv("SDL_AUDIODRIVER", "no such driver", 1);
     DSound_SetBackend("sdl");

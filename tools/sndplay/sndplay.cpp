@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
     }
     int32_t bank = -1;
     SNDSYS_lock();
-    int r = SNDBANK_add(&bank, image.data());
+    int r = SNDBANK_add(&bank, image.data(), uint32_t(image.size()));
     const int voice = r < 0 ? r : SNDBANK_play(bank, patch, nullptr);
     const int ticks = voice < 0 ? 0 : SND_timeremaining(voice);
     SNDSYS_unlock();

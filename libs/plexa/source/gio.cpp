@@ -100,7 +100,8 @@ void* GFile::Load(uint32_t flags) {
     if (!size || !Seek(0, 0)) return nullptr;
     void* block = MEM_alloc("GFile::Load", int32_t(size), flags);
     if (!block) return nullptr;
-    if (!Read(block, size)) {
+    // A short read would leave the block's tail unset: the load fails instead.
+    if (Read(block, size) != size) {
         MEM_free(block);
         return nullptr;
     }

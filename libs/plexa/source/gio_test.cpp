@@ -1,5 +1,7 @@
 #include "libs/plexa/include/gui/gio.h"
 
+#include <unistd.h>
+
 #include <string>
 
 #include "libs/plexa/include/gui/gui.h"
@@ -63,6 +65,23 @@ TEST_F(GioTest, FileSeeksReadsAndRefusesWhenClosed) {
     closed >> word;
     EXPECT_EQ(word, 7u);
     EXPECT_EQ(closed.Load(0), nullptr);
+}
+
+// Cuts the file short as its read begins, as a file changed under the game would be.
+std::string gCutPath;
+void CutOnRead(int code, int, uint32_t, uint32_t) {
+    if (code == FILEMON_READ && !gCutPath.empty()) (void)!truncate(gCutPath.c_str(), 60);
+}
+
+TEST_F(GioTest, AShortReadFailsTheLoad) {
+    Write("cut.ini", std::string(100, 'x'));
+    GFile file("c:\\guitest\\cut.ini", GFILE_READ);
+    ASSERT_TRUE(file.IsOpen());
+    gCutPath = host + "cut.ini";
+    FILESYS_setmonitorex(CutOnRead, 0);
+    EXPECT_EQ(file.Load(0), nullptr);
+    FILESYS_setmonitorex(nullptr, 0);
+    gCutPath.clear();
 }
 
 TEST_F(GioTest, WritesValuesAndNarrowTextOnly) {

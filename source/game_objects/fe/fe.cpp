@@ -5,6 +5,7 @@
 
 #include <utility>
 
+#include "libs/plexa/include/gui/gui.h"
 #include "port/win/win.h"
 #include "port/win/window.h"
 #include "source/game_objects/ai/airacerbase.h"
@@ -199,6 +200,8 @@ int FE::runRaceLoop() {
         const int32_t before = SimClock::Get().GetTicks();
         Sim_RunFrame();
         drawRaceFrame();
+        // The GUI's tasks, timers and idle handlers (the music among them) run in its pass.
+        GUI_ProcessEvents();
         // Once a simulated second, the racers' progress.
         const int32_t after = SimClock::Get().GetTicks();
         if (after / 60 != before / 60) {

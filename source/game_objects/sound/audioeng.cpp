@@ -126,13 +126,14 @@ void LoadPatch(int player, const char* archive, const char* prefix, const PatchT
     char name[32];
     std::snprintf(name, sizeof(name), "%s%s.bnk", prefix, tag.tag);
     std::printf("Loading engine patch: %s\n", name);
-    void* image = ReadyViv_Load(archive, name, Audio_MemFlags());
+    int32_t size = 0;
+    void* image = ReadyViv_LoadSized(archive, name, Audio_MemFlags(), &size);
     if (!image) {
         std::printf("ENGINE PATCH FILE DOES NOT EXIST THIS IS BADDD!!!! %s\n", name);
         return;
     }
     int32_t bank = -1;
-    const int check = SNDBANK_add(&bank, image);
+    const int check = SNDBANK_add(&bank, image, uint32_t(size > 0 ? size : 0));
     if (check < 0) std::printf("SND error code: %d", check);
     SSASSERT(check > 0, "check > 0");
     if (check <= 0) {

@@ -277,11 +277,13 @@ TEST_F(AudioEngTest, DamagedOrMissingTablesLeaveThePlayerSilent) {
 }
 
 TEST_F(AudioEngTest, FaultsInTheSetUpAreReportedAndSkipped) {
-    // An archive without the idle exhaust bank, an engine type past the table, a layer patch of 30.
+    // An archive without the idle exhaust bank and with a bank cut to its first 8 bytes, an engine
+    // type past the table, a layer patch of 30.
     datakit::EngineTypeSpec engine;
     engine.vivname = "thin";
     WriteSound("car.ini", Text(datakit::IniText(datakit::CarIni({engine}))));
-    std::vector<datakit::BigEntry> entries = {{"delelo.bnk", datakit::EngineToneBank(60.0)}};
+    const Bytes tone = datakit::EngineToneBank(60.0);
+    std::vector<datakit::BigEntry> entries = {{"delelo.bnk", tone}, {"delemd.bnk", Bytes(tone.begin(), tone.begin() + 8)}};
     Bytes archive;
     std::string error;
     ASSERT_TRUE(datakit::BigBuild(entries, datakit::BigOptions{}, &archive, &error));
@@ -297,6 +299,8 @@ TEST_F(AudioEngTest, FaultsInTheSetUpAreReportedAndSkipped) {
     EXPECT_NE(log.find("Engine type 40 is not in the car sound table: engine type 0 plays"), std::string::npos);
     EXPECT_NE(log.find("ENGINE PATCH FILE DOES NOT EXIST THIS IS BADDD!!!! dxcxid.bnk\n"), std::string::npos);
     EXPECT_NE(AudioEng_patches[0][0].bank, -1);
+    EXPECT_EQ(AudioEng_patches[0][1].bank, -1);
+    EXPECT_NE(log.find("SND error code: -8"), std::string::npos);
     EXPECT_EQ(AudioEng_patches[0][9].bank, -1);
     Feed();
     AudioEng_UpdateAll();

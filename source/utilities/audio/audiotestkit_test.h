@@ -67,7 +67,7 @@ protected:
     int32_t AddBank(int slot, const datakit::Bytes& image) {
         banks.push_back(image);
         int32_t handle = -1;
-        EXPECT_GE(SNDBANK_add(&handle, banks.back().data()), 0);
+        EXPECT_GE(SNDBANK_add(&handle, banks.back().data(), uint32_t(banks.back().size())), 0);
         AudioClc_SetBank(slot, handle, nullptr);
         return handle;
     }

@@ -118,7 +118,7 @@ BankLayer ToneLayer(double hertz, int bendRange) {
     }
     BankLayer layer;
     layer.tags.Value(130, 1).Value(160, 8).Value(132, 22050).Value(133, uint32_t(samples)).Value(6, 50);
-    layer.tags.Value(3, 0).Value(4, 127).Value(14, 127).Value(134, 0).Value(135, uint32_t(samples));
+    layer.tags.Value(3, 0).Value(4, 127).Value(14, 127).Value(134, 0).Value(135, uint32_t(samples - 1));
     if (bendRange) layer.tags.Value(10, uint32_t(bendRange));
     layer.channels = {Pcm16(wave)};
     return layer;

@@ -69,18 +69,10 @@ void CopyText(char* out, size_t size, const char* text) {
     std::snprintf(out, size, "%s", text);
 }
 
-// A bank image must hold at least the size its header gives; SND reads that far.
-int CheckedAdd(int32_t* handle, void* image, int32_t size) {
-    enum { kBankHeaderBytes = 16 };
-    if (size < kBankHeaderBytes || SNDI_imagesize(static_cast<const uint8_t*>(image)) > uint32_t(size))
-        return SND_ERR_BADHANDLE;  // what SND answers for a bad bank
-    return SNDBANK_add(handle, image);
-}
-
 // Adds a loaded bank image to the library and stores it in the layer's bank table.
 void AddBank(void* image, int32_t size, int bank, const char* file) {
     int32_t handle = -1;
-    const int check = CheckedAdd(&handle, image, size);
+    const int check = SNDBANK_add(&handle, image, uint32_t(size > 0 ? size : 0));
     if (check < SND_OK) {
         printf_Link("SND error code: %d, '%s'", check, file);
         SSASSERT(check >= SND_OK, "Bad");
@@ -337,7 +329,7 @@ int Audio_LoadBankFromViv(const char* archive, const char* file, int bank, uint3
         return 0;
     }
     int32_t handle = -1;
-    const int check = CheckedAdd(&handle, image, size);
+    const int check = SNDBANK_add(&handle, image, uint32_t(size > 0 ? size : 0));
     if (check <= 0) {
         printf_Link("SND error code: %d", check);
         SSASSERT(check > 0, "Bad");

@@ -92,7 +92,7 @@ TEST_F(MusicTest, VolumesAreClampedAndMusicvolReplacesTheMusicLevel) {
     EXPECT_EQ(40, gAudioVolumes[kVolumeMusicDefault]);
 }
 
-TEST_F(MusicTest, TheRotationStartsAtTheTrackOrTheOptionAndWrapsAtFifteen) {
+TEST_F(MusicTest, TheRotationStartsAtTheTrackOrTheOptionAndWrapsAtFifteenOrTheTableLength) {
     struct Case {
         const char* option;  // "musictrack", null for none
         int track;
@@ -105,9 +105,11 @@ TEST_F(MusicTest, TheRotationStartsAtTheTrackOrTheOptionAndWrapsAtFifteen) {
         {"16", 3, 20, {13, 14, 0}, true},
         {"-1", 1, 20, {9, 10}, true},
         {nullptr, 14, 20, {10, 11, 12, 13, 14, 0}, false},
-        // A shorter table wraps at its own length.
+        // A shorter table wraps at its own length, and the track's tune takes its place within it.
         {nullptr, 0, 3, {0, 1, 2, 0}, false},
-        {nullptr, 3, 3, {13, 0, 1}, false},
+        {nullptr, 3, 3, {1, 2, 0}, false},
+        {nullptr, 1, 3, {0, 1}, false},
+        {nullptr, 2, 3, {1, 2}, false},
         {nullptr, 0, 0, {-1, -1}, false},
     };
     for (const Case& c : cases) {

@@ -35,6 +35,9 @@ bool NoMusic() { return ArgManager::IsSet(ARG_NOMUSIC) != 0; }
 
 int MusicGroup(int mode) { return mode == -1 ? 4 : 5; }
 
+// The rotation has 15 places; a shorter table wraps at its own length.
+int RotationPlaces() { return gAudioNumTunes < NUM_MUSIC_TRACKS ? gAudioNumTunes : NUM_MUSIC_TRACKS; }
+
 void CopyText(char* out, const char* text) { std::snprintf(out, kTuneTextSize, "%s", text); }
 
 // The spectrum tap's instances by tap type; two types are known.
@@ -151,13 +154,12 @@ int Audio::ChooseTune() {
         }
         if (tune < 0) {
             const int track = gameRules() ? gameRules()->GetData(kTrack) : 0;
-            tune = track >= 0 && track < 18 ? kTrackTunes[track] : 0;
+            // A shorter table than the track's tune takes its place within the table.
+            tune = (track >= 0 && track < 18 ? kTrackTunes[track] : 0) % RotationPlaces();
         }
         gAudioCurrentTune = tune;
     } else {
-        // The rotation has 15 places; a shorter table wraps at its own length.
-        const int places = gAudioNumTunes < NUM_MUSIC_TRACKS ? gAudioNumTunes : NUM_MUSIC_TRACKS;
-        gAudioCurrentTune = gAudioCurrentTune + 1 >= places ? 0 : gAudioCurrentTune + 1;
+        gAudioCurrentTune = gAudioCurrentTune + 1 >= RotationPlaces() ? 0 : gAudioCurrentTune + 1;
     }
     if (gAudioCurrentTune >= 0 && gAudioCurrentTune < kMaxTunes) gAudioTunes[gAudioCurrentTune].played = true;
     return gAudioCurrentTune;

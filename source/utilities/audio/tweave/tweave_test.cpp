@@ -101,7 +101,7 @@ const TWVX_BACKEND kFake = {
         gFake->Log(Str("rate %d %d", s, rate));
         return 0;
     },
-    [](int32_t* bank, const void*) {
+    [](int32_t* bank, const void*, uint32_t) {
         *bank = gFake->nextBank++;
         return 8;
     },

@@ -159,18 +159,21 @@ int TWVX_open(const char* filename, const char* name, const SND_PLAYPARAMS* play
 int TWVX_addbank(int32_t slot, const char* filename, const void* bankimage) {
     TWVX_SLOT& s = TWVX_slots[slot];
     void* block = nullptr;
+    // An image the caller holds answers for its own size; a file is held to what was read.
+    uint32_t size = bankimage ? SNDI_imagesize(static_cast<const uint8_t*>(bankimage)) : 0;
     if (!bankimage) {
-        const int32_t size = FILE_size(filename);
-        if (size > 0) block = MEM_tryalloc("TWVXbnk", size, 0);
-        if (block && FCache_LoadFileAt(filename, block, size) != size) {
+        const int32_t bytes = FILE_size(filename);
+        if (bytes > 0) block = MEM_tryalloc("TWVXbnk", bytes, 0);
+        if (block && FCache_LoadFileAt(filename, block, bytes) != bytes) {
             MEM_free(block);
             block = nullptr;
         }
         bankimage = block;
+        size = block ? uint32_t(bytes) : 0;
     }
     if (!bankimage) return TWV_ERR_NOBANK;
     int32_t bank = -1;
-    const int status = gSound->bankadd(&bank, bankimage);
+    const int status = gSound->bankadd(&bank, bankimage, size);
     if (status < 0) {
         if (block) MEM_free(block);
         return status;

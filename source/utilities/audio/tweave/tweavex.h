@@ -41,7 +41,7 @@ struct TWVX_BACKEND {
     int (*streamgetvolume)(int32_t stream);
     int (*streamfade)(int32_t stream, int32_t ms, int32_t volume);
     int (*streamrate)(int32_t stream, int32_t multiplier);
-    int (*bankadd)(int32_t* bank, const void* image);
+    int (*bankadd)(int32_t* bank, const void* image, uint32_t size);
     int (*banksize)(int32_t bank);
     int (*bankmove)(void* address, int32_t bank);
     int (*bankremove)(int32_t bank);
