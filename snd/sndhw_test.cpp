@@ -10,6 +10,7 @@
 #include "snd/sndengine.h"
 #include "snd/sndvoice.h"
 #include "snd/testsupport.h"
+#include "tools/datakit/lib/sndbank.h"
 
 namespace {
 
@@ -39,6 +40,10 @@ protected:
         c->hwreverb = 1;
         D.raterangeknown = 0;
         ASSERT_EQ(SNDI_makevoices(kSoftware + kHardware), 0);
+        SNDI_banks = static_cast<SNDI_BANKSLOT*>(SNDI_alloc(2 * sizeof(SNDI_BANKSLOT)));
+        ASSERT_TRUE(SNDI_banks);
+        std::memset(SNDI_banks, 0, 2 * sizeof(SNDI_BANKSLOT));
+        SNDI_bankcount = 2;
         ASSERT_EQ(SNDI_enginestart(), 0);
         SNDI_stopthread();
         SNDI_service.pollcounter = 0;
@@ -89,6 +94,36 @@ std::vector<int16_t> Ramp(int n) {
     std::vector<int16_t> s(size_t(n), 0);
     for (int i = 0; i < n; ++i) s[size_t(i)] = int16_t(100 + i);
     return s;
+}
+
+TEST_F(SndHwTest, AMonoPatchPlaysOnAHardwareVoiceAndAStereoOneFallsToTheMixer) {
+    auto layer = [](uint32_t channels) {
+        datakit::BankLayer l;
+        l.tags.Value(130, channels).Value(160, 8).Value(132, 22050).Value(133, 2000).Value(6, 50);
+        for (uint32_t k = 0; k < channels; ++k) l.channels.push_back(datakit::Bytes(4000, 0x10));
+        return l;
+    };
+    datakit::BankPatch mono, stereo;
+    mono.layers = {layer(1)};
+    stereo.layers = {layer(2)};
+    const datakit::Bytes bank = datakit::BankBuild({mono, stereo});
+    int32_t handle = -1;
+    ASSERT_EQ(SNDBANK_add(&handle, bank.data()), 8);
+    SNDSYS_lock();
+    const int a = SNDBANK_play(handle, 0, nullptr);
+    const int b = SNDBANK_play(handle, 1, nullptr);
+    SNDSYS_unlock();
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    // Kind 49 wants an upload key the layer lacks; kind 50 streams it.
+    EXPECT_GE(a & 0xFF, kFirstHw);
+    EXPECT_EQ(SNDI_voice(a & 0xFF)->flags, 0x32);
+    EXPECT_TRUE(State(a & 0xFF).playing);
+    EXPECT_LT(b & 0xFF, kFirstHw);
+    EXPECT_EQ(SNDI_voice(b & 0xFF)->flags & 0x10, 0);
+    SND_stop(a);
+    SND_stop(b);
+    SNDBANK_remove(handle);
 }
 
 TEST_F(SndHwTest, RatesFollowPitchWithinTheDeviceRangeAndTheLeadFollowsTheRate) {
