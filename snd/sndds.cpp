@@ -109,6 +109,8 @@ int SNDDS_open(void) {
 
 int SNDDS_close(void) {
     SNDDS_reverbclose();
+    // The device ends every buffer it made, the slots' too: they are not to be duplicated again.
+    for (SNDDS_SLOT& slot : SNDDS_slots) slot.buffer = nullptr;
     if (D.ds) D.ds->Release();
     D.ds = nullptr;
     D.primary = D.output = nullptr;
