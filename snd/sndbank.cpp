@@ -3,7 +3,9 @@
 #include <cstring>
 
 #include "snd/sndadpcm.h"
+#include "snd/sndds.h"
 #include "snd/snddec.h"
+#include "snd/sndhw.h"
 #include "snd/sndoutput.h"
 #include "snd/sndpan.h"
 #include "snd/sndspeech.h"
@@ -13,11 +15,15 @@
 
 namespace {
 
-void FillSoftwareSlots(SNDI_OUTPUT* out) {
+void ResetSlots(SNDI_OUTPUT* out, void* engine) {
     for (int i = 0; i < SNDI_SLOTS; ++i) {
         out->slots[i] = nullptr;
-        out->instances[i] = &out->engine;
+        out->instances[i] = engine;
     }
+}
+
+void FillSoftwareSlots(SNDI_OUTPUT* out) {
+    ResetSlots(out, &out->engine);
     out->slots[SNDI_SLOTRELEASE] = SNDSW_release;
     out->slots[SNDI_SLOTRATE] = SNDSW_setrate;
     out->slots[SNDI_SLOTSTRETCH] = SNDSW_setstretch;
@@ -27,18 +33,83 @@ void FillSoftwareSlots(SNDI_OUTPUT* out) {
     out->slots[SNDI_SLOTPOSITION] = SNDSW_position;
 }
 
+// An uploaded sample has no stretch or filters; a streamed voice's stretch, filters and
+// position act on its stream chain.
+void FillHardwareSlots(SNDI_OUTPUT* out, bool streamed) {
+    ResetSlots(out, &out->hw);
+    out->slots[SNDI_SLOTRELEASE] = SNDHW_release;
+    out->slots[SNDI_SLOTRATE] = SNDHW_setrate;
+    out->slots[SNDI_SLOTSEND] = SNDHW_setreverbmix;
+    out->slots[SNDI_SLOTLEAD] = SNDHW_setlead;
+    out->slots[SNDI_SLOTSPACE] = SNDHW_space;
+    out->slots[SNDI_SLOTPOSITION] = SNDHW_position;
+    if (!streamed) return;
+    out->slots[SNDI_SLOTSTRETCH] = SNDST_setstretch;
+    out->slots[SNDI_SLOTLOWPASS] = SNDST_setlowpass;
+    out->slots[SNDI_SLOTHIGHPASS] = SNDST_sethighpass;
+    out->slots[SNDI_SLOTPOSITION] = SNDST_position;
+    for (int i : {SNDI_SLOTSTRETCH, SNDI_SLOTLOWPASS, SNDI_SLOTHIGHPASS, SNDI_SLOTPOSITION}) out->instances[i] = out;
+}
+
+void CallSlot(SNDI_OUTPUT* out, int slot, int32_t value) {
+    if (out->slots[slot]) out->slots[slot](out->instances[slot], value);
+}
+
+// The uploaded slot's buffer for the key: -15 without a key, -9 when nothing is uploaded for it.
+int32_t UploadedBuffer(uint32_t key, IDirectSoundBuffer** buffer) {
+    if (!key) return -15;
+    const SNDI_MAPENTRY* e = SNDI_mapfind(key);
+    if (!e || e->slot == 0 || e->slot >= SNDDS_SLOTS || !SNDDS_slots[e->slot].buffer) return SND_ERR_NOSLOT;
+    *buffer = SNDDS_slots[e->slot].buffer;
+    return SND_OK;
+}
+
+int BindHardware(int32_t voice, const SNDI_VOICE* v, SNDI_OUTPUT* out, const SNDI_START& start, uint32_t key,
+                 int32_t lowpass, int32_t highpass) {
+    const bool streamed = !(v->flags & 0x01);
+    IDirectSoundBuffer* slotbuffer = nullptr;
+    if (!streamed) {
+        const int32_t r = UploadedBuffer(key, &slotbuffer);
+        if (r < 0) return r;
+    } else {
+        SNDST_create(out, &start);
+        if (!out->streamdecoder || !out->streamconverter) {
+            SNDST_release(out);
+            return SND_ERR_NOSLOT;
+        }
+    }
+    // An uploaded looped sample holds only its loop, so it plays looping.
+    SNDHW_CREATE create{SNDDS_state.ds, slotbuffer, v->samplerate, uint8_t(start.loopend > 0), SNDDS_state.hwreverb};
+    if (!SNDHW_create(&out->hw, &create)) {
+        if (streamed) SNDST_release(out);
+        return SND_ERR_NOSLOT;
+    }
+    if (streamed) SNDI_unitinsert(&out->streamhead, &out->hw.unit);
+    FillHardwareSlots(out, streamed);
+    CallSlot(out, SNDI_SLOTRATE, v->rate);
+    SNDI_applypan(voice);
+    CallSlot(out, SNDI_SLOTLOWPASS, lowpass);
+    CallSlot(out, SNDI_SLOTHIGHPASS, highpass);
+    CallSlot(out, SNDI_SLOTSTRETCH, v->stretch);
+    CallSlot(out, SNDI_SLOTLEAD, 100);
+    if (SNDHW_start(&out->hw) < 0) {
+        if (streamed) SNDST_release(out);
+        return -1;
+    }
+    CallSlot(out, SNDI_SLOTSEND, v->fxsend[1]);
+    if (!streamed) out->slots[SNDI_SLOTISDONE] = SNDHW_isdone;
+    return SND_OK;
+}
+
 }  // namespace
 
-// The software path only: hardware voices play nowhere on this output.
 int SNDI_bindoutput(int32_t voice, int32_t loopstart, int32_t loopend, int32_t lowpass, int32_t highpass,
-                    const void* const* data, const void* const* loopdata, const uint8_t* const* stretch, uint32_t,
+                    const void* const* data, const void* const* loopdata, const uint8_t* const* stretch, uint32_t key,
                     int32_t subtype) {
     SNDI_VOICE* v = SNDI_voice(voice);
     SNDI_OUTPUT* out = SNDI_output(voice);
     if (!v || !out) return SND_ERR_NOSLOT;
-    if (v->flags & 0x10) return v->channels > 1 ? -7 : SND_ERR_NOSLOT;
-    if (!(v->flags & 0x04)) return SND_ERR_NOSLOT;
-    FillSoftwareSlots(out);
+    out->slots[SNDI_SLOTISDONE] = nullptr;
     SNDI_START start{};
     start.rate = v->samplerate;
     start.voice = voice;
@@ -53,6 +124,12 @@ int SNDI_bindoutput(int32_t voice, int32_t loopstart, int32_t loopend, int32_t l
         start.loopdata[k] = loopdata[k];
         start.stretch[k] = stretch ? stretch[k] : nullptr;
     }
+    if (v->flags & 0x10) {
+        if (v->channels > 1) return -7;
+        return BindHardware(voice, v, out, start, key, lowpass, highpass);
+    }
+    if (!(v->flags & 0x04)) return SND_ERR_NOSLOT;
+    FillSoftwareSlots(out);
     SNDSW_create(out->instances[SNDI_SLOTRELEASE], &start);
     out->slots[SNDI_SLOTRATE](out->instances[SNDI_SLOTRATE], v->rate);
     out->slots[SNDI_SLOTLOWPASS](out->instances[SNDI_SLOTLOWPASS], lowpass);

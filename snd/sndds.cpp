@@ -1,11 +1,17 @@
 #include "snd/sndds.h"
 
 #include <cstring>
+#include <new>
 
 #include "port/win/window.h"
+#include "snd/snddec.h"
+#include "snd/sndheap.h"
 #include "snd/sndmix.h"
 #include "snd/sndsys.h"
 #include "snd/sndvoice.h"
+
+SNDDS_SLOT SNDDS_slots[SNDDS_SLOTS];
+SNDI_MAPENTRY* SNDI_uploadmap;
 
 SNDDS_STATE SNDDS_state = [] {
     SNDDS_STATE s{};
@@ -103,6 +109,8 @@ int SNDDS_open(void) {
 
 int SNDDS_close(void) {
     SNDDS_reverbclose();
+    // The device ends every buffer it made, the slots' too: they are not to be duplicated again.
+    for (SNDDS_SLOT& slot : SNDDS_slots) slot.buffer = nullptr;
     if (D.ds) D.ds->Release();
     D.ds = nullptr;
     D.primary = D.output = nullptr;
@@ -168,9 +176,8 @@ int SNDDS_probe(uint32_t* hw3dbuffers, int32_t* hwreverb, uint8_t* layout, uint8
     return result;
 }
 
-// Hardware reverb needs the probe buffer's property set with the listener reverb; this
-// output offers neither, so the probe ends here and the reverb stays absent.
-void SNDDS_reverbopen(int32_t) {
+// Hardware reverb needs a hardware buffer's property set that supports the listener reverb.
+void SNDDS_reverbopen(int32_t check) {
     SNDDS_reverbclose();
     if (!D.ds) return;
     WAVEFORMATEXTENSIBLE mono = OutputFormat(1, 11025);
@@ -179,21 +186,204 @@ void SNDDS_reverbopen(int32_t) {
         D.reverbprobe = nullptr;
         return;
     }
-    if (D.reverbprobe->QueryInterface(IID_IKsPropertySet, &D.reverbset) != DS_OK) D.reverbset = nullptr;
+    void* set = nullptr;
+    if (D.reverbprobe->QueryInterface(IID_IKsPropertySet, &set) != DS_OK) {
+        D.reverbprobe->Release();
+        D.reverbprobe = nullptr;
+        return;
+    }
+    D.reverbset = static_cast<IKsPropertySet*>(set);
+    ULONG support = 0;
+    if (check && D.reverbset->QuerySupport(DSPROPSETID_EAX_ReverbProperties, 0, &support) == DS_OK &&
+        (support & 3) == 3) {
+        D.hwreverb = 1;
+        return;
+    }
     SNDDS_reverbclose();
 }
+
+namespace {
+
+// The library's room codes as environments of the reverb extension; -1 for reverb off.
+int32_t Environment(int32_t room) {
+    struct Row {
+        int32_t room, environment;
+    };
+    static const Row kRooms[] = {
+        {0, -1}, {1, -1}, {2, 1},   {3, 11},  {5, 4},   {10, 2},  {13, 19}, {15, 15}, {17, 17}, {20, 16},
+        {23, 20}, {25, 12}, {27, 14}, {30, 0}, {32, 5},  {33, 3},  {34, 18}, {35, 21}, {36, 8},  {37, 13},
+        {38, 6},  {40, 7},  {50, 9},  {55, 10}, {60, 22}, {70, 24}, {73, 23}, {76, 25},
+    };
+    for (const Row& r : kRooms)
+        if (r.room == room) return r.environment;
+    if (room >= 100 && room <= 120) return 10;
+    return 9;
+}
+
+bool SetListener(ULONG id, const void* value) {
+    return D.reverbset->Set(DSPROPSETID_EAX_ReverbProperties, id, nullptr, 0, const_cast<void*>(value), 4) == DS_OK;
+}
+
+}  // namespace
 
 int SNDDS_reverbroom(int32_t room, int32_t decay, int32_t damping) {
     D.roomcode = room;
     D.decay = decay;
     D.damping = damping;
-    return -1;  // no hardware reverb on this output
+    if (!D.hwreverb || !D.reverbset) return -1;
+    const int32_t environment = Environment(room);
+    const DWORD env = environment < 0 ? 1 : DWORD(environment);
+    const float volume = environment < 0 ? 0.0f : 1.0f;
+    if (!SetListener(DSPROPERTY_EAX_ENVIRONMENT, &env) || !SetListener(DSPROPERTY_EAX_VOLUME, &volume)) return -1;
+    if (environment < 0) return 0;  // reverb off: decay and damping stay as they were
+    if (decay != -1) {
+        const float seconds = float(decay) * 100.0f / 16777216.0f;
+        if (!SetListener(DSPROPERTY_EAX_DECAYTIME, &seconds)) return -1;
+    }
+    if (damping != -1) {
+        uint32_t bits = 0x33800001u;
+        float scale;
+        std::memcpy(&scale, &bits, 4);
+        const float value = float(damping) * scale;
+        if (!SetListener(DSPROPERTY_EAX_DAMPING, &value)) return -1;
+    }
+    return 0;
 }
 
 int SNDDS_reverbclose(void) {
+    if (D.reverbset) D.reverbset->Release();
     if (D.reverbprobe && D.ds) D.reverbprobe->Release();
     D.reverbprobe = nullptr;
     D.reverbset = nullptr;
     D.hwreverb = 0;
     return 0;
+}
+
+// ---- hardware sample slots ----------------------------------------------------------------------
+int32_t SNDDS_findfreeslot(void) {
+    for (int32_t i = 1; i < SNDDS_SLOTS; ++i)
+        if (!SNDDS_slots[i].data) return i;
+    return 0;
+}
+
+int32_t SNDDS_addslot(uint8_t codec, uint16_t rate, uint32_t frames, uint32_t loopstart, uint32_t loopend,
+                      uint32_t decoderparam, const void* data, const void* data2) {
+    if (!D.ds || !data) return 0;
+    const int32_t slot = SNDDS_findfreeslot();
+    if (!slot) return 0;
+    SNDDS_slots[slot] = SNDDS_SLOT{data, data2, nullptr, frames, loopstart, loopend, decoderparam, rate, codec, 8};
+    if (SNDDS_uploadslot(slot)) return slot;
+    SNDDS_slots[slot] = SNDDS_SLOT{};
+    return 0;
+}
+
+int32_t SNDDS_uploadslot(int32_t slot) {
+    if (slot <= 0 || slot >= SNDDS_SLOTS || !SNDDS_slots[slot].data || !D.ds) return 0;
+    SNDDS_SLOT& s = SNDDS_slots[slot];
+    const bool looped = s.loopend > 0;
+    if (looped && s.loopend < s.loopstart) return 0;
+    const uint32_t frames = looped ? s.loopend - s.loopstart + 1 : s.frames;
+    if (frames == 0 || frames > 0x3FFFFFFFu || (looped && s.loopend >= s.frames)) return 0;
+    WAVEFORMATEXTENSIBLE mono = OutputFormat(1, s.rate);
+    DSBUFFERDESC desc = Description(0x480B0, frames * 2, &mono.Format);
+    if (D.ds->CreateSoundBuffer(&desc, &s.buffer, nullptr) != DS_OK) {
+        s.buffer = nullptr;
+        return 0;
+    }
+    void *p1, *p2;
+    DWORD b1, b2;
+    bool filled = false;
+    if (s.buffer->Lock(0, frames * 2, &p1, &b1, &p2, &b2, 0) == DS_OK) {
+        filled = SNDDS_decodesample(s.data, s.data2, s.codec, s.loopstart, s.loopend, s.decoderparam, s.frames, p1,
+                                    s.format) == 0;
+        if (s.buffer->Unlock(p1, b1, p2, b2) != DS_OK) filled = false;
+    }
+    if (filled) return slot;
+    // A buffer that could not be filled is a failed upload.
+    s.buffer->Release();
+    s.buffer = nullptr;
+    return 0;
+}
+
+int32_t SNDDS_freeslot(int32_t slot) {
+    if (slot <= 0 || slot >= SNDDS_SLOTS) return 0;
+    if (D.ds && SNDDS_slots[slot].buffer) SNDDS_slots[slot].buffer->Release();
+    SNDDS_slots[slot] = SNDDS_SLOT{};
+    return 0;
+}
+
+int16_t SNDDS_tos16(float x) {
+    if (x > 32767.0f) return 32767;
+    if (x < -32768.0f) return -32768;
+    return int16_t(x);  // toward zero
+}
+
+namespace {
+
+// Codes that can be decoded whole: PCM, ADPCM and speech. Another code decodes as silence;
+// code 23 has no whole-sample decoder at all and is refused.
+bool DecodesWhole(uint8_t codec) { return codec == 8 || codec == 9 || codec == 10 || codec == 4 || codec == 22; }
+
+}  // namespace
+
+int SNDDS_decodesample(const void* data, const void* data2, uint8_t codec, uint32_t loopstart, uint32_t loopend,
+                       uint32_t decoderparam, uint32_t frames, void* dest, uint8_t format) {
+    if (codec == 23) return -1;
+    const bool looped = loopend > 0;
+    if (frames > 0x3FFFFFFFu || (looped && (loopend < loopstart || loopend >= frames))) return -1;
+    const uint32_t floats = frames + 5000;  // frames x 4 + 20000 bytes
+    float* scratch = new (std::nothrow) float[floats]();
+    float* work = new (std::nothrow) float[floats]();
+    if (!scratch || !work) {
+        delete[] scratch;
+        delete[] work;
+        return -1;
+    }
+    // ADPCM keeps its history in the first 8 bytes of its output.
+    float* samples = codec == 10 ? scratch + 2 : scratch;
+    if (DecodesWhole(codec) && frames > 0) {
+        SNDSYS_lock();
+        SNDUNIT* unit = SNDDEC_create(data, data2, codec, int32_t(looped ? loopstart : 0),
+                                      int32_t(looped ? loopend : 0), 1, int32_t(frames), -1, int32_t(decoderparam),
+                                      nullptr);
+        SNDSYS_unlock();
+        if (unit) {
+            unit->process(unit, int32_t(frames), work, samples, unit->tag);
+            SNDSYS_lock();
+            SNDI_unitdestroy(unit);
+            SNDI_free(unit);
+            SNDSYS_unlock();
+        }
+    }
+    const uint32_t count = looped ? loopend - loopstart + 1 : frames;
+    const float* from = looped ? samples + loopstart : samples;
+    if (format == 8) {
+        auto* out = static_cast<int16_t*>(dest);
+        for (uint32_t i = 0; i < count; ++i) out[i] = SNDDS_tos16(from[i]);
+    }
+    delete[] scratch;
+    delete[] work;
+    return 0;
+}
+
+// ---- the upload map -------------------------------------------------------------------------------
+SNDI_MAPENTRY* SNDI_mapadd(uint32_t key) {
+    if (!SNDI_uploadmap || key == 0) return nullptr;
+    for (int32_t i = 0; i < SNDI_MAPENTRIES; ++i) {
+        if (SNDI_uploadmap[i].key != 0) continue;
+        SNDI_uploadmap[i].key = key;
+        return &SNDI_uploadmap[i];
+    }
+    return nullptr;
+}
+
+void SNDI_mapremove(uint32_t key) {
+    if (SNDI_MAPENTRY* e = SNDI_mapfind(key)) *e = SNDI_MAPENTRY{};
+}
+
+SNDI_MAPENTRY* SNDI_mapfind(uint32_t key) {
+    if (!SNDI_uploadmap || key == 0) return nullptr;
+    for (int32_t i = 0; i < SNDI_MAPENTRIES; ++i)
+        if (SNDI_uploadmap[i].key == key) return &SNDI_uploadmap[i];
+    return nullptr;
 }

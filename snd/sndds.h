@@ -17,7 +17,7 @@ struct SNDDS_STATE {
     uint8_t framebytes;
     // The hardware reverb probe (absent on this output) and the last room asked for.
     IDirectSoundBuffer* reverbprobe;
-    void* reverbset;
+    IKsPropertySet* reverbset;
     uint8_t hwreverb;
     int32_t roomcode, decay, damping;
     // Output timing: what the service pass has written and how far ahead it writes.
@@ -31,8 +31,37 @@ struct SNDDS_STATE {
     int32_t tickcount;     // wraps to 0 after 30000
     int32_t emitted;       // frames given to ticks since the count started
     float faderphase;
+    // The device's secondary-buffer rate range, read on the first hardware voice.
+    uint16_t raterangeknown;
+    int16_t minrate;
+    uint32_t maxrate;
 };
 extern SNDDS_STATE SNDDS_state;
+
+// A whole sample decoded into a static hardware buffer, for hardware voices to duplicate; free
+// while its data is null. Slot 0 is never used.
+enum { SNDDS_SLOTS = 256 };
+struct SNDDS_SLOT {
+    const void* data;
+    const void* data2;
+    IDirectSoundBuffer* buffer;
+    uint32_t frames;
+    uint32_t loopstart, loopend;  // loop end above 0: looped
+    uint32_t decoderparam;
+    uint16_t rate;
+    uint8_t codec;
+    uint8_t format;  // 8: 16-bit output
+};
+extern SNDDS_SLOT SNDDS_slots[SNDDS_SLOTS];
+
+// The upload map: which slot holds the sample of a caller's key.
+enum { SNDI_MAPENTRIES = 256 };
+struct SNDI_MAPENTRY {
+    uint32_t key;
+    uint32_t slot;
+};
+static_assert(sizeof(SNDI_MAPENTRY) == 8);
+extern SNDI_MAPENTRY* SNDI_uploadmap;  // null: absent (no uploaded hardware voices)
 
 // 0, or -18 (device taken), -10 (no driver), -1 (any other failure).
 int SNDDS_open(void);
@@ -48,3 +77,26 @@ HWND SNDDS_window(void);
 void SNDDS_reverbopen(int32_t check);
 int SNDDS_reverbroom(int32_t room, int32_t decay, int32_t damping);
 int SNDDS_reverbclose(void);
+
+// Takes the first free slot and uploads the sample into it: the slot, or 0 (no device, no free
+// slot, or the upload failed; the slot stays free).
+int32_t SNDDS_addslot(uint8_t codec, uint16_t rate, uint32_t frames, uint32_t loopstart, uint32_t loopend,
+                      uint32_t decoderparam, const void* data, const void* data2);
+int32_t SNDDS_uploadslot(int32_t slot);
+// The whole sample as floats, then (format 8) as 16-bit samples into dest; only the loop of a
+// looped sample. 0, or -1 when the codec cannot be decoded whole (code 23) or memory runs out.
+int SNDDS_decodesample(const void* data, const void* data2, uint8_t codec, uint32_t loopstart, uint32_t loopend,
+                       uint32_t decoderparam, uint32_t frames, void* dest, uint8_t format);
+int32_t SNDDS_freeslot(int32_t slot);
+int32_t SNDDS_findfreeslot(void);
+// Float samples to 16 bits: clipped at the rails, truncated toward zero between them.
+int16_t SNDDS_tos16(float x);
+
+SNDI_MAPENTRY* SNDI_mapadd(uint32_t key);
+void SNDI_mapremove(uint32_t key);
+SNDI_MAPENTRY* SNDI_mapfind(uint32_t key);
+
+// Capture: blocks of block frames, read in order once whole.
+int SNDCAP_open(int32_t blockframes, int32_t bits, int32_t rate);
+int SNDCAP_read(void* dest);
+int SNDCAP_close(void);

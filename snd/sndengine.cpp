@@ -8,6 +8,7 @@
 #include "port/win/mmtimer.h"
 #include "port/win/sync.h"
 #include "snd/sndds.h"
+#include "snd/sndhw.h"
 #include "snd/sndheap.h"
 #include "snd/sndmix.h"
 #include "snd/sndoutput.h"
@@ -27,9 +28,7 @@ constexpr uint32_t kMapEntries = 256;
 constexpr uint32_t kWorkBlock = 8224;
 
 struct Allocations {
-    void* uploadmap;
     void* workblock[2];
-    float* work[2];
 } gAlloc;
 bool gExitRegistered;
 bool gTaskRegistered;
@@ -40,16 +39,16 @@ bool MakeAllocations() {
     SNDI_outputs = static_cast<SNDI_OUTPUT*>(SNDI_alloc(bytes ? bytes : 16));
     if (!SNDI_outputs) return false;
     SNDI_memclear(SNDI_outputs, bytes);
-    gAlloc.uploadmap = nullptr;
+    SNDI_uploadmap = nullptr;
     if (SNDI_hasuploads()) {
-        gAlloc.uploadmap = SNDI_alloc(kMapEntries * 8);
-        if (gAlloc.uploadmap) SNDI_memclear(gAlloc.uploadmap, kMapEntries * 8);
+        SNDI_uploadmap = static_cast<SNDI_MAPENTRY*>(SNDI_alloc(kMapEntries * sizeof(SNDI_MAPENTRY)));
+        if (SNDI_uploadmap) SNDI_memclear(SNDI_uploadmap, kMapEntries * sizeof(SNDI_MAPENTRY));
     }
     if (SNDI_hashwstreams()) {
         for (int i = 0; i < 2; ++i) {
             gAlloc.workblock[i] = SNDI_alloc(kWorkBlock);
             uintptr_t at = (uintptr_t(gAlloc.workblock[i]) + 8 + 15) & ~uintptr_t(15);
-            gAlloc.work[i] = gAlloc.workblock[i] ? reinterpret_cast<float*>(at) : nullptr;
+            SNDI_streamwork[i] = gAlloc.workblock[i] ? reinterpret_cast<float*>(at) : nullptr;
         }
     }
     return true;
@@ -58,12 +57,12 @@ bool MakeAllocations() {
 void FreeAllocations() {
     SNDI_free(SNDI_outputs);
     SNDI_outputs = nullptr;
-    SNDI_free(gAlloc.uploadmap);
-    gAlloc.uploadmap = nullptr;
+    SNDI_free(SNDI_uploadmap);
+    SNDI_uploadmap = nullptr;
     for (int i = 0; i < 2; ++i) {
         SNDI_free(gAlloc.workblock[i]);
         gAlloc.workblock[i] = nullptr;
-        gAlloc.work[i] = nullptr;
+        SNDI_streamwork[i] = nullptr;
     }
 }
 

@@ -172,6 +172,3 @@ int SNDI_voiceremovetap(int32_t voice, int32_t key) {
 
 int32_t SNDI_zero(void*, int32_t) { return 0; }
 
-void SNDI_pollhardware(void) {}
-
-void SNDI_feedhardwarestreams(void) {}

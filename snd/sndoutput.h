@@ -27,6 +27,30 @@ enum {
     SNDI_SLOTS
 };
 
+struct IDirectSound;
+class IDirectSoundBuffer;
+class IDirectSound3DBuffer;
+class IKsPropertySet;
+
+// The hardware paths' engine record: a 3-D hardware buffer, either a duplicate of an uploaded
+// sample's buffer or a ring of its own that the service pass fills from the stream chain. It is
+// the chain's head unit (key 0).
+enum { SNDHW_RINGFRAMES = 16384 };
+struct SNDHW_VOICE {
+    SNDUNIT unit;      // process SNDHW_fill on the streamed path
+    float ratefactor;  // sample rate / 4096
+    int32_t ownring;
+    int32_t looping;
+    int32_t rate;        // Hz
+    int32_t lead;        // ms
+    int32_t leadframes;  // lead at the current rate
+    int32_t writepos;    // next ring frame to fill
+    int32_t framesleft;  // -1 while the source delivers, then the frames still to play out
+    IDirectSoundBuffer* buffer;
+    IDirectSound3DBuffer* threed;
+    IKsPropertySet* properties;
+};
+
 // The software path's engine record: channel k plays on mixer voice k.
 struct SNDSW_VOICE {
     uint8_t channels;
@@ -43,6 +67,7 @@ struct SNDI_OUTPUT {
     SNDUNIT* streamlowpass;
     SNDUNIT* streamhighpass;
     SNDSW_VOICE engine;
+    SNDHW_VOICE hw;
     struct {
         int16_t voice;
         SNDDEC_POSITIONFN position;
@@ -98,7 +123,3 @@ int SNDI_voiceaddtap(int32_t voice, const SNDMIX_USERUNIT* descriptor);
 int SNDI_voiceremovetap(int32_t voice, int32_t key);
 // The three operations of the platform interface that do nothing here.
 int32_t SNDI_zero(void* instance, int32_t value);
-
-// Service duties for hardware voices: none play through this output.
-void SNDI_pollhardware(void);
-void SNDI_feedhardwarestreams(void);

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "snd/sndds.h"
 #include "snd/sndheap.h"
+#include "snd/sndhw.h"
 #include "snd/sndmix.h"
 #include "snd/sndpan.h"
 #include "snd/sndreverb.h"
@@ -317,6 +319,13 @@ void SNDI_applyvolume(int32_t voice) {
 void SNDI_applypan(int32_t voice) {
     const SNDI_VOICE* v = SNDI_voice(voice);
     if (!v) return;
+    if (v->flags & 0x10) {  // a hardware 3-D voice is placed, not panned
+        if (SNDI_OUTPUT* out = SNDI_output(voice)) {
+            const bool mono = SNDI_config()->channels <= 1;
+            SNDHW_setposition(&out->hw, mono ? 0 : v->azimuth, 0);
+        }
+        return;
+    }
     int8_t rows[6][6] = {};
     const bool mono = SNDI_config()->channels <= 1;
     const bool tables = SNDI_pantable(0) != nullptr;
@@ -549,7 +558,12 @@ int SNDFX_level(int32_t mask, int32_t level) {
 
 int SNDI_applyfx(int32_t kind, int32_t slot) {
     const FxBus& b = gFx[kind][slot];
-    if (kind != 0) return SND_OK;  // the hardware effect belongs to a hardware output
+    if (kind != 0) {
+        // The hardware effect is the output's reverb room: the record's word, or off; its
+        // result stays out of the software bus's report.
+        SNDDS_reverbroom(b.enable == 1 ? int32_t(b.word) : 0, -1, -1);
+        return SND_OK;
+    }
     if (b.enable == 1 && b.data) return SNDVRB_load(int32_t(SNDMIX_state.rate), b.data, b.word);
     return SNDVRB_off();
 }

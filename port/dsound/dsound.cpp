@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "port/dsound/dshw.h"
 #include "port/win/clock.h"
 
 const GUID IID_IDirectSound3DBuffer = {0x279AFA86, 0x4981, 0x11CE, {0xA5, 0x21, 0x00, 0x20, 0xAF, 0x0B, 0xE5, 0x60}};
@@ -217,7 +218,7 @@ private:
 
 class Device final : public IDirectSound {
 public:
-    explicit Device(Backend backend) : backend_(backend) {}
+    explicit Device(Backend backend) : backend_(backend), capable_(DSHW_Capable()) {}
 
     Backend Kind() const { return backend_; }
     bool HasFormat() const { return hasFormat_; }
@@ -229,9 +230,10 @@ public:
     HRESULT SetCooperativeLevel(HWND, DWORD) override { return DS_OK; }
     HRESULT GetCaps(DSCAPS* caps) override;
     HRESULT CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer** out, void* outer) override;
-    HRESULT DuplicateSoundBuffer(IDirectSoundBuffer*, IDirectSoundBuffer** out) override {
-        if (out) *out = nullptr;
-        return DSERR_UNSUPPORTED;
+    HRESULT DuplicateSoundBuffer(IDirectSoundBuffer* original, IDirectSoundBuffer** out) override {
+        if (!out) return DSERR_INVALIDPARAM;
+        *out = nullptr;
+        return capable_ ? DSHW_Duplicate(this, original, out) : DSERR_UNSUPPORTED;
     }
     ULONG Release() override;
 
@@ -241,6 +243,7 @@ private:
     void CloseSdl();
 
     Backend backend_;
+    bool capable_;  // hardware buffers, made by the test seam only
     SDL_AudioDeviceID sdl_ = 0;
     DWORD sdlFrames_ = 0;
     bool hasFormat_ = false;
@@ -301,6 +304,7 @@ HRESULT Device::GetCaps(DSCAPS* caps) {
         caps->dwMaxSecondarySampleRate = gSeam.maxRate;
     }
     caps->dwPrimaryBuffers = 1;
+    if (capable_) DSHW_FillCaps(caps);
     return DS_OK;
 }
 
@@ -308,7 +312,9 @@ HRESULT Device::CreateSoundBuffer(const DSBUFFERDESC* desc, IDirectSoundBuffer**
     if (!out) return DSERR_INVALIDPARAM;
     *out = nullptr;
     if (!desc || desc->dwSize != sizeof(DSBUFFERDESC)) return DSERR_INVALIDPARAM;
-    if (desc->dwFlags & (DSBCAPS_CTRL3D | DSBCAPS_LOCHARDWARE)) return DSERR_UNSUPPORTED;
+    const bool hardware = (desc->dwFlags & (DSBCAPS_CTRL3D | DSBCAPS_LOCHARDWARE)) != 0;
+    if (hardware && !capable_) return DSERR_UNSUPPORTED;
+    if (hardware && !(desc->dwFlags & DSBCAPS_PRIMARYBUFFER)) return DSHW_CreateBuffer(this, desc, out);
     if (desc->dwFlags & DSBCAPS_PRIMARYBUFFER) {
         if (desc->dwBufferBytes != 0 || desc->lpwfxFormat) return DSERR_INVALIDPARAM;
         auto* b = new Buffer(this, true, desc->dwFlags);
@@ -406,6 +412,7 @@ HRESULT Device::SetOutputFormat(const WAVEFORMATEXTENSIBLE& format) {
 
 ULONG Device::Release() {
     CloseSdl();
+    DSHW_EndDevice(this);
     for (Buffer* b : std::vector<Buffer*>(buffers_)) b->End();
     buffers_.clear();
     output_ = nullptr;
@@ -669,11 +676,6 @@ HRESULT DirectSoundCreate(const GUID* device, IDirectSound** out, void*) {
     return DS_OK;
 }
 
-HRESULT DirectSoundCaptureCreate(const GUID*, void** out, void*) {
-    if (out) *out = nullptr;
-    return DSERR_NODRIVER;
-}
-
 void DSound_SetBackend(const char* name) {
     std::lock_guard<std::mutex> l(gSeamLock);
     gSeam.backend = name ? name : "";
@@ -741,6 +743,7 @@ void DSound_FailLocks(int count) {
 
 void DSound_Reset(void) {
     gWav.Finish();
+    DSHW_Reset();
     std::lock_guard<std::mutex> l(gSeamLock);
     gSeam = Seam{};
 }

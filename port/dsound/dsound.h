@@ -9,8 +9,11 @@
 // virtual time. TZ2_SOUND=sdl|null picks the backend (default: null when headless, else SDL2);
 // TZ2_SOUND_WAV=file makes the null sink write everything it plays to a WAV file.
 //
-// Nothing here has hardware voices: the capabilities report no hardware 3-D buffers, and 3-D,
-// hardware-location and duplicated buffers, the 3-D and property-set interfaces and capture fail.
+// The default device has no hardware voices: the capabilities report no hardware 3-D buffers,
+// and 3-D, hardware-location and duplicated buffers, the 3-D and property-set interfaces and
+// capture fail. A capable device (hardware 3-D buffers, the reverb property sets, capture) is
+// made only when the test seam asks for one; its hardware buffers play nowhere and their cursors
+// stand where the test places them.
 #pragma once
 
 #include <cstdint>
@@ -43,6 +46,16 @@ struct GUID {
 bool operator==(const GUID& a, const GUID& b);
 extern const GUID IID_IDirectSound3DBuffer;
 extern const GUID IID_IKsPropertySet;
+// The listener and per-buffer reverb property sets of the sound card's environmental extension.
+extern const GUID DSPROPSETID_EAX_ReverbProperties;
+extern const GUID DSPROPSETID_EAXBUFFER_ReverbProperties;
+enum : ULONG { KSPROPERTY_SUPPORT_GET = 1, KSPROPERTY_SUPPORT_SET = 2 };
+// Listener properties: 1 environment (DWORD), 2 volume, 3 decay time, 4 damping (floats).
+// Buffer property 1: the reverb mix (float).
+enum : ULONG {
+    DSPROPERTY_EAX_ENVIRONMENT = 1, DSPROPERTY_EAX_VOLUME = 2, DSPROPERTY_EAX_DECAYTIME = 3,
+    DSPROPERTY_EAX_DAMPING = 4, DSPROPERTY_EAXBUFFER_REVERBMIX = 1,
+};
 extern const GUID KSDATAFORMAT_SUBTYPE_PCM;
 
 // ---- formats --------------------------------------------------------------------------------
@@ -126,7 +139,66 @@ enum : DWORD { DSBPLAY_LOOPING = 0x1, DSBPLAY_LOCHARDWARE = 0x2 };
 enum : DWORD { DSBLOCK_FROMWRITECURSOR = 0x1, DSBLOCK_ENTIREBUFFER = 0x2 };
 enum : DWORD { DSSCL_NORMAL = 1, DSSCL_PRIORITY = 2, DSSCL_EXCLUSIVE = 3, DSSCL_WRITEPRIMARY = 4 };
 
+struct DSCBUFFERDESC {
+    DWORD dwSize;
+    DWORD dwFlags;
+    DWORD dwBufferBytes;
+    DWORD dwReserved;
+    WAVEFORMATEX* lpwfxFormat;
+    DWORD dwFXCount;
+    void* lpDSCFXDesc;
+};
+static_assert(sizeof(DSCBUFFERDESC) == 28, "the capture description is a 32-bit record");
+enum : DWORD { DSCBSTART_LOOPING = 1 };
+enum : DWORD { DS3D_IMMEDIATE = 0, DS3D_DEFERRED = 1 };
+
 // ---- interfaces ------------------------------------------------------------------------------
+class IDirectSound3DBuffer {
+public:
+    virtual HRESULT SetPosition(float x, float y, float z, DWORD apply) = 0;
+    virtual ULONG Release() = 0;
+
+protected:
+    virtual ~IDirectSound3DBuffer() = default;
+};
+
+class IKsPropertySet {
+public:
+    virtual HRESULT Get(const GUID& set, ULONG id, void* instance, ULONG instanceBytes, void* data, ULONG dataBytes,
+                        ULONG* returned) = 0;
+    virtual HRESULT Set(const GUID& set, ULONG id, void* instance, ULONG instanceBytes, void* data,
+                        ULONG dataBytes) = 0;
+    virtual HRESULT QuerySupport(const GUID& set, ULONG id, ULONG* support) = 0;
+    virtual ULONG Release() = 0;
+
+protected:
+    virtual ~IKsPropertySet() = default;
+};
+
+class IDirectSoundCaptureBuffer {
+public:
+    // Byte offsets: the capture cursor leads, the read cursor trails it (data before it is whole).
+    virtual HRESULT GetCurrentPosition(DWORD* capture, DWORD* read) = 0;
+    virtual HRESULT Lock(DWORD offset, DWORD bytes, void** ptr1, DWORD* bytes1, void** ptr2, DWORD* bytes2,
+                         DWORD flags) = 0;
+    virtual HRESULT Unlock(void* ptr1, DWORD bytes1, void* ptr2, DWORD bytes2) = 0;
+    virtual HRESULT Start(DWORD flags) = 0;
+    virtual HRESULT Stop() = 0;
+    virtual ULONG Release() = 0;
+
+protected:
+    virtual ~IDirectSoundCaptureBuffer() = default;
+};
+
+class IDirectSoundCapture {
+public:
+    virtual HRESULT CreateCaptureBuffer(const DSCBUFFERDESC* desc, IDirectSoundCaptureBuffer** out, void* outer) = 0;
+    virtual ULONG Release() = 0;
+
+protected:
+    virtual ~IDirectSoundCapture() = default;
+};
+
 class IDirectSoundBuffer {
 public:
     virtual HRESULT GetStatus(DWORD* status) = 0;
@@ -166,8 +238,8 @@ protected:
 
 // The default device (device must be null).
 HRESULT DirectSoundCreate(const GUID* device, IDirectSound** out, void* outer);
-// There is no capture device: DSERR_NODRIVER.
-HRESULT DirectSoundCaptureCreate(const GUID* device, void** out, void* outer);
+// The default capture device: DSERR_NODRIVER unless the test seam gives one.
+HRESULT DirectSoundCaptureCreate(const GUID* device, IDirectSoundCapture** out, void* outer);
 
 // ---- test seam -------------------------------------------------------------------------------
 // The backend a new device plays through: "null" or "sdl" (as TZ2_SOUND); null: the setting's.
@@ -195,5 +267,41 @@ void DSound_StopBuffer(void);
 // The next count cursor queries or locks of the output buffer fail.
 void DSound_FailPositions(int count);
 void DSound_FailLocks(int count);
+// Devices made from now on are capable: hw3dbuffers hardware 3-D buffers playing at rates from
+// minrate to the highest secondary rate, with the reverb property sets when reverb is set, and
+// a capture device. DSound_SetHardware(0, 0, 0) goes back to the plain device.
+void DSound_SetHardware(DWORD hw3dbuffers, DWORD minrate, int reverb);
+// The next count hardware buffer creations, duplications, locks, frequency changes or property
+// sets fail.
+void DSound_FailHardwareBuffers(int count);
+void DSound_FailHardwareLocks(int count);
+void DSound_FailFrequency(int count);
+void DSound_FailPropertySets(int count);
+// What a hardware buffer of the capable device is doing; false for any other buffer.
+struct DSOUND_HWSTATE {
+    DWORD frequency;
+    DWORD bytes;
+    DWORD flags;
+    bool playing;
+    bool looping;
+    bool duplicate;
+    float position[3];
+    float reverbmix;
+};
+bool DSound_HardwareState(IDirectSoundBuffer* buffer, DSOUND_HWSTATE* out);
+// A hardware buffer's bytes (shared with its duplicates).
+const uint8_t* DSound_HardwareData(IDirectSoundBuffer* buffer, DWORD* bytes);
+// Places a hardware buffer's cursors (bytes), or stops it as if it had played out.
+void DSound_PlaceHardwareCursors(IDirectSoundBuffer* buffer, DWORD play, DWORD write);
+void DSound_StopHardware(IDirectSoundBuffer* buffer);
+// The listener reverb as last set, and how many properties were set on it.
+struct DSOUND_LISTENERREVERB {
+    DWORD environment;
+    float volume, decay, damping;
+    int sets;
+};
+DSOUND_LISTENERREVERB DSound_ListenerReverb(void);
+// Bytes arriving at the capture device: written at its capture cursor, which moves past them.
+void DSound_CaptureWrite(const void* data, DWORD bytes);
 // Back to the settings' backend and every default above.
 void DSound_Reset(void);

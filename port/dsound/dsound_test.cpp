@@ -74,7 +74,7 @@ TEST_F(DSound, CreationFailsWithTheCodeAskedForAndCaptureNeverOpens) {
         EXPECT_EQ(DirectSoundCreate(nullptr, &d, nullptr), code);
         EXPECT_EQ(d, nullptr);
     }
-    void* capture = nullptr;
+    IDirectSoundCapture* capture = nullptr;
     EXPECT_EQ(DirectSoundCaptureCreate(nullptr, &capture, nullptr), DSERR_NODRIVER);
 }
 
