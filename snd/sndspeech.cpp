@@ -142,15 +142,16 @@ void SNDDEC_speechheader(const uint8_t* address, SNDDEC_SPEECHSTATE* s, int32_t 
     std::memset(s->history, 0, sizeof s->history);
 }
 
-int SNDDEC_speechstart(SNDDEC_SPEECHSTATE* s, const void* data, uint32_t bytes, int32_t samples) {
+namespace {
+
+// Starts a segment whose reads stop at `end`; bytes is the segment's count, kept, not read by.
+int StartWithin(SNDDEC_SPEECHSTATE* s, const void* data, uint32_t bytes, int32_t samples, const uint8_t* end) {
     if (!data || s->remaining != 0) return -1;
     const uint8_t* p = static_cast<const uint8_t*>(data);
     s->remaining = samples;
     s->frameleft = 0;
     s->bytes = bytes;
-    // A bound past the top of the address space is no bound.
-    const uintptr_t end = uintptr_t(p) + bytes;
-    s->end = end < uintptr_t(p) ? reinterpret_cast<const uint8_t*>(UINTPTR_MAX) : reinterpret_cast<const uint8_t*>(end);
+    s->end = end;
     if (s->markers) {
         s->marker = p;
         s->patchpending = UsedByteAt(s, p) == SNDDEC_SPEECHPATCH;
@@ -158,6 +159,22 @@ int SNDDEC_speechstart(SNDDEC_SPEECHSTATE* s, const void* data, uint32_t bytes, 
     }
     SNDDEC_speechheader(p, s, s->header);
     return 0;
+}
+
+const uint8_t* const kNoBound = reinterpret_cast<const uint8_t*>(UINTPTR_MAX);
+
+// A sample of a bank was checked against the bank's image when it loaded (SNDDEC_speechfits):
+// its reads need no bound of their own, and four bytes a sample is no bound for a short one.
+int StartChecked(SNDDEC_SPEECHSTATE* s, const void* data, uint32_t bytes, int32_t samples) {
+    return StartWithin(s, data, bytes, samples, kNoBound);
+}
+
+}  // namespace
+
+int SNDDEC_speechstart(SNDDEC_SPEECHSTATE* s, const void* data, uint32_t bytes, int32_t samples) {
+    // A bound past the top of the address space is no bound.
+    const uintptr_t end = uintptr_t(data) + bytes;
+    return StartWithin(s, data, bytes, samples, end < uintptr_t(data) ? kNoBound : reinterpret_cast<const uint8_t*>(end));
 }
 
 void SNDDEC_speechtopredictor(const float* k, float* a) {
@@ -335,7 +352,7 @@ int SNDDEC_speechopen(SNDUNIT* unit, SNDDEC_PARAMS* params) {
     if (!u->decoder) return -1;
     u->decoder->header = 1;
     u->decoder->markers = uint8_t(u->subtype > 1);
-    SNDDEC_speechstart(u->decoder, params->data, u->length * 4, params->length);
+    StartChecked(u->decoder, params->data, u->length * 4, params->length);
     return 0;
 }
 
@@ -361,7 +378,7 @@ int SNDDEC_speechloopopen(SNDUNIT* unit, SNDDEC_PARAMS* params) {
     params->positionquery = SNDDEC_position;
     if (!u->decoder) return -1;
     u->decoder->header = 1;
-    SNDDEC_speechstart(u->decoder, params->data, uint32_t(u->loopstart) * 4, u->loopstart);
+    StartChecked(u->decoder, params->data, uint32_t(u->loopstart) * 4, u->loopstart);
     return 0;
 }
 
@@ -385,7 +402,7 @@ int32_t SNDDEC_speechloopread(SNDUNIT* unit, int32_t count, float*, float* out, 
         const uint32_t state[3] = {0, 0, 1};
         SNDDEC_speechsetstate(d, state);
         const int32_t n = u->loopend - u->loopstart + 1;
-        SNDDEC_speechstart(d, u->loopdata, uint32_t(n) * 4, n);
+        StartChecked(d, u->loopdata, uint32_t(n) * 4, n);
     }
     return 1;
 }

@@ -225,6 +225,24 @@ TEST_F(SndSpeechTest, FramedDataAndPatches) {
     EXPECT_FALSE(SNDDEC_speechfits(data.data(), uint32_t(data.size()) - 20, 1296, true));
 }
 
+// A sample of one sample still reads its whole header and frame: four bytes a sample is no bound.
+TEST_F(SndSpeechTest, AOneSampleSampleDecodesItsValue) {
+    SpeechBits b;
+    b.Header(0, 0, 0, 0).Coefficients(kFlat);
+    b.Subframe(0, 0, 0, 0);
+    b.Pulse(0, 1);
+    b.ZeroRun(0, 63).ZeroRun(0, 63);
+    Silent(b, 3);
+    const Bytes data = b.Finish();
+    ASSERT_GT(data.size(), 4u);
+    SNDUNIT* u = SNDDEC_create(data.data(), nullptr, 4, 0, 0, 1, 1, 0, 0, nullptr);
+    ASSERT_NE(u, nullptr);
+    std::vector<float> out(4, -1.0f);
+    EXPECT_EQ(u->process(u, 4, nullptr, out.data(), 0), 1);
+    EXPECT_EQ(out[0], 8.0f);
+    SNDI_unitdestroy(u);
+}
+
 // A looped sample comes back to its loop section, a framed stream with its own header.
 TEST_F(SndSpeechTest, LoopedRestartsWithAHeader) {
     SpeechBits intro;

@@ -60,7 +60,7 @@ FUZZ_TARGET(drvpath, "drvpath", DriveSeeds) {
     const std::string name = fuzz::PutFile("drvpath.ini", data, size);
     IniCache_Flush();
     auto* streamer = new Streamer;
-    streamer->ReadDrive(name.c_str());
+    if (streamer->ReadDrive(name.c_str())) streamer->LevelReset();
     delete streamer;
     IniCache_Flush();
 }

@@ -37,8 +37,15 @@ uint16_t TypeOf(const void* data) { return static_cast<const AnimDataHeader*>(da
 
 bool Aligned2(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 1) == 0; }
 
-// Pose floats a float channel may write: those of the 256 bones a bone mask can name.
-const uint32_t kPoseFloats = 256 * 12;
+// Pose floats a float channel may write: those of the buffer the game evaluates a pose into
+// (half of its 16 KB pose scratch), not all 256 bones a bone mask can name.
+const uint32_t kPoseFloats = 2048;
+
+// count records of size bytes at offset inside the file, reckoned in 64 bits.
+bool HoldsRecords(const Vexl::DynamicLoader* loader, const void* data, uint64_t offset, uint64_t count, uint64_t size) {
+    const uint64_t end = offset + count * size;
+    return end <= 0xFFFFFFFFull && loader->Holds(data, uint32_t(end));
+}
 
 // A block-delta anim: its blocks, constants and tables inside the file, its pose indices inside
 // a full pose.
@@ -108,7 +115,8 @@ bool CheckFrameDelta(const void* data, const Vexl::DynamicLoader* loader, const 
     const uint32_t steps = keyed ? static_cast<const KeyDeltaChanAnim*>(data)->mNumKeys
                                  : static_cast<const DeltaChanAnim*>(data)->mNumFrames;
     const uint32_t rows = steps > 1 ? steps - 1 : 0;
-    if (!loader->Holds(d, d->GetSize(rows))) {
+    if (!HoldsRecords(loader, d, sizeof(DeltaCompressedData) + uint64_t(d->mNumDofs) * sizeof(DeltaCompressedData::Quant),
+                      rows, d->GetRowBytes())) {
         *why = "a frame-delta anim's rows lie outside the file";
         return false;
     }
@@ -142,8 +150,8 @@ bool CheckPhase(const void* data, const Vexl::DynamicLoader* loader, const char*
     const PhaseChanData* p = static_cast<const PhaseChanData*>(data);
     const int rate = PhaseChan::SampleRateOf(p->mFlags);
     if (!loader->Holds(data, sizeof(PhaseChanData)) ||
-        !loader->Holds(data, static_cast<uint32_t>(PhaseChan::GetSamples(data) - static_cast<const uint8_t*>(data)) +
-                                 PhaseChan::GetNumSamples(data, rate ? rate : 1))) {
+        !HoldsRecords(loader, data, uint64_t(PhaseChan::GetSamples(data) - static_cast<const uint8_t*>(data)),
+                      uint64_t(PhaseChan::GetNumSamples(data, rate ? rate : 1)), 1)) {
         *why = "a phase channel's samples lie outside the file";
         return false;
     }
@@ -155,9 +163,7 @@ bool CheckPlain(const void* data, const Vexl::DynamicLoader* loader, const char*
     if (TypeOf(data) == 1) {
         const EventChanData* e = static_cast<const EventChanData*>(data);
         if (!loader->Holds(data, sizeof(EventChanData)) || e->mNumEvents < 0 ||
-            !loader->Holds(data, sizeof(EventChanData) + 16ull * e->mNumEvents > 0xFFFFFFFFull
-                                     ? 0xFFFFFFFFu
-                                     : static_cast<uint32_t>(sizeof(EventChanData) + 16ull * e->mNumEvents))) {
+            !HoldsRecords(loader, data, sizeof(EventChanData), uint64_t(e->mNumEvents), 16)) {
             *why = "an event channel's events lie outside the file";
             return false;
         }
@@ -165,8 +171,8 @@ bool CheckPlain(const void* data, const Vexl::DynamicLoader* loader, const char*
     }
     const RawChanData* r = static_cast<const RawChanData*>(data);
     if (!loader->Holds(data, sizeof(RawChanData)) ||
-        !loader->Holds(data, sizeof(RawChanData) + 2u * ((r->mNumDofs + 1u) & ~1u) +
-                                 4u * r->mNumDofs * r->mNumFrames)) {
+        !HoldsRecords(loader, data, sizeof(RawChanData) + 2u * ((r->mNumDofs + 1u) & ~1u),
+                      uint64_t(r->mNumDofs) * r->mNumFrames, 4)) {
         *why = "a sample channel's frames lie outside the file";
         return false;
     }
@@ -202,7 +208,7 @@ bool CheckState(const void* data, const Vexl::DynamicLoader* loader, const char*
     }
     if (bits) ++bytes;
     const uint32_t keysAt = (10u + 2u * st->mNumFields + 3u) & ~3u;
-    if ((st->mNumKeys && st->mKeySize < 4 + bytes) || !loader->Holds(data, keysAt + uint32_t(st->mNumKeys) * st->mKeySize)) {
+    if ((st->mNumKeys && st->mKeySize < 4 + bytes) || !HoldsRecords(loader, data, keysAt, st->mNumKeys, st->mKeySize)) {
         *why = "a state channel's keys lie outside the file";
         return false;
     }
@@ -215,8 +221,8 @@ bool CheckSignature(const void* data, const Vexl::DynamicLoader* loader, const c
         *why = "a signature channel lies outside the file";
         return false;
     }
-    const uint64_t size = sizeof(SignatureChanData) + 8ull * sg->mListWords + 4ull * sg->mFrameWords * sg->mNumFrames;
-    if (size > 0xFFFFFFFFull || !loader->Holds(data, static_cast<uint32_t>(size))) {
+    if (!HoldsRecords(loader, data, sizeof(SignatureChanData) + 8ull * sg->mListWords,
+                      uint64_t(sg->mFrameWords) * sg->mNumFrames, 4)) {
         *why = "a signature channel's frames lie outside the file";
         return false;
     }
@@ -252,7 +258,7 @@ bool CheckAnim(void* const* place, const Vexl::DynamicLoader* loader, int depth,
         return false;
     }
     if (!loader->Holds(c, sizeof(CompoundData)) ||
-        !loader->Holds(c, sizeof(CompoundData) + 4u * c->mNumChildren)) {
+        !HoldsRecords(loader, c, sizeof(CompoundData), c->mNumChildren, 4)) {
         *why = "a compound anim's child table lies outside the file";
         return false;
     }
@@ -262,8 +268,7 @@ bool CheckAnim(void* const* place, const Vexl::DynamicLoader* loader, int depth,
         return false;
     }
     if (const AnimAttributeTable* t = c->mpAttributes) {
-        if (t->mCount < 0 || t->mCount > 0x1FFFFFF0 ||
-            !loader->Holds(t, sizeof(AnimAttributeTable) + 8u * static_cast<uint32_t>(t->mCount))) {
+        if (t->mCount < 0 || !HoldsRecords(loader, t, sizeof(AnimAttributeTable), uint64_t(t->mCount), 8)) {
             *why = "a compound anim's attribute table lies outside the file";
             return false;
         }

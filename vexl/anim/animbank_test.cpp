@@ -108,7 +108,8 @@ void SetWord(datakit::Bytes* b, uint32_t at, uint32_t w) { std::memcpy(&(*b)[at]
 
 // Two clips, "walk" (rate 30, an 8-byte attribute, a channel firing "footstep" and a plain one)
 // and "Run" (no attributes, one channel). tamper edits the bank's section before writing.
-datakit::Bytes BankFile(bool namesAsSymbols, const std::function<void(datakit::Bytes*)>& tamper = nullptr) {
+datakit::Bytes BankFile(bool namesAsSymbols, const std::function<void(datakit::Bytes*)>& tamper = nullptr,
+                        const std::vector<uint16_t>& runIndices = {}) {
     datakit::AnimClip walk;
     walk.name = "walk";
     walk.id = 7;
@@ -119,7 +120,7 @@ datakit::Bytes BankFile(bool namesAsSymbols, const std::function<void(datakit::B
     run.name = "Run";
     run.id = 8;
     run.withAttributes = false;
-    run.children = {datakit::RawChanRecord(3, {}, {})};
+    run.children = {datakit::RawChanRecord(3, runIndices, {})};
     datakit::AnimBankOptions options;
     options.namesAsSymbols = namesAsSymbols;
     datakit::ElfWriter w;
@@ -250,6 +251,19 @@ TEST_F(BankFileTest, BanksReachingOutsideTheirFileAreRefusedAndLeftEmpty) {
         EXPECT_EQ(bank->mpStat, nullptr) << c.what;
         EXPECT_EQ(bank->GetAnimIndex("walk"), -1) << c.what;
     }
+}
+
+TEST_F(BankFileTest, ASampleChannelWhoseFrameBytesWrapIsRefused) {
+    // 32768 x 32768 frames of floats are 2^32 bytes: they must not count as none.
+    const std::vector<uint16_t> indices(32768, 0);
+    datakit::Bytes file = BankFile(false, [](datakit::Bytes* b) {
+        SetWord(b, Word(*b, FirstClip(*b) + 12) + 4, 0x80008000u);
+    }, indices);
+    Vexl::DynamicLoader loader(file.data(), static_cast<uint32_t>(file.size()), ResolveEvent);
+    void* p = nullptr;
+    ASSERT_TRUE(loader.GetAddr("AnimationBank", "anims", &p));
+    EXPECT_EQ(CountReports("AnimBank - bad animation bank refused: a sample channel's frames lie outside the file\n"), 1);
+    EXPECT_EQ(static_cast<AnimBank*>(p)->GetNumAnims(), 0);
 }
 
 TEST_F(BankFileTest, OnlyTheLibrarysOwnStatisticsLinkIsFollowed) {

@@ -18,12 +18,13 @@ static_assert(sizeof(FnDeltaF3) <= MemoryPoolManager::kTypeBlockSize[FnDeltaF3::
 
 namespace {
 
-uint32_t Even(uint32_t v) { return (v + 1) & ~1u; }
-uint32_t Word(uint32_t v) { return (v + 3) & ~3u; }
+// Layout arithmetic runs in 64 bits: a hostile header's products would wrap 32.
+uint64_t Even(uint64_t v) { return (v + 1) & ~uint64_t(1); }
+uint64_t Word(uint64_t v) { return (v + 3) & ~uint64_t(3); }
 
 // Bytes of the blocks of numKeys keys: full ones of blockSize, then the partial one.
-uint32_t BlocksBytes(uint32_t numKeys, uint32_t shift, uint32_t keyBytes, uint32_t rowBytes, uint32_t blockSize) {
-    const uint32_t rest = numKeys & ((1u << shift) - 1);
+uint64_t BlocksBytes(uint64_t numKeys, uint32_t shift, uint64_t keyBytes, uint64_t rowBytes, uint64_t blockSize) {
+    const uint64_t rest = numKeys & ((1u << shift) - 1);
     return (numKeys >> shift) * blockSize + (rest ? Even(keyBytes + (rest - 1) * rowBytes) : 0);
 }
 
@@ -33,7 +34,7 @@ bool GetBlockDeltaLayout(const void* data, BlockDeltaLayout* out) {
     const uint16_t type = static_cast<const AnimDataHeader*>(data)->mType;
     BlockDeltaLayout& l = *out;
     l = BlockDeltaLayout();
-    uint32_t keyBytes, rowBytes, recordBytes;
+    uint64_t keyBytes, rowBytes, recordBytes;
     if (type == 20 || type == 21) {
         const DeltaF1Anim* a = static_cast<const DeltaF1Anim*>(data);
         const uint32_t width = type == 21 ? 1 : 3;
@@ -69,21 +70,28 @@ bool GetBlockDeltaLayout(const void* data, BlockDeltaLayout* out) {
     }
     // A block never needs more keys than an anim can have.
     if (l.shift > 15) return false;
-    l.blocksAt = l.recordsAt + recordBytes * l.numDofs;
-    l.blockSize = Even(keyBytes + ((1u << l.shift) - 1) * rowBytes);
-    l.constsAt = Even(l.blocksAt + BlocksBytes(l.numKeys, l.shift, keyBytes, rowBytes, l.blockSize));
+    const uint64_t blocksAt = l.recordsAt + recordBytes * l.numDofs;
+    const uint64_t blockSize = Even(keyBytes + ((1u << l.shift) - 1) * rowBytes);
+    const uint64_t blocksEnd = blocksAt + BlocksBytes(l.numKeys, l.shift, keyBytes, rowBytes, blockSize);
+    uint64_t constsAt, constValuesAt, size;
     if (type == 20 || type == 21) {
-        l.constValuesAt = Word(l.constsAt + 2 * l.numConsts);
-        l.size = l.constValuesAt + (type == 21 ? 4 : 12) * l.numConsts;
+        constsAt = Even(blocksEnd);
+        constValuesAt = Word(constsAt + 2ull * l.numConsts);
+        size = constValuesAt + (type == 21 ? 4ull : 12ull) * l.numConsts;
     } else if (type == 19) {
-        l.constValuesAt = l.constsAt;
-        l.size = l.constsAt;
+        constsAt = constValuesAt = size = Even(blocksEnd);
     } else {
         // The rotation members' constants follow the last block without padding.
-        l.constsAt = l.blocksAt + BlocksBytes(l.numKeys, l.shift, keyBytes, rowBytes, l.blockSize);
-        l.constValuesAt = Even(l.constsAt + l.numConsts);
-        l.size = l.constValuesAt + 6 * l.numConsts;
+        constsAt = blocksEnd;
+        constValuesAt = Even(constsAt + l.numConsts);
+        size = constValuesAt + 6ull * l.numConsts;
     }
+    if (size > 0xFFFFFFFFull) return false;
+    l.blocksAt = uint32_t(blocksAt);
+    l.blockSize = uint32_t(blockSize);
+    l.constsAt = uint32_t(constsAt);
+    l.constValuesAt = uint32_t(constValuesAt);
+    l.size = uint32_t(size);
     return true;
 }
 

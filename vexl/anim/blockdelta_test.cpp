@@ -553,16 +553,16 @@ TEST_F(BlockDeltaTest, BanksWithBlockDeltaAnimsReachingOutAreRefused) {
         {"more keys than blocks", 21, set16(12, 900), "a block-delta anim's blocks lie outside the file"},
         {"block shift of 16", 17, [](datakit::Bytes* b) { (*b)[16] = 16; }, "a block-delta anim's blocks lie outside the file"},
         {"more rotations", 19, [](datakit::Bytes* b) { (*b)[6] = 200; }, "a block-delta anim's blocks lie outside the file"},
-        {"pose index past 256 bones", 21, [](datakit::Bytes* b) {
+        {"pose index past the pose buffer", 21, [](datakit::Bytes* b) {
              uint32_t table;
              std::memcpy(&table, b->data() + 4, 4);
-             const uint16_t far = 256 * 12;
+             const uint16_t far = 2048;
              std::memcpy(b->data() + table, &far, 2);
          }, "a block-delta anim writes outside the pose"},
         {"vector's z past the pose", 20, [](datakit::Bytes* b) {
              uint32_t table;
              std::memcpy(&table, b->data() + 4, 4);
-             const uint16_t far = 256 * 12 - 2;
+             const uint16_t far = 2048 - 2;
              std::memcpy(b->data() + table, &far, 2);
          }, "a block-delta anim writes outside the pose"},
         {"key times off the end", 17, [](datakit::Bytes* b) {

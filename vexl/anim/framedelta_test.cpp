@@ -219,8 +219,8 @@ TEST_F(FrameDeltaTest, BankChannelsLoadAndOutOfFileRecordsAreRefused) {
         const char* why;
     } cases[] = {{10, set16(8, 60000), "a frame-delta anim's rows lie outside the file"},
                  {12, set16(12, 3000), "a frame-delta anim's rows lie outside the file"},
-                 {10, set16(10, 256 * 12), "a frame-delta anim writes outside the pose"},
-                 {11, set16(10, 256 * 12 - 3), "a frame-delta anim writes outside the pose"}};
+                 {10, set16(10, 2048), "a frame-delta anim writes outside the pose"},
+                 {11, set16(10, 2048 - 3), "a frame-delta anim writes outside the pose"}};
     for (const auto& k : cases) {
         Reports().clear();
         datakit::Bytes bad = FrameBank(k.type, k.tamper);

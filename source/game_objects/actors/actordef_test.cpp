@@ -401,6 +401,25 @@ TEST_F(ActorDefTest, SequenceFilesPlaceTheirActorsInTheirSequences) {
     gSimRandomOkay = false;
 }
 
+TEST_F(ActorDefTest, HugeArrestCountsAreCutToTheStatedLimit) {
+    CharacterSystem* system = characterSystem();
+    std::string error;
+    ASSERT_TRUE(datakit::WriteArrestSequences(
+        Host("ACTORS"),
+        Sequences({{"numActors", "100000"}, {"offsetType", "absolute"}, {"numSequences", "2000000000"}},
+                  {{"sequence1", {{"numActors", "2000000000"}, {"actorId1", "0"}}}}),
+        &error))
+        << error;
+    gSimRandomOkay = true;
+    system->LoadArrestActors();
+    gSimRandomOkay = false;
+    EXPECT_EQ(system->NumActors(), 64);
+    EXPECT_EQ(system->GetNumSequences(), 64);
+    gAssertExpression = nullptr;
+    system->FreeSequences();
+    system->RemoveAllActors();
+}
+
 TEST_F(ActorDefTest, ASequenceNeedsAnArrestLocatorOfTheLevelAndNoOtherPlaying) {
     CharacterSystem* system = characterSystem();
     system->PlayArrestSequence(0, nullptr, 0);  // this level has no arrest locator

@@ -267,6 +267,9 @@ TEST_F(ChaseHandlingTest, StoppingFreesBothSlotsWithoutReports) {
     d->stopChases();
     EXPECT_EQ(d->getChase(0)->getState(), AI::Chase::kFree);
     EXPECT_EQ(d->getChase(1)->getState(), AI::Chase::kFree);
+    EXPECT_EQ(perpRacer->getChase(), nullptr) << "the perps and cops let go of the slots";
+    EXPECT_EQ(other->getChase(), nullptr);
+    EXPECT_EQ(cop->getChase(), nullptr);
     d->manageChases();
     EXPECT_EQ(race->GetRaceResults(0)->GetBustedCount(), 0);
     EXPECT_EQ(race->GetRaceResults(0)->m_eludedCount, 0);

@@ -1069,8 +1069,14 @@ void CopDispatcher::endChase(Chase* chase) {
         if (Race* race = CurrentRace()) race->Arrest(-1, CarIndexOf(perp), duration);
 }
 
+// The race is over: each chase ends properly, its perp and cops letting go of the slot, but with
+// no result left to report.
 void CopDispatcher::stopChases() {
-    for (Chase& chase : m_chases) chase.setState(Chase::kFree);
+    for (Chase& chase : m_chases) {
+        if (!chase.isActive()) continue;
+        chase.registerWinner(Chase::kNoWinner);
+        endChase(&chase);
+    }
 }
 
 void CopDispatcher::skipArrestSequence() {

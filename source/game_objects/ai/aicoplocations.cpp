@@ -68,6 +68,7 @@ void CopLocationManager::resetAll() {
         m_locations[i].setReleaseTick(0);
     }
     m_numAllocated = 0;
+    m_numFree = m_numLocations;  // every place is empty again
 }
 
 void CopLocationManager::clear() {

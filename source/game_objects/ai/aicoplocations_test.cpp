@@ -106,6 +106,7 @@ TEST_F(LocationsTest, NothingIsAllocatableBeyondTheMaximum) {
     spawns.resetAll();
     EXPECT_EQ(spawns.getNumAllocated(), 0u);
     EXPECT_EQ(spawns.getLocation(0).getReleaseTick(), 0);
+    EXPECT_EQ(spawns.getNumFree(), 3u) << "places held at the reset are free again";
 }
 
 TEST_F(LocationsTest, NoPlaceWhileEveryRacerIsChased) {

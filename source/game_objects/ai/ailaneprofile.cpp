@@ -74,7 +74,12 @@ float AiSpeedOf(Entity* entity) {
 int AILaneProfile::LaneOf(const float point[3]) const {
     float d[3];
     Sub(point, m_carPosition, d);
-    return ClampLane(int(std::floor(Dot(d, m_lateral) + 0.5f)) + kCarLane);
+    const float lane = std::floor(Dot(d, m_lateral) + 0.5f);
+    // Converted only once it is a number in the lanes' range: NaN or a far point would not convert.
+    if (std::isnan(lane)) return ClampLane(kCarLane);
+    if (lane < -float(AILP_MAXLANES)) return 0;
+    if (lane > float(AILP_MAXLANES)) return AILP_MAXLANES - 1;
+    return ClampLane(int(lane) + kCarLane);
 }
 
 bool AILaneProfile::SegmentGeometry(int offset, Geometry* out) const {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -244,6 +245,17 @@ TEST_F(LaneProfileTest, AddToLaneOutsideTheLanesChangesNothing) {
     p.AddToLane(-1, 3.0f);
     EXPECT_TRUE(Asserted("Invalid lane index"));
     for (int lane = 0; lane < AI::AILP_MAXLANES; ++lane) EXPECT_EQ(p.getScore(lane), 0.0f);
+}
+
+TEST_F(LaneProfileTest, PointsWithoutANumberOrFarOffStayInTheLanes) {
+    AI::AILaneProfile p;
+    ASSERT_TRUE(Start(p, Road(30)));
+    const float nan[3] = {std::nanf(""), 0, 10};
+    EXPECT_EQ(p.LaneOf(nan), int(AI::AILaneProfile::kCarLane));
+    const float left[3] = {-1e30f, 0, 10}, right[3] = {1e30f, 0, 10};
+    const int a = p.LaneOf(left), b = p.LaneOf(right);
+    EXPECT_EQ(std::min(a, b), 0);
+    EXPECT_EQ(std::max(a, b), AI::AILP_MAXLANES - 1);
 }
 
 TEST(LocationTest, WithoutALocator) {

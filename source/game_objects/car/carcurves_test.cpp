@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "source/game_objects/car/carspecs.h"
 #include "source/game_objects/car/carwheel.h"
 #include "source/utilities/debug/ssassert.h"
@@ -24,8 +26,22 @@ TEST(CarCurves, TorqueBetweenPoints) {
 TEST(CarCurves, TorqueNeverReadsPastTheCurve) {
     CCarEngineSpecs e = Engine(12000);
     EXPECT_FLOAT_EQ(2400.0f, e.GetTorque(12000));
-    EXPECT_FLOAT_EQ(2400.0f, e.GetTorque(15000));  // asserts, then clamps
+    gAssertExpression = nullptr;
+    EXPECT_FLOAT_EQ(2400.0f, e.GetTorque(12499));  // asserts, then clamps
     EXPECT_STREQ("rpm <= (kNumTorqueCurvePoints-1)*500", gAssertExpression);
+    gAssertExpression = nullptr;
+    EXPECT_FLOAT_EQ(2400.0f, e.GetTorque(15000));
+    EXPECT_STREQ("(k+1) <= kNumTorqueCurvePoints", gAssertExpression) << "the point past the curve is named too";
+    gAssertExpression = nullptr;
+}
+
+TEST(CarCurves, ANegativeCurvePointIsReportedAndReturned) {
+    CCarEngineSpecs e = Engine(12000);
+    e.setEngineBlockTorque(1, -100.0f);
+    gAssertExpression = nullptr;
+    EXPECT_FLOAT_EQ(-100.0f, e.GetTorque(500));
+    EXPECT_STREQ("torque >= 0.f", gAssertExpression);
+    gAssertExpression = nullptr;
 }
 
 TEST(CarCurves, TorqueFallsToNothingPastTheRedLine) {
@@ -97,6 +113,13 @@ TEST(CarCurves, SlipBeyondTheCurveUsesTheLastPoint) {
     t.m_slipAngleScale = 2.0f;
     const float s = 15.0f / 180.0f;  // x 180 x scale = 30
     EXPECT_NEAR(-2000.0f * 1.010016f, t.GetLateralForce(Wheel(4000, s)), 1e-2f);
+}
+
+TEST(CarCurves, ASlipThatIsNoNumberReadsAsNone) {
+    const CCarTireSpecs t = FlatTire();
+    const float nan = std::nanf("");
+    EXPECT_NEAR(1000.0f * 1.010016f, t.GetLateralForce(Wheel(4000, nan)), 1e-2f) << "the curve's first point";
+    EXPECT_NEAR(100.0f, t.GetAligningMoment(Wheel(4000, nan)), 1e-3f);
 }
 
 TEST(CarCurves, InclinationTermAtZeroSlip) {

@@ -10,6 +10,7 @@
 #include "port/cabinet/qxminputraw.h"
 #include "source/game_objects/ai/aicartestkit_test.h"
 #include "source/game_objects/car/car.h"
+#include "source/game_objects/car/carmanager.h"
 #include "source/game_objects/car/carparticles.h"
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/skids/skidsystem.h"
@@ -25,6 +26,7 @@
 #include "source/utilities/input/inputmediator.h"
 #include "source/utilities/input/pcdevice.h"
 #include "source/utilities/system_init/argmanager.h"
+#include "source/utilities/system_init/systemmanager.h"
 
 namespace {
 
@@ -324,6 +326,18 @@ TEST_F(CarEffects, SkidsLayWhereTheTyreSlidesAndEndWhenItGrips) {
     EXPECT_EQ(nullptr, car->GetWheel(0).m_skidTrail);
     EXPECT_EQ(0, car->m_anim.skidKind[0]);
     EXPECT_TRUE(mark->IsClosed());
+}
+
+TEST_F(CarEffects, ARestartWithAnOpenSkidLeavesTheCarNoStaleMark) {
+    carManager()->SetCar(0, car.get());
+    car->GetWheel(0).m_spin = 40.0f;
+    car->GetWheel(0).m_slipRatio = 0.5f;
+    car->UpdateWheelEffects();
+    ASSERT_NE(nullptr, car->GetWheel(0).m_skidTrail);
+    skids->LevelReset();
+    EXPECT_EQ(nullptr, car->GetWheel(0).m_skidTrail) << "the mark's blob went back to the pool";
+    EXPECT_EQ(0, car->m_anim.skidKind[0]);
+    carManager()->SetCar(0, nullptr);
 }
 
 TEST_F(CarEffects, SkidWidthFollowsTyreSlipAngleAndSurfaceKind) {

@@ -10,6 +10,7 @@ const int kTopRpm = (kNumTorqueCurvePoints - 1) * kRpmStep;
 
 float CCarEngineSpecs::GetTorque(int rpm) const {
     SSASSERT(rpm <= (kNumTorqueCurvePoints-1)*500, "Bad RPMs");
+    SSASSERT_EXPR((rpm / kRpmStep + 1) <= kNumTorqueCurvePoints, "(k+1) <= kNumTorqueCurvePoints", "Bad RPMs");
     // Outside the curve the speed is clamped, so no point past the last is ever read.
     if (rpm > kTopRpm) rpm = kTopRpm;
     if (rpm < 0) rpm = 0;
@@ -21,10 +22,10 @@ float CCarEngineSpecs::GetTorque(int rpm) const {
     } else if (k <= m_redLine / kRpmStep) {
         torque = m_torque[k] + t * (m_torque[k + 1] - m_torque[k]);
     } else {
-        // Past the red line the engine runs out: down to nothing at the next point.
+        // Past the red line the engine runs out: down to nothing at the next point, never below.
         torque = m_torque[k] * (1.0f - t);
+        if (torque < 0.0f) torque = 0.0f;
     }
-    if (torque < 0.0f) torque = 0.0f;
     SSASSERT(torque < 3000.f, "Bad torque");
     SSASSERT(torque >= 0.f, "Bad torque");
     return torque;

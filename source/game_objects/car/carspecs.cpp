@@ -3,6 +3,7 @@
 // the optional ones are still read.
 #include "source/game_objects/car/carspecs.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,6 +66,20 @@ struct SectionReader {
     }
     void RequireInt(const char* key, int32_t* out) {
         if (!failed && !CCarSpecs::ReadInt(ini, section, key, out)) failed = true;
+    }
+    // A size the physics divides by: zero, negative or no number refuses the car as a missing key does.
+    void RequirePositive(const char* key, float* out) {
+        float v = 0.0f;
+        RequireFloat(key, &v);
+        RequireAbove0(key, v);
+        if (!failed) *out = v;
+    }
+    void RequireAbove0(const char* key, float v) {
+        if (failed || (v > 0.0f && std::isfinite(v))) return;
+        const IniCacheFile* file = ini.GetFile();
+        printf_Link("ERROR: [%14s] %-27s must be above 0 in %s %s\r\n", section, key, file ? file->GetPath() : "",
+                    file ? file->GetFileName() : "");
+        failed = true;
     }
     float OptionalFloat(const char* key, float def) {
         float v = def;
@@ -164,7 +179,7 @@ bool CCarSpecs::ReadINI(Car_tObj* carObj, const char* carName, int role, uint8_t
     std::snprintf(carObj->m_modelName, sizeof(carObj->m_modelName), "%s", carName);
 
     bool failure = !ReadBasicData(ini, carObj, "basic");
-    SSASSERT(failure != true, "bFailure != true");
+    SSASSERT_EXPR(failure != true, "bFailure != true", "bFailure != true");
     if (!failure) failure = !ReadEngineBlockData(ini, carObj, "engineblock");
     if (!failure) failure = !ReadTransmissionData(ini, carObj, "transmission", automatic);
     if (!failure) failure = !ReadRearEndData(ini, carObj, "rearend");
@@ -200,14 +215,14 @@ bool CCarSpecs::ReadBasicData(IniLoadFile& ini, Car_tObj* carObj, const char* se
     r.RequireFloat("BodyLiftCoefficient", &m_aero.bodyLiftCoefficient);
     m_aero.underBodyDragCoefficient = r.OptionalFloat("UnderBodyDragCoefficient", 1.1f);
     float mass = m_basic.mass;
-    r.RequireFloat("Mass", &mass);
+    r.RequirePositive("Mass", &mass);
     if (!r.failed) {
         setMass(mass);
         setUnsprungMass(mass * 0.1f);
     }
-    r.RequireFloat("WheelBase", &m_basic.wheelBase);
-    r.RequireFloat("FrontTrackWidth", &m_basic.frontTrackWidth);
-    r.RequireFloat("RearTrackWidth", &m_basic.rearTrackWidth);
+    r.RequirePositive("WheelBase", &m_basic.wheelBase);
+    r.RequirePositive("FrontTrackWidth", &m_basic.frontTrackWidth);
+    r.RequirePositive("RearTrackWidth", &m_basic.rearTrackWidth);
     r.RequireFloat("VehicleHeight", &m_basic.vehicleHeight);
     r.RequireFloat("HeightOfGravity", &m_basic.heightOfGravity);
     r.RequireFloat("FrontGripBias", &m_basic.frontGripBias);
@@ -243,6 +258,8 @@ bool CCarSpecs::ReadBasicData(IniLoadFile& ini, Car_tObj* carObj, const char* se
     setYawInertiaFactor(Clamp(r.OptionalFloat("YawInertiaFactor", 1.0f), 0.3f, 2.0f));
     r.RequireFloat("FrontRollStiffness", &m_suspension.frontRollStiffness);
     r.RequireFloat("RearRollStiffness", &m_suspension.rearRollStiffness);
+    // The load transfer shares the roll between the axles by their stiffness: the sum divides.
+    r.RequireAbove0("RearRollStiffness", m_suspension.frontRollStiffness + m_suspension.rearRollStiffness);
     r.RequireFloat("AntiDive", &m_suspension.antiDive);
     r.RequireFloat("AntiSquat", &m_suspension.antiSquat);
     // The anti-roll values take the anti-dive and anti-squat places.

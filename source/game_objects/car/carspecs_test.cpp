@@ -198,6 +198,31 @@ TEST_F(CarTest, MissingMassEndsTheReadingButNotHornOrCameraArm) {
     EXPECT_FLOAT_EQ(4.5f, r.car.m_cameraArmLength);
 }
 
+TEST_F(CarTest, SizesThePhysicsDividesByMustBeAboveZero) {
+    const struct {
+        const char* key;
+        const char* value;
+    } cases[] = {{"Mass", "0"}, {"WheelBase", "0"}, {"FrontTrackWidth", "-1"}, {"RearTrackWidth", "0"}};
+    for (const auto& c : cases) {
+        datakit::HandlingDescription d = datakit::DemoHandling();
+        d.Set("basic", c.key, c.value);
+        WriteCar(d);
+        Reader r;
+        r.Read();
+        EXPECT_FALSE(r.ok) << c.key << "=" << c.value;
+        EXPECT_NE(std::string::npos, Log().find(c.key + std::string(std::string(27 - std::strlen(c.key), ' ')) +
+                                                " must be above 0"))
+            << c.key;
+    }
+    datakit::HandlingDescription d = datakit::DemoHandling();
+    d.Set("basic", "FrontRollStiffness", "0");
+    d.Set("basic", "RearRollStiffness", "0");
+    WriteCar(d);
+    Reader r;
+    r.Read();
+    EXPECT_FALSE(r.ok) << "no roll stiffness to share";
+}
+
 TEST_F(CarTest, WithoutCamerasIniTheArmIsZero) {
     WriteCar(datakit::DemoHandling());
     std::remove(Host("CARS/handling/demo/cameras.ini").c_str());

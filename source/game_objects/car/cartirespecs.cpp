@@ -87,12 +87,18 @@ float CurveAt(const float* curve, float x, int k, float scale) {
     return a + (b - a) * (x - float(k));
 }
 
+// |slip| on the curve's 0..25 degrees; a slip that is no number reads as none.
+float SlipOnCurve(float slip) {
+    const float x = std::fabs(slip);
+    if (std::isnan(x)) return 0.0f;
+    return x > 25.0f ? 25.0f : x;
+}
+
 }  // namespace
 
 float CCarTireSpecs::GetLateralForce(const CCarWheel& wheel) const {
     const float s = wheel.GetSlipAngle() * 180.0f * m_slipAngleScale;
-    float x = std::fabs(s);
-    if (x > 25.0f) x = 25.0f;
+    const float x = SlipOnCurve(s);
     const int k = int(std::floor(x));
     const float load = wheel.GetLoad();
     const float u = Clamp(load / 4000.0f, 0.0f, 2.5f);
@@ -105,8 +111,7 @@ float CCarTireSpecs::GetLateralForce(const CCarWheel& wheel) const {
 
 float CCarTireSpecs::GetAligningMoment(const CCarWheel& wheel) const {
     const float s = wheel.GetSlipAngle() * 180.0f * m_slipAngleScale;
-    float x = std::fabs(s);
-    if (x > 25.0f) x = 25.0f;
+    const float x = SlipOnCurve(s);
     const int k = int(std::floor(x));
     const float load = wheel.GetLoad();
     const float u = load / 4000.0f;

@@ -3,6 +3,7 @@
 // around the drive path instead; the level's startpositions.ini has the last word on entries 0..7.
 // Locator positions are used as stored; drive-path slices, route nodes, the streamer's player
 // starts and the ini's z values are compared or stored with z negated.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -95,7 +96,7 @@ int SortLocators(const LevelManager* level, int* order) {
 
 SlotCensus CountSlots(GameRules* rules) {
     SlotCensus census;
-    const int slots = rules ? rules->GetNumCars() : 0;
+    const int slots = rules ? std::min(rules->GetNumCars(), int(kMaxCars)) : 0;
     for (int i = 0; i < slots; ++i) {
         const CarSlot& s = *rules->GetCarSlot(i);
         if (IsHuman(s) && IsCop(s)) census.humanCop = true;
@@ -287,7 +288,7 @@ void CarManager::SetupStartPositions() {
     b.level = levelManager();
     b.numLocators = SortLocators(b.level, b.order);
     b.rules = gameRules();
-    b.slots = b.rules ? b.rules->GetNumCars() : 0;
+    b.slots = b.rules ? std::min(b.rules->GetNumCars(), int(kMaxCars)) : 0;
     if (b.numLocators > 0) {
         b.census = CountSlots(b.rules);
         b.streamer = Streamer::GetWorld();

@@ -9,6 +9,8 @@
 #include "cmn/tarn/shape.h"
 #include "source/game_objects/cameras/camera.h"
 #include "source/game_objects/cameras/sscameradirector.h"
+#include "source/game_objects/car/car.h"
+#include "source/game_objects/car/carmanager.h"
 #include "source/game_objects/special_effects/lod.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/render/pc/vexlinit.h"
@@ -80,6 +82,13 @@ void PutVertex(uint8_t* at, const float* p, uint32_t colour, float u, float v) {
     std::memcpy(at + 20, &v, 4);
 }
 
+// The car's wheels let go of their marks without touching them: the pool is about to be wiped.
+void ForgetCarMarks(Car_tObj* car) {
+    for (int tire = 0; tire < 4; ++tire) {
+        car->GetWheel(tire).m_skidTrail = nullptr;
+        car->m_anim.skidKind[tire] = 0;
+    }
+}
 
 }  // namespace
 
@@ -276,7 +285,11 @@ void SkidSystem::LevelInit() {
     }
 }
 
+// Cars may hold open marks across a restart: they let go before the pool is wiped.
 void SkidSystem::LevelReset() {
+    if (CarManager* cars = carManager())
+        for (int i = 0; i < CarManager::kMaxCarObjs; ++i)
+            if (Car_tObj* car = cars->GetCar(i)) ForgetCarMarks(car);
     ForgetMarks();
     FormatPool();
 }

@@ -250,7 +250,8 @@ void ParticleEffect::Spawn(const ParticleEmitter& emitter, const float* inherite
     Particle* p = buffer ? buffer->Alloc(this) : nullptr;
     if (!p) return;
     const float life = lifetime.Draw() * Factor(ParticleLOD::kLifetime);
-    if (startAge >= life) {
+    // A lifetime that is no finite number (a bad file) would never run out.
+    if (!std::isfinite(life) || startAge >= life) {
         buffer->Remove(buffer->GetNumUsed() - 1);
         return;
     }

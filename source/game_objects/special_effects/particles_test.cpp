@@ -277,6 +277,18 @@ TEST_F(ParticleTest, AStartAgeNotBelowTheLifetimeMakesNothing) {
     EXPECT_FLOAT_EQ(buffer->GetSlot(0)->age, 0.49f);
 }
 
+TEST_F(ParticleTest, ALifetimeThatIsNoFiniteNumberMakesNothing) {
+    for (float life : {std::nanf(""), INFINITY, -INFINITY}) {
+        ParticleEffect effect;
+        effect.lifetime.SetFixed(life);
+        effect.Finish();
+        ParticleEmitter emitter;
+        const float none[3] = {0, 0, 0};
+        effect.Spawn(emitter, none, 0.0f);
+        EXPECT_EQ(buffer->GetNumUsed(), 0) << life;
+    }
+}
+
 TEST_F(ParticleTest, OneBurstSpawnsOnlyInItsFirstOnPhase) {
     ParticleEffect effect;
     effect.emissionMode = ParticleEffect::kOneBurst;

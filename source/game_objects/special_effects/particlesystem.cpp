@@ -192,10 +192,12 @@ void ParticleSystem::LevelReset() {
 
 void ParticleSystem::LevelDeInit() {
     printf_Link("particle system: start level deinit\n");
-    // The effects take their particles out of the buffer, so the manager goes first.
+    // The effects take their particles out of the buffer, so the manager goes first; their
+    // textures may keep records inside the shape bank, so the bank goes after them.
     if (m_levelParticleManager) {
-        m_levelParticleManager->FreeShapeBank();
+        void* shapes = m_levelParticleManager->GetShapeBank();
         delete m_levelParticleManager;
+        if (shapes) FILESYS_freemem(shapes);
     }
     delete m_particleRender;
     delete m_particleBuf;

@@ -188,8 +188,9 @@ void PersistCompartment::Unload() {
     FreeImage(&m_trackImage);
     FreeImage(&m_skyImage);
     FreeShapes(&m_skyShapes);
-    FreeShapes(&m_glowShapes);
-    FreeShapes(&m_sunShapes);
+    // The glow's texture may keep its record inside the sun's shapes: it goes first.
     delete m_sunGlow;
     m_sunGlow = nullptr;
+    FreeShapes(&m_glowShapes);
+    FreeShapes(&m_sunShapes);
 }

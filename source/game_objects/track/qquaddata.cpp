@@ -37,12 +37,14 @@ bool QQuadData::CheckLayout(const uint8_t* blob, uint32_t size, const char** why
     const int32_t w = int32_t(Word(blob + grid + 16));
     const int32_t h = int32_t(Word(blob + grid + 20));
     const uint64_t cells = grid + 24;
-    if (w < 0 || h < 0 || cells + 8 * uint64_t(w) * uint64_t(h) > size) {
+    // Both sides are below 2^31, so their product fits; eight times it need not.
+    if (w < 0 || h < 0 || uint64_t(w) * uint64_t(h) > (size - cells) / 8) {
         *why = "cell records past the end";
         return false;
     }
-    uint64_t list = cells + 8 * uint64_t(w) * uint64_t(h);
-    for (uint64_t c = 0; c < uint64_t(w) * uint64_t(h); ++c) {
+    const uint64_t count = uint64_t(w) * uint64_t(h);
+    uint64_t list = cells + 8 * count;
+    for (uint64_t c = 0; c < count; ++c) {
         const uint8_t* cell = blob + cells + 8 * c;
         const uint16_t k = Half(cell);
         if (Half(cell + 2) > k) {
@@ -120,9 +122,9 @@ void QQuadData::FixUp(void* blob) {
     m_gridSize = reinterpret_cast<const int32_t*>(at + 16);
     at += 24;
     m_cells = reinterpret_cast<QQuadCell*>(at);
-    const int32_t count = m_gridSize[0] * m_gridSize[1];
+    const uint32_t count = uint32_t(m_gridSize[0]) * uint32_t(m_gridSize[1]);
     at += 8 * count;
-    for (int32_t i = 0; i < count; ++i) {
+    for (uint32_t i = 0; i < count; ++i) {
         if (!m_cells[i].numQuads) continue;  // keeps its stored word
         m_cells[i].list = uint32_t(uintptr_t(at));
         at += 2 * m_cells[i].numQuads;
@@ -221,6 +223,7 @@ bool QQuadData::CellCrossesWall(const QQuadCell* cell, const float* p, const flo
 }
 
 bool QQuadData::SegmentCrossesWall(const float* p, const float* q) const {
+    if (!m_loaded) return true;  // no grid, no walls
     float px, pz, qx, qz;
     GridCoords(m_origin, m_cellSize, p, &px, &pz);
     GridCoords(m_origin, m_cellSize, q, &qx, &qz);

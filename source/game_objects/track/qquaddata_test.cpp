@@ -183,6 +183,25 @@ TEST(QQuadData, BadLayoutsAreRefused) {
     }
 }
 
+TEST(QQuadData, AGridWhoseCellBytesWrapIsRefused) {
+    // No quads, a grid of 2147352580 x 1073807362 cells: 8 bytes a cell wraps 64 bits to 64.
+    datakit::Bytes bytes = datakit::WriteMeshSim(datakit::MeshSim());
+    ASSERT_EQ(32u, bytes.size());
+    const uint32_t columns = 2147352580u, rows = 1073807362u;
+    std::memcpy(bytes.data() + 24, &columns, 4);
+    std::memcpy(bytes.data() + 28, &rows, 4);
+    bytes.resize(96, 0);
+    QQuadData data;
+    EXPECT_FALSE(data.Attach(bytes.data(), uint32_t(bytes.size())));
+    EXPECT_FALSE(data.IsLoaded());
+}
+
+TEST(QQuadData, AnUnloadedGridStopsNoSegment) {
+    QQuadData data;
+    const float p[3] = {0, 0, 0}, q[3] = {10, 0, 10};
+    EXPECT_TRUE(data.SegmentCrossesWall(p, q));
+}
+
 struct QQuadDataFile : filetestkit::FileSystemTest {
     QQuadDataFile() { folder = "qquadfile"; }
 };

@@ -109,6 +109,15 @@ void ReadLighting(const char* path) {
     ini.GetFloat("TrackShadow", "ShadowColorB", &gAmbientShadow[2]);
     ini.GetFloat("TrackShadow", "ShadowColorA", &gAmbientShadow[3]);
 }
+
+// The start node indexes the slot rows: one outside the drive starts at node 0 instead.
+void CheckStartNode(const char* path, int player, int nodes, int32_t* node) {
+    if (*node >= 0 && *node < nodes) return;
+    if (nodes > 0)
+        DEBUGPRINTF("%s: start node %d of player %d is outside the %d nodes; starting at node 0\n", path, int(*node),
+                    player + 1, nodes);
+    *node = 0;
+}
 }  // namespace
 
 bool Streamer::ReadTrackIni() {
@@ -156,6 +165,7 @@ bool Streamer::ReadDrive(const char* path) {
         ini.GetInt(section, "startNode", &m_startCompartment[0]);
         m_startCompartment[1] = m_startCompartment[0];
     }
+    for (int p = 0; p < kNumPlayerSlots; ++p) CheckStartNode(path, p, m_numCompartments, &m_startCompartment[p]);
     for (int n = 0; n < kMaxNumCompartmentInADrive; ++n)
         for (int p = 0; p < kNumPlayerSlots; ++p) m_slots[n][p].Init(0);
     for (int n = 0; n < m_numCompartments; ++n) {
@@ -291,6 +301,11 @@ void Streamer::LevelDeInit() {
 
 void Streamer::SetPlayerCompartment(int player, int n) {
     if (!ValidPlayer(player) || m_current[player] == n) return;
+    if (n < 0 || n >= m_numCompartments) {
+        DEBUGPRINTF("Streamer::SetPlayerCompartment: compartment %d is outside the %d of the drive\n", n,
+                    m_numCompartments);
+        return;
+    }
     const int old = m_current[player];
     for (int c : {CompartmentBefore(old), old, CompartmentAfter(old)}) m_slots[c][player].Unload();
     m_current[player] = n;

@@ -318,6 +318,20 @@ TEST_F(StreamerTest, StartSectionFollowsTheHumans) {
     rules->SetNumCars(0);
 }
 
+TEST_F(StreamerTest, AStartNodeOutsideTheDriveStartsAtNodeZero) {
+    for (const char* node : {"47", "-1", "4"}) {
+        std::vector<datakit::IniSection> extra = {{"Tree-1Event-1", {{"startNode", node}}}};
+        std::string text = datakit::IniText(datakit::DrivePathIni(4, {1, 2, 3, 4}, extra));
+        WriteLevelFile("drvpath.ini", datakit::Bytes(text.begin(), text.end()));
+        Streamer* s = track();
+        ASSERT_TRUE(s->ReadTrackIni());
+        s->LevelReset();
+        EXPECT_EQ(0, s->GetPlayerCompartment(0)) << node;
+        s->SetPlayerCompartment(0, 47);
+        EXPECT_EQ(0, s->GetPlayerCompartment(0)) << "a compartment outside the drive is refused";
+    }
+}
+
 TEST_F(StreamerTest, LightingKeysMissingKeepTheTrackBefore) {
     datakit::Lighting lighting;
     lighting.glowScale = 75.0f;

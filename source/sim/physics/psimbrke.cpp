@@ -59,8 +59,8 @@ float PSimBrake_TractionLimit(const CCarWheel* wheel) {
 float PSimBrake_ForceFactor(bool front, bool smooth, float steerAngle) {
     if (!front || smooth) return std::cos(steerAngle * kTwoPi);
     // A locked front wheel pushes along its own heading, not the car's.
-    const double turned = 1.0 - 4.0 * double(Math_Min(Math_Fabs(steerAngle), 0.25f));
-    return float(std::pow(turned, double(0.15f)));
+    const double turned = 4.0 * double(Math_Min(Math_Fabs(steerAngle), 0.25f));
+    return float(1.0 - std::pow(turned, double(0.15f)));
 }
 
 bool PSimBrake_IsRollingBack(const CCarWheel* wheel) {

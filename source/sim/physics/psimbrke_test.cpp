@@ -63,7 +63,8 @@ TEST(BrakeForce, AlongTheCar) {
         float angle, factor;
     } cases[] = {
         {true, false, 0.25f, 0.0f},  {true, false, -0.3f, 0.0f}, {true, false, 0.0f, 1.0f},
-        {true, false, 0.125f, float(std::pow(0.5, double(0.15f)))},
+        {true, false, 0.125f, float(1.0 - std::pow(0.5, double(0.15f)))},
+        {true, false, 0.05f, float(1.0 - std::pow(4.0 * double(0.05f), double(0.15f)))},
         {true, true, 0.125f, std::cos(0.125f * 6.2831855f)}, {false, false, 0.05f, std::cos(0.05f * 6.2831855f)},
     };
     for (const auto& c : cases)

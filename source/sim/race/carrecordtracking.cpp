@@ -7,6 +7,7 @@
 
 #include "cmn/tarn/vecmath.h"
 #include "port/fs/path.h"
+#include "port/win/file.h"
 #include "source/game_objects/ai/airacerbase.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/car.h"
@@ -82,6 +83,20 @@ struct Reader {
 int16_t QuatWord(float q) {
     const long v = std::lround(double(q) * 65536.0) >> 2;
     return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
+}
+
+// The whole image goes to a file beside the record, which then takes the record's place: a
+// failed or cut-short write leaves the record before as it was.
+bool WriteReplacing(const char* path, const std::vector<uint8_t>& image) {
+    char temporary[270];
+    std::snprintf(temporary, sizeof temporary, "%s.tmp", path);
+    FILE* f = Fs_fopen(temporary, "wb");
+    if (!f) return false;
+    const bool written = std::fwrite(image.data(), 1, image.size(), f) == image.size();
+    const bool closed = std::fclose(f) == 0;
+    if (written && closed && MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING)) return true;
+    DeleteFileA(temporary);
+    return false;
 }
 
 }  // namespace
@@ -322,8 +337,6 @@ void CarRecordTracking::Write() {
     GameRules* rules = gameRules();
     char path[260];
     if (!rules || !BuildFileName(path, sizeof path, "records\\cabinet", rules->GetData(kTrack))) return;
-    FILE* f = Fs_fopen(path, "wb");
-    if (!f) return;
     std::snprintf(gZadavaDodezeFileName, sizeof gZadavaDodezeFileName, "%s", path);
     Race* race = CurrentRace();
     float splits[kSplitLaps * kSplitsPerLap] = {};
@@ -335,8 +348,8 @@ void CarRecordTracking::Write() {
     const CarSlot* slot = rules->GetCarSlot(car);
     const std::vector<uint8_t> image =
         Serialise(splits, AI::GetDifficulty(), slot ? slot->mVehicleId : 0, OptionInt(ARG_COLOR));
-    std::fwrite(image.data(), 1, image.size(), f);
-    std::fclose(f);
+    if (!WriteReplacing(path, image))
+        DebugPrintf("CarRecordTracking: %s could not be written, the record before stays\n", path);
 }
 
 void CarRecordTracking::Read() {
@@ -369,9 +382,12 @@ void CarRecordTracking::Read() {
             table[lap * kSplitsPerLap + ix] = splits ? splits->GetRecordSplitTime(lap, ix) : 0.0f;
     char name[kNameSize + 1] = {};
     bool hasName = false;
+    // A file cut short is no record: it would be taken as one and never beaten.
+    const bool whole = f && data.size() >= kFileSize;
+    if (f && !whole) DebugPrintf("CarRecordTracking: %s is shorter than a record, not read\n", path);
     // The record's car places the record's racer: a car the vehicle table lacks refuses the file.
-    const bool known = f && IsKnownCar(data.data(), data.size());
-    if (f && !known) DebugPrintf("CarRecordTracking: %s names no known car, not read\n", path);
+    const bool known = whole && IsKnownCar(data.data(), data.size());
+    if (whole && !known) DebugPrintf("CarRecordTracking: %s names no known car, not read\n", path);
     if (!known) {
         for (float& t : m_sliceTimes) t = kNoRecordTime;
         return;

@@ -30,6 +30,9 @@
 
 namespace {
 
+// Seconds more at checkpoint 1 while the car is still on its way to the start line.
+const int kFirstLapSeconds = 3;
+
 enum { kMinimumTicks = 1800, kNoTimeOutTicks = 600, kNoTimeOutAdd = 3600 };
 
 // One set per process, shared by the race's checkpoint logic.
@@ -248,7 +251,7 @@ int CheckPointLogic::GetCheckpointTimeBonus(int cp) {
     if (cp == 1) {
         Race* race = CurrentRace();
         const RaceResults* r = race ? race->GetRaceResults(getFirstLocalHumanCarIndex()) : nullptr;
-        if (r && r->GetLap() == -1) bonus += 3;
+        if (r && r->GetLap() == -1) bonus += kFirstLapSeconds;
     }
     return bonus;
 }
@@ -480,10 +483,16 @@ void CheckPointLogic::ServerCheckpointQuery(const uint8_t* message, int length) 
     if (!message || length < kClientMessageSize || message[0] != MSG_CLIENT_CHECKPOINT) return;
     const int passed = int(Get16(message + 8));
     const int next = int(Get16(message + 10));
-    const int bonus = int(Get16(message + 14));
+    int bonus = int(Get16(message + 14));
     if (!ValidNumber(passed) || !ValidNumber(next)) {
         DebugPrintf("CheckPointLogic: query with checkpoints %d, %d refused.\n", passed, next);
         return;
+    }
+    // A client may add its first lap's seconds at checkpoint 1, nothing more than the checkpoint gives.
+    const int most = GetCheckpointTimeBonus(passed) + (passed == 1 ? kFirstLapSeconds : 0);
+    if (bonus > most) {
+        DebugPrintf("CheckPointLogic: a bonus of %d s at checkpoint %d cut to %d s.\n", bonus, passed, most);
+        bonus = most;
     }
     DebugPrintf("CheckPointLogic: Checkpoint detection query recived (on server).\n");
     const int delta = TickDelta(Get32(message + 4));

@@ -65,6 +65,14 @@ bool FileExists(const char* name) {
     return true;
 }
 
+
+// The count sizes every loop over the slot table: more cars than it holds are cut, with a line.
+int32_t CarCountWithin(int32_t count) {
+    if (count <= kMaxCars) return count;
+    DEBUGPRINTF("GameRules: %d cars asked for, the race holds %d\n", int(count), int(kMaxCars));
+    return kMaxCars;
+}
+
 }  // namespace
 
 int ClampToRange(int value, int lo, int hi) {
@@ -175,7 +183,7 @@ void GameRules::SystemInit() {
     s.mNumPlayers = 1;
     s.mNumTrafficCars = 0;
     s.mNumAIRacers = ArgManager::IsSet(ARG_AICARS) ? OptionValue(ARG_AICARS) : 0;
-    s.mNumCars = s.mNumTrafficCars + s.mNumPlayers + s.mNumAIRacers;
+    s.mNumCars = CarCountWithin(s.mNumTrafficCars + s.mNumPlayers + s.mNumAIRacers);
     s.mOppCarClass = kClass5;
     s.mOppSkill = kIntermediate;
     s.mReplayControls = 0;

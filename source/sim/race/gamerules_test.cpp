@@ -152,6 +152,12 @@ TEST_F(GameRulesTest, OptionOverrides) {
     EXPECT_EQ(rules->GetNumCars(), 4);
 }
 
+TEST_F(GameRulesTest, TheCarCountStaysWithinTheSlotTable) {
+    Start({{ARG_AICARS, "30"}});
+    EXPECT_EQ(rules->GetNumCars(), 24);
+    EXPECT_NE(std::string::npos, Log().find("GameRules: 31 cars asked for, the race holds 24"));
+}
+
 TEST_F(GameRulesTest, SpeedometerFollowsTheLanguage) {
     const int cases[][2] = {{TEXT_ENGLISH, 0}, {TEXT_FRENCH, 1}, {TEXT_KOREAN, 1}, {7, 0}};
     for (const auto& c : cases) {

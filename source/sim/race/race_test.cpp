@@ -601,11 +601,22 @@ TEST_F(RaceTest, TimedKindsAndCopVsPerpRounds) {
     rules->SetLocalCar(0, 0);
     rules->SetLocalCar(1, 1);
     CopVsPerp match(1, 6);
+    const auto steps = [&match](int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            SimClock::Get().Tick();
+            match.Update();
+        }
+    };
     match.Arrest(0, 1, 0);
     EXPECT_FALSE(match.IsMatchDecided());
+    // A round that decides nothing leads to the next round, not to the race's end.
+    steps(300);
+    EXPECT_FALSE(match.HasEndTick()) << "both cars stay in for the next round";
     match.Arrest(0, 2, 0);
     EXPECT_EQ(match.GetRoundScore(0), 2);
     EXPECT_TRUE(match.IsMatchDecided());
+    steps(300);
+    EXPECT_TRUE(match.HasEnded()) << "the decided match ends";
 }
 
 TEST_F(RaceTest, CleanDrivingBoostGrowsWithCleanStretchesAndDropsOnHits) {
@@ -754,6 +765,11 @@ TEST_F(RecordRunTest, FileImageRoundTripsAndRepeatsTheLastState) {
     EXPECT_TRUE(CarRecordTracking_Record()->IsLoaded());
     EXPECT_EQ(CarRecordTracking_Record()->GetSliceTime(39), 390.0f);
     EXPECT_STREQ(ArgManager::GetValue(ARG_HIGHSCOREPLAYERNAME), "ABCDEFGHIJK");
+    // A file cut short, its car still named, is no record.
+    Write(kFile, std::string(image.begin(), image.begin() + 80020));
+    CarRecordTracking_Record()->Read();
+    EXPECT_FALSE(CarRecordTracking_Record()->IsLoaded());
+    EXPECT_EQ(CarRecordTracking_Record()->GetSliceTime(39), 100000.0f);
 }
 
 TEST_F(RecordRunTest, RunWithoutRecordIsAheadAndItsFinishWritesTheFile) {
@@ -810,6 +826,9 @@ TEST_F(RecordRunTest, RunWithoutRecordIsAheadAndItsFinishWritesTheFile) {
     ASSERT_FALSE(exists());
     race->GetCheckPointLogic()->CheckCar(car.get());
     EXPECT_TRUE(exists());
+    std::FILE* leftOver = std::fopen((Host(kFile) + ".tmp").c_str(), "rb");
+    EXPECT_EQ(leftOver, nullptr) << "written beside the record, then put in its place";
+    if (leftOver) std::fclose(leftOver);
     EXPECT_NE(std::string(gZadavaDodezeFileName).find("track0_car_coupe_diff0_mirror0_laps1.bin"), std::string::npos);
     EXPECT_EQ(race->GetCheckPointLogic()->GetSplitTime(0, 1), race->GetFinishTime(0) - race->GetCheckPointLogic()->GetSplitTime(0, 0));
 
@@ -1003,6 +1022,15 @@ TEST_F(CheckpointTest, ServerAndClientMessages) {
     query[4] = 200;
     Logic()->ServerCheckpointQuery(query.data(), int(query.size()));
     EXPECT_EQ(CheckPointLogic::GetDeadline() - before, 600);
+    // A bonus beyond what the checkpoint gives is cut to it.
+    query[8] = 2;
+    query[14] = query[15] = 0xFF;
+    before = CheckPointLogic::GetDeadline();
+    Logic()->ServerCheckpointQuery(query.data(), int(query.size()));
+    EXPECT_EQ(CheckPointLogic::GetDeadline() - before, Logic()->GetCheckpointTimeBonus(2) * 60);
+    query[8] = 1;
+    query[14] = 10;
+    query[15] = 0;
 
     // On a client: the server's state, its deadline moved by the tick difference.
     server()->SetRunning(false);

@@ -494,8 +494,9 @@ void CopVsPerp::EndRound(int winner) {
     if (ValidCar(winner)) ++m_scores[winner];
     --m_roundsLeft;
     if (!IsMatchDecided()) {
+        // The match goes on: the next round starts when the round timer runs out. An end
+        // countdown here would take both cars out and end nothing.
         ClearRound();
-        SetEndCountdown(4);
         StartRoundTimer(4);
     }
     m_roundDecided = 1;
@@ -526,14 +527,9 @@ void CopVsPerp::ArrestEluded(int, int car, int intensity) {
 }
 
 void CopVsPerp::Update() {
-    if (!m_roundDecided) return;
     const int a = Rules().GetCarSlotValue(0), b = Rules().GetCarSlotValue(1);
-    if (IsMatchDecided()) {
-        if (ValidCar(a)) m_participants[a].m_arrestCount = m_scores[a];
-        if (ValidCar(b)) m_participants[b].m_eludedCount = m_scores[b];
-        SetEndCountdown(4);
-        --m_roundsLeft;
-    }
+    // The round is "decided" for one step only: the round timer and the end tick are watched
+    // on every step, or a match would stall between rounds or after its last one.
     if (IsEndTickReached()) {
         EndRace();
         m_roundsLeft = Rules().GetData(kNumRaces);
@@ -547,6 +543,13 @@ void CopVsPerp::Update() {
         m_roundDecided = 0;
         m_roundEnd = -1;
         if (FE* fe = frontEnd()) fe->SetResult(kResultNewRound);
+    }
+    if (!m_roundDecided) return;
+    if (IsMatchDecided()) {
+        if (ValidCar(a)) m_participants[a].m_arrestCount = m_scores[a];
+        if (ValidCar(b)) m_participants[b].m_eludedCount = m_scores[b];
+        SetEndCountdown(4);
+        --m_roundsLeft;
     }
     if (!m_secondRound) {
         m_secondRound = 1;

@@ -31,6 +31,10 @@ float AlongPath(const Path* path, int segment, const float position[3]) {
 
 bool Printing() { return ArgManager::IsSet(ARG_AIDUMPPATHS) != 0; }
 
+// -1 marks a node without a distance. A distance landing on it exactly is moved by the least
+// step a float has, so the node counts as reached and the route build cannot rewrite it forever.
+float RouteDistance(float d) { return d == -1.0f ? std::nextafter(-1.0f, 0.0f) : d; }
+
 }  // namespace
 
 namespace {
@@ -286,7 +290,7 @@ void AINetwork::backtrack(Path* p, float d) {
             return;
         }
         if (print) DEBUGPRINTF("node %d = %.2f\n", n, double(d));
-        node.routeDistance = d;
+        node.routeDistance = RouteDistance(d);
         Path* next = nullptr;
         for (int i = 0; i < node.paths.count(); ++i) {
             Path* q = node.paths.get(i);
@@ -316,7 +320,7 @@ bool AINetwork::crystalizePass(bool forwards) {
             const int from = p->GetNodeIndex(1 - here);
             const float e = m_nodes[from].routeDistance;
             if (e == -1.0f) continue;
-            node.routeDistance = forwards ? e - p->GetLength() : e + p->GetLength();
+            node.routeDistance = RouteDistance(forwards ? e - p->GetLength() : e + p->GetLength());
             if (Printing())
                 DEBUGPRINTF("added node %d, from node %d, path = %s, dist = %.2f\n", i, from, p->GetName(),
                             double(node.routeDistance));

@@ -208,6 +208,23 @@ TEST_F(AIPathTest, SideRoadGetsItsDistanceFromTheFirstCrystallisingPass) {
     EXPECT_EQ(d, -1.0f);
 }
 
+TEST_F(AIPathTest, ANodeWhoseDistanceIsMinusOneStillCountsAsRouted) {
+    // 9 m along a 10 m road: its far end lies exactly -1 m on.
+    AiNetworkSpec network;
+    network.paths.push_back({"road", 0, 60, {{0, 0, 0}, {0, 0, 9}, {0, 0, 10}}});
+    Load(datakit::AiPathsBytes(network, {}));
+    AI::AINetwork& cars = nets[0];
+    ASSERT_EQ(cars.getPathCount(), 1);
+    const float reference[3] = {0, 0, 9};
+    cars.buildRoute(reference);
+    AI::Path* road = cars.getPath(0);
+    EXPECT_NEAR(cars.getNode(road->GetNodeIndex(1))->routeDistance, -1.0f, 1e-6f);
+    EXPECT_NE(cars.getNode(road->GetNodeIndex(1))->routeDistance, -1.0f) << "reached, not left without a distance";
+    float d = 0;
+    const float at[3] = {0, 0, 4.5f};
+    EXPECT_TRUE(cars.routeDistanceAt(road, 0, at, &d));
+}
+
 TEST_F(AIPathTest, LoopedTrackWhoseRouteDoesNotCloseHasNoLength) {
     Load(datakit::AiPathsBytes(datakit::AiChain(), {}));
     const float at[3] = {0, 0, 150};

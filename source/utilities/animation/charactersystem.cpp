@@ -30,8 +30,21 @@ CharacterSystem::~CharacterSystem() {
 }
 
 namespace {
+
 const uint32_t kAnimPoolBytes = 100000;
+
+// An arrest scene is a handful of people and steps; a larger count in the file is cut, with a line,
+// instead of looping or allocating without end.
+const int32_t kMaxArrestCount = 64;
+
+int32_t ArrestCountWithin(const char* path, const char* key, int32_t count) {
+    if (count <= kMaxArrestCount) return count;
+    DEBUGPRINTF("%s: %s=%d is more than %d; reading %d\n", path, key, int(count), int(kMaxArrestCount),
+                int(kMaxArrestCount));
+    return kMaxArrestCount;
 }
+
+}  // namespace
 
 void CharacterSystem::SystemInit() {
     VexlAnim::Init(kAnimPoolBytes, true);
@@ -163,6 +176,8 @@ void CharacterSystem::LoadArrestActors() {
     ini.GetFloat("header", "DZ", &facing[2]);
     ini.GetString("header", "offsetType", offsetType, sizeof offsetType);
     ini.GetInt("header", "numSequences", &numSequences);
+    numActors = ArrestCountWithin(path, "numActors", numActors);
+    numSequences = ArrestCountWithin(path, "numSequences", numSequences);
     for (int a = 1; a <= numActors; ++a) {
         CharacterActor* actor = CreateActor("CharacterSystem - LoadArrestActors");
         if (!actor) break;
@@ -189,6 +204,7 @@ void CharacterSystem::LoadArrestActors() {
             int32_t members = 0;
             ini.GetInt(section, "numActors", &members);
             SSASSERT(members > 0, "Invalid Sequence");
+            members = ArrestCountWithin(path, section, members);
             for (int m = 1; m <= members; ++m) {
                 char key[16];
                 std::snprintf(key, sizeof key, "actorId%d", m);

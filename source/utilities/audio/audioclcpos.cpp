@@ -2,6 +2,7 @@
 // pitch; one-shots play at once, looping requests are gathered per view and the 12 nearest keep
 // a voice slot of their own from frame to frame. Also the delayed-sound queue.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "cmn/tarn/rand.h"
@@ -30,7 +31,7 @@ enum { kMaxRequests = 32, kMaxSorted = 12, kMaxDelayed = 20, kEmptyDistance = 10
 
 struct SortedEmitter {
     int32_t distance;
-    int32_t d2;
+    int64_t d2;
     EmitterRequest request;
 };
 
@@ -103,14 +104,27 @@ int PlacedAzimuth(const EmitterRequest& r, int view) {
     return AudioClc_SplitScreenAzimuth(azimuth, view);
 }
 
+// Audible distances reach past 46340, whose square no longer fits an int.
+int64_t Squared(int32_t v) { return int64_t(v) * v; }
+
+// The attenuation takes its squares as ints: both halved alike until they fit keeps their ratio.
+void PlayAttenuatedAt(int id, const EmitterRequest& r, int pitch, int64_t d2, int azimuth) {
+    int64_t r2 = Squared(r.dist);
+    while (d2 > INT32_MAX || r2 > INT32_MAX) {
+        d2 >>= 1;
+        r2 >>= 1;
+    }
+    AudioClc_PlayAttenuated(id, r.patch, 64, pitch, int(d2), azimuth, int(r2), r.maxVolume, r.minVolume,
+                            (r.flags & kEmitterFullVolume) ? 1 : 0);
+}
+
 void PlayOneShot(const EmitterRequest& r, int view, int d) {
     const int slot = OneShotSlot(r.flags);
     if (slot < 0) return;
     const int pitch = AudioClc_DopplerPitch(r.position, r.velocity, gAudioListenerVelocity);
     // One-shots of the first view play in the second table and the other way round.
     const int table = view == 0 ? 1 : 0;
-    AudioClc_PlayAttenuated((table << 8) | slot, r.patch, 64, pitch, d * d, PlacedAzimuth(r, view), r.dist * r.dist,
-                            r.maxVolume, r.minVolume, (r.flags & kEmitterFullVolume) ? 1 : 0);
+    PlayAttenuatedAt((table << 8) | slot, r, pitch, Squared(d), PlacedAzimuth(r, view));
 }
 
 void AddLooping(ListenerView& v, const EmitterRequest& r) {
@@ -127,11 +141,11 @@ void SortRequests(ListenerView& v) {
     for (int i = 0; i < v.requestCount; ++i) {
         const EmitterRequest& r = v.requests[i];
         const int d = AudioClc_Distance(gAudioListener.position, r.position);
-        if (d * d >= r.dist * r.dist) continue;
+        if (Squared(d) >= Squared(r.dist)) continue;
         for (int k = 0; k < kMaxSorted; ++k) {
             if (v.sorted[k].distance <= d) continue;
             for (int j = kMaxSorted - 1; j > k; --j) v.sorted[j] = v.sorted[j - 1];
-            v.sorted[k] = SortedEmitter{d, d * d, r};
+            v.sorted[k] = SortedEmitter{d, Squared(d), r};
             break;
         }
         if (v.sortedCount < kMaxSorted) ++v.sortedCount;
@@ -184,8 +198,7 @@ void PlaySorted(ListenerView& v, int view) {
         const int pitch = AudioClc_DopplerPitch(r.position, velocity, gAudioListenerVelocity);
         if (pitch < 0) continue;
         const int id = (view << 8) | slot;
-        AudioClc_PlayAttenuated(id, r.patch, 64, pitch, s.d2, PlacedAzimuth(r, view), r.dist * r.dist, r.maxVolume,
-                                r.minVolume, (r.flags & kEmitterFullVolume) ? 1 : 0);
+        PlayAttenuatedAt(id, r, pitch, s.d2, PlacedAzimuth(r, view));
         AudioClc_KeepAlive(id);
     }
 }
@@ -252,7 +265,7 @@ void AudioClc_PlayEmitter(const EmitterRequest& request) {
             CameraPosition(view, at);
             d = AudioClc_Distance(at, request.position);
         }
-        if (d * d > request.dist * request.dist) continue;
+        if (Squared(d) > Squared(request.dist)) continue;
         if (request.flags & kEmitterOneShot)
             PlayOneShot(request, view, d);
         else
@@ -414,7 +427,7 @@ void AudioClc_UpdateSoundPoints(Car_tObj* car) {
         }
         if (p.playcode == -5) {
             const int d = AudioClc_Distance(listener, p.position);
-            if (d * d <= p.dist * p.dist) {
+            if (Squared(d) <= Squared(p.dist)) {
                 if (fired) p.inside = 1;
             } else {
                 p.inside = 0;

@@ -113,6 +113,17 @@ TEST_F(AudioPosTest, TheTwelveNearestLoopingRequestsPlayOnSlotsTheyKeep) {
     EXPECT_EQ(gSoundSlots[0][94 + slotOf100].patch, 25);
 }
 
+TEST_F(AudioPosTest, FarAudibleDistancesAreSquaredWithoutOverflow) {
+    // A one-shot 50 km off inside a 60 km range plays; 70 km off it does not.
+    gAudioDistanceAssert = false;  // far beyond a camera's reach on purpose
+    const int before = Playing();
+    AudioClc_PlayEmitterAt(kEmitterOneShot | kEmitterKind1, 1, 4, 60000, 127, 0, 0, 0, 0, 0, 0, 70000);
+    EXPECT_EQ(Playing(), before);
+    AudioClc_PlayEmitterAt(kEmitterOneShot | kEmitterKind1, 1, 4, 60000, 127, 0, 0, 0, 0, 0, 0, 50000);
+    EXPECT_EQ(Playing(), before + 1);
+    gAudioDistanceAssert = true;
+}
+
 TEST_F(AudioPosTest, AViewHoldsAtMost32LoopingRequests) {
     for (int i = 0; i < 32; ++i) AudioClc_PlayEmitter(Looping(300 + i, 50.0f + float(i), 1));
     AudioClc_PlayEmitter(Looping(300, 51.0f, 2));  // the same emitter: replaced, not added

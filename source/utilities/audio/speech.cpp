@@ -79,6 +79,13 @@ int32_t PrintError(const char* message) {
 void PrintDebug(const char* message) { printf_Link("%s", message); }
 uint32_t Ticks() { return uint32_t(TIMER_ticks()); }
 
+// A count of banks beyond the table would only loop on refused loads: it is cut, with a line.
+int32_t BankCountWithin(const char* path, const char* key, int32_t count, int32_t room) {
+    if (count <= room) return count;
+    DEBUGPRINTF("%s: %s=%d is more than the %d banks left; reading %d\n", path, key, int(count), int(room), int(room));
+    return room;
+}
+
 // Position masks of a result: position 1..3 for who 0, 1 or 2.
 int PositionMask(int position, int who) {
     if (position < 1 || position > 3 || who < 0 || who > 2) return 0;
@@ -174,6 +181,7 @@ void Speech::LoadBanks() {
         IniLoadFile ini(path);
         int32_t count = 0;
         ini.GetInt("speech", "numbanks", &count);
+        count = BankCountWithin(path, "numbanks", count, kNumBanks);
         for (int i = 0; i < count; ++i) {
             char section[32], bank[kNameSize] = "", viv[kNameSize] = "";
             std::snprintf(section, sizeof section, "bank%d", i);
@@ -187,6 +195,8 @@ void Speech::LoadBanks() {
     IniLoadFile ini(path);
     int32_t count = 0;
     ini.GetInt("locations", "numloc", &count);
+    // Every location is loaded in six groups, into the banks the list left free.
+    count = BankCountWithin(path, "numloc", count, (kNumBanks - bankNum) / 6);
     struct Group {
         const char* prefix;  // before the name, or null
         const char* suffix;

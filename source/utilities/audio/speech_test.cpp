@@ -132,6 +132,23 @@ TEST_F(SpeechTest, LanguageFallsBackToTheFirstFolderWithEvents) {
     gameRules()->SetData(kLanguage, 0);
 }
 
+TEST_F(SpeechTest, HugeBankCountsAreCutToTheTable) {
+    talk->SetReady(false);
+    const char* language = "english";
+    WriteSpeech(language, "events.evt", datakit::SpeechEventsBytes(datakit::SpeechDemoEvents()));
+    WriteText(language, "spchbnks.ini", "[speech]\nnumbanks=2000000000\n");
+    WriteText(language, "location.ini", "[locations]\nnumloc=2000000000\n");
+    std::string error;
+    ASSERT_TRUE(datakit::BigWriteFile(Host("AUDIO/SPEECH/english/speechdr.viv"),
+                                      {{"other.dat", datakit::Bytes(4, 1)}}, {}, &error))
+        << error;
+    boxes.clear();
+    talk->ChooseLanguage();
+    talk->Load();  // returns: the lists stop at the table's 450 banks
+    EXPECT_TRUE(talk->IsReady());
+    EXPECT_TRUE(boxes.empty()) << "no bank load past the table: " << boxes.front();
+}
+
 TEST_F(SpeechTest, BanksAreNumberedByTheBankListThenByLocationGroup) {
     talk->SetReady(false);
     const char* language = "english";
