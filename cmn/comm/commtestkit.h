@@ -7,6 +7,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cmn/comm/comm.h"
@@ -56,13 +57,14 @@ struct EVENT {
     TARNCOMM::COMM_PARAM second;
     TARNCOMM::COMM_BASE_OBJECT* sender;
     std::vector<uint8_t> data;  // event 1
+    std::thread::id thread;
 };
 
 class RecordingCallback : public TARNCOMM::COMM_CALLBACK {
 public:
     int32_t Notify(int32_t event, TARNCOMM::COMM_PARAM first, TARNCOMM::COMM_PARAM second,
                    TARNCOMM::COMM_BASE_OBJECT* sender) override {
-        EVENT e{event, first, second, sender, {}};
+        EVENT e{event, first, second, sender, {}, std::this_thread::get_id()};
         if (event == TARNCOMM::COMM_EVENT_RECEIVED && first)
             e.data.assign(reinterpret_cast<const uint8_t*>(first), reinterpret_cast<const uint8_t*>(first) + second);
         std::function<void(const EVENT&)> hook;

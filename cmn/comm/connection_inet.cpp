@@ -133,9 +133,20 @@ bool CONNECTION_INET::Connect(const char* host, uint16_t port, uint16_t localPor
         Notify(COMM_EVENT_CONNECTED, 0, 0, this);
         return true;
     }
+    // a stream socket that failed to connect is spent: the next Connect makes a new one
+    if (GetProtocol() == COMM_PROTOCOL_TCP) CloseSpentSocket();
     SetState(CONNECTION_STATE_OFFLINE);
     COMM_setlasterror(COMM_ERROR_CONNECT_FAILED);
     return false;
+}
+
+void CONNECTION_INET::CloseSpentSocket() {
+    if (GetDriver()) GetDriver()->RemoveConnection(this);
+    if (DRIVER_INET* driver = InetDriver())
+        driver->CloseSocket(m_socket);
+    else if (m_socket != Sock::INVALID_SOCKET)
+        Sock::closesocket(m_socket);
+    m_socket = Sock::INVALID_SOCKET;
 }
 
 bool CONNECTION_INET::AppendPending(const uint8_t* data, int32_t length) {

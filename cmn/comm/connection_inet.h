@@ -55,6 +55,7 @@ public:
 
 protected:
     DRIVER_INET* InetDriver() const;
+    void CloseSpentSocket();
 
 private:
     char m_address[256];

@@ -178,6 +178,8 @@ bool DRIVER_INET::OpenListening(CONNECTION_INET* connection) {
         TranslateError(connection);
         return false;
     }
+    // port 0 asks the system for one: keep the one it chose
+    Sock::getsockname(connection->GetSocket(), connection->Local());
     return true;
 }
 
@@ -195,6 +197,7 @@ bool DRIVER_INET::OpenConnected(CONNECTION_INET* connection) {
         TranslateError(connection);
         return false;
     }
+    Sock::getsockname(connection->GetSocket(), connection->Local());
     return true;
 }
 
