@@ -252,7 +252,10 @@ bool MODULE_PACKETIZER::TakeHeader() {
         return false;
     }
     // Only the same message (same id and total) continues the pending one.
-    if (m_pPendingInPacket && (header.m_id != m_header.m_id || header.m_total != m_header.m_total)) DropPending();
+    if (m_pPendingInPacket && (header.m_id != m_header.m_id || header.m_total != m_header.m_total)) {
+        DropPending();
+        m_header = FreshHeader();  // what follows is a new message, never a repeat
+    }
     bool repeat = header.m_id == m_header.m_id && header.m_index == m_header.m_index;
     uint32_t have = m_pPendingInPacket ? uint32_t(m_pPendingInPacket->GetLength()) : 0;
     if (!repeat && header.m_size > header.m_total - have) {
