@@ -244,15 +244,15 @@ int Layer::recvfrom(SOCKET s, void* buffer, int length, int flags, sockaddr_in* 
     return int(got);
 }
 
+// Closing works after the last clean-up too, which on the original platform had closed every
+// socket itself: no descriptor is left behind.
 int Layer::shutdown(SOCKET s, int how) {
-    if (!Started()) return SOCKET_ERROR;
     int posix = how == SD_RECEIVE ? SHUT_RD : how == SD_SEND ? SHUT_WR : SHUT_RDWR;
     if (::shutdown(Fd(s), posix) != 0) return FailErrno();
     return 0;
 }
 
 int Layer::closesocket(SOCKET s) {
-    if (!Started()) return SOCKET_ERROR;
     if (::close(Fd(s)) != 0) return FailErrno();
     return 0;
 }
