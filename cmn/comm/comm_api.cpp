@@ -169,6 +169,8 @@ bool COMM_update(void) {
     }
     if (COMM_getsettings()->m_mode == 0) {
         TARN_ASSERT((gCommApiUpdateBusy == false));
+        // the drivers are being updated already: never run them inside themselves
+        if (gCommApiUpdateBusy) return false;
         gCommApiUpdateBusy = true;
         for (int32_t id = 0; id < kDriverSlots; ++id)
             if (gDrivers[id]) gDrivers[id]->Update(DRIVER_UPDATE_ALL);

@@ -122,6 +122,24 @@ TEST_F(DriverTest, ADriverGoingAwayLeavesItsConnectionsWithoutOne) {
     c.SetState(CONNECTION_STATE_OFFLINE);
 }
 
+// Entering the update while it runs is a fault of the caller: reported.
+TEST_F(DriverTest, TheUpdateIsNotEnteredTwice) {
+    struct ReentryDriver : RecordingDriver {
+        bool reentered = true;
+        bool Update(int32_t kind) override {
+            reentered = COMM_update();
+            return RecordingDriver::Update(kind);
+        }
+    };
+    auto* driver = new ReentryDriver();
+    driver->Start();
+    EXPECT_TRUE(COMM_update());
+    EXPECT_EQ(Count(Printed(), "Assertion Failed: (gCommApiUpdateBusy == false)"), 1);
+    EXPECT_FALSE(driver->reentered);
+    EXPECT_EQ(driver->Kinds().size(), 1u);
+    EXPECT_FALSE(COMM_updatebusy());
+}
+
 TEST_F(DriverTest, NoThreadInModeZero) {
     auto* driver = new RecordingDriver();
     EXPECT_TRUE(driver->StartThread(nullptr, driver, 8192, 2));
