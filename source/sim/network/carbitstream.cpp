@@ -157,21 +157,32 @@ void CarBitStream::ReadDistantCarState(DistantCarState& state) {
     for (int i = 0; i < 3; ++i) ReadQuantized(state.position[i], GetQuantizer(i));
 }
 
-bool CarBitStream::ReadId(uint8_t id) { return ReadBitsValue(kIdBits) == id && !HasFailed(); }
-
-// ---- the message streams ---------------------------------------------------------------------
-
-namespace {
-
-// A received bit-packed message as a stream; false when it cannot be one.
-bool LoadMessage(BitStream& stream, const uint8_t* data, uint32_t length) {
-    stream.Reset();
-    if (!data || length == 0 || length > BitStream::MAX_SIZE_BYTES) return false;
-    stream.Load(data, int32_t(length));
-    return !stream.HasFailed();
+int32_t CarBitStream::GetCarStateBits() {
+    int32_t bits = 32 + kFlagBits;
+    for (int i = 0; i < kNumQuantizers; ++i) bits += int32_t(GetQuantizer(i).GetNumBits());
+    return bits;
 }
 
-}  // namespace
+int32_t CarBitStream::GetDistantCarStateBits() {
+    int32_t bits = 32;
+    for (int i = 0; i < 3; ++i) bits += int32_t(GetQuantizer(i).GetNumBits());
+    return bits;
+}
+
+bool CarBitStream::LoadMessage(const uint8_t* data, uint32_t length, uint8_t id, int32_t headerBits,
+                               int32_t bodyBits) {
+    Reset();
+    if (!m_areQuantizersInitialized || !data || length == 0 || data[0] != id) return false;
+    if (length > uint32_t(MAX_SIZE_BYTES) || int64_t(length) * BIT_DEPTH < int64_t(headerBits) + bodyBits) {
+        DEBUGPRINTF("CarBitStream: message %d of %u bytes refused\n", int(id), length);
+        return false;
+    }
+    Load(data, int32_t(length));
+    ReadBitsValue(kIdBits);
+    return !HasFailed();
+}
+
+// ---- the message streams ---------------------------------------------------------------------
 
 void ClientSpamBitStream::Write(const PackedCarState& state, NET_CLIENTID clientId) {
     Reset();
@@ -181,11 +192,11 @@ void ClientSpamBitStream::Write(const PackedCarState& state, NET_CLIENTID client
 }
 
 bool ClientSpamBitStream::Read(const uint8_t* data, uint32_t length, MsgSpam* out) {
-    if (!LoadMessage(*this, data, length) || !ReadId(MSG_SPAM_QUANT)) return false;
+    if (!LoadMessage(data, length, MSG_SPAM_QUANT, kIdBits + kClientIdBits, GetCarStateBits())) return false;
     MsgSpam spam{};
     spam.clientId = NET_CLIENTID(uint16_t(ReadBitsValue(kClientIdBits)));
     ReadCarState(spam.state);
-    if (HasFailed() || !m_areQuantizersInitialized) return false;
+    if (HasFailed()) return false;
     *out = spam;
     return true;
 }
@@ -198,11 +209,11 @@ void ServerSpamBitStream::Write(const MsgSpam& packet) {
 }
 
 bool ServerSpamBitStream::Read(const uint8_t* data, uint32_t length, MsgSpam* out) {
-    if (!LoadMessage(*this, data, length) || !ReadId(MSG_SPAM_QUANT)) return false;
+    if (!LoadMessage(data, length, MSG_SPAM_QUANT, kIdBits + kCarIndexBits, GetCarStateBits())) return false;
     MsgSpam spam{};
     spam.carIndex = uint8_t(ReadBitsValue(kCarIndexBits));
     ReadCarState(spam.state);
-    if (HasFailed() || !m_areQuantizersInitialized) return false;
+    if (HasFailed()) return false;
     *out = spam;
     return true;
 }
@@ -215,11 +226,12 @@ void ServerSmallSpamBitStream::Write(const MsgDistantSpam& packet) {
 }
 
 bool ServerSmallSpamBitStream::Read(const uint8_t* data, uint32_t length, MsgDistantSpam* out) {
-    if (!LoadMessage(*this, data, length) || !ReadId(MSG_DISTANT_SPAM_QUANT)) return false;
+    if (!LoadMessage(data, length, MSG_DISTANT_SPAM_QUANT, kIdBits + kCarIndexBits, GetDistantCarStateBits()))
+        return false;
     MsgDistantSpam spam{};
     spam.carIndex = uint8_t(ReadBitsValue(kCarIndexBits));
     ReadDistantCarState(spam.state);
-    if (HasFailed() || !m_areQuantizersInitialized) return false;
+    if (HasFailed()) return false;
     *out = spam;
     return true;
 }

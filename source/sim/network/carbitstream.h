@@ -35,6 +35,10 @@ public:
     // The settings file's full name.
     static const char* GetIniPath();
 
+    // Bits of the bodies with the quantisers in force.
+    static int32_t GetCarStateBits();
+    static int32_t GetDistantCarStateBits();
+
     void WriteCarState(const PackedCarState& state);
     void ReadCarState(PackedCarState& state);
     void WriteDistantCarState(const DistantCarState& state);
@@ -43,8 +47,10 @@ public:
     void ReadQuantized(float& value, QuantizedFloat& quantizer);
 
 protected:
-    // True when a message of the given id begins here and nothing went wrong so far.
-    bool ReadId(uint8_t id);
+    // Loads a received message of the given id whose header and body take headerBits and
+    // bodyBits; false, quietly, when the bytes cannot be one: a peer's short message must not
+    // reach the stream's own checks.
+    bool LoadMessage(const uint8_t* data, uint32_t length, uint8_t id, int32_t headerBits, int32_t bodyBits);
     static bool CheckInitialized();
 
     static QuantizedFloat m_positionX, m_positionY, m_positionZ;
