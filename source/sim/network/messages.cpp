@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cmn/tarn/bytes.h"
+#include "source/sim/race/checkpointlogic.h"
 
 namespace {
 
@@ -27,8 +28,8 @@ constexpr LayoutRow kLayouts[] = {
     {MSG_SERVER_STATS, {12, 12}},
     {MSG_SERVER_DISCONNECT, {8, 8}},
     // The race's checkpoint messages: the update record and the client's query.
-    {MSG_SERVER_CHECKPOINTUPDATE, {22, 24}},
-    {19, {16, 16}},
+    {MSG_SERVER_CHECKPOINTUPDATE, {CheckPointLogic::kServerMessageSize, CheckPointLogic::kServerMessageSize}},
+    {MSG_CLIENT_CHECKPOINT, {CheckPointLogic::kClientMessageSize, CheckPointLogic::kClientMessageSize}},
     {MSG_CLIENT_CONNECT, {92, 92}},
     {MSG_CLIENT_REQUESTCAR, {4 + sizeof(CarSlot), 4 + sizeof(CarSlot)}},
     {MSG_CLIENT_OBSERVE, {4, 4}},
@@ -56,7 +57,8 @@ constexpr LayoutRow kLayouts[] = {
     {MSG_SERVER_CHAT_WIDE, {10, MsgServerChatWide::kMaxLength}},
     {MSG_CLIENT_CHAT_WIDE, {13, 13 + 2 * (MsgClientChatWide::kTextCount - 1)}},
     {MSG_SERVER_RACERESULT_UPDATE, {32, 32}},
-    {MSG_SERVER_CHECKPOINTTIMER, {1, 24}},
+    // Only its id is read; the server sends the update's length, a client the query's.
+    {MSG_SERVER_CHECKPOINTTIMER, {1, CheckPointLogic::kServerMessageSize}},
 };
 
 // The text's length within its field: up to the first NUL, at most size - 1.

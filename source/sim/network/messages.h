@@ -34,6 +34,7 @@ enum MessageId : uint8_t {
     MSG_SERVER_STATS = 15,
     MSG_SERVER_DISCONNECT = 16,
     MSG_SERVER_CHECKPOINTUPDATE = 18,
+    MSG_CLIENT_CHECKPOINT = 19,  // the race's checkpoint query; the log has no name for it
     MSG_CLIENT_CONNECT = 20,
     MSG_CLIENT_DISCONNECT = 21,
     MSG_CLIENT_REQUESTDESCRIPTION = 22,
@@ -474,7 +475,8 @@ struct MsgDistantSpam {
     }
 };
 
-// Eight MSG_SPAM of 40 bytes back to back, each with its own id byte.
+// The server's relay block: the full states of cars 0..7 as eight records of MSG_SPAM's layout
+// back to back, each beginning with this kind's id; a receiver handles each as a MSG_SPAM.
 struct MsgSpamBlock {
     static constexpr uint8_t kId = MSG_SPAM_BLOCK;
     enum { kCount = 8 };
@@ -634,7 +636,7 @@ template <class F>
 void MsgSpamBlock::Walk(F& f) {
     for (int i = 0; i < kCount; ++i) {
         const uint32_t at = uint32_t(i) * MsgSpam::kSize;
-        uint8_t id = MSG_SPAM;
+        uint8_t id = MSG_SPAM_BLOCK;
         f.U8(at, id);
         f.U8(at + 1, spam[i].carIndex);
         f.I16(at + 2, spam[i].clientId);
