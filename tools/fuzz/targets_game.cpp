@@ -16,6 +16,7 @@
 #include "source/game_objects/car/vehicleresource.h"
 #include "source/game_objects/common/newton.h"
 #include "source/sim/race/carrecordtracking.h"
+#include "source/sim/network/messages.h"
 #include "source/sim/race/checkpointlogic.h"
 #include "source/sim/race/driverprofile.h"
 #include "source/sim/render/pc/vexlinit.h"
@@ -142,11 +143,11 @@ FUZZ_TARGET(recordrun, "recordrun", RecordRunSeeds) {
 
 std::vector<Bytes> CheckpointMessageSeeds() {
     Bytes state(CheckPointLogic::kServerMessageSize, 0);
-    state[0] = CheckPointLogic::MSG_SERVER_CHECKPOINT;
+    state[0] = MSG_SERVER_CHECKPOINTUPDATE;
     state[8] = 0x10;   // a deadline
     state[16] = 127;   // the finish comes next
     Bytes query(CheckPointLogic::kClientMessageSize, 0);
-    query[0] = CheckPointLogic::MSG_CLIENT_CHECKPOINT;
+    query[0] = MSG_CLIENT_CHECKPOINT;
     query[8] = 2;
     query[14] = 10;
     return {state, query};

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "source/sim/network/netcarstate.h"
+
 namespace {
 
 CarNetState NoState() {
@@ -52,8 +54,8 @@ void CarNetStateQueue::Reset() {
     LeaveCriticalSection(&m_lock);
 }
 
-void CarNetStateQueue::PushState(uint32_t time, const uint32_t packed[kPackedWords]) {
-    const CarNetState state = DecodeState(time, packed);
+void CarNetStateQueue::PushState(const PackedCarState& packed) {
+    const CarNetState state = DecodeState(packed);
     if (state.position[0] == 0.0f || !IsFinite(state)) return;
     EnterCriticalSection(&m_lock);
     Queue(state, KIND_FULL);

@@ -6,6 +6,8 @@
 
 #include "port/win/sync.h"
 
+struct PackedCarState;
+
 // The positioner's states of a remote car.
 enum PositionerState {
     POS_STATE_NULL = 0,
@@ -30,7 +32,7 @@ static_assert(sizeof(CarNetState) == 80);
 
 class CarNetStateQueue {
 public:
-    enum { kNumEntries = 48, kPackedWords = 8 };
+    enum { kNumEntries = 48 };
     enum : uint32_t { kNoTime = 0xFFFFFFFFu };
     // A current state older than this many ticks before the wanted time lets a later one in.
     enum : uint32_t { kStaleCurrentTicks = 900 };
@@ -43,8 +45,8 @@ public:
 
     // Empties the queue and forgets the current state. Speed, velocity and positioner vector stay.
     void Reset();
-    // Network thread: a full state from the eight packed words of a car-state message.
-    void PushState(uint32_t time, const uint32_t packed[kPackedWords]);
+    // Network thread: a full state from the packed state of a car-state message.
+    void PushState(const PackedCarState& packed);
     // Network thread: a position-only state.
     void PushPosition(uint32_t time, const float position[3]);
     // Main thread: the newest state not later than wanted (0: exactly the oldest); a maximum age
@@ -70,8 +72,8 @@ public:
         m_posVector[2] = z;
     }
 
-    // The network protocol's unpacking of a car-state message (kept with the network code).
-    static CarNetState DecodeState(uint32_t time, const uint32_t packed[kPackedWords]);
+    // The network protocol's unpacking of a packed car state (kept with the network code).
+    static CarNetState DecodeState(const PackedCarState& packed);
 
     struct Entry {
         CarNetState state;

@@ -19,13 +19,15 @@ void Push(CarNetStateQueue& q, uint32_t time, float id) {
 
 // A full state through the car-state message's packing.
 void PushFull(CarNetStateQueue& q, uint32_t time, float x, float vx, uint16_t flags = 0) {
-    const float position[3] = {x, 0.5f, -3.0f};
-    const float quaternion[4] = {0, 0, 0, 1};
-    const float velocity[3] = {vx, 0.0f, 0.0f};
-    const float spin[3] = {};
-    uint32_t packed[8];
-    NetCarState_Pack(position, quaternion, velocity, spin, flags, packed);
-    q.PushState(time, packed);
+    CarNetState s{};
+    s.time = time;
+    s.position[0] = x;
+    s.position[1] = 0.5f;
+    s.position[2] = -3.0f;
+    s.orientation[0] = s.orientation[4] = s.orientation[8] = 1.0f;
+    s.velocity[0] = vx;
+    s.flags = flags;
+    q.PushState(PackCarState(s));
 }
 
 // Takes one state at a time until none is left: the ids in taking order.
@@ -143,26 +145,6 @@ TEST(CarNetStateQueue, SpeedAndVelocityFollowFullTakesOfKindZeroCallers) {
     EXPECT_EQ(q.GetPosState(), 0);
     EXPECT_FLOAT_EQ(q.GetCurrentSpeed(), 3.0f);
     EXPECT_FLOAT_EQ(q.GetPosVector()[2], 3.0f);
-}
-
-TEST(CarNetStateQueue, DecodesTheCarStateMessage) {
-    const float position[3] = {12.5f, -3.25f, 800.0f};
-    const float half = std::sqrt(0.5f);
-    const float quaternion[4] = {0, half, 0, half};  // a quarter turn about up
-    const float velocity[3] = {-20.0f, 1.5f, 300.0f};
-    const float spin[3] = {0.5f, -2.0f, 7.984375f};
-    uint32_t packed[8];
-    NetCarState_Pack(position, quaternion, velocity, spin, 0x1234, packed);
-    const CarNetState s = CarNetStateQueue::DecodeState(77, packed);
-    EXPECT_EQ(s.time, 77u);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(s.position[i], position[i]);
-        EXPECT_NEAR(s.velocity[i], velocity[i], 1.0f / 64);
-        EXPECT_NEAR(s.angularVelocity[i], spin[i], 1.0f / 64);
-    }
-    const float rows[9] = {0, 0, -1, 0, 1, 0, 1, 0, 0};
-    for (int i = 0; i < 9; ++i) EXPECT_NEAR(s.orientation[i], rows[i], 1e-4f) << i;
-    EXPECT_EQ(s.flags, 0x1234u);
 }
 
 // The network thread pushes while the main thread takes: every state comes out whole, in time

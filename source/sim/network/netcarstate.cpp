@@ -3,90 +3,131 @@
 #include <cmath>
 #include <cstring>
 
-#include "source/game_objects/car/carnetstatequeue.h"
+#include "cmn/tarn/bytes.h"
+#include "source/sim/network/netpos.h"
+#include "source/utilities/math/mathkrv.h"
 
 namespace {
 
-constexpr float kUnitScale = 32767.0f;
-constexpr float kVelocityScale = 64.0f;
-constexpr float kSpinScale = 64.0f;
-
-float FloatOf(uint32_t word) {
-    float f;
-    std::memcpy(&f, &word, sizeof(f));
-    return f;
+// |c| in 1/65536, rounded to nearest with ties to even; a value that is not a number packs as
+// zero and one too large to keep saturates.
+uint64_t FixedMagnitude(float c) {
+    const double m = std::fabs(double(c));
+    if (m != m) return 0;
+    if (m >= 128.0) return uint64_t(128) << 16;
+    return uint64_t(std::nearbyint(m * 65536.0));
 }
 
-uint32_t WordOf(float f) {
-    uint32_t w;
-    std::memcpy(&w, &f, sizeof(w));
-    return w;
-}
-
-float Low16(uint32_t word, float scale) { return float(int16_t(word & 0xFFFF)) / scale; }
-float High16(uint32_t word, float scale) { return float(int16_t(word >> 16)) / scale; }
-
-float Field10(uint32_t word, int shift) {
-    int32_t v = int32_t((word >> shift) & 0x3FF);
-    if (v & 0x200) v -= 0x400;
-    return float(v) / kSpinScale;
-}
-
-uint32_t Quantise16(float v, float scale) {
-    float q = std::nearbyint(v * scale);
-    q = q < -32767.0f ? -32767.0f : q > 32767.0f ? 32767.0f : q;
-    return uint32_t(uint16_t(int16_t(q)));
-}
-
-uint32_t Quantise10(float v) {
-    float q = std::nearbyint(v * kSpinScale);
-    q = q < -511.0f ? -511.0f : q > 511.0f ? 511.0f : q;
-    return uint32_t(int32_t(q)) & 0x3FF;
-}
-
-// Rows right, up, forward of the rotation; a null quaternion gives no rotation.
-void QuaternionToRows(float x, float y, float z, float w, float m[9]) {
-    const float n = x * x + y * y + z * z + w * w;
-    if (!(n > 0.0f)) {
-        const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-        std::memcpy(m, identity, sizeof(identity));
-        return;
+// Whole parts of 128 and more saturate to 127 + 255/256.
+void PackVector(const float v[3], uint8_t out[6]) {
+    for (int i = 0; i < 3; ++i) {
+        const uint64_t fixed = FixedMagnitude(v[i]);
+        uint8_t whole = 127;
+        uint8_t fraction = 255;
+        if ((fixed >> 16) < 128) {
+            whole = uint8_t(fixed >> 16);
+            fraction = uint8_t(fixed >> 8);
+        }
+        out[i] = uint8_t(whole | (v[i] < 0.0f ? 0x80 : 0));
+        out[3 + i] = fraction;
     }
-    const float s = 2.0f / n;
-    m[0] = 1.0f - s * (y * y + z * z);
-    m[1] = s * (x * y + w * z);
-    m[2] = s * (x * z - w * y);
-    m[3] = s * (x * y - w * z);
-    m[4] = 1.0f - s * (x * x + z * z);
-    m[5] = s * (y * z + w * x);
-    m[6] = s * (x * z + w * y);
-    m[7] = s * (y * z - w * x);
-    m[8] = 1.0f - s * (x * x + y * y);
+}
+
+void UnpackVector(const uint8_t in[6], float v[3]) {
+    for (int i = 0; i < 3; ++i) {
+        const float magnitude = float((in[i] & 0x7F) * 65536 + in[3 + i] * 256) / 65536.0f;
+        v[i] = (in[i] & 0x80) ? -magnitude : magnitude;
+    }
+}
+
+// q x 16384: rounded to 1/65536 first, then shifted arithmetically, keeping the low 16 bits.
+int16_t PackQuaternion(float q) {
+    const double scaled = double(q) * 65536.0;
+    if (!(std::fabs(scaled) < 9.0e18)) return 0;
+    const int64_t fixed = int64_t(std::nearbyint(scaled));
+    return int16_t(uint16_t(uint64_t(fixed >> 2) & 0xFFFF));
 }
 
 }  // namespace
 
-CarNetState CarNetStateQueue::DecodeState(uint32_t time, const uint32_t packed[kPackedWords]) {
+PackedCarState PackCarState(const CarNetState& state) {
+    PackedCarState p;
+    std::memset(&p, 0, sizeof(p));
+    p.time = state.time;
+    float quaternion[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    Math_Mat3ToQuat(state.orientation, quaternion);
+    for (int i = 0; i < 4; ++i) p.quaternion[i] = PackQuaternion(quaternion[i]);
+    NetPos_Pack(state.position, p.position, p.positionFraction);
+    PackVector(state.velocity, p.linearVelocity);
+    PackVector(state.angularVelocity, p.angularVelocity);
+    p.flags = uint16_t(state.flags & CARSTATE_FLAGS_CARRIED);
+    return p;
+}
+
+void PackedCarState_GetValues(const PackedCarState& state, float values[CARSTATE_NUM_VALUES]) {
+    NetPos_Unpack(state.position, state.positionFraction, values);
+    for (int i = 0; i < 4; ++i) values[3 + i] = float(state.quaternion[i]) * 4.0f / 65536.0f;
+    UnpackVector(state.linearVelocity, values + 7);
+    UnpackVector(state.angularVelocity, values + 10);
+}
+
+void PackedCarState_SetValues(PackedCarState& state, const float values[CARSTATE_NUM_VALUES]) {
+    NetPos_Pack(values, state.position, state.positionFraction);
+    for (int i = 0; i < 4; ++i) state.quaternion[i] = PackQuaternion(values[3 + i]);
+    PackVector(values + 7, state.linearVelocity);
+    PackVector(values + 10, state.angularVelocity);
+}
+
+CarNetState CarNetStateQueue::DecodeState(const PackedCarState& packed) {
     CarNetState s;
     std::memset(&s, 0, sizeof(s));
-    s.time = time;
-    for (int i = 0; i < 3; ++i) s.position[i] = FloatOf(packed[i]);
-    QuaternionToRows(Low16(packed[3], kUnitScale), High16(packed[3], kUnitScale), Low16(packed[4], kUnitScale),
-                     High16(packed[4], kUnitScale), s.orientation);
-    s.velocity[0] = Low16(packed[5], kVelocityScale);
-    s.velocity[1] = High16(packed[5], kVelocityScale);
-    s.velocity[2] = Low16(packed[6], kVelocityScale);
-    s.flags = (packed[6] >> 16) & 0x7FFF;
-    for (int i = 0; i < 3; ++i) s.angularVelocity[i] = Field10(packed[7], 10 * i);
+    s.time = packed.time;
+    float values[CARSTATE_NUM_VALUES];
+    PackedCarState_GetValues(packed, values);
+    std::memcpy(s.position, values, sizeof(s.position));
+    Math_QuatToMat3(values + 3, s.orientation);
+    std::memcpy(s.velocity, values + 7, sizeof(s.velocity));
+    std::memcpy(s.angularVelocity, values + 10, sizeof(s.angularVelocity));
+    s.flags = packed.flags & CARSTATE_FLAGS_CARRIED;
     return s;
 }
 
-void NetCarState_Pack(const float position[3], const float quaternion[4], const float velocity[3],
-                      const float spin[3], uint16_t flags, uint32_t out[8]) {
-    for (int i = 0; i < 3; ++i) out[i] = WordOf(position[i]);
-    out[3] = Quantise16(quaternion[0], kUnitScale) | Quantise16(quaternion[1], kUnitScale) << 16;
-    out[4] = Quantise16(quaternion[2], kUnitScale) | Quantise16(quaternion[3], kUnitScale) << 16;
-    out[5] = Quantise16(velocity[0], kVelocityScale) | Quantise16(velocity[1], kVelocityScale) << 16;
-    out[6] = Quantise16(velocity[2], kVelocityScale) | uint32_t(flags & 0x7FFF) << 16;
-    out[7] = Quantise10(spin[0]) | Quantise10(spin[1]) << 10 | Quantise10(spin[2]) << 20;
+void PackedCarState_Write(const PackedCarState& state, uint8_t out[PackedCarState::kSize]) {
+    BYTES_put32(out, state.time);
+    for (int i = 0; i < 3; ++i) {
+        BYTES_put16(out + 4 + 2 * i, state.position[i]);
+        out[10 + i] = state.positionFraction[i];
+    }
+    out[13] = 0;
+    std::memcpy(out + 14, state.linearVelocity, 6);
+    std::memcpy(out + 20, state.angularVelocity, 6);
+    for (int i = 0; i < 4; ++i) BYTES_put16(out + 26 + 2 * i, uint16_t(state.quaternion[i]));
+    BYTES_put16(out + 34, state.flags);
+}
+
+PackedCarState PackedCarState_Read(const uint8_t in[PackedCarState::kSize]) {
+    PackedCarState state;
+    state.time = BYTES_get32(in);
+    for (int i = 0; i < 3; ++i) {
+        state.position[i] = BYTES_get16(in + 4 + 2 * i);
+        state.positionFraction[i] = in[10 + i];
+    }
+    state.unused = 0;
+    std::memcpy(state.linearVelocity, in + 14, 6);
+    std::memcpy(state.angularVelocity, in + 20, 6);
+    for (int i = 0; i < 4; ++i) state.quaternion[i] = int16_t(BYTES_get16(in + 26 + 2 * i));
+    state.flags = BYTES_get16(in + 34);
+    return state;
+}
+
+void DistantCarState_Write(const DistantCarState& state, uint8_t out[DistantCarState::kSize]) {
+    BYTES_put32(out, state.time);
+    for (int i = 0; i < 3; ++i) BYTES_putfloat(out + 4 + 4 * i, state.position[i]);
+}
+
+DistantCarState DistantCarState_Read(const uint8_t in[DistantCarState::kSize]) {
+    DistantCarState state;
+    state.time = BYTES_get32(in);
+    for (int i = 0; i < 3; ++i) state.position[i] = BYTES_getfloat(in + 4 + 4 * i);
+    return state;
 }

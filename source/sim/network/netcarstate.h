@@ -1,16 +1,66 @@
-// The car-state message's packed state: eight words that carry a car's position, orientation,
-// velocity, spin and flags between machines.
+// A car's motion between machines: the 36-byte fixed-point packing of a CarNetState (the body of
+// MSG_SPAM) and the 16-byte distant state (the body of MSG_DISTANT_SPAM). Little-endian:
 //
-//   word 0..2  position x, y, z (floats as sent)
-//   word 3     orientation quaternion x (low 16 bits), y (high), signed, 1.0 = 32767
-//   word 4     quaternion z (low), w (high)
-//   word 5     velocity x (low), y (high), signed, 64 per m/s
-//   word 6     velocity z (low), flags (high; bit 15 carries nothing)
-//   word 7     spin x, y, z: three signed 10-bit fields from bit 0, 64 per revolution/s
+//   0  u32  time in race ticks
+//   4  3 x u16  position x, y, z: bit 15 the sign, bits 0..14 the whole metres
+//  10  3 x u8   position fractions in 1/256
+//  13  u8   nothing (0)
+//  14  6 bytes  linear velocity: three bytes of sign (bit 7) and 7 whole bits, three fractions
+//  20  6 bytes  angular velocity, the same
+//  26  4 x i16  quaternion x, y, z, w, 16384 = 1.0
+//  34  u16  flags, bits 0..14 (bit 15 is 0)
 #pragma once
 
 #include <cstdint>
 
-// The packed words of one state, as a sender builds them.
-void NetCarState_Pack(const float position[3], const float quaternion[4], const float velocity[3],
-                      const float spin[3], uint16_t flags, uint32_t out[8]);
+#include "source/game_objects/car/carnetstatequeue.h"
+
+struct PackedCarState {
+    enum { kSize = 36 };
+    uint32_t time;
+    uint16_t position[3];
+    uint8_t positionFraction[3];
+    uint8_t unused;
+    uint8_t linearVelocity[6];
+    uint8_t angularVelocity[6];
+    int16_t quaternion[4];
+    uint16_t flags;
+};
+static_assert(sizeof(PackedCarState) == PackedCarState::kSize && __builtin_offsetof(PackedCarState, linearVelocity) == 14 &&
+                  __builtin_offsetof(PackedCarState, quaternion) == 26 && __builtin_offsetof(PackedCarState, flags) == 34,
+              "packed car state");
+
+// Time and position only, for cars far from the receiver.
+struct DistantCarState {
+    enum { kSize = 16 };
+    uint32_t time;
+    float position[3];
+};
+static_assert(sizeof(DistantCarState) == DistantCarState::kSize, "distant car state");
+
+// The flag bits a car state carries.
+enum {
+    CARSTATE_FLAG_HORN = 1 << 0,
+    CARSTATE_FLAG_SIREN = 1 << 1,
+    CARSTATE_FLAG_GAS = 1 << 2,
+    CARSTATE_FLAG_DISABLED = 1 << 3,
+    CARSTATE_FLAG_DISABLED_UNFINISHED = 1 << 4,
+    CARSTATE_FLAG_SPARE = 1 << 5,
+    CARSTATE_COMPARTMENT_SHIFT = 9,
+    CARSTATE_FLAGS_CARRIED = 0x7FFF,
+};
+
+PackedCarState PackCarState(const CarNetState& state);
+
+// The 13 values of a packed state, in the order the quantised form carries them: position x, y,
+// z; quaternion x, y, z, w; linear velocity x, y, z; angular velocity x, y, z. Setting them packs
+// each as PackCarState does.
+enum { CARSTATE_NUM_VALUES = 13 };
+void PackedCarState_GetValues(const PackedCarState& state, float values[CARSTATE_NUM_VALUES]);
+void PackedCarState_SetValues(PackedCarState& state, const float values[CARSTATE_NUM_VALUES]);
+
+// The wire images, byte by byte.
+void PackedCarState_Write(const PackedCarState& state, uint8_t out[PackedCarState::kSize]);
+PackedCarState PackedCarState_Read(const uint8_t in[PackedCarState::kSize]);
+void DistantCarState_Write(const DistantCarState& state, uint8_t out[DistantCarState::kSize]);
+DistantCarState DistantCarState_Read(const uint8_t in[DistantCarState::kSize]);

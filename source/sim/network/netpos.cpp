@@ -5,9 +5,11 @@
 void NetPos_Pack(const float position[3], uint16_t words[3], uint8_t fractions[3]) {
     for (int i = 0; i < 3; ++i) {
         const float v = position[i];
-        // Beyond the 15 bits the whole part keeps its low bits, as the fixed point does.
-        const double magnitude = std::fabs(double(v)) * 65536.0;
-        const uint32_t fixed = magnitude >= 4294967295.0 ? 0xFFFFFFFFu : uint32_t(std::llround(magnitude));
+        // Rounded to nearest, ties to even, in 64 bits: beyond the 15 bits the whole part keeps
+        // its low bits, as the fixed point does. From 2^38 on those bits are all zero, and a
+        // value that is not a number packs as zero.
+        const double magnitude = std::fabs(double(v));
+        const uint64_t fixed = magnitude < 274877906944.0 ? uint64_t(std::nearbyint(magnitude * 65536.0)) : 0;
         words[i] = uint16_t(((fixed >> 16) & 0x7FFF) | (v < 0.0f ? 0x8000 : 0));
         fractions[i] = uint8_t(fixed >> 8);
     }

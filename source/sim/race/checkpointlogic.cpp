@@ -14,6 +14,7 @@
 #include "source/sim/gob_manager/gobmanager.h"
 #include "source/sim/gob_manager/levelmanager.h"
 #include "source/sim/network/client.h"
+#include "source/sim/network/messages.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/server.h"
 #include "source/sim/race/carrecordtracking.h"
@@ -325,7 +326,7 @@ void CheckPointLogic::FinishHandling() {
     CarRecordTracking* run = CarRecordTracking_CurrentRun();
     if (run->GetAhead() && IsHumanOnFinalLap() && (gNumAICars == 0 || GameRules_GetGlobalFlag())) run->Write();
     if (!InNetGame() || HUDView::GetLocalRacePosition() != 1) return;
-    uint8_t message[kServerMessageSize] = {MSG_CHECKPOINT_FINISH};
+    uint8_t message[kServerMessageSize] = {MSG_SERVER_CHECKPOINTTIMER};
     if (IsServer()) {
         server()->SendToAll(message, kServerMessageSize, kSendFlags);
         EnsureMinimumTime();
@@ -430,7 +431,7 @@ void CheckPointLogic::RecordSplitTime(int lap, float raceTicks) {
 void CheckPointLogic::BuildServerMessage(uint8_t out[kServerMessageSize]) {
     SSASSERT(!IsClient(), "Only server should call this!");
     std::memset(out, 0, kServerMessageSize);
-    out[0] = MSG_SERVER_CHECKPOINT;
+    out[0] = MSG_SERVER_CHECKPOINTUPDATE;
     Put32(out + 4, uint32_t(RaceTicks()));
     Put32(out + 8, uint32_t(gState.deadline));
     Put32(out + 12, gState.flags);
@@ -455,7 +456,7 @@ void CheckPointLogic::UpdateClients(bool checkpointPassed) {
 }
 
 void CheckPointLogic::ClientStateUpdate(const uint8_t* message, int length) {
-    if (IsServer() || !message || length < kServerMessageSize || message[0] != MSG_SERVER_CHECKPOINT) return;
+    if (IsServer() || !message || length < kServerMessageSize || message[0] != MSG_SERVER_CHECKPOINTUPDATE) return;
     const int next = int(Get16(message + 16));
     const int previous = int(Get16(message + 18));
     if (!ValidNumber(next) || !ValidNumber(previous)) {
@@ -505,7 +506,7 @@ void CheckPointLogic::ServerCheckpointQuery(const uint8_t* message, int length) 
 
 void CheckPointLogic::CheckpointFinishReceived() {
     if (IsServer()) {
-        uint8_t message[kServerMessageSize] = {MSG_CHECKPOINT_FINISH};
+        uint8_t message[kServerMessageSize] = {MSG_SERVER_CHECKPOINTTIMER};
         server()->SendToAll(message, kServerMessageSize, kSendFlags);
     }
     EnsureMinimumTime();

@@ -18,7 +18,6 @@ public:
     enum { kMaxCheckpoints = 10, kFinish = 127 };
     // The race-wide state flags.
     enum { kFlagTimeOut = 1, kFlagEndOfGame = 2, kFlagPassed = 4 };
-    enum { MSG_SERVER_CHECKPOINT = 18, MSG_CLIENT_CHECKPOINT = 19, MSG_CHECKPOINT_FINISH = 56 };
     enum { kServerMessageSize = 22, kClientMessageSize = 16, kSendFlags = 0x20 };
     enum { kTimeOutTicks = 300, kChimeSound = 114 };
 

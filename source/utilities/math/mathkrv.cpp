@@ -80,6 +80,48 @@ void Math_PerpendicularXY(const float* v, float* out) {
 
 void Math_QuatToMatrix(const float* q, float* out) { q4tom3(q, out); }
 
+void Math_Mat3ToQuat(const float* m, float* q) {
+    const float trace = m[0] + m[4] + m[8];
+    if (trace > 0.0f) {
+        float s = std::sqrt(trace + 1.0f);
+        q[3] = s / 2.0f;
+        s = 0.5f / s;
+        q[0] = (m[5] - m[7]) * s;
+        q[1] = (m[6] - m[2]) * s;
+        q[2] = (m[1] - m[3]) * s;
+        return;
+    }
+    static const int kNext[3] = {1, 2, 0};
+    int i = 0;
+    if (m[4] > m[0]) i = 1;
+    if (m[8] > m[i * 4]) i = 2;
+    const int j = kNext[i];
+    const int k = kNext[j];
+    float s = std::sqrt(m[i * 4] - (m[j * 4] + m[k * 4]) + 1.0f);
+    q[i] = s / 2.0f;
+    if (s == 0.0f) {
+        // A degenerate matrix: the other components are left as the caller had them.
+        return;
+    }
+    s = 0.5f / s;
+    q[3] = (m[j * 3 + k] - m[k * 3 + j]) * s;
+    q[j] = (m[i * 3 + j] + m[j * 3 + i]) * s;
+    q[k] = (m[i * 3 + k] + m[k * 3 + i]) * s;
+}
+
+void Math_QuatToMat3(const float* q, float* m) {
+    const float x = q[0], y = q[1], z = q[2], w = q[3];
+    m[0] = 1.0f - 2.0f * (y * y + z * z);
+    m[1] = 2.0f * (x * y + z * w);
+    m[2] = 2.0f * (x * z - y * w);
+    m[3] = 2.0f * (x * y - z * w);
+    m[4] = 1.0f - 2.0f * (x * x + z * z);
+    m[5] = 2.0f * (y * z + x * w);
+    m[6] = 2.0f * (x * z + y * w);
+    m[7] = 2.0f * (y * z - x * w);
+    m[8] = 1.0f - 2.0f * (x * x + y * y);
+}
+
 void Math_QuatToMatrixNegOff(const float* q, float* out) {
     const float k = -2.0f;
     float x = q[0], y = q[1], z = q[2], w = q[3];

@@ -21,6 +21,11 @@ void Math_RotateEuler(const float* m, float a, float b, float c, float* out);
 void Math_PerpendicularXY(const float* v, float* out);
 // The rotation of a unit quaternion (x, y, z, w), rows as q4tom3.
 void Math_QuatToMatrix(const float* q, float* out);
+// The network's quaternion convention (x, y, z, w) against row-major 3x3 matrices: the
+// transpose of q4tom3's rows. Mat3ToQuat picks its branch by the trace, else by the largest
+// diagonal; QuatToMat3 does not normalise.
+void Math_Mat3ToQuat(const float* m, float* q);
+void Math_QuatToMat3(const float* q, float* m);
 // Diagonal as q4tom3, every off-diagonal element negated.
 void Math_QuatToMatrixNegOff(const float* q, float* out);
 // M becomes M x (MtM)^-1/2, the nearest rotation, by ten terms of a series: for matrices that

@@ -32,6 +32,7 @@ float gFlatZ = -1.0f;
 uint32_t gDefaultDepthTest;
 float gNear, gFar, gTanHalfFov;
 RenderObjectHook gHook;
+RenderObjectQuadHook gQuadHook;
 
 constexpr uint32_t kClearColour = 0x003A4D3A;  // alpha 0, red 58, green 77, blue 58
 
@@ -235,6 +236,10 @@ void RenderObject_DrawTriTextured(const RenderObjectVertex& a, const RenderObjec
 
 void RenderObject_DrawQuad(const RenderObjectVertex& a, const RenderObjectVertex& b, const RenderObjectVertex& c,
                            const RenderObjectVertex& d) {
+    if (gQuadHook) {
+        const RenderObjectVertex corners[4] = {a, b, c, d};
+        gQuadHook(corners, gTexture != nullptr, gAlpha);
+    }
     RenderObject_DrawTri(a, b, c);
     RenderObject_DrawTri(a, c, d);
 }
@@ -302,3 +307,4 @@ void RenderObject_DrawPosts(const float corners[4][2], float y) {
 }
 
 void RenderObject_SetHook(RenderObjectHook hook) { gHook = std::move(hook); }
+void RenderObject_SetQuadHook(RenderObjectQuadHook hook) { gQuadHook = std::move(hook); }

@@ -86,3 +86,7 @@ void RenderObject_DrawPosts(const float corners[4][2], float y);
 // vertices with the z they were drawn at).
 using RenderObjectHook = std::function<void(int type, const RenderObjectVertex* vertices, int count, bool textured)>;
 void RenderObject_SetHook(RenderObjectHook hook);
+// Test seam: sees every quad as it is asked for, with the texture and alpha state, with or
+// without a device.
+using RenderObjectQuadHook = std::function<void(const RenderObjectVertex corners[4], bool textured, bool alpha)>;
+void RenderObject_SetQuadHook(RenderObjectQuadHook hook);
