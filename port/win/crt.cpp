@@ -2,7 +2,10 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include "port/win/win.h"
 
 int _vsnprintf(char* buf, size_t count, const char* fmt, va_list args) {
     va_list copy;
@@ -199,3 +202,16 @@ std::u16string Text_Utf8ToUtf16(const char* s) {
 }
 
 std::string Text_Cp1252ToUtf8(const char* s) { return Text_Utf16ToUtf8(Text_Cp1252ToUtf16(s)); }
+
+void Crt_Assert(const char* expression, const char* file, unsigned line) {
+    char text[1024];
+    Crt_FormatTrunc(text, sizeof text, "Assertion failed!\n\nFile: %s\nLine: %u\n\nExpression: %s",
+                    file ? file : "", line, expression ? expression : "");
+    switch (MessageBoxA(nullptr, text, "Runtime Library", MB_ABORTRETRYIGNORE | MB_ICONERROR)) {
+        case IDABORT: std::exit(3);
+        case IDRETRY:
+            if (IsDebuggerPresent()) DebugBreak();
+            break;
+        default: break;
+    }
+}

@@ -25,6 +25,11 @@ int Crt_WinFormatWV(char16_t* buf, size_t count, const char16_t* fmt, va_list ar
 int Crt_FormatTruncV(char* buf, size_t size, const char* fmt, va_list args);
 int Crt_FormatTrunc(char* buf, size_t size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 
+// The runtime's standard assert: an Abort/Retry/Ignore box naming the expression, the file and
+// the line. Abort ends the program (exit code 3), Retry breaks into an attached debugger, Ignore
+// returns, as does a headless run.
+void Crt_Assert(const char* expression, const char* file, unsigned line);
+
 // The Windows runtime's generator: same sequence, results 0..32767 (RAND_MAX of that runtime).
 enum { CRT_RAND_MAX = 0x7FFF };
 void crt_srand(unsigned seed);

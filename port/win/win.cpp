@@ -353,3 +353,48 @@ void keybd_event(BYTE vk, BYTE, DWORD flags, uintptr_t) {
     // A press and its release flip the toggle once; count the releases.
     if (flags & KEYEVENTF_KEYUP) gLockToggles.fetch_xor(lockBit(vk));
 }
+
+void Win_SetKeyToggle(int vk, bool on) {
+    if (on)
+        gLockToggles.fetch_or(lockBit(vk));
+    else
+        gLockToggles.fetch_and(~lockBit(vk));
+}
+
+namespace {
+// A time setting: the environment's number of milliseconds once, until a program sets one.
+struct TimeSetting {
+    const char* name;
+    UINT fallback;
+    std::atomic<int64_t> value{-1};
+};
+TimeSetting gCaretBlinkTime{"TZ2_CARET_BLINK_MS", 530};
+TimeSetting gDoubleClickTime{"TZ2_DOUBLE_CLICK_MS", 500};
+
+UINT readSetting(TimeSetting& setting) {
+    int64_t v = setting.value.load();
+    if (v >= 0) return UINT(v);
+    v = setting.fallback;
+    if (const char* e = std::getenv(setting.name)) {
+        char* end = nullptr;
+        const long n = std::strtol(e, &end, 10);
+        if (end != e && *end == 0 && n >= 0 && n <= 0x7FFFFFFF)
+            v = n;
+        else
+            std::fprintf(stderr, "%s: not a number of milliseconds, %u taken\n", setting.name, setting.fallback);
+    }
+    setting.value = v;
+    return UINT(v);
+}
+}  // namespace
+
+UINT GetCaretBlinkTime() { return readSetting(gCaretBlinkTime); }
+BOOL SetCaretBlinkTime(UINT milliseconds) {
+    gCaretBlinkTime.value = milliseconds;
+    return TRUE;
+}
+UINT GetDoubleClickTime() { return readSetting(gDoubleClickTime); }
+BOOL SetDoubleClickTime(UINT milliseconds) {
+    gDoubleClickTime.value = milliseconds;
+    return TRUE;
+}

@@ -215,3 +215,12 @@ enum : DWORD { KEYEVENTF_EXTENDEDKEY = 0x1, KEYEVENTF_KEYUP = 0x2 };
 // Toggle states of the lock keys; there is no keyboard to flash, so presses only flip them.
 short GetKeyState(int vk);
 void keybd_event(BYTE vk, BYTE scan, DWORD flags, uintptr_t extra);
+// Sets a lock key's toggle directly: the window's keyboard modifiers, or a headless test.
+void Win_SetKeyToggle(int vk, bool on);
+
+// The caret blink and double-click times in milliseconds: TZ2_CARET_BLINK_MS and
+// TZ2_DOUBLE_CLICK_MS when set to a number, else 530 and 500 as on a fresh desktop.
+UINT GetCaretBlinkTime();
+BOOL SetCaretBlinkTime(UINT milliseconds);
+UINT GetDoubleClickTime();
+BOOL SetDoubleClickTime(UINT milliseconds);

@@ -47,6 +47,7 @@ void GUI_SetKeyRepeat(uint32_t period, uint32_t delay) {
 }
 
 void GUI_SetDoubleClickTime(uint32_t ticks) { gDoubleClickTime = ticks; }
+uint32_t GUI_GetDoubleClickTime() { return gDoubleClickTime; }
 
 uint32_t GUI_GetModifiers() { return (gKeyboard ? gKeyboard->GetModifiers() : 0) | gMouseModifiers; }
 

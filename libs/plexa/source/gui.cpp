@@ -220,6 +220,8 @@ GRect Span(const GPoint& a, const GPoint& b) { return GRect(a.x, a.y, b.x - a.x,
 
 const GRect& GUI_GetViewRect() { return gViewRect; }
 
+const GRect& GUI_GetScreenRect() { return gScreenRect; }
+
 void GUI_SetViewMapping(const GRect& view, const GRect& screen) {
     if (!view.width || !view.height || !screen.width || !screen.height) return;
     gViewRect = view;

@@ -406,7 +406,7 @@ TEST_F(CarBaseTest, HumanControlsFromInputOrReplay) {
     gameRules()->SetReplay(true);
     frontEnd()->SetResult(0);
     d->readHumanControls(c);
-    EXPECT_EQ(frontEnd()->GetResult(), 23);
+    EXPECT_EQ(frontEnd()->GetMode(), 23);
     gameRules()->SetReplay(false);
 
     // A car without a local player asserts and reads nothing.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "libs/plexa/include/gui/gui.h"
+#include "pc/tarn/timer.h"
 #include "port/win/win.h"
 #include "port/win/window.h"
 #include "source/game_objects/ai/airacerbase.h"
@@ -13,15 +14,20 @@
 #include "source/game_objects/ai/aitraffic.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
+#include "source/game_objects/fe/pc/fe_pc_debug.h"
 #include "source/game_objects/ui/hud.h"
 #include "source/sim/race/carrecordtracking.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/sim/simulation/simulation.h"
+#include "source/utilities/audio/speech.h"
+#include "source/utilities/debug/calltrace.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/input/replay.h"
+#include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/gameloop.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "source/utilities/text/textsys.h"
 #include "vexl/rendercontext.h"
 #include "vexl/viewport.h"
 
@@ -92,6 +98,8 @@ void drawRaceFrame() {
 }  // namespace
 
 void FE::DrawRaceFrame() { drawRaceFrame(); }
+
+void FE::SystemInit() { FE_InitPCInput(); }
 
 int gRaceEndReason = 0;
 char gZadavaDodezeFileName[120] = "";
@@ -213,6 +221,39 @@ int FE::runRaceLoop() {
     reportRacers("end");
     m_raceWithoutScreens = false;
     return 6;
+}
+
+// The languages in the order the key steps through them.
+void FE::CycleLanguage() {
+    static const int kOrder[] = {0, 1, 2, 4, 3, 5, 6, 7, 8};
+    const int count = int(sizeof(kOrder) / sizeof(kOrder[0]));
+    if (ArgManager::IsSet(ARG_NOLANGKEY)) return;
+    const int32_t now = TIMER_ticks();
+    if (now - mLanguageKeyTime <= 59) return;
+    mLanguageKeyTime = now;
+    GameRules* rules = gameRules();
+    if (!rules) return;
+    const int current = rules->GetLanguage();
+    int next = 0;
+    for (int i = 0; i < count; ++i)
+        if (kOrder[i] == current) next = kOrder[(i + 1) % count];
+    if (next > 8) next = 0;
+    CallTrace_Note("FE::CycleLanguage", next);
+    rules->SetData(kLanguage, next);
+    rules->SetData(kOptionsHUDSpeedometer, next == 0 ? 0 : 1);
+    TextSys_Unload();
+    TextSys_Load(next);
+}
+
+void FE::RestartSpeech() {
+    CallTrace_Note("FE::RestartSpeech");
+    Speech* voices = speech();
+    if (!voices) return;
+    voices->FrontEndDeInit();
+    voices->SystemDeInit();
+    voices->SystemInit();
+    voices->PostInit();
+    voices->FrontEndInit();
 }
 
 CareerOppCarList gCareerOppCarList;

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "libs/plexa/include/gui/gtypes.h"
 #include "source/utilities/system_init/gamesystem.h"
 
+class FEDC;
 class GUI;
 
 // A notice from the game rules to the current interface: the widget bound to a set-up field
@@ -42,7 +44,8 @@ public:
     // the seven minutes a record run holds.
     enum { kRaceStepLimit = 7 * 60 * 60 - 1 };
 
-    void SystemInit() override {}
+    // Starts the GUI's input first.
+    void SystemInit() override;
     void SystemDeInit() override {}
     void LevelInit() override {}
     void LevelDeInit() override {}
@@ -71,7 +74,17 @@ public:
 
     // The pending result that the race screens' run loop reads: 0 none, 6 quit.
     void SetResult(int code) { m_result = code; }
-    int GetResult() const { return m_result; }
+    int GetMode() const { return m_result; }
+
+    // The language keys: the next text language (at most one change a half second), and the
+    // speech restarted so that it speaks the language now chosen.
+    void CycleLanguage();
+    void RestartSpeech();
+
+    // The GUI's coordinate space, the one layouts are written in.
+    GRect* GetViewSpace() { return &mViewSpace; }
+    // The menus' drawing context when there is one, else the race's.
+    FEDC* GetDrawContext() const { return mMenuDrawContext ? mMenuDrawContext : mRaceDrawContext; }
 
     // The letterbox bars over the root interface (the arrest sequence).
     void ShowLetterBox(bool on) { m_letterBox = on; }
@@ -95,11 +108,15 @@ public:
 
     GUI* mInterface = nullptr;
     bool m_letterBox = false;
+    FEDC* mMenuDrawContext = nullptr;
+    FEDC* mRaceDrawContext = nullptr;
+    GRect mViewSpace{0, 0, 0, 0};
 
 private:
     int runRaceLoop();
 
     int m_result = 0;
+    int32_t mLanguageKeyTime = 0;
     bool m_titleMode = false;
     bool m_raceWithoutScreens = false;
     bool m_display = true;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "libs/plexa/include/gui/gcolor.h"
 #include "libs/plexa/include/gui/guistr.h"
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/system_init/systemmanager.h"
@@ -91,5 +92,28 @@ GUIStr* FE_FormatInt(GUIStr* out, int value) {
     std::snprintf(text, sizeof text, "%d", value);
     *out = text;
     if (TextSys_IsUnicode()) out->MakeWide();
+    return out;
+}
+
+float* FE_ToClipSpace(float* out, float px, float py, float vx, float vy, float vw, float vh) {
+    out[0] = 2.0f * (px - (vx + 0.5f * vw)) / vw;
+    out[1] = -2.0f * (py - (vy + 0.5f * vh)) / vh;
+    out[2] = -1.0f;
+    out[3] = 1.0f;
+    return out;
+}
+
+float* FE_MakeUV(float* out, float u, float v, float a, float b) {
+    out[0] = u;
+    out[1] = v;
+    out[2] = a;
+    out[3] = b;
+    return out;
+}
+
+// Both are packed ARGB words.
+uint32_t* FE_ToVexlColour(uint32_t* out, GColor colour) {
+    *out = uint32_t(colour.GetAlpha()) << 24 | uint32_t(colour.GetRed()) << 16 | uint32_t(colour.GetGreen()) << 8 |
+           colour.GetBlue();
     return out;
 }

@@ -1,6 +1,8 @@
 // Numbers and race times as the front end, the HUD and the result tables show them.
 #pragma once
 
+#include <cstdint>
+
 class GUIStr;
 
 // Seconds in one of five patterns (0 m'00, 1 m:ss, 2 s.t, 3 m:ss.hh, 4 m:ss.ttt) with the
@@ -12,3 +14,12 @@ GUIStr* FE_FormatRaceTime(GUIStr* out, float ticks, float limit, int format, cha
 // The value prepared for truncating output in that format.
 float FE_RoundToDigits(float value, int format);
 GUIStr* FE_FormatInt(GUIStr* out, int value);
+
+class GColor;
+
+// A screen pixel in the clip space of a view rectangle (x, y, width, height), depth -1.
+float* FE_ToClipSpace(float* out, float px, float py, float vx, float vy, float vw, float vh);
+// A texture coordinate for the textured drawer: {u, v, a, b}.
+float* FE_MakeUV(float* out, float u, float v, float a, float b);
+// A GUI colour as the graphics library's colour.
+uint32_t* FE_ToVexlColour(uint32_t* out, GColor colour);

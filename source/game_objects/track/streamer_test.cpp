@@ -622,7 +622,7 @@ TEST_F(StreamerTest, ReplayStreamingFollowsTheRecordingOrEndsTheRace) {
     recording->SetStreamerState(0, 7, 0);
     s->ReplayUpdate(true);
     EXPECT_TRUE(s->HasStreamingFailed());
-    EXPECT_EQ(frontEnd()->GetResult(), 23);
+    EXPECT_EQ(frontEnd()->GetMode(), 23);
     EXPECT_TRUE(BoxSays("Replay returned a bugus compartment index"));
     recording->SetStreamerState(0, 9, 0);
     s->ReplayUpdate(true);
@@ -658,7 +658,7 @@ TEST_F(StreamerTest, AReplayCameraOutsideTheThreeCompartmentsEndsTheRace) {
     EXPECT_NE(Log().find("OutOfBoundsCount tick"), std::string::npos);
     EXPECT_TRUE(BoxSays("Replay is out of sync, you better fix it"));
     EXPECT_TRUE(s->HasStreamingFailed());
-    EXPECT_EQ(frontEnd()->GetResult(), 23);
+    EXPECT_EQ(frontEnd()->GetMode(), 23);
 }
 
 // The demo compartments from behind the start, looking down the road: grey road with a white

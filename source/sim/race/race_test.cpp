@@ -338,7 +338,7 @@ TEST_F(RaceTest, EndCountdownAndEnd) {
     EXPECT_FALSE(race->HasEnded());
     Step(1);
     EXPECT_TRUE(race->HasEnded());
-    EXPECT_EQ(frontEnd()->GetResult(), 21);
+    EXPECT_EQ(frontEnd()->GetMode(), 21);
     EXPECT_NE(raceManager()->GetResultRace(), race);
     EXPECT_TRUE(raceManager()->GetResultRace()->HasEnded() == false);
     EXPECT_EQ(race->GetRaceCounter(), 2);
@@ -357,7 +357,7 @@ TEST_F(RaceTest, EndResults) {
     race->SetEndCountdown(0);
     SimClock::Get().Tick();
     race->Race::Update();  // the match's own step ends only a decided round
-    EXPECT_EQ(frontEnd()->GetResult(), 28);
+    EXPECT_EQ(frontEnd()->GetMode(), 28);
     raceManager()->LevelDeInit();
 
     rules->SetReplay(true);
@@ -365,7 +365,7 @@ TEST_F(RaceTest, EndResults) {
     Race* resultBefore = raceManager()->GetResultRace();
     race->SetEndCountdown(0);
     Step(1);
-    EXPECT_EQ(frontEnd()->GetResult(), 23);
+    EXPECT_EQ(frontEnd()->GetMode(), 23);
     EXPECT_EQ(raceManager()->GetResultRace(), resultBefore);
     rules->SetReplay(false);
     raceManager()->LevelDeInit();

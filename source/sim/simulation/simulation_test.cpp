@@ -282,7 +282,7 @@ TEST_F(SimTest, DebugKeys) {
     PCDevice_SetKeyState(35, true);
     Sim_DebugKeys();
     Sim_DebugKeys();
-    EXPECT_EQ(frontEnd()->GetResult(), 6);
+    EXPECT_EQ(frontEnd()->GetMode(), 6);
     EXPECT_FALSE(frontEnd()->IsDisplayOn());
     PCDevice_SetKeyState(16, false);
     PCDevice_SetKeyState(35, false);

@@ -177,7 +177,7 @@ struct Race {
         carManager()->SetCar(0, car.get());
         gameRules()->SetLocalCar(0, 0);
         replay()->LevelReset();
-        for (int step = 0; step < steps && frontEnd()->GetResult() == 0; ++step) {
+        for (int step = 0; step < steps && frontEnd()->GetMode() == 0; ++step) {
             PCDevice_SetKeyState(kKeyA, step % 90 < 70);
             PCDevice_SetKeyState(kKeyLeft, step % 120 > 40 && step % 120 < 60);
             PCDevice_SetKeyState(kKeyRight, step % 150 > 100);
@@ -241,13 +241,13 @@ TEST_F(ReplayRaceTest, AReplayDrivesTheRecordedRaceAgainExactly) {
     replayed.Run(400);
     ASSERT_EQ(replayed.states.size(), 400u);
     for (size_t i = 0; i < 400; ++i) ASSERT_TRUE(replayed.states[i] == recorded.states[i]) << "step " << i;
-    EXPECT_EQ(frontEnd()->GetResult(), 0);
+    EXPECT_EQ(frontEnd()->GetMode(), 0);
     EXPECT_FALSE(BoxSays("out of synch"));
 
     // One step more than the recording ends the replay.
     Race longer;
     longer.Run(401);
-    EXPECT_EQ(frontEnd()->GetResult(), kResultEndReplay);
+    EXPECT_EQ(frontEnd()->GetMode(), kResultEndReplay);
     EXPECT_EQ(longer.states.size(), 401u);
 }
 
@@ -257,7 +257,7 @@ TEST_F(ReplayRaceTest, TheSmallestDifferenceInTheFirstCarsXEndsTheReplay) {
     gameRules()->SetReplay(true);
     Race replayed;
     replayed.Run(200, 120);
-    EXPECT_EQ(frontEnd()->GetResult(), kResultEndReplay);
+    EXPECT_EQ(frontEnd()->GetMode(), kResultEndReplay);
     EXPECT_EQ(replayed.states.size(), 121u) << "the step that found it was the last";
     EXPECT_TRUE(BoxSays("player car is out of synch, end replay!"));
 }

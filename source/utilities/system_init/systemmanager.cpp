@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "libs/plexa/include/gui/gui.h"
+#include "port/fs/path.h"
 #include "port/win/clock.h"
 #include "port/win/sync.h"
 #include "port/win/win.h"
@@ -451,6 +452,23 @@ const char* GetInitErrorFile() { return gInitErrorFile; }
 void ClearInitError() {
     gInitError = 0;
     gInitErrorFile[0] = 0;
+}
+
+uint8_t gLevelFault = 0;
+
+void WriteCrashMarker() {
+    const char* folder = GetSaveDataPath();
+    size_t length = std::strlen(folder);
+    if (length > 0 && folder[length - 1] == '\\') --length;
+    char path[300];
+    std::snprintf(path, sizeof path, "%.*s\\stats.ini", int(length), folder);
+    FILE* f = Fs_fopen(path, "wb");
+    if (!f) {
+        DEBUGPRINTF("WriteCrashMarker: cannot write %s\n", path);
+        return;
+    }
+    std::fputc(' ', f);
+    std::fclose(f);
 }
 
 const char* GetSaveDataPath() {

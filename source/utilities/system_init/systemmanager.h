@@ -7,6 +7,7 @@
 // A slot is empty only when its allocation failed; empty slots are skipped everywhere.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "source/utilities/debug/ssassert.h"
@@ -163,6 +164,12 @@ void ClearInitError();
 // folder's name extended by the option's value (value 2: "...\Korvane Zelmora 2\" becomes
 // "...\Korvane Zelmora 22\").
 const char* GetSaveDataPath();
+
+// Set when a fault was caught during a level start or reset; the front end then ends the
+// program at its next frame, after leaving the crash marker.
+extern uint8_t gLevelFault;
+// One blank written into "stats.ini" of the save-data folder: the mark of a run that faulted.
+void WriteCrashMarker();
 
 // Global accessors: the manager accessor on the one manager (asserting when there is none).
 CRCSystem* GetCRCSystem();

@@ -123,6 +123,7 @@ private:
 
 void GUI_SetKeyRepeat(uint32_t period, uint32_t delay);
 void GUI_SetDoubleClickTime(uint32_t ticks);
+uint32_t GUI_GetDoubleClickTime();
 // The keyboard's modifiers with the mouse button bits.
 uint32_t GUI_GetModifiers();
 // Ticks since the last input of any device; 0 before the first.

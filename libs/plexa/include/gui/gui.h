@@ -558,6 +558,8 @@ int GUI_ProcessEvents();
 
 // The GUI's virtual screen; (0, 0, 640, 480) until the application maps it.
 const GRect& GUI_GetViewRect();
+// The screen rectangle the view is mapped onto; (0, 0, 640, 480) until mapped.
+const GRect& GUI_GetScreenRect();
 // Maps the view onto the screen; ignored unless both have a width and a height.
 void GUI_SetViewMapping(const GRect& view, const GRect& screen);
 GPoint GUI_ViewToScreen(const GPoint& p);

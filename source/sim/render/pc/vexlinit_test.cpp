@@ -244,7 +244,7 @@ TEST_F(VexlInitTest, DrawStateThroughLossAndReturn) {
     VexlInit_OnFocusRegained();
     EXPECT_EQ(VexlInit_GetDrawState(), unsigned(VEXLDRAW_RUNNINGAGAIN));
     EXPECT_EQ(GUI_GetRefreshCount(), refreshes + 1);
-    EXPECT_EQ(frontEnd()->GetResult(), 19);  // a network game returns to the menus
+    EXPECT_EQ(frontEnd()->GetMode(), 19);  // a network game returns to the menus
 
     // A hosting server that is not dedicated stops its game; alone, the clock's seconds catch up.
     calls.clear();
@@ -253,7 +253,7 @@ TEST_F(VexlInitTest, DrawStateThroughLossAndReturn) {
     frontEnd()->SetResult(0);
     SimClock::Get().SetWallSeconds(-1.0f);
     VexlInit_OnFocusRegained();
-    EXPECT_EQ(frontEnd()->GetResult(), 0);
+    EXPECT_EQ(frontEnd()->GetMode(), 0);
     EXPECT_EQ(SimClock::Get().GetWallSeconds(), float(SimClock::Get().GetTicks()) / 60.0f);
 
     Stop();

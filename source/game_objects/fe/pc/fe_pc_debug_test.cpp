@@ -1,0 +1,246 @@
+#include "source/game_objects/fe/pc/fe_pc_debug.h"
+
+#include "source/utilities/system_init/platformtestenv_test.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cmn/tarn/sys.h"
+#include "libs/plexa/include/gui/gui.h"
+#include "libs/plexa/include/gui/guser.h"
+#include "pc/tarn/input.h"
+#include "pc/tarn/key.h"
+#include "pc/tarn/mouse.h"
+#include "pc/tarn/timer.h"
+#include "port/win/clock.h"
+#include "port/win/window.h"
+#include "source/game_objects/fe/fe.h"
+#include "source/game_objects/fe/fedc.h"
+#include "source/sim/race/gamerules.h"
+#include "source/utilities/debug/calltrace.h"
+#include "source/utilities/text/textsys.h"
+
+namespace {
+
+// Holds the focus and writes down the key, character and scroll events it gets.
+class Target : public GUI {
+public:
+    GUI_DECLARE_CLASS(Target, GUI)
+    Target() : GUI(nullptr) {
+        mBounds = GRect(0, 0, 640, 480);
+        mStyle = GS_TAB;
+    }
+    std::vector<std::string> events;
+
+protected:
+    int EventProc(int id, int p1, int p2) override {
+        char line[48];
+        if (id == GEVENT_KEYDOWN) std::snprintf(line, sizeof line, "down %02x", unsigned(p1));
+        if (id == GEVENT_CHAR) std::snprintf(line, sizeof line, "char %c", char(p1));
+        if (id == WEVENT_VSCROLL) std::snprintf(line, sizeof line, "scroll %d", p1);
+        if (id == GEVENT_KEYDOWN || id == GEVENT_CHAR || id == WEVENT_VSCROLL) {
+            events.push_back(line);
+            if (id == GEVENT_KEYDOWN) modifiers.push_back(uint32_t(p2));
+        }
+        return GUI::EventProc(id, p1, p2);
+    }
+
+public:
+    std::vector<uint32_t> modifiers;
+};
+
+// The race interface, as far as the language keys can tell.
+class SimGUIInterface : public Target {
+public:
+    GUI_DECLARE_CLASS(SimGUIInterface, Target)
+};
+
+void AdvanceTicks(int32_t n) {
+    const int32_t target = TIMER_ticks() + n;
+    Clock::AdvanceNs(uint64_t(n) * 1000000000ull / uint64_t(TIMERhz));
+    while (TIMER_ticks() < target) Clock::AdvanceNs(1000000);
+}
+
+class PCInputTest : public PlatformEnv {
+protected:
+    void SetUp() override {
+        PlatformEnv::SetUp();
+        // The window's keyboard and mouse, fed with injected events.
+        Dinput_UseSystemDevices();
+        Start();
+        ASSERT_EQ(GetInitError(), 0);
+        ASSERT_TRUE(KEYinitialized && KEYdinputhandle);
+        target = new Target;
+        target->Begin();
+        target->SetFocus();
+        Frame();
+        target->events.clear();
+        target->modifiers.clear();
+    }
+    void TearDown() override {
+        Win_SetKeyToggle(VK_NUMLOCK, false);
+        TextSys_SetLanguage(TEXT_ENGLISH);
+        if (target) {
+            target->End();
+            delete target;
+        }
+        PlatformEnv::TearDown();
+    }
+    // Presses the keys, or releases them.
+    static void Keys(std::initializer_list<SDL_Scancode> keys, bool down = true) {
+        for (SDL_Scancode k : keys) Win_InjectKey(k, down);
+    }
+    static void Type(const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::strncpy(e.text.text, text, sizeof e.text.text - 1);
+        Win_InjectEvent(e);
+    }
+    // One GUI frame's input, then the events it posted.
+    void Frame() {
+        Pump();
+        GUI_UpdateUserObjects(target);
+        GUI_ProcessEvents();
+    }
+    static void Pump() {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+    std::string Events() {
+        std::string s;
+        for (const std::string& e : target->events) s += (s.empty() ? "" : ", ") + e;
+        target->events.clear();
+        return s;
+    }
+
+    Target* target = nullptr;
+};
+
+TEST_F(PCInputTest, KeypadKeysFollowNumLock) {
+    struct Case {
+        bool numLock;
+        SDL_Scancode key;
+        const char* events;
+    } cases[] = {
+        {true, SDL_SCANCODE_KP_7, "down 08, down 47"},      {false, SDL_SCANCODE_KP_7, "down 47, down c7"},
+        {true, SDL_SCANCODE_KP_ENTER, "down 1c, down 9c"},  {false, SDL_SCANCODE_KP_ENTER, "down 1c, down 9c"},
+        {false, SDL_SCANCODE_KP_5, "down 4c"},              {true, SDL_SCANCODE_KP_5, "down 06, down 4c"},
+    };
+    for (const Case& c : cases) {
+        Win_SetKeyToggle(VK_NUMLOCK, c.numLock);
+        Keys({c.key});
+        Frame();
+        EXPECT_EQ(Events(), c.events) << c.numLock << " " << c.key;
+        Keys({c.key}, false);
+        Frame();
+        Events();
+    }
+}
+
+TEST_F(PCInputTest, RightAltIsAltGrOutsideEnglishAndKorean) {
+    struct Case {
+        int language;
+        const char* events;
+        bool rightAltBit;
+    } cases[] = {{TEXT_GERMAN, "down 1e", false}, {TEXT_FRENCH, "down 1e", false},
+                 {TEXT_ENGLISH, "down 1e, down b8", true}, {TEXT_KOREAN, "down 1e, down b8", true}};
+    for (const Case& c : cases) {
+        TextSys_SetLanguage(c.language);
+        Keys({SDL_SCANCODE_A, SDL_SCANCODE_RALT});
+        Frame();
+        EXPECT_EQ(Events(), c.events) << c.language;
+        ASSERT_FALSE(target->modifiers.empty());
+        EXPECT_EQ((target->modifiers[0] & GMOD_RALT) != 0, c.rightAltBit) << c.language;
+        target->modifiers.clear();
+        Keys({SDL_SCANCODE_A, SDL_SCANCODE_RALT}, false);
+        Frame();
+        Events();
+    }
+}
+
+TEST_F(PCInputTest, OneTypedCharacterAFrameAndAResetDropsTheRest) {
+    Type("abc");
+    Frame();
+    EXPECT_EQ(Events(), "char a");
+    Frame();
+    EXPECT_EQ(Events(), "char b");
+    Frame();
+    EXPECT_EQ(Events(), "char c");
+
+    Type("xy");
+    Pump();
+    GUI_ResetUserObjects();
+    Frame();
+    EXPECT_EQ(Events(), "");
+
+    // A typed carriage return makes Enter count as down, though the key table never showed it.
+    Type("\r");
+    Frame();
+    EXPECT_EQ(Events(), "char \r, down 1c");
+}
+
+TEST_F(PCInputTest, OneWheelNotchScrollsThreeTimesAndRestsTheWheel) {
+    MOUSE_setrange(0, 0, 0, 640, 480, 255);
+    MOUSE_setstate(INPUT_STATE_Z, 127);
+    Frame();
+    Events();
+    MOUSE_setstate(INPUT_STATE_Z, 128);
+    Frame();
+    EXPECT_EQ(Events(), "scroll 0, scroll 0, scroll 0");
+    EXPECT_EQ(reinterpret_cast<const MOUSESTATE*>(MOUSE_getstate(INPUT_STATE_DATA))->z, 127);
+    Frame();
+    EXPECT_EQ(Events(), "");
+}
+
+TEST_F(PCInputTest, DoubleClickTimeInGUITicks) {
+    EXPECT_EQ(GUI_GetDoubleClickTime(), 64u) << "500 ms";
+    SetDoubleClickTime(0);
+    FE_InitPCInput();
+    EXPECT_EQ(GUI_GetDoubleClickTime(), 0u);
+    SetDoubleClickTime(500);
+}
+
+TEST_F(PCInputTest, LanguageKeysWorkOutsideALiveRace) {
+    std::vector<std::string> calls;
+    CallTrace_SetHook([&](const char* name, int) {
+        const std::string n = name;
+        if (n == "FE::CycleLanguage" || n == "FE::RestartSpeech") calls.push_back(n);
+    });
+    FE* fe = frontEnd();
+    FEDC dc(nullptr);
+    fe->mMenuDrawContext = &dc;
+    struct Case {
+        bool race, replay;
+        const char* calls;
+    } cases[] = {{false, false, "FE::CycleLanguage FE::RestartSpeech "},
+                 {true, false, ""},
+                 {true, true, "FE::CycleLanguage FE::RestartSpeech "}};
+    for (const Case& c : cases) {
+        SimGUIInterface race;
+        race.Begin();
+        if (c.race) ASSERT_TRUE(race.DoModal());
+        gameRules()->SetReplay(c.replay);
+        AdvanceTicks(60);  // the front end's own limit on language changes
+        Keys({SDL_SCANCODE_LCTRL, SDL_SCANCODE_LALT, SDL_SCANCODE_L});
+        Frame();
+        std::string seen;
+        for (const std::string& s : calls) seen += s + " ";
+        EXPECT_EQ(seen, c.calls) << c.race << c.replay;
+        calls.clear();
+        Keys({SDL_SCANCODE_LCTRL, SDL_SCANCODE_LALT, SDL_SCANCODE_L}, false);
+        Frame();
+        if (c.race) race.EndModal();
+        race.End();
+        Events();
+    }
+    gameRules()->SetReplay(false);
+    fe->mMenuDrawContext = nullptr;
+}
+
+}  // namespace
