@@ -256,6 +256,11 @@ uint32_t GUI_FindEventId(const char* name) {
     return 0;
 }
 
+const GEventName* GUI_GetEventList() {
+    RegisterLibrary();
+    return gEvents;
+}
+
 const char* GUI_GetEventName(uint32_t id) {
     RegisterLibrary();
     if (!id) return nullptr;
