@@ -5,7 +5,11 @@
 
 #include <cstring>
 
+#include "libs/plexa/include/gui/gimage.h"
 #include "libs/plexa/include/gui/glist.h"
+#include "libs/plexa/include/gui/gscrollbar.h"
+#include "libs/plexa/include/gui/gtooltip.h"
+#include "libs/plexa/include/gui/gwidget.h"
 
 namespace {
 
@@ -117,7 +121,10 @@ struct LibraryClass {
     GUICreateFunc create;
 };
 const LibraryClass kLibraryClasses[] = {
-    {nullptr, nullptr, nullptr},  // keeps the table non-empty until the first class lands
+    {"GWidget", nullptr, GWidget::Create},
+    {"GToolTip", "GWidget", GToolTip::Create},
+    {"GImageBox", "GWidget", GImageBox::Create},
+    {"GScrollBar", "GWidget", GScrollBar::Create},
 };
 GClassReg gLibraryRecords[sizeof(kLibraryClasses) / sizeof(kLibraryClasses[0])];
 

@@ -332,6 +332,7 @@ public:
     bool HasStyle(uint32_t bits, bool any) const { return any ? (mStyle & bits) != 0 : (mStyle & bits) == bits; }
     bool HasLayout(uint32_t bits, bool any) const { return any ? (mLayout & bits) != 0 : (mLayout & bits) == bits; }
     uint32_t GetLayout() const { return mLayout; }
+    void ModifyLayout(uint32_t remove, uint32_t add) { mLayout = (mLayout & ~remove) | add; }
     void SetLayout(uint32_t layout) { mLayout = layout; }
     bool IsEnabled() const { return !(mStyle & GS_DISABLE); }
     bool IsVisible() const { return !(mStyle & GS_HIDE); }
