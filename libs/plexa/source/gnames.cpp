@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "libs/plexa/include/gui/gdialog.h"
 #include "libs/plexa/include/gui/gimage.h"
 #include "libs/plexa/include/gui/glist.h"
 #include "libs/plexa/include/gui/gscrollbar.h"
@@ -125,6 +126,8 @@ const LibraryClass kLibraryClasses[] = {
     {"GToolTip", "GWidget", GToolTip::Create},
     {"GImageBox", "GWidget", GImageBox::Create},
     {"GScrollBar", "GWidget", GScrollBar::Create},
+    {"GDialog", "GWidget", GDialog::Create},
+    {"GMsgBox", "GDialog", GMsgBox::Create},
 };
 GClassReg gLibraryRecords[sizeof(kLibraryClasses) / sizeof(kLibraryClasses[0])];
 
