@@ -5,10 +5,12 @@
 
 #include <cstring>
 
+#include "libs/plexa/include/gui/gbutton.h"
 #include "libs/plexa/include/gui/gdialog.h"
 #include "libs/plexa/include/gui/gimage.h"
 #include "libs/plexa/include/gui/glist.h"
 #include "libs/plexa/include/gui/gscrollbar.h"
+#include "libs/plexa/include/gui/gtext.h"
 #include "libs/plexa/include/gui/gtooltip.h"
 #include "libs/plexa/include/gui/gwidget.h"
 
@@ -123,8 +125,10 @@ struct LibraryClass {
 };
 const LibraryClass kLibraryClasses[] = {
     {"GWidget", nullptr, GWidget::Create},
+    {"GText", "GWidget", GText::Create},
     {"GToolTip", "GWidget", GToolTip::Create},
     {"GImageBox", "GWidget", GImageBox::Create},
+    {"GButton", "GWidget", GButton::Create},
     {"GScrollBar", "GWidget", GScrollBar::Create},
     {"GDialog", "GWidget", GDialog::Create},
     {"GMsgBox", "GDialog", GMsgBox::Create},
