@@ -13,6 +13,7 @@ std::vector<std::string> CarNamesArg(const std::string& arg);
 
 // argv[0] is the verb itself.
 int CmdBig(int argc, char** argv);
+int CmdGui(int argc, char** argv);
 int CmdPack(int argc, char** argv);
 int CmdInspect(int argc, char** argv);
 int CmdElf(int argc, char** argv);

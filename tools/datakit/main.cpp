@@ -18,6 +18,9 @@ const Verb kVerbs[] = {
      "big create OUT [--kind 1|2|3] [--digit D] [--tag L231[=VALUE]] [--count N] [--base DIR]\n"
      "           [--twins DIR] [--corrupt header-beyond-file|entry-past-end|not-big|unterminated-name]\n"
      "           FILE|NAME=FILE...\n"},
+    {"gui", datakit::CmdGui,
+     "gui OUT [--big] --file NAME [--section INSTANCE.CLASS [KEY=VALUE]...]... [--file NAME ...]\n"
+     "           (GUI layout files, loose under the folder OUT or packed into the archive OUT)\n"},
     {"pack", datakit::CmdPack, "pack IN OUT [--wide] [--csize]\n"},
     {"elf", datakit::CmdElf,
      "elf OUT [--stamp TEXT | --no-stamp] [--corrupt wrong-type|wrong-machine|program-header|rela-with-entries|\n"

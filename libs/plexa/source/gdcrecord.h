@@ -27,6 +27,7 @@ public:
     uint32_t cursor = 0;
     uint32_t selectedFont = 0, selectedPalette = 0;
     bool caretOn = true;
+    bool metricsFail = false;  // every shape's metrics are refused
 
     // The handles a test names before drawing; a shape or animation starts unreferenced.
     uint32_t AddShape(const char* name, int32_t width, int32_t height) {
@@ -204,7 +205,7 @@ public:
     }
     GUIStr& GetShapeName(GUIStr& out, uint32_t shape) override { return NameOf(shapes, out, shape); }
     bool GetShapeMetrics(uint32_t shape, GRect& size, GPoint& hotSpot) override {
-        if (!shapes.count(shape)) return false;
+        if (metricsFail || !shapes.count(shape)) return false;
         size = GRect(0, 0, shapes[shape].width, shapes[shape].height);
         hotSpot = GPoint(0, 0);
         return true;

@@ -304,7 +304,7 @@ uint32_t GIO_TextToFlags(const GIONameRow* table, const GUIStr& text) {
         char name[256];
         size_t n = 0;
         for (size_t i = 0; piece[i] && i < 255; ++i)
-            if (piece[i] != ' ') name[n++] = piece[i];
+            if (uint8_t(piece[i]) > ' ') name[n++] = piece[i];
         name[n] = 0;
         if (n)
             for (const GIONameRow* row = table; row->name; ++row)

@@ -5,7 +5,14 @@
 
 #include <cstring>
 
+#include "libs/plexa/include/gui/gbutton.h"
+#include "libs/plexa/include/gui/gdialog.h"
+#include "libs/plexa/include/gui/gimage.h"
 #include "libs/plexa/include/gui/glist.h"
+#include "libs/plexa/include/gui/gscrollbar.h"
+#include "libs/plexa/include/gui/gtext.h"
+#include "libs/plexa/include/gui/gtooltip.h"
+#include "libs/plexa/include/gui/gwidget.h"
 
 namespace {
 
@@ -117,7 +124,14 @@ struct LibraryClass {
     GUICreateFunc create;
 };
 const LibraryClass kLibraryClasses[] = {
-    {nullptr, nullptr, nullptr},  // keeps the table non-empty until the first class lands
+    {"GWidget", nullptr, GWidget::Create},
+    {"GText", "GWidget", GText::Create},
+    {"GToolTip", "GWidget", GToolTip::Create},
+    {"GImageBox", "GWidget", GImageBox::Create},
+    {"GButton", "GWidget", GButton::Create},
+    {"GScrollBar", "GWidget", GScrollBar::Create},
+    {"GDialog", "GWidget", GDialog::Create},
+    {"GMsgBox", "GDialog", GMsgBox::Create},
 };
 GClassReg gLibraryRecords[sizeof(kLibraryClasses) / sizeof(kLibraryClasses[0])];
 
@@ -254,6 +268,11 @@ uint32_t GUI_FindEventId(const char* name) {
     for (const GEventName* e = gEvents; e; e = e->mNext)
         if (e->mHash == hash) return e->mId;
     return 0;
+}
+
+const GEventName* GUI_GetEventList() {
+    RegisterLibrary();
+    return gEvents;
 }
 
 const char* GUI_GetEventName(uint32_t id) {

@@ -1,6 +1,7 @@
 #define GUI_SOURCE "libs\\plexa\\source\\gtext"
 #include "libs/plexa/include/gui/gtext.h"
 
+#include "libs/plexa/include/gui/gdc.h"
 #include "libs/plexa/include/gui/gobject.h"
 
 namespace {
@@ -18,4 +19,10 @@ int GText_Restore() {
     if (gWork) GUI_Delete(gWork);
     gWork = nullptr;
     return GUI_OK;
+}
+
+void GText::OnDraw(GDC* dc) {
+    if (GetText().IsEmpty()) return;
+    const GRect& view = dc->GetViewRect();
+    dc->DrawText(GetText(), view.x + mMargin, view.y + mMargin, GetColor(), mTextStyle);
 }

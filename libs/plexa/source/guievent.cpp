@@ -320,6 +320,8 @@ GEventBinding GUI_BindEvent(GUIClassId owner, const char* eventName, int id, con
     return GEventBinding(owner, eventName, id, handlerName, handler, extra);
 }
 
+const GEventBinding* GUI_GetBindingList() { return gBindings; }
+
 const GEventBinding* GUI_FindBinding(const GUI* object, const char* eventName, const char* handlerName) {
     if (!object) return nullptr;
     uint32_t event = GNameHash(eventName);

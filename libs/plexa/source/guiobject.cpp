@@ -6,6 +6,7 @@
 #include "cmn/tarn/assert.h"
 #include "cmn/tarn/sys.h"
 #include "libs/plexa/include/gui/gevent.h"
+#include "libs/plexa/include/gui/gio.h"
 #include "libs/plexa/include/gui/gui.h"
 
 namespace {
@@ -268,8 +269,15 @@ void GUI::ClearChildLists() {
 }
 
 void GUI::SetChildrenFile(const char* name) {
-    if (mChildrenFile) GUI_PoolRelease(mChildrenFile);
+    const char* old = mChildrenFile ? mChildrenFile->GetAnsi() : nullptr;
+    if ((!old && (!name || !*name)) || (old && name && std::strcmp(old, name) == 0)) return;
+    if (mChildrenFile) {
+        if (mState & GUI_STATE_CACHED) GIO_CloseINI(*mChildrenFile);
+        GUI_PoolRelease(mChildrenFile);
+    }
+    mState &= ~uint32_t(GUI_STATE_CACHED);
     mChildrenFile = GUI_PoolIntern(name);
+    if (mChildrenFile && GIO_GetINICaching() && GIO_OpenINI(*mChildrenFile)) mState |= GUI_STATE_CACHED;
 }
 
 void GUI::OnFocusLost(GUI*) {

@@ -2,6 +2,7 @@
 #include "libs/plexa/include/gui/guser.h"
 
 #include "libs/plexa/include/gui/ginput.h"
+#include "libs/plexa/include/gui/glist.h"
 #include "libs/plexa/include/gui/gui.h"
 
 namespace {
@@ -48,3 +49,36 @@ void GUI_SetUserObjectSwitch(uint32_t value) {
 }
 
 uint32_t GUI_GetUserObjectSwitch() { return gUserObjects ? gUserObjects->mSwitch : 0; }
+
+// ---- GListResource -------------------------------------------------------------------------
+
+uint32_t GListResource::GetKeyCount() const { return mList ? uint32_t(mList->GetCount()) : 0; }
+
+GUIStr GListResource::GetKeyName(uint32_t row) const {
+    return row < GetKeyCount() ? mList->GetItemText(int(row), 0) : GUIStr();
+}
+
+int GListResource::FindRow(const char* key) const {
+    if (!key) return -1;
+    for (int row = 0; row < int(GetKeyCount()); ++row)
+        if (mList->GetItemText(row, 0).Equals(key) && mList->GetItem(row, 1)) return row;
+    return -1;
+}
+
+GUIStr GListResource::GetValue(const char* key) const {
+    const int row = FindRow(key);
+    return row >= 0 ? mList->GetItemText(row, 1) : GUIStr();
+}
+
+GUIStr GListResource::GetValueAt(uint32_t row) const {
+    return row < GetKeyCount() ? mList->GetItemText(int(row), 1) : GUIStr();
+}
+
+int GListResource::GetString(const char* key, const GUIStr&, GUIStr& out) const {
+    const int row = FindRow(key);
+    if (row < 0) return 0;
+    const GUIStr& value = mList->GetItemText(row, 1);
+    if (value.IsEmpty()) return 0;
+    out = value;
+    return value.GetLength() + 1;
+}

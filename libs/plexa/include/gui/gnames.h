@@ -54,6 +54,8 @@ uint32_t GUI_FindCommandId(const char* name);
 const char* GUI_GetCommandName(uint32_t id);
 
 uint32_t GUI_FindEventId(const char* name);
+// The first event name record, then each record's mNext.
+const GEventName* GUI_GetEventList();
 const char* GUI_GetEventName(uint32_t id);
 
 enum {

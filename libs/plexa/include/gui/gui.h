@@ -157,8 +157,9 @@ public:
     // The same by name, compared exactly.
     virtual bool IsKindOf(const char* name) const;
     // Reads and writes the object's members in its layout section.
-    virtual int LoadMembers(GResourceFile*) { return GUI_OK; }
-    virtual int SaveMembers(GResourceFile*) { return GUI_OK; }
+    // Subclasses read and write their own keys first, then call their base class.
+    virtual int LoadMembers(GResourceFile* file);
+    virtual int SaveMembers(GResourceFile* file);
     virtual void SetText(const GUIStr& text) { mText = text; }
     virtual const GUIStr& GetText() const;
     // Whether the pointer is over the object as it was last drawn.
@@ -287,6 +288,7 @@ public:
     uint32_t GetHandle() const { return mHandle; }
     const GUIStr& GetName() const { return mName; }
     void SetName(const GUIStr& name) { mName = name; }
+    void SetName(const char* name) { mName = name; }
     GUI* GetParent() const { return mParent; }
     GUI* GetRoot();
     uint32_t GetChildCount() const { return mChildren.GetCount(); }
@@ -330,6 +332,7 @@ public:
     bool HasStyle(uint32_t bits, bool any) const { return any ? (mStyle & bits) != 0 : (mStyle & bits) == bits; }
     bool HasLayout(uint32_t bits, bool any) const { return any ? (mLayout & bits) != 0 : (mLayout & bits) == bits; }
     uint32_t GetLayout() const { return mLayout; }
+    void ModifyLayout(uint32_t remove, uint32_t add) { mLayout = (mLayout & ~remove) | add; }
     void SetLayout(uint32_t layout) { mLayout = layout; }
     bool IsEnabled() const { return !(mStyle & GS_DISABLE); }
     bool IsVisible() const { return !(mStyle & GS_HIDE); }
@@ -386,9 +389,17 @@ public:
     void SetUserData(uint32_t d) { mUserData = d; }
     uint32_t GetExitCode() const { return mExitCode; }
 
-    // The file that holds this object's children, interned in the children-file pool.
+    // The file that holds this object's children, interned in the children-file pool (and
+    // held in the layout-file cache while caching is on).
     void SetChildrenFile(const char* name);
     const GUIStr* GetChildrenFile() const { return mChildrenFile; }
+    // Creates the children from the children file, not begun; recursive: their children too.
+    int LoadChildren(bool recursive);
+    // Loads the children recursively and begins each.
+    int ReloadChildren();
+    int LoadChildrenFrom(const char* name);
+    // Writes every named child's section back into the children file.
+    void SaveChildren(bool recursive);
 
     void SetParent(GUI* parent);
     int AddChild(GUI* child);
@@ -401,6 +412,8 @@ protected:
 
 private:
     int Detach(GUI* child);
+    void LoadHooks(GResourceFile* file);
+    void SaveHooks(GResourceFile* file);
     void ShrinkToFit();
     void ReleaseFocusAndCapture(bool focus);
     static void DestroyChild(void* child);
@@ -522,6 +535,8 @@ private:
     void Link();
 };
 
+// The newest record; each record's mNext leads on.
+const GEventBinding* GUI_GetBindingList();
 // For a screen's static initialiser: static GEventBinding b = GUI_BindEvent(...).
 GEventBinding GUI_BindEvent(GUIClassId owner, const char* eventName, int id, const char* handlerName,
                             GHookFunc handler, uint32_t extra);
@@ -590,3 +605,18 @@ public:
     bool OnKeyDown(int key, uint32_t modifiers) override;
     bool OnButtonDown(int button, uint32_t modifiers) override;
 };
+
+// ---- objects from layout files ----
+// The layout the front end's roots come from: "System\GInterface.gui".
+extern const char* GUI_InterfaceFile;
+// Reads the section "instance.class" of the file with its children and begins the tree. With
+// an empty name of the three the object is made by class alone, named and begun. Null without
+// a drawing context or for an unknown class.
+GUI* GUI_Create(const char* file, const char* instance, const char* className, GUI* parent);
+// The object of one section, members read, not begun.
+GUI* GUI_CreateFromFile(const char* file, const char* section, GUI* parent);
+GUI* GUI_CreateInterface(const char* instance, const char* className);
+// Ends the tree, children first, and deletes it.
+void GUI_Destroy(GUI* object);
+// A property file whose integer under a children file's name counts its loads; null removes it.
+void GUI_SetLoadStatisticsFile(GResourceFile* file);

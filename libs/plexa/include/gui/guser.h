@@ -6,9 +6,11 @@
 #include <cstdint>
 
 #include "libs/plexa/include/gui/gcontain.h"
+#include "libs/plexa/include/gui/gresfile.h"
 
 class GUI;
 class GInputDevice;
+class GList;
 
 class GUserObjects : public GObject {
 public:
@@ -26,3 +28,24 @@ void GUI_ResetUserObjects();
 void GUI_SetUserObjectSwitch(uint32_t value);
 // 0 without the list.
 uint32_t GUI_GetUserObjectSwitch();
+
+// Members read from a two-column list instead of a file: column 0 the key, column 1 the value
+// (the layout editor's property list). The list is not owned.
+class GListResource : public GResourceFile {
+public:
+    explicit GListResource(GList* list) : mList(list) {}
+
+    uint32_t GetKeyCount() const override;
+    GUIStr GetKeyName(uint32_t row) const override;
+    // The first row of the key that has a value item.
+    GUIStr GetValue(const char* key) const override;
+    GUIStr GetValueAt(uint32_t row) const override;
+    // The value's length + 1 when the first row of the key has a non-empty value; else 0 with
+    // out untouched (the default is not used).
+    int GetString(const char* key, const GUIStr& def, GUIStr& out) const override;
+
+private:
+    int FindRow(const char* key) const;
+
+    GList* mList;
+};

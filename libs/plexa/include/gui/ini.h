@@ -65,6 +65,7 @@ public:
     // True without a path; false when the file does not exist yet; else its read-only mark.
     bool IsReadOnly() const;
     uint32_t IsModified() const { return mModified; }
+    void SetModified(bool on) { mModified = on; }
 
     INISection* FindSection(const char* name) const;
     INISection* AddSection(const char* name, uint32_t flags);

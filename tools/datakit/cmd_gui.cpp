@@ -1,0 +1,75 @@
+// The gui verb: layout files from the command line, loose or packed into one archive.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "tools/datakit/commands.h"
+#include "tools/datakit/lib/big.h"
+#include "tools/datakit/lib/guilayout.h"
+
+namespace datakit {
+
+namespace {
+struct GuiFileArg {
+    std::string name;
+    std::vector<GuiObject> objects;
+};
+
+// --file NAME starts a file, --section INSTANCE.CLASS an object in it, KEY=VALUE a key of that
+// object as it stands ("CHILDREN", "*EVENT" and "#EVENT" keys included).
+bool ParseFiles(int argc, char** argv, int first, std::vector<GuiFileArg>* files, std::string* error) {
+    for (int i = first; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if ((arg == "--file" || arg == "--section") && i + 1 >= argc) {
+            *error = arg + " needs a name";
+            return false;
+        }
+        if (arg == "--file") {
+            files->push_back({argv[++i], {}});
+        } else if (arg == "--section") {
+            const std::string section = argv[++i];
+            const size_t dot = section.find('.');
+            if (files->empty() || dot == std::string::npos) {
+                *error = "section " + section + " needs a --file before it and an INSTANCE.CLASS name";
+                return false;
+            }
+            files->back().objects.push_back({section.substr(0, dot), section.substr(dot + 1), {}, {}, {}, {}, {}});
+        } else {
+            const size_t eq = arg.find('=');
+            if (files->empty() || files->back().objects.empty() || eq == std::string::npos || eq == 0) {
+                *error = "key " + arg + " needs a --section before it and the form KEY=VALUE";
+                return false;
+            }
+            files->back().objects.back().members.emplace_back(arg.substr(0, eq), arg.substr(eq + 1));
+        }
+    }
+    return true;
+}
+}  // namespace
+
+int CmdGui(int argc, char** argv) {
+    if (argc < 3) return 2;
+    const std::string out = argv[1];
+    const bool big = std::strcmp(argv[2], "--big") == 0;
+    std::vector<GuiFileArg> files;
+    std::string error;
+    if (!ParseFiles(argc, argv, big ? 3 : 2, &files, &error) || files.empty()) {
+        std::fprintf(stderr, "gui: %s\n", error.empty() ? "no --file given" : error.c_str());
+        return 2;
+    }
+    std::vector<BigEntry> entries;
+    for (const GuiFileArg& f : files) {
+        const std::string text = GuiFileText(f.objects);
+        entries.push_back({f.name, Bytes(text.begin(), text.end())});
+    }
+    const bool ok = big ? BigWriteFile(out, entries, BigOptions(), &error) : BigWriteTwins(out, entries, &error);
+    if (!ok) {
+        std::fprintf(stderr, "gui: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("gui: %zu layout files to %s\n", entries.size(), out.c_str());
+    return 0;
+}
+
+}  // namespace datakit

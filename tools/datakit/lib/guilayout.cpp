@@ -1,0 +1,70 @@
+#include "tools/datakit/lib/guilayout.h"
+
+#include "tools/datakit/lib/inifile.h"
+
+namespace datakit {
+
+std::string GuiRect(int x, int y, int width, int height) {
+    return "[" + std::to_string(x) + ", " + std::to_string(y) + "] " + std::to_string(width) + ", " +
+           std::to_string(height);
+}
+
+std::string GuiPoint(int x, int y) { return "[" + std::to_string(x) + ", " + std::to_string(y) + "]"; }
+
+std::string GuiColor(uint32_t argb) {
+    return "[" + std::to_string(argb >> 24) + ", " + std::to_string(argb >> 16 & 0xFF) + ", " +
+           std::to_string(argb >> 8 & 0xFF) + ", " + std::to_string(argb & 0xFF) + "]";
+}
+
+namespace {
+IniSection SectionOf(const GuiObject& object) {
+    IniSection section{object.instance + "." + object.className, {}};
+    if (!object.childrenFile.empty()) section.keys.emplace_back("CHILDREN", object.childrenFile);
+    for (const auto& key : object.members) section.keys.push_back(key);
+    for (const auto& [event, handler] : object.handlers) section.keys.emplace_back("*" + event, handler);
+    for (const auto& [event, command] : object.commands) section.keys.emplace_back("#" + event, command);
+    return section;
+}
+
+bool AddFile(const std::string& name, const std::vector<GuiObject>& objects, std::vector<BigEntry>* files,
+             std::string* error) {
+    const std::string text = GuiFileText(objects);
+    for (const BigEntry& file : *files)
+        if (file.name == name) {
+            if (std::string(file.data.begin(), file.data.end()) == text) return true;
+            *error = "two different layouts for " + name;
+            return false;
+        }
+    files->push_back({name, Bytes(text.begin(), text.end())});
+    for (const GuiObject& object : objects)
+        if (!object.childrenFile.empty() && !AddFile(object.childrenFile, object.children, files, error))
+            return false;
+    return true;
+}
+}  // namespace
+
+std::string GuiFileText(const std::vector<GuiObject>& objects) {
+    std::vector<IniSection> sections;
+    for (const GuiObject& object : objects) sections.push_back(SectionOf(object));
+    return IniText(sections);
+}
+
+bool GuiLayoutFiles(const std::string& fileName, const std::vector<GuiObject>& objects,
+                    std::vector<BigEntry>* files, std::string* error) {
+    files->clear();
+    return AddFile(fileName, objects, files, error);
+}
+
+bool GuiWriteLoose(const std::string& folder, const std::string& fileName, const std::vector<GuiObject>& objects,
+                   std::string* error) {
+    std::vector<BigEntry> files;
+    return GuiLayoutFiles(fileName, objects, &files, error) && BigWriteTwins(folder, files, error);
+}
+
+bool GuiWriteBig(const std::string& archive, const std::string& fileName, const std::vector<GuiObject>& objects,
+                 std::string* error) {
+    std::vector<BigEntry> files;
+    return GuiLayoutFiles(fileName, objects, &files, error) && BigWriteFile(archive, files, BigOptions(), error);
+}
+
+}  // namespace datakit
