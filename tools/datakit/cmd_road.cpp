@@ -32,21 +32,47 @@ struct DemoTrack {
     std::vector<float> arrests, copSpawns, roadblocks;
     float finish;
     float fogStep;  // the fog's density grows by this much a compartment
+    // The drive path's slices, this far apart (none when 0), and the speed traps on it, each an
+    // entry and an exit distance.
+    float sliceStep = 0.0f;
+    std::vector<std::pair<float, float>> speedTraps;
     float Compartment() const { return course.Length() / float(count); }
+    int SliceAt(float s) const { return int(s / sliceStep + 0.5f); }
 };
 
 // The straight demo road of `count` compartments of 40 m; its finish 20 m before the end of the
 // 8 compartments of the demo.
 DemoTrack StraightTrack(int count) {
     return {Course::Straight(40.0f * float(count)), count, {60.0f, 180.0f}, {90.0f, 200.0f}, {120.0f, 240.0f},
-            300.0f, 0.002f};
+            300.0f, 0.002f, 0.0f, {}};
 }
 
 // The demo circuit: 160 m straights joined by bends of 40 m radius, about 571 m a lap in 14
 // compartments. The start line lies just ahead of the grid; the patrol cops and the roadblocks
 // wait on the two straights.
 DemoTrack CircuitTrack() {
-    return {Course::Circuit(160.0f, 40.0f), 14, {60.0f, 320.0f}, {90.0f, 340.0f}, {120.0f, 380.0f}, 76.0f, 0.0f};
+    return {Course::Circuit(160.0f, 40.0f), 14, {60.0f, 320.0f}, {90.0f, 340.0f}, {120.0f, 380.0f}, 76.0f, 0.0f, 0.0f, {}};
+}
+
+// The pursuit road: 2 km of straight road, point to point, in 25 compartments of 80 m, with a
+// drive path sliced every 10 m. Two speed traps, patrol places every 160 m, four roadblock places
+// and an arrest point in each compartment give the police room for a whole pursuit; the finish
+// lies 20 m before the road's end. A patrol car is placed out of the player's sight (350 m) and
+// gives up on a place the player has not come near within seconds, so the places lie close
+// enough for one of them to be reached in time.
+DemoTrack PursuitTrack() {
+    DemoTrack track{Course::Straight(2000.0f),
+                    25,
+                    {},
+                    {},
+                    {520.0f, 900.0f, 1300.0f, 1700.0f},
+                    1980.0f,
+                    0.0f,
+                    10.0f,
+                    {{150.0f, 250.0f}, {1000.0f, 1100.0f}}};
+    for (int n = 0; n < track.count; ++n) track.arrests.push_back(40.0f + 80.0f * float(n));
+    for (float s = 220.0f; s < track.finish; s += 160.0f) track.copSpawns.push_back(s);
+    return track;
 }
 
 // Compartment n of the track: its stations every 10 m (5 m in the bends), with a band of surface
@@ -131,6 +157,29 @@ LevelLocatorRec Locator(const Course& course, float s, float x, float turn = 0.0
     return locator;
 }
 
+// The drive path (path type 20): a slice every sliceStep along the road's centre, in the
+// render frame.
+GobPathRec DrivePath(const DemoTrack& track, std::vector<float>* verts) {
+    GobPathRec path;
+    path.type = 20;
+    path.closed = track.course.Closed() ? 1 : 0;
+    const int slices = int(track.course.Length() / track.sliceStep) + (track.course.Closed() ? 0 : 1);
+    for (int i = 0; i < slices; ++i) {
+        const CoursePlace place = track.course.At(track.sliceStep * float(i));
+        verts->insert(verts->end(), {place.x, 0.0f, -place.z});
+    }
+    path.vertNum = slices;
+    return path;
+}
+
+// The speed traps as the race reads them: entry and exit slice of each trap, in pairs.
+bool WriteSpeedTraps(const DemoTrack& track, const std::string& file, std::string* error) {
+    std::string text;
+    for (const auto& trap : track.speedTraps)
+        text += std::to_string(track.SliceAt(trap.first)) + " " + std::to_string(track.SliceAt(trap.second)) + "\n";
+    return WriteFile(file, text.data(), text.size(), error);
+}
+
 Bytes DemoLevel(const DemoTrack& track) {
     const Course& course = track.course;
     GobSection gob;
@@ -199,6 +248,7 @@ Bytes DemoLevel(const DemoTrack& track) {
     // The finish of the course (on a circuit the line each lap ends at); the start line's strip
     // lies there.
     level.locators[5].push_back(Locator(course, track.finish, 0.0f));
+    if (track.sliceStep > 0.0f) gob.paths.push_back(DrivePath(track, &gob.verts));
     gob.tail = WriteLevelSection(level);
     return WriteGobSection(gob);
 }
@@ -256,6 +306,16 @@ int WriteDemoTrack(const DemoTrack& track, const std::string& folder, const std:
         std::fprintf(stderr, "datakit road: %s\n", error.c_str());
         return 1;
     }
+    // The race finds a track's speed traps by the track's folder name, id and direction.
+    if (!track.speedTraps.empty()) {
+        const std::string name = folder.substr(folder.find_last_of('/') + 1);
+        const std::string traps = folder + "/../criticalRaceSections/" + name + "_" +
+                                  std::to_string(std::atoi(levelName.c_str() + 5)) + "_0/criticalRaceSections.txt";
+        if (!WriteSpeedTraps(track, traps, &error)) {
+            std::fprintf(stderr, "datakit road: %s\n", error.c_str());
+            return 1;
+        }
+    }
     std::vector<ModelSpec> props;
     for (const DemoBoom& b : kDemoBooms) props.push_back(PropModel(b.name, b.half, b.colour));
     Bytes shapes, models;
@@ -270,10 +330,12 @@ int WriteDemoTrack(const DemoTrack& track, const std::string& folder, const std:
 }  // namespace
 
 // road FOLDER [--count N]: the straight demo road of N compartments (level00);
-// road FOLDER --circuit: the demo circuit (level01, the level of track id 1).
+// road FOLDER --circuit: the demo circuit (level01, the level of track id 1);
+// road FOLDER --pursuit: the pursuit road (level02, the level of track id 2).
 int CmdRoad(int argc, char** argv) {
     if (argc < 2) return 2;
     if (argc == 3 && std::string(argv[2]) == "--circuit") return WriteDemoTrack(CircuitTrack(), argv[1], "level01");
+    if (argc == 3 && std::string(argv[2]) == "--pursuit") return WriteDemoTrack(PursuitTrack(), argv[1], "level02");
     const int count = argc >= 4 && std::string(argv[2]) == "--count" ? std::atoi(argv[3]) : 4;
     if (count < 1 || count > 47) return 2;
     return WriteDemoTrack(StraightTrack(count), argv[1], "level00");
@@ -282,12 +344,14 @@ int CmdRoad(int argc, char** argv) {
 int CmdTracks(int argc, char** argv) {
     if (argc != 2) return 2;
     // The demo's twelve tracks; the first, the straight demo road, is free in every direction and
-    // runs from one end to the other; the second, the demo circuit, is free and looped.
+    // runs from one end to the other; the second, the demo circuit, is free and looped; the third,
+    // the pursuit road, is free and runs from end to end.
     std::vector<TrackRecord> tracks = DemoTracks();
-    for (int t : {0, 1})
+    for (int t : {0, 1, 2})
         for (auto& price : tracks[t].prices) price = 0;
     tracks[0].loop = 0;
     tracks[1].loop = 1;
+    tracks[2].loop = 0;
     std::string error;
     if (!IniWriteFile(argv[1] + std::string("/Tracks.ini"), TracksIni(tracks), &error)) {
         std::fprintf(stderr, "datakit tracks: %s\n", error.c_str());

@@ -35,4 +35,10 @@ data="$(cd "$data" && pwd)"
 for f in traudio.ini audiopts.ini audtrigs.ini track.bnk staticenvmap.fsh level00/particle.mpb level00/particle.fsh; do
   cp "$data/TRACKS/track00/$f" "$data/TRACKS/track01/$(echo "$f" | sed s/level00/level01/)"
 done
+# The pursuit road: its road, level, speed traps and routes; the rest is the demo road's.
+"$kit" road "$data/TRACKS/track02" --pursuit
+"$kit" aipaths "$data/TRACKS/track02/level02/aipaths.dat" --shape pursuit
+for f in traudio.ini audiopts.ini audtrigs.ini track.bnk staticenvmap.fsh level00/particle.mpb level00/particle.fsh; do
+  cp "$data/TRACKS/track00/$f" "$data/TRACKS/track02/$(echo "$f" | sed s/level00/level02/)"
+done
 "$kit" movie "$data/MOVIES/tz2E.MAD" --size 320x240 --frames 90

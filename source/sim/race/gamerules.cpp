@@ -222,6 +222,9 @@ void GameRules::ReadOptionOverrides() {
     Override(&m_qxmTournament, ARG_QXMTOURNAMENT);
     race.mLaps = 2;
     OverrideClamped(&race.mLaps, ARG_LAPS, 1, 10);
+    // Without the menus the "difficulty" option (EASY, MEDIUM, HARD) is the only way to set the
+    // race's difficulty, which the police read for their pursuit levels.
+    if (ArgManager::IsSet(ARG_DIFFICULTY)) s.mOppSkill = AI::GetDifficulty();
     race.mRaces = 1;
     race.mNight = 0;
     race.mWeather = 0;

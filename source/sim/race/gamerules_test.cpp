@@ -140,6 +140,10 @@ TEST_F(GameRulesTest, OptionOverrides) {
         {{{ARG_TRACKDIRECTION, "2"}}, kDirection, 2},
         {{{ARG_QXMTOURNAMENT, "4"}}, kQxmTournament, 4},
         {{{ARG_AICARS, "3"}}, kNumOpps, 3},
+        {{{ARG_DIFFICULTY, "hard"}}, kOppSkill, kAdvanced},
+        {{{ARG_DIFFICULTY, "Medium"}}, kOppSkill, kIntermediate},
+        {{{ARG_DIFFICULTY, "EASY"}}, kOppSkill, kBeginner},
+        {{{ARG_DIFFICULTY, "nonsense"}}, kOppSkill, kBeginner},
     };
     for (const Case& c : cases) {
         Start(c.options);

@@ -129,7 +129,8 @@ namespace {
 // A course as paths from each of the distances `breaks` to the next, in race direction, every
 // path of difficulty 1 (traffic drives them too), a vertex at most `step` apart. Paths lie in the
 // render frame, so the course's z is negated here. Vertices on a bend ask for `bendSpeed`.
-AiNetworkSpec CoursePaths(const Course& course, const std::vector<float>& breaks, float step, float bendSpeed) {
+AiNetworkSpec CoursePaths(const Course& course, const std::vector<float>& breaks, float step, float bendSpeed,
+                          float y = 0.0f) {
     AiNetworkSpec net;
     for (size_t i = 0; i + 1 < breaks.size(); ++i) {
         AiPathSpec p;
@@ -137,7 +138,7 @@ AiNetworkSpec CoursePaths(const Course& course, const std::vector<float>& breaks
         p.difficulty = 1;
         for (float s : course.Stations(breaks[i], breaks[i + 1], step)) {
             const CoursePlace place = course.At(s);
-            AiVertex v{place.x, 0.0f, -place.z};
+            AiVertex v{place.x, y, -place.z};
             const float ahead = course.At(s + 1.0f).heading - place.heading;
             if (ahead > 0.001f || ahead < -0.001f) v.speed = bendSpeed;
             p.vertices.push_back(v);
@@ -159,6 +160,23 @@ AiNetworkSpec DemoCircuit() {
     const Course course = Course::Circuit(160.0f, 40.0f);
     return CoursePaths(course, course.Breaks(), 10.0f, 17.0f);
 }
+
+// The pursuit road of `datakit road --pursuit`: 2 km point to point in eight paths of 250 m.
+AiNetworkSpec PursuitRoad() {
+    std::vector<float> breaks;
+    for (int i = 0; i <= 8; ++i) breaks.push_back(250.0f * float(i));
+    return CoursePaths(Course::Straight(2000.0f), breaks, 10.0f, 60.0f);
+}
+
+// The pursuit road's helicopter routes, 20 m up: a long loop out along the road and back 40 m to
+// its right.
+AiNetworkSpec PursuitFlight() {
+    const Course loop = Course::Circuit(2000.0f, 20.0f);
+    std::vector<float> breaks;
+    for (float s = 0.0f; s < loop.Length(); s += 250.0f) breaks.push_back(s);
+    breaks.push_back(loop.Length());
+    return CoursePaths(loop, breaks, 25.0f, 40.0f, 20.0f);
+}
 }  // namespace
 
 Bytes AiPathsDemo() { return AiPathsBytes(DemoRoad(), AiOval(200.0f, 120.0f, 20.0f)); }
@@ -171,14 +189,17 @@ bool AiPathsByName(const std::string& shape, const std::string& fault, Bytes* ou
         cars = DemoRoad();
     else if (shape == "circuit")
         cars = DemoCircuit();
+    else if (shape == "pursuit")
+        cars = PursuitRoad();
     else if (shape == "fork")
         cars = AiFork();
     else if (shape == "chain")
         cars = AiChain();
     else
         return false;
-    AiNetworkSpec helicopters =
-        shape == "demo" || shape == "circuit" ? AiOval(200.0f, 120.0f, 20.0f) : AiNetworkSpec();
+    AiNetworkSpec helicopters = shape == "demo" || shape == "circuit" ? AiOval(200.0f, 120.0f, 20.0f)
+                                : shape == "pursuit"                    ? PursuitFlight()
+                                                                        : AiNetworkSpec();
     AiPathsFault f = AiPathsFault::kNone;
     if (fault == "version2")
         f = AiPathsFault::kVersion2;
