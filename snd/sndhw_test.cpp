@@ -108,7 +108,7 @@ TEST_F(SndHwTest, AMonoPatchPlaysOnAHardwareVoiceAndAStereoOneFallsToTheMixer) {
     stereo.layers = {layer(2)};
     const datakit::Bytes bank = datakit::BankBuild({mono, stereo});
     int32_t handle = -1;
-    ASSERT_EQ(SNDBANK_add(&handle, bank.data()), 8);
+    ASSERT_EQ(SNDBANK_add(&handle, bank.data(), uint32_t(bank.size())), 8);
     SNDSYS_lock();
     const int a = SNDBANK_play(handle, 0, nullptr);
     const int b = SNDBANK_play(handle, 1, nullptr);
