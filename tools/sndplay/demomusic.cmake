@@ -17,8 +17,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ2_ROOT=${DIR}/root TZ2_HEADLES
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the game ended with ${rc}")
 endif()
-separate_arguments(_emu UNIX_COMMAND "${EMULATOR}")
-execute_process(COMMAND ${_emu} ${PITCH} ${DIR}/run.wav 220 196 246.9
+execute_process(COMMAND ${BUILD}/run32 ${PITCH} ${DIR}/run.wav 220 196 246.9
                 RESULT_VARIABLE rc OUTPUT_VARIABLE heard ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the recording cannot be read (${rc}): ${err}")
