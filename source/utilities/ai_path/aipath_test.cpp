@@ -165,6 +165,26 @@ TEST_F(AIPathTest, DemoCircuitIsOneLoopAlongItsCourse) {
     EXPECT_GT(cars.getRouteLength(), lap - 1.0f);
 }
 
+// The pursuit road: 2 km of road from end to end in eight paths, and a helicopter loop 20 m up
+// that runs out along the road and back beside it.
+TEST_F(AIPathTest, PursuitRoadRunsEndToEndUnderItsHelicopterLoop) {
+    AI::AINetwork_SetLoopedOverride(0);
+    datakit::Bytes bytes;
+    ASSERT_TRUE(datakit::AiPathsByName("pursuit", "", &bytes));
+    Load(bytes);
+    AI::AINetwork& cars = nets[0];
+    ASSERT_EQ(cars.getPathCount(), 8);
+    EXPECT_EQ(cars.getNodeCount(), 9);
+    const float finish[3] = {0.0f, 0.0f, -1980.0f};
+    cars.buildRoute(finish);
+    EXPECT_NEAR(cars.getRouteLength(), 1980.0f, 1e-2);
+    AI::AINetwork& helicopters = nets[1];
+    ASSERT_GT(helicopters.getPathCount(), 16);
+    EXPECT_EQ(helicopters.getNodeCount(), helicopters.getPathCount());
+    for (int i = 0; i < helicopters.getPathCount(); ++i)
+        EXPECT_FLOAT_EQ(helicopters.getPath(i)->GetFirstSegment()->position()[1], 20.0f) << i;
+}
+
 TEST_F(AIPathTest, ChainIsPointToPointAndGoesNegativePastTheReference) {
     AI::AINetwork_SetLoopedOverride(0);
     Load(datakit::AiPathsBytes(datakit::AiChain(), {}));
