@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cmn/tarn/bytes.h"
-#include "source/sim/network/netutil.h"
+#include "source/sim/network/netlog.h"
 
 namespace {
 

@@ -7,6 +7,3 @@ float CeilFloat(float x);
 // True when the first local player's race time beats the set target time, or, without one, the
 // network record. This build keeps neither a target time nor network records: always false.
 bool Race_BeatsTargetTime();
-
-// A message id's MSG_ name for the network log; "unknown" for an id the log table does not name.
-const char* GetMessageName(int id);
