@@ -9,19 +9,7 @@
 
 namespace {
 
-class GBitmapTest : public GuiTest {
-public:
-    GDCRecorder* dc = nullptr;
-    void SetUp() override {
-        GuiTest::SetUp();
-        dc = new GDCRecorder;
-        dc->MakeCurrent();
-    }
-    void TearDown() override {
-        delete dc;
-        GuiTest::TearDown();
-    }
-};
+class GBitmapTest : public GuiDCTest {};
 
 TEST_F(GBitmapTest, CopiesTakeTheirOwnReferenceAndSameHandlesCallNothing) {
     const uint32_t star = dc->AddShape("star", 16, 8);

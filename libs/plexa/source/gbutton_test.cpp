@@ -30,18 +30,11 @@ protected:
     }
 };
 
-class GButtonTest : public GuiTest {
+class GButtonTest : public GuiDCTest {
 public:
-    GDCRecorder* dc = nullptr;
-    void SetUp() override {
-        GuiTest::SetUp();
-        dc = new GDCRecorder;
-        dc->MakeCurrent();
-    }
     void TearDown() override {
         GUI_SetMousePos(GPoint(0, 0));
-        delete dc;
-        GuiTest::TearDown();
+        GuiDCTest::TearDown();
     }
 };
 

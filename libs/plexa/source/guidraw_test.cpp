@@ -25,18 +25,8 @@ public:
     }
 };
 
-class GuiDrawTest : public GuiTest {
+class GuiDrawTest : public GuiDCTest {
 public:
-    GDCRecorder* dc = nullptr;
-    void SetUp() override {
-        GuiTest::SetUp();
-        dc = new GDCRecorder;
-        dc->MakeCurrent();
-    }
-    void TearDown() override {
-        delete dc;
-        GuiTest::TearDown();
-    }
     std::string Draws() {
         std::string s;
         for (const std::string& c : dc->calls)

@@ -105,6 +105,22 @@ public:
     }
 };
 
+// A GuiTest with a recording drawing context made current.
+class GuiDCTest : public GuiTest {
+public:
+    GDCRecorder* dc = nullptr;
+    void SetUp() override {
+        GuiTest::SetUp();
+        dc = new GDCRecorder;
+        dc->MakeCurrent();
+    }
+    void TearDown() override {
+        delete dc;
+        dc = nullptr;
+        GuiTest::TearDown();
+    }
+};
+
 // The game's 120 ticks a second and a recording drawing context made current.
 class GuiFrameTest : public GuiClockTest {
 public:
