@@ -12,7 +12,6 @@
 #include "pc/tarn/filedev.h"
 #include "pc/tarn/filetestkit.h"
 #include "port/win/file.h"
-#include "port/win/clock.h"
 
 namespace {
 
@@ -76,12 +75,12 @@ struct PrefetchTest : filetestkit::FileSystemTest {
     }
 };
 
-// Waits on the clock for the background copy, a second of virtual time at most.
 bool WaitCached(const char* name) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     bool cached = false;
-    for (int ms = 0; ms < 1000; ++ms) {
+    while (std::chrono::steady_clock::now() < end) {
         if (FCACHE_lookup(name, &cached, nullptr) && cached) return true;
-        Clock::SleepMs(1);
+        std::this_thread::yield();
     }
     return false;
 }

@@ -10,7 +10,6 @@
 
 #include "pc/tarn/filedev.h"
 #include "pc/tarn/filetestkit.h"
-#include "port/win/clock.h"
 
 namespace {
 
@@ -155,12 +154,12 @@ TEST_F(AsyncFileTest, CallbacksRunOnceOnTheDeviceOrAtOnceWhenFinished) {
     ASSERT_EQ(ASYNCFILE_release(h, &data, nullptr), 1);
     filetestkit::Free(data);
     // The end clears the pending operation before calling, so the call may trail the release.
-    while (gCalls == 0) Clock::Spin();
+    while (gCalls == 0) std::this_thread::yield();
     EXPECT_EQ(gCalled, h);
 
     // Finished before the callback is installed: it runs at once on this thread.
     h = ASYNCFILE_load("big.dat", 0);
-    while (ASYNCFILE_getstatus(h) == 0) Clock::Spin();
+    while (ASYNCFILE_getstatus(h) == 0) std::this_thread::yield();
     ASYNCFILE_setcallback(h, Note);
     EXPECT_EQ(gCalls, 2);
     EXPECT_EQ(gCallThread, std::this_thread::get_id());
@@ -185,7 +184,7 @@ TEST_F(AsyncFileTest, CancelFreesTheBlockAndReleaseFails) {
 
     // Cancelled once finished but not released: its block is freed at once.
     uint32_t h = ASYNCFILE_load("big.dat", 0);
-    while (ASYNCFILE_getstatus(h) == 0) Clock::Spin();
+    while (ASYNCFILE_getstatus(h) == 0) std::this_thread::yield();
     EXPECT_EQ(ASYNCFILE_cancel(h), 1);
     EXPECT_EQ(ASYNCFILE_getstatus(h), -1);
     EXPECT_EQ(ASYNCFILE_release(h, &data, &count), -1);

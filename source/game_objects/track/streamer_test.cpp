@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "port/win/clock.h"
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/special_effects/fog.h"
 #include "source/game_objects/track/bworldsim.h"
@@ -147,7 +146,7 @@ TEST_F(StreamerTest, ABackgroundReadIsCollectedOnceAndAFailedOneIsAskedAgain) {
     ASSERT_FALSE(Ground(60));
     std::vector<uint8_t> buffer(Compartment::kBufferSize);
     auto finish = [](int32_t handle) {
-        while (ASYNCFILE_getstatus(uint32_t(handle)) == 0) Clock::Spin();
+        while (ASYNCFILE_getstatus(uint32_t(handle)) == 0) std::this_thread::yield();
     };
     const std::string archive = Host("TRACKS/track00/comp02.viv");
     ASSERT_EQ(std::rename(archive.c_str(), (archive + ".away").c_str()), 0);
