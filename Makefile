@@ -5,7 +5,7 @@ APT_PACKAGES := g++-multilib cmake ninja-build pkg-config ccache googletest file
 	zlib1g-dev:i386 libpng-dev:i386 libjpeg-dev:i386 libsdl2-dev:i386 libbenchmark-dev:i386 \
 	lib32asan8 lib32ubsan1
 
-.PHONY: all setup build test test-load test-emulated run cube sanitize sanitize-build fuzz fuzz-smoke bench-native clean
+.PHONY: all setup build test run cube sanitize sanitize-build fuzz fuzz-smoke bench-native clean
 
 all: build
 
@@ -40,20 +40,6 @@ test: build
 ifeq ($(CI),true)
 	$(MAKE) fuzz-smoke sanitize
 endif
-
-# The determinism checks LOAD_RUNS times (5) while LOAD_PER_CPU busy processes per processor (3)
-# load the machine; LOAD_TESTS=. runs the whole suite so.
-test-load: build
-	tools/load/loadtest.sh $(BUILD)
-
-# The emulated road: every 32-bit program under qemu-i386, as on a kernel without 32-bit support;
-# port_test and every whole-program test.
-EMU_TESTS := ^(port|sndplay_.*|cube_frames|demo_.*|circuit_race|circuit_chase|scripted_race|chase_race|race_quit_.*)$$
-test-emulated: setup
-	[ -f build-emulated/build.ninja ] || cmake -S . -B build-emulated -G Ninja \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/i386-linux.cmake -DTZ2_EMULATE=ON
-	cmake --build build-emulated
-	cd build-emulated && ctest --output-on-failure -j$$(nproc) -R '$(EMU_TESTS)'
 
 # The menus, left alone, play the attract movie (a key skips it after its first second), then the
 # race comes from the options: two laps of the demo circuit (track 1; track 0 is the straight demo

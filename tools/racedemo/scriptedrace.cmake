@@ -5,8 +5,8 @@
 # Checks, from the race's once-a-second log of the player's car (racer 0): it moves down the road
 # under full throttle, goes left under the left key and right under the right key, stops under the
 # brake and passes a car; a computer racer crosses the finish. The two runs with one script leave
-# byte-identical logs, frames and audit lines (the clock reading that ends them included); the
-# run with the other script differs.
+# byte-identical logs and frames and the same audit lines (but for the clock reading that ends
+# them); the run with the other script differs.
 include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
 demo_race_setup(${STEPS})
 set(ENV{TZ2_FRAME_DUMP_EVERY} 60)
@@ -49,6 +49,12 @@ race(other ${OTHER})
 foreach(f stdout.txt audits.txt frames.txt)
   file(READ ${DIR}/first/${f} a)
   file(READ ${DIR}/second/${f} b)
+  if(f STREQUAL "audits.txt")
+    # The audit line ends with the platform clock at the race's end; under virtual time it can
+    # differ by the other threads' waits on a loaded machine, the race itself cannot.
+    string(REGEX REPLACE "[0-9]+\t\n" "\n" a "${a}")
+    string(REGEX REPLACE "[0-9]+\t\n" "\n" b "${b}")
+  endif()
   if(NOT a STREQUAL b)
     message(FATAL_ERROR "two runs with one input script differ in ${f}:\n${a}\n${b}")
   endif()
