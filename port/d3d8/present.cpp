@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -63,16 +64,32 @@ bool D3D8_WritePng(const char* path, const uint32_t* pixels, UINT width, UINT he
     return ok;
 }
 
-void D3D8_DumpFrame(const uint32_t* pixels, UINT width, UINT height, uint32_t frameNumber) {
+namespace {
+
+// The folder TZ2_FRAME_DUMP names when the frame is one the dump keeps (every
+// TZ2_FRAME_DUMP_EVERY-th from the first), else null.
+const char* dumpFolder(uint32_t frameNumber) {
     const char* dir = std::getenv("TZ2_FRAME_DUMP");
-    if (!dir || !*dir || width == 0 || height == 0) return;
+    if (!dir || !*dir) return nullptr;
     long every = 1;
     if (const char* e = std::getenv("TZ2_FRAME_DUMP_EVERY")) {
         char* end = nullptr;
         long v = std::strtol(e, &end, 10);
         if (end != e && *end == 0 && v > 0) every = v;
     }
-    if ((frameNumber - 1) % (uint32_t)every != 0) return;
+    return (frameNumber - 1) % (uint32_t)every == 0 ? dir : nullptr;
+}
+
+}  // namespace
+
+bool D3D8_FrameDrawn(uint32_t frameNumber) {
+    const char* e = std::getenv("TZ2_NO_PIXELS");
+    return !e || std::strcmp(e, "1") != 0 || dumpFolder(frameNumber) != nullptr;
+}
+
+void D3D8_DumpFrame(const uint32_t* pixels, UINT width, UINT height, uint32_t frameNumber) {
+    const char* dir = dumpFolder(frameNumber);
+    if (!dir || width == 0 || height == 0) return;
     // A missing folder is made once; a folder that cannot be written is reported once, not
     // every frame.
     static std::string made, failed;

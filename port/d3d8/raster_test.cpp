@@ -1317,6 +1317,41 @@ bool exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
+// Headless checks that read no image draw only the frames a dump keeps; the rest still count.
+TEST_F(Raster, WithoutPixelsOnlyTheDumpedFramesAreDrawn) {
+    std::string dir = std::string(std::getenv("TZ2_ROOT") ? std::getenv("TZ2_ROOT") : "/tmp") + "/dump-without-pixels";
+    setenv("TZ2_NO_PIXELS", "1", 1);
+    Create(8, 8);
+    TLVertex line[2] = {{1, 6, 0.5f, 1, 0xFF00FF00, 0, 0, 0}, {6, 6, 0.5f, 1, 0xFF00FF00, 0, 0, 0}};
+    struct Case {
+        const char* folder;
+        bool drawn[3];
+    } cases[] = {{nullptr, {false, false, false}}, {"dump", {true, false, true}}};
+    for (const Case& c : cases) {
+        if (c.folder) {
+            setenv("TZ2_FRAME_DUMP", dir.c_str(), 1);
+            setenv("TZ2_FRAME_DUMP_EVERY", "2", 1);
+        }
+        EXPECT_EQ(dev->Release(), 0u);
+        dev = nullptr;
+        Create(8, 8);
+        for (int f = 0; f < 3; ++f) {
+            ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0), D3D_OK);
+            Rect(0, 0, 8, 4, 0xFFFF0000);
+            dev->DrawPrimitiveUP(D3DPT_LINELIST, 1, line, sizeof(TLVertex));
+            EXPECT_EQ(At(2, 2), c.drawn[f] ? 0xFFFF0000u : 0xFF000000u) << (c.folder ? c.folder : "none") << " frame " << f + 1;
+            EXPECT_EQ(At(2, 6), c.drawn[f] ? 0xFF00FF00u : 0xFF000000u) << (c.folder ? c.folder : "none") << " frame " << f + 1;
+            ASSERT_EQ(dev->EndScene(), D3D_OK);
+            ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+            ASSERT_EQ(dev->BeginScene(), D3D_OK);
+        }
+    }
+    unsetenv("TZ2_NO_PIXELS");
+    unsetenv("TZ2_FRAME_DUMP");
+    unsetenv("TZ2_FRAME_DUMP_EVERY");
+    EXPECT_TRUE(exists(dir + "/frame_000003.png"));
+}
+
 TEST_F(Raster, PresentAppliesTheGammaRampAndDumpsEveryNthFrame) {
     std::string dir = std::string(std::getenv("TZ2_ROOT") ? std::getenv("TZ2_ROOT") : "/tmp") + "/dump-made-by-present";
     setenv("TZ2_FRAME_DUMP", dir.c_str(), 1);

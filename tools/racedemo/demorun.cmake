@@ -1,6 +1,8 @@
 # What every headless demo-race check starts with: a fresh scratch folder DIR with the game's
 # root and the demo data written by datakit from BUILD, the game headless on virtual time for
-# `steps` race steps, and _emu the build's runner of 32-bit programs (the emulator where needed).
+# `steps` race steps, drawing only the frames a dump keeps (the checks read logs and dumped frames;
+# pixel work is most of a race's time, far more under the emulator), and _emu the build's runner
+# of 32-bit programs (the emulator where needed).
 macro(demo_race_setup steps)
   file(REMOVE_RECURSE ${DIR})
   file(MAKE_DIRECTORY ${DIR}/root ${DIR}/data)
@@ -8,6 +10,7 @@ macro(demo_race_setup steps)
   set(ENV{TZ2_HEADLESS} 1)
   set(ENV{TZ2_VIRTUAL_TIME} 1)
   set(ENV{TZ2_RACE_STEPS} ${steps})
+  set(ENV{TZ2_NO_PIXELS} 1)
   execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/demodata.sh ${BUILD} ${DIR}/data
                   RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)

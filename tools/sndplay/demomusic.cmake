@@ -8,7 +8,7 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the demo data ended with ${rc}")
 endif()
 # The race runs five simulated seconds.
-execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ2_ROOT=${DIR}/root TZ2_HEADLESS=1 TZ2_VIRTUAL_TIME=1
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ2_ROOT=${DIR}/root TZ2_HEADLESS=1 TZ2_VIRTUAL_TIME=1 TZ2_NO_PIXELS=1
                         TZ2_SOUND=null TZ2_SOUND_WAV=${DIR}/run.wav TZ2_RACE_STEPS=300 ${GAME}
                         -nofrontend -mode 1 -type 0 -track 0 -laps 1 -aicars 3 -aicops 0 -checkpoints 0
                 WORKING_DIRECTORY ${DIR}/data RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)

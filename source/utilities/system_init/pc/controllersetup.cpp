@@ -130,7 +130,7 @@ void discoverControllers(int device) {
         if (list->Add(name, i)) continue;
         GUIStr format(kTxtControllerNotRecognized);
         GUIStr text;
-        if (format.IsEmpty()) format = "The controller '%s' is not recognized; a default set-up is used.";
+        if (format.GetLength() == 0) format = "The controller '%s' is not recognized; a default set-up is used.";
         text.Format(format, name);
         MsgBox box(text, "Controller NR", 0x2101);
         box.DoModal();
