@@ -208,6 +208,8 @@ protected:
         QXMInputRaw_ClearCalls();
         gCabinetInputActive = 0;
         gUntestedButtonsMask = 0;
+        // Whole runs, checked by their boxes and calls: no frame is looked at.
+        setenv("TZ2_NO_PIXELS", "1", 1);
         // The race puts its cars on the grid, which reads the racers' catch-up tables.
         std::string error;
         ASSERT_TRUE(datakit::WriteAiData(".", &error)) << error;
@@ -218,6 +220,7 @@ protected:
         ArgManager::Clear();
         ClearInitError();
         gCabinetInputActive = 0;
+        unsetenv("TZ2_NO_PIXELS");
     }
     int runMain(std::vector<std::string> words) {
         words.insert(words.begin(), "tz2");
