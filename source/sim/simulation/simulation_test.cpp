@@ -153,6 +153,8 @@ TEST_F(SimTest, StepRunsItsNeighboursInOrder) {
     gameRules()->SetNumCars(4);
     GOBManager objects;  // no definitions: an empty level
     gGOBDatabase = &objects;
+    // As at a level's start: no sound state or cars left over from other tests.
+    AudioClc_LevelInit();
 
     Sim_MainGameLoopOneIteration(1);
     const std::vector<std::string> odd = {

@@ -333,7 +333,8 @@ std::string quote(const std::string& s) { return "'" + s + "'"; }
 int runProgram(const std::string& dir, const std::string& program, const std::string& args,
                const std::string& env = "", const std::string& root = Fs_Root()) {
     InstallTestKit_WriteRecord(root);
-    std::string cmd = "cd " + quote(dir) + " && env TZ2_ROOT=" + quote(root) +
+    // A child test binary runs its own filter, not this run's shard of the tests.
+    std::string cmd = "cd " + quote(dir) + " && env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX TZ2_ROOT=" + quote(root) +
                       " TZ2_HEADLESS=1 TZ2_VIRTUAL_TIME=1 TZ2_MSGBOX= " + env + " " + TZ2_RUN_PREFIX + " " +
                       quote(program) + " " + args + " >out.txt 2>err.txt";
     int status = std::system(cmd.c_str());
