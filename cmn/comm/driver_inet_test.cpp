@@ -1,6 +1,7 @@
 #include "cmn/comm/driver_inet.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 
 #include <cstring>
@@ -373,6 +374,20 @@ TEST_F(InetManualTest, AReleaseDuringTheReadIsKeptWhenTheStreamFails) {
         COMM_update();
     }
     COMM_releaseconnection(listener);
+    COMM_update();
+}
+
+TEST_F(InetManualTest, DestroyingAnOfflineConnectionClosesTheSocketItStillHolds) {
+    auto* first = new CONNECTION_TCP(nullptr, &listenerEvents);
+    ASSERT_TRUE(first->Listen(nullptr, 0));
+    auto* second = new CONNECTION_TCP(nullptr, &listenerEvents);
+    EXPECT_FALSE(second->Listen(nullptr, first->GetLocalPort()));
+    EXPECT_EQ(second->GetState(), CONNECTION_STATE_OFFLINE);
+    Sock::SOCKET held = second->GetSocket();
+    ASSERT_NE(held, Sock::INVALID_SOCKET);
+    delete second;
+    EXPECT_EQ(fcntl(int(held), F_GETFD), -1);
+    COMM_releaseconnection(first);
     COMM_update();
 }
 
