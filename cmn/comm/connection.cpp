@@ -237,7 +237,7 @@ uint32_t CONNECTION::FlushMailbox() {
         COMM_LOCKED locked(m_sendLock);
         mailbox = m_pMailbox;
     }
-    if (!mailbox) return 0;
+    if (!mailbox || m_flushing.exchange(true)) return 0;
     uint32_t sent = 0;
     while (MAILBOX_MESSAGE* message = mailbox->GetFirst()) {
         if (!SendNow(message->GetId(), message->GetData(), int32_t(message->GetDataSize()), message->GetHost(),
@@ -246,6 +246,7 @@ uint32_t CONNECTION::FlushMailbox() {
         mailbox->RemoveFirst();
         ++sent;
     }
+    m_flushing.store(false);
     return sent;
 }
 

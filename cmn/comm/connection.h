@@ -167,6 +167,9 @@ private:
     MODULE* m_pTopModule = nullptr;
     MAILBOX* m_pMailbox = nullptr;
     COMM_LOCK m_sendLock;
+    // Set while a flush takes messages out: a second one (the user's Flush beside the driver's
+    // thread) would send the same first message again.
+    std::atomic<bool> m_flushing{false};
 };
 
 }  // namespace TARNCOMM

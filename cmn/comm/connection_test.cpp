@@ -271,6 +271,34 @@ TEST_F(ConnectionTest, DisconnectFlushAndAccessors) {
     c.SetDriver(nullptr);
 }
 
+// A second flush while one is sending (the user's Flush beside the driver's thread) leaves the
+// messages to the first: nothing leaves twice.
+TEST_F(ConnectionTest, AFlushDuringAFlushSendsNothingTwice) {
+    struct NestingDriver : RecordingDriver {
+        CONNECTION* connection = nullptr;
+        uint32_t nested = 99;
+        int32_t Send(CONNECTION* c, PACKET* packet) override {
+            int32_t n = RecordingDriver::Send(c, packet);
+            if (nested == 99) nested = connection->FlushMailbox();
+            return n;
+        }
+    };
+    auto* nesting = new NestingDriver();
+    CONNECTION_INFO info = Plain();
+    CONNECTION c(COMM_FAMILY_INET, COMM_PROTOCOL_UDP, &info, &callback);
+    nesting->connection = &c;
+    c.SetDriver(nesting);
+    c.Send("one", 3);
+    c.Send("two", 3);
+    EXPECT_EQ(c.FlushMailbox(), 2u);
+    EXPECT_EQ(nesting->nested, 0u);
+    ASSERT_EQ(nesting->Sent().size(), 2u);
+    EXPECT_EQ(nesting->Sent()[1], std::vector<uint8_t>({'t', 'w', 'o'}));
+    EXPECT_EQ(callback.CountOf(COMM_EVENT_SENT), 2);
+    c.SetDriver(nullptr);
+    delete nesting;
+}
+
 // The mailbox empties and refills from its start while the flush takes messages from it.
 TEST_F(ConnectionTest, FlushWhileAnotherThreadSends) {
     CONNECTION_INFO info = Plain();
