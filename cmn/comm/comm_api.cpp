@@ -2,6 +2,7 @@
 #include "cmn/comm/comm_api.h"
 
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "cmn/comm/comm.h"
@@ -44,6 +45,19 @@ COMM_SETTINGS gSettings;
 bool gSettingsApplied = false;
 
 CONNECTION* gpFirstConnection = nullptr;
+
+// Connections join and leave the list on the user's thread and, for accepted peers and released
+// connections, on the driver's thread: the links change under this lock.
+std::mutex& ListLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+bool Listed(const CONNECTION* connection) {
+    for (CONNECTION* c = gpFirstConnection; c; c = c->m_pNextConnection)
+        if (c == connection) return true;
+    return false;
+}
 
 DRIVER* gDrivers[kDriverSlots];
 bool gRegistryPrepared = false;
@@ -189,7 +203,8 @@ bool COMM_addconnection(CONNECTION* connection) {
         return false;
     }
     if (!connection) return false;
-    if (COMM_isconnection(connection)) return true;
+    std::lock_guard<std::mutex> locked(ListLock());
+    if (Listed(connection)) return true;
     CONNECTION* last = gpFirstConnection;
     while (last && last->m_pNextConnection) last = last->m_pNextConnection;
     connection->m_pPrevConnection = last;
@@ -207,7 +222,9 @@ bool COMM_removeconnection(CONNECTION* connection) {
         COMM_setlasterror(COMM_ERROR_NOT_INITIALISED);
         return false;
     }
-    if (!connection || !COMM_isconnection(connection)) return false;
+    if (!connection) return false;
+    std::lock_guard<std::mutex> locked(ListLock());
+    if (!Listed(connection)) return false;
     if (gpFirstConnection == connection) gpFirstConnection = connection->m_pNextConnection;
     if (connection->m_pPrevConnection) connection->m_pPrevConnection->m_pNextConnection = connection->m_pNextConnection;
     if (connection->m_pNextConnection) connection->m_pNextConnection->m_pPrevConnection = connection->m_pPrevConnection;
@@ -218,9 +235,8 @@ bool COMM_removeconnection(CONNECTION* connection) {
 
 bool COMM_isconnection(const CONNECTION* connection) {
     if (!gpCommApi || !connection) return false;
-    for (CONNECTION* c = gpFirstConnection; c; c = c->m_pNextConnection)
-        if (c == connection) return true;
-    return false;
+    std::lock_guard<std::mutex> locked(ListLock());
+    return Listed(connection);
 }
 
 CONNECTION* COMM_firstconnection(void) { return gpFirstConnection; }

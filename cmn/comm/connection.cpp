@@ -92,19 +92,18 @@ int32_t CONNECTION::Notify(int32_t event, COMM_PARAM first, COMM_PARAM second, C
         TARN_ASSERT(event != COMM_EVENT_NEW_CONNECTION);
         break;
     case COMM_EVENT_CONNECTED:
-        m_state = CONNECTION_STATE_ONLINE;
+        m_state.store(CONNECTION_STATE_ONLINE);
         Report(COMM_EVENT_CONNECTED, 0, 0);
         break;
     case COMM_EVENT_DISCONNECTED:
-        m_state = CONNECTION_STATE_OFFLINE;
+        m_state.store(CONNECTION_STATE_OFFLINE);
         Report(COMM_EVENT_DISCONNECTED, 0, 0);
         break;
-    case COMM_EVENT_LOST:
-        if (m_state == CONNECTION_STATE_ONLINE) {
-            m_state = CONNECTION_STATE_LOST;
-            Report(COMM_EVENT_LOST, 0, 0);
-        }
+    case COMM_EVENT_LOST: {
+        int32_t online = CONNECTION_STATE_ONLINE;
+        if (m_state.compare_exchange_strong(online, CONNECTION_STATE_LOST)) Report(COMM_EVENT_LOST, 0, 0);
         break;
+    }
     case COMM_EVENT_SENT: {
         auto* packet = reinterpret_cast<PACKET*>(first);
         if (packet && packet->GetInfo()->m_internal)
@@ -238,7 +237,7 @@ uint32_t CONNECTION::FlushMailbox() {
         COMM_LOCKED locked(m_sendLock);
         mailbox = m_pMailbox;
     }
-    if (!mailbox) return 0;
+    if (!mailbox || m_flushing.exchange(true)) return 0;
     uint32_t sent = 0;
     while (MAILBOX_MESSAGE* message = mailbox->GetFirst()) {
         if (!SendNow(message->GetId(), message->GetData(), int32_t(message->GetDataSize()), message->GetHost(),
@@ -247,6 +246,7 @@ uint32_t CONNECTION::FlushMailbox() {
         mailbox->RemoveFirst();
         ++sent;
     }
+    m_flushing.store(false);
     return sent;
 }
 
@@ -275,9 +275,9 @@ uint32_t CONNECTION::Flush() {
 
 bool CONNECTION::Disconnect() {
     if (m_state == CONNECTION_STATE_OFFLINE) return true;
-    m_state = CONNECTION_STATE_CLOSING;
+    m_state.store(CONNECTION_STATE_CLOSING);
     if (m_pDriver) m_pDriver->Close(this);
-    m_state = CONNECTION_STATE_OFFLINE;
+    m_state.store(CONNECTION_STATE_OFFLINE);
     return true;
 }
 
@@ -315,10 +315,13 @@ int32_t CONNECTION::SetConnected(int32_t connected) {
     return old;
 }
 
-int32_t CONNECTION::SetState(int32_t state) {
-    int32_t old = m_state;
-    m_state = state;
-    return old;
+int32_t CONNECTION::SetState(int32_t state) { return m_state.exchange(state); }
+
+bool CONNECTION::MarkLost() {
+    int32_t state = m_state.load();
+    while (state == 3 || state == CONNECTION_STATE_ONLINE || state == CONNECTION_STATE_CLOSING)
+        if (m_state.compare_exchange_weak(state, CONNECTION_STATE_LOST)) return true;
+    return false;
 }
 
 COMM_CALLBACK* CONNECTION::SetCallback(COMM_CALLBACK* callback) {

@@ -3,6 +3,7 @@
 // Queued connections (the default) only put messages into their mailbox; the driver's thread
 // sends them from Update.
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "cmn/comm/comm.h"
@@ -101,8 +102,12 @@ public:
     DRIVER* SetDriver(DRIVER* driver);
     int32_t IsConnected() const { return m_connected; }
     int32_t SetConnected(int32_t connected);
-    int32_t GetState() const { return m_state; }
+    int32_t GetState() const { return m_state.load(); }
     int32_t SetState(int32_t state);
+    // The transport failed: a live connection (state 3 to 5) becomes lost. Any other state is
+    // kept, above all a release, which the user may make from another thread at any moment:
+    // the state pass must still destroy the connection. True when the state changed.
+    bool MarkLost();
     uint16_t GetPort() const { return m_port; }
     COMM_CALLBACK* GetCallback() const { return m_pCallback; }
     COMM_CALLBACK* SetCallback(COMM_CALLBACK* callback);
@@ -154,7 +159,7 @@ private:
     int32_t m_protocol;
     int32_t m_connected = 1;
     CONNECTION_INFO m_info;
-    int32_t m_state = CONNECTION_STATE_OFFLINE;
+    std::atomic<int32_t> m_state{CONNECTION_STATE_OFFLINE};
     uint16_t m_port = 0;
     COMM_CALLBACK* m_pCallback;
     COMM_LOCK m_moduleLock;
@@ -162,6 +167,9 @@ private:
     MODULE* m_pTopModule = nullptr;
     MAILBOX* m_pMailbox = nullptr;
     COMM_LOCK m_sendLock;
+    // Set while a flush takes messages out: a second one (the user's Flush beside the driver's
+    // thread) would send the same first message again.
+    std::atomic<bool> m_flushing{false};
 };
 
 }  // namespace TARNCOMM

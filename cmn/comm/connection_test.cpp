@@ -143,6 +143,15 @@ TEST_F(ConnectionTest, OwnNotifyTable) {
     EXPECT_EQ(callback.CountOf(COMM_EVENT_SEND_FAILED), 0);
     c.Notify(COMM_EVENT_USER, 5, 6, &c);
     EXPECT_EQ(callback.Of(COMM_EVENT_USER)[0].second, 6u);
+    // the completion of a packet the layer made itself is printed, never reported
+    PACKET_INFO internal;
+    std::memset(&internal, 0, sizeof(internal));
+    internal.m_internal = 1;
+    PACKET chunk(&internal, 0, 1);
+    testing::internal::CaptureStderr();
+    c.Notify(COMM_EVENT_SENT, COMM_PARAM(&chunk), 0, &c);
+    EXPECT_EQ(Count(testing::internal::GetCapturedStderr(), "Internal packet send complete!"), 1);
+    EXPECT_EQ(callback.CountOf(COMM_EVENT_SENT), 0);
 
     c.Notify(COMM_EVENT_DRIVER_GONE, COMM_PARAM(driver), 4, driver);
     EXPECT_EQ(c.GetDriver(), nullptr);
@@ -219,6 +228,12 @@ TEST_F(ConnectionTest, ModulesPassOnlyWhenAttached) {
     EXPECT_TRUE(packetizer->ReceiveUp(&data));
     ASSERT_EQ(callback.CountOf(COMM_EVENT_RECEIVED), 1);
     EXPECT_EQ(callback.Of(COMM_EVENT_RECEIVED)[0].data, std::vector<uint8_t>({'a', 'b', 'c'}));
+    // a tick travels the stack to the driver and sends nothing, active or bypassed
+    for (int32_t mode : {MODULE_MODE_BYPASS, MODULE_MODE_ACTIVE}) {
+        packetizer->SetMode(mode);
+        EXPECT_FALSE(c.SendDown(nullptr)) << mode;
+    }
+    EXPECT_EQ(driver->Sent().size(), 1u);
     c.SetDriver(nullptr);
 }
 
@@ -254,6 +269,34 @@ TEST_F(ConnectionTest, DisconnectFlushAndAccessors) {
     copy->SetDriver(nullptr);
     delete copy;
     c.SetDriver(nullptr);
+}
+
+// A second flush while one is sending (the user's Flush beside the driver's thread) leaves the
+// messages to the first: nothing leaves twice.
+TEST_F(ConnectionTest, AFlushDuringAFlushSendsNothingTwice) {
+    struct NestingDriver : RecordingDriver {
+        CONNECTION* connection = nullptr;
+        uint32_t nested = 99;
+        int32_t Send(CONNECTION* c, PACKET* packet) override {
+            int32_t n = RecordingDriver::Send(c, packet);
+            if (nested == 99) nested = connection->FlushMailbox();
+            return n;
+        }
+    };
+    auto* nesting = new NestingDriver();
+    CONNECTION_INFO info = Plain();
+    CONNECTION c(COMM_FAMILY_INET, COMM_PROTOCOL_UDP, &info, &callback);
+    nesting->connection = &c;
+    c.SetDriver(nesting);
+    c.Send("one", 3);
+    c.Send("two", 3);
+    EXPECT_EQ(c.FlushMailbox(), 2u);
+    EXPECT_EQ(nesting->nested, 0u);
+    ASSERT_EQ(nesting->Sent().size(), 2u);
+    EXPECT_EQ(nesting->Sent()[1], std::vector<uint8_t>({'t', 'w', 'o'}));
+    EXPECT_EQ(callback.CountOf(COMM_EVENT_SENT), 2);
+    c.SetDriver(nullptr);
+    delete nesting;
 }
 
 // The mailbox empties and refills from its start while the flush takes messages from it.

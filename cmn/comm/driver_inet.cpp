@@ -134,7 +134,7 @@ int32_t DRIVER_INET::TranslateError(CONNECTION_INET* connection) {
     case Sock::WSANOTINITIALISED: code = COMM_ERROR_NOT_STARTED; break;
     case Sock::WSAECONNRESET:
         code = error;
-        if (connection && connection->GetProtocol() == COMM_PROTOCOL_TCP) connection->SetState(CONNECTION_STATE_LOST);
+        if (connection && connection->GetProtocol() == COMM_PROTOCOL_TCP) connection->MarkLost();
         break;
     default: code = error; break;
     }
@@ -252,7 +252,7 @@ int32_t DRIVER_INET::SendStream(CONNECTION_INET* connection, const uint8_t* data
     int32_t failures = 0;
     if (!FlushPending(connection)) {
         if (connection->AppendPending(data, length)) return length;
-        connection->SetState(CONNECTION_STATE_LOST);
+        connection->MarkLost();
         return 0;
     }
     while (sent < length && failures < kSendAttempts) {
@@ -264,7 +264,7 @@ int32_t DRIVER_INET::SendStream(CONNECTION_INET* connection, const uint8_t* data
         }
         if (result == Sock::SOCKET_ERROR && Sock::WSAGetLastError() == Sock::WSAEWOULDBLOCK) {
             if (connection->AppendPending(data + sent, length - sent)) return length;
-            connection->SetState(CONNECTION_STATE_LOST);
+            connection->MarkLost();
             return sent;
         }
         if (result == Sock::SOCKET_ERROR) TranslateError(connection);
@@ -381,7 +381,7 @@ int32_t DRIVER_INET::ReadStream(CONNECTION_INET* connection) {
     if (result > 0)
         connection->Notify(COMM_EVENT_RECEIVED, COMM_PARAM(gReceiveBuffer), COMM_PARAM(result), connection);
     else if (result == 0)
-        connection->SetState(CONNECTION_STATE_LOST);
+        connection->MarkLost();
     else if (Sock::WSAGetLastError() != Sock::WSAEWOULDBLOCK)
         TranslateError(connection);
     return result;

@@ -1,10 +1,12 @@
 #include "cmn/comm/driver_inet.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -56,6 +58,15 @@ public:
         }
         return Layer::send(s, data, length, flags);
     }
+    int recv(Sock::SOCKET s, void* buffer, int length, int flags) override {
+        if (beforeRecv) beforeRecv();
+        if (recvError) {
+            Sock::WSASetLastError(recvError);
+            recvError = 0;
+            return Sock::SOCKET_ERROR;
+        }
+        return Layer::recv(s, buffer, length, flags);
+    }
     int sendto(Sock::SOCKET s, const void* data, int length, int flags, const sockaddr_in* to) override {
         if (to->sin_addr.s_addr == 0xFFFFFFFFu) {
             ++broadcasts;
@@ -95,6 +106,10 @@ public:
     std::vector<OPTION> options;
     std::vector<uint32_t> readSelects;
     std::atomic<int> binds{0}, connects{0}, broadcasts{0};
+    // Serviced by hand only: what the user's thread does while a read is under way, and a
+    // failure for the next read.
+    std::function<void()> beforeRecv;
+    int recvError = 0;
 };
 
 class InetTest : public CommTest {
@@ -321,6 +336,58 @@ TEST_F(InetManualTest, APeerThatStopsReadingIsLost) {
     EXPECT_EQ(tcp->GetState(), CONNECTION_STATE_LOST);
     EXPECT_LE(tcp->GetPendingLength(), int32_t(CONNECTION_INET::kPendingLimit));
     for (CONNECTION* c : {static_cast<CONNECTION*>(tcp), static_cast<CONNECTION*>(listener)}) COMM_releaseconnection(c);
+    COMM_update();
+}
+
+// The user may release a connection while the read pass is reading it; a stream that ends or
+// is reset in that read must not turn the release into a loss, or the connection would never go.
+TEST_F(InetManualTest, AReleaseDuringTheReadIsKeptWhenTheStreamFails) {
+    CONNECTION_INFO info = Plain();  // no packetizer: its sends would run a read pass of their own
+    auto* listener = new CONNECTION_TCP(&info, &listenerEvents);
+    ASSERT_TRUE(listener->Listen(nullptr, 0));
+    DRIVER* driver = listener->GetDriver();
+    const struct {
+        const char* what;
+        bool reset;
+    } cases[] = {{"peer closed", false}, {"peer reset", true}};
+    for (const auto& c : cases) {
+        listenerEvents.Clear();
+        connectorEvents.Clear();
+        auto* tcp = new CONNECTION_TCP(&info, &connectorEvents);
+        ASSERT_TRUE(tcp->Connect("127.0.0.1", listener->GetLocalPort(), 0)) << c.what;
+        COMM_update();
+        ASSERT_EQ(listenerEvents.CountOf(COMM_EVENT_NEW_CONNECTION), 1) << c.what;
+        auto* peer = reinterpret_cast<CONNECTION*>(listenerEvents.Of(COMM_EVENT_NEW_CONNECTION)[0].first);
+        // something to read on the connection: the end of the stream, or data whose read fails
+        if (c.reset)
+            peer->Send("x", 1);
+        else
+            COMM_releaseconnection(peer);
+        COMM_update();
+        layer.beforeRecv = [&] { COMM_releaseconnection(tcp); };
+        if (c.reset) layer.recvError = Sock::WSAECONNRESET;
+        COMM_update();
+        layer.beforeRecv = nullptr;
+        EXPECT_EQ(driver->FindBlock(tcp), nullptr) << c.what;
+        EXPECT_EQ(connectorEvents.CountOf(COMM_EVENT_LOST), 0) << c.what;
+        if (c.reset) COMM_releaseconnection(peer);
+        COMM_update();
+    }
+    COMM_releaseconnection(listener);
+    COMM_update();
+}
+
+TEST_F(InetManualTest, DestroyingAnOfflineConnectionClosesTheSocketItStillHolds) {
+    auto* first = new CONNECTION_TCP(nullptr, &listenerEvents);
+    ASSERT_TRUE(first->Listen(nullptr, 0));
+    auto* second = new CONNECTION_TCP(nullptr, &listenerEvents);
+    EXPECT_FALSE(second->Listen(nullptr, first->GetLocalPort()));
+    EXPECT_EQ(second->GetState(), CONNECTION_STATE_OFFLINE);
+    Sock::SOCKET held = second->GetSocket();
+    ASSERT_NE(held, Sock::INVALID_SOCKET);
+    delete second;
+    EXPECT_EQ(fcntl(int(held), F_GETFD), -1);
+    COMM_releaseconnection(first);
     COMM_update();
 }
 

@@ -1,6 +1,8 @@
 #include "cmn/comm/driver.h"
 
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "cmn/comm/commtestkit.h"
 
@@ -120,6 +122,30 @@ TEST_F(DriverTest, ADriverGoingAwayLeavesItsConnectionsWithoutOne) {
     EXPECT_EQ(COMM_lasterror(), COMM_ERROR_NO_DRIVER);
     EXPECT_EQ(callback.CountOf(COMM_EVENT_SENT), 0);
     c.SetState(CONNECTION_STATE_OFFLINE);
+}
+
+// Accepted peers join the list and released connections leave it on the driver's thread while
+// the user makes and drops his own: a long list keeps each walk open while the other thread
+// changes the links.
+TEST_F(DriverTest, TheConnectionListTakesTwoThreads) {
+    CONNECTION_INFO info = Plain();
+    info.m_usePacketizer = 0;
+    info.m_mailboxSize = 0;
+    std::vector<CONNECTION*> kept;
+    for (int i = 0; i < 200; ++i) kept.push_back(new CONNECTION(COMM_FAMILY_INET, COMM_PROTOCOL_UDP, &info, &callback));
+    auto churn = [&] {
+        for (int i = 0; i < 400; ++i) delete new CONNECTION(COMM_FAMILY_INET, COMM_PROTOCOL_UDP, &info, &callback);
+    };
+    std::thread other(churn);
+    churn();
+    other.join();
+    size_t listed = 0;
+    for (CONNECTION* c = COMM_firstconnection(); c && listed <= kept.size(); c = c->m_pNextConnection) {
+        EXPECT_EQ(c, kept[listed]);
+        ++listed;
+    }
+    EXPECT_EQ(listed, kept.size());
+    for (CONNECTION* c : kept) delete c;
 }
 
 // Entering the update while it runs is a fault of the caller: reported.

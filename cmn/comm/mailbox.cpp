@@ -27,7 +27,9 @@ MAILBOX::~MAILBOX() {
     MEM_free(m_pBuffer);
 }
 
+// Under the lock: the sending thread asks while the driver's thread takes messages out.
 uint32_t MAILBOX::GetFree(uint8_t** writePosition) const {
+    COMM_LOCKED locked(m_lock);
     uint8_t* at = m_pBuffer;
     uint32_t free = m_capacity;
     if (m_pLast) {
@@ -104,6 +106,7 @@ uint32_t MAILBOX::GetCount() const {
 }
 
 bool MAILBOX::Clear() {
+    COMM_LOCKED locked(m_lock);
     if (m_pFirst && m_pBuffer) MEM_fill(m_pBuffer, 0, m_bufferSize);
     m_pFirst = nullptr;
     m_pLast = nullptr;

@@ -281,7 +281,7 @@ void MODULE_PACKETIZER::StreamBroken() {
     m_receiveState = RECV_HEADER;
     m_headerBytes = 0;
     CONNECTION* connection = GetConnection();
-    if (connection && connection->GetState() == CONNECTION_STATE_ONLINE) connection->SetState(CONNECTION_STATE_LOST);
+    if (connection) connection->MarkLost();
 }
 
 void MODULE_PACKETIZER::GatherChunk(PACKET* packet, bool* needBytes) {

@@ -224,11 +224,14 @@ TEST_F(PacketizerTest, MutatedStreamsAreSurvived) {
     for (const commtest::EVENT& e : events.Of(COMM_EVENT_RECEIVED)) EXPECT_LE(e.data.size(), 200u);
 }
 
-// Two queued stream connections over 127.0.0.1, served by the driver's own thread.
-// Off until its crash is found: about one run in four ends in a segmentation fault while the two
-// connections exchange their messages on a busy machine.
-TEST_F(CommTest, DISABLED_MessagesCrossTheLoopbackWholeAndInOrder) {
+// Two queued stream connections over 127.0.0.1, served by the driver's own thread. The
+// callbacks belong to the fixture: they must outlive every pass that may still report to them.
+class LoopbackTest : public CommTest {
+protected:
     RecordingCallback server, client;
+};
+
+TEST_F(LoopbackTest, MessagesCrossTheLoopbackWholeAndInOrder) {
     auto* listener = new CONNECTION_TCP(nullptr, &server);
     ASSERT_TRUE(listener->Listen(nullptr, 0));
     auto* near = new CONNECTION_TCP(nullptr, &client);
@@ -257,7 +260,14 @@ TEST_F(CommTest, DISABLED_MessagesCrossTheLoopbackWholeAndInOrder) {
         ASSERT_EQ(atFar[size_t(i)].data, toFar[size_t(i)]) << i;
         ASSERT_EQ(atNear[size_t(i)].data, toNear[size_t(i)]) << i;
     }
-    for (CONNECTION* c : {static_cast<CONNECTION*>(near), far, static_cast<CONNECTION*>(listener)}) COMM_releaseconnection(c);
+
+    // Released one by one, as the game does: each is gone from the driver's pool on a later pass,
+    // even when its peer went first and its stream ended meanwhile.
+    DRIVER* driver = near->GetDriver();
+    for (CONNECTION* c : {static_cast<CONNECTION*>(near), far, static_cast<CONNECTION*>(listener)}) {
+        COMM_releaseconnection(c);
+        EXPECT_TRUE(WaitFor([&] { return driver->FindBlock(c) == nullptr; }));
+    }
 }
 
 }  // namespace
