@@ -9,6 +9,7 @@
 #include "libs/plexa/include/gui/gdialog.h"
 #include "libs/plexa/include/gui/gimage.h"
 #include "libs/plexa/include/gui/glist.h"
+#include "libs/plexa/include/gui/glistbox.h"
 #include "libs/plexa/include/gui/gscrollbar.h"
 #include "libs/plexa/include/gui/gtext.h"
 #include "libs/plexa/include/gui/gtooltip.h"
@@ -130,8 +131,10 @@ const LibraryClass kLibraryClasses[] = {
     {"GImageBox", "GWidget", GImageBox::Create},
     {"GButton", "GWidget", GButton::Create},
     {"GScrollBar", "GWidget", GScrollBar::Create},
+    {"GListBox", "GWidget", GListBox::Create},
     {"GDialog", "GWidget", GDialog::Create},
     {"GMsgBox", "GDialog", GMsgBox::Create},
+    {"GFileDialog", "GDialog", GFileDialog::Create},
 };
 GClassReg gLibraryRecords[sizeof(kLibraryClasses) / sizeof(kLibraryClasses[0])];
 
