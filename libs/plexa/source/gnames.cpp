@@ -131,6 +131,7 @@ const LibraryClass kLibraryClasses[] = {
     {"GImageBox", "GWidget", GImageBox::Create},
     {"GButton", "GWidget", GButton::Create},
     {"GScrollBar", "GWidget", GScrollBar::Create},
+    {"GSliderBar", "GWidget", GSliderBar::Create},
     {"GListBox", "GWidget", GListBox::Create},
     {"GDialog", "GWidget", GDialog::Create},
     {"GMsgBox", "GDialog", GMsgBox::Create},
