@@ -237,6 +237,7 @@ TEST_F(GFileDialogTest, ListsFoldersFirstSortedByNameOrExtension) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(Rows(ListOf(dialog)), "Alpha zeta A.gui b.txt readme");  // no way up at the top
     EXPECT_EQ(ListOf(dialog)->GetItemData(0, 0) & LISTFILES_DIRECTORY, uint32_t(LISTFILES_DIRECTORY));
+    EXPECT_EQ(ListOf(dialog)->mRowHeight, 15);  // from the layout
     dialog->mSortMode = FDSORT_EXTENSION;
     dialog->FillList();
     // Folder names without "." have neither name nor extension to tell them apart.
