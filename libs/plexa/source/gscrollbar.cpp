@@ -190,7 +190,7 @@ void GScrollBar::LayoutBar() {
             bar.height = p.height - (sibling ? sibling->GetBounds().height : 0);
         }
     }
-    // Along the bar: a is the axis the bar runs on, b the other.
+    // Lengths along the bar and rectangles across its full width.
     auto along = [&](const GRect& r) { return horizontal ? r.width : r.height; };
     const int32_t minusLength = parts[MINUS] ? along(parts[MINUS]->GetBounds()) : 0;
     const int32_t plusLength = parts[PLUS] ? along(parts[PLUS]->GetBounds()) : 0;
