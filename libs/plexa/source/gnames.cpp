@@ -11,6 +11,8 @@
 #include "libs/plexa/include/gui/glist.h"
 #include "libs/plexa/include/gui/glistbox.h"
 #include "libs/plexa/include/gui/gscrollbar.h"
+#include "libs/plexa/include/gui/gscrollview.h"
+#include "libs/plexa/include/gui/gtoggle.h"
 #include "libs/plexa/include/gui/gtext.h"
 #include "libs/plexa/include/gui/gtooltip.h"
 #include "libs/plexa/include/gui/gwidget.h"
@@ -137,6 +139,11 @@ const LibraryClass kLibraryClasses[] = {
     {"GButton", "GWidget", GButton::Create},
     {"GScrollBar", "GWidget", GScrollBar::Create},
     {"GSliderBar", "GWidget", GSliderBar::Create},
+    {"GScrollView", "GWidget", GScrollView::Create},
+    {"GTextView", "GScrollView", GTextView::Create},
+    {"GToggleButton", "GButton", GToggleButton::Create},
+    {"GTabButton", "GButton", GTabButton::Create},
+    {"GSpinButton", "GWidget", GSpinButton::Create},
     {"GListBox", "GWidget", GListBox::Create},
     {"GDialog", "GWidget", GDialog::Create},
     {"GMsgBox", "GDialog", GMsgBox::Create},
