@@ -156,7 +156,7 @@ uint32_t GButton::GetState() const {
         down = mCheck != 0;
     else
         down = HasCapture() && IsPointerOver() && IsEnabled();
-    uint32_t state = down ? BSTATE_DOWN : 0;
+    uint32_t state = down ? uint32_t(BSTATE_DOWN) : 0u;
     if ((mButtonStyle & BS_INHERITSTATE) && GetParent()) {
         if (!GetParent()->IsEnabled()) state |= BSTATE_DISABLED;
         if (GetParent()->HasFocus()) state |= BSTATE_FOCUS;

@@ -2,8 +2,10 @@
 #include "libs/plexa/include/gui/gdialog.h"
 
 #include <algorithm>
+#include <string>
 
 #include "libs/plexa/include/gui/gio.h"
+#include "libs/plexa/include/gui/glistbox.h"
 #include "libs/plexa/include/gui/gmembers.h"
 
 const GIONameRow GDialog_StyleTable[] = {
@@ -159,4 +161,139 @@ GMsgBox* GUI_CreateMsgBox(const char* file, const char* instance, const char* cl
     box->SetText(text);
     box->SetTitle(title);
     return box;
+}
+
+// ---- GFileDialog ---------------------------------------------------------------------------
+
+GFileDialog::GFileDialog(GUI* parent) : GDialog(parent) { ModifyStyle(0, GS_DISABLE | GS_HIDE | GS_MODAL); }
+
+void GFileDialog::OnBegin() {
+    mFileListHandle = FindChildHandle("<FILELIST>");
+    GDialog::OnBegin();
+}
+
+void GFileDialog::OnAccept() { GDialog::OnAccept(); }
+
+namespace {
+
+GListBox* ListBoxOf(GUI* object) {
+    return object && object->IsKindOfClass(&GListBox::ClassName) ? static_cast<GListBox*>(object) : nullptr;
+}
+
+// A single entry name: no folder part, no drive, not "." or "..".
+bool IsPlainName(const GUIStr& text) {
+    GUIStr name(text);
+    if (!name.MakeNarrow() || name.IsEmpty()) return false;
+    const std::string s = name.GetAnsi();
+    return s != "." && s != ".." && s.find_first_of("\\/:") == std::string::npos;
+}
+
+bool IsDotDot(const GUIStr& text) { return text.Equals(".."); }
+
+int CompareNulls(const GListItem* a, const GListItem* b) { return !a && !b ? 0 : !a ? 1 : -1; }
+
+// Folders before files; 0 when both are alike.
+int CompareKinds(const GListItem* a, const GListItem* b) {
+    const bool aDir = (a->mData & LISTFILES_DIRECTORY) != 0, bDir = (b->mData & LISTFILES_DIRECTORY) != 0;
+    return aDir == bDir ? 0 : aDir ? -1 : 1;
+}
+
+int CompareUpper(const GUIStr& a, const GUIStr& b) {
+    GUIStr x = a.Upper(), y = b.Upper();
+    if (!x.MakeNarrow() || !y.MakeNarrow()) return 0;
+    return GUIStr::CompareAnsiAnsi(x.IsEmpty() ? "" : x.GetAnsi(), y.IsEmpty() ? "" : y.GetAnsi());
+}
+
+// Splits at the last "."; a text without one has an empty name and extension alike.
+void SplitExtension(const GUIStr& text, GUIStr& name, GUIStr& extension) {
+    name = "";
+    extension = "";
+    const int dot = text.ReverseFind('.');
+    if (dot < 0) return;
+    text.Mid(0, dot, name);
+    text.Mid(dot + 1, text.GetLength() - dot - 1, extension);
+}
+
+}  // namespace
+
+int GFileDialog::CompareName(const GListItem* a, const GListItem* b, void*) {
+    if (!a || !b) return CompareNulls(a, b);
+    if (int kind = CompareKinds(a, b)) return kind;
+    return CompareUpper(a->mText, b->mText);
+}
+
+int GFileDialog::CompareExtension(const GListItem* a, const GListItem* b, void*) {
+    if (!a || !b) return CompareNulls(a, b);
+    if (int kind = CompareKinds(a, b)) return kind;
+    const bool aEmpty = a->mText.IsEmpty(), bEmpty = b->mText.IsEmpty();
+    if (aEmpty || bEmpty) return aEmpty == bEmpty ? 0 : aEmpty ? 1 : -1;
+    GUIStr aName, aExt, bName, bExt;
+    SplitExtension(a->mText, aName, aExt);
+    SplitExtension(b->mText, bName, bExt);
+    if (int r = CompareUpper(aExt, bExt)) return r;
+    return CompareUpper(aName, bName);
+}
+
+void GFileDialog::FillList() {
+    GListBox* list = ListBoxOf(FindChildByHandle(mFileListHandle));
+    if (!list) return;
+    list->ResetContent();
+    list->AddFiles(0, mPath, mPattern, LISTFILES_ATTRIBUTES, mListAttributes);
+    // There is no way up out of the folder the dialog was opened on.
+    if (mPath == mRoot)
+        for (int row = list->GetCount() - 1; row >= 0; --row)
+            if (IsDotDot(list->GetItemText(row, 0))) list->DeleteRow(row);
+    if (mSortMode & FDSORT_EXTENSION)
+        list->Sort(0, CompareExtension, nullptr);
+    else if (mSortMode & FDSORT_NAME)
+        list->Sort(0, CompareName, nullptr);
+}
+
+void GFileDialog::OnNotify(GUI* child, int id, int p1, int p2) {
+    GListBox* list = child && child->GetHandle() == mFileListHandle ? ListBoxOf(child) : nullptr;
+    if (list && id == WEVENT_ACCEPT) {
+        const GListItem* item = list->GetItem(list->GetCurSel(), 0);
+        if (item && (item->mData & LISTFILES_DIRECTORY)) {
+            if (IsDotDot(item->mText)) {
+                // Back up one folder, never above the one the dialog started on.
+                if (mPath != mRoot) {
+                    const int cut = mPath.ReverseFind('\\');
+                    GUIStr up;
+                    if (cut > 0) mPath.Mid(0, cut, up);
+                    mPath = up.GetLength() >= mRoot.GetLength() ? up : mRoot;
+                    FillList();
+                }
+            } else if (IsPlainName(item->mText)) {
+                // An empty path stays relative: a leading "\\" would mean the drive's root.
+                if (!mPath.IsEmpty() && mPath.GetAt(mPath.GetLength() - 1) != '\\') mPath.Append('\\');
+                mPath.Append(item->mText);
+                FillList();
+            }
+        } else if (item && IsPlainName(item->mText)) {
+            mFileName = item->mText;
+            PostEvent(WEVENT_ACCEPT, p1, 0);
+        }
+    }
+    GDialog::OnNotify(child, id, p1, p2);
+}
+
+GFileDialog* GUI_CreateFileDialog(const char* file, const char* instance, const char* className, GUI* parent,
+                                  const GUIStr& path, const GUIStr& pattern, const GUIStr& fileName,
+                                  uint32_t listAttributes, uint32_t sortMode) {
+    GUI* object = GUI_Create(file, instance, className, parent);
+    if (!object) return nullptr;
+    if (!object->IsKindOfClass(&GFileDialog::ClassName)) {
+        GUI_FAIL("dlg");
+        GUI_Destroy(object);
+        return nullptr;
+    }
+    auto* dialog = static_cast<GFileDialog*>(object);
+    dialog->mListAttributes = listAttributes;
+    dialog->mPattern = pattern;
+    dialog->mPath = path;
+    dialog->mRoot = dialog->mPath;
+    dialog->mFileName = fileName;
+    dialog->mSortMode = sortMode;
+    dialog->FillList();
+    return dialog;
 }

@@ -9,7 +9,10 @@
 #include "libs/plexa/include/gui/gdialog.h"
 #include "libs/plexa/include/gui/gimage.h"
 #include "libs/plexa/include/gui/glist.h"
+#include "libs/plexa/include/gui/glistbox.h"
 #include "libs/plexa/include/gui/gscrollbar.h"
+#include "libs/plexa/include/gui/gscrollview.h"
+#include "libs/plexa/include/gui/gtoggle.h"
 #include "libs/plexa/include/gui/gtext.h"
 #include "libs/plexa/include/gui/gtooltip.h"
 #include "libs/plexa/include/gui/gwidget.h"
@@ -128,10 +131,23 @@ const LibraryClass kLibraryClasses[] = {
     {"GText", "GWidget", GText::Create},
     {"GToolTip", "GWidget", GToolTip::Create},
     {"GImageBox", "GWidget", GImageBox::Create},
+    {"GStaticImage", "GWidget", GStaticImage::Create},
+    {"GAnimImage", "GStaticImage", GAnimImage::Create},
+    {"GImageBar", "GWidget", GImageBar::Create},
+    {"GGripper", "GAnimImage", GGripper::Create},
+    {"GSimpleImage", nullptr, GSimpleImage::Create},
     {"GButton", "GWidget", GButton::Create},
     {"GScrollBar", "GWidget", GScrollBar::Create},
+    {"GSliderBar", "GWidget", GSliderBar::Create},
+    {"GScrollView", "GWidget", GScrollView::Create},
+    {"GTextView", "GScrollView", GTextView::Create},
+    {"GToggleButton", "GButton", GToggleButton::Create},
+    {"GTabButton", "GButton", GTabButton::Create},
+    {"GSpinButton", "GWidget", GSpinButton::Create},
+    {"GListBox", "GWidget", GListBox::Create},
     {"GDialog", "GWidget", GDialog::Create},
     {"GMsgBox", "GDialog", GMsgBox::Create},
+    {"GFileDialog", "GDialog", GFileDialog::Create},
 };
 GClassReg gLibraryRecords[sizeof(kLibraryClasses) / sizeof(kLibraryClasses[0])];
 

@@ -26,3 +26,19 @@ void GText::OnDraw(GDC* dc) {
     const GRect& view = dc->GetViewRect();
     dc->DrawText(GetText(), view.x + mMargin, view.y + mMargin, GetColor(), mTextStyle);
 }
+
+void GText::OnLayout(uint32_t flags) {
+    GDC* dc = GetDC();
+    if ((flags & LAYOUT_SHRINKTOFIT) && !GetChildCount() && dc) {
+        const uint32_t old = dc->SelectFont(GetFont());
+        GRect extent;
+        if (GetText().IsEmpty()) {
+            mBounds.width = mBounds.height = 2 * mMargin;
+        } else if (dc->GetTextExtent(GetText(), extent)) {
+            mBounds.width = extent.width + 2 * mMargin;
+            mBounds.height = extent.height + 2 * mMargin;
+        }
+        dc->SelectFont(old);
+    }
+    GWidget::OnLayout(flags);
+}

@@ -76,3 +76,50 @@ public:
 // message box (nothing is left behind then).
 GMsgBox* GUI_CreateMsgBox(const char* file, const char* instance, const char* className, GUI* parent,
                           const GUIStr& text, const GUIStr& title);
+
+class GListItem;
+
+// File dialog sort modes: by extension then name, or by name; folders first in both.
+enum : uint32_t { FDSORT_NAME = 0x1, FDSORT_EXTENSION = 0x2 };
+
+// A dialog over a "<FILELIST>" list box showing the entries of a folder. Choosing a folder in
+// the list moves into it; choosing a file stores its name and accepts the dialog. Browsing
+// stays within the folder the dialog was created on: ".." leads back up only as far as that.
+class GFileDialog : public GDialog {
+public:
+    GUI_DECLARE_CLASS(GFileDialog, GDialog)
+    explicit GFileDialog(GUI* parent = nullptr);
+    static GUI* Create(GUI* parent) { return new GFileDialog(parent); }
+
+    void OnNotify(GUI* child, int id, int p1, int p2) override;
+    void OnBegin() override;
+    void OnAccept() override;
+    virtual const GUIStr& GetPath() const { return mPath; }
+    // The chosen entry's name, without its folder.
+    virtual const GUIStr& GetFileName() const { return mFileName; }
+    virtual void FillList();
+
+    // Null items last, folders first; then texts without regard to case.
+    static int CompareName(const GListItem* a, const GListItem* b, void* argument);
+    // Null items last, folders first, empty texts last; then the extensions, then the names
+    // without them (a text without "." has neither, so it comes first).
+    static int CompareExtension(const GListItem* a, const GListItem* b, void* argument);
+
+    GUIStr mPattern;
+    GUIStr mPath;
+    GUIStr mFileName;
+    uint32_t mListAttributes = 0;
+    uint32_t mSortMode = 0;
+    uint32_t mFileListHandle = 0;
+
+private:
+    friend GFileDialog* GUI_CreateFileDialog(const char*, const char*, const char*, GUI*, const GUIStr&,
+                                             const GUIStr&, const GUIStr&, uint32_t, uint32_t);
+    GUIStr mRoot;  // the folder the dialog was created on
+};
+
+// A file dialog from a layout listing the folder, ready to run; null when the layout's class is
+// no file dialog (nothing is left behind then).
+GFileDialog* GUI_CreateFileDialog(const char* file, const char* instance, const char* className, GUI* parent,
+                                  const GUIStr& path, const GUIStr& pattern, const GUIStr& fileName,
+                                  uint32_t listAttributes, uint32_t sortMode);

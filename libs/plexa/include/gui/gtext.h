@@ -1,6 +1,6 @@
 // The text widgets' module: its start-up and shut-down within the library's, and the static
-// text widget. For now GText keeps its text, style and margin and draws the text at its margin;
-// layout of the text by its style comes later.
+// text widget. For now GText keeps its text, style and margin, draws the text at its margin and
+// shrinks around it as one line; layout of the text by its style comes later.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +32,8 @@ public:
     static GUI* Create(GUI* parent) { return new GText(parent); }
 
     void OnDraw(GDC* dc) override;
+    // Shrinking to fit measures the text in the object's font.
+    void OnLayout(uint32_t flags) override;
 
     uint32_t mTextStyle = 0;
     int32_t mMargin = 0;
