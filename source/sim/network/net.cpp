@@ -170,7 +170,7 @@ uint32_t Net::Send(ClientRecord* record, const void* data, int32_t length, uint3
         addressed = ServerRunsHere();
     }
     uint32_t result = (flags & SEND_NUMBERED) ? m_sequence.fetch_add(1) : 0;
-    if (!connection) return result;
+    if (!connection || !data || length <= 0) return result;
     if (addressed)
         record->m_udp->SendTo(data, length, record->m_address, record->m_udpPort);
     else

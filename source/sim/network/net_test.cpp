@@ -188,6 +188,9 @@ TEST_F(NetTest, SendsPickTheirConnectionAndTakeNumbers) {
     ClientRecord none = Record();
     EXPECT_EQ(net.Send(&none, chat, 3, Net::SEND_NUMBERED), 3u);
     EXPECT_EQ(net.Send(nullptr, chat, 3, Net::SEND_NUMBERED), 0u);
+    EXPECT_EQ(net.Send(&r, nullptr, 3, 0), 0u);
+    EXPECT_EQ(Queued(tcp), 4u);
+    EXPECT_EQ(Queued(udp), 1u);
 
     // the handler hears of the UDP connection before the TCP one
     net.Disconnect(&r);
