@@ -5,7 +5,10 @@
 
 #include "source/game_objects/ai/aisystem.h"
 #include "source/sim/network/client.h"
+#include "source/sim/network/net.h"
+#include "source/sim/network/netmessage.h"
 #include "source/sim/race/gamerules.h"
+#include "source/utilities/memory/memclass.h"
 #include "source/utilities/system_init/systemmanager.h"
 
 int gNumAICars = 0;
@@ -24,6 +27,24 @@ int GetPlayerDifficulty(int carSlot) {
 
 void SetNetPlayerDifficulty(int carSlot, int difficulty) {
     if (carSlot >= 0 && carSlot < kNetPlayers) gNetDifficulty[carSlot] = difficulty;
+}
+
+void NetGame::SystemInit() {
+    if (!gNet) gNet = new ("Net", CLASS_LEVEL) Net();
+    if (!gNet) return;
+    gNet->Start();
+    if (!m_messageHandler) m_messageHandler = new ("NetMessage", CLASS_LEVEL) NetMessage();
+    gNet->SetMessageHandler(m_messageHandler);
+}
+
+void NetGame::SystemDeInit() {
+    if (gNet) {
+        gNet->Stop();
+        delete gNet;
+        gNet = nullptr;
+    }
+    delete m_messageHandler;
+    m_messageHandler = nullptr;
 }
 
 // Until sessions exist the text only goes to the trace.

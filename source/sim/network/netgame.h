@@ -10,6 +10,7 @@
 #include "source/utilities/system_init/gamesystem.h"
 
 struct Newton;
+class NetMessage;
 
 // The count of computer racers: the option "aicars" when given, set at each level start.
 extern int gNumAICars;
@@ -48,8 +49,9 @@ static_assert(sizeof(NetPlayerInfo) == 168 && __builtin_offsetof(NetPlayerInfo, 
 class NetGame : public GameSystem {
 public:
     explicit NetGame(int) {}
-    void SystemInit() override {}
-    void SystemDeInit() override {}
+    // The connection manager and the message handler live from system start to system end.
+    void SystemInit() override;
+    void SystemDeInit() override;
     // The level start opens the gate for remote car states.
     void LevelInit() override { m_acceptCarStates = true; }
     void LevelDeInit() override {
@@ -138,6 +140,7 @@ private:
     // Copies every racer's car slot into the game rules; returns how many.
     int ApplyCarSlots();
 
+    NetMessage* m_messageHandler = nullptr;
     std::mutex m_playersLock;
     std::vector<NetPlayerInfo> m_players;
     bool m_acceptCarStates = false;

@@ -2,10 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
+#include "cmn/comm/comm_api.h"
+#include "cmn/comm/connection_udp.h"
+#include "cmn/comm/mailbox.h"
 #include "source/game_objects/ai/aicartestkit_test.h"
 #include "source/sim/network/client.h"
+#include "source/sim/network/clientlist.h"
+#include "source/sim/network/net.h"
+#include "source/sim/network/server.h"
 #include "source/sim/race/gamerules.h"
 
 namespace {
@@ -57,6 +64,41 @@ TEST_F(NetPlayerTableTest, CarsLoadedTakeTheRacersSlots) {
     EXPECT_TRUE(net->AreCarsLoadedByLevel());
     net->LevelDeInit();
     EXPECT_FALSE(net->AreCarsLoadedByLevel());
+}
+
+class NetGameSystemTest : public aitest::SystemsTest {
+protected:
+    NetGameSystemTest() : SystemsTest("netgamesystem") {}
+};
+
+// The manager lives from system start to system end; while this machine hosts, a datagram to a
+// client goes to the client's own address and port.
+TEST_F(NetGameSystemTest, TheNetworkGameOwnsTheConnectionManager) {
+    ASSERT_NE(gNet, nullptr);
+    EXPECT_TRUE(gNet->IsStarted());
+    EXPECT_TRUE(COMM_isinitialised());
+
+    TARNCOMM::CONNECTION_INFO info;
+    info.m_usePacketizer = 0;
+    auto* udp = new TARNCOMM::CONNECTION_UDP(&info, gNet);
+    udp->Disconnect();  // offline: what is sent stays in the mailbox
+    ClientRecord r;
+    std::memset(&r, 0, sizeof(r));
+    r.m_udp = udp;
+    std::strcpy(r.m_address, "127.0.0.1");
+    r.m_udpPort = 9000;
+    const uint8_t spam[] = {37, 1, 2, 3};
+    server()->SetRunning(true);
+    gNet->Send(&r, spam, 4, Net::SEND_UDP);
+    server()->SetRunning(false);
+    ASSERT_EQ(udp->GetMailbox()->GetCount(), 1u);
+    EXPECT_STREQ(udp->GetMailbox()->GetFirst()->GetHost(), "127.0.0.1");
+    EXPECT_EQ(udp->GetMailbox()->GetFirst()->GetPort(), 9000);
+    COMM_releaseconnection(udp);
+
+    SystemManager_Shutdown();
+    EXPECT_EQ(gNet, nullptr);
+    EXPECT_FALSE(COMM_isinitialised());
 }
 
 }  // namespace
