@@ -141,12 +141,16 @@ bool CONNECTION_INET::Connect(const char* host, uint16_t port, uint16_t localPor
 }
 
 void CONNECTION_INET::CloseSpentSocket() {
+    // The caller reports why the connect failed: the shutdown of a socket that never connected
+    // must not overwrite that error.
+    const int error = Sock::WSAGetLastError();
     if (GetDriver()) GetDriver()->RemoveConnection(this);
     if (DRIVER_INET* driver = InetDriver())
         driver->CloseSocket(m_socket);
     else if (m_socket != Sock::INVALID_SOCKET)
         Sock::closesocket(m_socket);
     m_socket = Sock::INVALID_SOCKET;
+    Sock::WSASetLastError(error);
 }
 
 bool CONNECTION_INET::AppendPending(const uint8_t* data, int32_t length) {

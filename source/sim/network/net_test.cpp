@@ -122,7 +122,8 @@ TEST_F(NetTest, ConnectsReportTheirOutcomeAndAFailureLeavesNoSocket) {
     EXPECT_FALSE(net.ConnectTCP("127.0.0.1", 0, 0));
     EXPECT_EQ(tcp->GetState(), CONNECTION_STATE_OFFLINE);
     EXPECT_EQ(tcp->GetSocket(), Sock::INVALID_SOCKET);
-    EXPECT_EQ(Log().rfind("TCP Connect() failed, port 0 to 127.0.0.1:0, ", 0), 0u) << Log();
+    // the refusal itself is reported, not what closing the spent socket ran into
+    EXPECT_EQ(Log().rfind("TCP Connect() failed, port 0 to 127.0.0.1:0, 10061(WSAECONNREFUSED)", 0), 0u) << Log();
 
     EXPECT_TRUE(net.ConnectTCP("127.0.0.1", listener.port, 0));
     EXPECT_EQ(net.GetTCPPort(), listener.port);
