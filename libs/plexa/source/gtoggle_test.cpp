@@ -1,7 +1,10 @@
+#include <map>
 #include <string>
 #include <vector>
 
 #include "libs/plexa/include/gui/gdc.h"
+#include "libs/plexa/include/gui/gresfile.h"
+#include "libs/plexa/include/gui/gtooltip.h"
 #include "libs/plexa/include/gui/gtoggle.h"
 #include "libs/plexa/source/guitest.h"
 
@@ -222,6 +225,60 @@ TEST_F(GSpinTest, PressesStepWithinTheRangeAndTellTheBuddy) {
     down->SendEvent(BEVENT_PRESSED, 0, 0);
     EXPECT_EQ(spin->params, (std::vector<int>{9, 8}));
     buddy.SetParent(nullptr);
+}
+
+// A layout section held in memory.
+class MapFile : public GResourceFile {
+public:
+    std::map<std::string, std::string> values;
+    GUIStr GetValue(const char* key) const override {
+        auto it = values.find(key);
+        return it == values.end() ? GUIStr() : GUIStr(it->second.c_str());
+    }
+    int GetString(const char* key, const GUIStr& def, GUIStr& out) const override {
+        out = GetValue(key);
+        if (out.IsEmpty()) out = def;
+        return out.GetLength();
+    }
+    bool SetValue(const char* key, const GUIStr& value, const char*, const GIONameRow*, bool isDefault) override {
+        if (isDefault)
+            values.erase(key);
+        else
+            values[key] = value.GetAnsi() ? value.GetAnsi() : "";
+        return true;
+    }
+};
+
+TEST_F(GToggleTest, LayoutReadersMendTheirMembers) {
+    MapFile empty;
+    GToolTip tip(nullptr);
+    tip.LoadMembers(&empty);
+    EXPECT_EQ(tip.mDelayTime, 0.0f);  // a tip read from a layout shows at once
+    EXPECT_EQ(tip.mShowTime, 0.0f);
+
+    GUI parent;
+    GTabButton tab(&parent);
+    tab.SetName("tab");
+    MapFile tabFile;
+    tabFile.values = {{"GTabButton.mTabView", "tab"}, {"GTabButtom.mTabButtonStyle", "TBS_BRINGTOTOP"}};
+    tab.LoadMembers(&tabFile);
+    EXPECT_TRUE(tab.mTabView.IsEmpty());
+    EXPECT_EQ(tab.mTabButtonStyle, uint32_t(TBS_BRINGTOTOP));
+
+    GUI* field = new GUI(&parent);
+    field->SetName("field");
+    GSpinButton spin(&parent);
+    MapFile spinFile;
+    spinFile.values = {{"GSpinButton.mMin", "10"}, {"GSpinButton.mMax", "5"}, {"GSpinButton.mBuddy", "field"}};
+    spin.LoadMembers(&spinFile);
+    EXPECT_EQ(spin.mMax, 10);
+    EXPECT_EQ(spin.GetPos(), 10);
+    EXPECT_EQ(spin.mAccel, 0);
+    MapFile saved;
+    spin.SaveMembers(&saved);
+    tab.SaveMembers(&saved);
+    EXPECT_EQ(saved.values["GSpinButton.mBuddy"], "field");
+    EXPECT_EQ(saved.values["GTabButtom.mTabButtonStyle"], "TBS_BRINGTOTOP");
 }
 
 }  // namespace
