@@ -10,6 +10,7 @@
 #include "libs/plexa/include/gui/gimage.h"
 #include "libs/plexa/include/gui/glist.h"
 #include "libs/plexa/include/gui/glistbox.h"
+#include "libs/plexa/include/gui/gmarquee.h"
 #include "libs/plexa/include/gui/gscrollbar.h"
 #include "libs/plexa/include/gui/gscrollview.h"
 #include "libs/plexa/include/gui/gtoggle.h"
@@ -144,6 +145,8 @@ const LibraryClass kLibraryClasses[] = {
     {"GToggleButton", "GButton", GToggleButton::Create},
     {"GTabButton", "GButton", GTabButton::Create},
     {"GSpinButton", "GWidget", GSpinButton::Create},
+    {"GMarquee", "GWidget", GMarquee::Create},
+    {"GFrame", "GWidget", GFrame::Create},
     {"GListBox", "GWidget", GListBox::Create},
     {"GDialog", "GWidget", GDialog::Create},
     {"GMsgBox", "GDialog", GMsgBox::Create},
