@@ -8,6 +8,7 @@
 #include "libs/plexa/include/gui/gbutton.h"
 #include "libs/plexa/include/gui/gdialog.h"
 #include "libs/plexa/include/gui/gimage.h"
+#include "libs/plexa/include/gui/gimagelist.h"
 #include "libs/plexa/include/gui/glist.h"
 #include "libs/plexa/include/gui/glistbox.h"
 #include "libs/plexa/include/gui/gmarquee.h"
@@ -147,6 +148,7 @@ const LibraryClass kLibraryClasses[] = {
     {"GSpinButton", "GWidget", GSpinButton::Create},
     {"GMarquee", "GWidget", GMarquee::Create},
     {"GFrame", "GWidget", GFrame::Create},
+    {"GImageList", "GWidget", GImageList::Create},
     {"GListBox", "GWidget", GListBox::Create},
     {"GDialog", "GWidget", GDialog::Create},
     {"GMsgBox", "GDialog", GMsgBox::Create},
