@@ -2,11 +2,16 @@
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+
 #include "libs/plexa/include/gui/gdc.h"
+#include "libs/plexa/include/gui/gio.h"
 #include "libs/plexa/include/gui/gresfile.h"
 #include "libs/plexa/include/gui/gtooltip.h"
 #include "libs/plexa/include/gui/gtoggle.h"
 #include "libs/plexa/source/guitest.h"
+#include "pc/tarn/filetestkit.h"
+#include "tools/datakit/lib/guilayout.h"
 
 namespace {
 
@@ -279,6 +284,43 @@ TEST_F(GToggleTest, LayoutReadersMendTheirMembers) {
     tab.SaveMembers(&saved);
     EXPECT_EQ(saved.values["GSpinButton.mBuddy"], "field");
     EXPECT_EQ(saved.values["GTabButtom.mTabButtonStyle"], "TBS_BRINGTOTOP");
+}
+
+TEST_F(GToggleTest, ATabViewLoadsItsChildrenOnceWhenFirstShown) {
+    const std::string host = Fs_Root() + "/c/tabtest/";
+    (void)!std::system(("rm -rf '" + host + "'").c_str());
+    Fs_MakeDirs(host);
+    FILESYS_setmemcallbacks(filetestkit::Alloc, filetestkit::Free);
+    ASSERT_TRUE(FILESYS_init(0, 0, 0));
+    GIO_SetDataPath("c:\\tabtest\\");
+    std::string error;
+    datakit::GuiObject label;
+    label.instance = "Label";
+    label.className = "GWidget";
+    ASSERT_TRUE(datakit::GuiWriteLoose(host, "Page.gui", {label}, &error)) << error;
+    {
+        GUI parent;
+        GTabButton tab(&parent), other(&parent);
+        GUI view(&parent);
+        view.SetName("page");
+        tab.mTabView = "page";
+        tab.mDynamicLoad = "Page.gui";
+        parent.Begin();
+        EXPECT_EQ(view.GetChildCount(), 0u);  // not while unchecked
+        tab.SendEvent(BEVENT_PRESSED, 0, 0);
+        ASSERT_EQ(view.GetChildCount(), 1u);
+        GUI* loaded = view.FindChild("Label");
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_TRUE(loaded->GetState() & GUI_STATE_BEGUN);
+        EXPECT_EQ(view.GetChildrenFile(), nullptr);
+        other.SendEvent(BEVENT_PRESSED, 0, 0);
+        tab.SendEvent(BEVENT_PRESSED, 0, 0);
+        EXPECT_EQ(view.GetChildCount(), 1u);  // loaded once
+        EXPECT_EQ(view.FindChild("Label"), loaded);
+        parent.End();
+    }
+    GIO_SetDataPath(nullptr);
+    FILESYS_shutdown();
 }
 
 }  // namespace
