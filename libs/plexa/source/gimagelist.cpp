@@ -312,10 +312,9 @@ void GImageList::OnDraw(GDC* dc) {
         const GRect& shape = item->mImage.GetRect();
         const int32_t iw = mImageSize.cx ? mImageSize.cx : shape.width;
         const int32_t ih = mImageSize.cy ? mImageSize.cy : shape.height;
+        // Centred in its cell; the rectangle keeps the view's size unless the shape's is asked for.
         r.y += (view.height - ih) / 2;
         r.x += (w - iw) / 2;
-        r.width = iw;
-        r.height = ih;
         if (mILStyle & ILS_CLIP) dc->PushClip(r & dc->GetViewRect());
         if (mILStyle & ILS_SHAPESIZE) {
             r.width = shape.width;

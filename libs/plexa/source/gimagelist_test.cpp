@@ -154,8 +154,16 @@ TEST_F(GImageListTest, DrawsCentredItemsWithTheirOptions) {
     for (const std::string& c : dc->calls)
         if (c.find("DrawShape") == 0) shapes += c + ";";
     // Cells -1 .. 2 wrap onto the two items; each is centred in its cell and the list's height.
-    EXPECT_NE(shapes.find("9,10,32,20 ff0000aa"), std::string::npos) << shapes;
-    EXPECT_NE(shapes.find("59,10,32,20 ff0000dd"), std::string::npos) << shapes;
+    EXPECT_NE(shapes.find("9,10,100,40 ff0000aa"), std::string::npos) << shapes;
+    EXPECT_NE(shapes.find("59,10,100,40 ff0000dd"), std::string::npos) << shapes;
+    list->mILStyle = ILS_SHAPESIZE;
+    list->mImageSize = GSize(40, 30);
+    dc->calls.clear();
+    root->Render(dc, GUI_RENDER_LAYOUT);
+    shapes.clear();
+    for (const std::string& c : dc->calls)
+        if (c.find("DrawShape") == 0) shapes += c + ";";
+    EXPECT_NE(shapes.find("5,5,32,20 ff0000aa"), std::string::npos) << shapes;
 
     // The layout editor shows every frame, frame 2 disabled.
     list->End();
