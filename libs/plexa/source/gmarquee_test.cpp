@@ -192,6 +192,8 @@ TEST_F(GMarqueeTest, FrameResizesItsParentWithinLimits) {
         EXPECT_EQ(frame->GetZone(), d.zone) << d.grab.x << "," << d.grab.y;
         frame->OnMouseDown(0, 0);
         GUI_SetMousePos(d.to);
+        frame->OnSetCursor(dc);  // the drag keeps its zone wherever the pointer goes
+        EXPECT_EQ(frame->GetZone(), d.zone);
         frame->OnMouseMove(GPoint(0, 0), GMOD_BUTTON0);
         frame->OnMouseUp(0, 0);
         EXPECT_EQ(parent->GetBounds(), d.bounds) << d.grab.x << "," << d.grab.y;

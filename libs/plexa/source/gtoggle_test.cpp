@@ -6,6 +6,7 @@
 
 #include "libs/plexa/include/gui/gdc.h"
 #include "libs/plexa/include/gui/gio.h"
+#include "libs/plexa/include/gui/gmarquee.h"
 #include "libs/plexa/include/gui/gresfile.h"
 #include "libs/plexa/include/gui/gtooltip.h"
 #include "libs/plexa/include/gui/gtoggle.h"
@@ -284,6 +285,14 @@ TEST_F(GToggleTest, LayoutReadersMendTheirMembers) {
     tab.SaveMembers(&saved);
     EXPECT_EQ(saved.values["GSpinButton.mBuddy"], "field");
     EXPECT_EQ(saved.values["GTabButtom.mTabButtonStyle"], "TBS_BRINGTOTOP");
+
+    GFrame frame(nullptr);
+    MapFile frameFile;
+    frameFile.values = {{"GFrame.mMinWidth", "-20"}, {"GFrame.mMinHeight", "-1"}, {"GFrame.mMaxWidth", "300"}};
+    frame.LoadMembers(&frameFile);
+    EXPECT_EQ(frame.mMinWidth, 0);
+    EXPECT_EQ(frame.mMinHeight, 0);
+    EXPECT_EQ(frame.mMaxWidth, 300);
 }
 
 TEST_F(GToggleTest, ATabViewLoadsItsChildrenOnceWhenFirstShown) {
