@@ -8,8 +8,10 @@
 #include "libs/plexa/include/gui/gbutton.h"
 #include "libs/plexa/include/gui/gdialog.h"
 #include "libs/plexa/include/gui/gimage.h"
+#include "libs/plexa/include/gui/gimagelist.h"
 #include "libs/plexa/include/gui/glist.h"
 #include "libs/plexa/include/gui/glistbox.h"
+#include "libs/plexa/include/gui/gmarquee.h"
 #include "libs/plexa/include/gui/gscrollbar.h"
 #include "libs/plexa/include/gui/gscrollview.h"
 #include "libs/plexa/include/gui/gtoggle.h"
@@ -144,6 +146,9 @@ const LibraryClass kLibraryClasses[] = {
     {"GToggleButton", "GButton", GToggleButton::Create},
     {"GTabButton", "GButton", GTabButton::Create},
     {"GSpinButton", "GWidget", GSpinButton::Create},
+    {"GMarquee", "GWidget", GMarquee::Create},
+    {"GFrame", "GWidget", GFrame::Create},
+    {"GImageList", "GWidget", GImageList::Create},
     {"GListBox", "GWidget", GListBox::Create},
     {"GDialog", "GWidget", GDialog::Create},
     {"GMsgBox", "GDialog", GMsgBox::Create},

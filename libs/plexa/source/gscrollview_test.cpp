@@ -1,12 +1,23 @@
 #include <string>
 #include <vector>
 
+#include "libs/plexa/include/gui/ginput.h"
 #include "libs/plexa/include/gui/gscrollbar.h"
 #include "libs/plexa/include/gui/gscrollview.h"
 #include "libs/plexa/include/gui/gtext.h"
 #include "libs/plexa/source/guitest.h"
 
 namespace {
+
+class Wheel : public GMouseDevice {
+public:
+    int32_t wheel = 127;
+    bool Poll() override {
+        SetPosition(0, 0, wheel);
+        return true;
+    }
+    void ResetWheel() override { wheel = 127; }
+};
 
 // Keeps the vertical scroll requests that climb to it.
 class Holder : public GWidget {
@@ -80,6 +91,21 @@ TEST_F(GScrollViewTest, ScrollCodesStayWithinTheContent) {
     content->mBounds.height = 50;
     Layout();
     view->SendEvent(WEVENT_VSCROLL, SB_END, 0);
+    EXPECT_EQ(view->GetScrollPos().y, 0);
+}
+
+TEST_F(GScrollViewTest, TheWheelScrollsByLines) {
+    root->Begin();
+    Layout();
+    Wheel mouse;
+    mouse.Reset();
+    mouse.wheel = 120;  // down: three lines
+    mouse.Update(view);
+    GUI_ProcessEvents();
+    EXPECT_EQ(view->GetScrollPos().y, -30);
+    mouse.wheel = 130;
+    mouse.Update(view);
+    GUI_ProcessEvents();
     EXPECT_EQ(view->GetScrollPos().y, 0);
 }
 

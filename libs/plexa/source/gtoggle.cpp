@@ -42,7 +42,7 @@ bool GToggleButton::SelectPrev() {
 
 void GToggleButton::OnBegin() {
     // The layout editor shows a few sample items.
-    if (GetState() & GUI_STATE_EDIT) {
+    if (GUI::GetState() & GUI_STATE_EDIT) {
         for (int i = 0; i < 3; ++i) {
             char text[16];
             std::snprintf(text, sizeof(text), "option %d", i);

@@ -96,6 +96,13 @@ TEST_F(GToolTipTest, ShowsAfterTheDelayBelowThePointerAndExpires) {
     EXPECT_EQ(tip->GetBounds().y, 15 + 16);  // below the cursor image
     EXPECT_NE(Drawn().find("tip A"), std::string::npos);
     EXPECT_FALSE(tip->IsVisible());  // shown only while drawn
+    // An update for its target follows the pointer; one for another object is ignored.
+    GUI_SetMousePos(GPoint(30, 12));
+    tip->SendEvent(TTEVENT_UPDATE, int(b->GetHandle()), 0);
+    EXPECT_EQ(tip->GetBounds().x, 20);
+    tip->SendEvent(TTEVENT_UPDATE, int(a->GetHandle()), 0);
+    EXPECT_EQ(tip->GetBounds().x, 30);
+    GUI_SetMousePos(GPoint(20, 15));
 
     Frames(125);  // a second shown
     EXPECT_EQ(tip->GetTipState(), GToolTip::EXPIRED);

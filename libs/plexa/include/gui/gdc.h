@@ -35,7 +35,17 @@ enum {
 enum { GDC_BLEND_NORMAL = 0, GDC_BLEND_ADDITIVE = 1, GDC_BLEND_ATTENUATE = 2, GDC_BLEND_MODULATE = 3 };
 
 // Cursor ids; objects choose their own small numbers beside these.
-enum { GUI_CURSOR_NONE = 0, GUI_CURSOR_ARROW = 1, GUI_CURSOR_GRIP = 15, GUI_CURSOR_GRIPDRAG = 16 };
+enum {
+    GUI_CURSOR_NONE = 0,
+    GUI_CURSOR_ARROW = 1,
+    GUI_CURSOR_MOVE = 7,
+    GUI_CURSOR_SIZENESW = 9,   // top-right and bottom-left corners
+    GUI_CURSOR_SIZENWSE = 10,  // top-left and bottom-right corners
+    GUI_CURSOR_SIZEWE = 11,
+    GUI_CURSOR_SIZENS = 12,
+    GUI_CURSOR_GRIP = 15,
+    GUI_CURSOR_GRIPDRAG = 16,
+};
 
 enum { GDC_AXIS_VERTICAL = 0, GDC_AXIS_HORIZONTAL = 1 };
 enum { GDC_STACK_DEPTH = 32 };
