@@ -1,6 +1,7 @@
 // Fuzz targets of the sound library's readers: sample headers, banks with their coded samples
 // decoded, reverb programs and sound streams.
 #include <cstring>
+#include <memory>
 
 #include "snd/sndadpcm.h"
 #include "snd/sndbank.h"
@@ -152,6 +153,48 @@ FUZZ_TARGET(sndbank, "sndbank", BankSeeds) {
     }
 }
 
+// The sound system the bank and stream targets add to, started once over the null device.
+bool SystemStarted() {
+    alignas(16) static uint8_t heap[524288];
+    if (SNDI_voicecount == 0 || !SNDMIX_state.work[0]) {
+        SNDSYS_close();
+        DSound_SetBackend("null");
+        SNDSYS_setmaxstreams(1);
+        SNDSYS_setvoices(0, 8);
+        if (SNDSYS_init(heap, sizeof heap) != 0) return false;
+    }
+    return true;
+}
+
+std::vector<Bytes> BankAddSeeds() {
+    std::vector<Bytes> seeds = BankSeeds();
+    seeds.push_back(Bytes(seeds[0].begin(), seeds[0].begin() + 8));  // the first 8 bytes of a bank
+    seeds.push_back(Bytes(seeds[0].begin(), seeds[0].end() - 1));   // one byte short
+    return seeds;
+}
+
+// A bank as the game adds one: SNDBANK_add given a block of exactly the input's size, then every
+// patch's description read back and the bank removed.
+FUZZ_TARGET(sndbank_add, "sndbank_add", BankAddSeeds) {
+    if (!SystemStarted()) return;
+    std::unique_ptr<uint8_t[]> image(new uint8_t[size ? size : 1]);
+    if (size) std::memcpy(image.get(), data, size);
+    int32_t bank = -1;
+    if (SNDBANK_add(&bank, image.get(), uint32_t(size)) < 0) return;
+    const uint32_t count = uint32_t(image[6]) | uint32_t(image[7]) << 8;
+    uint32_t sum = 0;
+    for (uint32_t patch = 0; patch < count; ++patch) {
+        SNDI_FORMAT format;
+        SNDBANK_SAMPLEINFO sample;
+        SNDBANK_LOOPINFO loop;
+        if (SNDBANK_patchinfo(bank, int32_t(patch), &format, &sample, &loop) != SND_OK) continue;
+        for (int32_t k = 0; sample.length && k < format.channels && k < 6; ++k) sum += sample.data[k][0];
+    }
+    (void)sum;
+    SNDBANK_size(bank);
+    SNDBANK_remove(bank);
+}
+
 std::vector<Bytes> ReverbSeeds() {
     datakit::ReverbPreset one;
     one.units = {{0, 0, {}}, {1, 1, {0, 8000, 200}}, {7, 0, {100, 30}}, {2, 0, {3000}}};
@@ -205,15 +248,8 @@ std::vector<Bytes> StreamSeeds() {
 
 // A sound stream file queued on a stream of a started library, serviced and mixed a few times.
 FUZZ_TARGET(sndstream, "sndstream", StreamSeeds) {
-    alignas(16) static uint8_t heap[524288];
     static std::vector<uint8_t> memory(SNDSTRM_memsize(4, 8) + 65536);
-    if (SNDI_voicecount == 0 || !SNDMIX_state.work[0]) {
-        SNDSYS_close();
-        DSound_SetBackend("null");
-        SNDSYS_setmaxstreams(1);
-        SNDSYS_setvoices(0, 8);
-        if (SNDSYS_init(heap, sizeof heap) != 0) return;
-    }
+    if (!SystemStarted()) return;
     SNDSYS_lock();
     const int stream = SNDSTRM_create(nullptr, 4, 8, memory.data(), uint32_t(memory.size()));
     if (stream >= 0) {

@@ -1,6 +1,7 @@
 // Fuzz target of the speech player's data: an event data image and a speech bank, bound and
 // added, then every event of the data posted and voiced.
 #include <cstring>
+#include <memory>
 
 #include "source/utilities/audio/speech.h"
 #include "spch/spch.h"
@@ -71,6 +72,49 @@ FUZZ_TARGET(speech, "speech", SpeechSeeds) {
             SPCH_SetFilter(int32_t(i % 3), 0);
         }
         SPCH_Play(0);
+    }
+    SPCH_Deinit();
+}
+
+// A speech bank alone, added in a block of exactly its size (so that any read past it shows),
+// under the demo event data; every event is then posted and voiced from it.
+std::vector<Bytes> SpeechBankSeeds() {
+    std::vector<Bytes> seeds;
+    for (const datakit::SpeechBank& b : datakit::SpeechDemoBanks()) seeds.push_back(datakit::SpeechBankBytes(b));
+    datakit::SpeechBank cycling = datakit::SpeechDemoBanks()[1];
+    cycling.cycling = true;
+    cycling.cycleLength = 2;
+    cycling.values = 1;
+    cycling.templates = 1;
+    cycling.members = {{true, false, true}};
+    seeds.push_back(datakit::SpeechBankBytes(cycling));
+    seeds.push_back(Bytes(seeds[0].begin(), seeds[0].begin() + 8));  // a header cut short
+    return seeds;
+}
+
+FUZZ_TARGET(speech_bank, "speech_bank", SpeechBankSeeds) {
+    static const Bytes kEvents = datakit::SpeechEventsBytes(datakit::SpeechDemoEvents());
+    std::vector<uint32_t> events(kEvents.size() / 4 + 1);
+    std::memcpy(events.data(), kEvents.data(), kEvents.size());
+    std::unique_ptr<uint8_t[]> bank(new uint8_t[size ? size : 1]);
+    if (size) std::memcpy(bank.get(), data, size);
+    void* banks[4];
+    SPCH_Init(Request, 3, 4800);
+    SPCH_CALLBACKS* cb = SPCH_GetCallbacks();
+    cb->error = Quiet;
+    cb->debug = QuietDebug;
+    cb->gettick = Tick;
+    SPCH_InitBankMem(4, banks);
+    if (SPCH_AddBank(bank.get(), uint32_t(size)) >= 0 && SPCH_BindData(events.data(), uint32_t(kEvents.size()), 0)) {
+        const uint8_t* e = kEvents.data();
+        const uint32_t count = e[16] | uint32_t(e[17]) << 8;
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint8_t* def = e + 4 * (e[24 + 2 * i] | e[25 + 2 * i] << 8);
+            for (int32_t parm = 0; parm < 3; ++parm) {
+                SPCH_PostEvent(SPCH_MakeEventKey(e[8], e[9], def[0] | def[1] << 8), 3, parm, 2, -1);
+                SPCH_Play(0);
+            }
+        }
     }
     SPCH_Deinit();
 }

@@ -107,6 +107,16 @@ void CarBase::attachCar(Car_tObj* car) {
     setEnabled(false);
 }
 
+void CarBase::RemoveFromWorld() {
+    if (!m_car) return;
+    m_car->ClearSkids();
+    for (uint8_t& effect : m_car->m_anim.effect) effect = 0;
+    if (Newton* body = m_car->m_body) {
+        body->active = 0;
+        Newton::SetVisible(body, false);
+    }
+}
+
 bool CarBase::HasFinished(const CarBase* car) {
     RacerBase* racer = car ? const_cast<CarBase*>(car)->asRacerBase() : nullptr;
     return racer && racer->hasFinished();

@@ -116,6 +116,8 @@ public:
     // Stores the car; its AI and body stay off until the AI system enables them.
     void attachCar(Car_tObj* car);
     Car_tObj* getCar() const { return m_car; }
+    // Parks the car out of the world: its wheel effects stop and its body goes inactive and unseen.
+    void RemoveFromWorld();
     // The car's index, -1 without a car.
     int getCarIndex() const;
     // At most 31 characters are kept; null gives the empty name.

@@ -4,6 +4,9 @@
 
 #include "source/game_objects/ai/aichase.h"
 #include "source/game_objects/ai/aicopbase.h"
+#include "source/game_objects/ai/aicopdispatcher.h"
+#include "source/game_objects/ai/airoadblocklocations.h"
+#include "source/game_objects/ai/aispikestrip.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/ai/aiunits.h"
 #include "source/game_objects/cameras/sscameradirector.h"
@@ -19,15 +22,8 @@
 
 namespace AI {
 
-float HumanRacer::ms_playerBustResetCopDist = 10.0f;
-float HumanRacer::ms_playerBustResetSpikeDist = 30.0f;
 uint8_t HumanRacer::ms_shiftUpLatch = 0;
 uint8_t HumanRacer::ms_shiftDownLatch = 0;
-
-namespace {
-
-
-}  // namespace
 
 void HumanRacer::reset() {
     m_eventCameraLatch = 0;
@@ -135,12 +131,21 @@ void HumanRacer::parkedControl(DriverInput& controls) {
 bool HumanRacer::AIHumanRacer_MayReset() {
     Chase* chase = getChase();
     if (!chase) return true;
+    // The chase definitions' distances, as AIChaseDefs.ini gives them.
+    const float copDist = CopDispatcher::ms_playerBustResetCopDist;
     for (int i = 0; i < chase->getNumCops(); ++i) {
         const Entity* cop = chase->getCop(i);
-        if (cop && distanceTo(cop) < ms_playerBustResetCopDist) return false;
+        if (cop && distanceTo(cop) < copDist) return false;
     }
-    // Roadblocks keep the player too once chases place them.
-    return true;
+    if (!chase->isValidRoadblockId()) return true;
+    const RoadblockLocation* roadblock = CopDispatcher::instance()->getRoadblockLocations().find(chase->getRoadblockId());
+    if (!roadblock) return true;
+    for (int i = 0; i < roadblock->getNumCops(); ++i) {
+        const Entity* cop = roadblock->getCop(i);
+        if (cop && distanceTo(cop) < copDist) return false;
+    }
+    const Spikestrip* strip = roadblock->getSpikestrip();
+    return !(strip && distanceTo(strip) < CopDispatcher::ms_playerBustResetSpikeDist);
 }
 
 }  // namespace AI

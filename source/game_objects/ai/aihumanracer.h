@@ -27,15 +27,13 @@ public:
     void parkedControl(DriverInput& controls) override;
     void join(Chase* chase) override;
     void leave(Chase* chase) override { Chaser::leave(chase); }
-    // Not while a cop of its chase is nearer than the bust reset distance.
+    // Not while a cop of its chase, or a car or the strip of its roadblock, is nearer than the
+    // chase definitions' bust reset distances.
     bool AIHumanRacer_MayReset() override;
     // The event camera of each player view that follows this car, once until the latch clears.
     void triggerEventCamera();
     bool isEventCameraLatched() const { return m_eventCameraLatch != 0; }
 
-    // The chase definitions' distances, until they are read from AIChaseDefs.ini.
-    static float ms_playerBustResetCopDist;
-    static float ms_playerBustResetSpikeDist;
 
 private:
     uint8_t m_eventCameraLatch = 0;

@@ -4,7 +4,10 @@
 
 #include <set>
 
+#include "source/game_objects/ai/aichase.h"
+#include "source/game_objects/ai/aicopdispatcher.h"
 #include "source/game_objects/ai/aihelicoptertestkit_test.h"
+#include "source/game_objects/ai/aihumanracer.h"
 #include "source/game_objects/ai/airoadblocklocations.h"
 #include "source/game_objects/ai/aispikestrip.h"
 #include "source/game_objects/car/car.h"
@@ -177,6 +180,69 @@ TEST_F(RoadblockTest, AStripContinuesTheLineBeyondTheCopAndGoesAtRelease) {
     EXPECT_EQ(place.getNumCops(), 0);
     EXPECT_NE(cop->getState(), AI::kCopStateRoadblock) << "told the perp got away";
     AI::Spikestrip::ms_sizeScale = 1.0f;
+}
+
+// After a bust the player may not reset near the chase's roadblock car or its strip, by the
+// chase definitions' distances.
+TEST_F(RoadblockTest, NoResetNearTheChasesRoadblock) {
+    AI::SpikestripManager strips;
+    AI::Spikestrip* strip = Strip(strips);
+    ASSERT_NE(strip, nullptr);
+    AI::RoadblockLocationManager& places = d->getRoadblockLocations();
+    places.allocate(1);
+    AI::RoadblockLocation& place = places.getLocation(0);
+    place.place(0, &locators[0], 10);
+    BodyCop* cop = RoadblockCop(0, 2.25f);
+    place.assignCopToRoadblock(*cop);
+    place.assignSpikestripToRoadblock(*strip);
+    struct Player : AI::HumanRacer {
+        Player() : HumanRacer(nullptr) {}
+        const float* getPosition() const override { return at; }
+        float at[3] = {};
+    };
+    Player* player = new Player;  // the entity list owns it
+    player->setEnabled(true);
+    AI::Chase chase;
+    chase.setPerp(player);
+    player->join(&chase);
+    // Where the entity list measures from: the strip lies beyond the cop along z, so a player
+    // beyond the strip nears it first.
+    const float copAt[3] = {cop->getPosition()[0], cop->getPosition()[1], cop->getPosition()[2]};
+    const float stripAt[3] = {strip->getPosition()[0], strip->getPosition()[1], strip->getPosition()[2]};
+    ASSERT_NEAR(copAt[0], stripAt[0], 1e-3f);
+    const float away = stripAt[2] < copAt[2] ? -1.0f : 1.0f;
+    const float saved[2] = {AI::CopDispatcher::ms_playerBustResetCopDist, AI::CopDispatcher::ms_playerBustResetSpikeDist};
+    const struct {
+        bool roadblock;
+        float fromStrip, spikeDist;
+        bool may;
+    } cases[] = {
+        {false, 1.0f, 30.0f, true},   // no roadblock in the chase
+        {true, -1.0f, 30.0f, false},  // by the car
+        {true, 25.0f, 30.0f, false},  // past the car's 10 m, within the strip's 30 m
+        {true, 25.0f, 20.0f, true},   // the file's shorter strip distance
+        {true, 45.0f, 30.0f, true},
+    };
+    for (const auto& c : cases) {
+        AI::CopDispatcher::ms_playerBustResetSpikeDist = c.spikeDist;
+        if (c.roadblock)
+            chase.setRoadblockId(0);
+        else
+            chase.clearRoadblockId();
+        const float z = c.fromStrip < 0.0f ? copAt[2] : stripAt[2] + away * c.fromStrip;
+        player->at[0] = stripAt[0];
+        player->at[1] = stripAt[1];
+        player->at[2] = z;
+        AI::Entity::ms_list->update();  // the pair distances
+        AI::Entity::ms_list->update();
+        EXPECT_EQ(player->AIHumanRacer_MayReset(), c.may) << c.roadblock << " " << c.fromStrip << " " << c.spikeDist;
+    }
+    chase.clearRoadblockId();
+    player->leave(&chase);
+    place.release();
+    places.clear();
+    AI::CopDispatcher::ms_playerBustResetCopDist = saved[0];
+    AI::CopDispatcher::ms_playerBustResetSpikeDist = saved[1];
 }
 
 TEST_F(RoadblockTest, APerpHalfTheDrivePathAwayIsNotYetPast) {

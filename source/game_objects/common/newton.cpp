@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "source/game_objects/ai/aicarbase.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/prop/boom.h"
 #include "source/sim/network/netgame.h"
@@ -57,11 +58,12 @@ bool SearchHeight(Newton* b) {
     return found;
 }
 
-// An AI car off the world leaves it: parked and handed to its AI.
-void ParkAICar(Newton* b) {
+// An AI car off the world leaves it: parked where it was lost and removed by its AI.
+void ParkAICar(Newton* b, Car_tObj* car) {
     std::memcpy(b->lastGoodPos, b->position, sizeof(b->lastGoodPos));
     b->active = 0;
     CallTrace_Note("AI car off the world");
+    if (auto* ai = dynamic_cast<AI::CarBase*>(car->GetAIVehicle())) ai->RemoveFromWorld();
 }
 
 void ApplyGravity(Newton* b) {
@@ -363,7 +365,7 @@ void Newton_FindWorld(Newton* b) {
     if (b->ownerKind == kNewtonOwnerCar) {
         Car_tObj* car = OwnerCar(b);
         if (car && car->IsAI()) {
-            ParkAICar(b);
+            ParkAICar(b, car);
             return;
         }
         std::memcpy(b->position, b->lastGoodPos, sizeof(b->position));
@@ -407,7 +409,7 @@ void Newton_CheckWorld(Newton* b) {
     if (!SearchHeight(b)) {
         Car_tObj* car = OwnerCar(b);
         if (car && car->IsAI()) {
-            ParkAICar(b);
+            ParkAICar(b, car);
             return;
         }
         DEBUGPRINTF("NEWTON %d OFF OF WORLD!!!!!!!!!!!!!!!!!!\n", int(b->index));

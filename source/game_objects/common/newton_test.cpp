@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "source/game_objects/ai/aicartestkit_test.h"
 #include "source/game_objects/ai/aientity.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/track/worldtestkit_test.h"
@@ -333,6 +334,34 @@ TEST_F(NewtonTest, NetworkRacersFollowTheirPositioner) {
     EXPECT_EQ(1, Newton_IntegrateCar(b));
     EXPECT_EQ(0.0f, b->position[2]);
     b->owner = nullptr;
+}
+
+// An AI car lost off the world is taken out by its AI: parked where it was lost, its body
+// inactive and unseen, its wheels' effects stopped.
+TEST_F(NewtonTest, AnAICarOffTheWorldIsRemoved) {
+    AI::ScopedEntityList entities;
+    aitest::IdleDriver driver;
+    Car_tObj car;
+    Newton* b = Prop(0, 5, 0);
+    car.m_body = b;
+    car.SetAIEntity(&driver);
+    driver.attachCar(&car);
+    b->ownerKind = kNewtonOwnerCar;
+    b->owner = &car;
+    const float off[3] = {500, 5, 0};
+    for (void (*check)(Newton*) : {Newton_CheckWorld, Newton_FindWorld}) {
+        b->active = 1;
+        Newton::SetVisible(b, true);
+        car.m_anim.effect[2] = 3;
+        Newton::Setposition(b, off);
+        check(b);
+        EXPECT_FALSE(b->active);
+        EXPECT_FALSE(Newton::IsVisible(b));
+        EXPECT_EQ(500.0f, b->lastGoodPos[0]);
+        EXPECT_EQ(0, car.m_anim.effect[2]);
+    }
+    b->owner = nullptr;
+    car.m_body = nullptr;
 }
 
 }  // namespace

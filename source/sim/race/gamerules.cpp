@@ -68,6 +68,7 @@ bool FileExists(const char* name) {
 
 // The count sizes every loop over the slot table: more cars than it holds are cut, with a line.
 int32_t CarCountWithin(int32_t count) {
+    if (count < 0) return 0;
     if (count <= kMaxCars) return count;
     DEBUGPRINTF("GameRules: %d cars asked for, the race holds %d\n", int(count), int(kMaxCars));
     return kMaxCars;
@@ -159,6 +160,8 @@ void GameRules::BuildDataMap() {
     m[kCheckPointStart] = &m_checkPointStart;
     m[kQxmTournament] = &m_qxmTournament;
 }
+
+void GameRules::SetNumCars(int count) { m_setup.mNumCars = CarCountWithin(count); }
 
 int GameRules::GetData(int field) const {
     SSASSERT(field != kGameSetupNull, "bad index into m_dataMap");

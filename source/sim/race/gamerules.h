@@ -162,7 +162,8 @@ public:
     int GetNumLaps() const { return m_setup.mRaceInfo.mLaps; }
     int GetNumRaces() const { return m_setup.mRaceInfo.mRaces; }
     int GetNumCars() const { return m_setup.mNumCars; }
-    void SetNumCars(int count) { m_setup.mNumCars = count; }
+    // Bounded by the slot table: every caller loops over the slots up to this count.
+    void SetNumCars(int count);
     int GetNumCops() const { return m_setup.mNumCops; }
     void SetNumCops(int count) { m_setup.mNumCops = count; }
     int GetNumHumanPlayers() const { return m_setup.mNumPlayers; }

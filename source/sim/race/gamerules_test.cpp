@@ -37,7 +37,6 @@ protected:
         FE::SetNotifyHook({});
         *vehicles = VehicleId();
         gRenderAdapter = nullptr;
-        RenderTarget_SetSupported(false);
         Vexl::SetDriverCapabilityFlag(0);
         std::memset(gTextureConversion.mFormats, 0, sizeof gTextureConversion.mFormats);
         vexltest::RecordProcessorClock();
@@ -160,6 +159,14 @@ TEST_F(GameRulesTest, TheCarCountStaysWithinTheSlotTable) {
     Start({{ARG_AICARS, "30"}});
     EXPECT_EQ(rules->GetNumCars(), 24);
     EXPECT_NE(std::string::npos, Log().find("GameRules: 31 cars asked for, the race holds 24"));
+    // Every other caller (tournament, network, vehicle selection) sets the count directly.
+    rules->SetNumCars(25);
+    EXPECT_EQ(rules->GetNumCars(), 24);
+    EXPECT_NE(std::string::npos, Log().find("GameRules: 25 cars asked for, the race holds 24"));
+    rules->SetNumCars(-3);
+    EXPECT_EQ(rules->GetNumCars(), 0);
+    rules->SetNumCars(7);
+    EXPECT_EQ(rules->GetNumCars(), 7);
 }
 
 TEST_F(GameRulesTest, SpeedometerFollowsTheLanguage) {
@@ -399,13 +406,13 @@ TEST_F(GameRulesTest, MachineClass) {
     caps.mFlags[1] = 0;
     EXPECT_EQ(rules->GetMaxDetailLevel(0), 4);
     EXPECT_EQ(rules->GetMaxDetailLevel(1), 2);
-    EXPECT_EQ(rules->GetMaxDetailLevel(2), 3);
+    // Kind 2 asks the device (a card without render targets is in the render target tests).
+    EXPECT_EQ(rules->GetMaxDetailLevel(2), 4);
     caps.mFlags[0] = 1;
     caps.mFlags[1] = 0x20000;
-    RenderTarget_SetSupported(true);
     EXPECT_EQ(rules->GetMaxDetailLevel(0), 3);
     EXPECT_EQ(rules->GetMaxDetailLevel(1), 3);
-    EXPECT_EQ(rules->GetMaxDetailLevel(2), 4);
+    EXPECT_EQ(rules->GetMaxDetailLevel(2), 4) << "the device renders to textures";
     EXPECT_EQ(rules->GetMaxDetailLevel(3), 0);
 }
 

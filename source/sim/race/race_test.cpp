@@ -146,6 +146,27 @@ TEST_F(RaceTest, FactoryKinds) {
     delete freeRun;
 }
 
+// A tournament started from the default set-up (one race, no stored race descriptions): a
+// series of at least two races, each run with the set-up's laps rather than none.
+TEST_F(RaceTest, TournamentFromTheDefaultSetUp) {
+    MakeVehicleTable();
+    Tournament* t = rules->GetEventTournament();
+    ASSERT_NE(t, nullptr);
+    t->Reset();
+    rules->SetData(kNumPlayers, 1);
+    rules->SetData(kNumOpps, 1);
+    rules->SetData(kNumRaces, 1);
+    rules->SetData(kNumLaps, 3);
+    rules->GetCarSlot(0)->mVehicleId = 12;
+    MakeRace(0, 2);
+    EXPECT_TRUE(t->IsRunning());
+    EXPECT_EQ(t->GetNumRaces(), 2);
+    EXPECT_EQ(rules->GetNumLaps(), 3);
+    EXPECT_EQ(rules->GetNumRaces(), 2);
+    raceManager()->LevelDeInit();
+    t->Reset();
+}
+
 TEST_F(RaceTest, ManagerMakesKeepsAndDeletesRaces) {
     std::vector<std::string> trace;
     CallTrace_SetHook([&](const char* name, int) { trace.push_back(name); });

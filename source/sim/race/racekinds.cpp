@@ -359,10 +359,12 @@ void TournamentRace::SelectVehicles(int) {
     }
     if (t->IsComplete()) return;
     const int race = t->GetCurrentRace();
-    const int track = t->GetRaceTrack(race);
-    rules.SetData(kTrack, track);
     TourneyRaceInfo info;
     t->GetRaceInfo(race, &info);
+    // A race without a stored description (no laps) runs as set up rather than being decided at once.
+    if (info.mLaps < 1) info = rules.GetRaceInfo();
+    const int track = info.mTrack;
+    rules.SetData(kTrack, track);
     info.mRaces = t->GetNumRaces();
     info.mCops = t->HasCops();
     rules.ApplyRaceInfo(info);

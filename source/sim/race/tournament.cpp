@@ -61,6 +61,12 @@ void Tournament::StepBack() {
     m_state |= 1u;
 }
 
+void Tournament::SetNumRaces(int races) {
+    const int kept = races < 2 ? 2 : races > kMaxRaces ? kMaxRaces : races;
+    if (kept != races) DEBUGPRINTF("Tournament: a series of %d races is held as %d\n", races, kept);
+    SetBits(1, 3, kept - 2);
+}
+
 void Tournament::GetRaceInfo(int race, TourneyRaceInfo* info) const {
     if (!ValidRace(race) || !info) return;
     const uint32_t d = m_races[race];

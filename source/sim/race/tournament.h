@@ -26,7 +26,8 @@ public:
     bool IsRunning() const { return m_state & 1; }
     int GetCurrentRace() const { return Bits(4, 4); }
     int GetNumRaces() const { return Bits(1, 3) + 2; }
-    void SetNumRaces(int races) { SetBits(1, 3, races - 2); }
+    // Kept within 2 races (the least the word holds) and the races that have descriptions and places.
+    void SetNumRaces(int races);
     bool IsComplete() const { return GetCurrentRace() == GetNumRaces(); }
     // The next race; past the last the tournament is complete and stops.
     void Advance();

@@ -17,9 +17,13 @@ protected:
 TEST_F(TournamentTest, SeriesLengthAndProgress) {
     t.SetNumRaces(2);
     EXPECT_EQ(t.m_state >> 1 & 7, 0u);
-    t.SetNumRaces(9);
-    EXPECT_EQ(t.m_state >> 1 & 7, 7u);
-    EXPECT_EQ(t.GetNumRaces(), 9);
+    // Eight races have descriptions and places: a ninth would run on track 0 and score nothing.
+    // The set-up's default of one race would wrap to nine; it is held at the least the word holds.
+    for (const auto& [asked, held] : {std::pair{8, 8}, {9, 8}, {15, 8}, {1, 2}, {0, 2}, {-4, 2}}) {
+        t.SetNumRaces(asked);
+        EXPECT_EQ(t.GetNumRaces(), held) << asked;
+    }
+    EXPECT_EQ(t.m_state >> 1 & 7, 0u);
 
     t.SetNumRaces(3);
     t.Start();

@@ -8,6 +8,7 @@
 #include "pc/tarn/filesys.h"
 #include "port/win/clock.h"
 #include "snd/sndbank.h"
+#include "snd/sndstrm.h"
 #include "snd/sndsys.h"
 #include "snd/sndvoice.h"
 #include "source/game_objects/cameras/sscameradirector.h"
@@ -173,14 +174,41 @@ void StartVoice(SoundSlot& slot, int s, int32_t bank, int patch, int bend, int v
     slot.patch = patch;
 }
 
-// Special cameras silence the music and give it back. Only the CD's music exists yet: the
-// Audio system streams no music files.
-void SilenceMusic() {
-    if (gAudioMusicMode == -3) CDAudio_SetVolume(0);
+// The streamed music, when it plays.
+int32_t MusicStream() {
+    Audio* a = audio();
+    return a ? a->GetStream() : -1;
+}
+
+// Special cameras silence the music and give it back: the CD's volume, or the music stream's,
+// cut at once for camera 10 and faded for camera 4.
+void SilenceMusic(int camera) {
+    if (gAudioMusicMode == -3) {
+        CDAudio_SetVolume(0);
+        return;
+    }
+    const int32_t stream = MusicStream();
+    if (stream < 0) return;
+    const int v = AudioClc_ScaleVolume(gAudioVolumes[kVolumeMusic], 5, 0);
+    SNDSYS_lock();
+    if (camera == 10)
+        SNDSTRM_volume(stream, v);
+    else if (camera == 4)
+        SNDSTRM_fade(stream, 500, v);
+    SNDSYS_unlock();
 }
 
 void RestoreMusic() {
-    if (gAudioMusicMode == -3) CDAudio_SetVolume(AudioClc_ScaleVolume(gAudioVolumes[kVolumeMusic], 5, 127));
+    const int v = AudioClc_ScaleVolume(gAudioVolumes[kVolumeMusic], 5, 127);
+    if (gAudioMusicMode == -3) {
+        CDAudio_SetVolume(v);
+        return;
+    }
+    const int32_t stream = MusicStream();
+    if (stream < 0) return;
+    SNDSYS_lock();
+    SNDSTRM_volume(stream, v);
+    SNDSYS_unlock();
 }
 
 void UpdateView(int view) {
@@ -194,7 +222,7 @@ void UpdateView(int view) {
     if (camera == 10 || camera == 4 || camera == 6) {
         if (!gSpecialCamera[view]) {
             SNDSYS_mastervolume(120);
-            SilenceMusic();
+            SilenceMusic(camera);
             gSpecialCamera[view] = true;
         }
         AudioClc_EnterSpecialCamera(camera);

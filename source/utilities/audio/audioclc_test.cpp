@@ -5,7 +5,9 @@
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/fe/gameoptions.h"
 #include "source/sim/race/gamerules.h"
+#include "snd/sndstrm.h"
 #include "source/utilities/audio/audiotestkit_test.h"
+#include "source/utilities/audio/pc/audio.h"
 
 namespace {
 
@@ -251,6 +253,38 @@ TEST_F(AudioClcTest, SpecialCamerasPlayTheirOwnSoundOnSlot12) {
         if (c.patch >= 0) EXPECT_NE(Voice(Slot(12).voice), nullptr);
     }
     gCameraDirectors[0] = nullptr;
+}
+
+// The streamed race music goes quiet under cameras 10 (at once) and 4 (a fade) and comes back
+// when the camera leaves; camera 6 leaves it alone.
+TEST_F(AudioClcTest, SpecialCamerasSilenceTheStreamedMusic) {
+    gameRules()->SetData(kNumPlayers, 1);
+    AudioClc_LevelInit();
+    gAudioMusicMode = -2;
+    audio()->StartMusicStream();
+    const int32_t stream = audio()->GetStream();
+    ASSERT_GE(stream, 0);
+    const int full = AudioClc_ScaleVolume(gAudioVolumes[kVolumeMusic], 5, 127);
+    ASSERT_GT(full, 0);
+    SNDSTRM_volume(stream, full);
+    SSCameraDirector director;
+    gCameraDirectors[0] = &director;
+    const auto target = [stream] { return int(SNDI_stream(stream)->faders[0].target * 127.0f + 0.5f); };
+    struct Case {
+        int camera, volume, target;
+    } cases[] = {{10, 0, 0}, {4, full, 0}, {6, full, full}};
+    for (const Case& c : cases) {
+        director.PushCamera(c.camera);
+        AudioClc_Update();
+        EXPECT_EQ(SNDSTRM_getvolume(stream), c.volume) << c.camera;
+        EXPECT_EQ(target(), c.target) << c.camera;
+        director.PopCamera();
+        AudioClc_Update();
+        EXPECT_EQ(SNDSTRM_getvolume(stream), full) << "given back after camera " << c.camera;
+        EXPECT_EQ(target(), full) << c.camera;
+    }
+    gCameraDirectors[0] = nullptr;
+    audio()->StopMusicStream();
 }
 
 TEST_F(AudioClcTest, PauseResumeAndRestartSetTheMasterVolume) {

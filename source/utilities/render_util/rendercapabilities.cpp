@@ -8,6 +8,7 @@
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/file/iniload.h"
 #include "source/utilities/memory/memclass.h"
+#include "source/utilities/render_util/rendertarget.h"
 #include "source/utilities/system_init/systemmanager.h"
 #include "vexl/rendercontext.h"
 
@@ -242,9 +243,4 @@ void RenderCapabilities_Destroy() {
 
 bool RenderCapabilities_HasLoader() { return gLoader != nullptr; }
 
-namespace {
-bool gRenderTargets = false;
-}  // namespace
-
-bool RenderTarget_IsSupported() { return gRenderTargets; }
-void RenderTarget_SetSupported(bool supported) { gRenderTargets = supported; }
+bool RenderTarget_IsSupported() { return RenderTarget::IsSupported(); }

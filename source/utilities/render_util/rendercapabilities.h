@@ -68,10 +68,8 @@ struct RenderAdapter {
     uint32_t mFlags[2] = {};
 };
 extern RenderAdapter* gRenderAdapter;
-// True when the renderer supports render targets.
+// True when the renderer supports render targets: the device's answer (RenderTarget::IsSupported).
 bool RenderTarget_IsSupported();
-// Test seam until the render targets exist.
-void RenderTarget_SetSupported(bool supported);
 
 // The loader of the settings file: the graphics start makes it (and loads the file), the
 // graphics shutdown deletes it without writing.

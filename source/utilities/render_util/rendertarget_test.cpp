@@ -4,6 +4,7 @@
 
 #include "port/d3d8/profile.h"
 #include "source/sim/render/pc/vexlinit.h"
+#include "source/utilities/render_util/rendercapabilities.h"
 #include "source/utilities/render_util/rendersession.h"
 #include "vexl/rendercontext.h"
 #include "vexl/tar.h"
@@ -32,6 +33,8 @@ protected:
 TEST_F(RenderTargetTest, PerspectiveTargetDrawsWithASquareAspect) {
     ASSERT_NO_FATAL_FAILURE(StartWith("default"));
     ASSERT_TRUE(RenderTarget::IsSupported());
+    // The detail levels ask the device too: the reflection detail's top level is open.
+    EXPECT_TRUE(RenderTarget_IsSupported());
     RenderTarget target;
     target.Init(RenderTarget::kViewTypePerspective, 128, 128, 32, 128, 128);
     ASSERT_TRUE(target.IsInitialized());
@@ -60,6 +63,7 @@ TEST_F(RenderTargetTest, PerspectiveTargetDrawsWithASquareAspect) {
 TEST_F(RenderTargetTest, ACardWithoutRenderToTextureLeavesTheTargetIdle) {
     ASSERT_NO_FATAL_FAILURE(StartWith("nort"));
     EXPECT_FALSE(RenderTarget::IsSupported());
+    EXPECT_FALSE(RenderTarget_IsSupported());
     RenderTarget target;
     target.Init(RenderTarget::kViewTypePerspective, 128, 128, 32, 128, 128);
     EXPECT_FALSE(target.IsInitialized());
