@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <utility>
 
@@ -58,10 +59,31 @@ std::function<void(const FENotice&)> gNotifyHook;
 // The first menu run names the players; the first stack run loads the last profile.
 bool gFirstMenuRun = true;
 
-// Game events reach the current interface; until the screens exist only the hook listens.
+// Game events reach every widget of the current interface, children first.
 void Post(const FENotice& notice) {
     if (gNotifyHook) gNotifyHook(notice);
+    FE* fe = frontEnd();
+    GUI* gui = fe ? fe->GetRootGUI() : nullptr;
+    if (!gui) return;
+    switch (notice.event) {
+    case FENotice::kValues: {
+        // The widgets read the pair (count, values) while the broadcast lasts.
+        const int32_t* values = notice.values.empty() ? nullptr : reinterpret_cast<const int32_t*>(notice.values.data());
+        const int32_t pair[2] = {int32_t(notice.values.size()), int32_t(reinterpret_cast<intptr_t>(values))};
+        gui->BroadcastEvent(notice.event, notice.field, int(reinterpret_cast<intptr_t>(pair)), 1);
+        break;
+    }
+    case FENotice::kLabel:
+        gui->BroadcastEvent(notice.event, notice.field, int(reinterpret_cast<intptr_t>(notice.label.c_str())), 1);
+        break;
+    default:
+        gui->BroadcastEvent(notice.event, notice.field, notice.values.empty() ? 0 : notice.values[0], 1);
+        break;
+    }
 }
+
+// The HUD's tag last loaded.
+const char* gHudTag = nullptr;
 
 // Until the results screens exist, the race's word in the debug log: where each racer is, how
 // fast it goes, its place and how far it has come along the route.
@@ -271,6 +293,7 @@ int FE::RunInterfaceStack(const char* layout, const char* className) {
             return 7;
         }
         DEBUGPRINTF("FE::RunInterfaceStack: %s.%s\n", instance.c_str(), classText.c_str());
+        AddChyronShow(mInterface);
         result = int(mInterface->RunModal(nullptr));
         GUI_Destroy(mInterface);
         mInterface = nullptr;
@@ -426,6 +449,10 @@ int FE::DoSimGUI() {
     }
     if (GameRules* rules = gameRules()) rules->SetReplay(false);
     mInterface = gui;
+    LoadHud(true, gui);
+    ShowCountDown(true, gui);
+    ShowLetterBox(m_letterBox, gui);
+    AddChyronShow(gui);
     CarRecordTracking_CurrentRun()->ResetSlices();
     CarRecordTracking_Record()->ResetSlices();
     const int result = runRaceLoop();
@@ -515,6 +542,90 @@ void FE::RestartSpeech() {
     voices->SystemInit();
     voices->PostInit();
     voices->FrontEndInit();
+}
+
+// ---- the pause menus and the overlays -------------------------------------------------------
+
+int FE::DoPauseMenu(GUI* race) {
+    mNextPauseMenu = "<PAUSE>";
+    int result = 4;
+    for (;;) {
+        const std::string name = mNextPauseMenu.GetAnsi() ? mNextPauseMenu.GetAnsi() : "";
+        if (name.empty()) break;
+        GUI* gui = GUI_Create(GUI_InterfaceFile, name.c_str(), "TZ2Pause", race);
+        if (!gui) {
+            SSASSERT_EXPR(gui, "gui", "DoPauseMenu GUI::Create failed.");
+            result = 3;
+            break;
+        }
+        mNextPauseMenu = "";
+        result = int(gui->RunModal(nullptr));
+        GUI_Destroy(gui);
+    }
+    // A failed menu must not leave the chain's name behind.
+    mNextPauseMenu = "";
+    LoadHud(true, race);
+    return result;
+}
+
+void FE::LoadHud(bool show, GUI* parent) {
+    if (!gVexlDev || !parent) return;
+    GameRules* rules = gameRules();
+    const char* tag = "<HUD>";
+    if (rules && rules->IsTwoPlayerGame()) tag = rules->GetData(kOptionsSplitScreenType) == 0 ? "<HUD2PV>" : "<HUD2PH>";
+    GUI* child = parent->FindChild(tag);
+    if (!show) {
+        if (child) GUI_Destroy(child);
+        return;
+    }
+    if (gHudTag && std::strcmp(gHudTag, tag) != 0)
+        if (GUI* previous = parent->FindChild(gHudTag)) GUI_Destroy(previous);
+    gHudTag = tag;
+    if (!child) {
+        child = GUI_Create(GUI_InterfaceFile, tag, "GWidget", parent);
+        SSASSERT_EXPR(child, "gui", "LoadHud GUI Create failed.");
+    } else {
+        child->Show(true);
+    }
+    if (!child) return;
+    child->Enable(false);
+    child->SendToBottom();
+}
+
+void FE::ShowCountDown(bool show, GUI* parent) {
+    if (!parent) return;
+    GUI* child = parent->FindChild("<COUNTDOWN>");
+    if (!child) {
+        child = GUI_Create(GUI_InterfaceFile, "<COUNTDOWN>", "TZ2CountDown", parent);
+        SSASSERT_EXPR(child, "gui", "ShowCountDown GUI::Create failed.");
+    }
+    if (!child) return;
+    child->BringToTop();
+    child->Show(show);
+}
+
+void FE::ShowLetterBox(bool show, GUI* parent) {
+    if (!parent) return;
+    GUI* child = parent->FindChild("<LETTERBOX>");
+    if (!child) child = GUI_Create(GUI_InterfaceFile, "<LETTERBOX>", "TZ2LetterBox", parent);
+    if (!child) return;
+    child->Show(show);
+    child->SendToBottom();
+}
+
+void FE::AddChyronShow(GUI* parent) {
+    if (!parent || parent->FindChild("<CHYRON>")) return;
+    GUI* child = GUI_Create(GUI_InterfaceFile, "<CHYRON>", "ChyronCtl", parent);
+    SSASSERT_EXPR(child, "gui", "AddChyronShow GUI::Create failed.");
+}
+
+void FE::ToggleDebugHud(GUI* parent) {
+    if (!parent) return;
+    if (GUI* child = parent->FindChild("<DEBUG_HUD>")) {
+        child->Show(!child->IsVisible());
+        return;
+    }
+    GUI_Create(GUI_InterfaceFile, "<DEBUG_HUD>", "TZ2DebugHud", parent);
 }
 
 uint32_t FE_Exit(GUI* object, int, int, int) {

@@ -114,6 +114,19 @@ public:
     void SetRaceActive(bool) {}
     void SetPausePlayer(int) {}
 
+    // The pause menus over the race interface: a menu names the next one before it exits. The
+    // last menu's exit code, 3 when one cannot be made; the HUD is shown again after them.
+    int DoPauseMenu(GUI* race);
+    void SetNextPauseMenu(const char* name) { mNextPauseMenu = name ? name : ""; }
+    GUIStr GetNextPauseMenu() const { return mNextPauseMenu; }
+
+    // The race interface's overlays, children found again by their tags; nothing without a parent.
+    void LoadHud(bool show, GUI* parent);
+    void ShowCountDown(bool show, GUI* parent);
+    void ShowLetterBox(bool show, GUI* parent);
+    void AddChyronShow(GUI* parent);
+    void ToggleDebugHud(GUI* parent);
+
     // The archive of the GUI's files, null when there is none.
     const void* GetDataViv() const { return mDataViv; }
 
@@ -132,7 +145,10 @@ public:
     FEDC* GetDrawContext() const { return mMenuDrawContext ? mMenuDrawContext : mRaceDrawContext; }
 
     // The letterbox bars over the root interface (the arrest sequence).
-    void ShowLetterBox(bool on) { m_letterBox = on; }
+    void ShowLetterBox(bool on) {
+        m_letterBox = on;
+        if (mInterface) ShowLetterBox(on, mInterface);
+    }
     bool IsLetterBoxShown() const { return m_letterBox; }
 
     // The in-race display flag that the debug key H toggles.
@@ -162,6 +178,7 @@ private:
     void lendTrackClass();
 
     GQueue* mHistory = nullptr;
+    GUIStr mNextPauseMenu;
     int mSavedUIClass = -1;
     bool mLentTrackClass = false;
     void* mDataViv = nullptr;

@@ -9,6 +9,7 @@
 
 #include "libs/plexa/include/gui/gbutton.h"
 #include "libs/plexa/include/gui/gdc.h"
+#include "libs/plexa/include/gui/gdialog.h"
 #include "libs/plexa/include/gui/gui.h"
 #include "port/fs/path.h"
 #include "source/game_objects/fe/fedc.h"
@@ -32,22 +33,25 @@ struct Shown {
 std::vector<Shown> gShown;
 std::vector<std::function<int(GUI*)>> gActions;
 
-class ScriptedScreen : public GInterface {
+int ScriptedExit(GUI* screen, const char* kind) {
+    gShown.push_back({screen->GetName().GetAnsi() ? screen->GetName().GetAnsi() : "", kind});
+    if (gActions.empty()) {
+        ADD_FAILURE() << "no action left for " << kind;
+        return 6;
+    }
+    const int code = gActions.front()(screen);
+    gActions.erase(gActions.begin());
+    return code;
+}
+
+template <class Base>
+class Scripted : public Base {
 public:
-    GUI_DECLARE_CLASS(ScriptedScreen, GInterface)
-    ScriptedScreen(GUI* parent, const char* kind) : GInterface(parent), mKind(kind) {}
+    Scripted(GUI* parent, const char* kind) : Base(parent), mKind(kind) {}
     void OnIdle(uint32_t) override {
         if (mDone) return;
         mDone = true;
-        gShown.push_back({GetName().GetAnsi() ? GetName().GetAnsi() : "", mKind});
-        int code = 6;
-        if (gActions.empty()) {
-            ADD_FAILURE() << "no action left for " << mKind;
-        } else {
-            code = gActions.front()(this);
-            gActions.erase(gActions.begin());
-        }
-        Exit(uint32_t(code));
+        this->Exit(uint32_t(ScriptedExit(this, mKind)));
     }
 
 private:
@@ -56,14 +60,40 @@ private:
 };
 
 const char* const kScriptedNames[] = {"MainMenu", "TourneyStatus", "TreeScreen", "MultiplayerScreen",
-                                      "GInterface", "Screen"};
+                                      "GInterface", "Screen", "TZ2Pause"};
+// Screens are roots; the pause menus open over the race.
 template <int I>
 GUI* MakeScripted(GUI* parent) {
-    return new ScriptedScreen(parent, kScriptedNames[I]);
+    if (parent) return new Scripted<GDialog>(parent, kScriptedNames[I]);
+    return new Scripted<GInterface>(parent, kScriptedNames[I]);
 }
-const GUICreateFunc kScriptedMakers[] = {&MakeScripted<0>, &MakeScripted<1>, &MakeScripted<2>,
-                                         &MakeScripted<3>, &MakeScripted<4>, &MakeScripted<5>};
-GClassReg gScriptedClasses[6];
+const GUICreateFunc kScriptedMakers[] = {&MakeScripted<0>, &MakeScripted<1>, &MakeScripted<2>, &MakeScripted<3>,
+                                         &MakeScripted<4>, &MakeScripted<5>, &MakeScripted<6>};
+GClassReg gScriptedClasses[7];
+
+// Notes the game events it is sent.
+std::vector<std::string> gEvents;
+class Listener : public GUI {
+public:
+    GUI_DECLARE_CLASS(Listener, GUI)
+    Listener(GUI* parent, const char* name) : GUI(parent) { SetName(name); }
+
+protected:
+    int EventProc(int id, int p1, int p2) override {
+        if (id >= 100 && id < 110) {
+            std::string note = std::string(GetName().GetAnsi()) + " " + std::to_string(id) + " " + std::to_string(p1);
+            if (id == 103 || id == 109) note += " " + std::to_string(p2);
+            if (id == 105) note += std::string(" ") + reinterpret_cast<const char*>(intptr_t(p2));
+            if (id == 102) {
+                const int32_t* pair = reinterpret_cast<const int32_t*>(intptr_t(p2));
+                const int32_t* values = reinterpret_cast<const int32_t*>(intptr_t(pair[1]));
+                for (int i = 0; i < pair[0]; ++i) note += " " + std::to_string(values[i]);
+            }
+            gEvents.push_back(note);
+        }
+        return GUI::EventProc(id, p1, p2);
+    }
+};
 
 class FETest : public PlatformEnv {
 protected:
@@ -94,7 +124,7 @@ protected:
         ASSERT_EQ(GetInitError(), 0);
         fe = frontEnd();
         ASSERT_NE(fe, nullptr);
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < 7; ++i)
             GUI_RegisterClass(&gScriptedClasses[i], kScriptedNames[i], kScriptedMakers[i], "GInterface");
     }
     bool Boxed(const std::string& text) const {
@@ -283,6 +313,90 @@ TEST_F(FETest, TheMainMenuLeftAloneGoesToTheAttractMovieThenToTheRace) {
     EXPECT_EQ(fe->Run(0), 8);
     EXPECT_EQ(fe->Run(8), 1);
     EXPECT_TRUE(fe->IsHistoryEmpty());
+}
+
+TEST_F(FETest, ThePauseChainRunsEachNamedMenuThenShowsTheHud) {
+    StartFrontEnd();
+    GInterface race;
+    race.SetName("SimGUI");
+    race.Begin();
+    gActions = {[&](GUI*) {
+                    fe->SetNextPauseMenu("<OPTIONS>");
+                    return 4;
+                },
+                [&](GUI*) { return 2; }};
+    EXPECT_EQ(fe->DoPauseMenu(&race), 2);
+    ASSERT_EQ(gShown.size(), 2u);
+    EXPECT_EQ(gShown[0].layout, "<PAUSE>");
+    EXPECT_EQ(gShown[1].layout, "<OPTIONS>");
+    EXPECT_TRUE(fe->GetNextPauseMenu().IsEmpty() || !*fe->GetNextPauseMenu().GetAnsi());
+    ASSERT_NE(race.FindChild("<HUD>"), nullptr);
+
+    // A menu that cannot be made ends the chain with 3; the HUD is back.
+    GUI_Destroy(race.FindChild("<HUD>"));
+    GUI_UnregisterClass(&gScriptedClasses[6]);
+    gScriptedClasses[6] = GClassReg{};
+    GClassReg* missing = nullptr;
+    for (const GClassReg* reg = GUI_GetClassList(); reg; reg = reg->mNext)
+        if (std::string(reg->mName) == "TZ2Pause") missing = const_cast<GClassReg*>(reg);
+    ASSERT_NE(missing, nullptr);
+    GUI_UnregisterClass(missing);
+    EXPECT_EQ(fe->DoPauseMenu(&race), 3);
+    EXPECT_TRUE(Boxed("DoPauseMenu GUI::Create failed."));
+    EXPECT_NE(race.FindChild("<HUD>"), nullptr);
+    GUI_RegisterClass(missing, "TZ2Pause", &TZ2Pause::Create, "GDialog");
+    race.End();
+}
+
+TEST_F(FETest, OverlaysAreFoundAgainByTheirTags) {
+    StartFrontEnd();
+    GInterface race;
+    race.Begin();
+    auto count = [&](const char* tag) {
+        int n = 0;
+        for (uint32_t i = 0; i < race.GetChildCount(); ++i)
+            n += race.GetChild(int(i), GUI_ORDER_CREATION)->GetName().Equals(tag);
+        return n;
+    };
+    fe->LoadHud(true, &race);
+    fe->LoadHud(true, &race);
+    EXPECT_EQ(count("<HUD>"), 1);
+    fe->ShowCountDown(true, &race);
+    fe->ShowLetterBox(true, &race);
+    // The countdown over everything (first in the Z order), the letterbox under the HUD.
+    EXPECT_EQ(race.GetFirstChild(), race.FindChild("<COUNTDOWN>"));
+    EXPECT_EQ(race.GetLastChild(), race.FindChild("<LETTERBOX>"));
+    fe->LoadHud(false, &race);
+    EXPECT_EQ(count("<HUD>"), 0);
+
+    fe->ToggleDebugHud(&race);
+    ASSERT_NE(race.FindChild("<DEBUG_HUD>"), nullptr);
+    EXPECT_TRUE(race.FindChild("<DEBUG_HUD>")->IsVisible());
+    fe->ToggleDebugHud(&race);
+    EXPECT_FALSE(race.FindChild("<DEBUG_HUD>")->IsVisible());
+    EXPECT_TRUE(boxes.empty());
+    race.End();
+}
+
+TEST_F(FETest, NoticesReachEveryWidgetOfTheRunningInterfaceChildrenFirst) {
+    StartFrontEnd();
+    gEvents.clear();
+    FE::NotifyValue(kNumLaps, 3);
+    EXPECT_TRUE(gEvents.empty()) << "no interface, no notice";
+
+    Listener root(nullptr, "root");
+    Listener child(&root, "child");
+    fe->mInterface = &root;
+    const int32_t values[] = {1, 2};
+    FE::NotifyInterface(kNumLaps, 2, values);
+    FE::NotifyValue(kNumLaps, 3);
+    FE::NotifyLabel(kTrack, "Tracks");
+    FE::NotifyEnable(kCops, false);
+    fe->mInterface = nullptr;
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"child 102 7 1 2", "root 102 7 1 2", "child 103 7 3", "root 103 7 3",
+                                                 "child 105 5 Tracks", "root 105 5 Tracks", "child 109 11 0",
+                                                 "root 109 11 0"}));
+    child.SetParent(nullptr);
 }
 
 }  // namespace

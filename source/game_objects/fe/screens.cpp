@@ -6,7 +6,8 @@
 #include "source/utilities/system_init/systemmanager.h"
 
 namespace {
-GClassReg gTitleScreenClass, gMainMenuClass, gSimGUIClass;
+GClassReg gTitleScreenClass, gMainMenuClass, gSimGUIClass, gPauseClass, gCountDownClass, gLetterBoxClass,
+    gChyronClass, gDebugHudClass;
 // The first time the menu is left alone the attract movie plays.
 bool gAttractPlayed = false;
 }  // namespace
@@ -32,4 +33,9 @@ void FEScreens_Register() {
     GUI_RegisterClass(&gTitleScreenClass, "TitleScreen", &TitleScreen::Create, "GDialog");
     GUI_RegisterClass(&gMainMenuClass, "MainMenu", &MainMenu::Create, "GInterface");
     GUI_RegisterClass(&gSimGUIClass, "SimGUIInterface", &SimGUIInterface::Create, "GInterface");
+    GUI_RegisterClass(&gPauseClass, "TZ2Pause", &TZ2Pause::Create, "GDialog");
+    GUI_RegisterClass(&gCountDownClass, "TZ2CountDown", &TZ2CountDown::Create, "GWidget");
+    GUI_RegisterClass(&gLetterBoxClass, "TZ2LetterBox", &TZ2LetterBox::Create, "GWidget");
+    GUI_RegisterClass(&gChyronClass, "ChyronCtl", &ChyronCtl::Create, "GWidget");
+    GUI_RegisterClass(&gDebugHudClass, "TZ2DebugHud", &TZ2DebugHud::Create, "GWidget");
 }

@@ -43,5 +43,27 @@ public:
     static GUI* Create(GUI* parent) { return new SimGUIInterface(parent); }
 };
 
+// The pause menu over the race: a dialog, so Esc resumes.
+class TZ2Pause : public GDialog {
+public:
+    GUI_DECLARE_CLASS(TZ2Pause, GDialog)
+    explicit TZ2Pause(GUI* parent = nullptr) : GDialog(parent) {}
+    static GUI* Create(GUI* parent) { return new TZ2Pause(parent); }
+};
+
+// The race interface's overlays; they show nothing of their own yet.
+#define FE_OVERLAY_CLASS(Name)                                          \
+    class Name : public GWidget {                                       \
+    public:                                                             \
+        GUI_DECLARE_CLASS(Name, GWidget)                                \
+        explicit Name(GUI* parent = nullptr) : GWidget(parent) {}       \
+        static GUI* Create(GUI* parent) { return new Name(parent); }    \
+    };
+FE_OVERLAY_CLASS(TZ2CountDown)
+FE_OVERLAY_CLASS(TZ2LetterBox)
+FE_OVERLAY_CLASS(ChyronCtl)
+FE_OVERLAY_CLASS(TZ2DebugHud)
+#undef FE_OVERLAY_CLASS
+
 // Makes the classes above known to the GUI's class registry; more calls change nothing.
 void FEScreens_Register();
