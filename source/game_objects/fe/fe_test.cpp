@@ -60,7 +60,7 @@ private:
 };
 
 const char* const kScriptedNames[] = {"MainMenu", "TourneyStatus", "TreeScreen", "MultiplayerScreen",
-                                      "GInterface", "Screen", "TZ2Pause"};
+                                      "GInterface", "Screen", "TZ2Pause", "SimGUIInterface"};
 // Screens are roots; the pause menus open over the race.
 template <int I>
 GUI* MakeScripted(GUI* parent) {
@@ -68,8 +68,8 @@ GUI* MakeScripted(GUI* parent) {
     return new Scripted<GInterface>(parent, kScriptedNames[I]);
 }
 const GUICreateFunc kScriptedMakers[] = {&MakeScripted<0>, &MakeScripted<1>, &MakeScripted<2>, &MakeScripted<3>,
-                                         &MakeScripted<4>, &MakeScripted<5>, &MakeScripted<6>};
-GClassReg gScriptedClasses[7];
+                                         &MakeScripted<4>, &MakeScripted<5>, &MakeScripted<6>, &MakeScripted<7>};
+GClassReg gScriptedClasses[8];
 
 // Notes the game events it is sent.
 std::vector<std::string> gEvents;
@@ -124,7 +124,7 @@ protected:
         ASSERT_EQ(GetInitError(), 0);
         fe = frontEnd();
         ASSERT_NE(fe, nullptr);
-        for (int i = 0; i < 7; ++i)
+        for (int i = 0; i < 8; ++i)
             GUI_RegisterClass(&gScriptedClasses[i], kScriptedNames[i], kScriptedMakers[i], "GInterface");
     }
     bool Boxed(const std::string& text) const {
@@ -313,6 +313,29 @@ TEST_F(FETest, TheMainMenuLeftAloneGoesToTheAttractMovieThenToTheRace) {
     EXPECT_EQ(fe->Run(0), 8);
     EXPECT_EQ(fe->Run(8), 1);
     EXPECT_TRUE(fe->IsHistoryEmpty());
+}
+
+TEST_F(FETest, WithNoplayTheRacePhaseGoesToItsEndWithoutTheRaceInterface) {
+    StartFrontEnd();
+    ArgManager::SetFlag(ARG_NOPLAY, 1);
+    EXPECT_EQ(fe->RunGame(), 6);
+    EXPECT_TRUE(gShown.empty());
+    // The race phase has the race's context, and the UI class its own memory.
+    EXPECT_EQ(fe->mMenuDrawContext, nullptr);
+    EXPECT_NE(fe->mRaceDrawContext, nullptr);
+    EXPECT_NE(CLASS_UI, CLASS_TRACK);
+    ArgManager::SetFlag(ARG_NOPLAY, 0);
+
+    // A race interface that cannot be made ends with 0.
+    for (GClassReg& reg : gScriptedClasses) GUI_UnregisterClass(&reg);
+    GClassReg* simgui = nullptr;
+    for (const GClassReg* reg = GUI_GetClassList(); reg; reg = reg->mNext)
+        if (std::string(reg->mName) == "SimGUIInterface") simgui = const_cast<GClassReg*>(reg);
+    ASSERT_NE(simgui, nullptr);
+    GUI_UnregisterClass(simgui);
+    EXPECT_EQ(fe->DoSimGUI(), 0);
+    EXPECT_TRUE(Boxed("DoSimGUI GUI::Create failed."));
+    GUI_RegisterClass(simgui, "SimGUIInterface", &SimGUIInterface::Create, "GInterface");
 }
 
 TEST_F(FETest, ThePauseChainRunsEachNamedMenuThenShowsTheHud) {
