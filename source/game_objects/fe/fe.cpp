@@ -451,7 +451,7 @@ int FE::DoSimGUI() {
     mInterface = gui;
     LoadHud(true, gui);
     ShowCountDown(true, gui);
-    ShowLetterBox(m_letterBox, gui);
+    ShowLetterBox(false, gui);
     AddChyronShow(gui);
     CarRecordTracking_CurrentRun()->ResetSlices();
     CarRecordTracking_Record()->ResetSlices();

@@ -53,7 +53,7 @@ extern char gZadavaDodezeFileName[120];
 // Which of the front end's runs a script answers.
 enum FERun { FE_RUN_TITLE, FE_RUN_MENUS, FE_RUN_RACE };
 
-// The layout files of the dialogs and of the interfaces.
+// The layout file of the title and loading dialogs and the message boxes.
 extern const char* const kFEDialogsFile;
 
 class FE : public GameSystem {
