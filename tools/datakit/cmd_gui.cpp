@@ -7,6 +7,7 @@
 #include "tools/datakit/commands.h"
 #include "tools/datakit/lib/big.h"
 #include "tools/datakit/lib/guilayout.h"
+#include "tools/datakit/lib/inifile.h"
 
 namespace datakit {
 
@@ -14,22 +15,29 @@ namespace {
 struct GuiFileArg {
     std::string name;
     std::vector<GuiObject> objects;
+    bool plain = false;  // a settings file: its sections are plain names
 };
 
-// --file NAME starts a file, --section INSTANCE.CLASS an object in it, KEY=VALUE a key of that
-// object as it stands ("CHILDREN", "*EVENT" and "#EVENT" keys included).
+// --file NAME starts a layout file, --section INSTANCE.CLASS an object in it, KEY=VALUE a key of
+// that object as it stands ("CHILDREN", "*EVENT" and "#EVENT" keys included). --ini NAME starts
+// a settings file beside the layouts ("SYSTEM\GDC.INI", "lists.ini"), whose sections take any
+// name.
 bool ParseFiles(int argc, char** argv, int first, std::vector<GuiFileArg>* files, std::string* error) {
     for (int i = first; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "--file" || arg == "--section") && i + 1 >= argc) {
+        if ((arg == "--file" || arg == "--ini" || arg == "--section") && i + 1 >= argc) {
             *error = arg + " needs a name";
             return false;
         }
-        if (arg == "--file") {
-            files->push_back({argv[++i], {}});
+        if (arg == "--file" || arg == "--ini") {
+            files->push_back({argv[++i], {}, arg == "--ini"});
         } else if (arg == "--section") {
             const std::string section = argv[++i];
             const size_t dot = section.find('.');
+            if (!files->empty() && files->back().plain && !section.empty()) {
+                files->back().objects.push_back({section, "", {}, {}, {}, {}, {}});
+                continue;
+            }
             if (files->empty() || dot == std::string::npos) {
                 *error = "section " + section + " needs a --file before it and an INSTANCE.CLASS name";
                 return false;
@@ -60,7 +68,14 @@ int CmdGui(int argc, char** argv) {
     }
     std::vector<BigEntry> entries;
     for (const GuiFileArg& f : files) {
-        const std::string text = GuiFileText(f.objects);
+        std::string text;
+        if (f.plain) {
+            std::vector<IniSection> sections;
+            for (const GuiObject& o : f.objects) sections.push_back({o.instance, o.members});
+            text = IniText(sections);
+        } else {
+            text = GuiFileText(f.objects);
+        }
         entries.push_back({f.name, Bytes(text.begin(), text.end())});
     }
     const bool ok = big ? BigWriteFile(out, entries, BigOptions(), &error) : BigWriteTwins(out, entries, &error);

@@ -20,7 +20,9 @@ const Verb kVerbs[] = {
      "           FILE|NAME=FILE...\n"},
     {"gui", datakit::CmdGui,
      "gui OUT [--big] --file NAME [--section INSTANCE.CLASS [KEY=VALUE]...]... [--file NAME ...]\n"
-     "           (GUI layout files, loose under the folder OUT or packed into the archive OUT)\n"},
+     "           [--ini NAME [--section NAME [KEY=VALUE]...]...]\n"
+     "           (GUI layout files and the settings files beside them (SYSTEM\\GDC.INI, lists.ini),\n"
+     "           loose under the folder OUT or packed into the archive OUT)\n"},
     {"pack", datakit::CmdPack, "pack IN OUT [--wide] [--csize]\n"},
     {"elf", datakit::CmdElf,
      "elf OUT [--stamp TEXT | --no-stamp] [--corrupt wrong-type|wrong-machine|program-header|rela-with-entries|\n"

@@ -224,6 +224,8 @@ struct LocatorDC : GDCRecorder {
 
 TEST_F(CarMarkersTest, LocatorImagesComeFromTheFrontEndsDrawingContext) {
     AI::CarBase::forgetLocatorTextures();
+    // The front end's own context from its start stands aside for the test's.
+    frontEnd()->DestroyDrawContexts();
     frontEnd()->mInterface = nullptr;
     AI::CarBase::loadLocatorTextures();
     EXPECT_TRUE(Asserted("NULL!"));

@@ -2,10 +2,22 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include <utility>
 
+#include "cmn/tarn/file.h"
+#include "cmn/tarn/memstd.h"
+#include "libs/plexa/include/gui/gbutton.h"
+#include "libs/plexa/include/gui/gcontain.h"
+#include "libs/plexa/include/gui/gdialog.h"
+#include "libs/plexa/include/gui/gio.h"
+#include "libs/plexa/include/gui/ginput.h"
+#include "libs/plexa/include/gui/gmembers.h"
+#include "libs/plexa/include/gui/gresfile.h"
 #include "libs/plexa/include/gui/gui.h"
+#include "libs/plexa/include/gui/guser.h"
+#include "pc/tarn/mouse.h"
 #include "pc/tarn/timer.h"
 #include "port/win/win.h"
 #include "port/win/window.h"
@@ -14,31 +26,64 @@
 #include "source/game_objects/ai/aitraffic.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
+#include "source/game_objects/fe/fedc.h"
 #include "source/game_objects/fe/pc/fe_pc_debug.h"
+#include "source/game_objects/fe/screens.h"
 #include "source/game_objects/ui/hud.h"
 #include "source/sim/race/carrecordtracking.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/render/pc/vexlinit.h"
+#include "source/sim/network/netgame.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/audio/speech.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/debug/ssassert.h"
+#include "source/utilities/file/pathsystem.h"
+#include "source/utilities/input/cabinetinput.h"
+#include "source/utilities/memory/memclass.h"
 #include "source/utilities/input/replay.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/gameloop.h"
+#include "source/utilities/system_init/pc/winmain.h"
 #include "source/utilities/system_init/systemmanager.h"
 #include "source/utilities/text/textsys.h"
 #include "vexl/rendercontext.h"
 #include "vexl/viewport.h"
 
+const char* const kFEDialogsFile = "system\\GDialogs.gui";
+
 namespace {
 std::function<int(FERun, int)> gScript;
 std::function<void(const FENotice&)> gNotifyHook;
 
-// Game events reach the current interface; until the screens exist only the hook listens.
+// The first menu run names the players; the first stack run loads the last profile.
+bool gFirstMenuRun = true;
+
+// Game events reach every widget of the current interface, children first.
 void Post(const FENotice& notice) {
     if (gNotifyHook) gNotifyHook(notice);
+    FE* fe = frontEnd();
+    GUI* gui = fe ? fe->GetRootGUI() : nullptr;
+    if (!gui) return;
+    switch (notice.event) {
+    case FENotice::kValues: {
+        // The widgets read the pair (count, values) while the broadcast lasts.
+        const int32_t* values = notice.values.empty() ? nullptr : reinterpret_cast<const int32_t*>(notice.values.data());
+        const int32_t pair[2] = {int32_t(notice.values.size()), int32_t(reinterpret_cast<intptr_t>(values))};
+        gui->BroadcastEvent(notice.event, notice.field, int(reinterpret_cast<intptr_t>(pair)), 1);
+        break;
+    }
+    case FENotice::kLabel:
+        gui->BroadcastEvent(notice.event, notice.field, int(reinterpret_cast<intptr_t>(notice.label.c_str())), 1);
+        break;
+    default:
+        gui->BroadcastEvent(notice.event, notice.field, notice.values.empty() ? 0 : notice.values[0], 1);
+        break;
+    }
 }
+
+// The HUD's tag last loaded.
+const char* gHudTag = nullptr;
 
 // Until the results screens exist, the race's word in the debug log: where each racer is, how
 // fast it goes, its place and how far it has come along the route.
@@ -99,7 +144,163 @@ void drawRaceFrame() {
 
 void FE::DrawRaceFrame() { drawRaceFrame(); }
 
-void FE::SystemInit() { FE_InitPCInput(); }
+void FE::SystemInit() {
+    FE_InitPCInput();
+    FEScreens_Register();
+    if (!ArgManager::IsSet(ARG_GEDIT)) {
+        SSASSERT_EXPR(!mDataViv, "(!mDataViv)", "FE::SystemInit InitCalled Twice");
+        // A second start keeps the archive it has rather than losing it.
+        if (!mDataViv) {
+            PathSystem* paths = systemManager() ? systemManager()->GetPathSystem() : nullptr;
+            char name[PathSystem::kPathSize];
+            std::snprintf(name, sizeof name, "%sGUI.viv", paths ? paths->GetPath(10) : "FRONTEND\\GUI\\");
+            // Without the archive the GUI reads its loose files.
+            if (FILE_exists(name)) mDataViv = FILE_load(name, uint32_t(CLASS_UI < 0 ? 0 : CLASS_UI));
+            if (!mDataViv) DEBUGPRINTF("FE::SystemInit: no %s, the GUI reads loose files\n", name);
+            GIO_SetArchive(mDataViv);
+        }
+    }
+    lendTrackClass();
+    MakeDrawContext(true);
+    GUI_SetKeyRepeat(uint32_t(TIMERhz / 4), uint32_t(TIMERhz * 8 / 10));
+    mLanguageKeyTime = 0;
+}
+
+void FE::SystemDeInit() {
+    if (mDataViv) {
+        if (GIO_GetArchive() == mDataViv) GIO_SetArchive(nullptr);
+        MEM_free(mDataViv);
+        mDataViv = nullptr;
+    }
+    DestroyDrawContexts();
+    ClearHistory();
+    // The UI class gets its own memory back.
+    if (mLentTrackClass) CLASS_UI = mSavedUIClass;
+    mLentTrackClass = false;
+}
+
+void FE::LevelInit() { GUI_ResetUserObjects(); }
+void FE::LevelDeInit() { GUI_ResetUserObjects(); }
+
+// While the menus run no track is loaded: the UI class takes from the track class's budget.
+void FE::lendTrackClass() {
+    if (!mLentTrackClass) mSavedUIClass = CLASS_UI;
+    mLentTrackClass = true;
+    CLASS_UI = CLASS_TRACK;
+}
+
+void FE::MakeDrawContext(bool forMenus) {
+    // One context at a time, whoever asks.
+    DestroyDrawContexts();
+    GResourceFile file{GUIStr("SYSTEM\\GDC.INI")};
+    file.SetSection(GUIStr("VIEWSPACE"));
+    GUI_ReadRect(&file, GetViewSpaceKey(), mViewSpace, GRect(0, 0, 0, 0));
+    if (mViewSpace.width <= 0 || mViewSpace.height <= 0) {
+        DEBUGPRINTF("FE::MakeDrawContext: no view space \"%s\" in SYSTEM\\GDC.INI, using 640 by 480\n",
+                    GetViewSpaceKey());
+        mViewSpace = GRect(0, 0, 640, 480);
+    }
+    if (gVexlDisp) {
+        float width = 0.0f, height = 0.0f;
+        gVexlDisp->GetSize(&width, &height);
+        GUI_SetViewMapping(mViewSpace, GRect(0, 0, int32_t(width), int32_t(height)));
+        if (!gCabinetInputActive) MOUSE_setrange(0, 0, 0, int(width), int(height), 255);
+    }
+    FEDC* dc = new FEDC(gVexlDisp);
+    if (!dc) return;
+    (forMenus ? mMenuDrawContext : mRaceDrawContext) = dc;
+    dc->MakeCurrent();
+    dc->Reload();
+}
+
+void FE::DestroyDrawContexts() {
+    for (FEDC** dc : {&mMenuDrawContext, &mRaceDrawContext}) {
+        if (!*dc) continue;
+        (*dc)->ReleaseCurrent();
+        delete *dc;
+        *dc = nullptr;
+    }
+}
+
+void FE::UseMenuDrawContext() {
+    if (mMenuDrawContext) return;
+    DestroyDrawContexts();
+    lendTrackClass();
+    MakeDrawContext(true);
+}
+
+int FE::UseRaceDrawContext() {
+    if (mRaceDrawContext) return 0;
+    DestroyDrawContexts();
+    if (mLentTrackClass) CLASS_UI = mSavedUIClass;
+    mLentTrackClass = false;
+    MakeDrawContext(false);
+    return 0;
+}
+
+// ---- the screen history ----------------------------------------------------------------------
+
+void FE::PushScreen(GUIStr layout, GUIStr className) {
+    if (!mHistory) mHistory = new ("FEScreenHistory") GQueue;
+    if (!mHistory) return;
+    FEScreenEntry* entry = new ("FEScreenEntry") FEScreenEntry(layout, className);
+    if (entry && mHistory->PushFront(static_cast<GObject*>(entry), GUI_DeleteObject) != GUI_OK) delete entry;
+}
+
+void FE::PopScreen() {
+    if (!mHistory) return;
+    if (GObject* top = static_cast<GObject*>(mHistory->Pop())) GUI_DeleteObject(top);
+    if (mHistory->GetCount() == 0) {
+        delete mHistory;
+        mHistory = nullptr;
+    }
+}
+
+FEScreenEntry* FE::PeekScreen() const {
+    if (!mHistory || mHistory->GetCount() == 0) return nullptr;
+    return static_cast<FEScreenEntry*>(static_cast<GObject*>(mHistory->PeekFront()));
+}
+
+void FE::ClearHistory() {
+    if (!mHistory) return;
+    mHistory->Clear();
+    delete mHistory;
+    mHistory = nullptr;
+}
+
+bool FE::IsHistoryEmpty() const { return !mHistory || mHistory->GetCount() == 0; }
+
+int FE::RunInterfaceStack(const char* layout, const char* className) {
+    PushScreen(GUIStr(layout ? layout : ""), GUIStr(className ? className : ""));
+    // The pick lists' file stays loaded while the menus run.
+    GResourceFile lists{GUIStr("lists.ini")};
+    int result = 7;
+    bool empty = IsHistoryEmpty();
+    for (;;) {
+        if (empty) return result;
+        FEScreenEntry* entry = PeekScreen();
+        const GUIStr name = entry ? entry->GetLayoutName() : GUIStr();
+        const GUIStr kind = entry ? entry->GetClassName() : GUIStr();
+        const std::string instance = name.GetAnsi() ? name.GetAnsi() : "";
+        const std::string classText = kind.GetAnsi() ? kind.GetAnsi() : "";
+        if (!entry || instance.empty() || classText.empty()) {
+            SSASSERT_EXPR(false, "0", "FE interface stack corrupted.");
+            return 7;
+        }
+        mInterface = GUI_CreateInterface(instance.c_str(), classText.c_str());
+        if (!mInterface) {
+            SSASSERT_EXPR(mInterface, "mInterface", "GUI Create failed.");
+            return 7;
+        }
+        DEBUGPRINTF("FE::RunInterfaceStack: %s.%s\n", instance.c_str(), classText.c_str());
+        AddChyronShow(mInterface);
+        result = int(mInterface->RunModal(nullptr));
+        GUI_Destroy(mInterface);
+        mInterface = nullptr;
+        // A rebuilt screen shows the top again without asking whether there is one.
+        if (result != 16) empty = IsHistoryEmpty();
+    }
+}
 
 int gRaceEndReason = 0;
 char gZadavaDodezeFileName[120] = "";
@@ -136,22 +337,64 @@ void FE::SetNotifyHook(std::function<void(const FENotice&)> hook) { gNotifyHook 
 
 void FE::SetScript(std::function<int(FERun, int)> script) { gScript = std::move(script); }
 
-// Until the screens exist: the title and the menus start one race; its results quit. The title
-// has shown once it is asked for: the systems' after-start work runs then (without a graphics
-// device it ran as the systems started).
-int FE::RunTitle() {
-    SystemManager* systems = systemManager();
-    if (systems && gVexlDev) systems->PostInitAll();
-    return gScript ? gScript(FE_RUN_TITLE, 0) : 0;
+// The title dialog shows while the systems finish starting; it has no choice to offer.
+int FE::ShowTitle() {
+    UseMenuDrawContext();
+    if (gScript) {
+        TitleScreen_Start(nullptr);
+        return gScript(FE_RUN_TITLE, 0);
+    }
+    GameRules* rules = gameRules();
+    const char* layout = rules && rules->GetLanguage() == 1 ? "LoadScreenF" : "LoadScreen";
+    GUI* made = GUI_Create(kFEDialogsFile, layout, "TitleScreen", nullptr);
+    GDialog* dialog = made && made->IsKindOfClass(&GDialog::ClassName) ? static_cast<GDialog*>(made) : nullptr;
+    if (!dialog) {
+        if (made) GUI_Destroy(made);
+        // The systems' after-start work must run whether or not there is a title to show.
+        DEBUGPRINTF("FE::ShowTitle: no title dialog %s\n", layout);
+        TitleScreen_Start(nullptr);
+        return 2;
+    }
+    if (GUI* press = dialog->FindChild("<PRESS>")) press->EnableAndShow(false);
+    dialog->mDialogStyle = 0;
+    dialog->mTimeOut = 0.01f;
+    dialog->RunModal(TitleScreen_Start);
+    GUI_Destroy(dialog);
+    return 2;
 }
 
-// Nobody is at the menus yet: the main menu, left alone, times out into the attract movie, and
-// the menus that come back after it start the race from the options.
+// The menus: the start screen follows from the state the main loop comes back with.
 int FE::Run(int state) {
+    UseMenuDrawContext();
+    if (GameRules* rules = gameRules()) rules->SetData(kNumPlayers, 1);
+    if (gFirstMenuRun) {
+        gFirstMenuRun = false;
+        NetGame* net = netgame();
+        if (net && net->IsActive()) return 2;
+        if (net && net->WantsQuit()) return GAMESTATE_QUIT;
+    }
     if (gScript) return gScript(FE_RUN_MENUS, state);
-    if (state == GAMESTATE_INITIAL) return GAMESTATE_ATTRACT;
-    if (state == GAMESTATE_ATTRACT) return 1;
-    return GAMESTATE_QUIT;
+    GameRules* rules = gameRules();
+    switch (state) {
+    case 25:
+        PushScreen(GUIStr("Main"), GUIStr("MainMenu"));
+        if (rules && rules->IsCareerMode())
+            PushScreen(GUIStr(rules->GetGameMode() == 2 ? "Zelmora" : "Championship"), GUIStr("TreeScreen"));
+        return RunInterfaceStack("TourneyStatus", "TourneyStatus");
+    case 26:
+    case 27:
+    case 29:
+        ClearHistory();
+        PushScreen(GUIStr("Main"), GUIStr("MainMenu"));
+        return RunInterfaceStack(state == 26 ? "Zelmora" : state == 27 ? "Championship" : "Multiplayer",
+                                 state == 29 ? "MultiplayerScreen" : "TreeScreen");
+    default:
+        break;
+    }
+    if (ArgManager::IsSet(ARG_MINFRONT)) return RunInterfaceStack("TrackList", "GInterface");
+    FE_StartDebugTools();
+    ClearHistory();
+    return RunInterfaceStack(rules && rules->GetLanguage() == 1 ? "MainF" : "Main", "MainMenu");
 }
 
 int FE::RestartRace() {
@@ -160,17 +403,64 @@ int FE::RestartRace() {
     return 20;
 }
 
-// The race phase: the race is put on its grid (every system's level reset), then, until the race
-// screens exist (a test script stands in for the whole phase), frames at 60 a second until something sets a pending result (the race at its
-// end, the quit key, a lost device), with a cap as a safety net. A race always ends the game run,
-// whatever the race screens were asked for.
-int FE::RunRace() {
+// The race phase: the race, then the screens after it, until the game run ends.
+int FE::RunGame() {
+    // A test script stands in for the whole phase.
+    if (gScript) return gScript(FE_RUN_RACE, 0);
+    minimc::showMouseCursor(false);
+    UseRaceDrawContext();
+    SetRaceActive(true);
+    int state = 0;
+    NetGame* net = netgame();
+    while (state != 6 && state != 16 && state != 19 && state != 24) {
+        SetResult(0);
+        if (net && net->IsActive()) {
+            if (GameRules* rules = gameRules()) rules->SetReplay(false);
+            if (state == 18 || state == 21 || state == 22) {
+                state = 19;
+                continue;
+            }
+            Game_RestartRace();
+            DoSimGUI();
+            state = 6;
+            continue;
+        }
+        switch (state) {
+        case 20:
+            if (!ArgManager::IsSet(ARG_NOPLAY)) DoSimGUI();
+            state = 6;
+            break;
+        default:
+            state = RestartRace();
+            break;
+        }
+    }
+    SetRaceActive(false);
+    minimc::showMouseCursor(true);
+    return state;
+}
+
+// The race interface; until the race screens exist its modal run is the race loop below.
+int FE::DoSimGUI() {
+    GUI* gui = GUI_CreateInterface("SimGUI", "SimGUIInterface");
+    if (!gui) {
+        SSASSERT_EXPR(gui, "gui", "DoSimGUI GUI::Create failed.");
+        return 0;
+    }
+    if (GameRules* rules = gameRules()) rules->SetReplay(false);
+    mInterface = gui;
+    LoadHud(true, gui);
+    ShowCountDown(true, gui);
+    ShowLetterBox(false, gui);
+    AddChyronShow(gui);
     CarRecordTracking_CurrentRun()->ResetSlices();
     CarRecordTracking_Record()->ResetSlices();
-    const int state = runRaceLoop();
+    const int result = runRaceLoop();
     // The race's recording ends with its interface loop.
     if (Replay* recording = replay()) recording->FinishRecording();
-    return state;
+    GUI_Destroy(gui);
+    mInterface = nullptr;
+    return result;
 }
 
 namespace {
@@ -188,9 +478,7 @@ int32_t RaceStepLimit() {
 }  // namespace
 
 int FE::runRaceLoop() {
-    if (gScript) return gScript(FE_RUN_RACE, 0);
     SetResult(0);
-    RestartRace();
     m_raceWithoutScreens = true;
     const int32_t start = SimClock::Get().GetTicks();
     const int32_t limit = RaceStepLimit();
@@ -255,5 +543,102 @@ void FE::RestartSpeech() {
     voices->PostInit();
     voices->FrontEndInit();
 }
+
+// ---- the pause menus and the overlays -------------------------------------------------------
+
+int FE::DoPauseMenu(GUI* race) {
+    mNextPauseMenu = "<PAUSE>";
+    int result = 4;
+    for (;;) {
+        const std::string name = mNextPauseMenu.GetAnsi() ? mNextPauseMenu.GetAnsi() : "";
+        if (name.empty()) break;
+        GUI* gui = GUI_Create(GUI_InterfaceFile, name.c_str(), "TZ2Pause", race);
+        if (!gui) {
+            SSASSERT_EXPR(gui, "gui", "DoPauseMenu GUI::Create failed.");
+            result = 3;
+            break;
+        }
+        mNextPauseMenu = "";
+        result = int(gui->RunModal(nullptr));
+        GUI_Destroy(gui);
+    }
+    // A failed menu must not leave the chain's name behind.
+    mNextPauseMenu = "";
+    LoadHud(true, race);
+    return result;
+}
+
+void FE::LoadHud(bool show, GUI* parent) {
+    if (!gVexlDev || !parent) return;
+    GameRules* rules = gameRules();
+    const char* tag = "<HUD>";
+    if (rules && rules->IsTwoPlayerGame()) tag = rules->GetData(kOptionsSplitScreenType) == 0 ? "<HUD2PV>" : "<HUD2PH>";
+    GUI* child = parent->FindChild(tag);
+    if (!show) {
+        if (child) GUI_Destroy(child);
+        return;
+    }
+    if (gHudTag && std::strcmp(gHudTag, tag) != 0)
+        if (GUI* previous = parent->FindChild(gHudTag)) GUI_Destroy(previous);
+    gHudTag = tag;
+    if (!child) {
+        child = GUI_Create(GUI_InterfaceFile, tag, "GWidget", parent);
+        SSASSERT_EXPR(child, "gui", "LoadHud GUI Create failed.");
+    } else {
+        child->Show(true);
+    }
+    if (!child) return;
+    child->Enable(false);
+    child->SendToBottom();
+}
+
+void FE::ShowCountDown(bool show, GUI* parent) {
+    if (!parent) return;
+    GUI* child = parent->FindChild("<COUNTDOWN>");
+    if (!child) {
+        child = GUI_Create(GUI_InterfaceFile, "<COUNTDOWN>", "TZ2CountDown", parent);
+        SSASSERT_EXPR(child, "gui", "ShowCountDown GUI::Create failed.");
+    }
+    if (!child) return;
+    child->BringToTop();
+    child->Show(show);
+}
+
+void FE::ShowLetterBox(bool show, GUI* parent) {
+    if (!parent) return;
+    GUI* child = parent->FindChild("<LETTERBOX>");
+    if (!child) child = GUI_Create(GUI_InterfaceFile, "<LETTERBOX>", "TZ2LetterBox", parent);
+    if (!child) return;
+    child->Show(show);
+    child->SendToBottom();
+}
+
+void FE::AddChyronShow(GUI* parent) {
+    if (!parent || parent->FindChild("<CHYRON>")) return;
+    GUI* child = GUI_Create(GUI_InterfaceFile, "<CHYRON>", "ChyronCtl", parent);
+    SSASSERT_EXPR(child, "gui", "AddChyronShow GUI::Create failed.");
+}
+
+void FE::ToggleDebugHud(GUI* parent) {
+    if (!parent) return;
+    if (GUI* child = parent->FindChild("<DEBUG_HUD>")) {
+        child->Show(!child->IsVisible());
+        return;
+    }
+    GUI_Create(GUI_InterfaceFile, "<DEBUG_HUD>", "TZ2DebugHud", parent);
+}
+
+uint32_t FE_Exit(GUI* object, int, int, int) {
+    GUI* root = object ? object->GetRoot() : nullptr;
+    if (!root || !root->IsKindOfClass(&GInterface::ClassName)) return 0;
+    root->Exit(GAMESTATE_QUIT);
+    if (FE* fe = frontEnd()) fe->ClearHistory();
+    return 0;
+}
+
+namespace {
+const GEventBinding gExitBinding =
+    GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "FE_Exit", FE_Exit, 0);
+}  // namespace
 
 CareerOppCarList gCareerOppCarList;

@@ -6,11 +6,26 @@
 #include <string>
 #include <vector>
 
+#include "libs/plexa/include/gui/gobject.h"
 #include "libs/plexa/include/gui/gtypes.h"
+#include "libs/plexa/include/gui/guistr.h"
 #include "source/utilities/system_init/gamesystem.h"
 
 class FEDC;
+class GQueue;
 class GUI;
+
+// One screen of the menus' history: the layout and class it is built from.
+class FEScreenEntry : public GObject {
+public:
+    FEScreenEntry(const GUIStr& layout, const GUIStr& className) : mLayoutName(layout), mClassName(className) {}
+    GUIStr GetLayoutName() const { return mLayoutName; }
+    GUIStr GetClassName() const { return mClassName; }
+
+private:
+    GUIStr mLayoutName;
+    GUIStr mClassName;
+};
 
 // A notice from the game rules to the current interface: the widget bound to a set-up field
 // may offer only these values (102), shows a value (103), a label (105) or is enabled (109).
@@ -38,31 +53,37 @@ extern char gZadavaDodezeFileName[120];
 // Which of the front end's runs a script answers.
 enum FERun { FE_RUN_TITLE, FE_RUN_MENUS, FE_RUN_RACE };
 
+// The layout file of the title and loading dialogs and the message boxes.
+extern const char* const kFEDialogsFile;
+
 class FE : public GameSystem {
 public:
     // The most simulation steps a race runs before the race screens leave it: a little under
     // the seven minutes a record run holds.
     enum { kRaceStepLimit = 7 * 60 * 60 - 1 };
 
-    // Starts the GUI's input first.
+    // The GUI's input, its archive and the menus' drawing context.
     void SystemInit() override;
-    void SystemDeInit() override {}
-    void LevelInit() override {}
-    void LevelDeInit() override {}
+    // The archive and the drawing contexts go.
+    void SystemDeInit() override;
+    void LevelInit() override;
+    void LevelDeInit() override;
     void LevelReset() override {}
 
     // The interface running modally (a menu screen, the loading screen...), null between runs.
     GUI* GetRootGUI() const { return mInterface; }
 
-    // The title screen; its result is the game state.
-    int RunTitle();
+    // The title dialog while the systems finish starting; the result is 2.
+    int ShowTitle();
     // The menus, started on a game state; their result is the next state.
     int Run(int state);
-    // The race screens: frames of play until the race ends; the result is the next state.
-    int RunRace();
+    // The race phase: the race and the screens after it; the result is the next state.
+    int RunGame();
     // Puts the race back on its grid: live controls (no replay), every system's level reset and
-    // a restarted simulation clock. The race phase starts with it; the result is the next state.
+    // a restarted simulation clock. The result is the next state of the race phase.
     int RestartRace();
+    // The race interface: its exit code, 0 when it cannot be made.
+    int DoSimGUI();
     // True while a race runs in the race screens' stand-in, which has no interface.
     bool IsRaceWithoutScreens() const { return m_raceWithoutScreens; }
     // For a script that plays the race loop itself (the simulation benchmark): the stand-in's
@@ -71,6 +92,43 @@ public:
     static void DrawRaceFrame();
     void SetTitleMode(bool on) { m_titleMode = on; }
     bool IsTitleMode() const { return m_titleMode; }
+
+    // The screen history: a stack whose top is the screen the menus show.
+    void PushScreen(GUIStr layout, GUIStr className);
+    void PopScreen();
+    FEScreenEntry* PeekScreen() const;
+    void ClearHistory();
+    bool IsHistoryEmpty() const;
+    // Pushes the screen and shows the top of the history until it is empty; the last exit code,
+    // 7 when a screen cannot be made.
+    int RunInterfaceStack(const char* layout, const char* className);
+
+    // Exactly one drawing context exists: the menus' or the race's.
+    void MakeDrawContext(bool forMenus);
+    void DestroyDrawContexts();
+    void UseMenuDrawContext();
+    int UseRaceDrawContext();
+    static const char* GetViewSpaceKey() { return "PC"; }
+
+    // Around pause menus and the race phase; nothing to do on this platform.
+    void SetRaceActive(bool) {}
+    void SetPausePlayer(int) {}
+
+    // The pause menus over the race interface: a menu names the next one before it exits. The
+    // last menu's exit code, 3 when one cannot be made; the HUD is shown again after them.
+    int DoPauseMenu(GUI* race);
+    void SetNextPauseMenu(const char* name) { mNextPauseMenu = name ? name : ""; }
+    GUIStr GetNextPauseMenu() const { return mNextPauseMenu; }
+
+    // The race interface's overlays, children found again by their tags; nothing without a parent.
+    void LoadHud(bool show, GUI* parent);
+    void ShowCountDown(bool show, GUI* parent);
+    void ShowLetterBox(bool show, GUI* parent);
+    void AddChyronShow(GUI* parent);
+    void ToggleDebugHud(GUI* parent);
+
+    // The archive of the GUI's files, null when there is none.
+    const void* GetDataViv() const { return mDataViv; }
 
     // The pending result that the race screens' run loop reads: 0 none, 6 quit.
     void SetResult(int code) { m_result = code; }
@@ -87,7 +145,10 @@ public:
     FEDC* GetDrawContext() const { return mMenuDrawContext ? mMenuDrawContext : mRaceDrawContext; }
 
     // The letterbox bars over the root interface (the arrest sequence).
-    void ShowLetterBox(bool on) { m_letterBox = on; }
+    void ShowLetterBox(bool on) {
+        m_letterBox = on;
+        if (mInterface) ShowLetterBox(on, mInterface);
+    }
     bool IsLetterBoxShown() const { return m_letterBox; }
 
     // The in-race display flag that the debug key H toggles.
@@ -114,7 +175,13 @@ public:
 
 private:
     int runRaceLoop();
+    void lendTrackClass();
 
+    GQueue* mHistory = nullptr;
+    GUIStr mNextPauseMenu;
+    int mSavedUIClass = -1;
+    bool mLentTrackClass = false;
+    void* mDataViv = nullptr;
     int m_result = 0;
     int32_t mLanguageKeyTime = 0;
     bool m_titleMode = false;
@@ -124,6 +191,9 @@ private:
 
 // The same class under the name its callers use.
 typedef FE FrontEnd;
+
+// The menu button that leaves the front end: the root ends with 6, the history cleared.
+uint32_t FE_Exit(GUI* object, int id, int p1, int p2);
 
 // The career event's opponent cars, filled by the career screen before an event.
 struct CareerOppCarList {

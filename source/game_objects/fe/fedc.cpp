@@ -343,6 +343,9 @@ void FEDC::Render(GUI* root) {
     EndFrame();
     VexlInit_OnFocusRegained();
     EndFrameAfterFocusSwitch();
+    // The display's pace: a modal screen gets its next frame, and its idle time, a sixtieth
+    // of a second later.
+    Sleep(16);
 }
 
 // A render context that changed size remaps the GUI onto it and bounds the mouse by it.

@@ -225,6 +225,9 @@ TEST_F(FEDCTest, ADialogThatHasEndedBeginsNoFrame) {
 TEST_F(FEDCTest, TheRaceOwnsTheScreenWhileItsResultIsPending) {
     FE* fe = frontEnd();
     FEDC race(gVexlDisp);
+    // The race's context stands in for the menus' one, which the front end made at its start.
+    FEDC* menus = fe->mMenuDrawContext;
+    fe->mMenuDrawContext = nullptr;
     fe->mRaceDrawContext = &race;
     fe->SetResult(21);
     dc->MakeCurrent();
@@ -236,6 +239,7 @@ TEST_F(FEDCTest, TheRaceOwnsTheScreenWhileItsResultIsPending) {
     EXPECT_EQ(D3D8Rec::Count("Present"), 1u);
     EXPECT_EQ(fe->GetDrawContext(), &race);
     fe->mRaceDrawContext = nullptr;
+    fe->mMenuDrawContext = menus;
     dc->MakeCurrent();
 }
 

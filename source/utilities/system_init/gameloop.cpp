@@ -130,7 +130,7 @@ int DoGame() {
 
     fe->SetTitleMode(true);
     systems->FrontEndInitAll();
-    if (!ArgManager::IsSet(ARG_NOPLAY)) state = fe->RunTitle();
+    if (!ArgManager::IsSet(ARG_NOPLAY)) state = fe->ShowTitle();
     systems->FrontEndDeInitAll();
     fe->SetTitleMode(false);
 
@@ -147,6 +147,11 @@ int DoGame() {
                 minimc::showMouseCursor(true);
                 state = fe->Run(state);
                 minimc::showMouseCursor(false);
+                // A menu that failed must not start a race.
+                if (state == GAMESTATE_MENU_FAILED) {
+                    DEBUGPRINTF("DoGame: the menus failed (state %d); ending the game\n", state);
+                    state = GAMESTATE_QUIT;
+                }
             }
             if (gInFrontEnd) {
                 systems->FrontEndDeInitAll();
@@ -171,7 +176,7 @@ int DoGame() {
             startMemoryReport();
 
             IniCache_Flush();
-            state = fe->RunRace();
+            state = fe->RunGame();
             IniCache_Flush();
 
             state = Game_RemapRaceEnd(state);

@@ -177,6 +177,13 @@ TEST_F(GameLoopTest, RestartStopsForcesAndResetsTheClock) {
     EXPECT_FALSE(gSimRandomOkay);
 }
 
+TEST_F(GameLoopTest, AFailedMenuEndsTheGameWithoutARace) {
+    script({{FE_RUN_TITLE, 0, 0}, {FE_RUN_MENUS, 0, 7}});
+    EXPECT_EQ(DoGame(), 0);
+    EXPECT_EQ(calls, 2u);
+    EXPECT_TRUE(trace.empty()) << trace.front();
+}
+
 TEST_F(GameLoopTest, OptionsSkipTitleAndMenus) {
     // "noplay": the first menu run gets state 0 without a title run.
     ArgManager::SetFlag(ARG_NOPLAY, 1);

@@ -133,3 +133,5 @@ void FE_InitPCInput() {
     if (PC_Mouse* mouse = new PC_Mouse) GUI_AddUserObject(mouse);
     GUI_SetDoubleClickTime((GetDoubleClickTime() << 7) / 1000u);
 }
+
+void FE_StartDebugTools() {}

@@ -37,3 +37,7 @@ extern const NumPadRow kNumPadMap[];
 void FE_SetGUIPaths();
 // The GUI's input: debugger flag, file roots, the text bridge, keyboard, mouse, double clicks.
 void FE_InitPCInput();
+
+// Before the main menu: the debug tools the command line asks for. None exists on this platform
+// yet, so the menus go on.
+void FE_StartDebugTools();

@@ -213,7 +213,9 @@ TEST_F(PCInputTest, LanguageKeysWorkOutsideALiveRace) {
         if (n == "FE::CycleLanguage" || n == "FE::RestartSpeech") calls.push_back(n);
     });
     FE* fe = frontEnd();
+    // A context that draws nothing stands in for the one the front end made at its start.
     FEDC dc(nullptr);
+    FEDC* menus = fe->mMenuDrawContext;
     fe->mMenuDrawContext = &dc;
     struct Case {
         bool race, replay;
@@ -240,7 +242,7 @@ TEST_F(PCInputTest, LanguageKeysWorkOutsideALiveRace) {
         Events();
     }
     gameRules()->SetReplay(false);
-    fe->mMenuDrawContext = nullptr;
+    fe->mMenuDrawContext = menus;
 }
 
 }  // namespace
