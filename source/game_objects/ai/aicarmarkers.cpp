@@ -178,8 +178,8 @@ void CarBase::loadLocatorTextures() {
     bool& reported = gLocatorReported;
     FE* fe = frontEnd();
     GUI* pGUI = fe ? fe->GetRootGUI() : nullptr;
-    // The race screens' stand-in runs the race without an interface: nothing to load from yet.
-    if (fe && !pGUI && fe->IsRaceWithoutScreens()) return;
+    // The race loop's placeholder screens hold no locator shapes: nothing to load from yet.
+    if (fe && fe->IsRaceWithoutScreens()) return;
     if (!reported) SSASSERT_EXPR(pGUI != nullptr, "(pGUI != NULL)", "NULL!");
     GDC* dc = pGUI ? GUI::GetDC() : nullptr;
     if (!reported) SSASSERT_EXPR(dc != nullptr, "(m_pDC != NULL)", "NULL!");
