@@ -34,11 +34,15 @@ FUZZ_RUNS ?= 3000
 build: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD)
 
-# Under CI the sanitizer build's fuzz smoke run and tests follow the ordinary tests.
+# Under CI the sanitizer build's fuzz smoke run and tests follow the ordinary tests, where the
+# kernel runs 32-bit programs itself: under the user-mode emulator the address sanitizer's own
+# checks fail on the emulator's memory map (large blocks, signals), whatever the code does.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$$(nproc)
 ifeq ($(CI),true)
-	$(MAKE) fuzz-smoke sanitize
+	@if grep -q qemu $(BUILD)/run32; then \
+	  echo "test: no sanitizer run: this kernel runs the 32-bit programs only under the emulator"; \
+	else $(MAKE) fuzz-smoke sanitize; fi
 endif
 
 # The menus, left alone, play the attract movie (a key skips it after its first second), then the

@@ -471,7 +471,9 @@ ETTObject::ETTObject(const uint32_t* description, uint32_t bytes)
     gCaps = info->caps;
 
     // A length without a known end (the program's own descriptions) stops at the address space's.
-    const uintptr_t room = description ? (UINTPTR_MAX - uintptr_t(description)) / 4 : 0;
+    // The bound stays within what a pointer difference can express.
+    const uintptr_t room =
+        description ? std::min<uintptr_t>((UINTPTR_MAX - uintptr_t(description)) / 4, uintptr_t(PTRDIFF_MAX) / 4) : 0;
     Reader in{description, description ? description + std::min<uintptr_t>(bytes / 4, room) : nullptr};
     mNumComputations = in.Count();
     if (in.bad) mNumComputations = 0;
