@@ -52,6 +52,8 @@ protected:
         SimClock::Get().Reset();
         gAntiPhysicsMode = 0;
         gAudioActive = true;
+        // As at a level's start: no sound state or cars left over from other tests.
+        AudioClc_LevelInit();
         Sim_ClearRegistry();
         Sim_SetDebugKeyState({0, 0, 0, 0});
         for (int key = 0; key < 256; ++key) PCDevice_SetKeyState(key, false);
@@ -153,8 +155,6 @@ TEST_F(SimTest, StepRunsItsNeighboursInOrder) {
     gameRules()->SetNumCars(4);
     GOBManager objects;  // no definitions: an empty level
     gGOBDatabase = &objects;
-    // As at a level's start: no sound state or cars left over from other tests.
-    AudioClc_LevelInit();
 
     Sim_MainGameLoopOneIteration(1);
     const std::vector<std::string> odd = {
