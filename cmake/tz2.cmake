@@ -44,7 +44,8 @@ function(tz2_library)
         file(MAKE_DIRECTORY ${work})
         add_test(NAME ${A_NAME}_${n} COMMAND ${A_NAME}_test WORKING_DIRECTORY ${work})
         set_tests_properties(${A_NAME}_${n} PROPERTIES
-          ENVIRONMENT "TZ2_HEADLESS=1;TZ2_VIRTUAL_TIME=1;TZ2_ROOT=${CMAKE_BINARY_DIR}/testroot/${A_NAME}_${n};GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${i}")
+          ENVIRONMENT "TZ2_HEADLESS=1;TZ2_VIRTUAL_TIME=1;TZ2_ROOT=${CMAKE_BINARY_DIR}/testroot/${A_NAME}_${n};GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${i}"
+          TIMEOUT 1800)
       endforeach()
     else()
       add_test(NAME ${A_NAME} COMMAND ${A_NAME}_test)
