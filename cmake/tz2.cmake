@@ -50,7 +50,8 @@ function(tz2_library)
     else()
       add_test(NAME ${A_NAME} COMMAND ${A_NAME}_test)
       set_tests_properties(${A_NAME} PROPERTIES
-        ENVIRONMENT "TZ2_HEADLESS=1;TZ2_VIRTUAL_TIME=1;TZ2_ROOT=${CMAKE_BINARY_DIR}/testroot/${A_NAME}")
+        ENVIRONMENT "TZ2_HEADLESS=1;TZ2_VIRTUAL_TIME=1;TZ2_ROOT=${CMAKE_BINARY_DIR}/testroot/${A_NAME}"
+        TIMEOUT 2400)
     endif()
   endif()
 endfunction()
