@@ -46,6 +46,17 @@ void QuietDebug(const char*) {}
 uint32_t Tick() { return 1; }
 void Request(const SPCH_REQUEST*) {}
 
+// The speech player started quietly on the fuzz clock, with four bank slots.
+void StartSpeech() {
+    static void* banks[4];
+    SPCH_Init(Request, 3, 4800);
+    SPCH_CALLBACKS* cb = SPCH_GetCallbacks();
+    cb->error = Quiet;
+    cb->debug = QuietDebug;
+    cb->gettick = Tick;
+    SPCH_InitBankMem(4, banks);
+}
+
 FUZZ_TARGET(speech, "speech", SpeechSeeds) {
     if (size < 2) return;
     const size_t split = data[0] | size_t(data[1]) << 8;
@@ -54,13 +65,7 @@ FUZZ_TARGET(speech, "speech", SpeechSeeds) {
     std::vector<uint32_t> events((split + 3) / 4 + 1), bank((size - 2 - split + 3) / 4 + 1);
     std::memcpy(events.data(), data + 2, split);
     std::memcpy(bank.data(), data + 2 + split, size - 2 - split);
-    void* banks[4];
-    SPCH_Init(Request, 3, 4800);
-    SPCH_CALLBACKS* cb = SPCH_GetCallbacks();
-    cb->error = Quiet;
-    cb->debug = QuietDebug;
-    cb->gettick = Tick;
-    SPCH_InitBankMem(4, banks);
+    StartSpeech();
     SPCH_AddBank(bank.data(), uint32_t(size - 2 - split));
     if (SPCH_BindData(events.data(), uint32_t(split), 0) && split >= 24) {
         const uint8_t* e = reinterpret_cast<const uint8_t*>(events.data());
@@ -98,13 +103,7 @@ FUZZ_TARGET(speech_bank, "speech_bank", SpeechBankSeeds) {
     std::memcpy(events.data(), kEvents.data(), kEvents.size());
     std::unique_ptr<uint8_t[]> bank(new uint8_t[size ? size : 1]);
     if (size) std::memcpy(bank.get(), data, size);
-    void* banks[4];
-    SPCH_Init(Request, 3, 4800);
-    SPCH_CALLBACKS* cb = SPCH_GetCallbacks();
-    cb->error = Quiet;
-    cb->debug = QuietDebug;
-    cb->gettick = Tick;
-    SPCH_InitBankMem(4, banks);
+    StartSpeech();
     if (SPCH_AddBank(bank.get(), uint32_t(size)) >= 0 && SPCH_BindData(events.data(), uint32_t(kEvents.size()), 0)) {
         const uint8_t* e = kEvents.data();
         const uint32_t count = e[16] | uint32_t(e[17]) << 8;
