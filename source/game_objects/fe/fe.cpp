@@ -330,9 +330,9 @@ void FE::NotifyInterface(int field, int count, const int32_t* values) {
     for (int i = 0; i < count; ++i) notice.values.push_back(values[i]);
     Post(notice);
 }
-void FE::NotifyValue(int field, int value) { Post({FENotice::kValue, field, {value}, {}}); }
-void FE::NotifyLabel(int field, const char* token) { Post({FENotice::kLabel, field, {}, token ? token : ""}); }
-void FE::NotifyEnable(int field, bool enable) { Post({FENotice::kEnable, field, {enable ? 1 : 0}, {}}); }
+void FE::NotifyInterfaceValue(int field, int value) { Post({FENotice::kValue, field, {value}, {}}); }
+void FE::NotifyInterfaceList(int field, const char* token) { Post({FENotice::kLabel, field, {}, token ? token : ""}); }
+void FE::NotifyInterfaceEnable(int field, bool enable) { Post({FENotice::kEnable, field, {enable ? 1 : 0}, {}}); }
 void FE::SetNotifyHook(std::function<void(const FENotice&)> hook) { gNotifyHook = std::move(hook); }
 
 void FE::SetScript(std::function<int(FERun, int)> script) { gScript = std::move(script); }

@@ -157,9 +157,9 @@ public:
 
     // Notices to the current interface; nothing happens while there is none.
     static void NotifyInterface(int field, int count, const int32_t* values);
-    static void NotifyValue(int field, int value);
-    static void NotifyLabel(int field, const char* token);
-    static void NotifyEnable(int field, bool enable);
+    static void NotifyInterfaceValue(int field, int value);
+    static void NotifyInterfaceList(int field, const char* token);
+    static void NotifyInterfaceEnable(int field, bool enable);
     // Test seam: receives every notice, as the current interface would.
     static void SetNotifyHook(std::function<void(const FENotice&)> hook);
 

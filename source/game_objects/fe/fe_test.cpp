@@ -404,7 +404,7 @@ TEST_F(FETest, OverlaysAreFoundAgainByTheirTags) {
 TEST_F(FETest, NoticesReachEveryWidgetOfTheRunningInterfaceChildrenFirst) {
     StartFrontEnd();
     gEvents.clear();
-    FE::NotifyValue(kNumLaps, 3);
+    FE::NotifyInterfaceValue(kNumLaps, 3);
     EXPECT_TRUE(gEvents.empty()) << "no interface, no notice";
 
     Listener root(nullptr, "root");
@@ -412,9 +412,9 @@ TEST_F(FETest, NoticesReachEveryWidgetOfTheRunningInterfaceChildrenFirst) {
     fe->mInterface = &root;
     const int32_t values[] = {1, 2};
     FE::NotifyInterface(kNumLaps, 2, values);
-    FE::NotifyValue(kNumLaps, 3);
-    FE::NotifyLabel(kTrack, "Tracks");
-    FE::NotifyEnable(kCops, false);
+    FE::NotifyInterfaceValue(kNumLaps, 3);
+    FE::NotifyInterfaceList(kTrack, "Tracks");
+    FE::NotifyInterfaceEnable(kCops, false);
     fe->mInterface = nullptr;
     EXPECT_EQ(gEvents, (std::vector<std::string>{"child 102 7 1 2", "root 102 7 1 2", "child 103 7 3", "root 103 7 3",
                                                  "child 105 5 Tracks", "root 105 5 Tracks", "child 109 11 0",

@@ -463,7 +463,7 @@ void GameRules::NotifyOpponentLists(int opponents) {
         return;
     }
     if (opponents <= 1) {
-        FE::NotifyLabel(kOppCarClass, "<CAR>");
+        FE::NotifyInterfaceList(kOppCarClass, "<CAR>");
         NotifyRange(kOppCarClass, 0, 23);
         NotifyRange(kOppSkill, 0, 2);
         if (knockOut) {
@@ -474,7 +474,7 @@ void GameRules::NotifyOpponentLists(int opponents) {
         }
         return;
     }
-    FE::NotifyLabel(kOppCarClass, "<OPP_CLASS>");
+    FE::NotifyInterfaceList(kOppCarClass, "<OPP_CLASS>");
     NotifyRange(kOppSkill, 0, 2);
     if (knockOut) NotifyValues(kNumLaps, &opponents, 1);
 }
@@ -485,25 +485,25 @@ void GameRules::SetSingleChallengeWidgets(int field, int previousS) {
     const bool copsOn = m_setup.mRaceInfo.mCops != 0;
     if (m_singleChallengeView == 1) {
         if (s == 0) {
-            FE::NotifyEnable(kOppCarClass, false);
+            FE::NotifyInterfaceEnable(kOppCarClass, false);
             if (copsOn)
-                FE::NotifyEnable(kOppSkill, true);
+                FE::NotifyInterfaceEnable(kOppSkill, true);
             else if (field == kCops)
-                FE::NotifyEnable(kOppSkill, false);
+                FE::NotifyInterfaceEnable(kOppSkill, false);
         } else if (s == 1) {
-            FE::NotifyLabel(kOppCarClass, "<CAR>");
-            FE::NotifyEnable(kOppCarClass, true);
-            FE::NotifyEnable(kOppSkill, true);
+            FE::NotifyInterfaceList(kOppCarClass, "<CAR>");
+            FE::NotifyInterfaceEnable(kOppCarClass, true);
+            FE::NotifyInterfaceEnable(kOppSkill, true);
         } else {
-            FE::NotifyEnable(kOppSkill, true);
-            FE::NotifyEnable(kOppCarClass, true);
-            if (previousS == 1) FE::NotifyLabel(kOppCarClass, "<OPPONENT_CARS_SINGLE_RACE>");
+            FE::NotifyInterfaceEnable(kOppSkill, true);
+            FE::NotifyInterfaceEnable(kOppCarClass, true);
+            if (previousS == 1) FE::NotifyInterfaceList(kOppCarClass, "<OPPONENT_CARS_SINGLE_RACE>");
         }
         return;
     }
     const int opponents = m_setup.mNumAIRacers;
     if (field == kCops) {
-        FE::NotifyEnable(kOppSkill, copsOn || opponents != 0);
+        FE::NotifyInterfaceEnable(kOppSkill, copsOn || opponents != 0);
         return;
     }
     if (field == kNumPlayers) {
@@ -516,24 +516,24 @@ void GameRules::SetSingleChallengeWidgets(int field, int previousS) {
             if (opponents == 0) {
                 const bool oneCar = m_setup.mOppCarClass < kRandomClass;
                 SetData(kNumOpps, oneCar ? 1 : 7);
-                FE::NotifyValue(kNumOpps, oneCar ? 1 : 7);
-                FE::NotifyLabel(kOppCarClass, oneCar ? "<CAR>" : "<OPPONENT_CARS_SINGLE_RACE>");
-                FE::NotifyEnable(kNumOpps, true);
-                FE::NotifyEnable(kOppCarClass, true);
+                FE::NotifyInterfaceValue(kNumOpps, oneCar ? 1 : 7);
+                FE::NotifyInterfaceList(kOppCarClass, oneCar ? "<CAR>" : "<OPPONENT_CARS_SINGLE_RACE>");
+                FE::NotifyInterfaceEnable(kNumOpps, true);
+                FE::NotifyInterfaceEnable(kOppCarClass, true);
             }
         }
-        FE::NotifyEnable(kOppSkill, true);
-        FE::NotifyEnable(kCops, true);
+        FE::NotifyInterfaceEnable(kOppSkill, true);
+        FE::NotifyInterfaceEnable(kCops, true);
         return;
     }
     if (opponents == 0) {
-        FE::NotifyEnable(kOppCarClass, false);
-        if (!copsOn) FE::NotifyEnable(kOppSkill, false);
+        FE::NotifyInterfaceEnable(kOppCarClass, false);
+        if (!copsOn) FE::NotifyInterfaceEnable(kOppSkill, false);
         return;
     }
-    FE::NotifyLabel(kOppCarClass, opponents == 1 ? "<CAR>" : "<OPPONENT_CARS_SINGLE_RACE>");
-    FE::NotifyEnable(kOppCarClass, true);
-    FE::NotifyEnable(kOppSkill, true);
+    FE::NotifyInterfaceList(kOppCarClass, opponents == 1 ? "<CAR>" : "<OPPONENT_CARS_SINGLE_RACE>");
+    FE::NotifyInterfaceEnable(kOppCarClass, true);
+    FE::NotifyInterfaceEnable(kOppSkill, true);
 }
 
 void GameRules::SetRaceType(int type) {
@@ -565,13 +565,13 @@ void GameRules::NotifyRaceTypeLists(int type) {
         const int32_t opponents = m_setup.mNumAIRacers;
         NotifyValues(kNumLaps, &opponents, 1);
         m_setup.mRaceInfo.mLaps = opponents;
-        FE::NotifyValue(kNumLaps, opponents);
+        FE::NotifyInterfaceValue(kNumLaps, opponents);
     } else {
         NotifyRange(kNumLaps, l.laps.lo, l.laps.hi);
     }
     NotifyRange(kNumRaces, l.races.lo, l.races.hi);
     NotifyRange(kNumOpps, l.opponents.lo, l.opponents.hi);
-    if (type == 1) FE::NotifyValue(kNumOpps, m_setup.mNumAIRacers);
+    if (type == 1) FE::NotifyInterfaceValue(kNumOpps, m_setup.mNumAIRacers);
     NotifyRange(kCops, l.cops.lo, l.cops.hi);
     NotifyRange(kTraffic, l.traffic.lo, l.traffic.hi);
     if (type == 4) m_setup.mRaceTime = 18000;
