@@ -4,11 +4,9 @@ include_guard(GLOBAL)
 # Every module's sources are added to its library; every *_test.cpp beside them goes
 # into the one test binary of that library, so link time stays low.
 # Folders are scanned with their sub-folders; files matching EXCLUDE (a regex) are left out.
-# SHARDS n splits a long test binary into n tests (name_1 .. name_n), each running every nth
-# test case in its own root and working folder, so that they run side by side.
-#   tz2_library(NAME name DIRS dir... LIBS lib... [EXCLUDE regex] [SHARDS n])
+#   tz2_library(NAME name DIRS dir... LIBS lib... [EXCLUDE regex])
 function(tz2_library)
-  cmake_parse_arguments(A "" "NAME;EXCLUDE;SHARDS" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "NAME;EXCLUDE" "DIRS;LIBS" ${ARGN})
   set(srcs)
   set(tests)
   foreach(d ${A_DIRS})
@@ -36,22 +34,10 @@ function(tz2_library)
   if(tests)
     add_executable(${A_NAME}_test ${tests})
     target_link_libraries(${A_NAME}_test PRIVATE ${A_NAME} tz2_testmain)
-    if(A_SHARDS AND A_SHARDS GREATER 1)
-      math(EXPR last "${A_SHARDS} - 1")
-      foreach(i RANGE ${last})
-        math(EXPR n "${i} + 1")
-        set(work ${CMAKE_CURRENT_BINARY_DIR}/shard${n})
-        file(MAKE_DIRECTORY ${work})
-        add_test(NAME ${A_NAME}_${n} COMMAND ${A_NAME}_test WORKING_DIRECTORY ${work})
-        set_tests_properties(${A_NAME}_${n} PROPERTIES
-          ENVIRONMENT "TZ2_HEADLESS=1;TZ2_VIRTUAL_TIME=1;TZ2_ROOT=${CMAKE_BINARY_DIR}/testroot/${A_NAME}_${n};GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${i}"
-          TIMEOUT 1800)
-      endforeach()
-    else()
-      add_test(NAME ${A_NAME} COMMAND ${A_NAME}_test)
-      set_tests_properties(${A_NAME} PROPERTIES
-        ENVIRONMENT "TZ2_HEADLESS=1;TZ2_VIRTUAL_TIME=1;TZ2_ROOT=${CMAKE_BINARY_DIR}/testroot/${A_NAME}"
-        TIMEOUT 2400)
-    endif()
+    add_test(NAME ${A_NAME} COMMAND ${A_NAME}_test)
+    # A test binary that stops making progress ends instead of holding the run.
+    set_tests_properties(${A_NAME} PROPERTIES
+      ENVIRONMENT "TZ2_HEADLESS=1;TZ2_VIRTUAL_TIME=1;TZ2_ROOT=${CMAKE_BINARY_DIR}/testroot/${A_NAME}"
+      TIMEOUT 2400)
   endif()
 endfunction()
