@@ -321,18 +321,19 @@ TEST_F(SndEngineTest, ASineServedByTheThreadLandsInTheWavAtItsGain) {
 
     const std::vector<int16_t> wav = SndReadWav(path);
     ASSERT_EQ(wav.size(), 2u * 13230);
-    // The device thread may first be served some 10 ms periods late when the machine is busy
-    // (its wait can start after the clock moved): the sine then starts after that much silence.
+    // The device thread may first be served late when the machine is busy (its wait can start
+    // after the clock moved): the sine then starts after that much silence.
     // A third of the run is allowed for that; the rest must be the sine, sample for sample.
-    int best = -1;
-    for (size_t late = 0; late <= 10 * 441 && best != 0; late += 441) {
-        int wrong = 0;
+    // The lateness is taken at any frame, as the first service need not fall on a period.
+    bool found = false;
+    for (size_t late = 0; late <= 10 * 441 && !found; ++late) {
+        bool same = true;
         // The gain ramps in over the first 16 frames; mixer channel 0 is the right speaker.
-        for (size_t n = 16; n + late < 13230; ++n)
-            if (wav[2 * (n + late)] != 0 || wav[2 * (n + late) + 1] != sine[n] / 2) ++wrong;
-        if (best < 0 || wrong < best) best = wrong;
+        for (size_t n = 16; n + late < 13230 && same; ++n)
+            same = wav[2 * (n + late)] == 0 && wav[2 * (n + late) + 1] == sine[n] / 2;
+        found = same;
     }
-    EXPECT_EQ(best, 0);
+    EXPECT_TRUE(found) << "no start within a third of the run gives the sine sample for sample";
 }
 
 TEST_F(SndEngineTest, KindsThatTakeOneChannelAreSkippedForTwo) {
