@@ -90,8 +90,10 @@ int DebugPrintf(const char* format, ...) {
     return n;
 }
 
-int AIPrintf(const char* format, ...) {
+int AIPrintfAt(const char* file, unsigned line, const char* format, ...) {
     if (!ArgManager::IsSet(ARG_AIPRINT)) return 0;
+    gPrintFile = file;
+    gPrintLine = line;
     va_list a;
     va_start(a, format);
     int n = Printf_Capture(format, a);

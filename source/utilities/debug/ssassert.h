@@ -32,8 +32,9 @@ int SSAssert(const char* file, int line, const char* expression, const char* inf
 // to the part after its last backslash. Returns the length of the line.
 int Printf_Capture(const char* format, va_list args);
 int DebugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// As DebugPrintf, only with the option "aiprint"; else 0 and nothing written.
-int AIPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// As DebugPrintf, only with the option "aiprint"; else 0 and nothing written. The line is filed
+// under the given source file and line (AIPrintf passes the caller's own).
+int AIPrintfAt(const char* file, unsigned line, const char* format, ...) __attribute__((format(printf, 3, 4)));
 // "printf_Link() " and the message, always ending in a line feed, every '%' shown as '.'.
 int printf_Link(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -71,3 +72,4 @@ void TarnPrintCaptureFunc(int channel, const char* text);
     } while (0)
 
 #define DEBUGPRINTF(...) (gPrintFile = SSASSERT_FILE, gPrintLine = __LINE__, DebugPrintf(__VA_ARGS__))
+#define AIPrintf(...) AIPrintfAt(SSASSERT_FILE, __LINE__, __VA_ARGS__)

@@ -71,15 +71,19 @@ TEST(DebugLines, DebugPrintfPrefixesTheFileNameAndLine) {
     EXPECT_NE(captured([] { DEBUGPRINTF("here"); }).find("Printf_Capture(ssassert_test.cpp,"), std::string::npos);
 }
 
-TEST(DebugLines, AIPrintfOnlyWithTheOption) {
+TEST(DebugLines, AIPrintfOnlyWithTheOptionAndUnderItsOwnSource) {
     ArgManager::Clear();
-    gPrintFile = "ai.cpp";
+    gPrintFile = "other.cpp";
     gPrintLine = 3;
     int n = 1;
     EXPECT_EQ(captured([&] { n = AIPrintf("%d", 5); }), "");
     EXPECT_EQ(n, 0);
     ArgManager::SetFlag(ARG_AIPRINT, 1);
-    EXPECT_EQ(captured([&] { n = AIPrintf("%d", 5); }), "Printf_Capture(ai.cpp,3) 5");
+    // Filed under this file and line, not under the last debug print's.
+    unsigned line = __LINE__ + 1;
+    std::string out = captured([&] { n = AIPrintf("%d", 5); });
+    EXPECT_EQ(out, "Printf_Capture(ssassert_test.cpp," + std::to_string(line) + ") 5");
+    EXPECT_EQ(captured([&] { n = AIPrintfAt("ai.cpp", 7, "%d", 6); }), "Printf_Capture(ai.cpp,7) 6");
     ArgManager::Clear();
 }
 
