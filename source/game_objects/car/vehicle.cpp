@@ -17,6 +17,7 @@
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/race.h"
 #include "source/sim/race/racemanager.h"
+#include "source/utilities/animation/skeletonsystem.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/file/pathsystem.h"
 #include "source/utilities/input/cabinetinput.h"
@@ -298,7 +299,8 @@ void Vehicle::Draw(SSCameraDirector* director) {
 
     const bool posed = m_skeleton.GetSkeleton() != nullptr;
     if (posed) m_skeleton.UpdatePose();
-    m_damage.Update();
+    // The dents bend the pose the skeleton just took, before it becomes matrices.
+    m_damage.Update(posed ? SQTOutput2 : nullptr);
     m_damage.DebugDraw(m_orientation, position);
     if (posed && m_car) UpdateBounce();
 

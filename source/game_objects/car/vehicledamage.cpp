@@ -175,15 +175,16 @@ void VehicleDamage::ApplyImpact(const float* point, float magnitude) {
     }
 }
 
-void VehicleDamage::Update() {
+void VehicleDamage::Update(VexlAnim::SQT* pose) {
     if (!m_isEnabled || !m_damageZoneList) return;
     for (int i = 0; i < kDamageZoneNum; ++i) {
         const VehicleDamageZone& zone = m_damageZoneList[i];
         if (!zone.m_animated || zone.m_damage <= 0.0f) continue;
-        // The car's pose comes with its skeleton; until a vehicle gives one there is nothing
-        // to evaluate into.
         SetChannelTime(zone.m_channels[0], zone.m_damage);
         SetChannelTime(zone.m_channels[1], zone.m_damage);
+        if (!pose) continue;
+        EvaluateChannel(zone.m_channels[0], pose);
+        EvaluateChannel(zone.m_channels[1], pose);
     }
 }
 

@@ -8,6 +8,9 @@
 #include "source/game_objects/actors/ssanimationcontroller.h"
 
 class rawAnimTable;
+namespace VexlAnim {
+struct SQT;
+}
 
 struct VehicleDamageZone {
     int32_t m_zoneId = 0;  // index + 1: the key of the zone's animations
@@ -46,8 +49,9 @@ public:
     void ClearHits();
     // An impact at a point of the car's frame, magnitude 0..1.
     void ApplyImpact(const float* point, float magnitude);
-    // Shows each damaged zone's animation at its damage.
-    void Update();
+    // Shows each damaged zone's animation at its damage: the zone's two deformation channels are
+    // set to it and evaluated into the car's pose (none: only the channel times move).
+    void Update(VexlAnim::SQT* pose);
 
     float GetZoneDamage(int zone) const;
     float GetZoneMaxDamage(int zone) const;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "cmn/vexl/anim/memorypool.h"
+#include "cmn/vexl/anim/skeleton.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/simulation/simulation.h"
@@ -96,9 +98,46 @@ TEST_F(VehicleDamageTest, ImpactsDamageEveryZoneThatHoldsThePointUpToItsMaximum)
     damage.SetDamagePercent(0, 150.0f);
     EXPECT_EQ(Expression(), "percentage <= 100.0f");
 
-    damage.Update();
+    damage.Update(nullptr);
     EXPECT_FLOAT_EQ(damage.GetChannelTime(3), damage.GetZoneDamage(1));
     EXPECT_FLOAT_EQ(damage.GetChannelTime(4), damage.GetZoneDamage(1));
+}
+
+// The dents bend the car's pose: a front hit lowers the hood hinge by as much of the dent as the
+// zone's damage reaches into its animation; zones without a dent of their own move nothing.
+TEST_F(VehicleDamageTest, DamagedZonesBendTheCarsPose) {
+    const std::vector<datakit::SkeletonBone> bones = datakit::CarArtSkeletonBones();
+    auto boneIndex = [&](const std::string& name) {
+        for (size_t b = 0; b < bones.size(); ++b)
+            if (bones[b].name == "Root." + name) return int(b);
+        return -1;
+    };
+    const int hood = boneIndex("DAMAGE02"), trunk = boneIndex("DAMAGE08");
+    ASSERT_GE(hood, 0);
+    ASSERT_GE(trunk, 0);
+    std::vector<VexlAnim::SQT> pose(bones.size());
+    for (VexlAnim::SQT& bone : pose) bone.mTrans[1] = -7.0f;  // what the skeleton's pose left there
+
+    damage.Init("demo", kMin, kMax);
+    damage.Update(pose.data());  // nothing damaged: nothing moves
+    EXPECT_EQ(pose[hood].mTrans[1], -7.0f);
+
+    // Zone 0 (id 1) at its whole damage shows its last frame: the full dent.
+    damage.SetDamagePercent(0, 100.0f);
+    damage.SetDamagePercent(4, 100.0f);  // a side zone: no dent of its own
+    damage.Update(pose.data());
+    const float rest = bones[hood].trans[1];
+    EXPECT_NEAR(pose[hood].mTrans[1], rest - datakit::kCarArtDentDepth, 1e-5f);
+    EXPECT_EQ(pose[trunk].mTrans[1], -7.0f);
+    for (size_t b = 0; b < pose.size(); ++b)
+        if (int(b) != hood) EXPECT_EQ(pose[b].mTrans[1], -7.0f) << b;
+
+    // Half the damage of a 21-frame dent: time 10.5 lies between frames 10 and 11.
+    damage.SetDamagePercent(0, 50.0f);
+    damage.Update(pose.data());
+    const int length = datakit::CarArtDamageLength(1);
+    const float time = float(length) / 2.0f;
+    EXPECT_NEAR(pose[hood].mTrans[1], rest - datakit::kCarArtDentDepth * time / float(length - 1), 1e-4f);
 }
 
 TEST_F(VehicleDamageTest, AMirroredTrackMarksSideZonesWithoutDamage) {

@@ -268,18 +268,35 @@ bool CarArtSkinEntries(std::vector<BigEntry>* entries, std::string* error) {
     return true;
 }
 
+std::string CarArtDentBone(int zone) {
+    if (zone == 1 || zone == 2) return "DAMAGE02";
+    if (zone == 7 || zone == 8) return "DAMAGE08";
+    return "";
+}
+
 bool CarArtDamageAnimBank(Bytes* out, std::string* error) {
+    const std::vector<SkeletonBone> bones = CarArtSkeletonBones();
     std::vector<AnimClip> clips;
-    auto clip = [&](const std::string& name, int length, int16_t id) {
+    auto clip = [&](const std::string& name, int length, int16_t id, const std::string& bone) {
         AnimClip c;
         c.name = name;
         c.length = uint16_t(length);
         c.withAttributes = false;
-        c.children = {RawChanRecord(id, {}, {})};  // an empty sample channel carrying the id
+        std::vector<uint16_t> indices;
+        std::vector<std::vector<float>> frames;
+        for (size_t b = 0; b < bones.size() && !bone.empty(); ++b) {
+            if (bones[b].name != "Root." + bone) continue;
+            // The bone's translation y in the pose: twelve floats a bone, y at 9.
+            indices.push_back(uint16_t(b * 12 + 9));
+            for (int f = 0; f < length; ++f)
+                frames.push_back({bones[b].trans[1] - kCarArtDentDepth * float(f) / float(length - 1)});
+        }
+        c.children = {RawChanRecord(id, indices, frames)};
         clips.push_back(c);
     };
-    for (int zone = 1; zone <= 10; ++zone) clip("anim_damage" + std::to_string(zone) + "_q", CarArtDamageLength(zone), int16_t(zone));
-    clip("anim_damage1_t", CarArtDamageLength(1), 11);
+    for (int zone = 1; zone <= 10; ++zone)
+        clip("anim_damage" + std::to_string(zone) + "_q", CarArtDamageLength(zone), int16_t(zone), CarArtDentBone(zone));
+    clip("anim_damage1_t", CarArtDamageLength(1), 11, "");
     ElfWriter writer;
     return AddAnimBank(&writer, "damage", clips, AnimBankOptions(), error) > 0 &&
            writer.Build(ElfOptions(), out, error);

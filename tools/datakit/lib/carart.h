@@ -32,9 +32,15 @@ bool CarArtSkinEntries(std::vector<BigEntry>* entries, std::string* error);
 std::string CarArtSkinFileName(int skin);
 
 // The damage animations of "animbank.o": "anim_damage<zone>_q" for the zones 1..10, each
-// CarArtDamageLength(zone) frames long, and a second channel "anim_damage1_t" for zone 1.
+// CarArtDamageLength(zone) frames long, and a second channel "anim_damage1_t" for zone 1. The
+// front zones (1, 2) push the hood hinge DAMAGE02 down and the rear zones (7, 8) the trunk
+// hinge DAMAGE08, evenly from the rest height to CarArtDentDepth below it over the frames;
+// the other zones' channels move nothing.
 bool CarArtDamageAnimBank(Bytes* out, std::string* error);
 inline int CarArtDamageLength(int zone) { return 20 + zone; }
+constexpr float kCarArtDentDepth = 0.15f;
+// The bone a zone's dent moves ("DAMAGE02", "DAMAGE08"), empty for the others.
+std::string CarArtDentBone(int zone);
 
 // One geometry of the demo car model with its "geomdata.ini" record.
 struct CarGeometry {
