@@ -138,6 +138,7 @@ const LibraryClass kLibraryClasses[] = {
     {"GImageBar", "GWidget", GImageBar::Create},
     {"GGripper", "GAnimImage", GGripper::Create},
     {"GSimpleImage", nullptr, GSimpleImage::Create},
+    {"GSimpleText", nullptr, GSimpleText::Create},
     {"GButton", "GWidget", GButton::Create},
     {"GScrollBar", "GWidget", GScrollBar::Create},
     {"GSliderBar", "GWidget", GSliderBar::Create},
