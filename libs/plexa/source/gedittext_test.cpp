@@ -445,4 +445,25 @@ TEST_F(GEditTextTest, WithoutADrawingContext) {
     dc->MakeCurrent();
 }
 
+
+TEST_F(GEditTextTest, PaletteColoursFollowTheState) {
+    const uint32_t palette = dc->AddPalette("edit");
+    for (uint32_t i = 0; i < 12; ++i) dc->palettes[palette].colors[i] = GColor(0xFF000000u + i);
+    edit->SetPalette(palette);
+    edit->SetText(GUIStr("ab"));
+    edit->mEditStyle = ETS_PALETTE;
+    auto drawn = [&] {
+        dc->calls.clear();
+        owner->Render(dc, GUI_RENDER_LAYOUT);
+        for (const std::string& c : dc->calls)
+            if (c.rfind("DrawText", 0) == 0) return c.substr(c.size() - 4, 2);
+        return std::string();
+    };
+    EXPECT_EQ(drawn(), "00");  // CLRS_NORMAL
+    edit->SetFocus();
+    EXPECT_EQ(drawn(), "01");  // CLRS_FOCUS
+    edit->Enable(false);
+    EXPECT_EQ(drawn(), "02");  // CLRS_DISABLED
+}
+
 }  // namespace

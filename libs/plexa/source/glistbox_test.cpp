@@ -97,20 +97,6 @@ TEST_F(GListBoxTest, EnterAcceptsOnlyASelectedRowAndOnlyOnce) {
     EXPECT_EQ(list.GetScrollPos(), GPoint(0, 0));
 }
 
-// A layout section held in memory.
-class MapFile : public GResourceFile {
-public:
-    std::map<std::string, std::string> values;
-    GUIStr GetValue(const char* key) const override {
-        auto it = values.find(key);
-        return it == values.end() ? GUIStr() : GUIStr(it->second.c_str());
-    }
-    int GetString(const char* key, const GUIStr& def, GUIStr& out) const override {
-        out = GetValue(key);
-        if (out.IsEmpty()) out = def;
-        return out.GetLength();
-    }
-};
 
 // Writes down what its notifying list reports.
 class ListOwner : public GUI {
@@ -538,6 +524,40 @@ TEST_F(GListBoxInputTest, SampleRowsForTheEditor) {
     edited.LoadMembers(&layout);
     EXPECT_EQ(edited.GetCount(), 2);
     EXPECT_EQ(edited.mRowHeight, 12);
+}
+
+
+TEST_F(GListBoxInputTest, EmptyAndDisabledRowsTipsAndFrameResize) {
+    EXPECT_TRUE(list->OnKeyDown(200, 0));
+    EXPECT_TRUE(list->OnKeyDown(208, 0));
+    EXPECT_EQ(list->GetCaret(), -1);
+    EXPECT_EQ(Log(), "");
+    Fill(3);
+    list->GetItem(1, 0)->mFlags |= GLI_NOSELECT;
+    EXPECT_FALSE(list->SetSel(1, true));
+    EXPECT_FALSE(list->SetSel(7, true));
+    EXPECT_EQ(list->SetSelState(1, true), 0);
+    EXPECT_EQ(list->SelectRange(0, 2), 2);  // the disabled row stays out
+    EXPECT_EQ(Selected(), "0,2");
+
+    // Item tool tips: the text under the pointer, nothing off the rows; moves reset the tip.
+    list->mListStyle = LS_ITEMTOOLTIPS;
+    list->GetItem(2, 0)->mText2 = "third";
+    list->SetToolTipHandle(owner->GetHandle());
+    Frame();
+    GUI_SetMousePos(GPoint(20, 35));
+    list->OnMouseIdle(0, 0);
+    EXPECT_TRUE(list->mToolTip.Equals("third"));
+    GUI_SetMousePos(GPoint(20, 95));
+    list->OnMouseIdle(0, 0);
+    EXPECT_TRUE(list->mToolTip.IsEmpty());
+    list->OnMouseMove(GPoint(0, 1), 0);
+    int id = 0, p1 = 0, p2 = 0;
+    EXPECT_TRUE(owner->PeekEvent(&id, &p1, &p2, TTEVENT_RESET, TTEVENT_RESET, true));
+
+    list->SetScrollPos(GPoint(0, -15));
+    EXPECT_EQ(list->SendEvent(WEVENT_FRAMERESIZE, 0, 1), 1);
+    EXPECT_EQ(list->GetScrollPos().y, 0);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
+#include <map>
 #include <string>
 #include <vector>
 
+#include "libs/plexa/include/gui/gresfile.h"
 #include "libs/plexa/include/gui/gtext.h"
 #include "libs/plexa/source/guitest.h"
 
@@ -270,6 +272,23 @@ TEST_F(GTextTest, SimpleTextDrawsInOneCallAndShrinksToTheMeasure) {
     EXPECT_EQ(Drawn(), "DrawText a\nb 100,200 ffffffff 0");
     dc->PopView();
     delete simple;
+}
+
+
+
+TEST_F(GTextTest, LayoutKeysAndConstruction) {
+    GText text;
+    EXPECT_FALSE(text.IsEnabled());
+    EXPECT_FALSE(text.IsTabStop());
+    EXPECT_EQ(text.mPasswordChar, '*');
+    text.mLineSpacing = 9;
+    MapFile layout;
+    layout.values = {{"GText.mTextStyle", "TS_WORDWRAP|TS_CLIP"}, {"GText.mMargin", "4"}};
+    text.LoadMembers(&layout);
+    EXPECT_EQ(text.mTextStyle, uint32_t(TS_WORDWRAP | TS_CLIP));
+    EXPECT_TRUE(text.IsWordWrap());
+    EXPECT_EQ(text.mMargin, 4);
+    EXPECT_EQ(text.mLineSpacing, 0);  // a missing key takes the reader's default
 }
 
 }  // namespace
