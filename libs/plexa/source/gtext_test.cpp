@@ -291,4 +291,21 @@ TEST_F(GTextTest, LayoutKeysAndConstruction) {
     EXPECT_EQ(text.mLineSpacing, 0);  // a missing key takes the reader's default
 }
 
+
+// The library started by each test itself.
+class GTextStartTest : public GuiTest {
+public:
+    void SetUp() override { Start(0); }
+};
+
+TEST_F(GTextStartTest, AStartTooSmallForTheScratchBlockFailsAndCanStartAgain) {
+    EXPECT_EQ(GUI_Init(&kRoutines, GTEXT_WORKSIZE / 2, nullptr, GUI_VERSION), GUI_INTERNAL_ERROR);
+    EXPECT_NE((asserts + printed).find("ERROR: not enough memory allocated. Need 35840"), std::string::npos);
+    EXPECT_EQ(TEXT_alloc(16), nullptr);
+    ASSERT_EQ(GUI_Init(&kRoutines, 1 << 20, nullptr, GUI_VERSION), GUI_OK);
+    void* block = TEXT_alloc(16);
+    EXPECT_NE(block, nullptr);
+    TEXT_free(block);
+}
+
 }  // namespace
