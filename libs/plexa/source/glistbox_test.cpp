@@ -242,6 +242,7 @@ TEST_F(GListBoxInputTest, ScrollCommandsBarAndRemovingRows) {
     list->OnUpdateScrollBar(bar);
     EXPECT_TRUE(bar->IsVisible());
     EXPECT_EQ(bar->GetMaximum(), 14);
+    EXPECT_FLOAT_EQ(bar->GetThumbFraction(), 0.3f);  // 6 of 20 rows in view
     EXPECT_EQ(bar->GetPos(), 1);
     EXPECT_TRUE(plus->IsEnabled());
     EXPECT_TRUE(minus->IsEnabled());
@@ -333,6 +334,13 @@ TEST_F(GListBoxInputTest, DrawsRowsCellsChecksAndDividersInPasses) {
     Frame();
     EXPECT_EQ(owner->log, "65(0,0) 66(0,0) 65(1,0) 66(1,0) 65(2,0) 66(2,0) 65(0,1) 66(0,1) 65(1,1) 66(1,1) 65(2,1) 66(2,1)");
     owner->log.clear();
+
+    // A divider on the clip's edge is left out.
+    list->mListStyle = LS_DIVIDER;
+    list->mBounds.width = 80;
+    const std::string drawn = Frame();
+    EXPECT_NE(drawn.find("DrawLine 55,20 55,80"), std::string::npos);
+    EXPECT_EQ(drawn.find("DrawLine 90,"), std::string::npos);
 }
 
 TEST_F(GListBoxInputTest, ItemColourByState) {
