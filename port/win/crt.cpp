@@ -215,3 +215,41 @@ void Crt_Assert(const char* expression, const char* file, unsigned line) {
         default: break;
     }
 }
+
+// ---- character classes ---------------------------------------------------------------------
+
+namespace {
+bool InByteRange(int c) { return c >= 0 && c <= 0xFF; }
+bool InRange(int c, int lo, int hi) { return c >= lo && c <= hi; }
+}  // namespace
+
+bool crt_isalpha(int c) { return InByteRange(c) && c < 0x80 && std::isalpha(c); }
+bool crt_isdigit(int c) { return InByteRange(c) && c < 0x80 && std::isdigit(c); }
+bool crt_ispunct(int c) { return InByteRange(c) && c < 0x80 && std::ispunct(c); }
+bool crt_isspace(int c) { return InByteRange(c) && c < 0x80 && std::isspace(c); }
+
+bool crt_iswalpha(int c) {
+    if (c < 0x80) return crt_isalpha(c);
+    if (c == 0xAA || c == 0xB5 || c == 0xBA) return true;
+    if (InRange(c, 0xC0, 0xFF)) return c != 0xD7 && c != 0xF7;
+    return InRange(c, 0x100, 0x24F) || InRange(c, 0x370, 0x3FF) || InRange(c, 0x400, 0x52F) ||
+           InRange(c, 0x1100, 0x11FF) || InRange(c, 0x3041, 0x30FF) || InRange(c, 0x3131, 0x318E) ||
+           InRange(c, 0x3400, 0x4DBF) || InRange(c, 0x4E00, 0x9FFF) || InRange(c, 0xAC00, 0xD7A3) ||
+           InRange(c, 0xF900, 0xFAFF) || InRange(c, 0xFF21, 0xFF3A) || InRange(c, 0xFF41, 0xFF5A) ||
+           InRange(c, 0xFF66, 0xFFDC);
+}
+
+bool crt_iswdigit(int c) { return crt_isdigit(c); }
+
+bool crt_iswpunct(int c) {
+    if (c < 0x80) return crt_ispunct(c);
+    if (InRange(c, 0xA1, 0xBF)) return c != 0xAA && c != 0xB5 && c != 0xBA;
+    return c == 0xD7 || c == 0xF7 || InRange(c, 0x2010, 0x205E) || InRange(c, 0x3001, 0x303F) ||
+           InRange(c, 0xFF01, 0xFF0F) || InRange(c, 0xFF1A, 0xFF20) || InRange(c, 0xFF3B, 0xFF40) ||
+           InRange(c, 0xFF5B, 0xFF65);
+}
+
+bool crt_iswspace(int c) { return crt_isspace(c) || c == 0xA0 || c == 0x3000 || InRange(c, 0x2000, 0x200A); }
+
+int crt_toupper(int c) { return InByteRange(c) && c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+int crt_tolower(int c) { return InByteRange(c) && c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }

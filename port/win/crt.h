@@ -52,3 +52,19 @@ std::string Text_Utf16ToUtf8(const char16_t* s);
 std::string Text_Utf16ToUtf8(const std::u16string& s);
 std::u16string Text_Utf8ToUtf16(const char* s);
 std::string Text_Cp1252ToUtf8(const char* s);
+
+// Character classes as the Windows runtime gives them. The single-byte tests know the "C"
+// locale's classes of codes 0..255 (codes above 255 are in none); the 16-bit tests know ASCII,
+// Latin-1, the Latin, Greek and Cyrillic letters, Hangul and the CJK scripts, so names typed in
+// those languages are letters.
+bool crt_isalpha(int c);
+bool crt_isdigit(int c);
+bool crt_ispunct(int c);
+bool crt_isspace(int c);
+bool crt_iswalpha(int c);
+bool crt_iswdigit(int c);
+bool crt_iswpunct(int c);
+bool crt_iswspace(int c);
+// Case forcing of the "C" locale: only 8-bit codes change.
+int crt_toupper(int c);
+int crt_tolower(int c);

@@ -28,6 +28,8 @@ public:
     uint32_t selectedFont = 0, selectedPalette = 0;
     bool caretOn = true;
     bool metricsFail = false;  // every shape's metrics are refused
+    int32_t glyphWidth = 8, fontHeight = 12;  // every character's advance, every font's height
+    bool logClips = false;                    // clip pushes and pops join the record
 
     // The handles a test names before drawing; a shape or animation starts unreferenced.
     uint32_t AddShape(const char* name, int32_t width, int32_t height) {
@@ -143,7 +145,8 @@ public:
     }
     bool GetTextExtent(const GUIStr& text, GRect& out) override {
         Log("GetTextExtent " + Text(text));
-        out = GRect(0, 0, int32_t(8 * text.GetLength()), 12);
+        if (text.IsEmpty()) return false;
+        out = GRect(0, 0, glyphWidth * text.GetLength(), fontHeight);
         return true;
     }
     bool GetCharInfo(int32_t code, int32_t* outCode, int32_t* x, int32_t* y, int32_t* advance, int32_t* lineA,
@@ -158,7 +161,7 @@ public:
         *lineB = 10;
         return true;
     }
-    int32_t GetFontHeight() override { return 12; }
+    int32_t GetFontHeight() override { return fontHeight; }
 
     uint32_t CreatePalette(const GColor* colors, uint32_t count, const GUIStr& name) override {
         Log("CreatePalette " + Text(name));
@@ -295,6 +298,14 @@ public:
         return 0;
     }
     int32_t GetPixelSize(int) override { return pixelSize; }
+    GDC* PushClip(const GRect& r) override {
+        if (logClips) Log("PushClip " + Rect(r));
+        return GDC::PushClip(r);
+    }
+    GDC* PopClip() override {
+        if (logClips) Log("PopClip");
+        return GDC::PopClip();
+    }
 
     uint32_t SetCursor(uint32_t id) override {
         Log("SetCursor " + std::to_string(id));

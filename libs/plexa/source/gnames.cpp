@@ -7,6 +7,7 @@
 
 #include "libs/plexa/include/gui/gbutton.h"
 #include "libs/plexa/include/gui/gdialog.h"
+#include "libs/plexa/include/gui/gedittext.h"
 #include "libs/plexa/include/gui/gimage.h"
 #include "libs/plexa/include/gui/gimagelist.h"
 #include "libs/plexa/include/gui/glist.h"
@@ -131,6 +132,7 @@ struct LibraryClass {
 const LibraryClass kLibraryClasses[] = {
     {"GWidget", nullptr, GWidget::Create},
     {"GText", "GWidget", GText::Create},
+    {"GEditText", "GText", GEditText::Create},
     {"GToolTip", "GWidget", GToolTip::Create},
     {"GImageBox", "GWidget", GImageBox::Create},
     {"GStaticImage", "GWidget", GStaticImage::Create},
@@ -138,6 +140,7 @@ const LibraryClass kLibraryClasses[] = {
     {"GImageBar", "GWidget", GImageBar::Create},
     {"GGripper", "GAnimImage", GGripper::Create},
     {"GSimpleImage", nullptr, GSimpleImage::Create},
+    {"GSimpleText", nullptr, GSimpleText::Create},
     {"GButton", "GWidget", GButton::Create},
     {"GScrollBar", "GWidget", GScrollBar::Create},
     {"GSliderBar", "GWidget", GSliderBar::Create},

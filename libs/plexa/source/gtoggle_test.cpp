@@ -233,27 +233,6 @@ TEST_F(GSpinTest, PressesStepWithinTheRangeAndTellTheBuddy) {
     buddy.SetParent(nullptr);
 }
 
-// A layout section held in memory.
-class MapFile : public GResourceFile {
-public:
-    std::map<std::string, std::string> values;
-    GUIStr GetValue(const char* key) const override {
-        auto it = values.find(key);
-        return it == values.end() ? GUIStr() : GUIStr(it->second.c_str());
-    }
-    int GetString(const char* key, const GUIStr& def, GUIStr& out) const override {
-        out = GetValue(key);
-        if (out.IsEmpty()) out = def;
-        return out.GetLength();
-    }
-    bool SetValue(const char* key, const GUIStr& value, const char*, const GIONameRow*, bool isDefault) override {
-        if (isDefault)
-            values.erase(key);
-        else
-            values[key] = value.GetAnsi() ? value.GetAnsi() : "";
-        return true;
-    }
-};
 
 TEST_F(GToggleTest, LayoutReadersMendTheirMembers) {
     MapFile empty;

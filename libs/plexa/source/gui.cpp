@@ -147,7 +147,7 @@ int DeleteClipboard();
 
 // The library's parts in start-up order; the first failure stops the sequence.
 int StartParts(uint32_t memorySize, const GUIMemorySettings* settings) {
-    int (*const parts[])() = {GText_Init, GScript_Init, StartCore, StartInput, GUI_InitUserObjects, GIO_Init,
+    int (*const parts[])() = {TEXT_init, GScript_Init, StartCore, StartInput, GUI_InitUserObjects, GIO_Init,
                               GUI_InitTimers};
     int error = StartMemory(memorySize, settings);
     for (auto part : parts) {
@@ -159,7 +159,7 @@ int StartParts(uint32_t memorySize, const GUIMemorySettings* settings) {
 
 // Shut-down order; the first failure is returned at once.
 int (*const kStopParts[])() = {DeleteClipboard, GUI_RestoreTimers, GScript_Restore, GIO_Shutdown, StopInput,
-                              GUI_ShutdownUserObjects, StopCore, GText_Restore, GScript_ClearGlobals,
+                              GUI_ShutdownUserObjects, StopCore, TEXT_restore, GScript_ClearGlobals,
                               CheckObjects, StopMemory};
 }  // namespace
 

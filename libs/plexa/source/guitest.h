@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <mutex>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "cmn/tarn/print.h"
 #include "cmn/tarn/systask.h"
 #include "libs/plexa/include/gui/ginput.h"
+#include "libs/plexa/include/gui/gresfile.h"
 #include "libs/plexa/include/gui/gtimer.h"
 #include "libs/plexa/include/gui/gui.h"
 #include "libs/plexa/source/gdcrecord.h"
@@ -141,5 +143,27 @@ public:
     }
     static void DropFocus() {
         if (GUI* holder = GUI_FromHandle(GUI_GetFocus())) holder->KillFocus();
+    }
+};
+
+// A layout section held in memory: what a widget's member readers and writers see.
+class MapFile : public GResourceFile {
+public:
+    std::map<std::string, std::string> values;
+    GUIStr GetValue(const char* key) const override {
+        auto it = values.find(key);
+        return it == values.end() ? GUIStr() : GUIStr(it->second.c_str());
+    }
+    int GetString(const char* key, const GUIStr& def, GUIStr& out) const override {
+        out = GetValue(key);
+        if (out.IsEmpty()) out = def;
+        return out.GetLength();
+    }
+    bool SetValue(const char* key, const GUIStr& value, const char*, const GIONameRow*, bool isDefault) override {
+        if (isDefault)
+            values.erase(key);
+        else
+            values[key] = value.GetAnsi() ? value.GetAnsi() : "";
+        return true;
     }
 };

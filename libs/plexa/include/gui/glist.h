@@ -9,7 +9,8 @@
 
 enum {
     GLI_SELECTED = 1,
-    GLI_NOSELECT = 2,  // selection leaves the row alone and skips it
+    GLI_NOSELECT = 2,   // selection leaves the row alone and skips it
+    GLI_SEPARATOR = 4,  // list boxes draw a divider along the row's bottom
     GLI_CHECKED = 8,
 };
 
@@ -28,8 +29,8 @@ public:
     GUIStr mText;
     uint32_t mData = 0;
     uint32_t mFlags = 0;
-    GUIStr mText2;
-    uint32_t mExtra = 0;
+    GUIStr mText2;     // list boxes: the item's tool tip
+    uint32_t mExtra = 0;  // list boxes with variable rows: the row's height, 0 for the list's
 };
 
 typedef int (*GListCompareFunc)(const GListItem* a, const GListItem* b, void* argument);
