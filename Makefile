@@ -5,7 +5,7 @@ APT_PACKAGES := g++-multilib cmake ninja-build pkg-config ccache googletest file
 	zlib1g-dev:i386 libpng-dev:i386 libjpeg-dev:i386 libsdl2-dev:i386 libbenchmark-dev:i386 \
 	lib32asan8 lib32ubsan1
 
-.PHONY: all setup build test run cube sanitize sanitize-build fuzz fuzz-smoke bench-native clean
+.PHONY: all setup build test test-load run cube sanitize sanitize-build fuzz fuzz-smoke bench-native clean
 
 all: build
 
@@ -44,6 +44,11 @@ ifeq ($(CI),true)
 	  echo "test: no sanitizer run: this kernel runs the 32-bit programs only under the emulator"; \
 	else $(MAKE) fuzz-smoke sanitize; fi
 endif
+
+# The determinism tests, LOAD_RUNS times (default 5), while LOAD_PER_CPU spinning processes a
+# processor (default 3, niced) load the machine; LOAD_TESTS=all runs the whole suite so.
+test-load: build
+	tools/testload/run.sh $(BUILD)
 
 # The menus, left alone, play the attract movie (a key skips it after its first second), then the
 # race comes from the options: two laps of the demo circuit (track 1; track 0 is the straight demo
