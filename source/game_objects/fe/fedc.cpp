@@ -29,12 +29,6 @@ const char kSourceFile[] = "source\\game_objects\\fe\\fedc.cpp";
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-// A new palette's colours, by CLRS_ index.
-const uint32_t kDefaultColors[CLRS_COUNT] = {
-    0xFF7F7F7F, 0xFF7F7F7F, 0xFF7F7F7F, 0xFF7F7F7F, 0xFFFFFFFF, 0xFF000000,
-    0xFFECECEC, 0xFF3F3F3F, 0xFF000000, 0xFF000000, 0xFF000000, 0x7F7F7FFF,
-};
-
 // The caret blinks alike in every context.
 bool gCaretOff = false;
 int32_t gCaretToggleTick = 0;
@@ -57,7 +51,6 @@ void ConfigureState(Vexl::GeoPrimState& state, bool textured, uint32_t blendMode
 }  // namespace
 
 FEDC::FEDC(Vexl::RenderContext* rc) : mRenderContext(rc) {
-    for (int i = 0; i < CLRS_COUNT; ++i) mDefaultPalette[i] = GColor(kDefaultColors[i]);
     std::copy(kIdentity, kIdentity + 16, mViewMatrix);
     if (!rc) return;
     mViewPort = rc->NewViewPort();
@@ -84,7 +77,6 @@ void FEDC::SetupPrimitiveStates() {
 
 // ---- resources: the fonts, palettes and shapes are not kept yet -----------------------------
 
-void FEDC::EnumPalettes(GDCEnumHandleFunc, void*, void*) {}
 void FEDC::EnumFonts(GDCEnumHandleFunc, void*, void*) {}
 void FEDC::EnumFontFaces(GDCEnumNameFunc, void*, void*) {}
 void FEDC::EnumShapes(const GUIStr&, GDCEnumNameFunc, void*, void*) {}
@@ -111,20 +103,6 @@ bool FEDC::GetTextExtent(const GUIStr&, GRect&) { return false; }
 bool FEDC::GetCharInfo(int32_t, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*) { return false; }
 int32_t FEDC::GetFontHeight() { return 0; }
 
-uint32_t FEDC::CreatePalette(const GColor*, uint32_t, const GUIStr&) { return 0; }
-uint32_t FEDC::FindPalette(const GUIStr&) { return 0; }
-GUIStr& FEDC::GetPaletteName(GUIStr& out, uint32_t) {
-    out = "";
-    return out;
-}
-uint32_t FEDC::SelectPalette(uint32_t) { return 0; }
-void FEDC::SetPaletteColor(uint32_t, uint32_t, GColor) {}
-GColor FEDC::GetPaletteColor(uint32_t, uint32_t) { return GColor(); }
-GColor& FEDC::GetColor(GColor& out, uint32_t index) {
-    if (index < CLRS_COUNT) out = mDefaultPalette[index];
-    return out;
-}
-int FEDC::SavePalette(const GUIStr&) { return GUI_NOT_FOUND; }
 
 uint32_t FEDC::CreateShape(uint32_t, uint32_t) { return 0; }
 uint32_t FEDC::LoadShape(const GUIStr&) { return 0; }
@@ -161,9 +139,9 @@ int FEDC::DrawShape(uint32_t, const GRect&, GColor, int) { return 0; }
 void FEDC::ReleaseAll() {}
 
 void FEDC::LoadFonts() {}
-void FEDC::LoadPalettes() {}
 
 void FEDC::Reload() {
+    ClearPalettes();
     LoadFonts();
     LoadPalettes();
 }

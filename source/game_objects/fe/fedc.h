@@ -9,7 +9,9 @@
 
 #include <cstdint>
 
+#include "libs/plexa/include/gui/gcontain.h"
 #include "libs/plexa/include/gui/gdc.h"
+#include "source/game_objects/fe/fedc_palette.h"
 #include "vexl/geoprimstate.h"
 #include "vexl/immediate.h"
 
@@ -133,6 +135,9 @@ public:
 private:
     void LoadFonts();
     void LoadPalettes();
+    void ClearPalettes();
+    FEPalette* FindPaletteByName(const GUIStr& name) const;
+    FEPalette* FindPaletteById(uint32_t id) const;
     void SetupPrimitiveStates();
     void ResizeScreenSpace();
     void MeasureFrame();
@@ -143,7 +148,9 @@ private:
     void DrawShadedQuad(const GRect& r, GColor c0, GColor c1, GColor c2, GColor c3);
     bool CanDraw();
 
-    GColor mDefaultPalette[CLRS_COUNT];
+    GContainer mPalettes;  // in ascending id
+    FEPalette mDefaultPalette;
+    FEPalette* mCurPalette = &mDefaultPalette;
     uint32_t mCursor = 1;
     int32_t mCursorShowCount = 1;
     int32_t mLineWidth = 1;
