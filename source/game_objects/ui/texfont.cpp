@@ -6,6 +6,7 @@
 
 #include "cmn/tarn/memstd.h"
 #include "cmn/tarn/shape.h"
+#include "pc/tarn/filesys.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/fe/fedc.h"
 #include "source/game_objects/ui/patchworkfont.h"
@@ -50,7 +51,7 @@ void* LoadCheckedFont(const char* path) {
     const char* bad = size < int32_t(sizeof(FONT)) ? "HEADER" : (font->size > uint32_t(size) ? "SIZE" : FONT_check(font));
     if (bad) {
         std::printf("LoadFontFile: %s is not a usable font (%s)\n", path, bad);
-        MemClass_Free(image);
+        FILESYS_freemem(image);
         return nullptr;
     }
     return image;
@@ -85,7 +86,7 @@ void* LoadFontFile(const char* path, uint32_t* wantedSize, uint32_t* loadedSize,
         *loadedSize = wanted;
         return image;
     }
-    MemClass_Free(image);
+    FILESYS_freemem(image);
     if (digitCount != 2 || wanted == 0) return nullptr;
     char smaller[kFontPathSize];
     std::snprintf(smaller, sizeof smaller, "%s", path);
@@ -102,7 +103,7 @@ void* LoadFontFile(const char* path, uint32_t* wantedSize, uint32_t* loadedSize,
             *loadedSize = n;
             return image;
         }
-        MemClass_Free(image);
+        FILESYS_freemem(image);
     }
     return nullptr;
 }
@@ -168,7 +169,7 @@ void FontFace::Purge() {
         FONT_destroy(m_hndFont);
         m_hndFont = nullptr;
     }
-    MemClass_Free(m_pFileBuff);
+    FILESYS_freemem(m_pFileBuff);
     m_pFileBuff = nullptr;
 }
 
@@ -359,6 +360,6 @@ void KoreanTestFont_Draw() {
 void KoreanTestFont_Free() {
     delete gKoreanTestFont;
     gKoreanTestFont = nullptr;
-    MemClass_Free(gKoreanTestImage);
+    FILESYS_freemem(gKoreanTestImage);
     gKoreanTestImage = nullptr;
 }

@@ -7,6 +7,7 @@
 
 #include "cmn/tarn/memstd.h"
 #include "libs/plexa/include/gui/gui.h"
+#include "pc/tarn/filesys.h"
 #include "port/fs/path.h"
 #include "source/game_objects/car/vehiclemanager.h"
 #include "source/game_objects/fe/fe.h"
@@ -116,7 +117,7 @@ TEST_F(FontsManagerTest, ASheetTooLargeForTheCardFallsBackToASmallerSize) {
     EXPECT_NE(image, nullptr) << "a patchwork face always fits";
     EXPECT_EQ(wanted, 16u);
     EXPECT_EQ(loaded, 16u);
-    MemClass_Free(image);
+    FILESYS_freemem(image);
     // Without size digits there is nothing to fall back to.
     wanted = loaded = 99;
     EXPECT_EQ(LoadFontFile("FRONTEND\\plain.ffn", &wanted, &loaded, false), nullptr);
@@ -127,7 +128,7 @@ TEST_F(FontsManagerTest, ASheetTooLargeForTheCardFallsBackToASmallerSize) {
     EXPECT_NE(image, nullptr);
     EXPECT_EQ(wanted, 20u);
     EXPECT_EQ(loaded, 20u);
-    MemClass_Free(image);
+    FILESYS_freemem(image);
     EXPECT_TRUE(boxes.empty()) << boxes.front();
     fonts.SystemDeInit();
 }
