@@ -75,34 +75,16 @@ void FEDC::SetupPrimitiveStates() {
     if (gpVexlSingleDraw) gpVexlSingleDraw->SetMatrix(kIdentity);
 }
 
-// ---- resources: the fonts, palettes and shapes are not kept yet -----------------------------
+// ---- resources: the shapes are not kept yet -------------------------------------------------
 
-void FEDC::EnumFonts(GDCEnumHandleFunc, void*, void*) {}
-void FEDC::EnumFontFaces(GDCEnumNameFunc, void*, void*) {}
 void FEDC::EnumShapes(const GUIStr&, GDCEnumNameFunc, void*, void*) {}
 void FEDC::EnumShapeFiles(GDCEnumNameFunc, void*, void*) {}
 void FEDC::EnumShapeFilesIndexed(GDCEnumIndexFunc, void*, void*) {}
 
-uint32_t FEDC::FindFont(const GUIStr&) { return 0; }
-GUIStr& FEDC::GetFontName(GUIStr& out, uint32_t) {
-    out = "";
-    return out;
-}
-uint32_t FEDC::CreateFont(int32_t, bool, bool, bool, bool, bool, const GUIStr&, const GUIStr&, bool) { return 0; }
 GUIStr& FEDC::QueryFontText(GUIStr& out, uint32_t, uint32_t, uint32_t, uint32_t) {
     out = "";
     return out;
 }
-bool FEDC::GetFontInfo(uint32_t, int32_t*, bool*, bool*, bool*, bool*, bool*, GUIStr*, int32_t*, float*) {
-    return false;
-}
-bool FEDC::SetFontInfo(uint32_t, int32_t, bool, bool, bool, bool, bool, const GUIStr&) { return false; }
-int FEDC::SaveFont(const GUIStr&) { return GUI_NOT_FOUND; }
-uint32_t FEDC::SelectFont(uint32_t) { return 0; }
-bool FEDC::GetTextExtent(const GUIStr&, GRect&) { return false; }
-bool FEDC::GetCharInfo(int32_t, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*) { return false; }
-int32_t FEDC::GetFontHeight() { return 0; }
-
 
 uint32_t FEDC::CreateShape(uint32_t, uint32_t) { return 0; }
 uint32_t FEDC::LoadShape(const GUIStr&) { return 0; }
@@ -129,7 +111,6 @@ GUIStr& FEDC::GetAnimName(GUIStr& out, uint32_t) {
 }
 float FEDC::GetFrameRate(uint32_t, int32_t) { return 0.0f; }
 
-int FEDC::DrawText(const GUIStr&, int32_t, int32_t, GColor, uint32_t) { return 0; }
 int FEDC::DrawShapeQuad(uint32_t, const GPoint&, const GPoint&, const GPoint&, const GPoint&, GColor, int) {
     return 0;
 }
@@ -138,9 +119,8 @@ int FEDC::DrawShape(uint32_t, const GRect&, GColor, int) { return 0; }
 
 void FEDC::ReleaseAll() {}
 
-void FEDC::LoadFonts() {}
-
 void FEDC::Reload() {
+    ClearFonts();
     ClearPalettes();
     LoadFonts();
     LoadPalettes();
