@@ -226,6 +226,34 @@ TEST_F(FEDCFontTest, DrawnTextReachesTheBackBuffer) {
     EXPECT_EQ(dc->DrawText("", 0, 0, GColor(0xFFFFFFFFu), 0), 0);
 }
 
+TEST_F(FEDCFontTest, SavedFontsKeepTheirFaceScalesAndStyle) {
+    EXPECT_EQ(dc->SaveFont("Shadow"), 0);
+    std::string error;
+    datakit::Bytes text;
+    ASSERT_TRUE(datakit::ReadFile(gdcPath, &text, &error)) << error;
+    const std::string file(text.begin(), text.end());
+    const size_t at = file.find("[Shadow]");
+    ASSERT_NE(at, std::string::npos) << file;
+    const std::string section = file.substr(at);
+    EXPECT_NE(section.find("face=kern16"), std::string::npos) << section;
+    EXPECT_NE(section.find("scaleX=1.0000"), std::string::npos) << section;
+    EXPECT_NE(section.find("style=FEF_BOLD|FEF_STRIKEOUT|FEF_UNDERLINE|FEF_DROPSHADOW"), std::string::npos) << section;
+    EXPECT_EQ(dc->SaveFont(""), GUI_NOT_FOUND);
+    EXPECT_EQ(dc->SaveFont("Nobody"), GUI_NOT_FOUND);
+
+    // Without a render context nothing is found, listed or measured.
+    FEDC none(nullptr);
+    none.Reload();
+    EXPECT_EQ(none.FindFont("Plain"), 0u);
+    int calls = 0;
+    none.EnumFonts([](const GUIStr&, uint32_t, void* a, void*) { ++*static_cast<int*>(a); }, &calls, nullptr);
+    none.EnumFontFaces([](const GUIStr&, void* a, void*) { ++*static_cast<int*>(a); }, &calls, nullptr);
+    EXPECT_EQ(calls, 0);
+    GRect r;
+    EXPECT_FALSE(none.GetTextExtent("A", r));
+    EXPECT_EQ(none.DrawText("A", 0, 0, GColor(0xFFFFFFFFu), 0), 0);
+}
+
 // The font driver's glyph calls, with the colour word at the time of each.
 struct GlyphCall {
     float x, y;
