@@ -194,6 +194,8 @@ TEST_F(FEDCFontTest, TextRectanglesFollowTheGlyphsKerningAndFallbacks) {
         EXPECT_EQ(r, c.rect) << c.text;
     }
     GRect r;
+    EXPECT_TRUE(dc->GetTextExtent(GUIStr(u"AV"), r));
+    EXPECT_EQ(r, GRect(1, 2, 14, 10)) << "wide text";
     EXPECT_FALSE(dc->GetTextExtent("", r));
 
     int32_t info[6] = {};

@@ -210,6 +210,8 @@ public:
         Vexl::ViewPort* view = static_cast<FEDC*>(dc)->GetViewPort();
         mFonts->DrawText(0, view, 20.0f, 20.0f, "HH");
         mFonts->DrawText(1, view, 20.0f, 200.0f, "HH");
+        mFonts->DrawTextWide(0, view, 300.0f, 20.0f, u"HH");
+        mFonts->DrawTextWide(1, view, 300.0f, 200.0f, u"HH");
     }
     FontsManager* mFonts;
 };
@@ -249,6 +251,8 @@ TEST_F(FontsManagerTest, TextOfANormalAndAPatchworkFaceReachesTheBackBuffer) {
     // Each face's first H is a 12 x 20 box from (20, 20) and (20, 200).
     EXPECT_EQ(BackPixel(25, 30), 0xFFFFFFFFu);
     EXPECT_EQ(BackPixel(25, 210), 0xFFFFFFFFu);
+    EXPECT_EQ(BackPixel(305, 30), 0xFFFFFFFFu) << "wide text";
+    EXPECT_EQ(BackPixel(305, 210), 0xFFFFFFFFu) << "wide text";
     EXPECT_NE(BackPixel(25, 100), 0xFFFFFFFFu);
     delete dc;
     gVexlDisp->SetSize(width, height);
