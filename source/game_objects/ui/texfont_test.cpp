@@ -157,6 +157,17 @@ TEST_F(FontsManagerTest, BadFacesAssertAndGiveNoFont) {
     EXPECT_TRUE(Asserted("font index out of range"));
     fonts.SystemDeInit();
 
+    // A font file cut short is refused before any of it is used.
+    boxes.clear();
+    datakit::Bytes font;
+    std::string error;
+    ASSERT_TRUE(datakit::FontBuild(datakit::DemoFontSpec(10, true), &font, &error)) << error;
+    font.resize(font.size() / 2);
+    ASSERT_TRUE(datakit::WriteFile(Fs_MapPath("FRONTEND\\short10.ffn"), font, &error)) << error;
+    uint32_t wanted = 0, loaded = 0;
+    EXPECT_EQ(LoadFontFile("FRONTEND\\short10.ffn", &wanted, &loaded, true), nullptr);
+    EXPECT_TRUE(Asserted("font failed to load into RAM"));
+
     // No faces at all.
     boxes.clear();
     WriteIni({{0, "", 0, 0}});
