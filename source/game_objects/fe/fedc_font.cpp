@@ -72,6 +72,12 @@ int SwapCase(int c) {
     return -1;
 }
 
+uint32_t StyleOf(bool bold, bool italic, bool underline, bool dropShadow, bool strikeOut) {
+    return (bold ? uint32_t(FEF_BOLD) : 0u) | (italic ? uint32_t(FEF_ITALIC) : 0u) |
+           (underline ? uint32_t(FEF_UNDERLINE) : 0u) | (dropShadow ? uint32_t(FEF_DROPSHADOW) : 0u) |
+           (strikeOut ? uint32_t(FEF_STRIKEOUT) : 0u);
+}
+
 struct Extent {
     float x = 0, y = 0, width = 0, height = 0;
 };
@@ -289,8 +295,7 @@ uint32_t FEDC::CreateFont(int32_t size, bool bold, bool italic, bool underline, 
     if (info->italicAllowed != 1) italic = false;
     if (info->fixedSizeFlag) size = info->fixedSize;
     ComputeFontScale(d.face, size, &d.scaleX, &d.scaleY);
-    d.style = (bold ? FEF_BOLD : 0) | (italic ? FEF_ITALIC : 0) | (dropShadow ? FEF_DROPSHADOW : 0) |
-              (strikeOut ? FEF_STRIKEOUT : 0) | (underline ? FEF_UNDERLINE : 0);
+    d.style = StyleOf(bold, italic, underline, dropShadow, strikeOut);
     if (reuse && name.IsEmpty())
         for (uint32_t i = 0; i < mFonts.GetCount(); ++i) {
             const FEFont* f = static_cast<FEFont*>(mFonts.GetAt(i));
@@ -329,8 +334,7 @@ bool FEDC::SetFontInfo(uint32_t font, int32_t size, bool bold, bool italic, bool
     FEFont* f = font && size ? FindFontById(font) : nullptr;
     if (!f) return false;
     FEFontDesc& d = f->mDesc;
-    d.style = (bold ? FEF_BOLD : 0) | (italic ? FEF_ITALIC : 0) | (dropShadow ? FEF_DROPSHADOW : 0) |
-              (strikeOut ? FEF_STRIKEOUT : 0) | (underline ? FEF_UNDERLINE : 0);
+    d.style = StyleOf(bold, italic, underline, dropShadow, strikeOut);
     d.face = FindFaceIndex(face);
     ComputeFontScale(d.face, size, &d.scaleX, &d.scaleY);
     ComputeFontMetrics(&d);
