@@ -184,6 +184,8 @@ const char* Corrupt(const FONT* font) {
 
 }  // namespace
 
+const char* FONT_check(const FONT* font) { return font ? Corrupt(font) : "HEADER"; }
+
 FONT* FONT_create(void* fontdata) {
     FONT* font = static_cast<FONT*>(fontdata);
     if (!font) {
@@ -212,22 +214,27 @@ void FONT_destroy(FONT* font) {
     if (gDriver->destroyed) gDriver->destroyed(font);
 }
 
-void FONT_drawtext(FONT* font, float x, float y, const char* text) {
+template <typename Char>
+static void DrawLaidOut(const char* caller, FONT* font, float x, float y, const Char* text) {
     if (!IsFont(font)) {
-        SYS_printf("FONT_drawtext - not a font\n");
+        SYS_printf("%s - not a font\n", caller);
         return;
     }
     if (!text) {
-        SYS_printf("FONT_drawtext - NULL string\n");
+        SYS_printf("%s - NULL string\n", caller);
         return;
     }
-    CheckScales(font, "FONT_drawtext");
+    CheckScales(font, caller);
     if (gDriver->begintext) gDriver->begintext(font);
     DriverSink sink(FONTcurrentdriverext.drawlist_build != nullptr, nullptr);
     Layout(font, x, y, text, &sink);
     sink.Flush(font);
     if (gDriver->endtext) gDriver->endtext(font);
 }
+
+void FONT_drawtext(FONT* font, float x, float y, const char* text) { DrawLaidOut("FONT_drawtext", font, x, y, text); }
+
+void FONT_drawtextw(FONT* font, float x, float y, const char16_t* text) { DrawLaidOut("FONT_drawtextw", font, x, y, text); }
 
 void FONT_drawtextf(FONT* font, float x, float y, const char* format, ...) {
     if (!IsFont(font)) {

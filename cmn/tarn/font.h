@@ -78,10 +78,13 @@ static_assert(sizeof(FONTDRIVEREXT) == 28);
 // Checks the font against its size field and tells the driver. A wrong signature or version
 // only warns; offsets and counts outside the font refuse it (null).
 FONT* FONT_create(void* fontdata);
+// The first table of the font that lies outside its size field ("GLYPH TABLE"...), or null.
+const char* FONT_check(const FONT* font);
 void FONT_destroy(FONT* font);
 FONT* FONT_createdefault(void);
 void FONT_destroydefault(void);
 void FONT_drawtext(FONT* font, float x, float y, const char* text);
+void FONT_drawtextw(FONT* font, float x, float y, const char16_t* text);
 void FONT_drawtextf(FONT* font, float x, float y, const char* format, ...) __attribute__((format(printf, 4, 5)));
 void FONT_buildlist(FONT* font, void* context, const char* text);
 void FONT_getrect(FONT* font, const char* text, float* x, float* y, float* width, float* height);

@@ -13,6 +13,7 @@
 #include "tools/datakit/lib/speech.h"
 #include "tools/datakit/lib/cartable.h"
 #include "tools/datakit/lib/engineaudio.h"
+#include "tools/datakit/lib/font.h"
 #include "tools/datakit/lib/registry.h"
 #include "tools/datakit/lib/texttable.h"
 
@@ -93,6 +94,16 @@ int CmdLocators(int argc, char** argv) {
     if (!LocatorShapeBank(&bank, &error) ||
         !WriteFile(argv[1] + std::string("/FRONTEND/GUI/pc/QXM_LOCATORS.TGA.fsh"), bank, &error)) {
         std::fprintf(stderr, "datakit locators: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int CmdFonts(int argc, char** argv) {
+    if (argc != 2) return 2;
+    std::string error;
+    if (!WriteDemoFonts(argv[1], &error)) {
+        std::fprintf(stderr, "datakit fonts: %s\n", error.c_str());
         return 1;
     }
     return 0;

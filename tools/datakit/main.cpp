@@ -52,6 +52,9 @@ const Verb kVerbs[] = {
      "           the demo figures BipedA and Camera, their ActorDef\\*.adf and ArrestSeq1..3.ini)\n"},
     {"locators", datakit::CmdLocators,
      "locators DATAFOLDER   (FRONTEND\\GUI\\pc\\QXM_LOCATORS.TGA.fsh, the locator images above players' cars)\n"},
+    {"fonts", datakit::CmdFonts,
+     "fonts FRONTENDFOLDER   (fonts.ini and the faces it names, arial12.ffn and arial16.ffn, and their 4-bit\n"
+     "           patchwork forms in Korean\\)\n"},
     {"controllers", datakit::CmdControllers, "controllers FOLDER   (definitions.ini and defaults.ini)\n"},
     {"handling", datakit::CmdHandling, "handling CARSFOLDER NAME|--all   (the handling files and cameras.ini of a demo car, or of every one)\n"},
     {"caradjust", datakit::CmdCarAdjust, "caradjust CARSFOLDER   (CarAdjust.ini, the global car tuning)\n"},

@@ -29,12 +29,6 @@ const char kSourceFile[] = "source\\game_objects\\fe\\fedc.cpp";
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-// A new palette's colours, by CLRS_ index.
-const uint32_t kDefaultColors[CLRS_COUNT] = {
-    0xFF7F7F7F, 0xFF7F7F7F, 0xFF7F7F7F, 0xFF7F7F7F, 0xFFFFFFFF, 0xFF000000,
-    0xFFECECEC, 0xFF3F3F3F, 0xFF000000, 0xFF000000, 0xFF000000, 0x7F7F7FFF,
-};
-
 // The caret blinks alike in every context.
 bool gCaretOff = false;
 int32_t gCaretToggleTick = 0;
@@ -57,7 +51,6 @@ void ConfigureState(Vexl::GeoPrimState& state, bool textured, uint32_t blendMode
 }  // namespace
 
 FEDC::FEDC(Vexl::RenderContext* rc) : mRenderContext(rc) {
-    for (int i = 0; i < CLRS_COUNT; ++i) mDefaultPalette[i] = GColor(kDefaultColors[i]);
     std::copy(kIdentity, kIdentity + 16, mViewMatrix);
     if (!rc) return;
     mViewPort = rc->NewViewPort();
@@ -82,49 +75,16 @@ void FEDC::SetupPrimitiveStates() {
     if (gpVexlSingleDraw) gpVexlSingleDraw->SetMatrix(kIdentity);
 }
 
-// ---- resources: the fonts, palettes and shapes are not kept yet -----------------------------
+// ---- resources: the shapes are not kept yet -------------------------------------------------
 
-void FEDC::EnumPalettes(GDCEnumHandleFunc, void*, void*) {}
-void FEDC::EnumFonts(GDCEnumHandleFunc, void*, void*) {}
-void FEDC::EnumFontFaces(GDCEnumNameFunc, void*, void*) {}
 void FEDC::EnumShapes(const GUIStr&, GDCEnumNameFunc, void*, void*) {}
 void FEDC::EnumShapeFiles(GDCEnumNameFunc, void*, void*) {}
 void FEDC::EnumShapeFilesIndexed(GDCEnumIndexFunc, void*, void*) {}
 
-uint32_t FEDC::FindFont(const GUIStr&) { return 0; }
-GUIStr& FEDC::GetFontName(GUIStr& out, uint32_t) {
-    out = "";
-    return out;
-}
-uint32_t FEDC::CreateFont(int32_t, bool, bool, bool, bool, bool, const GUIStr&, const GUIStr&, bool) { return 0; }
 GUIStr& FEDC::QueryFontText(GUIStr& out, uint32_t, uint32_t, uint32_t, uint32_t) {
     out = "";
     return out;
 }
-bool FEDC::GetFontInfo(uint32_t, int32_t*, bool*, bool*, bool*, bool*, bool*, GUIStr*, int32_t*, float*) {
-    return false;
-}
-bool FEDC::SetFontInfo(uint32_t, int32_t, bool, bool, bool, bool, bool, const GUIStr&) { return false; }
-int FEDC::SaveFont(const GUIStr&) { return GUI_NOT_FOUND; }
-uint32_t FEDC::SelectFont(uint32_t) { return 0; }
-bool FEDC::GetTextExtent(const GUIStr&, GRect&) { return false; }
-bool FEDC::GetCharInfo(int32_t, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*, int32_t*) { return false; }
-int32_t FEDC::GetFontHeight() { return 0; }
-
-uint32_t FEDC::CreatePalette(const GColor*, uint32_t, const GUIStr&) { return 0; }
-uint32_t FEDC::FindPalette(const GUIStr&) { return 0; }
-GUIStr& FEDC::GetPaletteName(GUIStr& out, uint32_t) {
-    out = "";
-    return out;
-}
-uint32_t FEDC::SelectPalette(uint32_t) { return 0; }
-void FEDC::SetPaletteColor(uint32_t, uint32_t, GColor) {}
-GColor FEDC::GetPaletteColor(uint32_t, uint32_t) { return GColor(); }
-GColor& FEDC::GetColor(GColor& out, uint32_t index) {
-    if (index < CLRS_COUNT) out = mDefaultPalette[index];
-    return out;
-}
-int FEDC::SavePalette(const GUIStr&) { return GUI_NOT_FOUND; }
 
 uint32_t FEDC::CreateShape(uint32_t, uint32_t) { return 0; }
 uint32_t FEDC::LoadShape(const GUIStr&) { return 0; }
@@ -151,7 +111,6 @@ GUIStr& FEDC::GetAnimName(GUIStr& out, uint32_t) {
 }
 float FEDC::GetFrameRate(uint32_t, int32_t) { return 0.0f; }
 
-int FEDC::DrawText(const GUIStr&, int32_t, int32_t, GColor, uint32_t) { return 0; }
 int FEDC::DrawShapeQuad(uint32_t, const GPoint&, const GPoint&, const GPoint&, const GPoint&, GColor, int) {
     return 0;
 }
@@ -160,10 +119,9 @@ int FEDC::DrawShape(uint32_t, const GRect&, GColor, int) { return 0; }
 
 void FEDC::ReleaseAll() {}
 
-void FEDC::LoadFonts() {}
-void FEDC::LoadPalettes() {}
-
 void FEDC::Reload() {
+    ClearFonts();
+    ClearPalettes();
     LoadFonts();
     LoadPalettes();
 }

@@ -9,9 +9,15 @@
 
 #include <cstdint>
 
+#include "libs/plexa/include/gui/gcontain.h"
 #include "libs/plexa/include/gui/gdc.h"
+#include "source/game_objects/fe/fedc_font.h"
+#include "source/game_objects/fe/fedc_palette.h"
 #include "vexl/geoprimstate.h"
 #include "vexl/immediate.h"
+
+struct FONT;
+struct FONTGLYPH;
 
 namespace Vexl {
 class RenderContext;
@@ -126,6 +132,18 @@ public:
     // The clip the view is shaped to, in screen pixels.
     const GRect& GetAppliedClip() const { return mAppliedClip; }
 
+    // The font's glyph record for a code (the record at code - 32 first, then a search).
+    static const FONTGLYPH* FindGlyph(const FONT* font, int code);
+    // The first face whose file name, up to its '.', matches (any case); else face 0.
+    int32_t FindFaceIndex(const GUIStr& name) const;
+    // The face's file name up to its '.', or "NULL".
+    GUIStr GetFaceDisplayName(int32_t face) const;
+    // The scales that make a point size's baseline size x 1.3333334 screen pixels.
+    void ComputeFontScale(int32_t face, int32_t size, float* scaleX, float* scaleY) const;
+    int32_t GetPointSize(const FEFontDesc& desc) const;
+    void ComputeFontMetrics(FEFontDesc* desc) const;
+    const FEFontDesc* GetCurrentFont() const { return mCurFont; }
+
     // Extra text scale, set by the flash text.
     float mTextScaleX = 1.0f;
     float mTextScaleY = 1.0f;
@@ -133,6 +151,16 @@ public:
 private:
     void LoadFonts();
     void LoadPalettes();
+    void ClearPalettes();
+    void ClearFonts();
+    FEFont* FindFontById(uint32_t id) const;
+    FEFont* FindFontByName(const GUIStr& name) const;
+    float FaceHeight(int32_t face) const;
+    float FaceBaseline(int32_t face) const;
+    FONT* PrepareFont(float* xScale, float* yScale);
+    void DrawFontText(const GUIStr& text, float x, float y);
+    FEPalette* FindPaletteByName(const GUIStr& name) const;
+    FEPalette* FindPaletteById(uint32_t id) const;
     void SetupPrimitiveStates();
     void ResizeScreenSpace();
     void MeasureFrame();
@@ -143,7 +171,12 @@ private:
     void DrawShadedQuad(const GRect& r, GColor c0, GColor c1, GColor c2, GColor c3);
     bool CanDraw();
 
-    GColor mDefaultPalette[CLRS_COUNT];
+    GContainer mFonts;  // in ascending id
+    FEFontDesc mDefaultFont;
+    FEFontDesc* mCurFont = &mDefaultFont;
+    GContainer mPalettes;  // in ascending id
+    FEPalette mDefaultPalette;
+    FEPalette* mCurPalette = &mDefaultPalette;
     uint32_t mCursor = 1;
     int32_t mCursorShowCount = 1;
     int32_t mLineWidth = 1;

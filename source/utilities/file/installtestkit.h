@@ -1,7 +1,8 @@
 // Test support: an install record in the registry file of a root, naming an existing folder,
 // so that the Path System's start finds the installation; the AI prototypes in the working
-// folder, without which the AI system's start asserts; and the shared car shapes, without which
-// the vehicle manager's and the skid marks' starts assert when there is a graphics device.
+// folder, without which the AI system's start asserts; and the shared car shapes and the front
+// end's fonts, without which the vehicle manager's, the skid marks' and the fonts manager's
+// starts assert when there is a graphics device.
 #pragma once
 
 #include <string>
@@ -10,6 +11,7 @@
 #include "port/win/win.h"
 #include "tools/datakit/lib/aidata.h"
 #include "tools/datakit/lib/carart.h"
+#include "tools/datakit/lib/font.h"
 #include "tools/datakit/lib/cartable.h"
 #include "tools/datakit/lib/io.h"
 #include "tools/datakit/lib/registry.h"
@@ -36,6 +38,12 @@ inline void InstallTestKit_WriteCarShapes() {
         datakit::WriteStaticEnvMap(Fs_MapPath(("TRACKS\\" + track.name).c_str()), &error);
 }
 
+// FRONTEND\fonts.ini and its faces, in the working folder.
+inline void InstallTestKit_WriteFonts() {
+    std::string error;
+    datakit::WriteDemoFonts(Fs_MapPath("FRONTEND"), &error);
+}
+
 inline void InstallTestKit_WriteRecord(const std::string& root = Fs_Root()) {
     std::string folder = root + "/install";
     Fs_MakeDirs(folder);
@@ -43,4 +51,5 @@ inline void InstallTestKit_WriteRecord(const std::string& root = Fs_Root()) {
     Reg_Reload();
     InstallTestKit_WriteAIRacers();
     InstallTestKit_WriteCarShapes();
+    InstallTestKit_WriteFonts();
 }

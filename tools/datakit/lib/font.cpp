@@ -1,7 +1,10 @@
 #include "tools/datakit/lib/font.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+
+#include "tools/datakit/lib/inifile.h"
 
 namespace datakit {
 
@@ -25,10 +28,21 @@ bool FontBuild(const FontSpec& def, Bytes* out, std::string* error) {
     size_t glyphAt = 128, kernAt = glyphAt + glyphs.size() * rec;
     size_t imageAt = (kernAt + 4 + kerns.size() * 4 + 15) & ~size_t(15);
     // The image carries a stampack record: the room where the texture code keeps the record of
-    // the texture made from it.
-    size_t pixelsEnd = imageAt + 16 + size_t(def.imageWidth) * def.imageHeight;
-    size_t stampackAt = (pixelsEnd + 15) & ~size_t(15);
-    size_t total = def.stampack ? stampackAt + 16 + 64 : pixelsEnd;
+    // the texture made from it. A 4-bit sheet has its colour table between the two.
+    const size_t rowBytes = def.sheet4 ? (size_t(def.imageWidth) + 1) / 2 : size_t(def.imageWidth);
+    size_t pixelsEnd = imageAt + 16 + rowBytes * def.imageHeight;
+    const size_t clutAt = (pixelsEnd + 15) & ~size_t(15);
+    const size_t imageEnd = def.sheet4 ? clutAt + 16 + 4 * 16 : pixelsEnd;
+    size_t stampackAt = (imageEnd + 15) & ~size_t(15);
+    size_t total = def.stampack ? stampackAt + 16 + 64 : imageEnd;
+    if (!def.pixels.empty() && def.pixels.size() != size_t(def.imageWidth) * def.imageHeight) {
+        if (error) *error = "pixel count differs from the image size";
+        return false;
+    }
+    if (def.clut.size() > 16) {
+        if (error) *error = "a 4-bit sheet has at most 16 colours";
+        return false;
+    }
     Bytes f(total);
     std::memcpy(f.data(), def.signature.data(), std::min<size_t>(4, def.signature.size()));
     Put<uint32_t>(&f, 4, uint32_t(total));
@@ -77,20 +91,105 @@ bool FontBuild(const FontSpec& def, Bytes* out, std::string* error) {
         f[at + 2] = uint8_t(kerns[k].amount);
         f[at + 3] = uint8_t(kerns[k].code);
     }
-    f[imageAt] = 0x64;
+    f[imageAt] = def.sheet4 ? 0x79 : 0x64;
     Put<uint16_t>(&f, imageAt + 4, uint16_t(def.imageWidth));
     Put<uint16_t>(&f, imageAt + 6, uint16_t(def.imageHeight));
+    for (size_t i = 0; i < def.pixels.size(); ++i) {
+        const size_t x = i % size_t(def.imageWidth), y = i / size_t(def.imageWidth);
+        if (!def.sheet4) {
+            f[imageAt + 16 + y * rowBytes + x] = def.pixels[i];
+            continue;
+        }
+        // Two pixels a byte, the even column in the low nibble.
+        uint8_t& b = f[imageAt + 16 + y * rowBytes + x / 2];
+        b = uint8_t(x & 1 ? (b & 0x0F) | (def.pixels[i] << 4) : (b & 0xF0) | (def.pixels[i] & 15));
+    }
+    auto link = [&f](size_t from, size_t to) {
+        const uint32_t next = uint32_t(to - from);
+        f[from + 1] = uint8_t(next);
+        f[from + 2] = uint8_t(next >> 8);
+        f[from + 3] = uint8_t(next >> 16);
+    };
+    size_t last = imageAt;
+    if (def.sheet4) {
+        link(imageAt, clutAt);
+        f[clutAt] = 0x2A;
+        Put<uint16_t>(&f, clutAt + 4, 16);
+        Put<uint16_t>(&f, clutAt + 6, 1);
+        for (size_t i = 0; i < def.clut.size(); ++i) Put<uint32_t>(&f, clutAt + 16 + 4 * i, def.clut[i]);
+        last = clutAt;
+    }
     if (def.stampack) {
-        const uint32_t next = uint32_t(stampackAt - imageAt);
-        f[imageAt + 1] = uint8_t(next);
-        f[imageAt + 2] = uint8_t(next >> 8);
-        f[imageAt + 3] = uint8_t(next >> 16);
+        link(last, stampackAt);
         f[stampackAt] = 0x69;
         Put<uint16_t>(&f, stampackAt + 4, 64);
         f[stampackAt + 6] = 0x10;
     }
     *out = std::move(f);
     return true;
+}
+
+FontSpec DemoFontSpec(int size, bool sheet4) {
+    FontSpec s;
+    s.longGlyphs = true;
+    s.sheet4 = sheet4;
+    const int width = size * 3 / 5, cellWidth = width + 1, cellHeight = size + 1;
+    s.lineHeight = uint8_t(size * 4 / 5);
+    s.lineSpacing = uint8_t(size - size * 4 / 5);
+    s.height = size;
+    // Cards may want power-of-two widths; the driver pads the height itself.
+    s.imageWidth = 16;
+    while (s.imageWidth < 16 * cellWidth) s.imageWidth *= 2;
+    s.imageHeight = 6 * cellHeight;  // codes 32 to 127
+    s.pixels.assign(size_t(s.imageWidth) * s.imageHeight, 0);
+    if (sheet4)
+        for (uint32_t i = 0; i < 16; ++i) s.clut.push_back((i * 17) << 24 | 0xFFFFFFu);
+    for (int code = 32; code <= 127; ++code) {
+        FontGlyphSpec g;
+        g.code = uint16_t(code);
+        g.width = uint8_t(width);
+        g.height = uint8_t(size);
+        g.x = uint16_t((code - 32) % 16 * cellWidth);
+        g.y = uint16_t((code - 32) / 16 * cellHeight);
+        g.advance = width + 1;
+        s.glyphs.push_back(g);
+        if (code == ' ') continue;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < width; ++x) s.pixels[size_t(g.y + y) * s.imageWidth + g.x + x] = sheet4 ? 15 : 255;
+    }
+    return s;
+}
+
+bool WriteFontFace(const std::string& folder, const std::string& base, const std::vector<int>& sizes, bool sheet4,
+                   std::string* error) {
+    for (int size : sizes) {
+        Bytes font;
+        if (size < 2 || size > 99 || !FontBuild(DemoFontSpec(size, sheet4), &font, error)) {
+            if (error && size < 2) *error = "font sizes run from 2 to 99";
+            return false;
+        }
+        char name[16];
+        std::snprintf(name, sizeof name, "%02d.ffn", size);
+        if (!WriteFile(folder + "/" + base + name, font, error)) return false;
+    }
+    return true;
+}
+
+std::string FontsIniText(const std::vector<FontsIniEntry>& entries) {
+    std::vector<IniSection> sections;
+    for (const FontsIniEntry& e : entries)
+        sections.push_back({"font" + std::to_string(e.section),
+                            {{"fontfile", e.fontFile},
+                             {"patchwork", std::to_string(e.patchwork)},
+                             {"when", std::to_string(e.when)}}});
+    return IniText(sections);
+}
+
+bool WriteDemoFonts(const std::string& folder, std::string* error) {
+    const std::string ini = FontsIniText({{0, "arial16", 0, 0}, {1, "arial12", 1, 0}});
+    return WriteFontFace(folder, "arial", {12, 16}, false, error) &&
+            WriteFontFace(folder + "/Korean", "arial", {12, 16}, true, error) &&
+           WriteFile(folder + "/fonts.ini", ini.data(), ini.size(), error);
 }
 
 }  // namespace datakit

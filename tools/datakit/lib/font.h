@@ -33,6 +33,11 @@ struct FontSpec {
     int32_t height = 10;
     float xScale = 1.0f, yScale = 1.0f;
     int imageWidth = 16, imageHeight = 16;  // an 8-bit alpha shape, zeros
+    // A 4-bit sheet instead: indices into a colour table of up to 16 0xAARRGGBB entries,
+    // attached to the image.
+    bool sheet4 = false;
+    std::vector<uint32_t> clut;
+    std::vector<uint8_t> pixels;  // one value a pixel, row by row (alpha or index); empty: zeros
     bool stampack = true;                   // room for the texture record after the image
     std::vector<FontGlyphSpec> glyphs;
     std::vector<FontKernSpec> kerns;
@@ -40,5 +45,24 @@ struct FontSpec {
 };
 
 bool FontBuild(const FontSpec& def, Bytes* out, std::string* error);
+
+// The demo face at one size: the printable characters and 127, each glyph a solid box of
+// size * 3 / 5 by size pixels (full alpha, or index 15 of a white-to-clear ramp on a 4-bit
+// sheet), 16 to a row of a sheet whose width is a power of two.
+FontSpec DemoFontSpec(int size, bool sheet4);
+// One face at several sizes: FOLDER/BASEnn.ffn with the size in two digits.
+bool WriteFontFace(const std::string& folder, const std::string& base, const std::vector<int>& sizes, bool sheet4,
+                   std::string* error);
+
+// A section of "fonts.ini": fontN with its font file (no extension), patchwork flag and load time.
+struct FontsIniEntry {
+    int section = 0;
+    std::string fontFile;
+    int patchwork = 0;
+    int when = 0;
+};
+std::string FontsIniText(const std::vector<FontsIniEntry>& entries);
+// The demo front end's fonts: "fonts.ini" and the faces it names, in FOLDER and FOLDER/Korean.
+bool WriteDemoFonts(const std::string& folder, std::string* error);
 
 }  // namespace datakit

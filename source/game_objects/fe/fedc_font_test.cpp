@@ -1,0 +1,296 @@
+#include "source/game_objects/fe/fedc_font.h"
+
+#include "source/utilities/system_init/platformtestenv_test.h"
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "libs/plexa/include/gui/gio.h"
+#include "libs/plexa/include/gui/gui.h"
+#include "port/fs/path.h"
+#include "source/game_objects/car/vehiclemanager.h"
+#include "source/game_objects/fe/fe.h"
+#include "source/game_objects/fe/fedc.h"
+#include "source/game_objects/ui/texfont.h"
+#include "source/sim/render/pc/vexlinit.h"
+#include "source/utilities/file/textureconversion.h"
+#include "tools/datakit/lib/font.h"
+#include "tools/datakit/lib/guiresources.h"
+#include "tools/datakit/lib/io.h"
+#include "vexl/device.h"
+#include "vexl/font.h"
+
+namespace {
+
+// Glyphs with known metrics and one kerning pair (A then V: -2); ascent 12, descent 4.
+datakit::FontSpec KernFont(int sheetWidth) {
+    datakit::FontSpec s;
+    s.longGlyphs = true;
+    s.lineHeight = 12;
+    s.lineSpacing = 4;
+    s.height = 16;
+    s.imageWidth = sheetWidth;
+    s.imageHeight = 16;
+    // A 4-bit sheet through a white colour table (an alpha-only sheet would draw black).
+    s.sheet4 = true;
+    for (uint32_t i = 0; i < 16; ++i) s.clut.push_back((i * 17) << 24 | 0xFFFFFFu);
+    s.pixels.assign(size_t(sheetWidth) * 16, 15);
+    auto glyph = [&s](int code, int w, int h, int x, int xoff, int yoff, int advance) {
+        datakit::FontGlyphSpec g;
+        g.code = uint16_t(code);
+        g.width = uint8_t(w);
+        g.height = uint8_t(h);
+        g.x = uint16_t(x);
+        g.xoffset = int8_t(xoff);
+        g.yoffset = int8_t(yoff);
+        g.advance = advance;
+        s.glyphs.push_back(g);
+    };
+    glyph(' ', 2, 1, 0, 0, 0, 4);
+    glyph('A', 8, 10, 4, 1, 2, 9);
+    glyph('V', 8, 10, 14, 0, 2, 9);
+    glyph(0x7F, 6, 10, 24, 0, 2, 7);
+    glyph(0xC9, 8, 12, 32, 0, 0, 9);
+    s.kerns.push_back({'A', 'V', -2});
+    return s;
+}
+
+uint32_t BackPixel(int x, int y) {
+    IDirect3DSurface8* s = nullptr;
+    Vexl::gD3DDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &s);
+    uint32_t v;
+    std::memcpy(&v, s->Bits() + y * s->Pitch() + x * 4, 4);
+    s->Release();
+    return v | 0xFF000000u;
+}
+
+class FEDCFontTest : public PlatformEnv {
+protected:
+    void SetUp() override {
+        PlatformEnv::SetUp();
+        Start();
+        ASSERT_NE(gVexlDisp, nullptr);
+        // Face 0 wants 16 points; the card holds only the sheet of the 12-point file.
+        std::string error;
+        datakit::Bytes big, small;
+        ASSERT_TRUE(datakit::FontBuild(KernFont(128), &big, &error)) << error;
+        ASSERT_TRUE(datakit::FontBuild(KernFont(64), &small, &error)) << error;
+        ASSERT_TRUE(datakit::WriteFile(Fs_MapPath("FRONTEND\\kern16.ffn"), big, &error));
+        ASSERT_TRUE(datakit::WriteFile(Fs_MapPath("FRONTEND\\kern12.ffn"), small, &error));
+        const std::string ini = datakit::FontsIniText({{0, "kern16", 0, 0}, {1, "arial16", 0, 0}});
+        ASSERT_TRUE(datakit::WriteFile(Fs_MapPath("FRONTEND\\fonts.ini"), ini.data(), ini.size(), &error));
+        const std::string gdc = datakit::FontsGdcText({{"Plain", "kern16", 0.75f, 0.75f, ""},
+                                                       {"Big", "KERN16", 1.5f, 3.0f, "FEF_BOLD|FEF_UNDERLINE"},
+                                                       {"Other", "arial16", 1.0f, 1.0f, ""},
+                                                       {"Lost", "nosuch", 1.0f, 1.0f, ""},
+                                                       {"Shadow", "kern16", 0.75f, 0.75f,
+                                                        "FEF_DROPSHADOW|FEF_BOLD|FEF_STRIKEOUT|FEF_UNDERLINE"}});
+        gdcPath = Fs_MapPath((std::string(GIO_GetDataPath()) + "system\\fonts.gdc").c_str());
+        ASSERT_TRUE(datakit::WriteFile(gdcPath, gdc.data(), gdc.size(), &error));
+        maxWidth = gTextureConversion.mMaxTextureWidth;
+        fontsManager()->SystemDeInit();
+        gTextureConversion.mMaxTextureWidth = 64;
+        fontsManager()->SystemInit();
+        gTextureConversion.mMaxTextureWidth = maxWidth;
+        gVexlDisp->GetSize(&width, &height);
+        gVexlDisp->SetSize(640, 480);
+        *frontEnd()->GetViewSpace() = GRect(0, 0, 640, 480);
+        GUI_SetViewMapping(GRect(0, 0, 640, 480), GRect(0, 0, 640, 480));
+        vehicleManager()->SetSimpleModelMode(false);
+        dc = new FEDC(gVexlDisp);
+        dc->Reload();
+    }
+    void TearDown() override {
+        delete dc;
+        std::remove(gdcPath.c_str());
+        if (gVexlDisp) gVexlDisp->SetSize(width, height);
+        PlatformEnv::TearDown();
+    }
+    std::vector<std::pair<std::string, uint32_t>> Fonts() {
+        std::vector<std::pair<std::string, uint32_t>> out;
+        dc->EnumFonts(
+            [](const GUIStr& name, uint32_t id, void* a, void*) {
+                static_cast<std::vector<std::pair<std::string, uint32_t>>*>(a)->emplace_back(name.GetAnsi(), id);
+            },
+            &out, nullptr);
+        return out;
+    }
+    FEDC* dc = nullptr;
+    std::string gdcPath;
+    uint32_t maxWidth = 0;
+    float width = 0, height = 0;
+};
+
+TEST_F(FEDCFontTest, FontsOfTheFileTakeIdsAndScalesCorrectedForTheLoadedSize) {
+    ASSERT_EQ(fontsManager()->GetFaceScale(0), 0.75f);
+    const auto fonts = Fonts();
+    ASSERT_EQ(fonts.size(), 5u);
+    EXPECT_EQ(fonts[0].first, "Plain");
+    EXPECT_EQ(fonts[0].second % 4, 1u);
+    EXPECT_EQ(fonts[1].second, fonts[0].second + 4);
+    EXPECT_EQ(fonts[2].second, fonts[1].second + 4);
+    const uint32_t plain = dc->FindFont("Plain"), big = dc->FindFont("Big");
+    EXPECT_EQ(plain, fonts[0].second);
+    EXPECT_EQ(dc->FindFont(""), 0u);
+    GUIStr name;
+    EXPECT_STREQ(dc->GetFontName(name, big).GetAnsi(), "Big");
+
+    dc->SelectFont(plain);
+    EXPECT_FLOAT_EQ(dc->GetCurrentFont()->scaleX, 1.0f);
+    EXPECT_FLOAT_EQ(dc->GetCurrentFont()->scaleY, 1.0f);
+    EXPECT_EQ(dc->GetFontHeight(), 16);
+    EXPECT_FLOAT_EQ(dc->GetCurrentFont()->baselineRatio, 0.75f);
+    EXPECT_EQ(dc->SelectFont(big), plain);
+    EXPECT_FLOAT_EQ(dc->GetCurrentFont()->scaleX, 2.0f);
+    EXPECT_FLOAT_EQ(dc->GetCurrentFont()->scaleY, 4.0f);
+    EXPECT_EQ(dc->GetCurrentFont()->style, FEF_BOLD | FEF_UNDERLINE);
+    EXPECT_EQ(dc->GetFontHeight(), 64);
+    EXPECT_EQ(dc->GetCurrentFont()->face, 0) << "face names match in any case";
+    EXPECT_EQ(dc->SelectFont(fonts[2].second), big);
+    EXPECT_EQ(dc->GetCurrentFont()->face, 1);
+    EXPECT_EQ(dc->SelectFont(fonts[3].second), fonts[2].second);
+    EXPECT_EQ(dc->GetCurrentFont()->face, 0) << "an unknown face is face 0";
+    EXPECT_EQ(dc->SelectFont(12345), fonts[3].second);
+    EXPECT_EQ(dc->GetCurrentFont()->id, 0u) << "an unknown id is the built-in font";
+
+    GUIStr face;
+    bool bold = false, underline = false;
+    int32_t size = 0;
+    EXPECT_TRUE(dc->GetFontInfo(big, &size, &bold, nullptr, &underline, nullptr, nullptr, &face, nullptr, nullptr));
+    EXPECT_TRUE(bold);
+    EXPECT_TRUE(underline);
+    EXPECT_STREQ(face.GetAnsi(), "kern16");
+    // Baseline 12 of 16 at scale 4: 48 pixels, 36 points.
+    EXPECT_EQ(size, 36);
+    EXPECT_FALSE(dc->SetFontInfo(0, 12, false, false, false, false, false, "kern16"));
+    EXPECT_FALSE(dc->SetFontInfo(big, 0, false, false, false, false, false, "kern16"));
+
+    std::vector<std::string> faces;
+    dc->EnumFontFaces(
+        [](const GUIStr& n, void* a, void*) { static_cast<std::vector<std::string>*>(a)->push_back(n.GetAnsi()); },
+        &faces, nullptr);
+    EXPECT_EQ(faces, (std::vector<std::string>{"kern16", "arial16"}));
+
+    const uint32_t reused = dc->CreateFont(12, false, false, false, false, false, "kern16", "", true);
+    ASSERT_NE(reused, 0u);
+    EXPECT_EQ(dc->CreateFont(12, false, false, false, false, false, "kern16", "", true), reused);
+    EXPECT_NE(dc->CreateFont(12, false, false, false, false, false, "kern16", "Named", false), 0u);
+    EXPECT_EQ(dc->CreateFont(12, false, false, false, false, false, "kern16", "Named", false), 0u);
+}
+
+TEST_F(FEDCFontTest, TextRectanglesFollowTheGlyphsKerningAndFallbacks) {
+    dc->SelectFont(dc->FindFont("Plain"));
+    struct Case {
+        const char* text;
+        GRect rect;
+    };
+    for (const Case& c : {Case{"A", GRect(1, 2, 8, 10)}, Case{"AV", GRect(1, 2, 14, 10)},
+                          Case{"A A", GRect(1, 0, 21, 12)}, Case{"\n\n", GRect(0, 0, 0, 0)},
+                          Case{"\xE9", GRect(0, 0, 8, 12)}, Case{"q", GRect(0, 2, 6, 10)}}) {
+        GRect r(-1, -1, -1, -1);
+        EXPECT_TRUE(dc->GetTextExtent(c.text, r)) << c.text;
+        EXPECT_EQ(r, c.rect) << c.text;
+    }
+    GRect r;
+    EXPECT_TRUE(dc->GetTextExtent(GUIStr(u"AV"), r));
+    EXPECT_EQ(r, GRect(1, 2, 14, 10)) << "wide text";
+    EXPECT_FALSE(dc->GetTextExtent("", r));
+
+    int32_t info[6] = {};
+    EXPECT_TRUE(dc->GetCharInfo(10, &info[0], &info[1], &info[2], &info[3], &info[4], &info[5]));
+    EXPECT_EQ(std::vector<int32_t>(info, info + 6), (std::vector<int32_t>{10, 0, 0, 0, 12, 4}));
+    EXPECT_FALSE(dc->GetCharInfo(int32_t(0xFFFFFFA0u), &info[0], &info[1], &info[2], &info[3], &info[4], &info[5]));
+    dc->SelectFont(dc->FindFont("Big"));
+    EXPECT_TRUE(dc->GetCharInfo('A', &info[0], &info[1], &info[2], &info[3], &info[4], &info[5]));
+    EXPECT_EQ(std::vector<int32_t>(info, info + 6), (std::vector<int32_t>{'A', 16, 40, 18, 12, 4}));
+}
+
+class TextScene : public GUI {
+public:
+    GUI_DECLARE_CLASS(TextScene, GUI)
+    TextScene() : GUI(nullptr) { mBounds = GRect(0, 0, 640, 480); }
+    void OnDraw(GDC* dc) override {
+        dc->SelectFont(dc->FindFont("Plain"));
+        dc->DrawText("AV", 100, 100, GColor(0xFFFFFFFFu), 0);
+    }
+};
+
+TEST_F(FEDCFontTest, DrawnTextReachesTheBackBuffer) {
+    dc->MakeCurrent();
+    TextScene scene;
+    ASSERT_EQ(GUI_Render(&scene), GUI_OK);
+    // 'A' covers x 101 to 108, y 102 to 111.
+    EXPECT_EQ(BackPixel(104, 106), 0xFFFFFFFFu);
+    EXPECT_NE(BackPixel(104, 130), 0xFFFFFFFFu);
+    dc->SelectFont(0);
+    EXPECT_EQ(dc->DrawText("", 0, 0, GColor(0xFFFFFFFFu), 0), 0);
+}
+
+TEST_F(FEDCFontTest, SavedFontsKeepTheirFaceScalesAndStyle) {
+    EXPECT_EQ(dc->SaveFont("Shadow"), 0);
+    std::string error;
+    datakit::Bytes text;
+    ASSERT_TRUE(datakit::ReadFile(gdcPath, &text, &error)) << error;
+    const std::string file(text.begin(), text.end());
+    const size_t at = file.find("[Shadow]");
+    ASSERT_NE(at, std::string::npos) << file;
+    const std::string section = file.substr(at);
+    EXPECT_NE(section.find("face=kern16"), std::string::npos) << section;
+    EXPECT_NE(section.find("scaleX=1.0000"), std::string::npos) << section;
+    EXPECT_NE(section.find("style=FEF_BOLD|FEF_STRIKEOUT|FEF_UNDERLINE|FEF_DROPSHADOW"), std::string::npos) << section;
+    EXPECT_EQ(dc->SaveFont(""), GUI_NOT_FOUND);
+    EXPECT_EQ(dc->SaveFont("Nobody"), GUI_NOT_FOUND);
+
+    // Without a render context nothing is found, listed or measured.
+    FEDC none(nullptr);
+    none.Reload();
+    EXPECT_EQ(none.FindFont("Plain"), 0u);
+    int calls = 0;
+    none.EnumFonts([](const GUIStr&, uint32_t, void* a, void*) { ++*static_cast<int*>(a); }, &calls, nullptr);
+    none.EnumFontFaces([](const GUIStr&, void* a, void*) { ++*static_cast<int*>(a); }, &calls, nullptr);
+    EXPECT_EQ(calls, 0);
+    GRect r;
+    EXPECT_FALSE(none.GetTextExtent("A", r));
+    EXPECT_EQ(none.DrawText("A", 0, 0, GColor(0xFFFFFFFFu), 0), 0);
+}
+
+// The font driver's glyph calls, with the colour word at the time of each.
+struct GlyphCall {
+    float x, y;
+    uint32_t colour;
+    bool operator==(const GlyphCall& o) const { return x == o.x && y == o.y && colour == o.colour; }
+};
+std::vector<GlyphCall> gGlyphCalls;
+void RecordGlyph(FONT* font, const FONTGLYPH*, float x, float y) {
+    gGlyphCalls.push_back({x, y, VexlFont::GetParam(font, VexlFont::kParamColour)});
+}
+
+TEST_F(FEDCFontTest, ShadowBoldAndLinesFollowTheStyle) {
+    const FONTDRIVER recorder = {RecordGlyph, nullptr, nullptr, nullptr, nullptr};
+    dc->MakeCurrent();
+    dc->BeginFrame();
+    dc->SelectFont(dc->FindFont("Shadow"));
+    gGlyphCalls.clear();
+    FONT_installdriver(&recorder);
+    D3D8Rec::Reset();
+    D3D8Rec::Enable(true);
+    const int drawn = dc->DrawText("A", 100, 100, GColor(0x80FFFFFFu), 0);
+    D3D8Rec::Enable(false);
+    FONT_installdriver(VexlFont::GetDriver());
+    EXPECT_EQ(drawn, 1);
+    // The shadow is black with the text's alpha; bold draws the text twice.
+    EXPECT_EQ(gGlyphCalls, (std::vector<GlyphCall>{{100.75f, 100.75f, 0x80000000u},
+                                                   {100.0f, 100.0f, 0x80FFFFFFu},
+                                                   {100.0f, 100.0f, 0x80FFFFFFu}}));
+    const FONT* font = fontsManager()->GetFont(0);
+    EXPECT_EQ(VexlFont::GetParam(font, VexlFont::kParamFilter), 1u);
+    EXPECT_EQ(VexlFont::GetParamFloat(font, VexlFont::kParamXScale), 1.0f);
+    EXPECT_EQ(VexlFont::GetParamFloat(font, VexlFont::kParamYScale), 1.0f);
+    // Strikeout and underline: two lines across the text.
+    EXPECT_EQ(D3D8Rec::Count("DrawPrimitiveUP"), 2u);
+    dc->EndFrame();
+}
+
+}  // namespace

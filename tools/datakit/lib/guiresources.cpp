@@ -1,0 +1,33 @@
+#include "tools/datakit/lib/guiresources.h"
+
+#include <cstdio>
+
+#include "tools/datakit/lib/guilayout.h"
+#include "tools/datakit/lib/inifile.h"
+
+namespace datakit {
+
+std::string PalettesGdcText(const std::vector<GuiPaletteSpec>& palettes) {
+    std::vector<IniSection> sections;
+    for (const GuiPaletteSpec& p : palettes) {
+        IniSection s{p.name, {}};
+        for (const auto& [key, argb] : p.colors) s.keys.emplace_back(key, GuiColor(argb));
+        sections.push_back(s);
+    }
+    return IniText(sections);
+}
+
+std::string FontsGdcText(const std::vector<GuiFontSpec>& fonts) {
+    std::vector<IniSection> sections;
+    for (const GuiFontSpec& f : fonts) {
+        char x[32], y[32];
+        std::snprintf(x, sizeof x, "%.4f", double(f.scaleX));
+        std::snprintf(y, sizeof y, "%.4f", double(f.scaleY));
+        IniSection s{f.name, {{"face", f.face}, {"scaleX", x}, {"scaleY", y}}};
+        if (!f.style.empty()) s.keys.emplace_back("style", f.style);
+        sections.push_back(s);
+    }
+    return IniText(sections);
+}
+
+}  // namespace datakit

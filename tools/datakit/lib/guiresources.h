@@ -1,0 +1,27 @@
+// The drawing context's resource files beside the GUI layouts: "system\Palettes.gdc" (a
+// section per palette, a COLOR key per colour role) and "system\fonts.gdc" (a section per font:
+// face, scales and style flags).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace datakit {
+
+struct GuiPaletteSpec {
+    std::string name;
+    std::vector<std::pair<std::string, uint32_t>> colors;  // "CLRS_EDGE" -> 0xAARRGGBB, as listed
+};
+std::string PalettesGdcText(const std::vector<GuiPaletteSpec>& palettes);
+
+struct GuiFontSpec {
+    std::string name;
+    std::string face;  // a fonts.ini face without extension
+    float scaleX = 1.0f, scaleY = 1.0f;
+    std::string style;  // FEF_ names joined by '|', or empty
+};
+std::string FontsGdcText(const std::vector<GuiFontSpec>& fonts);
+
+}  // namespace datakit
