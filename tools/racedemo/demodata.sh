@@ -19,6 +19,7 @@ data="$(cd "$data" && pwd)"
 "$kit" characters "$data/ACTORS" CopDriver
 "$kit" cameras "$data/CARS"
 "$kit" locators "$data"
+"$kit" guiart "$data"
 "$kit" rumble "$data/TRACKS"
 "$kit" tracks "$data/TRACKS"
 "$kit" road "$data/TRACKS/track00" --count 8
