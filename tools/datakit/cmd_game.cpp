@@ -9,6 +9,7 @@
 #include "tools/datakit/lib/aidata.h"
 #include "tools/datakit/lib/carart.h"
 #include "tools/datakit/lib/characterart.h"
+#include "tools/datakit/lib/guiart.h"
 #include "tools/datakit/lib/locatorshapes.h"
 #include "tools/datakit/lib/speech.h"
 #include "tools/datakit/lib/cartable.h"
@@ -104,6 +105,17 @@ int CmdFonts(int argc, char** argv) {
     std::string error;
     if (!WriteDemoFonts(argv[1], &error)) {
         std::fprintf(stderr, "datakit fonts: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int CmdGuiArt(int argc, char** argv) {
+    if (argc != 2 && argc != 3) return 2;
+    std::string error;
+    std::vector<GuiArtBank> banks;
+    if (!GuiArtDemoBanks(&banks, &error) || !WriteGuiArt(argv[1], argc == 3 ? argv[2] : "", banks, &error)) {
+        std::fprintf(stderr, "datakit guiart: %s\n", error.c_str());
         return 1;
     }
     return 0;

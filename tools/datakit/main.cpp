@@ -50,6 +50,9 @@ const Verb kVerbs[] = {
     {"characters", datakit::CmdCharacters,
      "characters ACTORFOLDER [NAME]   (a figure's animbank.o and Model1\\model.o and Tex1.fsh; without NAME\n"
      "           the demo figures BipedA and Camera, their ActorDef\\*.adf and ArrestSeq1..3.ini)\n"},
+    {"guiart", datakit::CmdGuiArt,
+     "guiart DATAFOLDER [ARTFOLDER]   (FRONTEND\\gui\\guiart.viv with the demo's GUI shape banks; with ARTFOLDER\n"
+     "    also its pc, ngc and xbox folders of the same banks, for the layout editor)\n"},
     {"locators", datakit::CmdLocators,
      "locators DATAFOLDER   (FRONTEND\\GUI\\pc\\QXM_LOCATORS.TGA.fsh, the locator images above players' cars)\n"},
     {"fonts", datakit::CmdFonts,

@@ -20,6 +20,7 @@ data="$(cd "$data" && pwd)"
 "$kit" cameras "$data/CARS"
 "$kit" locators "$data"
 "$kit" fonts "$data/FRONTEND"
+"$kit" guiart "$data"
 "$kit" rumble "$data/TRACKS"
 "$kit" tracks "$data/TRACKS"
 "$kit" road "$data/TRACKS/track00" --count 8

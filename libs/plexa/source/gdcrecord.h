@@ -213,9 +213,9 @@ public:
         hotSpot = GPoint(0, 0);
         return true;
     }
-    void ReleaseShape(uint32_t shape) override {
+    int32_t ReleaseShape(uint32_t shape) override {
         Log("ReleaseShape " + std::to_string(shape));
-        if (shapes.count(shape)) --shapes[shape].refs;
+        return shapes.count(shape) ? --shapes[shape].refs : -1;
     }
 
     uint32_t LoadAnim(const GUIStr& name) override {
@@ -227,9 +227,9 @@ public:
         return Reference(anims, anim);
     }
     uint32_t CreateAnim(uint32_t, uint32_t, uint32_t) override { return 0; }
-    void ReleaseAnim(uint32_t anim) override {
+    int32_t ReleaseAnim(uint32_t anim) override {
         Log("ReleaseAnim " + std::to_string(anim));
-        if (anims.count(anim)) --anims[anim].refs;
+        return anims.count(anim) ? --anims[anim].refs : -1;
     }
     bool GetFrameCount(uint32_t anim, int32_t& count) override {
         if (!anims.count(anim)) return false;

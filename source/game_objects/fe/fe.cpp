@@ -302,6 +302,8 @@ int FE::RunInterfaceStack(const char* layout, const char* className) {
     }
 }
 
+int FE::RunIMEDebugScreen() { return RunInterfaceStack("IME", "GIMEDebugScreen"); }
+
 int gRaceEndReason = 0;
 char gZadavaDodezeFileName[120] = "";
 

@@ -102,6 +102,8 @@ public:
     // Pushes the screen and shows the top of the history until it is empty; the last exit code,
     // 7 when a screen cannot be made.
     int RunInterfaceStack(const char* layout, const char* className);
+    // The input-method test screen: the layout "IME" run as a GIMEDebugScreen.
+    int RunIMEDebugScreen();
 
     // Exactly one drawing context exists: the menus' or the race's.
     void MakeDrawContext(bool forMenus);

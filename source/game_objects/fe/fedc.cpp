@@ -14,6 +14,7 @@
 #include "source/game_objects/car/vehiclemanager.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/fe/feformat.h"
+#include "source/game_objects/fe/feshapefile.h"
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/render_util/renderobject.h"
@@ -62,6 +63,7 @@ FEDC::FEDC(Vexl::RenderContext* rc) : mRenderContext(rc) {
 }
 
 FEDC::~FEDC() {
+    DeleteShapes();
     if (mRenderContext && mViewPort) mRenderContext->DeleteViewPort(mViewPort);
     mViewPort = nullptr;
 }
@@ -75,53 +77,17 @@ void FEDC::SetupPrimitiveStates() {
     if (gpVexlSingleDraw) gpVexlSingleDraw->SetMatrix(kIdentity);
 }
 
-// ---- resources: the shapes are not kept yet -------------------------------------------------
-
-void FEDC::EnumShapes(const GUIStr&, GDCEnumNameFunc, void*, void*) {}
-void FEDC::EnumShapeFiles(GDCEnumNameFunc, void*, void*) {}
-void FEDC::EnumShapeFilesIndexed(GDCEnumIndexFunc, void*, void*) {}
+// ---- resources ------------------------------------------------------------------------------
 
 GUIStr& FEDC::QueryFontText(GUIStr& out, uint32_t, uint32_t, uint32_t, uint32_t) {
     out = "";
     return out;
 }
 
-uint32_t FEDC::CreateShape(uint32_t, uint32_t) { return 0; }
-uint32_t FEDC::LoadShape(const GUIStr&) { return 0; }
-uint32_t FEDC::DuplicateShape(uint32_t) { return 0; }
-GUIStr& FEDC::GetShapeName(GUIStr& out, uint32_t) {
-    out = "";
-    return out;
-}
-bool FEDC::GetShapeMetrics(uint32_t, GRect&, GPoint&) { return false; }
-void FEDC::ReleaseShape(uint32_t) {}
-
-uint32_t FEDC::LoadAnim(const GUIStr&) { return 0; }
-uint32_t FEDC::DuplicateAnim(uint32_t) { return 0; }
-uint32_t FEDC::CreateAnim(uint32_t, uint32_t, uint32_t) { return 0; }
-void FEDC::ReleaseAnim(uint32_t) {}
-bool FEDC::GetFrameCount(uint32_t, int32_t&) { return false; }
-uint32_t FEDC::GetFrameShape(uint32_t, int32_t) { return 0; }
-int FEDC::SetAnimFrame(uint32_t, uint32_t, int32_t) { return GUI_NOT_FOUND; }
-int32_t FEDC::FindFrame(uint32_t, const GUIStr&) { return -1; }
-bool FEDC::IsAnimShape(uint32_t, uint32_t) { return false; }
-GUIStr& FEDC::GetAnimName(GUIStr& out, uint32_t) {
-    out = "";
-    return out;
-}
-float FEDC::GetFrameRate(uint32_t, int32_t) { return 0.0f; }
-
-int FEDC::DrawShapeQuad(uint32_t, const GPoint&, const GPoint&, const GPoint&, const GPoint&, GColor, int) {
-    return 0;
-}
-int FEDC::DrawShapeTiled(uint32_t, const GRect&, GColor, const GPoint&, const GTexCoord&, int) { return 0; }
-int FEDC::DrawShape(uint32_t, const GRect&, GColor, int) { return 0; }
-
-void FEDC::ReleaseAll() {}
-
 void FEDC::Reload() {
     ClearFonts();
     ClearPalettes();
+    DeleteShapes();
     LoadFonts();
     LoadPalettes();
 }
@@ -254,7 +220,7 @@ int32_t FEDC::Command(int32_t code, uint32_t a, uint32_t b) {
         case 6:
             if (mViewPort) mViewPort->EndView();
             return 1;
-        case 7: return 0;  // no shape has a texture yet
+        case 7: return int32_t(GetShapeTexture(a, reinterpret_cast<GTexCoord*>(uintptr_t(b))));
         case 8:
             // 16.16 fixed point; used at the next reshape.
             mDepthMin = float(int32_t(a)) / 65536.0f;
@@ -380,6 +346,10 @@ void FEDC::DrawMemoryReadout() {
 void FEDC::EndFrame() {
     if (!mRenderContext) return;
     if (ArgManager::IsSet(ARG_UIMEM)) DrawMemoryReadout();
+    // The first shape goes through the textured drawer every frame, as one invisible pixel
+    // outside the view.
+    if (FEShape* first = mShapes.GetCount() ? static_cast<FEShape*>(mShapes.GetAt(0)) : nullptr)
+        DrawShape(first->GetHandle(), GRect(-5, -5, 1, 1), GColor(0x00FFFFFFu), 0);
     ApplyClip();
     DrawOverlays();
     ValidateClip();

@@ -18,6 +18,8 @@
 
 struct FONT;
 struct FONTGLYPH;
+class FEShape;
+class FEShapeFile;
 
 namespace Vexl {
 class RenderContext;
@@ -69,12 +71,13 @@ public:
     uint32_t DuplicateShape(uint32_t shape) override;
     GUIStr& GetShapeName(GUIStr& out, uint32_t shape) override;
     bool GetShapeMetrics(uint32_t shape, GRect& size, GPoint& hotSpot) override;
-    void ReleaseShape(uint32_t shape) override;
+    int32_t ReleaseShape(uint32_t shape) override;
+    uint32_t GetShapeTexture(uint32_t shape) override;
 
     uint32_t LoadAnim(const GUIStr& name) override;
     uint32_t DuplicateAnim(uint32_t anim) override;
     uint32_t CreateAnim(uint32_t a, uint32_t b, uint32_t c) override;
-    void ReleaseAnim(uint32_t anim) override;
+    int32_t ReleaseAnim(uint32_t anim) override;
     bool GetFrameCount(uint32_t anim, int32_t& count) override;
     uint32_t GetFrameShape(uint32_t anim, int32_t frame) override;
     int SetAnimFrame(uint32_t anim, uint32_t shape, int32_t frame) override;
@@ -129,6 +132,22 @@ public:
     // Shapes the view to the current clip when it changed; false when nothing of it is left.
     bool ApplyClip();
 
+    // Shapes: "[PLATFORM:FILE]SHAPE" references, their files and their drawing (fedc_shape.cpp).
+    static bool SplitFileRef(const GUIStr& ref, GUIStr& platform, GUIStr& file);
+    static bool SplitShapeRef(const GUIStr& ref, GUIStr& platform, GUIStr& file, GUIStr& shape);
+    static GUIStr& FormatShapeRef(GUIStr& out, const GUIStr& platform, const GUIStr& file, const GUIStr& shape);
+    // Stretches the texture's rectangle from a to b onto the rectangle.
+    int DrawShapeUV(uint32_t shape, const GRect& dest, GColor color, const GTexCoord& a, const GTexCoord& b,
+                    int blend);
+    void AddShape(FEShape* shape);
+    FEShape* FindShape(uint32_t handle) const;
+    FEShapeFile* FindShapeFile(uint32_t handle) const;
+    // The texture of a shape and its texture rectangle (corners may be null); 0 without one.
+    uint32_t GetShapeTexture(uint32_t shape, GTexCoord* corners);
+    uint32_t GetShapeCount() const { return mShapes.GetCount(); }
+    uint32_t GetShapeFileCount() const { return mShapeFiles.GetCount(); }
+    const Vexl::DrawTextured& GetShapeDrawer() const { return mDrawTextured; }
+
     // The clip the view is shaped to, in screen pixels.
     const GRect& GetAppliedClip() const { return mAppliedClip; }
 
@@ -170,6 +189,10 @@ private:
     void DrawScreenLine(const GPoint& a, const GPoint& b, GColor ca, GColor cb);
     void DrawShadedQuad(const GRect& r, GColor c0, GColor c1, GColor c2, GColor c3);
     bool CanDraw();
+    FEShapeFile* FindShapeFile(const GUIStr& platform, const GUIStr& file) const;
+    void SetBlend(int blend);
+    int DrawShapeCorners(uint32_t shape, const GPoint* corners, GColor color, int blend, const GTexCoord* uv);
+    void DeleteShapes();
 
     GContainer mFonts;  // in ascending id
     FEFontDesc mDefaultFont;
@@ -194,4 +217,6 @@ private:
     float mDepthMin = 0.0f;
     float mDepthMax = 1.0f;
     bool mClearOnBegin = true;
+    GContainer mShapeFiles;
+    GContainer mShapes;
 };

@@ -32,14 +32,14 @@ Separators SeparatorsOf(int language) {
 // Rounds up at the next digit when the one after the kept digits is 5 or more.
 float RoundAt(float value, float scale, float half) {
     const float scaled = value * scale;
-    return scaled - std::floor(scaled) >= 0.5f ? value + half : value;
+    return scaled - std::trunc(scaled) >= 0.5f ? value + half : value;
 }
 
 }  // namespace
 
 float FE_RoundToDigits(float value, int format) {
     switch (format) {
-    case 1: return value - std::floor(value) >= 0.5f ? std::floor(value) + 1.0f : std::floor(value);
+    case 1: return value - std::trunc(value) >= 0.5f ? std::trunc(value) + 1.0f : std::trunc(value);
     case 2: return RoundAt(value, 10.0f, 0.05f);
     case 3: return RoundAt(value, 100.0f, 0.005f);
     case 4: return RoundAt(value, 1000.0f, 0.0005f);
@@ -84,6 +84,22 @@ GUIStr* FE_FormatSeconds(GUIStr* out, float seconds, float limit, int format, ch
 
 GUIStr* FE_FormatRaceTime(GUIStr* out, float ticks, float limit, int format, char* buffer) {
     return FE_FormatSeconds(out, ticks / 60.0f, limit, format, buffer);
+}
+
+// Both times are rounded as they are shown first, so the difference is exactly the difference
+// of the two displays.
+GUIStr* FE_FormatTimeDiff(GUIStr* out, float ticksA, float ticksB, float limit, int format, char* buffer) {
+    const float a = FE_RoundToDigits(ticksA / 60.0f, 4);
+    const float b = FE_RoundToDigits(ticksB / 60.0f, 4);
+    const float difference = float(int(a * 1000.0f) - int(b * 1000.0f)) * 0.001f;
+    return FE_FormatSeconds(out, difference, limit, format, buffer);
+}
+
+GUIStr* FE_FormatIntGrouped(GUIStr* out, int value) {
+    if (!FE_FormatInt(out, value)) return out;
+    if (value >= 1000000) out->Insert(out->GetLength() - 6, ',');
+    if (value >= 1000) out->Insert(out->GetLength() - 3, ',');
+    return out;
 }
 
 GUIStr* FE_FormatInt(GUIStr* out, int value) {

@@ -11,9 +11,15 @@ class GUIStr;
 GUIStr* FE_FormatSeconds(GUIStr* out, float seconds, float limit, int format, char* buffer = nullptr);
 // A race time in simulation ticks (60 a second).
 GUIStr* FE_FormatRaceTime(GUIStr* out, float ticks, float limit, int format, char* buffer = nullptr);
+// The difference a - b of two race times in ticks, in thousandths exactly as both are shown.
+GUIStr* FE_FormatTimeDiff(GUIStr* out, float ticksA, float ticksB, float limit, int format = 4,
+                          char* buffer = nullptr);
 // The value prepared for truncating output in that format.
 float FE_RoundToDigits(float value, int format);
+// "%d", wide while the text system is.
 GUIStr* FE_FormatInt(GUIStr* out, int value);
+// With commas between thousands ("1,234,567"); negative values without.
+GUIStr* FE_FormatIntGrouped(GUIStr* out, int value);
 
 class GColor;
 

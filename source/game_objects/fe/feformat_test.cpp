@@ -35,11 +35,56 @@ TEST_F(FeFormatTest, RaceTimesInEachPattern) {
     EXPECT_STREQ(FE_FormatRaceTime(&ticks, 4530.0f, 6000.0f, 3)->GetAnsi(), "1'.15\".50");
 }
 
+// 83.25 seconds in every language and pattern, then past a limit of 83 seconds.
+TEST_F(FeFormatTest, SeparatorsOfEachLanguage) {
+    const char* const expected[7][2][5] = {
+        {{"1:00", "1:23.00", "23.3", "1:23.25", " 1:23.250"}, {"?:00", "?:??.00", "??.?", "?:??.??", "??:??.???"}},
+        {{"1'00", "1'23\"00", "23\"3", "1'23\"25", " 1'23\"250"},
+         {"?'00", "?'??\"00", "??\"?", "?'??\"??", "?\?'??\"???"}},
+        {{"1:00", "1:23:00", "23:3", "1:23:25", " 1:23:250"}, {"?:00", "?:??:00", "??:?", "?:??:??", "??:??:???"}},
+        {{"1'.00", "1'.23\".00", "23\".3", "1'.23\".25", " 1'.23\".250"},
+         {"?'.00", "?'.??\".00", "??\".?", "?'.??\".??", "?\?'.??\".???"}},
+        {{"1:00", "1:23:00", "23:3", "1:23:25", " 1:23:250"}, {"?:00", "?:??:00", "??:?", "?:??:??", "??:??:???"}},
+        {{"1:00", "1:23:00", "23:3", "1:23:25", " 1:23:250"}, {"?:00", "?:??:00", "??:?", "?:??:??", "??:??:???"}},
+        {{"1:00", "1:23:00", "23:3", "1:23:25", " 1:23:250"}, {"?:00", "?:??:00", "??:?", "?:??:??", "??:??:???"}},
+    };
+    GUIStr text;
+    for (int language = 0; language < 7; ++language) {
+        gameRules()->SetData(kLanguage, language);
+        for (int format = 0; format < 5; ++format) {
+            EXPECT_STREQ(FE_FormatSeconds(&text, 83.25f, 6000.0f, format)->GetAnsi(), expected[language][0][format])
+                << language << " " << format;
+            EXPECT_STREQ(FE_FormatSeconds(&text, 83.25f, 83.0f, format)->GetAnsi(), expected[language][1][format])
+                << language << " " << format;
+        }
+    }
+    gameRules()->SetData(kLanguage, 0);
+    // Under a minute below zero: no sign anywhere.
+    EXPECT_STREQ(FE_FormatSeconds(&text, -5.25f, 6000.0f, 1)->GetAnsi(), "0:05.00");
+    EXPECT_STREQ(FE_FormatSeconds(&text, -5.25f, 6000.0f, 4)->GetAnsi(), " 0:05.250");
+    // Just below the limit prints digits.
+    EXPECT_STREQ(FE_FormatSeconds(&text, 5999.9f, 6000.0f, 0)->GetAnsi(), "99:00");
+}
+
+// The difference of two times is the difference of the thousandths each shows.
+TEST_F(FeFormatTest, TimeDifferencesOfWhatIsShown) {
+    GUIStr a, b, d;
+    EXPECT_STREQ(FE_FormatRaceTime(&a, 7384.3f, 6000.0f, 4)->GetAnsi(), " 2:03.072");
+    EXPECT_STREQ(FE_FormatRaceTime(&b, 3000.05f, 6000.0f, 4)->GetAnsi(), " 0:50.001");
+    EXPECT_STREQ(FE_FormatTimeDiff(&d, 7384.3f, 3000.05f, 6000.0f)->GetAnsi(), " 1:13.071");
+    EXPECT_STREQ(FE_FormatTimeDiff(&d, 3600.0f, 3600.0f, 6000.0f)->GetAnsi(), " 0:00.000");
+}
+
 TEST_F(FeFormatTest, Numbers) {
     GUIStr text;
     EXPECT_STREQ(FE_FormatInt(&text, 1234)->GetAnsi(), "1234");
     EXPECT_STREQ(FE_FormatInt(&text, -7)->GetAnsi(), "-7");
     EXPECT_EQ(FE_FormatInt(nullptr, 3), nullptr);
+    const struct {
+        int value;
+        const char* text;
+    } grouped[] = {{999, "999"}, {1000, "1,000"}, {999999, "999,999"}, {1234567, "1,234,567"}, {-1234567, "-1234567"}};
+    for (const auto& g : grouped) EXPECT_STREQ(FE_FormatIntGrouped(&text, g.value)->GetAnsi(), g.text) << g.value;
 }
 
 }  // namespace

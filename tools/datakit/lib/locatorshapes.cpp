@@ -18,6 +18,8 @@ bool LocatorShapeBank(Bytes* out, std::string* error) {
         s.name = i == 12 ? "blnk" : name;
         s.type = 0x7D;
         s.width = s.height = 32;
+        // Room for the texture the game keeps with the image.
+        s.hasStampack = true;
         const int player = i % 4 + 1;
         const uint8_t* rgb = kColours[i / 4 < 3 ? i / 4 : 0];
         for (int y = 0; y < 32; ++y)

@@ -104,7 +104,8 @@ public:
     virtual uint32_t DuplicateShape(uint32_t shape) = 0;
     virtual GUIStr& GetShapeName(GUIStr& out, uint32_t shape) = 0;
     virtual bool GetShapeMetrics(uint32_t shape, GRect& size, GPoint& hotSpot) = 0;
-    virtual void ReleaseShape(uint32_t shape) = 0;
+    // Drops one reference; the references left (0 when the shape is gone, -1 for an unknown one).
+    virtual int32_t ReleaseShape(uint32_t shape) = 0;
     // The texture the renderer draws a shape's image with; 0 when it has none.
     virtual uint32_t GetShapeTexture(uint32_t shape) {
         (void)shape;
@@ -115,7 +116,8 @@ public:
     virtual uint32_t LoadAnim(const GUIStr& name) = 0;
     virtual uint32_t DuplicateAnim(uint32_t anim) = 0;
     virtual uint32_t CreateAnim(uint32_t a, uint32_t b, uint32_t c) = 0;
-    virtual void ReleaseAnim(uint32_t anim) = 0;
+    // As ReleaseShape.
+    virtual int32_t ReleaseAnim(uint32_t anim) = 0;
     virtual bool GetFrameCount(uint32_t anim, int32_t& count) = 0;
     virtual uint32_t GetFrameShape(uint32_t anim, int32_t frame) = 0;
     virtual int SetAnimFrame(uint32_t anim, uint32_t shape, int32_t frame) = 0;

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
+#include "libs/plexa/include/gui/gdc.h"
 #include "libs/plexa/include/gui/ginput.h"
 
 class GUI;
+class GUIStr;
 
 class PC_Keyboard : public GKeyboardDevice {
 public:
@@ -38,6 +40,24 @@ void FE_SetGUIPaths();
 // The GUI's input: debugger flag, file roots, the text bridge, keyboard, mouse, double clicks.
 void FE_InitPCInput();
 
-// Before the main menu: the debug tools the command line asks for. None exists on this platform
-// yet, so the menus go on.
+// Before the main menu: the string self-test, then the debug tools the command line asks for.
+// "gedit" runs the layout editor and "IMEDebug" the input-method test screen; either ends the
+// program with code 0 when it closes. Without them the menus go on.
 void FE_StartDebugTools();
+// The exit callback: an attached debugger stops where the program ends.
+void FE_DebugBreakAtExit();
+// The GUI string's comparisons, joins and ordering across narrow and wide text.
+void FE_TestGUIStr();
+
+// Shape banks live per platform in "pc\", "ngc\" and "xbox\" below the GUI folder, and are
+// named in the GUI "pc:NAME", "ngc:NAME" or "xbox:NAME".
+enum { FE_SHAPE_PATH_SIZE = 260 };
+// The bank file of a name for a platform word ("PC", "NGC", "XBOX", compared on their length;
+// an empty word: the front-end folder itself). out holds FE_SHAPE_PATH_SIZE characters.
+char* FE_GetShapeFilePath(char* out, const GUIStr& name, const GUIStr& platform);
+// Calls back once per "*.fsh" file of the folder with the prefix before its name (extension
+// dropped) and its running index from 0. Nothing changes the current directory.
+void FE_EnumShapeFolder(const char* folder, const char* prefix, GDCEnumIndexFunc callback, void* a, void* b);
+// Calls back with each entry name of a "pc:", "ngc:" or "xbox:" bank of the art folder, except
+// "MAIN".
+void FE_EnumBankShapes(const GUIStr& bank, GDCEnumNameFunc callback, void* a, void* b);

@@ -11,6 +11,7 @@
 #include "cmn/tarn/sys.h"
 #include "libs/plexa/include/gui/gui.h"
 #include "libs/plexa/include/gui/guser.h"
+#include "pc/tarn/filedev.h"
 #include "pc/tarn/input.h"
 #include "pc/tarn/key.h"
 #include "pc/tarn/mouse.h"
@@ -22,6 +23,13 @@
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/text/textsys.h"
+#include "source/utilities/file/pathsystem.h"
+#include "source/utilities/system_init/argmanager.h"
+#include "port/fs/path.h"
+#include "tools/datakit/lib/guiart.h"
+
+#include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -243,6 +251,145 @@ TEST_F(PCInputTest, LanguageKeysWorkOutsideALiveRace) {
     }
     gameRules()->SetReplay(false);
     fe->mMenuDrawContext = menus;
+}
+
+// ---- debug start and shape folders ---------------------------------------------------------------
+
+class ShapeFolderTest : public PlatformEnv {
+protected:
+    void SetUp() override {
+        PlatformEnv::SetUp();
+        Start();
+        ASSERT_EQ(GetInitError(), 0);
+        paths = systemManager()->GetPathSystem();
+    }
+    void TearDown() override {
+        for (const std::string& folder : made) std::filesystem::remove_all(folder);
+        PlatformEnv::TearDown();
+    }
+    // The demo banks in the art folder's platform folders, with a folder and a text file that
+    // are not banks.
+    void WriteArt() {
+        const std::string art = Fs_MapPath(paths->GetPath(11));
+        std::vector<datakit::GuiArtBank> banks;
+        std::string error;
+        ASSERT_TRUE(datakit::GuiArtDemoBanks(&banks, &error)) << error;
+        ASSERT_TRUE(datakit::WriteGuiArt(Fs_MapPath(".\\"), art, banks, &error)) << error;
+        for (const char* p : {"pc", "ngc", "xbox"}) made.push_back(art + "/" + p);
+        made.push_back(Fs_MapPath(".\\FRONTEND\\gui\\guiart.viv"));
+        std::filesystem::create_directories(art + "/pc/folder.fsh");
+        FILE* f = std::fopen((art + "/pc/note.txt").c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+
+    PathSystem* paths = nullptr;
+    std::vector<std::string> made;
+};
+
+TEST_F(ShapeFolderTest, BankPathsByPlatformWord) {
+    struct Case {
+        const char* platform;
+        bool gedit;
+        std::string path;
+    };
+    const std::string front = paths->GetPath(9), gui = paths->GetPath(10), art = paths->GetPath(11);
+    const Case cases[] = {
+        {"", false, front + "menu.fsh"},          {"PC", false, gui + "pc\\menu.fsh"},
+        {"PCX", false, gui + "pc\\menu.fsh"},     {"ngc", false, gui + "ngc\\menu.fsh"},
+        {"XBOX", false, gui + "xbox\\menu.fsh"},  {"PS2", false, gui + "pc\\menu.fsh"},
+        {"XBOX", true, art + "xbox\\menu.fsh"},   {"PS2", true, gui + "pc\\menu.fsh"},
+    };
+    for (const Case& c : cases) {
+        ArgManager::SetFlag(ARG_GEDIT, c.gedit ? 1 : 0);
+        char out[FE_SHAPE_PATH_SIZE];
+        EXPECT_EQ(FE_GetShapeFilePath(out, "menu", c.platform), c.path) << c.platform << " " << c.gedit;
+    }
+    ArgManager::SetFlag(ARG_GEDIT, 0);
+}
+
+TEST_F(ShapeFolderTest, BanksAndTheirShapesAreListedFromTheArtFolders) {
+    WriteArt();
+    char before[512] = {};
+    getdirectory(before);
+    FEDC dc(nullptr);
+    std::vector<std::string> names;
+    dc.EnumShapeFilesIndexed(
+        [](const GUIStr& name, int32_t index, void* list, void*) {
+            static_cast<std::vector<std::string>*>(list)->push_back(std::string(name.GetAnsi()) + " " +
+                                                                    std::to_string(index));
+        },
+        &names, nullptr);
+    // The order of a folder's files is the file system's; the index counts them per folder.
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names.size(), 6u);
+    int indexSum = 0;
+    for (std::string& n : names) {
+        indexSum += n.back() - '0';
+        n.resize(n.find(' '));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"ngc:ICONS", "ngc:MENU", "pc:ICONS", "pc:MENU", "xbox:ICONS",
+                                               "xbox:MENU"}));
+    EXPECT_EQ(indexSum, 3);
+    char after[512] = {};
+    getdirectory(after);
+    EXPECT_STREQ(after, before) << "the current directory is left alone";
+
+    std::vector<std::string> shapes;
+    auto collect = [](const GUIStr& name, void* list, void*) {
+        static_cast<std::vector<std::string>*>(list)->push_back(name.GetAnsi());
+    };
+    dc.EnumShapes("xbox:ICONS", collect, &shapes, nullptr);
+    EXPECT_EQ(shapes, (std::vector<std::string>{"star", "ring", "dot "}));
+    shapes.clear();
+    dc.EnumShapes("ps2:ICONS", collect, &shapes, nullptr);
+    dc.EnumShapes("pc:NONE", collect, &shapes, nullptr);
+    EXPECT_TRUE(shapes.empty());
+
+    // A bank larger than the current memory class can give.
+    MemClass_PushName("too small", CLASS_INIFILE);
+    testing::internal::CaptureStderr();
+    datakit::Bytes big;
+    std::string error;
+    ASSERT_TRUE(datakit::ShapeBankBuild(datakit::SingleBankSpecs({datakit::GuiSolidImage("HUGE", 256, 256, 0, 0)}),
+                                        datakit::ShapeBankOptions{}, &big, &error));
+    ASSERT_TRUE(datakit::WriteFile(Fs_MapPath(paths->GetPath(11)) + "/pc/HUGE.fsh", big, &error));
+    dc.EnumShapes("pc:HUGE", collect, &shapes, nullptr);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    MemClass_PopName();
+    EXPECT_TRUE(shapes.empty());
+    EXPECT_NE(printed.find("ERROR: Insufficient memory\n"), std::string::npos) << printed;
+}
+
+TEST_F(ShapeFolderTest, TheStringSelfTestPasses) {
+    FE_TestGUIStr();
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// The debug tools end the program; each runs in a child.
+using DebugStartDeathTest = PlatformEnv;
+
+TEST_F(DebugStartDeathTest, TheEditorAndTheInputMethodScreenEndTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const struct {
+        bool gedit, ime;
+        const char* output;
+    } cases[] = {{true, false, "GEDIT"}, {false, true, ""}, {true, true, "GEDIT"}};
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                Start();
+                ArgManager::SetFlag(ARG_GEDIT, c.gedit ? 1 : 0);
+                ArgManager::SetFlag(ARG_IMEDEBUG, c.ime ? 1 : 0);
+                FE_StartDebugTools();
+                std::fprintf(stderr, "the menus went on\n");
+                std::_Exit(3);
+            },
+            testing::ExitedWithCode(0), c.output);
+    }
+    // Without either the menus go on.
+    Start();
+    FE_StartDebugTools();
 }
 
 }  // namespace

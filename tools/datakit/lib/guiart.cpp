@@ -1,0 +1,147 @@
+#include "tools/datakit/lib/guiart.h"
+
+#include <algorithm>
+
+#include "tools/datakit/lib/big.h"
+
+namespace datakit {
+
+namespace {
+
+int PowerOfTwoAtLeast(int n) {
+    int p = 1;
+    while (p < n) p *= 2;
+    return p;
+}
+
+void PutPixel(Bytes* pixels, int width, int x, int y, uint32_t argb) {
+    const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 4;
+    (*pixels)[at + 0] = uint8_t(argb);
+    (*pixels)[at + 1] = uint8_t(argb >> 8);
+    (*pixels)[at + 2] = uint8_t(argb >> 16);
+    (*pixels)[at + 3] = uint8_t(argb >> 24);
+}
+
+ShapeSpec ImageSpec(const std::string& name, int width, int height, const Bytes& pixels) {
+    ShapeSpec s;
+    s.name = name;
+    s.type = 0x7D;
+    s.width = width;
+    s.height = height;
+    s.pixels = pixels;
+    // Room for the texture the game keeps with the image.
+    s.hasStampack = true;
+    return s;
+}
+
+// Rows of images left to right, each row as high as its highest image.
+struct Placement {
+    int x, y;
+};
+
+std::vector<Placement> PackRows(const std::vector<GuiImage>& images, int width, int* height) {
+    std::vector<Placement> places;
+    int x = 0, y = 0, row = 0;
+    for (const GuiImage& image : images) {
+        if (x > 0 && x + image.width > width) {
+            x = 0;
+            y += row;
+            row = 0;
+        }
+        places.push_back({x, y});
+        x += image.width;
+        row = std::max(row, image.height);
+    }
+    *height = y + row;
+    return places;
+}
+
+}  // namespace
+
+GuiImage GuiSolidImage(const std::string& name, int width, int height, uint32_t fill, uint32_t frame) {
+    GuiImage image{name, width, height, Bytes(size_t(width) * size_t(height) * 4)};
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool edge = x == 0 || y == 0 || x == width - 1 || y == height - 1;
+            PutPixel(&image.pixels, width, x, y, edge ? frame : fill);
+        }
+    return image;
+}
+
+bool AtlasBankSpecs(const std::vector<GuiImage>& images, std::vector<ShapeSpec>* out, std::string* error) {
+    if (images.empty()) {
+        *error = "an atlas bank needs at least one image";
+        return false;
+    }
+    int widest = 0;
+    for (const GuiImage& image : images) {
+        if (image.width <= 0 || image.height <= 0 || image.pixels.size() != size_t(image.width) * image.height * 4) {
+            *error = "image " + image.name + " does not match its size";
+            return false;
+        }
+        widest = std::max(widest, image.width);
+    }
+    const int mainWidth = PowerOfTwoAtLeast(std::max(widest, 16));
+    int used = 0;
+    const std::vector<Placement> places = PackRows(images, mainWidth, &used);
+    const int mainHeight = PowerOfTwoAtLeast(used);
+    if (mainWidth > 2048 || mainHeight > 2048) {
+        *error = "the atlas images do not fit 2048 x 2048 pixels";
+        return false;
+    }
+    Bytes main(size_t(mainWidth) * size_t(mainHeight) * 4);
+    out->clear();
+    for (size_t i = 0; i < images.size(); ++i) {
+        const GuiImage& image = images[i];
+        for (int y = 0; y < image.height; ++y)
+            std::copy_n(image.pixels.begin() + size_t(y) * image.width * 4, size_t(image.width) * 4,
+                        main.begin() + (size_t(places[i].y + y) * mainWidth + places[i].x) * 4);
+        ShapeSpec placeholder = ImageSpec(image.name, 1, 1, Bytes(4));
+        placeholder.x1 = int16_t(image.width);
+        placeholder.y1 = int16_t(image.height);
+        placeholder.x2 = int16_t(places[i].x);
+        placeholder.y2 = int16_t(places[i].y);
+        out->push_back(placeholder);
+    }
+    out->push_back(ImageSpec("MAIN", mainWidth, mainHeight, main));
+    return true;
+}
+
+std::vector<ShapeSpec> SingleBankSpecs(const std::vector<GuiImage>& images) {
+    std::vector<ShapeSpec> specs;
+    for (const GuiImage& image : images) specs.push_back(ImageSpec(image.name, image.width, image.height, image.pixels));
+    return specs;
+}
+
+bool GuiArtDemoBanks(std::vector<GuiArtBank>* out, std::string* error) {
+    out->clear();
+    GuiArtBank menu{"MENU", {}};
+    const std::vector<GuiImage> buttons = {GuiSolidImage("OK  ", 32, 16, 0xFF2E7D32, 0xFFFFFFFF),
+                                           GuiSolidImage("BACK", 32, 16, 0xFF8E2424, 0xFFFFFFFF)};
+    if (!ShapeBankBuild(SingleBankSpecs(buttons), ShapeBankOptions{}, &menu.bank, error)) return false;
+    out->push_back(menu);
+
+    GuiArtBank icons{"ICONS", {}};
+    std::vector<ShapeSpec> specs;
+    const std::vector<GuiImage> images = {GuiSolidImage("star", 24, 24, 0xFFFFD600, 0xFF000000),
+                                          GuiSolidImage("ring", 16, 16, 0xFF1E88E5, 0xFFFFFFFF),
+                                          GuiSolidImage("dot", 8, 8, 0xFFFFFFFF, 0xFFFFFFFF)};
+    if (!AtlasBankSpecs(images, &specs, error) || !ShapeBankBuild(specs, ShapeBankOptions{}, &icons.bank, error))
+        return false;
+    out->push_back(icons);
+    return true;
+}
+
+bool WriteGuiArt(const std::string& dataFolder, const std::string& artFolder, const std::vector<GuiArtBank>& banks,
+                 std::string* error) {
+    std::vector<BigEntry> entries;
+    for (const GuiArtBank& bank : banks) entries.push_back({bank.name + ".fsh", bank.bank});
+    if (!BigWriteFile(dataFolder + "/FRONTEND/gui/guiart.viv", entries, BigOptions(), error)) return false;
+    if (artFolder.empty()) return true;
+    for (const char* platform : {"pc", "ngc", "xbox"})
+        for (const GuiArtBank& bank : banks)
+            if (!WriteFile(artFolder + "/" + platform + "/" + bank.name + ".fsh", bank.bank, error)) return false;
+    return true;
+}
+
+}  // namespace datakit

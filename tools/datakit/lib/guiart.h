@@ -1,0 +1,44 @@
+// GUI art: shape banks the layouts name as "[PC:BANK]SHAPE". A single bank keeps one image per
+// entry; an atlas bank packs its images into one entry "MAIN" and keeps a 1 x 1 placeholder per
+// image whose position is the image's corner in MAIN and whose centre is its size. Entry 0 of
+// an atlas bank is always a placeholder, which is how the game tells the two kinds apart.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/datakit/lib/io.h"
+#include "tools/datakit/lib/shape.h"
+
+namespace datakit {
+
+// An image of 32-bit pixels (blue, green, red, alpha), rows top down.
+struct GuiImage {
+    std::string name;  // up to 4 characters
+    int width = 0, height = 0;
+    Bytes pixels;
+};
+
+// A solid image with a one-pixel frame of the second colour (both 0xAARRGGBB).
+GuiImage GuiSolidImage(const std::string& name, int width, int height, uint32_t fill, uint32_t frame);
+
+// The entries of an atlas bank: a placeholder per image, then MAIN (power-of-two sides, images
+// packed in rows). Names shorter than 4 characters are written without trailing blanks.
+bool AtlasBankSpecs(const std::vector<GuiImage>& images, std::vector<ShapeSpec>* out, std::string* error);
+// The entries of a single bank: each image as a 32-bit shape.
+std::vector<ShapeSpec> SingleBankSpecs(const std::vector<GuiImage>& images);
+
+struct GuiArtBank {
+    std::string name;  // the bank's file name without ".fsh"
+    Bytes bank;
+};
+
+// The demo's banks: "MENU" (single: "OK  ", "BACK", 32 x 16) and "ICONS" (atlas: "star" 24 x 24
+// at (0, 0), "ring" 16 x 16 at (0, 24), "dot" 8 x 8 at (16, 24) in a 32 x 64 MAIN).
+bool GuiArtDemoBanks(std::vector<GuiArtBank>* out, std::string* error);
+// "gui\guiart.viv" (entries "<bank>.fsh") in the front-end folder of the data folder, and,
+// when an art folder is given, the banks loose in its "pc", "ngc" and "xbox" folders.
+bool WriteGuiArt(const std::string& dataFolder, const std::string& artFolder, const std::vector<GuiArtBank>& banks,
+                 std::string* error);
+
+}  // namespace datakit
