@@ -13,6 +13,7 @@
 #include "libs/plexa/include/gui/glist.h"
 #include "libs/plexa/include/gui/glistbox.h"
 #include "libs/plexa/include/gui/gmenu.h"
+#include "libs/plexa/include/gui/gtree.h"
 #include "libs/plexa/include/gui/gmarquee.h"
 #include "libs/plexa/include/gui/gscrollbar.h"
 #include "libs/plexa/include/gui/gscrollview.h"
@@ -155,6 +156,7 @@ const LibraryClass kLibraryClasses[] = {
     {"GImageList", "GWidget", GImageList::Create},
     {"GListBox", "GWidget", GListBox::Create},
     {"GMenu", "GWidget", GMenu::Create},
+    {"GTree", "GWidget", GTree::Create},
     {"GDialog", "GWidget", GDialog::Create},
     {"GMsgBox", "GDialog", GMsgBox::Create},
     {"GFileDialog", "GDialog", GFileDialog::Create},
