@@ -14,6 +14,7 @@
 #include "libs/plexa/include/gui/glistbox.h"
 #include "libs/plexa/include/gui/gmenu.h"
 #include "libs/plexa/include/gui/gtree.h"
+#include "libs/plexa/include/gui/gscript.h"
 #include "libs/plexa/include/gui/gmarquee.h"
 #include "libs/plexa/include/gui/gscrollbar.h"
 #include "libs/plexa/include/gui/gscrollview.h"
@@ -157,6 +158,7 @@ const LibraryClass kLibraryClasses[] = {
     {"GListBox", "GWidget", GListBox::Create},
     {"GMenu", "GWidget", GMenu::Create},
     {"GTree", "GWidget", GTree::Create},
+    {"GScript", nullptr, GScript::Create},
     {"GDialog", "GWidget", GDialog::Create},
     {"GMsgBox", "GDialog", GMsgBox::Create},
     {"GFileDialog", "GDialog", GFileDialog::Create},
