@@ -2,8 +2,13 @@
 #include <utility>
 #include <vector>
 
+#include "libs/plexa/include/gui/gio.h"
 #include "libs/plexa/include/gui/gscript.h"
 #include "libs/plexa/source/guitest.h"
+#include "pc/tarn/filesys.h"
+#include "pc/tarn/filetestkit.h"
+#include "port/fs/path.h"
+#include "tools/datakit/lib/guilayout.h"
 
 namespace {
 
@@ -256,6 +261,39 @@ TEST_F(GScriptTest, LoadAndExitTriggers) {
     script->SendEvent(GEVENT_EXIT, 1, int(script->GetHandle()));
     EXPECT_EQ(script->GetRunState(), SCRIPT_STOPPED);
     SYNCTASK_remove(TickEachFrame);
+}
+
+TEST_F(GScriptTest, ALayoutCompilesItsScriptFileAndStartsItOnLoad) {
+    const std::string host = Fs_Root() + "/c/scripttest/";
+    (void)!std::system(("rm -rf '" + host + "'").c_str());
+    Fs_MakeDirs(host);
+    FILESYS_setmemcallbacks(filetestkit::Alloc, filetestkit::Free);
+    ASSERT_TRUE(FILESYS_init(0, 0, 0));
+    GIO_SetDataPath("c:\\scripttest\\");
+    datakit::GuiObject panel{"Panel", "GWidget", {{"GUI.mBounds", datakit::GuiRect(0, 0, 50, 50)}}};
+    panel.childrenFile = "PanelKids.gui";
+    datakit::GuiObject intro{"Intro", "GScript", {{"GScript.mUID", "intro"}, {"GScript.mScriptStyle", "SCS_TRIGGERONLOAD"}}};
+    intro.scriptFile = "scripts\\intro.txt";
+    intro.scriptText = "SetText(hello);\r\n// not this: Hide();\r\nMove(0, 0, 10, 20, 0.5);\r\n";
+    panel.children = {intro};
+    std::string error;
+    ASSERT_TRUE(datakit::GuiWriteLoose(host, "Panel.gui", {panel}, &error)) << error;
+
+    GUI* made = GUI_Create("Panel.gui", "Panel", "GWidget", nullptr);
+    ASSERT_NE(made, nullptr) << printed;
+    GScript* loaded = GScript_FindChildScript(made);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(GScript_FindByUID(GUIStr("intro")), loaded);
+    EXPECT_EQ(loaded->GetCommandCount(), 2);
+    GUI_ProcessEvents();
+    EXPECT_TRUE(made->GetText().Equals("hello"));
+    EXPECT_TRUE(loaded->IsRunning());
+    loaded->Run(60);
+    EXPECT_EQ(made->GetBounds().x, 10);
+    EXPECT_TRUE(loaded->IsFinished());
+    GUI_Destroy(made);
+    GIO_SetDataPath(nullptr);
+    FILESYS_shutdown();
 }
 
 }  // namespace
