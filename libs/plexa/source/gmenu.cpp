@@ -2,6 +2,7 @@
 #include "libs/plexa/include/gui/gmenu.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "libs/plexa/include/gui/gdc.h"
@@ -440,12 +441,18 @@ void GMenu::Open() {
         while (GMenu* up = top->ParentMenu()) top = up;
         const GUIStr* file = top->GetChildrenFile();
         if (file && !file->IsEmpty()) {
-            GResourceFile layout(*file);
-            const GUIStr section("__Sub__.GMenu");
-            if (layout.HasSection(section)) {
-                layout.SetSection(section);
-                LoadMembers(&layout);
+            SetName("__Sub__");
+            {
+                GResourceFile layout(*file);
+                const GUIStr section((std::string("__Sub__.") + GetClassName()).c_str());
+                if (layout.HasSection(section)) {
+                    layout.SetSection(section);
+                    LoadMembers(&layout);
+                }
             }
+            if (GetChildrenFile()) ReloadChildren();
+            SetChildrenFile("");
+            SetName("");
         }
     }
     ModifyStyle(GS_TAB, 0);
@@ -460,6 +467,13 @@ void GMenu::Open() {
 void GMenu::Close() {
     for (int i = 0; i < GetItemCount(); ++i)
         if (GMenu* sub = GetSubmenu(i)) sub->Close();
+    // What the "__Sub__" look added at opening goes; it is made again at the next.
+    if (IsOpen() && IsSubmenu())
+        for (int i = int(GetChildCount()) - 1; i >= 0; --i) {
+            GUI* child = GetChild(i, GUI_ORDER_CREATION);
+            const GMenu* menu = AsMenu(child);
+            if (!menu || !menu->IsSubmenu()) GUI_Destroy(child);
+        }
     EnableAndShow(false);
     mMenuState &= ~uint32_t(MENU_OPEN | MENU_HOVER);
 }

@@ -1,8 +1,13 @@
 #include <string>
 #include <vector>
 
+#include "libs/plexa/include/gui/gio.h"
 #include "libs/plexa/include/gui/gmenu.h"
 #include "libs/plexa/source/guitest.h"
+#include "pc/tarn/filesys.h"
+#include "pc/tarn/filetestkit.h"
+#include "port/fs/path.h"
+#include "tools/datakit/lib/guilayout.h"
 
 namespace {
 
@@ -363,6 +368,37 @@ TEST_F(GMenuTest, LayoutKeysRoundTrip) {
     file.values.erase("GMenu.mDelay");
     copy.LoadMembers(&file);
     EXPECT_FLOAT_EQ(copy.mDelay, 1.0f);
+}
+
+TEST_F(GMenuTest, SubmenusTakeTheirLookFromTheOutermostMenusLayoutAtEveryOpening) {
+    const std::string host = Fs_Root() + "/c/menutest/";
+    (void)!std::system(("rm -rf '" + host + "'").c_str());
+    Fs_MakeDirs(host);
+    FILESYS_setmemcallbacks(filetestkit::Alloc, filetestkit::Free);
+    ASSERT_TRUE(FILESYS_init(0, 0, 0));
+    GIO_SetDataPath("c:\\menutest\\");
+    datakit::GuiObject look{"__Sub__", "GMenu", {{"GMenu.mLeftMargin", "9"}}};
+    look.childrenFile = "SubKids.gui";
+    look.children = {{"<DECOR>", "GWidget", {}}};
+    std::string error;
+    ASSERT_TRUE(datakit::GuiWriteLoose(host, "MenuKids.gui", {look}, &error)) << error;
+
+    GMenu* menu = Make({"a"});
+    GIO_SetINICaching(false);
+    menu->SetChildrenFile("MenuKids.gui");
+    GMenu* sub = Sub(menu, 0, {"x"});
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(menu->OpenSubmenu(0));
+        EXPECT_EQ(sub->mLeftMargin, 9);
+        EXPECT_NE(sub->FindChild("<DECOR>"), nullptr) << round;
+        EXPECT_TRUE(sub->GetName().IsEmpty());
+        menu->Close();
+        EXPECT_EQ(sub->FindChild("<DECOR>"), nullptr) << round;
+    }
+    GUI_Destroy(menu);
+    GIO_SetINICaching(true);
+    GIO_SetDataPath(nullptr);
+    FILESYS_shutdown();
 }
 
 TEST_F(GMenuTest, DesignModeShowsSampleItemsWithCascades) {
