@@ -12,6 +12,9 @@
 #include "libs/plexa/include/gui/gimagelist.h"
 #include "libs/plexa/include/gui/glist.h"
 #include "libs/plexa/include/gui/glistbox.h"
+#include "libs/plexa/include/gui/gmenu.h"
+#include "libs/plexa/include/gui/gtree.h"
+#include "libs/plexa/include/gui/gscript.h"
 #include "libs/plexa/include/gui/gmarquee.h"
 #include "libs/plexa/include/gui/gscrollbar.h"
 #include "libs/plexa/include/gui/gscrollview.h"
@@ -153,6 +156,9 @@ const LibraryClass kLibraryClasses[] = {
     {"GFrame", "GWidget", GFrame::Create},
     {"GImageList", "GWidget", GImageList::Create},
     {"GListBox", "GWidget", GListBox::Create},
+    {"GMenu", "GWidget", GMenu::Create},
+    {"GTree", "GWidget", GTree::Create},
+    {"GScript", nullptr, GScript::Create},
     {"GDialog", "GWidget", GDialog::Create},
     {"GMsgBox", "GDialog", GMsgBox::Create},
     {"GFileDialog", "GDialog", GFileDialog::Create},

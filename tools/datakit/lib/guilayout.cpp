@@ -20,25 +20,39 @@ namespace {
 IniSection SectionOf(const GuiObject& object) {
     IniSection section{object.instance + "." + object.className, {}};
     if (!object.childrenFile.empty()) section.keys.emplace_back("CHILDREN", object.childrenFile);
+    if (!object.scriptFile.empty()) section.keys.emplace_back("GScript.mScript", object.scriptFile);
     for (const auto& key : object.members) section.keys.push_back(key);
     for (const auto& [event, handler] : object.handlers) section.keys.emplace_back("*" + event, handler);
     for (const auto& [event, command] : object.commands) section.keys.emplace_back("#" + event, command);
     return section;
 }
 
-bool AddFile(const std::string& name, const std::vector<GuiObject>& objects, std::vector<BigEntry>* files,
+// False when the name holds other text already; true (and nothing added) when the same.
+bool AddText(const std::string& name, const std::string& text, std::vector<BigEntry>* files, bool* added,
              std::string* error) {
-    const std::string text = GuiFileText(objects);
+    *added = false;
     for (const BigEntry& file : *files)
         if (file.name == name) {
             if (std::string(file.data.begin(), file.data.end()) == text) return true;
-            *error = "two different layouts for " + name;
+            *error = "two different files for " + name;
             return false;
         }
     files->push_back({name, Bytes(text.begin(), text.end())});
-    for (const GuiObject& object : objects)
+    *added = true;
+    return true;
+}
+
+bool AddFile(const std::string& name, const std::vector<GuiObject>& objects, std::vector<BigEntry>* files,
+             std::string* error) {
+    bool added;
+    if (!AddText(name, GuiFileText(objects), files, &added, error)) return false;
+    if (!added) return true;
+    for (const GuiObject& object : objects) {
+        if (!object.scriptFile.empty() && !AddText(object.scriptFile, object.scriptText, files, &added, error))
+            return false;
         if (!object.childrenFile.empty() && !AddFile(object.childrenFile, object.children, files, error))
             return false;
+    }
     return true;
 }
 }  // namespace

@@ -32,6 +32,9 @@ struct GuiObject {
     GuiKeys commands;       // event name and command name: written "#EVENT=command"
     std::string childrenFile;  // the "CHILDREN" key; the children below go there
     std::vector<GuiObject> children;
+    // A script object's text: packed beside the layout under scriptFile, which the
+    // "GScript.mScript" key names.
+    std::string scriptFile, scriptText;
 };
 
 // The text forms the library reads.
