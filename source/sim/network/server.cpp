@@ -19,6 +19,7 @@
 #include "source/sim/network/messages.h"
 #include "source/sim/network/net.h"
 #include "source/sim/network/netgame.h"
+#include "source/sim/network/netlog.h"
 #include "source/sim/network/netprefs.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/render/pc/vexlinit.h"
@@ -52,6 +53,35 @@ uint16_t NetGameStateOf(uint16_t state) {
 VotingBooth::VotingBooth() {
     NetListConfig config = {sizeof(VoteRecord), 0, -1, 1};
     SetConfig(&config);
+}
+
+int VotingBooth::Match(const void* key, const void* record) {
+    const VoteRecord* a = static_cast<const VoteRecord*>(key);
+    const VoteRecord* b = static_cast<const VoteRecord*>(record);
+    return a->voterId == b->voterId && a->type == b->type;
+}
+
+void VotingBooth::AddVote(const VoteRecord& vote) {
+    NetListLocked locked(*this);
+    Remove(&vote);
+    Add(&vote, "Vote");
+}
+
+template <class Counted>
+int VotingBooth::CountWhere(Counted counted) {
+    NetListLocked locked(*this);
+    int n = 0;
+    VoteRecord vote;
+    for (int i = 0; GetAt(nullptr, i, NETLIST_HEAD_FIRST, &vote); ++i) n += counted(vote) ? 1 : 0;
+    return n;
+}
+
+int VotingBooth::CountVotes(uint8_t type, int32_t value) {
+    return CountWhere([&](const VoteRecord& v) { return v.type == type && v.value == value; });
+}
+
+int VotingBooth::CountVotesOfType(uint8_t type) {
+    return CountWhere([&](const VoteRecord& v) { return v.type == type; });
 }
 
 Server::Server(int) {
@@ -352,7 +382,38 @@ void Server::NextRace() {
 void Server::Update() {
     if (m_updateGuard.exchange(1)) return;
     CallTrace_Note("Server::Update");
+    if (m_settings.heartbeatTimeout != 0) {
+        for (int i = 0;; ++i) {
+            ClientRecord record;
+            if (!GetAt(nullptr, i, NETLIST_HEAD_FIRST, &record)) break;
+            CheckHeartbeat(&record);
+            Set(&record, &record);
+        }
+    }
     m_updateGuard.store(0);
+}
+
+void Server::CheckHeartbeat(ClientRecord* record) {
+    if (record->m_local || !record->m_active) return;
+    const uint32_t now = Net::GetTime();
+    const int32_t timeout = m_settings.heartbeatTimeout;
+    const int32_t elapsed = int32_t(now - record->m_lastReceiveTime);
+    if (elapsed > timeout) {
+        while (RemovePlayer(record->m_id)) {
+        }
+        SendDisconnect(record, kDisconnectHeartbeat);
+        TARNCOMM::CONNECTION_INET* tcp = record->m_tcp;
+        NetLog_Printf("server lost heartbeat to client %s:%d\n", tcp ? tcp->GetRemoteAddressText() : "unknown",
+                      tcp ? int(tcp->GetRemotePort()) : 0);
+        return;
+    }
+    const int32_t half = timeout / 2;
+    if (elapsed <= half) return;
+    if (record->m_lastSentId == MSG_PING && int32_t(now - record->m_lastSendTime) < half) return;
+    MsgPing ping{};
+    ping.clock = now;
+    const std::vector<uint8_t> bytes = NetMsg_Build(ping);
+    SendToClient(record, bytes.data(), uint32_t(bytes.size()), 0);
 }
 
 // ---- messages --------------------------------------------------------------------------------
@@ -365,6 +426,8 @@ void Server::Keep(int16_t clientId, const void* message, uint32_t length, uint32
 
 void Server::SendToClient(ClientRecord* record, const void* message, uint32_t length, uint32_t flags) {
     Keep(record->m_id, message, length, flags);
+    record->m_lastSendTime = Net::GetTime();
+    if (length > 0) record->m_lastSentId = *static_cast<const uint8_t*>(message);
     if (gNet && !record->m_local) gNet->Send(record, message, int32_t(length), flags);
 }
 

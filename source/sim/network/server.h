@@ -67,10 +67,21 @@ struct VoteRecord {
 };
 static_assert(sizeof(VoteRecord) == 20, "vote record");
 
-// The clients' votes, one per voter and type.
+enum : uint8_t { VOTE_RESTART = 1, VOTE_REMOVE_PLAYER = 2, VOTE_CHANGE_TRACK = 3 };
+
+// The clients' votes, one per voter and type: a new vote replaces the voter's earlier one.
 class VotingBooth : public NetList {
 public:
     VotingBooth();
+    // By voter and type.
+    int Match(const void* key, const void* record) override;
+    void AddVote(const VoteRecord& vote);
+    int CountVotes(uint8_t type, int32_t value);
+    int CountVotesOfType(uint8_t type);
+
+private:
+    template <class Counted>
+    int CountWhere(Counted counted);
 };
 
 class Server : public GameSystem, public virtual ClientList {
@@ -151,6 +162,9 @@ public:
     // hosting.
     void NextRace();
     void Update();
+    // A client silent for half the heartbeat time-out is pinged, one silent for all of it is
+    // dropped; local and inactive records are left alone. The record is the caller's copy.
+    void CheckHeartbeat(ClientRecord* record);
 
     // The game data to one client, and the disconnect message with its reason. The disconnect
     // also marks the caller's copy of the record inactive.
