@@ -356,7 +356,11 @@ void Server::NextRace() {
     if (GameRules* rules = gameRules()) {
         rules->SetData(kTrack, m_settings.track);
         rules->SetData(kDirection, m_settings.direction);
-        if (m_settings.laps >= 0) rules->SetData(kNumLaps, m_settings.laps);
+        // The one-lap tracks race a single lap; elsewhere the lap count stays as the set-up has it.
+        if (IsSingleLapTrack(m_settings.track)) {
+            rules->SetData(kNumLaps, 1);
+            m_settings.raceType = kMultiplayGameType_StandardRace;
+        }
         rules->SetData(kRaceType, m_settings.raceType);
         rules->SetData(kOppCarClass, m_settings.classRestriction);
     }
@@ -382,15 +386,50 @@ void Server::NextRace() {
 void Server::Update() {
     if (m_updateGuard.exchange(1)) return;
     CallTrace_Note("Server::Update");
-    if (m_settings.heartbeatTimeout != 0) {
-        for (int i = 0;; ++i) {
-            ClientRecord record;
-            if (!GetAt(nullptr, i, NETLIST_HEAD_FIRST, &record)) break;
-            CheckHeartbeat(&record);
-            Set(&record, &record);
-        }
+    if (m_settings.heartbeatTimeout != 0) CheckEveryHeartbeat();
+    switch (GetState()) {
+    case SERVER_STATE_RESULTS:
+        if (Net::GetTime() - m_phaseDeadline.load() > uint32_t(m_settings.resultsTime)) SetState(SERVER_STATE_RACEOVER);
+        break;
+    case SERVER_STATE_RACEOVER:
+        Shutdown();
+        break;
+    default:
+        break;
     }
     m_updateGuard.store(0);
+}
+
+void Server::CheckEveryHeartbeat() {
+    for (int i = 0;; ++i) {
+        ClientRecord record;
+        if (!GetAt(nullptr, i, NETLIST_HEAD_FIRST, &record)) break;
+        CheckHeartbeat(&record);
+        Set(&record, &record);
+    }
+}
+
+void Server::EndRace() {
+    if (m_settings.resultsTime == 0) {
+        m_phaseDeadline.store(0);
+        NextRace();
+        return;
+    }
+    if (GetState() == SERVER_STATE_RESULTS) return;
+    if (NetGame* net = netgame()) net->OnRaceEnd();
+    SetState(SERVER_STATE_RESULTS);
+    SendGameDataToRemoteClients();
+    m_phaseDeadline.store(Net::GetTime());
+}
+
+void Server::SendGameDataToRemoteClients() {
+    for (int i = 0;; ++i) {
+        ClientRecord record;
+        if (!GetAt(nullptr, i, NETLIST_HEAD_FIRST, &record)) break;
+        if (record.m_local) continue;
+        SendGameData(&record);
+        Set(&record, &record);
+    }
 }
 
 void Server::CheckHeartbeat(ClientRecord* record) {

@@ -165,6 +165,9 @@ public:
     // A client silent for half the heartbeat time-out is pinged, one silent for all of it is
     // dropped; local and inactive records are left alone. The record is the caller's copy.
     void CheckHeartbeat(ClientRecord* record);
+    // The race reported its end: the results are shown, or with no results time the next race
+    // is set up at once.
+    void EndRace();
 
     // The game data to one client, and the disconnect message with its reason. The disconnect
     // also marks the caller's copy of the record inactive.
@@ -194,6 +197,8 @@ private:
     void CopyRecordToSettings();
     void SendToClient(ClientRecord* record, const void* message, uint32_t length, uint32_t flags);
     void Keep(int16_t clientId, const void* message, uint32_t length, uint32_t flags);
+    void CheckEveryHeartbeat();
+    void SendGameDataToRemoteClients();
     void DisconnectEveryClient();
     void WaitForDisconnects();
     void ReleaseEveryClient();
