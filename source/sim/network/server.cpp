@@ -10,9 +10,11 @@
 #include "cmn/comm/connection_inet.h"
 #include "cmn/tarn/systask.h"
 #include "port/fs/path.h"
+#include "port/win/crt.h"
 #include "port/win/datetime.h"
 #include "port/win/sync.h"
 #include "port/win/win.h"
+#include "source/game_objects/track/trackmanager.h"
 #include "source/sim/gamespyapp/gamespybrowser.h"
 #include "source/sim/gamespyapp/gamespyqnr.h"
 #include "source/sim/gamespyapp/gamespyserver.h"
@@ -347,23 +349,103 @@ void Server::UnlockCarSlots() {
 
 // ---- the race cycle --------------------------------------------------------------------------
 
-// The set-up of the settings' race as it stands; the rotation, random choices and the
-// players' reload follow with the race cycle.
+// Track, direction and laps of the next race: the rotation's next track at the first race of a
+// cycle, random choices where the settings ask for them.
 void Server::NextRace() {
     CallTrace_Note("Server::NextRace");
-    m_settings.currentTrack = m_settings.track;
-    m_settings.currentDirection = m_settings.direction;
-    if (GameRules* rules = gameRules()) {
-        rules->SetData(kTrack, m_settings.track);
-        rules->SetData(kDirection, m_settings.direction);
-        // The one-lap tracks race a single lap; elsewhere the lap count stays as the set-up has it.
-        if (IsSingleLapTrack(m_settings.track)) {
-            rules->SetData(kNumLaps, 1);
-            m_settings.raceType = kMultiplayGameType_StandardRace;
+    ServerSettings& set = m_settings;
+    int32_t track = set.track;
+    int32_t direction = set.direction;
+    const bool first = set.raceIndex == 0;
+    if (++set.raceIndex >= set.racesPerRotation) set.raceIndex = 0;
+    if (first) {
+        const int32_t next = gGameSpyServer.GetNextTrack();
+        if (next >= 0 && next <= kRandomTrack) {
+            set.track = track = next;
+            if (IsSingleLapTrack(next)) set.raceType = kMultiplayGameType_StandardRace;
         }
-        rules->SetData(kRaceType, m_settings.raceType);
-        rules->SetData(kOppCarClass, m_settings.classRestriction);
     }
+    if (track == kRandomTrack) track = ChooseRandomTrack(first);
+    SSASSERT_EXPR(track != kRandomTrack, "nexttrackID != kRandomTrack", "server");
+
+    GameRules* rules = gameRules();
+    if (rules) rules->SetData(kTrack, track);
+    if (TrackManager* tracks = trackManager()) tracks->SetCurrentTrack(track);
+    const bool trackChanged = track != set.currentTrack;
+    set.currentTrack = track;
+
+    if (direction == kRandomDirection) direction = first ? crt_rand() % 4 : set.currentDirection;
+    if (rules) rules->SetData(kDirection, direction);
+    const bool directionChanged = direction != set.currentDirection;
+    set.currentDirection = direction;
+
+    int32_t setupValue10 = set.setupValue10;
+    if (setupValue10 == 3) setupValue10 = crt_rand() % 3;
+    bool typeChanged = false;
+    if (rules) {
+        rules->SetData(kWeather, setupValue10);
+        // The one-lap tracks race a single lap; elsewhere the lap count stays as the set-up has
+        // it unless the settings ask for a random one.
+        if (IsSingleLapTrack(track)) {
+            rules->SetData(kNumLaps, 1);
+            set.raceType = kMultiplayGameType_StandardRace;
+        } else if (set.laps < 0 && (first || rules->GetData(kNumLaps) < 1 || rules->GetData(kNumLaps) > 9)) {
+            rules->SetData(kNumLaps, (crt_rand() % 4) * 2 + 2);
+        }
+        rules->SetData(kNumRaces, set.racesPerRotation);
+        rules->SetData(kNight, 0);
+        typeChanged = rules->GetData(kRaceType) != set.raceType;
+        rules->SetData(kRaceType, set.raceType);
+        rules->SetData(kOppCarClass, set.classRestriction);
+        rules->SetData(kRaceTime, set.setupValue3);
+        rules->SetData(kCops, 0);
+        rules->SetData(kNumOpps, 0);
+        rules->SetData(kTraffic, 0);
+        rules->SetNumCars(0);
+    }
+    Shared(set.trackVotePassed).store(0);
+    Shared(set.restartVotePassed).store(0);
+    Shared(set.votedTrack).store(0);
+    if (m_votingBooth) m_votingBooth->Clear();
+
+    if (GetState() > SERVER_STATE_SETUP) {
+        if (!trackChanged && !directionChanged && !typeChanged) {
+            SetState(SERVER_STATE_LOADINGCARS);
+            const uint32_t now = Net::GetTime();
+            m_stateTime.store(now);
+            m_setupStartTime.store(now);
+            m_phaseDeadline.store(0);
+            m_lastCarStateTime.store(0.0f);
+        } else {
+            SetState(SERVER_STATE_SETUP);
+        }
+        SendGameDataToRemoteClients();
+    }
+    DescribeHostedRace();
+    m_gridDeadline.store(0);
+    m_startPending.store(0);
+    if (ArgManager::IsSet(ARG_AICARS)) gNumAICars = std::atoi(ArgManager::GetValue(ARG_AICARS));
+}
+
+// A random track of the track manager's table; lap knockout never takes a one-lap track. Only
+// the first race of a cycle draws; the others keep the current track.
+int32_t Server::ChooseRandomTrack(bool first) {
+    int32_t track = m_settings.currentTrack;
+    TrackManager* tracks = trackManager();
+    const int count = tracks ? tracks->GetTrackCount() : 0;
+    for (int tries = 0; count > 0 && tries < 1000; ++tries) {
+        const bool knockout = m_settings.raceType == kMultiplayGameType_LapKnockout;
+        if (!(tries == 0 && first) && !(knockout && IsSingleLapTrack(track))) break;
+        int n = crt_rand() % count;
+        if (n < 0 || n > kRandomTrack) n = 0;
+        const TrackDataEntry* entry = tracks->GetTrackEntry(n);
+        track = entry ? entry->id : 0;
+    }
+    return track == kRandomTrack ? 0 : track;
+}
+
+// What the online service and server.ini show of the hosted race.
+void Server::DescribeHostedRace() {
     GameSpyServer& record = gGameSpyServer;
     record.SetPassword(m_settings.password);
     record.SetPasswordProtected(m_settings.password[0] != 0);
@@ -378,9 +460,6 @@ void Server::NextRace() {
     record.SetGameMode("openplaying");
     record.SetBrowseMode(GameSpyBrowser::GetGameKind());
     record.ExportToIni();
-    m_gridDeadline.store(0);
-    m_startPending.store(0);
-    if (ArgManager::IsSet(ARG_AICARS)) gNumAICars = std::atoi(ArgManager::GetValue(ARG_AICARS));
 }
 
 void Server::Update() {

@@ -197,6 +197,8 @@ private:
     void CopyRecordToSettings();
     void SendToClient(ClientRecord* record, const void* message, uint32_t length, uint32_t flags);
     void Keep(int16_t clientId, const void* message, uint32_t length, uint32_t flags);
+    int32_t ChooseRandomTrack(bool first);
+    void DescribeHostedRace();
     void CheckEveryHeartbeat();
     void SendGameDataToRemoteClients();
     void DisconnectEveryClient();

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "port/sock/sock.h"
+#include "port/win/crt.h"
 #include "port/win/clock.h"
 #include "source/game_objects/ai/aicartestkit_test.h"
 #include "source/game_objects/ai/aisystem.h"
+#include "source/game_objects/track/trackmanager.h"
 #include "source/sim/gamespyapp/gamespyqnr.h"
 #include "source/sim/gamespyapp/gamespyserver.h"
 #include "source/sim/network/messages.h"
@@ -21,6 +23,7 @@
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/pc/winmain.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "tools/datakit/lib/trackfiles.h"
 
 namespace {
 
@@ -391,6 +394,76 @@ TEST_F(ServerTest, WithoutResultsTimeTheNextRaceIsSetUpAtOnce) {
     EXPECT_TRUE(Traced("Server::NextRace"));
     EXPECT_NE(s->GetState(), Server::SERVER_STATE_RESULTS);
     EXPECT_EQ(s->GetPhaseDeadline(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Races of the settings with the rotation and the random choices; every race starts a cycle
+// again unless the test says otherwise.
+class ServerRaceTest : public ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        const std::string path = Fs_MapPath("c:\\servertracks.ini");
+        WriteWholeFile(path, datakit::IniText(datakit::TracksIni(datakit::DemoTracks())));
+        trackManager()->ReadTable("c:\\servertracks.ini");
+        ASSERT_EQ(trackManager()->GetTrackCount(), 12);
+    }
+};
+
+TEST_F(ServerRaceTest, TheRotationChangesTrackEveryRacesPerRotation) {
+    gGameSpyServer.AddTrack(3);
+    gGameSpyServer.AddTrack(4);
+    Server* s = server();
+    std::vector<int> tracks;
+    for (int i = 0; i < 7; ++i) {
+        s->NextRace();
+        tracks.push_back(gameRules()->GetData(kTrack));
+    }
+    EXPECT_EQ(tracks, (std::vector<int>{3, 3, 3, 4, 4, 4, 3}));
+    EXPECT_EQ(trackManager()->GetCurrentTrackIndex(), 3);
+}
+
+TEST_F(ServerRaceTest, RandomChoicesFollowTheirRules) {
+    Server* s = server();
+    ServerSettings& set = s->GetSettings();
+    set.raceType = kMultiplayGameType_LapKnockout;
+    set.racesPerRotation = 1;
+    for (unsigned seed = 1; seed <= 200; ++seed) {
+        crt_srand(seed);
+        set.track = kRandomTrack;
+        s->NextRace();
+        const int track = gameRules()->GetData(kTrack);
+        EXPECT_TRUE(track >= 0 && track < 12 && track != 2 && track != 5 && track != 8 && track != 11) << seed;
+        EXPECT_EQ(set.track, kRandomTrack) << "the setting stays random";
+    }
+
+    // A random direction is drawn at a cycle's first race and kept for the others.
+    set.raceType = kMultiplayGameType_StandardRace;
+    set.racesPerRotation = 3;
+    set.raceIndex = 0;
+    set.track = 1;
+    set.direction = kRandomDirection;
+    set.laps = -1;
+    const int script[] = {2, 1};  // direction 2, laps 1 * 2 + 2
+    crt_ScriptRand(script, 2);
+    s->NextRace();
+    EXPECT_EQ(gameRules()->GetData(kDirection), 2);
+    EXPECT_EQ(gameRules()->GetData(kNumLaps), 4);
+    for (int i = 0; i < 2; ++i) {
+        s->NextRace();
+        EXPECT_EQ(gameRules()->GetData(kDirection), 2);
+        EXPECT_EQ(gameRules()->GetData(kNumLaps), 4) << "laps within 1..9 are kept within a cycle";
+    }
+    for (unsigned seed = 1; seed <= 50; ++seed) {
+        crt_srand(seed);
+        set.raceIndex = 0;
+        s->NextRace();
+        const int laps = gameRules()->GetData(kNumLaps);
+        EXPECT_TRUE(laps == 2 || laps == 4 || laps == 6 || laps == 8) << laps;
+    }
 }
 
 }  // namespace
