@@ -1,55 +1,226 @@
-// The network server.
+// The network server: while this machine hosts a network game it owns the race set-up (the
+// settings), the list of its clients, the race cycle and the handling of the clients' messages.
+// The system operations, the start, the shut-down and the race cycle run on the main thread;
+// remote clients' messages arrive on the comm layer's service thread. What both threads touch
+// is the client list and the voting booth (each locks itself), the car-slot lock, and the
+// atomic words below.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
+#include "port/win/handle.h"
+#include "source/sim/network/clientlist.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
 
-class Server : public GameSystem {
+// The race set-up and tuning of a hosted game, 42 words. The set-up screen and the chat
+// commands reach it through Server::GetSettings.
+struct ServerSettings {
+    enum { kTextSize = 24 };
+    int32_t raceType;          // kMultiplayGameType_
+    int32_t classRestriction;  // a car class every requested car must have; 6 allows all
+    int32_t track;             // 0..11, or kRandomTrack
+    int32_t direction;         // 0..3, or kRandomDirection
+    int32_t laps;              // negative: a random count
+    int32_t racesPerRotation;  // races before the rotation's next track
+    int32_t reserved6;
+    int32_t setupValue10;  // game-setup field 10; 3 means a random 0..2
+    int32_t reserved8;
+    int32_t setupValue3;  // game-setup field 3
+    int32_t maxPlayers;   // a join is refused at this many players
+    int32_t reserved11;
+    int32_t heartbeatTimeout;   // ms of silence before a client is dropped; 0 none
+    int32_t timeoutsEnabled;    // the car-loading time-outs
+    int32_t resultsTime;        // ms of results; 0 sets up the next race at once
+    int32_t currentTrack;       // of the race set up last
+    int32_t currentDirection;   // of the race set up last
+    int32_t raceIndex;          // within the rotation cycle
+    int32_t lapTimeout;         // ms without a completed lap before the race ends; 0 none
+    int32_t finishTimeout;      // ms the others get after the first finish; 0 none
+    int32_t gameDataValue;      // sent with the game data
+    int32_t voting;             // clients may vote
+    int32_t reserved22;
+    int32_t trackVotePassed;    // set on the service thread
+    int32_t votedTrack;         // set on the service thread
+    int32_t restartVotePassed;  // set on the service thread
+    int32_t maxSetupTime;       // ms for loading cars; 0 no limit
+    int32_t countdown;          // ms of the grid countdown
+    int32_t doCountdown;        // count down once every player has loaded
+    char hostName[kTextSize];
+    char password[kTextSize];  // empty: none
+    int32_t reserved41;
+};
+static_assert(sizeof(ServerSettings) == 168 && __builtin_offsetof(ServerSettings, hostName) == 29 * 4 &&
+                  __builtin_offsetof(ServerSettings, password) == 35 * 4 &&
+                  __builtin_offsetof(ServerSettings, reserved41) == 41 * 4,
+              "server settings");
+
+// One vote of a client: the vote message's payload from its offset 4 on.
+struct VoteRecord {
+    int16_t voterId;
+    uint8_t type;  // VOTE_
+    uint8_t pad;
+    int32_t value;  // a track id or a player id
+    uint8_t unused[12];
+};
+static_assert(sizeof(VoteRecord) == 20, "vote record");
+
+enum : uint8_t { VOTE_RESTART = 1, VOTE_REMOVE_PLAYER = 2, VOTE_CHANGE_TRACK = 3 };
+
+// The clients' votes, one per voter and type: a new vote replaces the voter's earlier one.
+class VotingBooth : public NetList {
 public:
-    explicit Server(int) {}
-    void SystemInit() override {}
-    void SystemDeInit() override {}
+    VotingBooth();
+    // By voter and type.
+    int Match(const void* key, const void* record) override;
+    void AddVote(const VoteRecord& vote);
+    int CountVotes(uint8_t type, int32_t value);
+    int CountVotesOfType(uint8_t type);
+
+private:
+    template <class Counted>
+    int CountWhere(Counted counted);
+};
+
+class Server : public GameSystem, public virtual ClientList {
+public:
+    enum : uint16_t {
+        SERVER_STATE_IDLE = 1,
+        SERVER_STATE_SETUP = 2,
+        SERVER_STATE_LOADINGCARS = 3,
+        SERVER_STATE_GRID = 4,
+        SERVER_STATE_RACING = 5,
+        SERVER_STATE_RESULTS = 6,
+        SERVER_STATE_RACEOVER = 7,
+    };
+    // Why a client is sent away.
+    enum : uint32_t { kDisconnectShutdown = 3, kDisconnectHeartbeat = 7 };
+    enum { kNumDifficulties = 8 };
+
+    explicit Server(int);
+    ~Server() override;
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Hosts at once with the option "server" ("dedicated": without a local player).
+    void SystemInit() override;
+    void SystemDeInit() override;
     void LevelInit() override {}
     void LevelDeInit() override {}
-    void LevelReset() override {}
+    // While hosting: the players load their cars again, and loading never counts against the
+    // heartbeat.
+    void LevelReset() override;
+    // The server's own walk of its client list does nothing and goes on.
+    int Visit(void* record, int index, int selected, void* context) override;
 
+    void Start(bool dedicated);
+    // Sends every client away, releases their connections and forgets the set-up.
+    void Shutdown();
+    void ResetSettings();
+    ServerSettings& GetSettings() { return m_settings; }
+
+    uint16_t GetState() const { return m_state.load(); }
+    // The network game follows, except from the grid to racing: it takes the race once the
+    // start has reached every racer.
+    void SetState(uint16_t state);
     // True while this machine hosts a network game.
-    bool IsRunning() const { return m_running; }
-    void SetRunning(bool on) { m_running = on; }
+    bool IsRunning() const { return m_running.load() != 0; }
+    void SetRunning(bool on) { m_running.store(on); }
+    // True on a dedicated server: it runs the race without drawing or driving.
+    bool IsDedicated() const { return m_dedicated.load() != 0; }
+    void SetDedicated(bool on) { m_dedicated.store(on); }
+    // The id the next joining player gets: 1 after a reset.
+    int16_t GetNextPlayerId() const { return m_nextPlayerId.load(); }
+    uint32_t GetStateTime() const { return m_stateTime.load(); }
+    uint32_t GetSetupStartTime() const { return m_setupStartTime.load(); }
+    uint32_t GetPhaseDeadline() const { return m_phaseDeadline.load(); }
+    VotingBooth* GetVotingBooth() { return m_votingBooth; }
+
+    // "MM/DD/YY\tHH:MM:SS\tERROR: text\n" appended to "server.txt" in the working folder.
+    static void LogError(const char* text);
+
+    bool IsLocalClient(int16_t clientId);
+    // The record of the player's client; false when there is no such player or record.
+    bool GetClientOfPlayer(int16_t playerId, ClientRecord* out);
+    // The IPv4 address (network order) of the player's client's TCP peer; 0 when none.
+    uint32_t GetPlayerAddress(int16_t playerId);
+    // Removes every player of the player's client and sends the client away.
+    void DropClientOfPlayer(int16_t playerId, uint32_t reason);
+    // Sends away the client of every racer whose race sub-state is not the given one.
+    void DropRacersNotAt(int16_t subState);
+
+    // The car-slot lock, an auto-reset signal: car requests try it, the grid start waits.
+    void CreateCarSlotLock();
+    void DestroyCarSlotLock();
+    bool TryLockCarSlots();
+    void LockCarSlots();
+    void UnlockCarSlots();
+
+    // The race cycle: the next race's set-up, and the update the network game runs while
+    // hosting.
+    void NextRace();
+    void Update();
+    // A client silent for half the heartbeat time-out is pinged, one silent for all of it is
+    // dropped; local and inactive records are left alone. The record is the caller's copy.
+    void CheckHeartbeat(ClientRecord* record);
+    // The race reported its end: the results are shown, or with no results time the next race
+    // is set up at once.
+    void EndRace();
+
+    // The game data to one client, and the disconnect message with its reason. The disconnect
+    // also marks the caller's copy of the record inactive.
+    void SendGameData(ClientRecord* record);
+    void SendDisconnect(ClientRecord* record, uint32_t reason);
+    // Removes one player of the client; false when the client has none left.
+    bool RemovePlayer(int16_t clientId);
     // A car finished; its finish handling follows later.
     void OnCarFinished(int car) { CallTrace_Note("Server::OnCarFinished", car); }
 
-    // Sends a message to every client. Until sessions exist the messages are only kept, the
-    // latest 64, for whoever checks what went out.
+    // Sends a message to every client.
+    void SendToAll(const void* message, int length, uint32_t flags);
+    // Every message the server sent, the latest 64, with its client (-1 for all), for whoever
+    // checks what went out.
     struct SentMessage {
+        int16_t clientId;
         std::vector<uint8_t> bytes;
         uint32_t flags;
     };
-    void SendToAll(const void* message, int length, uint32_t flags) {
-        CallTrace_Note("Server::SendToAll", length);
-        if (m_sent.size() >= 64) m_sent.erase(m_sent.begin());
-        const uint8_t* b = static_cast<const uint8_t*>(message);
-        m_sent.push_back({std::vector<uint8_t>(b, b + (length > 0 ? length : 0)), flags});
-    }
     const std::vector<SentMessage>& GetSent() const { return m_sent; }
     void ClearSent() { m_sent.clear(); }
 
-    // True on a dedicated server: it runs the race without drawing or driving.
-    bool IsDedicated() const { return m_dedicated; }
-    // Until sessions exist only tests make a dedicated server.
-    void SetDedicated(bool on) { m_dedicated = on; }
+    // A settings word that the service thread also writes (the vote results).
+    static std::atomic_ref<int32_t> Shared(int32_t& word) { return std::atomic_ref<int32_t>(word); }
 
 private:
-    std::vector<SentMessage> m_sent;
-    bool m_dedicated = false;
-    bool m_running = false;
-};
+    void CopyRecordToSettings();
+    void SendToClient(ClientRecord* record, const void* message, uint32_t length, uint32_t flags);
+    void Keep(int16_t clientId, const void* message, uint32_t length, uint32_t flags);
+    int32_t ChooseRandomTrack(bool first);
+    void DescribeHostedRace();
+    void CheckEveryHeartbeat();
+    void SendGameDataToRemoteClients();
+    void DisconnectEveryClient();
+    void WaitForDisconnects();
+    void ReleaseEveryClient();
+    void RestoreAudio();
+    void RetakeInstanceGuard();
 
-// Ends the hosted game.
-inline void Server_StopGame(Server* server) {
-    CallTrace_Note("Server_StopGame");
-    server->SetRunning(false);
-}
+    ServerSettings m_settings{};
+    std::atomic<uint16_t> m_state{SERVER_STATE_IDLE};
+    HANDLE m_carSlotLock = nullptr;
+    std::atomic<float> m_lastCarStateTime{0.0f};
+    std::atomic<uint32_t> m_stateTime{0};
+    std::atomic<uint32_t> m_setupStartTime{0};
+    std::atomic<uint32_t> m_phaseDeadline{0};
+    std::atomic<uint32_t> m_running{0};
+    std::atomic<uint32_t> m_dedicated{0};
+    std::atomic<int16_t> m_nextPlayerId{1};
+    std::atomic<uint32_t> m_updateGuard{0};
+    std::atomic<uint32_t> m_startPending{0};
+    std::atomic<uint32_t> m_gridDeadline{0};
+    VotingBooth* m_votingBooth = nullptr;
+    bool m_savedAudioEnabled = true;
+    std::vector<SentMessage> m_sent;
+};

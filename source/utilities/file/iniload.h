@@ -79,6 +79,9 @@ public:
     bool SetColor(const char* section, const char* key, uint32_t color);
 
     bool IsReadOnly() const;
+    // The file is written readable and writable by its owner only: for files that hold a
+    // secret, such as a join password.
+    void SetOwnerOnly() { mOwnerOnly = 1; }
     INISection* FindSection(const char* section) const;
     INIKey* FindKey(const char* section, const char* key) const;
     IniCacheFile* GetFile() const { return mFile; }
@@ -90,5 +93,6 @@ private:
     bool GetNarrow(const char* section, const char* key, T* value) const;
 
     uint8_t mModified = 0;
+    uint8_t mOwnerOnly = 0;
     IniCacheFile* mFile;
 };

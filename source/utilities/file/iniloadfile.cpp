@@ -3,10 +3,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "libs/plexa/include/gui/gobject.h"
 
 #include "pc/tarn/filesys.h"
+#include "port/fs/path.h"
 #include "port/win/crt.h"
 #include "source/utilities/file/fcache.h"
 #include "source/utilities/file/iniload.h"
@@ -114,8 +120,42 @@ int IniCache_Count() {
 
 IniLoadFile::IniLoadFile(const char* fileName, bool keepInCache) : mFile(IniCache_Get(fileName, keepInCache)) {}
 
+namespace {
+
+// As INIFile::Save, but the new file never exists with wider access than its owner's: it is
+// made so, and its rename replaces the old one whole.
+bool SaveOwnerOnly(const INIFile& file) {
+    const std::string path = file.GetFullPath();
+    if (path.empty() || file.IsReadOnly()) return false;
+    const std::string text = file.ToText();
+    const std::string host = Fs_MapPath(path.c_str());
+    const std::string temp = host + ".new";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return false;
+    bool ok = ::fchmod(fd, 0600) == 0;
+    size_t done = 0;
+    while (ok && done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        ok = n > 0;
+        if (ok) done += size_t(n);
+    }
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || std::rename(temp.c_str(), host.c_str()) != 0) {
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 IniLoadFile::~IniLoadFile() {
-    if (mModified) mFile->Save();
+    if (mModified) {
+        if (mOwnerOnly)
+            SaveOwnerOnly(*mFile);
+        else
+            mFile->Save();
+    }
     IniCache_Release(mFile);
 }
 

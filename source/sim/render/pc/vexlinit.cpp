@@ -137,7 +137,7 @@ void suspend() {
         if (isClient()) {
             client()->Disconnect(16);
         } else if (isServerRunning() && !server()->IsDedicated()) {
-            Server_StopGame(server());
+            server()->Shutdown();
         }
     }
     restoreDesktopGamma();

@@ -61,7 +61,7 @@ protected:
         std::remove(kRenderMethods);
         std::remove(kSplash);
         CallTrace_SetHook([this](const char* name, int argument) {
-            static const char* kSeen[] = {"Client::Disconnect", "Server_StopGame", "Audio_FocusTask",
+            static const char* kSeen[] = {"Client::Disconnect", "Server::Shutdown", "Audio_FocusTask",
                                           "PCDevice_Poll"};
             for (const char* s : kSeen)
                 if (std::strcmp(s, name) == 0) calls.push_back(std::string(name) + " " + std::to_string(argument));
@@ -249,7 +249,7 @@ TEST_F(VexlInitTest, DrawStateThroughLossAndReturn) {
     // A hosting server that is not dedicated stops its game; alone, the clock's seconds catch up.
     calls.clear();
     VexlInit_OnFocusLost();
-    EXPECT_EQ(calls, (std::vector<std::string>{"Server_StopGame 0", "Audio_FocusTask 0"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"Server::Shutdown 0", "Audio_FocusTask 0"}));
     frontEnd()->SetResult(0);
     SimClock::Get().SetWallSeconds(-1.0f);
     VexlInit_OnFocusRegained();

@@ -1,0 +1,593 @@
+#include "source/sim/network/server.h"
+
+#include <arpa/inet.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cmn/comm/comm_api.h"
+#include "cmn/comm/connection_inet.h"
+#include "cmn/tarn/systask.h"
+#include "port/fs/path.h"
+#include "port/win/crt.h"
+#include "port/win/datetime.h"
+#include "port/win/sync.h"
+#include "port/win/win.h"
+#include "source/game_objects/track/trackmanager.h"
+#include "source/sim/gamespyapp/gamespybrowser.h"
+#include "source/sim/gamespyapp/gamespyqnr.h"
+#include "source/sim/gamespyapp/gamespyserver.h"
+#include "source/sim/network/messages.h"
+#include "source/sim/network/net.h"
+#include "source/sim/network/netgame.h"
+#include "source/sim/network/netlog.h"
+#include "source/sim/network/netprefs.h"
+#include "source/sim/race/gamerules.h"
+#include "source/sim/render/pc/vexlinit.h"
+#include "source/utilities/audio/pc/audio.h"
+#include "source/utilities/debug/ssassert.h"
+#include "source/utilities/memory/memclass.h"
+#include "source/utilities/system_init/argmanager.h"
+#include "source/utilities/system_init/pc/winmain.h"
+#include "source/utilities/system_init/systemmanager.h"
+
+namespace {
+
+const char kDefaultHostName[] = "Unnamed KRV-TZ2 Server";
+enum { kKeptMessages = 64, kShutdownWaitMs = 500 };
+
+// The one-lap tracks (2, 5, 8 and 11) take no lap knockout.
+bool IsSingleLapTrack(int32_t track) { return track == 2 || track == 5 || track == 8 || track == 11; }
+
+// Cut to the field, always terminated.
+void CopySettingText(char (&field)[ServerSettings::kTextSize], const char* text) {
+    std::snprintf(field, sizeof field, "%s", text ? text : "");
+}
+
+// Which network-game state a server state sets.
+uint16_t NetGameStateOf(uint16_t state) {
+    return state >= Server::SERVER_STATE_SETUP && state <= Server::SERVER_STATE_RESULTS ? state : NetGame::kStateNull;
+}
+
+}  // namespace
+
+VotingBooth::VotingBooth() {
+    NetListConfig config = {sizeof(VoteRecord), 0, -1, 1};
+    SetConfig(&config);
+}
+
+int VotingBooth::Match(const void* key, const void* record) {
+    const VoteRecord* a = static_cast<const VoteRecord*>(key);
+    const VoteRecord* b = static_cast<const VoteRecord*>(record);
+    return a->voterId == b->voterId && a->type == b->type;
+}
+
+void VotingBooth::AddVote(const VoteRecord& vote) {
+    NetListLocked locked(*this);
+    Remove(&vote);
+    Add(&vote, "Vote");
+}
+
+template <class Counted>
+int VotingBooth::CountWhere(Counted counted) {
+    NetListLocked locked(*this);
+    int n = 0;
+    VoteRecord vote;
+    for (int i = 0; GetAt(nullptr, i, NETLIST_HEAD_FIRST, &vote); ++i) n += counted(vote) ? 1 : 0;
+    return n;
+}
+
+int VotingBooth::CountVotes(uint8_t type, int32_t value) {
+    return CountWhere([&](const VoteRecord& v) { return v.type == type && v.value == value; });
+}
+
+int VotingBooth::CountVotesOfType(uint8_t type) {
+    return CountWhere([&](const VoteRecord& v) { return v.type == type; });
+}
+
+Server::Server(int) {
+    CreateCarSlotLock();
+    m_votingBooth = new ("VotingBooth", CLASS_LEVEL) VotingBooth();
+}
+
+Server::~Server() {
+    delete m_votingBooth;
+    DestroyCarSlotLock();
+}
+
+int Server::Visit(void*, int, int, void*) { return 1; }
+
+// ---- settings --------------------------------------------------------------------------------
+
+void Server::ResetSettings() {
+    m_settings = ServerSettings{};
+    m_settings.classRestriction = 6;
+    m_settings.laps = 1;
+    m_settings.racesPerRotation = 3;
+    m_settings.setupValue3 = 1000000;
+    m_settings.maxPlayers = 8;
+    m_settings.heartbeatTimeout = 20000;
+    m_settings.timeoutsEnabled = 1;
+    m_settings.resultsTime = 1000;
+    m_settings.lapTimeout = 900000;
+    m_settings.finishTimeout = 90000;
+    m_settings.voting = 1;
+    m_settings.countdown = 30000;
+    m_settings.doCountdown = 1;
+    CopySettingText(m_settings.hostName, kDefaultHostName);
+    m_settings.reserved41 = 1;
+    m_nextPlayerId.store(1);
+    m_dedicated.store(0);
+    m_updateGuard.store(0);
+    m_lastCarStateTime.store(0.0f);
+    m_stateTime.store(0);
+    m_setupStartTime.store(0);
+    m_phaseDeadline.store(0);
+}
+
+void Server::SetState(uint16_t state) {
+    const uint16_t previous = m_state.exchange(state);
+    if (previous == SERVER_STATE_GRID && state == SERVER_STATE_RACING) return;
+    if (NetGame* net = netgame()) net->SetMode(NetGameStateOf(state));
+}
+
+// The hosted record as server.ini left it, made consistent, into the settings.
+void Server::CopyRecordToSettings() {
+    GameSpyServer& record = gGameSpyServer;
+    if (IsSingleLapTrack(record.GetTrackId())) {
+        record.SetGameType(kMultiplayGameType_StandardRace);
+        record.SetLaps(1);
+    } else if (record.GetGameType() == kMultiplayGameType_LapKnockout) {
+        record.SetLaps(record.GetMaxPlayers() - 1 > 1 ? record.GetMaxPlayers() - 1 : 1);
+    }
+    m_settings.raceType = record.GetGameType() == kMultiplayGameType_LapKnockout ? 1 : 0;
+    m_settings.classRestriction = record.GetClassRestriction();
+    m_settings.track = record.GetTrackId();
+    m_settings.laps = record.GetLaps();
+    m_settings.direction = record.GetDirection();
+    m_settings.maxPlayers = record.GetMaxPlayers();
+    if (record.GetHostName()[0]) CopySettingText(m_settings.hostName, record.GetHostName());
+    CopySettingText(m_settings.password, record.GetPassword());
+}
+
+// ---- the system ------------------------------------------------------------------------------
+
+void Server::SystemInit() {
+    ResetSettings();
+    if (!ArgManager::IsSet(ARG_SERVER)) return;
+    // Stored as it stands: the browser's own setter would start a refresh and a measurement.
+    GameSpyBrowser::SetGameKindDirect(int(NetPrefs::GetGuiMode()));
+    gGameSpyServer.ImportFromIni();
+    CopyRecordToSettings();
+    SSASSERT_EXPR(netgame() != nullptr, "netgame() != NULL", "server");
+    Start(ArgManager::IsSet(ARG_DEDICATED));
+}
+
+void Server::SystemDeInit() {
+    m_running.store(0);
+    SetState(SERVER_STATE_IDLE);
+    if (IsDedicated()) RestoreAudio();
+}
+
+void Server::Start(bool dedicated) {
+    CallTrace_Note("Server::Start", dedicated);
+    gGameSpyServer.SetDedicated(dedicated);
+    gGameSpyServer.SetMaxPlayers(m_settings.maxPlayers);
+    // A failed listen is logged there; hosting goes on and nobody can join.
+    if (gNet) gNet->Listen();
+    NextRace();
+    m_running.store(1);
+    m_dedicated.store(dedicated);
+    m_savedAudioEnabled = gAudioEnabled;
+    if (dedicated) {
+        // Dedicated servers run beside each other on one machine.
+        minimc::ReleaseInstanceMutex();
+        gAudioEnabled = false;
+    }
+    GameSpyQNR::Init();
+}
+
+void Server::LevelReset() {
+    if (!IsRunning()) return;
+    SetState(SERVER_STATE_LOADINGCARS);
+    const uint32_t now = Net::GetTime();
+    m_setupStartTime.store(now);
+    m_stateTime.store(now);
+    m_phaseDeadline.store(0);
+    m_lastCarStateTime.store(0.0f);
+    // Loading a level never counts against the heartbeat.
+    for (int i = 0;; ++i) {
+        ClientRecord record;
+        if (!GetAt(nullptr, i, NETLIST_HEAD_FIRST, &record)) break;
+        if (!record.m_local) SendGameData(&record);
+        record.m_lastReceiveTime = now;
+        Set(&record, &record);
+    }
+}
+
+// ---- shut-down -------------------------------------------------------------------------------
+
+void Server::Shutdown() {
+    CallTrace_Note("Server::Shutdown");
+    SetState(SERVER_STATE_IDLE);
+    DisconnectEveryClient();
+    WaitForDisconnects();
+    m_running.store(0);
+    ReleaseEveryClient();
+    if (m_votingBooth) m_votingBooth->Clear();
+    if (IsDedicated()) {
+        RestoreAudio();
+        RetakeInstanceGuard();
+    }
+    ResetSettings();
+    GameSpyQNR::Close();
+}
+
+void Server::DisconnectEveryClient() {
+    for (int i = 0;; ++i) {
+        ClientRecord record;
+        if (!GetAt(nullptr, i, NETLIST_HEAD_FIRST, &record)) break;
+        while (RemovePlayer(record.m_id)) {
+        }
+        SendDisconnect(&record, kDisconnectShutdown);
+    }
+    // Every client is gone, the host's own part with them.
+    if (NetGame* net = netgame()) net->ClearPlayers();
+}
+
+// The disconnects leave on the service thread; a machine that draws keeps its tasks running.
+void Server::WaitForDisconnects() {
+    const uint32_t start = Net::GetTime();
+    while (Net::GetTime() - start < kShutdownWaitMs) {
+        if (!IsDedicated() && VexlInit_GetDrawState() == VEXLDRAW_RUNNINGAGAIN) SYNCTASK_update(0);
+        Sleep(1);
+    }
+}
+
+void Server::ReleaseEveryClient() {
+    ClientRecord record;
+    while (Take(nullptr, &record)) {
+        // The driver's service thread destroys it.
+        if (record.m_tcp) COMM_releaseconnection(record.m_tcp);
+    }
+}
+
+void Server::RestoreAudio() { gAudioEnabled = m_savedAudioEnabled; }
+
+void Server::RetakeInstanceGuard() {
+    if (minimc::HoldsInstanceMutex()) {
+        DEBUGPRINTF("\n\nSomethings wrong! This should be false!! dedicated servers should not be an exclusive instance\n");
+    } else if (!minimc::AcquireInstanceMutex()) {
+        DEBUGPRINTF("\n\nthere is another instance already running!! bad things are gonna happen if we continue...\n\n");
+    }
+}
+
+// ---- services --------------------------------------------------------------------------------
+
+void Server::LogError(const char* text) {
+    FILE* file = Fs_fopen("server.txt", "a+");
+    if (!file) return;
+    char date[16], time[16];
+    _strdate(date);
+    _strtime(time);
+    std::fprintf(file, "%s\t%s\t", date, time);
+    std::fprintf(file, "ERROR: %s\n", text ? text : "");
+    std::fclose(file);
+}
+
+bool Server::IsLocalClient(int16_t clientId) {
+    ClientRecord key{};
+    key.m_id = clientId;
+    ClientRecord record;
+    return Get(&key, &record) && record.m_local == 1;
+}
+
+namespace {
+
+// The network game's record of a player. Its table offers no look-up by player yet, so no
+// player is found until it does.
+bool FindPlayer(NetGame*, int16_t, NetPlayerInfo*) { return false; }
+// The network game's player record at index, head first; false past the last.
+bool PlayerAt(NetGame*, int, NetPlayerInfo*) { return false; }
+
+}  // namespace
+
+bool Server::GetClientOfPlayer(int16_t playerId, ClientRecord* out) {
+    NetGame* net = netgame();
+    SSASSERT_EXPR(net != nullptr, "netgame() != NULL", "server");
+    NetPlayerInfo player;
+    if (!net || !out || !FindPlayer(net, playerId, &player)) return false;
+    ClientRecord key{};
+    key.m_id = player.connectionId;
+    return Get(&key, out);
+}
+
+uint32_t Server::GetPlayerAddress(int16_t playerId) {
+    ClientRecord record;
+    if (!GetClientOfPlayer(playerId, &record) || !record.m_tcp) return 0;
+    return record.m_tcp->GetRemote()->sin_addr.s_addr;
+}
+
+void Server::DropClientOfPlayer(int16_t playerId, uint32_t reason) {
+    ClientRecord record;
+    if (!GetClientOfPlayer(playerId, &record)) return;
+    while (RemovePlayer(record.m_id)) {
+    }
+    SendDisconnect(&record, reason);
+}
+
+void Server::DropRacersNotAt(int16_t subState) {
+    NetGame* net = netgame();
+    NetPlayerInfo player;
+    for (int i = 0; net && PlayerAt(net, i, &player); ++i) {
+        if (player.state == CLIENT_STATE_RACER && player.gameState != subState)
+            DropClientOfPlayer(player.clientId, kDisconnectHeartbeat);
+    }
+}
+
+// ---- the car-slot lock -----------------------------------------------------------------------
+
+void Server::CreateCarSlotLock() {
+    if (!m_carSlotLock) m_carSlotLock = CreateEventA(nullptr, FALSE, TRUE, nullptr);
+}
+
+void Server::DestroyCarSlotLock() {
+    if (m_carSlotLock) CloseHandle(m_carSlotLock);
+    m_carSlotLock = nullptr;
+}
+
+bool Server::TryLockCarSlots() { return m_carSlotLock && WaitForSingleObject(m_carSlotLock, 0) == WAIT_OBJECT_0; }
+
+void Server::LockCarSlots() {
+    if (m_carSlotLock) WaitForSingleObject(m_carSlotLock, INFINITE);
+}
+
+void Server::UnlockCarSlots() {
+    if (m_carSlotLock) SetEvent(m_carSlotLock);
+}
+
+// ---- the race cycle --------------------------------------------------------------------------
+
+// Track, direction and laps of the next race: the rotation's next track at the first race of a
+// cycle, random choices where the settings ask for them.
+void Server::NextRace() {
+    CallTrace_Note("Server::NextRace");
+    ServerSettings& set = m_settings;
+    int32_t track = set.track;
+    int32_t direction = set.direction;
+    const bool first = set.raceIndex == 0;
+    if (++set.raceIndex >= set.racesPerRotation) set.raceIndex = 0;
+    if (first) {
+        const int32_t next = gGameSpyServer.GetNextTrack();
+        if (next >= 0 && next <= kRandomTrack) {
+            set.track = track = next;
+            if (IsSingleLapTrack(next)) set.raceType = kMultiplayGameType_StandardRace;
+        }
+    }
+    if (track == kRandomTrack) track = ChooseRandomTrack(first);
+    SSASSERT_EXPR(track != kRandomTrack, "nexttrackID != kRandomTrack", "server");
+
+    GameRules* rules = gameRules();
+    if (rules) rules->SetData(kTrack, track);
+    if (TrackManager* tracks = trackManager()) tracks->SetCurrentTrack(track);
+    const bool trackChanged = track != set.currentTrack;
+    set.currentTrack = track;
+
+    if (direction == kRandomDirection) direction = first ? crt_rand() % 4 : set.currentDirection;
+    if (rules) rules->SetData(kDirection, direction);
+    const bool directionChanged = direction != set.currentDirection;
+    set.currentDirection = direction;
+
+    int32_t setupValue10 = set.setupValue10;
+    if (setupValue10 == 3) setupValue10 = crt_rand() % 3;
+    bool typeChanged = false;
+    if (rules) {
+        rules->SetData(kWeather, setupValue10);
+        // The one-lap tracks race a single lap; elsewhere the lap count stays as the set-up has
+        // it unless the settings ask for a random one.
+        if (IsSingleLapTrack(track)) {
+            rules->SetData(kNumLaps, 1);
+            set.raceType = kMultiplayGameType_StandardRace;
+        } else if (set.laps < 0 && (first || rules->GetData(kNumLaps) < 1 || rules->GetData(kNumLaps) > 9)) {
+            rules->SetData(kNumLaps, (crt_rand() % 4) * 2 + 2);
+        }
+        rules->SetData(kNumRaces, set.racesPerRotation);
+        rules->SetData(kNight, 0);
+        typeChanged = rules->GetData(kRaceType) != set.raceType;
+        rules->SetData(kRaceType, set.raceType);
+        rules->SetData(kOppCarClass, set.classRestriction);
+        rules->SetData(kRaceTime, set.setupValue3);
+        rules->SetData(kCops, 0);
+        rules->SetData(kNumOpps, 0);
+        rules->SetData(kTraffic, 0);
+        rules->SetNumCars(0);
+    }
+    Shared(set.trackVotePassed).store(0);
+    Shared(set.restartVotePassed).store(0);
+    Shared(set.votedTrack).store(0);
+    if (m_votingBooth) m_votingBooth->Clear();
+
+    if (GetState() > SERVER_STATE_SETUP) {
+        if (!trackChanged && !directionChanged && !typeChanged) {
+            SetState(SERVER_STATE_LOADINGCARS);
+            const uint32_t now = Net::GetTime();
+            m_stateTime.store(now);
+            m_setupStartTime.store(now);
+            m_phaseDeadline.store(0);
+            m_lastCarStateTime.store(0.0f);
+        } else {
+            SetState(SERVER_STATE_SETUP);
+        }
+        SendGameDataToRemoteClients();
+    }
+    DescribeHostedRace();
+    m_gridDeadline.store(0);
+    m_startPending.store(0);
+    if (ArgManager::IsSet(ARG_AICARS)) gNumAICars = std::atoi(ArgManager::GetValue(ARG_AICARS));
+}
+
+// A random track of the track manager's table; lap knockout never takes a one-lap track. Only
+// the first race of a cycle draws; the others keep the current track.
+int32_t Server::ChooseRandomTrack(bool first) {
+    int32_t track = m_settings.currentTrack;
+    TrackManager* tracks = trackManager();
+    const int count = tracks ? tracks->GetTrackCount() : 0;
+    for (int tries = 0; count > 0 && tries < 1000; ++tries) {
+        const bool knockout = m_settings.raceType == kMultiplayGameType_LapKnockout;
+        if (!(tries == 0 && first) && !(knockout && IsSingleLapTrack(track))) break;
+        int n = crt_rand() % count;
+        if (n < 0 || n > kRandomTrack) n = 0;
+        const TrackDataEntry* entry = tracks->GetTrackEntry(n);
+        track = entry ? entry->id : 0;
+    }
+    return track == kRandomTrack ? 0 : track;
+}
+
+// What the online service and server.ini show of the hosted race.
+void Server::DescribeHostedRace() {
+    GameSpyServer& record = gGameSpyServer;
+    record.SetPassword(m_settings.password);
+    record.SetPasswordProtected(m_settings.password[0] != 0);
+    record.SetBandwidthOverridden(NetPrefs::GetBandwidthOverrideUpKbps() > 0);
+    record.SetHostName(m_settings.hostName);
+    record.SetTrackId(m_settings.track);
+    record.SetGameType(m_settings.raceType);
+    record.SetClassRestriction(m_settings.classRestriction);
+    record.SetDirection(m_settings.direction);
+    if (m_settings.raceType == kMultiplayGameType_StandardRace) record.SetLaps(m_settings.laps);
+    if (gNet) record.SetHostPort(gNet->GetTCPPort());
+    record.SetGameMode("openplaying");
+    record.SetBrowseMode(GameSpyBrowser::GetGameKind());
+    record.ExportToIni();
+}
+
+void Server::Update() {
+    if (m_updateGuard.exchange(1)) return;
+    CallTrace_Note("Server::Update");
+    if (m_settings.heartbeatTimeout != 0) CheckEveryHeartbeat();
+    switch (GetState()) {
+    case SERVER_STATE_RESULTS:
+        if (Net::GetTime() - m_phaseDeadline.load() > uint32_t(m_settings.resultsTime)) SetState(SERVER_STATE_RACEOVER);
+        break;
+    case SERVER_STATE_RACEOVER:
+        Shutdown();
+        break;
+    default:
+        break;
+    }
+    m_updateGuard.store(0);
+}
+
+void Server::CheckEveryHeartbeat() {
+    for (int i = 0;; ++i) {
+        ClientRecord record;
+        if (!GetAt(nullptr, i, NETLIST_HEAD_FIRST, &record)) break;
+        CheckHeartbeat(&record);
+        Set(&record, &record);
+    }
+}
+
+void Server::EndRace() {
+    if (m_settings.resultsTime == 0) {
+        m_phaseDeadline.store(0);
+        NextRace();
+        return;
+    }
+    if (GetState() == SERVER_STATE_RESULTS) return;
+    if (NetGame* net = netgame()) net->OnRaceEnd();
+    SetState(SERVER_STATE_RESULTS);
+    SendGameDataToRemoteClients();
+    m_phaseDeadline.store(Net::GetTime());
+}
+
+void Server::SendGameDataToRemoteClients() {
+    for (int i = 0;; ++i) {
+        ClientRecord record;
+        if (!GetAt(nullptr, i, NETLIST_HEAD_FIRST, &record)) break;
+        if (record.m_local) continue;
+        SendGameData(&record);
+        Set(&record, &record);
+    }
+}
+
+void Server::CheckHeartbeat(ClientRecord* record) {
+    if (record->m_local || !record->m_active) return;
+    const uint32_t now = Net::GetTime();
+    const int32_t timeout = m_settings.heartbeatTimeout;
+    const int32_t elapsed = int32_t(now - record->m_lastReceiveTime);
+    if (elapsed > timeout) {
+        while (RemovePlayer(record->m_id)) {
+        }
+        SendDisconnect(record, kDisconnectHeartbeat);
+        TARNCOMM::CONNECTION_INET* tcp = record->m_tcp;
+        NetLog_Printf("server lost heartbeat to client %s:%d\n", tcp ? tcp->GetRemoteAddressText() : "unknown",
+                      tcp ? int(tcp->GetRemotePort()) : 0);
+        return;
+    }
+    const int32_t half = timeout / 2;
+    if (elapsed <= half) return;
+    if (record->m_lastSentId == MSG_PING && int32_t(now - record->m_lastSendTime) < half) return;
+    MsgPing ping{};
+    ping.clock = now;
+    const std::vector<uint8_t> bytes = NetMsg_Build(ping);
+    SendToClient(record, bytes.data(), uint32_t(bytes.size()), 0);
+}
+
+// ---- messages --------------------------------------------------------------------------------
+
+void Server::Keep(int16_t clientId, const void* message, uint32_t length, uint32_t flags) {
+    if (m_sent.size() >= kKeptMessages) m_sent.erase(m_sent.begin());
+    const uint8_t* bytes = static_cast<const uint8_t*>(message);
+    m_sent.push_back({clientId, std::vector<uint8_t>(bytes, bytes + length), flags});
+}
+
+void Server::SendToClient(ClientRecord* record, const void* message, uint32_t length, uint32_t flags) {
+    Keep(record->m_id, message, length, flags);
+    record->m_lastSendTime = Net::GetTime();
+    if (length > 0) record->m_lastSentId = *static_cast<const uint8_t*>(message);
+    if (gNet && !record->m_local) gNet->Send(record, message, int32_t(length), flags);
+}
+
+void Server::SendToAll(const void* message, int length, uint32_t flags) {
+    CallTrace_Note("Server::SendToAll", length);
+    Keep(-1, message, length > 0 ? uint32_t(length) : 0, flags);
+}
+
+void Server::SendGameData(ClientRecord* record) {
+    MsgServerGameData message{};
+    std::snprintf(message.gameName, sizeof message.gameName, "%s", m_settings.hostName);
+    message.serverState = GetState();
+    if (GameRules* rules = gameRules()) {
+        GameDataSetup& setup = message.setup;
+        setup.raceType = uint32_t(rules->GetRaceType());
+        setup.track = uint32_t(rules->GetData(kTrack));
+        setup.direction = uint32_t(rules->GetData(kDirection));
+        setup.numLaps = uint32_t(rules->GetData(kNumLaps));
+        setup.numRaces = uint32_t(rules->GetData(kNumRaces));
+        setup.night = uint32_t(rules->GetData(kNight));
+        setup.weather = uint32_t(rules->GetData(kWeather));
+        setup.numCops = uint32_t(rules->GetNumCops());
+    }
+    message.setup.serverData = uint32_t(m_settings.gameDataValue);
+    message.setup.handlingFactor = 1.25f;
+    message.setup.catchUpFactor = 1.25f;
+    message.setup.humanTimeComp = 1.15f;
+    const std::vector<uint8_t> bytes = NetMsg_Build(message);
+    SendToClient(record, bytes.data(), uint32_t(bytes.size()), 0);
+}
+
+void Server::SendDisconnect(ClientRecord* record, uint32_t reason) {
+    MsgServerDisconnect message{};
+    message.reason = reason;
+    const std::vector<uint8_t> bytes = NetMsg_Build(message);
+    SendToClient(record, bytes.data(), uint32_t(bytes.size()), 0);
+    record->m_active = 0;
+}
+
+// The player table offers no removal by client yet: a client's players go when the table is
+// cleared.
+bool Server::RemovePlayer(int16_t clientId) {
+    CallTrace_Note("Server::RemovePlayer", clientId);
+    return false;
+}
