@@ -6,6 +6,7 @@
 
 #include "tools/datakit/commands.h"
 #include "tools/datakit/lib/big.h"
+#include "tools/datakit/lib/guifrontend.h"
 #include "tools/datakit/lib/guilayout.h"
 #include "tools/datakit/lib/inifile.h"
 
@@ -21,10 +22,15 @@ struct GuiFileArg {
 // --file NAME starts a layout file, --section INSTANCE.CLASS an object in it, KEY=VALUE a key of
 // that object as it stands ("CHILDREN", "*EVENT" and "#EVENT" keys included). --ini NAME starts
 // a settings file beside the layouts ("SYSTEM\GDC.INI", "lists.ini"), whose sections take any
-// name.
-bool ParseFiles(int argc, char** argv, int first, std::vector<GuiFileArg>* files, std::string* error) {
+// name. --frontend adds the front end's own layouts (title dialog, main menu).
+bool ParseFiles(int argc, char** argv, int first, std::vector<GuiFileArg>* files, bool* frontEnd,
+                std::string* error) {
     for (int i = first; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--frontend") {
+            *frontEnd = true;
+            continue;
+        }
         if ((arg == "--file" || arg == "--ini" || arg == "--section") && i + 1 >= argc) {
             *error = arg + " needs a name";
             return false;
@@ -62,11 +68,16 @@ int CmdGui(int argc, char** argv) {
     const bool big = std::strcmp(argv[2], "--big") == 0;
     std::vector<GuiFileArg> files;
     std::string error;
-    if (!ParseFiles(argc, argv, big ? 3 : 2, &files, &error) || files.empty()) {
+    bool frontEnd = false;
+    if (!ParseFiles(argc, argv, big ? 3 : 2, &files, &frontEnd, &error) || (files.empty() && !frontEnd)) {
         std::fprintf(stderr, "gui: %s\n", error.empty() ? "no --file given" : error.c_str());
         return 2;
     }
     std::vector<BigEntry> entries;
+    if (frontEnd && !GuiFrontEndFiles(&entries, &error)) {
+        std::fprintf(stderr, "gui: %s\n", error.c_str());
+        return 1;
+    }
     for (const GuiFileArg& f : files) {
         std::string text;
         if (f.plain) {
@@ -76,6 +87,11 @@ int CmdGui(int argc, char** argv) {
         } else {
             text = GuiFileText(f.objects);
         }
+        for (const BigEntry& e : entries)
+            if (e.name == f.name) {
+                std::fprintf(stderr, "gui: %s is written twice\n", f.name.c_str());
+                return 2;
+            }
         entries.push_back({f.name, Bytes(text.begin(), text.end())});
     }
     const bool ok = big ? BigWriteFile(out, entries, BigOptions(), &error) : BigWriteTwins(out, entries, &error);

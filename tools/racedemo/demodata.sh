@@ -44,13 +44,7 @@ for f in traudio.ini audiopts.ini audtrigs.ini track.bnk staticenvmap.fsh level0
   cp "$data/TRACKS/track00/$f" "$data/TRACKS/track02/$(echo "$f" | sed s/level00/level02/)"
 done
 "$kit" movie "$data/MOVIES/tz2E.MAD" --size 320x240 --frames 90
-# The front end's archive: the view space, the pick lists, the title dialog and a start screen
-# whose one button leaves the game.
-"$kit" gui "$data/FRONTEND/GUI/GUI.viv" --big \
+# The front end's archive: the view space, the pick lists and the front end's own layouts.
+"$kit" gui "$data/FRONTEND/GUI/GUI.viv" --big --frontend \
   --ini 'SYSTEM\GDC.INI' --section VIEWSPACE 'PC=[0, 0] 640, 480' \
-  --ini lists.ini --section Laps 1=1 2=2 3=3 \
-  --file 'system\GDialogs.gui' --section LoadScreen.TitleScreen 'GUI.mBounds=[0, 0] 640, 480' \
-    --section LoadScreenF.TitleScreen 'GUI.mBounds=[0, 0] 640, 480' \
-  --file 'System\GInterface.gui' --section Main.MainMenu 'GUI.mBounds=[0, 0] 640, 480' CHILDREN=MainKids.gui \
-    --section MainF.MainMenu 'GUI.mBounds=[0, 0] 640, 480' CHILDREN=MainKids.gui \
-  --file MainKids.gui --section '<EXIT>.GButton' 'GUI.mBounds=[270, 220] 100, 40' '*BEVENT_PRESSED=FE_Exit'
+  --ini lists.ini --section Laps 1=1 2=2 3=3

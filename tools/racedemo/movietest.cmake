@@ -1,7 +1,7 @@
-# The game as `make run` starts it, headless on virtual time with an input script: the menus,
-# left alone, go to the attract movie before the race. Checks from the log that the movie
-# played, that a key in its first 61 passes was not taken and a later one skipped it, and that
-# the race ran after it.
+# The game as `make run` starts it, headless on virtual time with an input script: the main menu,
+# left alone, goes to the attract movie; back at the menu, quick race starts the race. Checks from
+# the log that the movie played, that a key in its first 61 passes was not taken and a later one
+# skipped it, and that the race ran after it.
 # -DBUILD=<build dir> -DGAME=<tz2> -DDIR=<scratch folder> -DSTEPS=<steps>
 #   -DSCRIPT=<input script>
 include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)

@@ -28,7 +28,9 @@
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/fe/fedc.h"
 #include "source/game_objects/fe/pc/fe_pc_debug.h"
+#include "source/game_objects/fe/feregistry.h"
 #include "source/game_objects/fe/screens.h"
+#include "source/game_objects/fe/titlescreen.h"
 #include "source/game_objects/ui/hud.h"
 #include "source/sim/race/carrecordtracking.h"
 #include "source/sim/race/gamerules.h"
@@ -146,7 +148,7 @@ void FE::DrawRaceFrame() { drawRaceFrame(); }
 
 void FE::SystemInit() {
     FE_InitPCInput();
-    FEScreens_Register();
+    FE_RegisterClasses();
     if (!ArgManager::IsSet(ARG_GEDIT)) {
         SSASSERT_EXPR(!mDataViv, "(!mDataViv)", "FE::SystemInit InitCalled Twice");
         // A second start keeps the archive it has rather than losing it.
@@ -343,7 +345,7 @@ void FE::SetScript(std::function<int(FERun, int)> script) { gScript = std::move(
 int FE::ShowTitle() {
     UseMenuDrawContext();
     if (gScript) {
-        TitleScreen_Start(nullptr);
+        TitleScreen_FirstFrames(nullptr);
         return gScript(FE_RUN_TITLE, 0);
     }
     GameRules* rules = gameRules();
@@ -354,13 +356,13 @@ int FE::ShowTitle() {
         if (made) GUI_Destroy(made);
         // The systems' after-start work must run whether or not there is a title to show.
         DEBUGPRINTF("FE::ShowTitle: no title dialog %s\n", layout);
-        TitleScreen_Start(nullptr);
+        TitleScreen_FirstFrames(nullptr);
         return 2;
     }
     if (GUI* press = dialog->FindChild("<PRESS>")) press->EnableAndShow(false);
     dialog->mDialogStyle = 0;
     dialog->mTimeOut = 0.01f;
-    dialog->RunModal(TitleScreen_Start);
+    dialog->RunModal(TitleScreen_FirstFrames);
     GUI_Destroy(dialog);
     return 2;
 }
@@ -396,7 +398,9 @@ int FE::Run(int state) {
     if (ArgManager::IsSet(ARG_MINFRONT)) return RunInterfaceStack("TrackList", "GInterface");
     FE_StartDebugTools();
     ClearHistory();
-    return RunInterfaceStack(rules && rules->GetLanguage() == 1 ? "MainF" : "Main", "MainMenu");
+    const int result = RunInterfaceStack(rules && rules->GetLanguage() == 1 ? "MainF" : "Main", "MainMenu");
+    DEBUGPRINTF("FE::Run: the menus end with %d\n", result);
+    return result;
 }
 
 int FE::RestartRace() {
@@ -637,10 +641,5 @@ uint32_t FE_Exit(GUI* object, int, int, int) {
     if (FE* fe = frontEnd()) fe->ClearHistory();
     return 0;
 }
-
-namespace {
-const GEventBinding gExitBinding =
-    GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "FE_Exit", FE_Exit, 0);
-}  // namespace
 
 CareerOppCarList gCareerOppCarList;

@@ -307,11 +307,10 @@ TEST_F(FETest, TheExitButtonEndsTheMenusWith6AndClearsTheHistory) {
     EXPECT_EQ(gShown.size(), 1u);
 }
 
-TEST_F(FETest, TheMainMenuLeftAloneGoesToTheAttractMovieThenToTheRace) {
+TEST_F(FETest, TheMainMenuLeftAloneGoesToTheAttractMovie) {
     StartFrontEnd();
     for (GClassReg& reg : gScriptedClasses) GUI_UnregisterClass(&reg);
     EXPECT_EQ(fe->Run(0), 8);
-    EXPECT_EQ(fe->Run(8), 1);
     EXPECT_TRUE(fe->IsHistoryEmpty());
 }
 

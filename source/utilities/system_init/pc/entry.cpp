@@ -2,9 +2,11 @@
 #include <string>
 
 #include "port/win/win.h"
+#include "source/game_objects/fe/feregistry.h"
 #include "source/utilities/system_init/pc/winmain.h"
 
 int main(int argc, char** argv) {
+    FE_RegisterClasses();
     Win_FixAddressLayout(argv);
     Win_CatchQuitSignals();
     std::string line;

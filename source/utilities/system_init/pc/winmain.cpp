@@ -307,12 +307,18 @@ bool AcquireInstanceMutex() {
     if (gInstanceMutex) return true;
     HANDLE other = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, kMutexName);
     if (other) {
-        // Another instance holds it.
-        gInstanceMutex = other;
+        // Another instance holds it; keeping our handle would make us count as its holder.
+        CloseHandle(other);
         return false;
     }
-    gInstanceMutex = CreateMutexA(nullptr, FALSE, kMutexName);
-    return GetLastError() != ERROR_ALREADY_EXISTS;
+    HANDLE made = CreateMutexA(nullptr, FALSE, kMutexName);
+    if (!made) return false;
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(made);
+        return false;
+    }
+    gInstanceMutex = made;
+    return true;
 }
 
 bool HoldsInstanceMutex() { return gInstanceMutex != nullptr; }

@@ -224,8 +224,9 @@ protected:
     }
     int runMain(std::vector<std::string> words) {
         words.insert(words.begin(), "tz2");
-        // The test's folder has no attract movie for the menus to go to.
+        // The main menu waits for a player: the run goes from the title straight to the race.
         words.push_back("-nomovie");
+        words.push_back("-nofrontend");
         std::vector<char*> argv;
         for (auto& w : words) argv.push_back(w.data());
         testing::internal::CaptureStdout();
@@ -352,7 +353,7 @@ TEST(Entry, EachStartEmptiesTheDebugLogAndAddsToTheCommandLog) {
     std::string error;
     ASSERT_TRUE(WriteGameTables(dir.path(), &error)) << error;
     std::string root = dir.path() + "/root";
-    ASSERT_EQ(runProgram(dir.path(), TZ2_EXE, "-track 3 -password pw1234", "", root), 0)
+    ASSERT_EQ(runProgram(dir.path(), TZ2_EXE, "-track 3 -password pw1234 -nofrontend", "", root), 0)
         << ReadWholeFile(dir.path() + "/err.txt");
     std::string log = ReadWholeFile(root + "/c/stdout.txt");
     EXPECT_NE(log.find("Printf_Capture(argmanager.cpp,"), std::string::npos) << log;
@@ -369,7 +370,7 @@ TEST(Entry, EachStartEmptiesTheDebugLogAndAddsToTheCommandLog) {
     EXPECT_LT(firstDown, lastDown);
     EXPECT_NE(lastDown, std::string::npos);
 
-    ASSERT_EQ(runProgram(dir.path(), TZ2_EXE, "-car 2", "", root), 0);
+    ASSERT_EQ(runProgram(dir.path(), TZ2_EXE, "-car 2 -nofrontend", "", root), 0);
     log = ReadWholeFile(root + "/c/stdout.txt");
     EXPECT_EQ(log.find("-track"), std::string::npos) << "not emptied";
     EXPECT_NE(log.find("argv[2]: >2<"), std::string::npos) << log;
@@ -408,7 +409,7 @@ TEST(Entry, TwoRunsOfTheSameInputsWriteTheSameBytes) {
             ScopedWorkDir dir("EntrySameBytes");
             std::string error;
             ASSERT_TRUE(WriteGameTables(dir.path(), &error)) << error;
-            ASSERT_EQ(runProgram(dir.path(), TZ2_EXE, "-track 3 -car 2", env, dir.path() + "/root"), 0)
+            ASSERT_EQ(runProgram(dir.path(), TZ2_EXE, "-track 3 -car 2 -nofrontend", env, dir.path() + "/root"), 0)
                 << ReadWholeFile(dir.path() + "/err.txt");
             run = FilesUnder(dir.path());
         }
@@ -431,7 +432,7 @@ TEST(Entry, SecondCopyRefusedUnlessDedicated) {
     EXPECT_EQ(runProgram(dir.path(), TZ2_EXE, "-dedicated"), 0);
     EXPECT_EQ(runProgram(dir.path(), TZ2_EXE, "-DEDICATED"), 0);
     CloseHandle(running);
-    EXPECT_EQ(runProgram(dir.path(), TZ2_EXE, "-track 3"), 0);
+    EXPECT_EQ(runProgram(dir.path(), TZ2_EXE, "-track 3 -nofrontend"), 0);
 }
 
 TEST(Entry, MissingGraphicsLibraryStopsBeforeAnythingElse) {

@@ -1,0 +1,60 @@
+#include "source/game_objects/fe/feregistry.h"
+
+#include "libs/plexa/include/gui/gbutton.h"
+#include "libs/plexa/include/gui/gnames.h"
+#include "source/game_objects/fe/fe.h"
+#include "source/game_objects/fe/mainmenu.h"
+#include "source/game_objects/fe/mticker.h"
+#include "source/game_objects/fe/screens.h"
+#include "source/game_objects/fe/titlescreen.h"
+
+namespace {
+
+struct ClassRow {
+    const char* name;
+    GUICreateFunc create;
+    const char* base;
+};
+
+#define FE_CLASS_ROW(Class) {Class::ClassName(), &Class::Create, Class::BaseClassName()}
+
+const ClassRow kClasses[] = {
+    FE_CLASS_ROW(MainMenu),     FE_CLASS_ROW(SimGUIInterface), FE_CLASS_ROW(TZ2Pause),
+    FE_CLASS_ROW(TitleScreen),  FE_CLASS_ROW(MTicker),         FE_CLASS_ROW(TZ2CountDown),
+    FE_CLASS_ROW(TZ2LetterBox), FE_CLASS_ROW(TZ2DebugHud),     FE_CLASS_ROW(ChyronCtl),
+};
+#undef FE_CLASS_ROW
+
+const char* const kMessages[] = {"MODIFYCONTROL", "TEST1", "TEST2", "TEST3"};
+
+void RegisterBindings() {
+    static const GEventBinding kBindings[] = {
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "FE_Exit", FE_Exit, 0),
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "MainMenu_QuickRace", MainMenu_QuickRace, 0),
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "MainMenu_SingleChallenge",
+                      MainMenu_SingleChallenge, 0),
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "MainMenu_Zelmora", MainMenu_Zelmora, 0),
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "MainMenu_TopCop", MainMenu_TopCop, 0),
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "MainMenu_Championship",
+                      MainMenu_Championship, 0),
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "MainMenu_Multiplayer",
+                      MainMenu_Multiplayer, 0),
+        GUI_BindEvent(&GButton::ClassName, "GEVENT_KEYDOWN", GEVENT_KEYDOWN, "MainMenu_QuickRace", MainMenu_QuickRace, 0),
+        GUI_BindEvent(&GButton::ClassName, "GEVENT_FOCUSSET", GEVENT_FOCUSSET, "MainMenu_SetTitleText",
+                      MainMenu_SetTitleText, 0),
+        GUI_BindEvent(&GButton::ClassName, "GEVENT_INITIALUPDATE", GEVENT_INITIALUPDATE, "MainMenu_SetFocus",
+                      MainMenu_SetFocus, 0),
+    };
+}
+
+}  // namespace
+
+void FE_RegisterClasses() {
+    static GClassReg classes[sizeof(kClasses) / sizeof(kClasses[0])];
+    static GCommandReg messages[sizeof(kMessages) / sizeof(kMessages[0])];
+    if (classes[0].mName) return;
+    for (size_t i = 0; i < sizeof(kClasses) / sizeof(kClasses[0]); ++i)
+        GUI_RegisterClass(&classes[i], kClasses[i].name, kClasses[i].create, kClasses[i].base);
+    for (size_t i = 0; i < sizeof(kMessages) / sizeof(kMessages[0]); ++i) GUI_RegisterCommand(&messages[i], kMessages[i]);
+    RegisterBindings();
+}
