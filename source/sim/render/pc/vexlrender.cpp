@@ -29,9 +29,10 @@
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/debug/calltrace.h"
-#include "source/utilities/debug/debugmenu.h"
 #include "source/utilities/debug/profiler.h"
 #include "source/utilities/debug/ssassert.h"
+#include "source/utilities/debug_console/debugmenus.h"
+#include "source/utilities/debug_console/menusys.h"
 #include "source/utilities/render_util/depthsorter.h"
 #include "source/utilities/render_util/drawarray.h"
 #include "source/utilities/render_util/rendercapabilities.h"
@@ -86,7 +87,6 @@ void StartupPass(SSCameraDirector* director) {
     SSASSERT(MEM_validate(), "MEM_validate()");
     gCurrentFrameRate = gFrameRate;
     director->ApplyToViewPort(gVexlView, 1.0f, 0.0f);
-    DebugMenu_FrameHook();
 }
 
 void Setup2Pass() {
@@ -246,10 +246,13 @@ float VexlRender_GetFrameRate() { return gFrameRate; }
 float VexlRender_GetCurrentFrameRate() { return gCurrentFrameRate; }
 
 void VexlRender_DebugMenu() {
-    if (DebugMenu_IsOpen()) {
-        DebugMenu_Run();
-    } else if (DebugKeys::IsKeyDown(kKeyLeftShift) && DebugKeys::IsKeyDown(kKeyRightShift)) {
-        DebugMenu_OpenRoot();
+    // Either global is missing when it could not be allocated: the console is then absent.
+    if (!gMenuSys) return;
+    if (gMenuSys->IsOpen()) {
+        gMenuSys->Draw();
+    } else if (gDebugMenu && DebugKeys::IsKeyDown(kKeyLeftShift) && DebugKeys::IsKeyDown(kKeyRightShift)) {
+        gMenuSys->Open(gDebugMenu);
+        gMenuSys->Show(true);
     }
 }
 

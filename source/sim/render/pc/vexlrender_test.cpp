@@ -9,12 +9,15 @@
 #include "port/d3d8/recorder.h"
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/car/vehiclemanager.h"
+#include "source/game_objects/fe/fe.h"
 #include "source/game_objects/ui/hud.h"
 #include "source/sim/network/server.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/sim/simulation/simulation.h"
-#include "source/utilities/debug/debugmenu.h"
+#include "source/utilities/debug_console/debugmenus.h"
+#include "source/utilities/debug_console/menusys.h"
+#include "source/utilities/render_util/renderobject.h"
 #include "source/utilities/input/inputmediator.h"
 #include "source/utilities/input/pcdevice.h"
 #include "source/utilities/render_util/rendercapabilities.h"
@@ -174,19 +177,52 @@ TEST_F(VexlRenderTest, FrameRateOverThirtyFramesAndTheLastRenderTicks) {
 }
 
 TEST_F(VexlRenderTest, BothShiftKeysOpenTheDebugMenu) {
-    ASSERT_FALSE(DebugMenu_IsOpen());
+    ASSERT_NE(gMenuSys, nullptr);
+    ASSERT_NE(gDebugMenu, nullptr);
+    int quads = 0;
+    RenderObject_SetQuadHook([&](const RenderObjectVertex*, bool, bool) { ++quads; });
+    gameRules()->SetData(13, 1);
     PCDevice_SetKeyState(42, true);
-    VexlRender_DebugMenu();
-    EXPECT_FALSE(DebugMenu_IsOpen());
+    Frame();
+    EXPECT_FALSE(gMenuSys->IsOpen());
     PCDevice_SetKeyState(54, true);
-    VexlRender_DebugMenu();
-    EXPECT_TRUE(DebugMenu_IsOpen());
+    Frame();
+    EXPECT_TRUE(gMenuSys->IsOpen());
+    EXPECT_EQ(gMenuSys->GetTop(), gDebugMenu);
+    EXPECT_EQ(quads, 0);  // the root is first drawn by the next check
+    Frame();
+    EXPECT_GT(quads, 0);
+    EXPECT_EQ(gMenuSys->GetDepth(), 1);  // held Shift keys do nothing more while it is open
+    // Showing flips the front end's display flag once; hiding flips it back.
+    ASSERT_NE(frontEnd(), nullptr);
+    const bool display = frontEnd()->IsDisplayOn();
+    gMenuSys->Show(true);
+    EXPECT_EQ(frontEnd()->IsDisplayOn(), display);
+    gMenuSys->KeyDown(1);  // Escape
+    EXPECT_FALSE(gMenuSys->IsOpen());
+    EXPECT_NE(frontEnd()->IsDisplayOn(), display);
+
+    // With two views the second view's check draws what the first one opened.
+    gameRules()->SetData(13, 2);
+    quads = 0;
+    Frame();
+    EXPECT_TRUE(gMenuSys->IsOpen());
+    EXPECT_GT(quads, 0);
+    gMenuSys->KeyDown(1);
+    RenderObject_SetQuadHook(nullptr);
+
+    // Without the globals the check does nothing.
+    Menu* root = gDebugMenu;
+    MenuSys* sys = gMenuSys;
+    gDebugMenu = nullptr;
+    gMenuSys = nullptr;
+    Frame();
+    gMenuSys = sys;
+    Frame();
+    EXPECT_FALSE(gMenuSys->IsOpen());
     PCDevice_SetKeyState(42, false);
     PCDevice_SetKeyState(54, false);
-    trace.clear();
-    VexlRender_DebugMenu();
-    EXPECT_EQ(trace, (std::vector<std::string>{"DebugMenu_Run 0"}));
-    DebugMenu_Close();
+    gDebugMenu = root;
 }
 
 TEST_F(VexlRenderTest, SurfaceCopies) {
