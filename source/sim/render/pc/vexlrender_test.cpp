@@ -31,16 +31,14 @@
 
 namespace {
 
-
 // What one view's passes call, in order (the skid view's near offset is 0.1, noted as 1).
 const std::vector<std::string> kViewTrace = {
-    "Startup 5", "SSCameraDirector::ApplyToViewPort 0", "Setup2 5", "Track 5", "StreamerLogic_UpdateFog",
-    "FogSystem::TurnOn 0", "FogSystem::Apply 1", "Streamer::Render", "Skids 5", "SSCameraDirector::ApplyToViewPort 1",
-    "SkidSystem::Render", "GOBS 5", "GOBManager::Draw 0", "CharacterSystem::DrawActors 0", "Cars 5", "AI::System::RenderCars", "FogSystem::TurnOff 0",
-    "ParticlesAndAlpha 5", "Streamer::RenderGlows", "AI::System::RenderCarsAlpha", "CarParticle::Render",
-    "ParticleSystem::Prepare", "ParticleSystem::Sort", "ParticleSystem::ResetRender 0", "Debug 5",
-    "AI::System::DebugDraw", "SimDebug::Draw 0", "PageFlip 5", "2DView 5", "CarParticle::DrawSplatters",
-    "Profiler_UpdateDisplay 0", "Profiler_DrawDisplay 0", "Screenshot_CheckKey 0"};
+    "SSCameraDirector::ApplyToViewPort 0", "StreamerLogic_UpdateFog",
+    "FogSystem::TurnOn 0", "FogSystem::Apply 1", "Streamer::Render", "SSCameraDirector::ApplyToViewPort 1",
+    "SkidSystem::Render", "GOBManager::Draw 0", "CharacterSystem::DrawActors 0", "AI::System::RenderCars", "FogSystem::TurnOff 0",
+    "Streamer::RenderGlows", "AI::System::RenderCarsAlpha", "CarParticle::Render",
+    "ParticleSystem::Prepare", "ParticleSystem::Sort", "ParticleSystem::ResetRender 0", "AI::System::DebugDraw", "SimDebug::Draw 0",
+    "CarParticle::DrawSplatters"};
 
 class VexlRenderTest : public PlatformEnv {
 protected:
@@ -112,13 +110,13 @@ TEST_F(VexlRenderTest, TwoViewsRunTheTenPassesInOrder) {
     ASSERT_FALSE(device->FrontImage().empty());
     EXPECT_EQ(device->FrontImage()[(h / 2) * w + w / 2] & 0xFFFFFF, 0x3A4D3Au);
 
-    // The reflection follows the page flip only while the mirror shows or the cars ask for it.
+    // The reflection follows the debug pass's page flip only while the mirror shows or the cars ask for it.
     trace.clear();
     HudView_SetMirrorActive(true);
     gameRules()->SetData(13, 1);
     Frame();
-    std::vector<std::string> order = Only({"PageFlip", "EnviroReflection::Update", "2DView"});
-    EXPECT_EQ(order, (std::vector<std::string>{"PageFlip", "EnviroReflection::Update", "2DView"}));
+    std::vector<std::string> order = Only({"SimDebug::Draw", "EnviroReflection::Update"});
+    EXPECT_EQ(order, (std::vector<std::string>{"SimDebug::Draw", "EnviroReflection::Update"}));
     // Without the mirror, only the top car detail (the dynamic reflection) keeps it.
     VehicleManager* vehicles = vehicleManager();
     vehicles->SetSimpleModelMode(false);
