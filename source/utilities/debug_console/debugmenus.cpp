@@ -8,7 +8,14 @@ Menu* gDebugMenu = nullptr;
 ToolsMenu::ToolsMenu() {
     insert(&m_title, -1);
     insert(&m_spacer, -1);
+    insert(&m_profilerItem, -1);
+    insert(&m_simDebugItem, -1);
+    insert(&m_carLODItem, -1);
+    insert(&m_cameraItem, -1);
+    insert(&m_lightGlowItem, -1);
+    // The background switch stands between the last two pages.
     insert(&m_toggleBackground, -1);
+    insert(&m_aiItem, -1);
 }
 
 int ToolsMenu::itemSelected(cMenuItem* item, int) {
@@ -21,6 +28,7 @@ MainDebugMenu::MainDebugMenu() {
     insert(&m_title, -1);
     insert(&m_spacer, -1);
     insert(&m_toolsItem, -1);
+    insert(&m_argsItem, -1);
 }
 
 void CreateMenuSys() { gMenuSys = new ("Debug Menu -- gMenuSys", CLASS_DEBUG) MenuSys; }

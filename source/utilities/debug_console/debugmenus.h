@@ -3,8 +3,13 @@
 // with the graphics.
 #pragma once
 
+#include "source/utilities/debug_console/aidebug.h"
+#include "source/utilities/debug_console/cameradebug.h"
+#include "source/utilities/debug_console/cmdlineargs.h"
 #include "source/utilities/debug_console/commanditems.h"
 #include "source/utilities/debug_console/menu.h"
+#include "source/utilities/debug_console/profilermenu.h"
+#include "source/utilities/debug_console/renderpages.h"
 
 // The "Tools & Editors" page.
 class ToolsMenu : public Menu {
@@ -19,6 +24,18 @@ public:
 private:
     cLabelMenuItem m_title{"Tools & Editors"};
     cSpacerMenuItem m_spacer{40};
+    ProfilerMenu m_profiler;
+    cSubMenuItem m_profilerItem{&m_profiler, "Profiler"};
+    SimDebugPage m_simDebug;
+    CarLODDebug m_carLOD;
+    CameraDebug m_camera;
+    cSubMenuItem m_simDebugItem{&m_simDebug, "SimDebug"};
+    cSubMenuItem m_carLODItem{&m_carLOD, "CarLODDebug"};
+    cSubMenuItem m_cameraItem{&m_camera, "CameraDebug"};
+    LightGlowDebug m_lightGlow;
+    cSubMenuItem m_lightGlowItem{&m_lightGlow, "LightGlowDebug"};
+    AIDebug m_ai;
+    cSubMenuItem m_aiItem{&m_ai, "AIDebug"};
     cActionMenuItem m_toggleBackground{kToggleBackground, "Toggle Menu Background", 0};
 };
 
@@ -34,6 +51,8 @@ private:
     cSpacerMenuItem m_spacer{40};
     ToolsMenu m_tools;
     cSubMenuItem m_toolsItem{&m_tools, "Tools & Editors"};
+    CommandLineArgsMenu m_args;
+    cSubMenuItem m_argsItem{&m_args, "Command Line Args"};
 };
 
 extern Menu* gDebugMenu;

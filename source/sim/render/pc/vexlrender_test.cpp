@@ -2,6 +2,9 @@
 
 #include "source/utilities/system_init/platformtestenv_test.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,8 @@
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/debug_console/debugmenus.h"
 #include "source/utilities/debug_console/menusys.h"
+#include "source/utilities/debug_console/screenshot.h"
+#include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/render_util/renderobject.h"
 #include "source/utilities/input/inputmediator.h"
 #include "source/utilities/input/pcdevice.h"
@@ -221,6 +226,41 @@ TEST_F(VexlRenderTest, BothShiftKeysOpenTheDebugMenu) {
     PCDevice_SetKeyState(42, false);
     PCDevice_SetKeyState(54, false);
     gDebugMenu = root;
+}
+
+TEST_F(VexlRenderTest, HeldPSavesEveryViewWithTheOption) {
+    namespace fs = std::filesystem;
+    const fs::path before = fs::current_path();
+    const fs::path folder = fs::path(testing::TempDir()) / "screenshots";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::current_path(folder);
+    for (const char* name : {"testimage_0000.tga", "testimage_0002.tga"}) std::fclose(std::fopen(name, "wb"));
+    gameRules()->SetData(13, 1);
+    // As the graphics start-up does with the option: the back buffer can be read.
+    gVexlDisp->EnableLockableBackBuffer();
+    ASSERT_EQ(gVexlDisp->SetupFrameBuffers(), 1u);
+    PCDevice_SetKeyState(25, true);
+    Frame();  // without the option P does nothing
+    EXPECT_FALSE(fs::exists("testimage_0001.tga"));
+    ArgManager::SetFlag(ARG_SCREENSHOTS, 1);
+    Frame();
+    Frame();
+    Frame();
+    PCDevice_SetKeyState(25, false);
+    ArgManager::SetFlag(ARG_SCREENSHOTS, 0);
+    for (const char* name : {"testimage_0001.tga", "testimage_0003.tga", "testimage_0004.tga"}) {
+        std::ifstream in(name, std::ios::binary);
+        std::vector<uint8_t> header(18);
+        in.read(reinterpret_cast<char*>(header.data()), 18);
+        EXPECT_TRUE(in.good()) << name;
+        EXPECT_EQ(header[2], 2) << name;
+        EXPECT_EQ(header[17], 0x28) << name;
+    }
+    EXPECT_FALSE(fs::exists("testimage_0005.tga"));
+    EXPECT_STREQ(Screenshot_GetFileName(), "");
+    fs::current_path(before);
+    fs::remove_all(folder);
 }
 
 TEST_F(VexlRenderTest, SurfaceCopies) {
