@@ -409,6 +409,8 @@ bool Win_LoadInputScript(const char* path) {
             std::string name, dir;
             int repeat = 0;
             ok = bool(s >> name >> dir) && (dir == "down" || dir == "up");
+            // Key names with spaces ("Left Shift") are written with underscores.
+            std::replace(name.begin(), name.end(), '_', ' ');
             if (s >> repeat) ok = ok && repeat >= 1 && repeat <= 0xFFFF;
             SDL_Scancode sc = ok ? SDL_GetScancodeFromName(name.c_str()) : SDL_SCANCODE_UNKNOWN;
             WinKey k;

@@ -15,7 +15,7 @@
 #include "source/sim/race/race.h"
 #include "source/sim/race/racemanager.h"
 #include "source/utilities/animation/charactersystem.h"
-#include "source/utilities/debug/debugmenu.h"
+#include "source/utilities/debug_console/menusys.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/system_init/platformsystem.h"
 #include "source/utilities/system_init/systemmanager.h"
@@ -234,10 +234,10 @@ void CamBehaviorPositionFollowCar::Update(camera& cam) {
     if (director->IsLookingBack()) {
         arm.z = -arm.z;
         m_looking = true;
-    } else if (!DebugMenu_IsOpen() && director->IsLookingLeft()) {
+    } else if (!(gMenuSys && gMenuSys->IsOpen()) && director->IsLookingLeft()) {
         arm = Vec3(-arm.z, h, 0.0f);
         m_looking = true;
-    } else if (!DebugMenu_IsOpen() && director->IsLookingRight()) {
+    } else if (!(gMenuSys && gMenuSys->IsOpen()) && director->IsLookingRight()) {
         arm = Vec3(arm.z, h, 0.0f);
         m_looking = true;
     } else if (m_looking) {

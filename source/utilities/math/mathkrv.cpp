@@ -178,3 +178,5 @@ bool Math_PointInQuadXZ(const float* point, const float* p1, const float* p2, co
 bool Math_SegmentsCrossXZ(const float* a, const float* b, const float* p, const float* q) {
     return CrossXZ(b, a, p) >= 0.0f && CrossXZ(b, a, q) < 0.0f && CrossXZ(q, p, a) < 0.0f && CrossXZ(q, p, b) >= 0.0f;
 }
+
+float Math_Floor(float x) { return std::floor(x); }

@@ -41,3 +41,6 @@ bool Math_IsPowerOfTwo(uint32_t v);
 
 // A random number in [0, 1): the low 16 bits of the platform generator's next value / 65536.
 float Math_RandUnit();
+
+// The largest integral value not above x.
+float Math_Floor(float x);

@@ -209,6 +209,8 @@ uint32_t ArgManager::IsSet(uint32_t index) { return gFlags[index]; }
 const char* ArgManager::GetValue(uint32_t index) { return gValues[index]; }
 void ArgManager::SetFlag(uint32_t index, uint32_t value) { gFlags[index] = value; }
 
+uint32_t* ArgManager::GetFlag(uint32_t index) { return index < ARG_COUNT ? &gFlags[index] : nullptr; }
+
 void ArgManager::SetValue(uint32_t index, const char* text) {
     char* slot = gValues[index];
     size_t n = text ? std::strlen(text) : 0;

@@ -140,6 +140,8 @@ public:
     static uint32_t IsSet(uint32_t index);
     static const char* GetValue(uint32_t index);
     static void SetFlag(uint32_t index, uint32_t value);
+    // The flag itself, for the debug console's switches; null for an index of 127 or more.
+    static uint32_t* GetFlag(uint32_t index);
     // Copies at most 23 characters.
     static void SetValue(uint32_t index, const char* text);
     // The option's name, null for an index of 127 or more (or one without an option).

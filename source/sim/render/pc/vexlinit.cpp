@@ -26,7 +26,7 @@
 #include "source/utilities/animation/skeletonsystem.h"
 #include "source/utilities/audio/pc/audio.h"
 #include "source/utilities/debug/calltrace.h"
-#include "source/utilities/debug/debugmenu.h"
+#include "source/utilities/debug_console/debugmenus.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/file/fcache.h"
 #include "source/utilities/file/pathsystem.h"
@@ -379,13 +379,13 @@ int VexlInit_Startup() {
 
     if (!ArgManager::IsSet(ARG_NOPLAY)) showSplash();
 
-    DebugMenu_Create();
+    CreateDebugMenus();
     gTextureConversion.ReleaseTempBuffer();
     return 0;
 }
 
 void VexlInit_Shutdown() {
-    DebugMenu_Delete();
+    DestroyDebugMenus();
     RenderObject_Shutdown();
     gDrawState = VEXLDRAW_SHUTDOWN;
     delete gVexlCamera;

@@ -29,9 +29,11 @@
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/debug/calltrace.h"
-#include "source/utilities/debug/debugmenu.h"
-#include "source/utilities/debug/profiler.h"
 #include "source/utilities/debug/ssassert.h"
+#include "source/utilities/debug_console/debugmenus.h"
+#include "source/utilities/debug_console/menusys.h"
+#include "source/utilities/debug_console/profiler.h"
+#include "source/utilities/debug_console/screenshot.h"
 #include "source/utilities/render_util/depthsorter.h"
 #include "source/utilities/render_util/drawarray.h"
 #include "source/utilities/render_util/rendercapabilities.h"
@@ -59,12 +61,12 @@ float gCurrentFrameRate;
 SceneConstants gFrontEndScene;
 
 enum Pass { kStartup, kSetup2, kTrack, kSkids, kGobs, kCars, kParticlesAndAlpha, kDebug, kPageFlip, k2DView };
-const ProfileTimer kTimers[] = {
-    {"Startup", PROFILE_CATEGORY_RENDER},  {"Setup2", PROFILE_CATEGORY_RENDER},
-    {"Track", PROFILE_CATEGORY_RENDER},    {"Skids", PROFILE_CATEGORY_RENDER},
-    {"GOBS", PROFILE_CATEGORY_RENDER},     {"Cars", PROFILE_CATEGORY_RENDER},
-    {"ParticlesAndAlpha", PROFILE_CATEGORY_RENDER}, {"Debug", PROFILE_CATEGORY_RENDER},
-    {"PageFlip", PROFILE_CATEGORY_RENDER}, {"2DView", PROFILE_CATEGORY_RENDER},
+ProfileTimer gTimers[] = {
+    {PROFILE_CATEGORY_RENDER, "Startup"},  {PROFILE_CATEGORY_RENDER, "Setup2"},
+    {PROFILE_CATEGORY_RENDER, "Track"},    {PROFILE_CATEGORY_RENDER, "Skids"},
+    {PROFILE_CATEGORY_RENDER, "GOBS"},     {PROFILE_CATEGORY_RENDER, "Cars"},
+    {PROFILE_CATEGORY_RENDER, "ParticlesAndAlpha"}, {PROFILE_CATEGORY_RENDER, "Debug"},
+    {PROFILE_CATEGORY_RENDER, "PageFlip"}, {PROFILE_CATEGORY_RENDER, "2DView"},
 };
 
 int32_t WallTicks() { return Sim_SecondsToTicks(SimClock::Get().GetWallSeconds()); }
@@ -82,15 +84,14 @@ void CountFrame() {
 }
 
 void StartupPass(SSCameraDirector* director) {
-    ProfileScope scope(&kTimers[kStartup]);
+    ProfileScope scope(&gTimers[kStartup]);
     SSASSERT(MEM_validate(), "MEM_validate()");
     gCurrentFrameRate = gFrameRate;
     director->ApplyToViewPort(gVexlView, 1.0f, 0.0f);
-    DebugMenu_FrameHook();
 }
 
 void Setup2Pass() {
-    ProfileScope scope(&kTimers[kSetup2]);
+    ProfileScope scope(&gTimers[kSetup2]);
     RenderObject_BeginViewClear(gVexlView);
     // A race mode with a stencil clears only the stencil here.
     gVexlView->ClearViewPort(gRenderCaps.HasStencil(false) ? 4u : 3u);
@@ -98,7 +99,7 @@ void Setup2Pass() {
 }
 
 void TrackPass(int view) {
-    ProfileScope scope(&kTimers[kTrack]);
+    ProfileScope scope(&gTimers[kTrack]);
     StreamerLogic_UpdateFog(view);
     if (FogSystem* fog = fogSystem()) {
         fog->TurnOn();
@@ -108,7 +109,7 @@ void TrackPass(int view) {
 }
 
 void SkidsPass(SSCameraDirector* director) {
-    ProfileScope scope(&kTimers[kSkids]);
+    ProfileScope scope(&gTimers[kSkids]);
     float x, y, w, h;
     director->GetRect(&x, &y, &w, &h);
     gVexlZBiasView->SetShape(x, y, w, h, 0.0f, 1.0f);
@@ -119,14 +120,14 @@ void SkidsPass(SSCameraDirector* director) {
 }
 
 void GobsPass(SSCameraDirector* director) {
-    ProfileScope scope(&kTimers[kGobs]);
+    ProfileScope scope(&gTimers[kGobs]);
     GOBManager::Draw(gGOBDatabase, director, gVexlView);
     if (ArgManager::IsSet(ARG_BOXES)) Collide_DrawBoxes();
 }
 
 void CarsPass(int view) {
     {
-        ProfileScope scope(&kTimers[kCars]);
+        ProfileScope scope(&gTimers[kCars]);
         if (VehicleManager* vehicles = vehicleManager()) vehicles->SetLODCap(vehicles->GetScalabilityValue());
         if (AI::System* ai = aiSystem()) ai->RenderCars(gCameraDirectors[view]);
     }
@@ -134,7 +135,7 @@ void CarsPass(int view) {
 }
 
 void ParticlesAndAlphaPass(int view) {
-    ProfileScope scope(&kTimers[kParticlesAndAlpha]);
+    ProfileScope scope(&gTimers[kParticlesAndAlpha]);
     if (Streamer* streamer = Streamer::GetWorld()) streamer->RenderGlows(gCameraDirectors[view]);
     gVexlZBiasView->BeginView();
     if (AI::System* ai = aiSystem()) ai->RenderCarsAlpha(gCameraDirectors[view]);
@@ -150,14 +151,14 @@ void ParticlesAndAlphaPass(int view) {
 }
 
 void DebugPass(int view) {
-    ProfileScope scope(&kTimers[kDebug]);
+    ProfileScope scope(&gTimers[kDebug]);
     if (AI::System* ai = aiSystem()) ai->DebugDraw(gCameraDirectors[view]);
     gSimDebugDraw.Draw();
 }
 
 void PageFlipPass(int view) {
     {
-        ProfileScope scope(&kTimers[kPageFlip]);
+        ProfileScope scope(&gTimers[kPageFlip]);
         gVexlView->EndView();
     }
     VehicleManager* vehicles = vehicleManager();
@@ -172,13 +173,12 @@ void PageFlipPass(int view) {
 }
 
 void TwoDPass(int view) {
-    ProfileScope scope(&kTimers[k2DView]);
+    ProfileScope scope(&gTimers[k2DView]);
     RenderObject_BeginViewClear(gVexlOrthoView);
     RenderObject_Begin2D();
     CarParticle::DrawSplatters(gCameraDirectors[view]);
     VexlRender_DebugMenu();
-    Profiler_UpdateDisplay();
-    Profiler_DrawDisplay();
+    gProfiler.Frame();
     gVexlOrthoView->EndView();
 }
 
@@ -239,17 +239,20 @@ void VexlRender_DrawView(SSCameraDirector* director) {
     DebugPass(view);
     PageFlipPass(view);
     TwoDPass(view);
-    Screenshot_CheckKey();
+    Screenshot_Poll(gVexlDisp);
 }
 
 float VexlRender_GetFrameRate() { return gFrameRate; }
 float VexlRender_GetCurrentFrameRate() { return gCurrentFrameRate; }
 
 void VexlRender_DebugMenu() {
-    if (DebugMenu_IsOpen()) {
-        DebugMenu_Run();
-    } else if (DebugKeys::IsKeyDown(kKeyLeftShift) && DebugKeys::IsKeyDown(kKeyRightShift)) {
-        DebugMenu_OpenRoot();
+    // Either global is missing when it could not be allocated: the console is then absent.
+    if (!gMenuSys) return;
+    if (gMenuSys->IsOpen()) {
+        gMenuSys->Draw();
+    } else if (gDebugMenu && DebugKeys::IsKeyDown(kKeyLeftShift) && DebugKeys::IsKeyDown(kKeyRightShift)) {
+        gMenuSys->Open(gDebugMenu);
+        gMenuSys->Show(true);
     }
 }
 

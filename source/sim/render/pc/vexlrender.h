@@ -29,7 +29,7 @@ const SceneConstants& Render_GetFrontEndScene();
 // Frames per second of the last measurement over 30 frames; the copy taken for the view.
 float VexlRender_GetFrameRate();
 float VexlRender_GetCurrentFrameRate();
-// Runs the open debug menu, or opens it while both shift keys are held.
+// Draws the open debug console, or opens its root page while both Shift keys are held.
 void VexlRender_DebugMenu();
 void VexlRender_TrackLoaded();
 

@@ -2,6 +2,9 @@
 
 #include "source/utilities/system_init/platformtestenv_test.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,12 +12,17 @@
 #include "port/d3d8/recorder.h"
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/car/vehiclemanager.h"
+#include "source/game_objects/fe/fe.h"
 #include "source/game_objects/ui/hud.h"
 #include "source/sim/network/server.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/sim/simulation/simulation.h"
-#include "source/utilities/debug/debugmenu.h"
+#include "source/utilities/debug_console/debugmenus.h"
+#include "source/utilities/debug_console/menusys.h"
+#include "source/utilities/debug_console/screenshot.h"
+#include "source/utilities/system_init/argmanager.h"
+#include "source/utilities/render_util/renderobject.h"
 #include "source/utilities/input/inputmediator.h"
 #include "source/utilities/input/pcdevice.h"
 #include "source/utilities/render_util/rendercapabilities.h"
@@ -28,16 +36,14 @@
 
 namespace {
 
-
 // What one view's passes call, in order (the skid view's near offset is 0.1, noted as 1).
 const std::vector<std::string> kViewTrace = {
-    "Startup 5", "SSCameraDirector::ApplyToViewPort 0", "Setup2 5", "Track 5", "StreamerLogic_UpdateFog",
-    "FogSystem::TurnOn 0", "FogSystem::Apply 1", "Streamer::Render", "Skids 5", "SSCameraDirector::ApplyToViewPort 1",
-    "SkidSystem::Render", "GOBS 5", "GOBManager::Draw 0", "CharacterSystem::DrawActors 0", "Cars 5", "AI::System::RenderCars", "FogSystem::TurnOff 0",
-    "ParticlesAndAlpha 5", "Streamer::RenderGlows", "AI::System::RenderCarsAlpha", "CarParticle::Render",
-    "ParticleSystem::Prepare", "ParticleSystem::Sort", "ParticleSystem::ResetRender 0", "Debug 5",
-    "AI::System::DebugDraw", "SimDebug::Draw 0", "PageFlip 5", "2DView 5", "CarParticle::DrawSplatters",
-    "Profiler_UpdateDisplay 0", "Profiler_DrawDisplay 0", "Screenshot_CheckKey 0"};
+    "SSCameraDirector::ApplyToViewPort 0", "StreamerLogic_UpdateFog",
+    "FogSystem::TurnOn 0", "FogSystem::Apply 1", "Streamer::Render", "SSCameraDirector::ApplyToViewPort 1",
+    "SkidSystem::Render", "GOBManager::Draw 0", "CharacterSystem::DrawActors 0", "AI::System::RenderCars", "FogSystem::TurnOff 0",
+    "Streamer::RenderGlows", "AI::System::RenderCarsAlpha", "CarParticle::Render",
+    "ParticleSystem::Prepare", "ParticleSystem::Sort", "ParticleSystem::ResetRender 0", "AI::System::DebugDraw", "SimDebug::Draw 0",
+    "CarParticle::DrawSplatters"};
 
 class VexlRenderTest : public PlatformEnv {
 protected:
@@ -109,13 +115,13 @@ TEST_F(VexlRenderTest, TwoViewsRunTheTenPassesInOrder) {
     ASSERT_FALSE(device->FrontImage().empty());
     EXPECT_EQ(device->FrontImage()[(h / 2) * w + w / 2] & 0xFFFFFF, 0x3A4D3Au);
 
-    // The reflection follows the page flip only while the mirror shows or the cars ask for it.
+    // The reflection follows the debug pass's page flip only while the mirror shows or the cars ask for it.
     trace.clear();
     HudView_SetMirrorActive(true);
     gameRules()->SetData(13, 1);
     Frame();
-    std::vector<std::string> order = Only({"PageFlip", "EnviroReflection::Update", "2DView"});
-    EXPECT_EQ(order, (std::vector<std::string>{"PageFlip", "EnviroReflection::Update", "2DView"}));
+    std::vector<std::string> order = Only({"SimDebug::Draw", "EnviroReflection::Update"});
+    EXPECT_EQ(order, (std::vector<std::string>{"SimDebug::Draw", "EnviroReflection::Update"}));
     // Without the mirror, only the top car detail (the dynamic reflection) keeps it.
     VehicleManager* vehicles = vehicleManager();
     vehicles->SetSimpleModelMode(false);
@@ -174,19 +180,87 @@ TEST_F(VexlRenderTest, FrameRateOverThirtyFramesAndTheLastRenderTicks) {
 }
 
 TEST_F(VexlRenderTest, BothShiftKeysOpenTheDebugMenu) {
-    ASSERT_FALSE(DebugMenu_IsOpen());
+    ASSERT_NE(gMenuSys, nullptr);
+    ASSERT_NE(gDebugMenu, nullptr);
+    int quads = 0;
+    RenderObject_SetQuadHook([&](const RenderObjectVertex*, bool, bool) { ++quads; });
+    gameRules()->SetData(13, 1);
     PCDevice_SetKeyState(42, true);
-    VexlRender_DebugMenu();
-    EXPECT_FALSE(DebugMenu_IsOpen());
+    Frame();
+    EXPECT_FALSE(gMenuSys->IsOpen());
     PCDevice_SetKeyState(54, true);
-    VexlRender_DebugMenu();
-    EXPECT_TRUE(DebugMenu_IsOpen());
+    Frame();
+    EXPECT_TRUE(gMenuSys->IsOpen());
+    EXPECT_EQ(gMenuSys->GetTop(), gDebugMenu);
+    EXPECT_EQ(quads, 0);  // the root is first drawn by the next check
+    Frame();
+    EXPECT_GT(quads, 0);
+    EXPECT_EQ(gMenuSys->GetDepth(), 1);  // held Shift keys do nothing more while it is open
+    // Showing flips the front end's display flag once; hiding flips it back.
+    ASSERT_NE(frontEnd(), nullptr);
+    const bool display = frontEnd()->IsDisplayOn();
+    gMenuSys->Show(true);
+    EXPECT_EQ(frontEnd()->IsDisplayOn(), display);
+    gMenuSys->KeyDown(1);  // Escape
+    EXPECT_FALSE(gMenuSys->IsOpen());
+    EXPECT_NE(frontEnd()->IsDisplayOn(), display);
+
+    // With two views the second view's check draws what the first one opened.
+    gameRules()->SetData(13, 2);
+    quads = 0;
+    Frame();
+    EXPECT_TRUE(gMenuSys->IsOpen());
+    EXPECT_GT(quads, 0);
+    gMenuSys->KeyDown(1);
+    RenderObject_SetQuadHook(nullptr);
+
+    // Without the globals the check does nothing.
+    Menu* root = gDebugMenu;
+    MenuSys* sys = gMenuSys;
+    gDebugMenu = nullptr;
+    gMenuSys = nullptr;
+    Frame();
+    gMenuSys = sys;
+    Frame();
+    EXPECT_FALSE(gMenuSys->IsOpen());
     PCDevice_SetKeyState(42, false);
     PCDevice_SetKeyState(54, false);
-    trace.clear();
-    VexlRender_DebugMenu();
-    EXPECT_EQ(trace, (std::vector<std::string>{"DebugMenu_Run 0"}));
-    DebugMenu_Close();
+    gDebugMenu = root;
+}
+
+TEST_F(VexlRenderTest, HeldPSavesEveryViewWithTheOption) {
+    namespace fs = std::filesystem;
+    const fs::path before = fs::current_path();
+    const fs::path folder = fs::path(testing::TempDir()) / "screenshots";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::current_path(folder);
+    for (const char* name : {"testimage_0000.tga", "testimage_0002.tga"}) std::fclose(std::fopen(name, "wb"));
+    gameRules()->SetData(13, 1);
+    // As the graphics start-up does with the option: the back buffer can be read.
+    gVexlDisp->EnableLockableBackBuffer();
+    ASSERT_EQ(gVexlDisp->SetupFrameBuffers(), 1u);
+    PCDevice_SetKeyState(25, true);
+    Frame();  // without the option P does nothing
+    EXPECT_FALSE(fs::exists("testimage_0001.tga"));
+    ArgManager::SetFlag(ARG_SCREENSHOTS, 1);
+    Frame();
+    Frame();
+    Frame();
+    PCDevice_SetKeyState(25, false);
+    ArgManager::SetFlag(ARG_SCREENSHOTS, 0);
+    for (const char* name : {"testimage_0001.tga", "testimage_0003.tga", "testimage_0004.tga"}) {
+        std::ifstream in(name, std::ios::binary);
+        std::vector<uint8_t> header(18);
+        in.read(reinterpret_cast<char*>(header.data()), 18);
+        EXPECT_TRUE(in.good()) << name;
+        EXPECT_EQ(header[2], 2) << name;
+        EXPECT_EQ(header[17], 0x28) << name;
+    }
+    EXPECT_FALSE(fs::exists("testimage_0005.tga"));
+    EXPECT_STREQ(Screenshot_GetFileName(), "");
+    fs::current_path(before);
+    fs::remove_all(folder);
 }
 
 TEST_F(VexlRenderTest, SurfaceCopies) {
