@@ -5,7 +5,8 @@
 // race loop plays them: a frame's wait (16 ms), its steps, its drawing. It prints simulated seconds
 // per wall-clock second of both passes, their ratio, and the share of a frame (with drawing)
 // that went to each system, in the system manager's order, then the physics, the game objects,
-// the rest of the step and the drawing.
+// the rest of the step and the drawing. Its last line sums up the pass without drawing: its
+// simulated seconds per wall-clock second and the AI's and the physics' shares of its steps.
 //   tz2_race_bench [--steps N] [game options...]
 // Without game options it races -nofrontend -mode 1 -type 0 -track 0 -laps 1 -aicars 19
 // -aicops 0 -checkpoints 0 -traffic. Headless on virtual time unless the environment says
@@ -29,7 +30,10 @@ namespace {
 using WallClock = std::chrono::steady_clock;
 
 int gSteps = 600;
-double gPartNs[kSimMeterParts] = {};
+// The metered parts of the steps of the pass with drawing, and of the one without.
+double gDrawnPartNs[kSimMeterParts] = {};
+double gBarePartNs[kSimMeterParts] = {};
+double* gPartNs = gDrawnPartNs;
 WallClock::time_point gPartStart;
 
 double Since(WallClock::time_point start) {
@@ -76,9 +80,9 @@ Pass RunPass(FE* fe, bool draw) {
     SimClock& clock = SimClock::Get();
     Pass countdown;
     for (int guard = 0; !clock.IsRaceStarted() && guard < 60 * 60; ++guard) Frame(draw, &countdown);
-    Sim_SetMeter(draw ? &Meter : nullptr);
-    if (draw)
-        for (double& ns : gPartNs) ns = 0.0;
+    gPartNs = draw ? gDrawnPartNs : gBarePartNs;
+    for (int part = 0; part < kSimMeterParts; ++part) gPartNs[part] = 0.0;
+    Sim_SetMeter(&Meter);
     Pass pass;
     const int32_t first = clock.GetTicks();
     while (clock.GetTicks() - first < gSteps) Frame(draw, &pass);
@@ -120,17 +124,24 @@ int Race() {
     std::printf("share of a frame with drawing, and of its step:\n");
     const double total = drawn.Total();
     double metered = 0.0;
-    for (int part = 0; part < kSimMeterParts; ++part) metered += gPartNs[part];
+    for (int part = 0; part < kSimMeterParts; ++part) metered += gDrawnPartNs[part];
     for (int slot = 0; slot < kNumSystems; ++slot) {
         char name[40];
         std::snprintf(name, sizeof name, "%2d %s", slot, SystemManager::GetSystemName(slot));
-        Share(name, gPartNs[slot], total, drawn.stepNs);
+        Share(name, gDrawnPartNs[slot], total, drawn.stepNs);
     }
-    Share("   physics", gPartNs[kSimMeterPhysics], total, drawn.stepNs);
-    Share("   game objects", gPartNs[kSimMeterObjects], total, drawn.stepNs);
+    Share("   physics", gDrawnPartNs[kSimMeterPhysics], total, drawn.stepNs);
+    Share("   game objects", gDrawnPartNs[kSimMeterObjects], total, drawn.stepNs);
     Share("   rest of the step", drawn.stepNs - metered, total, drawn.stepNs);
     Share("   the frame's wait", drawn.waitNs, total, 0.0);
     Share("   drawing", drawn.drawNs, total, 0.0);
+    const int cars = rules ? rules->GetNumHumanPlayers() + rules->GetNumAIRacers() + rules->GetNumTrafficCars() +
+                                 rules->GetNumCops()
+                           : 0;
+    const double bareStep = bare.stepNs > 0.0 ? bare.stepNs : 1.0;
+    std::printf("race bench: %d cars, no drawing %.3f sim-s/s, AI %.1f %% of the step, physics %.1f %%\n", cars,
+                bare.Rate(), 100.0 * gBarePartNs[kSlotAISystem] / bareStep,
+                100.0 * gBarePartNs[kSimMeterPhysics] / bareStep);
     std::fflush(stdout);
     return 6;
 }

@@ -104,6 +104,7 @@ void CarBase::setName(const char* name) { CopyText(m_name, sizeof(m_name), name)
 
 void CarBase::attachCar(Car_tObj* car) {
     m_car = car;
+    Entity::List::noteChange();
     setEnabled(false);
 }
 

@@ -256,11 +256,11 @@ void CarBase::updateCatchUp() {
     m_car->m_catchUpFactor = f;
     if (GameRules_GetGlobalFlag()) return;  // a record run: every car at its own pace
     const int me = m_car->GetCarIndex();
-    const int leader = leaderIndex();
     const float range = m_car->m_catchUpDistMax;
 
     if (IsHumanSlot(me) && me == getFirstLocalHumanCarIndex()) {
         if (racePosition(me) > 0) {
+            const int leader = leaderIndex();
             int hi = 0;
             leadingHuman(&hi);
             const float g1 = raceDistanceGap(leader, me) - m_car->m_catchUpDistMin;
@@ -365,12 +365,20 @@ void CarBase::checkFinishLine() {
 void CarBase::handOverJob() {
     if (!m_car || m_catchupState == tCatchupState_Do_Base) return;
     const int me = m_car->GetCarIndex();
-    const int p = racePosition(me);
     const int n = raceCarCount();
+    // Race positions cost a pass over the cars each: asked only of the racers that could take
+    // the job, and our own once.
+    int p = -1;
+    bool placed = false;
     for (int i = 0; i < n; ++i) {
-        if (i == me || IsHumanSlot(i) || racePosition(i) <= p) continue;
+        if (i == me || IsHumanSlot(i)) continue;
         RacerBase* behind = RacerOf(i);
         if (!behind || behind->getCatchupState() != tCatchupState_Do_Base) continue;
+        if (!placed) {
+            p = racePosition(me);
+            placed = true;
+        }
+        if (racePosition(i) <= p) continue;
         // A single human in last place needs no one to wait for.
         if (countHumanCars() == 1 && lastPlacedHuman(nullptr)) continue;
         m_catchupState = tCatchupState_Trail_Target;

@@ -8,6 +8,7 @@
 namespace AI {
 
 Entity::List* Entity::ms_list = nullptr;
+uint32_t Entity::List::ms_changes = 0;
 
 Entity::Entity(const AIPrototype* prototype) {
     (void)prototype;
@@ -30,15 +31,25 @@ float Entity::distanceTo(const Entity* other) const {
 void Entity::sortNeighbours() {
     m_numNeighbours = 0;
     if (!m_enabled || !ms_list) return;
+    // Nearest first, equal distances in list order: each distance is looked up once, and the
+    // insertion keeps the sort in place, without a buffer.
+    float distance[kMaxEntities];
     for (int i = 0; i < ms_list->count(); ++i) {
         Entity* e = ms_list->get(i);
-        if (e && e != this) m_neighbours[m_numNeighbours++] = e;
+        if (!e || e == this) continue;
+        const float d = distanceTo(e);
+        int at = m_numNeighbours++;
+        for (; at > 0 && d < distance[at - 1]; --at) {
+            distance[at] = distance[at - 1];
+            m_neighbours[at] = m_neighbours[at - 1];
+        }
+        distance[at] = d;
+        m_neighbours[at] = e;
     }
-    std::stable_sort(m_neighbours, m_neighbours + m_numNeighbours,
-                     [this](const Entity* a, const Entity* b) { return distanceTo(a) < distanceTo(b); });
 }
 
 int Entity::List::add(Entity* entity) {
+    noteChange();
     if (m_numEntities >= kMaxEntities) {
         m_overflow.push_back(entity);
         return -1;
@@ -92,6 +103,7 @@ void Entity::List::update() {
 }
 
 void Entity::List::clear() {
+    noteChange();
     for (int i = 0; i < m_numEntities; ++i) {
         delete m_entities[i];
         m_entities[i] = nullptr;

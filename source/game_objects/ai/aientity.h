@@ -198,6 +198,10 @@ public:
     void clear();
     void levelReset() { m_frame = 0; }
     uint32_t getFrame() const { return m_frame; }
+    // Counts every change of any list's entities or of the car an entity drives, so that a
+    // table built from a list can tell that it is out of date.
+    static uint32_t changes() { return ms_changes; }
+    static void noteChange() { ++ms_changes; }
 
 private:
     void refreshPair(int e1, int e2);
@@ -208,6 +212,7 @@ private:
     uint32_t m_frame = 0;
     // Entities built while the list was full: in no table, yet owned here.
     std::vector<Entity*> m_overflow;
+    static uint32_t ms_changes;
 };
 
 class Entity::Iterator {

@@ -312,6 +312,8 @@ void System::LoadPaths() {
 
 void System::Update() {
     CallTrace_Note("AI::System::Update");
+    // A car may have changed hands between passes: the racer table is built afresh.
+    Entity::List::noteChange();
     CopDispatcher::instance()->update();
     if (ms_list) ms_list->update();
     RankRacers();
@@ -479,14 +481,47 @@ void System::addRacer(RacerBase* racer) {
     if (m_numRacers < kMaxOpps) m_racers[m_numRacers++] = racer;
 }
 
-RacerBase* System::findCarBase(int carIndex) const {
-    if (!ms_list) return nullptr;
-    Entity::Iterator it(ms_list);
+namespace {
+
+// The racer of each car index, first in list order, as one pass over the entity list finds it.
+// The race asks for racers by car many times a step; the table is built again whenever an
+// entity list or the car an entity drives changes, and at every AI pass.
+struct RacerTable {
+    const Entity::List* list = nullptr;
+    uint32_t changes = 0;
+    bool built = false;
+    RacerBase* racers[kMaxCars] = {};
+};
+RacerTable gRacerTable;
+
+RacerBase* ScanForRacer(const Entity::List* list, int carIndex) {
+    Entity::Iterator it(list);
     for (Entity* e = it.first(); e; e = it.next()) {
         RacerBase* racer = e->asRacerBase();
         if (racer && racer->getCarIndex() == carIndex) return racer;
     }
     return nullptr;
+}
+
+}  // namespace
+
+RacerBase* System::findCarBase(int carIndex) const {
+    if (!ms_list) return nullptr;
+    if (carIndex < 0 || carIndex >= kMaxCars) return ScanForRacer(ms_list, carIndex);
+    RacerTable& table = gRacerTable;
+    if (!table.built || table.list != ms_list || table.changes != Entity::List::changes()) {
+        for (RacerBase*& r : table.racers) r = nullptr;
+        Entity::Iterator it(ms_list);
+        for (Entity* e = it.first(); e; e = it.next()) {
+            RacerBase* racer = e->asRacerBase();
+            const int index = racer ? racer->getCarIndex() : -1;
+            if (index >= 0 && index < kMaxCars && !table.racers[index]) table.racers[index] = racer;
+        }
+        table.list = ms_list;
+        table.changes = Entity::List::changes();
+        table.built = true;
+    }
+    return table.racers[carIndex];
 }
 
 Car_tObj* System::getDebugCarObj() const {
