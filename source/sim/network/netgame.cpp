@@ -53,93 +53,69 @@ void NetGame::SendText(const char* text, int to, int) {
     CallTrace_Note("NetGame::SendText", to);
 }
 
-namespace {
-void CopyName(char* to, const char* name) {
-    std::strncpy(to, name ? name : "", NetPlayerInfo::kNameSize - 1);
-    to[NetPlayerInfo::kNameSize - 1] = 0;
-}
-}  // namespace
-
 void NetGame::OnPlayerJoined(int16_t clientId, const char* name, int16_t connectionId) {
-    std::lock_guard<std::mutex> lock(m_playersLock);
-    for (NetPlayerInfo& p : m_players) {
-        if (p.clientId != clientId) continue;
-        p.connectionId = connectionId;
-        CopyName(p.name, name);
+    NetListLocked locked(*this);
+    NetPlayerInfo p;
+    if (!Get(&clientId, &p)) {
+        p = NetPlayerInfo::Joined(clientId, name, connectionId);
+        Add(&p, "listnode");
         return;
     }
-    NetPlayerInfo p{};  // zeros, and the car slot's own defaults
-    p.clientId = clientId;
     p.connectionId = connectionId;
-    CopyName(p.name, name);
-    p.carIndex = -1;
-    p.state = CLIENT_STATE_LOADING;
-    m_players.push_back(p);
+    p.SetName(name);
+    Set(&p.clientId, &p);
 }
 
 void NetGame::OnRacerUpdate(int16_t clientId, int16_t carIndex, int16_t state, const CarSlot& slot) {
-    std::lock_guard<std::mutex> lock(m_playersLock);
-    for (NetPlayerInfo& p : m_players) {
-        if (p.clientId != clientId) continue;
+    if (carIndex < -1 || carIndex >= kMaxCars) return;
+    const bool known = Change(clientId, [&](NetPlayerInfo& p) {
         p.carIndex = carIndex;
         p.state = state;
         p.carSlot = slot;
-        if (slot.mDifficultyTable != 0 && carIndex >= 0 && carIndex < 8)
-            SetNetPlayerDifficulty(carIndex, slot.mAIDifficulty);
-        return;
-    }
+        p.carSlot.mName[CarSlot::kNameSize - 1] = 0;
+    });
+    if (known && slot.mDifficultyTable != 0 && carIndex >= 0 && carIndex < 8)
+        SetNetPlayerDifficulty(carIndex, slot.mAIDifficulty);
 }
 
-const char* NetGame::GetPlayerName(int16_t clientId) {
-    static char name[NetPlayerInfo::kNameSize];
-    std::lock_guard<std::mutex> lock(m_playersLock);
-    for (const NetPlayerInfo& p : m_players) {
-        if (p.clientId != clientId) continue;
-        std::memcpy(name, p.name, sizeof(name));
-        return name;
-    }
-    return nullptr;
+bool NetGame::GetPlayerName(int16_t clientId, char (&out)[NetPlayerInfo::kNameSize]) {
+    NetPlayerInfo p;
+    if (!Get(&clientId, &p)) return false;
+    std::memcpy(out, p.name, sizeof(out));
+    out[NetPlayerInfo::kNameSize - 1] = 0;
+    return true;
 }
 
 int16_t NetGame::GetClientIdByCar(int carIndex) {
-    std::lock_guard<std::mutex> lock(m_playersLock);
-    for (const NetPlayerInfo& p : m_players)
-        if (p.carIndex == carIndex) return p.clientId;
-    return -1;
+    NetPlayerInfo p;
+    const int16_t key = int16_t(carIndex);
+    if (carIndex < 0 || carIndex >= kMaxCars || !Get(&key, &p, &gMatchCarIndex)) return -1;
+    return p.clientId;
+}
+
+uint8_t NetGame::GetPlayerFlagByCar(int carIndex) {
+    NetPlayerInfo p;
+    const int16_t key = int16_t(carIndex);
+    if (carIndex < 0 || carIndex >= kMaxCars || !Get(&key, &p, &gMatchCarIndex)) return 255;
+    return p.carFlag;
 }
 
 int NetGame::CountRacers() {
-    std::lock_guard<std::mutex> lock(m_playersLock);
     int n = 0;
-    for (const NetPlayerInfo& p : m_players) n += p.state == CLIENT_STATE_RACER;
+    Enumerate(NETLIST_HEAD_FIRST, &n, &gCountRacers);
     return n;
 }
 
-int NetGame::GetNumPlayers() {
-    std::lock_guard<std::mutex> lock(m_playersLock);
-    return int(m_players.size());
-}
-
-void NetGame::ClearPlayers() {
-    std::lock_guard<std::mutex> lock(m_playersLock);
-    m_players.clear();
+bool NetGame::AllRacersReported(int16_t state) {
+    CheckProgressContext check = {true, true, state};
+    Enumerate(NETLIST_HEAD_FIRST, &check, &gCheckProgress);
+    return check.result;
 }
 
 int NetGame::ApplyCarSlots() {
     GameRules* rules = gameRules();
     if (!rules) return 0;
-    Client* own = client();
-    const bool clientActive = own && own->IsActive();
-    std::lock_guard<std::mutex> lock(m_playersLock);
-    for (NetPlayerInfo& p : m_players) {
-        if (p.state != CLIENT_STATE_RACER || p.carIndex < 0) continue;
-        // The car index comes from the server: one outside the race's slots is left out.
-        CarSlot* slot = rules->GetCarSlot(p.carIndex);
-        if (!slot) continue;
-        p.carSlot.mRemote = clientActive && p.carIndex == own->GetCarIndex() ? 0 : 1;
-        *slot = p.carSlot;
-        rules->SetNumCars(rules->GetNumCars() + 1);
-    }
+    Enumerate(NETLIST_HEAD_FIRST, nullptr, &gApplyCarSlot);
     return rules->GetNumCars();
 }
 

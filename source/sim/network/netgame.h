@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "source/sim/network/netplayerlist.h"
 #include "source/sim/race/carslot.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
@@ -21,32 +22,8 @@ int GetPlayerDifficulty(int carSlot);
 // Test seam until sessions fill the network table.
 void SetNetPlayerDifficulty(int carSlot, int difficulty);
 
-// A player's state in the player table.
-enum { CLIENT_STATE_LOADING = 7, CLIENT_STATE_OBSERVER = 8, CLIENT_STATE_RACER = 9 };
-
-// One player of the network game. The server sends the record whole, so its layout is fixed.
-struct NetPlayerInfo {
-    enum { kNameSize = 24 };
-    int16_t clientId;      // the key of the table
-    int16_t connectionId;  // the server's connection the player came on
-    char name[kNameSize];  // always terminated
-    int16_t carIndex;      // the game rules' car slot of the player's car, -1 none
-    int16_t unused0;
-    CarSlot carSlot;      // the car and settings the player chose
-    int16_t state;        // CLIENT_STATE_
-    int16_t gameState;    // the player's last reported game state
-    uint8_t carFlag;
-    uint8_t unused1;
-    int16_t winsOther, racesOther, winsKnockout, racesKnockout;
-    int16_t unused2;
-    int32_t ping;  // ms
-    uint8_t unused3[20];
-};
-static_assert(sizeof(NetPlayerInfo) == 168 && __builtin_offsetof(NetPlayerInfo, carSlot) == 32 &&
-                  __builtin_offsetof(NetPlayerInfo, state) == 128 && __builtin_offsetof(NetPlayerInfo, ping) == 144,
-              "player record");
-
-class NetGame : public GameSystem {
+// The hub of network play on every machine; the player table is its base.
+class NetGame : public GameSystem, public virtual NetPlayerList {
 public:
     explicit NetGame(int) {}
     // The connection manager and the message handler live from system start to system end.
@@ -72,18 +49,19 @@ public:
     // The player table. A join of a known client renames it and keeps its car; a name is cut
     // to 23 characters.
     void OnPlayerJoined(int16_t clientId, const char* name, int16_t connectionId);
-    // A player's car, state and car slot as the server sets them; an unknown client changes
-    // nothing.
+    // A player's car, state and car slot as the server sets them; an unknown client, or a car
+    // index outside the race's slots (-1 is none), changes nothing.
     void OnRacerUpdate(int16_t clientId, int16_t carIndex, int16_t state, const CarSlot& slot);
-    // The client's name, null for none; one record shared by every caller, valid until the next
-    // call.
-    const char* GetPlayerName(int16_t clientId);
+    // Copies the client's name into out; false for no such client.
+    bool GetPlayerName(int16_t clientId, char (&out)[NetPlayerInfo::kNameSize]);
     // The client driving the car, -1 for none.
     int16_t GetClientIdByCar(int carIndex);
+    // The car flag of the car's player, 255 for none.
+    uint8_t GetPlayerFlagByCar(int carIndex);
     // Players in state CLIENT_STATE_RACER.
     int CountRacers();
-    int GetNumPlayers();
-    void ClearPlayers();
+    // True when every racer last reported the state; true without racers.
+    bool AllRacersReported(int16_t state);
 
     // True while the client or the server is active.
     bool IsActive() const { return m_active; }
@@ -141,8 +119,6 @@ private:
     int ApplyCarSlots();
 
     NetMessage* m_messageHandler = nullptr;
-    std::mutex m_playersLock;
-    std::vector<NetPlayerInfo> m_players;
     bool m_acceptCarStates = false;
     bool m_carsLoadedByLevel = false;
     bool m_active = false;
