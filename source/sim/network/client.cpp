@@ -2,6 +2,8 @@
 
 #include "source/sim/network/messages.h"
 #include "source/sim/network/netmessage.h"
+#include "source/sim/race/gamerules.h"
+#include "source/utilities/system_init/systemmanager.h"
 
 void Client::SendConnect() {
     MsgClientConnect msg{};
@@ -11,4 +13,10 @@ void Client::SendConnect() {
     std::memcpy(msg.password, m_password, sizeof(msg.password));
     const std::vector<uint8_t> bytes = NetMsg_Build(msg);
     Network::SendMessage(&m_record, bytes.data(), uint32_t(bytes.size()), NET_SEND_TCP);
+}
+
+void Client::CheckWatchCar() {
+    CallTrace_Note("Client::CheckWatchCar");
+    GameRules* rules = systemManager() ? gameRules() : nullptr;
+    if (!rules || rules->GetNumCars() == 0) Disconnect(16);
 }

@@ -68,6 +68,10 @@ public:
         m_carIndex = -1;
         CallTrace_Note("Client::ClearCar");
     }
+    // Once per network update while active.
+    void Update() { CallTrace_Note("Client::Update"); }
+    // Picks a car to watch; with none to watch the client leaves the game (reason 16).
+    void CheckWatchCar();
     // The server's messages. Until the client handles them they are kept, the latest 64.
     void ProcessIncomingMessage(ClientRecord* record, const uint8_t* message, uint32_t length) {
         if (!record || !message) return;

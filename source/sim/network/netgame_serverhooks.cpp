@@ -7,6 +7,7 @@
 #include "source/sim/network/messages.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/netmessage.h"
+#include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/systemmanager.h"
 
 namespace {
@@ -58,3 +59,12 @@ void Server_ResetHooks() {
     std::lock_guard<std::mutex> lock(gHeardLock);
     gHeard.clear();
 }
+
+namespace {
+std::atomic<int32_t> gUpdateLimiterMs{0};
+}
+
+void Server_Update() { CallTrace_Note("Server::Update"); }
+
+int32_t NetPrefs_GetUpdateLimiterMs() { return gUpdateLimiterMs.load(); }
+void NetPrefs_SetUpdateLimiterMs(int32_t ms) { gUpdateLimiterMs.store(ms); }
