@@ -281,8 +281,8 @@ NetRacer* System::CreateNetRacer(int i, int carModel, int skin) {
     racer->setEnabled(true);
     if (NetGame* net = netgame()) {
         const int16_t id = net->GetClientIdByCar(i);
-        const char* name = id != -1 ? net->GetPlayerName(id) : nullptr;
-        if (name) racer->setName(name);
+        char name[NetPlayerInfo::kNameSize];
+        if (id != -1 && net->GetPlayerName(id, name)) racer->setName(name);
     }
     if (slot && !slot->mHuman) AssignJob(i, racer);
     RegisterWithRace(i, racer);

@@ -337,7 +337,7 @@ TEST_F(CreationTest, ANetworkRaceBuildsItsCarsFromThePlayerTableOnTheGrid) {
     EXPECT_EQ(std::count(trace.begin(), trace.end(), "NetGame::OnCarsLoaded"), 0);
     EXPECT_EQ(AI::System::ms_list->count(), 2);
     net->LevelDeInit();
-    net->ClearPlayers();
+    net->Clear();
     own->SetActive(false);
 }
 
@@ -353,7 +353,7 @@ TEST_F(CreationTest, ANetworkRaceWithoutRacersLeavesTheGame) {
     const auto left = std::find(trace.begin(), trace.end(), "Client::Disconnect");
     ASSERT_NE(left, trace.end());
     EXPECT_EQ(arguments[left - trace.begin()], 16);
-    netgame()->ClearPlayers();
+    netgame()->Clear();
 }
 
 TEST_F(CreationTest, JobsAndSkills) {

@@ -53,7 +53,7 @@ void CameraSystem::LevelReset() {
         director->AttachToCar(nullptr);
     }
     NetGame* net = netgame();
-    if (net && net->IsActive()) net->ResyncAfterReset();
+    if (net && net->IsActive()) net->SyncRaceClock();
 }
 
 void CameraSystem::FrontEndInit() {

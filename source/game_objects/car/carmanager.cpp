@@ -196,7 +196,7 @@ Car_tObj* CarManager::LoadCar(const char* name, int skin, AI::Entity* entity, in
 
 void CarManager::FreeCars() {
     NetGame* net = netgame();
-    if (net) net->LockCars();
+    if (net) net->WaitGate();
     for (int i = 0; i < kMaxCarObjs; ++i) {
         Car_tObj* car = m_cars[i];
         if (!car || IsBlank(i)) continue;
@@ -204,7 +204,7 @@ void CarManager::FreeCars() {
         delete car;
         m_cars[i] = nullptr;
     }
-    if (net) net->UnlockCars();
+    if (net) net->ReleaseGate();
 }
 
 void CarManager::LoadAllCars() {

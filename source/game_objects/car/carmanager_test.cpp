@@ -74,8 +74,8 @@ TEST_F(CarManagerTest, LoadsFillSlotsInOrderAndFreeingEmptiesThem) {
     for (int i = 0; i < CarManager::kMaxCarObjs; ++i) EXPECT_EQ(nullptr, cars()->GetCar(i));
     for (int i = 0; i < kNewtonPoolSize; ++i) EXPECT_FALSE(Newton_IsUsed(i));
     ASSERT_GE(trace.size(), 2u);
-    EXPECT_EQ("NetGame::LockCars", trace.front());
-    EXPECT_EQ("NetGame::UnlockCars", trace.back());
+    EXPECT_EQ("NetGame::WaitGate", trace.front());
+    EXPECT_EQ("NetGame::ReleaseGate", trace.back());
 }
 
 TEST_F(CarManagerTest, OccupiedSlotIsRefused) {

@@ -375,7 +375,7 @@ int FE::Run(int state) {
         gFirstMenuRun = false;
         NetGame* net = netgame();
         if (net && net->IsActive()) return 2;
-        if (net && net->WantsQuit()) return GAMESTATE_QUIT;
+        if (net && net->IsQuitRequested()) return GAMESTATE_QUIT;
     }
     if (gScript) return gScript(FE_RUN_MENUS, state);
     GameRules* rules = gameRules();

@@ -1,9 +1,29 @@
 #include "source/sim/network/netgame.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "cmn/tarn/systask.h"
+#include "libs/plexa/include/gui/gui.h"
+#include "pc/tarn/threads.h"
+#include "port/win/win.h"
 #include "source/game_objects/ai/aisystem.h"
+#include "source/game_objects/car/car.h"
+#include "source/game_objects/car/carmanager.h"
+#include "source/game_objects/common/newton.h"
+#include "source/game_objects/fe/fe.h"
+#include "source/sim/network/carbitstream.h"
+#include "source/sim/network/netdiagnostics.h"
+#include "source/sim/network/netgame_serverhooks.h"
+#include "source/sim/network/netgamefe.h"
+#include "source/sim/network/server.h"
+#include "source/sim/race/race.h"
+#include "source/sim/race/racemanager.h"
+#include "source/sim/race/raceresults.h"
+#include "source/sim/simulation/simulation.h"
+#include "source/utilities/text/textids.h"
 #include "source/sim/network/client.h"
 #include "source/sim/network/net.h"
 #include "source/sim/network/netmessage.h"
@@ -29,117 +49,75 @@ void SetNetPlayerDifficulty(int carSlot, int difficulty) {
     if (carSlot >= 0 && carSlot < kNetPlayers) gNetDifficulty[carSlot] = difficulty;
 }
 
-void NetGame::SystemInit() {
-    if (!gNet) gNet = new ("Net", CLASS_LEVEL) Net();
-    if (!gNet) return;
-    gNet->Start();
-    if (!m_messageHandler) m_messageHandler = new ("NetMessage", CLASS_LEVEL) NetMessage();
-    gNet->SetMessageHandler(m_messageHandler);
-}
-
-void NetGame::SystemDeInit() {
-    if (gNet) {
-        gNet->Stop();
-        delete gNet;
-        gNet = nullptr;
-    }
-    delete m_messageHandler;
-    m_messageHandler = nullptr;
-}
-
 // Until sessions exist the text only goes to the trace.
 void NetGame::SendText(const char* text, int to, int) {
     std::snprintf(m_lastText, sizeof m_lastText, "%s", text ? text : "");
     CallTrace_Note("NetGame::SendText", to);
 }
 
-namespace {
-void CopyName(char* to, const char* name) {
-    std::strncpy(to, name ? name : "", NetPlayerInfo::kNameSize - 1);
-    to[NetPlayerInfo::kNameSize - 1] = 0;
-}
-}  // namespace
-
 void NetGame::OnPlayerJoined(int16_t clientId, const char* name, int16_t connectionId) {
-    std::lock_guard<std::mutex> lock(m_playersLock);
-    for (NetPlayerInfo& p : m_players) {
-        if (p.clientId != clientId) continue;
-        p.connectionId = connectionId;
-        CopyName(p.name, name);
+    NetListLocked locked(*this);
+    NetPlayerInfo p;
+    if (!Get(&clientId, &p)) {
+        p = NetPlayerInfo::Joined(clientId, name, connectionId);
+        Add(&p, "listnode");
         return;
     }
-    NetPlayerInfo p{};  // zeros, and the car slot's own defaults
-    p.clientId = clientId;
     p.connectionId = connectionId;
-    CopyName(p.name, name);
-    p.carIndex = -1;
-    p.state = CLIENT_STATE_LOADING;
-    m_players.push_back(p);
+    p.SetName(name);
+    Set(&p.clientId, &p);
 }
 
 void NetGame::OnRacerUpdate(int16_t clientId, int16_t carIndex, int16_t state, const CarSlot& slot) {
-    std::lock_guard<std::mutex> lock(m_playersLock);
-    for (NetPlayerInfo& p : m_players) {
-        if (p.clientId != clientId) continue;
+    if (carIndex < -1 || carIndex >= kMaxCars) return;
+    const bool known = Change(clientId, [&](NetPlayerInfo& p) {
         p.carIndex = carIndex;
         p.state = state;
         p.carSlot = slot;
-        if (slot.mDifficultyTable != 0 && carIndex >= 0 && carIndex < 8)
-            SetNetPlayerDifficulty(carIndex, slot.mAIDifficulty);
-        return;
-    }
+        p.carSlot.mName[CarSlot::kNameSize - 1] = 0;
+    });
+    if (known && slot.mDifficultyTable != 0 && carIndex >= 0 && carIndex < 8)
+        SetNetPlayerDifficulty(carIndex, slot.mAIDifficulty);
 }
 
-const char* NetGame::GetPlayerName(int16_t clientId) {
-    static char name[NetPlayerInfo::kNameSize];
-    std::lock_guard<std::mutex> lock(m_playersLock);
-    for (const NetPlayerInfo& p : m_players) {
-        if (p.clientId != clientId) continue;
-        std::memcpy(name, p.name, sizeof(name));
-        return name;
-    }
-    return nullptr;
+bool NetGame::GetPlayerName(int16_t clientId, char (&out)[NetPlayerInfo::kNameSize]) {
+    NetPlayerInfo p;
+    if (!Get(&clientId, &p)) return false;
+    std::memcpy(out, p.name, sizeof(out));
+    out[NetPlayerInfo::kNameSize - 1] = 0;
+    return true;
 }
 
 int16_t NetGame::GetClientIdByCar(int carIndex) {
-    std::lock_guard<std::mutex> lock(m_playersLock);
-    for (const NetPlayerInfo& p : m_players)
-        if (p.carIndex == carIndex) return p.clientId;
-    return -1;
+    NetPlayerInfo p;
+    const int16_t key = int16_t(carIndex);
+    if (carIndex < 0 || carIndex >= kMaxCars || !Get(&key, &p, &gMatchCarIndex)) return -1;
+    return p.clientId;
+}
+
+uint8_t NetGame::GetPlayerFlagByCar(int carIndex) {
+    NetPlayerInfo p;
+    const int16_t key = int16_t(carIndex);
+    if (carIndex < 0 || carIndex >= kMaxCars || !Get(&key, &p, &gMatchCarIndex)) return 255;
+    return p.carFlag;
 }
 
 int NetGame::CountRacers() {
-    std::lock_guard<std::mutex> lock(m_playersLock);
     int n = 0;
-    for (const NetPlayerInfo& p : m_players) n += p.state == CLIENT_STATE_RACER;
+    Enumerate(NETLIST_HEAD_FIRST, &n, &gCountRacers);
     return n;
 }
 
-int NetGame::GetNumPlayers() {
-    std::lock_guard<std::mutex> lock(m_playersLock);
-    return int(m_players.size());
-}
-
-void NetGame::ClearPlayers() {
-    std::lock_guard<std::mutex> lock(m_playersLock);
-    m_players.clear();
+bool NetGame::AllRacersReported(int16_t state) {
+    CheckProgressContext check = {true, true, state};
+    Enumerate(NETLIST_HEAD_FIRST, &check, &gCheckProgress);
+    return check.result;
 }
 
 int NetGame::ApplyCarSlots() {
     GameRules* rules = gameRules();
     if (!rules) return 0;
-    Client* own = client();
-    const bool clientActive = own && own->IsActive();
-    std::lock_guard<std::mutex> lock(m_playersLock);
-    for (NetPlayerInfo& p : m_players) {
-        if (p.state != CLIENT_STATE_RACER || p.carIndex < 0) continue;
-        // The car index comes from the server: one outside the race's slots is left out.
-        CarSlot* slot = rules->GetCarSlot(p.carIndex);
-        if (!slot) continue;
-        p.carSlot.mRemote = clientActive && p.carIndex == own->GetCarIndex() ? 0 : 1;
-        *slot = p.carSlot;
-        rules->SetNumCars(rules->GetNumCars() + 1);
-    }
+    Enumerate(NETLIST_HEAD_FIRST, nullptr, &gApplyCarSlot);
     return rules->GetNumCars();
 }
 
@@ -150,11 +128,502 @@ void NetGame::OnCarsLoaded() {
         rules->SetNumCars(0);
         rules->SetData(kNumOpps, 0);
     }
-    ApplyCarSlots();
-    m_carsLoadedByLevel = true;
-    if (m_mode < kStateGrid) m_mode = kStateGrid;
-    m_raceStarted = true;
+    m_reloadCarsRequest = 0;
+    const int n = ApplyCarSlots();
+    const int announced = m_serverCarCount;
+    if (rules && n != 0 && n < announced && announced <= kMaxCars) FillAnnouncedCars(*rules, announced);
+    m_carsLoadedByLevel = 1;
+    if (m_nextState.load() < NETGAME_STATE_GRID) m_nextState.store(NETGAME_STATE_GRID);
+    CommitState();
     if (!rules || rules->GetNumCars() == 0) {
         if (Client* own = client()) own->Disconnect(16);
     }
+}
+
+// The server announces more cars than the table gives: the first remote car slot among the
+// announced ones fills the first local one, as a car no one here drives.
+void NetGame::FillAnnouncedCars(GameRules& rules, int announced) {
+    CarSlot* from = nullptr;
+    CarSlot* to = nullptr;
+    for (int i = 0; i < announced; ++i) {
+        CarSlot* slot = rules.GetCarSlot(i);
+        if (!from && slot->mRemote) from = slot;
+        if (!to && !slot->mRemote) to = slot;
+    }
+    if (from && to) {
+        *to = *from;
+        to->mHuman = 0;
+    }
+    rules.SetNumCars(announced);
+}
+
+// ---- the system -----------------------------------------------------------------------------
+
+using namespace TextIds;
+
+namespace {
+
+const char* const kComputerRacerNames[] = {"AI 1", "AI 2", "AI 3", "AI 4", "AI 5", "AI 6", "AI ERR1", "AI ERR2"};
+enum { kNumComputerRacerNames = 8, kLoadWaitMinMs = 500, kLoadWaitMaxMs = 3000, kRaceOverEvent = 112 };
+
+const int kTrackTextIds[] = {kTxtEngCoastalParklands, kTxtEngNationalForest,  kTxtEngScenicDrive,
+                             kTxtEngIslandOutskirts,  kTxtEngPalmCityIsland,  kTxtEngTropicalSunset,
+                             kTxtEngFallWinds,        kTxtEngAlpineTrail,     kTxtEngAutumnCrossing,
+                             kTxtEngWineCountry,      kTxtEngCalypsoCoast,    kTxtEngMediterraneanParadise,
+                             kTxtEngRandom};
+
+void BroadcastRaceOver() {
+    FE* fe = frontEnd();
+    if (GUI* root = fe ? fe->GetRootGUI() : nullptr) root->BroadcastEvent(kRaceOverEvent, 0, 0, 0);
+}
+
+int32_t Ticks(float seconds) { return Sim_SecondsToTicks(seconds); }
+
+}  // namespace
+
+NetGame::NetGame(int) { CreateGate(); }
+
+NetGame::~NetGame() { DestroyGate(); }
+
+bool NetGame::IsServerRunning() const {
+    Server* s = systemManager() ? server() : nullptr;
+    return s && s->IsRunning();
+}
+
+bool NetGame::IsActive() const {
+    if (m_testActive) return true;
+    Client* own = systemManager() ? client() : nullptr;
+    return (own && own->IsActive()) || IsServerRunning();
+}
+
+void NetGame::SystemInit() {
+    if (!gNet) gNet = new ("Net", CLASS_LEVEL) Net();
+    if (gNet) gNet->Start();
+    if (!m_messageHandler) m_messageHandler = new ("NetMessage", CLASS_LEVEL) NetMessage();
+    if (gNet) gNet->SetMessageHandler(m_messageHandler);
+    m_nextState.store(NETGAME_STATE_NULL);
+    CommitState();
+    CarBitStream::InitQuantizers();
+    NetDiagnostics::Reset();
+}
+
+void NetGame::SystemDeInit() {
+    if (gNet) gNet->SetMessageHandler(nullptr);
+    delete m_messageHandler;
+    m_messageHandler = nullptr;
+    if (gNet) {
+        gNet->Stop();
+        delete gNet;
+        gNet = nullptr;
+    }
+}
+
+void NetGame::LevelInit() {
+    m_acceptCarStates = 1;
+    m_positioner.m_newestRemoteTime = 0;
+}
+
+void NetGame::LevelDeInit() {
+    m_nextState.store(NETGAME_STATE_NULL);
+    CommitState();
+    m_acceptCarStates = 0;
+    m_carsLoadedByLevel = 0;
+    m_raceOverRequest = 0;
+}
+
+void NetGame::LevelReset() {
+    if (!IsActive()) return;
+    GameRules* rules = gameRules();
+    if (!rules) return;
+    rules->SetLocalCar(-1, 0);
+    rules->SetLocalCar(-1, 1);
+    Client* own = client();
+    if (own && own->IsActive() && !IsServerRunning() && IsRaceStarted()) {
+        WaitForCars();
+        if (rules->GetNumCars() == 0) own->CheckWatchCar();
+    } else {
+        rules->SetNumCars(0);
+    }
+    rules->SetData(kNumOpps, 0);
+}
+
+// At least half a second for the race's cars to arrive, at most three.
+void NetGame::WaitForCars() {
+    GameRules* rules = gameRules();
+    const uint32_t start = Net::GetTime();
+    for (;;) {
+        const uint32_t waited = Net::GetTime() - start;
+        if (waited >= kLoadWaitMaxMs || (waited >= kLoadWaitMinMs && rules->GetNumCars() > 0)) return;
+        SYNCTASK_update(0);
+        THREAD_sleep(1);
+    }
+}
+
+// ---- states and requests --------------------------------------------------------------------
+
+void NetGame::OnServerState(int16_t value) {
+    switch (value) {
+    case 2:
+        m_leaveRaceRequest = 1;
+        m_nextState.store(NETGAME_STATE_NULL);
+        break;
+    case 3: {
+        WaitGate();
+        const bool started = IsRaceStarted();
+        const int16_t previous = m_nextState.load();
+        m_nextState.store(NETGAME_STATE_SETUP);
+        if (started)
+            m_returnToSetupRequest = 1;
+        else if (previous >= NETGAME_STATE_SETUP)
+            Enumerate(NETLIST_HEAD_FIRST, nullptr, &gReleaseCar);
+        ReleaseGate();
+        break;
+    }
+    case 4:
+        if (m_nextState.load() == NETGAME_STATE_GRID) break;
+        m_reloadCarsRequest = 1;
+        m_nextState.store(NETGAME_STATE_LOADINGCARS);
+        break;
+    case 5: {
+        if (IsServerRunning()) Enumerate(NETLIST_HEAD_FIRST, nullptr, &gSetRemoteCarsAutomatic);
+        m_nextState.store(NETGAME_STATE_RACING);
+        SimClock& clock = SimClock::Get();
+        clock.UpdateSeconds();
+        clock.SetCountdown(gSimCountdownLength);
+        CallTrace_Note("NetGame::StartRaceMusic");
+        break;
+    }
+    case 6:
+        m_nextState.store(NETGAME_STATE_RESULTS);
+        if (IsServerRunning())
+            BroadcastRaceOver();
+        else
+            m_raceOverRequest = 1;
+        break;
+    case 7:
+        m_leaveRaceRequest = 1;
+        m_raceOverRequest = 1;
+        m_nextState.store(NETGAME_STATE_NULL);
+        break;
+    default:
+        break;
+    }
+}
+
+void NetGame::ProcessRequests() {
+    if (m_leaveRaceRequest.exchange(0)) {
+        if (FE* fe = frontEnd()) fe->SetResult(24);
+        CommitState();
+        return;
+    }
+    if (m_raceOverRequest.load()) {
+        if (!m_returnToSetupRequest.load()) {
+            RaceManager* races = raceManager();
+            if (Race* race = races ? races->GetRace() : nullptr) {
+                race->SetEndTick(SimClock::Get().GetTicks());
+                race->EndRace();
+            }
+            BroadcastRaceOver();
+        }
+        m_raceOverRequest = 0;
+    }
+    if (m_returnToSetupRequest.load()) ReturnToSetup();
+    if (m_reloadCarsRequest.load()) ReloadCars();
+    CommitState();
+}
+
+// ---- the update -----------------------------------------------------------------------------
+
+void NetGame::Update() {
+    if (!IsActive()) return;
+    const uint32_t now = GetTickCount();
+    if (!m_updatedOnce) {
+        m_updatedOnce = true;
+        m_lastUpdateTime = now;
+        m_rateWindowStart = now;
+    }
+    if (int32_t(now - m_lastUpdateTime) < NetPrefs_GetUpdateLimiterMs()) return;
+    m_lastUpdateTime = now;
+    MeasureUpdateRate(now);
+    ProcessRequests();
+    if (IsRaceStarted()) PlaceRemoteCars();
+    if (IsServerRunning()) Server_Update();
+    Client* own = client();
+    if (own && own->IsActive()) own->Update();
+}
+
+void NetGame::MeasureUpdateRate(uint32_t now) {
+    ++m_rateCount;
+    const uint32_t elapsed = now - m_rateWindowStart;
+    if (elapsed < 1000) return;
+    m_updatesPerSecond = int32_t(int64_t(m_rateCount) * 1000 / elapsed);
+    m_rateWindowStart = now;
+    m_rateCount = 0;
+}
+
+void NetGame::PlaceRemoteCars() {
+    SimClock& clock = SimClock::Get();
+    clock.SetTimeScale(1.0f);
+    m_positioner.m_newestRemoteTime = 0;
+    CarManager* cars = carManager();
+    GameRules* rules = gameRules();
+    RaceManager* races = raceManager();
+    Race* race = races ? races->GetRace() : nullptr;
+    const int count = rules ? rules->GetNumCars() : 0;
+    for (int i = 0; cars && i < count; ++i) {
+        Car_tObj* car = cars->GetCar(i);
+        if (!car || !car->IsNetRacer()) continue;
+        if (car->GetBody() && (m_allRemoteCarsDisabled || (race && race->IsDisconnected(i))))
+            Newton::SetDisabledTicks(car->GetBody(), 90);
+        m_positioner.Update(car, clock.GetRaceTicks());
+    }
+    if (m_positioner.m_newestRemoteTime != 0) clock.SetTimeScale(CatchUpScale(m_positioner.m_newestRemoteTime));
+}
+
+float NetGame::CatchUpScale(uint32_t newestRemoteTime) const {
+    const SimClock& clock = SimClock::Get();
+    const int32_t lag = Sim_SecondsToTicks(clock.GetWallSeconds()) - clock.GetTicks() + 3;
+    const int64_t base = int64_t(clock.GetRaceTicks()) + lag;
+    const int64_t newest = newestRemoteTime;
+    GameRules* rules = systemManager() ? gameRules() : nullptr;
+    const bool spectator = !rules || rules->GetCarSlotValue(0) == -1;
+    if (spectator) {
+        if (newest < base + Ticks(0.35f)) return 0.25f;
+        if (newest > base + Ticks(1.75f)) return 1.5f;
+        return 1.0f;
+    }
+    return newest > base ? 2.0f : 1.0f;
+}
+
+void Positioner::Update(Car_tObj* car, int32_t) {
+    const uint32_t newest = car->GetNetQueue().GetNewestTime();
+    if (newest > m_newestRemoteTime) m_newestRemoteTime = newest;
+}
+
+// ---- cars between races ---------------------------------------------------------------------
+
+void NetGame::ReloadCars() {
+    if (m_carsLoadedByLevel.load()) {
+        m_carsLoadedByLevel = 0;
+        m_reloadCarsRequest = 0;
+        return;
+    }
+    m_allRemoteCarsDisabled = 0;
+    m_serverCarCount = 0;
+    GameRules* rules = gameRules();
+    if (!rules) return;
+    ResetCarSlots();
+    const bool hosting = IsServerRunning();
+    ApplyCarSlots();
+    if (hosting) AddComputerRacers(Count(), gNumAICars);
+    if (m_nextState.load() == NETGAME_STATE_LOADINGCARS) m_nextState.store(NETGAME_STATE_GRID);
+    CommitState();
+    StartCars();
+    m_positioner.m_newestRemoteTime = 0;
+    m_reloadCarsRequest = 0;
+}
+
+// At most eight computer racers, and never past the race's last car slot.
+void NetGame::AddComputerRacers(int players, int count) {
+    GameRules* rules = gameRules();
+    count = std::max(0, std::min({count, int(kNumComputerRacerNames), int(kMaxCars) - players}));
+    rules->SetData(kNumOpps, count);
+    CallTrace_Note("NetGame::AddComputerRacers", count);
+    for (int k = 0; k < count; ++k) {
+        const int i = players + k;
+        CarSlot slot;
+        std::snprintf(slot.mName, sizeof(slot.mName), "%s", kComputerRacerNames[k]);
+        slot.mHuman = 0;
+        slot.mRemote = 0;
+        slot.mCop = 0;
+        slot.mTraffic = 0;
+        slot.mStartPosition = i;
+        slot.mKind = 4;
+        slot.mTransmission = 0;
+        *rules->GetCarSlot(i) = slot;
+    }
+}
+
+void NetGame::StartCars() {
+    CarManager* cars = carManager();
+    AI::System* ai = aiSystem();
+    if (cars) cars->LevelInit();
+    if (ai) ai->LevelInit();
+    if (cars) cars->LevelReset();
+    if (ai) ai->LevelReset();
+    CallTrace_Note("NetGame::StartCars");
+}
+
+void NetGame::ReturnToSetup() {
+    m_nextState.store(NETGAME_STATE_SETUP);
+    CommitState();
+    SimClock& clock = SimClock::Get();
+    clock.SetRaceSteps(0);
+    clock.Reset();
+    clock.SetTimeScale(1.0f);
+    if (GameRules* rules = gameRules()) {
+        rules->SetNumCars(0);
+        rules->SetData(kNumOpps, 0);
+        rules->SetLocalCar(-1, 0);
+    }
+    Enumerate(NETLIST_HEAD_FIRST, nullptr, &gReleaseCar);
+    if (AI::System* ai = aiSystem()) ai->LevelDeInit();
+    if (CarManager* cars = carManager()) cars->LevelDeInit();
+    m_allRemoteCarsDisabled = 0;
+    m_serverCarCount = 0;
+    CallTrace_Note("NetGame::ReturnToSetup");
+    m_carsLoadedByLevel = 0;
+    m_returnToSetupRequest = 0;
+}
+
+void NetGame::ResetCarSlots() {
+    GameRules* rules = systemManager() ? gameRules() : nullptr;
+    if (!rules) return;
+    rules->SetNumCars(0);
+    rules->SetData(kNumOpps, 0);
+    for (int i = 0; i < kMaxCars; ++i) *rules->GetCarSlot(i) = CarSlot::Zeroed();
+}
+
+// ---- the race clock and cars ----------------------------------------------------------------
+
+// The smallest newest time over the network cars; the wait for one is bounded, so a quiet
+// server cannot hang the game.
+uint32_t NetGame::NewestRemoteTimeToSync() {
+    const uint32_t start = Net::GetTime();
+    for (;;) {
+        uint32_t best = 0;
+        CarManager* cars = carManager();
+        for (int i = 0; cars && i < kMaxCars; ++i) {
+            Car_tObj* car = cars->GetCar(i);
+            if (!car || !car->IsNetRacer()) continue;
+            const uint32_t t = car->GetNetQueue().GetNewestTime();
+            if (t != 0 && (best == 0 || t < best)) best = t;
+        }
+        if (best != 0 || m_nextState.load() <= NETGAME_STATE_LOADINGCARS) return best;
+        if (Net::GetTime() - start >= kLoadWaitMaxMs) return 0;
+        SYNCTASK_update(0);
+        THREAD_sleep(1);
+    }
+}
+
+void NetGame::SyncRaceClock() {
+    Client* own = client();
+    GameRules* rules = gameRules();
+    if (!own || !own->IsActive() || !IsRaceStarted() || !rules || rules->GetNumCars() == 0) return;
+    const uint32_t t = NewestRemoteTimeToSync();
+    if (t == 0) {
+        own->CheckWatchCar();
+        return;
+    }
+    CallTrace_Note("NetGame::SyncRaceClock", int(t));
+}
+
+bool NetGame::IsCarActive(int car) {
+    if (car >= 0 && car < 32 && (m_inactiveCars & (1u << car))) return false;
+    CarManager* cars = systemManager() ? carManager() : nullptr;
+    Car_tObj* c = cars ? cars->GetCar(car) : nullptr;
+    if (!c || !c->IsNetRacer()) return true;
+    const CarNetState& state = c->GetNetQueue().GetCurrentState();
+    if (state.time == CarNetStateQueue::kNoTime || !(state.flags & CARSTATE_FLAG_DISABLED_UNFINISHED)) return false;
+    RaceManager* races = raceManager();
+    Race* race = races ? races->GetRace() : nullptr;
+    if (race && race->GetRaceType() == 1) {
+        RaceResults* r = races->GetParticipant(car);
+        if (r && r->HasFinished()) return false;
+    }
+    return true;
+}
+
+// ---- resets ---------------------------------------------------------------------------------
+
+void NetGame::ClearFlags() {
+    m_acceptCarStates = 0;
+    m_reloadCarsRequest = 0;
+    m_returnToSetupRequest = 0;
+    m_leaveRaceRequest = 0;
+    m_raceOverRequest = 0;
+    m_carsLoadedByLevel = 0;
+    m_netStatsShown = 0;
+    m_bannerShown = 0;
+}
+
+void NetGame::ResetState() {
+    m_nextState.store(NETGAME_STATE_NULL);
+    CommitState();
+    ClearFlags();
+    m_serverCarCount = 0;
+    m_netgameFE = nullptr;
+    std::memset(m_gameName, 0, sizeof(m_gameName));
+    Clear();
+}
+
+void NetGame::Reset() {
+    CallTrace_Note("NetGame::Reset");
+    if (!IsActive()) return;
+    if (Server* s = server(); s && s->IsRunning()) Server_StopGame(s);
+    if (Client* own = client()) own->SetActive(false);
+    m_testActive = false;
+    ResetState();
+    if (gNet) gNet->CloseConnections();
+    for (bool& flag : m_overlayFlags) flag = false;
+    m_positioner.m_newestRemoteTime = 0;
+    ResetCarSlots();
+}
+
+void NetGame::ResetForJoin() {
+    ResetState();
+    for (bool& flag : m_overlayFlags) flag = false;
+    m_positioner.m_newestRemoteTime = 0;
+    ResetCarSlots();
+}
+
+// ---- texts and the overlay ------------------------------------------------------------------
+
+void NetGame::AddMessage(const char16_t* text, int16_t sender, bool whisper) {
+    if (m_netgameFE) m_netgameFE->AddMessage(text, sender, whisper, false, false);
+}
+
+void NetGame::AddMessageText(const char* text, int16_t sender, bool whisper) {
+    if (!m_netgameFE || !text) return;
+    std::u16string wide;
+    for (const char* c = text; *c; ++c) wide.push_back(char16_t(uint8_t(*c)));
+    m_netgameFE->AddMessage(wide.c_str(), sender, whisper, false, false);
+}
+
+void NetGame::SetGameName(const char* name) {
+    if (!name) return;
+    std::strncpy(m_gameName, name, sizeof(m_gameName));
+    m_gameName[sizeof(m_gameName) - 1] = 0;
+}
+
+int NetGame::GetTrackTextId(int track) { return track >= 0 && track <= 12 ? kTrackTextIds[track] : kTxtEngRandom; }
+
+void NetGame::OnRaceOver() {
+    CallTrace_Note("NetGame::OnRaceOver");
+    if (IsServerRunning()) OnServerState(NETGAME_STATE_RESULTS);
+}
+
+// ---- the car-state gate ---------------------------------------------------------------------
+
+void NetGame::CreateGate() {
+    if (m_gateReady) return;
+    m_gateReady = SIGNAL_create(&m_carStateGate);
+    if (m_gateReady) SIGNAL_set(&m_carStateGate);
+}
+
+void NetGame::DestroyGate() {
+    if (m_gateReady) SIGNAL_destroy(&m_carStateGate);
+    m_gateReady = false;
+}
+
+bool NetGame::TryGate() { return m_gateReady && SIGNAL_test(&m_carStateGate); }
+
+void NetGame::WaitGate() {
+    CallTrace_Note("NetGame::WaitGate");
+    if (m_gateReady) SIGNAL_wait(&m_carStateGate);
+}
+
+void NetGame::ReleaseGate() {
+    CallTrace_Note("NetGame::ReleaseGate");
+    if (m_gateReady) SIGNAL_set(&m_carStateGate);
 }

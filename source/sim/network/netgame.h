@@ -2,14 +2,18 @@
 #pragma once
 
 #include <cstdint>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
+#include "source/sim/network/netplayerlist.h"
 #include "source/sim/race/carslot.h"
 #include "source/utilities/debug/calltrace.h"
+#include "pc/tarn/signals.h"
 #include "source/utilities/system_init/gamesystem.h"
 
 struct Newton;
+class Car_tObj;
 class NetMessage;
 
 // The count of computer racers: the option "aicars" when given, set at each level start.
@@ -21,49 +25,49 @@ int GetPlayerDifficulty(int carSlot);
 // Test seam until sessions fill the network table.
 void SetNetPlayerDifficulty(int carSlot, int difficulty);
 
-// A player's state in the player table.
-enum { CLIENT_STATE_LOADING = 7, CLIENT_STATE_OBSERVER = 8, CLIENT_STATE_RACER = 9 };
-
-// One player of the network game. The server sends the record whole, so its layout is fixed.
-struct NetPlayerInfo {
-    enum { kNameSize = 24 };
-    int16_t clientId;      // the key of the table
-    int16_t connectionId;  // the server's connection the player came on
-    char name[kNameSize];  // always terminated
-    int16_t carIndex;      // the game rules' car slot of the player's car, -1 none
-    int16_t unused0;
-    CarSlot carSlot;      // the car and settings the player chose
-    int16_t state;        // CLIENT_STATE_
-    int16_t gameState;    // the player's last reported game state
-    uint8_t carFlag;
-    uint8_t unused1;
-    int16_t winsOther, racesOther, winsKnockout, racesKnockout;
-    int16_t unused2;
-    int32_t ping;  // ms
-    uint8_t unused3[20];
+// The hub of network play on every machine; the player table is its base.
+// The network game's states: the server drives them, every machine follows.
+enum {
+    NETGAME_STATE_NULL = 0,
+    NETGAME_STATE_PAUSED = 1,
+    NETGAME_STATE_SETUP = 2,
+    NETGAME_STATE_LOADINGCARS = 3,
+    NETGAME_STATE_GRID = 4,
+    NETGAME_STATE_RACING = 5,
+    NETGAME_STATE_RESULTS = 6,
 };
-static_assert(sizeof(NetPlayerInfo) == 168 && __builtin_offsetof(NetPlayerInfo, carSlot) == 32 &&
-                  __builtin_offsetof(NetPlayerInfo, state) == 128 && __builtin_offsetof(NetPlayerInfo, ping) == 144,
-              "player record");
 
-class NetGame : public GameSystem {
+class NetgameFE;
+class GameRules;
+
+// The remote-car positioner: places every network-driven car from its queued states. Until it
+// places cars it only notes the newest remote time it meets.
+class Positioner {
 public:
-    explicit NetGame(int) {}
+    void Update(Car_tObj* car, int32_t raceTicks);
+    uint32_t m_state = 0;
+    uint32_t m_newestRemoteTime = 0;
+};
+
+// The hub of network play on every machine; the player table is its base. State changes are
+// two-staged: every change writes the pending state, CommitState copies it into the committed
+// one. Both, and the request flags, are written on the service thread and the main thread.
+class NetGame : public GameSystem, public virtual NetPlayerList {
+public:
+    explicit NetGame(int);
+    ~NetGame() override;
     // The connection manager and the message handler live from system start to system end.
     void SystemInit() override;
     void SystemDeInit() override;
     // The level start opens the gate for remote car states.
-    void LevelInit() override { m_acceptCarStates = true; }
-    void LevelDeInit() override {
-        m_acceptCarStates = false;
-        m_carsLoadedByLevel = false;
-    }
-    void LevelReset() override {}
+    void LevelInit() override;
+    void LevelDeInit() override;
+    // A client in a started race waits for the cars of the race.
+    void LevelReset() override;
 
-    // Set by the network game's own level start; until then the AI's level start is the first.
-    bool IsAcceptingCarStates() const { return m_acceptCarStates; }
+    bool IsAcceptingCarStates() const { return m_acceptCarStates.load() != 0; }
     // The level start has just built the cars from the player table.
-    bool AreCarsLoadedByLevel() const { return m_carsLoadedByLevel; }
+    bool AreCarsLoadedByLevel() const { return m_carsLoadedByLevel.load() != 0; }
     // During a network race's level start: the game rules' car slots become those of the
     // player table's racers, and the race counts as on the grid. A table without a racer ends
     // this machine's part in the game.
@@ -72,42 +76,76 @@ public:
     // The player table. A join of a known client renames it and keeps its car; a name is cut
     // to 23 characters.
     void OnPlayerJoined(int16_t clientId, const char* name, int16_t connectionId);
-    // A player's car, state and car slot as the server sets them; an unknown client changes
-    // nothing.
+    // A player's car, state and car slot as the server sets them; an unknown client, or a car
+    // index outside the race's slots (-1 is none), changes nothing.
     void OnRacerUpdate(int16_t clientId, int16_t carIndex, int16_t state, const CarSlot& slot);
-    // The client's name, null for none; one record shared by every caller, valid until the next
-    // call.
-    const char* GetPlayerName(int16_t clientId);
+    // Copies the client's name into out; false for no such client.
+    bool GetPlayerName(int16_t clientId, char (&out)[NetPlayerInfo::kNameSize]);
     // The client driving the car, -1 for none.
     int16_t GetClientIdByCar(int carIndex);
+    // The car flag of the car's player, 255 for none.
+    uint8_t GetPlayerFlagByCar(int carIndex);
     // Players in state CLIENT_STATE_RACER.
     int CountRacers();
-    int GetNumPlayers();
-    void ClearPlayers();
+    // True when every racer last reported the state; true without racers.
+    bool AllRacersReported(int16_t state);
 
-    // True while the client or the server is active.
-    bool IsActive() const { return m_active; }
-    // True while the network race is at the grid, racing or showing results.
-    bool IsRaceStarted() const { return m_raceStarted; }
-    // The network game's states (GetMode): from the grid on the race counts as started.
-    enum { kStateNull = 0, kStateSetup = 2, kStateLoadingCars = 3, kStateGrid = 4, kStateRacing = 5, kStateResults = 6 };
-    uint16_t GetMode() const { return m_mode; }
-    void SetMode(uint16_t mode) { m_mode = mode; }
+    // True while the client is active or the server runs.
+    bool IsActive() const;
+    // The committed state is the grid or later.
+    bool IsRaceStarted() const { return m_state.load() >= NETGAME_STATE_GRID; }
+    // The pending state.
+    int16_t GetMode() const { return m_nextState.load(); }
+    void CommitState() { m_state.store(m_nextState.load()); }
+    // The server's game state 2..7; others change nothing.
+    void OnServerState(int16_t value);
+    // Once per simulation step.
+    void Update();
+    void ProcessRequests();
+    // Between races on a loaded track: the cars of the next race, or none and the set-up.
+    void ReloadCars();
+    void ReturnToSetup();
+    // A client joining a race in progress takes the race clock from the remote cars.
+    void SyncRaceClock();
+    // Whether car i may be driven: a network car only once a placed state says so.
+    bool IsCarActive(int car);
+    // After a game phase: no game, no players, no connections.
+    void Reset();
+    bool IsQuitRequested() const { return false; }
+    // Before a join: as Reset, but the server and the connections stay.
+    void ResetForJoin();
+    // Every car slot unused, no cars counted.
+    void ResetCarSlots();
+    void SetNetgameFE(NetgameFE* overlay) { m_netgameFE = overlay; }
+    NetgameFE* GetNetgameFE() const { return m_netgameFE; }
+    // A line for the chat overlay; nothing while there is none.
+    void AddMessage(const char16_t* text, int16_t sender, bool whisper);
+    void AddMessageText(const char* text, int16_t sender, bool whisper);
+    // 23 characters at most; null leaves the name.
+    void SetGameName(const char* name);
+    const char* GetGameName() const { return m_gameName; }
+    static int GetTrackTextId(int track);
+    // The race says it is over: a host's server enters its results.
+    void OnRaceOver();
+    // The server's game data: the car count it announces and the remote cars' disabled word.
+    void SetServerCarCount(uint8_t count) { m_serverCarCount = count; }
+    void SetAllRemoteCarsDisabled(uint32_t disabled) { m_allRemoteCarsDisabled = disabled; }
+    int32_t GetUpdatesPerSecond() const { return m_updatesPerSecond; }
+    // The clock's time scale for the newest remote time the positioner met: a spectator runs
+    // slower or faster to stay level with the remote cars, a driver runs faster when behind.
+    float CatchUpScale(uint32_t newestRemoteTime) const;
+
+    // The car-state gate between the service thread and the main thread: an auto-reset
+    // signal, free when set. The service thread only tries it.
+    void CreateGate();
+    void DestroyGate();
+    bool TryGate();
+    void WaitGate();
+    void ReleaseGate();
+
     // Sends a text message to every player.
     void SendText(const char* text, int to, int flags);
     const char* GetLastText() const { return m_lastText; }
-    // The race says it is over.
-    void OnRaceEnd() { CallTrace_Note("NetGame::OnRaceEnd"); }
-    // After a level reset: the race clock and the remote cars from their network states.
-    void ResyncAfterReset() { CallTrace_Note("NetGame::ResyncAfterReset"); }
-    // Per step.
-    void Update() { CallTrace_Note("NetGame::Update"); }
-    // Ends the connection state at the end of a game phase.
-    void EndGame() { CallTrace_Note("NetGame::EndGame"); }
-    bool WantsQuit() const { return false; }
-    // The car signal: held while cars are freed or written by the network.
-    void LockCars() { CallTrace_Note("NetGame::LockCars"); }
-    void UnlockCars() { CallTrace_Note("NetGame::UnlockCars"); }
     // Before a network race: the cars of the session.
     void PrepareCars() { CallTrace_Note("NetGame::PrepareCars"); }
     // The end-of-race statistics (with the banner first) and the end-of-race banner, once a race.
@@ -122,33 +160,73 @@ public:
     void SetInputBlocked(int which, bool on) {
         if (which >= 0 && which < kNumInputBlocks) m_inputBlocked[which] = on;
     }
+    // The chat overlay's five flags (quick chat open and the like).
+    enum { kNumOverlayFlags = 5 };
+    bool GetOverlayFlag(int which) const { return which >= 0 && which < kNumOverlayFlags && m_overlayFlags[which]; }
+    void SetOverlayFlag(int which, bool on) {
+        if (which >= 0 && which < kNumOverlayFlags) m_overlayFlags[which] = on;
+    }
 
-    // Whether car i may be driven: a remote car only once it has a placed state. Until the
-    // positioner tells, every car is, unless a test says otherwise.
-    bool IsCarActive(int car) const { return car < 0 || car >= 32 || !(m_inactiveCars & (1u << car)); }
+    // Tests: a network game without a client or a server, started or not.
+    void SetState(bool active, bool raceStarted) {
+        m_testActive = active;
+        m_nextState.store(raceStarted ? NETGAME_STATE_GRID : NETGAME_STATE_NULL);
+        CommitState();
+    }
+    void SetMode(int16_t mode) { m_nextState.store(mode); }
+    // Tests: a car the AI must leave alone.
     void SetCarActive(int car, bool active) {
         if (car >= 0 && car < 32) m_inactiveCars = active ? m_inactiveCars & ~(1u << car) : m_inactiveCars | (1u << car);
     }
-
-    // Until sessions exist only tests make a network game.
-    void SetState(bool active, bool raceStarted) {
-        m_active = active;
-        m_raceStarted = raceStarted;
-    }
+    // Tests: the car whose newest remote time the positioner met.
+    Positioner& GetPositioner() { return m_positioner; }
+    bool IsLeaveRaceRequested() const { return m_leaveRaceRequest.load() != 0; }
+    bool IsRaceOverRequested() const { return m_raceOverRequest.load() != 0; }
+    bool IsReloadCarsRequested() const { return m_reloadCarsRequest.load() != 0; }
+    bool IsReturnToSetupRequested() const { return m_returnToSetupRequest.load() != 0; }
 
 private:
-    // Copies every racer's car slot into the game rules; returns how many.
+    void ClearFlags();
+    // Copies every racer's car slot into the game rules; returns the car count.
     int ApplyCarSlots();
+    void FillAnnouncedCars(GameRules& rules, int announced);
+    void ResetState();
+    void MeasureUpdateRate(uint32_t now);
+    void PlaceRemoteCars();
+    void AddComputerRacers(int players, int count);
+    void StartCars();
+    void WaitForCars();
+    uint32_t NewestRemoteTimeToSync();
+    bool IsServerRunning() const;
+
+    std::atomic<int16_t> m_nextState{NETGAME_STATE_NULL};
+    std::atomic<int16_t> m_state{NETGAME_STATE_NULL};
+    std::atomic<uint32_t> m_acceptCarStates{0};
+    std::atomic<uint32_t> m_reloadCarsRequest{0};
+    std::atomic<uint32_t> m_returnToSetupRequest{0};
+    std::atomic<uint32_t> m_leaveRaceRequest{0};
+    std::atomic<uint32_t> m_raceOverRequest{0};
+    std::atomic<uint32_t> m_carsLoadedByLevel{0};
+    uint32_t m_netStatsShown = 0;
+    uint32_t m_bannerShown = 0;
+    int32_t m_updatesPerSecond = 0;
+    uint8_t m_serverCarCount = 0;
+    uint32_t m_allRemoteCarsDisabled = 0;
+    char m_gameName[NetPlayerInfo::kNameSize] = {};
+    Positioner m_positioner;
+    SIGNAL m_carStateGate = {};
+    bool m_gateReady = false;
+    NetgameFE* m_netgameFE = nullptr;
+    // The update limiter and the rate window, in milliseconds of the tick count.
+    bool m_updatedOnce = false;
+    uint32_t m_lastUpdateTime = 0;
+    uint32_t m_rateWindowStart = 0;
+    int32_t m_rateCount = 0;
 
     NetMessage* m_messageHandler = nullptr;
-    std::mutex m_playersLock;
-    std::vector<NetPlayerInfo> m_players;
-    bool m_acceptCarStates = false;
-    bool m_carsLoadedByLevel = false;
-    bool m_active = false;
-    bool m_raceStarted = false;
-    bool m_inputBlocked[kNumInputBlocks] = {};
-    uint16_t m_mode = 0;
-    char m_lastText[128] = {};
+    bool m_testActive = false;
     uint32_t m_inactiveCars = 0;
+    bool m_inputBlocked[kNumInputBlocks] = {};
+    bool m_overlayFlags[kNumOverlayFlags] = {};
+    char m_lastText[128] = {};
 };

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "cmn/comm/comm_api.h"
 #include "cmn/comm/connection_udp.h"
@@ -13,6 +15,12 @@
 #include "source/sim/network/clientlist.h"
 #include "source/sim/network/net.h"
 #include "source/sim/network/server.h"
+#include "source/sim/network/netgame_serverhooks.h"
+#include "source/sim/network/netgamefe.h"
+#include "source/game_objects/fe/fe.h"
+#include "source/sim/simulation/simulation.h"
+#include "source/utilities/text/textids.h"
+#include "port/win/clock.h"
 #include "source/sim/race/gamerules.h"
 
 namespace {
@@ -22,23 +30,166 @@ protected:
     NetPlayerTableTest() : SystemsTest("netplayers") {}
 };
 
-TEST_F(NetPlayerTableTest, JoinsRenameKnownPlayersAndNamesAreCut) {
+NetPlayerInfo Player(NetGame* net, int16_t clientId) {
+    NetPlayerInfo p;
+    std::memset(static_cast<void*>(&p), 0xCC, sizeof(p));
+    EXPECT_TRUE(net->Get(&clientId, &p));
+    return p;
+}
+
+TEST_F(NetPlayerTableTest, JoinsRenameKnownPlayersAndKeepTheirCarStateAndCounters) {
     NetGame* net = netgame();
     CarSlot slot;
     slot.mVehicleId = 4;
     net->OnPlayerJoined(7, "Ann", 1);
     net->OnRacerUpdate(7, 2, CLIENT_STATE_RACER, slot);
+    net->Change(7, [](NetPlayerInfo& p) {
+        p.winsOther = 3;
+        p.racesKnockout = 5;
+    });
     net->OnPlayerJoined(7, "A name far longer than the table keeps", 5);  // the same client again
-    ASSERT_NE(net->GetPlayerName(7), nullptr);
-    EXPECT_EQ(std::string(net->GetPlayerName(7)), std::string("A name far longer than the table keeps").substr(0, 23));
-    EXPECT_EQ(net->GetClientIdByCar(2), 7) << "the car is kept";
-    EXPECT_EQ(net->GetNumPlayers(), 1);
-    EXPECT_EQ(net->CountRacers(), 1);
-    EXPECT_EQ(net->GetClientIdByCar(3), -1);
-    EXPECT_EQ(net->GetPlayerName(8), nullptr);
+    const NetPlayerInfo p = Player(net, 7);
+    EXPECT_EQ(std::string(p.name), std::string("A name far longer than the table keeps").substr(0, 23));
+    EXPECT_EQ(p.connectionId, 5);
+    EXPECT_EQ(p.carIndex, 2);
+    EXPECT_EQ(p.state, CLIENT_STATE_RACER);
+    EXPECT_EQ(p.carSlot.mVehicleId, 4);
+    EXPECT_EQ(p.winsOther, 3);
+    EXPECT_EQ(p.racesKnockout, 5);
+    EXPECT_EQ(net->Count(), 1);
+
+    char name[NetPlayerInfo::kNameSize];
+    EXPECT_FALSE(net->GetPlayerName(8, name));
     net->OnPlayerJoined(8, nullptr, 2);
-    EXPECT_STREQ(net->GetPlayerName(8), "");
+    ASSERT_TRUE(net->GetPlayerName(8, name));
+    EXPECT_STREQ(name, "");
+    const NetPlayerInfo fresh = Player(net, 8);
+    EXPECT_EQ(fresh.carIndex, -1);
+    EXPECT_EQ(fresh.state, CLIENT_STATE_LOADING);
+    EXPECT_EQ(fresh.ping, 0);
     EXPECT_EQ(net->CountRacers(), 1) << "a new player is loading";
+}
+
+TEST_F(NetPlayerTableTest, RacerUpdatesCheckTheClientTheCarAndTheDifficultyGate) {
+    NetGame* net = netgame();
+    net->SetState(true, false);
+    net->OnPlayerJoined(1, "Ann", 1);
+    CarSlot slot;
+    slot.mAIDifficulty = 2;
+    slot.mVehicleId = 6;
+    std::memset(slot.mName, 'x', sizeof(slot.mName));  // no terminator from the peer
+
+    net->OnRacerUpdate(99, 3, CLIENT_STATE_RACER, slot);  // nobody
+    EXPECT_EQ(Player(net, 1).carIndex, -1);
+    EXPECT_EQ(net->Count(), 1);
+    for (int16_t bad : {int16_t(-2), int16_t(kMaxCars), int16_t(300)}) {
+        net->OnRacerUpdate(1, bad, CLIENT_STATE_RACER, slot);
+        EXPECT_EQ(Player(net, 1).state, CLIENT_STATE_LOADING) << bad;
+    }
+    net->OnRacerUpdate(1, 8, CLIENT_STATE_RACER, slot);
+    EXPECT_EQ(Player(net, 1).carIndex, 8);
+    EXPECT_EQ(Player(net, 1).carSlot.mName[CarSlot::kNameSize - 1], 0);
+    for (int car = 0; car < 9; ++car) EXPECT_EQ(GetPlayerDifficulty(car), -1) << car;
+    slot.mDifficultyTable = 0;
+    net->OnRacerUpdate(1, 3, CLIENT_STATE_RACER, slot);
+    EXPECT_EQ(GetPlayerDifficulty(3), -1) << "word 1 of 0 leaves the table alone";
+    slot.mDifficultyTable = 1;
+    net->OnRacerUpdate(1, 3, CLIENT_STATE_RACER, slot);
+    EXPECT_EQ(GetPlayerDifficulty(3), 2);
+    SetNetPlayerDifficulty(3, -1);
+    net->SetState(false, false);
+}
+
+TEST_F(NetPlayerTableTest, LookupsByCarAndRacerChecks) {
+    NetGame* net = netgame();
+    EXPECT_TRUE(net->AllRacersReported(4)) << "an empty table";
+    EXPECT_EQ(net->GetPlayerFlagByCar(0), 255);
+    EXPECT_EQ(net->GetClientIdByCar(0), -1);
+    CarSlot slot;
+    net->OnPlayerJoined(1, "Ann", 1);
+    net->OnPlayerJoined(2, "Bob", 2);
+    net->OnPlayerJoined(3, "Watcher", 3);
+    EXPECT_EQ(net->GetClientIdByCar(-1), -1) << "a player without a car drives nothing";
+    net->OnRacerUpdate(1, 0, CLIENT_STATE_RACER, slot);
+    net->OnRacerUpdate(2, 5, CLIENT_STATE_RACER, slot);
+    net->Change(2, [](NetPlayerInfo& p) { p.carFlag = 7; });
+    EXPECT_EQ(net->GetClientIdByCar(5), 2);
+    EXPECT_EQ(net->GetPlayerFlagByCar(5), 7);
+    EXPECT_EQ(net->GetPlayerFlagByCar(4), 255);
+    EXPECT_EQ(net->CountRacers(), 2);
+
+    EXPECT_FALSE(net->AllRacersReported(4));
+    net->Change(1, [](NetPlayerInfo& p) { p.gameState = 4; });
+    EXPECT_FALSE(net->AllRacersReported(4));
+    net->Change(2, [](NetPlayerInfo& p) { p.gameState = 4; });
+    EXPECT_TRUE(net->AllRacersReported(4)) << "the observer does not count";
+
+    int16_t key = 5;
+    NetPlayerInfo p;
+    ASSERT_TRUE(net->Get("Bob", &p, &gMatchName));
+    EXPECT_EQ(p.clientId, 2);
+    EXPECT_FALSE(net->Get("bob", &p, &gMatchName));
+    ASSERT_TRUE(net->Get(&key, &p, &gMatchCarIndex));
+    key = 3;
+    ASSERT_TRUE(net->Get(&key, &p, &gMatchConnection));
+    EXPECT_EQ(p.clientId, 3);
+}
+
+TEST_F(NetPlayerTableTest, ReleasingCarsMakesRacersObservers) {
+    NetGame* net = netgame();
+    GameRules* rules = gameRules();
+    Client* own = client();
+    CarSlot slot;
+    slot.mVehicleId = 9;
+    net->OnPlayerJoined(1, "Racer", 1);
+    net->OnPlayerJoined(2, "Me", 2);
+    net->OnPlayerJoined(3, "Watcher", 3);
+    net->OnRacerUpdate(1, 0, CLIENT_STATE_RACER, slot);
+    net->OnRacerUpdate(2, 1, CLIENT_STATE_RACER, slot);
+    net->OnRacerUpdate(3, 2, CLIENT_STATE_OBSERVER, slot);  // an observer that still holds a car
+    own->SetActive(true);
+    own->SetClientId(2);
+    own->SetCarIndex(1);
+    own->SetState(CLIENT_STATE_RACER);
+
+    rules->SetNumCars(0);
+    net->Enumerate(NETLIST_HEAD_FIRST, nullptr, &gApplyCarSlot);
+    EXPECT_EQ(rules->GetNumCars(), 2) << "racers only";
+    EXPECT_EQ(rules->GetCarSlot(0)->mRemote, 1);
+    EXPECT_EQ(rules->GetCarSlot(1)->mRemote, 0) << "the client's own car";
+    EXPECT_EQ(rules->GetCarSlot(1)->mVehicleId, 9);
+
+    net->Enumerate(NETLIST_HEAD_FIRST, nullptr, &gReleaseCar);
+    for (int16_t id : {int16_t(1), int16_t(2), int16_t(3)}) {
+        const NetPlayerInfo p = Player(net, id);
+        EXPECT_EQ(p.carIndex, -1) << id;
+        EXPECT_EQ(p.carSlot.mVehicleId, 0) << id;
+        EXPECT_EQ(p.state, CLIENT_STATE_OBSERVER) << id;
+    }
+    EXPECT_EQ(rules->GetCarSlot(0)->mVehicleId, 0);
+    EXPECT_EQ(own->GetState(), CLIENT_STATE_OBSERVER);
+    EXPECT_EQ(own->GetCarIndex(), -1);
+
+    net->OnRacerUpdate(1, 0, CLIENT_STATE_RACER, slot);
+    net->Enumerate(NETLIST_HEAD_FIRST, nullptr, &gClearToLoading);
+    EXPECT_EQ(Player(net, 1).state, CLIENT_STATE_LOADING);
+    EXPECT_EQ(Player(net, 1).carIndex, -1);
+    own->SetActive(false);
+    own->SetState(CLIENT_STATE_DISCONNECTED);
+}
+
+// The table is changed on the service thread while the main thread changes it too: a change
+// holds the lock from the find to the update, so none is lost.
+TEST_F(NetPlayerTableTest, ChangesOnTwoThreadsAreNotLost) {
+    NetGame* net = netgame();
+    net->OnPlayerJoined(1, "Ann", 1);
+    auto bump = [net] {
+        for (int i = 0; i < 2000; ++i) net->Change(1, [](NetPlayerInfo& p) { ++p.racesOther; });
+    };
+    std::thread other(bump);
+    bump();
+    other.join();
+    EXPECT_EQ(Player(net, 1).racesOther, 4000);
 }
 
 // The car slots come from the racers only, and a car index the race has no slot for is left out.
@@ -60,10 +211,265 @@ TEST_F(NetPlayerTableTest, CarsLoadedTakeTheRacersSlots) {
     EXPECT_EQ(rules->GetCarSlot(0)->mVehicleId, 9);
     EXPECT_EQ(rules->GetCarSlot(0)->mRemote, 1) << "no client here: every car is remote";
     EXPECT_TRUE(net->IsRaceStarted());
-    EXPECT_EQ(net->GetMode(), NetGame::kStateGrid);
+    EXPECT_EQ(net->GetMode(), NETGAME_STATE_GRID);
     EXPECT_TRUE(net->AreCarsLoadedByLevel());
     net->LevelDeInit();
     EXPECT_FALSE(net->AreCarsLoadedByLevel());
+}
+
+class NetGameStateTest : public aitest::SystemsTest {
+protected:
+    NetGameStateTest() : SystemsTest("netgamestate") {}
+    // The clock is virtual before the comm layer's thread starts.
+    void SetUp() override {
+        Clock::SetVirtual(true);
+        SystemsTest::SetUp();
+    }
+    void TearDown() override {
+        NetPrefs_SetUpdateLimiterMs(0);
+        if (systemManager()) {
+            server()->SetRunning(false);
+            client()->SetActive(false);
+        }
+        gNumAICars = 0;
+        SystemsTest::TearDown();
+        Clock::SetVirtual(m_wasVirtual);
+    }
+    int Count(const std::string& name) const { return int(std::count(trace.begin(), trace.end(), name)); }
+    bool m_wasVirtual = Clock::IsVirtual();
+};
+
+TEST_F(NetGameStateTest, ServerStatesSetThePendingStateAndTheRequests) {
+    struct Case {
+        int16_t value;
+        int16_t before;
+        int16_t after;
+        bool leave, raceOver, reload;
+    };
+    const Case cases[] = {
+        {2, NETGAME_STATE_RACING, NETGAME_STATE_NULL, true, false, false},
+        {3, NETGAME_STATE_NULL, NETGAME_STATE_SETUP, false, false, false},
+        {4, NETGAME_STATE_SETUP, NETGAME_STATE_LOADINGCARS, false, false, true},
+        {4, NETGAME_STATE_GRID, NETGAME_STATE_GRID, false, false, false},
+        {5, NETGAME_STATE_GRID, NETGAME_STATE_RACING, false, false, false},
+        {6, NETGAME_STATE_RACING, NETGAME_STATE_RESULTS, false, true, false},
+        {7, NETGAME_STATE_RESULTS, NETGAME_STATE_NULL, true, true, false},
+        {1, NETGAME_STATE_SETUP, NETGAME_STATE_SETUP, false, false, false},
+        {8, NETGAME_STATE_SETUP, NETGAME_STATE_SETUP, false, false, false},
+    };
+    for (const Case& c : cases) {
+        NetGame net(1);
+        net.SetMode(c.before);
+        net.OnServerState(c.value);
+        EXPECT_EQ(net.GetMode(), c.after) << c.value;
+        EXPECT_EQ(net.IsLeaveRaceRequested(), c.leave) << c.value;
+        EXPECT_EQ(net.IsRaceOverRequested(), c.raceOver) << c.value;
+        EXPECT_EQ(net.IsReloadCarsRequested(), c.reload) << c.value;
+        EXPECT_FALSE(net.IsRaceStarted()) << "nothing is committed yet";
+    }
+
+    // back to the set-up before any race: the players keep their cars
+    NetGame* net = netgame();
+    CarSlot slot;
+    net->OnPlayerJoined(1, "Ann", 1);
+    net->OnRacerUpdate(1, 0, CLIENT_STATE_RACER, slot);
+    trace.clear();
+    net->OnServerState(3);
+    EXPECT_EQ(net->GetMode(), NETGAME_STATE_SETUP);
+    EXPECT_EQ(Player(net, 1).carIndex, 0);
+    EXPECT_EQ(Count("NetGame::WaitGate"), 1);
+    EXPECT_EQ(Count("NetGame::ReleaseGate"), 1);
+    // from the set-up, the cars are given back; from a started race, the set-up is requested
+    net->OnServerState(3);
+    EXPECT_EQ(Player(net, 1).carIndex, -1);
+    EXPECT_EQ(Player(net, 1).state, CLIENT_STATE_OBSERVER);
+    net->SetState(false, true);
+    net->OnServerState(3);
+    EXPECT_TRUE(net->IsReturnToSetupRequested());
+}
+
+TEST_F(NetGameStateTest, RequestsRunInTheirOrder) {
+    NetGame* net = netgame();
+    net->SetState(true, false);
+    net->OnServerState(2);
+    net->OnServerState(4);
+    net->ProcessRequests();
+    EXPECT_EQ(frontEnd()->GetMode(), 24);
+    EXPECT_TRUE(net->IsReloadCarsRequested()) << "leaving does nothing else";
+    EXPECT_EQ(net->GetMode(), NETGAME_STATE_LOADINGCARS);
+    EXPECT_FALSE(net->IsRaceStarted());
+
+    net->SetState(true, true);
+    net->OnServerState(3);
+    net->OnServerState(4);
+    net->OnServerState(7);  // race over and leave: leaving wins
+    net->ProcessRequests();
+    net->OnServerState(6);
+    EXPECT_TRUE(net->IsRaceOverRequested());
+    trace.clear();
+    net->ProcessRequests();
+    EXPECT_FALSE(net->IsRaceOverRequested());
+    EXPECT_FALSE(net->IsReturnToSetupRequested());
+    EXPECT_FALSE(net->IsReloadCarsRequested());
+    const auto back = std::find(trace.begin(), trace.end(), "NetGame::ReturnToSetup");
+    const auto reload = std::find(trace.begin(), trace.end(), "NetGame::StartCars");
+    ASSERT_NE(back, trace.end());
+    ASSERT_NE(reload, trace.end());
+    EXPECT_LT(back, reload) << "the set-up first, then the next cars";
+    EXPECT_EQ(net->GetMode(), NETGAME_STATE_SETUP) << "the reload started from the set-up";
+    EXPECT_FALSE(net->IsRaceStarted());
+}
+
+TEST_F(NetGameStateTest, TheLimiterThrottlesUpdatesOnTheVirtualClock) {
+    NetGame* net = netgame();
+    client()->SetActive(true);
+    struct Case {
+        int32_t limiter;
+        int updates;
+    };
+    for (const Case& c : {Case{0, 60}, Case{-5, 60}, Case{100, 10}}) {
+        NetPrefs_SetUpdateLimiterMs(c.limiter);
+        trace.clear();
+        for (int step = 0; step < 60; ++step) {
+            net->Update();
+            Clock::AdvanceNs(1000000000ull / 60);
+        }
+        EXPECT_LE(Count("Client::Update"), c.updates) << c.limiter;
+        EXPECT_GE(Count("Client::Update"), c.updates - 1) << c.limiter;
+    }
+    for (int step = 0; step < 120; ++step) {  // whole windows at the limited pace
+        net->Update();
+        Clock::AdvanceNs(1000000000ull / 60);
+    }
+    const int32_t rate = net->GetUpdatesPerSecond();
+    EXPECT_GE(rate, 9);
+    EXPECT_LE(rate, 11);
+    client()->SetActive(false);
+    Clock::AdvanceNs(5000000000ull);
+    net->Update();
+    EXPECT_EQ(net->GetUpdatesPerSecond(), rate) << "kept while nothing updates";
+}
+
+TEST_F(NetGameStateTest, TheClockCatchesUpWithTheRemoteCars) {
+    NetGame* net = netgame();
+    GameRules* rules = gameRules();
+    SimClock::Get().Reset();
+    SimClock::Get().SetWallSeconds(0.0f);
+    const uint32_t base = uint32_t(SimClock::Get().GetRaceTicks() + 3);
+    rules->SetLocalCar(-1, 0);
+    EXPECT_EQ(net->CatchUpScale(base + 12), 0.25f) << "0.2 s ahead";
+    EXPECT_EQ(net->CatchUpScale(base + 60), 1.0f) << "1.0 s ahead";
+    EXPECT_EQ(net->CatchUpScale(base + 120), 1.5f) << "2.0 s ahead";
+    rules->SetLocalCar(0, 0);
+    EXPECT_EQ(net->CatchUpScale(base + 1), 2.0f);
+    EXPECT_EQ(net->CatchUpScale(base), 1.0f);
+}
+
+TEST_F(NetGameStateTest, NamesTracksAndTheGate) {
+    NetGame* net = netgame();
+    for (int track : {12, 13, -1}) EXPECT_EQ(NetGame::GetTrackTextId(track), TextIds::kTxtEngRandom) << track;
+    EXPECT_EQ(NetGame::GetTrackTextId(0), TextIds::kTxtEngCoastalParklands);
+    net->SetGameName("A game name of thirty letters!");
+    EXPECT_EQ(std::string(net->GetGameName()), std::string("A game name of thirty letters!").substr(0, 23));
+    net->SetGameName(nullptr);
+    EXPECT_EQ(std::string(net->GetGameName()).size(), 23u);
+    EXPECT_FALSE(net->IsQuitRequested());
+
+    EXPECT_TRUE(net->TryGate());
+    EXPECT_FALSE(net->TryGate()) << "taken: a state is dropped, never waited for";
+    net->ReleaseGate();
+    EXPECT_TRUE(net->TryGate());
+    net->ReleaseGate();
+
+    NetgameFE overlay;
+    net->AddMessageText("before", -1, false);
+    net->SetNetgameFE(&overlay);
+    net->AddMessageText("hello", -2, true);
+    ASSERT_EQ(overlay.GetLines().size(), 1u);
+    EXPECT_EQ(overlay.GetLines()[0].text, u"hello");
+    EXPECT_EQ(overlay.GetLines()[0].sender, -2);
+
+    net->OnPlayerJoined(1, "Ann", 1);
+    net->SetOverlayFlag(2, true);
+    net->SetState(true, true);
+    net->Reset();
+    EXPECT_EQ(net->Count(), 0);
+    EXPECT_FALSE(net->GetOverlayFlag(2));
+    EXPECT_EQ(net->GetNetgameFE(), nullptr);
+    EXPECT_FALSE(net->IsActive());
+    EXPECT_EQ(net->GetMode(), NETGAME_STATE_NULL);
+}
+
+TEST_F(NetGameStateTest, CarsLoadedAndReloadedKeepTheirCounts) {
+    NetGame* net = netgame();
+    GameRules* rules = gameRules();
+    CarSlot slot;
+    slot.mVehicleId = 5;
+    net->OnPlayerJoined(1, "Ann", 1);
+    net->OnPlayerJoined(2, "Bob", 2);
+    net->OnRacerUpdate(1, 0, CLIENT_STATE_RACER, slot);
+    net->OnRacerUpdate(2, 1, CLIENT_STATE_RACER, slot);
+    for (uint8_t announced : {uint8_t(0), uint8_t(25), uint8_t(2), uint8_t(1)}) {
+        net->SetServerCarCount(announced);
+        net->OnCarsLoaded();
+        EXPECT_EQ(rules->GetNumCars(), 2) << int(announced);
+    }
+    net->SetServerCarCount(4);
+    net->OnCarsLoaded();
+    EXPECT_EQ(rules->GetNumCars(), 4);
+    EXPECT_TRUE(net->IsRaceStarted());
+
+    // the first reload after the level's own loading only clears the flags
+    net->OnServerState(4);
+    net->SetMode(NETGAME_STATE_LOADINGCARS);
+    net->ReloadCars();
+    EXPECT_FALSE(net->AreCarsLoadedByLevel());
+    EXPECT_FALSE(net->IsReloadCarsRequested());
+    EXPECT_EQ(rules->GetNumCars(), 4);
+    EXPECT_EQ(rules->GetCarSlot(1)->mVehicleId, 5);
+
+    // a host adds its computer racers after the players, no further than eight and the last slot
+    server()->SetRunning(true);
+    gNumAICars = 3;
+    net->ReloadCars();
+    const auto added = std::find(trace.begin(), trace.end(), "NetGame::AddComputerRacers");
+    ASSERT_NE(added, trace.end());
+    EXPECT_EQ(arguments[added - trace.begin()], 3);
+    EXPECT_EQ(net->GetMode(), NETGAME_STATE_GRID);
+    for (int16_t id = 3; id < 24; ++id) net->OnPlayerJoined(id, "More", id);
+    gNumAICars = 30;
+    if (net->AreCarsLoadedByLevel()) net->ReloadCars();  // the cars' own start loaded them again
+    trace.clear();
+    arguments.clear();
+    net->ReloadCars();
+    const auto clamped = std::find(trace.begin(), trace.end(), "NetGame::AddComputerRacers");
+    ASSERT_NE(clamped, trace.end());
+    EXPECT_EQ(arguments[clamped - trace.begin()], 1) << "23 players leave one slot";
+}
+
+// A client in a started race waits for the race's cars, then asks the watch check.
+TEST_F(NetGameStateTest, AClientsLevelResetWaitsBoundedForCars) {
+    NetGame* net = netgame();
+    GameRules* rules = gameRules();
+    client()->SetActive(true);
+    net->SetMode(NETGAME_STATE_RACING);
+    net->CommitState();
+    rules->SetNumCars(0);
+    uint32_t start = Net::GetTime();
+    net->LevelReset();
+    EXPECT_GE(Net::GetTime() - start, 3000u);
+    EXPECT_LE(Net::GetTime() - start, 3010u);
+    EXPECT_EQ(Count("Client::CheckWatchCar"), 1);
+    EXPECT_FALSE(client()->IsActive()) << "nothing to watch";
+
+    client()->SetActive(true);
+    rules->SetNumCars(2);
+    start = Net::GetTime();
+    net->LevelReset();
+    EXPECT_GE(Net::GetTime() - start, 500u);
+    EXPECT_LE(Net::GetTime() - start, 510u);
+    EXPECT_EQ(rules->GetNumCars(), 2) << "the cars stay";
+    EXPECT_EQ(Count("Client::CheckWatchCar"), 1);
 }
 
 class NetGameSystemTest : public aitest::SystemsTest {

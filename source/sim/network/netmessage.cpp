@@ -1,6 +1,310 @@
 #include "source/sim/network/netmessage.h"
 
-void NetMessage::OnReceive(TARNCOMM::CONNECTION*, const uint8_t*, uint32_t) {}
-void NetMessage::OnConnected(TARNCOMM::CONNECTION*) {}
-void NetMessage::OnNewConnection(TARNCOMM::CONNECTION*) {}
-void NetMessage::OnConnectionLost(TARNCOMM::CONNECTION*) {}
+#include <cstring>
+
+#include "cmn/comm/comm_api.h"
+#include "cmn/comm/connection_inet.h"
+#include "cmn/comm/connection_udp.h"
+#include "source/sim/network/client.h"
+#include "source/sim/network/clientlist.h"
+#include "source/sim/network/messages.h"
+#include "source/sim/network/net.h"
+#include "source/sim/network/netdiagnostics.h"
+#include "source/sim/network/netgame_serverhooks.h"
+#include "source/sim/network/netlog.h"
+#include "source/sim/network/server.h"
+#include "source/utilities/system_init/systemmanager.h"
+
+using TARNCOMM::CONNECTION;
+using TARNCOMM::CONNECTION_INET;
+
+namespace {
+
+bool IsUdp(const CONNECTION* connection) { return connection->GetProtocol() == TARNCOMM::COMM_PROTOCOL_UDP; }
+bool IsTcp(const CONNECTION* connection) { return connection->GetProtocol() == TARNCOMM::COMM_PROTOCOL_TCP; }
+uint32_t OptionsOf(const CONNECTION* connection) { return IsUdp(connection) ? NET_SEND_UDP : NET_SEND_TCP; }
+
+uint16_t RemotePortOf(CONNECTION* connection) {
+    auto* inet = dynamic_cast<CONNECTION_INET*>(connection);
+    return inet ? inet->GetRemotePort() : 0;
+}
+
+Client* TheClient() { return systemManager() ? client() : nullptr; }
+
+bool ServerRunsHere() {
+    Server* s = systemManager() ? server() : nullptr;
+    return s && s->IsRunning();
+}
+
+ClientRecord ZeroRecord() {
+    ClientRecord record;
+    std::memset(&record, 0, sizeof(record));
+    return record;
+}
+
+// Handlers read their kind's fields at fixed offsets: a message shorter than its kind, or of a
+// kind no one reads, goes no further.
+bool IsWhole(const uint8_t* data, uint32_t length) {
+    if (length == 0) return false;
+    const MessageLayout* layout = NetMsg_GetLayout(data[0]);
+    return layout && length >= layout->minLength;
+}
+
+void LogUnknown(const char* who, CONNECTION* connection) {
+    if (IsUdp(connection))
+        NetLog_Printf("unknown %s on UDP, %s:%d\n", who, Network::GetConnectionAddress(connection), RemotePortOf(connection));
+    else
+        NetLog_Printf("unknown %s on TCP, %s\n", who, Network::GetConnectionAddress(connection));
+}
+
+// Stamps arrival on the stored record: only the fields this step owns, so a change the handler
+// made to the record in the meantime stays.
+void StampArrival(ClientList& clients, int16_t id, uint8_t messageId) {
+    NetListLocked locked(clients);
+    ClientRecord record = ZeroRecord();
+    record.m_id = id;
+    if (!clients.Get(&record, &record)) return;
+    record.m_lastReceiveTime = Net::GetTime();
+    record.m_lastReceivedId = messageId;
+    clients.Set(&record, &record);
+}
+
+}  // namespace
+
+bool NetMessage::IsServerMachine() { return ServerRunsHere(); }
+
+// ---- receiving ------------------------------------------------------------------------------
+
+void NetMessage::OnReceive(CONNECTION* connection, const uint8_t* data, uint32_t length) {
+    if (!connection || !data || length > Network::kMaxMessageLength) return;
+    if (!IsWhole(data, length)) {
+        NetDiagnostics::CountReceived(0, length, OptionsOf(connection));
+        return;
+    }
+    if (IsServerMachine())
+        ReceiveAsServer(connection, data, length);
+    else
+        ReceiveAsClient(connection, data, length);
+}
+
+void NetMessage::ReceiveAsServer(CONNECTION* connection, const uint8_t* data, uint32_t length) {
+    ClientList* clients = Server_GetClientList();
+    if (!clients) return;
+    ClientRecord record = ZeroRecord();
+    const bool known = clients->Get(connection, &record, clients->GetConnectionMatcher());
+    if (data[0] == MSG_CLIENT_ADDCONNECTION) {
+        if (!known) AddConnection(connection, data);
+        return;
+    }
+    if (!known) {
+        LogUnknown("client", connection);
+        NetDiagnostics::CountReceived(0, length, OptionsOf(connection));
+        return;
+    }
+    NetDiagnostics::CountReceived(data[0], length, OptionsOf(connection));
+    Network::DeliverToHandler(&record, data, length);
+    StampArrival(*clients, record.m_id, data[0]);
+}
+
+// A client names its record by id; a datagram is taken only from the host the record's stream
+// comes from, so no other host can take over a player's car states.
+void NetMessage::AddConnection(CONNECTION* connection, const uint8_t* data) {
+    ClientList* clients = Server_GetClientList();
+    auto* inet = dynamic_cast<CONNECTION_INET*>(connection);
+    MsgClientAddConnection msg{};
+    if (!inet || !NetMsg_Read(data, 6, &msg)) return;
+    NetListLocked locked(*clients);
+    ClientRecord record = ZeroRecord();
+    record.m_id = int16_t(msg.connectionId);
+    if (!clients->Get(&record, &record)) return;
+    if (IsUdp(connection)) {
+        if (!record.m_tcp || std::strcmp(record.m_tcp->GetAddressText(), inet->GetAddressText()) != 0) {
+            NetLog_Printf("MSG_CLIENT_ADDCONNECTION refused on UDP, %s:%d\n", inet->GetAddressText(),
+                          inet->GetRemotePort());
+            return;
+        }
+        record.m_udp = static_cast<TARNCOMM::CONNECTION_UDP*>(connection);
+        std::snprintf(record.m_address, sizeof(record.m_address), "%s", inet->GetAddressText());
+        record.m_udpPort = inet->GetRemotePort();
+        NetLog_Printf("MSG_CLIENT_ADDCONNECTION on UDP, %s:%d\n", record.m_address, record.m_udpPort);
+    } else {
+        record.m_tcp = inet;
+        NetLog_Printf("error: MSG_CLIENT_ADDCONNECTION on TCP connection, expected on UDP!!\n");
+    }
+    record.m_lastReceiveTime = Net::GetTime();
+    clients->Set(&record, &record);
+}
+
+void NetMessage::ReceiveAsClient(CONNECTION* connection, const uint8_t* data, uint32_t length) {
+    Client* own = TheClient();
+    if (!own) return;
+    ClientRecord& record = own->GetConnectionRecord();
+    if (connection != record.m_tcp && connection != record.m_udp) {
+        LogUnknown("server", connection);
+        NetDiagnostics::CountReceived(0, length, OptionsOf(connection));
+        return;
+    }
+    record.m_lastReceiveTime = Net::GetTime();
+    NetDiagnostics::CountReceived(data[0], length, OptionsOf(connection));
+    Network::DeliverToHandler(&record, data, length);
+}
+
+// ---- connections ----------------------------------------------------------------------------
+
+void NetMessage::OnConnected(CONNECTION* connection) {
+    Client* own = TheClient();
+    if (!connection || !own || IsServerMachine()) return;
+    ClientRecord& record = own->GetConnectionRecord();
+    if (IsTcp(connection))
+        record.m_tcp = static_cast<CONNECTION_INET*>(connection);
+    else if (IsUdp(connection))
+        record.m_udp = static_cast<TARNCOMM::CONNECTION_UDP*>(connection);
+    record.m_active = 1;
+    record.m_local = 0;
+    record.m_lastReceiveTime = Net::GetTime();
+    if (!IsUdp(connection)) return;
+    MsgClientAddConnection msg{};
+    msg.connectionId = uint16_t(record.m_id);
+    const std::vector<uint8_t> bytes = NetMsg_Build(msg);
+    Network::SendMessage(&record, bytes.data(), uint32_t(bytes.size()), NET_SEND_UDP);
+}
+
+void NetMessage::OnNewConnection(CONNECTION* connection) {
+    ClientList* clients = Server_GetClientList();
+    if (!connection || !clients || !IsTcp(connection)) return;
+    ClientRecord record = ZeroRecord();
+    if (clients->Get(connection, &record, clients->GetConnectionMatcher())) return;
+    record = ZeroRecord();
+    record.m_id = Server_NextClientId();
+    record.m_active = 1;
+    record.m_tcp = static_cast<CONNECTION_INET*>(connection);
+    record.m_lastReceiveTime = Net::GetTime();
+    clients->Add(&record, "listnode");
+    MsgServerConnectionControl msg{};
+    msg.connectionId = uint16_t(record.m_id);
+    msg.udpPort = gNet ? gNet->GetUDPPort() : 0;
+    const std::vector<uint8_t> bytes = NetMsg_Build(msg);
+    Network::SendMessage(&record, bytes.data(), uint32_t(bytes.size()), NET_SEND_TCP);
+}
+
+void NetMessage::OnConnectionLost(CONNECTION* connection) {
+    if (!connection) return;
+    if (IsServerMachine())
+        LoseAsServer(connection);
+    else
+        LoseAsClient(connection);
+}
+
+void NetMessage::LoseAsServer(CONNECTION* connection) {
+    ClientList* clients = Server_GetClientList();
+    if (!clients) return;
+    ClientRecord record = ZeroRecord();
+    if (!clients->Get(connection, &record, clients->GetConnectionMatcher())) return;
+    if (IsTcp(connection)) {
+        COMM_releaseconnection(connection);
+        record.m_tcp = nullptr;
+        record.m_udp = nullptr;
+    } else {
+        record.m_udp = nullptr;
+    }
+    if (record.m_tcp || record.m_udp) {
+        clients->Set(&record, &record);
+        return;
+    }
+    while (Server_RemovePlayer(record.m_id)) {
+    }
+    clients->Remove(&record);
+}
+
+void NetMessage::LoseAsClient(CONNECTION* connection) {
+    Client* own = TheClient();
+    if (own) {
+        ClientRecord& record = own->GetConnectionRecord();
+        const bool wasTcp = connection == record.m_tcp;
+        if (wasTcp) record.m_tcp = nullptr;
+        if (connection == record.m_udp) record.m_udp = nullptr;
+        if (wasTcp) {
+            record.m_udp = nullptr;
+            own->OnConnectionLost();
+        }
+    }
+    if (connection->GetState() != TARNCOMM::CONNECTION_STATE_OFFLINE) connection->Disconnect();
+}
+
+// ---- routing --------------------------------------------------------------------------------
+
+namespace Network {
+
+void SendMessage(ClientRecord* record, const uint8_t* data, uint32_t length, uint32_t options) {
+    if (!record || !data || length == 0 || length > kMaxMessageLength) return;
+    if (!record->m_local) {
+        NetDiagnostics::CountSent(data[0], length, options);
+        if (gNet) gNet->Send(record, data, int32_t(length), options & Net::SEND_UDP);
+        return;
+    }
+    if (record->m_server) {
+        Server_ProcessMessage(record, data, length);
+    } else if (Client* own = TheClient()) {
+        own->ProcessIncomingMessage(&own->GetConnectionRecord(), data, length);
+    }
+}
+
+void DeliverToHandler(ClientRecord* record, const uint8_t* data, uint32_t length) {
+    if (!record || !data || length == 0) return;
+    record->m_lastReceivedId = data[0];
+    if (record->m_server) {
+        if (Client* own = TheClient()) own->ProcessIncomingMessage(record, data, length);
+    } else {
+        Server_ProcessMessage(record, data, length);
+    }
+}
+
+bool Connect(const char* address, uint16_t port) {
+    if (ServerRunsHere()) {
+        JoinLocalServer();
+        return true;
+    }
+    Client* own = TheClient();
+    if (!address || !own || !gNet) return false;
+    own->ClearRecord();
+    return gNet->ConnectTCP(address, port, 0);
+}
+
+void JoinLocalServer() {
+    ClientList* clients = Server_GetClientList();
+    Client* own = TheClient();
+    if (!clients || !own) return;
+    ClientRecord record = ZeroRecord();
+    record.m_id = Server_NextClientId();
+    record.m_local = 1;
+    record.m_active = 1;
+    ClientRecord& toServer = own->GetConnectionRecord();
+    toServer = record;
+    toServer.m_server = 1;
+    clients->Add(&record, "listnode");
+    own->SendConnect();
+}
+
+void CloseConnection(ClientRecord* record) {
+    if (!record) return;
+    if (!record->m_local) {
+        if (gNet) gNet->Disconnect(record);
+        return;
+    }
+    const int16_t id = record->m_id;
+    while (Server_RemovePlayer(id)) {
+    }
+    if (ClientList* clients = Server_GetClientList()) {
+        ClientRecord key = ZeroRecord();
+        key.m_id = id;
+        clients->Remove(&key);
+    }
+    if (Client* own = TheClient()) own->SetState(CLIENT_STATE_DISCONNECTED);
+}
+
+const char* GetConnectionAddress(CONNECTION* connection) {
+    auto* inet = dynamic_cast<CONNECTION_INET*>(connection);
+    return inet ? inet->GetAddressText() : "";
+}
+
+}  // namespace Network

@@ -1,6 +1,8 @@
-// NetMessage: the game's side of the comm layer's events. The connection manager calls it on the
-// comm layer's service thread (a connect's OnConnected on the connecting thread). Until clients
-// and servers handle messages it takes every event and does nothing with it.
+// NetMessage: the game's side of the comm layer's events, and the routing every sender uses.
+// The connection manager calls the handler on the comm layer's service thread (a connect's
+// OnConnected on the connecting thread). On a machine that hosts it routes to the server's
+// handler, elsewhere to the client's. When both ends are on this machine (the host's own
+// player) messages never touch a socket: the peer's handler runs on the sender's thread.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +10,7 @@
 namespace TARNCOMM {
 class CONNECTION;
 }
+struct ClientRecord;
 
 class NetMessage {
 public:
@@ -16,4 +19,36 @@ public:
     virtual void OnConnected(TARNCOMM::CONNECTION* connection);
     virtual void OnNewConnection(TARNCOMM::CONNECTION* connection);
     virtual void OnConnectionLost(TARNCOMM::CONNECTION* connection);
+
+protected:
+    // True while this machine hosts. A test with both ends in one process answers per end.
+    virtual bool IsServerMachine();
+
+private:
+    void ReceiveAsServer(TARNCOMM::CONNECTION* connection, const uint8_t* data, uint32_t length);
+    void ReceiveAsClient(TARNCOMM::CONNECTION* connection, const uint8_t* data, uint32_t length);
+    void AddConnection(TARNCOMM::CONNECTION* connection, const uint8_t* data);
+    void LoseAsServer(TARNCOMM::CONNECTION* connection);
+    void LoseAsClient(TARNCOMM::CONNECTION* connection);
 };
+
+namespace Network {
+
+enum : uint32_t { kMaxMessageLength = 65536 };
+
+// Sends over the record's TCP connection (option 0) or UDP connection (option 4; TCP when the
+// record has none); option 1, wait until sent, never waits: the comm layer queues at once.
+void SendMessage(ClientRecord* record, const uint8_t* data, uint32_t length, uint32_t options);
+// A received message to the client's handler (a record of a server) or to the server's.
+void DeliverToHandler(ClientRecord* record, const uint8_t* data, uint32_t length);
+// On a machine that hosts: the local join, and true. Elsewhere a TCP connect to the address.
+bool Connect(const char* address, uint16_t port);
+// The local player's join on a machine that hosts.
+void JoinLocalServer();
+// A local record leaves at once; a network record's connections close and their loss arrives
+// through the handler.
+void CloseConnection(ClientRecord* record);
+// The peer's address text of a connection, for the log.
+const char* GetConnectionAddress(TARNCOMM::CONNECTION* connection);
+
+}  // namespace Network

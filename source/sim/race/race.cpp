@@ -221,7 +221,7 @@ void Race::EndRace() {
         if (Race* result = manager->GetResultRace()) result->FinishResults();
     }
     if (InNetworkGame()) {
-        netgame()->OnRaceEnd();
+        netgame()->OnRaceOver();
         return;
     }
     if (fe) fe->SetResult(m_raceType == kRaceTypeCopVsPerp ? kResultCopVsPerp : kResultRace);

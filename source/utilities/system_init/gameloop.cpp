@@ -192,8 +192,8 @@ int DoGame() {
         } while (state == GAMESTATE_RACE_AGAIN);
 
         if (NetGame* net = netgame()) {
-            net->EndGame();
-            if (net->WantsQuit()) state = GAMESTATE_QUIT;
+            net->Reset();
+            if (net->IsQuitRequested()) state = GAMESTATE_QUIT;
         }
         if (displayChanged && state != GAMESTATE_QUIT) VexlInit_ChangeDisplayMode(true);
     }

@@ -85,7 +85,7 @@ protected:
         CallTrace_SetHook([this](const char* name, int argument) {
             std::string n = name;
             if (n == "VexlRender_PlayMovie" || n == "RaceManager::StartRace" || n == "TrackManager::SetCurrentTrack" ||
-                n == "VexlInit_ChangeDisplayMode" || n == "NetGame::EndGame" || n == "CDAudio_Stop" ||
+                n == "VexlInit_ChangeDisplayMode" || n == "NetGame::Reset" || n == "CDAudio_Stop" ||
                 n == "CDAudio_Play" || n == "PCDevice_ResetForceFeedback")
                 trace.push_back(n + " " + std::to_string(argument));
         });
@@ -128,7 +128,7 @@ TEST_F(GameLoopTest, TitleMenusRaceAgainResultsQuit) {
     EXPECT_EQ(DoGame(), 0);
     EXPECT_EQ(calls, 6u);
     EXPECT_EQ(trace, (std::vector<std::string>{"VexlRender_PlayMovie 0", "RaceManager::StartRace 0",
-                                               "RaceManager::StartRace 0", "NetGame::EndGame 0"}));
+                                               "RaceManager::StartRace 0", "NetGame::Reset 0"}));
     std::string audit = readFile("c:\\audits.txt");
     EXPECT_EQ(lines(audit), 2);
     EXPECT_EQ(audit.rfind("OK\t0\t1\t", 0), 0u) << audit;
@@ -158,7 +158,7 @@ TEST_F(GameLoopTest, DisplayChangeAndCdMusicAroundTheMovie) {
     // The display goes to the race mode and back for the menus; the CD resumes on its track.
     EXPECT_EQ(trace, (std::vector<std::string>{"CDAudio_Stop 5", "VexlRender_PlayMovie 0", "CDAudio_Play 5",
                                                "VexlInit_ChangeDisplayMode 0", "RaceManager::StartRace 0",
-                                               "NetGame::EndGame 0", "VexlInit_ChangeDisplayMode 1"}));
+                                               "NetGame::Reset 0", "VexlInit_ChangeDisplayMode 1"}));
     EXPECT_TRUE(GUI_HasTask(Audio_MusicTask));
     GUI_RemoveTask(Audio_MusicTask);
     CDAudio_Stop();
