@@ -560,7 +560,7 @@ void NetGame::ResetState() {
 void NetGame::Reset() {
     CallTrace_Note("NetGame::Reset");
     if (!IsActive()) return;
-    if (Server* s = server(); s && s->IsRunning()) Server_StopGame(s);
+    if (Server* s = server(); s && s->IsRunning()) s->Shutdown();
     if (Client* own = client()) own->SetActive(false);
     m_testActive = false;
     ResetState();

@@ -47,7 +47,7 @@ void CopySettingText(char (&field)[ServerSettings::kTextSize], const char* text)
 
 // Which network-game state a server state sets.
 uint16_t NetGameStateOf(uint16_t state) {
-    return state >= Server::SERVER_STATE_SETUP && state <= Server::SERVER_STATE_RESULTS ? state : NetGame::kStateNull;
+    return state >= Server::SERVER_STATE_SETUP && state <= Server::SERVER_STATE_RESULTS ? state : uint16_t(NETGAME_STATE_NULL);
 }
 
 }  // namespace
@@ -233,7 +233,7 @@ void Server::DisconnectEveryClient() {
         SendDisconnect(&record, kDisconnectShutdown);
     }
     // Every client is gone, the host's own part with them.
-    if (NetGame* net = netgame()) net->ClearPlayers();
+    if (NetGame* net = netgame()) net->Clear();
 }
 
 // The disconnects leave on the service thread; a machine that draws keeps its tasks running.
@@ -495,7 +495,7 @@ void Server::EndRace() {
         return;
     }
     if (GetState() == SERVER_STATE_RESULTS) return;
-    if (NetGame* net = netgame()) net->OnRaceEnd();
+    if (NetGame* net = netgame()) net->OnRaceOver();
     SetState(SERVER_STATE_RESULTS);
     SendGameDataToRemoteClients();
     m_phaseDeadline.store(Net::GetTime());

@@ -169,7 +169,7 @@ TEST_F(ServerTest, LevelResetLoadsTheCarsAgainWithoutCountingAgainstTheHeartbeat
     EXPECT_GE(now, before);
     EXPECT_LE(now, Net::GetTime());
     EXPECT_EQ(s->GetState(), Server::SERVER_STATE_LOADINGCARS);
-    EXPECT_EQ(netgame()->GetMode(), NetGame::kStateLoadingCars);
+    EXPECT_EQ(netgame()->GetMode(), NETGAME_STATE_LOADINGCARS);
     EXPECT_EQ(s->GetSetupStartTime(), now);
     EXPECT_EQ(s->GetPhaseDeadline(), 0u);
     ASSERT_EQ(s->GetSent().size(), 1u) << "the game data goes to the remote client only";
@@ -208,7 +208,7 @@ TEST_F(ServerTest, ShutdownSendsEveryClientAwayAndForgetsTheSetUp) {
         EXPECT_EQ(sent.bytes, (std::vector<uint8_t>{MSG_SERVER_DISCONNECT, 0, 0, 0, 3, 0, 0, 0}));
     }
     EXPECT_EQ(s->Count(), 0);
-    EXPECT_EQ(netgame()->GetNumPlayers(), 0);
+    EXPECT_EQ(netgame()->Count(), 0);
     EXPECT_EQ(s->GetVotingBooth()->Count(), 0);
     EXPECT_EQ(s->GetSettings().laps, 1);
     EXPECT_EQ(s->GetNextPlayerId(), 1);
@@ -262,13 +262,13 @@ TEST_F(ServerTest, TheCarSlotLockIsTakenOnceUntilGivenBack) {
 TEST_F(ServerTest, OnlyTheGridsChangeToRacingIsKeptFromTheNetworkGame) {
     Server* s = server();
     s->SetState(Server::SERVER_STATE_GRID);
-    EXPECT_EQ(netgame()->GetMode(), NetGame::kStateGrid);
+    EXPECT_EQ(netgame()->GetMode(), NETGAME_STATE_GRID);
     s->SetState(Server::SERVER_STATE_RACING);
-    EXPECT_EQ(netgame()->GetMode(), NetGame::kStateGrid);
+    EXPECT_EQ(netgame()->GetMode(), NETGAME_STATE_GRID);
     s->SetState(Server::SERVER_STATE_RESULTS);
-    EXPECT_EQ(netgame()->GetMode(), NetGame::kStateResults);
+    EXPECT_EQ(netgame()->GetMode(), NETGAME_STATE_RESULTS);
     s->SetState(Server::SERVER_STATE_RACEOVER);
-    EXPECT_EQ(netgame()->GetMode(), NetGame::kStateNull);
+    EXPECT_EQ(netgame()->GetMode(), NETGAME_STATE_NULL);
 }
 
 }  // namespace
@@ -377,7 +377,7 @@ TEST_F(ServerTest, ResultsLeadToTheRaceOverAndTheEndOfHosting) {
     Clock::AdvanceNs(1000000ull);
     s->Update();
     EXPECT_EQ(s->GetState(), Server::SERVER_STATE_RACEOVER);
-    EXPECT_EQ(netgame()->GetMode(), NetGame::kStateNull);
+    EXPECT_EQ(netgame()->GetMode(), NETGAME_STATE_NULL);
     s->Update();
     EXPECT_FALSE(s->IsRunning());
     EXPECT_EQ(s->GetState(), Server::SERVER_STATE_IDLE);
