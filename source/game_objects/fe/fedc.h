@@ -87,6 +87,9 @@ public:
     float GetFrameRate(uint32_t anim, int32_t frame) override;
 
     int DrawText(const GUIStr& text, int32_t x, int32_t y, GColor color, uint32_t flags) override;
+    // The text at (x, y); when out is given, the box the text covers, in view units at its place
+    // on the view. False for empty text, a failed clip or a face without a font.
+    bool DrawTextBounds(const GUIStr& text, int32_t x, int32_t y, GColor color, GRect* out);
     int DrawShapeQuad(uint32_t shape, const GPoint& a, const GPoint& b, const GPoint& c, const GPoint& d, GColor color,
                       int blend) override;
     int DrawShapeTiled(uint32_t shape, const GRect& dest, GColor color, const GPoint& origin, const GTexCoord& repeat,

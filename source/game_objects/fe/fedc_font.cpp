@@ -425,10 +425,14 @@ void FEDC::DrawFontText(const GUIStr& text, float x, float y) {
 }
 
 int FEDC::DrawText(const GUIStr& text, int32_t x, int32_t y, GColor color, uint32_t) {
-    if (text.IsEmpty() || !ApplyClip()) return 0;
+    return DrawTextBounds(text, x, y, color, nullptr) ? 1 : 0;
+}
+
+bool FEDC::DrawTextBounds(const GUIStr& text, int32_t x, int32_t y, GColor color, GRect* out) {
+    if (text.IsEmpty() || !ApplyClip()) return false;
     float xs, ys;
     FONT* font = PrepareFont(&xs, &ys);
-    if (!font) return 0;
+    if (!font) return false;
     MemClass_PushName("FEDC::DrawText", CLASS_UI);
     const GPoint s = GUI_ViewToScreen(GPoint(x, y));
     const float sx = float(s.x), sy = float(s.y);
@@ -442,10 +446,14 @@ int FEDC::DrawText(const GUIStr& text, int32_t x, int32_t y, GColor color, uint3
     VexlFont::SetParam(font, VexlFont::kParamColour, color.mValue);
     DrawFontText(text, sx, sy);
     if (style & FEF_BOLD) DrawFontText(text, sx, sy);
-    GRect r;
-    if ((style & (FEF_STRIKEOUT | FEF_UNDERLINE)) && GetTextExtent(text, r) && (r.width != 0 || r.height != 0)) {
-        const int32_t left = s.x + int32_t(float(r.x) * ViewScaleX());
-        const int32_t right = left + int32_t(float(r.width) * ViewScaleX());
+    // The measured box in screen pixels at the text's place.
+    GRect box;
+    const bool lines = style & (FEF_STRIKEOUT | FEF_UNDERLINE);
+    if ((out || lines) && GetTextExtent(text, box))
+        box = GRect(s.x + int32_t(float(box.x) * ViewScaleX()), s.y + int32_t(float(box.y) * ViewScaleY()),
+                    int32_t(float(box.width) * ViewScaleX()), int32_t(float(box.height) * ViewScaleY()));
+    if (lines && (box.width != 0 || box.height != 0)) {
+        const int32_t left = box.x, right = box.x + box.width;
         const float height = std::round(mCurFont->height * ViewScaleY());
         if (style & FEF_STRIKEOUT) {
             const int32_t at = s.y + int32_t(height * mCurFont->baselineRatio * 0.5f + 0.5f);
@@ -456,6 +464,9 @@ int FEDC::DrawText(const GUIStr& text, int32_t x, int32_t y, GColor color, uint3
             DrawScreenLine(GPoint(left, at), GPoint(right, at), color, color);
         }
     }
+    // Back to view units: the view's offset comes off with the scale, so the box lands where the
+    // text was asked to go.
+    if (out) *out = GUI_ScreenToView(box);
     MemClass_PopName();
-    return 1;
+    return true;
 }

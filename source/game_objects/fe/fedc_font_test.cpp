@@ -16,7 +16,9 @@
 #include "source/game_objects/ui/texfont.h"
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/file/textureconversion.h"
+#include "source/utilities/system_init/argmanager.h"
 #include "tools/datakit/lib/font.h"
+#include "tools/datakit/lib/guifrontend.h"
 #include "tools/datakit/lib/guiresources.h"
 #include "tools/datakit/lib/io.h"
 #include "vexl/device.h"
@@ -291,6 +293,54 @@ TEST_F(FEDCFontTest, ShadowBoldAndLinesFollowTheStyle) {
     // Strikeout and underline: two lines across the text.
     EXPECT_EQ(D3D8Rec::Count("DrawPrimitiveUP"), 2u);
     dc->EndFrame();
+}
+
+TEST_F(FEDCFontTest, DrawnTextGivesItsBoxInViewUnits) {
+    dc->MakeCurrent();
+    dc->BeginFrame();
+    dc->SelectFont(dc->FindFont("Plain"));
+    GRect r;
+    ASSERT_TRUE(dc->DrawTextBounds("AV", 100, 100, GColor(0xFFFFFFFFu), &r));
+    EXPECT_EQ(r, GRect(101, 102, 14, 10));
+    // A view twice the screen's scale whose origin is not the screen's: the box is where the text
+    // went on the view, not the screen's pixels.
+    GUI_SetViewMapping(GRect(100, 0, 640, 480), GRect(0, 0, 1280, 960));
+    r = GRect();
+    EXPECT_TRUE(dc->DrawTextBounds("AV", 150, 10, GColor(0xFFFFFFFFu), &r));
+    GUI_SetViewMapping(GRect(0, 0, 640, 480), GRect(0, 0, 640, 480));
+    EXPECT_EQ(r, GRect(151, 12, 14, 10));
+    r = GRect(7, 7, 7, 7);
+    EXPECT_FALSE(dc->DrawTextBounds("", 100, 100, GColor(0xFFFFFFFFu), &r));
+    EXPECT_EQ(r, GRect(7, 7, 7, 7)) << "nothing drawn, nothing measured";
+    EXPECT_TRUE(dc->DrawTextBounds("A", 100, 100, GColor(0xFFFFFFFFu), nullptr));
+    dc->EndFrame();
+}
+
+TEST_F(FEDCFontTest, TheDemoFontsLetTheMemoryReadoutDraw) {
+    std::string error;
+    ASSERT_TRUE(datakit::WriteDemoFonts(Fs_MapPath("FRONTEND"), &error)) << error;
+    fontsManager()->SystemDeInit();
+    fontsManager()->SystemInit();
+    std::vector<datakit::BigEntry> files;
+    ASSERT_TRUE(datakit::GuiFrontEndFiles(&files, &error)) << error;
+    bool written = false;
+    for (const datakit::BigEntry& f : files)
+        if (f.name == "system\\fonts.gdc") written = datakit::WriteFile(gdcPath, f.data, &error);
+    ASSERT_TRUE(written) << error;
+    dc->Reload();
+    ASSERT_NE(dc->FindFont("Xhud speed"), 0u);
+
+    const FONTDRIVER recorder = {RecordGlyph, nullptr, nullptr, nullptr, nullptr};
+    dc->MakeCurrent();
+    ArgManager::SetFlag(ARG_UIMEM, 1);
+    dc->BeginFrame();
+    gGlyphCalls.clear();
+    FONT_installdriver(&recorder);
+    dc->EndFrame();
+    FONT_installdriver(VexlFont::GetDriver());
+    ArgManager::SetFlag(ARG_UIMEM, 0);
+    ASSERT_FALSE(gGlyphCalls.empty());
+    EXPECT_EQ(gGlyphCalls[0], (GlyphCall{40.0f, 40.0f, 0xFFFF7F00u}));
 }
 
 }  // namespace

@@ -71,7 +71,11 @@ std::vector<GuiObject> GuiMainMenus() {
             Screen("MainF", "MainMenu", "MainFKids.gui", MainMenuChildren(true))};
 }
 
+std::vector<GuiFontSpec> GuiFonts() { return {{"Xhud speed", "arial16", 1.0f, 1.0f, ""}}; }
+
 bool GuiFrontEndFiles(std::vector<BigEntry>* files, std::string* error) {
+    const std::string fonts = FontsGdcText(GuiFonts());
+    files->push_back({"system\\fonts.gdc", Bytes(fonts.begin(), fonts.end())});
     return Append("system\\GDialogs.gui", GuiTitleDialogs(), files, error) &&
            Append("System\\GInterface.gui", GuiMainMenus(), files, error);
 }

@@ -1,5 +1,6 @@
 // The front end's own layouts in the demo data: the title dialog in "system\GDialogs.gui" and
-// the main menu in "System\GInterface.gui", each with its children file, French twins included.
+// the main menu in "System\GInterface.gui", each with its children file, French twins included;
+// the drawing context's fonts in "system\fonts.gdc".
 #pragma once
 
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "tools/datakit/lib/big.h"
 #include "tools/datakit/lib/guilayout.h"
+#include "tools/datakit/lib/guiresources.h"
 
 namespace datakit {
 
@@ -15,7 +17,11 @@ std::vector<GuiObject> GuiTitleDialogs();
 // "Main" and "MainF" of class MainMenu: a button per game mode (quick race first), an exit
 // button and the "<TITLEDATA>" ticker that shows the focused button's tip.
 std::vector<GuiObject> GuiMainMenus();
-// Both layout files with their children files, as archive entries appended to files.
+// The drawing context's fonts: "Xhud speed" on the 16-point face, which the memory readout
+// of the option "uimem" writes with.
+std::vector<GuiFontSpec> GuiFonts();
+// "system\fonts.gdc" with those fonts and both layout files with their children files, as
+// archive entries appended to files.
 bool GuiFrontEndFiles(std::vector<BigEntry>* files, std::string* error);
 
 }  // namespace datakit
