@@ -130,6 +130,7 @@ public:
     virtual GColor GetClearColor();
 
     void SetClear(bool on) { mClearOnBegin = on; }
+    bool IsClearing() const { return mClearOnBegin; }
     Vexl::ViewPort* GetViewPort() const { return mViewPort; }
     void Prepare() {}
     // Shapes the view to the current clip when it changed; false when nothing of it is left.

@@ -15,10 +15,13 @@
 #include "port/win/clock.h"
 #include "port/win/mutex.h"
 #include "source/game_objects/fe/fe.h"
+#include "source/game_objects/fe/fedc.h"
 #include "source/game_objects/fe/mticker.h"
 #include "source/game_objects/fe/screens.h"
 #include "source/game_objects/fe/titlescreen.h"
 #include "source/sim/race/gamerules.h"
+#include "source/sim/render/pc/vexlinit.h"
+#include "source/utilities/system_init/systemmanager.h"
 #include "tests/support/workdir.h"
 #include "tools/datakit/lib/guifrontend.h"
 
@@ -295,6 +298,59 @@ TEST_F(MainMenuTest, TheTitleTakesAFirstKeyAfterAQuarterSecondAndAClickAtOnce) {
         EXPECT_EQ(title.GetExitCode(), c.code);
         title.End();
     }
+    fe->SetTitleMode(false);
+}
+
+// A title that notes, each time it is drawn, whether the frame began with a clear.
+class DrawnTitle : public TitleScreen {
+public:
+    void OnDraw(GDC* dc) override {
+        FEDC* fedc = frontEnd()->GetDrawContext();
+        draws.push_back(fedc && fedc->IsClearing());
+        TitleScreen::OnDraw(dc);
+    }
+    std::vector<bool> draws;
+};
+
+TEST_F(MainMenuTest, TheTitlesFirstFramesDrawTwiceUnclearedAroundTheSystemsAfterStartWork) {
+    ASSERT_NE(gVexlDev, nullptr);
+    fe->UseMenuDrawContext();
+    FEDC* dc = fe->GetDrawContext();
+    ASSERT_NE(dc, nullptr);
+    fe->SetTitleMode(true);
+    DrawnTitle title;
+    title.SetBounds(GRect(0, 0, 640, 480));
+    title.Begin();
+    title.EnableAndShow(true);
+    title.mDialogStyle = 0;
+    // Draws before the systems' after-start work, and the flushes that end that work.
+    std::vector<size_t> drawnBeforePostInit;
+    int flushes = 0;
+    SystemManager_SetCallHook([&](const SystemCall& call) {
+        if (call.op == SYSOP_POSTINIT && call.slot == 0) drawnBeforePostInit.push_back(title.draws.size());
+        if (call.op == SYSOP_INICACHEFLUSH) ++flushes;
+        return true;
+    });
+    TitleScreen_FirstFrames(&title);
+    SystemManager_SetCallHook({});
+    // The update's own frame clears; the two that follow do not, and the work comes after them.
+    EXPECT_EQ(title.draws, (std::vector<bool>{true, false, false}));
+    EXPECT_EQ(drawnBeforePostInit, std::vector<size_t>{3});
+    EXPECT_EQ(flushes, 1);
+    EXPECT_TRUE(dc->IsClearing());
+    // Without a dialog nothing is drawn, and the work still runs once.
+    drawnBeforePostInit.clear();
+    flushes = 0;
+    SystemManager_SetCallHook([&](const SystemCall& call) {
+        if (call.op == SYSOP_INICACHEFLUSH) ++flushes;
+        return true;
+    });
+    TitleScreen_FirstFrames(nullptr);
+    SystemManager_SetCallHook({});
+    EXPECT_EQ(title.draws.size(), 3u);
+    EXPECT_EQ(flushes, 1);
+    EXPECT_TRUE(dc->IsClearing());
+    title.End();
     fe->SetTitleMode(false);
 }
 

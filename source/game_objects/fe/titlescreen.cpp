@@ -3,6 +3,7 @@
 #include "libs/plexa/include/gui/gdc.h"
 #include "port/win/crt.h"
 #include "source/game_objects/fe/fe.h"
+#include "source/game_objects/fe/fedc.h"
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/audio/audioclc.h"
 #include "source/utilities/system_init/systemmanager.h"
@@ -31,8 +32,19 @@ bool TitleScreen::OnMouseDown(int button, uint32_t modifiers) {
     return GDialog::OnMouseDown(button, modifiers);
 }
 
+// The title goes into both buffers of the display before the systems' after-start work, which
+// can take a while; the frames draw over what is there rather than clearing it first.
 void TitleScreen_FirstFrames(GUI* dialog) {
-    if (dialog) GUI_Render(dialog);
+    GUI* root = dialog ? dialog->GetRoot() : nullptr;
+    if (dialog) GUI_Update(dialog);
+    FE* fe = frontEnd();
+    FEDC* dc = fe ? fe->GetDrawContext() : nullptr;
+    if (dc) dc->SetClear(false);
+    if (root) {
+        GUI_Render(root);
+        GUI_Render(root);
+    }
     SystemManager* systems = systemManager();
     if (systems && gVexlDev) systems->PostInitAll();
+    if (dc) dc->SetClear(true);
 }

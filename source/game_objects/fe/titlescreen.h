@@ -21,6 +21,7 @@ public:
     bool OnMouseDown(int button, uint32_t modifiers) override;
 };
 
-// The start callback of the title's run at start-up: the title drawn, then the systems'
-// after-start work (which needs the graphics device). Null draws nothing.
+// The start callback of the title's run at start-up: one update, the title drawn into both
+// buffers without clearing, then the systems' after-start work (which needs the graphics
+// device), and the clear switched on again. Null draws nothing.
 void TitleScreen_FirstFrames(GUI* dialog);
