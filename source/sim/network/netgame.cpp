@@ -17,6 +17,7 @@
 #include "source/sim/network/carbitstream.h"
 #include "source/sim/network/netdiagnostics.h"
 #include "source/sim/network/netgame_serverhooks.h"
+#include "source/sim/network/netprefs.h"
 #include "source/sim/network/netgamefe.h"
 #include "source/sim/network/server.h"
 #include "source/sim/race/race.h"
@@ -342,12 +343,12 @@ void NetGame::Update() {
         m_lastUpdateTime = now;
         m_rateWindowStart = now;
     }
-    if (int32_t(now - m_lastUpdateTime) < NetPrefs_GetUpdateLimiterMs()) return;
+    if (int32_t(now - m_lastUpdateTime) < NetPrefs::GetUpdateLimiterMs()) return;
     m_lastUpdateTime = now;
     MeasureUpdateRate(now);
     ProcessRequests();
     if (IsRaceStarted()) PlaceRemoteCars();
-    if (IsServerRunning()) Server_Update();
+    if (IsServerRunning()) server()->Update();
     Client* own = client();
     if (own && own->IsActive()) own->Update();
 }

@@ -41,7 +41,7 @@ std::vector<ServerHeard> Server_GetHeard() {
 
 int Server_RemovePlayer(int16_t connectionId) {
     NetGame* net = systemManager() ? netgame() : nullptr;
-    return net && net->Remove(&connectionId, net->GetConnectionMatcher()) ? 1 : 0;
+    return net && net->RemoveOneOfConnection(connectionId) ? 1 : 0;
 }
 
 void Server_DisconnectConnection(ClientRecord* record, uint32_t reason) {
@@ -60,11 +60,3 @@ void Server_ResetHooks() {
     gHeard.clear();
 }
 
-namespace {
-std::atomic<int32_t> gUpdateLimiterMs{0};
-}
-
-void Server_Update() { CallTrace_Note("Server::Update"); }
-
-int32_t NetPrefs_GetUpdateLimiterMs() { return gUpdateLimiterMs.load(); }
-void NetPrefs_SetUpdateLimiterMs(int32_t ms) { gUpdateLimiterMs.store(ms); }

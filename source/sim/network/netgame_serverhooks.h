@@ -27,9 +27,3 @@ int Server_RemovePlayer(int16_t connectionId);
 void Server_DisconnectConnection(ClientRecord* record, uint32_t reason);
 // Tests: an empty client list, no kept messages, client ids from 1 again.
 void Server_ResetHooks();
-
-// The server's periodic work, once per network update while it runs.
-void Server_Update();
-// The network preferences' shortest interval between two network updates (signed ms).
-int32_t NetPrefs_GetUpdateLimiterMs();
-void NetPrefs_SetUpdateLimiterMs(int32_t ms);

@@ -1,4 +1,5 @@
 #include "source/sim/network/netgame.h"
+#include "source/sim/network/netprefs.h"
 
 #include <gtest/gtest.h>
 
@@ -226,7 +227,7 @@ protected:
         SystemsTest::SetUp();
     }
     void TearDown() override {
-        NetPrefs_SetUpdateLimiterMs(0);
+        NetPrefs::SetUpdateLimiterMs(0);
         if (systemManager()) {
             server()->SetRunning(false);
             client()->SetActive(false);
@@ -328,7 +329,7 @@ TEST_F(NetGameStateTest, TheLimiterThrottlesUpdatesOnTheVirtualClock) {
         int updates;
     };
     for (const Case& c : {Case{0, 60}, Case{-5, 60}, Case{100, 10}}) {
-        NetPrefs_SetUpdateLimiterMs(c.limiter);
+        NetPrefs::SetUpdateLimiterMs(c.limiter);
         trace.clear();
         for (int step = 0; step < 60; ++step) {
             net->Update();

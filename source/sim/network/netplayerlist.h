@@ -68,6 +68,8 @@ public:
     int Match(const void* key, const void* record) override;
     int Visit(void* record, int index, int selected, void* context) override;
     NetListMatcher* GetConnectionMatcher();
+    // Removes one player of the connection (client record id); false when none was left.
+    bool RemoveOneOfConnection(int16_t connectionId) { return Remove(&connectionId, GetConnectionMatcher()); }
 
     // Runs f(record) on the record of the key under the list's lock and writes it back; false
     // when no record matches. f must not call back into the table.

@@ -195,7 +195,10 @@ bool NetPrefs::UseSpamQuant() {
     return GameSpyBrowser::IsLanGame() ? m_useSpamQuantLan : m_useSpamQuantInternet;
 }
 
+std::atomic<int32_t> NetPrefs::m_netUpdateLimiterMs{0};
+
 void NetPrefs::ResetForTest() {
+    m_netUpdateLimiterMs.store(0);
     m_guiMode = 0;
     m_showFps = m_showDiagnostics = m_showPlayerData = m_showCarData = false;
     m_queryAnotherGame = false;

@@ -5,6 +5,8 @@
 // measurement are handed to them and read back from them. Main thread only.
 #pragma once
 
+#include <atomic>
+
 #include <cstdint>
 
 class NetPrefs {
@@ -47,6 +49,10 @@ public:
     static void SetBandwidthOverrideUpKbps(uint32_t kbps) { m_bandwidthOverrideUpKbps = kbps; }
 
     // Test seam: every value back to its start.
+    // The shortest time between two network updates (signed ms; 0 or less: every frame).
+    static int32_t GetUpdateLimiterMs() { return m_netUpdateLimiterMs.load(); }
+    static void SetUpdateLimiterMs(int32_t ms) { m_netUpdateLimiterMs.store(ms); }
+
     static void ResetForTest();
 
 private:
@@ -61,4 +67,5 @@ private:
     static char m_lastUsedIP[kNumLastUsedIPs][kIPSize];
     static bool m_useSpamQuantInternet, m_useSpamQuantLan;
     static uint32_t m_bandwidthOverrideUpKbps;
+    static std::atomic<int32_t> m_netUpdateLimiterMs;
 };

@@ -285,11 +285,12 @@ bool Server::IsLocalClient(int16_t clientId) {
 
 namespace {
 
-// The network game's record of a player. Its table offers no look-up by player yet, so no
-// player is found until it does.
-bool FindPlayer(NetGame*, int16_t, NetPlayerInfo*) { return false; }
+// The network game's record of a player.
+bool FindPlayer(NetGame* net, int16_t playerId, NetPlayerInfo* out) { return net->Get(&playerId, out); }
 // The network game's player record at index, head first; false past the last.
-bool PlayerAt(NetGame*, int, NetPlayerInfo*) { return false; }
+bool PlayerAt(NetGame* net, int index, NetPlayerInfo* out) {
+    return net->GetAt(nullptr, index, NETLIST_HEAD_FIRST, out);
+}
 
 }  // namespace
 
@@ -585,9 +586,8 @@ void Server::SendDisconnect(ClientRecord* record, uint32_t reason) {
     record->m_active = 0;
 }
 
-// The player table offers no removal by client yet: a client's players go when the table is
-// cleared.
 bool Server::RemovePlayer(int16_t clientId) {
     CallTrace_Note("Server::RemovePlayer", clientId);
-    return false;
+    NetGame* net = netgame();
+    return net && net->RemoveOneOfConnection(clientId);
 }

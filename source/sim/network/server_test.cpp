@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -34,6 +35,8 @@ protected:
         Sock::SetLoopbackOnly(true);
         SystemsTest::SetUp();
         gNetLogFile.Close();
+        // What an earlier test's connections logged is not this server's.
+        std::remove(SaveDataFile("netlog.txt").c_str());
         gGameSpyServer = GameSpyServer();
         // Ports the system picks.
         if (gNet) {
@@ -227,6 +230,23 @@ TEST_F(ServerTest, ServicesOfTheClientList) {
     EXPECT_FALSE(s->GetClientOfPlayer(9, &out));
     s->DropRacersNotAt(4);
     EXPECT_TRUE(s->GetSent().empty());
+
+    // Players of the network game's table lead to the client they came on: a racer still in
+    // another state is dropped with its connection's every player, and the client is told why.
+    NetPlayerInfo racer = NetPlayerInfo::Joined(7, "racer", 2), second = NetPlayerInfo::Joined(8, "second", 2);
+    racer.state = second.state = CLIENT_STATE_RACER;
+    racer.gameState = 3;
+    second.gameState = 4;
+    netgame()->Add(&racer, "player");
+    netgame()->Add(&second, "player");
+    ASSERT_TRUE(s->GetClientOfPlayer(7, &out));
+    EXPECT_EQ(out.m_id, 2);
+    s->DropRacersNotAt(4);
+    EXPECT_EQ(netgame()->Count(), 0);
+    ASSERT_EQ(s->GetSent().size(), 1u);
+    EXPECT_EQ(s->GetSent()[0].clientId, 2);
+    EXPECT_EQ(s->GetSent()[0].bytes[0], MSG_SERVER_DISCONNECT);
+    EXPECT_FALSE(s->RemovePlayer(2));
 }
 
 TEST_F(ServerTest, DifficultiesComeFromTheNetworkTableInANetworkGame) {
