@@ -135,6 +135,18 @@ private:
 
 // Env with a device and one render context; SetUpFrameBuffers gives the context windowed
 // frame buffers and starts recording afresh.
+// The current device's back-buffer pixel at (x, y), as stored.
+inline uint32_t BackBufferPixel(uint32_t x, uint32_t y) {
+    IDirect3DSurface8* s = nullptr;
+    Vexl::gD3DDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &s);
+    uint32_t v;
+    std::memcpy(&v, s->Bits() + y * s->Pitch() + x * 4, 4);
+    s->Release();
+    return v;
+}
+// The same pixel as an opaque colour (the back buffer's alpha byte says nothing).
+inline uint32_t BackBufferColour(uint32_t x, uint32_t y) { return BackBufferPixel(x, y) | 0xFF000000u; }
+
 class DeviceEnv : public Env {
 protected:
     void SetUp() override {
@@ -174,15 +186,7 @@ protected:
         mRc->EndFrame();
     }
 
-    // The back buffer's 32-bit pixel at (x, y), as stored.
-    static uint32_t BackPixel(uint32_t x, uint32_t y) {
-        IDirect3DSurface8* s = nullptr;
-        Vexl::gD3DDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &s);
-        uint32_t v;
-        std::memcpy(&v, s->Bits() + y * s->Pitch() + x * 4, 4);
-        s->Release();
-        return v;
-    }
+    static uint32_t BackPixel(uint32_t x, uint32_t y) { return BackBufferPixel(x, y); }
 
     Vexl::Device* mDevice = nullptr;
     Vexl::RenderContext* mRc = nullptr;

@@ -59,15 +59,6 @@ datakit::FontSpec KernFont(int sheetWidth) {
     return s;
 }
 
-uint32_t BackPixel(int x, int y) {
-    IDirect3DSurface8* s = nullptr;
-    Vexl::gD3DDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &s);
-    uint32_t v;
-    std::memcpy(&v, s->Bits() + y * s->Pitch() + x * 4, 4);
-    s->Release();
-    return v | 0xFF000000u;
-}
-
 class FEDCFontTest : public PlatformEnv {
 protected:
     void SetUp() override {
@@ -224,8 +215,8 @@ TEST_F(FEDCFontTest, DrawnTextReachesTheBackBuffer) {
     TextScene scene;
     ASSERT_EQ(GUI_Render(&scene), GUI_OK);
     // 'A' covers x 101 to 108, y 102 to 111.
-    EXPECT_EQ(BackPixel(104, 106), 0xFFFFFFFFu);
-    EXPECT_NE(BackPixel(104, 130), 0xFFFFFFFFu);
+    EXPECT_EQ(vexltest::BackBufferColour(104, 106), 0xFFFFFFFFu);
+    EXPECT_NE(vexltest::BackBufferColour(104, 130), 0xFFFFFFFFu);
     dc->SelectFont(0);
     EXPECT_EQ(dc->DrawText("", 0, 0, GColor(0xFFFFFFFFu), 0), 0);
 }

@@ -41,20 +41,11 @@ public:
     }
 };
 
-uint32_t BackPixel(int x, int y) {
-    IDirect3DSurface8* s = nullptr;
-    Vexl::gD3DDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &s);
-    uint32_t v;
-    std::memcpy(&v, s->Bits() + y * s->Pitch() + x * 4, 4);
-    s->Release();
-    return v | 0xFF000000u;
-}
-
 // The back buffer's pixels of one colour inside a rectangle of the screen.
 int CountPixels(const GRect& r, uint32_t colour) {
     int n = 0;
     for (int y = r.y; y < r.y + r.height; ++y)
-        for (int x = r.x; x < r.x + r.width; ++x) n += BackPixel(x, y) == colour;
+        for (int x = r.x; x < r.x + r.width; ++x) n += vexltest::BackBufferColour(x, y) == colour;
     return n;
 }
 
@@ -106,19 +97,19 @@ TEST_F(FEDCTest, RendersAFrameOfRectanglesAndLines) {
     EXPECT_EQ(clear->args[2], 3u) << "target and depth";
     EXPECT_EQ(clear->args[3], kClear);
 
-    EXPECT_EQ(BackPixel(5, 5), kClear);
+    EXPECT_EQ(vexltest::BackBufferColour(5, 5), kClear);
     EXPECT_EQ(CountPixels(GRect(10, 10, 100, 50), kRed), 100 * 50);
-    EXPECT_EQ(BackPixel(110, 30), kClear);
-    EXPECT_EQ(BackPixel(50, 60), kClear);
+    EXPECT_EQ(vexltest::BackBufferColour(110, 30), kClear);
+    EXPECT_EQ(vexltest::BackBufferColour(50, 60), kClear);
     // The outline's right and bottom lines lie one line width inside the rectangle.
-    EXPECT_EQ(BackPixel(220, 100), kGreen);
-    EXPECT_EQ(BackPixel(200, 120), kGreen);
-    EXPECT_EQ(BackPixel(249, 120), kGreen);
-    EXPECT_EQ(BackPixel(220, 139), kGreen);
-    EXPECT_EQ(BackPixel(250, 120), kClear);
-    EXPECT_EQ(BackPixel(220, 140), kClear);
-    EXPECT_EQ(BackPixel(220, 120), kClear);
-    EXPECT_EQ(BackPixel(350, 300), kBlue);
+    EXPECT_EQ(vexltest::BackBufferColour(220, 100), kGreen);
+    EXPECT_EQ(vexltest::BackBufferColour(200, 120), kGreen);
+    EXPECT_EQ(vexltest::BackBufferColour(249, 120), kGreen);
+    EXPECT_EQ(vexltest::BackBufferColour(220, 139), kGreen);
+    EXPECT_EQ(vexltest::BackBufferColour(250, 120), kClear);
+    EXPECT_EQ(vexltest::BackBufferColour(220, 140), kClear);
+    EXPECT_EQ(vexltest::BackBufferColour(220, 120), kClear);
+    EXPECT_EQ(vexltest::BackBufferColour(350, 300), kBlue);
     EXPECT_TRUE(dc->AreStacksEmpty());
     EXPECT_EQ(dc->GetCursor(), 1u);
 }
@@ -169,8 +160,8 @@ TEST_F(FEDCTest, AViewSpaceOfHalfTheScreenDoublesEveryRectangle) {
     EXPECT_EQ(maxZ, 255);
 
     EXPECT_EQ(CountPixels(GRect(20, 20, 200, 100), kRed), 200 * 100);
-    EXPECT_EQ(BackPixel(19, 40), kClear);
-    EXPECT_EQ(BackPixel(220, 40), kClear);
+    EXPECT_EQ(vexltest::BackBufferColour(19, 40), kClear);
+    EXPECT_EQ(vexltest::BackBufferColour(220, 40), kClear);
 
     GSize size;
     dc->GetCursorSize(size, 1);

@@ -43,15 +43,6 @@ std::vector<datakit::GuiArtBank> TestBanks() {
     return banks;
 }
 
-uint32_t BackPixel(int x, int y) {
-    IDirect3DSurface8* s = nullptr;
-    Vexl::gD3DDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &s);
-    uint32_t v;
-    std::memcpy(&v, s->Bits() + y * s->Pitch() + x * 4, 4);
-    s->Release();
-    return v | 0xFF000000u;
-}
-
 bool Near(uint32_t a, uint32_t b) {
     for (int shift = 0; shift < 24; shift += 8)
         if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 8) return false;
@@ -214,9 +205,9 @@ TEST_F(ShapeFileTest, QuadsAreInsetByHalfATexelAndTheFrameShowsTheImage) {
 
     dc->DrawShape(dot, GRect(300, 100, 8, 8), GColor(0xFFFFFFFFu), 0);
     dc->EndFrame();
-    EXPECT_TRUE(Near(BackPixel(110, 108), kOkFill)) << std::hex << BackPixel(110, 108);
-    EXPECT_TRUE(Near(BackPixel(100, 100), 0xFFFFFFFF)) << std::hex << BackPixel(100, 100);
-    EXPECT_TRUE(Near(BackPixel(304, 104), 0xFFFFFFFF)) << std::hex << BackPixel(304, 104);
+    EXPECT_TRUE(Near(vexltest::BackBufferColour(110, 108), kOkFill)) << std::hex << vexltest::BackBufferColour(110, 108);
+    EXPECT_TRUE(Near(vexltest::BackBufferColour(100, 100), 0xFFFFFFFF)) << std::hex << vexltest::BackBufferColour(100, 100);
+    EXPECT_TRUE(Near(vexltest::BackBufferColour(304, 104), 0xFFFFFFFF)) << std::hex << vexltest::BackBufferColour(304, 104);
     for (uint32_t h : {ok, dot, star}) dc->ReleaseShape(h);
 }
 

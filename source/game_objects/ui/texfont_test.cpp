@@ -227,15 +227,6 @@ public:
     FontsManager* mFonts;
 };
 
-uint32_t BackPixel(int x, int y) {
-    IDirect3DSurface8* s = nullptr;
-    Vexl::gD3DDevice->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &s);
-    uint32_t v;
-    std::memcpy(&v, s->Bits() + y * s->Pitch() + x * 4, 4);
-    s->Release();
-    return v | 0xFF000000u;
-}
-
 TEST_F(FontsManagerTest, TextOfANormalAndAPatchworkFaceReachesTheBackBuffer) {
     TextSys_SetLanguage(TEXT_KOREAN);
     WriteFace("face", {20}, true, false);
@@ -260,11 +251,11 @@ TEST_F(FontsManagerTest, TextOfANormalAndAPatchworkFaceReachesTheBackBuffer) {
     FaceText scene(&fonts);
     ASSERT_EQ(GUI_Render(&scene), GUI_OK);
     // Each face's first H is a 12 x 20 box from (20, 20) and (20, 200).
-    EXPECT_EQ(BackPixel(25, 30), 0xFFFFFFFFu);
-    EXPECT_EQ(BackPixel(25, 210), 0xFFFFFFFFu);
-    EXPECT_EQ(BackPixel(305, 30), 0xFFFFFFFFu) << "wide text";
-    EXPECT_EQ(BackPixel(305, 210), 0xFFFFFFFFu) << "wide text";
-    EXPECT_NE(BackPixel(25, 100), 0xFFFFFFFFu);
+    EXPECT_EQ(vexltest::BackBufferColour(25, 30), 0xFFFFFFFFu);
+    EXPECT_EQ(vexltest::BackBufferColour(25, 210), 0xFFFFFFFFu);
+    EXPECT_EQ(vexltest::BackBufferColour(305, 30), 0xFFFFFFFFu) << "wide text";
+    EXPECT_EQ(vexltest::BackBufferColour(305, 210), 0xFFFFFFFFu) << "wide text";
+    EXPECT_NE(vexltest::BackBufferColour(25, 100), 0xFFFFFFFFu);
     delete dc;
     gVexlDisp->SetSize(width, height);
     fonts.SystemDeInit();
