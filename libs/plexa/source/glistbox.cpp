@@ -352,15 +352,7 @@ void GListBox::OnUpdateScrollBar(GScrollBar* bar) {
     if (!bar->IsHorizontal()) {
         const int count = GetCount(), visible = GetVisibleCount();
         // A list that shows no row (no row height) has nothing to scroll by.
-        if (count && visible && count - visible > 0) {
-            bar->EnableAndShow(true);
-            bar->SetRange(0, count - visible, float(visible) / float(count));
-            bar->SetPos(GetFirstVisible());
-            bar->EnablePlus(GetLastVisible() < count - 1);
-            bar->EnableMinus(GetFirstVisible() >= 1);
-        } else {
-            bar->EnableAndShow(false);
-        }
+        bar->FollowRows(count && visible && count - visible > 0, count, visible, GetFirstVisible(), GetLastVisible());
     }
     GWidget::OnUpdateScrollBar(bar);
 }

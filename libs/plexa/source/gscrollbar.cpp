@@ -439,3 +439,15 @@ int GSliderBar::EventProc(int id, int p1, int p2) {
     if (id == SLEVENT_SLIDERCHANGED) OnSliderChanged();
     return GWidget::EventProc(id, p1, p2);
 }
+
+void GScrollBar::FollowRows(bool show, int32_t count, int32_t visible, int32_t first, int32_t last) {
+    if (!show) {
+        EnableAndShow(false);
+        return;
+    }
+    EnableAndShow(true);
+    SetRange(0, count - visible, float(visible) / float(count));
+    SetPos(first);
+    EnablePlus(last < count - 1);
+    EnableMinus(first >= 1);
+}

@@ -380,15 +380,7 @@ int GTree::OnVScroll(int command, int position) {
 void GTree::OnUpdateScrollBar(GScrollBar* bar) {
     if (!bar->IsHorizontal()) {
         const int32_t count = GetRowCount(), visible = GetVisibleRowCount();
-        if (count - visible > 0) {
-            bar->EnableAndShow(true);
-            bar->SetRange(0, count - visible, float(visible) / float(count));
-            bar->SetPos(GetTopRow());
-            bar->EnablePlus(GetBottomRow() < count - 1);
-            bar->EnableMinus(GetTopRow() >= 1);
-        } else {
-            bar->EnableAndShow(false);
-        }
+        bar->FollowRows(count - visible > 0, count, visible, GetTopRow(), GetBottomRow());
     }
     GWidget::OnUpdateScrollBar(bar);
 }

@@ -59,6 +59,9 @@ public:
     // The thumb takes the larger of the page fraction and the smallest thumb, at most the track.
     void SetRange(int32_t minimum, int32_t maximum, float pageFraction);
     void SetPos(int32_t position);
+    // A vertical bar over rows: with show, shown over `count` rows of which `visible` are in
+    // view from `first` to `last`, the arrows enabled where there is more to see; else hidden.
+    void FollowRows(bool show, int32_t count, int32_t visible, int32_t first, int32_t last);
     int32_t GetPos() const { return mPos; }
     int32_t GetMinimum() const { return mMinimum; }
     int32_t GetMaximum() const { return mMaximum; }
