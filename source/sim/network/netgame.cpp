@@ -336,6 +336,7 @@ void NetGame::ProcessRequests() {
 // ---- the update -----------------------------------------------------------------------------
 
 void NetGame::Update() {
+    CallTrace_Note("NetGame::Update");
     if (!IsActive()) return;
     const uint32_t now = GetTickCount();
     if (!m_updatedOnce) {
