@@ -72,6 +72,8 @@ protected:
         Sock::SetLoopbackOnly(true);
         Sock::WSAStartup(0x0202);
         gNetLogFile.Close();
+        // What an earlier test's server logged is not this test's.
+        std::remove(Fs_MapPath((std::string(GetSaveDataPath()) + "netlog.txt").c_str()).c_str());
         Server_ResetHooks();
         NetDiagnostics::Reset();
         client()->ClearRecord();
