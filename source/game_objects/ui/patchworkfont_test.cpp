@@ -56,9 +56,9 @@ protected:
         D3D8Rec::Enable(false);
         PlatformEnv::TearDown();
     }
-    const FONT* Build(const datakit::FontSpec& spec) {
+    const FONT* Build(const datakit::FontSpec& face) {
         std::string error;
-        EXPECT_TRUE(datakit::FontBuild(spec, &image, &error)) << error;
+        EXPECT_TRUE(datakit::FontBuild(face, &image, &error)) << error;
         return reinterpret_cast<const FONT*>(image.data());
     }
     Vexl::ViewPort* view = nullptr;
@@ -131,11 +131,11 @@ TEST_F(PatchworkFontTest, SlotsAreReusedLeastRecentlyUsedFirst) {
 }
 
 TEST_F(PatchworkFontTest, AGlyphLargerThanTheCellIsCut) {
-    datakit::FontSpec spec = Letters(2);  // cells stay 16 x 16 ...
-    spec.glyphs[1].width = 30;            // ... but are widened by 'B' to 30
-    spec.glyphs[1].x = 0;
-    spec.glyphs[0].height = 40;
-    PatchworkFont cache(Build(spec), 256, 256, 10);
+    datakit::FontSpec face = Letters(2);  // cells stay 16 x 16 ...
+    face.glyphs[1].width = 30;            // ... but are widened by 'B' to 30
+    face.glyphs[1].x = 0;
+    face.glyphs[0].height = 40;
+    PatchworkFont cache(Build(face), 256, 256, 10);
     EXPECT_EQ(cache.GetCellWidth(), 30);
     EXPECT_EQ(cache.GetCellHeight(), 40);
     // A font other than the one the cells were made for.
@@ -197,11 +197,11 @@ TEST_F(PatchworkFontTest, ATextWithMoreCharactersThanSlotsIsDrawnWhole) {
 }
 
 TEST_F(PatchworkFontTest, ASheetThatIsNotFourBitsAsserts) {
-    datakit::FontSpec spec = Letters(3);
-    spec.sheet4 = false;
-    spec.clut.clear();
-    spec.pixels.assign(64 * 64, 0);
-    const FONT* font = Build(spec);
+    datakit::FontSpec face = Letters(3);
+    face.sheet4 = false;
+    face.clut.clear();
+    face.pixels.assign(64 * 64, 0);
+    const FONT* font = Build(face);
     PatchworkFont cache(font, 64, 64, 4);
     cache.CacheGlyph('A', font);
     bool depth = false, clut = false;

@@ -172,7 +172,7 @@ int DumpPlayer::Visit(void* record, int, int, void*) {
     return 1;
 }
 
-// The block travels as the car holds it: as much of the specification as the message carries.
+// The block travels as the car holds it: as much of the car's handling record as the message carries.
 int SendCarData::Visit(void* record, int, int, void*) {
     const NetPlayerInfo& p = PlayerOf(record);
     Car_tObj* car = IsRacerWithCar(p) ? CarOf(p.carIndex) : nullptr;
