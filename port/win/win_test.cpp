@@ -210,6 +210,22 @@ namespace {
 
 // A script with a line it does not understand is refused whole, naming the line; its good lines
 // do not play either.
+// The immediate exit: the status reaches the hook, or ends the process with buffered output kept.
+UINT gExitSeen = 0;
+void printAndExit() {
+    std::printf("on the way out");
+    ExitProcess(1);
+    std::exit(5);
+}
+
+TEST(ProcessExit, TheHookTakesTheStatusElseTheProcessEndsWithIt) {
+    Win_SetExitHook([](UINT status) { gExitSeen = status; });
+    ExitProcess(1);
+    Win_SetExitHook(nullptr);
+    EXPECT_EQ(gExitSeen, 1u);
+    EXPECT_EXIT(printAndExit(), testing::ExitedWithCode(1), "");
+}
+
 TEST(InputScript, AMalformedLineRefusesTheScript) {
     const std::string path = Fs_Root() + "/bad_script.txt";
     std::ofstream(path) << "0 key Up down\n10 key Up sideways\n";

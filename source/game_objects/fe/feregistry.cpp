@@ -22,6 +22,7 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(MainMenu),     FE_CLASS_ROW(SimGUIInterface), FE_CLASS_ROW(TZ2Pause),
     FE_CLASS_ROW(TitleScreen),  FE_CLASS_ROW(MTicker),         FE_CLASS_ROW(TZ2CountDown),
     FE_CLASS_ROW(TZ2LetterBox), FE_CLASS_ROW(TZ2DebugHud),     FE_CLASS_ROW(ChyronCtl),
+    FE_CLASS_ROW(TZ2StartingGrid), FE_CLASS_ROW(FlashText),    FE_CLASS_ROW(CmnPauseNav),
 };
 #undef FE_CLASS_ROW
 
@@ -44,6 +45,23 @@ void RegisterBindings() {
                       MainMenu_SetTitleText, 0),
         GUI_BindEvent(&GButton::ClassName, "GEVENT_INITIALUPDATE", GEVENT_INITIALUPDATE, "MainMenu_SetFocus",
                       MainMenu_SetFocus, 0),
+        // The race's pause pages and starting grid.
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "Pause_ResumeRace", Pause_ResumeRace, 0),
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "Pause_QuitRace", Pause_QuitRace, 0),
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "Pause_Restart", Pause_Restart, 0),
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "Pause_QuitToReplay", Pause_QuitToReplay, 0),
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "Pause_QuitToSystem", Pause_QuitToSystem, 0),
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "Pause_ExitToWindows", Pause_ExitToWindows,
+                      0),
+        GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "Pause_Enable_QuitToReplay",
+                      Pause_Enable_QuitToReplay, 0),
+        GUI_BindEvent(&GUI::ClassName, "GEVENT_IDLE", GEVENT_IDLE, "Pause_Enable_QuitToReplay",
+                      Pause_Enable_QuitToReplay, 0),
+        GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "Pause_EnableRearView", Pause_EnableRearView, 0),
+        GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "Pause_LabelP1Vibration", Pause_LabelP1Vibration,
+                      0),
+        GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "TZ2StartingGrid::RaceButton",
+                      &TZ2StartingGrid::RaceButton, 0),
     };
 }
 

@@ -7,20 +7,10 @@
 #include "libs/plexa/include/gui/gdialog.h"
 #include "libs/plexa/include/gui/gui.h"
 #include "source/game_objects/fe/feclass.h"
-
-// The race interface; the race loop drives it.
-class SimGUIInterface : public GInterface {
-public:
-    FE_DECLARE_CLASS(SimGUIInterface, GInterface)
-    explicit SimGUIInterface(GUI* parent = nullptr) : GInterface(parent) {}
-};
-
-// The pause menu over the race: a dialog, so Esc resumes.
-class TZ2Pause : public GDialog {
-public:
-    FE_DECLARE_CLASS(TZ2Pause, GDialog)
-    explicit TZ2Pause(GUI* parent = nullptr) : GDialog(parent) {}
-};
+#include "source/game_objects/fe/flashtext.h"
+#include "source/game_objects/fe/simguiinterface.h"
+#include "source/game_objects/fe/tz2pause.h"
+#include "source/game_objects/fe/tz2startinggrid.h"
 
 // The race interface's overlays; they show nothing of their own yet.
 #define FE_OVERLAY_CLASS(Name)                                          \
@@ -29,7 +19,6 @@ public:
         FE_DECLARE_CLASS(Name, GWidget)                                 \
         explicit Name(GUI* parent = nullptr) : GWidget(parent) {}       \
     };
-FE_OVERLAY_CLASS(TZ2CountDown)
 FE_OVERLAY_CLASS(TZ2LetterBox)
 FE_OVERLAY_CLASS(ChyronCtl)
 FE_OVERLAY_CLASS(TZ2DebugHud)

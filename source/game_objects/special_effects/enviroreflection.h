@@ -47,6 +47,8 @@ public:
     Vexl::TAR* GetFaceTexture(int face) const;
     Vexl::TAR* GetSphereTexture() const;
     bool IsActive() const { return m_active; }
+    // The rear view's switch: no rear view is rendered yet.
+    bool IsRearViewOn() const { return false; }
 
     // What the tests look at.
     const int* GetTint() const { return m_tint; }

@@ -12,6 +12,8 @@
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
 
+class GUI;
+
 class Client : public GameSystem {
 public:
     Client() { ClearRecord(); }
@@ -51,6 +53,11 @@ public:
         CallTrace_Note("Client::Disconnect", reason);
         m_active = false;
     }
+
+    // The race interface's hooks: leaving the race (nothing to do yet) and the car selection
+    // dialog during a race (none yet).
+    void LeaveRace(GUI*) {}
+    void RunCarSelect() { CallTrace_Note("Client::RunCarSelect"); }
 
     // The record of the connection to the server: the connection handler fills it.
     ClientRecord& GetConnectionRecord() { return m_record; }

@@ -18,6 +18,8 @@ public:
     // options bit 4: over UDP, else TCP.
     static void CountSent(uint8_t id, uint32_t bytes, uint32_t options);
     static void CountReceived(uint8_t id, uint32_t bytes, uint32_t options);
+    // The diagnostics views over the race; nothing is drawn yet.
+    static void Draw() {}
     // One row of the player view.
     static void DrawPlayerRow(const NetPlayerInfo* player);
 

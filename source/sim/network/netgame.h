@@ -160,6 +160,15 @@ public:
     void SetInputBlocked(int which, bool on) {
         if (which >= 0 && which < kNumInputBlocks) m_inputBlocked[which] = on;
     }
+    // Which block: a network dialog is open, the chat entry is shown, the message entry with
+    // its message list is shown.
+    enum { kInputDialog = 0, kInputChat = 1, kInputMessages = 2 };
+    bool IsInputBlockedBy(int which) const { return which >= 0 && which < kNumInputBlocks && m_inputBlocked[which]; }
+    // The race's network dialogs; they do nothing until the dialogs exist.
+    void RunNetOptions() { CallTrace_Note("NetGame::RunNetOptions"); }
+    void RunServerSetup() { CallTrace_Note("NetGame::RunServerSetup"); }
+    void RunHudOptions() { CallTrace_Note("NetGame::RunHudOptions"); }
+    void RunAudioOptions() { CallTrace_Note("NetGame::RunAudioOptions"); }
     // The chat overlay's five flags (quick chat open and the like).
     enum { kNumOverlayFlags = 5 };
     bool GetOverlayFlag(int which) const { return which >= 0 && which < kNumOverlayFlags && m_overlayFlags[which]; }

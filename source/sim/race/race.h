@@ -126,6 +126,12 @@ public:
     bool TestSignal();
     void Unlock();
 
+    // The names the starting grid shows: the driver's as registered, the car's model name ("" when
+    // unknown). Getting ready to start has nothing to do yet.
+    const char* GetDriverName(int car);
+    const char* GetCarName(int car);
+    void PrepareStart() {}
+
     // ---- reports ----------------------------------------------------------------------------
     void RegisterDriver(int car, int driverType, const char* driverName, const char* carName, int value1, int value2);
     bool AddPursuit(int car, int event);

@@ -8,6 +8,7 @@
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/carmanager.h"
+#include "source/game_objects/car/vehiclemanager.h"
 #include "source/game_objects/track/trackmanager.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/server.h"
@@ -37,6 +38,20 @@ AI::RacerBase* CarBaseOf(int car) { return AI::System::findCarBase(aiSystem(), c
 void CopyName(char* field, const char* name) { std::snprintf(field, CarSlot::kNameSize, "%s", name ? name : ""); }
 
 }  // namespace
+
+const char* Race::GetDriverName(int car) {
+    RaceResults* r = GetRaceResults(car);
+    const char* name = r ? r->m_name.GetAnsi() : nullptr;
+    return name ? name : "";
+}
+
+const char* Race::GetCarName(int car) {
+    GameRules* rules = gameRules();
+    const CarSlot* slot = rules ? rules->GetCarSlot(car) : nullptr;
+    VehicleManager* vehicles = vehicleManager();
+    const char* name = slot && vehicles ? vehicles->GetVehicleIdTable()->GetName(slot->mVehicleId) : nullptr;
+    return name ? name : "";
+}
 
 void Race::RegisterDriver(int car, int driverType, const char* driverName, const char* carName, int value1,
                           int value2) {

@@ -440,6 +440,12 @@ void Speech::SayTrack(int track) {
     Post(155, 1, int(TrackMask(track)));
 }
 
+void Speech::PlayCountdownCue(int step) {
+    CallTrace_Note("Speech::PlayCountdownCue", step);
+    if (step < 0) return;
+    AudioClc_PlaySound(114, step == 0 ? 3 : 2, 64, 127, 0, 0);
+}
+
 void Speech::SayLapCall(int code) {
     CallTrace_Note("Speech::SayLapCall", code);
     if (!m_ready || InReplay()) return;

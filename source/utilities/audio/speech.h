@@ -66,6 +66,9 @@ public:
     // 0 the last lap starts, 1 the lap call, 2 a player is knocked out of a lap-knockout race.
     void SayLapCall(int code);
     void SayResult(int position1, int position2);
+    // The start countdown's beeps: 3, 2 and 1 the short one, 0 the long one; -1 (the start is
+    // behind) plays nothing.
+    void PlayCountdownCue(int step);
     void SayTactic(int code);
     // The location id of the first landmark whose radius holds the position, -1 when none.
     int FindLocation(const float position[3]) const;

@@ -211,3 +211,14 @@ void LEDSign::WriteRaw(const char* display) {
     f.PutText(display);
     Send(f.Bytes(), f.Length());
 }
+
+void LEDManShort::WriteText(const char* file, const char* text) {
+    if (!file || !*file) return;
+    gLEDSign.WriteText(file[0], text);
+}
+
+void LEDManShort::WriteTextMode(const char* file, const char* text, int charSet, const char* colour, int extra,
+                                int mode) {
+    if (!file || !*file) return;
+    gLEDSign.WriteTextWithMode(file[0], text, charSet, colour && *colour ? colour[0] : 0, extra, mode);
+}

@@ -45,3 +45,11 @@ private:
 
 // The one sign, from before main until exit.
 extern LEDSign gLEDSign;
+
+// The race's short messages to the sign's text files, named by their one-character labels.
+class LEDManShort {
+public:
+    static void WriteText(const char* file, const char* text);
+    // colour is the sign's colour code as text ("1" red); mode the display mode.
+    static void WriteTextMode(const char* file, const char* text, int charSet, const char* colour, int extra, int mode);
+};

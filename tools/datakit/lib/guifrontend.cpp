@@ -66,9 +66,80 @@ std::vector<GuiObject> GuiTitleDialogs() {
     return dialogs;
 }
 
+namespace {
+std::vector<GuiObject> GuiInterfaceLayouts() {
+    std::vector<GuiObject> all = GuiMainMenus();
+    for (GuiObject& o : GuiRaceScreens()) all.push_back(std::move(o));
+    return all;
+}
+}  // namespace
+
 std::vector<GuiObject> GuiMainMenus() {
     return {Screen("Main", "MainMenu", "MainKids.gui", MainMenuChildren(false)),
             Screen("MainF", "MainMenu", "MainFKids.gui", MainMenuChildren(true))};
+}
+
+namespace {
+GuiObject Widget(const std::string& tag, const std::string& className, int x, int y, int w, int h,
+                 const std::string& text = "") {
+    GuiObject object{tag, className, {{"GUI.mBounds", GuiRect(x, y, w, h)}}, {}, {}, {}, {}};
+    if (!text.empty()) object.members.push_back({"GUI.mText", text});
+    return object;
+}
+
+GuiObject PauseButton(const std::string& tag, int row, const std::string& text, const std::string& handler) {
+    GuiObject button = Widget(tag, "GButton", 220, 150 + row * 36, 200, 30, text);
+    button.members.push_back({"GUI.mStyle", kButtonStyle});
+    button.members.push_back({"GUI.mTabOrder", std::to_string(row)});
+    if (!handler.empty()) button.handlers = {{"BEVENT_PRESSED", handler}};
+    return button;
+}
+
+GuiObject PausePage(const std::string& instance, const std::string& parent, std::vector<GuiObject> children) {
+    GuiObject page = Widget(instance, "TZ2Pause", 160, 100, 320, 300);
+    if (!parent.empty()) page.members.push_back({"TZ2Pause.mParentMenu", parent});
+    page.childrenFile = instance.substr(1, instance.size() - 2) + "Kids.gui";
+    page.children = std::move(children);
+    return page;
+}
+}  // namespace
+
+std::vector<GuiObject> GuiRaceScreens() {
+    GuiObject countdown = Widget("<COUNTDOWN>", "TZ2CountDown", 0, 0, 640, 480);
+    countdown.childrenFile = "CountdownKids.gui";
+    countdown.children = {Widget("<COUNT>", "FlashText", 220, 180, 200, 80)};
+
+    GuiObject options = PauseButton("<OPTIONS>", 2, "Options", "");
+    options.className = "CmnPauseNav";
+    options.members.push_back({"CmnPauseNav.mNextPauseMenu", "<PAUSEOPTIONS>"});
+    GuiObject replay = PauseButton("<REPLAY>", 3, "Quit to replay", "Pause_QuitToReplay");
+    replay.handlers.push_back({"GEVENT_BEGIN", "Pause_Enable_QuitToReplay"});
+    replay.handlers.push_back({"GEVENT_IDLE", "Pause_Enable_QuitToReplay"});
+    GuiObject pause = PausePage("<PAUSE>", "", {PauseButton("<RESUME>", 0, "Resume", "Pause_ResumeRace"),
+                                                 PauseButton("<RESTART>", 1, "Restart", "Pause_Restart"), options, replay,
+                                                 PauseButton("<QUIT>", 4, "Quit race", "Pause_QuitRace"),
+                                                 PauseButton("<EXIT>", 5, "Exit", "Pause_ExitToWindows")});
+    GuiObject vibration = PauseButton("<P1VIB>", 0, "", "");
+    vibration.handlers = {{"GEVENT_BEGIN", "Pause_LabelP1Vibration"}};
+    GuiObject pauseOptions = PausePage("<PAUSEOPTIONS>", "<PAUSE>",
+                                       {vibration, PauseButton("<P2VIB>", 1, "Vibration 2", ""),
+                                        PauseButton("<SPLIT>", 2, "Split screen", ""),
+                                        PauseButton("<CANCEL>", 3, "Back", "")});
+
+    GuiObject list = Widget("<LIST>", "GListBox", 120, 100, 400, 280);
+    list.members.push_back({"GListBox.mRowHeight", "20"});
+    list.childrenFile = "GridListKids.gui";
+    list.children = {Widget("<COLUMN0>", "GText", 0, 0, 40, 20), Widget("<COLUMN1>", "GText", 40, 0, 200, 20),
+                     Widget("<COLUMN2>", "GText", 240, 0, 160, 20)};
+    GuiObject race = PauseButton("<RACE>", 0, "Race", "");
+    race.members[0] = {"GUI.mBounds", GuiRect(220, 400, 200, 30)};
+    race.handlers = {{"GEVENT_BEGIN", "TZ2StartingGrid::RaceButton"}};
+    GuiObject grid = Widget("<STARTINGGRID>", "TZ2StartingGrid", 0, 0, 640, 480);
+    grid.childrenFile = "StartingGridKids.gui";
+    grid.children = {Widget("<TRACK>", "GText", 120, 60, 400, 30), list, race};
+
+    return {Widget("SimGUI", "SimGUIInterface", 0, 0, 640, 480), countdown,
+            Widget("<LETTERBOX>", "TZ2LetterBox", 0, 0, 640, 480), pause, pauseOptions, grid};
 }
 
 std::vector<GuiFontSpec> GuiFonts() { return {{"Xhud speed", "arial16", 1.0f, 1.0f, ""}}; }
@@ -77,7 +148,7 @@ bool GuiFrontEndFiles(std::vector<BigEntry>* files, std::string* error) {
     const std::string fonts = FontsGdcText(GuiFonts());
     files->push_back({"system\\fonts.gdc", Bytes(fonts.begin(), fonts.end())});
     return Append("system\\GDialogs.gui", GuiTitleDialogs(), files, error) &&
-           Append("System\\GInterface.gui", GuiMainMenus(), files, error);
+           Append("System\\GInterface.gui", GuiInterfaceLayouts(), files, error);
 }
 
 }  // namespace datakit

@@ -17,6 +17,10 @@ std::vector<GuiObject> GuiTitleDialogs();
 // "Main" and "MainF" of class MainMenu: a button per game mode (quick race first), an exit
 // button and the "<TITLEDATA>" ticker that shows the focused button's tip.
 std::vector<GuiObject> GuiMainMenus();
+// The race's layouts: the interface "SimGUI", the countdown "<COUNTDOWN>" with its "<COUNT>",
+// the letter box, the pause pages "<PAUSE>" and "<PAUSEOPTIONS>" (back to "<PAUSE>"), and the
+// starting grid "<STARTINGGRID>" with "<TRACK>", a three-column "<LIST>" and its "<RACE>" button.
+std::vector<GuiObject> GuiRaceScreens();
 // The drawing context's fonts: "Xhud speed" on the 16-point face, which the memory readout
 // of the option "uimem" writes with.
 std::vector<GuiFontSpec> GuiFonts();
