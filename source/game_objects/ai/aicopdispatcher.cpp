@@ -646,11 +646,6 @@ bool IsArrestRaceType() {
     return type == 4 || type == 10;
 }
 
-Race* CurrentRace() {
-    RaceManager* races = raceManager();
-    return races ? races->GetRace() : nullptr;
-}
-
 CarBase* CarBaseOf(Entity* e) { return e ? e->asCarBase() : nullptr; }
 
 int CarIndexOf(Entity* e) {
@@ -822,8 +817,7 @@ void CopDispatcher::manageChase(Chase* chase, int slot) {
     // The bust test.
     Chaser* chaser = perp->asChaser();
     const float mph = perpCar ? std::fabs(perpCar->getSpeed()) * 2.23699f : 0.0f;
-    System* ai = aiSystem();
-    const float bustRadius = ai ? ai->getRaceTune().getFloat(kTuneCopBustRadius) : 0.0f;
+    const float bustRadius = RaceTuneValue(kTuneCopBustRadius);
     const bool slow = chaser && chaser->isBelowBustSpeed(mph);
     int pursuing = 0;
     bool near = false;

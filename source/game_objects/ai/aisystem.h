@@ -236,6 +236,8 @@ extern int32_t gCatchupJobs[System::kJobRows][System::kJobDifficulties][System::
 
 // A float of the race's tuning; 0 without the AI system.
 float RaceTuneValue(RaceTuneId id);
+// A whole number of the race's tuning; 0 without the AI system.
+int32_t RaceTuneInt(RaceTuneId id);
 
 // The number of human-driven cars of the race.
 int countHumanCars();

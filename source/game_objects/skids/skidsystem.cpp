@@ -261,9 +261,8 @@ void SkidSystem::LevelInit() {
     GameRules* rules = gameRules();
     m_state.SetCullDirection(rules && rules->IsMirrorMode() ? 1 : 0);
 
-    PathSystem* paths = systemManager() ? systemManager()->GetPathSystem() : nullptr;
     char path[PathSystem::kPathSize + 16];
-    std::snprintf(path, sizeof path, "%sskidmarks.fsh", paths ? paths->GetPath(kCarsFolder) : "");
+    std::snprintf(path, sizeof path, "%sskidmarks.fsh", GamePath(kCarsFolder));
     uint32_t count = 0;
     if (!VexlInit_LoadConvertedShapes(path, &m_SkidShapeFile, &count, uint32_t(CLASS_CARS)) || count == 0)
         m_SkidShapeFile = nullptr;

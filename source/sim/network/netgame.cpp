@@ -629,3 +629,8 @@ void NetGame::ReleaseGate() {
     CallTrace_Note("NetGame::ReleaseGate");
     if (m_gateReady) SIGNAL_set(&m_carStateGate);
 }
+
+bool InNetworkGame() {
+    NetGame* net = netgame();
+    return net && net->IsActive();
+}

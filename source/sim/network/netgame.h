@@ -230,3 +230,6 @@ private:
     bool m_overlayFlags[kNumOverlayFlags] = {};
     char m_lastText[128] = {};
 };
+
+// True while this machine plays a network game, as a client or as the host.
+bool InNetworkGame();

@@ -591,3 +591,8 @@ bool Server::RemovePlayer(int16_t clientId) {
     NetGame* net = netgame();
     return net && net->RemoveOneOfConnection(clientId);
 }
+
+bool IsHostingServer() {
+    Server* s = server();
+    return s && s->IsRunning();
+}

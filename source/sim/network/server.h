@@ -224,3 +224,6 @@ private:
     bool m_savedAudioEnabled = true;
     std::vector<SentMessage> m_sent;
 };
+
+// True while this machine hosts a running server.
+bool IsHostingServer();

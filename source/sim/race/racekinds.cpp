@@ -100,16 +100,6 @@ namespace {
 enum { kKnockOutDelay = 600, kNetLastLap = 99, kResultNewRound = 17, kKnockOutSpeech = 2, kDefaultRaceTime = 10800,
        kLongestRaceTime = 5184000, kArrestHold = 4 * kSimTicksPerSecond };
 
-bool InNetworkGame() {
-    NetGame* net = netgame();
-    return net && net->IsActive();
-}
-
-bool IsHostingServer() {
-    Server* s = server();
-    return s && s->IsRunning();
-}
-
 GameRules& Rules() { return *gameRules(); }
 
 // The entry after `stat`, wrapping; a stat not in the cycle gives the first.

@@ -21,16 +21,6 @@ namespace {
 
 enum { kLapLimit = 99, kNetLapCut = 100, kRaceTypeKnockOut = 1, kLeaveRace = 2147483647 };
 
-bool InNetworkGame() {
-    NetGame* net = netgame();
-    return net && net->IsActive();
-}
-
-bool IsHostingServer() {
-    Server* s = server();
-    return s && s->IsRunning();
-}
-
 AI::RacerBase* CarBaseOf(int car) { return AI::System::findCarBase(aiSystem(), car); }
 
 // A name into a car slot's 26-byte field, always terminated.

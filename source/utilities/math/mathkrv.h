@@ -4,6 +4,15 @@
 
 #include <cstdint>
 
+// Small scalar helpers; on a tie Math_Min and Math_Max give the second argument.
+inline int Math_ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline int Math_MinInt(int a, int b) { return a < b ? a : b; }
+inline float Math_Min(float a, float b) { return a < b ? a : b; }
+inline float Math_Max(float a, float b) { return a > b ? a : b; }
+inline float Math_Fabs(float v) { return v < 0.0f ? -v : v; }
+// The lower bound is tested first; a not-a-number gives hi.
+inline float Math_Clamp(float v, float lo, float hi) { return v < lo ? lo : (v <= hi ? v : hi); }
+
 void Math_AddVec4(const float* a, const float* b, float* out);
 void Math_SubVec4(const float* a, const float* b, float* out);
 float Math_LengthSquared(const float* v);

@@ -107,8 +107,7 @@ void startMemoryReport() {
 
 int Game_RemapRaceEnd(int state) {
     if (state != GAMESTATE_RACE_ENDED) return state;
-    NetGame* net = netgame();
-    if (net && net->IsActive()) return GAMESTATE_RESULTS_NETWORK;
+    if (InNetworkGame()) return GAMESTATE_RESULTS_NETWORK;
     GameRules* rules = gameRules();
     if (!rules) return state;
     if (rules->GetRaceType() == 2) return GAMESTATE_RESULTS_RACE_TYPE_2;
@@ -227,9 +226,7 @@ void Game_RestartRace() {
 
 void Game_AttractMovieName(char* buffer, size_t size) {
     if (!buffer || size == 0) return;
-    SystemManager* systems = systemManager();
-    PathSystem* paths = systems ? systems->GetPathSystem() : nullptr;
-    const char* folder = paths ? paths->GetPath(kMoviesFolder) : "";
+    const char* folder = GamePath(kMoviesFolder);
     const int prefixCount = int(sizeof kAttractPrefixes / sizeof kAttractPrefixes[0]);
     const char* prefix = kAttractPrefixes[gAttractMovieCount % prefixCount];
     ++gAttractMovieCount;
