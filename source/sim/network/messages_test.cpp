@@ -192,7 +192,7 @@ TEST(NetMessages, ReadersRefuseWrongLengthsAndKinds) {
     EXPECT_FALSE(NetMsg_Read(spam.data(), 40, &distant));
     EXPECT_EQ(out.carIndex, 77);
 
-    std::vector<uint8_t> chat(MsgServerChat::kMaxLength + 1, 'a');
+    std::vector<uint8_t> chat(MsgServerChat::kMaxWireLength + 1, 'a');
     chat[0] = MSG_SERVER_CHAT;
     MsgServerChat line;
     EXPECT_FALSE(NetMsg_Read(chat.data(), uint32_t(chat.size()), &line));

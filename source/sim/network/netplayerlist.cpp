@@ -9,8 +9,8 @@
 #include "source/sim/network/clientlist.h"
 #include "source/sim/network/messages.h"
 #include "source/sim/network/netdiagnostics.h"
-#include "source/sim/network/netgame_serverhooks.h"
 #include "source/sim/network/netmessage.h"
+#include "source/sim/network/server.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/race.h"
 #include "source/sim/race/racemanager.h"
@@ -64,7 +64,7 @@ Car_tObj* CarOf(int index) {
 
 // The server's record of the client a player came on.
 bool ConnectionOf(const NetPlayerInfo& p, ClientRecord* out) {
-    ClientList* clients = Server_GetClientList();
+    Server* clients = systemManager() ? server() : nullptr;
     if (!clients) return false;
     ClientRecord key;
     std::memset(&key, 0, sizeof(key));
@@ -253,9 +253,13 @@ void KickConnection::Run() {
         NetPlayerInfo p;
         p.connectionId = id;
         const bool known = ConnectionOf(p, &to);
-        while (Server_RemovePlayer(id)) {
+        Server* host = systemManager() ? server() : nullptr;
+        if (!host) continue;
+        while (host->RemovePlayer(id)) {
         }
-        if (known) Server_DisconnectConnection(&to, 3);
+        if (!known) continue;
+        host->SendDisconnect(&to, Server::kDisconnectShutdown);
+        Network::CloseConnection(&to);
     }
 }
 

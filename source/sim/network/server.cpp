@@ -35,7 +35,7 @@
 namespace {
 
 const char kDefaultHostName[] = "Unnamed KRV-TZ2 Server";
-enum { kKeptMessages = 64, kShutdownWaitMs = 500 };
+enum { kShutdownWaitMs = 500 };
 
 // The one-lap tracks (2, 5, 8 and 11) take no lap knockout.
 bool IsSingleLapTrack(int32_t track) { return track == 2 || track == 5 || track == 8 || track == 11; }
@@ -124,6 +124,7 @@ void Server::ResetSettings() {
     m_stateTime.store(0);
     m_setupStartTime.store(0);
     m_phaseDeadline.store(0);
+    m_firstAISlot.store(0);
 }
 
 void Server::SetState(uint16_t state) {
@@ -533,61 +534,4 @@ void Server::CheckHeartbeat(ClientRecord* record) {
     ping.clock = now;
     const std::vector<uint8_t> bytes = NetMsg_Build(ping);
     SendToClient(record, bytes.data(), uint32_t(bytes.size()), 0);
-}
-
-// ---- messages --------------------------------------------------------------------------------
-
-void Server::Keep(int16_t clientId, const void* message, uint32_t length, uint32_t flags) {
-    if (m_sent.size() >= kKeptMessages) m_sent.erase(m_sent.begin());
-    const uint8_t* bytes = static_cast<const uint8_t*>(message);
-    m_sent.push_back({clientId, std::vector<uint8_t>(bytes, bytes + length), flags});
-}
-
-void Server::SendToClient(ClientRecord* record, const void* message, uint32_t length, uint32_t flags) {
-    Keep(record->m_id, message, length, flags);
-    record->m_lastSendTime = Net::GetTime();
-    if (length > 0) record->m_lastSentId = *static_cast<const uint8_t*>(message);
-    if (gNet && !record->m_local) gNet->Send(record, message, int32_t(length), flags);
-}
-
-void Server::SendToAll(const void* message, int length, uint32_t flags) {
-    CallTrace_Note("Server::SendToAll", length);
-    Keep(-1, message, length > 0 ? uint32_t(length) : 0, flags);
-}
-
-void Server::SendGameData(ClientRecord* record) {
-    MsgServerGameData message{};
-    std::snprintf(message.gameName, sizeof message.gameName, "%s", m_settings.hostName);
-    message.serverState = GetState();
-    if (GameRules* rules = gameRules()) {
-        GameDataSetup& setup = message.setup;
-        setup.raceType = uint32_t(rules->GetRaceType());
-        setup.track = uint32_t(rules->GetData(kTrack));
-        setup.direction = uint32_t(rules->GetData(kDirection));
-        setup.numLaps = uint32_t(rules->GetData(kNumLaps));
-        setup.numRaces = uint32_t(rules->GetData(kNumRaces));
-        setup.night = uint32_t(rules->GetData(kNight));
-        setup.weather = uint32_t(rules->GetData(kWeather));
-        setup.numCops = uint32_t(rules->GetNumCops());
-    }
-    message.setup.serverData = uint32_t(m_settings.gameDataValue);
-    message.setup.handlingFactor = 1.25f;
-    message.setup.catchUpFactor = 1.25f;
-    message.setup.humanTimeComp = 1.15f;
-    const std::vector<uint8_t> bytes = NetMsg_Build(message);
-    SendToClient(record, bytes.data(), uint32_t(bytes.size()), 0);
-}
-
-void Server::SendDisconnect(ClientRecord* record, uint32_t reason) {
-    MsgServerDisconnect message{};
-    message.reason = reason;
-    const std::vector<uint8_t> bytes = NetMsg_Build(message);
-    SendToClient(record, bytes.data(), uint32_t(bytes.size()), 0);
-    record->m_active = 0;
-}
-
-bool Server::RemovePlayer(int16_t clientId) {
-    CallTrace_Note("Server::RemovePlayer", clientId);
-    NetGame* net = netgame();
-    return net && net->RemoveOneOfConnection(clientId);
 }

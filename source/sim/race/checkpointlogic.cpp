@@ -328,7 +328,7 @@ void CheckPointLogic::FinishHandling() {
     if (!InNetGame() || HUDView::GetLocalRacePosition() != 1) return;
     uint8_t message[kServerMessageSize] = {MSG_SERVER_CHECKPOINTTIMER};
     if (IsServer()) {
-        server()->SendToAll(message, kServerMessageSize, kSendFlags);
+        server()->Broadcast(message, kServerMessageSize, kSendFlags, nullptr);
         EnsureMinimumTime();
     } else if (Client* c = client()) {
         c->Send(message, kClientMessageSize);
@@ -449,7 +449,7 @@ void CheckPointLogic::UpdateClients(bool checkpointPassed) {
     if (IsServer()) {
         uint8_t message[kServerMessageSize];
         BuildServerMessage(message);
-        server()->SendToAll(message, kServerMessageSize, kSendFlags);
+        server()->Broadcast(message, kServerMessageSize, kSendFlags, nullptr);
     }
     gState.flags &= ~uint32_t(kFlagPassed);
     m_timerRunning = !(gState.flags & (kFlagTimeOut | kFlagEndOfGame));
@@ -507,7 +507,7 @@ void CheckPointLogic::ServerCheckpointQuery(const uint8_t* message, int length) 
 void CheckPointLogic::CheckpointFinishReceived() {
     if (IsServer()) {
         uint8_t message[kServerMessageSize] = {MSG_SERVER_CHECKPOINTTIMER};
-        server()->SendToAll(message, kServerMessageSize, kSendFlags);
+        server()->Broadcast(message, kServerMessageSize, kSendFlags, nullptr);
     }
     EnsureMinimumTime();
 }
