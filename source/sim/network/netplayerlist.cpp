@@ -7,9 +7,11 @@
 #include "source/game_objects/car/carmanager.h"
 #include "source/sim/network/client.h"
 #include "source/sim/network/clientlist.h"
+#include "source/sim/network/carbitstream.h"
 #include "source/sim/network/messages.h"
 #include "source/sim/network/netdiagnostics.h"
 #include "source/sim/network/netmessage.h"
+#include "source/sim/network/netprefs.h"
 #include "source/sim/network/server.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/race.h"
@@ -198,6 +200,13 @@ int RelayCarState::Visit(void* record, int, int, void* context) {
     msg.carIndex = uint8_t(index);
     msg.clientId = p.clientId;
     msg.state = PackCarState(state);
+    if (NetPrefs::UseSpamQuant()) {
+        ServerSpamBitStream stream;
+        stream.Write(msg);
+        if (!stream.HasFailed())
+            Network::SendMessage(&to, stream.GetBuffer(), uint32_t(stream.GetNumBytes()), NET_SEND_UDP);
+        return 1;
+    }
     SendTo(&to, msg, NET_SEND_UDP);
     return 1;
 }

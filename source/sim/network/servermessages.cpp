@@ -458,8 +458,10 @@ void Server::ProcessMessage(ClientRecord* from, const uint8_t* message, uint32_t
     }
     switch (message[0]) {
     case MSG_CLIENT_CHECKPOINT:
-    case MSG_SERVER_CHECKPOINTTIMER:
         if (Race* race = CurrentRace()) race->GetCheckPointLogic()->ServerCheckpointQuery(message, int(length));
+        break;
+    case MSG_SERVER_CHECKPOINTTIMER:
+        if (Race* race = CurrentRace()) race->GetCheckPointLogic()->CheckpointFinishReceived();
         break;
     case MSG_CLIENT_CONNECT:
         OnConnect(from, message, length);

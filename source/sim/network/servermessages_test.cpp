@@ -22,8 +22,10 @@
 #include "source/sim/network/client.h"
 #include "source/sim/network/messages.h"
 #include "source/sim/network/net.h"
+#include "source/sim/network/netdiagnostics.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/netlog.h"
+#include "source/sim/network/netprefs.h"
 #include "source/sim/network/nettestkit_test.h"
 #include "source/sim/network/server.h"
 #include "source/sim/race/gamerules.h"
@@ -647,6 +649,29 @@ TEST_F(ServerMessagesTest, StatePacketsRoundTrip) {
     EXPECT_EQ(NetMsg_Build(farBack)[0], MSG_DISTANT_SPAM);
     EXPECT_EQ(farBack.carIndex, 4);
     EXPECT_NEAR(farBack.state.position[0], 12.0f, 0.1f);
+}
+
+// While others race, a loading player gets each car's state: quantised when the preferences
+// say so, plain otherwise.
+TEST_F(ServerMessagesTest, LoadingPlayersGetCarStatesQuantisedWhenAsked) {
+    Join(kRemote, "Loading");
+    Car_tObj* car = MakeCar(4);
+    car->GetNetQueue().PushState(PackedCarState_Read(Spam(0, 9.0f, 70).data() + 4));
+    CarNetState taken;
+    int32_t kind = 0;
+    ASSERT_TRUE(car->GetNetQueue().TakeState(0, 0, &taken, &kind));
+    const bool lan = NetPrefs::GetUseSpamQuantLan(), internet = NetPrefs::GetUseSpamQuantInternet();
+    for (bool quantised : {true, false}) {
+        NetPrefs::SetUseSpamQuantLan(quantised);
+        NetPrefs::SetUseSpamQuantInternet(quantised);
+        NetDiagnostics::Reset();
+        int index = 4;
+        netgame()->Enumerate(NETLIST_HEAD_FIRST, &index, &gRelayCarState);
+        EXPECT_EQ(NetDiagnostics::GetSent(MSG_SPAM_QUANT).packets, quantised ? 1u : 0u);
+        EXPECT_EQ(NetDiagnostics::GetSent(MSG_SPAM).packets, quantised ? 0u : 1u);
+    }
+    NetPrefs::SetUseSpamQuantLan(lan);
+    NetPrefs::SetUseSpamQuantInternet(internet);
 }
 
 // ---- hostile peers ----------------------------------------------------------------------------
