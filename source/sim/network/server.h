@@ -177,6 +177,20 @@ public:
     // The race reported its end: the results are shown, or with no results time the next race
     // is set up at once.
     void EndRace();
+    // Every racer and AI car onto the grid: the car-slot records and the cars' data go out and
+    // the racers have 30 seconds to report themselves at the grid. No cars: loading goes on.
+    void StartGrid();
+    // Every racer is at the grid: the start time is planned far enough ahead for the slowest
+    // connection, and each racer is sent the start half its ping before it.
+    void PlanStart();
+    void SendStarts();
+    // The racing cars' states to the players still loading, at most 30 times a simulated second.
+    void SendCarStatesToLoading();
+    // A player (of the client, or of any client for -1) is loading.
+    bool AnyPlayerLoading(int16_t clientId = -1);
+    bool IsStartPending() const { return m_startPending.load() != 0; }
+    // The grid's deadline while the grid waits, the planned start once it is planned.
+    uint32_t GetGridDeadline() const { return m_gridDeadline.load(); }
 
     // ---- the clients' messages (the service thread; the host's own on the sending thread) ----
 
@@ -218,8 +232,16 @@ public:
     void OnFirstFinish(int car);
     // The cars of the first AI slot on belong to the AI.
     int GetFirstAISlot() const { return m_firstAISlot.load(); }
-    // The names the server gives its AI cars, 8 of them.
+    // The names the server gives its AI cars, 16 of them.
+    enum { kNumAINames = 16 };
     static const char* GetAIName(int i);
+    // Chats and format messages of the server itself.
+    enum : int16_t { kServerSender = -2 };
+    // The players the server makes of its AI cars: ids from 8 on, car-slot kind 4.
+    enum : int16_t { kAIPlayerIdBase = 8 };
+    enum : int32_t { kAICarKind = 4 };
+    // A text of the text table as narrow text.
+    static void NarrowText(int id, char* out, size_t size);
 
     // ---- the car-state relay ------------------------------------------------------------------
 
@@ -289,6 +311,14 @@ private:
     int32_t ChooseRandomTrack(bool first);
     void DescribeHostedRace();
     void CheckEveryHeartbeat();
+    void SendMessageOfTheDay();
+    void UpdateLoading();
+    void UpdateGrid();
+    void UpdateRacing();
+    void EndCurrentRace();
+    void SendAICarsToGrid();
+    void SendGameDataToClientOf(const NetPlayerInfo& player);
+    void ReturnPlayersToLoading();
     void SendGameDataToRemoteClients();
     void DisconnectEveryClient();
     void WaitForDisconnects();

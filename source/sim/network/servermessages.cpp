@@ -32,7 +32,7 @@
 namespace {
 
 enum { kKeptMessages = 256, kKeptHeard = 64, kServerChatText = 128, kPrivateText = 512, kMaxRecipients = 6 };
-enum { kAIPlayerIdBase = 8, kFirstFinishGraceMs = 250, kServerSender = -2 };
+enum { kFirstFinishGraceMs = 250 };
 enum : uint32_t { kAllClassesAllowed = 6 };
 
 NetGame* TheNetGame() { return systemManager() ? netgame() : nullptr; }
@@ -54,8 +54,9 @@ bool ClientActiveHere() {
     return own && own->IsActive();
 }
 
-// A text of the text table as narrow text.
-void TextOf(int id, char* out, size_t size) {
+}  // namespace
+
+void Server::NarrowText(int id, char* out, size_t size) {
     out[0] = 0;
     const void* text = TextSys_GetString(id);
     if (!text) return;
@@ -68,6 +69,8 @@ void TextOf(int id, char* out, size_t size) {
     }
     out[n] = 0;
 }
+
+namespace {
 
 // A player id of the message is the sender's when its player came on the sender's record.
 struct Sender {
@@ -113,8 +116,10 @@ int16_t PlayerIdAt(const uint8_t* message, uint32_t at) { return int16_t(BYTES_g
 }  // namespace
 
 const char* Server::GetAIName(int i) {
-    static const char* const kNames[] = {"AI 1", "AI 2", "AI 3", "AI 4", "AI 5", "AI 6", "AI ERR1", "AI ERR2"};
-    return i >= 0 && i < 8 ? kNames[i] : "AI";
+    static const char* const kNames[kNumAINames] = {"AI 1",   "AI 2",   "AI 3",    "AI 4",   "AI 5",  "AI 6",
+                                                    "AI ERR1", "AI ERR2", "Redline", "Gearjam", "Apex",  "Tailwind",
+                                                    "Skidmark", "Drafter", "Overrev", "Backfire"};
+    return i >= 0 && i < kNumAINames ? kNames[i] : "AI";
 }
 
 // ---- records of what went out and came in -----------------------------------------------------
@@ -363,7 +368,7 @@ bool Server::RemovePlayer(int16_t clientId) {
     }
     net->Remove(&player.clientId);
     char text[128], line[160];
-    TextOf(TextIds::kTxtLeftServer, text, sizeof text);
+    NarrowText(TextIds::kTxtLeftServer, text, sizeof text);
     std::snprintf(line, sizeof line, "%s %s", player.name, text);
     net->AddMessageText(line, kServerSender, false);
     MsgServerClientRemove removed{};
@@ -553,7 +558,7 @@ void Server::OnConnect(ClientRecord* from, const uint8_t* message, uint32_t leng
     if (connect.name[0])
         std::snprintf(name, sizeof name, "%s", connect.name);
     else
-        TextOf(TextIds::kTxtEngPlayer, name, sizeof name);
+        NarrowText(TextIds::kTxtEngPlayer, name, sizeof name);
     // Without a text table a player still has a name.
     if (!name[0]) std::snprintf(name, sizeof name, "Player");
     char wanted[NetPlayerInfo::kNameSize];
@@ -680,7 +685,7 @@ void Server::OnRequestName(ClientRecord* from, const uint8_t* message) {
     std::memcpy(old, player.name, sizeof old);
     net->Change(request.clientId, [&](NetPlayerInfo& p) { p.SetName(request.name); });
     char text[128], line[200];
-    TextOf(TextIds::kTxtPlayerChangedTo, text, sizeof text);
+    NarrowText(TextIds::kTxtPlayerChangedTo, text, sizeof text);
     std::snprintf(line, sizeof line, "%s %s %s", old, text, request.name);
     net->AddMessageText(line, kServerSender, false);
     // The name relayed is the one stored: cut and terminated.
@@ -819,7 +824,7 @@ void Server::OnVote(ClientRecord* from, const uint8_t* message) {
             SendFormatMessage(TextIds::kTxtVotedRandom, kServerSender, nullptr, true, vote.voterId, true);
         } else {
             char track[64], line[160];
-            TextOf(NetGame::GetTrackTextId(vote.value), track, sizeof track);
+            NarrowText(NetGame::GetTrackTextId(vote.value), track, sizeof track);
             std::snprintf(line, sizeof line, "%s voted for the %s track", voter.name, track);
             SendChat(line, nullptr);
         }
