@@ -154,6 +154,11 @@ public:
     // the colours spread over five classes.
     enum { kNumOpponents = 7, kNumColourClasses = 5 };
     void ChooseOpponentCars();
+    // A hosted network race: the cars the server gives its computer racers, drawn as for any
+    // race; AI car i takes the opponent's model and skin of slot i (wrapping past the last).
+    void PrepareNetworkCars();
+    int getNetworkCarModel(int i) const { return i >= 0 ? getOpponentModel(i % kNumOpponents) : -1; }
+    int getNetworkCarSkin(int i) const { return i >= 0 ? getOpponentSkin(i % kNumOpponents) : 0; }
     int getOpponentModel(int slot) const { return slot >= 0 && slot < kNumOpponents ? m_opponentModels[slot] : -1; }
     // The race's vehicle selection has the last word on each racer's car.
     void setOpponentModel(int slot, int model) {

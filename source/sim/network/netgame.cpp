@@ -16,7 +16,6 @@
 #include "source/game_objects/fe/fe.h"
 #include "source/sim/network/carbitstream.h"
 #include "source/sim/network/netdiagnostics.h"
-#include "source/sim/network/netgame_serverhooks.h"
 #include "source/sim/network/netprefs.h"
 #include "source/sim/network/netgamefe.h"
 #include "source/sim/network/server.h"

@@ -148,6 +148,8 @@ public:
     const char* GetLastText() const { return m_lastText; }
     // Before a network race: the cars of the session.
     void PrepareCars() { CallTrace_Note("NetGame::PrepareCars"); }
+    // The hosted race's data starts afresh: a new race's loading, the grid.
+    void ResetRaceData() { CallTrace_Note("NetGame::ResetRaceData"); }
     // The end-of-race statistics (with the banner first) and the end-of-race banner, once a race.
     void ShowNetStats() { CallTrace_Note("NetGame::ShowNetStats"); }
     void ShowBanner() { CallTrace_Note("NetGame::ShowBanner"); }

@@ -306,7 +306,7 @@ void CheckPointLogic::FinishHandling() {
     if (!InNetworkGame() || HUDView::GetLocalRacePosition() != 1) return;
     uint8_t message[kServerMessageSize] = {MSG_SERVER_CHECKPOINTTIMER};
     if (IsHostingServer()) {
-        server()->SendToAll(message, kServerMessageSize, kSendFlags);
+        server()->Broadcast(message, kServerMessageSize, kSendFlags, nullptr);
         EnsureMinimumTime();
     } else if (Client* c = client()) {
         c->Send(message, kClientMessageSize);
@@ -427,7 +427,7 @@ void CheckPointLogic::UpdateClients(bool checkpointPassed) {
     if (IsHostingServer()) {
         uint8_t message[kServerMessageSize];
         BuildServerMessage(message);
-        server()->SendToAll(message, kServerMessageSize, kSendFlags);
+        server()->Broadcast(message, kServerMessageSize, kSendFlags, nullptr);
     }
     gState.flags &= ~uint32_t(kFlagPassed);
     m_timerRunning = !(gState.flags & (kFlagTimeOut | kFlagEndOfGame));
@@ -485,7 +485,7 @@ void CheckPointLogic::ServerCheckpointQuery(const uint8_t* message, int length) 
 void CheckPointLogic::CheckpointFinishReceived() {
     if (IsHostingServer()) {
         uint8_t message[kServerMessageSize] = {MSG_SERVER_CHECKPOINTTIMER};
-        server()->SendToAll(message, kServerMessageSize, kSendFlags);
+        server()->Broadcast(message, kServerMessageSize, kSendFlags, nullptr);
     }
     EnsureMinimumTime();
 }

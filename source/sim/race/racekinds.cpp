@@ -182,7 +182,7 @@ float LapKnockout::LapCompleted(int car, int lap, float t, float b) {
     if (m_owed > 0 && n >= left) m_countdown = 0;
     if (remaining <= 0) {
         FinishCar(car);
-        if (IsHostingServer()) server()->OnCarFinished(car);
+        if (IsHostingServer()) server()->OnFirstFinish(car);
     }
     return t;
 }
@@ -263,7 +263,7 @@ bool LapKnockout::KnockOutLastAtLap(int lap) {
     if (taken == -1) taken = lastPlaced;
     if (taken == -1) return false;
     KnockOut(taken);
-    if (IsHostingServer()) server()->OnCarFinished(taken);
+    if (IsHostingServer()) server()->OnFirstFinish(taken);
     return true;
 }
 

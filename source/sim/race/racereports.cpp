@@ -105,7 +105,7 @@ float Race::LapCompleted(int car, int lap, float t, float b) {
         if (m_bestHumanLap <= 0 || ticks <= m_bestHumanLap) m_bestHumanLap = ticks;
     }
     if (lap == laps) {
-        if (InNetworkGame() && IsHostingServer()) server()->OnCarFinished(car);
+        if (InNetworkGame() && IsHostingServer()) server()->OnFirstFinish(car);
         FinishCar(car);
     }
     if (IsRaceDecided()) SetEndCountdown(10);
