@@ -139,7 +139,8 @@ public:
 
     // Remote car states, on the network thread: filed in the car's queue only while the race
     // has started, the level takes car states, the car index is below 24 and the gate is free
-    // at once; anything else drops the state.
+    // at once; anything else drops the state. A client's byte 1 means nothing: the server
+    // writes the index CheckCarStateSender answers there before it passes a state on.
     void OnCarState(const MsgSpam& msg);
     void OnDistantCarState(const MsgDistantSpam& msg);
     // The server's check of a client's full state: the car index of the player with the

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "port/fs/path.h"
 #include "port/win/clock.h"
 #include "source/game_objects/ai/aicartestkit_test.h"
 #include "source/game_objects/ai/aientity.h"
@@ -17,8 +18,10 @@
 #include "source/sim/network/messages.h"
 #include "source/sim/network/net.h"
 #include "source/sim/network/netcarstate.h"
+#include "source/sim/network/netlog.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/simulation/simulation.h"
+#include "source/utilities/system_init/systemmanager.h"
 
 namespace {
 
@@ -144,12 +147,17 @@ TEST_F(PositionerTest, UpdatePicksTheStateByLagDistanceAndSpeed) {
 }
 
 TEST_F(PositionerTest, SimulateStepsLandOnTheCarriedSnapshot) {
+    gNetLogFile.Close();
     StartRace();
     const float snapshot[3] = {50, 1, 20};
     PushFull(kNow - 12, snapshot, 20);  // 0.2 s old at 20 m/s
     PlaceBody(57, 1, 20);               // 3 m from the carried 54
     positioner().Update(kNow, &car);
     ASSERT_EQ(State(), POS_STATE_SIMULATE);
+    gNetLogFile.Close();
+    const std::string log = ReadWholeFile(Fs_MapPath((std::string(GetSaveDataPath()) + "netlog.txt").c_str()));
+    EXPECT_NE(log.find("0: Positioner gets new data this often: 0 fps\n"),
+              std::string::npos);
     EXPECT_TRUE(positioner().ApplyStep(1.0f / 60.0f, &car));
     const float e = float(12) * (1.0f / 60.0f);
     EXPECT_EQ(body->position[0], snapshot[0] + 20.0f * e);
