@@ -3,6 +3,7 @@
 #include "source/sim/network/messages.h"
 #include "source/sim/network/netmessage.h"
 #include "source/sim/race/gamerules.h"
+#include "source/sim/simulation/simulation.h"
 #include "source/utilities/system_init/systemmanager.h"
 
 void Client::SendConnect() {
@@ -19,4 +20,14 @@ void Client::CheckWatchCar() {
     CallTrace_Note("Client::CheckWatchCar");
     GameRules* rules = systemManager() ? gameRules() : nullptr;
     if (!rules || rules->GetNumCars() == 0) Disconnect(16);
+}
+
+void Client::SendGhost(int16_t clientId, uint8_t ticks) {
+    MsgClientGhost msg{};
+    msg.ghostedClientId = clientId;
+    msg.senderId = m_clientId;
+    msg.ticks = uint32_t(SimClock::Get().GetRaceTicks());
+    msg.ghostTicks = ticks;
+    const std::vector<uint8_t> bytes = NetMsg_Build(msg);
+    Send(bytes.data(), int(bytes.size()));
 }

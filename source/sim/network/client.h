@@ -33,6 +33,8 @@ public:
         CallTrace_Note("Client::SendLapReport", laps);
         (void)car, (void)time;
     }
+    // MSG_CLIENT_GHOST: the client's car passes through others for that many ticks.
+    void SendGhost(int16_t clientId, uint8_t ticks);
     // Sends a message to the server. Until sessions exist the messages are only kept, the
     // latest 64, for whoever checks what went out.
     void Send(const void* message, int length) {

@@ -376,7 +376,7 @@ void NetGame::PlaceRemoteCars() {
         if (!car || !car->IsNetRacer()) continue;
         if (car->GetBody() && (m_allRemoteCarsDisabled || (race && race->IsDisconnected(i))))
             Newton::SetDisabledTicks(car->GetBody(), 90);
-        m_positioner.Update(car, clock.GetRaceTicks());
+        m_positioner.Update(uint32_t(clock.GetRaceTicks()), car);
     }
     if (m_positioner.m_newestRemoteTime != 0) clock.SetTimeScale(CatchUpScale(m_positioner.m_newestRemoteTime));
 }
@@ -394,11 +394,6 @@ float NetGame::CatchUpScale(uint32_t newestRemoteTime) const {
         return 1.0f;
     }
     return newest > base ? 2.0f : 1.0f;
-}
-
-void Positioner::Update(Car_tObj* car, int32_t) {
-    const uint32_t newest = car->GetNetQueue().GetNewestTime();
-    if (newest > m_newestRemoteTime) m_newestRemoteTime = newest;
 }
 
 // ---- cars between races ---------------------------------------------------------------------
@@ -517,6 +512,17 @@ void NetGame::SyncRaceClock() {
         return;
     }
     CallTrace_Note("NetGame::SyncRaceClock", int(t));
+    // The race ticks count on from t: the start mark lies t ticks in the past, passed at once.
+    SimClock& clock = SimClock::Get();
+    clock.Reset();
+    clock.SetRaceTicks(int32_t(t));
+    clock.SetCountdown(-int32_t(t));
+    clock.CheckCountdown();
+    CarManager* cars = carManager();
+    for (int i = 0; cars && i < kMaxCars; ++i) {
+        Car_tObj* car = cars->GetCar(i);
+        if (car && car->IsNetRacer()) m_positioner.WarpToTime(t, car);
+    }
 }
 
 bool NetGame::IsCarActive(int car) {
