@@ -73,8 +73,8 @@ TEST_F(HudTextTest, DisplayTypesShowTheRaceAsTheDriverReadsIt) {
     };
     const Case cases[] = {
         {"miles", HT_SPEED, [&] { car.m_speed = 26.82f; }, "60 MPH"},
-        {"kilometres", HT_SPEED, [&] { rules->SetData(kOptionsHUDSpeedometer, 1), car.m_speed = 26.82f; }, "97 KPH"},
-        {"unknown unit", HT_SPEED, [&] { rules->SetData(kOptionsHUDSpeedometer, 2), car.m_speed = 26.82f; }, "(hidden)"},
+        {"kilometres", HT_SPEED, [&] { rules->SetData(kOptionsHUDSpeedometer, 1); car.m_speed = 26.82f; }, "97 KPH"},
+        {"unknown unit", HT_SPEED, [&] { rules->SetData(kOptionsHUDSpeedometer, 2); car.m_speed = 26.82f; }, "(hidden)"},
         {"backwards", HT_SPEED, [&] { car.m_speed = -26.82f; }, "60 MPH"},
         {"raw speed", HT_SPEEDRAW, [&] { car.m_speed = 26.82f; }, "60"},
         {"reverse", HT_GEAR, [&] { car.GetParams().transmission.gear = 0; }, "R"},
@@ -86,10 +86,10 @@ TEST_F(HudTextTest, DisplayTypesShowTheRaceAsTheDriverReadsIt) {
         {"one lap", HT_STATS_1, [&] { rules->SetData(kNumLaps, 1); }, "1 of 1"},
         {"laps", HT_STATS_1, [&] { rules->SetData(kNumLaps, 3); }, "1 of 3"},
         {"laps label", HT_STATSLABEL_1, [] {}, "kTxtLaps"},
-        {"best lap of one lap", HT_STATS_2, [&] { rules->SetData(kRaceType, 5), rules->SetData(kNumLaps, 1); },
+        {"best lap of one lap", HT_STATS_2, [&] { rules->SetData(kRaceType, 5); rules->SetData(kNumLaps, 1); },
          "(hidden)"},
         {"no statistic for the race type", HT_STATS_1, [&] { rules->SetData(kRaceType, 8); }, "(hidden)"},
-        {"record time option", HT_STATS_3, [] { hudtest::Option(ARG_RECORDTIME, "83500"); }, " 1:23.500"},  // minutes take two places,
+        {"record time option", HT_STATS_3, [] { hudtest::Option(ARG_RECORDTIME, "83500"); }, " 1:23.500"},  // minutes take two places
         {"no record", HT_STATS_3, [] {}, "-:--.---"},
         {"record label", HT_STATSLABEL_3, [] {}, "Record"},
         {"position before the start", HT_POSITION, [] {}, "-"},
