@@ -14,7 +14,6 @@
 #include "source/game_objects/fe/feformat.h"
 #include "source/game_objects/fe/hudshiftlight.h"
 #include "source/game_objects/ui/hud.h"
-#include "source/sim/network/netgame.h"
 #include "source/sim/race/checkpointlogic.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/race.h"
@@ -151,25 +150,9 @@ Slide SlideOf(uint32_t type) {
     return {0, 0};
 }
 
-Race* CurrentRace() {
-    RaceManager* races = raceManager();
-    return races ? races->GetRace() : nullptr;
-}
-
 RaceResults* ResultsOf(int car) {
     RaceManager* races = raceManager();
     return races ? races->GetParticipant(car) : nullptr;
-}
-
-bool NetGameActive() {
-    NetGame* net = netgame();
-    return net && net->IsActive();
-}
-
-int AICarsOption() {
-    if (!ArgManager::IsSet(ARG_AICARS)) return 0;
-    const char* text = ArgManager::GetValue(ARG_AICARS);
-    return text ? std::atoi(text) : 0;
 }
 
 bool RaceClockCounted() { return SimClock::Get().GetRaceTicks() != 0; }
@@ -210,9 +193,11 @@ bool SpeedNumber(float metresPerSecond, int* number, int* unit) {
     }
 }
 
-// On hard, when the run is measured against a record or nobody else races.
+// On hard, when the run is measured against a record, nobody else races or a racer drives by
+// profile 15.
 bool SpeedZoneDisplayOn() {
-    return AI::GetDifficulty() == 2 && (AICarsOption() == 0 || GameRules_GetGlobalFlag() != 0);
+    return AI::GetDifficulty() == 2 &&
+           (gBehaviourProfile15 || Hud_AICarsOption() == 0 || GameRules_GetGlobalFlag() != 0);
 }
 
 // The last speed-zone reading, blinking, while there is one; else a negative value.
@@ -278,7 +263,7 @@ GUIStr TachText(Car_tObj* car) {
 // Cars out of a network knockout (or cops) no longer count towards its laps.
 int LapTotal(Race* race, int laps) {
     int total = laps;
-    if (NetGameActive() && race && race->GetRaceType() == 1) {
+    if (Hud_NetGameActive() && race && race->GetRaceType() == 1) {
         for (int i = 0; i < kMaxCars; ++i) {
             RaceResults* r = ResultsOf(i);
             if (!r || r->GetCarIndex() < 0 || r->HasFinished()) continue;
@@ -374,14 +359,14 @@ GUIStr RecordText() {
         const float ms = float(value ? std::atof(value) : 0.0);
         return Time(ms / 1000.0f * 60.0f);
     }
-    Race* race = CurrentRace();
+    Race* race = Hud_CurrentRace();
     const float record = race ? race->GetCheckPointLogic()->GetRecordTime() : 0.0f;
     if (record == 0.0f) return GUIStr("-:--.---");
     return Time(record);
 }
 
 bool CheckpointTimerShown(const GUI* field) {
-    Race* race = CurrentRace();
+    Race* race = Hud_CurrentRace();
     const GUI* parent = field->GetParent();
     return race && race->IsAnyHumanRacing(true) && HudElement::GetRule(kCheckPointControl) != 0 &&
            !race->IsRaceOver() && !race->HasEndTick() && parent && parent->IsVisible();
@@ -411,13 +396,13 @@ GUIStr PositionText(GUI* field) {
 
 GUIStr RacerCountText() {
     if (IsSplitTimesSetup() || !RaceClockCounted()) return GUIStr();
-    if (NetGameActive()) return Int(AI::countHumanCars());
+    if (Hud_NetGameActive()) return Int(AI::countHumanCars());
     CarManager* cars = carManager();
     return Int(cars ? cars->GetNumCars() : 0);
 }
 
 GUIStr CallsLeftText(Car_tObj* car, int kind) {
-    Race* race = CurrentRace();
+    Race* race = Hud_CurrentRace();
     const int index = car->GetCarIndex();
     if (!race || !race->IsCop(index)) return GUIStr();
     RaceResults* results = ResultsOf(index);
@@ -513,7 +498,7 @@ void HudText::Update() {
 }
 
 bool HudText::ComputeText(Car_tObj* car, GUIStr* text) {
-    Race* race = CurrentRace();
+    Race* race = Hud_CurrentRace();
     const int index = car->GetCarIndex();
     const bool cop = race && race->IsCop(index);
     const int raceType = HudElement::GetRule(kRaceType);

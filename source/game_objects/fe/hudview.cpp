@@ -41,28 +41,28 @@ const TickerSample kTickerSamples[] = {
 
 bool InEditMode(const GUI* object) { return (object->GetState() & GUI_STATE_EDIT) != 0; }
 
-int AICarsOption() {
-    if (!ArgManager::IsSet(ARG_AICARS)) return 0;
-    const char* text = ArgManager::GetValue(ARG_AICARS);
-    return text ? std::atoi(text) : 0;
-}
-
-bool NetGameActive() {
-    NetGame* net = netgame();
-    return net && net->IsActive();
-}
-
 bool IsDedicatedServer() {
     Server* host = server();
     return host && host->IsRunning() && host->IsDedicated();
 }
 
-Race* CurrentRace() {
+}  // namespace
+
+Race* Hud_CurrentRace() {
     RaceManager* races = raceManager();
     return races ? races->GetRace() : nullptr;
 }
 
-}  // namespace
+int Hud_AICarsOption() {
+    if (!ArgManager::IsSet(ARG_AICARS)) return 0;
+    const char* text = ArgManager::GetValue(ARG_AICARS);
+    return text ? std::atoi(text) : 0;
+}
+
+bool Hud_NetGameActive() {
+    NetGame* net = netgame();
+    return net && net->IsActive();
+}
 
 // ---- the element's binding ------------------------------------------------------------------
 
@@ -91,12 +91,12 @@ int HudElement::GetRule(int field) {
 // ---- the race set-ups the HUD tells apart ---------------------------------------------------
 
 bool IsSplitTimesSetup() {
-    return HudElement::GetRule(kCheckPointControl) != 0 && AICarsOption() == 0 && AI::countHumanCars() == 1 &&
-           !NetGameActive();
+    return HudElement::GetRule(kCheckPointControl) != 0 && Hud_AICarsOption() == 0 && AI::countHumanCars() == 1 &&
+           !Hud_NetGameActive();
 }
 
 bool IsTimeTrialSetup() {
-    return AI::countHumanCars() == 1 && (AICarsOption() == 0 || GameRules_GetGlobalFlag() != 0);
+    return AI::countHumanCars() == 1 && (Hud_AICarsOption() == 0 || GameRules_GetGlobalFlag() != 0);
 }
 
 // ---- the view -------------------------------------------------------------------------------
@@ -147,7 +147,7 @@ bool HudView::IsHudHidden() const {
     if (!car) return true;
     const SSCameraDirector* director = gCameraDirectors[GetPlayer()];
     if (director && !director->ShowHUD()) return true;
-    Race* race = CurrentRace();
+    Race* race = Hud_CurrentRace();
     return race && race->IsArrested(car->GetCarIndex());
 }
 
