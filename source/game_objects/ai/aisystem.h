@@ -276,3 +276,7 @@ struct RaceDriver {
 
 // The car index of the first human car driven here, -1 when none.
 int getFirstLocalHumanCarIndex();
+
+// Set when the race's set-up gives a computer racer behaviour profile 15; the HUD then shows
+// speed-zone readings.
+extern bool gBehaviourProfile15;

@@ -3,6 +3,9 @@
 #include "libs/plexa/include/gui/gbutton.h"
 #include "libs/plexa/include/gui/gnames.h"
 #include "source/game_objects/fe/fe.h"
+#include "source/game_objects/fe/flashtext.h"
+#include "source/game_objects/fe/hudtext.h"
+#include "source/game_objects/fe/hudview.h"
 #include "source/game_objects/fe/mainmenu.h"
 #include "source/game_objects/fe/mticker.h"
 #include "source/game_objects/fe/screens.h"
@@ -22,6 +25,7 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(MainMenu),     FE_CLASS_ROW(SimGUIInterface), FE_CLASS_ROW(TZ2Pause),
     FE_CLASS_ROW(TitleScreen),  FE_CLASS_ROW(MTicker),         FE_CLASS_ROW(TZ2CountDown),
     FE_CLASS_ROW(TZ2LetterBox), FE_CLASS_ROW(TZ2DebugHud),     FE_CLASS_ROW(ChyronCtl),
+    FE_CLASS_ROW(FlashText),    FE_CLASS_ROW(HudView),         FE_CLASS_ROW(HudText),
 };
 #undef FE_CLASS_ROW
 

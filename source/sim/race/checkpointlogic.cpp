@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "source/game_objects/fe/hudview.h"
 #include "source/game_objects/ai/airacerbase.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/prop/boom.h"
-#include "source/game_objects/ui/hud.h"
 #include "source/sim/gob_manager/gobdefs.h"
 #include "source/sim/gob_manager/gobmanager.h"
 #include "source/sim/gob_manager/levelmanager.h"
@@ -303,7 +303,7 @@ void CheckPointLogic::FinishHandling() {
     gState.finishRecorded = 1;
     CarRecordTracking* run = CarRecordTracking_CurrentRun();
     if (run->GetAhead() && IsHumanOnFinalLap() && (gNumAICars == 0 || GameRules_GetGlobalFlag())) run->Write();
-    if (!InNetworkGame() || HUDView::GetLocalRacePosition() != 1) return;
+    if (!InNetworkGame() || HudView::GetLocalRacePosition() != 1) return;
     uint8_t message[kServerMessageSize] = {MSG_SERVER_CHECKPOINTTIMER};
     if (IsHostingServer()) {
         server()->Broadcast(message, kServerMessageSize, kSendFlags, nullptr);
@@ -518,6 +518,7 @@ void CheckPointLogic::UpdateSpeedTrap(Car_tObj* car) {
 }
 
 float CheckPointLogic::GetLastTrapSpeed() { return gState.trapLast; }
+void CheckPointLogic::ClearLastTrapSpeed() { gState.trapLast = -1.0f; }
 const Vec3& CheckPointLogic::GetBannerPosition() { return gState.bannerPosition; }
 int CheckPointLogic::GetBannerState() { return gState.bannerState; }
 

@@ -1,5 +1,7 @@
 #include "tools/datakit/lib/guifrontend.h"
 
+#include "tools/datakit/lib/guihud.h"
+
 namespace datakit {
 
 namespace {
@@ -71,13 +73,26 @@ std::vector<GuiObject> GuiMainMenus() {
             Screen("MainF", "MainMenu", "MainFKids.gui", MainMenuChildren(true))};
 }
 
-std::vector<GuiFontSpec> GuiFonts() { return {{"Xhud speed", "arial16", 1.0f, 1.0f, ""}}; }
+std::vector<GuiFontSpec> GuiFonts() {
+    std::vector<GuiFontSpec> fonts = {{"Xhud speed", "arial16", 1.0f, 1.0f, ""}};
+    for (const GuiFontSpec& font : GuiHudFonts()) fonts.push_back(font);
+    return fonts;
+}
+
+namespace {
+// The interface file holds the main menus and the race's HUD.
+std::vector<GuiObject> InterfaceLayouts() {
+    std::vector<GuiObject> layouts = GuiMainMenus();
+    for (GuiObject& hud : GuiHudLayouts()) layouts.push_back(hud);
+    return layouts;
+}
+}  // namespace
 
 bool GuiFrontEndFiles(std::vector<BigEntry>* files, std::string* error) {
     const std::string fonts = FontsGdcText(GuiFonts());
     files->push_back({"system\\fonts.gdc", Bytes(fonts.begin(), fonts.end())});
     return Append("system\\GDialogs.gui", GuiTitleDialogs(), files, error) &&
-           Append("System\\GInterface.gui", GuiMainMenus(), files, error);
+           Append("System\\GInterface.gui", InterfaceLayouts(), files, error);
 }
 
 }  // namespace datakit
