@@ -14,6 +14,8 @@
 #include "source/sim/race/race.h"
 #include "source/sim/race/racemanager.h"
 #include "source/utilities/system_init/argmanager.h"
+#include "tools/datakit/lib/io.h"
+#include "tools/datakit/lib/shellrecords.h"
 
 namespace {
 
@@ -160,6 +162,34 @@ TEST_F(LauncherTest, TheRacePhaseEndsBySendingBothRecordsOnceStatusFirst) {
     std::vector<Bytes> none;
     std::string error;
     EXPECT_FALSE(Shell_ReadSinkFile(sink, &none, &error));
+}
+
+TEST_F(LauncherTest, TheToolListsTheSinkFieldByField) {
+    Human()->m_lapEndTimes[1] = 5025.0f;
+    Human()->SetPair(50.0f, 50.0f);
+    frontEnd()->SendLauncherRecords();
+    datakit::Bytes file;
+    std::string error, text;
+    ASSERT_TRUE(datakit::ReadFile(sink, &file, &error)) << error;
+    ASSERT_TRUE(datakit::IsShellSink(file));
+    ASSERT_TRUE(datakit::DescribeShellSink(file, &text, &error)) << error;
+    EXPECT_EQ(text,
+              "record 0: 24 bytes, id 0xD9000113\n"
+              "  field 0xD1ED06E6 (16 bytes): 3\n"
+              "record 1: 233 bytes, id 0xD90000FF\n"
+              "  field 0xD100001A (16 bytes): 83750\n"
+              "  field 0xCD000029 (22 bytes): \" 1:23.750\"\n"
+              "  field 0xCD00002A (22 bytes): \"111.85MPH\"\n"
+              "  field 0xD100001B (16 bytes): 2\n"
+              "  field 0xD1ED091C (16 bytes): 0\n"
+              "  field 0xCD00063A (133 bytes): \"norecord\"\n");
+
+    // A record cut short is refused after what could be listed.
+    file.resize(file.size() - 100);
+    text.clear();
+    EXPECT_FALSE(datakit::DescribeShellSink(file, &text, &error));
+    EXPECT_EQ(error, "record 1 claims 233 bytes; only 133 follow");
+    EXPECT_EQ(text.rfind("record 0:", 0), 0u);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tools/datakit/lib/guifrontend.h"
 
+#include "tools/datakit/lib/guimsgbox.h"
+
 namespace datakit {
 
 namespace {
@@ -71,12 +73,16 @@ std::vector<GuiObject> GuiMainMenus() {
             Screen("MainF", "MainMenu", "MainFKids.gui", MainMenuChildren(true))};
 }
 
-std::vector<GuiFontSpec> GuiFonts() { return {{"Xhud speed", "arial16", 1.0f, 1.0f, ""}}; }
+std::vector<GuiFontSpec> GuiFonts() {
+    return {{"Xhud speed", "arial16", 1.0f, 1.0f, ""}, {"Message", "arial16", 1.0f, 1.0f, ""}};
+}
 
 bool GuiFrontEndFiles(std::vector<BigEntry>* files, std::string* error) {
     const std::string fonts = FontsGdcText(GuiFonts());
     files->push_back({"system\\fonts.gdc", Bytes(fonts.begin(), fonts.end())});
-    return Append("system\\GDialogs.gui", GuiTitleDialogs(), files, error) &&
+    std::vector<GuiObject> dialogs = GuiTitleDialogs();
+    for (GuiObject& box : GuiMessageBoxes()) dialogs.push_back(std::move(box));
+    return Append("system\\GDialogs.gui", dialogs, files, error) &&
            Append("System\\GInterface.gui", GuiMainMenus(), files, error);
 }
 
