@@ -219,6 +219,32 @@ TEST_F(MsgBoxTest, AMissingLayoutGives7AndATimeOutGives8) {
     EXPECT_EQ(Narrow(result), "kept");
 }
 
+TEST_F(MsgBoxTest, TheDialogUnderneathHidesWhileTheBoxRunsWhenAsked) {
+    StartWith();
+    GUI* root = GUI_CreateByName("GWidget", nullptr);
+    GUI* pause = GUI_CreateByName("GDialog", root);
+    ASSERT_NE(pause, nullptr);
+    root->Begin();
+    pause->Show(true);
+    ASSERT_TRUE(pause->DoModal());
+    ASSERT_EQ(GUI_GetModal(), pause);
+    static bool shownMeanwhile;
+    for (uint32_t style : {0x4042u, 0x14042u}) {
+        SCOPED_TRACE(style);
+        MsgBox box(GUIStr("Quit?"), style);
+        EXPECT_EQ(box.GetInstance()->GetParent(), root);
+        gAction = [pause](GUI* b) {
+            shownMeanwhile = pause->IsVisible();
+            Press(kTxtNo)(b);
+        };
+        EXPECT_EQ(box.DoModal(LookAndAct), 3);
+        EXPECT_EQ(shownMeanwhile, style == 0x4042u);
+        EXPECT_TRUE(pause->IsVisible());
+    }
+    pause->EndModal();
+    GUI_Destroy(root);
+}
+
 TEST_F(MsgBoxTest, CreatingTwiceAssertsAndKeepsOneDialog) {
     StartWith();
     MsgBox box(GUIStr("Once"), 0x101);
