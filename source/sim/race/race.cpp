@@ -175,7 +175,7 @@ void Race::Update() {
     if (IsEndTickReached()) EndRace();
     if (m_checkPoints.Update()) {
         m_timeOut = 1;
-        gRaceEndReason = kRaceEndTimeOut;
+        gGameEndCode = kRaceEndTimeOut;
         SetEndCountdown(4);
     }
 }

@@ -53,7 +53,7 @@ protected:
         rules = gameRules();
         SimClock::Get().Reset();
         frontEnd()->SetResult(0);
-        gRaceEndReason = 0;
+        gGameEndCode = 0;
         MakeVehicleTable();
     }
     // 24 vehicles: ids 0-4 class 1, 5-9 class 2, 10-14 class 3, 15-18 class 4, 19-21 class 5,
@@ -437,7 +437,7 @@ TEST_F(RaceTest, CheckpointTimeOut) {
     EXPECT_FALSE(race->IsRaceOver());
     Step(1);  // nobody moves: the game ends
     EXPECT_TRUE(race->IsRaceOver());
-    EXPECT_EQ(gRaceEndReason, 2);
+    EXPECT_EQ(gGameEndCode, 2);
     EXPECT_EQ(race->GetEndTick(), 2 + 240);
 }
 

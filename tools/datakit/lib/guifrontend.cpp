@@ -1,6 +1,7 @@
 #include "tools/datakit/lib/guifrontend.h"
 
 #include "tools/datakit/lib/guihud.h"
+#include "tools/datakit/lib/guimsgbox.h"
 
 namespace datakit {
 
@@ -74,7 +75,7 @@ std::vector<GuiObject> GuiMainMenus() {
 }
 
 std::vector<GuiFontSpec> GuiFonts() {
-    std::vector<GuiFontSpec> fonts = {{"Xhud speed", "arial16", 1.0f, 1.0f, ""}};
+    std::vector<GuiFontSpec> fonts = {{"Xhud speed", "arial16", 1.0f, 1.0f, ""}, {"Message", "arial16", 1.0f, 1.0f, ""}};
     for (const GuiFontSpec& font : GuiHudFonts()) fonts.push_back(font);
     return fonts;
 }
@@ -91,7 +92,9 @@ std::vector<GuiObject> InterfaceLayouts() {
 bool GuiFrontEndFiles(std::vector<BigEntry>* files, std::string* error) {
     const std::string fonts = FontsGdcText(GuiFonts());
     files->push_back({"system\\fonts.gdc", Bytes(fonts.begin(), fonts.end())});
-    return Append("system\\GDialogs.gui", GuiTitleDialogs(), files, error) &&
+    std::vector<GuiObject> dialogs = GuiTitleDialogs();
+    for (GuiObject& box : GuiMessageBoxes()) dialogs.push_back(std::move(box));
+    return Append("system\\GDialogs.gui", dialogs, files, error) &&
            Append("System\\GInterface.gui", InterfaceLayouts(), files, error);
 }
 

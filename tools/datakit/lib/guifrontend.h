@@ -1,4 +1,5 @@
-// The front end's own layouts in the demo data: the title dialog in "system\GDialogs.gui" and
+// The front end's own layouts in the demo data: the title dialog and the message boxes in
+// "system\GDialogs.gui" and
 // the main menu in "System\GInterface.gui", each with its children file, French twins included;
 // the drawing context's fonts in "system\fonts.gdc".
 #pragma once
@@ -17,8 +18,8 @@ std::vector<GuiObject> GuiTitleDialogs();
 // "Main" and "MainF" of class MainMenu: a button per game mode (quick race first), an exit
 // button and the "<TITLEDATA>" ticker that shows the focused button's tip.
 std::vector<GuiObject> GuiMainMenus();
-// The drawing context's fonts: "Xhud speed" on the 16-point face, which the memory readout
-// of the option "uimem" writes with.
+// The drawing context's fonts on the 16-point face: "Xhud speed", which the memory readout of
+// the option "uimem" writes with, and "Message", the message boxes' font.
 std::vector<GuiFontSpec> GuiFonts();
 // "system\fonts.gdc" with those fonts and both layout files with their children files, as
 // archive entries appended to files.
