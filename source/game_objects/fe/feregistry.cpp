@@ -5,6 +5,7 @@
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/fe/mainmenu.h"
 #include "source/game_objects/fe/mticker.h"
+#include "source/game_objects/fe/pc/picklist.h"
 #include "source/game_objects/fe/screens.h"
 #include "source/game_objects/fe/titlescreen.h"
 
@@ -22,6 +23,7 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(MainMenu),     FE_CLASS_ROW(SimGUIInterface), FE_CLASS_ROW(TZ2Pause),
     FE_CLASS_ROW(TitleScreen),  FE_CLASS_ROW(MTicker),         FE_CLASS_ROW(TZ2CountDown),
     FE_CLASS_ROW(TZ2LetterBox), FE_CLASS_ROW(TZ2DebugHud),     FE_CLASS_ROW(ChyronCtl),
+    FE_CLASS_ROW(PC_PickList),  FE_CLASS_ROW(PC_LapList),
 };
 #undef FE_CLASS_ROW
 

@@ -17,3 +17,10 @@ int MsgBox::DoModal() {
     text.MakeNarrow();
     return MessageBoxA(nullptr, text.IsEmpty() ? "" : text.GetAnsi(), mTitle ? mTitle : "", MB_ICONEXCLAMATION | MB_OK);
 }
+
+// Until the front end draws its own text-entry box, nothing can be typed: every box is
+// cancelled and the result is left as it was.
+int MsgBox_InputText(GUI*, const GUIStr&, const GUIStr&, GUIStr&, const GUIStr&, uint32_t, const char*, uint32_t,
+                     void (*)(GUI*), uint32_t, uint32_t) {
+    return 3;
+}

@@ -21,3 +21,12 @@ private:
     uint32_t mStyle;
     std::function<int()> mFirstUpdate;
 };
+
+class GUI;
+// The text-entry box: asks for a line of text under the text and title. The exit code: 2 when
+// the player accepted (result then holds the text), 3 when the box was cancelled, 7 when it
+// could not be built. maxLength 0 leaves the length open; an empty layout name takes the
+// generic one; filter 0 keeps the edit field's own.
+int MsgBox_InputText(GUI* parent, const GUIStr& text, const GUIStr& title, GUIStr& result, const GUIStr& initialText,
+                     uint32_t maxLength, const char* layoutName, uint32_t filter, void (*start)(GUI*),
+                     uint32_t timeOut, uint32_t userWord);
