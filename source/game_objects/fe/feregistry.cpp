@@ -8,6 +8,8 @@
 #include "source/game_objects/fe/pc/picklist.h"
 #include "source/game_objects/fe/screens.h"
 #include "source/game_objects/fe/titlescreen.h"
+#include "source/game_objects/fe/togglebutton.h"
+#include "source/game_objects/fe/typewriter.h"
 
 namespace {
 
@@ -23,7 +25,8 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(MainMenu),     FE_CLASS_ROW(SimGUIInterface), FE_CLASS_ROW(TZ2Pause),
     FE_CLASS_ROW(TitleScreen),  FE_CLASS_ROW(MTicker),         FE_CLASS_ROW(TZ2CountDown),
     FE_CLASS_ROW(TZ2LetterBox), FE_CLASS_ROW(TZ2DebugHud),     FE_CLASS_ROW(ChyronCtl),
-    FE_CLASS_ROW(PC_PickList),  FE_CLASS_ROW(PC_LapList),
+    FE_CLASS_ROW(PC_PickList),  FE_CLASS_ROW(PC_LapList),      FE_CLASS_ROW(ToggleButton),
+    FE_CLASS_ROW(TZ2SpinButton), FE_CLASS_ROW(TZ2TypeWriterText), FE_CLASS_ROW(TZ2TypeWriter),
 };
 #undef FE_CLASS_ROW
 
@@ -46,6 +49,10 @@ void RegisterBindings() {
                       MainMenu_SetTitleText, 0),
         GUI_BindEvent(&GButton::ClassName, "GEVENT_INITIALUPDATE", GEVENT_INITIALUPDATE, "MainMenu_SetFocus",
                       MainMenu_SetFocus, 0),
+        GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "ToggleButton_Tag", ToggleButton_Tag, 0),
+        GUI_BindEvent(&ToggleButton::ClassName, "GEVENT_IDLE", GEVENT_IDLE, "ToggleButton_EnsureMultiPlayer",
+                      ToggleButton_EnsureMultiPlayer, 0),
+        GUI_BindEvent(&ToggleButton::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "ToggleButton_Laps", ToggleButton_Laps, 0),
     };
 }
 
