@@ -171,6 +171,28 @@ TEST_F(GComboBoxTest, DisabledRowsAndFocusMoves) {
     EXPECT_FALSE(kit.combo.IsListOpen());
 }
 
+TEST_F(GComboBoxTest, TheButtonOpensAndAClickOutsideCloses) {
+    ComboKit kit(&root, {"one", "two"});
+    kit.combo.OnNotify(&kit.button, BEVENT_PRESSED, 0, 0);
+    EXPECT_TRUE(kit.combo.IsListOpen());
+    EXPECT_EQ(kit.button.GetCheck(), 0u);  // a push button keeps no check
+    GUI_SetMousePos(GPoint(-100, -100));
+    kit.combo.OnNotify(&kit.list, GEVENT_MOUSEDOWN, 1, 0);  // not the left button
+    EXPECT_TRUE(kit.combo.IsListOpen());
+    kit.combo.OnNotify(&kit.list, GEVENT_MOUSEDOWN, 0, 0);
+    EXPECT_FALSE(kit.combo.IsListOpen());
+    EXPECT_EQ(kit.combo.activations, (std::vector<int>{1, 0}));
+}
+
+TEST_F(GComboBoxTest, SortingKeepsTheSelectionOnItsItem) {
+    ComboKit kit(&root, {"pear", "apple", "fig"});
+    kit.combo.SetCurSel(0);
+    kit.combo.Sort(GList::CompareNoCase);
+    EXPECT_EQ(kit.combo.GetCurSel(), 2);
+    EXPECT_TRUE(kit.combo.GetItem(0)->mText.Equals("apple"));
+    EXPECT_EQ(kit.combo.FindString(GUIStr("fig")), 1);
+}
+
 TEST_F(GComboBoxTest, WithoutAListEveryOperationIsANoOp) {
     HeardCombo combo(&root);
     GButton notAList(&combo);
