@@ -39,7 +39,7 @@ void TZ2SpinButton::OnIdle(uint32_t elapsed) {
 uint32_t TZ2SpinButton::GetState() const {
     if (mHiLiteLeft > 0) return BSTATE_FOCUS;
     if (!GetParent()) return BSTATE_DISABLED;
-    return GUI_GetFocus() ? 0 : BSTATE_DISABLED;
+    return GUI_GetFocus() ? 0u : uint32_t(BSTATE_DISABLED);
 }
 
 // ---- letter wheel --------------------------------------------------------------------------
