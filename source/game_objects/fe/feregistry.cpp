@@ -3,9 +3,11 @@
 #include "libs/plexa/include/gui/gbutton.h"
 #include "libs/plexa/include/gui/gnames.h"
 #include "source/game_objects/fe/fe.h"
+#include "source/game_objects/fe/imgwheel.h"
 #include "source/game_objects/fe/mainmenu.h"
 #include "source/game_objects/fe/mticker.h"
 #include "source/game_objects/fe/pc/picklist.h"
+#include "source/game_objects/fe/rolloverbutton.h"
 #include "source/game_objects/fe/screens.h"
 #include "source/game_objects/fe/titlescreen.h"
 #include "source/game_objects/fe/togglebutton.h"
@@ -27,6 +29,8 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(TZ2LetterBox), FE_CLASS_ROW(TZ2DebugHud),     FE_CLASS_ROW(ChyronCtl),
     FE_CLASS_ROW(PC_PickList),  FE_CLASS_ROW(PC_LapList),      FE_CLASS_ROW(ToggleButton),
     FE_CLASS_ROW(TZ2SpinButton), FE_CLASS_ROW(TZ2TypeWriterText), FE_CLASS_ROW(TZ2TypeWriter),
+    FE_CLASS_ROW(ImgWheel),     FE_CLASS_ROW(ZMImgList),       FE_CLASS_ROW(RolloverButton),
+    FE_CLASS_ROW(TZ2EditText),
 };
 #undef FE_CLASS_ROW
 

@@ -114,7 +114,9 @@ TEST_F(ToggleButtonTest, DataWordsAreTableNamesOrNumbers) {
     for (const Case& c : cases) {
         int32_t word = -99;
         EXPECT_EQ(ToggleButton_DataWord(GUIStr(c.value), &word), c.has) << c.value;
-        if (c.has) EXPECT_EQ(word, c.word) << c.value;
+        if (c.has) {
+            EXPECT_EQ(word, c.word) << c.value;
+        }
     }
 }
 

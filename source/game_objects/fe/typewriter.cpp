@@ -36,6 +36,11 @@ void TZ2SpinButton::OnIdle(uint32_t elapsed) {
     if (mHiLiteLeft >= 1) mHiLiteLeft -= int32_t(elapsed);
 }
 
+void TZ2SpinButton::HiLiteButton(uint32_t handle) {
+    GUI* object = GUI_FromHandle(handle);
+    if (object && object->IsKindOfClass(&TZ2SpinButton::ClassName)) static_cast<TZ2SpinButton*>(object)->HiLite();
+}
+
 uint32_t TZ2SpinButton::GetState() const {
     if (mHiLiteLeft > 0) return BSTATE_FOCUS;
     if (!GetParent()) return BSTATE_DISABLED;
@@ -113,19 +118,14 @@ void TZ2TypeWriter::OnBegin() {
     SetText(GUIStr(""));
 }
 
-void TZ2TypeWriter::HiLite(uint32_t button) {
-    GUI* object = GUI_FromHandle(button);
-    if (object && object->IsKindOfClass(&TZ2SpinButton::ClassName)) static_cast<TZ2SpinButton*>(object)->HiLite();
-}
-
 void TZ2TypeWriter::PrevChar() {
     if (mWheel) mWheel->Step(-1);
-    HiLite(mLeft);
+    TZ2SpinButton::HiLiteButton(mLeft);
 }
 
 void TZ2TypeWriter::NextChar() {
     if (mWheel) mWheel->Step(1);
-    HiLite(mRight);
+    TZ2SpinButton::HiLiteButton(mRight);
 }
 
 void TZ2TypeWriter::TypeCurrentChar() {

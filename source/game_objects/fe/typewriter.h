@@ -24,6 +24,8 @@ public:
     // the disabled one (always without a parent).
     uint32_t GetState() const override;
     void HiLite() { mHiLiteLeft = m_HiLiteTime; }
+    // Lights the object of the handle when it is a spin button.
+    static void HiLiteButton(uint32_t handle);
 
     int32_t m_HiLiteTime = 0;  // platform timer ticks
 
@@ -75,8 +77,6 @@ protected:
     int EventProc(int id, int p1, int p2) override;
 
 private:
-    void HiLite(uint32_t button);
-
     TZ2TypeWriterText* mWheel = nullptr;
     uint32_t mLeft = 0;
     uint32_t mRight = 0;

@@ -23,6 +23,8 @@ static_assert(sizeof(GameValueSet) == 8, "the event's set is two 32-bit words");
 // Game events the front end broadcasts about a set-up field: (field, set), (field, value),
 // (field, lists.ini section name), (field, enable flag).
 enum { GAMEEVENT_VALUES = 102, GAMEEVENT_VALUE = 103, GAMEEVENT_LIST = 105, GAMEEVENT_ENABLE = 109 };
+// What screens send the focused selector when the player steers: the next or previous value.
+enum { GAMEEVENT_NEXT = 106, GAMEEVENT_PREV = 107 };
 
 // One key of a lists.ini section.
 struct ListsIniKey {
