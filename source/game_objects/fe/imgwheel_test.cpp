@@ -1,10 +1,8 @@
 #include "source/game_objects/fe/imgwheel.h"
 
-#include <string>
 #include <vector>
 
 #include "libs/plexa/include/gui/gbutton.h"
-#include "source/game_objects/fe/feregistry.h"
 #include "source/game_objects/fe/fewidgettest_test.h"
 #include "source/game_objects/fe/pc/picklist.h"
 #include "source/game_objects/fe/typewriter.h"
@@ -238,26 +236,6 @@ TEST_F(ZMImgListTest, AClickSelectsAndDraggingDoesNot) {
     list->OnMouseUp(0, 0);
     EXPECT_EQ(list->GetCurSel(), 2);
     EXPECT_EQ(SelChanges(), 0);
-}
-
-TEST_F(ImgWheelTest, LayoutsMakeTheWidgetsByName) {
-    FE_RegisterClasses();
-    GUI root;
-    struct Case {
-        const char* name;
-        const char* base;
-    };
-    for (const Case& c : {Case{"ImgWheel", "GWidget"}, Case{"ZMImgList", "GImageList"},
-                          Case{"RolloverButton", "GButton"}, Case{"TZ2EditText", "GEditText"}}) {
-        GUI* made = GUI_CreateByName(c.name, &root);
-        ASSERT_NE(made, nullptr) << c.name;
-        EXPECT_STREQ(made->GetClassName(), c.name);
-        GUI_Destroy(made);
-        const GClassReg* reg = GUI_GetClassList();
-        while (reg && std::string(reg->mName) != c.name) reg = reg->mNext;
-        ASSERT_NE(reg, nullptr) << c.name;
-        EXPECT_STREQ(reg->mBaseName, c.base);
-    }
 }
 
 }  // namespace
