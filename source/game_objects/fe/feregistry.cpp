@@ -2,6 +2,7 @@
 
 #include "libs/plexa/include/gui/gbutton.h"
 #include "libs/plexa/include/gui/gnames.h"
+#include "source/game_objects/fe/caricon.h"
 #include "source/game_objects/fe/colorwheel.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/fe/imgwheel.h"
@@ -31,7 +32,7 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(PC_PickList),  FE_CLASS_ROW(PC_LapList),      FE_CLASS_ROW(ToggleButton),
     FE_CLASS_ROW(TZ2SpinButton), FE_CLASS_ROW(TZ2TypeWriterText), FE_CLASS_ROW(TZ2TypeWriter),
     FE_CLASS_ROW(ImgWheel),     FE_CLASS_ROW(ZMImgList),       FE_CLASS_ROW(RolloverButton),
-    FE_CLASS_ROW(TZ2EditText),  FE_CLASS_ROW(ColorWheel),
+    FE_CLASS_ROW(TZ2EditText),  FE_CLASS_ROW(ColorWheel),      FE_CLASS_ROW(CarIcon),
 };
 #undef FE_CLASS_ROW
 
