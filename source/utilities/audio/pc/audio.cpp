@@ -251,6 +251,14 @@ bool Audio_HasHardware3D() {
     return false;
 }
 
+bool Audio_HasSurround() {
+    SNDSYS_CONFIG config;
+    if (SNDSYS_getconfig(&config) < 0) return false;
+    for (int i = 0; i < config.devicekindcount && i < 8; ++i)
+        if (config.devicekinds[i] & 0x10) return true;
+    return false;
+}
+
 void Audio_InitSpeakerMode() {
     int mode = 3;
     if (ArgManager::IsSet(ARG_AUDIO)) {
