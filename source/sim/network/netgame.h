@@ -73,6 +73,11 @@ public:
     // this machine's part in the game.
     void OnCarsLoaded();
 
+    // The car-state intake: a MSG_SPAM or MSG_DISTANT_SPAM image (car index at 1, the state
+    // from 4) to the car's queue.
+    void OnCarState(const uint8_t* payload);
+    void OnDistantCarState(const uint8_t* payload);
+
     // The player table. A join of a known client renames it and keeps its car; a name is cut
     // to 23 characters.
     void OnPlayerJoined(int16_t clientId, const char* name, int16_t connectionId);

@@ -331,7 +331,7 @@ void CheckPointLogic::FinishHandling() {
         server()->SendToAll(message, kServerMessageSize, kSendFlags);
         EnsureMinimumTime();
     } else if (Client* c = client()) {
-        c->Send(message, kClientMessageSize);
+        c->SendRaw(message, kClientMessageSize, 0);
     }
 }
 
