@@ -49,9 +49,8 @@ namespace {
 std::mutex gLauncherLock;
 std::vector<LauncherRecord> gLauncherSent;
 
-// Text ids and the two transmission encodings: the car slot's word says 1 for automatic, the
-// player set-up's flag says 0 for automatic.
-enum { kSlotAutomatic = 1, kSetupAutomatic = 0, kSetupManual = 1 };
+// The car slot's transmission word says 1 for automatic (the player set-up's flag says 0).
+enum { kSlotAutomatic = 1 };
 
 enum { kLeaveRaceEvent = 110, kCarSelectionEvent = 111 };
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <string>
 
@@ -24,12 +25,16 @@
 #include "source/sim/network/messages.h"
 #include "source/sim/network/net.h"
 #include "source/sim/network/netgame.h"
+#include "source/sim/network/netgamefe.h"
 #include "source/sim/network/netlog.h"
 #include "source/sim/network/netmessage.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/system_init/argmanager.h"
+#include "source/utilities/file/pathsystem.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "source/utilities/text/textsys.h"
+#include "tools/datakit/lib/texttable.h"
 
 namespace {
 
@@ -294,6 +299,67 @@ TEST_F(ClientTest, RacerUpdatesSetTheOwnCarAndInvertTheTransmissionWord) {
         EXPECT_EQ(own->GetState(), CLIENT_STATE_RACER);
         EXPECT_EQ(gameRules()->GetData(kTransmission), c.setupFlag) << c.slotWord;
     }
+}
+
+// A server's text ids name texts of this machine's table; only a lone "%d" or "%s" is filled.
+TEST_F(ClientTest, FormattedServerTextsFillOnlyALoneNumberOrName) {
+    std::vector<std::string> texts(datakit::TEXT_STRING_COUNT, "x");
+    texts[100] = "Lap %d of the race";
+    texts[101] = "%s left the game";
+    texts[102] = "%s%s%s%n";
+    texts[103] = "%d laps, %d cars";
+    texts[104] = "Plain";
+    const datakit::Bytes table = datakit::WriteTextTable(texts, false);
+    const std::string folder = systemManager()->GetPathSystem()->GetPath(PathSystem::kTextFolder);
+    const std::string path = Fs_MapPath((folder + "text.ENG").c_str());
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    WriteWholeFile(path, std::string(table.begin(), table.end()));
+    TextSys_Unload();
+    NetgameFE overlay;
+    netgame()->SetNetgameFE(&overlay);
+    netgame()->OnPlayerJoined(6, "Ann", 2);
+    ClientRecord& r = Connected();
+
+    struct Case {
+        uint32_t id, argument;
+        uint8_t flags;
+        const char16_t* line;  // null: no line
+    } cases[] = {
+        {100, 3, 1, u"Lap 3 of the race"},
+        {101, 6, 3, u"Ann left the game"},
+        {101, 9, 3, nullptr},  // an unknown player
+        {102, 6, 3, u"%s%s%s%n"},
+        {103, 7, 1, u"%d laps, %d cars"},
+        {104, 0, 0, u"Plain"},
+    };
+    for (const Case& c : cases) {
+        const size_t before = overlay.GetLines().size();
+        MsgServerFormatMsg format{};
+        format.textId = c.id;
+        format.argument = c.argument;
+        format.flags = c.flags;
+        format.sender = -2;
+        Deliver(r, NetMsg_Build(format));
+        if (!c.line) {
+            EXPECT_EQ(overlay.GetLines().size(), before) << c.id;
+            continue;
+        }
+        ASSERT_EQ(overlay.GetLines().size(), before + 1) << c.id;
+        EXPECT_EQ(overlay.GetLines().back().text, std::u16string(c.line)) << c.id;
+        EXPECT_EQ(overlay.GetLines().back().sender, -2);
+    }
+
+    // a chat text without its terminator is cut at its field's end
+    std::vector<uint8_t> chat(140, 'z');
+    chat[0] = MSG_SERVER_CHAT;
+    chat[2] = 6;
+    chat[3] = 0;
+    std::memset(&chat[4], 0, 4);
+    Deliver(r, chat);
+    ASSERT_FALSE(overlay.GetLines().empty());
+    EXPECT_EQ(overlay.GetLines().back().text, std::u16string(131, u'z'));
+    netgame()->SetNetgameFE(nullptr);
+    TextSys_Unload();
 }
 
 // ---- senders and the update ---------------------------------------------------------------------
