@@ -371,6 +371,7 @@ int Client::RunConnectingAttempt() {
     }
     const uint32_t start = Net::GetTime();
     for (;;) {
+        RunMainThreadWork();
         const int16_t state = m_state.load();
         if (state != CLIENT_STATE_CONNECTING && state != CLIENT_STATE_JOINING && state != CLIENT_STATE_JOINED) break;
         if (GUI* modal = GUI_GetModal()) GUI_Update(modal);
@@ -386,6 +387,11 @@ void Client::Join(const char* address, uint16_t port, void* view, int firstAttem
     (void)view;
     (void)firstAttempt;
     if (m_record.m_active) Disconnect(kReasonLeft);
+    {
+        // what an earlier server left for the main thread is not this join's
+        std::lock_guard<std::mutex> lock(m_mainWorkLock);
+        m_mainWork.clear();
+    }
     m_clientId = 0;
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
@@ -461,6 +467,7 @@ void Client::OnConnectionLost() {
 
 void Client::Update() {
     CallTrace_Note("Client::Update");
+    RunMainThreadWork();
     if (!m_record.m_active) {
         UpdateDisconnected();
         return;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -76,6 +77,8 @@ public:
 
     // ---- the service thread -------------------------------------------------------------------
     void ProcessIncomingMessage(ClientRecord* record, const uint8_t* message, uint32_t length);
+    // Main thread: the messages that change the game, in their order of arrival.
+    void RunMainThreadWork();
     void OnConnectionLost();
 
     // ---- names, password and car --------------------------------------------------------------
@@ -154,6 +157,12 @@ public:
     uint32_t GetCarStateFrames() const { return m_carStateFrames; }
 
 private:
+    struct MainWork {
+        ClientRecord record;
+        std::vector<uint8_t> bytes;
+    };
+    static bool TouchesGame(uint8_t id);
+    void Dispatch(ClientRecord* record, const uint8_t* message, uint32_t length);
     // The join conversation and the message table.
     void OnConnectionControl(ClientRecord* record, const uint8_t* message, uint32_t length);
     void OnClientJoined(ClientRecord* record, const uint8_t* message, uint32_t length);
@@ -227,6 +236,8 @@ private:
 
     std::vector<std::vector<uint8_t>> m_sent;
     std::vector<uint32_t> m_sentOptions;
+    std::mutex m_mainWorkLock;
+    std::deque<MainWork> m_mainWork;
     std::mutex m_receivedLock;
     std::vector<std::vector<uint8_t>> m_received;
     std::function<void(const uint8_t*, bool)> m_carStateSink;

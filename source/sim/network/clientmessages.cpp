@@ -8,6 +8,7 @@
 #include <string>
 #include <type_traits>
 
+#include "port/win/clock.h"
 #include "port/win/process.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/carmanager.h"
@@ -130,7 +131,54 @@ void Client::ProcessIncomingMessage(ClientRecord* record, const uint8_t* message
         Drop(message, length, "wrong length");
         return;
     }
+    // What changes the race, the cars, the set-up or the screens waits for the main thread.
+    if (TouchesGame(id) && !Clock::IsMainThread()) {
+        std::lock_guard<std::mutex> lock(m_mainWorkLock);
+        m_mainWork.push_back({*record, std::vector<uint8_t>(message, message + length)});
+        return;
+    }
+    Dispatch(record, message, length);
+}
 
+bool Client::TouchesGame(uint8_t id) {
+    switch (id) {
+    case MSG_SERVER_GAMEDATA:
+    case MSG_SERVER_CLIENTREMOVE:
+    case MSG_SERVER_RACERUPDATE:
+    case MSG_SERVER_CARREQUESTDENIED:
+    case MSG_SERVER_CHAT:
+    case MSG_SERVER_CHAT_WIDE:
+    case MSG_SERVER_FORMAT_MSG:
+    case MSG_SERVER_CHECKPOINTUPDATE:
+    case MSG_SERVER_CHECKPOINTTIMER:
+    case MSG_CLIENT_REQUESTNAME:
+    case MSG_SERVER_LAPKO:
+    case MSG_LAP_COMPLETED_STATS:
+    case MSG_SERVER_RACERESULT_UPDATE:
+    case MSG_SERVER_ADDDUMMYCAR:
+    case MSG_SERVER_GHOST:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Client::RunMainThreadWork() {
+    for (;;) {
+        MainWork work;
+        {
+            std::lock_guard<std::mutex> lock(m_mainWorkLock);
+            if (m_mainWork.empty()) return;
+            work = std::move(m_mainWork.front());
+            m_mainWork.pop_front();
+        }
+        // A copy of the record: its local flag is all that these kinds read of it.
+        Dispatch(&work.record, work.bytes.data(), uint32_t(work.bytes.size()));
+    }
+}
+
+void Client::Dispatch(ClientRecord* record, const uint8_t* message, uint32_t length) {
+    const uint8_t id = message[0];
     switch (id) {
     case MSG_SERVER_GAMEDATA: OnGameData(message, length); break;
     case MSG_SERVER_CLIENTJOINED: OnClientJoined(record, message, length); break;
