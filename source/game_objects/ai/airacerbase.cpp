@@ -59,7 +59,7 @@ void RacerBase::updateLaps() {
             if (reports) {
                 const float t = race ? race->GetRaceTicks() : 0.0f;
                 const float r = race ? race->LapCompleted(getCarIndex(), m_lapsCompleted, t, prev) : 0.0f;
-                if (net17) net17->SendLapReport(getCarIndex(), m_lapsCompleted, r);
+                if (net17) net17->SendLapStats(getCarIndex(), m_lapsCompleted, r);
             }
         } else if (prev > 0.9f * len && m_distanceLeft < 0.1f * len) {
             --m_lapsCompleted;  // back over the line
@@ -69,7 +69,7 @@ void RacerBase::updateLaps() {
         if (reports) {
             const float t = race ? race->GetRaceTicks() : 0.0f;
             if (race) race->LapCompleted(getCarIndex(), m_lapsCompleted, t, prev);
-            if (net17) net17->SendLapReport(getCarIndex(), m_lapsCompleted, t);
+            if (net17) net17->SendLapStats(getCarIndex(), m_lapsCompleted, t);
         }
     }
 }

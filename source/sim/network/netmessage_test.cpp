@@ -113,7 +113,7 @@ TEST_F(NetMessageTest, OnAHostTheLocalPlayerJoinsByDirectCalls) {
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].bytes.size(), 92u);
     EXPECT_EQ(heard[0].bytes[0], MSG_CLIENT_CONNECT);
-    EXPECT_STREQ(reinterpret_cast<const char*>(heard[0].bytes.data() + 8), "Default");
+    EXPECT_STREQ(reinterpret_cast<const char*>(heard[0].bytes.data() + 8), "SERVER");
 
     const std::vector<uint8_t> joined = Message(MSG_SERVER_CLIENTJOINED, 30);
     // The join itself was answered the same way: the new player, to every client.
@@ -252,9 +252,11 @@ TEST_F(NetMessageTest, AHostAndAClientConnectOverLoopback) {
 
     const std::vector<uint8_t> state = {MSG_CLIENT_GAMESTATE, 0, 1, 0, 5, 0};
     Network::SendMessage(&own->GetConnectionRecord(), state.data(), 6, NET_SEND_UDP);
-    ASSERT_TRUE(WaitFor([&] { return server()->GetHeard().size() == 1; }));
-    EXPECT_EQ(server()->GetHeard()[0].clientId, 1);
-    EXPECT_EQ(server()->GetHeard()[0].bytes, state);
+    // the client answered the connection control with its connect before
+    ASSERT_TRUE(WaitFor([&] { return server()->GetHeard().size() == 2; }));
+    EXPECT_EQ(server()->GetHeard()[0].bytes[0], MSG_CLIENT_CONNECT);
+    EXPECT_EQ(server()->GetHeard()[1].clientId, 1);
+    EXPECT_EQ(server()->GetHeard()[1].bytes, state);
     EXPECT_EQ(RecordOf(1).m_lastReceivedId, MSG_CLIENT_GAMESTATE);
     EXPECT_EQ(NetDiagnostics::GetSent(MSG_CLIENT_GAMESTATE).packets, 1u);
     EXPECT_EQ(NetDiagnostics::GetReceived(MSG_CLIENT_GAMESTATE).packets, 1u);
@@ -272,7 +274,7 @@ TEST_F(NetMessageTest, AHostAndAClientConnectOverLoopback) {
     // losing the datagrams keeps the record; losing the stream ends it and its players
     netgame()->OnPlayerJoined(3, "Guest", 1);
     Network::SendMessage(&own->GetConnectionRecord(), state.data(), 6, NET_SEND_UDP);
-    ASSERT_TRUE(WaitFor([&] { return server()->GetHeard().size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return server()->GetHeard().size() == 3; }));
     hostEnd.OnConnectionLost(udpIn);
     EXPECT_EQ(server()->Count(), 1);
     EXPECT_EQ(RecordOf(1).m_udp, nullptr);

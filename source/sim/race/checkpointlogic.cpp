@@ -309,7 +309,7 @@ void CheckPointLogic::FinishHandling() {
         server()->Broadcast(message, kServerMessageSize, kSendFlags, nullptr);
         EnsureMinimumTime();
     } else if (Client* c = client()) {
-        c->Send(message, kClientMessageSize);
+        c->SendRaw(message, kClientMessageSize, 0);
     }
 }
 
