@@ -34,7 +34,6 @@ void FEParticle_FromPolar(const FEPolar& polar, float* x, float* y) {
 }
 
 namespace {
-float Clamp(float value, float low, float high) { return value < low ? low : value > high ? high : value; }
 
 void ReadPolar(GResourceFile* file, const char* lengthKey, const char* directionKey, float* vector) {
     FEPolar polar;
@@ -87,11 +86,11 @@ int FEParticle::LoadMembers(GResourceFile* file) {
     GUI_ReadFloat(file, "FEP.mSpawnRate", mSpawnRate, 0.0f);
     GUI_ReadFloat(file, "FEP.mLife", mLife, 0.0f);
     GUI_ReadFloat(file, "FEP.mMidLife", mMidLife, 0.5f);
-    mMidLife = Clamp(mMidLife, 0.01f, 0.99f);
+    mMidLife = Math_Clamp(mMidLife, 0.01f, 0.99f);
     GUI_ReadFloat(file, "FEP.mFadeInRate", mFadeInRate, 1.0f);
-    mFadeInRate = Clamp(mFadeInRate, 0.0f, 10.0f);
+    mFadeInRate = Math_Clamp(mFadeInRate, 0.0f, 10.0f);
     GUI_ReadFloat(file, "FEP.mFadeOutRate", mFadeOutRate, 1.0f);
-    mFadeOutRate = Clamp(mFadeOutRate, 0.0f, 10.0f);
+    mFadeOutRate = Math_Clamp(mFadeOutRate, 0.0f, 10.0f);
     GUI_ReadFloat(file, "FEP.mAngle", mAngle, 0.0f);
     GUI_ReadFloat(file, "FEP.mAngleRand", mAngleRand, 0.0f);
     GUI_ReadFloat(file, "FEP.mAngleVel", mAngleVel, 0.0f);

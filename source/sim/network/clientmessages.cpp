@@ -46,11 +46,6 @@ bool IsCarOrNone(int64_t index) { return index == -1 || IsCar(index); }
 
 NetGame* Game() { return systemManager() ? netgame() : nullptr; }
 
-Race* CurrentRace() {
-    RaceManager* races = systemManager() ? raceManager() : nullptr;
-    return races ? races->GetRace() : nullptr;
-}
-
 Car_tObj* CarAt(int index) {
     CarManager* cars = systemManager() ? carManager() : nullptr;
     return cars ? cars->GetCar(index) : nullptr;

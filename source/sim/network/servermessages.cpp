@@ -38,11 +38,6 @@ enum : uint32_t { kAllClassesAllowed = 6 };
 NetGame* TheNetGame() { return systemManager() ? netgame() : nullptr; }
 GameRules* Rules() { return systemManager() ? gameRules() : nullptr; }
 
-Race* CurrentRace() {
-    RaceManager* races = systemManager() ? raceManager() : nullptr;
-    return races ? races->GetRace() : nullptr;
-}
-
 Car_tObj* CarObject(int index) {
     CarManager* cars = systemManager() ? carManager() : nullptr;
     return cars ? cars->GetCar(index) : nullptr;
