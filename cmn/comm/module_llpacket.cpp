@@ -13,6 +13,12 @@ namespace {
 const char kHeaderFormat[] = "I2";
 const char kLengthFormat[] = "S1";
 const int32_t kSubPacketsPerDatagram = 3;
+
+// Zero stands for no link yet, so a counter that reads zero must not become the id.
+uint32_t NewLinkId() {
+    uint32_t id = COMM_cputicks();
+    return id ? id : 1;
+}
 }  // namespace
 
 MODULE_LLPACKET::MODULE_LLPACKET(uint16_t slots, uint16_t entrySize)
@@ -120,7 +126,7 @@ bool MODULE_LLPACKET::Handshake(uint32_t elapsed, PACKET* packet) {
     if (!GetConnection()->IsConnected()) return false;
     m_handshakeCountdown -= int32_t(elapsed);
     if (m_handshakeCountdown <= 0) {
-        if (m_linkId == 0) m_linkId = COMM_cputicks();
+        if (m_linkId == 0) m_linkId = NewLinkId();
         SendHandshake(m_pSendQueue->GetBase(), false);
         m_handshakeCountdown = kFirstInterval << m_handshakeAttempts;
         if (m_handshakeCountdown > kGiveUpInterval) {
