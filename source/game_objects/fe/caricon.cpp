@@ -30,6 +30,11 @@ void NoteMissingIcon(const char* car, int color) {
 }
 }  // namespace
 
+CarIcon::~CarIcon() {
+    GDC* dc = GetDC();
+    if (mShape && dc) dc->ReleaseShape(mShape);
+}
+
 void CarIcon::SetCar(const char* car, int color) {
     if (mShape) return;
     if (!car) car = "";

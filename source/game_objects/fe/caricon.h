@@ -12,6 +12,10 @@ class CarIcon : public GWidget {
 public:
     FE_DECLARE_CLASS(CarIcon, GWidget)
     explicit CarIcon(GUI* parent = nullptr) : GWidget(parent) {}
+    // Lets go of the icon, as images do.
+    ~CarIcon() override;
+    CarIcon(const CarIcon&) = delete;
+    CarIcon& operator=(const CarIcon&) = delete;
 
     void OnDraw(GDC* dc) override;
 

@@ -79,6 +79,9 @@ TEST_F(CarIconTest, ColoursBelowTenAreColAndFromTenCo) {
     a->SetColor(GColor(0xFF808080u));
     a->OnDraw(dc);
     EXPECT_EQ(Calls("Draw"), (std::vector<std::string>{"DrawShape " + std::to_string(nine) + " 10,20,32,16 ff808080 0"}));
+
+    delete a;
+    EXPECT_EQ(Calls("ReleaseShape"), (std::vector<std::string>{"ReleaseShape " + std::to_string(nine)}));
 }
 
 TEST_F(CarIconTest, AMissingIconIsNotedAtEveryCallAndOutlinedInRed) {
