@@ -2,8 +2,14 @@
 # joins it (`tz2 -join 127.0.0.1`), each with its own root, in a network namespace of their own.
 # Checks the join conversation in both network logs: the server takes the stream and the
 # client's datagram road, the client answers its connection control, and the join ends in
-# "joined server" -- or, against a server that takes no players, in the launcher's failure record.
+# "joined server" without the launcher's failure record.
 # -DBUILD=<build dir> -DGAME=<tz2> -DDIR=<scratch folder>
+# Without user and network namespaces (some containers forbid them) the test is skipped.
+execute_process(COMMAND unshare -rn true RESULT_VARIABLE ns OUTPUT_QUIET ERROR_QUIET)
+if(NOT ns EQUAL 0)
+  message("net_join skipped: no network namespace can be made here")
+  return()
+endif()
 file(REMOVE_RECURSE ${DIR})
 file(MAKE_DIRECTORY ${DIR}/data)
 execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/demodata.sh ${BUILD} ${DIR}/data
@@ -35,6 +41,6 @@ foreach(line "launcher record D9000106" "ProcessIncomingMessage: opcode = MSG_SE
 endforeach()
 string(FIND "${client}" "joined server" joined)
 string(FIND "${client}" "launcher record D900010C" failed)
-if(joined EQUAL -1 AND failed EQUAL -1)
-  message(FATAL_ERROR "the client's join came to no end:\n${client}")
+if(joined EQUAL -1 OR NOT failed EQUAL -1)
+  message(FATAL_ERROR "the client did not join the server:\n${client}")
 endif()
