@@ -51,11 +51,12 @@ test-load: build
 	tools/testload/run.sh $(BUILD)
 
 # The menus, left alone, play the attract movie (a key skips it after its first second), then the
-# race comes from the options: two laps of the demo circuit (track 1; track 0 is the straight demo
-# road, track 2 the 2 km pursuit road) against three computer racers, with a police car waiting at
-# a speed trap by the road that gives chase to a speeder (of three police cars the last two are
-# kept for roadblocks), and traffic coming onto the road. -nofrontend goes straight to the race.
-RUN_ARGS ?= -track 1 -laps 2 -aicars 3 -aicops 3 -checkpoints 0 -traffic
+# race comes from the options: the 2 km pursuit road (track 2; track 1 is the demo circuit, track 0
+# the straight demo road) on hard against three computer racers, with a police car waiting at a
+# speed trap by the road that gives chase to a speeder at pursuit level 3 (of five police cars the
+# last two are kept for roadblocks), and traffic coming onto the road. -nofrontend goes straight
+# to the race.
+RUN_ARGS ?= -track 2 -laps 1 -aicars 3 -aicops 5 -checkpoints 0 -traffic -difficulty hard
 
 run: build
 	tools/racedemo/demodata.sh $(BUILD) $(BUILD)/data

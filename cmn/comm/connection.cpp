@@ -440,9 +440,9 @@ MODULE* CONNECTION::FindModule(int32_t type) const {
 int32_t CONNECTION::GetHeaderSize() const { return m_pTopModule ? m_pTopModule->GetTotalHeaderSize() : 0; }
 
 int32_t CONNECTION::GetReliableQueueState() const {
-    auto* llpacket = static_cast<MODULE_LLPACKET*>(FindModule(MODULE_TYPE_LLPACKET));
+    auto* llpacket = dynamic_cast<MODULE_LLPACKET*>(FindModule(MODULE_TYPE_LLPACKET));
     if (!llpacket) return 0;
-    return llpacket->HasFreeSendEntry() ? 1 : 2;
+    return llpacket->GetQueueState(1);
 }
 
 }  // namespace TARNCOMM

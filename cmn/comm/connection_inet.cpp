@@ -109,7 +109,7 @@ bool CONNECTION_INET::Listen(const char* host, uint16_t port) {
     SetAddress(host, port);
     CONNECTION_INFO info;
     GetInfo(&info);
-    if (GetProtocol() == COMM_PROTOCOL_UDP && info.m_useLLPacket) PushModule(new MODULE_MULTIPLEXOR());
+    if (GetProtocol() == COMM_PROTOCOL_UDP && info.m_useLLPacket) PushModule(new MODULE_MULTIPLEXOR(this, 1));
     if (GetDriver() && GetDriver()->Open(this)) {
         SetState(CONNECTION_STATE_ONLINE);
         return true;

@@ -179,7 +179,7 @@ TEST_F(ConnectionTest, ModuleStacksFromTheDescriptor) {
     EXPECT_EQ(top->GetType(), MODULE_TYPE_PACKETIZER);
     ASSERT_NE(top->GetLower(), nullptr);
     EXPECT_EQ(top->GetLower()->GetType(), MODULE_TYPE_LLPACKET);
-    auto* mux = new MODULE_MULTIPLEXOR();
+    auto* mux = new MODULE_MULTIPLEXOR(nullptr, 0);
     udp.PushModule(mux);
     udp.SetDriver(driver);
     EXPECT_EQ(top->GetTotalHeaderSize(), 38);

@@ -117,21 +117,6 @@ void Win_CatchQuitSignals() {
 
 bool Win_QuitRequested() { return gQuitSignal != 0; }
 
-namespace {
-Win_ExitHook gExitHook = nullptr;
-}
-
-void Win_SetExitHook(Win_ExitHook hook) { gExitHook = hook; }
-
-void ExitProcess(UINT status) {
-    if (gExitHook) {
-        gExitHook(status);
-        return;
-    }
-    std::fflush(nullptr);
-    _exit(int(status));
-}
-
 HINSTANCE GetModuleHandleA(const char*) {
     static int token;
     return reinterpret_cast<HINSTANCE>(&token);

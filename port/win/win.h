@@ -78,11 +78,6 @@ void Win_FixAddressLayout(char** argv);
 // at once.
 void Win_CatchQuitSignals();
 bool Win_QuitRequested();
-// Ends the process at once with the status: output is flushed, nothing else shuts down. With a
-// hook set (tests) the hook gets the status instead and the call returns.
-void ExitProcess(UINT status);
-using Win_ExitHook = void (*)(UINT status);
-void Win_SetExitHook(Win_ExitHook hook);
 
 // Shared by the window layer and the graphics device.
 struct POINT {

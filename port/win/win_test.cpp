@@ -12,6 +12,7 @@
 #include "port/win/clock.h"
 #include "port/win/crt.h"
 #include "port/win/window.h"
+#include "port/win/process.h"
 
 namespace {
 
@@ -208,8 +209,6 @@ TEST(QuitSignals, TheThreadThatTookTheRequestKeepsItsOwnData) {
 
 namespace {
 
-// A script with a line it does not understand is refused whole, naming the line; its good lines
-// do not play either.
 // The immediate exit: the status reaches the hook, or ends the process with buffered output kept.
 UINT gExitSeen = 0;
 void printAndExit() {
@@ -219,13 +218,15 @@ void printAndExit() {
 }
 
 TEST(ProcessExit, TheHookTakesTheStatusElseTheProcessEndsWithIt) {
-    Win_SetExitHook([](UINT status) { gExitSeen = status; });
+    Win_SetExitProcessHook([](UINT status) { gExitSeen = status; });
     ExitProcess(1);
-    Win_SetExitHook(nullptr);
+    Win_SetExitProcessHook(nullptr);
     EXPECT_EQ(gExitSeen, 1u);
     EXPECT_EXIT(printAndExit(), testing::ExitedWithCode(1), "");
 }
 
+// A script with a line it does not understand is refused whole, naming the line; its good lines
+// do not play either.
 TEST(InputScript, AMalformedLineRefusesTheScript) {
     const std::string path = Fs_Root() + "/bad_script.txt";
     std::ofstream(path) << "0 key Up down\n10 key Up sideways\n";

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "port/shell/shell.h"
 #include "port/win/clock.h"
 #include "port/win/crt.h"
 #include "port/win/sync.h"
@@ -841,6 +842,8 @@ BOOL PostMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
 }
 
 LRESULT SendMessageA(HWND hwnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+    // The launcher shell is no window of ours: its records go to the sink that stands for it.
+    if (Shell_IsShellWindow(hwnd)) return Shell_SendMessage(hwnd, msg, wparam, lparam);
     WNDPROC proc;
     {
         std::lock_guard<std::recursive_mutex> l(gLock);

@@ -11,6 +11,7 @@
 #include "pc/tarn/big.h"
 #include "tools/datakit/commands.h"
 #include "tools/datakit/lib/io.h"
+#include "tools/datakit/lib/shellrecords.h"
 #include "vexl/dynamicloader.h"
 #include "vexl/print.h"
 
@@ -93,6 +94,16 @@ int InspectObject(const char* path, Bytes* file) {
     return 0;
 }
 
+// The records the game sent to the launcher shell's sink file.
+int InspectShellSink(const char* path, const Bytes& file) {
+    std::string text, error;
+    const bool whole = DescribeShellSink(file, &text, &error);
+    std::printf("%s: launcher shell records\n%s", path, text.c_str());
+    if (whole) return 0;
+    std::fprintf(stderr, "datakit: %s: %s\n", path, error.c_str());
+    return 1;
+}
+
 }  // namespace
 
 int CmdInspect(int argc, char** argv) {
@@ -112,6 +123,7 @@ int CmdInspect(int argc, char** argv) {
     if (length >= 4 && std::memcmp(file.data(), "\x7F" "ELF", 4) == 0) return InspectObject(argv[1], &file);
     if (IsShapeBank(file)) return InspectShapes(argv[1], file, "");
     if (IsAiPaths(argv[1])) return InspectAiPaths(argv[1], file);
+    if (IsShellSink(file)) return InspectShellSink(argv[1], file);
     if (!BIG_checkheader(file.data(), static_cast<uint32_t>(length), file.size())) {
         std::fprintf(stderr, "datakit: %s is neither a sound BIG archive, a shape bank, packed data nor an object\n", argv[1]);
         return 1;

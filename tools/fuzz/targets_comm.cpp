@@ -1,10 +1,15 @@
-// Fuzz target of the comm layer: a peer's byte stream through a connection's packetizer.
+// Fuzz targets of the comm layer: a peer's byte stream through a connection's packetizer, and a
+// peer's datagrams through the reliable datagram layer.
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "cmn/comm/comm_api.h"
 #include "cmn/comm/connection.h"
+#include "cmn/comm/driver.h"
+#include "cmn/comm/module_llpacket.h"
 #include "cmn/comm/module_packetizer.h"
+#include "cmn/comm/packet.h"
 #include "cmn/tarn/memstd.h"
 #include "tools/fuzz/fuzz.h"
 
@@ -62,6 +67,82 @@ FUZZ_TARGET(packetizer, "packetizer", StreamSeeds) {
         size_t n = size - at < piece ? size - at : piece;
         connection->Notify(COMM_EVENT_RECEIVED, COMM_PARAM(data + at), COMM_PARAM(n), connection);
     }
+}
+
+// ---- the reliable datagram layer ----
+
+const uint16_t kReliableEntrySize = 64;
+
+class ReliableSink : public COMM_CALLBACK {
+public:
+    int32_t Notify(int32_t event, COMM_PARAM, COMM_PARAM second, COMM_BASE_OBJECT*) override {
+        if (event == COMM_EVENT_RECEIVED && second > kReliableEntrySize) std::abort();
+        return 0;
+    }
+};
+
+// Takes every datagram the layer sends (acknowledgements, replies) and drops it.
+class DiscardDriver : public DRIVER {
+public:
+    DiscardDriver() : DRIVER(5) {}
+    bool Open(CONNECTION*) override { return true; }
+    bool Close(CONNECTION*) override { return true; }
+    int32_t Send(CONNECTION*, PACKET* packet) override { return packet->GetLength(); }
+    bool ServiceBlock(CONNECTION_POOL*) override { return true; }
+};
+
+Bytes Framed(const std::vector<Bytes>& datagrams) {
+    Bytes out;
+    for (const Bytes& d : datagrams) {
+        out.push_back(uint8_t(d.size()));
+        out.insert(out.end(), d.begin(), d.end());
+    }
+    return out;
+}
+
+Bytes ReliableDatagram(uint32_t sequence, uint32_t link, uint8_t flags, const std::vector<std::string>& subPackets) {
+    Bytes out(12);
+    LLPACKET_HEADER h = {sequence, link, flags, {0, 0, 0}};
+    MODULE_LLPACKET::EncodeHeader(h, out.data());
+    for (const std::string& s : subPackets) {
+        out.push_back(uint8_t(s.size()));
+        out.push_back(uint8_t(s.size() >> 8));
+        out.insert(out.end(), s.begin(), s.end());
+    }
+    return out;
+}
+
+std::vector<Bytes> DatagramSeeds() {
+    Bytes request = ReliableDatagram(0, 0x42, 0x08, {});
+    return {Framed({request, ReliableDatagram(1, 0x42, 2, {"two", "three"}), ReliableDatagram(0, 0x42, 1, {"one"})}),
+            Framed({request, ReliableDatagram(0, 0x42, 3, {"a", "bb", "ccc"}), ReliableDatagram(2, 0x42, 0x05, {}),
+                    ReliableDatagram(0, 0, 0x10, {}), ReliableDatagram(0, 0, 0x14, {})})};
+}
+
+// Each datagram is preceded by its length byte. A fresh passive connection per run: the
+// layer's windows carry state from one datagram to the next.
+FUZZ_TARGET(llpacket, "llpacket", DatagramSeeds) {
+    static ReliableSink sink;
+    static DiscardDriver* driver = [] {
+        Receiver();  // the comm layer started
+        return new DiscardDriver();
+    }();
+    CONNECTION_INFO info;
+    info.m_usePacketizer = 0;
+    info.m_useLLPacket = 1;
+    info.m_llpacketSlots = 8;
+    info.m_llpacketEntrySize = kReliableEntrySize;
+    info.m_queued = 0;
+    auto* connection = new CONNECTION(COMM_FAMILY_INET, COMM_PROTOCOL_UDP, &info, &sink);
+    connection->SetDriver(driver);
+    connection->SetConnected(0);
+    for (size_t at = 0; at < size;) {
+        size_t n = data[at++];
+        if (n > size - at) n = size - at;
+        if (n > 0) connection->Notify(COMM_EVENT_RECEIVED, COMM_PARAM(data + at), COMM_PARAM(n), connection);
+        at += n;
+    }
+    delete connection;
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// Fuzz targets of the network's messages: every kind's reader, the bit-packed car states, and a
-// peer's packed states into a car's queue.
+// Fuzz targets of the network's messages: every kind's reader, the bit-packed car states, a
+// peer's packed states into a car's queue, and the server's handling of a client's message.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +8,13 @@
 #include "source/sim/network/carbitstream.h"
 #include "source/sim/network/messages.h"
 #include "source/sim/network/netcarstate.h"
+#include "source/game_objects/common/newton.h"
+#include "source/sim/network/netgame.h"
+#include "source/sim/network/server.h"
+#include "source/sim/race/gamerules.h"
+#include "source/utilities/file/installtestkit.h"
+#include "source/utilities/memory/memclass.h"
+#include "source/utilities/system_init/systemmanager.h"
 #include "tools/fuzz/fuzz.h"
 
 namespace {
@@ -134,6 +141,102 @@ FUZZ_TARGET(netmessage, "netmessage", MessageSeeds) {
     MsgDistantSpam distant;
     ServerSmallSpamBitStream small;
     small.Read(data, n, &distant);
+}
+
+}  // namespace
+
+// ---- the server's handling of a client's message ----------------------------------------------
+
+namespace {
+
+enum : int16_t { kFuzzLocal = 1, kFuzzSender = 2, kFuzzOther = 3 };
+
+std::vector<Bytes> ServerSeeds() {
+    CarBitStream::SetDefaultQuantizers();
+    std::vector<Bytes> seeds;
+    MsgClientConnect connect{};
+    connect.version = NET_PROTOCOL_VERSION;
+    std::strcpy(connect.name, "racer");
+    seeds.push_back(NetMsg_Build(connect));
+    MsgClientRequestCar request{};
+    request.clientId = kFuzzSender;
+    seeds.push_back(NetMsg_Build(request));
+    MsgClientChat chat{};
+    chat.clientId = kFuzzSender;
+    std::strcpy(chat.text, "hello");
+    seeds.push_back(NetMsg_Build(chat));
+    MsgLapCompletedStats lap{};
+    lap.clientId = kFuzzSender;
+    seeds.push_back(NetMsg_Build(lap));
+    MsgDirectedMessage directed{};
+    directed.clientId = kFuzzSender;
+    directed.one = 2;
+    directed.addressee = kFuzzOther;
+    std::strcpy(directed.text, "psst");
+    seeds.push_back(NetMsg_Build(directed));
+    MsgSpam spam = SampleSpam();
+    spam.clientId = kFuzzSender;
+    seeds.push_back(NetMsg_Build(spam));
+    ClientSpamBitStream quantised;
+    quantised.Write(spam.state, kFuzzSender);
+    seeds.emplace_back(quantised.GetBuffer(), quantised.GetBuffer() + quantised.GetNumBytes());
+    MsgClientGhost ghost{};
+    ghost.ghostedClientId = kFuzzSender;
+    ghost.senderId = kFuzzOther;
+    seeds.push_back(NetMsg_Build(ghost));
+    MsgClientVote vote{};
+    vote.clientId = kFuzzSender;
+    vote.kind = VOTE_REMOVE_PLAYER;
+    vote.value = kFuzzOther;
+    seeds.push_back(NetMsg_Build(vote));
+    MsgClientGameState state{};
+    state.clientId = kFuzzSender;
+    seeds.push_back(NetMsg_Build(state));
+    return seeds;
+}
+
+// The game's systems once; each run starts from a loading server with a host and two guests,
+// the sender's player driving car 0.
+Server* ReadyServer() {
+    static bool started = [] {
+        MemClass_InitHeap();
+        InstallTestKit_WriteRecord();
+        Newton_InitPool();
+        SystemManager_Create();
+        return systemManager() != nullptr;
+    }();
+    if (!started || !server() || !netgame()) return nullptr;
+    Server* s = server();
+    s->ResetClients();
+    s->ResetSettings();
+    s->SetRunning(true);
+    s->SetState(Server::SERVER_STATE_LOADINGCARS);
+    netgame()->Clear();
+    gameRules()->SetNumCars(1);
+    for (int16_t id : {kFuzzLocal, kFuzzSender, kFuzzOther}) {
+        ClientRecord record{};
+        record.m_id = id;
+        record.m_local = id == kFuzzLocal;
+        record.m_active = 1;
+        s->Add(&record, "client");
+        netgame()->OnPlayerJoined(id, "player", id);
+    }
+    netgame()->Change(kFuzzSender, [](NetPlayerInfo& p) {
+        p.carIndex = 0;
+        p.state = CLIENT_STATE_RACER;
+    });
+    return s;
+}
+
+FUZZ_TARGET(servermessage, "servermessage", ServerSeeds) {
+    if (size == 0 || size > NET_MAX_MESSAGE_SIZE) return;
+    Server* s = ReadyServer();
+    if (!s) return;
+    ClientRecord from{};
+    from.m_id = kFuzzSender;
+    s->Get(&from, &from);
+    s->ProcessMessage(&from, data, uint32_t(size));
+    s->SetRunning(false);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "libs/plexa/include/gui/gbutton.h"
+#include "libs/plexa/include/gui/gcombobox.h"
 #include "libs/plexa/include/gui/gdialog.h"
 #include "libs/plexa/include/gui/gedittext.h"
 #include "libs/plexa/include/gui/gimage.h"
@@ -156,6 +157,7 @@ const LibraryClass kLibraryClasses[] = {
     {"GFrame", "GWidget", GFrame::Create},
     {"GImageList", "GWidget", GImageList::Create},
     {"GListBox", "GWidget", GListBox::Create},
+    {"GComboBox", "GWidget", GComboBox::Create},
     {"GMenu", "GWidget", GMenu::Create},
     {"GTree", "GWidget", GTree::Create},
     {"GScript", nullptr, GScript::Create},

@@ -24,8 +24,7 @@ namespace {
 const char kSection[] = "actor";
 
 bool DefinitionPath(const char* name, char* path, size_t size) {
-    PathSystem* paths = systemManager() ? systemManager()->GetPathSystem() : nullptr;
-    const int n = std::snprintf(path, size, "%sActorDef\\%s.adf", paths ? paths->GetPath(3) : "", name ? name : "");
+    const int n = std::snprintf(path, size, "%sActorDef\\%s.adf", GamePath(3), name ? name : "");
     return n >= 0 && size_t(n) < size;
 }
 

@@ -17,11 +17,6 @@ namespace {
 // Characters live in the actor data folder.
 const int kActorFolder = 3;
 
-const char* ActorFolder() {
-    PathSystem* paths = systemManager() ? systemManager()->GetPathSystem() : nullptr;
-    return paths ? paths->GetPath(kActorFolder) : "";
-}
-
 int32_t gEntrySerial = 0;
 
 }  // namespace
@@ -42,7 +37,7 @@ bool textureFile::Load(const char* actor, const char* model, const char* texture
     if (m_texture) DebugPrintf("error - texture already contains a valid texture\n");
     std::snprintf(m_name, sizeof m_name, "%s", texture ? texture : "");
     char path[PathSystem::kPathSize];
-    const int written = std::snprintf(path, sizeof path, "%s%s\\%s\\%s", ActorFolder(), actor ? actor : "",
+    const int written = std::snprintf(path, sizeof path, "%s%s\\%s\\%s", GamePath(kActorFolder), actor ? actor : "",
                                       model ? model : "", m_name);
     void* shapes = nullptr;
     uint32_t count = 0;
@@ -72,7 +67,7 @@ bool modelTableEntry::Load(const char* actor, const char* model, int memClass) {
     std::snprintf(m_name, sizeof m_name, "%s", model ? model : "");
     char path[PathSystem::kPathSize];
     const int written =
-        std::snprintf(path, sizeof path, "%s%s\\%s\\model.o", ActorFolder(), actor ? actor : "", m_name);
+        std::snprintf(path, sizeof path, "%s%s\\%s\\model.o", GamePath(kActorFolder), actor ? actor : "", m_name);
     if (written >= 0 && size_t(written) < sizeof path) LoadFromFile(path, memClass);
     SSASSERT(GetLoader(), "no dynamic loader found in the skeleton found");
     if (!GetLoader()) return false;

@@ -20,8 +20,7 @@
 namespace {
 
 const char* Folder(int folder) {
-    PathSystem* paths = systemManager() ? systemManager()->GetPathSystem() : nullptr;
-    return paths ? paths->GetPath(folder) : "";
+    return GamePath(folder);
 }
 
 // ---- event dispatch ----

@@ -81,11 +81,6 @@ void MatrixToQuaternion(const float m[9], float q[4]) {
     }
 }
 
-Race* CurrentRace() {
-    RaceManager* races = raceManager();
-    return races ? races->GetRace() : nullptr;
-}
-
 }  // namespace
 
 CarBase::CarBase(const CarBaseProto* prototype) : Vehicle(prototype) {

@@ -18,6 +18,8 @@
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "cmn/tarn/vecmath.h"
+#include "source/utilities/math/mathkrv.h"
 
 namespace AI {
 
@@ -29,8 +31,6 @@ const float kStoppedSpeed = 0.223699f;
 const int kAirborneSteps = 15;
 
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
-float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 // Off the ground for more than 15 steps.
 bool Airborne(const Newton* body) { return body && Newton::IsActive(body) && body->airTime > kAirborneSteps; }
@@ -40,6 +40,11 @@ bool Airborne(const Newton* body) { return body && Newton::IsActive(body) && bod
 float RaceTuneValue(RaceTuneId id) {
     System* ai = aiSystem();
     return ai ? ai->getRaceTune().getFloat(id) : 0.0f;
+}
+
+int32_t RaceTuneInt(RaceTuneId id) {
+    System* ai = aiSystem();
+    return ai ? ai->getRaceTune().getInt(id) : 0;
 }
 
 void CarBase::driveAtSpeed(float target, DriverInput& controls) {
@@ -55,9 +60,9 @@ void CarBase::driveAtSpeed(float target, DriverInput& controls) {
         // Plain forward driving: brake above 10 mph too fast, else gas by the shortfall.
         const float e = target - v;
         if (e < -kMph10)
-            u = Clamp(e * kMphPerMetrePerSecond / 50.0f, -1.0f, 1.0f);
+            u = Math_Clamp(e * kMphPerMetrePerSecond / 50.0f, -1.0f, 1.0f);
         else if (e >= 0.0f)
-            u = Clamp(e * kMphPerMetrePerSecond / 20.0f, -1.0f, 1.0f);
+            u = Math_Clamp(e * kMphPerMetrePerSecond / 20.0f, -1.0f, 1.0f);
         else
             u = 0.0f;
     } else {
@@ -76,19 +81,19 @@ void CarBase::driveAtSpeed(float target, DriverInput& controls) {
         } else if (u > 0.0f) {
             u = std::max(u - 0.06f, 0.0f);
         }
-        u = Clamp(u, -1.0f, 1.0f);
+        u = Math_Clamp(u, -1.0f, 1.0f);
         const float e = std::fabs(v - target);
         if (e < kMph10) {
             const float k = e / kMph10;
-            u = 0.2f * u + 0.8f * Clamp(u, -k, k);
+            u = 0.2f * u + 0.8f * Math_Clamp(u, -k, k);
         }
     }
     m_throttle = u;
     if (u >= 0.0f) {
-        controls.gas = uint8_t(Clamp(std::trunc(255.0f * u), 0.0f, 255.0f));
+        controls.gas = uint8_t(Math_Clamp(std::trunc(255.0f * u), 0.0f, 255.0f));
         controls.brake = 0;
     } else {
-        controls.brake = uint8_t(Clamp(std::trunc(-255.0f * u), 0.0f, 255.0f));
+        controls.brake = uint8_t(Math_Clamp(std::trunc(-255.0f * u), 0.0f, 255.0f));
         controls.gas = 0;
     }
 }
@@ -106,8 +111,8 @@ float CarBase::steerToward(const float point[3], DriverInput& controls) {
     }
     d[2] = -d[2];
     const float* m = Newton::GetOrientationMatrix(body);
-    const float x = Dot(m, d), z = Dot(m + 6, d);
-    float angle = Clamp(std::atan2(x, z) / (2.0f * kPi), -0.5f, 0.5f);
+    const float x = v3dot(m, d), z = v3dot(m + 6, d);
+    float angle = Math_Clamp(std::atan2(x, z) / (2.0f * kPi), -0.5f, 0.5f);
     if (getSpeed() < 0.0f) angle = -angle;  // rolling backwards
     // In the air the wheels stay as they are.
     m_steeringAngle = Airborne(body) && m_car ? m_car->GetWheel(0).GetSteerAngle() : angle;
@@ -121,8 +126,8 @@ float CarBase::steerToward(const float point[3], DriverInput& controls) {
         controls.steer = 0;
         return angle;
     }
-    m_steeringAngle = Clamp(m_steeringAngle, -maxAngle, maxAngle);
-    controls.steer = int8_t(Clamp(std::trunc(m_steeringAngle / maxAngle * 127.0f), -127.0f, 127.0f));
+    m_steeringAngle = Math_Clamp(m_steeringAngle, -maxAngle, maxAngle);
+    controls.steer = int8_t(Math_Clamp(std::trunc(m_steeringAngle / maxAngle * 127.0f), -127.0f, 127.0f));
     return angle;
 }
 
@@ -133,7 +138,7 @@ void CarBase::steerAndDrive(const float point[3], DriverInput& controls, float t
     if (a > 0.022222223f && v > kMph60) {
         const float maxAngle = m_car ? m_car->m_params.derived.maxSteerAngle : 0.0f;
         // Without a steering range every bend counts as full lock.
-        const float share = maxAngle > 0.0f ? Clamp(a / maxAngle, 0.0f, 1.0f) : 1.0f;
+        const float share = maxAngle > 0.0f ? Math_Clamp(a / maxAngle, 0.0f, 1.0f) : 1.0f;
         e *= 1.0f - share;
         target = v + e;
     }
@@ -249,7 +254,7 @@ void CarBase::reverseControl(DriverInput& controls) {
     if (segment) steerToward(segment->position(), controls);
     const float d[3] = {position[0] - m_reverseStart[0], position[1] - m_reverseStart[1],
                         position[2] - m_reverseStart[2]};
-    if (Dot(d, d) > 100.0f) {
+    if (v3dot(d, d) > 100.0f) {
         for (float& v : m_reverseStart) v = 0.0f;
         m_driveState = kNormal;
     }
@@ -264,8 +269,8 @@ bool CarBase::recoverHeading(DriverInput& controls, float speed) {
     frame.side[2] = -frame.side[2];
     frame.ground[2] = -frame.ground[2];
     const float* forward = Newton::GetForwardAxis(body);
-    const float c = Dot(forward, frame.ground);
-    const float a = -Dot(forward, frame.side);
+    const float c = v3dot(forward, frame.ground);
+    const float a = -v3dot(forward, frame.side);
     const float lat = getLateralPosition();
     enum { kNone, kForward, kReverse };
     int steer = 0, drive = kNone;
@@ -349,7 +354,7 @@ bool CarBase::respawnOnPath() {
     BWorldSim_InitPos(&ground);
     if (!BWorldSim_PutOnGround(&ground, point)) return false;
     float dir[3] = {frame.direction[0], 0.0f, -frame.direction[2]};
-    const float length = std::sqrt(Dot(dir, dir));
+    const float length = std::sqrt(v3dot(dir, dir));
     if (length == 0.0f) return false;  // a vertical path
     const float sign = m_pathFinder.getDirection() < 0 ? -1.0f : 1.0f;
     for (float& v : dir) v = v / length * sign;

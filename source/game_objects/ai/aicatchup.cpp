@@ -24,6 +24,7 @@
 #include "source/sim/race/racemanager.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "source/utilities/math/mathkrv.h"
 
 namespace AI {
 
@@ -87,11 +88,6 @@ GameRules* Rules() {
     return manager ? static_cast<GameRules*>(manager->GetSystem(kSlotGameRules)) : nullptr;
 }
 
-Race* CurrentRace() {
-    RaceManager* races = raceManager();
-    return races ? races->GetRace() : nullptr;
-}
-
 bool NetworkGame() {
     NetGame* net = netgame();
     return net && net->IsActive();
@@ -109,7 +105,6 @@ bool IsHumanSlot(int i) {
 
 RacerBase* RacerOf(int carIndex) { return System::findCarBase(aiSystem(), carIndex); }
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 }  // namespace
 
@@ -306,7 +301,7 @@ void CarBase::updateCatchUp() {
                 f = t.trail[7] - r;
             }
         } else if (g < t.trail[0]) {
-            const float r = Clamp(t.trail[1] - (g / t.trail[0]) * t.trail[1], 0.0f, t.trail[1]);
+            const float r = Math_Clamp(t.trail[1] - (g / t.trail[0]) * t.trail[1], 0.0f, t.trail[1]);
             f = 1.0f - r;
         } else if (t.trail[2] != 0.0f) {
             float b = (g / t.trail[2]) * t.trail[3];
@@ -332,7 +327,7 @@ void CarBase::updateCatchUp() {
         const float reach = oneHuman ? 20.0f : 100.0f;
         const float g = raceDistanceGap(m_catchupTarget, me);
         if (g > reach)
-            f = Clamp(0.8f * g / reach, 1.0f, 1.15f);
+            f = Math_Clamp(0.8f * g / reach, 1.0f, 1.15f);
         else if (g > 0.0f)
             f = 0.6f + std::fmin(g / reach, 0.3999999762f);
         else

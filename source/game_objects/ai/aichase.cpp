@@ -25,11 +25,6 @@ int32_t Chase::ms_pursuitDurations[6] = {0, 30, 30, 45, 45, 45};
 
 namespace {
 
-float BustTune(RaceTuneId id) {
-    System* ai = aiSystem();
-    return ai ? ai->getRaceTune().getFloat(id) : 0.0f;
-}
-
 Car_tObj* CarOf(Entity* entity) {
     CarBase* car = entity ? entity->asCarBase() : nullptr;
     return car ? car->getCar() : nullptr;
@@ -334,14 +329,14 @@ void Chaser::updateBust(float speed, bool near) {
 }
 
 bool Chaser::isBelowBustSpeed(float speed) {
-    const bool below = speed < BustTune(kTuneCopBustSpeed);
+    const bool below = speed < RaceTuneValue(kTuneCopBustSpeed);
     m_belowBustSpeed = below ? 1 : 0;
     return below;
 }
 
 bool Chaser::isBusted() const {
     if (m_bustStartTick < 1) return false;
-    return Now() - int32_t(BustTune(kTuneCopBustTime) * 60.0f) > m_bustStartTick;
+    return Now() - int32_t(RaceTuneValue(kTuneCopBustTime) * 60.0f) > m_bustStartTick;
 }
 
 }  // namespace AI

@@ -38,11 +38,6 @@ int WorldSliceOf(const CarBase* car) {
 
 int WorldNumSlices() { return gGOBDatabase ? gGOBDatabase->GetNumSlices() : 0; }
 
-Race* CurrentRace() {
-    RaceManager* races = raceManager();
-    return races ? races->GetRace() : nullptr;
-}
-
 }  // namespace
 
 int (*AICop::ms_sliceOf)(const CarBase* car) = WorldSliceOf;
@@ -322,8 +317,7 @@ bool AICop::checkForSpeeder() {
         SSASSERT(!m_chase, "!m_chase");
         return false;
     }
-    System* ai = aiSystem();
-    const float radarTime = ai ? ai->getRaceTune().getFloat(kTuneCopRadarTime) : 0.0f;
+    const float radarTime = RaceTuneValue(kTuneCopRadarTime);
     Race* race = CurrentRace();
     for (int i = 0; i < getNumNeighbours(); ++i) {
         Entity* e = neighbour(i);

@@ -522,6 +522,8 @@ bool CopDispatcher::placeBackupCops(Chase* chase, int first, int end) {
         cop->teleport(position, &rows[0][0], false);
         if (Car_tObj* car = cop->getCar()) car->DoRollingReset(44.703f);
         cop->setThrottle(1.0f);
+        AIPrintf("AI::CopDispatcher::placeBackupCops(): entity %d placed %.0f m behind entity %d\n", cop->getId(),
+                 double(behind), reference->getId());
     }
     return true;
 }
@@ -644,11 +646,6 @@ bool IsArrestRaceType() {
     GameRules* rules = gameRules();
     const int type = rules ? rules->GetRaceType() : -1;
     return type == 4 || type == 10;
-}
-
-Race* CurrentRace() {
-    RaceManager* races = raceManager();
-    return races ? races->GetRace() : nullptr;
 }
 
 CarBase* CarBaseOf(Entity* e) { return e ? e->asCarBase() : nullptr; }
@@ -822,8 +819,7 @@ void CopDispatcher::manageChase(Chase* chase, int slot) {
     // The bust test.
     Chaser* chaser = perp->asChaser();
     const float mph = perpCar ? std::fabs(perpCar->getSpeed()) * 2.23699f : 0.0f;
-    System* ai = aiSystem();
-    const float bustRadius = ai ? ai->getRaceTune().getFloat(kTuneCopBustRadius) : 0.0f;
+    const float bustRadius = RaceTuneValue(kTuneCopBustRadius);
     const bool slow = chaser && chaser->isBelowBustSpeed(mph);
     int pursuing = 0;
     bool near = false;
@@ -885,13 +881,18 @@ void CopDispatcher::manageHelicopter(Chase* chase, int slot) {
             return;
         }
         chase->setHelicopter(helicopter);
+        AIPrintf("AI::CopDispatcher::manageHelicopter(): helicopter joins the chase of perp %d\n",
+                 chase->getPerp()->getId());
         if (IsHumanPerp(chase->getPerp())) {
             Speech* talk = speech();
             const int voice = chaseVoice(chase, false);
             if (talk && voice >= 0) talk->PoliceRadio(13, voice, 0, 0, 0, 0, 0, 0, 2, 0, 0);
         }
     }
-    if (!helicopter->isPursuing() && Now() >= chase->getHelicopterLaunchTick()) helicopter->startPursuit(chase);
+    if (!helicopter->isPursuing() && Now() >= chase->getHelicopterLaunchTick()) {
+        AIPrintf("AI::CopDispatcher::manageHelicopter(): helicopter sent after perp %d\n", chase->getPerp()->getId());
+        helicopter->startPursuit(chase);
+    }
 }
 
 bool CopDispatcher::CallForRoadblock(Chase* chase) {

@@ -18,6 +18,7 @@
 #include "source/utilities/ai_path/weightedgraph.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "cmn/tarn/vecmath.h"
 
 namespace AI {
 
@@ -58,21 +59,10 @@ const float kAvoidHorizon = 6.0f;
 // The escape countdown's share below which a content cop gives up its formation.
 const float kContentGiveUp = 0.1f;
 
-float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 float Distance(const float a[3], const float b[3]) {
     const float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-    return std::sqrt(Dot(d, d));
-}
-
-float Tune(RaceTuneId id) {
-    System* ai = aiSystem();
-    return ai ? ai->getRaceTune().getFloat(id) : 0.0f;
-}
-
-int TuneInt(RaceTuneId id) {
-    System* ai = aiSystem();
-    return ai ? ai->getRaceTune().getInt(id) : 0;
+    return std::sqrt(v3dot(d, d));
 }
 
 bool DefaultOnTrack(const float position[3]) {
@@ -116,7 +106,7 @@ void AICop::pursuitControl(DriverInput& controls) {
     }
     if (teleportTowardPerp()) return;
 
-    const int modulus = TuneInt(kTuneCopStunModulus);
+    const int modulus = RaceTuneInt(kTuneCopStunModulus);
     if (getStunTicksLeft() != 0 && modulus != 0 && Now() % modulus < modulus / 2) {
         // Stunned: the wheels stay as they are and so does the speed.
         float steer = (m_car ? m_car->getSteerOutput() : 0.0f) * 127.0f;
@@ -133,8 +123,8 @@ void AICop::pursuitControl(DriverInput& controls) {
     if (m_pursuitTactic == kTacticContentToPursue) {
         const Vehicle* v = perp->asVehicle();
         const float speed = v ? std::fabs(v->getSpeed()) : 0.0f;
-        lag = std::min(speed * Tune(kTuneCopContentLagTime) + Tune(kTuneCopContentLagDist),
-                       Tune(kTuneCopContentLagDistMax));
+        lag = std::min(speed * RaceTuneValue(kTuneCopContentLagTime) + RaceTuneValue(kTuneCopContentLagDist),
+                       RaceTuneValue(kTuneCopContentLagDistMax));
     }
     pursue(controls, lag);
 }
@@ -200,13 +190,13 @@ bool AICop::teleportTowardPerp() {
     const float* theirs = human->getPosition();
     const float copToPerp = Distance(mine, theirs);
     if (getPathAlignment() < 0.5f || distanceToNearestHuman(mine) <= kHumanSight ||
-        !(copToPerp > Tune(kTuneCopWarpFrom)))
+        !(copToPerp > RaceTuneValue(kTuneCopWarpFrom)))
         return false;
 
     // Back along the perp's way, to the first point far enough from it and out of sight.
     const PathFinder& finder = human->GetPathFinder();
     if (!finder.hasPath()) return false;
-    const float warpTo = Tune(kTuneCopWarpTo);
+    const float warpTo = RaceTuneValue(kTuneCopWarpTo);
     const int last = finder.minOffsetBehind(0);
     float candidate[3] = {theirs[0], theirs[1], theirs[2]};
     int offset = 0;
@@ -308,7 +298,7 @@ bool AICop::pursue(DriverInput& controls, float lag) {
     const bool givenUp =
         chase->GetBustMeter()->getFraction() < kContentGiveUp && m_pursuitTactic == kTacticContentToPursue;
     const float perpForward = them->getSpeed(), copForward = getSpeed();
-    if (!givenUp && distanceTo(perp) <= Tune(kTuneCopContentLagDistMax) &&
+    if (!givenUp && distanceTo(perp) <= RaceTuneValue(kTuneCopContentLagDistMax) &&
         std::fabs(perpForward - copForward) < kSpeedMatch * std::max(perpForward, copForward)) {
         float lateral = them->getLateralPosition();
         if (them->GetPathFinder().getDirection() != m_pathFinder.getDirection()) lateral = -lateral;
@@ -371,7 +361,7 @@ bool AICop::pursue(DriverInput& controls, float lag) {
     if (formation) {
         const float offset[3] = {target[0] - mine[0], target[1] - mine[1], target[2] - mine[2]};
         const float limit = kLateralLimit * Distance(mine, aim);
-        const float lateral = std::clamp(Dot(offset, aimFrame.side) * lateralGain, -limit, limit);
+        const float lateral = std::clamp(v3dot(offset, aimFrame.side) * lateralGain, -limit, limit);
         for (int k = 0; k < 3; ++k) aim[k] += aimFrame.side[k] * lateral;
     }
 
@@ -397,7 +387,7 @@ bool AICop::pursue(DriverInput& controls, float lag) {
         float forward[3];
         getForward(forward);
         const float toPerp[3] = {perpAt[0] - mine[0], perpAt[1] - mine[1], perpAt[2] - mine[2]};
-        const bool behind = Dot(toPerp, forward) < 0.0f;
+        const bool behind = v3dot(toPerp, forward) < 0.0f;
         const float lateral = getLateralPosition();
         float heading = getPathHeading();
         if (behind) {

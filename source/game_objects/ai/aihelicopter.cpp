@@ -19,6 +19,7 @@
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "source/utilities/math/mathkrv.h"
 
 namespace AI {
 
@@ -26,7 +27,6 @@ namespace {
 
 constexpr float kTwoPi = 6.2831855f;
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // The world-frame velocity of a body (z negated); zero without one.
 void WorldVelocity(const Newton* body, float out[3]) {
@@ -336,7 +336,7 @@ void Helicopter::steerAndSetSpeed(float wanted) {
     const float k = 1.0f - std::cos(std::fabs(angle) * kTwoPi);
     if (k > 0.01f) {
         const float limit = 0.25f * kTwoPi * 5.0f / k;
-        wanted = Clamp(wanted, -limit, limit);
+        wanted = Math_Clamp(wanted, -limit, limit);
     }
     setSpeed(wanted, m_controls);
 }
@@ -347,8 +347,7 @@ void Helicopter::doPursuit() {
     m_fallSpeed = 0.0f;
     SSASSERT(m_chase, "chase");
 
-    System* ai = aiSystem();
-    const int32_t minimumPayload = ai ? ai->getRaceTune().getInt(kTuneCopterMinimumPayload) : 0;
+    const int32_t minimumPayload = RaceTuneInt(kTuneCopterMinimumPayload);
     if (m_flightDeadline != 0 && Now() > m_flightDeadline && m_payload >= minimumPayload) {
         if (m_chase && m_pursuing) {
             m_chase->helicopterLeaves();
@@ -411,7 +410,7 @@ void Helicopter::doPursuit() {
     const float lead = Lead(m_fallTime, aPerp);
     m_dropWindow = InDropWindow(lead, aPerp, D, ahead);
 
-    const float wanted = braking ? 0.0f : Clamp((ahead ? -D : D) + lead + aPerp, 0.0f, m_maxSpeed);
+    const float wanted = braking ? 0.0f : Math_Clamp((ahead ? -D : D) + lead + aPerp, 0.0f, m_maxSpeed);
     const float dx = hx - there[0], dz = hz - there[2];
     const float perpSpeed = perpVehicle ? std::fabs(perpVehicle->getSpeed()) : 0.0f;
     if (perpSpeed < kHoverPerpSpeed && dx * dx + dz * dz < 25.0f) {
@@ -449,7 +448,7 @@ void Helicopter::doReturn() {
     m_travelDirection = d;
     if (d != m_pathFinder.getDirection()) turnAround();
     aimAlongPath();
-    steerAndSetSpeed(braking ? 0.0f : Clamp(D, 0.0f, m_maxSpeed));
+    steerAndSetSpeed(braking ? 0.0f : Math_Clamp(D, 0.0f, m_maxSpeed));
 }
 
 // ---- drop timing --------------------------------------------------------------------------------

@@ -44,6 +44,8 @@ void Helicopter::dropProjectiles() {
     HelicopterProjectile* barrel = manager->acquireProjectile();
     if (!barrel) return;
     barrel->launch(this, velocity);
+    AIPrintf("AI::Helicopter::dropProjectiles(): barrel %d dropped %.1f m above perp %d\n", barrel->getIndex(),
+             double(height), perp->getId());
     ++m_dropsInPattern;
     if (m_dropsInPattern >= 5 || m_dropsInPattern >= manager->getNumProjectiles()) {
         ++m_payload;

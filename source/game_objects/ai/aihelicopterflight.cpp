@@ -13,6 +13,7 @@
 #include "source/utilities/audio/audioclc.h"
 #include "source/utilities/debug/ssassert.h"
 #include "vexl/transform.h"
+#include "source/utilities/math/mathkrv.h"
 
 namespace AI {
 
@@ -24,9 +25,7 @@ constexpr float kStep = 1.0f / 60.0f;
 // The world's quad kind over which the helicopter raises no dust and drops nothing.
 constexpr int kQuadKindNoDrop = 4;
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-int ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 float WrapHalf(float angle) {
     if (angle >= 0.5f) angle -= 1.0f;
@@ -54,13 +53,13 @@ void Helicopter::setSpeed(float wanted, DriverInput& controls) {
     const float error = std::fabs(v - wanted);
     if (error < kSpeedBand) {
         const float f = error / kSpeedBand;
-        m_throttle = 0.2f * m_throttle + 0.8f * Clamp(m_throttle, -f, f);
+        m_throttle = 0.2f * m_throttle + 0.8f * Math_Clamp(m_throttle, -f, f);
     }
     if (m_throttle >= 0.0f) {
-        controls.gas = uint8_t(ClampInt(int(255.0f * m_throttle), 0, 255));
+        controls.gas = uint8_t(Math_ClampInt(int(255.0f * m_throttle), 0, 255));
         controls.brake = 0;
     } else {
-        controls.brake = uint8_t(ClampInt(int(-255.0f * m_throttle), 0, 255));
+        controls.brake = uint8_t(Math_ClampInt(int(-255.0f * m_throttle), 0, 255));
         controls.gas = 0;
     }
 }
@@ -77,7 +76,7 @@ float Helicopter::steerTowards(const float point[3], DriverInput& controls) {
     SSASSERT(angle >= -0.5f, "angle >= -0.5f");
     SSASSERT(angle <= 0.5f, "angle <= 0.5f");
     if (getSpeed() < 0.0f) angle = -angle;
-    controls.steer = int8_t(ClampInt(int(Clamp(angle * kSteeringGain, -0.5f, 0.5f) * 2.0f * 127.0f), -127, 127));
+    controls.steer = int8_t(Math_ClampInt(int(Math_Clamp(angle * kSteeringGain, -0.5f, 0.5f) * 2.0f * 127.0f), -127, 127));
     return angle;
 }
 
@@ -95,7 +94,7 @@ void Helicopter::fly(float wanted, const float target[3]) {
     }
     v += (gas - brake) / 255.0f * kTick * kAcceleration;
     const float top = std::fmax(m_maxSpeed, 0.0f);
-    v = Clamp(v, -top, top);
+    v = Math_Clamp(v, -top, top);
 
     Newton* body = getNewton();
     float vy = 0.0f;
@@ -106,8 +105,8 @@ void Helicopter::fly(float wanted, const float target[3]) {
     }
     setLocalVelocity(0.0f, vy, v);
     if (!body) return;
-    const float pitchTarget = Clamp((wanted - v) * kPitchRollFactor, -kPitchLimit, kPitchLimit);
-    const float rollTarget = Clamp(v * turn * -kPitchRollFactor, -kRollLimit, kRollLimit);
+    const float pitchTarget = Math_Clamp((wanted - v) * kPitchRollFactor, -kPitchLimit, kPitchLimit);
+    const float rollTarget = Math_Clamp(v * turn * -kPitchRollFactor, -kRollLimit, kRollLimit);
     body->angularVel[0] = pitchTarget - m_attitude[0];
     body->angularVel[1] = turn * kHeadingRate;
     body->angularVel[2] = rollTarget - m_attitude[2];

@@ -12,6 +12,7 @@
 #include "source/sim/gob_manager/levelmanager.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "cmn/tarn/vecmath.h"
 
 namespace AI {
 
@@ -27,14 +28,13 @@ const int kObjectCellReach = 4;
 const int kObjectWidening = 3;
 enum { kSlotLevelManager = 5 };
 
-float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 void Sub(const float a[3], const float b[3], float out[3]) {
     for (int k = 0; k < 3; ++k) out[k] = a[k] - b[k];
 }
 
 bool Normalise(float v[3]) {
-    const float length = std::sqrt(Dot(v, v));
+    const float length = std::sqrt(v3dot(v, v));
     if (length <= 0.0f) return false;
     for (int k = 0; k < 3; ++k) v[k] /= length;
     return true;
@@ -74,7 +74,7 @@ float AiSpeedOf(Entity* entity) {
 int AILaneProfile::LaneOf(const float point[3]) const {
     float d[3];
     Sub(point, m_carPosition, d);
-    const float lane = std::floor(Dot(d, m_lateral) + 0.5f);
+    const float lane = std::floor(v3dot(d, m_lateral) + 0.5f);
     // Converted only once it is a number in the lanes' range: NaN or a far point would not convert.
     if (std::isnan(lane)) return ClampLane(kCarLane);
     if (lane < -float(AILP_MAXLANES)) return 0;
@@ -123,7 +123,7 @@ int AILaneProfile::NearestSegment(const float point[3]) const {
         float at[3], d[3];
         ToSim(m_finder.positionAhead(k), at);
         Sub(point, at, d);
-        const float distance = std::sqrt(Dot(d, d));
+        const float distance = std::sqrt(v3dot(d, d));
         if (distance < bestDistance) {
             bestDistance = distance;
             best = k;
@@ -138,7 +138,7 @@ void AILaneProfile::ComputeRoadAxes() {
     if (!SegmentGeometry(past ? 0 : 1, &a) || !SegmentGeometry(past ? -1 : 0, &b)) return;
     float gap[3];
     Sub(a.line, b.line, gap);
-    const float half = 0.5f * std::sqrt(Dot(gap, gap));
+    const float half = 0.5f * std::sqrt(v3dot(gap, gap));
     float blend = half > 0.0f ? std::fabs(m_carBehindSegmentPoint) / half : 1.0f;
     if (blend > 1.0f) blend = 1.0f;
     // Near the segment point the road runs as the segment behind it; further on, as the one ahead.
@@ -167,14 +167,14 @@ bool AILaneProfile::Update(CarBase* car, float horizonTime, const PathFinder& fi
     m_finder.frameAhead(0, &frame);
     float d[3];
     Sub(car->getPosition(), m_finder.positionAhead(0), d);
-    m_carBehindSegmentPoint = -Dot(d, frame.direction);
+    m_carBehindSegmentPoint = -v3dot(d, frame.direction);
     if (m_finder.getDirection() < 0) m_carBehindSegmentPoint = -m_carBehindSegmentPoint;
 
     m_car = car;
     std::memcpy(m_carPosition, body->position, sizeof(m_carPosition));
     ComputeRoadAxes();
     std::memcpy(m_carVelocity, body->linearVel, sizeof(m_carVelocity));
-    m_speed = Dot(m_carVelocity, m_roadDirection);
+    m_speed = v3dot(m_carVelocity, m_roadDirection);
     m_horizonTime = horizonTime;
     m_carLane = kCarLane;
     m_wantedSpeed = speed;
@@ -195,7 +195,7 @@ bool AILaneProfile::CalculateHorizon() {
     const float referenceHeading = HeadingOf(g.direction);
     float d[3];
     Sub(g.line, m_carPosition, d);
-    float distance = Dot(d, g.direction);
+    float distance = v3dot(d, g.direction);
     if (LaneOf(g.leftWall) == LaneOf(g.rightWall)) {
         const Path* path = m_finder.getCurrentPath();
         DEBUGPRINTF("AI::AILaneProfile::CalculateHorizon - BAD SEGMENT %s %d: RIGHT WALL = LEFT WALL!!!\n",
@@ -210,7 +210,7 @@ bool AILaneProfile::CalculateHorizon() {
         if (!SegmentGeometry(k, &s)) break;
         float step[3];
         Sub(s.line, previous, step);
-        const float length = std::sqrt(Dot(step, step));
+        const float length = std::sqrt(v3dot(step, step));
         if (length == 0.0f) continue;
         std::memcpy(previous, s.line, sizeof(previous));
         distance += length;
@@ -248,7 +248,7 @@ void AILaneProfile::ObserveBest(const float point[3], float weight) {
     }
     float d[3];
     Sub(at, m_carPosition, d);
-    const float ahead = Dot(d, m_roadDirection);
+    const float ahead = v3dot(d, m_roadDirection);
     m_bestDistance = ahead > 0.0f ? ahead : m_horizonTime * m_speed;
 }
 
@@ -276,9 +276,9 @@ bool AILaneProfile::OnRoad(const float point[3]) const {
     const float across[3] = {-g.direction[2], 0.0f, g.direction[0]};
     float d[3];
     Sub(point, g.leftWall, d);
-    const float a = Dot(d, across);
+    const float a = v3dot(d, across);
     Sub(g.rightWall, g.leftWall, d);
-    const float width = Dot(d, across);
+    const float width = v3dot(d, across);
     return width >= 0.0f ? a >= 0.0f && a <= width : a <= 0.0f && a >= width;
 }
 
@@ -309,7 +309,7 @@ void AILaneProfile::ObserveObject(const float corners[4][2], float weight) {
     }
     float rel[3];
     Sub(centre, m_carPosition, rel);
-    const float d = Dot(rel, m_roadDirection);
+    const float d = v3dot(rel, m_roadDirection);
     if (d < 0.0f || d > m_horizonDistance || !OnRoad(centre)) return;
     int lo = AILP_MAXLANES, hi = -1;
     for (int c = 0; c < 4; ++c) {
@@ -383,10 +383,10 @@ bool AILaneProfile::ObserveOncomingCar(Entity* other, float weight, CarBase* obs
     if (!body) return false;
     float rel[3], closing[3];
     Sub(body->position, m_carPosition, rel);
-    const float d = Dot(rel, m_roadDirection);
+    const float d = v3dot(rel, m_roadDirection);
     if (!(d > 0.0f)) return false;
     Sub(m_carVelocity, body->linearVel, closing);
-    const float v = Dot(closing, m_roadDirection);
+    const float v = v3dot(closing, m_roadDirection);
     if (!(v > 0.0f)) return false;
     float t = d / v;
     if (!(t > 0.0f) || t > m_horizonTime) return false;
@@ -410,7 +410,7 @@ bool AILaneProfile::ObserveFollowingCar(Entity* other, float weight, float range
     const float limit = body->halfDim[2] + own->halfDim[2] + range;
     float rel[3];
     Sub(body->position, m_carPosition, rel);
-    float d = Dot(rel, m_roadDirection);
+    float d = v3dot(rel, m_roadDirection);
     if (!(d > -own->halfDim[2]) || d > limit) return false;
     if (d < 0.0f) d = 0.0f;
     if (weight == 0.0f) return false;
@@ -428,8 +428,8 @@ bool AILaneProfile::ObserveSideCar(Entity* other, float weight, float sideMargin
     if (!body || !own) return false;
     float rel[3];
     Sub(body->position, m_carPosition, rel);
-    const float along = Dot(rel, &own->orientMat[6]);
-    const float across = Dot(rel, &own->orientMat[0]);
+    const float along = v3dot(rel, &own->orientMat[6]);
+    const float across = v3dot(rel, &own->orientMat[0]);
     if (std::fabs(along) > body->halfDim[2] + own->halfDim[2] + lengthMargin) return false;
     if (std::fabs(across) > body->halfDim[0] + own->halfDim[0] + sideMargin) return false;
     if (across >= 0.0f)
@@ -445,9 +445,9 @@ bool AILaneProfile::ObserveCarBehind(Entity* other, float weight, float sideLimi
     if (!body || !own) return false;
     float rel[3];
     Sub(body->position, m_carPosition, rel);
-    const float a = Dot(rel, m_roadDirection) + body->halfDim[2] + own->halfDim[2];
+    const float a = v3dot(rel, m_roadDirection) + body->halfDim[2] + own->halfDim[2];
     if (!(a < 0.0f)) return false;
-    if (-a > backLimit || std::fabs(Dot(rel, m_lateral)) > sideLimit || weight == 0.0f) return false;
+    if (-a > backLimit || std::fabs(v3dot(rel, m_lateral)) > sideLimit || weight == 0.0f) return false;
     int lo, hi;
     BodyLanes(body, 3, &lo, &hi);
     for (int lane = lo; lane <= hi; ++lane) m_score[lane] += weight;
@@ -461,7 +461,7 @@ bool AILaneProfile::ObserveSpikestrip(Entity* strip, float weight) {
     ToSim(strip->getPosition(), position);
     float rel[3];
     Sub(position, m_carPosition, rel);
-    const float d = Dot(rel, m_roadDirection);
+    const float d = v3dot(rel, m_roadDirection);
     if (!(d > 0.0f)) return false;
     const float s = m_wantedSpeed > m_speed ? m_wantedSpeed : m_speed;
     if (!(s > 0.0f)) return false;

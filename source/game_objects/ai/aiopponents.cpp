@@ -61,6 +61,11 @@ bool Full(const int32_t counts[], int c) { return c >= 0 && c < 4 && counts[c] >
 
 }  // namespace
 
+void System::PrepareNetworkCars() {
+    CallTrace_Note("AI::System::PrepareNetworkCars");
+    ChooseOpponentCars();
+}
+
 void System::ChooseOpponentCars() {
     GameRules* rules = gameRules();
     const int difficulty = GetDifficulty();

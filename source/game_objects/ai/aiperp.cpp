@@ -22,11 +22,6 @@ namespace {
 
 const float kRoadblockCopOncoming = -20.0f;
 
-float Tune(RaceTuneId id) {
-    System* ai = aiSystem();
-    return ai ? ai->getRaceTune().getFloat(id) : 0.0f;
-}
-
 }  // namespace
 
 AIPerp::AIPerp(const PerpProto* prototype) : AIRacer(prototype) {
@@ -50,7 +45,7 @@ void AIPerp::update() {
     if (IsEnabled()) {
         const float gap = gapToPlayer();
         System* ai = aiSystem();
-        if (gap != kNoGap && std::fabs(gap) >= Tune(kTunePerpWarpFrom) &&
+        if (gap != kNoGap && std::fabs(gap) >= RaceTuneValue(kTunePerpWarpFrom) &&
             !(ai && ai->isHumanNear(getPosition(), kWarpClearance)))
             warp(false);
     }
@@ -112,7 +107,7 @@ void AIPerp::onCollision(const NewtonContact& contact) {
     const Entity* leader = chase->getCop(0);
     if (!car || !leader || car->GetAIVehicle() != leader || contact.mass == 0.0f) return;
     const float impact = contact.normalMomentum / contact.mass;
-    const float low = Tune(kTunePerpMinDamageImpact), high = Tune(kTunePerpMaxDamageImpact);
+    const float low = RaceTuneValue(kTunePerpMinDamageImpact), high = RaceTuneValue(kTunePerpMaxDamageImpact);
     if (impact < low) return;
     if (impact < high)
         addDamage((impact - low) / (high - low));
@@ -135,7 +130,7 @@ void AIPerp::addToLaneProfile(AILaneProfile& profile, Entity* other, float speed
     if (cop && cop->isRoadblockCop()) {
         if (!m_evadeRoadblocks) return;
         profile.ObserveOncomingCar(other, kRoadblockCopOncoming, nullptr);
-        profile.ObserveSideCar(other, Tune(kTuneRacerObserveCarSide), 3.0f, 3.0f);
+        profile.ObserveSideCar(other, RaceTuneValue(kTuneRacerObserveCarSide), 3.0f, 3.0f);
         return;
     }
     AIRacer::addToLaneProfile(profile, other, speed);
@@ -180,8 +175,8 @@ void AIPerp::warp(bool first) {
     SSASSERT(m_playerToBother, "m_playerToBother");
     Vehicle* player = m_playerToBother ? m_playerToBother->asVehicle() : nullptr;
     if (!player) return;
-    const float distance = first ? Tune(kTunePerpFirstWarpTo) : Tune(kTunePerpWarpTo);
-    const float clearance = first ? 0.0f : std::fmin(Tune(kTunePerpWarpTo), kWarpClearance);
+    const float distance = first ? RaceTuneValue(kTunePerpFirstWarpTo) : RaceTuneValue(kTunePerpWarpTo);
+    const float clearance = first ? 0.0f : std::fmin(RaceTuneValue(kTunePerpWarpTo), kWarpClearance);
     // A player cop off the network has no route to place the perp on: the next pass tries again.
     if (!player->getPath() || player->getSegmentIndex() < 0) return;
     Path* path = nullptr;

@@ -27,11 +27,6 @@ namespace AI {
 
 namespace {
 
-Race* CurrentRace() {
-    RaceManager* races = raceManager();
-    return races ? races->GetRace() : nullptr;
-}
-
 // Race types whose radio speaks with the lead cop's voice.
 bool LeadCopVoiceRace() {
     GameRules* rules = gameRules();
@@ -308,8 +303,7 @@ bool AIPlayerCop::requestRoadblock() {
         }
         return false;
     }
-    System* ai = aiSystem();
-    const float wait = ai ? ai->getRaceTune().getFloat(kTunePlayerRoadblockWaitTime) : 0.0f;
+    const float wait = RaceTuneValue(kTunePlayerRoadblockWaitTime);
     const int32_t due = Now() + int32_t(wait * 60.0f);
     m_requestingRoadblock = due != 0 ? due : 1;
     m_roadblockUsed = 1;

@@ -29,11 +29,6 @@ const int kSpikeSwerveTicks = 60;
 const int kUnsupportedTicks = 32;
 
 
-Race* CurrentRace() {
-    RaceManager* races = raceManager();
-    return races ? races->GetRace() : nullptr;
-}
-
 bool IsHumanCar(Entity* other) {
     const CarBase* car = other ? other->asCarBase() : nullptr;
     return car && car->getCar() && car->getCar()->IsHuman();

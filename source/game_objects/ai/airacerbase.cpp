@@ -23,16 +23,6 @@ enum { kPunctureSound = 0xA04 };
 const float kNoRoute = -1000000.0f;
 
 
-Race* CurrentRace() {
-    RaceManager* races = raceManager();
-    return races ? races->GetRace() : nullptr;
-}
-
-float Tune(RaceTuneId id) {
-    System* ai = aiSystem();
-    return ai ? ai->getRaceTune().getFloat(id) : 0.0f;
-}
-
 }  // namespace
 
 float RacerBase::getRouteLength() const {
@@ -69,7 +59,7 @@ void RacerBase::updateLaps() {
             if (reports) {
                 const float t = race ? race->GetRaceTicks() : 0.0f;
                 const float r = race ? race->LapCompleted(getCarIndex(), m_lapsCompleted, t, prev) : 0.0f;
-                if (net17) net17->SendLapReport(getCarIndex(), m_lapsCompleted, r);
+                if (net17) net17->SendLapStats(getCarIndex(), m_lapsCompleted, r);
             }
         } else if (prev > 0.9f * len && m_distanceLeft < 0.1f * len) {
             --m_lapsCompleted;  // back over the line
@@ -79,7 +69,7 @@ void RacerBase::updateLaps() {
         if (reports) {
             const float t = race ? race->GetRaceTicks() : 0.0f;
             if (race) race->LapCompleted(getCarIndex(), m_lapsCompleted, t, prev);
-            if (net17) net17->SendLapReport(getCarIndex(), m_lapsCompleted, t);
+            if (net17) net17->SendLapStats(getCarIndex(), m_lapsCompleted, t);
         }
     }
 }
@@ -128,7 +118,7 @@ bool RacerBase::isInGracePeriod(bool humanShortGrace) {
     const int32_t now = Now();
     if (humanShortGrace && asPlayer()) return m_graceStart > 0 && m_graceStart + kHumanGraceTicks > now;
     if (m_graceStart <= 0) return false;
-    const int32_t grace = int32_t(Tune(kTunePerpGracePeriod) * 60.0f);
+    const int32_t grace = int32_t(RaceTuneValue(kTunePerpGracePeriod) * 60.0f);
     if (m_graceStart + grace < now) {
         m_graceStart = 0;
         return false;
@@ -173,9 +163,9 @@ bool RacerBase::checkSpikeStrips() {
 int RacerBase::getThreatClass(const Entity* cop) const {
     Race* race = CurrentRace();
     const int n = race ? race->CountRacersLeft() : 0;
-    const float f = n == 0 ? 1.0f : 1.0f - (float(m_racePosition) / float(n)) * Tune(kTuneCopThreatRacePositionFactor);
+    const float f = n == 0 ? 1.0f : 1.0f - (float(m_racePosition) / float(n)) * RaceTuneValue(kTuneCopThreatRacePositionFactor);
     const float d = distanceTo(cop);
-    return Tune(kTuneCopThreatRadius) * f < d ? 4 : 1;
+    return RaceTuneValue(kTuneCopThreatRadius) * f < d ? 4 : 1;
 }
 
 void RacerBase::onCollision(const NewtonContact& contact) {

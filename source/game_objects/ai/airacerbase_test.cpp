@@ -69,7 +69,7 @@ protected:
     std::vector<int> Reports() const {
         std::vector<int> laps;
         for (size_t i = 0; i < trace.size(); ++i)
-            if (trace[i] == "Client::SendLapReport") laps.push_back(arguments[i]);
+            if (trace[i] == "Client::SendLapStats") laps.push_back(arguments[i]);
         return laps;
     }
     int Sounds() const {

@@ -14,6 +14,7 @@
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "source/utilities/math/mathkrv.h"
 
 namespace AI {
 
@@ -25,7 +26,6 @@ const float kFastClassTop = 92.54f;
 const float kSliceLength = 5.0f;
 const float kPathDifficultyLimit = 10.0f;
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 bool BodyRaces(const CarBase* car) {
     const Newton* body = car ? car->getNewton() : nullptr;
@@ -45,7 +45,7 @@ float AIRacer::classFactor() const {
     const Car_tObj* car = getCar();
     if (!car) return 1.0f;
     const float top = car->GetSpecs().getBasic().speedGovernor;
-    const float t = Clamp((top - kSlowClassTop) / (kFastClassTop - kSlowClassTop), 0.0f, 1.0f);
+    const float t = Math_Clamp((top - kSlowClassTop) / (kFastClassTop - kSlowClassTop), 0.0f, 1.0f);
     return 1.0f - (1.0f - t) * RaceTuneValue(kTuneRacerClassFactor);
 }
 
@@ -89,7 +89,7 @@ float AIRacer::desiredSpeed(float v) const {
         if (g > 0.0f) return 3.0f * v;  // rush past
         if (g >= -range) {
             if (range == 0.0f) return v;  // no lead range in the table
-            const float m = Clamp(1.0f - g / -range, 0.0f, 1.0f) - float(me - 1) * 0.05f;
+            const float m = Math_Clamp(1.0f - g / -range, 0.0f, 1.0f) - float(me - 1) * 0.05f;
             return (1.0f + m) * v;
         }
         float m = std::fmin((-range / g) * t.lead[8], t.lead[8]);
@@ -116,12 +116,12 @@ float AIRacer::desiredSpeed(float v) const {
             return v * (1.0f - k);
         }
         if (close == 0.0f) return v;  // no close range in the table
-        return Clamp(-g / close, 1.0f, 1.0f + t.trail[3]) * v;
+        return Math_Clamp(-g / close, 1.0f, 1.0f + t.trail[3]) * v;
     }
     case tCatchupState_Trail_Target: {
         const float g = raceDistanceGap(getCatchupTarget(), me);
         const float reach = oneHuman ? 20.0f : 100.0f;
-        if (g > reach) return v * Clamp(0.8f * g / reach, 1.0f, 1.15f);
+        if (g > reach) return v * Math_Clamp(0.8f * g / reach, 1.0f, 1.15f);
         if (g > 0.0f) return std::fmax(v * std::fmin(g / reach, 1.0f), 40.0f);
         return 0.75f * v;
     }

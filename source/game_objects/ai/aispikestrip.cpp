@@ -16,6 +16,7 @@
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "cmn/tarn/vecmath.h"
 
 namespace AI {
 
@@ -27,7 +28,6 @@ void Cross(const float a[3], const float b[3], float out[3]) {
     out[2] = a[0] * b[1] - a[1] * b[0];
 }
 
-float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 // A point given on the body's axes, in the simulation frame.
 void BodyToWorld(const Newton* body, const float local[3], float out[3]) {
@@ -97,7 +97,7 @@ bool Spikestrip::settleOnGround() {
     float nx[3], a[3];
     Cross(n, x, nx);
     Cross(nx, n, a);
-    const float length = std::sqrt(Dot(a, a));
+    const float length = std::sqrt(v3dot(a, a));
     if (length == 0.0f) {
         m_placed = false;
         return false;
@@ -126,7 +126,7 @@ int Spikestrip::checkWheels(const CarBase* car) const {
     if (!c || !body || body->justReset) return 0;
     float gap[3];
     for (int k = 0; k < 3; ++k) gap[k] = body->position[k] - strip->position[k];
-    if (Dot(gap, gap) > 9.0f * strip->radius * strip->radius) return 0;
+    if (v3dot(gap, gap) > 9.0f * strip->radius * strip->radius) return 0;
     updateCorners();
     // The window of a wheel reaches as far as the car travels in 1/20 s.
     const float* v = car->getLocalVelocity();
@@ -143,7 +143,7 @@ int Spikestrip::checkWheels(const CarBase* car) const {
         for (int k = 0; k < 4; ++k) {
             float d[3];
             for (int j = 0; j < 3; ++j) d[j] = m_corners[k][j] - w[j];
-            const float dx = Dot(m, d), dz = Dot(m + 6, d);
+            const float dx = v3dot(m, d), dz = v3dot(m + 6, d);
             int code = 0;
             if (dx > maxX) code |= 0x20;
             if (dx < minX) code |= 0x10;

@@ -783,3 +783,5 @@ int getFirstLocalHumanCarIndex() {
     }
     return -1;
 }
+
+bool gBehaviourProfile15 = false;

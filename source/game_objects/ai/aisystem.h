@@ -154,6 +154,11 @@ public:
     // the colours spread over five classes.
     enum { kNumOpponents = 7, kNumColourClasses = 5 };
     void ChooseOpponentCars();
+    // A hosted network race: the cars the server gives its computer racers, drawn as for any
+    // race; AI car i takes the opponent's model and skin of slot i (wrapping past the last).
+    void PrepareNetworkCars();
+    int getNetworkCarModel(int i) const { return i >= 0 ? getOpponentModel(i % kNumOpponents) : -1; }
+    int getNetworkCarSkin(int i) const { return i >= 0 ? getOpponentSkin(i % kNumOpponents) : 0; }
     int getOpponentModel(int slot) const { return slot >= 0 && slot < kNumOpponents ? m_opponentModels[slot] : -1; }
     // The race's vehicle selection has the last word on each racer's car.
     void setOpponentModel(int slot, int model) {
@@ -236,6 +241,8 @@ extern int32_t gCatchupJobs[System::kJobRows][System::kJobDifficulties][System::
 
 // A float of the race's tuning; 0 without the AI system.
 float RaceTuneValue(RaceTuneId id);
+// A whole number of the race's tuning; 0 without the AI system.
+int32_t RaceTuneInt(RaceTuneId id);
 
 // The number of human-driven cars of the race.
 int countHumanCars();
@@ -269,3 +276,7 @@ struct RaceDriver {
 
 // The car index of the first human car driven here, -1 when none.
 int getFirstLocalHumanCarIndex();
+
+// Set when the race's set-up gives a computer racer behaviour profile 15; the HUD then shows
+// speed-zone readings.
+extern bool gBehaviourProfile15;

@@ -13,6 +13,7 @@
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "cmn/tarn/vecmath.h"
 
 namespace AI {
 
@@ -28,7 +29,6 @@ const float kSpawnSpeed = 3.0f;
 const float kOncomingShare = 0.75f;
 
 int32_t SecondsToTicks(float seconds) { return int32_t(seconds * 60.0f); }
-float Dot3(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 bool IsTrafficEntity(const Entity* e) { return e && e->getType() == kTraffic; }
 
@@ -182,7 +182,7 @@ bool AITraffic::facesWrongWay() const {
     m_pathFinder.frameAhead(0, &frame);
     const float sign = m_pathFinder.getDirection() < 0 ? -1.0f : 1.0f;
     const float travel[3] = {frame.direction[0] * sign, frame.direction[1] * sign, -frame.direction[2] * sign};
-    return Dot3(Newton::GetForwardAxis(body), travel) < 0.5f;
+    return v3dot(Newton::GetForwardAxis(body), travel) < 0.5f;
 }
 
 bool AITraffic::carCloseAhead() const {
@@ -197,8 +197,8 @@ bool AITraffic::carCloseAhead() const {
         if (!body) continue;
         const float rel[3] = {body->position[0] - own->position[0], body->position[1] - own->position[1],
                               body->position[2] - own->position[2]};
-        const float side = Dot3(axes, rel);
-        const float ahead = Dot3(axes + 6, rel);
+        const float side = v3dot(axes, rel);
+        const float ahead = v3dot(axes + 6, rel);
         if (ahead > own->halfDim[2] && ahead < kCloseAheadRange && std::fabs(side) < 2.0f * own->halfDim[0])
             return true;
     }

@@ -7,12 +7,12 @@
 #include "source/utilities/input/carinput.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "cmn/tarn/vecmath.h"
 
 namespace AI {
 
 namespace {
 
-float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 System* AISystemOrNull() {
     SystemManager* manager = systemManager();
@@ -93,7 +93,7 @@ void Vehicle::moveKinematic(float speed, const float target[3]) {
         body->angularVel[k] = 0.0f;
     }
     // A body already at its target stays there.
-    const float length = std::sqrt(Dot(diff, diff));
+    const float length = std::sqrt(v3dot(diff, diff));
     if (length == 0.0f) return;
     const float step = speed * (1.0f / 30.0f) / length;
     float next[3] = {p[0] + diff[0] * step, p[1] + diff[1] * step, p[2] + diff[2] * step};
@@ -186,7 +186,7 @@ float Vehicle::getLateralPosition() const {
     path->GetFrame(segment, &f);
     const float* p = getPosition();
     float rel[3] = {p[0] - f.position[0], p[1] - f.position[1], p[2] - f.position[2]};
-    const float d = Dot(rel, f.side);
+    const float d = v3dot(rel, f.side);
     float result;
     if (d >= L)
         result = 1.0f;
@@ -204,7 +204,7 @@ float Vehicle::getPathAlignment() const {
     float forward[3], ground[3];
     getForward(forward);
     path->GetGroundDirection(segment, ground);
-    const float a = Dot(forward, ground);
+    const float a = v3dot(forward, ground);
     return m_pathFinder.getDirection() == -1 ? -a : a;
 }
 
@@ -216,7 +216,7 @@ float Vehicle::getSpeedAlongPath() const {
     float unit[3];
     path->GetUnitDirection(segment, unit);
     const float velocity[3] = {body->linearVel[0], body->linearVel[1], -body->linearVel[2]};
-    const float s = Dot(unit, velocity);
+    const float s = v3dot(unit, velocity);
     return m_pathFinder.getDirection() == -1 ? -s : s;
 }
 
@@ -267,7 +267,7 @@ bool Vehicle::findPlacement(bool backward, float distance, float radius, Path** 
         segment = to;
         const Segment* here = path->GetSegment(segment);
         float d[3] = {here->x - from->x, here->y - from->y, here->z - from->z};
-        accumulated += std::sqrt(Dot(d, d));
+        accumulated += std::sqrt(v3dot(d, d));
         if (accumulated >= distance && !(ai && ai->isHumanNear(here->position(), radius))) break;
     }
     *outPath = path;

@@ -19,15 +19,15 @@
 
 namespace {
 
+enum { kCarsFolder = 8 };
 const char* const kSetSuffixes[3] = {"", "-2plr", "-2ptb"};
 
 // The camera file, open only when it exists; every getter leaves its default otherwise.
 class CameraFile {
 public:
     CameraFile() {
-        PathSystem* paths = systemManager() ? systemManager()->GetPathSystem() : nullptr;
         char name[300];
-        std::snprintf(name, sizeof(name), "%sCameras.ini", paths ? paths->GetPath(8) : "");
+        std::snprintf(name, sizeof(name), "%sCameras.ini", GamePath(kCarsFolder));
         if (FILE_exists(name)) m_ini.emplace(name);
     }
     CameraFile(const CameraFile&) = delete;
@@ -53,8 +53,12 @@ T* BehaviorOf(CameraController* c, CameraController::Slot slot) {
     return c ? static_cast<T*>(c->GetBehavior(slot)) : nullptr;
 }
 
-const char* CameraName(int id) {
-    return id == kCamLow ? "Low Camera" : id == kCamHigh ? "High Camera" : "Bird Camera";
+// Asserts "No <tag> behavior for <camera>" when a camera lacks one of its behaviours.
+void CheckBehavior(const void* behavior, const char* tag, const char* camera) {
+    if (behavior) return;
+    char text[64];
+    std::snprintf(text, sizeof(text), "No %s behavior for %s", tag, camera);
+    SSASSERT_EXPR(behavior, tag, "%s", text);
 }
 
 }  // namespace
@@ -244,17 +248,12 @@ void SSCameraDirector::ApplyFollowCameraSet(int id, const char* name, bool withF
     auto* fov = BehaviorOf<CamBehaviorFOVFollowPlayerCar>(c, CameraController::kFOV);
     auto* up = BehaviorOf<CamBehaviorUpVectorFollowCar>(c, CameraController::kUpVector);
     if (!c) return;
-    char text[64];
-    std::snprintf(text, sizeof(text), "No pfc behavior for %s", name);
-    SSASSERT_EXPR(position, "pfc", "%s", text);
-    std::snprintf(text, sizeof(text), "No lafc behavior for %s", name);
-    SSASSERT_EXPR(look, "lafc", "%s", text);
+    CheckBehavior(position, "pfc", name);
+    CheckBehavior(look, "lafc", name);
     if (withFOV) {
-        std::snprintf(text, sizeof(text), "No fovfpc behavior for %s", name);
-        SSASSERT_EXPR(fov, "fovfpc", "%s", text);
+        CheckBehavior(fov, "fovfpc", name);
     }
-    std::snprintf(text, sizeof(text), "No uvfc behavior for %s", name);
-    SSASSERT_EXPR(up, "uvfc", "%s", text);
+    CheckBehavior(up, "uvfc", name);
     if (!position || !look || !up || (withFOV && !fov)) return;
     const int set = GetSplitScreenSet();
     c->GetCamera().RestoreBaseFOV(set);
@@ -292,12 +291,9 @@ void SSCameraDirector::AttachFollowCamera(int id, Car_tObj* car, const char* nam
     auto* look = BehaviorOf<CamBehaviorLookAtFollowCar>(c, CameraController::kLookAt);
     auto* fov = BehaviorOf<CamBehaviorFOVFollowPlayerCar>(c, CameraController::kFOV);
     auto* up = BehaviorOf<CamBehaviorUpVectorFollowCar>(c, CameraController::kUpVector);
-    char text[64];
-    std::snprintf(text, sizeof(text), "No lafc behavior for %s", name);
-    SSASSERT_EXPR(look, "lafc", "%s", text);
+    CheckBehavior(look, "lafc", name);
     if (look) look->SetAnchor(car->GetBody());
-    std::snprintf(text, sizeof(text), "No pfc behavior for %s", name);
-    SSASSERT_EXPR(position, "pfc", "%s", text);
+    CheckBehavior(position, "pfc", name);
     if (position) {
         position->SetAnchor(car);
         // A car's own arm, when it gives both values, for one-player races.
@@ -307,11 +303,9 @@ void SSCameraDirector::AttachFollowCamera(int id, Car_tObj* car, const char* nam
             position->StoreArmSet0();
         }
     }
-    std::snprintf(text, sizeof(text), "No fovfpc behavior for %s", name);
-    SSASSERT_EXPR(fov, "fovfpc", "%s", text);
+    CheckBehavior(fov, "fovfpc", name);
     if (fov) fov->SetCar(car);
-    std::snprintf(text, sizeof(text), "No uvfc behavior for %s", name);
-    SSASSERT_EXPR(up, "uvfc", "%s", text);
+    CheckBehavior(up, "uvfc", name);
     if (up) up->SetAnchor(car);
     if (id == kCamLow)
         ApplyLowCameraSet();

@@ -31,16 +31,6 @@ namespace {
 float gDefaultFOV = 50.0f;
 const Vec3 kWorldUp(0.0f, 1.0f, 0.0f);
 
-bool NetGameActive() {
-    NetGame* net = netgame();
-    return net && net->IsActive();
-}
-
-int HumanPlayers() {
-    GameRules* rules = gameRules();
-    return rules ? rules->GetNumHumanPlayers() : 1;
-}
-
 }  // namespace
 
 void Camera_SetDefaultFOV(float degrees) { gDefaultFOV = degrees; }
@@ -104,7 +94,7 @@ CameraController* SSCameraDirector::MustFind(int id) {
 }
 
 void SSCameraDirector::CreateControllers() {
-    if (NetGameActive() && !FindController(kCamNetSetup)) CreateNetSetupCamera();
+    if (InNetworkGame() && !FindController(kCamNetSetup)) CreateNetSetupCamera();
     CreateHighCamera();
     CreateBirdCamera();
     CreateLowCamera();
@@ -363,7 +353,7 @@ void SSCameraDirector::SetDebugCamera(int mode) {
 
 void SSCameraDirector::StartMatrixCamera(Newton* target, int countdown) {
     GameRules* rules = gameRules();
-    if (!rules || rules->GetData(kOptions360Cam) == 0 || rules->GetNumHumanPlayers() != 1 || NetGameActive()) return;
+    if (!rules || rules->GetData(kOptions360Cam) == 0 || rules->GetNumHumanPlayers() != 1 || InNetworkGame()) return;
     CameraController* cam = FindController(kCamMatrix);
     SSASSERT_EXPR(cam, "cam", "camera controller not initialized");
     if (!cam) return;

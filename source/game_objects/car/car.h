@@ -355,6 +355,8 @@ public:
     float m_linearAccWorld[3] = {};
     float m_angularAccWorld[3] = {};
     float m_signedSpeed = 0.0f;  // negative while rolling backwards
+    // The velocity corrections (x, y, z) of the network positioner's last dead-reckoning step.
+    float m_netCorrection[3] = {};
     float m_yawTurnRadius = 0.0f;
     float m_pitchTurnRadius = 0.0f;
     float m_steerOutput = 0.0f;  // the steering every wheel gets, -1..1

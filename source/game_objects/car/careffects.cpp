@@ -23,6 +23,7 @@
 #include "source/utilities/input/inputmediator.h"
 #include "source/utilities/input/pcdevice.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "source/utilities/math/mathkrv.h"
 
 namespace {
 
@@ -38,7 +39,6 @@ enum { kAnimPitch = 0, kAnimRoll = 1, kAnimSpin = 2 };
 enum { kSmokePoint1 = 19, kSmokePoint2 = 20 };
 const float kSmokeOffsets[2][3] = {{0.9f, -0.5f, 3.0f}, {-0.8f, -0.5f, 3.0f}};
 
-float Clamp(float v, float lo, float hi) { return std::min(std::max(v, lo), hi); }
 
 int WheelMaterial(const CCarWheel& w) { return Surface_GetInfo(w.m_driveSurfaceType)->material; }
 
@@ -141,7 +141,7 @@ void Car_tObj::UpdateImpactEffects() {
         m_stats.SetLastCollisionTick(raceTick);
         if (m_humanIndex == 0 || m_humanIndex == 1)
             if (SSCameraDirector* director = gCameraDirectors[m_humanIndex])
-                director->ShakeCamera(Vec3(c.normal), Clamp(s, 0.0f, 1.0f));
+                director->ShakeCamera(Vec3(c.normal), Math_Clamp(s, 0.0f, 1.0f));
     }
 }
 
@@ -277,7 +277,7 @@ float Car_tObj::GetWheelSlip(int tire) const {
     }
     const float v = std::sqrt(lateral * lateral + longitudinal * longitudinal);
     if (!(v > 1.0f)) return 0.0f;
-    const float r = Clamp(v / std::max(20.0f, std::sqrt(f * f + l * l) / 2.0f), 0.0f, 1.0f);
+    const float r = Math_Clamp(v / std::max(20.0f, std::sqrt(f * f + l * l) / 2.0f), 0.0f, 1.0f);
     float average = 0.0f;
     for (const CCarWheel& each : m_wheels) average += each.GetLoad();
     average /= 4.0f;
@@ -333,7 +333,7 @@ void Car_tObj::LaySkid(int tire, int kind, float intensity) {
         return;
     }
     const float widthFactor = kind == 2 ? 2.25f : kind == 4 ? 1.5f : 1.0f;
-    const float pressure = Clamp(kind == 2 || kind == 3 ? 1.0f : intensity, 0.0f, 1.0f);
+    const float pressure = Math_Clamp(kind == 2 || kind == 3 ? 1.0f : intensity, 0.0f, 1.0f);
     SkidSystem* skids = systemManager() ? skidSystem() : nullptr;
     if (skids && !w.m_skidTrail) w.m_skidTrail = skids->NewSkidMark();
     if (skids && w.m_skidTrail) {
@@ -403,7 +403,7 @@ void Car_tObj::UpdateForceFeedback() {
         }
         if (steered) load /= float(steered);
         const float impulses = (float(m_impulseMax[0]) + float(m_impulseMax[1])) * 0.5f * gFFSlipAdjust;
-        const float impulseFactor = Clamp(Clamp(65536.0f - impulses, 0.001f, 65536.0f) / 65536.0f, 0.0f, 1.0f);
+        const float impulseFactor = Math_Clamp(Math_Clamp(65536.0f - impulses, 0.001f, 65536.0f) / 65536.0f, 0.0f, 1.0f);
         float loadFactor = load / (2500.0f * gFFTireForceAdjust);
         loadFactor = loadFactor > 0.0f ? std::min(loadFactor, 1.0f) : 0.0f;
         PCDevice_ForceFeedback(m_humanIndex, loadFactor * impulseFactor, surface,
@@ -480,7 +480,7 @@ void Car_tObj::AnimateBodyRoll(float limit) {
 float Car_tObj::ClampWheelSpinStep(float step) {
     const float scale = SimClock::Get().GetTimeScale();
     const float bound = scale > 0.0f ? 0.5f * scale / 60.0f : 0.5f;
-    return Clamp(step, -bound, bound);
+    return Math_Clamp(step, -bound, bound);
 }
 
 void Car_tObj::AnimateWheelSpin(float limit) {
@@ -492,7 +492,7 @@ void Car_tObj::AnimateWheelSpin(float limit) {
         int wheel;
     } const axles[2] = {{&m_anim.frontWheelSpin, 0}, {&m_anim.rearWheelSpin, 3}};
     for (const auto& axle : axles) {
-        const float rate = Clamp(m_wheels[axle.wheel].m_spin / kTwoPi, -limit, limit);
+        const float rate = Math_Clamp(m_wheels[axle.wheel].m_spin / kTwoPi, -limit, limit);
         if (rate == 0.0f) continue;
         float angle = *axle.angle + ClampWheelSpinStep(-rate * dt);
         angle -= std::floor(angle);

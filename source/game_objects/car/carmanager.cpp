@@ -79,9 +79,8 @@ void CarManager::SetStartPose(int index, const float* position, const float* ori
 void CarManager::LevelInit() {
     m_torqueFactor = 1.0f;
     SystemManager* manager = systemManager();
-    PathSystem* paths = manager ? manager->GetPathSystem() : nullptr;
     char name[260];
-    std::snprintf(name, sizeof(name), "%sCarAdjust.ini", paths ? paths->GetPath(kCarsFolder) : "");
+    std::snprintf(name, sizeof(name), "%sCarAdjust.ini", GamePath(kCarsFolder));
     if (!FCache_FileExists(name)) DEBUGPRINTF("unable to load ini file '%s %s'\n", "CarAdjust.ini", name);
     IniLoadFile ini(name);
     float factor;

@@ -45,7 +45,7 @@ void CarNetStateQueue::Reset() {
     }
     m_current = NoState();
     m_currentKind = KIND_FULL;
-    m_newestTime = 0;
+    m_newestTime.store(0, std::memory_order_release);
     m_oldest = nullptr;
     m_newest = nullptr;
     m_posState = 0;
@@ -86,7 +86,8 @@ void CarNetStateQueue::Queue(const CarNetState& state, int32_t kind) {
         InsertBefore(state, later, kind);
     else
         Append(state, kind);
-    if (t != kNoTime && t > m_newestTime) m_newestTime = t;
+    if (t != kNoTime && t > m_newestTime.load(std::memory_order_relaxed))
+        m_newestTime.store(t, std::memory_order_release);
 }
 
 bool CarNetStateQueue::TakeState(uint32_t wanted, uint32_t maxAge, CarNetState* out, int32_t* kind) {

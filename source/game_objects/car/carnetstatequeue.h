@@ -2,6 +2,7 @@
 // thread under the queue's lock, taken by the positioner on the main thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "port/win/sync.h"
@@ -53,8 +54,9 @@ public:
     // (0: none) discards older ones. True when a state was taken; out gets the current state.
     bool TakeState(uint32_t wanted, uint32_t maxAge, CarNetState* out, int32_t* kind);
 
+    // Raised under the lock by the network thread, read without it by the main thread.
+    uint32_t GetNewestTime() const { return m_newestTime.load(std::memory_order_acquire); }
     // Plain accessors: no lock, main thread.
-    uint32_t GetNewestTime() const { return m_newestTime; }
     const CarNetState& GetCurrentState() const { return m_current; }
     int32_t GetCurrentKind() const { return m_currentKind; }
     float GetCurrentSpeed() const { return m_currentSpeed; }
@@ -99,7 +101,7 @@ private:
     float m_currentVelocity[3] = {};
     float m_posVector[3] = {};
     Entry m_entries[kNumEntries];
-    uint32_t m_newestTime = 0;
+    std::atomic<uint32_t> m_newestTime{0};
     Entry* m_oldest = nullptr;
     Entry* m_newest = nullptr;
     uint16_t m_posState = 0;

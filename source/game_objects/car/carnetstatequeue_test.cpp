@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <thread>
@@ -173,6 +174,68 @@ TEST(CarNetStateQueue, APusherAndATakerShareTheQueue) {
     }
     pusher.join();
     EXPECT_GT(taken, 0);
+}
+
+TEST(CarNetStateQueue, AFullQueueFilesAnOlderStateAtTheHead) {
+    CarNetStateQueue q;
+    for (uint32_t t = 10; t < 58; ++t) Push(q, t, float(t));
+    Push(q, 5, 5.0f);  // the 49th: 10 makes room, 5 goes first
+    std::vector<float> want = {5};
+    for (uint32_t t = 11; t < 58; ++t) want.push_back(float(t));
+    EXPECT_EQ(Drain(q), want);
+    EXPECT_EQ(q.GetNewestTime(), 57u) << "the newest time stays where it was";
+}
+
+TEST(CarNetStateQueue, AWantedTimeOfZeroTakesOneStateAndShortStatesCarryOnlyAPosition) {
+    CarNetStateQueue q;
+    PushFull(q, 10, 1.0f, 4.0f, 0x1F);
+    Push(q, 11, 2.0f);
+    Push(q, 12, 3.0f);
+    CarNetState s;
+    int32_t kind = 0;
+    ASSERT_TRUE(q.TakeState(0, 0, &s, &kind));
+    EXPECT_EQ(s.time, 10u);
+    ASSERT_TRUE(q.TakeState(0, 0, &s, &kind));
+    EXPECT_EQ(s.time, 11u);
+    EXPECT_EQ(kind, CarNetStateQueue::KIND_POSITION);
+    EXPECT_EQ(s.position[0], 2.0f);
+    for (float v : s.orientation) EXPECT_EQ(v, 0.0f);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(s.velocity[i] + s.angularVelocity[i], 0.0f);
+    EXPECT_EQ(s.flags, 0u);
+    EXPECT_EQ(Drain(q), std::vector<float>{3});
+}
+
+// The pusher waits for the taker after every 40 states, so the queue never overflows: every
+// state pushed must come out exactly once, in order.
+TEST(CarNetStateQueue, NothingIsLostOrTakenTwiceBetweenTwoThreads) {
+    CarNetStateQueue q;
+    constexpr uint32_t kStates = 2000, kBatch = 40;
+    std::atomic<uint32_t> takenUpTo{0};
+    std::thread pusher([&] {
+        for (uint32_t t = 1; t <= kStates; ++t) {
+            PushFull(q, t, float(t), 1.0f);
+            if (t % kBatch == 0)
+                while (takenUpTo.load() < t) std::this_thread::yield();
+        }
+    });
+    uint32_t expected = 1;
+    CarNetState s;
+    while (expected <= kStates) {
+        int32_t kind = 0;
+        if (!q.TakeState(0, 0, &s, &kind)) {
+            std::this_thread::yield();
+            continue;
+        }
+        if (s.time != expected || s.position[0] != float(expected)) {
+            ADD_FAILURE() << "took " << s.time << " for " << expected;
+            takenUpTo.store(kStates);  // let the pusher finish
+            break;
+        }
+        takenUpTo.store(expected);
+        ++expected;
+    }
+    pusher.join();
+    EXPECT_EQ(q.GetNewestTime(), kStates);
 }
 
 }  // namespace

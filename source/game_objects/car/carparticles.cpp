@@ -35,6 +35,7 @@
 #include "vexl/rendercontext.h"
 #include "vexl/rendermethod.h"
 #include "vexl/tar.h"
+#include "cmn/tarn/vecmath.h"
 
 CarParticle::Emitter CarParticle::mEmitters[kMaxEmitters];
 int32_t CarParticle::mNumEmitters = 0;
@@ -74,15 +75,13 @@ void* gShapeBanks[2];
 DrawArray* gDrawArray;
 Vexl::RenderMethod* gMethod;
 
-float Dot(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 void Normalise(float* v) {
-    const float l = std::sqrt(Dot(v, v));
+    const float l = std::sqrt(v3dot(v, v));
     if (l > 0.0f)
         for (int i = 0; i < 3; ++i) v[i] /= l;
 }
 
-float Clamp01(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
 
 float F32(const uint8_t* p) {
     const uint32_t bits = BYTES_get32(p);
@@ -184,8 +183,7 @@ uint8_t* Vertices() {
 
 const char* ParticlePath(const char* file) {
     static char path[PathSystem::kPathSize + 32];
-    PathSystem* paths = systemManager() ? systemManager()->GetPathSystem() : nullptr;
-    std::snprintf(path, sizeof path, "%sParticle\\%s", paths ? paths->GetPath(0) : "", file);
+    std::snprintf(path, sizeof path, "%sParticle\\%s", GamePath(0), file);
     return path;
 }
 
@@ -480,7 +478,7 @@ CarParticle::Particle* CarParticle::Emit(Emitter* e, const float* position, floa
     float dir[3] = {0, 0, 0};
     if (direction) {
         for (int i = 0; i < 3; ++i) dir[i] = direction[i];
-        if (e->spread != 0.0f && Dot(dir, dir) > 0.0f) {
+        if (e->spread != 0.0f && v3dot(dir, dir) > 0.0f) {
             const float capHeight = 1.0f - std::cos(0.5f * e->spread * kTwoPi);
             float turned[3];
             ParticleEffect::RandomConeDirection(dir, capHeight, turned);
@@ -530,7 +528,7 @@ bool CarParticle::IsNearCamera(const float* point) {
     if (!cam) return false;
     const Vec3& c = cam->GetPosition();
     const float d[3] = {point[0] - c[0], point[1] - c[1], point[2] - c[2]};
-    return Dot(d, d) <= kNearDistance * kNearDistance;
+    return v3dot(d, d) <= kNearDistance * kNearDistance;
 }
 
 void CarParticle::EmitAt(const float* point, const float* direction, int type, float intensity,
@@ -538,7 +536,7 @@ void CarParticle::EmitAt(const float* point, const float* direction, int type, f
     if (!point || !IsNearCamera(point)) return;
     Emitter* e = FindEmitter(type);
     if (!e) return;
-    intensity = Clamp01(intensity);
+    intensity = Math_Clamp(intensity, 0.0f, 1.0f);
     float p[3];
     ToWorld(point, p);
     if (ringMin != 0.0f && ringMax != 0.0f) {
@@ -558,7 +556,7 @@ void CarParticle::EmitFromBody(const Newton* body, int type, float intensity, co
     if (!IsNearCamera(pos)) return;
     Emitter* e = FindEmitter(type);
     if (!e) return;
-    intensity = Clamp01(intensity);
+    intensity = Math_Clamp(intensity, 0.0f, 1.0f);
     float world[3], m[9];
     Newton::GetWorldPosition(body, world);
     Newton::GetRenderOrientation(body, m);
@@ -588,7 +586,7 @@ void CarParticle::EmitSparks(Car_tObj* car, const float* point, float intensity,
     if (!point || !PassesGate(car, point) || !car->GetBody()) return;
     Emitter* e = FindEmitter(kSparks);
     if (!e) return;
-    intensity = Clamp01(intensity);
+    intensity = Math_Clamp(intensity, 0.0f, 1.0f);
     const Newton* body = car->GetBody();
     const int count = std::max(1, int(intensity * intensity * float(e->number)));
     float p[3], dir[3], side[3];
@@ -614,7 +612,7 @@ void CarParticle::EmitExhaust(Car_tObj* car, const float* point, float intensity
     if (!point || !PassesGate(car, point) || !car->GetBody()) return;
     Emitter* e = FindEmitter(kExhaust);
     if (!e) return;
-    intensity = Clamp01(intensity);
+    intensity = Math_Clamp(intensity, 0.0f, 1.0f);
     const Newton* body = car->GetBody();
     const float* f = Newton::GetForwardAxis(body);
     float p[3], src[3];
@@ -629,7 +627,7 @@ void CarParticle::EmitWheel(Car_tObj* car, int wheel, const float* point, int ty
     if (type == 0 || intensity == 0.0f || !point || !PassesGate(car, point) || !car->GetBody()) return;
     Emitter* e = FindEmitter(type);
     if (!e) return;
-    intensity = Clamp01(intensity);
+    intensity = Math_Clamp(intensity, 0.0f, 1.0f);
     const Newton* body = car->GetBody();
     const CCarWheel& w = car->GetWheel(wheel);
     const float* f = Newton::GetForwardAxis(body);
@@ -661,7 +659,7 @@ void CarParticle::EmitWheel(Car_tObj* car, int wheel, const float* point, int ty
 
 void CarParticle::Burst(Particle* p) {
     float dir[3] = {p->velocity[0], p->velocity[1], p->velocity[2]};
-    if (Dot(dir, dir) == 0.0f) return;
+    if (v3dot(dir, dir) == 0.0f) return;
     Normalise(dir);
     Emitter* e = p->emitter;
     const float position[3] = {p->position[0], p->position[1], p->position[2]};
@@ -759,7 +757,7 @@ bool CarParticle::StreakCorners(Particle& p, int view, const View& cam, float ou
         float T[3];
         for (int i = 0; i < 3; ++i)
             T[i] = q[0] * cam.right[i] + q[1] * cam.up[i] + q[2] * cam.forward[i] + cam.position[i];
-        const float k = Dot(q, cam.right) < 0.0f ? -1.0f : 1.0f;
+        const float k = v3dot(q, cam.right) < 0.0f ? -1.0f : 1.0f;
         const float z = p.size;
         float H1[3], H2[3];
         for (int i = 0; i < 3; ++i) {
@@ -772,9 +770,9 @@ bool CarParticle::StreakCorners(Particle& p, int view, const View& cam, float ou
     }
     const float rel[3] = {p.position[0] - cam.position[0], p.position[1] - cam.position[1],
                           p.position[2] - cam.position[2]};
-    p.previous[view][0] = Dot(rel, cam.right);
-    p.previous[view][1] = Dot(rel, cam.up);
-    p.previous[view][2] = Dot(rel, cam.forward);
+    p.previous[view][0] = v3dot(rel, cam.right);
+    p.previous[view][1] = v3dot(rel, cam.up);
+    p.previous[view][2] = v3dot(rel, cam.forward);
     p.drawn[view] = 1;
     return draw;
 }
@@ -799,7 +797,7 @@ void CarParticle::RenderView(int view, const View& cam) {
         if (!e->art || !e->art->texture || !e->renderState) continue;
         const float rel[3] = {p.position[0] - cam.position[0], p.position[1] - cam.position[1],
                               p.position[2] - cam.position[2]};
-        const float depth = Dot(rel, cam.forward);
+        const float depth = v3dot(rel, cam.forward);
         p.depth = depth;
         const bool streak = e->streaky != 0.0f;
         const bool drawn = (streak && p.drawn[view] && p.previous[view][2] < 1.0f) ||
@@ -812,7 +810,7 @@ void CarParticle::RenderView(int view, const View& cam) {
         }
         p.drawn[view] = 0;
         if (e->splatterArt && depth > 0.0f && depth < kSplatterDepth) {
-            const float sx = Dot(rel, cam.right), sy = Dot(rel, cam.up);
+            const float sx = v3dot(rel, cam.right), sy = v3dot(rel, cam.up);
             if (std::fabs(sx) < 1.0f && std::fabs(sy) < 1.0f) AddSplatter(e, view, sx, sy, depth, e->splatterCount);
         }
     }

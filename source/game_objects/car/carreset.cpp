@@ -23,6 +23,7 @@
 #include "source/utilities/input/cabinetinput.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "cmn/tarn/vecmath.h"
 
 namespace {
 constexpr float kTwoPi = 6.2831853f;
@@ -32,11 +33,6 @@ constexpr int kResetCountdown = 96;
 
 // A disabled second for the body and a grace second for the car.
 constexpr int32_t kResetDisabledTicks = 60, kResetGraceTicks = 60;
-
-Race* CurrentRace() {
-    RaceManager* races = systemManager() ? raceManager() : nullptr;
-    return races ? races->GetRace() : nullptr;
-}
 
 // At least a second on the checkpoint clock, or no checkpoint countdown in this race.
 bool CheckpointSecondLeft() {
@@ -52,10 +48,9 @@ int RaceType() {
     return rules ? rules->GetRaceType() : 0;
 }
 
-float Dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 // The cosine between the body's up axis and the ground normal under it.
-float UprightCosine(const Newton* body) { return Dot3(Newton::GetUpAxis(body), body->groundPos.normal); }
+float UprightCosine(const Newton* body) { return v3dot(Newton::GetUpAxis(body), body->groundPos.normal); }
 
 bool OnWorld(const Newton* body) { return body->groundPos.eQuad != nullptr; }
 
@@ -228,7 +223,7 @@ void Car_tObj::ResetIfNeeded() {
     const float* w = m_body->angularVel;
     float local[3];
     // The spin about the car's own axes.
-    for (int i = 0; i < 3; ++i) local[i] = Dot3(w, m_body->orientMat + 3 * i);
+    for (int i = 0; i < 3; ++i) local[i] = v3dot(w, m_body->orientMat + 3 * i);
     if (UprightCosine(m_body) > 0.75f && local[0] < 1.0f && local[2] < 1.0f && OnWorld(m_body) &&
         m_body->airTime <= 5)
         return;
@@ -277,7 +272,7 @@ void Car_tObj::WatchUpright() {
         m_aiEntity->asChaser()->getChase())
         return;
     const float* w = m_body->angularVel;
-    const float spin = std::sqrt(Dot3(w, w));
+    const float spin = std::sqrt(v3dot(w, w));
     if (m_body->horizSpeed <= 0.89406f && spin <= 0.1f && m_resetCountdown > 0) {
         --m_resetCountdown;
         if (m_resetCountdown == 0 || state == 2) ResetIfNeeded();

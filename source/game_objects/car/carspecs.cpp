@@ -17,6 +17,7 @@
 #include "source/utilities/file/pathsystem.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "source/utilities/math/mathkrv.h"
 
 float gTorqueBoost = 1.0f;
 float gBrakeReduction = 1.0f;
@@ -25,18 +26,11 @@ namespace {
 
 enum { kCarsFolder = 8, kPathSize = 260 };
 
-const char* CarsFolder() {
-    SystemManager* manager = systemManager();
-    PathSystem* paths = manager ? manager->GetPathSystem() : nullptr;
-    return paths ? paths->GetPath(kCarsFolder) : "";
-}
-
 float TorqueFactor() {
     CarManager* cars = systemManager() ? carManager() : nullptr;
     return cars ? cars->GetTorqueFactor() : 1.0f;
 }
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 void PrintMissing(const IniLoadFile& ini, const char* section, const char* key) {
     const IniCacheFile* file = ini.GetFile();
@@ -55,45 +49,38 @@ bool ReadTuningFloat(const char* name, float* out) {
     return read;
 }
 
-// The reading state of one section: required keys stop being looked up after the first miss.
-struct SectionReader {
-    IniLoadFile& ini;
-    const char* section;
-    bool failed = false;
-
-    void RequireFloat(const char* key, float* out) {
-        if (!failed && !CCarSpecs::ReadFloat(ini, section, key, out)) failed = true;
-    }
-    void RequireInt(const char* key, int32_t* out) {
-        if (!failed && !CCarSpecs::ReadInt(ini, section, key, out)) failed = true;
-    }
-    // A size the physics divides by: zero, negative or no number refuses the car as a missing key does.
-    void RequirePositive(const char* key, float* out) {
-        float v = 0.0f;
-        RequireFloat(key, &v);
-        RequireAbove0(key, v);
-        if (!failed) *out = v;
-    }
-    void RequireAbove0(const char* key, float v) {
-        if (failed || (v > 0.0f && std::isfinite(v))) return;
-        const IniCacheFile* file = ini.GetFile();
-        printf_Link("ERROR: [%14s] %-27s must be above 0 in %s %s\r\n", section, key, file ? file->GetPath() : "",
-                    file ? file->GetFileName() : "");
-        failed = true;
-    }
-    float OptionalFloat(const char* key, float def) {
-        float v = def;
-        CCarSpecs::ReadFloat(ini, section, key, &v);
-        return v;
-    }
-    int32_t OptionalInt(const char* key, int32_t def) {
-        int32_t v = def;
-        CCarSpecs::ReadInt(ini, section, key, &v);
-        return v;
-    }
-};
 
 }  // namespace
+
+void CarSpecsSectionReader::RequireFloat(const char* key, float* out) {
+    if (!failed && !CCarSpecs::ReadFloat(ini, section, key, out)) failed = true;
+}
+void CarSpecsSectionReader::RequireInt(const char* key, int32_t* out) {
+    if (!failed && !CCarSpecs::ReadInt(ini, section, key, out)) failed = true;
+}
+void CarSpecsSectionReader::RequirePositive(const char* key, float* out) {
+    float v = 0.0f;
+    RequireFloat(key, &v);
+    RequireAbove0(key, v);
+    if (!failed) *out = v;
+}
+void CarSpecsSectionReader::RequireAbove0(const char* key, float v) {
+    if (failed || (v > 0.0f && std::isfinite(v))) return;
+    const IniCacheFile* file = ini.GetFile();
+    printf_Link("ERROR: [%14s] %-27s must be above 0 in %s %s\r\n", section, key, file ? file->GetPath() : "",
+                file ? file->GetFileName() : "");
+    failed = true;
+}
+float CarSpecsSectionReader::OptionalFloat(const char* key, float def) {
+    float v = def;
+    CCarSpecs::ReadFloat(ini, section, key, &v);
+    return v;
+}
+int32_t CarSpecsSectionReader::OptionalInt(const char* key, int32_t def) {
+    int32_t v = def;
+    CCarSpecs::ReadInt(ini, section, key, &v);
+    return v;
+}
 
 void ReadBoostFile() { ReadTuningFloat("tzboost.txt", &gTorqueBoost); }
 
@@ -156,7 +143,7 @@ void CCarSpecs::SetHornName(const char* name) {
 // ---- the file ----------------------------------------------------------------------------------
 
 void CCarSpecs::GetHandlingFileName(const char* carName, int role, char* out, int size) {
-    const char* folder = CarsFolder();
+    const char* folder = GamePath(kCarsFolder);
     if (role == 1 || ArgManager::IsSet(ARG_TZ))
         std::snprintf(out, size, "%s%s\\car_tz.ini", folder, carName);
     else if (role == 3 || ArgManager::IsSet(ARG_COP))
@@ -189,7 +176,7 @@ bool CCarSpecs::ReadINI(Car_tObj* carObj, const char* carName, int role, uint8_t
     if (!failure) failure = !ReadTiresData(ini, carObj, "tire_rear");
     ReadHornData(ini, carObj, "horn");
 
-    const std::string cameras = std::string(CarsFolder()) + "handling\\" + carName + "\\cameras.ini";
+    const std::string cameras = std::string(GamePath(kCarsFolder)) + "handling\\" + carName + "\\cameras.ini";
     if (FILE* probe = Fs_fopen(cameras.c_str(), "rb")) {
         std::fclose(probe);
         IniLoadFile arm(cameras.c_str());
@@ -207,8 +194,8 @@ bool CCarSpecs::ReadBasicData(IniLoadFile& ini, Car_tObj* carObj, const char* se
     if (!carObj) return false;
     carObj->m_damageScale = 2.0f;
     carObj->m_damageLimit = 20;
-    SectionReader r{ini, section};
-    m_basic.aiSpeedFactor = Clamp(r.OptionalFloat("AISpeedFactor", 1.0f), 0.0f, 1.0f);
+    CarSpecsSectionReader r{ini, section};
+    m_basic.aiSpeedFactor = Math_Clamp(r.OptionalFloat("AISpeedFactor", 1.0f), 0.0f, 1.0f);
     r.RequireFloat("AeroDragCoefficient", &m_aero.dragCoefficient);
     r.RequireFloat("AeroFrontDownforceCoefficient", &m_aero.frontDownforceCoefficient);
     r.RequireFloat("AeroRearDownforceCoefficient", &m_aero.rearDownforceCoefficient);
@@ -255,7 +242,7 @@ bool CCarSpecs::ReadBasicData(IniLoadFile& ini, Car_tObj* carObj, const char* se
     m_steering.baseDampingVelocity = r.OptionalFloat("BaseDampingVelocity", 8.9406f);
     m_steering.rangeDampingVelocity = r.OptionalFloat("RangeDampingVelocity", 22.3515f);
     m_steering.dampingLimit = r.OptionalFloat("DampingLimit", 1.0f);
-    setYawInertiaFactor(Clamp(r.OptionalFloat("YawInertiaFactor", 1.0f), 0.3f, 2.0f));
+    setYawInertiaFactor(Math_Clamp(r.OptionalFloat("YawInertiaFactor", 1.0f), 0.3f, 2.0f));
     r.RequireFloat("FrontRollStiffness", &m_suspension.frontRollStiffness);
     r.RequireFloat("RearRollStiffness", &m_suspension.rearRollStiffness);
     // The load transfer shares the roll between the axles by their stiffness: the sum divides.
@@ -282,7 +269,7 @@ bool CCarSpecs::ReadBasicData(IniLoadFile& ini, Car_tObj* carObj, const char* se
 bool CCarSpecs::ReadEngineBlockData(IniLoadFile& ini, Car_tObj* carObj, const char* section) {
     SSASSERT(carObj, "CCarSpecs::ReadEngineBlockData - Car object not valid");
     if (!carObj) return false;
-    SectionReader r{ini, section};
+    CarSpecsSectionReader r{ini, section};
     int32_t rpm = m_engine.GetMinRPM();
     r.RequireInt("MinRPM", &rpm);
     m_engine.SetMinRPM(rpm);
@@ -343,7 +330,7 @@ bool CCarSpecs::ReadTransmissionData(IniLoadFile& ini, Car_tObj* carObj, const c
     int32_t automaticDelay, manualDelay;
     ReadTrannySpeedFile(&automaticDelay, &manualDelay);
     m_transmission.gearShiftDelay = automatic ? automaticDelay : manualDelay;
-    SectionReader r{ini, section};
+    CarSpecsSectionReader r{ini, section};
     for (int i = 0; i < kNumGearSlots; ++i) {
         char key[24];
         std::snprintf(key, sizeof(key), "GearRatios_%d", i);
@@ -359,14 +346,14 @@ bool CCarSpecs::ReadTransmissionData(IniLoadFile& ini, Car_tObj* carObj, const c
     std::memset(m_transmission.perGear, 0, sizeof(m_transmission.perGear));
     m_transmission.torqueConverterRatio = r.OptionalFloat("TorqueConverterRatio", 0.0f);
     m_transmission.torqueConverterMaxRPM = r.OptionalInt("TorqueConverterMaxRPM", 0);
-    m_transmission.gearShiftPointCoefficient = Clamp(r.OptionalFloat("GearShiftPointCoefficient", 0.9f), 0.75f, 1.2f);
+    m_transmission.gearShiftPointCoefficient = Math_Clamp(r.OptionalFloat("GearShiftPointCoefficient", 0.9f), 0.75f, 1.2f);
     return true;
 }
 
 bool CCarSpecs::ReadRearEndData(IniLoadFile& ini, Car_tObj* carObj, const char* section) {
     SSASSERT(carObj, "CCarSpecs::ReadRearEndData - Car object not valid");
     if (!carObj) return false;
-    SectionReader r{ini, section};
+    CarSpecsSectionReader r{ini, section};
     r.RequireFloat("FinalGearRatio", &m_transmission.finalGearRatio);
     m_transmission.frontFinalGearRatio = r.OptionalFloat("FrontFinalGearRatio", 0.0f);
     m_transmission.fixedFloat = 1.0f;
@@ -396,7 +383,7 @@ bool CCarSpecs::ReadBrakesData(IniLoadFile& ini, Car_tObj* carObj, const char* s
 
 bool CCarSpecs::ReadBrakeData(IniLoadFile& ini, const char* section, CCarBrakeSpecs* brake) {
     brake->word = 0;
-    SectionReader r{ini, section};
+    CarSpecsSectionReader r{ini, section};
     r.RequireInt("BrakeMaterialType", &brake->materialType);
     int32_t diameter = 0;
     r.RequireInt("BrakeDiameter", &diameter);
@@ -410,10 +397,10 @@ bool CCarSpecs::ReadTiresData(IniLoadFile& ini, Car_tObj* carObj, const char* se
     if (!carObj) return false;
     addMass(12.0f);
     addUnsprungMass(12.0f);
-    SectionReader r{ini, section};
+    CarSpecsSectionReader r{ini, section};
     int32_t width = 0;
     r.RequireInt("SectionWidth", &width);
-    if (!r.failed && width > 215) m_aero.dragCoefficient += Clamp(float(width - 215) / 25000.0f, 0.0f, 0.005f);
+    if (!r.failed && width > 215) m_aero.dragCoefficient += Math_Clamp(float(width - 215) / 25000.0f, 0.0f, 0.005f);
     int32_t attach = 0;
     r.RequireInt("attach", &attach);
     if (r.failed) return false;

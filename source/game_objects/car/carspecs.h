@@ -252,3 +252,19 @@ void ReadBoostFile();
 void ReadBrakeReductionFile();
 // The shift delays of cars\trannyspeed.txt, or 6 and 12.
 void ReadTrannySpeedFile(int32_t* automaticDelay, int32_t* manualDelay);
+
+// The reading state of one handling section: required keys stop being looked up after the first
+// miss, which fails the record; optional keys keep their default when missing.
+struct CarSpecsSectionReader {
+    IniLoadFile& ini;
+    const char* section;
+    bool failed = false;
+
+    void RequireFloat(const char* key, float* out);
+    void RequireInt(const char* key, int32_t* out);
+    // A size the physics divides by: zero, negative or no number refuses the car as a missing key does.
+    void RequirePositive(const char* key, float* out);
+    void RequireAbove0(const char* key, float v);
+    float OptionalFloat(const char* key, float def);
+    int32_t OptionalInt(const char* key, int32_t def);
+};

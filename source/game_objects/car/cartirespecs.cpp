@@ -5,6 +5,7 @@
 #include "source/game_objects/car/carwheel.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/file/iniload.h"
+#include "source/utilities/math/mathkrv.h"
 
 // Rows 0 and 2 are the reference curves; the others are tuning values of our own, kept inside
 // the reference range (first point 697..2180, peak 3385..8425).
@@ -78,7 +79,6 @@ const TireType gTireTypes[kNumTireTypes] = {
 
 namespace {
 
-float Clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 // The curve value at slip x (points k and k + 1, or point 25 alone at the end), scaled.
 float CurveAt(const float* curve, float x, int k, float scale) {
@@ -101,8 +101,8 @@ float CCarTireSpecs::GetLateralForce(const CCarWheel& wheel) const {
     const float x = SlipOnCurve(s);
     const int k = int(std::floor(x));
     const float load = wheel.GetLoad();
-    const float u = Clamp(load / 4000.0f, 0.0f, 2.5f);
-    const float loadFactor = Clamp(0.00726f + 1.24533f * u - 0.242574f * u * u, 0.0f, 1.65f);
+    const float u = Math_Clamp(load / 4000.0f, 0.0f, 2.5f);
+    const float loadFactor = Math_Clamp(0.00726f + 1.24533f * u - 0.242574f * u * u, 0.0f, 1.65f);
     float f = CurveAt(m_latForce, x, k, m_forceScale) * loadFactor +
               load * (wheel.GetInclination() * 180.0f) * m_inclinationCoefficient;
     f *= wheel.GetForceFactor();
@@ -115,7 +115,7 @@ float CCarTireSpecs::GetAligningMoment(const CCarWheel& wheel) const {
     const int k = int(std::floor(x));
     const float load = wheel.GetLoad();
     const float u = load / 4000.0f;
-    const float loadFactor = u > 1.0f ? Clamp(2.83f * u - 2.0f, 1.0f, 5.0f) : Clamp(u, 0.0f, 1.0f);
+    const float loadFactor = u > 1.0f ? Math_Clamp(2.83f * u - 2.0f, 1.0f, 5.0f) : Math_Clamp(u, 0.0f, 1.0f);
     float m = CurveAt(m_alignMoment, x, k, m_alignMomentScale) * loadFactor +
               load * (wheel.GetInclination() * 180.0f) * m_inclinationCoefficient * 0.15f;
     m *= wheel.GetForceFactor();
@@ -139,38 +139,30 @@ void CCarTireSpecs::ClearLatForceCurve() { std::memset(m_latForce, 0, sizeof(m_l
 void CCarTireSpecs::ClearAlignMomentCurve() { std::memset(m_alignMoment, 0, sizeof(m_alignMoment)); }
 
 bool CCarSpecs::ReadTireData(IniLoadFile& ini, const char* section, CCarTireSpecs* tire, int sectionWidth) {
-    bool failed = false;
-    // A required key is looked up only while the record has not failed.
-    auto requireInt = [&](const char* key, int32_t* out) {
-        if (!failed && !ReadInt(ini, section, key, out)) failed = true;
-    };
-    auto optionalFloat = [&](const char* key, float* out, float def) {
-        *out = def;
-        ReadFloat(ini, section, key, out);
-    };
+    CarSpecsSectionReader r{ini, section};
 
     tire->m_words[0] = 0;
-    optionalFloat("RollingResistanceFactor", &tire->m_rollingResistanceFactor, 1.0f);
+    tire->m_rollingResistanceFactor = r.OptionalFloat("RollingResistanceFactor", 1.0f);
     tire->m_fixedFloat = 10.0f;
-    optionalFloat("PeakFriction", &tire->m_peakFriction, 1.6f);
+    tire->m_peakFriction = r.OptionalFloat("PeakFriction", 1.6f);
     tire->m_inclinationCoefficient = 0.01f;
     tire->m_sectionWidth = sectionWidth;
     tire->m_words[1] = 0;
-    requireInt("AspectRatio", &tire->m_aspectRatio);
-    requireInt("WheelDiameter", &tire->m_wheelDiameter);
-    optionalFloat("ForceScale", &tire->m_forceScale, 1.0f);
-    optionalFloat("SlipAngleScale", &tire->m_slipAngleScale, 1.0f);
-    optionalFloat("AligningMomentScale", &tire->m_alignMomentScale, 1.0f);
+    r.RequireInt("AspectRatio", &tire->m_aspectRatio);
+    r.RequireInt("WheelDiameter", &tire->m_wheelDiameter);
+    tire->m_forceScale = r.OptionalFloat("ForceScale", 1.0f);
+    tire->m_slipAngleScale = r.OptionalFloat("SlipAngleScale", 1.0f);
+    tire->m_alignMomentScale = r.OptionalFloat("AligningMomentScale", 1.0f);
     tire->ClearLatForceCurve();
     tire->ClearAlignMomentCurve();
 
     int32_t typeCode = -1;
-    requireInt("TypeCode", &typeCode);
+    r.RequireInt("TypeCode", &typeCode);
     // A type outside the table counts as missing: the record fails with its curves cleared.
-    const bool known = !failed && typeCode >= 0 && typeCode < kNumTireTypes;
-    if (!failed && !known) failed = true;
+    const bool known = !r.failed && typeCode >= 0 && typeCode < kNumTireTypes;
+    if (!r.failed && !known) r.failed = true;
     if (known) tire->m_tireClass = gTireTypes[typeCode].tireClass;
-    optionalFloat("SlipRatio", &tire->m_slipRatio, 1.0f);
+    tire->m_slipRatio = r.OptionalFloat("SlipRatio", 1.0f);
     if (known) {
         const TireType& row = gTireTypes[typeCode];
         tire->SetLatForceCurve(1, row.latForce, sizeof(row.latForce));
@@ -180,8 +172,8 @@ bool CCarSpecs::ReadTireData(IniLoadFile& ini, const char* section, CCarTireSpec
             if (friction > tire->m_peakFriction) tire->m_peakFriction = friction;
         }
     }
-    optionalFloat("MaxRenderTravelUp", &tire->m_maxRenderTravelUp, 0.0762f);
-    optionalFloat("MaxRenderTravelDown", &tire->m_maxRenderTravelDown, -0.1524f);
-    optionalFloat("TractionCoefft", &tire->m_tractionCoefft, 0.4f);
-    return !failed;
+    tire->m_maxRenderTravelUp = r.OptionalFloat("MaxRenderTravelUp", 0.0762f);
+    tire->m_maxRenderTravelDown = r.OptionalFloat("MaxRenderTravelDown", -0.1524f);
+    tire->m_tractionCoefft = r.OptionalFloat("TractionCoefft", 0.4f);
+    return !r.failed;
 }

@@ -64,9 +64,8 @@ RearView::RearView() {
     m_aspectRatio = kAspectRatio;
     m_renderFlags = kRenderAll;
 
-    PathSystem* paths = systemManager() ? systemManager()->GetPathSystem() : nullptr;
     char path[PathSystem::kPathSize];
-    const int written = std::snprintf(path, sizeof(path), "%sRearView.ini", paths ? paths->GetPath(8) : "");
+    const int written = std::snprintf(path, sizeof(path), "%sRearView.ini", GamePath(8));
     if (written >= 0 && size_t(written) < sizeof(path) && FILE_exists(path)) {
         IniLoadFile ini(path);
         m_renderFlags = 0;

@@ -40,13 +40,8 @@ VehicleDamageImpactHook gImpactHook = nullptr;
 
 const int kCarsFolder = 8;
 
-const char* CarsFolder() {
-    PathSystem* paths = systemManager() ? systemManager()->GetPathSystem() : nullptr;
-    return paths ? paths->GetPath(kCarsFolder) : "";
-}
-
 bool AnimBankPath(const char* vehicleName, char* out, size_t size) {
-    const int written = std::snprintf(out, size, "%s%s\\animbank.o", CarsFolder(), vehicleName);
+    const int written = std::snprintf(out, size, "%s%s\\animbank.o", GamePath(kCarsFolder), vehicleName);
     return written >= 0 && size_t(written) < size;
 }
 

@@ -33,9 +33,8 @@ void VehicleGeomDB::Load(Vexl::Model* model, const char* vehicleName) {
     SSASSERT(vehicleName, "error.. Passed NULL vehicle name");
     SSASSERT_EXPR(model || !gVexlDev, "model || !gVexlDev", "error.. Passed NULL model");
     if (!vehicleName || !model) return;
-    PathSystem* paths = systemManager() ? systemManager()->GetPathSystem() : nullptr;
     char path[PathSystem::kPathSize];
-    const int written = std::snprintf(path, sizeof(path), "%s%s\\geomdata.ini", paths ? paths->GetPath(8) : "",
+    const int written = std::snprintf(path, sizeof(path), "%s%s\\geomdata.ini", GamePath(8),
                                       vehicleName);
     if (written < 0 || size_t(written) >= sizeof(path)) return;
     IniLoadFile ini(path);

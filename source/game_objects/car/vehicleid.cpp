@@ -22,12 +22,6 @@ enum { kCarFolder = 8, kMinKrvPrice = 2000, kClassOffset = 37, kPlaceholderPaint
 // Id 7 carries no skins of its own.
 enum { kSkinlessId = 7 };
 
-const char* CarFolder() {
-    SystemManager* manager = systemManager();
-    PathSystem* paths = manager ? manager->GetPathSystem() : nullptr;
-    return paths ? paths->GetPath(kCarFolder) : "";
-}
-
 // A text name's id; a missing key keeps the preset.
 void ReadTextId(const IniLoadFile& ini, const char* section, const char* key, int32_t* id) {
     char text[80];
@@ -95,7 +89,7 @@ void ReadBox(const IniLoadFile& ini, const char* section, float box[6]) {
 
 // ---- reading --------------------------------------------------------------------------------
 
-std::string VehicleId::TablePath() { return std::string(CarFolder()) + "Cars.ini"; }
+std::string VehicleId::TablePath() { return std::string(GamePath(kCarFolder)) + "Cars.ini"; }
 
 void VehicleId::Init() {
     m_numVehicles = 0;
@@ -157,7 +151,7 @@ void VehicleId::CheckVehicleRedundantCRC() {
 
 void VehicleId::ReadBounds(VehicleIdRecord* record) {
     char profilefile[300];
-    std::snprintf(profilefile, sizeof profilefile, "%s%s\\bounds.ini", CarFolder(), record->mName);
+    std::snprintf(profilefile, sizeof profilefile, "%s%s\\bounds.ini", GamePath(kCarFolder), record->mName);
     if (!FILE_exists(profilefile)) {
         SSASSERT(FILE_exists(profilefile), "error. No BOUNDS.INI available for the vehicle %s", record->mName);
         return;
@@ -170,7 +164,7 @@ void VehicleId::ReadBounds(VehicleIdRecord* record) {
 
 void VehicleId::ReadVehicleIni(VehicleIdRecord* r) {
     char path[300];
-    std::snprintf(path, sizeof path, "%s%s\\vehicle.ini", CarFolder(), r->mName);
+    std::snprintf(path, sizeof path, "%s%s\\vehicle.ini", GamePath(kCarFolder), r->mName);
     IniLoadFile ini(path);
     ini.GetFloat("effects", "specular_hotspot_exponent", &r->mSpecularHotspot);
     ini.GetFloat("effects", "fresnel_scaler", &r->mFresnelScaler);

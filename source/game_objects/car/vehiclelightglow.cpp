@@ -70,9 +70,8 @@ void VehicleLightGlow::Init(const char* vehicleName, VehicleHierachy* hierachy) 
     m_shapeFile = vehicles ? vehicles->GetResource()->GetCommonShapeFile() : nullptr;
     SSASSERT_EXPR(m_shapeFile || !gVexlDev, "m_shapeFile || !gVexlDev", "error.. COMMON LIGHT GLOW SHAPE FILE NOT LOADED");
 
-    PathSystem* paths = systemManager() ? systemManager()->GetPathSystem() : nullptr;
     char path[PathSystem::kPathSize];
-    const int written = std::snprintf(path, sizeof(path), "%s%s\\vehicle.ini", paths ? paths->GetPath(8) : "",
+    const int written = std::snprintf(path, sizeof(path), "%s%s\\vehicle.ini", GamePath(8),
                                       vehicleName);
     if (written >= 0 && size_t(written) < sizeof(path)) {
         IniLoadFile ini(path);

@@ -22,11 +22,6 @@ namespace {
 
 enum { kCarsFolder = 8, kTrackFolder = 2 };
 
-const char* Folder(int id) {
-    PathSystem* paths = systemManager() ? systemManager()->GetPathSystem() : nullptr;
-    return paths ? paths->GetPath(id) : "";
-}
-
 uint32_t CarsMemType() { return uint32_t(CLASS_CARS) | MEM_CLASSALIGN; }
 
 // Every block here came from the whole-file loads or the converter: both give back through the
@@ -95,7 +90,7 @@ VehicleResource::~VehicleResource() {
 }
 
 bool VehicleResource::ArchivePath(const char* vehicleName, const char* archive, char* out, int outSize) {
-    const int written = std::snprintf(out, size_t(outSize), "%s%s\\%s", Folder(kCarsFolder), vehicleName, archive);
+    const int written = std::snprintf(out, size_t(outSize), "%s%s\\%s", GamePath(kCarsFolder), vehicleName, archive);
     // The whole path must fit, the vehicle's name included: a cut path would name another file.
     if (written < 0 || written >= outSize) {
         SSASSERT_EXPR(false, "strlen(PATH_CARS)+strlen(datafile)+5 < sizeof(strspc)", "Bad");
@@ -128,14 +123,14 @@ const char* VehicleResource::ModelFileName() {
 void VehicleResource::LoadCommonShapes() {
     const bool device = gVexlDev != nullptr;
     char path[kPathSize];
-    std::snprintf(path, sizeof(path), "%scommon.fsh", Folder(kCarsFolder));
+    std::snprintf(path, sizeof(path), "%scommon.fsh", GamePath(kCarsFolder));
     LoadShared(m_commonShapeFile, path);
     SSASSERT_EXPR(m_commonShapeFile || !device, "m_commonShapeFile || !gVexlDev",
                   "error.. LOADING COMMON VEHICLE SHAPE FILE");
 
     TrackManager* tracks = trackManager();
     const char* track = tracks ? tracks->GetTrackName() : "";
-    const int written = std::snprintf(path, sizeof(path), "%s%s\\staticenvmap.fsh", Folder(kTrackFolder), track);
+    const int written = std::snprintf(path, sizeof(path), "%s%s\\staticenvmap.fsh", GamePath(kTrackFolder), track);
     if (written >= 0 && written < int(sizeof(path))) {
         LoadShared(m_staticEnvMapShapeFile, path);
     } else {

@@ -452,8 +452,8 @@ void Newton_Integrate(Newton* b) { Advance(b, 1.0f / 30.0f, (SimClock::Get().Get
 int Newton_IntegrateCar(Newton* b) {
     b->justReset = 0;
     Car_tObj* car = OwnerCar(b);
-    if (car && car->IsNetRacer()) {
-        if (NetGame* net = netgame()) net->PositionBody(b);
+    NetGame* net = car && car->IsNetRacer() ? netgame() : nullptr;
+    if (net && net->GetPositioner().ApplyStep(1.0f / 60.0f, car)) {
         float m[9];
         std::memcpy(m, b->orientMat, sizeof(m));
         Math_OrthonormalizeMatrix(m);

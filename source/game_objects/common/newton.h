@@ -77,6 +77,7 @@ struct Newton {
     static void SetSimFlag(Newton* b, uint8_t on) { b->simFlag = on; }
     static void SetDisabledTicks(Newton* b, int32_t ticks) { b->disabled = ticks; }
     static bool IsDisabled(const Newton* b) { return b->disabled != 0; }
+    static int32_t GetDisabledTicks(const Newton* b) { return b->disabled; }
     static const float* Getposition(const Newton* b) { return b->position; }
     static void Setposition(Newton* b, const float* p);
     static const float* GetOrientationMatrix(const Newton* b) { return b->orientMat; }

@@ -329,10 +329,10 @@ TEST_F(NewtonTest, NetworkRacersFollowTheirPositioner) {
         Newton_Update(b);
         EXPECT_EQ(c.gravity, b->linearVel[1] < 0.0f) << c.state << " " << c.param;
     }
-    // The network places the body: its own velocity does not move it.
+    // Without a network game no positioner places the body: it moves by its own velocity.
     b->linearVel[2] = 6.0f;
-    EXPECT_EQ(1, Newton_IntegrateCar(b));
-    EXPECT_EQ(0.0f, b->position[2]);
+    EXPECT_EQ(0, Newton_IntegrateCar(b));
+    EXPECT_GT(b->position[2], 0.0f);
     b->owner = nullptr;
 }
 

@@ -306,8 +306,6 @@ int FE::RunInterfaceStack(const char* layout, const char* className) {
 
 int FE::RunIMEDebugScreen() { return RunInterfaceStack("IME", "GIMEDebugScreen"); }
 
-int gRaceEndReason = 0;
-int gLauncherExitStatus = 0;
 char gZadavaDodezeFileName[120] = "";
 
 const SetupFieldName gSetupFieldNames[] = {
@@ -444,6 +442,7 @@ int FE::RunGame() {
     }
     SetRaceActive(false);
     minimc::showMouseCursor(true);
+    SendLauncherRecords();
     return state;
 }
 

@@ -9,6 +9,7 @@
 #include "libs/plexa/include/gui/gobject.h"
 #include "libs/plexa/include/gui/gtypes.h"
 #include "libs/plexa/include/gui/guistr.h"
+#include "source/game_objects/fe/launcher.h"
 #include "source/utilities/system_init/gamesystem.h"
 
 class FEDC;
@@ -45,10 +46,6 @@ struct SetupFieldName {
 extern const SetupFieldName gSetupFieldNames[];
 extern const int gSetupFieldNameCount;
 
-// Why the race ended, for the launcher shell's report: 2 when time ran out.
-extern int gRaceEndReason;
-// The launcher report's exit status: 1 when the player chose to leave for the system.
-extern int gLauncherExitStatus;
 // The path of the record run written last, for the launcher shell's report.
 extern char gZadavaDodezeFileName[120];
 
@@ -81,6 +78,9 @@ public:
     int Run(int state);
     // The race phase: the race and the screens after it; the result is the next state.
     int RunGame();
+    // The race's outcome to the cabinet's launcher shell: the status record, then the race
+    // record; the last step of the race phase.
+    void SendLauncherRecords();
     // Puts the race back on its grid: live controls (no replay), every system's level reset and
     // a restarted simulation clock. The result is the next state of the race phase.
     int RestartRace();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "libs/plexa/include/gui/gio.h"
+#include "libs/plexa/include/gui/gtext.h"
 #include "libs/plexa/include/gui/gui.h"
 #include "port/fs/path.h"
 #include "source/game_objects/car/vehiclemanager.h"
@@ -198,6 +199,62 @@ TEST_F(FEDCFontTest, TextRectanglesFollowTheGlyphsKerningAndFallbacks) {
     dc->SelectFont(dc->FindFont("Big"));
     EXPECT_TRUE(dc->GetCharInfo('A', &info[0], &info[1], &info[2], &info[3], &info[4], &info[5]));
     EXPECT_EQ(std::vector<int32_t>(info, info + 6), (std::vector<int32_t>{'A', 16, 40, 18, 12, 4}));
+}
+
+// The text widget lays out over this context's fonts: where lines wrap and how far apart they
+// stand follow the font's measurements.
+TEST_F(FEDCFontTest, TextLayoutWrapsAndSpacesLinesByTheFont) {
+    dc->MakeCurrent();
+    const uint32_t plain = dc->FindFont("Plain");
+    dc->SelectFont(plain);
+    const int32_t height = dc->GetFontHeight();
+    ASSERT_GT(height, 0);
+    GRect whole, first;
+    ASSERT_TRUE(dc->GetTextExtent("AAA VVV", whole));
+    ASSERT_TRUE(dc->GetTextExtent("AAA ", first));
+    // Roomy: less than a letter to spare; tight: just the first word and its blank.
+    const int32_t roomy = whole.x + whole.width + 5;
+    const int32_t tight = first.x + first.width;
+
+    GText* text = static_cast<GText*>(GUI_DynamicCast(&GText::ClassName, GUI_CreateByName("GText", nullptr)));
+    ASSERT_NE(text, nullptr);
+    text->SetFont(plain);
+    struct Case {
+        const char* content;
+        uint32_t style;
+        int32_t width, spacing;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"AAA VVV", TS_WORDWRAP, roomy, 0, {"AAA VVV"}},
+        {"AAA VVV", TS_WORDWRAP, tight, 0, {"AAA ", "VVV"}},
+        {"AAAAAAAAAAAA V", TS_WORDWRAP, 20, 3, {"AAAAAAAAAAAA ", "V"}},  // a long word stands alone
+        {"A\nV\nA", TS_MULTILINE, 200, 3, {"A\n", "V\n", "A"}},
+        {"A\nV", 0, 200, 0, {"A\nV"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        text->SetText(c.content);
+        text->SetTextStyle(c.style);
+        text->SetLineSpacing(c.spacing);
+        text->SetBounds(GRect(0, 0, c.width, 200));
+        dc->SelectFont(plain);
+        std::vector<std::string> lines;
+        std::vector<int32_t> tops;
+        GUIStr line;
+        GRect rect;
+        GTextLineIter iter;
+        for (bool more = text->GetFirstLine(&line, &rect, &iter); more; more = text->GetNextLine(&line, &rect, &iter)) {
+            lines.push_back(line.GetAnsi() ? line.GetAnsi() : "");
+            tops.push_back(rect.y);
+        }
+        EXPECT_EQ(lines, c.lines);
+        for (size_t i = 1; i < tops.size(); ++i) EXPECT_EQ(tops[i] - tops[i - 1], height + c.spacing);
+        if (!(c.style & TS_MULTILINE)) continue;
+        // Shrunk to fit, the text is as tall as its lines.
+        text->OnLayout(LAYOUT_SHRINKTOFIT);
+        EXPECT_EQ(text->GetBounds().height, int32_t(c.lines.size()) * (height + c.spacing));
+    }
+    GUI_Destroy(text);
 }
 
 class TextScene : public GUI {

@@ -2,11 +2,22 @@
 
 #include "libs/plexa/include/gui/gbutton.h"
 #include "libs/plexa/include/gui/gnames.h"
+#include "source/game_objects/fe/caricon.h"
+#include "source/game_objects/fe/colorwheel.h"
 #include "source/game_objects/fe/fe.h"
+#include "source/game_objects/fe/flashtext.h"
+#include "source/game_objects/fe/hudtext.h"
+#include "source/game_objects/fe/hudview.h"
+#include "source/game_objects/fe/feparticle.h"
+#include "source/game_objects/fe/imgwheel.h"
 #include "source/game_objects/fe/mainmenu.h"
 #include "source/game_objects/fe/mticker.h"
+#include "source/game_objects/fe/pc/picklist.h"
+#include "source/game_objects/fe/rolloverbutton.h"
 #include "source/game_objects/fe/screens.h"
 #include "source/game_objects/fe/titlescreen.h"
+#include "source/game_objects/fe/togglebutton.h"
+#include "source/game_objects/fe/typewriter.h"
 
 namespace {
 
@@ -22,7 +33,13 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(MainMenu),     FE_CLASS_ROW(SimGUIInterface), FE_CLASS_ROW(TZ2Pause),
     FE_CLASS_ROW(TitleScreen),  FE_CLASS_ROW(MTicker),         FE_CLASS_ROW(TZ2CountDown),
     FE_CLASS_ROW(TZ2LetterBox), FE_CLASS_ROW(TZ2DebugHud),     FE_CLASS_ROW(ChyronCtl),
-    FE_CLASS_ROW(TZ2StartingGrid), FE_CLASS_ROW(FlashText),    FE_CLASS_ROW(CmnPauseNav),
+    FE_CLASS_ROW(TZ2StartingGrid), FE_CLASS_ROW(CmnPauseNav),
+    FE_CLASS_ROW(FlashText),    FE_CLASS_ROW(HudView),         FE_CLASS_ROW(HudText),
+    FE_CLASS_ROW(PC_PickList),  FE_CLASS_ROW(PC_LapList),      FE_CLASS_ROW(ToggleButton),
+    FE_CLASS_ROW(TZ2SpinButton), FE_CLASS_ROW(TZ2TypeWriterText), FE_CLASS_ROW(TZ2TypeWriter),
+    FE_CLASS_ROW(ImgWheel),     FE_CLASS_ROW(ZMImgList),       FE_CLASS_ROW(RolloverButton),
+    FE_CLASS_ROW(TZ2EditText),  FE_CLASS_ROW(ColorWheel),      FE_CLASS_ROW(CarIcon),
+    FE_CLASS_ROW(FEParticle),
 };
 #undef FE_CLASS_ROW
 
@@ -62,6 +79,10 @@ void RegisterBindings() {
                       0),
         GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "TZ2StartingGrid::RaceButton",
                       &TZ2StartingGrid::RaceButton, 0),
+        GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "ToggleButton_Tag", ToggleButton_Tag, 0),
+        GUI_BindEvent(&ToggleButton::ClassName, "GEVENT_IDLE", GEVENT_IDLE, "ToggleButton_EnsureMultiPlayer",
+                      ToggleButton_EnsureMultiPlayer, 0),
+        GUI_BindEvent(&ToggleButton::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "ToggleButton_Laps", ToggleButton_Laps, 0),
     };
 }
 

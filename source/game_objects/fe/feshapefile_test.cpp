@@ -27,11 +27,12 @@ namespace {
 const uint32_t kOkFill = 0xFF2E7D32;
 
 // The banks of these tests: "MENU" with the demo's buttons, a lower-case "ok  " of another size
-// and a 3 x 4 entry; "ICONS", the demo's atlas bank.
+// and a 3 x 4 entry; "ICONS", the demo's atlas bank; the demo cars' icons.
 std::vector<datakit::GuiArtBank> TestBanks() {
     std::vector<datakit::GuiArtBank> banks;
     std::string error;
     EXPECT_TRUE(datakit::GuiArtDemoBanks(&banks, &error)) << error;
+    EXPECT_TRUE(datakit::CarIconDemoBanks(&banks, &error)) << error;
     std::vector<datakit::GuiImage> images = {datakit::GuiSolidImage("OK  ", 32, 16, kOkFill, 0xFFFFFFFF),
                                              datakit::GuiSolidImage("BACK", 32, 16, 0xFF8E2424, 0xFFFFFFFF),
                                              datakit::GuiSolidImage("ok  ", 16, 16, 0xFF000080, 0xFF000080),
@@ -128,6 +129,21 @@ TEST_F(ShapeFileTest, ReferencesNameFilesWithoutRegardToCaseAndEntriesExactly) {
     EXPECT_EQ(dc->ReleaseShape(0), 0);
     for (uint32_t h : {ok, ok2, lower}) EXPECT_EQ(dc->ReleaseShape(h), 0);
     EXPECT_EQ(dc->GetShapeFileCount(), 0u);
+}
+
+TEST_F(ShapeFileTest, TheDemoCarsHaveAnIconForEachOfElevenColours) {
+    for (const char* reference : {"[PC:QXM_demo.TGA]col0", "[PC:QXM_demo.TGA]col9", "[PC:QXM_911t.TGA]co10"}) {
+        const uint32_t icon = dc->LoadShape(reference);
+        GRect size;
+        GPoint hot;
+        ASSERT_TRUE(dc->GetShapeMetrics(icon, size, hot)) << reference;
+        EXPECT_EQ(size, GRect(0, 0, 32, 16)) << reference;
+        dc->ReleaseShape(icon);
+    }
+    Printed([&] {
+        EXPECT_EQ(dc->LoadShape("[PC:QXM_demo.TGA]co11"), 0u);
+        EXPECT_EQ(dc->LoadShape("[PC:QXM_tbus.TGA]col0"), 0u) << "traffic cars have no icons";
+    });
 }
 
 TEST_F(ShapeFileTest, AMissingEntryDropsTheFileJustBuiltAndABadSizeDrawsNothing) {

@@ -7,11 +7,13 @@
 
 #include "libs/plexa/include/gui/gwidget.h"
 #include "source/game_objects/fe/feclass.h"
+#include "source/utilities/led/ledsign.h"
 
 class MTicker : public GWidget {
 public:
     FE_DECLARE_CLASS(MTicker, GWidget)
     explicit MTicker(GUI* parent = nullptr) : GWidget(parent) {}
+    ~MTicker() override;
 
     struct Message {
         uint32_t id;
@@ -25,9 +27,13 @@ public:
     uint32_t AddMessage(const GUIStr& text, uint32_t style, GColor colour, uint32_t spare, float seconds,
                         bool priority);
     void Clear() { mMessages.clear(); }
+    // With the option "useled": opens the sign and blanks its message files.
+    void InitLEDSign();
+    const LEDSign& GetSign() const { return mSign; }
     const std::vector<Message>& GetMessages() const { return mMessages; }
 
 private:
     std::vector<Message> mMessages;
     uint32_t mNextId = 1;
+    LEDSign mSign;
 };

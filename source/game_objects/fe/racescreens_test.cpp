@@ -22,6 +22,7 @@
 #include "source/utilities/led/ledsign.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "tests/support/workdir.h"
+#include "port/win/process.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ protected:
         gPauseSeen.clear();
         gPageCode = 2;
         gExits = 0;
-        Win_SetExitHook([](UINT status) {
+        Win_SetExitProcessHook([](UINT status) {
             gExitStatus = status;
             ++gExits;
         });
@@ -70,7 +71,7 @@ protected:
         race = nullptr;
         if (netgame()) netgame()->SetState(false, false);
         AI::CopDispatcher::instance()->setArrestInProgress(false);
-        Win_SetExitHook(nullptr);
+        Win_SetExitProcessHook(nullptr);
         PlatformEnv::TearDown();
     }
     void StartRace() {
@@ -288,13 +289,13 @@ TEST_F(RaceScreensTest, PausePagesResumeOnlyFromTheFirstPageAndGoBackToTheirPare
 TEST_F(RaceScreensTest, ExitToTheSystemEndsTheModalPageWithSixAndTellsTheLauncher) {
     StartRace();
     ArgManager::SetFlag(ARG_NOFRUSTRATION, 1);
-    gLauncherExitStatus = 0;
+    gGameEndCode = 0;
     GUI* page = GUI_Create(GUI_InterfaceFile, "<PAUSE>", "TZ2Pause", race);
     GUI_Create(GUI_InterfaceFile, "<EXIT>", "GButton", page);
     EXPECT_EQ(page->RunModal([](GUI* p) { Pause_ExitToWindows(p->FindChild("<EXIT>"), BEVENT_PRESSED, 0, 0); }), 6u);
-    EXPECT_EQ(gLauncherExitStatus, 1);
+    EXPECT_EQ(gGameEndCode, 1);
     EXPECT_TRUE(boxes.empty());
-    gLauncherExitStatus = 0;
+    gGameEndCode = 0;
 }
 
 // Every frame written to the sign, as text.

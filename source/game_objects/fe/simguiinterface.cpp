@@ -16,6 +16,7 @@
 #include "source/utilities/debug_console/profiler.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "port/win/process.h"
 
 namespace {
 

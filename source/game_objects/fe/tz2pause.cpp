@@ -166,7 +166,7 @@ uint32_t Pause_ExitToWindows(GUI* object, int, int, int) {
     GUI* modal = GUI_GetModal();
     if (!object || !object->IsKindOfClass(&GButton::ClassName) || !modal) return 0;
     if (!ArgManager::IsSet(ARG_NOFRUSTRATION) && !Ask(kTxtAreYouSure, kTxtExit)) return 0;
-    gLauncherExitStatus = 1;
+    gGameEndCode = 1;
     modal->Exit(6);
     return 0;
 }

@@ -26,6 +26,7 @@
 #include "vexl/rendercontext.h"
 #include "vexl/rendermethod.h"
 #include "vexl/tar.h"
+#include "cmn/tarn/vecmath.h"
 
 namespace {
 
@@ -54,7 +55,6 @@ void Flatten(float* d) {
     }
 }
 
-float Dot(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 void SetEdge(float edge[2][3], const float* p, const float* side, float sign) {
     for (int i = 0; i < 3; ++i) {
@@ -108,7 +108,7 @@ bool SkidMark::AddPoint(SkidSystem* system, const float* point, float width, uin
     // Closer than one width, measured horizontally.
     if (width * width > HorizontalLengthSquared(d)) return true;
     Flatten(d);
-    if (head && Dot(d, direction) > kCos5Degrees) {
+    if (head && v3dot(d, direction) > kCos5Degrees) {
         SetEdge(head->endEdge, point, halfWidthVector, 1.0f);
         std::memcpy(lastPoint, point, sizeof lastPoint);
         return true;
@@ -261,9 +261,8 @@ void SkidSystem::LevelInit() {
     GameRules* rules = gameRules();
     m_state.SetCullDirection(rules && rules->IsMirrorMode() ? 1 : 0);
 
-    PathSystem* paths = systemManager() ? systemManager()->GetPathSystem() : nullptr;
     char path[PathSystem::kPathSize + 16];
-    std::snprintf(path, sizeof path, "%sskidmarks.fsh", paths ? paths->GetPath(kCarsFolder) : "");
+    std::snprintf(path, sizeof path, "%sskidmarks.fsh", GamePath(kCarsFolder));
     uint32_t count = 0;
     if (!VexlInit_LoadConvertedShapes(path, &m_SkidShapeFile, &count, uint32_t(CLASS_CARS)) || count == 0)
         m_SkidShapeFile = nullptr;
@@ -357,8 +356,8 @@ void SkidSystem::RenderView(const camera& cam) {
             const float* d = node->endEdge[1];
             const float ea[3] = {a[0] - eye[0], a[1] - eye[1], a[2] - eye[2]};
             const float ed[3] = {d[0] - eye[0], d[1] - eye[1], d[2] - eye[2]};
-            if (!(Dot(ea, forward) > 0.0f || Dot(ed, forward) > 0.0f)) continue;
-            const float da = std::sqrt(Dot(ea, ea)), dd = std::sqrt(Dot(ed, ed));
+            if (!(v3dot(ea, forward) > 0.0f || v3dot(ed, forward) > 0.0f)) continue;
+            const float da = std::sqrt(v3dot(ea, ea)), dd = std::sqrt(v3dot(ed, ed));
             if (!(da < kDrawDistance || dd < kDrawDistance)) continue;
             const float endPressure = node->newer ? node->newer->pressure : node->pressure;
             if (!AddQuad(vertices, *node, node->pressure, da, endPressure, dd)) {

@@ -110,9 +110,7 @@ bool IsReplay() {
 }
 
 const char* SoundFolder() {
-    SystemManager* manager = systemManager();
-    PathSystem* paths = manager ? manager->GetPathSystem() : nullptr;
-    return paths ? paths->GetPath(5) : "";
+    return GamePath(5);
 }
 
 bool ValidPlayer(int player) { return player == 0 || player == 1; }

@@ -115,9 +115,8 @@ bool EnviroReflection::Init() {
 
 void EnviroReflection::ReadTint() {
     for (int32_t& c : m_tint) c = 255;
-    PathSystem* paths = systemManager() ? systemManager()->GetPathSystem() : nullptr;
     char path[260];
-    const int written = std::snprintf(path, sizeof(path), "%s%s", paths ? paths->GetPath(8) : "", "reflection.ini");
+    const int written = std::snprintf(path, sizeof(path), "%s%s", GamePath(8), "reflection.ini");
     if (written < 0 || written >= int(sizeof(path))) return;
     IniLoadFile ini(path);
     ini.GetInt("brightness", "red", &m_tint[0]);

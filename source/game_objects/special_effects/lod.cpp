@@ -47,9 +47,8 @@ void LOD::LoadLevelSettings() {
     CallTrace_Note("LOD::LoadLevelSettings");
     GameRules* rules = gameRules();
     const int level = rules ? rules->GetDetailSettings()->mSpecialEffects : kLevelHigh;
-    PathSystem* paths = systemManager() ? systemManager()->GetPathSystem() : nullptr;
     char path[PathSystem::kPathSize + 16];
-    std::snprintf(path, sizeof path, "%sVexl\\LOD.ini", paths ? paths->GetPath(0) : "");
+    std::snprintf(path, sizeof path, "%sVexl\\LOD.ini", GamePath(0));
     LoadLevelSettingsFrom(path, level);
 }
 

@@ -12,6 +12,7 @@
 #include "source/utilities/system_init/platformsystem.h"
 #include "vexl/immediate.h"
 #include "vexl/tar.h"
+#include "cmn/tarn/vecmath.h"
 
 namespace {
 
@@ -20,7 +21,6 @@ const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 const float kCornerUV[4][3] = {{0, 0, 1}, {0, 1, 1}, {1, 1, 1}, {1, 0, 1}};
 ParticleDrawHook gDrawHook;
 
-float Dot(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 uint32_t Byte(float v) { return uint32_t(int32_t(v)) & 0xFF; }
 
@@ -111,9 +111,9 @@ void ParticleBuffer::PrepareView(const camera& cam) {
     for (int i = 0; i < m_numUsed; ++i) {
         Particle* p = slots[i];
         const float d[3] = {p->position[0] - eye[0], p->position[1] - eye[1], p->position[2] - eye[2]};
-        p->viewDepth = Dot(forward, d);
+        p->viewDepth = v3dot(forward, d);
         if (!p->IsVisible()) continue;
-        const float q = Dot(d, d);
+        const float q = v3dot(d, d);
         if (q >= lod.GetFarFadeInSquared()) continue;
         float fade = 1.0f;
         if (q > lod.GetFarFadeOutSquared()) fade = (lod.GetFarFadeIn() - std::sqrt(q)) * lod.GetFarFadeScale();

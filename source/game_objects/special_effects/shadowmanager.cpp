@@ -22,12 +22,12 @@
 #include "vexl/rendercontext.h"
 #include "vexl/tar.h"
 #include "vexl/viewport.h"
+#include "cmn/tarn/vecmath.h"
 
 namespace {
 
 enum : uint32_t { kStencilKeep = 1, kStencilReplace = 3, kCompareNotEqual = 6 };
 
-float Dot(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 void Cross(const float* a, const float* b, float* out) {
     out[0] = a[1] * b[2] - a[2] * b[1];
@@ -36,7 +36,7 @@ void Cross(const float* a, const float* b, float* out) {
 }
 
 void Normalise(float* v) {
-    const float length = std::sqrt(Dot(v, v));
+    const float length = std::sqrt(v3dot(v, v));
     if (length > 0.0f)
         for (int i = 0; i < 3; ++i) v[i] /= length;
 }
@@ -165,11 +165,11 @@ void ShadowManager::ShadowLightDirection(const float* sunPosition, float* out) {
 }
 
 void ShadowManager::BuildProjection(const float* n, const float* P, const float* L, Vexl::Transform* out) {
-    const float d = Dot(n, L);
+    const float d = v3dot(n, L);
     float l[3] = {L[0], L[1], L[2]};
     if (d != 0.0f)
         for (float& v : l) v *= -1.0f / d;
-    const float c = -Dot(n, P);
+    const float c = -v3dot(n, P);
     Vexl::Transform& m = *out;
     for (int row = 0; row < 3; ++row)
         for (int col = 0; col < 3; ++col) m[row * 4 + col] = l[col] * n[row] + (row == col ? 1.0f : 0.0f);

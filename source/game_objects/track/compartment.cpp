@@ -48,10 +48,9 @@ int AlphaReference(const char* name) {
 
 void TrackFilePath(char* out, int size, const char* name) {
     SystemManager* manager = systemManager();
-    PathSystem* paths = manager ? manager->GetPathSystem() : nullptr;
     TrackManager* tracks = manager ? trackManager() : nullptr;
     const char* track = tracks ? tracks->GetTrackName() : nullptr;
-    std::snprintf(out, size, "%s%s\\%s", paths ? paths->GetPath(kTracksFolder) : "", track ? track : "", name);
+    std::snprintf(out, size, "%s%s\\%s", GamePath(kTracksFolder), track ? track : "", name);
 }
 
 const char* const kCompartmentPartNames[kNumCompartmentParts] = {

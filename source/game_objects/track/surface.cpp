@@ -77,10 +77,8 @@ const uint8_t kNoise[256] = {
     59,  207, 57,  1,   169, 175, 195, 136, 56,  114, 27,  133, 75,  241, 108, 124};
 
 float ReadFrictionFactor() {
-    SystemManager* manager = systemManager();
-    PathSystem* paths = manager ? manager->GetPathSystem() : nullptr;
     char name[PathSystem::kPathSize + 16];
-    std::snprintf(name, sizeof(name), "%sCarAdjust.ini", paths ? paths->GetPath(kCarsFolder) : "");
+    std::snprintf(name, sizeof(name), "%sCarAdjust.ini", GamePath(kCarsFolder));
     if (!FCache_FileExists(name)) DEBUGPRINTF("unable to load ini file '%s %s'\n", "CarAdjust.ini", name);
     IniLoadFile ini(name);
     float factor = 1.0f;

@@ -27,9 +27,7 @@ enum { kTracksFolder = 2, kStringSize = 80 };
 TrackManager::~TrackManager() { SystemDeInit(); }
 
 std::string TrackManager::TablePath() {
-    SystemManager* manager = systemManager();
-    PathSystem* paths = manager ? manager->GetPathSystem() : nullptr;
-    return std::string(paths ? paths->GetPath(kTracksFolder) : "") + "Tracks.ini";
+    return std::string(GamePath(kTracksFolder)) + "Tracks.ini";
 }
 
 void TrackManager::SystemInit() {

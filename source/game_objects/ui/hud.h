@@ -1,12 +1,5 @@
-// The in-race HUD: the local player's race position and the track map.
+// The in-race HUD's shared state: the track map's view, the music hints and the mirror.
 #pragma once
-
-class HUDView {
-public:
-    // The local player's race position, 1-based.
-    static int GetLocalRacePosition();
-    static void SetLocalRacePosition(int position);
-};
 
 // The in-race track map's view.
 void HUDMap_SetView(float zoom, float pitch, float yOffset);

@@ -24,11 +24,6 @@ namespace {
 
 enum { kFrontEndFolder = 9, kDefaultFontSize = 20, kFontPathSize = 260, kFileNameValueSize = 260 };
 
-const char* FrontEndFolder() {
-    PathSystem* paths = systemManager() ? systemManager()->GetPathSystem() : nullptr;
-    return paths ? paths->GetPath(kFrontEndFolder) : "";
-}
-
 uint32_t FontMemType() { return uint32_t(CLASS_UI) | MEM_CLASSALIGN; }
 
 // The last run of digits in the path: where it starts (null when there is none) and its length.
@@ -136,10 +131,10 @@ void FontFace::LoadFont() {
     if (!m_pFileBuff) {
         char path[kFontPathSize];
         if (TextSys_GetLanguage() == TEXT_KOREAN) {
-            std::snprintf(path, sizeof path, "%s%s%s", FrontEndFolder(), "Korean\\", m_fileName);
+            std::snprintf(path, sizeof path, "%s%s%s", GamePath(kFrontEndFolder), "Korean\\", m_fileName);
         } else {
             m_patchwork = false;
-            std::snprintf(path, sizeof path, "%s%s", FrontEndFolder(), m_fileName);
+            std::snprintf(path, sizeof path, "%s%s", GamePath(kFrontEndFolder), m_fileName);
         }
         uint32_t wanted = 0, loaded = 0;
         m_pFileBuff = LoadFontFile(path, &wanted, &loaded, m_patchwork);
@@ -211,7 +206,7 @@ void FontsManager::FreeFaces() {
 void FontsManager::SystemInit() {
     if (!gVexlDisp) return;
     char path[kFontPathSize];
-    std::snprintf(path, sizeof path, "%sfonts.ini", FrontEndFolder());
+    std::snprintf(path, sizeof path, "%sfonts.ini", GamePath(kFrontEndFolder));
     IniLoadFile ini(path);
     m_FontCount = CountFonts(ini);
     SSASSERT(m_FontCount,
@@ -339,7 +334,7 @@ PatchworkFont* gKoreanTestFont = nullptr;
 void KoreanTestFont_Init() {
     KoreanTestFont_Free();
     char path[kFontPathSize];
-    std::snprintf(path, sizeof path, "%s%s", FrontEndFolder(), "korean\\arial16bi.ffn");
+    std::snprintf(path, sizeof path, "%s%s", GamePath(kFrontEndFolder), "korean\\arial16bi.ffn");
     gKoreanTestImage = LoadCheckedFont(path);
     if (!gKoreanTestImage) return;
     gKoreanTestFont = new ("patchworkfont", CLASS_UI) PatchworkFont(static_cast<FONT*>(gKoreanTestImage), 128, 128, 100);

@@ -1,5 +1,6 @@
 #include "source/sim/gamespyapp/gamespyqnr.h"
 
+#include "source/utilities/debug/calltrace.h"
 #include "source/utilities/debug/ssassert.h"
 
 namespace GameSpyQNR {
@@ -16,6 +17,8 @@ void Close() {
     DEBUGPRINTF("GameSpyQNR::Close\n");
     m_reporting = false;
 }
+
+void Think() { CallTrace_Note("GameSpyQNR::Think"); }
 
 bool IsReporting() { return m_reporting; }
 

@@ -6,6 +6,8 @@ namespace GameSpyQNR {
 // Starts reporting the hosted game; nothing reaches the online service yet.
 void Init();
 void Close();
+// The periodic update of the hosted game's reporting, from the server's update.
+void Think();
 // True between Init and Close.
 bool IsReporting();
 

@@ -14,9 +14,7 @@ namespace {
 enum { kTracksFolder = 2 };
 
 const char* TracksFolder() {
-    SystemManager* manager = systemManager();
-    PathSystem* paths = manager ? manager->GetPathSystem() : nullptr;
-    return paths ? paths->GetPath(kTracksFolder) : "";
+    return GamePath(kTracksFolder);
 }
 
 const char* TrackFolder() {

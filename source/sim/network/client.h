@@ -1,125 +1,250 @@
-// The network client. Its SystemInit may set the init error 9.
+// The network client: this machine's side of a network game as a player. It joins a server,
+// keeps one record of its TCP and UDP connections, handles every message the server sends,
+// reports its own state and sends its player's car state many times a second. It also serves
+// the host's own player, whose messages travel by direct calls instead of the network.
+//
+// Join, Disconnect, Update and the senders run on the main thread; ProcessIncomingMessage and
+// OnConnectionLost on the comm layer's service thread. Every field both threads touch is read
+// and written under the client's lock (also taken by the player table's visitors); the lock is
+// never held across a call into the player table, the race or the network.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <vector>
 
+#include "port/win/win.h"
 #include "source/sim/network/clientlist.h"
 #include "source/sim/network/netplayerlist.h"
+#include "source/sim/race/carslot.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
 
+class Car_tObj;
 class GUI;
+class ClientSpamBitStream;
+class ServerSpamBitStream;
+class ServerSmallSpamBitStream;
+
+// A record for the cabinet's launcher shell: six words, the first its own size.
+struct LauncherRecord {
+    uint32_t words[6];
+    // Sent to the launcher shell window; without one nothing is delivered.
+    void Send(HWND mainWindow) const;
+};
+// Sent when the game joins a server from the command line.
+extern const LauncherRecord kLauncherJoined;
+// Sent before the game quits because joining failed or the server refused the car.
+extern const LauncherRecord kLauncherJoinFailed;
+// Tests: every record sent, in order.
+std::vector<LauncherRecord> LauncherRecord_GetSent();
+void LauncherRecord_ClearSent();
 
 class Client : public GameSystem {
 public:
-    Client() { ClearRecord(); }
-    void SystemInit() override {}
-    void SystemDeInit() override {}
+    enum : uint32_t { kReasonConnectionLost = 15, kReasonLeft = 16, kReasonPassword = 2 };
+    enum : uint32_t {
+        kJoinGiveUpMs = 30000,
+        kAttemptGiveUpMs = 15000,
+        kLeaveWaitMs = 7500,
+        kTcpPingMs = 10000,
+        kUdpPingMs = 5000,
+    };
+    enum { kPasswordSize = 24, kCarNameSize = 32, kCarParameterSize = 1576 };
+
+    Client();
+    ~Client() override;
+    void SystemInit() override;
+    void SystemDeInit() override;
     void LevelInit() override {}
-    void LevelDeInit() override {}
+    void LevelDeInit() override;
     void LevelReset() override {}
 
-    // True while this machine is a client of a network game.
-    bool IsActive() const { return m_active; }
-    // The car index of this machine's own car.
-    int16_t GetCarIndex() const { return m_carIndex; }
-    // Until sessions exist only tests make a client.
-    void SetActive(bool on) { m_active = on; }
-    void SetCarIndex(int16_t index) { m_carIndex = index; }
-    // A car's completed lap for the other players; only while active, never for a network car.
-    void SendLapReport(int car, int laps, float time) {
-        CallTrace_Note("Client::SendLapReport", laps);
-        (void)car, (void)time;
-    }
-    // Sends a message to the server. Until sessions exist the messages are only kept, the
-    // latest 64, for whoever checks what went out.
-    void Send(const void* message, int length) {
-        CallTrace_Note("Client::Send", length);
-        if (m_sent.size() >= 64) m_sent.erase(m_sent.begin());
-        const uint8_t* b = static_cast<const uint8_t*>(message);
-        m_sent.emplace_back(b, b + (length > 0 ? length : 0));
-    }
-    const std::vector<std::vector<uint8_t>>& GetSent() const { return m_sent; }
+    // ---- joining and leaving (main thread) ----------------------------------------------------
+    // Runs the connecting dialog until the server takes the client, the password is refused,
+    // or 30 s pass in all (then the program ends). The view and the first-attempt flag change
+    // nothing.
+    void Join(const char* address, uint16_t port, void* view, int firstAttempt);
+    // Leaves a connected server: waits up to 7.5 s for the connection to close.
+    void Disconnect(uint32_t reason);
+    // One connecting attempt inside the dialog: 2 joined, 3 failed or refused.
+    int RunConnectingAttempt();
+    // Once per simulation step while active.
+    void Update();
+
+    // ---- the service thread -------------------------------------------------------------------
+    void ProcessIncomingMessage(ClientRecord* record, const uint8_t* message, uint32_t length);
+    // Main thread: the messages that change the game, in their order of arrival.
+    void RunMainThreadWork();
+    void OnConnectionLost();
+
+    // ---- names, password and car --------------------------------------------------------------
+    void SetPlayerName(const char* name);
+    void InitPlayerName(int player);
+    void SetPassword(const char* text);
+    bool RequestCar(const CarSlot& slot);
+    void SendCarRequest();
+    void Observe();
+    void ClearCar();
+    // Copies the server's car parameters into the player's car once they arrived.
+    bool CopyCarParameters(Car_tObj* car);
+    // Picks a car to watch; with none to watch the client leaves the game (reason 16).
+    void CheckWatchCar();
+    bool WatchAnotherCar();
+
+    // ---- senders (through the connection record) ----------------------------------------------
+    void SendConnect();
+    void SendPing(uint32_t option);
+    void SendAddConnection();
+    void SendChat(const char* text);
+    void SendChatWide(const char16_t* text, int count);
+    void SendDirectedMessage(const char* text, uint16_t addressee);
+    void SendVote(uint8_t kind, uint32_t value);
+    void VoteRestart();
+    void RequestName(const char* name);
+    void SendGhost(int16_t clientId, uint8_t ticks);
+    // A car's completed lap (its lap and race ticks) for the other players; only while active
+    // and never for a network-driven car.
+    void SendLapStats(int car, int lap, float raceTicks);
+    void SendRaw(const void* data, int length, uint32_t option);
+    // One line in "client.txt": date, time and "ERROR: text".
+    static void LogError(const char* text);
+
+    // ---- accessors ------------------------------------------------------------------------------
+    bool IsActive() const { return m_active.load() != 0; }
+    void SetActive(bool on) { m_active.store(on ? 1 : 0); }
+    int16_t GetState() const { return m_state.load(); }
+    void SetState(int16_t state) { m_state.store(state); }
+    uint32_t GetRefusalReason() const { return m_disconnectReason.load(); }
+    int16_t GetClientId() const { return m_clientId.load(); }
+    void SetClientId(int16_t id) { m_clientId.store(id); }
+    int16_t GetCarIndex() const { return m_carIndex.load(); }
+    void SetCarIndex(int16_t index) { m_carIndex.store(index); }
+    int32_t GetPlayerNumber() const { return m_playerNumber; }
+    const char* GetServerAddress() const { return m_serverAddress; }
+    uint16_t GetServerPort() const { return m_serverPort; }
+    ClientRecord& GetConnectionRecord() { return m_record; }
+    void ClearRecord();
+    // Copies under the lock.
+    void GetName(char (&out)[NetPlayerInfo::kNameSize]);
+    void SetName(const char* name);
+    CarSlot GetCarSlot();
+    bool IsCarChosen() const { return m_carChosen.load() != 0; }
+    bool HasCarData() const { return m_carDataReceived.load() != 0; }
+    void GetCarName(char (&out)[kCarNameSize]);
+    // The client's lock: the player table's visitors take it too.
+    std::recursive_mutex& GetLock() { return m_lock; }
     // 1 while the cabinet's shifter watch holds this machine's car in automatic, else 0.
     void SetForcedAutomatic(uint8_t forced) { m_forcedAutomatic = forced; }
     uint8_t GetForcedAutomatic() const { return m_forcedAutomatic; }
-    void ClearSent() { m_sent.clear(); }
-    // Leaves the network game (reason 16: the window or device was lost).
-    void Disconnect(int reason) {
-        CallTrace_Note("Client::Disconnect", reason);
-        m_active = false;
-    }
 
     // The race interface's hooks: leaving the race (nothing to do yet) and the car selection
     // dialog during a race (none yet).
     void LeaveRace(GUI*) {}
     void RunCarSelect() { CallTrace_Note("Client::RunCarSelect"); }
 
-    // The record of the connection to the server: the connection handler fills it.
-    ClientRecord& GetConnectionRecord() { return m_record; }
-    void ClearRecord() {
-        std::memset(&m_record, 0, sizeof(m_record));
-        m_record.m_server = 1;
+    // ---- test seams -----------------------------------------------------------------------------
+    // What went out and what came in, the latest 64 each.
+    const std::vector<std::vector<uint8_t>>& GetSent() const { return m_sent; }
+    // The send option of each of GetSent's messages.
+    const std::vector<uint32_t>& GetSentOptions() const { return m_sentOptions; }
+    void ClearSent() {
+        m_sent.clear();
+        m_sentOptions.clear();
     }
-    int16_t GetClientId() const { return m_clientId; }
-    void SetClientId(int16_t id) { m_clientId = id; }
-    int16_t GetState() const { return m_state.load(); }
-    void SetState(int16_t state) { m_state.store(state); }
-    uint32_t GetRefusalReason() const { return m_disconnectReason; }
-    // The car is given back: no car index and no car data.
-    void ClearCar() {
-        m_carIndex = -1;
-        CallTrace_Note("Client::ClearCar");
-    }
-    // Once per network update while active.
-    void Update() { CallTrace_Note("Client::Update"); }
-    // Picks a car to watch; with none to watch the client leaves the game (reason 16).
-    void CheckWatchCar();
-    // The server's messages. Until the client handles them they are kept, the latest 64.
-    void ProcessIncomingMessage(ClientRecord* record, const uint8_t* message, uint32_t length) {
-        if (!record || !message) return;
-        std::lock_guard<std::mutex> lock(m_receivedLock);
-        if (m_received.size() >= 64) m_received.erase(m_received.begin());
-        m_received.emplace_back(message, message + length);
-    }
-    std::vector<std::vector<uint8_t>> GetReceived() {
-        std::lock_guard<std::mutex> lock(m_receivedLock);
-        return m_received;
-    }
-    // The TCP connection to the server is gone.
-    void OnConnectionLost() {
-        if (!m_record.m_active) return;
-        ClearRecord();
-        if (m_state.load() == CLIENT_STATE_LEAVING) {
-            m_state.store(CLIENT_STATE_DISCONNECTED);
-            m_disconnectReason = 16;
-        } else if (m_disconnectReason == 0) {
-            m_state.store(CLIENT_STATE_CONNECTFAILURE);
-            m_disconnectReason = 15;
-        }
-    }
-    // MSG_CLIENT_CONNECT over the record's TCP connection (a direct call to a local server).
-    void SendConnect();
-    void SetName(const char* name) {
-        std::memset(m_name, 0, sizeof(m_name));
-        std::strncpy(m_name, name ? name : "", sizeof(m_name) - 1);
-    }
+    std::vector<std::vector<uint8_t>> GetReceived();
+    // Car states that reach the intake go here instead while set (the message, distant or not).
+    void SetCarStateSink(std::function<void(const uint8_t*, bool)> sink) { m_carStateSink = std::move(sink); }
+    // The frame counter of the car-state sender.
+    uint32_t GetCarStateFrames() const { return m_carStateFrames; }
 
 private:
+    struct MainWork {
+        ClientRecord record;
+        std::vector<uint8_t> bytes;
+    };
+    static bool TouchesGame(uint8_t id);
+    void Dispatch(ClientRecord* record, const uint8_t* message, uint32_t length);
+    // The join conversation and the message table.
+    void OnConnectionControl(ClientRecord* record, const uint8_t* message, uint32_t length);
+    void OnClientJoined(ClientRecord* record, const uint8_t* message, uint32_t length);
+    void OnGameData(const uint8_t* message, uint32_t length);
+    void OnClientUpdate(const uint8_t* message, uint32_t length);
+    void OnClientRemove(const uint8_t* message, uint32_t length);
+    void OnRacerUpdate(ClientRecord* record, const uint8_t* message, uint32_t length);
+    void OnCarData(const uint8_t* message, uint32_t length);
+    void OnChat(const uint8_t* message, uint32_t length, bool wide);
+    void OnFormatMessage(const uint8_t* message, uint32_t length);
+    void OnStats(const uint8_t* message, uint32_t length);
+    void OnServerDisconnect(ClientRecord* record, const uint8_t* message, uint32_t length);
+    void OnRequestName(const uint8_t* message, uint32_t length);
+    void OnLapKnockout(const uint8_t* message, uint32_t length);
+    void OnLapStats(const uint8_t* message, uint32_t length);
+    void OnRaceResult(const uint8_t* message, uint32_t length);
+    void OnAddDummyCar(const uint8_t* message, uint32_t length);
+    void OnGhost(const uint8_t* message, uint32_t length);
+    void OnFocus(const uint8_t* message, uint32_t length);
+    void OnSpamBlock(const uint8_t* message, uint32_t length);
+    void OnQuantisedSpam(const uint8_t* message, uint32_t length, bool distant);
+    void OnPingReply(const uint8_t* message, uint32_t length);
+    void OnPingReport(const uint8_t* message, uint32_t length);
+    void ToIntake(const uint8_t* message, bool distant);
+    static bool IsRacerOrObserverState(int16_t state);
+    // The car's participant leaves the race and the result race.
+    static void MarkDisconnected(int car);
+    void Remember(const uint8_t* message, uint32_t length);
+
+    // Update's steps.
+    void UpdateDisconnected();
+    void UpdatePings(uint32_t now);
+    void ReportFocus();
+    bool ReportGameState();
+    void UpdateByState(bool changed);
+    void SendCarState();
+
+    void Send(const void* data, uint32_t length, uint32_t option);
+    void QuitAfterFailure(const char* error);
+
+    std::recursive_mutex m_lock;
+    char m_name[NetPlayerInfo::kNameSize] = "Default";
+    int32_t m_playerNumber = -1;
+    char m_serverAddress[256] = {};
+    uint16_t m_serverPort = 0;
+    char m_password[kPasswordSize] = {};
+    std::atomic<uint32_t> m_disconnectReason{0};
+    std::atomic<uint32_t> m_carChosen{0};
+    std::atomic<uint32_t> m_active{0};
     ClientRecord m_record;
+    std::atomic<int16_t> m_clientId{0};
+    std::atomic<int16_t> m_carIndex{-1};
+    std::atomic<int16_t> m_state{CLIENT_STATE_DISCONNECTED};
+    std::atomic<uint32_t> m_lastPingSent{0};
+    CarSlot m_carSlot = CarSlot::Zeroed();
+    uint8_t m_carParameters[kCarParameterSize] = {};
+    std::atomic<uint32_t> m_carDataReceived{0};
+    uint16_t m_lastReportedGameState = 0;
+    uint8_t m_lastReportedCompartment = 0;
+    char m_carName[kCarNameSize] = {};
+    uint32_t m_carStateFrames = 0;
+    uint8_t m_forcedAutomatic = 0;
+
+    // The quantised forms: one sender stream, two receiver streams and their output buffers,
+    // each made at its first use and kept for the program's life.
+    ClientSpamBitStream* m_spamOut = nullptr;
+    ServerSpamBitStream* m_spamIn = nullptr;
+    ServerSmallSpamBitStream* m_distantSpamIn = nullptr;
+    uint8_t m_spamBuffer[40] = {};
+    uint8_t m_distantSpamBuffer[20] = {};
+
+    std::vector<std::vector<uint8_t>> m_sent;
+    std::vector<uint32_t> m_sentOptions;
+    std::mutex m_mainWorkLock;
+    std::deque<MainWork> m_mainWork;
     std::mutex m_receivedLock;
     std::vector<std::vector<uint8_t>> m_received;
-    char m_name[NetPlayerInfo::kNameSize] = "Default";
-    char m_password[NetPlayerInfo::kNameSize] = {};
-    int16_t m_clientId = 0;
-    std::atomic<int16_t> m_state{CLIENT_STATE_DISCONNECTED};
-    uint32_t m_disconnectReason = 0;
-    std::vector<std::vector<uint8_t>> m_sent;
-    bool m_active = false;
-    int16_t m_carIndex = -1;
-    uint8_t m_forcedAutomatic = 0;
+    std::function<void(const uint8_t*, bool)> m_carStateSink;
 };

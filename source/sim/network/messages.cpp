@@ -1,5 +1,6 @@
 #include "source/sim/network/messages.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "cmn/tarn/bytes.h"
@@ -24,7 +25,7 @@ constexpr LayoutRow kLayouts[] = {
     {MSG_SERVER_CONNECTIONCONTROL, {6, 6}},
     {MSG_SERVER_CARREQUESTDENIED, {1, 4}},
     {MSG_SERVER_CARDATA, {4 + MsgServerCarData::kBlockSize, 4 + MsgServerCarData::kBlockSize}},
-    {MSG_SERVER_CHAT, {9, MsgServerChat::kMaxLength}},
+    {MSG_SERVER_CHAT, {9, MsgServerChat::kMaxWireLength}},
     {MSG_SERVER_STATS, {12, 12}},
     {MSG_SERVER_DISCONNECT, {8, 8}},
     // The race's checkpoint messages: the update record and the client's query.
@@ -39,7 +40,8 @@ constexpr LayoutRow kLayouts[] = {
     {MSG_CLIENT_REQUESTNAME, {28, 28}},
     {MSG_SERVER_LAPKO, {8, 8}},
     {MSG_LAP_COMPLETED_STATS, {24, 24}},
-    {MSG_DIRECTED_MESSAGE, {20, 20 + MsgDirectedMessage::kTextSize - 1}},
+    // The server cuts a private message's text to what a chat line carries.
+    {MSG_DIRECTED_MESSAGE, {20, NET_MAX_MESSAGE_SIZE}},
     {MSG_FOCUS, {6, 6}},
     {MSG_SPAM, {MsgSpam::kSize, MsgSpam::kSize}},
     {MSG_DISTANT_SPAM, {MsgDistantSpam::kSize, MsgDistantSpam::kSize}},
@@ -52,14 +54,62 @@ constexpr LayoutRow kLayouts[] = {
     {MSG_PING_REPORT, {8, 8}},
     {MSG_SERVER_GHOST, {9, 12}},
     {MSG_CLIENT_GHOST, {16, 16}},
-    {MSG_SERVER_ADDDUMMYCAR, {8 + sizeof(CarSlot), 8 + sizeof(CarSlot)}},
+    {MSG_SERVER_ADDDUMMYCAR, {8 + sizeof(CarSlot), 8 + sizeof(CarSlot) + 4}},
     {MSG_SERVER_FORMAT_MSG, {20, 20}},
     {MSG_SERVER_CHAT_WIDE, {10, MsgServerChatWide::kMaxLength}},
     {MSG_CLIENT_CHAT_WIDE, {13, 13 + 2 * (MsgClientChatWide::kTextCount - 1)}},
-    {MSG_SERVER_RACERESULT_UPDATE, {32, 32}},
+    {MSG_SERVER_RACERESULT_UPDATE, {32, 124}},
     // Only its id is read; the server sends the update's length, a client the query's.
     {MSG_SERVER_CHECKPOINTTIMER, {1, CheckPointLogic::kServerMessageSize}},
 };
+
+// What each kind's fields must hold beyond its length. Offsets are from the message's start.
+struct FieldRule {
+    uint8_t id;
+    uint8_t players[2];   // 16-bit player ids the sender must own; 0 ends the list
+    uint8_t floats[2];    // 32-bit floats that must be finite; 0 ends the list
+    uint8_t textAt;       // a text that must end inside the message; 0 none
+    uint8_t textWide;
+    uint8_t indexAt;      // a 32-bit index, 0 none
+    int32_t indexLimit;   // valid: 0 <= index < limit
+};
+
+constexpr FieldRule kFieldRules[] = {
+    {MSG_CLIENT_REQUESTCAR, {2, 0}, {4 + 68, 0}, 0, 0, 0, 0},
+    {MSG_CLIENT_OBSERVE, {2, 0}, {0, 0}, 0, 0, 0, 0},
+    {MSG_CLIENT_CHAT, {2, 0}, {0, 0}, 8, 0, 0, 0},
+    {MSG_CLIENT_GAMESTATE, {2, 0}, {0, 0}, 0, 0, 0, 0},
+    {MSG_CLIENT_REQUESTNAME, {2, 0}, {0, 0}, 0, 0, 0, 0},
+    {MSG_LAP_COMPLETED_STATS, {2, 0}, {16, 20}, 0, 0, 4, kMaxCars},
+    {MSG_DIRECTED_MESSAGE, {2, 0}, {0, 0}, 18, 0, 0, 0},
+    {MSG_FOCUS, {2, 0}, {0, 0}, 0, 0, 0, 0},
+    {MSG_SPAM, {2, 0}, {0, 0}, 0, 0, 0, 0},
+    {MSG_CLIENT_VOTE, {4, 0}, {0, 0}, 0, 0, 0, 0},
+    {MSG_PING_REPORT, {2, 0}, {0, 0}, 0, 0, 0, 0},
+    {MSG_CLIENT_GHOST, {2, 0}, {0, 0}, 0, 0, 0, 0},
+    {MSG_CLIENT_CHAT_WIDE, {2, 0}, {0, 0}, 8, 1, 0, 0},
+    {MSG_SERVER_CHAT, {0, 0}, {0, 0}, 8, 0, 0, 0},
+    {MSG_SERVER_CHAT_WIDE, {0, 0}, {0, 0}, 8, 1, 0, 0},
+    {MSG_SERVER_RACERESULT_UPDATE, {0, 0}, {24, 28}, 0, 0, 4, kMaxCars},
+    {MSG_SERVER_LAPKO, {0, 0}, {0, 0}, 0, 0, 4, kMaxCars},
+};
+
+const FieldRule* FieldRuleOf(uint8_t id) {
+    for (const FieldRule& rule : kFieldRules)
+        if (rule.id == id) return &rule;
+    return nullptr;
+}
+
+bool TextEnds(const uint8_t* data, uint32_t length, uint32_t at, bool wide) {
+    if (!wide) {
+        for (uint32_t i = at; i < length; ++i)
+            if (!data[i]) return true;
+        return false;
+    }
+    for (uint32_t i = at; i + 2 <= length; i += 2)
+        if (!data[i] && !data[i + 1]) return true;
+    return false;
+}
 
 // The text's length within its field: up to the first NUL, at most size - 1.
 uint32_t TextLength(const char* text, uint32_t size) {
@@ -122,6 +172,33 @@ bool NetMsg_Check(const uint8_t* data, uint32_t length) {
     if (!data || length == 0) return false;
     const MessageLayout* layout = NetMsg_GetLayout(data[0]);
     return layout && length >= layout->minLength && length <= layout->maxLength;
+}
+
+NetMsgVerdict NetMsg_Validate(const uint8_t* data, uint32_t length, NetMsgOwnerCheck owns, void* context) {
+    if (!data || length == 0) return NETMSG_SHORT;
+    const MessageLayout* layout = NetMsg_GetLayout(data[0]);
+    if (!layout) return NETMSG_UNKNOWN;
+    if (length < layout->minLength) return NETMSG_SHORT;
+    if (length > layout->maxLength) return NETMSG_LONG;
+    const FieldRule* rule = FieldRuleOf(data[0]);
+    if (!rule) return NETMSG_VALID;
+    // The layout's minimum covers every fixed field named here.
+    if (rule->textAt && !TextEnds(data, length, rule->textAt, rule->textWide)) return NETMSG_UNTERMINATED;
+    for (uint8_t at : rule->players)
+        if (at && owns && !owns(int16_t(BYTES_get16(data + at)), context)) return NETMSG_FOREIGN_PLAYER;
+    if (rule->indexAt) {
+        const int32_t index = int32_t(BYTES_get32(data + rule->indexAt));
+        if (index < 0 || index >= rule->indexLimit) return NETMSG_BAD_INDEX;
+    }
+    for (uint8_t at : rule->floats)
+        if (at && !std::isfinite(BYTES_getfloat(data + at))) return NETMSG_BAD_FLOAT;
+    return NETMSG_VALID;
+}
+
+const char* NetMsg_VerdictName(NetMsgVerdict verdict) {
+    static const char* const kNames[] = {"valid", "unknown kind", "short", "long", "unterminated text",
+                                         "foreign player", "index out of range", "non-finite float"};
+    return unsigned(verdict) < sizeof(kNames) / sizeof(kNames[0]) ? kNames[verdict] : "?";
 }
 
 uint32_t MsgServerChat::Length() const { return 8 + TextLength(text, kTextSize) + 1; }

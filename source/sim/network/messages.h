@@ -93,6 +93,26 @@ const MessageLayout* NetMsg_GetLayout(int id);
 // True when the message's id has a layout and its length lies within it.
 bool NetMsg_Check(const uint8_t* data, uint32_t length);
 
+// What a peer's message may be refused for, in the order the checks run.
+enum NetMsgVerdict {
+    NETMSG_VALID = 0,
+    NETMSG_UNKNOWN,         // no layout: a kind no one reads
+    NETMSG_SHORT,           // shorter than its kind
+    NETMSG_LONG,            // longer than its kind
+    NETMSG_UNTERMINATED,    // a text that runs to the message's end without its NUL
+    NETMSG_FOREIGN_PLAYER,  // a player id that is not one of the sender's players
+    NETMSG_BAD_INDEX,       // an index outside its table
+    NETMSG_BAD_FLOAT,       // a float that is not finite
+};
+// Answers whether the player id is one of the sender's own players.
+typedef bool (*NetMsgOwnerCheck)(int16_t playerId, void* context);
+// Every check of the message's kind, before any handler reads it: its length, its texts, the
+// ownership of its player ids (when owns is given: a server asks it of its clients), its
+// indices and its floats. Both ends of the protocol check with it.
+NetMsgVerdict NetMsg_Validate(const uint8_t* data, uint32_t length, NetMsgOwnerCheck owns = nullptr,
+                              void* context = nullptr);
+const char* NetMsg_VerdictName(NetMsgVerdict verdict);
+
 // The walkers: each layout's Walk names its fields with their offsets once, for both.
 class MsgWriter {
 public:
@@ -282,7 +302,8 @@ struct MsgServerCarData {
 
 struct MsgServerChat {
     static constexpr uint8_t kId = MSG_SERVER_CHAT;
-    enum { kMaxLength = 140, kTextSize = kMaxLength - 8 };
+    // A server line is cut to 128 characters; a relayed private message to 512.
+    enum { kMaxLength = 140, kTextSize = kMaxLength - 8, kMaxPrivateText = 512, kMaxWireLength = 12 + kMaxPrivateText };
     int16_t sender;  // a client id; -1 a local system line, -2 the server
     uint32_t whisper;
     char text[kTextSize];

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "cmn/tarn/bytes.h"
 #include "source/sim/network/netlog.h"
+#include "source/sim/network/nettestkit_test.h"
 
 namespace {
 
@@ -192,7 +194,7 @@ TEST(NetMessages, ReadersRefuseWrongLengthsAndKinds) {
     EXPECT_FALSE(NetMsg_Read(spam.data(), 40, &distant));
     EXPECT_EQ(out.carIndex, 77);
 
-    std::vector<uint8_t> chat(MsgServerChat::kMaxLength + 1, 'a');
+    std::vector<uint8_t> chat(MsgServerChat::kMaxWireLength + 1, 'a');
     chat[0] = MSG_SERVER_CHAT;
     MsgServerChat line;
     EXPECT_FALSE(NetMsg_Read(chat.data(), uint32_t(chat.size()), &line));
@@ -214,6 +216,35 @@ TEST(NetMessages, LogNamesFollowTheLogTable) {
     } cases[] = {{37, "MSG_SPAM"}, {0, "MSG_NULL"}, {57, "MSG_MAX"}, {17, "unknown"}, {18, "unknown"},
                  {19, "unknown"}, {32, "unknown"}, {41, "unknown"},  {56, "unknown"}, {200, "unknown"}};
     for (const auto& c : cases) EXPECT_STREQ(GetMessageName(c.id), c.name) << c.id;
+}
+
+// The checks both ends run before a handler reads a message; a client has no owners to ask.
+TEST(NetMessages, ValidationNamesWhatIsWrong) {
+    using nettest::MsgBuilder;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* what;
+        std::vector<uint8_t> message;
+        NetMsgVerdict verdict;
+    } rows[] = {
+        {"whole chat line", MsgBuilder(MSG_SERVER_CHAT, 12).Text(8, "hi"), NETMSG_VALID},
+        {"line without its end", MsgBuilder(MSG_SERVER_CHAT, 12).Text(8, "abcd"), NETMSG_UNTERMINATED},
+        {"wide line without its end", MsgBuilder(MSG_SERVER_CHAT_WIDE, 10).U16(8, 'a'), NETMSG_UNTERMINATED},
+        {"knockout of car 24", MsgBuilder(MSG_SERVER_LAPKO, 8).U32(4, 24), NETMSG_BAD_INDEX},
+        {"race state of a speed not a number", MsgBuilder(MSG_SERVER_RACERESULT_UPDATE, 124).F32(28, nan), NETMSG_BAD_FLOAT},
+        {"long race state", MsgBuilder(MSG_SERVER_RACERESULT_UPDATE, 125), NETMSG_LONG},
+        {"short game data", MsgBuilder(MSG_SERVER_GAMEDATA, 103), NETMSG_SHORT},
+        {"no such kind", MsgBuilder(MSG_SERVER_GAMEDESCRIPTION, 4), NETMSG_UNKNOWN},
+        {"private line of 512", MsgBuilder(MSG_SERVER_CHAT, 12 + 512), NETMSG_VALID},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(NetMsg_Validate(row.message.data(), uint32_t(row.message.size())), row.verdict) << row.what;
+    // With owners to ask, a player id must be the sender's.
+    const auto onlySeven = [](int16_t id, void*) { return id == 7; };
+    const std::vector<uint8_t> focus = MsgBuilder(MSG_FOCUS, 6).U16(2, 8);
+    EXPECT_EQ(NetMsg_Validate(focus.data(), 6, onlySeven, nullptr), NETMSG_FOREIGN_PLAYER);
+    EXPECT_EQ(NetMsg_Validate(focus.data(), 6), NETMSG_VALID);
+    EXPECT_STREQ(NetMsg_VerdictName(NETMSG_FOREIGN_PLAYER), "foreign player");
 }
 
 }  // namespace

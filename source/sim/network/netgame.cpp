@@ -16,7 +16,6 @@
 #include "source/game_objects/fe/fe.h"
 #include "source/sim/network/carbitstream.h"
 #include "source/sim/network/netdiagnostics.h"
-#include "source/sim/network/netgame_serverhooks.h"
 #include "source/sim/network/netprefs.h"
 #include "source/sim/network/netgamefe.h"
 #include "source/sim/network/server.h"
@@ -377,7 +376,7 @@ void NetGame::PlaceRemoteCars() {
         if (!car || !car->IsNetRacer()) continue;
         if (car->GetBody() && (m_allRemoteCarsDisabled || (race && race->IsDisconnected(i))))
             Newton::SetDisabledTicks(car->GetBody(), 90);
-        m_positioner.Update(car, clock.GetRaceTicks());
+        m_positioner.Update(uint32_t(clock.GetRaceTicks()), car);
     }
     if (m_positioner.m_newestRemoteTime != 0) clock.SetTimeScale(CatchUpScale(m_positioner.m_newestRemoteTime));
 }
@@ -395,11 +394,6 @@ float NetGame::CatchUpScale(uint32_t newestRemoteTime) const {
         return 1.0f;
     }
     return newest > base ? 2.0f : 1.0f;
-}
-
-void Positioner::Update(Car_tObj* car, int32_t) {
-    const uint32_t newest = car->GetNetQueue().GetNewestTime();
-    if (newest > m_newestRemoteTime) m_newestRemoteTime = newest;
 }
 
 // ---- cars between races ---------------------------------------------------------------------
@@ -518,6 +512,17 @@ void NetGame::SyncRaceClock() {
         return;
     }
     CallTrace_Note("NetGame::SyncRaceClock", int(t));
+    // The race ticks count on from t: the start mark lies t ticks in the past, passed at once.
+    SimClock& clock = SimClock::Get();
+    clock.Reset();
+    clock.SetRaceTicks(int32_t(t));
+    clock.SetCountdown(-int32_t(t));
+    clock.CheckCountdown();
+    CarManager* cars = carManager();
+    for (int i = 0; cars && i < kMaxCars; ++i) {
+        Car_tObj* car = cars->GetCar(i);
+        if (car && car->IsNetRacer()) m_positioner.WarpToTime(t, car);
+    }
 }
 
 bool NetGame::IsCarActive(int car) {
@@ -628,4 +633,9 @@ void NetGame::WaitGate() {
 void NetGame::ReleaseGate() {
     CallTrace_Note("NetGame::ReleaseGate");
     if (m_gateReady) SIGNAL_set(&m_carStateGate);
+}
+
+bool InNetworkGame() {
+    NetGame* net = netgame();
+    return net && net->IsActive();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "source/sim/network/netplayerlist.h"
+#include "source/sim/network/positioner.h"
 #include "source/sim/race/carslot.h"
 #include "source/utilities/debug/calltrace.h"
 #include "pc/tarn/signals.h"
@@ -15,6 +16,8 @@
 struct Newton;
 class Car_tObj;
 class NetMessage;
+struct MsgSpam;
+struct MsgDistantSpam;
 
 // The count of computer racers: the option "aicars" when given, set at each level start.
 extern int gNumAICars;
@@ -39,15 +42,6 @@ enum {
 
 class NetgameFE;
 class GameRules;
-
-// The remote-car positioner: places every network-driven car from its queued states. Until it
-// places cars it only notes the newest remote time it meets.
-class Positioner {
-public:
-    void Update(Car_tObj* car, int32_t raceTicks);
-    uint32_t m_state = 0;
-    uint32_t m_newestRemoteTime = 0;
-};
 
 // The hub of network play on every machine; the player table is its base. State changes are
 // two-staged: every change writes the pending state, CommitState copies it into the committed
@@ -143,16 +137,27 @@ public:
     void WaitGate();
     void ReleaseGate();
 
+    // Remote car states, on the network thread: filed in the car's queue only while the race
+    // has started, the level takes car states, the car index is below 24 and the gate is free
+    // at once; anything else drops the state. A client's byte 1 means nothing: the server
+    // writes the index CheckCarStateSender answers there before it passes a state on.
+    void OnCarState(const MsgSpam& msg);
+    void OnDistantCarState(const MsgDistantSpam& msg);
+    // The server's check of a client's full state: the car index of the player with the
+    // message's client id, or -1 when there is none or it speaks over another connection. The
+    // state's compartment (flag bits 9..14) goes to compartment.
+    int CheckCarStateSender(const MsgSpam& msg, int16_t connectionId, uint32_t* compartment);
+
     // Sends a text message to every player.
     void SendText(const char* text, int to, int flags);
     const char* GetLastText() const { return m_lastText; }
     // Before a network race: the cars of the session.
     void PrepareCars() { CallTrace_Note("NetGame::PrepareCars"); }
+    // The hosted race's data starts afresh: a new race's loading, the grid.
+    void ResetRaceData() { CallTrace_Note("NetGame::ResetRaceData"); }
     // The end-of-race statistics (with the banner first) and the end-of-race banner, once a race.
     void ShowNetStats() { CallTrace_Note("NetGame::ShowNetStats"); }
     void ShowBanner() { CallTrace_Note("NetGame::ShowBanner"); }
-    // Places a network racer's body from its received states.
-    void PositionBody(Newton*) { CallTrace_Note("NetGame::PositionBody"); }
 
     // Set while a network dialog, the chat line or another text entry holds the keyboard.
     enum { kNumInputBlocks = 3 };
@@ -187,7 +192,7 @@ public:
     void SetCarActive(int car, bool active) {
         if (car >= 0 && car < 32) m_inactiveCars = active ? m_inactiveCars & ~(1u << car) : m_inactiveCars | (1u << car);
     }
-    // Tests: the car whose newest remote time the positioner met.
+    // The remote-car positioner; the body of a remote car asks it for every step.
     Positioner& GetPositioner() { return m_positioner; }
     bool IsLeaveRaceRequested() const { return m_leaveRaceRequest.load() != 0; }
     bool IsRaceOverRequested() const { return m_raceOverRequest.load() != 0; }
@@ -222,7 +227,7 @@ private:
     uint8_t m_serverCarCount = 0;
     uint32_t m_allRemoteCarsDisabled = 0;
     char m_gameName[NetPlayerInfo::kNameSize] = {};
-    Positioner m_positioner;
+    Positioner m_positioner{*this};
     SIGNAL m_carStateGate = {};
     bool m_gateReady = false;
     NetgameFE* m_netgameFE = nullptr;
@@ -239,3 +244,6 @@ private:
     bool m_overlayFlags[kNumOverlayFlags] = {};
     char m_lastText[128] = {};
 };
+
+// True while this machine plays a network game, as a client or as the host.
+bool InNetworkGame();

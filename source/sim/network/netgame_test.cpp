@@ -16,7 +16,7 @@
 #include "source/sim/network/clientlist.h"
 #include "source/sim/network/net.h"
 #include "source/sim/network/server.h"
-#include "source/sim/network/netgame_serverhooks.h"
+#include "source/sim/network/server.h"
 #include "source/sim/network/netgamefe.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/sim/simulation/simulation.h"

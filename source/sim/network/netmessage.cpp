@@ -10,7 +10,6 @@
 #include "source/sim/network/messages.h"
 #include "source/sim/network/net.h"
 #include "source/sim/network/netdiagnostics.h"
-#include "source/sim/network/netgame_serverhooks.h"
 #include "source/sim/network/netlog.h"
 #include "source/sim/network/server.h"
 #include "source/utilities/system_init/systemmanager.h"
@@ -31,8 +30,11 @@ uint16_t RemotePortOf(CONNECTION* connection) {
 
 Client* TheClient() { return systemManager() ? client() : nullptr; }
 
+// The server keeps the list of its clients' records.
+Server* TheServer() { return systemManager() ? server() : nullptr; }
+
 bool ServerRunsHere() {
-    Server* s = systemManager() ? server() : nullptr;
+    Server* s = TheServer();
     return s && s->IsRunning();
 }
 
@@ -88,7 +90,7 @@ void NetMessage::OnReceive(CONNECTION* connection, const uint8_t* data, uint32_t
 }
 
 void NetMessage::ReceiveAsServer(CONNECTION* connection, const uint8_t* data, uint32_t length) {
-    ClientList* clients = Server_GetClientList();
+    Server* clients = TheServer();
     if (!clients) return;
     ClientRecord record = ZeroRecord();
     const bool known = clients->Get(connection, &record, clients->GetConnectionMatcher());
@@ -109,7 +111,7 @@ void NetMessage::ReceiveAsServer(CONNECTION* connection, const uint8_t* data, ui
 // A client names its record by id; a datagram is taken only from the host the record's stream
 // comes from, so no other host can take over a player's car states.
 void NetMessage::AddConnection(CONNECTION* connection, const uint8_t* data) {
-    ClientList* clients = Server_GetClientList();
+    Server* clients = TheServer();
     auto* inet = dynamic_cast<CONNECTION_INET*>(connection);
     MsgClientAddConnection msg{};
     if (!inet || !NetMsg_Read(data, 6, &msg)) return;
@@ -170,12 +172,12 @@ void NetMessage::OnConnected(CONNECTION* connection) {
 }
 
 void NetMessage::OnNewConnection(CONNECTION* connection) {
-    ClientList* clients = Server_GetClientList();
+    Server* clients = TheServer();
     if (!connection || !clients || !IsTcp(connection)) return;
     ClientRecord record = ZeroRecord();
     if (clients->Get(connection, &record, clients->GetConnectionMatcher())) return;
     record = ZeroRecord();
-    record.m_id = Server_NextClientId();
+    record.m_id = clients->NextClientId();
     record.m_active = 1;
     record.m_tcp = static_cast<CONNECTION_INET*>(connection);
     record.m_lastReceiveTime = Net::GetTime();
@@ -196,7 +198,7 @@ void NetMessage::OnConnectionLost(CONNECTION* connection) {
 }
 
 void NetMessage::LoseAsServer(CONNECTION* connection) {
-    ClientList* clients = Server_GetClientList();
+    Server* clients = TheServer();
     if (!clients) return;
     ClientRecord record = ZeroRecord();
     if (!clients->Get(connection, &record, clients->GetConnectionMatcher())) return;
@@ -211,7 +213,7 @@ void NetMessage::LoseAsServer(CONNECTION* connection) {
         clients->Set(&record, &record);
         return;
     }
-    while (Server_RemovePlayer(record.m_id)) {
+    while (clients->RemovePlayer(record.m_id)) {
     }
     clients->Remove(&record);
 }
@@ -243,7 +245,7 @@ void SendMessage(ClientRecord* record, const uint8_t* data, uint32_t length, uin
         return;
     }
     if (record->m_server) {
-        Server_ProcessMessage(record, data, length);
+        if (Server* s = TheServer()) s->ProcessMessage(record, data, length);
     } else if (Client* own = TheClient()) {
         own->ProcessIncomingMessage(&own->GetConnectionRecord(), data, length);
     }
@@ -255,7 +257,7 @@ void DeliverToHandler(ClientRecord* record, const uint8_t* data, uint32_t length
     if (record->m_server) {
         if (Client* own = TheClient()) own->ProcessIncomingMessage(record, data, length);
     } else {
-        Server_ProcessMessage(record, data, length);
+        if (Server* s = TheServer()) s->ProcessMessage(record, data, length);
     }
 }
 
@@ -271,11 +273,11 @@ bool Connect(const char* address, uint16_t port) {
 }
 
 void JoinLocalServer() {
-    ClientList* clients = Server_GetClientList();
+    Server* clients = TheServer();
     Client* own = TheClient();
     if (!clients || !own) return;
     ClientRecord record = ZeroRecord();
-    record.m_id = Server_NextClientId();
+    record.m_id = clients->NextClientId();
     record.m_local = 1;
     record.m_active = 1;
     ClientRecord& toServer = own->GetConnectionRecord();
@@ -292,9 +294,9 @@ void CloseConnection(ClientRecord* record) {
         return;
     }
     const int16_t id = record->m_id;
-    while (Server_RemovePlayer(id)) {
-    }
-    if (ClientList* clients = Server_GetClientList()) {
+    if (Server* clients = TheServer()) {
+        while (clients->RemovePlayer(id)) {
+        }
         ClientRecord key = ZeroRecord();
         key.m_id = id;
         clients->Remove(&key);

@@ -20,7 +20,7 @@
 #include "source/sim/network/net.h"
 #include "source/sim/network/netdiagnostics.h"
 #include "source/sim/network/netgame.h"
-#include "source/sim/network/netgame_serverhooks.h"
+#include "source/sim/network/server.h"
 #include "source/sim/network/netlog.h"
 #include "source/sim/network/server.h"
 
@@ -54,7 +54,7 @@ ClientRecord RecordOf(int16_t id) {
     ClientRecord r;
     std::memset(&r, 0, sizeof(r));
     r.m_id = id;
-    Server_GetClientList()->Get(&r, &r);
+    server()->Get(&r, &r);
     return r;
 }
 
@@ -74,12 +74,12 @@ protected:
         gNetLogFile.Close();
         // What an earlier test's server logged is not this test's.
         std::remove(Fs_MapPath((std::string(GetSaveDataPath()) + "netlog.txt").c_str()).c_str());
-        Server_ResetHooks();
+        server()->ResetClients();
         NetDiagnostics::Reset();
         client()->ClearRecord();
     }
     void TearDown() override {
-        Server_ResetHooks();
+        server()->ResetClients();
         gNetLogFile.Close();
         SystemsTest::TearDown();
         Sock::WSACleanup();
@@ -109,22 +109,26 @@ TEST_F(NetMessageTest, OnAHostTheLocalPlayerJoinsByDirectCalls) {
     ClientRecord mine = RecordOf(1);
     EXPECT_EQ(mine.m_local, 1u);
     EXPECT_EQ(mine.m_server, 0u);
-    const std::vector<ServerHeard> heard = Server_GetHeard();
+    const std::vector<Server::HeardMessage> heard = server()->GetHeard();
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].bytes.size(), 92u);
     EXPECT_EQ(heard[0].bytes[0], MSG_CLIENT_CONNECT);
-    EXPECT_STREQ(reinterpret_cast<const char*>(heard[0].bytes.data() + 8), "Default");
+    EXPECT_STREQ(reinterpret_cast<const char*>(heard[0].bytes.data() + 8), "SERVER");
 
     const std::vector<uint8_t> joined = Message(MSG_SERVER_CLIENTJOINED, 30);
-    Network::SendMessage(&mine, joined.data(), uint32_t(joined.size()), NET_SEND_UDP | NET_SEND_WAIT);
+    // The join itself was answered the same way: the new player, to every client.
     ASSERT_EQ(client()->GetReceived().size(), 1u);
-    EXPECT_EQ(client()->GetReceived()[0], joined);
+    EXPECT_EQ(client()->GetReceived()[0][0], MSG_SERVER_CLIENTJOINED);
+    EXPECT_STREQ(reinterpret_cast<const char*>(client()->GetReceived()[0].data() + 6), "Default");
+    Network::SendMessage(&mine, joined.data(), uint32_t(joined.size()), NET_SEND_UDP | NET_SEND_WAIT);
+    ASSERT_EQ(client()->GetReceived().size(), 2u);
+    EXPECT_EQ(client()->GetReceived()[1], joined);
     EXPECT_EQ(NetDiagnostics::GetCombined().packets, 0u) << "nothing went over the network";
     EXPECT_FALSE(Logged("Connect()"));
 
     netgame()->OnPlayerJoined(5, "Host", 1);
     Network::CloseConnection(&mine);
-    EXPECT_EQ(Server_GetClientList()->Count(), 0);
+    EXPECT_EQ(server()->Count(), 0);
     EXPECT_EQ(netgame()->Count(), 0) << "the client's players leave with it";
     EXPECT_EQ(client()->GetState(), CLIENT_STATE_DISCONNECTED);
     server()->SetRunning(false);
@@ -161,7 +165,7 @@ TEST_F(NetMessageTest, BadMessagesAndStrangersGoNoFurther) {
         guest.OnReceive(stranger, c.bytes.empty() ? &none : c.bytes.data(), uint32_t(c.bytes.size()));
         EXPECT_EQ(NetDiagnostics::GetReceived(0).packets, before + 2) << c.what;
     }
-    EXPECT_TRUE(Server_GetHeard().empty());
+    EXPECT_TRUE(server()->GetHeard().empty());
     EXPECT_TRUE(client()->GetReceived().empty());
     EXPECT_EQ(Log(), "");
 
@@ -171,7 +175,7 @@ TEST_F(NetMessageTest, BadMessagesAndStrangersGoNoFurther) {
     EXPECT_TRUE(Logged("unknown client on UDP, "));
     guest.OnReceive(stranger, state.data(), uint32_t(state.size()));
     EXPECT_TRUE(Logged("unknown server on UDP, "));
-    EXPECT_TRUE(Server_GetHeard().empty());
+    EXPECT_TRUE(server()->GetHeard().empty());
     EXPECT_TRUE(client()->GetReceived().empty());
     COMM_releaseconnection(stranger);
 }
@@ -191,7 +195,7 @@ TEST_F(NetMessageTest, AddConnectionChecksTheSender) {
     std::memset(&r, 0, sizeof(r));
     r.m_id = 4;
     r.m_active = 1;
-    Server_GetClientList()->Add(&r, "listnode");
+    server()->Add(&r, "listnode");
     const std::vector<uint8_t> add = {MSG_CLIENT_ADDCONNECTION, 0, 4, 0, 0, 0};
 
     host.OnReceive(datagrams, add.data(), uint32_t(add.size()));  // the record has no stream
@@ -201,12 +205,12 @@ TEST_F(NetMessageTest, AddConnectionChecksTheSender) {
     host.OnReceive(stream, add.data(), uint32_t(add.size()));
     EXPECT_EQ(RecordOf(4).m_tcp, stream);
     EXPECT_TRUE(Logged("error: MSG_CLIENT_ADDCONNECTION on TCP connection, expected on UDP!!\n"));
-    EXPECT_TRUE(Server_GetHeard().empty()) << "not routed further";
+    EXPECT_TRUE(server()->GetHeard().empty()) << "not routed further";
 
     const std::vector<uint8_t> other = {MSG_CLIENT_ADDCONNECTION, 0, 9, 0, 0, 0};
     host.OnReceive(datagrams, other.data(), uint32_t(other.size()));  // no such record
-    EXPECT_EQ(Server_GetClientList()->Count(), 1);
-    Server_GetClientList()->Clear();
+    EXPECT_EQ(server()->Count(), 1);
+    server()->Clear();
     COMM_releaseconnection(stream);
     COMM_releaseconnection(datagrams);
 }
@@ -248,9 +252,11 @@ TEST_F(NetMessageTest, AHostAndAClientConnectOverLoopback) {
 
     const std::vector<uint8_t> state = {MSG_CLIENT_GAMESTATE, 0, 1, 0, 5, 0};
     Network::SendMessage(&own->GetConnectionRecord(), state.data(), 6, NET_SEND_UDP);
-    ASSERT_TRUE(WaitFor([&] { return Server_GetHeard().size() == 1; }));
-    EXPECT_EQ(Server_GetHeard()[0].clientId, 1);
-    EXPECT_EQ(Server_GetHeard()[0].bytes, state);
+    // the client answered the connection control with its connect before
+    ASSERT_TRUE(WaitFor([&] { return server()->GetHeard().size() == 2; }));
+    EXPECT_EQ(server()->GetHeard()[0].bytes[0], MSG_CLIENT_CONNECT);
+    EXPECT_EQ(server()->GetHeard()[1].clientId, 1);
+    EXPECT_EQ(server()->GetHeard()[1].bytes, state);
     EXPECT_EQ(RecordOf(1).m_lastReceivedId, MSG_CLIENT_GAMESTATE);
     EXPECT_EQ(NetDiagnostics::GetSent(MSG_CLIENT_GAMESTATE).packets, 1u);
     EXPECT_EQ(NetDiagnostics::GetReceived(MSG_CLIENT_GAMESTATE).packets, 1u);
@@ -268,14 +274,14 @@ TEST_F(NetMessageTest, AHostAndAClientConnectOverLoopback) {
     // losing the datagrams keeps the record; losing the stream ends it and its players
     netgame()->OnPlayerJoined(3, "Guest", 1);
     Network::SendMessage(&own->GetConnectionRecord(), state.data(), 6, NET_SEND_UDP);
-    ASSERT_TRUE(WaitFor([&] { return Server_GetHeard().size() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return server()->GetHeard().size() == 3; }));
     hostEnd.OnConnectionLost(udpIn);
-    EXPECT_EQ(Server_GetClientList()->Count(), 1);
+    EXPECT_EQ(server()->Count(), 1);
     EXPECT_EQ(RecordOf(1).m_udp, nullptr);
     EXPECT_NE(RecordOf(1).m_tcp, nullptr);
 
     guest.Stop();
-    ASSERT_TRUE(WaitFor([&] { return Server_GetClientList()->Count() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return server()->Count() == 0; }));
     EXPECT_EQ(netgame()->Count(), 0);
     host.Stop();
 }

@@ -7,10 +7,12 @@
 #include "source/game_objects/car/carmanager.h"
 #include "source/sim/network/client.h"
 #include "source/sim/network/clientlist.h"
+#include "source/sim/network/carbitstream.h"
 #include "source/sim/network/messages.h"
 #include "source/sim/network/netdiagnostics.h"
-#include "source/sim/network/netgame_serverhooks.h"
 #include "source/sim/network/netmessage.h"
+#include "source/sim/network/netprefs.h"
+#include "source/sim/network/server.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/race.h"
 #include "source/sim/race/racemanager.h"
@@ -64,7 +66,7 @@ Car_tObj* CarOf(int index) {
 
 // The server's record of the client a player came on.
 bool ConnectionOf(const NetPlayerInfo& p, ClientRecord* out) {
-    ClientList* clients = Server_GetClientList();
+    Server* clients = systemManager() ? server() : nullptr;
     if (!clients) return false;
     ClientRecord key;
     std::memset(&key, 0, sizeof(key));
@@ -198,6 +200,13 @@ int RelayCarState::Visit(void* record, int, int, void* context) {
     msg.carIndex = uint8_t(index);
     msg.clientId = p.clientId;
     msg.state = PackCarState(state);
+    if (NetPrefs::UseSpamQuant()) {
+        ServerSpamBitStream stream;
+        stream.Write(msg);
+        if (!stream.HasFailed())
+            Network::SendMessage(&to, stream.GetBuffer(), uint32_t(stream.GetNumBytes()), NET_SEND_UDP);
+        return 1;
+    }
     SendTo(&to, msg, NET_SEND_UDP);
     return 1;
 }
@@ -253,9 +262,13 @@ void KickConnection::Run() {
         NetPlayerInfo p;
         p.connectionId = id;
         const bool known = ConnectionOf(p, &to);
-        while (Server_RemovePlayer(id)) {
+        Server* host = systemManager() ? server() : nullptr;
+        if (!host) continue;
+        while (host->RemovePlayer(id)) {
         }
-        if (known) Server_DisconnectConnection(&to, 3);
+        if (!known) continue;
+        host->SendDisconnect(&to, Server::kDisconnectShutdown);
+        Network::CloseConnection(&to);
     }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,6 +20,37 @@
 namespace nettest {
 
 using commtest::WaitFor;
+
+// A message built field by field: the kind and length, zeros elsewhere, little-endian fields,
+// texts copied as given (a text that fills its field has no terminator).
+class MsgBuilder {
+public:
+    MsgBuilder(uint8_t id, uint32_t length) : m_bytes(length, 0) { m_bytes[0] = id; }
+    MsgBuilder& U8(uint32_t at, uint8_t v) { return Put(at, &v, 1); }
+    MsgBuilder& U16(uint32_t at, uint16_t v) {
+        const uint8_t b[2] = {uint8_t(v), uint8_t(v >> 8)};
+        return Put(at, b, 2);
+    }
+    MsgBuilder& U32(uint32_t at, uint32_t v) {
+        const uint8_t b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+        return Put(at, b, 4);
+    }
+    MsgBuilder& F32(uint32_t at, float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        return U32(at, bits);
+    }
+    MsgBuilder& Text(uint32_t at, const std::string& text) { return Put(at, text.data(), uint32_t(text.size())); }
+    std::vector<uint8_t> Bytes() const { return m_bytes; }
+    operator std::vector<uint8_t>() const { return m_bytes; }
+
+private:
+    MsgBuilder& Put(uint32_t at, const void* v, uint32_t n) {
+        if (uint64_t(at) + n <= m_bytes.size()) std::memcpy(m_bytes.data() + at, v, n);
+        return *this;
+    }
+    std::vector<uint8_t> m_bytes;
+};
 
 struct HEARD {
     char what;  // R received, C connected, N new connection, L lost

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,11 +10,13 @@
 #include "cmn/comm/comm_api.h"
 #include "cmn/comm/connection_inet.h"
 #include "cmn/tarn/systask.h"
+#include "source/game_objects/ai/aisystem.h"
 #include "port/fs/path.h"
 #include "port/win/crt.h"
 #include "port/win/datetime.h"
 #include "port/win/sync.h"
 #include "port/win/win.h"
+#include "source/game_objects/car/carmanager.h"
 #include "source/game_objects/track/trackmanager.h"
 #include "source/sim/gamespyapp/gamespybrowser.h"
 #include "source/sim/gamespyapp/gamespyqnr.h"
@@ -24,6 +27,10 @@
 #include "source/sim/network/netlog.h"
 #include "source/sim/network/netprefs.h"
 #include "source/sim/race/gamerules.h"
+#include "source/sim/race/race.h"
+#include "source/sim/race/racemanager.h"
+#include "source/sim/simulation/simulation.h"
+#include "source/utilities/text/textids.h"
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/audio/pc/audio.h"
 #include "source/utilities/debug/ssassert.h"
@@ -35,7 +42,15 @@
 namespace {
 
 const char kDefaultHostName[] = "Unnamed KRV-TZ2 Server";
-enum { kKeptMessages = 64, kShutdownWaitMs = 500 };
+enum { kShutdownWaitMs = 500 };
+// The race cycle's times, in ms: the early start once everybody drives (longer while players
+// named by "numclients" are missing), the grid's wait for its racers, the largest start lead.
+enum : uint32_t { kEarlyStartMs = 3500, kEarlyStartWaitingMs = 60000, kGridWaitMs = 30000 };
+enum : int32_t { kMaxStartLeadMs = 10000 };
+// A racer's reported race sub-states: at the grid, started.
+enum : int16_t { kGridSubState = 4, kStartedSubState = 5 };
+// At most 30 sends of the car states a simulated second.
+constexpr float kCarStateInterval = 0.033333335f;
 
 // The one-lap tracks (2, 5, 8 and 11) take no lap knockout.
 bool IsSingleLapTrack(int32_t track) { return track == 2 || track == 5 || track == 8 || track == 11; }
@@ -124,6 +139,7 @@ void Server::ResetSettings() {
     m_stateTime.store(0);
     m_setupStartTime.store(0);
     m_phaseDeadline.store(0);
+    m_firstAISlot.store(0);
 }
 
 void Server::SetState(uint16_t state) {
@@ -161,6 +177,7 @@ void Server::SystemInit() {
     gGameSpyServer.ImportFromIni();
     CopyRecordToSettings();
     SSASSERT_EXPR(netgame() != nullptr, "netgame() != NULL", "server");
+    if (NetGame* net = netgame()) net->SetGameName(m_settings.hostName);
     Start(ArgManager::IsSet(ARG_DEDICATED));
 }
 
@@ -180,6 +197,7 @@ void Server::Start(bool dedicated) {
     m_running.store(1);
     m_dedicated.store(dedicated);
     m_savedAudioEnabled = gAudioEnabled;
+    if (AI::System* ai = aiSystem()) ai->PrepareNetworkCars();
     if (dedicated) {
         // Dedicated servers run beside each other on one machine.
         minimc::ReleaseInstanceMutex();
@@ -290,6 +308,18 @@ bool FindPlayer(NetGame* net, int16_t playerId, NetPlayerInfo* out) { return net
 // The network game's player record at index, head first; false past the last.
 bool PlayerAt(NetGame* net, int index, NetPlayerInfo* out) {
     return net->GetAt(nullptr, index, NETLIST_HEAD_FIRST, out);
+}
+
+// Half the player's ping, how late it hears what the server sends; a reported ping is kept
+// within 0..20 s, so that no report can hold the start back for long.
+int32_t HalfPing(const NetPlayerInfo& player) { return std::clamp<int32_t>(player.ping, 0, 20000) >> 1; }
+
+// The kind of the race under way, else of the set-up.
+int32_t RaceTypeNow() {
+    RaceManager* races = raceManager();
+    if (Race* race = races ? races->GetRace() : nullptr) return race->GetRaceType();
+    GameRules* rules = gameRules();
+    return rules ? rules->GetData(kRaceType) : 0;
 }
 
 }  // namespace
@@ -417,8 +447,10 @@ void Server::NextRace() {
             m_setupStartTime.store(now);
             m_phaseDeadline.store(0);
             m_lastCarStateTime.store(0.0f);
+            if (NetGame* net = netgame()) net->ResetRaceData();
         } else {
             SetState(SERVER_STATE_SETUP);
+            ReturnPlayersToLoading();
         }
         SendGameDataToRemoteClients();
     }
@@ -426,6 +458,23 @@ void Server::NextRace() {
     m_gridDeadline.store(0);
     m_startPending.store(0);
     if (ArgManager::IsSet(ARG_AICARS)) gNumAICars = std::atoi(ArgManager::GetValue(ARG_AICARS));
+}
+
+// A new track: the races start afresh and every player loads again, without a car.
+void Server::ReturnPlayersToLoading() {
+    if (RaceManager* races = raceManager()) {
+        if (Race* race = races->GetRace()) race->Reset();
+        if (Race* result = races->GetResultRace()) result->Reset();
+    }
+    if (GameRules* rules = gameRules()) {
+        rules->SetNumCars(0);
+        rules->SetData(kNumOpps, 0);
+    }
+    NetGame* net = netgame();
+    if (!net) return;
+    net->Enumerate(NETLIST_HEAD_FIRST, nullptr, &gClearToLoading);
+    NetPlayerInfo player;
+    for (int i = 0; PlayerAt(net, i, &player); ++i) SendClientUpdate(nullptr, player, SEND_REMOTE_ONLY);
 }
 
 // A random track of the track manager's table; lap knockout never takes a one-lap track. Only
@@ -452,6 +501,9 @@ void Server::DescribeHostedRace() {
     record.SetPasswordProtected(m_settings.password[0] != 0);
     record.SetBandwidthOverridden(NetPrefs::GetBandwidthOverrideUpKbps() > 0);
     record.SetHostName(m_settings.hostName);
+    char trackName[64];
+    NarrowText(NetGame::GetTrackTextId(m_settings.track), trackName, sizeof trackName);
+    record.SetMapName(trackName);
     record.SetTrackId(m_settings.track);
     record.SetGameType(m_settings.raceType);
     record.SetClassRestriction(m_settings.classRestriction);
@@ -466,8 +518,28 @@ void Server::DescribeHostedRace() {
 void Server::Update() {
     if (m_updateGuard.exchange(1)) return;
     CallTrace_Note("Server::Update");
+    if (!GameSpyBrowser::IsPrivateGame()) GameSpyQNR::Think();
     if (m_settings.heartbeatTimeout != 0) CheckEveryHeartbeat();
+    if (Shared(m_settings.trackVotePassed).load()) {
+        m_settings.track = Shared(m_settings.votedTrack).load();
+        SendFormatMessage(TextIds::kTxtServeChangeTrac, kServerSender, nullptr, false, 0, false);
+        Shared(m_settings.trackVotePassed).store(0);
+        Shared(m_settings.votedTrack).store(0);
+        NextRace();
+        m_updateGuard.store(0);
+        return;
+    }
+    SendMessageOfTheDay();
     switch (GetState()) {
+    case SERVER_STATE_LOADINGCARS:
+        if (m_settings.timeoutsEnabled) UpdateLoading();
+        break;
+    case SERVER_STATE_GRID:
+        UpdateGrid();
+        break;
+    case SERVER_STATE_RACING:
+        UpdateRacing();
+        break;
     case SERVER_STATE_RESULTS:
         if (Net::GetTime() - m_phaseDeadline.load() > uint32_t(m_settings.resultsTime)) SetState(SERVER_STATE_RACEOVER);
         break;
@@ -478,6 +550,250 @@ void Server::Update() {
         break;
     }
     m_updateGuard.store(0);
+}
+
+// Once to each client, as soon as one of its players has loaded.
+void Server::SendMessageOfTheDay() {
+    NetGame* net = netgame();
+    const char* text = gGameSpyServer.GetMessageOfTheDay();
+    if (!net || !text || !text[0]) return;
+    NetPlayerInfo player;
+    for (int i = 0; PlayerAt(net, i, &player); ++i) {
+        if (player.state == CLIENT_STATE_LOADING) continue;
+        ClientRecord key{}, record;
+        key.m_id = player.connectionId;
+        if (!Get(&key, &record) || record.m_motdSent || !record.m_active) continue;
+        SendChat(text, &record);
+        record.m_motdSent = 1;
+        Set(&record, &record);
+    }
+}
+
+// The cars load until a time-out: the longest set-up, the countdown, or an early start once
+// everybody drives.
+void Server::UpdateLoading() {
+    NetGame* net = netgame();
+    const uint32_t now = Net::GetTime();
+    bool timedOut = false;
+    const uint32_t setupStart = m_setupStartTime.load();
+    if (setupStart != 0 && m_settings.maxSetupTime != 0 && now - setupStart > uint32_t(m_settings.maxSetupTime)) {
+        timedOut = true;
+        LogError("Server Timed out");
+    }
+    const uint32_t countdownStart = m_phaseDeadline.load();
+    const bool counting = countdownStart != 0 && m_settings.countdown != 0;
+    if (counting && !timedOut) {
+        const uint32_t elapsed = now - countdownStart;
+        if (elapsed > uint32_t(m_settings.countdown)) {
+            timedOut = true;
+            LogError("Server Timed out");
+        } else {
+            const int players = net ? net->Count() : 0;
+            const int racers = net ? net->CountRacers() : 0;
+            uint32_t limit = kEarlyStartMs;
+            if (ArgManager::IsSet(ARG_NUMCLIENTS)) {
+                const int expected = std::atoi(ArgManager::GetValue(ARG_NUMCLIENTS));
+                if (players == racers && racers == expected)
+                    timedOut = true;
+                else
+                    limit = kEarlyStartWaitingMs;
+            }
+            if (!timedOut && players == racers && players >= 2 && elapsed > limit) {
+                timedOut = true;
+                LogError("Server Timed out");
+            }
+        }
+    }
+    if (timedOut) StartGrid();
+    GameRules* rules = gameRules();
+    const bool counts = m_phaseDeadline.load() != 0 && m_settings.countdown != 0;
+    if (GetState() == SERVER_STATE_LOADINGCARS && m_settings.doCountdown && !counts && rules &&
+        rules->GetNumCars() >= 1 && !AnyPlayerLoading())
+        m_phaseDeadline.store(now);
+}
+
+// Racing begins once every racer is at the grid; the ones that never get there are sent away.
+void Server::UpdateGrid() {
+    NetGame* net = netgame();
+    const uint32_t now = Net::GetTime();
+    if (!net || net->AllRacersReported(kGridSubState)) {
+        // Stored only: the network game takes it with the start.
+        SetState(SERVER_STATE_RACING);
+        m_stateTime.store(now);
+        PlanStart();
+        return;
+    }
+    const uint32_t deadline = m_gridDeadline.load();
+    if (deadline != 0 && int32_t(now - deadline) > 0) DropRacersNotAt(kGridSubState);
+}
+
+void Server::UpdateRacing() {
+    if (m_startPending.load()) {
+        SendStarts();
+        return;
+    }
+    NetGame* net = netgame();
+    if (!net || net->CountRacers() == 0) {
+        SendFormatMessage(TextIds::kTxtNoRaceLeft, kServerSender, nullptr, false, 0, false);
+        m_phaseDeadline.store(0);
+        NextRace();
+        return;
+    }
+    if (Shared(m_settings.restartVotePassed).load()) {
+        if (m_votingBooth && m_votingBooth->CountVotesOfType(VOTE_RESTART) > 1)
+            SendFormatMessage(TextIds::kTxtMajorityRestart, kServerSender, nullptr, false, 0, false);
+        NextRace();
+        Shared(m_settings.restartVotePassed).store(0);
+        return;
+    }
+    const uint32_t now = Net::GetTime();
+    bool ended = false;
+    const uint32_t finish = m_phaseDeadline.load();
+    if (m_settings.finishTimeout != 0 && finish != 0 && RaceTypeNow() != kMultiplayGameType_LapKnockout &&
+        int32_t(now - finish) > 0) {
+        EndCurrentRace();
+        ended = true;
+    }
+    if (!ended && m_settings.lapTimeout != 0 &&
+        int32_t(now - (m_stateTime.load() + uint32_t(m_settings.lapTimeout))) > 0) {
+        SendFormatMessage(TextIds::kTxtInactivity, kServerSender, nullptr, false, 0, false);
+        EndCurrentRace();
+    }
+    SendCarStatesToLoading();
+}
+
+// The race's own end; the network game hands it back through EndRace.
+void Server::EndCurrentRace() {
+    CallTrace_Note("Server::EndCurrentRace");
+    RaceManager* races = raceManager();
+    if (Race* race = races ? races->GetRace() : nullptr) race->EndRace();
+}
+
+void Server::StartGrid() {
+    CallTrace_Note("Server::StartGrid");
+    LockCarSlots();
+    GameRules* rules = gameRules();
+    NetGame* net = netgame();
+    if (!rules || !net || rules->GetNumCars() == 0) {
+        SendFormatMessage(TextIds::kTxtNoEntrants, kServerSender, nullptr, false, 0, false);
+        m_phaseDeadline.store(0);
+        UnlockCarSlots();
+        return;
+    }
+    SetState(SERVER_STATE_GRID);
+    // Word 1 set: every machine's difficulty table takes the racer's difficulty.
+    NetPlayerInfo player;
+    for (int i = 0; PlayerAt(net, i, &player); ++i) {
+        player.carSlot.mDifficultyTable = 1;
+        SendRacerUpdate(nullptr, player, SEND_REMOTE_ONLY);
+    }
+    SendAICarsToGrid();
+    net->ResetRaceData();
+    UnlockCarSlots();
+    net->Enumerate(NETLIST_HEAD_FIRST, nullptr, &gSendCarData);
+    if (RaceTypeNow() == kMultiplayGameType_LapKnockout) rules->SetData(kNumLaps, std::max(1, rules->GetNumCars() - 1));
+    SendGameDataToRemoteClients();
+    m_gridDeadline.store(Net::GetTime() + kGridWaitMs);
+}
+
+// The AI cars take the car slots after the human players'. One whose slot would lie past the
+// last car slot stays off the grid.
+void Server::SendAICarsToGrid() {
+    AI::System* ai = aiSystem();
+    const int first = GetFirstAISlot();
+    for (int i = 0; i < gNumAICars; ++i) {
+        const int slot = first + i;
+        if (slot < 0 || slot >= kMaxCars) {
+            NetLog_Printf("AI car %d left off the grid: car slot %d is past the last\n", i, slot);
+            continue;
+        }
+        NetPlayerInfo car = NetPlayerInfo::Joined(int16_t(kAIPlayerIdBase + i), GetAIName(i), 0);
+        car.carIndex = int16_t(slot);
+        car.state = CLIENT_STATE_RACER;
+        CarSlot& record = car.carSlot;
+        record = CarSlot::Zeroed();
+        record.mAIDifficulty = -1;
+        record.mDifficultyTable = 0;
+        record.mHuman = 0;
+        record.mRemote = 1;
+        record.mCop = 0;
+        record.mTraffic = 0;
+        record.mStartPosition = i;
+        std::snprintf(record.mName, sizeof record.mName, "%s", GetAIName(i));
+        record.mKind = kAICarKind;
+        record.mVehicleId = ai ? ai->getNetworkCarModel(i) : 0;
+        record.mSkin = ai ? ai->getNetworkCarSkin(i) : 0;
+        SendRacerUpdate(nullptr, car, 0);
+    }
+}
+
+// Half a ping is how late a racer hears the start; the slowest one sets the lead time.
+void Server::PlanStart() {
+    NetGame* net = netgame();
+    int32_t lead = 0;
+    NetPlayerInfo player;
+    for (int i = 0; net && PlayerAt(net, i, &player); ++i) lead = std::max(lead, HalfPing(player));
+    m_gridDeadline.store(Net::GetTime() + uint32_t(std::min<int32_t>(lead, kMaxStartLeadMs)));
+    m_startPending.store(1);
+}
+
+void Server::SendStarts() {
+    NetGame* net = netgame();
+    const uint32_t now = Net::GetTime();
+    const uint32_t planned = m_gridDeadline.load();
+    bool pending = false;
+    NetPlayerInfo player;
+    for (int i = 0; net && PlayerAt(net, i, &player); ++i) {
+        if (player.state != CLIENT_STATE_RACER || player.gameState != kGridSubState) continue;
+        if (int32_t(planned - (now + uint32_t(HalfPing(player)))) > 0) {
+            pending = true;
+            continue;
+        }
+        SendGameDataToClientOf(player);
+        net->Change(player.clientId, [](NetPlayerInfo& p) { p.gameState = kStartedSubState; });
+    }
+    if (pending) return;
+    for (int i = 0; net && PlayerAt(net, i, &player); ++i) {
+        if (player.state == CLIENT_STATE_RACER && player.gameState == kStartedSubState) continue;
+        SendGameDataToClientOf(player);
+    }
+    m_startPending.store(0);
+    m_gridDeadline.store(0);
+    if (net) net->SetMode(NetGameStateOf(GetState()));
+    m_stateTime.store(now);
+    m_phaseDeadline.store(0);
+}
+
+void Server::SendGameDataToClientOf(const NetPlayerInfo& player) {
+    ClientRecord key{}, record;
+    key.m_id = player.connectionId;
+    if (!Get(&key, &record) || record.m_local) return;
+    SendGameData(&record);
+    Set(&record, &record);
+}
+
+void Server::SendCarStatesToLoading() {
+    const float now = SimClock::Get().GetWallSeconds();
+    const float last = m_lastCarStateTime.load();
+    if (!(now - last >= kCarStateInterval || now < last)) return;
+    m_lastCarStateTime.store(now);
+    NetGame* net = netgame();
+    GameRules* rules = gameRules();
+    CarManager* cars = carManager();
+    if (!net || !rules || !cars) return;
+    for (int car = 0; car < kMaxCars; ++car) {
+        if (!cars->GetCar(car) || car >= rules->GetNumCars()) continue;
+        int index = car;
+        net->Enumerate(NETLIST_HEAD_FIRST, &index, &gRelayCarState);
+    }
+}
+
+bool Server::AnyPlayerLoading(int16_t clientId) {
+    NetGame* net = netgame();
+    NetPlayerInfo player;
+    for (int i = 0; net && PlayerAt(net, i, &player); ++i)
+        if ((clientId < 0 || player.connectionId == clientId) && player.state == CLIENT_STATE_LOADING) return true;
+    return false;
 }
 
 void Server::CheckEveryHeartbeat() {
@@ -535,59 +851,7 @@ void Server::CheckHeartbeat(ClientRecord* record) {
     SendToClient(record, bytes.data(), uint32_t(bytes.size()), 0);
 }
 
-// ---- messages --------------------------------------------------------------------------------
-
-void Server::Keep(int16_t clientId, const void* message, uint32_t length, uint32_t flags) {
-    if (m_sent.size() >= kKeptMessages) m_sent.erase(m_sent.begin());
-    const uint8_t* bytes = static_cast<const uint8_t*>(message);
-    m_sent.push_back({clientId, std::vector<uint8_t>(bytes, bytes + length), flags});
-}
-
-void Server::SendToClient(ClientRecord* record, const void* message, uint32_t length, uint32_t flags) {
-    Keep(record->m_id, message, length, flags);
-    record->m_lastSendTime = Net::GetTime();
-    if (length > 0) record->m_lastSentId = *static_cast<const uint8_t*>(message);
-    if (gNet && !record->m_local) gNet->Send(record, message, int32_t(length), flags);
-}
-
-void Server::SendToAll(const void* message, int length, uint32_t flags) {
-    CallTrace_Note("Server::SendToAll", length);
-    Keep(-1, message, length > 0 ? uint32_t(length) : 0, flags);
-}
-
-void Server::SendGameData(ClientRecord* record) {
-    MsgServerGameData message{};
-    std::snprintf(message.gameName, sizeof message.gameName, "%s", m_settings.hostName);
-    message.serverState = GetState();
-    if (GameRules* rules = gameRules()) {
-        GameDataSetup& setup = message.setup;
-        setup.raceType = uint32_t(rules->GetRaceType());
-        setup.track = uint32_t(rules->GetData(kTrack));
-        setup.direction = uint32_t(rules->GetData(kDirection));
-        setup.numLaps = uint32_t(rules->GetData(kNumLaps));
-        setup.numRaces = uint32_t(rules->GetData(kNumRaces));
-        setup.night = uint32_t(rules->GetData(kNight));
-        setup.weather = uint32_t(rules->GetData(kWeather));
-        setup.numCops = uint32_t(rules->GetNumCops());
-    }
-    message.setup.serverData = uint32_t(m_settings.gameDataValue);
-    message.setup.handlingFactor = 1.25f;
-    message.setup.catchUpFactor = 1.25f;
-    message.setup.humanTimeComp = 1.15f;
-    const std::vector<uint8_t> bytes = NetMsg_Build(message);
-    SendToClient(record, bytes.data(), uint32_t(bytes.size()), 0);
-}
-
-void Server::SendDisconnect(ClientRecord* record, uint32_t reason) {
-    MsgServerDisconnect message{};
-    message.reason = reason;
-    const std::vector<uint8_t> bytes = NetMsg_Build(message);
-    SendToClient(record, bytes.data(), uint32_t(bytes.size()), 0);
-    record->m_active = 0;
-}
-
-bool Server::RemovePlayer(int16_t clientId) {
-    CallTrace_Note("Server::RemovePlayer", clientId);
-    NetGame* net = netgame();
-    return net && net->RemoveOneOfConnection(clientId);
+bool IsHostingServer() {
+    Server* s = server();
+    return s && s->IsRunning();
 }

@@ -8,10 +8,12 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "port/win/handle.h"
 #include "source/sim/network/clientlist.h"
+#include "source/sim/network/netplayerlist.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
 
@@ -96,7 +98,14 @@ public:
         SERVER_STATE_RACEOVER = 7,
     };
     // Why a client is sent away.
-    enum : uint32_t { kDisconnectShutdown = 3, kDisconnectHeartbeat = 7 };
+    enum : uint32_t {
+        kDisconnectVersion = 1,
+        kDisconnectPassword = 2,
+        kDisconnectShutdown = 3,
+        kDisconnectHeartbeat = 7,
+        kDisconnectVoted = 14,
+        kDisconnectFull = 19,
+    };
     enum { kNumDifficulties = 8 };
 
     explicit Server(int);
@@ -168,27 +177,110 @@ public:
     // The race reported its end: the results are shown, or with no results time the next race
     // is set up at once.
     void EndRace();
+    // Every racer and AI car onto the grid: the car-slot records and the cars' data go out and
+    // the racers have 30 seconds to report themselves at the grid. No cars: loading goes on.
+    void StartGrid();
+    // Every racer is at the grid: the start time is planned far enough ahead for the slowest
+    // connection, and each racer is sent the start half its ping before it.
+    void PlanStart();
+    void SendStarts();
+    // The racing cars' states to the players still loading, at most 30 times a simulated second.
+    void SendCarStatesToLoading();
+    // A player (of the client, or of any client for -1) is loading.
+    bool AnyPlayerLoading(int16_t clientId = -1);
+    bool IsStartPending() const { return m_startPending.load() != 0; }
+    // The grid's deadline while the grid waits, the planned start once it is planned.
+    uint32_t GetGridDeadline() const { return m_gridDeadline.load(); }
 
-    // The game data to one client, and the disconnect message with its reason. The disconnect
-    // also marks the caller's copy of the record inactive.
+    // ---- the clients' messages (the service thread; the host's own on the sending thread) ----
+
+    // The id of the next connection's client record (1 first).
+    int16_t NextClientId() { return m_nextClientId.fetch_add(1); }
+    // Every message of a client: checked against its kind first, then handled. from is the
+    // caller's copy of the sender's record.
+    void ProcessMessage(ClientRecord* from, const uint8_t* message, uint32_t length);
+    // Messages refused by the checks, since the last reset.
+    uint32_t GetDroppedCount() const { return m_dropped.load(); }
+
+    // Send flags: the comm layer's wait, UDP, numbered; remote clients only.
+    enum : uint32_t { SEND_WAIT = 1, SEND_UDP = 4, SEND_NUMBERED = 16, SEND_REMOTE_ONLY = 32 };
+    // To every active client but the excluded one (null: none); flag 32 skips local records.
+    void Broadcast(const void* message, uint32_t length, uint32_t flags, const ClientRecord* excluded);
+    // One record of a broadcast.
+    void SendVisitor(ClientRecord* record, const void* message, uint32_t length, uint32_t flags,
+                     const ClientRecord* excluded);
+
+    // The senders: to the record when given one (flags 0), else to every client.
     void SendGameData(ClientRecord* record);
+    void SendClientUpdate(ClientRecord* record, const NetPlayerInfo& player, uint32_t flags);
+    void SendRacerUpdate(ClientRecord* record, const NetPlayerInfo& player, uint32_t flags);
+    void SendFormatMessage(uint32_t textId, int32_t parameter, ClientRecord* record, bool flag0, int32_t value,
+                           bool flag1);
+    void SendChat(const char* text, ClientRecord* record);
+    // The disconnect message to the record only; also marks the caller's copy inactive.
     void SendDisconnect(ClientRecord* record, uint32_t reason);
+    // The race state of every AI car.
+    void SendRaceState(ClientRecord* record);
+
+    void AddPlayer(ClientRecord* from, const char* name, int16_t clientId);
     // Removes one player of the client; false when the client has none left.
     bool RemovePlayer(int16_t clientId);
-    // A car finished; its finish handling follows later.
-    void OnCarFinished(int car) { CallTrace_Note("Server::OnCarFinished", car); }
+    // The player gives up its car; only while the cars load.
+    void RemoveRacer(int16_t playerId);
+    // From the race code.
+    void OnLapKnockout(int car);
+    void OnFirstFinish(int car);
+    // The cars of the first AI slot on belong to the AI.
+    int GetFirstAISlot() const { return m_firstAISlot.load(); }
+    // The names the server gives its AI cars, 16 of them.
+    enum { kNumAINames = 16 };
+    static const char* GetAIName(int i);
+    // Chats and format messages of the server itself.
+    enum : int16_t { kServerSender = -2 };
+    // The players the server makes of its AI cars: ids from 8 on, car-slot kind 4.
+    enum : int16_t { kAIPlayerIdBase = 8 };
+    enum : int32_t { kAICarKind = 4 };
+    // A text of the text table as narrow text.
+    static void NarrowText(int id, char* out, size_t size);
 
-    // Sends a message to every client.
-    void SendToAll(const void* message, int length, uint32_t flags);
-    // Every message the server sent, the latest 64, with its client (-1 for all), for whoever
-    // checks what went out.
+    // ---- the car-state relay ------------------------------------------------------------------
+
+    enum { kRelayCars = 24, kRelayBlockCars = 8, kRelayRecordSize = 40, kSmallRecordSize = 20 };
+    // What the server keeps of one car's latest state.
+    struct RelayEntry {
+        uint8_t record[kRelayRecordSize];
+        uint32_t length;
+        uint8_t small[kSmallRecordSize];
+        uint32_t smallLength;
+        int16_t source;  // the client id the state came from
+        int32_t compartment;
+    };
+    // A client's MSG_SPAM (the player id at 2); the host's own car state also relays the others.
+    void OnCarState(ClientRecord* from, const uint8_t* spam);
+    void RelayCarStates(ClientRecord* host, const uint8_t* spam);
+    void SendRelayBlock(ClientRecord* record, const RelayEntry* entries);
+    // The first record whose "local" word is set; false when there is none.
+    bool GetLocalClientRecord(ClientRecord* out);
+    // A whole copy of the car's entry; false outside the table.
+    bool GetRelayEntry(int car, RelayEntry* out) const;
+
+    // Every message the server sent, the latest 256, with its client (-1 for a broadcast), for
+    // whoever checks what went out.
     struct SentMessage {
         int16_t clientId;
         std::vector<uint8_t> bytes;
         uint32_t flags;
     };
     const std::vector<SentMessage>& GetSent() const { return m_sent; }
-    void ClearSent() { m_sent.clear(); }
+    void ClearSent();
+    // Every message handed to ProcessMessage, the latest 64, with its client.
+    struct HeardMessage {
+        int16_t clientId;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<HeardMessage> GetHeard();
+    // Tests: an empty client list, nothing heard or sent, client ids from 1 again.
+    void ResetClients();
 
     // A settings word that the service thread also writes (the vote results).
     static std::atomic_ref<int32_t> Shared(int32_t& word) { return std::atomic_ref<int32_t>(word); }
@@ -196,10 +288,37 @@ public:
 private:
     void CopyRecordToSettings();
     void SendToClient(ClientRecord* record, const void* message, uint32_t length, uint32_t flags);
+    // The handlers, each with a checked message.
+    void OnConnect(ClientRecord* from, const uint8_t* message, uint32_t length);
+    void OnRequestCar(ClientRecord* from, const uint8_t* message, uint32_t length);
+    void DenyCar(ClientRecord* from);
+    void OnGameState(ClientRecord* from, const uint8_t* message);
+    void OnRequestName(ClientRecord* from, const uint8_t* message);
+    void OnLapStats(ClientRecord* from, const uint8_t* message, uint32_t length);
+    void OnDirectedMessage(ClientRecord* from, const uint8_t* message, uint32_t length);
+    void OnGhost(ClientRecord* from, const uint8_t* message);
+    void OnVote(ClientRecord* from, const uint8_t* message);
+    void OnChat(ClientRecord* from, uint8_t* message, uint32_t length, bool wide);
+    void OnQuantizedCarState(ClientRecord* from, const uint8_t* message, uint32_t length);
+    void Drop(const ClientRecord* from, const uint8_t* message, uint32_t length, int verdict);
+    void RemoveRacerLocked(int16_t playerId);
+    void ApplyAndBroadcastRacer(const NetPlayerInfo& player);
+    void FillRelayEntry(int car, const uint8_t* spam, uint8_t smallKind, int16_t source, int32_t compartment);
+    void RefreshAICars();
+    void CountRelaySend();
+    void KeepHeard(int16_t clientId, const uint8_t* message, uint32_t length);
     void Keep(int16_t clientId, const void* message, uint32_t length, uint32_t flags);
     int32_t ChooseRandomTrack(bool first);
     void DescribeHostedRace();
     void CheckEveryHeartbeat();
+    void SendMessageOfTheDay();
+    void UpdateLoading();
+    void UpdateGrid();
+    void UpdateRacing();
+    void EndCurrentRace();
+    void SendAICarsToGrid();
+    void SendGameDataToClientOf(const NetPlayerInfo& player);
+    void ReturnPlayersToLoading();
     void SendGameDataToRemoteClients();
     void DisconnectEveryClient();
     void WaitForDisconnects();
@@ -222,5 +341,23 @@ private:
     std::atomic<uint32_t> m_gridDeadline{0};
     VotingBooth* m_votingBooth = nullptr;
     bool m_savedAudioEnabled = true;
+    std::atomic<int16_t> m_nextClientId{1};
+    std::atomic<int32_t> m_firstAISlot{0};
+    std::atomic<uint32_t> m_dropped{0};
+    // The relay tables: an entry is copied in and out whole under its lock, so no reader sees
+    // half of one state and half of the next.
+    RelayEntry m_relay[kRelayCars] = {};
+    mutable std::mutex m_relayLock;
+    uint32_t m_relaySends = 0;
+    uint32_t m_relayLines = 0;
+    uint32_t m_relaySecondStart = 0;
+    bool m_relayTimed = false;
+    // The service thread's decoding buffer of quantised car states.
+    uint8_t m_decodedSpam[kRelayRecordSize] = {};
+    std::mutex m_sentLock;
     std::vector<SentMessage> m_sent;
+    std::vector<HeardMessage> m_heard;
 };
+
+// True while this machine hosts a running server.
+bool IsHostingServer();

@@ -69,6 +69,12 @@ protected:
         server()->Get(&key, &record);
         return record;
     }
+    static std::vector<Server::SentMessage> SentOfKind(uint8_t kind) {
+        std::vector<Server::SentMessage> out;
+        for (const Server::SentMessage& sent : server()->GetSent())
+            if (!sent.bytes.empty() && sent.bytes[0] == kind) out.push_back(sent);
+        return out;
+    }
     void Host(const char* options = "") {
         ArgManager::SetFlag(ARG_SERVER, 1);
         if (std::strstr(options, "dedicated")) ArgManager::SetFlag(ARG_DEDICATED, 1);
@@ -204,9 +210,11 @@ TEST_F(ServerTest, ShutdownSendsEveryClientAwayAndForgetsTheSetUp) {
     EXPECT_GE(Net::GetTime() - start, 500u);
     EXPECT_FALSE(s->IsRunning());
     EXPECT_EQ(s->GetState(), Server::SERVER_STATE_IDLE);
-    ASSERT_EQ(s->GetSent().size(), 2u);
+    // The players' removals go out first; then every client is told why it goes.
+    const std::vector<Server::SentMessage> disconnects = SentOfKind(MSG_SERVER_DISCONNECT);
+    ASSERT_EQ(disconnects.size(), 2u);
     for (int16_t id : {1, 2}) {
-        const Server::SentMessage& sent = s->GetSent()[size_t(id - 1)];
+        const Server::SentMessage& sent = disconnects[size_t(id - 1)];
         EXPECT_EQ(sent.clientId, id);
         EXPECT_EQ(sent.bytes, (std::vector<uint8_t>{MSG_SERVER_DISCONNECT, 0, 0, 0, 3, 0, 0, 0}));
     }
@@ -243,9 +251,9 @@ TEST_F(ServerTest, ServicesOfTheClientList) {
     EXPECT_EQ(out.m_id, 2);
     s->DropRacersNotAt(4);
     EXPECT_EQ(netgame()->Count(), 0);
-    ASSERT_EQ(s->GetSent().size(), 1u);
-    EXPECT_EQ(s->GetSent()[0].clientId, 2);
-    EXPECT_EQ(s->GetSent()[0].bytes[0], MSG_SERVER_DISCONNECT);
+    const std::vector<Server::SentMessage> disconnects = SentOfKind(MSG_SERVER_DISCONNECT);
+    ASSERT_EQ(disconnects.size(), 1u);
+    EXPECT_EQ(disconnects[0].clientId, 2);
     EXPECT_FALSE(s->RemovePlayer(2));
 }
 

@@ -55,7 +55,6 @@ void Add(float* o, const float* a, const float* b) { o[0] = a[0] + b[0], o[1] = 
 void Sub(float* o, const float* a, const float* b) { o[0] = a[0] - b[0], o[1] = a[1] - b[1], o[2] = a[2] - b[2]; }
 void Scale(float* o, const float* a, float s) { o[0] = a[0] * s, o[1] = a[1] * s, o[2] = a[2] * s; }
 void AddScaled(float* o, const float* a, float s) { o[0] += a[0] * s, o[1] += a[1] * s, o[2] += a[2] * s; }
-float Dot(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 void Cross(float* o, const float* a, const float* b) {
     float x = a[1] * b[2] - a[2] * b[1], y = a[2] * b[0] - a[0] * b[2], z = a[0] * b[1] - a[1] * b[0];
     Set(o, x, y, z);
@@ -280,7 +279,7 @@ bool Collide_RestOnTriangle(Newton* body, const float* p0, const float* p1, cons
         float r[3], v[3], zero[3] = {0, 0, 0};
         Collide_LeverArm(body, p[k], r);
         PointVelocity(body, r, zero, zero, v);
-        float vn = Dot(v, normal[k]);
+        float vn = v3dot(v, normal[k]);
         if (depth[k] + (vn - kGravity / 30.0f) / 30.0f < threshold) ++contacts;
     }
     if (contacts < 3) return false;
@@ -295,7 +294,7 @@ bool Collide_RestOnTriangle(Newton* body, const float* p0, const float* p1, cons
     const float* n = normal[lowest];
     if (dmin < 0.0f) {
         AddScaled(body->position, n, -dmin);
-        float vn = Dot(body->linearVel, n);
+        float vn = v3dot(body->linearVel, n);
         if (vn < 0.0f) AddScaled(body->linearVel, n, -vn);
     }
     Collide_RestFriction(body, n, kFriction.Us, kFriction.Uk);
@@ -308,9 +307,9 @@ void Collide_RestFriction(Newton* body, const float* n, float us, float uk) {
     if (!(N > 0.0f)) return;
     float t[3];
     Copy(t, body->linearVel);
-    AddScaled(t, n, -Dot(body->linearVel, n));
-    float tlen = std::sqrt(Dot(t, t));
-    float w = Dot(body->angularVel, n) * kTwoPi;
+    AddScaled(t, n, -v3dot(body->linearVel, n));
+    float tlen = std::sqrt(v3dot(t, t));
+    float w = v3dot(body->angularVel, n) * kTwoPi;
     float F = (std::fabs(16.0f * tlen) + std::fabs(16.0f * w)) * body->mass;
     float factor;
     int state;
@@ -347,8 +346,8 @@ int Collide_WorldContacts(Newton* body) {
         g.surface = body->groundPos.surface;
         float rel[3];
         Sub(rel, pts[i], g.point);
-        float d = Dot(rel, g.normal);
-        float a = Dot(offset, g.normal);
+        float d = v3dot(rel, g.normal);
+        float a = v3dot(offset, g.normal);
         if (d - body->linearVel[1] / 30.0f >= -1.0f && d < 0.0f && a < 0.0f) {
             Collide_PushOut(body, g.normal, g.point, pts[i]);
             touching[i] = true;
@@ -360,7 +359,7 @@ int Collide_WorldContacts(Newton* body) {
         const Ground& g = grounds[i];
         float rel[3];
         Sub(rel, pts[i], g.point);
-        if (std::fabs(Dot(rel, g.normal)) > 0.001f) continue;
+        if (std::fabs(v3dot(rel, g.normal)) > 0.001f) continue;
         float p[3];
         Copy(p, pts[i]);  // the impulse may transform the points again
         if (Collide_PointImpulse(body, p, g.normal, kFriction, Surface_GetInfo(g.surface))) {
@@ -406,7 +405,7 @@ bool Collide_PointImpulse(Newton* body, const float* p, const float* n, const Co
         float v[3], pm[3];
         PointVelocity(body, r, accV, accW, v);
         Scale(pm, v, body->mass);
-        float j = Dot(pm, n);
+        float j = v3dot(pm, n);
         if (j >= 0.0f) break;
         if (j < jMin) jMin = j;
         if (steps == 0) j0 = j;
@@ -449,7 +448,7 @@ bool Collide_PointImpulse(Newton* body, const float* p, const float* n, const Co
         float* w = body->angularVel;
         AddScaled(w, accW, 1.0f / kTwoPi);
         Collide_MinimumSpin(w);
-        if (std::sqrt(Dot(w, w)) < 1.2f) Scale(w, w, 1.5f);
+        if (std::sqrt(v3dot(w, w)) < 1.2f) Scale(w, w, 1.5f);
         for (int i = 0; i < 3; ++i) w[i] = w[i] < -1.5f ? -1.5f : (w[i] > 1.5f ? 1.5f : w[i]);
     } else {
         AddScaled(body->angularVel, accW, 0.2f / kTwoPi);
@@ -465,7 +464,7 @@ int Collide_Friction(const float* v, float j, const float* n, const CollideFrict
     float t[3];
     Copy(t, v);
     AddScaled(t, n, -j);
-    float len = std::sqrt(Dot(t, t));
+    float len = std::sqrt(v3dot(t, t));
     if (len == 0.0f) return 0;
     if (len <= -j * cf.Us) {
         Scale(impulse, t, -1.0f);
@@ -496,7 +495,7 @@ void Collide_DrawBoxes() {
 bool Collide_PushOut(Newton* body, const float* n, const float* q, float* p) {
     float rel[3];
     Sub(rel, p, q);
-    float d = Dot(rel, n);
+    float d = v3dot(rel, n);
     if (d >= 0.0f) return false;
     AddScaled(body->position, n, -d);
     AddScaled(p, n, -d);
@@ -512,8 +511,8 @@ void Collide_LeverArm(const Newton* body, const float* point, float* r) {
 
 void Collide_VelocityChange(const Newton* body, const float* J, const float* r, const float* rUnit, float* dv,
                             float* dw) {
-    float s = -Dot(J, rUnit);
-    float jlen = std::sqrt(Dot(J, J));
+    float s = -v3dot(J, rUnit);
+    float jlen = std::sqrt(v3dot(J, J));
     if (s > 0.0f && jlen > 0.0f) Scale(dv, J, s * body->invMass / jlen);
     else Set(dv, 0.0f, 0.0f, 0.0f);
     float tau[3], tb[3], rb[3], wb[3];
@@ -531,7 +530,7 @@ void Collide_VelocityChange(const Newton* body, const float* J, const float* r, 
 void Collide_ForceAtPoint(const Newton* body, const float* force, const float* point, float* dv, float* dw) {
     float r[3], unit[3];
     Collide_LeverArm(body, point, r);
-    const float len = std::sqrt(Dot(r, r));
+    const float len = std::sqrt(v3dot(r, r));
     if (len > 0.0f) Scale(unit, r, 1.0f / len);
     else Set(unit, 0.0f, 0.0f, 0.0f);
     Collide_VelocityChange(body, force, r, unit, dv, dw);
@@ -574,7 +573,7 @@ bool GhostExcluded(const Newton* b) {
     return car && car->m_carIndex == 1;
 }
 
-float KineticEnergy(const Newton* b) { return 0.5f * b->mass * Dot(b->linearVel, b->linearVel); }
+float KineticEnergy(const Newton* b) { return 0.5f * b->mass * v3dot(b->linearVel, b->linearVel); }
 
 float SpinFactor(const Newton* b) {
     Car_tObj* car = CarOf(b);
@@ -597,7 +596,7 @@ bool TestPoint(Newton* in, Newton* from, float f, float g, float h) {
     AddScaled(w, Axis(from, 2), h * from->halfDim[2]);
     Sub(rel, w, in->position);
     for (int i = 0; i < 3; ++i) {
-        l[i] = Dot(rel, Axis(in, i));
+        l[i] = v3dot(rel, Axis(in, i));
         if (!(std::fabs(l[i]) < in->halfDim[i])) return false;
     }
     Copy(gScratch.point, w);
@@ -726,7 +725,7 @@ void Collide_EdgeNormal(Newton* a, Newton* b, int which) {
         pick = (d[0] < d[1] && d[0] < d[2]) ? 0 : (d[1] < d[2] ? 1 : 2);
     } else {
         float d[3];
-        for (int i = 0; i < 3; ++i) d[i] = std::fabs(Dot(axis[i], Q->linearVel));
+        for (int i = 0; i < 3; ++i) d[i] = std::fabs(v3dot(axis[i], Q->linearVel));
         pick = (d[0] > d[1] && d[0] > d[2]) ? 0 : (d[1] > d[2] ? 1 : 2);
     }
     Copy(gScratch.normal, axis[pick]);
@@ -765,7 +764,7 @@ bool Collide_PairImpulse(Newton* a, Newton* b, const float* p, const float* n) {
         PointVelocity(b, rB, vB, wB, pb);
         Sub(rel, pa, pb);
         Scale(pm, rel, meff);
-        float j = Dot(pm, n);
+        float j = v3dot(pm, n);
         if (j >= 0.0f) break;
         if (steps == 0) j0 = j;
         float Jn[3], Jf[3], J[3], negJ[3];

@@ -19,7 +19,6 @@ constexpr float kGravity = 9.81f;
 constexpr float kTwoPi = 6.283185f;
 constexpr float kInvTwoPi = 0.1591549f;
 
-float Dot(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 float Travel(const Car_tObj* car) {
     const CCarSuspensionSpecs& s = car->GetSpecs().getSuspension();
@@ -115,7 +114,7 @@ bool PSimSuspension_FindGroundPlane(Car_tObj* car, const float (*points)[3], flo
         for (int k = 0; k < 3; ++k) spin[k] = body->angularVel[k] * kTwoPi;
         v3cross(spin, arm, turn);
         for (int k = 0; k < 3; ++k) v[k] = body->linearVel[k] + turn[k];
-        const float vn = Dot(v, normal[i]) - kGravity * car->m_simStep;
+        const float vn = v3dot(v, normal[i]) - kGravity * car->m_simStep;
         const float predicted = vn * 0.033333335f + gap[i] - w.m_groundOffset;
         if (predicted < travel || w.m_onGround) {
             carried[n][0] = points[i];
@@ -146,14 +145,14 @@ int PSimSuspension_PlaceOnGround(Car_tObj* car, const float (*points)[3], float 
     s.groundRoll = ang_atan2(axisX[1], up[1]) - ang_atan2(g[0], g[1]);
     float under[3];
     for (int k = 0; k < 3; ++k) under[k] = body->position[k] - up[k] * body->halfDim[1] - roadPoint[k];
-    s.heave = Math_Max(0.0f, Dot(under, roadN));
+    s.heave = Math_Max(0.0f, v3dot(under, roadN));
     s.pitch = ang_atan2(w[1], w[2]) - ang_atan2(g[1], g[2]);
     s.roll = ang_atan2(w[0], w[1]) - ang_atan2(g[0], g[1]);
     ClampPose(car, s);
 
     AlignWithRoad(car, body);
 
-    const float vn = Dot(body->linearVel, roadN);
+    const float vn = v3dot(body->linearVel, roadN);
     if (gap <= 0.0f) {
         for (int k = 0; k < 3; ++k) body->position[k] -= gap * roadN[k];
         if (vn < 0.0f)

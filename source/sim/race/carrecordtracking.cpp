@@ -26,6 +26,7 @@
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "cmn/tarn/bytes.h"
 
 namespace {
 
@@ -35,11 +36,6 @@ bool gFinishTaken = false;
 VehicleId* VehicleTable() {
     VehicleManager* manager = systemManager() ? vehicleManager() : nullptr;
     return manager ? manager->GetVehicleIdTable() : nullptr;
-}
-
-Race* CurrentRace() {
-    RaceManager* races = raceManager();
-    return races ? races->GetRace() : nullptr;
 }
 
 int OptionInt(uint32_t option) { return ArgManager::IsSet(option) ? std::atoi(ArgManager::GetValue(option)) : 0; }
@@ -53,11 +49,6 @@ void PutFloat(std::vector<uint8_t>& out, float f) {
     std::memcpy(&v, &f, 4);
     Put32(out, v);
 }
-void Put16(uint8_t* at, uint16_t v) {
-    at[0] = uint8_t(v);
-    at[1] = uint8_t(v >> 8);
-}
-uint16_t Get16(const uint8_t* at) { return uint16_t(at[0] | at[1] << 8); }
 
 // Reads fields in order while the data lasts.
 struct Reader {
@@ -106,22 +97,22 @@ void CarRecordTracking::State::Pack(const float position[3], const float quatern
     uint8_t fractions[3];
     NetPos_Pack(position, words, fractions);
     for (int i = 0; i < 3; ++i) {
-        Put16(bytes + 2 * i, words[i]);
+        BYTES_put16(bytes + 2 * i, words[i]);
         bytes[6 + i] = fractions[i];
     }
     bytes[9] = 0;
-    for (int i = 0; i < 4; ++i) Put16(bytes + 10 + 2 * i, uint16_t(QuatWord(quaternion[i])));
+    for (int i = 0; i < 4; ++i) BYTES_put16(bytes + 10 + 2 * i, uint16_t(QuatWord(quaternion[i])));
 }
 
 void CarRecordTracking::State::Unpack(float position[3], float quaternion[4]) const {
     uint16_t words[3];
     uint8_t fractions[3];
     for (int i = 0; i < 3; ++i) {
-        words[i] = Get16(bytes + 2 * i);
+        words[i] = BYTES_get16(bytes + 2 * i);
         fractions[i] = bytes[6 + i];
     }
     NetPos_Unpack(words, fractions, position);
-    for (int i = 0; i < 4; ++i) quaternion[i] = float(int16_t(Get16(bytes + 10 + 2 * i))) * 4.0f / 65536.0f;
+    for (int i = 0; i < 4; ++i) quaternion[i] = float(int16_t(BYTES_get16(bytes + 10 + 2 * i))) * 4.0f / 65536.0f;
 }
 
 CarRecordTracking::CarRecordTracking() {

@@ -4,12 +4,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "source/game_objects/fe/hudview.h"
 #include "source/game_objects/ai/airacerbase.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/prop/boom.h"
-#include "source/game_objects/ui/hud.h"
 #include "source/sim/gob_manager/gobdefs.h"
 #include "source/sim/gob_manager/gobmanager.h"
 #include "source/sim/gob_manager/levelmanager.h"
@@ -28,6 +28,7 @@
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "cmn/tarn/bytes.h"
 
 namespace {
 
@@ -66,20 +67,8 @@ bool ControlOn() {
     GameRules* rules = gameRules();
     return rules && rules->GetData(kCheckPointControl) != 0;
 }
-bool InNetGame() {
-    NetGame* net = netgame();
-    return net && net->IsActive();
-}
-bool IsServer() {
-    Server* s = server();
-    return s && s->IsRunning();
-}
-bool IsClient() { return InNetGame() && !IsServer(); }
+bool IsClient() { return InNetworkGame() && !IsHostingServer(); }
 
-Race* CurrentRace() {
-    RaceManager* races = raceManager();
-    return races ? races->GetRace() : nullptr;
-}
 int RaceTicks() { return SimClock::Get().GetRaceTicks(); }
 float Seconds(int ticks) { return float(ticks) / float(kSimTicksPerSecond); }
 
@@ -89,17 +78,6 @@ void Chime() {
     CallTrace_Note("CheckPointLogic::Chime", CheckPointLogic::kChimeSound);
     AudioClc_PlaySound(CheckPointLogic::kChimeSound, 3, 64, 127, 0, 0);
 }
-
-void Put16(uint8_t* at, uint32_t v) {
-    at[0] = uint8_t(v);
-    at[1] = uint8_t(v >> 8);
-}
-void Put32(uint8_t* at, uint32_t v) {
-    Put16(at, v);
-    Put16(at + 2, v >> 16);
-}
-uint32_t Get16(const uint8_t* at) { return uint32_t(at[0]) | uint32_t(at[1]) << 8; }
-uint32_t Get32(const uint8_t* at) { return Get16(at) | Get16(at + 2) << 16; }
 
 // Own race ticks less the sender's, kept within 0 .. own race ticks.
 int TickDelta(uint32_t theirs) {
@@ -291,7 +269,7 @@ void CheckPointLogic::CheckCar(Car_tObj* car) {
     gState.next = next;
     gState.previous = cur;
     if (cur == 0) ++gState.lapCounter;
-    if (IsServer()) {
+    if (IsHostingServer()) {
         if (cur == 0) DebugPrintf("CheckPointLogic: Checkpoint 0 detected (on server).\n");
         DebugPrintf("CheckPointLogic: Checkpoint detected (on server).\n");
         AwardCheckpoint(cur, next, GetCheckpointTimeBonus(cur) * kSimTicksPerSecond);
@@ -325,13 +303,13 @@ void CheckPointLogic::FinishHandling() {
     gState.finishRecorded = 1;
     CarRecordTracking* run = CarRecordTracking_CurrentRun();
     if (run->GetAhead() && IsHumanOnFinalLap() && (gNumAICars == 0 || GameRules_GetGlobalFlag())) run->Write();
-    if (!InNetGame() || HUDView::GetLocalRacePosition() != 1) return;
+    if (!InNetworkGame() || HudView::GetLocalRacePosition() != 1) return;
     uint8_t message[kServerMessageSize] = {MSG_SERVER_CHECKPOINTTIMER};
-    if (IsServer()) {
-        server()->SendToAll(message, kServerMessageSize, kSendFlags);
+    if (IsHostingServer()) {
+        server()->Broadcast(message, kServerMessageSize, kSendFlags, nullptr);
         EnsureMinimumTime();
     } else if (Client* c = client()) {
-        c->Send(message, kClientMessageSize);
+        c->SendRaw(message, kClientMessageSize, 0);
     }
 }
 
@@ -432,12 +410,12 @@ void CheckPointLogic::BuildServerMessage(uint8_t out[kServerMessageSize]) {
     SSASSERT(!IsClient(), "Only server should call this!");
     std::memset(out, 0, kServerMessageSize);
     out[0] = MSG_SERVER_CHECKPOINTUPDATE;
-    Put32(out + 4, uint32_t(RaceTicks()));
-    Put32(out + 8, uint32_t(gState.deadline));
-    Put32(out + 12, gState.flags);
-    Put16(out + 16, uint32_t(gState.next));
-    Put16(out + 18, uint32_t(gState.previous));
-    Put16(out + 20, uint32_t(gState.lapCounter));
+    BYTES_put32(out + 4, uint32_t(RaceTicks()));
+    BYTES_put32(out + 8, uint32_t(gState.deadline));
+    BYTES_put32(out + 12, gState.flags);
+    BYTES_put16(out + 16, uint16_t(gState.next));
+    BYTES_put16(out + 18, uint16_t(gState.previous));
+    BYTES_put16(out + 20, uint16_t(gState.lapCounter));
 }
 
 void CheckPointLogic::UpdateClients(bool checkpointPassed) {
@@ -446,31 +424,31 @@ void CheckPointLogic::UpdateClients(bool checkpointPassed) {
     DebugPrintf("CheckPointLogic::UpdateClients: Checkpoint (server) updating all clients at: %.2f.\n",
                 Seconds(RaceTicks()));
     if (checkpointPassed) gState.flags |= kFlagPassed;
-    if (IsServer()) {
+    if (IsHostingServer()) {
         uint8_t message[kServerMessageSize];
         BuildServerMessage(message);
-        server()->SendToAll(message, kServerMessageSize, kSendFlags);
+        server()->Broadcast(message, kServerMessageSize, kSendFlags, nullptr);
     }
     gState.flags &= ~uint32_t(kFlagPassed);
     m_timerRunning = !(gState.flags & (kFlagTimeOut | kFlagEndOfGame));
 }
 
 void CheckPointLogic::ClientStateUpdate(const uint8_t* message, int length) {
-    if (IsServer() || !message || length < kServerMessageSize || message[0] != MSG_SERVER_CHECKPOINTUPDATE) return;
-    const int next = int(Get16(message + 16));
-    const int previous = int(Get16(message + 18));
+    if (IsHostingServer() || !message || length < kServerMessageSize || message[0] != MSG_SERVER_CHECKPOINTUPDATE) return;
+    const int next = int(BYTES_get16(message + 16));
+    const int previous = int(BYTES_get16(message + 18));
     if (!ValidNumber(next) || !ValidNumber(previous)) {
         DebugPrintf("CheckPointLogic: (client) update with checkpoints %d, %d refused.\n", next, previous);
         return;
     }
     DebugPrintf("CheckPointLogic: (client) update from server received at %.2f.\n", Seconds(RaceTicks()));
-    const int delta = TickDelta(Get32(message + 4));
+    const int delta = TickDelta(BYTES_get32(message + 4));
     DebugPrintf("CheckPointLogic: Delta server/client ticks: %d\n", delta);
-    gState.deadline = int32_t(Get32(message + 8)) - delta;
-    gState.flags = Get32(message + 12) & (kFlagTimeOut | kFlagEndOfGame | kFlagPassed);
+    gState.deadline = int32_t(BYTES_get32(message + 8)) - delta;
+    gState.flags = BYTES_get32(message + 12) & (kFlagTimeOut | kFlagEndOfGame | kFlagPassed);
     gState.next = next;
     gState.previous = previous;
-    gState.lapCounter = int(Get16(message + 20));
+    gState.lapCounter = int(BYTES_get16(message + 20));
     if (gState.flags & kFlagPassed) Chime();
     UpdateCheckpointModel();
     m_timerRunning = !(gState.flags & (kFlagTimeOut | kFlagEndOfGame));
@@ -478,13 +456,13 @@ void CheckPointLogic::ClientStateUpdate(const uint8_t* message, int length) {
 }
 
 void CheckPointLogic::ServerCheckpointQuery(const uint8_t* message, int length) {
-    SSASSERT(IsServer(), "Only server should get this!");
+    SSASSERT(IsHostingServer(), "Only server should get this!");
     SSASSERT(ControlOn(), "Checkpoints not active on server side!");
-    if (!IsServer() || !ControlOn()) return;
+    if (!IsHostingServer() || !ControlOn()) return;
     if (!message || length < kClientMessageSize || message[0] != MSG_CLIENT_CHECKPOINT) return;
-    const int passed = int(Get16(message + 8));
-    const int next = int(Get16(message + 10));
-    int bonus = int(Get16(message + 14));
+    const int passed = int(BYTES_get16(message + 8));
+    const int next = int(BYTES_get16(message + 10));
+    int bonus = int(BYTES_get16(message + 14));
     if (!ValidNumber(passed) || !ValidNumber(next)) {
         DebugPrintf("CheckPointLogic: query with checkpoints %d, %d refused.\n", passed, next);
         return;
@@ -496,7 +474,7 @@ void CheckPointLogic::ServerCheckpointQuery(const uint8_t* message, int length) 
         bonus = most;
     }
     DebugPrintf("CheckPointLogic: Checkpoint detection query recived (on server).\n");
-    const int delta = TickDelta(Get32(message + 4));
+    const int delta = TickDelta(BYTES_get32(message + 4));
     DebugPrintf("CheckPointLogic: Delta client/server ticks: %d\n", delta);
     gState.next = next;
     gState.previous = passed;
@@ -505,9 +483,9 @@ void CheckPointLogic::ServerCheckpointQuery(const uint8_t* message, int length) 
 }
 
 void CheckPointLogic::CheckpointFinishReceived() {
-    if (IsServer()) {
+    if (IsHostingServer()) {
         uint8_t message[kServerMessageSize] = {MSG_SERVER_CHECKPOINTTIMER};
-        server()->SendToAll(message, kServerMessageSize, kSendFlags);
+        server()->Broadcast(message, kServerMessageSize, kSendFlags, nullptr);
     }
     EnsureMinimumTime();
 }
@@ -540,6 +518,7 @@ void CheckPointLogic::UpdateSpeedTrap(Car_tObj* car) {
 }
 
 float CheckPointLogic::GetLastTrapSpeed() { return gState.trapLast; }
+void CheckPointLogic::ClearLastTrapSpeed() { gState.trapLast = -1.0f; }
 const Vec3& CheckPointLogic::GetBannerPosition() { return gState.bannerPosition; }
 int CheckPointLogic::GetBannerState() { return gState.bannerState; }
 

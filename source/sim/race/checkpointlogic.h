@@ -78,6 +78,8 @@ public:
     void UpdateSpeedTrap(Car_tObj* car);
     // The lowest speed of the last trap passed; -1.0 before any.
     static float GetLastTrapSpeed();
+    // The HUD drops a reading once it has shown it.
+    static void ClearLastTrapSpeed();
     // Where the start banner stands; the results camera looks from it.
     static const Vec3& GetBannerPosition();
     static int GetBannerState();

@@ -25,16 +25,6 @@ int32_t gPresetEventLimits[Race::kNumPresetLimits] = {3, 3, 3, 3, 3, 3, 3, 3, 3,
 enum { kRaceTypeTournament = 2, kRaceTypeCopVsPerp = 6, kResultReplay = 23, kResultRace = 21,
        kResultCopVsPerp = 28, kRaceEndTimeOut = 2, kNetStateResults = 6 };
 
-bool InNetworkGame() {
-    NetGame* net = netgame();
-    return net && net->IsActive();
-}
-
-bool IsHostingServer() {
-    Server* s = server();
-    return s && s->IsRunning();
-}
-
 GameRules& Rules() { return *gameRules(); }
 
 }  // namespace
@@ -185,7 +175,7 @@ void Race::Update() {
     if (IsEndTickReached()) EndRace();
     if (m_checkPoints.Update()) {
         m_timeOut = 1;
-        gRaceEndReason = kRaceEndTimeOut;
+        gGameEndCode = kRaceEndTimeOut;
         SetEndCountdown(4);
     }
 }

@@ -9,6 +9,7 @@
 #include <thread>
 #include <typeinfo>
 
+#include "source/game_objects/fe/hudview.h"
 #include "source/game_objects/ai/aicarbase.h"
 #include "source/game_objects/ai/aicartestkit_test.h"
 #include "source/game_objects/ai/aisystem.h"
@@ -18,7 +19,6 @@
 #include "source/game_objects/car/vehiclemanager.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/track/trackmanager.h"
-#include "source/game_objects/ui/hud.h"
 #include "source/game_objects/prop/boom.h"
 #include "source/sim/gob_manager/gobdefs.h"
 #include "source/sim/gob_manager/gobmanager.h"
@@ -53,7 +53,7 @@ protected:
         rules = gameRules();
         SimClock::Get().Reset();
         frontEnd()->SetResult(0);
-        gRaceEndReason = 0;
+        gGameEndCode = 0;
         MakeVehicleTable();
     }
     // 24 vehicles: ids 0-4 class 1, 5-9 class 2, 10-14 class 3, 15-18 class 4, 19-21 class 5,
@@ -437,7 +437,7 @@ TEST_F(RaceTest, CheckpointTimeOut) {
     EXPECT_FALSE(race->IsRaceOver());
     Step(1);  // nobody moves: the game ends
     EXPECT_TRUE(race->IsRaceOver());
-    EXPECT_EQ(gRaceEndReason, 2);
+    EXPECT_EQ(gGameEndCode, 2);
     EXPECT_EQ(race->GetEndTick(), 2 + 240);
 }
 
@@ -1089,14 +1089,14 @@ TEST_F(CheckpointTest, ServerAndClientMessages) {
 TEST_F(CheckpointTest, TheFirstFinisherGivesTheOthersThirtySeconds) {
     rules->SetData(kNumLaps, 1);
     race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
-    const int position = HUDView::GetLocalRacePosition();
+    const int position = HudView::GetLocalRacePosition();
     struct Restore {
         int position;
-        ~Restore() { HUDView::SetLocalRacePosition(position); }
+        ~Restore() { HudView::SetLocalRacePosition(position); }
     } restore{position};
     netgame()->SetState(true, true);
     server()->SetRunning(true);
-    HUDView::SetLocalRacePosition(1);
+    HudView::SetLocalRacePosition(1);
     EXPECT_EQ(DriveTo(301.0f), 2);
     EXPECT_EQ(DriveTo(701.0f), CheckPointLogic::kFinish);  // the line ends the only lap
     cars[0].setFinished(true);
@@ -1115,7 +1115,7 @@ TEST_F(CheckpointTest, TheFirstFinisherGivesTheOthersThirtySeconds) {
 
     // A finisher in second place says nothing.
     race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
-    HUDView::SetLocalRacePosition(2);
+    HudView::SetLocalRacePosition(2);
     DriveTo(301.0f);
     DriveTo(701.0f);
     server()->ClearSent();
@@ -1133,7 +1133,7 @@ TEST_F(CheckpointTest, TheFirstFinisherGivesTheOthersThirtySeconds) {
     race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
     server()->SetRunning(false);
     server()->ClearSent();
-    HUDView::SetLocalRacePosition(1);
+    HudView::SetLocalRacePosition(1);
     std::vector<uint8_t> state = {18, 0, 0, 0};
     Put(state, 10, 4);
     Put(state, 3000, 4);

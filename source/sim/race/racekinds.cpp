@@ -100,16 +100,6 @@ namespace {
 enum { kKnockOutDelay = 600, kNetLastLap = 99, kResultNewRound = 17, kKnockOutSpeech = 2, kDefaultRaceTime = 10800,
        kLongestRaceTime = 5184000, kArrestHold = 4 * kSimTicksPerSecond };
 
-bool InNetworkGame() {
-    NetGame* net = netgame();
-    return net && net->IsActive();
-}
-
-bool IsHostingServer() {
-    Server* s = server();
-    return s && s->IsRunning();
-}
-
 GameRules& Rules() { return *gameRules(); }
 
 // The entry after `stat`, wrapping; a stat not in the cycle gives the first.
@@ -192,7 +182,7 @@ float LapKnockout::LapCompleted(int car, int lap, float t, float b) {
     if (m_owed > 0 && n >= left) m_countdown = 0;
     if (remaining <= 0) {
         FinishCar(car);
-        if (IsHostingServer()) server()->OnCarFinished(car);
+        if (IsHostingServer()) server()->OnFirstFinish(car);
     }
     return t;
 }
@@ -273,7 +263,7 @@ bool LapKnockout::KnockOutLastAtLap(int lap) {
     if (taken == -1) taken = lastPlaced;
     if (taken == -1) return false;
     KnockOut(taken);
-    if (IsHostingServer()) server()->OnCarFinished(taken);
+    if (IsHostingServer()) server()->OnFirstFinish(taken);
     return true;
 }
 

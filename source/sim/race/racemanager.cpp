@@ -36,11 +36,6 @@ Race* Make(const char* name, int memClass, int gameMode, int raceType) {
     return new (name, memClass) K(gameMode, raceType);
 }
 
-bool InNetworkGame() {
-    NetGame* net = netgame();
-    return net && net->IsActive();
-}
-
 }  // namespace
 
 Race* CreateRaceObject(int raceType, int gameMode, const char* name, int memClass) {
@@ -174,3 +169,8 @@ int RaceManager::GetPlayerLap() {
 }
 
 int RaceManager::GetRacePosition(int car) { return m_race ? m_race->GetRacePosition(car) : Race::kNoPosition; }
+
+Race* CurrentRace() {
+    RaceManager* races = raceManager();
+    return races ? races->GetRace() : nullptr;
+}

@@ -51,3 +51,5 @@ private:
 // The race kind of a race type in a game mode, allocated under `name`; null when memory ran out.
 Race* CreateRaceObject(int raceType, int gameMode, const char* name, int memClass);
 
+// The race of the running game, or null.
+Race* CurrentRace();

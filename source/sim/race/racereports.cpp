@@ -22,16 +22,6 @@ namespace {
 
 enum { kLapLimit = 99, kNetLapCut = 100, kRaceTypeKnockOut = 1, kLeaveRace = 2147483647 };
 
-bool InNetworkGame() {
-    NetGame* net = netgame();
-    return net && net->IsActive();
-}
-
-bool IsHostingServer() {
-    Server* s = server();
-    return s && s->IsRunning();
-}
-
 AI::RacerBase* CarBaseOf(int car) { return AI::System::findCarBase(aiSystem(), car); }
 
 // A name into a car slot's 26-byte field, always terminated.
@@ -130,7 +120,7 @@ float Race::LapCompleted(int car, int lap, float t, float b) {
         if (m_bestHumanLap <= 0 || ticks <= m_bestHumanLap) m_bestHumanLap = ticks;
     }
     if (lap == laps) {
-        if (InNetworkGame() && IsHostingServer()) server()->OnCarFinished(car);
+        if (InNetworkGame() && IsHostingServer()) server()->OnFirstFinish(car);
         FinishCar(car);
     }
     if (IsRaceDecided()) SetEndCountdown(10);

@@ -15,11 +15,6 @@ namespace {
 
 enum { kCopTextId = 733, kVehicle1TextId = 1386, kAlternateSkin = 16, kTieTime = 20 };
 
-bool InNetworkGame() {
-    NetGame* net = netgame();
-    return net && net->IsActive();
-}
-
 // A race time as the result table shows it: minutes, seconds, hundredths. Seconds are cut,
 // not rounded: rounded seconds before hundredths would put 9.98 s after 10.00 s.
 struct ShownTime {

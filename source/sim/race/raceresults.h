@@ -62,6 +62,8 @@ public:
     int GetArrestCount() const { return m_arrestCount; }
     int GetBustedCount() const { return m_bustedCount; }
     float GetFinishTime() const { return m_finishTime; }
+    // Metres per second; below 0 while none was recorded.
+    float GetTopSpeed() const { return m_topSpeed; }
     bool HasMoreLapsThan(int n) const { return m_lapsCompleted > n; }
 
     // The car's vehicle name, "cop" first for a cop car or the alternate skin.

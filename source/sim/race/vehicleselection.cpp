@@ -22,11 +22,6 @@ namespace {
 enum { kRaceTypeKnockOut = 1, kRaceTypeCopVsPerp = 6, kCopsCeiling = 12, kMaxCops = 8, kTrafficSlots = 4,
        kOptionTraffic = 3, kMaxPrototypeDraws = 64 };
 
-bool InNetworkGame() {
-    NetGame* net = netgame();
-    return net && net->IsActive();
-}
-
 VehicleId* Table() {
     VehicleManager* m = vehicleManager();
     return m ? m->GetVehicleIdTable() : nullptr;

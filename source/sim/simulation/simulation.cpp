@@ -82,11 +82,6 @@ T* get(T* (SystemManager::*accessor)()) {
     return (m->*accessor)();
 }
 
-bool isNetGameActive() {
-    NetGame* net = get(&SystemManager::GetNetGame);
-    return net && net->IsActive();
-}
-
 SimMeter gMeter = nullptr;
 
 // One part of a step under the meter, for the length of its scope.
@@ -222,7 +217,7 @@ void Sim_MainGameLoopOneIteration(int32_t stepNumber) {
     if (!clock.IsRaceStarted()) {
         if (clock.HasMark())
             clock.CheckCountdown();
-        else if (!isNetGameActive())
+        else if (!InNetworkGame())
             clock.SetCountdown(gSimCountdownLength);
     }
 

@@ -36,6 +36,7 @@ public:
     int32_t GetRaceSteps() const { return m_raceSteps; }
     void SetRaceSteps(int32_t value) { m_raceSteps = value; }
     int32_t GetRaceTicks() const { return m_raceTicks; }
+    void SetRaceTicks(int32_t ticks) { m_raceTicks = ticks; }
     void Tick();
     // True while the steps run behind the wall clock.
     bool IsBehind() const;

@@ -9,12 +9,12 @@
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "cmn/tarn/vecmath.h"
 
 namespace AI {
 
 namespace {
 
-float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 bool Matches(const float a[3], const float b[3]) {
     return std::fabs(a[0] - b[0]) < 1.0f && std::fabs(a[1] - b[1]) < 1.0f && std::fabs(a[2] - b[2]) < 1.0f;
@@ -26,7 +26,7 @@ float AlongPath(const Path* path, int segment, const float position[3]) {
     float unit[3];
     path->GetUnitDirection(segment, unit);
     float rel[3] = {position[0] - s->x, position[1] - s->y, position[2] - s->z};
-    return s->distance + Dot(rel, unit);
+    return s->distance + v3dot(rel, unit);
 }
 
 bool Printing() { return ArgManager::IsSet(ARG_AIDUMPPATHS) != 0; }
@@ -238,12 +238,12 @@ void AINetwork::locate(NetworkWalker* walker, int* segment, int* direction, cons
     }
     *segment = bestSegment;
     float flat[3] = {heading[0], 0.0f, heading[2]};
-    float length = std::sqrt(Dot(flat, flat));
+    float length = std::sqrt(v3dot(flat, flat));
     if (length != 0.0f)
         for (float& v : flat) v /= length;
     float ground[3];
     best->GetGroundDirection(bestSegment, ground);
-    *direction = Dot(flat, ground) >= 0.0f ? 1 : -1;
+    *direction = v3dot(flat, ground) >= 0.0f ? 1 : -1;
     *walker = NetworkWalker(this, best->GetNodeIndex(*direction > 0 ? 0 : 1));
     walker->setPath(best);
 }

@@ -12,20 +12,20 @@
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/system_init/argmanager.h"
+#include "cmn/tarn/vecmath.h"
 
 namespace AI {
 
 namespace {
 
-float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 float DistanceSquared(const float a[3], const float b[3]) {
     float d[3] = {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
-    return Dot(d, d);
+    return v3dot(d, d);
 }
 
 void Normalize(float v[3]) {
-    float length = std::sqrt(Dot(v, v));
+    float length = std::sqrt(v3dot(v, v));
     if (length == 0.0f) return;
     for (int i = 0; i < 3; ++i) v[i] /= length;
 }
@@ -227,14 +227,14 @@ int Path::NearestSegment(const float point[3], float* distance) const {
         const float* b = m_segments[i].position();
         float ap[3] = {point[0] - a[0], point[1] - a[1], point[2] - a[2]};
         float ab[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-        float along = Dot(ap, ab);
+        float along = v3dot(ap, ab);
         if (along <= 0.0f) continue;
         float span = m_segments[i].distance - m_segments[i - 1].distance;
         float span2 = span * span;
         if (along >= span2) continue;
         float t = along / span2;
         float off[3] = {ap[0] - t * ab[0], ap[1] - t * ab[1], ap[2] - t * ab[2]};
-        float d2 = Dot(off, off);
+        float d2 = v3dot(off, off);
         if (d2 < bestD2) {
             bestD2 = d2;
             best = t < 0.5f ? i - 1 : i;
@@ -270,7 +270,7 @@ void PathRecorder::WriteRecord() {
         z = -p[2];
         // Forward speed: the velocity along the body's third axis.
         const float* forward = Newton::GetOrientationMatrix(car->m_body) + 6;
-        mph = Dot(car->m_body->linearVel, forward) * 2.23699f;
+        mph = v3dot(car->m_body->linearVel, forward) * 2.23699f;
     }
     std::fprintf(m_file, "%f\t%f\t%f\t%f\n", double(x), double(y), double(z), double(mph));
 }

@@ -8,6 +8,7 @@
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "cmn/tarn/vecmath.h"
 
 namespace AI {
 
@@ -15,7 +16,6 @@ namespace {
 
 enum { kSlotGameRules = 17 };
 
-float Dot(const float a[3], const float b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 float GroundDistance(const Segment* a, const Segment* b) {
     float dx = a->x - b->x, dz = a->z - b->z;
@@ -47,7 +47,7 @@ void Lerp(float out[3], const float p[3], const float f[3], float t, float u) {
 }
 
 void Normalize(float v[3]) {
-    float length = std::sqrt(Dot(v, v));
+    float length = std::sqrt(v3dot(v, v));
     if (length != 0.0f)
         for (int k = 0; k < 3; ++k) v[k] /= length;
 }
@@ -297,7 +297,7 @@ bool PathFinder::targetAheadCore(float target[3], float* speed, const Segment** 
     SegmentFrame f0;
     m_current.path()->GetFrame(m_current.segment(), &f0);
     float rel[3] = {position[0] - f0.position[0], position[1] - f0.position[1], position[2] - f0.position[2]};
-    float ahead = Dot(rel, f0.direction);
+    float ahead = v3dot(rel, f0.direction);
     if (m_current.direction() < 0) ahead = -ahead;
     if (reverse) ahead = -ahead;
     const float rest = distance + ahead;
@@ -318,7 +318,7 @@ bool PathFinder::targetAheadCore(float target[3], float* speed, const Segment** 
         frameAhead(offset - 1, &p);
         const float pSpeed = segmentAhead(offset - 1)->GetSpeed();
         float d[3] = {p.position[0] - f.position[0], p.position[1] - f.position[1], p.position[2] - f.position[2]};
-        const float len = std::sqrt(Dot(d, d));
+        const float len = std::sqrt(v3dot(d, d));
         if (over < len) {
             const float t = over / len, u = 1.0f - t;
             Lerp(f.position, p.position, f.position, t, u);

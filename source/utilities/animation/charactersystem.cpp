@@ -157,9 +157,8 @@ bool CharacterSystem::IsInSequence(int actor) const {
 void CharacterSystem::LoadArrestActors() {
     SSASSERT_EXPR(NumActors() == 0, "NumActors() == 0", "Character system already initialized!");
     const int k = int(Sim_Random() % 3u) + 1;
-    PathSystem* paths = systemManager() ? systemManager()->GetPathSystem() : nullptr;
     char path[PathSystem::kPathSize];
-    std::snprintf(path, sizeof path, "%sActorDef\\ArrestSeq%d.ini", paths ? paths->GetPath(3) : "", k);
+    std::snprintf(path, sizeof path, "%sActorDef\\ArrestSeq%d.ini", GamePath(3), k);
     const bool exists = FILE_exists(path);
     SSASSERT(exists, "Cannot Load Arrest Sequence file.");
     if (!exists) return;

@@ -134,9 +134,7 @@ bool MonoOutput() {
 }
 
 const char* SoundFolder() {
-    SystemManager* manager = systemManager();
-    PathSystem* paths = manager ? manager->GetPathSystem() : nullptr;
-    return paths ? paths->GetPath(5) : "";
+    return GamePath(5);
 }
 
 // The slot of a sound id; null for a table above 1 or a slot above 123, which are ignored.

@@ -29,6 +29,7 @@
 #include "source/utilities/file/pathsystem.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "source/utilities/math/mathkrv.h"
 
 int gAudioSmoothThrottle[kSoundTables];
 bool gAudioCarBanksLoaded = false;
@@ -69,12 +70,9 @@ int NumHumanPlayers() {
     return rules ? rules->GetNumHumanPlayers() : 1;
 }
 const char* SoundFolder() {
-    SystemManager* manager = systemManager();
-    PathSystem* paths = manager ? manager->GetPathSystem() : nullptr;
-    return paths ? paths->GetPath(5) : "";
+    return GamePath(5);
 }
 
-int Clamp(int value, int lo, int hi) { return value < lo ? lo : value > hi ? hi : value; }
 
 // The squared distance at which a car falls silent: wider in a replay.
 int DistanceScale() { return IsReplay() ? 10000 : 5625; }
@@ -116,10 +114,10 @@ int EngineLoad(Car_tObj* car, int view) {
         gRawThrottle = t == 0 ? 0 : gRawThrottle + 16;
     else
         gRawThrottle = t;
-    gRawThrottle = Clamp(gRawThrottle, 0, 255);
+    gRawThrottle = Math_ClampInt(gRawThrottle, 0, 255);
     int& s = gAudioSmoothThrottle[view & 1];
     const int delta = gRawThrottle - s;
-    s = Clamp(s + (gRawThrottle < s ? delta / 8 : delta / 2), 0, 255);
+    s = Math_ClampInt(s + (gRawThrottle < s ? delta / 8 : delta / 2), 0, 255);
     return s >> 1;
 }
 
@@ -161,7 +159,7 @@ void ResetSiren(SirenRecord& s) {
 // The sounds the vehicle code asked for this frame, and the tick.
 void PlayRequests(Car_tObj* car, int d2, int azimuth, int view) {
     const int k = DistanceScale();
-    const int n = Clamp(car->m_numSoundRequests, 0, Car_tObj::kMaxSoundRequests);
+    const int n = Math_ClampInt(car->m_numSoundRequests, 0, Car_tObj::kMaxSoundRequests);
     for (int r = 0; r < n; ++r) {
         const Car_tObj::SoundRequest& q = car->m_soundRequests[r];
         if (q.code == kTickCode) {
@@ -308,12 +306,12 @@ void AudioClc_UpdateSurfaceTone(Car_tObj* car) {
     const int id = (view << 8) | 0;
     if (e == 4) {
         gSurfaceToneLevel = gSurfaceToneLevel + 4 > 127 ? 127 : gSurfaceToneLevel + 4;
-        const int v = Clamp(int(mph), 0, 90);
+        const int v = Math_ClampInt(int(mph), 0, 90);
         AudioClc_PlaySound(id, 0, 64, (v * gSurfaceToneLevel) >> 7, azimuth, 0);
         AudioClc_KeepAlive(id);
     } else if (e == 6 && mph > 45.0f) {
-        const int step = Clamp(int(mph / 90.0f * 16.0f), 0, 16);
-        const int v = Clamp(int(mph), 0, 90);
+        const int step = Math_ClampInt(int(mph / 90.0f * 16.0f), 0, 16);
+        const int v = Math_ClampInt(int(mph), 0, 90);
         if (gSurfaceToneFalling) {
             gSurfaceToneLevel -= step;
             if (gSurfaceToneLevel < 35) {
@@ -327,7 +325,7 @@ void AudioClc_UpdateSurfaceTone(Car_tObj* car) {
                 gSurfaceToneFalling = 1;
             }
         }
-        const int bend = Clamp(gSurfaceToneLevel, 44, 84);
+        const int bend = Math_ClampInt(gSurfaceToneLevel, 44, 84);
         AudioClc_PlaySound(id, 0, bend, (v * gSurfaceToneLevel) >> 7, azimuth, 0);
         AudioClc_KeepAlive(id);
     } else {
@@ -380,7 +378,7 @@ void AudioClc_UpdateSirenVoice(int item, int volume, int pitch, int azimuth, int
         s.phase1Duration = int(RAND_get() % 60) + 120;
         PlaySirenPatch(item, view, 1);
     }
-    const int bend = Clamp(int((long long)pitch * 64 / 65536), 0, 127);
+    const int bend = Math_ClampInt(int((long long)pitch * 64 / 65536), 0, 127);
     AudioClc_PlaySound(SirenSlot(item, view), s.patch, bend, volume, AudioClc_SplitScreenAzimuth(azimuth, view),
                        item == 4);
 }

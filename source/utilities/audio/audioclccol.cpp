@@ -17,6 +17,7 @@
 #include "source/utilities/audio/pc/audio.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "source/utilities/math/mathkrv.h"
 
 namespace {
 
@@ -167,7 +168,6 @@ int DistanceVolume(int d2) {
     const int k = DistanceScale();
     return d2 < k ? (k - d2) * 127 / k : 0;
 }
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
 
 void StopIfPlaying(int id) {
     const SoundSlot& slot = gSoundSlots[(id >> 8) & 1][id & 255];
@@ -334,13 +334,13 @@ void AudioClc_UpdateCloseCar(int record, int view) {
     if (EnginesRun() && started) {
         const int red = car->GetSpecs().getEngine().GetRedLine();
         const int target =
-            Clamp((red > 0 ? PSimEngine_GetFlywheelRPM(car) * 127 / red : 0) + kEngineOffset[record], 0, 127);
+            Math_ClampInt((red > 0 ? PSimEngine_GetFlywheelRPM(car) * 127 / red : 0) + kEngineOffset[record], 0, 127);
         if (rec.engineLevel == 0)
             rec.engineLevel = target;
         else
             rec.engineLevel += rec.engineLevel < target ? (target - rec.engineLevel < 2 ? target - rec.engineLevel : 2)
                                                         : -(rec.engineLevel - target < 2 ? rec.engineLevel - target : 2);
-        rec.engineLevel = Clamp(rec.engineLevel, 0, 127);
+        rec.engineLevel = Math_ClampInt(rec.engineLevel, 0, 127);
     } else {
         rec.engineLevel = 5;
     }
@@ -368,7 +368,7 @@ void AudioClc_UpdateCloseCar(int record, int view) {
         AudioClc_KeepAlive(rear);
     }
 
-    const int n = Clamp(car->m_numSoundRequests, 0, Car_tObj::kMaxSoundRequests);
+    const int n = Math_ClampInt(car->m_numSoundRequests, 0, Car_tObj::kMaxSoundRequests);
     for (int r = n - 1; r >= 0; --r) {
         const Car_tObj::SoundRequest& q = car->m_soundRequests[r];
         if (q.slot >= kGameSoundSlots || q.slot == 7) continue;
@@ -387,7 +387,7 @@ void AudioClc_UpdateCloseCar(int record, int view) {
 
     if (car->GetControl().GetHorn() && ownSlots) {
         const int id = table | (62 + c);
-        AudioClc_PlaySound(id, 0, Clamp(int(((long long)pitch * 64) >> 16), 0, 127), DistanceVolume(d2), azimuth, 0);
+        AudioClc_PlaySound(id, 0, Math_ClampInt(int(((long long)pitch * 64) >> 16), 0, 127), DistanceVolume(d2), azimuth, 0);
         AudioClc_KeepAlive(id);
         rec.horn = 1;
     } else {
@@ -420,7 +420,7 @@ void AudioClc_UpdateHelicopter(int view) {
     const AudioListener listener = AudioClc_ViewListener(view);
     const int azimuth = AudioClc_SplitScreenAzimuth(AudioClc_Azimuth(listener, v.heliPosition), view);
     const int id = (view << 8) | 10;
-    const int volume = Clamp(int(DistanceVolume(v.heliDistance * v.heliDistance) * 1.4f), 0, 127);
+    const int volume = Math_ClampInt(int(DistanceVolume(v.heliDistance * v.heliDistance) * 1.4f), 0, 127);
     if (volume == 0)
         StopIfPlaying(id);
     else
@@ -435,7 +435,7 @@ void AudioClc_PlayExplosion(const float* position, int patch, int maxDistance) {
     for (int view = 0; view < count; ++view) {
         const AudioListener listener = AudioClc_ViewListener(view);
         if (AudioClc_Distance(listener.position, position) > maxDistance) return;
-        const int volume = Clamp(int(AudioClc_ScaleVolume(127, 6, 127) * 1.25f), 0, 127);
+        const int volume = Math_ClampInt(int(AudioClc_ScaleVolume(127, 6, 127) * 1.25f), 0, 127);
         const int azimuth = count == 2 ? AudioClc_SplitScreenAzimuth(0, view) : AudioClc_Azimuth(listener, position);
         AudioClc_PlayBankPatch(gAudioBanks[kBankGen].handle, patch, azimuth, volume, 64);
     }

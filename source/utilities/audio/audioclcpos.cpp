@@ -72,7 +72,6 @@ int ListenerCount() {
     return rules ? rules->GetNumHumanPlayers() : 1;
 }
 
-float Dot(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 void ClearSorted(ListenerView& v) {
     v.requestCount = 0;
@@ -214,8 +213,8 @@ int AudioClc_Distance(const float* a, const float* b) {
 
 int AudioClc_Azimuth(const AudioListener& listener, const float* p) {
     const float r[3] = {p[0] - listener.position[0], p[1] - listener.position[1], p[2] - listener.position[2]};
-    const int32_t f = int32_t(std::lround(65536.0f * Dot(r, listener.orientation + 6)));
-    int32_t s = int32_t(std::lround(65536.0f * Dot(r, listener.orientation)));
+    const int32_t f = int32_t(std::lround(65536.0f * v3dot(r, listener.orientation + 6)));
+    int32_t s = int32_t(std::lround(65536.0f * v3dot(r, listener.orientation)));
     GameRules* rules = Rules();
     if (rules && rules->IsMirrorMode()) s = -s;
     const int32_t a = ang_atan2int(s >> 8, f >> 8);
@@ -230,15 +229,15 @@ int AudioClc_SplitScreenAzimuth(int azimuth, int view) {
 int AudioClc_DopplerPitch(const float* p, const float* sourceVelocity, const float* listenerVelocity) {
     float u[3] = {p[0] - gAudioListener.position[0], p[1] - gAudioListener.position[1],
                   p[2] - gAudioListener.position[2]};
-    const float length = std::sqrt(Dot(u, u));
+    const float length = std::sqrt(v3dot(u, u));
     // A source at the listener has no direction and no Doppler shift.
     if (length > 0.0f)
         for (float& c : u) c /= length;
     else
         u[0] = u[1] = u[2] = 0.0f;
-    float v = sourceVelocity ? Dot(u, sourceVelocity) : 0.0f;
+    float v = sourceVelocity ? v3dot(u, sourceVelocity) : 0.0f;
     if (listenerVelocity) {
-        const float own = Dot(u, listenerVelocity);
+        const float own = v3dot(u, listenerVelocity);
         v -= own < -30.0f ? -30.0f : own > 30.0f ? 30.0f : own;
     }
     float ratio = 220.0f + v > 0.0f ? 220.0f / (220.0f + v) : 2.0f;

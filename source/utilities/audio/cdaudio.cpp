@@ -73,18 +73,20 @@ bool ReadValues(UINT device, const MIXERCONTROLA& control, std::vector<DWORD>* v
     return mixerGetControlDetailsA(device, details, MIXER_GETCONTROLDETAILSF_VALUE) == MMSYSERR_NOERROR;
 }
 
-// The "Please Wait" boxes: their first update does the work and ends the box.
+// The "Please Wait" boxes: once the box is up (drawn by a frame) the work runs and ends it. The
+// work runs also when no box can be shown.
 void (*gWaitWork)() = nullptr;
+void WaitBoxStart(GUI* box) {
+    GUI_Update(nullptr);
+    if (gWaitWork) gWaitWork();
+    gWaitWork = nullptr;
+    box->Exit(2);
+}
 void RunWaitBox(void (*work)()) {
     gWaitWork = work;
-    const GUIStr text("Please Wait");
-    MsgBox box(text, "", 0);
-    box.SetFirstUpdate([] {
-        GUI_Update(nullptr);
-        if (gWaitWork) gWaitWork();
-        return 2;
-    });
-    box.DoModal();
+    MsgBox box(GUIStr("Please Wait"), "", 0);
+    box.DoModal(WaitBoxStart);
+    if (gWaitWork) gWaitWork();
     gWaitWork = nullptr;
 }
 

@@ -5,14 +5,36 @@
 #include <string>
 #include <vector>
 
+#include "libs/plexa/include/gui/gdialog.h"
+#include "libs/plexa/include/gui/gnames.h"
 #include "libs/plexa/include/gui/gui.h"
+#include "port/fs/path.h"
 #include "port/win/clock.h"
 #include "port/win/mci.h"
 #include "source/game_objects/car/vehiclemanager.h"
 #include "source/utilities/audio/audiotestkit_test.h"
 #include "source/utilities/audio/speech.h"
+#include "tools/datakit/lib/guilayout.h"
+#include "tools/datakit/lib/guimsgbox.h"
 
 namespace {
+
+// The boxes that ask (the "Please Wait" boxes end themselves) are noted and answered in turn,
+// as a player would, when their modal run begins.
+std::vector<std::string> gAsked;
+std::vector<int> gAnswers;
+uint32_t AnswerBox(GUI* object, int, int, int) {
+    if (!object->IsKindOfClass(&GMsgBox::ClassName)) return 0;
+    GUIStr said = object->FindChild("<TEXT>") ? object->FindChild("<TEXT>")->GetText() : GUIStr();
+    said.MakeNarrow();
+    const std::string text = said.IsEmpty() ? "" : said.GetAnsi();
+    if (text == "Please Wait") return 0;
+    gAsked.push_back(text);
+    const int answer = gAnswers.empty() ? 3 : gAnswers.front();
+    if (!gAnswers.empty()) gAnswers.erase(gAnswers.begin());
+    object->Exit(uint32_t(answer));
+    return 0;
+}
 
 // A drive the script plays: a disc of `tracks` tracks, ready or not, and the commands it got.
 class CDAudioTest : public audiotest::AudioTest {
@@ -30,8 +52,22 @@ protected:
         gAudioMusicPlaying = false;
         gAudioMusicDucked = false;
         gMusicSource = 0;
+        std::vector<datakit::BigEntry> files;
+        std::string error;
+        ASSERT_TRUE(datakit::GuiLayoutFiles("system\\GDialogs.gui", datakit::GuiMessageBoxes(), &files, &error));
+        for (const datakit::BigEntry& f : files) {
+            const std::string path = Fs_MapPath((".\\FRONTEND\\GUI\\" + f.name).c_str());
+            Fs_MakeDirs(path.substr(0, path.rfind('/')));
+            WriteWholeFile(path, std::string(f.data.begin(), f.data.end()));
+            layouts.push_back(path);
+        }
+        gAsked.clear();
+        gAnswers.clear();
+        GUI_AddGlobalHook(GEVENT_INITIALUPDATE, AnswerBox);
     }
     void TearDown() override {
+        GUI_AddGlobalHook(GEVENT_INITIALUPDATE, nullptr);
+        for (const std::string& path : layouts) std::remove(path.c_str());
         GUI_RemoveTask(Audio_MusicTask);
         audio()->StopMusicNow();
         Mci_SetScript(nullptr);
@@ -47,6 +83,7 @@ protected:
         return n;
     }
     std::vector<std::string> sent;
+    std::vector<std::string> layouts;  // the message boxes' files, gone after the test
     std::vector<MixerTestDevice> mixers;
     bool ready = true;
     int tracks = 5;
@@ -66,14 +103,10 @@ TEST_F(CDAudioTest, AOneTrackDiscIsUnusableAndTheDialogComesAgain) {
     // Insert a one-track disc, then decline: file music in the front end's mode.
     tracks = 1;
     ready = true;
-    std::vector<std::string> asked;
-    Win_SetMessageBoxHook([&](const MsgBoxInfo& box) {
-        asked.push_back(box.text);
-        return asked.size() == 1 ? 2 : IDOK;
-    });
+    gAnswers = {2, 3};
     sent.clear();
     CDAudio_AskForDisc(nullptr);
-    EXPECT_EQ(asked, (std::vector<std::string>{"Insert an Audio CD", "Insert an Audio CD"}));
+    EXPECT_EQ(gAsked, (std::vector<std::string>{"Insert an Audio CD", "Insert an Audio CD"}));
     EXPECT_EQ(2, Count("set cdaudio door open"));
     EXPECT_EQ(2, Count("set cdaudio door closed"));
     EXPECT_EQ(0, Count("play cdaudio from 1"));
@@ -83,7 +116,7 @@ TEST_F(CDAudioTest, AOneTrackDiscIsUnusableAndTheDialogComesAgain) {
 }
 
 TEST_F(CDAudioTest, AGoodDiscPlaysFromTrackOneAndRotates) {
-    Win_SetMessageBoxHook([](const MsgBoxInfo&) { return 2; });
+    gAnswers = {2};
     CDAudio_AskForDisc(nullptr);
     EXPECT_EQ(-3, gAudioMusicMode);
     EXPECT_EQ(kMusicFromCD, gMusicSource);

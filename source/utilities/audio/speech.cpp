@@ -57,11 +57,6 @@ struct SpecialCar {
 };
 const SpecialCar kSpecialCars[5] = {{67, 0x20}, {68, 0x4}, {69, 0x1}, {76, 0x2}, {78, 0x10}};
 
-const char* SpeechFolder() {
-    PathSystem* paths = systemManager() ? systemManager()->GetPathSystem() : nullptr;
-    return paths ? paths->GetPath(kSpeechFolder) : "";
-}
-
 bool InReplay() {
     GameRules* rules = gameRules();
     return rules && rules->IsReplay();
@@ -118,7 +113,7 @@ void Speech::ChooseLanguage() {
     if (wanted >= 0 && wanted < kNumLanguages) m_language = wanted;
     auto has = [](int language) {
         char path[kPathSize];
-        std::snprintf(path, sizeof path, "%s%s\\events.evt", SpeechFolder(), kLanguageFolders[language]);
+        std::snprintf(path, sizeof path, "%s%s\\events.evt", GamePath(kSpeechFolder), kLanguageFolders[language]);
         return FILE_exists(path);
     };
     if (wanted >= 0 && wanted < kNumLanguages && has(wanted)) return;
@@ -153,7 +148,7 @@ void Speech::Load() {
     callbacks->debug = PrintDebug;
     callbacks->gettick = Ticks;
 
-    const char* folder = SpeechFolder();
+    const char* folder = GamePath(kSpeechFolder);
     const char* language = kLanguageFolders[m_language];
     char path[kPathSize];
     std::snprintf(path, sizeof path, "%s%s\\events.evt", folder, language);
@@ -172,7 +167,7 @@ void Speech::Load() {
 
 void Speech::LoadBanks() {
     char path[kPathSize];
-    const char* folder = SpeechFolder();
+    const char* folder = GamePath(kSpeechFolder);
     const char* language = kLanguageFolders[m_language];
     int bankNum = 0;
 
@@ -229,7 +224,7 @@ void Speech::LoadBank(int bankNum, const char* bank, const char* viv, const char
     if (bankNum < 0) return;
     Bank& entry = m_banks[bankNum];
     char name[kPathSize];
-    std::snprintf(entry.path, sizeof entry.path, "%s%s\\%s.viv", SpeechFolder(), kLanguageFolders[m_language], viv);
+    std::snprintf(entry.path, sizeof entry.path, "%s%s\\%s.viv", GamePath(kSpeechFolder), kLanguageFolders[m_language], viv);
     uint32_t size = 0;
     entry.header = FindBankHeader(m_archive, m_archiveSize, folder, bank, &size);
     if (!entry.header) return;

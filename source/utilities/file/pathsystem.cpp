@@ -120,3 +120,8 @@ void PowerOfTwoBelow(uint32_t* value) {
     while (p * 2 < *value) p *= 2;
     *value = p;
 }
+
+const char* GamePath(int folder) {
+    PathSystem* paths = systemManager() ? systemManager()->GetPathSystem() : nullptr;
+    return paths ? paths->GetPath(folder) : "";
+}

@@ -43,3 +43,6 @@ uint32_t AlignUp(uint32_t value, uint32_t alignment);
 uint32_t AlignUpValue(uint32_t value, uint32_t alignment);
 // 4 or more becomes the largest power of two strictly below it; up to 3 stays.
 void PowerOfTwoBelow(uint32_t* value);
+
+// A folder of the running game by its slot; "" while there is no path system.
+const char* GamePath(int folder);

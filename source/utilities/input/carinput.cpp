@@ -155,8 +155,7 @@ void CarInputEventHandler::Reset(int) {
     } else if (!chaser->AIHumanRacer_MayReset()) {
         car->m_resetPending = 1;
     } else {
-        AI::System* ai = aiSystem();
-        const float mph = ai ? ai->getRaceTune().getFloat(AI::kTunePlayerResetSpeedMPH) : 0.0f;
+        const float mph = AI::RaceTuneValue(AI::kTunePlayerResetSpeedMPH);
         car->ManualReset(mph * kMetresPerSecondPerMph);
     }
 }

@@ -79,10 +79,8 @@ void CInputMediator::LevelReset() {
 }
 
 void CInputMediator::LoadRumbleValues() {
-    SystemManager* manager = systemManager();
-    PathSystem* paths = manager ? manager->GetPathSystem() : nullptr;
     char name[PathSystem::kPathSize + 32];
-    std::snprintf(name, sizeof(name), "%sRumbleValues.ini", paths ? paths->GetPath(kTracksFolder) : "");
+    std::snprintf(name, sizeof(name), "%sRumbleValues.ini", GamePath(kTracksFolder));
     FILE* probe = Fs_fopen(name, "rb");
     if (!probe) return;
     std::fclose(probe);
@@ -209,7 +207,7 @@ void CInputMediator::PollPlayer(int p, DriverInput* out) {
 
     if (cabinet) {
         const uint32_t held = Cabinet_GetButtons();
-        if ((held & kAbortCombination) == kAbortCombination && !(netgame() && netgame()->IsActive())) {
+        if ((held & kAbortCombination) == kAbortCombination && !InNetworkGame()) {
             gOperatorAbort = 1;
             RaceManager* races = raceManager();
             if (Race* race = races ? races->GetRace() : nullptr) race->SetEndCountdown(0);

@@ -122,6 +122,85 @@ void Math_QuatToMat3(const float* q, float* m) {
     m[8] = 1.0f - 2.0f * (x * x + y * y);
 }
 
+void Math_QuatSlerp(const float* a, const float* b, float t, float* out) {
+    float c = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
+    float sign = 1.0f;
+    if (c < 0.0f) {
+        c = -c;
+        sign = -1.0f;
+    }
+    float wa = 1.0f - t, wb = t;
+    if (1.0f - c > 0.0001f) {
+        const float o = Math_Acos(c);
+        const float s = std::sin(o);
+        wa = std::sin((1.0f - t) * o) / s;
+        wb = std::sin(t * o) / s;
+    }
+    wb *= sign;
+    for (int i = 0; i < 4; ++i) out[i] = wa * a[i] + wb * b[i];
+}
+
+void Math_QuatLerp(const float* a, const float* b, float t, float* out) {
+    for (int i = 0; i < 4; ++i) out[i] = (1.0f - t) * a[i] + t * b[i];
+}
+
+void Math_QuatPosLerp(const float* qa, const float* qb, const float* pa, const float* pb, float t, float* qOut,
+                      float* pOut) {
+    Math_QuatLerp(qa, qb, t, qOut);
+    for (int i = 0; i < 3; ++i) pOut[i] = (1.0f - t) * pa[i] + t * pb[i];
+}
+
+void Math_QuatAlign(const float* a, float* b) {
+    float apart = 0.0f, together = 0.0f;
+    for (int i = 0; i < 4; ++i) {
+        apart += (a[i] - b[i]) * (a[i] - b[i]);
+        together += (a[i] + b[i]) * (a[i] + b[i]);
+    }
+    if (apart > together)
+        for (int i = 0; i < 4; ++i) b[i] = -b[i];
+}
+
+namespace {
+
+// Both matrices as quaternions; a degenerate matrix leaves the identity's components.
+void MatricesToQuats(const float* m0, const float* m1, float* q0, float* q1) {
+    for (int i = 0; i < 4; ++i) q0[i] = q1[i] = i == 3 ? 1.0f : 0.0f;
+    Math_Mat3ToQuat(m0, q0);
+    Math_Mat3ToQuat(m1, q1);
+}
+
+}  // namespace
+
+void Math_Mat3Slerp(const float* m0, const float* m1, float t, float* out) {
+    float q0[4], q1[4], q[4];
+    MatricesToQuats(m0, m1, q0, q1);
+    Math_QuatSlerp(q0, q1, t, q);
+    Math_QuatToMat3(q, out);
+}
+
+void Math_Mat3SlerpAligned(const float* m0, const float* m1, float t, float* out) {
+    float q0[4], q1[4], q[4];
+    MatricesToQuats(m0, m1, q0, q1);
+    Math_QuatAlign(q0, q1);
+    Math_QuatSlerp(q0, q1, t, q);
+    Math_QuatToMat3(q, out);
+}
+
+void Math_Mat3Lerp(const float* m0, const float* m1, float t, float* out) {
+    float q0[4], q1[4], q[4];
+    MatricesToQuats(m0, m1, q0, q1);
+    Math_QuatLerp(q0, q1, t, q);
+    Math_QuatToMat3(q, out);
+}
+
+float Math_Acos(float x) { return std::atan2(std::sqrt(1.0f - x * x), x); }
+
+float Math_ClampFloat(float v, float lo, float hi) {
+    if (v < lo) return lo;
+    if (v > hi) return hi;
+    return v;
+}
+
 void Math_QuatToMatrixNegOff(const float* q, float* out) {
     const float k = -2.0f;
     float x = q[0], y = q[1], z = q[2], w = q[3];

@@ -4,6 +4,15 @@
 
 #include <cstdint>
 
+// Small scalar helpers; on a tie Math_Min and Math_Max give the second argument.
+inline int Math_ClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+inline int Math_MinInt(int a, int b) { return a < b ? a : b; }
+inline float Math_Min(float a, float b) { return a < b ? a : b; }
+inline float Math_Max(float a, float b) { return a > b ? a : b; }
+inline float Math_Fabs(float v) { return v < 0.0f ? -v : v; }
+// The lower bound is tested first; a not-a-number gives hi.
+inline float Math_Clamp(float v, float lo, float hi) { return v < lo ? lo : (v <= hi ? v : hi); }
+
 void Math_AddVec4(const float* a, const float* b, float* out);
 void Math_SubVec4(const float* a, const float* b, float* out);
 float Math_LengthSquared(const float* v);
@@ -26,6 +35,23 @@ void Math_QuatToMatrix(const float* q, float* out);
 // diagonal; QuatToMat3 does not normalise.
 void Math_Mat3ToQuat(const float* m, float* q);
 void Math_QuatToMat3(const float* q, float* m);
+// Blends of two quaternions. Slerp takes the shorter way (b negated when a.b < 0) and blends
+// linearly when the two are within 0.0001 of each other; Lerp blends linearly and does not
+// normalise. PosLerp blends two positions beside the two quaternions with the same weight.
+void Math_QuatSlerp(const float* a, const float* b, float t, float* out);
+void Math_QuatLerp(const float* a, const float* b, float t, float* out);
+void Math_QuatPosLerp(const float* qa, const float* qb, const float* pa, const float* pb, float t, float* qOut,
+                      float* pOut);
+// Negates b when it lies nearer -a than a (|a - b|^2 > |a + b|^2).
+void Math_QuatAlign(const float* a, float* b);
+// The same blends between two row-major rotations, through quaternions; the aligned slerp
+// aligns the second quaternion first.
+void Math_Mat3Slerp(const float* m0, const float* m1, float t, float* out);
+void Math_Mat3SlerpAligned(const float* m0, const float* m1, float t, float* out);
+void Math_Mat3Lerp(const float* m0, const float* m1, float t, float* out);
+// atan2(sqrt(1 - x^2), x): 0 at 1, pi at -1.
+float Math_Acos(float x);
+float Math_ClampFloat(float v, float lo, float hi);
 // Diagonal as q4tom3, every off-diagonal element negated.
 void Math_QuatToMatrixNegOff(const float* q, float* out);
 // M becomes M x (MtM)^-1/2, the nearest rotation, by ten terms of a series: for matrices that

@@ -173,3 +173,78 @@ TEST(MathKrv, OrthonormalizeFindsTheNearestRotation) {
     ExpectNear(kIdentity, mtm, 9, 1e-5f, "rigid");
     ExpectNear(exact, drifted, 9, 0.02f, "close to where it was");
 }
+
+TEST(MathKrv, QuatSlerpTakesTheShorterWayAndBlendsNearQuaternionsLinearly) {
+    const float h = std::sqrt(0.5f);
+    const float q[4] = {0.0f, h, 0.0f, h};
+    const float neg[4] = {-q[0], -q[1], -q[2], -q[3]};
+    for (float t : {0.0f, 0.25f, 0.5f, 0.8f, 1.0f}) {
+        float out[4];
+        Math_QuatSlerp(q, neg, t, out);
+        for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(out[i], q[i]) << "t " << t << " element " << i;
+    }
+    const float unit[4] = {0, 0, 0, 1};
+    const struct {
+        float angle;  // about y, radians
+        float t;
+    } cases[] = {{0.01f, 0.5f}, {0.02f, 0.25f}, {0.5f, 0.5f}, {1.5f, 0.3f}, {3.0f, 0.75f}};
+    for (const auto& c : cases) {
+        const float b[4] = {0.0f, std::sin(c.angle / 2), 0.0f, std::cos(c.angle / 2)};
+        const float dot = b[3];
+        float out[4];
+        Math_QuatSlerp(unit, b, c.t, out);
+        if (1.0f - dot <= 0.0001f) {
+            // Within 0.0001: the plain weights 1 - t and t.
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], (1.0f - c.t) * unit[i] + c.t * b[i]) << c.angle;
+        } else {
+            // Otherwise a rotation of t times the angle, still of unit length.
+            EXPECT_NEAR(out[1], std::sin(c.t * c.angle / 2), 1e-5f) << c.angle;
+            EXPECT_NEAR(out[3], std::cos(c.t * c.angle / 2), 1e-5f) << c.angle;
+        }
+    }
+}
+
+TEST(MathKrv, QuatAlignLerpAndMatrixBlends) {
+    const struct {
+        float b[4];
+        bool negated;
+    } cases[] = {{{0, 0, 0, 1}, false}, {{0, 0, 0, -1}, true}, {{0.6f, 0, 0, -0.8f}, true}, {{0.8f, 0, 0, 0.6f}, false},
+                 {{1, 0, 0, 0}, false}};  // equally far both ways: left alone
+    const float a[4] = {0, 0, 0, 1};
+    for (const auto& c : cases) {
+        float b[4];
+        std::memcpy(b, c.b, sizeof(b));
+        Math_QuatAlign(a, b);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(b[i], c.negated ? -c.b[i] : c.b[i]) << c.b[0] << " " << c.b[3];
+    }
+
+    const float qa[4] = {0, 0, 0, 1}, qb[4] = {1, 0, 0, 0};
+    const float pa[3] = {0, 2, 4}, pb[3] = {4, 2, 0};
+    float q[4], p[3];
+    Math_QuatPosLerp(qa, qb, pa, pb, 0.25f, q, p);
+    const float wantQ[4] = {0.25f, 0, 0, 0.75f}, wantP[3] = {1, 2, 3};
+    ExpectNear(wantQ, q, 4, 0, "lerped quaternion, not normalised");
+    ExpectNear(wantP, p, 3, 0, "lerped position");
+
+    // Half way from the identity to a quarter turn about y is an eighth turn.
+    float quarter[9], eighth[9], out[9];
+    anglestom3(0.0f, 0.25f, 0.0f, quarter);
+    anglestom3(0.0f, 0.125f, 0.0f, eighth);
+    Math_Mat3Slerp(kIdentity, quarter, 0.5f, out);
+    ExpectNear(eighth, out, 9, 1e-5f, "slerp");
+    Math_Mat3SlerpAligned(kIdentity, quarter, 0.5f, out);
+    ExpectNear(eighth, out, 9, 1e-5f, "aligned slerp");
+    Math_Mat3Lerp(kIdentity, kIdentity, 0.3f, out);
+    ExpectNear(kIdentity, out, 9, 1e-6f, "lerp of one rotation");
+}
+
+TEST(MathKrv, AcosAndClampOnTheirBounds) {
+    EXPECT_EQ(Math_Acos(1.0f), 0.0f);
+    EXPECT_FLOAT_EQ(Math_Acos(-1.0f), float(M_PI));
+    EXPECT_FLOAT_EQ(Math_Acos(0.0f), float(M_PI / 2));
+    EXPECT_NEAR(Math_Acos(0.5f), std::acos(0.5f), 1e-6f);
+    const struct {
+        float v, want;
+    } cases[] = {{-0.25f, -0.25f}, {-0.3f, -0.25f}, {0.25f, 0.25f}, {0.26f, 0.25f}, {0.1f, 0.1f}};
+    for (const auto& c : cases) EXPECT_EQ(Math_ClampFloat(c.v, -0.25f, 0.25f), c.want) << c.v;
+}

@@ -11,9 +11,9 @@
 #include "port/fs/path.h"
 #include "port/win/clock.h"
 #include "port/win/win.h"
+#include "source/game_objects/fe/hudview.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/track/trackmanager.h"
-#include "source/game_objects/ui/hud.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/race/checkpointlogic.h"
 #include "source/sim/race/gamerules.h"
@@ -88,7 +88,7 @@ void writeAuditLine() {
     if (!file) return;
     std::fprintf(file, "OK\t");
     std::fprintf(file, "%d\t", IsHumanOnFinalLap() ? 1 : 0);
-    std::fprintf(file, "%d\t", HUDView::GetLocalRacePosition());
+    std::fprintf(file, "%d\t", HudView::GetLocalRacePosition());
     std::fprintf(file, "%d\t", int(timeGetTime()));
     std::fprintf(file, "\n");
     std::fclose(file);
@@ -107,8 +107,7 @@ void startMemoryReport() {
 
 int Game_RemapRaceEnd(int state) {
     if (state != GAMESTATE_RACE_ENDED) return state;
-    NetGame* net = netgame();
-    if (net && net->IsActive()) return GAMESTATE_RESULTS_NETWORK;
+    if (InNetworkGame()) return GAMESTATE_RESULTS_NETWORK;
     GameRules* rules = gameRules();
     if (!rules) return state;
     if (rules->GetRaceType() == 2) return GAMESTATE_RESULTS_RACE_TYPE_2;
@@ -227,9 +226,7 @@ void Game_RestartRace() {
 
 void Game_AttractMovieName(char* buffer, size_t size) {
     if (!buffer || size == 0) return;
-    SystemManager* systems = systemManager();
-    PathSystem* paths = systems ? systems->GetPathSystem() : nullptr;
-    const char* folder = paths ? paths->GetPath(kMoviesFolder) : "";
+    const char* folder = GamePath(kMoviesFolder);
     const int prefixCount = int(sizeof kAttractPrefixes / sizeof kAttractPrefixes[0]);
     const char* prefix = kAttractPrefixes[gAttractMovieCount % prefixCount];
     ++gAttractMovieCount;

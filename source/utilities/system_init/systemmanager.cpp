@@ -473,8 +473,7 @@ void WriteCrashMarker() {
 
 const char* GetSaveDataPath() {
     static char buffer[260];
-    PathSystem* paths = gSystemManager ? gSystemManager->GetPathSystem() : nullptr;
-    const char* folder = paths ? paths->GetPath(PathSystem::kSaveFolder) : "";
+    const char* folder = GamePath(PathSystem::kSaveFolder);
     if (!ArgManager::IsSet(ARG_SAVEDATA)) return folder;
 
     // The value only renames the last folder: no separators, nothing a path would read as more.

@@ -1,8 +1,10 @@
 #include "tools/datakit/lib/guiart.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "tools/datakit/lib/big.h"
+#include "tools/datakit/lib/cartable.h"
 
 namespace datakit {
 
@@ -113,6 +115,19 @@ std::vector<ShapeSpec> SingleBankSpecs(const std::vector<GuiImage>& images) {
     return specs;
 }
 
+bool CarIconBank(const std::string& car, int colors, GuiArtBank* out, std::string* error) {
+    static const uint32_t kPaint[] = {0xFFD32F2F, 0xFF1976D2, 0xFF212121, 0xFFFAFAFA, 0xFFFBC02D, 0xFFB0BEC5,
+                                      0xFF388E3C, 0xFFF57C00, 0xFF7B1FA2, 0xFFC9A227, 0xFF6D4C41, 0xFF81D4FA};
+    std::vector<GuiImage> icons;
+    for (int color = 0; color < colors; ++color) {
+        char name[8];
+        std::snprintf(name, sizeof(name), color >= 10 ? "co%d" : "col%d", color);
+        icons.push_back(GuiSolidImage(name, 32, 16, kPaint[color % 12], 0xFF000000));
+    }
+    out->name = "QXM_" + car + ".TGA";
+    return ShapeBankBuild(SingleBankSpecs(icons), ShapeBankOptions{}, &out->bank, error);
+}
+
 bool GuiArtDemoBanks(std::vector<GuiArtBank>* out, std::string* error) {
     out->clear();
     GuiArtBank menu{"MENU", {}};
@@ -129,6 +144,16 @@ bool GuiArtDemoBanks(std::vector<GuiArtBank>* out, std::string* error) {
     if (!AtlasBankSpecs(images, &specs, error) || !ShapeBankBuild(specs, ShapeBankOptions{}, &icons.bank, error))
         return false;
     out->push_back(icons);
+    return true;
+}
+
+bool CarIconDemoBanks(std::vector<GuiArtBank>* out, std::string* error) {
+    for (const CarSpec& car : DemoCars()) {
+        if (car.keys.at("traffic") == "true") continue;
+        GuiArtBank bank;
+        if (!CarIconBank(car.name, 11, &bank, error)) return false;
+        out->push_back(bank);
+    }
     return true;
 }
 

@@ -12,6 +12,11 @@
 
 namespace datakit {
 
+struct GuiArtBank {
+    std::string name;  // the bank's file name without ".fsh"
+    Bytes bank;
+};
+
 // An image of 32-bit pixels (blue, green, red, alpha), rows top down.
 struct GuiImage {
     std::string name;  // up to 4 characters
@@ -28,14 +33,16 @@ bool AtlasBankSpecs(const std::vector<GuiImage>& images, std::vector<ShapeSpec>*
 // The entries of a single bank: each image as a 32-bit shape.
 std::vector<ShapeSpec> SingleBankSpecs(const std::vector<GuiImage>& images);
 
-struct GuiArtBank {
-    std::string name;  // the bank's file name without ".fsh"
-    Bytes bank;
-};
+
+// A car's icon bank "QXM_<car>.TGA" (single): one 32 x 16 icon per colour, "col0" to "col9" and
+// "co10" on, each filled with its colour of the demo's colour list.
+bool CarIconBank(const std::string& car, int colors, GuiArtBank* out, std::string* error);
 
 // The demo's banks: "MENU" (single: "OK  ", "BACK", 32 x 16) and "ICONS" (atlas: "star" 24 x 24
 // at (0, 0), "ring" 16 x 16 at (0, 24), "dot" 8 x 8 at (16, 24) in a 32 x 64 MAIN).
 bool GuiArtDemoBanks(std::vector<GuiArtBank>* out, std::string* error);
+// Adds an icon bank of eleven colours for each demo car that is no traffic car.
+bool CarIconDemoBanks(std::vector<GuiArtBank>* out, std::string* error);
 // "gui\guiart.viv" (entries "<bank>.fsh") in the front-end folder of the data folder, and,
 // when an art folder is given, the banks loose in its "pc", "ngc" and "xbox" folders.
 bool WriteGuiArt(const std::string& dataFolder, const std::string& artFolder, const std::vector<GuiArtBank>& banks,

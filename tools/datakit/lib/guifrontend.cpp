@@ -1,5 +1,8 @@
 #include "tools/datakit/lib/guifrontend.h"
 
+#include "tools/datakit/lib/guihud.h"
+#include "tools/datakit/lib/guimsgbox.h"
+
 namespace datakit {
 
 namespace {
@@ -67,9 +70,11 @@ std::vector<GuiObject> GuiTitleDialogs() {
 }
 
 namespace {
+// The interface file holds the main menus, the race's screens and its HUD.
 std::vector<GuiObject> GuiInterfaceLayouts() {
     std::vector<GuiObject> all = GuiMainMenus();
     for (GuiObject& o : GuiRaceScreens()) all.push_back(std::move(o));
+    for (GuiObject& hud : GuiHudLayouts()) all.push_back(std::move(hud));
     return all;
 }
 }  // namespace
@@ -142,12 +147,18 @@ std::vector<GuiObject> GuiRaceScreens() {
             Widget("<LETTERBOX>", "TZ2LetterBox", 0, 0, 640, 480), pause, pauseOptions, grid};
 }
 
-std::vector<GuiFontSpec> GuiFonts() { return {{"Xhud speed", "arial16", 1.0f, 1.0f, ""}}; }
+std::vector<GuiFontSpec> GuiFonts() {
+    std::vector<GuiFontSpec> fonts = {{"Xhud speed", "arial16", 1.0f, 1.0f, ""}, {"Message", "arial16", 1.0f, 1.0f, ""}};
+    for (const GuiFontSpec& font : GuiHudFonts()) fonts.push_back(font);
+    return fonts;
+}
 
 bool GuiFrontEndFiles(std::vector<BigEntry>* files, std::string* error) {
     const std::string fonts = FontsGdcText(GuiFonts());
     files->push_back({"system\\fonts.gdc", Bytes(fonts.begin(), fonts.end())});
-    return Append("system\\GDialogs.gui", GuiTitleDialogs(), files, error) &&
+    std::vector<GuiObject> dialogs = GuiTitleDialogs();
+    for (GuiObject& box : GuiMessageBoxes()) dialogs.push_back(std::move(box));
+    return Append("system\\GDialogs.gui", dialogs, files, error) &&
            Append("System\\GInterface.gui", GuiInterfaceLayouts(), files, error);
 }
 

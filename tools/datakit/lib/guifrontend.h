@@ -1,4 +1,5 @@
-// The front end's own layouts in the demo data: the title dialog in "system\GDialogs.gui" and
+// The front end's own layouts in the demo data: the title dialog and the message boxes in
+// "system\GDialogs.gui" and
 // the main menu in "System\GInterface.gui", each with its children file, French twins included;
 // the drawing context's fonts in "system\fonts.gdc".
 #pragma once
@@ -21,8 +22,8 @@ std::vector<GuiObject> GuiMainMenus();
 // the letter box, the pause pages "<PAUSE>" and "<PAUSEOPTIONS>" (back to "<PAUSE>"), and the
 // starting grid "<STARTINGGRID>" with "<TRACK>", a three-column "<LIST>" and its "<RACE>" button.
 std::vector<GuiObject> GuiRaceScreens();
-// The drawing context's fonts: "Xhud speed" on the 16-point face, which the memory readout
-// of the option "uimem" writes with.
+// The drawing context's fonts on the 16-point face: "Xhud speed", which the memory readout of
+// the option "uimem" writes with, and "Message", the message boxes' font.
 std::vector<GuiFontSpec> GuiFonts();
 // "system\fonts.gdc" with those fonts and both layout files with their children files, as
 // archive entries appended to files.

@@ -244,9 +244,7 @@ const char* const kPlatformFolders[3] = {"pc\\", "ngc\\", "xbox\\"};
 const char* const kPlatformPrefixes[3] = {"pc:", "ngc:", "xbox:"};
 
 const char* FolderPath(int id) {
-    SystemManager* systems = systemManager();
-    PathSystem* paths = systems ? systems->GetPathSystem() : nullptr;
-    return paths ? paths->GetPath(id) : "";
+    return GamePath(id);
 }
 
 std::string Text(const GUIStr& s) { return s.GetAnsi() ? s.GetAnsi() : ""; }

@@ -235,9 +235,8 @@ void publishSymbols() {
 
 void loadRenderMethods() {
     char path[260];
-    PathSystem* paths = systemManager() ? systemManager()->GetPathSystem() : nullptr;
     // Before the Path System starts, its graphics folder is the working folder's "Vexl".
-    const char* folder = paths ? paths->GetPath(1) : "";
+    const char* folder = GamePath(1);
     std::snprintf(path, sizeof path, "%svexlrm.o", folder[0] ? folder : "Vexl\\");
     gRenderMethodLoader = VexlInit_CreateDynamicLoader(path, VexlInit_ResolveSymbol, &gRenderMethodImage, CLASS_RENDER);
 }

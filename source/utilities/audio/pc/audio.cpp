@@ -26,6 +26,7 @@
 #include "source/utilities/audio/cdaudio.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "source/utilities/math/mathkrv.h"
 
 bool gAudioEnabled = true;
 bool gAudioActive = false;
@@ -46,9 +47,7 @@ enum { kSndMemoryBytes = 409600 };
 alignas(16) uint8_t gSndMemory[kSndMemoryBytes];
 
 const char* SoundFolder() {
-    SystemManager* manager = systemManager();
-    PathSystem* paths = manager ? manager->GetPathSystem() : nullptr;
-    return paths ? paths->GetPath(5) : "";
+    return GamePath(5);
 }
 
 struct VolumeKey {
@@ -63,7 +62,6 @@ const VolumeKey kVolumeKeys[kNumAudioVolumes] = {
     {nullptr, 50, 0},         {"traffic", 127, 127},
 };
 
-int Clamp(int value, int lo, int hi) { return value < lo ? lo : value > hi ? hi : value; }
 
 void CopyText(char* out, size_t size, const char* text) {
     std::snprintf(out, size, "%s", text);
@@ -105,7 +103,7 @@ void Audio_LoadVolumes() {
         gAudioVolumes[kVolumeMusicDefault] = gAudioVolumes[kVolumeMusic];
     }
     for (int i = 0; i < kNumAudioVolumes; ++i) {
-        if (kVolumeKeys[i].maximum) gAudioVolumes[i] = Clamp(gAudioVolumes[i], 0, kVolumeKeys[i].maximum);
+        if (kVolumeKeys[i].maximum) gAudioVolumes[i] = Math_ClampInt(gAudioVolumes[i], 0, kVolumeKeys[i].maximum);
         gAudioSavedVolumes[i] = gAudioVolumes[i];
     }
 }
@@ -127,7 +125,7 @@ void Audio_LoadCarTable() {
         int32_t count = 0;
         ini.GetInt("carinfo", "maxcars", &count);
         gAudioNumCars = count;
-        const int n = Clamp(count, 0, kMaxEngineTypes);
+        const int n = Math_ClampInt(count, 0, kMaxEngineTypes);
         for (int i = 0; i < n; ++i) {
             EngineTypeEntry& e = gAudioCarTable[i];
             char section[16];
@@ -187,7 +185,7 @@ void Audio::LoadTunes(int playlist) {
         IniLoadFile ini(path);
         int32_t value = gAudioNumTunes;
         ini.GetInt("music", "numtunes", &value);
-        gAudioNumTunes = Clamp(value, 0, kMaxTunes);
+        gAudioNumTunes = Math_ClampInt(value, 0, kMaxTunes);
         value = gAudioNumVocalTunes;
         ini.GetInt("music", "numvocaltunes", &value);
         gAudioNumVocalTunes = value;
@@ -248,6 +246,14 @@ void Audio::LoadTunes(int playlist) {
 bool Audio_HasHardware3D() {
     SNDSYS_CONFIG config;
     if (SNDSYS_getconfig(&config) < 0 || config.maxhwvoices < 16) return false;
+    for (int i = 0; i < config.devicekindcount && i < 8; ++i)
+        if (config.devicekinds[i] & 0x10) return true;
+    return false;
+}
+
+bool Audio_HasSurround() {
+    SNDSYS_CONFIG config;
+    if (SNDSYS_getconfig(&config) < 0) return false;
     for (int i = 0; i < config.devicekindcount && i < 8; ++i)
         if (config.devicekinds[i] & 0x10) return true;
     return false;
@@ -365,8 +371,7 @@ void Audio::LevelInit() {
     AudioClc_Start();
     AudioClc_LevelInit();
     AudioClc_LoadCarBanksIfReady();
-    NetGame* net = netgame();
-    if (net && net->IsActive()) return;
+    if (InNetworkGame()) return;
     PlayMusicTrack(-2);
 }
 

@@ -154,6 +154,8 @@ int Audio_LoadBankFromViv(const char* archive, const char* file, int bank, uint3
 void Audio_InitSpeakerMode();
 // True when the device mixes 3-D voices itself: 16 hardware voices and a 3-D output kind.
 bool Audio_HasHardware3D();
+// True when the sound library offers an output kind with the surround flag (0x10).
+bool Audio_HasSurround();
 
 // Applies the music volume to the music that plays.
 void Audio_UpdateMusicVolume();

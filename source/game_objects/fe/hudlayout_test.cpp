@@ -1,0 +1,74 @@
+// The demo data's race HUD, loaded by the front end's HUD loader as the race loads it.
+#include "source/game_objects/fe/hudtext.h"
+
+#include "source/utilities/system_init/platformtestenv_test.h"
+
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "libs/plexa/include/gui/gdc.h"
+#include "port/fs/path.h"
+#include "port/win/clock.h"
+#include "source/game_objects/fe/fe.h"
+#include "source/game_objects/fe/hudview.h"
+#include "source/game_objects/fe/mticker.h"
+#include "tests/support/workdir.h"
+#include "tools/datakit/lib/font.h"
+#include "tools/datakit/lib/guifrontend.h"
+
+namespace {
+
+class HudLayoutTest : public PlatformEnv {
+protected:
+    void SetUp() override {
+        PlatformEnv::SetUp();
+        Clock::SetVirtual(true);
+        std::string error;
+        ASSERT_TRUE(datakit::WriteDemoFonts(Fs_MapPath("FRONTEND"), &error)) << error;
+        std::vector<datakit::BigEntry> files;
+        ASSERT_TRUE(datakit::GuiFrontEndFiles(&files, &error)) << error;
+        for (const datakit::BigEntry& f : files) {
+            const std::string path = Fs_MapPath((".\\FRONTEND\\GUI\\" + f.name).c_str());
+            Fs_MakeDirs(path.substr(0, path.rfind('/')));
+            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.data.data()),
+                                                        std::streamsize(f.data.size()));
+        }
+        Start();
+        ASSERT_EQ(GetInitError(), 0);
+        fe = frontEnd();
+        ASSERT_NE(fe, nullptr);
+    }
+
+    ScopedWorkDir dir{"hudlayout"};
+    FE* fe = nullptr;
+};
+
+TEST_F(HudLayoutTest, TheDemoHudHoldsAViewWithEveryFieldTheTickerAndTheHudFonts) {
+    ASSERT_NE(GUI_GetDC(), nullptr);
+    EXPECT_NE(GUI_GetDC()->FindFont(GUIStr("Nhud Med")), 0u);
+    EXPECT_NE(GUI_GetDC()->FindFont(GUIStr("Nhud Lrg")), 0u);
+    GInterface race;
+    race.Begin();
+    fe->LoadHud(true, &race);
+    GUI* hud = race.FindChild("<HUD>");
+    ASSERT_NE(hud, nullptr);
+    auto* view = static_cast<HudView*>(GUI_DynamicCast(&HudView::ClassName, hud->FindChild("HudView")));
+    ASSERT_NE(view, nullptr);
+    EXPECT_NE(view->GetTicker(), nullptr);
+    EXPECT_FALSE(view->FindChild("<TICKER>")->IsVisible()) << "no ticker option";
+    std::set<uint32_t> types;
+    for (uint32_t i = 0; i < view->GetChildCount(); ++i)
+        if (auto* field = static_cast<HudText*>(GUI_DynamicCast(&HudText::ClassName, view->GetChild(int(i), 0)))) {
+            EXPECT_TRUE(types.insert(field->mDisplayType).second) << field->mDisplayType;
+            EXPECT_NE(field->m_aCPFont[0], 0u);
+            EXPECT_NE(field->m_aCPFont[1], 0u);
+        }
+    EXPECT_EQ(types.size(), size_t(HT_NUM_TYPES));
+    EXPECT_TRUE(boxes.empty()) << boxes.size();
+    fe->LoadHud(false, &race);
+    race.End();
+}
+
+}  // namespace

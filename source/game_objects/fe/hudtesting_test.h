@@ -1,0 +1,129 @@
+// The HUD tests' race: the systems of a level test with the GUI library running, a quick race of
+// one human car driven by a test driver, a HUD view to hold the elements, and a text table
+// with the HUD's unit and format texts.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "libs/plexa/include/gui/gwidget.h"
+#include "port/fs/path.h"
+#include "source/game_objects/ai/aicartestkit_test.h"
+#include "source/game_objects/ai/aientity.h"
+#include "source/game_objects/ai/aisystem.h"
+#include "source/game_objects/car/car.h"
+#include "source/game_objects/fe/feregistry.h"
+#include "source/game_objects/fe/hudview.h"
+#include "source/sim/gob_manager/leveltestkit_test.h"
+#include "source/sim/network/server.h"
+#include "source/sim/race/gamerules.h"
+#include "source/sim/race/race.h"
+#include "source/sim/race/racemanager.h"
+#include "source/sim/simulation/simulation.h"
+#include "source/utilities/system_init/argmanager.h"
+#include "source/utilities/system_init/systemmanager.h"
+#include "source/utilities/text/textids.h"
+#include "source/utilities/text/textsys.h"
+#include "tools/datakit/lib/texttable.h"
+
+namespace hudtest {
+
+inline void Option(uint32_t index, const char* value) {
+    ArgManager::SetFlag(index, 1);
+    ArgManager::SetValue(index, value);
+}
+
+// The message boxes that say the text.
+inline int CountSaying(const std::vector<std::string>& boxes, const char* text) {
+    int n = 0;
+    for (const std::string& box : boxes) n += box.find(text) != std::string::npos;
+    return n;
+}
+
+inline std::string Join(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& line : lines) all += line + "\n";
+    return all;
+}
+
+class HudTest : public leveltest::LevelTest {
+protected:
+    void SetUp() override {
+        LevelTest::SetUp();
+        WriteTexts();
+        FE_RegisterClasses();
+        rules = gameRules();
+        SimClock::Get().Reset();
+        rules->SetData(kOptionsHUDVisible, 1);
+        rules->SetData(kCheckPointControl, 0);
+        rules->SetData(kGameMode, 0);
+        rules->SetData(kRaceType, 0);
+        raceManager()->CreateRace();
+        race = raceManager()->GetRace();
+        ASSERT_NE(race, nullptr);
+        car.SetCarIndex(kCar);
+        car.SetAIEntity(&driver);
+        Car_SetHumanCarObj(0, &car);
+        AI::SetHumanCarCount(1);
+        boxes.clear();
+    }
+    void TearDown() override {
+        DestroyView();
+        Car_SetHumanCarObj(0, nullptr);
+        server()->SetRunning(false);
+        server()->SetDedicated(false);
+        raceManager()->LevelDeInit();
+        TextSys_Unload();
+        LevelTest::TearDown();
+    }
+    // Texts the fields format with; every other text is its name.
+    void WriteTexts() {
+        using namespace TextIds;
+        std::vector<std::string> s(datakit::TEXT_STRING_COUNT);
+        for (int id = 0; id < datakit::TEXT_STRING_COUNT; ++id) s[size_t(id)] = kTextIdNames[id];
+        s[kTxtMPH] = "MPH";
+        s[kTxtKPH] = "KPH";
+        s[kTxtReverseGearInd] = "R";
+        s[kTxtNeutralGearInd] = "N";
+        s[kTxtTachometerDisplayString] = "%d00 RPM";
+        s[kTxtNumOfNum] = "%d of %d";
+        const datakit::Bytes b = datakit::WriteTextTable(s, false);
+        Fs_MakeDirs(Host("TEXT"));
+        Write("TEXT/text.ENG", std::string(b.begin(), b.end()));
+        TextSys_Unload();
+        TextSys_SetLanguage(TEXT_ENGLISH);
+        TextSys_Load(TEXT_ENGLISH);
+    }
+    // A view under a root of its own, not begun.
+    HudView* MakeView() {
+        DestroyView();
+        root = new GWidget();
+        view = new HudView(root);
+        view->SetName("HudView");
+        return view;
+    }
+    void DestroyView() {
+        if (!root) return;
+        root->End();
+        delete root;
+        root = nullptr;
+        view = nullptr;
+    }
+
+    static constexpr int kCar = 3;
+    GameRules* rules = nullptr;
+    Race* race = nullptr;
+    GWidget* root = nullptr;
+    HudView* view = nullptr;
+    AI::ScopedEntityList ownDrivers;
+    aitest::IdleDriver driver;
+    const bool driversOwned = [this] {
+        ownDrivers.close();
+        return true;
+    }();
+    Car_tObj car;
+};
+
+}  // namespace hudtest

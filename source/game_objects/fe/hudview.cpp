@@ -1,0 +1,194 @@
+#include "source/game_objects/fe/hudview.h"
+
+#include <cstdlib>
+
+#include "libs/plexa/include/gui/gdc.h"
+#include "libs/plexa/include/gui/gmembers.h"
+#include "libs/plexa/include/gui/gtimer.h"
+#include "source/game_objects/ai/aisystem.h"
+#include "source/game_objects/cameras/sscameradirector.h"
+#include "source/game_objects/car/car.h"
+#include "source/game_objects/fe/mticker.h"
+#include "source/sim/network/netgame.h"
+#include "source/sim/network/server.h"
+#include "source/sim/race/gamerules.h"
+#include "source/sim/race/race.h"
+#include "source/sim/race/racemanager.h"
+#include "source/sim/simulation/simulation.h"
+#include "source/utilities/debug/ssassert.h"
+#include "source/utilities/system_init/argmanager.h"
+#include "source/utilities/system_init/systemmanager.h"
+
+namespace {
+
+// 1/15 s, as the single-precision value the refresh has always used.
+constexpr float kRefreshPeriod = 0.0666666701f;
+
+int gLocalRacePosition = 1;
+
+struct TickerSample {
+    const char* text;
+    uint32_t style;
+    uint32_t colour;
+};
+
+// The ticker's styles, one sample each; the last is a timed priority message.
+const TickerSample kTickerSamples[] = {
+    {"Color cycle", 5, 0xFF00FF7F},       {"(Normal Text)", 1, 0xFF7F7F7F},   {"(Fade out text)", 41, 0xFF3F7FFF},
+    {"(Stalling text)", 9, 0xFFFFFF00},   {"(Drop out text)", 25, 0xFFFFFF00}, {"(Flashing text)", 3, 0xFFFF0000},
+    {"(Drop in text)", 153, 0xFFFFFF00},  {"(Fade in text)", 73, 0xFFFFFF00}, {"TIMED PRIORITY MESSAGE", 0, 0xFFFF0000},
+};
+
+bool InEditMode(const GUI* object) { return (object->GetState() & GUI_STATE_EDIT) != 0; }
+
+bool IsDedicatedServer() {
+    Server* host = server();
+    return host && host->IsRunning() && host->IsDedicated();
+}
+
+}  // namespace
+
+Race* Hud_CurrentRace() {
+    RaceManager* races = raceManager();
+    return races ? races->GetRace() : nullptr;
+}
+
+int Hud_AICarsOption() {
+    if (!ArgManager::IsSet(ARG_AICARS)) return 0;
+    const char* text = ArgManager::GetValue(ARG_AICARS);
+    return text ? std::atoi(text) : 0;
+}
+
+bool Hud_NetGameActive() {
+    NetGame* net = netgame();
+    return net && net->IsActive();
+}
+
+// ---- the element's binding ------------------------------------------------------------------
+
+HudView* HudElement::GetHudView() const {
+    if (!mOwner) return nullptr;
+    GUI* found = mOwner->FindObject(nullptr, "HudView", 0);
+    return static_cast<HudView*>(GUI_DynamicCast(&HudView::ClassName, found));
+}
+
+Car_tObj* HudElement::GetCar() const {
+    HudView* view = GetHudView();
+    if (!view || InEditMode(view)) return nullptr;
+    return getHumanCarObj(view->GetPlayer());
+}
+
+SSCameraDirector** HudElement::GetPlayerView() const {
+    HudView* view = GetHudView();
+    return view ? &gCameraDirectors[view->GetPlayer()] : nullptr;
+}
+
+int HudElement::GetRule(int field) {
+    GameRules* rules = gameRules();
+    return rules ? rules->GetData(field) : 0;
+}
+
+// ---- the race set-ups the HUD tells apart ---------------------------------------------------
+
+bool IsSplitTimesSetup() {
+    return HudElement::GetRule(kCheckPointControl) != 0 && Hud_AICarsOption() == 0 && AI::countHumanCars() == 1 &&
+           !Hud_NetGameActive();
+}
+
+bool IsTimeTrialSetup() {
+    return AI::countHumanCars() == 1 && (Hud_AICarsOption() == 0 || GameRules_GetGlobalFlag() != 0);
+}
+
+// ---- the view -------------------------------------------------------------------------------
+
+HudView::HudView(GUI* parent) : GWidget(parent) {
+    ModifyStyle(GS_TAB, GS_DISABLE);
+    mRefreshTimer = GUI_SetTimer(GetHandle(), kRefreshPeriod);
+}
+
+HudView::~HudView() {
+    if (mRefreshTimer) GUI_KillTimer(mRefreshTimer);
+}
+
+int HudView::GetLocalRacePosition() { return gLocalRacePosition; }
+void HudView::SetLocalRacePosition(int position) { gLocalRacePosition = position; }
+
+int HudView::LoadMembers(GResourceFile* file) {
+    GUI_ReadInt(file, "HudView.mbIsPlayer2", mbIsPlayer2, 0);
+    return GWidget::LoadMembers(file);
+}
+
+int HudView::SaveMembers(GResourceFile* file) {
+    GUI_WriteInt(file, "HudView.mbIsPlayer2", mbIsPlayer2, 0);
+    return GWidget::SaveMembers(file);
+}
+
+void HudView::OnDraw(GDC* dc) {
+    dc->SelectFont(GetFont());
+    GWidget::OnDraw(dc);
+}
+
+void HudView::OnTimer(uint32_t id) {
+    if (!InEditMode(this) && id == mRefreshTimer && !SimClock::Get().IsPaused())
+        BroadcastEvent(GEVENT_HUDREFRESH, 0, 0, 0);
+    GWidget::OnTimer(id);
+}
+
+void HudView::OnIdle(uint32_t ticks) {
+    GWidget::OnIdle(ticks);
+    if (InEditMode(this)) return;
+    Show(!IsHudHidden());
+}
+
+bool HudView::IsHudHidden() const {
+    if (HudElement::GetRule(kOptionsHUDVisible) == 0) return true;
+    if (IsDedicatedServer()) return true;
+    Car_tObj* car = getHumanCarObj(GetPlayer());
+    if (!car) return true;
+    const SSCameraDirector* director = gCameraDirectors[GetPlayer()];
+    if (director && !director->ShowHUD()) return true;
+    Race* race = Hud_CurrentRace();
+    return race && race->IsArrested(car->GetCarIndex());
+}
+
+void HudView::HideChild(const char* name, bool required) {
+    GUI* child = FindChild(name);
+    if (!child) {
+        if (required) SSASSERT(child, "Not found!");
+        return;
+    }
+    child->Show(false);
+}
+
+void HudView::OnBegin() {
+    GWidget::OnBegin();
+    if (InEditMode(this)) return;
+    const bool ticker = ArgManager::IsSet(ARG_TICKER) != 0;
+    if (!ticker) {
+        HideChild("TickerBackground", true);
+        HideChild("<TICKER>", true);
+        HideChild("LapsTimeBox", false);
+        HideChild("SplitsTimeBox", false);
+    }
+    if (!IsSplitTimesSetup()) HideChild("SplitsTimeBox", true);
+    if (!m_pTicker) StartTicker();
+    // Posted, so that every element fills itself before the first tick.
+    BroadcastEvent(GEVENT_HUDREFRESH, 0, 0, 2);
+}
+
+void HudView::StartTicker() {
+    GUI* child = FindChild("<TICKER>");
+    m_pTicker = static_cast<MTicker*>(GUI_DynamicCast(&MTicker::ClassName, child));
+    if (!m_pTicker) {
+        if (child) SSASSERT(m_pTicker, "Failed to load required widget <TICKER>");
+        return;
+    }
+    if (ArgManager::IsSet(ARG_TICKER)) m_pTicker->EnableAndShow(true);
+    m_pTicker->InitLEDSign();
+    const int count = int(sizeof(kTickerSamples) / sizeof(kTickerSamples[0]));
+    for (int i = 0; i < count; ++i) {
+        const bool last = i == count - 1;
+        m_pTicker->AddMessage(GUIStr(kTickerSamples[i].text), kTickerSamples[i].style, GColor(kTickerSamples[i].colour),
+                              0, last ? 30.0f : 500.0f, last);
+    }
+}

@@ -1,0 +1,38 @@
+// The network game's intake of remote car states. The handlers run on the network thread: they
+// never wait for the main thread, so a state that cannot be filed at once is dropped.
+#include "source/sim/network/netgame.h"
+
+#include "source/game_objects/car/car.h"
+#include "source/game_objects/car/carmanager.h"
+#include "source/sim/network/messages.h"
+#include "source/utilities/system_init/systemmanager.h"
+
+namespace {
+
+Car_tObj* CarOf(uint8_t index) {
+    CarManager* cars = systemManager() ? carManager() : nullptr;
+    return cars ? cars->GetCar(index) : nullptr;
+}
+
+}  // namespace
+
+// The gate opens again without ReleaseGate's note: the call trace belongs to the main thread.
+void NetGame::OnCarState(const MsgSpam& msg) {
+    if (!IsRaceStarted() || !IsAcceptingCarStates() || msg.carIndex >= kCarIndex_Max || !TryGate()) return;
+    if (Car_tObj* car = CarOf(msg.carIndex)) car->GetNetQueue().PushState(msg.state);
+    SIGNAL_set(&m_carStateGate);
+}
+
+void NetGame::OnDistantCarState(const MsgDistantSpam& msg) {
+    if (!IsRaceStarted() || !IsAcceptingCarStates() || msg.carIndex >= kCarIndex_Max || !TryGate()) return;
+    if (Car_tObj* car = CarOf(msg.carIndex)) car->GetNetQueue().PushPosition(msg.state.time, msg.state.position);
+    SIGNAL_set(&m_carStateGate);
+}
+
+int NetGame::CheckCarStateSender(const MsgSpam& msg, int16_t connectionId, uint32_t* compartment) {
+    NetPlayerInfo p;
+    int16_t clientId = msg.clientId;
+    if (!Get(&clientId, &p) || p.connectionId != connectionId) return -1;
+    if (compartment) *compartment = (msg.state.flags >> CARSTATE_COMPARTMENT_SHIFT) & 0x3F;
+    return p.carIndex;
+}

@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <thread>
+
+#include "source/game_objects/ai/aicartestkit_test.h"
+#include "source/game_objects/car/car.h"
+#include "source/game_objects/car/carmanager.h"
+#include "source/sim/network/messages.h"
+#include "source/sim/network/netcarstate.h"
+#include "source/sim/network/netgame.h"
+
+namespace {
+
+class CarStateIntakeTest : public aitest::SystemsTest {
+protected:
+    CarStateIntakeTest() : SystemsTest("carintake") {}
+    void SetUp() override {
+        SystemsTest::SetUp();
+        carManager()->SetCar(2, &car);
+        netgame()->LevelInit();
+        netgame()->SetState(true, true);
+    }
+    void TearDown() override {
+        carManager()->SetCar(2, nullptr);
+        SystemsTest::TearDown();
+    }
+    static MsgSpam Full(uint8_t index, uint32_t time, float x) {
+        CarNetState s{};
+        s.time = time;
+        s.position[0] = x;
+        s.orientation[0] = s.orientation[4] = s.orientation[8] = 1.0f;
+        MsgSpam msg{};
+        msg.carIndex = index;
+        msg.clientId = 7;
+        msg.state = PackCarState(s);
+        return msg;
+    }
+    static MsgDistantSpam Distant(uint8_t index, uint32_t time, float x) {
+        MsgDistantSpam msg{};
+        msg.carIndex = index;
+        msg.state.time = time;
+        msg.state.position[0] = x;
+        return msg;
+    }
+    uint32_t Newest() { return car.GetNetQueue().GetNewestTime(); }
+
+    Car_tObj car;
+};
+
+TEST_F(CarStateIntakeTest, FilesStatesOnlyInARunningLevelForCarsOfTheRace) {
+    NetGame* net = netgame();
+    net->OnCarState(Full(2, 10, 1.0f));
+    net->OnDistantCarState(Distant(2, 20, 2.0f));
+    EXPECT_EQ(Newest(), 20u);
+    net->OnCarState(Full(24, 30, 1.0f));  // no such car index
+    net->OnCarState(Full(5, 30, 1.0f));   // no car there: nothing, and the gate opens again
+    EXPECT_TRUE(net->TryGate());
+    net->ReleaseGate();
+
+    const struct {
+        bool started, level;
+    } closed[] = {{false, true}, {true, false}};
+    for (const auto& c : closed) {
+        if (c.level)
+            net->LevelInit();
+        else
+            net->LevelDeInit();
+        net->SetState(true, c.started);
+        net->OnCarState(Full(2, 40, 1.0f));
+        net->OnDistantCarState(Distant(2, 40, 1.0f));
+        EXPECT_EQ(Newest(), 20u) << c.started << c.level;
+        // The gate is left as it was: free.
+        EXPECT_TRUE(net->TryGate());
+        net->ReleaseGate();
+    }
+}
+
+TEST_F(CarStateIntakeTest, AGateHeldByTheMainThreadDropsTheState) {
+    NetGame* net = netgame();
+    net->WaitGate();
+    std::thread pump([net] {
+        net->OnCarState(Full(2, 10, 1.0f));
+        net->OnDistantCarState(Distant(2, 11, 1.0f));
+    });
+    pump.join();
+    EXPECT_EQ(Newest(), 0u);
+    net->ReleaseGate();
+    std::thread again([net] { net->OnCarState(Full(2, 12, 1.0f)); });
+    again.join();
+    EXPECT_EQ(Newest(), 12u);
+}
+
+TEST_F(CarStateIntakeTest, ShortStatesOfNoFinitePositionAreDropped) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (float bad : {inf, -inf, nan}) {
+        MsgDistantSpam msg = Distant(2, 50, 1.0f);
+        msg.state.position[1] = bad;
+        netgame()->OnDistantCarState(msg);
+    }
+    EXPECT_EQ(Newest(), 0u);
+}
+
+TEST_F(CarStateIntakeTest, TheSenderMustBeThePlayerOnItsOwnConnection) {
+    NetGame* net = netgame();
+    net->OnPlayerJoined(7, "Ann", 3);
+    net->OnRacerUpdate(7, 4, CLIENT_STATE_RACER, CarSlot());
+    MsgSpam msg = Full(0, 10, 1.0f);  // the client's byte 1 is never trusted
+    msg.state.flags = uint16_t((45u << CARSTATE_COMPARTMENT_SHIFT) | 0x8001u);
+    const struct {
+        int16_t clientId, connection;
+        int answer;
+    } cases[] = {{7, 3, 4}, {7, 2, -1}, {8, 3, -1}};
+    for (const auto& c : cases) {
+        msg.clientId = c.clientId;
+        uint32_t compartment = 99;
+        EXPECT_EQ(net->CheckCarStateSender(msg, c.connection, &compartment), c.answer) << c.clientId << c.connection;
+        EXPECT_EQ(compartment, c.answer >= 0 ? 45u : 99u);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// The server's car-state relay: the latest state of every car index, the remote cars placed in
+// the server's own race, and one block of the first eight cars' states to every client each
+// time the host's own car state comes in.
+#include <cmath>
+#include <cstring>
+
+#include "cmn/tarn/bytes.h"
+#include "source/game_objects/ai/aisystem.h"
+#include "source/game_objects/car/car.h"
+#include "source/game_objects/car/carmanager.h"
+#include "source/game_objects/common/newton.h"
+#include "source/sim/network/carbitstream.h"
+#include "source/sim/network/messages.h"
+#include "source/sim/network/net.h"
+#include "source/sim/network/netcarstate.h"
+#include "source/sim/network/netgame.h"
+#include "source/sim/network/netlog.h"
+#include "source/sim/network/server.h"
+#include "source/sim/simulation/simulation.h"
+#include "source/utilities/system_init/systemmanager.h"
+
+namespace {
+
+enum { kStateAt = 4, kFlagsAt = kStateAt + 34, kCompartmentMask = 0x3F };
+
+NetGame* TheNetGame() { return systemManager() ? netgame() : nullptr; }
+
+Car_tObj* CarObject(int index) {
+    CarManager* cars = systemManager() ? carManager() : nullptr;
+    return cars ? cars->GetCar(index) : nullptr;
+}
+
+int32_t CompartmentOf(const uint8_t* spam) {
+    return int32_t((BYTES_get16(spam + kFlagsAt) >> CARSTATE_COMPARTMENT_SHIFT) & kCompartmentMask);
+}
+
+// A state the quantisers could not carry is not a car's state: it is neither placed nor relayed.
+bool IsPlausible(const PackedCarState& state) {
+    float values[CARSTATE_NUM_VALUES];
+    PackedCarState_GetValues(state, values);
+    for (int i = 0; i < CARSTATE_NUM_VALUES; ++i) {
+        if (!std::isfinite(values[i])) return false;
+        if (!CarBitStream::AreQuantizersInitialized()) continue;
+        const QuantizedFloat& q = CarBitStream::GetQuantizer(i);
+        if (values[i] < q.GetMinFloat() || values[i] > q.GetMaxFloat()) return false;
+    }
+    return true;
+}
+
+// The remote car follows the states its queue gets; the positioner takes them on the main thread.
+void PlaceCar(int car, const uint8_t* record) {
+    Car_tObj* object = CarObject(car);
+    if (object) object->GetNetQueue().PushState(PackedCarState_Read(record + kStateAt));
+}
+
+void PlaceCarFar(int car, const uint8_t* small) {
+    Car_tObj* object = CarObject(car);
+    if (!object) return;
+    const DistantCarState far = DistantCarState_Read(small + 4);
+    object->GetNetQueue().PushPosition(far.time, far.position);
+}
+
+}  // namespace
+
+bool Server::GetLocalClientRecord(ClientRecord* out) {
+    for (int i = 0;; ++i) {
+        ClientRecord record;
+        if (!GetAt(nullptr, i, NETLIST_HEAD_FIRST, &record)) return false;
+        if (!record.m_local) continue;
+        if (out) *out = record;
+        return true;
+    }
+}
+
+bool Server::GetRelayEntry(int car, RelayEntry* out) const {
+    if (car < 0 || car >= kRelayCars || !out) return false;
+    std::lock_guard<std::mutex> lock(m_relayLock);
+    *out = m_relay[car];
+    return true;
+}
+
+void Server::FillRelayEntry(int car, const uint8_t* spam, uint8_t smallKind, int16_t source, int32_t compartment) {
+    if (car < 0 || car >= kRelayCars) return;
+    RelayEntry entry{};
+    entry.record[0] = MSG_SPAM_BLOCK;
+    entry.record[1] = uint8_t(car);
+    std::memcpy(entry.record + kStateAt, spam + kStateAt, PackedCarState::kSize);
+    if (m_settings.gameDataValue != 0)
+        BYTES_put16(entry.record + kFlagsAt, uint16_t(BYTES_get16(entry.record + kFlagsAt) | CARSTATE_FLAG_DISABLED));
+    entry.length = kRelayRecordSize;
+    const PackedCarState state = PackedCarState_Read(entry.record + kStateAt);
+    float values[CARSTATE_NUM_VALUES];
+    PackedCarState_GetValues(state, values);
+    DistantCarState far{};
+    far.time = state.time;
+    for (int i = 0; i < 3; ++i) far.position[i] = values[i];
+    entry.small[0] = smallKind;
+    entry.small[1] = uint8_t(car);
+    DistantCarState_Write(far, entry.small + 4);
+    entry.smallLength = kSmallRecordSize;
+    entry.source = source;
+    entry.compartment = compartment;
+    std::lock_guard<std::mutex> lock(m_relayLock);
+    m_relay[car] = entry;
+}
+
+void Server::OnCarState(ClientRecord* from, const uint8_t* spam) {
+    SSASSERT_EXPR(from != nullptr, "from != NULL", "server");
+    SSASSERT_EXPR(spam != nullptr, "spam != NULL", "server");
+    NetGame* net = TheNetGame();
+    if (!from || !spam || !net) return;
+    // The car of the message: the player must be one of the sender's.
+    const int16_t playerId = int16_t(BYTES_get16(spam + 2));
+    NetPlayerInfo player;
+    if (!net->Get(&playerId, &player) || player.connectionId != from->m_id) return;
+    const int car = player.carIndex;
+    if (car < 0 || car >= kRelayCars) return;
+    if (!IsPlausible(PackedCarState_Read(spam + kStateAt))) {
+        Drop(from, spam, MsgSpam::kSize, NETMSG_BAD_FLOAT);
+        return;
+    }
+    if (from->m_local) {
+        RelayCarStates(from, spam);
+        return;
+    }
+    FillRelayEntry(car, spam, MSG_SPAM_BLOCK, from->m_id, CompartmentOf(spam));
+    RelayEntry entry;
+    GetRelayEntry(car, &entry);
+    if (IsDedicated())
+        PlaceCarFar(car, entry.small);
+    else
+        PlaceCar(car, entry.record);
+}
+
+// The AI cars this machine drives: their states from their bodies.
+void Server::RefreshAICars() {
+    ClientRecord local;
+    if (!GetLocalClientRecord(&local)) return;
+    AI::System* ai = systemManager() ? aiSystem() : nullptr;
+    const int first = GetFirstAISlot();
+    for (int i = 0; i < gNumAICars; ++i) {
+        const int car = first + i;
+        // Only the table's entries; a larger AI count has no relay record.
+        if (car < 0 || car >= kRelayCars) break;
+        Car_tObj* object = CarObject(car);
+        Newton* body = object ? object->GetBody() : nullptr;
+        if (!body || !ai || !AI::System::findCarBase(ai, car)) continue;
+        CarNetState state{};
+        state.time = uint32_t(SimClock::Get().GetRaceTicks());
+        std::memcpy(state.position, Newton::Getposition(body), sizeof state.position);
+        std::memcpy(state.orientation, Newton::GetOrientationMatrix(body), sizeof state.orientation);
+        std::memcpy(state.velocity, body->linearVel, sizeof state.velocity);
+        std::memcpy(state.angularVelocity, body->angularVel, sizeof state.angularVelocity);
+        if (Newton::IsDisabled(body)) state.flags |= CARSTATE_FLAG_DISABLED | CARSTATE_FLAG_DISABLED_UNFINISHED;
+        MsgSpam spam{};
+        spam.carIndex = uint8_t(car);
+        spam.state = PackCarState(state);
+        const std::vector<uint8_t> bytes = NetMsg_Build(spam);
+        FillRelayEntry(car, bytes.data(), MSG_DISTANT_SPAM, local.m_id, 0);
+    }
+}
+
+void Server::RelayCarStates(ClientRecord* host, const uint8_t* spam) {
+    if (!host || !spam) return;
+    FillRelayEntry(0, spam, MSG_SPAM_BLOCK, host->m_id, CompartmentOf(spam));
+    RefreshAICars();
+    CountRelaySend();
+    RelayEntry entries[kRelayBlockCars];
+    {
+        std::lock_guard<std::mutex> lock(m_relayLock);
+        for (int i = 0; i < kRelayBlockCars; ++i) entries[i] = m_relay[i];
+    }
+    for (int i = 0;; ++i) {
+        ClientRecord record;
+        if (!GetAt(nullptr, i, NETLIST_HEAD_FIRST, &record)) break;
+        SendRelayBlock(&record, entries);
+    }
+}
+
+void Server::CountRelaySend() {
+    ++m_relaySends;
+    const uint32_t now = Net::GetTime();
+    if (!m_relayTimed) {
+        m_relayTimed = true;
+        m_relaySecondStart = now;
+    }
+    if (now - m_relaySecondStart < 1000) return;
+    NetLog_Printf("%d: server sends ai cars this often %d fps\n", int(++m_relayLines), int(m_relaySends));
+    m_relaySends = 0;
+    m_relaySecondStart = now;
+}
+
+void Server::SendRelayBlock(ClientRecord* record, const RelayEntry* entries) {
+    if (!record || !entries || !record->m_active || record->m_local) return;
+    if (record->m_id == entries[0].source) return;
+    NetGame* net = TheNetGame();
+    NetPlayerInfo player;
+    const int16_t key = record->m_id;
+    if (!net || !net->Get(&key, &player, net->GetConnectionMatcher())) return;
+    uint8_t block[kRelayBlockCars * kRelayRecordSize];
+    for (int i = 0; i < kRelayBlockCars; ++i) std::memcpy(block + i * kRelayRecordSize, entries[i].record, kRelayRecordSize);
+    SendToClient(record, block, sizeof block, SEND_REMOTE_ONLY);
+}
+
+void Server::OnQuantizedCarState(ClientRecord* from, const uint8_t* message, uint32_t length) {
+    // Decoded into one buffer, which only the service thread uses, then handled as MSG_SPAM.
+    ClientSpamBitStream stream;
+    MsgSpam spam{};
+    if (length > NET_MAX_BITSTREAM_MESSAGE_SIZE || !stream.Read(message, length, &spam)) {
+        Drop(from, message, length, length > NET_MAX_BITSTREAM_MESSAGE_SIZE ? NETMSG_LONG : NETMSG_SHORT);
+        return;
+    }
+    if (!NetMsg_Write(spam, m_decodedSpam, sizeof m_decodedSpam)) return;
+    ProcessMessage(from, m_decodedSpam, MsgSpam::kSize);
+}

@@ -1,0 +1,90 @@
+#include "tools/datakit/lib/guihud.h"
+
+#include <string>
+
+namespace datakit {
+
+namespace {
+
+// The display types by name, in the order of their values.
+const char* const kTypes[] = {
+    "HT_STATIC", "HT_SPEED", "HT_SPEEDRAW", "HT_GEAR", "HT_TRANSMISION", "HT_TACH", "HT_STATS_1", "HT_STATS_2",
+    "HT_STATS_3", "HT_STATSLABEL_1", "HT_STATSLABEL_2", "HT_STATSLABEL_3", "H_CHECKPOINT_TIME", "HT_CP_TIME_SHADOW",
+    "HT_CHECKPOINT_TIME_TITLE", "HT_RACE_POSITION", "HT_MUSIC", "HT_LEADERBOARD_BOX", "HT_LEADERBOARD_ELEMENT",
+    "HT_SPLITS_OVERALL", "HT_SPLITS_SPLIT_1_CURRENT", "HT_SPLITS_SPLIT_2_CURRENT", "HT_SPLITS_SPLIT_3_CURRENT",
+    "HT_SPLITS_SPLIT_4_CURRENT", "HT_SPLITS_SPLIT_5_CURRENT", "HT_SPLITS_SPLIT_6_CURRENT",
+    "HT_SPLITS_SPLIT_7_CURRENT", "HT_SPLITS_SPLIT_8_CURRENT", "HT_SPLITS_SPLIT_9_CURRENT",
+    "HT_SPLITS_SPLIT_10_CURRENT", "HT_SPLITS_SPLIT_1_DIFF", "HT_SPLITS_SPLIT_2_DIFF", "HT_SPLITS_SPLIT_3_DIFF",
+    "HT_SPLITS_OVERALL_TITLE", "HT_SPLITS_SPLIT_1_CURRENT_TITLE", "HT_SPLITS_SPLIT_2_CURRENT_TITLE",
+    "HT_SPLITS_SPLIT_3_CURRENT_TITLE", "HT_SPLITS_SPLIT_4_CURRENT_TITLE", "HT_SPLITS_SPLIT_5_CURRENT_TITLE",
+    "HT_SPLITS_SPLIT_6_CURRENT_TITLE", "HT_SPLITS_SPLIT_7_CURRENT_TITLE", "HT_SPLITS_SPLIT_8_CURRENT_TITLE",
+    "HT_SPLITS_SPLIT_9_CURRENT_TITLE", "HT_SPLITS_SPLIT_10_CURRENT_TITLE", "HT_SPLITS_SPLIT_1_DIFF_TITLE",
+    "HT_SPLITS_SPLIT_2_DIFF_TITLE", "HT_SPLITS_SPLIT_3_DIFF_TITLE", "HT_SPLITS_TITLE", "HT_TIME_EXTENSION",
+    "HT_POSITION", "HT_SHIFT_NOW", "HT_POS_DIVIDER", "HT_NUM_RACERS", "HT_QUICK_SPLIT_VIEW", "HT_IND_ROADBLOCKS",
+    "HT_IND_HELI", "HT_IND_BACKUP",
+};
+
+struct Place {
+    const char* type;
+    int x, y, width, height;
+    const char* font;
+};
+
+// Where the fields a driver reads most sit on the 640 x 480 screen; every other field goes into
+// the column at the right.
+const Place kPlaces[] = {
+    {"HT_SPEED", 470, 400, 160, 30, "Nhud Lrg"},     {"HT_GEAR", 580, 360, 50, 30, "Nhud Lrg"},
+    {"HT_TACH", 470, 440, 160, 20, "Nhud Med"},      {"HT_TRANSMISION", 540, 360, 30, 30, "Nhud Med"},
+    {"HT_STATSLABEL_1", 10, 10, 90, 20, "Nhud Med"}, {"HT_STATS_1", 100, 10, 120, 20, "Nhud Med"},
+    {"HT_STATSLABEL_2", 10, 32, 90, 20, "Nhud Med"}, {"HT_STATS_2", 100, 32, 120, 20, "Nhud Med"},
+    {"HT_STATSLABEL_3", 10, 54, 90, 20, "Nhud Med"}, {"HT_STATS_3", 100, 54, 120, 20, "Nhud Med"},
+    {"HT_POSITION", 540, 10, 50, 30, "Nhud Lrg"},    {"HT_POS_DIVIDER", 590, 10, 12, 30, "Nhud Lrg"},
+    {"HT_NUM_RACERS", 602, 10, 30, 30, "Nhud Lrg"},  {"H_CHECKPOINT_TIME", 290, 10, 60, 30, "Nhud Lrg"},
+    {"HT_CP_TIME_SHADOW", 292, 12, 60, 30, "Nhud Lrg"}, {"HT_CHECKPOINT_TIME_TITLE", 290, 40, 60, 20, "Nhud Med"},
+    {"HT_SHIFT_NOW", 270, 300, 100, 30, "Nhud Lrg"}, {"HT_MUSIC", 220, 420, 200, 20, "Nhud Med"},
+};
+
+// A field's place; the column's row follows the type's value.
+Place PlaceOf(const std::string& type, int value) {
+    for (const Place& p : kPlaces)
+        if (type == p.type) return p;
+    return Place{nullptr, 540, 70 + (value % 20) * 18, 90, 16, "Nhud Med"};
+}
+
+GuiObject Field(const std::string& type, int value) {
+    const Place place = PlaceOf(type, value);
+    GuiObject field{"<" + type + ">", "HudText", {}, {}, {}, {}, {}};
+    field.members = {{"GUI.mBounds", GuiRect(place.x, place.y, place.width, place.height)},
+                     {"GUI.mFont", place.font},
+                     {"HudText.mDisplayType", type},
+                     {"FlashText.mSpeed", "1.0"},
+                     {"FlashText.mGrowX", "3.0"},
+                     {"FlashText.mGrowY", "1.0"}};
+    return field;
+}
+
+GuiObject Box(const std::string& instance, const std::string& className, int x, int y, int width, int height) {
+    return GuiObject{instance, className, {{"GUI.mBounds", GuiRect(x, y, width, height)}}, {}, {}, {}, {}};
+}
+
+}  // namespace
+
+std::vector<GuiObject> GuiHudLayouts() {
+    std::vector<GuiObject> fields = {
+        Box("TickerBackground", "GWidget", 0, 456, 640, 24), Box("<TICKER>", "MTicker", 0, 456, 640, 24),
+        Box("LapsTimeBox", "GWidget", 0, 0, 230, 80),        Box("SplitsTimeBox", "GWidget", 400, 60, 240, 200),
+    };
+    const int count = int(sizeof(kTypes) / sizeof(kTypes[0]));
+    for (int value = 0; value < count; ++value) fields.push_back(Field(kTypes[value], value));
+    GuiObject view{"HudView", "HudView", {{"GUI.mBounds", GuiRect(0, 0, 640, 480)}}, {}, {}, "HudViewKids.gui", {}};
+    view.children = std::move(fields);
+    GuiObject hud{"<HUD>", "GWidget", {{"GUI.mBounds", GuiRect(0, 0, 640, 480)}}, {}, {}, "HudKids.gui", {}};
+    hud.children = {view};
+    return {hud};
+}
+
+std::vector<GuiFontSpec> GuiHudFonts() {
+    return {{"Nhud Med", "arial12", 1.0f, 1.0f, ""}, {"Nhud Lrg", "arial16", 1.0f, 1.0f, ""}};
+}
+
+}  // namespace datakit

@@ -1,0 +1,18 @@
+// The race HUD's layout in the demo data: "<HUD>" in the interface file holds a "HudView" with
+// the ticker, its background, the laps and splits boxes and one HUD text field of every display
+// type. The fields draw with the HUD fonts "Nhud Med" and "Nhud Lrg".
+#pragma once
+
+#include <vector>
+
+#include "tools/datakit/lib/guilayout.h"
+#include "tools/datakit/lib/guiresources.h"
+
+namespace datakit {
+
+// "<HUD>" with its view and fields, for "System\GInterface.gui".
+std::vector<GuiObject> GuiHudLayouts();
+// "Nhud Med" on the 12-point face and "Nhud Lrg" on the 16-point face.
+std::vector<GuiFontSpec> GuiHudFonts();
+
+}  // namespace datakit

@@ -1,0 +1,86 @@
+#include "tools/datakit/lib/guimsgbox.h"
+
+#include <string>
+
+namespace datakit {
+
+namespace {
+
+struct BoxSize {
+    int width, buttonWidth;
+};
+const BoxSize kNormal{320, 90};
+const BoxSize kLarge{480, 120};
+// Title band, then the text from kTextTop; the buttons sit kButtonGap below the text.
+const int kTextTop = 36;
+const int kButtonGap = 12;
+const int kButtonHeight = 26;
+const int kBottomMargin = 12;
+
+GuiObject Text(const std::string& tag, int y, int width, int height, const std::string& style) {
+    GuiObject text{tag, "GText", {}, {}, {}, {}, {}};
+    text.members = {{"GUI.mBounds", GuiRect(0, y, width, height)}, {"GText.mTextStyle", style},
+                    {"GText.mMargin", "10"}};
+    return text;
+}
+
+GuiObject Button(int number, int x, int y, int width) {
+    GuiObject button{"<B" + std::to_string(number) + ">", "GButton", {}, {}, {}, {}, {}};
+    button.members = {{"GUI.mStyle", "GS_TAB|GS_NOTIFY"},
+                      {"GUI.mTabOrder", std::to_string(number)},
+                      {"GUI.mBounds", GuiRect(x, y, width, kButtonHeight)}};
+    return button;
+}
+
+// Buttons side by side, centred in the box.
+void AddButtons(GuiObject* box, int first, int count, int y, const BoxSize& size) {
+    const int gap = 10;
+    const int row = count * size.buttonWidth + (count - 1) * gap;
+    for (int i = 0; i < count; ++i)
+        box->children.push_back(Button(first + i, (size.width - row) / 2 + i * (size.buttonWidth + gap), y,
+                                       size.buttonWidth));
+}
+
+GuiObject Box(const std::string& name, int width, int height) {
+    GuiObject box{name, "GMsgBox", {}, {}, {}, name + "Kids.gui", {}};
+    box.members = {{"GUI.mBounds", GuiRect((640 - width) / 2, 160, width, height)}, {"GUI.mFont", "Message"}};
+    return box;
+}
+
+GuiObject MessageBox(int buttons, bool large) {
+    const BoxSize& size = large ? kLarge : kNormal;
+    const int buttonTop = kTextTop + kButtonGap;
+    const int height = buttonTop + (buttons ? kButtonHeight + kBottomMargin : 0);
+    GuiObject box = Box("Message" + std::to_string(buttons) + "b" + (large ? "_lg" : ""), size.width, height);
+    box.children.push_back(Text("<TITLE>", 8, size.width, 20, "TS_CENTER"));
+    box.children.push_back(Text("<TEXT>", kTextTop, size.width, 0, "TS_WORDWRAP|TS_CENTER"));
+    AddButtons(&box, 0, buttons, buttonTop, size);
+    return box;
+}
+
+// Title, text, the edit field below it and OK / Cancel as "<B1>" and "<B3>"; "<B2>" stays hidden.
+GuiObject InputBox() {
+    const BoxSize& size = kNormal;
+    const int buttonTop = kTextTop + kButtonGap;
+    GuiObject box = Box("Generic2b1e", size.width, buttonTop + kButtonHeight + kBottomMargin);
+    box.children.push_back(Text("<TITLE>", 8, size.width, 20, "TS_CENTER"));
+    box.children.push_back(Text("<TEXT>", kTextTop, size.width, 0, "TS_WORDWRAP|TS_CENTER"));
+    GuiObject edit{"<EDIT>", "GEditText", {}, {}, {}, {}, {}};
+    edit.members = {{"GUI.mStyle", "GS_TAB"}, {"GUI.mBounds", GuiRect(20, kTextTop, size.width - 40, 20)},
+                    {"GEditText.mMaxChars", "24"}};
+    box.children.push_back(edit);
+    AddButtons(&box, 1, 3, buttonTop, size);
+    return box;
+}
+
+}  // namespace
+
+std::vector<GuiObject> GuiMessageBoxes() {
+    std::vector<GuiObject> boxes;
+    for (bool large : {false, true})
+        for (int buttons = 0; buttons <= 4; ++buttons) boxes.push_back(MessageBox(buttons, large));
+    boxes.push_back(InputBox());
+    return boxes;
+}
+
+}  // namespace datakit

@@ -1,0 +1,123 @@
+# The pursuit road (track 2), headless on virtual time, the player driven by an input script past
+# the patrol car at the first speed trap. Checks, from the game's own log lines in their order,
+# how the police run the chase that follows, and that nothing asserted and no graphics call failed.
+# -DBUILD=<build dir> -DGAME=<tz2> -DDIR=<scratch folder> -DSTEPS=<steps> -DSCRIPT=<input script>
+#   -DENDING=arrest|escape
+# arrest (hard): the chase opens at pursuit level 3 and a roadblock with its spike strip goes up
+#   ahead of the player, who stops and is arrested with the arrest scene; a second run with the
+#   same script leaves byte-identical logs and frames and the same audit lines, and a run with
+#   -helicoptersOnly sends the helicopter, which drops its barrels on the player.
+# escape (medium): the chase opens at pursuit level 2 and calls a backup car, placed behind the
+#   player, who outruns the police until the escape countdown runs out ("Arrest Eluded") and
+#   drives on to the finish and the race's end.
+include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
+demo_race_setup(${STEPS})
+set(ENV{TZ2_INPUT_SCRIPT} ${SCRIPT})
+set(ENV{TZ2_FRAME_DUMP_EVERY} 120)
+set(course -track 2 -laps 1)
+# Of five police cars the last two are kept for roadblocks: three patrol.
+set(police -aicops 5 -checkpoints 0 -traffic -aiprint)
+
+# One run: its log, audit lines and the checksums of its frames under ${DIR}/${name}; `log` gets
+# the race's part of the log.
+function(pursuit name)
+  file(REMOVE_RECURSE ${DIR}/root/c ${DIR}/frames)
+  file(MAKE_DIRECTORY ${DIR}/frames)
+  set(ENV{TZ2_FRAME_DUMP} ${DIR}/frames)
+  demo_race_play(${police} ${ARGN})
+  # An assertion's box, or a graphics call's failure box, with the lines that say what failed.
+  if(out MATCHES "Assertion Failed[^\n]*\n[^\n]*\n[^\n]*\n[^\n]*")
+    message(FATAL_ERROR "the ${name} run asserted: ${CMAKE_MATCH_0}")
+  endif()
+  if(out MATCHES "MessageBox[^\n]*")
+    message(FATAL_ERROR "the ${name} run showed a box: ${CMAKE_MATCH_0}")
+  endif()
+  file(GLOB frames ${DIR}/frames/*.png)
+  set(sums "")
+  foreach(f IN LISTS frames)
+    file(MD5 ${f} sum)
+    get_filename_component(n ${f} NAME)
+    string(APPEND sums "${n} ${sum}\n")
+  endforeach()
+  file(MAKE_DIRECTORY ${DIR}/${name})
+  file(WRITE ${DIR}/${name}/frames.txt "${sums}")
+  file(COPY ${DIR}/root/c/stdout.txt ${DIR}/root/c/audits.txt DESTINATION ${DIR}/${name})
+  file(READ ${DIR}/${name}/stdout.txt all)
+  string(FIND "${all}" "FE::RunRace start:" start)
+  if(start LESS 0)
+    message(FATAL_ERROR "the ${name} race did not start:\n${all}")
+  endif()
+  string(SUBSTRING "${all}" ${start} -1 race)
+  set(log "${race}" PARENT_SCOPE)
+endfunction()
+
+# Each expected line in its order, after the one before it.
+function(in_order name log)
+  set(rest "${log}")
+  foreach(line IN LISTS ARGN)
+    string(REGEX MATCH "${line}[^\n]*" found "${rest}")
+    if(found STREQUAL "")
+      message(FATAL_ERROR "no line matching '${line}' (in order) in the ${name} race's log:\n${log}")
+    endif()
+    message(STATUS "${name}: ${found}")
+    string(FIND "${rest}" "${found}" at)
+    string(LENGTH "${found}" n)
+    math(EXPR at "${at} + ${n}")
+    string(SUBSTRING "${rest}" ${at} -1 rest)
+  endforeach()
+endfunction()
+
+set(trap "AIcop\\[[0-9]+\\]: speed trap! entity 0\\[CLIENT\\] [0-9.]+ meters away travelling at [0-9.]+ mph, BUSTED!"
+         "CopDispatcher::joinChase\\(\\): cop [0-9]+ requested to join chase with CLIENT")
+
+if(ENDING STREQUAL "arrest")
+  set(arrest "AI::Chase::registerWinner\\(\\): cops win"
+             "Perp is parked"
+             "AI::CopDispatcher: starting arrest animation sequence"
+             "RACEMANAGER: Informed by AI of 0'sArrest"
+             "FE::RunRace end: racer 0")
+  pursuit(first -difficulty hard)
+  in_order(first "${log}" ${trap}
+           "AI::CopDispatcher::joinChase\\(\\): skill level 2: chase 0 -> pursuit level 3"
+           "AI::CopDispatcher::joinChase\\(\\): chase started, pursuit level 3"
+           "RoadblockLocationManager::allocateLocation\\(\\): got location"
+           "AI::RoadblockLocation::assignCopToRoadblock\\(\\): assigned cop 1000[0-9][0-9] to location"
+           "AI::RoadblockLocation::assignSpikestripToRoadblock:: assigned spikestrip [0-9]+ to location"
+           ${arrest})
+  pursuit(second -difficulty hard)
+  foreach(f stdout.txt audits.txt frames.txt)
+    file(READ ${DIR}/first/${f} a)
+    file(READ ${DIR}/second/${f} b)
+    if(f STREQUAL "audits.txt")
+      # The audit line ends with the platform clock at the race's end (see scriptedrace.cmake).
+      string(REGEX REPLACE "[0-9]+\t\n" "\n" a "${a}")
+      string(REGEX REPLACE "[0-9]+\t\n" "\n" b "${b}")
+    endif()
+    if(NOT a STREQUAL b)
+      message(FATAL_ERROR "two runs with one input script differ in ${f}")
+    endif()
+  endforeach()
+  pursuit(helicopter -difficulty hard -helicoptersOnly)
+  in_order(helicopter "${log}" ${trap}
+           "AI::CopDispatcher::joinChase\\(\\): chase started, pursuit level 3, chose strategy 2"
+           "AI::CopDispatcher::manageHelicopter\\(\\): helicopter joins the chase of perp 0"
+           "AI::CopDispatcher::manageHelicopter\\(\\): helicopter sent after perp 0"
+           "AI::Helicopter::dropProjectiles\\(\\): barrel [0-9]+ dropped [0-9.]+ m above perp 0"
+           "FE::RunRace end: racer 0")
+elseif(ENDING STREQUAL "escape")
+  pursuit(escape -difficulty medium)
+  in_order(escape "${log}" ${trap}
+           "AI::CopDispatcher::joinChase\\(\\): skill level 1: chase 0 -> pursuit level 2"
+           "AI::CopDispatcher::joinChase\\(\\): chase started, pursuit level 2, chose strategy 1"
+           "AI::CopDispatcher::addCopToChase\\(\\): adding cop [0-9]+, pursuit tactic: content to pursue"
+           "AI::CopDispatcher::placeBackupCops\\(\\): entity [0-9]+ placed 200 m behind entity 0"
+           "AI::Chase::registerWinner\\(\\): perp wins"
+           "RACEMANAGER: Informed by AI of Arrest Eluded. Intensity: 2"
+           "RACEMANAGER: Informed by AI of Lap Completion. Lap Number: [0-9]+  RaceTicks: [0-9]+. CarIndex: 0 "
+           "FE::RunRace end: racer 0")
+  if(log MATCHES "cops win|0'sArrest")
+    message(FATAL_ERROR "the player who outran the police was arrested:\n${log}")
+  endif()
+else()
+  message(FATAL_ERROR "ENDING is arrest or escape, not '${ENDING}'")
+endif()
