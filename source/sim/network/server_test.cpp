@@ -13,6 +13,7 @@
 #include "source/game_objects/ai/aicartestkit_test.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/track/trackmanager.h"
+#include "source/sim/gamespyapp/gamespybrowser.h"
 #include "source/sim/gamespyapp/gamespyqnr.h"
 #include "source/sim/gamespyapp/gamespyserver.h"
 #include "source/sim/network/messages.h"
@@ -123,7 +124,10 @@ TEST_F(ServerTest, ServerIniSetsUpTheHostedRace) {
     for (const auto& c : cases) {
         gGameSpyServer = GameSpyServer();
         WriteServerIni(std::string(c.ini) + "hostName=" + std::string(30, 'n') + "\n");
+        trace.clear();
         Host();
+        EXPECT_EQ(std::string(netgame()->GetGameName()), std::string(23, 'n')) << "the network game's name";
+        EXPECT_TRUE(Traced("AI::System::PrepareNetworkCars"));
         const ServerSettings& settings = server()->GetSettings();
         EXPECT_EQ(settings.raceType, c.raceType) << c.ini;
         EXPECT_EQ(settings.laps, c.laps) << c.ini;
@@ -897,6 +901,17 @@ TEST_F(ServerCycleTest, TheMessageOfTheDayGoesOnceToEachClientThatHasLoaded) {
     ASSERT_EQ(SentTo(2, MSG_SERVER_CHAT).size(), 1u);
     const std::vector<uint8_t> chat = SentTo(2, MSG_SERVER_CHAT)[0].bytes;
     EXPECT_NE(std::string(chat.begin(), chat.end()).find("Welcome to the island"), std::string::npos);
+}
+
+TEST_F(ServerCycleTest, TheUpdateReportsUnlessPrivate) {
+    const int kind = GameSpyBrowser::GetGameKind();
+    for (int k : {GameSpyBrowser::kGameKindLan, GameSpyBrowser::kGameKindPrivate}) {
+        GameSpyBrowser::SetGameKindDirect(k);
+        trace.clear();
+        s->Update();
+        EXPECT_EQ(Traced("GameSpyQNR::Think"), k != GameSpyBrowser::kGameKindPrivate) << k;
+    }
+    GameSpyBrowser::SetGameKindDirect(kind);
 }
 
 TEST_F(ServerCycleTest, AnyPlayerLoadingOfOneClientOrAll) {
