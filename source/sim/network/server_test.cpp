@@ -400,8 +400,9 @@ TEST_F(ServerTest, ResultsLeadToTheRaceOverAndTheEndOfHosting) {
     s->Add(&remote, "client");
     s->SetState(Server::SERVER_STATE_RACING);
     s->ClearSent();
-    s->EndRace();
+    netgame()->OnRaceOver();  // the race's end reaches the server through the network game
     EXPECT_EQ(s->GetState(), Server::SERVER_STATE_RESULTS);
+    EXPECT_EQ(netgame()->GetMode(), NETGAME_STATE_RESULTS);
     ASSERT_EQ(s->GetSent().size(), 1u);
     EXPECT_EQ(s->GetSent()[0].bytes[0], MSG_SERVER_GAMEDATA);
     s->EndRace();
