@@ -601,6 +601,7 @@ TEST_F(ServerCycleTest, TheCountdownStartsTheGrid) {
         {"two racers start early", 2, 0, 3500, true},
         {"one racer waits for the whole countdown", 1, 0, 30000, true},
         {"all the expected clients start at once", 2, 2, 0, false},
+        {"a client still expected: the whole countdown", 2, 3, 30000, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -902,6 +903,33 @@ TEST_F(ServerCycleTest, TheMessageOfTheDayGoesOnceToEachClientThatHasLoaded) {
     ASSERT_EQ(SentTo(2, MSG_SERVER_CHAT).size(), 1u);
     const std::vector<uint8_t> chat = SentTo(2, MSG_SERVER_CHAT)[0].bytes;
     EXPECT_NE(std::string(chat.begin(), chat.end()).find("Welcome to the island"), std::string::npos);
+}
+
+TEST_F(ServerCycleTest, ANewTrackSendsEveryPlayerBackToLoading) {
+    s->NextRace();
+    s->SetState(Server::SERVER_STATE_RACING);
+    Player(2, 2, CLIENT_STATE_RACER, 5);
+    ServerSettings& set = s->GetSettings();
+    set.track = set.currentTrack == 3 ? 4 : 3;
+    set.raceIndex = 1;  // within the cycle: the rotation keeps out
+    s->ClearSent();
+    s->NextRace();
+    EXPECT_EQ(s->GetState(), Server::SERVER_STATE_SETUP);
+    EXPECT_EQ(PlayerOf(2).state, CLIENT_STATE_LOADING);
+    EXPECT_EQ(PlayerOf(2).carIndex, -1);
+    EXPECT_EQ(gameRules()->GetNumCars(), 0);
+    const std::vector<Server::SentMessage> updates = SentTo(-1, MSG_SERVER_CLIENTUPDATE);
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_EQ(updates[0].flags, uint32_t(Server::SEND_REMOTE_ONLY));
+    EXPECT_EQ(SentTo(2, MSG_SERVER_GAMEDATA).size(), 1u);
+    // The same track again: the cars load again and the players keep their state.
+    Player(3, 3, CLIENT_STATE_OBSERVER);
+    s->SetState(Server::SERVER_STATE_RESULTS);
+    trace.clear();
+    s->NextRace();
+    EXPECT_EQ(s->GetState(), Server::SERVER_STATE_LOADINGCARS);
+    EXPECT_EQ(PlayerOf(3).state, CLIENT_STATE_OBSERVER);
+    EXPECT_TRUE(Traced("NetGame::ResetRaceData"));
 }
 
 TEST_F(ServerCycleTest, TheUpdateReportsUnlessPrivate) {
