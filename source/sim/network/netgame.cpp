@@ -607,7 +607,7 @@ int NetGame::GetTrackTextId(int track) { return track >= 0 && track <= 12 ? kTra
 
 void NetGame::OnRaceOver() {
     CallTrace_Note("NetGame::OnRaceOver");
-    if (IsServerRunning()) OnServerState(NETGAME_STATE_RESULTS);
+    if (IsServerRunning()) server()->EndRace();
 }
 
 // ---- the car-state gate ---------------------------------------------------------------------

@@ -119,7 +119,7 @@ public:
     void SetGameName(const char* name);
     const char* GetGameName() const { return m_gameName; }
     static int GetTrackTextId(int track);
-    // The race says it is over: a host's server enters its results.
+    // The race says it is over: a host's server ends the race (its results, or the next race).
     void OnRaceOver();
     // The server's game data: the car count it announces and the remote cars' disabled word.
     void SetServerCarCount(uint8_t count) { m_serverCarCount = count; }

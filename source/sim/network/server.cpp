@@ -812,7 +812,8 @@ void Server::EndRace() {
         return;
     }
     if (GetState() == SERVER_STATE_RESULTS) return;
-    if (NetGame* net = netgame()) net->OnRaceOver();
+    // The players' screens turn to the results.
+    if (NetGame* net = netgame()) net->OnServerState(NETGAME_STATE_RESULTS);
     SetState(SERVER_STATE_RESULTS);
     SendGameDataToRemoteClients();
     m_phaseDeadline.store(Net::GetTime());

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +13,7 @@
 #include "source/game_objects/ai/aicartestkit_test.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/track/trackmanager.h"
+#include "source/sim/gamespyapp/gamespybrowser.h"
 #include "source/sim/gamespyapp/gamespyqnr.h"
 #include "source/sim/gamespyapp/gamespyserver.h"
 #include "source/sim/network/messages.h"
@@ -19,6 +21,9 @@
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/netlog.h"
 #include "source/sim/race/gamerules.h"
+#include "source/sim/race/race.h"
+#include "source/sim/race/racemanager.h"
+#include "source/utilities/text/textids.h"
 #include "source/utilities/audio/pc/audio.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/system_init/argmanager.h"
@@ -119,7 +124,10 @@ TEST_F(ServerTest, ServerIniSetsUpTheHostedRace) {
     for (const auto& c : cases) {
         gGameSpyServer = GameSpyServer();
         WriteServerIni(std::string(c.ini) + "hostName=" + std::string(30, 'n') + "\n");
+        trace.clear();
         Host();
+        EXPECT_EQ(std::string(netgame()->GetGameName()), std::string(23, 'n')) << "the network game's name";
+        EXPECT_TRUE(Traced("AI::System::PrepareNetworkCars"));
         const ServerSettings& settings = server()->GetSettings();
         EXPECT_EQ(settings.raceType, c.raceType) << c.ini;
         EXPECT_EQ(settings.laps, c.laps) << c.ini;
@@ -392,8 +400,9 @@ TEST_F(ServerTest, ResultsLeadToTheRaceOverAndTheEndOfHosting) {
     s->Add(&remote, "client");
     s->SetState(Server::SERVER_STATE_RACING);
     s->ClearSent();
-    s->EndRace();
+    netgame()->OnRaceOver();  // the race's end reaches the server through the network game
     EXPECT_EQ(s->GetState(), Server::SERVER_STATE_RESULTS);
+    EXPECT_EQ(netgame()->GetMode(), NETGAME_STATE_RESULTS);
     ASSERT_EQ(s->GetSent().size(), 1u);
     EXPECT_EQ(s->GetSent()[0].bytes[0], MSG_SERVER_GAMEDATA);
     s->EndRace();
@@ -492,6 +501,455 @@ TEST_F(ServerRaceTest, RandomChoicesFollowTheirRules) {
         const int laps = gameRules()->GetData(kNumLaps);
         EXPECT_TRUE(laps == 2 || laps == 4 || laps == 6 || laps == 8) << laps;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The race cycle over a scripted player list: the host's own client 1 and remote clients 2
+// and 3, the virtual clock, no heartbeat.
+class ServerCycleTest : public ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        s = server();
+        s->ResetClients();
+        s->ResetSettings();
+        s->GetSettings().heartbeatTimeout = 0;
+        s->SetRunning(true);
+        s->SetState(Server::SERVER_STATE_LOADINGCARS);
+        for (int16_t id : {1, 2, 3}) {
+            ClientRecord record = Record(id, id == 1);
+            record.m_lastReceiveTime = Net::GetTime();
+            s->Add(&record, "client");
+        }
+        gNumAICars = 0;
+        gameRules()->SetNumCars(0);
+        gameRules()->SetData(kRaceType, kMultiplayGameType_StandardRace);
+        gGameSpyServer.SetMessageOfTheDay("");
+        std::remove((dir.path() + "/server.txt").c_str());
+    }
+    void TearDown() override {
+        gNumAICars = 0;
+        ArgManager::SetFlag(ARG_NUMCLIENTS, 0);
+        s->SetRunning(false);
+        s->ResetClients();
+        netgame()->Clear();
+        ServerTest::TearDown();
+    }
+    // A player of the client, in the player state (a racer gets the next car slot).
+    void Player(int16_t id, int16_t client, int16_t state, int16_t subState = 0, int32_t ping = 0) {
+        netgame()->OnPlayerJoined(id, ("P" + std::to_string(id)).c_str(), client);
+        netgame()->Change(id, [&](NetPlayerInfo& p) {
+            p.state = state;
+            p.gameState = subState;
+            p.ping = ping;
+            if (state == CLIENT_STATE_RACER) p.carIndex = int16_t(gameRules()->GetNumCars());
+        });
+        if (state == CLIENT_STATE_RACER) gameRules()->SetNumCars(gameRules()->GetNumCars() + 1);
+    }
+    NetPlayerInfo PlayerOf(int16_t id) {
+        NetPlayerInfo p{};
+        netgame()->Get(&id, &p);
+        return p;
+    }
+    static void Advance(uint32_t ms) { Clock::AdvanceNs(uint64_t(ms) * 1000000ull); }
+    std::vector<Server::SentMessage> SentTo(int16_t client, uint8_t kind) {
+        std::vector<Server::SentMessage> out;
+        for (const Server::SentMessage& m : SentOfKind(kind))
+            if (m.clientId == client) out.push_back(m);
+        return out;
+    }
+    // The text ids of the format messages sent.
+    std::vector<uint32_t> Formats() {
+        std::vector<uint32_t> ids;
+        for (const Server::SentMessage& m : SentOfKind(MSG_SERVER_FORMAT_MSG)) {
+            uint32_t id;
+            std::memcpy(&id, &m.bytes[4], 4);
+            ids.push_back(id);
+        }
+        return ids;
+    }
+    bool Formatted(uint32_t textId) {
+        const std::vector<uint32_t> ids = Formats();
+        return std::find(ids.begin(), ids.end(), textId) != ids.end();
+    }
+    std::string ServerTxt() { return ReadWholeFile(dir.path() + "/server.txt"); }
+    void Vote(int16_t client, int16_t voter, uint8_t type, int32_t value) {
+        std::vector<uint8_t> message(24, 0);
+        message[0] = MSG_CLIENT_VOTE;
+        std::memcpy(&message[4], &voter, 2);
+        message[6] = type;
+        std::memcpy(&message[8], &value, 4);
+        ClientRecord record = Stored(client);
+        s->ProcessMessage(&record, message.data(), uint32_t(message.size()));
+    }
+
+    Server* s = nullptr;
+};
+
+TEST_F(ServerCycleTest, TheCountdownStartsTheGrid) {
+    struct Case {
+        const char* name;
+        int racers;
+        int numClients;  // 0: no option
+        uint32_t wait;   // ms after the countdown begins that still loads
+        bool logged;
+    };
+    const Case cases[] = {
+        {"two racers start early", 2, 0, 3500, true},
+        {"one racer waits for the whole countdown", 1, 0, 30000, true},
+        {"all the expected clients start at once", 2, 2, 0, false},
+        {"a client still expected: the whole countdown", 2, 3, 30000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        netgame()->Clear();
+        gameRules()->SetNumCars(0);
+        std::remove((dir.path() + "/server.txt").c_str());
+        s->ResetSettings();
+        s->GetSettings().heartbeatTimeout = 0;
+        s->SetState(Server::SERVER_STATE_LOADINGCARS);
+        ArgManager::SetFlag(ARG_NUMCLIENTS, 0);
+        if (c.numClients) {
+            ArgManager::SetFlag(ARG_NUMCLIENTS, 1);
+            ArgManager::SetValue(ARG_NUMCLIENTS, std::to_string(c.numClients).c_str());
+        }
+        Player(1, 1, CLIENT_STATE_LOADING);
+        for (int i = 0; i < c.racers; ++i) Player(int16_t(2 + i), int16_t(2 + i), CLIENT_STATE_RACER);
+        s->Update();
+        EXPECT_EQ(s->GetPhaseDeadline(), 0u) << "no countdown while a player loads";
+        const int16_t loading = 1;
+        netgame()->Remove(&loading);
+        s->Update();
+        const uint32_t begun = Net::GetTime();
+        EXPECT_EQ(s->GetPhaseDeadline(), begun);
+        if (c.wait) {
+            Advance(c.wait);
+            s->Update();
+            EXPECT_EQ(s->GetState(), Server::SERVER_STATE_LOADINGCARS);
+            Advance(1);
+        }
+        s->Update();
+        EXPECT_EQ(s->GetState(), Server::SERVER_STATE_GRID);
+        EXPECT_EQ(s->GetGridDeadline(), Net::GetTime() + 30000);
+        EXPECT_EQ(ServerTxt().find("ERROR: Server Timed out\n") != std::string::npos, c.logged);
+    }
+}
+
+TEST_F(ServerCycleTest, WithoutCarsTheGridWaitsAndLoadingGoesOn) {
+    Player(1, 1, CLIENT_STATE_OBSERVER);
+    s->GetSettings().maxSetupTime = 1000;
+    s->LevelReset();
+    Advance(1001);
+    s->Update();
+    EXPECT_EQ(s->GetState(), Server::SERVER_STATE_LOADINGCARS);
+    EXPECT_TRUE(Formatted(TextIds::kTxtNoEntrants));
+    EXPECT_EQ(s->GetPhaseDeadline(), 0u);
+    EXPECT_NE(ServerTxt().find("ERROR: Server Timed out\n"), std::string::npos);
+    // The time-outs off: nothing times out.
+    s->ClearSent();
+    s->GetSettings().timeoutsEnabled = 0;
+    s->Update();
+    EXPECT_FALSE(Formatted(TextIds::kTxtNoEntrants));
+}
+
+TEST_F(ServerCycleTest, TheGridSendsEveryRacerAndTheAICarsThatFit) {
+    AI::System* ai = aiSystem();
+    ai->PrepareNetworkCars();
+    // 23 joins and leaves since the program started: the AI cars would start at slot 23.
+    ClientRecord host = Stored(1);
+    for (int i = 0; i < 23; ++i) {
+        s->AddPlayer(&host, "Passing", 1);
+        s->RemovePlayer(1);
+    }
+    ASSERT_EQ(s->GetFirstAISlot(), 23);
+    Player(30, 2, CLIENT_STATE_RACER);
+    Player(31, 3, CLIENT_STATE_RACER);
+    gameRules()->SetData(kRaceType, kMultiplayGameType_LapKnockout);
+    gNumAICars = 3;
+    s->ClearSent();
+    s->StartGrid();
+    EXPECT_EQ(s->GetState(), Server::SERVER_STATE_GRID);
+    EXPECT_EQ(gameRules()->GetData(kNumLaps), 1) << "lap knockout: one lap less than the cars";
+
+    std::vector<MsgServerRacerUpdate> humans, computers;
+    // The broadcasts, each kept once.
+    for (const Server::SentMessage& m : SentTo(-1, MSG_SERVER_RACERUPDATE)) {
+        MsgServerRacerUpdate update{};
+        ASSERT_TRUE(NetMsg_Read(m.bytes.data(), uint32_t(m.bytes.size()), &update));
+        (update.clientId >= Server::kAIPlayerIdBase && update.clientId < 30 ? computers : humans).push_back(update);
+        EXPECT_EQ(m.flags, update.clientId >= 30 ? uint32_t(Server::SEND_REMOTE_ONLY) : 0u);
+    }
+    ASSERT_EQ(humans.size(), 2u);
+    for (const MsgServerRacerUpdate& h : humans) EXPECT_EQ(h.slot.mDifficultyTable, 1);
+    ASSERT_EQ(computers.size(), 1u) << "only the AI car that fits below slot 24";
+    const MsgServerRacerUpdate& first = computers[0];
+    EXPECT_EQ(first.clientId, 8);
+    EXPECT_EQ(first.carIndex, 23);
+    EXPECT_STREQ(first.slot.mName, "AI 1");
+    EXPECT_EQ(first.slot.mAIDifficulty, -1);
+    EXPECT_EQ(first.slot.mDifficultyTable, 0);
+    EXPECT_EQ(first.slot.mRemote, 1);
+    EXPECT_EQ(first.slot.mStartPosition, 0);
+    EXPECT_EQ(first.slot.mKind, 4);
+    EXPECT_EQ(first.slot.mVehicleId, ai->getNetworkCarModel(0));
+    EXPECT_EQ(first.slot.mSkin, ai->getNetworkCarSkin(0));
+    gNetLogFile.Close();
+    const std::string log = ReadWholeFile(SaveDataFile("netlog.txt"));
+    EXPECT_NE(log.find("AI car 1 left off the grid: car slot 24 is past the last\n"), std::string::npos);
+    EXPECT_NE(log.find("AI car 2 left off the grid: car slot 25 is past the last\n"), std::string::npos);
+    EXPECT_EQ(SentTo(2, MSG_SERVER_GAMEDATA).size(), 1u);
+    EXPECT_TRUE(SentTo(1, MSG_SERVER_GAMEDATA).empty()) << "the host's own client is not sent the game data";
+    EXPECT_EQ(s->GetGridDeadline(), Net::GetTime() + 30000);
+    EXPECT_TRUE(Traced("NetGame::ResetRaceData"));
+    EXPECT_TRUE(s->TryLockCarSlots()) << "the lock is given back";
+    s->UnlockCarSlots();
+}
+
+TEST_F(ServerCycleTest, EveryRacerIsStartedAtItsOwnTime) {
+    s->SetState(Server::SERVER_STATE_GRID);
+    Player(1, 1, CLIENT_STATE_RACER, 4, 0);
+    Player(2, 2, CLIENT_STATE_RACER, 4, 400);
+    Player(3, 3, CLIENT_STATE_RACER, 3, 100);
+    Player(4, 3, CLIENT_STATE_OBSERVER, 0, 30000);
+    s->Update();
+    EXPECT_EQ(s->GetState(), Server::SERVER_STATE_GRID) << "racer 3 is not at the grid yet";
+    netgame()->Change(3, [](NetPlayerInfo& p) { p.gameState = 4; });
+    s->Update();
+    const uint32_t planned = Net::GetTime() + 10000;  // the observer's 15 s half-ping, at most 10 s
+    EXPECT_EQ(s->GetState(), Server::SERVER_STATE_RACING);
+    EXPECT_EQ(netgame()->GetMode(), NETGAME_STATE_GRID) << "the network game waits for the start";
+    EXPECT_TRUE(s->IsStartPending());
+    EXPECT_EQ(s->GetGridDeadline(), planned);
+
+    s->ClearSent();
+    Advance(10000 - 200);
+    s->Update();
+    EXPECT_EQ(SentTo(2, MSG_SERVER_GAMEDATA).size(), 1u) << "200 ms ahead for a 400 ms ping";
+    EXPECT_EQ(PlayerOf(2).gameState, 5);
+    EXPECT_EQ(PlayerOf(3).gameState, 4);
+    Advance(149);
+    s->Update();
+    EXPECT_EQ(PlayerOf(3).gameState, 4);
+    Advance(1);
+    s->Update();
+    EXPECT_EQ(PlayerOf(3).gameState, 5);
+    EXPECT_EQ(PlayerOf(1).gameState, 4) << "not yet: 0 ms of ping";
+    EXPECT_TRUE(s->IsStartPending());
+    Advance(50);
+    s->Update();
+    EXPECT_EQ(PlayerOf(1).gameState, 5);
+    EXPECT_FALSE(s->IsStartPending());
+    EXPECT_EQ(netgame()->GetMode(), NETGAME_STATE_RACING);
+    EXPECT_EQ(s->GetStateTime(), Net::GetTime());
+    EXPECT_EQ(s->GetGridDeadline(), 0u);
+    // Client 3 got its racer's start and then, with the rest, its observer's.
+    EXPECT_EQ(SentTo(3, MSG_SERVER_GAMEDATA).size(), 2u);
+    EXPECT_TRUE(SentTo(1, MSG_SERVER_GAMEDATA).empty());
+}
+
+TEST_F(ServerCycleTest, RacersMissingFromTheGridAreDroppedAfter30Seconds) {
+    Player(1, 1, CLIENT_STATE_RACER, 4);
+    Player(2, 2, CLIENT_STATE_RACER, 4);
+    Player(3, 3, CLIENT_STATE_RACER, 3);
+    s->StartGrid();
+    s->ClearSent();
+    Advance(30000);
+    s->Update();
+    EXPECT_TRUE(SentOfKind(MSG_SERVER_DISCONNECT).empty());
+    Advance(1);
+    s->Update();
+    const std::vector<Server::SentMessage> gone = SentOfKind(MSG_SERVER_DISCONNECT);
+    ASSERT_EQ(gone.size(), 1u);
+    EXPECT_EQ(gone[0].clientId, 3);
+    EXPECT_EQ(gone[0].bytes[4], 7);
+    s->Update();
+    EXPECT_EQ(s->GetState(), Server::SERVER_STATE_RACING);
+}
+
+TEST_F(ServerCycleTest, StalledOrEmptyRacesEnd) {
+    s->SetState(Server::SERVER_STATE_RACING);
+    Player(2, 2, CLIENT_STATE_RACER, 5);
+    ServerSettings& set = s->GetSettings();
+    set.lapTimeout = 1000;
+    set.finishTimeout = 500;
+
+    // A completed lap moves the lap time-out on.
+    Advance(900);
+    MsgLapCompletedStats stats{};
+    stats.clientId = 2;
+    stats.carIndex = uint32_t(PlayerOf(2).carIndex);
+    const std::vector<uint8_t> lap = NetMsg_Build(stats);
+    ClientRecord from = Stored(2);
+    s->ProcessMessage(&from, lap.data(), uint32_t(lap.size()));
+    EXPECT_EQ(s->GetStateTime(), Net::GetTime());
+    Advance(1000);
+    trace.clear();
+    s->Update();
+    EXPECT_FALSE(Traced("Server::EndCurrentRace"));
+    Advance(1);
+    s->Update();
+    EXPECT_TRUE(Formatted(TextIds::kTxtInactivity));
+    EXPECT_TRUE(Traced("Server::EndCurrentRace"));
+
+    // The finish time-out, but not in lap knockout.
+    set.lapTimeout = 0;
+    for (int type : {kMultiplayGameType_LapKnockout, kMultiplayGameType_StandardRace}) {
+        gameRules()->SetData(kRaceType, type);
+        if (Race* race = raceManager()->GetRace()) ASSERT_EQ(race->GetRaceType(), type) << "the race follows the set-up";
+        s->OnFirstFinish(PlayerOf(2).carIndex);
+        ASSERT_NE(s->GetPhaseDeadline(), 0u);
+        Advance(5000);
+        trace.clear();
+        s->Update();
+        EXPECT_EQ(Traced("Server::EndCurrentRace"), type == kMultiplayGameType_StandardRace);
+    }
+
+    // Nobody left: the next race.
+    netgame()->Clear();
+    s->ClearSent();
+    trace.clear();
+    s->Update();
+    EXPECT_TRUE(Formatted(TextIds::kTxtNoRaceLeft));
+    EXPECT_TRUE(Traced("Server::NextRace"));
+    EXPECT_EQ(s->GetPhaseDeadline(), 0u);
+}
+
+TEST_F(ServerCycleTest, RestartVotesNeedEveryRacer) {
+    s->SetState(Server::SERVER_STATE_RACING);
+    Player(2, 2, CLIENT_STATE_RACER, 5);
+    Vote(2, 2, VOTE_RESTART, 0);
+    trace.clear();
+    s->Update();
+    EXPECT_TRUE(Traced("Server::NextRace")) << "the only racer restarts at once";
+    EXPECT_FALSE(Formatted(TextIds::kTxtMajorityRestart));
+
+    s->SetState(Server::SERVER_STATE_RACING);
+    Player(3, 3, CLIENT_STATE_RACER, 5);
+    Player(4, 3, CLIENT_STATE_RACER, 5);
+    s->ClearSent();
+    Vote(2, 2, VOTE_RESTART, 0);
+    Vote(3, 3, VOTE_RESTART, 0);
+    trace.clear();
+    s->Update();
+    EXPECT_FALSE(Traced("Server::NextRace")) << "two of three racers";
+    Vote(3, 4, VOTE_RESTART, 0);
+    s->Update();
+    EXPECT_TRUE(Traced("Server::NextRace"));
+    EXPECT_TRUE(Formatted(TextIds::kTxtMajorityRestart));
+}
+
+TEST_F(ServerCycleTest, RemoveVotesNeedAMajorityAndSpareTheHost) {
+    Player(1, 1, CLIENT_STATE_LOADING);
+    Player(2, 2, CLIENT_STATE_LOADING);
+    Player(3, 3, CLIENT_STATE_LOADING);
+    Vote(2, 2, VOTE_REMOVE_PLAYER, 3);
+    EXPECT_TRUE(SentOfKind(MSG_SERVER_DISCONNECT).empty()) << "one vote is never enough";
+    // A voter's second vote replaces the first.
+    Vote(2, 2, VOTE_REMOVE_PLAYER, 1);
+    EXPECT_EQ(s->GetVotingBooth()->CountVotes(VOTE_REMOVE_PLAYER, 3), 0);
+    Vote(1, 1, VOTE_REMOVE_PLAYER, 3);
+    EXPECT_TRUE(SentOfKind(MSG_SERVER_DISCONNECT).empty());
+    Vote(2, 2, VOTE_REMOVE_PLAYER, 3);
+    const std::vector<Server::SentMessage> gone = SentOfKind(MSG_SERVER_DISCONNECT);
+    ASSERT_EQ(gone.size(), 1u);
+    EXPECT_EQ(gone[0].clientId, 3);
+    EXPECT_EQ(gone[0].bytes[4], 14);
+    EXPECT_TRUE(Formatted(TextIds::kTxtServerBooted));
+
+    Vote(1, 1, VOTE_REMOVE_PLAYER, 1);
+    Vote(2, 2, VOTE_REMOVE_PLAYER, 1);
+    EXPECT_TRUE(Formatted(TextIds::kTxtCantVoteOff)) << "the host's own player stays";
+    EXPECT_EQ(SentOfKind(MSG_SERVER_DISCONNECT).size(), 1u);
+    // Votes of another kind are kept without a check.
+    Vote(2, 2, 9, 12345);
+    EXPECT_EQ(s->GetVotingBooth()->CountVotes(9, 12345), 1);
+}
+
+TEST_F(ServerCycleTest, ATrackVoteRestartsTheRaceOnThatTrack) {
+    s->NextRace();
+    const int current = s->GetSettings().currentTrack;
+    s->SetState(Server::SERVER_STATE_RACING);
+    Player(2, 2, CLIENT_STATE_RACER, 5);
+    for (int32_t bad : {-1, 13, 99}) Vote(2, 2, VOTE_CHANGE_TRACK, bad);
+    EXPECT_EQ(s->GetVotingBooth()->CountVotesOfType(VOTE_CHANGE_TRACK), 0) << "only tracks 0..12";
+    s->ClearSent();
+    Vote(2, 2, VOTE_CHANGE_TRACK, current);
+    // The chat line goes to every client.
+    EXPECT_EQ(SentTo(-1, MSG_SERVER_CHAT).size(), 1u);
+    for (int16_t client : {1, 2, 3}) EXPECT_EQ(SentTo(client, MSG_SERVER_CHAT).size(), 1u) << client;
+    s->Update();
+    EXPECT_TRUE(Formatted(TextIds::kTxtServeChangeTrac));
+    EXPECT_EQ(s->GetState(), Server::SERVER_STATE_LOADINGCARS) << "the same track: the cars load again";
+    EXPECT_EQ(s->GetSettings().track, current);
+    EXPECT_EQ(s->GetSettings().trackVotePassed, 0);
+}
+
+TEST_F(ServerCycleTest, TheMessageOfTheDayGoesOnceToEachClientThatHasLoaded) {
+    gGameSpyServer.SetMessageOfTheDay("Welcome to the island");
+    Player(1, 1, CLIENT_STATE_RACER);
+    Player(2, 2, CLIENT_STATE_LOADING);
+    Player(3, 3, CLIENT_STATE_OBSERVER);
+    Player(4, 3, CLIENT_STATE_RACER);
+    s->Update();
+    s->Update();
+    EXPECT_EQ(SentTo(1, MSG_SERVER_CHAT).size(), 1u);
+    EXPECT_TRUE(SentTo(2, MSG_SERVER_CHAT).empty());
+    EXPECT_EQ(SentTo(3, MSG_SERVER_CHAT).size(), 1u);
+    netgame()->Change(2, [](NetPlayerInfo& p) { p.state = CLIENT_STATE_OBSERVER; });
+    s->Update();
+    ASSERT_EQ(SentTo(2, MSG_SERVER_CHAT).size(), 1u);
+    const std::vector<uint8_t> chat = SentTo(2, MSG_SERVER_CHAT)[0].bytes;
+    EXPECT_NE(std::string(chat.begin(), chat.end()).find("Welcome to the island"), std::string::npos);
+}
+
+TEST_F(ServerCycleTest, ANewTrackSendsEveryPlayerBackToLoading) {
+    s->NextRace();
+    s->SetState(Server::SERVER_STATE_RACING);
+    Player(2, 2, CLIENT_STATE_RACER, 5);
+    ServerSettings& set = s->GetSettings();
+    set.track = set.currentTrack == 3 ? 4 : 3;
+    set.raceIndex = 1;  // within the cycle: the rotation keeps out
+    s->ClearSent();
+    s->NextRace();
+    EXPECT_EQ(s->GetState(), Server::SERVER_STATE_SETUP);
+    EXPECT_EQ(PlayerOf(2).state, CLIENT_STATE_LOADING);
+    EXPECT_EQ(PlayerOf(2).carIndex, -1);
+    EXPECT_EQ(gameRules()->GetNumCars(), 0);
+    const std::vector<Server::SentMessage> updates = SentTo(-1, MSG_SERVER_CLIENTUPDATE);
+    ASSERT_EQ(updates.size(), 1u);
+    EXPECT_EQ(updates[0].flags, uint32_t(Server::SEND_REMOTE_ONLY));
+    EXPECT_EQ(SentTo(2, MSG_SERVER_GAMEDATA).size(), 1u);
+    // The same track again: the cars load again and the players keep their state.
+    Player(3, 3, CLIENT_STATE_OBSERVER);
+    s->SetState(Server::SERVER_STATE_RESULTS);
+    trace.clear();
+    s->NextRace();
+    EXPECT_EQ(s->GetState(), Server::SERVER_STATE_LOADINGCARS);
+    EXPECT_EQ(PlayerOf(3).state, CLIENT_STATE_OBSERVER);
+    EXPECT_TRUE(Traced("NetGame::ResetRaceData"));
+}
+
+TEST_F(ServerCycleTest, TheUpdateReportsUnlessPrivate) {
+    const int kind = GameSpyBrowser::GetGameKind();
+    for (int k : {GameSpyBrowser::kGameKindLan, GameSpyBrowser::kGameKindPrivate}) {
+        GameSpyBrowser::SetGameKindDirect(k);
+        trace.clear();
+        s->Update();
+        EXPECT_EQ(Traced("GameSpyQNR::Think"), k != GameSpyBrowser::kGameKindPrivate) << k;
+    }
+    GameSpyBrowser::SetGameKindDirect(kind);
+}
+
+TEST_F(ServerCycleTest, AnyPlayerLoadingOfOneClientOrAll) {
+    Player(1, 1, CLIENT_STATE_RACER);
+    Player(2, 2, CLIENT_STATE_LOADING);
+    EXPECT_TRUE(s->AnyPlayerLoading());
+    EXPECT_TRUE(s->AnyPlayerLoading(2));
+    EXPECT_FALSE(s->AnyPlayerLoading(1));
+    EXPECT_FALSE(s->AnyPlayerLoading(3));
 }
 
 }  // namespace

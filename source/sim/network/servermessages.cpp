@@ -832,6 +832,8 @@ void Server::OnVote(ClientRecord* from, const uint8_t* message) {
         break;
     }
     default:
+        // Kept as they come: nothing counts them.
+        m_votingBooth->AddVote(vote);
         break;
     }
     (void)from;

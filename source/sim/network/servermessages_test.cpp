@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "source/sim/simulation/simulation.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -670,6 +672,36 @@ TEST_F(ServerMessagesTest, LoadingPlayersGetCarStatesQuantisedWhenAsked) {
         EXPECT_EQ(NetDiagnostics::GetSent(MSG_SPAM_QUANT).packets, quantised ? 1u : 0u);
         EXPECT_EQ(NetDiagnostics::GetSent(MSG_SPAM).packets, quantised ? 0u : 1u);
     }
+    NetPrefs::SetUseSpamQuantLan(lan);
+    NetPrefs::SetUseSpamQuantInternet(internet);
+}
+
+TEST_F(ServerMessagesTest, LoadingPlayersGetTheRacingCarsAtMost30TimesASecond) {
+    Join(kRemote, "Loading");
+    const bool lan = NetPrefs::GetUseSpamQuantLan(), internet = NetPrefs::GetUseSpamQuantInternet();
+    NetPrefs::SetUseSpamQuantLan(false);
+    NetPrefs::SetUseSpamQuantInternet(false);
+    for (int index : {0, 1}) {
+        Car_tObj* car = MakeCar(index);
+        car->GetNetQueue().PushState(PackedCarState_Read(Spam(0, 9.0f, 70).data() + 4));
+        CarNetState taken;
+        int32_t kind = 0;
+        ASSERT_TRUE(car->GetNetQueue().TakeState(0, 0, &taken, &kind));
+    }
+    gameRules()->SetNumCars(1);  // car 1 takes no part
+    SimClock& clock = SimClock::Get();
+    const float saved = clock.GetWallSeconds();
+    NetDiagnostics::Reset();
+    const struct {
+        float seconds;
+        uint32_t sent;  // packets so far
+    } steps[] = {{1.0f, 1}, {1.02f, 1}, {1.034f, 2}, {0.5f, 3}, {0.52f, 3}};
+    for (const auto& step : steps) {
+        clock.SetWallSeconds(step.seconds);
+        s->SendCarStatesToLoading();
+        EXPECT_EQ(NetDiagnostics::GetSent(MSG_SPAM).packets, step.sent) << step.seconds;
+    }
+    clock.SetWallSeconds(saved);
     NetPrefs::SetUseSpamQuantLan(lan);
     NetPrefs::SetUseSpamQuantInternet(internet);
 }
