@@ -15,7 +15,6 @@
 #include "source/sim/race/race.h"
 #include "source/sim/race/raceresults.h"
 #include "source/sim/simulation/simulation.h"
-#include "source/utilities/ai_path/ainetwork.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/input/cabinetinput.h"
 #include "source/utilities/system_init/systemmanager.h"
@@ -198,9 +197,9 @@ void HudLeaderboard::AddEntry(Car_tObj* car, bool withWidgets) {
 }
 
 void HudLeaderboard::Build(GUI* element) {
-    AI::System* ai = aiSystem();
-    AI::AINetwork* routes = ai ? ai->getNetwork(0) : nullptr;
-    gTable.routeLength = routes ? routes->getRouteLength() : -1.0f;
+    // The racers drive route network 0; the local player's racer knows its lap length.
+    const AI::RacerBase* me = RacerOf(getFirstLocalHumanCarIndex());
+    gTable.routeLength = me ? me->getRouteLength() : -1.0f;
     gTable.box = element->GetParent();
     SSASSERT_EXPR(gTable.box != nullptr, "((pGUIParent) != NULL)", "Not found!");
     if (!gTable.box) return;
