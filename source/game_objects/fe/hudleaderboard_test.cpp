@@ -72,6 +72,8 @@ protected:
             carManager()->SetCar(i, nullptr);
         }
         HudLeaderboard::Discard();
+        HudLeaderboard::SetLocalPlace(0);
+        std::memset(&gCabinetInputState, 0, sizeof gCabinetInputState);
         HudTest::TearDown();
     }
     // A car of the race at index i, driven by the given racer.
