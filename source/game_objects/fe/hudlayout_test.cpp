@@ -59,13 +59,19 @@ TEST_F(HudLayoutTest, TheDemoHudHoldsAViewWithEveryFieldTheTickerAndTheHudFonts)
     EXPECT_NE(view->GetTicker(), nullptr);
     EXPECT_FALSE(view->FindChild("<TICKER>")->IsVisible()) << "no ticker option";
     std::set<uint32_t> types;
-    for (uint32_t i = 0; i < view->GetChildCount(); ++i)
-        if (auto* field = static_cast<HudText*>(GUI_DynamicCast(&HudText::ClassName, view->GetChild(int(i), 0)))) {
-            EXPECT_TRUE(types.insert(field->mDisplayType).second) << field->mDisplayType;
-            EXPECT_NE(field->m_aCPFont[0], 0u);
-            EXPECT_NE(field->m_aCPFont[1], 0u);
-        }
+    GUI* standings = view->FindChild("LeaderboardBox");
+    ASSERT_NE(standings, nullptr);
+    for (GUI* parent : {static_cast<GUI*>(view), standings})
+        for (uint32_t i = 0; i < parent->GetChildCount(); ++i)
+            if (auto* field = static_cast<HudText*>(GUI_DynamicCast(&HudText::ClassName, parent->GetChild(int(i), 0)))) {
+                EXPECT_TRUE(types.insert(field->mDisplayType).second) << field->mDisplayType;
+                EXPECT_NE(field->m_aCPFont[0], 0u);
+                EXPECT_NE(field->m_aCPFont[1], 0u);
+            }
     EXPECT_EQ(types.size(), size_t(HT_NUM_TYPES));
+    // The standings find the entry widgets of eight cars by their tags.
+    for (const char* tag : {"<DTimeBox>", "<DTimeName1>", "<DTimeTime8>", "<DLDBackBar4>", "<DLDNumText2>", "<DLDNumBox7>"})
+        EXPECT_NE(standings->FindChild(tag), nullptr) << tag;
     EXPECT_TRUE(boxes.empty()) << boxes.size();
     fe->LoadHud(false, &race);
     race.End();

@@ -12,6 +12,7 @@
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/carmanager.h"
 #include "source/game_objects/fe/feformat.h"
+#include "source/game_objects/fe/hudleaderboard.h"
 #include "source/game_objects/fe/hudshiftlight.h"
 #include "source/game_objects/ui/hud.h"
 #include "source/sim/race/checkpointlogic.h"
@@ -165,11 +166,7 @@ GUIStr Int(int value) {
     return out;
 }
 
-GUIStr Time(float ticks) {
-    GUIStr out;
-    FE_FormatRaceTime(&out, ticks, kTimeLimit, kTimeFormat);
-    return out;
-}
+GUIStr Time(float ticks) { return HudText::FormatTime(ticks); }
 
 GUIStr NumOfNum(int n, int of) {
     GUIStr out;
@@ -377,7 +374,7 @@ int CheckpointSeconds() { return CheckPointLogic::GetTimeRemaining() / kSimTicks
 GUIStr PositionText(GUI* field) {
     if (IsSplitTimesSetup()) return GUIStr();
     if (!RaceClockCounted()) return GUIStr("-");
-    const int place = HudView::GetLocalRacePosition();
+    const int place = HudLeaderboard::GetLocalPlace();
     field->SetColor(kWhite);
     const char* suffix = "th";
     if (place == 1) {
@@ -414,7 +411,21 @@ GUIStr CallsLeftText(Car_tObj* car, int kind) {
 
 HudText::HudText(GUI* parent) : FlashText(parent), HudElement(this) { ModifyStyle(GS_TAB, GS_DISABLE); }
 
-void HudText::ResetSharedState() { gShared = SharedState(); }
+// The standings hold the box's widgets; they go with the layout.
+HudText::~HudText() {
+    if (mDisplayType == HT_LEADERBOARD_BOX) HudLeaderboard::Discard();
+}
+
+GUIStr HudText::FormatTime(float ticks) {
+    GUIStr out;
+    FE_FormatRaceTime(&out, ticks, kTimeLimit, kTimeFormat);
+    return out;
+}
+
+void HudText::ResetSharedState() {
+    gShared = SharedState();
+    ResetSplitState();
+}
 int HudText::GetLastBeepedSecond() { return gShared.lastBeep; }
 
 int HudText::LoadMembers(GResourceFile* file) {
@@ -549,9 +560,13 @@ bool HudText::ComputeText(Car_tObj* car, GUIStr* text) {
             --gMusicHintCounter;
         }
         break;
-    // The standings draw themselves; their fields are not texts of this kind.
-    case HT_LEADERBOARD_BOX:
+    // The box runs the standings; its own text and the other leaderboard fields stay as they are.
+    case HT_LEADERBOARD_BOX: mLeaderboard.Update(this); return false;
     case HT_LEADERBOARD_ELEMENT: return false;
+    case HT_SPLITS_OVERALL: *text = OverallText(); break;
+    case HT_SPLITS_OVERALL_TITLE: *text = OverallTitleText(); break;
+    case HT_QUICK_SPLIT_VIEW: *text = QuickSplitText(); break;
+    case HT_TIME_EXTENSION: *text = TimeExtensionText(); break;
     case HT_SPLITS_TITLE: *text = IsSplitTimesSetup() ? "Sections" : "Position"; break;
     case HT_POSITION: *text = PositionText(this); break;
     case HT_SHIFT_NOW:
@@ -568,9 +583,13 @@ bool HudText::ComputeText(Car_tObj* car, GUIStr* text) {
     case HT_IND_ROADBLOCKS: *text = CallsLeftText(car, kCallRoadblock); break;
     case HT_IND_HELI: *text = CallsLeftText(car, kCallHeli); break;
     case HT_IND_BACKUP: *text = CallsLeftText(car, kCallBackup); break;
-    // The gap, the splits, the pace and the time extension are shown by their own code; until
-    // it is there, and for the static and unknown types, the field stays hidden.
-    default: break;
+    default:
+        if (mDisplayType >= HT_SPLITS_SPLIT_1_CURRENT && mDisplayType <= HT_SPLITS_SPLIT_10_CURRENT)
+            *text = SplitValueText(int(mDisplayType - HT_SPLITS_SPLIT_1_CURRENT));
+        else if (mDisplayType >= HT_SPLITS_SPLIT_1_CURRENT_TITLE && mDisplayType <= HT_SPLITS_SPLIT_10_CURRENT_TITLE)
+            *text = SplitTitleText(int(mDisplayType - HT_SPLITS_SPLIT_1_CURRENT_TITLE));
+        // The difference fields, the static and the unknown types stay hidden.
+        break;
     }
     if (mDisplayType == HT_STATS_2 || mDisplayType == HT_STATSLABEL_2 || mDisplayType == HT_STATS_1 ||
         mDisplayType == HT_STATSLABEL_1) {

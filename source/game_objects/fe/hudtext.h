@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "source/game_objects/fe/flashtext.h"
+#include "source/game_objects/fe/hudleaderboard.h"
 #include "source/game_objects/fe/hudview.h"
 
 enum HudTextType : uint32_t {
@@ -61,6 +62,7 @@ class HudText : public FlashText, public HudElement {
 public:
     FE_DECLARE_CLASS(HudText, FlashText)
     explicit HudText(GUI* parent = nullptr);
+    ~HudText() override;
 
     int LoadMembers(GResourceFile* file) override;
     int SaveMembers(GResourceFile* file) override;
@@ -77,9 +79,12 @@ public:
     int32_t mSlideDirection = 0;
     int32_t mSlideDistance = 0;
 
-    // The state every field shares: the speed-zone blink and the last second beeped.
+    // The state every field shares: the speed-zone blink, the last second beeped, and the split
+    // blink, pace pulse, pace sound, time-extension latch and slide-ins of the split fields.
     static void ResetSharedState();
     static int GetLastBeepedSecond();
+    // A race time in ticks as the HUD shows it: minutes, seconds and thousandths.
+    static GUIStr FormatTime(float ticks);
 
 protected:
     int EventProc(int id, int p1, int p2) override;
@@ -89,4 +94,20 @@ private:
     void AdvanceSlide();
     // The new text for the type; false when the type's rule ends the update on its own.
     bool ComputeText(Car_tObj* car, GUIStr* text);
+
+    // The split and pace fields (their own file).
+    static void ResetSplitState();
+    GUIStr SplitValueText(int k);
+    GUIStr SplitTitleText(int k);
+    GUIStr OverallText();
+    GUIStr GapText();
+    GUIStr PaceText();
+    void PaceColour();
+    GUIStr OverallTitleText();
+    GUIStr QuickSplitText();
+    GUIStr TimeExtensionText();
+    // Slides a split field in from the left the first time it shows.
+    void SlideInOnce(bool* slid, int k);
+
+    HudLeaderboard mLeaderboard;
 };

@@ -8,6 +8,7 @@
 
 #include "libs/plexa/include/gui/gio.h"
 #include "port/win/clock.h"
+#include "source/game_objects/fe/hudleaderboard.h"
 #include "source/game_objects/fe/hudshiftlight.h"
 #include "source/game_objects/fe/hudtesting_test.h"
 #include "source/game_objects/ui/hud.h"
@@ -144,14 +145,14 @@ TEST_F(HudTextTest, PositionHasItsSuffixAndColourOnceTheRaceClockRuns) {
     };
     const Case cases[] = {{1, "1st", 0xFF01D71A}, {2, "2nd", 0xFF4D88E1}, {3, "3rd", 0xFFFFFFFF},
                           {11, "11th", 0xFFFFFFFF}, {21, "21th", 0xFFFFFFFF}};
-    const int saved = HudView::GetLocalRacePosition();
+    const int saved = HudLeaderboard::GetLocalPlace();
     for (const Case& c : cases) {
-        HudView::SetLocalRacePosition(c.place);
+        HudLeaderboard::SetLocalPlace(c.place);
         HudText* field = Field(HT_POSITION);
         EXPECT_EQ(Shown(field), c.shown);
         EXPECT_EQ(field->GetColor().mValue, c.colour) << c.shown;
     }
-    HudView::SetLocalRacePosition(saved);
+    HudLeaderboard::SetLocalPlace(saved);
     EXPECT_EQ(Shown(Field(HT_POS_DIVIDER)), "/");
 }
 

@@ -24,8 +24,6 @@ namespace {
 // 1/15 s, as the single-precision value the refresh has always used.
 constexpr float kRefreshPeriod = 0.0666666701f;
 
-int gLocalRacePosition = 1;
-
 struct TickerSample {
     const char* text;
     uint32_t style;
@@ -109,9 +107,6 @@ HudView::HudView(GUI* parent) : GWidget(parent) {
 HudView::~HudView() {
     if (mRefreshTimer) GUI_KillTimer(mRefreshTimer);
 }
-
-int HudView::GetLocalRacePosition() { return gLocalRacePosition; }
-void HudView::SetLocalRacePosition(int position) { gLocalRacePosition = position; }
 
 int HudView::LoadMembers(GResourceFile* file) {
     GUI_ReadInt(file, "HudView.mbIsPlayer2", mbIsPlayer2, 0);

@@ -56,10 +56,6 @@ public:
     uint32_t GetRefreshTimer() const { return mRefreshTimer; }
     MTicker* GetTicker() const { return m_pTicker; }
 
-    // The local player's race position (1 = first) from the standings' last update.
-    static int GetLocalRacePosition();
-    static void SetLocalRacePosition(int position);
-
     int32_t mbIsPlayer2 = 0;
 
 private:

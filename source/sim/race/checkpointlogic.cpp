@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "source/game_objects/fe/hudview.h"
+#include "source/game_objects/fe/hudleaderboard.h"
 #include "source/game_objects/ai/airacerbase.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/car.h"
@@ -303,7 +303,7 @@ void CheckPointLogic::FinishHandling() {
     gState.finishRecorded = 1;
     CarRecordTracking* run = CarRecordTracking_CurrentRun();
     if (run->GetAhead() && IsHumanOnFinalLap() && (gNumAICars == 0 || GameRules_GetGlobalFlag())) run->Write();
-    if (!InNetworkGame() || HudView::GetLocalRacePosition() != 1) return;
+    if (!InNetworkGame() || HudLeaderboard::GetLocalPlace() != 1) return;
     uint8_t message[kServerMessageSize] = {MSG_SERVER_CHECKPOINTTIMER};
     if (IsHostingServer()) {
         server()->Broadcast(message, kServerMessageSize, kSendFlags, nullptr);

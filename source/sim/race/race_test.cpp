@@ -9,7 +9,7 @@
 #include <thread>
 #include <typeinfo>
 
-#include "source/game_objects/fe/hudview.h"
+#include "source/game_objects/fe/hudleaderboard.h"
 #include "source/game_objects/ai/aicarbase.h"
 #include "source/game_objects/ai/aicartestkit_test.h"
 #include "source/game_objects/ai/aisystem.h"
@@ -1089,14 +1089,14 @@ TEST_F(CheckpointTest, ServerAndClientMessages) {
 TEST_F(CheckpointTest, TheFirstFinisherGivesTheOthersThirtySeconds) {
     rules->SetData(kNumLaps, 1);
     race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
-    const int position = HudView::GetLocalRacePosition();
+    const int position = HudLeaderboard::GetLocalPlace();
     struct Restore {
         int position;
-        ~Restore() { HudView::SetLocalRacePosition(position); }
+        ~Restore() { HudLeaderboard::SetLocalPlace(position); }
     } restore{position};
     netgame()->SetState(true, true);
     server()->SetRunning(true);
-    HudView::SetLocalRacePosition(1);
+    HudLeaderboard::SetLocalPlace(1);
     EXPECT_EQ(DriveTo(301.0f), 2);
     EXPECT_EQ(DriveTo(701.0f), CheckPointLogic::kFinish);  // the line ends the only lap
     cars[0].setFinished(true);
@@ -1115,7 +1115,7 @@ TEST_F(CheckpointTest, TheFirstFinisherGivesTheOthersThirtySeconds) {
 
     // A finisher in second place says nothing.
     race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
-    HudView::SetLocalRacePosition(2);
+    HudLeaderboard::SetLocalPlace(2);
     DriveTo(301.0f);
     DriveTo(701.0f);
     server()->ClearSent();
@@ -1133,7 +1133,7 @@ TEST_F(CheckpointTest, TheFirstFinisherGivesTheOthersThirtySeconds) {
     race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
     server()->SetRunning(false);
     server()->ClearSent();
-    HudView::SetLocalRacePosition(1);
+    HudLeaderboard::SetLocalPlace(1);
     std::vector<uint8_t> state = {18, 0, 0, 0};
     Put(state, 10, 4);
     Put(state, 3000, 4);

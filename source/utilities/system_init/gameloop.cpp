@@ -11,7 +11,7 @@
 #include "port/fs/path.h"
 #include "port/win/clock.h"
 #include "port/win/win.h"
-#include "source/game_objects/fe/hudview.h"
+#include "source/game_objects/fe/hudleaderboard.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/track/trackmanager.h"
 #include "source/sim/network/netgame.h"
@@ -88,7 +88,7 @@ void writeAuditLine() {
     if (!file) return;
     std::fprintf(file, "OK\t");
     std::fprintf(file, "%d\t", IsHumanOnFinalLap() ? 1 : 0);
-    std::fprintf(file, "%d\t", HudView::GetLocalRacePosition());
+    std::fprintf(file, "%d\t", HudLeaderboard::GetLocalPlace());
     std::fprintf(file, "%d\t", int(timeGetTime()));
     std::fprintf(file, "\n");
     std::fclose(file);

@@ -131,7 +131,7 @@ TEST_F(GameLoopTest, TitleMenusRaceAgainResultsQuit) {
                                                "RaceManager::StartRace 0", "NetGame::Reset 0"}));
     std::string audit = readFile("c:\\audits.txt");
     EXPECT_EQ(lines(audit), 2);
-    EXPECT_EQ(audit.rfind("OK\t0\t1\t", 0), 0u) << audit;
+    EXPECT_EQ(audit.rfind("OK\t0\t0\t", 0), 0u) << audit;
     // The test's tracks hold no drive: each of the two level starts names it, and nothing else is said.
     ASSERT_EQ(boxes.size(), 2u);
     for (const std::string& box : boxes) EXPECT_NE(box.find("drvpath.ini exists"), std::string::npos) << box;

@@ -42,6 +42,7 @@ const Place kPlaces[] = {
     {"HT_NUM_RACERS", 602, 10, 30, 30, "Nhud Lrg"},  {"H_CHECKPOINT_TIME", 290, 10, 60, 30, "Nhud Lrg"},
     {"HT_CP_TIME_SHADOW", 292, 12, 60, 30, "Nhud Lrg"}, {"HT_CHECKPOINT_TIME_TITLE", 290, 40, 60, 20, "Nhud Med"},
     {"HT_SHIFT_NOW", 270, 300, 100, 30, "Nhud Lrg"}, {"HT_MUSIC", 220, 420, 200, 20, "Nhud Med"},
+    {"HT_LEADERBOARD_BOX", 0, 0, 200, 20, "Nhud Med"},
 };
 
 // A field's place; the column's row follows the type's value.
@@ -67,6 +68,25 @@ GuiObject Box(const std::string& instance, const std::string& className, int x, 
     return GuiObject{instance, className, {{"GUI.mBounds", GuiRect(x, y, width, height)}}, {}, {}, {}, {}};
 }
 
+// The standings' box: its title, the field that runs the standings, and a row of five tagged
+// widgets for each of eight cars, numbered from 1.
+GuiObject LeaderboardBox() {
+    GuiObject box = Box("LeaderboardBox", "GWidget", 10, 100, 200, 180);
+    box.childrenFile = "HudLeaderboardKids.gui";
+    box.children.push_back(Box("<DTimeBox>", "GWidget", 0, 0, 200, 20));
+    box.children.push_back(Field("HT_LEADERBOARD_BOX", 17));
+    for (int car = 1; car <= 8; ++car) {
+        const int y = car * 20;
+        const std::string n = std::to_string(car);
+        box.children.push_back(Box("<DLDBackBar" + n + ">", "GWidget", 0, y, 200, 18));
+        box.children.push_back(Box("<DLDNumBox" + n + ">", "GWidget", 0, y, 20, 18));
+        box.children.push_back(Box("<DLDNumText" + n + ">", "GWidget", 0, y, 20, 18));
+        box.children.push_back(Box("<DTimeName" + n + ">", "GWidget", 24, y, 110, 18));
+        box.children.push_back(Box("<DTimeTime" + n + ">", "GWidget", 136, y, 64, 18));
+    }
+    return box;
+}
+
 }  // namespace
 
 std::vector<GuiObject> GuiHudLayouts() {
@@ -75,7 +95,9 @@ std::vector<GuiObject> GuiHudLayouts() {
         Box("LapsTimeBox", "GWidget", 0, 0, 230, 80),        Box("SplitsTimeBox", "GWidget", 400, 60, 240, 200),
     };
     const int count = int(sizeof(kTypes) / sizeof(kTypes[0]));
-    for (int value = 0; value < count; ++value) fields.push_back(Field(kTypes[value], value));
+    for (int value = 0; value < count; ++value)
+        if (std::string(kTypes[value]) != "HT_LEADERBOARD_BOX") fields.push_back(Field(kTypes[value], value));
+    fields.push_back(LeaderboardBox());
     GuiObject view{"HudView", "HudView", {{"GUI.mBounds", GuiRect(0, 0, 640, 480)}}, {}, {}, "HudViewKids.gui", {}};
     view.children = std::move(fields);
     GuiObject hud{"<HUD>", "GWidget", {{"GUI.mBounds", GuiRect(0, 0, 640, 480)}}, {}, {}, "HudKids.gui", {}};

@@ -1,6 +1,6 @@
 // The race HUD's layout in the demo data: "<HUD>" in the interface file holds a "HudView" with
-// the ticker, its background, the laps and splits boxes and one HUD text field of every display
-// type. The fields draw with the HUD fonts "Nhud Med" and "Nhud Lrg".
+// the ticker, its background, the laps and splits boxes, the leaderboard box with the standings'
+// field and the entry widgets of eight cars, and one HUD text field of every other display type. The fields draw with the HUD fonts "Nhud Med" and "Nhud Lrg".
 #pragma once
 
 #include <vector>
