@@ -16,6 +16,7 @@
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/carmanager.h"
+#include "source/sim/network/netcarstate.h"
 #include "source/sim/gamespyapp/gamespybrowser.h"
 #include "source/sim/gamespyapp/gamespycommon.h"
 #include "source/utilities/system_init/systemmanager.h"
@@ -452,6 +453,15 @@ TEST_F(NetGameStateTest, CarsLoadedAndReloadedKeepTheirCounts) {
     ASSERT_NE(added, trace.end());
     EXPECT_EQ(arguments[added - trace.begin()], 3);
     EXPECT_EQ(net->GetMode(), NETGAME_STATE_GRID);
+    const int players = net->Count();
+    for (int k = 0; k < 3; ++k) {
+        const CarSlot* ai = rules->GetCarSlot(players + k);
+        EXPECT_EQ(std::string(ai->mName), "AI " + std::to_string(k + 1)) << k;
+        EXPECT_EQ(ai->mKind, 4) << k;
+        EXPECT_EQ(ai->mStartPosition, players + k) << k;
+        EXPECT_EQ(ai->mHuman, 0) << k;
+        EXPECT_EQ(ai->mRemote, 0) << k;
+    }
     for (int16_t id = 3; id < 24; ++id) net->OnPlayerJoined(id, "More", id);
     gNumAICars = 30;
     if (net->AreCarsLoadedByLevel()) net->ReloadCars();  // the cars' own start loaded them again
@@ -542,6 +552,33 @@ TEST_F(NetGameStateTest, TheRaceClockStartsFromTheFollowedRemoteCar) {
     gCameraDirectors[0] = saved;
     carManager()->SetCar(0, nullptr);
     car.SetAIEntity(nullptr);
+}
+
+// The AI leaves a remote car alone until a placed state says it takes part.
+TEST_F(NetGameStateTest, ARemoteCarIsActiveOnceAPlacedStateSaysSo) {
+    NetGame* net = netgame();
+    Car_tObj local;
+    Car_tObj remote;
+    remote.SetAIEntity(new RemoteEntity);  // the AI system's entity list owns it
+    carManager()->SetCar(0, &local);
+    carManager()->SetCar(1, &remote);
+    EXPECT_TRUE(net->IsCarActive(0));
+    EXPECT_FALSE(net->IsCarActive(1)) << "no current state";
+    for (uint32_t flags : {0u, uint32_t(CARSTATE_FLAG_DISABLED_UNFINISHED)}) {
+        CarNetState state{};
+        state.time = 10 + flags;
+        state.flags = flags;
+        state.position[0] = 5.0f;
+        state.orientation[0] = state.orientation[4] = state.orientation[8] = 1.0f;
+        remote.GetNetQueue().PushState(PackCarState(state));
+        CarNetState taken;
+        int32_t kind = 0;
+        ASSERT_TRUE(remote.GetNetQueue().TakeState(state.time, 0, &taken, &kind));
+        EXPECT_EQ(net->IsCarActive(1), flags != 0) << flags;
+    }
+    carManager()->SetCar(0, nullptr);
+    carManager()->SetCar(1, nullptr);
+    remote.SetAIEntity(nullptr);
 }
 
 // Back to the set-up: the cars go, the views watch the grid from above its eighth place, and
