@@ -11,6 +11,7 @@
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/fe/feformat.h"
+#include "source/game_objects/fe/hudleaderboard.h"
 #include "source/game_objects/fe/hudview.h"
 #include "source/game_objects/ui/hud.h"
 #include "source/sim/network/netgame.h"
@@ -131,7 +132,7 @@ void FE::SendLauncherRecords() {
     char speed[32];
     std::snprintf(speed, sizeof speed, "%3.2fMPH", double(mph));
     PutText(report.m_speedText, speed);
-    report.m_place = uint32_t(std::max(HudView::GetLocalRacePosition(), 1));
+    report.m_place = uint32_t(std::max(HudLeaderboard::GetLocalPlace(), 1));
 
     status.Send(getmainwindow());
     report.Send(getmainwindow());

@@ -8,6 +8,7 @@
 
 #include "port/shell/shell.h"
 #include "source/game_objects/fe/fe.h"
+#include "source/game_objects/fe/hudleaderboard.h"
 #include "source/game_objects/fe/hudview.h"
 #include "source/game_objects/ui/hud.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
@@ -62,14 +63,14 @@ protected:
         race = raceManager()->GetRace();
         ASSERT_NE(race, nullptr);
         gGameEndCode = 0;
-        HudView::SetLocalRacePosition(2);
+        HudLeaderboard::SetLocalPlace(2);
     }
     void TearDown() override {
         unsetenv("TZ2_SHELL");
         netgame()->SetState(false, false);
         rules->SetData(kLanguage, 0);
         gGameEndCode = 0;
-        HudView::SetLocalRacePosition(0);
+        HudLeaderboard::SetLocalPlace(0);
         LevelTest::TearDown();
     }
     std::vector<Bytes> Sent() {
@@ -108,7 +109,7 @@ TEST_F(LauncherTest, TheRecordsMatchTheShellsLayoutForEachWayARaceEnds) {
         SCOPED_TRACE(c.what);
         std::remove(sink.c_str());
         gGameEndCode = c.endCode;
-        HudView::SetLocalRacePosition(c.place);
+        HudLeaderboard::SetLocalPlace(c.place);
         Human()->m_lapEndTimes[1] = c.finishTicks;
         Human()->SetPair(c.topSpeed, c.topSpeed);
         netgame()->SetState(c.network, c.network);

@@ -30,6 +30,8 @@ void Init() {
     SetVersionString(version);
 }
 
+void Close() { DEBUGPRINTF("GameSpyCommon::Close\n"); }
+
 void SetVersionString(const char* text) {
     DEBUGPRINTF("GameSpyCommon::SetVersionString\n");
     SSASSERT_EXPR(text != nullptr, "text != 0", "gamespycommon");

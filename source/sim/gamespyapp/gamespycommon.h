@@ -9,6 +9,8 @@ namespace GameSpyCommon {
 enum : uint16_t { kDefaultBaseQueryPort = 61220 };
 
 void Init();
+// The service's sockets are ours and close with the connection manager: only the log line.
+void Close();
 
 void SetVersionString(const char* text);
 const char* GetVersionString();

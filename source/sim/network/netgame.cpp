@@ -10,10 +10,19 @@
 #include "pc/tarn/threads.h"
 #include "port/win/win.h"
 #include "source/game_objects/ai/aisystem.h"
+#include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/carmanager.h"
+#include "source/game_objects/car/vehiclemanager.h"
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/fe/fe.h"
+#include "source/game_objects/prop/boominit.h"
+#include "source/game_objects/skids/skidsystem.h"
+#include "source/game_objects/track/streamer.h"
+#include "source/sim/gamespyapp/gamespybrowser.h"
+#include "source/sim/gamespyapp/gamespycommon.h"
+#include "source/sim/gamespyapp/gamespypatching.h"
+#include "source/sim/gamespyapp/gamespyusage.h"
 #include "source/sim/network/carbitstream.h"
 #include "source/sim/network/netdiagnostics.h"
 #include "source/sim/network/netprefs.h"
@@ -23,7 +32,10 @@
 #include "source/sim/race/racemanager.h"
 #include "source/sim/race/raceresults.h"
 #include "source/sim/simulation/simulation.h"
+#include "source/utilities/audio/audioclc.h"
+#include "source/utilities/audio/pc/audio.h"
 #include "source/utilities/text/textids.h"
+#include "port/win/exception.h"
 #include "source/sim/network/client.h"
 #include "source/sim/network/net.h"
 #include "source/sim/network/netmessage.h"
@@ -179,6 +191,20 @@ void BroadcastRaceOver() {
 
 int32_t Ticks(float seconds) { return Sim_SecondsToTicks(seconds); }
 
+// The local players whose views the network game points: at most the two split-screen views.
+int LocalViews() {
+    GameRules* rules = gameRules();
+    return rules ? std::clamp(rules->GetNumHumanPlayers(), 0, 2) : 0;
+}
+
+bool IsDedicatedServer() {
+    Server* s = server();
+    return s && s->IsRunning() && s->IsDedicated();
+}
+
+void RestartPropsBody(void*) { Boom_Restart(); }
+LONG CatchFault(EXCEPTION_POINTERS*) { return EXCEPTION_EXECUTE_HANDLER; }
+
 }  // namespace
 
 NetGame::NetGame(int) { CreateGate(); }
@@ -203,11 +229,14 @@ void NetGame::SystemInit() {
     if (gNet) gNet->SetMessageHandler(m_messageHandler);
     m_nextState.store(NETGAME_STATE_NULL);
     CommitState();
+    GameSpyCommon::Init();
+    NetPrefs::ImportFromIni();
     CarBitStream::InitQuantizers();
     NetDiagnostics::Reset();
 }
 
 void NetGame::SystemDeInit() {
+    if (gNet) NetPrefs::ExportToIni();
     if (gNet) gNet->SetMessageHandler(nullptr);
     delete m_messageHandler;
     m_messageHandler = nullptr;
@@ -216,6 +245,7 @@ void NetGame::SystemDeInit() {
         delete gNet;
         gNet = nullptr;
     }
+    GameSpyCommon::Close();
 }
 
 void NetGame::LevelInit() {
@@ -271,6 +301,7 @@ void NetGame::OnServerState(int16_t value) {
         WaitGate();
         const bool started = IsRaceStarted();
         const int16_t previous = m_nextState.load();
+        SetOverlayFlag(kOverlayDedicatedResults, false);
         m_nextState.store(NETGAME_STATE_SETUP);
         if (started)
             m_returnToSetupRequest = 1;
@@ -287,10 +318,11 @@ void NetGame::OnServerState(int16_t value) {
     case 5: {
         if (IsServerRunning()) Enumerate(NETLIST_HEAD_FIRST, nullptr, &gSetRemoteCarsAutomatic);
         m_nextState.store(NETGAME_STATE_RACING);
+        SetOverlayFlag(kOverlayQuickChatOpen, false);
         SimClock& clock = SimClock::Get();
         clock.UpdateSeconds();
         clock.SetCountdown(gSimCountdownLength);
-        CallTrace_Note("NetGame::StartRaceMusic");
+        if (Audio* sound = audio()) sound->PlayRaceMusic();
         break;
     }
     case 6:
@@ -351,6 +383,10 @@ void NetGame::Update() {
     if (IsServerRunning()) server()->Update();
     Client* own = client();
     if (own && own->IsActive()) own->Update();
+    if (GameSpyBrowser::IsInternetGame()) {
+        GameSpyUsage::Think();
+        GameSpyPatching::Think();
+    }
 }
 
 void NetGame::MeasureUpdateRate(uint32_t now) {
@@ -415,6 +451,7 @@ void NetGame::ReloadCars() {
     if (m_nextState.load() == NETGAME_STATE_LOADINGCARS) m_nextState.store(NETGAME_STATE_GRID);
     CommitState();
     StartCars();
+    AttachViewsToCars();
     m_positioner.m_newestRemoteTime = 0;
     m_reloadCarsRequest = 0;
 }
@@ -450,9 +487,26 @@ void NetGame::StartCars() {
     CallTrace_Note("NetGame::StartCars");
 }
 
+// Each local player follows its own car (or the car its view picks); the views' cameras go
+// with it, off the spectator camera, except on a dedicated server, which shows no race.
+void NetGame::AttachViewsToCars() {
+    const int views = LocalViews();
+    for (int p = 0; p < views; ++p)
+        if (SSCameraDirector* director = gCameraDirectors[p]) director->SelectViewCar(p);
+    AudioClc_LoadCarBanksIfReady();
+    if (IsDedicatedServer()) return;
+    for (int p = 0; p < views; ++p) {
+        SSCameraDirector* director = gCameraDirectors[p];
+        if (!director || !director->GetCar()) continue;
+        if (director->GetActiveCameraID() == kCamNetSetup) director->PopCamera();
+        director->AttachToCar(director->GetCar());
+    }
+}
+
 void NetGame::ReturnToSetup() {
     m_nextState.store(NETGAME_STATE_SETUP);
     CommitState();
+    // The clock's reset also takes down its race-running and race-started flags.
     SimClock& clock = SimClock::Get();
     clock.SetRaceSteps(0);
     clock.Reset();
@@ -460,16 +514,53 @@ void NetGame::ReturnToSetup() {
     if (GameRules* rules = gameRules()) {
         rules->SetNumCars(0);
         rules->SetData(kNumOpps, 0);
-        rules->SetLocalCar(-1, 0);
     }
     Enumerate(NETLIST_HEAD_FIRST, nullptr, &gReleaseCar);
+    AudioClc_UnloadCarBanks();
+    if (Streamer* streamer = track()) streamer->LevelReset();
+    ShowSpectatorViews();
     if (AI::System* ai = aiSystem()) ai->LevelDeInit();
     if (CarManager* cars = carManager()) cars->LevelDeInit();
+    if (VehicleManager* vehicles = vehicleManager()) vehicles->ResetVehicleList();
     m_allRemoteCarsDisabled = 0;
     m_serverCarCount = 0;
+    RestartProps();
+    if (SkidSystem* skids = skidSystem()) skids->LevelReset();
     CallTrace_Note("NetGame::ReturnToSetup");
     m_carsLoadedByLevel = 0;
     m_returnToSetupRequest = 0;
+}
+
+// Between races each local view looks at the empty grid from just above its eighth place.
+void NetGame::ShowSpectatorViews() {
+    GameRules* rules = gameRules();
+    CarManager* cars = carManager();
+    Streamer* streamer = track();
+    const bool dedicated = IsDedicatedServer();
+    const int views = LocalViews();
+    for (int p = 0; p < views; ++p) {
+        float at[3] = {};
+        if (const float* grid = cars ? cars->GetStartPosition(7) : nullptr) std::copy(grid, grid + 3, at);
+        at[1] += 2.0f;
+        if (streamer) streamer->NotifyPlayerPosition(p, at);
+        if (SSCameraDirector* director = gCameraDirectors[p]) {
+            director->SetFocusPoint(at);
+            if (!dedicated) {
+                director->Reset();
+                director->SetNetSetupCamera(true);
+            }
+            director->SetCar(nullptr);
+        }
+        if (rules) rules->SetLocalCar(-1, p);
+    }
+}
+
+// A fault among the props must not take the set-up down with it: it is remembered, and the
+// front end ends the program at its next frame.
+void NetGame::RestartProps() {
+    if (Win_TryExcept(&RestartPropsBody, nullptr, &CatchFault)) return;
+    CallTrace_Note("NetGame::RestartProps fault");
+    gLevelFault = 1;
 }
 
 void NetGame::ResetCarSlots() {
@@ -482,21 +573,34 @@ void NetGame::ResetCarSlots() {
 
 // ---- the race clock and cars ----------------------------------------------------------------
 
-// The smallest newest time over the network cars; the wait for one is bounded, so a quiet
-// server cannot hang the game.
-uint32_t NetGame::NewestRemoteTimeToSync() {
+// The smallest non-zero newest state time over the network cars, 0 when none has one.
+uint32_t NetGame::SmallestNewestRemoteTime() {
+    uint32_t best = 0;
+    CarManager* cars = carManager();
+    for (int i = 0; cars && i < kMaxCars; ++i) {
+        Car_tObj* car = cars->GetCar(i);
+        if (!car || !car->IsNetRacer()) continue;
+        const uint32_t t = car->GetNetQueue().GetNewestTime();
+        if (t != 0 && (best == 0 || t < best)) best = t;
+    }
+    return best;
+}
+
+// The time to take the race clock from: the newest state of the network car the view follows,
+// waited for while the race goes on, else the smallest newest time of the network cars. The
+// wait is bounded, so a quiet server cannot hang the game: false when it ran out.
+bool NetGame::FindRaceClockTime(uint32_t* t) {
+    SSCameraDirector* director = gCameraDirectors[0];
+    Car_tObj* followed = director ? director->GetCar() : nullptr;
+    if (!followed || !followed->IsNetRacer()) {
+        *t = SmallestNewestRemoteTime();
+        return true;
+    }
     const uint32_t start = Net::GetTime();
     for (;;) {
-        uint32_t best = 0;
-        CarManager* cars = carManager();
-        for (int i = 0; cars && i < kMaxCars; ++i) {
-            Car_tObj* car = cars->GetCar(i);
-            if (!car || !car->IsNetRacer()) continue;
-            const uint32_t t = car->GetNetQueue().GetNewestTime();
-            if (t != 0 && (best == 0 || t < best)) best = t;
-        }
-        if (best != 0 || m_nextState.load() <= NETGAME_STATE_LOADINGCARS) return best;
-        if (Net::GetTime() - start >= kLoadWaitMaxMs) return 0;
+        *t = followed->GetNetQueue().GetNewestTime();
+        if (*t != 0 || m_nextState.load() <= NETGAME_STATE_LOADINGCARS) return true;
+        if (Net::GetTime() - start >= kLoadWaitMaxMs) return false;
         SYNCTASK_update(0);
         THREAD_sleep(1);
     }
@@ -506,11 +610,12 @@ void NetGame::SyncRaceClock() {
     Client* own = client();
     GameRules* rules = gameRules();
     if (!own || !own->IsActive() || !IsRaceStarted() || !rules || rules->GetNumCars() == 0) return;
-    const uint32_t t = NewestRemoteTimeToSync();
-    if (t == 0) {
+    uint32_t t = 0;
+    if (!FindRaceClockTime(&t)) {
         own->CheckWatchCar();
         return;
     }
+    if (t == 0) t = 1;
     CallTrace_Note("NetGame::SyncRaceClock", int(t));
     // The race ticks count on from t: the start mark lies t ticks in the past, passed at once.
     SimClock& clock = SimClock::Get();

@@ -174,8 +174,15 @@ public:
     void RunServerSetup() { CallTrace_Note("NetGame::RunServerSetup"); }
     void RunHudOptions() { CallTrace_Note("NetGame::RunHudOptions"); }
     void RunAudioOptions() { CallTrace_Note("NetGame::RunAudioOptions"); }
-    // The chat overlay's five flags (quick chat open and the like).
-    enum { kNumOverlayFlags = 5 };
+    // The chat overlay's five flags, shared with the front end and cleared by Reset.
+    enum {
+        kOverlayNetDialogOpen = 0,
+        kOverlayQuickChatOpen = 1,
+        kOverlayChatWindowOpen = 2,
+        kOverlayDedicatedResults = 3,
+        kOverlayCarSelectRunning = 4,
+        kNumOverlayFlags = 5
+    };
     bool GetOverlayFlag(int which) const { return which >= 0 && which < kNumOverlayFlags && m_overlayFlags[which]; }
     void SetOverlayFlag(int which, bool on) {
         if (which >= 0 && which < kNumOverlayFlags) m_overlayFlags[which] = on;
@@ -209,8 +216,12 @@ private:
     void PlaceRemoteCars();
     void AddComputerRacers(int players, int count);
     void StartCars();
+    void AttachViewsToCars();
+    void ShowSpectatorViews();
+    void RestartProps();
     void WaitForCars();
-    uint32_t NewestRemoteTimeToSync();
+    uint32_t SmallestNewestRemoteTime();
+    bool FindRaceClockTime(uint32_t* t);
     bool IsServerRunning() const;
 
     std::atomic<int16_t> m_nextState{NETGAME_STATE_NULL};

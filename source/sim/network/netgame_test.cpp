@@ -12,6 +12,14 @@
 #include "cmn/comm/connection_udp.h"
 #include "cmn/comm/mailbox.h"
 #include "source/game_objects/ai/aicartestkit_test.h"
+#include "source/game_objects/ai/aientity.h"
+#include "source/game_objects/cameras/sscameradirector.h"
+#include "source/game_objects/car/car.h"
+#include "source/game_objects/car/carmanager.h"
+#include "source/sim/network/netcarstate.h"
+#include "source/sim/gamespyapp/gamespybrowser.h"
+#include "source/sim/gamespyapp/gamespycommon.h"
+#include "source/utilities/system_init/systemmanager.h"
 #include "source/sim/network/client.h"
 #include "source/sim/network/clientlist.h"
 #include "source/sim/network/net.h"
@@ -285,8 +293,16 @@ TEST_F(NetGameStateTest, ServerStatesSetThePendingStateAndTheRequests) {
     EXPECT_EQ(Player(net, 1).carIndex, -1);
     EXPECT_EQ(Player(net, 1).state, CLIENT_STATE_OBSERVER);
     net->SetState(false, true);
+    net->SetOverlayFlag(NetGame::kOverlayDedicatedResults, true);
     net->OnServerState(3);
     EXPECT_TRUE(net->IsReturnToSetupRequested());
+    EXPECT_FALSE(net->GetOverlayFlag(NetGame::kOverlayDedicatedResults));
+
+    // the race starts: quick chat closes and the countdown runs five seconds from now
+    net->SetOverlayFlag(NetGame::kOverlayQuickChatOpen, true);
+    net->OnServerState(5);
+    EXPECT_FALSE(net->GetOverlayFlag(NetGame::kOverlayQuickChatOpen));
+    EXPECT_EQ(SimClock::Get().GetTicksToMark(), Sim_SecondsToTicks(5.0f));
 }
 
 TEST_F(NetGameStateTest, RequestsRunInTheirOrder) {
@@ -437,6 +453,15 @@ TEST_F(NetGameStateTest, CarsLoadedAndReloadedKeepTheirCounts) {
     ASSERT_NE(added, trace.end());
     EXPECT_EQ(arguments[added - trace.begin()], 3);
     EXPECT_EQ(net->GetMode(), NETGAME_STATE_GRID);
+    const int players = net->Count();
+    for (int k = 0; k < 3; ++k) {
+        const CarSlot* ai = rules->GetCarSlot(players + k);
+        EXPECT_EQ(std::string(ai->mName), "AI " + std::to_string(k + 1)) << k;
+        EXPECT_EQ(ai->mKind, 4) << k;
+        EXPECT_EQ(ai->mStartPosition, players + k) << k;
+        EXPECT_EQ(ai->mHuman, 0) << k;
+        EXPECT_EQ(ai->mRemote, 0) << k;
+    }
     for (int16_t id = 3; id < 24; ++id) net->OnPlayerJoined(id, "More", id);
     gNumAICars = 30;
     if (net->AreCarsLoadedByLevel()) net->ReloadCars();  // the cars' own start loaded them again
@@ -473,6 +498,156 @@ TEST_F(NetGameStateTest, AClientsLevelResetWaitsBoundedForCars) {
     EXPECT_EQ(Count("Client::CheckWatchCar"), 1);
 }
 
+// A remote player's car, as the AI system marks one.
+class RemoteEntity : public AI::Entity {
+public:
+    RemoteEntity() : AI::Entity(nullptr) {}
+    int getType() const override { return AI::kNetCar; }
+    const float* getPosition() const override { return m_position; }
+    void update() override {}
+
+private:
+    float m_position[3] = {};
+};
+
+// A client joining a race in progress takes the race clock from the car its view follows; a
+// server that sends nothing costs three seconds and the watch check, never a hang.
+TEST_F(NetGameStateTest, TheRaceClockStartsFromTheFollowedRemoteCar) {
+    NetGame* net = netgame();
+    GameRules* rules = gameRules();
+    client()->SetActive(true);
+    net->SetMode(NETGAME_STATE_RACING);
+    net->CommitState();
+    rules->SetNumCars(1);
+    SimClock& clock = SimClock::Get();
+
+    net->SyncRaceClock();  // no remote car has a state: the clock starts at 1
+    EXPECT_EQ(clock.GetRaceTicks(), 1);
+    EXPECT_TRUE(clock.IsRaceStarted());
+
+    RemoteEntity* entity = new RemoteEntity;  // the AI system's entity list owns it
+    Car_tObj car;
+    car.SetAIEntity(entity);
+    carManager()->SetCar(0, &car);
+    SSCameraDirector director(0);
+    SSCameraDirector* saved = gCameraDirectors[0];
+    gCameraDirectors[0] = &director;
+    director.SetCar(&car);
+
+    clock.Reset();
+    const uint32_t start = Net::GetTime();
+    net->SyncRaceClock();
+    EXPECT_GE(Net::GetTime() - start, 3000u);
+    EXPECT_LE(Net::GetTime() - start, 3010u);
+    EXPECT_EQ(Count("Client::CheckWatchCar"), 1);
+    EXPECT_FALSE(clock.IsRaceStarted()) << "the clock is left alone";
+
+    const float at[3] = {1.0f, 2.0f, 3.0f};
+    car.GetNetQueue().PushPosition(500, at);
+    net->SyncRaceClock();
+    EXPECT_EQ(clock.GetRaceTicks(), 500);
+    EXPECT_TRUE(clock.IsRaceStarted());
+    EXPECT_EQ(Count("Client::CheckWatchCar"), 1);
+
+    gCameraDirectors[0] = saved;
+    carManager()->SetCar(0, nullptr);
+    car.SetAIEntity(nullptr);
+}
+
+// The AI leaves a remote car alone until a placed state says it takes part.
+TEST_F(NetGameStateTest, ARemoteCarIsActiveOnceAPlacedStateSaysSo) {
+    NetGame* net = netgame();
+    Car_tObj local;
+    Car_tObj remote;
+    remote.SetAIEntity(new RemoteEntity);  // the AI system's entity list owns it
+    carManager()->SetCar(0, &local);
+    carManager()->SetCar(1, &remote);
+    EXPECT_TRUE(net->IsCarActive(0));
+    EXPECT_FALSE(net->IsCarActive(1)) << "no current state";
+    for (uint32_t flags : {0u, uint32_t(CARSTATE_FLAG_DISABLED_UNFINISHED)}) {
+        CarNetState state{};
+        state.time = 10 + flags;
+        state.flags = flags;
+        state.position[0] = 5.0f;
+        state.orientation[0] = state.orientation[4] = state.orientation[8] = 1.0f;
+        remote.GetNetQueue().PushState(PackCarState(state));
+        CarNetState taken;
+        int32_t kind = 0;
+        ASSERT_TRUE(remote.GetNetQueue().TakeState(state.time, 0, &taken, &kind));
+        EXPECT_EQ(net->IsCarActive(1), flags != 0) << flags;
+    }
+    carManager()->SetCar(0, nullptr);
+    carManager()->SetCar(1, nullptr);
+    remote.SetAIEntity(nullptr);
+}
+
+// Back to the set-up: the cars go, the views watch the grid from above its eighth place, and
+// the next reload points them at the cars again.
+TEST_F(NetGameStateTest, ReturningToTheSetupLeavesTheViewsOnTheGrid) {
+    NetGame* net = netgame();
+    GameRules* rules = gameRules();
+    SSCameraDirector director(0);
+    SSCameraDirector* saved = gCameraDirectors[0];
+    gCameraDirectors[0] = &director;
+    Car_tObj car;
+    director.SetCar(&car);
+    director.PushCamera(kCamLow);
+    const float grid[3] = {10.0f, 1.0f, -4.0f};
+    const float up[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    carManager()->SetStartPose(7, grid, up);
+    rules->SetLocalCar(0, 0);
+    rules->SetNumCars(3);
+    net->SetMode(NETGAME_STATE_RACING);
+    net->CommitState();
+    SimClock::Get().SetCountdown(-10);
+    SimClock::Get().CheckCountdown();
+    net->SetServerCarCount(3);
+    gLevelFault = 0;
+
+    net->ReturnToSetup();
+    EXPECT_EQ(net->GetMode(), NETGAME_STATE_SETUP);
+    EXPECT_FALSE(net->IsRaceStarted());
+    EXPECT_FALSE(SimClock::Get().IsRaceStarted());
+    EXPECT_EQ(rules->GetNumCars(), 0);
+    EXPECT_EQ(rules->GetCarSlotValue(0), -1);
+    EXPECT_EQ(director.GetCar(), nullptr);
+    EXPECT_EQ(director.GetActiveCameraID(), kCamNetSetup);
+    float focus[3];
+    director.GetFocusPoint(focus);
+    EXPECT_EQ(focus[0], 10.0f);
+    EXPECT_EQ(focus[1], 3.0f);
+    EXPECT_EQ(focus[2], -4.0f);
+    EXPECT_TRUE(Traced("Streamer::NotifyPlayerPosition"));
+    EXPECT_EQ(gLevelFault, 0) << "the props restarted without a fault";
+    EXPECT_FALSE(net->IsReturnToSetupRequested());
+
+    // the next race's cars: the view follows one and leaves the spectator camera
+    rules->SetLocalCar(-1, 0);
+    carManager()->SetCar(0, &car);
+    net->SetMode(NETGAME_STATE_LOADINGCARS);
+    net->ReloadCars();
+    carManager()->SetCar(0, nullptr);
+    EXPECT_EQ(net->GetMode(), NETGAME_STATE_GRID);
+    EXPECT_NE(director.GetActiveCameraID(), kCamNetSetup);
+    gCameraDirectors[0] = saved;
+}
+
+// In an Internet game each network update gives the online service's usage report and patch
+// check their turn; a LAN game leaves them alone.
+TEST_F(NetGameStateTest, InternetGamesRunTheOnlineServicesTasks) {
+    NetGame* net = netgame();
+    client()->SetActive(true);
+    for (int kind : {GameSpyBrowser::kGameKindLan, GameSpyBrowser::kGameKindInternet}) {
+        GameSpyBrowser::SetGameKindDirect(kind);
+        trace.clear();
+        net->Update();
+        const int expected = kind == GameSpyBrowser::kGameKindInternet ? 1 : 0;
+        EXPECT_EQ(Count("GameSpyUsage::Think"), expected) << kind;
+        EXPECT_EQ(Count("GameSpyPatching::Think"), expected) << kind;
+    }
+    GameSpyBrowser::ResetForTest();
+}
+
 class NetGameSystemTest : public aitest::SystemsTest {
 protected:
     NetGameSystemTest() : SystemsTest("netgamesystem") {}
@@ -502,6 +677,16 @@ TEST_F(NetGameSystemTest, TheNetworkGameOwnsTheConnectionManager) {
     EXPECT_STREQ(udp->GetMailbox()->GetFirst()->GetHost(), "127.0.0.1");
     EXPECT_EQ(udp->GetMailbox()->GetFirst()->GetPort(), 9000);
     COMM_releaseconnection(udp);
+
+    // the preferences are written at system end and read at system start
+    NetPrefs::SetPreferredPlayerName("Zelda");
+    netgame()->SystemDeInit();
+    EXPECT_EQ(gNet, nullptr);
+    NetPrefs::ResetForTest();
+    netgame()->SystemInit();
+    EXPECT_STREQ(NetPrefs::GetPreferredPlayerName(), "Zelda");
+    EXPECT_STREQ(GameSpyCommon::GetVersionString(), "240");
+    NetPrefs::ResetForTest();
 
     SystemManager_Shutdown();
     EXPECT_EQ(gNet, nullptr);
