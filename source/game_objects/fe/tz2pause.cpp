@@ -21,11 +21,6 @@ namespace {
 
 enum { kKeyHome = 199, kKeyEnd = 207 };
 
-bool InNetworkGame() {
-    NetGame* net = netgame();
-    return net && net->IsActive();
-}
-
 std::string Text(const GUIStr& s) { return s.GetAnsi() ? s.GetAnsi() : ""; }
 
 // The page a button sits on.

@@ -23,11 +23,6 @@ namespace {
 const CountDownThresholds kThresholds = {Sim_SecondsToTicks(3.0f), Sim_SecondsToTicks(2.0f), Sim_SecondsToTicks(1.0f),
                                          Sim_SecondsToTicks(0.0f), Sim_SecondsToTicks(-1.0f)};
 
-Race* CurrentRace() {
-    RaceManager* races = raceManager();
-    return races ? races->GetRace() : nullptr;
-}
-
 bool OnlyHumansOnGrid(int raceType) { return raceType == 10 || raceType == 4; }
 
 void PlayCue(int step) {
@@ -132,7 +127,7 @@ void TZ2CountDown::ShowStep(int count, int32_t ledMode) {
     GUIStr text;
     FE_FormatIntGrouped(&text, count);
     mText->SetText(text);
-    mText->StartFlash();
+    mText->Flash();
     PlayCue(count);
     char led[4];
     std::snprintf(led, sizeof led, "%d", count);
@@ -161,7 +156,7 @@ void TZ2CountDown::Step() {
         if (mCount > 0) {
             mCount = 0;
             mText->SetText(GUIStr(TextIds::kTxtGo));
-            mText->StartFlash();
+            mText->Flash();
             PlayCue(0);
             LEDManShort::WriteTextMode("0", "GO!", 0, "1", 9, 99);
         }

@@ -439,6 +439,11 @@ void Client::OnChat(const uint8_t* message, uint32_t length, bool wide) {
         if (NetMsg_Read(message, length, &msg)) game->AddMessage(msg.text, msg.sender, msg.whisper != 0);
         return;
     }
+    // The chat box takes a line of at most 140 bytes; anything longer is ignored.
+    if (length > MsgServerChat::kMaxLength) {
+        Drop(message, length, "longer than a chat line");
+        return;
+    }
     MsgServerChat msg{};
     if (NetMsg_Read(message, length, &msg)) game->AddMessageText(msg.text, msg.sender, msg.whisper != 0);
 }
