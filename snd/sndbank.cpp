@@ -12,6 +12,7 @@
 #include "snd/sndsys.h"
 #include "snd/sndutil.h"
 #include "snd/sndvoice.h"
+#include "cmn/tarn/bytes.h"
 
 namespace {
 
@@ -141,8 +142,6 @@ int SNDI_bindoutput(int32_t voice, int32_t loopstart, int32_t loopend, int32_t l
 }
 
 namespace {
-
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 int32_t ChannelIndex(int32_t tag, const uint8_t (&tags)[6]) {
     for (int32_t k = 0; k < 6; ++k)
@@ -351,7 +350,7 @@ void SND_defaultplayparams(SND_PLAYPARAMS* p) {
 }
 
 uint32_t SNDI_imagesize(const uint8_t* image) {
-    const uint64_t size = uint64_t(Le32(image + 8)) + Le32(image + 12);
+    const uint64_t size = uint64_t(BYTES_get32(image + 8)) + BYTES_get32(image + 12);
     return size > 0x7FFFFFFF ? 0 : uint32_t(size);
 }
 
@@ -360,7 +359,7 @@ namespace {
 // The patch table entry's patch, after its skipped word; null when absent.
 const uint8_t* PatchAt(const uint8_t* image, uint32_t n) {
     const uint32_t entry = 20 + 4 * n;
-    const uint32_t value = Le32(image + entry);
+    const uint32_t value = BYTES_get32(image + entry);
     return value == 0 ? nullptr : image + entry + value + 4;
 }
 
@@ -402,7 +401,7 @@ int SNDI_checkbank(const uint8_t* image) {
     if (20 + 4 * uint64_t(count) > size) return SND_ERR_BADHANDLE;
     for (uint32_t n = 0; n < count; ++n) {
         const uint32_t entry = 20 + 4 * n;
-        const uint32_t value = Le32(image + entry);
+        const uint32_t value = BYTES_get32(image + entry);
         if (value == 0) continue;
         const uint32_t patch = entry + value;  // wraps as the address sum does
         if (patch < 20 || patch >= size || size - patch < 4) return SND_ERR_BADHANDLE;

@@ -12,6 +12,7 @@
 #include "snd/sndspeech.h"
 #include "snd/sndsys.h"
 #include "snd/sndvoice.h"
+#include "cmn/tarn/bytes.h"
 
 namespace {
 
@@ -41,7 +42,6 @@ uint32_t ChunkBytes(const StreamChunk* chunk) { return ChunkWord(chunk, 1) & 0xF
 
 SNDI_FEEDER* FeederAt(int32_t slot) { return slot >= 0 && slot < SNDI_MAXSTREAMS ? gFeeders[slot] : nullptr; }
 
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
 
 void Append(SNDI_LIST* list, SNDI_LINK* node) {
@@ -442,7 +442,7 @@ int Data(SNDI_STREAM* s, StreamChunk* chunk) {
         STREAM_release(s->platform, chunk);
         return SND_OK;
     }
-    const uint32_t word = swap ? Be32(p) : Le32(p);
+    const uint32_t word = swap ? Be32(p) : BYTES_get32(p);
     const int32_t count = int32_t(word & 0x7FFFFFFF);
     // A block that cannot be queued (none, or more samples than the queue can count beside what
     // it holds) is passed over like any other block it cannot read.
@@ -454,7 +454,7 @@ int Data(SNDI_STREAM* s, StreamChunk* chunk) {
     // Every channel's offset, and the data its count needs, must lie inside the chunk.
     const void* data[SNDI_MAXCHANNELS] = {};
     for (int32_t k = 0; k < channels; ++k) {
-        const uint32_t off = swap ? Be32(p + 4 + 4 * k) : Le32(p + 4 + 4 * k);
+        const uint32_t off = swap ? Be32(p + 4 + 4 * k) : BYTES_get32(p + 4 + 4 * k);
         if (off > bytes - head || !Fits(s->next, p + head + off, bytes - head - off, count)) {
             STREAM_release(s->platform, chunk);
             return SND_OK;

@@ -12,6 +12,7 @@
 #include "snd/sndutil.h"
 #include "snd/sndoutput.h"
 #include "snd/sndsys.h"
+#include "cmn/tarn/bytes.h"
 
 SNDI_VOICE* SNDI_voicetable;
 int32_t SNDI_voicecount;
@@ -119,8 +120,6 @@ int ForGroup(int32_t handle, F f) {
     return first;
 }
 
-uint32_t Le32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-
 // 256 x (2^(i/256) - 1), rounded.
 struct RatioTable {
     uint8_t t[256];
@@ -152,8 +151,8 @@ void SNDI_loadstep(SNDI_VOICE* v) {
     int32_t level = 127;
     if (v->volumesequence && v->seqcurrent < v->seqsteps) {
         const uint8_t* step = v->volumesequence + 8 * v->seqcurrent;
-        duration = int32_t(Le32(step));
-        level = int32_t(Le32(step + 4));
+        duration = int32_t(BYTES_get32(step));
+        level = int32_t(BYTES_get32(step + 4));
     }
     level = level < 0 ? 0 : level > 127 ? 127 : level;
     if (duration < 0) duration = 0x7FFFFFFF;

@@ -466,26 +466,18 @@ bool SaveChosen(const Trial& t, int number, int position) {
     return true;
 }
 
-bool ChooseSentence(Slot& slot) {
-    Trial t;
-    t.def = slot.def;
-    t.layout = LayoutEvent(t.def);
-    t.binding = slot.binding;
-    t.channel = gS.dats[t.binding].channel;
-    t.record = slot.record;
-    const uint32_t key = uint32_t(slot.record[0]);
-    const Channel& ch = gS.channels[t.channel];
-    const int inRow = int8_t(t.def[8]);
-    if (inRow >= 1 && ch.lastCount >= inRow && ch.lastKey == key) {
-        Debug("rejected by num in a row.");
-        return false;
-    }
-    t.state = ch.filter + (gS.bump ? 1 : 0);
-    if (t.state > 2) t.state = 2;
-    if (!(EventFlags(t.def) & kFlagFilter) && t.state == 1) t.state = 0;
-    const uint8_t* image = gS.dats[t.binding].image;
-    const uint32_t limit = t.state ? U16(image, 20) : 0;
+// The event's filter state: the channel's filter, one more while the bump is on, at most 2; a
+// state of 1 counts only for events that follow the filter.
+int FilterState(const Trial& t, const Channel& ch) {
+    int state = ch.filter + (gS.bump ? 1 : 0);
+    if (state > 2) state = 2;
+    if (!(EventFlags(t.def) & kFlagFilter) && state == 1) state = 0;
+    return state;
+}
 
+// Asks the game about every rule of the event, position by position: which hold, which it
+// cannot tell.
+void TestEventRules(Trial& t, uint32_t key) {
     t.trueMask = t.unknownMask = 0;
     const uint32_t rules = t.layout.R < 8 ? t.layout.R : 8;
     for (uint32_t k = 0; k < 20; ++k) {
@@ -498,20 +490,17 @@ bool ChooseSentence(Slot& slot) {
             else if (answer < 0) t.unknownMask |= 0x80u >> r;
         }
     }
-    {
-        uint8_t payload[96];
-        std::memcpy(payload, t.def, 12);
-        std::memcpy(payload + 12, t.record, 80);
-        for (int i = 0; i < 4; ++i) payload[92 + i] = i == 0 ? uint8_t(t.trueMask) : 0;
-        LogRecord(kTagTev, payload, sizeof payload);
-    }
+    uint8_t payload[96];
+    std::memcpy(payload, t.def, 12);
+    std::memcpy(payload + 12, t.record, 80);
+    for (int i = 0; i < 4; ++i) payload[92 + i] = i == 0 ? uint8_t(t.trueMask) : 0;
+    LogRecord(kTagTev, payload, sizeof payload);
+}
 
+// The order to try the event's sentences in: the weighted ones drawn without repeats, then those
+// of weight 0 in their own order. Returns how many.
+int OrderSentences(const Trial& t, int order[256]) {
     const uint32_t S = t.layout.S;
-    if (!S) {
-        Debug("numSentences <= 0");
-        return false;
-    }
-    int order[256];
     uint32_t weights[256];
     uint32_t total = 0;
     int n = 0;
@@ -536,17 +525,82 @@ bool ChooseSentence(Slot& slot) {
     }
     for (uint32_t s = 0; s < S; ++s)
         if (!weights[s]) order[n++] = int(s);
+    return n;
+}
 
+// For exact-match events: the parameters whose value differs from what their mode asks.
+uint32_t ExactParmMask(const Trial& t) {
     uint32_t parmMask = 0;
-    const bool exact = EventFlags(t.def) & kFlagExact;
-    if (exact) {
-        const uint32_t word = U32(t.def, t.layout.exact);
-        for (uint32_t i = 1; i <= 20; ++i) {
-            const uint32_t mode = (word >> ((2 * (i - 1)) % 32)) & 3;
-            const int32_t value = Parm(t.record, i);  // position 20 lies past the record: 0
-            if ((mode == 1 && value != 0) || (mode == 2 && value != -1)) parmMask |= 1u << (i - 1);
-        }
+    const uint32_t word = U32(t.def, t.layout.exact);
+    for (uint32_t i = 1; i <= 20; ++i) {
+        const uint32_t mode = (word >> ((2 * (i - 1)) % 32)) & 3;
+        const int32_t value = Parm(t.record, i);  // position 20 lies past the record: 0
+        if ((mode == 1 && value != 0) || (mode == 2 && value != -1)) parmMask |= 1u << (i - 1);
     }
+    return parmMask;
+}
+
+// A sentence passes the context rules when any rule's mask is empty or meets its parameter.
+bool PassesContext(const Trial& t) {
+    if (!t.layout.K) return true;
+    bool pass = false;
+    const uint32_t masks = 8 + Align4(t.sentence[4] >> 2);
+    for (uint32_t k = 0; k < t.layout.K; ++k) {
+        const uint8_t* rule = t.def + t.layout.context + 3 * k;
+        if (rule[2] != 4) {
+            Report("Context rule has wrong parm type.");
+            continue;
+        }
+        if (rule[1] == 0xFF) {
+            Report("Context rule has no input parm index.");
+            continue;
+        }
+        const uint32_t mask = U32(t.sentence, masks + 4 * k);
+        if (!mask || (mask & uint32_t(Parm(t.record, rule[1])))) pass = true;
+    }
+    if (!pass) Debug("Rejected by Context.");
+    return pass;
+}
+
+bool PassesExactMatch(const Trial& t, int number, uint32_t parmMask) {
+    Debug("Test Exact Match Parms");
+    const uint32_t required = U16(t.def, t.layout.exact + 4 + 2 * number);
+    if (required != (parmMask & 0xFFFF)) {
+        Debug("Failed.");
+        return false;
+    }
+    Debug("Passed.");
+    return true;
+}
+
+bool ChooseSentence(Slot& slot) {
+    Trial t;
+    t.def = slot.def;
+    t.layout = LayoutEvent(t.def);
+    t.binding = slot.binding;
+    t.channel = gS.dats[t.binding].channel;
+    t.record = slot.record;
+    const uint32_t key = uint32_t(slot.record[0]);
+    const Channel& ch = gS.channels[t.channel];
+    const int inRow = int8_t(t.def[8]);
+    if (inRow >= 1 && ch.lastCount >= inRow && ch.lastKey == key) {
+        Debug("rejected by num in a row.");
+        return false;
+    }
+    t.state = FilterState(t, ch);
+    const uint8_t* image = gS.dats[t.binding].image;
+    const uint32_t limit = t.state ? U16(image, 20) : 0;
+    TestEventRules(t, key);
+
+    const uint32_t S = t.layout.S;
+    if (!S) {
+        Debug("numSentences <= 0");
+        return false;
+    }
+    int order[256];
+    const int n = OrderSentences(t, order);
+    const bool exact = EventFlags(t.def) & kFlagExact;
+    const uint32_t parmMask = exact ? ExactParmMask(t) : 0;
 
     for (int position = 0; position < n; ++position) {
         const int number = order[position];
@@ -560,36 +614,8 @@ bool ChooseSentence(Slot& slot) {
             Debug("Rejected by Sentence Frequency.");
             continue;
         }
-        if (t.layout.K) {
-            bool pass = false;
-            const uint32_t masks = 8 + Align4(t.sentence[4] >> 2);
-            for (uint32_t k = 0; k < t.layout.K; ++k) {
-                const uint8_t* rule = t.def + t.layout.context + 3 * k;
-                if (rule[2] != 4) {
-                    Report("Context rule has wrong parm type.");
-                    continue;
-                }
-                if (rule[1] == 0xFF) {
-                    Report("Context rule has no input parm index.");
-                    continue;
-                }
-                const uint32_t mask = U32(t.sentence, masks + 4 * k);
-                if (!mask || (mask & uint32_t(Parm(t.record, rule[1])))) pass = true;
-            }
-            if (!pass) {
-                Debug("Rejected by Context.");
-                continue;
-            }
-        }
-        if (exact) {
-            Debug("Test Exact Match Parms");
-            const uint32_t required = U16(t.def, t.layout.exact + 4 + 2 * number);
-            if (required != (parmMask & 0xFFFF)) {
-                Debug("Failed.");
-                continue;
-            }
-            Debug("Passed.");
-        }
+        if (!PassesContext(t)) continue;
+        if (exact && !PassesExactMatch(t, number, parmMask)) continue;
         const int passed = PhrasesAndRules(t);
         if (passed < 0) {
             Report("iSPCH_ChooseSentence multibank error (see debug print message). sentence: %d, event ID %d\n",
@@ -597,8 +623,7 @@ bool ChooseSentence(Slot& slot) {
             continue;
         }
         if (!passed || !ChooseSamples(t, limit)) continue;
-        if (SaveChosen(t, number, position)) return true;
-        return false;
+        return SaveChosen(t, number, position);
     }
     return false;
 }

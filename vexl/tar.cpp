@@ -11,6 +11,7 @@
 #include "vexl/calltrace.h"
 #include "vexl/device.h"
 #include "vexl/rendercontext.h"
+#include "cmn/tarn/bytes.h"
 
 namespace Vexl {
 
@@ -48,39 +49,36 @@ enum : uint32_t {
 };
 alignas(16) uint8_t gDummyBank[kDummyBankBytes];
 
-void Put32(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
-void Put16(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
-
 void BuildDummyBank() {
     uint8_t* b = gDummyBank;
     std::memcpy(b, "SHPI", 4);
-    Put32(b + 4, kDummyBankBytes);
-    Put32(b + 8, 1);
+    BYTES_put32(b + 4, kDummyBankBytes);
+    BYTES_put32(b + 8, 1);
     std::memcpy(b + 12, "G264", 4);
     std::memcpy(b + 16, "fail", 4);
-    Put32(b + 20, kDummyShapeAt);
+    BYTES_put32(b + 20, kDummyShapeAt);
 
     uint8_t* shape = b + kDummyShapeAt;
-    Put32(shape, 0x78u | (kDummyNameAt - kDummyShapeAt) << 8);
-    Put16(shape + 4, 64);
-    Put16(shape + 6, 64);
-    Put32(shape + 12, 6u << 28);
+    BYTES_put32(shape, 0x78u | (kDummyNameAt - kDummyShapeAt) << 8);
+    BYTES_put16(shape + 4, 64);
+    BYTES_put16(shape + 6, 64);
+    BYTES_put32(shape + 12, 6u << 28);
     // Magenta and black squares, eight to a side at every level, so a missing texture shows.
     uint8_t* texel = shape + 16;
     for (int size = 64; size >= 1; size /= 2)
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x, texel += 2) {
                 const int cell = size >= 8 ? size / 8 : 1;
-                Put16(texel, ((x / cell + y / cell) & 1) ? 0x0000 : 0xF81F);
+                BYTES_put16(texel, ((x / cell + y / cell) & 1) ? 0x0000 : 0xF81F);
             }
 
     uint8_t* name = b + kDummyNameAt;
-    Put32(name, 0x70u | 16u << 8);
+    BYTES_put32(name, 0x70u | 16u << 8);
     std::memcpy(name + 4, "failed", 7);
 
     uint8_t* room = b + kDummyRoomAt;
-    Put32(room, 0x69u);
-    Put16(room + 4, 64);
+    BYTES_put32(room, 0x69u);
+    BYTES_put16(room + 4, 64);
     room[6] = 0x10;
 }
 

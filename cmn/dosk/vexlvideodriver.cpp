@@ -14,6 +14,7 @@
 #include "vexl/immediate.h"
 #include "vexl/rendercontext.h"
 #include "vexl/tar.h"
+#include "cmn/tarn/bytes.h"
 
 namespace DOSK {
 
@@ -32,8 +33,6 @@ const char kBadMode[] = "ACK Convert Mode is not supported";
 bool ModeOk(int mode) { return mode >= 1 && mode <= 4; }
 
 const uint8_t* Picture(const FRAME* frame) { return static_cast<const MAD_FRAME*>(frame)->m_Shape; }
-
-uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 }  // namespace
 
@@ -54,8 +53,8 @@ Vexl_SINGLEDRAW_YUV_RENDERER::Vexl_SINGLEDRAW_YUV_RENDERER(const FRAME* first, V
     m_bytesPerPixel = kModes[mode].bytes;
     m_convertMode = kModes[mode].convert;
     const uint8_t* header = Picture(first);
-    m_width = float(U16(header + 4));
-    m_height = float(U16(header + 6));
+    m_width = float(BYTES_get16(header + 4));
+    m_height = float(BYTES_get16(header + 6));
     float cw = 0, ch = 0;
     if (context) context->GetSize(&cw, &ch);
     m_x = (cw - m_width) / 2;

@@ -8,6 +8,7 @@
 #include "cmn/tarn/shape.h"
 #include "cmn/tarn/shapemem.h"
 #include "cmn/tarn/sys.h"
+#include "cmn/tarn/bytes.h"
 
 namespace {
 
@@ -42,8 +43,6 @@ int Choose(const Rgb& e, const Rgb& a, const Rgb& b, bool threecolour, const Rgb
     if (d3 < db) return 3;
     return 1;
 }
-
-void Put16(uint8_t* p, int v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
 
 // One block of bw x bh pixels (rows of stride pixels) into out (8 or 16 bytes, already zeroed).
 void PackBlock(const uint32_t* px, int stride, int bw, int bh, int kind, int quality, uint8_t* out) {
@@ -131,12 +130,12 @@ void PackBlock(const uint32_t* px, int stride, int bw, int bh, int kind, int qua
         for (int y = 0; y < bh; ++y) {
             int row = 0;
             for (int x = 0; x < bw; ++x) row |= int(px[y * stride + x] >> 28) << (4 * x);
-            Put16(out + 2 * y, row);
+            BYTES_put16(out + 2 * y, row);
         }
         colour = out + 8;
     }
-    Put16(colour, c0);
-    Put16(colour + 2, c1);
+    BYTES_put16(colour, c0);
+    BYTES_put16(colour + 2, c1);
     uint32_t bits = 0;
     for (int y = 0; y < bh; ++y)
         for (int x = 0; x < bw; ++x) bits |= uint32_t(index[which[y * 4 + x]]) << (8 * y + 2 * x);

@@ -9,6 +9,7 @@
 
 #include "port/win/win.h"
 #include "source/game_objects/ai/airacerbase.h"
+#include "source/game_objects/ai/aisystem.h"
 #include "source/utilities/ai_path/aipath.h"
 #include "source/game_objects/common/newton.h"
 #include "source/sim/simulation/simulation.h"
@@ -22,6 +23,26 @@
 #include "tests/support/workdir.h"
 
 namespace aitest {
+
+// The racers the race finds by car index, for tests whose racers are not the AI system's: while
+// open, the system's entity list is one of the test's own holding the racers put on it (the test
+// owns them). Open it after the systems start and close it before they stop.
+class RacerList {
+public:
+    RacerList() : m_saved(AI::System::ms_list) { AI::System::ms_list = &m_list; }
+    ~RacerList() {
+        AI::System::ms_list = m_saved;
+        AI::Entity::List::noteChange();
+    }
+    RacerList(const RacerList&) = delete;
+    RacerList& operator=(const RacerList&) = delete;
+    // The racer is found under the car index it reports.
+    void put(AI::RacerBase* racer) { m_list.add(racer); }
+
+private:
+    AI::Entity::List m_list;
+    AI::Entity::List* m_saved;
+};
 
 struct IdleDriver : AI::RacerBase {
     IdleDriver() : RacerBase(nullptr) {}

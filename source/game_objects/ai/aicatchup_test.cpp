@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,7 +78,7 @@ protected:
     }
     void TearDown() override {
         gSimRandomOkay = false;
-        for (int i = 0; i < kMaxCars; ++i) SetCarBase(i, nullptr);
+        racers.reset();
         SetHumanCarCount(0);
         gFollowSpeedJobGiven = false;
         gCatchUp = 1.25f;
@@ -86,12 +87,12 @@ protected:
     }
     // One car per letter ('H' a local human, 'A' a computer racer) at the race distances.
     void Grid(const std::string& kinds, const std::vector<float>& distances) {
-        for (int i = 0; i < kMaxCars; ++i) SetCarBase(i, nullptr);
         for (Driver*& old : drivers) {
             if (old) old->attachCar(nullptr);  // out of the race
             old = nullptr;
         }
         rules->SetNumCars(int(kinds.size()));
+        racers.emplace();  // the race finds these drivers only
         int humans = 0;
         for (size_t i = 0; i < kinds.size(); ++i) {
             CarSlot* slot = rules->GetCarSlot(int(i));
@@ -108,7 +109,7 @@ protected:
             d->setEnabled(true);
             d->setDistance(distances[i]);
             d->setCatchupState(tCatchupState_Stay_In_Last);  // no job to hand over
-            SetCarBase(int(i), d);
+            racers->put(d);
         }
         SetHumanCarCount(humans);
     }
@@ -134,6 +135,7 @@ protected:
 
     GameRules* rules = nullptr;
     Car_tObj cars[8];
+    std::optional<aitest::RacerList> racers;
     Driver* drivers[8] = {};
 };
 

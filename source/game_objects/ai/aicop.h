@@ -147,6 +147,14 @@ public:
     static bool (*ms_onTrack)(const float position[3]);
 
 private:
+    // The steps of the chase driving.
+    struct PursuitPlan;
+    void choosePursuitDirection(const Chase& chase, int routeDirection, PursuitPlan& plan);
+    void chooseNextTactic();
+    void chooseFormation(Chase& chase, PursuitPlan& plan);
+    bool pursuitAim(const PursuitPlan& plan, float aim[3], float* pathSpeed);
+    float pursuitSpeed(const PursuitPlan& plan, float pathSpeed, float lag) const;
+    void driveCloseQuarters(const PursuitPlan& plan, float wanted, DriverInput& controls);
 
     int32_t m_speedTrapStart = 0;
     int32_t m_state = kCopStateInactivated;

@@ -18,6 +18,7 @@ class CopBase;
 class CopDispatcher {
 public:
     enum { kMaxPatrolCops = 8, kMaxRoadblockCops = 4, kNumChases = 2 };
+    static constexpr int32_t kTicksPerSecond = 60;
 
     // The [chase], [roadblock] and [cop stun] values of AIChaseDefs.ini that live here.
     static float ms_perpMinChaseSpeed;
@@ -34,6 +35,8 @@ public:
     static bool ms_copCanBeStunnedByAIRacers;
     // Restores every value of the file to its default (a new run, or a test).
     static void ResetChaseDefs();
+    // The game rules' difficulty; 0 while no rules run (the file is also read with no systems).
+    static int RulesDifficulty();
 
     static CopDispatcher* instance();
     // Once at AI start-up: "AIChaseDefs.ini" of the AI folder, when it exists.
@@ -106,6 +109,8 @@ public:
     Chase* joinChase(CopBase* cop, Entity* perp, int byCollision);
     // Fills the chase's strategy for its level; the lead cop is a computer cop.
     void configurePursuitLevel(Chase* chase, AICop* lead);
+    // Levels 1 and 2: the lead cop content to pursue or on basic tactics, few backups.
+    void configureOpeningLevel(Chase* chase, AICop* lead);
     // The first free patrol cop joins the chase with the tactic.
     bool addCopToChase(Chase* chase, int tactic);
     // Drops the chase's cops first..end-1 onto the route behind the perp.

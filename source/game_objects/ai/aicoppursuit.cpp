@@ -238,28 +238,36 @@ bool AICop::teleportTowardPerp() {
     return true;
 }
 
-bool AICop::pursue(DriverInput& controls, float lag) {
-    Chase* chase = getChase();
-    SSASSERT(chase, "chase");
-    if (!chase) return false;
-    int routeDirection = 0;
+// What one pursuit update decides, step by step.
+struct AICop::PursuitPlan {
+    Entity* perp = nullptr;
+    Vehicle* them = nullptr;
+    const Newton* perpBody = nullptr;
+    const Newton* myBody = nullptr;
     float pathDistance = 0.0f;
-    const Path* first = nullptr;
-    Entity* perp = getPerp();
-    Vehicle* them = perp ? perp->asVehicle() : nullptr;
-    if (!them || !routeToPerp(&routeDirection, &pathDistance, &first)) return false;
-    const Newton* perpBody = them->getNewton();
-    const Newton* myBody = getNewton();
-    if (!perpBody || !myBody) return false;
+    float perpSpeed = 0.0f;
+    float copSpeed = 0.0f;
+    int direction = 1;
+    bool goingWithPerp = false;
+    bool keepOwn = false;
+    bool starting = false;
+    bool formation = false;
+    float target[3] = {};
+    float along = 0.0f;
+    float lateralGain = 1.0f;
+    float distanceGain = 1.0f;
+};
 
+void AICop::choosePursuitDirection(const Chase& chase, int routeDirection, PursuitPlan& plan) {
+    const Vehicle* them = plan.them;
     // Which way the perp goes along its path, judged three seconds ahead, and its signed speed.
-    const float pvx = perpBody->linearVel[0] + kAccelerationSeconds * m_smoothedPerp[0];
-    const float pvz = -perpBody->linearVel[2] - kAccelerationSeconds * m_smoothedPerp[1];
+    const float pvx = plan.perpBody->linearVel[0] + kAccelerationSeconds * m_smoothedPerp[0];
+    const float pvz = -plan.perpBody->linearVel[2] - kAccelerationSeconds * m_smoothedPerp[1];
     const int perpDirection = DirectionAlong(them->getPath(), them->getSegmentIndex(), pvx, pvz);
-    const float perpSpeed = float(perpDirection) * std::fabs(them->getSpeed());
+    plan.perpSpeed = float(perpDirection) * std::fabs(them->getSpeed());
     const int copDirection =
-        DirectionAlong(getPath(), getSegmentIndex(), myBody->linearVel[0], -myBody->linearVel[2]);
-    const float copSpeed = float(copDirection) * std::fabs(getSpeed());
+        DirectionAlong(getPath(), getSegmentIndex(), plan.myBody->linearVel[0], -plan.myBody->linearVel[2]);
+    plan.copSpeed = float(copDirection) * std::fabs(getSpeed());
 
     // The way the route arrives on the perp's path.
     int arrival;
@@ -270,143 +278,181 @@ bool AICop::pursue(DriverInput& controls, float lag) {
         arrival = them->getPath()->GetNodeIndex(1) == last->GetNodeIndex(0) ? -1 : 1;
     }
     int direction = routeDirection;
-    bool goingWithPerp = false;
-    if (arrival != perpDirection && pathDistance <= kTurnSeconds * perpSpeed) {
+    if (arrival != perpDirection && plan.pathDistance <= kTurnSeconds * plan.perpSpeed) {
         direction = perpDirection;
-        goingWithPerp = true;
+        plan.goingWithPerp = true;
     }
     // A fast cop brakes before it turns, whichever way its path runs.
-    bool keepOwn = false;
-    if (direction != copDirection && std::fabs(copSpeed) > kKeepOwnSpeed) {
+    if (direction != copDirection && std::fabs(plan.copSpeed) > kKeepOwnSpeed) {
         direction = copDirection;
-        keepOwn = true;
+        plan.keepOwn = true;
     }
-    const bool starting = chase->getState() == Chase::kStarting;
-    if (starting) direction = perpDirection;
+    plan.starting = chase.getState() == Chase::kStarting;
+    if (plan.starting) direction = perpDirection;
+    plan.direction = direction;
     m_pursuitDirection = direction;
     if (direction != m_pathFinder.getDirection()) turnAround();
+}
 
+void AICop::chooseNextTactic() {
+    const int32_t now = Now();
+    const uint32_t draw = Sim_Random() % 12;
+    m_pursuitTactic = draw <= 3 ? 2 : draw <= 6 ? 3 : draw <= 8 ? 4 : 5;
+    m_nextTacticTick = now + kTacticTicks;
+    m_ramPhase = 0;
+    m_nextRamTick = now + kFirstRamTicks;
+}
+
+void AICop::chooseFormation(Chase& chase, PursuitPlan& plan) {
     SegmentFrame frame;
     m_pathFinder.frameAhead(0, &frame);
     if (m_pathFinder.getDirection() == -1) Path::Reverse(&frame);
 
-    // Formation: a place around the perp, or ramming it.
-    bool formation = false;
-    float target[3] = {};
-    float along = 0.0f, lateralGain = 1.0f, distanceGain = 1.0f;
+    // A place around the perp, or ramming it.
+    const Vehicle* them = plan.them;
     const float* perpAt = them->getPosition();
     const bool givenUp =
-        chase->GetBustMeter()->getFraction() < kContentGiveUp && m_pursuitTactic == kTacticContentToPursue;
+        chase.GetBustMeter()->getFraction() < kContentGiveUp && m_pursuitTactic == kTacticContentToPursue;
     const float perpForward = them->getSpeed(), copForward = getSpeed();
-    if (!givenUp && distanceTo(perp) <= RaceTuneValue(kTuneCopContentLagDistMax) &&
-        std::fabs(perpForward - copForward) < kSpeedMatch * std::max(perpForward, copForward)) {
-        float lateral = them->getLateralPosition();
-        if (them->GetPathFinder().getDirection() != m_pathFinder.getDirection()) lateral = -lateral;
-        const bool perpLeft = lateral < 0.0f;
-        const int32_t now = Now();
-        if (m_pursuitTactic == kTacticBasic || m_pursuitTactic == kTacticContentToPursue || now >= m_nextTacticTick) {
-            const uint32_t draw = Sim_Random() % 12;
-            m_pursuitTactic = draw <= 3 ? 2 : draw <= 6 ? 3 : draw <= 8 ? 4 : 5;
-            if (std::fabs(perpSpeed) < kMph80 && m_pursuitTactic == 5) m_pursuitTactic = 2;
-            m_nextTacticTick = now + kTacticTicks;
-            m_ramPhase = 0;
-            m_nextRamTick = now + kFirstRamTicks;
-        }
-        if (now >= m_nextRamTick) {
-            m_ramPhase = m_ramPhase ? 0 : 1;
-            m_nextRamTick = now + (m_ramPhase ? kRamOnTicks : kRamOffTicks);
-        }
-        if (m_ramPhase) {
-            for (int k = 0; k < 3; ++k) target[k] = perpAt[k];
-            lateralGain = kRamLateralGain;
-            distanceGain = kRamDistanceGain;
-        } else {
-            const float W = myBody->halfDim[0] + perpBody->halfDim[0];
-            const float L = myBody->halfDim[2] + perpBody->halfDim[2];
-            float side = 0.0f;
-            switch (m_pursuitTactic) {
-                case 3:
-                    along = L + kFrontGap;
-                    side = 0.0f;
-                    break;
-                case 4:
-                    along = 0.0f;
-                    side = W + kSideGap;
-                    break;
-                case 5:
-                    along = -kFrontGap;
-                    side = W + kSideGap;
-                    break;
-                default:
-                    SSASSERT(m_pursuitTactic == 2, "unknown pursuit tactic");
-                    [[fallthrough]];
-                case 2:
-                    along = kSideGap;
-                    side = W + kSideGap;
-                    break;
-            }
-            if (perpLeft) side = -side;
-            for (int k = 0; k < 3; ++k) target[k] = perpAt[k] + frame.side[k] * side;
-        }
-        formation = true;
+    if (givenUp || !(distanceTo(plan.perp) <= RaceTuneValue(kTuneCopContentLagDistMax)) ||
+        !(std::fabs(perpForward - copForward) < kSpeedMatch * std::max(perpForward, copForward))) {
+        return;
     }
+    float lateral = them->getLateralPosition();
+    if (them->GetPathFinder().getDirection() != m_pathFinder.getDirection()) lateral = -lateral;
+    const bool perpLeft = lateral < 0.0f;
+    const int32_t now = Now();
+    if (m_pursuitTactic == kTacticBasic || m_pursuitTactic == kTacticContentToPursue || now >= m_nextTacticTick) {
+        chooseNextTactic();
+        if (std::fabs(plan.perpSpeed) < kMph80 && m_pursuitTactic == 5) m_pursuitTactic = 2;
+    }
+    if (now >= m_nextRamTick) {
+        m_ramPhase = m_ramPhase ? 0 : 1;
+        m_nextRamTick = now + (m_ramPhase ? kRamOnTicks : kRamOffTicks);
+    }
+    if (m_ramPhase) {
+        for (int k = 0; k < 3; ++k) plan.target[k] = perpAt[k];
+        plan.lateralGain = kRamLateralGain;
+        plan.distanceGain = kRamDistanceGain;
+    } else {
+        const float W = plan.myBody->halfDim[0] + plan.perpBody->halfDim[0];
+        const float L = plan.myBody->halfDim[2] + plan.perpBody->halfDim[2];
+        float side = 0.0f;
+        switch (m_pursuitTactic) {
+            case 3:
+                plan.along = L + kFrontGap;
+                side = 0.0f;
+                break;
+            case 4:
+                plan.along = 0.0f;
+                side = W + kSideGap;
+                break;
+            case 5:
+                plan.along = -kFrontGap;
+                side = W + kSideGap;
+                break;
+            default:
+                SSASSERT(m_pursuitTactic == 2, "unknown pursuit tactic");
+                [[fallthrough]];
+            case 2:
+                plan.along = kSideGap;
+                side = W + kSideGap;
+                break;
+        }
+        if (perpLeft) side = -side;
+        for (int k = 0; k < 3; ++k) plan.target[k] = perpAt[k] + frame.side[k] * side;
+    }
+    plan.formation = true;
+}
 
-    // The aim point ahead on the cop's way.
+bool AICop::pursuitAim(const PursuitPlan& plan, float aim[3], float* pathSpeed) {
     const float* mine = getPosition();
-    const float lookAhead = std::max(kMph20, std::fabs(copSpeed));
-    float aim[3], pathSpeed = 0.0f;
+    const float lookAhead = std::max(kMph20, std::fabs(plan.copSpeed));
     const Segment* segment = nullptr;
     SegmentFrame aimFrame;
-    if (!m_pathFinder.targetAhead(aim, &pathSpeed, &segment, &aimFrame, lookAhead, mine, false)) return false;
-    if (formation) {
-        const float offset[3] = {target[0] - mine[0], target[1] - mine[1], target[2] - mine[2]};
+    if (!m_pathFinder.targetAhead(aim, pathSpeed, &segment, &aimFrame, lookAhead, mine, false)) return false;
+    if (plan.formation) {
+        const float offset[3] = {plan.target[0] - mine[0], plan.target[1] - mine[1], plan.target[2] - mine[2]};
         const float limit = kLateralLimit * Distance(mine, aim);
-        const float lateral = std::clamp(v3dot(offset, aimFrame.side) * lateralGain, -limit, limit);
+        const float lateral = std::clamp(v3dot(offset, aimFrame.side) * plan.lateralGain, -limit, limit);
         for (int k = 0; k < 3; ++k) aim[k] += aimFrame.side[k] * lateral;
     }
+    return true;
+}
 
-    // The speed from the distance to the perp.
+float AICop::pursuitSpeed(const PursuitPlan& plan, float pathSpeed, float lag) const {
     float wanted = 0.0f;
-    if (!keepOwn) {
-        const float d = (goingWithPerp ? -pathDistance : pathDistance) + along;
-        wanted = (d - lag) * distanceGain + perpSpeed;
-        if (goingWithPerp) wanted = std::max(wanted, starting ? kStartingSpeedShare * std::fabs(perpSpeed) : 0.0f);
+    if (!plan.keepOwn) {
+        const float d = (plan.goingWithPerp ? -plan.pathDistance : plan.pathDistance) + plan.along;
+        wanted = (d - lag) * plan.distanceGain + plan.perpSpeed;
+        if (plan.goingWithPerp) {
+            wanted = std::max(wanted, plan.starting ? kStartingSpeedShare * std::fabs(plan.perpSpeed) : 0.0f);
+        }
     }
     float cap = kSpeedCap;
-    if (direction == 1) cap = formation ? std::max(pathSpeed, kFormationSpeedShare * perpSpeed) : std::max(pathSpeed, kSpeedCap);
-    wanted = std::min(wanted, cap);
+    if (plan.direction == 1) {
+        cap = plan.formation ? std::max(pathSpeed, kFormationSpeedShare * plan.perpSpeed)
+                             : std::max(pathSpeed, kSpeedCap);
+    }
+    return std::min(wanted, cap);
+}
+
+void AICop::driveCloseQuarters(const PursuitPlan& plan, float wanted, DriverInput& controls) {
+    const float* mine = getPosition();
+    const float* perpAt = plan.them->getPosition();
+    float forward[3];
+    getForward(forward);
+    const float toPerp[3] = {perpAt[0] - mine[0], perpAt[1] - mine[1], perpAt[2] - mine[2]};
+    const bool behind = v3dot(toPerp, forward) < 0.0f;
+    const float lateral = getLateralPosition();
+    float heading = getPathHeading();
+    if (behind) {
+        heading += 0.5f;
+        if (heading > 0.5f) heading -= 1.0f;
+        wanted = -wanted;
+    }
+    if ((lateral < -kRoadEdge && heading > kOffRoadHeading) || (lateral > kRoadEdge && heading < -kOffRoadHeading)) {
+        // At the road edge pointing off the road.
+        m_throttle = behind ? 1.0f : -1.0f;
+        wanted = behind ? kMph15 : -kMph15;
+    }
+    driveAtSpeed(wanted, controls);
+    if (behind) {
+        const float away[3] = {mine[0] - toPerp[0], mine[1] - toPerp[1], mine[2] - toPerp[2]};
+        steerToward(away, controls);
+    } else {
+        steerToward(perpAt, controls);
+    }
+}
+
+bool AICop::pursue(DriverInput& controls, float lag) {
+    Chase* chase = getChase();
+    SSASSERT(chase, "chase");
+    if (!chase) return false;
+    PursuitPlan plan;
+    int routeDirection = 0;
+    const Path* first = nullptr;
+    plan.perp = getPerp();
+    plan.them = plan.perp ? plan.perp->asVehicle() : nullptr;
+    if (!plan.them || !routeToPerp(&routeDirection, &plan.pathDistance, &first)) return false;
+    plan.perpBody = plan.them->getNewton();
+    plan.myBody = getNewton();
+    if (!plan.perpBody || !plan.myBody) return false;
+
+    choosePursuitDirection(*chase, routeDirection, plan);
+    chooseFormation(*chase, plan);
+    float aim[3], pathSpeed = 0.0f;
+    if (!pursuitAim(plan, aim, &pathSpeed)) return false;
+    float wanted = pursuitSpeed(plan, pathSpeed, lag);
 
     // Beside a crawling perp: stop.
-    if (std::fabs(perpSpeed) < kMph5 && Distance(mine, perpAt) < kStopBesideDistance) {
+    const float* mine = getPosition();
+    if (std::fabs(plan.perpSpeed) < kMph5 && Distance(mine, plan.them->getPosition()) < kStopBesideDistance) {
         stop(controls);
         return false;
     }
-
-    // Close quarters at low speed.
-    if (std::fabs(perpSpeed) < kMph15 && pathDistance < kCloseQuartersDistance) {
-        float forward[3];
-        getForward(forward);
-        const float toPerp[3] = {perpAt[0] - mine[0], perpAt[1] - mine[1], perpAt[2] - mine[2]};
-        const bool behind = v3dot(toPerp, forward) < 0.0f;
-        const float lateral = getLateralPosition();
-        float heading = getPathHeading();
-        if (behind) {
-            heading += 0.5f;
-            if (heading > 0.5f) heading -= 1.0f;
-            wanted = -wanted;
-        }
-        if ((lateral < -kRoadEdge && heading > kOffRoadHeading) || (lateral > kRoadEdge && heading < -kOffRoadHeading)) {
-            // At the road edge pointing off the road.
-            m_throttle = behind ? 1.0f : -1.0f;
-            wanted = behind ? kMph15 : -kMph15;
-        }
-        driveAtSpeed(wanted, controls);
-        if (behind) {
-            const float away[3] = {mine[0] - toPerp[0], mine[1] - toPerp[1], mine[2] - toPerp[2]};
-            steerToward(away, controls);
-        } else {
-            steerToward(perpAt, controls);
-        }
+    if (std::fabs(plan.perpSpeed) < kMph15 && plan.pathDistance < kCloseQuartersDistance) {
+        driveCloseQuarters(plan, wanted, controls);
         return false;
     }
 

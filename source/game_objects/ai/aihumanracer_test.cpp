@@ -85,9 +85,10 @@ TEST_F(HumanRacerTest, ACheckpointTimeOutBrakes) {
     AI::SetHumanCarCount(2);
     aitest::IdleDriver* finished = new aitest::IdleDriver;  // the entity list owns it
     finished->setFinished(true);
-    AI::SetCarBase(1, finished);
+    finished->m_carIndex = 1;
     EXPECT_EQ(Drive().brake, 127);  // the other human has finished
-    AI::SetCarBase(1, nullptr);
+    finished->m_carIndex = -1;  // no car 1 any more
+    AI::Entity::List::noteChange();
     EXPECT_EQ(Drive().brake, 35);
 }
 

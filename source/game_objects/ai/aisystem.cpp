@@ -503,26 +503,28 @@ RacerBase* ScanForRacer(const Entity::List* list, int carIndex) {
     return nullptr;
 }
 
-}  // namespace
-
-RacerBase* System::findCarBase(int carIndex) const {
-    if (!ms_list) return nullptr;
-    if (carIndex < 0 || carIndex >= kMaxCars) return ScanForRacer(ms_list, carIndex);
+RacerBase* FindRacer(const Entity::List* list, int carIndex) {
+    if (!list) return nullptr;
+    if (carIndex < 0 || carIndex >= kMaxCars) return ScanForRacer(list, carIndex);
     RacerTable& table = gRacerTable;
-    if (!table.built || table.list != ms_list || table.changes != Entity::List::changes()) {
+    if (!table.built || table.list != list || table.changes != Entity::List::changes()) {
         for (RacerBase*& r : table.racers) r = nullptr;
-        Entity::Iterator it(ms_list);
+        Entity::Iterator it(list);
         for (Entity* e = it.first(); e; e = it.next()) {
             RacerBase* racer = e->asRacerBase();
             const int index = racer ? racer->getCarIndex() : -1;
             if (index >= 0 && index < kMaxCars && !table.racers[index]) table.racers[index] = racer;
         }
-        table.list = ms_list;
+        table.list = list;
         table.changes = Entity::List::changes();
         table.built = true;
     }
     return table.racers[carIndex];
 }
+
+}  // namespace
+
+RacerBase* System::findCarBase(int carIndex) const { return FindRacer(ms_list, carIndex); }
 
 Car_tObj* System::getDebugCarObj() const {
     CarManager* cars = SystemAt<CarManager>(kSlotCarManager);
@@ -706,17 +708,9 @@ void System::DebugDraw(SSCameraDirector* director) const {
     }
 }
 
-namespace {
-RacerBase* gCarBases[kMaxCars] = {};
-}
-
-void SetCarBase(int carIndex, RacerBase* car) {
-    if (carIndex >= 0 && carIndex < kMaxCars) gCarBases[carIndex] = car;
-}
-
 RacerBase* System::findCarBase(System* system, int carIndex) {
-    if (carIndex >= 0 && carIndex < kMaxCars && gCarBases[carIndex]) return gCarBases[carIndex];
-    return system ? system->findCarBase(carIndex) : nullptr;
+    // The entity list lives exactly as long as the system: without one there is no list.
+    return system ? system->findCarBase(carIndex) : FindRacer(ms_list, carIndex);
 }
 
 std::vector<RaceDriver*>& RaceDriver::getList() {

@@ -177,7 +177,7 @@ public:
     void setLocalHumanCar(int i, Entity* entity);
     // The racer that drives car i; never a cop or a traffic car.
     RacerBase* findCarBase(int carIndex) const;
-    // The race's look-up: a car handed in by a test first, then the racer of the entity list.
+    // The race's look-up: the racer of the entity list, null without one.
     static RacerBase* findCarBase(System* system, int carIndex);
     Car_tObj* getDebugCarObj() const;
     bool isHumanNear(const float position[3], float radius) const;
@@ -249,9 +249,8 @@ int countHumanCars();
 // 0, 1 or 2 for the option "difficulty" easy, medium, hard; 0 otherwise.
 int GetDifficulty();
 bool isRemoteHumanCar(int i);
-// Test seams until the race's car slots say it and the race's drivers are entities.
+// Test seam until the race's car slots say it.
 void SetHumanCarCount(int count);
-void SetCarBase(int carIndex, RacerBase* car);
 
 // A driver of the race as the race reads it: its kind is the entity's archetype (human racer 1,
 // human cop 2, computer cop 3, others) and its car the entity itself.

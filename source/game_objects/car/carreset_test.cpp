@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,11 +40,13 @@ protected:
             car.m_params.derived.speedFactors[g] = rpmPerSpeed[g] > 0 ? 1.0f / rpmPerSpeed[g] : 0.0f;
         }
         for (int w = 0; w < 4; ++w) car.GetWheel(w).m_radius = 0.5f;
-        AI::SetCarBase(3, &racer);
+        racer.m_carIndex = 3;
+        racers.emplace();
+        racers->put(&racer);
         gAssertExpression = nullptr;
     }
     void TearDown() override {
-        AI::SetCarBase(3, nullptr);
+        racers.reset();
         car.SetAIEntity(nullptr);
         Newton_InitPool();
         ArgManager::Clear();
@@ -64,6 +67,7 @@ protected:
 
     aitest::IdleDriver racer;
     Car_tObj car;
+    std::optional<aitest::RacerList> racers;
 };
 
 TEST_F(CarReset, WhoMayReset) {
@@ -75,13 +79,14 @@ TEST_F(CarReset, WhoMayReset) {
     EXPECT_TRUE(car.CanReset());
     car.m_linearVelCh[2] = 30.0f;
     EXPECT_FALSE(car.CanReset()) << "too fast";
-    AI::SetCarBase(3, nullptr);
+    racers.reset();
     car.m_linearVelCh[2] = 10.0f;
     EXPECT_FALSE(car.CanReset()) << "no racer drives the car";
     ArgManager::SetFlag(ARG_EDITOBJS, 1);
     EXPECT_TRUE(car.CanReset());
     ArgManager::Clear();
-    AI::SetCarBase(3, &racer);
+    racers.emplace();
+    racers->put(&racer);
 
     MakeHuman();
     car.m_linearVelCh[2] = 60.0f;
@@ -245,7 +250,8 @@ TEST_F(CarReset, AnInactiveCarKeepsOnlyItsSpeedAndOdometer) {
 
 TEST_F(CarReset, AnAICarMeasuresTheRouteToTheNearestHuman) {
     aitest::IdleDriver human;
-    AI::SetCarBase(0, &human);
+    human.m_carIndex = 0;
+    racers->put(&human);
     AI::SetHumanCarCount(1);
     racer.routeLength = human.routeLength = 1000.0f;
     racer.setRaceDistance(100.0f);
@@ -253,7 +259,7 @@ TEST_F(CarReset, AnAICarMeasuresTheRouteToTheNearestHuman) {
     car.UpdateStats();
     EXPECT_FLOAT_EQ(150.0f, car.m_nearestHumanDistance) << "the shorter way round";
     AI::SetHumanCarCount(0);
-    AI::SetCarBase(0, nullptr);
+    racers.reset();
 }
 
 TEST_F(CarReset, TheStuckWatchFlashesTheLampAndLetsGoOnTheGas) {

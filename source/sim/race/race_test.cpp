@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <memory>
 #include <thread>
 #include <typeinfo>
@@ -55,6 +56,7 @@ protected:
         frontEnd()->SetResult(0);
         gGameEndCode = 0;
         MakeVehicleTable();
+        racers.emplace();
     }
     // 24 vehicles: ids 0-4 class 1, 5-9 class 2, 10-14 class 3, 15-18 class 4, 19-21 class 5,
     // 22-23 traffic; cop skins on 1, 2, 8, 11, 12, 16, 17 and 20.
@@ -78,7 +80,7 @@ protected:
         return uses;
     }
     void TearDown() override {
-        for (int i = 0; i < kMaxCars; ++i) AI::SetCarBase(i, nullptr);
+        racers.reset();
         AI::RaceDriver::getList().clear();
         netgame()->SetState(false, false);
         netgame()->SetMode(0);
@@ -92,7 +94,7 @@ protected:
         cars[car].m_carIndex = car;
         entities[car].kind = kind;
         entities[car].car = &cars[car];
-        AI::SetCarBase(car, &cars[car]);
+        racers->put(&cars[car]);
         AI::RaceDriver::getList().push_back(&entities[car]);
     }
     void Step(int ticks) {
@@ -115,6 +117,7 @@ protected:
     AI::ScopedEntityList ownCars;  // the cars below are the test's own
     aitest::IdleDriver cars[kMaxCars];
     AI::RaceDriver entities[kMaxCars];
+    std::optional<aitest::RacerList> racers;
     const bool carsOwned = [this] {
         ownCars.close();
         return true;
@@ -522,6 +525,7 @@ TEST_F(RaceTest, SelectionFillsRolesAndKeepsVariationsBounded) {
         }
         raceManager()->LevelDeInit();
         MakeVehicleTable();
+        racers.emplace();
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "libs/plexa/include/gui/glist.h"
@@ -39,9 +40,10 @@ protected:
         rules->SetData(kNumLaps, 1);
         rules->SetNumCars(4);
         rules->SetData(kNumOpps, 3);
+        racers.emplace();
     }
     void TearDown() override {
-        for (int i = 0; i < kMaxCars; ++i) AI::SetCarBase(i, nullptr);
+        racers.reset();
         LevelTest::TearDown();
     }
     void SetRules() { rules->SetEventRules(eventRules, medalRewards); }
@@ -55,8 +57,9 @@ protected:
     void AddAICar(int car, int vehicle) {
         ais[car].m_carIndex = car;
         ais[car].setCarModel(vehicle);
+        bodies[car].SetCarIndex(car);
         ais[car].attachCar(&bodies[car]);
-        AI::SetCarBase(car, &ais[car]);
+        racers->put(&ais[car]);
     }
 
     GameRules* rules = nullptr;
@@ -65,6 +68,7 @@ protected:
     AI::ScopedEntityList ownCars;
     aitest::IdleDriver ais[kMaxCars];
     Car_tObj bodies[kMaxCars];
+    std::optional<aitest::RacerList> racers;
     const bool carsOwned = [this] {
         ownCars.close();
         return true;

@@ -14,10 +14,6 @@ namespace {
 
 class RaceResultsTest : public leveltest::LevelTest {
 protected:
-    void TearDown() override {
-        for (int i = 0; i < 4; ++i) AI::SetCarBase(i, nullptr);
-        LevelTest::TearDown();
-    }
     int32_t criteria[RaceResults::kNumCriteria] = {9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
 };
 
@@ -170,8 +166,11 @@ TEST_F(RaceResultsTest, LapAndDistanceOrder) {
     own.close();
     near.setDistanceLeft(120.0f);
     far.setDistanceLeft(300.0f);
-    AI::SetCarBase(0, &far);
-    AI::SetCarBase(1, &near);
+    aitest::RacerList racers;
+    far.m_carIndex = 0;
+    near.m_carIndex = 1;
+    racers.put(&far);
+    racers.put(&near);
     RaceResults a, b;
     a.m_carIndex = 0;
     b.m_carIndex = 1;

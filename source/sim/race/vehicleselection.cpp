@@ -206,26 +206,26 @@ int Race::ChooseRacerAI(int car) {
     return slot->mAIPrototype;
 }
 
-void Race::ChooseOpponentVehicles(VehicleSelection* sel, int racers, int cops, int occ) {
-    GameRules& rules = *gameRules();
-    // The humans' class and the last vehicle they brought.
+namespace {
+
+// The humans' class (the lowest class among the vehicles they brought) and the last of them.
+int HumansClass(const VehicleSelection& sel, int* last) {
     int m = kClass5;
-    int last = 0;
+    *last = 0;
     for (int i = 0; i < VehicleSelection::kEntries; ++i) {
-        const int id = sel->GetId(i);
+        const int id = sel.GetId(i);
         if (id == -1) continue;
         const int c = ClassOf(id);
         if (c >= kClass1 && c < m) m = c;
-        last = id;
+        *last = id;
     }
-    int same = -1;
-    if (racers > 0) {
-        if (occ < kClass1) same = occ;
-        else if (occ == kClassSame) same = last;
-    }
-    const auto reservedForRacers = [&](int id) { return id == same ? racers : 0; };
+    return m;
+}
 
-    // Cop vehicles: enough cop-skinned uses for every cop, close to the humans' class.
+// Adds cop vehicles until the cop-skinned uses cover every cop, drawn close to the humans' class
+// m; uses racers keep of the `same` vehicle do not count. Returns the cops the race can have.
+int AddCopVehicles(VehicleSelection* sel, int m, int same, int racers, int cops) {
+    GameRules& rules = *gameRules();
     while (sel->Count() < VehicleSelection::kEntries) {
         int available = sel->GetCopVariationsLeft();
         if (same != -1 && HasCopSkin(same) && sel->Present(same))
@@ -251,11 +251,16 @@ void Race::ChooseOpponentVehicles(VehicleSelection* sel, int racers, int cops, i
             DebugPrintf("RACEMANAGER: only %d cop vehicle uses for %d cops\n", fewer, cops);
             rules.SetNumCops(fewer);
             rules.SetNumCars(rules.GetNumCars() - (cops - fewer));
-            cops = fewer;
-            break;
+            return fewer;
         }
         sel->Add(added);
     }
+    return cops;
+}
+
+// Gives the cops their vehicles: two roadblock cops at most, the rest plain.
+void AddCopUses(VehicleSelection* sel, int cops, int same, int racers) {
+    const auto reservedForRacers = [&](int id) { return id == same ? racers : 0; };
     const int roadblocks = std::min(cops, 2);
     const int plainCops = std::max(cops - 2, 0);
     const auto copEntry = [&]() -> int {
@@ -269,43 +274,38 @@ void Race::ChooseOpponentVehicles(VehicleSelection* sel, int racers, int cops, i
         if (const int id = copEntry(); id != -1) sel->AddCop(id);
     for (int i = 0; i < roadblocks; ++i)
         if (const int id = copEntry(); id != -1) sel->AddRoadblock(id);
+}
 
-    if (rules.IsCareerMode() && gCareerOppCarList.count > 0) {
-        const int n = std::clamp(int(gCareerOppCarList.count), 0, int(kMaxCars));
-        std::vector<int> list(gCareerOppCarList.ids, gCareerOppCarList.ids + n);
-        for (int id : list) SSASSERT(id != -1, "Vehicle ID is unknown");
-        std::vector<int> known;
-        for (int id : list)
-            if (id != -1) known.push_back(id);
-        while (sel->Count() < VehicleSelection::kEntries) {
-            const int id = DrawAbsent(known, *sel);
-            if (id == -1) break;
-            sel->Add(id);
-        }
-        int place = -1;
-        for (int racer = 0; racer < racers; ++racer) {
-            for (int k = 1; k <= n; ++k) {
-                const int at = (place + k) % n;
-                const int id = list[at];
-                if (id != -1 && sel->Present(id) && HasSkins(id) && sel->GetVariationCount(id) < 8) {
-                    sel->AddRacer(id);
-                    place = at;
-                    break;
-                }
+// A career race: the opponents' vehicles come from the career's list, in its order.
+void AddCareerRacers(VehicleSelection* sel, int racers) {
+    const int n = std::clamp(int(gCareerOppCarList.count), 0, int(kMaxCars));
+    std::vector<int> list(gCareerOppCarList.ids, gCareerOppCarList.ids + n);
+    for (int id : list) SSASSERT(id != -1, "Vehicle ID is unknown");
+    std::vector<int> known;
+    for (int id : list)
+        if (id != -1) known.push_back(id);
+    while (sel->Count() < VehicleSelection::kEntries) {
+        const int id = DrawAbsent(known, *sel);
+        if (id == -1) break;
+        sel->Add(id);
+    }
+    int place = -1;
+    for (int racer = 0; racer < racers; ++racer) {
+        for (int k = 1; k <= n; ++k) {
+            const int at = (place + k) % n;
+            const int id = list[at];
+            if (id != -1 && sel->Present(id) && HasSkins(id) && sel->GetVariationCount(id) < 8) {
+                sel->AddRacer(id);
+                place = at;
+                break;
             }
         }
-        return;
     }
-    if (racers == 1 && occ < kClass1) {
-        if (!sel->Present(occ)) sel->Add(occ);
-        sel->AddRacer(occ);
-        return;
-    }
-    if (racers <= 0) return;
-    if (occ < kClass1 || occ > kClassSame) {
-        SSASSERT(occ >= kClass1 && occ <= kClassSame, "opponent class out of bounds");
-        occ = kRandomClass;
-    }
+}
+
+// The opponents drive vehicles of the chosen class (the humans' for a random class), or the
+// humans' last vehicle for "same".
+void AddClassRacers(VehicleSelection* sel, int racers, int occ, int m, int last) {
     const int racerClass = occ == kRandomClass ? m : occ;
     if (occ != kClassSame) {
         while (sel->FindFree() != -1) {
@@ -328,6 +328,36 @@ void Race::ChooseOpponentVehicles(VehicleSelection* sel, int racers, int cops, i
             }
         }
     }
+}
+
+}  // namespace
+
+void Race::ChooseOpponentVehicles(VehicleSelection* sel, int racers, int cops, int occ) {
+    int last = 0;
+    const int m = HumansClass(*sel, &last);
+    int same = -1;
+    if (racers > 0) {
+        if (occ < kClass1) same = occ;
+        else if (occ == kClassSame) same = last;
+    }
+    cops = AddCopVehicles(sel, m, same, racers, cops);
+    AddCopUses(sel, cops, same, racers);
+
+    if (gameRules()->IsCareerMode() && gCareerOppCarList.count > 0) {
+        AddCareerRacers(sel, racers);
+        return;
+    }
+    if (racers == 1 && occ < kClass1) {
+        if (!sel->Present(occ)) sel->Add(occ);
+        sel->AddRacer(occ);
+        return;
+    }
+    if (racers <= 0) return;
+    if (occ < kClass1 || occ > kClassSame) {
+        SSASSERT(occ >= kClass1 && occ <= kClassSame, "opponent class out of bounds");
+        occ = kRandomClass;
+    }
+    AddClassRacers(sel, racers, occ, m, last);
 }
 
 namespace {

@@ -15,10 +15,10 @@
 #include "vexl/model.h"
 #include "vexl/transform.h"
 #include "vexl/viewport.h"
+#include "cmn/tarn/bytes.h"
 
 namespace {
 
-uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 void Floats(const uint8_t* p, float* out, int n) { std::memcpy(out, p, size_t(n) * 4); }
 
 bool Visible(const FileRenderObject& o) { return Visibility_TestBox(o.worldMinimum, o.worldMaximum) != 0; }
@@ -53,7 +53,7 @@ void RenderObjectList::Load(const Vexl::DynamicLoader* file, const void* table, 
         std::printf("RenderObjectList - table of %u bytes has no header\n", unsigned(tableSize));
         return;
     }
-    const uint32_t n = U32(bytes + kCountOffset);
+    const uint32_t n = BYTES_get32(bytes + kCountOffset);
     if (n == 0) return;
     // The records must lie in the table: a count past its end would read beyond it.
     if (uint64_t(n) * kRecordSize > tableSize - kHeaderSize) {

@@ -10,6 +10,7 @@
 #include "snd/sndsys.h"
 #include "source/utilities/audio/tweave/tweavex.h"
 #include "source/utilities/debug/ssassert.h"
+#include "cmn/tarn/bytes.h"
 
 TWVI_LOCK::TWVI_LOCK() { SNDSYS_lock(); }
 TWVI_LOCK::~TWVI_LOCK() { SNDSYS_unlock(); }
@@ -20,9 +21,6 @@ TWV_PROJECT TWVI_projects[TWV_MAXPROJECTS];
 namespace {
 
 const uint32_t kInstanceBits = 0xF0000000u, kIdBits = 0x0F000000u, kTrackBits = 0x00FFFFFFu;
-
-uint16_t Read16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-uint32_t Read32(const uint8_t* p) { return uint32_t(p[0] | p[1] << 8 | p[2] << 16 | uint32_t(p[3]) << 24); }
 
 bool Busy() { return !TWVI_state.initialised || TWVI_state.status != 0; }
 
@@ -145,14 +143,14 @@ TWV_TRACK* TWVI_gettrackptr(uint32_t handle) {
     return nullptr;
 }
 
-uint32_t TWVI_word(const TWV_PROJECT& project, uint32_t offset) { return Read32(project.map.data + offset); }
+uint32_t TWVI_word(const TWV_PROJECT& project, uint32_t offset) { return BYTES_get32(project.map.data + offset); }
 uint32_t TWVI_statebyte(const TWV_PROJECT& project, uint32_t offset) { return project.map.data[offset]; }
 
 bool TWVI_node(const TWV_PROJECT& project, int32_t node, TWV_NODE* out) {
     const TWV_MAP& m = project.map;
     if (!m.data || node < 0 || node >= m.nodes) return false;
-    const uint8_t* r = m.data + uint32_t(int16_t(Read16(m.data + m.nodeindex + 2 * uint32_t(node)))) * 4;
-    out->sample = int16_t(Read16(r));
+    const uint8_t* r = m.data + uint32_t(int16_t(BYTES_get16(m.data + m.nodeindex + 2 * uint32_t(node)))) * 4;
+    out->sample = int16_t(BYTES_get16(r));
     out->track = r[2];
     out->section = r[3] & 0x7F;
     out->permanent = r[3] >> 7;
@@ -169,17 +167,17 @@ bool TWVI_node(const TWV_PROJECT& project, int32_t node, TWV_NODE* out) {
 
 TWV_BRANCH TWVI_branch(const TWV_PROJECT& project, int32_t node, int32_t index) {
     const TWV_MAP& m = project.map;
-    const uint8_t* r = m.data + uint32_t(int16_t(Read16(m.data + m.nodeindex + 2 * uint32_t(node)))) * 4;
+    const uint8_t* r = m.data + uint32_t(int16_t(BYTES_get16(m.data + m.nodeindex + 2 * uint32_t(node)))) * 4;
     const uint8_t* b = r + TWV_NODEHEADER + 4 * uint32_t(index);
-    return TWV_BRANCH{int8_t(b[0]), int8_t(b[1]), int16_t(Read16(b + 2))};
+    return TWV_BRANCH{int8_t(b[0]), int8_t(b[1]), int16_t(BYTES_get16(b + 2))};
 }
 
 bool TWVI_sample(const TWV_PROJECT& project, int32_t node, uint32_t* position, int32_t* length) {
     TWV_NODE n;
     if (!TWVI_node(project, node, &n) || n.sample < 1) return false;
     const uint32_t at = project.map.sampletable + 8 * uint32_t(n.sample - 1);
-    *position = Read32(project.map.data + at);
-    *length = int32_t(Read32(project.map.data + at + 4));
+    *position = BYTES_get32(project.map.data + at);
+    *length = int32_t(BYTES_get32(project.map.data + at + 4));
     return true;
 }
 
@@ -192,7 +190,7 @@ bool FindNodes(TWV_MAP* m) {
     if (indexEnd > m->size) return Damaged("node index");
     uint32_t lastEnd = 0;
     for (int32_t n = m->nodes - 1; n >= 0; --n) {
-        const int32_t word = int16_t(Read16(data + m->nodeindex + 2 * uint32_t(n)));
+        const int32_t word = int16_t(BYTES_get16(data + m->nodeindex + 2 * uint32_t(n)));
         const int64_t at = int64_t(word) * 4;
         if (at < indexEnd || at + TWV_NODEHEADER > m->size) return Damaged("node position");
         const uint32_t end = uint32_t(at) + TWV_NODEHEADER + 4u * data[at + 11];
@@ -214,7 +212,7 @@ bool FindTables(TWV_MAP* m) {
     if (offsetsEnd > m->size) return Damaged("event table");
     uint32_t previous = offsetsEnd;
     for (uint32_t k = 0; k <= m->remaps; ++k) {
-        const uint64_t at = uint64_t(Read32(data + m->offsettable + 4 * k)) * 4;
+        const uint64_t at = uint64_t(BYTES_get32(data + m->offsettable + 4 * k)) * 4;
         if (at < previous || at > m->size) return Damaged("offset table");
         previous = uint32_t(at);
     }
@@ -225,9 +223,9 @@ bool FindTables(TWV_MAP* m) {
     for (uint32_t i = 0; i < tableBytes; ++i)
         if (data[m->eventtable + i] >= m->states) return Damaged("event table entry");
     for (uint32_t v = 0; v < m->states; ++v)
-        if (int16_t(Read16(data + m->statetable + 4 * v + 2)) >= int32_t(m->nodes)) return Damaged("event state");
-    for (uint32_t at = Read32(data + m->offsettable) * 4; at + 4 <= previous; at += 4) {
-        const int32_t to = int16_t(Read16(data + at));
+        if (int16_t(BYTES_get16(data + m->statetable + 4 * v + 2)) >= int32_t(m->nodes)) return Damaged("event state");
+    for (uint32_t at = BYTES_get32(data + m->offsettable) * 4; at + 4 <= previous; at += 4) {
+        const int32_t to = int16_t(BYTES_get16(data + at));
         if (to < 0 || to >= m->nodes) return Damaged("remap entry");
     }
     return true;
@@ -273,7 +271,7 @@ bool TWVI_readmap(const uint8_t* data, uint32_t size, TWV_MAP* map) {
     m.events = data[15];
     m.states = data[16];
     m.remaps = data[17];
-    m.nodes = Read16(data + 18);
+    m.nodes = BYTES_get16(data + 18);
     m.nodeindex = TWV_MAPHEADER;
     if (m.projectid > 3) return Damaged("project id");
     if (m.nodes == 0) return Damaged("no nodes");
