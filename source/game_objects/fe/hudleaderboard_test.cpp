@@ -1,6 +1,9 @@
 #include "source/game_objects/fe/hudleaderboard.h"
+#include "source/game_objects/ai/aicartestkit_test.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <cstdio>
 #include <cstring>
@@ -67,10 +70,8 @@ protected:
     }
     void TearDown() override {
         DestroyView();
-        for (int i = 0; i < kMaxCars; ++i) {
-            AI::SetCarBase(i, nullptr);
-            carManager()->SetCar(i, nullptr);
-        }
+        racerList.reset();
+        for (int i = 0; i < kMaxCars; ++i) carManager()->SetCar(i, nullptr);
         HudLeaderboard::Discard();
         HudLeaderboard::SetLocalPlace(0);
         std::memset(&gCabinetInputState, 0, sizeof gCabinetInputState);
@@ -81,7 +82,11 @@ protected:
         obj->SetCarIndex(i);
         obj->SetAIEntity(ai);
         ai->m_carIndex = i;
-        AI::SetCarBase(i, ai->asRacerBase());
+        if (!racerList) {
+            racerList.emplace();
+            racerList->put(&driver);  // the local player's racer
+        }
+        if (AI::RacerBase* racer = ai->asRacerBase()) racerList->put(racer);
         carManager()->SetCar(i, obj);
     }
     void AddRacer(int i, float distance, float speed = 20.0f) {
@@ -114,6 +119,8 @@ protected:
     HudText* standings = nullptr;
     HudText* gap = nullptr;
     HudText* position = nullptr;
+    // The racers the AI finds by car index: the ones entered, while the list is open.
+    std::optional<aitest::RacerList> racerList;
 };
 
 TEST_F(HudLeaderboardTest, SecondPlaceShowsTheGapToTheLeaderInSecondsAndTenths) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ namespace {
 // One human racing alone with checkpoint control: the HUD shows sections, not places.
 class HudSplitsTest : public hudtest::HudTest {
 protected:
+    // The racer the AI finds under the human's car index, while the list is open.
+    std::optional<aitest::RacerList> racerList;
+
     void SetUp() override {
         HudTest::SetUp();
         HudText::ResetSharedState();
@@ -27,15 +31,16 @@ protected:
         for (int i = 0; i < kMaxCars; ++i) rules->GetCarSlot(i)->mHuman = 0;
         rules->GetCarSlot(kCar)->mHuman = 1;
         driver.m_carIndex = kCar;
-        AI::SetCarBase(kCar, &driver);
         MakeView();
         cp = race->GetCheckPointLogic();
         cp->SetSplitStartTime(0.0f);
         SimClock::Get().SetCountdown(-1);
         SimClock::Get().CheckCountdown();
+        racerList.emplace();
+        racerList->put(&driver);
     }
     void TearDown() override {
-        AI::SetCarBase(kCar, nullptr);
+        racerList.reset();
         HudTest::TearDown();
     }
     HudText* Field(uint32_t type, int x = 300) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "source/sim/simulation/simulation.h"
 
 #include <cmath>
@@ -67,7 +69,8 @@ protected:
     void TearDown() override {
         for (auto& car : cars)
             if (car) carManager()->SetCar(car->GetCarIndex(), nullptr);
-        for (int i = 0; i < kMaxCars; ++i) AI::SetCarBase(i, nullptr);
+        racerList.reset();
+        drivers.clear();
         cars.clear();
         gNumAICars = 0;
         s->SetRunning(false);
@@ -143,7 +146,14 @@ protected:
         car->SetCarIndex(index);
         car->CreateBody();
         carManager()->SetCar(index, car);
-        if (ai) AI::SetCarBase(index, reinterpret_cast<AI::RacerBase*>(car));
+        if (ai) {
+            AI::ScopedEntityList own;  // the test owns the driver, not the AI's list
+            drivers.emplace_back(new aitest::IdleDriver);
+            own.close();
+            drivers.back()->m_carIndex = index;
+            if (!racerList) racerList.emplace();
+            racerList->put(drivers.back().get());
+        }
         return car;
     }
     Bytes Spam(int16_t player, float x, uint32_t time = 100) {
@@ -162,6 +172,9 @@ protected:
     Server* s = nullptr;
     int alpha = -1, beta = -1;
     std::vector<std::unique_ptr<Car_tObj>> cars;
+    // The computer drivers of cars made with ai, found by the AI under their car index.
+    std::vector<std::unique_ptr<aitest::IdleDriver>> drivers;
+    std::optional<aitest::RacerList> racerList;
 };
 
 // ---- the join ---------------------------------------------------------------------------------
