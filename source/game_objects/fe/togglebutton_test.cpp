@@ -1,6 +1,6 @@
 #include "source/game_objects/fe/togglebutton.h"
 
-#include "source/utilities/system_init/platformtestenv_test.h"
+#include "source/game_objects/fe/pc/listsenv_test.h"
 
 #include <fstream>
 #include <string>
@@ -67,37 +67,11 @@ struct ToggleKit {
     }
 };
 
-class ToggleButtonTest : public PlatformEnv {
+class ToggleButtonTest : public ListsIniEnv {
 protected:
-    void SetUp() override {
-        PlatformEnv::SetUp();
-        Clock::SetVirtual(true);
-        std::vector<std::string> texts(datakit::TEXT_STRING_COUNT);
-        for (int id = 0; id < datakit::TEXT_STRING_COUNT; ++id)
-            texts[size_t(id)] = std::string(kTextIdNames[id]) + " text";
-        const datakit::Bytes table = datakit::WriteTextTable(texts, false);
-        Write(".\\TEXT\\text.ENG", std::string(table.begin(), table.end()));
-        Write(".\\FRONTEND\\GUI\\lists.ini", kListsIni);
-        Start();
-        ASSERT_EQ(GetInitError(), 0);
-        TextSys_Unload();
-        TextSys_Load(TEXT_ENGLISH);
-        rules = gameRules();
-        ASSERT_NE(rules, nullptr);
-        FE_RegisterClasses();
-    }
-    void TearDown() override {
-        TextSys_Unload();
-        PlatformEnv::TearDown();
-    }
-    static void Write(const char* name, const std::string& text) {
-        const std::string path = Fs_MapPath(name);
-        Fs_MakeDirs(path.substr(0, path.rfind('/')));
-        std::ofstream(path, std::ios::binary) << text;
-    }
+    ToggleButtonTest() : ListsIniEnv(kListsIni) {}
 
     ScopedWorkDir dir{"togglebutton"};
-    GameRules* rules = nullptr;
     GUI root;
 };
 
