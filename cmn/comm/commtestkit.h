@@ -14,6 +14,7 @@
 #include "cmn/comm/comm_api.h"
 #include "cmn/comm/connection.h"
 #include "cmn/comm/driver.h"
+#include "cmn/comm/module_llpacket.h"
 #include "cmn/comm/packet.h"
 #include "cmn/tarn/memstd.h"
 #include "cmn/tarn/print.h"
@@ -21,6 +22,20 @@
 #include "port/sock/sock.h"
 
 namespace commtest {
+
+// A reliable-layer datagram: the 12-byte header, then each sub-packet behind its 2-byte length.
+inline std::vector<uint8_t> Datagram(uint32_t sequence, uint32_t link, uint8_t flags,
+                              const std::vector<std::string>& subPackets = {}) {
+    std::vector<uint8_t> out(12);
+    TARNCOMM::LLPACKET_HEADER h = {sequence, link, flags, {0, 0, 0}};
+    TARNCOMM::MODULE_LLPACKET::EncodeHeader(h, out.data());
+    for (const std::string& s : subPackets) {
+        out.push_back(uint8_t(s.size()));
+        out.push_back(uint8_t(s.size() >> 8));
+        out.insert(out.end(), s.begin(), s.end());
+    }
+    return out;
+}
 
 inline std::mutex gPrintedLock;
 inline std::string gPrinted;

@@ -31,18 +31,7 @@ DATAGRAM Decode(const std::vector<uint8_t>& bytes) {
     return d;
 }
 
-std::vector<uint8_t> Datagram(uint32_t sequence, uint32_t link, uint8_t flags,
-                              const std::vector<std::string>& subPackets = {}) {
-    std::vector<uint8_t> out(12);
-    LLPACKET_HEADER h = {sequence, link, flags, {0, 0, 0}};
-    MODULE_LLPACKET::EncodeHeader(h, out.data());
-    for (const std::string& s : subPackets) {
-        out.push_back(uint8_t(s.size()));
-        out.push_back(uint8_t(s.size() >> 8));
-        out.insert(out.end(), s.begin(), s.end());
-    }
-    return out;
-}
+using commtest::Datagram;
 
 class LLPacketModuleTest : public CommTest {
 protected:
