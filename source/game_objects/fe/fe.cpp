@@ -139,15 +139,6 @@ void drawRaceFrame() {
         gVexlView->EndView();
     }
     HudView_Paint();
-    // The race interface and its HUD over the scene, in the drawing context's own view.
-    FE* fe = frontEnd();
-    GUI* root = fe ? fe->GetRootGUI() : nullptr;
-    FEDC* dc = static_cast<FEDC*>(GUI_GetDC());
-    if (root && dc && dc->GetViewPort()) {
-        dc->GetViewPort()->BeginView();
-        root->Render(dc, GUI_RENDER_LAYOUT);
-        dc->GetViewPort()->EndView();
-    }
     gVexlDisp->EndFrame();
     VexlInit_OnFocusRegained();
 }
