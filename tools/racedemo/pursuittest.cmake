@@ -21,7 +21,9 @@ set(police -aicops 5 -checkpoints 0 -traffic -aiprint)
 # One run: its log, audit lines and the checksums of its frames under ${DIR}/${name}; `log` gets
 # the race's part of the log.
 function(pursuit name)
-  file(REMOVE_RECURSE ${DIR}/root/c ${DIR}/frames)
+  # Each run starts from the same saved state: the network preferences a run writes at its end
+  # would be read by the next.
+  file(REMOVE_RECURSE ${DIR}/root/c ${DIR}/frames "${DIR}/root/Documents/Qv Games/Korvane Zelmora 2/netprefs.ini")
   file(MAKE_DIRECTORY ${DIR}/frames)
   set(ENV{TZ2_FRAME_DUMP} ${DIR}/frames)
   demo_race_play(${police} ${ARGN})

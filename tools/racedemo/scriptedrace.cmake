@@ -13,7 +13,9 @@ set(ENV{TZ2_FRAME_DUMP_EVERY} 60)
 
 # One run: its log, audit lines and the checksums of its frames under ${DIR}/${name}.
 function(race name script)
-  file(REMOVE_RECURSE ${DIR}/root/c ${DIR}/frames)
+  # Each run starts from the same saved state: the network preferences a run writes at its end
+  # would be read by the next.
+  file(REMOVE_RECURSE ${DIR}/root/c ${DIR}/frames "${DIR}/root/Documents/Qv Games/Korvane Zelmora 2/netprefs.ini")
   file(MAKE_DIRECTORY ${DIR}/frames)
   set(ENV{TZ2_INPUT_SCRIPT} ${script})
   set(ENV{TZ2_FRAME_DUMP} ${DIR}/frames)

@@ -212,7 +212,7 @@ void HudLeaderboard::Build(GUI* element) {
     CarManager* cars = carManager();
     for (int c = 0; cars && c < cars->GetNumCars(); ++c) {
         Car_tObj* car = cars->GetCar(c);
-        if (!car || !IsListedCar(car, false)) continue;
+        if (!car || !IsListedCar(car, true)) continue;
         ++gTable.countedRacers;
         if (IsSeated(c)) AddEntry(car, true);
     }
