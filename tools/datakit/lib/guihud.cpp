@@ -69,14 +69,15 @@ GuiObject Box(const std::string& instance, const std::string& className, int x, 
 }
 
 // The standings' box: its title, the field that runs the standings, and a row of five tagged
-// widgets for each of eight cars, numbered from 1.
+// widgets for each car index a race can have (24), numbered from 1; a race shows at most eight,
+// in the first eight rows' places.
 GuiObject LeaderboardBox() {
     GuiObject box = Box("LeaderboardBox", "GWidget", 10, 100, 200, 180);
     box.childrenFile = "HudLeaderboardKids.gui";
     box.children.push_back(Box("<DTimeBox>", "GWidget", 0, 0, 200, 20));
     box.children.push_back(Field("HT_LEADERBOARD_BOX", 17));
-    for (int car = 1; car <= 8; ++car) {
-        const int y = car * 20;
+    for (int car = 1; car <= 24; ++car) {
+        const int y = ((car - 1) % 8 + 1) * 20;
         const std::string n = std::to_string(car);
         box.children.push_back(Box("<DLDBackBar" + n + ">", "GWidget", 0, y, 200, 18));
         box.children.push_back(Box("<DLDNumBox" + n + ">", "GWidget", 0, y, 20, 18));
