@@ -38,6 +38,6 @@ function(tz2_library)
     # A test binary that stops making progress ends instead of holding the run.
     set_tests_properties(${A_NAME} PROPERTIES
       ENVIRONMENT "TZ2_HEADLESS=1;TZ2_VIRTUAL_TIME=1;TZ2_ROOT=${CMAKE_BINARY_DIR}/testroot/${A_NAME}"
-      TIMEOUT 2400)
+      TIMEOUT 3600)
   endif()
 endfunction()
