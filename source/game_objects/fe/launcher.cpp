@@ -113,8 +113,7 @@ void Launcher_SendRecord(const void* record, uint32_t size, HWND mainWindow) {
 // Without a local human car there is no time, speed or record run to report.
 void FE::SendLauncherRecords() {
     const int car = getFirstLocalHumanCarIndex();
-    RaceManager* races = raceManager();
-    Race* race = races ? races->GetRace() : nullptr;
+    Race* race = CurrentRace();
     const float ticks = car >= 0 && race ? race->GetFinalLapEndTime(car) : 0.0f;
 
     LauncherStatusRecord& status = gLauncherStatusRecord;

@@ -1,4 +1,5 @@
 #include "source/sim/network/client.h"
+#include "cmn/tarn/sys.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -42,23 +43,21 @@
 
 // ---- launcher records -------------------------------------------------------------------------
 
-const LauncherRecord kLauncherJoined = {{24, 0xD9000106u, 16, 0xD1000200u, 0, 1}};
-const LauncherRecord kLauncherJoinFailed = {{24, 0xD900010Cu, 16, 0xD1ED00CBu, 0, 1}};
+const LauncherStatusRecord kLauncherJoined(0xD9000106u, 0xD1000200u, 1);
+const LauncherStatusRecord kLauncherJoinFailed(0xD900010Cu, 0xD1ED00CBu, 1);
 
 namespace {
 
-std::mutex gLauncherLock;
-std::vector<LauncherRecord> gLauncherSent;
+// A launcher record, named in the network log, from the game's main window.
+void SendLauncher(const LauncherStatusRecord& record) {
+    NetLog_Printf("launcher record %08X\n", record.m_id);
+    record.Send(getmainwindow());
+}
 
 // The car slot's transmission word says 1 for automatic (the player set-up's flag says 0).
 enum { kSlotAutomatic = 1 };
 
 enum { kLeaveRaceEvent = 110, kCarSelectionEvent = 111 };
-
-bool ServerRunsHere() {
-    Server* s = systemManager() ? server() : nullptr;
-    return s && s->IsRunning();
-}
 
 NetGame* Game() { return systemManager() ? netgame() : nullptr; }
 
@@ -72,8 +71,7 @@ const char* OptionOf(uint32_t option) { return ArgManager::IsSet(option) ? ArgMa
 
 // A car the camera may not follow: finished, disconnected, arrested, eliminated or past the limit.
 bool IsOutOfRace(int car) {
-    RaceManager* races = systemManager() ? raceManager() : nullptr;
-    Race* race = races ? races->GetRace() : nullptr;
+    Race* race = CurrentRace();
     RaceResults* r = race ? race->GetRaceResults(car) : nullptr;
     if (!r) return false;
     return r->HasFinished() || r->IsDisconnected() || r->IsArrested() || r->IsEliminated() ||
@@ -105,23 +103,6 @@ std::string NarrowText(int id) {
 }
 
 }  // namespace
-
-void LauncherRecord::Send(HWND mainWindow) const {
-    NetLog_Printf("launcher record %08X\n", words[1]);
-    Launcher_SendRecord(words, sizeof(words), mainWindow);
-    std::lock_guard<std::mutex> lock(gLauncherLock);
-    gLauncherSent.push_back(*this);
-}
-
-std::vector<LauncherRecord> LauncherRecord_GetSent() {
-    std::lock_guard<std::mutex> lock(gLauncherLock);
-    return gLauncherSent;
-}
-
-void LauncherRecord_ClearSent() {
-    std::lock_guard<std::mutex> lock(gLauncherLock);
-    gLauncherSent.clear();
-}
 
 // ---- life cycle -------------------------------------------------------------------------------
 
@@ -168,7 +149,7 @@ void Client::SystemInit() {
             CopyText(m_carSlot.mName, sizeof(m_carSlot.mName), m_name);
         }
         const char* port = OptionOf(ARG_GAMEPORT);
-        kLauncherJoined.Send(nullptr);
+        SendLauncher(kLauncherJoined);
         Join(address, uint16_t(port ? std::atoi(port) : 0), nullptr, 0);
     }
 
@@ -422,7 +403,7 @@ void Client::Join(const char* address, uint16_t port, void* view, int firstAttem
 }
 
 void Client::QuitAfterFailure(const char* error) {
-    kLauncherJoinFailed.Send(nullptr);
+    SendLauncher(kLauncherJoinFailed);
     if (error) LogError(error);
     ExitProcess(0);
 }
@@ -483,7 +464,7 @@ void Client::Update() {
 void Client::UpdateDisconnected() {
     NetGame* game = Game();
     if (game) game->SetMode(NETGAME_STATE_PAUSED);
-    if (m_clientId.load() == 0 || ServerRunsHere()) return;
+    if (m_clientId.load() == 0 || IsHostingServer()) return;
     FE* fe = frontEnd();
     GUI* root = fe ? fe->GetRootGUI() : nullptr;
     if (!root || !root->IsKindOf("SimGUIInterface")) return;
@@ -635,7 +616,7 @@ void Client::CheckWatchCar() {
     CallTrace_Note("Client::CheckWatchCar");
     static thread_local bool checking = false;
     NetGame* game = Game();
-    if (checking || !game || !game->IsRaceStarted() || ServerRunsHere()) return;
+    if (checking || !game || !game->IsRaceStarted() || IsHostingServer()) return;
     SSCameraDirector* director = gCameraDirectors[0];
     if (director && director->GetCar()) return;
     checking = true;

@@ -23,6 +23,7 @@
 #include "source/sim/race/carslot.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/system_init/gamesystem.h"
+#include "source/game_objects/fe/launcher.h"
 
 class Car_tObj;
 class GUI;
@@ -30,19 +31,10 @@ class ClientSpamBitStream;
 class ServerSpamBitStream;
 class ServerSmallSpamBitStream;
 
-// A record for the cabinet's launcher shell: six words, the first its own size.
-struct LauncherRecord {
-    uint32_t words[6];
-    // Sent to the launcher shell window; without one nothing is delivered.
-    void Send(HWND mainWindow) const;
-};
-// Sent when the game joins a server from the command line.
-extern const LauncherRecord kLauncherJoined;
+// Sent to the launcher shell when the game joins a server from the command line.
+extern const LauncherStatusRecord kLauncherJoined;
 // Sent before the game quits because joining failed or the server refused the car.
-extern const LauncherRecord kLauncherJoinFailed;
-// Tests: every record sent, in order.
-std::vector<LauncherRecord> LauncherRecord_GetSent();
-void LauncherRecord_ClearSent();
+extern const LauncherStatusRecord kLauncherJoinFailed;
 
 class Client : public GameSystem {
 public:

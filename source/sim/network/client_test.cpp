@@ -38,6 +38,9 @@
 
 namespace {
 
+// The launcher shell's records land here while a test runs.
+std::string ShellSink() { return Fs_MapPath("shell.bin"); }
+
 std::string SaveDataFile(const char* name) { return Fs_MapPath((std::string(GetSaveDataPath()) + name).c_str()); }
 
 class ClientTest : public aitest::SystemsTest {
@@ -49,7 +52,8 @@ protected:
         gNetLogFile.Close();
         std::remove(SaveDataFile("netlog.txt").c_str());
         std::remove(Fs_MapPath("client.txt").c_str());
-        LauncherRecord_ClearSent();
+        std::remove(ShellSink().c_str());
+        setenv("TZ2_SHELL", ("file:" + ShellSink()).c_str(), 1);
         Win_SetExitProcessHook([this](UINT code) { exits.push_back(int(code)); });
         own = client();
         own->ClearSent();
@@ -60,6 +64,7 @@ protected:
     void TearDown() override {
         if (client()) client()->SetCarStateSink({});
         Win_SetExitProcessHook({});
+        unsetenv("TZ2_SHELL");
         SystemsTest::TearDown();
         gNetLogFile.Close();
         Sock::SetLoopbackOnly(false);
@@ -477,9 +482,10 @@ TEST_F(ClientTest, AServerThatNeverAnswersEndsTheProgramAfterThirtySeconds) {
     EXPECT_GT(waited, 30000u);
     EXPECT_LT(waited, 46000u) << "attempts of 15 s each";
     ASSERT_EQ(exits, std::vector<int>{0});
-    const std::vector<LauncherRecord> sent = LauncherRecord_GetSent();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(std::memcmp(&sent[0], &kLauncherJoinFailed, sizeof(LauncherRecord)), 0);
+    // the shell got exactly record B: its length, then the record
+    const std::string sink = ReadWholeFile(ShellSink());
+    ASSERT_EQ(sink.size(), 4 + sizeof(LauncherStatusRecord));
+    EXPECT_EQ(std::memcmp(sink.data() + 4, &kLauncherJoinFailed, sizeof(LauncherStatusRecord)), 0);
     const std::string errors = ReadWholeFile(Fs_MapPath("client.txt"));
     EXPECT_NE(errors.find("\tERROR: Timed out trying to connect to server\n"), std::string::npos) << errors;
     EXPECT_EQ(errors[2], '/');
