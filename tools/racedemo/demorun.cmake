@@ -32,3 +32,43 @@ macro(demo_race_play)
     message(FATAL_ERROR "the game ended with ${rc}:\n${out}")
   endif()
 endmacro()
+
+# Before one of several runs that are compared: the same saved state for each (the network
+# preferences a run writes at its end would be read by the next), no earlier log or frames, and
+# the frames dumped to ${DIR}/frames.
+macro(demo_race_fresh_run)
+  file(REMOVE_RECURSE ${DIR}/root/c ${DIR}/frames "${DIR}/root/Documents/Qv Games/Korvane Zelmora 2/netprefs.ini")
+  file(MAKE_DIRECTORY ${DIR}/frames)
+  set(ENV{TZ2_FRAME_DUMP} ${DIR}/frames)
+endmacro()
+
+# After such a run: its log, its audit lines and the checksums of its frames under ${DIR}/${name}.
+function(demo_race_keep_run name)
+  file(GLOB frames ${DIR}/frames/*.png)
+  set(sums "")
+  foreach(f IN LISTS frames)
+    file(MD5 ${f} sum)
+    get_filename_component(n ${f} NAME)
+    string(APPEND sums "${n} ${sum}\n")
+  endforeach()
+  file(MAKE_DIRECTORY ${DIR}/${name})
+  file(WRITE ${DIR}/${name}/frames.txt "${sums}")
+  file(COPY ${DIR}/root/c/stdout.txt ${DIR}/root/c/audits.txt DESTINATION ${DIR}/${name})
+endfunction()
+
+# Two kept runs must have left the same log, audit lines and frames. The audit line ends with the
+# platform clock at the race's end; under virtual time it can differ by the other threads' waits
+# on a loaded machine, the race itself cannot.
+function(demo_race_same_runs a_name b_name)
+  foreach(f stdout.txt audits.txt frames.txt)
+    file(READ ${DIR}/${a_name}/${f} a)
+    file(READ ${DIR}/${b_name}/${f} b)
+    if(f STREQUAL "audits.txt")
+      string(REGEX REPLACE "[0-9]+\t\n" "\n" a "${a}")
+      string(REGEX REPLACE "[0-9]+\t\n" "\n" b "${b}")
+    endif()
+    if(NOT a STREQUAL b)
+      message(FATAL_ERROR "two runs with one input script differ in ${f}:\n${a}\n${b}")
+    endif()
+  endforeach()
+endfunction()

@@ -13,12 +13,8 @@ set(ENV{TZ2_FRAME_DUMP_EVERY} 60)
 
 # One run: its log, audit lines and the checksums of its frames under ${DIR}/${name}.
 function(race name script)
-  # Each run starts from the same saved state: the network preferences a run writes at its end
-  # would be read by the next.
-  file(REMOVE_RECURSE ${DIR}/root/c ${DIR}/frames "${DIR}/root/Documents/Qv Games/Korvane Zelmora 2/netprefs.ini")
-  file(MAKE_DIRECTORY ${DIR}/frames)
+  demo_race_fresh_run()
   set(ENV{TZ2_INPUT_SCRIPT} ${script})
-  set(ENV{TZ2_FRAME_DUMP} ${DIR}/frames)
   execute_process(COMMAND ${_emu} ${GAME}
                           -nofrontend -mode 1 -type 0 -track 0 -laps 1 -aicars 3 -aicops 0 -checkpoints 0
                   WORKING_DIRECTORY ${DIR}/data RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -33,34 +29,14 @@ function(race name script)
   if(count LESS 5)
     message(FATAL_ERROR "the ${name} run left ${count} frames")
   endif()
-  set(sums "")
-  foreach(f IN LISTS frames)
-    file(MD5 ${f} sum)
-    get_filename_component(n ${f} NAME)
-    string(APPEND sums "${n} ${sum}\n")
-  endforeach()
-  file(MAKE_DIRECTORY ${DIR}/${name})
-  file(WRITE ${DIR}/${name}/frames.txt "${sums}")
-  file(COPY ${DIR}/root/c/stdout.txt ${DIR}/root/c/audits.txt DESTINATION ${DIR}/${name})
+  demo_race_keep_run(${name})
 endfunction()
 
 race(first ${SCRIPT})
 race(second ${SCRIPT})
 race(other ${OTHER})
 
-foreach(f stdout.txt audits.txt frames.txt)
-  file(READ ${DIR}/first/${f} a)
-  file(READ ${DIR}/second/${f} b)
-  if(f STREQUAL "audits.txt")
-    # The audit line ends with the platform clock at the race's end; under virtual time it can
-    # differ by the other threads' waits on a loaded machine, the race itself cannot.
-    string(REGEX REPLACE "[0-9]+\t\n" "\n" a "${a}")
-    string(REGEX REPLACE "[0-9]+\t\n" "\n" b "${b}")
-  endif()
-  if(NOT a STREQUAL b)
-    message(FATAL_ERROR "two runs with one input script differ in ${f}:\n${a}\n${b}")
-  endif()
-endforeach()
+demo_race_same_runs(first second)
 file(READ ${DIR}/first/stdout.txt a)
 file(READ ${DIR}/other/stdout.txt b)
 if(a STREQUAL b)
