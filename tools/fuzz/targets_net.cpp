@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "source/game_objects/car/carnetstatequeue.h"
+#include "port/win/process.h"
 #include "source/sim/network/carbitstream.h"
+#include "source/sim/network/client.h"
 #include "source/sim/network/messages.h"
 #include "source/sim/network/netcarstate.h"
 #include "source/game_objects/common/newton.h"
@@ -237,6 +239,52 @@ FUZZ_TARGET(servermessage, "servermessage", ServerSeeds) {
     s->Get(&from, &from);
     s->ProcessMessage(&from, data, uint32_t(size));
     s->SetRunning(false);
+}
+
+std::vector<Bytes> ClientSeeds() {
+    CarBitStream::SetDefaultQuantizers();
+    std::vector<Bytes> seeds;
+    MsgServerConnectionControl control{};
+    control.connectionId = uint16_t(kFuzzSender);
+    seeds.push_back(NetMsg_Build(control));
+    MsgServerGameData game{};
+    std::strcpy(game.gameName, "server");
+    seeds.push_back(NetMsg_Build(game));
+    MsgServerRacerUpdate racer{};
+    racer.clientId = kFuzzSender;
+    racer.carIndex = 0;
+    seeds.push_back(NetMsg_Build(racer));
+    MsgServerChat chat{};
+    chat.sender = kFuzzOther;
+    std::strcpy(chat.text, "hello");
+    seeds.push_back(NetMsg_Build(chat));
+    MsgServerGhost ghost{};
+    ghost.carIndex = 1;
+    ghost.ghostTicks = 20;
+    seeds.push_back(NetMsg_Build(ghost));
+    MsgSpam spam = SampleSpam();
+    spam.clientId = kFuzzOther;
+    seeds.push_back(NetMsg_Build(spam));
+    return seeds;
+}
+
+// The server's messages to a joined client, handled as they arrive and then on the main thread;
+// nothing a message says may end the fuzzing process.
+FUZZ_TARGET(clientmessage, "clientmessage", ClientSeeds) {
+    if (size == 0 || size > NET_MAX_MESSAGE_SIZE) return;
+    if (!ReadyServer()) return;
+    Client* c = client();
+    if (!c) return;
+    Win_SetExitProcessHook([](UINT) {});
+    c->SetActive(true);
+    c->SetState(CLIENT_STATE_RACER);
+    ClientRecord& record = c->GetConnectionRecord();
+    record.m_id = kFuzzLocal;
+    record.m_active = 1;
+    c->ProcessIncomingMessage(&record, data, uint32_t(size));
+    c->RunMainThreadWork();
+    c->SetActive(false);
+    server()->SetRunning(false);
 }
 
 }  // namespace
