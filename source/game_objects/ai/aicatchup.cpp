@@ -88,11 +88,6 @@ GameRules* Rules() {
     return manager ? static_cast<GameRules*>(manager->GetSystem(kSlotGameRules)) : nullptr;
 }
 
-bool NetworkGame() {
-    NetGame* net = netgame();
-    return net && net->IsActive();
-}
-
 const CarSlot* Slot(int i) {
     GameRules* rules = gameRules();
     return rules ? rules->GetCarSlot(i) : nullptr;
@@ -160,7 +155,7 @@ RacerBase* leadingHuman(int* index) {
     const int n = raceCarCount();
     if (n == 0) return nullptr;
     int limit = 1;
-    if (NetworkGame()) {
+    if (InNetworkGame()) {
         limit = 8;
         for (int i = 0; i < kMaxCars; ++i) {
             const CarSlot* slot = Slot(i);
@@ -274,7 +269,7 @@ void CarBase::updateCatchUp() {
         return;
     }
 
-    if (NetworkGame()) {
+    if (InNetworkGame()) {
         Server* host = server();
         if (!host || !host->IsRunning()) return;  // the server paces the cars
     }

@@ -284,8 +284,7 @@ bool Chase::hasCop(const Entity* entity) const {
 
 void Chase::end() {
     if (m_winner == kCopsWin && IsArrestRaceType()) {
-        RaceManager* races = raceManager();
-        Race* race = races ? races->GetRace() : nullptr;
+        Race* race = CurrentRace();
         if (race) race->Arrest(m_copCount > 0 ? CarIndexOf(m_cops[0]) : -1, CarIndexOf(m_perp), elapsed());
     }
     SSASSERT(m_perp, "m_perp");

@@ -39,16 +39,6 @@ enum { kRoleHuman = 0, kRoleHumanTitleSkin = 1, kRoleRacer = 2, kRoleCop = 3, kR
 enum { kSkinCop = 15, kSkinTitle = 16, kNetRacerSkill = 9 };
 enum { kMaxTrafficModelDraws = 1000 };
 
-bool NetworkGame() {
-    NetGame* net = netgame();
-    return net && net->IsActive();
-}
-
-bool ServerRunning() {
-    Server* host = server();
-    return host && host->IsRunning();
-}
-
 VehicleId* VehicleTable() {
     VehicleManager* vehicles = vehicleManager();
     return vehicles ? vehicles->GetVehicleIdTable() : nullptr;
@@ -98,8 +88,7 @@ Car_tObj* LoadModel(int carModel, int skin, CarBase* entity, int role, bool auto
 }
 
 void RegisterWithRace(int i, const CarBase* car) {
-    RaceManager* races = raceManager();
-    Race* race = races ? races->GetRace() : nullptr;
+    Race* race = CurrentRace();
     if (race) race->RegisterDriver(i, car->getType(), car->getName(), CarModelName(car->getCarModel()), 0, 0);
 }
 
@@ -130,7 +119,7 @@ void System::LevelInit() {
     GameRules* rules = gameRules();
     // A network race builds its cars once it reaches the grid, when the network game runs the
     // level start again; a race already there takes its cars from the player table now.
-    NetGame* net = NetworkGame() ? netgame() : nullptr;
+    NetGame* net = InNetworkGame() ? netgame() : nullptr;
     if (net && !net->IsAcceptingCarStates()) {
         if (!net->IsRaceStarted() && !net->AreCarsLoadedByLevel()) {
             AIPrintf("AI::System::LevelInit(): network race not on the grid yet, no cars\n");
@@ -154,7 +143,7 @@ void System::LevelInit() {
 
     AIPrintf("%s: creating %d car objects, %d AI racers, %d players, and %d cops\n", "AI::System::LevelInit()",
              numCars, rules->GetNumAIRacers(), rules->GetNumHumanPlayers(), rules->GetNumCops());
-    if (!NetworkGame())
+    if (!InNetworkGame())
         for (int p = rules->GetNumHumanPlayers(); p <= 1; ++p)
             if (p >= 0) rules->SetLocalCar(-1, p);
 
@@ -175,10 +164,10 @@ void System::LevelInit() {
             slot->mStartPosition = i;
         } else if (slot->mHuman) {
             if (CreateHumanRacer(i, player, slot->mVehicleId, slot->mSkin)) ++humanRacers;
-            if (NetworkGame()) slot->mStartPosition = i;
+            if (InNetworkGame()) slot->mStartPosition = i;
         } else {
             CreateAIRacer(i, slot->mAIPrototype, slot->mVehicleId, humanCop);
-            if (NetworkGame()) slot->mStartPosition = i;
+            if (InNetworkGame()) slot->mStartPosition = i;
         }
     }
     HelicopterManager::instance()->levelInit(humanRacers);
@@ -215,7 +204,7 @@ HumanRacer* System::CreateHumanRacer(int i, int localPlayer, int carModel, int s
     if (ArgManager::IsSet(ARG_CLIENTNAME))
         racer->setName(ArgManager::GetValue(ARG_CLIENTNAME));
     else
-        racer->setName(ServerRunning() && i == 0 ? "SERVER" : "CLIENT");
+        racer->setName(IsHostingServer() && i == 0 ? "SERVER" : "CLIENT");
     AIPrintf("AI::System::CreateHumanRacer(): adding player, name '%s', carmodel '%s', skin: '%s'\n", racer->getName(),
              CarModelName(carModel), SkinNameOf(carModel, skin));
     racer->setEnabled(true);
@@ -231,7 +220,7 @@ void System::InitHuman(CarBase* entity, int i, int localPlayer, int skin) {
     entity->setEnabled(true);
     int carIndex = i;
     if (rules && localPlayer >= 0 && localPlayer < kMaxLocalPlayers) {
-        if (NetworkGame())
+        if (InNetworkGame())
             carIndex = rules->GetCarSlotValue(localPlayer);
         else
             rules->SetLocalCar(i, localPlayer);
@@ -270,7 +259,7 @@ NetRacer* System::CreateNetRacer(int i, int carModel, int skin) {
     racer->setEnabled(true);
     GameRules* rules = gameRules();
     CarSlot* slot = rules ? rules->GetCarSlot(i) : nullptr;
-    const bool automatic = !(ServerRunning() && slot && slot->mTransmission != 1);
+    const bool automatic = !(IsHostingServer() && slot && slot->mTransmission != 1);
     LoadModel(carModel, skin, racer, kRoleHuman, automatic, i);
     PlaceOnGrid(racer, i);
     if (Car_tObj* car = racer->getCar()) {
@@ -313,12 +302,10 @@ RacerBase* System::CreateAIRacer(int i, int prototypeId, int carModel, bool huma
     }
 
     const int humans = countHumanCars();
-    if (ServerRunning()) {
-        static const char* const kServerNames[] = {"AI 1", "AI 2",    "AI 3",    "AI 4",
-                                                   "AI 5", "AI 6",    "AI ERR1", "AI ERR2"};
+    if (IsHostingServer()) {
         const int k = i - humans;
-        if (k >= 0 && k < 8) racer->setName(kServerNames[k]);
-    } else if (!NetworkGame() && i == humans && ArgManager::IsSet(ARG_HIGHSCOREPLAYERNAME)) {
+        if (k >= 0 && k < 8) racer->setName(Server::GetAIName(k));
+    } else if (!InNetworkGame() && i == humans && ArgManager::IsSet(ARG_HIGHSCOREPLAYERNAME)) {
         racer->setName(ArgManager::GetValue(ARG_HIGHSCOREPLAYERNAME));
     }
     const int skin = getOpponentSkin(i - humans);

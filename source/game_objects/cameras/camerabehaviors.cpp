@@ -476,8 +476,7 @@ void CamBehaviorPositionResults::Update(camera& cam) {
     if (!m_anchor) return;
     AdvanceAngle();
     Vec3 banner;
-    RaceManager* races = raceManager();
-    if (Race* race = races ? races->GetRace() : nullptr) banner = race->GetCheckPointLogic()->GetBannerPosition();
+    if (Race* race = CurrentRace()) banner = race->GetCheckPointLogic()->GetBannerPosition();
     const Vec3 bodyPos = Camera_BodyPosition(m_anchor);
     Vec3 away = bodyPos - banner;
     away.Normalize();

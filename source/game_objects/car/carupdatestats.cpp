@@ -42,8 +42,7 @@ float RouteDistanceToCar(const Car_tObj* car, int i) {
 }
 
 bool IsRacing(const Car_tObj* car) {
-    RaceManager* races = systemManager() ? raceManager() : nullptr;
-    Race* race = races ? races->GetRace() : nullptr;
+    Race* race = CurrentRace();
     return race && race->IsStillRacing(car->GetCarIndex());
 }
 }  // namespace

@@ -338,8 +338,7 @@ void Vehicle::UpdateLights() {
     if (control.GetBrake() > 0.0f) {
         bool on = true;
         // In the checkpoint time-out only a hard press lights them.
-        RaceManager* races = raceManager();
-        Race* race = races ? races->GetRace() : nullptr;
+        Race* race = CurrentRace();
         if (CheckPointLogic::IsTimedOut() && race && !race->IsRaceOver()) on = control.GetFilteredBrake() > 35;
         m_lightGlow.SetLightState(VehicleLightGlow::kBrakeLights, on ? 1 : 0);
         if (players) gCabinetInputState.bytes[kCabinetBrakeLightByte] = on ? kCabinetBrakeLightOn : 0;

@@ -18,6 +18,7 @@
 #include "source/utilities/system_init/platformsystem.h"
 #include "source/utilities/system_init/systemmanager.h"
 #include "vexl/geoprimstate.h"
+#include "cmn/tarn/vecmath.h"
 
 namespace {
 Newton gPool[kNewtonPoolSize];
@@ -28,7 +29,6 @@ const float kStep = 1.0f / 30.0f;
 const float kTwoPi = 6.2831855f;
 
 float Len3(const float* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
-float Dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 // The record cleared with its slot number kept.
 void Clear(Newton* b) {
@@ -42,7 +42,7 @@ Car_tObj* OwnerCar(const Newton* b) { return static_cast<Car_tObj*>(Newton_GetOw
 
 void SetLocalGroundNormal(Newton* b) {
     const float* n = b->groundPos.normal;
-    for (int i = 0; i < 3; ++i) b->localGroundNormal[i] = Dot3(b->orientMat + 3 * i, n);
+    for (int i = 0; i < 3; ++i) b->localGroundNormal[i] = v3dot(b->orientMat + 3 * i, n);
 }
 
 void SetGroundNormalUp(Newton* b) {
@@ -81,9 +81,9 @@ void ApplyAirDrag(Newton* b) {
     float u[3];
     for (int i = 0; i < 3; ++i) u[i] = b->linearVel[i] / s;
     const float a = b->halfDim[0], hb = b->halfDim[1], c = b->halfDim[2];
-    const float area = 4.0f * (std::fabs(Dot3(u, b->orientMat)) * hb * c * b->faceDrag[0] +
-                               std::fabs(Dot3(u, b->orientMat + 3)) * a * c * b->faceDrag[1] +
-                               std::fabs(Dot3(u, b->orientMat + 6)) * a * hb * b->faceDrag[2]);
+    const float area = 4.0f * (std::fabs(v3dot(u, b->orientMat)) * hb * c * b->faceDrag[0] +
+                               std::fabs(v3dot(u, b->orientMat + 3)) * a * c * b->faceDrag[1] +
+                               std::fabs(v3dot(u, b->orientMat + 6)) * a * hb * b->faceDrag[2]);
     const float k = 0.5f * 1.225f * b->dragCoeff * area;
     float force[3], dv[3] = {}, dw[3] = {};
     for (int i = 0; i < 3; ++i) force[i] = -k * s * b->linearVel[i];
@@ -92,7 +92,7 @@ void ApplyAirDrag(Newton* b) {
         float r[3], point[3];
         for (int i = 0; i < 3; ++i)
             r[i] = q[0] * b->orientMat[i] + q[1] * b->orientMat[3 + i] + q[2] * b->orientMat[6 + i];
-        if (Dot3(b->linearVel, r) <= 0.0f) continue;
+        if (v3dot(b->linearVel, r) <= 0.0f) continue;
         for (int i = 0; i < 3; ++i) point[i] = b->position[i] + r[i];
         float lin[3], ang[3];
         Collide_ForceAtPoint(b, force, point, lin, ang);
@@ -105,7 +105,7 @@ void ApplyAirDrag(Newton* b) {
 }
 
 void UpdateEnergy(Newton* b) {
-    const float v2 = Dot3(b->linearVel, b->linearVel);
+    const float v2 = v3dot(b->linearVel, b->linearVel);
     const float w = kTwoPi * Len3(b->angularVel);
     b->energy = 0.5f * b->mass * v2 + 0.5f * Len3(b->inertia) * w * w;
 }
@@ -518,5 +518,5 @@ float Newton_DistanceSqToHuman(const Newton* b, int player) {
     if (!other) return 1e30f;
     float d[3];
     for (int i = 0; i < 3; ++i) d[i] = other->position[i] - b->position[i];
-    return Dot3(d, d);
+    return v3dot(d, d);
 }

@@ -18,6 +18,8 @@
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/input/cabinetinput.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "source/sim/race/racemanager.h"
+#include "source/utilities/system_init/argmanager.h"
 
 namespace {
 
@@ -75,7 +77,7 @@ bool IsListedCar(Car_tObj* car, bool skipCops) {
 }
 
 // In a network game a player without a difficulty has not joined the race.
-bool IsSeated(int car) { return !Hud_NetGameActive() || GetPlayerDifficulty(car) >= 0; }
+bool IsSeated(int car) { return !InNetworkGame() || GetPlayerDifficulty(car) >= 0; }
 
 void ShowWidgets(RacerPosInfo& e, bool on) {
     for (int i = 0; i < 5; ++i)
@@ -223,7 +225,7 @@ void HudLeaderboard::Build(GUI* element) {
 
 // One standings pass; false when the local car is not among the racers.
 bool HudLeaderboard::Rank() {
-    Race* race = Hud_CurrentRace();
+    Race* race = CurrentRace();
     CarManager* cars = carManager();
     if (!race || !cars) return false;
     gTable.m_uRacerCount = 0;

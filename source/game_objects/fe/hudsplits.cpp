@@ -18,6 +18,8 @@
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "source/sim/race/racemanager.h"
+#include "source/sim/network/netgame.h"
 
 namespace {
 
@@ -60,7 +62,7 @@ struct SplitState {
 SplitState gSplits;
 
 CheckPointLogic* Checkpoints() {
-    Race* race = Hud_CurrentRace();
+    Race* race = CurrentRace();
     return race ? race->GetCheckPointLogic() : nullptr;
 }
 
@@ -82,7 +84,7 @@ int WindowFill(const CheckPointLogic* cp) { return cp->GetCurrentSplitIx() - cp-
 // The running section counts up live from the end of the last completed one.
 float RunningSectionTime(const CheckPointLogic* cp) {
     if (cp->GetSplitStartTime() < 0.0f) return 0.0f;
-    Race* race = Hud_CurrentRace();
+    Race* race = CurrentRace();
     const float total = race ? race->GetFinishTime(FirstHuman()) : 0.0f;
     return std::trunc(total - cp->GetSplitStartTime() - cp->SumSplitTimes());
 }
@@ -194,7 +196,7 @@ GUIStr HudText::SplitTitleText(int k) {
 
 GUIStr HudText::OverallText() {
     if (!IsSplitTimesSetup()) return GapText();
-    Race* race = Hud_CurrentRace();
+    Race* race = CurrentRace();
     if (!race || !IsTimeTrialSetup() || race->IsRaceOver()) return GUIStr();
     PaceColour();
     return PaceText();
@@ -216,7 +218,7 @@ GUIStr HudText::PaceText() {
     float diff = 0.0f;
     run->IsAhead(&diff);
     if (HumanFinished()) {
-        Race* race = Hud_CurrentRace();
+        Race* race = CurrentRace();
         diff = race->GetFinishTime(FirstHuman()) - CarRecordTracking_Record()->GetRunTime();
     }
     return Signed(run->GetAhead(), FormatTime(std::fabs(diff)));

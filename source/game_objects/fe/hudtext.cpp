@@ -27,6 +27,7 @@
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
 #include "source/utilities/text/textids.h"
+#include "source/sim/network/netgame.h"
 
 const GIONameRow HudText_TypeTable[] = {
     {"HT_STATIC", "unknown text", HT_STATIC},
@@ -194,7 +195,7 @@ bool SpeedNumber(float metresPerSecond, int* number, int* unit) {
 // profile 15.
 bool SpeedZoneDisplayOn() {
     return AI::GetDifficulty() == 2 &&
-           (gBehaviourProfile15 || Hud_AICarsOption() == 0 || GameRules_GetGlobalFlag() != 0);
+           (gBehaviourProfile15 || ArgManager::GetInt(ARG_AICARS) == 0 || GameRules_GetGlobalFlag() != 0);
 }
 
 // The last speed-zone reading, blinking, while there is one; else a negative value.
@@ -260,7 +261,7 @@ GUIStr TachText(Car_tObj* car) {
 // Cars out of a network knockout (or cops) no longer count towards its laps.
 int LapTotal(Race* race, int laps) {
     int total = laps;
-    if (Hud_NetGameActive() && race && race->GetRaceType() == 1) {
+    if (InNetworkGame() && race && race->GetRaceType() == 1) {
         for (int i = 0; i < kMaxCars; ++i) {
             RaceResults* r = ResultsOf(i);
             if (!r || r->GetCarIndex() < 0 || r->HasFinished()) continue;
@@ -356,14 +357,14 @@ GUIStr RecordText() {
         const float ms = float(value ? std::atof(value) : 0.0);
         return Time(ms / 1000.0f * 60.0f);
     }
-    Race* race = Hud_CurrentRace();
+    Race* race = CurrentRace();
     const float record = race ? race->GetCheckPointLogic()->GetRecordTime() : 0.0f;
     if (record == 0.0f) return GUIStr("-:--.---");
     return Time(record);
 }
 
 bool CheckpointTimerShown(const GUI* field) {
-    Race* race = Hud_CurrentRace();
+    Race* race = CurrentRace();
     const GUI* parent = field->GetParent();
     return race && race->IsAnyHumanRacing(true) && HudElement::GetRule(kCheckPointControl) != 0 &&
            !race->IsRaceOver() && !race->HasEndTick() && parent && parent->IsVisible();
@@ -393,13 +394,13 @@ GUIStr PositionText(GUI* field) {
 
 GUIStr RacerCountText() {
     if (IsSplitTimesSetup() || !RaceClockCounted()) return GUIStr();
-    if (Hud_NetGameActive()) return Int(AI::countHumanCars());
+    if (InNetworkGame()) return Int(AI::countHumanCars());
     CarManager* cars = carManager();
     return Int(cars ? cars->GetNumCars() : 0);
 }
 
 GUIStr CallsLeftText(Car_tObj* car, int kind) {
-    Race* race = Hud_CurrentRace();
+    Race* race = CurrentRace();
     const int index = car->GetCarIndex();
     if (!race || !race->IsCop(index)) return GUIStr();
     RaceResults* results = ResultsOf(index);
@@ -509,7 +510,7 @@ void HudText::Update() {
 }
 
 bool HudText::ComputeText(Car_tObj* car, GUIStr* text) {
-    Race* race = Hud_CurrentRace();
+    Race* race = CurrentRace();
     const int index = car->GetCarIndex();
     const bool cop = race && race->IsCop(index);
     const int raceType = HudElement::GetRule(kRaceType);

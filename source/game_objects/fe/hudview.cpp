@@ -46,22 +46,6 @@ bool IsDedicatedServer() {
 
 }  // namespace
 
-Race* Hud_CurrentRace() {
-    RaceManager* races = raceManager();
-    return races ? races->GetRace() : nullptr;
-}
-
-int Hud_AICarsOption() {
-    if (!ArgManager::IsSet(ARG_AICARS)) return 0;
-    const char* text = ArgManager::GetValue(ARG_AICARS);
-    return text ? std::atoi(text) : 0;
-}
-
-bool Hud_NetGameActive() {
-    NetGame* net = netgame();
-    return net && net->IsActive();
-}
-
 // ---- the element's binding ------------------------------------------------------------------
 
 HudView* HudElement::GetHudView() const {
@@ -89,12 +73,12 @@ int HudElement::GetRule(int field) {
 // ---- the race set-ups the HUD tells apart ---------------------------------------------------
 
 bool IsSplitTimesSetup() {
-    return HudElement::GetRule(kCheckPointControl) != 0 && Hud_AICarsOption() == 0 && AI::countHumanCars() == 1 &&
-           !Hud_NetGameActive();
+    return HudElement::GetRule(kCheckPointControl) != 0 && ArgManager::GetInt(ARG_AICARS) == 0 && AI::countHumanCars() == 1 &&
+           !InNetworkGame();
 }
 
 bool IsTimeTrialSetup() {
-    return AI::countHumanCars() == 1 && (Hud_AICarsOption() == 0 || GameRules_GetGlobalFlag() != 0);
+    return AI::countHumanCars() == 1 && (ArgManager::GetInt(ARG_AICARS) == 0 || GameRules_GetGlobalFlag() != 0);
 }
 
 // ---- the view -------------------------------------------------------------------------------
@@ -142,7 +126,7 @@ bool HudView::IsHudHidden() const {
     if (!car) return true;
     const SSCameraDirector* director = gCameraDirectors[GetPlayer()];
     if (director && !director->ShowHUD()) return true;
-    Race* race = Hud_CurrentRace();
+    Race* race = CurrentRace();
     return race && race->IsArrested(car->GetCarIndex());
 }
 

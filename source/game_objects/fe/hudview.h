@@ -66,11 +66,6 @@ private:
     uint32_t mRefreshTimer = 0;
 };
 
-// What the HUD's elements read of the race: the race (null between races), the count of the
-// option "aicars" (0 without it), and whether a network game is on.
-Race* Hud_CurrentRace();
-int Hud_AICarsOption();
-bool Hud_NetGameActive();
 
 // One human racing alone with checkpoint control on, no computer racers and no network game:
 // the HUD shows checkpoint splits in place of positions.

@@ -51,11 +51,6 @@ Car_tObj* CarAt(int index) {
     return cars ? cars->GetCar(index) : nullptr;
 }
 
-bool ServerRunsHere() {
-    Server* s = systemManager() ? server() : nullptr;
-    return s && s->IsRunning();
-}
-
 int16_t ReadI16(const uint8_t* at) { return int16_t(uint16_t(at[0] | at[1] << 8)); }
 
 void Drop(const uint8_t* message, uint32_t length, const char* why) {
@@ -387,7 +382,7 @@ void Client::OnRequestName(const uint8_t* message, uint32_t length) {
     MsgClientRequestName msg{};
     if (!NetMsg_Read(message, length, &msg)) return;
     NetGame* game = Game();
-    if (!ServerRunsHere() && game) {
+    if (!IsHostingServer() && game) {
         char old[NetPlayerInfo::kNameSize] = {};
         if (game->GetPlayerName(msg.clientId, old)) {
             const std::string format = NarrowText(TextIds::kTxtPlayerChangedTo);

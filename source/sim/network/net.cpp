@@ -44,12 +44,6 @@ void DestroyConnection(T*& connection) {
     connection = nullptr;
 }
 
-bool ServerRunsHere() {
-    if (!systemManager()) return false;
-    Server* s = server();
-    return s && s->IsRunning();
-}
-
 }  // namespace
 
 Net::~Net() { Stop(); }
@@ -167,7 +161,7 @@ uint32_t Net::Send(ClientRecord* record, const void* data, int32_t length, uint3
     if ((flags & SEND_UDP) && record->m_udp) {
         connection = record->m_udp;
         // a server answers every client from its one listening socket
-        addressed = ServerRunsHere();
+        addressed = IsHostingServer();
     }
     uint32_t result = (flags & SEND_NUMBERED) ? m_sequence.fetch_add(1) : 0;
     if (!connection || !data || length <= 0) return result;

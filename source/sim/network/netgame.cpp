@@ -175,8 +175,8 @@ using namespace TextIds;
 
 namespace {
 
-const char* const kComputerRacerNames[] = {"AI 1", "AI 2", "AI 3", "AI 4", "AI 5", "AI 6", "AI ERR1", "AI ERR2"};
-enum { kNumComputerRacerNames = 8, kLoadWaitMinMs = 500, kLoadWaitMaxMs = 3000, kRaceOverEvent = 112 };
+// At most eight computer racers join a network race, named as the server names them.
+enum { kMaxComputerRacers = 8, kLoadWaitMinMs = 500, kLoadWaitMaxMs = 3000, kRaceOverEvent = 112 };
 
 const int kTrackTextIds[] = {kTxtEngCoastalParklands, kTxtEngNationalForest,  kTxtEngScenicDrive,
                              kTxtEngIslandOutskirts,  kTxtEngPalmCityIsland,  kTxtEngTropicalSunset,
@@ -211,10 +211,7 @@ NetGame::NetGame(int) { CreateGate(); }
 
 NetGame::~NetGame() { DestroyGate(); }
 
-bool NetGame::IsServerRunning() const {
-    Server* s = systemManager() ? server() : nullptr;
-    return s && s->IsRunning();
-}
+bool NetGame::IsServerRunning() const { return IsHostingServer(); }
 
 bool NetGame::IsActive() const {
     if (m_testActive) return true;
@@ -350,8 +347,7 @@ void NetGame::ProcessRequests() {
     }
     if (m_raceOverRequest.load()) {
         if (!m_returnToSetupRequest.load()) {
-            RaceManager* races = raceManager();
-            if (Race* race = races ? races->GetRace() : nullptr) {
+            if (Race* race = CurrentRace()) {
                 race->SetEndTick(SimClock::Get().GetTicks());
                 race->EndRace();
             }
@@ -404,8 +400,7 @@ void NetGame::PlaceRemoteCars() {
     m_positioner.m_newestRemoteTime = 0;
     CarManager* cars = carManager();
     GameRules* rules = gameRules();
-    RaceManager* races = raceManager();
-    Race* race = races ? races->GetRace() : nullptr;
+    Race* race = CurrentRace();
     const int count = rules ? rules->GetNumCars() : 0;
     for (int i = 0; cars && i < count; ++i) {
         Car_tObj* car = cars->GetCar(i);
@@ -459,13 +454,13 @@ void NetGame::ReloadCars() {
 // At most eight computer racers, and never past the race's last car slot.
 void NetGame::AddComputerRacers(int players, int count) {
     GameRules* rules = gameRules();
-    count = std::max(0, std::min({count, int(kNumComputerRacerNames), int(kMaxCars) - players}));
+    count = std::max(0, std::min({count, int(kMaxComputerRacers), int(kMaxCars) - players}));
     rules->SetData(kNumOpps, count);
     CallTrace_Note("NetGame::AddComputerRacers", count);
     for (int k = 0; k < count; ++k) {
         const int i = players + k;
         CarSlot slot;
-        std::snprintf(slot.mName, sizeof(slot.mName), "%s", kComputerRacerNames[k]);
+        std::snprintf(slot.mName, sizeof(slot.mName), "%s", Server::GetAIName(k));
         slot.mHuman = 0;
         slot.mRemote = 0;
         slot.mCop = 0;
@@ -638,7 +633,7 @@ bool NetGame::IsCarActive(int car) {
     const CarNetState& state = c->GetNetQueue().GetCurrentState();
     if (state.time == CarNetStateQueue::kNoTime || !(state.flags & CARSTATE_FLAG_DISABLED_UNFINISHED)) return false;
     RaceManager* races = raceManager();
-    Race* race = races ? races->GetRace() : nullptr;
+    Race* race = CurrentRace();
     if (race && race->GetRaceType() == 1) {
         RaceResults* r = races->GetParticipant(car);
         if (r && r->HasFinished()) return false;

@@ -31,13 +31,6 @@ uint16_t RemotePortOf(CONNECTION* connection) {
 Client* TheClient() { return systemManager() ? client() : nullptr; }
 
 // The server keeps the list of its clients' records.
-Server* TheServer() { return systemManager() ? server() : nullptr; }
-
-bool ServerRunsHere() {
-    Server* s = TheServer();
-    return s && s->IsRunning();
-}
-
 ClientRecord ZeroRecord() {
     ClientRecord record;
     std::memset(&record, 0, sizeof(record));
@@ -73,7 +66,7 @@ void StampArrival(ClientList& clients, int16_t id, uint8_t messageId) {
 
 }  // namespace
 
-bool NetMessage::IsServerMachine() { return ServerRunsHere(); }
+bool NetMessage::IsServerMachine() { return IsHostingServer(); }
 
 // ---- receiving ------------------------------------------------------------------------------
 
@@ -90,7 +83,7 @@ void NetMessage::OnReceive(CONNECTION* connection, const uint8_t* data, uint32_t
 }
 
 void NetMessage::ReceiveAsServer(CONNECTION* connection, const uint8_t* data, uint32_t length) {
-    Server* clients = TheServer();
+    Server* clients = server();
     if (!clients) return;
     ClientRecord record = ZeroRecord();
     const bool known = clients->Get(connection, &record, clients->GetConnectionMatcher());
@@ -111,7 +104,7 @@ void NetMessage::ReceiveAsServer(CONNECTION* connection, const uint8_t* data, ui
 // A client names its record by id; a datagram is taken only from the host the record's stream
 // comes from, so no other host can take over a player's car states.
 void NetMessage::AddConnection(CONNECTION* connection, const uint8_t* data) {
-    Server* clients = TheServer();
+    Server* clients = server();
     auto* inet = dynamic_cast<CONNECTION_INET*>(connection);
     MsgClientAddConnection msg{};
     if (!inet || !NetMsg_Read(data, 6, &msg)) return;
@@ -172,7 +165,7 @@ void NetMessage::OnConnected(CONNECTION* connection) {
 }
 
 void NetMessage::OnNewConnection(CONNECTION* connection) {
-    Server* clients = TheServer();
+    Server* clients = server();
     if (!connection || !clients || !IsTcp(connection)) return;
     ClientRecord record = ZeroRecord();
     if (clients->Get(connection, &record, clients->GetConnectionMatcher())) return;
@@ -198,7 +191,7 @@ void NetMessage::OnConnectionLost(CONNECTION* connection) {
 }
 
 void NetMessage::LoseAsServer(CONNECTION* connection) {
-    Server* clients = TheServer();
+    Server* clients = server();
     if (!clients) return;
     ClientRecord record = ZeroRecord();
     if (!clients->Get(connection, &record, clients->GetConnectionMatcher())) return;
@@ -245,7 +238,7 @@ void SendMessage(ClientRecord* record, const uint8_t* data, uint32_t length, uin
         return;
     }
     if (record->m_server) {
-        if (Server* s = TheServer()) s->ProcessMessage(record, data, length);
+        if (Server* s = server()) s->ProcessMessage(record, data, length);
     } else if (Client* own = TheClient()) {
         own->ProcessIncomingMessage(&own->GetConnectionRecord(), data, length);
     }
@@ -257,12 +250,12 @@ void DeliverToHandler(ClientRecord* record, const uint8_t* data, uint32_t length
     if (record->m_server) {
         if (Client* own = TheClient()) own->ProcessIncomingMessage(record, data, length);
     } else {
-        if (Server* s = TheServer()) s->ProcessMessage(record, data, length);
+        if (Server* s = server()) s->ProcessMessage(record, data, length);
     }
 }
 
 bool Connect(const char* address, uint16_t port) {
-    if (ServerRunsHere()) {
+    if (IsHostingServer()) {
         JoinLocalServer();
         return true;
     }
@@ -273,7 +266,7 @@ bool Connect(const char* address, uint16_t port) {
 }
 
 void JoinLocalServer() {
-    Server* clients = TheServer();
+    Server* clients = server();
     Client* own = TheClient();
     if (!clients || !own) return;
     ClientRecord record = ZeroRecord();
@@ -294,7 +287,7 @@ void CloseConnection(ClientRecord* record) {
         return;
     }
     const int16_t id = record->m_id;
-    if (Server* clients = TheServer()) {
+    if (Server* clients = server()) {
         while (clients->RemovePlayer(id)) {
         }
         ClientRecord key = ZeroRecord();

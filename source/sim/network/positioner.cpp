@@ -49,8 +49,8 @@ bool IsWatchedLocally(const Car_tObj* car) {
 }
 
 bool HasFinishedKnockout(const Car_tObj* car) {
-    RaceManager* races = systemManager() ? raceManager() : nullptr;
-    Race* race = races ? races->GetRace() : nullptr;
+    RaceManager* races = raceManager();
+    Race* race = CurrentRace();
     if (!race || race->GetRaceType() != 1) return false;
     RaceResults* result = races->GetParticipant(car->GetCarIndex());
     return result && result->HasFinished();

@@ -316,8 +316,7 @@ int32_t HalfPing(const NetPlayerInfo& player) { return std::clamp<int32_t>(playe
 
 // The kind of the race under way, else of the set-up.
 int32_t RaceTypeNow() {
-    RaceManager* races = raceManager();
-    if (Race* race = races ? races->GetRace() : nullptr) return race->GetRaceType();
+    if (Race* race = CurrentRace()) return race->GetRaceType();
     GameRules* rules = gameRules();
     return rules ? rules->GetData(kRaceType) : 0;
 }
@@ -665,8 +664,7 @@ void Server::UpdateRacing() {
 // The race's own end; the network game hands it back through EndRace.
 void Server::EndCurrentRace() {
     CallTrace_Note("Server::EndCurrentRace");
-    RaceManager* races = raceManager();
-    if (Race* race = races ? races->GetRace() : nullptr) race->EndRace();
+    if (Race* race = CurrentRace()) race->EndRace();
 }
 
 void Server::StartGrid() {

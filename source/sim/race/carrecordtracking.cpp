@@ -38,7 +38,6 @@ VehicleId* VehicleTable() {
     return manager ? manager->GetVehicleIdTable() : nullptr;
 }
 
-int OptionInt(uint32_t option) { return ArgManager::IsSet(option) ? std::atoi(ArgManager::GetValue(option)) : 0; }
 
 // Little-endian fields, one byte at a time.
 void Put32(std::vector<uint8_t>& out, uint32_t v) {
@@ -245,7 +244,7 @@ bool CarRecordTracking::BuildFileName(char* out, size_t size, const char* folder
     int n;
     if (tournament)
         n = std::snprintf(out, size, "%s\\track%d_tournament%d_player%d_car_%s_diff%d_mirror%d_laps%d.bin",
-                          "records\\tournament", OptionInt(ARG_TRACK), tournament, OptionInt(ARG_PLAYERTOURNYNUMBER),
+                          "records\\tournament", ArgManager::GetInt(ARG_TRACK), tournament, ArgManager::GetInt(ARG_PLAYERTOURNYNUMBER),
                           name, difficulty, direction, laps);
     else
         n = std::snprintf(out, size, "%s\\track%d_car_%s_diff%d_mirror%d_laps%d.bin", folder, track, name, difficulty,
@@ -338,7 +337,7 @@ void CarRecordTracking::Write() {
     const int car = getFirstLocalHumanCarIndex();
     const CarSlot* slot = rules->GetCarSlot(car);
     const std::vector<uint8_t> image =
-        Serialise(splits, AI::GetDifficulty(), slot ? slot->mVehicleId : 0, OptionInt(ARG_COLOR));
+        Serialise(splits, AI::GetDifficulty(), slot ? slot->mVehicleId : 0, ArgManager::GetInt(ARG_COLOR));
     if (!WriteReplacing(path, image))
         DebugPrintf("CarRecordTracking: %s could not be written, the record before stays\n", path);
 }
@@ -348,7 +347,7 @@ void CarRecordTracking::Read() {
     m_hasStates = 0;
     char path[260];
     FILE* f = nullptr;
-    const int track = OptionInt(ARG_TRACK);
+    const int track = ArgManager::GetInt(ARG_TRACK);
     if (BuildFileName(path, sizeof path, "records\\cabinet", track)) {
         f = Fs_fopen(path, "rb");
         GameRules* rules = gameRules();

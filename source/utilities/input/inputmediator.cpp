@@ -209,8 +209,7 @@ void CInputMediator::PollPlayer(int p, DriverInput* out) {
         const uint32_t held = Cabinet_GetButtons();
         if ((held & kAbortCombination) == kAbortCombination && !InNetworkGame()) {
             gOperatorAbort = 1;
-            RaceManager* races = raceManager();
-            if (Race* race = races ? races->GetRace() : nullptr) race->SetEndCountdown(0);
+            if (Race* race = CurrentRace()) race->SetEndCountdown(0);
         }
         if ((held & kImmersionCombination) == kImmersionCombination) QXMInputRawResetImmersion();
     }

@@ -1,6 +1,7 @@
 #include "source/utilities/system_init/argmanager.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "port/fs/path.h"
@@ -207,6 +208,7 @@ void writeAuditStart() {
 
 uint32_t ArgManager::IsSet(uint32_t index) { return gFlags[index]; }
 const char* ArgManager::GetValue(uint32_t index) { return gValues[index]; }
+int ArgManager::GetInt(uint32_t index) { return IsSet(index) ? std::atoi(gValues[index]) : 0; }
 void ArgManager::SetFlag(uint32_t index, uint32_t value) { gFlags[index] = value; }
 
 uint32_t* ArgManager::GetFlag(uint32_t index) { return index < ARG_COUNT ? &gFlags[index] : nullptr; }

@@ -139,6 +139,8 @@ public:
     // Neither checks the index; callers pass 0-126.
     static uint32_t IsSet(uint32_t index);
     static const char* GetValue(uint32_t index);
+    // The option's value as a whole number; 0 when the option is not set.
+    static int GetInt(uint32_t index);
     static void SetFlag(uint32_t index, uint32_t value);
     // The flag itself, for the debug console's switches; null for an index of 127 or more.
     static uint32_t* GetFlag(uint32_t index);
