@@ -61,6 +61,15 @@ std::vector<DinputCall>& gCalls = *new std::vector<DinputCall>;
 std::vector<SetDevice>& gSet = *new std::vector<SetDevice>;
 int gLive;
 
+// The call log keeps the newest calls only: a game that polls its devices every frame for hours
+// must not grow it without end. When it fills, the older half goes.
+constexpr size_t kMaxCalls = 50000;
+
+void Keep(DinputCall&& c) {
+    if (gCalls.size() >= kMaxCalls) gCalls.erase(gCalls.begin(), gCalls.begin() + long(kMaxCalls / 2));
+    gCalls.push_back(std::move(c));
+}
+
 DIGUID InstanceGuid(int i) { return DIGUID{0x7A320100u + uint32_t(i), 0x7A32, 0x11D2, {0, 0, 0, 0, 0, 0, 0, 1}}; }
 
 int Popcount(DWORD v) {
@@ -119,7 +128,7 @@ HRESULT Record(const char* name, int device, DWORD arg, HRESULT result, DWORD va
     c.arg = arg;
     c.result = result;
     c.value = value;
-    gCalls.push_back(std::move(c));
+    Keep(std::move(c));
     return result;
 }
 
@@ -398,7 +407,7 @@ HRESULT RecordEffect(const char* name, const DinputEffectData* e, DWORD arg, HRE
     c.effect = e->id;
     c.kind = e->guid;
     if (params) c.params = *params;
-    gCalls.push_back(std::move(c));
+    Keep(std::move(c));
     return result;
 }
 
@@ -746,7 +755,7 @@ HRESULT IDirectInputDevice2A::CreateEffect(const DIGUID& kind, const DIEFFECT* e
         c.effect = id;
         c.kind = kind;
         c.params = given;
-        gCalls.push_back(std::move(c));
+        Keep(std::move(c));
         return hr;
     };
     int k = KindOf(kind);

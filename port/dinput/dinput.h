@@ -373,6 +373,7 @@ struct DinputCall {
     DIGUID kind{};    // CreateEffect's kind
     DinputEffectParams params;  // CreateEffect and SetParameters: what was given (arg names the parts)
 };
+// The calls made, oldest first: the newest 25,000 to 50,000 of them.
 const std::vector<DinputCall>& Dinput_Calls();
 void Dinput_ClearCalls();
 // Interfaces and devices alive, for leak checks.

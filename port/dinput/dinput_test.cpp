@@ -138,6 +138,20 @@ TEST_F(Dinput, AcquisitionRules) {
     EXPECT_EQ(dev->SetDataFormat(&odd), DIERR_INVALIDPARAM);
 }
 
+// A game polls its devices every frame for hours: the call log keeps only the newest calls.
+TEST_F(Dinput, TheCallLogKeepsTheNewestCallsOnly) {
+    Dinput_SetScriptedDevices({Wheel()});
+    IDirectInputDevice2A* dev = Open(0, &c_dfDIJoystick, true);
+    for (int i = 0; i < 120000; ++i) dev->Poll();
+    DIJOYSTATE s;
+    ASSERT_EQ(dev->GetDeviceState(sizeof(s), &s), DI_OK);
+    const std::vector<DinputCall>& calls = Dinput_Calls();
+    EXPECT_LE(calls.size(), 50000u);
+    EXPECT_GE(calls.size(), 25000u);
+    EXPECT_EQ(calls.back().name, "GetDeviceState");
+    EXPECT_EQ(calls[calls.size() - 2].name, "Poll");
+}
+
 TEST_F(Dinput, ObjectsCapabilitiesAndProperties) {
     Dinput_SetScriptedDevices({Wheel()});
     IDirectInputDevice2A* dev = Open(0, &c_dfDIJoystick, false);

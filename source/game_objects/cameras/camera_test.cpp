@@ -602,6 +602,40 @@ TEST(CameraBehaviors, MatrixSweepEvery100Steps) {
     EXPECT_EQ(ends, (std::vector<int>{100, 200, 300}));
 }
 
+// The orbits are made on the game's heap, which is not cleared: their first placement beside a
+// human car (the pause menu's turn, the 360 shot) searches for its quad afresh.
+template <class Behavior>
+struct OnStaleHeap : Behavior {
+    using Behavior::Behavior;
+    // A stale pointer to nowhere in every field the constructor leaves alone.
+    __attribute__((noinline)) static void* operator new(size_t size) {
+        void* block = ::operator new(size);
+        std::memset(block, 0xFF, size);
+        return block;
+    }
+    static void operator delete(void* block) { ::operator delete(block); }
+};
+
+TEST(CameraBehaviors, OrbitsStartWithoutATrackQuad) {
+    AI::ScopedEntityList entities;
+    Surrounded driver;
+    Car_tObj car;
+    car.SetAIEntity(&driver);
+    Newton body{};
+    body.owner = &car;
+    body.ownerKind = kNewtonOwnerCar;
+    body.orientMat[0] = body.orientMat[4] = body.orientMat[8] = 1.0f;
+    ASSERT_TRUE(car.IsHuman());
+    std::unique_ptr<CameraBehavior> orbits[] = {std::make_unique<OnStaleHeap<CamBehaviorPositionPause>>(&body),
+                                                std::make_unique<OnStaleHeap<CamBehaviorPositionMatrix>>(&body)};
+    for (auto& orbit : orbits) {
+        camera cam;
+        orbit->Update(cam);
+        EXPECT_TRUE(std::isfinite(cam.GetPosition().y));
+    }
+    car.SetAIEntity(nullptr);
+}
+
 TEST(CameraBehaviors, DebugStickAxis) {
     struct Case {
         int b;

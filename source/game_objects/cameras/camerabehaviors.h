@@ -245,7 +245,7 @@ private:
     float m_height = 1.0f;
     float m_radiusZ = 0.0f;
     Newton* m_anchor;
-    SimPos m_trackPos;
+    SimPos m_trackPos{};  // no quad yet: the first placement searches for it
 };
 
 // A slow turn around the body on the world's axes (pause menus, the front-end car).
@@ -271,7 +271,7 @@ protected:
     float m_height = 1.0f;
     float m_radiusZ = 0.0f;
     Newton* m_anchor;
-    SimPos m_trackPos;
+    SimPos m_trackPos{};  // no quad yet: the first placement searches for it
 };
 
 // Behind the car as seen from the start banner.

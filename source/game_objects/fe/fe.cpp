@@ -446,7 +446,7 @@ int FE::RunGame() {
     return state;
 }
 
-// The race interface; until the race screens exist its modal run is the race loop below.
+// The race interface: created with its overlays, run modally until its exit code is set.
 int FE::DoSimGUI() {
     GUI* gui = GUI_CreateInterface("SimGUI", "SimGUIInterface");
     if (!gui) {
@@ -461,8 +461,10 @@ int FE::DoSimGUI() {
     AddChyronShow(gui);
     CarRecordTracking_CurrentRun()->ResetSlices();
     CarRecordTracking_Record()->ResetSlices();
-    const int result = runRaceLoop();
-    // The race's recording ends with its interface loop.
+    StartRaceWatch();
+    const int result = int(gui->RunModal(nullptr));
+    StopRaceWatch();
+    // The race's recording ends with its interface.
     if (Replay* recording = replay()) recording->FinishRecording();
     GUI_Destroy(gui);
     mInterface = nullptr;
@@ -481,40 +483,49 @@ int32_t RaceStepLimit() {
     return FE::kRaceStepLimit;
 }
 
+struct RaceWatch {
+    int32_t start;
+    int32_t limit;
+    int32_t last;
+};
+RaceWatch gRaceWatch = {0, 0, 0};
+
+// Once a GUI pass while the race interface runs: a quit request from outside or the safety net
+// ends the race with 6 through the pending result; once a simulated second, the racers' progress.
+void WatchRace(uint32_t) {
+    FE* fe = frontEnd();
+    if (!fe || fe->GetMode() != 0) return;
+    if (pumpRaceMessages()) {
+        DEBUGPRINTF("FE::RunRace: quit requested\n");
+        fe->SetResult(GAMESTATE_QUIT);
+        return;
+    }
+    const int32_t now = SimClock::Get().GetTicks();
+    if (now - gRaceWatch.start >= gRaceWatch.limit) {
+        DEBUGPRINTF("FE::RunRace: the race has not ended after %d steps; leaving it\n", int(gRaceWatch.limit));
+        fe->SetResult(GAMESTATE_QUIT);
+        return;
+    }
+    if (now / 60 != gRaceWatch.last / 60) {
+        char when[32];
+        std::snprintf(when, sizeof when, "second %d", int((now - gRaceWatch.start) / 60));
+        reportRacers(when);
+    }
+    gRaceWatch.last = now;
+}
+
 }  // namespace
 
-int FE::runRaceLoop() {
-    SetResult(0);
-    m_raceWithoutScreens = true;
-    const int32_t start = SimClock::Get().GetTicks();
-    const int32_t limit = RaceStepLimit();
+void FE::StartRaceWatch() {
+    const int32_t now = SimClock::Get().GetTicks();
+    gRaceWatch = {now, RaceStepLimit(), now};
     reportRacers("start");
-    while (m_result == 0) {
-        if (pumpRaceMessages()) {
-            DEBUGPRINTF("FE::RunRace: quit requested\n");
-            break;
-        }
-        if (SimClock::Get().GetTicks() - start >= limit) {
-            DEBUGPRINTF("FE::RunRace: the race has not ended after %d steps; leaving it\n", int(limit));
-            break;
-        }
-        Sleep(16);
-        const int32_t before = SimClock::Get().GetTicks();
-        Sim_RunFrame();
-        drawRaceFrame();
-        // The GUI's tasks, timers and idle handlers (the music among them) run in its pass.
-        GUI_ProcessEvents();
-        // Once a simulated second, the racers' progress.
-        const int32_t after = SimClock::Get().GetTicks();
-        if (after / 60 != before / 60) {
-            char when[32];
-            std::snprintf(when, sizeof when, "second %d", int((after - start) / 60));
-            reportRacers(when);
-        }
-    }
+    GUI_AddTask(WatchRace);
+}
+
+void FE::StopRaceWatch() {
+    GUI_RemoveTask(WatchRace);
     reportRacers("end");
-    m_raceWithoutScreens = false;
-    return 6;
 }
 
 // The languages in the order the key steps through them.

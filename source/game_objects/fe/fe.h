@@ -86,10 +86,9 @@ public:
     int RestartRace();
     // The race interface: its exit code, 0 when it cannot be made.
     int DoSimGUI();
-    // True while a race runs in the race screens' stand-in, which has no interface.
+    // True while a script plays the race loop itself, without the race interface (the
+    // simulation benchmark); its frame is the race scene painted on a cleared target.
     bool IsRaceWithoutScreens() const { return m_raceWithoutScreens; }
-    // For a script that plays the race loop itself (the simulation benchmark): the stand-in's
-    // flag above, and its frame, the HUD view painted on a cleared target.
     void SetRaceWithoutScreens(bool on) { m_raceWithoutScreens = on; }
     static void DrawRaceFrame();
     void SetTitleMode(bool on) { m_titleMode = on; }
@@ -134,7 +133,7 @@ public:
     // The archive of the GUI's files, null when there is none.
     const void* GetDataViv() const { return mDataViv; }
 
-    // The pending result that the race screens' run loop reads: 0 none, 6 quit.
+    // The pending result that ends the race interface at its next idle pass: 0 none.
     void SetResult(int code) { m_result = code; }
     int GetMode() const { return m_result; }
 
@@ -178,7 +177,10 @@ public:
     GRect mViewSpace{0, 0, 0, 0};
 
 private:
-    int runRaceLoop();
+    // The race's watch over the interface's run: the reports of the racers and the ends that
+    // come from outside the race (a quit request, the safety net's step limit).
+    void StartRaceWatch();
+    void StopRaceWatch();
     void lendTrackClass();
 
     GQueue* mHistory = nullptr;

@@ -259,7 +259,12 @@ GColor FEDC::GetClearColor() {
 void FEDC::Render(GUI* root) {
     if (!mRenderContext || !root) return;
     FE* fe = FrontEndIfAny();
-    if (fe && fe->mRaceDrawContext && fe->GetMode() != 0) return;
+    // A race with a pending result ends at its next idle pass and draws nothing more; the pass
+    // still keeps the display's pace, or the loop would spin without the clock moving to it.
+    if (fe && fe->mRaceDrawContext && fe->GetMode() != 0) {
+        Sleep(16);
+        return;
+    }
     // A dialog that has ended is not drawn again.
     if (root == GUI_GetModal() && root->GetExitCode() != 0) return;
     BeginFrame();

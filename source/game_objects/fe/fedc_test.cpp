@@ -223,8 +223,12 @@ TEST_F(FEDCTest, TheRaceOwnsTheScreenWhileItsResultIsPending) {
     fe->SetResult(21);
     dc->MakeCurrent();
     Scene scene;
+    // No frame, but the pass keeps the display's pace: the loop waiting for its next idle pass
+    // would otherwise spin with the clock standing still.
+    const uint64_t before = Clock::NowNs();
     GUI_Render(&scene);
     EXPECT_EQ(D3D8Rec::Count("Present"), 0u);
+    EXPECT_GE(Clock::NowNs() - before, 16000000u);
     fe->SetResult(0);
     GUI_Render(&scene);
     EXPECT_EQ(D3D8Rec::Count("Present"), 1u);

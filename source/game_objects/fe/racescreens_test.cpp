@@ -124,6 +124,20 @@ TEST_F(RaceScreensTest, EachIdlePassRunsOneFrameUntilAPendingResultEndsTheInterf
     EXPECT_EQ(clock.GetTicks(), 30);
 }
 
+TEST_F(RaceScreensTest, TheRaceInterfaceRunsModallyWithItsOverlaysAndReturnsThePendingResult) {
+    StartRace();
+    GUI_Destroy(race);
+    race = nullptr;
+    fe->mInterface = nullptr;
+    SimClock::Get().Pause();
+    fe->SetResult(28);
+    EXPECT_EQ(fe->DoSimGUI(), 28);
+    EXPECT_EQ(fe->GetRootGUI(), nullptr);
+    // The first update started the clock whatever pause was left behind.
+    EXPECT_FALSE(SimClock::Get().IsPaused());
+    fe->SetResult(0);
+}
+
 TEST_F(RaceScreensTest, EscPausesOnceAndThePauseMenusCodeDecides) {
     StartRace();
     struct Case {
