@@ -3,6 +3,7 @@
 #include "libs/plexa/include/gui/gbutton.h"
 #include "libs/plexa/include/gui/gnames.h"
 #include "source/game_objects/fe/caricon.h"
+#include "source/game_objects/fe/cmnslider.h"
 #include "source/game_objects/fe/colorwheel.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/fe/flashtext.h"
@@ -11,11 +12,13 @@
 #include "source/game_objects/fe/feparticle.h"
 #include "source/game_objects/fe/imgwheel.h"
 #include "source/game_objects/fe/mainmenu.h"
+#include "source/game_objects/fe/mneedle.h"
 #include "source/game_objects/fe/mticker.h"
 #include "source/game_objects/fe/pc/picklist.h"
 #include "source/game_objects/fe/rolloverbutton.h"
 #include "source/game_objects/fe/screens.h"
 #include "source/game_objects/fe/titlescreen.h"
+#include "source/game_objects/fe/tooltip.h"
 #include "source/game_objects/fe/togglebutton.h"
 #include "source/game_objects/fe/typewriter.h"
 
@@ -40,6 +43,7 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(ImgWheel),     FE_CLASS_ROW(ZMImgList),       FE_CLASS_ROW(RolloverButton),
     FE_CLASS_ROW(TZ2EditText),  FE_CLASS_ROW(ColorWheel),      FE_CLASS_ROW(CarIcon),
     FE_CLASS_ROW(FEParticle),
+    FE_CLASS_ROW(MNeedle),      FE_CLASS_ROW(CmnSlider),       FE_CLASS_ROW(ToolTip),
 };
 #undef FE_CLASS_ROW
 

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "source/game_objects/fe/fedc.h"
+#include "source/game_objects/fe/fewidgettest_test.h"
 #include "source/game_objects/fe/hudtesting_test.h"
 
 namespace {
@@ -53,6 +59,58 @@ TEST_F(FlashTextTest, CopiesBlendEachChannelTowardsTheDestinationColour) {
     EXPECT_EQ(FlashText::Blend(GColor(0xFFFFFFFFu), GColor(0u), 0.5f).mValue, 0x7F7F7F7Fu);
     EXPECT_EQ(FlashText::Blend(GColor(0xFFFFFFFFu), GColor(0u), 0.25f).mValue, 0xBFBFBFBFu);
     EXPECT_EQ(FlashText::Blend(GColor(0xFF000000u), GColor(0xFF00FF00u), 1.0f).mValue, 0xFF00FF00u);
+}
+
+}  // namespace
+
+namespace {
+
+// The front end's drawing context without a screen, noting the text scale and colour of each text.
+class ScaleRecorder : public FEDC {
+public:
+    ScaleRecorder() : FEDC(nullptr) {}
+    std::vector<std::string> texts;
+    int DrawText(const GUIStr&, int32_t, int32_t, GColor color, uint32_t) override {
+        char line[64];
+        std::snprintf(line, sizeof line, "%.2f,%.2f %08x", mTextScaleX, mTextScaleY, unsigned(color.mValue));
+        texts.push_back(line);
+        return 1;
+    }
+};
+
+class FlashTextDrawTest : public FEWidgetTest {};
+
+TEST_F(FlashTextDrawTest, HalfWayTwoGrownCopiesFadeBehindThePlainText) {
+    FlashText text;
+    text.SetBounds(GRect(0, 0, 100, 20));
+    text.SetText("GO");
+    text.SetColor(GColor(0xFFFFFFFFu));
+    ScaleRecorder fedc;
+    text.OnDraw(&fedc);
+    EXPECT_EQ(fedc.texts, (std::vector<std::string>{"1.00,1.00 ffffffff"}));
+
+    text.Flash();
+    for (int tick = 0; tick < 25; ++tick) text.OnTimer(text.GetFlashTimer());
+    fedc.texts.clear();
+    text.OnDraw(&fedc);
+    // Growth 3 by 1: the first copy at 1 + p x growth, the second at that to the power 0.75,
+    // faded by p and by p x p towards transparent black.
+    EXPECT_EQ(fedc.texts,
+              (std::vector<std::string>{"2.50,1.50 7f7f7f7f", "1.99,1.36 bfbfbfbf", "1.00,1.00 ffffffff"}));
+    EXPECT_EQ(text.GetColor().mValue, 0xFFFFFFFFu);
+    EXPECT_EQ(fedc.mTextScaleX, 1.0f);
+}
+
+TEST_F(FlashTextDrawTest, ALayoutWithoutASpeedGivesAFlashThatNeverAdvances) {
+    FlashText text;
+    MapFile layout;
+    text.LoadMembers(&layout);
+    EXPECT_EQ(text.mSpeed, 0.0f);
+    EXPECT_EQ(text.mGrowX, 0.0f);
+    text.Flash();
+    for (int tick = 0; tick < 100; ++tick) text.OnTimer(text.GetFlashTimer());
+    EXPECT_TRUE(text.IsFlashing());
+    EXPECT_EQ(text.GetProgress(), 0.0f);
 }
 
 }  // namespace

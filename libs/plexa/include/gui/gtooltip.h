@@ -28,6 +28,8 @@ public:
     void Update();
     bool IsCurrent() const { return GetHandle() && GetHandle() == sCurrent; }
     int GetTipState() const { return mTipState; }
+    // Ticks since the tip began showing.
+    uint32_t GetShownTime() const { return mShownTime; }
     uint32_t GetTarget() const { return mTarget; }
     // Draws the tool tip that is showing now, on top of everything; nothing while none shows.
     static void DrawCurrent(GDC* dc);
