@@ -1,5 +1,8 @@
 #include "source/game_objects/fe/gime.h"
 
+#include "source/utilities/system_init/platformtestenv_test.h"
+
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -7,7 +10,11 @@
 #include "cmn/tarn/sys.h"
 #include "libs/plexa/include/gui/gbutton.h"
 #include "libs/plexa/include/gui/gnames.h"
+#include "port/fs/path.h"
+#include "port/win/clock.h"
 #include "source/game_objects/fe/fewidgettest_test.h"
+#include "tests/support/workdir.h"
+#include "tools/datakit/lib/guifrontend.h"
 
 namespace {
 
@@ -349,6 +356,41 @@ TEST_F(GIMETest, TheTestScreenLabelsItsButtonsByTheInputMethodsState) {
     EXPECT_EQ(ImmGetContext(window), GIME_GetState().context);
     EXPECT_STREQ(enable->GetText().GetAnsi(), "Disable");
     GUI_Destroy(screen);
+}
+
+// The demo data's test screen, made as the "IMEDebug" start makes it.
+class GIMEDemoLayoutTest : public PlatformEnv {
+protected:
+    ScopedWorkDir dir{"gimelayout"};
+};
+
+TEST_F(GIMEDemoLayoutTest, TheDemoLayoutMakesTheTestScreen) {
+    Clock::SetVirtual(true);
+    std::vector<datakit::BigEntry> files;
+    std::string error;
+    ASSERT_TRUE(datakit::GuiFrontEndFiles(&files, &error)) << error;
+    for (const datakit::BigEntry& f : files) {
+        const std::string path = Fs_MapPath((".\\FRONTEND\\GUI\\" + f.name).c_str());
+        Fs_MakeDirs(path.substr(0, path.rfind('/')));
+        std::ofstream(path, std::ios::binary) << std::string(f.data.begin(), f.data.end());
+    }
+    Start();
+    ASSERT_EQ(GetInitError(), 0);
+    GUI* made = GUI_CreateInterface("IME", "GIMEDebugScreen");
+    auto* screen = static_cast<GIMEDebugScreen*>(GUI_DynamicCast(&GIMEDebugScreen::ClassName, made));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->mIME, nullptr);
+    EXPECT_NE(GUI_DynamicCast(&GIMECandidateList::ClassName, screen->FindChild("<IMECandidates>")), nullptr);
+    GUI* enable = screen->FindChild("<EnableToggle>");
+    GUI* activate = screen->FindChild("<ActivateToggle>");
+    ASSERT_TRUE(enable && activate);
+    EXPECT_STREQ(enable->GetText().GetAnsi(), "Disable");
+    EXPECT_STREQ(activate->GetText().GetAnsi(), "Activate");  // no input method here
+    EXPECT_TRUE(enable->HasHook(BEVENT_PRESSED, G_EnableIMEToggle));
+    EXPECT_TRUE(activate->HasHook(BEVENT_PRESSED, G_ActivateIMEToggle));
+    EXPECT_TRUE(screen->FindChild("<Populate>")->HasHook(BEVENT_PRESSED, G_PopulateCandidates));
+    GUI_Destroy(screen);
+    EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace
