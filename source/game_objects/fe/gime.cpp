@@ -454,7 +454,8 @@ void GIME::DrawTextLine(GDC* dc, const GUIStr& line, const GRect& rect, GColor c
     // The composing character sits on a highlight, drawn before the line so that it stays
     // readable on top of it.
     const int caret = GetCaret();
-    if (mInIMEComposition && mCurComposition && HasFocus() && caret > start && caret <= start + line.GetLength()) {
+    const bool caretShown = !(mEditStyle & ETS_HIDCARET) && HasFocus();
+    if (mInIMEComposition && mCurComposition && caretShown && caret > start && caret <= start + line.GetLength()) {
         const int32_t height = IsMultiLine() ? dc->GetFontHeight() : [this] {
             GRect area;
             GetTextArea(area);
