@@ -32,6 +32,7 @@ struct Window {
 struct Hook {
     int id;
     HOOKPROC proc;
+    DWORD thread;  // WH_GETMESSAGE: the thread whose queue it watches, 0 for every one
 };
 
 std::recursive_mutex& gLock = *new std::recursive_mutex;
@@ -804,15 +805,28 @@ BOOL EndPaint(HWND, const PAINTSTRUCT*) { return TRUE; }
 // ---- messages ---------------------------------------------------------------------------------------
 BOOL PeekMessageA(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove) {
     if (Clock::IsMainThread()) Pump();
-    std::lock_guard<std::recursive_mutex> l(gLock);
-    auto& q = gQueues[GetCurrentThreadId()];
-    for (auto it = q.begin(); it != q.end(); ++it) {
-        if (!Matches(*it, hwnd, first, last) && it->message != WM_QUIT) continue;
-        if (msg) *msg = *it;
-        if (remove & PM_REMOVE) q.erase(it);
-        return TRUE;
+    MSG taken;
+    std::vector<Hook> watchers;
+    {
+        std::lock_guard<std::recursive_mutex> l(gLock);
+        auto& q = gQueues[GetCurrentThreadId()];
+        auto it = q.begin();
+        while (it != q.end() && !Matches(*it, hwnd, first, last) && it->message != WM_QUIT) ++it;
+        if (it == q.end()) return FALSE;
+        taken = *it;
+        if (!(remove & PM_REMOVE)) {
+            if (msg) *msg = taken;
+            return TRUE;
+        }
+        q.erase(it);
+        for (auto& [h, hook] : gHooks)
+            if (hook.id == WH_GETMESSAGE && (!hook.thread || hook.thread == GetCurrentThreadId()))
+                watchers.push_back(hook);
     }
-    return FALSE;
+    // Outside the lock: a hook may peek again itself.
+    for (auto& hook : watchers) hook.proc(HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&taken));
+    if (msg) *msg = taken;
+    return TRUE;
 }
 
 BOOL TranslateMessage(const MSG* msg) {
@@ -942,15 +956,15 @@ BOOL GetClipCursor(RECT* rect) {
 }
 
 // ---- hooks -------------------------------------------------------------------------------------------
-HHOOK SetWindowsHookExA(int id, HOOKPROC proc, HINSTANCE, DWORD) {
-    if (!proc || (id != WH_KEYBOARD && id != WH_KEYBOARD_LL)) {
+HHOOK SetWindowsHookExA(int id, HOOKPROC proc, HINSTANCE, DWORD thread) {
+    if (!proc || (id != WH_KEYBOARD && id != WH_KEYBOARD_LL && id != WH_GETMESSAGE)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     std::lock_guard<std::recursive_mutex> l(gLock);
     uintptr_t h = gNextHook;
     gNextHook += 0x10;
-    gHooks[h] = Hook{id, proc};
+    gHooks[h] = Hook{id, proc, id == WH_GETMESSAGE ? thread : 0};
     return reinterpret_cast<HHOOK>(h);
 }
 

@@ -191,8 +191,10 @@ BOOL GetClipCursor(RECT* rect);
 
 // ---- keyboard hooks -------------------------------------------------------------------------------
 // No system-wide hooks exist: installed hooks see the keys this layer translates, and a hook
-// returning non-zero swallows the key.
-enum : int { WH_KEYBOARD = 2, WH_KEYBOARD_LL = 13, HC_ACTION = 0 };
+// returning non-zero swallows the key. A WH_GETMESSAGE hook sees every message that a peek of
+// its thread (the thread id given, or any with 0) removes from the queue, as (HC_ACTION,
+// PM_REMOVE, MSG*), before the caller gets it; it may change the message.
+enum : int { WH_GETMESSAGE = 3, WH_KEYBOARD = 2, WH_KEYBOARD_LL = 13, HC_ACTION = 0 };
 enum : DWORD { LLKHF_EXTENDED = 0x01, LLKHF_ALTDOWN = 0x20, LLKHF_UP = 0x80 };
 HHOOK SetWindowsHookExA(int id, HOOKPROC proc, HINSTANCE module, DWORD threadId);
 BOOL UnhookWindowsHookEx(HHOOK hook);

@@ -7,6 +7,7 @@
 #include "source/game_objects/fe/colorwheel.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/fe/flashtext.h"
+#include "source/game_objects/fe/gime.h"
 #include "source/game_objects/fe/hudtext.h"
 #include "source/game_objects/fe/hudview.h"
 #include "source/game_objects/fe/feparticle.h"
@@ -44,6 +45,7 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(TZ2EditText),  FE_CLASS_ROW(ColorWheel),      FE_CLASS_ROW(CarIcon),
     FE_CLASS_ROW(FEParticle),
     FE_CLASS_ROW(MNeedle),      FE_CLASS_ROW(CmnSlider),       FE_CLASS_ROW(ToolTip),
+    FE_CLASS_ROW(GIME),         FE_CLASS_ROW(GIMECandidateList), FE_CLASS_ROW(GIMEDebugScreen),
 };
 #undef FE_CLASS_ROW
 
@@ -87,6 +89,15 @@ void RegisterBindings() {
         GUI_BindEvent(&ToggleButton::ClassName, "GEVENT_IDLE", GEVENT_IDLE, "ToggleButton_EnsureMultiPlayer",
                       ToggleButton_EnsureMultiPlayer, 0),
         GUI_BindEvent(&ToggleButton::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "ToggleButton_Laps", ToggleButton_Laps, 0),
+        // The input-method test screen.
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "G_EnableIMEToggle", G_EnableIMEToggle, 0),
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "G_ActivateIMEToggle", G_ActivateIMEToggle,
+                      0),
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "G_DumpDebugInfo", G_DumpDebugInfo, 0),
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "G_EnglishHanjaIMEToggle",
+                      G_EnglishHanjaIMEToggle, 0),
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "G_PopulateCandidates",
+                      G_PopulateCandidates, 0),
     };
 }
 

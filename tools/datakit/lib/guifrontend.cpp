@@ -75,6 +75,7 @@ std::vector<GuiObject> GuiInterfaceLayouts() {
     std::vector<GuiObject> all = GuiMainMenus();
     for (GuiObject& o : GuiRaceScreens()) all.push_back(std::move(o));
     for (GuiObject& hud : GuiHudLayouts()) all.push_back(std::move(hud));
+    all.push_back(GuiImeDebugScreen());
     return all;
 }
 }  // namespace
@@ -145,6 +146,22 @@ std::vector<GuiObject> GuiRaceScreens() {
 
     return {Widget("SimGUI", "SimGUIInterface", 0, 0, 640, 480), countdown,
             Widget("<LETTERBOX>", "TZ2LetterBox", 0, 0, 640, 480), pause, pauseOptions, grid};
+}
+
+GuiObject GuiImeDebugScreen() {
+    GuiObject ime = Widget("<IME>", "GIME", 120, 60, 400, 30);
+    ime.members.push_back({"GUI.mStyle", "GS_TAB|GS_NOTIFY"});
+    GuiObject candidates = Widget("<IMECandidates>", "GIMECandidateList", 120, 100, 400, 100);
+    GuiObject screen = Widget("IME", "GIMEDebugScreen", 0, 0, 640, 480);
+    screen.childrenFile = "IMEKids.gui";
+    screen.children = {ime,
+                       candidates,
+                       PauseButton("<EnableToggle>", 4, "Disable", "G_EnableIMEToggle"),
+                       PauseButton("<ActivateToggle>", 5, "Activate", "G_ActivateIMEToggle"),
+                       PauseButton("<DumpInfo>", 6, "Dump", "G_DumpDebugInfo"),
+                       PauseButton("<EnglishHangul>", 7, "English/Hangul", "G_EnglishHanjaIMEToggle"),
+                       PauseButton("<Populate>", 8, "Candidates", "G_PopulateCandidates")};
+    return screen;
 }
 
 std::vector<GuiFontSpec> GuiFonts() {

@@ -22,6 +22,9 @@ std::vector<GuiObject> GuiMainMenus();
 // the letter box, the pause pages "<PAUSE>" and "<PAUSEOPTIONS>" (back to "<PAUSE>"), and the
 // starting grid "<STARTINGGRID>" with "<TRACK>", a three-column "<LIST>" and its "<RACE>" button.
 std::vector<GuiObject> GuiRaceScreens();
+// "IME" of class GIMEDebugScreen, the input-method test screen: the edit box "<IME>", the
+// candidate list "<IMECandidates>" and a button for each of its handlers.
+GuiObject GuiImeDebugScreen();
 // The drawing context's fonts on the 16-point face: "Xhud speed", which the memory readout of
 // the option "uimem" writes with, and "Message", the message boxes' font.
 std::vector<GuiFontSpec> GuiFonts();
