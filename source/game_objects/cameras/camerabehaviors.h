@@ -46,6 +46,9 @@ public:
     void SetDeAccDamper(float v) { m_tuning.deAccDamper = v; }
     void SetAccelerationEffect(bool on) { m_accelerationEffect = on; }
     bool GetAccelerationEffect() const { return m_accelerationEffect; }
+    // Collision shakes of type 1 (smooth) while set, else of type 2 (rough).
+    void SetCollisionEffectType(bool smooth) { m_shakeSmooth = smooth; }
+    bool GetCollisionEffectType() const { return m_shakeSmooth; }
     void StoreSet(int set);
     // Only the arm's height and length into set 0 (a car's own arm).
     void StoreArmSet0();

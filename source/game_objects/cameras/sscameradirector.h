@@ -161,7 +161,14 @@ public:
 
     // Debug console switches.
     void SetMatrixOnLookLeft(bool on) { m_matrixOnLookLeft = on; }
+    bool GetMatrixOnLookLeft() const { return m_matrixOnLookLeft; }
     void SetShakeOnLookRight(bool on) { m_shakeOnLookRight = on; }
+    bool GetShakeOnLookRight() const { return m_shakeOnLookRight; }
+    // The debug overlay: 0 pitch and yaw, 1 speed enhancement, 2 look-back positioning, 3 positions.
+    int GetDebugMode() const { return m_debugMode; }
+    void SetDebugMode(int mode) { m_debugMode = mode; }
+    // Test seam: a jump mode that SetJumpCameraMode would refuse.
+    void ForceJumpCameraMode(int mode) { m_jumpMode = mode; }
 
     int GetStackCount() const { return m_stackCounter; }
     int GetStackEntry(int i) const { return i >= 0 && i < m_stackCounter ? m_stack[i] : -1; }
@@ -209,6 +216,7 @@ private:
     bool m_matrixOnLookLeft = false;
     bool m_shakeOnLookRight = false;
     bool m_lookBackTarget = false;
+    int32_t m_debugMode = 0;
 };
 
 // Pauses the race and its sound while the 360 shot circles the car.

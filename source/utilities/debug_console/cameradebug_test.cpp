@@ -1,0 +1,267 @@
+#include "source/utilities/debug_console/cameradebug.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "source/game_objects/ai/aisystem.h"
+#include "source/game_objects/cameras/camerabehaviors.h"
+#include "source/game_objects/cameras/camerasystem.h"
+#include "source/game_objects/cameras/sscameradirector.h"
+#include "source/game_objects/car/car.h"
+#include "source/game_objects/car/carmanager.h"
+#include "source/game_objects/common/newton.h"
+#include "source/sim/gob_manager/leveltestkit_test.h"
+#include "source/sim/race/gamerules.h"
+#include "source/utilities/debug_console/aidebug.h"
+#include "source/utilities/debug_console/menusys.h"
+
+namespace {
+
+enum { kDown = 208, kEnter = 28, kEscape = 1, kTab = 15 };
+
+// View 0's director with its race cameras, four cars with bodies, and the console's keys.
+class CameraDebugTest : public leveltest::LevelTest {
+protected:
+    CameraDebugTest() { folder = "cameradebugpage"; }
+    void SetUp() override {
+        LevelTest::SetUp();
+        std::snprintf(systemManager()->GetPathSystem()->mFolders[8], PathSystem::kPathSize, "CARS\\");
+        Fs_MakeDirs(Host("CARS"));
+        gameRules()->SetData(kNumPlayers, 1);
+        systemManager()->GetCameraSystem()->LevelInit();
+        director = gCameraDirectors[0];
+        ASSERT_NE(director, nullptr);
+        for (int i = 0; i < 4; ++i) {
+            bodies[i].owner = &cars[i];
+            bodies[i].active = 1;
+            bodies[i].orientMat[0] = bodies[i].orientMat[4] = bodies[i].orientMat[8] = 1.0f;
+            cars[i].m_body = &bodies[i];
+            carManager()->SetCar(i, &cars[i]);
+        }
+        AI::gAIDebugCarIndex = 0;
+        sys.Font = nullptr;
+        parent.insert(&pageRow, -1);
+    }
+    void TearDown() override {
+        while (sys.GetDepth() > 0) sys.Close();
+        for (int i = 0; i < 4; ++i) carManager()->SetCar(i, nullptr);
+        for (SSCameraDirector*& d : gCameraDirectors)
+            if (d) {
+                d->DestroyControllers();
+                delete d;
+                d = nullptr;
+            }
+        LevelTest::TearDown();
+    }
+    CamBehaviorPositionFollowCar* Follow(int id) {
+        return static_cast<CamBehaviorPositionFollowCar*>(director->FindController(id)->GetBehavior(CameraController::kPosition));
+    }
+    CamBehaviorFOVFollowPlayerCar* Fov(int id) {
+        return static_cast<CamBehaviorFOVFollowPlayerCar*>(director->FindController(id)->GetBehavior(CameraController::kFOV));
+    }
+    cActionMenuItem* Row(int id) {
+        for (int i = 0; i < page.GetNumItems(); ++i)
+            if (page.GetItem(i)->getId() == id) return dynamic_cast<cActionMenuItem*>(page.GetItem(i));
+        return nullptr;
+    }
+    std::string Status(int id) {
+        cActionMenuItem* row = Row(id);
+        return row && row->getStatus() ? row->getStatus() : "";
+    }
+    void Select(int id) { page.itemSelected(Row(id), 0); }
+    // Enter on the page's row of the parent.
+    void Enter() {
+        sys.Open(&parent);
+        sys.KeyDown(kEnter);
+        ASSERT_EQ(sys.GetTop(), &page);
+    }
+    int Hud(int field) { return gameRules()->GetData(field); }
+
+    SSCameraDirector* director = nullptr;
+    Car_tObj cars[4];
+    Newton bodies[4] = {};
+    MenuSys sys;
+    CameraDebug page;
+    Menu parent;
+    cSubMenuItem pageRow{&page, "CameraDebug"};
+};
+
+TEST_F(CameraDebugTest, RowsInTheirOrder) {
+    const int ids[] = {1, 2, 3, 5, 4, 6, 7, 8, 9, 10};
+    ASSERT_EQ(page.GetNumItems(), 13);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(page.GetItem(3 + i)->getId(), ids[i]);
+}
+
+TEST_F(CameraDebugTest, JumpCameraCyclesAndAnInvalidModeStays) {
+    page.Refresh();
+    EXPECT_EQ(Status(CameraDebug::kJumpCamera), "On-All Positions");  // 2 at construction
+    const char* const texts[] = {"Off", "On-Position 1", "On-All Positions"};
+    for (int i = 0; i < 3; ++i) {
+        Select(CameraDebug::kJumpCamera);
+        EXPECT_EQ(director->GetJumpCameraMode(), i);
+        EXPECT_EQ(Status(CameraDebug::kJumpCamera), texts[i]);
+    }
+    director->ForceJumpCameraMode(7);
+    page.Refresh();
+    EXPECT_EQ(Status(CameraDebug::kJumpCamera), "INVALID");
+    Select(CameraDebug::kJumpCamera);
+    EXPECT_EQ(director->GetJumpCameraMode(), 7);
+    EXPECT_EQ(Status(CameraDebug::kJumpCamera), "INVALID");
+}
+
+TEST_F(CameraDebugTest, TheHighCameraDecidesTheEnhancements) {
+    Follow(kCamHigh)->SetAccelerationEffect(false);
+    Follow(kCamLow)->SetAccelerationEffect(true);
+    Follow(kCamBird)->SetAccelerationEffect(false);
+    Select(CameraDebug::kAccelerationEnhancement);
+    for (int id : {kCamHigh, kCamLow, kCamBird}) EXPECT_TRUE(Follow(id)->GetAccelerationEffect()) << id;
+    EXPECT_EQ(Status(CameraDebug::kAccelerationEnhancement), "On");
+    Select(CameraDebug::kAccelerationEnhancement);
+    for (int id : {kCamHigh, kCamLow, kCamBird}) EXPECT_FALSE(Follow(id)->GetAccelerationEffect()) << id;
+    EXPECT_EQ(Status(CameraDebug::kAccelerationEnhancement), "Off");
+
+    Fov(kCamHigh)->SetEnabled(true);
+    Fov(kCamBird)->SetEnabled(false);
+    Select(CameraDebug::kSpeedEnhancement);
+    for (int id : {kCamHigh, kCamLow, kCamBird}) EXPECT_FALSE(Fov(id)->IsEnabled()) << id;
+    EXPECT_EQ(Status(CameraDebug::kSpeedEnhancement), "Off");
+}
+
+TEST_F(CameraDebugTest, CollisionTypeFlipsEachCameraOnItsOwn) {
+    Follow(kCamHigh)->SetCollisionEffectType(true);
+    Follow(kCamLow)->SetCollisionEffectType(false);
+    Follow(kCamBird)->SetCollisionEffectType(true);
+    page.Refresh();
+    EXPECT_EQ(Status(CameraDebug::kCollisionEffectType), "Type 1");
+    Select(CameraDebug::kCollisionEffectType);
+    EXPECT_FALSE(Follow(kCamHigh)->GetCollisionEffectType());
+    EXPECT_TRUE(Follow(kCamLow)->GetCollisionEffectType());
+    EXPECT_FALSE(Follow(kCamBird)->GetCollisionEffectType());
+    EXPECT_EQ(Status(CameraDebug::kCollisionEffectType), "Type 2");
+}
+
+TEST_F(CameraDebugTest, DirectorSwitchesAndTheDebugOverlay) {
+    const struct {
+        int id;
+        bool (SSCameraDirector::*get)() const;
+    } switches[] = {{CameraDebug::kMatrixOnLookLeft, &SSCameraDirector::GetMatrixOnLookLeft},
+                    {CameraDebug::kLookBackTarget, &SSCameraDirector::GetLookBackTarget},
+                    {CameraDebug::kShakeOnLookRight, &SSCameraDirector::GetShakeOnLookRight}};
+    for (const auto& s : switches) {
+        const bool before = (director->*s.get)();
+        Select(s.id);
+        EXPECT_NE((director->*s.get)(), before) << s.id;
+        EXPECT_EQ(Status(s.id), before ? "Off" : "On");
+        Select(s.id);
+        EXPECT_EQ((director->*s.get)(), before) << s.id;
+    }
+    const char* const modes[] = {"Speed Enhancement", "Look Back Positioning", "Positions", "Pitch/Yaw"};
+    for (const char* text : modes) {
+        Select(CameraDebug::kCameraDebugMode);
+        EXPECT_EQ(Status(CameraDebug::kCameraDebugMode), text);
+    }
+    EXPECT_EQ(director->GetDebugMode(), 0);
+}
+
+TEST_F(CameraDebugTest, MissingCamerasAreSkipped) {
+    delete director->RemoveControllerById(kCamBird);
+    Follow(kCamHigh)->SetAccelerationEffect(false);
+    Select(CameraDebug::kAccelerationEnhancement);
+    Select(CameraDebug::kCollisionEffectType);
+    EXPECT_TRUE(Follow(kCamLow)->GetAccelerationEffect());
+    delete director->RemoveControllerById(kCamHigh);
+    page.Refresh();
+    Select(CameraDebug::kAccelerationEnhancement);  // nothing decides: nothing changes
+    EXPECT_TRUE(Follow(kCamLow)->GetAccelerationEffect());
+    EXPECT_EQ(Status(CameraDebug::kAccelerationEnhancement), "On");
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(CameraDebugTest, HudAndBoxesComeBackOnTheWayOut) {
+    gameRules()->SetData(kOptionsHUDVisible, 1);
+    gameRules()->SetData(kOptionsHUDMap, 0);
+    gameRules()->SetData(kOptionsHUDRearViewMirror, 1);
+    Enter();
+    for (int field : {kOptionsHUDVisible, kOptionsHUDMap, kOptionsHUDRearViewMirror}) EXPECT_EQ(Hud(field), 0);
+    EXPECT_FALSE(sys.DrawBackground);
+    sys.KeyDown(kTab);
+    EXPECT_EQ(sys.GetTop(), &parent);
+    EXPECT_EQ(Hud(kOptionsHUDVisible), 1);
+    EXPECT_EQ(Hud(kOptionsHUDMap), 0);
+    EXPECT_EQ(Hud(kOptionsHUDRearViewMirror), 1);
+    EXPECT_TRUE(sys.DrawBackground);
+
+    // Into the tuning page and back with Tab: still hidden, and nothing saved again.
+    sys.KeyDown(kEnter);
+    page.setFocus(2);
+    sys.KeyDown(kEnter);
+    ASSERT_NE(sys.GetTop(), &page);
+    EXPECT_EQ(Hud(kOptionsHUDVisible), 0);
+    EXPECT_FALSE(sys.DrawBackground);
+    sys.KeyDown(kTab);
+    EXPECT_EQ(sys.GetTop(), &page);
+    EXPECT_EQ(Hud(kOptionsHUDVisible), 0);
+    EXPECT_EQ(page.GetSavedHudFields().hudVisible, 1);
+    EXPECT_TRUE(page.GetSavedHudFields().drawBackground);
+
+    // Escape from the tuning page closes everything and puts them back.
+    sys.KeyDown(kEnter);
+    sys.KeyDown(kEscape);
+    EXPECT_EQ(sys.GetDepth(), 0);
+    EXPECT_EQ(Hud(kOptionsHUDVisible), 1);
+    EXPECT_EQ(Hud(kOptionsHUDMap), 0);
+    EXPECT_TRUE(sys.DrawBackground);
+}
+
+TEST_F(CameraDebugTest, LaunchThrowsTheDebugCarUpTumbling) {
+    Newton& body = bodies[1];
+    AI::gAIDebugCarIndex = 1;
+    body.position[0] = 5.0f;
+    body.position[1] = 2.0f;
+    body.position[2] = -7.0f;
+    body.height = 3.0f;
+    body.linearVel[0] = 4.0f;
+    body.linearVel[1] = -1.0f;
+    body.linearVel[2] = 6.0f;
+    Select(CameraDebug::kLaunchVehicle);
+    EXPECT_EQ(body.position[0], 5.0f);
+    EXPECT_EQ(body.position[1], 11.0f);
+    EXPECT_EQ(body.position[2], -7.0f);
+    EXPECT_EQ(body.linearVel[0], 4.0f);
+    EXPECT_EQ(body.linearVel[1], 0.0f);
+    EXPECT_EQ(body.linearVel[2], 6.0f);
+    for (float spin : body.angularVel) {
+        EXPECT_GE(spin, -0.5f);
+        EXPECT_LT(spin, 0.5f);
+    }
+    EXPECT_FALSE(body.angularVel[0] == body.angularVel[1] && body.angularVel[1] == body.angularVel[2]);
+
+    // No debug car: nothing moves.
+    AI::gAIDebugCarIndex = 9;
+    const Newton before = bodies[0];
+    Select(CameraDebug::kLaunchVehicle);
+    EXPECT_EQ(bodies[0].position[1], before.position[1]);
+    EXPECT_EQ(bodies[0].angularVel[0], before.angularVel[0]);
+}
+
+TEST_F(CameraDebugTest, NextCarWrapsAndViewZeroFollowsIt) {
+    AIDebug ai;
+    cMenuItem* next = ai.GetItem(2);
+    ASSERT_EQ(next->getId(), AIDebug::kNextCar);
+    const int visits[] = {1, 2, 3, 0, 1};
+    for (int expected : visits) {
+        EXPECT_EQ(ai.itemSelected(next, 0), 0);
+        EXPECT_EQ(AI::gAIDebugCarIndex, expected);
+        EXPECT_EQ(director->GetCar(), &cars[expected]);
+    }
+    // Without view 0's director only the index moves.
+    SSCameraDirector* saved = gCameraDirectors[0];
+    gCameraDirectors[0] = nullptr;
+    ai.itemSelected(next, 0);
+    gCameraDirectors[0] = saved;
+    EXPECT_EQ(AI::gAIDebugCarIndex, 2);
+    EXPECT_EQ(director->GetCar(), &cars[1]);
+}
+
+}  // namespace
