@@ -158,6 +158,9 @@ public:
     void UpdateJumpCamera();
     void EndJumpCamera();
     const JumpCameraSettings& GetJumpSettings() const { return m_jump; }
+    JumpCameraSettings& GetJumpSettings() { return m_jump; }
+    float GetMatrixRadius() const { return m_matrixRadius; }
+    void SetMatrixRadius(float radius) { m_matrixRadius = radius; }
 
     // Debug console switches.
     void SetMatrixOnLookLeft(bool on) { m_matrixOnLookLeft = on; }
@@ -217,6 +220,7 @@ private:
     bool m_shakeOnLookRight = false;
     bool m_lookBackTarget = false;
     int32_t m_debugMode = 0;
+    float m_matrixRadius = 0.0f;
 };
 
 // Pauses the race and its sound while the 360 shot circles the car.

@@ -14,11 +14,12 @@
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/debug_console/aidebug.h"
+#include "source/utilities/debug_console/cameraselector.h"
 #include "source/utilities/debug_console/menusys.h"
 
 namespace {
 
-enum { kDown = 208, kEnter = 28, kEscape = 1, kTab = 15 };
+enum { kDown = 208, kLeft = 203, kRight = 205, kEnter = 28, kEscape = 1, kTab = 15 };
 
 // View 0's director with its race cameras, four cars with bodies, and the console's keys.
 class CameraDebugTest : public leveltest::LevelTest {
@@ -262,6 +263,149 @@ TEST_F(CameraDebugTest, NextCarWrapsAndViewZeroFollowsIt) {
     gCameraDirectors[0] = saved;
     EXPECT_EQ(AI::gAIDebugCarIndex, 2);
     EXPECT_EQ(director->GetCar(), &cars[1]);
+}
+
+// ---- the tuning page -------------------------------------------------------------------------
+
+class CameraTuningTest : public CameraDebugTest {
+protected:
+    void Players(int n) {
+        systemManager()->GetCameraSystem()->LevelDeInit();
+        gameRules()->SetData(kNumPlayers, n);
+        systemManager()->GetCameraSystem()->LevelInit();
+        director = gCameraDirectors[0];
+    }
+    void Show(int cameraId) {
+        for (int i = 0; i < 2; ++i)
+            if (SSCameraDirector* d = gCameraDirectors[i]) {
+                while (d->GetStackCount() > 0) d->PopCamera();
+                d->PushCamera(cameraId);
+            }
+    }
+    void Press(int row, int key, int times = 1) {
+        tuning.setFocus(row);
+        for (int i = 0; i < times; ++i) sys.KeyDown(key);
+    }
+    void SetIncrement(int index) {
+        tuning.setFocus(CameraSelector::kIncrementRow);
+        while (static_cast<cEnumMenuItem*>(tuning.GetItem(1))->getText() != std::string(CameraSelector::Increments[index].text))
+            sys.KeyDown(kRight);
+    }
+    void Choose(const char* camera) {
+        tuning.setFocus(CameraSelector::kCameraRow);
+        for (int i = 0; i < 6 && static_cast<cEnumMenuItem*>(tuning.GetItem(0))->getText() != std::string(camera); ++i)
+            sys.KeyDown(kRight);
+    }
+    CameraSelector tuning;
+};
+
+TEST_F(CameraTuningTest, ValueRowsMoveByExactlyOneIncrementWithinTheirRange) {
+    Show(kCamHigh);
+    Follow(kCamHigh)->SetArmHeight(95.0f);
+    Follow(kCamHigh)->SetAccDamper(0.05f);
+    Follow(kCamHigh)->SetYawSpring(10.0f);
+    sys.Open(&tuning);
+    EXPECT_EQ(tuning.GetSelection(), 1);
+    EXPECT_STREQ(tuning.GetLabel(2), "Arm Height:");
+    EXPECT_EQ(tuning.GetValue(2), 95.0f);
+
+    SetIncrement(5);  // 10.0
+    Press(2, kRight);
+    EXPECT_EQ(Follow(kCamHigh)->GetTuning().armHeight, 100.0f);
+    Press(2, kRight);
+    EXPECT_EQ(Follow(kCamHigh)->GetTuning().armHeight, 100.0f);
+
+    SetIncrement(3);  // 0.1
+    Press(10, kLeft);
+    EXPECT_STREQ(tuning.GetLabel(10), "Acceration Damper:");
+    EXPECT_FLOAT_EQ(Follow(kCamHigh)->GetTuning().accDamper, 0.01f);
+
+    // Held: the row's own acceleration would grow the steps.
+    Press(4, kRight, 8);
+    EXPECT_NEAR(Follow(kCamHigh)->GetTuning().yawSpring, 10.8f, 1e-4f);
+    EXPECT_NEAR(Follow(kCamHigh)->GetStoredSet(0).yawSpring, 10.8f, 1e-4f);  // one player: set 1
+
+    Press(16, kRight, 3);
+    Press(16, kLeft);
+    EXPECT_STREQ(tuning.GetLabel(16), "N/A");
+    EXPECT_EQ(tuning.GetValue(16), 0.0f);
+}
+
+TEST_F(CameraTuningTest, TwoPlayersShareChangesAndStoreThemInTheirLayoutsSet) {
+    Players(2);
+    ASSERT_NE(gCameraDirectors[1], nullptr);
+    for (int split : {0, 1}) {
+        gameRules()->SetData(kOptionsSplitScreenType, split);
+        Show(kCamHigh);
+        sys.Open(&tuning);
+        Choose("JumpCam");  // a one-player camera: the low camera's rows instead
+        EXPECT_EQ(tuning.GetCameraId(), kCamLow);
+        EXPECT_STREQ(tuning.GetLabel(2), "Arm Height:");
+        for (SSCameraDirector* d : gCameraDirectors) EXPECT_EQ(d->GetActiveCameraID(), kCamLow);
+
+        Choose("HighCam");
+        for (SSCameraDirector* d : gCameraDirectors) EXPECT_EQ(d->GetActiveCameraID(), kCamHigh);
+        SetIncrement(4);  // 1.0
+        const float before = tuning.GetValue(4);
+        Press(4, kRight);
+        for (SSCameraDirector* d : gCameraDirectors) {
+            auto* follow = static_cast<CamBehaviorPositionFollowCar*>(
+                d->FindController(kCamHigh)->GetBehavior(CameraController::kPosition));
+            EXPECT_FLOAT_EQ(follow->GetTuning().yawSpring, before + 1.0f);
+            EXPECT_FLOAT_EQ(follow->GetStoredSet(split ? 2 : 1).yawSpring, before + 1.0f) << split;
+        }
+        sys.Close();
+    }
+}
+
+TEST_F(CameraTuningTest, AnotherCameraOnEntryKeepsTheRowsAndAMissingOneShowsErrors) {
+    Show(kCamLow);
+    sys.Open(&tuning);
+    const float arm = tuning.GetValue(2);
+    sys.Close();
+    Show(kCamResults);
+    sys.Open(&tuning);
+    EXPECT_EQ(tuning.GetSelection(), 0);
+    EXPECT_EQ(tuning.GetValue(2), arm);
+    EXPECT_STREQ(tuning.GetLabel(2), "Arm Height:");
+    sys.Close();
+
+    Show(kCamHigh);
+    director->FindController(kCamHigh)->SetBehavior(CameraController::kLookAt, nullptr);
+    sys.Open(&tuning);
+    EXPECT_EQ(tuning.GetCameraId(), CameraSelector::kMissingCamera);
+    for (int row = 2; row <= 16; ++row) {
+        EXPECT_STREQ(tuning.GetLabel(row), "ERROR!");
+        EXPECT_EQ(tuning.GetValue(row), 666.0f);
+    }
+    Press(2, kRight);  // the camera is still incomplete: nothing reaches it
+    EXPECT_EQ(tuning.GetCameraId(), CameraSelector::kMissingCamera);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(CameraTuningTest, JumpAndMatrixValuesAndEnterOnTheCameraRow) {
+    Show(kCamLow);
+    sys.Open(&tuning);
+    Choose("JumpCam");
+    EXPECT_STREQ(tuning.GetLabel(6), "Jump FOV(1):");
+    SetIncrement(4);
+    const float fov = director->GetJumpSettings().fov[0];
+    Press(6, kRight);
+    EXPECT_FLOAT_EQ(director->GetJumpSettings().fov[0], fov + 1.0f);
+
+    // Enter with the jump camera spins the debug car.
+    AI::gAIDebugCarIndex = 2;
+    Press(CameraSelector::kCameraRow, kEnter);
+    for (float spin : bodies[2].angularVel) EXPECT_EQ(spin, 3.0f);
+
+    gameRules()->SetData(kOptions360Cam, 1);
+    Choose("MatrixCam");
+    EXPECT_STREQ(tuning.GetLabel(3), "Matrix Radius:");
+    Press(3, kRight, 2);
+    EXPECT_FLOAT_EQ(director->GetMatrixRadius(), 2.0f);
+    Press(CameraSelector::kCameraRow, kEnter);
+    EXPECT_EQ(director->GetMatrixCountdown(), 4);
+    EXPECT_FLOAT_EQ(director->GetMatrixRadius(), tuning.GetValue(3));
 }
 
 }  // namespace
