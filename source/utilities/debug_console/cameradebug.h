@@ -35,10 +35,12 @@ public:
     void deactivate(MenuSys* menuSys) override;
     int itemSelected(cMenuItem* item, int value) override;
 
-    // The camera configuration file "Cameras.new".
-    void WriteConfiguration() {}
+    // "Cameras.new" beside "Cameras.ini": the three stored sets of view 0's high, low, bumper
+    // and bird cameras, the jump values and the matrix camera. An existing file keeps its other
+    // sections and gets the new values in place; without view 0's director nothing is written.
+    static void WriteConfiguration();
     // View 0's cameras back on the stored set of the current player layout.
-    void RestoreActiveSettings() {}
+    static void RestoreActiveSettings();
     // The AI debug car thrown 8 above its height value, tumbling.
     static void LaunchVehicle();
 

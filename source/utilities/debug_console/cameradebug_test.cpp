@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/cameras/camerabehaviors.h"
@@ -406,6 +409,142 @@ TEST_F(CameraTuningTest, JumpAndMatrixValuesAndEnterOnTheCameraRow) {
     Press(CameraSelector::kCameraRow, kEnter);
     EXPECT_EQ(director->GetMatrixCountdown(), 4);
     EXPECT_FLOAT_EQ(director->GetMatrixRadius(), tuning.GetValue(3));
+}
+
+// ---- the configuration file -----------------------------------------------------------------
+
+class CameraConfigTest : public CameraTuningTest {
+protected:
+    std::string File() { return ReadWholeFile(Host("CARS/Cameras.new")); }
+    bool Exists() {
+        FILE* f = std::fopen(Host("CARS/Cameras.new").c_str(), "rb");
+        if (f) std::fclose(f);
+        return f != nullptr;
+    }
+    // Sections with their keys and values, in the file's order.
+    struct Entry {
+        std::string section, key, value;
+    };
+    static std::vector<Entry> Parse(const std::string& text) {
+        std::vector<Entry> entries;
+        std::string section;
+        size_t at = 0;
+        while (at < text.size()) {
+            size_t end = text.find("\r\n", at);
+            if (end == std::string::npos) end = text.size();
+            const std::string line = text.substr(at, end - at);
+            at = end + 2;
+            if (line.empty()) continue;
+            if (line[0] == '[') {
+                section = line.substr(1, line.size() - 2);
+                entries.push_back({section, "", ""});
+            } else {
+                const size_t eq = line.find('=');
+                entries.push_back({section, line.substr(0, eq), line.substr(eq + 1)});
+            }
+        }
+        return entries;
+    }
+    static std::vector<std::string> Sections(const std::vector<Entry>& entries) {
+        std::vector<std::string> names;
+        for (const Entry& e : entries)
+            if (e.key.empty()) names.push_back(e.section);
+        return names;
+    }
+    static std::vector<std::string> Keys(const std::vector<Entry>& entries, const std::string& section) {
+        std::vector<std::string> keys;
+        for (const Entry& e : entries)
+            if (e.section == section && !e.key.empty()) keys.push_back(e.key);
+        return keys;
+    }
+    static std::string Value(const std::vector<Entry>& entries, const std::string& section, const std::string& key) {
+        for (const Entry& e : entries)
+            if (e.section == section && e.key == key) return e.value;
+        return "";
+    }
+};
+
+TEST_F(CameraConfigTest, SectionsKeysAndFormat) {
+    CameraDebug::WriteConfiguration();
+    const std::string text = File();
+    const std::vector<Entry> entries = Parse(text);
+    const std::vector<std::string> sections = {"high",        "low",        "bumper",     "bird",     "high-2plr",
+                                               "low-2plr",    "bumper-2plr", "bird-2plr", "high-2ptb", "low-2ptb",
+                                               "bumper-2ptb", "bird-2ptb",  "jump",       "matrix"};
+    EXPECT_EQ(Sections(entries), sections);
+    const std::vector<std::string> follow = {"ArmLength",   "ArmHeight", "YawBackTension", "YawOutTension",
+                                             "PitchBackTension", "PitchOutTension", "Pitch", "AccSpring",
+                                             "AccDamper",   "DeAccSpring", "DeAccDamper", "FOV", "RotationTension"};
+    EXPECT_EQ(Keys(entries, "low-2ptb"), follow);
+    EXPECT_EQ(Keys(entries, "bird"), (std::vector<std::string>{"ArmLength", "ArmHeight", "YawBackTension",
+                                                              "YawOutTension", "PitchBackTension", "PitchOutTension",
+                                                              "Pitch", "FOV", "RotationTension"}));
+    EXPECT_EQ(Keys(entries, "bumper-2plr"), (std::vector<std::string>{"FOV", "ArmHeight", "Pitch"}));
+    EXPECT_EQ(Keys(entries, "jump").size(), 15u);
+    EXPECT_EQ(Keys(entries, "jump")[4], "JumpFOV1");
+    EXPECT_EQ(Keys(entries, "matrix"), (std::vector<std::string>{"MatrixSpeed", "MatrixFOV", "MatrixArmVectorX",
+                                                                "MatrixArmVectorY", "MatrixArmVectorZ"}));
+    // Pitch with three decimals, the arm with two.
+    const std::string pitch = Value(entries, "high", "Pitch"), arm = Value(entries, "high", "ArmLength");
+    EXPECT_EQ(pitch.size() - pitch.find('.'), 4u) << pitch;
+    EXPECT_EQ(arm.size() - arm.find('.'), 3u) << arm;
+    EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1);
+    EXPECT_NE(text.find("\r\n\r\n\r\n[low]\r\n"), std::string::npos);
+
+    CameraDebug::WriteConfiguration();
+    EXPECT_EQ(File(), text);
+}
+
+TEST_F(CameraConfigTest, OneTuningChangeChangesOneKeyAndTheLayoutSetComesBack) {
+    Show(kCamHigh);
+    CameraDebug::WriteConfiguration();
+    std::vector<Entry> before = Parse(File());
+    sys.Open(&tuning);
+    SetIncrement(4);
+    Press(2, kRight);  // "Arm Height:" of the high camera, one player
+    const float arm = Follow(kCamHigh)->GetTuning().armHeight;
+    CameraDebug::WriteConfiguration();
+    std::vector<Entry> after = Parse(File());
+    ASSERT_EQ(after.size(), before.size());
+    int changed = 0;
+    for (size_t i = 0; i < after.size(); ++i)
+        if (after[i].value != before[i].value) {
+            ++changed;
+            EXPECT_EQ(after[i].section, "high");
+            EXPECT_EQ(after[i].key, "ArmHeight");
+        }
+    EXPECT_EQ(changed, 1);
+    // The other sets were loaded for writing; the one-player set is back.
+    EXPECT_EQ(Follow(kCamHigh)->GetTuning().armHeight, arm);
+}
+
+TEST_F(CameraConfigTest, MissingBirdExtraSectionsAndNoDirector) {
+    CameraDebug::WriteConfiguration();
+    const std::vector<Entry> full = Parse(File());
+    Write("CARS/Cameras.new", "[mine]\r\nKeep=1\r\n\r\n[high]\r\nArmLength=999.00\r\n");
+    delete director->RemoveControllerById(kCamBird);
+    CameraDebug::WriteConfiguration();
+    const std::vector<Entry> entries = Parse(File());
+    std::vector<std::string> sections = Sections(entries);
+    ASSERT_FALSE(sections.empty());
+    EXPECT_EQ(sections[0], "mine");
+    EXPECT_EQ(Value(entries, "mine", "Keep"), "1");
+    EXPECT_EQ(sections[1], "high");
+    EXPECT_EQ(Value(entries, "high", "ArmLength"), Value(full, "high", "ArmLength"));
+    EXPECT_EQ(Keys(entries, "high"), Keys(full, "high"));  // the known key stays first, in place
+    for (const std::string& name : sections) EXPECT_EQ(name.find("bird"), std::string::npos) << name;
+    EXPECT_EQ(Value(entries, "low-2ptb", "FOV"), Value(full, "low-2ptb", "FOV"));
+
+    // Without view 0's director the file stays as it is, and none is made.
+    const std::string text = File();
+    SSCameraDirector* saved = gCameraDirectors[0];
+    gCameraDirectors[0] = nullptr;
+    CameraDebug::WriteConfiguration();
+    EXPECT_EQ(File(), text);
+    std::remove(Host("CARS/Cameras.new").c_str());
+    CameraDebug::WriteConfiguration();
+    EXPECT_FALSE(Exists());
+    gCameraDirectors[0] = saved;
 }
 
 }  // namespace
