@@ -29,6 +29,9 @@ public:
     cExpandMenuItem() {}
     // A title, when given, is the first row of the group.
     cExpandMenuItem(int32_t id, cMenuItem* title);
+    // The inner menu points back at its group.
+    cExpandMenuItem(const cExpandMenuItem&) = delete;
+    cExpandMenuItem& operator=(const cExpandMenuItem&) = delete;
     int handleInput() override;
     MenuRect getSize() override;
     void draw(const MenuRect& rect) override;
