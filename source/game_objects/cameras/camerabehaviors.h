@@ -46,6 +46,14 @@ public:
     void SetDeAccDamper(float v) { m_tuning.deAccDamper = v; }
     void SetAccelerationEffect(bool on) { m_accelerationEffect = on; }
     bool GetAccelerationEffect() const { return m_accelerationEffect; }
+    // A collision shake's size and length factors.
+    float GetCollisionMagnitude() const { return m_shakeAmplitudeFactor; }
+    void SetCollisionMagnitude(float v) { m_shakeAmplitudeFactor = v; }
+    float GetCollisionDuration() const { return m_shakeDurationFactor; }
+    void SetCollisionDuration(float v) { m_shakeDurationFactor = v; }
+    // Collision shakes of type 1 (smooth) while set, else of type 2 (rough).
+    void SetCollisionEffectType(bool smooth) { m_shakeSmooth = smooth; }
+    bool GetCollisionEffectType() const { return m_shakeSmooth; }
     void StoreSet(int set);
     // Only the arm's height and length into set 0 (a car's own arm).
     void StoreArmSet0();
@@ -236,6 +244,12 @@ public:
         m_radiusZ = z;
     }
     float GetPhase() const { return m_phase; }
+    // The sweep speed as Cameras.ini gives it: ten times the phase step.
+    float GetMatrixSpeed() const { return m_phaseStep * 10.0f; }
+    void SetMatrixSpeed(float speed) { m_phaseStep = speed / 10.0f; }
+    // The arm: sideways, height, along.
+    float GetArmVector(int axis) const { return axis == 0 ? m_radiusX : axis == 1 ? m_height : m_radiusZ; }
+    void SetArmVector(int axis, float v) { (axis == 0 ? m_radiusX : axis == 1 ? m_height : m_radiusZ) = v; }
 
 private:
     float m_phase = -0.25f;

@@ -158,10 +158,20 @@ public:
     void UpdateJumpCamera();
     void EndJumpCamera();
     const JumpCameraSettings& GetJumpSettings() const { return m_jump; }
+    JumpCameraSettings& GetJumpSettings() { return m_jump; }
+    float GetMatrixRadius() const { return m_matrixRadius; }
+    void SetMatrixRadius(float radius) { m_matrixRadius = radius; }
 
     // Debug console switches.
     void SetMatrixOnLookLeft(bool on) { m_matrixOnLookLeft = on; }
+    bool GetMatrixOnLookLeft() const { return m_matrixOnLookLeft; }
     void SetShakeOnLookRight(bool on) { m_shakeOnLookRight = on; }
+    bool GetShakeOnLookRight() const { return m_shakeOnLookRight; }
+    // The debug overlay: 0 pitch and yaw, 1 speed enhancement, 2 look-back positioning, 3 positions.
+    int GetDebugMode() const { return m_debugMode; }
+    void SetDebugMode(int mode) { m_debugMode = mode; }
+    // Test seam: a jump mode that SetJumpCameraMode would refuse.
+    void ForceJumpCameraMode(int mode) { m_jumpMode = mode; }
 
     int GetStackCount() const { return m_stackCounter; }
     int GetStackEntry(int i) const { return i >= 0 && i < m_stackCounter ? m_stack[i] : -1; }
@@ -209,6 +219,8 @@ private:
     bool m_matrixOnLookLeft = false;
     bool m_shakeOnLookRight = false;
     bool m_lookBackTarget = false;
+    int32_t m_debugMode = 0;
+    float m_matrixRadius = 0.0f;
 };
 
 // Pauses the race and its sound while the 360 shot circles the car.
