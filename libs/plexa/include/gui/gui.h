@@ -350,6 +350,7 @@ public:
     bool IsPopup() const { return mStyle & GS_POPUP; }
     uint32_t GetState() const { return mState; }
     void SetEditMode(bool on) { mState = on ? mState | GUI_STATE_EDIT : mState & ~uint32_t(GUI_STATE_EDIT); }
+    void SetBegun(bool on) { mState = on ? mState | GUI_STATE_BEGUN : mState & ~uint32_t(GUI_STATE_BEGUN); }
 
     uint32_t GetFont() const;
     uint32_t GetPalette() const;
