@@ -204,7 +204,12 @@ uint32_t GEdit_IDLE_IEditor(GUI* object, int, int, int) {
 
 uint32_t GEdit_MarqueeEvents(GUI*, int, int, int) { return 0; }
 
-uint32_t GEdit_SELECT_TreeCtrl(GUI*, int, int, int) { return 0; }
+uint32_t GEdit_SELECT_TreeCtrl(GUI* object, int, int, int) {
+    auto* tree = static_cast<GTree*>(GUI_DynamicCast(&GTree::ClassName, object));
+    const GTreeItem* item = tree ? tree->GetItem(tree->GetFirstSelectedRow()) : nullptr;
+    if (item && gEditor) gEditor->Select(item->GetData());
+    return 0;
+}
 
 uint32_t GEdit_RightClickTree(GUI*, int, int p1, int p2) {
     if (p1 != 1 || (uint32_t(p2) & GMOD_REPEAT) != 0) return 0;

@@ -5,6 +5,10 @@
 
 #include "libs/plexa/gedit/gedit.h"
 #include "libs/plexa/gedit/geditdlg.h"
+#include "libs/plexa/gedit/geditree.h"
+#include "cmn/tarn/file.h"
+#include "libs/plexa/include/gui/gio.h"
+#include "port/win/file.h"
 #include "libs/plexa/include/gui/gbutton.h"
 #include "libs/plexa/include/gui/gdc.h"
 #include "libs/plexa/include/gui/gedittext.h"
@@ -144,7 +148,15 @@ bool _GEditor::Quit() {
     return true;
 }
 
-void _GEditor::Reload() {}
+void _GEditor::Reload() {
+    if (!mScreen || mFileName.IsEmpty()) return;
+    mScreen->ClearChildLists();
+    if (GDC* dc = GetDC()) dc->ResetShapes();
+    mScreen->LoadChildrenFrom(mFileName.GetAnsi());
+    BuildTree(mScreen);
+    Select(mScreen->GetHandle());
+    CheckMemory();
+}
 
 void _GEditor::CheckMemory() {
     if (GUI_GetFreeMemoryRatio() < 0.25f) GEdit_Message(GUIStr("Memory Low"));
@@ -184,4 +196,105 @@ void _GEditor::EditGrid() {
     if (typed && *typed) std::sscanf(typed, "[ %d , %d ]", &width, &height);
     mGrid.cx = width < 1 ? 1 : width;
     mGrid.cy = height < 1 ? 1 : height;
+}
+
+// ---- selection -----------------------------------------------------------------------------
+
+namespace {
+
+// Writable: a loose file of the layout data folder without write protection. A file only in an
+// archive, or missing, is not.
+bool IsWritableLayoutFile(const GUIStr& file) {
+    if (file.IsEmpty() || !file.GetAnsi()) return false;
+    std::string path = GIO_GetDataPath() ? GIO_GetDataPath() : "";
+    path += file.GetAnsi();
+    if (!FILE_exists(path.c_str())) return false;
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != 0xFFFFFFFFu && !(attributes & FILE_ATTRIBUTE_READONLY);
+}
+
+}  // namespace
+
+void _GEditor::Select(uint32_t handle) {
+    GUI* object = GUI_FromHandle(handle);
+    if (!object) return;
+    const GUIStr* own = object->GetChildrenFile();
+    const GUIStr file = object == mScreen ? (own ? *own : GUIStr()) : object->GetParentFile();
+    mReadOnly = IsWritableLayoutFile(file) ? 0 : 1;
+    if (!mPropertyList || !mMarquee) return;
+    mSelection = handle;
+    UpdateSelectionLabel();
+    RefreshProperties();
+    UpdateMarquee();
+}
+
+void _GEditor::UpdateSelectionLabel() {
+    GUI* selection = GUI_FromHandle(mSelection);
+    if (!selection || !mSelectionLabel) return;
+    GUIStr label("ROOT...");
+    if (selection != mScreen) {
+        label = selection->GetName();
+        label.Append(".");
+        label.Append(selection->GetClassName());
+    }
+    mSelectionLabel->SetText(label);
+    mSelectionLabel->SetColor(GColor(mReadOnly ? 0xFF8F0000u : 0xFF000000u));
+}
+
+void _GEditor::SelectInTree(uint32_t handle) {
+    if (!mTree) return;
+    GTreeItem* root = mTree->GetItemRoot();
+    GTreeItem* item = GEdit_FindTreeItem(root, handle);
+    if (!item) return;
+    root->CollapseAll();
+    for (GTreeItem* up = item->GetParent(); up; up = up->GetParent()) up->Expand(true);
+    mTree->UpdateLayout();
+    mTree->SetCurSel(mTree->GetRowOfID(item->GetID()), true);
+    Select(handle);
+}
+
+void _GEditor::TreeMenu() {
+    if (!mTreeMenu || !mTree || !mSelection || mTree->GetCurSel() < 0) return;
+    mTreeMenu->AddHook(MEVENT_UPDATEMENUITEM, &GEdit_UPDATEMENUITEM_TreeMenu);
+    const uint32_t chosen = mTreeMenu->PopupAt(GUI_GetMousePos());
+    if (!chosen) return;
+    switch (mTreeMenu->FindItemIndex(chosen) + 1) {
+    case 1: DeleteSelection(); break;
+    case 2: AddChild(); break;
+    case 3: Rename(); break;
+    case 4: SaveChildrenAs(); break;
+    case 5: CopyAs(); break;
+    case 6: CopyFromFile(); break;
+    case 7: OpenSelectionFile(); break;
+    default: break;
+    }
+}
+
+void _GEditor::BuildTree(GUI* root) {
+    if (!mTree || !root) return;
+    GTreeItem* top = mTree->GetItemRoot();
+    GUIStr text("----------The Screen----------(");
+    if (mScreen && mScreen->GetChildrenFile()) text.Append(*mScreen->GetChildrenFile());
+    text.Append(")");
+    top->SetData(mScreen ? mScreen->GetHandle() : 0);
+    top->SetText(text);
+    top->DeleteChildren();
+    root->ForEachChild(&GEdit_AddTreeItemsVisit, top, nullptr, nullptr);
+    top->Sort(&GEdit_CompareTreeItems, true);
+    top->Expand(false);
+    mTree->UpdateLayout();
+    mTree->SetCurSel(0, true);
+}
+
+void _GEditor::UpdateMarquee() {
+    GUI* selection = GUI_FromHandle(mSelection);
+    if (selection && mMarquee && mMarqueeButton) {
+        mMarquee->mMQStyle = selection->HasLayout(LAYOUT_SHRINKTOFIT, true) ? MQS_MOVE : MQS_MOVE | MQS_SIZE;
+        mMarquee->Enable(false);
+        mMarqueeButton->SetCheck(0);
+        mMarqueeButton->Enable(CanUseMarquee());
+        mMarquee->SetRect(selection->ClientToScreen(selection->GetClientRect()));
+    } else if (!selection && mMarquee) {
+        mMarquee->SetRect(GRect(0, 0, 0, 0));
+    }
 }

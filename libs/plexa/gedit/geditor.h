@@ -43,7 +43,21 @@ public:
     void Reload();
     void CheckMemory();
 
+    // The selection and the read-only rule: the object's section must lie in a loose, writable
+    // file of the layout data folder.
+    void Select(uint32_t handle);
+    bool IsReadOnly() const { return !mSelection || mReadOnly; }
+    void SetReadOnly(bool on) { mReadOnly = on ? 1 : 0; }
+    void UpdateSelectionLabel();
+    // Opens the tree down to the object's row, selects the row and then the object; nothing
+    // when the object has no row.
+    void SelectInTree(uint32_t handle);
+    void TreeMenu();
+    // Rebuilds the object tree of the screen's layout.
+    void BuildTree(GUI* root);
+
     // The marquee and the grid.
+    void UpdateMarquee();
     bool CanUseMarquee() const;
     bool IsMarqueeOn() const;
     void SetMarqueeOn(bool on);
@@ -67,7 +81,10 @@ public:
     void TriggerScript() {}
     void ApplyLayout() {}
     void ShowHelp() {}
-    void TreeMenu() {}
+    void CopyFromFile() {}
+    void OpenSelectionFile() {}
+    void RefreshProperties() {}
+    bool CanAddChildren() const { return false; }
     void EditProperty() {}
     // The type column of the property list's selected row; empty when no row is selected.
     GUIStr GetSelectedPropertyType() const;

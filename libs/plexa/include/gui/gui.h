@@ -394,6 +394,11 @@ public:
     // held in the layout-file cache while caching is on).
     void SetChildrenFile(const char* name);
     const GUIStr* GetChildrenFile() const { return mChildrenFile; }
+    // The file that holds this object's own section: its parent's children file; empty without
+    // a parent.
+    GUIStr GetParentFile() const {
+        return mParent && mParent->mChildrenFile ? GUIStr(*mParent->mChildrenFile) : GUIStr();
+    }
     // Creates the children from the children file, not begun; recursive: their children too.
     int LoadChildren(bool recursive);
     // Loads the children recursively and begins each.
