@@ -321,3 +321,30 @@ TEST_F(GEditorFileTest, ReloadSelectsTheScreenAndQuitSavesOnlyWithAFile) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace gedittest;
+
+TEST_F(GEditorFileTest, ClassPickerAnswersOnlyAClass) {
+    struct Case {
+        int row;
+        int exit;
+        std::string answer;
+    } cases[] = {{1, GDIALOG_EXIT_OK, "GInterface"}, {0, GDIALOG_EXIT_OK, ""}, {1, GDIALOG_EXIT_CANCEL, ""}};
+    for (const Case& c : cases) {
+        std::string shown;
+        gScript = [&](int) {
+            GDialog* box = ModalDialog("AddClass");
+            if (!box) return;
+            auto* tree = static_cast<GTree*>(box->FindChild("<LIST>"));
+            shown = tree->GetItem(c.row)->GetText().GetAnsi();
+            tree->SetCurSel(c.row, false);
+            box->Exit(uint32_t(c.exit));
+        };
+        const GUIStr answer = GEdit_SelectClass(GUIStr("New Type"));
+        EXPECT_EQ(std::string(answer.GetAnsi() ? answer.GetAnsi() : ""), c.answer) << shown;
+    }
+}
+
+}  // namespace
