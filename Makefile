@@ -55,11 +55,11 @@ test-load: build
 # the straight demo road) on hard against three computer racers, with a police car waiting at a
 # speed trap by the road that gives chase to a speeder at pursuit level 3 (of five police cars the
 # last two are kept for roadblocks), and traffic coming onto the road. -nofrontend goes straight
-# to the race.
+# to the race; ARGS=-gedit opens the GUI layout editor instead of the menus.
 RUN_ARGS ?= -track 2 -laps 1 -aicars 3 -aicops 5 -checkpoints 0 -traffic -difficulty hard
 
 run: build
-	tools/racedemo/demodata.sh $(BUILD) $(BUILD)/data
+	tools/racedemo/demodata.sh $(BUILD) $(BUILD)/data $(BUILD)/data/../../ART/UI
 	cd $(BUILD)/data && ../tz2-run $(RUN_ARGS) $(ARGS)
 
 # A spinning cube through the graphics library (headless: TZ2_FRAME_DUMP=DIR keeps the frames).

@@ -296,7 +296,10 @@ DWORD GetFileAttributesA(const char* name) {
         failErrno(host);
         return 0xFFFFFFFFu;
     }
-    return S_ISDIR(st.st_mode) ? DWORD(FILE_ATTRIBUTE_DIRECTORY) : DWORD(FILE_ATTRIBUTE_NORMAL);
+    if (S_ISDIR(st.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
+    // Write protection is the file's own mode, not whether this process may write it: a run as
+    // root sees it too.
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) ? DWORD(FILE_ATTRIBUTE_NORMAL) : DWORD(FILE_ATTRIBUTE_READONLY);
 }
 
 HANDLE CreateFileMappingA(HANDLE file, void*, DWORD protect, DWORD sizeHigh, DWORD sizeLow, const char*) {

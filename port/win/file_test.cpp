@@ -1,8 +1,10 @@
 #include "port/win/file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -151,3 +153,16 @@ TEST_F(FileTest, FindMatchesPatternsWithoutRegardToCase) {
 }
 
 }  // namespace
+
+TEST_F(FileTest, AttributesReportWriteProtectionFromTheMode) {
+    const std::string host = Fs_Root() + "/c/ftest/attr.txt";
+    FILE* f = std::fopen(host.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_EQ(GetFileAttributesA("c:\\ftest\\attr.txt"), DWORD(FILE_ATTRIBUTE_NORMAL));
+    ASSERT_EQ(chmod(host.c_str(), 0444), 0);
+    EXPECT_EQ(GetFileAttributesA("c:\\ftest\\ATTR.TXT"), DWORD(FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(GetFileAttributesA("c:\\ftest"), DWORD(FILE_ATTRIBUTE_DIRECTORY));
+    EXPECT_EQ(GetFileAttributesA("c:\\ftest\\none.txt"), 0xFFFFFFFFu);
+    chmod(host.c_str(), 0644);
+}

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Writes the demo data set that the game starts on: demodata.sh BUILD_DIR DATA_DIR
+# Writes the demo data set that the game starts on: demodata.sh BUILD_DIR DATA_DIR [EDITOR_DIR]
 set -e
 kit="$1/datakit-run"
 data="$2"
@@ -48,3 +48,10 @@ done
 "$kit" gui "$data/FRONTEND/GUI/GUI.viv" --big --frontend \
   --ini 'SYSTEM\GDC.INI' --section VIEWSPACE 'PC=[0, 0] 640, 480' \
   --ini lists.ini --section Laps 1=1 2=2 3=3
+# With a third argument, the same layouts as loose files in that folder: the layout editor
+# ("-gedit") reads them from "..\..\ART\UI", two folders above the folder the game runs in.
+if [ -n "$3" ]; then
+  "$kit" gui "$3" --frontend \
+    --ini 'SYSTEM\GDC.INI' --section VIEWSPACE 'PC=[0, 0] 640, 480' \
+    --ini lists.ini --section Laps 1=1 2=2 3=3
+fi

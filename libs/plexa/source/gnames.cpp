@@ -126,6 +126,8 @@ GCommandReg* gCommands = nullptr;
 GEventName gEventRecords[GEVENT_COUNT];
 GEventName* gEvents = nullptr;
 
+GUI* CreateInterface(GUI* parent) { return new GInterface(parent); }
+
 // The library's classes, registered first and in this order. Each class takes its place here
 // when it is built.
 struct LibraryClass {
@@ -164,6 +166,7 @@ const LibraryClass kLibraryClasses[] = {
     {"GDialog", "GWidget", GDialog::Create},
     {"GMsgBox", "GDialog", GMsgBox::Create},
     {"GFileDialog", "GDialog", GFileDialog::Create},
+    {"GInterface", nullptr, CreateInterface},
 };
 GClassReg gLibraryRecords[sizeof(kLibraryClasses) / sizeof(kLibraryClasses[0])];
 

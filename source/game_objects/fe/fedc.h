@@ -113,6 +113,7 @@ public:
     int32_t Command(int32_t code, uint32_t a, uint32_t b) override;
     uint32_t EditorQuery(uint32_t a, uint32_t b) override;
     int32_t GetDisplayFrameRate() override;
+    void ResetShapes() override { DeleteShapes(); }
     bool IsCaretOn() override;
     bool ResetCaret() override;
 

@@ -1,5 +1,6 @@
 #include "tools/datakit/lib/guifrontend.h"
 
+#include "tools/datakit/lib/guieditor.h"
 #include "tools/datakit/lib/guihud.h"
 #include "tools/datakit/lib/guimsgbox.h"
 
@@ -76,6 +77,7 @@ std::vector<GuiObject> GuiInterfaceLayouts() {
     for (GuiObject& o : GuiRaceScreens()) all.push_back(std::move(o));
     for (GuiObject& hud : GuiHudLayouts()) all.push_back(std::move(hud));
     all.push_back(GuiImeDebugScreen());
+    all.push_back(GuiEditorInterface());
     return all;
 }
 }  // namespace
@@ -176,7 +178,8 @@ bool GuiFrontEndFiles(std::vector<BigEntry>* files, std::string* error) {
     std::vector<GuiObject> dialogs = GuiTitleDialogs();
     for (GuiObject& box : GuiMessageBoxes()) dialogs.push_back(std::move(box));
     return Append("system\\GDialogs.gui", dialogs, files, error) &&
-           Append("System\\GInterface.gui", GuiInterfaceLayouts(), files, error);
+           Append("System\\GInterface.gui", GuiInterfaceLayouts(), files, error) &&
+           Append(kGuiEditorDialogFile, GuiEditorDialogs(), files, error);
 }
 
 }  // namespace datakit

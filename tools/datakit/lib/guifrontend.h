@@ -1,7 +1,8 @@
 // The front end's own layouts in the demo data: the title dialog and the message boxes in
 // "system\GDialogs.gui" and
 // the main menu in "System\GInterface.gui", each with its children file, French twins included;
-// the drawing context's fonts in "system\fonts.gdc".
+// the drawing context's fonts in "system\fonts.gdc"; the layout editor's interface beside the
+// main menu and its dialogs in "Edit\EditDialogs.gui".
 #pragma once
 
 #include <string>

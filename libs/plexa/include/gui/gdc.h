@@ -169,6 +169,10 @@ public:
     virtual bool IsClippedOut() const;
     virtual GDC3D* Get3D() { return nullptr; }
     virtual void DrawToolTip();
+    // Forgets every loaded shape and shape file, so layouts loaded next start afresh.
+    virtual void ResetShapes() {}
+    // Saves what is on the screen under the name; a context that cannot keeps nothing.
+    virtual int SaveScreen(const GUIStr&, uint32_t) { return 0; }
 
     const GRect& GetViewRect() const;
     bool AreStacksEmpty() const { return !mClipDepth && !mViewDepth; }

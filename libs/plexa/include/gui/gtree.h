@@ -37,6 +37,7 @@ public:
     uint32_t GetID() const { return mId; }
     GTreeItem* GetParent() const { return mParent; }
     uint32_t GetData() const { return mData; }
+    void SetData(uint32_t data) { mData = data; }
     const GUIStr& GetText() const { return mText; }
     void SetText(const GUIStr& text) { mText = text; }
     int32_t GetRow() const { return mRow; }

@@ -350,6 +350,7 @@ public:
     bool IsPopup() const { return mStyle & GS_POPUP; }
     uint32_t GetState() const { return mState; }
     void SetEditMode(bool on) { mState = on ? mState | GUI_STATE_EDIT : mState & ~uint32_t(GUI_STATE_EDIT); }
+    void SetBegun(bool on) { mState = on ? mState | GUI_STATE_BEGUN : mState & ~uint32_t(GUI_STATE_BEGUN); }
 
     uint32_t GetFont() const;
     uint32_t GetPalette() const;
@@ -393,6 +394,11 @@ public:
     // held in the layout-file cache while caching is on).
     void SetChildrenFile(const char* name);
     const GUIStr* GetChildrenFile() const { return mChildrenFile; }
+    // The file that holds this object's own section: its parent's children file; empty without
+    // a parent.
+    GUIStr GetParentFile() const {
+        return mParent && mParent->mChildrenFile ? GUIStr(*mParent->mChildrenFile) : GUIStr();
+    }
     // Creates the children from the children file, not begun; recursive: their children too.
     int LoadChildren(bool recursive);
     // Loads the children recursively and begins each.

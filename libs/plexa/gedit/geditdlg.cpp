@@ -1,0 +1,74 @@
+#define GUI_SOURCE "libs\\plexa\\gedit\\geditdlg.cpp"
+#include "libs/plexa/gedit/geditdlg.h"
+
+#include "libs/plexa/include/gui/gedittext.h"
+#include "libs/plexa/include/gui/gui.h"
+
+const char* const GEdit_DialogFile = "Edit\\EditDialogs.gui";
+
+// ---- scoped registration -------------------------------------------------------------------
+
+GEditScopedClass::GEditScopedClass(const char* name, GUICreateFunc create, const char* baseName) {
+    GUI_RegisterClass(&mRecord, name, create, baseName);
+}
+
+GEditScopedClass::~GEditScopedClass() { GUI_UnregisterClass(&mRecord); }
+
+GUI* _GEditorFD::Create(GUI* parent) { return new (uint32_t(0), "_GEditorFD") _GEditorFD(parent); }
+GUI* _GEditorCD::Create(GUI* parent) { return new (uint32_t(0), "_GEditorCD") _GEditorCD(parent); }
+GUI* _GEditorVD::Create(GUI* parent) { return new (uint32_t(0), "_GEditorVD") _GEditorVD(parent); }
+GUI* _GEditorFONTD::Create(GUI* parent) { return new (uint32_t(0), "_GEditorFONTD") _GEditorFONTD(parent); }
+GUI* _GTabOrderBox::Create(GUI* parent) { return new (uint32_t(0), "_GTabOrderBox") _GTabOrderBox(parent); }
+
+// ---- the common frame ----------------------------------------------------------------------
+
+GMsgBox* GEdit_OpenDialog(const char* instance, const char* className, const GUIStr& text, GUI* parent) {
+    return GUI_CreateMsgBox(GEdit_DialogFile, instance, className, parent ? parent : GUI_GetModal(), text, GUIStr());
+}
+
+GUI* GEdit_FindDialogChild(GUI* dialog, const char* name, GUIClassId id) {
+    return dialog ? GUI_DynamicCast(id, dialog->FindChild(name)) : nullptr;
+}
+
+namespace {
+
+// Runs the box once and destroys it; its exit code.
+uint32_t RunAndDestroy(GMsgBox* box) {
+    const uint32_t code = box->RunModal(nullptr);
+    GUI_Destroy(box);
+    return code;
+}
+
+uint32_t ShowBox(const char* instance, const GUIStr& text) {
+    GMsgBox* box = GEdit_OpenDialog(instance, "GMsgBox", text);
+    return box ? RunAndDestroy(box) : 0;
+}
+
+}  // namespace
+
+void GEdit_Message(const GUIStr& text) { ShowBox("Message", text); }
+
+bool GEdit_Confirm(const GUIStr& text) { return ShowBox("Message", text) == GDIALOG_EXIT_OK; }
+
+void GEdit_Help(const GUIStr& text) { ShowBox("Help", text); }
+
+bool GEdit_EditString(const GUIStr& prompt, GUIStr& value, uint32_t filter, GUI* parent) {
+    GMsgBox* box = GEdit_OpenDialog("KeyEdit_STR", "GMsgBox", prompt, parent);
+    if (!box) return false;
+    auto* edit = static_cast<GEditText*>(GEdit_FindDialogChild(box, "<EDIT>", &GEditText::ClassName));
+    if (!edit) {
+        GUI_Destroy(box);
+        return false;
+    }
+    edit->SetText(value);
+    edit->SetFilter(filter);
+    const uint32_t code = box->RunModal(nullptr);
+    if (code == GDIALOG_EXIT_OK) value = edit->GetText();
+    GUI_Destroy(box);
+    return code == GDIALOG_EXIT_OK;
+}
+
+bool GEdit_EditColor(const GUIStr&, GColor, GColor&) {
+    GEditScopedClass registration("_GEditorCD", &_GEditorCD::Create, "GMsgBox");
+    return false;
+}

@@ -1,0 +1,78 @@
+// The layout editor's dialogs: every one is a section of "Edit\EditDialogs.gui", opened as a
+// child of the innermost modal object, run once and destroyed before its operation returns.
+// Exit code 2 is the only "accepted". The editor's own dialog classes are registered only while
+// the operation that uses them runs.
+#pragma once
+
+#include <cstdint>
+
+#include "libs/plexa/include/gui/gcolor.h"
+#include "libs/plexa/include/gui/gdialog.h"
+#include "libs/plexa/include/gui/gnames.h"
+#include "libs/plexa/include/gui/guistr.h"
+
+extern const char* const GEdit_DialogFile;
+
+// A class-registry record alive for one scope: registered on construction, removed on every
+// way out of the scope.
+class GEditScopedClass {
+public:
+    GEditScopedClass(const char* name, GUICreateFunc create, const char* baseName);
+    ~GEditScopedClass();
+    GEditScopedClass(const GEditScopedClass&) = delete;
+    GEditScopedClass& operator=(const GEditScopedClass&) = delete;
+
+private:
+    GClassReg mRecord;
+};
+
+// Opens a message-box dialog of the file under the innermost modal object (or parent when
+// given); null when it cannot be made.
+GMsgBox* GEdit_OpenDialog(const char* instance, const char* className, const GUIStr& text, GUI* parent = nullptr);
+// The child of that name when it is a kind of the class, else null.
+GUI* GEdit_FindDialogChild(GUI* dialog, const char* name, GUIClassId id);
+
+void GEdit_Message(const GUIStr& text);
+bool GEdit_Confirm(const GUIStr& text);
+void GEdit_Help(const GUIStr& text);
+// The one-line prompt: the starting text is shown as it is, the filter applies to typing. True
+// when accepted, and then value holds the typed text.
+bool GEdit_EditString(const GUIStr& prompt, GUIStr& value, uint32_t filter, GUI* parent = nullptr);
+// The colour editor; until it is built it answers "cancelled".
+bool GEdit_EditColor(const GUIStr& prompt, GColor in, GColor& out);
+
+// The editor's own dialog classes, created by name only while their operation runs.
+class _GEditorFD : public GFileDialog {
+public:
+    GUI_DECLARE_CLASS(_GEditorFD, GFileDialog)
+    explicit _GEditorFD(GUI* parent = nullptr) : GFileDialog(parent) {}
+    static GUI* Create(GUI* parent);
+};
+
+class _GEditorCD : public GMsgBox {
+public:
+    GUI_DECLARE_CLASS(_GEditorCD, GMsgBox)
+    explicit _GEditorCD(GUI* parent = nullptr) : GMsgBox(parent) {}
+    static GUI* Create(GUI* parent);
+};
+
+class _GEditorVD : public GDialog {
+public:
+    GUI_DECLARE_CLASS(_GEditorVD, GDialog)
+    explicit _GEditorVD(GUI* parent = nullptr) : GDialog(parent) {}
+    static GUI* Create(GUI* parent);
+};
+
+class _GEditorFONTD : public GMsgBox {
+public:
+    GUI_DECLARE_CLASS(_GEditorFONTD, GMsgBox)
+    explicit _GEditorFONTD(GUI* parent = nullptr) : GMsgBox(parent) {}
+    static GUI* Create(GUI* parent);
+};
+
+class _GTabOrderBox : public GMsgBox {
+public:
+    GUI_DECLARE_CLASS(_GTabOrderBox, GMsgBox)
+    explicit _GTabOrderBox(GUI* parent = nullptr) : GMsgBox(parent) {}
+    static GUI* Create(GUI* parent);
+};

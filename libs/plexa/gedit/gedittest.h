@@ -1,0 +1,88 @@
+// Test support for the layout editor: the editor's own layouts written by datakit into a data
+// folder, and a script run once per frame of whatever modal loop is innermost.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "libs/plexa/gedit/gedit.h"
+#include "libs/plexa/gedit/geditor.h"
+#include "libs/plexa/include/gui/gdialog.h"
+#include "libs/plexa/include/gui/gio.h"
+#include "libs/plexa/include/gui/glistbox.h"
+#include "libs/plexa/source/guitest.h"
+#include "pc/tarn/filetestkit.h"
+#include "tools/datakit/lib/big.h"
+#include "tools/datakit/lib/guieditor.h"
+
+namespace gedittest {
+
+// Runs once per frame of whatever modal loop is innermost, then moves the clock a tick.
+inline int gFrame = 0;
+inline std::function<void(int)> gScript;
+inline void ScriptTask(uint32_t) {
+    ++gFrame;
+    if (gScript) gScript(gFrame);
+    GuiFrameTest::Tick(1);
+}
+
+// The innermost modal object when it is the named dialog, else null.
+inline GDialog* ModalDialog(const char* name) {
+    GUI* modal = GUI_GetModal();
+    if (!modal || !modal->IsKindOfClass(&GDialog::ClassName) || !(modal->GetName() == GUIStr(name))) return nullptr;
+    return static_cast<GDialog*>(modal);
+}
+
+inline const std::string& Text(const GUI* object) {
+    static std::string text;
+    const char* narrow = object ? object->GetText().GetAnsi() : nullptr;
+    text = narrow ? narrow : "";
+    return text;
+}
+
+class GEditTest : public GuiFrameTest {
+protected:
+    std::string host;
+    void SetUp() override {
+        GuiFrameTest::SetUp();
+        host = Fs_Root() + "/c/gedittest/";
+        (void)!std::system(("rm -rf '" + host + "'").c_str());
+        Fs_MakeDirs(host);
+        FILESYS_setmemcallbacks(filetestkit::Alloc, filetestkit::Free);
+        ASSERT_TRUE(FILESYS_init(0, 0, 0));
+        GIO_SetDataPath("c:\\gedittest\\");
+        gFrame = 0;
+        gScript = nullptr;
+        GUI_AddTask(ScriptTask);
+        std::vector<datakit::BigEntry> files;
+        std::string error;
+        ASSERT_TRUE(datakit::GuiEditorFiles(&files, &error)) << error;
+        ASSERT_TRUE(datakit::BigWriteTwins(host, files, &error)) << error;
+    }
+    void TearDown() override {
+        GEDIT_Close();
+        GUI_RemoveTask(ScriptTask);
+        gScript = nullptr;
+        GIO_SetDataPath(nullptr);
+        FILESYS_shutdown();
+        GuiFrameTest::TearDown();
+    }
+    // The interface made as the editor makes it, begun, its posted events delivered.
+    void Create() {
+        GEdit_BindHandlers();
+        ASSERT_NE(gIEditor, nullptr) << printed;
+        ASSERT_NE(gEditor, nullptr);
+        GUI_ProcessEvents();
+    }
+    static GUI* Find(const char* name) {
+        GUI* panel = gEditor ? gEditor->FindChild("<TreePanel>") : nullptr;
+        GUI* status = gEditor ? gEditor->FindChild("<StatusPanel>") : nullptr;
+        if (GUI* o = panel ? panel->FindChild(name) : nullptr) return o;
+        return status ? status->FindChild(name) : nullptr;
+    }
+    static GListBox* ErrorList() {
+        return static_cast<GListBox*>(GUI_DynamicCast(&GListBox::ClassName, GUI_FromHandle(gErrorListHandle)));
+    }
+};
+
+}  // namespace gedittest

@@ -1,0 +1,23 @@
+// The layout editor's own layouts: its interface "<IEditor>" (class GInterface) for
+// "System\GInterface.gui", with the desktop, "The Screen", the editor window, its tree panel,
+// its command buttons and its status panel, and the sixteen dialogs of "Edit\EditDialogs.gui".
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tools/datakit/lib/big.h"
+#include "tools/datakit/lib/guilayout.h"
+
+namespace datakit {
+
+extern const char* const kGuiEditorDialogFile;  // "Edit\EditDialogs.gui"
+
+// "<IEditor>" with its whole tree below it.
+GuiObject GuiEditorInterface();
+std::vector<GuiObject> GuiEditorDialogs();
+// "System\GInterface.gui" holding only the editor, and the dialogs' file, each with its
+// children files, appended to files.
+bool GuiEditorFiles(std::vector<BigEntry>* files, std::string* error);
+
+}  // namespace datakit
