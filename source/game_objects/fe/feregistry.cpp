@@ -16,7 +16,6 @@
 #include "source/game_objects/fe/optionsscreen.h"
 #include "source/game_objects/fe/pageviews.h"
 #include "source/game_objects/fe/singlechallengescreen.h"
-#include "source/game_objects/fe/treescreen.h"
 #include "source/game_objects/fe/typespinctl.h"
 #include "source/game_objects/fe/pc/picklist.h"
 #include "source/game_objects/fe/rolloverbutton.h"
@@ -51,7 +50,6 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(GraphicsScreen), FE_CLASS_ROW(DriverProfileScreen),
     FE_CLASS_ROW(SingleChallengeScreen), FE_CLASS_ROW(SingleRaceScreen), FE_CLASS_ROW(LapKnockoutScreen),
     FE_CLASS_ROW(TournamentScreen), FE_CLASS_ROW(QuotaChallengeScreen), FE_CLASS_ROW(FreeRunScreen),
-    FE_CLASS_ROW(TreeScreen),
 };
 #undef FE_CLASS_ROW
 

@@ -1,5 +1,5 @@
-// The career modes' tree of events. Only its class exists yet: the front end's key handlers
-// tell it apart from other screens.
+// The career modes' tree of events. Only its class exists yet, for the front end's key handlers
+// to tell it apart from other screens; it is not registered until it has a tree to show.
 #pragma once
 
 #include "source/game_objects/fe/feclass.h"
