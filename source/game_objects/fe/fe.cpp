@@ -645,12 +645,4 @@ void FE::ToggleDebugHud(GUI* parent) {
     GUI_Create(GUI_InterfaceFile, "<DEBUG_HUD>", "TZ2DebugHud", parent);
 }
 
-uint32_t FE_Exit(GUI* object, int, int, int) {
-    GUI* root = object ? object->GetRoot() : nullptr;
-    if (!root || !root->IsKindOfClass(&GInterface::ClassName)) return 0;
-    root->Exit(GAMESTATE_QUIT);
-    if (FE* fe = frontEnd()) fe->ClearHistory();
-    return 0;
-}
-
 CareerOppCarList gCareerOppCarList;

@@ -1,6 +1,7 @@
 // The front end: the menus, the loading screen and the race screens.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -198,8 +199,48 @@ private:
 // The same class under the name its callers use.
 typedef FE FrontEnd;
 
-// The menu button that leaves the front end: the root ends with 6, the history cleared.
+// Handlers that layouts bind by name. Key handlers act on a running screen (a GInterface) and
+// on the first press only, and answer 1 when they acted; button handlers act when the
+// button's root is a GInterface and answer 0.
+uint32_t FE_DisableIfNoP2(GUI* object, int id, int p1, int p2);
+// Fits the text to its content, centres it in its parent and moves it 20 to the right.
+uint32_t FE_LayoutNoticeMessage(GUI* object, int id, int p1, int p2);
+// Back to the previous screen (5).
+uint32_t FE_PreviousScreen(GUI* object, int id, int p1, int p2);
+// On to the top of the history (4).
+uint32_t FE_Race(GUI* object, int id, int p1, int p2);
+// Leaves the front end (6) with the history cleared, after a Yes unless "nofrustration".
 uint32_t FE_Exit(GUI* object, int id, int p1, int p2);
+// Esc goes back.
+uint32_t FE_KeyDownCancelToPrevious(GUI* object, int id, int p1, int p2);
+// Esc or Enter goes back.
+uint32_t FE_KeyDownOKCancelToPrevious(GUI* object, int id, int p1, int p2);
+// Esc goes back; Enter goes on to the car selection.
+uint32_t FE_KeyDownCancelToPrevious_SingleToCarSelect(GUI* object, int id, int p1, int p2);
+// Esc goes back; Enter goes on to the track selection, on the single-challenge screen only
+// when its page view allows the start.
+uint32_t FE_KeyDownCancelToPrevious_SingleToTrackSelect(GUI* object, int id, int p1, int p2);
+// The career tree only: Esc forgets the chosen event and goes back; Enter goes on to the
+// screen the tree pushed.
+uint32_t FE_KeyDownCancelToPrevious_TreeToCarSelect(GUI* object, int id, int p1, int p2);
+// The text becomes the build's version, "v 1.0.240".
+uint32_t FE_SetBuildInfo(GUI* object, int id, int p1, int p2);
+// Reloads the texts in the chosen language and has the running screen rebuilt (16).
+uint32_t FE_SaveLanguage(GUI* object, int id, int p1, int p2);
+// Binds the handlers above, once.
+void FE_BindHandlers();
+
+// Clock times "mm:ss.hh" (three digits of minutes from 100 on).
+enum { kClockTextSize = 32 };
+void FE_PrintClockTime(int minutes, int seconds, int hundredths, char* buffer, size_t size);
+void FE_FormatClockTime(float seconds, char* buffer, size_t size);
+// Rounds x - 0.499999 (x + 0.499999 below 0) to nearest: truncation toward zero, except within
+// a millionth below the next whole number.
+int FE_TruncateFloat(float x);
+// Of 60-a-second ticks.
+void FE_FormatClockTicks(int32_t ticks, char* buffer, size_t size);
+void FE_AppendClockTime(float seconds, GUIStr& text);
+void FE_AppendClockTicks(int32_t ticks, GUIStr& text);
 
 // The career event's opponent cars, filled by the career screen before an event.
 struct CareerOppCarList {

@@ -15,6 +15,11 @@
 #include "source/game_objects/fe/mainmenu.h"
 #include "source/game_objects/fe/mneedle.h"
 #include "source/game_objects/fe/mticker.h"
+#include "source/game_objects/fe/navbuttons.h"
+#include "source/game_objects/fe/optionsscreen.h"
+#include "source/game_objects/fe/pageviews.h"
+#include "source/game_objects/fe/singlechallengescreen.h"
+#include "source/game_objects/fe/typespinctl.h"
 #include "source/game_objects/fe/pc/picklist.h"
 #include "source/game_objects/fe/rolloverbutton.h"
 #include "source/game_objects/fe/screens.h"
@@ -46,14 +51,20 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(FEParticle),
     FE_CLASS_ROW(MNeedle),      FE_CLASS_ROW(CmnSlider),       FE_CLASS_ROW(ToolTip),
     FE_CLASS_ROW(GIME),         FE_CLASS_ROW(GIMECandidateList), FE_CLASS_ROW(GIMEDebugScreen),
+    FE_CLASS_ROW(FEParticle),   FE_CLASS_ROW(TypeSpinCtl),     FE_CLASS_ROW(CmnScreenNav),
+    FE_CLASS_ROW(TZ2OptionsView), FE_CLASS_ROW(TZ2SingleChallengeView),
+    FE_CLASS_ROW(OptionsScreen), FE_CLASS_ROW(ControllerScreen), FE_CLASS_ROW(AudioScreen),
+    FE_CLASS_ROW(GraphicsScreen), FE_CLASS_ROW(DriverProfileScreen),
+    FE_CLASS_ROW(SingleChallengeScreen), FE_CLASS_ROW(SingleRaceScreen), FE_CLASS_ROW(LapKnockoutScreen),
+    FE_CLASS_ROW(TournamentScreen), FE_CLASS_ROW(QuotaChallengeScreen), FE_CLASS_ROW(FreeRunScreen),
 };
 #undef FE_CLASS_ROW
 
 const char* const kMessages[] = {"MODIFYCONTROL", "TEST1", "TEST2", "TEST3"};
 
 void RegisterBindings() {
+    FE_BindHandlers();
     static const GEventBinding kBindings[] = {
-        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "FE_Exit", FE_Exit, 0),
         GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "MainMenu_QuickRace", MainMenu_QuickRace, 0),
         GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "MainMenu_SingleChallenge",
                       MainMenu_SingleChallenge, 0),
@@ -98,6 +109,8 @@ void RegisterBindings() {
                       G_EnglishHanjaIMEToggle, 0),
         GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "G_PopulateCandidates",
                       G_PopulateCandidates, 0),
+        GUI_BindEvent(&GButton::ClassName, "GEVENT_KEYDOWN", GEVENT_KEYDOWN, "TypeSpinCtl_Left", TypeSpinCtl_Left, 0),
+        GUI_BindEvent(&GButton::ClassName, "GEVENT_KEYDOWN", GEVENT_KEYDOWN, "TypeSpinCtl_Right", TypeSpinCtl_Right, 0),
     };
 }
 

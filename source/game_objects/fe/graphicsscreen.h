@@ -4,6 +4,16 @@
 
 #include <cstdint>
 
+#include "libs/plexa/include/gui/gwidget.h"
+#include "source/game_objects/fe/feclass.h"
+
 extern int32_t gGraphicsScreenRes;
 extern int32_t gGraphicsColorDepth;
 extern int32_t gGraphicsGamma;
+
+// The page itself; it holds nothing of its own yet.
+class GraphicsScreen : public GWidget {
+public:
+    FE_DECLARE_CLASS(GraphicsScreen, GWidget)
+    explicit GraphicsScreen(GUI* parent = nullptr) : GWidget(parent) {}
+};

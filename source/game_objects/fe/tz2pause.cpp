@@ -106,26 +106,6 @@ bool TZ2Pause::OnKeyDown(int key, uint32_t flags) {
     return GDialog::OnKeyDown(key, flags);
 }
 
-// ---- the navigation button ---------------------------------------------------------------------
-
-int CmnPauseNav::LoadMembers(GResourceFile* file) {
-    GUI_ReadString(file, "CmnPauseNav.mNextPauseMenu", mNextPauseMenu, GUIStr(""));
-    return GButton::LoadMembers(file);
-}
-
-int CmnPauseNav::SaveMembers(GResourceFile* file) {
-    GUI_WriteString(file, "CmnPauseNav.mNextPauseMenu", Text(mNextPauseMenu).c_str(), "");
-    return GButton::SaveMembers(file);
-}
-
-int CmnPauseNav::EventProc(int id, int p1, int p2) {
-    if (id == BEVENT_PRESSED) {
-        if (FE* fe = frontEnd()) fe->SetNextPauseMenu(Text(mNextPauseMenu).c_str());
-        EndPage(this, 4);
-    }
-    return GButton::EventProc(id, p1, p2);
-}
-
 // ---- the buttons' handlers ---------------------------------------------------------------------
 
 uint32_t Pause_ResumeRace(GUI* object, int, int, int) {

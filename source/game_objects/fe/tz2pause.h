@@ -33,21 +33,6 @@ public:
     GameOptions mOptions;
 };
 
-// The pause pages' navigation button: names the next page and ends its own page with 4.
-class CmnPauseNav : public GButton {
-public:
-    FE_DECLARE_CLASS(CmnPauseNav, GButton)
-    explicit CmnPauseNav(GUI* parent = nullptr) : GButton(parent) {}
-
-    int LoadMembers(GResourceFile* file) override;
-    int SaveMembers(GResourceFile* file) override;
-
-    GUIStr mNextPauseMenu;
-
-protected:
-    int EventProc(int id, int p1, int p2) override;
-};
-
 // The pause pages' buttons, bound by name in the layouts.
 uint32_t Pause_ResumeRace(GUI* object, int id, int p1, int p2);
 uint32_t Pause_QuitRace(GUI* object, int id, int p1, int p2);

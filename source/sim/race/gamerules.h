@@ -184,6 +184,7 @@ public:
     void SetSingleRaceSupportMax(int value) { m_singleRaceSupportMax = value; }
     int GetTreeEvent() const { return m_treeEvent; }
     void SetTreeEvent(int event) { m_treeEvent = event; }
+    void ClearTreeEvent() { m_treeEvent = -1; }
     bool IsReplay() const { return m_setup.mReplayControls != 0; }
     void SetReplay(bool on) { m_setup.mReplayControls = on; }
     bool IsMirrorMode() const {

@@ -180,6 +180,8 @@ int32_t Sim_SecondsToTicks(float seconds) {
     return int32_t(ticks);
 }
 
+float TicksToSeconds(int32_t ticks) { return float(ticks) / 60.0f; }
+
 void SimClock_TimerTask() {
     uint32_t calls = gTimerCalls.fetch_add(1, std::memory_order_relaxed) + 1;
     if (calls & 1) SimClock::Get().AdvanceWallClock();

@@ -69,6 +69,8 @@ private:
 
 // Seconds to whole ticks, truncated.
 int32_t Sim_SecondsToTicks(float seconds);
+// Ticks to seconds.
+float TicksToSeconds(int32_t ticks);
 
 // The timer task: every second call moves the wall clock on, so 60 times a second at 120 Hz.
 void SimClock_TimerTask();

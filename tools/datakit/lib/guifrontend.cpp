@@ -78,6 +78,8 @@ std::vector<GuiObject> GuiInterfaceLayouts() {
     for (GuiObject& hud : GuiHudLayouts()) all.push_back(std::move(hud));
     all.push_back(GuiImeDebugScreen());
     all.push_back(GuiEditorInterface());
+    for (GuiObject& page : GuiOptionPages()) all.push_back(std::move(page));
+    for (GuiObject& page : GuiChallengePages()) all.push_back(std::move(page));
     return all;
 }
 }  // namespace
@@ -164,6 +166,54 @@ GuiObject GuiImeDebugScreen() {
                        PauseButton("<EnglishHangul>", 7, "English/Hangul", "G_EnglishHanjaIMEToggle"),
                        PauseButton("<Populate>", 8, "Candidates", "G_PopulateCandidates")};
     return screen;
+}
+
+std::vector<GuiObject> GuiOptionPages() {
+    const char* const pages[][2] = {
+        {"Controls", "ControllerScreen"}, {"Audio", "AudioScreen"},   {"Graphics", "GraphicsScreen"},
+        {"HUD", "GWidget"},               {"GameOpts", "GWidget"},    {"DriverProfile", "DriverProfileScreen"},
+        {"Credits", "GWidget"},           {"DeadZone", "GWidget"},    {"ForceFeedback", "GWidget"},
+    };
+    std::vector<GuiObject> out;
+    for (const auto& page : pages) out.push_back(Widget(page[0], page[1], 0, 0, 560, 300));
+    return out;
+}
+
+namespace {
+GuiObject OptionToggle(const std::string& tag, const std::string& field, int row) {
+    GuiObject toggle = Widget(tag, "ToggleButton", 20, 10 + row * 32, 300, 28);
+    toggle.members.push_back({"GUI.mStyle", kButtonStyle});
+    toggle.members.push_back({"GUI.mTabOrder", std::to_string(row)});
+    if (!field.empty()) toggle.members.push_back({"ToggleButton.mDataEnum", field});
+    return toggle;
+}
+
+GuiObject ChallengePage(const std::string& instance, const std::string& className,
+                        const std::vector<std::pair<std::string, std::string>>& toggles) {
+    GuiObject page = Widget(instance, className, 0, 0, 560, 300);
+    page.childrenFile = instance + "Kids.gui";
+    for (size_t i = 0; i < toggles.size(); ++i)
+        page.children.push_back(OptionToggle(toggles[i].first, toggles[i].second, int(i)));
+    return page;
+}
+}  // namespace
+
+std::vector<GuiObject> GuiChallengePages() {
+    const std::pair<std::string, std::string> players{"<NUM_PLAYERS>", "kNumPlayers"}, cops{"<COPS>", "kCops"},
+        skill{"<OPPONENT_SKILL>", "kOppSkill"}, traffic{"<TRAFFIC>", "kTraffic"};
+    return {
+        ChallengePage("SingleRace", "SingleRaceScreen",
+                      {players, cops, {"<NUM_OPPONENTS_SINGLE_RACE>", "kNumOpps"},
+                       {"<OPPONENT_CARS_SINGLE_RACE>", "kOppCarClass"}, skill, traffic}),
+        ChallengePage("LapKnockout", "LapKnockoutScreen",
+                      {players, cops, {"<NUM_OPPONENTS_LAP_KNOCKOUT>", "kNumOpps"}, {"<OPP_CLASS>", "kOppCarClass"},
+                       skill, traffic}),
+        ChallengePage("Tournament", "TournamentScreen",
+                      {{"<TOURNAMENT_LOAD_NEW>", ""}, players, cops, {"<NUM_OPPONENTS_TOURNAMENT>", "kNumOpps"},
+                       {"<OPPONENT_CARS_TOURNAMENT>", "kOppCarClass"}, skill, traffic, {"<NUM_RACES>", "kNumRaces"}}),
+        ChallengePage("QuotaChallenge", "QuotaChallengeScreen", {players, skill, traffic, {"<TIME_LIMITS>", ""}}),
+        ChallengePage("FreeRun", "FreeRunScreen", {players, traffic}),
+    };
 }
 
 std::vector<GuiFontSpec> GuiFonts() {

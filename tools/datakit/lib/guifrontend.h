@@ -26,6 +26,13 @@ std::vector<GuiObject> GuiRaceScreens();
 // "IME" of class GIMEDebugScreen, the input-method test screen: the edit box "<IME>", the
 // candidate list "<IMECandidates>" and a button for each of its handlers.
 GuiObject GuiImeDebugScreen();
+// The pages the options and single-challenge screens' page views build: the nine options pages
+// ("Controls.ControllerScreen" ... "ForceFeedback.GWidget") and the five set-up pages
+// ("SingleRace.SingleRaceScreen" ... "FreeRun.FreeRunScreen"), whose option toggles carry the
+// tags the view keeps choices by, each bound to its set-up field and filled from the lists.ini
+// section of its tag.
+std::vector<GuiObject> GuiOptionPages();
+std::vector<GuiObject> GuiChallengePages();
 // The drawing context's fonts on the 16-point face: "Xhud speed", which the memory readout of
 // the option "uimem" writes with, and "Message", the message boxes' font.
 std::vector<GuiFontSpec> GuiFonts();
