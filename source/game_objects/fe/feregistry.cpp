@@ -3,6 +3,7 @@
 #include "libs/plexa/include/gui/gbutton.h"
 #include "libs/plexa/include/gui/gnames.h"
 #include "source/game_objects/fe/caricon.h"
+#include "source/game_objects/fe/chyronctl.h"
 #include "source/game_objects/fe/colorwheel.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/fe/flashtext.h"
@@ -11,6 +12,7 @@
 #include "source/game_objects/fe/feparticle.h"
 #include "source/game_objects/fe/imgwheel.h"
 #include "source/game_objects/fe/mainmenu.h"
+#include "source/game_objects/fe/maudiofx.h"
 #include "source/game_objects/fe/mticker.h"
 #include "source/game_objects/fe/pc/picklist.h"
 #include "source/game_objects/fe/rolloverbutton.h"
@@ -39,7 +41,7 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(TZ2SpinButton), FE_CLASS_ROW(TZ2TypeWriterText), FE_CLASS_ROW(TZ2TypeWriter),
     FE_CLASS_ROW(ImgWheel),     FE_CLASS_ROW(ZMImgList),       FE_CLASS_ROW(RolloverButton),
     FE_CLASS_ROW(TZ2EditText),  FE_CLASS_ROW(ColorWheel),      FE_CLASS_ROW(CarIcon),
-    FE_CLASS_ROW(FEParticle),
+    FE_CLASS_ROW(FEParticle),   FE_CLASS_ROW(MAudioFX),
 };
 #undef FE_CLASS_ROW
 

@@ -19,7 +19,8 @@ TEST_F(FERegistryTest, LayoutsMakeTheWidgetsByName) {
     for (const Case& c : {Case{"ImgWheel", "GWidget"}, Case{"ZMImgList", "GImageList"},
                           Case{"RolloverButton", "GButton"}, Case{"TZ2EditText", "GEditText"},
                           Case{"ColorWheel", "GWidget"}, Case{"CarIcon", "GWidget"},
-                          Case{"FEParticle", "GWidget"}}) {
+                          Case{"FEParticle", "GWidget"}, Case{"MAudioFX", nullptr},
+                          Case{"MTicker", "GWidget"}, Case{"ChyronCtl", "GWidget"}}) {
         GUI* made = GUI_CreateByName(c.name, &root);
         ASSERT_NE(made, nullptr) << c.name;
         EXPECT_STREQ(made->GetClassName(), c.name);

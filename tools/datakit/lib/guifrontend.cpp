@@ -36,7 +36,13 @@ std::vector<GuiObject> MainMenuChildren(bool french) {
                "MainMenu_Multiplayer"),
         Button("<EXIT>", 6, french ? "Quitter" : "Exit", french ? "Quitter le jeu" : "Leave the game", "FE_Exit"),
     };
-    GuiObject ticker{"<TITLEDATA>", "MTicker", {{"GUI.mBounds", GuiRect(0, 440, 640, 24)}}, {}, {}, {}, {}};
+    GuiObject ticker{"<TITLEDATA>",
+                     "MTicker",
+                     {{"MTicker.mMaxMessages", "10"},
+                      {"MTicker.mSpacing", "60"},
+                      {"MTicker.mSpeed", "1.00"},
+                      {"GUI.mBounds", GuiRect(0, 440, 640, 24)}},
+                     {}, {}, {}, {}};
     kids.push_back(ticker);
     return kids;
 }
