@@ -391,6 +391,14 @@ TEST_F(FETest, OverlaysAreFoundAgainByTheirTags) {
     fe->LoadHud(false, &race);
     EXPECT_EQ(count("<HUD>"), 0);
 
+    // The song caption, down until a song starts.
+    fe->AddChyronShow(&race);
+    fe->AddChyronShow(&race);
+    EXPECT_EQ(count("<CHYRON>"), 1);
+    GUI* chyron = race.FindChild("<CHYRON>");
+    ASSERT_TRUE(chyron && chyron->IsKindOf("ChyronCtl"));
+    EXPECT_FALSE(chyron->IsVisible());
+
     fe->ToggleDebugHud(&race);
     ASSERT_NE(race.FindChild("<DEBUG_HUD>"), nullptr);
     EXPECT_TRUE(race.FindChild("<DEBUG_HUD>")->IsVisible());

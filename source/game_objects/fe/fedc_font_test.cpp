@@ -14,6 +14,7 @@
 #include "source/game_objects/car/vehiclemanager.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/fe/fedc.h"
+#include "source/game_objects/fe/mticker.h"
 #include "source/game_objects/ui/texfont.h"
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/file/textureconversion.h"
@@ -276,6 +277,34 @@ TEST_F(FEDCFontTest, DrawnTextReachesTheBackBuffer) {
     EXPECT_NE(vexltest::BackBufferColour(104, 130), 0xFFFFFFFFu);
     dc->SelectFont(0);
     EXPECT_EQ(dc->DrawText("", 0, 0, GColor(0xFFFFFFFFu), 0), 0);
+}
+
+// In the layout editor a ticker fills itself with its samples; the timed priority one comes
+// first and scrolls into the ticker's band, in red, and nothing is drawn outside the band.
+TEST_F(FEDCFontTest, ATickerInTheLayoutEditorShowsItsSamples) {
+    dc->MakeCurrent();
+    TextScene screen;
+    auto* ticker = new MTicker;
+    ticker->SetBounds(GRect(0, 440, 640, 24));
+    ticker->SetFont(dc->FindFont("Plain"));
+    ticker->SetEditMode(true);
+    ticker->SetParent(&screen);
+    ticker->Begin();
+    ASSERT_EQ(ticker->GetPendingCount(), 9u);
+    for (int pass = 0; pass < 400; ++pass) {
+        if (pass % 2 == 0) ticker->OnTimer(ticker->GetTimer());
+        ticker->OnIdle(2);
+    }
+    ASSERT_EQ(GUI_Render(&screen), GUI_OK);
+    auto redPixels = [](int top, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < 640; ++x) n += vexltest::BackBufferColour(uint32_t(x), uint32_t(y)) == 0xFFFF0000u;
+        return n;
+    };
+    EXPECT_GT(redPixels(440, 464), 0);
+    EXPECT_EQ(redPixels(0, 440), 0);
+    ticker->End();
 }
 
 TEST_F(FEDCFontTest, SavedFontsKeepTheirFaceScalesAndStyle) {

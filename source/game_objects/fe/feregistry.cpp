@@ -4,6 +4,7 @@
 #include "libs/plexa/include/gui/gnames.h"
 #include "source/game_objects/fe/caricon.h"
 #include "source/game_objects/fe/cmnslider.h"
+#include "source/game_objects/fe/chyronctl.h"
 #include "source/game_objects/fe/colorwheel.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/fe/flashtext.h"
@@ -14,6 +15,7 @@
 #include "source/game_objects/fe/imgwheel.h"
 #include "source/game_objects/fe/mainmenu.h"
 #include "source/game_objects/fe/mneedle.h"
+#include "source/game_objects/fe/maudiofx.h"
 #include "source/game_objects/fe/mticker.h"
 #include "source/game_objects/fe/navbuttons.h"
 #include "source/game_objects/fe/optionsscreen.h"
@@ -48,7 +50,6 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(TZ2SpinButton), FE_CLASS_ROW(TZ2TypeWriterText), FE_CLASS_ROW(TZ2TypeWriter),
     FE_CLASS_ROW(ImgWheel),     FE_CLASS_ROW(ZMImgList),       FE_CLASS_ROW(RolloverButton),
     FE_CLASS_ROW(TZ2EditText),  FE_CLASS_ROW(ColorWheel),      FE_CLASS_ROW(CarIcon),
-    FE_CLASS_ROW(FEParticle),
     FE_CLASS_ROW(MNeedle),      FE_CLASS_ROW(CmnSlider),       FE_CLASS_ROW(ToolTip),
     FE_CLASS_ROW(GIME),         FE_CLASS_ROW(GIMECandidateList), FE_CLASS_ROW(GIMEDebugScreen),
     FE_CLASS_ROW(FEParticle),   FE_CLASS_ROW(TypeSpinCtl),     FE_CLASS_ROW(CmnScreenNav),
@@ -57,6 +58,7 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(GraphicsScreen), FE_CLASS_ROW(DriverProfileScreen),
     FE_CLASS_ROW(SingleChallengeScreen), FE_CLASS_ROW(SingleRaceScreen), FE_CLASS_ROW(LapKnockoutScreen),
     FE_CLASS_ROW(TournamentScreen), FE_CLASS_ROW(QuotaChallengeScreen), FE_CLASS_ROW(FreeRunScreen),
+    FE_CLASS_ROW(MAudioFX),
 };
 #undef FE_CLASS_ROW
 

@@ -20,7 +20,8 @@ TEST_F(FERegistryTest, LayoutsMakeTheWidgetsByName) {
                           Case{"RolloverButton", "GButton"}, Case{"TZ2EditText", "GEditText"},
                           Case{"ColorWheel", "GWidget"}, Case{"CarIcon", "GWidget"},
                           Case{"FEParticle", "GWidget"},
-                          Case{"MNeedle", "GWidget"}, Case{"CmnSlider", "GSliderBar"}, Case{"ToolTip", "GToolTip"}}) {
+                          Case{"MNeedle", "GWidget"}, Case{"CmnSlider", "GSliderBar"}, Case{"ToolTip", "GToolTip"},
+                          Case{"MAudioFX", nullptr}, Case{"MTicker", "GWidget"}, Case{"ChyronCtl", "GWidget"}}) {
         GUI* made = GUI_CreateByName(c.name, &root);
         ASSERT_NE(made, nullptr) << c.name;
         EXPECT_STREQ(made->GetClassName(), c.name);

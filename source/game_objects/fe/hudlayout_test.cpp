@@ -45,6 +45,32 @@ protected:
     FE* fe = nullptr;
 };
 
+// The demo's ticker carries its limits (a layout without them would refuse every message), and
+// the race's song caption its four texts.
+TEST_F(HudLayoutTest, TheDemoTickerHasItsLimitsAndTheCaptionItsTexts) {
+    GInterface race;
+    race.Begin();
+    fe->LoadHud(true, &race);
+    GUI* hud = race.FindChild("<HUD>");
+    ASSERT_NE(hud, nullptr);
+    auto* view = static_cast<HudView*>(GUI_DynamicCast(&HudView::ClassName, hud->FindChild("HudView")));
+    ASSERT_NE(view, nullptr);
+    MTicker* ticker = view->GetTicker();
+    ASSERT_NE(ticker, nullptr);
+    EXPECT_EQ(ticker->mMaxMessages, 10);
+    EXPECT_EQ(ticker->mSpacing, 60);
+    EXPECT_EQ(ticker->mSpeed, 1.0f);
+
+    fe->AddChyronShow(&race);
+    GUI* chyron = race.FindChild("<CHYRON>");
+    ASSERT_TRUE(chyron && chyron->IsKindOf("ChyronCtl"));
+    EXPECT_FALSE(chyron->IsVisible());
+    for (const char* text : {"<TITLE>", "<ARTIST>", "<ALBUM>", "<BRAND>"})
+        EXPECT_TRUE(chyron->FindChild(text) && chyron->FindChild(text)->IsKindOf("GText")) << text;
+    fe->LoadHud(false, &race);
+    race.End();
+}
+
 TEST_F(HudLayoutTest, TheDemoHudHoldsAViewWithEveryFieldTheTickerAndTheHudFonts) {
     ASSERT_NE(GUI_GetDC(), nullptr);
     EXPECT_NE(GUI_GetDC()->FindFont(GUIStr("Nhud Med")), 0u);

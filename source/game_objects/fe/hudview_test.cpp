@@ -150,16 +150,16 @@ TEST_F(HudViewTest, WithoutTheTickerOptionTheTickerAndItsBoxesAreHidden) {
         EXPECT_EQ(view->FindChild("LapsTimeBox")->IsVisible(), option);
         EXPECT_FALSE(view->FindChild("SplitsTimeBox")->IsVisible()) << "not the split-times set-up";
         ASSERT_NE(view->GetTicker(), nullptr);
-        const auto& messages = view->GetTicker()->GetMessages();
-        ASSERT_EQ(messages.size(), 9u);
+        MTicker* ticker = view->GetTicker();
+        ASSERT_EQ(ticker->GetPendingCount(), 9u);
         // The priority sample goes to the head of the queue.
-        EXPECT_TRUE(messages[0].text.Equals("TIMED PRIORITY MESSAGE"));
-        EXPECT_EQ(messages[0].seconds, 30.0f);
-        EXPECT_TRUE(messages[1].text.Equals("Color cycle"));
-        EXPECT_EQ(messages[1].style, 5u);
-        EXPECT_EQ(messages[1].colour.mValue, 0xFF00FF7Fu);
-        EXPECT_EQ(messages[1].seconds, 500.0f);
-        EXPECT_TRUE(messages[8].text.Equals("(Fade in text)"));
+        EXPECT_TRUE(ticker->GetPending(0)->mText.Equals("TIMED PRIORITY MESSAGE"));
+        EXPECT_EQ(ticker->GetPending(0)->mDuration, GUI_SecondsToTicks(30.0f));
+        EXPECT_TRUE(ticker->GetPending(1)->mText.Equals("Color cycle"));
+        EXPECT_EQ(ticker->GetPending(1)->mStyle, 5u);
+        EXPECT_EQ(ticker->GetPending(1)->mBaseColor.mValue, 0xFF00FF7Fu);
+        EXPECT_EQ(ticker->GetPending(1)->mDuration, GUI_SecondsToTicks(500.0f));
+        EXPECT_TRUE(ticker->GetPending(8)->mText.Equals("(Fade in text)"));
         DestroyView();
     }
     EXPECT_TRUE(boxes.empty());

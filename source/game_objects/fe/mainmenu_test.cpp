@@ -38,7 +38,7 @@ const char* const kMainKids =
     "*BEVENT_PRESSED=MainMenu_SingleChallenge\n*GEVENT_FOCUSSET=MainMenu_SetTitleText\n"
     "#BEVENT_PRESSED=MODIFYCONTROL\n"
     "[<LABEL>.GText]\nGUI.mBounds=[10, 70] 100, 20\n*BEVENT_PRESSED=MainMenu_QuickRace\n#BEVENT_PRESSED=NOTAMESSAGE\n"
-    "[<TITLEDATA>.MTicker]\nGUI.mBounds=[0, 400] 640, 20\n";
+    "[<TITLEDATA>.MTicker]\nMTicker.mMaxMessages=10\nMTicker.mSpacing=60\nMTicker.mSpeed=1.00\nGUI.mBounds=[0, 400] 640, 20\n";
 // The same buttons, without a ticker.
 const char* const kPlainKids =
     "[<QUICK>.GButton]\nGUI.mBounds=[10, 10] 100, 20\nGUI.mStyle=GS_TAB\n*GEVENT_FOCUSSET=MainMenu_SetTitleText\n"
@@ -210,11 +210,12 @@ TEST_F(MainMenuTest, TheFocusedButtonsTipRunsNineTimesOnTheTicker) {
     ASSERT_NE(ticker, nullptr);
     GUI* single = menu->FindChild("<SINGLE>");
     MainMenu_SetTitleText(single, GEVENT_FOCUSSET, 0, 0);
-    ASSERT_EQ(ticker->GetMessages().size(), 9u);
-    for (const MTicker::Message& m : ticker->GetMessages()) {
-        EXPECT_TRUE(m.text.Equals("One event"));
-        EXPECT_EQ(m.style, 1u);
-        EXPECT_EQ(m.seconds, 100.0f);
+    ASSERT_EQ(ticker->GetPendingCount(), 9u);
+    for (uint32_t i = 0; i < ticker->GetPendingCount(); ++i) {
+        const MTickerMessage* m = ticker->GetPending(i);
+        EXPECT_TRUE(m->mText.Equals("One event"));
+        EXPECT_EQ(m->mStyle, 1u);
+        EXPECT_EQ(m->mDuration, GUI_SecondsToTicks(100.0f));
     }
     // A text in the ticker's place: nothing happens.
     Close();

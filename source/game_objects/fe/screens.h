@@ -6,6 +6,7 @@
 
 #include "libs/plexa/include/gui/gdialog.h"
 #include "libs/plexa/include/gui/gui.h"
+#include "source/game_objects/fe/chyronctl.h"
 #include "source/game_objects/fe/feclass.h"
 #include "source/game_objects/fe/flashtext.h"
 #include "source/game_objects/fe/simguiinterface.h"
@@ -20,7 +21,6 @@
         explicit Name(GUI* parent = nullptr) : GWidget(parent) {}       \
     };
 FE_OVERLAY_CLASS(TZ2LetterBox)
-FE_OVERLAY_CLASS(ChyronCtl)
 FE_OVERLAY_CLASS(TZ2DebugHud)
 #undef FE_OVERLAY_CLASS
 

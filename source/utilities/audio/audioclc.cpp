@@ -307,6 +307,7 @@ int AudioClc_PlayBankPatch(int32_t bank, int patch, int azimuth, int volume, int
 }
 
 void AudioClc_PlayFESound(int patch, int scale) {
+    CallTrace_Note("AudioClc_PlayFESound", patch);
     if (!gAudioActive) return;
     const int32_t bank = gAudioBanks[kBankFESfx].handle;
     if (bank == -1) return;

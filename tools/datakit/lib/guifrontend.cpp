@@ -37,7 +37,13 @@ std::vector<GuiObject> MainMenuChildren(bool french) {
                "MainMenu_Multiplayer"),
         Button("<EXIT>", 6, french ? "Quitter" : "Exit", french ? "Quitter le jeu" : "Leave the game", "FE_Exit"),
     };
-    GuiObject ticker{"<TITLEDATA>", "MTicker", {{"GUI.mBounds", GuiRect(0, 440, 640, 24)}}, {}, {}, {}, {}};
+    GuiObject ticker{"<TITLEDATA>",
+                     "MTicker",
+                     {{"MTicker.mMaxMessages", "10"},
+                      {"MTicker.mSpacing", "60"},
+                      {"MTicker.mSpeed", "1.00"},
+                      {"GUI.mBounds", GuiRect(0, 440, 640, 24)}},
+                     {}, {}, {}, {}};
     kids.push_back(ticker);
     return kids;
 }
@@ -148,8 +154,15 @@ std::vector<GuiObject> GuiRaceScreens() {
     grid.childrenFile = "StartingGridKids.gui";
     grid.children = {Widget("<TRACK>", "GText", 120, 60, 400, 30), list, race};
 
+    // The song caption: the new track's title, artist, album and a brand line.
+    GuiObject chyron = Widget("<CHYRON>", "ChyronCtl", 360, 60, 260, 84);
+    chyron.members.insert(chyron.members.begin(), {"ChyronCtl.m_DisplayTime", "4"});
+    chyron.childrenFile = "ChyronKids.gui";
+    chyron.children = {Widget("<TITLE>", "GText", 0, 0, 260, 20), Widget("<ARTIST>", "GText", 0, 20, 260, 20),
+                       Widget("<ALBUM>", "GText", 0, 40, 260, 20), Widget("<BRAND>", "GText", 0, 60, 260, 20)};
+
     return {Widget("SimGUI", "SimGUIInterface", 0, 0, 640, 480), countdown,
-            Widget("<LETTERBOX>", "TZ2LetterBox", 0, 0, 640, 480), pause, pauseOptions, grid};
+            Widget("<LETTERBOX>", "TZ2LetterBox", 0, 0, 640, 480), pause, pauseOptions, grid, chyron};
 }
 
 GuiObject GuiImeDebugScreen() {

@@ -91,8 +91,11 @@ GuiObject LeaderboardBox() {
 }  // namespace
 
 std::vector<GuiObject> GuiHudLayouts() {
+    GuiObject ticker = Box("<TICKER>", "MTicker", 0, 456, 640, 24);
+    ticker.members.insert(ticker.members.begin(),
+                          {{"MTicker.mMaxMessages", "10"}, {"MTicker.mSpacing", "60"}, {"MTicker.mSpeed", "1.00"}});
     std::vector<GuiObject> fields = {
-        Box("TickerBackground", "GWidget", 0, 456, 640, 24), Box("<TICKER>", "MTicker", 0, 456, 640, 24),
+        Box("TickerBackground", "GWidget", 0, 456, 640, 24), ticker,
         Box("LapsTimeBox", "GWidget", 0, 0, 230, 80),        Box("SplitsTimeBox", "GWidget", 400, 60, 240, 200),
     };
     const int count = int(sizeof(kTypes) / sizeof(kTypes[0]));

@@ -351,6 +351,11 @@ public:
     uint32_t GetState() const { return mState; }
     void SetEditMode(bool on) { mState = on ? mState | GUI_STATE_EDIT : mState & ~uint32_t(GUI_STATE_EDIT); }
     void SetBegun(bool on) { mState = on ? mState | GUI_STATE_BEGUN : mState & ~uint32_t(GUI_STATE_BEGUN); }
+    // The layout editor works on this tree: widgets show samples and leave the game alone.
+    bool IsDesignMode() const { return mState & GUI_STATE_EDIT; }
+    // The audio controller that hears this object's events; 0 when none.
+    uint32_t GetAudioHandle() const { return mAudioEffectChild; }
+    void SetAudioHandle(uint32_t handle) { mAudioEffectChild = handle; }
 
     uint32_t GetFont() const;
     uint32_t GetPalette() const;
