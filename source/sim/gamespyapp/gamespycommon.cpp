@@ -3,7 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "port/online/online.h"
+#include "port/win/win.h"
+#include "source/sim/gamespyapp/gamespybrowser.h"
+#include "source/sim/network/netgame.h"
+#include "source/sim/network/netlog.h"
 #include "source/utilities/debug/ssassert.h"
+#include "source/utilities/system_init/systemmanager.h"
 
 namespace GameSpyCommon {
 namespace {
@@ -14,6 +20,12 @@ uint16_t m_baseQueryPortLan = kDefaultBaseQueryPort;
 uint16_t m_localTCPPort = 0;
 uint16_t m_localUDPPort = 0;
 bool m_showFEDiags = false;
+// The service issues the key; ours is a setting, empty until set, and then Internet play is off.
+char m_gameKey[sizeof(Online::SETTINGS::gameKey)];
+bool m_httpPaced = false;
+uint32_t m_httpTime = 0;
+
+void ToNetLog(const char* text) { NetLog_Printf("%s", text); }
 
 void StorePort(uint16_t* port, const char* name, uint16_t value) {
     DEBUGPRINTF("GameSpyCommon::%s(%d)\n", name, int(value));
@@ -25,12 +37,41 @@ void StorePort(uint16_t* port, const char* name, uint16_t value) {
 
 void Init() {
     DEBUGPRINTF("GameSpyCommon::Init\n");
+    Online::SetLogger(ToNetLog);
+    std::snprintf(m_gameKey, sizeof m_gameKey, "%s", Online::Settings().gameKey);
     char version[16];
     std::snprintf(version, sizeof version, "%d", 240);
     SetVersionString(version);
 }
 
-void Close() { DEBUGPRINTF("GameSpyCommon::Close\n"); }
+void Close() {
+    DEBUGPRINTF("GameSpyCommon::Close\n");
+    const int balance = Online::StartupBalance();
+    if (balance != 0)
+        DEBUGPRINTF("WARNING: GameSpy failed to clean up properly: #WSAStartup - #WSACleanup = %d.\n", balance);
+    SSASSERT_EXPR(balance >= 0, "balance >= 0", "gamespycommon");
+}
+
+void Think() {
+    const uint32_t now = GetTickCount();
+    if (!m_httpPaced) {
+        m_httpPaced = true;
+        m_httpTime = now;
+        return;
+    }
+    const uint32_t elapsed = now >= m_httpTime ? now - m_httpTime : m_httpTime - now;
+    if (elapsed <= 100) return;
+    m_httpTime = now;
+    Online::Http_Think();
+}
+
+void DebugOut(const char* text) {
+    SSASSERT_EXPR(text != nullptr, "text != 0", "gamespycommon");
+    if (!text || !m_showFEDiags) return;
+    NetGame* game = systemManager() ? netgame() : nullptr;
+    if (game) game->AddMessageText(text, -1, false);
+    DEBUGPRINTF("%s\n", text);
+}
 
 void SetVersionString(const char* text) {
     DEBUGPRINTF("GameSpyCommon::SetVersionString\n");
@@ -62,6 +103,15 @@ void ResetForTest() {
     m_localTCPPort = 0;
     m_localUDPPort = 0;
     m_showFEDiags = false;
+    m_gameKey[0] = 0;
+    m_httpPaced = false;
+    m_httpTime = 0;
 }
 
 }  // namespace GameSpyCommon
+
+// The browser hands out the identity the common settings keep.
+namespace GameSpyBrowser {
+const char* GetGameName() { return "krv6"; }
+const char* GetSecretKey() { return GameSpyCommon::m_gameKey; }
+}  // namespace GameSpyBrowser

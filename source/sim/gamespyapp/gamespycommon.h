@@ -1,5 +1,6 @@
-// What the online-service wrappers share: the game's version as the service sees it, the ports
-// the service uses and the front-end diagnostics switch. Module state, main thread.
+// What the online-service wrappers share: the game's name, key and version as the service sees
+// them, the ports the service uses, the pacing of its HTTP work and the front-end diagnostics
+// switch. Module state, main thread.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +9,9 @@ namespace GameSpyCommon {
 
 enum : uint16_t { kDefaultBaseQueryPort = 61220 };
 
+// Takes the game key from the online kit's settings and sends the kit's lines to the network log.
 void Init();
-// The service's sockets are ours and close with the connection manager: only the log line.
+// Warns when the kit has not closed every socket it opened.
 void Close();
 
 void SetVersionString(const char* text);
@@ -28,6 +30,11 @@ uint16_t GetLocalUDPPort();
 
 void SetShowFEDiags(bool on);
 bool GetShowFEDiags();
+
+// The service's HTTP work, at most once per 100 ms; the first call only starts the pacing.
+void Think();
+// With the diagnostics switch on: a chat line from no player and a debug line.
+void DebugOut(const char* text);
 
 // Test seam: every value back to its start.
 void ResetForTest();

@@ -4,6 +4,11 @@
 
 namespace GameSpyPatching {
 
+// Asks for a newer version; nothing is asked yet. The flags: tell the player when there is none,
+// and go back to the LAN when the player declines one.
+void CheckForPatch(bool reportNoPatch, bool fallBackToLan);
+// True until the service has said there is no newer version.
+bool IsCheckWanted();
 // While a check is under way: its share of the service's HTTP work.
 void Think();
 

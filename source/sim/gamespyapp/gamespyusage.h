@@ -4,7 +4,13 @@
 
 namespace GameSpyUsage {
 
+// Marks the run's report as made; nothing is sent yet.
+void Init();
+// True until the run's report has been made.
+bool IsReportPending();
 // While a report is under way: its share of the service's HTTP work.
 void Think();
+// Test seam: back to the start of a run.
+void ResetForTest();
 
 }  // namespace GameSpyUsage

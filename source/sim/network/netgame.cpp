@@ -228,11 +228,13 @@ void NetGame::SystemInit() {
     CommitState();
     GameSpyCommon::Init();
     NetPrefs::ImportFromIni();
+    GameSpyBrowser::Init();
     CarBitStream::InitQuantizers();
     NetDiagnostics::Reset();
 }
 
 void NetGame::SystemDeInit() {
+    GameSpyBrowser::Close();
     if (gNet) NetPrefs::ExportToIni();
     if (gNet) gNet->SetMessageHandler(nullptr);
     delete m_messageHandler;

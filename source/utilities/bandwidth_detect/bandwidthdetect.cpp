@@ -12,6 +12,10 @@ uint16_t m_port = kDefaultPort;
 
 }  // namespace
 
+void Init() { DEBUGPRINTF("BandwidthDetect::Init\n"); }
+void Update() {}
+void Close() { DEBUGPRINTF("BandwidthDetect::Close\n"); }
+
 void SetPingIp(int num, const char* ipString) {
     SSASSERT_EXPR(num >= 0 && num <= 2, "num >= 0 && num <= 2", "bandwidthdetect");
     SSASSERT_EXPR(ipString != nullptr, "ip_string != NULL", "bandwidthdetect");

@@ -14,6 +14,12 @@ enum : uint16_t { kDefaultPort = 1230 };
 void SetPingIp(int num, const char* ipString);
 const char* GetPingIp(int num);
 
+// Starts a measurement; none is made yet.
+void Init();
+// Every frame: ends a measurement that has finished.
+void Update();
+void Close();
+
 // A port below 1024 is a caller's mistake: reported, and stored all the same.
 void SetPort(uint16_t port);
 uint16_t GetPort();

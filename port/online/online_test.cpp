@@ -1,0 +1,253 @@
+#include "port/online/online.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "port/online/onlinetestkit_test.h"
+#include "port/win/clock.h"
+
+namespace {
+
+using onlinetest::UdpPeer;
+
+void Fill(char* out, int maxlen, const char* text) {
+    ASSERT_GE(maxlen, 1400);
+    std::snprintf(out, size_t(maxlen), "%s", text);
+}
+void Basic(char* out, int maxlen, void*) { Fill(out, maxlen, "\\gamename\\krv6\\gamever\\240"); }
+void Info(char* out, int maxlen, void*) { Fill(out, maxlen, "\\hostname\\Arcade\\hostport\\8511\\numplayers\\2"); }
+void Rules(char* out, int maxlen, void*) { Fill(out, maxlen, "\\res\\6\\dir\\2"); }
+void Players(char* out, int maxlen, void*) { Fill(out, maxlen, ""); }
+
+struct HEARD {
+    int message;
+    std::string address;
+    int port;
+    std::string hostname;
+};
+
+void Record(Online::ServerList*, int message, void* instance, Online::Server* server) {
+    auto* heard = static_cast<std::vector<HEARD>*>(instance);
+    if (message == Online::LIST_SERVERREPLIED)
+        heard->push_back({message, Online::Server_Address(server), Online::Server_QueryPort(server),
+                          Online::Server_String(server, "hostname", "")});
+    else
+        heard->push_back({message, "", 0, ""});
+}
+
+class OnlineKitTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Clock::SetVirtual(true);
+        Sock::SetLoopbackOnly(true);
+        onlinetest::ClearSettings();
+        onlinetest::SetSetting("LanTarget", "127.0.0.1");
+        base = onlinetest::PickBasePort();
+    }
+    void TearDown() override {
+        Online::Report_Shutdown();
+        Online::Report_SetMasterName("");
+        if (list) Online::List_Free(list);
+        Sock::SetLayer(nullptr);
+        onlinetest::ClearSettings();
+        EXPECT_EQ(Online::StartupBalance(), 0);
+        Sock::SetLoopbackOnly(false);
+    }
+    void Host(const char* key = "abcdef") {
+        ASSERT_EQ(Online::Report_Start(nullptr, base, "krv6", key, Basic, Info, Rules, Players, nullptr), 0);
+    }
+    void MakeList(const char* key = "abcdef") {
+        list = Online::List_Create("krv6", "krv6", key, 10, Record, 1, &heard);
+        ASSERT_NE(list, nullptr);
+    }
+    // A few frames of both ends, 50 ms apart.
+    void Run(int frames, bool master = false) {
+        for (int i = 0; i < frames; ++i) {
+            Online::Report_Process(master);
+            if (service) service->Process();
+            Online::List_Think(list);
+            Clock::AdvanceNs(50000000ull);
+        }
+    }
+    int Count(int message) {
+        int n = 0;
+        for (const HEARD& h : heard) n += h.message == message;
+        return n;
+    }
+
+    uint16_t base = 0;
+    Online::ServerList* list = nullptr;
+    Online::Master* service = nullptr;
+    std::vector<HEARD> heard;
+};
+
+TEST_F(OnlineKitTest, OnlyWellFormedQueriesAreAnsweredAndNeverMuchLargerThanTheQuery) {
+    Host();
+    const int port = Online::Report_Port();
+    ASSERT_GE(port, base);
+    ASSERT_LT(port, base + 10);
+    UdpPeer asker;
+    const std::string status = std::string("\\status\\") + std::string(Online::kQuerySize - 8, '\0');
+    const struct {
+        std::string query;
+        std::string reply;  // empty: none
+    } cases[] = {
+        {status, "\\gamename\\krv6\\gamever\\240\\hostname\\Arcade\\hostport\\8511\\numplayers\\2\\res\\6\\dir\\2"},
+        {std::string("\\rules\\\\basic\\") + std::string(40, '\0'), "\\gamename\\krv6\\gamever\\240\\res\\6\\dir\\2"},
+        {"\\basic\\", "\\gamename\\krv6\\gamever\\240"},  // 7 bytes ask for 25: within four times
+        {"\\info\\", ""},                                 // 6 bytes may not fetch 41
+        {"\\status\\x", ""},
+        {"\\secure\\abc", ""},
+        {"hello", ""},
+        {std::string(300, 'a'), ""},
+    };
+    for (const auto& c : cases) {
+        asker.SendTo(uint16_t(port), c.query);
+        Online::Report_Process(false);
+        std::string reply;
+        const bool got = asker.Receive(&reply);
+        EXPECT_EQ(got, !c.reply.empty()) << c.query.c_str();
+        EXPECT_EQ(reply, c.reply) << c.query.c_str();
+    }
+}
+
+TEST_F(OnlineKitTest, AHostTakesTheNextFreePortAndLogsIt) {
+    std::vector<std::string> lines;
+    static std::vector<std::string>* sink;
+    sink = &lines;
+    Online::SetLogger([](const char* text) { sink->push_back(text); });
+    UdpPeer squatter(base);
+    ASSERT_TRUE(squatter.Bound());
+    Host();
+    EXPECT_EQ(Online::Report_Port(), base + 1);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Online: answering queries on UDP port " + std::to_string(base + 1) + "\n");
+    Online::SetLogger(nullptr);
+}
+
+TEST_F(OnlineKitTest, ALanPassFindsTheHostAndEndsWithAStateChange) {
+    Host();
+    MakeList();
+    ASSERT_EQ(Online::List_UpdateLan(list, 1, base, base + 10, 1), 0);
+    EXPECT_EQ(Online::List_State(list), Online::LIST_QUERYING);
+    EXPECT_EQ(Online::List_UpdateLan(list, 1, base, base + 10, 1), Online::LIST_ERR_BUSY);
+    Run(12);
+    EXPECT_EQ(Online::List_State(list), Online::LIST_IDLE);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].message, Online::LIST_SERVERREPLIED);
+    EXPECT_EQ(heard[0].address, "127.0.0.1");
+    EXPECT_EQ(heard[0].port, Online::Report_Port());
+    EXPECT_EQ(heard[0].hostname, "Arcade");
+    EXPECT_EQ(heard[1].message, Online::LIST_STATECHANGED);
+
+    // A single-server query of the same host updates the same server.
+    ASSERT_EQ(Online::List_UpdateServer(list, "127.0.0.1", Online::Report_Port(), 1, 5), 0);
+    Run(2);
+    EXPECT_EQ(Count(Online::LIST_SERVERREPLIED), 2);
+    EXPECT_EQ(Count(Online::LIST_STATECHANGED), 2);
+}
+
+TEST_F(OnlineKitTest, ATooLongReplyIsDroppedAndAHaltReportsAtTheNextThink) {
+    UdpPeer hostile(base);
+    MakeList();
+    ASSERT_EQ(Online::List_UpdateServer(list, "127.0.0.1", base, 1, 5), 0);
+    EXPECT_EQ(hostile.Answer("\\hostname\\" + std::string(2000, 'x')), 1);
+    Run(1);
+    EXPECT_EQ(Count(Online::LIST_SERVERREPLIED), 0);
+    EXPECT_EQ(Online::List_State(list), Online::LIST_QUERYING);
+    Online::List_Halt(list);
+    EXPECT_EQ(Online::List_State(list), Online::LIST_IDLE);
+    EXPECT_TRUE(heard.empty());  // the state change comes with the next think, not inside the halt
+    EXPECT_EQ(hostile.Answer("\\hostname\\late"), 0);
+    Run(1);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].message, Online::LIST_STATECHANGED);
+}
+
+TEST_F(OnlineKitTest, ValuesByKeyWithTheirDefaultsAndThePing) {
+    UdpPeer host(base);
+    static struct {
+        int numplayers, bad, missing, ping;
+        std::string empty, odd, fallback;
+    } seen;
+    seen = {};
+    list = Online::List_Create("krv6", "krv6", "k", 5,
+                               [](Online::ServerList*, int m, void*, Online::Server* s) {
+                                   if (m != Online::LIST_SERVERREPLIED) return;
+                                   seen.numplayers = Online::Server_Int(s, "numplayers", -1);
+                                   seen.bad = Online::Server_Int(s, "bad", -1);
+                                   seen.missing = Online::Server_Int(s, "missing", -7);
+                                   seen.empty = Online::Server_String(s, "empty", "?");
+                                   seen.odd = Online::Server_String(s, "odd", "none");
+                                   seen.fallback = Online::Server_String(s, "nokey", "");
+                                   seen.ping = Online::Server_Ping(s);
+                               },
+                               1, nullptr);
+    ASSERT_EQ(Online::List_UpdateServer(list, "127.0.0.1", base, 1, 5), 0);
+    Clock::AdvanceNs(30000000ull);
+    EXPECT_EQ(host.Answer("\\hostname\\A\\numplayers\\3\\bad\\x1\\empty\\\\odd"), 1);
+    Online::List_Think(list);
+    EXPECT_EQ(seen.numplayers, 3);
+    EXPECT_EQ(seen.bad, -1);
+    EXPECT_EQ(seen.missing, -7);
+    EXPECT_EQ(seen.empty, "");
+    EXPECT_EQ(seen.odd, "none");  // a key without a value is no pair
+    EXPECT_EQ(seen.fallback, "");
+    EXPECT_EQ(seen.ping, 30);
+}
+
+TEST_F(OnlineKitTest, InternetListsComeFromTheMasterForTheRightKeyOnly) {
+    Online::Master master;
+    master.AddGame("krv6", "abcdef");
+    ASSERT_TRUE(master.Start(0));
+    service = &master;
+    onlinetest::SetSetting("ServiceAddress", "127.0.0.1");
+    onlinetest::SetSetting("ServicePort", std::to_string(master.Port()));
+    Host();
+    MakeList();
+    Run(1, true);
+    EXPECT_EQ(master.ServerCount("krv6"), 1);
+    ASSERT_EQ(Online::List_UpdateInternet(list, 1, 0, 1), 0);
+    EXPECT_EQ(Online::List_State(list), Online::LIST_LISTING);
+    Run(4, true);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0].port, Online::Report_Port());
+    EXPECT_EQ(heard[0].hostname, "Arcade");
+    EXPECT_EQ(heard[1].message, Online::LIST_STATECHANGED);
+
+    // A list asked with another key gets no answer and ends empty.
+    Online::List_Free(list);
+    heard.clear();
+    MakeList("wrong!");
+    ASSERT_EQ(Online::List_UpdateInternet(list, 1, 0, 1), 0);
+    Run(50, true);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].message, Online::LIST_STATECHANGED);
+
+    // A game that leaves is no longer listed.
+    Online::Report_Exiting();
+    master.Process();
+    EXPECT_EQ(master.ServerCount("krv6"), 0);
+}
+
+TEST_F(OnlineKitTest, WithoutServiceOrKeyNothingLeavesTheMachine) {
+    onlinetest::CountingLayer layer;
+    Sock::SetLayer(&layer);
+    MakeList();
+    EXPECT_EQ(Online::List_UpdateInternet(list, 1, 0, 1), Online::LIST_ERR_NOSERVICE);
+    Online::List_Free(list);
+    onlinetest::SetSetting("ServiceAddress", "127.0.0.1");
+    onlinetest::SetSetting("ServicePort", "9");
+    MakeList("");
+    EXPECT_EQ(Online::List_UpdateInternet(list, 1, 0, 1), Online::LIST_ERR_NOKEY);
+    EXPECT_EQ(Online::List_State(list), Online::LIST_IDLE);
+    Host("");
+    Run(3, true);
+    EXPECT_EQ(layer.sends, 0);
+    EXPECT_TRUE(heard.empty());
+}
+
+}  // namespace
