@@ -4,9 +4,10 @@
 // countdown go by unmeasured, then measures the frames of STEPS steps of racing, played as the
 // race loop plays them: a frame's wait (16 ms), its steps, its drawing. It prints simulated seconds
 // per wall-clock second of both passes, their ratio, and the share of a frame (with drawing)
-// that went to each system, in the system manager's order, then the physics, the game objects,
-// the rest of the step and the drawing. Its last line sums up the pass without drawing: its
-// simulated seconds per wall-clock second and the AI's and the physics' shares of its steps.
+// that went to each system, in the system manager's order, then the physics (with the cars'
+// dynamics, which the AI's tick steps), the game objects, the rest of the step and the drawing.
+// Its last line sums up the pass without drawing: its simulated seconds per wall-clock second
+// and the AI's and the physics' shares of its steps.
 //   tz2_race_bench [--steps N] [game options...]
 // Without game options it races -nofrontend -mode 1 -type 0 -track 0 -laps 1 -aicars 19
 // -aicops 0 -checkpoints 0 -traffic. Headless on virtual time unless the environment says
@@ -34,18 +35,35 @@ int gSteps = 600;
 double gDrawnPartNs[kSimMeterParts] = {};
 double gBarePartNs[kSimMeterParts] = {};
 double* gPartNs = gDrawnPartNs;
-WallClock::time_point gPartStart;
+// The parts begun and not yet ended, innermost last: an inner part's time is its own, not that
+// of the part round it (a car's dynamics inside the AI's tick).
+struct OpenPart {
+    int part;
+    WallClock::time_point since;
+};
+OpenPart gOpen[8];
+int gOpenCount = 0;
 
 double Since(WallClock::time_point start) {
     return double(std::chrono::duration_cast<std::chrono::nanoseconds>(WallClock::now() - start).count());
 }
 
+void Book(int part, WallClock::time_point since, WallClock::time_point now) {
+    if (part >= 0 && part < kSimMeterParts)
+        gPartNs[part] += double(std::chrono::duration_cast<std::chrono::nanoseconds>(now - since).count());
+}
+
 void Meter(int part, bool begin) {
+    const WallClock::time_point now = WallClock::now();
     if (begin) {
-        gPartStart = WallClock::now();
-    } else if (part >= 0 && part < kSimMeterParts) {
-        gPartNs[part] += Since(gPartStart);
+        if (gOpenCount > 0) Book(gOpen[gOpenCount - 1].part, gOpen[gOpenCount - 1].since, now);
+        if (gOpenCount < int(sizeof gOpen / sizeof gOpen[0])) gOpen[gOpenCount++] = {part, now};
+        return;
     }
+    if (gOpenCount == 0) return;
+    --gOpenCount;
+    Book(gOpen[gOpenCount].part, gOpen[gOpenCount].since, now);
+    if (gOpenCount > 0) gOpen[gOpenCount - 1].since = now;
 }
 
 struct Pass {
@@ -82,6 +100,7 @@ Pass RunPass(FE* fe, bool draw) {
     for (int guard = 0; !clock.IsRaceStarted() && guard < 60 * 60; ++guard) Frame(draw, &countdown);
     gPartNs = draw ? gDrawnPartNs : gBarePartNs;
     for (int part = 0; part < kSimMeterParts; ++part) gPartNs[part] = 0.0;
+    gOpenCount = 0;
     Sim_SetMeter(&Meter);
     Pass pass;
     const int32_t first = clock.GetTicks();

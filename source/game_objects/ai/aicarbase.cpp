@@ -221,7 +221,12 @@ void CarBase::doTick(bool skipVehicleStep) {
     if (!skipVehicleStep) {
         AudioClc_AddCloseCarCandidate(m_car, getType());
         switch (vehicleStep()) {
-        case kStepFull: PSimCar_Update(m_car); break;
+        case kStepFull: {
+            // The car's dynamics are physics, though the AI's tick steps them.
+            SimMetered part(kSimMeterPhysics);
+            PSimCar_Update(m_car);
+            break;
+        }
         case kStepKinematic: moveKinematic(m_targetSpeed, getSteerTarget()); break;
         case kStepKinematicThenWheels:
             moveKinematic(m_targetSpeed, getSteerTarget());

@@ -100,6 +100,13 @@ bool IsHumanSlot(int i) {
 
 RacerBase* RacerOf(int carIndex) { return System::findCarBase(aiSystem(), carIndex); }
 
+// Whether a human holds the last of the first n places, from positions already taken.
+bool lastPlacedHuman(const int positions[kMaxCars], int n) {
+    for (int i = 0; i < n && i < kMaxCars; ++i)
+        if (IsHumanSlot(i) && positions[i] == n - 1) return true;
+    return false;
+}
+
 
 }  // namespace
 
@@ -356,21 +363,26 @@ void CarBase::handOverJob() {
     if (!m_car || m_catchupState == tCatchupState_Do_Base) return;
     const int me = m_car->GetCarIndex();
     const int n = raceCarCount();
-    // Race positions cost a pass over the cars each: asked only of the racers that could take
-    // the job, and our own once.
-    int p = -1;
+    // The race positions are taken together, once, and only when some racer could take the job.
+    int positions[kMaxCars];
     bool placed = false;
+    int p = -1;
     for (int i = 0; i < n; ++i) {
         if (i == me || IsHumanSlot(i)) continue;
         RacerBase* behind = RacerOf(i);
         if (!behind || behind->getCatchupState() != tCatchupState_Do_Base) continue;
         if (!placed) {
-            p = racePosition(me);
+            RaceManager* races = raceManager();
+            if (races)
+                races->GetRacePositions(positions);
+            else
+                for (int& position : positions) position = Race::kNoPosition;
+            p = me >= 0 && me < kMaxCars ? positions[me] : racePosition(me);
             placed = true;
         }
-        if (racePosition(i) <= p) continue;
+        if (positions[i] <= p) continue;
         // A single human in last place needs no one to wait for.
-        if (countHumanCars() == 1 && lastPlacedHuman(nullptr)) continue;
+        if (countHumanCars() == 1 && lastPlacedHuman(positions, n)) continue;
         m_catchupState = tCatchupState_Trail_Target;
         m_catchupTarget = i;
         crt_srand(catchupClockSeconds());

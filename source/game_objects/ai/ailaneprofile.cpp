@@ -82,11 +82,30 @@ int AILaneProfile::LaneOf(const float point[3]) const {
     return ClampLane(int(lane) + kCarLane);
 }
 
+void AILaneProfile::FrameAhead(int offset, SegmentFrame* frame) const {
+    const int i = offset - kFirstKept;
+    if (i < 0 || i >= kKeptFrames) {
+        m_finder.frameAhead(offset, frame);
+        return;
+    }
+    if (!m_frameKept[i]) {
+        m_finder.frameAhead(offset, &m_frames[i]);
+        m_frameKept[i] = true;
+    }
+    *frame = m_frames[i];
+}
+
 bool AILaneProfile::SegmentGeometry(int offset, Geometry* out) const {
     if (!m_finder.hasPath()) return false;
+    const int kept = offset - kFirstKept;
+    const bool keeps = kept >= 0 && kept < kKeptGeometries;
+    if (keeps && m_geometryKept[kept]) {
+        *out = m_geometries[kept];
+        return true;
+    }
     SegmentFrame frame, next;
-    m_finder.frameAhead(offset, &frame);
-    m_finder.frameAhead(offset + 1, &next);
+    FrameAhead(offset, &frame);
+    FrameAhead(offset + 1, &next);
     float a[3], b[3];
     for (int k = 0; k < 3; ++k) {
         a[k] = frame.position[k] + frame.leftOffset[k];
@@ -112,6 +131,10 @@ bool AILaneProfile::SegmentGeometry(int offset, Geometry* out) const {
     if (!Normalise(out->direction)) {
         ToSim(frame.direction, out->direction);
         Normalise(out->direction);
+    }
+    if (keeps) {
+        m_geometries[kept] = *out;
+        m_geometryKept[kept] = true;
     }
     return true;
 }
@@ -161,10 +184,12 @@ bool AILaneProfile::Update(CarBase* car, float horizonTime, const PathFinder& fi
     if (!body) return false;
     for (int i = 0; i < AILP_MAXLANES; ++i) m_score[i] = m_freeDistance[i] = m_freeTime[i] = m_closingSpeed[i] = 0.0f;
     m_finder = finder;
+    for (bool& kept : m_frameKept) kept = false;
+    for (bool& kept : m_geometryKept) kept = false;
 
     // In the path's own coordinates, as the car's AI position is.
     SegmentFrame frame;
-    m_finder.frameAhead(0, &frame);
+    FrameAhead(0, &frame);
     float d[3];
     Sub(car->getPosition(), m_finder.positionAhead(0), d);
     m_carBehindSegmentPoint = -v3dot(d, frame.direction);

@@ -60,6 +60,8 @@ private:
         float direction[3];
     };
     bool SegmentGeometry(int offset, Geometry* out) const;
+    // The finder's frame at an offset; those from one behind to the horizon's end are kept.
+    void FrameAhead(int offset, SegmentFrame* frame) const;
     int NearestSegment(const float point[3]) const;
     void ComputeRoadAxes();
     // The lanes over a body's position and its four corners, widened on each side.
@@ -90,6 +92,13 @@ private:
     float m_horizonDistance = 0.0f;
     float m_carBehindSegmentPoint = 0.0f;
     float m_wantedSpeed = 0.0f;
+    // The frames and geometries of the offsets kFirstKept onward, worked out once per update:
+    // the horizon, the walls and the road's axes ask for the same few segments again and again.
+    enum { kFirstKept = -1, kKeptFrames = kMaxHorizonSegments + 3, kKeptGeometries = kKeptFrames - 1 };
+    mutable SegmentFrame m_frames[kKeptFrames];
+    mutable bool m_frameKept[kKeptFrames] = {};
+    mutable Geometry m_geometries[kKeptGeometries];
+    mutable bool m_geometryKept[kKeptGeometries] = {};
 };
 
 // The base of the cop and roadblock locations: where a locator of the level stands.

@@ -12,6 +12,10 @@
 #include "source/sim/race/rewardsmanager.h"
 #include "source/sim/race/vehicleselection.h"
 
+namespace AI {
+class RacerBase;
+}
+
 class GListItem;
 class GUIStr;
 
@@ -141,6 +145,8 @@ public:
     void FinishCar(int car);
     void RecordFinishSpeeds(int car);
     int GetRacePosition(int car);
+    // The race positions of cars 0 to kMaxCars - 1 at once, each as GetRacePosition gives it.
+    void GetRacePositions(int positions[kMaxCars]);
     int GetRacePositionBounded(int car);
     float GetFinalLapEndTime(int car);
     int ComputeNetLapPosition(int car, int position, int lap);
@@ -190,6 +196,8 @@ protected:
     void CopyFrom(const Race& other);
     void UpdateCabinetWindow();
     int CountCarsAhead(int car, int cars);
+    // Whether a car still takes a place among the racing: it has a racer and is out of nothing.
+    bool StillRacing(int car, const AI::RacerBase* racer) const;
 
     int32_t m_criteria[kNumCriteria];
     CheckPointLogic m_checkPoints;

@@ -352,6 +352,28 @@ TEST_F(RaceTest, PositionsAndPursuits) {
     EXPECT_FLOAT_EQ(race->GetRaceResults(2)->m_finishSpeed, 30.0f);
 }
 
+TEST_F(RaceTest, AllPositionsAtOnceMatchThePositionsAskedOneByOne) {
+    int positions[kMaxCars];
+    raceManager()->GetRacePositions(positions);  // no race yet
+    for (int car = 0; car < kMaxCars; ++car) EXPECT_EQ(positions[car], Race::kNoPosition) << car;
+    rules->SetData(kNumOpps, 6);
+    rules->SetData(kNumPlayers, 1);
+    rules->SetNumCars(7);
+    MakeRace(1, 0);
+    AddDriver(0, AI::RaceDriver::kHumanRacer);
+    for (int car = 1; car < 6; ++car) AddDriver(car, 5);  // car 6 has no racer
+    // 0 and 2 tie; 1 is gone, 3 finished and 4 arrested: none of those counts as ahead.
+    const float distances[6] = {300.0f, 500.0f, 300.0f, 100.0f, 700.0f, 400.0f};
+    for (int car = 0; car < 6; ++car) cars[car].setRaceDistance(distances[car]);
+    race->SetDisconnected(1, true);
+    race->FinishCar(3);
+    race->SetArrested(4, true);
+    raceManager()->GetRacePositions(positions);
+    for (int car = 0; car < kMaxCars; ++car) EXPECT_EQ(positions[car], race->GetRacePosition(car)) << car;
+    const int expected[7] = {1, 0, 1, positions[3], 0, 0, Race::kNoPosition};
+    for (int car = 0; car < 7; ++car) EXPECT_EQ(positions[car], expected[car]) << car;
+}
+
 TEST_F(RaceTest, EndCountdownAndEnd) {
     MakeRace(1, 0);
     Step(10);

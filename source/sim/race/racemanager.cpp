@@ -170,6 +170,14 @@ int RaceManager::GetPlayerLap() {
 
 int RaceManager::GetRacePosition(int car) { return m_race ? m_race->GetRacePosition(car) : Race::kNoPosition; }
 
+void RaceManager::GetRacePositions(int positions[kMaxCars]) {
+    if (m_race) {
+        m_race->GetRacePositions(positions);
+        return;
+    }
+    for (int car = 0; car < kMaxCars; ++car) positions[car] = Race::kNoPosition;
+}
+
 Race* CurrentRace() {
     RaceManager* races = raceManager();
     return races ? races->GetRace() : nullptr;

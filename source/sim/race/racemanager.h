@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "source/sim/race/carslot.h"
 #include "source/utilities/system_init/gamesystem.h"
 
 class Race;
@@ -42,6 +43,8 @@ public:
     bool IsAnyHumanOnFinalLap();
     int GetPlayerLap();
     int GetRacePosition(int car);
+    // Every car's race position, as GetRacePosition gives them one by one.
+    void GetRacePositions(int positions[kMaxCars]);
 
 private:
     Race* m_race = nullptr;

@@ -245,19 +245,47 @@ void Race::RecordFinishSpeeds(int car) {
     m_participants[car].SetPair(driven->GetStats()->GetSpeed(), top);
 }
 
+bool Race::StillRacing(int car, const AI::RacerBase* racer) const {
+    const RaceResults& p = m_participants[car];
+    return racer && !(p.HasFinished() || p.IsArrested() || p.HasExceededLimit() || p.IsEliminated() ||
+                      p.IsDisconnected());
+}
+
 // The cars ahead of `car` among the first `cars` car indices that still race.
 int Race::CountCarsAhead(int car, int cars) {
-    AI::RacerBase* ai = CarBaseOf(car);
+    const float distance = CarBaseOf(car)->getRaceDistance();
     int ahead = 0;
     for (int other = 0; other < cars; ++other) {
         if (other == car) continue;
         AI::RacerBase* o = CarBaseOf(other);
-        const RaceResults& p = m_participants[other];
-        if (!o || p.HasFinished() || p.IsArrested() || p.HasExceededLimit() || p.IsEliminated() || p.IsDisconnected())
-            continue;
-        if (o->getRaceDistance() > ai->getRaceDistance()) ++ahead;
+        if (StillRacing(other, o) && o->getRaceDistance() > distance) ++ahead;
     }
     return ahead;
+}
+
+void Race::GetRacePositions(int positions[kMaxCars]) {
+    // Each racer and its distance looked up once, not once for every car it is compared with.
+    AI::RacerBase* racers[kMaxCars];
+    bool racing[kMaxCars];
+    float distance[kMaxCars];
+    for (int car = 0; car < kMaxCars; ++car) {
+        racers[car] = CarBaseOf(car);
+        racing[car] = StillRacing(car, racers[car]);
+        distance[car] = racers[car] ? racers[car]->getRaceDistance() : 0.0f;
+    }
+    for (int car = 0; car < kMaxCars; ++car) {
+        const RaceResults& r = m_participants[car];
+        if (!racers[car]) {
+            positions[car] = kNoPosition;
+        } else if (r.HasFinished()) {
+            positions[car] = NumCars() - r.GetOutTick() + 1;
+        } else {
+            int ahead = 0;
+            for (int other = 0; other < kMaxCars; ++other)
+                if (other != car && racing[other] && distance[other] > distance[car]) ++ahead;
+            positions[car] = ahead;
+        }
+    }
 }
 
 int Race::GetRacePosition(int car) {

@@ -84,22 +84,6 @@ T* get(T* (SystemManager::*accessor)()) {
 
 SimMeter gMeter = nullptr;
 
-// One part of a step under the meter, for the length of its scope.
-class Metered {
-public:
-    explicit Metered(int part) : m_part(part) {
-        if (gMeter) gMeter(m_part, true);
-    }
-    ~Metered() {
-        if (gMeter) gMeter(m_part, false);
-    }
-    Metered(const Metered&) = delete;
-    Metered& operator=(const Metered&) = delete;
-
-private:
-    int m_part;
-};
-
 static_assert(int(kSimMeterPhysics) == int(kNumSystems), "the parts of no system follow the system manager's slots");
 
 // The parts by the system manager's slots.
@@ -224,13 +208,13 @@ void Sim_MainGameLoopOneIteration(int32_t stepNumber) {
     }
 
     {
-        Metered part(kPartEvents);
+        SimMetered part(kPartEvents);
         Sim_DeliverEvents();
     }
 
     GameRules* rules = get(&SystemManager::GetGameRules);
     if (Streamer* streamer = get(&SystemManager::GetTrack)) {
-        Metered part(kPartTrack);
+        SimMetered part(kPartTrack);
         if (rules && rules->IsReplay())
             streamer->ReplayUpdate(odd);
         else
@@ -239,7 +223,7 @@ void Sim_MainGameLoopOneIteration(int32_t stepNumber) {
 
     NetGame* net = get(&SystemManager::GetNetGame);
     if (net) {
-        Metered part(kPartNet);
+        SimMetered part(kPartNet);
         net->Update();
     }
 
@@ -257,58 +241,58 @@ void Sim_MainGameLoopOneIteration(int32_t stepNumber) {
         CarManager* cars = get(&SystemManager::GetCarManager);
         if (odd) {
             if (StartLine* line = get(&SystemManager::GetStartLine)) {
-                Metered part(kPartStartLine);
+                SimMetered part(kPartStartLine);
                 line->Update();
             }
             if (ai) {
-                Metered part(kPartAI);
+                SimMetered part(kPartAI);
                 ai->Update();
             }
             {
-                Metered part(kSimMeterPhysics);
+                SimMetered part(kSimMeterPhysics);
                 Collide_PostStep();
             }
             if (cars) {
-                Metered part(kPartCars);
+                SimMetered part(kPartCars);
                 cars->Update();
             }
             if (ai) {
-                Metered part(kPartAI);
+                SimMetered part(kPartAI);
                 ai->TickScheduler();
             }
         }
         {
-            Metered part(kSimMeterPhysics);
+            SimMetered part(kSimMeterPhysics);
             Collide_Step(odd);
         }
         {
-            Metered part(kPartRaces);
+            SimMetered part(kPartRaces);
             CleanDrivingBoost_Get()->ReportStep();
         }
         if (ai) {
-            Metered part(kPartAI);
+            SimMetered part(kPartAI);
             ai->StepUpdate();
         }
         if (odd) {
             if (cars) {
-                Metered part(kPartCars);
+                SimMetered part(kPartCars);
                 cars->ProcessImpacts();
             }
             if (gGOBDatabase) {
-                Metered part(kSimMeterObjects);
+                SimMetered part(kSimMeterObjects);
                 gGOBDatabase->Update();
             }
             {
-                Metered part(kPartAudio);
+                SimMetered part(kPartAudio);
                 Sim_UpdateAudio();
             }
-            Metered part(kPartParticles);
+            SimMetered part(kPartParticles);
             CarParticle::Update();
         }
     }
 
     if (Streamer* streamer = get(&SystemManager::GetTrack)) {
-        Metered part(kPartTrack);
+        SimMetered part(kPartTrack);
         for (int view = 0; view < 2; ++view) {
             if (!gCameraDirectors[view]) continue;
             float focus[3];
@@ -317,20 +301,20 @@ void Sim_MainGameLoopOneIteration(int32_t stepNumber) {
         }
     }
     if (ParticleSystem* particles = get(&SystemManager::GetParticleSystem)) {
-        Metered part(kPartParticles);
+        SimMetered part(kPartParticles);
         particles->Update(odd);
     }
     {
-        Metered part(kPartCameras);
+        SimMetered part(kPartCameras);
         updateCameraDirectors();
     }
     if (!(net && net->IsActive())) {
-        Metered part(kPartAI);
+        SimMetered part(kPartAI);
         AI::gPathRecorder.Update();
     }
     if (clock.IsRaceStarted()) clock.SetRaceSteps(clock.GetRaceSteps() + 1);
     if (races) {
-        Metered part(kPartRaces);
+        SimMetered part(kPartRaces);
         races->Update();
     }
     gSimRandomOkay = false;
@@ -338,6 +322,14 @@ void Sim_MainGameLoopOneIteration(int32_t stepNumber) {
 }
 
 void Sim_SetMeter(SimMeter meter) { gMeter = meter; }
+
+SimMetered::SimMetered(int part) : m_part(part) {
+    if (gMeter) gMeter(m_part, true);
+}
+
+SimMetered::~SimMetered() {
+    if (gMeter) gMeter(m_part, false);
+}
 
 void Sim_UpdateAudio() {
     if (!gAudioActive) return;

@@ -89,9 +89,22 @@ extern bool gSimRandomOkay;
 // Where a step's time goes, for the simulation benchmark: with a meter set, each part of a step
 // is announced as it begins and as it ends, by the system manager's slot of the system doing
 // it, or one of the parts below that belong to no system. Without one a part costs one test.
+// Parts nest: a car's dynamics, stepped inside the AI's tick, is announced as physics within it.
 enum { kSimMeterPhysics = 35, kSimMeterObjects = 36, kSimMeterParts = 37 };
 using SimMeter = void (*)(int part, bool begin);
 void Sim_SetMeter(SimMeter meter);
+
+// One part of a step under the meter, for the length of its scope.
+class SimMetered {
+public:
+    explicit SimMetered(int part);
+    ~SimMetered();
+    SimMetered(const SimMetered&) = delete;
+    SimMetered& operator=(const SimMetered&) = delete;
+
+private:
+    int m_part;
+};
 
 // One frame of play: the steps that catch up with the wall clock, at most 15.
 void Sim_RunFrame();
