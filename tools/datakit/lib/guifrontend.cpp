@@ -106,6 +106,8 @@ GuiObject Widget(const std::string& tag, const std::string& className, int x, in
 GuiObject PauseButton(const std::string& tag, int row, const std::string& text, const std::string& handler) {
     GuiObject button = Widget(tag, "GButton", 220, 150 + row * 36, 200, 30, text);
     button.members.push_back({"GUI.mStyle", kButtonStyle});
+    // No button art in the demo set: the library's grey box with the text in it.
+    button.members.push_back({"GButton.mButtonStyle", "BS_GREYBUTTON"});
     button.members.push_back({"GUI.mTabOrder", std::to_string(row)});
     if (!handler.empty()) button.handlers = {{"BEVENT_PRESSED", handler}};
     return button;
@@ -116,6 +118,10 @@ GuiObject PausePage(const std::string& instance, const std::string& parent, std:
     if (!parent.empty()) page.members.push_back({"TZ2Pause.mParentMenu", parent});
     page.childrenFile = instance.substr(1, instance.size() - 2) + "Kids.gui";
     page.children = std::move(children);
+    // The buttons lie in the page, one under the other in their order.
+    for (size_t i = 0; i < page.children.size(); ++i)
+        for (auto& member : page.children[i].members)
+            if (member.first == "GUI.mBounds") member.second = GuiRect(60, 24 + int(i) * 40, 200, 30);
     return page;
 }
 }  // namespace
