@@ -366,21 +366,28 @@ TEST_F(ShapeFolderTest, TheStringSelfTestPasses) {
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
-// The debug tools end the program; each runs in a child.
+// The debug tools take the program over until it ends; each runs in a child, where the first
+// GUI pass inside the tool ends the program as the tool's user would.
 using DebugStartDeathTest = PlatformEnv;
+
+void EndInsideTheTool(uint32_t) {
+    std::fprintf(stderr, "the tool runs\n");
+    std::exit(0);
+}
 
 TEST_F(DebugStartDeathTest, TheEditorAndTheInputMethodScreenEndTheProgram) {
     GTEST_FLAG_SET(death_test_style, "fast");
     const struct {
         bool gedit, ime;
         const char* output;
-    } cases[] = {{true, false, "GEDIT"}, {false, true, ""}, {true, true, "GEDIT"}};
+    } cases[] = {{true, false, ""}, {false, true, ""}, {true, true, ""}};
     for (const auto& c : cases) {
         EXPECT_EXIT(
             {
                 Start();
                 ArgManager::SetFlag(ARG_GEDIT, c.gedit ? 1 : 0);
                 ArgManager::SetFlag(ARG_IMEDEBUG, c.ime ? 1 : 0);
+                GUI_AddTask(EndInsideTheTool);
                 FE_StartDebugTools();
                 std::fprintf(stderr, "the menus went on\n");
                 std::_Exit(3);
