@@ -32,6 +32,11 @@ bool Resolve(const char* host, uint32_t* address);
 PAIRS ParsePairs(const char* text, size_t length);
 const std::string* FindValue(const PAIRS& pairs, const char* key);
 
+// A query's asked replies (ASK_ bits), or 0 for a query that is not ours: only the query words
+// ("\\basic\\", "\\info\\", "\\rules\\", "\\players\\", "\\status\\" for all), then zero bytes.
+enum : int { ASK_BASIC = 1, ASK_INFO = 2, ASK_RULES = 4, ASK_PLAYERS = 8 };
+int ParseQuery(const char* data, int length);
+
 uint32_t NowMs();
 
 }  // namespace Online

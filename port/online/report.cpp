@@ -16,8 +16,6 @@ namespace {
 const uint32_t kReportIntervalMs = 60000;
 const int kPortsTried = 10;
 
-enum { ASK_BASIC = 1, ASK_INFO = 2, ASK_RULES = 4, ASK_PLAYERS = 8 };
-
 struct REPORT {
     Sock::SOCKET socket = Sock::INVALID_SOCKET;
     int port = 0;
@@ -30,34 +28,6 @@ struct REPORT {
 };
 
 REPORT gReport;
-
-// The asked replies, or 0 for a query that is not ours: only the query words, then zero bytes.
-int ParseQuery(const char* data, int length) {
-    static const struct {
-        const char* word;
-        int asks;
-    } kWords[] = {{"\\basic\\", ASK_BASIC},     {"\\info\\", ASK_INFO},
-                  {"\\rules\\", ASK_RULES},     {"\\players\\", ASK_PLAYERS},
-                  {"\\status\\", ASK_BASIC | ASK_INFO | ASK_RULES | ASK_PLAYERS}};
-    int asks = 0;
-    int at = 0;
-    while (at < length && data[at] != 0) {
-        bool matched = false;
-        for (const auto& w : kWords) {
-            const int n = int(std::strlen(w.word));
-            if (at + n <= length && std::memcmp(data + at, w.word, size_t(n)) == 0) {
-                asks |= w.asks;
-                at += n;
-                matched = true;
-                break;
-            }
-        }
-        if (!matched) return 0;
-    }
-    for (; at < length; ++at)
-        if (data[at] != 0) return 0;
-    return asks;
-}
 
 // The asked replies one after the other, each whole or not at all, within limit bytes.
 int BuildReply(int asks, char* out, int limit) {
@@ -107,6 +77,34 @@ void SendToMaster(const char* word) {
 }
 
 }  // namespace
+
+int ParseQuery(const char* data, int length) {
+    static const struct {
+        const char* word;
+        int asks;
+    } kWords[] = {{"\\basic\\", ASK_BASIC},     {"\\info\\", ASK_INFO},
+                  {"\\rules\\", ASK_RULES},     {"\\players\\", ASK_PLAYERS},
+                  {"\\status\\", ASK_BASIC | ASK_INFO | ASK_RULES | ASK_PLAYERS}};
+    int asks = 0;
+    int at = 0;
+    while (at < length && data[at] != 0) {
+        bool matched = false;
+        for (const auto& w : kWords) {
+            const int n = int(std::strlen(w.word));
+            if (at + n <= length && std::memcmp(data + at, w.word, size_t(n)) == 0) {
+                asks |= w.asks;
+                at += n;
+                matched = true;
+                break;
+            }
+        }
+        if (!matched) return 0;
+    }
+    for (; at < length; ++at)
+        if (data[at] != 0) return 0;
+    return asks;
+}
+
 
 int Report_Start(const char* ip, int basePort, const char* gameName, const char* secretKey, ReplyCallback basic,
                  ReplyCallback info, ReplyCallback rules, ReplyCallback players, void* userdata) {

@@ -1,10 +1,12 @@
 // Fuzz targets of the network's messages: every kind's reader, the bit-packed car states, a
-// peer's packed states into a car's queue, and the server's handling of a client's message.
+// peer's packed states into a car's queue, the server's handling of a client's message, and the
+// online kit's readers of the LAN queries a hosted game answers and of the servers' replies.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
 #include "source/game_objects/car/carnetstatequeue.h"
+#include "port/online/onlinekit.h"
 #include "port/win/process.h"
 #include "source/sim/network/carbitstream.h"
 #include "source/sim/network/client.h"
@@ -285,6 +287,42 @@ FUZZ_TARGET(clientmessage, "clientmessage", ClientSeeds) {
     c->RunMainThreadWork();
     c->SetActive(false);
     server()->SetRunning(false);
+}
+
+std::vector<Bytes> PairSeeds() {
+    const char* texts[] = {"\\hostname\\Demo\\numplayers\\2\\maxplayers\\8\\gametype\\race",
+                           "\\servers\\127.0.0.1:6500\\127.0.0.1:6501", "\\key\\"};
+    std::vector<Bytes> seeds;
+    for (const char* t : texts) seeds.emplace_back(t, t + std::strlen(t));
+    return seeds;
+}
+
+// A server's reply: every key and value within its bounds, and the look-up finds each key read.
+FUZZ_TARGET(onlinepairs, "onlinepairs", PairSeeds) {
+    const Online::PAIRS pairs = Online::ParsePairs(reinterpret_cast<const char*>(data), size);
+    for (const auto& pair : pairs) {
+        if (pair.first.empty() || pair.first.size() > size_t(Online::kMaxKey)) std::abort();
+        if (pair.second.size() > size_t(Online::kMaxValue)) std::abort();
+        if (!Online::FindValue(pairs, pair.first.c_str())) std::abort();
+    }
+}
+
+std::vector<Bytes> QuerySeeds() {
+    const char* texts[] = {"\\status\\", "\\basic\\\\info\\", "\\players\\"};
+    std::vector<Bytes> seeds;
+    for (const char* t : texts) seeds.emplace_back(t, t + std::strlen(t));
+    seeds.push_back(seeds[0]);
+    seeds.back().resize(360, 0);
+    return seeds;
+}
+
+// A query from anyone on the network: only the four reply bits, and none for anything that is
+// not query words followed by zero bytes.
+FUZZ_TARGET(onlinequery, "onlinequery", QuerySeeds) {
+    if (size > 4096) return;
+    const int asks = Online::ParseQuery(reinterpret_cast<const char*>(data), int(size));
+    if (asks & ~(Online::ASK_BASIC | Online::ASK_INFO | Online::ASK_RULES | Online::ASK_PLAYERS)) std::abort();
+    if (asks && (size == 0 || data[0] != '\\')) std::abort();
 }
 
 }  // namespace
