@@ -33,6 +33,14 @@ macro(demo_race_play)
   endif()
 endmacro()
 
+# A run driven by the input script SCRIPT that dumps every `every`-th frame to ${DIR}/frames.
+macro(demo_race_scripted_frames every)
+  file(MAKE_DIRECTORY ${DIR}/frames)
+  set(ENV{TZ2_INPUT_SCRIPT} ${SCRIPT})
+  set(ENV{TZ2_FRAME_DUMP} ${DIR}/frames)
+  set(ENV{TZ2_FRAME_DUMP_EVERY} ${every})
+endmacro()
+
 # Before one of several runs that are compared: the same saved state for each (the network
 # preferences a run writes at its end would be read by the next), no earlier log or frames, and
 # the frames dumped to ${DIR}/frames.

@@ -4,9 +4,7 @@
 # -DBUILD=<build dir> -DGAME=<tz2> -DDIR=<scratch> -DSTEPS=<steps> -DSCRIPT=<input script>
 include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
 demo_race_setup(${STEPS})
-set(ENV{TZ2_INPUT_SCRIPT} ${SCRIPT})
-set(ENV{TZ2_FRAME_DUMP} ${DIR}/frames)
-set(ENV{TZ2_FRAME_DUMP_EVERY} 20)
+demo_race_scripted_frames(20)
 demo_race_play(-checkpoints 0)
 file(GLOB frames ${DIR}/frames/frame_*.png)
 list(LENGTH frames n)

@@ -8,10 +8,7 @@
 #   -DSCRIPT=<input script> -DDIR=<scratch folder>
 include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
 demo_race_setup(600)
-file(MAKE_DIRECTORY ${DIR}/frames)
-set(ENV{TZ2_INPUT_SCRIPT} ${SCRIPT})
-set(ENV{TZ2_FRAME_DUMP} ${DIR}/frames)
-set(ENV{TZ2_FRAME_DUMP_EVERY} 60)
+demo_race_scripted_frames(60)
 demo_race_play(-aicops 0 -checkpoints 0)
 file(READ ${DIR}/root/c/stdout.txt log)
 # The car's material is 15; the sign's, from the built-in prop sounds, 0.
