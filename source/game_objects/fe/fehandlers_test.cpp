@@ -1,4 +1,5 @@
 #include "source/game_objects/fe/fe.h"
+#include "source/game_objects/fe/feguifiles_test.h"
 
 #include "source/utilities/system_init/platformtestenv_test.h"
 
@@ -82,16 +83,13 @@ protected:
         PlatformEnv::SetUp();
         Clock::SetVirtual(true);
         std::string error;
-        ASSERT_TRUE(datakit::WriteDemoFonts(Fs_MapPath("FRONTEND"), &error)) << error;
-        std::vector<datakit::BigEntry> files;
-        ASSERT_TRUE(datakit::GuiFrontEndFiles(&files, &error)) << error;
+        ASSERT_TRUE(FETest_WriteDemoFrontEnd(&error)) << error;
         datakit::GuiObject nav{"<NEXT>", "CmnScreenNav", {{"GUI.mBounds", datakit::GuiRect(10, 10, 100, 20)}}, {}, {}, {}, {}};
         nav.members.push_back({"CmnScreenNav.mNextScreen", "Next"});
         datakit::GuiObject screen{"Nav", "OptionsScreen", {{"GUI.mBounds", datakit::GuiRect(0, 0, 640, 480)}}, {}, {}, "NavKids.gui", {nav}};
         std::vector<datakit::BigEntry> more;
         ASSERT_TRUE(datakit::GuiLayoutFiles("System\\GInterface.gui", {screen}, &more, &error)) << error;
-        for (const datakit::BigEntry& f : files) Write(f.name, std::string(f.data.begin(), f.data.end()));
-        for (const datakit::BigEntry& f : more) Write(f.name, std::string(f.data.begin(), f.data.end()));
+        FETest_WriteGuiFiles(more);
         Start();
         ASSERT_EQ(GetInitError(), 0);
         fe = frontEnd();
@@ -106,11 +104,6 @@ protected:
         if (root) GUI_Destroy(root);
         if (fe) fe->ClearHistory();
         PlatformEnv::TearDown();
-    }
-    static void Write(const std::string& name, const std::string& text) {
-        const std::string path = Fs_MapPath((".\\FRONTEND\\GUI\\" + name).c_str());
-        Fs_MakeDirs(path.substr(0, path.rfind('/')));
-        std::ofstream(path, std::ios::binary) << text;
     }
     std::string Top() const {
         FEScreenEntry* top = fe->PeekScreen();

@@ -1,4 +1,5 @@
 #include "source/game_objects/fe/gime.h"
+#include "source/game_objects/fe/feguifiles_test.h"
 
 #include "source/utilities/system_init/platformtestenv_test.h"
 
@@ -366,14 +367,8 @@ protected:
 
 TEST_F(GIMEDemoLayoutTest, TheDemoLayoutMakesTheTestScreen) {
     Clock::SetVirtual(true);
-    std::vector<datakit::BigEntry> files;
     std::string error;
-    ASSERT_TRUE(datakit::GuiFrontEndFiles(&files, &error)) << error;
-    for (const datakit::BigEntry& f : files) {
-        const std::string path = Fs_MapPath((".\\FRONTEND\\GUI\\" + f.name).c_str());
-        Fs_MakeDirs(path.substr(0, path.rfind('/')));
-        std::ofstream(path, std::ios::binary) << std::string(f.data.begin(), f.data.end());
-    }
+    ASSERT_TRUE(FETest_WriteDemoFrontEnd(&error, false)) << error;
     Start();
     ASSERT_EQ(GetInitError(), 0);
     GUI* made = GUI_CreateInterface("IME", "GIMEDebugScreen");

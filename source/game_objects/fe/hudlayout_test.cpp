@@ -1,5 +1,6 @@
 // The demo data's race HUD, loaded by the front end's HUD loader as the race loads it.
 #include "source/game_objects/fe/hudtext.h"
+#include "source/game_objects/fe/feguifiles_test.h"
 
 #include "source/utilities/system_init/platformtestenv_test.h"
 
@@ -26,15 +27,7 @@ protected:
         PlatformEnv::SetUp();
         Clock::SetVirtual(true);
         std::string error;
-        ASSERT_TRUE(datakit::WriteDemoFonts(Fs_MapPath("FRONTEND"), &error)) << error;
-        std::vector<datakit::BigEntry> files;
-        ASSERT_TRUE(datakit::GuiFrontEndFiles(&files, &error)) << error;
-        for (const datakit::BigEntry& f : files) {
-            const std::string path = Fs_MapPath((".\\FRONTEND\\GUI\\" + f.name).c_str());
-            Fs_MakeDirs(path.substr(0, path.rfind('/')));
-            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(f.data.data()),
-                                                        std::streamsize(f.data.size()));
-        }
+        ASSERT_TRUE(FETest_WriteDemoFrontEnd(&error)) << error;
         Start();
         ASSERT_EQ(GetInitError(), 0);
         fe = frontEnd();

@@ -1,4 +1,5 @@
 #include "source/game_objects/fe/mainmenu.h"
+#include "source/game_objects/fe/feguifiles_test.h"
 
 #include "source/utilities/system_init/platformtestenv_test.h"
 
@@ -67,11 +68,7 @@ protected:
         }
         PlatformEnv::TearDown();
     }
-    void WriteLoose(const std::string& name, const std::string& text) {
-        const std::string path = Fs_MapPath((".\\FRONTEND\\GUI\\" + name).c_str());
-        Fs_MakeDirs(path.substr(0, path.rfind('/')));
-        std::ofstream(path, std::ios::binary) << text;
-    }
+    void WriteLoose(const std::string& name, const std::string& text) { FETest_WriteGuiFile(name, text); }
     // The menu made from its layout and entered modally, as the front end runs it.
     MainMenu* Open(const char* instance = "Main") {
         GUI* made = GUI_CreateInterface(instance, "MainMenu");

@@ -1,4 +1,5 @@
 #include "source/game_objects/fe/msgbox.h"
+#include "source/game_objects/fe/feguifiles_test.h"
 
 #include "source/utilities/system_init/platformtestenv_test.h"
 
@@ -99,11 +100,7 @@ protected:
         if (gameRules()) gameRules()->SetData(kLanguage, 0);
         PlatformEnv::TearDown();
     }
-    void WriteLoose(const std::string& name, const std::string& text) {
-        const std::string path = Fs_MapPath((".\\FRONTEND\\GUI\\" + name).c_str());
-        Fs_MakeDirs(path.substr(0, path.rfind('/')));
-        std::ofstream(path, std::ios::binary) << text;
-    }
+    void WriteLoose(const std::string& name, const std::string& text) { FETest_WriteGuiFile(name, text); }
     // Replaces the dialogs file with these boxes.
     void WriteDialogs(const std::vector<datakit::GuiObject>& boxes) {
         std::vector<datakit::BigEntry> files;
