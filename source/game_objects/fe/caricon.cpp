@@ -54,5 +54,5 @@ void CarIcon::OnDraw(GDC* dc) {
         dc->DrawShape(mShape, area, GetColor(), 0);
     else
         dc->DrawRect(area, kMissingOutline, false);
-    if (GUI::GetState() & GUI_STATE_EDIT) dc->DrawRect(area, kMissingOutline, false);
+    if (IsDesignMode()) dc->DrawRect(area, kMissingOutline, false);
 }

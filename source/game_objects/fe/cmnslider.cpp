@@ -34,7 +34,6 @@ enum {
     KEY_RIGHT = 205,
 };
 
-bool InDesignMode(const GUI* object) { return (object->GetState() & GUI_STATE_EDIT) != 0; }
 }  // namespace
 
 int CmnSlider::LoadMembers(GResourceFile* file) {
@@ -52,7 +51,7 @@ int CmnSlider::SaveMembers(GResourceFile* file) {
 }
 
 // The layout editor never touches the game set-up.
-bool CmnSlider::IsBound() const { return mDataEnum != 0 && !InDesignMode(this); }
+bool CmnSlider::IsBound() const { return mDataEnum != 0 && !IsDesignMode(); }
 
 void CmnSlider::WriteField() {
     if (!IsBound()) return;

@@ -441,7 +441,7 @@ int HudText::SaveMembers(GResourceFile* file) {
 
 void HudText::OnBegin() {
     FlashText::OnBegin();
-    if (GetState() & GUI_STATE_EDIT) return;
+    if (IsDesignMode()) return;
     SetText(GUIStr());
     SetUserData(0);
     if (GDC* dc = GUI::GetDC()) {
@@ -459,7 +459,7 @@ void HudText::Flash() {
 }
 
 int HudText::EventProc(int id, int p1, int p2) {
-    if (id == GEVENT_HUDREFRESH && !(GetState() & GUI_STATE_EDIT)) Update();
+    if (id == GEVENT_HUDREFRESH && !IsDesignMode()) Update();
     return FlashText::EventProc(id, p1, p2);
 }
 

@@ -37,7 +37,6 @@ const TickerSample kTickerSamples[] = {
     {"(Drop in text)", 153, 0xFFFFFF00},  {"(Fade in text)", 73, 0xFFFFFF00}, {"TIMED PRIORITY MESSAGE", 0, 0xFFFF0000},
 };
 
-bool InEditMode(const GUI* object) { return (object->GetState() & GUI_STATE_EDIT) != 0; }
 
 bool IsDedicatedServer() {
     Server* host = server();
@@ -56,7 +55,7 @@ HudView* HudElement::GetHudView() const {
 
 Car_tObj* HudElement::GetCar() const {
     HudView* view = GetHudView();
-    if (!view || InEditMode(view)) return nullptr;
+    if (!view || view->IsDesignMode()) return nullptr;
     return getHumanCarObj(view->GetPlayer());
 }
 
@@ -108,14 +107,14 @@ void HudView::OnDraw(GDC* dc) {
 }
 
 void HudView::OnTimer(uint32_t id) {
-    if (!InEditMode(this) && id == mRefreshTimer && !SimClock::Get().IsPaused())
+    if (!IsDesignMode() && id == mRefreshTimer && !SimClock::Get().IsPaused())
         BroadcastEvent(GEVENT_HUDREFRESH, 0, 0, 0);
     GWidget::OnTimer(id);
 }
 
 void HudView::OnIdle(uint32_t ticks) {
     GWidget::OnIdle(ticks);
-    if (InEditMode(this)) return;
+    if (IsDesignMode()) return;
     Show(!IsHudHidden());
 }
 
@@ -141,7 +140,7 @@ void HudView::HideChild(const char* name, bool required) {
 
 void HudView::OnBegin() {
     GWidget::OnBegin();
-    if (InEditMode(this)) return;
+    if (IsDesignMode()) return;
     const bool ticker = ArgManager::IsSet(ARG_TICKER) != 0;
     if (!ticker) {
         HideChild("TickerBackground", true);

@@ -50,7 +50,7 @@ bool MainMenu::DoModal() {
 
 void MainMenu::OnBegin() {
     GInterface::OnBegin();
-    if (mState & GUI_STATE_EDIT) return;
+    if (IsDesignMode()) return;
     if (GameRules* rules = gameRules()) {
         rules->SetLocalCar(0, 0);
         rules->SetLocalCar(-1, 1);

@@ -25,7 +25,6 @@ const GColor kShadow(0x7F000000u);
 
 int32_t Round(float v) { return int32_t(std::lround(v)); }
 
-bool InDesignMode(const GUI* object) { return (object->GetState() & GUI_STATE_EDIT) != 0; }
 
 // The direction a vector gives on the dial: 0 up the screen, growing towards smaller x.
 float DialAngle(const GVector& v) { return ang_atan2(-v.x, v.z); }
@@ -87,7 +86,7 @@ void MNeedle::SetValue(float value, bool smooth) {
 
 void MNeedle::OnIdle(uint32_t ticks) {
     GWidget::OnIdle(ticks);
-    if (InDesignMode(this)) {
+    if (IsDesignMode()) {
         mValue += kDesignSweep;
         if (mValue > 1.0f) mValue = 0.0f;
         return;
@@ -165,7 +164,7 @@ void MNeedle::DrawDial(GDC* dc, const GPoint& origin) {
         dc->DrawLine(p, hub, GetColor(), GetColor());
         dc->DrawLine(p + GPoint(1, 0), hub + GPoint(1, 0), kShadow, kShadow);
     }
-    if (InDesignMode(this)) DrawDesignMarks(dc);
+    if (IsDesignMode()) DrawDesignMarks(dc);
 }
 
 // The centre and the two end directions, for the layout editor.

@@ -22,7 +22,7 @@ int CmnScreenNav::SaveMembers(GResourceFile* file) {
 
 void CmnScreenNav::OnPressed() {
     GButton::OnPressed();
-    if ((GUI::GetState() & GUI_STATE_EDIT) || mNextScreen.IsEmpty() || !*Ansi(mNextScreen)) return;
+    if (IsDesignMode() || mNextScreen.IsEmpty() || !*Ansi(mNextScreen)) return;
     GUI* root = GetRoot();
     if (!root || !root->IsKindOfClass(&GInterface::ClassName)) return;
     if (FE* fe = frontEnd()) fe->PushScreen(mNextScreen, mNextScreenClass);

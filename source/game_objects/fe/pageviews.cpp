@@ -123,7 +123,6 @@ ToggleButton* ToggleOn(GUI* page, const char* tag) {
     return static_cast<ToggleButton*>(GUI_DynamicCast(&ToggleButton::ClassName, child));
 }
 
-bool IsDesign(const GUI* object) { return object->GetState() & GUI_STATE_EDIT; }
 
 }  // namespace
 
@@ -227,14 +226,14 @@ void TZ2SingleChallengeView::LabelScreen() {
 
 void TZ2SingleChallengeView::OnBegin() {
     GWidget::OnBegin();
-    if (IsDesign(this)) return;
+    if (IsDesignMode()) return;
     const int kind = ReadField(kSingleChallengeView);
     if (kind >= 0 && kind < kKindCount) mKind = kind;
     LabelScreen();
 }
 
 int TZ2SingleChallengeView::EventProc(int id, int p1, int p2) {
-    if (id == GEVENT_INITIALUPDATE && !IsDesign(this)) {
+    if (id == GEVENT_INITIALUPDATE && !IsDesignMode()) {
         Refresh();
         if (GameRules* rules = gameRules()) rules->SetData(kOppCarClass, Choices(mKind)[kOppCars]);
     }
@@ -242,7 +241,7 @@ int TZ2SingleChallengeView::EventProc(int id, int p1, int p2) {
 }
 
 void TZ2SingleChallengeView::OnIdle(uint32_t ticks) {
-    if (IsDesign(this)) return;
+    if (IsDesignMode()) return;
     gKindOnScreen = mKind;
     if (ReadField(kSingleChallengeView) != mKind) {
         Refresh();

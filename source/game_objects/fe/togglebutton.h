@@ -52,7 +52,6 @@ protected:
     // The set-up field takes the value, with what follows from it.
     virtual void WriteField(int value);
     int ReadField() const;
-    bool IsDesignMode() const { return GUI::GetState() & GUI_STATE_EDIT; }
 
 private:
     void SelectPrevWrapped();

@@ -115,7 +115,7 @@ void TypeSpinCtl::EnableValue(int value, bool enable) {
 }
 
 void TypeSpinCtl::WriteField(int value) {
-    if ((GetState() & GUI_STATE_EDIT) || m_DataEnum == kGameSetupNull) return;
+    if (IsDesignMode() || m_DataEnum == kGameSetupNull) return;
     if (GameRules* rules = gameRules()) rules->SetDataNotify(m_DataEnum, value);
 }
 
@@ -129,7 +129,7 @@ void TypeSpinCtl::OnBegin() {
     LoadList(m_listtype);
     // Nothing matching leaves the layout's text up and the field as it is.
     GameRules* rules = gameRules();
-    if ((GetState() & GUI_STATE_EDIT) || m_DataEnum == kGameSetupNull || !rules) return;
+    if (IsDesignMode() || m_DataEnum == kGameSetupNull || !rules) return;
     const int value = rules->GetData(m_DataEnum);
     for (int row = 0; row < GetCount(); ++row)
         if (GetValue(row) == value) {

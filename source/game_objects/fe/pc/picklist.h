@@ -71,7 +71,6 @@ protected:
     // The set-up field takes the value, with what follows from it.
     virtual void WriteField(int value);
     int ReadField() const;
-    bool IsDesignMode() const { return GetState() & GUI_STATE_EDIT; }
     // The data word of the current row, -1 when none.
     int CurrentData() const;
     // Refills the list from the section: every entry, or (with a set) each once per equal value.
