@@ -34,7 +34,8 @@ function(tz2_library)
   if(tests)
     add_executable(${A_NAME}_test ${tests})
     target_link_libraries(${A_NAME}_test PRIVATE ${A_NAME} tz2_testmain)
-    add_test(NAME ${A_NAME} COMMAND ${A_NAME}_test)
+    # Only failures are printed, so a failing run's report shows what failed.
+    add_test(NAME ${A_NAME} COMMAND ${A_NAME}_test --gtest_brief=1)
     # A test binary that stops making progress ends instead of holding the run.
     set_tests_properties(${A_NAME} PROPERTIES
       ENVIRONMENT "TZ2_HEADLESS=1;TZ2_VIRTUAL_TIME=1;TZ2_ROOT=${CMAKE_BINARY_DIR}/testroot/${A_NAME}"

@@ -85,10 +85,17 @@ private:
     bool m_bound = false;
 };
 
-// The first of eleven query ports: one the system has just handed out.
+// The first of eleven query ports, all free just now: the system hands out the first, and the
+// ten above it are tried too, since other programs' sockets may hold one of them.
 inline uint16_t PickBasePort() {
-    UdpPeer probe;
-    return probe.Port() < 65000 ? probe.Port() : 40000;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        UdpPeer probe;
+        if (probe.Port() >= 65000) continue;
+        bool free = true;
+        for (int i = 1; i <= 10 && free; ++i) free = UdpPeer(uint16_t(probe.Port() + i)).Bound();
+        if (free) return probe.Port();
+    }
+    return 40000;
 }
 
 // Counts the datagrams sent, then sends them as the real layer does.

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -17,6 +18,7 @@ struct FileTest : testing::Test {
     char oldCwd[4096];
     void SetUp() override {
         ASSERT_TRUE(getcwd(oldCwd, sizeof(oldCwd)));
+        std::filesystem::remove_all(Fs_Root() + "/c/ftest");  // each test starts on an empty folder
         Fs_MakeDirs(Fs_Root() + "/c/ftest");
         ASSERT_TRUE(SetCurrentDirectoryA("c:\\ftest"));
     }
