@@ -499,6 +499,11 @@ void Client::ReportFocus() {
     Send(bytes.data(), uint32_t(bytes.size()), NET_SEND_TCP);
 }
 
+void Client::ForgetReportedGameState() {
+    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    m_lastReportedGameState = 0;
+}
+
 bool Client::ReportGameState() {
     NetGame* game = Game();
     const uint16_t state = uint16_t(game ? game->GetMode() : 0);

@@ -109,6 +109,12 @@ public:
     // ---- accessors ------------------------------------------------------------------------------
     bool IsActive() const { return m_active.load() != 0; }
     void SetActive(bool on) { m_active.store(on ? 1 : 0); }
+    // The server goes back to the set-up: the next report tells it this client's state again,
+    // even when that state has not changed.
+    void ForgetReportedGameState();
+    // Tells the server the network game's pending state when it changed (or while loading);
+    // true when a report went out.
+    bool ReportGameState();
     int16_t GetState() const { return m_state.load(); }
     void SetState(int16_t state) { m_state.store(state); }
     uint32_t GetRefusalReason() const { return m_disconnectReason.load(); }
@@ -194,7 +200,6 @@ private:
     void UpdateDisconnected();
     void UpdatePings(uint32_t now);
     void ReportFocus();
-    bool ReportGameState();
     void UpdateByState(bool changed);
     void SendCarState();
 

@@ -301,6 +301,10 @@ void NetGame::OnServerState(int16_t value) {
         const bool started = IsRaceStarted();
         const int16_t previous = m_nextState.load();
         SetOverlayFlag(kOverlayDedicatedResults, false);
+        if (previous == NETGAME_STATE_SETUP && !GetOverlayFlag(kOverlayCarSelectRunning)) {
+            Client* own = systemManager() ? client() : nullptr;
+            if (own && own->IsActive()) own->ForgetReportedGameState();
+        }
         m_nextState.store(NETGAME_STATE_SETUP);
         if (started)
             m_returnToSetupRequest = 1;
@@ -503,6 +507,7 @@ void NetGame::AttachViewsToCars() {
 void NetGame::ReturnToSetup() {
     m_nextState.store(NETGAME_STATE_SETUP);
     CommitState();
+    if (Race* race = CurrentRace()) race->Stop();
     // The clock's reset also takes down its race-running and race-started flags.
     SimClock& clock = SimClock::Get();
     clock.SetRaceSteps(0);

@@ -31,6 +31,8 @@
 #include "source/utilities/text/textids.h"
 #include "port/win/clock.h"
 #include "source/sim/race/gamerules.h"
+#include "source/sim/race/race.h"
+#include "source/sim/race/racemanager.h"
 
 namespace {
 
@@ -303,6 +305,28 @@ TEST_F(NetGameStateTest, ServerStatesSetThePendingStateAndTheRequests) {
     net->OnServerState(5);
     EXPECT_FALSE(net->GetOverlayFlag(NetGame::kOverlayQuickChatOpen));
     EXPECT_EQ(SimClock::Get().GetTicksToMark(), Sim_SecondsToTicks(5.0f));
+}
+
+// Back to the set-up from the set-up: an active client tells the server its state again, unless
+// its car selection is open.
+TEST_F(NetGameStateTest, BackToTheSetupMakesAClientReportItsStateAgain) {
+    NetGame* net = netgame();
+    Client* own = client();
+    own->SetActive(true);
+    net->SetMode(NETGAME_STATE_SETUP);
+    ASSERT_TRUE(own->ReportGameState());
+    EXPECT_FALSE(own->ReportGameState()) << "an unchanged state is reported once";
+    net->SetOverlayFlag(NetGame::kOverlayCarSelectRunning, true);
+    net->OnServerState(3);
+    EXPECT_FALSE(own->ReportGameState()) << "the open car selection reports for itself";
+    net->SetOverlayFlag(NetGame::kOverlayCarSelectRunning, false);
+    net->OnServerState(3);
+    EXPECT_TRUE(own->ReportGameState());
+    net->SetMode(NETGAME_STATE_RACING);
+    EXPECT_TRUE(own->ReportGameState());
+    net->OnServerState(3);  // from a race the state changes anyway; nothing is forgotten
+    EXPECT_TRUE(own->ReportGameState());
+    EXPECT_FALSE(own->ReportGameState());
 }
 
 TEST_F(NetGameStateTest, RequestsRunInTheirOrder) {
@@ -603,8 +627,15 @@ TEST_F(NetGameStateTest, ReturningToTheSetupLeavesTheViewsOnTheGrid) {
     SimClock::Get().CheckCountdown();
     net->SetServerCarCount(3);
     gLevelFault = 0;
+    Race* race = CurrentRace();
+    ASSERT_NE(race, nullptr);
+    race->SetEndTick(SimClock::Get().GetTicks());
+    race->EndRace();
+    ASSERT_TRUE(race->HasEnded());
 
     net->ReturnToSetup();
+    EXPECT_FALSE(race->HasEnded()) << "the next race on this track can end again";
+    EXPECT_FALSE(race->HasEndTick());
     EXPECT_EQ(net->GetMode(), NETGAME_STATE_SETUP);
     EXPECT_FALSE(net->IsRaceStarted());
     EXPECT_FALSE(SimClock::Get().IsRaceStarted());

@@ -142,6 +142,11 @@ void Race::SetDefaultCriteria() {
     std::memcpy(m_criteria, kDefault, sizeof m_criteria);
 }
 
+void Race::Stop() {
+    m_endTick = -1;
+    m_ended = 0;
+}
+
 void Race::Rearm() {
     m_ended = 0;
     ResetResults();

@@ -42,6 +42,9 @@ public:
     virtual void Update();
     virtual void Hook1() {}
     virtual void EndRace();
+    // Stops the race where it stands on the way back to car selection: a running end countdown is
+    // dropped and the ended flag cleared, so the next race on the loaded track can end again.
+    virtual void Stop();
     virtual void SetEndCountdown(int seconds);
     virtual bool IsRaceDecided() { return false; }
     virtual void ComputePlaces();
