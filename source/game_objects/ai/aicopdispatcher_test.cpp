@@ -285,6 +285,62 @@ TEST_F(DispatcherTest, ARoadblockThatCannotBeServedFallsBackToTheHelicopter) {
     }
 }
 
+// The debug page's roadblock commands set start level 3 and start strategies 2, 3 and 4: a human
+// perp's chase then gets that roadblock at whatever level the difficulty makes of it, and falls
+// back like a drawn roadblock when none is free.
+TEST_F(DispatcherTest, AStartStrategyForcesItsRoadblock) {
+    AI::CopDispatcher::ms_startPursuitLevel = 3;
+    for (int strategy = 2; strategy <= 4; ++strategy) {
+        AI::CopDispatcher::ms_startPursuitStrategy = strategy;
+        for (int level = 2; level <= 5; ++level)
+            for (int seed = 0; seed < 6; ++seed) {
+                Sim_SeedRandom(uint32_t(100 * level + seed));
+                d->LevelDeInit();
+                d->setRoadblockChase(nullptr);
+                const bool roadblocksFree = seed % 2 == 0;
+                if (roadblocksFree) {
+                    d->addRoadblockCop(new PlacedCop);
+                    d->addRoadblockCop(new PlacedCop);
+                    d->getSpikestrips().add(new AI::Spikestrip(nullptr));
+                }
+                d->addCop(new PlacedCop);
+                PlacedCop* cop = new PlacedCop;
+                PlacedRacer* human = new PlacedRacer;
+                human->type = AI::kPlayer;
+                AI::Chase* chase = d->getChase(0);
+                chase->start(cop, human, level);
+                d->configurePursuitLevel(chase, cop);
+                const AI::PursuitStrategy& s = chase->getStrategy();
+                const std::string where = std::to_string(strategy) + " at level " + std::to_string(level);
+                if (roadblocksFree) {
+                    EXPECT_EQ(s.roadblock, strategy - 2) << where;
+                    EXPECT_EQ(d->getRoadblockChase(), chase) << where;
+                    EXPECT_EQ(s.backups, 0) << where;
+                    EXPECT_FALSE(s.helicopter) << where;
+                } else {
+                    EXPECT_EQ(s.roadblock, -1) << where;
+                    EXPECT_EQ(d->getRoadblockChase(), nullptr) << where;
+                    // Levels 3 to 5 fall back to the helicopter.
+                    EXPECT_EQ(s.helicopter, level >= 3) << where;
+                }
+                d->setRoadblockChase(nullptr);
+                chase->end();
+            }
+    }
+    // A computer racer is not forced.
+    d->LevelDeInit();
+    d->addRoadblockCop(new PlacedCop);
+    d->addRoadblockCop(new PlacedCop);
+    d->getSpikestrips().add(new AI::Spikestrip(nullptr));
+    PlacedCop* cop = new PlacedCop;
+    AI::Chase* chase = d->getChase(0);
+    chase->start(cop, new PlacedRacer, 1);
+    d->configurePursuitLevel(chase, cop);
+    EXPECT_EQ(chase->getStrategy().roadblock, -1);
+    EXPECT_EQ(d->getRoadblockChase(), nullptr);
+    chase->end();
+}
+
 TEST_F(DispatcherTest, AnotherChasesRoadblockBlocksTheNext) {
     d->addRoadblockCop(new PlacedCop);
     d->addRoadblockCop(new PlacedCop);

@@ -49,6 +49,22 @@ const LevelPlan kLevelPlans[3] = {
       "AI::ConfigPursuitLevel_5(): strategy 1 -> roadblock = %d\n", nullptr, nullptr}},
 };
 
+// The start strategies that the AI debug page's roadblock commands set (2 one cop and a spike
+// strip, 3 two cops, 4 two cops and a spike strip) stand for roadblock types 0, 1 and 2.
+const int kFirstRoadblockStartStrategy = 2;
+const int kLastRoadblockStartStrategy = 4;
+
+// An opening level has no roadblock of its own: a forced one (type 0..2, -1 none) replaces its
+// backups when a roadblock is free.
+void ForceRoadblock(CopDispatcher& dispatcher, Chase* chase, int type) {
+    if (type == -1 || !dispatcher.canCallRoadblock(chase)) return;
+    PursuitStrategy& s = chase->getStrategy();
+    s.backups = 0;
+    s.roadblock = type;
+    dispatcher.setRoadblockChase(chase);
+    AIPrintf("AI::CopDispatcher::joinChase(): roadblock = %d\n", type);
+}
+
 }  // namespace
 
 int CopDispatcher::startPursuitLevel(const Entity* perp, int chasesBefore, int difficulty) {
@@ -77,19 +93,28 @@ void CopDispatcher::configurePursuitLevel(Chase* chase, AICop* lead) {
     if (!chase || !lead) return;
     PursuitStrategy& s = chase->getStrategy();
     Entity* perp = chase->getPerp();
+    int forcedRoadblock = -1;
     if (ms_startPursuitLevel != -1 && ms_startPursuitStrategy != -1 && perp && perp->asPlayer()) {
         s.strategy = uint16_t(ms_startPursuitStrategy);
         AIPrintf("AI::CopDispatcher::joinChase(): startPursuitStrategy %d\n", ms_startPursuitStrategy);
+        if (ms_startPursuitStrategy >= kFirstRoadblockStartStrategy && ms_startPursuitStrategy <= kLastRoadblockStartStrategy)
+            forcedRoadblock = ms_startPursuitStrategy - kFirstRoadblockStartStrategy;
     }
     const uint32_t level = chase->getPursuitLevel();
     if (level == 1 || level == 2) {
         configureOpeningLevel(chase, lead);
+        ForceRoadblock(*this, chase, forcedRoadblock);
         return;
     }
     if (level < 3 || level > 5) return;
     const LevelPlan& plan = kLevelPlans[level - 3];
     const bool helicoptersOnly = ArgManager::IsSet(ARG_HELICOPTERSONLY) != 0;
-    s.strategy = uint16_t(helicoptersOnly ? plan.helicopterStrategy : Sim_Random() % plan.strategies);
+    // A forced roadblock takes the place of the level's draw; without a free roadblock the level
+    // falls back as it does for a drawn one.
+    if (forcedRoadblock != -1)
+        s.strategy = plan.roadblockStrategy;
+    else
+        s.strategy = uint16_t(helicoptersOnly ? plan.helicopterStrategy : Sim_Random() % plan.strategies);
     if (s.strategy == plan.roadblockStrategy && !canCallRoadblock(chase)) s.strategy = plan.roadblockFallback;
     lead->setPursuitTactic(kTacticBasic);
     if (plan.helicopterFromArgument) s.helicopter = helicoptersOnly;
@@ -101,7 +126,7 @@ void CopDispatcher::configurePursuitLevel(Chase* chase, AICop* lead) {
             s.backups = 1;
             break;
         case kSendRoadblock:
-            s.roadblock = int32_t(Sim_Random() % 3u);
+            s.roadblock = forcedRoadblock != -1 ? forcedRoadblock : int32_t(Sim_Random() % 3u);
             setRoadblockChase(chase);
             break;
         case kSendHelicopter:

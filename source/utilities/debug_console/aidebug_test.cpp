@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "source/game_objects/ai/aicoptestkit_test.h"
+#include "source/game_objects/ai/aispikestrip.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/race.h"
 #include "source/sim/race/racemanager.h"
@@ -96,6 +97,18 @@ TEST_F(AIDebugPoliceTest, RoadblockCommandsForceAChaseAndTheOverridesStay) {
     EXPECT_EQ(int(later->getPursuitLevel()), Level());
     EXPECT_EQ(AI::CopDispatcher::ms_startPursuitStrategy, 3);
     EXPECT_EQ(AI::CopDispatcher::ms_startPursuitLevel, 3);
+}
+
+TEST_F(AIDebugPoliceTest, TheChaseOfARoadblockCommandClaimsItsRoadblock) {
+    d->addRoadblockCop(new PlacedCop);
+    d->addRoadblockCop(new PlacedCop);
+    d->getSpikestrips().add(new AI::Spikestrip(nullptr));
+    Select(page, AIDebug::kTwoCopRoadblock);
+    ASSERT_EQ(d->getNumActiveChases(), 1);
+    AI::Chase* chase = d->getChase(0)->isActive() ? d->getChase(0) : d->getChase(1);
+    EXPECT_EQ(chase->getStrategy().roadblock, 1);  // two cops
+    EXPECT_EQ(d->getRoadblockChase(), chase);
+    EXPECT_FALSE(chase->getStrategy().helicopter);
 }
 
 TEST_F(AIDebugPoliceTest, FreezeStaysAndEndingWithoutAChaseChangesNothing) {
