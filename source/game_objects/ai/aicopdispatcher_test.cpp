@@ -285,6 +285,52 @@ TEST_F(DispatcherTest, ARoadblockThatCannotBeServedFallsBackToTheHelicopter) {
     }
 }
 
+// A forced start strategy of 2, 3 or 4 builds its roadblock at every level from 3 on; without a
+// roadblock to serve, or with another value, the level draws as usual.
+TEST_F(DispatcherTest, AForcedStartStrategyBuildsItsRoadblock) {
+    AI::CopDispatcher::ms_startPursuitLevel = 3;
+    const struct {
+        int forced;
+        bool roadblocksFree;
+        int roadblock;  // -1: the level's own draw
+    } cases[] = {{2, true, 0}, {3, true, 1}, {4, true, 2}, {4, false, -1}, {1, true, -1}};
+    for (int level = 3; level <= 5; ++level)
+        for (const auto& c : cases) {
+            AI::CopDispatcher::ms_startPursuitStrategy = c.forced;
+            d->LevelDeInit();
+            d->setRoadblockChase(nullptr);
+            if (c.roadblocksFree) {
+                d->addRoadblockCop(new PlacedCop);
+                d->addRoadblockCop(new PlacedCop);
+                d->getSpikestrips().add(new AI::Spikestrip(nullptr));
+            }
+            d->addCop(new PlacedCop);
+            PlacedCop* cop = new PlacedCop;
+            PlacedRacer* human = new PlacedRacer;
+            human->type = AI::kPlayer;
+            AI::Chase* chase = d->getChase(0);
+            chase->start(cop, human, level);
+            d->configurePursuitLevel(chase, cop);
+            const AI::PursuitStrategy& s = chase->getStrategy();
+            if (c.roadblock >= 0) {
+                EXPECT_EQ(s.strategy, c.forced) << level << " " << c.forced;
+                EXPECT_EQ(s.roadblock, c.roadblock) << level << " " << c.forced;
+                EXPECT_EQ(d->getRoadblockChase(), chase);
+                EXPECT_FALSE(s.helicopter);
+                EXPECT_EQ(chase->getNumCops(), level == 3 ? 1 : 2) << level;
+            } else {
+                EXPECT_LT(s.strategy, 4) << level << " " << c.forced;
+                if (!c.roadblocksFree) {
+                    EXPECT_EQ(s.roadblock, -1) << level;
+                }
+            }
+            d->setRoadblockChase(nullptr);
+            chase->end();
+        }
+    AI::CopDispatcher::ms_startPursuitLevel = -1;
+    AI::CopDispatcher::ms_startPursuitStrategy = -1;
+}
+
 TEST_F(DispatcherTest, AnotherChasesRoadblockBlocksTheNext) {
     d->addRoadblockCop(new PlacedCop);
     d->addRoadblockCop(new PlacedCop);

@@ -89,12 +89,29 @@ void CopDispatcher::configurePursuitLevel(Chase* chase, AICop* lead) {
     if (level < 3 || level > 5) return;
     const LevelPlan& plan = kLevelPlans[level - 3];
     const bool helicoptersOnly = ArgManager::IsSet(ARG_HELICOPTERSONLY) != 0;
-    s.strategy = uint16_t(helicoptersOnly ? plan.helicopterStrategy : Sim_Random() % plan.strategies);
-    if (s.strategy == plan.roadblockStrategy && !canCallRoadblock(chase)) s.strategy = plan.roadblockFallback;
+    // The forced start strategies 2, 3 and 4 build the roadblock they name (one cop and a spike
+    // strip, two cops, two cops and a spike strip) in place of the level's draw, when one can be
+    // served; any other forced value leaves the choice to the draw.
+    const int forced = ms_startPursuitLevel != -1 && perp && perp->asPlayer() ? ms_startPursuitStrategy : -1;
+    const int forcedRoadblock = forced >= 2 && forced <= 4 && canCallRoadblock(chase) ? forced - 2 : -1;
+    if (forcedRoadblock >= 0) {
+        s.strategy = uint16_t(forced);
+    } else {
+        s.strategy = uint16_t(helicoptersOnly ? plan.helicopterStrategy : Sim_Random() % plan.strategies);
+        if (s.strategy == plan.roadblockStrategy && !canCallRoadblock(chase)) s.strategy = plan.roadblockFallback;
+    }
     lead->setPursuitTactic(kTacticBasic);
     if (plan.helicopterFromArgument) s.helicopter = helicoptersOnly;
     if (plan.leadText) AIPrintf(plan.leadText);
     if (plan.extraCop) addCopToChase(chase, kTacticBasic);
+    if (forcedRoadblock >= 0) {
+        s.roadblock = forcedRoadblock;
+        setRoadblockChase(chase);
+        AIPrintf("AI::CopDispatcher::configurePursuitLevel(): startPursuitStrategy %d -> roadblock = %d\n", forced,
+                 forcedRoadblock);
+        if (plan.noBackups) s.backups = 0;
+        return;
+    }
     const int action = s.strategy < 4 ? s.strategy : 3;
     switch (plan.actions[action]) {
         case kSendOneBackup:
