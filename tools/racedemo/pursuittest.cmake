@@ -2,7 +2,7 @@
 # the patrol car at the first speed trap. Checks, from the game's own log lines in their order,
 # how the police run the chase that follows, and that nothing asserted and no graphics call failed.
 # -DBUILD=<build dir> -DGAME=<tz2> -DDIR=<scratch folder> -DSTEPS=<steps> -DSCRIPT=<input script>
-#   -DENDING=arrest|escape
+#   -DENDING=arrest|escape|spikes
 # arrest (hard): the chase opens at pursuit level 3 and a roadblock with its spike strip goes up
 #   ahead of the player, who stops and is arrested with the arrest scene; a second run with the
 #   same script leaves byte-identical logs and frames and the same audit lines, and a run with
@@ -10,6 +10,9 @@
 # escape (medium): the chase opens at pursuit level 2 and calls a backup car, placed behind the
 #   player, who outruns the police until the escape countdown runs out ("Arrest Eluded") and
 #   drives on to the finish and the race's end.
+# spikes (medium, no computer racers or traffic): the police file forces a level-3 chase with a
+#   roadblock of one cop and a spike strip ahead, and the player, who never brakes, runs over the
+#   strip and bursts a tyre.
 include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
 demo_race_setup(${STEPS})
 set(ENV{TZ2_INPUT_SCRIPT} ${SCRIPT})
@@ -96,6 +99,25 @@ elseif(ENDING STREQUAL "escape")
   if(log MATCHES "cops win|0'sArrest")
     message(FATAL_ERROR "the player who outran the police was arrested:\n${log}")
   endif()
+elseif(ENDING STREQUAL "spikes")
+  # The police file forces the first chase to pursuit level 3 with a roadblock of one cop and a
+  # spike strip, whose strip lies across the player's lane; neither computer racers nor traffic
+  # push the player out of that lane on the way to it.
+  set(defs ${DIR}/data/AI/AIChaseDefs.ini)
+  file(READ ${defs} text)
+  string(REPLACE "startPursuitLevel=-1" "startPursuitLevel=3" text "${text}")
+  string(REPLACE "startPursuitStrategy=-1" "startPursuitStrategy=2" text "${text}")
+  file(WRITE ${defs} "${text}")
+  set(police -aicops 5 -checkpoints 0 -aiprint)
+  pursuit(spikes -difficulty medium -aicars 0)
+  in_order(spikes "${log}" ${trap}
+           "AI::CopDispatcher::joinChase\\(\\): startPursuitStrategy 2"
+           "AI::ConfigPursuitLevel_3\\(\\): strategy 1 -> roadblock = 0"
+           "AI::CopDispatcher::joinChase\\(\\): chase started, pursuit level 3, chose strategy 1"
+           "AI::RoadblockLocation::assignCopToRoadblock\\(\\): assigned cop 1000[0-9][0-9] to location"
+           "AI::RoadblockLocation::assignSpikestripToRoadblock:: assigned spikestrip [0-9]+ to location"
+           "AI::RacerBase::checkSpikeStrips\\(\\): entity 0 ran over spike strip [0-9]+, tyre [0-3] burst"
+           "FE::RunRace end: racer 0")
 else()
-  message(FATAL_ERROR "ENDING is arrest or escape, not '${ENDING}'")
+  message(FATAL_ERROR "ENDING is arrest, escape or spikes, not '${ENDING}'")
 endif()

@@ -52,6 +52,30 @@ bool CopDispatcher::ms_copCanBeStunnedByAIRacers = true;
 
 // ---- cops -------------------------------------------------------------------------------------
 
+namespace {
+
+// A backup car dropped onto a place another car holds would be thrown out of it by the physics:
+// the place must have this much room around it, and one that has not is given up for the next one
+// further back, 10 m a time, a few times at most.
+const float kBackupClearance = 8.0f;
+const int kBackupPlaceTries = 8;
+
+// `body` is a placement's body position, whose z runs opposite to the entities' positions.
+bool PlaceTaken(const float body[3], const Entity* self) {
+    const float position[3] = {body[0], body[1], -body[2]};
+    const Entity::List* list = Entity::ms_list;
+    for (int i = 0; list && i < list->count(); ++i) {
+        Entity* other = list->get(i);
+        if (!other || other == self || !other->IsEnabled() || !other->asCarBase()) continue;
+        const float* p = other->getPosition();
+        const float d[3] = {p[0] - position[0], p[1] - position[1], p[2] - position[2]};
+        if (d[0] * d[0] + d[1] * d[1] + d[2] * d[2] < kBackupClearance * kBackupClearance) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool CopDispatcher::addCop(CopBase* cop) {
     if (m_numCops >= kMaxPatrolCops) {
         AIPrintf("AI::CopDispatcher::addCop(): out of slots for cops (%d max):'%s'\n", int(kMaxPatrolCops),
@@ -228,13 +252,20 @@ bool CopDispatcher::placeBackupCops(Chase* chase, int first, int end) {
         Vehicle* from = reference ? reference->asVehicle() : nullptr;
         // Off the route network there is nothing to search along.
         if (!cop || !from || !from->getPath()) return false;
-        const float behind = i == first ? 200.0f : 5.0f;
+        float behind = i == first ? 200.0f : 5.0f;
         Path* path = nullptr;
         int segment = -1;
-        if (!from->findPlacement(true, behind, 0.0f, &path, &segment) || !path) return false;
         float position[3];
         float rows[3][3];
-        path->GetPlacement(segment, position, rows, false);
+        for (int attempt = 0;; ++attempt, behind += 10.0f) {
+            if (!from->findPlacement(true, behind, 0.0f, &path, &segment) || !path) return false;
+            path->GetPlacement(segment, position, rows, false);
+            if (!PlaceTaken(position, cop)) break;
+            if (attempt + 1 == kBackupPlaceTries) {
+                AIPrintf("AI::CopDispatcher::placeBackupCops(): no free place behind entity %d\n", reference->getId());
+                return false;
+            }
+        }
         cop->teleport(position, &rows[0][0], false);
         if (Car_tObj* car = cop->getCar()) car->DoRollingReset(44.703f);
         cop->setThrottle(1.0f);

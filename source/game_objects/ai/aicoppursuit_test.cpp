@@ -397,4 +397,35 @@ TEST_F(PursuitTest, AnUnknownPlaceCountsAsAlongsideAhead) {
     EXPECT_EQ(cop->getPursuitTactic(), 6);
 }
 
+TEST_F(PursuitTest, ABackupIsPlacedClearOfTheTrafficBehindThePerp) {
+    AI::Path* road = aitest::StraightRoad(60);
+    net->addPath(road);
+    Chase();
+    Cop* backup = new Cop;
+    Car_tObj backupCar, car1, car2;
+    Attach(backup, backupCar, 4);
+    Suspect* traffic[2] = {new Suspect(AI::kTraffic), new Suspect(AI::kTraffic)};
+    Attach(traffic[0], car1, 5);
+    Attach(traffic[1], car2, 6);
+    chase.addCop(backup);
+    // The perp at 500 m; traffic standing on the places 200 and 210 m behind it, or not at all
+    // (parked far ahead).
+    const struct {
+        int trafficAt[2];
+        int placedAt;  // the segment the backup comes to
+    } cases[] = {{{59, 59}, 30}, {{30, 59}, 29}, {{30, 29}, 28}};
+    for (const auto& c : cases) {
+        Place(perp, road, 50, 1, 20.0f);
+        Place(backup, road, 5, 1, 0.0f);
+        for (int k = 0; k < 2; ++k) Place(traffic[k], road, c.trafficAt[k], 1, 0.0f);
+        ASSERT_TRUE(AI::CopDispatcher::instance()->placeBackupCops(&chase, 1, 2)) << c.placedAt;
+        float expected[3], rows[3][3];
+        road->GetPlacement(c.placedAt, expected, rows, false);
+        expected[2] = -expected[2];  // the body's z runs the other way
+        EXPECT_LT(Distance(backup->getPosition(), expected), 0.01f) << c.placedAt;
+        for (Suspect* t : traffic) EXPECT_GE(Distance(backup->getPosition(), t->getPosition()), 8.0f) << c.placedAt;
+        EXPECT_EQ(backup->getThrottle(), 1.0f);
+    }
+}
+
 }  // namespace

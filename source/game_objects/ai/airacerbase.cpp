@@ -155,6 +155,8 @@ bool RacerBase::checkSpikeStrips() {
             if (!v) v = p = zero;
             AudioClc_PlayEmitterAt(kPunctureSound, 0, 4, 25, 127, 127, v[0], v[1], v[2], p[0], p[1], p[2]);
             damage.Set(w);  // the tyre is punctured
+            AIPrintf("AI::RacerBase::checkSpikeStrips(): entity %d ran over spike strip %d, tyre %d burst\n", getId(),
+                     strip->getId(), w);
         }
     }
     return hit;
