@@ -72,3 +72,15 @@ bool GEdit_EditColor(const GUIStr&, GColor, GColor&) {
     GEditScopedClass registration("_GEditorCD", &_GEditorCD::Create, "GMsgBox");
     return false;
 }
+
+bool GEdit_EditTextId(const GUIStr&, GUIStr&) { return false; }
+
+bool GEdit_OpenLayoutFile(GUIStr&) {
+    GEditScopedClass registration("_GEditorFD", &_GEditorFD::Create, "GFileDialog");
+    return false;
+}
+
+bool GEdit_OpenLayoutSection(GUIStr&, GUIStr&) {
+    GEditScopedClass registration("_GEditorFD", &_GEditorFD::Create, "GFileDialog");
+    return false;
+}

@@ -40,6 +40,13 @@ void GEdit_Help(const GUIStr& text);
 bool GEdit_EditString(const GUIStr& prompt, GUIStr& value, uint32_t filter, GUI* parent = nullptr);
 // The colour editor; until it is built it answers "cancelled".
 bool GEdit_EditColor(const GUIStr& prompt, GColor in, GColor& out);
+// The text editor: true when accepted, with the typed text (or text-id name) in value; until
+// it is built it answers "cancelled".
+bool GEdit_EditTextId(const GUIStr& prompt, GUIStr& value);
+// The layout file dialog: a file (and, for the second, one of its sections) chosen from the
+// layout data folder; until it is built both answer "cancelled".
+bool GEdit_OpenLayoutFile(GUIStr& file);
+bool GEdit_OpenLayoutSection(GUIStr& file, GUIStr& section);
 
 // The editor's own dialog classes, created by name only while their operation runs.
 class _GEditorFD : public GFileDialog {

@@ -35,6 +35,8 @@ public:
     void OnDraw(GDC* dc) override;
     void OnBegin() override;
     bool OnKeyDown(int key, uint32_t modifiers) override;
+    // A right-button release opens the object menu while marquee mode is off.
+    bool OnMouseUp(int button, uint32_t modifiers) override;
 
     // The window's own commands.
     void TestScreen();
@@ -63,28 +65,52 @@ public:
     void SetMarqueeOn(bool on);
     void EditGrid();
 
+    // Layout files. Names are relative to the layout data folder and may not leave it.
+    void NewFile();
+    void OpenFile(const GUIStr& name);
+    void BrowseFile();
+    void OpenSelectionFile();
+    void CloseFile();
+    void SaveChildrenAs();
+    // Writes the object into its section of its parent's file; every copy of it below the
+    // screen reads the section again.
+    void SaveObject(uint32_t handle);
+    // Z and tab numbers 0..n-1 in the current orders, written to the parent's file.
+    void RenumberChildren(GUI* parent);
+
+    // Adding, importing and deleting objects.
+    void AddChild();
+    void CopyFromFile();
+    void DeleteSelection();
+    // A name free among the parent's children, or empty when the user gives up.
+    GUIStr AskInstanceName(GUI* parent);
+    // The object's child file, asked for when it has none; empty when the user gives up.
+    GUIStr AskFileName(GUI* object);
+    bool CanAddChildren() const;
+
+    // The object menu: built from the selection's state at each opening, run at the pointer,
+    // and the chosen item (its command number in the item's data) performed.
+    void ObjectMenu();
+    bool BuildObjectMenu();
+    void ObjectMenuCommand(uint32_t itemId, const GPoint& at);
+
     // Commands whose work is not built yet: each does nothing.
-    void BrowseFile() {}
-    void DeleteSelection() {}
-    void AddChild() {}
     void AddHooks() {}
     void MoveToTop() {}
     void MoveToBottom() {}
     void DeleteHook() {}
-    void NewFile() {}
     void EditTabOrder() {}
     void EditZOrder() {}
     void CopyAs() {}
     void Rename() {}
-    void SaveChildrenAs() {}
+    void ChangeClass() {}
+    void EditHooks() {}
+    void EditCommands() {}
     void ClearProperty() {}
     void TriggerScript() {}
     void ApplyLayout() {}
     void ShowHelp() {}
-    void CopyFromFile() {}
-    void OpenSelectionFile() {}
     void RefreshProperties() {}
-    bool CanAddChildren() const { return false; }
     void EditProperty() {}
     // The type column of the property list's selected row; empty when no row is selected.
     GUIStr GetSelectedPropertyType() const;
@@ -113,4 +139,19 @@ public:
 private:
     void FindWorkingChildren();
     void FillTreeMenu();
+    GUIStr mLastInstanceName;
 };
+
+// Two objects are copies of one layout object when they share a non-empty instance name, a
+// non-empty parent file and the class name.
+bool GEdit_IsSameLayoutObject(const GUI* a, const GUI* b);
+// Child visitors: the copies of the target read their section again from the resource file;
+// the copies of the target are posted to their parents for destruction.
+bool GEdit_ReloadCopiesVisit(GUI* object, void* target, void* file);
+bool GEdit_DestroyCopiesVisit(GUI* object, void* target, void*);
+// A layout file name the editor may create or write: relative, inside the data folder.
+bool GEdit_IsLayoutFileName(const GUIStr& name);
+// The text an editor answered: bound to the text id when it names one, else the literal text.
+GUIStr GEdit_BindTextId(const GUIStr& typed);
+// Whether an ancestor of the object, from its parent upwards, holds its children in the file.
+bool GEdit_AncestorHasFile(const GUI* object, const GUIStr& file);
