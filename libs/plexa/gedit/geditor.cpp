@@ -115,14 +115,6 @@ bool _GEditor::OnKeyDown(int key, uint32_t modifiers) {
     return GWidget::OnKeyDown(key, modifiers);
 }
 
-bool _GEditor::OnMouseUp(int button, uint32_t modifiers) {
-    if (button == 1 && !IsMarqueeOn()) {
-        ObjectMenu();
-        return true;
-    }
-    return GWidget::OnMouseUp(button, modifiers);
-}
-
 void _GEditor::OnDraw(GDC* dc) {
     if (!mDragging || !dc) return;
     GRect band = mDragRect;

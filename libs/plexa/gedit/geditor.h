@@ -35,8 +35,13 @@ public:
     void OnDraw(GDC* dc) override;
     void OnBegin() override;
     bool OnKeyDown(int key, uint32_t modifiers) override;
-    // A right-button release opens the object menu while marquee mode is off.
+    // The rubber band: a left drag over the edited layout selects what it touches; a right
+    // release opens the object menu. Both only while marquee mode is off.
+    bool OnMouseDown(int button, uint32_t modifiers) override;
+    bool OnMouseMove(const GPoint& move, uint32_t modifiers) override;
     bool OnMouseUp(int button, uint32_t modifiers) override;
+    // Selects from the objects under mDragRect; with an Alt bit it searches below the selection.
+    void SelectInRect(uint32_t modifiers);
 
     // The window's own commands.
     void TestScreen();
@@ -64,6 +69,9 @@ public:
     bool IsMarqueeOn() const;
     void SetMarqueeOn(bool on);
     void EditGrid();
+    // Each value reduced to a multiple of its grid step, toward zero.
+    GPoint SnapPoint(const GPoint& p) const;
+    GSize SnapSize(const GSize& s) const;
 
     // Layout files. Names are relative to the layout data folder and may not leave it.
     void NewFile();
@@ -149,6 +157,11 @@ bool GEdit_IsSameLayoutObject(const GUI* a, const GUI* b);
 // the copies of the target are posted to their parents for destruction.
 bool GEdit_ReloadCopiesVisit(GUI* object, void* target, void* file);
 bool GEdit_DestroyCopiesVisit(GUI* object, void* target, void*);
+// The rubber band's hit test of one object and, in ascending z order, its children; first is a
+// GUI** that takes the first hit, editor the _GEditor whose hit list grows.
+bool GEdit_HitTestVisit(GUI* object, void* first, void* editor);
+// Gives every copy of the target the target's bounds.
+bool GEdit_CopyBoundsVisit(GUI* object, void* target, void*);
 // A layout file name the editor may create or write: relative, inside the data folder.
 bool GEdit_IsLayoutFileName(const GUIStr& name);
 // The text an editor answered: bound to the text id when it names one, else the literal text.
