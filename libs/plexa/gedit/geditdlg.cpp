@@ -84,3 +84,21 @@ bool GEdit_OpenLayoutSection(GUIStr&, GUIStr&) {
     GEditScopedClass registration("_GEditorFD", &_GEditorFD::Create, "GFileDialog");
     return false;
 }
+
+bool GEdit_SelectIncludeFile(GUIStr&, GUI* object) {
+    if (!object) return false;
+    GEditScopedClass registration("_GEditorFD", &_GEditorFD::Create, "GFileDialog");
+    return false;
+}
+
+bool GEdit_EditPalette(GUIStr&, const GUIStr&) { return false; }
+bool GEdit_EditFont(GUIStr&, const GUIStr&) { return false; }
+bool GEdit_EditShape(GUIStr&, const GUIStr&) { return false; }
+bool GEdit_EditAnim(GUIStr&, const GUIStr&) { return false; }
+bool GEdit_EditFlags(uint32_t, uint32_t&, const GIONameRow*, const GUIStr&) { return false; }
+bool GEdit_EditEnum(uint32_t, uint32_t&, const GIONameRow*, const GUIStr&) { return false; }
+
+bool GEdit_EditVector(GVector&) {
+    GEditScopedClass registration("_GEditorVD", &_GEditorVD::Create, "GDialog");
+    return false;
+}

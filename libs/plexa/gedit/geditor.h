@@ -114,12 +114,14 @@ public:
     void ChangeClass() {}
     void EditHooks() {}
     void EditCommands() {}
-    void ClearProperty() {}
+    // The property list: refilled from the selection; the current row edited by its data
+    // type's editor or returned to its default, and applied by loading the members back.
+    void RefreshProperties();
+    void EditProperty();
+    void ClearProperty();
     void TriggerScript() {}
     void ApplyLayout() {}
     void ShowHelp() {}
-    void RefreshProperties() {}
-    void EditProperty() {}
     // The type column of the property list's selected row; empty when no row is selected.
     GUIStr GetSelectedPropertyType() const;
 
