@@ -134,6 +134,29 @@ TEST_F(GEditFileTest, LayoutFileNamesStayInTheDataFolder) {
     for (const Case& c : cases) EXPECT_EQ(GEdit_IsLayoutFileName(GUIStr(c.name)), c.ok) << c.name;
 }
 
+TEST_F(GEditFileTest, BrowseOpensOnlyAnExistingLayout) {
+    ASSERT_NO_FATAL_FAILURE(Create());
+    int accepts = 0;
+    gScript = [&](int) {
+        GDialog* box = ModalDialog("OpenGUI");
+        if (!box) return Answer();
+        auto* list = static_cast<GListBox*>(box->FindChild("<FILELIST>"));
+        // First an accept with no file chosen, then Screen.gui.
+        if (accepts++ == 0) {
+            box->PostEvent(WEVENT_ACCEPT, 0, 0);
+            return;
+        }
+        for (int row = 0; row < list->GetCount(); ++row)
+            if (list->GetItemText(row, 0).Equals("Screen.gui")) list->SetSel(row, true);
+        list->PostEvent(WEVENT_ACCEPT, 0, 0);
+    };
+    gEditor->BrowseFile();
+    EXPECT_EQ(asked, std::vector<std::string>{"Message: Must specify a file"});
+    EXPECT_EQ(File(gEditor->mFileName), "Screen.gui");
+    EXPECT_NE(At(gEditor->GetScreen(), {"Left", "Knob"}), nullptr);
+    EXPECT_EQ(gEditor->mTree->GetItemRoot()->GetText(), GUIStr("----------The Screen----------(Screen.gui)"));
+}
+
 TEST_F(GEditFileTest, NewFileMakesABlankLayoutAndNeverReplacesOne) {
     GUI* screen = Open("Screen.gui");
     const std::string before = Read("Screen.gui");
