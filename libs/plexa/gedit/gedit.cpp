@@ -202,8 +202,6 @@ uint32_t GEdit_IDLE_IEditor(GUI* object, int, int, int) {
     return 0;
 }
 
-uint32_t GEdit_MarqueeEvents(GUI*, int, int, int) { return 0; }
-
 uint32_t GEdit_SELECT_TreeCtrl(GUI* object, int, int, int) {
     auto* tree = static_cast<GTree*>(GUI_DynamicCast(&GTree::ClassName, object));
     const GTreeItem* item = tree ? tree->GetItem(tree->GetFirstSelectedRow()) : nullptr;

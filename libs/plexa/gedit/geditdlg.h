@@ -9,7 +9,11 @@
 #include "libs/plexa/include/gui/gcolor.h"
 #include "libs/plexa/include/gui/gdialog.h"
 #include "libs/plexa/include/gui/gnames.h"
+#include "libs/plexa/include/gui/gtypes.h"
 #include "libs/plexa/include/gui/guistr.h"
+
+class GUI;
+struct GIONameRow;
 
 extern const char* const GEdit_DialogFile;
 
@@ -40,6 +44,23 @@ void GEdit_Help(const GUIStr& text);
 bool GEdit_EditString(const GUIStr& prompt, GUIStr& value, uint32_t filter, GUI* parent = nullptr);
 // The colour editor; until it is built it answers "cancelled".
 bool GEdit_EditColor(const GUIStr& prompt, GColor in, GColor& out);
+// The text editor: true when accepted, with the typed text (or text-id name) in value; until
+// it is built it answers "cancelled".
+bool GEdit_EditTextId(const GUIStr& prompt, GUIStr& value);
+// The layout file dialog: a file (and, for the second, one of its sections) chosen from the
+// layout data folder; until it is built both answer "cancelled".
+bool GEdit_OpenLayoutFile(GUIStr& file);
+bool GEdit_OpenLayoutSection(GUIStr& file, GUIStr& section);
+// A file the object may load its children from: never one an ancestor loads from.
+bool GEdit_SelectIncludeFile(GUIStr& file, GUI* object);
+// The value editors of the property list; until each is built it answers "cancelled".
+bool GEdit_EditPalette(GUIStr& value, const GUIStr& key);
+bool GEdit_EditFont(GUIStr& value, const GUIStr& key);
+bool GEdit_EditShape(GUIStr& value, const GUIStr& key);
+bool GEdit_EditAnim(GUIStr& value, const GUIStr& key);
+bool GEdit_EditFlags(uint32_t mask, uint32_t& result, const GIONameRow* table, const GUIStr& key);
+bool GEdit_EditEnum(uint32_t value, uint32_t& result, const GIONameRow* table, const GUIStr& key);
+bool GEdit_EditVector(GVector& value);
 
 // The editor's own dialog classes, created by name only while their operation runs.
 class _GEditorFD : public GFileDialog {

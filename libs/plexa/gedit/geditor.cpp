@@ -162,13 +162,6 @@ void _GEditor::CheckMemory() {
     if (GUI_GetFreeMemoryRatio() < 0.25f) GEdit_Message(GUIStr("Memory Low"));
 }
 
-GUIStr _GEditor::GetSelectedPropertyType() const {
-    if (!mPropertyList) return GUIStr();
-    const int row = mPropertyList->GetCurSel();
-    if (row < 0) return GUIStr();
-    const GListItem* type = mPropertyList->GetItem(row, 2);
-    return type ? type->GetText() : GUIStr();
-}
 
 // ---- marquee and grid ----------------------------------------------------------------------
 

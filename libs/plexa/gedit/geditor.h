@@ -35,6 +35,13 @@ public:
     void OnDraw(GDC* dc) override;
     void OnBegin() override;
     bool OnKeyDown(int key, uint32_t modifiers) override;
+    // The rubber band: a left drag over the edited layout selects what it touches; a right
+    // release opens the object menu. Both only while marquee mode is off.
+    bool OnMouseDown(int button, uint32_t modifiers) override;
+    bool OnMouseMove(const GPoint& move, uint32_t modifiers) override;
+    bool OnMouseUp(int button, uint32_t modifiers) override;
+    // Selects from the objects under mDragRect; with an Alt bit it searches below the selection.
+    void SelectInRect(uint32_t modifiers);
 
     // The window's own commands.
     void TestScreen();
@@ -62,30 +69,59 @@ public:
     bool IsMarqueeOn() const;
     void SetMarqueeOn(bool on);
     void EditGrid();
+    // Each value reduced to a multiple of its grid step, toward zero.
+    GPoint SnapPoint(const GPoint& p) const;
+    GSize SnapSize(const GSize& s) const;
+
+    // Layout files. Names are relative to the layout data folder and may not leave it.
+    void NewFile();
+    void OpenFile(const GUIStr& name);
+    void BrowseFile();
+    void OpenSelectionFile();
+    void CloseFile();
+    void SaveChildrenAs();
+    // Writes the object into its section of its parent's file; every copy of it below the
+    // screen reads the section again.
+    void SaveObject(uint32_t handle);
+    // Z and tab numbers 0..n-1 in the current orders, written to the parent's file.
+    void RenumberChildren(GUI* parent);
+
+    // Adding, importing and deleting objects.
+    void AddChild();
+    void CopyFromFile();
+    void DeleteSelection();
+    // A name free among the parent's children, or empty when the user gives up.
+    GUIStr AskInstanceName(GUI* parent);
+    // The object's child file, asked for when it has none; empty when the user gives up.
+    GUIStr AskFileName(GUI* object);
+    bool CanAddChildren() const;
+
+    // The object menu: built from the selection's state at each opening, run at the pointer,
+    // and the chosen item (its command number in the item's data) performed.
+    void ObjectMenu();
+    bool BuildObjectMenu();
+    void ObjectMenuCommand(uint32_t itemId, const GPoint& at);
 
     // Commands whose work is not built yet: each does nothing.
-    void BrowseFile() {}
-    void DeleteSelection() {}
-    void AddChild() {}
     void AddHooks() {}
     void MoveToTop() {}
     void MoveToBottom() {}
     void DeleteHook() {}
-    void NewFile() {}
     void EditTabOrder() {}
     void EditZOrder() {}
     void CopyAs() {}
     void Rename() {}
-    void SaveChildrenAs() {}
-    void ClearProperty() {}
+    void ChangeClass() {}
+    void EditHooks() {}
+    void EditCommands() {}
+    // The property list: refilled from the selection; the current row edited by its data
+    // type's editor or returned to its default, and applied by loading the members back.
+    void RefreshProperties();
+    void EditProperty();
+    void ClearProperty();
     void TriggerScript() {}
     void ApplyLayout() {}
     void ShowHelp() {}
-    void CopyFromFile() {}
-    void OpenSelectionFile() {}
-    void RefreshProperties() {}
-    bool CanAddChildren() const { return false; }
-    void EditProperty() {}
     // The type column of the property list's selected row; empty when no row is selected.
     GUIStr GetSelectedPropertyType() const;
 
@@ -113,4 +149,24 @@ public:
 private:
     void FindWorkingChildren();
     void FillTreeMenu();
+    GUIStr mLastInstanceName;
 };
+
+// Two objects are copies of one layout object when they share a non-empty instance name, a
+// non-empty parent file and the class name.
+bool GEdit_IsSameLayoutObject(const GUI* a, const GUI* b);
+// Child visitors: the copies of the target read their section again from the resource file;
+// the copies of the target are posted to their parents for destruction.
+bool GEdit_ReloadCopiesVisit(GUI* object, void* target, void* file);
+bool GEdit_DestroyCopiesVisit(GUI* object, void* target, void*);
+// The rubber band's hit test of one object and, in ascending z order, its children; first is a
+// GUI** that takes the first hit, editor the _GEditor whose hit list grows.
+bool GEdit_HitTestVisit(GUI* object, void* first, void* editor);
+// Gives every copy of the target the target's bounds.
+bool GEdit_CopyBoundsVisit(GUI* object, void* target, void*);
+// A layout file name the editor may create or write: relative, inside the data folder.
+bool GEdit_IsLayoutFileName(const GUIStr& name);
+// The text an editor answered: bound to the text id when it names one, else the literal text.
+GUIStr GEdit_BindTextId(const GUIStr& typed);
+// Whether an ancestor of the object, from its parent upwards, holds its children in the file.
+bool GEdit_AncestorHasFile(const GUI* object, const GUIStr& file);

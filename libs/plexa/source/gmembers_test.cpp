@@ -276,7 +276,13 @@ TEST_F(GMembersTest, ListResourceReadsTheFirstRowWithAValue) {
     EXPECT_EQ(reader.GetString("GUI.mName", GUIStr("def"), out), 7);
     EXPECT_TRUE(out.Equals("second"));
     EXPECT_EQ(reader.GetString("nothing", GUIStr("def"), out), 0);
-    EXPECT_FALSE(reader.SetValue("GUI.mName", GUIStr("x"), "STR", nullptr, false));
+    // Writing appends a row of key, value and type, defaults included; reading keeps the first.
+    EXPECT_TRUE(reader.SetValue("GUI.mStyle", GUIStr("GS_TAB"), "FLAGS", GUI_StyleTable, true));
+    EXPECT_EQ(reader.GetKeyCount(), 5u);
+    EXPECT_TRUE(list.GetItemText(4, 2).Equals("FLAGS"));
+    EXPECT_EQ(list.GetItemData(4, 2), uint32_t(reinterpret_cast<uintptr_t>(GUI_StyleTable)));
+    EXPECT_TRUE(reader.SetValue("GUI.mName", GUIStr("x"), "STR", nullptr, false));
+    EXPECT_TRUE(reader.GetValue("GUI.mName").Equals("second"));
 }
 
 }  // namespace

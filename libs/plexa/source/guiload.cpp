@@ -127,6 +127,17 @@ void GUI::SaveHooks(GResourceFile* file) {
 int GUI::LoadChildren(bool recursive) {
     if (!mChildrenFile || mChildrenFile->IsEmpty()) return GUI_ERROR(GUI_INVALID_PATH);
     if (mName.IsEmpty()) return GUI_ERROR(GUI_INVALID_NAME);
+    // A file that an ancestor loads its children from would include this object again, and
+    // so on without end.
+    for (const GUI* up = mParent; up; up = up->mParent) {
+        if (up->mChildrenFile && up->mChildrenFile->EqualsNoCase(*mChildrenFile)) {
+            GUIStr line("Layout file includes itself: ");
+            line.Append(*mChildrenFile);
+            line.Append("\n");
+            GUI_Print(line.GetAnsi());
+            return GUI_ERROR(GUI_INVALID_PATH);
+        }
+    }
     CountLoad(*mChildrenFile);
     std::vector<GUI*> marked;
     {

@@ -82,3 +82,17 @@ int GListResource::GetString(const char* key, const GUIStr&, GUIStr& out) const 
     out = value;
     return value.GetLength() + 1;
 }
+
+bool GListResource::SetValue(const char* key, const GUIStr& value, const char* type, const GIONameRow* table, bool) {
+    static_assert(sizeof(table) == sizeof(uint32_t), "the type column's data holds the table's address");
+    if (!mList || !key) return true;
+    GListItem keyItem(key);
+    keyItem.mText2 = GUIStr(key);
+    keyItem.mText2.Append(" = ");
+    keyItem.mText2.Append(value);
+    const int row = mList->GetCount();
+    if (mList->SetItem(keyItem, row, 0) != GUI_OK) return true;
+    mList->SetItem(GListItem(value), row, 1);
+    mList->SetItem(GListItem(type ? type : "", uint32_t(reinterpret_cast<uintptr_t>(table))), row, 2);
+    return true;
+}

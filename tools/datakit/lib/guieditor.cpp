@@ -74,7 +74,8 @@ GuiObject TreePanel() {
                                "GEdit_CHECKED_MarqueeButton");
     marquee.members.push_back({"GButton.mButtonStyle", "BS_CHECK"});
     kids.push_back(marquee);
-    const int columns = 2, width = kPanelWidth / columns;
+    // Three to a row, so that every button lies on the 480-line screen.
+    const int columns = 3, width = kPanelWidth / columns;
     int i = 0;
     for (const CommandButton& c : kCommands) {
         kids.push_back(Button(c.tag, (i % columns) * width, 310 + (i / columns) * 18, width, c.text, "BEVENT_PRESSED",

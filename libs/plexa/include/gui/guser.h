@@ -29,8 +29,9 @@ void GUI_SetUserObjectSwitch(uint32_t value);
 // 0 without the list.
 uint32_t GUI_GetUserObjectSwitch();
 
-// Members read from a two-column list instead of a file: column 0 the key, column 1 the value
-// (the layout editor's property list). The list is not owned.
+// Members read from and written to a list instead of a file: column 0 the key, column 1 the
+// value, column 2 the data type with the flag or enumeration table as its data (the layout
+// editor's property list). The list is not owned.
 class GListResource : public GResourceFile {
 public:
     explicit GListResource(GList* list) : mList(list) {}
@@ -43,6 +44,9 @@ public:
     // The value's length + 1 when the first row of the key has a non-empty value; else 0 with
     // out untouched (the default is not used).
     int GetString(const char* key, const GUIStr& def, GUIStr& out) const override;
+    // Appends a row; members at their default are listed too.
+    bool SetValue(const char* key, const GUIStr& value, const char* type, const GIONameRow* table,
+                  bool isDefault) override;
 
 private:
     int FindRow(const char* key) const;
