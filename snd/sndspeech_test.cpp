@@ -243,6 +243,28 @@ TEST_F(SndSpeechTest, AOneSampleSampleDecodesItsValue) {
     SNDI_unitdestroy(u);
 }
 
+// A framed sample shorter than its first frame still takes that frame's patch, however many
+// bytes the frame's bits need before it.
+TEST_F(SndSpeechTest, AShortFramedSampleTakesItsFirstPatch) {
+    SpeechBits b;
+    b.Marker(0xEE).Header(0, 0, 0, 0).Coefficients(kFlat);
+    b.Subframe(0, 0, 0, 0);
+    b.Escape(0, 700, true);  // a long escape: the frame's bits run past 4 bytes a sample
+    b.ZeroRun(0, 63).ZeroRun(0, 63);
+    Silent(b, 3);
+    b.Patch(5, {1234, -77});
+    b.Marker(0);
+    const Bytes data = b.Finish();
+    ASSERT_GT(data.size(), 20u * 4u);
+    SNDUNIT* u = SNDDEC_create(data.data(), nullptr, 22, 0, 0, 1, 20, 0, 2, nullptr);
+    ASSERT_NE(u, nullptr);
+    std::vector<float> out(20, -1.0f);
+    EXPECT_EQ(u->process(u, 20, nullptr, out.data(), 0), 1);
+    EXPECT_EQ(out[5], 1234.0f);
+    EXPECT_EQ(out[6], -77.0f);
+    SNDI_unitdestroy(u);
+}
+
 // A looped sample comes back to its loop section, a framed stream with its own header.
 TEST_F(SndSpeechTest, LoopedRestartsWithAHeader) {
     SpeechBits intro;

@@ -34,6 +34,7 @@
 #include "tools/datakit/lib/cartable.h"
 #include "vexl/dynamicloader.h"
 #include "vexl/model.h"
+#include "vexl/rendercontext.h"
 
 namespace {
 
@@ -429,6 +430,57 @@ TEST_F(VehicleModelTest, TheVehiclePosesItsSkeletonEachRenderAndDrawsItsGlowsWhe
     gAssertExpression = nullptr;
     vehicle->GetBoneTransform(VehicleHierachy::EXHAUST_1, nullptr, translate);
     EXPECT_EQ(Expression(), "orientation");
+    vehicles->DestroyVehicle(vehicle);
+}
+
+}  // namespace
+
+namespace {
+
+// A dent reaches the drawn car: the hood panel is skinned to the hood hinge, so the skinning
+// matrix it draws with drops by the dent while the trunk's stays at rest.
+TEST_F(VehicleModelTest, AFrontDentLowersTheDrawnHoodPanel) {
+    gVexlCurViewPort = nullptr;
+    skeletonSystem()->SystemInit();
+    Vehicle* vehicle = vehicles->CreateVehicle(demoId, 0);
+    ASSERT_NE(vehicle, nullptr);
+    // The damage model as a full-detail machine starts it for the car.
+    const float boundsMin[3] = {-0.9f, 0.0f, -2.2f}, boundsMax[3] = {0.9f, 1.4f, 2.2f};
+    vehicle->GetDamage()->Init("demo", boundsMin, boundsMax);
+    ASSERT_TRUE(vehicle->GetDamage()->IsEnabled());
+    const std::vector<datakit::SkeletonBone> bones = datakit::CarArtSkeletonBones();
+    int hood = -1, trunk = -1;
+    for (size_t b = 0; b < bones.size(); ++b) {
+        if (bones[b].name == "Root.DAMAGE02") hood = int(b);
+        if (bones[b].name == "Root.DAMAGE08") trunk = int(b);
+    }
+    ASSERT_GE(hood, 0);
+    ASSERT_GE(trunk, 0);
+
+    Car_tObj car;
+    Newton body = {};
+    body.orientMat[0] = body.orientMat[4] = body.orientMat[8] = 1.0f;
+    car.m_body = &body;
+    SSCameraDirector director(0);
+    const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    vehicle->SetCarObj(&car);
+    // The skinning matrices as the panels read them: translation y in element 7.
+    auto height = [&](int bone) { return VexlAnimationBuffer[16 * bone + 7]; };
+
+    vehicle->Render(&director, Vec3(0.0f, 0.0f, -5.0f), identity);
+    const float hoodAtRest = height(hood), trunkAtRest = height(trunk);
+    EXPECT_NEAR(hoodAtRest, bones[hood].trans[1], 1e-5f);
+
+    vehicle->GetDamage()->SetDamagePercent(0, 100.0f);
+    vehicle->Render(&director, Vec3(0.0f, 0.0f, -5.0f), identity);
+    EXPECT_NEAR(height(hood), hoodAtRest - datakit::kCarArtDentDepth, 1e-4f);
+    EXPECT_EQ(height(trunk), trunkAtRest);
+    // The panels' palette as the card's vertex shader got it: the hood's rows, then the trunk's.
+    float palette[8][4];
+    ASSERT_EQ(Vexl::gD3DDevice->GetVertexShaderConstant(8, palette, 8), D3D_OK);
+    EXPECT_NEAR(palette[1][3], hoodAtRest - datakit::kCarArtDentDepth, 1e-4f);
+    EXPECT_EQ(palette[5][3], trunkAtRest);
+    vehicle->SetCarObj(nullptr);
     vehicles->DestroyVehicle(vehicle);
 }
 

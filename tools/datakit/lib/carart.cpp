@@ -38,6 +38,38 @@ ModelCall Box(float cx, float cy, float cz, float hx, float hy, float hz, uint32
     return call;
 }
 
+// The hood and trunk panels, each moved by its hinge bone through the skeleton's skinning
+// matrices, so a dent or a bounce of the hinge shows on the drawn car.
+ModelCall HingedPanels() {
+    ModelCall call;
+    call.skinned = true;
+    ModelSkin& s = call.skin;
+    const std::vector<SkeletonBone> bones = CarArtSkeletonBones();
+    auto boneIndex = [&](const std::string& name) {
+        for (size_t b = 0; b < bones.size(); ++b)
+            if (bones[b].name == "Root." + name) return b;
+        return size_t(0);
+    };
+    const size_t hood = boneIndex("DAMAGE02"), trunk = boneIndex("DAMAGE08");
+    s.boneSymbol = "VexlAnimationBuffer";
+    s.boneCount = uint32_t(bones.size());
+    s.blends = {{{1, 0, 0}, {uint8_t(hood), 0, 0}}, {{1, 0, 0}, {uint8_t(trunk), 0, 0}}};
+    const ModelCall box = Box(0.0f, 0.0f, 0.0f, 0.7f, 0.05f, 0.3f, 0);
+    // The skinning matrix of a bone places it in the car, so a panel's vertices are given from
+    // its hinge.
+    auto panel = [&](size_t bone, float z, uint32_t palette) {
+        const float* at = bones[bone].trans;
+        const uint16_t first = uint16_t(s.vertices.size());
+        for (const ModelVertex& v : box.vertices)
+            s.vertices.push_back({v.x - at[0], v.y + kCarArtPanelHeight - at[1], v.z + z - at[2], palette, 0, 1, 0,
+                                  0xFFE0E0E0});
+        for (uint16_t i : box.indices) s.indices.push_back(uint16_t(first + i));
+    };
+    panel(hood, 1.85f, 0);
+    panel(trunk, -1.85f, 1);
+    return call;
+}
+
 std::string Text(float value) {
     char text[32];
     std::snprintf(text, sizeof(text), "%g", double(value));
@@ -83,6 +115,7 @@ ModelSpec CarArtCarModel(const std::string& name, const std::vector<CarGeometry>
         const float y = 0.6f + 0.1f * float(i);
         part.calls.push_back(Box(0.0f, y, 0.0f, 0.9f - 0.05f * float(i), 0.3f, 2.2f - 0.2f * float(i),
                                  0xFFC02020 - 0x00101000 * uint32_t(i)));
+        if (i == 0) part.calls.push_back(HingedPanels());
         m.groups.push_back(part);
     }
     ModelVariableSpec state;

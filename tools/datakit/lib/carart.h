@@ -39,6 +39,9 @@ std::string CarArtSkinFileName(int skin);
 bool CarArtDamageAnimBank(Bytes* out, std::string* error);
 inline int CarArtDamageLength(int zone) { return 20 + zone; }
 constexpr float kCarArtDentDepth = 0.15f;
+// The height of the hood and trunk panels (white boxes on the body that their hinge bones move)
+// while the hinges rest.
+constexpr float kCarArtPanelHeight = 1.25f;
 // The bone a zone's dent moves ("DAMAGE02", "DAMAGE08"), empty for the others.
 std::string CarArtDentBone(int zone);
 
@@ -53,7 +56,8 @@ struct CarGeometry {
 // The demo car's geometries: body, glass, lights, an add-on light box, the steering wheel and a
 // low-detail body.
 std::vector<CarGeometry> CarArtGeometries();
-// A car model: a box per geometry as a part of that name, a "State" render-state variable, the
+// A car model: a box per geometry as a part of that name (the body's with the hood and trunk
+// panels, skinned to the hinge bones), a "State" render-state variable, the
 // wheel texture bindings "wl00" and "wlod".
 ModelSpec CarArtCarModel(const std::string& name, const std::vector<CarGeometry>& geometries);
 // "geomdata.ini" for the geometries: [geomdata] geomnum (count, or the given number when not

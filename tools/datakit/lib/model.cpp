@@ -247,8 +247,9 @@ uint32_t AddSkinnedCall(Out& o, const ModelCall& call, const std::string& method
         o.Word(0);
     }
     uint32_t bones = o.Here(16);
-    for (const std::vector<float>& m : s.bones)
-        for (float f : m) o.Float(f);
+    if (s.boneSymbol.empty())
+        for (const std::vector<float>& m : s.bones)
+            for (float f : m) o.Float(f);
     o.Here();
     uint32_t counts = o.Word(uint32_t(s.vertices.size()));
     o.Word(uint32_t(s.indices.size()));
@@ -259,8 +260,13 @@ uint32_t AddSkinnedCall(Out& o, const ModelCall& call, const std::string& method
     uint32_t instance = AddInstanceHead(o, method, counts, matrices, state);
     o.Word(uint32_t(s.blends.size()));
     o.Pointer(blends);
-    o.Word(uint32_t(s.bones.size()));
-    o.Pointer(bones);
+    if (s.boneSymbol.empty()) {
+        o.Word(uint32_t(s.bones.size()));
+        o.Pointer(bones);
+    } else {
+        o.Word(s.boneCount);
+        o.PointerTo(o.mW->AddUndefined(s.boneSymbol));
+    }
     o.Word(uint32_t(s.vertices.size()));
     o.Pointer(vertices);
     o.Word(uint32_t(s.indices.size()));
@@ -374,7 +380,8 @@ bool Check(const ModelSpec& m, std::string* error) {
         for (const ModelCall& c : g.calls) {
             if (!c.skinned) continue;
             const ModelSkin& s = c.skin;
-            if (s.vertices.empty() || s.indices.empty() || s.blends.empty() || s.bones.empty())
+            const size_t numBones = s.boneSymbol.empty() ? s.bones.size() : s.boneCount;
+            if (s.vertices.empty() || s.indices.empty() || s.blends.empty() || numBones == 0)
                 return fail("a skin without vertices, indices, blends or bones");
             if (s.blends.size() > kMaxShaderPalette) return fail("a skin with more blends than the shader constants hold");
             if (s.threeWay + s.twoWay > s.blends.size()) return fail("a skin's blend counts exceed its blends");
@@ -383,7 +390,7 @@ bool Check(const ModelSpec& m, std::string* error) {
             for (size_t e = 0; e < s.blends.size(); ++e) {
                 const size_t used = e < s.threeWay ? 3 : e < s.threeWay + s.twoWay ? 2 : 1;
                 for (size_t k = 0; k < used; ++k)
-                    if (s.blends[e].bones[k] >= s.bones.size()) return fail("a blend names a bone the skin lacks");
+                    if (s.blends[e].bones[k] >= numBones) return fail("a blend names a bone the skin lacks");
             }
             for (const ModelSkinVertex& v : s.vertices)
                 if (v.palette >= s.blends.size()) return fail("a skinned vertex names a blend the skin lacks");

@@ -50,6 +50,10 @@ struct ModelSkin {
     std::vector<ModelBlend> blends;
     // 16 floats each, as the shader constants take them: the translation in elements 3, 7, 11.
     std::vector<std::vector<float>> bones;
+    // Instead of `bones`: `boneCount` matrices of that layout read at draw time from the game's
+    // global of this name (a skeleton's skinning matrices).
+    std::string boneSymbol;
+    uint32_t boneCount = 0;
 };
 
 struct ModelCall {
