@@ -22,9 +22,8 @@ namespace datakit {
 
 int CmdText(int argc, char** argv) {
     if (argc != 2) return 2;
-    // Every language gets each text's id name until real texts exist.
-    std::vector<std::string> strings(TEXT_STRING_COUNT);
-    for (int id = 0; id < TEXT_STRING_COUNT; ++id) strings[size_t(id)] = kTextIdNames[id];
+    // Every language gets the demo's texts until real texts exist.
+    const std::vector<std::string> strings = DemoTexts();
     static const char* const kExtensions[] = {"ENG", "FRE", "GER", "ITA", "SPA", "SWE", "KOR", "DBG", "NUM"};
     std::string folder = argv[1];
     for (const char* ext : kExtensions) {

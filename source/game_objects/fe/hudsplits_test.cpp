@@ -132,6 +132,47 @@ TEST_F(HudSplitsTest, TitlesAndTheTimeExtensionAlert) {
     EXPECT_EQ(Text(alert), "(hidden)");
 }
 
+TEST_F(HudSplitsTest, WithoutTheQuickViewTheNewSplitStaysSetAndTheBlinkStartsOver) {
+    HudText* first = Field(HT_SPLITS_SPLIT_1_CURRENT);
+    Field(HT_SPLITS_SPLIT_1_CURRENT + 1);
+    Ticks(600);
+    cp->RecordSplitTime(0, 600.0f);
+    bool dark = false;
+    for (int refresh = 0; refresh < 40; ++refresh) {
+        Ms(75);
+        Refresh();
+        dark = dark || !first->IsVisible();
+    }
+    EXPECT_TRUE(cp->IsNewSplit());
+    EXPECT_TRUE(dark);
+    // Still blinking long after nine lit phases: each refresh chose the field anew.
+    Ms(75);
+    Refresh();
+    const bool before = first->IsVisible();
+    Ms(75);
+    Refresh();
+    EXPECT_NE(first->IsVisible(), before);
+}
+
+TEST_F(HudSplitsTest, ASplitFieldThatHidesSlidesInAgainWhenItReturns) {
+    HudText* second = Field(HT_SPLITS_SPLIT_1_CURRENT + 1);
+    HudText* secondTitle = Field(HT_SPLITS_SPLIT_1_CURRENT_TITLE + 1);
+    Ticks(600);
+    cp->RecordSplitTime(0, 600.0f);
+    cp->ClearNewSplit();
+    for (int refresh = 0; refresh < 9; ++refresh) Refresh();
+    ASSERT_EQ(second->GetBounds().x, 300);
+    ASSERT_EQ(secondTitle->GetBounds().x, 300);
+    rules->SetData(kCheckPointControl, 0);  // out of the split-times set-up: the fields hide
+    Refresh();
+    EXPECT_EQ(Text(second), "(hidden)");
+    EXPECT_EQ(Text(secondTitle), "(hidden)");
+    rules->SetData(kCheckPointControl, 1);
+    Refresh();
+    EXPECT_EQ(second->GetBounds().x, 140);
+    EXPECT_EQ(secondTitle->GetBounds().x, 140);
+}
+
 // The same race against a loaded record run of car "coupe".
 class HudPaceTest : public HudSplitsTest {
 protected:
@@ -199,6 +240,34 @@ TEST_F(HudPaceTest, SectionsAreColouredAgainstTheRecord) {
     EXPECT_EQ(first->GetColor().mValue, 0x8000FF00u);
     EXPECT_EQ(second->GetColor().mValue, 0x80FF0000u);
     EXPECT_EQ(running->GetColor().mValue, 0xFFFFF10Bu);
+}
+
+TEST_F(HudPaceTest, OnTheFinalLapEverySectionIsComparedAndThePaceIsTheFinishAgainstTheRecord) {
+    rules->SetData(kNumLaps, 1);
+    race->RegisterDriver(kCar, Race::kHumanRacer, "me", "car", 0, 0);
+    LoadRecord({1000.0f, 100.0f}, {630.0f, 630.0f, 600.0f});  // the record's finish: 6000 ticks
+    HudText* fields[3] = {Field(HT_SPLITS_SPLIT_1_CURRENT), Field(HT_SPLITS_SPLIT_1_CURRENT + 1),
+                          Field(HT_SPLITS_SPLIT_1_CURRENT + 2)};
+    HudText* pace = Field(HT_SPLITS_OVERALL);
+    Ticks(60);
+    NextSlice();  // ahead of the record
+    Ticks(1170);
+    cp->RecordSplitTime(0, 600.0f);
+    cp->RecordSplitTime(0, 1230.0f);
+    Ticks(570);
+    race->GetRaceResults(kCar)->SetLapFinish(0, 0, 1800.0f);
+    driver.setFinished(true);
+    cp->RecordSplitTime(0, 1800.0f);  // the last section, 570 ticks against the record's 600
+    cp->ClearNewSplit();
+    Ticks(60);
+    Refresh();
+    EXPECT_EQ(Text(fields[2]), " 0:09.500");
+    EXPECT_EQ(fields[0]->GetColor().mValue, 0x8000FF00u);
+    EXPECT_EQ(fields[1]->GetColor().mValue, 0x80FF0000u);
+    EXPECT_EQ(fields[2]->GetColor().mValue, 0x8000FF00u);
+    // The car's race time, 1860 ticks, against the record's 6000, in the sign of the run's last
+    // comparison.
+    EXPECT_EQ(Text(pace), "- 1:09.000");
 }
 
 TEST_F(HudPaceTest, PaceTurnsRedOrPulsesGreenAndSoundsNoMoreThanEveryThreeSeconds) {

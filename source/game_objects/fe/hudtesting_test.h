@@ -10,6 +10,7 @@
 
 #include "libs/plexa/include/gui/gwidget.h"
 #include "port/fs/path.h"
+#include "port/win/clock.h"
 #include "source/game_objects/ai/aicartestkit_test.h"
 #include "source/game_objects/ai/aientity.h"
 #include "source/game_objects/ai/aisystem.h"
@@ -51,6 +52,9 @@ inline std::string Join(const std::vector<std::string>& lines) {
 class HudTest : public leveltest::LevelTest {
 protected:
     void SetUp() override {
+        // The blinks and pulses read the millisecond clock, which the tests move by hand: virtual
+        // before the level's threads start.
+        Clock::SetVirtual(true);
         LevelTest::SetUp();
         WriteTexts();
         FE_RegisterClasses();
@@ -80,15 +84,7 @@ protected:
     }
     // Texts the fields format with; every other text is its name.
     void WriteTexts() {
-        using namespace TextIds;
-        std::vector<std::string> s(datakit::TEXT_STRING_COUNT);
-        for (int id = 0; id < datakit::TEXT_STRING_COUNT; ++id) s[size_t(id)] = kTextIdNames[id];
-        s[kTxtMPH] = "MPH";
-        s[kTxtKPH] = "KPH";
-        s[kTxtReverseGearInd] = "R";
-        s[kTxtNeutralGearInd] = "N";
-        s[kTxtTachometerDisplayString] = "%d00 RPM";
-        s[kTxtNumOfNum] = "%d of %d";
+        const std::vector<std::string> s = datakit::DemoTexts();
         const datakit::Bytes b = datakit::WriteTextTable(s, false);
         Fs_MakeDirs(Host("TEXT"));
         Write("TEXT/text.ENG", std::string(b.begin(), b.end()));

@@ -12,6 +12,8 @@
 #include "source/game_objects/fe/hudshiftlight.h"
 #include "source/game_objects/fe/hudtesting_test.h"
 #include "source/game_objects/ui/hud.h"
+#include "source/sim/gob_manager/levelmanager.h"
+#include "source/sim/race/checkpointlogic.h"
 #include "source/sim/race/raceresults.h"
 #include "source/utilities/audio/audioclc.h"
 
@@ -112,6 +114,44 @@ TEST_F(HudTextTest, DisplayTypesShowTheRaceAsTheDriverReadsIt) {
         c.setUp();
         EXPECT_EQ(Shown(Field(c.type)), c.shown) << c.name;
     }
+}
+
+TEST_F(HudTextTest, SpeedZoneReadingBlinksEveryQuarterSecondAndIsDroppedAfterFiveFlips) {
+    // A trap through path slices 5 to 6 measures 26.82 m/s; the car then drives on at 10 m/s.
+    const int32_t savedSections = gNumCriticalRaceSections;
+    gCriticalRaceSections[0][0] = 5;
+    gCriticalRaceSections[0][1] = 6;
+    gNumCriticalRaceSections = 1;
+    CheckPointLogic* cp = race->GetCheckPointLogic();
+    car.m_speed = 26.82f;
+    for (int slice : {5, 7, 6}) {
+        car.m_pathSlice = slice;
+        cp->UpdateSpeedTrap(&car);
+    }
+    ASSERT_FLOAT_EQ(CheckPointLogic::GetLastTrapSpeed(), 26.82f);
+    car.m_speed = 10.0f;
+    HudText* speed = Field(HT_SPEED);
+    HudText* raw = Field(HT_SPEEDRAW);
+    EXPECT_EQ(Shown(speed), "22 MPH") << "only on hard";
+    hudtest::Option(ARG_DIFFICULTY, "hard");
+    Clock::AdvanceNs(250000000ull);
+    std::vector<std::string> shown;
+    for (int flip = 0; flip < 8; ++flip) {
+        shown.push_back(Shown(speed));
+        Clock::AdvanceNs(250000000ull);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"(hidden)", "60 MPH", "(hidden)", "60 MPH", "(hidden)", "22 MPH",
+                                               "22 MPH", "22 MPH"}));
+    EXPECT_LT(CheckPointLogic::GetLastTrapSpeed(), 0.0f);
+    EXPECT_EQ(Shown(raw), "22");
+    // Kilometres per hour never show the reading.
+    for (int slice : {5, 7, 6}) {
+        car.m_pathSlice = slice;
+        cp->UpdateSpeedTrap(&car);
+    }
+    rules->SetData(kOptionsHUDSpeedometer, 1);
+    EXPECT_EQ(Shown(speed), "36 KPH");
+    gNumCriticalRaceSections = savedSections;
 }
 
 TEST_F(HudTextTest, StaticAndUnknownTypesHideAndKeepTheirText) {

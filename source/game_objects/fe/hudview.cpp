@@ -1,13 +1,17 @@
 #include "source/game_objects/fe/hudview.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "libs/plexa/include/gui/gdc.h"
+#include "libs/plexa/include/gui/gio.h"
 #include "libs/plexa/include/gui/gmembers.h"
 #include "libs/plexa/include/gui/gtimer.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/car/car.h"
+#include "source/game_objects/fe/hudtext.h"
 #include "source/game_objects/fe/mticker.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/server.h"
@@ -37,6 +41,40 @@ const TickerSample kTickerSamples[] = {
     {"(Drop in text)", 153, 0xFFFFFF00},  {"(Fade in text)", 73, 0xFFFFFF00}, {"TIMED PRIORITY MESSAGE", 0, 0xFFFF0000},
 };
 
+
+// TZ2_HUD_LOG=1: once a second of the race clock, every view writes the text fields it shows to
+// the debug log, for unattended runs that cannot look at the screen.
+bool HudLogOn() {
+    static const bool on = [] {
+        const char* e = std::getenv("TZ2_HUD_LOG");
+        return e && *e && std::strcmp(e, "0") != 0;
+    }();
+    return on;
+}
+
+// A field's text for the log; wide characters outside ASCII become '?'.
+std::string LogText(const GUIStr& text) {
+    if (const char* ansi = text.GetAnsi()) return ansi;
+    std::string out;
+    for (const char16_t* c = text.GetWide(); c && *c; ++c) out += *c < 0x80 ? char(*c) : '?';
+    return out;
+}
+
+void LogShownFields(const GUI* parent, int player, int second) {
+    for (uint32_t i = 0; i < parent->GetChildCount(); ++i) {
+        const GUI* child = parent->GetChild(int(i), GUI_ORDER_Z);
+        if (!child || !child->IsVisible()) continue;
+        if (const auto* field = static_cast<const HudText*>(GUI_DynamicCast(&HudText::ClassName, const_cast<GUI*>(child)))) {
+            const std::string text = LogText(field->GetText());
+            if (!text.empty()) {
+                const GUIStr type = GIO_EnumToText(HudText_TypeTable, field->mDisplayType);
+                DEBUGPRINTF("HudView %d second %d: %s \"%s\"\n", player, second,
+                            type.GetAnsi() ? type.GetAnsi() : "?", text.c_str());
+            }
+        }
+        LogShownFields(child, player, second);
+    }
+}
 
 bool IsDedicatedServer() {
     Server* host = server();
@@ -107,8 +145,10 @@ void HudView::OnDraw(GDC* dc) {
 }
 
 void HudView::OnTimer(uint32_t id) {
-    if (!IsDesignMode() && id == mRefreshTimer && !SimClock::Get().IsPaused())
+    if (!IsDesignMode() && id == mRefreshTimer && !SimClock::Get().IsPaused()) {
         BroadcastEvent(GEVENT_HUDREFRESH, 0, 0, 0);
+        if (HudLogOn()) LogFields();
+    }
     GWidget::OnTimer(id);
 }
 
@@ -127,6 +167,17 @@ bool HudView::IsHudHidden() const {
     if (director && !director->ShowHUD()) return true;
     Race* race = CurrentRace();
     return race && race->IsArrested(car->GetCarIndex());
+}
+
+void HudView::LogFields() {
+    const int second = SimClock::Get().GetTicks() / 60;
+    if (second == mLoggedSecond) return;
+    mLoggedSecond = second;
+    if (!IsVisible()) {
+        DEBUGPRINTF("HudView %d second %d: hidden\n", GetPlayer(), second);
+        return;
+    }
+    LogShownFields(this, GetPlayer(), second);
 }
 
 void HudView::HideChild(const char* name, bool required) {

@@ -61,9 +61,12 @@ public:
 private:
     void HideChild(const char* name, bool required);
     void StartTicker();
+    // The debug log's view of the shown text fields, once a second of the race clock.
+    void LogFields();
 
     MTicker* m_pTicker = nullptr;
     uint32_t mRefreshTimer = 0;
+    int32_t mLoggedSecond = -1;
 };
 
 

@@ -16,4 +16,8 @@ enum { TEXT_STRING_COUNT = 2630 };
 // The 8-bit table keeps code points up to 255 and writes '?' for the others.
 Bytes WriteTextTable(const std::vector<std::string>& strings, bool unicode);
 
+// The demo's texts: each text's id name, but the race HUD's units, gear letters and formats read
+// as a driver expects.
+std::vector<std::string> DemoTexts();
+
 }  // namespace datakit
