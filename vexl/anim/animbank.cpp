@@ -1,5 +1,6 @@
 #include "cmn/vexl/anim/animbank.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -12,6 +13,7 @@
 #include "cmn/vexl/anim/memorypool.h"
 #include "cmn/vexl/anim/phasechan.h"
 #include "cmn/vexl/anim/simplechans.h"
+#include "cmn/vexl/anim/skeleton.h"
 #include "cmn/vexl/anim/statechans.h"
 #include "vexl/dynamicloader.h"
 
@@ -40,6 +42,9 @@ bool Aligned2(const void* p) { return (reinterpret_cast<uintptr_t>(p) & 1) == 0;
 // Pose floats a float channel may write: those of the buffer the game evaluates a pose into
 // (half of its 16 KB pose scratch), not all 256 bones a bone mask can name.
 const uint32_t kPoseFloats = 2048;
+
+// Bones a rotation or signature channel may write: the whole SQTs that fit in that buffer.
+const uint32_t kPoseBones = kPoseFloats / (sizeof(SQT) / sizeof(float));
 
 // count records of size bytes at offset inside the file, reckoned in 64 bits.
 bool HoldsRecords(const Vexl::DynamicLoader* loader, const void* data, uint64_t offset, uint64_t count, uint64_t size) {
@@ -76,6 +81,16 @@ bool CheckBlockDelta(const void* data, const Vexl::DynamicLoader* loader, const 
         !loader->IsConfinedPointer(table, tableBytes, false) || !Aligned2(*table) || (l.numDofs && !*table)) {
         *why = "a block-delta anim's tables lie outside the file";
         return false;
+    }
+    if (type < 20) {
+        const uint8_t* bones = static_cast<const DeltaQAnim*>(data)->mpBones;
+        const uint8_t* constBones = static_cast<const uint8_t*>(data) + l.constsAt;
+        for (uint32_t i = 0; i < l.numDofs + l.numConsts; ++i) {
+            if ((i < l.numDofs ? bones[i] : constBones[i - l.numDofs]) >= kPoseBones) {
+                *why = "a block-delta anim writes outside the pose";
+                return false;
+            }
+        }
     }
     if (type >= 20) {
         const uint32_t last = type == 20 ? 2 : 0;
@@ -225,6 +240,18 @@ bool CheckSignature(const void* data, const Vexl::DynamicLoader* loader, const c
                       uint64_t(sg->mFrameWords) * sg->mNumFrames, 4)) {
         *why = "a signature channel's frames lie outside the file";
         return false;
+    }
+    // The list gives each bone in turn a count of elements, read as far as the list goes: a bone
+    // past the pose may have none.
+    const uint32_t* list = sg->GetList1();
+    uint32_t i = 0;
+    for (uint32_t bone = 0; i < sg->mListWords && bone < BoneMask::kMaxBones; ++bone) {
+        const uint32_t elements = list[i++];
+        if (elements && i < sg->mListWords && bone >= kPoseBones) {
+            *why = "a signature channel writes outside the pose";
+            return false;
+        }
+        i += std::min(elements, sg->mListWords - i);
     }
     return true;
 }

@@ -266,6 +266,46 @@ TEST_F(BankFileTest, ASampleChannelWhoseFrameBytesWrapIsRefused) {
     EXPECT_EQ(static_cast<AnimBank*>(p)->GetNumAnims(), 0);
 }
 
+TEST_F(BankFileTest, ChannelsWritingPastThePoseBufferAreRefused) {
+    // A pose is evaluated into 2048 floats: 170 whole bones. The last float and bone load; one more is refused.
+    auto signatureAt = [](int bone) {
+        std::vector<std::vector<uint32_t>> codes(size_t(bone) + 1);
+        codes.back() = {1};
+        return datakit::SignatureChanRecord(4, codes, {{0, 0, 0}});
+    };
+    struct Case {
+        const char* what;
+        datakit::AnimChannel channel;
+        const char* why;  // none: the bank loads
+    } cases[] = {
+        {"sample on the last float", datakit::RawChanRecord(3, {2047}, {}), nullptr},
+        {"sample at float 2048", datakit::RawChanRecord(3, {2048}, {}), "a sample channel writes outside the pose"},
+        {"sample at float 3000", datakit::RawChanRecord(3, {5, 3000}, {}), "a sample channel writes outside the pose"},
+        {"signature on bone 169", signatureAt(169), nullptr},
+        {"signature on bone 170", signatureAt(170), "a signature channel writes outside the pose"},
+    };
+    for (Case& c : cases) {
+        Reports().clear();
+        datakit::AnimClip clip;
+        clip.name = "pose";
+        clip.id = 1;
+        clip.withAttributes = false;
+        clip.children = {c.channel};
+        datakit::ElfWriter w;
+        std::string error;
+        ASSERT_GT(datakit::AddAnimBank(&w, "anims", {clip}, datakit::AnimBankOptions(), &error), 0) << error;
+        datakit::Bytes file;
+        ASSERT_TRUE(w.Build(datakit::ElfOptions(), &file, &error)) << error;
+        Vexl::DynamicLoader loader(file.data(), static_cast<uint32_t>(file.size()), ResolveEvent);
+        void* p = nullptr;
+        ASSERT_TRUE(loader.GetAddr("AnimationBank", "anims", &p)) << c.what;
+        if (c.why) {
+            EXPECT_EQ(CountReports(std::string("AnimBank - bad animation bank refused: ") + c.why + "\n"), 1) << c.what;
+        }
+        EXPECT_EQ(static_cast<AnimBank*>(p)->GetNumAnims(), c.why ? 0 : 1) << c.what;
+    }
+}
+
 TEST_F(BankFileTest, OnlyTheLibrarysOwnStatisticsLinkIsFollowed) {
     // A file's word in the link is replaced at load.
     datakit::Bytes file = BankFile(false, [](datakit::Bytes* b) { SetWord(b, BankAt(*b) + 20, 4); });

@@ -565,6 +565,21 @@ TEST_F(BlockDeltaTest, BanksWithBlockDeltaAnimsReachingOutAreRefused) {
              const uint16_t far = 2048 - 2;
              std::memcpy(b->data() + table, &far, 2);
          }, "a block-delta anim writes outside the pose"},
+        {"rotation of bone 170", 17, [](datakit::Bytes* b) {
+             uint32_t table;
+             std::memcpy(&table, b->data() + 12, 4);
+             (*b)[table + 1] = 170;
+         }, "a block-delta anim writes outside the pose"},
+        {"constant rotation of bone 170", 18, [](datakit::Bytes* b) {
+             VexlAnim::BlockDeltaLayout l;
+             ASSERT_TRUE(VexlAnim::GetBlockDeltaLayout(b->data(), &l));
+             (*b)[l.constsAt] = 170;
+         }, "a block-delta anim writes outside the pose"},
+        {"single rotation of bone 255", 19, [](datakit::Bytes* b) {
+             uint32_t table;
+             std::memcpy(&table, b->data() + 12, 4);
+             (*b)[table] = 255;
+         }, "a block-delta anim writes outside the pose"},
         {"key times off the end", 17, [](datakit::Bytes* b) {
              // N - 1 frames from the table's place: 60000 keys reach past the file.
              (*b)[4] = 0x60, (*b)[5] = 0xEA;

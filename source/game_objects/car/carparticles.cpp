@@ -21,6 +21,7 @@
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/animation/charactersystem.h"
 #include "source/utilities/debug/calltrace.h"
+#include "source/utilities/debug/ssassert.h"
 #include "source/utilities/file/fcache.h"
 #include "source/utilities/file/iniload.h"
 #include "source/utilities/file/pathsystem.h"
@@ -352,7 +353,9 @@ void CarParticle::LoadEmitterDefaults(Emitter* e, const char* section, const voi
             std::snprintf(artName, size_t(artNameSize), "%s", x.texture);
             const float life = x.lifetime * 30.0f;
             e->life = life >= 1.0f && life < 32767.0f ? int32_t(life) : (life >= 32767.0f ? 32767 : 1);
-            if (r.spawnRate != 0.0f) e->tickDelay = int32_t(30.0f / r.spawnRate);
+            // Converted only once it is a number in the tick counter's range.
+            const float delay = 30.0f / r.spawnRate;
+            if (r.spawnRate != 0.0f) e->tickDelay = delay > 0.0f ? int32_t(std::min(delay, 32767.0f)) : 0;
             const float base = 0.5f * x.width[0];
             e->size = base * x.startScale[0];
             e->growth = base * x.endScale[0];
@@ -366,8 +369,9 @@ void CarParticle::LoadEmitterDefaults(Emitter* e, const char* section, const voi
             e->endColour = Argb(x.colour[2]);
             e->vortex = x.inheritVelocity;
             e->gravity = x.acceleration[1] / 30.0f;
+            // No more can be alive at once than the table holds.
             const float number = r.spawnRate / 30.0f;
-            e->number = number >= 1.0f ? int32_t(number) : 1;
+            e->number = number >= 1.0f ? int32_t(std::min(number, float(kMaxParticles))) : 1;
             return;
         }
         at = end;
@@ -414,6 +418,12 @@ bool CarParticle::LoadEmitter(Emitter* e, const IniLoadFile& ini, const char* se
     if (e->life > 32767) e->life = 32767;
     if (e->tickDelay < 0) e->tickDelay = 0;
     if (e->number < 0) e->number = 0;
+    // Each emission loops over the number: more than the table holds would only spin.
+    if (e->number > kMaxParticles) {
+        DEBUGPRINTF("%s: number=%d is more than the %d particles there is room for; emitting %d\n", section,
+                    int(e->number), int(kMaxParticles), int(kMaxParticles));
+        e->number = kMaxParticles;
+    }
 
     char splatter[256] = {};
     ini.GetString(section, "splatterArt", splatter, sizeof splatter);

@@ -60,13 +60,14 @@ protected:
         for (const char* n : names) CP::AddArt(n, FakeTexture());
     }
     // carfx.ini from sections over the demo particle.mpb.
-    void Load(const std::vector<datakit::IniSection>& sections) {
+    void Load(const std::vector<datakit::IniSection>& sections,
+              const datakit::ParticleFileSpec& particles = datakit::DemoCarParticles()) {
         // A fresh name each time: the file caches keep what they read.
         static int serial = 0;
         const std::string name = "carfx_test" + std::to_string(serial++) + ".ini";
         std::string error;
         ASSERT_TRUE(datakit::IniWriteFile(Fs_MapPath(name.c_str()), sections, &error)) << error;
-        const datakit::Bytes mpb = datakit::ParticleFileBuild(datakit::DemoCarParticles());
+        const datakit::Bytes mpb = datakit::ParticleFileBuild(particles);
         CP::LoadEmittersFrom(name.c_str(), mpb.data(), uint32_t(mpb.size()));
     }
     void TickTo(int32_t ticks) {
@@ -142,6 +143,30 @@ TEST_F(CarParticleTest, GrowthLimitAndMissingArt) {
     EXPECT_FLOAT_EQ(CP::FindEmitter(CP::kExhaust)->growth, 0.5f);
     // A life of 0 would divide the colour blend by zero.
     EXPECT_EQ(CP::FindEmitter(CP::kSmoke)->life, 1);
+}
+
+TEST_F(CarParticleTest, HugeOrNonFiniteCountsAndRatesStayInTheTables) {
+    AddFakeArt();
+    // The smoke record's spawn rate gives the number a tick and the ticks between; the ini's number overrides.
+    struct Case {
+        float spawnRate;
+        const char* number;  // none: the record's
+        int32_t wantNumber, wantDelay;
+    } cases[] = {{1e30f, nullptr, 450, 0},   {1e-30f, nullptr, 1, 32767}, {NAN, nullptr, 1, 0},
+                 {INFINITY, nullptr, 450, 0}, {30.0f, "2000000000", 450, 1}, {30.0f, "451", 450, 1}};
+    for (const Case& c : cases) {
+        datakit::ParticleFileSpec file = datakit::DemoCarParticles();
+        file.emitters[0].spawnRate = c.spawnRate;
+        std::vector<datakit::IniSection> ini = {{"emitter_smoke", {{"art", "smok"}}}};
+        if (c.number) ini[0].keys.push_back({"number", c.number});
+        Forget();
+        AddFakeArt();
+        Load(ini, file);
+        CP::Emitter* smoke = CP::FindEmitter(CP::kSmoke);
+        ASSERT_NE(smoke, nullptr);
+        EXPECT_EQ(smoke->number, c.wantNumber) << c.spawnRate << " " << (c.number ? c.number : "");
+        EXPECT_EQ(smoke->tickDelay, c.wantDelay) << c.spawnRate;
+    }
 }
 
 TEST_F(CarParticleTest, NoEmittersWithoutTheParticleFile) {

@@ -32,6 +32,7 @@
 #include "tools/datakit/lib/carart.h"
 #include "tools/datakit/lib/cartable.h"
 #include "tools/datakit/lib/characterart.h"
+#include "tools/datakit/lib/io.h"
 
 namespace {
 
@@ -238,6 +239,25 @@ TEST_F(VehicleTest, LevelOfDetailAndTheDriverAtLowDetail) {
     RenderAt(kept, 20.0f, kCamJump);
     EXPECT_EQ(kept->GetModel()->GetLOD(), vehicles->GetScalabilityValue());
     EXPECT_FLOAT_EQ(DriverSpot(kept).z, -50.0f + kept->GetDriver()->GetSeat().z);
+}
+
+TEST_F(VehicleTest, AHugeGlowCountIsCutToTheGlowsTheLightsCanShow) {
+    const std::string path = Host("CARS/demo/vehicle.ini");
+    datakit::Bytes bytes;
+    std::string error;
+    ASSERT_TRUE(datakit::ReadFile(path, &bytes, &error)) << error;
+    std::string text(bytes.begin(), bytes.end());
+    const size_t at = text.find("glow_num=3", text.find("[lightglows]"));
+    ASSERT_NE(at, std::string::npos) << text;
+    text.replace(at, 10, "glow_num=2000000000");
+    ASSERT_TRUE(datakit::WriteFile(path, text.data(), text.size(), &error)) << error;
+    IniCache_Flush();
+    Vehicle* vehicle = Make(demoId, 0);
+    ASSERT_NE(vehicle, nullptr);
+    const VehicleLightGlow* glow = vehicle->GetLightGlow();
+    EXPECT_EQ(glow->GetGlowNum(), VehicleLightGlow::kMaxGlows);
+    EXPECT_NE(glow->GetGlowInstance(2), nullptr);
+    EXPECT_NE(Log().find("glow_num=2000000000 is more than the 28 glows the lights can show; reading 28"), std::string::npos);
 }
 
 TEST_F(VehicleTest, LightsFollowBrakeGearAndSiren) {

@@ -88,6 +88,12 @@ void VehicleLightGlow::ReadGlows(const IniLoadFile& ini) {
     ini.GetInt("lightglows", "glow_num", &count);
     // A negative count is refused like a missing one.
     if (count <= 0) return;
+    // Only the bulbs of the light lists show glows: more than they can name would only take memory.
+    if (count > kMaxGlows) {
+        DEBUGPRINTF("%s: glow_num=%d is more than the %d glows the lights can show; reading %d\n", m_vehicleName,
+                    int(count), int(kMaxGlows), int(kMaxGlows));
+        count = kMaxGlows;
+    }
     m_glowInstanceList = new ("VehicleLightGlow Instance List", CLASS_CARS) LightGlow[size_t(count)];
     SSASSERT(m_glowInstanceList, "error .. NULL m_lightGlow InstanceList instance list *ptr");
     if (!m_glowInstanceList) return;

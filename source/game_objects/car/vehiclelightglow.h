@@ -16,7 +16,7 @@ class VehicleHierachy;
 class VehicleLightGlow : public Vexl::GeoPrimState {
 public:
     enum LightType { kBrakeLights, kCopLights, kHeadLights, kReverseLights, kLightNum };
-    enum { kMaxLightListBulbs = 7 };
+    enum { kMaxLightListBulbs = 7, kMaxGlows = kLightNum * kMaxLightListBulbs };
 
     struct LightList {
         bool m_hasGlows = false;

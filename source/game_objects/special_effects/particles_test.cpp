@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "cmn/tarn/filesysopts.h"
+#include "cmn/tarn/memstd.h"
 #include "cmn/tarn/rand.h"
+#include "pc/tarn/filesys.h"
 #include "source/game_objects/cameras/camera.h"
 #include "source/game_objects/special_effects/particleeffect.h"
 #include "source/game_objects/special_effects/particlemanager.h"
@@ -24,6 +27,7 @@
 #include "vexl/viewport.h"
 #include "tools/datakit/lib/inifile.h"
 #include "tools/datakit/lib/particles.h"
+#include "tools/datakit/lib/shape.h"
 
 namespace {
 
@@ -167,9 +171,8 @@ TEST_F(ParticleTest, TheHundredAndFirstCreationStopsAndTheParserGoesOn) {
     EXPECT_EQ(m->NewEffect(), nullptr);
 }
 
-TEST_F(ParticleTest, TheLevelStartLoadsTheLevelsFileAndShapes) {
-    EXPECT_EQ(gCurParticleLOD, gLOD->GetWorldParticleLOD());
-    system->LevelDeInit();
+// The level's demo particle file and shapes, written where the level start reads them.
+void WriteLevelParticles() {
     std::string error;
     datakit::Bytes shapes;
     ASSERT_TRUE(datakit::DemoParticleShapes(&shapes, &error)) << error;
@@ -177,6 +180,23 @@ TEST_F(ParticleTest, TheLevelStartLoadsTheLevelsFileAndShapes) {
     const std::string fsh = Fs_MapPath(BWorld_GetLevelDataPath("particle.fsh"));
     ASSERT_TRUE(datakit::WriteFile(mpb, datakit::ParticleFileBuild(datakit::DemoParticles()), &error)) << error;
     ASSERT_TRUE(datakit::WriteFile(fsh, shapes, &error)) << error;
+}
+
+void RemoveLevelParticles() {
+    std::remove(Fs_MapPath(BWorld_GetLevelDataPath("particle.mpb")).c_str());
+    std::remove(Fs_MapPath(BWorld_GetLevelDataPath("particle.fsh")).c_str());
+}
+
+// Fills a block with rubbish before it goes back to the heap: whatever still reads it sees the rubbish.
+bool ScribblingFree(void* block) {
+    if (MEM_ptrok(block)) std::memset(block, 0xDD, MEM_size(block));
+    return MEM_free(block);
+}
+
+TEST_F(ParticleTest, TheLevelStartLoadsTheLevelsFileAndShapes) {
+    EXPECT_EQ(gCurParticleLOD, gLOD->GetWorldParticleLOD());
+    system->LevelDeInit();
+    WriteLevelParticles();
     system->LevelInit();
     buffer = system->GetParticleBuffer();
     ParticleManager* level = system->GetLevelParticleManager();
@@ -187,8 +207,33 @@ TEST_F(ParticleTest, TheLevelStartLoadsTheLevelsFileAndShapes) {
     ASSERT_NE(level->GetEffect(0)->GetTexture(), nullptr) << "\"smok\" is in the level's shapes";
     for (int i = 0; i < 30; ++i) system->Update(i % 2 == 1);
     EXPECT_GT(buffer->GetNumUsed(), 0);
-    std::remove(mpb.c_str());
-    std::remove(fsh.c_str());
+    RemoveLevelParticles();
+}
+
+TEST_F(ParticleTest, TheLevelEndReleasesTexturesBeforeTheShapesTheirRecordsLiveIn) {
+    system->LevelDeInit();
+    WriteLevelParticles();
+    // The smoke shape with a stampack record: its texture keeps its record there, inside the bank.
+    datakit::ShapeSpec smoke;
+    smoke.name = "smok";
+    smoke.width = smoke.height = 4;
+    smoke.hasStampack = true;
+    datakit::Bytes shapes;
+    std::string error;
+    ASSERT_TRUE(datakit::ShapeBankBuild({smoke}, datakit::ShapeBankOptions{}, &shapes, &error)) << error;
+    ASSERT_TRUE(datakit::WriteFile(Fs_MapPath(BWorld_GetLevelDataPath("particle.fsh")), shapes, &error)) << error;
+    system->LevelInit();
+    ParticleManager* level = system->GetLevelParticleManager();
+    ASSERT_NE(level, nullptr);
+    ASSERT_NE(level->GetEffect(0)->GetTexture(), nullptr);
+    FILESYSOPTS saved{};
+    saved.size = int32_t(sizeof(FILESYSOPTS));
+    FILESYS_getopts(&saved);
+    FILESYS_setmemcallbacks(saved.malloc, ScribblingFree);
+    system->LevelDeInit();  // a texture released after its shapes would read the rubbish and crash
+    FILESYS_setmemcallbacks(saved.malloc, saved.free);
+    EXPECT_EQ(system->GetLevelParticleManager(), nullptr);
+    RemoveLevelParticles();
 }
 
 TEST_F(ParticleTest, EffectsFromTheIniForm) {

@@ -191,6 +191,10 @@ TEST(QQuadData, AGridWhoseCellBytesWrapIsRefused) {
     std::memcpy(bytes.data() + 24, &columns, 4);
     std::memcpy(bytes.data() + 28, &rows, 4);
     bytes.resize(96, 0);
+    // Refused by its size, before a single cell past the 96 bytes is read.
+    const char* why = nullptr;
+    EXPECT_FALSE(QQuadData::CheckLayout(bytes.data(), uint32_t(bytes.size()), &why));
+    EXPECT_STREQ(why, "cell records past the end");
     QQuadData data;
     EXPECT_FALSE(data.Attach(bytes.data(), uint32_t(bytes.size())));
     EXPECT_FALSE(data.IsLoaded());
