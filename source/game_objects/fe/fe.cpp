@@ -24,19 +24,27 @@
 #include "source/game_objects/ai/airacerbase.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/ai/aitraffic.h"
+#include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/fe/fedc.h"
 #include "source/game_objects/fe/pc/fe_pc_debug.h"
 #include "source/game_objects/fe/feregistry.h"
+#include "source/game_objects/fe/mainmenu.h"
 #include "source/game_objects/fe/screens.h"
 #include "source/game_objects/fe/titlescreen.h"
 #include "source/game_objects/ui/hud.h"
 #include "source/sim/race/carrecordtracking.h"
 #include "source/sim/race/gamerules.h"
+#include "source/sim/race/playersetup.h"
+#include "source/sim/race/race.h"
+#include "source/sim/race/racemanager.h"
 #include "source/sim/render/pc/vexlinit.h"
+#include "source/sim/network/client.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/simulation/simulation.h"
+#include "source/utilities/audio/audioclc.h"
+#include "source/utilities/audio/pc/audio.h"
 #include "source/utilities/audio/speech.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/debug/ssassert.h"
@@ -48,6 +56,7 @@
 #include "source/utilities/system_init/gameloop.h"
 #include "source/utilities/system_init/pc/winmain.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "source/utilities/text/textids.h"
 #include "source/utilities/text/textsys.h"
 #include "vexl/rendercontext.h"
 #include "vexl/viewport.h"
@@ -60,6 +69,27 @@ std::function<void(const FENotice&)> gNotifyHook;
 
 // The first menu run names the players; the first stack run loads the last profile.
 bool gFirstMenuRun = true;
+bool gFirstStackRun = true;
+
+// The text of an id as 8-bit text (a 16-bit table keeps the low byte of each unit).
+std::string narrowText(int id) {
+    const void* text = TextSys_GetString(id);
+    if (!text) return {};
+    if (!TextSys_IsUnicode()) return static_cast<const char*>(text);
+    std::string out;
+    for (const char16_t* u = static_cast<const char16_t*>(text); *u; ++u) out += char(*u < 256 ? *u : '?');
+    return out;
+}
+
+// Both names of a local player, its profile name and the name it shows.
+void setPlayerNames(int player, int textId) {
+    GameRules* rules = gameRules();
+    PlayerSetup* setup = rules ? rules->GetPlayerSetup(player) : nullptr;
+    if (!setup) return;
+    const std::string name = narrowText(textId);
+    std::snprintf(setup->mName, sizeof setup->mName, "%s", name.c_str());
+    std::snprintf(setup->mDisplayName, sizeof setup->mDisplayName, "%s", name.c_str());
+}
 
 // Game events reach every widget of the current interface, children first.
 void Post(const FENotice& notice) {
@@ -296,6 +326,16 @@ int FE::RunInterfaceStack(const char* layout, const char* className) {
         }
         DEBUGPRINTF("FE::RunInterfaceStack: %s.%s\n", instance.c_str(), classText.c_str());
         AddChyronShow(mInterface);
+        // The first screen of the program names the players, then loads the last profile.
+        if (gFirstStackRun) {
+            gFirstStackRun = false;
+            setPlayerNames(0, TextIds::kTxtDefaultPlayerName);
+            setPlayerNames(1, TextIds::kTxtPlayer2);
+            if (!AutoLoadLastProfile(mInterface)) setPlayerNames(0, TextIds::kTxtDefaultPlayerName);
+        }
+        // The menus start the next tune when no music plays.
+        if (!gAudioMusicPlaying)
+            if (Audio* sound = audio()) sound->PlayMusicTrack(-1);
         result = int(mInterface->RunModal(nullptr));
         GUI_Destroy(mInterface);
         mInterface = nullptr;
@@ -373,9 +413,23 @@ int FE::Run(int state) {
     if (gFirstMenuRun) {
         gFirstMenuRun = false;
         NetGame* net = netgame();
-        if (net && net->IsActive()) return 2;
+        // A network game started from the command line goes straight to its race, with the
+        // players' default names.
+        if (net && net->IsActive()) {
+            Client* own = client();
+            setPlayerNames(0, TextIds::kTxtDefaultPlayerName);
+            if (own) own->InitPlayerName(0);
+            setPlayerNames(1, TextIds::kTxtPlayer2);
+            if (own) own->InitPlayerName(1);
+            return 2;
+        }
         if (net && net->IsQuitRequested()) return GAMESTATE_QUIT;
     }
+    // The players show the names of their profiles.
+    if (GameRules* rules = gameRules())
+        for (int player = 0; player < 2; ++player)
+            if (PlayerSetup* setup = rules->GetPlayerSetup(player))
+                std::memcpy(setup->mDisplayName, setup->mName, sizeof setup->mDisplayName);
     if (gScript) return gScript(FE_RUN_MENUS, state);
     GameRules* rules = gameRules();
     switch (state) {
@@ -425,15 +479,32 @@ int FE::RunGame() {
                 state = 19;
                 continue;
             }
+            // A fresh race: no results and not ended.
+            if (Race* race = CurrentRace()) {
+                race->ResetResults();
+                race->ClearEnded();
+            }
             Game_RestartRace();
             DoSimGUI();
             state = 6;
             continue;
         }
         switch (state) {
+        case 18:
+            state = DoReplayControls();
+            break;
         case 20:
             if (!ArgManager::IsSet(ARG_NOPLAY)) DoSimGUI();
             state = 6;
+            break;
+        case 21:
+            state = DoRaceResults();
+            break;
+        case 22:
+            state = DoEndGameMenu();
+            break;
+        case 28:
+            state = DoTZ2CopVsPerpResults();
             break;
         default:
             state = RestartRace();
@@ -455,6 +526,7 @@ int FE::DoSimGUI() {
     }
     if (GameRules* rules = gameRules()) rules->SetReplay(false);
     mInterface = gui;
+    InitiateNetgameFE(gui);
     LoadHud(true, gui);
     ShowCountDown(true, gui);
     ShowLetterBox(false, gui);
@@ -466,9 +538,89 @@ int FE::DoSimGUI() {
     StopRaceWatch();
     // The race's recording ends with its interface.
     if (Replay* recording = replay()) recording->FinishRecording();
+    if (NetGame* net = netgame()) net->SetNetgameFE(nullptr);
     GUI_Destroy(gui);
     mInterface = nullptr;
     return result;
+}
+
+namespace {
+
+// The three screens after a race share their run: made without a parent, the song caption on
+// them, their steps, the run, then the race goes on where it stood.
+int runAfterRaceScreen(FE* fe, const char* layout, const char* className, const char* failure,
+                       const std::function<void(GUI*)>& steps) {
+    GUI* gui = GUI_CreateInterface(layout, className);
+    if (!gui) {
+        SSASSERT_EXPR(gui, "gui", failure);
+        return 0;
+    }
+    fe->mInterface = gui;
+    fe->AddChyronShow(gui);
+    steps(gui);
+    const int result = int(gui->RunModal(nullptr));
+    SSCameraDirector_SetResultsCameraAll(false);
+    Sim_Unpause(true);
+    GUI_Destroy(gui);
+    fe->mInterface = nullptr;
+    return result;
+}
+
+}  // namespace
+
+int FE::DoRaceResults() {
+    return runAfterRaceScreen(this, "<RACERESULTS>", "TZ2RaceResults", "DoRaceResults GUI::Create failed.",
+                              [this](GUI* gui) {
+                                  SetResult(0);
+                                  ShowLetterBox(true, gui);
+                                  // Camera 9 is the results camera.
+                                  SSCameraDirector_SetResultsCameraAll(true);
+                                  Sim_Pause();
+                                  AudioClc_StopAllSounds();
+                              });
+}
+
+int FE::DoTZ2CopVsPerpResults() {
+    return runAfterRaceScreen(this, "<COPVSPERPRESULTS>", "TZ2CopVsPerpResults",
+                              "DoTZ2CopVsPerpResults GUI::Create failed.", [this](GUI* gui) {
+                                  SetResult(0);
+                                  ShowLetterBox(true, gui);
+                                  SSCameraDirector_SetResultsCameraAll(true);
+                                  Sim_Pause();
+                                  AudioClc_StopAllSounds();
+                              });
+}
+
+int FE::DoEndGameMenu() {
+    return runAfterRaceScreen(this, "<ENDGAMEMENU>", "TZ2EndGame", "DoEndGameMenu GUI::Create failed.",
+                              [this](GUI* gui) {
+                                  SSCameraDirector_SetResultsCameraAll(true);
+                                  Sim_Pause();
+                                  AudioClc_StopAllSounds();
+                                  SetResult(0);
+                                  ShowLetterBox(true, gui);
+                              });
+}
+
+// The race played again from its recorded controls under the replay's controls.
+int FE::DoReplayControls() {
+    GUI* gui = GUI_CreateInterface("<REPLAYCONTROLS>", "TZ2ReplayControls");
+    if (!gui) {
+        SSASSERT_EXPR(gui, "gui", "DoReplayControls GUI::Create failed.");
+        return 0;
+    }
+    mInterface = gui;
+    AddChyronShow(gui);
+    GameRules* rules = gameRules();
+    if (rules) rules->SetReplay(true);
+    Game_RestartRace();
+    SetResult(0);
+    // A two-player game split one above the other has no room for the bars.
+    ShowLetterBox(!(rules && rules->IsTwoPlayerGame() && rules->GetData(kOptionsSplitScreenType) == 1), gui);
+    gui->RunModal(nullptr);
+    GUI_Destroy(gui);
+    mInterface = nullptr;
+    return 22;
 }
 
 namespace {
@@ -634,6 +786,22 @@ void FE::AddChyronShow(GUI* parent) {
     if (!parent || parent->FindChild("<CHYRON>")) return;
     GUI* child = GUI_Create(GUI_InterfaceFile, "<CHYRON>", "ChyronCtl", parent);
     SSASSERT_EXPR(child, "gui", "AddChyronShow GUI::Create failed.");
+}
+
+void FE::InitiateNetgameFE(GUI* parent) {
+    NetGame* net = netgame();
+    if (!parent || !net || !net->IsActive()) return;
+    GUI* child = parent->FindChild("<NET>");
+    if (!child) {
+        child = GUI_Create(GUI_InterfaceFile, "<NET>", "NetgameFE", parent);
+        SSASSERT_EXPR(child, "gui", "InitiateNetgameFE GUI Create failed.");
+    } else {
+        child->Show(true);
+    }
+    NetgameFEOverlay* overlay = child && child->IsKindOfClass(&NetgameFEOverlay::ClassName)
+                                    ? static_cast<NetgameFEOverlay*>(child)
+                                    : nullptr;
+    net->SetNetgameFE(overlay);
 }
 
 void FE::ToggleDebugHud(GUI* parent) {

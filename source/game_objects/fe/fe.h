@@ -114,9 +114,18 @@ public:
     int UseRaceDrawContext();
     static const char* GetViewSpaceKey() { return "PC"; }
 
-    // Around pause menus and the race phase; nothing to do on this platform.
+    // Around pause menus and the race phase, and the car selection's choice; nothing to do on
+    // this platform.
     void SetRaceActive(bool) {}
     void SetPausePlayer(int) {}
+    void NoteCarChoice(int) {}
+
+    // The screens after a race: each runs its interface and returns its exit code, 0 when it
+    // cannot be made. The replay plays the race again from its recorded controls and gives 22.
+    int DoRaceResults();
+    int DoTZ2CopVsPerpResults();
+    int DoEndGameMenu();
+    int DoReplayControls();
 
     // The pause menus over the race interface: a menu names the next one before it exits. The
     // last menu's exit code, 3 when one cannot be made; the HUD is shown again after them.
@@ -130,6 +139,8 @@ public:
     void ShowLetterBox(bool show, GUI* parent);
     void AddChyronShow(GUI* parent);
     void ToggleDebugHud(GUI* parent);
+    // The network game's overlay, handed to the network game; only in a network game.
+    void InitiateNetgameFE(GUI* parent);
 
     // The archive of the GUI's files, null when there is none.
     const void* GetDataViv() const { return mDataViv; }

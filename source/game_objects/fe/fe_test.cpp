@@ -11,7 +11,12 @@
 #include "libs/plexa/include/gui/gdc.h"
 #include "libs/plexa/include/gui/gdialog.h"
 #include "libs/plexa/include/gui/gui.h"
+#include "pc/tarn/timer.h"
 #include "port/fs/path.h"
+#include "port/win/clock.h"
+#include "source/sim/network/netgame.h"
+#include "source/sim/simulation/simulation.h"
+#include "source/utilities/system_init/pc/winmain.h"
 #include "source/game_objects/fe/fedc.h"
 #include "source/game_objects/fe/screens.h"
 #include "source/sim/race/gamerules.h"
@@ -20,6 +25,12 @@
 #include "tools/datakit/lib/guilayout.h"
 
 namespace {
+
+void AdvanceTicks(int32_t n) {
+    const int32_t target = TIMER_ticks() + n;
+    Clock::AdvanceNs(uint64_t(n) * 1000000000ull / uint64_t(TIMERhz));
+    while (TIMER_ticks() < target) Clock::AdvanceNs(1000000);
+}
 
 datakit::Bytes B(const std::string& s) { return datakit::Bytes(s.begin(), s.end()); }
 
@@ -59,17 +70,20 @@ private:
     bool mDone = false;
 };
 
-const char* const kScriptedNames[] = {"MainMenu", "TourneyStatus", "TreeScreen", "MultiplayerScreen",
-                                      "GInterface", "Screen", "TZ2Pause", "SimGUIInterface"};
+const char* const kScriptedNames[] = {"MainMenu",       "TourneyStatus",       "TreeScreen", "MultiplayerScreen",
+                                      "GInterface",     "Screen",              "TZ2Pause",   "SimGUIInterface",
+                                      "TZ2RaceResults", "TZ2CopVsPerpResults", "TZ2EndGame", "TZ2ReplayControls"};
+constexpr int kScriptedCount = int(sizeof(kScriptedNames) / sizeof(kScriptedNames[0]));
 // Screens are roots; the pause menus open over the race.
 template <int I>
 GUI* MakeScripted(GUI* parent) {
     if (parent) return new Scripted<GDialog>(parent, kScriptedNames[I]);
     return new Scripted<GInterface>(parent, kScriptedNames[I]);
 }
-const GUICreateFunc kScriptedMakers[] = {&MakeScripted<0>, &MakeScripted<1>, &MakeScripted<2>, &MakeScripted<3>,
-                                         &MakeScripted<4>, &MakeScripted<5>, &MakeScripted<6>, &MakeScripted<7>};
-GClassReg gScriptedClasses[8];
+const GUICreateFunc kScriptedMakers[] = {&MakeScripted<0>, &MakeScripted<1>, &MakeScripted<2>,  &MakeScripted<3>,
+                                         &MakeScripted<4>, &MakeScripted<5>, &MakeScripted<6>,  &MakeScripted<7>,
+                                         &MakeScripted<8>, &MakeScripted<9>, &MakeScripted<10>, &MakeScripted<11>};
+GClassReg gScriptedClasses[kScriptedCount];
 
 // Notes the game events it is sent.
 std::vector<std::string> gEvents;
@@ -124,7 +138,7 @@ protected:
         ASSERT_EQ(GetInitError(), 0);
         fe = frontEnd();
         ASSERT_NE(fe, nullptr);
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < kScriptedCount; ++i)
             GUI_RegisterClass(&gScriptedClasses[i], kScriptedNames[i], kScriptedMakers[i], "GInterface");
     }
     bool Boxed(const std::string& text) const {
@@ -427,6 +441,112 @@ TEST_F(FETest, NoticesReachEveryWidgetOfTheRunningInterfaceChildrenFirst) {
                                                  "child 105 5 Tracks", "root 105 5 Tracks", "child 109 11 0",
                                                  "root 109 11 0"}));
     child.SetParent(nullptr);
+}
+
+TEST_F(FETest, TheRacePhaseRunsTheRaceInterfaceOnceWithItsOverlaysAndTheCursorHidden) {
+    StartFrontEnd();
+    for (bool network : {false, true}) {
+        SCOPED_TRACE(network ? "network" : "single machine");
+        netgame()->SetState(network, false);
+        gShown.clear();
+        gActions = {[&](GUI* race) {
+            EXPECT_EQ(fe->GetRootGUI(), race);
+            EXPECT_FALSE(minimc::IsMouseCursorShown());
+            for (const char* tag : {"<HUD>", "<COUNTDOWN>", "<LETTERBOX>", "<CHYRON>"})
+                EXPECT_NE(race->FindChild(tag), nullptr) << tag;
+            // Only a network game has its overlay, and the network game holds it while the race runs.
+            GUI* overlay = race->FindChild("<NET>");
+            EXPECT_EQ(overlay != nullptr, network);
+            EXPECT_EQ(netgame()->GetNetgameFE() != nullptr, network);
+            EXPECT_TRUE(!overlay || overlay->IsKindOf("NetgameFE"));
+            // The race's own exit code does not reach the main loop.
+            return 21;
+        }};
+        EXPECT_EQ(fe->RunGame(), 6);
+        ASSERT_EQ(gShown.size(), 1u);
+        EXPECT_EQ(gShown[0].layout, "SimGUI");
+        EXPECT_TRUE(minimc::IsMouseCursorShown());
+        EXPECT_EQ(fe->GetRootGUI(), nullptr);
+        EXPECT_EQ(netgame()->GetNetgameFE(), nullptr);
+    }
+    netgame()->SetState(false, false);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(FETest, TheScreensAfterARaceRunOverThePausedRaceWithTheLetterbox) {
+    StartFrontEnd();
+    struct Case {
+        const char* name;
+        int (FE::*run)();
+        int slot;        // of the scripted classes
+        int result;      // of the run when the screen exits with 17
+        bool paused;     // the race stands still behind the screen
+    } cases[] = {
+        {"DoRaceResults", &FE::DoRaceResults, 8, 17, true},
+        {"DoTZ2CopVsPerpResults", &FE::DoTZ2CopVsPerpResults, 9, 17, true},
+        {"DoEndGameMenu", &FE::DoEndGameMenu, 10, 17, true},
+        {"DoReplayControls", &FE::DoReplayControls, 11, 22, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gShown.clear();
+        gActions = {[&](GUI* screen) {
+            EXPECT_EQ(fe->GetRootGUI(), screen);
+            EXPECT_EQ(SimClock::Get().IsPaused(), c.paused);
+            GUI* letterbox = screen->FindChild("<LETTERBOX>");
+            EXPECT_TRUE(letterbox && letterbox->IsVisible());
+            EXPECT_NE(screen->FindChild("<CHYRON>"), nullptr);
+            return 17;
+        }};
+        EXPECT_EQ((fe->*c.run)(), c.result);
+        EXPECT_EQ(gShown.size(), 1u);
+        EXPECT_FALSE(SimClock::Get().IsPaused());
+        EXPECT_EQ(fe->GetRootGUI(), nullptr);
+        EXPECT_TRUE(boxes.empty());
+
+        // Without its class the screen is reported and the run gives 0.
+        GUI_UnregisterClass(&gScriptedClasses[c.slot]);
+        gScriptedClasses[c.slot] = GClassReg{};
+        GClassReg* real = nullptr;
+        for (const GClassReg* reg = GUI_GetClassList(); reg; reg = reg->mNext)
+            if (std::string(reg->mName) == kScriptedNames[c.slot]) real = const_cast<GClassReg*>(reg);
+        ASSERT_NE(real, nullptr);
+        const GClassReg saved = *real;
+        GUI_UnregisterClass(real);
+        EXPECT_EQ((fe->*c.run)(), 0);
+        EXPECT_TRUE(Boxed(std::string(c.name) + " GUI::Create failed."));
+        GUI_RegisterClass(real, saved.mName, saved.mCreate, saved.mBaseName);
+        boxes.clear();
+    }
+    gameRules()->SetReplay(false);
+}
+
+TEST_F(FETest, TheLanguageKeyStepsThroughItsOrderAtMostOnceASecond) {
+    StartFrontEnd();
+    GameRules* rules = gameRules();
+    struct Case {
+        int from, to;
+    } cases[] = {{0, 1}, {1, 2}, {2, 4}, {4, 3}, {3, 5}, {7, 8}, {8, 0}, {12, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+        rules->SetData(kLanguage, c.from);
+        AdvanceTicks(60);
+        fe->CycleLanguage();
+        EXPECT_EQ(rules->GetLanguage(), c.to);
+        EXPECT_EQ(rules->GetData(kOptionsHUDSpeedometer), c.to == 0 ? 0 : 1);
+    }
+    // A second press within 59 ticks changes nothing; the 60th tick allows the next.
+    rules->SetData(kLanguage, 2);
+    AdvanceTicks(60);
+    fe->CycleLanguage();
+    AdvanceTicks(59);
+    fe->CycleLanguage();
+    EXPECT_EQ(rules->GetLanguage(), 4);
+    AdvanceTicks(1);
+    fe->CycleLanguage();
+    EXPECT_EQ(rules->GetLanguage(), 3);
+    rules->SetData(kLanguage, 0);
+    rules->SetData(kOptionsHUDSpeedometer, 0);
 }
 
 }  // namespace
