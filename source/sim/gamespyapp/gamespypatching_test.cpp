@@ -194,10 +194,18 @@ TEST_F(GameSpyPatchingTest, WithoutAServiceNothingIsSentAndTheLocalServiceAnswer
     onlinetest::SetSetting("ServicePort", std::to_string(service.Port()));
     onlinetest::SetSetting("ProductId", "4711");
     GameSpyUsage::ResetForTest();
-    GameSpyUsage::Init();
+    NetPrefs::ResetForTest();
+    GameSpyBrowser::ResetForTest();
+    GameSpyBrowser::Init();
+    MultiplayerScreen screen;
+    // however often the player turns to the Internet, one usage report a run
+    for (int i = 0; i < 3; ++i) {
+        screen.SetGameKind(GameSpyBrowser::kGameKindInternet);
+        screen.SetGameKind(GameSpyBrowser::kGameKindLan);
+    }
     EXPECT_FALSE(GameSpyUsage::IsReportPending());
-    GameSpyPatching::CheckForPatch(true, false);
     EXPECT_TRUE(GameSpyPatching::IsChecking());
+    GameSpyPatching::CheckForPatch(true, false);  // the running check now reports no patch
     for (int i = 0; i < 20 && GameSpyPatching::IsChecking(); ++i) {
         service.Process();
         Clock::AdvanceNs(150000000ull);
@@ -207,7 +215,7 @@ TEST_F(GameSpyPatchingTest, WithoutAServiceNothingIsSentAndTheLocalServiceAnswer
     ASSERT_EQ(gBoxes.size(), 1u);
     EXPECT_EQ(gBoxes[0].textId, TextIds::kTxtNoPatchAvailable);
     EXPECT_EQ(service.UsageReports(), 1);
-    GameSpyBrowser::SetGameKindDirect(GameSpyBrowser::kGameKindLan);
+    GameSpyBrowser::Close();
 }
 
 }  // namespace
