@@ -28,6 +28,8 @@ struct Master::Impl {
     Sock::SOCKET socket = Sock::INVALID_SOCKET;
     std::map<std::string, std::string> keys;
     std::vector<LISTED> servers;
+    std::string patchAnswer = "\\patch\\0";
+    int usageReports = 0;
 
     bool KeyFits(const PAIRS& pairs) const {
         const std::string* game = FindValue(pairs, "gamename");
@@ -62,7 +64,16 @@ struct Master::Impl {
 
     void Take(const sockaddr_in& from, const char* data, int length) {
         const PAIRS pairs = ParsePairs(data, size_t(length));
-        if (pairs.empty() || !KeyFits(pairs)) return;
+        if (pairs.empty()) return;
+        if (pairs[0].first == "versioncheck") {
+            Sock::sendto(socket, patchAnswer.data(), int(patchAnswer.size()), 0, &from);
+            return;
+        }
+        if (pairs[0].first == "usage") {
+            ++usageReports;
+            return;
+        }
+        if (!KeyFits(pairs)) return;
         const std::string& word = pairs[0].first;
         if (word == "heartbeat" || word == "exiting")
             Heard(*FindValue(pairs, "gamename"), from, word == "exiting");
@@ -117,5 +128,14 @@ int Master::ServerCount(const char* game) const {
     for (const auto& s : m_impl->servers) n += s.game == game;
     return n;
 }
+
+void Master::SetPatchAnswer(bool available, const char* versionName, int fileId, const char* downloadUrl) {
+    char text[kMaxReply];
+    std::snprintf(text, sizeof(text), "\\patch\\%d\\mandatory\\0\\name\\%s\\fileid\\%d\\url\\%s", available ? 1 : 0,
+                  versionName ? versionName : "", fileId, downloadUrl ? downloadUrl : "");
+    m_impl->patchAnswer = text;
+}
+
+int Master::UsageReports() const { return m_impl->usageReports; }
 
 }  // namespace Online

@@ -63,6 +63,11 @@ void ReloadSettings() {
     ReadText(key, "BindAddress", gSettings.bindAddress, sizeof(gSettings.bindAddress));
     ReadText(key, "GameKey", gSettings.gameKey, sizeof(gSettings.gameKey));
     ReadText(key, "TestGameKey", gSettings.testGameKey, sizeof(gSettings.testGameKey));
+    ReadText(key, "ProductId", gSettings.productId, sizeof(gSettings.productId));
+    ReadText(key, "DistributionId", gSettings.distributionId, sizeof(gSettings.distributionId));
+    ReadText(key, "DownloadPage", gSettings.downloadPage, sizeof(gSettings.downloadPage));
+    ReadText(key, "DownloadHost", gSettings.downloadHost, sizeof(gSettings.downloadHost));
+    ReadText(key, "UpdaterName", gSettings.updaterName, sizeof(gSettings.updaterName));
     if (key) RegCloseKey(key);
     gSettingsRead = true;
 }
@@ -86,7 +91,75 @@ void Log(const char* format, ...) {
     gLogger(line);
 }
 
-void Http_Think() { ++gHttpRuns; }
+namespace {
+
+struct VERSIONCHECK {
+    Sock::SOCKET socket = Sock::INVALID_SOCKET;
+    VersionCallback callback = nullptr;
+    void* instance = nullptr;
+};
+VERSIONCHECK gCheck;
+
+// One request to the service; the socket stays open for an answer when keep is set.
+Sock::SOCKET SendRequest(const char* word, const char* version, bool keep) {
+    const SETTINGS& settings = Settings();
+    uint32_t service = 0;
+    if (!settings.productId[0] || !settings.servicePort || !Resolve(settings.serviceAddress, &service))
+        return Sock::INVALID_SOCKET;
+    char text[256];
+    const int n = std::snprintf(text, sizeof(text), "\\%s\\%s\\version\\%s\\distribution\\%s", word,
+                                settings.productId, version ? version : "", settings.distributionId);
+    if (n <= 0 || n >= int(sizeof(text))) return Sock::INVALID_SOCKET;
+    Sock::SOCKET s = OpenUdp(BindAddress(), 0, false);
+    if (s == Sock::INVALID_SOCKET) return s;
+    sockaddr_in to = {};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = service;
+    to.sin_port = htons(settings.servicePort);
+    if (Sock::sendto(s, text, n, 0, &to) != n || !keep) {
+        CloseUdp(s);
+        return keep ? Sock::INVALID_SOCKET : Sock::SOCKET(1);
+    }
+    return s;
+}
+
+}  // namespace
+
+bool Http_CheckVersion(const char* version, VersionCallback callback, void* instance) {
+    if (!callback) return false;
+    CloseUdp(gCheck.socket);
+    gCheck.socket = SendRequest("versioncheck", version, true);
+    if (gCheck.socket == Sock::INVALID_SOCKET) return false;
+    gCheck.callback = callback;
+    gCheck.instance = instance;
+    return true;
+}
+
+int Http_ReportUsage(int, const char* version) {
+    return SendRequest("usage", version, false) == Sock::INVALID_SOCKET ? 0 : 1;
+}
+
+void Http_Think() {
+    ++gHttpRuns;
+    if (gCheck.socket == Sock::INVALID_SOCKET) return;
+    char buffer[kMaxReply + 1];
+    sockaddr_in from = {};
+    const int got = Sock::recvfrom(gCheck.socket, buffer, kMaxReply, 0, &from);
+    if (got <= 0) return;
+    const PAIRS pairs = ParsePairs(buffer, size_t(got));
+    const std::string* patch = FindValue(pairs, "patch");
+    if (!patch) return;
+    auto text = [&](const char* key) {
+        const std::string* v = FindValue(pairs, key);
+        return v ? *v : std::string();
+    };
+    CloseUdp(gCheck.socket);
+    gCheck.socket = Sock::INVALID_SOCKET;
+    const std::string name = text("name"), url = text("url");
+    gCheck.callback(*patch == "1", text("mandatory") == "1", name.c_str(), std::atoi(text("fileid").c_str()),
+                    url.c_str(), gCheck.instance);
+}
+
 uint32_t Http_ThinkRuns() { return gHttpRuns; }
 
 uint32_t NowMs() { return timeGetTime(); }

@@ -34,6 +34,14 @@ struct SETTINGS {
     char bindAddress[64];      // empty: every interface
     char gameKey[16];
     char testGameKey[16];
+    // The version check and the usage report: the service's ids for the game, the download
+    // page's address with %d for the file id, the only host patch addresses may name, and the
+    // download service's updater program. All empty: no check, no report.
+    char productId[32];
+    char distributionId[32];
+    char downloadPage[256];
+    char downloadHost[128];
+    char updaterName[64];
 };
 // Read from the registry on first use; ReloadSettings reads them again.
 const SETTINGS& Settings();
@@ -45,8 +53,16 @@ int StartupBalance();
 // Where the kit's lines go (the game's network log); null: nowhere.
 void SetLogger(void (*log)(const char* text));
 
-// ---- HTTP work of the version check and the usage report ------------------------------------
-// Runs what requests are under way (none yet: the count is what it has been asked to run).
+// ---- the version check and the usage report --------------------------------------------------
+// Requests go to the master service's address and port; their answers arrive in Http_Think.
+// Without a service address or a product id they fail to start and nothing leaves the machine.
+typedef void (*VersionCallback)(bool available, bool mandatory, const char* versionName, int fileId,
+                                const char* downloadUrl, void* instance);
+// Starts a version check answered through callback; false when it cannot start.
+bool Http_CheckVersion(const char* version, VersionCallback callback, void* instance);
+// Sends the usage report (nothing comes back); 0 when it cannot start.
+int Http_ReportUsage(int userId, const char* version);
+// Takes the answers that have arrived; counts its runs.
 void Http_Think();
 uint32_t Http_ThinkRuns();
 
@@ -133,6 +149,10 @@ public:
     void Process();
     void Stop();
     int ServerCount(const char* game) const;
+    // The answer to version checks: none, or this patch.
+    void SetPatchAnswer(bool available, const char* versionName, int fileId, const char* downloadUrl);
+    // Usage reports received (kept here, never passed on).
+    int UsageReports() const;
 
 private:
     struct Impl;

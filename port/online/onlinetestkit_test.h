@@ -25,7 +25,8 @@ inline void SetSetting(const char* name, const std::string& value) {
 }
 
 inline void ClearSettings() {
-    for (const char* name : {"ServiceAddress", "ServicePort", "LanTarget", "BindAddress", "GameKey", "TestGameKey"})
+    for (const char* name : {"ServiceAddress", "ServicePort", "LanTarget", "BindAddress", "GameKey", "TestGameKey", "ProductId",
+                             "DistributionId", "DownloadPage", "DownloadHost", "UpdaterName"})
         SetSetting(name, "");
 }
 

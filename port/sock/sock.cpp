@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "port/win/clock.h"
+#include "port/win/win.h"
 
 namespace Sock {
 
@@ -259,6 +260,10 @@ int Layer::closesocket(SOCKET s) {
 
 int Layer::setsockopt(SOCKET s, int level, int name, const void* value, int length) {
     if (!Started()) return SOCKET_ERROR;
+    if (level == SOL_SOCKET && name == SO_GROUP_PRIORITY) {
+        OutputDebugStringA("socket group priority ignored\n");
+        return 0;
+    }
     if (::setsockopt(Fd(s), level, name, value, socklen_t(length)) != 0) return FailErrno();
     return 0;
 }

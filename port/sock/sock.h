@@ -48,6 +48,9 @@ enum : int {
 
 enum : int { SD_RECEIVE = 0, SD_SEND = 1, SD_BOTH = 2 };
 
+// Windows' socket-group priority: no such thing here, so setting it is noted and ignored.
+const int SO_GROUP_PRIORITY = 0x2002;
+
 // A set of up to 64 sockets, as one readiness call takes.
 struct SOCKSET {
     uint32_t m_count;

@@ -165,6 +165,8 @@ namespace {
 std::mutex gDebugOutLock;
 }
 
+DWORD GetCurrentProcessId() { return DWORD(getpid()); }
+
 void OutputDebugStringA(const char* text) {
     if (!text) return;
     std::lock_guard<std::mutex> l(gDebugOutLock);

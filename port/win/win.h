@@ -125,6 +125,7 @@ void Sleep(DWORD ms);
 // ---- debugger -------------------------------------------------------------------------------
 // Debugger output goes to standard error, or to the file named by TZ2_DEBUG_LOG.
 void OutputDebugStringA(const char* text);
+DWORD GetCurrentProcessId();
 BOOL IsDebuggerPresent();
 // Breaks into an attached debugger; without one it does nothing.
 void DebugBreak();

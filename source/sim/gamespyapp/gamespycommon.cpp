@@ -5,10 +5,14 @@
 
 #include "port/online/online.h"
 #include "port/win/win.h"
+#include "port/win/window.h"
+#include "source/game_objects/fe/fe.h"
+#include "source/game_objects/fe/msgbox.h"
 #include "source/sim/gamespyapp/gamespybrowser.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/netlog.h"
 #include "source/utilities/debug/ssassert.h"
+#include "source/utilities/input/pcdevice.h"
 #include "source/utilities/system_init/systemmanager.h"
 
 namespace GameSpyCommon {
@@ -24,6 +28,7 @@ bool m_showFEDiags = false;
 char m_gameKey[sizeof(Online::SETTINGS::gameKey)];
 bool m_httpPaced = false;
 uint32_t m_httpTime = 0;
+int (*m_showBoxForTest)(int, uint32_t, const char*) = nullptr;
 
 void ToNetLog(const char* text) { NetLog_Printf("%s", text); }
 
@@ -72,6 +77,37 @@ void DebugOut(const char* text) {
     if (game) game->AddMessageText(text, -1, false);
     DEBUGPRINTF("%s\n", text);
 }
+
+int ShowMessageBox(int textId, uint32_t style, const char* insert) {
+    const bool real = !m_showBoxForTest;
+    if (real && (!systemManager() || !frontEnd())) return 0;
+    const bool entryWas = PCDevice_TextEntryActive;
+    PCDevice_TextEntryActive = true;
+    int result = 0;
+    if (real) {
+        GUIStr text;
+        text.Append(textId);
+        if (insert) {
+            int at = text.Find("%s");
+            if (at < 0) at = text.Find(u"%s");
+            if (at >= 0) {
+                text.Delete(at);
+                text.Delete(at);
+                text.Insert(at, GUIStr(insert));
+            }
+        }
+        ShowCursor(TRUE);
+        MsgBox box(text, style ? style : unsigned(MSGBOX_OK));
+        result = box.DoModal();
+        ShowCursor(FALSE);
+    } else {
+        result = m_showBoxForTest(textId, style, insert);
+    }
+    PCDevice_TextEntryActive = entryWas;
+    return result;
+}
+
+void SetMessageBoxForTest(int (*show)(int, uint32_t, const char*)) { m_showBoxForTest = show; }
 
 void SetVersionString(const char* text) {
     DEBUGPRINTF("GameSpyCommon::SetVersionString\n");

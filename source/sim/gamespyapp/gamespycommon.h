@@ -36,6 +36,13 @@ void Think();
 // With the diagnostics switch on: a chat line from no player and a debug line.
 void DebugOut(const char* text);
 
+// A message box of a text id for the online-service modules, with %s of the text replaced by
+// insert (when given): the mouse cursor shown and game keys read as released while it is up.
+// Without a front end nothing is shown and the result is 0.
+int ShowMessageBox(int textId, uint32_t style, const char* insert);
+// Test seam: boxes go to this function instead (null: real boxes again).
+void SetMessageBoxForTest(int (*show)(int textId, uint32_t style, const char* insert));
+
 // Test seam: every value back to its start.
 void ResetForTest();
 

@@ -1,14 +1,16 @@
 // The online service's usage report: sent once a run when the player turns to Internet play.
-// Until the report exists nothing is sent; the network game still gives it its periodic turn.
+// Module state, main thread.
 #pragma once
 
 namespace GameSpyUsage {
 
-// Marks the run's report as made; nothing is sent yet.
+enum : unsigned { kThinkForMs = 10000 };
+
+// Sends the run's report (nothing leaves the machine while the service is not set).
 void Init();
 // True until the run's report has been made.
 bool IsReportPending();
-// While a report is under way: its share of the service's HTTP work.
+// For 10 s after the report: the service's HTTP work.
 void Think();
 // Test seam: back to the start of a run.
 void ResetForTest();

@@ -144,8 +144,10 @@ void PCDevice_Poll() {
             CInputMediator::SetDeviceState(d, reinterpret_cast<const uint8_t*>(INPUT_getstate(d, INPUT_STATE_DATA)));
 }
 
+bool PCDevice_TextEntryActive = false;
+
 int PCDevice_IsKeyDown(int scanCode) {
-    if (NetworkHoldsKeyboard()) return 0;
+    if (PCDevice_TextEntryActive || NetworkHoldsKeyboard()) return 0;
     if (scanCode < 0 || scanCode > 255) return 0;
     int value = gKeyTable ? gKeyTable[scanCode] : 0;
     if (gScriptedKeys[scanCode]) value |= 0x80;

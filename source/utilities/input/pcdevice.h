@@ -11,8 +11,11 @@
 // while no cabinet is in use.
 void PCDevice_Poll();
 
-// The keyboard table byte of a scan code (non-zero while down); 0 while a network dialog holds
-// the keyboard. Keys pressed by scripts and tests count as well.
+// Set while a text entry or a message box has the keyboard: every key reads as released.
+extern bool PCDevice_TextEntryActive;
+
+// The keyboard table byte of a scan code (non-zero while down); 0 while a network dialog or a
+// text entry holds the keyboard. Keys pressed by scripts and tests count as well.
 int PCDevice_IsKeyDown(int scanCode);
 // Polls, then: any key down, or any mouse button pressed.
 bool PCDevice_AnyInputDown();

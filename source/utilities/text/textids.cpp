@@ -1900,7 +1900,7 @@ const char* const kTextIdNames[TextIds::kTextStringCount] = {
     "",  // 1896
     "",  // 1897
     "",  // 1898
-    "",  // 1899
+    "kTxtGameSpyConnectFailure",  // 1899
     "",  // 1900
     "",  // 1901
     "",  // 1902

@@ -311,6 +311,7 @@ enum : int {
     kTxtZMRaces = 304,
     kTxtZelmDescr = 305,
     kTxtZelmorasWonDisplayString = 306,
+    kTxtGameSpyConnectFailure = 1899,
     kErrCorruptFiles = 2057,
     kErrNotSetGraphUnknown = 2058,
     kErrNotSetGraphDepthBuff = 2059,
