@@ -627,6 +627,7 @@ TEST_F(NetGameStateTest, ReturningToTheSetupLeavesTheViewsOnTheGrid) {
     SimClock::Get().CheckCountdown();
     net->SetServerCarCount(3);
     gLevelFault = 0;
+    if (!CurrentRace()) raceManager()->CreateRace();
     Race* race = CurrentRace();
     ASSERT_NE(race, nullptr);
     race->SetEndTick(SimClock::Get().GetTicks());
