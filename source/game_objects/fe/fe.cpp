@@ -480,10 +480,7 @@ int FE::RunGame() {
                 continue;
             }
             // A fresh race: no results and not ended.
-            if (Race* race = CurrentRace()) {
-                race->ResetResults();
-                race->ClearEnded();
-            }
+            if (Race* race = CurrentRace()) race->Rearm();
             Game_RestartRace();
             DoSimGUI();
             state = 6;

@@ -119,7 +119,6 @@ public:
     int GetRaceType() const { return m_raceType; }
     bool IsRaceOver() const { return m_timeOut != 0; }
     bool HasEnded() const { return m_ended != 0; }
-    void ClearEnded() { m_ended = 0; }
     int GetRaceCounter() const { return m_raceCounter; }
     int GetBestHumanLap() const { return m_bestHumanLap; }
     const int32_t* GetCriteria() const { return m_criteria; }
