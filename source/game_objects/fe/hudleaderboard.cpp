@@ -128,8 +128,8 @@ void SetGaps(uint32_t local) {
     const float d = DistanceOf(me);
     const float r = ref ? DistanceOf(ref) : d;
     const float delta = r - d;
-    const float s = GapSpeed(me->m_speed);
-    const float t = GapSpeed(ref ? ref->m_speed : 0.0f);
+    const float s = GapSpeed(me->m_signedSpeed);
+    const float t = GapSpeed(ref ? ref->m_signedSpeed : 0.0f);
     const float length = gTable.routeLength;
     const int laps = length > 0.0f ? int(std::fabs(delta / length)) : 0;
     for (uint32_t i = 0; i < count; ++i) {

@@ -92,7 +92,7 @@ protected:
     void AddRacer(int i, float distance, float speed = 20.0f) {
         Enter(i, &cars[i], &racers[i]);
         racers[i].setRaceDistance(distance);
-        cars[i].m_speed = speed;
+        cars[i].m_signedSpeed = speed;
     }
     void Refresh() { view->BroadcastEvent(GEVENT_HUDREFRESH, 0, 0, 0); }
     static std::string Text(HudText* field) {
@@ -129,7 +129,7 @@ TEST_F(HudLeaderboardTest, SecondPlaceShowsTheGapToTheLeaderInSecondsAndTenths) 
     AddRacer(2, 900.0f);
     racers[2].type = AI::kTraffic;
     driver.setRaceDistance(500.0f);
-    car.m_speed = 20.0f;
+    car.m_signedSpeed = 20.0f;
     Refresh();
     EXPECT_EQ(Order(), "031");  // traffic is never ranked
     EXPECT_EQ(HudLeaderboard::GetLocalPlace(), 2);
@@ -143,7 +143,7 @@ TEST_F(HudLeaderboardTest, SecondPlaceShowsTheGapToTheLeaderInSecondsAndTenths) 
     EXPECT_FLOAT_EQ(HudLeaderboard::GetRanked(2)->gap, -1.5f);
 
     // Standing still counts as 1 m/s: the gap in seconds is the distance in metres.
-    car.m_speed = 0.0f;
+    car.m_signedSpeed = 0.0f;
     Refresh();
     EXPECT_EQ(Text(gap), "+30.0");
 }
@@ -255,7 +255,7 @@ TEST_F(HudLeaderboardTest, WithoutTheLocalCarThePlaceAndGapKeepTheirValues) {
     AddRacer(1, 10.0f);
     AddRacer(2, 20.0f);
     driver.setRaceDistance(500.0f);
-    car.m_speed = 20.0f;
+    car.m_signedSpeed = 20.0f;
     Refresh();
     ASSERT_EQ(Text(gap), "+1.5");
     carManager()->SetCar(kCar, nullptr);

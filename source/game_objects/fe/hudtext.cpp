@@ -219,7 +219,8 @@ float SpeedZoneReading(bool* dark) {
 
 GUIStr SpeedText(Car_tObj* car, bool withUnit) {
     int number = 0, unit = 0;
-    float speed = car->m_speed;
+    // The speed the car step works out each step; negative while rolling backwards.
+    float speed = car->m_signedSpeed;
     if (withUnit && HudElement::GetRule(kOptionsHUDSpeedometer) == 0 && SpeedZoneDisplayOn()) {
         bool dark = false;
         const float reading = SpeedZoneReading(&dark);

@@ -75,11 +75,11 @@ TEST_F(HudTextTest, DisplayTypesShowTheRaceAsTheDriverReadsIt) {
         std::string shown;
     };
     const Case cases[] = {
-        {"miles", HT_SPEED, [&] { car.m_speed = 26.82f; }, "60 MPH"},
-        {"kilometres", HT_SPEED, [&] { rules->SetData(kOptionsHUDSpeedometer, 1); car.m_speed = 26.82f; }, "97 KPH"},
-        {"unknown unit", HT_SPEED, [&] { rules->SetData(kOptionsHUDSpeedometer, 2); car.m_speed = 26.82f; }, "(hidden)"},
-        {"backwards", HT_SPEED, [&] { car.m_speed = -26.82f; }, "60 MPH"},
-        {"raw speed", HT_SPEEDRAW, [&] { car.m_speed = 26.82f; }, "60"},
+        {"miles", HT_SPEED, [&] { car.m_signedSpeed = 26.82f; }, "60 MPH"},
+        {"kilometres", HT_SPEED, [&] { rules->SetData(kOptionsHUDSpeedometer, 1); car.m_signedSpeed = 26.82f; }, "97 KPH"},
+        {"unknown unit", HT_SPEED, [&] { rules->SetData(kOptionsHUDSpeedometer, 2); car.m_signedSpeed = 26.82f; }, "(hidden)"},
+        {"backwards", HT_SPEED, [&] { car.m_signedSpeed = -26.82f; }, "60 MPH"},
+        {"raw speed", HT_SPEEDRAW, [&] { car.m_signedSpeed = 26.82f; }, "60"},
         {"reverse", HT_GEAR, [&] { car.GetParams().transmission.gear = 0; }, "R"},
         {"neutral", HT_GEAR, [&] { car.GetParams().transmission.gear = 1; }, "N"},
         {"first", HT_GEAR, [&] { car.GetParams().transmission.gear = 2; }, "1"},
@@ -123,13 +123,14 @@ TEST_F(HudTextTest, SpeedZoneReadingBlinksEveryQuarterSecondAndIsDroppedAfterFiv
     gCriticalRaceSections[0][1] = 6;
     gNumCriticalRaceSections = 1;
     CheckPointLogic* cp = race->GetCheckPointLogic();
-    car.m_speed = 26.82f;
+    car.m_speed = 26.82f;  // the trap reads the car's speed field
+    car.m_signedSpeed = 26.82f;
     for (int slice : {5, 7, 6}) {
         car.m_pathSlice = slice;
         cp->UpdateSpeedTrap(&car);
     }
     ASSERT_FLOAT_EQ(CheckPointLogic::GetLastTrapSpeed(), 26.82f);
-    car.m_speed = 10.0f;
+    car.m_signedSpeed = 10.0f;
     HudText* speed = Field(HT_SPEED);
     HudText* raw = Field(HT_SPEEDRAW);
     EXPECT_EQ(Shown(speed), "22 MPH") << "only on hard";

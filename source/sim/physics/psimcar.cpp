@@ -46,8 +46,6 @@ void UpdateKinematics(Car_tObj* car) {
     car->m_yawTurnRadius = TurnRadius(body->linearVel[2], body->angularVel[1]);
     car->m_pitchTurnRadius = TurnRadius(body->linearVel[2], body->angularVel[0]);
     car->m_signedSpeed = PSimCar_SignedSpeed(car->m_linearVelCh[0], car->m_linearVelCh[2]);
-    // The speedometer (the HUD, the engine sound, the statistics) reads the same speed.
-    car->m_speed = car->m_signedSpeed;
     const float slip = ang_atan2(car->m_linearVelCh[0], Math_Fabs(car->m_linearVelCh[2]));
     car->m_aero.bodySlipAngle = slip == slip ? slip : 0.0f;
     PSIM_CHECKCAR(car);

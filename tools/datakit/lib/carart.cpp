@@ -62,7 +62,7 @@ ModelCall HingedPanels() {
         const uint16_t first = uint16_t(s.vertices.size());
         for (const ModelVertex& v : box.vertices)
             s.vertices.push_back({v.x - at[0], v.y + kCarArtPanelHeight - at[1], v.z + z - at[2], palette, 0, 1, 0,
-                                  0xFFE0E0E0});
+                                  0xFF909098});
         for (uint16_t i : box.indices) s.indices.push_back(uint16_t(first + i));
     };
     panel(hood, 1.85f, 0);
