@@ -71,22 +71,13 @@ std::function<void(const FENotice&)> gNotifyHook;
 bool gFirstMenuRun = true;
 bool gFirstStackRun = true;
 
-// The text of an id as 8-bit text (a 16-bit table keeps the low byte of each unit).
-std::string narrowText(int id) {
-    const void* text = TextSys_GetString(id);
-    if (!text) return {};
-    if (!TextSys_IsUnicode()) return static_cast<const char*>(text);
-    std::string out;
-    for (const char16_t* u = static_cast<const char16_t*>(text); *u; ++u) out += char(*u < 256 ? *u : '?');
-    return out;
-}
 
 // Both names of a local player, its profile name and the name it shows.
 void setPlayerNames(int player, int textId) {
     GameRules* rules = gameRules();
     PlayerSetup* setup = rules ? rules->GetPlayerSetup(player) : nullptr;
     if (!setup) return;
-    const std::string name = narrowText(textId);
+    const std::string name = TextSys_GetNarrowString(textId);
     std::snprintf(setup->mName, sizeof setup->mName, "%s", name.c_str());
     std::snprintf(setup->mDisplayName, sizeof setup->mDisplayName, "%s", name.c_str());
 }

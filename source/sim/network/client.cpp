@@ -92,15 +92,6 @@ void SetProfileName(int player, const char* name, bool alsoName) {
     if (alsoName) CopyText(setup->mName, sizeof(setup->mName), name);
 }
 
-// The id's text as 8-bit text (a 16-bit table keeps the low byte of each unit).
-std::string NarrowText(int id) {
-    const void* text = TextSys_GetString(id);
-    if (!text) return {};
-    if (!TextSys_IsUnicode()) return static_cast<const char*>(text);
-    std::string out;
-    for (const char16_t* u = static_cast<const char16_t*>(text); *u; ++u) out += char(*u < 256 ? *u : '?');
-    return out;
-}
 
 }  // namespace
 
@@ -244,11 +235,11 @@ void Client::InitPlayerName(int player) {
         SetName(clientName);
     } else if (*NetPrefs::GetPreferredPlayerName()) {
         name = NetPrefs::GetPreferredPlayerName();
-    } else if (setup && setup->mName[0] && NarrowText(TextIds::kTxtDefaultPlayerName) != setup->mName &&
-               NarrowText(TextIds::kTxtPlayer2) != setup->mName) {
+    } else if (setup && setup->mName[0] && TextSys_GetNarrowString(TextIds::kTxtDefaultPlayerName) != setup->mName &&
+               TextSys_GetNarrowString(TextIds::kTxtPlayer2) != setup->mName) {
         name.assign(setup->mName, strnlen(setup->mName, sizeof(setup->mName)));
     }
-    if (name.empty()) name = NarrowText(TextIds::kTxtEngPlayer);
+    if (name.empty()) name = TextSys_GetNarrowString(TextIds::kTxtEngPlayer);
     SetProfileName(player, name.c_str(), false);
     if (!clientName && player == 0) {
         SetName("SERVER");

@@ -97,14 +97,6 @@ int CountNameConversions(const std::string& text) {
     return names;
 }
 
-std::string NarrowText(int id) {
-    const void* text = TextSys_GetString(id);
-    if (!text) return {};
-    if (!TextSys_IsUnicode()) return static_cast<const char*>(text);
-    std::string out;
-    for (const char16_t* u = static_cast<const char16_t*>(text); *u; ++u) out += char(*u < 256 ? *u : '?');
-    return out;
-}
 
 }  // namespace
 
@@ -385,7 +377,7 @@ void Client::OnRequestName(const uint8_t* message, uint32_t length) {
     if (!IsHostingServer() && game) {
         char old[NetPlayerInfo::kNameSize] = {};
         if (game->GetPlayerName(msg.clientId, old)) {
-            const std::string format = NarrowText(TextIds::kTxtPlayerChangedTo);
+            const std::string format = TextSys_GetNarrowString(TextIds::kTxtPlayerChangedTo);
             char line[160];
             if (CountNameConversions(format) == 2)
                 std::snprintf(line, sizeof(line), format.c_str(), old, msg.name);
@@ -450,7 +442,7 @@ void Client::OnFormatMessage(const uint8_t* message, uint32_t length) {
         Drop(message, length, "text id out of range");
         return;
     }
-    const std::string text = NarrowText(int(msg.textId));
+    const std::string text = TextSys_GetNarrowString(int(msg.textId));
     const char kind = FormatKind(text);
     char line[512];
     std::snprintf(line, sizeof(line), "%s", text.c_str());

@@ -110,6 +110,15 @@ const void* TextSys_GetString(int id) {
     return gTable + OffsetOf(id);
 }
 
+std::string TextSys_GetNarrowString(int id) {
+    const void* text = TextSys_GetString(id);
+    if (!text) return {};
+    if (!TextSys_IsUnicode()) return static_cast<const char*>(text);
+    std::string out;
+    for (const char16_t* u = static_cast<const char16_t*>(text); *u; ++u) out += char(*u < 256 ? *u : '?');
+    return out;
+}
+
 int TextSys_Len(int id) {
     if (id > kTextStringCount) {
         SSASSERT(id <= kTextStringCount, "Attempted to access word beyond max String count. kTextStringCount:%d, wordnum:%d",

@@ -1,6 +1,8 @@
 // The text system: the game's text tables in seven languages.
 #pragma once
 
+#include <string>
+
 enum TextLanguage {
     TEXT_ENGLISH = 0,
     TEXT_FRENCH = 1,
@@ -26,6 +28,9 @@ void TextSys_PrepareReload();
 // says; loads the table of the current language when none is. 0 for id 0 and ids of 2630 or
 // more; an empty text when no table could be loaded or the id's offset is damaged.
 const void* TextSys_GetString(int id);
+// The id's text as 8-bit text (of a 16-bit table, the low byte of each unit, '?' above 255);
+// empty when the id has no text.
+std::string TextSys_GetNarrowString(int id);
 // Length in characters without the terminator.
 int TextSys_Len(int id);
 bool TextSys_IsUnicode();
