@@ -41,6 +41,27 @@ protected:
                     if (k.first == v.first) k.second = v.second;
         return doc;
     }
+    // Two roadblock cops and a spike strip, enough for any roadblock.
+    void AddRoadblockParts() {
+        d->addRoadblockCop(new PlacedCop);
+        d->addRoadblockCop(new PlacedCop);
+        d->getSpikestrips().add(new AI::Spikestrip(nullptr));
+    }
+    // A fresh dispatcher, with or without roadblock parts, and one patrol cop that starts a chase
+    // of a human perp at the level; *lead gets the chase's cop.
+    AI::Chase* StartHumanChase(int level, bool roadblocksFree, PlacedCop** lead) {
+        d->LevelDeInit();
+        d->setRoadblockChase(nullptr);
+        if (roadblocksFree) AddRoadblockParts();
+        d->addCop(new PlacedCop);
+        PlacedCop* cop = new PlacedCop;
+        PlacedRacer* human = new PlacedRacer;
+        human->type = AI::kPlayer;
+        AI::Chase* chase = d->getChase(0);
+        chase->start(cop, human, level);
+        *lead = cop;
+        return chase;
+    }
     AI::CopDispatcher* d = AI::CopDispatcher::instance();
 };
 
@@ -249,20 +270,9 @@ TEST_F(DispatcherTest, ARoadblockThatCannotBeServedFallsBackToTheHelicopter) {
         bool sawRoadblock = false;
         for (int i = 0; i < 60; ++i) {
             Sim_SeedRandom(uint32_t(1000 * level + i / 2));  // each seed with and without roadblocks
-            d->LevelDeInit();
-            d->setRoadblockChase(nullptr);
             const bool roadblocksFree = i % 2 == 1;
-            if (roadblocksFree) {
-                d->addRoadblockCop(new PlacedCop);
-                d->addRoadblockCop(new PlacedCop);
-                d->getSpikestrips().add(new AI::Spikestrip(nullptr));
-            }
-            d->addCop(new PlacedCop);
-            PlacedCop* cop = new PlacedCop;
-            PlacedRacer* human = new PlacedRacer;
-            human->type = AI::kPlayer;
-            AI::Chase* chase = d->getChase(0);
-            chase->start(cop, human, level);
+            PlacedCop* cop = nullptr;
+            AI::Chase* chase = StartHumanChase(level, roadblocksFree, &cop);
             EXPECT_EQ(d->canCallRoadblock(chase), roadblocksFree);
             d->configurePursuitLevel(chase, cop);
             const AI::PursuitStrategy& s = chase->getStrategy();
@@ -295,20 +305,9 @@ TEST_F(DispatcherTest, AStartStrategyForcesItsRoadblock) {
         for (int level = 2; level <= 5; ++level)
             for (int seed = 0; seed < 6; ++seed) {
                 Sim_SeedRandom(uint32_t(100 * level + seed));
-                d->LevelDeInit();
-                d->setRoadblockChase(nullptr);
                 const bool roadblocksFree = seed % 2 == 0;
-                if (roadblocksFree) {
-                    d->addRoadblockCop(new PlacedCop);
-                    d->addRoadblockCop(new PlacedCop);
-                    d->getSpikestrips().add(new AI::Spikestrip(nullptr));
-                }
-                d->addCop(new PlacedCop);
-                PlacedCop* cop = new PlacedCop;
-                PlacedRacer* human = new PlacedRacer;
-                human->type = AI::kPlayer;
-                AI::Chase* chase = d->getChase(0);
-                chase->start(cop, human, level);
+                PlacedCop* cop = nullptr;
+                AI::Chase* chase = StartHumanChase(level, roadblocksFree, &cop);
                 d->configurePursuitLevel(chase, cop);
                 const AI::PursuitStrategy& s = chase->getStrategy();
                 const std::string where = std::to_string(strategy) + " at level " + std::to_string(level);
@@ -329,9 +328,7 @@ TEST_F(DispatcherTest, AStartStrategyForcesItsRoadblock) {
     }
     // A computer racer is not forced.
     d->LevelDeInit();
-    d->addRoadblockCop(new PlacedCop);
-    d->addRoadblockCop(new PlacedCop);
-    d->getSpikestrips().add(new AI::Spikestrip(nullptr));
+    AddRoadblockParts();
     PlacedCop* cop = new PlacedCop;
     AI::Chase* chase = d->getChase(0);
     chase->start(cop, new PlacedRacer, 1);
