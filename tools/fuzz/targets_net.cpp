@@ -12,6 +12,7 @@
 #include "source/sim/network/client.h"
 #include "source/sim/network/messages.h"
 #include "source/sim/network/netcarstate.h"
+#include "source/utilities/bandwidth_detect/bandtest.h"
 #include "source/game_objects/common/newton.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/server.h"
@@ -323,6 +324,26 @@ FUZZ_TARGET(onlinequery, "onlinequery", QuerySeeds) {
     const int asks = Online::ParseQuery(reinterpret_cast<const char*>(data), int(size));
     if (asks & ~(Online::ASK_BASIC | Online::ASK_INFO | Online::ASK_RULES | Online::ASK_PLAYERS)) std::abort();
     if (asks && (size == 0 || data[0] != '\\')) std::abort();
+}
+
+// The bandwidth probe's raw ICMP socket receives whatever reaches the machine: an echo reply and
+// a time-exceeded message with its quoted header as seeds, 20-byte IP headers in front.
+std::vector<Bytes> PingSeeds() {
+    Bytes echo(28, 0), exceeded(56, 0);
+    for (Bytes* b : {&echo, &exceeded}) {
+        (*b)[0] = 0x45;
+        (*b)[9] = 1;
+    }
+    echo[20] = 0;        // echo reply
+    exceeded[20] = 11;   // time exceeded
+    exceeded[28] = 0x45;  // the quoted header
+    return {echo, exceeded};
+}
+
+FUZZ_TARGET(pingresponse, "pingresponse", PingSeeds) {
+    if (size > 1024) return;
+    uint32_t sequence = 0, responder = 0, own = 0;
+    Parse_Ping_Response(data, int(size), &sequence, &responder, 0, &own);
 }
 
 }  // namespace

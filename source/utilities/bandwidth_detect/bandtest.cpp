@@ -290,6 +290,11 @@ bool Get_Ping_Response(Sock::SOCKET s, uint32_t* sequence, uint32_t* responder, 
         BandTest_Log("recvfrom failed with error code %d\n", Sock::WSAGetLastError());
         return false;
     }
+    return Parse_Ping_Response(data, got, sequence, responder, expectedDest, ownAddress);
+}
+
+bool Parse_Ping_Response(const uint8_t* data, int got, uint32_t* sequence, uint32_t* responder, uint32_t expectedDest,
+                         uint32_t* ownAddress) {
     if (got < 28) {
         BandTest_Log("Get_Ping_Response - packet header too small\n");
         return false;

@@ -49,6 +49,11 @@ int Ping_Host(uint32_t router, uint32_t ownAddress, int count, int payloadSize, 
 // time-exceeded message about a packet to expectedDest gives 100000. False for nothing usable.
 bool Get_Ping_Response(Sock::SOCKET s, uint32_t* sequence, uint32_t* responder, uint32_t expectedDest,
                        uint32_t* ownAddress);
+// Reads one received IP packet of `length` bytes: an echo reply to this process's pings gives its
+// sequence and sender; a time-exceeded message quoting a packet to expectedDest gives the router
+// and the time-exceeded sequence. ownAddress gets the packet's destination. False for anything else.
+bool Parse_Ping_Response(const uint8_t* data, int length, uint32_t* sequence, uint32_t* responder,
+                         uint32_t expectedDest, uint32_t* ownAddress);
 // Step 9 of a probe: the burst's bits over the total time less the ping; 4294967295 when that
 // leaves no time to measure.
 uint32_t BandTest_UploadFromTimes(int burst, uint32_t totalMs, double averagePing);
