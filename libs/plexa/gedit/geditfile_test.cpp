@@ -17,15 +17,6 @@ namespace {
 
 using namespace gedittest;
 
-datakit::GuiObject Named(const std::string& instance, const std::string& className, int z = 0) {
-    datakit::GuiObject o;
-    o.instance = instance;
-    o.className = className;
-    o.members = {{"GUI.mBounds", datakit::GuiRect(10, 10, 40, 20)}};
-    if (z) o.members.push_back({"GUI.mZOrder", std::to_string(z)});
-    return o;
-}
-
 // One answer to the next dialog of the name: the text typed into its edit box (or the class
 // chosen in the class picker) and its exit code.
 struct Reply {

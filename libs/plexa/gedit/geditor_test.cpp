@@ -18,14 +18,6 @@ namespace {
 
 using namespace gedittest;
 
-datakit::GuiObject Named(const std::string& instance, const std::string& className) {
-    datakit::GuiObject o;
-    o.instance = instance;
-    o.className = className;
-    o.members = {{"GUI.mBounds", datakit::GuiRect(10, 10, 40, 20)}};
-    return o;
-}
-
 // Edited layouts: "Screen.gui" loose and writable, "Locked.gui" write-protected, "Packed.gui"
 // only inside the archive.
 class GEditorTest : public GEditTest {

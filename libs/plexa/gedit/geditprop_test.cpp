@@ -12,14 +12,6 @@ namespace {
 
 using namespace gedittest;
 
-datakit::GuiObject Named(const std::string& instance, const std::string& className) {
-    datakit::GuiObject o;
-    o.instance = instance;
-    o.className = className;
-    o.members = {{"GUI.mBounds", datakit::GuiRect(10, 10, 40, 20)}};
-    return o;
-}
-
 // "Screen.gui": Left and Right load Knob from "Shared.gui"; "Locked.gui" is write-protected.
 class GEditPropertyTest : public GEditTest {
 protected:

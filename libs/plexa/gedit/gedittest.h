@@ -85,4 +85,14 @@ protected:
     }
 };
 
+// A layout object of the class at 10,10 and 40 by 20, with its z order when one is given.
+inline datakit::GuiObject Named(const std::string& instance, const std::string& className, int z = 0) {
+    datakit::GuiObject o;
+    o.instance = instance;
+    o.className = className;
+    o.members = {{"GUI.mBounds", datakit::GuiRect(10, 10, 40, 20)}};
+    if (z) o.members.push_back({"GUI.mZOrder", std::to_string(z)});
+    return o;
+}
+
 }  // namespace gedittest
