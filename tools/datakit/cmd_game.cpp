@@ -113,7 +113,10 @@ int CmdGuiArt(int argc, char** argv) {
     if (argc != 2 && argc != 3) return 2;
     std::string error;
     std::vector<GuiArtBank> banks;
-    if (!GuiArtDemoBanks(&banks, &error) || !CarIconDemoBanks(&banks, &error) || !WriteGuiArt(argv[1], argc == 3 ? argv[2] : "", banks, &error)) {
+    GuiArtBank nodes;
+    bool built = GuiArtDemoBanks(&banks, &error) && CarIconDemoBanks(&banks, &error) && TreeNodeBank(&nodes, &error);
+    if (built) banks.push_back(nodes);
+    if (!built || !WriteGuiArt(argv[1], argc == 3 ? argv[2] : "", banks, &error)) {
         std::fprintf(stderr, "datakit guiart: %s\n", error.c_str());
         return 1;
     }

@@ -71,6 +71,8 @@ public:
     bool HasAnimTable() const { return m_animTable != nullptr; }
     rawAnimTable* GetAnimTable() const { return m_animTable; }
     modelTableEntry* GetGeometry() const { return m_geometry; }
+    // Null until a skinned character is set up.
+    SSSkeleton* GetSkeleton() const { return m_skel; }
     float GetHeight() const { return m_height; }
     const float* GetTransform() const { return m_transform; }
     const char* GetName() const override { return m_name; }

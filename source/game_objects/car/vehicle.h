@@ -66,6 +66,18 @@ public:
     // The light glows in the alpha pass, when the last render found the car visible.
     void RenderGlows(SSCameraDirector* director);
     bool IsVisible() const { return m_visible; }
+    // Where and how the last render placed the car.
+    const Vec3& GetRenderPosition() const { return m_position; }
+    const float* GetRenderOrientation() const { return m_orientation; }
+    // The front end's showroom: a mirrored copy beneath the car, a tint and the glow mode.
+    void SetMirrored(bool on) { m_mirrored = on; }
+    bool IsMirrored() const { return m_mirrored; }
+    void SetTint(const float* rgba) {
+        for (int i = 0; i < 4; ++i) m_tint[i] = rgba[i];
+    }
+    const float* GetTint() const { return m_tint; }
+    void SetLightGlowMode(int mode) { m_lightGlowMode = mode; }
+    int GetLightGlowMode() const { return m_lightGlowMode; }
 
     // The normal bounds of the vehicle's table entry; the half extents are computed again too.
     void GetBounds(Vec3* minimum, Vec3* maximum);
@@ -140,4 +152,7 @@ private:
     VehicleDataResource m_data;
     bool m_dataHeld = false;
     Vexl::GeoPrimState m_debugState;
+    bool m_mirrored = false;
+    float m_tint[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    int32_t m_lightGlowMode = 0;
 };

@@ -45,6 +45,9 @@ public:
     void ApplyDetailSettings();
 
     float GetScalabilityValue() const { return m_scalabilityValue; }
+    // The scalability the cars are drawn with; the showroom's reflection sets it before it draws.
+    float GetDrawScalability() const { return m_drawScalability; }
+    void SetDrawScalability(float value) { m_drawScalability = value; }
     int GetScalabilityLevel() const { return m_scalabilityLevel; }
     // 1: the static environment map, 2: the dynamic reflection, 0: neither.
     int GetEnvMapMode() const { return m_envMapMode; }
@@ -93,4 +96,5 @@ private:
     int32_t m_vehicleCount = 0;
     float m_lodCap = 100.0f;
     float m_scalabilityValue = 100.0f;
+    float m_drawScalability = 100.0f;
 };

@@ -56,3 +56,7 @@ void CarIcon::OnDraw(GDC* dc) {
         dc->DrawRect(area, kMissingOutline, false);
     if (IsDesignMode()) dc->DrawRect(area, kMissingOutline, false);
 }
+
+// The GUI's idle handlers answer nothing, so whether the editor holds the icon is left to
+// IsDesignMode at the caller.
+void CarIcon::OnIdle(uint32_t ticks) { GUI::OnIdle(ticks); }

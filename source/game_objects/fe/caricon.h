@@ -7,17 +7,19 @@
 
 #include "libs/plexa/include/gui/gwidget.h"
 #include "source/game_objects/fe/feclass.h"
+#include "source/game_objects/fe/hudview.h"
 
-class CarIcon : public GWidget {
+class CarIcon : public GWidget, public HudElement {
 public:
     FE_DECLARE_CLASS(CarIcon, GWidget)
-    explicit CarIcon(GUI* parent = nullptr) : GWidget(parent) {}
+    explicit CarIcon(GUI* parent = nullptr) : GWidget(parent), HudElement(this) {}
     // Lets go of the icon, as images do.
     ~CarIcon() override;
     CarIcon(const CarIcon&) = delete;
     CarIcon& operator=(const CarIcon&) = delete;
 
     void OnDraw(GDC* dc) override;
+    void OnIdle(uint32_t ticks) override;
 
     // Loads the icon of the car in the colour; only the first call that finds one has an effect.
     // A car or colour without an icon notes a line in caricon.txt.

@@ -111,3 +111,24 @@ TEST_F(CarIconTest, ANameThatIsNoPlainCarNameNamesNoShape) {
 }
 
 }  // namespace
+
+namespace {
+
+// The icon in a racer's row finds the HUD view above it, and goes as a whole when it is deleted
+// through its HUD binding.
+TEST_F(CarIconTest, TheIconIsBoundToTheHudViewAboveIt) {
+    HudView* view = new HudView(root);
+    view->SetName("HudView");
+    GWidget* row = new GWidget(view);
+    CarIcon* icon = new CarIcon(row);
+    EXPECT_EQ(icon->GetHudView(), view);
+
+    CarIcon* loose = Icon(0, 0);
+    EXPECT_EQ(loose->GetHudView(), nullptr);
+    const uint32_t children = root->GetChildCount();
+    HudElement* binding = loose;
+    delete binding;
+    EXPECT_EQ(root->GetChildCount(), children - 1) << "the whole widget left its parent";
+}
+
+}  // namespace

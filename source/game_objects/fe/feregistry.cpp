@@ -2,7 +2,9 @@
 
 #include "libs/plexa/include/gui/gbutton.h"
 #include "libs/plexa/include/gui/gnames.h"
+#include "source/game_objects/fe/actorwidget.h"
 #include "source/game_objects/fe/caricon.h"
+#include "source/game_objects/fe/carwidget.h"
 #include "source/game_objects/fe/cmnslider.h"
 #include "source/game_objects/fe/chyronctl.h"
 #include "source/game_objects/fe/colorwheel.h"
@@ -26,9 +28,11 @@
 #include "source/game_objects/fe/rolloverbutton.h"
 #include "source/game_objects/fe/screens.h"
 #include "source/game_objects/fe/titlescreen.h"
+#include "source/game_objects/fe/treewidget.h"
 #include "source/game_objects/fe/tooltip.h"
 #include "source/game_objects/fe/togglebutton.h"
 #include "source/game_objects/fe/typewriter.h"
+#include "source/game_objects/fe/vexlwidget.h"
 
 namespace {
 
@@ -60,6 +64,8 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(TournamentScreen), FE_CLASS_ROW(QuotaChallengeScreen), FE_CLASS_ROW(FreeRunScreen),
     FE_CLASS_ROW(MAudioFX),     FE_CLASS_ROW(TZ2RaceResults),  FE_CLASS_ROW(TZ2CopVsPerpResults),
     FE_CLASS_ROW(TZ2EndGame),   FE_CLASS_ROW(TZ2ReplayControls), FE_CLASS_ROW(NetgameFEOverlay),
+    FE_CLASS_ROW(VexlWidget),   FE_CLASS_ROW(CarWidget),       FE_CLASS_ROW(ActorWidget),
+    FE_CLASS_ROW(TreeWidget),
 };
 #undef FE_CLASS_ROW
 

@@ -128,6 +128,22 @@ bool CarIconBank(const std::string& car, int colors, GuiArtBank* out, std::strin
     return ShapeBankBuild(SingleBankSpecs(icons), ShapeBankOptions{}, &out->bank, error);
 }
 
+bool TreeNodeBank(GuiArtBank* out, std::string* error) {
+    static const char* const kPrefixes[] = {"fre", "knk", "chm", "tim", "ptp", "cop", "cap", "fox"};
+    static const uint32_t kTint[] = {0xFF43A047, 0xFFE53935, 0xFF8E24AA, 0xFF1E88E5,
+                                     0xFFFB8C00, 0xFF3949AB, 0xFF00897B, 0xFFD81B60};
+    std::vector<GuiImage> images;
+    for (int i = 0; i < 8; ++i) {
+        images.push_back(GuiSolidImage(std::string(kPrefixes[i]) + "L", 32, 32, kTint[i], 0xFFFFFFFF));
+        images.push_back(GuiSolidImage(std::string(kPrefixes[i]) + "U", 32, 32, kTint[i] & 0xFF7F7F7F, 0xFF000000));
+    }
+    images.push_back(GuiSolidImage("brnz", 32, 32, 0xFFA0522D, 0xFF000000));
+    images.push_back(GuiSolidImage("silv", 32, 32, 0xFFC0C0C0, 0xFF000000));
+    images.push_back(GuiSolidImage("gold", 32, 32, 0xFFFFD700, 0xFF000000));
+    out->name = "TREENODES";
+    return ShapeBankBuild(SingleBankSpecs(images), ShapeBankOptions{}, &out->bank, error);
+}
+
 bool GuiArtDemoBanks(std::vector<GuiArtBank>* out, std::string* error) {
     out->clear();
     GuiArtBank menu{"MENU", {}};

@@ -38,6 +38,11 @@ std::vector<ShapeSpec> SingleBankSpecs(const std::vector<GuiImage>& images);
 // "co10" on, each filled with its colour of the demo's colour list.
 bool CarIconBank(const std::string& car, int colors, GuiArtBank* out, std::string* error);
 
+// The career tree's node textures "TREENODES" (single, 32 x 32): for each race-type prefix "fre",
+// "knk", "chm", "tim", "ptp", "cop", "cap" and "fox" an "L" (open) and a "U" (done) image, then
+// the medals "brnz", "silv" and "gold".
+bool TreeNodeBank(GuiArtBank* out, std::string* error);
+
 // The demo's banks: "MENU" (single: "OK  ", "BACK", 32 x 16) and "ICONS" (atlas: "star" 24 x 24
 // at (0, 0), "ring" 16 x 16 at (0, 24), "dot" 8 x 8 at (16, 24) in a 32 x 64 MAIN).
 bool GuiArtDemoBanks(std::vector<GuiArtBank>* out, std::string* error);
