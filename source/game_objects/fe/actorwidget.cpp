@@ -106,10 +106,7 @@ void ActorWidget::OnDraw(GDC* dc) { DrawActor(dc, false); }
 void ActorWidget::DrawActor(GDC* dc, bool tree) {
     BeginBracket(dc);
     SSCameraDirector* director = gCameraDirectors[0];
-    if (director && gVexlView) {
-        director->ApplyToViewPort(gVexlView, 1.0f, 0.0f);
-        CallTrace_Note("SSCameraDirector::ApplyToViewPort");
-    }
+    if (director && gVexlView) director->ApplyToViewPort(gVexlView, 1.0f, 0.0f);
     if (mActor) {
         mActor->SetOrientation(GetOrientation());
         BeginScene();

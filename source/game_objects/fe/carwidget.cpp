@@ -158,10 +158,10 @@ void CarWidget::OnDraw(GDC* dc) {
     SSCameraDirector* director = gCameraDirectors[0];
     // The model is drawn for the first player's view; without one there is nothing to draw for.
     if (mModel && director && systemManager()) {
-        mModel->SetCarObj(carManager()->GetCar(0));
+        // The first car slot is empty until a race set-up fills it; the model then draws alone.
+        if (Car_tObj* car = carManager()->GetCar(0)) mModel->SetCarObj(car);
         UpdateZoom();
         if (gVexlView) director->ApplyToViewPort(gVexlView, 1.0f, 0.0f);
-        CallTrace_Note("SSCameraDirector::ApplyToViewPort");
         ApplyPitch();
         BeginScene();
         const float* orientation = GetOrientation();
