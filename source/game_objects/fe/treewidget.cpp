@@ -129,7 +129,8 @@ void TreeWidget::ZoomInStart(GUI* object) {
         return;
     }
     tree->SetZoomIn(true);
-    tree->SetZoomFinished(false);
+    // Without the figure there is no node to move and no frame would end the wait.
+    tree->SetZoomFinished(!tree->GetActor());
     while (tree->IsZoomingIn() && !tree->IsZoomFinished())
         if (GUI_Update(object) != 0) break;
     object->Exit(kZoomDone);
@@ -142,7 +143,7 @@ void TreeWidget::ZoomOutStart(GUI* object) {
         return;
     }
     tree->SetZoomIn(false);
-    tree->SetZoomFinished(false);
+    tree->SetZoomFinished(!tree->GetActor());
     while (!tree->IsZoomingIn() && !tree->IsZoomFinished())
         if (GUI_Update(object) != 0) break;
     object->Exit(kZoomDone);
@@ -209,7 +210,10 @@ void TreeWidget::UpdateNodeZoom(VexlAnim::SQT* bone) {
         o[1] -= t[1] / s;
         o[1] = t[1] > 0.0f ? std::fmax(o[1], 0.0f) : std::fmin(o[1], 0.0f);
         o[2] = std::fmax(o[2] - d / s, 0.0f);
-        if (std::fabs(o[2] - t[2]) <= 0.01f && o[0] <= 0.0f && o[1] <= 0.0f) {
+        // Steps of d / s need not land on t.z; once the offset is back at 0 it cannot move
+        // any further, so the zoom ends there too rather than keep the modal wait for ever.
+        const bool home = std::fabs(o[2] - t[2]) <= 0.01f || o[2] <= 0.0f;
+        if (home && o[0] <= 0.0f && o[1] <= 0.0f) {
             o[2] = t[2];
             SetZoomFinished(true);
         }
