@@ -167,8 +167,24 @@ std::vector<GuiObject> GuiRaceScreens() {
     chyron.children = {Widget("<TITLE>", "GText", 0, 0, 260, 20), Widget("<ARTIST>", "GText", 0, 20, 260, 20),
                        Widget("<ALBUM>", "GText", 0, 40, 260, 20), Widget("<BRAND>", "GText", 0, 60, 260, 20)};
 
+    // The network game's chat overlay: system line, chat lines, quick chat, chat window, ping light.
+    GuiObject quickChat = Widget("<CHAT>", "GEditText", 20, 420, 600, 20);
+    quickChat.handlers = {{"GEVENT_BEGIN", "NetgameFE::OnEditText"}};
+    GuiObject chatInput = Widget("<MSG>", "GEditText", 60, 380, 520, 20);
+    chatInput.handlers = {{"GEVENT_BEGIN", "NetgameFE::OnEditText"}};
+    GuiObject net = Widget("<NET>", "NetgameFE", 0, 0, 640, 480);
+    net.childrenFile = "NetKids.gui";
+    net.children = {Widget("<MODE>", "GText", 220, 20, 200, 20),
+                    Widget("<SYSMSG>", "GText", 20, 440, 600, 20),
+                    quickChat,
+                    Widget("<PINGDISPLAY>", "GImageBox", 612, 8, 16, 16),
+                    Widget("<MSG_LIST_BKG>", "GImageBox", 50, 80, 540, 330),
+                    Widget("<MSG_LIST>", "GListBox", 60, 90, 520, 280),
+                    chatInput,
+                    Widget("<CHAT_MSG_LIST>", "GListBox", 20, 300, 600, 110)};
+
     return {Widget("SimGUI", "SimGUIInterface", 0, 0, 640, 480), countdown,
-            Widget("<LETTERBOX>", "TZ2LetterBox", 0, 0, 640, 480), pause, pauseOptions, grid, chyron};
+            Widget("<LETTERBOX>", "TZ2LetterBox", 0, 0, 640, 480), pause, pauseOptions, grid, chyron, net};
 }
 
 GuiObject GuiImeDebugScreen() {
