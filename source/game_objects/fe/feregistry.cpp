@@ -22,6 +22,7 @@
 #include "source/game_objects/fe/pageviews.h"
 #include "source/game_objects/fe/singlechallengescreen.h"
 #include "source/game_objects/fe/typespinctl.h"
+#include "source/game_objects/fe/pc/lobbyscreen.h"
 #include "source/game_objects/fe/pc/picklist.h"
 #include "source/game_objects/fe/rolloverbutton.h"
 #include "source/game_objects/fe/screens.h"
@@ -60,6 +61,7 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(TournamentScreen), FE_CLASS_ROW(QuotaChallengeScreen), FE_CLASS_ROW(FreeRunScreen),
     FE_CLASS_ROW(MAudioFX),     FE_CLASS_ROW(TZ2RaceResults),  FE_CLASS_ROW(TZ2CopVsPerpResults),
     FE_CLASS_ROW(TZ2EndGame),   FE_CLASS_ROW(TZ2ReplayControls), FE_CLASS_ROW(NetgameFE),
+    FE_CLASS_ROW(LobbyScreen),
 };
 #undef FE_CLASS_ROW
 

@@ -86,6 +86,7 @@ std::vector<GuiObject> GuiInterfaceLayouts() {
     all.push_back(GuiEditorInterface());
     for (GuiObject& page : GuiOptionPages()) all.push_back(std::move(page));
     for (GuiObject& page : GuiChallengePages()) all.push_back(std::move(page));
+    all.push_back(GuiLobbyScreen());
     return all;
 }
 }  // namespace
@@ -201,6 +202,13 @@ GuiObject GuiImeDebugScreen() {
                        PauseButton("<EnglishHangul>", 7, "English/Hangul", "G_EnglishHanjaIMEToggle"),
                        PauseButton("<Populate>", 8, "Candidates", "G_PopulateCandidates")};
     return screen;
+}
+
+// The network lobby: players, chat history and the chat entry.
+GuiObject GuiLobbyScreen() {
+    return Screen("Lobby", "LobbyScreen", "LobbyKids.gui",
+                  {Widget("<PLAYER_LIST>", "GListBox", 20, 60, 180, 360), Widget("<CHAT_LIST>", "GListBox", 220, 60, 400, 320),
+                   Widget("<CHAT>", "GEditText", 220, 400, 400, 20)});
 }
 
 std::vector<GuiObject> GuiOptionPages() {
