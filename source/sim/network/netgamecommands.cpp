@@ -246,7 +246,9 @@ void NetgameFE::RunCommand(const char* word, char* argument, const char* end) {
     }
     if (is("reconnect")) {
         if (!clientActive) return;
-        client()->Join(client()->GetServerAddress(), client()->GetServerPort(), nullptr, 1);
+        // The join rewrites the client's own copy of the address: hand it a copy.
+        const std::string address = client()->GetServerAddress();
+        client()->Join(address.c_str(), client()->GetServerPort(), nullptr, 1);
         if (FE* front = frontEnd()) front->SetResult(kResultReconnect);
         return;
     }
