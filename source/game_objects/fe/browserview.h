@@ -1,8 +1,10 @@
 // The multiplayer screen's list of game servers, filled by the server browser. It owns the
-// server records of its rows. For now it keeps the rows only: nothing draws them.
+// server records of its rows, builds each row's six cells and the details of the selected
+// server. It does not draw yet.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class GameSpyServer;
@@ -10,6 +12,9 @@ class GameSpyServer;
 class BrowserView {
 public:
     enum { kMaxRows = 1000 };
+    // The columns, in the order the rows show them.
+    enum { kColumnName, kColumnPlayers, kColumnPing, kColumnAddress, kColumnGameType, kColumnPassword, kNumColumns };
+    enum { kHostNameChars = 23 };
 
     BrowserView() = default;
     ~BrowserView();
@@ -22,8 +27,16 @@ public:
     // update false appends a row (the first row goes when the list is over its maximum); true
     // rewrites the record's own row, and nothing when it has none.
     void AddServer(GameSpyServer* record, bool update);
-    // Details of the selected server; nothing else is shown yet.
+    // Fills the details when the record is the selected server.
     void ShowServerInfo(GameSpyServer* record);
+    void ClearServerInfo();
+    const std::string& GetTrackDetail() const { return m_trackDetail; }
+    const std::string& GetClassDetail() const { return m_classDetail; }
+    const std::string& GetDedicatedDetail() const { return m_dedicatedDetail; }
+    // A cell of a server's row. Values from the network are only shown when they are known.
+    static std::string CellText(const GameSpyServer& record, int column);
+    // Orders the rows by a column: the ping as a number, the others by their text.
+    void SortByColumn(int column);
     // Removes, last row first, every row whose record was last updated before time.
     void RemoveStaleServers(uint32_t time);
     void RemoveAllServers();
@@ -31,10 +44,12 @@ public:
     GameSpyServer* GetServer(int32_t row) const;
     int32_t FindRow(const GameSpyServer* record) const;
     void RemoveRow(int32_t row);
-    void SelectServer(GameSpyServer* record) { m_selected = record; }
+    // A LAN server's details show at once; an Internet server's when its next answer comes.
+    void SelectServer(GameSpyServer* record, bool internet = false);
     GameSpyServer* GetSelectedServer() const { return m_selected; }
 
 private:
     std::vector<GameSpyServer*> m_rows;
     GameSpyServer* m_selected = nullptr;
+    std::string m_trackDetail, m_classDetail, m_dedicatedDetail;
 };

@@ -783,10 +783,7 @@ void FE::InitiateNetgameFE(GUI* parent) {
     } else {
         child->Show(true);
     }
-    NetgameFEOverlay* overlay = child && child->IsKindOfClass(&NetgameFEOverlay::ClassName)
-                                    ? static_cast<NetgameFEOverlay*>(child)
-                                    : nullptr;
-    net->SetNetgameFE(overlay);
+    net->SetNetgameFE(static_cast<NetgameFE*>(GUI_DynamicCast(&NetgameFE::ClassName, child)));
 }
 
 void FE::ToggleDebugHud(GUI* parent) {

@@ -24,6 +24,7 @@
 #include "source/game_objects/fe/pageviews.h"
 #include "source/game_objects/fe/singlechallengescreen.h"
 #include "source/game_objects/fe/typespinctl.h"
+#include "source/game_objects/fe/pc/lobbyscreen.h"
 #include "source/game_objects/fe/pc/picklist.h"
 #include "source/game_objects/fe/rolloverbutton.h"
 #include "source/game_objects/fe/screens.h"
@@ -63,9 +64,9 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(SingleChallengeScreen), FE_CLASS_ROW(SingleRaceScreen), FE_CLASS_ROW(LapKnockoutScreen),
     FE_CLASS_ROW(TournamentScreen), FE_CLASS_ROW(QuotaChallengeScreen), FE_CLASS_ROW(FreeRunScreen),
     FE_CLASS_ROW(MAudioFX),     FE_CLASS_ROW(TZ2RaceResults),  FE_CLASS_ROW(TZ2CopVsPerpResults),
-    FE_CLASS_ROW(TZ2EndGame),   FE_CLASS_ROW(TZ2ReplayControls), FE_CLASS_ROW(NetgameFEOverlay),
-    FE_CLASS_ROW(VexlWidget),   FE_CLASS_ROW(CarWidget),       FE_CLASS_ROW(ActorWidget),
-    FE_CLASS_ROW(TreeWidget),
+    FE_CLASS_ROW(TZ2EndGame),   FE_CLASS_ROW(TZ2ReplayControls), FE_CLASS_ROW(NetgameFE),
+    FE_CLASS_ROW(LobbyScreen),  FE_CLASS_ROW(VexlWidget),      FE_CLASS_ROW(CarWidget),
+    FE_CLASS_ROW(ActorWidget),  FE_CLASS_ROW(TreeWidget),
 };
 #undef FE_CLASS_ROW
 

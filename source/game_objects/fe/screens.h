@@ -50,19 +50,3 @@ FE_AFTER_RACE_CLASS(TZ2EndGame, 19)
 FE_AFTER_RACE_CLASS(TZ2ReplayControls, 22)
 #undef FE_AFTER_RACE_CLASS
 
-// The network game's overlay on the race interface, made by the layout class name "NetgameFE":
-// the network game hands it the chat lines.
-class NetgameFEOverlay : public GWidget, public NetgameFE {
-public:
-    static const char* ClassName() { return "NetgameFE"; }
-    static const char* BaseClassName() { return GWidget::ClassName(); }
-    static GUI* Create(GUI* parent) { return new ("NetgameFE") NetgameFEOverlay(parent); }
-    const char* GetClassName() const override { return "NetgameFE"; }
-    bool IsKindOfClass(GUIClassId id) const override {
-        return id == &NetgameFEOverlay::ClassName || GWidget::IsKindOfClass(id);
-    }
-    bool IsKindOf(const char* name) const override {
-        return (name && GUI_NamesEqual(name, "NetgameFE")) || GWidget::IsKindOf(name);
-    }
-    explicit NetgameFEOverlay(GUI* parent = nullptr) : GWidget(parent) {}
-};

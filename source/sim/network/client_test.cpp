@@ -338,20 +338,21 @@ TEST_F(ClientTest, FormattedServerTextsFillOnlyALoneNumberOrName) {
         {104, 0, 0, u"Plain"},
     };
     for (const Case& c : cases) {
-        const size_t before = overlay.GetLines().size();
+        const size_t before = overlay.GetMessages().size();
         MsgServerFormatMsg format{};
         format.textId = c.id;
         format.argument = c.argument;
         format.flags = c.flags;
         format.sender = -2;
         Deliver(r, NetMsg_Build(format));
+        netgame()->DeliverMessages();
         if (!c.line) {
-            EXPECT_EQ(overlay.GetLines().size(), before) << c.id;
+            EXPECT_EQ(overlay.GetMessages().size(), before) << c.id;
             continue;
         }
-        ASSERT_EQ(overlay.GetLines().size(), before + 1) << c.id;
-        EXPECT_EQ(overlay.GetLines().back().text, std::u16string(c.line)) << c.id;
-        EXPECT_EQ(overlay.GetLines().back().sender, -2);
+        ASSERT_EQ(overlay.GetMessages().size(), before + 1) << c.id;
+        EXPECT_EQ(overlay.GetMessages().back().text, std::u16string(c.line)) << c.id;
+        EXPECT_EQ(overlay.GetMessages().back().sender, -2);
     }
 
     // a chat text without its terminator is cut at its field's end
@@ -361,8 +362,11 @@ TEST_F(ClientTest, FormattedServerTextsFillOnlyALoneNumberOrName) {
     chat[3] = 0;
     std::memset(&chat[4], 0, 4);
     Deliver(r, chat);
-    ASSERT_FALSE(overlay.GetLines().empty());
-    EXPECT_EQ(overlay.GetLines().back().text, std::u16string(131, u'z'));
+    netgame()->DeliverMessages();
+    ASSERT_FALSE(overlay.GetMessages().empty());
+    const std::u16string& shown = overlay.GetMessages().back().text;
+    EXPECT_EQ(shown.substr(0, 3), u"Ann") << "a player's line leads with the name";
+    EXPECT_EQ(shown.substr(shown.size() - 132), u"x" + std::u16string(131, u'z'));
     netgame()->SetNetgameFE(nullptr);
     TextSys_Unload();
 }

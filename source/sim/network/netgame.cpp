@@ -667,6 +667,10 @@ void NetGame::ResetState() {
     ClearFlags();
     m_serverCarCount = 0;
     m_netgameFE = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(m_pendingLinesLock);
+        m_pendingLines.clear();
+    }
     std::memset(m_gameName, 0, sizeof(m_gameName));
     Clear();
 }
@@ -694,14 +698,26 @@ void NetGame::ResetForJoin() {
 // ---- texts and the overlay ------------------------------------------------------------------
 
 void NetGame::AddMessage(const char16_t* text, int16_t sender, bool whisper) {
-    if (m_netgameFE) m_netgameFE->AddMessage(text, sender, whisper, false, false);
+    if (!m_netgameFE || !text) return;
+    std::lock_guard<std::mutex> hold(m_pendingLinesLock);
+    m_pendingLines.push_back({text, sender, whisper});
 }
 
 void NetGame::AddMessageText(const char* text, int16_t sender, bool whisper) {
-    if (!m_netgameFE || !text) return;
+    if (!text) return;
     std::u16string wide;
     for (const char* c = text; *c; ++c) wide.push_back(char16_t(uint8_t(*c)));
-    m_netgameFE->AddMessage(wide.c_str(), sender, whisper, false, false);
+    AddMessage(wide.c_str(), sender, whisper);
+}
+
+void NetGame::DeliverMessages() {
+    std::vector<PendingLine> lines;
+    {
+        std::lock_guard<std::mutex> hold(m_pendingLinesLock);
+        lines.swap(m_pendingLines);
+    }
+    if (!m_netgameFE) return;
+    for (const PendingLine& line : lines) m_netgameFE->AddMessage(line.text.c_str(), line.sender, line.whisper, false, false);
 }
 
 void NetGame::SetGameName(const char* name) {

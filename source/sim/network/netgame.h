@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "source/sim/network/netplayerlist.h"
@@ -112,9 +113,12 @@ public:
     void ResetCarSlots();
     void SetNetgameFE(NetgameFE* overlay) { m_netgameFE = overlay; }
     NetgameFE* GetNetgameFE() const { return m_netgameFE; }
-    // A line for the chat overlay; nothing while there is none.
+    // A line for the chat overlay; nothing while there is none. Lines come from the service
+    // thread too: they wait in a queue that the overlay takes on the main thread.
     void AddMessage(const char16_t* text, int16_t sender, bool whisper);
     void AddMessageText(const char* text, int16_t sender, bool whisper);
+    // Main thread: hands the waiting lines to the overlay.
+    void DeliverMessages();
     // 23 characters at most; null leaves the name.
     void SetGameName(const char* name);
     const char* GetGameName() const { return m_gameName; }
@@ -242,6 +246,13 @@ private:
     SIGNAL m_carStateGate = {};
     bool m_gateReady = false;
     NetgameFE* m_netgameFE = nullptr;
+    struct PendingLine {
+        std::u16string text;
+        int16_t sender;
+        bool whisper;
+    };
+    std::mutex m_pendingLinesLock;
+    std::vector<PendingLine> m_pendingLines;
     // The update limiter and the rate window, in milliseconds of the tick count.
     bool m_updatedOnce = false;
     uint32_t m_lastUpdateTime = 0;

@@ -426,9 +426,11 @@ TEST_F(NetGameStateTest, NamesTracksAndTheGate) {
     net->AddMessageText("before", -1, false);
     net->SetNetgameFE(&overlay);
     net->AddMessageText("hello", -2, true);
-    ASSERT_EQ(overlay.GetLines().size(), 1u);
-    EXPECT_EQ(overlay.GetLines()[0].text, u"hello");
-    EXPECT_EQ(overlay.GetLines()[0].sender, -2);
+    EXPECT_TRUE(overlay.GetMessages().empty()) << "lines wait for the main thread";
+    net->DeliverMessages();
+    ASSERT_EQ(overlay.GetMessages().size(), 1u);
+    EXPECT_EQ(overlay.GetMessages()[0].text, u"hello");
+    EXPECT_EQ(overlay.GetMessages()[0].sender, -2);
 
     net->OnPlayerJoined(1, "Ann", 1);
     net->SetOverlayFlag(2, true);

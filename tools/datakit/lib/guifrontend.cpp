@@ -86,6 +86,7 @@ std::vector<GuiObject> GuiInterfaceLayouts() {
     all.push_back(GuiEditorInterface());
     for (GuiObject& page : GuiOptionPages()) all.push_back(std::move(page));
     for (GuiObject& page : GuiChallengePages()) all.push_back(std::move(page));
+    all.push_back(GuiLobbyScreen());
     return all;
 }
 }  // namespace
@@ -167,8 +168,24 @@ std::vector<GuiObject> GuiRaceScreens() {
     chyron.children = {Widget("<TITLE>", "GText", 0, 0, 260, 20), Widget("<ARTIST>", "GText", 0, 20, 260, 20),
                        Widget("<ALBUM>", "GText", 0, 40, 260, 20), Widget("<BRAND>", "GText", 0, 60, 260, 20)};
 
+    // The network game's chat overlay: system line, chat lines, quick chat, chat window, ping light.
+    GuiObject quickChat = Widget("<CHAT>", "GEditText", 20, 420, 600, 20);
+    quickChat.handlers = {{"GEVENT_BEGIN", "NetgameFE::OnEditText"}};
+    GuiObject chatInput = Widget("<MSG>", "GEditText", 60, 380, 520, 20);
+    chatInput.handlers = {{"GEVENT_BEGIN", "NetgameFE::OnEditText"}};
+    GuiObject net = Widget("<NET>", "NetgameFE", 0, 0, 640, 480);
+    net.childrenFile = "NetKids.gui";
+    net.children = {Widget("<MODE>", "GText", 220, 20, 200, 20),
+                    Widget("<SYSMSG>", "GText", 20, 440, 600, 20),
+                    quickChat,
+                    Widget("<PINGDISPLAY>", "GImageBox", 612, 8, 16, 16),
+                    Widget("<MSG_LIST_BKG>", "GImageBox", 50, 80, 540, 330),
+                    Widget("<MSG_LIST>", "GListBox", 60, 90, 520, 280),
+                    chatInput,
+                    Widget("<CHAT_MSG_LIST>", "GListBox", 20, 300, 600, 110)};
+
     return {Widget("SimGUI", "SimGUIInterface", 0, 0, 640, 480), countdown,
-            Widget("<LETTERBOX>", "TZ2LetterBox", 0, 0, 640, 480), pause, pauseOptions, grid, chyron};
+            Widget("<LETTERBOX>", "TZ2LetterBox", 0, 0, 640, 480), pause, pauseOptions, grid, chyron, net};
 }
 
 GuiObject GuiImeDebugScreen() {
@@ -185,6 +202,13 @@ GuiObject GuiImeDebugScreen() {
                        PauseButton("<EnglishHangul>", 7, "English/Hangul", "G_EnglishHanjaIMEToggle"),
                        PauseButton("<Populate>", 8, "Candidates", "G_PopulateCandidates")};
     return screen;
+}
+
+// The network lobby: players, chat history and the chat entry.
+GuiObject GuiLobbyScreen() {
+    return Screen("Lobby", "LobbyScreen", "LobbyKids.gui",
+                  {Widget("<PLAYER_LIST>", "GListBox", 20, 60, 180, 360), Widget("<CHAT_LIST>", "GListBox", 220, 60, 400, 320),
+                   Widget("<CHAT>", "GEditText", 220, 400, 400, 20)});
 }
 
 std::vector<GuiObject> GuiOptionPages() {

@@ -26,6 +26,7 @@ std::vector<GuiObject> GuiRaceScreens();
 // "IME" of class GIMEDebugScreen, the input-method test screen: the edit box "<IME>", the
 // candidate list "<IMECandidates>" and a button for each of its handlers.
 GuiObject GuiImeDebugScreen();
+GuiObject GuiLobbyScreen();
 // The pages the options and single-challenge screens' page views build: the nine options pages
 // ("Controls.ControllerScreen" ... "ForceFeedback.GWidget") and the five set-up pages
 // ("SingleRace.SingleRaceScreen" ... "FreeRun.FreeRunScreen"), whose option toggles carry the

@@ -1,0 +1,158 @@
+#include "source/game_objects/fe/browserview.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "port/fs/path.h"
+#include "source/game_objects/ai/aicartestkit_test.h"
+#include "source/sim/gamespyapp/gamespyserver.h"
+#include "source/sim/network/netgame.h"
+#include "source/utilities/file/pathsystem.h"
+#include "source/utilities/system_init/systemmanager.h"
+#include "source/utilities/text/textids.h"
+#include "source/utilities/text/textsys.h"
+#include "tools/datakit/lib/texttable.h"
+
+using namespace TextIds;
+
+namespace {
+
+// Every text of the fixture's table is "#<id>", except the few the cells and details fill.
+class BrowserViewTest : public aitest::SystemsTest {
+protected:
+    BrowserViewTest() : SystemsTest("browserview") {}
+    void SetUp() override {
+        SystemsTest::SetUp();
+        std::vector<std::string> texts(datakit::TEXT_STRING_COUNT);
+        for (size_t id = 0; id < texts.size(); ++id) texts[id] = Id(int(id));
+        texts[kTxtSpace] = " ";
+        texts[kTxtMilliseconds] = "%d ms";
+        for (int track = 0; track < 12; ++track) texts[size_t(NetGame::GetTrackTextId(track))] = "Track" + std::to_string(track);
+        const datakit::Bytes table = datakit::WriteTextTable(texts, false);
+        const std::string folder = systemManager()->GetPathSystem()->GetPath(PathSystem::kTextFolder);
+        const std::string path = Fs_MapPath((folder + "text.ENG").c_str());
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        WriteWholeFile(path, std::string(table.begin(), table.end()));
+        TextSys_Unload();
+    }
+    void TearDown() override {
+        TextSys_Unload();
+        SystemsTest::TearDown();
+    }
+    static std::string Id(int id) { return "#" + std::to_string(id); }
+    static GameSpyServer* Server(const char* name, const char* address, int port, int ping, uint32_t updated = 0) {
+        GameSpyServer* s = new GameSpyServer;
+        s->SetHostName(name);
+        s->SetHostIp(address);
+        s->SetHostPort(port);
+        s->SetPing(ping);
+        s->SetLastUpdateTime(updated);
+        return s;
+    }
+    std::vector<std::string> Names() const {
+        std::vector<std::string> out;
+        for (int row = 0; row < view.GetServerCount(); ++row) out.push_back(view.GetServer(row)->GetHostName());
+        return out;
+    }
+
+    BrowserView view;
+};
+
+TEST_F(BrowserViewTest, RowsAreAddedFoundAndRemovedWithTheirRecords) {
+    GameSpyServer* a = Server("a", "127.0.0.1", 5000, 40, 10);
+    GameSpyServer* b = Server("b", "127.0.0.1", 5001, 120, 30);
+    GameSpyServer* c = Server("c", "127.0.0.10", 5000, 1000, 20);
+    for (GameSpyServer* s : {a, b, c}) view.AddServer(s, false);
+    view.AddServer(b, true);  // an update keeps the row
+    EXPECT_EQ(view.GetServerCount(), 3);
+    EXPECT_EQ(view.FindServer("127.0.0.1", 5001), b);
+    EXPECT_EQ(view.FindServer("127.0.0.1", 5002), nullptr);
+    EXPECT_EQ(view.FindServer("127.0.0.10", 5000), c);
+    EXPECT_EQ(view.FindServer("127.0.0", 5000), nullptr) << "the address matches exactly";
+
+    view.RemoveStaleServers(20);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"b", "c"})) << "updated before the pass began";
+    view.SelectServer(b);
+    view.RemoveAllServers();
+    EXPECT_EQ(view.GetServerCount(), 0);
+    EXPECT_EQ(view.GetSelectedServer(), nullptr);
+}
+
+TEST_F(BrowserViewTest, RemovingTheSelectedRowClearsTheSelectionAndItsDetails) {
+    GameSpyServer* a = Server("a", "127.0.0.1", 5000, 40, 10);
+    GameSpyServer* b = Server("b", "127.0.0.1", 5001, 40, 30);
+    view.AddServer(a, false);
+    view.AddServer(b, false);
+    view.SelectServer(a);
+    EXPECT_FALSE(view.GetTrackDetail().empty()) << "a LAN server's details show at once";
+    view.RemoveStaleServers(20);
+    EXPECT_EQ(view.GetSelectedServer(), nullptr);
+    EXPECT_TRUE(view.GetTrackDetail().empty());
+    EXPECT_TRUE(view.GetDedicatedDetail().empty());
+    view.SelectServer(b);
+    view.RemoveRow(view.FindRow(b));
+    EXPECT_EQ(view.GetSelectedServer(), nullptr);
+}
+
+TEST_F(BrowserViewTest, SortingByPingOrdersTheNumbers) {
+    view.AddServer(Server("slow", "127.0.0.1", 1, 1000), false);
+    view.AddServer(Server("mid", "127.0.0.1", 2, 120), false);
+    view.AddServer(Server("fast", "127.0.0.1", 3, 40), false);
+    view.SortByColumn(BrowserView::kColumnPing);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"fast", "mid", "slow"}));
+    view.SortByColumn(BrowserView::kColumnName);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"fast", "mid", "slow"}));
+    EXPECT_EQ(BrowserView::CellText(*view.GetServer(0), BrowserView::kColumnPing), "40 ms");
+}
+
+TEST_F(BrowserViewTest, CellsShowOnlyWhatTheyCanTrust) {
+    GameSpyServer s;
+    s.SetHostName("A server name far longer than its field");
+    s.SetNumPlayers(3);
+    s.SetMaxPlayers(8);
+    s.SetPasswordProtected(true);
+    EXPECT_EQ(BrowserView::CellText(s, BrowserView::kColumnName).size(), 23u);
+    EXPECT_EQ(BrowserView::CellText(s, BrowserView::kColumnPlayers), "3/8");
+    EXPECT_EQ(BrowserView::CellText(s, BrowserView::kColumnPassword), Id(kTxtYes));
+    s.SetGameType(kMultiplayGameType_LapKnockout);
+    EXPECT_EQ(BrowserView::CellText(s, BrowserView::kColumnGameType), "Lap Knockout");
+    s.SetGameType(7);  // as the network may say
+    EXPECT_EQ(BrowserView::CellText(s, BrowserView::kColumnGameType), "");
+}
+
+TEST_F(BrowserViewTest, DetailsNameTrackDirectionClassAndDedicated) {
+    struct Case {
+        int32_t track, direction, restriction;
+        bool dedicated;
+        std::string trackText, classText;
+    } cases[] = {
+        {3, kRandomDirection, 6, false, "Track3 " + Id(kTxtForward), Id(kTxtNone)},
+        {0, kBackwardMirrored, 38, true, "Track0 " + Id(kTxtBackwardMir), Id(kTxtClass1)},
+        {11, kForwardMirrored, 42, false, "Track11 " + Id(kTxtForwardMir), Id(kTxtClass5)},
+        {12, kBackward, 40, false, " " + Id(kTxtBackward), Id(kTxtClass3)},   // no track name past the table
+        {-5, kForward, 41, false, " " + Id(kTxtForward), Id(kTxtClass4)},
+    };
+    for (const Case& c : cases) {
+        GameSpyServer* s = Server("s", "127.0.0.1", 1, 1);
+        s->SetCurrentTrackId(c.track);
+        s->SetDirection(c.direction);
+        s->SetClassRestriction(c.restriction);
+        s->SetDedicated(c.dedicated);
+        view.AddServer(s, false);
+        view.SelectServer(s, true);
+        EXPECT_TRUE(view.GetTrackDetail().empty()) << "an Internet server waits for its answer";
+        view.ShowServerInfo(s);
+        EXPECT_EQ(view.GetTrackDetail(), c.trackText) << c.track;
+        EXPECT_EQ(view.GetClassDetail(), c.classText) << c.restriction;
+        EXPECT_EQ(view.GetDedicatedDetail(), Id(c.dedicated ? kTxtYes : kTxtNo));
+    }
+    GameSpyServer* other = view.GetServer(0);
+    view.ClearServerInfo();
+    view.ShowServerInfo(other);
+    EXPECT_TRUE(view.GetTrackDetail().empty()) << "only the selected server's answer shows";
+}
+
+}  // namespace
