@@ -6,6 +6,7 @@
 #include "source/game_objects/fe/cmnslider.h"
 #include "source/game_objects/fe/chyronctl.h"
 #include "source/game_objects/fe/colorwheel.h"
+#include "source/game_objects/fe/driverprofilescreen.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/fe/flashtext.h"
 #include "source/game_objects/fe/gime.h"
