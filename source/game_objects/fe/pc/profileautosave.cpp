@@ -26,6 +26,10 @@ int Profile_Box(int textId, const char* name, uint32_t style) {
     GUIStr text;
     if (name) text.Format(GUIStr(textId), name);
     else text = GUIStr(textId);
+    return Profile_BoxText(textId, text, style);
+}
+
+int Profile_BoxText(int textId, const GUIStr& text, uint32_t style) {
     if (gPrompts.box) return gPrompts.box(textId, text, style);
     MsgBox box(text, style);
     return box.DoModal();

@@ -26,6 +26,8 @@ const ProfilePrompts& Profile_GetPrompts();
 
 // Shows the text id's text, used as a format with the name when one is given.
 int Profile_Box(int textId, const char* name, uint32_t style);
+// Shows a text made by the caller; the text id names it to the prompts.
+int Profile_BoxText(int textId, const GUIStr& text, uint32_t style);
 
 // Switches into the save-data folder for its lifetime and back to the folder it came from.
 class SaveDataFolder {
