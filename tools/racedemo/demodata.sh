@@ -47,11 +47,15 @@ done
 # The front end's archive: the view space, the pick lists and the front end's own layouts.
 "$kit" gui "$data/FRONTEND/GUI/GUI.viv" --big --frontend \
   --ini 'SYSTEM\GDC.INI' --section VIEWSPACE 'PC=[0, 0] 640, 480' \
-  --ini lists.ini --section Laps 1=1 2=2 3=3
+  --ini lists.ini --section Laps 1=1 2=2 3=3 \
+    --section '<DRIVER_STATS>' General=0 CarTopSpeed=1 CarAverage=2 TrackTopSpeed=3 TrackAverage=4 Zelmora=5 \
+    Championship=6 Difficulty=7
 # With a third argument, the same layouts as loose files in that folder: the layout editor
 # ("-gedit") reads them from "..\..\ART\UI", two folders above the folder the game runs in.
 if [ -n "$3" ]; then
   "$kit" gui "$3" --frontend \
     --ini 'SYSTEM\GDC.INI' --section VIEWSPACE 'PC=[0, 0] 640, 480' \
-    --ini lists.ini --section Laps 1=1 2=2 3=3
+    --ini lists.ini --section Laps 1=1 2=2 3=3 \
+    --section '<DRIVER_STATS>' General=0 CarTopSpeed=1 CarAverage=2 TrackTopSpeed=3 TrackAverage=4 Zelmora=5 \
+    Championship=6 Difficulty=7
 fi

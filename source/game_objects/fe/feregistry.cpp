@@ -8,6 +8,7 @@
 #include "source/game_objects/fe/cmnslider.h"
 #include "source/game_objects/fe/chyronctl.h"
 #include "source/game_objects/fe/colorwheel.h"
+#include "source/game_objects/fe/driverprofilescreen.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/fe/flashtext.h"
 #include "source/game_objects/fe/gime.h"
@@ -29,6 +30,7 @@
 #include "source/game_objects/fe/rolloverbutton.h"
 #include "source/game_objects/fe/screens.h"
 #include "source/game_objects/fe/titlescreen.h"
+#include "source/game_objects/fe/trackselect.h"
 #include "source/game_objects/fe/treewidget.h"
 #include "source/game_objects/fe/tooltip.h"
 #include "source/game_objects/fe/togglebutton.h"
@@ -66,7 +68,7 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(MAudioFX),     FE_CLASS_ROW(TZ2RaceResults),  FE_CLASS_ROW(TZ2CopVsPerpResults),
     FE_CLASS_ROW(TZ2EndGame),   FE_CLASS_ROW(TZ2ReplayControls), FE_CLASS_ROW(NetgameFE),
     FE_CLASS_ROW(LobbyScreen),  FE_CLASS_ROW(VexlWidget),      FE_CLASS_ROW(CarWidget),
-    FE_CLASS_ROW(ActorWidget),  FE_CLASS_ROW(TreeWidget),
+    FE_CLASS_ROW(ActorWidget),  FE_CLASS_ROW(TreeWidget),      FE_CLASS_ROW(TrackSelectScreen),
 };
 #undef FE_CLASS_ROW
 
@@ -119,6 +121,13 @@ void RegisterBindings() {
                       G_EnglishHanjaIMEToggle, 0),
         GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "G_PopulateCandidates",
                       G_PopulateCandidates, 0),
+        // The track selection's buttons.
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "TrackSelectScreen::OnNextPress",
+                      &TrackSelectScreen::OnNextPress, 0),
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "TrackSelectScreen::OnPrevPress",
+                      &TrackSelectScreen::OnPrevPress, 0),
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "TrackSelectScreen::ToggleDescription",
+                      &TrackSelectScreen::ToggleDescription, 0),
         GUI_BindEvent(&GButton::ClassName, "GEVENT_KEYDOWN", GEVENT_KEYDOWN, "TypeSpinCtl_Left", TypeSpinCtl_Left, 0),
         GUI_BindEvent(&GButton::ClassName, "GEVENT_KEYDOWN", GEVENT_KEYDOWN, "TypeSpinCtl_Right", TypeSpinCtl_Right, 0),
     };

@@ -31,5 +31,4 @@ uint32_t OptionsScreen_Refresh(GUI* object, int id, int p1, int p2);
     };
 FE_OPTIONS_PAGE_CLASS(ControllerScreen)
 FE_OPTIONS_PAGE_CLASS(AudioScreen)
-FE_OPTIONS_PAGE_CLASS(DriverProfileScreen)
 #undef FE_OPTIONS_PAGE_CLASS

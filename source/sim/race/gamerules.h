@@ -182,6 +182,9 @@ public:
     // chase tuning file).
     int GetSingleRaceSupportMax() const { return m_singleRaceSupportMax; }
     void SetSingleRaceSupportMax(int value) { m_singleRaceSupportMax = value; }
+    // Set once the track screen has every race of a tournament chosen; going back clears it.
+    bool GetTournamentTracksFlag() const { return m_tournamentTracks != 0; }
+    void SetTournamentTracksFlag(bool on) { m_tournamentTracks = on; }
     int GetTreeEvent() const { return m_treeEvent; }
     void SetTreeEvent(int event) { m_treeEvent = event; }
     void ClearTreeEvent() { m_treeEvent = -1; }
@@ -234,6 +237,7 @@ private:
     int32_t m_spare = 0;  // fields 31 and 61
     int32_t m_treeEvent = 0;
     int32_t m_singleRaceSupportMax = 0;
+    uint8_t m_tournamentTracks = 0;
     int32_t* m_dataMap[kMaxFields] = {};
 };
 

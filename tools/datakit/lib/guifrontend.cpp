@@ -219,6 +219,26 @@ std::vector<GuiObject> GuiOptionPages() {
     };
     std::vector<GuiObject> out;
     for (const auto& page : pages) out.push_back(Widget(page[0], page[1], 0, 0, 560, 300));
+    // The profile page: its four buttons, the current name, the statistics and their pages.
+    GuiObject& profile = out[5];
+    profile.childrenFile = "DriverProfileKids.gui";
+    const char* const buttons[][2] = {{"<NEW>", "New"}, {"<DELETE>", "Delete"}, {"<LOAD>", "Load"}, {"<SAVE>", "Save"}};
+    for (int i = 0; i < 4; ++i) {
+        GuiObject button = Widget(buttons[i][0], "GButton", 20 + i * 130, 10, 120, 28);
+        button.members.push_back({"GUI.mStyle", kButtonStyle});
+        button.members.push_back({"GUI.mTabOrder", std::to_string(i)});
+        button.members.push_back({"GUI.mText", buttons[i][1]});
+        profile.children.push_back(button);
+    }
+    profile.children.push_back(Widget("<CURRP>", "GText", 20, 44, 520, 20));
+    GuiObject chooser = Widget("<DPL>", "ToggleButton", 20, 68, 300, 28);
+    chooser.members.push_back({"GUI.mStyle", kButtonStyle});
+    chooser.members.push_back({"GUI.mTabOrder", "4"});
+    chooser.members.push_back({"ToggleButton.mListName", "<DRIVER_STATS>"});
+    profile.children.push_back(chooser);
+    GuiObject stats = Widget("<DSTATS>", "GListBox", 20, 100, 520, 190);
+    stats.members.push_back({"GListBox.mRowHeight", "18"});
+    profile.children.push_back(stats);
     return out;
 }
 

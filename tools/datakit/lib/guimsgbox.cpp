@@ -73,6 +73,32 @@ GuiObject InputBox() {
     return box;
 }
 
+// The profile dialogs: the name entry of a new profile (12 characters at most) and the chooser
+// of a profile file, a toggle of the names with OK and Cancel.
+GuiObject CreateProfileBox() {
+    GuiObject box = InputBox();
+    box.instance = "CreateProfile";
+    box.childrenFile = "CreateProfileKids.gui";
+    for (GuiObject& child : box.children)
+        if (child.instance == "<EDIT>") child.members.back() = {"GEditText.mMaxChars", "12"};
+    return box;
+}
+
+GuiObject LoadProfileBox() {
+    const BoxSize& size = kNormal;
+    const int buttonTop = kTextTop + 30 + kButtonGap;
+    GuiObject box = Box("LoadProfile", size.width, buttonTop + kButtonHeight + kBottomMargin);
+    box.children.push_back(Text("<TITLE>", 8, size.width, 20, "TS_CENTER"));
+    box.children.push_back(Text("<TEXT>", kTextTop - 20, size.width, 20, "TS_CENTER"));
+    GuiObject names{"<PROFILES>", "ToggleButton", {}, {}, {}, {}, {}};
+    names.members = {{"GUI.mStyle", "GS_TAB|GS_NOTIFY"}, {"GUI.mTabOrder", "0"},
+                     {"GUI.mBounds", GuiRect(20, kTextTop + 4, size.width - 40, 24)}};
+    box.children.push_back(names);
+    box.children.push_back(Button(1, size.width / 2 - size.buttonWidth - 5, buttonTop, size.buttonWidth));
+    box.children.push_back(Button(3, size.width / 2 + 5, buttonTop, size.buttonWidth));
+    return box;
+}
+
 }  // namespace
 
 std::vector<GuiObject> GuiMessageBoxes() {
@@ -80,6 +106,8 @@ std::vector<GuiObject> GuiMessageBoxes() {
     for (bool large : {false, true})
         for (int buttons = 0; buttons <= 4; ++buttons) boxes.push_back(MessageBox(buttons, large));
     boxes.push_back(InputBox());
+    boxes.push_back(CreateProfileBox());
+    boxes.push_back(LoadProfileBox());
     return boxes;
 }
 

@@ -1,0 +1,92 @@
+#include "source/game_objects/fe/pc/profileautosave.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "port/win/file.h"
+#include "source/game_objects/fe/msgbox.h"
+#include "source/sim/race/driverprofile.h"
+#include "source/sim/race/gamerules.h"
+#include "source/utilities/debug/ssassert.h"
+#include "source/utilities/file/iniload.h"
+#include "source/utilities/system_init/systemmanager.h"
+#include "source/utilities/text/textids.h"
+
+using namespace TextIds;
+
+namespace {
+ProfilePrompts gPrompts;
+}  // namespace
+
+void Profile_SetPrompts(const ProfilePrompts* prompts) { gPrompts = prompts ? *prompts : ProfilePrompts(); }
+const ProfilePrompts& Profile_GetPrompts() { return gPrompts; }
+
+int Profile_Box(int textId, const char* name, uint32_t style) {
+    GUIStr text;
+    if (name) text.Format(GUIStr(textId), name);
+    else text = GUIStr(textId);
+    return Profile_BoxText(textId, text, style);
+}
+
+int Profile_BoxText(int textId, const GUIStr& text, uint32_t style) {
+    if (gPrompts.box) return gPrompts.box(textId, text, style);
+    MsgBox box(text, style);
+    return box.DoModal();
+}
+
+SaveDataFolder::SaveDataFolder() {
+    if (!GetCurrentDirectoryA(sizeof mPrevious, mPrevious)) mPrevious[0] = 0;
+    char folder[260];
+    std::snprintf(folder, sizeof folder, "%s", GetSaveDataPath());
+    mEntered = SetCurrentDirectoryA(folder) != 0;
+}
+
+SaveDataFolder::~SaveDataFolder() {
+    if (mPrevious[0]) SetCurrentDirectoryA(mPrevious);
+}
+
+bool Profile_IsUsableName(const char* name) {
+    if (!name || !*name) return false;
+    if (std::strstr(name, "..")) return false;
+    for (const char* p = name; *p; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c == 0x7F || std::strchr("/\\:*?\"<>|", c)) return false;
+    }
+    return true;
+}
+
+bool ProfileAutoSave() {
+    GameRules* rules = systemManager() ? gameRules() : nullptr;
+    if (!rules) return false;
+    if (rules->GetData(kOptionsAutoSave) == 0 && Profile_Box(kTxtSavProgress, nullptr, MSGBOX_YESNO) != 2) return true;
+
+    const char* name = rules->GetPlayerSetup(0)->mName;
+    SSASSERT_EXPR(name && *name, "pName != NULLSTR", "player name is NULL");
+    char fileName[64];
+    std::snprintf(fileName, sizeof fileName, "%.*s.sav", int(sizeof rules->GetPlayerSetup(0)->mName), name);
+
+    bool saved = false;
+    // A name that would write outside the save-data folder is never written.
+    if (Profile_IsUsableName(name)) {
+        SaveDataFolder folder;
+        auto record = std::make_unique<DriverProfile>();
+        record->FillFrom(0);
+        saved = folder.Entered() && record->Save(fileName);
+    }
+    if (saved) {
+        Profile_Box(kTxtProfSaved, name, MSGBOX_OK);
+        return true;
+    }
+    Profile_Box(kTxtUnabSavProf, name, MSGBOX_OK | MSGBOX_SOUND);
+    return false;
+}
+
+void WriteLastProfile(const GUIStr& name) {
+    GUIStr narrow(name);
+    narrow.MakeNarrow();
+    char path[300];
+    std::snprintf(path, sizeof path, "%s%s", GetSaveDataPath(), "lastprof.ini");
+    IniLoadFile ini(path, false);
+    ini.SetString("lastprof", "prof", narrow.IsEmpty() || !narrow.GetAnsi() ? "" : narrow.GetAnsi());
+}
