@@ -60,14 +60,40 @@ bool GEdit_EditShape(GUIStr& value, const GUIStr& key);
 bool GEdit_EditAnim(GUIStr& value, const GUIStr& key);
 bool GEdit_EditFlags(uint32_t mask, uint32_t& result, const GIONameRow* table, const GUIStr& key);
 bool GEdit_EditEnum(uint32_t value, uint32_t& result, const GIONameRow* table, const GUIStr& key);
+// The event and command pickers: the chosen event's id (its name in name), 0 when none; the
+// chosen command's name, empty when none.
+uint32_t GEdit_SelectEvent(GUIStr& name);
+GUIStr GEdit_SelectCommand();
 bool GEdit_EditVector(GVector& value);
 
 // The editor's own dialog classes, created by name only while their operation runs.
+// The layout file dialog: a folder list for the sub-folders of the layout data folder, the
+// files of the current one and, when the layout has it, the sections of the chosen file. The
+// base keeps the data folder as its path; mSubFolder is where the browser stands below it,
+// every folder name in it followed by a backslash.
 class _GEditorFD : public GFileDialog {
 public:
     GUI_DECLARE_CLASS(_GEditorFD, GFileDialog)
     explicit _GEditorFD(GUI* parent = nullptr) : GFileDialog(parent) {}
     static GUI* Create(GUI* parent);
+
+    void OnNotify(GUI* child, int id, int p1, int p2) override;
+    void OnBegin() override;
+    void OnAccept() override;
+    // The current folder's files, sorted by name without regard to case.
+    void FillList() override;
+    void FillPathList();
+    // The selected row of the section list; empty without one.
+    GUIStr GetSection() const;
+    // The chosen file relative to the layout data folder.
+    GUIStr GetRelativeFile() const;
+
+    uint32_t mSectionList = 0;
+    uint32_t mPathList = 0;
+    GUIStr mSubFolder;
+
+private:
+    void FillSectionList();
 };
 
 class _GEditorCD : public GMsgBox {
