@@ -66,6 +66,15 @@ uint32_t GEdit_SelectEvent(GUIStr& name);
 GUIStr GEdit_SelectCommand();
 bool GEdit_EditVector(GVector& value);
 
+// The binding editors of one object: its event-to-command bindings (true when accepted) and
+// the named handlers that apply to its class (true when a hook changed).
+bool GEdit_EditCommandBindings(GUI* object);
+bool GEdit_EditEventHandlers(GUI* object);
+// The tab-order (GS_TAB children) and z-order (all children) dialogs over the object's
+// children: true when accepted, the children then renumbered and saved.
+bool GEdit_EditTabOrder(GUI* object);
+bool GEdit_EditZOrder(GUI* object);
+
 // The editor's own dialog classes, created by name only while their operation runs.
 // The layout file dialog: a folder list for the sub-folders of the layout data folder, the
 // files of the current one and, when the layout has it, the sections of the chosen file. The
@@ -117,9 +126,14 @@ public:
     static GUI* Create(GUI* parent);
 };
 
+// The tab-order dialog: draws each row's number over its object, and a click on an object
+// moves its row to the selected one.
 class _GTabOrderBox : public GMsgBox {
 public:
     GUI_DECLARE_CLASS(_GTabOrderBox, GMsgBox)
     explicit _GTabOrderBox(GUI* parent = nullptr) : GMsgBox(parent) {}
     static GUI* Create(GUI* parent);
+
+    void OnDraw(GDC* dc) override;
+    bool OnMouseUp(int button, uint32_t modifiers) override;
 };
