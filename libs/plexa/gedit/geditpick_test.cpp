@@ -15,15 +15,10 @@ using namespace gedittest;
 
 // The layout data folder holds Alpha.gui (sections Panel.GWidget, Knob.GButton), beta.gui,
 // Sub\Deep\Inner.gui, a stray "vssver.scc" and a "VSSVER.SCC".
-class GEditPickTest : public GEditTest {
+class GEditPickTest : public GEditStepTest {
 protected:
-    typedef std::function<void(GDialog*)> Step;
-    std::deque<Step> steps;
-    std::vector<std::string> messages;
-    int idle = 0;
-
     void SetUp() override {
-        GEditTest::SetUp();
+        GEditStepTest::SetUp();
         std::string error;
         ASSERT_TRUE(datakit::GuiWriteLoose(host, "Alpha.gui", {Named("Panel", "GWidget"), Named("Knob", "GButton")},
                                            &error))
@@ -35,41 +30,6 @@ protected:
             ASSERT_NE(f, nullptr);
             std::fclose(f);
         }
-        // Messages are answered and recorded; every other dialog takes the next step, one per
-        // frame; with no step left it is soon cancelled.
-        gScript = [this](int) {
-            GUI* modal = GUI_GetModal();
-            if (!modal || !modal->IsKindOfClass(&GDialog::ClassName)) return;
-            auto* box = static_cast<GDialog*>(modal);
-            if (box->GetName().Equals("Message")) {
-                messages.push_back(Text(box->FindChild("<TEXT>")));
-                box->Exit(GDIALOG_EXIT_OK);
-                return;
-            }
-            // A posted accept takes a few frames to arrive.
-            if (steps.empty()) {
-                if (++idle > 5) box->Exit(GDIALOG_EXIT_CANCEL);
-                return;
-            }
-            idle = 0;
-            Step step = steps.front();
-            steps.pop_front();
-            step(box);
-        };
-    }
-
-    static GListBox* List(GDialog* box, const char* name) { return static_cast<GListBox*>(box->FindChild(name)); }
-    static std::vector<std::string> Rows(GListBox* list) {
-        std::vector<std::string> rows;
-        for (int row = 0; row < list->GetCount(); ++row) rows.push_back(list->GetItemText(row, 0).GetAnsi());
-        return rows;
-    }
-    // Selects the row of that text and posts the event the list sends for it.
-    static void Choose(GDialog* box, const char* list, const std::string& text, int event) {
-        GListBox* l = List(box, list);
-        for (int row = 0; row < l->GetCount(); ++row)
-            if (text == l->GetItemText(row, 0).GetAnsi()) l->SetSel(row, true);
-        l->PostEvent(event, 0, 0);
     }
     static std::string Sub(GDialog* box) {
         const GUIStr& sub = static_cast<_GEditorFD*>(box)->mSubFolder;
