@@ -72,10 +72,6 @@ bool GEdit_EditString(const GUIStr& prompt, GUIStr& value, uint32_t filter, GUI*
     return code == GDIALOG_EXIT_OK;
 }
 
-bool GEdit_EditColor(const GUIStr&, GColor, GColor&) {
-    GEditScopedClass registration("_GEditorCD", &_GEditorCD::Create, "GMsgBox");
-    return false;
-}
 
 bool GEdit_EditTextId(const GUIStr&, GUIStr&) { return false; }
 
@@ -84,7 +80,3 @@ bool GEdit_EditFont(GUIStr&, const GUIStr&) { return false; }
 bool GEdit_EditShape(GUIStr&, const GUIStr&) { return false; }
 bool GEdit_EditAnim(GUIStr&, const GUIStr&) { return false; }
 
-bool GEdit_EditVector(GVector&) {
-    GEditScopedClass registration("_GEditorVD", &_GEditorVD::Create, "GDialog");
-    return false;
-}

@@ -12,7 +12,12 @@
 #include "libs/plexa/include/gui/gtypes.h"
 #include "libs/plexa/include/gui/guistr.h"
 
+class GButton;
+class GImageBox;
+class GSliderBar;
+class GText;
 class GUI;
+class GWidget;
 struct GIONameRow;
 
 extern const char* const GEdit_DialogFile;
@@ -42,7 +47,7 @@ void GEdit_Help(const GUIStr& text);
 // The one-line prompt: the starting text is shown as it is, the filter applies to typing. True
 // when accepted, and then value holds the typed text.
 bool GEdit_EditString(const GUIStr& prompt, GUIStr& value, uint32_t filter, GUI* parent = nullptr);
-// The colour editor; until it is built it answers "cancelled".
+// The colour editor: true when accepted, and then out holds the edited colour.
 bool GEdit_EditColor(const GUIStr& prompt, GColor in, GColor& out);
 // The text editor: true when accepted, with the typed text (or text-id name) in value; until
 // it is built it answers "cancelled".
@@ -105,18 +110,54 @@ private:
     void FillSectionList();
 };
 
+// The colour dialog: four channel sliders with their values, the colour's box and sixteen
+// swatches kept in "GEDIT.ini" of the save-data folder from one run to the next. While a
+// swatch is checked every change of the colour goes into it as well.
 class _GEditorCD : public GMsgBox {
 public:
     GUI_DECLARE_CLASS(_GEditorCD, GMsgBox)
     explicit _GEditorCD(GUI* parent = nullptr) : GMsgBox(parent) {}
     static GUI* Create(GUI* parent);
+
+    void OnInitDialog() override;
+    void OnDeinitDialog() override;
+    void SetColor(GColor c);
+    void SetAlpha(uint8_t v);
+    void SetRed(uint8_t v);
+    void SetGreen(uint8_t v);
+    void SetBlue(uint8_t v);
+
+    GSliderBar* mAlphaSlider = nullptr;
+    GSliderBar* mRedSlider = nullptr;
+    GSliderBar* mGreenSlider = nullptr;
+    GSliderBar* mBlueSlider = nullptr;
+    GText* mAlphaText = nullptr;
+    GText* mRedText = nullptr;
+    GText* mGreenText = nullptr;
+    GText* mBlueText = nullptr;
+    GImageBox* mColorBox = nullptr;
+    GWidget* mSwatchPanel = nullptr;
+    GButton* mSwatchButtons[16] = {};
+    GImageBox* mSwatchBoxes[16] = {};
 };
 
+// The vector dialog: two dials turn the vector about +Y (heading) and away from +Y (polar
+// angle) keeping its length; the length and the components can be typed.
 class _GEditorVD : public GDialog {
 public:
     GUI_DECLARE_CLASS(_GEditorVD, GDialog)
     explicit _GEditorVD(GUI* parent = nullptr) : GDialog(parent) {}
     static GUI* Create(GUI* parent);
+
+    void OnDraw(GDC* dc) override;
+    void OnBegin() override;
+    void SetValue(const GVector& v);
+    const GVector& GetValue() const { return mVector; }
+    // Angles in revolutions.
+    void SetAzimuth(float angle);
+    void SetOrientation(float angle);
+
+    GVector mVector = GVector(0.0f, 0.0f, 0.0f);
 };
 
 class _GEditorFONTD : public GMsgBox {
