@@ -49,8 +49,8 @@ void GEdit_Help(const GUIStr& text);
 bool GEdit_EditString(const GUIStr& prompt, GUIStr& value, uint32_t filter, GUI* parent = nullptr);
 // The colour editor: true when accepted, and then out holds the edited colour.
 bool GEdit_EditColor(const GUIStr& prompt, GColor in, GColor& out);
-// The text editor: true when accepted, with the typed text (or text-id name) in value; until
-// it is built it answers "cancelled".
+// The text editor: true when accepted, with the typed text (or the chosen text id's name) in
+// value. Its search lists the text ids whose text holds the typed text.
 bool GEdit_EditTextId(const GUIStr& prompt, GUIStr& value);
 // The layout file dialog: a file (and, for the second, one of its sections) chosen from the
 // layout data folder; until it is built both answer "cancelled".
