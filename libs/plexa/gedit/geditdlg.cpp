@@ -74,7 +74,6 @@ bool GEdit_EditString(const GUIStr& prompt, GUIStr& value, uint32_t filter, GUI*
 
 
 
-bool GEdit_EditPalette(GUIStr&, const GUIStr&) { return false; }
 bool GEdit_EditFont(GUIStr&, const GUIStr&) { return false; }
 bool GEdit_EditShape(GUIStr&, const GUIStr&) { return false; }
 bool GEdit_EditAnim(GUIStr&, const GUIStr&) { return false; }
