@@ -72,63 +72,9 @@ bool GEdit_EditString(const GUIStr& prompt, GUIStr& value, uint32_t filter, GUI*
     return code == GDIALOG_EXIT_OK;
 }
 
-bool GEdit_EditColor(const GUIStr&, GColor, GColor&) {
-    GEditScopedClass registration("_GEditorCD", &_GEditorCD::Create, "GMsgBox");
-    return false;
-}
 
-bool GEdit_EditTextId(const GUIStr&, GUIStr&) { return false; }
 
-namespace {
-
-// Keeps the dialog open unless its file exists.
-uint32_t GEdit_ACCEPT_OpenFile(GUI* object, int, int, int) {
-    auto* box = static_cast<GFileDialog*>(GUI_DynamicCast(&GFileDialog::ClassName, object));
-    if (!box) return 0;
-    std::string path = box->GetPath().GetAnsi() ? box->GetPath().GetAnsi() : "";
-    if (!path.empty() && path.back() != '\\') path += '\\';
-    const char* name = box->GetFileName().GetAnsi();
-    if (name && *name && FILE_exists((path + name).c_str())) return 0;
-    GEdit_Message(GUIStr("Must specify a file"));
-    return 1;
-}
-
-}  // namespace
-
-bool GEdit_OpenLayoutFile(GUIStr& file) {
-    GEditScopedClass registration("_GEditorFD", &_GEditorFD::Create, "GFileDialog");
-    GFileDialog* box = GUI_CreateFileDialog(GEdit_DialogFile, "OpenGUI", "_GEditorFD", GUI_GetModal(),
-                                            GUIStr(GIO_GetDataPath() ? GIO_GetDataPath() : ""), GUIStr("*.*"), GUIStr(),
-                                            0xA0, FDSORT_NAME);
-    if (!box) return false;
-    box->AddHook(WEVENT_ACCEPT, &GEdit_ACCEPT_OpenFile);
-    const uint32_t code = box->RunModal(nullptr);
-    const GUIStr chosen = box->GetFileName();
-    GUI_Destroy(box);
-    if (code != GDIALOG_EXIT_OK || chosen.IsEmpty()) return false;
-    file = chosen;
-    return true;
-}
-
-bool GEdit_OpenLayoutSection(GUIStr&, GUIStr&) {
-    GEditScopedClass registration("_GEditorFD", &_GEditorFD::Create, "GFileDialog");
-    return false;
-}
-
-bool GEdit_SelectIncludeFile(GUIStr&, GUI* object) {
-    if (!object) return false;
-    GEditScopedClass registration("_GEditorFD", &_GEditorFD::Create, "GFileDialog");
-    return false;
-}
-
-bool GEdit_EditPalette(GUIStr&, const GUIStr&) { return false; }
 bool GEdit_EditFont(GUIStr&, const GUIStr&) { return false; }
 bool GEdit_EditShape(GUIStr&, const GUIStr&) { return false; }
 bool GEdit_EditAnim(GUIStr&, const GUIStr&) { return false; }
-bool GEdit_EditFlags(uint32_t, uint32_t&, const GIONameRow*, const GUIStr&) { return false; }
-bool GEdit_EditEnum(uint32_t, uint32_t&, const GIONameRow*, const GUIStr&) { return false; }
 
-bool GEdit_EditVector(GVector&) {
-    GEditScopedClass registration("_GEditorVD", &_GEditorVD::Create, "GDialog");
-    return false;
-}

@@ -12,7 +12,12 @@
 #include "libs/plexa/include/gui/gtypes.h"
 #include "libs/plexa/include/gui/guistr.h"
 
+class GButton;
+class GImageBox;
+class GSliderBar;
+class GText;
 class GUI;
+class GWidget;
 struct GIONameRow;
 
 extern const char* const GEdit_DialogFile;
@@ -42,10 +47,10 @@ void GEdit_Help(const GUIStr& text);
 // The one-line prompt: the starting text is shown as it is, the filter applies to typing. True
 // when accepted, and then value holds the typed text.
 bool GEdit_EditString(const GUIStr& prompt, GUIStr& value, uint32_t filter, GUI* parent = nullptr);
-// The colour editor; until it is built it answers "cancelled".
+// The colour editor: true when accepted, and then out holds the edited colour.
 bool GEdit_EditColor(const GUIStr& prompt, GColor in, GColor& out);
-// The text editor: true when accepted, with the typed text (or text-id name) in value; until
-// it is built it answers "cancelled".
+// The text editor: true when accepted, with the typed text (or the chosen text id's name) in
+// value. Its search lists the text ids whose text holds the typed text.
 bool GEdit_EditTextId(const GUIStr& prompt, GUIStr& value);
 // The layout file dialog: a file (and, for the second, one of its sections) chosen from the
 // layout data folder; until it is built both answer "cancelled".
@@ -60,28 +65,99 @@ bool GEdit_EditShape(GUIStr& value, const GUIStr& key);
 bool GEdit_EditAnim(GUIStr& value, const GUIStr& key);
 bool GEdit_EditFlags(uint32_t mask, uint32_t& result, const GIONameRow* table, const GUIStr& key);
 bool GEdit_EditEnum(uint32_t value, uint32_t& result, const GIONameRow* table, const GUIStr& key);
+// The event and command pickers: the chosen event's id (its name in name), 0 when none; the
+// chosen command's name, empty when none.
+uint32_t GEdit_SelectEvent(GUIStr& name);
+GUIStr GEdit_SelectCommand();
 bool GEdit_EditVector(GVector& value);
 
+// The binding editors of one object: its event-to-command bindings (true when accepted) and
+// the named handlers that apply to its class (true when a hook changed).
+bool GEdit_EditCommandBindings(GUI* object);
+bool GEdit_EditEventHandlers(GUI* object);
+// The tab-order (GS_TAB children) and z-order (all children) dialogs over the object's
+// children: true when accepted, the children then renumbered and saved.
+bool GEdit_EditTabOrder(GUI* object);
+bool GEdit_EditZOrder(GUI* object);
+
 // The editor's own dialog classes, created by name only while their operation runs.
+// The layout file dialog: a folder list for the sub-folders of the layout data folder, the
+// files of the current one and, when the layout has it, the sections of the chosen file. The
+// base keeps the data folder as its path; mSubFolder is where the browser stands below it,
+// every folder name in it followed by a backslash.
 class _GEditorFD : public GFileDialog {
 public:
     GUI_DECLARE_CLASS(_GEditorFD, GFileDialog)
     explicit _GEditorFD(GUI* parent = nullptr) : GFileDialog(parent) {}
     static GUI* Create(GUI* parent);
+
+    void OnNotify(GUI* child, int id, int p1, int p2) override;
+    void OnBegin() override;
+    void OnAccept() override;
+    // The current folder's files, sorted by name without regard to case.
+    void FillList() override;
+    void FillPathList();
+    // The selected row of the section list; empty without one.
+    GUIStr GetSection() const;
+    // The chosen file relative to the layout data folder.
+    GUIStr GetRelativeFile() const;
+
+    uint32_t mSectionList = 0;
+    uint32_t mPathList = 0;
+    GUIStr mSubFolder;
+
+private:
+    void FillSectionList();
 };
 
+// The colour dialog: four channel sliders with their values, the colour's box and sixteen
+// swatches kept in "GEDIT.ini" of the save-data folder from one run to the next. While a
+// swatch is checked every change of the colour goes into it as well.
 class _GEditorCD : public GMsgBox {
 public:
     GUI_DECLARE_CLASS(_GEditorCD, GMsgBox)
     explicit _GEditorCD(GUI* parent = nullptr) : GMsgBox(parent) {}
     static GUI* Create(GUI* parent);
+
+    void OnInitDialog() override;
+    void OnDeinitDialog() override;
+    void SetColor(GColor c);
+    void SetAlpha(uint8_t v);
+    void SetRed(uint8_t v);
+    void SetGreen(uint8_t v);
+    void SetBlue(uint8_t v);
+
+    GSliderBar* mAlphaSlider = nullptr;
+    GSliderBar* mRedSlider = nullptr;
+    GSliderBar* mGreenSlider = nullptr;
+    GSliderBar* mBlueSlider = nullptr;
+    GText* mAlphaText = nullptr;
+    GText* mRedText = nullptr;
+    GText* mGreenText = nullptr;
+    GText* mBlueText = nullptr;
+    GImageBox* mColorBox = nullptr;
+    GWidget* mSwatchPanel = nullptr;
+    GButton* mSwatchButtons[16] = {};
+    GImageBox* mSwatchBoxes[16] = {};
 };
 
+// The vector dialog: two dials turn the vector about +Y (heading) and away from +Y (polar
+// angle) keeping its length; the length and the components can be typed.
 class _GEditorVD : public GDialog {
 public:
     GUI_DECLARE_CLASS(_GEditorVD, GDialog)
     explicit _GEditorVD(GUI* parent = nullptr) : GDialog(parent) {}
     static GUI* Create(GUI* parent);
+
+    void OnDraw(GDC* dc) override;
+    void OnBegin() override;
+    void SetValue(const GVector& v);
+    const GVector& GetValue() const { return mVector; }
+    // Angles in revolutions.
+    void SetAzimuth(float angle);
+    void SetOrientation(float angle);
+
+    GVector mVector = GVector(0.0f, 0.0f, 0.0f);
 };
 
 class _GEditorFONTD : public GMsgBox {
@@ -91,9 +167,14 @@ public:
     static GUI* Create(GUI* parent);
 };
 
+// The tab-order dialog: draws each row's number over its object, and a click on an object
+// moves its row to the selected one.
 class _GTabOrderBox : public GMsgBox {
 public:
     GUI_DECLARE_CLASS(_GTabOrderBox, GMsgBox)
     explicit _GTabOrderBox(GUI* parent = nullptr) : GMsgBox(parent) {}
     static GUI* Create(GUI* parent);
+
+    void OnDraw(GDC* dc) override;
+    bool OnMouseUp(int button, uint32_t modifiers) override;
 };

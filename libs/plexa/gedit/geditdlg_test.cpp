@@ -106,6 +106,7 @@ TEST_F(GEditDialogTest, EditStringWithoutAnEditBoxLeavesNothing) {
 
 TEST_F(GEditDialogTest, OwnClassesLiveOnlyDuringTheirOperation) {
     GColor out(0u);
+    Answer("KeyEdit_COLOR", [](GDialog* d) { Press(d, "<CANCEL>"); });
     EXPECT_FALSE(GEdit_EditColor(GUIStr("Colour"), GColor(0xFF102030u), out));
     EXPECT_EQ(GUI_Create(GEdit_DialogFile, "KeyEdit_COLOR", "_GEditorCD", nullptr), nullptr);
     {

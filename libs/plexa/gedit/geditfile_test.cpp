@@ -339,6 +339,36 @@ TEST_F(GEditFileTest, DeleteRemovesEveryCopyAndTheSectionOnce) {
     EXPECT_NE(At(screen, {"Plain"}), nullptr);
 }
 
+TEST_F(GEditFileTest, CopyFromAnotherFileImportsTheChosenSection) {
+    GUI* screen = Open("Screen.gui");
+    gEditor->Select(At(screen, {"Plain"})->GetHandle());
+    // The file dialog: Locked.gui, then its section A.GButton, then accept; the rest by reply.
+    int step = 0;
+    gScript = [&](int) {
+        GDialog* box = ModalDialog("OpenGUI");
+        if (!box) return Answer();
+        auto choose = [&](const char* list, const char* text) {
+            auto* l = static_cast<GListBox*>(box->FindChild(list));
+            for (int row = 0; row < l->GetCount(); ++row)
+                if (l->GetItemText(row, 0).Equals(text)) l->SetSel(row, true);
+            l->PostEvent(LEVENT_SELCHANGED, 0, 0);
+        };
+        switch (step++) {
+            case 0: choose("<FILELIST>", "Locked.gui"); break;
+            case 1: choose("<SECTIONLIST>", "A.GButton"); break;
+            case 2: box->PostEvent(WEVENT_ACCEPT, 0, 0); break;
+            default: break;
+        }
+    };
+    replies = {{"KeyEdit_STR", "Copy"}, {"KeyEdit_STR", "PlainKids.gui"}};
+    gEditor->CopyFromFile();
+    EXPECT_EQ(asked, (std::vector<std::string>{"KeyEdit_STR: Instance Name []", "KeyEdit_STR: File Name []"}));
+    EXPECT_NE(Read("PlainKids.gui").find("[Copy.GButton]"), std::string::npos);
+    GUI* copy = At(gEditor->GetScreen(), {"Plain", "Copy"});
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->IsKindOf("GButton"));
+}
+
 TEST_F(GEditFileTest, ALayoutThatIncludesAnAncestorsFileStopsThere) {
     // Outer.gui holds Loop, whose children come from Inner.gui, whose Back names Outer.gui again.
     std::ofstream(host + "Outer.gui") << "[Loop.GWidget]\r\nCHILDREN=Inner.gui\r\n";

@@ -102,26 +102,29 @@ public:
     bool BuildObjectMenu();
     void ObjectMenuCommand(uint32_t itemId, const GPoint& at);
 
-    // Commands whose work is not built yet: each does nothing.
-    void AddHooks() {}
-    void MoveToTop() {}
-    void MoveToBottom() {}
-    void DeleteHook() {}
-    void EditTabOrder() {}
-    void EditZOrder() {}
-    void CopyAs() {}
-    void Rename() {}
-    void ChangeClass() {}
-    void EditHooks() {}
-    void EditCommands() {}
+    // Hooks and command bindings of the selection: added from the registered handlers,
+    // deleted by the current property row, or edited in their editors and written back.
+    void AddHooks();
+    void DeleteHook();
+    void EditHooks();
+    void EditCommands();
+    // The selection's place among its siblings, its children's orders and its class.
+    void MoveToTop();
+    void MoveToBottom();
+    void EditTabOrder();
+    void EditZOrder();
+    void ChangeClass();
+    // A new instance name for the selection, or a copy of it under one.
+    void Rename();
+    void CopyAs();
     // The property list: refilled from the selection; the current row edited by its data
     // type's editor or returned to its default, and applied by loading the members back.
     void RefreshProperties();
     void EditProperty();
     void ClearProperty();
-    void TriggerScript() {}
-    void ApplyLayout() {}
-    void ShowHelp() {}
+    void TriggerScript();
+    void ApplyLayout();
+    void ShowHelp();
     // The type column of the property list's selected row; empty when no row is selected.
     GUIStr GetSelectedPropertyType() const;
 
@@ -150,6 +153,12 @@ private:
     void FindWorkingChildren();
     void FillTreeMenu();
     GUIStr mLastInstanceName;
+    // Removes the keys of the property rows of the type from the selection's section.
+    void RemovePropertyKeys(GUI* object, const char* type);
+    // The name loop of rename and copy: a name no sibling has, or empty when given up.
+    GUIStr AskNewName(GUI* object, const char* prompt, const GUIStr& start);
+    // The checks rename and copy share; the parent's file, or empty when refused.
+    GUIStr RenameOrCopyFile(GUI* object);
 };
 
 // Two objects are copies of one layout object when they share a non-empty instance name, a

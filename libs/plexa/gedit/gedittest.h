@@ -2,6 +2,7 @@
 // folder, and a script run once per frame of whatever modal loop is innermost.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -82,6 +83,72 @@ protected:
     }
     static GListBox* ErrorList() {
         return static_cast<GListBox*>(GUI_DynamicCast(&GListBox::ClassName, GUI_FromHandle(gErrorListHandle)));
+    }
+};
+
+// Answers the editor's dialogs from a list of steps: message boxes are recorded (their text)
+// and accepted; every other dialog takes the next step, one per frame, and with no step left
+// it is cancelled after a few frames (a posted accept takes a frame or two to arrive).
+class GEditStepTest : public GEditTest {
+protected:
+    typedef std::function<void(GDialog*)> Step;
+    std::deque<Step> steps;
+    std::vector<std::string> messages;  // "Message" texts; help texts with "Help: " before them
+    std::vector<std::string> cancelled;  // names of dialogs cancelled for want of a step
+    int idle = 0;
+
+    void SetUp() override {
+        GEditTest::SetUp();
+        gScript = [this](int) {
+            GUI* modal = GUI_GetModal();
+            if (!modal || !modal->IsKindOfClass(&GDialog::ClassName)) return;
+            auto* box = static_cast<GDialog*>(modal);
+            const std::string name = box->GetName().GetAnsi() ? box->GetName().GetAnsi() : "";
+            if (name == "Message" || name == "Help") {
+                messages.push_back((name == "Help" ? "Help: " : "") + Text(box->FindChild("<TEXT>")));
+                box->Exit(GDIALOG_EXIT_OK);
+                return;
+            }
+            if (steps.empty()) {
+                if (++idle > 5) {
+                    cancelled.push_back(name);
+                    box->Exit(GDIALOG_EXIT_CANCEL);
+                }
+                return;
+            }
+            idle = 0;
+            Step step = steps.front();
+            steps.pop_front();
+            step(box);
+        };
+    }
+    static GListBox* List(GDialog* box, const char* name) {
+        return static_cast<GListBox*>(GUI_DynamicCast(&GListBox::ClassName, box->FindChild(name)));
+    }
+    static std::vector<std::string> Rows(GListBox* list, int column = 0) {
+        std::vector<std::string> rows;
+        for (int row = 0; row < list->GetCount(); ++row) {
+            const char* text = list->GetItemText(row, column).GetAnsi();
+            rows.push_back(text ? text : "");
+        }
+        return rows;
+    }
+    // Selects the row of that text and posts the event the list sends for it.
+    static void Choose(GDialog* box, const char* list, const std::string& text, int event) {
+        GListBox* l = List(box, list);
+        for (int row = 0; row < l->GetCount(); ++row)
+            if (text == (l->GetItemText(row, 0).GetAnsi() ? l->GetItemText(row, 0).GetAnsi() : "")) l->SetSel(row, true);
+        l->PostEvent(event, 0, 0);
+    }
+    // Types the text into the dialog's edit box and accepts.
+    static Step Type(const std::string& text) {
+        return [text](GDialog* d) {
+            d->FindChild("<EDIT>")->SetText(GUIStr(text.c_str()));
+            d->Exit(GDIALOG_EXIT_OK);
+        };
+    }
+    static Step Press(uint32_t exit) {
+        return [exit](GDialog* d) { d->Exit(exit); };
     }
 };
 

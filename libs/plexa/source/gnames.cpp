@@ -305,6 +305,8 @@ uint32_t GUI_FindEventId(const char* name) {
     return 0;
 }
 
+const GCommandReg* GUI_GetCommandList() { return gCommands; }
+
 const GEventName* GUI_GetEventList() {
     RegisterLibrary();
     return gEvents;

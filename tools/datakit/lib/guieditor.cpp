@@ -156,13 +156,16 @@ GuiObject ColorDialog() {
     const char* sliders[] = {"ALPHA", "RED", "GREEN", "BLUE"};
     const char* values[] = {"AV", "RV", "GV", "BV"};
     for (int i = 0; i < 4; ++i) {
-        kids.push_back(Object(sliders[i], "GSliderBar", 10, 44 + i * 20, 200, 16));
+        GuiObject slider = Object(sliders[i], "GSliderBar", 10, 44 + i * 20, 200, 16);
+        slider.members.push_back({"GSliderBar.mMax", "255"});
+        kids.push_back(slider);
         kids.push_back(Object(values[i], "GText", 220, 44 + i * 20, 40, 16));
     }
     kids.push_back(Object("COLOR", "GImageBox", 10, 126, 60, 40));
     std::vector<GuiObject> swatches;
     for (int i = 0; i < 16; ++i) {
         GuiObject b = Object("B" + std::to_string(i), "GButton", (i % 8) * 26, (i / 8) * 22, 24, 20);
+        b.members.push_back({"GButton.mButtonStyle", "BS_CHECK"});
         swatches.push_back(Parent(b, "Edit\\SwatchKids.gui", {Object("SWATCH", "GImageBox", 2, 2, 20, 16)}));
     }
     kids.push_back(Parent(Object("SWATCHES", "GWidget", 80, 126, 210, 44), "Edit\\SwatchesKids.gui", swatches));

@@ -52,6 +52,8 @@ void GUI_RegisterCommand(GCommandReg* record, const char* name);
 void GUI_UnregisterCommand(GCommandReg* record);
 uint32_t GUI_FindCommandId(const char* name);
 const char* GUI_GetCommandName(uint32_t id);
+// The latest registered command record, then each record's mNext.
+const GCommandReg* GUI_GetCommandList();
 
 uint32_t GUI_FindEventId(const char* name);
 // The first event name record, then each record's mNext.
