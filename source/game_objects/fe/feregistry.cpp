@@ -9,6 +9,10 @@
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/fe/flashtext.h"
 #include "source/game_objects/fe/gime.h"
+#include "source/game_objects/fe/hudgauges.h"
+#include "source/game_objects/fe/hudhooks.h"
+#include "source/game_objects/fe/hudrearview.h"
+#include "source/game_objects/fe/hudstaticart.h"
 #include "source/game_objects/fe/hudtext.h"
 #include "source/game_objects/fe/hudview.h"
 #include "source/game_objects/fe/feparticle.h"
@@ -29,6 +33,7 @@
 #include "source/game_objects/fe/tooltip.h"
 #include "source/game_objects/fe/togglebutton.h"
 #include "source/game_objects/fe/typewriter.h"
+#include "source/game_objects/fe/wcuffometer.h"
 
 namespace {
 
@@ -60,6 +65,9 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(TournamentScreen), FE_CLASS_ROW(QuotaChallengeScreen), FE_CLASS_ROW(FreeRunScreen),
     FE_CLASS_ROW(MAudioFX),     FE_CLASS_ROW(TZ2RaceResults),  FE_CLASS_ROW(TZ2CopVsPerpResults),
     FE_CLASS_ROW(TZ2EndGame),   FE_CLASS_ROW(TZ2ReplayControls), FE_CLASS_ROW(NetgameFEOverlay),
+    FE_CLASS_ROW(HudStaticArt), FE_CLASS_ROW(HudRearView),     FE_CLASS_ROW(ProgressBar),
+    FE_CLASS_ROW(WCuffometer),  FE_CLASS_ROW(HudTachometer),   FE_CLASS_ROW(HudSpeedometer),
+    FE_CLASS_ROW(HudDashboard),
 };
 #undef FE_CLASS_ROW
 
@@ -100,6 +108,10 @@ void RegisterBindings() {
         GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "TZ2StartingGrid::RaceButton",
                       &TZ2StartingGrid::RaceButton, 0),
         GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "ToggleButton_Tag", ToggleButton_Tag, 0),
+        // The race HUD's wrong-way sign and end-of-race messages.
+        GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "Hud_WrongWay", Hud_WrongWay, 0),
+        GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "HudView_Message", HudView_Message, 0),
+        GUI_BindEvent(&FlashText::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "Hud_BustedOverlay", Hud_BustedOverlay, 0),
         GUI_BindEvent(&ToggleButton::ClassName, "GEVENT_IDLE", GEVENT_IDLE, "ToggleButton_EnsureMultiPlayer",
                       ToggleButton_EnsureMultiPlayer, 0),
         GUI_BindEvent(&ToggleButton::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "ToggleButton_Laps", ToggleButton_Laps, 0),
