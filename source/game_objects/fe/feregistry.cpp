@@ -11,6 +11,7 @@
 #include "source/game_objects/fe/gime.h"
 #include "source/game_objects/fe/hudgauges.h"
 #include "source/game_objects/fe/hudhooks.h"
+#include "source/game_objects/fe/hudmap.h"
 #include "source/game_objects/fe/hudrearview.h"
 #include "source/game_objects/fe/hudstaticart.h"
 #include "source/game_objects/fe/hudtext.h"
@@ -67,7 +68,7 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(TZ2EndGame),   FE_CLASS_ROW(TZ2ReplayControls), FE_CLASS_ROW(NetgameFEOverlay),
     FE_CLASS_ROW(HudStaticArt), FE_CLASS_ROW(HudRearView),     FE_CLASS_ROW(ProgressBar),
     FE_CLASS_ROW(WCuffometer),  FE_CLASS_ROW(HudTachometer),   FE_CLASS_ROW(HudSpeedometer),
-    FE_CLASS_ROW(HudDashboard),
+    FE_CLASS_ROW(HudDashboard), FE_CLASS_ROW(HudMap),
 };
 #undef FE_CLASS_ROW
 
