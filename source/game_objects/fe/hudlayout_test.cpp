@@ -111,6 +111,7 @@ TEST_F(HudLayoutTest, TheDemoHudCarriesTheMirrorMeterGaugesAndMessages) {
         const char* className;
     } objects[] = {{"<MIRROR>", "HudRearView"},      {"<CUFFOMETER>", "WCuffometer"}, {"<TACHOMETER>", "HudTachometer"},
                    {"<SPEEDOMETER>", "HudSpeedometer"}, {"<DASH>", "HudDashboard"},   {"<HSA_SHIFTNOW>", "HudStaticArt"},
+                   {"HudMap", "HudMap"},
                    {"<WW1>", "FlashText"},            {"<TITLE_1>", "FlashText"},     {"<BUSTED>", "FlashText"}};
     for (const auto& o : objects) {
         GUI* object = view->FindChild(o.tag);

@@ -145,7 +145,11 @@ std::vector<GuiObject> Instruments() {
     GuiObject wrongWay = Message("<WW1>", 220, 160, 200, 40, "Hud_WrongWay");
     wrongWay.members.push_back({"GUI.mText", "WRONG WAY"});
 
+    GuiObject map = Box("HudMap", "HudMap", 10, 300, 160, 160);
+    map.members.insert(map.members.end(), {{"HudMap.mHMStyle", "HMS_TRACKING"}, {"HudMap.mBackground", "[64, 0, 0, 0]"}});
+
     return {Box("<MIRROR>", "HudRearView", 220, 10, 200, 60),
+            map,
             meter,
             reset,
             tach,
