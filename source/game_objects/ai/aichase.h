@@ -38,6 +38,12 @@ public:
     // One countdown step; returns the result (2 once the countdown expired).
     int step(bool pressed);
 
+    // The HUD's arrest meter: the countdown runs while some of it is left; the pressure lapsed
+    // when the perp was not pressed lately; the share run so far.
+    bool IsCounting() const { return m_duration > 0 && m_remaining > 0; }
+    bool HasLapsed() const { return isPressureOld(); }
+    uint32_t GetStars() const { return m_level; }
+    float GetElapsedFraction() const { return m_duration > 0 ? 1.0f - getFraction() : 0.0f; }
     uint32_t getLevel() const { return m_level; }
     void setLevel(uint32_t level) { m_level = level < m_maxLevel ? level : m_maxLevel; }
     uint32_t getMaxLevel() const { return m_maxLevel; }

@@ -184,6 +184,16 @@ public:
     // The player's car's watch for being stuck, inside UpdateStats; R is the race tick.
     void WatchStuck(int32_t R);
     AI::BustMeter* GetBustMeter() const;
+    // Engine speed in rpm (rounded), the red line in rpm, and the engine speed as a fraction
+    // of the red line.
+    int GetRPM() const { return int(m_params.engine.flywheelAngVel * 0.15915494f * 60.0f + 0.5f); }
+    int GetRedLineRPM() const { return m_params.engine.rpmLimit; }
+    float GetSpeedFraction() const { return m_params.engine.rpmRatio; }
+    // The road speed (m/s) of a gear at the red line; 0 for a gear the car does not have.
+    float GetGearTopSpeed(int gear) const {
+        if (gear < 0 || gear >= 8 || m_params.derived.invGearTopSpeeds[gear] == 0.0f) return 0.0f;
+        return 1.0f / m_params.derived.invGearTopSpeeds[gear];
+    }
     // True when the body lies inside its four wheel contacts and the wheels touch.
     bool CheckWheelContact() const;
 

@@ -12,6 +12,11 @@
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/fe/flashtext.h"
 #include "source/game_objects/fe/gime.h"
+#include "source/game_objects/fe/hudgauges.h"
+#include "source/game_objects/fe/hudhooks.h"
+#include "source/game_objects/fe/hudmap.h"
+#include "source/game_objects/fe/hudrearview.h"
+#include "source/game_objects/fe/hudstaticart.h"
 #include "source/game_objects/fe/hudtext.h"
 #include "source/game_objects/fe/hudview.h"
 #include "source/game_objects/fe/feparticle.h"
@@ -36,6 +41,7 @@
 #include "source/game_objects/fe/togglebutton.h"
 #include "source/game_objects/fe/typewriter.h"
 #include "source/game_objects/fe/vexlwidget.h"
+#include "source/game_objects/fe/wcuffometer.h"
 
 namespace {
 
@@ -66,9 +72,12 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(SingleChallengeScreen), FE_CLASS_ROW(SingleRaceScreen), FE_CLASS_ROW(LapKnockoutScreen),
     FE_CLASS_ROW(TournamentScreen), FE_CLASS_ROW(QuotaChallengeScreen), FE_CLASS_ROW(FreeRunScreen),
     FE_CLASS_ROW(MAudioFX),     FE_CLASS_ROW(TZ2RaceResults),  FE_CLASS_ROW(TZ2CopVsPerpResults),
-    FE_CLASS_ROW(TZ2EndGame),   FE_CLASS_ROW(TZ2ReplayControls), FE_CLASS_ROW(NetgameFE),
-    FE_CLASS_ROW(LobbyScreen),  FE_CLASS_ROW(VexlWidget),      FE_CLASS_ROW(CarWidget),
-    FE_CLASS_ROW(ActorWidget),  FE_CLASS_ROW(TreeWidget),      FE_CLASS_ROW(TrackSelectScreen),
+    FE_CLASS_ROW(TZ2EndGame), FE_CLASS_ROW(TZ2ReplayControls), FE_CLASS_ROW(NetgameFE),
+    FE_CLASS_ROW(LobbyScreen), FE_CLASS_ROW(VexlWidget), FE_CLASS_ROW(CarWidget),
+    FE_CLASS_ROW(ActorWidget), FE_CLASS_ROW(TreeWidget), FE_CLASS_ROW(TrackSelectScreen),
+    FE_CLASS_ROW(HudStaticArt), FE_CLASS_ROW(HudRearView), FE_CLASS_ROW(ProgressBar),
+    FE_CLASS_ROW(WCuffometer), FE_CLASS_ROW(HudTachometer), FE_CLASS_ROW(HudSpeedometer),
+    FE_CLASS_ROW(HudDashboard), FE_CLASS_ROW(HudMap),
 };
 #undef FE_CLASS_ROW
 
@@ -109,6 +118,10 @@ void RegisterBindings() {
         GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "TZ2StartingGrid::RaceButton",
                       &TZ2StartingGrid::RaceButton, 0),
         GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "ToggleButton_Tag", ToggleButton_Tag, 0),
+        // The race HUD's wrong-way sign and end-of-race messages.
+        GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "Hud_WrongWay", Hud_WrongWay, 0),
+        GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "HudView_Message", HudView_Message, 0),
+        GUI_BindEvent(&FlashText::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "Hud_BustedOverlay", Hud_BustedOverlay, 0),
         GUI_BindEvent(&ToggleButton::ClassName, "GEVENT_IDLE", GEVENT_IDLE, "ToggleButton_EnsureMultiPlayer",
                       ToggleButton_EnsureMultiPlayer, 0),
         GUI_BindEvent(&ToggleButton::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "ToggleButton_Laps", ToggleButton_Laps, 0),

@@ -13,6 +13,8 @@
 #include "port/fs/path.h"
 #include "port/win/clock.h"
 #include "source/game_objects/fe/fe.h"
+#include "source/game_objects/fe/hudgauges.h"
+#include "source/game_objects/fe/hudhooks.h"
 #include "source/game_objects/fe/hudview.h"
 #include "source/game_objects/fe/mticker.h"
 #include "tests/support/workdir.h"
@@ -92,6 +94,38 @@ TEST_F(HudLayoutTest, TheDemoHudHoldsAViewWithEveryFieldTheTickerAndTheHudFonts)
     for (const char* tag : {"<DTimeBox>", "<DTimeName1>", "<DTimeTime8>", "<DLDBackBar4>", "<DLDNumText2>", "<DLDNumBox7>"})
         EXPECT_NE(standings->FindChild(tag), nullptr) << tag;
     EXPECT_TRUE(boxes.empty()) << boxes.size();
+    fe->LoadHud(false, &race);
+    race.End();
+}
+
+// The instruments are made by their class names, with the gauges' limits, the meter's bars and
+// stars, and the message objects hooked to their handlers.
+TEST_F(HudLayoutTest, TheDemoHudCarriesTheMirrorMeterGaugesAndMessages) {
+    GInterface race;
+    race.Begin();
+    fe->LoadHud(true, &race);
+    GUI* view = race.FindChild("<HUD>") ? race.FindChild("<HUD>")->FindChild("HudView") : nullptr;
+    ASSERT_NE(view, nullptr);
+    const struct {
+        const char* tag;
+        const char* className;
+    } objects[] = {{"<MIRROR>", "HudRearView"},      {"<CUFFOMETER>", "WCuffometer"}, {"<TACHOMETER>", "HudTachometer"},
+                   {"<SPEEDOMETER>", "HudSpeedometer"}, {"<DASH>", "HudDashboard"},   {"<HSA_SHIFTNOW>", "HudStaticArt"},
+                   {"HudMap", "HudMap"},
+                   {"<WW1>", "FlashText"},            {"<TITLE_1>", "FlashText"},     {"<BUSTED>", "FlashText"}};
+    for (const auto& o : objects) {
+        GUI* object = view->FindChild(o.tag);
+        ASSERT_NE(object, nullptr) << o.tag;
+        EXPECT_TRUE(object->IsKindOf(o.className)) << o.tag;
+    }
+    GUI* meter = view->FindChild("<CUFFOMETER>");
+    for (const char* tag : {"<bar>", "<bar2>", "<star0>", "<star4>"}) EXPECT_NE(meter->FindChild(tag), nullptr) << tag;
+    auto* speed = static_cast<HudSpeedometer*>(view->FindChild("<SPEEDOMETER>"));
+    EXPECT_EQ(speed->mMaxKPH, 257);
+    EXPECT_NE(view->FindChild("<TACHOMETER>")->FindChild("7000"), nullptr);
+    EXPECT_TRUE(view->FindChild("<WW1>")->HasHook(GEVENT_IDLE, Hud_WrongWay));
+    EXPECT_TRUE(view->FindChild("<TITLE_1>")->HasHook(GEVENT_IDLE, HudView_Message));
+    EXPECT_TRUE(view->FindChild("<BUSTED>")->HasHook(GEVENT_IDLE, Hud_BustedOverlay));
     fe->LoadHud(false, &race);
     race.End();
 }

@@ -11,10 +11,11 @@
 #include "source/game_objects/fe/flashtext.h"
 #include "source/game_objects/fe/simguiinterface.h"
 #include "source/game_objects/fe/tz2pause.h"
+#include "source/game_objects/fe/tz2debughud.h"
 #include "source/game_objects/fe/tz2startinggrid.h"
 #include "source/sim/network/netgamefe.h"
 
-// The race interface's overlays; they show nothing of their own yet.
+// The race interface's letter box: its bars are all layout.
 #define FE_OVERLAY_CLASS(Name)                                          \
     class Name : public GWidget {                                       \
     public:                                                             \
@@ -22,7 +23,6 @@
         explicit Name(GUI* parent = nullptr) : GWidget(parent) {}       \
     };
 FE_OVERLAY_CLASS(TZ2LetterBox)
-FE_OVERLAY_CLASS(TZ2DebugHud)
 #undef FE_OVERLAY_CLASS
 
 

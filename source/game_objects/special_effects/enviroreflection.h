@@ -47,8 +47,10 @@ public:
     Vexl::TAR* GetFaceTexture(int face) const;
     Vexl::TAR* GetSphereTexture() const;
     bool IsActive() const { return m_active; }
-    // The rear view's switch: no rear view is rendered yet.
-    bool IsRearViewOn() const { return false; }
+    // The rear view's switch: the mirror's picture is rendered while the system runs.
+    bool IsRearViewOn() const { return m_active; }
+    // The mirror's picture (face 2), or null.
+    Vexl::TAR* GetRearViewTexture() const { return GetFaceTexture(2); }
 
     // What the tests look at.
     const int* GetTint() const { return m_tint; }

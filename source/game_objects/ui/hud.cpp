@@ -1,9 +1,6 @@
 #include "source/game_objects/ui/hud.h"
 
 #include "source/sim/render/pc/vexlrender.h"
-#include "source/utilities/debug/calltrace.h"
-
-void HUDMap_SetView(float, float, float) { CallTrace_Note("HUDMap_SetView"); }
 
 int gMusicHintCounter = 0;
 int gMusicVolumeDisplay[3] = {0, 0, 0};

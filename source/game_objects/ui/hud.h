@@ -1,8 +1,5 @@
-// The in-race HUD's shared state: the track map's view, the music hints and the mirror.
+// The in-race HUD's shared state: the music hints and the mirror.
 #pragma once
-
-// The in-race track map's view.
-void HUDMap_SetView(float zoom, float pitch, float yOffset);
 
 // The music button's messages: while above 0 the HUD shows "HOLD TO CHANGE VOLUME", and the
 // volume display shows full, off or half.

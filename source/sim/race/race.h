@@ -118,6 +118,8 @@ public:
     int GetPlaySetup() const { return m_playSetup; }
     int GetRaceType() const { return m_raceType; }
     bool IsRaceOver() const { return m_timeOut != 0; }
+    // The checkpoint clock ran out.
+    void SetRaceOver(bool over) { m_timeOut = over ? 1 : 0; }
     bool HasEnded() const { return m_ended != 0; }
     int GetRaceCounter() const { return m_raceCounter; }
     int GetBestHumanLap() const { return m_bestHumanLap; }

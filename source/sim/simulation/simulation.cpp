@@ -10,6 +10,7 @@
 #include "source/game_objects/special_effects/particlesystem.h"
 #include "source/game_objects/track/startline.h"
 #include "source/game_objects/track/streamer.h"
+#include "source/game_objects/fe/hudmap.h"
 #include "source/game_objects/ui/hud.h"
 #include "source/sim/event/ceventmanager.h"
 #include "source/sim/gob_manager/gobmanager.h"
@@ -374,7 +375,7 @@ void Sim_DebugKeys() {
         gMapZoomApplied = gMapZoom;
         gMapPitchApplied = gMapPitch;
         gMapYOffsetApplied = gMapYOffset;
-        HUDMap_SetView(gMapZoom, gMapPitch, gMapYOffset);
+        HudMap::SetView(gMapZoom, gMapPitch, gMapYOffset);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "source/sim/simulation/simulation.h"
+#include "source/game_objects/fe/hudmap.h"
 
 #include <gtest/gtest.h>
 
@@ -324,11 +325,11 @@ TEST_F(SimTest, DebugKeys) {
     Sim_DebugKeys();
     Sim_DebugKeys();
     EXPECT_FLOAT_EQ(Sim_GetDebugKeyState().mapZoom, 0.005f);
-    EXPECT_EQ(count("HUDMap_SetView"), 2);
+    EXPECT_FLOAT_EQ(HudMap::GetZoom(), 0.005f);
     PCDevice_SetKeyState(27, false);
     PCDevice_SetKeyState(42, false);
     Sim_DebugKeys();
-    EXPECT_EQ(count("HUDMap_SetView"), 2);
+    EXPECT_FLOAT_EQ(HudMap::GetZoom(), 0.005f);
 
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("\n ====> Playing sound ID: #1 <====\n"), std::string::npos);

@@ -88,6 +88,84 @@ GuiObject LeaderboardBox() {
     return box;
 }
 
+GuiObject Art(const std::string& instance, const std::string& className, int x, int y, int width, int height,
+              const std::string& shape) {
+    GuiObject art = Box(instance, className, x, y, width, height);
+    art.members.push_back({"GStaticImage.mShape", "[PC:" + shape});
+    return art;
+}
+
+GuiObject Picture(const std::string& type, int x, int y, int width, int height, const std::string& shape) {
+    GuiObject art = Art("<" + type + ">", "HudStaticArt", x, y, width, height, shape);
+    art.members.push_back({"HudStaticArt.mDisplayType", type});
+    return art;
+}
+
+GuiObject Message(const std::string& instance, int x, int y, int width, int height, const std::string& handler) {
+    GuiObject text = Box(instance, "FlashText", x, y, width, height);
+    text.members.push_back({"GUI.mFont", "Nhud Lrg"});
+    text.handlers = {{"GEVENT_BEGIN", handler}};
+    return text;
+}
+
+// The mirror at the top, the arrest meter under it (it takes the mirror's place while the mirror
+// is hidden), the lamps, badges and the two gauges over the speed readout.
+std::vector<GuiObject> Instruments() {
+    GuiObject meter = Box("<CUFFOMETER>", "WCuffometer", 230, 76, 180, 36);
+    meter.childrenFile = "HudCuffKids.gui";
+    meter.children = {Art("<bar>", "ProgressBar", 0, 0, 180, 8, "HUD]bar"),
+                      Art("<bar2>", "ProgressBar", 0, 0, 180, 8, "HUD]bar")};
+    for (int i = 0; i < 5; ++i)
+        meter.children.push_back(Art("<star" + std::to_string(i) + ">", "GStaticImage", i * 28, 12, 24, 24, "ICONS]star"));
+    GuiObject reset = Message("Reset", 250, 116, 140, 24, "");
+    reset.handlers.clear();
+
+    GuiObject tach = Box("<TACHOMETER>", "HudTachometer", 380, 330, 80, 80);
+    tach.childrenFile = "HudTachKids.gui";
+    tach.members.insert(tach.members.end(), {{"HudTachometer.mMinRPM", "0"},
+                                             {"HudTachometer.mMaxRPM", "12000"},
+                                             {"MNeedle.mImage", "[PC:HUD]ndle"},
+                                             {"MNeedle.mStart", "[-0.7, -0.7, 0.0]"},
+                                             {"MNeedle.mEnd", "[0.7, -0.7, 0.0]"}});
+    for (int k = 10; k <= 23; ++k) {
+        const int angle = (k - 10) * 5;
+        tach.children.push_back(Art(std::to_string(k * 500), "GStaticImage", 60, 70 - angle, 8, 4, "ICONS]dot"));
+    }
+    GuiObject speedo = Box("<SPEEDOMETER>", "HudSpeedometer", 290, 330, 80, 80);
+    speedo.members.insert(speedo.members.end(), {{"HudSpeedometer.mMinMPH", "0"},
+                                                 {"HudSpeedometer.mMaxMPH", "160"},
+                                                 {"MNeedle.mImage", "[PC:HUD]ndle"},
+                                                 {"MNeedle.mStart", "[-0.7, -0.7, 0.0]"},
+                                                 {"MNeedle.mEnd", "[0.7, -0.7, 0.0]"}});
+    // One dashboard for every car: no car has a section of its own, so each keeps this look.
+    GuiObject dash = Box("<DASH>", "HudDashboard", 0, 380, 640, 100);
+    dash.childrenFile = "HudDashKids.gui";
+    dash.children = {Art("<DIAL>", "GStaticImage", 288, 0, 64, 64, "HUD]dial")};
+
+    GuiObject wrongWay = Message("<WW1>", 220, 160, 200, 40, "Hud_WrongWay");
+    wrongWay.members.push_back({"GUI.mText", "WRONG WAY"});
+
+    GuiObject map = Box("HudMap", "HudMap", 10, 300, 160, 160);
+    map.members.insert(map.members.end(), {{"HudMap.mHMStyle", "HMS_TRACKING"}, {"HudMap.mBackground", "[64, 0, 0, 0]"}});
+
+    return {Box("<MIRROR>", "HudRearView", 220, 10, 200, 60),
+            map,
+            meter,
+            reset,
+            tach,
+            speedo,
+            dash,
+            Picture("HSA_SHIFTNOW", 310, 270, 20, 20, "HUD]shon"),
+            Picture("HSA_SHIFT_LITE_ON", 340, 270, 20, 20, "HUD]shon"),
+            Picture("HSA_SHIFT_LITE_OFF", 340, 270, 20, 20, "HUD]shof"),
+            Picture("HSA_METRIC", 600, 420, 16, 16, "ICONS]ring"),
+            Picture("HSA_IMPERIAL", 600, 420, 16, 16, "ICONS]dot"),
+            wrongWay,
+            Message("<TITLE_1>", 170, 200, 300, 40, "HudView_Message"),
+            Message("<TEXT_1>", 170, 240, 300, 30, "HudView_Message"),
+            Message("<BUSTED>", 170, 120, 300, 40, "Hud_BustedOverlay")};
+}
+
 }  // namespace
 
 std::vector<GuiObject> GuiHudLayouts() {
@@ -102,6 +180,7 @@ std::vector<GuiObject> GuiHudLayouts() {
     for (int value = 0; value < count; ++value)
         if (std::string(kTypes[value]) != "HT_LEADERBOARD_BOX") fields.push_back(Field(kTypes[value], value));
     fields.push_back(LeaderboardBox());
+    for (GuiObject& instrument : Instruments()) fields.push_back(std::move(instrument));
     GuiObject view{"HudView", "HudView", {{"GUI.mBounds", GuiRect(0, 0, 640, 480)}}, {}, {}, "HudViewKids.gui", {}};
     view.children = std::move(fields);
     GuiObject hud{"<HUD>", "GWidget", {{"GUI.mBounds", GuiRect(0, 0, 640, 480)}}, {}, {}, "HudKids.gui", {}};

@@ -1,0 +1,330 @@
+#include "source/game_objects/fe/hudmap.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "cmn/tarn/memstd.h"
+#include "cmn/tarn/vecmath.h"
+#include "cmn/tarn/xform.h"
+#include "libs/plexa/include/gui/gdc.h"
+#include "libs/plexa/include/gui/gio.h"
+#include "libs/plexa/include/gui/gmembers.h"
+#include "source/game_objects/ai/aisystem.h"
+#include "source/game_objects/cameras/sscameradirector.h"
+#include "source/game_objects/car/car.h"
+#include "source/game_objects/common/newton.h"
+#include "source/game_objects/fe/fedc.h"
+#include "source/sim/gob_manager/levelmanager.h"
+#include "source/sim/race/gamerules.h"
+#include "source/utilities/ai_path/ainetwork.h"
+#include "source/utilities/ai_path/aipath.h"
+#include "source/utilities/debug/ssassert.h"
+#include "source/utilities/memory/memclass.h"
+#include "source/utilities/render_util/gouraudarray.h"
+#include "source/utilities/render_util/renderobject.h"
+#include "source/utilities/system_init/systemmanager.h"
+#include "vexl/geoprimstate.h"
+
+namespace {
+
+const GIONameRow kStyleTable[] = {{"HMS_TRACKING", "", HMS_TRACKING}, {nullptr, nullptr, 0}};
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// The view every map shares.
+float gZoom = 1.0f;
+float gPitch = 0.0f;
+float gOffset = 0.0f;
+
+AI::AINetwork* RouteNetwork() {
+    AI::System* system = aiSystem();
+    return system ? system->getNetwork(0) : nullptr;
+}
+
+bool Accepted(const AI::Path* path) { return path && path->GetDifficulty() <= HudMap::kMaxDifficulty; }
+
+void SetupState(Vexl::GeoPrimState* state) {
+    state->SetPrimitiveType(Vexl::PT_TRIANGLELIST);
+    state->SetShading(Vexl::S_GOURAUD);
+    state->SetTextureEnable(false);
+    state->SetTransparencyMethod(Vexl::TM_ALPHA);
+    state->SetAlphaBlendMode(Vexl::ABM_BLEND);
+    state->SetDepthTestMethod(Vexl::DTM_ALWAYS);
+    state->SetAlphaTestEnable(false);
+}
+
+// Row-vector 4 x 4 product: out = a x b.
+void Multiply(const float* a, const float* b, float* out) {
+    float r[16];
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float s = 0.0f;
+            for (int k = 0; k < 4; ++k) s += a[i * 4 + k] * b[k * 4 + j];
+            r[i * 4 + j] = s;
+        }
+    std::copy(r, r + 16, out);
+}
+
+void Translation(float x, float y, float z, float* out) {
+    std::copy(kIdentity, kIdentity + 16, out);
+    out[12] = x;
+    out[13] = y;
+    out[14] = z;
+}
+
+}  // namespace
+
+void HudMap::SetView(float zoom, float pitch, float offset) {
+    gZoom = zoom;
+    gPitch = pitch;
+    gOffset = offset;
+}
+
+float HudMap::GetZoom() { return gZoom; }
+
+HudMap::HudMap(GUI* parent) : GWidget(parent) {
+    ModifyStyle(GS_TAB, GS_DISABLE);
+    SetView(1.0f, 0.0f, 0.0f);
+    GameRules* rules = gameRules();
+    mMirror = rules && rules->IsMirrorMode();
+}
+
+HudMap::~HudMap() { DestroyMesh(); }
+
+int HudMap::LoadMembers(GResourceFile* file) {
+    GUI_ReadFlags(file, "HudMap.mHMStyle", mHMStyle, kStyleTable, HMS_TRACKING);
+    GUI_ReadColor(file, "HudMap.mBackground", mBackground, GColor(0u));
+    GUI_ReadColor(file, "HudMap.mSpline", mSpline, GColor(0u));
+    GUI_ReadFloat(file, "HudMap.mZoom", gZoom, gZoom);
+    // The layout's zoom never takes effect: every map starts at 3.
+    gZoom = 3.0f;
+    return GWidget::LoadMembers(file);
+}
+
+int HudMap::SaveMembers(GResourceFile* file) {
+    GUI_WriteFlags(file, "HudMap.mHMStyle", mHMStyle, kStyleTable, HMS_TRACKING);
+    GUI_WriteColor(file, "HudMap.mBackground", mBackground, GColor(0u));
+    GUI_WriteColor(file, "HudMap.mSpline", mSpline, GColor(0u));
+    GUI_WriteFloat(file, "HudMap.mZoom", gZoom, 2, 1.0f);
+    return GWidget::SaveMembers(file);
+}
+
+void HudMap::OnBegin() {
+    GWidget::OnBegin();
+    if (IsDesignMode()) return;
+    BuildMesh();
+    GRect bounds = GetBounds();
+    bounds.x += 70;
+    bounds.y += 10;
+    bounds.width = int(float(bounds.width) * 0.7f);
+    bounds.height = int(float(bounds.height) * 0.7f);
+    SetBounds(bounds);
+    // A rectangle without height keeps the last aspect: the map then draws nothing.
+    if (bounds.height != 0) mAspect = float(bounds.width) / float(bounds.height);
+}
+
+void HudMap::OnEnd() {
+    DestroyMesh();
+    mZoom.Reset(0.0f);
+    GWidget::OnEnd();
+}
+
+void HudMap::DestroyMesh() {
+    delete mMesh;
+    mMesh = nullptr;
+}
+
+void HudMap::BuildMesh() {
+    if (mMesh) return;
+    AI::AINetwork* network = RouteNetwork();
+    mVertNum = 0;
+    for (int p = 0; network && p < network->getPathCount(); ++p) {
+        const AI::Path* path = network->getPath(p);
+        if (Accepted(path) && path->GetNumSegments() > 1) mVertNum += 6 * (path->GetNumSegments() - 1);
+    }
+    if (mVertNum == 0) return;
+    mMesh = new ("HudMap::GouraudArray", CLASS_UI | 0x400 | MEM_CLASSALIGN)
+        GouraudArray(uint32_t(mVertNum), CLASS_UI | 0x400, Vexl::PT_TRIANGLELIST);
+    Vexl::GeoPrimState state;
+    SetupState(&state);
+    mMesh->SetPrimState(&state);
+
+    // The box starts at the origin, so it always holds it; a path's last point stays out.
+    float minX = 0.0f, maxX = 0.0f, minZ = 0.0f, maxZ = 0.0f;
+    int n = 0;
+    for (int p = 0; p < network->getPathCount(); ++p) {
+        const AI::Path* path = network->getPath(p);
+        if (!Accepted(path)) continue;
+        for (int i = 0; i + 1 < path->GetNumSegments(); ++i) {
+            AI::SegmentFrame a, b;
+            path->GetFrame(i, &a);
+            path->GetFrame(i + 1, &b);
+            float l0[3], r0[3], l1[3], r1[3];
+            for (int k = 0; k < 3; ++k) {
+                l0[k] = a.position[k] + a.leftOffset[k];
+                r0[k] = a.position[k] + a.rightOffset[k];
+                l1[k] = b.position[k] + b.leftOffset[k];
+                r1[k] = b.position[k] + b.rightOffset[k];
+            }
+            const float* corners[6] = {l0, r0, l1, l0, l1, r1};
+            for (const float* c : corners)
+                if (n < mVertNum) mMesh->SetVertex(uint32_t(n++), c, kStripColour);
+            minX = std::min(minX, a.position[0]);
+            maxX = std::max(maxX, a.position[0]);
+            minZ = std::min(minZ, a.position[2]);
+            maxZ = std::max(maxZ, a.position[2]);
+        }
+    }
+    SSASSERT_EXPR(n == mVertNum, "(n==mVertNum)", "Hud trying to set to many map verts");
+    mHalfX = std::fabs(maxX - minX) / 2.0f;
+    mHalfZ = std::fabs(maxZ - minZ) / 2.0f;
+    mCentreX = (minX + maxX) / 2.0f;
+    mCentreZ = (minZ + maxZ) / 2.0f;
+    for (int i = 0; i < n; ++i) {
+        float world[3], mapped[3];
+        uint8_t colour[4];
+        mMesh->GetVertex(uint32_t(i), world, colour);
+        Project(world, mapped);
+        mMesh->SetVertex(uint32_t(i), mapped, kStripColour);
+    }
+    // A track taller than wide starts a quarter turn round.
+    if (mHalfX < mHalfZ) mHeading.Reset(0.25f);
+    mMesh->SetMatrix(kIdentity);
+}
+
+void HudMap::Project(const float world[3], float out[3]) const {
+    if (mHalfX == 0.0f || mHalfZ == 0.0f) {
+        std::copy(world, world + 3, out);
+        return;
+    }
+    const float u = (mCentreX - world[0]) / mHalfX;
+    out[0] = mMirror ? -u : u;
+    out[1] = (world[2] - mCentreZ) / mHalfZ;
+    out[2] = -1.0f;
+}
+
+void HudMap::GetTrackBox(float* halfX, float* halfZ, float* centreX, float* centreZ) const {
+    *halfX = mHalfX;
+    *halfZ = mHalfZ;
+    *centreX = mCentreX;
+    *centreZ = mCentreZ;
+}
+
+void HudMap::OnIdle(uint32_t ticks) {
+    GUI::OnIdle(ticks);
+    if (IsDesignMode()) return;
+    const SSCameraDirector* director = gCameraDirectors[0];
+    GameRules* rules = gameRules();
+    const bool visible = rules && rules->GetData(kOptionsHUDMap) != 0 && !(director && !director->ShowHUD());
+    if (visible) Update(float(GUI_TicksToSeconds(int32_t(std::max<uint32_t>(ticks, 1)))), IsVisible());
+    Show(visible);
+}
+
+void HudMap::Update(float dt, bool wasVisible) {
+    if (!mMesh || mVertNum == 0) return;
+    Car_tObj* car = getHumanCarObj(0);
+    Newton* body = car ? car->GetBody() : nullptr;
+    if (!(mHMStyle & HMS_TRACKING) || !body) {
+        // The pan stays where the car was last.
+        mHeading.Reset(0.0f);
+        mZoom.Reset(0.0f);
+        return;
+    }
+    float world[3], mapped[3];
+    Newton::GetWorldPosition(body, world);
+    Project(world, mapped);
+    mPan[0] = -mapped[0];
+    mPan[1] = -mapped[1];
+
+    const float* m = body->orientMat;
+    const float target = mMirror ? ang_atan2(-m[2], -m[8]) : ang_atan2(m[2], -m[8]);
+    const float current = mHeading.GetValue();
+    const float step = dt * 0.5f;
+    if (!wasVisible || std::fabs(target - current) > 0.25f)
+        mHeading.Reset(target);
+    else if (target - step > current)
+        mHeading.AddDelta(step);
+    else if (target + step < current)
+        mHeading.AddDelta(-step);
+    else
+        mHeading.Reset(target);
+
+    // The extra zoom aims at 0, so it stays there.
+    if (wasVisible) {
+        mZoom.AddDelta(mZoom.GetValue() < 0.0f ? kZoomRate * dt : -kZoomRate * dt);
+        mZoom.Reset(std::clamp(mZoom.GetValue(), 0.0f, kZoomLimit));
+    } else {
+        mZoom.Reset(0.0f);
+    }
+}
+
+void HudMap::BuildTransform(float out[16]) const {
+    float heading[16], pitch[16], step[16], m[16];
+    std::copy(kIdentity, kIdentity + 16, heading);
+    float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, turned[9];
+    m3prerotz(rotation, mHeading.GetValue(), turned);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) heading[r * 4 + c] = turned[r * 3 + c];
+    heading[13] = gOffset;
+    std::copy(kIdentity, kIdentity + 16, pitch);
+    m3prerotx(rotation, gPitch, turned);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) pitch[r * 4 + c] = turned[r * 3 + c];
+    pitch[13] = gOffset;
+    Translation(mPan[0], mPan[1], 0.0f, step);
+    Multiply(step, heading, m);
+    Multiply(m, pitch, m);
+    const float zoom = GetTotalZoom();
+    for (int r = 0; r < 4; ++r) {
+        m[r * 4 + 0] *= zoom;
+        m[r * 4 + 1] *= zoom * mAspect;
+    }
+    std::copy(m, m + 16, out);
+}
+
+void HudMap::OnDraw(GDC* dc) {
+    const GRect view = dc->GetViewRect();
+    dc->DrawRect(view, mBackground, true);
+    dc->DrawRect(view, GColor(0x9F, mBackground.GetRed(), mBackground.GetGreen(), mBackground.GetBlue()), true);
+    if (mMesh && mVertNum != 0 && view.height != 0) {
+        dc->PushClip(view);
+        if (auto* fedc = dynamic_cast<FEDC*>(dc)) fedc->ApplyClip();
+        float transform[16];
+        BuildTransform(transform);
+        mMesh->SetMatrix(transform);
+        mMesh->Draw();
+        RenderObject_SetMatrix(transform);
+        DrawLapLines();
+        RenderObject_SetMatrix(kIdentity);
+        dc->PopClip();
+    }
+    GWidget::OnDraw(dc);
+}
+
+// Two rows of eight black and white squares of 16 units across each lap locator.
+void HudMap::DrawLapLines() const {
+    RenderObject_SetTexture(nullptr);
+    LevelManager* level = levelManager();
+    if (!level || GetTotalZoom() == 0.0f) return;
+    for (int i = 0; i < level->getNumLocators(5); ++i) {
+        const LevelLocator* locator = level->GetLocator(5, i);
+        if (!locator) continue;
+        float rotation[9];
+        q4tom3(locator->orientation, rotation);
+        const float position[3] = {locator->position[0], locator->position[1], -locator->position[2]};
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 8; ++c) {
+                const float x0 = -64.0f + 16.0f * float(c), z0 = 16.0f - 16.0f * float(r);
+                const float local[4][3] = {{x0, 0, z0}, {x0 + 16, 0, z0}, {x0 + 16, 0, z0 - 16}, {x0, 0, z0 - 16}};
+                float world[4][3];
+                v3transformarray(4, &local[0][0], rotation, position, &world[0][0], int32_t(3 * sizeof(float)));
+                const uint32_t colour = (c % 2) == (r % 2) ? 0xFF000000u : 0xFFFFFFFFu;
+                RenderObjectVertex v[4];
+                for (int k = 0; k < 4; ++k) {
+                    float mapped[3];
+                    Project(world[k], mapped);
+                    v[k] = {mapped[0], mapped[1], mapped[2], colour, 0.0f, 0.0f};
+                }
+                RenderObject_DrawQuad(v[0], v[1], v[2], v[3]);
+            }
+    }
+}

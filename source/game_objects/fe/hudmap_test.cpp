@@ -1,0 +1,117 @@
+#include "source/game_objects/fe/hudmap.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "source/game_objects/common/newton.h"
+#include "source/game_objects/fe/hudtesting_test.h"
+#include "source/utilities/ai_path/ainetwork.h"
+#include "source/utilities/ai_path/aipath.h"
+#include "source/utilities/render_util/gouraudarray.h"
+
+namespace {
+
+class HudMapTest : public hudtest::HudTest {
+protected:
+    void SetUp() override {
+        HudTest::SetUp();
+        MakeView();
+        network = aiSystem()->getNetwork(0);
+        network->clear();
+    }
+    void TearDown() override {
+        network->clear();
+        car.m_body = nullptr;
+        HudTest::TearDown();
+    }
+    // A straight road of n points from (x0, z0) to (x1, z1), 10 units wide.
+    void Road(float x0, float z0, float x1, float z1, int n, int difficulty) {
+        std::vector<AI::Segment> s(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            s[i].x = x0 + (x1 - x0) * float(i) / float(n - 1);
+            s[i].z = z0 + (z1 - z0) * float(i) / float(n - 1);
+            s[i].left = 5;
+            s[i].right = -5;
+        }
+        auto* path = new AI::Path;
+        path->setSegments(s.data(), n, "road", difficulty);
+        network->addPath(path);
+    }
+    AI::AINetwork* network = nullptr;
+};
+
+TEST_F(HudMapTest, TheStripHoldsTheEasyPathsAndABoxAroundTheOrigin) {
+    Road(100, 200, 300, 200, 5, 0);
+    Road(300, 200, 300, 260, 4, 1);
+    Road(100, 260, 300, 260, 9, 2);  // left out
+    auto* map = new HudMap(view);
+    map->BuildMesh();
+    ASSERT_NE(map->GetMesh(), nullptr);
+    EXPECT_EQ(map->GetVertexCount(), 6 * 4 + 6 * 3);
+    float position[3];
+    uint8_t colour[4];
+    map->GetMesh()->GetVertex(0, position, colour);
+    EXPECT_EQ(colour[0], 0xC0);
+    EXPECT_EQ(colour[3], 0xFF);
+    float hx, hz, cx, cz;
+    map->GetTrackBox(&hx, &hz, &cx, &cz);
+    // x runs 0..300 and z 0..240: the origin is in the box, the last point is not counted.
+    EXPECT_FLOAT_EQ(hx, 150.0f);
+    EXPECT_FLOAT_EQ(hz, 120.0f);
+    EXPECT_FLOAT_EQ(cx, 150.0f);
+    EXPECT_FLOAT_EQ(map->GetHeading(), 0.0f) << "wider than tall";
+}
+
+TEST_F(HudMapTest, ATallTrackStartsAQuarterTurnRoundAndAnEmptyOneBuildsNothing) {
+    auto* empty = new HudMap(view);
+    empty->BuildMesh();
+    EXPECT_EQ(empty->GetMesh(), nullptr);
+    Road(10, 0, 10, 500, 6, 0);
+    auto* map = new HudMap(view);
+    map->BuildMesh();
+    EXPECT_FLOAT_EQ(map->GetHeading(), 0.25f);
+}
+
+TEST_F(HudMapTest, TheLayoutsZoomNeverTakesEffect) {
+    auto* map = new HudMap(view);
+    EXPECT_FLOAT_EQ(HudMap::GetZoom(), 1.0f);
+    map->LoadMembers(nullptr);
+    EXPECT_FLOAT_EQ(HudMap::GetZoom(), 3.0f);
+}
+
+TEST_F(HudMapTest, TheHeadingSnapsOnBigTurnsAndFollowsSmallOnesAtHalfATurnASecond) {
+    Road(-100, 0, 100, 0, 5, 0);
+    Road(-100, 0, -100, 50, 3, 0);
+    auto* map = new HudMap(view);
+    map->BuildMesh();
+    Newton* body = Newton_Alloc();
+    car.m_body = body;
+    // Forward row (2) pointing along -z in the simulation: heading 0.
+    auto face = [&](float x, float z) {
+        for (float& v : body->orientMat) v = 0.0f;
+        body->orientMat[0] = 1.0f;
+        body->orientMat[4] = 1.0f;
+        body->orientMat[2] = x;
+        body->orientMat[8] = z;
+    };
+    face(0.0f, -1.0f);
+    map->Update(0.1f, false);
+    EXPECT_NEAR(map->GetHeading(), 0.0f, 1e-6f);
+    face(1.0f, 0.0f);  // a quarter turn: more than the snap limit? exactly 0.25, so it follows
+    map->Update(0.1f, true);
+    EXPECT_GT(map->GetHeading(), 0.0f);
+    EXPECT_LT(map->GetHeading(), 0.25f);
+    face(-1.0f, 0.0f);  // half a turn away: snaps
+    map->Update(0.1f, true);
+    EXPECT_NEAR(map->GetHeading(), -0.25f, 1e-6f);
+    // Becoming visible snaps too; without tracking the map stays unturned.
+    face(1.0f, 0.0f);
+    map->Update(0.1f, false);
+    EXPECT_NEAR(map->GetHeading(), 0.25f, 1e-6f);
+    map->mHMStyle = 0;
+    map->Update(0.1f, true);
+    EXPECT_EQ(map->GetHeading(), 0.0f);
+}
+
+}  // namespace

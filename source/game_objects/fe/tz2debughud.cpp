@@ -1,0 +1,82 @@
+#include "source/game_objects/fe/tz2debughud.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "libs/plexa/include/gui/gdc.h"
+#include "source/game_objects/ai/airacerbase.h"
+#include "source/game_objects/ai/aisystem.h"
+#include "source/game_objects/car/car.h"
+#include "source/game_objects/car/carmanager.h"
+#include "source/game_objects/track/streamer.h"
+#include "source/sim/render/pc/vexlrender.h"
+#include "source/utilities/system_init/systemmanager.h"
+
+namespace {
+
+const GColor kShadow(0xFF111111u);
+const GColor kText(0xFFCCCCCCu);
+
+// Appends as much of the formatted text as fits; the buffer always stays terminated.
+template <class... Args>
+void AppendBounded(char* buffer, size_t size, const char* format, Args... args) {
+    const size_t used = std::strlen(buffer);
+    if (used + 1 >= size) return;
+    std::snprintf(buffer + used, size - used, format, args...);
+}
+
+float RaceDistance(const Car_tObj* car) {
+    const AI::RacerBase* racer = AI::System::findCarBase(aiSystem(), car->GetCarIndex());
+    return racer ? racer->getRaceDistance() : 0.0f;
+}
+
+int StreamedCompartment() {
+    Streamer* streamer = track();
+    return streamer ? streamer->GetPlayerCompartment(0) : 0;
+}
+
+// The local human car, or null on a dedicated server and in attract mode.
+Car_tObj* LocalHumanCar() {
+    AI::System* system = aiSystem();
+    AI::Entity* entity = system ? system->getLocalHumanCar(0) : nullptr;
+    return entity ? getHumanCarObj(0) : nullptr;
+}
+
+}  // namespace
+
+TZ2DebugHud::TZ2DebugHud(GUI* parent) : GWidget(parent) {}
+
+TZ2DebugHud::~TZ2DebugHud() = default;
+
+std::string TZ2DebugHud::FormatCarList() {
+    char list[kTextSize] = {};
+    CarManager* cars = carManager();
+    for (int i = 0; cars && i <= 6; ++i)
+        if (const Car_tObj* car = cars->GetCar(i)) AppendBounded(list, sizeof(list), "%d) %2.2f ", i, double(car->m_catchUpFactor));
+    return list;
+}
+
+std::string TZ2DebugHud::FormatReadout(const Car_tObj* car) {
+    float position[3] = {};
+    car->GetPosition(position);
+    const int compartment = StreamedCompartment();
+    char text[kTextSize] = {};
+    std::snprintf(text, sizeof(text),
+                  "Slice: %d(%d)\nMeters: %.2f\nComp: %d\n[%d/%d]\nx: %.1f\t y:%.1f\t  z: %.1f\nFPS: %.2f\n"
+                  "CatchUp Global %.2f\n%s",
+                  car->GetPathSlice(), car->m_pathSlice, double(RaceDistance(car)), compartment, compartment,
+                  compartment, double(position[0]), double(position[1]), double(position[2]),
+                  double(VexlRender_GetFrameRate()), double(gCatchUp), FormatCarList().c_str());
+    return text;
+}
+
+void TZ2DebugHud::OnDraw(GDC* dc) {
+    if (const Car_tObj* car = LocalHumanCar()) {
+        const GUIStr text(FormatReadout(car).c_str());
+        dc->SelectPalette(GetPalette());
+        dc->SelectFont(GetFont());
+        dc->DrawText(text, 52, 102, kShadow, 0);
+        dc->DrawText(text, 50, 100, kText, 0);
+    }
+    GWidget::OnDraw(dc);
+}

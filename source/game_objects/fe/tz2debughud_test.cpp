@@ -1,0 +1,47 @@
+#include "source/game_objects/fe/tz2debughud.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "source/game_objects/car/carmanager.h"
+#include "source/game_objects/common/newton.h"
+#include "source/game_objects/fe/hudtesting_test.h"
+
+namespace {
+
+class TZ2DebugHudTest : public hudtest::HudTest {
+protected:
+    void TearDown() override {
+        for (int i = 0; i <= 6; ++i) carManager()->SetCar(i, nullptr);
+        car.m_body = nullptr;
+        HudTest::TearDown();
+    }
+    Car_tObj others[7];
+};
+
+TEST_F(TZ2DebugHudTest, TheReadoutStaysInItsBufferWhateverTheValues) {
+    car.m_pathSlice = 12;
+    std::string text = TZ2DebugHud::FormatReadout(&car);
+    EXPECT_EQ(text.rfind("Slice: 12(12)\nMeters: ", 0), 0u) << text;
+    EXPECT_NE(text.find("\nx: 0.0\t y:0.0\t  z: 0.0\n"), std::string::npos) << text;
+
+    // Values of any size: the car list and the eight lines are cut at the buffer's end.
+    for (int i = 0; i <= 6; ++i) {
+        others[i].m_catchUpFactor = 3.0e38f;
+        carManager()->SetCar(i, &others[i]);
+    }
+    const std::string list = TZ2DebugHud::FormatCarList();
+    EXPECT_EQ(list.size(), size_t(TZ2DebugHud::kTextSize - 1));
+    EXPECT_EQ(list.rfind("0) 3", 0), 0u);
+    Newton* body = Newton_Alloc();
+    const float far[3] = {-3.0e38f, 3.0e38f, -3.0e38f};
+    Newton::Setposition(body, far);
+    car.m_body = body;
+    car.m_pathSlice = -2147483647;
+    text = TZ2DebugHud::FormatReadout(&car);
+    EXPECT_EQ(text.size(), size_t(TZ2DebugHud::kTextSize - 1));
+    EXPECT_EQ(text.rfind("Slice: -2147483647(-2147483647)\n", 0), 0u);
+}
+
+}  // namespace
