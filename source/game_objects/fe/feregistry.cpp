@@ -112,6 +112,8 @@ void RegisterBindings() {
                       G_EnglishHanjaIMEToggle, 0),
         GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "G_PopulateCandidates",
                       G_PopulateCandidates, 0),
+        GUI_BindEvent(&GWidget::ClassName, "GEVENT_FOCUSSET", GEVENT_FOCUSSET, "SingleChallengeScreen::UpdateDisplayData",
+                      &SingleChallengeScreen::UpdateDisplayData, 0),
         GUI_BindEvent(&GButton::ClassName, "GEVENT_KEYDOWN", GEVENT_KEYDOWN, "TypeSpinCtl_Left", TypeSpinCtl_Left, 0),
         GUI_BindEvent(&GButton::ClassName, "GEVENT_KEYDOWN", GEVENT_KEYDOWN, "TypeSpinCtl_Right", TypeSpinCtl_Right, 0),
     };
