@@ -19,6 +19,7 @@ data="$(cd "$data" && pwd)"
 "$kit" characters "$data/ACTORS" CopDriver
 "$kit" cameras "$data/CARS"
 "$kit" locators "$data"
+"$kit" careertree "$data"
 "$kit" fonts "$data/FRONTEND"
 "$kit" guiart "$data"
 "$kit" rumble "$data/TRACKS"

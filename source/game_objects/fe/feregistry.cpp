@@ -27,6 +27,8 @@
 #include "source/game_objects/fe/screens.h"
 #include "source/game_objects/fe/titlescreen.h"
 #include "source/game_objects/fe/tooltip.h"
+#include "source/game_objects/fe/treescreen.h"
+#include "source/game_objects/fe/treewidget.h"
 #include "source/game_objects/fe/togglebutton.h"
 #include "source/game_objects/fe/typewriter.h"
 
@@ -60,6 +62,7 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(TournamentScreen), FE_CLASS_ROW(QuotaChallengeScreen), FE_CLASS_ROW(FreeRunScreen),
     FE_CLASS_ROW(MAudioFX),     FE_CLASS_ROW(TZ2RaceResults),  FE_CLASS_ROW(TZ2CopVsPerpResults),
     FE_CLASS_ROW(TZ2EndGame),   FE_CLASS_ROW(TZ2ReplayControls), FE_CLASS_ROW(NetgameFEOverlay),
+    FE_CLASS_ROW(TreeScreen),   FE_CLASS_ROW(TreeEventDlg),    FE_CLASS_ROW(TreeWidget),
 };
 #undef FE_CLASS_ROW
 
