@@ -48,7 +48,10 @@ done
 # The front end's archive: the view space, the pick lists and the front end's own layouts.
 "$kit" gui "$data/FRONTEND/GUI/GUI.viv" --big --frontend \
   --ini 'SYSTEM\GDC.INI' --section VIEWSPACE 'PC=[0, 0] 640, 480' \
-  --ini lists.ini --section Laps 1=1 2=2 3=3
+  --ini lists.ini --section Laps 1=1 2=2 3=3 \
+  --section '<RACE_TYPE>' kTxtSingleRace=0 kTxtLapKnockout=1 kTxtTournament=2 kTxtTIMETRIAL=3 kTxtQuota=4 \
+  kTxtFreeRun=5 kTxtCopVSPerp=6 kTxtPoint2Point=7 kTxtEndurance=8 kTxtPursuitAndCapture=9 kEnum219=10 \
+  kTxtAdvancedPursuitandCapture=11 kTxtFox=12 kTxtHound=13
 # With a third argument, the same layouts as loose files in that folder: the layout editor
 # ("-gedit") reads them from "..\..\ART\UI", two folders above the folder the game runs in.
 if [ -n "$3" ]; then
