@@ -278,3 +278,64 @@ TEST_F(TreeEventSetupTest, ATournamentEventStoresItsRacesInAFreshTournament) {
 }
 
 }  // namespace
+
+namespace {
+
+class TreeScreenKeysTest : public CareerTreeTest {
+protected:
+    TreeScreen* Open() {
+        std::vector<datakit::CareerTreeEvent> events(3);
+        events[0].keys = {{"m_NavNode[1]", "1"}, {"m_NavNode[3]", "0"}};
+        events[1].keys = {{"m_NavNode[1]", "2"}, {"m_NavNode[3]", "0"}};
+        WriteTree("Zelmora", events);
+        Close();
+        screen = new ("TreeScreen") TreeScreen(nullptr);
+        for (const char* name : {"bt_00", "bt_01", "bt_02"}) GUI_Create("", name, "GButton", screen);
+        screen->Begin();
+        screen->OnInitialUpdate();
+        return screen;
+    }
+    void Close() {
+        if (screen) GUI_Destroy(screen);
+        screen = nullptr;
+    }
+    void TearDown() override {
+        Close();
+        CareerTreeTest::TearDown();
+    }
+};
+
+TEST_F(TreeScreenKeysTest, ArrowsFollowTheNavigationNodesAndTheSelectionIsRemembered) {
+    enum { KEY_HOME = 0xC7, KEY_LEFT = 0xCB, KEY_RIGHT = 0xCD };
+    profile->SetLastChoice(7, 40);  // a profile from disk may remember anything
+    profile->SetZelmoraIntroPending(false);
+    Open();
+    EXPECT_EQ(screen->GetSelected(), 0);
+    screen->GetNodeButton(0)->SetFocus();
+    EXPECT_TRUE(screen->Navigate(1));
+    EXPECT_EQ(screen->GetSelected(), 1);
+    EXPECT_EQ(profile->GetLastChoice(7), 1);
+    EXPECT_EQ(rules->GetTreeEvent(), 1);
+    EXPECT_TRUE(screen->Navigate(3));
+    EXPECT_EQ(screen->GetSelected(), 0);
+    // Left at a node whose left node is itself does nothing.
+    EXPECT_FALSE(screen->Navigate(3));
+
+    // Home opens the locked event for this visit only.
+    screen->Navigate(1);
+    ASSERT_TRUE(screen->GetNode(1)->IsLocked());
+    screen->OnKeyDown(KEY_HOME, 0);
+    EXPECT_FALSE(screen->GetNode(1)->IsLocked());
+    Open();
+    EXPECT_TRUE(screen->GetNode(1)->IsLocked());
+    EXPECT_EQ(screen->GetSelected(), 1);
+}
+
+TEST_F(TreeScreenKeysTest, TheIntroductionShowsOnTheFirstVisitOnly) {
+    ASSERT_TRUE(profile->IsZelmoraIntroPending());
+    Open();
+    EXPECT_FALSE(profile->IsZelmoraIntroPending());
+    EXPECT_TRUE(profile->IsChampionshipIntroPending());
+}
+
+}  // namespace
