@@ -12,6 +12,7 @@
 #include "tools/datakit/lib/guiart.h"
 #include "tools/datakit/lib/locatorshapes.h"
 #include "tools/datakit/lib/speech.h"
+#include "tools/datakit/lib/careertree.h"
 #include "tools/datakit/lib/cartable.h"
 #include "tools/datakit/lib/engineaudio.h"
 #include "tools/datakit/lib/font.h"
@@ -104,6 +105,16 @@ int CmdFonts(int argc, char** argv) {
     std::string error;
     if (!WriteDemoFonts(argv[1], &error)) {
         std::fprintf(stderr, "datakit fonts: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int CmdCareerTree(int argc, char** argv) {
+    if (argc != 2) return 2;
+    std::string error;
+    if (!CareerTreeFiles(argv[1], &error)) {
+        std::fprintf(stderr, "datakit careertree: %s\n", error.c_str());
         return 1;
     }
     return 0;

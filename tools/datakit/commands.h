@@ -31,6 +31,7 @@ int CmdCarArt(int argc, char** argv);
 int CmdCharacters(int argc, char** argv);
 int CmdLocators(int argc, char** argv);
 int CmdFonts(int argc, char** argv);
+int CmdCareerTree(int argc, char** argv);
 int CmdGuiArt(int argc, char** argv);
 int CmdHandling(int argc, char** argv);
 int CmdCarAdjust(int argc, char** argv);

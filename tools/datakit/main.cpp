@@ -58,6 +58,8 @@ const Verb kVerbs[] = {
     {"fonts", datakit::CmdFonts,
      "fonts FRONTENDFOLDER   (fonts.ini and the faces it names, arial12.ffn and arial16.ffn, and their 4-bit\n"
      "           patchwork forms in Korean\\)\n"},
+    {"careertree", datakit::CmdCareerTree,
+     "careertree DATAFOLDER   (FRONTEND\\Zelmora.ini and FRONTEND\\Championship.ini, the demo careers' events)\n"},
     {"controllers", datakit::CmdControllers, "controllers FOLDER   (definitions.ini and defaults.ini)\n"},
     {"handling", datakit::CmdHandling, "handling CARSFOLDER NAME|--all   (the handling files and cameras.ini of a demo car, or of every one)\n"},
     {"caradjust", datakit::CmdCarAdjust, "caradjust CARSFOLDER   (CarAdjust.ini, the global car tuning)\n"},

@@ -19,6 +19,7 @@ data="$(cd "$data" && pwd)"
 "$kit" characters "$data/ACTORS" CopDriver
 "$kit" cameras "$data/CARS"
 "$kit" locators "$data"
+"$kit" careertree "$data"
 "$kit" fonts "$data/FRONTEND"
 "$kit" guiart "$data"
 "$kit" rumble "$data/TRACKS"
@@ -45,17 +46,19 @@ for f in traudio.ini audiopts.ini audtrigs.ini track.bnk staticenvmap.fsh level0
 done
 "$kit" movie "$data/MOVIES/tz2E.MAD" --size 320x240 --frames 90
 # The front end's archive: the view space, the pick lists and the front end's own layouts.
-"$kit" gui "$data/FRONTEND/GUI/GUI.viv" --big --frontend \
-  --ini 'SYSTEM\GDC.INI' --section VIEWSPACE 'PC=[0, 0] 640, 480' \
-  --ini lists.ini --section Laps 1=1 2=2 3=3 \
-    --section '<DRIVER_STATS>' General=0 CarTopSpeed=1 CarAverage=2 TrackTopSpeed=3 TrackAverage=4 Zelmora=5 \
-    Championship=6 Difficulty=7
+frontend_gui() {
+  "$kit" gui "$@" --frontend \
+    --ini 'SYSTEM\GDC.INI' --section VIEWSPACE 'PC=[0, 0] 640, 480' \
+    --ini lists.ini --section Laps 1=1 2=2 3=3 \
+    --section '<DRIVER_STATS>' General=0 CarTopSpeed=1 CarAverage=2 TrackTopSpeed=3 TrackAverage=4 \
+    Zelmora=5 Championship=6 Difficulty=7 \
+    --section '<RACE_TYPE>' kTxtSingleRace=0 kTxtLapKnockout=1 kTxtTournament=2 kTxtTIMETRIAL=3 \
+    kTxtQuota=4 kTxtFreeRun=5 kTxtCopVSPerp=6 kTxtPoint2Point=7 kTxtEndurance=8 \
+    kTxtPursuitAndCapture=9 kEnum219=10 kTxtAdvancedPursuitandCapture=11 kTxtFox=12 kTxtHound=13
+}
+frontend_gui "$data/FRONTEND/GUI/GUI.viv" --big
 # With a third argument, the same layouts as loose files in that folder: the layout editor
 # ("-gedit") reads them from "..\..\ART\UI", two folders above the folder the game runs in.
 if [ -n "$3" ]; then
-  "$kit" gui "$3" --frontend \
-    --ini 'SYSTEM\GDC.INI' --section VIEWSPACE 'PC=[0, 0] 640, 480' \
-    --ini lists.ini --section Laps 1=1 2=2 3=3 \
-    --section '<DRIVER_STATS>' General=0 CarTopSpeed=1 CarAverage=2 TrackTopSpeed=3 TrackAverage=4 Zelmora=5 \
-    Championship=6 Difficulty=7
+  frontend_gui "$3"
 fi

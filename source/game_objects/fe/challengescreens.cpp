@@ -1,6 +1,11 @@
 #include "source/game_objects/fe/optionsscreen.h"
 #include "source/game_objects/fe/singlechallengescreen.h"
 
+#include "source/game_objects/fe/mticker.h"
+#include "source/game_objects/fe/pageviews.h"
+#include "source/sim/race/gamerules.h"
+#include "source/utilities/system_init/systemmanager.h"
+
 namespace {
 void SetLine(GUI* screen, int textId) {
     if (GUI* line = screen->FindChild("<FOCUS_STATE>")) line->SetText(GUIStr(textId));
@@ -21,5 +26,32 @@ uint32_t SingleChallengeScreen_Refresh(GUI* object, int, int, int) {
     GUI* found = object ? object->FindObject(SingleChallengeScreen::ClassName(), "", 0) : nullptr;
     if (auto* screen = static_cast<SingleChallengeScreen*>(GUI_DynamicCast(&SingleChallengeScreen::ClassName, found)))
         screen->Refresh();
+    return 0;
+}
+
+void SingleChallengeScreen::OnBegin() {
+    GInterface::OnBegin();
+    mRaceType = FindChild("<RACETYPE>");
+    if (GameRules* rules = gameRules()) rules->SetData(kGameMode, kSingleChallenge);
+}
+
+bool SingleChallengeScreen::OnExit(uint32_t code, GUI* requester) {
+    if (!GUI_DynamicCast(&GInterface::ClassName, requester)) return false;
+    if (code == 4 && requester->IsKindOf(SingleChallengeScreen::ClassName())) {
+        auto* view = static_cast<TZ2SingleChallengeView*>(
+            GUI_DynamicCast(&TZ2SingleChallengeView::ClassName, requester->FindChild("<VIEW>")));
+        if (view && !view->CanStart()) return false;
+    }
+    return GInterface::OnExit(code, requester);
+}
+
+uint32_t SingleChallengeScreen::UpdateDisplayData(GUI* object, int, int, int) {
+    GUI* found = object ? object->FindObject(SingleChallengeScreen::ClassName(), "", 0) : nullptr;
+    if (!GUI_DynamicCast(&SingleChallengeScreen::ClassName, found)) return 0;
+    auto* ticker = static_cast<MTicker*>(GUI_DynamicCast(&MTicker::ClassName, found->FindChild("<FOCUS_STATE>")));
+    if (!ticker) return 0;
+    const GUIStr text = ticker->GetText();
+    ticker->Clear();
+    for (int i = 0; i < 5; ++i) ticker->AddMessage(text, 1, ticker->GetColor(), 0, 100.0f, false);
     return 0;
 }

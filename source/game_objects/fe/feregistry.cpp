@@ -38,6 +38,8 @@
 #include "source/game_objects/fe/trackselect.h"
 #include "source/game_objects/fe/treewidget.h"
 #include "source/game_objects/fe/tooltip.h"
+#include "source/game_objects/fe/treescreen.h"
+#include "source/game_objects/fe/treewidget.h"
 #include "source/game_objects/fe/togglebutton.h"
 #include "source/game_objects/fe/typewriter.h"
 #include "source/game_objects/fe/vexlwidget.h"
@@ -77,7 +79,8 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(ActorWidget), FE_CLASS_ROW(TreeWidget), FE_CLASS_ROW(TrackSelectScreen),
     FE_CLASS_ROW(HudStaticArt), FE_CLASS_ROW(HudRearView), FE_CLASS_ROW(ProgressBar),
     FE_CLASS_ROW(WCuffometer), FE_CLASS_ROW(HudTachometer), FE_CLASS_ROW(HudSpeedometer),
-    FE_CLASS_ROW(HudDashboard), FE_CLASS_ROW(HudMap),
+    FE_CLASS_ROW(HudDashboard), FE_CLASS_ROW(HudMap), FE_CLASS_ROW(TreeScreen),
+    FE_CLASS_ROW(TreeEventDlg),
 };
 #undef FE_CLASS_ROW
 
@@ -134,13 +137,7 @@ void RegisterBindings() {
                       G_EnglishHanjaIMEToggle, 0),
         GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "G_PopulateCandidates",
                       G_PopulateCandidates, 0),
-        // The track selection's buttons.
-        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "TrackSelectScreen::OnNextPress",
-                      &TrackSelectScreen::OnNextPress, 0),
-        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "TrackSelectScreen::OnPrevPress",
-                      &TrackSelectScreen::OnPrevPress, 0),
-        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "TrackSelectScreen::ToggleDescription",
-                      &TrackSelectScreen::ToggleDescription, 0),
+
         GUI_BindEvent(&GButton::ClassName, "GEVENT_KEYDOWN", GEVENT_KEYDOWN, "TypeSpinCtl_Left", TypeSpinCtl_Left, 0),
         GUI_BindEvent(&GButton::ClassName, "GEVENT_KEYDOWN", GEVENT_KEYDOWN, "TypeSpinCtl_Right", TypeSpinCtl_Right, 0),
     };

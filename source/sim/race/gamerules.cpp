@@ -349,6 +349,16 @@ void GameRules::SetLocalCar(int carSlot, int player) {
     if (localHumanIndex >= 0 && localHumanIndex < kMaxLocalPlayers) m_setup.mLocalCar[localHumanIndex] = carSlot;
 }
 
+void GameRules::SetLocalCarChoice(int player, int vehicleId, int paint, int) {
+    const int localHumanIndex = player;
+    SSASSERT(localHumanIndex < kMaxLocalPlayers, "player index invalid");
+    if (localHumanIndex < 0 || localHumanIndex >= kMaxLocalPlayers) return;
+    CarSlot* slot = GetCarSlot(m_setup.mLocalCar[localHumanIndex]);
+    if (!slot) return;
+    slot->mVehicleId = vehicleId;
+    slot->mSkin = paint;
+}
+
 PlayerSetup* GameRules::GetPlayerSetup(int player) {
     SSASSERT(player >= 0 && player < kMaxLocalPlayers, "player<kMaxLocalPlayers");
     return player >= 0 && player < kMaxLocalPlayers ? &m_playerSetup[player] : nullptr;

@@ -176,6 +176,8 @@ public:
     // The car slot of local player 0 or 1, -1 for none.
     int GetCarSlotValue(int player) const;
     void SetLocalCar(int carSlot, int player);
+    // A local player's car: the vehicle and paint go into the player's car slot.
+    void SetLocalCarChoice(int player, int vehicleId, int paint, int flag);
     PlayerSetup* GetPlayerSetup(int player);
     void SetCarAvailable(int player, int car, bool available);
     // The most support a single race's pursuits may call ("SingleRaceSupportMax" of the AI's

@@ -92,6 +92,17 @@ public:
     // Career event `event` of game mode 2 (the first table) or 4 (the second); null otherwise.
     CareerEvent* GetCareerEvent(int mode, int event);
     Tournament* GetTournament() { return &mTournament; }
+    // The screens' remembered choices: 0 the track, 1 the car, 2 the police car, 3 and 4 the
+    // careers' cars, 6 and 7 the careers' events. An entry outside the table reads 0.
+    int GetLastChoice(int entry) const { return entry >= 0 && entry < kNumSelections ? mSelection[entry] : 0; }
+    void SetLastChoice(int entry, int value) {
+        if (entry >= 0 && entry < kNumSelections) mSelection[entry] = value;
+    }
+    // Each career introduces itself once, on its first visit.
+    bool IsZelmoraIntroPending() const { return mFlags[0] != 0; }
+    void SetZelmoraIntroPending(bool pending) { mFlags[0] = pending; }
+    bool IsChampionshipIntroPending() const { return mFlags[1] != 0; }
+    void SetChampionshipIntroPending(bool pending) { mFlags[1] = pending; }
     void SetLastCamera(int id) { mLastCamera = id; }
     int GetLastCamera() const { return mLastCamera; }
 

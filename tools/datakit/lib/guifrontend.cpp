@@ -1,5 +1,7 @@
 #include "tools/datakit/lib/guifrontend.h"
 
+#include <cstdio>
+
 #include "tools/datakit/lib/guieditor.h"
 #include "tools/datakit/lib/guihud.h"
 #include "tools/datakit/lib/guimsgbox.h"
@@ -87,6 +89,7 @@ std::vector<GuiObject> GuiInterfaceLayouts() {
     for (GuiObject& page : GuiOptionPages()) all.push_back(std::move(page));
     for (GuiObject& page : GuiChallengePages()) all.push_back(std::move(page));
     all.push_back(GuiLobbyScreen());
+    for (GuiObject& tree : GuiCareerScreens()) all.push_back(std::move(tree));
     return all;
 }
 }  // namespace
@@ -279,6 +282,42 @@ std::vector<GuiObject> GuiChallengePages() {
     };
 }
 
+std::vector<GuiObject> GuiCareerScreens() {
+    std::vector<GuiObject> screens;
+    for (const char* career : {"Zelmora", "Championship"}) {
+        GuiObject tree{"<TREE>", "TreeWidget", {{"GUI.mBounds", GuiRect(0, 0, 640, 400)}}, {}, {}, {}, {}};
+        GuiObject title{"<TREE_DATA>", "GText", {{"GUI.mBounds", GuiRect(120, 410, 400, 24)}}, {}, {}, {}, {}};
+        std::vector<GuiObject> kids = {tree, title};
+        for (int node = 0; node < kCareerTreeButtons; ++node) {
+            char name[8];
+            std::snprintf(name, sizeof name, "bt_%02d", node);
+            GuiObject button{name, "GButton", {}, {}, {}, {}, {}};
+            button.members = {{"GUI.mStyle", kButtonStyle},
+                              {"GUI.mTabOrder", std::to_string(node)},
+                              {"GUI.mBounds", GuiRect(40 + node * 140, 440, 120, 30)},
+                              {"GUI.mText", "Event " + std::to_string(node + 1)}};
+            kids.push_back(button);
+        }
+        GuiObject screen = Screen(career, "TreeScreen", std::string(career) + "Kids.gui", kids);
+        screen.handlers = {{"GEVENT_KEYDOWN", "FE_KeyDownCancelToPrevious"}};
+        screens.push_back(screen);
+    }
+    return screens;
+}
+
+GuiObject GuiTreeEventDialog() {
+    GuiObject dialog{"TreeEvent", "TreeEventDlg", {{"GUI.mBounds", GuiRect(120, 100, 400, 260)}}, {}, {}, {}, {}};
+    dialog.childrenFile = "TreeEventKids.gui";
+    const char* const texts[] = {"<EVENT_ID>", "<EVENT_STATUS>", "<EVENT_OBJECTIVE>", "<REWARD>"};
+    const int heights[] = {24, 24, 60, 80};
+    int y = 10;
+    for (int i = 0; i < 4; ++i) {
+        dialog.children.push_back({texts[i], "GText", {{"GUI.mBounds", GuiRect(10, y, 380, heights[i])}}, {}, {}, {}, {}});
+        y += heights[i] + 8;
+    }
+    return dialog;
+}
+
 std::vector<GuiFontSpec> GuiFonts() {
     std::vector<GuiFontSpec> fonts = {{"Xhud speed", "arial16", 1.0f, 1.0f, ""}, {"Message", "arial16", 1.0f, 1.0f, ""}};
     for (const GuiFontSpec& font : GuiHudFonts()) fonts.push_back(font);
@@ -290,6 +329,7 @@ bool GuiFrontEndFiles(std::vector<BigEntry>* files, std::string* error) {
     files->push_back({"system\\fonts.gdc", Bytes(fonts.begin(), fonts.end())});
     std::vector<GuiObject> dialogs = GuiTitleDialogs();
     for (GuiObject& box : GuiMessageBoxes()) dialogs.push_back(std::move(box));
+    dialogs.push_back(GuiTreeEventDialog());
     return Append("system\\GDialogs.gui", dialogs, files, error) &&
            Append("System\\GInterface.gui", GuiInterfaceLayouts(), files, error) &&
            Append(kGuiEditorDialogFile, GuiEditorDialogs(), files, error);

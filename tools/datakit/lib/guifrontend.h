@@ -34,6 +34,12 @@ GuiObject GuiLobbyScreen();
 // section of its tag.
 std::vector<GuiObject> GuiOptionPages();
 std::vector<GuiObject> GuiChallengePages();
+// The careers' tree screens "Zelmora" and "Championship" (class TreeScreen): the tree "<TREE>",
+// the title line "<TREE_DATA>" and the node buttons "bt_00".. of the demo trees' events; Esc goes
+// back. The event dialog "TreeEvent" (class TreeEventDlg) with its four texts.
+enum { kCareerTreeButtons = 4 };
+std::vector<GuiObject> GuiCareerScreens();
+GuiObject GuiTreeEventDialog();
 // The drawing context's fonts on the 16-point face: "Xhud speed", which the memory readout of
 // the option "uimem" writes with, and "Message", the message boxes' font.
 std::vector<GuiFontSpec> GuiFonts();

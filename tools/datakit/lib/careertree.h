@@ -1,0 +1,26 @@
+// The careers' event trees: "Zelmora.ini" and "Championship.ini" in the front-end folder, one
+// section "event%d" per event in index order, each with its "m_TrunkNode" and the keys it sets.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/datakit/lib/inifile.h"
+
+namespace datakit {
+
+// One event: its keys in file order ("m_TrunkNode" is added first when missing, unless
+// withoutTrunk is set, which ends the file's events there for the reader).
+struct CareerTreeEvent {
+    std::vector<std::pair<std::string, std::string>> keys;
+    bool withoutTrunk = false;
+};
+
+std::vector<IniSection> CareerTreeSections(const std::vector<CareerTreeEvent>& events);
+// The demo careers: a few events of a small tree, opened one after the other.
+std::vector<CareerTreeEvent> DemoCareerTree(bool championship);
+// Both demo files under the data folder's "FRONTEND".
+bool CareerTreeFiles(const std::string& dataFolder, std::string* error);
+
+}  // namespace datakit
