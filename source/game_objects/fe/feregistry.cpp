@@ -100,6 +100,13 @@ void RegisterBindings() {
         GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "TZ2StartingGrid::RaceButton",
                       &TZ2StartingGrid::RaceButton, 0),
         GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "ToggleButton_Tag", ToggleButton_Tag, 0),
+        // The dialogs after a race.
+        GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "TZ2RaceResults::NextButton",
+                      &TZ2RaceResults::NextButton, 0),
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "EndGame_RestartRace", EndGame_RestartRace,
+                      0),
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "EndGame_ViewReplay", EndGame_ViewReplay, 0),
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "EndGame_Continue", EndGame_Continue, 0),
         GUI_BindEvent(&ToggleButton::ClassName, "GEVENT_IDLE", GEVENT_IDLE, "ToggleButton_EnsureMultiPlayer",
                       ToggleButton_EnsureMultiPlayer, 0),
         GUI_BindEvent(&ToggleButton::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "ToggleButton_Laps", ToggleButton_Laps, 0),
