@@ -274,6 +274,18 @@ std::vector<GuiObject> GuiOptionPages() {
     };
     std::vector<GuiObject> out;
     for (const auto& page : pages) out.push_back(Widget(page[0], page[1], 0, 0, 560, 300));
+    // The credits page scrolls the credits texts up to the last one.
+    GuiObject credits = Widget("<credits>", "TZ2Credits", 20, 10, 520, 280);
+    credits.members.push_back({"TZ2Credits.mDelta", "1"});
+    credits.members.push_back({"TZ2Credits.mFFwd", "4"});
+    credits.members.push_back({"TZ2Credits.mRev", "-4"});
+    credits.members.push_back({"TZ2Credits.mTitleColor", GuiColor(0xFFFFD040)});
+    credits.members.push_back({"TZ2Credits.mLastCreditID", "KTxtcred3110"});
+    for (GuiObject& page : out)
+        if (page.instance == "Credits") {
+            page.childrenFile = "CreditsKids.gui";
+            page.children = {credits};
+        }
     return out;
 }
 
