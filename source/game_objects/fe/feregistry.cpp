@@ -21,6 +21,7 @@
 #include "source/game_objects/fe/optionsscreen.h"
 #include "source/game_objects/fe/pageviews.h"
 #include "source/game_objects/fe/singlechallengescreen.h"
+#include "source/game_objects/fe/tournamentscreen.h"
 #include "source/game_objects/fe/typespinctl.h"
 #include "source/game_objects/fe/pc/picklist.h"
 #include "source/game_objects/fe/rolloverbutton.h"

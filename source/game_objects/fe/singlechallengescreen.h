@@ -1,6 +1,6 @@
 // The single-challenge screen: a spin control picks the kind of race, the page view ("<VIEW>")
 // shows that kind's set-up page and a ticker line ("<FOCUS_STATE>") describes it. The pages are
-// declared here too; only the tournament page has an operation of its own yet.
+// declared here too; the tournament page has files of its own.
 #pragma once
 
 #include <cstdint>
@@ -33,13 +33,3 @@ FE_CHALLENGE_PAGE_CLASS(LapKnockoutScreen)
 FE_CHALLENGE_PAGE_CLASS(QuotaChallengeScreen)
 FE_CHALLENGE_PAGE_CLASS(FreeRunScreen)
 #undef FE_CHALLENGE_PAGE_CLASS
-
-class TournamentScreen : public GWidget {
-public:
-    FE_DECLARE_CLASS(TournamentScreen, GWidget)
-    explicit TournamentScreen(GUI* parent = nullptr) : GWidget(parent) {}
-
-    // Whether a new tournament may begin. No tournament is kept between runs yet, so there is
-    // never one to overwrite.
-    bool ConfirmNew() { return true; }
-};
