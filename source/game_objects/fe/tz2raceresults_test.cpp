@@ -216,6 +216,26 @@ TEST_F(RaceDialogsTest, ThePagesFollowTheRaceKindAndEndWith22) {
     }
 }
 
+TEST_F(RaceDialogsTest, TheNextButtonAndContinueStepThePagesOnFirstPressesOnly) {
+    R().points = true;
+    OpenResults();
+    GUI* standings = dialog->FindChild("00Results");
+    GUI* next = Make("<NEXT>", "GButton", standings);
+    next->Begin();
+    TZ2RaceResults::NextButton(next, GEVENT_BEGIN, 0, 0);
+    GUI* cont = Make("CONTINUE", "GButton", dialog);
+    cont->Begin();
+    Wait(0.5f);
+    next->SendEvent(GEVENT_KEYDOWN, 28, 1);  // a repeat
+    EXPECT_EQ(Page(), "00Results");
+    next->SendEvent(GEVENT_KEYDOWN, 28, 0);
+    EXPECT_EQ(Page(), "02Points");
+    dialog->OnNotify(cont, BEVENT_PRESSED, 0, 0);
+    EXPECT_EQ(dialog->GetExitCode(), 22u);
+    // Key-ups stop at the dialog.
+    EXPECT_TRUE(Results()->OnKeyUp(28, 0));
+}
+
 TEST_F(RaceDialogsTest, ARefusedSaveKeepsTheResultsWithTheirPagesHidden) {
     R().points = false;
     saveAnswer = false;
