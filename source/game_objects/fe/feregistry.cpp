@@ -29,6 +29,7 @@
 #include "source/game_objects/fe/optionsscreen.h"
 #include "source/game_objects/fe/pageviews.h"
 #include "source/game_objects/fe/singlechallengescreen.h"
+#include "source/game_objects/fe/tournamentscreen.h"
 #include "source/game_objects/fe/typespinctl.h"
 #include "source/game_objects/fe/pc/lobbyscreen.h"
 #include "source/game_objects/fe/pc/picklist.h"
@@ -42,6 +43,7 @@
 #include "source/game_objects/fe/treewidget.h"
 #include "source/game_objects/fe/togglebutton.h"
 #include "source/game_objects/fe/typewriter.h"
+#include "source/game_objects/fe/tz2credits.h"
 #include "source/game_objects/fe/vexlwidget.h"
 #include "source/game_objects/fe/wcuffometer.h"
 
@@ -80,7 +82,7 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(HudStaticArt), FE_CLASS_ROW(HudRearView), FE_CLASS_ROW(ProgressBar),
     FE_CLASS_ROW(WCuffometer), FE_CLASS_ROW(HudTachometer), FE_CLASS_ROW(HudSpeedometer),
     FE_CLASS_ROW(HudDashboard), FE_CLASS_ROW(HudMap), FE_CLASS_ROW(TreeScreen),
-    FE_CLASS_ROW(TreeEventDlg),
+    FE_CLASS_ROW(TreeEventDlg), FE_CLASS_ROW(TZ2Credits),
 };
 #undef FE_CLASS_ROW
 
@@ -121,10 +123,7 @@ void RegisterBindings() {
         GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "TZ2StartingGrid::RaceButton",
                       &TZ2StartingGrid::RaceButton, 0),
         GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "ToggleButton_Tag", ToggleButton_Tag, 0),
-        // The race HUD's wrong-way sign and end-of-race messages.
-        GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "Hud_WrongWay", Hud_WrongWay, 0),
-        GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "HudView_Message", HudView_Message, 0),
-        GUI_BindEvent(&FlashText::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "Hud_BustedOverlay", Hud_BustedOverlay, 0),
+
         GUI_BindEvent(&ToggleButton::ClassName, "GEVENT_IDLE", GEVENT_IDLE, "ToggleButton_EnsureMultiPlayer",
                       ToggleButton_EnsureMultiPlayer, 0),
         GUI_BindEvent(&ToggleButton::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "ToggleButton_Laps", ToggleButton_Laps, 0),

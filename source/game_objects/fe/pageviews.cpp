@@ -6,6 +6,7 @@
 #include "libs/plexa/include/gui/gnames.h"
 #include "source/game_objects/fe/optionsscreen.h"
 #include "source/game_objects/fe/singlechallengescreen.h"
+#include "source/game_objects/fe/tournamentscreen.h"
 #include "source/game_objects/fe/togglebutton.h"
 #include "source/game_objects/fe/typespinctl.h"
 #include "source/sim/race/gamerules.h"

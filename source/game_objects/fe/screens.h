@@ -1,4 +1,4 @@
-// The race screens, as far as the game has them: the race interface, the pause menu and the
+// The race screens: the race interface, the pause menu, the dialogs after a race and the
 // overlays, each made by class name from its layout.
 #pragma once
 
@@ -12,6 +12,8 @@
 #include "source/game_objects/fe/simguiinterface.h"
 #include "source/game_objects/fe/tz2pause.h"
 #include "source/game_objects/fe/tz2debughud.h"
+#include "source/game_objects/fe/tz2raceresults.h"
+#include "source/game_objects/fe/tz2replaycontrols.h"
 #include "source/game_objects/fe/tz2startinggrid.h"
 #include "source/sim/network/netgamefe.h"
 
@@ -25,28 +27,4 @@
 FE_OVERLAY_CLASS(TZ2LetterBox)
 #undef FE_OVERLAY_CLASS
 
-
-// The screens after a race, as far as the game has them: they show their layout, and the first
-// key or click leaves them with the state they lead to (the results lead to the end-game menu,
-// which leaves the race; the replay's code is not used).
-#define FE_AFTER_RACE_CLASS(Name, Next)                                                     \
-    class Name : public GInterface {                                                        \
-    public:                                                                                 \
-        FE_DECLARE_CLASS(Name, GInterface)                                                  \
-        explicit Name(GUI* parent = nullptr) : GInterface(parent) {}                        \
-        bool OnKeyDown(int key, uint32_t modifiers) override {                              \
-            if ((modifiers & GMOD_REPEAT) > 1) return GInterface::OnKeyDown(key, modifiers); \
-            Exit(Next);                                                                     \
-            return true;                                                                    \
-        }                                                                                   \
-        bool OnMouseDown(int, uint32_t) override {                                          \
-            Exit(Next);                                                                     \
-            return true;                                                                    \
-        }                                                                                   \
-    };
-FE_AFTER_RACE_CLASS(TZ2RaceResults, 22)
-FE_AFTER_RACE_CLASS(TZ2CopVsPerpResults, 22)
-FE_AFTER_RACE_CLASS(TZ2EndGame, 19)
-FE_AFTER_RACE_CLASS(TZ2ReplayControls, 22)
-#undef FE_AFTER_RACE_CLASS
 

@@ -1,6 +1,6 @@
 // The single-challenge screen: a spin control picks the kind of race, the page view ("<VIEW>")
 // shows that kind's set-up page and a ticker line ("<FOCUS_STATE>") describes it. The screen
-// guards the race's start: the page view may refuse it.
+// guards the race's start: the page view may refuse it. The tournament page has files of its own.
 #pragma once
 
 #include <cstdint>
@@ -35,13 +35,3 @@ private:
 // Refreshes the single-challenge screen that holds the object.
 uint32_t SingleChallengeScreen_Refresh(GUI* object, int id, int p1, int p2);
 
-
-class TournamentScreen : public GWidget {
-public:
-    FE_DECLARE_CLASS(TournamentScreen, GWidget)
-    explicit TournamentScreen(GUI* parent = nullptr) : GWidget(parent) {}
-
-    // Whether a new tournament may begin. No tournament is kept between runs yet, so there is
-    // never one to overwrite.
-    bool ConfirmNew() { return true; }
-};

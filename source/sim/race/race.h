@@ -90,6 +90,15 @@ public:
     // The cell of a statistic for a car; nothing without an item.
     virtual void GetStatText(int stat, int car, GListItem* item);
     virtual bool IsOnFinalLap(int car);
+    // The results screens' kind tests: the race pays points, scores by tickets written, pays a
+    // medal bonus.
+    virtual bool HasPoints() { return AreRewardsPaid(); }
+    virtual bool IsTicketRace() { return false; }
+    virtual bool HasMedalBonus() { return IsCareerRace() && AreRewardsPaid(); }
+    // The cop-versus-racer results' order: car indices best first, and their count.
+    virtual int GetCopResultOrder(int* list, int count) { return GetResultOrder(list, count); }
+    // A knocked-out car's place, counted from the knock-out order.
+    int GetKnockoutPlace(int car) const { return GetFinalPlace(car); }
     virtual void AnnounceFinish();
     virtual bool Hook47() { return false; }
 

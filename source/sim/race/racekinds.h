@@ -111,6 +111,7 @@ public:
     Race* Clone() override;
     void Update() override;
     bool IsCopRace() override { return true; }
+    bool IsTicketRace() override { return true; }
     void Arrest(int arrestingCar, int bustedCar, int ignored) override;
     int GetNextStat(int stat) override;
 

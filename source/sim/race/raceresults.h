@@ -39,6 +39,13 @@ public:
     void ClearCounters();
     void AddMoney(int category, int amount);
     int GetMoney(int category) const { return ValidMoney(category) ? m_moneySums[category] : 0; }
+    // The results screens' names: points and counts by money category, the medal won (0 bronze,
+    // 1 silver, 2 gold, other none), arrests made and getaways.
+    int GetPoints(int category) const { return GetMoney(category); }
+    int GetCount(int category) const { return ValidMoney(category) ? m_moneyCounts[category] : 0; }
+    int GetMedal() const { return m_medal; }
+    int GetArrestsMade() const { return m_arrestCount; }
+    int GetGetaways() const { return m_eludedCount; }
     // The finish speed and the top speed, set together.
     void SetPair(float finishSpeed, float topSpeed) {
         m_finishSpeed = finishSpeed;

@@ -441,6 +441,13 @@ void Speech::PlayCountdownCue(int step) {
     AudioClc_PlaySound(114, step == 0 ? 3 : 2, 64, 127, 0, 0);
 }
 
+void Speech::PlayMedalCue(int cue, int n) {
+    CallTrace_Note("Speech::PlayMedalCue", cue);
+    if (!m_ready || cue < 1 || cue > 3) return;
+    StopSpeech();
+    Post(166, 2, cue, n);
+}
+
 void Speech::SayLapCall(int code) {
     CallTrace_Note("Speech::SayLapCall", code);
     if (!m_ready || InReplay()) return;

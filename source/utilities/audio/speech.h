@@ -69,6 +69,8 @@ public:
     // The start countdown's beeps: 3, 2 and 1 the short one, 0 the long one; -1 (the start is
     // behind) plays nothing.
     void PlayCountdownCue(int step);
+    // The medal announcement after a race: 1 gold, 2 silver, 3 bronze.
+    void PlayMedalCue(int cue, int n);
     void SayTactic(int code);
     // The location id of the first landmark whose radius holds the position, -1 when none.
     int FindLocation(const float position[3]) const;

@@ -187,8 +187,87 @@ std::vector<GuiObject> GuiRaceScreens() {
                     chatInput,
                     Widget("<CHAT_MSG_LIST>", "GListBox", 20, 300, 600, 110)};
 
-    return {Widget("SimGUI", "SimGUIInterface", 0, 0, 640, 480), countdown,
-            Widget("<LETTERBOX>", "TZ2LetterBox", 0, 0, 640, 480), pause, pauseOptions, grid, chyron, net};
+    std::vector<GuiObject> screens = {Widget("SimGUI", "SimGUIInterface", 0, 0, 640, 480), countdown,
+                                      Widget("<LETTERBOX>", "TZ2LetterBox", 0, 0, 640, 480), pause, pauseOptions,
+                                      grid, chyron, net};
+    for (GuiObject& dialog : GuiAfterRaceDialogs()) screens.push_back(std::move(dialog));
+    return screens;
+}
+
+namespace {
+GuiObject ResultsList(const std::string& tag, int columns, int x, int y) {
+    GuiObject list = Widget(tag, "GListBox", x, y, 480, 220);
+    list.members.push_back({"GListBox.mRowHeight", "20"});
+    static const int kWidths[] = {40, 180, 140, 120};
+    int left = 0;
+    for (int c = 0; c < columns; ++c) {
+        list.children.push_back(Widget("<COLUMN" + std::to_string(c) + ">", "GText", left, 0, kWidths[c], 20));
+        left += kWidths[c];
+    }
+    list.childrenFile = tag.substr(1, tag.size() - 2) + "Columns.gui";
+    return list;
+}
+
+GuiObject Totals(std::vector<GuiObject> kids) {
+    const char* const totals[][3] = {{"t1", "<POINTS>", "Points"}, {"t2", "<BONUS>", "Bonus"}, {"t3", "<TOTAL>", "Bank"}};
+    for (int i = 0; i < 3; ++i) {
+        kids.push_back(Widget(totals[i][0], "GText", 80 + i * 160, 380, 80, 20, totals[i][2]));
+        kids.push_back(Widget(totals[i][1], "GText", 160 + i * 160, 380, 60, 20));
+    }
+    return GuiObject{"", "", {}, {}, {}, {}, std::move(kids)};
+}
+
+GuiObject Page(const std::string& instance, std::vector<GuiObject> kids) {
+    GuiObject page = Widget(instance, "GWidget", 0, 0, 640, 370);
+    page.childrenFile = instance + "Kids.gui";
+    page.children = std::move(kids);
+    return page;
+}
+
+GuiObject NextButton(const std::string& tag, int row, const std::string& text) {
+    GuiObject button = PauseButton(tag, row, text, "");
+    button.handlers = {{"GEVENT_BEGIN", "TZ2RaceResults::NextButton"}};
+    for (auto& member : button.members)
+        if (member.first == "GUI.mBounds") member.second = GuiRect(220, 330, 200, 30);
+    return button;
+}
+}  // namespace
+
+std::vector<GuiObject> GuiAfterRaceDialogs() {
+    GuiObject results = Widget("<RACERESULTS>", "TZ2RaceResults", 0, 0, 640, 480);
+    results.childrenFile = "RaceResultsKids.gui";
+    GuiObject standings = Page("00Results", {ResultsList("<RESULTS>", 4, 80, 80), Widget("h4", "GText", 480, 56, 120, 20),
+                                             NextButton("<NEXT0>", 0, "Next")});
+    GuiObject reward = Page("01Reward", {Widget("<TEXT>", "GText", 120, 160, 400, 40), NextButton("<NEXT1>", 0, "Next")});
+    GuiObject points = Page("02Points", {Widget("<TEXT>", "GText", 120, 50, 400, 24), ResultsList("<LIST>", 2, 80, 80),
+                                         NextButton("<NEXT2>", 0, "Next")});
+    results.children = {standings, reward, points};
+    for (GuiObject& kid : Totals({}).children) results.children.push_back(std::move(kid));
+
+    GuiObject endGame = Widget("<ENDGAMEMENU>", "TZ2EndGame", 160, 100, 320, 260);
+    endGame.childrenFile = "EndGameKids.gui";
+    endGame.children = {PauseButton("B1", 0, "Restart", "EndGame_RestartRace"),
+                        PauseButton("B2", 1, "View replay", "EndGame_ViewReplay"),
+                        PauseButton("B3", 2, "Continue", "EndGame_Continue"), Widget("<TOTAL>", "GText", 60, 200, 200, 24)};
+    for (size_t i = 0; i < 3; ++i)
+        for (auto& member : endGame.children[i].members)
+            if (member.first == "GUI.mBounds") member.second = GuiRect(60, 24 + int(i) * 40, 200, 30);
+
+    GuiObject cops = Widget("<COPVSPERPRESULTS>", "TZ2CopVsPerpResults", 0, 0, 640, 480);
+    cops.childrenFile = "CopVsPerpKids.gui";
+    cops.children = Totals({ResultsList("<RESULTS>", 4, 80, 80)}).children;
+
+    GuiObject replay = Widget("<REPLAYCONTROLS>", "TZ2ReplayControls", 120, 400, 400, 60);
+    replay.childrenFile = "ReplayControlsKids.gui";
+    const char* const controls[][2] = {{"<SLOWER>", "<<"}, {"<PAUSE_PLAY>", ""}, {"<FASTER>", ">>"}, {"<EJECT>", "Eject"}};
+    for (int i = 0; i < 4; ++i) {
+        GuiObject button = PauseButton(controls[i][0], i, controls[i][1], "");
+        for (auto& member : button.members)
+            if (member.first == "GUI.mBounds") member.second = GuiRect(10 + i * 80, 15, 70, 30);
+        replay.children.push_back(button);
+    }
+    replay.children.push_back(Widget("<SPEED>", "GText", 330, 20, 60, 20));
+    return {results, endGame, cops, replay};
 }
 
 GuiObject GuiImeDebugScreen() {
@@ -242,6 +321,18 @@ std::vector<GuiObject> GuiOptionPages() {
     GuiObject stats = Widget("<DSTATS>", "GListBox", 20, 100, 520, 190);
     stats.members.push_back({"GListBox.mRowHeight", "18"});
     profile.children.push_back(stats);
+    // The credits page scrolls the credits texts up to the last one.
+    GuiObject credits = Widget("<credits>", "TZ2Credits", 20, 10, 520, 280);
+    credits.members.push_back({"TZ2Credits.mDelta", "1"});
+    credits.members.push_back({"TZ2Credits.mFFwd", "4"});
+    credits.members.push_back({"TZ2Credits.mRev", "-4"});
+    credits.members.push_back({"TZ2Credits.mTitleColor", GuiColor(0xFFFFD040)});
+    credits.members.push_back({"TZ2Credits.mLastCreditID", "KTxtcred3110"});
+    for (GuiObject& page : out)
+        if (page.instance == "Credits") {
+            page.childrenFile = "CreditsKids.gui";
+            page.children = {credits};
+        }
     return out;
 }
 

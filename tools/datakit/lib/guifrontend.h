@@ -23,6 +23,12 @@ std::vector<GuiObject> GuiMainMenus();
 // the letter box, the pause pages "<PAUSE>" and "<PAUSEOPTIONS>" (back to "<PAUSE>"), and the
 // starting grid "<STARTINGGRID>" with "<TRACK>", a three-column "<LIST>" and its "<RACE>" button.
 std::vector<GuiObject> GuiRaceScreens();
+// The dialogs after a race, part of the race's layouts: "<RACERESULTS>" with its pages
+// "00Results" ("<RESULTS>", "h4"), "01Reward" and "02Points" ("<TEXT>", "<LIST>"), each with a
+// next button, and the totals; "<ENDGAMEMENU>" with "B1" to "B3" and "<TOTAL>";
+// "<COPVSPERPRESULTS>" with its four-column "<RESULTS>" and totals; "<REPLAYCONTROLS>" with its
+// five controls.
+std::vector<GuiObject> GuiAfterRaceDialogs();
 // "IME" of class GIMEDebugScreen, the input-method test screen: the edit box "<IME>", the
 // candidate list "<IMECandidates>" and a button for each of its handlers.
 GuiObject GuiImeDebugScreen();
