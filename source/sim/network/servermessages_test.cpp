@@ -544,7 +544,9 @@ TEST_F(ServerMessagesTest, EveryServerMessageHasItsImage) {
     ASSERT_EQ(state.size(), 1u);
     ASSERT_EQ(state[0].bytes.size(), 124u);
     EXPECT_EQ(BYTES_get32(&state[0].bytes[4]), 1u);
+    EXPECT_EQ(BYTES_get32(&state[0].bytes[20]), 0u) << "laps completed: none without a race";
     EXPECT_EQ(BYTES_getfloat(&state[0].bytes[24]), 61.5f);
+    EXPECT_EQ(Bytes(state[0].bytes.begin() + 32, state[0].bytes.end()), Bytes(92, 0));
 }
 
 // ---- the relay --------------------------------------------------------------------------------
