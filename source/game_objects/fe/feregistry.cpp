@@ -29,6 +29,7 @@
 #include "source/game_objects/fe/tooltip.h"
 #include "source/game_objects/fe/togglebutton.h"
 #include "source/game_objects/fe/typewriter.h"
+#include "source/sim/network/netdialogs.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(SingleChallengeScreen), FE_CLASS_ROW(SingleRaceScreen), FE_CLASS_ROW(LapKnockoutScreen),
     FE_CLASS_ROW(TournamentScreen), FE_CLASS_ROW(QuotaChallengeScreen), FE_CLASS_ROW(FreeRunScreen),
     FE_CLASS_ROW(MAudioFX),     FE_CLASS_ROW(TZ2RaceResults),  FE_CLASS_ROW(TZ2CopVsPerpResults),
-    FE_CLASS_ROW(TZ2EndGame),   FE_CLASS_ROW(TZ2ReplayControls), FE_CLASS_ROW(NetgameFEOverlay),
+    FE_CLASS_ROW(TZ2EndGame),   FE_CLASS_ROW(TZ2ReplayControls), FE_CLASS_ROW(NetgameFEOverlay), FE_CLASS_ROW(NetOptions),
 };
 #undef FE_CLASS_ROW
 

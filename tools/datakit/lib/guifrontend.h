@@ -23,6 +23,10 @@ std::vector<GuiObject> GuiMainMenus();
 // the letter box, the pause pages "<PAUSE>" and "<PAUSEOPTIONS>" (back to "<PAUSE>"), and the
 // starting grid "<STARTINGGRID>" with "<TRACK>", a three-column "<LIST>" and its "<RACE>" button.
 std::vector<GuiObject> GuiRaceScreens();
+// The network race's dialogs: "<OPTIONS>" of class NetOptions with its six buttons ("<SERVER>",
+// "<CAR>", "<HUD>", "<AUDIO>", "<DISCONNECT>", "<OK>"), and the plain dialogs "<AUDIO_OPTIONS>"
+// and "<HUD_OPTIONS>".
+std::vector<GuiObject> GuiNetworkDialogs();
 // "IME" of class GIMEDebugScreen, the input-method test screen: the edit box "<IME>", the
 // candidate list "<IMECandidates>" and a button for each of its handlers.
 GuiObject GuiImeDebugScreen();
