@@ -46,6 +46,7 @@
 #include "source/game_objects/fe/tz2credits.h"
 #include "source/game_objects/fe/vexlwidget.h"
 #include "source/game_objects/fe/wcuffometer.h"
+#include "source/sim/network/netdialogs.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(HudStaticArt), FE_CLASS_ROW(HudRearView), FE_CLASS_ROW(ProgressBar),
     FE_CLASS_ROW(WCuffometer), FE_CLASS_ROW(HudTachometer), FE_CLASS_ROW(HudSpeedometer),
     FE_CLASS_ROW(HudDashboard), FE_CLASS_ROW(HudMap), FE_CLASS_ROW(TreeScreen),
-    FE_CLASS_ROW(TreeEventDlg), FE_CLASS_ROW(TZ2Credits),
+    FE_CLASS_ROW(TreeEventDlg), FE_CLASS_ROW(TZ2Credits), FE_CLASS_ROW(NetOptions),
 };
 #undef FE_CLASS_ROW
 

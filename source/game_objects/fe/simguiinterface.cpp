@@ -64,7 +64,7 @@ void SimGUIInterface::OnDraw(GDC* dc) {
     static ProfileTimer timer(5, "ALL");
     ProfileScope scope(&timer);
     DrawRaceScene(dc);
-    NetDiagnostics::Draw();
+    NetDiagnostics::Draw(dc);
 }
 
 int SimGUIInterface::EventProc(int id, int p1, int p2) {

@@ -29,6 +29,8 @@
 #include "source/sim/network/netlog.h"
 #include "source/sim/network/netmessage.h"
 #include "source/sim/race/gamerules.h"
+#include "source/sim/race/race.h"
+#include "source/sim/race/racemanager.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/file/pathsystem.h"
@@ -284,6 +286,48 @@ TEST_F(ClientTest, MalformedServerMessagesAreDropped) {
     EXPECT_EQ(rules->GetCarSlot(0)->mVehicleId, before.mVehicleId);
     EXPECT_FALSE(own->HasCarData());
     EXPECT_NE(rules->GetData(kTrack), 12);
+}
+
+// A player who joins a running race learns each computer car's race from the server: the
+// race keeps the report, the car its speeds.
+TEST_F(ClientTest, RaceStatesReachTheRaceAndTheCar) {
+    ClientRecord& r = Connected();
+    Car_tObj car;
+    car.SetCarIndex(5);
+    carManager()->SetCar(5, &car);
+    MsgServerRaceResultUpdate state{};
+    state.carIndex = 5;
+    state.summary = {1, 0, 731};
+    state.lapsCompleted = 2;
+    state.topSpeed = 61.5f;
+    state.speed = 40.0f;
+
+    Deliver(r, NetMsg_Build(state));  // no race yet: nothing to tell
+    EXPECT_LT(car.GetStats()->GetTopSpeed(), 61.5f);
+
+    raceManager()->CreateRace();
+    Race* race = CurrentRace();
+    ASSERT_NE(race, nullptr);
+    race->LevelInit();
+    Deliver(r, NetMsg_Build(state));
+    const NetRaceReport* report = race->GetNetResult(5);
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(report->summary.stillRacing, 1u);
+    EXPECT_EQ(report->summary.finalLap, 0u);
+    EXPECT_EQ(report->summary.lapTicks, 731);
+    EXPECT_EQ(report->lapsCompleted, 2);
+    EXPECT_EQ(car.GetStats()->GetTopSpeed(), 61.5f);
+    EXPECT_EQ(car.GetStats()->GetSpeed(), 40.0f);
+    EXPECT_EQ(race->GetNetResult(4), nullptr);
+
+    // laps no race can have are dropped whole
+    state.lapsCompleted = GameRules_kMaxLaps + 1;
+    state.summary.lapTicks = 9;
+    Deliver(r, NetMsg_Build(state));
+    EXPECT_TRUE(Logged("Client::ProcessIncomingMessage, dropped MSG_SERVER_RACERESULT_UPDATE"));
+    EXPECT_EQ(race->GetNetResult(5)->summary.lapTicks, 731);
+    carManager()->SetCar(5, nullptr);
+    raceManager()->LevelDeInit();
 }
 
 TEST_F(ClientTest, RacerUpdatesSetTheOwnCarAndInvertTheTransmissionWord) {

@@ -514,11 +514,16 @@ void Client::OnLapStats(const uint8_t* message, uint32_t length) {
 void Client::OnRaceResult(const uint8_t* message, uint32_t length) {
     MsgServerRaceResultUpdate msg{};
     if (!NetMsg_Read(message, length, &msg)) return;
-    if (!IsCar(msg.carIndex) || !std::isfinite(msg.topSpeed) || !std::isfinite(msg.speed)) {
-        Drop(message, length, "car index or speed out of range");
+    if (!IsCar(msg.carIndex) || msg.lapsCompleted > GameRules_kMaxLaps || !std::isfinite(msg.topSpeed) ||
+        !std::isfinite(msg.speed)) {
+        Drop(message, length, "car index, laps or speed out of range");
         return;
     }
-    if (!CurrentRace()) return;
+    Race* race = CurrentRace();
+    if (!race) return;
+    race->Lock();
+    race->TakeNetResult(int(msg.carIndex), msg.summary, int(msg.lapsCompleted));
+    race->Unlock();
     if (Car_tObj* car = CarAt(int(msg.carIndex))) {
         car->GetStats()->SetTopSpeed(msg.topSpeed);
         car->GetStats()->SetSpeed(msg.speed);

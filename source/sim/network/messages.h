@@ -11,6 +11,7 @@
 
 #include "source/sim/network/netcarstate.h"
 #include "source/sim/network/netgame.h"
+#include "source/sim/network/netraceresult.h"
 #include "source/sim/race/carslot.h"
 
 typedef int16_t NET_CLIENTID;
@@ -637,17 +638,18 @@ struct MsgClientChatWide {
 
 struct MsgServerRaceResultUpdate {
     static constexpr uint8_t kId = MSG_SERVER_RACERESULT_UPDATE;
-    enum { kResultSize = 12 };
     uint32_t carIndex;
-    uint8_t result[kResultSize];
-    uint32_t aiValue;
+    NetRaceSummary summary;
+    uint32_t lapsCompleted;
     float topSpeed;
     float speed;
     template <class F>
     void Walk(F& f) {
         f.U32(4, carIndex);
-        f.Bytes(8, result, kResultSize);
-        f.U32(20, aiValue);
+        f.U32(8, summary.stillRacing);
+        f.U32(12, summary.finalLap);
+        f.I32(16, summary.lapTicks);
+        f.U32(20, lapsCompleted);
         f.F32(24, topSpeed);
         f.F32(28, speed);
     }

@@ -230,6 +230,7 @@ void NetGame::SystemInit() {
     NetPrefs::ImportFromIni();
     GameSpyBrowser::Init();
     CarBitStream::InitQuantizers();
+    NetDiagnostics::Init();
     NetDiagnostics::Reset();
 }
 

@@ -173,11 +173,12 @@ public:
     // its message list is shown.
     enum { kInputDialog = 0, kInputChat = 1, kInputMessages = 2 };
     bool IsInputBlockedBy(int which) const { return which >= 0 && which < kNumInputBlocks && m_inputBlocked[which]; }
-    // The race's network dialogs; they do nothing until the dialogs exist.
-    void RunNetOptions() { CallTrace_Note("NetGame::RunNetOptions"); }
-    void RunServerSetup() { CallTrace_Note("NetGame::RunServerSetup"); }
-    void RunHudOptions() { CallTrace_Note("NetGame::RunHudOptions"); }
-    void RunAudioOptions() { CallTrace_Note("NetGame::RunAudioOptions"); }
+    // The race's network dialogs, run modally over the race with the network-dialog flag set; a
+    // dialog whose layout is missing is skipped.
+    void RunNetOptions();
+    void RunServerSetup();
+    void RunHudOptions();
+    void RunAudioOptions();
     // The chat overlay's five flags, shared with the front end and cleared by Reset.
     enum {
         kOverlayNetDialogOpen = 0,

@@ -119,7 +119,7 @@ TEST_F(NetMessageTest, OnAHostTheLocalPlayerJoinsByDirectCalls) {
     ASSERT_GE(client()->GetReceived().size(), 1u);
     EXPECT_EQ(client()->GetReceived()[0][0], MSG_SERVER_CLIENTJOINED);
     EXPECT_STREQ(reinterpret_cast<const char*>(client()->GetReceived()[0].data() + 6), "SERVER");
-    EXPECT_EQ(NetDiagnostics::GetCombined().packets, 0u) << "nothing went over the network";
+    EXPECT_EQ((NetDiagnostics::GetCombined().GetSentCount() + NetDiagnostics::GetCombined().GetReceivedCount()), 0u) << "nothing went over the network";
     EXPECT_FALSE(Logged("Connect()"));
 
     netgame()->OnPlayerJoined(5, "Host", 1);
@@ -140,7 +140,7 @@ TEST_F(NetMessageTest, BadMessagesAndStrangersGoNoFurther) {
 
     const std::vector<uint8_t> huge = Message(MSG_CLIENT_CHAT, 70000);
     host.OnReceive(stranger, huge.data(), uint32_t(huge.size()));
-    EXPECT_EQ(NetDiagnostics::GetCombined().packets, 0u);
+    EXPECT_EQ((NetDiagnostics::GetCombined().GetSentCount() + NetDiagnostics::GetCombined().GetReceivedCount()), 0u);
     EXPECT_EQ(Log(), "") << "dropped without a line";
 
     struct Case {
@@ -156,10 +156,10 @@ TEST_F(NetMessageTest, BadMessagesAndStrangersGoNoFurther) {
     };
     const uint8_t none = 0;
     for (const Case& c : cases) {
-        const uint32_t before = NetDiagnostics::GetReceived(0).packets;
+        const uint32_t before = NetDiagnostics::GetMessageStat(0).GetReceivedCount();
         host.OnReceive(stranger, c.bytes.empty() ? &none : c.bytes.data(), uint32_t(c.bytes.size()));
         guest.OnReceive(stranger, c.bytes.empty() ? &none : c.bytes.data(), uint32_t(c.bytes.size()));
-        EXPECT_EQ(NetDiagnostics::GetReceived(0).packets, before + 2) << c.what;
+        EXPECT_EQ(NetDiagnostics::GetMessageStat(0).GetReceivedCount(), before + 2) << c.what;
     }
     EXPECT_TRUE(server()->GetHeard().empty());
     EXPECT_TRUE(client()->GetReceived().empty());
@@ -259,8 +259,8 @@ TEST_F(NetMessageTest, AHostAndAClientConnectOverLoopback) {
     };
     ASSERT_TRUE(WaitFor([&] { return statesHeard() == 1; }));
     EXPECT_EQ(server()->GetHeard()[0].bytes[0], MSG_CLIENT_CONNECT);
-    EXPECT_EQ(NetDiagnostics::GetSent(MSG_CLIENT_GAMESTATE).packets, 1u);
-    EXPECT_EQ(NetDiagnostics::GetReceived(MSG_CLIENT_GAMESTATE).packets, 1u);
+    EXPECT_EQ(NetDiagnostics::GetMessageStat(MSG_CLIENT_GAMESTATE).GetSentCount(), 1u);
+    EXPECT_EQ(NetDiagnostics::GetMessageStat(MSG_CLIENT_GAMESTATE).GetReceivedCount(), 1u);
 
     // a datagram from another port of the same host is a stranger
     Sock::SOCKET raw = Sock::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);

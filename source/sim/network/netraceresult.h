@@ -20,3 +20,17 @@ struct NetRaceResult {
     int32_t mLapsCompleted;
 };
 static_assert(sizeof(NetRaceResult) == 112, "race result record");
+
+// A car's race as the server's race sees it, for a player who joins while the race runs.
+struct NetRaceSummary {
+    uint32_t stillRacing;
+    uint32_t finalLap;
+    int32_t lapTicks;  // the current lap's time so far, or the last lap's once finished
+};
+
+// What the server last reported of a car's race.
+struct NetRaceReport {
+    NetRaceSummary summary;
+    int32_t lapsCompleted;
+    bool valid;
+};

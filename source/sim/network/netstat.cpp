@@ -15,15 +15,15 @@ void NetStat::SetDescription(const char* description) {
 }
 
 void NetStat::Reset() {
-    m_sentCount = 0;
-    m_sentBytes = 0;
-    m_receivedCount = 0;
-    m_receivedBytes = 0;
+    m_sentCount.store(0, std::memory_order_relaxed);
+    m_sentBytes.store(0, std::memory_order_relaxed);
+    m_receivedCount.store(0, std::memory_order_relaxed);
+    m_receivedBytes.store(0, std::memory_order_relaxed);
 }
 
 uint32_t NetStat::GetAverageSize() const {
-    const uint32_t messages = m_sentCount + m_receivedCount;
+    const uint32_t messages = GetSentCount() + GetReceivedCount();
     if (messages == 0) return 0;
-    const double bytes = double(m_sentBytes) + double(m_receivedBytes);
+    const double bytes = double(GetSentBytes()) + double(GetReceivedBytes());
     return uint32_t(bytes / double(messages) + 0.5);
 }

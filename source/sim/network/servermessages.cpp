@@ -1,5 +1,6 @@
 // The server's side of the clients' messages: the checks every message passes first, the
 // handlers, and the messages the server builds for its clients.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -307,17 +308,19 @@ void Server::SendRaceState(ClientRecord* record) {
         if (car < 0 || car >= kMaxCars) break;
         Car_tObj* object = CarObject(car);
         if (!object) continue;
-        uint8_t bytes[124] = {MSG_SERVER_RACERESULT_UPDATE};
-        BYTES_put32(bytes + 4, uint32_t(car));
-        // The summary: whether the car still races, whether it is on its final lap, its lap
-        // time; the laps completed stay with the car's own reports.
+        MsgServerRaceResultUpdate msg{};
+        msg.carIndex = uint32_t(car);
         if (race) {
-            BYTES_put32(bytes + 8, race->IsStillRacing(car) ? 1u : 0u);
-            BYTES_put32(bytes + 12, race->IsOnFinalLap(car) ? 1u : 0u);
-            BYTES_put32(bytes + 16, uint32_t(race->GetLapTime(car)));
+            msg.summary.stillRacing = race->IsStillRacing(car) ? 1u : 0u;
+            msg.summary.finalLap = race->IsOnFinalLap(car) ? 1u : 0u;
+            msg.summary.lapTicks = race->GetLapTime(car);
+            msg.lapsCompleted = uint32_t(std::max(race->GetRaceResults(car)->GetLapsCompleted(), 0));
         }
-        BYTES_putfloat(bytes + 24, object->GetStats()->GetTopSpeed());
-        BYTES_putfloat(bytes + 28, object->GetStats()->GetSpeed());
+        msg.topSpeed = object->GetStats()->GetTopSpeed();
+        msg.speed = object->GetStats()->GetSpeed();
+        // Sent at the kind's full length; what follows the fields stays zero.
+        uint8_t bytes[124] = {};
+        NetMsg_Write(msg, bytes, sizeof bytes);
         SendToClient(record, bytes, sizeof bytes, 0);
     }
 }

@@ -544,7 +544,9 @@ TEST_F(ServerMessagesTest, EveryServerMessageHasItsImage) {
     ASSERT_EQ(state.size(), 1u);
     ASSERT_EQ(state[0].bytes.size(), 124u);
     EXPECT_EQ(BYTES_get32(&state[0].bytes[4]), 1u);
+    EXPECT_EQ(BYTES_get32(&state[0].bytes[20]), 0u) << "laps completed: none without a race";
     EXPECT_EQ(BYTES_getfloat(&state[0].bytes[24]), 61.5f);
+    EXPECT_EQ(Bytes(state[0].bytes.begin() + 32, state[0].bytes.end()), Bytes(92, 0));
 }
 
 // ---- the relay --------------------------------------------------------------------------------
@@ -682,8 +684,8 @@ TEST_F(ServerMessagesTest, LoadingPlayersGetCarStatesQuantisedWhenAsked) {
         NetDiagnostics::Reset();
         int index = 4;
         netgame()->Enumerate(NETLIST_HEAD_FIRST, &index, &gRelayCarState);
-        EXPECT_EQ(NetDiagnostics::GetSent(MSG_SPAM_QUANT).packets, quantised ? 1u : 0u);
-        EXPECT_EQ(NetDiagnostics::GetSent(MSG_SPAM).packets, quantised ? 0u : 1u);
+        EXPECT_EQ(NetDiagnostics::GetMessageStat(MSG_SPAM_QUANT).GetSentCount(), quantised ? 1u : 0u);
+        EXPECT_EQ(NetDiagnostics::GetMessageStat(MSG_SPAM).GetSentCount(), quantised ? 0u : 1u);
     }
     NetPrefs::SetUseSpamQuantLan(lan);
     NetPrefs::SetUseSpamQuantInternet(internet);
@@ -712,7 +714,7 @@ TEST_F(ServerMessagesTest, LoadingPlayersGetTheRacingCarsAtMost30TimesASecond) {
     for (const auto& step : steps) {
         clock.SetWallSeconds(step.seconds);
         s->SendCarStatesToLoading();
-        EXPECT_EQ(NetDiagnostics::GetSent(MSG_SPAM).packets, step.sent) << step.seconds;
+        EXPECT_EQ(NetDiagnostics::GetMessageStat(MSG_SPAM).GetSentCount(), step.sent) << step.seconds;
     }
     clock.SetWallSeconds(saved);
     NetPrefs::SetUseSpamQuantLan(lan);

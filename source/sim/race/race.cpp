@@ -82,6 +82,7 @@ void Race::CopyFrom(const Race& o) {
     std::memcpy(m_criteria, o.m_criteria, sizeof m_criteria);
     for (int i = 0; i < kMaxCars; ++i) m_participants[i] = o.m_participants[i];
     std::memcpy(m_kindValues, o.m_kindValues, sizeof m_kindValues);
+    std::memcpy(m_netResults, o.m_netResults, sizeof m_netResults);
     // The result race pays the prizes, medals included.
     m_rewards = o.m_rewards;
 }
@@ -107,6 +108,15 @@ void Race::Unlock() {
     if (m_hasLock) SIGNAL_set(&m_lock);
 }
 
+void Race::TakeNetResult(int car, const NetRaceSummary& summary, int lapsCompleted) {
+    if (!ValidCar(car)) return;
+    m_netResults[car] = NetRaceReport{summary, lapsCompleted, true};
+}
+
+const NetRaceReport* Race::GetNetResult(int car) const {
+    return ValidCar(car) && m_netResults[car].valid ? &m_netResults[car] : nullptr;
+}
+
 // ---- life -----------------------------------------------------------------------------------
 
 void Race::LevelInit() {
@@ -126,6 +136,7 @@ void Race::Reset() {
 }
 
 void Race::ResetResults() {
+    for (NetRaceReport& report : m_netResults) report = NetRaceReport{};
     m_raceEndTime = 0;
     m_bestHumanLap = 0;
     m_timeOut = 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "pc/tarn/signals.h"
+#include "source/sim/network/netraceresult.h"
 #include "source/sim/race/checkpointlogic.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/raceresults.h"
@@ -123,6 +124,10 @@ public:
     int GetEndTick() const { return m_endTick; }
     int GetPlace(int car) const { return ValidCar(car) ? m_places[car] : int(kNoPlace); }
     int GetFinalPlace(int car) const { return ValidCar(car) ? m_finalPlaces[car] : int(kNoPlace); }
+    // The server's report of a car's race, kept as it came; nothing for a car out of range.
+    void TakeNetResult(int car, const NetRaceSummary& summary, int lapsCompleted);
+    // Null until the server reported the car.
+    const NetRaceReport* GetNetResult(int car) const;
     void Rearm();
     int GetPlaySetup() const { return m_playSetup; }
     int GetRaceType() const { return m_raceType; }
@@ -225,6 +230,7 @@ protected:
     int32_t m_places[kMaxCars];
     int32_t m_finalPlaces[kMaxCars];
     int32_t m_kindValues[kMaxCars] = {};
+    NetRaceReport m_netResults[kMaxCars] = {};
     int32_t m_kindValue = 0;
     uint8_t m_secondFlag = 0;
     uint8_t m_rewardFlag = 0;

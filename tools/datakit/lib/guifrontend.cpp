@@ -270,6 +270,21 @@ std::vector<GuiObject> GuiAfterRaceDialogs() {
     return {results, endGame, cops, replay};
 }
 
+std::vector<GuiObject> GuiNetworkDialogs() {
+    GuiObject options = Widget("<OPTIONS>", "NetOptions", 170, 100, 300, 300);
+    options.childrenFile = "NetOptionsKids.gui";
+    const char* const buttons[][2] = {{"<SERVER>", "Server set-up"}, {"<CAR>", "Choose car"}, {"<HUD>", "HUD"},
+                                      {"<AUDIO>", "Audio"},          {"<DISCONNECT>", "Disconnect"}, {"<OK>", "OK"}};
+    for (int i = 0; i < 6; ++i) {
+        GuiObject button = PauseButton(buttons[i][0], i, buttons[i][1], "");
+        button.members[0] = {"GUI.mBounds", GuiRect(50, 24 + i * 40, 200, 30)};
+        options.children.push_back(button);
+    }
+    GuiObject audio = Widget("<AUDIO_OPTIONS>", "GDialog", 170, 140, 300, 200, "Audio");
+    GuiObject hud = Widget("<HUD_OPTIONS>", "GDialog", 170, 140, 300, 200, "HUD");
+    return {options, audio, hud};
+}
+
 GuiObject GuiImeDebugScreen() {
     GuiObject ime = Widget("<IME>", "GIME", 120, 60, 400, 30);
     ime.members.push_back({"GUI.mStyle", "GS_TAB|GS_NOTIFY"});
@@ -421,6 +436,7 @@ bool GuiFrontEndFiles(std::vector<BigEntry>* files, std::string* error) {
     std::vector<GuiObject> dialogs = GuiTitleDialogs();
     for (GuiObject& box : GuiMessageBoxes()) dialogs.push_back(std::move(box));
     dialogs.push_back(GuiTreeEventDialog());
+    for (GuiObject& dialog : GuiNetworkDialogs()) dialogs.push_back(std::move(dialog));
     return Append("system\\GDialogs.gui", dialogs, files, error) &&
            Append("System\\GInterface.gui", GuiInterfaceLayouts(), files, error) &&
            Append(kGuiEditorDialogFile, GuiEditorDialogs(), files, error);

@@ -29,6 +29,11 @@ std::vector<GuiObject> GuiRaceScreens();
 // "<COPVSPERPRESULTS>" with its four-column "<RESULTS>" and totals; "<REPLAYCONTROLS>" with its
 // five controls.
 std::vector<GuiObject> GuiAfterRaceDialogs();
+
+// The network race's dialogs: "<OPTIONS>" of class NetOptions with its six buttons ("<SERVER>",
+// "<CAR>", "<HUD>", "<AUDIO>", "<DISCONNECT>", "<OK>"), and the plain dialogs "<AUDIO_OPTIONS>"
+// and "<HUD_OPTIONS>".
+std::vector<GuiObject> GuiNetworkDialogs();
 // "IME" of class GIMEDebugScreen, the input-method test screen: the edit box "<IME>", the
 // candidate list "<IMECandidates>" and a button for each of its handlers.
 GuiObject GuiImeDebugScreen();
