@@ -321,19 +321,12 @@ TEST_F(SndEngineTest, ASineServedByTheThreadLandsInTheWavAtItsGain) {
 
     const std::vector<int16_t> wav = SndReadWav(path);
     ASSERT_EQ(wav.size(), 2u * 13230);
-    // The device thread may first be served late when the machine is busy (its wait can start
-    // after the clock moved): the sine then starts after that much silence.
-    // A third of the run is allowed for that; the rest must be the sine, sample for sample.
-    // The lateness is taken at any frame, as the first service need not fall on a period.
-    bool found = false;
-    for (size_t late = 0; late <= 10 * 441 && !found; ++late) {
-        bool same = true;
-        // The gain ramps in over the first 16 frames; mixer channel 0 is the right speaker.
-        for (size_t n = 16; n + late < 13230 && same; ++n)
-            same = wav[2 * (n + late)] == 0 && wav[2 * (n + late) + 1] == sine[n] / 2;
-        found = same;
-    }
-    EXPECT_TRUE(found) << "no start within a third of the run gives the sine sample for sample";
+    // The gain ramps in over the first 16 frames; mixer channel 0 is the right speaker. The
+    // device thread's passes keep the clock's pace at any load, so the sine starts at once.
+    int wrong = 0;
+    for (size_t n = 16; n < 13230; ++n)
+        if (wav[2 * n] != 0 || wav[2 * n + 1] != sine[n] / 2) ++wrong;
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(SndEngineTest, KindsThatTakeOneChannelAreSkippedForTwo) {

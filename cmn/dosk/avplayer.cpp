@@ -183,6 +183,7 @@ void AV_PLAYER::GetChunk(DECODER* decoder, void* context, CHUNK** out) {
             PRINT_printf(2, "done\n");
             return;
         }
+        Sleep(0);  // the file system's thread is still reading: let it go on
     }
     CHUNK* chunk = Make<CHUNK>("DOSK::CHUNK");
     if (!chunk) {

@@ -12,6 +12,7 @@
 #include "pc/tarn/filedev.h"
 #include "pc/tarn/filetestkit.h"
 #include "port/win/file.h"
+#include "port/win/clock.h"
 
 namespace {
 
@@ -75,12 +76,12 @@ struct PrefetchTest : filetestkit::FileSystemTest {
     }
 };
 
+// Waits on the clock for the background copy, a second of virtual time at most.
 bool WaitCached(const char* name) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     bool cached = false;
-    while (std::chrono::steady_clock::now() < end) {
+    for (int ms = 0; ms < 1000; ++ms) {
         if (FCACHE_lookup(name, &cached, nullptr) && cached) return true;
-        std::this_thread::yield();
+        Clock::SleepMs(1);
     }
     return false;
 }

@@ -11,6 +11,7 @@
 #include "pc/tarn/filesys.h"
 #include "pc/tarn/filetestkit.h"
 #include "tools/datakit/lib/stream.h"
+#include "port/win/clock.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ struct StreamTest : FileSystemTest {
                 // The stream reports idle a moment before a device thread has handed its last
                 // chunk on: only a long run of idle passes means it is really done.
                 if (STREAM_state(h) == 0 && ++idle > 2000) break;
-                std::this_thread::yield();
+                Clock::Spin();
             }
         }
         if (ends) ends[0] = ended[0], ends[1] = ended[1];
@@ -107,7 +108,7 @@ TEST_F(StreamTest, AFileThatCannotBeOpenedEndsItsRequest) {
     got[0].clear();
     got[1].clear();
     ASSERT_NE(STREAM_queuefile(h, "missing.dat", 0, ENDS), 0u);
-    for (int i = 0; i < 100000 && !STREAM_isendofstream(h); ++i) std::this_thread::yield();
+    for (int i = 0; i < 100000 && !STREAM_isendofstream(h); ++i) Clock::Spin();
     EXPECT_TRUE(STREAM_isendofstream(h));
     EXPECT_EQ(STREAM_get(STREAM_taphandle(h, 1)), nullptr);
     STREAM_destroy(h);

@@ -10,6 +10,7 @@
 
 #include "pc/tarn/filedev.h"
 #include "pc/tarn/filetestkit.h"
+#include "port/win/clock.h"
 
 namespace {
 
@@ -154,12 +155,12 @@ TEST_F(AsyncFileTest, CallbacksRunOnceOnTheDeviceOrAtOnceWhenFinished) {
     ASSERT_EQ(ASYNCFILE_release(h, &data, nullptr), 1);
     filetestkit::Free(data);
     // The end clears the pending operation before calling, so the call may trail the release.
-    while (gCalls == 0) std::this_thread::yield();
+    while (gCalls == 0) Clock::Spin();
     EXPECT_EQ(gCalled, h);
 
     // Finished before the callback is installed: it runs at once on this thread.
     h = ASYNCFILE_load("big.dat", 0);
-    while (ASYNCFILE_getstatus(h) == 0) std::this_thread::yield();
+    while (ASYNCFILE_getstatus(h) == 0) Clock::Spin();
     ASYNCFILE_setcallback(h, Note);
     EXPECT_EQ(gCalls, 2);
     EXPECT_EQ(gCallThread, std::this_thread::get_id());
@@ -184,7 +185,7 @@ TEST_F(AsyncFileTest, CancelFreesTheBlockAndReleaseFails) {
 
     // Cancelled once finished but not released: its block is freed at once.
     uint32_t h = ASYNCFILE_load("big.dat", 0);
-    while (ASYNCFILE_getstatus(h) == 0) std::this_thread::yield();
+    while (ASYNCFILE_getstatus(h) == 0) Clock::Spin();
     EXPECT_EQ(ASYNCFILE_cancel(h), 1);
     EXPECT_EQ(ASYNCFILE_getstatus(h), -1);
     EXPECT_EQ(ASYNCFILE_release(h, &data, &count), -1);

@@ -11,6 +11,7 @@
 #include "pc/tarn/filedev.h"
 #include "pc/tarn/filetestkit.h"
 #include "tools/datakit/lib/big.h"
+#include "port/win/sync.h"
 
 namespace {
 
@@ -228,10 +229,17 @@ TEST_F(FilesysTest, OtherThreadsWaitOnTheDevice) {
     const std::string data = filetestkit::Pattern(30000);
     Write("big.bin", data);
     void* blocks[2] = {};
-    std::thread a([&] { blocks[0] = FILE_load("big.bin", 0); });
-    std::thread b([&] { blocks[1] = FILE_load("big.bin", 0); });
-    a.join();
-    b.join();
+    // Threads of the port, waited on through it, so that the device's thread gets its turns.
+    auto load = [](void* at) -> unsigned {
+        *static_cast<void**>(at) = FILE_load("big.bin", 0);
+        return 0;
+    };
+    HANDLE a = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, load, &blocks[0], 0, nullptr));
+    HANDLE b = reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, load, &blocks[1], 0, nullptr));
+    EXPECT_EQ(WaitForSingleObject(a, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(b, INFINITE), WAIT_OBJECT_0);
+    CloseHandle(a);
+    CloseHandle(b);
     for (void* p : blocks) {
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(memcmp(p, data.data(), data.size()), 0);

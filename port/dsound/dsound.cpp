@@ -189,6 +189,7 @@ public:
 private:
     uint32_t Frames() const { return uint32_t(ring_.size()) / format_.Format.nBlockAlign; }
     bool Sdl() const;
+    bool ClockCursor() const;
     uint64_t PlayedLocked();
     void SettleLocked();
     void RecordLocked();
@@ -204,7 +205,8 @@ private:
     bool looping_ = false;
     bool lost_ = false;
     // Frames played since the buffer was made: 'played_' at 'anchor_' (clock ns), moving on
-    // with the clock while playing (null sink), or moved by the SDL callback.
+    // with the clock while playing (null sink, and SDL under virtual time), or moved by the SDL
+    // callback.
     uint64_t played_ = 0;
     uint64_t anchor_ = 0;
     bool placed_ = false;
@@ -448,9 +450,13 @@ ULONG Buffer::Release() {
     return 0;
 }
 
+// Under virtual time SDL's cursor runs with the clock too, so that what the game sees of it does
+// not depend on how fast the device drains; the callback plays what lies at that cursor.
+bool Buffer::ClockCursor() const { return !Sdl() || Clock::IsVirtual(); }
+
 // Frames played so far; the null sink's cursor runs with the clock from the anchor on.
 uint64_t Buffer::PlayedLocked() {
-    if (!playing_ || placed_ || Sdl()) return played_;
+    if (!playing_ || placed_ || !ClockCursor()) return played_;
     uint64_t now = Clock::NowNs();
     return now > anchor_ ? played_ + (now - anchor_) * format_.Format.nSamplesPerSec / 1000000000ull : played_;
 }
@@ -493,6 +499,10 @@ void Buffer::FeedSdl(uint8_t* out, int bytes, DWORD callbackFrames) {
     sdlAhead_ = callbackFrames;
     if (!playing_ || lost_) {
         std::memset(out, 0, size_t(bytes));
+        return;
+    }
+    if (ClockCursor()) {
+        CopyOut(PlayedLocked(), out, frames);
         return;
     }
     CopyOut(played_, out, frames);
@@ -554,7 +564,7 @@ HRESULT Buffer::GetCurrentPosition(DWORD* play, DWORD* write) {
     else if (!playing_)
         w = p;
     else
-        w = DWORD((played + (Sdl() ? sdlAhead_ : format_.Format.nSamplesPerSec / 100)) % n) * align;
+        w = DWORD((played + (ClockCursor() ? format_.Format.nSamplesPerSec / 100 : sdlAhead_)) % n) * align;
     if (play) *play = p;
     if (write) *write = w;
     return DS_OK;

@@ -294,4 +294,33 @@ TEST_F(DSound, SdlPlaysWhenItOpensAndFallsBackToTheNullSinkWhenNot) {
     unsetenv("SDL_AUDIODRIVER");
 }
 
+TEST_F(DSound, UnderVirtualTimeTheSdlCursorRunsWithTheClock) {
+    // The dummy device drains in real time on a thread of its own; the cursor the game reads
+    // must not depend on how fast that is.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    DSound_SetBackend("sdl");
+    IDirectSound* d = nullptr;
+    ASSERT_EQ(DirectSoundCreate(nullptr, &d, nullptr), DS_OK);
+    ASSERT_STREQ(DSound_Backend(), "sdl");
+    DSBUFFERDESC pd = Desc(DSBCAPS_PRIMARYBUFFER, 0, nullptr);
+    IDirectSoundBuffer* primary = nullptr;
+    ASSERT_EQ(d->CreateSoundBuffer(&pd, &primary, nullptr), DS_OK);
+    WAVEFORMATEXTENSIBLE stereo = Format(2, 44100);
+    ASSERT_EQ(primary->SetFormat(&stereo.Format), DS_OK);
+    DSBUFFERDESC od = Desc(DSBCAPS_GLOBALFOCUS, 44100 * 4, &stereo);
+    IDirectSoundBuffer* out = nullptr;
+    ASSERT_EQ(d->CreateSoundBuffer(&od, &out, nullptr), DS_OK);
+    ASSERT_EQ(out->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    for (int step = 1; step <= 3; ++step) {
+        Clock::AdvanceNs(100 * kMs);
+        DWORD play = 0, write = 0;
+        ASSERT_EQ(out->GetCurrentPosition(&play, &write), DS_OK);
+        EXPECT_EQ(play, DWORD(step * 4410 * 4)) << "step " << step;
+        EXPECT_EQ(write, DWORD((step * 4410 + 441) * 4)) << "step " << step;
+    }
+    d->Release();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    unsetenv("SDL_AUDIODRIVER");
+}
+
 }  // namespace

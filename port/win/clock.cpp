@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,8 @@ struct Thread {
     bool first = false;
     bool follower = false;  // its deadlines do not move the clock
     bool waiting = false;
-    bool woken = false;
+    bool queued = false;  // registered and woken, in line for its turn
+    bool woken = false;   // may go on (a registered thread: its turn has come)
     bool heldReported = false;
     const void* object = nullptr;
     const char* what = "";
@@ -42,6 +44,9 @@ std::atomic<uint64_t> gVirtualNow{0};
 // Never destroyed: other threads may still wait while the process ends.
 std::mutex& gLock = *new std::mutex;
 std::vector<Thread*>& gThreads = *new std::vector<Thread*>;
+// Registered threads take turns: one runs at a time, the others woken wait here in the order
+// they woke, so what they share is touched in the same order at any load.
+std::deque<Thread*>& gReady = *new std::deque<Thread*>;
 Thread* gMain;
 uint64_t gStuckSince;  // real time since every registered thread waits with no deadline
 bool gStuckReported;
@@ -62,13 +67,18 @@ uint64_t RealNs() {
 // ---- threads ------------------------------------------------------------------------------------
 thread_local Thread* tSelf;
 
+void Forget(Thread* t) {  // gLock held
+    gThreads.erase(std::remove(gThreads.begin(), gThreads.end(), t), gThreads.end());
+    gReady.erase(std::remove(gReady.begin(), gReady.end(), t), gReady.end());
+}
+
 // Threads the port did not start lose their record when they end.
 struct ForeignHolder {
     Thread* t = nullptr;
     ~ForeignHolder() {
         if (!t) return;
         std::lock_guard<std::mutex> l(gLock);
-        gThreads.erase(std::remove(gThreads.begin(), gThreads.end(), t), gThreads.end());
+        Forget(t);
         delete t;
         tSelf = nullptr;
     }
@@ -84,6 +94,7 @@ Thread* NewThread(const char* name, bool registered) {  // gLock held
     if (registered) gStuckSince = 0;
     return t;
 }
+
 
 void EnsureMain() {  // gLock held
     if (!gMain) gMain = NewThread("main", true);
@@ -111,16 +122,35 @@ void Report(const std::string& text) {  // gLock held
 }
 
 // ---- the schedule -------------------------------------------------------------------------------
-void Wake(Thread* t) {  // gLock held
-    t->waiting = false;
-    t->woken = true;
-    t->runningSince = RealNs();
+// A registered thread is running, in line for its turn (queued), or waiting.
+bool Running(const Thread* t) { return t->registered && !t->waiting && !t->queued; }
+
+void Unstick() {  // gLock held
     gStuckSince = 0;
     gStuckReported = false;
+}
+
+void Grant(Thread* t) {  // gLock held
+    t->queued = false;
+    t->woken = true;
+    t->runningSince = RealNs();
     t->cv.notify_one();
 }
 
-// Wakes the waiting threads due at the present time; true when a registered one woke.
+// A woken registered thread takes its place in line; any other goes on at once.
+void Wake(Thread* t) {  // gLock held
+    t->waiting = false;
+    Unstick();
+    if (t->registered && IsVirtual()) {
+        t->queued = true;
+        gReady.push_back(t);
+        return;
+    }
+    Grant(t);
+}
+
+// Wakes the waiting threads due at the present time, in the order they were made; true when a
+// registered one woke.
 bool WakeDue(bool firstOnly) {
     uint64_t now = gVirtualNow.load();
     bool any = false;
@@ -132,13 +162,20 @@ bool WakeDue(bool firstOnly) {
     return any;
 }
 
-// Moves the clock if every registered thread waits: to the earliest deadline, waking the
-// threads due there (the first ones alone, then the rest once those wait again).
+// Once no registered thread runs: the next in line takes its turn; with none in line and every
+// registered thread waiting, the clock moves to the earliest deadline and wakes the threads due
+// there (the first ones alone, then the rest once those and whatever they woke wait again).
 void Schedule() {  // gLock held
     for (;;) {
         for (Thread* t : gThreads)
-            if (t->registered && !t->waiting) return;
-        if (WakeDue(true) || WakeDue(false)) return;
+            if (Running(t)) return;
+        if (!gReady.empty()) {
+            Thread* next = gReady.front();
+            gReady.pop_front();
+            Grant(next);
+            return;
+        }
+        if (WakeDue(true) || WakeDue(false)) continue;
         // A follower's deadline is a stop on the way to another thread's deadline, never a goal.
         uint64_t next = UINT64_MAX;
         bool driven = false;
@@ -173,7 +210,7 @@ void Watch(Thread* self) {  // gLock held
         return;
     }
     for (Thread* t : gThreads)
-        if (t->registered && !t->waiting && !t->heldReported && now - t->runningSince >= limit) {
+        if (Running(t) && !t->heldReported && now - t->runningSince >= limit) {
             t->heldReported = true;
             Report("Clock: held by " + t->name + ", which has run without waiting for " +
                    std::to_string((now - t->runningSince) / 1000000000ull) + " s\n");
@@ -193,6 +230,8 @@ void BlockLocked(Thread* self, std::unique_lock<std::mutex>& l) {
     while (!self->woken) {
         if (!IsVirtual()) {  // switched to real time meanwhile
             self->waiting = false;
+            self->queued = false;
+            gReady.erase(std::remove(gReady.begin(), gReady.end(), self), gReady.end());
             break;
         }
         if (self->cv.wait_for(l, std::chrono::milliseconds(100)) == std::cv_status::timeout) Watch(self);
@@ -234,10 +273,20 @@ Thread* Register(const char* name, bool first) {
     EnsureMain();
     Thread* t = NewThread(name ? name : "thread", true);
     t->first = first;
+    // Under virtual time it waits for its turn from here, so it starts where the clock expects.
+    if (IsVirtual()) {
+        t->queued = true;
+        gReady.push_back(t);
+        Schedule();
+    }
     return t;
 }
 
-void Adopt(Thread* thread) { tSelf = thread; }
+void Adopt(Thread* thread) {
+    tSelf = thread;
+    std::unique_lock<std::mutex> l(gLock);
+    if (thread->queued || thread->woken) BlockLocked(thread, l);
+}
 
 void Follow() {
     Thread* t = Self();
@@ -251,7 +300,7 @@ void Unregister(Thread* thread) {
     if (self) thread = tSelf;
     if (!thread || !thread->registered || thread == gMain) return;
     std::lock_guard<std::mutex> l(gLock);
-    gThreads.erase(std::remove(gThreads.begin(), gThreads.end(), thread), gThreads.end());
+    Forget(thread);
     delete thread;
     if (self) tSelf = nullptr;
     Schedule();
@@ -286,6 +335,7 @@ void Signal(const void* object) {
     std::lock_guard<std::mutex> l(gLock);
     for (Thread* t : gThreads)
         if (t->waiting && t->object == object) Wake(t);
+    Schedule();  // a signal from a thread the port did not start: the woken take their turns
 }
 
 void WaitUntilNs(uint64_t deadline) {
@@ -308,7 +358,7 @@ void WaitUntilNs(uint64_t deadline) {
 
 void SleepMs(uint32_t ms) {
     if (ms == 0) {
-        sched_yield();
+        Spin();
         return;
     }
     WaitUntilNs(NowNs() + uint64_t(ms) * 1000000ull);
@@ -319,10 +369,22 @@ void AdvanceNs(uint64_t ns) {
 }
 
 void Spin() {
-    if (IsVirtual())
-        sched_yield();
-    else
+    if (!IsVirtual()) {
         __builtin_ia32_pause();
+        return;
+    }
+    Thread* self = Self();
+    std::unique_lock<std::mutex> l(gLock);
+    if (!Running(self) || gReady.empty()) {
+        l.unlock();
+        sched_yield();
+        return;
+    }
+    // The threads in line take their turns, then this one goes on at the same time.
+    self->queued = true;
+    gReady.push_back(self);
+    Schedule();
+    BlockLocked(self, l);
 }
 
 void SpinUntilNs(uint64_t deadline) {

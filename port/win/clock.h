@@ -2,11 +2,14 @@
 // time-stamp counter, date) and every wait goes through here, so that TZ2_VIRTUAL_TIME=1 turns
 // the whole game onto a virtual clock whose course depends only on the inputs.
 //
-// Under virtual time every thread the port starts is registered, and is at any moment running
-// or waiting (on an object, a deadline, or both). The clock moves only when every registered
-// thread waits and at least one waits on a deadline: it then jumps to the earliest deadline and
-// wakes every thread due there, the timer's thread first. No wait, sleep or spin moves it by
-// itself, so a thread busy in real work holds it still however long that takes.
+// Under virtual time every thread the port starts is registered, and is at any moment running,
+// in line for its turn, or waiting (on an object, a deadline, or both). Registered threads take
+// turns: one runs at a time, and a woken one waits in line until the one running waits (or
+// spins), so that what they share changes in one order at any load. The clock moves only when
+// every registered thread waits and at least one waits on a deadline: it then jumps to the
+// earliest deadline and wakes the threads due there in the order they were made, the timer's
+// thread first. No wait, sleep or spin moves it by itself, so a thread busy in real work holds
+// it still however long that takes.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +28,7 @@ uint64_t NowNs();
 // True on the process's main thread (looked up once per thread).
 bool IsMainThread();
 
-// Waits ms milliseconds: a wait on the deadline now + ms. 0 gives up the processor only.
+// Waits ms milliseconds: a wait on the deadline now + ms. 0 is a Spin().
 void SleepMs(uint32_t ms);
 
 // Waits until NowNs() >= deadline.
@@ -35,7 +38,8 @@ void WaitUntilNs(uint64_t deadline);
 // the way runs at its own time.
 void AdvanceNs(uint64_t ns);
 
-// One pass of a busy-wait loop: gives up the processor; never moves the clock.
+// One pass of a busy-wait loop: gives up the processor (under virtual time, to the registered
+// threads in line, which run first); never moves the clock.
 void Spin();
 
 // One pass of a loop that spins until the clock reaches deadline (a measurement): a pause in
@@ -68,9 +72,10 @@ void LocalTime(struct tm* out, int* ms);
 struct Thread;
 
 // Registers a thread about to start, from the thread that starts it, so that it counts from
-// this moment. The timer's thread is 'first': it runs what falls due before anyone else.
+// this moment (in line for its turn). The timer's thread is 'first': it runs what falls due
+// before anyone else.
 Thread* Register(const char* name, bool first = false);
-// The new thread takes its record before it does anything else.
+// The new thread takes its record, and waits for its turn, before it does anything else.
 void Adopt(Thread* thread);
 // The calling thread's deadlines never move the clock by themselves: the clock stops at them
 // only on its way to another thread's deadline, and a follower alone waits for the others. At

@@ -123,6 +123,53 @@ TEST(Clock, ASignalEndsATimedWaitWithNoTimePassed) {
     CloseHandle(e);
 }
 
+TEST(Clock, ThreadsDueAtOneTickTakeTurnsFollowerFirstThenInTheOrderTheyWereMade) {
+    // Each records twice around real work; sharing the processor would interleave the records.
+    std::vector<int> order;
+    auto turn = [&](int who) {
+        order.push_back(who);
+        Work(20);
+        order.push_back(who);
+    };
+    HANDLE a = Start([&] {
+        Sleep(5);
+        turn(1);
+    });
+    HANDLE b = Start([&] {
+        Sleep(5);
+        turn(2);
+    });
+    HANDLE follower = Start([&] {
+        Clock::Follow();
+        Sleep(5);
+        turn(3);
+    });
+    Join(a);
+    Join(b);
+    Join(follower);
+    EXPECT_EQ(order, (std::vector<int>{3, 3, 1, 1, 2, 2}));
+}
+
+TEST(Clock, ANewThreadCountsFromItsStartAndAPollLetsItGoFirst) {
+    // The main thread polls at once: the new thread, in line since it was made, runs its work to
+    // the end before the poll looks again, and no time passes.
+    HANDLE e = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    const uint64_t t0 = Clock::NowNs();
+    uint64_t setAt = 1;
+    HANDLE setter = Start([&] {
+        Work(20);
+        setAt = Clock::NowNs();
+        SetEvent(e);
+    });
+    int polls = 0;
+    while (WaitForSingleObject(e, 0) == WAIT_TIMEOUT) ++polls;
+    EXPECT_EQ(polls, 1);
+    EXPECT_EQ(setAt, t0);
+    EXPECT_EQ(Clock::NowNs(), t0);
+    Join(setter);
+    CloseHandle(e);
+}
+
 TEST(Clock, YieldsAndSpinsNeverMoveTheClock) {
     HANDLE e = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     const std::vector<std::function<void()>> passes = {

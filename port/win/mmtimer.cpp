@@ -49,6 +49,7 @@ bool FireOne(std::unique_lock<std::mutex>& l, uint64_t until) {
     l.lock();
     gRunning = 0;
     gDone.notify_all();
+    Clock::Signal(&gDone);
     return true;
 }
 
@@ -138,7 +139,11 @@ UINT timeKillEvent(UINT id) {
     std::unique_lock<std::mutex> l(gLock);
     bool found = gEvents.erase(id) > 0;
     if (gRunning == id && std::this_thread::get_id() != gThreadId) {
-        gDone.wait(l, [&] { return gRunning != id; });
+        // Under virtual time through the clock, so that the timer's thread gets its turn.
+        if (Clock::IsVirtual())
+            Clock::WaitVirtual(l, &gDone, "timer callback", UINT64_MAX, [&] { return gRunning != id; });
+        else
+            gDone.wait(l, [&] { return gRunning != id; });
         found = true;
     }
     return found ? TIMERR_NOERROR : MMSYSERR_INVALPARAM;

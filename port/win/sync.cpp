@@ -264,12 +264,22 @@ BOOL DuplicateHandle(HANDLE, HANDLE src, HANDLE, HANDLE* dst, DWORD, BOOL, DWORD
 // ---- waits ----------------------------------------------------------------------------------------
 DWORD WaitForSingleObject(HANDLE h, DWORD ms) { return WaitForSingleObjectEx(h, ms, FALSE); }
 
-DWORD WaitForSingleObjectEx(HANDLE h, DWORD ms, BOOL) {
+namespace {
+DWORD WaitObject(HANDLE h, DWORD ms) {
     Ref r(h);
     if (auto* e = r.as<EventObj>()) return WaitEvent(e, ms);
     if (auto* t = r.as<ThreadObj>()) return WaitThread(t, ms);
     SetLastError(ERROR_INVALID_HANDLE);
     return WAIT_FAILED;
+}
+}  // namespace
+
+DWORD WaitForSingleObjectEx(HANDLE h, DWORD ms, BOOL) {
+    DWORD result = WaitObject(h, ms);
+    // A poll that finds nothing lets the threads in line for their turns go first, so that a
+    // polling loop sees what they do at the same point at any load.
+    if (ms == 0 && result == WAIT_TIMEOUT) Clock::Spin();
+    return result;
 }
 
 DWORD SleepEx(DWORD ms, BOOL) {
@@ -469,11 +479,16 @@ BOOL TryEnterCriticalSection(CRITICAL_SECTION* cs) {
     if (!cs || !cs->impl) return FALSE;
     auto* c = static_cast<CsImpl*>(cs->impl);
     const auto me = std::this_thread::get_id();
-    std::lock_guard<std::mutex> l(c->m);
-    if (c->count > 0 && c->owner != me) return FALSE;
-    c->owner = me;
-    ++c->count;
-    return TRUE;
+    {
+        std::lock_guard<std::mutex> l(c->m);
+        if (c->count == 0 || c->owner == me) {
+            c->owner = me;
+            ++c->count;
+            return TRUE;
+        }
+    }
+    Clock::Spin();  // as a poll that finds nothing
+    return FALSE;
 }
 
 void LeaveCriticalSection(CRITICAL_SECTION* cs) {

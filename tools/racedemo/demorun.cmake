@@ -64,17 +64,12 @@ function(demo_race_keep_run name)
   file(COPY ${DIR}/root/c/stdout.txt ${DIR}/root/c/audits.txt DESTINATION ${DIR}/${name})
 endfunction()
 
-# Two kept runs must have left the same log, audit lines and frames. The audit line ends with the
-# platform clock at the race's end; under virtual time it can differ by the other threads' waits
-# on a loaded machine, the race itself cannot.
+# Two kept runs must have left the same log, audit lines (the platform clock's reading at the
+# race's end included) and frames.
 function(demo_race_same_runs a_name b_name)
   foreach(f stdout.txt audits.txt frames.txt)
     file(READ ${DIR}/${a_name}/${f} a)
     file(READ ${DIR}/${b_name}/${f} b)
-    if(f STREQUAL "audits.txt")
-      string(REGEX REPLACE "[0-9]+\t\n" "\n" a "${a}")
-      string(REGEX REPLACE "[0-9]+\t\n" "\n" b "${b}")
-    endif()
     if(NOT a STREQUAL b)
       message(FATAL_ERROR "two runs with one input script differ in ${f}:\n${a}\n${b}")
     endif()

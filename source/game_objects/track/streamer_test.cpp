@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "port/win/clock.h"
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/special_effects/fog.h"
 #include "source/game_objects/track/bworldsim.h"
@@ -146,7 +147,7 @@ TEST_F(StreamerTest, ABackgroundReadIsCollectedOnceAndAFailedOneIsAskedAgain) {
     ASSERT_FALSE(Ground(60));
     std::vector<uint8_t> buffer(Compartment::kBufferSize);
     auto finish = [](int32_t handle) {
-        while (ASYNCFILE_getstatus(uint32_t(handle)) == 0) std::this_thread::yield();
+        while (ASYNCFILE_getstatus(uint32_t(handle)) == 0) Clock::Spin();
     };
     const std::string archive = Host("TRACKS/track00/comp02.viv");
     ASSERT_EQ(std::rename(archive.c_str(), (archive + ".away").c_str()), 0);
