@@ -34,6 +34,8 @@
 #include "source/game_objects/fe/togglebutton.h"
 #include "source/game_objects/fe/typewriter.h"
 #include "source/game_objects/fe/vexlwidget.h"
+#include "source/game_objects/fe/browserview.h"
+#include "source/game_objects/fe/pc/multiplayerscreen.h"
 
 namespace {
 
@@ -67,6 +69,7 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(TZ2EndGame),   FE_CLASS_ROW(TZ2ReplayControls), FE_CLASS_ROW(NetgameFE),
     FE_CLASS_ROW(LobbyScreen),  FE_CLASS_ROW(VexlWidget),      FE_CLASS_ROW(CarWidget),
     FE_CLASS_ROW(ActorWidget),  FE_CLASS_ROW(TreeWidget),
+    FE_CLASS_ROW(MultiplayerScreen), FE_CLASS_ROW(BrowserView), FE_CLASS_ROW(PrivateView),
 };
 #undef FE_CLASS_ROW
 
