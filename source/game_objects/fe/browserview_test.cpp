@@ -240,4 +240,29 @@ TEST_F(BrowserViewTest, TheScreenCountsTheListShowsRetestOnTheInternetAndBackEnd
     NetPrefs::ResetForTest();
 }
 
+TEST_F(BrowserViewTest, HostingWaitsAtMostFiveSecondsForAPublicMeasurement) {
+    NetPrefs::ResetForTest();
+    BandwidthDetect::ResetForTest();
+    NetPrefs::SetBandwidthOverrideUpKbps(0);  // the preferences' default is an override
+    BrowserView::ResetHostWindowForTest();
+    GameSpyBrowser::SetGameKindDirect(GameSpyBrowser::kGameKindLan);
+    EXPECT_TRUE(BrowserView::HostAllowed(1000)) << "a LAN game never waits";
+    GameSpyBrowser::SetGameKindDirect(GameSpyBrowser::kGameKindInternet);
+    EXPECT_FALSE(BrowserView::HostAllowed(1000)) << "the wait starts at the first public step";
+    EXPECT_FALSE(BrowserView::HostAllowed(5999));
+    EXPECT_TRUE(BrowserView::HostAllowed(6000));
+    NetPrefs::SetBandwidthOverrideUpKbps(200);
+    BrowserView::ResetHostWindowForTest();
+    EXPECT_TRUE(BrowserView::HostAllowed(1000)) << "an override needs no measurement";
+    NetPrefs::SetBandwidthOverrideUpKbps(0);
+    BandwidthDetect::SetResultsForTest(59, 0);
+    EXPECT_TRUE(BrowserView::HostAllowed(9000));
+    BandwidthDetect::ResetForTest();  // a retest: the window runs from the last finished step
+    EXPECT_FALSE(BrowserView::HostAllowed(13999));
+    EXPECT_TRUE(BrowserView::HostAllowed(14000));
+    BrowserView::ResetHostWindowForTest();
+    GameSpyBrowser::SetGameKindDirect(GameSpyBrowser::kGameKindLan);
+    NetPrefs::ResetForTest();
+}
+
 }  // namespace
