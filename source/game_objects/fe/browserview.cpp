@@ -4,7 +4,15 @@
 #include <cstring>
 #include <strings.h>
 
+#include "libs/plexa/include/gui/gbutton.h"
+#include "libs/plexa/include/gui/gnames.h"
+#include "libs/plexa/include/gui/gtext.h"
+#include "port/win/win.h"
+#include "source/game_objects/fe/pc/multiplayerscreen.h"
+#include "source/sim/gamespyapp/gamespybrowser.h"
 #include "source/sim/gamespyapp/gamespyserver.h"
+#include "source/sim/network/netprefs.h"
+#include "source/utilities/bandwidth_detect/bandwidthdetect.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/debug/ssassert.h"
@@ -72,12 +80,22 @@ void BrowserView::ShowServerInfo(GameSpyServer* record) {
     m_trackDetail = TrackName(record->GetCurrentTrackId()) + Text(kTxtSpace) + DirectionText(record->GetDirection());
     m_classDetail = ClassText(record->GetClassRestriction());
     m_dedicatedDetail = Text(record->IsDedicated() ? kTxtYes : kTxtNo);
+    SetDetail(m_track, m_trackDetail);
+    SetDetail(m_class, m_classDetail);
+    SetDetail(m_dedicated, m_dedicatedDetail);
 }
 
 void BrowserView::ClearServerInfo() {
     m_trackDetail.clear();
     m_classDetail.clear();
     m_dedicatedDetail.clear();
+    SetDetail(m_track, "");
+    SetDetail(m_class, "");
+    SetDetail(m_dedicated, "");
+}
+
+void BrowserView::SetDetail(GText* text, const std::string& value) {
+    if (text) text->SetText(GUIStr(value.c_str()));
 }
 
 void BrowserView::SelectServer(GameSpyServer* record, bool internet) {
@@ -144,4 +162,124 @@ void BrowserView::RemoveRow(int32_t row) {
     }
     m_rows.erase(m_rows.begin() + row);
     delete record;
+}
+
+// ---- the widget ----------------------------------------------------------------------------------
+
+namespace {
+const char* const kSortTags[BrowserView::kNumColumns] = {"<STEXT1>", "<STEXT6>", "<STEXT4>",
+                                                         "<STEXT2>", "<STEXT3>", "<STEXT5>"};
+
+template <class T>
+T* Child(GUI* parent, const char* tag) {
+    return static_cast<T*>(GUI_DynamicCast(&T::ClassName, parent->FindChild(tag)));
+}
+
+// Where the host button's wait for a measurement began; set at the first public-game step.
+bool gHostWindowSet = false;
+uint32_t gHostWindowStart = 0;
+
+bool BrowserBusy() {
+    return GameSpyBrowser::GetListState() != GameSpyBrowser::kRefreshIdle || GameSpyBrowser::IsLanRefreshPending() ||
+           GameSpyBrowser::IsInternetRefreshPending();
+}
+}  // namespace
+
+void BrowserView::OnBegin() {
+    m_host = Child<GButton>(this, "<HOST>");
+    m_join = Child<GButton>(this, "<JOIN>");
+    m_refresh = Child<GButton>(this, "<REFRESH>");
+    for (int column = 0; column < kNumColumns; ++column) m_sortButtons[column] = Child<GButton>(this, kSortTags[column]);
+    m_track = Child<GText>(this, "<TRACK>");
+    m_class = Child<GText>(this, "<CLASS>");
+    m_dedicated = Child<GText>(this, "<DEDICATED>");
+    m_selected = nullptr;
+    ClearServerInfo();
+    m_owner = static_cast<MultiplayerScreen*>(GUI_DynamicCast(&MultiplayerScreen::ClassName, GetParent()));
+    if (m_refresh) m_refresh->EnableAndShow(false);
+    GWidget::OnBegin();
+}
+
+bool BrowserView::HostAllowed(uint32_t now) {
+    if (!GameSpyBrowser::IsInternetGame() || NetPrefs::GetBandwidthOverrideUpKbps() > 0) return true;
+    if (!gHostWindowSet) {
+        gHostWindowSet = true;
+        gHostWindowStart = now;
+    }
+    if (BandwidthDetect::GetState() == BandwidthDetect::kDone) {
+        gHostWindowStart = now;
+        return true;
+    }
+    const uint32_t passed = now >= gHostWindowStart ? now - gHostWindowStart : gHostWindowStart - now;
+    return passed >= kHostWaitMs;
+}
+
+void BrowserView::ResetHostWindowForTest() {
+    gHostWindowSet = false;
+    gHostWindowStart = 0;
+}
+
+void BrowserView::UpdateButtons() {
+    if (m_refresh) {
+        const bool internet = GameSpyBrowser::IsInternetGame();
+        m_refresh->Show(internet);
+        m_refresh->SetText(GUIStr(Text(internet && BrowserBusy() ? kTxtStopRefresh : kTxtRefresh).c_str()));
+        m_refresh->Enable(internet && GameSpyBrowser::GetListState() != GameSpyBrowser::kRefreshHalted);
+    }
+    if (m_join) {
+        m_join->Enable(m_selected != nullptr);
+        m_join->SetText(GUIStr(Text(kTxtJoinGame).c_str()));
+    }
+    if (m_host) m_host->Enable(HostAllowed(GetTickCount()));
+}
+
+void BrowserView::OnIdle(uint32_t ticks) {
+    UpdateButtons();
+    if (!m_selected) ClearServerInfo();
+    GameSpyBrowser::Think();
+    GWidget::OnIdle(ticks);
+}
+
+void BrowserView::OnNotify(GUI* source, int id, int p1, int p2) {
+    if (source && id == BEVENT_PRESSED) {
+        if (source == m_host) {
+            if (m_owner) m_owner->HostGame();
+        } else if (source == m_join) {
+            Join();
+        } else if (source == m_refresh) {
+            if (BrowserBusy()) {
+                GameSpyBrowser::CancelLanRefresh();
+                GameSpyBrowser::RequestInternetRefresh(false);
+                GameSpyBrowser::HaltRefresh();
+            } else {
+                GameSpyBrowser::Clear();
+                GameSpyBrowser::RequestLanRefresh();
+                GameSpyBrowser::RequestInternetRefresh(true);
+            }
+        } else {
+            for (int column = 0; column < kNumColumns; ++column)
+                if (source == m_sortButtons[column]) SortByColumn(column);
+        }
+    }
+    GWidget::OnNotify(source, id, p1, p2);
+}
+
+void BrowserView::OnEnd() {
+    RemoveAllServers();
+    GWidget::OnEnd();
+}
+
+void BrowserView::Join() {
+    if (!m_selected) return;
+    MultiplayerScreen::JoinRequest request;
+    request.address = m_selected->GetHostIp();
+    request.port = uint16_t(m_selected->GetHostPort());
+    request.askPasswordFirst = m_selected->IsPasswordProtected();
+    request.firstAttempt = 0;
+    request.rememberAddress = false;
+    if (MultiplayerScreen::RunJoin(this, request)) ExitToGame(2);
+}
+
+void BrowserView::ExitToGame(int code) {
+    if (m_owner) m_owner->ExitToGame(code);
 }

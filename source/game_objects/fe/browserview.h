@@ -1,23 +1,30 @@
 // The multiplayer screen's list of game servers, filled by the server browser. It owns the
 // server records of its rows, builds each row's six cells and the details of the selected
-// server. It does not draw yet.
+// server; its idle step runs the browser, its buttons host, join and refresh.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-class GameSpyServer;
+#include "libs/plexa/include/gui/gwidget.h"
+#include "source/game_objects/fe/feclass.h"
 
-class BrowserView {
+class GameSpyServer;
+class GButton;
+class GText;
+class MultiplayerScreen;
+
+class BrowserView : public GWidget {
 public:
+    FE_DECLARE_CLASS(BrowserView, GWidget)
     enum { kMaxRows = 1000 };
     // The columns, in the order the rows show them.
     enum { kColumnName, kColumnPlayers, kColumnPing, kColumnAddress, kColumnGameType, kColumnPassword, kNumColumns };
     enum { kHostNameChars = 23 };
 
-    BrowserView() = default;
-    ~BrowserView();
+    explicit BrowserView(GUI* parent = nullptr) : GWidget(parent) {}
+    ~BrowserView() override;
     BrowserView(const BrowserView&) = delete;
     BrowserView& operator=(const BrowserView&) = delete;
 
@@ -48,7 +55,31 @@ public:
     void SelectServer(GameSpyServer* record, bool internet = false);
     GameSpyServer* GetSelectedServer() const { return m_selected; }
 
+    void OnBegin() override;
+    void OnIdle(uint32_t ticks) override;
+    void OnNotify(GUI* source, int id, int p1, int p2) override;
+    void OnEnd() override;
+    // Joins the selected server, asking first for a password when it wants one.
+    void Join();
+    void ExitToGame(int code);
+    // The host button's rule: in the public game without an override it waits at most this long
+    // for a bandwidth measurement, by the system's tick count.
+    enum : uint32_t { kHostWaitMs = 5000 };
+    static bool HostAllowed(uint32_t now);
+    static void ResetHostWindowForTest();
+
 private:
+    void UpdateButtons();
+    void SetDetail(GText* text, const std::string& value);
+
+    MultiplayerScreen* m_owner = nullptr;
+    GButton* m_host = nullptr;
+    GButton* m_join = nullptr;
+    GButton* m_refresh = nullptr;
+    GButton* m_sortButtons[kNumColumns] = {};
+    GText* m_track = nullptr;
+    GText* m_class = nullptr;
+    GText* m_dedicated = nullptr;
     std::vector<GameSpyServer*> m_rows;
     GameSpyServer* m_selected = nullptr;
     std::string m_trackDetail, m_classDetail, m_dedicatedDetail;

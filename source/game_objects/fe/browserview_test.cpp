@@ -1,4 +1,12 @@
 #include "source/game_objects/fe/browserview.h"
+#include "source/game_objects/fe/pc/multiplayerscreen.h"
+#include "libs/plexa/include/gui/gbutton.h"
+#include "libs/plexa/include/gui/gnames.h"
+#include "libs/plexa/include/gui/gtext.h"
+#include "source/sim/gamespyapp/gamespybrowser.h"
+#include "source/sim/network/netprefs.h"
+#include "source/sim/race/gamerules.h"
+#include "source/utilities/bandwidth_detect/bandwidthdetect.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +38,9 @@ protected:
         for (size_t id = 0; id < texts.size(); ++id) texts[id] = Id(int(id));
         texts[kTxtSpace] = " ";
         texts[kTxtMilliseconds] = "%d ms";
+        texts[kTxtBandwdthOveride] = "set %d";
+        texts[kTxtBandwidth] = "up %d down %d";
+        texts[kTxtMeasurBandwid] = "measuring";
         for (int track = 0; track < 12; ++track) texts[size_t(NetGame::GetTrackTextId(track))] = "Track" + std::to_string(track);
         const datakit::Bytes table = datakit::WriteTextTable(texts, false);
         const std::string folder = systemManager()->GetPathSystem()->GetPath(PathSystem::kTextFolder);
@@ -153,6 +164,105 @@ TEST_F(BrowserViewTest, DetailsNameTrackDirectionClassAndDedicated) {
     view.ClearServerInfo();
     view.ShowServerInfo(other);
     EXPECT_TRUE(view.GetTrackDetail().empty()) << "only the selected server's answer shows";
+}
+
+// ---- the multiplayer screen around the list ----------------------------------------------------
+
+TEST_F(BrowserViewTest, TheBandwidthLineFollowsTheModeTheOverrideAndTheMeasurement) {
+    NetPrefs::ResetForTest();
+    BandwidthDetect::ResetForTest();
+    struct Case {
+        int mode;
+        uint32_t override;
+        int32_t measuredUp;  // -1: never measured
+        std::string line;
+    } cases[] = {
+        {GameSpyBrowser::kGameKindLan, 300, 59, ""},
+        {GameSpyBrowser::kGameKindInternet, 300, 59, "set 300"},
+        {GameSpyBrowser::kGameKindInternet, 0, 59, "up 59 down 0"},
+        {GameSpyBrowser::kGameKindPrivate, 0, -1, "measuring"},
+        {GameSpyBrowser::kGameKindPrivate, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        GameSpyBrowser::SetGameKindDirect(c.mode);
+        NetPrefs::SetBandwidthOverrideUpKbps(c.override);
+        BandwidthDetect::ResetForTest();
+        if (c.measuredUp >= 0) BandwidthDetect::SetResultsForTest(c.measuredUp, 0);
+        EXPECT_EQ(MultiplayerScreen::BandwidthLine(), c.line);
+    }
+    NetPrefs::ResetForTest();
+    BandwidthDetect::ResetForTest();
+    GameSpyBrowser::SetGameKindDirect(GameSpyBrowser::kGameKindLan);
+}
+
+TEST_F(BrowserViewTest, TheScreenCountsTheListShowsRetestOnTheInternetAndBackEndsWith19) {
+    NetPrefs::ResetForTest();
+    BandwidthDetect::ResetForTest();
+    auto* screen = new MultiplayerScreen;
+    EXPECT_EQ(MultiplayerScreen::GetInstance(), screen);
+    auto* back = new GButton(screen);
+    back->SetName("<BACK>");
+    auto* retest = new GButton(screen);
+    retest->SetName("<RETEST>");
+    auto* count = new GText(screen);
+    count->SetName("<NUMSERVERS>");
+    auto* list = new BrowserView(screen);
+    GameSpyBrowser::SetGameKindDirect(GameSpyBrowser::kGameKindInternet);
+    screen->Begin();
+    {
+        MultiplayerScreen* self = screen;
+        GUI* s = screen;
+        BrowserView* view = list;
+        self->PutView(view, 1);
+        EXPECT_EQ(self->GetBrowserView(), view);
+        view->AddServer(Server("a", "127.0.0.1", 5000, 40), false);
+        view->AddServer(Server("b", "127.0.0.1", 5001, 40), false);
+        GameSpyBrowser::SetGameKindDirect(GameSpyBrowser::kGameKindInternet);
+        if (GameRules* rules = gameRules()) rules->SetData(kMPBrowserView, 1);
+        self->OnIdle(0);
+        GUI* number = s->FindChild("<NUMSERVERS>");
+        EXPECT_STREQ(number->GetText().GetAnsi(), "2");
+        EXPECT_TRUE(number->IsVisible());
+        EXPECT_TRUE(s->FindChild("<RETEST>")->IsVisible());
+        GameSpyBrowser::SetGameKindDirect(GameSpyBrowser::kGameKindLan);
+        self->OnIdle(0);
+        EXPECT_FALSE(s->FindChild("<RETEST>")->IsVisible()) << "no retest on a LAN";
+        self->OnNotify(back, BEVENT_PRESSED, 0, 0);
+    }
+    EXPECT_EQ(screen->GetExitCode(), uint32_t(MultiplayerScreen::kExitBack));
+    (void)retest;
+    (void)count;
+    screen->End();
+    GUI_Destroy(screen);
+    EXPECT_EQ(MultiplayerScreen::GetInstance(), nullptr);
+    GameSpyBrowser::Close();
+    NetPrefs::ResetForTest();
+}
+
+TEST_F(BrowserViewTest, HostingWaitsAtMostFiveSecondsForAPublicMeasurement) {
+    NetPrefs::ResetForTest();
+    BandwidthDetect::ResetForTest();
+    NetPrefs::SetBandwidthOverrideUpKbps(0);  // the preferences' default is an override
+    BrowserView::ResetHostWindowForTest();
+    GameSpyBrowser::SetGameKindDirect(GameSpyBrowser::kGameKindLan);
+    EXPECT_TRUE(BrowserView::HostAllowed(1000)) << "a LAN game never waits";
+    GameSpyBrowser::SetGameKindDirect(GameSpyBrowser::kGameKindInternet);
+    EXPECT_FALSE(BrowserView::HostAllowed(1000)) << "the wait starts at the first public step";
+    EXPECT_FALSE(BrowserView::HostAllowed(5999));
+    EXPECT_TRUE(BrowserView::HostAllowed(6000));
+    NetPrefs::SetBandwidthOverrideUpKbps(200);
+    BrowserView::ResetHostWindowForTest();
+    EXPECT_TRUE(BrowserView::HostAllowed(1000)) << "an override needs no measurement";
+    NetPrefs::SetBandwidthOverrideUpKbps(0);
+    BandwidthDetect::SetResultsForTest(59, 0);
+    EXPECT_TRUE(BrowserView::HostAllowed(9000));
+    BandwidthDetect::ResetForTest();  // a retest: the window runs from the last finished step
+    EXPECT_FALSE(BrowserView::HostAllowed(13999));
+    EXPECT_TRUE(BrowserView::HostAllowed(14000));
+    BrowserView::ResetHostWindowForTest();
+    GameSpyBrowser::SetGameKindDirect(GameSpyBrowser::kGameKindLan);
+    NetPrefs::ResetForTest();
 }
 
 }  // namespace

@@ -45,6 +45,8 @@
 #include "source/game_objects/fe/typewriter.h"
 #include "source/game_objects/fe/tz2credits.h"
 #include "source/game_objects/fe/vexlwidget.h"
+#include "source/game_objects/fe/browserview.h"
+#include "source/game_objects/fe/pc/multiplayerscreen.h"
 #include "source/game_objects/fe/wcuffometer.h"
 #include "source/sim/network/netdialogs.h"
 
@@ -84,6 +86,7 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(WCuffometer), FE_CLASS_ROW(HudTachometer), FE_CLASS_ROW(HudSpeedometer),
     FE_CLASS_ROW(HudDashboard), FE_CLASS_ROW(HudMap), FE_CLASS_ROW(TreeScreen),
     FE_CLASS_ROW(TreeEventDlg), FE_CLASS_ROW(TZ2Credits), FE_CLASS_ROW(NetOptions),
+    FE_CLASS_ROW(MultiplayerScreen), FE_CLASS_ROW(BrowserView), FE_CLASS_ROW(PrivateView),
 };
 #undef FE_CLASS_ROW
 

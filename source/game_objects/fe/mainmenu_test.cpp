@@ -1,4 +1,8 @@
 #include "source/game_objects/fe/mainmenu.h"
+#include "port/sock/sock.h"
+#include "source/game_objects/fe/pc/multiplayerscreen.h"
+#include "source/sim/gamespyapp/gamespybrowser.h"
+#include "source/sim/network/netprefs.h"
 #include "source/game_objects/fe/feguifiles_test.h"
 
 #include "source/utilities/system_init/platformtestenv_test.h"
@@ -374,6 +378,47 @@ TEST_F(MainMenuTest, TheDemoLayoutsMakeTheTitleAndTheMenu) {
     EXPECT_EQ(fe->ShowTitle(), 2);
     fe->SetTitleMode(false);
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MainMenuTest, TheDemoLayoutsMakeTheMultiplayerScreenAndTheSpinRebuildsItsView) {
+    std::vector<datakit::BigEntry> files;
+    std::string error;
+    ASSERT_TRUE(datakit::GuiFrontEndFiles(&files, &error)) << error;
+    for (const datakit::BigEntry& f : files) WriteLoose(f.name, std::string(f.data.begin(), f.data.end()));
+    Sock::SetLoopbackOnly(true);
+    NetPrefs::ResetForTest();
+    NetPrefs::SetGuiMode(GameSpyBrowser::kGameKindPrivate);
+    auto* screen = static_cast<MultiplayerScreen*>(
+        GUI_DynamicCast(&MultiplayerScreen::ClassName, GUI_CreateInterface("Multiplayer", "MultiplayerScreen")));
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(screen->DoModal());
+    EXPECT_EQ(rules->GetData(kMPBrowserView), GameSpyBrowser::kGameKindPrivate);
+    ASSERT_NE(GUI_DynamicCast(&PrivateView::ClassName, screen->GetView()), nullptr);
+    EXPECT_EQ(screen->GetBrowserView(), nullptr);
+    GUI* count = screen->FindChild("<NUMSERVERS>");
+    ASSERT_NE(count, nullptr);
+
+    rules->SetData(kMPBrowserView, GameSpyBrowser::kGameKindLan);
+    GUI_Update(screen);
+    ASSERT_NE(screen->GetBrowserView(), nullptr);
+    EXPECT_EQ(GameSpyBrowser::GetGameKind(), GameSpyBrowser::kGameKindLan);
+    EXPECT_TRUE(count->IsVisible());
+    EXPECT_FALSE(screen->FindChild("<RETEST>")->IsVisible());
+    EXPECT_STREQ(screen->FindChild("<SYSMSG>")->GetText().GetAnsi() ? screen->FindChild("<SYSMSG>")->GetText().GetAnsi() : "", "");
+
+    rules->SetData(kMPBrowserView, 7);  // no such view: nothing is built
+    GUI_Update(screen);
+    EXPECT_EQ(screen->GetView(), nullptr);
+    EXPECT_EQ(GameSpyBrowser::GetGameKind(), GameSpyBrowser::kGameKindLan);
+
+    screen->OnNotify(screen->FindChild("<BACK>"), BEVENT_PRESSED, 0, 0);
+    EXPECT_EQ(screen->GetExitCode(), uint32_t(MultiplayerScreen::kExitBack));
+    screen->EndModal();
+    GUI_Destroy(screen);
+    EXPECT_EQ(MultiplayerScreen::GetInstance(), nullptr);
+    EXPECT_EQ(NetPrefs::GetGuiMode(), uint32_t(GameSpyBrowser::kGameKindLan)) << "the last mode is kept for next time";
+    NetPrefs::ResetForTest();
+    Sock::SetLoopbackOnly(false);
 }
 
 }  // namespace

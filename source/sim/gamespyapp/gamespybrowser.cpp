@@ -5,7 +5,7 @@
 
 #include "port/win/win.h"
 #include "source/game_objects/fe/browserview.h"
-#include "source/game_objects/fe/multiplayerscreen.h"
+#include "source/game_objects/fe/pc/multiplayerscreen.h"
 #include "source/sim/gamespyapp/gamespycommon.h"
 #include "source/sim/gamespyapp/gamespypatching.h"
 #include "source/sim/gamespyapp/gamespyserver.h"
@@ -282,6 +282,7 @@ void QueryServer(GameSpyServer* record) {
 
 int GetListState() { return m_refreshState; }
 void RequestLanRefresh() { m_lanRequested = true; }
+void CancelLanRefresh() { m_lanRequested = false; }
 void RequestInternetRefresh(bool on) { m_internetRequested = on; }
 bool IsLanRefreshPending() { return m_lanRequested; }
 bool IsInternetRefreshPending() { return m_internetRequested; }

@@ -46,6 +46,7 @@ void QueryServer(GameSpyServer* record);
 // kRefresh*.
 int GetListState();
 void RequestLanRefresh();
+void CancelLanRefresh();
 void RequestInternetRefresh(bool on);
 bool IsLanRefreshPending();
 bool IsInternetRefreshPending();

@@ -10,8 +10,9 @@
 
 #include "port/online/onlinetestkit_test.h"
 #include "port/win/clock.h"
+#include "libs/plexa/source/guitest.h"
 #include "source/game_objects/fe/browserview.h"
-#include "source/game_objects/fe/multiplayerscreen.h"
+#include "source/game_objects/fe/pc/multiplayerscreen.h"
 #include "source/sim/gamespyapp/gamespycommon.h"
 #include "source/sim/gamespyapp/gamespyserver.h"
 #include "source/sim/gamespyapp/gamespyusage.h"
@@ -68,10 +69,13 @@ protected:
         base = onlinetest::PickBasePort();
         GameSpyCommon::SetBaseQueryPortLan(base);
         gAssertExpression = nullptr;
+        // the screen and its view are widgets
+        ASSERT_EQ(GUI_Init(&GuiTest::kRoutines, 1 << 20, nullptr, GUI_VERSION), GUI_OK);
     }
     void TearDown() override {
         GameSpyBrowser::Close();
         screen.reset();
+        GUI_Restore();
         Online::Report_Shutdown();
         Sock::SetLayer(nullptr);
         onlinetest::ClearSettings();
@@ -83,6 +87,7 @@ protected:
         GameSpyCommon::Init();
         GameSpyBrowser::Init();
         screen = std::make_unique<MultiplayerScreen>();
+        screen->PutView(new BrowserView(screen.get()), kind);
         GameSpyBrowser::SetGameKind(kind);
     }
     // Frames of 50 ms: the browser thinks, then each responder answers what reached it.

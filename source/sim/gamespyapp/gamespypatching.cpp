@@ -12,7 +12,7 @@
 #include "libs/plexa/include/gui/gui.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/fe/msgbox.h"
-#include "source/game_objects/fe/multiplayerscreen.h"
+#include "source/game_objects/fe/pc/multiplayerscreen.h"
 #include "source/sim/gamespyapp/gamespycommon.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/debug/ssassert.h"
@@ -166,7 +166,7 @@ void PatchCallback(bool available, bool mandatory, const char* versionName, int 
         return;
     }
     if (MultiplayerScreen* screen = MultiplayerScreen::GetInstance(); screen && m_fallBackToLan)
-        screen->SetGameKind(0);
+        screen->SetBrowserMode(0);
 }
 
 void LaunchUpdater() {

@@ -12,7 +12,8 @@
 #include "port/online/onlinetestkit_test.h"
 #include "port/win/clock.h"
 #include "port/win/shell.h"
-#include "source/game_objects/fe/multiplayerscreen.h"
+#include "libs/plexa/source/guitest.h"
+#include "source/game_objects/fe/pc/multiplayerscreen.h"
 #include "source/sim/gamespyapp/gamespybrowser.h"
 #include "source/sim/gamespyapp/gamespycommon.h"
 #include "source/sim/gamespyapp/gamespyusage.h"
@@ -66,8 +67,11 @@ protected:
         gTurn = 0;
         Fs_MakeDirs(Fs_MapPath(GetSaveDataPath()));
         std::remove(TestFile().c_str());
+        // the multiplayer screen is a widget
+        ASSERT_EQ(GUI_Init(&GuiTest::kRoutines, 1 << 20, nullptr, GUI_VERSION), GUI_OK);
     }
     void TearDown() override {
+        GUI_Restore();
         std::remove(TestFile().c_str());
         GameSpyCommon::SetMessageBoxForTest(nullptr);
         GameSpyPatching::ResetForTest();
@@ -165,13 +169,12 @@ TEST_F(GameSpyPatchingTest, DecliningFallsBackToTheLanAndTheNextTurnAsksAgain) {
     GameSpyBrowser::ResetForTest();
     GameSpyBrowser::Init();
     MultiplayerScreen screen;
-    screen.SetGameKind(GameSpyBrowser::kGameKindInternet);
+    screen.SetBrowserMode(GameSpyBrowser::kGameKindInternet);
     gAnswer = 3;
     GameSpyPatching::CheckForPatch(false, true);
     GameSpyPatching::CheckForPatch(false, true);  // while checking: only the flags
     Frames(3);
     ASSERT_EQ(gBoxes.size(), 1u);
-    EXPECT_EQ(screen.GetGameKind(), GameSpyBrowser::kGameKindLan);
     EXPECT_EQ(GameSpyBrowser::GetGameKind(), GameSpyBrowser::kGameKindLan);
     EXPECT_EQ(gExitCode, -1);
     EXPECT_TRUE(GameSpyPatching::IsCheckWanted());
@@ -200,8 +203,8 @@ TEST_F(GameSpyPatchingTest, WithoutAServiceNothingIsSentAndTheLocalServiceAnswer
     MultiplayerScreen screen;
     // however often the player turns to the Internet, one usage report a run
     for (int i = 0; i < 3; ++i) {
-        screen.SetGameKind(GameSpyBrowser::kGameKindInternet);
-        screen.SetGameKind(GameSpyBrowser::kGameKindLan);
+        screen.SetBrowserMode(GameSpyBrowser::kGameKindInternet);
+        screen.SetBrowserMode(GameSpyBrowser::kGameKindLan);
     }
     EXPECT_FALSE(GameSpyUsage::IsReportPending());
     EXPECT_TRUE(GameSpyPatching::IsChecking());

@@ -90,6 +90,7 @@ std::vector<GuiObject> GuiInterfaceLayouts() {
     for (GuiObject& page : GuiChallengePages()) all.push_back(std::move(page));
     all.push_back(GuiLobbyScreen());
     for (GuiObject& tree : GuiCareerScreens()) all.push_back(std::move(tree));
+    for (GuiObject& o : GuiMultiplayerLayouts()) all.push_back(std::move(o));
     return all;
 }
 }  // namespace
@@ -306,6 +307,55 @@ GuiObject GuiLobbyScreen() {
     return Screen("Lobby", "LobbyScreen", "LobbyKids.gui",
                   {Widget("<PLAYER_LIST>", "GListBox", 20, 60, 180, 360), Widget("<CHAT_LIST>", "GListBox", 220, 60, 400, 320),
                    Widget("<CHAT>", "GEditText", 220, 400, 400, 20)});
+}
+
+// The multiplayer screen and its two views: the server list and the join-by-address page.
+std::vector<GuiObject> GuiMultiplayerLayouts() {
+    const auto placed = [](GuiObject object, int x, int y, int w, int h) {
+        for (auto& member : object.members)
+            if (member.first == "GUI.mBounds") member.second = GuiRect(x, y, w, h);
+        return object;
+    };
+    GuiObject spin = Widget("<SPIN>", "TypeSpinCtl", 20, 20, 300, 28);
+    spin.members.push_back({"GUI.mStyle", kButtonStyle});
+    spin.members.push_back({"TypeSpinCtl.m_DataEnum", "kMPBrowserView"});
+    spin.members.push_back({"TypeSpinCtl.m_listtype", "<SPIN>"});
+    GuiObject ticker = Widget("<FOCUS_STATE>", "MTicker", 0, 440, 640, 24);
+    ticker.members.push_back({"MTicker.mMaxMessages", "10"});
+    ticker.members.push_back({"MTicker.mSpacing", "60"});
+    ticker.members.push_back({"MTicker.mSpeed", "1.00"});
+    GuiObject back = placed(PauseButton("<BACK>", 0, "Back", ""), 20, 400, 120, 30);
+    GuiObject retest = placed(PauseButton("<RETEST>", 1, "Retest", ""), 160, 400, 120, 30);
+    GuiObject screen = Screen("Multiplayer", "MultiplayerScreen", "MultiplayerKids.gui",
+                              {spin, Widget("<NAME>", "GEditText", 340, 20, 280, 24), back, retest,
+                               Widget("<SYSMSG>", "GText", 300, 400, 320, 20),
+                               Widget("<NUMSERVERS>", "GText", 560, 60, 60, 20),
+                               Widget("<version>", "GText", 500, 420, 120, 16), ticker});
+
+    GuiObject list = Widget("Browser", "BrowserView", 20, 60, 600, 330);
+    list.childrenFile = "BrowserKids.gui";
+    const char* const headers[] = {"Name", "Address", "Game", "Ping", "Password", "Players"};
+    for (int i = 0; i < 6; ++i) {
+        list.children.push_back(
+            placed(PauseButton("<STEXT" + std::to_string(i + 1) + ">", 10 + i, headers[i], ""), i * 100, 0, 100, 20));
+    }
+    list.children.push_back(Widget("<SERVERLIST>", "GListBox", 0, 20, 600, 220));
+    for (int i = 0; i < 3; ++i) {
+        const char* const tags[] = {"<TRACK>", "<CLASS>", "<DEDICATED>"};
+        list.children.push_back(Widget(tags[i], "GText", 0, 250 + i * 20, 400, 18));
+    }
+    const char* const buttons[][2] = {{"<HOST>", "Host"}, {"<JOIN>", "Join"}, {"<REFRESH>", "Refresh"}};
+    for (int i = 0; i < 3; ++i) {
+        list.children.push_back(placed(PauseButton(buttons[i][0], i, buttons[i][1], ""), 420, 250 + i * 26, 160, 24));
+    }
+
+    GuiObject direct = Widget("DirectIP", "PrivateView", 20, 60, 600, 330);
+    direct.childrenFile = "DirectIPKids.gui";
+    direct.children = {Widget("<IP>", "GEditText", 0, 0, 300, 24), Widget("<IPS>", "GListBox", 0, 40, 300, 200)};
+    for (int i = 0; i < 2; ++i) {
+        direct.children.push_back(placed(PauseButton(buttons[i][0], i, buttons[i][1], ""), 320, i * 30, 160, 24));
+    }
+    return {screen, list, direct};
 }
 
 std::vector<GuiObject> GuiOptionPages() {

@@ -38,6 +38,8 @@ std::vector<GuiObject> GuiNetworkDialogs();
 // candidate list "<IMECandidates>" and a button for each of its handlers.
 GuiObject GuiImeDebugScreen();
 GuiObject GuiLobbyScreen();
+// "Multiplayer.MultiplayerScreen" and its views "Browser.BrowserView" and "DirectIP.PrivateView".
+std::vector<GuiObject> GuiMultiplayerLayouts();
 // The pages the options and single-challenge screens' page views build: the nine options pages
 // ("Controls.ControllerScreen" ... "ForceFeedback.GWidget") and the five set-up pages
 // ("SingleRace.SingleRaceScreen" ... "FreeRun.FreeRunScreen"), whose option toggles carry the
