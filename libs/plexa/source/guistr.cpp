@@ -485,6 +485,14 @@ void GUIStr::MakeReverse() {
     Rebuild(reversed, mWide);
 }
 
+std::string GUIStr::ToNarrow() const {
+    if (const char* ansi = GetAnsi()) return ansi;
+    std::string out;
+    if (const char16_t* wide = GetWide())
+        for (; *wide; ++wide) out.push_back(*wide < 0x100 ? char(*wide) : '?');
+    return out;
+}
+
 bool GUIStr::MakeNarrow() {
     if (!mWide) return true;
     if (IsEmpty()) {

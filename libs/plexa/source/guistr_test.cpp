@@ -84,6 +84,8 @@ TEST_F(GUIStrTest, WidthsMixAndWiden) {
     n.Append(u"\u0101");
     EXPECT_TRUE(n.IsWide());
     EXPECT_EQ(std::u16string(n.GetWide()), u"ab\u0101");
+    EXPECT_EQ(n.ToNarrow(), "ab?");  // a copy, the string stays wide
+    EXPECT_EQ(GUIStr(u"\u00E9x").ToNarrow(), "\xE9x");
     EXPECT_EQ(n.Find("ab"), -1);  // narrow text is never found in a wide string
     EXPECT_EQ(n.Find(u"b"), 1);
     EXPECT_FALSE(n.MakeNarrow());

@@ -17,14 +17,6 @@
 
 namespace {
 
-std::string Narrow(const GUIStr& text) {
-    if (const char* ansi = text.GetAnsi()) return ansi;
-    std::string out;
-    if (const char16_t* wide = text.GetWide())
-        for (; *wide; ++wide) out += char(*wide < 256 ? *wide : '?');
-    return out;
-}
-
 }  // namespace
 
 ActorWidget::~ActorWidget() { FreeActor(); }
@@ -61,7 +53,7 @@ void ActorWidget::LoadActor() {
     float facing[3];
     v3rotatearray(1, ahead, GetOrientation(), facing);
     const float position[3] = {mPosition.x, mPosition.y, mPosition.z};
-    LoadFrontEndActor(mActor, Narrow(mActorName).c_str(), mAnimation, position, facing, "D");
+    LoadFrontEndActor(mActor, mActorName.ToNarrow().c_str(), mAnimation, position, facing, "D");
     // A pitched widget shows the figure with the whole orientation, not only its turn.
     if (mPitch != 0.0f) mActor->SetUseExplicitTransform(true);
     CallTrace_Note("ActorWidget::LoadActor", mAnimation);

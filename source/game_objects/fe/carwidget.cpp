@@ -25,15 +25,6 @@ constexpr float kZoomStep = 15.0f;
 const float kKeyLightDirection[3] = {-0.5f, -1.0f, -0.5f};
 const float kShowroomSun[3] = {40.0f, 100.0f, 20.0f};
 
-// Car names are plain 8-bit text in the vehicle table.
-std::string Narrow(const GUIStr& text) {
-    if (const char* ansi = text.GetAnsi()) return ansi;
-    std::string out;
-    if (const char16_t* wide = text.GetWide())
-        for (; *wide; ++wide) out += char(*wide < 256 ? *wide : '?');
-    return out;
-}
-
 void ToFloats(const GVector& v, float* out) {
     out[0] = v.x;
     out[1] = v.y;
@@ -79,7 +70,7 @@ void CarWidget::LoadCar(int skinType) {
     if (gVexlView) std::copy_n(gVexlView->GetViewMatrix()->Data(), 16, GetSavedView());
     if (mCarName.IsEmpty() || !systemManager()) return;
     VehicleManager* vehicles = vehicleManager();
-    const int id = vehicles->GetVehicleIdTable()->GetIdByName(Narrow(mCarName).c_str());
+    const int id = vehicles->GetVehicleIdTable()->GetIdByName(mCarName.ToNarrow().c_str());
     // A name the table does not know has no model to make.
     if (id < 0) return;
     skeletonSystem()->LevelInit();

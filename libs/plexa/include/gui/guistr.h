@@ -100,6 +100,8 @@ public:
     void MakeReverse();
     bool MakeNarrow();
     bool MakeWide();
+    // The text as 8-bit characters, each wide character above 255 as '?'.
+    std::string ToNarrow() const;
     void Mid(int index, int count, GUIStr& out) const;
 
     // printf-style with the Windows runtime's conventions; the number of characters produced.

@@ -50,14 +50,6 @@ T* Child(GUI* parent, const char* tag) {
     return static_cast<T*>(GUI_DynamicCast(&T::ClassName, parent->FindChild(tag)));
 }
 
-std::string Narrow(const GUIStr& text) {
-    if (const char* ansi = text.GetAnsi()) return ansi;
-    std::string out;
-    if (const char16_t* wide = text.GetWide())
-        for (; *wide; ++wide) out.push_back(*wide < 0x100 ? char(*wide) : '?');
-    return out;
-}
-
 // A text id's text with each "%d" filled in turn.
 std::string WithNumbers(int id, std::initializer_list<int32_t> values) {
     std::string text = TextSys_GetNarrowString(id);
@@ -83,7 +75,7 @@ int AskPassword(GUI* parent, std::string* password) {
     GUIStr answer;
     const int result = MsgBox_InputText(parent, GUIStr(TextSys_GetNarrowString(kTxtEnterPass).c_str()), GUIStr(""),
                                         &answer, GUIStr(""), Client::kPasswordSize - 1, nullptr, 0, nullptr, 0.0f, 0);
-    if (result == 2) *password = Narrow(answer);
+    if (result == 2) *password = answer.ToNarrow();
     return result;
 }
 MultiplayerScreen::PasswordPrompt gPrompt = AskPassword;
@@ -212,7 +204,7 @@ void MultiplayerScreen::OnNotify(GUI* source, int id, int p1, int p2) {
     } else if (source && id == BEVENT_PRESSED && source == m_retest) {
         if (NetPrefs::GetBandwidthOverrideUpKbps() == 0) BandwidthDetect::Retest();
     } else if (source && id == EEVENT_ENDEDIT && source == m_name) {
-        if (Client* own = systemManager() ? client() : nullptr) own->SetPlayerName(Narrow(m_name->GetText()).c_str());
+        if (Client* own = systemManager() ? client() : nullptr) own->SetPlayerName(m_name->GetText().ToNarrow().c_str());
     }
     GInterface::OnNotify(source, id, p1, p2);
 }
@@ -220,7 +212,7 @@ void MultiplayerScreen::OnNotify(GUI* source, int id, int p1, int p2) {
 void MultiplayerScreen::OnEnd() {
     std::printf("MultiplayerScreen::OnEnd\n");
     if (m_name)
-        if (Client* own = systemManager() ? client() : nullptr) own->SetPlayerName(Narrow(m_name->GetText()).c_str());
+        if (Client* own = systemManager() ? client() : nullptr) own->SetPlayerName(m_name->GetText().ToNarrow().c_str());
     // Going back (not into a game) gives the profile its own name again.
     FE* fe = systemManager() ? frontEnd() : nullptr;
     if (fe && !fe->IsHistoryEmpty())
@@ -321,7 +313,7 @@ void PrivateView::OnNotify(GUI* source, int id, int p1, int p2) {
 void PrivateView::Join() {
     if (!m_address) return;
     MultiplayerScreen::JoinRequest request;
-    request.address = Narrow(m_address->GetText());
+    request.address = m_address->GetText().ToNarrow();
     request.firstAttempt = 1;
     request.rememberAddress = true;
     if (MultiplayerScreen::RunJoin(this, request)) ExitToGame(MultiplayerScreen::kExitJoined);
