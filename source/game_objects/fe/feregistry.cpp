@@ -127,7 +127,6 @@ void RegisterBindings() {
         GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "TZ2StartingGrid::RaceButton",
                       &TZ2StartingGrid::RaceButton, 0),
         GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "ToggleButton_Tag", ToggleButton_Tag, 0),
-
         GUI_BindEvent(&ToggleButton::ClassName, "GEVENT_IDLE", GEVENT_IDLE, "ToggleButton_EnsureMultiPlayer",
                       ToggleButton_EnsureMultiPlayer, 0),
         GUI_BindEvent(&ToggleButton::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "ToggleButton_Laps", ToggleButton_Laps, 0),
@@ -140,9 +139,33 @@ void RegisterBindings() {
                       G_EnglishHanjaIMEToggle, 0),
         GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "G_PopulateCandidates",
                       G_PopulateCandidates, 0),
-
         GUI_BindEvent(&GButton::ClassName, "GEVENT_KEYDOWN", GEVENT_KEYDOWN, "TypeSpinCtl_Left", TypeSpinCtl_Left, 0),
         GUI_BindEvent(&GButton::ClassName, "GEVENT_KEYDOWN", GEVENT_KEYDOWN, "TypeSpinCtl_Right", TypeSpinCtl_Right, 0),
+        // The controls page's buttons.
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "ControllerScreen::CancelChanges",
+                      &ControllerScreen::CancelChanges, 0),
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "ControllerScreen::ResetToDefaults",
+                      &ControllerScreen::ResetToDefaults, 0),
+        // The track selection's buttons.
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "TrackSelectScreen::OnNextPress",
+                      &TrackSelectScreen::OnNextPress, 0),
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "TrackSelectScreen::OnPrevPress",
+                      &TrackSelectScreen::OnPrevPress, 0),
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "TrackSelectScreen::ToggleDescription",
+                      &TrackSelectScreen::ToggleDescription, 0),
+        GUI_BindEvent(&GWidget::ClassName, "GEVENT_FOCUSSET", GEVENT_FOCUSSET, "SingleChallengeScreen::UpdateDisplayData",
+                      &SingleChallengeScreen::UpdateDisplayData, 0),
+        // The race HUD's wrong-way sign and end-of-race messages.
+        GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "Hud_WrongWay", Hud_WrongWay, 0),
+        GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "HudView_Message", HudView_Message, 0),
+        GUI_BindEvent(&FlashText::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "Hud_BustedOverlay", Hud_BustedOverlay, 0),
+        // The dialogs after a race.
+        GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "TZ2RaceResults::NextButton",
+                      &TZ2RaceResults::NextButton, 0),
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "EndGame_RestartRace", EndGame_RestartRace,
+                      0),
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "EndGame_ViewReplay", EndGame_ViewReplay, 0),
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "EndGame_Continue", EndGame_Continue, 0),
     };
 }
 
