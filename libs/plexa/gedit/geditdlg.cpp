@@ -71,10 +71,3 @@ bool GEdit_EditString(const GUIStr& prompt, GUIStr& value, uint32_t filter, GUI*
     GUI_Destroy(box);
     return code == GDIALOG_EXIT_OK;
 }
-
-
-
-bool GEdit_EditFont(GUIStr&, const GUIStr&) { return false; }
-bool GEdit_EditShape(GUIStr&, const GUIStr&) { return false; }
-bool GEdit_EditAnim(GUIStr&, const GUIStr&) { return false; }
-

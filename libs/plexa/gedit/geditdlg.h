@@ -58,7 +58,7 @@ bool GEdit_OpenLayoutFile(GUIStr& file);
 bool GEdit_OpenLayoutSection(GUIStr& file, GUIStr& section);
 // A file the object may load its children from: never one an ancestor loads from.
 bool GEdit_SelectIncludeFile(GUIStr& file, GUI* object);
-// The value editors of the property list; until each is built it answers "cancelled".
+// The value editors of the property list: true when accepted, with the new value in value.
 bool GEdit_EditPalette(GUIStr& value, const GUIStr& key);
 bool GEdit_EditFont(GUIStr& value, const GUIStr& key);
 bool GEdit_EditShape(GUIStr& value, const GUIStr& key);
@@ -160,11 +160,53 @@ public:
     GVector mVector = GVector(0.0f, 0.0f, 0.0f);
 };
 
+// A font's description as the drawing context gives and takes it.
+struct GFontInfo {
+    int32_t mPointSize = 0;
+    uint32_t mBold = 0;
+    uint32_t mItalic = 0;
+    uint32_t mUnderline = 0;
+    uint32_t mDrop = 0;
+    uint32_t mStrike = 0;
+    GUIStr mFace;
+};
+
+// "face N pt", then " italic" and " bold" when set: the font list's description of a font.
+GUIStr GEdit_DescribeFont(const GFontInfo& info);
+// The font dialog for the named font: every change shows at once; OK writes the fonts file,
+// Cancel puts the font back as it was.
+void GEdit_EditFontInfo(const GUIStr& name);
+
+class GEditText;
+class GListBox;
+
+// The font dialog: point size, the five styles and the face of one font, applied to the font
+// at every change.
 class _GEditorFONTD : public GMsgBox {
 public:
     GUI_DECLARE_CLASS(_GEditorFONTD, GMsgBox)
     explicit _GEditorFONTD(GUI* parent = nullptr) : GMsgBox(parent) {}
     static GUI* Create(GUI* parent);
+
+    void OnNotify(GUI* child, int id, int p1, int p2) override;
+    void OnAccept() override;
+    void OnCancel() override;
+    void OnInitDialog() override;
+    void ApplyFont();
+    void RestoreFont();
+
+    uint32_t mFont = 0;
+    GUIStr mFontName;
+    GFontInfo mOriginal;
+    GFontInfo mWorking;
+    GEditText* mPointEdit = nullptr;
+    GButton* mBoldButton = nullptr;
+    GButton* mItalicButton = nullptr;
+    GButton* mUnderlineButton = nullptr;
+    GButton* mDropButton = nullptr;
+    GButton* mStrikeButton = nullptr;
+    GListBox* mFaceList = nullptr;
+    GText* mSampleText = nullptr;
 };
 
 // The tab-order dialog: draws each row's number over its object, and a click on an object

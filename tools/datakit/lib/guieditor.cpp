@@ -215,6 +215,7 @@ std::vector<GuiObject> GuiEditorDialogs() {
                              {List("<LIST>", "GListBox", 44, 120), Object("<IMAGE>", "GStaticImage", 10, 168, 64, 24)}));
     dialogs.push_back(ListAndButtons("KeyEdit_FONT", "GMsgBox", "GEdit_PRESSED_CreateFont", "GEdit_PRESSED_EditFont"));
     std::vector<GuiObject> font = {Edit("<POINT>", 10, 44, 60)};
+    font[0].members.back().second = "GS_TAB|GS_NOTIFY";
     const char* styles[] = {"<STYLE_BOLD>", "<STYLE_ITALIC>", "<STYLE_UNDERLINE>", "<STYLE_DROP>", "<STYLE_STRIKE>"};
     const char* names[] = {"Bold", "Italic", "Underline", "Drop", "Strike"};
     for (int i = 0; i < 5; ++i) {
