@@ -25,6 +25,8 @@
 #include "source/game_objects/fe/pageviews.h"
 #include "source/game_objects/fe/singlechallengescreen.h"
 #include "source/game_objects/fe/typespinctl.h"
+#include "source/game_objects/fe/pc/controllerscreen.h"
+#include "source/game_objects/fe/pc/controlremap.h"
 #include "source/game_objects/fe/pc/lobbyscreen.h"
 #include "source/game_objects/fe/pc/picklist.h"
 #include "source/game_objects/fe/rolloverbutton.h"
@@ -63,6 +65,7 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(TZ2OptionsView), FE_CLASS_ROW(TZ2SingleChallengeView),
     FE_CLASS_ROW(OptionsScreen), FE_CLASS_ROW(ControllerScreen), FE_CLASS_ROW(AudioScreen),
     FE_CLASS_ROW(GraphicsScreen), FE_CLASS_ROW(DriverProfileScreen),
+    FE_CLASS_ROW(TZ2ControlRemapDlg), FE_CLASS_ROW(DeadZoneDialog),
     FE_CLASS_ROW(SingleChallengeScreen), FE_CLASS_ROW(SingleRaceScreen), FE_CLASS_ROW(LapKnockoutScreen),
     FE_CLASS_ROW(TournamentScreen), FE_CLASS_ROW(QuotaChallengeScreen), FE_CLASS_ROW(FreeRunScreen),
     FE_CLASS_ROW(MAudioFX),     FE_CLASS_ROW(TZ2RaceResults),  FE_CLASS_ROW(TZ2CopVsPerpResults),
@@ -121,6 +124,11 @@ void RegisterBindings() {
                       G_EnglishHanjaIMEToggle, 0),
         GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "G_PopulateCandidates",
                       G_PopulateCandidates, 0),
+        // The controls page's buttons.
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "ControllerScreen::CancelChanges",
+                      &ControllerScreen::CancelChanges, 0),
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "ControllerScreen::ResetToDefaults",
+                      &ControllerScreen::ResetToDefaults, 0),
         // The track selection's buttons.
         GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "TrackSelectScreen::OnNextPress",
                       &TrackSelectScreen::OnNextPress, 0),
