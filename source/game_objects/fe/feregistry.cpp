@@ -31,6 +31,8 @@
 #include "source/game_objects/fe/singlechallengescreen.h"
 #include "source/game_objects/fe/tournamentscreen.h"
 #include "source/game_objects/fe/typespinctl.h"
+#include "source/game_objects/fe/pc/controllerscreen.h"
+#include "source/game_objects/fe/pc/controlremap.h"
 #include "source/game_objects/fe/pc/lobbyscreen.h"
 #include "source/game_objects/fe/pc/picklist.h"
 #include "source/game_objects/fe/rolloverbutton.h"
@@ -76,6 +78,7 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(TZ2OptionsView), FE_CLASS_ROW(TZ2SingleChallengeView),
     FE_CLASS_ROW(OptionsScreen), FE_CLASS_ROW(ControllerScreen), FE_CLASS_ROW(AudioScreen),
     FE_CLASS_ROW(GraphicsScreen), FE_CLASS_ROW(DriverProfileScreen),
+    FE_CLASS_ROW(TZ2ControlRemapDlg), FE_CLASS_ROW(DeadZoneDialog),
     FE_CLASS_ROW(SingleChallengeScreen), FE_CLASS_ROW(SingleRaceScreen), FE_CLASS_ROW(LapKnockoutScreen),
     FE_CLASS_ROW(TournamentScreen), FE_CLASS_ROW(QuotaChallengeScreen), FE_CLASS_ROW(FreeRunScreen),
     FE_CLASS_ROW(MAudioFX),     FE_CLASS_ROW(TZ2RaceResults),  FE_CLASS_ROW(TZ2CopVsPerpResults),

@@ -8,6 +8,7 @@
 #include "libs/plexa/include/gui/gwidget.h"
 #include "source/game_objects/fe/feclass.h"
 #include "source/game_objects/fe/graphicsscreen.h"
+#include "source/game_objects/fe/pc/controllerscreen.h"
 
 class OptionsScreen : public GInterface {
 public:
@@ -29,6 +30,5 @@ uint32_t OptionsScreen_Refresh(GUI* object, int id, int p1, int p2);
         FE_DECLARE_CLASS(Name, GWidget)                                 \
         explicit Name(GUI* parent = nullptr) : GWidget(parent) {}       \
     };
-FE_OPTIONS_PAGE_CLASS(ControllerScreen)
 FE_OPTIONS_PAGE_CLASS(AudioScreen)
 #undef FE_OPTIONS_PAGE_CLASS

@@ -11,8 +11,8 @@ struct ControlBinding {
     uint32_t mWord = 0;
 
     uint32_t GetKind() const { return mWord & 0xFF; }
-    // Each setter copies only its kind's fields into a cleared word.
-    void SetKey(uint32_t scanCode) { mWord = KIND_KEY | (scanCode & 0xFF) << 8; }
+    // Each setter writes the kind and its fields; a key keeps bits 16-31 (further key data).
+    void SetKey(uint32_t scanCode) { mWord = (mWord & 0xFFFF0000u) | KIND_KEY | (scanCode & 0xFF) << 8; }
     void SetAxis(uint32_t minimum, uint32_t maximum, uint32_t axis, uint32_t device) {
         mWord = KIND_AXIS | (maximum & 0xFF) << 8 | (minimum & 0xFF) << 16 | (axis & 0xF) << 24 | (device & 0xF) << 28;
     }
@@ -21,6 +21,25 @@ struct ControlBinding {
     }
     void SetHat(uint32_t direction, uint32_t hat, uint32_t device) {
         mWord = KIND_POV | (direction & 0xFFFF) << 8 | (hat & 0xF) << 24 | (device & 0xF) << 28;
+    }
+    // Takes another binding's kind and fields: nothing from an unknown kind, a cleared word from
+    // an empty one.
+    void CopyFrom(ControlBinding other) {
+        switch (other.GetKind()) {
+            case KIND_NONE: mWord = 0; break;
+            case KIND_KEY: SetKey((other.mWord >> 8) & 0xFF); break;
+            case KIND_AXIS: case KIND_BUTTON: case KIND_POV: mWord = other.mWord; break;
+            default: break;
+        }
+    }
+    // Same kind and same input: keys compare by scan code only, the other kinds by bits 8-31.
+    bool SameInput(ControlBinding other) const {
+        if (GetKind() != other.GetKind()) return false;
+        switch (GetKind()) {
+            case KIND_NONE: return true;
+            case KIND_KEY: return ((mWord ^ other.mWord) & 0xFF00u) == 0;
+            default: return (mWord >> 8) == (other.mWord >> 8);
+        }
     }
 };
 static_assert(sizeof(ControlBinding) == 4);
