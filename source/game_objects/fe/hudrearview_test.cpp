@@ -23,9 +23,11 @@ protected:
         MakeView();
         director.PushCamera(kCamLow);
         gCameraDirectors[0] = &director;
+        enviroReflection()->SetRearViewOn(true);
         mirror = new HudRearView(view);
     }
     void TearDown() override {
+        enviroReflection()->SetRearViewOn(false);
         RenderObject_SetQuadHook(nullptr);
         gCameraDirectors[0] = nullptr;
         HudTest::TearDown();

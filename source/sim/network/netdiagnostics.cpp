@@ -205,15 +205,17 @@ void NetDiagnostics::Draw(GDC* dc) {
         gDraw.font = dc->FindFont(GUIStr("Plist"));
         gDraw.fontLoaded = true;
     }
-    dc->SelectFont(gDraw.font);
+    // The race's drawing context is shared: the list font is lent for these lines only.
+    const uint32_t previous = dc->SelectFont(gDraw.font);
     if (ArgManager::IsSet(ARG_EDITOBJS)) {
         DrawObjectEditor();
-        return;
+    } else {
+        if (NetPrefs::GetShowFps()) DrawFrameRate();
+        if (NetPrefs::GetShowDiagnostics()) DrawTraffic();
+        if (NetPrefs::GetShowPlayerData()) DrawPlayers();
+        if (NetPrefs::GetShowCarData()) DrawCars();
     }
-    if (NetPrefs::GetShowFps()) DrawFrameRate();
-    if (NetPrefs::GetShowDiagnostics()) DrawTraffic();
-    if (NetPrefs::GetShowPlayerData()) DrawPlayers();
-    if (NetPrefs::GetShowCarData()) DrawCars();
+    dc->SelectFont(previous);
 }
 
 void NetDiagnostics::ForgetContext() {

@@ -110,7 +110,8 @@ TEST_F(NetDiagnosticsTest, NamesCarryNoFamilyPrefixAndUnknownsGiveTheLastEntry) 
 TEST_F(NetDiagnosticsTest, TextNeedsAContextAndStaysInsideItsBuffer) {
     NetDiagnostics::DrawText(1, 2, "early");
     NetDiagnostics::Draw(&dc);
-    EXPECT_EQ(dc.Take(), "FindFont Plist | SelectFont " + std::to_string(plist));
+    // The list font is lent for the lines and the race's own font given back.
+    EXPECT_EQ(dc.Take(), "FindFont Plist | SelectFont " + std::to_string(plist) + " | SelectFont 0");
     NetDiagnostics::DrawText(5, 6, "%s", "late");
     EXPECT_EQ(Drawn(), "late 5,6");
 
