@@ -36,24 +36,12 @@ uint32_t GEdit_CHECKED_AddBinding(GUI* object, int, int p1, int) {
     return 0;
 }
 
-// The "KeyEdit_HOOK" box and its list; null (nothing left open) without either.
-GMsgBox* OpenHookDialog(const GUIStr& text, GListBox*& list) {
-    GMsgBox* box = GEdit_OpenDialog("KeyEdit_HOOK", "GMsgBox", text);
-    if (!box) return nullptr;
-    list = ListOf(GEdit_FindDialogChild(box, "<LIST>", &GListBox::ClassName));
-    if (!list) {
-        GUI_Destroy(box);
-        return nullptr;
-    }
-    return box;
-}
-
 }  // namespace
 
 bool GEdit_EditCommandBindings(GUI* object) {
     if (!object) return false;
     GListBox* list = nullptr;
-    GMsgBox* box = OpenHookDialog(GUIStr("Command Bindings"), list);
+    GMsgBox* box = GEdit_OpenListDialog("KeyEdit_HOOK", GUIStr("Command Bindings"), list);
     if (!box) return false;
     list->AddHook(LEVENT_CHECKED, &GEdit_CHECKED_AddBinding);
     for (const GEventName* e = GUI_GetEventList(); e; e = e->mNext) {
@@ -88,7 +76,7 @@ bool GEdit_EditCommandBindings(GUI* object) {
 bool GEdit_EditEventHandlers(GUI* object) {
     if (!object) return false;
     GListBox* list = nullptr;
-    GMsgBox* box = OpenHookDialog(GUIStr(), list);
+    GMsgBox* box = GEdit_OpenListDialog("KeyEdit_HOOK", GUIStr(), list);
     if (!box) return false;
     for (const GEventBinding* b = GUI_GetBindingList(); b; b = b->mNext) {
         if (!object->IsKindOfClass(b->mClass)) continue;

@@ -6,6 +6,7 @@
 #include "cmn/tarn/file.h"
 #include "libs/plexa/include/gui/gedittext.h"
 #include "libs/plexa/include/gui/gio.h"
+#include "libs/plexa/include/gui/glistbox.h"
 #include "libs/plexa/include/gui/gui.h"
 
 const char* const GEdit_DialogFile = "Edit\\EditDialogs.gui";
@@ -32,6 +33,17 @@ GMsgBox* GEdit_OpenDialog(const char* instance, const char* className, const GUI
 
 GUI* GEdit_FindDialogChild(GUI* dialog, const char* name, GUIClassId id) {
     return dialog ? GUI_DynamicCast(id, dialog->FindChild(name)) : nullptr;
+}
+
+GMsgBox* GEdit_OpenListDialog(const char* instance, const GUIStr& text, GListBox*& list) {
+    GMsgBox* box = GEdit_OpenDialog(instance, "GMsgBox", text);
+    if (!box) return nullptr;
+    list = static_cast<GListBox*>(GEdit_FindDialogChild(box, "<LIST>", &GListBox::ClassName));
+    if (!list) {
+        GUI_Destroy(box);
+        return nullptr;
+    }
+    return box;
 }
 
 namespace {

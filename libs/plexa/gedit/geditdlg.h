@@ -40,6 +40,11 @@ private:
 GMsgBox* GEdit_OpenDialog(const char* instance, const char* className, const GUIStr& text, GUI* parent = nullptr);
 // The child of that name when it is a kind of the class, else null.
 GUI* GEdit_FindDialogChild(GUI* dialog, const char* name, GUIClassId id);
+class GListBox;
+
+// A list dialog ("KeyEdit_HOOK", "KeyEdit_FLAGS", ...) of class GMsgBox and its "<LIST>"; null,
+// with nothing left open, when either is missing.
+GMsgBox* GEdit_OpenListDialog(const char* instance, const GUIStr& text, GListBox*& list);
 
 void GEdit_Message(const GUIStr& text);
 bool GEdit_Confirm(const GUIStr& text);

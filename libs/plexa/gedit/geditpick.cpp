@@ -224,18 +224,6 @@ bool GEdit_SelectIncludeFile(GUIStr& file, GUI* object) {
 
 namespace {
 
-// The "KeyEdit_FLAGS" box and its list; null (and nothing left open) when either is missing.
-GMsgBox* OpenPicker(const GUIStr& text, GListBox*& list) {
-    GMsgBox* box = GEdit_OpenDialog("KeyEdit_FLAGS", "GMsgBox", text);
-    if (!box) return nullptr;
-    list = ListOf(GEdit_FindDialogChild(box, "<LIST>", &GListBox::ClassName));
-    if (!list) {
-        GUI_Destroy(box);
-        return nullptr;
-    }
-    return box;
-}
-
 void AddRow(GListBox* list, const GIONameRow& entry, uint32_t flags) {
     GListItem item(entry.name, entry.value);
     item.mText2 = GUIStr(entry.help ? entry.help : "");
@@ -249,7 +237,7 @@ bool GEdit_EditEnum(uint32_t value, uint32_t& result, const GIONameRow* table, c
     result = value;
     if (!table) return false;
     GListBox* list = nullptr;
-    GMsgBox* box = OpenPicker(key, list);
+    GMsgBox* box = GEdit_OpenListDialog("KeyEdit_FLAGS", key, list);
     if (!box) return false;
     list->mListStyle = LS_ITEMTOOLTIPS | LS_WANTKEYINPUT;
     for (const GIONameRow* e = table; e->name; ++e) AddRow(list, *e, e->value == value ? GLI_SELECTED : 0);
@@ -266,7 +254,7 @@ bool GEdit_EditFlags(uint32_t mask, uint32_t& result, const GIONameRow* table, c
     result = mask;
     if (!table) return false;
     GListBox* list = nullptr;
-    GMsgBox* box = OpenPicker(key, list);
+    GMsgBox* box = GEdit_OpenListDialog("KeyEdit_FLAGS", key, list);
     if (!box) return false;
     for (const GIONameRow* e = table; e->name; ++e)
         AddRow(list, *e, (mask & e->value) == e->value ? uint32_t(GLI_CHECKED) : 0u);
@@ -285,7 +273,7 @@ bool GEdit_EditFlags(uint32_t mask, uint32_t& result, const GIONameRow* table, c
 
 uint32_t GEdit_SelectEvent(GUIStr& name) {
     GListBox* list = nullptr;
-    GMsgBox* box = OpenPicker(GUIStr("Select Event"), list);
+    GMsgBox* box = GEdit_OpenListDialog("KeyEdit_FLAGS", GUIStr("Select Event"), list);
     if (!box) return 0;
     list->mListStyle = LS_WANTKEYINPUT;
     for (const GEventName* e = GUI_GetEventList(); e; e = e->mNext)
@@ -305,7 +293,7 @@ uint32_t GEdit_SelectEvent(GUIStr& name) {
 
 GUIStr GEdit_SelectCommand() {
     GListBox* list = nullptr;
-    GMsgBox* box = OpenPicker(GUIStr("Select Command"), list);
+    GMsgBox* box = GEdit_OpenListDialog("KeyEdit_FLAGS", GUIStr("Select Command"), list);
     if (!box) return GUIStr();
     list->mListStyle = LS_WANTKEYINPUT;
     for (const GCommandReg* c = GUI_GetCommandList(); c; c = c->mNext)
