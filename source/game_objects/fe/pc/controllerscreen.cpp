@@ -40,20 +40,6 @@ GUI* LookUp(GUI* screen, const char* tag, GUIClassId kind) {
     return screen ? GUI_DynamicCast(kind, screen->FindChild(tag)) : nullptr;
 }
 
-const char* HatDirectionName(uint32_t direction) {
-    switch (direction) {
-        case 0: return "up";
-        case 4500: return "right up";
-        case 9000: return "right";
-        case 13500: return "right down";
-        case 18000: return "down";
-        case 22500: return "left down";
-        case 27000: return "left";
-        case 31500: return "left up";
-        default: return "unknown";
-    }
-}
-
 void DescribeBinding(ControlBinding b, int32_t value) {
     const uint32_t w = b.mWord;
     switch (b.GetKind()) {
@@ -67,7 +53,7 @@ void DescribeBinding(ControlBinding b, int32_t value) {
             break;
         case ControlBinding::KIND_POV:
             DEBUGPRINTF("Controller is Pov hat %d %s (%d), joystick %d\n", int((w >> 24) & 0xF),
-                        HatDirectionName((w >> 8) & 0xFFFF), int((w >> 8) & 0xFFFF), int(w >> 28));
+                        Controllers::PovValueName(int32_t((w >> 8) & 0xFFFF)), int((w >> 8) & 0xFFFF), int(w >> 28));
             break;
         default: break;
     }
