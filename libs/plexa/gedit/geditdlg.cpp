@@ -35,6 +35,17 @@ GUI* GEdit_FindDialogChild(GUI* dialog, const char* name, GUIClassId id) {
     return dialog ? GUI_DynamicCast(id, dialog->FindChild(name)) : nullptr;
 }
 
+bool GEdit_HasChildNamed(const GUI* parent, const GUIStr& name) {
+    for (uint32_t i = 0; i < parent->GetChildCount(); ++i)
+        if (parent->GetChild(int(i), GUI_ORDER_CREATION)->GetName() == name) return true;
+    return false;
+}
+
+void GEdit_Trim(GUIStr& text) {
+    text.TrimRight(' ');
+    text.TrimLeft(' ');
+}
+
 GMsgBox* GEdit_OpenListDialog(const char* instance, const GUIStr& text, GListBox*& list) {
     GMsgBox* box = GEdit_OpenDialog(instance, "GMsgBox", text);
     if (!box) return nullptr;

@@ -40,6 +40,11 @@ private:
 GMsgBox* GEdit_OpenDialog(const char* instance, const char* className, const GUIStr& text, GUI* parent = nullptr);
 // The child of that name when it is a kind of the class, else null.
 GUI* GEdit_FindDialogChild(GUI* dialog, const char* name, GUIClassId id);
+// True when parent has a direct child of exactly that instance name.
+bool GEdit_HasChildNamed(const GUI* parent, const GUIStr& name);
+// Blanks off both ends of a typed name.
+void GEdit_Trim(GUIStr& text);
+
 class GListBox;
 
 // A list dialog ("KeyEdit_HOOK", "KeyEdit_FLAGS", ...) of class GMsgBox and its "<LIST>"; null,

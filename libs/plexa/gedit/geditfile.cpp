@@ -35,18 +35,6 @@ GUIStr SectionOf(const GUI* object) {
     return section;
 }
 
-// The direct child of exactly that instance name.
-bool HasChildNamed(const GUI* parent, const GUIStr& name) {
-    for (uint32_t i = 0; i < parent->GetChildCount(); ++i)
-        if (parent->GetChild(int(i), GUI_ORDER_CREATION)->GetName() == name) return true;
-    return false;
-}
-
-void Trim(GUIStr& text) {
-    text.TrimRight(' ');
-    text.TrimLeft(' ');
-}
-
 }  // namespace
 
 // ---- names and copies ----------------------------------------------------------------------
@@ -241,7 +229,7 @@ void _GEditor::RenumberChildren(GUI* parent) {
 GUIStr _GEditor::AskInstanceName(GUI* parent) {
     for (;;) {
         if (!GEdit_EditString(GUIStr("Instance Name"), mLastInstanceName, 0)) return GUIStr();
-        if (parent && HasChildNamed(parent, mLastInstanceName)) {
+        if (parent && GEdit_HasChildNamed(parent, mLastInstanceName)) {
             GUIStr question(mLastInstanceName);
             question.Append(" already found in ");
             question.Append(parent->GetName());
@@ -249,7 +237,7 @@ GUIStr _GEditor::AskInstanceName(GUI* parent) {
             mLastInstanceName = GUIStr();
             continue;
         }
-        Trim(mLastInstanceName);
+        GEdit_Trim(mLastInstanceName);
         if (!mLastInstanceName.IsEmpty()) return mLastInstanceName;
         if (!GEdit_Confirm(GUIStr("Invalid Name"))) return GUIStr();
         mLastInstanceName = GUIStr();

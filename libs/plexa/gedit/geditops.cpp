@@ -26,17 +26,6 @@ GUIStr SectionOf(const GUIStr& name, const char* className) {
     return section;
 }
 
-bool HasChildNamed(const GUI* parent, const GUIStr& name) {
-    for (uint32_t i = 0; i < parent->GetChildCount(); ++i)
-        if (parent->GetChild(int(i), GUI_ORDER_CREATION)->GetName() == name) return true;
-    return false;
-}
-
-void Trim(GUIStr& text) {
-    text.TrimRight(' ');
-    text.TrimLeft(' ');
-}
-
 bool TypeIs(const GList* list, int row, const char* type) {
     const GListItem* item = list->GetItem(row, kType);
     return item && item->GetText().Equals(type);
@@ -262,8 +251,8 @@ GUIStr _GEditor::AskNewName(GUI* object, const char* prompt, const GUIStr& start
         if (!GEdit_EditString(GUIStr(prompt), name, 0)) return GUIStr();
         // Checked as typed and again once trimmed: blanks may hide a sibling's name.
         GUIStr trimmed(name);
-        Trim(trimmed);
-        if (HasChildNamed(parent, name) || (!trimmed.IsEmpty() && HasChildNamed(parent, trimmed))) {
+        GEdit_Trim(trimmed);
+        if (GEdit_HasChildNamed(parent, name) || (!trimmed.IsEmpty() && GEdit_HasChildNamed(parent, trimmed))) {
             GUIStr question(name);
             question.Append(" already found in ");
             question.Append(parent->GetName());
