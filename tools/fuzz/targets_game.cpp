@@ -23,12 +23,15 @@
 #include "source/utilities/file/iniload.h"
 #include "source/utilities/input/controllers.h"
 #include "source/utilities/file/readyviv.h"
+#include "source/game_objects/fe/treescreen.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/render_util/filerenderobject.h"
 #include "source/utilities/text/textsys.h"
 #include "tools/datakit/lib/big.h"
+#include "tools/datakit/lib/careertree.h"
 #include "tools/datakit/lib/carart.h"
+#include "tools/datakit/lib/inifile.h"
 #include "tools/datakit/lib/cameras.h"
 #include "tools/datakit/lib/elf.h"
 #include "tools/datakit/lib/skeleton.h"
@@ -372,6 +375,27 @@ FUZZ_TARGET(profile, "profile", ProfileSeeds) {
         taken.mBody.GetAverage();
     }
     fuzz::RemoveFile("fuzz.sav");
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<Bytes> CareerTreeSeeds() {
+    return {fuzz::ToBytes(datakit::IniText(datakit::CareerTreeSections(datakit::DemoCareerTree(false)))),
+            fuzz::ToBytes(datakit::IniText(datakit::CareerTreeSections(datakit::DemoCareerTree(true))))};
+}
+
+// A career's event tree file into its 33 nodes (counts, lists, node numbers and race types from
+// the file).
+FUZZ_TARGET(careertree, "careertree", CareerTreeSeeds) {
+    fuzz::StartFileSystem();
+    const std::string name = fuzz::PutFile("Zelmora.ini", data, size);
+    IniCache_Flush();
+    std::vector<TreeNodeInfo> nodes(TreeNodeInfo::kNumNodes);
+    TreeScreen::ReadTreeFile(name.c_str(), nodes.data());
+    IniCache_Flush();
+    fuzz::RemoveFile("Zelmora.ini");
 }
 
 }  // namespace

@@ -253,15 +253,17 @@ void TreeScreen::ReadTree(const char* career) {
     std::snprintf(fileName, sizeof fileName, "%s%s.ini", paths ? paths->GetPath(kFrontEndFolder) : "", career);
     DEBUGPRINTF("opening file %s\n", fileName);
     if (!FILE_exists(fileName)) return;
-    {
-        IniLoadFile ini(fileName);
-        for (int i = 0; i < TreeNodeInfo::kNumNodes; ++i)
-            if (!ReadEvent(ini, i, &m_nodes[i])) break;
-    }
+    ReadTreeFile(fileName, m_nodes);
     DEBUGPRINTF("closing profilefile\n");
     MergeProgress();
     if (m_nodes[0].IsLocked()) m_nodes[0].SetState(TreeNodeInfo::kUnlocked);
     UnlockAndShow();
+}
+
+void TreeScreen::ReadTreeFile(const char* fileName, TreeNodeInfo* nodes) {
+    IniLoadFile ini(fileName);
+    for (int i = 0; i < TreeNodeInfo::kNumNodes; ++i)
+        if (!ReadEvent(ini, i, &nodes[i])) break;
 }
 
 void TreeScreen::MergeProgress() {

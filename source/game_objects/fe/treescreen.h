@@ -32,6 +32,8 @@ public:
     // Reads the career's tree file ("Zelmora" or "Championship"), merges the player's progress,
     // opens what the medals won open and gives every node its look.
     void ReadTree(const char* career);
+    // The events of a tree file into the 33 nodes, up to the first section that is no event.
+    static void ReadTreeFile(const char* fileName, TreeNodeInfo* nodes);
     void SelectionChanged();
     // Direction 0 up, 1 right, 2 down, 3 left; whether the selection moved.
     bool Navigate(int direction);
