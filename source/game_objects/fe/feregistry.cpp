@@ -51,6 +51,14 @@
 #include "source/game_objects/fe/pc/multiplayerscreen.h"
 #include "source/game_objects/fe/wcuffometer.h"
 #include "source/sim/network/netdialogs.h"
+// includes: carsel
+// includes: netfe
+// includes: options
+// includes: tourney
+// includes: hud
+// includes: netui
+// includes: fechecks
+// includes: pursuit
 
 namespace {
 
@@ -90,6 +98,14 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(HudDashboard), FE_CLASS_ROW(HudMap), FE_CLASS_ROW(TreeScreen),
     FE_CLASS_ROW(TreeEventDlg), FE_CLASS_ROW(TZ2Credits), FE_CLASS_ROW(NetOptions),
     FE_CLASS_ROW(MultiplayerScreen), FE_CLASS_ROW(BrowserView), FE_CLASS_ROW(PrivateView),
+    // classes: carsel
+    // classes: netfe
+    // classes: options
+    // classes: tourney
+    // classes: hud
+    // classes: netui
+    // classes: fechecks
+    // classes: pursuit
 };
 #undef FE_CLASS_ROW
 
@@ -169,6 +185,14 @@ void RegisterBindings() {
                       0),
         GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "EndGame_ViewReplay", EndGame_ViewReplay, 0),
         GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "EndGame_Continue", EndGame_Continue, 0),
+        // bindings: carsel
+        // bindings: netfe
+        // bindings: options
+        // bindings: tourney
+        // bindings: hud
+        // bindings: netui
+        // bindings: fechecks
+        // bindings: pursuit
     };
 }
 

@@ -91,6 +91,14 @@ std::vector<GuiObject> GuiInterfaceLayouts() {
     all.push_back(GuiLobbyScreen());
     for (GuiObject& tree : GuiCareerScreens()) all.push_back(std::move(tree));
     for (GuiObject& o : GuiMultiplayerLayouts()) all.push_back(std::move(o));
+    // layouts: carsel
+    // layouts: netfe
+    // layouts: options
+    // layouts: tourney
+    // layouts: hud
+    // layouts: netui
+    // layouts: fechecks
+    // layouts: pursuit
     return all;
 }
 }  // namespace
@@ -487,6 +495,14 @@ bool GuiFrontEndFiles(std::vector<BigEntry>* files, std::string* error) {
     for (GuiObject& box : GuiMessageBoxes()) dialogs.push_back(std::move(box));
     dialogs.push_back(GuiTreeEventDialog());
     for (GuiObject& dialog : GuiNetworkDialogs()) dialogs.push_back(std::move(dialog));
+    // dialogs: carsel
+    // dialogs: netfe
+    // dialogs: options
+    // dialogs: tourney
+    // dialogs: hud
+    // dialogs: netui
+    // dialogs: fechecks
+    // dialogs: pursuit
     return Append("system\\GDialogs.gui", dialogs, files, error) &&
            Append("System\\GInterface.gui", GuiInterfaceLayouts(), files, error) &&
            Append(kGuiEditorDialogFile, GuiEditorDialogs(), files, error);
