@@ -12,7 +12,7 @@ set -euo pipefail
 build=${1:?usage: run.sh <build dir>}
 runs=${LOAD_RUNS:-5}
 per=${LOAD_PER_CPU:-3}
-tests=${LOAD_TESTS:-'^(scripted_race|demo_race_frames|demo_race|circuit_race|circuit_chase|chase_race|demo_arrest)$'}
+tests=${LOAD_TESTS:-'^(scripted_race|demo_race_frames|demo_race|circuit_race|circuit_chase|chase_race|demo_arrest|pursuit_race)$'}
 cpus=$(nproc)
 
 spinners=()

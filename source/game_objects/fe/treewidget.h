@@ -54,6 +54,9 @@ public:
     // is given back afterwards.
     uint32_t ZoomIn();
     uint32_t ZoomOut();
+    // The modal runs' start: the zoom on a tree widget, else the run ends at once with 7.
+    static void ZoomInStart(GUI* object);
+    static void ZoomOutStart(GUI* object);
     // One frame of the node zoom on the node's bone record in the pose; without the bone the
     // zoom finishes at once.
     void UpdateNodeZoom(VexlAnim::SQT* bone);
@@ -75,8 +78,6 @@ public:
 private:
     void AfterEvaluate() override;
     bool SwapNodeTexture(int node, const char* shapeName);
-    static void ZoomInStart(GUI* object);
-    static void ZoomOutStart(GUI* object);
     uint32_t RunZoom(void (*start)(GUI*));
 
     Vexl::Model* mModel = nullptr;

@@ -11,6 +11,7 @@
 #include "source/utilities/memory/memclass.h"
 #include "tools/datakit/lib/guiart.h"
 #include "vexl/matrix.h"
+#include "vexl/model.h"
 #include "vexl/transform.h"
 
 namespace {
@@ -132,6 +133,63 @@ TEST_F(ActorWidgetTest, NodesShowTheirRaceTypeOrMedalFromTheBank) {
     EXPECT_FALSE(tree->SetNodeMedal(1, 6));
     tree->SetBank(nullptr);
     EXPECT_FALSE(tree->SetNodeRaceType(0, 5)) << "no bank";
+}
+
+// The tree's model takes the bank's shapes into its node textures, which needs every shape of
+// the demo bank to carry the room for a texture's own block; a refused swap changes nothing.
+TEST_F(ActorWidgetTest, TheNodeBanksShapesCanBecomeTheModelsTextures) {
+    datakit::GuiArtBank bank;
+    std::string error;
+    ASSERT_TRUE(datakit::TreeNodeBank(&bank, &error)) << error;
+    void* copy = MEM_alloc("node bank", uint32_t(bank.bank.size()), CLASS_UI);
+    std::copy(bank.bank.begin(), bank.bank.end(), static_cast<uint8_t*>(copy));
+    for (const char* name : {"freL", "freU", "ptpL", "foxU", "brnz", "silv", "gold"}) {
+        SHAPE* shape = SHAPE_locate(copy, name);
+        ASSERT_NE(shape, nullptr) << name;
+        EXPECT_NE(SHAPE_stampack(shape), nullptr) << name << " has no room for its texture block";
+    }
+    tree->SetBank(copy);
+    uint32_t bindings[] = {0};
+    Vexl::Model model;
+    model.mpName = "EventTree2";
+    model.mpTextureBindings = bindings;
+    tree->SetModel(&model);
+    EXPECT_TRUE(tree->SetNodeRaceType(0, 14, 0));
+    EXPECT_EQ(tree->GetLastShape(), SHAPE_locate(copy, "ptpU"));
+    EXPECT_TRUE(tree->SetNodeMedal(4, 4));
+    EXPECT_FALSE(tree->SetNodeMedal(4, 6));
+    tree->SetModel(nullptr);
+}
+
+// A pitched widget shows the figure in its whole orientation: the spin no longer turns it.
+TEST_F(ActorWidgetTest, APitchedWidgetDoesNotSpinItsFigure) {
+    const float ahead[3] = {1.0f, 0.0f, 0.0f};
+    for (float pitch : {0.0f, 12.0f}) {
+        MapFile file;
+        file.values["VexlWidget.mAngularVelocity"] = "[0, 3600, 0]";
+        file.values["VexlWidget.mRotates"] = "1";
+        actor->VexlWidget::LoadMembers(&file);
+        actor->mPitch = pitch;
+        actor->GetActor()->SetDirection(ahead);
+        Ticks(actor, 10);
+        ASSERT_NE(actor->GetSpinAngle(), 0.0f);
+        actor->OnDraw(dc);
+        float facing[3];
+        actor->GetActor()->GetDirection(facing);
+        if (pitch == 0.0f)
+            EXPECT_LT(facing[0], 0.9999f) << "the spin turns an upright figure";
+        else
+            EXPECT_FLOAT_EQ(facing[0], 1.0f) << "pitch " << pitch;
+    }
+}
+
+// The modal zoom run on anything but a tree widget ends at once with 7.
+TEST_F(ActorWidgetTest, TheZoomOfAnotherObjectAnswersSeven) {
+    GWidget* other = new GWidget(root);
+    other->ModifyStyle(GS_HIDE | GS_DISABLE, 0);
+    root->Begin();
+    EXPECT_EQ(other->RunModal(&TreeWidget::ZoomInStart), uint32_t(TreeWidget::kZoomNotATree));
+    EXPECT_EQ(other->RunModal(&TreeWidget::ZoomOutStart), uint32_t(TreeWidget::kZoomNotATree));
 }
 
 // The node's bone: scale 1, no turn, translation t; the pose is rebuilt every frame.

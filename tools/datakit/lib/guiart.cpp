@@ -141,7 +141,11 @@ bool TreeNodeBank(GuiArtBank* out, std::string* error) {
     images.push_back(GuiSolidImage("silv", 32, 32, 0xFFC0C0C0, 0xFF000000));
     images.push_back(GuiSolidImage("gold", 32, 32, 0xFFFFD700, 0xFF000000));
     out->name = "TREENODES";
-    return ShapeBankBuild(SingleBankSpecs(images), ShapeBankOptions{}, &out->bank, error);
+    // The tree's model takes these shapes into its node textures, which needs each shape's room
+    // for the texture's own block.
+    std::vector<ShapeSpec> specs = SingleBankSpecs(images);
+    for (ShapeSpec& spec : specs) spec.hasStampack = true;
+    return ShapeBankBuild(specs, ShapeBankOptions{}, &out->bank, error);
 }
 
 bool GuiArtDemoBanks(std::vector<GuiArtBank>* out, std::string* error) {
