@@ -20,6 +20,8 @@ void ReplayScreen::OnBegin() {
     mDelete = GUI_DynamicCast(&GButton::ClassName, FindChild("<DELETE>"));
     mReplays = static_cast<PC_PickList*>(GUI_DynamicCast(&PC_PickList::ClassName, FindChild("<REPLAYS>")));
     if (!mReplays) return;
+    // The list's own begin empties it, so it begins before the entries go in.
+    mReplays->Begin();
     for (uint32_t i = 0; i < sizeof kEntries / sizeof kEntries[0]; ++i) mReplays->AddItem(GUIStr(kEntries[i]), i, false);
 }
 

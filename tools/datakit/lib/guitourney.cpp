@@ -82,6 +82,11 @@ GuiObject Replay() {
     GuiObject list = Widget("<REPLAYS>", "PC_PickList", 160, 120, 320, 30);
     list.members.push_back({"GUI.mStyle", "GS_TAB|GS_NOTIFY"});
     list.members.push_back({"GUI.mTabOrder", "0"});
+    // A pick list shows its entries in a list box child and opens it with a button child.
+    list.childrenFile = "ReplayListKids.gui";
+    GuiObject entries = Widget("<LIST>", "GListBox", 0, 30, 320, 100);
+    entries.members.push_back({"GListBox.mRowHeight", "20"});
+    list.children = {entries, Widget("<BUTTON>", "GButton", 290, 0, 30, 30)};
     return Screen("Replay", "ReplayScreen", {list, Button("<VIEW>", 140, 380, 1, "View"),
                                              Button("<DELETE>", 340, 380, 2, "Delete")});
 }
