@@ -75,6 +75,11 @@ public:
 
     // The title dialog while the systems finish starting; the result is 2.
     int ShowTitle();
+    // The loading screen as the root while a race loads: the mouse cursor hidden, the screen
+    // and its background panel built and drawn once; 0. Hiding it shows the cursor again and
+    // ends the root.
+    int ShowLoadingScreen();
+    void HideLoadingScreen();
     // The menus, started on a game state; their result is the next state.
     int Run(int state);
     // The race phase: the race and the screens after it; the result is the next state.

@@ -55,6 +55,9 @@
 // includes: netfe
 // includes: options
 // includes: tourney
+#include "source/game_objects/fe/raceloading.h"
+#include "source/game_objects/fe/replayscreen.h"
+#include "source/game_objects/fe/tourneystatus.h"
 // includes: hud
 // includes: netui
 // includes: fechecks
@@ -102,6 +105,7 @@ const ClassRow kClasses[] = {
     // classes: netfe
     // classes: options
     // classes: tourney
+    FE_CLASS_ROW(QuickRaceLoadingScreen), FE_CLASS_ROW(TourneyStatus), FE_CLASS_ROW(ReplayScreen),
     // classes: hud
     // classes: netui
     // classes: fechecks
@@ -189,6 +193,9 @@ void RegisterBindings() {
         // bindings: netfe
         // bindings: options
         // bindings: tourney
+        GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "Loading_QvTip", Loading_QvTip, 0),
+        GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "Loading_ControllerSetting",
+                      Loading_ControllerSetting, 0),
         // bindings: hud
         // bindings: netui
         // bindings: fechecks

@@ -208,12 +208,17 @@ int Game_StartRace() {
         if (track <= 0 || track >= count) track = 0;
         useTrack(int(track));
     }
+    // A race started from the menus shows the loading screen while the systems load it; their
+    // progress moves its bar. A race started from the command line goes straight to the track.
+    FE* fe = ArgManager::IsSet(ARG_NOFRONTEND) ? nullptr : frontEnd();
+    if (fe) fe->ShowLoadingScreen();
     Sim_Startup();
     TrackManager* tracks = trackManager();
     if (tracks && std::strcmp(tracks->GetTrackName(), "Invalid") == 0) tracks->SetCurrentTrack(0);
     RaceManager* races = raceManager();
     if (races) races->CreateRace();
     if (SystemManager* systems = systemManager()) systems->LevelInitAll();
+    if (fe) fe->HideLoadingScreen();
     if (races) races->StartRace();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "tools/datakit/lib/guieditor.h"
 #include "tools/datakit/lib/guihud.h"
 #include "tools/datakit/lib/guimsgbox.h"
+#include "tools/datakit/lib/guitourney.h"
 
 namespace datakit {
 
@@ -95,6 +96,7 @@ std::vector<GuiObject> GuiInterfaceLayouts() {
     // layouts: netfe
     // layouts: options
     // layouts: tourney
+    for (GuiObject& o : GuiTourneyLayouts()) all.push_back(std::move(o));
     // layouts: hud
     // layouts: netui
     // layouts: fechecks
