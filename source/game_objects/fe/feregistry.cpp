@@ -53,6 +53,8 @@
 #include "source/sim/network/netdialogs.h"
 // includes: carsel
 // includes: netfe
+#include "source/game_objects/fe/pc/serversetup.h"
+#include "source/sim/network/clientcarselect.h"
 // includes: options
 // includes: tourney
 // includes: hud
@@ -100,6 +102,7 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(MultiplayerScreen), FE_CLASS_ROW(BrowserView), FE_CLASS_ROW(PrivateView),
     // classes: carsel
     // classes: netfe
+    FE_CLASS_ROW(ClientCarSelect), FE_CLASS_ROW(ServerSetup),
     // classes: options
     // classes: tourney
     // classes: hud
