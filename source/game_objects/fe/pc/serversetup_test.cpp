@@ -85,6 +85,7 @@ protected:
         for (const char* tag : {"<ACCEPT>", "<CANCEL>", "<DEDICATED>"})
             if (wanted(tag)) (new GButton(dialog))->SetName(tag);
         if (auto* dedicated = Button("<DEDICATED>")) dedicated->mButtonStyle = BS_CHECK;
+        if (auto* accept = Button("<ACCEPT>")) accept->SetText(GUIStr("Accept"));
         dialog->Begin();
     }
     ToggleButton* List(const char* tag) const { return static_cast<ToggleButton*>(dialog->FindChild(tag)); }
@@ -250,10 +251,11 @@ TEST_F(ServerSetupTest, AcceptingOverARunningServerAnnouncesTheChangeAndStartsTh
 
     netgame()->SetMode(NETGAME_STATE_SETUP);
     Open();
-    EXPECT_NE(Button("<ACCEPT>")->GetText().ToNarrow(), accept) << "the set-up keeps its layout text";
+    EXPECT_EQ(Button("<ACCEPT>")->GetText().ToNarrow(), "Accept") << "the set-up keeps its layout text";
     netgame()->SetMode(NETGAME_STATE_RACING);
     Open();
-    EXPECT_EQ(Button("<ACCEPT>")->GetText().ToNarrow(), accept);
+    EXPECT_EQ(Button("<ACCEPT>")->GetText().ToNarrow(), accept) << "accepting restarts the game";
+    EXPECT_NE(Button("<ACCEPT>")->GetText().ToNarrow(), "Accept");
     Edit("<SERVERNAME>")->SetText(GUIStr(std::string(30, 'n').c_str()));
     Edit("<PASSWORD>")->SetText(GUIStr(""));
     List("<TRACK>")->SelectData(7);
