@@ -1,10 +1,11 @@
 #include "source/game_objects/fe/browserview.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
-#include <strings.h>
 
 #include "libs/plexa/include/gui/gbutton.h"
+#include "libs/plexa/include/gui/glistbox.h"
 #include "libs/plexa/include/gui/gnames.h"
 #include "libs/plexa/include/gui/gtext.h"
 #include "port/win/win.h"
@@ -57,7 +58,11 @@ std::string TrackName(int32_t track) {
 
 }  // namespace
 
-BrowserView::~BrowserView() { RemoveAllServers(); }
+// The children are gone by now: only the records are left to free.
+BrowserView::~BrowserView() {
+    m_list = nullptr;
+    RemoveAllServers();
+}
 
 bool BrowserView::HasRoom() const { return m_rows.size() < size_t(kMaxRows); }
 
@@ -69,9 +74,39 @@ GameSpyServer* BrowserView::FindServer(const char* address, int32_t port) const 
 }
 
 void BrowserView::AddServer(GameSpyServer* record, bool update) {
-    if (!record || update) return;  // an updated record's row shows it as it is
+    if (!record) return;
+    if (update) {
+        const int32_t row = FindRow(record);
+        if (row >= 0) WriteRow(row, *record, false);
+        return;
+    }
     if (m_rows.size() > size_t(kMaxRows)) RemoveRow(0);
     m_rows.push_back(record);
+    WriteRow(GetServerCount() - 1, *record, true);
+}
+
+// The list box shows the rows in the order of m_rows; the ping cell keeps the ping as its data
+// word so that the cell sorts as a number.
+void BrowserView::WriteRow(int32_t row, const GameSpyServer& record, bool insert) {
+    if (!m_list) return;
+    if (insert) m_list->InsertRow(row);
+    for (int column = 0; column < kNumColumns; ++column) {
+        const uint32_t data = column == kColumnPing ? uint32_t(record.GetPing()) : 0;
+        GListItem* item = insert ? nullptr : m_list->GetItem(row, column);
+        if (item) {
+            item->SetText(GUIStr(CellText(record, column).c_str()));
+            item->mData = data;
+        } else {
+            m_list->SetItem(GListItem(GUIStr(CellText(record, column).c_str()), data), row, column);
+        }
+    }
+}
+
+void BrowserView::WriteAllRows() {
+    if (!m_list) return;
+    m_list->ResetContent();
+    for (int32_t row = 0; row < GetServerCount(); ++row) WriteRow(row, *m_rows[size_t(row)], true);
+    if (const int32_t selected = FindRow(m_selected); selected >= 0) m_list->SetSel(selected, true);
 }
 
 void BrowserView::ShowServerInfo(GameSpyServer* record) {
@@ -104,6 +139,14 @@ void BrowserView::SelectServer(GameSpyServer* record, bool internet) {
     if (record && !internet) ShowServerInfo(record);
 }
 
+// An Internet server's details come with its next answer, which the browser is asked for.
+void BrowserView::OnListSelection() {
+    GameSpyServer* record = GetServer(m_list->GetCurSel());
+    const bool internet = GameSpyBrowser::IsInternetGame();
+    SelectServer(record, internet);
+    if (record && internet) GameSpyBrowser::QueryServer(record);
+}
+
 std::string BrowserView::CellText(const GameSpyServer& record, int column) {
     switch (column) {
     case kColumnName: return std::string(record.GetHostName(), strnlen(record.GetHostName(), kHostNameChars));
@@ -120,14 +163,21 @@ std::string BrowserView::CellText(const GameSpyServer& record, int column) {
     }
 }
 
+int BrowserView::CompareByData(const GListItem* a, const GListItem* b, void*) {
+    if (!a || !b) return !a && !b ? 0 : !a ? 1 : -1;
+    const int32_t x = int32_t(a->mData), y = int32_t(b->mData);
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
 void BrowserView::SortByColumn(int column) {
     if (column < 0 || column >= kNumColumns) return;
-    std::stable_sort(m_rows.begin(), m_rows.end(), [column](const GameSpyServer* a, const GameSpyServer* b) {
-        if (column == kColumnPing) return a->GetPing() < b->GetPing();
-        const std::string x = CellText(*a, column), y = CellText(*b, column);
-        if (x.empty() != y.empty()) return y.empty();  // empty texts last
-        return strcasecmp(x.c_str(), y.c_str()) < 0;
+    const GListCompareFunc compare = column == kColumnPing ? CompareByData : GList::CompareNoCase;
+    std::stable_sort(m_rows.begin(), m_rows.end(), [column, compare](const GameSpyServer* a, const GameSpyServer* b) {
+        const GListItem x(GUIStr(CellText(*a, column).c_str()), uint32_t(a->GetPing()));
+        const GListItem y(GUIStr(CellText(*b, column).c_str()), uint32_t(b->GetPing()));
+        return compare(&x, &y, nullptr) < 0;
     });
+    WriteAllRows();
 }
 
 void BrowserView::RemoveStaleServers(uint32_t time) {
@@ -161,6 +211,7 @@ void BrowserView::RemoveRow(int32_t row) {
         ClearServerInfo();
     }
     m_rows.erase(m_rows.begin() + row);
+    if (m_list) m_list->DeleteRow(row);
     delete record;
 }
 
@@ -190,6 +241,8 @@ void BrowserView::OnBegin() {
     m_join = Child<GButton>(this, "<JOIN>");
     m_refresh = Child<GButton>(this, "<REFRESH>");
     for (int column = 0; column < kNumColumns; ++column) m_sortButtons[column] = Child<GButton>(this, kSortTags[column]);
+    m_list = Child<GListBox>(this, "<SERVERLIST>");
+    if (m_list) m_list->ResetContent();
     m_track = Child<GText>(this, "<TRACK>");
     m_class = Child<GText>(this, "<CLASS>");
     m_dedicated = Child<GText>(this, "<DEDICATED>");
@@ -241,7 +294,11 @@ void BrowserView::OnIdle(uint32_t ticks) {
 }
 
 void BrowserView::OnNotify(GUI* source, int id, int p1, int p2) {
-    if (source && id == BEVENT_PRESSED) {
+    if (source && source == m_list && id == WEVENT_ACCEPT) {
+        Join();
+    } else if (source && source == m_list && id == LEVENT_SELCHANGED) {
+        OnListSelection();
+    } else if (source && id == BEVENT_PRESSED) {
         if (source == m_host) {
             if (m_owner) m_owner->HostGame();
         } else if (source == m_join) {
@@ -265,7 +322,9 @@ void BrowserView::OnNotify(GUI* source, int id, int p1, int p2) {
 }
 
 void BrowserView::OnEnd() {
+    std::printf("BrowserView::OnEnd\n");
     RemoveAllServers();
+    m_list = nullptr;
     GWidget::OnEnd();
 }
 

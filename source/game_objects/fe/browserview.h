@@ -11,7 +11,9 @@
 #include "source/game_objects/fe/feclass.h"
 
 class GameSpyServer;
+class GListItem;
 class GButton;
+class GListBox;
 class GText;
 class MultiplayerScreen;
 
@@ -42,8 +44,11 @@ public:
     const std::string& GetDedicatedDetail() const { return m_dedicatedDetail; }
     // A cell of a server's row. Values from the network are only shown when they are known.
     static std::string CellText(const GameSpyServer& record, int column);
-    // Orders the rows by a column: the ping as a number, the others by their text.
+    // Orders the rows by a column: the ping as a number, the others by their text (empty
+    // texts last, without regard to case).
     void SortByColumn(int column);
+    // The ping cells' order: null items last, then by the signed data word.
+    static int CompareByData(const GListItem* a, const GListItem* b, void* argument);
     // Removes, last row first, every row whose record was last updated before time.
     void RemoveStaleServers(uint32_t time);
     void RemoveAllServers();
@@ -71,12 +76,17 @@ public:
 private:
     void UpdateButtons();
     void SetDetail(GText* text, const std::string& value);
+    // Writes a record's cells into the list box's row; insert makes the row first.
+    void WriteRow(int32_t row, const GameSpyServer& record, bool insert);
+    void WriteAllRows();
+    void OnListSelection();
 
     MultiplayerScreen* m_owner = nullptr;
     GButton* m_host = nullptr;
     GButton* m_join = nullptr;
     GButton* m_refresh = nullptr;
     GButton* m_sortButtons[kNumColumns] = {};
+    GListBox* m_list = nullptr;
     GText* m_track = nullptr;
     GText* m_class = nullptr;
     GText* m_dedicated = nullptr;

@@ -1,6 +1,7 @@
 #include "source/game_objects/fe/browserview.h"
 #include "source/game_objects/fe/pc/multiplayerscreen.h"
 #include "libs/plexa/include/gui/gbutton.h"
+#include "libs/plexa/include/gui/glistbox.h"
 #include "libs/plexa/include/gui/gnames.h"
 #include "libs/plexa/include/gui/gtext.h"
 #include "source/sim/gamespyapp/gamespybrowser.h"
@@ -164,6 +165,79 @@ TEST_F(BrowserViewTest, DetailsNameTrackDirectionClassAndDedicated) {
     view.ClearServerInfo();
     view.ShowServerInfo(other);
     EXPECT_TRUE(view.GetTrackDetail().empty()) << "only the selected server's answer shows";
+}
+
+// The rows as the list box shows them: one text per cell, row by row.
+std::vector<std::vector<std::string>> Shown(const GListBox& list) {
+    std::vector<std::vector<std::string>> rows;
+    for (int row = 0; row < list.GetCount(); ++row) {
+        rows.emplace_back();
+        for (int column = 0; column < BrowserView::kNumColumns; ++column)
+            rows.back().push_back(list.GetItemText(row, column).ToNarrow());
+    }
+    return rows;
+}
+
+TEST_F(BrowserViewTest, TheServerListShowsEveryRowAndFollowsUpdatesSortingAndRemoval) {
+    GameSpyBrowser::SetGameKindDirect(GameSpyBrowser::kGameKindLan);
+    auto* shown = new BrowserView;
+    auto* list = new GListBox(shown);
+    list->SetName("<SERVERLIST>");
+    shown->Begin();
+    GameSpyServer* slow = Server("slow", "127.0.0.1", 5000, 1000, 30);
+    slow->SetNumPlayers(2);
+    slow->SetMaxPlayers(8);
+    slow->SetPasswordProtected(true);
+    slow->SetGameType(kMultiplayGameType_LapKnockout);
+    GameSpyServer* mid = Server("mid", "127.0.0.2", 5000, 120, 10);
+    GameSpyServer* fast = Server("fast", "127.0.0.3", 5000, 40, 30);
+    for (GameSpyServer* s : {slow, mid, fast}) shown->AddServer(s, false);
+    const std::vector<std::string> slowRow = {"slow", "2/8", "1000 ms", "127.0.0.1", "Lap Knockout", Id(kTxtYes)};
+    ASSERT_EQ(Shown(*list).size(), 3u);
+    EXPECT_EQ(Shown(*list)[0], slowRow);
+    EXPECT_EQ(list->GetItemData(0, BrowserView::kColumnPing), 1000u);
+
+    mid->SetPing(1);
+    mid->SetNumPlayers(3);
+    shown->AddServer(mid, true);
+    EXPECT_EQ(list->GetCount(), 3) << "an update rewrites its own row";
+    EXPECT_EQ(list->GetItemText(1, BrowserView::kColumnPing).ToNarrow(), "1 ms");
+    EXPECT_EQ(list->GetItemText(1, BrowserView::kColumnPlayers).ToNarrow(), "3/8");
+    EXPECT_EQ(list->GetItemData(1, BrowserView::kColumnPing), 1u);
+    mid->SetPing(120);
+    shown->AddServer(mid, true);
+
+    // The player picks "slow"; sorting keeps the pick on its server's new row.
+    list->SetSel(0, true);
+    shown->OnNotify(list, LEVENT_SELCHANGED, 0, 0);
+    EXPECT_EQ(shown->GetSelectedServer(), slow);
+    EXPECT_EQ(shown->GetDedicatedDetail(), Id(kTxtNo)) << "a LAN server's details show at once";
+    shown->SortByColumn(BrowserView::kColumnPing);
+    std::vector<std::string> names;
+    for (const auto& row : Shown(*list)) names.push_back(row[BrowserView::kColumnName]);
+    EXPECT_EQ(names, (std::vector<std::string>{"fast", "mid", "slow"})) << "40, 120, 1000 as numbers";
+    EXPECT_EQ(list->GetCurSel(), 2);
+    EXPECT_EQ(Shown(*list)[2], slowRow);
+
+    shown->RemoveStaleServers(20);
+    EXPECT_EQ(list->GetCount(), 2) << "the row goes with its record";
+    EXPECT_EQ(list->GetItemText(1, BrowserView::kColumnName).ToNarrow(), "slow");
+    shown->RemoveRow(1);
+    EXPECT_EQ(shown->GetSelectedServer(), nullptr);
+    EXPECT_TRUE(shown->GetDedicatedDetail().empty());
+    shown->End();
+    EXPECT_EQ(list->GetCount(), 0);
+    GUI_Destroy(shown);
+}
+
+TEST_F(BrowserViewTest, PingCellsCompareByTheirDataWithEmptyCellsLast) {
+    const GListItem small("", 40), large("", 1000), negative("", uint32_t(-1));
+    EXPECT_LT(BrowserView::CompareByData(&small, &large, nullptr), 0);
+    EXPECT_GT(BrowserView::CompareByData(&large, &small, nullptr), 0);
+    EXPECT_LT(BrowserView::CompareByData(&negative, &small, nullptr), 0) << "the data word is signed";
+    EXPECT_EQ(BrowserView::CompareByData(&small, &small, nullptr), 0);
+    EXPECT_LT(BrowserView::CompareByData(&small, nullptr, nullptr), 0);
+    EXPECT_GT(BrowserView::CompareByData(nullptr, &small, nullptr), 0);
 }
 
 // ---- the multiplayer screen around the list ----------------------------------------------------

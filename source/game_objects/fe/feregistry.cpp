@@ -53,6 +53,8 @@
 #include "source/sim/network/netdialogs.h"
 // includes: carsel
 // includes: netfe
+#include "source/game_objects/fe/pc/serversetup.h"
+#include "source/sim/network/clientcarselect.h"
 // includes: options
 // includes: tourney
 #include "source/game_objects/fe/raceloading.h"
@@ -103,6 +105,7 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(MultiplayerScreen), FE_CLASS_ROW(BrowserView), FE_CLASS_ROW(PrivateView),
     // classes: carsel
     // classes: netfe
+    FE_CLASS_ROW(ClientCarSelect), FE_CLASS_ROW(ServerSetup),
     // classes: options
     // classes: tourney
     FE_CLASS_ROW(QuickRaceLoadingScreen), FE_CLASS_ROW(TourneyStatus), FE_CLASS_ROW(ReplayScreen),

@@ -141,9 +141,11 @@ public:
     uint8_t GetForcedAutomatic() const { return m_forcedAutomatic; }
 
     // The race interface's hooks: leaving the race (nothing to do yet) and the car selection
-    // dialog during a race (none yet).
+    // dialog, asked for by the network game while it sets up a race.
     void LeaveRace(GUI*) {}
-    void RunCarSelect() { CallTrace_Note("Client::RunCarSelect"); }
+    void RunCarSelect();
+    // The name of a vehicle id (8-bit text); "Unknown Vehicle" for an id without one.
+    static const char* GetVehicleName(int id);
 
     // ---- test seams -----------------------------------------------------------------------------
     // What went out and what came in, the latest 64 each.

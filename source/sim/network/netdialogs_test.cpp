@@ -8,7 +8,10 @@
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/fe/feguifiles_test.h"
 #include "source/game_objects/fe/screens.h"
+#include "source/sim/network/clientcarselect.h"
+#include "source/sim/network/client.h"
 #include "source/sim/network/netgame.h"
+#include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/platformtestenv_test.h"
 #include "tests/support/workdir.h"
 
@@ -89,11 +92,75 @@ TEST_F(NetDialogsTest, AudioAndHudOptionsRunUnderTheDialogFlagAndReportUnlessUnc
     }
 }
 
-TEST_F(NetDialogsTest, ADialogWithoutItsLayoutIsSkippedAndItsFlagCleared) {
-    // the demo set has no in-race server set-up
+TEST_F(NetDialogsTest, TheInRaceServerSetUpRunsUnderTheDialogFlagAndReportsACancel) {
+    gScript.code = 3;
     net->RunServerSetup();
-    EXPECT_FALSE(gScript.flagWhileOpen);
+    EXPECT_TRUE(gScript.flagWhileOpen);
     EXPECT_FALSE(net->GetOverlayFlag(NetGame::kOverlayNetDialogOpen));
+    EXPECT_EQ(DrainEvents(), std::vector<int>{113});
+}
+
+// ---- the client's car selection ---------------------------------------------------------------
+
+struct CarSelectScript {
+    int runs = 0;
+    bool flagsWhileOpen = false;
+    int code = 3;
+};
+CarSelectScript gCarSelect;
+
+void RunCarSelectScript(GUI* dialog) {
+    NetGame* net = netgame();
+    ++gCarSelect.runs;
+    gCarSelect.flagsWhileOpen = net->GetOverlayFlag(NetGame::kOverlayNetDialogOpen) &&
+                                net->GetOverlayFlag(NetGame::kOverlayCarSelectRunning);
+    dialog->Exit(uint32_t(gCarSelect.code));
+}
+
+// The car selection asked for while the network options run.
+void AskForACarInsideTheOptions(GUI*) { client()->RunCarSelect(); }
+
+class CarSelectRunTest : public NetDialogsTest {
+protected:
+    void SetUp() override {
+        NetDialogsTest::SetUp();
+        gCarSelect = CarSelectScript{};
+        ClientCarSelect_SetStartHook(RunCarSelectScript);
+    }
+    void TearDown() override {
+        ClientCarSelect_SetStartHook(nullptr);
+        NetDialogsTest::TearDown();
+    }
+};
+
+TEST_F(CarSelectRunTest, ACancelledCarSelectionLeadsToTheNetworkOptions) {
+    client()->RunCarSelect();
+    EXPECT_EQ(gCarSelect.runs, 1);
+    EXPECT_TRUE(gCarSelect.flagsWhileOpen);
+    EXPECT_FALSE(net->GetOverlayFlag(NetGame::kOverlayNetDialogOpen));
+    EXPECT_FALSE(net->GetOverlayFlag(NetGame::kOverlayCarSelectRunning));
+    EXPECT_EQ(DrainEvents(), std::vector<int>{113});
+    gCarSelect.code = 2;
+    client()->RunCarSelect();
+    EXPECT_EQ(gCarSelect.runs, 2);
+    EXPECT_TRUE(DrainEvents().empty());
+}
+
+TEST_F(CarSelectRunTest, OpenNetworkOptionsCloseAndTheCarSelectionIsAskedForAgain) {
+    NetDialogs_SetStartHook(AskForACarInsideTheOptions);
+    net->RunNetOptions();
+    EXPECT_EQ(gCarSelect.runs, 0);
+    EXPECT_FALSE(net->GetOverlayFlag(NetGame::kOverlayNetDialogOpen));
+    EXPECT_EQ(DrainEvents(), std::vector<int>{111});
+}
+
+TEST_F(CarSelectRunTest, NoDialogWithACarOnTheCommandLineOrWhileOneIsOpen) {
+    net->SetOverlayFlag(NetGame::kOverlayCarSelectRunning, true);
+    client()->RunCarSelect();
+    net->SetOverlayFlag(NetGame::kOverlayCarSelectRunning, false);
+    ArgManager::SetFlag(ARG_CAR, 1);
+    client()->RunCarSelect();
+    EXPECT_EQ(gCarSelect.runs, 0);
     EXPECT_TRUE(DrainEvents().empty());
 }
 

@@ -187,6 +187,8 @@ void Server::SystemDeInit() {
     if (IsDedicated()) RestoreAudio();
 }
 
+const char* Server::DefaultHostName() { return kDefaultHostName; }
+
 void Server::Start(bool dedicated) {
     CallTrace_Note("Server::Start", dedicated);
     gGameSpyServer.SetDedicated(dedicated);

@@ -32,7 +32,7 @@ struct ServerSettings {
     int32_t reserved8;
     int32_t setupValue3;  // game-setup field 3
     int32_t maxPlayers;   // a join is refused at this many players
-    int32_t reserved11;
+    int32_t collisionsOff;      // the host's set-up: 1 turns collisions between cars off
     int32_t heartbeatTimeout;   // ms of silence before a client is dropped; 0 none
     int32_t timeoutsEnabled;    // the car-loading time-outs
     int32_t resultsTime;        // ms of results; 0 sets up the next race at once
@@ -237,6 +237,8 @@ public:
     static const char* GetAIName(int i);
     // Chats and format messages of the server itself.
     enum : int16_t { kServerSender = -2 };
+    // The name a server without one is hosted under.
+    static const char* DefaultHostName();
     // The players the server makes of its AI cars: ids from 8 on, car-slot kind 4.
     enum : int16_t { kAIPlayerIdBase = 8 };
     enum : int32_t { kAICarKind = 4 };

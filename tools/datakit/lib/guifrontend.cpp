@@ -6,6 +6,7 @@
 #include "tools/datakit/lib/guihud.h"
 #include "tools/datakit/lib/guimsgbox.h"
 #include "tools/datakit/lib/guitourney.h"
+#include "tools/datakit/lib/guinetfe.h"
 
 namespace datakit {
 
@@ -349,7 +350,17 @@ std::vector<GuiObject> GuiMultiplayerLayouts() {
         list.children.push_back(
             placed(PauseButton("<STEXT" + std::to_string(i + 1) + ">", 10 + i, headers[i], ""), i * 100, 0, 100, 20));
     }
-    list.children.push_back(Widget("<SERVERLIST>", "GListBox", 0, 20, 600, 220));
+    // The server list draws each row's six cells through its column templates, in the columns'
+    // order: name, players, ping, address, game type, password.
+    GuiObject servers = Widget("<SERVERLIST>", "GListBox", 0, 20, 600, 220);
+    servers.members.push_back({"GUI.mStyle", kButtonStyle});
+    servers.members.push_back({"GListBox.mRowHeight", "20"});
+    servers.childrenFile = "ServerListColumns.gui";
+    const int columnLeft[] = {0, 160, 220, 300, 420, 540, 600};
+    for (int c = 0; c < 6; ++c)
+        servers.children.push_back(
+            Widget("<COLUMN" + std::to_string(c) + ">", "GText", columnLeft[c], 0, columnLeft[c + 1] - columnLeft[c], 20));
+    list.children.push_back(servers);
     for (int i = 0; i < 3; ++i) {
         const char* const tags[] = {"<TRACK>", "<CLASS>", "<DEDICATED>"};
         list.children.push_back(Widget(tags[i], "GText", 0, 250 + i * 20, 400, 18));
@@ -362,6 +373,7 @@ std::vector<GuiObject> GuiMultiplayerLayouts() {
     GuiObject direct = Widget("DirectIP", "PrivateView", 20, 60, 600, 330);
     direct.childrenFile = "DirectIPKids.gui";
     direct.children = {Widget("<IP>", "GEditText", 0, 0, 300, 24), Widget("<IPS>", "GListBox", 0, 40, 300, 200)};
+    for (GuiObject& child : direct.children) child.members.push_back({"GUI.mStyle", kButtonStyle});
     for (int i = 0; i < 2; ++i) {
         direct.children.push_back(placed(PauseButton(buttons[i][0], i, buttons[i][1], ""), 320, i * 30, 160, 24));
     }
@@ -499,6 +511,7 @@ bool GuiFrontEndFiles(std::vector<BigEntry>* files, std::string* error) {
     for (GuiObject& dialog : GuiNetworkDialogs()) dialogs.push_back(std::move(dialog));
     // dialogs: carsel
     // dialogs: netfe
+    for (GuiObject& dialog : GuiNetFrontEndDialogs()) dialogs.push_back(std::move(dialog));
     // dialogs: options
     // dialogs: tourney
     // dialogs: hud
