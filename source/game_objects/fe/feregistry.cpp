@@ -52,6 +52,7 @@
 #include "source/game_objects/fe/wcuffometer.h"
 #include "source/sim/network/netdialogs.h"
 // includes: carsel
+#include "source/game_objects/fe/carselect.h"
 // includes: netfe
 // includes: options
 // includes: tourney
@@ -99,6 +100,7 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(TreeEventDlg), FE_CLASS_ROW(TZ2Credits), FE_CLASS_ROW(NetOptions),
     FE_CLASS_ROW(MultiplayerScreen), FE_CLASS_ROW(BrowserView), FE_CLASS_ROW(PrivateView),
     // classes: carsel
+    FE_CLASS_ROW(CarSelectScreen),
     // classes: netfe
     // classes: options
     // classes: tourney
@@ -186,6 +188,10 @@ void RegisterBindings() {
         GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "EndGame_ViewReplay", EndGame_ViewReplay, 0),
         GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "EndGame_Continue", EndGame_Continue, 0),
         // bindings: carsel
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "CarSelectScreen::OnNextPress",
+                      &CarSelectScreen::OnNextPress, 0),
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "CarSelectScreen::ToggleShowcase",
+                      &CarSelectScreen::ToggleShowcase, 0),
         // bindings: netfe
         // bindings: options
         // bindings: tourney
