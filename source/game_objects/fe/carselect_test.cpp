@@ -60,9 +60,9 @@ protected:
         for (const datakit::BigEntry& f : files)
             Write((".\\FRONTEND\\GUI\\" + f.name).c_str(), std::string(f.data.begin(), f.data.end()));
         std::vector<datakit::CarSpec> cars = datakit::DemoCars();
-        for (int id = 0; id < 24; ++id) {
-            cars[size_t(id)].keys["price"] = std::to_string(1000 + 100 * id);
-            cars[size_t(id)].keys["krvprice"] = "3000";
+        for (datakit::CarSpec& car : cars) {
+            car.keys["price"] = std::to_string(1000 + 100 * car.section);
+            car.keys["krvprice"] = "3000";
         }
         cars[9].titleSkin = false;
         cars[9].copSkin = false;
@@ -161,6 +161,7 @@ TEST_F(CarSelectTest, EachKindOfGameOffersItsOwnCarsAndStartsOnTheRememberedOne)
         Open();
         // The career flags are set by the event; the screen reads the table again as it opens.
         for (int id = 0; id < 24; ++id) vehicles->SetCareerFlag(id, id == 20 || id == 8 || id == 7);
+        profile->SetLastChoice(c.entry, c.remembered);
         screen->BuildCarList();
         screen->OnCarChanged();
         const std::vector<int> ids = Offered();
