@@ -54,7 +54,11 @@ frontend_gui() {
     Zelmora=5 Championship=6 Difficulty=7 \
     --section '<RACE_TYPE>' kTxtSingleRace=0 kTxtLapKnockout=1 kTxtTournament=2 kTxtTIMETRIAL=3 \
     kTxtQuota=4 kTxtFreeRun=5 kTxtCopVSPerp=6 kTxtPoint2Point=7 kTxtEndurance=8 \
-    kTxtPursuitAndCapture=9 kEnum219=10 kTxtAdvancedPursuitandCapture=11 kTxtFox=12 kTxtHound=13
+    kTxtPursuitAndCapture=9 kEnum219=10 kTxtAdvancedPursuitandCapture=11 kTxtFox=12 kTxtHound=13 \
+    --section '<TRACKS>' kTxtEngCoastalParklands=0 kTxtEngNationalForest=1 kTxtEngScenicDrive=2 \
+    kTxtEngIslandOutskirts=3 kTxtEngPalmCityIsland=4 kTxtEngTropicalSunset=5 kTxtEngFallWinds=6 \
+    kTxtEngAlpineTrail=7 kTxtEngAutumnCrossing=8 kTxtEngWineCountry=9 kTxtEngCalypsoCoast=10 \
+    kTxtEngMediterraneanParadise=11
 }
 frontend_gui "$data/FRONTEND/GUI/GUI.viv" --big
 # With a third argument, the same layouts as loose files in that folder: the layout editor

@@ -46,6 +46,8 @@ void GUI_SetKeyRepeat(uint32_t period, uint32_t delay) {
     gRepeatDelay = delay;
 }
 
+uint32_t GUI_GetKeyRepeatDelay() { return gRepeatDelay; }
+
 void GUI_SetDoubleClickTime(uint32_t ticks) { gDoubleClickTime = ticks; }
 uint32_t GUI_GetDoubleClickTime() { return gDoubleClickTime; }
 

@@ -1,6 +1,7 @@
 #include "source/game_objects/fe/carwidget.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "libs/plexa/include/gui/gdc.h"
@@ -101,6 +102,9 @@ void CarWidget::UpdateZoom() {
     else if (target < position.z)
         position.z -= 1.0f / mZoomStep;
     position.z = std::clamp(position.z, kNearestZoom, kFarthestZoom);
+    // Within a step of the target the view has arrived.
+    if (std::fabs(target - position.z) < 1.0f / mZoomStep)
+        SetZoomFinished(true);
     SetCameraPosition(position);
     cam->SetPosition(Vec3(position.x, position.y, position.z));
     if (gVexlView) {

@@ -52,6 +52,7 @@
 #include "source/game_objects/fe/wcuffometer.h"
 #include "source/sim/network/netdialogs.h"
 // includes: carsel
+#include "source/game_objects/fe/carselect.h"
 // includes: netfe
 #include "source/game_objects/fe/pc/serversetup.h"
 #include "source/sim/network/clientcarselect.h"
@@ -104,6 +105,7 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(TreeEventDlg), FE_CLASS_ROW(TZ2Credits), FE_CLASS_ROW(NetOptions),
     FE_CLASS_ROW(MultiplayerScreen), FE_CLASS_ROW(BrowserView), FE_CLASS_ROW(PrivateView),
     // classes: carsel
+    FE_CLASS_ROW(CarSelectScreen),
     // classes: netfe
     FE_CLASS_ROW(ClientCarSelect), FE_CLASS_ROW(ServerSetup),
     // classes: options
@@ -193,6 +195,10 @@ void RegisterBindings() {
         GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "EndGame_ViewReplay", EndGame_ViewReplay, 0),
         GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "EndGame_Continue", EndGame_Continue, 0),
         // bindings: carsel
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "CarSelectScreen::OnNextPress",
+                      &CarSelectScreen::OnNextPress, 0),
+        GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "CarSelectScreen::ToggleShowcase",
+                      &CarSelectScreen::ToggleShowcase, 0),
         // bindings: netfe
         // bindings: options
         // bindings: tourney

@@ -129,6 +129,11 @@ bool ZMImgList::OnKeyUp(int key, uint32_t modifiers) {
 }
 
 int ZMImgList::EventProc(int id, int p1, int p2) {
+    // The game's next and previous events step one entry, as the arrows do.
+    if (id == GAMEEVENT_NEXT || id == GAMEEVENT_PREV) {
+        if (CanScroll()) GImageList::OnKeyDown(id == GAMEEVENT_NEXT ? KEY_RIGHT : KEY_LEFT, 0);
+        return 1;
+    }
     if (id == GEVENT_KEYDOWN) {
         if (p1 == KEY_HOME || p1 == KEY_END) return 0;
         if ((p1 == KEY_LEFT || p1 == KEY_RIGHT) && !CanScroll()) return 0;

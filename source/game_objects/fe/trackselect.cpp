@@ -384,6 +384,7 @@ void TrackSelectScreen::BuyTrack() {
     if (Profile_BoxText(kTxtUnlockTrk, text, MSGBOX_OKCANCEL) != 2 || !m_profile) return;
     m_profile->mRaceTotals[2] -= price;
     if (TrackDataEntry* e = Entry()) m_profile->UnlockTrack(e->id, m_direction);
+    ++m_profile->mValue7328;  // the purchase count
     UpdateDisplay();
     EnableListEntry();
 }

@@ -162,6 +162,7 @@ TEST_F(TrackSelectTest, ALockedDirectionIsBoughtOnlyWithEnoughInTheBank) {
     EXPECT_EQ(shown, (std::vector<int>{kTxtUnlockTrk}));
     EXPECT_TRUE(profile->IsTrackUnlocked(2, 0));
     EXPECT_EQ(profile->mRaceTotals[2], 500);
+    EXPECT_EQ(profile->mValue7328, 1);
     EXPECT_TRUE(Exit(4));
 }
 

@@ -9,6 +9,8 @@
 #include "cmn/tarn/file.h"
 #include "libs/plexa/include/gui/gnames.h"
 #include "libs/plexa/include/gui/gtext.h"
+#include "source/game_objects/cameras/camera.h"
+#include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/car/vehicleid.h"
 #include "source/game_objects/car/vehiclemanager.h"
 #include "source/game_objects/fe/msgbox.h"
@@ -42,6 +44,19 @@ int MapFileRaceType(int value) {
 bool IsNode(int node) { return node >= 0 && node < TreeNodeInfo::kNumNodes; }
 
 int ClampNode(int node) { return node < 0 ? 0 : node > TreeNodeInfo::kLastNode ? TreeNodeInfo::kLastNode : node; }
+
+// The tree stands close to the camera; the game's view reaches far.
+const float kTreeFarClip = 38.0f;
+const float kGameFarClip = 10000.0f;
+const float kNearClip = 1.0f;
+const float kExitDoneValue = 2.0f;
+
+void SetViewClip(float farClip) {
+    camera* view = gCameraDirectors[0] ? gCameraDirectors[0]->GetActiveCamera() : nullptr;
+    if (!view) return;
+    view->SetFarClip(farClip);
+    view->SetNearClip(kNearClip);
+}
 
 // One event section of a tree file.
 class EventSection {
@@ -224,6 +239,7 @@ TreeScreen::TreeScreen(GUI* parent) : GInterface(parent) {
 
 TreeScreen::~TreeScreen() {
     delete[] m_nodes;
+    SetViewClip(kGameFarClip);
 }
 
 void TreeScreen::ReadRaceTypeNames() {
@@ -289,7 +305,8 @@ void TreeScreen::UnlockAndShow() {
         const int state = node.GetState();
         if (state == TreeNodeInfo::kLocked || state == 1 || state == 2) {
             m_looks[i] = state == TreeNodeInfo::kLocked ? kLookLocked : kLookOpen;
-            if (m_tree) m_tree->SetNodeRaceType(i, node.GetRaceType());
+            // The locked look for a locked event, the open look otherwise.
+            if (m_tree) m_tree->SetNodeRaceType(i, node.GetRaceType(), state == TreeNodeInfo::kLocked ? 1 : 0);
             continue;
         }
         if (state < TreeNodeInfo::kBronze || state > TreeNodeInfo::kGold) continue;
@@ -320,6 +337,7 @@ void TreeScreen::OnBegin() {
     m_tree = static_cast<TreeWidget*>(GUI_DynamicCast(&TreeWidget::ClassName, FindChild("<TREE>")));
     if (m_tree) m_tree->SetSelectedNode(m_selected);
     m_treeData = static_cast<GText*>(GUI_DynamicCast(&GText::ClassName, FindChild("<TREE_DATA>")));
+    SetViewClip(kTreeFarClip);
 }
 
 void TreeScreen::OnInitialUpdate() {
@@ -376,7 +394,8 @@ void TreeScreen::SelectionChanged() {
 }
 
 bool TreeScreen::Navigate(int direction) {
-    if (m_zoomed) return false;
+    // The selection stays put while the tree is zoomed in on a node or still moving.
+    if (m_tree && (m_tree->IsZoomed() || !m_tree->IsSettled())) return false;
     const int next = m_nodes[m_selected].GetNavNode(direction);
     if (next == m_selected || !IsNode(next)) return false;
     m_selected = next;
@@ -442,7 +461,7 @@ void TreeScreen::OnNotify(GUI* child, int id, int p1, int p2) {
 
 void TreeScreen::OpenEvent() {
     if (!m_tree) return;
-    m_zoomed = true;
+    m_tree->ZoomIn();
     auto* dialog = static_cast<TreeEventDlg*>(
         GUI_DynamicCast(&TreeEventDlg::ClassName, GUI_Create("system\\GDialogs.gui", "TreeEvent", "TreeEventDlg", this)));
     bool accepted = false;
@@ -450,11 +469,23 @@ void TreeScreen::OpenEvent() {
         accepted = dialog->Run(&m_nodes[m_selected], m_selected);
         GUI_Destroy(dialog);
     }
-    m_zoomed = false;
+    m_tree->ZoomOut();
     if (accepted) Exit(4);
+}
+
+void TreeScreen::CloseTreeStart(GUI* object) {
+    auto* tree = static_cast<TreeWidget*>(GUI_DynamicCast(&TreeWidget::ClassName, object));
+    while (tree && tree->GetExitValue() > kExitDoneValue)
+        if (GUI_Update(object) != 0) break;
+    object->Exit(2);
 }
 
 bool TreeScreen::OnExit(uint32_t code, GUI* requester) {
     ShowNodeButton(false);
+    GUI* exiting = requester ? requester : this;
+    if (auto* tree = static_cast<TreeWidget*>(GUI_DynamicCast(&TreeWidget::ClassName, exiting->FindChild("<TREE>")))) {
+        tree->BeginExit();
+        tree->RunModal(&CloseTreeStart);
+    }
     return GInterface::OnExit(code, requester);
 }

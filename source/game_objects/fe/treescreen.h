@@ -46,8 +46,6 @@ public:
     int GetNodeLook(int node) const { return node >= 0 && node < TreeNodeInfo::kNumNodes ? m_looks[node] : -1; }
     // The display name of a race type from "lists.ini"; 0 for types without one.
     int GetRaceTypeName(int type) const { return type >= 0 && type < kMaxRaceTypeNames ? m_raceTypeNames[type] : 0; }
-    // While the tree is zoomed in on a node (the event dialog is open) the selection stays put.
-    bool IsZoomed() const { return m_zoomed; }
 
 private:
     void ReadRaceTypeNames();
@@ -57,6 +55,8 @@ private:
     void ShowTitle();
     void FocusNodeButton();
     int LastChoiceEntry() const;
+    // The closing animation of the tree, run modally to its end.
+    static void CloseTreeStart(GUI* object);
 
     int32_t m_raceTypeNames[kMaxRaceTypeNames] = {};
     int32_t m_raceType = 0;
@@ -66,7 +66,6 @@ private:
     int32_t m_selected = 0;
     TreeNodeInfo* m_nodes = nullptr;
     int32_t m_looks[TreeNodeInfo::kNumNodes] = {};
-    bool m_zoomed = false;
 };
 
 // The event dialog: the event's race type, status, objective and rewards; accepting an open

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "port/win/win.h"
+#include "source/game_objects/cameras/camera.h"
+#include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/fe/fe.h"
+#include "source/game_objects/fe/treewidget.h"
 #include "source/sim/race/playersetup.h"
 #include "source/sim/race/race.h"
 #include "source/sim/race/tournament.h"
@@ -283,13 +286,24 @@ namespace {
 
 class TreeScreenKeysTest : public CareerTreeTest {
 protected:
-    TreeScreen* Open() {
+    // With a tree that has no figure: it moves only when told.
+    TreeScreen* Open(TreeWidget** tree) {
+        Close();
+        screen = new ("TreeScreen") TreeScreen(nullptr);
+        *tree = new TreeWidget(screen);
+        (*tree)->SetName("<TREE>");
+        (*tree)->SetActorName(GUIStr());
+        return Open(false);
+    }
+    TreeScreen* Open(bool fresh = true) {
         std::vector<datakit::CareerTreeEvent> events(3);
         events[0].keys = {{"m_NavNode[1]", "1"}, {"m_NavNode[3]", "0"}};
         events[1].keys = {{"m_NavNode[1]", "2"}, {"m_NavNode[3]", "0"}};
         WriteTree("Zelmora", events);
-        Close();
-        screen = new ("TreeScreen") TreeScreen(nullptr);
+        if (fresh) {
+            Close();
+            screen = new ("TreeScreen") TreeScreen(nullptr);
+        }
         for (const char* name : {"bt_00", "bt_01", "bt_02"}) GUI_Create("", name, "GButton", screen);
         screen->Begin();
         screen->OnInitialUpdate();
@@ -329,6 +343,38 @@ TEST_F(TreeScreenKeysTest, ArrowsFollowTheNavigationNodesAndTheSelectionIsRememb
     Open();
     EXPECT_TRUE(screen->GetNode(1)->IsLocked());
     EXPECT_EQ(screen->GetSelected(), 1);
+}
+
+TEST_F(TreeScreenKeysTest, TheTreeMustStandStillForTheSelectionToMove) {
+    profile->SetZelmoraIntroPending(false);
+    TreeWidget* tree = nullptr;
+    Open(&tree);
+    screen->GetNodeButton(0)->SetFocus();
+    tree->SetZoomIn(true);
+    EXPECT_FALSE(screen->Navigate(1)) << "zoomed in on a node";
+    tree->SetZoomIn(false);
+    tree->SetZoomFinished(false);
+    EXPECT_FALSE(screen->Navigate(1)) << "still moving back";
+    tree->SetZoomFinished(true);
+    EXPECT_TRUE(screen->Navigate(1));
+}
+
+TEST_F(TreeScreenKeysTest, TheViewReachesOnlyTheTreeWhileTheScreenLives) {
+    SSCameraDirector director;
+    director.CreateFrontEndCamera();
+    director.PushCamera(kCamFrontEnd);
+    SSCameraDirector* saved = gCameraDirectors[0];
+    gCameraDirectors[0] = &director;
+    camera* view = director.GetActiveCamera();
+    ASSERT_NE(view, nullptr);
+    view->SetNearClip(0.5f);
+    Open();
+    EXPECT_EQ(view->GetFarClip(), 38.0f);
+    EXPECT_EQ(view->GetNearClip(), 1.0f);
+    Close();
+    EXPECT_EQ(view->GetFarClip(), 10000.0f);
+    EXPECT_EQ(view->GetNearClip(), 1.0f);
+    gCameraDirectors[0] = saved;
 }
 
 TEST_F(TreeScreenKeysTest, TheIntroductionShowsOnTheFirstVisitOnly) {

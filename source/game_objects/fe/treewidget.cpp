@@ -120,6 +120,14 @@ void TreeWidget::ReverseAnimation() {
     mAnimRate = -mAnimRate;
 }
 
+void TreeWidget::BeginExit() {
+    // A second call keeps it closing.
+    if (mAnimRate > 0.0f)
+        ReverseAnimation();
+    else if (mAnimRate == 0.0f)
+        mAnimRate = -1.0f;
+}
+
 // ---- the modal zoom ----------------------------------------------------------------------------
 
 void TreeWidget::ZoomInStart(GUI* object) {

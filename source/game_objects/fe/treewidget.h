@@ -50,6 +50,10 @@ public:
     int GetSelectedNode() const { return mSelectedNode; }
     // Plays the opening backwards from its last whole frame.
     void ReverseAnimation();
+    // The closing animation: the opening played backwards. Its value is the animation's time,
+    // which runs down to 0; without the figure there is nothing to close and it is 0.
+    void BeginExit();
+    float GetExitValue() const { return mActor ? mAnimTime : 0.0f; }
     // Modal runs of GUI frames until the selected node has come forward or gone back; the focus
     // is given back afterwards.
     uint32_t ZoomIn();

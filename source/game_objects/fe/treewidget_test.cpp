@@ -267,6 +267,23 @@ TEST_F(ActorWidgetTest, AZoomBringsTheNodeForwardInStepsAndTakesItBack) {
     EXPECT_TRUE(tree->IsZoomFinished());
 }
 
+TEST_F(ActorWidgetTest, TheTreeClosesByPlayingItsOpeningBackwards) {
+    tree->SetAnimRate(1.0f);
+    Ticks(tree, 5);
+    tree->BeginExit();
+    EXPECT_EQ(tree->GetAnimRate(), -1.0f);
+    EXPECT_EQ(tree->GetExitValue(), 5.0f);
+    Ticks(tree, 3);
+    EXPECT_EQ(tree->GetExitValue(), 2.0f);
+    tree->BeginExit();
+    EXPECT_EQ(tree->GetAnimRate(), -1.0f) << "a second call keeps it closing";
+    tree->SetAnimRate(0.0f);
+    tree->BeginExit();
+    EXPECT_EQ(tree->GetAnimRate(), -1.0f) << "a tree standing still closes too";
+    tree->FreeActor();
+    EXPECT_EQ(tree->GetExitValue(), 0.0f) << "nothing to close";
+}
+
 TEST_F(ActorWidgetTest, TheModalZoomAnswersTwoAndGivesTheFocusBack) {
     actor->FreeActor();
     tree->FreeActor();  // no figure: the zoom ends at once

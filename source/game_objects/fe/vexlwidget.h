@@ -84,6 +84,14 @@ public:
     void SetZoomIn(bool on) { mZoomIn = on; }
     bool IsZoomFinished() const { return mZoomFinished; }
     void SetZoomFinished(bool on) { mZoomFinished = on; }
+    // The view starts moving toward the distance z; it has settled once it gets there.
+    void SetZoomed(float z) {
+        mZoomTarget[2] = z;
+        mZoomIn = true;
+        mZoomFinished = false;
+    }
+    bool IsZoomed() const { return mZoomIn; }
+    bool IsSettled() const { return mZoomFinished; }
 
 protected:
     // The drawing bracket: the 2-D view suspended and the main 3-D view shaped to the widget's
@@ -108,7 +116,8 @@ private:
     GVector mCameraPosition;
     float mSavedView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     bool mZoomIn = false;
-    bool mZoomFinished = false;
+    // Nothing is moving before the first zoom.
+    bool mZoomFinished = true;
     float mZoomTarget[3] = {};
     GPoint mDragStart;
     GVector mDragStartAngles;

@@ -1461,11 +1461,11 @@ const char* const kTextIdNames[TextIds::kTextStringCount] = {
     "",  // 1457
     "",  // 1458
     "",  // 1459
-    "",  // 1460
-    "",  // 1461
-    "",  // 1462
-    "",  // 1463
-    "",  // 1464
+    "kTxtHOLDEN",  // 1460
+    "kTxtMurcielago2Line",  // 1461
+    "kTxtKRVMurcielago2Line",  // 1462
+    "kTxtDiablo2Line",  // 1463
+    "kTxtKRVDiablo2Line",  // 1464
     "",  // 1465
     "",  // 1466
     "",  // 1467

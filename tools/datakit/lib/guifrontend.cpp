@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "tools/datakit/lib/guicarselect.h"
 #include "tools/datakit/lib/guieditor.h"
 #include "tools/datakit/lib/guihud.h"
 #include "tools/datakit/lib/guimsgbox.h"
@@ -94,6 +95,7 @@ std::vector<GuiObject> GuiInterfaceLayouts() {
     for (GuiObject& tree : GuiCareerScreens()) all.push_back(std::move(tree));
     for (GuiObject& o : GuiMultiplayerLayouts()) all.push_back(std::move(o));
     // layouts: carsel
+    for (GuiObject& o : GuiSelectionScreens()) all.push_back(std::move(o));
     // layouts: netfe
     // layouts: options
     // layouts: tourney

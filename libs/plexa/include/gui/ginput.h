@@ -122,6 +122,8 @@ private:
 };
 
 void GUI_SetKeyRepeat(uint32_t period, uint32_t delay);
+// Ticks a held key waits before its first repeat.
+uint32_t GUI_GetKeyRepeatDelay();
 void GUI_SetDoubleClickTime(uint32_t ticks);
 uint32_t GUI_GetDoubleClickTime();
 // The keyboard's modifiers with the mouse button bits.
