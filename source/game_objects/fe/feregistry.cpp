@@ -188,6 +188,16 @@ void RegisterBindings() {
         // bindings: carsel
         // bindings: netfe
         // bindings: options
+        GUI_BindEvent(&GWidget::ClassName, "GEVENT_FOCUSSET", GEVENT_FOCUSSET, "OptionsScreen::UpdateDisplayData",
+                      &OptionsScreen::UpdateDisplayData, 0),
+        GUI_BindEvent(&GWidget::ClassName, "GEVENT_KEYDOWN", GEVENT_KEYDOWN, "Options_ScrollCredits",
+                      Options_ScrollCredits, 0),
+        GUI_BindEvent(&GWidget::ClassName, "GEVENT_KEYUP", GEVENT_KEYUP, "Options_RestoreScrollCredits",
+                      Options_RestoreScrollCredits, 0),
+        GUI_BindEvent(&GWidget::ClassName, "GEVENT_FOCUSSET", GEVENT_FOCUSSET, "AudioScreen_SetFocusRace",
+                      AudioScreen_SetFocusRace, 0),
+        GUI_BindEvent(&GWidget::ClassName, "GEVENT_FOCUSSET", GEVENT_FOCUSSET, "AudioScreen_SetFocusMenu",
+                      AudioScreen_SetFocusMenu, 0),
         // bindings: tourney
         // bindings: hud
         // bindings: netui

@@ -5,6 +5,7 @@
 #include "tools/datakit/lib/guieditor.h"
 #include "tools/datakit/lib/guihud.h"
 #include "tools/datakit/lib/guimsgbox.h"
+#include "tools/datakit/lib/guioptions.h"
 
 namespace datakit {
 
@@ -94,6 +95,7 @@ std::vector<GuiObject> GuiInterfaceLayouts() {
     // layouts: carsel
     // layouts: netfe
     // layouts: options
+    GuiOptionsLayouts(&all);
     // layouts: tourney
     // layouts: hud
     // layouts: netui
@@ -498,6 +500,7 @@ bool GuiFrontEndFiles(std::vector<BigEntry>* files, std::string* error) {
     // dialogs: carsel
     // dialogs: netfe
     // dialogs: options
+    for (GuiObject& dialog : GuiOptionsDialogs()) dialogs.push_back(std::move(dialog));
     // dialogs: tourney
     // dialogs: hud
     // dialogs: netui
