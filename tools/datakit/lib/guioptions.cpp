@@ -144,6 +144,8 @@ GuiObject OptionsScreen() {
     selector.members.push_back({"GUI.mTabOrder", "0"});
     selector.members.push_back({"TypeSpinCtl.m_DataEnum", "kOptionsView"});
     selector.members.push_back({"TypeSpinCtl.m_listtype", "<OPTPAGES>"});
+    selector.childrenFile = "OptionsPagesSpinKids.gui";
+    selector.children = {Label("<t0>", 40, 0, 280, "")};
     // The arrow keys on the selector reach the credits while their page is up.
     selector.handlers = {{"GEVENT_KEYDOWN", "Options_ScrollCredits"}, {"GEVENT_KEYUP", "Options_RestoreScrollCredits"},
                          {"GEVENT_FOCUSSET", "OptionsScreen::UpdateDisplayData"}};

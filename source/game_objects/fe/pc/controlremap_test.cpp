@@ -67,12 +67,15 @@ protected:
     void SetUp() override {
         std::vector<datakit::GuiObject> pages = datakit::GuiOptionPages();
         datakit::GuiOptionsLayouts(&pages);
-        std::vector<datakit::BigEntry> files;
-        std::string error;
-        ASSERT_TRUE(datakit::GuiLayoutFiles("System\\GInterface.gui", pages, &files, &error)) << error;
-        ASSERT_TRUE(datakit::GuiLayoutFiles("system\\GDialogs.gui", datakit::GuiOptionsDialogs(), &files, &error)) << error;
-        for (const datakit::BigEntry& f : files)
-            Write((".\\FRONTEND\\GUI\\" + f.name).c_str(), std::string(f.data.begin(), f.data.end()));
+        const std::pair<const char*, std::vector<datakit::GuiObject>> layouts[] = {
+            {"System\\GInterface.gui", pages}, {"system\\GDialogs.gui", datakit::GuiOptionsDialogs()}};
+        for (const auto& layout : layouts) {
+            std::vector<datakit::BigEntry> files;
+            std::string error;
+            ASSERT_TRUE(datakit::GuiLayoutFiles(layout.first, layout.second, &files, &error)) << error;
+            for (const datakit::BigEntry& f : files)
+                Write((".\\FRONTEND\\GUI\\" + f.name).c_str(), std::string(f.data.begin(), f.data.end()));
+        }
         ListsIniEnv::SetUp();
     }
     void TearDown() override {
