@@ -57,7 +57,8 @@ GuiObject RowLabel(const std::string& text, int row) {
 }
 
 void Fill(GuiObject* page, std::vector<GuiObject> children) {
-    page->childrenFile = page->instance + "Kids.gui";
+    // "Options" keeps the names apart from the HUD's and the dialogs' (file names match without case).
+    page->childrenFile = "Options" + page->instance + "Kids.gui";
     page->children = std::move(children);
 }
 
@@ -186,7 +187,7 @@ GuiObject OkCancel(GuiObject dialog, int y) {
 // Two columns of the 27 axis sliders, each with its name written over it by the dialog.
 GuiObject DeadZoneDialog() {
     GuiObject dialog = Widget("Deadzone", "DeadZoneDialog", 20, 20, 600, 440);
-    dialog.childrenFile = "DeadzoneKids.gui";
+    dialog.childrenFile = "DeadzoneDialogKids.gui";
     for (int i = 0; i < 27; ++i) {
         char tag[16];
         std::snprintf(tag, sizeof tag, "<AXIS_%d>", i);
