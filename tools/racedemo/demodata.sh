@@ -50,6 +50,10 @@ frontend_gui() {
   "$kit" gui "$@" --frontend \
     --ini 'SYSTEM\GDC.INI' --section VIEWSPACE 'PC=[0, 0] 640, 480' \
     --ini lists.ini --section Laps 1=1 2=2 3=3 \
+    --section '<OPTPAGES>' kTxtCustomizeConfigPlayer1=0 kTxtAdjustAudio=1 kTxtCustGraphics=2 kTxtAdjustHUD=3 \
+    kTxtAdjustOptions=4 kTxtCurrentDriverStats=5 kTxtKRVCredits=6 kTxtDeadZone=7 kTxtForceFeedback=8 \
+    --section '<AUDIO_MODE>' Stereo=1 Mono=2 Surround=3 --section '<ON_OFF>' kTxtOff=0 kTxtOn=1 \
+    --section '<SPEEDO>' kTxtMPH=0 kTxtKPH=1 \
     --section '<DRIVER_STATS>' General=0 CarTopSpeed=1 CarAverage=2 TrackTopSpeed=3 TrackAverage=4 \
     Zelmora=5 Championship=6 Difficulty=7 \
     --section '<RACE_TYPE>' kTxtSingleRace=0 kTxtLapKnockout=1 kTxtTournament=2 kTxtTIMETRIAL=3 \

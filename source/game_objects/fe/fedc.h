@@ -172,6 +172,9 @@ public:
     float mTextScaleX = 1.0f;
     float mTextScaleY = 1.0f;
 
+    // A render context that changed size remaps the GUI onto it and bounds the mouse by it.
+    void ResizeScreenSpace();
+
 private:
     void LoadFonts();
     void LoadPalettes();
@@ -186,7 +189,6 @@ private:
     FEPalette* FindPaletteByName(const GUIStr& name) const;
     FEPalette* FindPaletteById(uint32_t id) const;
     void SetupPrimitiveStates();
-    void ResizeScreenSpace();
     void MeasureFrame();
     void ValidateClip();
     void DrawMemoryReadout();

@@ -201,6 +201,16 @@ void RegisterBindings() {
                       &CarSelectScreen::ToggleShowcase, 0),
         // bindings: netfe
         // bindings: options
+        GUI_BindEvent(&GWidget::ClassName, "GEVENT_FOCUSSET", GEVENT_FOCUSSET, "OptionsScreen::UpdateDisplayData",
+                      &OptionsScreen::UpdateDisplayData, 0),
+        GUI_BindEvent(&GWidget::ClassName, "GEVENT_KEYDOWN", GEVENT_KEYDOWN, "Options_ScrollCredits",
+                      Options_ScrollCredits, 0),
+        GUI_BindEvent(&GWidget::ClassName, "GEVENT_KEYUP", GEVENT_KEYUP, "Options_RestoreScrollCredits",
+                      Options_RestoreScrollCredits, 0),
+        GUI_BindEvent(&GWidget::ClassName, "GEVENT_FOCUSSET", GEVENT_FOCUSSET, "AudioScreen_SetFocusRace",
+                      AudioScreen_SetFocusRace, 0),
+        GUI_BindEvent(&GWidget::ClassName, "GEVENT_FOCUSSET", GEVENT_FOCUSSET, "AudioScreen_SetFocusMenu",
+                      AudioScreen_SetFocusMenu, 0),
         // bindings: tourney
         GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "Loading_QvTip", Loading_QvTip, 0),
         GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "Loading_ControllerSetting",

@@ -24,10 +24,10 @@ struct GameOptions {
     int32_t mViewAngle = 1;                 // 20
     int32_t mHorizon = 1;                   // 21
     int32_t mSplitScreenType = 1;           // 22
-    int32_t mP1Vib = 1;                     // 23
-    int32_t mP2Vib = 1;                     // 24
-    int32_t mJumpCam = 1;                   // 25
-    int32_t m360Cam = 1;                    // 26
+    int32_t mJumpCam = 1;                   // 23
+    int32_t mP1Vib = 1;                     // 24
+    int32_t m360Cam = 1;                    // 25
+    int32_t mP2Vib = 1;                     // 26
     int32_t mAutoSave = 1;                  // 27
     int32_t mReserved0[2] = {};             // 28-29
     int32_t mLevels[5] = {100, 100, 100, 100, 100};  // 30-34
@@ -42,5 +42,6 @@ struct GameOptions {
 };
 static_assert(sizeof(GameOptions) == 172, "game options");
 static_assert(__builtin_offsetof(GameOptions, mAudioMode) == 12 * 4 && __builtin_offsetof(GameOptions, mAutoSave) == 27 * 4 &&
-                  __builtin_offsetof(GameOptions, mLevels) == 30 * 4,
+                  __builtin_offsetof(GameOptions, mJumpCam) == 23 * 4 &&
+                  __builtin_offsetof(GameOptions, mP2Vib) == 26 * 4 && __builtin_offsetof(GameOptions, mLevels) == 30 * 4,
               "game options words");

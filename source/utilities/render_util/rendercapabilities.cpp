@@ -86,6 +86,27 @@ RenderCapabilities::RenderCapabilities()
       mFrontEnd{kNoStoredMode, 0, 0, 0, 0, 0},
       mFullscreen(1) {}
 
+const DEVINFO* RenderCapabilities::ModeTable() { return ModeInfo(); }
+
+int32_t RenderCapabilities::ModeDepth(int32_t index) {
+    const DEVINFO_MODE* mode = EntryAt(ModeInfo(), index);
+    return mode ? DepthOf(*mode) : 0;
+}
+
+int32_t RenderCapabilities::FindModeIndex(int32_t width, int32_t height, int32_t bitsPerPixel) {
+    if (width < 0 || height < 0) return -1;
+    return FindMode(ModeInfo(), width, height, bitsPerPixel);
+}
+
+bool RenderCapabilities::SetFrontEndDepth(int32_t bitsPerPixel) {
+    const int32_t index = FindModeIndex(mFrontEnd.Width, mFrontEnd.Height, bitsPerPixel);
+    if (index < 0) return false;
+    mFrontEnd.ScreenModeIndex = index;
+    mFrontEnd.BDepth = bitsPerPixel;
+    ChooseDepthStencil(mFrontEnd);
+    return true;
+}
+
 void RenderCapabilities::SetModeSource(const DEVINFO* info, DepthCheck check) {
     gTestInfo = info;
     gTestDepthCheck = check;

@@ -36,6 +36,14 @@ public:
     bool IsMipMapEnabled() const { return mMipMap != 0; }
 
     RenderModeBlock& Block(bool frontEnd) { return frontEnd ? mFrontEnd : mRace; }
+    // The device's display-mode table (or the one a test gave), and the bits per pixel of an entry.
+    static const DEVINFO* ModeTable();
+    static int32_t ModeDepth(int32_t index);
+    // The first mode of exactly that size and depth, or -1.
+    static int32_t FindModeIndex(int32_t width, int32_t height, int32_t bitsPerPixel);
+    // Moves the front end's mode to the same size at another colour depth, with the depth and
+    // stencil buffers chosen anew; false when the device has no such mode.
+    bool SetFrontEndDepth(int32_t bitsPerPixel);
     const RenderModeBlock& Block(bool frontEnd) const { return frontEnd ? mFrontEnd : mRace; }
 
     // Where the mode table and the depth-format check come from: the graphics device, unless a

@@ -8,6 +8,7 @@
 #include "tools/datakit/lib/guimsgbox.h"
 #include "tools/datakit/lib/guitourney.h"
 #include "tools/datakit/lib/guinetfe.h"
+#include "tools/datakit/lib/guioptions.h"
 
 namespace datakit {
 
@@ -98,6 +99,7 @@ std::vector<GuiObject> GuiInterfaceLayouts() {
     for (GuiObject& o : GuiSelectionScreens()) all.push_back(std::move(o));
     // layouts: netfe
     // layouts: options
+    GuiOptionsLayouts(&all);
     // layouts: tourney
     for (GuiObject& o : GuiTourneyLayouts()) all.push_back(std::move(o));
     // layouts: hud
@@ -515,6 +517,7 @@ bool GuiFrontEndFiles(std::vector<BigEntry>* files, std::string* error) {
     // dialogs: netfe
     for (GuiObject& dialog : GuiNetFrontEndDialogs()) dialogs.push_back(std::move(dialog));
     // dialogs: options
+    for (GuiObject& dialog : GuiOptionsDialogs()) dialogs.push_back(std::move(dialog));
     // dialogs: tourney
     // dialogs: hud
     // dialogs: netui

@@ -27,6 +27,7 @@ protected:
         const datakit::Bytes table = datakit::WriteTextTable(texts, false);
         Write(".\\TEXT\\text.ENG", std::string(table.begin(), table.end()));
         Write(".\\FRONTEND\\GUI\\lists.ini", mListsIni);
+        BeforeStart();
         Start();
         ASSERT_EQ(GetInitError(), 0);
         TextSys_Unload();
@@ -39,6 +40,8 @@ protected:
         TextSys_Unload();
         PlatformEnv::TearDown();
     }
+    // What a test sets up that the start must find: devices, installed files.
+    virtual void BeforeStart() {}
     static void Write(const char* name, const std::string& text) {
         const std::string path = Fs_MapPath(name);
         Fs_MakeDirs(path.substr(0, path.rfind('/')));

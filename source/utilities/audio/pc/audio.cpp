@@ -367,6 +367,22 @@ void Audio::SystemDeInit() {
     gAudioActive = false;
 }
 
+void Audio::RestartOutput() {
+    CallTrace_Note("Audio::RestartOutput");
+    const int playlist = gAudioPlaylist;
+    StopMusic(500);
+    SystemDeInit();
+    Audio_LoadConfig();
+    Audio_InitSND();
+    SYNCTASK_add(Audio_FocusTask, 1, 3);
+    AudioClc_LoadFESounds();
+    if (gAudioNumPlaylists > 0 && playlist > 0 && playlist <= gAudioNumPlaylists) {
+        gAudioPlaylist = playlist;
+        LoadTunes(playlist);
+    }
+    PlayMusicTrack(-1);
+}
+
 void Audio::LevelInit() {
     AudioClc_Start();
     AudioClc_LevelInit();

@@ -37,6 +37,9 @@ public:
     // skip key stops at once.
     void StopMusic(int ms = 0);
     void StopMusicNow();
+    // Stops the music, closes and reopens the audio output (taking up a new audio mode), keeps
+    // the current playlist and starts the front end's music again.
+    void RestartOutput();
     void FreeBanks();
     // The tune table from music.ini (playlist 0) or from a playlist's folder.
     void LoadTunes(int playlist);
@@ -159,6 +162,10 @@ bool Audio_HasSurround();
 
 // Applies the music volume to the music that plays.
 void Audio_UpdateMusicVolume();
+// Sets the music that plays to the base music volume scaled by the volume group (4 menu music,
+// 5 race music); a streamed tune ramps there over rampMs when it is above 0. Nothing while
+// audio is off.
+void Audio_SetMusicLevel(int volumeGroup, int rampMs);
 // The sound's master level for the window's focus: 120 while the main window is active, not
 // minimised and audio not paused, else silent. A synchronous task of period 1.
 int Audio_FocusTask(int argument, int late);

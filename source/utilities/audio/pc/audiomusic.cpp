@@ -372,4 +372,23 @@ void Audio_UpdateMusicVolume() {
     SNDSYS_unlock();
 }
 
+void Audio_SetMusicLevel(int volumeGroup, int rampMs) {
+    if (!gAudioActive) return;
+    const int v = AudioClc_ScaleVolume(gAudioVolumes[kVolumeMusic], volumeGroup, 127);
+    CallTrace_Note("Audio_SetMusicLevel", v);
+    if (gMusicSource == kMusicFromCD) {
+        CDAudio_SetVolume(v);
+        return;
+    }
+    Audio* a = audio();
+    if (!a || a->GetStream() < 0) return;
+    if (rampMs > 0) CallTrace_Note("Audio_RampMusicLevel", rampMs);
+    SNDSYS_lock();
+    if (rampMs > 0)
+        SNDSTRM_fade(a->GetStream(), rampMs, v);
+    else
+        SNDSTRM_volume(a->GetStream(), v);
+    SNDSYS_unlock();
+}
+
 void Audio::DebugKeys() {}
