@@ -54,7 +54,10 @@ frontend_gui() {
     Zelmora=5 Championship=6 Difficulty=7 \
     --section '<RACE_TYPE>' kTxtSingleRace=0 kTxtLapKnockout=1 kTxtTournament=2 kTxtTIMETRIAL=3 \
     kTxtQuota=4 kTxtFreeRun=5 kTxtCopVSPerp=6 kTxtPoint2Point=7 kTxtEndurance=8 \
-    kTxtPursuitAndCapture=9 kEnum219=10 kTxtAdvancedPursuitandCapture=11 kTxtFox=12 kTxtHound=13
+    kTxtPursuitAndCapture=9 kEnum219=10 kTxtAdvancedPursuitandCapture=11 kTxtFox=12 kTxtHound=13 \
+    --section '<CHALLENGE_TYPE>' kTxtSingleRace=0 kTxtLapKnockout=1 kTxtTournament=2 kTxtQuota=3 kTxtFreeRun=4 \
+    --section '<OPTIONS_PAGE>' kTxtCustomizeConfigPlayer1=0 kTxtAdjustAudio=1 kTxtCustGraphics=2 kTxtAdjustHUD=3 \
+    kTxtAdjustOptions=4 kTxtCurrentDriverStats=5 kTxtKRVCredits=6 kTxtDeadZone=7 kTxtForceFeedback=8
 }
 frontend_gui "$data/FRONTEND/GUI/GUI.viv" --big
 # With a third argument, the same layouts as loose files in that folder: the layout editor
