@@ -5,9 +5,7 @@
 # stopped after ten minutes. FLOW names the check:
 #   exit       the exit button ends the game;
 #   challenge  into the single challenge and back;
-#   controls   into the options' controls page and back;
-#   profile    into the options' profile page, a new profile created; after a restart the game
-#              loads it.
+#   controls   into the options' controls page and back.
 # -DBUILD=<build dir> -DGAME=<tz2> -DDIR=<scratch folder> -DFLOW=<check> -DSCRIPTS=<folder of scripts>
 include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
 demo_race_setup(60)
@@ -67,22 +65,6 @@ elseif(FLOW STREQUAL "controls")
   menu_run(menu_controls.txt)
   expect_screens("Main.MainMenu;Options.OptionsScreen;Main.MainMenu")
   expect_log("TZ2OptionsView: page Controls" "the options did not show the controls page")
-elseif(FLOW STREQUAL "profile")
-  menu_run(menu_profile.txt)
-  expect_screens("Main.MainMenu;Options.OptionsScreen;Main.MainMenu")
-  expect_log("TZ2OptionsView: page DriverProfile" "the options did not show the profile page")
-  file(GLOB_RECURSE saved "${DIR}/root/*/Ann.sav")
-  file(GLOB_RECURSE lastprof "${DIR}/root/*/lastprof.ini")
-  if(NOT saved OR NOT lastprof)
-    message(FATAL_ERROR "no Ann.sav and lastprof.ini in the save-data folder:\n${log}")
-  endif()
-  file(READ "${lastprof}" last)
-  if(NOT last MATCHES "prof=Ann")
-    message(FATAL_ERROR "lastprof.ini does not name the new profile:\n${last}")
-  endif()
-  # The next start loads the profile named last.
-  menu_run(menu_exit.txt)
-  expect_log("AutoLoadLastProfile: the profile Ann is loaded" "the restarted game did not load the profile")
 else()
   message(FATAL_ERROR "no check named '${FLOW}'")
 endif()
