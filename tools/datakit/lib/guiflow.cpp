@@ -62,11 +62,11 @@ GuiObject SingleChallenge() {
 
 // The page chooser sets the options page that the view shows.
 GuiObject Options() {
-    GuiObject page = Widget("<PAGE>", "ToggleButton", 20, 20, 300, 28);
+    GuiObject page = Widget("<PAGE>", "TypeSpinCtl", 20, 20, 300, 28);
     page.members.push_back({"GUI.mStyle", kStyle});
     page.members.push_back({"GUI.mTabOrder", "0"});
-    page.members.push_back({"ToggleButton.mDataEnum", "kOptionsView"});
-    page.members.push_back({"ToggleButton.mListName", "<OPTIONS_PAGE>"});
+    page.members.push_back({"TypeSpinCtl.m_DataEnum", "kOptionsView"});
+    page.members.push_back({"TypeSpinCtl.m_listtype", "<OPTIONS_PAGE>"});
     GuiObject view = Widget("<VIEW>", "TZ2OptionsView", 40, 60, 560, 300);
     return FlowScreen("Options", "OptionsScreen", {page, view, BackButton(21), Ticker()});
 }
