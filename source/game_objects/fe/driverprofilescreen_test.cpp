@@ -340,4 +340,38 @@ TEST_F(DriverProfileScreenTest, TheLastProfileFileHoldsOneKey) {
     EXPECT_EQ(keys, 1u) << text;
 }
 
+TEST_F(DriverProfileScreenTest, TheLastProfileLoadsAtStartAndAnythingElseKeepsTheDefault) {
+    datakit::ProfileRecord saved;
+    saved.money = 9;
+    PutFile("Ann.sav", datakit::ProfileBuild(saved));
+    datakit::Bytes corrupt = datakit::ProfileBuild(saved);
+    corrupt[100] ^= 0xFF;
+    PutFile("Bad.sav", corrupt);
+    struct Case {
+        const char* lastprof;  // the file's text, null for no file
+        bool loads;
+    } cases[] = {
+        {nullptr, false},
+        {"[lastprof]\nprof=\n", false},
+        {"[lastprof]\nprof=Gone\n", false},
+        {"[lastprof]\nprof=Bad\n", false},
+        // A name from the file never reaches another folder.
+        {"[lastprof]\nprof=../Ann\n", false},
+        {"[lastprof]\nprof=Ann\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lastprof ? c.lastprof : "no file");
+        IniCache_Flush();
+        std::remove((saveFolder + "lastprof.ini").c_str());
+        if (c.lastprof) PutFile("lastprof.ini", datakit::Bytes(c.lastprof, c.lastprof + std::strlen(c.lastprof)));
+        PlayerSetup* p = rules->GetPlayerSetup(0);
+        std::snprintf(p->mName, sizeof p->mName, "Driver");
+        p->mRaceTotals[2] = 0;
+        EXPECT_EQ(AutoLoadLastProfile(nullptr), c.loads);
+        EXPECT_STREQ(p->mName, c.loads ? "Ann" : "Driver");
+        if (c.loads) EXPECT_STREQ(p->mDisplayName, "Ann");
+        EXPECT_EQ(p->GetMoney(), c.loads ? 9 : 0);
+    }
+}
+
 }  // namespace

@@ -29,6 +29,7 @@
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/fe/fedc.h"
 #include "source/game_objects/fe/pc/fe_pc_debug.h"
+#include "source/game_objects/fe/pc/profileautosave.h"
 #include "source/game_objects/fe/feregistry.h"
 #include "source/game_objects/fe/mainmenu.h"
 #include "source/game_objects/fe/screens.h"

@@ -16,6 +16,7 @@
 #include "port/win/clock.h"
 #include "source/game_objects/fe/fewidgettest_test.h"
 #include "source/game_objects/fe/navbuttons.h"
+#include "source/game_objects/fe/pageviews.h"
 #include "source/game_objects/fe/singlechallengescreen.h"
 #include "source/game_objects/fe/treescreen.h"
 #include "source/sim/race/gamerules.h"
@@ -243,7 +244,7 @@ TEST_F(FEHandlersTest, ScreenNavigationPushesItsScreenAndExitsWith4) {
     EXPECT_EQ(root->GetExitCode(), 0u);  // no next screen: a plain button
     EXPECT_EQ(Top(), "Second.Screen");
 
-    nav->mNextScreen = "Options";
+    nav->mNextScreen = "Nav";
     nav->mNextScreenClass = "OptionsScreen";
     nav->SetEditMode(true);
     nav->SendEvent(BEVENT_PRESSED, 0, 0);
@@ -252,7 +253,28 @@ TEST_F(FEHandlersTest, ScreenNavigationPushesItsScreenAndExitsWith4) {
     nav->SetEditMode(false);
     nav->SendEvent(BEVENT_PRESSED, 0, 0);
     EXPECT_EQ(root->GetExitCode(), 4u);
-    EXPECT_EQ(Top(), "Options.OptionsScreen");
+    EXPECT_EQ(Top(), "Nav.OptionsScreen");
+
+    // A screen the interface file has no layout for is not entered.
+    Reset(root);
+    nav->mNextScreen = "Options";
+    nav->SendEvent(BEVENT_PRESSED, 0, 0);
+    EXPECT_EQ(root->GetExitCode(), 0u);
+    EXPECT_EQ(Top(), "Second.Screen");
+
+    // A screen that refuses to go on keeps its history as it was.
+    GUI* single = GUI_Create("", "Single", "SingleChallengeScreen", nullptr);
+    ASSERT_NE(single, nullptr);
+    GUI_Create("", "<VIEW>", "TZ2SingleChallengeView", single);
+    auto* go = new ("CmnScreenNav") CmnScreenNav(single);
+    go->mNextScreen = "Nav";
+    go->mNextScreenClass = "OptionsScreen";
+    TZ2SingleChallengeView::SetStartCheck([] { return false; });
+    go->SendEvent(BEVENT_PRESSED, 0, 0);
+    TZ2SingleChallengeView::SetStartCheck(nullptr);
+    EXPECT_EQ(single->GetExitCode(), 0u);
+    EXPECT_EQ(Top(), "Second.Screen");
+    GUI_Destroy(single);
 
     // A next screen without its class is pushed as it is; the stack then finds it corrupted.
     fe->ClearHistory();

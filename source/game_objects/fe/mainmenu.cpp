@@ -131,5 +131,3 @@ uint32_t MainMenu_SetTitleText(GUI* object, int, int, int) {
 
 uint32_t MainMenu_SetFocus(GUI*, int, int, int) { return 0; }
 
-
-bool AutoLoadLastProfile(GUI*) { return false; }

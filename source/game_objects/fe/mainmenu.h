@@ -40,7 +40,3 @@ uint32_t MainMenu_Championship(GUI* object, int id, int p1, int p2);
 uint32_t MainMenu_Multiplayer(GUI* object, int id, int p1, int p2);
 uint32_t MainMenu_SetTitleText(GUI* object, int id, int p1, int p2);
 uint32_t MainMenu_SetFocus(GUI* object, int id, int p1, int p2);
-
-// The profile the player used last, loaded for the first screen of the program; false when
-// none was loaded (profiles are chosen on the profile screen only).
-bool AutoLoadLastProfile(GUI* screen);

@@ -14,7 +14,9 @@ public:
     int LoadMembers(GResourceFile* file) override;
     int SaveMembers(GResourceFile* file) override;
     // Pushes the next screen and ends the running screen with 4; a plain button without one.
+    // A next screen that the interface file has no layout for is logged and not entered.
     void OnPressed() override;
+    static bool HasLayout(const GUIStr& layout, const GUIStr& className);
 
     GUIStr mNextScreen;
     GUIStr mNextScreenClass;

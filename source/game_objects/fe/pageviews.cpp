@@ -2,6 +2,7 @@
 #include "source/game_objects/fe/pageviews.h"
 
 #include <cstring>
+#include <utility>
 
 #include "libs/plexa/include/gui/gnames.h"
 #include "source/game_objects/fe/optionsscreen.h"
@@ -10,6 +11,7 @@
 #include "source/game_objects/fe/togglebutton.h"
 #include "source/game_objects/fe/typespinctl.h"
 #include "source/sim/race/gamerules.h"
+#include "source/utilities/debug/ssassert.h"
 #include "source/utilities/system_init/systemmanager.h"
 #include "source/utilities/text/textids.h"
 
@@ -112,7 +114,9 @@ bool FocusInside(const GUI* view) {
 // Destroys the old page and builds the row's page under the view; the new page, or null.
 GUI* ReplacePage(GUI* view, GUI* old, const PageRow& row) {
     if (old) GUI_Destroy(old);
-    return GUI_Create(GUI_InterfaceFile, row.instance, row.className, view);
+    GUI* page = GUI_Create(GUI_InterfaceFile, row.instance, row.className, view);
+    DEBUGPRINTF("%s: page %s%s\n", view->GetClassName(), row.instance, page ? "" : " cannot be made");
+    return page;
 }
 
 void RefocusTree(GUI* view) {
@@ -212,7 +216,14 @@ void TZ2SingleChallengeView::LoadOptions(int kind) {
     }
 }
 
+namespace {
+std::function<bool()> gStartCheck;
+}  // namespace
+
+void TZ2SingleChallengeView::SetStartCheck(std::function<bool()> check) { gStartCheck = std::move(check); }
+
 bool TZ2SingleChallengeView::CanStart() {
+    if (gStartCheck) return gStartCheck();
     auto* tournament = static_cast<TournamentScreen*>(GUI_DynamicCast(&TournamentScreen::ClassName, mPageObject));
     return !tournament || tournament->ConfirmNew();
 }

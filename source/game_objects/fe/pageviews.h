@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "libs/plexa/include/gui/gwidget.h"
 #include "source/game_objects/fe/feclass.h"
@@ -61,6 +62,8 @@ public:
     int GetKind() const { return mKind; }
     // Only the tournament page can refuse the start, when it would overwrite a tournament.
     bool CanStart();
+    // Test seam: answers in place of the shown page; an empty function gives the pages back.
+    static void SetStartCheck(std::function<bool()> check);
 
     void OnBegin() override;
     void OnIdle(uint32_t ticks) override;

@@ -295,6 +295,31 @@ TEST_F(SingleChallengeScreenTest, TheExitGuardDecidesWhetherThePageWrites) {
     EXPECT_EQ(screen->GetExitCode(), 4u);
 }
 
+TEST_F(SingleChallengeScreenTest, TheRaceExitIsRefusedWhileTheViewIsNotReady) {
+    SingleChallengeScreen* screen = Open(1);
+    ASSERT_NE(screen, nullptr);
+    int asked = 0;
+    TZ2SingleChallengeView::SetStartCheck([&] {
+        ++asked;
+        return false;
+    });
+    rules->SetData(kRaceType, 77);
+    rules->SetData(kNumLaps, 77);
+    screen->SendEvent(GEVENT_EXIT, 4, int(screen->GetHandle()));
+    // The screen stays and no page wrote its set-up.
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(screen->GetExitCode(), 0u);
+    EXPECT_EQ(rules->GetData(kRaceType), 77);
+    EXPECT_EQ(rules->GetData(kNumLaps), 77);
+
+    // Back does not ask the view; the page writes all the same.
+    screen->SendEvent(GEVENT_EXIT, 5, int(screen->GetHandle()));
+    TZ2SingleChallengeView::SetStartCheck(nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(screen->GetExitCode(), 5u);
+    EXPECT_EQ(rules->GetData(kRaceType), 1);
+}
+
 TEST_F(SingleChallengeScreenTest, FocusRepeatsTheTickerTextFiveTimes) {
     SingleChallengeScreen* screen = Open(1);
     ASSERT_NE(screen, nullptr);

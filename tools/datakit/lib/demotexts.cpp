@@ -14,6 +14,9 @@ std::vector<std::string> DemoTexts() {
     strings[kTxtNeutralGearInd] = "N";
     strings[kTxtTachometerDisplayString] = "%d00 RPM";
     strings[kTxtNumOfNum] = "%d of %d";
+    // The players' names until they choose profiles of their own.
+    strings[kTxtDefaultPlayerName] = "Driver";
+    strings[kTxtPlayer2] = "Player 2";
     return strings;
 }
 

@@ -4,6 +4,7 @@
 
 #include "tools/datakit/lib/guicarselect.h"
 #include "tools/datakit/lib/guieditor.h"
+#include "tools/datakit/lib/guiflow.h"
 #include "tools/datakit/lib/guihud.h"
 #include "tools/datakit/lib/guimsgbox.h"
 #include "tools/datakit/lib/guitourney.h"
@@ -15,16 +16,22 @@ namespace datakit {
 namespace {
 const char* const kButtonStyle = "GS_TAB|GS_NOTIFY";
 
+// A main menu button; with a next screen (layout, class) it goes on to that screen after its handler.
 GuiObject Button(const std::string& tag, int row, const std::string& text, const std::string& tip,
-                 const std::string& handler) {
-    GuiObject button{tag, "GButton", {}, {}, {}, {}, {}};
+                 const std::string& handler, const char* nextScreen = nullptr, const char* nextClass = nullptr) {
+    GuiObject button{tag, nextScreen ? "CmnScreenNav" : "GButton", {}, {}, {}, {}, {}};
     button.members = {{"GUI.mStyle", kButtonStyle},
                       {"GUI.mTabOrder", std::to_string(row)},
-                      {"GUI.mBounds", GuiRect(220, 120 + row * 40, 200, 30)},
+                      {"GUI.mBounds", GuiRect(220, 100 + row * 40, 200, 30)},
                       {"GUI.mText", text},
                       {"GUI.mToolTip", tip}};
-    button.handlers = {{"BEVENT_PRESSED", handler}, {"GEVENT_FOCUSSET", "MainMenu_SetTitleText"},
-                       {"GEVENT_INITIALUPDATE", "MainMenu_SetFocus"}};
+    if (nextScreen) {
+        button.members.push_back({"CmnScreenNav.mNextScreen", nextScreen});
+        button.members.push_back({"CmnScreenNav.mNextScreenClass", nextClass});
+    }
+    if (!handler.empty()) button.handlers = {{"BEVENT_PRESSED", handler}};
+    button.handlers.push_back({"GEVENT_FOCUSSET", "MainMenu_SetTitleText"});
+    button.handlers.push_back({"GEVENT_INITIALUPDATE", "MainMenu_SetFocus"});
     return button;
 }
 
@@ -33,15 +40,18 @@ std::vector<GuiObject> MainMenuChildren(bool french) {
         Button("<QUICK>", 0, french ? "Course rapide" : "Quick race", french ? "Une course tout de suite" : "Race at once",
                "MainMenu_QuickRace"),
         Button("<SINGLE>", 1, french ? "Defi" : "Single challenge", french ? "Une epreuve" : "One event of your choice",
-               "MainMenu_SingleChallenge"),
-        Button("<ZELMORA>", 2, "Zelmora", french ? "La carriere" : "The career", "MainMenu_Zelmora"),
+               "MainMenu_SingleChallenge", "SingleChallenge", "SingleChallengeScreen"),
+        Button("<ZELMORA>", 2, "Zelmora", french ? "La carriere" : "The career", "MainMenu_Zelmora", "Zelmora",
+               "TreeScreen"),
         Button("<TOPCOP>", 3, french ? "Super flic" : "Top cop", french ? "Du cote de la loi" : "On the side of the law",
                "MainMenu_TopCop"),
         Button("<CHAMPIONSHIP>", 4, french ? "Championnat" : "Championship",
-               french ? "Le championnat" : "The championship", "MainMenu_Championship"),
+               french ? "Le championnat" : "The championship", "MainMenu_Championship", "Championship", "TreeScreen"),
         Button("<MULTIPLAYER>", 5, french ? "Multijoueur" : "Multiplayer", french ? "En reseau" : "Race over the network",
-               "MainMenu_Multiplayer"),
-        Button("<EXIT>", 6, french ? "Quitter" : "Exit", french ? "Quitter le jeu" : "Leave the game", "FE_Exit"),
+               "MainMenu_Multiplayer", "Multiplayer", "MultiplayerScreen"),
+        Button("<OPTIONS>", 6, "Options", french ? "Reglages et profils" : "Settings and driver profiles", "", "Options",
+               "OptionsScreen"),
+        Button("<EXIT>", 7, french ? "Quitter" : "Exit", french ? "Quitter le jeu" : "Leave the game", "FE_Exit"),
     };
     GuiObject ticker{"<TITLEDATA>",
                      "MTicker",
@@ -105,6 +115,7 @@ std::vector<GuiObject> GuiInterfaceLayouts() {
     // layouts: hud
     // layouts: netui
     // layouts: fechecks
+    GuiFlowLayouts(&all);
     // layouts: pursuit
     return all;
 }
@@ -339,7 +350,7 @@ std::vector<GuiObject> GuiMultiplayerLayouts() {
     ticker.members.push_back({"MTicker.mMaxMessages", "10"});
     ticker.members.push_back({"MTicker.mSpacing", "60"});
     ticker.members.push_back({"MTicker.mSpeed", "1.00"});
-    GuiObject back = placed(PauseButton("<BACK>", 0, "Back", ""), 20, 400, 120, 30);
+    GuiObject back = placed(PauseButton("<BACK>", 0, "Back", "FE_PreviousScreen"), 20, 400, 120, 30);
     GuiObject retest = placed(PauseButton("<RETEST>", 1, "Retest", ""), 160, 400, 120, 30);
     GuiObject screen = Screen("Multiplayer", "MultiplayerScreen", "MultiplayerKids.gui",
                               {spin, Widget("<NAME>", "GEditText", 340, 20, 280, 24), back, retest,

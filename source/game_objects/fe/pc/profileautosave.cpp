@@ -90,3 +90,38 @@ void WriteLastProfile(const GUIStr& name) {
     IniLoadFile ini(path, false);
     ini.SetString("lastprof", "prof", narrow.IsEmpty() || !narrow.GetAnsi() ? "" : narrow.GetAnsi());
 }
+
+bool AutoLoadLastProfile(GUI*) {
+    GameRules* rules = systemManager() ? gameRules() : nullptr;
+    if (!rules) return false;
+    char path[300];
+    std::snprintf(path, sizeof path, "%s%s", GetSaveDataPath(), "lastprof.ini");
+    char name[sizeof rules->GetPlayerSetup(0)->mName] = {};
+    {
+        IniLoadFile ini(path, false);
+        if (!ini.GetString("lastprof", "prof", name, int(sizeof name)) || !*name) return false;
+    }
+    // The file is outside input: its name must stay a plain file of the save-data folder.
+    if (!Profile_IsUsableName(name)) {
+        DEBUGPRINTF("AutoLoadLastProfile: %s names no usable profile\n", path);
+        return false;
+    }
+    char fileName[sizeof name + 8];
+    std::snprintf(fileName, sizeof fileName, "%s.sav", name);
+    bool loaded = false;
+    {
+        SaveDataFolder folder;
+        auto record = std::make_unique<DriverProfile>(fileName);
+        loaded = folder.Entered() && record->IsValid() && record->Apply(0);
+    }
+    if (!loaded) {
+        DEBUGPRINTF("AutoLoadLastProfile: the last profile %s does not load\n", fileName);
+        return false;
+    }
+    // The file's name is the profile's name, whatever the record holds.
+    PlayerSetup* setup = rules->GetPlayerSetup(0);
+    std::snprintf(setup->mName, sizeof setup->mName, "%s", name);
+    std::snprintf(setup->mDisplayName, sizeof setup->mDisplayName, "%s", name);
+    DEBUGPRINTF("AutoLoadLastProfile: the profile %s is loaded\n", name);
+    return true;
+}

@@ -10,6 +10,8 @@
 
 #include "libs/plexa/include/gui/guistr.h"
 
+class GUI;
+
 // What the profile operations ask and tell the player. An empty member runs the real box.
 struct ProfilePrompts {
     // A message box: the text id, its text as shown and the style; the box's result (2 OK or
@@ -54,3 +56,8 @@ bool ProfileAutoSave();
 
 // Records the profile last created, saved or loaded in "lastprof.ini" of the save-data folder.
 void WriteLastProfile(const GUIStr& name);
+
+// The profile named in "lastprof.ini", loaded into local player 0 for the first screen of the
+// program; false when none was named or its file does not load (the player keeps the default
+// profile).
+bool AutoLoadLastProfile(GUI* screen);

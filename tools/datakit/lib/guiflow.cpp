@@ -1,0 +1,87 @@
+#include "tools/datakit/lib/guiflow.h"
+
+#include <string>
+
+namespace datakit {
+
+namespace {
+const char* const kStyle = "GS_TAB|GS_NOTIFY";
+
+GuiObject Widget(const std::string& tag, const std::string& className, int x, int y, int w, int h) {
+    return GuiObject{tag, className, {{"GUI.mBounds", GuiRect(x, y, w, h)}}, {}, {}, {}, {}};
+}
+
+GuiObject FlowButton(const std::string& tag, const std::string& className, int tab, int x, int y,
+                     const std::string& text) {
+    GuiObject button = Widget(tag, className, x, y, 120, 30);
+    button.members.push_back({"GUI.mStyle", kStyle});
+    button.members.push_back({"GButton.mButtonStyle", "BS_GREYBUTTON"});
+    button.members.push_back({"GUI.mTabOrder", std::to_string(tab)});
+    button.members.push_back({"GUI.mText", text});
+    return button;
+}
+
+GuiObject BackButton(int tab) {
+    GuiObject back = FlowButton("<BACK>", "GButton", tab, 20, 400, "Back");
+    back.handlers = {{"BEVENT_PRESSED", "FE_PreviousScreen"}};
+    return back;
+}
+
+GuiObject Ticker() {
+    GuiObject ticker = Widget("<FOCUS_STATE>", "MTicker", 0, 440, 640, 24);
+    ticker.members.push_back({"MTicker.mMaxMessages", "10"});
+    ticker.members.push_back({"MTicker.mSpacing", "60"});
+    ticker.members.push_back({"MTicker.mSpeed", "1.00"});
+    return ticker;
+}
+
+GuiObject FlowScreen(const std::string& instance, const std::string& className, std::vector<GuiObject> kids) {
+    GuiObject screen = Widget(instance, className, 0, 0, 640, 480);
+    screen.childrenFile = instance + "Kids.gui";
+    screen.children = std::move(kids);
+    screen.handlers = {{"GEVENT_KEYDOWN", "FE_KeyDownCancelToPrevious"}};
+    return screen;
+}
+
+// The race type chooses the set-up page; the race button goes on to the track selection, which
+// the screen allows only when its page is ready.
+GuiObject SingleChallenge() {
+    GuiObject spin = Widget("<RACETYPE>", "TypeSpinCtl", 20, 20, 300, 28);
+    spin.members.push_back({"GUI.mStyle", kStyle});
+    spin.members.push_back({"GUI.mTabOrder", "0"});
+    spin.members.push_back({"TypeSpinCtl.m_DataEnum", "kSingleChallengeView"});
+    spin.members.push_back({"TypeSpinCtl.m_listtype", "<CHALLENGE_TYPE>"});
+    GuiObject view = Widget("<VIEW>", "TZ2SingleChallengeView", 40, 60, 560, 300);
+    GuiObject race = FlowButton("<RACE>", "CmnScreenNav", 20, 500, 400, "Race");
+    race.members.push_back({"CmnScreenNav.mNextScreen", "TrackSelect"});
+    race.members.push_back({"CmnScreenNav.mNextScreenClass", "TrackSelectScreen"});
+    for (auto& member : race.members)
+        if (member.first == "GUI.mBounds") member.second = GuiRect(500, 400, 120, 30);
+    return FlowScreen("SingleChallenge", "SingleChallengeScreen", {spin, view, race, BackButton(21), Ticker()});
+}
+
+// The page chooser sets the options page that the view shows.
+GuiObject Options() {
+    GuiObject page = Widget("<PAGE>", "TypeSpinCtl", 20, 20, 300, 28);
+    page.members.push_back({"GUI.mStyle", kStyle});
+    page.members.push_back({"GUI.mTabOrder", "0"});
+    page.members.push_back({"TypeSpinCtl.m_DataEnum", "kOptionsView"});
+    page.members.push_back({"TypeSpinCtl.m_listtype", "<OPTIONS_PAGE>"});
+    GuiObject view = Widget("<VIEW>", "TZ2OptionsView", 40, 60, 560, 300);
+    return FlowScreen("Options", "OptionsScreen", {page, view, BackButton(21), Ticker()});
+}
+
+bool Holds(const std::vector<GuiObject>& all, const char* instance, const char* className) {
+    for (const GuiObject& o : all)
+        if (o.instance == instance && o.className == className) return true;
+    return false;
+}
+}  // namespace
+
+void GuiFlowLayouts(std::vector<GuiObject>* all) {
+    all->push_back(SingleChallenge());
+    // The options screen's own layout wins where the interface file already has one.
+    if (!Holds(*all, "Options", "OptionsScreen")) all->push_back(Options());
+}
+
+}  // namespace datakit

@@ -1,0 +1,17 @@
+// The screens the main menu leads to in the demo data: the single challenge "SingleChallenge"
+// (class SingleChallengeScreen) with its race-type spin "<RACETYPE>", page view "<VIEW>", ticker
+// "<FOCUS_STATE>", "<RACE>" on to the track selection and "<BACK>"; and, unless the interface
+// file already holds one, the options screen "Options" (class OptionsScreen) with its page
+// chooser "<PAGE>", page view "<VIEW>", ticker and "<BACK>". Esc goes back on both.
+#pragma once
+
+#include <vector>
+
+#include "tools/datakit/lib/guilayout.h"
+
+namespace datakit {
+
+// Appends the screens above to the interface file's layouts.
+void GuiFlowLayouts(std::vector<GuiObject>* all);
+
+}  // namespace datakit

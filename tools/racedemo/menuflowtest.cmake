@@ -1,0 +1,70 @@
+# The menus as `make run` starts them, headless on virtual time, driven by input scripts: the main
+# menu's buttons lead to their screens, Esc and Back lead back, and the exit button ends the game
+# cleanly without a race (its question is switched off: the exit handler's own tests answer it).
+# A script that goes astray leaves the menu to its attract movie and back for ever: the run is
+# stopped after ten minutes. FLOW names the check:
+#   exit       the exit button ends the game;
+#   challenge  into the single challenge and back;
+#   controls   into the options' controls page and back.
+# -DBUILD=<build dir> -DGAME=<tz2> -DDIR=<scratch folder> -DFLOW=<check> -DSCRIPTS=<folder of scripts>
+include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
+demo_race_setup(60)
+
+# One run of the game on the script; the log of the run in `log`.
+macro(menu_run script)
+  file(REMOVE_RECURSE ${DIR}/root/c)
+  set(ENV{TZ2_INPUT_SCRIPT} ${SCRIPTS}/${script})
+  execute_process(COMMAND ${_emu} ${GAME} -nofrustration -track 0 -laps 1 -aicars 0 -checkpoints 0
+                  WORKING_DIRECTORY ${DIR}/data RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out
+                  TIMEOUT 600)
+  if(NOT rc EQUAL 0)
+    file(READ ${DIR}/root/c/stdout.txt log)
+    message(FATAL_ERROR "the game ended with ${rc}:\n${out}\n${log}")
+  endif()
+  file(READ ${DIR}/root/c/stdout.txt log)
+  if(NOT log MATCHES "FE::Run: the menus end with 6")
+    message(FATAL_ERROR "the menus did not end with the exit button (6):\n${log}")
+  endif()
+  if(log MATCHES "FE::RunRace start")
+    message(FATAL_ERROR "a race ran after the exit button:\n${log}")
+  endif()
+endmacro()
+
+# The screens the run showed, in order, as "layout.class;...".
+macro(menu_screens var)
+  string(REGEX MATCHALL "FE::RunInterfaceStack: [^\n]*" _lines "${log}")
+  set(${var} "")
+  foreach(_l IN LISTS _lines)
+    string(REPLACE "FE::RunInterfaceStack: " "" _l "${_l}")
+    list(APPEND ${var} "${_l}")
+  endforeach()
+endmacro()
+
+macro(expect_screens)
+  menu_screens(_shown)
+  if(NOT "${_shown}" STREQUAL "${ARGN}")
+    message(FATAL_ERROR "the screens shown were '${_shown}', not '${ARGN}':\n${log}")
+  endif()
+endmacro()
+
+macro(expect_log pattern what)
+  if(NOT log MATCHES "${pattern}")
+    message(FATAL_ERROR "${what}:\n${log}")
+  endif()
+endmacro()
+
+if(FLOW STREQUAL "exit")
+  menu_run(menu_exit.txt)
+  expect_screens("Main.MainMenu")
+elseif(FLOW STREQUAL "challenge")
+  menu_run(menu_challenge.txt)
+  expect_screens("Main.MainMenu;SingleChallenge.SingleChallengeScreen;Main.MainMenu")
+  expect_log("TZ2SingleChallengeView: page SingleRace.*TZ2SingleChallengeView: page LapKnockout"
+             "the race type did not turn the set-up page to the lap knockout")
+elseif(FLOW STREQUAL "controls")
+  menu_run(menu_controls.txt)
+  expect_screens("Main.MainMenu;Options.OptionsScreen;Main.MainMenu")
+  expect_log("TZ2OptionsView: page Controls" "the options did not show the controls page")
+else()
+  message(FATAL_ERROR "no check named '${FLOW}'")
+endif()
