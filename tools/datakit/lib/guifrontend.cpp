@@ -96,6 +96,7 @@ std::vector<GuiObject> GuiInterfaceLayouts() {
     // layouts: options
     // layouts: tourney
     // layouts: hud
+    GuiAddHudOverlays(&all);
     // layouts: netui
     // layouts: fechecks
     // layouts: pursuit
