@@ -9,13 +9,20 @@
 #include "libs/plexa/include/gui/gdc.h"
 #include "libs/plexa/include/gui/gio.h"
 #include "libs/plexa/include/gui/gmembers.h"
+#include "source/game_objects/ai/aicarbase.h"
+#include "source/game_objects/ai/aichase.h"
+#include "source/game_objects/ai/aicop.h"
+#include "source/game_objects/ai/aicopbase.h"
+#include "source/game_objects/ai/aiperp.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/car/car.h"
+#include "source/game_objects/car/vehicle.h"
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/fe/fedc.h"
 #include "source/sim/gob_manager/levelmanager.h"
 #include "source/sim/race/gamerules.h"
+#include "source/sim/simulation/simulation.h"
 #include "source/utilities/ai_path/ainetwork.h"
 #include "source/utilities/ai_path/aipath.h"
 #include "source/utilities/debug/ssassert.h"
@@ -50,6 +57,49 @@ void SetupState(Vexl::GeoPrimState* state) {
     state->SetAlphaBlendMode(Vexl::ABM_BLEND);
     state->SetDepthTestMethod(Vexl::DTM_ALWAYS);
     state->SetAlphaTestEnable(false);
+}
+
+// Icon colours, ARGB.
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kRed = 0xFFFF0000u;
+constexpr uint32_t kGreen = 0xFF00FF00u;
+constexpr uint32_t kBlue = 0xFF0000FFu;
+constexpr uint32_t kDarkBlue = 0xFF00009Fu;
+constexpr uint32_t kInvisible = 0u;
+constexpr int32_t kBlinkPeriod = 30;
+
+// The icons by entity type, in drawing order: later ones lie over earlier ones.
+struct IconLayer {
+    int type;
+    GBitmap HudMap::*shape;
+};
+const IconLayer kIconLayers[] = {
+    {AI::kNetCar, &HudMap::mOppShape}, {AI::kRacer, &HudMap::mOppShape},  {AI::kCop, &HudMap::mCopShape},
+    {AI::kPerp, &HudMap::mPerpShape},  {AI::kPlayer, &HudMap::mCarShape}, {AI::kPlayerCop, &HudMap::mCopShape},
+};
+
+bool BlinkHigh(int32_t ticks) { return ticks % kBlinkPeriod >= kBlinkPeriod / 2; }
+
+AI::Chase* ChaseOf(AI::Entity* entity) {
+    AI::Chaser* chaser = entity ? entity->asChaser() : nullptr;
+    return chaser ? chaser->getChase() : nullptr;
+}
+
+// Whom a cop is after: a computer cop's assigned target first, else the perp of its chase.
+AI::Entity* PursuitTarget(AI::Entity* entity) {
+    AI::CopBase* cop = entity ? entity->asCopBase() : nullptr;
+    if (!cop) return nullptr;
+    if (AI::AICop* computer = cop->asAICop())
+        if (AI::Entity* target = computer->getTarget()) return target;
+    return cop->getPerp();
+}
+
+uint32_t PerpColour(AI::Entity* perp, int32_t ticks) {
+    if (ChaseOf(perp)) return kRed;
+    AI::CarBase* car = perp->asCarBase();
+    const bool active = perp->IsEnabled() && car && !car->isParked() && !car->isPullingOver();
+    if (active) return kGreen;
+    return BlinkHigh(ticks) ? kInvisible : kRed;
 }
 
 // Row-vector 4 x 4 product: out = a x b.
@@ -92,6 +142,10 @@ HudMap::~HudMap() { DestroyMesh(); }
 
 int HudMap::LoadMembers(GResourceFile* file) {
     GUI_ReadFlags(file, "HudMap.mHMStyle", mHMStyle, kStyleTable, HMS_TRACKING);
+    GUI_ReadBitmap(file, "HudMap.mCarShape", mCarShape);
+    GUI_ReadBitmap(file, "HudMap.mOppShape", mOppShape);
+    GUI_ReadBitmap(file, "HudMap.mPerpShape", mPerpShape);
+    GUI_ReadBitmap(file, "HudMap.mCopShape", mCopShape);
     GUI_ReadColor(file, "HudMap.mBackground", mBackground, GColor(0u));
     GUI_ReadColor(file, "HudMap.mSpline", mSpline, GColor(0u));
     GUI_ReadFloat(file, "HudMap.mZoom", gZoom, gZoom);
@@ -102,6 +156,10 @@ int HudMap::LoadMembers(GResourceFile* file) {
 
 int HudMap::SaveMembers(GResourceFile* file) {
     GUI_WriteFlags(file, "HudMap.mHMStyle", mHMStyle, kStyleTable, HMS_TRACKING);
+    GUI_WriteBitmap(file, "HudMap.mCarShape", mCarShape);
+    GUI_WriteBitmap(file, "HudMap.mOppShape", mOppShape);
+    GUI_WriteBitmap(file, "HudMap.mPerpShape", mPerpShape);
+    GUI_WriteBitmap(file, "HudMap.mCopShape", mCopShape);
     GUI_WriteColor(file, "HudMap.mBackground", mBackground, GColor(0u));
     GUI_WriteColor(file, "HudMap.mSpline", mSpline, GColor(0u));
     GUI_WriteFloat(file, "HudMap.mZoom", gZoom, 2, 1.0f);
@@ -294,6 +352,8 @@ void HudMap::OnDraw(GDC* dc) {
         mMesh->Draw();
         RenderObject_SetMatrix(transform);
         DrawLapLines();
+        for (const IconLayer& layer : kIconLayers) DrawIcons(dc, layer.type, this->*layer.shape);
+        RenderObject_SetTexture(nullptr);
         RenderObject_SetMatrix(kIdentity);
         dc->PopClip();
     }
@@ -327,4 +387,75 @@ void HudMap::DrawLapLines() const {
                 RenderObject_DrawQuad(v[0], v[1], v[2], v[3]);
             }
     }
+}
+
+uint32_t HudMap::IconColour(const Car_tObj* car, int32_t ticks) {
+    AI::Entity* driver = car ? car->GetAIVehicle() : nullptr;
+    if (!driver) return kWhite;
+    if (driver->getType() == AI::kPerp) return PerpColour(driver, ticks);
+    if (AI::Entity* target = PursuitTarget(driver)) {
+        if (!ChaseOf(target)) return kDarkBlue;
+        return BlinkHigh(ticks) ? kRed : kBlue;
+    }
+    if (const Vehicle* vehicle = car->GetVehicle()) return vehicle->GetPaintColour();
+    return kWhite;
+}
+
+bool HudMap::CopChasesLocalPlayer(AI::Entity* cop) {
+    AI::Chase* chase = ChaseOf(PursuitTarget(cop));
+    if (!chase) return false;
+    for (int player = 0; player < 2; ++player) {
+        Car_tObj* human = getHumanCarObj(player);
+        if (human && ChaseOf(human->GetAIVehicle()) == chase) return true;
+    }
+    return false;
+}
+
+void HudMap::IconCorners(const float world[3], float shapeWidth, float out[4][3]) const {
+    const float h = shapeWidth * 0.5f / (GetTotalZoom() * float(GetBounds().width));
+    float centre[3];
+    Project(world, centre);
+    const float a = -mHeading.GetValue() - 0.125f;
+    const float p = ang_sin(a) * h, q = ang_cos(a) * h;
+    const float offsets[4][2] = {{-p, q}, {q, p}, {p, -q}, {-q, -p}};
+    for (int i = 0; i < 4; ++i) {
+        out[i][0] = centre[0] + offsets[i][0];
+        out[i][1] = centre[1] + offsets[i][1];
+        out[i][2] = centre[2];
+    }
+}
+
+void HudMap::DrawIcons(GDC* dc, int type, const GBitmap& shape) const {
+    AI::Entity::List* list = AI::System::ms_list;
+    if (!list) return;
+    const int32_t ticks = SimClock::Get().GetTicks();
+    for (int i = 0; i < list->count(); ++i) {
+        AI::Entity* entity = list->get(i);
+        if (!entity || !entity->IsEnabled() || entity->getType() != type) continue;
+        AI::CarBase* driver = entity->asCarBase();
+        Car_tObj* car = driver ? driver->getCar() : nullptr;
+        if (!car) continue;
+        if (type == AI::kCop && !CopChasesLocalPlayer(entity)) continue;
+        DrawIcon(dc, car, shape, IconColour(car, ticks));
+    }
+}
+
+void HudMap::DrawIcon(GDC* dc, const Car_tObj* car, const GBitmap& shape, uint32_t colour) const {
+    if (!shape.GetHandle() || GetBounds().width == 0 || GetTotalZoom() == 0.0f) return;
+    Newton* body = car->GetBody();
+    if (!body) return;
+    GTexCoord corners[2];
+    const uint32_t texture = uint32_t(dc->Command(7, shape.GetHandle(), uint32_t(reinterpret_cast<uintptr_t>(corners))));
+    if (!texture) return;
+    RenderObject_SetTexture(reinterpret_cast<Vexl::TAR*>(uintptr_t(texture)));
+    float world[3], at[4][3];
+    Newton::GetWorldPosition(body, world);
+    IconCorners(world, float(shape.GetRect().width), at);
+    const float uv[4][2] = {{corners[0].u, corners[0].v},
+                            {corners[0].u, corners[1].v},
+                            {corners[1].u, corners[1].v},
+                            {corners[1].u, corners[0].v}};
+    RenderObjectVertex v[4];
+    for (int i = 0; i < 4; ++i) v[i] = {at[i][0], at[i][1], at[i][2], colour, uv[i][0], uv[i][1]};
+    RenderObject_DrawQuad(v[0], v[1], v[2], v[3]);
 }

@@ -1,15 +1,20 @@
 // The HUD's track map: the computer cars' road network as a flat grey strip, built once from
-// the route paths, with checkered lap lines. The map centres on the first local player's car
-// and, in the tracking style, turns so that the car's heading points up.
+// the route paths, with checkered lap lines and an icon for every car. The map centres on the
+// first local player's car and, in the tracking style, turns so that the car's heading points up.
 #pragma once
 
 #include <cstdint>
 
+#include "libs/plexa/include/gui/gbitmap.h"
 #include "libs/plexa/include/gui/gwidget.h"
 #include "source/game_objects/cameras/smoothfloat4.h"
 #include "source/game_objects/fe/feclass.h"
 
 class GouraudArray;
+namespace AI {
+class Entity;
+}
+class Car_tObj;
 
 enum : uint32_t { HMS_TRACKING = 1 };
 
@@ -53,14 +58,23 @@ public:
     const float* GetPan() const { return mPan; }
     float GetAspect() const { return mAspect; }
 
+    // A car's icon colour (ARGB) at the simulation tick: chases blink on a 30-tick period.
+    static uint32_t IconColour(const Car_tObj* car, int32_t ticks);
+    // Whether a computer cop's icon shows: only while it chases with a local human player.
+    static bool CopChasesLocalPlayer(AI::Entity* cop);
+    // The icon's four corners in map units, upright on the screen whatever the heading.
+    void IconCorners(const float world[3], float shapeWidth, float out[4][3]) const;
+
     uint32_t mHMStyle = HMS_TRACKING;
-    uint32_t mCarShape = 0, mOppShape = 0, mPerpShape = 0, mCopShape = 0;
+    GBitmap mCarShape, mOppShape, mPerpShape, mCopShape;
     GColor mBackground = GColor(0u);
     GColor mSpline = GColor(0u);
 
 private:
     void BuildTransform(float out[16]) const;
     void DrawLapLines() const;
+    void DrawIcons(GDC* dc, int type, const GBitmap& shape) const;
+    void DrawIcon(GDC* dc, const Car_tObj* car, const GBitmap& shape, uint32_t colour) const;
 
     GouraudArray* mMesh = nullptr;
     int32_t mVertNum = 0;

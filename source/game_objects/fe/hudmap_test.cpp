@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <vector>
 
+#include "source/game_objects/ai/aichase.h"
+#include "source/game_objects/ai/aicop.h"
+#include "source/game_objects/ai/aiperp.h"
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/fe/hudtesting_test.h"
 #include "source/utilities/ai_path/ainetwork.h"
@@ -112,6 +117,96 @@ TEST_F(HudMapTest, TheHeadingSnapsOnBigTurnsAndFollowsSmallOnesAtHalfATurnASecon
     map->mHMStyle = 0;
     map->Update(0.1f, true);
     EXPECT_EQ(map->GetHeading(), 0.0f);
+}
+
+struct Cop : AI::AICop {
+    Cop() : AICop(nullptr) {}
+    void update() override {}
+};
+
+struct Perp : AI::AIPerp {
+    Perp() : AIPerp(nullptr) {}
+};
+
+// The chase link alone, without the perp's draw of its evade chance.
+void Join(AI::Entity* entity, AI::Chase* chase) { entity->asChaser()->AI::Chaser::join(chase); }
+
+TEST_F(HudMapTest, IconColoursFollowTheChaseAndBlinkOnAThirtyTickPeriod) {
+    AI::ScopedEntityList own;
+    Car_tObj perpCar, copCar, plain;
+    Perp perp;
+    Cop cop;
+    aitest::IdleDriver other;
+    perpCar.SetAIEntity(&perp);
+    copCar.SetAIEntity(&cop);
+    AI::Chase chase;
+    struct Case {
+        const char* name;
+        const Car_tObj* car;
+        std::function<void()> set;
+        uint32_t atTick0, atTick15;
+    };
+    const Case cases[] = {
+        {"no driver", &plain, [] {}, 0xFFFFFFFFu, 0xFFFFFFFFu},
+        {"parked perp", &perpCar, [] {}, 0xFFFF0000u, 0u},
+        {"active perp", &perpCar, [&] {
+             perp.setEnabled(true);
+             perp.setDriveState(AI::CarBase::kNormal);
+         }, 0xFF00FF00u, 0xFF00FF00u},
+        {"chased perp", &perpCar, [&] { Join(&perp, &chase); }, 0xFFFF0000u, 0xFFFF0000u},
+        {"cop after a racer nobody chases", &copCar, [&] { cop.assignTarget(&other); }, 0xFF00009Fu, 0xFF00009Fu},
+        {"cop in the chase", &copCar, [&] { Join(&other, &chase); }, 0xFF0000FFu, 0xFFFF0000u},
+    };
+    for (const Case& c : cases) {
+        c.set();
+        EXPECT_EQ(HudMap::IconColour(c.car, 30 * 7 + 14), c.atTick0) << c.name;
+        EXPECT_EQ(HudMap::IconColour(c.car, 30 * 7 + 15), c.atTick15) << c.name;
+    }
+}
+
+TEST_F(HudMapTest, ACopShowsOnlyWhileItChasesWithALocalPlayer) {
+    AI::ScopedEntityList own;
+    Cop cop;
+    aitest::IdleDriver other;
+    AI::Chase mine, theirs;
+    EXPECT_FALSE(HudMap::CopChasesLocalPlayer(&cop)) << "no target";
+    cop.assignTarget(&other);
+    Join(&other, &theirs);
+    EXPECT_FALSE(HudMap::CopChasesLocalPlayer(&cop)) << "another racer's chase";
+    cop.assignTarget(&driver);
+    EXPECT_FALSE(HudMap::CopChasesLocalPlayer(&cop)) << "the player is not chased yet";
+    Join(&driver, &mine);
+    EXPECT_TRUE(HudMap::CopChasesLocalPlayer(&cop));
+    driver.AI::Chaser::leave(&mine);
+}
+
+TEST_F(HudMapTest, IconsKeepTheirPixelSizeAtAnyZoomAndStayUpright) {
+    auto* map = new HudMap(view);
+    map->SetBounds(GRect(0, 0, 160, 160));
+    const float at[3] = {0.0f, 0.0f, 0.0f};
+    float corners[4][3];
+    for (float zoom : {3.0f, 7.5f}) {
+        HudMap::SetView(zoom, 0.0f, 0.0f);
+        map->IconCorners(at, 16.0f, corners);
+        const float dx = corners[2][0] - corners[0][0], dy = corners[2][1] - corners[0][1];
+        // The diagonal spans the shape's width on the screen.
+        EXPECT_NEAR(std::sqrt(dx * dx + dy * dy) * zoom * 160.0f, 16.0f, 1e-3f) << zoom;
+    }
+    // Unturned, the first corner lies up and right of the car; with the map turned a quarter
+    // turn the icon's corners turn a quarter turn back, so the icon stays upright on screen.
+    map->IconCorners(at, 16.0f, corners);
+    const float first[2] = {corners[0][0], corners[0][1]};
+    EXPECT_GT(first[0], 0.0f);
+    EXPECT_NEAR(first[1], first[0], 1e-6f);
+    Road(-100, 0, 100, 0, 5, 0);
+    Road(-100, 0, -100, 500, 6, 0);  // taller than wide: a quarter turn
+    map->BuildMesh();
+    ASSERT_FLOAT_EQ(map->GetHeading(), 0.25f);
+    float centre[3];
+    map->Project(at, centre);
+    map->IconCorners(at, 16.0f, corners);
+    EXPECT_NEAR(corners[0][0] - centre[0], first[1], 1e-5f);
+    EXPECT_NEAR(corners[0][1] - centre[1], -first[0], 1e-5f);
 }
 
 }  // namespace

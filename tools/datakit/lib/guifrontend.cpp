@@ -113,6 +113,7 @@ std::vector<GuiObject> GuiInterfaceLayouts() {
     // layouts: tourney
     for (GuiObject& o : GuiTourneyLayouts()) all.push_back(std::move(o));
     // layouts: hud
+    GuiAddHudOverlays(&all);
     // layouts: netui
     // layouts: fechecks
     GuiFlowLayouts(&all);

@@ -146,7 +146,12 @@ std::vector<GuiObject> Instruments() {
     wrongWay.members.push_back({"GUI.mText", "WRONG WAY"});
 
     GuiObject map = Box("HudMap", "HudMap", 10, 300, 160, 160);
-    map.members.insert(map.members.end(), {{"HudMap.mHMStyle", "HMS_TRACKING"}, {"HudMap.mBackground", "[64, 0, 0, 0]"}});
+    map.members.insert(map.members.end(), {{"HudMap.mHMStyle", "HMS_TRACKING"},
+                                           {"HudMap.mCarShape", "[PC:ICONS]dot"},
+                                           {"HudMap.mOppShape", "[PC:ICONS]dot"},
+                                           {"HudMap.mPerpShape", "[PC:ICONS]ring"},
+                                           {"HudMap.mCopShape", "[PC:ICONS]ring"},
+                                           {"HudMap.mBackground", "[64, 0, 0, 0]"}});
 
     return {Box("<MIRROR>", "HudRearView", 220, 10, 200, 60),
             map,
@@ -164,6 +169,17 @@ std::vector<GuiObject> Instruments() {
             Message("<TITLE_1>", 170, 200, 300, 40, "HudView_Message"),
             Message("<TEXT_1>", 170, 240, 300, 30, "HudView_Message"),
             Message("<BUSTED>", 170, 120, 300, 40, "Hud_BustedOverlay")};
+}
+
+// The letter box's bars: the top and bottom eighth of the screen, opaque black.
+constexpr int kLetterBoxBar = 60;
+
+GuiObject Bar(const std::string& instance, int y) {
+    GuiObject bar = Box(instance, "GImageBox", 0, y, 640, kLetterBoxBar);
+    bar.members.push_back({"GImageBox.mBoxStyle", "IBS_FILL|IBS_GOURAUD"});
+    for (const char* corner : {"UL", "UR", "BL", "BR"})
+        bar.members.push_back({std::string("GImageBox.mColor") + corner, GuiColor(0xFF000000u)});
+    return bar;
 }
 
 }  // namespace
@@ -186,6 +202,17 @@ std::vector<GuiObject> GuiHudLayouts() {
     GuiObject hud{"<HUD>", "GWidget", {{"GUI.mBounds", GuiRect(0, 0, 640, 480)}}, {}, {}, "HudKids.gui", {}};
     hud.children = {view};
     return {hud};
+}
+
+void GuiAddHudOverlays(std::vector<GuiObject>* interfaceLayouts) {
+    for (GuiObject& screen : *interfaceLayouts) {
+        if (screen.instance != "<LETTERBOX>") continue;
+        screen.childrenFile = "LetterBoxKids.gui";
+        screen.children = {Bar("<TOPBAR>", 0), Bar("<BOTTOMBAR>", 480 - kLetterBoxBar)};
+    }
+    GuiObject debugHud = Box("<DEBUG_HUD>", "TZ2DebugHud", 0, 0, 640, 480);
+    debugHud.members.push_back({"GUI.mFont", "Nhud Med"});
+    interfaceLayouts->push_back(debugHud);
 }
 
 std::vector<GuiFontSpec> GuiHudFonts() {

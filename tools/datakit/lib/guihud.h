@@ -12,6 +12,9 @@ namespace datakit {
 
 // "<HUD>" with its view and fields, for "System\GInterface.gui".
 std::vector<GuiObject> GuiHudLayouts();
+// The race's overlays created by tag: the letter box gets its two black bars, and "<DEBUG_HUD>"
+// (the developer readout) joins the interface file's sections.
+void GuiAddHudOverlays(std::vector<GuiObject>* interfaceLayouts);
 // "Nhud Med" on the 12-point face and "Nhud Lrg" on the 16-point face.
 std::vector<GuiFontSpec> GuiHudFonts();
 
