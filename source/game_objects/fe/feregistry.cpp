@@ -57,6 +57,7 @@
 // includes: tourney
 // includes: hud
 // includes: netui
+#include "source/sim/network/netoverlays.h"
 // includes: fechecks
 // includes: pursuit
 
@@ -104,6 +105,7 @@ const ClassRow kClasses[] = {
     // classes: tourney
     // classes: hud
     // classes: netui
+    FE_CLASS_ROW(Banner), FE_CLASS_ROW(NetStats),
     // classes: fechecks
     // classes: pursuit
 };

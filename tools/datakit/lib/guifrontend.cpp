@@ -5,6 +5,7 @@
 #include "tools/datakit/lib/guieditor.h"
 #include "tools/datakit/lib/guihud.h"
 #include "tools/datakit/lib/guimsgbox.h"
+#include "tools/datakit/lib/guiraceoverlays.h"
 
 namespace datakit {
 
@@ -501,6 +502,7 @@ bool GuiFrontEndFiles(std::vector<BigEntry>* files, std::string* error) {
     // dialogs: tourney
     // dialogs: hud
     // dialogs: netui
+    for (GuiObject& overlay : GuiRaceOverlays()) dialogs.push_back(std::move(overlay));
     // dialogs: fechecks
     // dialogs: pursuit
     return Append("system\\GDialogs.gui", dialogs, files, error) &&
