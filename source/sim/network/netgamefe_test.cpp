@@ -272,11 +272,14 @@ TEST_F(NetgameFETest, ThePingLightFollowsTheRoleAndThePing) {
 
 TEST_F(NetgameFETest, TheChatWindowsInputSwallowsTheConsoleKey) {
     BeClient();
-    auto* input = new GEditText(&overlay);
+    // Made after the GUI has started, so that focus changes have objects to go to.
+    GWidget root;
+    auto* chat = new NetgameFE(&root);
+    auto* input = new GEditText(chat);
     input->SetName(GUIStr("<MSG>"));
-    overlay.OnBegin();
+    chat->OnBegin();
     netgame()->SetOverlayFlag(NetGame::kOverlayChatWindowOpen, true);
-    overlay.OnIdle(0);
+    chat->OnIdle(0);
     ASSERT_TRUE(input->IsVisible());
     for (int c : {'~', 'a', '`', 'b'}) input->SendEvent(GEVENT_CHAR, c, 0);
     ASSERT_NE(input->GetText().GetAnsi(), nullptr);

@@ -31,9 +31,9 @@ protected:
         for (int i = 0; i < kMaxCars; ++i) rules->GetCarSlot(i)->mHuman = 0;
         rules->GetCarSlot(kCar)->mHuman = 1;
         rules->SetLocalCar(kCar, 0);
-        rules->SetData(kNumLaps, 3);
-        hudtest::Option(ARG_AICARS, "7");
-        rules->SetData(kNumOpps, 7);
+        rules->SetData(kNumLaps, 1);
+        hudtest::Option(ARG_AICARS, "3");
+        rules->SetData(kNumOpps, 3);
         race->LevelInit();
         Enter(kCar, &car, &driver);
         driver.setName("Me");
@@ -64,7 +64,17 @@ protected:
         Enter(i, &cars[i], &racers[i]);
         racers[i].setRaceDistance(distance);
         racers[i].setName(("Racer" + std::to_string(i)).c_str());
+        racers[i].type = AI::kRacer;
         cars[i].m_signedSpeed = speed;
+    }
+    // Traffic in the car slots a test leaves free below the local car: the car manager counts
+    // its cars from index 0.
+    void FillWithTraffic() {
+        for (int i = 0; i < kCar; ++i)
+            if (!carManager()->GetCar(i)) {
+                AddRacer(i, 0.0f);
+                racers[i].type = AI::kTraffic;
+            }
     }
     // Car i crossed the line in place (0-based) at the time in ticks.
     void Finish(int i, int place, float ticks) {
@@ -212,13 +222,11 @@ TEST_F(RaceOverlaysTest, ThreeCarsMakeAPanelTwoRowsShorterThanFiveAndBothStayCen
         MakeView();
         for (int i = 0; i < kMaxCars; ++i)
             if (i != kCar) carManager()->SetCar(i, nullptr);
-        for (int i = 0, added = 1; added < n; ++i)
-            if (i != kCar) {
-                AddRacer(i, 100.0f * i);
-                ++added;
-            }
-        AddRacer(7, 50.0f);
-        racers[7].type = AI::kTraffic;  // never listed
+        // 3: cars 0, 1, traffic 2 and the local 3; 5: cars 0, 1, 2, the local 3, 4 and traffic 5
+        const int traffic = n == 3 ? 2 : 5;
+        for (int i = 0; i <= traffic; ++i)
+            if (i != kCar) AddRacer(i, 100.0f * i);
+        racers[traffic].type = AI::kTraffic;  // never listed
         NetStats* panel = MakePanel();
         panel->OnIdle(0);
         EXPECT_EQ(panel->GetListedCount(), n);
@@ -240,11 +248,11 @@ TEST_F(RaceOverlaysTest, RowsShowTimesForFinishedCarsAndLapsForCarsFarBehindOrAh
     driver.routeLength = 1000.0f;
     driver.setRaceDistance(2500.0f);
     AddRacer(0, 3000.0f);
-    AddRacer(5, 3000.0f);
+    AddRacer(4, 3000.0f);
     AddRacer(1, 3600.0f);  // a lap ahead of the local car
     AddRacer(2, 400.0f);   // two laps behind
     Finish(0, 0, 3000.0f);
-    Finish(5, 1, 3090.0f);
+    Finish(4, 1, 3090.0f);
     NetStats* panel = MakePanel();
     panel->OnIdle(0);
     ASSERT_EQ(panel->GetListedCount(), 5);
@@ -252,7 +260,7 @@ TEST_F(RaceOverlaysTest, RowsShowTimesForFinishedCarsAndLapsForCarsFarBehindOrAh
     // Finished cars first in their order, then the racers by their race places.
     std::string order;
     for (int row = 0; row < 5; ++row) order += std::to_string(panel->GetStanding(row)->car->GetCarIndex());
-    EXPECT_EQ(order, "05132");
+    EXPECT_EQ(order, "04132");
     struct Row {
         const char* number;
         const char* name;
@@ -261,7 +269,7 @@ TEST_F(RaceOverlaysTest, RowsShowTimesForFinishedCarsAndLapsForCarsFarBehindOrAh
         uint32_t colour;
     } rows[] = {
         {"1", "Racer0", true, NetStats::kNoTime, NetStats::kRowColour},
-        {"2", "Racer5", true, nullptr, NetStats::kRowColour},
+        {"2", "Racer4", true, nullptr, NetStats::kRowColour},
         {"3", "Racer1", false, "+Laps 1", NetStats::kRowColour},
         {"4", "Me", false, NetStats::kNoTime, NetStats::kOwnRowColour},
         {"5", "Racer2", false, "-Laps 2", NetStats::kRowColour},
@@ -281,6 +289,7 @@ TEST_F(RaceOverlaysTest, RowsShowTimesForFinishedCarsAndLapsForCarsFarBehindOrAh
 
 TEST_F(RaceOverlaysTest, ThePanelUpdatesEveryFifteenTicks) {
     AddRacer(0, 200.0f);
+    FillWithTraffic();
     driver.setRaceDistance(100.0f);
     NetStats* panel = MakePanel();
     panel->OnIdle(0);
@@ -309,15 +318,17 @@ TEST_F(RaceOverlaysTest, ANetworkRaceListsSeatedPlayersWithTheirSkillAndTheOvera
     NetStats* panel = MakePanel();
     panel->OnIdle(0);
     ASSERT_EQ(panel->GetListedCount(), 3);
-    EXPECT_EQ(RowText(panel, 0, "<SKILL>"), "+");
-    EXPECT_EQ(RowText(panel, 1, "<SKILL>"), " ");
-    EXPECT_EQ(RowText(panel, 2, "<SKILL>"), "!");
+    std::string skills(4, '?');  // by car index
+    for (int row = 0; row < 3; ++row)
+        skills[size_t(panel->GetStanding(row)->car->GetCarIndex())] = RowText(panel, row, "<SKILL>")[0];
+    EXPECT_EQ(skills, "+!? ");
     const char* overall = panel->FindChild("<POVERALL>")->GetText().GetAnsi();
     EXPECT_STREQ(overall, "2/3 2nd Place Overall");
 }
 
 TEST_F(RaceOverlaysTest, AMissingRowIsReportedAndThePanelGoesOnWithoutIt) {
     AddRacer(0, 200.0f);
+    FillWithTraffic();
     NetStats* panel = MakePanel();
     GUI_Destroy(panel->FindChild("<ROW1>"));
     panel->OnIdle(0);
