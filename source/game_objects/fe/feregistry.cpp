@@ -63,6 +63,7 @@
 #include "source/game_objects/fe/tourneystatus.h"
 // includes: hud
 // includes: netui
+#include "source/sim/network/netoverlays.h"
 // includes: fechecks
 // includes: pursuit
 
@@ -113,6 +114,7 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(QuickRaceLoadingScreen), FE_CLASS_ROW(TourneyStatus), FE_CLASS_ROW(ReplayScreen),
     // classes: hud
     // classes: netui
+    FE_CLASS_ROW(Banner), FE_CLASS_ROW(NetStats),
     // classes: fechecks
     // classes: pursuit
 };

@@ -58,19 +58,6 @@ GUI** Widgets(RacerPosInfo& e, int i) {
 
 AI::RacerBase* RacerOf(int car) { return AI::System::findCarBase(aiSystem(), car); }
 
-// Race distance with no route or a car behind the line counted as 0.
-float DistanceOf(const Car_tObj* car) {
-    const AI::RacerBase* racer = car ? RacerOf(car->GetCarIndex()) : nullptr;
-    const float d = racer ? racer->getRaceDistance() : 0.0f;
-    return d >= 0.0f ? d : 0.0f;
-}
-
-// Below 1 m/s a car counts as moving at 1 m/s, keeping its direction.
-float GapSpeed(float speed) {
-    if (std::fabs(speed) >= 1.0f) return speed;
-    return speed < 0.0f ? -1.0f : 1.0f;
-}
-
 bool IsListedCar(Car_tObj* car, bool skipCops) {
     if (car->IsTraffic()) return false;
     return !(skipCops && car->IsCop());
@@ -86,8 +73,47 @@ void ShowWidgets(RacerPosInfo& e, bool on) {
 
 GUI* FindInBox(const char* name) { return gTable.box ? gTable.box->FindChild(name) : nullptr; }
 
-// The sort key and flags of one entry.
-void Key(RacerPosInfo& e, Race* race, int laps) {
+// Every placed entry holds the distance between the local player and the reference car, in
+// seconds at the trailing car's speed or in whole laps; the entries behind the local player
+// hold it negative.
+void SetGaps(uint32_t local) {
+    const uint32_t count = gTable.m_uRacerCount;
+    Car_tObj* me = gTable.ranking[local]->car;
+    Car_tObj* ref = local == 0 ? (count > 1 ? gTable.ranking[1]->car : nullptr) : gTable.ranking[0]->car;
+    const float d = HudLeaderboard::RaceDistance(me);
+    const float r = ref ? HudLeaderboard::RaceDistance(ref) : d;
+    const float delta = r - d;
+    const float s = HudLeaderboard::GapSpeed(me->m_signedSpeed);
+    const float t = HudLeaderboard::GapSpeed(ref ? ref->m_signedSpeed : 0.0f);
+    const float length = gTable.routeLength;
+    const int laps = length > 0.0f ? int(std::fabs(delta / length)) : 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        RacerPosInfo& e = *gTable.ranking[i];
+        if (e.flags & RacerPosInfo::kNoPlace) continue;
+        if (laps != 0) {
+            e.gap = float(laps);
+            e.flags |= RacerPosInfo::kLaps;
+        } else {
+            e.gap = std::fabs(delta / (delta >= 0.0f ? s : t));
+        }
+        if (i > local) e.gap = -e.gap;
+    }
+}
+
+}  // namespace
+
+float HudLeaderboard::RaceDistance(const Car_tObj* car) {
+    const AI::RacerBase* racer = car ? RacerOf(car->GetCarIndex()) : nullptr;
+    const float d = racer ? racer->getRaceDistance() : 0.0f;
+    return d >= 0.0f ? d : 0.0f;
+}
+
+float HudLeaderboard::GapSpeed(float speed) {
+    if (std::fabs(speed) >= 1.0f) return speed;
+    return speed < 0.0f ? -1.0f : 1.0f;
+}
+
+void HudLeaderboard::SetKey(RacerPosInfo& e, Race* race, int laps, float noPlaceGap) {
     const int index = e.car->GetCarIndex();
     const AI::RacerBase* racer = RacerOf(index);
     const RaceResults* results = race->GetRaceResults(index);
@@ -112,40 +138,11 @@ void Key(RacerPosInfo& e, Race* race, int laps) {
     if (place == -1) {
         e.iPosition = index + 8;
         e.flags |= RacerPosInfo::kNoPlace;
-        e.gap = HudLeaderboard::kNoPlaceGap;
+        e.gap = noPlaceGap;
         return;
     }
     e.iPosition = place;
 }
-
-// Every placed entry holds the distance between the local player and the reference car, in
-// seconds at the trailing car's speed or in whole laps; the entries behind the local player
-// hold it negative.
-void SetGaps(uint32_t local) {
-    const uint32_t count = gTable.m_uRacerCount;
-    Car_tObj* me = gTable.ranking[local]->car;
-    Car_tObj* ref = local == 0 ? (count > 1 ? gTable.ranking[1]->car : nullptr) : gTable.ranking[0]->car;
-    const float d = DistanceOf(me);
-    const float r = ref ? DistanceOf(ref) : d;
-    const float delta = r - d;
-    const float s = GapSpeed(me->m_signedSpeed);
-    const float t = GapSpeed(ref ? ref->m_signedSpeed : 0.0f);
-    const float length = gTable.routeLength;
-    const int laps = length > 0.0f ? int(std::fabs(delta / length)) : 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        RacerPosInfo& e = *gTable.ranking[i];
-        if (e.flags & RacerPosInfo::kNoPlace) continue;
-        if (laps != 0) {
-            e.gap = float(laps);
-            e.flags |= RacerPosInfo::kLaps;
-        } else {
-            e.gap = std::fabs(delta / (delta >= 0.0f ? s : t));
-        }
-        if (i > local) e.gap = -e.gap;
-    }
-}
-
-}  // namespace
 
 int HudLeaderboard::GetLocalPlace() { return gLocalPlace; }
 void HudLeaderboard::SetLocalPlace(int place) { gLocalPlace = place; }
@@ -238,7 +235,7 @@ bool HudLeaderboard::Rank() {
     }
     const int laps = HudElement::GetRule(kNumLaps);
     const uint32_t count = gTable.m_uRacerCount;
-    for (uint32_t i = 0; i < count; ++i) Key(gTable.m_aRacerPosInfo[i], race, laps);
+    for (uint32_t i = 0; i < count; ++i) SetKey(gTable.m_aRacerPosInfo[i], race, laps, kNoPlaceGap);
     std::sort(gTable.ranking, gTable.ranking + count,
               [](const RacerPosInfo* a, const RacerPosInfo* b) { return a->iPosition < b->iPosition; });
 

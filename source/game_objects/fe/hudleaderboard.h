@@ -8,6 +8,7 @@
 
 class Car_tObj;
 class GUI;
+class Race;
 
 // One racer of the standings.
 struct RacerPosInfo {
@@ -47,6 +48,13 @@ public:
     static const RacerPosInfo* GetRanked(uint32_t i);
     static bool IsBuilt();
     static bool IsHidden();
+    // The standings' shared rules, which the end-of-race panel ranks by as well: an entry's sort
+    // key and flags (a car without a place gets noPlaceGap), a car's race distance with no route
+    // or a car behind the line counted as 0, and a speed below 1 m/s counted as 1 m/s with its
+    // sign.
+    static void SetKey(RacerPosInfo& e, Race* race, int laps, float noPlaceGap);
+    static float RaceDistance(const Car_tObj* car);
+    static float GapSpeed(float speed);
     // The layout that held the entry widgets is going: the next race builds the table anew.
     static void Discard();
 

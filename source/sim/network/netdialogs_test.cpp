@@ -8,25 +8,61 @@
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/fe/feguifiles_test.h"
 #include "source/game_objects/fe/screens.h"
-#include "source/sim/network/clientcarselect.h"
 #include "source/sim/network/client.h"
+#include "source/sim/network/clientcarselect.h"
+#include "source/sim/network/messages.h"
 #include "source/sim/network/netgame.h"
+#include "source/sim/network/netoverlays.h"
+#include "source/sim/network/server.h"
 #include "source/utilities/system_init/argmanager.h"
+#include "source/utilities/system_init/systemmanager.h"
+#include "source/utilities/text/textids.h"
 #include "source/utilities/system_init/platformtestenv_test.h"
 #include "tests/support/workdir.h"
 
 namespace {
 
-// What the scripted dialog run saw, and the code it ends with.
+const char* const kOptionButtons[] = {"<SERVER>", "<CAR>", "<HUD>", "<AUDIO>", "<DISCONNECT>", "<OK>"};
+
+// What the scripted dialog run saw, and the code it ends with: a press of the button named, or
+// else an exit with the code.
 struct Script {
     bool flagWhileOpen = false;
     int code = 2;
+    const char* press = nullptr;
+    std::string enabled;  // the options' buttons that could be pressed, in kOptionButtons order
+    std::string okText;
+    std::string carText;
 };
 Script gScript;
+
+std::string TextOf(GUI* object) {
+    const char* text = object ? object->GetText().GetAnsi() : nullptr;
+    return text ? text : "";
+}
+
+std::string Txt(int id) {
+    const GUIStr text(id);
+    return text.GetAnsi() ? text.GetAnsi() : "";
+}
 
 void RunScript(GUI* dialog) {
     NetGame* net = netgame();
     gScript.flagWhileOpen = net && net->GetOverlayFlag(NetGame::kOverlayNetDialogOpen);
+    if (auto* options = static_cast<NetOptions*>(GUI_DynamicCast(&NetOptions::ClassName, dialog))) {
+        for (const char* tag : kOptionButtons) {
+            GUI* button = dialog->FindChild(tag);
+            gScript.enabled += button && button->IsEnabled() ? "1" : "0";
+        }
+        gScript.okText = TextOf(dialog->FindChild("<OK>"));
+        gScript.carText = TextOf(dialog->FindChild("<CAR>"));
+        if (gScript.press) {
+            // A press that leaves the dialog open (a vote) is followed by a plain exit.
+            options->Press(dialog->FindChild(gScript.press));
+            dialog->Exit(uint32_t(gScript.code));
+            return;
+        }
+    }
     dialog->Exit(uint32_t(gScript.code));
 }
 
@@ -52,7 +88,14 @@ protected:
     }
     void TearDown() override {
         NetDialogs_SetStartHook(nullptr);
-        if (net) net->SetState(false, false);
+        ArgManager::SetFlag(ARG_NOFRUSTRATION, 0);
+        client()->SetActive(false);
+        server()->SetRunning(false);
+        server()->SetDedicated(false);
+        if (net) {
+            net->SetOverlayFlag(NetGame::kOverlayDedicatedResults, false);
+            net->SetState(false, false);
+        }
         if (fe) fe->mInterface = nullptr;
         if (root) GUI_Destroy(root);
         PlatformEnv::TearDown();
@@ -162,6 +205,107 @@ TEST_F(CarSelectRunTest, NoDialogWithACarOnTheCommandLineOrWhileOneIsOpen) {
     client()->RunCarSelect();
     EXPECT_EQ(gCarSelect.runs, 0);
     EXPECT_TRUE(DrainEvents().empty());
+}
+
+// The buttons of the network options: which may be pressed, and what a press asks of the race.
+TEST_F(NetDialogsTest, NetOptionsButtonsFollowTheRoleAndAskTheRaceForTheirDialogs) {
+    enum Role { kClient, kHost, kDedicated };
+    struct Case {
+        Role role;
+        int16_t mode;
+        const char* press;
+        const char* enabled;  // server, car, HUD, audio, disconnect, OK
+        std::vector<int> events;
+    } cases[] = {
+        {kClient, NETGAME_STATE_SETUP, "<AUDIO>", "011111", {116}},
+        {kClient, NETGAME_STATE_SETUP, "<HUD>", "011111", {115}},
+        {kClient, NETGAME_STATE_SETUP, "<CAR>", "011111", {111}},
+        {kClient, NETGAME_STATE_NULL, "<OK>", "001111", {}},
+        {kHost, NETGAME_STATE_RACING, "<SERVER>", "101111", {114}},
+        {kDedicated, NETGAME_STATE_RACING, "<OK>", "100011", {112}},
+        {kDedicated, NETGAME_STATE_RACING, nullptr, "100011", {112}},  // cancelled
+    };
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.press ? c.press : "cancel") + " role " + std::to_string(c.role);
+        client()->SetActive(c.role == kClient);
+        server()->SetRunning(c.role != kClient);
+        server()->SetDedicated(c.role == kDedicated);
+        net->SetOverlayFlag(NetGame::kOverlayDedicatedResults, false);
+        net->SetMode(c.mode);
+        gScript = Script{};
+        gScript.press = c.press;
+        gScript.code = c.press ? 2 : 3;
+        net->RunNetOptions();
+        EXPECT_EQ(gScript.enabled, c.enabled) << name;
+        EXPECT_EQ(DrainEvents(), c.events) << name;
+        EXPECT_EQ(net->GetOverlayFlag(NetGame::kOverlayDedicatedResults), c.role == kDedicated) << name;
+        if (c.role == kDedicated) EXPECT_EQ(gScript.okText, Txt(TextIds::kTxtGameStatus)) << name;
+    }
+}
+
+TEST_F(NetDialogsTest, TheCarButtonChoosesBeforeTheCarsLoadAndVotesForARestartAfter) {
+    client()->SetActive(true);
+    client()->ClearSent();
+    net->SetMode(NETGAME_STATE_SETUP);
+    gScript.press = "<CAR>";
+    net->RunNetOptions();
+    EXPECT_EQ(gScript.carText, Txt(TextIds::kTxtChooseCar));
+
+    net->SetMode(NETGAME_STATE_RACING);
+    gScript = Script{};
+    gScript.press = "<CAR>";
+    net->RunNetOptions();
+    EXPECT_EQ(gScript.carText, Txt(TextIds::kTxtReqRestart));
+    EXPECT_EQ(DrainEvents(), std::vector<int>{111}) << "only the press in the set-up opens the car selection";
+    int votes = 0;
+    for (const auto& message : client()->GetSent()) votes += message[0] == MSG_CLIENT_VOTE;
+    EXPECT_EQ(votes, 1);
+}
+
+TEST_F(NetDialogsTest, DisconnectWithoutFrustrationLeavesAtOnce) {
+    ArgManager::SetFlag(ARG_NOFRUSTRATION, 1);
+    client()->SetActive(true);
+    fe->SetResult(0);
+    gScript.press = "<DISCONNECT>";
+    net->RunNetOptions();
+    EXPECT_FALSE(client()->IsActive());
+    EXPECT_EQ(fe->GetMode(), 19);
+    EXPECT_TRUE(DrainEvents().empty());
+}
+
+// Names of the root's children, in the order they were made.
+std::vector<std::string> ChildNames(GUI* parent) {
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < parent->GetChildCount(); ++i) {
+        const char* name = parent->GetChild(int(i), GUI_ORDER_CREATION)->GetName().GetAnsi();
+        names.push_back(name ? name : "");
+    }
+    return names;
+}
+
+TEST_F(NetDialogsTest, TheFinishOverlaysComeFromTheLayoutsOnceARaceBannerFirst) {
+    const size_t before = root->GetChildCount();
+    net->ShowNetStats();
+    net->ShowNetStats();
+    net->ShowBanner();
+    std::vector<std::string> made = ChildNames(root);
+    made.erase(made.begin(), made.begin() + long(before));
+    EXPECT_EQ(made, (std::vector<std::string>{"<BANNER>", "<STATS>"}));
+    GUI* banner = root->FindChild("<BANNER>");
+    GUI* panel = root->FindChild("<STATS>");
+    ASSERT_TRUE(banner && panel);
+    EXPECT_TRUE(banner->IsKindOfClass(&Banner::ClassName));
+    EXPECT_TRUE(panel->IsKindOfClass(&NetStats::ClassName));
+    for (GUI* overlay : {banner, panel}) {
+        EXPECT_TRUE(overlay->IsVisible());
+        EXPECT_FALSE(overlay->IsEnabled()) << "an overlay takes no input";
+    }
+
+    // The next race shows its own.
+    net->LevelInit();
+    net->ShowBanner();
+    net->LevelDeInit();
+    EXPECT_EQ(root->GetChildCount(), before + 3);
 }
 
 }  // namespace

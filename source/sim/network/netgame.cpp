@@ -250,6 +250,9 @@ void NetGame::SystemDeInit() {
 
 void NetGame::LevelInit() {
     m_acceptCarStates = 1;
+    // A new race shows its own banner and standings.
+    m_netStatsShown = 0;
+    m_bannerShown = 0;
     m_positioner.m_newestRemoteTime = 0;
 }
 

@@ -159,9 +159,10 @@ public:
     void PrepareCars() { CallTrace_Note("NetGame::PrepareCars"); }
     // The hosted race's data starts afresh: a new race's loading, the grid.
     void ResetRaceData() { CallTrace_Note("NetGame::ResetRaceData"); }
-    // The end-of-race statistics (with the banner first) and the end-of-race banner, once a race.
-    void ShowNetStats() { CallTrace_Note("NetGame::ShowNetStats"); }
-    void ShowBanner() { CallTrace_Note("NetGame::ShowBanner"); }
+    // The end-of-race standings panel (with the banner first) and the end-of-race banner, each
+    // once a race, over the chat overlay or the race screen; nothing once the race is over.
+    void ShowNetStats();
+    void ShowBanner();
 
     // Set while a network dialog, the chat line or another text entry holds the keyboard.
     enum { kNumInputBlocks = 3 };

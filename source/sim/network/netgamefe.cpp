@@ -12,6 +12,7 @@
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/netplayerlist.h"
 #include "source/sim/network/server.h"
+#include "source/utilities/system_init/pc/winmain.h"
 #include "source/utilities/system_init/systemmanager.h"
 #include "source/utilities/text/textids.h"
 #include "source/utilities/text/textsys.h"
@@ -148,6 +149,10 @@ void NetgameFE::UpdateVisibility() {
         if (quick && !m_quickChatShown) m_quickChat->SetFocus();
     }
     m_quickChatShown = quick;
+    // Typing and the network dialogs want the mouse; it goes again when the last of them closes.
+    const bool cursor = window || quick || GetFlag(NetGame::kOverlayNetDialogOpen);
+    if (cursor != m_cursorShown) minimc::showMouseCursor(cursor);
+    m_cursorShown = cursor;
     if (m_chatList) {
         m_chatList->Show(true);
         if (m_chatList->GetCount() > 0) m_chatList->EnsureVisible(0);

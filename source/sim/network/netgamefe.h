@@ -115,6 +115,7 @@ private:
 
     bool m_quickChatShown = false;
     bool m_chatWindowShown = false;
+    bool m_cursorShown = false;
     int32_t m_systemLinePosition = 0;
     uint32_t m_nextSystemStep = 0;
     uint32_t m_chatLinesExpiry = 0;

@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "libs/plexa/include/gui/gedittext.h"
+#include "libs/plexa/include/gui/gnames.h"
 #include "port/fs/path.h"
 #include "port/sock/sock.h"
 #include "port/win/clock.h"
 #include "source/game_objects/ai/aicartestkit_test.h"
 #include "source/game_objects/car/vehicleid.h"
 #include "source/game_objects/car/vehiclemanager.h"
+#include "source/game_objects/fe/fe.h"
 #include "source/sim/network/client.h"
 #include "source/sim/network/messages.h"
 #include "source/sim/network/net.h"
@@ -21,6 +24,7 @@
 #include "source/sim/network/server.h"
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/file/pathsystem.h"
+#include "source/utilities/system_init/pc/winmain.h"
 #include "source/utilities/system_init/systemmanager.h"
 #include "source/utilities/text/textids.h"
 #include "source/utilities/text/textsys.h"
@@ -264,6 +268,63 @@ TEST_F(NetgameFETest, ThePingLightFollowsTheRoleAndThePing) {
         overlay.OnIdle(0);
         EXPECT_EQ(overlay.GetPingColor(), c.color) << c.ping << " state " << c.state;
     }
+}
+
+TEST_F(NetgameFETest, TheChatWindowsInputSwallowsTheConsoleKey) {
+    BeClient();
+    // Made after the GUI has started, so that focus changes have objects to go to.
+    GWidget root;
+    auto* chat = new NetgameFE(&root);
+    auto* input = new GEditText(chat);
+    input->SetName(GUIStr("<MSG>"));
+    chat->OnBegin();
+    netgame()->SetOverlayFlag(NetGame::kOverlayChatWindowOpen, true);
+    chat->OnIdle(0);
+    ASSERT_TRUE(input->IsVisible());
+    for (int c : {'~', 'a', '`', 'b'}) input->SendEvent(GEVENT_CHAR, c, 0);
+    ASSERT_NE(input->GetText().GetAnsi(), nullptr);
+    EXPECT_STREQ(input->GetText().GetAnsi(), "ab");
+    netgame()->SetOverlayFlag(NetGame::kOverlayChatWindowOpen, false);
+}
+
+TEST_F(NetgameFETest, TheMouseCursorShowsWhileTypingOrADialogIsOpen) {
+    BeClient();
+    minimc::showMouseCursor(false);
+    struct Step {
+        int flag;  // -1: none open
+        bool shown;
+    } steps[] = {
+        {-1, false},
+        {NetGame::kOverlayQuickChatOpen, true},
+        {-1, false},
+        {NetGame::kOverlayNetDialogOpen, true},
+        {NetGame::kOverlayChatWindowOpen, true},
+        {-1, false},
+    };
+    for (const Step& step : steps) {
+        for (int flag : {NetGame::kOverlayQuickChatOpen, NetGame::kOverlayNetDialogOpen, NetGame::kOverlayChatWindowOpen})
+            netgame()->SetOverlayFlag(flag, flag == step.flag);
+        overlay.OnIdle(0);
+        EXPECT_EQ(minimc::IsMouseCursorShown(), step.shown) << "flag " << step.flag;
+    }
+}
+
+TEST_F(NetgameFETest, QuitEndsTheRootsModalRunWithSixAndDisconnectSetsNineteen) {
+    BeClient();
+    GWidget root;
+    auto* child = new NetgameFE(&root);
+    EXPECT_EQ(child->ProcessCommand("/quit"), 1);
+    EXPECT_EQ(root.GetExitCode(), 6u);
+    EXPECT_FALSE(client()->IsActive());
+
+    BeClient();
+    FE* fe = frontEnd();
+    ASSERT_NE(fe, nullptr);
+    fe->SetResult(0);
+    EXPECT_EQ(child->ProcessCommand("/disconnect"), 1);
+    EXPECT_EQ(fe->GetMode(), 19);
+    EXPECT_EQ(root.GetExitCode(), 6u) << "the modal run goes on";
+    EXPECT_FALSE(client()->IsActive());
 }
 
 // ---- sending ----------------------------------------------------------------------------------

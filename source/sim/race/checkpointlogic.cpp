@@ -302,7 +302,7 @@ void CheckPointLogic::FinishHandling() {
     RecordSplitTime(m_splitLap, race ? race->GetFinishTime(car) : 0.0f);
     gState.finishRecorded = 1;
     CarRecordTracking* run = CarRecordTracking_CurrentRun();
-    if (run->GetAhead() && IsHumanOnFinalLap() && (gNumAICars == 0 || GameRules_GetGlobalFlag())) run->Write();
+    if (IsNewRecord()) run->Write();
     if (!InNetworkGame() || HudLeaderboard::GetLocalPlace() != 1) return;
     uint8_t message[kServerMessageSize] = {MSG_SERVER_CHECKPOINTTIMER};
     if (IsHostingServer()) {
@@ -519,6 +519,12 @@ void CheckPointLogic::UpdateSpeedTrap(Car_tObj* car) {
 
 float CheckPointLogic::GetLastTrapSpeed() { return gState.trapLast; }
 void CheckPointLogic::ClearLastTrapSpeed() { gState.trapLast = -1.0f; }
+
+bool CheckPointLogic::IsNewRecord() {
+    return CarRecordTracking_CurrentRun()->GetAhead() && IsHumanOnFinalLap() &&
+           (gNumAICars == 0 || GameRules_GetGlobalFlag());
+}
+
 const Vec3& CheckPointLogic::GetBannerPosition() { return gState.bannerPosition; }
 int CheckPointLogic::GetBannerState() { return gState.bannerState; }
 

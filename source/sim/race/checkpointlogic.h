@@ -83,6 +83,9 @@ public:
     // Where the start banner stands; the results camera looks from it.
     static const Vec3& GetBannerPosition();
     static int GetBannerState();
+    // The finished local run beats the stored record run: its file is written, and the
+    // end-of-race banner calls it a record.
+    static bool IsNewRecord();
 
     // ---- the race-wide state ----------------------------------------------------------------
     static int GetNext();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -171,3 +173,28 @@ TEST_F(BandTestTest, ShortAndTruncatedResponsesAreRejected) {
 }
 
 }  // namespace
+
+// The probe over real raw sockets, on the chain of network namespaces that
+// tools/racedemo/bandchain.sh builds and names the server of: the player at 10.1.0.2/16, a
+// router inside that /16, one outside it, then the server. Real routers answer in real time,
+// so the clock is the real one. Skipped anywhere else.
+TEST(BandTestChain, FindsTheRouterBeyondOurNetworkAndMeasures) {
+    const char* server = std::getenv("TZ2_BANDTEST_SERVER");
+    if (!server) GTEST_SKIP() << "runs on the namespace chain of the band_chain test";
+    Clock::SetVirtual(false);
+    std::remove(LogPath().c_str());
+    Fs_MakeDirs(LogPath().substr(0, LogPath().rfind('/')));
+    int error = -1;
+    uint32_t download = 0;
+    const uint32_t upload =
+        BandTest_Detect(Sock::inet_addr(server), 0, 0, 1, &error, &download, BANDTEST_VERSION, nullptr);
+    const std::string log = ReadWholeFile(LogPath());
+    EXPECT_EQ(error, BANDTEST_OK) << log;
+    EXPECT_GT(upload, 0u) << log;
+    EXPECT_GE(download, upload) << log;
+    // The router inside our /16 (hop 0) is passed over: the burst's time-to-live is router B's
+    // hop number (2) plus 1.
+    for (const char* line : {"Detected my IP as 10.1.0.2", "   00 : 10.1.0.1", "   01 : 10.2.0.2", "   02 : 10.3.0.2",
+                             "About to call setsockopt with IP_TTL = 3", "Average ping time to external router"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}

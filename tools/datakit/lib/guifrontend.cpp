@@ -10,6 +10,7 @@
 #include "tools/datakit/lib/guitourney.h"
 #include "tools/datakit/lib/guinetfe.h"
 #include "tools/datakit/lib/guioptions.h"
+#include "tools/datakit/lib/guiraceoverlays.h"
 
 namespace datakit {
 
@@ -533,6 +534,7 @@ bool GuiFrontEndFiles(std::vector<BigEntry>* files, std::string* error) {
     // dialogs: tourney
     // dialogs: hud
     // dialogs: netui
+    for (GuiObject& overlay : GuiRaceOverlays()) dialogs.push_back(std::move(overlay));
     // dialogs: fechecks
     // dialogs: pursuit
     return Append("system\\GDialogs.gui", dialogs, files, error) &&

@@ -1,0 +1,72 @@
+// The overlays that follow the local player's finish, in single and network races alike: the
+// banner with the finishing place or the record, and the standings panel under it. NetGame
+// creates each once per race (ShowBanner, ShowNetStats) from the dialogs' layout.
+#pragma once
+
+#include <cstdint>
+
+#include "libs/plexa/include/gui/gwidget.h"
+#include "source/game_objects/fe/feclass.h"
+#include "source/game_objects/fe/hudleaderboard.h"
+
+class GText;
+
+class Banner : public GWidget {
+public:
+    FE_DECLARE_CLASS(Banner, GWidget)
+    explicit Banner(GUI* parent = nullptr) : GWidget(parent) {}
+    ~Banner() override;
+
+    // Places the text once, as soon as the race clock has its mark; then keeps it above the
+    // standings panel while there is one.
+    void OnIdle(uint32_t ticks) override;
+
+    // The text of a finishing place 1..8 ("2nd PLACE"); empty for any other value.
+    static void FormatPlace(int place, char* out, size_t size);
+    // The banner that has placed its text this race; null before.
+    static Banner* GetShown();
+
+private:
+    void PlaceText(GText* place);
+};
+
+class NetStats : public GWidget {
+public:
+    FE_DECLARE_CLASS(NetStats, GWidget)
+    explicit NetStats(GUI* parent = nullptr) : GWidget(parent) {}
+    ~NetStats() override;
+
+    enum { kMaxRows = 8, kRowHeight = 35, kWidth = 170, kScreenHeight = 600, kUpdateTicks = 15 };
+    enum : uint32_t { kOwnRowColour = 0x54FFCB19u, kRowColour = 0x24FFFFFFu };
+    // A race time the panel has not got.
+    static constexpr const char* kNoTime = "--------";
+
+    void OnIdle(uint32_t ticks) override;
+    void OnEnd() override;
+
+    // The panel shown this race, and its top edge; null before.
+    static NetStats* GetShown();
+    int32_t GetTop() const { return GetBounds().y; }
+    int GetListedCount() const { return m_listed; }
+    // The standings of the last update, best first.
+    const RacerPosInfo* GetStanding(int i) const { return i >= 0 && i < m_listed ? m_sorted[i] : nullptr; }
+
+private:
+    void Layout();
+    void Update();
+    bool Rank();
+    void SetGaps(int local);
+    void ShowRow(int row, const RacerPosInfo& standing);
+    void ShowOverallPlace(int listed);
+    GUI* RowChild(int row, const char* tag);
+
+    bool m_laidOut = false;
+    int m_listed = 0;
+    int m_nonTraffic = 0;
+    float m_routeLength = -1.0f;
+    int32_t m_nextUpdate = 0;
+    GUI* m_rows[kMaxRows] = {};
+    int m_cars[kMaxRows] = {};
+    RacerPosInfo m_standings[kMaxRows];
+    RacerPosInfo* m_sorted[kMaxRows] = {};
+};
