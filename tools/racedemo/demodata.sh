@@ -63,9 +63,7 @@ frontend_gui() {
     kTxtEngIslandOutskirts=3 kTxtEngPalmCityIsland=4 kTxtEngTropicalSunset=5 kTxtEngFallWinds=6 \
     kTxtEngAlpineTrail=7 kTxtEngAutumnCrossing=8 kTxtEngWineCountry=9 kTxtEngCalypsoCoast=10 \
     kTxtEngMediterraneanParadise=11 \
-    --section '<CHALLENGE_TYPE>' kTxtSingleRace=0 kTxtLapKnockout=1 kTxtTournament=2 kTxtQuota=3 kTxtFreeRun=4 \
-    --section '<OPTIONS_PAGE>' kTxtCustomizeConfigPlayer1=0 kTxtAdjustAudio=1 kTxtCustGraphics=2 kTxtAdjustHUD=3 \
-    kTxtAdjustOptions=4 kTxtCurrentDriverStats=5 kTxtKRVCredits=6 kTxtDeadZone=7 kTxtForceFeedback=8
+    --section '<CHALLENGE_TYPE>' kTxtSingleRace=0 kTxtLapKnockout=1 kTxtTournament=2 kTxtQuota=3 kTxtFreeRun=4
 }
 frontend_gui "$data/FRONTEND/GUI/GUI.viv" --big
 # With a third argument, the same layouts as loose files in that folder: the layout editor

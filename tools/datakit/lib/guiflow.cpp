@@ -60,28 +60,10 @@ GuiObject SingleChallenge() {
     return FlowScreen("SingleChallenge", "SingleChallengeScreen", {spin, view, race, BackButton(21), Ticker()});
 }
 
-// The page chooser sets the options page that the view shows.
-GuiObject Options() {
-    GuiObject page = Widget("<PAGE>", "TypeSpinCtl", 20, 20, 300, 28);
-    page.members.push_back({"GUI.mStyle", kStyle});
-    page.members.push_back({"GUI.mTabOrder", "0"});
-    page.members.push_back({"TypeSpinCtl.m_DataEnum", "kOptionsView"});
-    page.members.push_back({"TypeSpinCtl.m_listtype", "<OPTIONS_PAGE>"});
-    GuiObject view = Widget("<VIEW>", "TZ2OptionsView", 40, 60, 560, 300);
-    return FlowScreen("Options", "OptionsScreen", {page, view, BackButton(21), Ticker()});
-}
-
-bool Holds(const std::vector<GuiObject>& all, const char* instance, const char* className) {
-    for (const GuiObject& o : all)
-        if (o.instance == instance && o.className == className) return true;
-    return false;
-}
 }  // namespace
 
 void GuiFlowLayouts(std::vector<GuiObject>* all) {
     all->push_back(SingleChallenge());
-    // The options screen's own layout wins where the interface file already has one.
-    if (!Holds(*all, "Options", "OptionsScreen")) all->push_back(Options());
 }
 
 }  // namespace datakit

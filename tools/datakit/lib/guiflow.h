@@ -1,8 +1,6 @@
 // The screens the main menu leads to in the demo data: the single challenge "SingleChallenge"
 // (class SingleChallengeScreen) with its race-type spin "<RACETYPE>", page view "<VIEW>", ticker
-// "<FOCUS_STATE>", "<RACE>" on to the track selection and "<BACK>"; and, unless the interface
-// file already holds one, the options screen "Options" (class OptionsScreen) with its page
-// chooser "<PAGE>", page view "<VIEW>", ticker and "<BACK>". Esc goes back on both.
+// "<FOCUS_STATE>", "<RACE>" on to the track selection and "<BACK>"; Esc goes back.
 #pragma once
 
 #include <vector>
