@@ -5,7 +5,9 @@
 # stopped after ten minutes. FLOW names the check:
 #   exit       the exit button ends the game;
 #   challenge  into the single challenge and back;
-#   controls   into the options' controls page and back.
+#   controls   into the options' controls page and back;
+#   race       through the single challenge, the track and the car selection into a race, which
+#              loads under the loading screen.
 # -DBUILD=<build dir> -DGAME=<tz2> -DDIR=<scratch folder> -DFLOW=<check> -DSCRIPTS=<folder of scripts>
 include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
 demo_race_setup(60)
@@ -65,6 +67,19 @@ elseif(FLOW STREQUAL "controls")
   menu_run(menu_controls.txt)
   expect_screens("Main.MainMenu;Options.OptionsScreen;Main.MainMenu")
   expect_log("TZ2OptionsView: page Controls" "the options did not show the controls page")
+elseif(FLOW STREQUAL "race")
+  file(REMOVE_RECURSE ${DIR}/root/c)
+  set(ENV{TZ2_INPUT_SCRIPT} ${SCRIPTS}/menu_race.txt)
+  execute_process(COMMAND ${_emu} ${GAME} -nofrustration -track 0 -laps 1 -aicars 0 -checkpoints 0
+                  WORKING_DIRECTORY ${DIR}/data RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out
+                  TIMEOUT 600)
+  file(READ ${DIR}/root/c/stdout.txt log)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the game ended with ${rc}:\n${out}\n${log}")
+  endif()
+  expect_screens("Main.MainMenu;SingleChallenge.SingleChallengeScreen;TrackSelect.TrackSelectScreen;CarSelect.CarSelectScreen")
+  expect_log("FE::Run: the menus end with 4.*FE::ShowLoadingScreen: the race loads under the loading screen.*FE::RunRace start: racer 0"
+             "the car selection did not start the race under the loading screen")
 else()
   message(FATAL_ERROR "no check named '${FLOW}'")
 endif()

@@ -155,6 +155,7 @@ int FE::ShowLoadingScreen() {
     GameRules* rules = gameRules();
     const char* panel = rules && rules->GetLanguage() == kFrench ? "RaceLoadingBackgroundF" : "RaceLoadingBackground";
     if (GUI* background = GUI_Create(GUI_InterfaceFile, panel, "GWidget", screen)) background->SendToBottom();
+    DEBUGPRINTF("FE::ShowLoadingScreen: the race loads under the loading screen\n");
     GUI_Render(screen);
     return 0;
 }
