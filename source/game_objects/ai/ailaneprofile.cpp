@@ -22,7 +22,6 @@ const float kBestFalloff = 0.9f;
 const float kWallGrowth = 1.05f;
 const float kMinAimDistance = 22.0f;
 const float kMaxTurn = 0.125f;  // revolutions
-const int kSearchSegments = 100;
 // Static objects: the grid cells either side of the car's, and the lanes added round each.
 const int kObjectCellReach = 4;
 const int kObjectWidening = 3;
@@ -139,12 +138,21 @@ bool AILaneProfile::SegmentGeometry(int offset, Geometry* out) const {
     return true;
 }
 
+void AILaneProfile::KeepSearchPoints() const {
+    m_searchFirst = m_finder.minOffsetBehind(-kSearchSegments);
+    m_searchLast = m_finder.maxOffsetAhead(kSearchSegments);
+    for (int k = m_searchFirst; k <= m_searchLast; ++k)
+        ToSim(m_finder.positionAhead(k), m_searchPoints[k + kSearchSegments]);
+    m_searchKept = true;
+}
+
 int AILaneProfile::NearestSegment(const float point[3]) const {
+    if (!m_searchKept) KeepSearchPoints();
     int best = 0;
     float bestDistance = 10000.0f;
-    for (int k = m_finder.minOffsetBehind(-kSearchSegments); k <= m_finder.maxOffsetAhead(kSearchSegments); ++k) {
-        float at[3], d[3];
-        ToSim(m_finder.positionAhead(k), at);
+    for (int k = m_searchFirst; k <= m_searchLast; ++k) {
+        const float* at = m_searchPoints[k + kSearchSegments];
+        float d[3];
         Sub(point, at, d);
         const float distance = std::sqrt(v3dot(d, d));
         if (distance < bestDistance) {
@@ -186,6 +194,7 @@ bool AILaneProfile::Update(CarBase* car, float horizonTime, const PathFinder& fi
     m_finder = finder;
     for (bool& kept : m_frameKept) kept = false;
     for (bool& kept : m_geometryKept) kept = false;
+    m_searchKept = false;
 
     // In the path's own coordinates, as the car's AI position is.
     SegmentFrame frame;

@@ -63,6 +63,8 @@ private:
     // The finder's frame at an offset; those from one behind to the horizon's end are kept.
     void FrameAhead(int offset, SegmentFrame* frame) const;
     int NearestSegment(const float point[3]) const;
+    // The path's points within the search reach, in the simulation frame, once per update.
+    void KeepSearchPoints() const;
     void ComputeRoadAxes();
     // The lanes over a body's position and its four corners, widened on each side.
     void BodyLanes(const Newton* body, int widen, int* lo, int* hi) const;
@@ -99,6 +101,13 @@ private:
     mutable bool m_frameKept[kKeptFrames] = {};
     mutable Geometry m_geometries[kKeptGeometries];
     mutable bool m_geometryKept[kKeptGeometries] = {};
+    // The nearest-segment search asks for every point from kSearchSegments behind to as many ahead,
+    // once for the aim and once for each object near the road: the points are worked out once.
+    enum { kSearchSegments = 100 };
+    mutable float m_searchPoints[2 * kSearchSegments + 1][3];
+    mutable int32_t m_searchFirst = 0;
+    mutable int32_t m_searchLast = -1;
+    mutable bool m_searchKept = false;
 };
 
 // The base of the cop and roadblock locations: where a locator of the level stands.
