@@ -51,21 +51,13 @@
 #include "source/game_objects/fe/pc/multiplayerscreen.h"
 #include "source/game_objects/fe/wcuffometer.h"
 #include "source/sim/network/netdialogs.h"
-// includes: carsel
 #include "source/game_objects/fe/carselect.h"
-// includes: netfe
 #include "source/game_objects/fe/pc/serversetup.h"
 #include "source/sim/network/clientcarselect.h"
-// includes: options
-// includes: tourney
 #include "source/game_objects/fe/raceloading.h"
 #include "source/game_objects/fe/replayscreen.h"
 #include "source/game_objects/fe/tourneystatus.h"
-// includes: hud
-// includes: netui
 #include "source/sim/network/netoverlays.h"
-// includes: fechecks
-// includes: pursuit
 
 namespace {
 
@@ -105,18 +97,10 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(HudDashboard), FE_CLASS_ROW(HudMap), FE_CLASS_ROW(TreeScreen),
     FE_CLASS_ROW(TreeEventDlg), FE_CLASS_ROW(TZ2Credits), FE_CLASS_ROW(NetOptions),
     FE_CLASS_ROW(MultiplayerScreen), FE_CLASS_ROW(BrowserView), FE_CLASS_ROW(PrivateView),
-    // classes: carsel
     FE_CLASS_ROW(CarSelectScreen),
-    // classes: netfe
     FE_CLASS_ROW(ClientCarSelect), FE_CLASS_ROW(ServerSetup),
-    // classes: options
-    // classes: tourney
     FE_CLASS_ROW(QuickRaceLoadingScreen), FE_CLASS_ROW(TourneyStatus), FE_CLASS_ROW(ReplayScreen),
-    // classes: hud
-    // classes: netui
     FE_CLASS_ROW(Banner), FE_CLASS_ROW(NetStats),
-    // classes: fechecks
-    // classes: pursuit
 };
 #undef FE_CLASS_ROW
 
@@ -196,13 +180,10 @@ void RegisterBindings() {
                       0),
         GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "EndGame_ViewReplay", EndGame_ViewReplay, 0),
         GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "EndGame_Continue", EndGame_Continue, 0),
-        // bindings: carsel
         GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "CarSelectScreen::OnNextPress",
                       &CarSelectScreen::OnNextPress, 0),
         GUI_BindEvent(&GButton::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "CarSelectScreen::ToggleShowcase",
                       &CarSelectScreen::ToggleShowcase, 0),
-        // bindings: netfe
-        // bindings: options
         GUI_BindEvent(&GWidget::ClassName, "GEVENT_FOCUSSET", GEVENT_FOCUSSET, "OptionsScreen::UpdateDisplayData",
                       &OptionsScreen::UpdateDisplayData, 0),
         GUI_BindEvent(&GWidget::ClassName, "GEVENT_KEYDOWN", GEVENT_KEYDOWN, "Options_ScrollCredits",
@@ -213,14 +194,9 @@ void RegisterBindings() {
                       AudioScreen_SetFocusRace, 0),
         GUI_BindEvent(&GWidget::ClassName, "GEVENT_FOCUSSET", GEVENT_FOCUSSET, "AudioScreen_SetFocusMenu",
                       AudioScreen_SetFocusMenu, 0),
-        // bindings: tourney
         GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "Loading_QvTip", Loading_QvTip, 0),
         GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "Loading_ControllerSetting",
                       Loading_ControllerSetting, 0),
-        // bindings: hud
-        // bindings: netui
-        // bindings: fechecks
-        // bindings: pursuit
     };
 }
 

@@ -106,19 +106,11 @@ std::vector<GuiObject> GuiInterfaceLayouts() {
     all.push_back(GuiLobbyScreen());
     for (GuiObject& tree : GuiCareerScreens()) all.push_back(std::move(tree));
     for (GuiObject& o : GuiMultiplayerLayouts()) all.push_back(std::move(o));
-    // layouts: carsel
     for (GuiObject& o : GuiSelectionScreens()) all.push_back(std::move(o));
-    // layouts: netfe
-    // layouts: options
     GuiOptionsLayouts(&all);
-    // layouts: tourney
     for (GuiObject& o : GuiTourneyLayouts()) all.push_back(std::move(o));
-    // layouts: hud
     GuiAddHudOverlays(&all);
-    // layouts: netui
-    // layouts: fechecks
     GuiFlowLayouts(&all);
-    // layouts: pursuit
     return all;
 }
 }  // namespace
@@ -526,17 +518,9 @@ bool GuiFrontEndFiles(std::vector<BigEntry>* files, std::string* error) {
     for (GuiObject& box : GuiMessageBoxes()) dialogs.push_back(std::move(box));
     dialogs.push_back(GuiTreeEventDialog());
     for (GuiObject& dialog : GuiNetworkDialogs()) dialogs.push_back(std::move(dialog));
-    // dialogs: carsel
-    // dialogs: netfe
     for (GuiObject& dialog : GuiNetFrontEndDialogs()) dialogs.push_back(std::move(dialog));
-    // dialogs: options
     for (GuiObject& dialog : GuiOptionsDialogs()) dialogs.push_back(std::move(dialog));
-    // dialogs: tourney
-    // dialogs: hud
-    // dialogs: netui
     for (GuiObject& overlay : GuiRaceOverlays()) dialogs.push_back(std::move(overlay));
-    // dialogs: fechecks
-    // dialogs: pursuit
     return Append("system\\GDialogs.gui", dialogs, files, error) &&
            Append("System\\GInterface.gui", GuiInterfaceLayouts(), files, error) &&
            Append(kGuiEditorDialogFile, GuiEditorDialogs(), files, error);
