@@ -53,12 +53,7 @@ class CarSelectTest : public ListsIniEnv {
 protected:
     CarSelectTest() : ListsIniEnv("[Laps]\n1=1\n") {}
     void SetUp() override {
-        std::vector<datakit::BigEntry> files;
-        std::string error;
-        ASSERT_TRUE(datakit::GuiLayoutFiles("System\\GInterface.gui", datakit::GuiSelectionScreens(), &files, &error))
-            << error;
-        for (const datakit::BigEntry& f : files)
-            Write((".\\FRONTEND\\GUI\\" + f.name).c_str(), std::string(f.data.begin(), f.data.end()));
+        WriteLayouts(datakit::GuiSelectionScreens());
         std::vector<datakit::CarSpec> cars = datakit::DemoCars();
         for (datakit::CarSpec& car : cars) {
             car.keys["price"] = std::to_string(1000 + 100 * car.section);
@@ -67,6 +62,7 @@ protected:
         cars[9].titleSkin = false;
         cars[9].copSkin = false;
         cars[13].keys["mfrname"] = "kTxtHOLDEN";
+        std::string error;
         ASSERT_TRUE(datakit::WriteCarTable(Fs_MapPath("CARS"), cars, &error)) << error;
         ListsIniEnv::SetUp();
         IniCache_Flush();

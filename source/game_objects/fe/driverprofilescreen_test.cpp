@@ -50,11 +50,7 @@ protected:
         bare.instance = "DriverProfileBare";
         bare.childrenFile = "DriverProfileBareKids.gui";
         bare.children.erase(bare.children.begin() + 4);
-        std::vector<datakit::BigEntry> files;
-        std::string error;
-        ASSERT_TRUE(datakit::GuiLayoutFiles("System\\GInterface.gui", {page, bare}, &files, &error)) << error;
-        for (const datakit::BigEntry& f : files)
-            Write((".\\FRONTEND\\GUI\\" + f.name).c_str(), std::string(f.data.begin(), f.data.end()));
+        WriteLayouts({page, bare});
         ListsIniEnv::SetUp();
         saveFolder = Fs_MapPath(GetSaveDataPath());
         if (saveFolder.back() != '/') saveFolder += '/';
@@ -276,7 +272,7 @@ TEST_F(DriverProfileScreenTest, WithoutTheCurrentNameTheScreenCreatesAtOnceAndSa
 }
 
 TEST_F(DriverProfileScreenTest, StatisticsPagesConvertSpeedsAndListNoneWhenEmpty) {
-    DriverProfileScreen* page = Open();
+    ASSERT_NE(Open(), nullptr);
     PlayerSetup* p = rules->GetPlayerSetup(0);
     p->mTopSpeed = 10.0f;
     p->mDistance = 1000.0f;

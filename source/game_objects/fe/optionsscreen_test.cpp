@@ -69,8 +69,8 @@ protected:
         datakit::GuiOptionsLayouts(&layouts);
         std::vector<datakit::GuiObject> dialogs = datakit::GuiMessageBoxes();
         for (auto& d : datakit::GuiOptionsDialogs()) dialogs.push_back(d);
-        WriteLayouts("System\\GInterface.gui", layouts);
-        WriteLayouts("system\\GDialogs.gui", dialogs);
+        WriteLayouts(layouts);
+        WriteLayouts(dialogs, "system\\GDialogs.gui");
         ListsIniEnv::SetUp();
         prompts.box = [this](int id, const GUIStr&, uint32_t) {
             shown.push_back(id);
@@ -85,13 +85,6 @@ protected:
         OptionsScreen::SetLoadingBox(nullptr);
         if (screen) GUI_Destroy(screen);
         ListsIniEnv::TearDown();
-    }
-    static void WriteLayouts(const char* name, const std::vector<datakit::GuiObject>& objects) {
-        std::vector<datakit::BigEntry> files;
-        std::string error;
-        ASSERT_TRUE(datakit::GuiLayoutFiles(name, objects, &files, &error)) << error;
-        for (const datakit::BigEntry& f : files)
-            Write((".\\FRONTEND\\GUI\\" + f.name).c_str(), std::string(f.data.begin(), f.data.end()));
     }
     GUI* Open(const char* instance, const char* className) {
         screen = GUI_Create(GUI_InterfaceFile, instance, className, nullptr);

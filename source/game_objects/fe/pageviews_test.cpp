@@ -63,11 +63,7 @@ class PageViewsTest : public ListsIniEnv {
 protected:
     PageViewsTest() : ListsIniEnv(kListsIni) {}
     void SetUp() override {
-        std::vector<datakit::BigEntry> files;
-        std::string error;
-        ASSERT_TRUE(datakit::GuiLayoutFiles("System\\GInterface.gui", Layouts(), &files, &error)) << error;
-        for (const datakit::BigEntry& f : files)
-            Write((".\\FRONTEND\\GUI\\" + f.name).c_str(), std::string(f.data.begin(), f.data.end()));
+        WriteLayouts(Layouts());
         TZ2SingleChallengeView::ResetChoices();
         ListsIniEnv::SetUp();
         rules->SetData(kGameMode, 1);

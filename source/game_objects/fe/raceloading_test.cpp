@@ -31,12 +31,7 @@ class RaceLoadingTest : public ListsIniEnv {
 protected:
     RaceLoadingTest() : ListsIniEnv("") {}
     void SetUp() override {
-        std::vector<datakit::BigEntry> files;
-        std::string error;
-        ASSERT_TRUE(datakit::GuiLayoutFiles("System\\GInterface.gui", datakit::GuiTourneyLayouts(), &files, &error))
-            << error;
-        for (const datakit::BigEntry& f : files)
-            Write((".\\FRONTEND\\GUI\\" + f.name).c_str(), std::string(f.data.begin(), f.data.end()));
+        WriteLayouts(datakit::GuiTourneyLayouts());
         ListsIniEnv::SetUp();
         fe = frontEnd();
         ASSERT_NE(fe, nullptr);

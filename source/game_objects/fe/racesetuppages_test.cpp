@@ -47,11 +47,7 @@ protected:
         single.children = {Object("<VIEW>", "TZ2SingleChallengeView"), ticker};
         std::vector<datakit::GuiObject> layouts = {single};
         for (auto& page : datakit::GuiChallengePages()) layouts.push_back(page);
-        std::vector<datakit::BigEntry> files;
-        std::string error;
-        ASSERT_TRUE(datakit::GuiLayoutFiles("System\\GInterface.gui", layouts, &files, &error)) << error;
-        for (const datakit::BigEntry& f : files)
-            Write((".\\FRONTEND\\GUI\\" + f.name).c_str(), std::string(f.data.begin(), f.data.end()));
+        WriteLayouts(layouts);
         TZ2SingleChallengeView::ResetChoices();
         ListsIniEnv::SetUp();
         Win_SetMessageBoxHook([this](const MsgBoxInfo& box) {

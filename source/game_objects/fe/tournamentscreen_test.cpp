@@ -41,12 +41,7 @@ class TournamentScreenTest : public ListsIniEnv {
 protected:
     TournamentScreenTest() : ListsIniEnv(kListsIni) {}
     void SetUp() override {
-        std::vector<datakit::BigEntry> files;
-        std::string error;
-        ASSERT_TRUE(datakit::GuiLayoutFiles("System\\GInterface.gui", datakit::GuiChallengePages(), &files, &error))
-            << error;
-        for (const datakit::BigEntry& f : files)
-            Write((".\\FRONTEND\\GUI\\" + f.name).c_str(), std::string(f.data.begin(), f.data.end()));
+        WriteLayouts(datakit::GuiChallengePages());
         ListsIniEnv::SetUp();
         fe = frontEnd();
         ASSERT_NE(fe, nullptr);

@@ -64,11 +64,7 @@ protected:
                            Object("<TDS>", "MTicker"), Object("<t2>", "GText"), Object("<LAPS>", "ToggleButton"),
                            Object("<Cost>", "GText"), Object("<BNK2>", "GText"), Object("<lock>", "GWidget"),
                            Object("<NEXT>", "GButton"), tourn};
-        std::vector<datakit::BigEntry> files;
-        std::string error;
-        ASSERT_TRUE(datakit::GuiLayoutFiles("System\\GInterface.gui", {screen}, &files, &error)) << error;
-        for (const datakit::BigEntry& f : files)
-            Write((".\\FRONTEND\\GUI\\" + f.name).c_str(), std::string(f.data.begin(), f.data.end()));
+        WriteLayouts({screen});
         std::vector<datakit::TrackRecord> tracks = datakit::DemoTracks();
         tracks[3].loop = 0;  // point to point
         for (auto& t : tracks) t.length = 10.0f;

@@ -92,11 +92,7 @@ protected:
         page.childrenFile = "ControllerKids.gui";
         page.children = {controls, Object("<FFB>", "GButton"), Object("<DEADZONE>", "GButton"),
                          Object("<CANCEL>", "GButton")};
-        std::vector<datakit::BigEntry> files;
-        std::string error;
-        ASSERT_TRUE(datakit::GuiLayoutFiles("System\\GInterface.gui", {page}, &files, &error)) << error;
-        for (const datakit::BigEntry& f : files)
-            Write((".\\FRONTEND\\GUI\\" + f.name).c_str(), std::string(f.data.begin(), f.data.end()));
+        WriteLayouts({page});
         ListsIniEnv::SetUp();
         ControllerSettings* s = rules->GetPlayerSetup(0)->GetControllerSettings();
         *s = {};

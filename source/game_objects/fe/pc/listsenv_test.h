@@ -13,6 +13,7 @@
 #include "source/utilities/system_init/platformtestenv_test.h"
 #include "source/utilities/text/textids.h"
 #include "source/utilities/text/textsys.h"
+#include "tools/datakit/lib/guilayout.h"
 #include "tools/datakit/lib/texttable.h"
 
 class ListsIniEnv : public PlatformEnv {
@@ -46,6 +47,17 @@ protected:
         const std::string path = Fs_MapPath(name);
         Fs_MakeDirs(path.substr(0, path.rfind('/')));
         std::ofstream(path, std::ios::binary) << text;
+    }
+
+    // The layouts as the layout file `file` ("System\\GInterface.gui" when not given) and its
+    // children's files, where the front end reads them.
+    static void WriteLayouts(const std::vector<datakit::GuiObject>& layouts,
+                             const char* file = "System\\GInterface.gui") {
+        std::vector<datakit::BigEntry> files;
+        std::string error;
+        ASSERT_TRUE(datakit::GuiLayoutFiles(file, layouts, &files, &error)) << error;
+        for (const datakit::BigEntry& f : files)
+            Write((".\\FRONTEND\\GUI\\" + f.name).c_str(), std::string(f.data.begin(), f.data.end()));
     }
 
     GameRules* rules = nullptr;
