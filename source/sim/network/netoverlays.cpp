@@ -104,7 +104,15 @@ void ShowText(GUI* widget, const char* text) {
 
 void NetGame::ShowBanner() {
     if (m_bannerShown || RaceIsOver() || !frontEnd()) return;
-    GUI* banner = GUI_Create(kFEDialogsFile, "<BANNER>", "Banner", OverlayParent(m_netgameFE));
+    GUI* parent = OverlayParent(m_netgameFE);
+    if (!parent) {
+        // Without the race screen there is nothing to stand on, and an overlay of its own would
+        // outlive the race.
+        DEBUGPRINTF("NetGame::ShowBanner: no race screen, no banner\n");
+        m_bannerShown = 1;
+        return;
+    }
+    GUI* banner = GUI_Create(kFEDialogsFile, "<BANNER>", "Banner", parent);
     SSASSERT(banner != nullptr, "Banner GUI Create failed.");
     m_bannerShown = 1;
     if (!banner) return;
@@ -116,6 +124,11 @@ void NetGame::ShowNetStats() {
     if (m_netStatsShown || RaceIsOver() || !frontEnd()) return;
     GUI* parent = OverlayParent(m_netgameFE);
     ShowBanner();
+    if (!parent) {
+        DEBUGPRINTF("NetGame::ShowNetStats: no race screen, no standings panel\n");
+        m_netStatsShown = 1;
+        return;
+    }
     GUI* panel = GUI_Create(kFEDialogsFile, "<STATS>", "NetStats", parent);
     SSASSERT(panel != nullptr, "NetStats GUI Create failed.");
     m_netStatsShown = 1;
