@@ -229,6 +229,8 @@ protected:
         gRenderAdapter = adapterWas;
         RenderCapabilities::SetModeSource(nullptr, nullptr);
         Win_ResetDesktop();
+        // The saved settings would give every later start in this folder the page's last mode.
+        std::remove(SettingsPath().c_str());
         OptionsPagesTest::TearDown();
     }
     void UseMode(bool frontEnd, int index) {
