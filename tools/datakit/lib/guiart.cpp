@@ -143,9 +143,9 @@ bool TreeNodeBank(GuiArtBank* out, std::string* error) {
     out->name = "TREENODES";
     // The tree's model takes these shapes into its node textures, which needs each shape's room
     // for the texture's own block.
-    std::vector<ShapeSpec> specs = SingleBankSpecs(images);
-    for (ShapeSpec& spec : specs) spec.hasStampack = true;
-    return ShapeBankBuild(specs, ShapeBankOptions{}, &out->bank, error);
+    std::vector<ShapeSpec> shapes = SingleBankSpecs(images);
+    for (ShapeSpec& shape : shapes) shape.hasStampack = true;
+    return ShapeBankBuild(shapes, ShapeBankOptions{}, &out->bank, error);
 }
 
 bool GuiArtDemoBanks(std::vector<GuiArtBank>* out, std::string* error) {
