@@ -85,22 +85,15 @@ GUIStr FormatWithText(int formatId, int argumentId) {
     return out;
 }
 
-// The texts only the captions use, found by their names.
-int TextIdNamed(const char* name) {
-    int id = -1;
-    TextSys_IdFromName(name, &id);
-    return id > 0 ? id : 0;
-}
-
 // Four cars have a caption of two lines of their own.
 int TwoLineCaption(int id) {
     switch (id) {
     case 16:
-    case 78: return TextIdNamed("kTxtMurcielago2Line");
-    case 54: return TextIdNamed("kTxtKRVMurcielago2Line");
+    case 78: return kTxtMurcielago2Line;
+    case 54: return kTxtKRVMurcielago2Line;
     case 8:
-    case 70: return TextIdNamed("kTxtDiablo2Line");
-    case 46: return TextIdNamed("kTxtKRVDiablo2Line");
+    case 70: return kTxtDiablo2Line;
+    case 46: return kTxtKRVDiablo2Line;
     default: return 0;
     }
 }
@@ -359,7 +352,7 @@ void CarSelectScreen::DescribeCar(bool stats) {
     }
     if (record) {
         // Holden's cars go by their model name alone.
-        if (record->mMfrName != TextIdNamed("kTxtHOLDEN")) {
+        if (record->mMfrName != kTxtHOLDEN) {
             text.Append(int(record->mMfrName));
             text.Append(int(kTxtSpace));
         }
