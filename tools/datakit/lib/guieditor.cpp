@@ -8,16 +8,9 @@ const char* const kGuiEditorDialogFile = "Edit\\EditDialogs.gui";
 
 namespace {
 
-GuiObject Object(const std::string& tag, const std::string& className, int x, int y, int w, int h,
-                 const std::string& text = "") {
-    GuiObject object{tag, className, {{"GUI.mBounds", GuiRect(x, y, w, h)}}, {}, {}, {}, {}};
-    if (!text.empty()) object.members.push_back({"GUI.mText", text});
-    return object;
-}
-
 GuiObject Button(const std::string& tag, int x, int y, int w, const std::string& text, const std::string& event,
                  const std::string& handler) {
-    GuiObject button = Object(tag, "GButton", x, y, w, 18, text);
+    GuiObject button = GuiWidget(tag, "GButton", x, y, w, 18, text);
     button.members.push_back({"GUI.mStyle", "GS_TAB|GS_NOTIFY"});
     if (!handler.empty()) button.handlers = {{event, handler}};
     return button;
@@ -54,18 +47,18 @@ const int kPanelX = 440, kPanelWidth = 200;
 
 GuiObject TreePanel() {
     std::vector<GuiObject> kids;
-    GuiObject title = Object("<TITLE>", "GText", 0, 0, kPanelWidth, 16);
+    GuiObject title = GuiWidget("<TITLE>", "GText", 0, 0, kPanelWidth, 16);
     title.handlers = {{"GEVENT_BEGIN", "GEdit_SetTitle"}};
     kids.push_back(title);
-    GuiObject tree = Object("<TreeCtrl>", "GTree", 0, 18, kPanelWidth, 150);
+    GuiObject tree = GuiWidget("<TreeCtrl>", "GTree", 0, 18, kPanelWidth, 150);
     tree.members.push_back({"GUI.mStyle", "GS_TAB|GS_NOTIFY"});
     tree.handlers = {{"TEVENT_SELCHANGED", "GEdit_SELECT_TreeCtrl"}, {"GEVENT_MOUSEUP", "GEdit_RightClickTree"}};
     kids.push_back(tree);
-    kids.push_back(Object("<READONLY>", "GText", 0, 170, kPanelWidth, 16));
-    GuiObject menu = Object("<MENU>", "GMenu", 0, 0, 120, 0);
+    kids.push_back(GuiWidget("<READONLY>", "GText", 0, 170, kPanelWidth, 16));
+    GuiObject menu = GuiWidget("<MENU>", "GMenu", 0, 0, 120, 0);
     menu.members.push_back({"GUI.mStyle", "GS_HIDE"});
     kids.push_back(menu);
-    GuiObject properties = Object("<EditProperties>", "GListBox", 0, 188, kPanelWidth, 100);
+    GuiObject properties = GuiWidget("<EditProperties>", "GListBox", 0, 188, kPanelWidth, 100);
     properties.members.push_back({"GUI.mStyle", "GS_TAB|GS_NOTIFY"});
     properties.members.push_back({"GListBox.mRowHeight", "14"});
     properties.handlers = {{"WEVENT_ACCEPT", "GEdit_ACCEPT_Properties"}};
@@ -82,7 +75,7 @@ GuiObject TreePanel() {
                               c.handler));
         ++i;
     }
-    GuiObject panel = Object("<TreePanel>", "GWidget", kPanelX, 0, kPanelWidth, 310 + ((i + 1) / columns) * 18);
+    GuiObject panel = GuiWidget("<TreePanel>", "GWidget", kPanelX, 0, kPanelWidth, 310 + ((i + 1) / columns) * 18);
     return Parent(panel, "Edit\\TreePanelKids.gui", std::move(kids));
 }
 
@@ -90,27 +83,27 @@ GuiObject TreePanel() {
 GuiObject StatusPanel() {
     const int width = kPanelX, top = 340;
     GuiObject fold = Button("<FOLD>", width - 20, 0, 20, "_", "GEVENT_BEGIN", "GEdit_PRESSED_Minimize");
-    GuiObject fps = Object("<FPS>", "GText", 0, 0, 100, 14);
+    GuiObject fps = GuiWidget("<FPS>", "GText", 0, 0, 100, 14);
     fps.handlers = {{"GEVENT_IDLE", "GEdit_IDLE_FrameRate"}};
-    GuiObject handles = Object("<HANDLES>", "GText", 100, 0, 120, 14);
+    GuiObject handles = GuiWidget("<HANDLES>", "GText", 100, 0, 120, 14);
     handles.handlers = {{"GEVENT_IDLE", "GEdit_IDLE_ObjCount"}};
-    GuiObject type = Object("<DATATYPE>", "GText", 0, 16, width - 20, 14);
+    GuiObject type = GuiWidget("<DATATYPE>", "GText", 0, 16, width - 20, 14);
     type.handlers = {{"GEVENT_IDLE", "GEdit_IDLE_PropertyType"}};
-    GuiObject errors = Object("<ERRORLIST>", "GListBox", 0, 45, width, 480 - top - 45);
+    GuiObject errors = GuiWidget("<ERRORLIST>", "GListBox", 0, 45, width, 480 - top - 45);
     errors.members.push_back({"GListBox.mRowHeight", "12"});
     errors.handlers = {{"GEVENT_BEGIN", "GEdit_BEGIN_ERRORLIST"}};
-    return Parent(Object("<StatusPanel>", "GWidget", 0, top, width, 480 - top), "Edit\\StatusPanelKids.gui",
+    return Parent(GuiWidget("<StatusPanel>", "GWidget", 0, top, width, 480 - top), "Edit\\StatusPanelKids.gui",
                   {fold, fps, handles, type, errors});
 }
 
 GuiObject EditorWindow() {
-    GuiObject window = Object("<Editor>", "_GEditor", 0, 0, 640, 480);
+    GuiObject window = GuiWidget("<Editor>", "_GEditor", 0, 0, 640, 480);
     window.members.push_back({"GUI.mZOrder", "-1"});
     window.handlers = {{"GEVENT_BEGIN", "GEdit_BEGIN_Editor"}, {"GEVENT_END", "GEdit_END_Editor"}};
-    GuiObject marquee = Object("<EditMarquee>", "GMarquee", 0, 0, 0, 0);
+    GuiObject marquee = GuiWidget("<EditMarquee>", "GMarquee", 0, 0, 0, 0);
     marquee.members.push_back({"GUI.mStyle", "GS_DISABLE"});
     marquee.handlers = {{"GEVENT_BEGIN", "GEdit_MarqueeEvents"}};
-    GuiObject objectMenu = Object("<MarqueeMenu>", "GMenu", 0, 0, 160, 0);
+    GuiObject objectMenu = GuiWidget("<MarqueeMenu>", "GMenu", 0, 0, 160, 0);
     objectMenu.members.push_back({"GUI.mStyle", "GS_HIDE"});
     return Parent(window, "Edit\\EditorKids.gui", {marquee, objectMenu, TreePanel(), StatusPanel()});
 }
@@ -128,25 +121,25 @@ GuiObject Dialog(const std::string& instance, const std::string& className, int 
                  bool withText = true) {
     std::vector<GuiObject> all;
     if (withText) {
-        all.push_back(Object("<TITLE>", "GText", 0, 4, kDialogWidth, 16));
-        all.push_back(Object("<TEXT>", "GText", 10, 22, kDialogWidth - 20, 16));
+        all.push_back(GuiWidget("<TITLE>", "GText", 0, 4, kDialogWidth, 16));
+        all.push_back(GuiWidget("<TEXT>", "GText", 10, 22, kDialogWidth - 20, 16));
     }
     for (GuiObject& k : kids) all.push_back(std::move(k));
     all.push_back(OkCancel("<OK>", 50, height - 26));
     all.push_back(OkCancel("<CANCEL>", kDialogWidth - 130, height - 26));
-    GuiObject dialog = Object(instance, className, (640 - kDialogWidth) / 2, (480 - height) / 2, kDialogWidth, height);
+    GuiObject dialog = GuiWidget(instance, className, (640 - kDialogWidth) / 2, (480 - height) / 2, kDialogWidth, height);
     return Parent(dialog, "Edit\\" + instance + "Kids.gui", std::move(all));
 }
 
 GuiObject List(const std::string& tag, const std::string& className, int y, int height) {
-    GuiObject list = Object(tag, className, 10, y, kDialogWidth - 20, height);
+    GuiObject list = GuiWidget(tag, className, 10, y, kDialogWidth - 20, height);
     list.members.push_back({"GUI.mStyle", "GS_TAB|GS_NOTIFY"});
     if (className == "GListBox") list.members.push_back({"GListBox.mRowHeight", "14"});
     return list;
 }
 
 GuiObject Edit(const std::string& tag, int x, int y, int width) {
-    GuiObject edit = Object(tag, "GEditText", x, y, width, 16);
+    GuiObject edit = GuiWidget(tag, "GEditText", x, y, width, 16);
     edit.members.push_back({"GUI.mStyle", "GS_TAB"});
     return edit;
 }
@@ -156,19 +149,19 @@ GuiObject ColorDialog() {
     const char* sliders[] = {"ALPHA", "RED", "GREEN", "BLUE"};
     const char* values[] = {"AV", "RV", "GV", "BV"};
     for (int i = 0; i < 4; ++i) {
-        GuiObject slider = Object(sliders[i], "GSliderBar", 10, 44 + i * 20, 200, 16);
+        GuiObject slider = GuiWidget(sliders[i], "GSliderBar", 10, 44 + i * 20, 200, 16);
         slider.members.push_back({"GSliderBar.mMax", "255"});
         kids.push_back(slider);
-        kids.push_back(Object(values[i], "GText", 220, 44 + i * 20, 40, 16));
+        kids.push_back(GuiWidget(values[i], "GText", 220, 44 + i * 20, 40, 16));
     }
-    kids.push_back(Object("COLOR", "GImageBox", 10, 126, 60, 40));
+    kids.push_back(GuiWidget("COLOR", "GImageBox", 10, 126, 60, 40));
     std::vector<GuiObject> swatches;
     for (int i = 0; i < 16; ++i) {
-        GuiObject b = Object("B" + std::to_string(i), "GButton", (i % 8) * 26, (i / 8) * 22, 24, 20);
+        GuiObject b = GuiWidget("B" + std::to_string(i), "GButton", (i % 8) * 26, (i / 8) * 22, 24, 20);
         b.members.push_back({"GButton.mButtonStyle", "BS_CHECK"});
-        swatches.push_back(Parent(b, "Edit\\SwatchKids.gui", {Object("SWATCH", "GImageBox", 2, 2, 20, 16)}));
+        swatches.push_back(Parent(b, "Edit\\SwatchKids.gui", {GuiWidget("SWATCH", "GImageBox", 2, 2, 20, 16)}));
     }
-    kids.push_back(Parent(Object("SWATCHES", "GWidget", 80, 126, 210, 44), "Edit\\SwatchesKids.gui", swatches));
+    kids.push_back(Parent(GuiWidget("SWATCHES", "GWidget", 80, 126, 210, 44), "Edit\\SwatchesKids.gui", swatches));
     return Dialog("KeyEdit_COLOR", "_GEditorCD", 210, std::move(kids));
 }
 
@@ -182,10 +175,10 @@ GuiObject ListAndButtons(const std::string& instance, const std::string& classNa
 }  // namespace
 
 GuiObject GuiEditorInterface() {
-    GuiObject screen = Object("The Screen", "GWidget", 0, 0, 640, 480);
-    GuiObject desktop = Parent(Object("<Desktop>", "_GEditorDT", 0, 0, 640, 480), "Edit\\DesktopKids.gui",
+    GuiObject screen = GuiWidget("The Screen", "GWidget", 0, 0, 640, 480);
+    GuiObject desktop = Parent(GuiWidget("<Desktop>", "_GEditorDT", 0, 0, 640, 480), "Edit\\DesktopKids.gui",
                                {screen, EditorWindow()});
-    GuiObject editor = Object("<IEditor>", "GInterface", 0, 0, 640, 480);
+    GuiObject editor = GuiWidget("<IEditor>", "GInterface", 0, 0, 640, 480);
     editor.handlers = {{"GEVENT_IDLE", "GEdit_IDLE_IEditor"}};
     return Parent(editor, "Edit\\IEditorKids.gui", {desktop});
 }
@@ -201,9 +194,9 @@ std::vector<GuiObject> GuiEditorDialogs() {
     dialogs.push_back(Dialog("KeyEdit_FLAGS", "GMsgBox", 200, {List("<LIST>", "GListBox", 44, 120)}));
     dialogs.push_back(ColorDialog());
     dialogs.push_back(Dialog("KeyEdit_VECTOR", "_GEditorVD", 200,
-                             {Object("<ORIENTATION>", "GWidget", 10, 44, 80, 80), Object("<AZIMUTH>", "GWidget", 100, 44, 80, 80),
+                             {GuiWidget("<ORIENTATION>", "GWidget", 10, 44, 80, 80), GuiWidget("<AZIMUTH>", "GWidget", 100, 44, 80, 80),
                               Edit("<LENGTH>", 190, 44, 100), Edit("<VALUE>", 190, 64, 100),
-                              Object("<OV>", "GText", 10, 128, 80, 16), Object("<AV>", "GText", 100, 128, 80, 16)}));
+                              GuiWidget("<OV>", "GText", 10, 128, 80, 16), GuiWidget("<AV>", "GText", 100, 128, 80, 16)}));
     dialogs.push_back(Dialog("KeyEdit_TXT", "GMsgBox", 220,
                              {List("<LIST>", "GListBox", 44, 110), Edit("EDIT", 10, 158, 200),
                               Button("<SEARCH>", 220, 158, 70, "Search", "", "")}));
@@ -212,7 +205,7 @@ std::vector<GuiObject> GuiEditorDialogs() {
                               Button("<NEW>", 10, 170, 80, "New", "", "")}));
     dialogs.push_back(Dialog("KeyEdit_HOOK", "GMsgBox", 200, {List("<LIST>", "GListBox", 44, 120)}));
     dialogs.push_back(Dialog("KeyEdit_SHAPE", "GMsgBox", 220,
-                             {List("<LIST>", "GListBox", 44, 120), Object("<IMAGE>", "GStaticImage", 10, 168, 64, 24)}));
+                             {List("<LIST>", "GListBox", 44, 120), GuiWidget("<IMAGE>", "GStaticImage", 10, 168, 64, 24)}));
     dialogs.push_back(ListAndButtons("KeyEdit_FONT", "GMsgBox", "GEdit_PRESSED_CreateFont", "GEdit_PRESSED_EditFont"));
     std::vector<GuiObject> font = {Edit("<POINT>", 10, 44, 60)};
     font[0].members.back().second = "GS_TAB|GS_NOTIFY";
@@ -224,7 +217,7 @@ std::vector<GuiObject> GuiEditorDialogs() {
         font.push_back(style);
     }
     font.push_back(List("<FACELIST>", "GListBox", 90, 80));
-    font.push_back(Object("<SAMPLETEXT>", "GText", 10, 174, kDialogWidth - 20, 20, "AaBbCc 123"));
+    font.push_back(GuiWidget("<SAMPLETEXT>", "GText", 10, 174, kDialogWidth - 20, 20, "AaBbCc 123"));
     dialogs.push_back(Dialog("FONT_create", "_GEditorFONTD", 230, std::move(font)));
     dialogs.push_back(ListAndButtons("Tab_Order", "_GTabOrderBox", "GEdit_PRESSED_TabUp", "GEdit_PRESSED_TabDown"));
     dialogs.push_back(ListAndButtons("Z_Order", "GMsgBox", "GEdit_PRESSED_TabUp", "GEdit_PRESSED_TabDown"));

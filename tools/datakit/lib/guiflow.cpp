@@ -7,13 +7,9 @@ namespace datakit {
 namespace {
 const char* const kStyle = "GS_TAB|GS_NOTIFY";
 
-GuiObject Widget(const std::string& tag, const std::string& className, int x, int y, int w, int h) {
-    return GuiObject{tag, className, {{"GUI.mBounds", GuiRect(x, y, w, h)}}, {}, {}, {}, {}};
-}
-
 GuiObject FlowButton(const std::string& tag, const std::string& className, int tab, int x, int y,
                      const std::string& text) {
-    GuiObject button = Widget(tag, className, x, y, 120, 30);
+    GuiObject button = GuiWidget(tag, className, x, y, 120, 30);
     button.members.push_back({"GUI.mStyle", kStyle});
     button.members.push_back({"GButton.mButtonStyle", "BS_GREYBUTTON"});
     button.members.push_back({"GUI.mTabOrder", std::to_string(tab)});
@@ -28,7 +24,7 @@ GuiObject BackButton(int tab) {
 }
 
 GuiObject Ticker() {
-    GuiObject ticker = Widget("<FOCUS_STATE>", "MTicker", 0, 440, 640, 24);
+    GuiObject ticker = GuiWidget("<FOCUS_STATE>", "MTicker", 0, 440, 640, 24);
     ticker.members.push_back({"MTicker.mMaxMessages", "10"});
     ticker.members.push_back({"MTicker.mSpacing", "60"});
     ticker.members.push_back({"MTicker.mSpeed", "1.00"});
@@ -36,7 +32,7 @@ GuiObject Ticker() {
 }
 
 GuiObject FlowScreen(const std::string& instance, const std::string& className, std::vector<GuiObject> kids) {
-    GuiObject screen = Widget(instance, className, 0, 0, 640, 480);
+    GuiObject screen = GuiWidget(instance, className, 0, 0, 640, 480);
     screen.childrenFile = instance + "Kids.gui";
     screen.children = std::move(kids);
     screen.handlers = {{"GEVENT_KEYDOWN", "FE_KeyDownCancelToPrevious"}};
@@ -46,12 +42,12 @@ GuiObject FlowScreen(const std::string& instance, const std::string& className, 
 // The race type chooses the set-up page; the race button goes on to the track selection, which
 // the screen allows only when its page is ready.
 GuiObject SingleChallenge() {
-    GuiObject spin = Widget("<RACETYPE>", "TypeSpinCtl", 20, 20, 300, 28);
+    GuiObject spin = GuiWidget("<RACETYPE>", "TypeSpinCtl", 20, 20, 300, 28);
     spin.members.push_back({"GUI.mStyle", kStyle});
     spin.members.push_back({"GUI.mTabOrder", "0"});
     spin.members.push_back({"TypeSpinCtl.m_DataEnum", "kSingleChallengeView"});
     spin.members.push_back({"TypeSpinCtl.m_listtype", "<CHALLENGE_TYPE>"});
-    GuiObject view = Widget("<VIEW>", "TZ2SingleChallengeView", 40, 60, 560, 300);
+    GuiObject view = GuiWidget("<VIEW>", "TZ2SingleChallengeView", 40, 60, 560, 300);
     GuiObject race = FlowButton("<RACE>", "CmnScreenNav", 20, 500, 400, "Race");
     race.members.push_back({"CmnScreenNav.mNextScreen", "TrackSelect"});
     race.members.push_back({"CmnScreenNav.mNextScreenClass", "TrackSelectScreen"});

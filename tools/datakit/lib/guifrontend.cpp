@@ -121,15 +121,8 @@ std::vector<GuiObject> GuiMainMenus() {
 }
 
 namespace {
-GuiObject Widget(const std::string& tag, const std::string& className, int x, int y, int w, int h,
-                 const std::string& text = "") {
-    GuiObject object{tag, className, {{"GUI.mBounds", GuiRect(x, y, w, h)}}, {}, {}, {}, {}};
-    if (!text.empty()) object.members.push_back({"GUI.mText", text});
-    return object;
-}
-
 GuiObject PauseButton(const std::string& tag, int row, const std::string& text, const std::string& handler) {
-    GuiObject button = Widget(tag, "GButton", 220, 150 + row * 36, 200, 30, text);
+    GuiObject button = GuiWidget(tag, "GButton", 220, 150 + row * 36, 200, 30, text);
     button.members.push_back({"GUI.mStyle", kButtonStyle});
     // No button art in the demo set: the library's grey box with the text in it.
     button.members.push_back({"GButton.mButtonStyle", "BS_GREYBUTTON"});
@@ -139,7 +132,7 @@ GuiObject PauseButton(const std::string& tag, int row, const std::string& text, 
 }
 
 GuiObject PausePage(const std::string& instance, const std::string& parent, std::vector<GuiObject> children) {
-    GuiObject page = Widget(instance, "TZ2Pause", 160, 100, 320, 300);
+    GuiObject page = GuiWidget(instance, "TZ2Pause", 160, 100, 320, 300);
     if (!parent.empty()) page.members.push_back({"TZ2Pause.mParentMenu", parent});
     page.childrenFile = instance.substr(1, instance.size() - 2) + "Kids.gui";
     page.children = std::move(children);
@@ -152,9 +145,9 @@ GuiObject PausePage(const std::string& instance, const std::string& parent, std:
 }  // namespace
 
 std::vector<GuiObject> GuiRaceScreens() {
-    GuiObject countdown = Widget("<COUNTDOWN>", "TZ2CountDown", 0, 0, 640, 480);
+    GuiObject countdown = GuiWidget("<COUNTDOWN>", "TZ2CountDown", 0, 0, 640, 480);
     countdown.childrenFile = "CountdownKids.gui";
-    countdown.children = {Widget("<COUNT>", "FlashText", 220, 180, 200, 80)};
+    countdown.children = {GuiWidget("<COUNT>", "FlashText", 220, 180, 200, 80)};
 
     GuiObject options = PauseButton("<OPTIONS>", 2, "Options", "");
     options.className = "CmnPauseNav";
@@ -173,43 +166,43 @@ std::vector<GuiObject> GuiRaceScreens() {
                                         PauseButton("<SPLIT>", 2, "Split screen", ""),
                                         PauseButton("<CANCEL>", 3, "Back", "")});
 
-    GuiObject list = Widget("<LIST>", "GListBox", 120, 100, 400, 280);
+    GuiObject list = GuiWidget("<LIST>", "GListBox", 120, 100, 400, 280);
     list.members.push_back({"GListBox.mRowHeight", "20"});
     list.childrenFile = "GridListKids.gui";
-    list.children = {Widget("<COLUMN0>", "GText", 0, 0, 40, 20), Widget("<COLUMN1>", "GText", 40, 0, 200, 20),
-                     Widget("<COLUMN2>", "GText", 240, 0, 160, 20)};
+    list.children = {GuiWidget("<COLUMN0>", "GText", 0, 0, 40, 20), GuiWidget("<COLUMN1>", "GText", 40, 0, 200, 20),
+                     GuiWidget("<COLUMN2>", "GText", 240, 0, 160, 20)};
     GuiObject race = PauseButton("<RACE>", 0, "Race", "");
     race.members[0] = {"GUI.mBounds", GuiRect(220, 400, 200, 30)};
     race.handlers = {{"GEVENT_BEGIN", "TZ2StartingGrid::RaceButton"}};
-    GuiObject grid = Widget("<STARTINGGRID>", "TZ2StartingGrid", 0, 0, 640, 480);
+    GuiObject grid = GuiWidget("<STARTINGGRID>", "TZ2StartingGrid", 0, 0, 640, 480);
     grid.childrenFile = "StartingGridKids.gui";
-    grid.children = {Widget("<TRACK>", "GText", 120, 60, 400, 30), list, race};
+    grid.children = {GuiWidget("<TRACK>", "GText", 120, 60, 400, 30), list, race};
 
     // The song caption: the new track's title, artist, album and a brand line.
-    GuiObject chyron = Widget("<CHYRON>", "ChyronCtl", 360, 60, 260, 84);
+    GuiObject chyron = GuiWidget("<CHYRON>", "ChyronCtl", 360, 60, 260, 84);
     chyron.members.insert(chyron.members.begin(), {"ChyronCtl.m_DisplayTime", "4"});
     chyron.childrenFile = "ChyronKids.gui";
-    chyron.children = {Widget("<TITLE>", "GText", 0, 0, 260, 20), Widget("<ARTIST>", "GText", 0, 20, 260, 20),
-                       Widget("<ALBUM>", "GText", 0, 40, 260, 20), Widget("<BRAND>", "GText", 0, 60, 260, 20)};
+    chyron.children = {GuiWidget("<TITLE>", "GText", 0, 0, 260, 20), GuiWidget("<ARTIST>", "GText", 0, 20, 260, 20),
+                       GuiWidget("<ALBUM>", "GText", 0, 40, 260, 20), GuiWidget("<BRAND>", "GText", 0, 60, 260, 20)};
 
     // The network game's chat overlay: system line, chat lines, quick chat, chat window, ping light.
-    GuiObject quickChat = Widget("<CHAT>", "GEditText", 20, 420, 600, 20);
+    GuiObject quickChat = GuiWidget("<CHAT>", "GEditText", 20, 420, 600, 20);
     quickChat.handlers = {{"GEVENT_BEGIN", "NetgameFE::OnEditText"}};
-    GuiObject chatInput = Widget("<MSG>", "GEditText", 60, 380, 520, 20);
+    GuiObject chatInput = GuiWidget("<MSG>", "GEditText", 60, 380, 520, 20);
     chatInput.handlers = {{"GEVENT_BEGIN", "NetgameFE::OnEditText"}};
-    GuiObject net = Widget("<NET>", "NetgameFE", 0, 0, 640, 480);
+    GuiObject net = GuiWidget("<NET>", "NetgameFE", 0, 0, 640, 480);
     net.childrenFile = "NetKids.gui";
-    net.children = {Widget("<MODE>", "GText", 220, 20, 200, 20),
-                    Widget("<SYSMSG>", "GText", 20, 440, 600, 20),
+    net.children = {GuiWidget("<MODE>", "GText", 220, 20, 200, 20),
+                    GuiWidget("<SYSMSG>", "GText", 20, 440, 600, 20),
                     quickChat,
-                    Widget("<PINGDISPLAY>", "GImageBox", 612, 8, 16, 16),
-                    Widget("<MSG_LIST_BKG>", "GImageBox", 50, 80, 540, 330),
-                    Widget("<MSG_LIST>", "GListBox", 60, 90, 520, 280),
+                    GuiWidget("<PINGDISPLAY>", "GImageBox", 612, 8, 16, 16),
+                    GuiWidget("<MSG_LIST_BKG>", "GImageBox", 50, 80, 540, 330),
+                    GuiWidget("<MSG_LIST>", "GListBox", 60, 90, 520, 280),
                     chatInput,
-                    Widget("<CHAT_MSG_LIST>", "GListBox", 20, 300, 600, 110)};
+                    GuiWidget("<CHAT_MSG_LIST>", "GListBox", 20, 300, 600, 110)};
 
-    std::vector<GuiObject> screens = {Widget("SimGUI", "SimGUIInterface", 0, 0, 640, 480), countdown,
-                                      Widget("<LETTERBOX>", "TZ2LetterBox", 0, 0, 640, 480), pause, pauseOptions,
+    std::vector<GuiObject> screens = {GuiWidget("SimGUI", "SimGUIInterface", 0, 0, 640, 480), countdown,
+                                      GuiWidget("<LETTERBOX>", "TZ2LetterBox", 0, 0, 640, 480), pause, pauseOptions,
                                       grid, chyron, net};
     for (GuiObject& dialog : GuiAfterRaceDialogs()) screens.push_back(std::move(dialog));
     return screens;
@@ -217,12 +210,12 @@ std::vector<GuiObject> GuiRaceScreens() {
 
 namespace {
 GuiObject ResultsList(const std::string& tag, int columns, int x, int y) {
-    GuiObject list = Widget(tag, "GListBox", x, y, 480, 220);
+    GuiObject list = GuiWidget(tag, "GListBox", x, y, 480, 220);
     list.members.push_back({"GListBox.mRowHeight", "20"});
     static const int kWidths[] = {40, 180, 140, 120};
     int left = 0;
     for (int c = 0; c < columns; ++c) {
-        list.children.push_back(Widget("<COLUMN" + std::to_string(c) + ">", "GText", left, 0, kWidths[c], 20));
+        list.children.push_back(GuiWidget("<COLUMN" + std::to_string(c) + ">", "GText", left, 0, kWidths[c], 20));
         left += kWidths[c];
     }
     list.childrenFile = tag.substr(1, tag.size() - 2) + "Columns.gui";
@@ -232,14 +225,14 @@ GuiObject ResultsList(const std::string& tag, int columns, int x, int y) {
 GuiObject Totals(std::vector<GuiObject> kids) {
     const char* const totals[][3] = {{"t1", "<POINTS>", "Points"}, {"t2", "<BONUS>", "Bonus"}, {"t3", "<TOTAL>", "Bank"}};
     for (int i = 0; i < 3; ++i) {
-        kids.push_back(Widget(totals[i][0], "GText", 80 + i * 160, 380, 80, 20, totals[i][2]));
-        kids.push_back(Widget(totals[i][1], "GText", 160 + i * 160, 380, 60, 20));
+        kids.push_back(GuiWidget(totals[i][0], "GText", 80 + i * 160, 380, 80, 20, totals[i][2]));
+        kids.push_back(GuiWidget(totals[i][1], "GText", 160 + i * 160, 380, 60, 20));
     }
     return GuiObject{"", "", {}, {}, {}, {}, std::move(kids)};
 }
 
 GuiObject Page(const std::string& instance, std::vector<GuiObject> kids) {
-    GuiObject page = Widget(instance, "GWidget", 0, 0, 640, 370);
+    GuiObject page = GuiWidget(instance, "GWidget", 0, 0, 640, 370);
     page.childrenFile = instance + "Kids.gui";
     page.children = std::move(kids);
     return page;
@@ -255,30 +248,30 @@ GuiObject NextButton(const std::string& tag, int row, const std::string& text) {
 }  // namespace
 
 std::vector<GuiObject> GuiAfterRaceDialogs() {
-    GuiObject results = Widget("<RACERESULTS>", "TZ2RaceResults", 0, 0, 640, 480);
+    GuiObject results = GuiWidget("<RACERESULTS>", "TZ2RaceResults", 0, 0, 640, 480);
     results.childrenFile = "RaceResultsKids.gui";
-    GuiObject standings = Page("00Results", {ResultsList("<RESULTS>", 4, 80, 80), Widget("h4", "GText", 480, 56, 120, 20),
+    GuiObject standings = Page("00Results", {ResultsList("<RESULTS>", 4, 80, 80), GuiWidget("h4", "GText", 480, 56, 120, 20),
                                              NextButton("<NEXT0>", 0, "Next")});
-    GuiObject reward = Page("01Reward", {Widget("<TEXT>", "GText", 120, 160, 400, 40), NextButton("<NEXT1>", 0, "Next")});
-    GuiObject points = Page("02Points", {Widget("<TEXT>", "GText", 120, 50, 400, 24), ResultsList("<LIST>", 2, 80, 80),
+    GuiObject reward = Page("01Reward", {GuiWidget("<TEXT>", "GText", 120, 160, 400, 40), NextButton("<NEXT1>", 0, "Next")});
+    GuiObject points = Page("02Points", {GuiWidget("<TEXT>", "GText", 120, 50, 400, 24), ResultsList("<LIST>", 2, 80, 80),
                                          NextButton("<NEXT2>", 0, "Next")});
     results.children = {standings, reward, points};
     for (GuiObject& kid : Totals({}).children) results.children.push_back(std::move(kid));
 
-    GuiObject endGame = Widget("<ENDGAMEMENU>", "TZ2EndGame", 160, 100, 320, 260);
+    GuiObject endGame = GuiWidget("<ENDGAMEMENU>", "TZ2EndGame", 160, 100, 320, 260);
     endGame.childrenFile = "EndGameKids.gui";
     endGame.children = {PauseButton("B1", 0, "Restart", "EndGame_RestartRace"),
                         PauseButton("B2", 1, "View replay", "EndGame_ViewReplay"),
-                        PauseButton("B3", 2, "Continue", "EndGame_Continue"), Widget("<TOTAL>", "GText", 60, 200, 200, 24)};
+                        PauseButton("B3", 2, "Continue", "EndGame_Continue"), GuiWidget("<TOTAL>", "GText", 60, 200, 200, 24)};
     for (size_t i = 0; i < 3; ++i)
         for (auto& member : endGame.children[i].members)
             if (member.first == "GUI.mBounds") member.second = GuiRect(60, 24 + int(i) * 40, 200, 30);
 
-    GuiObject cops = Widget("<COPVSPERPRESULTS>", "TZ2CopVsPerpResults", 0, 0, 640, 480);
+    GuiObject cops = GuiWidget("<COPVSPERPRESULTS>", "TZ2CopVsPerpResults", 0, 0, 640, 480);
     cops.childrenFile = "CopVsPerpKids.gui";
     cops.children = Totals({ResultsList("<RESULTS>", 4, 80, 80)}).children;
 
-    GuiObject replay = Widget("<REPLAYCONTROLS>", "TZ2ReplayControls", 120, 400, 400, 60);
+    GuiObject replay = GuiWidget("<REPLAYCONTROLS>", "TZ2ReplayControls", 120, 400, 400, 60);
     replay.childrenFile = "ReplayControlsKids.gui";
     const char* const controls[][2] = {{"<SLOWER>", "<<"}, {"<PAUSE_PLAY>", ""}, {"<FASTER>", ">>"}, {"<EJECT>", "Eject"}};
     for (int i = 0; i < 4; ++i) {
@@ -287,12 +280,12 @@ std::vector<GuiObject> GuiAfterRaceDialogs() {
             if (member.first == "GUI.mBounds") member.second = GuiRect(10 + i * 80, 15, 70, 30);
         replay.children.push_back(button);
     }
-    replay.children.push_back(Widget("<SPEED>", "GText", 330, 20, 60, 20));
+    replay.children.push_back(GuiWidget("<SPEED>", "GText", 330, 20, 60, 20));
     return {results, endGame, cops, replay};
 }
 
 std::vector<GuiObject> GuiNetworkDialogs() {
-    GuiObject options = Widget("<OPTIONS>", "NetOptions", 170, 100, 300, 300);
+    GuiObject options = GuiWidget("<OPTIONS>", "NetOptions", 170, 100, 300, 300);
     options.childrenFile = "NetOptionsKids.gui";
     const char* const buttons[][2] = {{"<SERVER>", "Server set-up"}, {"<CAR>", "Choose car"}, {"<HUD>", "HUD"},
                                       {"<AUDIO>", "Audio"},          {"<DISCONNECT>", "Disconnect"}, {"<OK>", "OK"}};
@@ -301,16 +294,16 @@ std::vector<GuiObject> GuiNetworkDialogs() {
         button.members[0] = {"GUI.mBounds", GuiRect(50, 24 + i * 40, 200, 30)};
         options.children.push_back(button);
     }
-    GuiObject audio = Widget("<AUDIO_OPTIONS>", "GDialog", 170, 140, 300, 200, "Audio");
-    GuiObject hud = Widget("<HUD_OPTIONS>", "GDialog", 170, 140, 300, 200, "HUD");
+    GuiObject audio = GuiWidget("<AUDIO_OPTIONS>", "GDialog", 170, 140, 300, 200, "Audio");
+    GuiObject hud = GuiWidget("<HUD_OPTIONS>", "GDialog", 170, 140, 300, 200, "HUD");
     return {options, audio, hud};
 }
 
 GuiObject GuiImeDebugScreen() {
-    GuiObject ime = Widget("<IME>", "GIME", 120, 60, 400, 30);
+    GuiObject ime = GuiWidget("<IME>", "GIME", 120, 60, 400, 30);
     ime.members.push_back({"GUI.mStyle", "GS_TAB|GS_NOTIFY"});
-    GuiObject candidates = Widget("<IMECandidates>", "GIMECandidateList", 120, 100, 400, 100);
-    GuiObject screen = Widget("IME", "GIMEDebugScreen", 0, 0, 640, 480);
+    GuiObject candidates = GuiWidget("<IMECandidates>", "GIMECandidateList", 120, 100, 400, 100);
+    GuiObject screen = GuiWidget("IME", "GIMEDebugScreen", 0, 0, 640, 480);
     screen.childrenFile = "IMEKids.gui";
     screen.children = {ime,
                        candidates,
@@ -325,8 +318,8 @@ GuiObject GuiImeDebugScreen() {
 // The network lobby: players, chat history and the chat entry.
 GuiObject GuiLobbyScreen() {
     return Screen("Lobby", "LobbyScreen", "LobbyKids.gui",
-                  {Widget("<PLAYER_LIST>", "GListBox", 20, 60, 180, 360), Widget("<CHAT_LIST>", "GListBox", 220, 60, 400, 320),
-                   Widget("<CHAT>", "GEditText", 220, 400, 400, 20)});
+                  {GuiWidget("<PLAYER_LIST>", "GListBox", 20, 60, 180, 360), GuiWidget("<CHAT_LIST>", "GListBox", 220, 60, 400, 320),
+                   GuiWidget("<CHAT>", "GEditText", 220, 400, 400, 20)});
 }
 
 // The multiplayer screen and its two views: the server list and the join-by-address page.
@@ -336,23 +329,23 @@ std::vector<GuiObject> GuiMultiplayerLayouts() {
             if (member.first == "GUI.mBounds") member.second = GuiRect(x, y, w, h);
         return object;
     };
-    GuiObject spin = Widget("<SPIN>", "TypeSpinCtl", 20, 20, 300, 28);
+    GuiObject spin = GuiWidget("<SPIN>", "TypeSpinCtl", 20, 20, 300, 28);
     spin.members.push_back({"GUI.mStyle", kButtonStyle});
     spin.members.push_back({"TypeSpinCtl.m_DataEnum", "kMPBrowserView"});
     spin.members.push_back({"TypeSpinCtl.m_listtype", "<SPIN>"});
-    GuiObject ticker = Widget("<FOCUS_STATE>", "MTicker", 0, 440, 640, 24);
+    GuiObject ticker = GuiWidget("<FOCUS_STATE>", "MTicker", 0, 440, 640, 24);
     ticker.members.push_back({"MTicker.mMaxMessages", "10"});
     ticker.members.push_back({"MTicker.mSpacing", "60"});
     ticker.members.push_back({"MTicker.mSpeed", "1.00"});
     GuiObject back = placed(PauseButton("<BACK>", 0, "Back", "FE_PreviousScreen"), 20, 400, 120, 30);
     GuiObject retest = placed(PauseButton("<RETEST>", 1, "Retest", ""), 160, 400, 120, 30);
     GuiObject screen = Screen("Multiplayer", "MultiplayerScreen", "MultiplayerKids.gui",
-                              {spin, Widget("<NAME>", "GEditText", 340, 20, 280, 24), back, retest,
-                               Widget("<SYSMSG>", "GText", 300, 400, 320, 20),
-                               Widget("<NUMSERVERS>", "GText", 560, 60, 60, 20),
-                               Widget("<version>", "GText", 500, 420, 120, 16), ticker});
+                              {spin, GuiWidget("<NAME>", "GEditText", 340, 20, 280, 24), back, retest,
+                               GuiWidget("<SYSMSG>", "GText", 300, 400, 320, 20),
+                               GuiWidget("<NUMSERVERS>", "GText", 560, 60, 60, 20),
+                               GuiWidget("<version>", "GText", 500, 420, 120, 16), ticker});
 
-    GuiObject list = Widget("Browser", "BrowserView", 20, 60, 600, 330);
+    GuiObject list = GuiWidget("Browser", "BrowserView", 20, 60, 600, 330);
     list.childrenFile = "BrowserKids.gui";
     const char* const headers[] = {"Name", "Address", "Game", "Ping", "Password", "Players"};
     for (int i = 0; i < 6; ++i) {
@@ -361,27 +354,27 @@ std::vector<GuiObject> GuiMultiplayerLayouts() {
     }
     // The server list draws each row's six cells through its column templates, in the columns'
     // order: name, players, ping, address, game type, password.
-    GuiObject servers = Widget("<SERVERLIST>", "GListBox", 0, 20, 600, 220);
+    GuiObject servers = GuiWidget("<SERVERLIST>", "GListBox", 0, 20, 600, 220);
     servers.members.push_back({"GUI.mStyle", kButtonStyle});
     servers.members.push_back({"GListBox.mRowHeight", "20"});
     servers.childrenFile = "ServerListColumns.gui";
     const int columnLeft[] = {0, 160, 220, 300, 420, 540, 600};
     for (int c = 0; c < 6; ++c)
         servers.children.push_back(
-            Widget("<COLUMN" + std::to_string(c) + ">", "GText", columnLeft[c], 0, columnLeft[c + 1] - columnLeft[c], 20));
+            GuiWidget("<COLUMN" + std::to_string(c) + ">", "GText", columnLeft[c], 0, columnLeft[c + 1] - columnLeft[c], 20));
     list.children.push_back(servers);
     for (int i = 0; i < 3; ++i) {
         const char* const tags[] = {"<TRACK>", "<CLASS>", "<DEDICATED>"};
-        list.children.push_back(Widget(tags[i], "GText", 0, 250 + i * 20, 400, 18));
+        list.children.push_back(GuiWidget(tags[i], "GText", 0, 250 + i * 20, 400, 18));
     }
     const char* const buttons[][2] = {{"<HOST>", "Host"}, {"<JOIN>", "Join"}, {"<REFRESH>", "Refresh"}};
     for (int i = 0; i < 3; ++i) {
         list.children.push_back(placed(PauseButton(buttons[i][0], i, buttons[i][1], ""), 420, 250 + i * 26, 160, 24));
     }
 
-    GuiObject direct = Widget("DirectIP", "PrivateView", 20, 60, 600, 330);
+    GuiObject direct = GuiWidget("DirectIP", "PrivateView", 20, 60, 600, 330);
     direct.childrenFile = "DirectIPKids.gui";
-    direct.children = {Widget("<IP>", "GEditText", 0, 0, 300, 24), Widget("<IPS>", "GListBox", 0, 40, 300, 200)};
+    direct.children = {GuiWidget("<IP>", "GEditText", 0, 0, 300, 24), GuiWidget("<IPS>", "GListBox", 0, 40, 300, 200)};
     for (GuiObject& child : direct.children) child.members.push_back({"GUI.mStyle", kButtonStyle});
     for (int i = 0; i < 2; ++i) {
         direct.children.push_back(placed(PauseButton(buttons[i][0], i, buttons[i][1], ""), 320, i * 30, 160, 24));
@@ -396,29 +389,29 @@ std::vector<GuiObject> GuiOptionPages() {
         {"Credits", "GWidget"},           {"DeadZone", "GWidget"},    {"ForceFeedback", "GWidget"},
     };
     std::vector<GuiObject> out;
-    for (const auto& page : pages) out.push_back(Widget(page[0], page[1], 0, 0, 560, 300));
+    for (const auto& page : pages) out.push_back(GuiWidget(page[0], page[1], 0, 0, 560, 300));
     // The profile page: its four buttons, the current name, the statistics and their pages.
     GuiObject& profile = out[5];
     profile.childrenFile = "DriverProfileKids.gui";
     const char* const buttons[][2] = {{"<NEW>", "New"}, {"<DELETE>", "Delete"}, {"<LOAD>", "Load"}, {"<SAVE>", "Save"}};
     for (int i = 0; i < 4; ++i) {
-        GuiObject button = Widget(buttons[i][0], "GButton", 20 + i * 130, 10, 120, 28);
+        GuiObject button = GuiWidget(buttons[i][0], "GButton", 20 + i * 130, 10, 120, 28);
         button.members.push_back({"GUI.mStyle", kButtonStyle});
         button.members.push_back({"GUI.mTabOrder", std::to_string(i)});
         button.members.push_back({"GUI.mText", buttons[i][1]});
         profile.children.push_back(button);
     }
-    profile.children.push_back(Widget("<CURRP>", "GText", 20, 44, 520, 20));
-    GuiObject chooser = Widget("<DPL>", "ToggleButton", 20, 68, 300, 28);
+    profile.children.push_back(GuiWidget("<CURRP>", "GText", 20, 44, 520, 20));
+    GuiObject chooser = GuiWidget("<DPL>", "ToggleButton", 20, 68, 300, 28);
     chooser.members.push_back({"GUI.mStyle", kButtonStyle});
     chooser.members.push_back({"GUI.mTabOrder", "4"});
     chooser.members.push_back({"ToggleButton.mListName", "<DRIVER_STATS>"});
     profile.children.push_back(chooser);
-    GuiObject stats = Widget("<DSTATS>", "GListBox", 20, 100, 520, 190);
+    GuiObject stats = GuiWidget("<DSTATS>", "GListBox", 20, 100, 520, 190);
     stats.members.push_back({"GListBox.mRowHeight", "18"});
     profile.children.push_back(stats);
     // The credits page scrolls the credits texts up to the last one.
-    GuiObject credits = Widget("<credits>", "TZ2Credits", 20, 10, 520, 280);
+    GuiObject credits = GuiWidget("<credits>", "TZ2Credits", 20, 10, 520, 280);
     credits.members.push_back({"TZ2Credits.mDelta", "1"});
     credits.members.push_back({"TZ2Credits.mFFwd", "4"});
     credits.members.push_back({"TZ2Credits.mRev", "-4"});
@@ -434,7 +427,7 @@ std::vector<GuiObject> GuiOptionPages() {
 
 namespace {
 GuiObject OptionToggle(const std::string& tag, const std::string& field, int row) {
-    GuiObject toggle = Widget(tag, "ToggleButton", 20, 10 + row * 32, 300, 28);
+    GuiObject toggle = GuiWidget(tag, "ToggleButton", 20, 10 + row * 32, 300, 28);
     toggle.members.push_back({"GUI.mStyle", kButtonStyle});
     toggle.members.push_back({"GUI.mTabOrder", std::to_string(row)});
     if (!field.empty()) toggle.members.push_back({"ToggleButton.mDataEnum", field});
@@ -443,7 +436,7 @@ GuiObject OptionToggle(const std::string& tag, const std::string& field, int row
 
 GuiObject ChallengePage(const std::string& instance, const std::string& className,
                         const std::vector<std::pair<std::string, std::string>>& toggles) {
-    GuiObject page = Widget(instance, className, 0, 0, 560, 300);
+    GuiObject page = GuiWidget(instance, className, 0, 0, 560, 300);
     page.childrenFile = instance + "Kids.gui";
     for (size_t i = 0; i < toggles.size(); ++i)
         page.children.push_back(OptionToggle(toggles[i].first, toggles[i].second, int(i)));

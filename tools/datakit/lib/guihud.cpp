@@ -64,33 +64,29 @@ GuiObject Field(const std::string& type, int value) {
     return field;
 }
 
-GuiObject Box(const std::string& instance, const std::string& className, int x, int y, int width, int height) {
-    return GuiObject{instance, className, {{"GUI.mBounds", GuiRect(x, y, width, height)}}, {}, {}, {}, {}};
-}
-
 // The standings' box: its title, the field that runs the standings, and a row of five tagged
 // widgets for each car index a race can have (24), numbered from 1; a race shows at most eight,
 // in the first eight rows' places.
 GuiObject LeaderboardBox() {
-    GuiObject box = Box("LeaderboardBox", "GWidget", 10, 100, 200, 180);
+    GuiObject box = GuiWidget("LeaderboardBox", "GWidget", 10, 100, 200, 180);
     box.childrenFile = "HudLeaderboardKids.gui";
-    box.children.push_back(Box("<DTimeBox>", "GWidget", 0, 0, 200, 20));
+    box.children.push_back(GuiWidget("<DTimeBox>", "GWidget", 0, 0, 200, 20));
     box.children.push_back(Field("HT_LEADERBOARD_BOX", 17));
     for (int car = 1; car <= 24; ++car) {
         const int y = ((car - 1) % 8 + 1) * 20;
         const std::string n = std::to_string(car);
-        box.children.push_back(Box("<DLDBackBar" + n + ">", "GWidget", 0, y, 200, 18));
-        box.children.push_back(Box("<DLDNumBox" + n + ">", "GWidget", 0, y, 20, 18));
-        box.children.push_back(Box("<DLDNumText" + n + ">", "GWidget", 0, y, 20, 18));
-        box.children.push_back(Box("<DTimeName" + n + ">", "GWidget", 24, y, 110, 18));
-        box.children.push_back(Box("<DTimeTime" + n + ">", "GWidget", 136, y, 64, 18));
+        box.children.push_back(GuiWidget("<DLDBackBar" + n + ">", "GWidget", 0, y, 200, 18));
+        box.children.push_back(GuiWidget("<DLDNumBox" + n + ">", "GWidget", 0, y, 20, 18));
+        box.children.push_back(GuiWidget("<DLDNumText" + n + ">", "GWidget", 0, y, 20, 18));
+        box.children.push_back(GuiWidget("<DTimeName" + n + ">", "GWidget", 24, y, 110, 18));
+        box.children.push_back(GuiWidget("<DTimeTime" + n + ">", "GWidget", 136, y, 64, 18));
     }
     return box;
 }
 
 GuiObject Art(const std::string& instance, const std::string& className, int x, int y, int width, int height,
               const std::string& shape) {
-    GuiObject art = Box(instance, className, x, y, width, height);
+    GuiObject art = GuiWidget(instance, className, x, y, width, height);
     art.members.push_back({"GStaticImage.mShape", "[PC:" + shape});
     return art;
 }
@@ -102,7 +98,7 @@ GuiObject Picture(const std::string& type, int x, int y, int width, int height, 
 }
 
 GuiObject Message(const std::string& instance, int x, int y, int width, int height, const std::string& handler) {
-    GuiObject text = Box(instance, "FlashText", x, y, width, height);
+    GuiObject text = GuiWidget(instance, "FlashText", x, y, width, height);
     text.members.push_back({"GUI.mFont", "Nhud Lrg"});
     text.handlers = {{"GEVENT_BEGIN", handler}};
     return text;
@@ -111,7 +107,7 @@ GuiObject Message(const std::string& instance, int x, int y, int width, int heig
 // The mirror at the top, the arrest meter under it (it takes the mirror's place while the mirror
 // is hidden), the lamps, badges and the two gauges over the speed readout.
 std::vector<GuiObject> Instruments() {
-    GuiObject meter = Box("<CUFFOMETER>", "WCuffometer", 230, 76, 180, 36);
+    GuiObject meter = GuiWidget("<CUFFOMETER>", "WCuffometer", 230, 76, 180, 36);
     meter.childrenFile = "HudCuffKids.gui";
     meter.children = {Art("<bar>", "ProgressBar", 0, 0, 180, 8, "HUD]bar"),
                       Art("<bar2>", "ProgressBar", 0, 0, 180, 8, "HUD]bar")};
@@ -120,7 +116,7 @@ std::vector<GuiObject> Instruments() {
     GuiObject reset = Message("Reset", 250, 116, 140, 24, "");
     reset.handlers.clear();
 
-    GuiObject tach = Box("<TACHOMETER>", "HudTachometer", 380, 330, 80, 80);
+    GuiObject tach = GuiWidget("<TACHOMETER>", "HudTachometer", 380, 330, 80, 80);
     tach.childrenFile = "HudTachKids.gui";
     tach.members.insert(tach.members.end(), {{"HudTachometer.mMinRPM", "0"},
                                              {"HudTachometer.mMaxRPM", "12000"},
@@ -131,21 +127,21 @@ std::vector<GuiObject> Instruments() {
         const int angle = (k - 10) * 5;
         tach.children.push_back(Art(std::to_string(k * 500), "GStaticImage", 60, 70 - angle, 8, 4, "ICONS]dot"));
     }
-    GuiObject speedo = Box("<SPEEDOMETER>", "HudSpeedometer", 290, 330, 80, 80);
+    GuiObject speedo = GuiWidget("<SPEEDOMETER>", "HudSpeedometer", 290, 330, 80, 80);
     speedo.members.insert(speedo.members.end(), {{"HudSpeedometer.mMinMPH", "0"},
                                                  {"HudSpeedometer.mMaxMPH", "160"},
                                                  {"MNeedle.mImage", "[PC:HUD]ndle"},
                                                  {"MNeedle.mStart", "[-0.7, -0.7, 0.0]"},
                                                  {"MNeedle.mEnd", "[0.7, -0.7, 0.0]"}});
     // One dashboard for every car: no car has a section of its own, so each keeps this look.
-    GuiObject dash = Box("<DASH>", "HudDashboard", 0, 380, 640, 100);
+    GuiObject dash = GuiWidget("<DASH>", "HudDashboard", 0, 380, 640, 100);
     dash.childrenFile = "HudDashKids.gui";
     dash.children = {Art("<DIAL>", "GStaticImage", 288, 0, 64, 64, "HUD]dial")};
 
     GuiObject wrongWay = Message("<WW1>", 220, 160, 200, 40, "Hud_WrongWay");
     wrongWay.members.push_back({"GUI.mText", "WRONG WAY"});
 
-    GuiObject map = Box("HudMap", "HudMap", 10, 300, 160, 160);
+    GuiObject map = GuiWidget("HudMap", "HudMap", 10, 300, 160, 160);
     map.members.insert(map.members.end(), {{"HudMap.mHMStyle", "HMS_TRACKING"},
                                            {"HudMap.mCarShape", "[PC:ICONS]dot"},
                                            {"HudMap.mOppShape", "[PC:ICONS]dot"},
@@ -153,7 +149,7 @@ std::vector<GuiObject> Instruments() {
                                            {"HudMap.mCopShape", "[PC:ICONS]ring"},
                                            {"HudMap.mBackground", "[64, 0, 0, 0]"}});
 
-    return {Box("<MIRROR>", "HudRearView", 220, 10, 200, 60),
+    return {GuiWidget("<MIRROR>", "HudRearView", 220, 10, 200, 60),
             map,
             meter,
             reset,
@@ -175,7 +171,7 @@ std::vector<GuiObject> Instruments() {
 constexpr int kLetterBoxBar = 60;
 
 GuiObject Bar(const std::string& instance, int y) {
-    GuiObject bar = Box(instance, "GImageBox", 0, y, 640, kLetterBoxBar);
+    GuiObject bar = GuiWidget(instance, "GImageBox", 0, y, 640, kLetterBoxBar);
     bar.members.push_back({"GImageBox.mBoxStyle", "IBS_FILL|IBS_GOURAUD"});
     for (const char* corner : {"UL", "UR", "BL", "BR"})
         bar.members.push_back({std::string("GImageBox.mColor") + corner, GuiColor(0xFF000000u)});
@@ -185,12 +181,12 @@ GuiObject Bar(const std::string& instance, int y) {
 }  // namespace
 
 std::vector<GuiObject> GuiHudLayouts() {
-    GuiObject ticker = Box("<TICKER>", "MTicker", 0, 456, 640, 24);
+    GuiObject ticker = GuiWidget("<TICKER>", "MTicker", 0, 456, 640, 24);
     ticker.members.insert(ticker.members.begin(),
                           {{"MTicker.mMaxMessages", "10"}, {"MTicker.mSpacing", "60"}, {"MTicker.mSpeed", "1.00"}});
     std::vector<GuiObject> fields = {
-        Box("TickerBackground", "GWidget", 0, 456, 640, 24), ticker,
-        Box("LapsTimeBox", "GWidget", 0, 0, 230, 80),        Box("SplitsTimeBox", "GWidget", 400, 60, 240, 200),
+        GuiWidget("TickerBackground", "GWidget", 0, 456, 640, 24), ticker,
+        GuiWidget("LapsTimeBox", "GWidget", 0, 0, 230, 80),        GuiWidget("SplitsTimeBox", "GWidget", 400, 60, 240, 200),
     };
     const int count = int(sizeof(kTypes) / sizeof(kTypes[0]));
     for (int value = 0; value < count; ++value)
@@ -210,7 +206,7 @@ void GuiAddHudOverlays(std::vector<GuiObject>* interfaceLayouts) {
         screen.childrenFile = "LetterBoxKids.gui";
         screen.children = {Bar("<TOPBAR>", 0), Bar("<BOTTOMBAR>", 480 - kLetterBoxBar)};
     }
-    GuiObject debugHud = Box("<DEBUG_HUD>", "TZ2DebugHud", 0, 0, 640, 480);
+    GuiObject debugHud = GuiWidget("<DEBUG_HUD>", "TZ2DebugHud", 0, 0, 640, 480);
     debugHud.members.push_back({"GUI.mFont", "Nhud Med"});
     interfaceLayouts->push_back(debugHud);
 }

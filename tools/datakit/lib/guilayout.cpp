@@ -9,6 +9,16 @@ std::string GuiRect(int x, int y, int width, int height) {
            std::to_string(height);
 }
 
+GuiObject GuiWidget(const std::string& instance, const std::string& className, int x, int y, int width, int height,
+                    const std::string& text) {
+    GuiObject object;
+    object.instance = instance;
+    object.className = className;
+    object.members = {{"GUI.mBounds", GuiRect(x, y, width, height)}};
+    if (!text.empty()) object.members.push_back({"GUI.mText", text});
+    return object;
+}
+
 std::string GuiPoint(int x, int y) { return "[" + std::to_string(x) + ", " + std::to_string(y) + "]"; }
 
 std::string GuiColor(uint32_t argb) {

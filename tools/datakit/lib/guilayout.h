@@ -42,6 +42,10 @@ std::string GuiRect(int x, int y, int width, int height);  // "[x, y] w, h"
 std::string GuiPoint(int x, int y);                         // "[x, y]"
 std::string GuiColor(uint32_t argb);                        // "[a, r, g, b]"
 
+// An object of the class at its bounds, with its text when one is given.
+GuiObject GuiWidget(const std::string& instance, const std::string& className, int x, int y, int width, int height,
+                    const std::string& text = "");
+
 // The INI text of one layout file.
 std::string GuiFileText(const std::vector<GuiObject>& objects);
 // The file and every children file below it, each once, as archive entries. False when two

@@ -8,16 +8,8 @@ namespace {
 
 const char* const kNotifyStyle = "GS_TAB|GS_NOTIFY";
 
-GuiObject Placed(const std::string& tag, const std::string& className, int x, int y, int w, int h) {
-    GuiObject object;
-    object.instance = tag;
-    object.className = className;
-    object.members = {{"GUI.mBounds", GuiRect(x, y, w, h)}};
-    return object;
-}
-
 GuiObject Button(const std::string& tag, const std::string& text, int order, int x, int y, int w) {
-    GuiObject button = Placed(tag, "GButton", x, y, w, 28);
+    GuiObject button = GuiWidget(tag, "GButton", x, y, w, 28);
     button.members.push_back({"GUI.mStyle", kNotifyStyle});
     button.members.push_back({"GButton.mButtonStyle", "BS_GREYBUTTON"});
     button.members.push_back({"GUI.mTabOrder", std::to_string(order)});
@@ -34,23 +26,23 @@ GuiObject PickList(const std::string& tag, int order, int x, int y) {
 }
 
 GuiObject Label(int number, const std::string& text, int x, int y) {
-    GuiObject label = Placed("<LABEL" + std::to_string(number) + ">", "GText", x, y, 140, 24);
+    GuiObject label = GuiWidget("<LABEL" + std::to_string(number) + ">", "GText", x, y, 140, 24);
     label.members.push_back({"GUI.mText", text});
     return label;
 }
 
 GuiObject CarSelection() {
-    GuiObject dialog = Placed("<CARSEL>", "ClientCarSelect", 120, 60, 400, 360);
+    GuiObject dialog = GuiWidget("<CARSEL>", "ClientCarSelect", 120, 60, 400, 360);
     dialog.childrenFile = "CarSelKids.gui";
-    GuiObject cars = Placed("<CARLIST>", "GListBox", 10, 10, 250, 260);
+    GuiObject cars = GuiWidget("<CARLIST>", "GListBox", 10, 10, 250, 260);
     cars.members.push_back({"GUI.mStyle", kNotifyStyle});
     cars.members.push_back({"GListBox.mRowHeight", "20"});
     cars.childrenFile = "CarListColumns.gui";
-    cars.children = {Placed("<COLUMN0>", "GText", 0, 0, 250, 20)};
-    GuiObject wheel = Placed("<COLOUR>", "ColorWheel", 270, 10, 120, 140);
+    cars.children = {GuiWidget("<COLUMN0>", "GText", 0, 0, 250, 20)};
+    GuiObject wheel = GuiWidget("<COLOUR>", "ColorWheel", 270, 10, 120, 140);
     wheel.members.push_back({"GUI.mStyle", kNotifyStyle});
     wheel.childrenFile = "CarSelColourKids.gui";
-    for (int i = 0; i < 3; ++i) wheel.children.push_back(Placed("<c" + std::to_string(i) + ">", "GWidget", 10, 10 + i * 40, 100, 36));
+    for (int i = 0; i < 3; ++i) wheel.children.push_back(GuiWidget("<c" + std::to_string(i) + ">", "GWidget", 10, 10 + i * 40, 100, 36));
     GuiObject tranny = PickList("<TRANNY>", 1, 270, 160);
     tranny.members[0].second = GuiRect(270, 160, 120, 28);
     dialog.children = {cars, wheel, tranny, Button("<SELECT>", "Select", 2, 10, 300, 120),
@@ -59,7 +51,7 @@ GuiObject CarSelection() {
 }
 
 GuiObject ServerSetUp() {
-    GuiObject dialog = Placed("<SERVER>", "ServerSetup", 80, 20, 480, 440);
+    GuiObject dialog = GuiWidget("<SERVER>", "ServerSetup", 80, 20, 480, 440);
     dialog.childrenFile = "ServerSetupKids.gui";
     const char* const rows[][2] = {
         {"<TRACK>", "Track"},     {"<DIRECTION>", "Direction"}, {"<RACETYPE>", "Race type"},
@@ -75,7 +67,7 @@ GuiObject ServerSetUp() {
     const char* const fields[][2] = {{"<SERVERNAME>", "Name"}, {"<PASSWORD>", "Password"}};
     for (const auto& field : fields) {
         dialog.children.push_back(Label(order, field[1], 10, y));
-        GuiObject edit = Placed(field[0], "GEditText", 160, y, 300, 24);
+        GuiObject edit = GuiWidget(field[0], "GEditText", 160, y, 300, 24);
         edit.members.push_back({"GUI.mStyle", kNotifyStyle});
         edit.members.push_back({"GUI.mTabOrder", std::to_string(order++)});
         dialog.children.push_back(edit);

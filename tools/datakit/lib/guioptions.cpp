@@ -9,18 +9,14 @@ namespace {
 
 const char* const kNotifyStyle = "GS_TAB|GS_NOTIFY";
 
-GuiObject Widget(const std::string& tag, const std::string& className, int x, int y, int w, int h) {
-    return GuiObject{tag, className, {{"GUI.mBounds", GuiRect(x, y, w, h)}}, {}, {}, {}, {}};
-}
-
 GuiObject Label(const std::string& tag, int x, int y, int w, const std::string& text) {
-    GuiObject label = Widget(tag, "GText", x, y, w, 22);
+    GuiObject label = GuiWidget(tag, "GText", x, y, w, 22);
     label.members.push_back({"GUI.mText", text});
     return label;
 }
 
 GuiObject Button(const std::string& tag, int x, int y, int w, const std::string& text, int tab) {
-    GuiObject button = Widget(tag, "GButton", x, y, w, 26);
+    GuiObject button = GuiWidget(tag, "GButton", x, y, w, 26);
     button.members.push_back({"GUI.mStyle", kNotifyStyle});
     button.members.push_back({"GUI.mTabOrder", std::to_string(tab)});
     button.members.push_back({"GUI.mText", text});
@@ -30,7 +26,7 @@ GuiObject Button(const std::string& tag, int x, int y, int w, const std::string&
 }
 
 GuiObject Toggle(const std::string& tag, const std::string& field, const std::string& list, int row, bool fill = true) {
-    GuiObject toggle = Widget(tag, "ToggleButton", 240, 10 + row * 34, 300, 26);
+    GuiObject toggle = GuiWidget(tag, "ToggleButton", 240, 10 + row * 34, 300, 26);
     toggle.members.push_back({"GUI.mStyle", kNotifyStyle});
     toggle.members.push_back({"GUI.mTabOrder", std::to_string(row)});
     toggle.members.push_back({"GButton.mButtonStyle", "BS_GREYBUTTON"});
@@ -42,7 +38,7 @@ GuiObject Toggle(const std::string& tag, const std::string& field, const std::st
 
 // A slider bound to a set-up field when field is given, else a plain one the page reads itself.
 GuiObject Slider(const std::string& tag, const std::string& field, int row, int lo, int hi) {
-    GuiObject slider = Widget(tag, field.empty() ? "GSliderBar" : "CmnSlider", 240, 14 + row * 34, 300, 20);
+    GuiObject slider = GuiWidget(tag, field.empty() ? "GSliderBar" : "CmnSlider", 240, 14 + row * 34, 300, 20);
     slider.members.push_back({"GUI.mStyle", kNotifyStyle});
     slider.members.push_back({"GUI.mTabOrder", std::to_string(row)});
     slider.members.push_back({"GSliderBar.mMin", std::to_string(lo)});
@@ -63,10 +59,10 @@ void Fill(GuiObject* page, std::vector<GuiObject> children) {
 }
 
 void ControlsPage(GuiObject* page) {
-    GuiObject list = Widget("<LIST>", "GListBox", 0, 0, 380, 280);
+    GuiObject list = GuiWidget("<LIST>", "GListBox", 0, 0, 380, 280);
     list.members.push_back({"GUI.mStyle", kNotifyStyle});
     list.members.push_back({"GListBox.mRowHeight", "16"});
-    GuiObject controls = Widget("<CONTROLS>", "GWidget", 10, 10, 380, 280);
+    GuiObject controls = GuiWidget("<CONTROLS>", "GWidget", 10, 10, 380, 280);
     controls.childrenFile = "ControlsListKids.gui";
     controls.children = {list};
     GuiObject modify = Button("<MODIFY>", 410, 10, 140, "Change", 1);
@@ -140,7 +136,7 @@ void ForceFeedbackPage(GuiObject* page) {
 GuiObject OptionsScreen() {
     GuiObject screen{"Options", "OptionsScreen", {{"GUI.mBounds", GuiRect(0, 0, 640, 480)}}, {}, {}, "OptionsKids.gui", {}};
     screen.handlers = {{"GEVENT_KEYDOWN", "FE_KeyDownCancelToPrevious"}};
-    GuiObject selector = Widget("<OPTTAB>", "TypeSpinCtl", 140, 20, 360, 28);
+    GuiObject selector = GuiWidget("<OPTTAB>", "TypeSpinCtl", 140, 20, 360, 28);
     selector.members.push_back({"GUI.mStyle", kNotifyStyle});
     selector.members.push_back({"GUI.mTabOrder", "0"});
     selector.members.push_back({"TypeSpinCtl.m_DataEnum", "kOptionsView"});
@@ -150,10 +146,10 @@ GuiObject OptionsScreen() {
     // The arrow keys on the selector reach the credits while their page is up.
     selector.handlers = {{"GEVENT_KEYDOWN", "Options_ScrollCredits"}, {"GEVENT_KEYUP", "Options_RestoreScrollCredits"},
                          {"GEVENT_FOCUSSET", "OptionsScreen::UpdateDisplayData"}};
-    GuiObject view = Widget("<VIEW>", "TZ2OptionsView", 40, 60, 560, 300);
+    GuiObject view = GuiWidget("<VIEW>", "TZ2OptionsView", 40, 60, 560, 300);
     view.members.push_back({"GUI.mStyle", "GS_TAB"});
     view.members.push_back({"GUI.mTabOrder", "1"});
-    GuiObject ticker = Widget("<FOCUS_STATE>", "MTicker", 0, 440, 640, 24);
+    GuiObject ticker = GuiWidget("<FOCUS_STATE>", "MTicker", 0, 440, 640, 24);
     ticker.members.push_back({"MTicker.mMaxMessages", "10"});
     ticker.members.push_back({"MTicker.mSpacing", "60"});
     ticker.members.push_back({"MTicker.mSpeed", "1.00"});
@@ -168,7 +164,7 @@ GuiObject OptionsScreen() {
 
 // The capture box: a title and the prompt; the dialog ends itself once an input is taken.
 GuiObject RemapDialog() {
-    GuiObject box = Widget("TZ2ControlRemap", "TZ2ControlRemapDlg", 160, 180, 320, 90);
+    GuiObject box = GuiWidget("TZ2ControlRemap", "TZ2ControlRemapDlg", 160, 180, 320, 90);
     box.members.push_back({"GUI.mFont", "Message"});
     box.childrenFile = "TZ2ControlRemapKids.gui";
     GuiObject title = Label("<TITLE>", 0, 8, 320, "");
@@ -186,12 +182,12 @@ GuiObject OkCancel(GuiObject dialog, int y) {
 
 // Two columns of the 27 axis sliders, each with its name written over it by the dialog.
 GuiObject DeadZoneDialog() {
-    GuiObject dialog = Widget("Deadzone", "DeadZoneDialog", 20, 20, 600, 440);
+    GuiObject dialog = GuiWidget("Deadzone", "DeadZoneDialog", 20, 20, 600, 440);
     dialog.childrenFile = "DeadzoneDialogKids.gui";
     for (int i = 0; i < 27; ++i) {
         char tag[16];
         std::snprintf(tag, sizeof tag, "<AXIS_%d>", i);
-        GuiObject slider = Widget(tag, "GSliderBar", 20 + (i / 14) * 290, 10 + (i % 14) * 28, 270, 20);
+        GuiObject slider = GuiWidget(tag, "GSliderBar", 20 + (i / 14) * 290, 10 + (i % 14) * 28, 270, 20);
         slider.members.push_back({"GUI.mStyle", kNotifyStyle});
         slider.members.push_back({"GUI.mTabOrder", std::to_string(i)});
         slider.members.push_back({"GSliderBar.mMin", "0"});
@@ -203,7 +199,7 @@ GuiObject DeadZoneDialog() {
 }
 
 GuiObject ForceFeedbackDialog() {
-    GuiObject dialog = Widget("FFB", "GDialog", 140, 120, 360, 220);
+    GuiObject dialog = GuiWidget("FFB", "GDialog", 140, 120, 360, 220);
     dialog.childrenFile = "FFBKids.gui";
     const char* const fields[] = {"kOptionsFFBStickVolume", "kOptionsFFBRoadEffects", "kOptionsFFBCollision",
                                   "kOptionsFFBEngine"};
