@@ -36,9 +36,13 @@ function(tz2_library)
     target_link_libraries(${A_NAME}_test PRIVATE ${A_NAME} tz2_testmain)
     # Only failures are printed, so a failing run's report shows what failed.
     add_test(NAME ${A_NAME} COMMAND ${A_NAME}_test --gtest_brief=1)
+    # Every run starts on an empty root: settings a run leaves there (a saved display mode, a
+    # profile) would otherwise reach the next run's tests.
+    add_test(NAME ${A_NAME}_root COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/testroot/${A_NAME})
+    set_tests_properties(${A_NAME}_root PROPERTIES FIXTURES_SETUP ${A_NAME}_root)
     # A test binary that stops making progress ends instead of holding the run.
     set_tests_properties(${A_NAME} PROPERTIES
       ENVIRONMENT "TZ2_HEADLESS=1;TZ2_VIRTUAL_TIME=1;TZ2_ROOT=${CMAKE_BINARY_DIR}/testroot/${A_NAME}"
-      TIMEOUT 3600)
+      FIXTURES_REQUIRED ${A_NAME}_root TIMEOUT 3600)
   endif()
 endfunction()
