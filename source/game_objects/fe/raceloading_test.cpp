@@ -19,10 +19,7 @@ using namespace TextIds;
 namespace {
 
 std::string TextOf(GUI* object) {
-    if (!object) return "<missing>";
-    GUIStr text = object->GetText();
-    text.MakeNarrow();
-    return text.GetAnsi() ? text.GetAnsi() : "";
+    return object ? object->GetText().ToNarrow() : "<missing>";
 }
 
 std::string Text(int id) { return std::string(kTextIdNames[id]) + " text"; }

@@ -14,18 +14,13 @@
 
 namespace {
 
-std::string Narrow(GUIStr text) {
-    text.MakeNarrow();
-    return text.GetAnsi() ? text.GetAnsi() : "";
-}
-
 class ReplayScreenTest : public ListsIniEnv {
 protected:
     ReplayScreenTest() : ListsIniEnv("") {}
     void SetUp() override {
         ListsIniEnv::SetUp();
         ScreenBox_SetHook([this](const GUIStr& text, const GUIStr& title, uint32_t style) {
-            shown.push_back(Narrow(title) + ": " + Narrow(text) + " " + std::to_string(style));
+            shown.push_back(title.ToNarrow() + ": " + text.ToNarrow() + " " + std::to_string(style));
             return answer;
         });
     }
@@ -50,7 +45,7 @@ protected:
         std::vector<std::string> out;
         for (int row = 0; row < list->GetCount(); ++row) {
             const GListItem* item = list->GetItem(row);
-            out.push_back(item ? Narrow(item->GetText()) + "=" + std::to_string(item->mData) : "<none>");
+            out.push_back(item ? item->GetText().ToNarrow() + "=" + std::to_string(item->mData) : "<none>");
         }
         return out;
     }

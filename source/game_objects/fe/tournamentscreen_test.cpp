@@ -32,11 +32,6 @@ const char* const kListsIni =
 const char* const kSettingTags[] = {"<NUM_PLAYERS>", "<COPS>", "<NUM_OPPONENTS_TOURNAMENT>", "<OPPONENT_CARS_TOURNAMENT>",
                                     "<OPPONENT_SKILL>", "<TRAFFIC>", "<NUM_RACES>"};
 
-std::string Narrow(GUIStr text) {
-    text.MakeNarrow();
-    return text.GetAnsi() ? text.GetAnsi() : "";
-}
-
 class TournamentScreenTest : public ListsIniEnv {
 protected:
     TournamentScreenTest() : ListsIniEnv(kListsIni) {}
@@ -50,7 +45,7 @@ protected:
         ASSERT_NE(tournament, nullptr);
         tournament->Reset();
         ScreenBox_SetHook([this](const GUIStr& text, const GUIStr& title, uint32_t style) {
-            asked.push_back(Narrow(title) + ": " + Narrow(text) + " " + std::to_string(style));
+            asked.push_back(title.ToNarrow() + ": " + text.ToNarrow() + " " + std::to_string(style));
             return answer;
         });
     }
@@ -120,7 +115,7 @@ TEST_F(TournamentScreenTest, ATournamentInProgressMayBeContinuedWithItsOwnSettin
         ASSERT_NE(page, nullptr);
         ToggleButton* loadNew = Toggle(page, "<TOURNAMENT_LOAD_NEW>");
         EXPECT_EQ(Entries(loadNew), (continuing ? std::vector<int>{1, 0} : std::vector<int>{1}));
-        EXPECT_EQ(Narrow(loadNew->GetItemText(0, 0)), "kTxtCreateNew text");
+        EXPECT_EQ(loadNew->GetItemText(0, 0).ToNarrow(), "kTxtCreateNew text");
         EXPECT_EQ(loadNew->GetSelectedData(), continuing ? 0 : 1);
         EXPECT_EQ(loadNew->IsEnabled(), continuing);
         EXPECT_TRUE(SettingsEnabled(page, !continuing));
@@ -208,7 +203,7 @@ TEST_F(TournamentScreenTest, LeavingForTheRaceWritesTheSetupOrGoesOnToTheStandin
         rules->SetTournamentTracksFlag(true);
         page->GetRoot()->Exit(uint32_t(c.code));
 
-        const std::string top = Narrow(fe->PeekScreen()->GetClassName());
+        const std::string top = fe->PeekScreen()->GetClassName().ToNarrow();
         if (c.code != 4) {
             EXPECT_EQ(rules->GetData(kRaceType), 0);
             EXPECT_TRUE(rules->GetTournamentTracksFlag());
@@ -222,7 +217,7 @@ TEST_F(TournamentScreenTest, LeavingForTheRaceWritesTheSetupOrGoesOnToTheStandin
             EXPECT_EQ(tournament->m_state, state) << "the tournament goes on";
             EXPECT_EQ(top, "TourneyStatus");
             fe->PopScreen();
-            EXPECT_EQ(Narrow(fe->PeekScreen()->GetClassName()), "SingleChallengeScreen") << "no track selection";
+            EXPECT_EQ(fe->PeekScreen()->GetClassName().ToNarrow(), "SingleChallengeScreen") << "no track selection";
             continue;
         }
         EXPECT_EQ(top, "TrackSelectScreen");

@@ -20,11 +20,6 @@ using namespace TextIds;
 
 namespace {
 
-std::string Narrow(GUIStr text) {
-    text.MakeNarrow();
-    return text.GetAnsi() ? text.GetAnsi() : "";
-}
-
 std::string Text(int id) { return std::string(kTextIdNames[id]) + " text"; }
 
 class TourneyStatusTest : public ListsIniEnv {
@@ -69,10 +64,10 @@ protected:
     static std::string TextOf(GUI* screen, const char* tag) {
         GUI* child = screen->FindChild(tag);
         if (!child) return "<missing>";
-        return child->IsVisible() ? Narrow(child->GetText()) : "<hidden>";
+        return child->IsVisible() ? child->GetText().ToNarrow() : "<hidden>";
     }
     static std::string Cell(GUI* screen, int row, int column) {
-        return Narrow(static_cast<GListBox*>(screen->FindChild("<LIST>"))->GetItemText(row, column));
+        return static_cast<GListBox*>(screen->FindChild("<LIST>"))->GetItemText(row, column).ToNarrow();
     }
     static std::vector<std::string> Column(GUI* screen, int column) {
         auto* list = static_cast<GListBox*>(screen->FindChild("<LIST>"));
@@ -82,7 +77,7 @@ protected:
     }
     std::string Top() const {
         FEScreenEntry* top = fe->PeekScreen();
-        return top ? Narrow(top->GetClassName()) : "";
+        return top ? top->GetClassName().ToNarrow() : "";
     }
     // Cars 0 (a player), 1 to 3 (computer drivers), 4 a cop and 5 with the seventh word set.
     void PackField(int races) {
@@ -182,7 +177,7 @@ TEST_F(TourneyStatusTest, StandingsRankByPointsThenPlayersThenFirstPlaces) {
     EXPECT_EQ(Cell(screen, 0, 2), "") << "times only on the result";
     GUIStr counter;
     counter.Format(GUIStr(int(kTxtRaceCounter)), 3, 3);
-    EXPECT_EQ(TextOf(screen, "<RACE>"), Narrow(counter));
+    EXPECT_EQ(TextOf(screen, "<RACE>"), counter.ToNarrow());
     EXPECT_EQ(TextOf(screen, "Back"), Text(kTxtBack));
 
     // The result of the second race, with the first race's bust moved to it.
