@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,15 @@
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/file/iniload.h"
+#include "source/utilities/file/pathsystem.h"
 #include "source/utilities/file/installtestkit.h"
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "port/fs/path.h"
 #include "source/utilities/text/textsys.h"
 #include "tests/support/workdir.h"
+#include "tools/datakit/lib/texttable.h"
 
 namespace aitest {
 
@@ -98,6 +102,15 @@ protected:
     }
     void Ticks(int n) {
         for (int i = 0; i < n; ++i) SimClock::Get().Tick();
+    }
+    // The English text table the running systems read next, one text per id.
+    static void WriteTexts(const std::vector<std::string>& texts) {
+        const datakit::Bytes table = datakit::WriteTextTable(texts, false);
+        const std::string folder = systemManager()->GetPathSystem()->GetPath(PathSystem::kTextFolder);
+        const std::string path = Fs_MapPath((folder + "text.ENG").c_str());
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        WriteWholeFile(path, std::string(table.begin(), table.end()));
+        TextSys_Unload();
     }
     bool Traced(const std::string& name) const {
         for (const std::string& t : trace)

@@ -43,12 +43,7 @@ protected:
         texts[kTxtBandwidth] = "up %d down %d";
         texts[kTxtMeasurBandwid] = "measuring";
         for (int track = 0; track < 12; ++track) texts[size_t(NetGame::GetTrackTextId(track))] = "Track" + std::to_string(track);
-        const datakit::Bytes table = datakit::WriteTextTable(texts, false);
-        const std::string folder = systemManager()->GetPathSystem()->GetPath(PathSystem::kTextFolder);
-        const std::string path = Fs_MapPath((folder + "text.ENG").c_str());
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        WriteWholeFile(path, std::string(table.begin(), table.end()));
-        TextSys_Unload();
+        WriteTexts(texts);
     }
     void TearDown() override {
         TextSys_Unload();

@@ -358,12 +358,7 @@ TEST_F(ClientTest, FormattedServerTextsFillOnlyALoneNumberOrName) {
     texts[102] = "%s%s%s%n";
     texts[103] = "%d laps, %d cars";
     texts[104] = "Plain";
-    const datakit::Bytes table = datakit::WriteTextTable(texts, false);
-    const std::string folder = systemManager()->GetPathSystem()->GetPath(PathSystem::kTextFolder);
-    const std::string path = Fs_MapPath((folder + "text.ENG").c_str());
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    WriteWholeFile(path, std::string(table.begin(), table.end()));
-    TextSys_Unload();
+    WriteTexts(texts);
     NetgameFE overlay;
     netgame()->SetNetgameFE(&overlay);
     netgame()->OnPlayerJoined(6, "Ann", 2);

@@ -60,12 +60,7 @@ protected:
         for (size_t id = 0; id < texts.size(); ++id) texts[id] = "#" + std::to_string(id);
         texts[kUnnamedPaintText] = "";
         texts[kNamedPaintText] = "Midnight";
-        const datakit::Bytes table = datakit::WriteTextTable(texts, false);
-        const std::string folder = systemManager()->GetPathSystem()->GetPath(PathSystem::kTextFolder);
-        const std::string path = Fs_MapPath((folder + "text.ENG").c_str());
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        WriteWholeFile(path, std::string(table.begin(), table.end()));
-        TextSys_Unload();
+        WriteTexts(texts);
         FillVehicles();
         netgame()->SetMode(NETGAME_STATE_SETUP);
         netgame()->SetNetgameFE(&overlay);

@@ -63,7 +63,7 @@ protected:
         Sock::SetLoopbackOnly(true);
         SystemsTest::SetUp();
         gNetLogFile.Close();
-        WriteTexts();
+        WriteFixtureTexts();
         netgame()->SetNetgameFE(&overlay);
     }
     void TearDown() override {
@@ -79,7 +79,7 @@ protected:
         Sock::SetLoopbackOnly(false);
         Clock::SetVirtual(wasVirtual);
     }
-    void WriteTexts() {
+    void WriteFixtureTexts() {
         std::vector<std::string> texts(datakit::TEXT_STRING_COUNT, "x");
         for (int id : kReplyIds) texts[size_t(id)] = Id(id);
         texts[kTxtReqCarServ2] = "#req %s";
@@ -89,12 +89,7 @@ protected:
                                 "Winds",   "Alpine", "Autumn", "Wine", "Calypso",   "Paradise"};
         for (int i = 0; i < 12; ++i) texts[size_t(NetGame::GetTrackTextId(i))] = tracks[i];
         texts[kTxtEngRandom] = "Random";
-        const datakit::Bytes table = datakit::WriteTextTable(texts, false);
-        const std::string folder = systemManager()->GetPathSystem()->GetPath(PathSystem::kTextFolder);
-        const std::string path = Fs_MapPath((folder + "text.ENG").c_str());
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        WriteWholeFile(path, std::string(table.begin(), table.end()));
-        TextSys_Unload();
+        WriteTexts(texts);
     }
     // A client (id 3, "Me") in a game with Bob (4) and Cy (7).
     void BeClient() {
