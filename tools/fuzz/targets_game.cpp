@@ -59,14 +59,27 @@ std::vector<Bytes> ObjectSeeds() {
     return seeds;
 }
 
+// A started graphics library device, on the game's heap as the game's own start puts it. The
+// library's names live until the program ends and are freed by the hooks in place then: a later
+// target that starts the whole game installs the game's hooks, which cannot free blocks the
+// library's default allocator gave out.
+Vexl::Device* StartDevice() {
+    if (Vexl::Device* device = Vexl::Device::Get()) return device;
+    if (!MemClass_InitHeap()) std::abort();
+    Vexl::Device::SetAllocFunction([](uint32_t size, const char* name) { return MemClass_VexlAlloc(size, name); });
+    Vexl::Device::SetFreeFunction([](void* block, uint32_t) { MemClass_VexlFree(block); });
+    auto* device = new Vexl::Device;
+    if (!device->Init()) std::abort();
+    return device;
+}
+
 // An object file with the model, texture and render-method types registered (a device's start
 // registers them), loaded, looked up and unloaded.
 FUZZ_TARGET(objectfile, "objectfile", ObjectSeeds) {
     static Vexl::Device* device;
     if (!device) {
         fuzz::StartFileSystem();
-        device = new Vexl::Device;
-        if (!device->Init()) std::abort();
+        device = StartDevice();
     }
     Bytes copy(data, data + size);
     copy.resize(size + 4);
@@ -93,10 +106,7 @@ FUZZ_TARGET(renderobjects, "renderobjects", RenderObjectSeeds) {
     static Vexl::DynamicLoader* loader;
     if (!loader) {
         fuzz::StartFileSystem();
-        if (!Vexl::Device::Get()) {
-            auto* device = new Vexl::Device;
-            if (!device->Init()) std::abort();
-        }
+        StartDevice();
         std::string error;
         if (!datakit::ModelFileBuild({datakit::ModelDemo("car"), datakit::ModelDemo("wheel")}, datakit::ElfOptions(),
                                      &models, &error))
