@@ -7,7 +7,9 @@
 #   challenge  into the single challenge and back;
 #   controls   into the options' controls page and back;
 #   race       through the single challenge, the track and the car selection into a race, which
-#              loads under the loading screen.
+#              loads under the loading screen;
+#   profile    the options' profile page makes a new profile, whose file is in the save-data
+#              folder and whose profile the next start of the game loads again.
 # -DBUILD=<build dir> -DGAME=<tz2> -DDIR=<scratch folder> -DFLOW=<check> -DSCRIPTS=<folder of scripts>
 include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
 demo_race_setup(60)
@@ -80,6 +82,23 @@ elseif(FLOW STREQUAL "race")
   expect_screens("Main.MainMenu;SingleChallenge.SingleChallengeScreen;TrackSelect.TrackSelectScreen;CarSelect.CarSelectScreen")
   expect_log("FE::Run: the menus end with 4.*FE::ShowLoadingScreen: the race loads under the loading screen.*FE::RunRace start: racer 0"
              "the car selection did not start the race under the loading screen")
+elseif(FLOW STREQUAL "profile")
+  set(_saves "${DIR}/root/Documents/Qv Games/Korvane Zelmora 2")
+  menu_run(menu_profile.txt)
+  expect_screens("Main.MainMenu;Options.OptionsScreen;Main.MainMenu")
+  expect_log("TZ2OptionsView: page DriverProfile" "the options did not show the profile page")
+  if(NOT EXISTS "${_saves}/Ann.sav")
+    file(GLOB _found "${_saves}/*")
+    message(FATAL_ERROR "the profile page made no Ann.sav; the save-data folder holds '${_found}':\n${log}")
+  endif()
+  file(SIZE "${_saves}/Ann.sav" _size)
+  if(NOT _size EQUAL 50276)
+    message(FATAL_ERROR "Ann.sav holds ${_size} bytes, not a profile's 50276")
+  endif()
+  # The next start: the last profile comes back before the main menu.
+  menu_run(menu_exit.txt)
+  expect_screens("Main.MainMenu")
+  expect_log("AutoLoadLastProfile: the profile Ann is loaded" "the restarted game did not load the profile Ann")
 else()
   message(FATAL_ERROR "no check named '${FLOW}'")
 endif()

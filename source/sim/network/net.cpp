@@ -130,10 +130,11 @@ bool Net::Connect(CONNECTION_INET* connection, const ConnectLines& lines, const 
     if (!connection) return false;
     if (connection->GetState() != CONNECTION_STATE_OFFLINE) {
         connection->Disconnect();
-        // the old stream's port is still held after the close: let the system pick a new one
-        if (connection->GetProtocol() == COMM_PROTOCOL_TCP) std::memset(connection->Local(), 0, sizeof(sockaddr_in));
         THREAD_sleep(kReconnectPauseMs);
     }
+    // An earlier stream's port is still held after its close, also when the server ended it
+    // (a refused password): let the system pick a new one.
+    if (connection->GetProtocol() == COMM_PROTOCOL_TCP) std::memset(connection->Local(), 0, sizeof(sockaddr_in));
     bool connected = connection->Connect(address, storedPort, localPort);
     const char* shown = address ? address : "";
     if (!connected) {

@@ -401,6 +401,8 @@ std::vector<GuiObject> GuiOptionPages() {
     // The profile page: its four buttons, the current name, the statistics and their pages.
     GuiObject& profile = out[5];
     profile.childrenFile = "DriverProfileKids.gui";
+    // A tab stop, so that the keys lead from the page chooser onto the page's buttons.
+    profile.members.push_back({"GUI.mStyle", "GS_TAB"});
     const char* const buttons[][2] = {{"<NEW>", "New"}, {"<DELETE>", "Delete"}, {"<LOAD>", "Load"}, {"<SAVE>", "Save"}};
     for (int i = 0; i < 4; ++i) {
         GuiObject button = GuiWidget(buttons[i][0], "GButton", 20 + i * 130, 10, 120, 28);

@@ -74,7 +74,8 @@ GuiObject ServerSetUp() {
         y += 34;
     }
     GuiObject dedicated = Button("<DEDICATED>", "Dedicated", order++, 160, y, 220);
-    dedicated.members[1].second = "BS_GREYBUTTON|BS_CHECK|BS_AUTOBUTTON";
+    for (auto& member : dedicated.members)
+        if (member.first == "GButton.mButtonStyle") member.second = "BS_GREYBUTTON|BS_CHECK|BS_AUTOBUTTON";
     dialog.children.push_back(dedicated);
     y += 40;
     dialog.children.push_back(Button("<ACCEPT>", "Accept", order++, 60, y, 160));

@@ -71,14 +71,17 @@ int BrowserViewField() {
     return rules ? rules->GetData(kMPBrowserView) : 0;
 }
 
+void (*gPasswordStart)(GUI*) = nullptr;
+void (*gHostStart)(GUI*) = nullptr;
+
 int AskPassword(GUI* parent, std::string* password) {
     GUIStr answer;
     const int result = MsgBox_InputText(parent, GUIStr(TextSys_GetNarrowString(kTxtEnterPass).c_str()), GUIStr(""),
-                                        &answer, GUIStr(""), Client::kPasswordSize - 1, nullptr, 0, nullptr, 0.0f, 0);
+                                        &answer, GUIStr(""), Client::kPasswordSize - 1, nullptr, 0, gPasswordStart,
+                                        0.0f, 0);
     if (result == 2) *password = answer.ToNarrow();
     return result;
 }
-MultiplayerScreen::PasswordPrompt gPrompt = AskPassword;
 
 }  // namespace
 
@@ -235,7 +238,7 @@ void MultiplayerScreen::HostGame() {
         GUI_Destroy(object);
         return;
     }
-    object->RunModal(nullptr);
+    object->RunModal(gHostStart);
     GUI_Destroy(object);
     Server* own = systemManager() ? server() : nullptr;
     if (!own || !own->IsRunning()) return;
@@ -244,7 +247,8 @@ void MultiplayerScreen::HostGame() {
     ExitToGame(kExitJoined);
 }
 
-void MultiplayerScreen::SetPasswordPromptForTest(PasswordPrompt prompt) { gPrompt = prompt ? prompt : AskPassword; }
+void MultiplayerScreen::SetPasswordStartHook(void (*start)(GUI*)) { gPasswordStart = start; }
+void MultiplayerScreen::SetHostStartHook(void (*start)(GUI*)) { gHostStart = start; }
 
 bool MultiplayerScreen::RunJoin(GUI* view, JoinRequest request) {
     Client* own = systemManager() ? client() : nullptr;
@@ -253,7 +257,7 @@ bool MultiplayerScreen::RunJoin(GUI* view, JoinRequest request) {
     std::strncpy(address, request.address.c_str(), kAddressChars);
     if (request.askPasswordFirst) {
         std::string password;
-        if (gPrompt(view, &password) != 2) return false;
+        if (AskPassword(view, &password) != 2) return false;
         own->SetPassword(password.c_str());
     }
     int attempt = request.firstAttempt;
@@ -266,7 +270,7 @@ bool MultiplayerScreen::RunJoin(GUI* view, JoinRequest request) {
         }
         if (own->GetRefusalReason() != Client::kReasonPassword) return false;
         std::string password;
-        if (gPrompt(view, &password) != 2) return false;
+        if (AskPassword(view, &password) != 2) return false;
         own->SetPassword(password.c_str());
     } while (!own->IsActive());
     return true;

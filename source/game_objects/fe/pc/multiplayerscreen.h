@@ -57,9 +57,9 @@ public:
         bool rememberAddress = false;
     };
     static bool RunJoin(GUI* view, JoinRequest request);
-    // How the password prompt gets its answer: a test puts a scripted box in place.
-    using PasswordPrompt = int (*)(GUI* parent, std::string* password);
-    static void SetPasswordPromptForTest(PasswordPrompt prompt);
+    // Tests: called once the password box's modal run, or the server set-up's, has begun.
+    static void SetPasswordStartHook(void (*start)(GUI* box));
+    static void SetHostStartHook(void (*start)(GUI* dialog));
 
     void OnBegin() override;
     void OnIdle(uint32_t ticks) override;
