@@ -6,13 +6,13 @@
 #   exit       the exit button ends the game;
 #   challenge  into the single challenge and back;
 #   controls   into the options' controls page and back;
-#   race       through the single challenge, the track and the car selection into a race, which
-#              loads under the loading screen;
 #   tournament through the single challenge's tournament page, the track selection of its races,
 #              the tournament status screen's starting grid and the car selection into its first
 #              race (the game ends after a race, so the screens between races are not reached);
 #   replay     into the replay screen, where a replay is deleted, back, and in again to watch one,
-#              which starts the game phase.
+#              which starts the game phase;
+#   race       through the single challenge, the track and the car selection into a race, which
+#              loads under the loading screen.
 # -DBUILD=<build dir> -DGAME=<tz2> -DDIR=<scratch folder> -DFLOW=<check> -DSCRIPTS=<folder of scripts>
 include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
 demo_race_setup(60)
@@ -88,11 +88,6 @@ elseif(FLOW STREQUAL "controls")
   menu_run(menu_controls.txt)
   expect_screens("Main.MainMenu;Options.OptionsScreen;Main.MainMenu")
   expect_log("TZ2OptionsView: page Controls" "the options did not show the controls page")
-elseif(FLOW STREQUAL "race")
-  menu_run_race(menu_race.txt)
-  expect_screens("Main.MainMenu;SingleChallenge.SingleChallengeScreen;TrackSelect.TrackSelectScreen;CarSelect.CarSelectScreen")
-  expect_log("FE::Run: the menus end with 4.*FE::ShowLoadingScreen: the race loads under the loading screen.*FE::RunRace start: racer 0"
-             "the car selection did not start the race under the loading screen")
 elseif(FLOW STREQUAL "tournament")
   menu_run_race(menu_tournament.txt)
   expect_screens("Main.MainMenu;SingleChallenge.SingleChallengeScreen;TrackSelect.TrackSelectScreen"
@@ -107,6 +102,19 @@ elseif(FLOW STREQUAL "replay")
   expect_screens("Main.MainMenu;Replay.ReplayScreen;Main.MainMenu;Replay.ReplayScreen")
   expect_log("ReplayScreen: the delete question answered 2" "the delete question was not asked and answered yes")
   expect_log("FE::Run: the menus end with 2.*FE::RunRace start: racer 0" "watching a replay did not start the game phase")
+elseif(FLOW STREQUAL "race")
+  file(REMOVE_RECURSE ${DIR}/root/c)
+  set(ENV{TZ2_INPUT_SCRIPT} ${SCRIPTS}/menu_race.txt)
+  execute_process(COMMAND ${_emu} ${GAME} -nofrustration -track 0 -laps 1 -aicars 0 -checkpoints 0
+                  WORKING_DIRECTORY ${DIR}/data RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out
+                  TIMEOUT 600)
+  file(READ ${DIR}/root/c/stdout.txt log)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the game ended with ${rc}:\n${out}\n${log}")
+  endif()
+  expect_screens("Main.MainMenu;SingleChallenge.SingleChallengeScreen;TrackSelect.TrackSelectScreen;CarSelect.CarSelectScreen")
+  expect_log("FE::Run: the menus end with 4.*FE::ShowLoadingScreen: the race loads under the loading screen.*FE::RunRace start: racer 0"
+             "the car selection did not start the race under the loading screen")
 else()
   message(FATAL_ERROR "no check named '${FLOW}'")
 endif()
