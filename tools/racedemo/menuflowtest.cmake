@@ -6,6 +6,11 @@
 #   exit       the exit button ends the game;
 #   challenge  into the single challenge and back;
 #   controls   into the options' controls page and back;
+#   tournament through the single challenge's tournament page, the track selection of its races,
+#              the tournament status screen's starting grid and the car selection into its first
+#              race (the game ends after a race, so the screens between races are not reached);
+#   replay     into the replay screen, where a replay is deleted, back, and in again to watch one,
+#              which starts the game phase;
 #   race       through the single challenge, the track and the car selection into a race, which
 #              loads under the loading screen;
 #   profile    the options' profile page makes a new profile, whose file is in the save-data
@@ -31,6 +36,22 @@ macro(menu_run script)
   endif()
   if(log MATCHES "FE::RunRace start")
     message(FATAL_ERROR "a race ran after the exit button:\n${log}")
+  endif()
+endmacro()
+
+# One run of the game on the script that leaves the menus for a race; the log of the run in `log`.
+macro(menu_run_race script)
+  file(REMOVE_RECURSE ${DIR}/root/c)
+  set(ENV{TZ2_INPUT_SCRIPT} ${SCRIPTS}/${script})
+  execute_process(COMMAND ${_emu} ${GAME} -nofrustration -track 0 -laps 1 -aicars 0 -checkpoints 0
+                  WORKING_DIRECTORY ${DIR}/data RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out
+                  TIMEOUT 600)
+  file(READ ${DIR}/root/c/stdout.txt log)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the game ended with ${rc}:\n${out}\n${log}")
+  endif()
+  if(out MATCHES "Assertion Failed")
+    message(FATAL_ERROR "an assertion failed on the way:\n${out}")
   endif()
 endmacro()
 
@@ -69,6 +90,20 @@ elseif(FLOW STREQUAL "controls")
   menu_run(menu_controls.txt)
   expect_screens("Main.MainMenu;Options.OptionsScreen;Main.MainMenu")
   expect_log("TZ2OptionsView: page Controls" "the options did not show the controls page")
+elseif(FLOW STREQUAL "tournament")
+  menu_run_race(menu_tournament.txt)
+  expect_screens("Main.MainMenu;SingleChallenge.SingleChallengeScreen;TrackSelect.TrackSelectScreen"
+                 "TourneyStatus.TourneyStatus;CarSelect.CarSelectScreen")
+  expect_log("TZ2SingleChallengeView: page Tournament" "the race type did not turn the set-up page to the tournament")
+  expect_log("TourneyStatus: starting grid, race 0 of 2, [1-9][0-9]* drivers listed"
+             "the status screen did not show the starting grid of a new two-race tournament")
+  expect_log("FE::Run: the menus end with 4.*FE::ShowLoadingScreen: the race loads under the loading screen.*FE::RunRace start: racer 0"
+             "the car selection did not start the tournament's race")
+elseif(FLOW STREQUAL "replay")
+  menu_run_race(menu_replay.txt)
+  expect_screens("Main.MainMenu;Replay.ReplayScreen;Main.MainMenu;Replay.ReplayScreen")
+  expect_log("ReplayScreen: the delete question answered 2" "the delete question was not asked and answered yes")
+  expect_log("FE::Run: the menus end with 2.*FE::RunRace start: racer 0" "watching a replay did not start the game phase")
 elseif(FLOW STREQUAL "race")
   file(REMOVE_RECURSE ${DIR}/root/c)
   set(ENV{TZ2_INPUT_SCRIPT} ${SCRIPTS}/menu_race.txt)

@@ -19,9 +19,13 @@ namespace {
 
 enum { kQuotaChallenge = 10, kFrench = 1 };
 
-// The tips the text table holds, picked by a random number out of twenty.
-const int kTips[] = {kTxtTip1, kTxtTip20};
-enum { kTipChoices = 20 };
+// The twenty tips in order, picked by a random number. The first and the last had their ids
+// before the others, so the ids do not run on from one another.
+const int kTips[] = {kTxtTip1,  kTxtTip2,  kTxtTip3,  kTxtTip4,  kTxtTip5,  kTxtTip6,  kTxtTip7,
+                     kTxtTip8,  kTxtTip9,  kTxtTip10, kTxtTip11, kTxtTip12, kTxtTip13, kTxtTip14,
+                     kTxtTip15, kTxtTip16, kTxtTip17, kTxtTip18, kTxtTip19, kTxtTip20};
+enum { kTipChoices = int(sizeof kTips / sizeof kTips[0]) };
+static_assert(kTipChoices == 20, "twenty tips");
 
 struct AxisLabel {
     const char* name;
@@ -113,7 +117,7 @@ void QuickRaceLoadingScreen::ShowProgress() {
 uint32_t Loading_QvTip(GUI* object, int, int, int) {
     if (!object) return 0;
     const int tip = crt_rand() % kTipChoices;
-    object->SetText(GUIStr(kTips[tip % int(sizeof kTips / sizeof kTips[0])]));
+    object->SetText(GUIStr(kTips[tip]));
     object->OnLayout(LAYOUT_SHRINKTOFIT);
     return 0;
 }

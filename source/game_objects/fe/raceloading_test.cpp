@@ -113,16 +113,24 @@ TEST_F(RaceLoadingTest, MissingPartsAreLeftOutAndOtherRootsAreLeftAlone) {
     EXPECT_TRUE(boxes.empty());
 }
 
-TEST_F(RaceLoadingTest, TheTipIsOneOfTheTips) {
-    const int scripted[] = {0, 19, 7, 32767};
-    crt_ScriptRand(scripted, 4);
+// Each random number picks the tip of its remainder out of twenty: every tip is reachable,
+// in order, and the largest number wraps like any other.
+TEST_F(RaceLoadingTest, TheRandomNumberPicksOneOfTheTwentyTips) {
+    std::vector<int> scripted;
+    for (int n = 0; n < 20; ++n) scripted.push_back(n);
+    scripted.push_back(20);
+    scripted.push_back(32767);
+    crt_ScriptRand(scripted.data(), int(scripted.size()));
     GUI* tip = Make("<TIP>", "GText", nullptr);
-    for (int i = 0; i < 4; ++i) {
+    std::vector<std::string> shown;
+    for (size_t i = 0; i < scripted.size(); ++i) {
         tip->SetText(GUIStr(""));
         Loading_QvTip(tip, GEVENT_BEGIN, 0, 0);
-        const std::string text = TextOf(tip);
-        EXPECT_TRUE(text == Text(kTxtTip1) || text == Text(kTxtTip20)) << text;
+        shown.push_back(TextOf(tip));
     }
+    for (int n = 0; n < 20; ++n) EXPECT_EQ(shown[size_t(n)], "kTxtTip" + std::to_string(n + 1) + " text");
+    EXPECT_EQ(shown[20], Text(kTxtTip1));
+    EXPECT_EQ(shown[21], Text(kTxtTip8));
 }
 
 TEST_F(RaceLoadingTest, TheLabelsNameTheActionOnTheirAxis) {

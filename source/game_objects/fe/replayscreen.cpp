@@ -6,6 +6,7 @@
 #include "source/game_objects/fe/msgbox.h"
 #include "source/game_objects/fe/pc/picklist.h"
 #include "source/game_objects/fe/screenbox.h"
+#include "source/utilities/debug/ssassert.h"
 #include "source/utilities/system_init/systemmanager.h"
 
 namespace {
@@ -38,7 +39,9 @@ void ReplayScreen::OnNotify(GUI* child, int id, int p1, int p2) {
 }
 
 void ReplayScreen::AskDelete() {
-    if (ScreenBox_Show(GUIStr("Are you sure you want to delete the replay?"), GUIStr("Delete"), MSGBOX_YESNO) != kYes)
-        return;
+    const GUIStr question("Are you sure you want to delete the replay?");
+    const int answer = ScreenBox_Show(question, GUIStr("Delete"), MSGBOX_YESNO);
+    DEBUGPRINTF("ReplayScreen: the delete question answered %d\n", answer);
+    if (answer != kYes) return;
     ScreenBox_Show(GUIStr("Replay deleted."), GUIStr(), MSGBOX_OK);
 }

@@ -27,6 +27,13 @@ enum { kExitOn = 4, kExitBack = 5, kTickerRepeats = 6 };
 
 int gDisplayState = TourneyStatus::kStartingGrid;
 
+// For the log: what a display state shows.
+const char* StateName(int state) {
+    static const char* const kNames[] = {"starting grid",    "previous result", "standings", "final standings",
+                                         "to car selection", "backed out",      "finished"};
+    return state >= 0 && state < int(sizeof kNames / sizeof kNames[0]) ? kNames[state] : "no state";
+}
+
 Tournament* EventTournament() {
     GameRules* rules = gameRules();
     return rules ? rules->GetEventTournament() : nullptr;
@@ -125,7 +132,9 @@ void TourneyStatus::OnBegin() {
     FillRaceNumber(*t, state);
     FillTrack(*t, state);
     FillTicker(*t, state);
-    FillList(*t, state);
+    const int listed = FillList(*t, state);
+    DEBUGPRINTF("TourneyStatus: %s, race %d of %d, %d drivers listed\n", StateName(state), t->GetCurrentRace(),
+                t->GetNumRaces(), listed);
 }
 
 void TourneyStatus::FillTitle(int state) {
@@ -218,9 +227,9 @@ int TourneyStatus::CollectRows(const Tournament& t, int state, int32_t* cars, in
     return count;
 }
 
-void TourneyStatus::FillList(const Tournament& t, int state) {
+int TourneyStatus::FillList(const Tournament& t, int state) {
     GListBox* list = AsList(FindChild("<LIST>"));
-    if (!list) return;
+    if (!list) return 0;
     list->ResetContent();
     int32_t cars[kMaxCars];
     const int count = CollectRows(t, state, cars, kMaxCars);
@@ -238,6 +247,7 @@ void TourneyStatus::FillList(const Tournament& t, int state) {
         }
         list->SetItem(GListItem(Number(t.GetTotalPoints(car))), row, 5);
     }
+    return count;
 }
 
 void TourneyStatus::FillButtons(int state) {

@@ -43,7 +43,8 @@ private:
     void FillRaceNumber(const Tournament& t, int state);
     void FillTrack(const Tournament& t, int state);
     void FillTicker(const Tournament& t, int state);
-    void FillList(const Tournament& t, int state);
+    // The number of drivers listed.
+    int FillList(const Tournament& t, int state);
     void FillButtons(int state);
     void Next();
     void Back();

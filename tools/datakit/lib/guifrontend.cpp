@@ -8,6 +8,7 @@
 #include "tools/datakit/lib/guihud.h"
 #include "tools/datakit/lib/guimsgbox.h"
 #include "tools/datakit/lib/guitourney.h"
+#include "tools/datakit/lib/guitourmenu.h"
 #include "tools/datakit/lib/guinetfe.h"
 #include "tools/datakit/lib/guioptions.h"
 #include "tools/datakit/lib/guiraceoverlays.h"
@@ -116,6 +117,7 @@ std::vector<GuiObject> GuiInterfaceLayouts() {
     // layouts: netprof
     // layouts: deadzone
     // layouts: tourmenu
+    GuiAddReplayButtons(&all);
     // layouts: editor
     // layouts: pursuit
     // layouts: aistep

@@ -80,8 +80,12 @@ GuiObject Replay() {
     GuiObject entries = GuiWidget("<LIST>", "GListBox", 0, 30, 320, 100);
     entries.members.push_back({"GListBox.mRowHeight", "20"});
     list.children = {entries, GuiWidget("<BUTTON>", "GButton", 290, 0, 30, 30)};
-    return Screen("Replay", "ReplayScreen", {list, Button("<VIEW>", 140, 380, 1, "View"),
-                                             Button("<DELETE>", 340, 380, 2, "Delete")});
+    GuiObject back = Button("<BACK>", 20, 420, 3, "Back");
+    back.handlers = {{"BEVENT_PRESSED", "FE_PreviousScreen"}};
+    GuiObject screen = Screen("Replay", "ReplayScreen", {list, Button("<VIEW>", 140, 380, 1, "View"),
+                                                         Button("<DELETE>", 340, 380, 2, "Delete"), back});
+    screen.handlers = {{"GEVENT_KEYDOWN", "FE_KeyDownCancelToPrevious"}};
+    return screen;
 }
 
 }  // namespace

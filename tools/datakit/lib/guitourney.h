@@ -13,7 +13,8 @@ namespace datakit {
 // "QuickRaceLoad" (class QuickRaceLoadingScreen): "<BACK>" and "<BAR>", the dots "<WHITEDOT>" and
 // "<REDDOT>", a tip line and the four controller labels; the background panels
 // "RaceLoadingBackground" and "RaceLoadingBackgroundF" (class GWidget).
-// "Replay" (class ReplayScreen): the pick list "<REPLAYS>" and the buttons "<VIEW>" and "<DELETE>".
+// "Replay" (class ReplayScreen): the pick list "<REPLAYS>", the buttons "<VIEW>" and "<DELETE>", and
+// "<BACK>"; Esc goes back too.
 std::vector<GuiObject> GuiTourneyLayouts();
 
 }  // namespace datakit

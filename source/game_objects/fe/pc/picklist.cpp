@@ -105,13 +105,15 @@ int PC_PickList::SaveMembers(GResourceFile* file) {
     return GComboBox::SaveMembers(file);
 }
 
+// A list bound to no field is filled by its screen and keeps its choice to itself.
 void PC_PickList::WriteField(int value) {
+    if (mDataEnum == kGameSetupNull) return;
     if (GameRules* rules = gameRules()) rules->SetDataNotify(mDataEnum, value);
 }
 
 int PC_PickList::ReadField() const {
     GameRules* rules = gameRules();
-    return rules ? rules->GetData(mDataEnum) : 0;
+    return rules && mDataEnum != kGameSetupNull ? rules->GetData(mDataEnum) : 0;
 }
 
 int PC_PickList::CurrentData() const {

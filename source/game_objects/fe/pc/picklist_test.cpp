@@ -117,6 +117,15 @@ TEST_F(PickListTest, EntriesComeFromTheSectionWithTheirLabelsAndTheFieldIsShownA
     EXPECT_EQ(kit.pick.writes, (std::vector<int>{0, 1}));
 }
 
+// A list its screen fills, as the replay list: choosing in it touches no set-up field.
+TEST_F(PickListTest, AListBoundToNoFieldLeavesTheGameSetUpAlone) {
+    PickKit kit(&root, "<PLAIN>", kGameSetupNull);
+    EXPECT_EQ(kit.Rows(), "kTxtOK text:1 plain:0");
+    kit.Choose(0);
+    EXPECT_EQ(kit.Shown(), "kTxtOK text");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
 TEST_F(PickListTest, ValuesReadAsTheirLeadingNumberAndRepeatedSectionsContinue) {
     PickKit kit(&root, "<NUMBERS>", kWeather);
     EXPECT_EQ(kit.Rows(), "twelve:12 letters:0 dup:2 later:7");
