@@ -4,6 +4,7 @@
 #include "libs/plexa/gedit/geditdlg.h"
 #include "libs/plexa/gedit/gedittest.h"
 #include "libs/plexa/include/gui/gbutton.h"
+#include "libs/plexa/include/gui/gedittext.h"
 #include "libs/plexa/include/gui/gmarquee.h"
 #include "libs/plexa/include/gui/gmenu.h"
 #include "libs/plexa/include/gui/gtree.h"
@@ -228,16 +229,22 @@ TEST_F(GEditBandTest, GridPromptKeepsStepsAtLeastOne) {
         const char* typed;
         GSize grid;
     } cases[] = {{"[ 0, -5 ]", GSize(1, 1)}, {"[ 4, 6 ]", GSize(4, 6)}, {"[ 16,  ]", GSize(16, 6)}, {"", GSize(16, 6)}};
+    std::vector<std::string> shown;  // prompt, starting text and whether only numbers can be typed
     for (const Case& c : cases) {
         gScript = [&](int) {
             if (GDialog* box = ModalDialog("KeyEdit_STR")) {
-                box->FindChild("<EDIT>")->SetText(GUIStr(c.typed));
+                auto* edit = static_cast<GEditText*>(box->FindChild("<EDIT>"));
+                const std::string prompt = Text(box->FindChild("<TEXT>"));
+                shown.push_back(prompt + " " + Text(edit) + (edit->GetFilter() == FILTER_FORNUMBER ? " numbers" : " any"));
+                edit->SetText(GUIStr(c.typed));
                 box->Exit(GDIALOG_EXIT_OK);
             }
         };
         gEditor->EditGrid();
         EXPECT_EQ(gEditor->mGrid, c.grid) << c.typed;
     }
+    EXPECT_EQ(shown.front(), "Grid Settings [ 1, 1 ] numbers");
+    EXPECT_EQ(shown.back(), "Grid Settings [ 16, 6 ] numbers");
 }
 
 }  // namespace
