@@ -7,6 +7,8 @@
 #include <atomic>
 #include <fstream>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "port/fs/path.h"
 #include "port/win/clock.h"
@@ -242,6 +244,18 @@ TEST(InputScript, AMalformedLineRefusesTheScript) {
     WinKey up;
     ASSERT_TRUE(Win_TranslateScancode(SDL_SCANCODE_UP, &up));
     EXPECT_EQ(keys[up.dik], 0) << "the good line before the bad one played";
+}
+
+// A scripted button goes down and up where the script's last move put the pointer.
+TEST(InputScript, ButtonsPressWhereTheLastMoveLeftThePointer) {
+    const std::string path = Fs_Root() + "/click_script.txt";
+    std::ofstream(path) << "0 move 120 80\n0 button left down\n0 move 30 40\n0 button left up\n";
+    ASSERT_TRUE(Win_LoadInputScript(path.c_str()));
+    std::vector<std::pair<UINT, LPARAM>> clicks;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        if (msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONUP) clicks.emplace_back(msg.message, msg.lParam);
+    EXPECT_EQ(clicks, (std::vector<std::pair<UINT, LPARAM>>{{WM_LBUTTONDOWN, (80 << 16) | 120}, {WM_LBUTTONUP, (40 << 16) | 30}}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "libs/plexa/gedit/geditdlg.h"
 #include "libs/plexa/gedit/gedittest.h"
 #include "libs/plexa/include/gui/gbutton.h"
+#include "libs/plexa/include/gui/gedittext.h"
 #include "libs/plexa/include/gui/gmarquee.h"
 #include "libs/plexa/include/gui/gmenu.h"
 #include "libs/plexa/include/gui/gtree.h"
@@ -86,13 +87,24 @@ TEST_F(GEditBandTest, BandHitsNamedObjectsInZOrder) {
     // Two overlapping objects; cancelling changes nothing.
     choose = -1;
     Drag(GPoint(120, 120), GPoint(140, 140));
-    EXPECT_EQ(popped, (std::vector<std::string>{"Front.GButton", "Over.GText", "Back.GWidget"}));
+    const std::vector<std::string> downRight = popped;
+    EXPECT_EQ(downRight, (std::vector<std::string>{"Front.GButton", "Over.GText", "Back.GWidget"}));
     EXPECT_EQ(gEditor->GetSelection(), Handle("Back"));
 
-    // Up and left selects what down and right does.
+    // Up and left hits what down and right does.
     choose = 1;
     Drag(GPoint(140, 140), GPoint(120, 120));
+    EXPECT_EQ(popped, downRight);
     EXPECT_EQ(gEditor->GetSelection(), Handle("Over"));
+    EXPECT_EQ(Tree()->GetItem(Tree()->GetCurSel())->GetData(), Handle("Over"));
+    EXPECT_EQ(gEditor->mMarquee->GetRect(), GRect(100, 100, 100, 100));
+
+    // An object the tree does not show yet is hit, but cannot be selected.
+    GUI* late = GUI_Create("", "Late", "GWidget", screen);
+    late->SetBounds(GRect(0, 400, 50, 50));
+    Drag(GPoint(10, 410), GPoint(20, 420));
+    EXPECT_EQ(gEditor->GetSelection(), Handle("Over"));
+    GUI_Destroy(late);
 
     // Only unnamed objects and what is below them: the screen.
     Drag(GPoint(420, 320), GPoint(440, 340));
@@ -112,6 +124,34 @@ TEST_F(GEditBandTest, BandHitsNamedObjectsInZOrder) {
     gEditor->OnMouseMove(GPoint(0, 0), 0);
     EXPECT_FALSE(gEditor->OnMouseUp(0, 0) && gEditor->GetSelection() != before);
     EXPECT_EQ(gEditor->GetSelection(), before);
+}
+
+TEST_F(GEditBandTest, WithoutTheMarqueeTheMouseIsTheWidgetsOwn) {
+    GMarquee* marquee = gEditor->mMarquee;
+    gEditor->mMarquee = nullptr;
+    GUI_SetMousePos(GPoint(60, 60));
+    const uint32_t before = gEditor->GetSelection();
+    EXPECT_EQ(gEditor->OnMouseDown(0, 0), gEditor->GWidget::OnMouseDown(0, 0));
+    EXPECT_FALSE(gEditor->mDragging);
+    EXPECT_EQ(gEditor->OnMouseUp(0, 0), gEditor->GWidget::OnMouseUp(0, 0));
+    EXPECT_EQ(gEditor->OnMouseUp(1, 0), gEditor->GWidget::OnMouseUp(1, 0));  // no object menu either
+    EXPECT_TRUE(popped.empty());
+    EXPECT_EQ(gEditor->GetSelection(), before);
+    gEditor->mMarquee = marquee;
+}
+
+TEST_F(GEditBandTest, AnObjectWithoutAParentIsNeitherMovedNorSized) {
+    GUI* orphan = GUI_Create("", "Orphan", "GWidget", nullptr);
+    orphan->SetBounds(GRect(5, 5, 30, 30));
+    gEditor->Select(orphan->GetHandle());
+    ASSERT_EQ(gEditor->GetSelection(), orphan->GetHandle());
+    gEditor->mPropertyList->ResetContent();
+    gEditor->mMarquee->SetRect(GRect(100, 100, 60, 60));
+    GEdit_MarqueeEvents(gEditor->mMarquee, MQEVENT_MOVED, 0, 0);
+    GEdit_MarqueeEvents(gEditor->mMarquee, MQEVENT_SIZED, 0, 0);
+    EXPECT_EQ(orphan->GetBounds(), GRect(5, 5, 30, 30));
+    EXPECT_EQ(gEditor->mPropertyList->GetCount(), 0);  // and the list is not refilled
+    GUI_Destroy(orphan);
 }
 
 TEST_F(GEditBandTest, MarqueeFollowsTheLayoutFlags) {
@@ -174,23 +214,37 @@ TEST_F(GEditBandTest, MovesAndSizesSnapToTheGridAndReachTheCopies) {
     EXPECT_EQ(GEdit_MarqueeEvents(marquee, GEVENT_MOUSEUP, 1, 0), 1u);
     EXPECT_FALSE(gEditor->IsMarqueeOn());
     EXPECT_EQ(marquee->GetRect(), knob->ClientToScreen(knob->GetClientRect()));
+
+    // With anything in the low byte of its flags the right click saves instead: the copy reads
+    // the new bounds.
+    gEditor->SetMarqueeOn(true);
+    knob->SetBounds(GRect(20, 20, 24, 8));
+    EXPECT_EQ(GEdit_MarqueeEvents(marquee, GEVENT_MOUSEUP, 1, 1), 0u);
+    EXPECT_TRUE(gEditor->IsMarqueeOn());
+    EXPECT_EQ(copy->GetBounds(), GRect(20, 20, 24, 8));
 }
 
 TEST_F(GEditBandTest, GridPromptKeepsStepsAtLeastOne) {
     struct Case {
         const char* typed;
         GSize grid;
-    } cases[] = {{"[ 0, -5 ]", GSize(1, 1)}, {"[ 16,  ]", GSize(16, 1)}, {"[ 4, 6 ]", GSize(4, 6)}, {"", GSize(4, 6)}};
+    } cases[] = {{"[ 0, -5 ]", GSize(1, 1)}, {"[ 4, 6 ]", GSize(4, 6)}, {"[ 16,  ]", GSize(16, 6)}, {"", GSize(16, 6)}};
+    std::vector<std::string> shown;  // prompt, starting text and whether only numbers can be typed
     for (const Case& c : cases) {
         gScript = [&](int) {
             if (GDialog* box = ModalDialog("KeyEdit_STR")) {
-                box->FindChild("<EDIT>")->SetText(GUIStr(c.typed));
+                auto* edit = static_cast<GEditText*>(box->FindChild("<EDIT>"));
+                const std::string prompt = Text(box->FindChild("<TEXT>"));
+                shown.push_back(prompt + " " + Text(edit) + (edit->GetFilter() == FILTER_FORNUMBER ? " numbers" : " any"));
+                edit->SetText(GUIStr(c.typed));
                 box->Exit(GDIALOG_EXIT_OK);
             }
         };
         gEditor->EditGrid();
         EXPECT_EQ(gEditor->mGrid, c.grid) << c.typed;
     }
+    EXPECT_EQ(shown.front(), "Grid Settings [ 1, 1 ] numbers");
+    EXPECT_EQ(shown.back(), "Grid Settings [ 16, 6 ] numbers");
 }
 
 }  // namespace

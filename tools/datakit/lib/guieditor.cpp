@@ -12,8 +12,18 @@ GuiObject Button(const std::string& tag, int x, int y, int w, const std::string&
                  const std::string& handler) {
     GuiObject button = GuiWidget(tag, "GButton", x, y, w, 18, text);
     button.members.push_back({"GUI.mStyle", "GS_TAB|GS_NOTIFY"});
+    // No button art for the editor: the library's grey box with the text in it.
+    button.members.push_back({"GButton.mButtonStyle", "BS_GREYBUTTON"});
     if (!handler.empty()) button.handlers = {{event, handler}};
     return button;
+}
+
+// A tree's rows need a height: without one they all lie on its first line and take no clicks.
+GuiObject TreeRows(GuiObject tree) {
+    tree.members.push_back({"GTree.mIndent", "12"});
+    tree.members.push_back({"GTree.mRowHeight", "16"});
+    tree.members.push_back({"GTree.mTreeStyle", "TRS_LINES|TRS_DEFICON"});
+    return tree;
 }
 
 GuiObject Parent(GuiObject object, const std::string& childrenFile, std::vector<GuiObject> children) {
@@ -50,7 +60,7 @@ GuiObject TreePanel() {
     GuiObject title = GuiWidget("<TITLE>", "GText", 0, 0, kPanelWidth, 16);
     title.handlers = {{"GEVENT_BEGIN", "GEdit_SetTitle"}};
     kids.push_back(title);
-    GuiObject tree = GuiWidget("<TreeCtrl>", "GTree", 0, 18, kPanelWidth, 150);
+    GuiObject tree = TreeRows(GuiWidget("<TreeCtrl>", "GTree", 0, 18, kPanelWidth, 150));
     tree.members.push_back({"GUI.mStyle", "GS_TAB|GS_NOTIFY"});
     tree.handlers = {{"TEVENT_SELCHANGED", "GEdit_SELECT_TreeCtrl"}, {"GEVENT_MOUSEUP", "GEdit_RightClickTree"}};
     kids.push_back(tree);
@@ -65,7 +75,7 @@ GuiObject TreePanel() {
     kids.push_back(properties);
     GuiObject marquee = Button("<EditMarqueeButton>", 0, 290, kPanelWidth, "Marquee", "BEVENT_CHECKED",
                                "GEdit_CHECKED_MarqueeButton");
-    marquee.members.push_back({"GButton.mButtonStyle", "BS_CHECK"});
+    marquee.members.back().second = "BS_GREYBUTTON|BS_CHECK";
     kids.push_back(marquee);
     // Three to a row, so that every button lies on the 480-line screen.
     const int columns = 3, width = kPanelWidth / columns;
@@ -75,7 +85,9 @@ GuiObject TreePanel() {
                               c.handler));
         ++i;
     }
-    GuiObject panel = GuiWidget("<TreePanel>", "GWidget", kPanelX, 0, kPanelWidth, 310 + ((i + 1) / columns) * 18);
+    // Tall enough for the last row of buttons: what lies outside the panel takes no clicks.
+    const int rows = (i + columns - 1) / columns;
+    GuiObject panel = GuiWidget("<TreePanel>", "GWidget", kPanelX, 0, kPanelWidth, 310 + rows * 18);
     return Parent(panel, "Edit\\TreePanelKids.gui", std::move(kids));
 }
 
@@ -135,6 +147,7 @@ GuiObject List(const std::string& tag, const std::string& className, int y, int 
     GuiObject list = GuiWidget(tag, className, 10, y, kDialogWidth - 20, height);
     list.members.push_back({"GUI.mStyle", "GS_TAB|GS_NOTIFY"});
     if (className == "GListBox") list.members.push_back({"GListBox.mRowHeight", "14"});
+    if (className == "GTree") list = TreeRows(list);
     return list;
 }
 
@@ -213,7 +226,7 @@ std::vector<GuiObject> GuiEditorDialogs() {
     const char* names[] = {"Bold", "Italic", "Underline", "Drop", "Strike"};
     for (int i = 0; i < 5; ++i) {
         GuiObject style = Button(styles[i], 80 + (i % 3) * 70, 44 + (i / 3) * 20, 66, names[i], "", "");
-        style.members.push_back({"GButton.mButtonStyle", "BS_CHECK"});
+        style.members.back().second = "BS_GREYBUTTON|BS_CHECK";
         font.push_back(style);
     }
     font.push_back(List("<FACELIST>", "GListBox", 90, 80));
