@@ -21,6 +21,8 @@ namespace RenderControl {
 namespace {
 
 const uint32_t kNothingUploaded = 0xFFFFFFFFu;
+// The device's pixel shader is not known: the next set or reset is sent whatever it asks for.
+const uint32_t kPixelShaderUnknown = 0xFFFFFFFFu;
 
 uint32_t gPixelShader = 0;
 uint32_t gVertexShader = 0;
@@ -131,7 +133,7 @@ void SetPixelShaderConstant(uint32_t first, const void* data, uint32_t count) {
     if (gD3DDevice) Check(gD3DDevice->SetPixelShaderConstant(first, data, count), "SetPixelShaderConstant call failed");
 }
 
-uint32_t GetPixelShader() { return gPixelShader; }
+uint32_t GetPixelShader() { return gPixelShader == kPixelShaderUnknown ? 0 : gPixelShader; }
 uint32_t GetVertexShader() { return gVertexShader; }
 
 void SetTextureFactor(uint32_t colour) {
@@ -191,7 +193,9 @@ void ClearStreamCacheEntry(uint32_t stream) {
 
 void Reset() {
     Vexl::CallTrace::Note("RenderControl::Reset");
-    gPixelShader = 0;
+    // The device keeps its pixel shader through a change of vertex processing: forgetting it as
+    // "none" would let the next fixed-function draw run through the last program's shader.
+    gPixelShader = kPixelShaderUnknown;
     gVertexShader = 0;
     ResetIndexStream();
     ClearStreamCache();

@@ -36,6 +36,7 @@ void UploadIndexStream();
 void SetPixelShader(const Vexl::PixelShader* shader);
 void ResetPixelShader();
 void SetPixelShaderConstant(uint32_t first, const void* data, uint32_t count);
+// 0 while none is set, and while the device's shader is unknown after Reset.
 uint32_t GetPixelShader();
 uint32_t GetVertexShader();
 void SetTextureFactor(uint32_t colour);
@@ -49,7 +50,8 @@ void ResetIndexStream();
 void ClearStreamCache();
 // One stream's entry only: the buffer it held is going away.
 void ClearStreamCacheEntry(uint32_t stream);
-// Forgets every binding and sends the texture factor 0xFFFFFFFF at once.
+// Forgets every binding and sends the texture factor 0xFFFFFFFF at once. The pixel shader
+// becomes unknown, so the next ResetPixelShader reaches the device.
 void Reset();
 // Primitives made of n vertices (or indices) of the type; 0 when too few.
 uint32_t GetPrimitiveCount(uint32_t type, uint32_t n);

@@ -5,6 +5,7 @@
 #include "port/d3d8/shader.h"
 #include "vexl/buffermanager.h"
 #include "vexl/pixelshader.h"
+#include "vexl/rendercontext.h"
 #include "vexl/testenv_test.h"
 #include "vexl/vertexshader.h"
 
@@ -136,6 +137,29 @@ TEST_F(RenderControlTest, APixelShaderWithoutFunctionIsFixedFunctionAndOffTheLis
     EXPECT_EQ(D3D8Rec::Last("SetPixelShader")->args[0], 0u);
     RenderControl::SetPixelShader(nullptr);
     EXPECT_EQ(CountReports("RenderControl::SetPixelShader -- NULL is an invalid parameter\n"), 1);
+}
+
+// A change of vertex processing forgets the cached bindings; the program's pixel shader stays on
+// the device, so the next fixed-function draw must still take it off.
+TEST_F(RenderControlTest, APixelShaderLeftOnTheDeviceIsTakenOffAfterAVertexProcessingChange) {
+    Vexl::PixelShader program(Words(kPixelFunction));
+    ASSERT_NE(program.GetHandle(), 0u);
+    Vexl::RenderContextExtension::SetSoftwareVertexProcessing(1);
+    RenderControl::SetPixelShader(&program);
+    ASSERT_EQ(Vexl::gD3DDevice->State().pixelShader, program.GetHandle());
+    Vexl::RenderContextExtension::SetSoftwareVertexProcessing(0);
+    EXPECT_EQ(Vexl::gD3DDevice->State().pixelShader, program.GetHandle());
+    EXPECT_EQ(RenderControl::GetPixelShader(), 0u) << "unknown reads as none";
+    RenderControl::ResetPixelShader();
+    EXPECT_EQ(Vexl::gD3DDevice->State().pixelShader, 0u);
+    // Known again: a second reset sends nothing, and the program goes back on at once.
+    const size_t sent = D3D8Rec::Count("SetPixelShader");
+    RenderControl::ResetPixelShader();
+    EXPECT_EQ(D3D8Rec::Count("SetPixelShader"), sent);
+    Vexl::RenderContextExtension::SetSoftwareVertexProcessing(1);
+    RenderControl::SetPixelShader(&program);
+    EXPECT_EQ(Vexl::gD3DDevice->State().pixelShader, program.GetHandle());
+    RenderControl::ResetPixelShader();
 }
 
 TEST_F(RenderControlTest, HandleOnlyShadersNeverDeleteAndBackupsGiveNewHandles) {

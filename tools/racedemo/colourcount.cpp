@@ -1,21 +1,45 @@
 // Counts the pixels of a frame that have exactly the given colours, one line per colour:
-// tz2_colourcount FRAME.png RRGGBB... prints "RRGGBB count".
+// tz2_colourcount FRAME.png [--rect X Y W H] RRGGBB... prints "RRGGBB count". With --rect only
+// the pixels of that rectangle count.
 #include "../cubedemo/pngload.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
+
+namespace {
+
+bool ReadNumber(const char* text, unsigned* out) {
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(text, &end, 10);
+    if (end == text || *end) return false;
+    *out = unsigned(v);
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: tz2_colourcount FRAME.png RRGGBB...\n");
+        std::fprintf(stderr, "usage: tz2_colourcount FRAME.png [--rect X Y W H] RRGGBB...\n");
         return 2;
     }
     unsigned w, h;
     std::vector<uint8_t> rgb;
     if (!LoadRgbPng(argv[1], &w, &h, &rgb)) return 1;
-    for (int i = 2; i < argc; ++i) {
+    int first = 2;
+    unsigned x0 = 0, y0 = 0, rw = w, rh = h;
+    if (std::strcmp(argv[2], "--rect") == 0) {
+        if (argc < 8 || !ReadNumber(argv[3], &x0) || !ReadNumber(argv[4], &y0) || !ReadNumber(argv[5], &rw) ||
+            !ReadNumber(argv[6], &rh) || x0 > w || y0 > h || rw > w - x0 || rh > h - y0) {
+            std::fprintf(stderr, "--rect X Y W H must lie inside the %ux%u frame\n", w, h);
+            return 2;
+        }
+        first = 7;
+    }
+    for (int i = first; i < argc; ++i) {
         char* end = nullptr;
         const unsigned long colour = std::strtoul(argv[i], &end, 16);
         if (*end || end - argv[i] != 6) {
@@ -24,8 +48,11 @@ int main(int argc, char** argv) {
         }
         const uint8_t want[3] = {uint8_t(colour >> 16), uint8_t(colour >> 8), uint8_t(colour)};
         unsigned count = 0;
-        for (size_t p = 0; p + 2 < rgb.size(); p += 3)
-            count += rgb[p] == want[0] && rgb[p + 1] == want[1] && rgb[p + 2] == want[2];
+        for (unsigned y = y0; y < y0 + rh; ++y)
+            for (unsigned x = x0; x < x0 + rw; ++x) {
+                const uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
+                count += p[0] == want[0] && p[1] == want[1] && p[2] == want[2];
+            }
         std::printf("%06lX %u\n", colour, count);
     }
     return 0;

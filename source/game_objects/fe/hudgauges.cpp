@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "libs/plexa/include/gui/gmembers.h"
 #include "libs/plexa/include/gui/gresfile.h"
@@ -142,22 +143,10 @@ void HudDashboard::LoadForCar() {
     const GUIStr carName(car->GetModelName());
     if (carName == mCarName) return;
     ClearChildLists();
-    GUIStr name("pc\\pc.hud.dash.");
-    name.Append(car->GetModelName());
-    SetName(name);
-    // The car's section gives the dashboard its look and its children.
-    const GUIStr file = GetParentFile();
-    if (!file.IsEmpty()) {
-        GResourceFile layout(file);
-        GUIStr section(name);
-        section.Append(".");
-        section.Append(GetClassName());
-        if (layout.HasSection(section)) {
-            layout.SetSection(section);
-            LoadMembers(&layout);
-        }
-    }
-    ReloadChildren();
+    // The car's own layout file holds the dashboard's children; a car without one gets none.
+    std::string file = kDashboardFilePrefix;
+    file += car->GetModelName();
+    LoadChildrenFrom(file.c_str());
     mCarName = carName;
     ++mLoadCount;
 }

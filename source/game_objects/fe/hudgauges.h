@@ -57,10 +57,12 @@ protected:
     int EventProc(int id, int p1, int p2) override;
 };
 
-// Loads the section "pc\pc.hud.dash.<car name>" of its layout whenever the player's car
+// Loads its children from the layout file "pc\pc.hud.dash.<car name>" whenever the player's car
 // changes. It shows only behind the bumper camera, where the car's own dashboard would be.
 class HudDashboard : public GWidget, public HudElement {
 public:
+    static constexpr const char* kDashboardFilePrefix = "pc\\pc.hud.dash.";
+
     FE_DECLARE_CLASS(HudDashboard, GWidget)
     explicit HudDashboard(GUI* parent = nullptr);
 

@@ -5,10 +5,14 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "libs/plexa/include/gui/gio.h"
 #include "libs/plexa/include/gui/gresfile.h"
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/fe/hudtesting_test.h"
+#include "tools/datakit/lib/guidash.h"
+#include "tools/datakit/lib/io.h"
 
 namespace {
 
@@ -147,17 +151,25 @@ TEST_F(HudGaugesTest, TachometerHidesOnADedicatedServer) {
     EXPECT_FALSE(gauge->IsVisible()) << "the layout editor decides";
 }
 
+// The dashboard's children file, or "".
+std::string ChildrenFile(const GUI* object) {
+    const GUIStr* file = object->GetChildrenFile();
+    return file ? file->GetAnsi() : "";
+}
+
 TEST_F(HudGaugesTest, DashboardReloadsOncePerCarAndShowsBehindTheBumperCamera) {
     auto* dash = new HudDashboard(view);
+    dash->SetName(GUIStr("<DASH>"));
     std::snprintf(car.m_modelName, sizeof(car.m_modelName), "%s", "Lynx");
     dash->Begin();
     for (int i = 0; i < 3; ++i) dash->SendEvent(GEVENT_HUDREFRESH, 0, 0);
     EXPECT_EQ(dash->GetLoadCount(), 1);
-    EXPECT_STREQ(dash->GetName().GetAnsi(), "pc\\pc.hud.dash.Lynx");
+    EXPECT_EQ(ChildrenFile(dash), "pc\\pc.hud.dash.Lynx");
     std::snprintf(car.m_modelName, sizeof(car.m_modelName), "%s", "Marlin");
     for (int i = 0; i < 3; ++i) dash->SendEvent(GEVENT_HUDREFRESH, 0, 0);
     EXPECT_EQ(dash->GetLoadCount(), 2);
-    EXPECT_STREQ(dash->GetName().GetAnsi(), "pc\\pc.hud.dash.Marlin");
+    EXPECT_EQ(ChildrenFile(dash), "pc\\pc.hud.dash.Marlin");
+    EXPECT_STREQ(dash->GetName().GetAnsi(), "<DASH>") << "the instance keeps its name";
 
     SSCameraDirector director(0);
     director.PushCamera(kCamLow);
@@ -170,6 +182,31 @@ TEST_F(HudGaugesTest, DashboardReloadsOncePerCarAndShowsBehindTheBumperCamera) {
     gCameraDirectors[0] = nullptr;
     dash->OnIdle(1);
     EXPECT_FALSE(dash->IsVisible());
+}
+
+// The demo data's dashboard files: a racing model's dashboard gets its dial from its own file,
+// and a car without a file (traffic) leaves the dashboard empty instead of keeping the last car's.
+TEST_F(HudGaugesTest, TheDemoDashboardOfARacingCarLoadsFromItsFile) {
+    std::vector<datakit::BigEntry> files;
+    std::string error;
+    ASSERT_TRUE(datakit::GuiDashboardFiles(&files, &error)) << error;
+    for (const datakit::BigEntry& file : files)
+        ASSERT_TRUE(datakit::WriteFile(Fs_MapPath((GIO_GetDataPath() + file.name).c_str()), file.data, &error))
+            << error;
+    auto* dash = new HudDashboard(view);
+    dash->SetName(GUIStr("<DASH>"));
+    std::snprintf(car.m_modelName, sizeof(car.m_modelName), "%s", "demo");
+    dash->Begin();
+    ASSERT_EQ(dash->GetChildCount(), 1u);
+    GUI* dial = dash->FindChild("<DIAL>");
+    ASSERT_NE(dial, nullptr);
+    EXPECT_TRUE(dial->IsKindOf("GStaticImage"));
+    EXPECT_EQ(ChildrenFile(dash), "pc\\pc.hud.dash.demo");
+
+    std::snprintf(car.m_modelName, sizeof(car.m_modelName), "%s", "tbus");
+    dash->SendEvent(GEVENT_HUDREFRESH, 0, 0);
+    EXPECT_EQ(dash->GetChildCount(), 0u);
+    EXPECT_EQ(dash->GetLoadCount(), 2);
 }
 
 }  // namespace

@@ -47,9 +47,8 @@ public:
     Vexl::TAR* GetFaceTexture(int face) const;
     Vexl::TAR* GetSphereTexture() const;
     bool IsActive() const { return m_active; }
-    // The rear view's switch: the mirror's picture is rendered while it is on and the system
-    // runs. Nothing in the game turns it on yet: rendering the rear view over the race leaves the
-    // drawing state of the overlays drawn after it wrong.
+    // The rear view's switch: the mirror's picture is rendered while it is on, the system runs
+    // and the HUD's mirror shows.
     bool IsRearViewOn() const { return m_active && m_rearViewOn; }
     void SetRearViewOn(bool on) { m_rearViewOn = on; }
     // The mirror's picture (face 2), or null.
@@ -79,7 +78,7 @@ private:
     void FillFace(int face);
 
     bool m_active;
-    bool m_rearViewOn = false;
+    bool m_rearViewOn = true;
     int32_t m_tint[3];
     camera m_camera;
     float m_centre[3];

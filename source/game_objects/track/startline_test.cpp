@@ -119,7 +119,11 @@ TEST_F(StartLineTest, TheStripAndALampShowInTheFrame) {
     WriteStartLine();
     startLine()->LevelInit();
     ASSERT_NE(startLine()->GetList()->GetTriangleArray(), nullptr);
-    datakit::Bytes shapes, file = datakit::WriteLightGlowData(1, {{{-3.0f, 2.0f, -6.0f}, 0}});
+    // A lamp of 4 units: its glow texture fades from the middle outwards, so a small one would
+    // leave only a few bright pixels.
+    datakit::LightGlowInstanceRec instance;
+    instance.size = 4.0f;
+    datakit::Bytes shapes, file = datakit::WriteLightGlowData({instance}, {{{-3.0f, 2.0f, -6.0f}, 0}});
     std::string error;
     ASSERT_TRUE(datakit::GlowShapeBank("glow", &shapes, &error)) << error;
     const LightGlowData data = LightGlowData::FromFile(file.data(), uint32_t(file.size()));
@@ -149,16 +153,18 @@ TEST_F(StartLineTest, TheStripAndALampShowInTheFrame) {
     gVexlCurViewPort = nullptr;
     gVexlDisp->EndFrame();
     gCameraDirectors[0] = saved;
-    int white = 0, dark = 0, lamp = 0;
+    int white = 0, dark = 0, lamp = 0, faint = 0;
     for (uint32_t pixel : gVexlD3DDevice->FrontImage()) {
         const uint32_t r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
         if (r > 60 && r < 120 && b > 200) ++white;  // 79 / 255 white over the blue
         if (b < 200 && r < 40) ++dark;              // 159 / 255 near black over it
-        if (r > 150 && g > 150) ++lamp;             // added light
+        if (r > 110 && g > 110) ++lamp;             // the glow's middle added over the blue
+        if (r > 10 && r < 60 && g == r && b == 255) ++faint;  // its edge fading into the blue
     }
     EXPECT_GT(white, 100);
     EXPECT_GT(dark, 100);
     EXPECT_GT(lamp, 10);
+    EXPECT_GT(faint, 10) << "the glow's texture fades it out";
 }
 
 }  // namespace

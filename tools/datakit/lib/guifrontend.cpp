@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "tools/datakit/lib/guicarselect.h"
+#include "tools/datakit/lib/guidash.h"
 #include "tools/datakit/lib/guieditor.h"
 #include "tools/datakit/lib/guiflow.h"
 #include "tools/datakit/lib/guihud.h"
@@ -527,6 +528,7 @@ bool GuiFrontEndFiles(std::vector<BigEntry>* files, std::string* error) {
     for (GuiObject& dialog : GuiOptionsDialogs()) dialogs.push_back(std::move(dialog));
     for (GuiObject& overlay : GuiRaceOverlays()) dialogs.push_back(std::move(overlay));
     // dialogs: mirror
+    if (!GuiDashboardFiles(files, error)) return false;
     // dialogs: tree
     // dialogs: netprof
     // dialogs: deadzone

@@ -133,7 +133,8 @@ std::vector<GuiObject> Instruments() {
                                                  {"MNeedle.mImage", "[PC:HUD]ndle"},
                                                  {"MNeedle.mStart", "[-0.7, -0.7, 0.0]"},
                                                  {"MNeedle.mEnd", "[0.7, -0.7, 0.0]"}});
-    // One dashboard for every car: no car has a section of its own, so each keeps this look.
+    // The look the layout editor shows; in a race the dashboard takes its children from the
+    // player's car's own file (guidash.h).
     GuiObject dash = GuiWidget("<DASH>", "HudDashboard", 0, 380, 640, 100);
     dash.childrenFile = "HudDashKids.gui";
     dash.children = {Art("<DIAL>", "GStaticImage", 288, 0, 64, 64, "HUD]dial")};
