@@ -35,8 +35,11 @@ CONNECTION_INET::CONNECTION_INET(const CONNECTION_INET& source) : CONNECTION(sou
     if (GetProtocol() == COMM_PROTOCOL_TCP) OpenSocket();
 }
 
-// An offline connection may still hold the socket a failed Listen or Connect made.
+// An offline connection may still hold the socket a failed Listen or Connect made. An online one
+// is closed here, while it is still an internet connection for the driver: the base's destructor
+// would hand the driver a connection whose internet part is gone.
 CONNECTION_INET::~CONNECTION_INET() {
+    CONNECTION::Disconnect();
     if (GetDriver()) GetDriver()->RemoveConnection(this);
     if (m_socket != Sock::INVALID_SOCKET && !m_sharedSocket) {
         if (DRIVER_INET* driver = InetDriver())

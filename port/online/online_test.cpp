@@ -248,6 +248,11 @@ TEST_F(OnlineKitTest, WithoutServiceOrKeyNothingLeavesTheMachine) {
     Run(3, true);
     EXPECT_EQ(layer.sends, 0);
     EXPECT_TRUE(heard.empty());
+    // The sockets were made on this test's layer: they close on it before it goes.
+    Online::Report_Shutdown();
+    Online::List_Free(list);
+    list = nullptr;
+    Sock::SetLayer(nullptr);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "cmn/tarn/file.h"
-#include "cmn/tarn/memstd.h"
 #include "libs/plexa/gedit/geditdlg.h"
 #include "libs/plexa/include/gui/gbutton.h"
 #include "libs/plexa/include/gui/gimage.h"
@@ -33,7 +32,7 @@ void ReadSwatchFile(INIFile& file) {
     void* block = FILE_loadsize(full.c_str(), &size, 0);
     if (!block) return;
     file.Parse(static_cast<const char*>(block), uint32_t(size), 0, INI_REPLACE);
-    MEM_free(block);
+    FILESYS_freemem(block);
 }
 
 const char* SavePath() { return GIO_GetSavePath() ? GIO_GetSavePath() : ""; }

@@ -477,15 +477,15 @@ TEST_F(FETest, TheScreensAfterARaceRunOverThePausedRaceWithTheLetterbox) {
     StartFrontEnd();
     struct Case {
         const char* name;
-        int (FE::*run)();
+        int (*run)(FE*);
         int slot;        // of the scripted classes
         int result;      // of the run when the screen exits with 17
         bool paused;     // the race stands still behind the screen
     } cases[] = {
-        {"DoRaceResults", &FE::DoRaceResults, 8, 17, true},
-        {"DoTZ2CopVsPerpResults", &FE::DoTZ2CopVsPerpResults, 9, 17, true},
-        {"DoEndGameMenu", &FE::DoEndGameMenu, 10, 17, true},
-        {"DoReplayControls", &FE::DoReplayControls, 11, 22, false},
+        {"DoRaceResults", [](FE* f) { return f->DoRaceResults(); }, 8, 17, true},
+        {"DoTZ2CopVsPerpResults", [](FE* f) { return f->DoTZ2CopVsPerpResults(); }, 9, 17, true},
+        {"DoEndGameMenu", [](FE* f) { return f->DoEndGameMenu(); }, 10, 17, true},
+        {"DoReplayControls", [](FE* f) { return f->DoReplayControls(); }, 11, 22, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -498,7 +498,7 @@ TEST_F(FETest, TheScreensAfterARaceRunOverThePausedRaceWithTheLetterbox) {
             EXPECT_NE(screen->FindChild("<CHYRON>"), nullptr);
             return 17;
         }};
-        EXPECT_EQ((fe->*c.run)(), c.result);
+        EXPECT_EQ(c.run(fe), c.result);
         EXPECT_EQ(gShown.size(), 1u);
         EXPECT_FALSE(SimClock::Get().IsPaused());
         EXPECT_EQ(fe->GetRootGUI(), nullptr);
@@ -513,7 +513,7 @@ TEST_F(FETest, TheScreensAfterARaceRunOverThePausedRaceWithTheLetterbox) {
         ASSERT_NE(real, nullptr);
         const GClassReg saved = *real;
         GUI_UnregisterClass(real);
-        EXPECT_EQ((fe->*c.run)(), 0);
+        EXPECT_EQ(c.run(fe), 0);
         EXPECT_TRUE(Boxed(std::string(c.name) + " GUI::Create failed."));
         GUI_RegisterClass(real, saved.mName, saved.mCreate, saved.mBaseName);
         boxes.clear();
