@@ -339,7 +339,7 @@ TEST_F(VehicleManagerTest, AVehicleTakesItsBoundsFromItsTableEntry) {
     EXPECT_FLOAT_EQ(maximum.z, 2.2f);
     vehicle->GetHalfExtents(&half);
     EXPECT_FLOAT_EQ(half.x, 0.9f);
-    EXPECT_FLOAT_EQ(half.y, 0.7f);
+    EXPECT_FLOAT_EQ(half.y, 1.4f);
     EXPECT_FLOAT_EQ(half.z, 2.2f);
 
     // An id the table does not have keeps zero bounds.

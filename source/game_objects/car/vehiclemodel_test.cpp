@@ -484,4 +484,53 @@ TEST_F(VehicleModelTest, AFrontDentLowersTheDrawnHoodPanel) {
     vehicles->DestroyVehicle(vehicle);
 }
 
+// A crash reports its point from the body's centre, forward along +z; the demo car's walls are met
+// square on, at a corner (a hair outside the box, as the body's corner turns into the car's frame),
+// low or high, and each of these nose hits lowers the drawn hood.
+TEST_F(VehicleModelTest, ACrashAnywhereOnTheNoseLowersTheDrawnHood) {
+    gVexlCurViewPort = nullptr;
+    skeletonSystem()->SystemInit();
+    Vehicle* vehicle = vehicles->CreateVehicle(demoId, 0);
+    ASSERT_NE(vehicle, nullptr);
+    Vec3 low, high;
+    vehicle->GetBounds(&low, &high);
+    const float boundsMin[3] = {low.x, low.y, low.z}, boundsMax[3] = {high.x, high.y, high.z};
+    vehicle->GetDamage()->Init("demo", boundsMin, boundsMax);
+    ASSERT_TRUE(vehicle->GetDamage()->IsEnabled());
+    const std::vector<datakit::SkeletonBone> bones = datakit::CarArtSkeletonBones();
+    int hood = -1;
+    for (size_t b = 0; b < bones.size(); ++b)
+        if (bones[b].name == "Root.DAMAGE02") hood = int(b);
+    ASSERT_GE(hood, 0);
+
+    Car_tObj car;
+    Newton body = {};
+    body.orientMat[0] = body.orientMat[4] = body.orientMat[8] = 1.0f;
+    car.m_body = &body;
+    SSCameraDirector director(0);
+    const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    vehicle->SetCarObj(&car);
+    const float half = high.y;  // the physics takes the maximum as the body's half size
+    const float outside = std::nextafter(high.x, 2.0f * high.x);
+    const struct {
+        const char* where;
+        float point[3];
+    } kHits[] = {
+        {"square on, low", {0.0f, -0.5f * half, high.z}},
+        {"square on, just below the middle", {0.0f, -0.001f, high.z}},
+        {"square on, high", {0.0f, 0.5f * half, high.z}},
+        {"left corner, low", {-outside, -0.5f * half, high.z}},
+        {"right corner, middle", {outside, 0.0f, high.z}},
+    };
+    for (const auto& hit : kHits) {
+        vehicle->GetDamage()->SetDamagePercent(-1, 0.0f);
+        vehicle->GetDamage()->ApplyImpact(hit.point, 1.0f);
+        vehicle->Render(&director, Vec3(0.0f, 0.0f, -5.0f), identity);
+        EXPECT_NEAR(VexlAnimationBuffer[16 * hood + 7], bones[hood].trans[1] - datakit::kCarArtDentDepth, 1e-4f)
+            << hit.where;
+    }
+    vehicle->SetCarObj(nullptr);
+    vehicles->DestroyVehicle(vehicle);
+}
+
 }  // namespace

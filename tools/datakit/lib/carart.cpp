@@ -302,8 +302,9 @@ bool CarArtSkinEntries(std::vector<BigEntry>* entries, std::string* error) {
 }
 
 std::string CarArtDentBone(int zone) {
-    if (zone == 1 || zone == 2) return "DAMAGE02";
-    if (zone == 7 || zone == 8) return "DAMAGE08";
+    // A crash into a wall meets the body at a corner as often as square on.
+    if (zone >= 1 && zone <= 4) return "DAMAGE02";
+    if (zone >= 7 && zone <= 10) return "DAMAGE08";
     return "";
 }
 

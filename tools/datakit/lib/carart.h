@@ -33,16 +33,16 @@ std::string CarArtSkinFileName(int skin);
 
 // The damage animations of "animbank.o": "anim_damage<zone>_q" for the zones 1..10, each
 // CarArtDamageLength(zone) frames long, and a second channel "anim_damage1_t" for zone 1. The
-// front zones (1, 2) push the hood hinge DAMAGE02 down and the rear zones (7, 8) the trunk
-// hinge DAMAGE08, evenly from the rest height to CarArtDentDepth below it over the frames;
-// the other zones' channels move nothing.
+// front zones and front corners (1..4) push the hood hinge DAMAGE02 down and the rear zones and
+// rear corners (7..10) the trunk hinge DAMAGE08, evenly from the rest height to CarArtDentDepth
+// below it over the frames; the middle side zones' channels move nothing.
 bool CarArtDamageAnimBank(Bytes* out, std::string* error);
 inline int CarArtDamageLength(int zone) { return 20 + zone; }
 constexpr float kCarArtDentDepth = 0.15f;
 // The height of the hood and trunk panels (white boxes on the body that their hinge bones move)
 // while the hinges rest.
 constexpr float kCarArtPanelHeight = 1.25f;
-// The bone a zone's dent moves ("DAMAGE02", "DAMAGE08"), empty for the others.
+// The bone a zone's dent moves ("DAMAGE02", "DAMAGE08"), empty for the middle side zones.
 std::string CarArtDentBone(int zone);
 
 // One geometry of the demo car model with its "geomdata.ini" record.

@@ -84,12 +84,15 @@ IniDoc VehicleIni(const CarSpec& car) {
     return doc;
 }
 
+// The boxes are centred on the car's body: the physics takes the maximum as the body's half size,
+// and a crash reports its point from the body's centre, which the damage zones cut from the box
+// must hold, low on the body as well as high.
 IniDoc BoundsIni() {
     return {
         {"boundsnormal",
-         {{"min_x", "-0.9"}, {"min_y", "0.0"}, {"min_z", "-2.2"}, {"max_x", "0.9"}, {"max_y", "1.4"}, {"max_z", "2.2"}}},
+         {{"min_x", "-0.9"}, {"min_y", "-1.4"}, {"min_z", "-2.2"}, {"max_x", "0.9"}, {"max_y", "1.4"}, {"max_z", "2.2"}}},
         {"boundsaddon",
-         {{"min_x", "-1.0"}, {"min_y", "0.0"}, {"min_z", "-2.4"}, {"max_x", "1.0"}, {"max_y", "1.6"}, {"max_z", "2.4"}}},
+         {{"min_x", "-1.0"}, {"min_y", "-1.6"}, {"min_z", "-2.4"}, {"max_x", "1.0"}, {"max_y", "1.6"}, {"max_z", "2.4"}}},
     };
 }
 
