@@ -1,7 +1,9 @@
 #define GUI_SOURCE "source\\game_objects\\fe\\treeeventdlg"
 #include "source/game_objects/fe/treescreen.h"
 
+#include "libs/plexa/include/gui/gdc.h"
 #include "libs/plexa/include/gui/gnames.h"
+#include "libs/plexa/include/gui/gtext.h"
 #include "source/game_objects/car/vehicleid.h"
 #include "source/game_objects/car/vehiclemanager.h"
 #include "source/game_objects/fe/fe.h"
@@ -23,6 +25,7 @@ namespace {
 enum { kTournament = 2, kTimeTrial = 3, kPointToPoint = 7 };
 enum { kBackups = 3, kHelicopters = 7, kRoadblocks = 8 };
 enum { kSoundLocked = 66, kRestart = 17 };
+enum { kLanguageKorean = 6 };
 
 const int kRaceTypeNames[] = {kTxtSingleRace,  kTxtLapKnockout,       kTxtTournament,        kTxtTIMETRIAL,
                               kTxtQuota,       kTxtFreeRun,           kTxtCopVSPerp,         kTxtPoint2Point,
@@ -80,6 +83,18 @@ GUIStr RewardLines(const TreeNodeInfo& event) {
     return text;
 }
 
+// Korean text needs the body font and room between its lines.
+void UseKoreanLayout(GUI* widget) {
+    auto* text = static_cast<GText*>(GUI_DynamicCast(&GText::ClassName, widget));
+    GDC* dc = GUI::GetDC();
+    if (!text || !dc) return;
+    if (const uint32_t font = dc->FindFont(GUIStr("Xbodycopy"))) text->SetFont(font);
+    text->SetPalette(text->GetPalette());
+    const uint32_t old = dc->SelectFont(text->GetFont());
+    text->SetLineSpacing(dc->GetFontHeight() / 2);
+    dc->SelectFont(old);
+}
+
 VehicleId* Vehicles() {
     VehicleManager* manager = vehicleManager();
     return manager ? manager->GetVehicleIdTable() : nullptr;
@@ -122,6 +137,8 @@ void TreeEventDlg::FillTexts() {
         SetChildText(this, "<EVENT_OBJECTIVE>", FormatObjective(*m_event, &TreeNodeInfo::GetRaceTime));
     else
         SetChildText(this, "<EVENT_OBJECTIVE>", GUIStr(m_event->GetObjective()));
+    GameRules* rules = gameRules();
+    if (rules && rules->GetLanguage() == kLanguageKorean) UseKoreanLayout(FindChild("<EVENT_OBJECTIVE>"));
     SetChildText(this, "<REWARD>", RewardLines(*m_event));
 }
 

@@ -57,6 +57,19 @@ std::vector<CareerTreeEvent> DemoCareerTree(bool championship) {
     return events;
 }
 
+IniSection RaceTypeListSection(bool overlong) {
+    static const char* const kNames[] = {"kTxtSingleRace", "kTxtLapKnockout", "kTxtTournament",
+                                         "kTxtTIMETRIAL",  "kTxtQuota",       "kTxtFreeRun",
+                                         "kTxtCopVSPerp",  "kTxtPoint2Point", "kTxtEndurance",
+                                         "kTxtPursuitAndCapture", "kEnum219", "kTxtAdvancedPursuitandCapture",
+                                         "kTxtFox",        "kTxtHound"};
+    IniSection section{"<RACE_TYPE>", {}};
+    for (int type = 0; type < int(sizeof kNames / sizeof kNames[0]); ++type)
+        section.keys.push_back({kNames[type], std::to_string(type)});
+    if (overlong) section.keys.push_back({"kTxtEventLocked", "14"});
+    return section;
+}
+
 bool CareerTreeFiles(const std::string& dataFolder, std::string* error) {
     return IniWriteFile(dataFolder + "/FRONTEND/Zelmora.ini", CareerTreeSections(DemoCareerTree(false)), error) &&
            IniWriteFile(dataFolder + "/FRONTEND/Championship.ini", CareerTreeSections(DemoCareerTree(true)), error);

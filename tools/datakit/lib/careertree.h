@@ -20,6 +20,10 @@ struct CareerTreeEvent {
 std::vector<IniSection> CareerTreeSections(const std::vector<CareerTreeEvent>& events);
 // The demo careers: a few events of a small tree, opened one after the other.
 std::vector<CareerTreeEvent> DemoCareerTree(bool championship);
+// The race types' display names as "lists.ini" keeps them: section "<RACE_TYPE>" with one key
+// per race type 0..13, named after the type's text (race type 10 shares type 4's text, so its
+// key is that text's other name). With overlong a 15th key follows, one more than a screen keeps.
+IniSection RaceTypeListSection(bool overlong = false);
 // Both demo files under the data folder's "FRONTEND".
 bool CareerTreeFiles(const std::string& dataFolder, std::string* error);
 

@@ -126,6 +126,16 @@ std::vector<CarSpec> DemoCars() {
                                  6, 9, 8, 4, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
     static const char* const kColours[] = {"red", "blue", "black", "white", "yellow", "silver",
                                            "green", "orange", "purple", "gold", "brown", "light blue"};
+    // What the 24 racing cars cost: a new profile owns the free ones; the dearer a car, the
+    // further down the car list it comes. The last car's edition costs less than the car itself.
+    enum { kRacingCars = 24, kHolden = 13 };
+    static const struct {
+        int price, krvPrice;
+    } kPrices[kRacingCars] = {
+        {40000, 50000}, {50000, 62000}, {70000, 85000}, {15000, 19000}, {90000, 110000}, {0, 6000},
+        {25000, 31000}, {0, 2000},      {60000, 75000}, {0, 4000},      {120000, 140000}, {150000, 100000},
+        {100000, 125000}, {12000, 15000}, {0, 8000},    {35000, 44000}, {80000, 100000}, {8000, 10000},
+        {10000, 12500}, {45000, 56000}, {30000, 37500}, {0, 5000},      {0, 9000},        {20000, 25000}};
     const int numModels = int(sizeof(kNames) / sizeof(kNames[0]));
     static_assert(sizeof(kSkins) / sizeof(kSkins[0]) == sizeof(kNames) / sizeof(kNames[0]), "skin counts");
     std::vector<CarSpec> cars;
@@ -147,7 +157,13 @@ std::vector<CarSpec> DemoCars() {
         if (id >= 24 && id < numModels) car.keys["traffic"] = "true";
         // The racing models share the five classes out between them, so every opponent class
         // (the default one, class 5, too) offers cars to draw.
-        if (id < 24) car.keys["class"] = std::to_string(1 + id % 5);
+        if (id < kRacingCars) {
+            car.keys["class"] = std::to_string(1 + id % 5);
+            car.keys["price"] = std::to_string(kPrices[id].price);
+            car.keys["krvprice"] = std::to_string(kPrices[id].krvPrice);
+        }
+        // The caption leaves this make's name out.
+        if (id == kHolden) car.keys["mfrname"] = "kTxtHOLDEN";
         car.titleSkin = true;
         car.copSkin = true;
         cars.push_back(car);

@@ -49,7 +49,8 @@ IniDoc VehicleIni(const CarSpec& car);
 IniDoc BoundsIni();
 // Writes the whole table under the host folder `carsFolder`.
 bool WriteCarTable(const std::string& carsFolder, const std::vector<CarSpec>& cars, std::string* error);
-// The demo data set's one car.
+// The demo data set's cars: the 24 racing cars with their classes and prices, the traffic
+// vehicles, and "demo" last, all copies of the one demo car under their own names.
 std::vector<CarSpec> DemoCars();
 
 }  // namespace datakit
