@@ -75,6 +75,18 @@ DemoTrack PursuitTrack() {
     return track;
 }
 
+// The long pursuit road: 7.2 km of straight road, point to point, in 45 compartments of 160 m,
+// laid out as the pursuit road is, with a speed trap every 1.6 km after the first: room for one
+// chase after another, with the escapes and grace periods between them.
+DemoTrack LongPursuitTrack() {
+    DemoTrack track{Course::Straight(7200.0f), 45, {}, {}, {}, 7180.0f, 0.0f, 10.0f, {{150.0f, 250.0f}}};
+    for (float s = 1000.0f; s < 6000.0f; s += 1600.0f) track.speedTraps.push_back({s, s + 100.0f});
+    for (int n = 0; n < track.count; ++n) track.arrests.push_back(80.0f + 160.0f * float(n));
+    for (float s = 220.0f; s < track.finish; s += 160.0f) track.copSpawns.push_back(s);
+    for (float s = 520.0f; s < track.finish - 200.0f; s += 400.0f) track.roadblocks.push_back(s);
+    return track;
+}
+
 // Compartment n of the track: its stations every 10 m (5 m in the bends), with a band of surface
 // 2 across its third piece.
 std::vector<CoursePlace> Stations(const DemoTrack& track, int n) {
@@ -306,11 +318,13 @@ int WriteDemoTrack(const DemoTrack& track, const std::string& folder, const std:
         std::fprintf(stderr, "datakit road: %s\n", error.c_str());
         return 1;
     }
-    // The race finds a track's speed traps by the track's folder name, id and direction.
+    // The race finds a track's speed traps by the track's folder name, id (the number the folder
+    // "trackNN" carries) and direction.
     if (!track.speedTraps.empty()) {
         const std::string name = folder.substr(folder.find_last_of('/') + 1);
-        const std::string traps = folder + "/../criticalRaceSections/" + name + "_" +
-                                  std::to_string(std::atoi(levelName.c_str() + 5)) + "_0/criticalRaceSections.txt";
+        const int id = name.size() > 5 ? std::atoi(name.c_str() + 5) : 0;
+        const std::string traps = folder + "/../criticalRaceSections/" + name + "_" + std::to_string(id) +
+                                  "_0/criticalRaceSections.txt";
         if (!WriteSpeedTraps(track, traps, &error)) {
             std::fprintf(stderr, "datakit road: %s\n", error.c_str());
             return 1;
@@ -331,11 +345,15 @@ int WriteDemoTrack(const DemoTrack& track, const std::string& folder, const std:
 
 // road FOLDER [--count N]: the straight demo road of N compartments (level00);
 // road FOLDER --circuit: the demo circuit (level01, the level of track id 1);
-// road FOLDER --pursuit: the pursuit road (level02, the level of track id 2).
+// road FOLDER --pursuit: the pursuit road (level02, the level of track id 2);
+// road FOLDER --long-pursuit: the long pursuit road (level00: track id 3 plays its folder's
+// first level).
 int CmdRoad(int argc, char** argv) {
     if (argc < 2) return 2;
     if (argc == 3 && std::string(argv[2]) == "--circuit") return WriteDemoTrack(CircuitTrack(), argv[1], "level01");
     if (argc == 3 && std::string(argv[2]) == "--pursuit") return WriteDemoTrack(PursuitTrack(), argv[1], "level02");
+    if (argc == 3 && std::string(argv[2]) == "--long-pursuit")
+        return WriteDemoTrack(LongPursuitTrack(), argv[1], "level00");
     const int count = argc >= 4 && std::string(argv[2]) == "--count" ? std::atoi(argv[3]) : 4;
     if (count < 1 || count > 47) return 2;
     return WriteDemoTrack(StraightTrack(count), argv[1], "level00");
@@ -345,13 +363,14 @@ int CmdTracks(int argc, char** argv) {
     if (argc != 2) return 2;
     // The demo's twelve tracks; the first, the straight demo road, is free in every direction and
     // runs from one end to the other; the second, the demo circuit, is free and looped; the third,
-    // the pursuit road, is free and runs from end to end.
+    // the pursuit road, and the fourth, the long pursuit road, are free and run from end to end.
     std::vector<TrackRecord> tracks = DemoTracks();
-    for (int t : {0, 1, 2})
+    for (int t : {0, 1, 2, 3})
         for (auto& price : tracks[t].prices) price = 0;
     tracks[0].loop = 0;
     tracks[1].loop = 1;
     tracks[2].loop = 0;
+    tracks[3].loop = 0;
     std::string error;
     if (!IniWriteFile(argv[1] + std::string("/Tracks.ini"), TracksIni(tracks), &error)) {
         std::fprintf(stderr, "datakit tracks: %s\n", error.c_str());

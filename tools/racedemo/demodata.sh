@@ -44,6 +44,12 @@ done
 for f in traudio.ini audiopts.ini audtrigs.ini track.bnk staticenvmap.fsh level00/particle.mpb level00/particle.fsh; do
   cp "$data/TRACKS/track00/$f" "$data/TRACKS/track02/$(echo "$f" | sed s/level00/level02/)"
 done
+# The long pursuit road, room for one chase after another: as the pursuit road.
+"$kit" road "$data/TRACKS/track03" --long-pursuit
+"$kit" aipaths "$data/TRACKS/track03/level00/aipaths.dat" --shape long-pursuit
+for f in traudio.ini audiopts.ini audtrigs.ini track.bnk staticenvmap.fsh level00/particle.mpb level00/particle.fsh; do
+  cp "$data/TRACKS/track00/$f" "$data/TRACKS/track03/$f"
+done
 "$kit" movie "$data/MOVIES/tz2E.MAD" --size 320x240 --frames 90
 # The front end's archive: the view space, the pick lists and the front end's own layouts.
 frontend_gui() {

@@ -2,7 +2,7 @@
 # the patrol car at the first speed trap. Checks, from the game's own log lines in their order,
 # how the police run the chase that follows, and that nothing asserted and no graphics call failed.
 # -DBUILD=<build dir> -DGAME=<tz2> -DDIR=<scratch folder> -DSTEPS=<steps> -DSCRIPT=<input script>
-#   -DENDING=arrest|escape|spikes
+#   -DENDING=arrest|escape|spikes|chases
 # arrest (hard): the chase opens at pursuit level 3 and a roadblock with its spike strip goes up
 #   ahead of the player, who stops and is arrested with the arrest scene; a second run with the
 #   same script leaves byte-identical logs and frames and the same audit lines, and a run with
@@ -13,6 +13,9 @@
 # spikes (medium, no computer racers or traffic): the police file forces a level-3 chase with a
 #   roadblock of one cop and a spike strip ahead, and the player, who never brakes, runs over the
 #   strip and bursts a tyre.
+# chases (hard, the long pursuit road, track 3): the player never brakes and is chased again and
+#   again: a first chase at pursuit level 3 with a backup car, outrun, then at the next patrol car
+#   a second chase at level 4 with its own backup, outrun too, and on to the finish.
 include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
 demo_race_setup(${STEPS})
 set(ENV{TZ2_INPUT_SCRIPT} ${SCRIPT})
@@ -118,6 +121,28 @@ elseif(ENDING STREQUAL "spikes")
            "AI::RoadblockLocation::assignSpikestripToRoadblock:: assigned spikestrip [0-9]+ to location"
            "AI::RacerBase::checkSpikeStrips\\(\\): entity 0 ran over spike strip [0-9]+, tyre [0-3] burst"
            "FE::RunRace end: racer 0")
+elseif(ENDING STREQUAL "chases")
+  set(course -track 3 -laps 1)
+  pursuit(chases -difficulty hard -aicars 2)
+  # The player's own chases: the computer racers' chases open at level 1, so the player's escapes
+  # are the ones told at levels 3 and 4.
+  set(player_trap "AIcop\\[[0-9]+\\]: speed trap! entity 0\\[CLIENT\\]")
+  set(backup "AI::CopDispatcher::placeBackupCops\\(\\): entity [0-9]+ placed 200 m behind entity 0")
+  in_order(chases "${log}" ${trap}
+           "AI::CopDispatcher::joinChase\\(\\): skill level 2: chase 0 -> pursuit level 3"
+           "AI::CopDispatcher::joinChase\\(\\): chase started, pursuit level 3"
+           "${backup}"
+           "RACEMANAGER: Informed by AI of Arrest Eluded. Intensity: 3"
+           "${player_trap}"
+           "AI::CopDispatcher::joinChase\\(\\): skill level 2: chase 1 -> pursuit level 4"
+           "AI::CopDispatcher::joinChase\\(\\): chase started, pursuit level 4"
+           "${backup}"
+           "RACEMANAGER: Informed by AI of Arrest Eluded. Intensity: 4"
+           "RACEMANAGER: Informed by AI of Lap Completion. Lap Number: 0  RaceTicks: [0-9]+. CarIndex: 0 "
+           "FE::RunRace end: racer 0")
+  if(log MATCHES "cops win|0'sArrest")
+    message(FATAL_ERROR "the player who outran the police was arrested:\n${log}")
+  endif()
 else()
-  message(FATAL_ERROR "ENDING is arrest, escape or spikes, not '${ENDING}'")
+  message(FATAL_ERROR "ENDING is arrest, escape, spikes or chases, not '${ENDING}'")
 endif()

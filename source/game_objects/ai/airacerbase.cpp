@@ -37,7 +37,8 @@ float RacerBase::getRaceDistance() const {
 
 void RacerBase::updateLaps() {
     const bool looped = AINetwork_IsTrackLooped();
-    if (!looped && m_lapsCompleted > 1) return;
+    // A point-to-point course ends once: a car that stays past its end is not reported again.
+    if (!looped && m_lapsCompleted >= 0) return;
     const float len = getRouteLength();
     if (len == -1.0f) {
         m_distanceLeft = kNoRoute;

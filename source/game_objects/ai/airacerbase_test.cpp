@@ -150,7 +150,7 @@ TEST_F(RacerBaseTest, LapsOnALoopedRoute) {
     }
 }
 
-TEST_F(RacerBaseTest, APointToPointEndReportsThreeTimes) {
+TEST_F(RacerBaseTest, APointToPointEndIsReportedOnce) {
     AI::AINetwork_SetLoopedOverride(0);
     AI::AINetwork* net = Network(datakit::AiChain(), true);
     Car_tObj car;
@@ -166,8 +166,11 @@ TEST_F(RacerBaseTest, APointToPointEndReportsThreeTimes) {
         r->standOn(net, end, sEnd);
         r->doTick(true);
     }
-    EXPECT_EQ(Reports(), std::vector<int>({0, 1, 2}));
-    EXPECT_EQ(r->getLapsCompleted(), 2);
+    // A car that stays past the end finishes once, and its race distance stays one course long.
+    EXPECT_EQ(Reports(), std::vector<int>({0}));
+    EXPECT_EQ(r->getLapsCompleted(), 0);
+    EXPECT_LE(r->getRaceDistance(), net->getRouteLength() + 1.0f);
+    EXPECT_GT(r->getRaceDistance(), 0.0f);
 }
 
 TEST_F(RacerBaseTest, ARouteWithoutLengthHasNoRaceDistance) {

@@ -419,7 +419,7 @@ void Car_tObj::SetupDriveTrain() {
     CarDerivedParams& d = m_params.derived;
     const CCarTransmissionSpecs& trans = specs.getTransmission();
     d.finalInertiaTerm = LargerFinalRatio(trans) * 0.1518f;
-    for (int g = 0; g < kNumGearSlots; ++g) d.inertiaTerms[g] = g < NumGears(trans) ? trans.gearRatios[g] * 0.1182f * 0.1182f : 0.0f;
+    for (int g = 0; g < kNumGearSlots; ++g) d.inertiaTerms[g] = g < NumGears(trans) ? trans.DriveRatio(g) * 0.1182f * 0.1182f : 0.0f;
     d.inertiaTerms[1] = 0.0f;
 
     bool anyDriven = false;

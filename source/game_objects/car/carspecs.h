@@ -3,6 +3,7 @@
 // engine's torque curve and the tyres' force curves every step.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 class Car_tObj;
@@ -118,6 +119,10 @@ struct CCarTransmissionSpecs {
     float torqueConverterRatio = 0.0f;
     int32_t torqueConverterMaxRPM = 0;
     float gearShiftPointCoefficient = 0.9f;
+
+    // A gear's ratio as the drivetrain uses it: car files may give reverse a negative ratio,
+    // but the gear, not the sign, says which way it drives.
+    float DriveRatio(int g) const { return g >= 0 && g < kNumGearSlots ? std::fabs(gearRatios[g]) : 0.0f; }
 };
 
 class CCarTireSpecs {

@@ -195,7 +195,7 @@ void CCarWheel::LimitRevs(Car_tObj* car) {
     const CCarTransmissionSpecs& t = car->GetSpecs().getTransmission();
     const int g = car->GetControl().GetCurrentGear();
     if (g >= kNumGearSlots) return;
-    const float ratio = t.gearRatios[g] * (m_index < 2 ? t.frontFinalGearRatio : t.finalGearRatio);
+    const float ratio = t.DriveRatio(g) * (m_index < 2 ? t.frontFinalGearRatio : t.finalGearRatio);
     if (ratio == 0.0f) return;
     const float limit = float(car->GetSpecs().getEngine().GetRedLine()) * kTwoPi / 60.0f / ratio;
     if (g > 1 && g < t.numberOfGears) {

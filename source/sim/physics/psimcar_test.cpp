@@ -366,3 +366,28 @@ TEST(CarTick, TheDriversTickStepsItsCar) {
 }
 
 }  // namespace
+
+// Reverse gear with the throttle open drives the car backwards, whichever sign the car's data
+// gives the reverse ratio, and in reverse the engine never pushes the car forwards.
+TEST_F(CarStep, ReverseGearWithThrottleBacksTheCarUp) {
+    for (float ratio : {3.2f, -3.2f}) {
+        psimtest::ReferenceCar ref;
+        ref->GetSpecs().getTransmission().gearRatios[0] = ratio;
+        psimtest::MakeDrivable(ref);
+        ref->SetAIEntity(&computer);
+        psimtest::OnPhysics physics(ref);
+        CarControl& c = ref->GetControl();
+        c.SetGear(uint8_t(PSimEngine_SelectGear(ref.get(), kGearReverse)));
+        float fastest = 0.0f;
+        for (int step = 0; step < 150; ++step) {
+            c.SetGasInput(255, 1);
+            c.SetBrakeInput(0, 1);
+            physics.Step();
+            EXPECT_LT(ref->m_linearVelCh[2], 0.05f) << ratio << " step " << step;
+            fastest = std::min(fastest, ref->m_linearVelCh[2]);
+        }
+        EXPECT_EQ(kGearReverse, ref->m_params.transmission.gear) << ratio;
+        EXPECT_LT(fastest, -5.0f) << ratio;
+        EXPECT_EQ(nullptr, gAssertExpression) << ratio;
+    }
+}

@@ -25,7 +25,7 @@ PSimTransmissionState& Trans(Car_tObj* car) { return car->m_params.transmission;
 const CCarTransmissionSpecs& TransSpec(const Car_tObj* car) { return car->GetSpecs().getTransmission(); }
 
 float GearRatio(const Car_tObj* car, int g) {
-    return g >= 0 && g < kNumGearSlots ? TransSpec(car).gearRatios[g] : 0.0f;
+    return TransSpec(car).DriveRatio(g);
 }
 float RoadSpeedPerRpm(const Car_tObj* car, int g) {
     return g >= 0 && g < kNumGearSlots ? car->m_params.derived.speedFactors[g] : 0.0f;

@@ -168,10 +168,19 @@ AiNetworkSpec PursuitRoad() {
     return CoursePaths(Course::Straight(2000.0f), breaks, 10.0f, 60.0f);
 }
 
-// The pursuit road's helicopter routes, 20 m up: a long loop out along the road and back 40 m to
+// The long pursuit road of `datakit road --long-pursuit`: 7.2 km point to point in paths of
+// 250 m (the last 200 m).
+AiNetworkSpec LongPursuitRoad() {
+    std::vector<float> breaks;
+    for (float s = 0.0f; s < 7200.0f; s += 250.0f) breaks.push_back(s);
+    breaks.push_back(7200.0f);
+    return CoursePaths(Course::Straight(7200.0f), breaks, 10.0f, 60.0f);
+}
+
+// A pursuit road's helicopter routes, 20 m up: a long loop out along the road and back 40 m to
 // its right.
-AiNetworkSpec PursuitFlight() {
-    const Course loop = Course::Circuit(2000.0f, 20.0f);
+AiNetworkSpec PursuitFlight(float length = 2000.0f) {
+    const Course loop = Course::Circuit(length, 20.0f);
     std::vector<float> breaks;
     for (float s = 0.0f; s < loop.Length(); s += 250.0f) breaks.push_back(s);
     breaks.push_back(loop.Length());
@@ -191,6 +200,8 @@ bool AiPathsByName(const std::string& shape, const std::string& fault, Bytes* ou
         cars = DemoCircuit();
     else if (shape == "pursuit")
         cars = PursuitRoad();
+    else if (shape == "long-pursuit")
+        cars = LongPursuitRoad();
     else if (shape == "fork")
         cars = AiFork();
     else if (shape == "chain")
@@ -199,6 +210,7 @@ bool AiPathsByName(const std::string& shape, const std::string& fault, Bytes* ou
         return false;
     AiNetworkSpec helicopters = shape == "demo" || shape == "circuit" ? AiOval(200.0f, 120.0f, 20.0f)
                                 : shape == "pursuit"                    ? PursuitFlight()
+                                : shape == "long-pursuit"               ? PursuitFlight(7200.0f)
                                                                         : AiNetworkSpec();
     AiPathsFault f = AiPathsFault::kNone;
     if (fault == "version2")

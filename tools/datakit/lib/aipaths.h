@@ -50,8 +50,9 @@ AiNetworkSpec AiChain();
 Bytes AiPathsDemo();
 
 // "oval", "fork", "chain", "demo", "circuit" (the demo circuit's road, a path for each
-// straight and each bend round the loop, with the demo's helicopter oval) or "pursuit" (the
-// pursuit road, with a helicopter loop along it); a fault by name
+// straight and each bend round the loop, with the demo's helicopter oval), "pursuit" (the
+// pursuit road, with a helicopter loop along it) or "long-pursuit" (the long pursuit road, alike);
+// a fault by name
 // ("version2", "truncated-header", "counts-past-end", "name-without-nul", "301-paths",
 // "one-segment-path"). False for a name it does not know.
 bool AiPathsByName(const std::string& shape, const std::string& fault, Bytes* out);
