@@ -61,6 +61,7 @@ std::string TrackName(int32_t track) {
 // The children are gone by now: only the records are left to free.
 BrowserView::~BrowserView() {
     m_list = nullptr;
+    m_track = m_class = m_dedicated = nullptr;
     RemoveAllServers();
 }
 
