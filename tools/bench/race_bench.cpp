@@ -134,15 +134,15 @@ int Race() {
     fe->SetRaceWithoutScreens(false);
 
     GameRules* rules = systems->GetGameRules();
+    const Pass& shown = gBare ? bare : drawn;
     std::printf("race bench: %d players, %d computer racers, %d traffic cars, %d cops; %d steps (%.1f simulated s) "
                 "of racing measured\n",
                 rules ? rules->GetNumHumanPlayers() : 0, rules ? rules->GetNumAIRacers() : 0,
-                rules ? rules->GetNumTrafficCars() : 0, rules ? rules->GetNumCops() : 0, bare.ticks,
-                bare.ticks / 60.0);
+                rules ? rules->GetNumTrafficCars() : 0, rules ? rules->GetNumCops() : 0, shown.ticks,
+                shown.ticks / 60.0);
     if (!gBare) std::printf("with drawing:    %.3f simulated s per wall-clock s\n", drawn.Rate());
     std::printf("without drawing: %.3f simulated s per wall-clock s\n", bare.Rate());
     if (drawn.Rate() > 0.0) std::printf("without / with drawing: %.2f\n", bare.Rate() / drawn.Rate());
-    const Pass& shown = gBare ? bare : drawn;
     const double* parts = gBare ? gBarePartNs : gDrawnPartNs;
     std::printf(gBare ? "share of a frame without drawing, and of its step:\n"
                       : "share of a frame with drawing, and of its step:\n");
