@@ -7,8 +7,9 @@
 // that went to each system, in the system manager's order, then the physics (with the cars'
 // dynamics, which the AI's tick steps), the game objects, the rest of the step and the drawing.
 // Its last line sums up the pass without drawing: its simulated seconds per wall-clock second
-// and the AI's and the physics' shares of its steps.
-//   tz2_race_bench [--steps N] [game options...]
+// and the AI's and the physics' shares of its steps. With --bare only the pass without drawing
+// runs, and the shares are those of its steps (for a profiler, which then sees the step alone).
+//   tz2_race_bench [--steps N] [--bare] [game options...]
 // Without game options it races -nofrontend -mode 1 -type 0 -track 0 -laps 1 -aicars 19
 // -aicops 0 -checkpoints 0 -traffic. Headless on virtual time unless the environment says
 // otherwise; the wall clock it measures with is the real one.
@@ -31,6 +32,7 @@ namespace {
 using WallClock = std::chrono::steady_clock;
 
 int gSteps = 600;
+bool gBare = false;
 // The metered parts of the steps of the pass with drawing, and of the one without.
 double gDrawnPartNs[kSimMeterParts] = {};
 double gBarePartNs[kSimMeterParts] = {};
@@ -127,33 +129,36 @@ int Race() {
         return 6;
     }
     fe->SetRaceWithoutScreens(true);
-    const Pass drawn = RunPass(fe, true);
+    const Pass drawn = gBare ? Pass{} : RunPass(fe, true);
     const Pass bare = RunPass(fe, false);
     fe->SetRaceWithoutScreens(false);
 
     GameRules* rules = systems->GetGameRules();
+    const Pass& shown = gBare ? bare : drawn;
     std::printf("race bench: %d players, %d computer racers, %d traffic cars, %d cops; %d steps (%.1f simulated s) "
                 "of racing measured\n",
                 rules ? rules->GetNumHumanPlayers() : 0, rules ? rules->GetNumAIRacers() : 0,
-                rules ? rules->GetNumTrafficCars() : 0, rules ? rules->GetNumCops() : 0, drawn.ticks,
-                drawn.ticks / 60.0);
-    std::printf("with drawing:    %.3f simulated s per wall-clock s\n", drawn.Rate());
+                rules ? rules->GetNumTrafficCars() : 0, rules ? rules->GetNumCops() : 0, shown.ticks,
+                shown.ticks / 60.0);
+    if (!gBare) std::printf("with drawing:    %.3f simulated s per wall-clock s\n", drawn.Rate());
     std::printf("without drawing: %.3f simulated s per wall-clock s\n", bare.Rate());
     if (drawn.Rate() > 0.0) std::printf("without / with drawing: %.2f\n", bare.Rate() / drawn.Rate());
-    std::printf("share of a frame with drawing, and of its step:\n");
-    const double total = drawn.Total();
+    const double* parts = gBare ? gBarePartNs : gDrawnPartNs;
+    std::printf(gBare ? "share of a frame without drawing, and of its step:\n"
+                      : "share of a frame with drawing, and of its step:\n");
+    const double total = shown.Total();
     double metered = 0.0;
-    for (int part = 0; part < kSimMeterParts; ++part) metered += gDrawnPartNs[part];
+    for (int part = 0; part < kSimMeterParts; ++part) metered += parts[part];
     for (int slot = 0; slot < kNumSystems; ++slot) {
         char name[40];
         std::snprintf(name, sizeof name, "%2d %s", slot, SystemManager::GetSystemName(slot));
-        Share(name, gDrawnPartNs[slot], total, drawn.stepNs);
+        Share(name, parts[slot], total, shown.stepNs);
     }
-    Share("   physics", gDrawnPartNs[kSimMeterPhysics], total, drawn.stepNs);
-    Share("   game objects", gDrawnPartNs[kSimMeterObjects], total, drawn.stepNs);
-    Share("   rest of the step", drawn.stepNs - metered, total, drawn.stepNs);
-    Share("   the frame's wait", drawn.waitNs, total, 0.0);
-    Share("   drawing", drawn.drawNs, total, 0.0);
+    Share("   physics", parts[kSimMeterPhysics], total, shown.stepNs);
+    Share("   game objects", parts[kSimMeterObjects], total, shown.stepNs);
+    Share("   rest of the step", shown.stepNs - metered, total, shown.stepNs);
+    Share("   the frame's wait", shown.waitNs, total, 0.0);
+    Share("   drawing", shown.drawNs, total, 0.0);
     const int cars = rules ? rules->GetNumHumanPlayers() + rules->GetNumAIRacers() + rules->GetNumTrafficCars() +
                                  rules->GetNumCops()
                            : 0;
@@ -189,6 +194,10 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--steps") == 0 && i + 1 < argc) {
             const int steps = std::atoi(argv[++i]);
             if (steps > 0) gSteps = steps;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--bare") == 0) {
+            gBare = true;
             continue;
         }
         if (!line.empty()) line += ' ';

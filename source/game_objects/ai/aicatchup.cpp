@@ -151,8 +151,16 @@ int racePosition(int carIndex) {
 
 int carAtPosition(int position) {
     const int n = raceCarCount();
+    if (n == 0) return 0;
+    // Every car's position from one pass over the racers, not a pass for each car asked.
+    int positions[kMaxCars];
+    RaceManager* races = raceManager();
+    if (races)
+        races->GetRacePositions(positions);
+    else
+        for (int& p : positions) p = Race::kNoPosition;
     for (int i = 0; i < n; ++i)
-        if (racePosition(i) == position) return i;
+        if (positions[i] == position) return i;
     return 0;
 }
 

@@ -324,6 +324,7 @@ TEST_F(CatchupTest, RaceQueries) {
     Grid("HAHA", {100, 300, 200, 50});
     EXPECT_EQ(leaderIndex(), 1);
     EXPECT_EQ(carAtPosition(3), 3);
+    EXPECT_EQ(carAtPosition(4), 0);  // a place no car holds
     EXPECT_EQ(humanAtRank(0), 2);
     EXPECT_EQ(humanAtRank(1), 0);
     EXPECT_EQ(humanAtRank(2), 0);  // only two humans

@@ -37,7 +37,7 @@ void Entity::sortNeighbours() {
     for (int i = 0; i < ms_list->count(); ++i) {
         Entity* e = ms_list->get(i);
         if (!e || e == this) continue;
-        const float d = distanceTo(e);
+        const float d = ms_list->pairDistance(m_id, e->m_id);
         int at = m_numNeighbours++;
         for (; at > 0 && d < distance[at - 1]; --at) {
             distance[at] = distance[at - 1];
@@ -73,27 +73,31 @@ Entity::List::Pair* Entity::List::pair(int e1, int e2) {
     return &m_pairs[pairIndex(e1, e2)];
 }
 
-void Entity::List::refreshPair(int e1, int e2) {
-    Entity* a = m_entities[e1];
-    Entity* b = m_entities[e2];
-    SSASSERT(a, "m_entities[e1]");
-    SSASSERT(b, "m_entities[e2]");
-    Pair& p = m_pairs[pairIndex(e1, e2)];
-    if (!a || !b || !a->IsEnabled() || !b->IsEnabled()) {
-        p.distanceSquared = kFarAway;
-        p.distance = kFarAway;
-        return;
-    }
-    const float* pa = a->getPosition();
-    const float* pb = b->getPosition();
-    float dx = pa[0] - pb[0], dy = pa[1] - pb[1], dz = pa[2] - pb[2];
-    p.distanceSquared = dx * dx + dy * dy + dz * dz;
-    p.distance = std::sqrt(p.distanceSquared);
-}
-
 void Entity::List::update() {
+    // Each enabled entity's position is asked once, not once for every pair it is in.
+    float at[kMaxEntities][3];
+    bool on[kMaxEntities];
+    for (int e = 0; e < m_numEntities; ++e) {
+        const Entity* entity = m_entities[e];
+        on[e] = entity && entity->IsEnabled();
+        if (!on[e]) continue;
+        const float* p = entity->getPosition();
+        at[e][0] = p[0];
+        at[e][1] = p[1];
+        at[e][2] = p[2];
+    }
     for (int e1 = 0; e1 < m_numEntities; ++e1)
-        for (int e2 = 0; e2 <= e1; ++e2) refreshPair(e1, e2);
+        for (int e2 = 0; e2 <= e1; ++e2) {
+            Pair& p = m_pairs[pairIndex(e1, e2)];
+            if (!on[e1] || !on[e2]) {
+                p.distanceSquared = kFarAway;
+                p.distance = kFarAway;
+                continue;
+            }
+            const float dx = at[e1][0] - at[e2][0], dy = at[e1][1] - at[e2][1], dz = at[e1][2] - at[e2][2];
+            p.distanceSquared = dx * dx + dy * dy + dz * dz;
+            p.distance = std::sqrt(p.distanceSquared);
+        }
     for (int i = 0; i < m_numEntities; ++i) m_entities[i]->sortNeighbours();
     // On odd frames only the odd indices update: the work of a pass is halved.
     const int parity = int(m_frame & 1u);

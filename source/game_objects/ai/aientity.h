@@ -191,6 +191,11 @@ public:
     int count() const { return m_numEntities; }
     Entity* get(int i) const;
     Pair* pair(int e1, int e2);
+    // The distance of a pair from the last update; far away for an index outside the list.
+    float pairDistance(int e1, int e2) const {
+        return e1 >= 0 && e2 >= 0 && e1 < m_numEntities && e2 < m_numEntities ? m_pairs[pairIndex(e1, e2)].distance
+                                                                               : kFarAway;
+    }
     static int pairIndex(int e1, int e2) { return e1 >= e2 ? e1 * (e1 + 1) / 2 + e2 : e2 * (e2 + 1) / 2 + e1; }
     // Once per AI pass: pair distances, neighbours, then the entities' updates.
     void update();
@@ -204,8 +209,6 @@ public:
     static void noteChange() { ++ms_changes; }
 
 private:
-    void refreshPair(int e1, int e2);
-
     int32_t m_numEntities = 0;
     Entity* m_entities[kMaxEntities] = {};
     Pair m_pairs[kNumPairs];

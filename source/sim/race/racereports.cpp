@@ -253,25 +253,30 @@ bool Race::StillRacing(int car, const AI::RacerBase* racer) const {
 
 // The cars ahead of `car` among the first `cars` car indices that still race.
 int Race::CountCarsAhead(int car, int cars) {
-    const float distance = CarBaseOf(car)->getRaceDistance();
+    AI::System* ai = aiSystem();
+    const float distance = AI::System::findCarBase(ai, car)->getRaceDistance();
     int ahead = 0;
     for (int other = 0; other < cars; ++other) {
         if (other == car) continue;
-        AI::RacerBase* o = CarBaseOf(other);
+        AI::RacerBase* o = AI::System::findCarBase(ai, other);
         if (StillRacing(other, o) && o->getRaceDistance() > distance) ++ahead;
     }
     return ahead;
 }
 
 void Race::GetRacePositions(int positions[kMaxCars]) {
-    // Each racer and its distance looked up once, not once for every car it is compared with.
+    // Each racer and its distance looked up once, not once for every car it is compared with;
+    // only the distances of the cars still racing are compared. A car never counts itself: no
+    // distance is greater than itself.
+    AI::System* ai = aiSystem();
     AI::RacerBase* racers[kMaxCars];
-    bool racing[kMaxCars];
     float distance[kMaxCars];
+    float racing[kMaxCars];
+    int numRacing = 0;
     for (int car = 0; car < kMaxCars; ++car) {
-        racers[car] = CarBaseOf(car);
-        racing[car] = StillRacing(car, racers[car]);
+        racers[car] = AI::System::findCarBase(ai, car);
         distance[car] = racers[car] ? racers[car]->getRaceDistance() : 0.0f;
+        if (StillRacing(car, racers[car])) racing[numRacing++] = distance[car];
     }
     for (int car = 0; car < kMaxCars; ++car) {
         const RaceResults& r = m_participants[car];
@@ -281,8 +286,8 @@ void Race::GetRacePositions(int positions[kMaxCars]) {
             positions[car] = NumCars() - r.GetOutTick() + 1;
         } else {
             int ahead = 0;
-            for (int other = 0; other < kMaxCars; ++other)
-                if (other != car && racing[other] && distance[other] > distance[car]) ++ahead;
+            for (int other = 0; other < numRacing; ++other)
+                if (racing[other] > distance[car]) ++ahead;
             positions[car] = ahead;
         }
     }

@@ -96,8 +96,11 @@ void CarInputEventHandler::HandleMessage(EventMessage* message) {
     if (data.code >= kNumControlCodes) return;
     Car_tObj* car = m_car;
     CarControl& control = car->GetControl();
+    // Only the camera, look, horn and music codes ask whose view the car is in.
+    const bool viewCode =
+        data.code == kControlCamera || (data.code >= kControlLookBehind && data.code <= kControlMusic);
     bool local = false;
-    SSCameraDirector* director = DirectorOf(car, &local);
+    SSCameraDirector* director = viewCode ? DirectorOf(car, &local) : nullptr;
     const int value = data.value;
     switch (data.code) {
     case kControlGas: control.SetGasInput(uint8_t(value), data.analog); break;
