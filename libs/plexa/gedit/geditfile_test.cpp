@@ -89,12 +89,6 @@ protected:
         tree->SetCurSel(tree->GetRowOfID(item->GetID()), false);
     }
 
-    std::string Read(const std::string& file) {
-        std::ifstream in(host + file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return in ? text.str() : std::string("<missing>");
-    }
     bool Exists(const std::string& file) {
         struct stat st;
         return stat((host + file).c_str(), &st) == 0;

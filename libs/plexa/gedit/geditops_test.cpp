@@ -63,12 +63,6 @@ protected:
         GUI_UnregisterCommand(&gStopCommand);
         GEditStepTest::TearDown();
     }
-    std::string Read(const std::string& file) {
-        std::ifstream in(host + file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return in ? text.str() : std::string("<missing>");
-    }
     static GUI* At(std::initializer_list<const char*> path) {
         GUI* from = gEditor->GetScreen();
         for (const char* name : path) from = from ? from->FindChild(name) : nullptr;

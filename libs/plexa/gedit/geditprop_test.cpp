@@ -65,12 +65,6 @@ protected:
         gEditor->mPropertyList->DeselectAll();
         gEditor->mPropertyList->SetSel(Row(key), true);
     }
-    std::string Read(const std::string& file) {
-        std::ifstream in(host + file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
 };
 
 TEST_F(GEditPropertyTest, ListShowsEveryMemberAsWrittenWithItsType) {
@@ -223,12 +217,6 @@ protected:
         gEditor->mPropertyList->DeselectAll();
         gEditor->mPropertyList->SetSel(Row(key), true);
         gEditor->EditProperty();
-    }
-    std::string Read(const std::string& file) {
-        std::ifstream in(host + file, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
     }
 };
 

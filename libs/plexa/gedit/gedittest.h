@@ -4,6 +4,8 @@
 
 #include <deque>
 #include <functional>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "libs/plexa/gedit/gedit.h"
@@ -80,6 +82,13 @@ protected:
         GUI* status = gEditor ? gEditor->FindChild("<StatusPanel>") : nullptr;
         if (GUI* o = panel ? panel->FindChild(name) : nullptr) return o;
         return status ? status->FindChild(name) : nullptr;
+    }
+    // A file of the test's data folder as it is now; "<missing>" when there is none.
+    std::string Read(const std::string& file) {
+        std::ifstream in(host + file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return in ? text.str() : std::string("<missing>");
     }
     static GListBox* ErrorList() {
         return static_cast<GListBox*>(GUI_DynamicCast(&GListBox::ClassName, GUI_FromHandle(gErrorListHandle)));
