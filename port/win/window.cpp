@@ -398,6 +398,8 @@ bool Win_LoadInputScript(const char* path) {
     std::deque<ScriptLine> lines;
     std::string line;
     int n = 0;
+    // A click lands where the script's last move left the pointer (window coordinates).
+    int pointerX = 0, pointerY = 0;
     while (std::getline(in, line)) {
         ++n;
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -429,6 +431,7 @@ bool Win_LoadInputScript(const char* path) {
         } else if (ok && kind == "move") {
             e.type = SDL_MOUSEMOTION;
             ok = bool(s >> e.motion.x >> e.motion.y);
+            if (ok) pointerX = e.motion.x, pointerY = e.motion.y;
         } else if (ok && kind == "button") {
             std::string which, dir;
             ok = bool(s >> which >> dir) && (dir == "down" || dir == "up");
@@ -436,8 +439,8 @@ bool Win_LoadInputScript(const char* path) {
             e.button.button = which == "left" ? SDL_BUTTON_LEFT : which == "right" ? SDL_BUTTON_RIGHT
                               : which == "middle" ? SDL_BUTTON_MIDDLE : 0;
             e.button.clicks = 1;
-            e.button.x = gCursor.x;
-            e.button.y = gCursor.y;
+            e.button.x = pointerX;
+            e.button.y = pointerY;
             ok = ok && e.button.button != 0;
         } else if (ok && kind == "wheel") {
             e.type = SDL_MOUSEWHEEL;
