@@ -339,6 +339,30 @@ TEST_F(MainWindow, InputScriptLinesArriveOnTimeAndABadLineRefusesTheScript) {
     EXPECT_EQ(gQuits, quits + 1);
 }
 
+// A scripted click lands where the script's moves left the pointer, not where the pointer was
+// when the script was read.
+TEST_F(MainWindow, ScriptedClicksLandWhereTheScriptMovedThePointer) {
+    std::string path = std::string(std::getenv("TZ2_ROOT")) + "/clicks.txt";
+    FILE* f = std::fopen(path.c_str(), "w");
+    std::fputs("0 move 150 110\n0 button left down\n0 move 520 83\n0 button left up\n0 button right down\n", f);
+    std::fclose(f);
+    SetCursorPos(5, 5);
+    ASSERT_TRUE(Win_LoadInputScript(path.c_str()));
+    Pump();
+    int b, x, y;
+    WINDOW_getmousestate(&b, &x, &y);
+    EXPECT_EQ(b, 2);
+    EXPECT_EQ(x, 520);
+    EXPECT_EQ(y, 83);
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_RIGHT;
+    e.button.x = 520;
+    e.button.y = 83;
+    Win_InjectEvent(e);
+    Pump();
+}
+
 // A real SDL2 window (SDL2's dummy video driver): an event from SDL2's own queue reaches the
 // key ring.
 TEST(VideoWindow, SdlKeyEventReachesTheKeyRing) {

@@ -230,7 +230,8 @@ void Win_GetRawMouse(int64_t* x, int64_t* y, int64_t* wheel, uint32_t* buttons);
 //   <ms> key <scancode name> down|up [repeat]   <ms> text <characters>
 //   <ms> move <x> <y>   <ms> button left|right|middle down|up   <ms> wheel <steps>
 //   <ms> focus 0|1   <ms> quit
-// A scancode name with spaces is written with underscores ("Left_Shift").
+// A scancode name with spaces is written with underscores ("Left_Shift"). Moves are in window
+// coordinates; a button line clicks where the script's last move put the pointer.
 // A line it does not understand is reported on standard error with its number, and the whole
 // script is refused (nothing of it plays). Win_LoadInputScript loads one directly.
 bool Win_LoadInputScript(const char* path);

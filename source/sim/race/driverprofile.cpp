@@ -154,11 +154,13 @@ void WalkBody(IO& io, PlayerSetup& s) {
     }
     io.Field(s.mControllers.mCount);
     io.At(49576);
-    for (PlayerDeviceEntry& d : s.mDevices) {
-        io.Field(d.mFirst);
-        Each(io, d.mRest);
+    for (AxisDeadZoneTable::Entry& e : s.mDeadZones.mEntries) {
+        io.Field(e.mAxis);
+        io.Field(e.mMin);
+        io.Field(e.mMax);
+        io.Field(e.mDeadZone);
     }
-    io.Field(s.mDeviceCount);
+    io.Field(s.mDeadZones.mCount);
 }
 
 template <class IO>

@@ -162,8 +162,9 @@ TEST_F(DriverProfileTest, TheImageLaysEveryFieldAtItsOffset) {
         {49368 + 2 * 68, 4, 0x00796B73u, [](DriverProfile& p) { std::strcpy(p.mBody.mControllers.mEntries[2].mName, "sky"); }},
         {49368 + 2 * 68 + 64, 4, 2, [](DriverProfile& p) { p.mBody.mControllers.mEntries[2].mDevice = 2; }},
         {49572, 4, 3, [](DriverProfile& p) { p.mBody.mControllers.mCount = 3; }},
-        {49576 + 31 * 16, 4, 33, [](DriverProfile& p) { p.mBody.mDevices[31].mFirst = 33; }},
-        {50088, 4, 34, [](DriverProfile& p) { p.mBody.mDeviceCount = 34; }},
+        {49576 + 31 * 16, 4, 33, [](DriverProfile& p) { p.mBody.mDeadZones.mEntries[31].mAxis = 33; }},
+        {49576 + 31 * 16 + 12, 4, 35, [](DriverProfile& p) { p.mBody.mDeadZones.mEntries[31].mDeadZone = 35; }},
+        {50088, 4, 34, [](DriverProfile& p) { p.mBody.mDeadZones.mCount = 34; }},
         {50092, 4, 3, [](DriverProfile& p) { p.mOptions.mLanguage = 3; }},
         {50092 + 42 * 4, 4, 35, [](DriverProfile& p) { p.mOptions.mReserved1[7] = 35; }},
         {50272, 1, 1, [](DriverProfile&) {}},
@@ -352,8 +353,7 @@ TEST_F(DriverProfileTest, AFileWrittenFromTheLayoutLoads) {
     // Bindings come from whatever controllers the earlier tests attached.
     fresh.mBody.mControllerSettings = ControllerSettings();
     fresh.mBody.mControllers = ProfileControllerList();
-    for (PlayerDeviceEntry& d : fresh.mBody.mDevices) d = PlayerDeviceEntry{-1, {}};
-    fresh.mBody.mDeviceCount = 0;
+    fresh.mBody.mDeadZones = AxisDeadZoneTable();
     fresh.UpdateCrc();
     EXPECT_EQ(ImageOf(fresh), datakit::ProfileBuild(datakit::ProfileRecord()));
 }

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <map>
 
 #include "source/game_objects/car/carstats.h"
 #include "source/game_objects/car/vehiclemanager.h"
@@ -45,7 +44,6 @@ enum { kFirstTrack = 0, kSecondTrack = 10 };
 
 PlayerSetup::PlayerSetup() {
     for (ProfileControllerList::Entry& e : mControllers.mEntries) e.mDevice = -1;
-    for (PlayerDeviceEntry& d : mDevices) d.mFirst = -1;
     mZelmoraCareer[0].mStatus = 1;
     mChampionshipCareer[0].mStatus = 1;
     for (int car : kStartingCars) SetCarAvailable(car, true);
@@ -154,9 +152,4 @@ const AxisDeadZoneTable::Entry* AxisDeadZoneTable::Find(uint32_t axis, uint32_t 
     for (const Entry& e : mEntries)
         if (e.mAxis == axis && e.mMin == minimum && e.mMax == maximum) return &e;
     return nullptr;
-}
-
-AxisDeadZoneTable* PlayerSetup::GetDeadZoneTable() {
-    static std::map<const PlayerSetup*, AxisDeadZoneTable> tables;
-    return &tables[this];
 }

@@ -29,7 +29,8 @@ struct ProfileControllerList {
 static_assert(sizeof(ProfileControllerList) == 208, "profile controllers");
 
 // The dead zones a player chose per axis range, keyed by (axis, min, max); a free entry has
-// axis -1 and the other words 0.
+// axis -1 and the other words 0. The joystick is not part of the key, so joysticks of one kind
+// share their dead zones.
 struct AxisDeadZoneTable {
     enum { kMaxEntries = 32 };
     struct Entry {
@@ -47,12 +48,6 @@ struct AxisDeadZoneTable {
     uint32_t mCount = 0;
 };
 static_assert(sizeof(AxisDeadZoneTable) == 516);
-
-struct PlayerDeviceEntry {
-    int32_t mFirst = {};  // -1 when empty
-    uint8_t mRest[12] = {};
-};
-static_assert(sizeof(PlayerDeviceEntry) == 16);
 
 class PlayerSetup {
 public:
@@ -81,8 +76,7 @@ public:
 
     ControllerSettings* GetControllerSettings() { return &mControllerSettings; }
     ProfileControllerList* GetControllerAssignments() { return &mControllers; }
-    // Kept beside the record until the stored profile makes room for it.
-    AxisDeadZoneTable* GetDeadZoneTable();
+    AxisDeadZoneTable* GetDeadZoneTable() { return &mDeadZones; }
 
     // Cars the player may drive, by car number.
     bool IsCarAvailable(int car) const { return car >= 0 && car < kNumCars && m_bCar[car]; }
@@ -148,11 +142,10 @@ public:
     CareerEvent mZelmoraCareer[kCareerEvents] = {};         // 8184
     CareerEvent mChampionshipCareer[kCareerEvents] = {};    // 28776
     ProfileControllerList mControllers = {};                // 49368
-    PlayerDeviceEntry mDevices[kMaxDevices] = {};           // 49576
-    uint32_t mDeviceCount = {};                             // 50088
+    AxisDeadZoneTable mDeadZones = {};                      // 49576
 };
 static_assert(sizeof(PlayerSetup) == 50092, "player set-up");
 static_assert(__builtin_offsetof(PlayerSetup, m_bCar) == 7332 && __builtin_offsetof(PlayerSetup, mTournament) == 7564 &&
                   __builtin_offsetof(PlayerSetup, mControllers) == 49368 &&
-                  __builtin_offsetof(PlayerSetup, mDevices) == 49576,
+                  __builtin_offsetof(PlayerSetup, mDeadZones) == 49576,
               "player set-up offsets");

@@ -6,7 +6,7 @@ namespace {
 
 enum : size_t { kImageSize = 50276, kCarsOffset = 7332, kTracksOffset = 7466, kSelectionOffset = 7516,
                 kFlagsOffset = 7548, kMoneyOffset = 7244, kBestLapOffset = 720, kZelmoraOffset = 8184,
-                kChampionshipOffset = 28776, kControllersOffset = 49368, kDevicesOffset = 49576,
+                kChampionshipOffset = 28776, kControllersOffset = 49368, kDeadZonesOffset = 49576,
                 kOptionsOffset = 50092, kVersionOffset = 50264, kCrcOffset = 50268, kValidOffset = 50272 };
 
 void Set32(Bytes* out, size_t offset, uint32_t v) {
@@ -53,7 +53,7 @@ Bytes ProfileBuild(const ProfileRecord& r) {
     Set32(&out, kZelmoraOffset, 1);
     Set32(&out, kChampionshipOffset, 1);
     for (int i = 0; i < 3; ++i) Set32(&out, kControllersOffset + 68 * i + 64, 0xFFFFFFFFu);
-    for (int i = 0; i < 32; ++i) Set32(&out, kDevicesOffset + 16 * i, 0xFFFFFFFFu);
+    for (int i = 0; i < 32; ++i) Set32(&out, kDeadZonesOffset + 16 * i, 0xFFFFFFFFu);
     SetOptions(&out);
     Set32(&out, kVersionOffset, uint32_t(r.version));
     out[kValidOffset] = r.valid ? 1 : 0;

@@ -43,6 +43,12 @@ const uint32_t* StateRecord(int device) {
     return reinterpret_cast<const uint32_t*>(INPUT_getstate(device, INPUT_STATE_DATA));
 }
 
+// A text for the debug lines.
+const char* NarrowText(GUIStr* text) {
+    text->MakeNarrow();
+    return text->GetAnsi() ? text->GetAnsi() : "";
+}
+
 bool IsMainHatDirection(int32_t value) { return value == 0 || value == 9000 || value == 18000 || value == 27000; }
 
 DeadZoneDialog::RunHook gRunHook = nullptr;
@@ -246,22 +252,26 @@ bool DeadZoneDialog::Run(ControlBinding* bindings, int count) {
         uint32_t a, lo, hi;
         key(bindings[i], &a, &lo, &hi);
         GUIStr name(int(axis->GetTextId()));
+        const char* text = NarrowText(&name);
         const AxisDeadZoneTable::Entry* entry = table->Find(a, lo, hi);
-        if (entry) DEBUGPRINTF("DeadZone: adding axis %d (%d): found entry with value %d\n", int(a), i, int(entry->mDeadZone));
-        else DEBUGPRINTF("DeadZone: adding axis %d (%d): entry not found.\n", int(a), i);
-        AddAxis(i, name, entry && entry->mDeadZone ? ToSliderPosition(entry->mDeadZone) : 0);
+        if (entry) DEBUGPRINTF("DeadZone: adding axis %s (%d): found entry with value %d\n", text, i, int(entry->mDeadZone));
+        else DEBUGPRINTF("DeadZone: adding axis %s (%d): entry not found.\n", text, i);
+        AddAxis(i, GUIStr(int(axis->GetTextId())), entry && entry->mDeadZone ? ToSliderPosition(entry->mDeadZone) : 0);
     }
     const uint32_t result = gRunHook ? gRunHook(this) : RunModal(nullptr);
     if (result != 2) return false;
     for (int i = 0; i < count; ++i) {
-        if (!AxisOf(bindings[i])) continue;
+        Controllers::AxisInput* axis = AxisOf(bindings[i]);
+        if (!axis) continue;
         GSliderBar* slider = FindAxis(i);
         if (!slider) continue;
         uint32_t a, lo, hi;
         key(bindings[i], &a, &lo, &hi);
         const uint32_t value = ToDeadZone(slider->GetPos());
         table->Set(a, lo, hi, value);
-        DEBUGPRINTF("GDialog::DoModal(): axis %d, dead zone set to %d (%d)\n", int(a), int(value), int(slider->GetPos()));
+        GUIStr name(int(axis->GetTextId()));
+        DEBUGPRINTF("GDialog::DoModal(): axis %d, [%s] dead zone set to %d (%d)\n", int(a), NarrowText(&name), int(value),
+                    int(slider->GetPos()));
     }
     ControllerScreen::SaveControllerProfile();
     return true;

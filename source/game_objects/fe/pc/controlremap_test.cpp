@@ -3,11 +3,16 @@
 #include "source/game_objects/fe/pc/listsenv_test.h"
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "libs/plexa/include/gui/gscrollbar.h"
 #include "port/dinput/dinput.h"
 #include "source/game_objects/fe/pc/controllerscreen.h"
+#include "source/game_objects/fe/pc/profileautosave.h"
+#include "source/sim/race/driverprofile.h"
 #include "tests/support/workdir.h"
 #include "tools/datakit/lib/guifrontend.h"
 #include "tools/datakit/lib/guioptions.h"
@@ -19,9 +24,11 @@ const char kDefinitions[] =
     "name=Turbo Wheel\n"
     "button0=kTxtNoSuchText\n"
     "axis0=0,Left,0,255,kTxtNoSuchText\n"
+    "axis1=1,Left,0,127,kTxtSteerLeft\n"
+    "axis2=1,Right,128,255,kTxtSteerRight\n"
     "pov0=0,right,kTxtNoSuchText\n";
 
-enum { kKeyboard = 0, kWheel = 2, kKeyPressed = 0x80 };
+enum { kKeyboard = 0, kWheel = 2, kSecondWheel = 3, kKeyPressed = 0x80 };
 
 // The raw state of a scripted wheel: eight axes, four hats, 32 buttons.
 struct WheelState {
@@ -38,8 +45,9 @@ WheelState Centred() {
     return s;
 }
 
-// The demo data's capture dialog and the controls page, over a keyboard and a force-feedback
-// wheel whose definition knows button 0, axis 0 and the hat's right position.
+// The demo data's capture dialog and the controls page, over a keyboard and two force-feedback
+// wheels whose definition knows button 0, axis 0, the halves of axis 1 and the hat's right
+// position.
 class ControlCaptureTest : public ListsIniEnv {
 protected:
     ControlCaptureTest() : ListsIniEnv("") {}
@@ -62,7 +70,7 @@ protected:
         wheel.forceFeedback = true;
         const WheelState centred = Centred();
         wheel.state.assign(reinterpret_cast<const uint8_t*>(&centred), reinterpret_cast<const uint8_t*>(&centred + 1));
-        Dinput_SetScriptedDevices({keyboard, mouse, wheel});
+        Dinput_SetScriptedDevices({keyboard, mouse, wheel, wheel});
     }
     void SetUp() override {
         std::vector<datakit::GuiObject> pages = datakit::GuiOptionPages();
@@ -105,6 +113,7 @@ TEST_F(ControlCaptureTest, APollTakesTheFirstInputTheGameCanUse) {
         void (*move)(WheelState&);
         uint32_t kind;  // of the binding taken, KIND_NONE when nothing is
         int32_t value;
+        int32_t startAxis = 0x8000;  // axis 0 when the dialog began
     } cases[] = {
         {"a key", {0x1E}, nullptr, ControlBinding::KIND_KEY, 0},
         {"keys kept for the game", {14, 41, 70, 183, 197, 219, 220, 221}, nullptr, ControlBinding::KIND_NONE, 0},
@@ -112,16 +121,21 @@ TEST_F(ControlCaptureTest, APollTakesTheFirstInputTheGameCanUse) {
         {"an unknown button", {}, [](WheelState& s) { s.buttons[5] = 0x80; }, ControlBinding::KIND_NONE, 0},
         {"an axis moved 9 steps", {}, [](WheelState& s) { s.axes[0] += 9 * 256; }, ControlBinding::KIND_NONE, 0},
         {"an axis moved 10 steps", {}, [](WheelState& s) { s.axes[0] -= 10 * 256; }, ControlBinding::KIND_AXIS, 118},
+        // An axis that began at -1 of the shifted scale counts after a single step.
+        {"1 step from -1", {}, [](WheelState& s) { s.axes[0] = 0; }, ControlBinding::KIND_AXIS, 0, -1},
+        {"1 step from -2", {}, [](WheelState& s) { s.axes[0] = -256; }, ControlBinding::KIND_NONE, 0, -512},
         {"a main hat position", {}, [](WheelState& s) { s.hats[0] = 9000; }, ControlBinding::KIND_POV, 9000},
         {"a diagonal hat position", {}, [](WheelState& s) { s.hats[0] = 4500; }, ControlBinding::KIND_NONE, 0},
     };
     for (const Case& c : cases) {
         Keys({});
-        Wheel(Centred());
+        WheelState start = Centred();
+        start.axes[0] = c.startAxis;
+        Wheel(start);
         TZ2ControlRemapDlg* capture = OpenDialog();
         ASSERT_NE(capture, nullptr);
         Keys(c.keys);
-        WheelState moved = Centred();
+        WheelState moved = start;
         if (c.move) c.move(moved);
         Wheel(moved);
         EXPECT_EQ(capture->Poll(), c.kind != ControlBinding::KIND_NONE) << c.what;
@@ -177,6 +191,131 @@ TEST_F(ControlCaptureTest, CancellingTheForceFeedbackDialogKeepsTheFourStrengths
     for (int i = 0; i < 4; ++i) EXPECT_EQ(rules->GetData(kOptionsFFBStickVolume + i), 50 + i) << i;
     EXPECT_EQ(rules->GetData(kOptionsFFBStickVolume + 4), 7) << "the fifth strength is not the dialog's";
     GUI_Destroy(page);
+}
+
+// The dead-zone dialog as the controls page runs it.
+bool RunFromThePage(ControlBinding* bindings) { return RunDeadZoneDialog(bindings, ControllerSettings::kNumControls); }
+
+ControlBinding Axis(uint32_t axis, uint32_t minimum, uint32_t maximum, uint32_t joystick = kWheel) {
+    ControlBinding b;
+    b.SetAxis(minimum, maximum, axis, joystick);
+    return b;
+}
+
+// The dead-zone dialog over a player's bindings; its modal run is replaced by `onRun`, which
+// sees the sliders and may move them.
+class DeadZoneTest : public ControlCaptureTest {
+protected:
+    void SetUp() override {
+        ControlCaptureTest::SetUp();
+        std::strcpy(rules->GetPlayerSetup(0)->mName, "Deadzones");
+        table = rules->GetPlayerSetup(0)->GetDeadZoneTable();
+        *table = AxisDeadZoneTable();
+        gTest = this;
+        DeadZoneDialog::SetRunHook([](DeadZoneDialog* d) { return gTest->onRun(d); });
+    }
+    void TearDown() override {
+        DeadZoneDialog::SetRunHook(nullptr);
+        ControlCaptureTest::TearDown();
+    }
+    // The profile as the save-data folder holds it under that name.
+    static std::unique_ptr<DriverProfile> Stored(const char* file) {
+        SaveDataFolder folder;
+        return std::make_unique<DriverProfile>(file);
+    }
+
+    static inline DeadZoneTest* gTest;
+    std::function<uint32_t(DeadZoneDialog*)> onRun;
+    AxisDeadZoneTable* table = nullptr;
+    ControlBinding bindings[ControllerSettings::kNumControls];
+};
+
+TEST_F(DeadZoneTest, AcceptingStoresTheSlidersInTheTableAndSavesTheProfile) {
+    table->Set(0, 0, 255, 128);
+    bindings[0] = Axis(0, 0, 255);
+    bindings[2] = Axis(1, 0, 127);
+    bindings[4].SetKey(0x1E);
+    bindings[6] = Axis(1, 128, 255);
+    bindings[7] = Axis(0, 0, 255, kSecondWheel);  // another wheel of the kind: the same dead zone
+    bindings[8] = Axis(3, 0, 255);                // an axis the wheel's definition lacks
+    onRun = [](DeadZoneDialog* d) -> uint32_t {
+        EXPECT_EQ(d->GetSliderCount(), 4);
+        EXPECT_EQ(d->FindAxis(0)->GetPos(), 50) << "a stored 128";
+        EXPECT_EQ(d->FindAxis(7)->GetPos(), 50);
+        EXPECT_EQ(d->FindAxis(2)->GetPos(), 0) << "no entry yet";
+        EXPECT_EQ(d->FindAxis(4), nullptr);
+        EXPECT_EQ(d->FindAxis(8), nullptr);
+        EXPECT_TRUE(d->FindAxis(2)->IsEnabled());
+        GUIStr name = d->FindAxis(2)->GetText();
+        name.MakeNarrow();
+        EXPECT_STREQ(name.GetAnsi(), "kTxtSteerLeft text");
+        d->FindAxis(2)->SetPos(20);
+        d->FindAxis(6)->SetPos(100);
+        return 2;
+    };
+    EXPECT_TRUE(RunFromThePage(bindings));
+    // The matching entry is updated (position 50 stores 127); the new ranges take the free
+    // entries in order.
+    EXPECT_EQ(table->mCount, 3u);
+    EXPECT_EQ(table->mEntries[0].mDeadZone, 127u);
+    EXPECT_EQ(table->mEntries[1].mAxis, 1u);
+    EXPECT_EQ(table->mEntries[1].mMax, 127u);
+    EXPECT_EQ(table->mEntries[1].mDeadZone, 51u);
+    EXPECT_EQ(table->Find(1, 128, 255), &table->mEntries[2]);
+    EXPECT_EQ(table->mEntries[2].mDeadZone, 255u);
+
+    std::unique_ptr<DriverProfile> stored = Stored("Deadzones.sav");
+    ASSERT_TRUE(stored->IsValid());
+    const AxisDeadZoneTable& saved = stored->mBody.mDeadZones;
+    EXPECT_EQ(std::memcmp(&saved, table, sizeof saved), 0) << "the saved profile holds the dead zones";
+}
+
+TEST_F(DeadZoneTest, CancellingChangesAndSavesNothing) {
+    std::strcpy(rules->GetPlayerSetup(0)->mName, "Cancelled");
+    table->Set(0, 0, 255, 128);
+    bindings[0] = Axis(0, 0, 255);
+    onRun = [](DeadZoneDialog* d) -> uint32_t {
+        d->FindAxis(0)->SetPos(10);
+        return 3;
+    };
+    EXPECT_FALSE(RunFromThePage(bindings));
+    EXPECT_EQ(table->Find(0, 0, 255)->mDeadZone, 128u);
+    EXPECT_FALSE(Stored("Cancelled.sav")->IsValid());
+}
+
+TEST_F(DeadZoneTest, AFullTableAndTooFewSlidersLeaveTheRestUnchanged) {
+    // 32 ranges already stored, none of them this wheel's.
+    for (uint32_t a = 0; a < AxisDeadZoneTable::kMaxEntries; ++a) table->Set(a + 8, 0, 255, 9);
+    bindings[0] = Axis(1, 0, 127);
+    onRun = [](DeadZoneDialog* d) -> uint32_t {
+        d->FindAxis(0)->SetPos(40);
+        return 2;
+    };
+    EXPECT_TRUE(RunFromThePage(bindings));
+    EXPECT_EQ(table->Find(1, 0, 127), nullptr) << "a full table takes no new range";
+    EXPECT_EQ(table->mCount, 32u);
+
+    // A layout with a single slider: the second axis gets none and keeps its dead zone.
+    datakit::GuiObject slider{"<AXIS_0>", "GSliderBar", {{"GUI.mBounds", datakit::GuiRect(0, 0, 200, 20)}}, {}, {}, {}, {}};
+    datakit::GuiObject small{"Deadzone", "DeadZoneDialog", {{"GUI.mBounds", datakit::GuiRect(0, 0, 300, 100)}}, {}, {}, "SmallDeadzoneKids.gui", {slider}};
+    WriteLayouts({small}, "system\\SmallDialogs.gui");
+    *table = AxisDeadZoneTable();
+    table->Set(1, 128, 255, 200);
+    bindings[0] = Axis(1, 0, 127);
+    bindings[1] = Axis(1, 128, 255);
+    onRun = [](DeadZoneDialog* d) -> uint32_t {
+        EXPECT_EQ(d->GetSliderCount(), 1);
+        EXPECT_EQ(d->FindAxis(1), nullptr);
+        d->FindAxis(0)->SetPos(0);
+        return 2;
+    };
+    GUI* created = GUI_Create("system\\SmallDialogs.gui", "Deadzone", "DeadZoneDialog", nullptr);
+    auto* dialog = static_cast<DeadZoneDialog*>(GUI_DynamicCast(&DeadZoneDialog::ClassName, created));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->Run(bindings, ControllerSettings::kNumControls));
+    GUI_Destroy(dialog);
+    EXPECT_EQ(table->Find(1, 0, 127)->mDeadZone, 0u);
+    EXPECT_EQ(table->Find(1, 128, 255)->mDeadZone, 200u);
 }
 
 }  // namespace

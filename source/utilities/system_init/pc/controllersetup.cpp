@@ -171,10 +171,7 @@ void Controllers::ApplyDefaults(PlayerSetup* setup) {
     if (!setup) return;
     Controllers::Definitions::Get();
     Controllers::Default::load();
-    for (PlayerDeviceEntry& d : setup->mDevices) {
-        d.mFirst = -1;
-        std::memset(d.mRest, 0, sizeof(d.mRest));
-    }
+    for (AxisDeadZoneTable::Entry& e : setup->GetDeadZoneTable()->mEntries) e = AxisDeadZoneTable::Entry{};
     MapChoice choice = chooseMap();
     Controllers::ControllerList::Get()->CopyTo(setup->GetControllerAssignments());
     if (choice.map) applyMap(choice, setup->GetControllerSettings());

@@ -104,7 +104,7 @@ TEST_F(ControllerSetupTest, WithoutAControllerTheKeyboardMapIsUsed) {
     EXPECT_TRUE(has(log, "Control 0 '' is a NULL device\n")) << log;  // no binding: control id -1
     EXPECT_TRUE(has(log, "done.\n"));
     EXPECT_EQ(gameRules()->GetPlayerSetup(0)->GetControllerAssignments()->mCount, 0u);
-    EXPECT_EQ(gameRules()->GetPlayerSetup(0)->mDevices[31].mFirst, -1);
+    EXPECT_EQ(gameRules()->GetPlayerSetup(0)->GetDeadZoneTable()->mEntries[31].mAxis, 0xFFFFFFFFu);
     EXPECT_TRUE(boxes.empty());
 }
 
