@@ -56,6 +56,7 @@ frontend_gui() {
   "$kit" gui "$@" --frontend \
     --ini 'SYSTEM\GDC.INI' --section VIEWSPACE 'PC=[0, 0] 640, 480' \
     --ini lists.ini --section Laps 1=1 2=2 3=3 \
+    --section '<SPIN>' kTxtLANGame=0 kTxtPublicInt=1 kTxtPrivateInt=2 \
     --section '<OPTPAGES>' kTxtCustomizeConfigPlayer1=0 kTxtAdjustAudio=1 kTxtCustGraphics=2 kTxtAdjustHUD=3 \
     kTxtAdjustOptions=4 kTxtCurrentDriverStats=5 kTxtKRVCredits=6 kTxtDeadZone=7 kTxtForceFeedback=8 \
     --section '<AUDIO_MODE>' Stereo=1 Mono=2 Surround=3 --section '<ON_OFF>' kTxtOff=0 kTxtOn=1 \

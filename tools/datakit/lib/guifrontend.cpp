@@ -356,7 +356,9 @@ std::vector<GuiObject> GuiMultiplayerLayouts() {
                                GuiWidget("<NUMSERVERS>", "GText", 560, 60, 60, 20),
                                GuiWidget("<version>", "GText", 500, 420, 120, 16), ticker});
 
+    // Each view is a tab stop right behind the spin, so the keys lead from the spin into it.
     GuiObject list = GuiWidget("Browser", "BrowserView", 20, 60, 600, 330);
+    list.members.push_back({"GUI.mStyle", "GS_TAB"});
     list.childrenFile = "BrowserKids.gui";
     const char* const headers[] = {"Name", "Address", "Game", "Ping", "Password", "Players"};
     for (int i = 0; i < 6; ++i) {
@@ -384,6 +386,7 @@ std::vector<GuiObject> GuiMultiplayerLayouts() {
     }
 
     GuiObject direct = GuiWidget("DirectIP", "PrivateView", 20, 60, 600, 330);
+    direct.members.push_back({"GUI.mStyle", "GS_TAB"});
     direct.childrenFile = "DirectIPKids.gui";
     direct.children = {GuiWidget("<IP>", "GEditText", 0, 0, 300, 24), GuiWidget("<IPS>", "GListBox", 0, 40, 300, 200)};
     for (GuiObject& child : direct.children) child.members.push_back({"GUI.mStyle", kButtonStyle});

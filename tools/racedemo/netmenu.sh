@@ -1,0 +1,40 @@
+#!/bin/sh
+# netmenu.sh RUN32 GAME KIT DATA DIR SCRIPT: a hosting game and a second one that joins it through
+# the menus (the input script SCRIPT), each with a root of its own under DIR, inside a network
+# namespace of their own (nothing but its loopback). The joining game is stopped once its log
+# shows the race under way, its network log a failed join, or after five minutes of a script
+# gone astray; the host once the joining game is done.
+run32=$1 game=$2 kit=$3 data=$4 dir=$5 script=$6
+netlog() { echo "$dir/$1/Documents/Qv Games/Korvane Zelmora 2/netlog.txt"; }
+for end in server client; do
+  rm -rf "$dir/$end"
+  mkdir -p "$dir/$end"
+  TZ2_ROOT="$dir/$end" "$kit" install "$data" > /dev/null || exit 1
+done
+export TZ2_HEADLESS=1 TZ2_VIRTUAL_TIME=1 TZ2_NO_PIXELS=1
+cd "$data" || exit 1
+TZ2_ROOT="$dir/server" "$run32" "$game" -server -dedicated > "$dir/server.out" 2>&1 &
+server=$!
+until grep -q "Listening on UDP port" "$(netlog server)" 2>/dev/null; do
+  kill -0 $server 2>/dev/null || { echo "the host ended before it listened"; exit 1; }
+  sleep 1
+done
+TZ2_ROOT="$dir/client" TZ2_INPUT_SCRIPT="$script" "$run32" "$game" > "$dir/client.out" 2>&1 &
+client=$!
+waited=0
+while kill -0 $client 2>/dev/null; do
+  if grep -q "FE::RunRace start" "$dir/client/c/stdout.txt" 2>/dev/null ||
+     grep -q "launcher record D900010C" "$(netlog client)" 2>/dev/null || [ $waited -ge 300 ]; then
+    # The game takes the first request to end as a note; a second one ends it.
+    kill $client
+    sleep 1
+    kill $client 2>/dev/null
+    break
+  fi
+  sleep 1
+  waited=$((waited + 1))
+done
+wait $client
+kill $server
+wait $server
+exit 0

@@ -1,0 +1,47 @@
+# Two processes on one machine: a dedicated server (`tz2 -server -dedicated`) and a game started
+# as `make run` starts it, each with its own root, in a network namespace of their own. The second
+# game goes from the main menu to the multiplayer screen, turns its view to the private one,
+# types 127.0.0.1 and joins: its network log ends the join in "joined server", its menus end
+# with the joined game's 2 and the race loads under the loading screen.
+# -DBUILD=<build dir> -DGAME=<tz2> -DDIR=<scratch folder> -DSCRIPT=<input script>
+# Without user and network namespaces (some containers forbid them) the test is skipped.
+execute_process(COMMAND unshare -rn true RESULT_VARIABLE ns OUTPUT_QUIET ERROR_QUIET)
+if(NOT ns EQUAL 0)
+  message("menu_net_join skipped: no network namespace can be made here")
+  return()
+endif()
+file(REMOVE_RECURSE ${DIR})
+file(MAKE_DIRECTORY ${DIR}/data)
+execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/demodata.sh ${BUILD} ${DIR}/data
+                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "demo data: ${rc} ${err}")
+endif()
+execute_process(COMMAND unshare -rn sh -c "ip link set lo up && exec \"$0\" \"$@\""
+                        ${CMAKE_CURRENT_LIST_DIR}/netmenu.sh ${BUILD}/run32 ${GAME} ${BUILD}/datakit-run ${DIR}/data
+                        ${DIR} ${SCRIPT}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the two games did not run: ${rc}\n${out}")
+endif()
+set(logs "Documents/Qv Games/Korvane Zelmora 2/netlog.txt")
+file(READ "${DIR}/server/${logs}" server)
+file(READ "${DIR}/client/${logs}" client)
+file(READ "${DIR}/client/c/stdout.txt" log)
+string(FIND "${server}" "new connection, 127.0.0.1" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "the server's log lacks the client's connection:\n${server}")
+endif()
+string(FIND "${client}" "joined server" joined)
+string(FIND "${client}" "launcher record D900010C" failed)
+if(joined EQUAL -1 OR NOT failed EQUAL -1)
+  message(FATAL_ERROR "the client did not join the server:\n${client}\n${log}")
+endif()
+string(REGEX MATCHALL "FE::RunInterfaceStack: [^\n]*" shown "${log}")
+string(REPLACE "FE::RunInterfaceStack: " "" shown "${shown}")
+if(NOT shown STREQUAL "Main.MainMenu;Multiplayer.MultiplayerScreen")
+  message(FATAL_ERROR "the screens shown were '${shown}', not the main menu and the multiplayer screen:\n${log}")
+endif()
+if(NOT log MATCHES "FE::Run: the menus end with 2\n.*FE::ShowLoadingScreen: the race loads under the loading screen")
+  message(FATAL_ERROR "the join did not lead from the menus to the race's loading:\n${log}")
+endif()
