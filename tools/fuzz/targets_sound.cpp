@@ -216,6 +216,9 @@ FUZZ_TARGET(sndreverb, "sndreverb", ReverbSeeds) {
     }
     const bool mixer = SNDMIX_state.work[0] != nullptr;
     Bytes copy(data, data + size);
+    // Under the library's lock, as the library's own callers load a program: an earlier target
+    // may have left the engine's thread mixing, and with it the reverb.
+    SNDSYS_lock();
     if (SNDVRB_load(22050, copy.data(), uint32_t(copy.size())) == 0 && mixer) {
         for (int b = 0; b < 3; ++b) {
             for (int i = 0; i < SNDMIX_BLOCK; ++i) SNDMIX_sendbus()[i] = float(i % 7) * 100.0f;
@@ -224,6 +227,7 @@ FUZZ_TARGET(sndreverb, "sndreverb", ReverbSeeds) {
         }
     }
     SNDVRB_off();
+    SNDSYS_unlock();
 }
 
 std::vector<Bytes> StreamSeeds() {
