@@ -382,24 +382,17 @@ int32_t SNDUNIT_splitter(SNDUNIT* unit, int32_t count, float* in, float* out, in
     return count;
 }
 
-int SNDUNIT_memsourceopen(SNDUNIT* unit, const float* address, int32_t count) {
+int SNDUNIT_memsourceopen(SNDUNIT* unit, const float* address) {
     unit->process = SNDUNIT_memsource;
     unit->destroy = nullptr;
-    SNDUNIT_MEMSOURCE* m = reinterpret_cast<SNDUNIT_MEMSOURCE*>(unit);
-    m->read = address;
-    m->end = address + (count > 0 ? count : 0);
+    reinterpret_cast<SNDUNIT_MEMSOURCE*>(unit)->read = address;
     return 0;
 }
 
-// A network that pulls its source more than once a pass (a reverb file may say so) reads on
-// past the block: that part is silence, not whatever lies behind the block.
 int32_t SNDUNIT_memsource(SNDUNIT* unit, int32_t count, float*, float* out, int32_t) {
     SNDUNIT_MEMSOURCE* m = reinterpret_cast<SNDUNIT_MEMSOURCE*>(unit);
-    const int32_t left = m->end > m->read ? int32_t(m->end - m->read) : 0;
-    const int32_t copied = count < left ? count : left;
-    if (copied > 0) std::memcpy(out, m->read, size_t(copied) * sizeof(float));
-    if (count > copied) std::memset(out + copied, 0, size_t(count - copied) * sizeof(float));
-    m->read += copied;
+    std::memcpy(out, m->read, size_t(count) * sizeof(float));
+    m->read += count;
     return count;
 }
 

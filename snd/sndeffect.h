@@ -50,7 +50,6 @@ struct SNDUNIT_SPLITTER {
 struct SNDUNIT_MEMSOURCE {
     SNDUNIT unit;
     const float* read;
-    const float* end;  // past the block: a read beyond it gives silence
 };
 
 // Clears the links and the destroyed flag only.
@@ -97,7 +96,7 @@ int SNDUNIT_splitteropen(SNDUNIT* unit);
 int32_t SNDUNIT_splitter(SNDUNIT* unit, int32_t count, float* in, float* out, int32_t tag);
 void SNDUNIT_splitterclose(SNDUNIT* unit);
 
-int SNDUNIT_memsourceopen(SNDUNIT* unit, const float* address, int32_t count);
+int SNDUNIT_memsourceopen(SNDUNIT* unit, const float* address);
 int32_t SNDUNIT_memsource(SNDUNIT* unit, int32_t count, float* in, float* out, int32_t tag);
 
 // Mixer voice filters and user units. The setters return 0, or -9 when the library heap could

@@ -171,7 +171,7 @@ uint32_t UnitSize(uint8_t type) {
 bool OpenUnit(SNDUNIT* u, const uint8_t* r, int32_t rate) {
     const int32_t r256 = rate * 256;
     switch (r[0]) {
-        case 0: SNDUNIT_clear(u); return SNDUNIT_memsourceopen(u, SNDMIX_sendbus(), SNDMIX_BLOCK) == 0;
+        case 0: SNDUNIT_clear(u); return SNDUNIT_memsourceopen(u, SNDMIX_sendbus()) == 0;
         case 1: {
             SNDUNIT_lowpassopen(u);
             const int32_t p[3] = {Be16(r + 4) * 256, r256, Be16(r + 6)};
@@ -322,7 +322,7 @@ void SNDVRB_process(int32_t frames) {
         float* b = SNDMIX_state.work[1];
         // Every pull of the network reads this block of the send bus from its start.
         for (int32_t i = 0; i < R.unitcount; ++i)
-            if (R.table[i]->process == SNDUNIT_memsource) SNDUNIT_memsourceopen(R.table[i], SNDMIX_sendbus(), SNDMIX_BLOCK);
+            if (R.table[i]->process == SNDUNIT_memsource) SNDUNIT_memsourceopen(R.table[i], SNDMIX_sendbus());
         if (tap->process(tap, frames, SNDMIX_state.work[0], b, k + 1) <= 0) continue;
         SNDMIX_mixaddfn(frames, 1.0f, b, SNDMIX_state.mix[k]);
         done[k] = true;
