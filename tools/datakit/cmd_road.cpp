@@ -361,12 +361,14 @@ int CmdRoad(int argc, char** argv) {
 
 int CmdTracks(int argc, char** argv) {
     if (argc != 2) return 2;
-    // The demo's twelve tracks; the first, the straight demo road, is free in every direction and
-    // runs from one end to the other; the second, the demo circuit, is free and looped; the third,
-    // the pursuit road, and the fourth, the long pursuit road, are free and run from end to end.
+    // The demo's twelve tracks; the first, the straight demo road, runs from one end to the
+    // other; the second, the demo circuit, is looped; the third, the pursuit road, and the fourth,
+    // the long pursuit road, run from end to end. Each is free forwards and mirrored: the demo
+    // data has no levels for the reverse directions, so those stay bought (a quick race picks
+    // among the free directions).
     std::vector<TrackRecord> tracks = DemoTracks();
     for (int t : {0, 1, 2, 3})
-        for (auto& price : tracks[t].prices) price = 0;
+        for (int d : {0, 2}) tracks[t].prices[d] = 0;  // forwards, mirrored
     tracks[0].loop = 0;
     tracks[1].loop = 1;
     tracks[2].loop = 0;
