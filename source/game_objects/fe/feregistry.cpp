@@ -58,14 +58,6 @@
 #include "source/game_objects/fe/replayscreen.h"
 #include "source/game_objects/fe/tourneystatus.h"
 #include "source/sim/network/netoverlays.h"
-// includes: mirror
-// includes: tree
-// includes: netprof
-// includes: deadzone
-// includes: tourmenu
-// includes: editor
-// includes: pursuit
-// includes: aistep
 
 namespace {
 
@@ -109,14 +101,6 @@ const ClassRow kClasses[] = {
     FE_CLASS_ROW(ClientCarSelect), FE_CLASS_ROW(ServerSetup),
     FE_CLASS_ROW(QuickRaceLoadingScreen), FE_CLASS_ROW(TourneyStatus), FE_CLASS_ROW(ReplayScreen),
     FE_CLASS_ROW(Banner), FE_CLASS_ROW(NetStats),
-    // classes: mirror
-    // classes: tree
-    // classes: netprof
-    // classes: deadzone
-    // classes: tourmenu
-    // classes: editor
-    // classes: pursuit
-    // classes: aistep
 };
 #undef FE_CLASS_ROW
 
@@ -213,14 +197,6 @@ void RegisterBindings() {
         GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "Loading_QvTip", Loading_QvTip, 0),
         GUI_BindEvent(&GUI::ClassName, "GEVENT_BEGIN", GEVENT_BEGIN, "Loading_ControllerSetting",
                       Loading_ControllerSetting, 0),
-        // bindings: mirror
-        // bindings: tree
-        // bindings: netprof
-        // bindings: deadzone
-        // bindings: tourmenu
-        // bindings: editor
-        // bindings: pursuit
-        // bindings: aistep
     };
 }
 

@@ -113,15 +113,7 @@ std::vector<GuiObject> GuiInterfaceLayouts() {
     for (GuiObject& o : GuiTourneyLayouts()) all.push_back(std::move(o));
     GuiAddHudOverlays(&all);
     GuiFlowLayouts(&all);
-    // layouts: mirror
-    // layouts: tree
-    // layouts: netprof
-    // layouts: deadzone
-    // layouts: tourmenu
     GuiAddReplayButtons(&all);
-    // layouts: editor
-    // layouts: pursuit
-    // layouts: aistep
     return all;
 }
 }  // namespace
@@ -530,15 +522,7 @@ bool GuiFrontEndFiles(std::vector<BigEntry>* files, std::string* error) {
     for (GuiObject& dialog : GuiNetFrontEndDialogs()) dialogs.push_back(std::move(dialog));
     for (GuiObject& dialog : GuiOptionsDialogs()) dialogs.push_back(std::move(dialog));
     for (GuiObject& overlay : GuiRaceOverlays()) dialogs.push_back(std::move(overlay));
-    // dialogs: mirror
     if (!GuiDashboardFiles(files, error)) return false;
-    // dialogs: tree
-    // dialogs: netprof
-    // dialogs: deadzone
-    // dialogs: tourmenu
-    // dialogs: editor
-    // dialogs: pursuit
-    // dialogs: aistep
     return Append("system\\GDialogs.gui", dialogs, files, error) &&
            Append("System\\GInterface.gui", GuiInterfaceLayouts(), files, error) &&
            Append(kGuiEditorDialogFile, GuiEditorDialogs(), files, error);
