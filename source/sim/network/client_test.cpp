@@ -28,6 +28,7 @@
 #include "source/sim/network/netgamefe.h"
 #include "source/sim/network/netlog.h"
 #include "source/sim/network/netmessage.h"
+#include "source/sim/network/nettestkit_test.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/race.h"
 #include "source/sim/race/racemanager.h"
@@ -500,22 +501,7 @@ TEST_F(ClientTest, DisconnectWaitsSevenAndAHalfSecondsForAServerThatNeverCloses)
 
 // ---- joining ------------------------------------------------------------------------------------
 
-// A stream listener on 127.0.0.1 that takes connections but never says a word.
-struct SilentServer {
-    SilentServer() {
-        s = Sock::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in any = {};
-        any.sin_family = AF_INET;
-        any.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        Sock::bind(s, &any);
-        Sock::listen(s, 8);
-        Sock::getsockname(s, &any);
-        port = ntohs(any.sin_port);
-    }
-    ~SilentServer() { Sock::closesocket(s); }
-    Sock::SOCKET s;
-    uint16_t port;
-};
+using nettest::SilentServer;
 
 TEST_F(ClientTest, AServerThatNeverAnswersEndsTheProgramAfterThirtySeconds) {
     SilentServer silent;

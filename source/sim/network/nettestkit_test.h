@@ -19,6 +19,24 @@
 
 namespace nettest {
 
+// A stream listener on 127.0.0.1, on a port the system picks, that takes connections but never
+// says a word (also a stand-in whose port is all that matters).
+struct SilentServer {
+    SilentServer() {
+        s = Sock::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in any = {};
+        any.sin_family = AF_INET;
+        any.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        Sock::bind(s, &any);
+        Sock::listen(s, 8);
+        Sock::getsockname(s, &any);
+        port = ntohs(any.sin_port);
+    }
+    ~SilentServer() { Sock::closesocket(s); }
+    Sock::SOCKET s;
+    uint16_t port;
+};
+
 using commtest::WaitFor;
 
 // A message built field by field: the kind and length, zeros elsewhere, little-endian fields,

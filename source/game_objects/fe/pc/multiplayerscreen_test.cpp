@@ -28,6 +28,7 @@
 #include "source/sim/network/netlog.h"
 #include "source/sim/network/netmessage.h"
 #include "source/sim/network/netprefs.h"
+#include "source/sim/network/nettestkit_test.h"
 #include "source/sim/network/server.h"
 #include "source/utilities/bandwidth_detect/bandwidthdetect.h"
 #include "source/utilities/file/pathsystem.h"
@@ -44,24 +45,6 @@ namespace {
 
 enum { kScanEsc = 1, kScanEnter = 28 };
 const char kEnterPassword[] = "Enter the server's password";
-
-// A stream listener on 127.0.0.1 that takes connections but never says a word: the client opens
-// its UDP road to its port.
-struct SilentListener {
-    SilentListener() {
-        s = Sock::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        sockaddr_in any = {};
-        any.sin_family = AF_INET;
-        any.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        Sock::bind(s, &any);
-        Sock::listen(s, 8);
-        Sock::getsockname(s, &any);
-        port = ntohs(any.sin_port);
-    }
-    ~SilentListener() { Sock::closesocket(s); }
-    Sock::SOCKET s;
-    uint16_t port;
-};
 
 // A server behind a password, on its own connection manager: a connect with the wrong password
 // is refused with reason 2, the right one is taken into the game.
@@ -249,7 +232,7 @@ protected:
 };
 
 TEST_F(MultiplayerScreenTest, APrivateJoinAsksForThePasswordTheServerWantsAndJoinsWithIt) {
-    SilentListener udp;
+    nettest::SilentServer udp;  // the client opens its UDP road to its port
     PasswordServer locked("secret", udp.port);
     gNet->SetTCPPort(locked.port);  // the address alone names the server: the game port is the default
     const std::string before = NetPrefs::GetLastUsedIP(0);
