@@ -23,6 +23,7 @@
 #include "source/utilities/system_init/systemmanager.h"
 #include "port/fs/path.h"
 #include "source/utilities/text/textsys.h"
+#include "source/utilities/text/texttestkit_test.h"
 #include "tests/support/workdir.h"
 #include "tools/datakit/lib/texttable.h"
 
@@ -104,14 +105,7 @@ protected:
         for (int i = 0; i < n; ++i) SimClock::Get().Tick();
     }
     // The English text table the running systems read next, one text per id.
-    static void WriteTexts(const std::vector<std::string>& texts) {
-        const datakit::Bytes table = datakit::WriteTextTable(texts, false);
-        const std::string folder = systemManager()->GetPathSystem()->GetPath(PathSystem::kTextFolder);
-        const std::string path = Fs_MapPath((folder + "text.ENG").c_str());
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        WriteWholeFile(path, std::string(table.begin(), table.end()));
-        TextSys_Unload();
-    }
+    static void WriteTexts(const std::vector<std::string>& texts) { texttest::WriteEnglishTexts(texts); }
     bool Traced(const std::string& name) const {
         for (const std::string& t : trace)
             if (t == name) return true;

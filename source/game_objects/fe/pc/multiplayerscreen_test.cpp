@@ -36,6 +36,7 @@
 #include "source/utilities/system_init/systemmanager.h"
 #include "source/utilities/text/textids.h"
 #include "source/utilities/text/textsys.h"
+#include "source/utilities/text/texttestkit_test.h"
 #include "tests/support/workdir.h"
 #include "tools/datakit/lib/texttable.h"
 
@@ -208,12 +209,7 @@ protected:
         std::vector<std::string> texts(datakit::TEXT_STRING_COUNT);
         for (size_t id = 0; id < texts.size(); ++id) texts[id] = "#" + std::to_string(id);
         texts[kTxtEnterPass] = kEnterPassword;
-        const datakit::Bytes table = datakit::WriteTextTable(texts, false);
-        const std::string folder = systemManager()->GetPathSystem()->GetPath(PathSystem::kTextFolder);
-        const std::string path = Fs_MapPath((folder + "text.ENG").c_str());
-        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-        WriteWholeFile(path, std::string(table.begin(), table.end()));
-        TextSys_Unload();
+        texttest::WriteEnglishTexts(texts);
     }
     void Press(const char* tag) {
         GUI* button = view->FindChild(tag);
