@@ -190,7 +190,7 @@ void Server::SendGameData(ClientRecord* record) {
     NetGame* net = TheNetGame();
     if (GameRules* rules = Rules()) {
         setup.raceType = uint32_t(rules->GetRaceType());
-        setup.setupField3 = uint32_t(rules->GetData(41));
+        setup.setupField3 = uint32_t(rules->GetData(kRaceTime));
         setup.track = uint32_t(rules->GetData(kTrack));
         setup.direction = uint32_t(rules->GetData(kDirection));
         setup.numLaps = uint32_t(rules->GetData(kNumLaps));
@@ -198,7 +198,8 @@ void Server::SendGameData(ClientRecord* record) {
         setup.night = uint32_t(rules->GetData(kNight));
         setup.weather = uint32_t(rules->GetData(kWeather));
         setup.numCops = uint32_t(rules->GetNumCops());
-        setup.oppCarClass = uint32_t(rules->GetData(47));
+        // The client fills its car list from the class restriction it reads here.
+        setup.oppCarClass = uint32_t(rules->GetData(kOppCarClass));
         setup.serverCarCount = uint8_t(rules->GetNumCars());
     }
     if (net) {

@@ -480,6 +480,23 @@ TEST_F(ServerMessagesTest, FinishesAndKnockoutsFromTheRace) {
 
 // ---- the server's messages, byte by byte ------------------------------------------------------
 
+// The client takes these two words into its own race time and class restriction: the car list it
+// offers is the class's, so the HUD switches beside them in the set-up must not stand in for them.
+TEST_F(ServerMessagesTest, TheGameDataCarriesTheRaceTimeAndTheClassRestriction) {
+    ClientRecord to = Record(kRemote);
+    GameRules* rules = gameRules();
+    rules->SetData(kOptionsHUDVisible, 1);
+    for (const int restriction : {6, 40}) {
+        rules->SetData(kOppCarClass, restriction);
+        rules->SetData(kRaceTime, 54321);
+        s->SendGameData(&to);
+        const Bytes b = Sent(kRemote, MSG_SERVER_GAMEDATA).back().bytes;
+        ASSERT_EQ(b.size(), 104u);
+        EXPECT_EQ(BYTES_get32(&b[28 + 4]), 54321u);
+        EXPECT_EQ(BYTES_get32(&b[28 + 40]), uint32_t(restriction));
+    }
+}
+
 TEST_F(ServerMessagesTest, EveryServerMessageHasItsImage) {
     ClientRecord to = Record(kRemote);
     NetPlayerInfo player = NetPlayerInfo::Joined(4, "Ann", kRemote);
