@@ -35,6 +35,7 @@
 #include "source/game_objects/fe/screens.h"
 #include "source/game_objects/fe/titlescreen.h"
 #include "source/game_objects/ui/hud.h"
+#include "source/sim/network/server.h"
 #include "source/sim/race/carrecordtracking.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/playersetup.h"
@@ -609,16 +610,23 @@ int FE::DoReplayControls() {
     return 22;
 }
 
+// The safety net's length in steps; TZ2_RACE_STEPS shortens it for unattended runs and tests.
+int32_t FE::RaceStepLimit(const char* steps, bool hosting) {
+    if (steps) {
+        char* end = nullptr;
+        const long v = std::strtol(steps, &end, 10);
+        if (end != steps && *end == 0 && v > 0 && v < kRaceStepLimit) return int32_t(v);
+    }
+    return hosting ? INT32_MAX : int32_t(kRaceStepLimit);
+}
+
 namespace {
 
-// The safety net's length in steps; TZ2_RACE_STEPS shortens it for unattended runs and tests.
-int32_t RaceStepLimit() {
-    if (const char* e = std::getenv("TZ2_RACE_STEPS")) {
-        char* end = nullptr;
-        const long v = std::strtol(e, &end, 10);
-        if (end != e && *end == 0 && v > 0 && v < FE::kRaceStepLimit) return int32_t(v);
-    }
-    return FE::kRaceStepLimit;
+// A hosting game's race interface runs the whole server cycle (players waiting, races, results),
+// so the net would send every client away after seven minutes: it only has one when asked.
+int32_t ThisRaceStepLimit() {
+    const Server* host = server();
+    return FE::RaceStepLimit(std::getenv("TZ2_RACE_STEPS"), host && host->IsRunning());
 }
 
 struct RaceWatch {
@@ -656,7 +664,7 @@ void WatchRace(uint32_t) {
 
 void FE::StartRaceWatch() {
     const int32_t now = SimClock::Get().GetTicks();
-    gRaceWatch = {now, RaceStepLimit(), now};
+    gRaceWatch = {now, ThisRaceStepLimit(), now};
     reportRacers("start");
     GUI_AddTask(WatchRace);
 }

@@ -61,6 +61,8 @@ public:
     // The most simulation steps a race runs before the race screens leave it: a little under
     // the seven minutes a record run holds.
     enum { kRaceStepLimit = 7 * 60 * 60 - 1 };
+    // The net for one race: a valid TZ2_RACE_STEPS text shortens it; a hosting game has none.
+    static int32_t RaceStepLimit(const char* steps, bool hosting);
 
     // The GUI's input, its archive and the menus' drawing context.
     void SystemInit() override;

@@ -550,3 +550,22 @@ TEST_F(FETest, TheLanguageKeyStepsThroughItsOrderAtMostOnceASecond) {
 }
 
 }  // namespace
+
+// The race's safety net: a record run's length, shortened by a valid step count, and none at all
+// for a game that hosts, whose race interface runs the server's whole cycle.
+TEST(FERaceStepLimit, AValidCountShortensItAndAHostingGameHasNone) {
+    struct Case {
+        const char* steps;
+        bool hosting;
+        int32_t limit;
+    };
+    const Case cases[] = {
+        {nullptr, false, FE::kRaceStepLimit}, {"600", false, 600},
+        {"600", true, 600},                   {nullptr, true, INT32_MAX},
+        {"0", false, FE::kRaceStepLimit},     {"12x", true, INT32_MAX},
+        {"99999999", false, FE::kRaceStepLimit},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FE::RaceStepLimit(c.steps, c.hosting), c.limit)
+            << (c.steps ? c.steps : "(unset)") << (c.hosting ? " hosting" : "");
+}
