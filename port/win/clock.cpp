@@ -254,8 +254,10 @@ void Watch(Thread* self) {  // gLock held
         Report(text + "\n");
         return;
     }
+    // The watcher itself waits, and a thread whose wake-up is still on its way has not started.
     for (Thread* t : gThreads)
-        if (Running(t) && !t->heldReported && now - t->runningSince >= limit) {
+        if (Running(t) && t != self && t->wakeUpsInFlight.load(std::memory_order_acquire) == 0 &&
+            !t->heldReported && now - t->runningSince >= limit) {
             t->heldReported = true;
             Report("Clock: held by " + t->name + ", which has run without waiting for " +
                    std::to_string((now - t->runningSince) / 1000000000ull) + " s\n");
