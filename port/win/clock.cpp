@@ -176,7 +176,6 @@ public:
     ~Locked() { SendWakeUps(mLock, false); }
     Locked(const Locked&) = delete;
     Locked& operator=(const Locked&) = delete;
-    std::unique_lock<std::mutex>& lock() { return mLock; }
 
 private:
     std::unique_lock<std::mutex> mLock;
