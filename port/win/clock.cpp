@@ -35,6 +35,7 @@ struct Thread {
     uint64_t deadline = UINT64_MAX;
     uint64_t runningSince = 0;  // real time
     std::condition_variable cv;
+    std::atomic<int> wakeUpsInFlight{0};  // wake-ups granted and not yet sent: the record stays
 };
 
 namespace {
@@ -47,6 +48,10 @@ std::vector<Thread*>& gThreads = *new std::vector<Thread*>;
 // Registered threads take turns: one runs at a time, the others woken wait here in the order
 // they woke, so what they share is touched in the same order at any load.
 std::deque<Thread*>& gReady = *new std::deque<Thread*>;
+// The threads granted a turn whose wake-up is not sent yet. It is sent once the lock is let go:
+// a thread woken while the lock is still held would at once wait again, for the lock, and each
+// turn would cost the system's scheduler two wake-ups instead of one.
+std::vector<Thread*>& gWakeUps = *new std::vector<Thread*>;
 Thread* gMain;
 uint64_t gStuckSince;  // real time since every registered thread waits with no deadline
 bool gStuckReported;
@@ -72,14 +77,22 @@ void Forget(Thread* t) {  // gLock held
     gReady.erase(std::remove(gReady.begin(), gReady.end(), t), gReady.end());
 }
 
+// A record no longer listed goes once no wake-up to it is on its way (gLock not held).
+void ForgetRecord(Thread* t) {
+    while (t->wakeUpsInFlight.load(std::memory_order_acquire) != 0) sched_yield();
+    delete t;
+}
+
 // Threads the port did not start lose their record when they end.
 struct ForeignHolder {
     Thread* t = nullptr;
     ~ForeignHolder() {
         if (!t) return;
-        std::lock_guard<std::mutex> l(gLock);
-        Forget(t);
-        delete t;
+        {
+            std::lock_guard<std::mutex> l(gLock);
+            Forget(t);
+        }
+        ForgetRecord(t);
         tSelf = nullptr;
     }
 };
@@ -134,8 +147,39 @@ void Grant(Thread* t) {  // gLock held
     t->queued = false;
     t->woken = true;
     t->runningSince = RealNs();
-    t->cv.notify_one();
+    t->wakeUpsInFlight.fetch_add(1, std::memory_order_relaxed);
+    gWakeUps.push_back(t);
 }
+
+// Sends the wake-ups granted so far, with the lock let go; relock: l is held again on return.
+void SendWakeUps(std::unique_lock<std::mutex>& l, bool relock) {
+    if (gWakeUps.empty()) {
+        if (!relock) l.unlock();
+        return;
+    }
+    // Two lists swap places, so that neither allocates once both have grown.
+    static thread_local std::vector<Thread*> tSending;
+    tSending.clear();
+    tSending.swap(gWakeUps);
+    l.unlock();
+    for (Thread* t : tSending) {
+        t->cv.notify_one();
+        t->wakeUpsInFlight.fetch_sub(1, std::memory_order_release);
+    }
+    if (relock) l.lock();
+}
+
+// The clock's lock, whose release sends the wake-ups granted while it was held.
+class Locked {
+public:
+    Locked() : mLock(gLock) {}
+    ~Locked() { SendWakeUps(mLock, false); }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+
+private:
+    std::unique_lock<std::mutex> mLock;
+};
 
 // A woken registered thread takes its place in line; any other goes on at once.
 void Wake(Thread* t) {  // gLock held
@@ -209,8 +253,10 @@ void Watch(Thread* self) {  // gLock held
         Report(text + "\n");
         return;
     }
+    // The watcher itself waits, and a thread whose wake-up is still on its way has not started.
     for (Thread* t : gThreads)
-        if (Running(t) && !t->heldReported && now - t->runningSince >= limit) {
+        if (Running(t) && t != self && t->wakeUpsInFlight.load(std::memory_order_acquire) == 0 &&
+            !t->heldReported && now - t->runningSince >= limit) {
             t->heldReported = true;
             Report("Clock: held by " + t->name + ", which has run without waiting for " +
                    std::to_string((now - t->runningSince) / 1000000000ull) + " s\n");
@@ -227,6 +273,7 @@ void BeginWaitLocked(Thread* self, const void* object, const char* what, uint64_
 }
 
 void BlockLocked(Thread* self, std::unique_lock<std::mutex>& l) {
+    SendWakeUps(l, true);
     while (!self->woken) {
         if (!IsVirtual()) {  // switched to real time meanwhile
             self->waiting = false;
@@ -269,7 +316,7 @@ bool IsMainThread() {
 }
 
 Thread* Register(const char* name, bool first) {
-    std::lock_guard<std::mutex> l(gLock);
+    Locked l;
     EnsureMain();
     Thread* t = NewThread(name ? name : "thread", true);
     t->first = first;
@@ -299,11 +346,13 @@ void Unregister(Thread* thread) {
     bool self = thread == nullptr;
     if (self) thread = tSelf;
     if (!thread || !thread->registered || thread == gMain) return;
-    std::lock_guard<std::mutex> l(gLock);
-    Forget(thread);
-    delete thread;
+    {
+        Locked l;
+        Forget(thread);
+        Schedule();
+    }
+    ForgetRecord(thread);
     if (self) tSelf = nullptr;
-    Schedule();
 }
 
 void SetThreadName(const char* name) {
@@ -320,7 +369,7 @@ void SetReports(uint32_t ms, ReportHook hook) {
 
 void BeginWait(const void* object, const char* what, uint64_t deadline) {
     Thread* self = Self();
-    std::lock_guard<std::mutex> l(gLock);
+    Locked l;
     BeginWaitLocked(self, object, what, deadline);
 }
 
@@ -332,7 +381,7 @@ void Block() {
 
 void Signal(const void* object) {
     if (!object || !IsVirtual()) return;
-    std::lock_guard<std::mutex> l(gLock);
+    Locked l;
     for (Thread* t : gThreads)
         if (t->waiting && t->object == object) Wake(t);
     Schedule();  // a signal from a thread the port did not start: the woken take their turns
