@@ -2,11 +2,17 @@
 # the patrol car at the first speed trap. Checks, from the game's own log lines in their order,
 # how the police run the chase that follows, and that nothing asserted and no graphics call failed.
 # -DBUILD=<build dir> -DGAME=<tz2> -DDIR=<scratch folder> -DSTEPS=<steps> -DSCRIPT=<input script>
+#   [-DESCALATION=<input script> -DESCALATION_STEPS=<steps>, for the arrest ending]
 #   -DENDING=arrest|escape|spikes|chases
-# arrest (hard): the chase opens at pursuit level 3 and a roadblock with its spike strip goes up
-#   ahead of the player, who stops and is arrested with the arrest scene; a second run with the
-#   same script leaves byte-identical logs and frames and the same audit lines, and a run with
-#   -helicoptersOnly sends the helicopter, which drops its barrels on the player.
+# arrest (hard): one race on the long pursuit road (track 3) with the escalation script
+#   ESCALATION: the first chase opens at pursuit level 3 and draws a backup car, placed behind the
+#   player, who outruns it; the next patrol car's chase opens a level higher and a roadblock with
+#   its spike strip goes up ahead; the burst tyres stop the player, who is arrested with the arrest
+#   scene. A second run of it leaves byte-identical logs and frames and the same audit lines. Each
+#   chase draws one kind of help, so the helicopter, which that race does not reach, has a run of
+#   its own: on the pursuit road (track 2) SCRIPT stops after the first speed trap and is arrested
+#   at a level-3 chase's roadblock with its spike strip, and with -helicoptersOnly the helicopter
+#   comes instead and drops its barrels on the player.
 # escape (medium): the chase opens at pursuit level 2 and calls a backup car, placed behind the
 #   player, who outruns the police until the escape countdown runs out ("Arrest Eluded") and
 #   drives on to the finish and the race's end.
@@ -71,16 +77,49 @@ if(ENDING STREQUAL "arrest")
              "AI::CopDispatcher: starting arrest animation sequence"
              "RACEMANAGER: Informed by AI of 0'sArrest"
              "FE::RunRace end: racer 0")
-  pursuit(first -difficulty hard)
+  # The police file of this race: shorter escape countdowns at levels 3 to 5, so that the long
+  # road holds two chases of the player with their escapes and grace periods.
+  set(defs ${DIR}/data/AI/AIChaseDefs.ini)
+  file(READ ${defs} chasedefs)
+  string(REPLACE "pursuitLevel_3_Duration=45" "pursuitLevel_3_Duration=22" text "${chasedefs}")
+  string(REPLACE "pursuitLevel_4_Duration=45" "pursuitLevel_4_Duration=19" text "${text}")
+  string(REPLACE "pursuitLevel_5_Duration=45" "pursuitLevel_5_Duration=19" text "${text}")
+  file(WRITE ${defs} "${text}")
+  set(course -track 3 -laps 1)
+  set(ENV{TZ2_INPUT_SCRIPT} ${ESCALATION})
+  set(ENV{TZ2_RACE_STEPS} ${ESCALATION_STEPS})
+  set(backup "AI::CopDispatcher::placeBackupCops\\(\\): entity [0-9]+ placed 200 m behind entity 0")
+  pursuit(first -difficulty hard -aicars 2)
   in_order(first "${log}" ${trap}
+           "AI::CopDispatcher::joinChase\\(\\): skill level 2: chase 0 -> pursuit level 3"
+           "AI::CopDispatcher::addCopToChase\\(\\): adding cop [0-9]+"
+           "AI::CopDispatcher::joinChase\\(\\): chase started, pursuit level 3"
+           "${backup}"
+           "RACEMANAGER: Informed by AI of Arrest Eluded. Intensity: 3"
+           "AIcop\\[[0-9]+\\]: speed trap! entity 0\\[CLIENT\\]"
+           "AI::CopDispatcher::joinChase\\(\\): skill level 2: chase 1 -> pursuit level 4"
+           "AI::CopDispatcher::joinChase\\(\\): chase started, pursuit level 4, chose strategy 2"
+           "RoadblockLocationManager::allocateLocation\\(\\): got location"
+           "AI::RoadblockLocation::assignCopToRoadblock\\(\\): assigned cop 1000[0-9][0-9] to location"
+           "AI::RoadblockLocation::assignSpikestripToRoadblock:: assigned spikestrip [0-9]+ to location"
+           "AI::RacerBase::checkSpikeStrips\\(\\): entity 0 ran over spike strip [0-9]+, tyre [0-3] burst"
+           ${arrest})
+  pursuit(second -difficulty hard -aicars 2)
+  demo_race_same_runs(first second)
+  # On the pursuit road with the demo police file the stopping script meets a roadblock with its
+  # spike strip and is arrested; with -helicoptersOnly the helicopter comes instead.
+  file(WRITE ${defs} "${chasedefs}")
+  set(course -track 2 -laps 1)
+  set(ENV{TZ2_INPUT_SCRIPT} ${SCRIPT})
+  set(ENV{TZ2_RACE_STEPS} ${STEPS})
+  pursuit(road -difficulty hard)
+  in_order(road "${log}" ${trap}
            "AI::CopDispatcher::joinChase\\(\\): skill level 2: chase 0 -> pursuit level 3"
            "AI::CopDispatcher::joinChase\\(\\): chase started, pursuit level 3"
            "RoadblockLocationManager::allocateLocation\\(\\): got location"
            "AI::RoadblockLocation::assignCopToRoadblock\\(\\): assigned cop 1000[0-9][0-9] to location"
            "AI::RoadblockLocation::assignSpikestripToRoadblock:: assigned spikestrip [0-9]+ to location"
            ${arrest})
-  pursuit(second -difficulty hard)
-  demo_race_same_runs(first second)
   pursuit(helicopter -difficulty hard -helicoptersOnly)
   in_order(helicopter "${log}" ${trap}
            "AI::CopDispatcher::joinChase\\(\\): chase started, pursuit level 3, chose strategy 2"

@@ -388,8 +388,10 @@ void AICop::onCollision(const NewtonContact& contact) {
     Entity* driver = car ? car->GetAIVehicle() : nullptr;
     RacerBase* racer = driver ? driver->asRacerBase() : nullptr;
     if (!racer) return;
+    // A racer already chased by other cops is not opened a second chase by a ram: one perp in two
+    // chases would be counted, escalated and ended twice.
     if (gNoLocalCop && !getChase() && !racer->isInGracePeriod(true)) {
-        initiateChase(racer, 1);
+        if (!racer->getChase()) initiateChase(racer, 1);
         return;
     }
     Chase* chase = getChase();

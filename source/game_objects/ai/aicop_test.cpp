@@ -230,6 +230,23 @@ TEST_F(CopTest, ARacerInGraceOrALocalCopStartsNothingByHitting) {
     EXPECT_EQ(d->lastJoinRequest().count, 0);
 }
 
+TEST_F(CopTest, ARacerAlreadyChasedStartsNoSecondChaseByHitting) {
+    racer = NewRacer(10.0f, 0.0f);
+    UpdateList();
+    AI::Chase other;
+    racer->join(&other);
+    Hit ram(racer, 5.0f);
+    cop->onCollision(ram.contact);
+    EXPECT_EQ(d->lastJoinRequest().count, 0);
+    EXPECT_EQ(cop->getChase(), nullptr);
+    EXPECT_EQ(racer->getChase(), &other);
+    // Out of that chase, the same ram opens one.
+    racer->leave(&other);
+    cop->onCollision(ram.contact);
+    EXPECT_EQ(d->lastJoinRequest().count, 1);
+    EXPECT_EQ(d->lastJoinRequest().perp, racer);
+}
+
 TEST_F(CopTest, APassedTargetOutOfSightSendsTheCopAway) {
     AI::AICop::ms_sliceOf = TestSlice;
     AI::AICop::ms_numSlices = TestNumSlices;
