@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "port/d3d8/shaderquad.h"
+
 namespace {
 
 // Register arrays of the interpreters. Vertex programs: r0-r11, v0-v15, c0-c95, then the
@@ -334,6 +336,7 @@ bool D3D8_CompileShader(const DWORD* tokens, size_t limit, bool pixel, DWORD max
         P.ops.push_back(op);
     }
     if (pixel && padRun) return false;
+    if (pixel) D3D8_TranslatePixelQuad(&P);
     if (copy) copy->assign(tokens, tokens + i);
     return true;
 }
