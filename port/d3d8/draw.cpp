@@ -1382,6 +1382,7 @@ struct PsQuadContext {
     const Pipe* p;
     const QuadPlanes* planes;
     __m128 w;
+    int top;  // bit per stage whose direct reads keep to the top level all over the triangle (Tri::rhoBound)
 };
 
 // psSample for four pixels: quad-sampled stages through the quad sampler, the others a pixel at
@@ -1395,6 +1396,14 @@ void psQuadSample(void* context, int stage, __m128 u, __m128 v, bool direct, __m
         return;
     }
     const bool slope = direct && st.needLod;
+    if (slope && (x.top >> stage & 1)) {
+        Quad::Texels tx;
+        quadTexelsOn(st.smp, 0, _mm_set1_ps((float)st.smp.w[0]), _mm_set1_ps((float)st.smp.h[0]), u, v, tx);
+        Col4 c;
+        bilinearQuad(tx, c);
+        for (int k = 0; k < 4; ++k) out[k] = c.c[k];
+        return;
+    }
     __m128 rho = _mm_setzero_ps(), lod = _mm_setzero_ps();
     if (slope) {
         const QuadPlanes& t = *x.planes;
@@ -1423,16 +1432,15 @@ void psQuadSample(void* context, int stage, __m128 u, __m128 v, bool direct, __m
 }
 
 // A pixel program and fog on the four pixels of `q`: their colours in `col`, and which of them
-// texkill left (a bit each).
-PIXEL_INLINE int psQuad(const Pipe& p, const QuadPlanes& planes, int fog, const Quad& q, D3D8QuadRun& run, Col4& col) {
+// texkill left (a bit each). run.context is the triangle's PsQuadContext.
+PIXEL_INLINE int psQuad(const Pipe& p, int fog, const Quad& q, D3D8QuadRun& run, Col4& col) {
     PIXEL_UNROLL
     for (int k = 0; k < 4; ++k) {
         run.r[D3D8QuadRun::IN][k] = clampV(_mm_load_ps(q.v[V_DIFFUSE + k]));
         if (p.ps->readsSpecular) run.r[D3D8QuadRun::IN + 1][k] = clampV(_mm_load_ps(q.v[V_SPECULAR + k]));
     }
-    PsQuadContext x{&p, &planes, _mm_load_ps(q.w)};
+    static_cast<PsQuadContext*>(run.context)->w = _mm_load_ps(q.w);
     run.coords = q.v + V_TEX;
-    run.context = &x;
     const int alive = D3D8_RunPixelQuad(*p.ps, run);
     PIXEL_UNROLL
     for (int k = 0; k < 4; ++k) col.c[k] = clampV(run.r[D3D8QuadRun::TEMP][k]);
@@ -1489,7 +1497,7 @@ PIXEL_INLINE void shadePacked(const Pipe& p, int stageCount, int fog, const Quad
     quadValues<Stages, Fog, Fixed>(p, stageCount, t, row, _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(pk.x))), pk.q);
     Col4 col;
     if (Ps)
-        psQuad(p, t, fog, pk.q, *run, col);  // packed only when texkill is not in the program
+        psQuad(p, fog, pk.q, *run, col);  // packed only when texkill is not in the program
     else
         col = shadeQuad(p, stageCount, fog, pk.q);
     alignas(16) uint32_t words[4];
@@ -1614,7 +1622,7 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
                 quadValues<Stages, Fog, Fixed>(p, stageCount, *planes, row, quadColumns(x0), q);
                 Col4 col;
                 if (Ps) {
-                    on &= psQuad(p, *planes, fog, q, *run, col);
+                    on &= psQuad(p, fog, q, *run, col);
                     if (on == 0) continue;
                 } else {
                     col = shadeQuad(p, stageCount, fog, q);
@@ -1738,10 +1746,16 @@ void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
     }
     // A pixel program's registers, with the draw's constants loaded once for the triangle.
     D3D8QuadRun run;
+    PsQuadContext psx{&p, &planes, _mm_setzero_ps(), 0};
     if (Ps) {
         D3D8_QuadConstants(p.psConst, run);
         run.bump = p.bump;
         run.sample = psQuadSample;
+        run.context = &psx;
+        for (int s = 0; s < 2; ++s) {
+            const Sampler& smp = p.stages[s].smp;
+            if (p.stages[s].quadSampled && smp.stepped && t.rhoBound[s] < smp.firstStep) psx.top |= 1 << s;
+        }
     }
     // Each edge's bound on a row is floor(m / d) with m = B y + C and d = |A|: the first row's by
     // division, the next ones by adding B's quotient and remainder. An edge with A > 0 bounds the
@@ -2044,10 +2058,12 @@ struct PlaneFit {
 // the terms it adds; the bounds allow for many times that. u and v go side by side.
 void rhoBounds(const Pipe& p, Tri& t) {
     t.rhoBound[0] = t.rhoBound[1] = HUGE_VALF;
-    const int stages = p.ps ? 0 : std::min(p.stageCount, 2);
+    const int stages = std::min(p.stageCount, 2);
+    const int width = p.ps ? 4 : 3;  // values a stage's coordinates take
     auto wanted = [&](int s) {
         const Stage& st = p.stages[s];
-        return st.quadSampled && st.usesTexture && st.needLod && st.smp.levelCount > 1;
+        const bool read = p.ps ? (p.ps->coordsRead[s] & 3) == 3 : st.usesTexture;
+        return st.quadSampled && read && st.needLod && st.smp.levelCount > 1;
     };
     if (!(stages > 0 && wanted(0)) && !(stages > 1 && wanted(1))) return;
     const double x0 = t.minX, x1 = t.maxX, y0 = t.minY, y1 = t.maxY;
@@ -2066,8 +2082,8 @@ void rhoBounds(const Pipe& p, Tri& t) {
     for (int s = 0; s < stages; ++s) {
         if (!wanted(s)) continue;
         const Stage& st = p.stages[s];
-        const float* pu = t.vary[V_TEX + 3 * s];
-        const float* pv = t.vary[V_TEX + 3 * s + 1];
+        const float* pu = t.vary[V_TEX + width * s];
+        const float* pv = t.vary[V_TEX + width * s + 1];
         const __m128d a = _mm_setr_pd(pu[0], pv[0]), b = _mm_setr_pd(pu[1], pv[1]), k = _mm_setr_pd(pu[2], pv[2]);
         const __m128d size = _mm_setr_pd(st.smp.w[0], st.smp.h[0]);
         const __m128d uAbs = _mm_add_pd(_mm_add_pd(_mm_mul_pd(abs(a), pd(xAbs)), _mm_mul_pd(abs(b), pd(yAbs))), abs(k));

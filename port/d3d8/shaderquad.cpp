@@ -14,9 +14,11 @@ using R = D3D8QuadRun;
 QUAD_INLINE __m128 one() { return _mm_set1_ps(1.0f); }
 QUAD_INLINE __m128 negate(__m128 x) { return _mm_xor_ps(x, _mm_set1_ps(-0.0f)); }
 
-// Component k of a source parameter: the swizzled register with its modifier.
+// Component k of a source parameter: the swizzled register with its modifier (Plain: none).
+template <bool Plain = false>
 QUAD_INLINE __m128 source(const R& r, const D3D8ShaderSrc& s, int k) {
     const __m128 x = r.r[s.reg][s.swizzle[k]];
+    if (Plain) return x;
     switch (s.modifier) {
         case D3DSPSM_NEG: return negate(x);
         case D3DSPSM_BIAS: return _mm_sub_ps(x, _mm_set1_ps(0.5f));
@@ -33,15 +35,16 @@ QUAD_INLINE __m128 holdTo(__m128 v, __m128 lo, __m128 hi) {
     return _mm_and_ps(_mm_cmpord_ps(v, v), _mm_max_ps(lo, _mm_min_ps(hi, v)));
 }
 
-// The written components of res, scaled and held to the range.
+// The written components of res, scaled (unless Plain) and held to the range.
+template <bool Plain = false>
 QUAD_INLINE void store(R& r, const D3D8ShaderDst& d, const __m128* res) {
     const __m128 lo = _mm_set1_ps(d.saturate ? 0.0f : -1.0f), hi = one();
     for (int k = 0; k < 4; ++k) {
         if (!(d.mask & (1 << k))) continue;
         __m128 v = res[k];
-        if (d.shift > 0)
+        if (!Plain && d.shift > 0)
             v = _mm_mul_ps(v, _mm_set1_ps((float)(1 << d.shift)));
-        else if (d.shift < 0)
+        else if (!Plain && d.shift < 0)
             v = _mm_mul_ps(v, _mm_set1_ps(0.5f));
         r.r[d.reg][k] = holdTo(v, lo, hi);
     }
@@ -52,42 +55,43 @@ QUAD_INLINE __m128 dot3(const __m128* a, const __m128* b) {
 }
 
 // ---- arithmetic -------------------------------------------------------------------------------
-template <int Op>
+// Plain: no source modifiers and no result scale, the common case.
+template <int Op, bool Plain>
 void arith(const D3D8QuadOp& q, R& r) {
     const D3D8ShaderOp& op = q.op;
     __m128 res[4];
     if (Op == D3DSIO_DP3) {
         __m128 a[3], b[3];
         for (int k = 0; k < 3; ++k) {
-            a[k] = source(r, op.src[0], k);
-            b[k] = source(r, op.src[1], k);
+            a[k] = source<Plain>(r, op.src[0], k);
+            b[k] = source<Plain>(r, op.src[1], k);
         }
         res[0] = res[1] = res[2] = res[3] = dot3(a, b);
-        store(r, op.dst, res);
+        store<Plain>(r, op.dst, res);
         return;
     }
     for (int k = 0; k < 4; ++k) {
         if (!(op.dst.mask & (1 << k))) continue;
-        const __m128 a = source(r, op.src[0], k);
+        const __m128 a = source<Plain>(r, op.src[0], k);
         switch (Op) {
             case D3DSIO_MOV: res[k] = a; break;
-            case D3DSIO_ADD: res[k] = _mm_add_ps(a, source(r, op.src[1], k)); break;
-            case D3DSIO_SUB: res[k] = _mm_sub_ps(a, source(r, op.src[1], k)); break;
-            case D3DSIO_MUL: res[k] = _mm_mul_ps(a, source(r, op.src[1], k)); break;
-            case D3DSIO_MAD: res[k] = _mm_add_ps(_mm_mul_ps(a, source(r, op.src[1], k)), source(r, op.src[2], k)); break;
+            case D3DSIO_ADD: res[k] = _mm_add_ps(a, source<Plain>(r, op.src[1], k)); break;
+            case D3DSIO_SUB: res[k] = _mm_sub_ps(a, source<Plain>(r, op.src[1], k)); break;
+            case D3DSIO_MUL: res[k] = _mm_mul_ps(a, source<Plain>(r, op.src[1], k)); break;
+            case D3DSIO_MAD: res[k] = _mm_add_ps(_mm_mul_ps(a, source<Plain>(r, op.src[1], k)), source<Plain>(r, op.src[2], k)); break;
             case D3DSIO_LRP:
-                res[k] = _mm_add_ps(_mm_mul_ps(a, source(r, op.src[1], k)),
-                                    _mm_mul_ps(_mm_sub_ps(one(), a), source(r, op.src[2], k)));
+                res[k] = _mm_add_ps(_mm_mul_ps(a, source<Plain>(r, op.src[1], k)),
+                                    _mm_mul_ps(_mm_sub_ps(one(), a), source<Plain>(r, op.src[2], k)));
                 break;
             default: {  // CND
                 const __m128 pick = _mm_cmpgt_ps(a, _mm_set1_ps(0.5f));
-                res[k] = _mm_or_ps(_mm_and_ps(pick, source(r, op.src[1], k)),
-                                   _mm_andnot_ps(pick, source(r, op.src[2], k)));
+                res[k] = _mm_or_ps(_mm_and_ps(pick, source<Plain>(r, op.src[1], k)),
+                                   _mm_andnot_ps(pick, source<Plain>(r, op.src[2], k)));
                 break;
             }
         }
     }
-    store(r, op.dst, res);
+    store<Plain>(r, op.dst, res);
 }
 
 // The second half of a co-issued pair that reads what the first writes: the first wrote the
@@ -178,18 +182,26 @@ void texm3x3(const D3D8QuadOp& q, R& r) {
 // ---- translation ------------------------------------------------------------------------------
 using Run = void (*)(const D3D8QuadOp&, R&);
 
-Run arithRun(DWORD opcode) {
+template <bool Plain>
+Run arithRunT(DWORD opcode) {
     switch (opcode) {
-        case D3DSIO_MOV: return arith<D3DSIO_MOV>;
-        case D3DSIO_ADD: return arith<D3DSIO_ADD>;
-        case D3DSIO_SUB: return arith<D3DSIO_SUB>;
-        case D3DSIO_MUL: return arith<D3DSIO_MUL>;
-        case D3DSIO_MAD: return arith<D3DSIO_MAD>;
-        case D3DSIO_LRP: return arith<D3DSIO_LRP>;
-        case D3DSIO_DP3: return arith<D3DSIO_DP3>;
-        case D3DSIO_CND: return arith<D3DSIO_CND>;
-        default: return nullptr;
+        case D3DSIO_MOV: return arith<D3DSIO_MOV, Plain>;
+        case D3DSIO_ADD: return arith<D3DSIO_ADD, Plain>;
+        case D3DSIO_SUB: return arith<D3DSIO_SUB, Plain>;
+        case D3DSIO_MUL: return arith<D3DSIO_MUL, Plain>;
+        case D3DSIO_MAD: return arith<D3DSIO_MAD, Plain>;
+        case D3DSIO_LRP: return arith<D3DSIO_LRP, Plain>;
+        case D3DSIO_DP3: return arith<D3DSIO_DP3, Plain>;
+        default: return arith<D3DSIO_CND, Plain>;
     }
+}
+
+int arithSources(DWORD opcode);
+
+Run arithRun(const D3D8ShaderOp& op) {
+    bool plain = op.dst.shift == 0;
+    for (int i = 0; i < arithSources(op.opcode); ++i) plain = plain && op.src[i].modifier == D3DSPSM_NONE;
+    return plain ? arithRunT<true>(op.opcode) : arithRunT<false>(op.opcode);
 }
 
 Run texRun(DWORD opcode) {
@@ -270,7 +282,7 @@ void D3D8_TranslatePixelQuad(D3D8ShaderProgram* program) {
             P.quad.push_back(q);
             continue;
         }
-        D3D8QuadOp q{arithRun(op.opcode), op, 0};
+        D3D8QuadOp q{arithRun(op), op, 0};
         const bool paired = i + 1 < n && P.ops[i + 1].coissue;
         if (!paired) {
             w.reads(op, arithSources(op.opcode));
@@ -286,7 +298,7 @@ void D3D8_TranslatePixelQuad(D3D8ShaderProgram* program) {
         for (int s = 0; s < arithSources(second.opcode); ++s) overlap = overlap || second.src[s].reg == op.dst.reg;
         if (overlap) q.op.dst.reg = R::SCRATCH;
         P.quad.push_back(q);
-        P.quad.push_back({arithRun(second.opcode), second, 0});
+        P.quad.push_back({arithRun(second), second, 0});
         if (overlap) P.quad.push_back({moveScratch, op, 0});
         w.mask[op.dst.reg] |= op.dst.mask;
         w.mask[second.dst.reg] |= second.dst.mask;
