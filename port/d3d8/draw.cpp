@@ -206,7 +206,8 @@ PIXEL_INLINE __m128 fetch(const Sampler& s, int level, DWORD filter, float u, fl
 
 PIXEL_INLINE void sample(const Sampler& s, float u, float v, float lod, float* out) {
     lod += s.lodBias;
-    if (lod <= 0.0f || s.mip == D3DTEXF_NONE || s.levelCount == 1) {
+    // A NaN level (from a NaN bias) reads the top level, as the quads do, not a level that is not there.
+    if (!(lod > 0.0f) || s.mip == D3DTEXF_NONE || s.levelCount == 1) {
         _mm_storeu_ps(out, fetch(s, 0, lod <= 0.0f ? s.mag : s.min, u, v));
         return;
     }
