@@ -644,7 +644,11 @@ TEST_F(ShaderDevice, QuadProgramsDrawWhatTheInterpreterDraws) {
     for (int n = 0; n < 150; ++n) {
         const float cx = rnd(-10, (float)W + 10), cy = rnd(-10, (float)H + 10), size = rnd(3, 50);
         for (int k = 0; k < 3; ++k) {
-            V v{cx + rnd(-size, size), cy + rnd(-size, size), rnd(0, 1), rnd(0.2f, 2.0f)};
+            V v{};
+            v.x = cx + rnd(-size, size);
+            v.y = cy + rnd(-size, size);
+            v.z = rnd(0, 1);
+            v.rhw = rnd(0.2f, 2.0f);
             seed = seed * 1664525u + 1013904223u;
             v.diffuse = seed;
             seed = seed * 1664525u + 1013904223u;
