@@ -175,6 +175,12 @@ void D3D8_RunVertexProgram(const D3D8ShaderProgram& program, const float (*const
 void D3D8_RunVertexShader(const D3D8ShaderProgram& program, const D3D8VsDecl& decl, const float (*constants)[4],
                           const uint8_t* const* data, const UINT* stride, UINT count, D3D8Vertex* out);
 
+namespace D3D8Test {
+// Whether vertex programs that can run on four vertices at once do (the default); off, every
+// vertex runs alone, which must give the same vertices.
+void SetVertexBatches(bool on);
+}  // namespace D3D8Test
+
 // What a pixel program sees of its pixel. `sample` reads stage `stage` at (u, v, w); `direct`
 // is true for coordinates straight from the interpolated set (so the level may follow their
 // slope), false for dependent reads.

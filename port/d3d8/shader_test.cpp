@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <random>
 #include <set>
 #include <string>
@@ -185,6 +186,59 @@ D3D8PixelIn pixelInputs(float (*constants)[4]) {
     std::memcpy(in.bump[1], bump1, sizeof(bump1));
     in.sample = echoSample;
     return in;
+}
+
+// Programs that run four vertices at a time give the vertices that one at a time gives, to the
+// bit, for every instruction they take, odd counts and values at the edges of the arithmetic.
+TEST(VertexShader, FourAtATimeMatchesOneAtATime) {
+    const DWORD decl[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT4), D3DVSD_REG(1, D3DVSDT_FLOAT4),
+                          D3DVSD_REG(2, D3DVSDT_FLOAT3), D3DVSD_REG(4, D3DVSDT_D3DCOLOR), D3DVSD_END()};
+    D3D8VsDecl d;
+    ASSERT_TRUE(D3D8_ReadDeclaration(decl, sizeof(decl) / 4, &d, nullptr));
+    const DWORD pos = D3D8Sh_Dst(D3DSPR_RASTOUT, D3DSRO_POSITION), fog = D3D8Sh_Dst(D3DSPR_RASTOUT, D3DSRO_FOG, 1);
+    const DWORD d0 = D3D8Sh_Dst(D3DSPR_ATTROUT, 0), d1 = D3D8Sh_Dst(D3DSPR_ATTROUT, 1, 0x7);
+    const DWORD neg = D3DSPSM_NEG, a0 = D3D8Sh_Dst(D3DSPR_ADDR, 0, 1);
+    const std::vector<std::vector<DWORD>> programs = {
+        {D3DSIO_M4x4, pos, sV(0), sC(0), D3DSIO_MOV, d0, sV(4), D3DSIO_MOV, dO(0, 3), sV(2)},
+        {D3DSIO_DP3, dT(0), sV(1), sC(4), D3DSIO_MAX, dT(0), sT(0), sC(8, XXXX), D3DSIO_MAD, d0, sT(0), sC(5), sC(6),
+         D3DSIO_SUB, dT(1), sC(7, XXXX), sV(0, ZZZZ), D3DSIO_MUL, fog, sT(1), sC(7, YYYY), D3DSIO_DP4, pos, sV(0), sC(1)},
+        {D3DSIO_MIN, dT(2), sV(0), sV(1, WZYX, neg), D3DSIO_MAX, dT(3), sV(1), sV(0, WZYX), D3DSIO_SLT, dO(1), sT(2), sT(3),
+         D3DSIO_SGE, dO(2, 0x5), sV(0), sV(1, 0xE4, neg), D3DSIO_ADD, dO(3), sT(2), sV(2), D3DSIO_MOV, d1, sT(3, WWWW), D3DSIO_MOV, dO(7), sT(3)},
+        {D3DSIO_M4x3, dT(0), sV(1), sC(2), D3DSIO_M3x4, dO(4), sV(2), sC(8), D3DSIO_M3x3, dO(5), sT(0), sC(3),
+         D3DSIO_M3x2, dO(6), sV(0, 0xE4, neg), sC(9), D3DSIO_MOV, pos, sT(0)},
+        // The address register: one vertex at a time.
+        {D3DSIO_MOV, a0, sV(2, XXXX), D3DSIO_MOV, d0, sC(4) | D3DVS_ADDRMODE_RELATIVE, D3DSIO_MOV, pos, sV(0)},
+    };
+    float c[96][4];
+    for (int i = 0; i < 96; ++i)
+        for (int k = 0; k < 4; ++k) c[i][k] = (float)((i * 7 + k * 3) % 11) / 4.0f - 1.25f;
+    struct In {
+        float v0[4], v1[4], v2[3];
+        D3DCOLOR colour;
+    };
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<In> in;
+    for (int i = 0; i < 11; ++i)
+        in.push_back({{(float)i * 0.3f - 1.0f, 0.5f, -0.0f, 1}, {0.5f, (float)i - 5.0f, 0.0f, -2.0f}, {(float)(i % 4), 1.5f, -3},
+                      0x80FF4000u + (DWORD)i * 0x01020304u});
+    in[2].v0[1] = nan;
+    in[3].v1[0] = inf;
+    in[8].v0[2] = -inf;
+    in[6].v1[1] = 0.5f;  // max and min of equal values
+    for (int p = 0; p < (int)programs.size(); ++p) {
+        D3D8ShaderProgram prog;
+        ASSERT_TRUE(compile(false, programs[p], &prog)) << p;
+        for (UINT count : {4u, 7u, 11u}) {
+            const uint8_t* data[16] = {reinterpret_cast<const uint8_t*>(in.data())};
+            const UINT stride[16] = {sizeof(In)};
+            std::vector<D3D8Vertex> one(count), four(count);
+            D3D8Test::SetVertexBatches(false);
+            D3D8_RunVertexShader(prog, d, c, data, stride, count, one.data());
+            D3D8Test::SetVertexBatches(true);
+            D3D8_RunVertexShader(prog, d, c, data, stride, count, four.data());
+            EXPECT_EQ(std::memcmp(one.data(), four.data(), count * sizeof(D3D8Vertex)), 0) << "program " << p << ", " << count;
+        }
+    }
 }
 
 TEST(PixelShader, InstructionsFollowTheirFormulas) {
