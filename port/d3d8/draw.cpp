@@ -23,6 +23,7 @@
 #include "port/d3d8/profile.h"
 #include "port/d3d8/raster.h"
 #include "port/d3d8/shader.h"
+#include "port/d3d8/shaderquad.h"
 
 // The per-pixel helpers must fold into the span loop.
 #define PIXEL_INLINE inline __attribute__((always_inline))
@@ -205,7 +206,8 @@ PIXEL_INLINE __m128 fetch(const Sampler& s, int level, DWORD filter, float u, fl
 
 PIXEL_INLINE void sample(const Sampler& s, float u, float v, float lod, float* out) {
     lod += s.lodBias;
-    if (lod <= 0.0f || s.mip == D3DTEXF_NONE || s.levelCount == 1) {
+    // A NaN level (from a NaN bias) reads the top level, as the quads do, not a level that is not there.
+    if (!(lod > 0.0f) || s.mip == D3DTEXF_NONE || s.levelCount == 1) {
         _mm_storeu_ps(out, fetch(s, 0, lod <= 0.0f ? s.mag : s.min, u, v));
         return;
     }
@@ -927,12 +929,11 @@ PIXEL_INLINE __m128 quadValue(const QuadPlanes& t, const QuadRow& r, int k, __m1
     return _mm_mul_ps(_mm_add_ps(_mm_mul_ps(t.vary[k][0], fx), r.v[k]), w);
 }
 
-// The slope measure rho of stage s at four pixels with coordinates u, v, as stageLod has it.
-PIXEL_INLINE __m128 quadRho(const QuadPlanes& t, int s, __m128 u, __m128 v, __m128 w) {
-    const __m128* pu = t.vary[V_TEX + 3 * s];
-    const __m128* pv = t.vary[V_TEX + 3 * s + 1];
+// The slope measure rho at four pixels with coordinates u, v, from the planes pu and pv of u/w
+// and v/w and a texture of sw x sh texels, as stageLod has it.
+PIXEL_INLINE __m128 rhoAt(const QuadPlanes& t, const __m128* pu, const __m128* pv, __m128 sw, __m128 sh, __m128 u,
+                          __m128 v, __m128 w) {
     const __m128 iwx = t.iw[0], iwy = t.iw[1];
-    const __m128 sw = t.size[s][0], sh = t.size[s][1];
     __m128 dudx = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(pu[0], _mm_mul_ps(u, iwx)), w), sw);
     __m128 dudy = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(pu[1], _mm_mul_ps(u, iwy)), w), sw);
     __m128 dvdx = _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(pv[0], _mm_mul_ps(v, iwx)), w), sh);
@@ -940,6 +941,11 @@ PIXEL_INLINE __m128 quadRho(const QuadPlanes& t, int s, __m128 u, __m128 v, __m1
     __m128 ax = _mm_add_ps(_mm_mul_ps(dudx, dudx), _mm_mul_ps(dvdx, dvdx));
     __m128 ay = _mm_add_ps(_mm_mul_ps(dudy, dudy), _mm_mul_ps(dvdy, dvdy));
     return _mm_max_ps(ay, ax);  // std::max(ax, ay), NaN alike
+}
+
+// The slope measure rho of stage s at four pixels with coordinates u, v, as stageLod has it.
+PIXEL_INLINE __m128 quadRho(const QuadPlanes& t, int s, __m128 u, __m128 v, __m128 w) {
+    return rhoAt(t, t.vary[V_TEX + 3 * s], t.vary[V_TEX + 3 * s + 1], t.size[s][0], t.size[s][1], u, v, w);
 }
 
 // The values of four pixels at columns fx of the rows in r.
@@ -1372,6 +1378,77 @@ PIXEL_INLINE Col4 shadeQuad(const Pipe& p, int stageCount, int fog, const Quad& 
     return fogQuad(p, fog, q, col);
 }
 
+// ---- pixel programs on four pixels ----------------------------------------------------------
+struct PsQuadContext {
+    const Pipe* p;
+    const QuadPlanes* planes;
+    __m128 w;
+    int top;  // bit per stage whose direct reads keep to the top level all over the triangle (Tri::rhoBound)
+};
+
+// psSample for four pixels: quad-sampled stages through the quad sampler, the others a pixel at
+// a time; the levels of direct reads from the slopes of the coordinate set's planes.
+void psQuadSample(void* context, int stage, __m128 u, __m128 v, bool direct, __m128* out) {
+    const PsQuadContext& x = *static_cast<const PsQuadContext*>(context);
+    const Stage& st = x.p->stages[stage];
+    if (!st.textured) {
+        out[0] = out[1] = out[2] = _mm_setzero_ps();
+        out[3] = _mm_set1_ps(1.0f);
+        return;
+    }
+    const bool slope = direct && st.needLod;
+    if (slope && (x.top >> stage & 1)) {
+        Quad::Texels tx;
+        quadTexelsOn(st.smp, 0, _mm_set1_ps((float)st.smp.w[0]), _mm_set1_ps((float)st.smp.h[0]), u, v, tx);
+        Col4 c;
+        bilinearQuad(tx, c);
+        for (int k = 0; k < 4; ++k) out[k] = c.c[k];
+        return;
+    }
+    __m128 rho = _mm_setzero_ps(), lod = _mm_setzero_ps();
+    if (slope) {
+        const QuadPlanes& t = *x.planes;
+        rho = rhoAt(t, t.vary[V_TEX + 4 * stage], t.vary[V_TEX + 4 * stage + 1], _mm_set1_ps((float)st.smp.w[0]),
+                    _mm_set1_ps((float)st.smp.h[0]), u, v, x.w);
+        lod = lodFromRho(rho);
+    }
+    if (st.quadSampled) {
+        Quad::Texels tx;
+        if (slope && st.smp.stepped)
+            quadTexelsAt(st.smp, u, v, steppedLevel(st.smp, rho), tx);
+        else
+            quadTexels(st.smp, u, v, lod, tx);
+        Col4 c;
+        bilinearQuad(tx, c);
+        for (int k = 0; k < 4; ++k) out[k] = c.c[k];
+        return;
+    }
+    alignas(16) float us[4], vs[4], lods[4], texel[4][4];
+    _mm_store_ps(us, u);
+    _mm_store_ps(vs, v);
+    _mm_store_ps(lods, lod);
+    for (int i = 0; i < 4; ++i) sample(st.smp, us[i], vs[i], lods[i], texel[i]);
+    for (int k = 0; k < 4; ++k) out[k] = _mm_load_ps(texel[k]);
+    _MM_TRANSPOSE4_PS(out[0], out[1], out[2], out[3]);
+}
+
+// A pixel program and fog on the four pixels of `q`: their colours in `col`, and which of them
+// texkill left (a bit each). run.context is the triangle's PsQuadContext.
+PIXEL_INLINE int psQuad(const Pipe& p, int fog, const Quad& q, D3D8QuadRun& run, Col4& col) {
+    PIXEL_UNROLL
+    for (int k = 0; k < 4; ++k) {
+        run.r[D3D8QuadRun::IN][k] = clampV(_mm_load_ps(q.v[V_DIFFUSE + k]));
+        if (p.ps->readsSpecular) run.r[D3D8QuadRun::IN + 1][k] = clampV(_mm_load_ps(q.v[V_SPECULAR + k]));
+    }
+    static_cast<PsQuadContext*>(run.context)->w = _mm_load_ps(q.w);
+    run.coords = q.v + V_TEX;
+    const int alive = D3D8_RunPixelQuad(*p.ps, run);
+    PIXEL_UNROLL
+    for (int k = 0; k < 4; ++k) col.c[k] = clampV(run.r[D3D8QuadRun::TEMP][k]);
+    col = fogQuad(p, fog, q, col);
+    return alive;
+}
+
 // toByte on every channel and the A8R8G8B8 words; the shifts match writeColour's for any integer.
 // The stages leave every channel clamped, and fog mixes two clamped colours by a clamped factor,
 // which stays within [0, 1 + 2^-22]: toByte's clamp would not change the byte there.
@@ -1409,8 +1486,9 @@ struct PackedPixels {
 };
 
 // Shades and writes the n pixels waiting in `pk` (the draw writes every pixel it shades as it is).
-template <int Stages, int Fog, bool Fixed>
-PIXEL_INLINE void shadePacked(const Pipe& p, int stageCount, int fog, const QuadPlanes& t, PackedPixels& pk) {
+template <int Stages, int Fog, bool Fixed, bool Ps>
+PIXEL_INLINE void shadePacked(const Pipe& p, int stageCount, int fog, const QuadPlanes& t, D3D8QuadRun* run,
+                              PackedPixels& pk) {
     for (int i = pk.n; i < 4; ++i) {  // the lanes left over repeat the first pixel
         pk.x[i] = pk.x[0];
         pk.y[i] = pk.y[0];
@@ -1418,7 +1496,11 @@ PIXEL_INLINE void shadePacked(const Pipe& p, int stageCount, int fog, const Quad
     QuadRow row;
     quadRow<Stages, Fog, Fixed>(p, t, _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(pk.y))), row);
     quadValues<Stages, Fog, Fixed>(p, stageCount, t, row, _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(pk.x))), pk.q);
-    const Col4 col = shadeQuad(p, stageCount, fog, pk.q);
+    Col4 col;
+    if (Ps)
+        psQuad(p, fog, pk.q, *run, col);  // packed only when texkill is not in the program
+    else
+        col = shadeQuad(p, stageCount, fog, pk.q);
     alignas(16) uint32_t words[4];
     alignas(16) int32_t alpha[4];
     packQuad(col, words, alpha);
@@ -1440,10 +1522,11 @@ PIXEL_INLINE void unreadValues(float* v) {
 // Plain draws (fixed-function stages, at most two, no table fog, 32-bit target, no stencil, every
 // channel written) have their own copies with the stage count, fog and blending fixed
 // (Stages, Fog, Blend, and Fixed for the values they read, see Needed); the others take the
-// general copy, Plain false.
-template <bool Plain, int Stages, int Fog, bool Blend, bool Fixed>
-PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* planes, Quad* quad, PackedPixels* packed, int y,
-                            int xl, int xr) {
+// general copy, Plain false. Pixel programs on such targets run four pixels at once in the plain
+// copies with Ps set (and no stages).
+template <bool Plain, int Stages, int Fog, bool Blend, bool Fixed, bool Ps>
+PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* planes, Quad* quad, PackedPixels* packed,
+                            D3D8QuadRun* run, int y, int xl, int xr) {
     const int stageCount = Plain ? Stages : p.stageCount;
     const int fog = Plain ? Fog : p.fog;
     const bool blend = Plain ? Blend : p.blend;
@@ -1458,7 +1541,7 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
         }
     uint8_t* rtRow = p.rtBits + (size_t)y * p.rtPitch;
     uint8_t* dsRow = p.dsBits ? p.dsBits + (size_t)y * p.dsPitch : nullptr;
-    const bool late = p.alphaTest || (!Plain && p.psKills);  // depth and stencil wait until the pixel is sure
+    const bool late = p.alphaTest || ((Ps || !Plain) && p.psKills);  // depth and stencil wait until the pixel is sure
     const bool dsOn = dsRow && (p.zTest || p.zWrite || p.stencil);
     // One pixel from its depth, w and values; false when it is dropped.
     auto shade = [&](int x, float z, float w, float* v, __m128 diffuse, const float* lods, const Quad* q, int qi,
@@ -1528,7 +1611,8 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
                             writeDepth(p, dsRow + (size_t)(x0 + i) * p.dsBytes, stored[i], newDepth[i]);
                         packed->x[packed->n] = x0 + i;
                         packed->y[packed->n] = y;
-                        if (++packed->n == 4) shadePacked<Stages, Fog, Fixed>(p, stageCount, fog, *planes, *packed);
+                        if (++packed->n == 4)
+                            shadePacked<Stages, Fog, Fixed, Ps>(p, stageCount, fog, *planes, run, *packed);
                     }
                     continue;
                 }
@@ -1537,7 +1621,13 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
                     rowDone = true;
                 }
                 quadValues<Stages, Fog, Fixed>(p, stageCount, *planes, row, quadColumns(x0), q);
-                Col4 col = shadeQuad(p, stageCount, fog, q);
+                Col4 col;
+                if (Ps) {
+                    on &= psQuad(p, fog, q, *run, col);
+                    if (on == 0) continue;
+                } else {
+                    col = shadeQuad(p, stageCount, fog, q);
+                }
                 alignas(16) uint32_t words[4];
                 alignas(16) int32_t alpha[4];
                 packQuad(col, words, alpha);
@@ -1623,7 +1713,7 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
 }
 
 void drawSpan(const Pipe& p, const Tri& t, int y, int xl, int xr) {
-    drawSpanT<false, 0, 0, false, false>(p, t, nullptr, nullptr, nullptr, y, xl, xr);
+    drawSpanT<false, 0, 0, false, false, false>(p, t, nullptr, nullptr, nullptr, nullptr, y, xl, xr);
 }
 
 inline int64_t floorDiv(int64_t a, int64_t b) {
@@ -1638,7 +1728,7 @@ inline int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
 
 // The triangle's pixels inside the rectangle [x0, x1] x [y0, y1], a span at a time; the plain
 // copies set up the triangle's planes as vectors first.
-template <bool Plain, int Stages, int Fog, bool Blend, bool Fixed>
+template <bool Plain, int Stages, int Fog, bool Blend, bool Fixed, bool Ps = false>
 void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
     const int yStart = std::max(t.minY, y0), yEnd = std::min(t.maxY, y1);
     if (yStart > yEnd) return;
@@ -1651,9 +1741,22 @@ void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
     // Quad-shaded draws that write every pixel they shade as it is pack the ends of the spans.
     PackedPixels pack;
     PackedPixels* packed = nullptr;
-    if (Plain && !Blend && p.quadShaded && !p.alphaTest) {
+    if (Plain && !Blend && p.quadShaded && !p.alphaTest && !p.psKills) {
         unreadQuadValues(pack.q);
         packed = &pack;
+    }
+    // A pixel program's registers, with the draw's constants loaded once for the triangle.
+    D3D8QuadRun run;
+    PsQuadContext psx{&p, &planes, _mm_setzero_ps(), 0};
+    if (Ps) {
+        D3D8_QuadConstants(p.psConst, run);
+        run.bump = p.bump;
+        run.sample = psQuadSample;
+        run.context = &psx;
+        for (int s = 0; s < 2; ++s) {
+            const Sampler& smp = p.stages[s].smp;
+            if (p.stages[s].quadSampled && smp.stepped && t.rhoBound[s] < smp.firstStep) psx.top |= 1 << s;
+        }
     }
     // Each edge's bound on a row is floor(m / d) with m = B y + C and d = |A|: the first row's by
     // division, the next ones by adding B's quotient and remainder. An edge with A > 0 bounds the
@@ -1703,9 +1806,10 @@ void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
                 ++g.q;
             }
         }
-        if (lo <= hi) drawSpanT<Plain, Stages, Fog, Blend, Fixed>(p, t, &planes, &quad, packed, y, (int)lo, (int)hi);
+        if (lo <= hi)
+            drawSpanT<Plain, Stages, Fog, Blend, Fixed, Ps>(p, t, &planes, &quad, packed, &run, y, (int)lo, (int)hi);
     }
-    if (packed && packed->n) shadePacked<Stages, Fog, Fixed>(p, Stages, Fog, planes, *packed);
+    if (packed && packed->n) shadePacked<Stages, Fog, Fixed, Ps>(p, Stages, Fog, planes, &run, *packed);
 }
 
 // The triangle function for a draw's state, chosen once per draw from a table built at compile time.
@@ -1721,9 +1825,17 @@ constexpr TriFn plainTri(bool fixed) {
 constexpr TriFn kPlainTris[2][3][2][2] = {PLAIN_TRIS(false), PLAIN_TRIS(true)};
 #undef PLAIN_TRIS
 
+// Pixel programs by fog and blending.
+constexpr TriFn kPsTris[2][2] = {{drawTriT<true, 0, 0, false, false, true>, drawTriT<true, 0, 0, true, false, true>},
+                                 {drawTriT<true, 0, 1, false, false, true>, drawTriT<true, 0, 1, true, false, true>}};
+
 extern bool gGeneralSpansOnly;
 
 TriFn chooseTri(const Pipe& p) {
+    if (p.ps) {
+        const bool quads = !gGeneralSpansOnly && p.rt32 && !p.stencil && p.writeMask == 0xF && p.fog != 2;
+        return quads ? kPsTris[p.fog][p.blend ? 1 : 0] : drawTriT<false, 0, 0, false, false>;
+    }
     bool plain = !gGeneralSpansOnly && !p.ps && p.rt32 && !p.stencil && p.writeMask == 0xF && p.stageCount <= 2 &&
                  p.fog != 2;
     return plain ? kPlainTris[p.fixedNeed ? 1 : 0][p.stageCount][p.fog][p.blend ? 1 : 0]
@@ -1947,10 +2059,12 @@ struct PlaneFit {
 // the terms it adds; the bounds allow for many times that. u and v go side by side.
 void rhoBounds(const Pipe& p, Tri& t) {
     t.rhoBound[0] = t.rhoBound[1] = HUGE_VALF;
-    const int stages = p.ps ? 0 : std::min(p.stageCount, 2);
+    const int stages = std::min(p.stageCount, 2);
+    const int width = p.ps ? 4 : 3;  // values a stage's coordinates take
     auto wanted = [&](int s) {
         const Stage& st = p.stages[s];
-        return st.quadSampled && st.usesTexture && st.needLod && st.smp.levelCount > 1;
+        const bool read = p.ps ? (p.ps->coordsRead[s] & 3) == 3 : st.usesTexture;
+        return st.quadSampled && read && st.needLod && st.smp.levelCount > 1;
     };
     if (!(stages > 0 && wanted(0)) && !(stages > 1 && wanted(1))) return;
     const double x0 = t.minX, x1 = t.maxX, y0 = t.minY, y1 = t.maxY;
@@ -1969,8 +2083,8 @@ void rhoBounds(const Pipe& p, Tri& t) {
     for (int s = 0; s < stages; ++s) {
         if (!wanted(s)) continue;
         const Stage& st = p.stages[s];
-        const float* pu = t.vary[V_TEX + 3 * s];
-        const float* pv = t.vary[V_TEX + 3 * s + 1];
+        const float* pu = t.vary[V_TEX + width * s];
+        const float* pv = t.vary[V_TEX + width * s + 1];
         const __m128d a = _mm_setr_pd(pu[0], pv[0]), b = _mm_setr_pd(pu[1], pv[1]), k = _mm_setr_pd(pu[2], pv[2]);
         const __m128d size = _mm_setr_pd(st.smp.w[0], st.smp.h[0]);
         const __m128d uAbs = _mm_add_pd(_mm_add_pd(_mm_mul_pd(abs(a), pd(xAbs)), _mm_mul_pd(abs(b), pd(yAbs))), abs(k));
@@ -2349,9 +2463,10 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
             for (int k = 0; k < 4; ++k) p.need[p.needCount++] = V_SPECULAR + k;
         if (p.fog == 1) p.need[p.needCount++] = V_FOG;
         for (int st = 0; st < 4; ++st)
-            if (p.ps->texturesRead & (1u << st))
-                for (int k = 0; k < 4; ++k) p.need[p.needCount++] = V_TEX + 4 * st + k;
+            for (int k = 0; k < 4; ++k)
+                if (p.ps->coordsRead[st] & (1u << k)) p.need[p.needCount++] = V_TEX + 4 * st + k;
         p.varyCount = V_TEX + 16;
+        p.quadShaded = true;  // for the copies that run the program on four pixels
         return true;
     }
     p.stageCount = 0;
@@ -2754,7 +2869,7 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
     }
     int64_t area = 0;
     for (int b = 0; b < f.batchCount; ++b) area += f.batches[b].area;
-    if (area >= kSteppedArea && !f.pipe.ps)
+    if (area >= kSteppedArea)
         for (int st = 0; st < f.pipe.stageCount; ++st) {
             Stage& g = f.pipe.stages[st];
             if (g.quadSampled && g.needLod) setLevelSteps(g.smp);

@@ -751,8 +751,9 @@ TEST_F(Raster, MipLevelsFollowTheScreenSizeAndBias) {
         float bias;
         uint32_t want;
     };
-    // 32 texels over 8 pixels: level 2; a bias of +1 or -1 moves one level.
-    for (const Case& c : {Case{0.0f, colours[2]}, Case{1.0f, colours[3]}, Case{-1.0f, colours[1]}}) {
+    // 32 texels over 8 pixels: level 2; a bias of +1 or -1 moves one level; a NaN bias keeps the top level.
+    for (const Case& c : {Case{0.0f, colours[2]}, Case{1.0f, colours[3]}, Case{-1.0f, colours[1]},
+                          Case{std::nanf(""), colours[0]}}) {
         dev->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, asDword(c.bias));
         Rect(0, 0, 8, 8, 0xFFFFFFFF);
         EXPECT_EQ(At(4, 4), c.want) << c.bias;

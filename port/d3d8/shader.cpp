@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "port/d3d8/shaderquad.h"
+
 namespace {
 
 // Register arrays of the interpreters. Vertex programs: r0-r11, v0-v15, c0-c95, then the
@@ -334,6 +336,7 @@ bool D3D8_CompileShader(const DWORD* tokens, size_t limit, bool pixel, DWORD max
         P.ops.push_back(op);
     }
     if (pixel && padRun) return false;
+    if (pixel) D3D8_TranslatePixelQuad(&P);
     if (copy) copy->assign(tokens, tokens + i);
     return true;
 }
@@ -406,6 +409,8 @@ bool D3D8_ReadDeclaration(const DWORD* tokens, size_t limit, D3D8VsDecl* decl, s
 
 // ---- the interpreters -------------------------------------------------------------------------
 namespace {
+
+bool gVertexBatches = true;
 
 struct Regs {
     float (*r)[4];
@@ -632,6 +637,156 @@ void D3D8_RunVertexProgram(const D3D8ShaderProgram& program, const float (*const
     out->pointSize = r[VS_PTS][0];
 }
 
+namespace {
+
+// A vertex's outputs from its registers from VS_POS on.
+void writeVertex(const float (*o)[4], D3D8Vertex& v) {
+    const float* pos = o[VS_POS - VS_POS];
+    const float* d0 = o[VS_D - VS_POS];
+    const float* d1 = o[VS_D + 1 - VS_POS];
+    std::memcpy(v.pos, pos, 16);
+    for (int k = 0; k < 4; ++k) {
+        // Colours leave the vertex stage clamped.
+        float d = d0[k], s = d1[k];
+        v.diffuse[k] = d < 0.0f ? 0.0f : (d > 1.0f ? 1.0f : d);
+        v.specular[k] = s < 0.0f ? 0.0f : (s > 1.0f ? 1.0f : s);
+        if (v.diffuse[k] != v.diffuse[k]) v.diffuse[k] = 0.0f;
+        if (v.specular[k] != v.specular[k]) v.specular[k] = 0.0f;
+    }
+    float f = o[VS_FOG - VS_POS][0];
+    v.fog = f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : (f == f ? f : 1.0f));
+    for (int t = 0; t < 8; ++t) std::memcpy(v.tex[t], o[VS_T + t - VS_POS], 16);
+}
+
+// ---- four vertices at once --------------------------------------------------------------------
+// Programs whose instructions work component by component, without the address register, run on
+// four vertices at a time: each register four vectors (x, y, z, w), lane i of each vertex i, with
+// the interpreter's arithmetic in its order.
+bool batchable(const D3D8ShaderProgram& P) {
+    for (const D3D8ShaderOp& op : P.ops) {
+        switch (op.opcode) {
+            case D3DSIO_MOV: case D3DSIO_ADD: case D3DSIO_SUB: case D3DSIO_MUL: case D3DSIO_MAD: case D3DSIO_DP3:
+            case D3DSIO_DP4: case D3DSIO_MIN: case D3DSIO_MAX: case D3DSIO_SLT: case D3DSIO_SGE: case D3DSIO_M4x4:
+            case D3DSIO_M4x3: case D3DSIO_M3x4: case D3DSIO_M3x3: case D3DSIO_M3x2:
+                break;
+            default: return false;
+        }
+        if (op.dst.reg == VS_A0) return false;
+        for (const D3D8ShaderSrc& s : op.src)
+            if (s.relative) return false;
+    }
+    return true;
+}
+
+struct Lanes {
+    __m128 r[VS_REGS][4];
+};
+
+inline __m128 fetch4(const Lanes& L, const D3D8ShaderSrc& s, int row, int k) {
+    const __m128 x = L.r[s.reg + row][s.swizzle[k]];
+    return s.modifier == D3DSPSM_NEG ? _mm_xor_ps(x, _mm_set1_ps(-0.0f)) : x;
+}
+
+inline __m128 dot4(const Lanes& L, const D3D8ShaderSrc& a, const D3D8ShaderSrc& b, int row, int length) {
+    __m128 sum = _mm_mul_ps(fetch4(L, a, 0, 0), fetch4(L, b, row, 0));
+    for (int k = 1; k < length; ++k) sum = _mm_add_ps(sum, _mm_mul_ps(fetch4(L, a, 0, k), fetch4(L, b, row, k)));
+    return sum;
+}
+
+void runBatch(const D3D8ShaderProgram& P, Lanes& L) {
+    const __m128 one = _mm_set1_ps(1.0f);
+    for (const D3D8ShaderOp& op : P.ops) {
+        __m128 res[4];
+        int rows, length;
+        matrixShape(op.opcode, &rows, &length);
+        if (rows) {
+            for (int r = 0; r < rows; ++r) res[r] = dot4(L, op.src[0], op.src[1], r, length);
+        } else if (op.opcode == D3DSIO_DP3 || op.opcode == D3DSIO_DP4) {
+            res[0] = res[1] = res[2] = res[3] = dot4(L, op.src[0], op.src[1], 0, op.opcode == D3DSIO_DP3 ? 3 : 4);
+        } else {
+            for (int k = 0; k < 4; ++k) {
+                if (!(op.dst.mask & (1 << k))) continue;
+                const __m128 a = fetch4(L, op.src[0], 0, k);
+                if (op.opcode == D3DSIO_MOV) {
+                    res[k] = a;
+                    continue;
+                }
+                const __m128 b = fetch4(L, op.src[1], 0, k);
+                switch (op.opcode) {
+                    case D3DSIO_ADD: res[k] = _mm_add_ps(a, b); break;
+                    case D3DSIO_SUB: res[k] = _mm_sub_ps(a, b); break;
+                    case D3DSIO_MUL: res[k] = _mm_mul_ps(a, b); break;
+                    case D3DSIO_MAD: res[k] = _mm_add_ps(_mm_mul_ps(a, b), fetch4(L, op.src[2], 0, k)); break;
+                    case D3DSIO_MIN: res[k] = _mm_min_ps(a, b); break;  // a < b ? a : b
+                    case D3DSIO_MAX: {  // a >= b ? a : b
+                        const __m128 ge = _mm_cmpge_ps(a, b);
+                        res[k] = _mm_or_ps(_mm_and_ps(ge, a), _mm_andnot_ps(ge, b));
+                        break;
+                    }
+                    case D3DSIO_SLT: res[k] = _mm_and_ps(_mm_cmplt_ps(a, b), one); break;
+                    default: res[k] = _mm_and_ps(_mm_cmpge_ps(a, b), one); break;  // SGE
+                }
+            }
+        }
+        for (int k = 0; k < 4; ++k)
+            if (op.dst.mask & (1 << k)) L.r[op.dst.reg][k] = res[k];
+    }
+}
+
+// Rows of four lanes' values into a register's four component vectors.
+inline void toLanes(float (*v)[4], __m128* reg) {
+    __m128 a = _mm_loadu_ps(v[0]), b = _mm_loadu_ps(v[1]), c = _mm_loadu_ps(v[2]), d = _mm_loadu_ps(v[3]);
+    _MM_TRANSPOSE4_PS(a, b, c, d);
+    reg[0] = a;
+    reg[1] = b;
+    reg[2] = c;
+    reg[3] = d;
+}
+
+// The first count - count % 4 vertices four at a time; returns how many were done.
+UINT runBatches(const D3D8ShaderProgram& P, const D3D8VsDecl& decl, const float (*constants)[4], const int* loaded,
+                int nLoaded, const uint8_t* const* data, const UINT* stride, UINT count, D3D8Vertex* out) {
+    Lanes lanes;
+    Lanes* L = &lanes;
+    float r[VS_REGS][4] = {};
+    loadConstants(P, constants, r);
+    static const float zero1[4] = {0, 0, 0, 1};
+    for (int k = 0; k < 16; ++k) std::memcpy(r[VS_IN + k], zero1, 16);
+    resetOutputs(r);
+    for (int reg = VS_IN; reg < VS_REGS; ++reg)
+        for (int k = 0; k < 4; ++k) L->r[reg][k] = _mm_set1_ps(r[reg][k]);
+    const UINT batches = count / 4 * 4;
+    for (UINT v = 0; v < batches; v += 4) {
+        for (int j = 0; j < nLoaded; ++j) {
+            const D3D8VsInput& in = decl.inputs[loaded[j]];
+            float lanes[4][4];
+            for (int i = 0; i < 4; ++i) {
+                std::memcpy(lanes[i], zero1, 16);
+                loadInput(data[in.stream] + (size_t)(v + i) * stride[in.stream] + in.offset, in.type, lanes[i]);
+            }
+            toLanes(lanes, L->r[VS_IN + loaded[j]]);
+        }
+        for (int reg = VS_TEMP; reg < VS_TEMP + 12; ++reg)
+            for (int k = 0; k < 4; ++k) L->r[reg][k] = _mm_setzero_ps();
+        for (int reg = VS_POS; reg < VS_REGS; ++reg)
+            for (int k = 0; k < 4; ++k) L->r[reg][k] = _mm_set1_ps(r[reg][k]);
+        runBatch(P, *L);
+        alignas(16) float o[4][VS_REGS - VS_POS][4];
+        for (int reg = VS_POS; reg < VS_REGS; ++reg) {
+            __m128 a = L->r[reg][0], b = L->r[reg][1], c = L->r[reg][2], d = L->r[reg][3];
+            _MM_TRANSPOSE4_PS(a, b, c, d);
+            _mm_store_ps(o[0][reg - VS_POS], a);
+            _mm_store_ps(o[1][reg - VS_POS], b);
+            _mm_store_ps(o[2][reg - VS_POS], c);
+            _mm_store_ps(o[3][reg - VS_POS], d);
+        }
+        for (int i = 0; i < 4; ++i) writeVertex(o[i], out[v + i]);
+    }
+    return batches;
+}
+
+}  // namespace
+
 void D3D8_RunVertexShader(const D3D8ShaderProgram& program, const D3D8VsDecl& decl, const float (*constants)[4],
                           const uint8_t* const* data, const UINT* stride, UINT count, D3D8Vertex* out) {
     float r[VS_REGS][4] = {};
@@ -641,7 +796,10 @@ void D3D8_RunVertexShader(const D3D8ShaderProgram& program, const D3D8VsDecl& de
         if (decl.inputs[k].stream >= 0) loaded[nLoaded++] = k;
     static const float zero1[4] = {0, 0, 0, 1};
     for (int k = 0; k < 16; ++k) std::memcpy(r[VS_IN + k], zero1, 16);
-    for (UINT v = 0; v < count; ++v) {
+    const UINT first = gVertexBatches && batchable(program) && count >= 4
+                           ? runBatches(program, decl, constants, loaded, nLoaded, data, stride, count, out)
+                           : 0;
+    for (UINT v = first; v < count; ++v) {
         for (int j = 0; j < nLoaded; ++j) {
             const D3D8VsInput& in = decl.inputs[loaded[j]];
             float* reg = r[VS_IN + loaded[j]];
@@ -651,21 +809,13 @@ void D3D8_RunVertexShader(const D3D8ShaderProgram& program, const D3D8VsDecl& de
         std::memset(r[VS_TEMP], 0, 12 * 16);
         resetOutputs(r);
         runVertex(program, r);
-        D3D8Vertex& o = out[v];
-        std::memcpy(o.pos, r[VS_POS], 16);
-        for (int k = 0; k < 4; ++k) {
-            // Colours leave the vertex stage clamped.
-            float d = r[VS_D][k], s = r[VS_D + 1][k];
-            o.diffuse[k] = d < 0.0f ? 0.0f : (d > 1.0f ? 1.0f : d);
-            o.specular[k] = s < 0.0f ? 0.0f : (s > 1.0f ? 1.0f : s);
-            if (o.diffuse[k] != o.diffuse[k]) o.diffuse[k] = 0.0f;
-            if (o.specular[k] != o.specular[k]) o.specular[k] = 0.0f;
-        }
-        float f = r[VS_FOG][0];
-        o.fog = f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : (f == f ? f : 1.0f));
-        for (int t = 0; t < 8; ++t) std::memcpy(o.tex[t], r[VS_T + t], 16);
+        writeVertex(r + VS_POS, out[v]);
     }
 }
+
+namespace D3D8Test {
+void SetVertexBatches(bool on) { gVertexBatches = on; }
+}  // namespace D3D8Test
 
 void D3D8_PixelConstants(const D3D8ShaderProgram& program, const float (*device)[4], float (*out)[4]) {
     std::memcpy(out, device, 8 * 16);

@@ -132,6 +132,13 @@ struct D3D8ShaderOp {
     D3D8ShaderDst dst;
     D3D8ShaderSrc src[3];
 };
+// A pixel program's instruction as an operation on four pixels at once (port/d3d8/shaderquad.h).
+struct D3D8QuadRun;
+struct D3D8QuadOp {
+    void (*run)(const D3D8QuadOp& q, D3D8QuadRun& r);
+    D3D8ShaderOp op;
+    uint8_t row;  // matrix rows before the last: the row this one fills
+};
 struct D3D8ShaderProgram {
     bool pixel = false;
     DWORD version = 0;
@@ -139,6 +146,12 @@ struct D3D8ShaderProgram {
     std::vector<std::pair<int, std::array<float, 4>>> defs;  // constant register, value
     uint32_t texturesRead = 0;  // pixel shaders: bit per texture coordinate set read
     bool readsSpecular = false;
+    // Pixel programs: the instructions translated once for four pixels at a time, the registers
+    // a quad must clear first (bit per register read before it is wholly written) and, per
+    // texture coordinate set, the components read (bit per component).
+    std::vector<D3D8QuadOp> quad;
+    uint32_t quadClear = 0;
+    uint8_t coordsRead[4] = {};
 };
 
 // Checks and decodes a vs.1.1 (pixel false) or ps.1.1 function of at most `limit` tokens,
@@ -161,6 +174,12 @@ void D3D8_RunVertexProgram(const D3D8ShaderProgram& program, const float (*const
 // vertex at data[k], stride[k] bytes apart).
 void D3D8_RunVertexShader(const D3D8ShaderProgram& program, const D3D8VsDecl& decl, const float (*constants)[4],
                           const uint8_t* const* data, const UINT* stride, UINT count, D3D8Vertex* out);
+
+namespace D3D8Test {
+// Whether vertex programs that can run on four vertices at once do (the default); off, every
+// vertex runs alone, which must give the same vertices.
+void SetVertexBatches(bool on);
+}  // namespace D3D8Test
 
 // What a pixel program sees of its pixel. `sample` reads stage `stage` at (u, v, w); `direct`
 // is true for coordinates straight from the interpolated set (so the level may follow their

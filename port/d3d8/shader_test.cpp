@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -183,6 +186,59 @@ D3D8PixelIn pixelInputs(float (*constants)[4]) {
     std::memcpy(in.bump[1], bump1, sizeof(bump1));
     in.sample = echoSample;
     return in;
+}
+
+// Programs that run four vertices at a time give the vertices that one at a time gives, to the
+// bit, for every instruction they take, odd counts and values at the edges of the arithmetic.
+TEST(VertexShader, FourAtATimeMatchesOneAtATime) {
+    const DWORD decl[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT4), D3DVSD_REG(1, D3DVSDT_FLOAT4),
+                          D3DVSD_REG(2, D3DVSDT_FLOAT3), D3DVSD_REG(4, D3DVSDT_D3DCOLOR), D3DVSD_END()};
+    D3D8VsDecl d;
+    ASSERT_TRUE(D3D8_ReadDeclaration(decl, sizeof(decl) / 4, &d, nullptr));
+    const DWORD pos = D3D8Sh_Dst(D3DSPR_RASTOUT, D3DSRO_POSITION), fog = D3D8Sh_Dst(D3DSPR_RASTOUT, D3DSRO_FOG, 1);
+    const DWORD d0 = D3D8Sh_Dst(D3DSPR_ATTROUT, 0), d1 = D3D8Sh_Dst(D3DSPR_ATTROUT, 1, 0x7);
+    const DWORD neg = D3DSPSM_NEG, a0 = D3D8Sh_Dst(D3DSPR_ADDR, 0, 1);
+    const std::vector<std::vector<DWORD>> programs = {
+        {D3DSIO_M4x4, pos, sV(0), sC(0), D3DSIO_MOV, d0, sV(4), D3DSIO_MOV, dO(0, 3), sV(2)},
+        {D3DSIO_DP3, dT(0), sV(1), sC(4), D3DSIO_MAX, dT(0), sT(0), sC(8, XXXX), D3DSIO_MAD, d0, sT(0), sC(5), sC(6),
+         D3DSIO_SUB, dT(1), sC(7, XXXX), sV(0, ZZZZ), D3DSIO_MUL, fog, sT(1), sC(7, YYYY), D3DSIO_DP4, pos, sV(0), sC(1)},
+        {D3DSIO_MIN, dT(2), sV(0), sV(1, WZYX, neg), D3DSIO_MAX, dT(3), sV(1), sV(0, WZYX), D3DSIO_SLT, dO(1), sT(2), sT(3),
+         D3DSIO_SGE, dO(2, 0x5), sV(0), sV(1, 0xE4, neg), D3DSIO_ADD, dO(3), sT(2), sV(2), D3DSIO_MOV, d1, sT(3, WWWW), D3DSIO_MOV, dO(7), sT(3)},
+        {D3DSIO_M4x3, dT(0), sV(1), sC(2), D3DSIO_M3x4, dO(4), sV(2), sC(8), D3DSIO_M3x3, dO(5), sT(0), sC(3),
+         D3DSIO_M3x2, dO(6), sV(0, 0xE4, neg), sC(9), D3DSIO_MOV, pos, sT(0)},
+        // The address register: one vertex at a time.
+        {D3DSIO_MOV, a0, sV(2, XXXX), D3DSIO_MOV, d0, sC(4) | D3DVS_ADDRMODE_RELATIVE, D3DSIO_MOV, pos, sV(0)},
+    };
+    float c[96][4];
+    for (int i = 0; i < 96; ++i)
+        for (int k = 0; k < 4; ++k) c[i][k] = (float)((i * 7 + k * 3) % 11) / 4.0f - 1.25f;
+    struct In {
+        float v0[4], v1[4], v2[3];
+        D3DCOLOR colour;
+    };
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<In> in;
+    for (int i = 0; i < 11; ++i)
+        in.push_back({{(float)i * 0.3f - 1.0f, 0.5f, -0.0f, 1}, {0.5f, (float)i - 5.0f, 0.0f, -2.0f}, {(float)(i % 4), 1.5f, -3},
+                      0x80FF4000u + (DWORD)i * 0x01020304u});
+    in[2].v0[1] = nan;
+    in[3].v1[0] = inf;
+    in[8].v0[2] = -inf;
+    in[6].v1[1] = 0.5f;  // max and min of equal values
+    for (int p = 0; p < (int)programs.size(); ++p) {
+        D3D8ShaderProgram prog;
+        ASSERT_TRUE(compile(false, programs[p], &prog)) << p;
+        for (UINT count : {4u, 7u, 11u}) {
+            const uint8_t* data[16] = {reinterpret_cast<const uint8_t*>(in.data())};
+            const UINT stride[16] = {sizeof(In)};
+            std::vector<D3D8Vertex> one(count), four(count);
+            D3D8Test::SetVertexBatches(false);
+            D3D8_RunVertexShader(prog, d, c, data, stride, count, one.data());
+            D3D8Test::SetVertexBatches(true);
+            D3D8_RunVertexShader(prog, d, c, data, stride, count, four.data());
+            EXPECT_EQ(std::memcmp(one.data(), four.data(), count * sizeof(D3D8Vertex)), 0) << "program " << p << ", " << count;
+        }
+    }
 }
 
 TEST(PixelShader, InstructionsFollowTheirFormulas) {
@@ -618,6 +674,177 @@ TEST_F(ShaderDevice, PixelProgramMatchesTheStageItStandsFor) {
     EXPECT_EQ(k[5 * 32 + 3], 0x203040u);
     EXPECT_NE(k[5 * 32 + 28], 0x203040u);
     EXPECT_EQ(tex->Release(), 0u);
+}
+
+// Pixel programs run four pixels at a time where the target allows it and through the
+// interpreter elsewhere; both draw the same image, to the bit, on any number of threads.
+TEST_F(ShaderDevice, QuadProgramsDrawWhatTheInterpreterDraws) {
+    const UINT W = 160, H = 120;
+    Create(W, H);
+    struct V {
+        float x, y, z, rhw;
+        D3DCOLOR diffuse, specular;
+        float t[4][4];
+    };
+    const DWORD fvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX4 | D3DFVF_TEXCOORDSIZE4(0) |
+                      D3DFVF_TEXCOORDSIZE4(1) | D3DFVF_TEXCOORDSIZE4(2) | D3DFVF_TEXCOORDSIZE4(3);
+    uint32_t seed = 7;
+    auto rnd = [&](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * (float)(seed >> 8) / 16777216.0f;
+    };
+    // Near and far, small and large, reaching past the screen; coordinates on both sides of 0.
+    std::vector<V> tris;
+    for (int n = 0; n < 150; ++n) {
+        const float cx = rnd(-10, (float)W + 10), cy = rnd(-10, (float)H + 10), size = rnd(3, 50);
+        for (int k = 0; k < 3; ++k) {
+            V v{};
+            v.x = cx + rnd(-size, size);
+            v.y = cy + rnd(-size, size);
+            v.z = rnd(0, 1);
+            v.rhw = rnd(0.2f, 2.0f);
+            seed = seed * 1664525u + 1013904223u;
+            v.diffuse = seed;
+            seed = seed * 1664525u + 1013904223u;
+            v.specular = seed;
+            for (auto& set : v.t)
+                for (float& c : set) c = rnd(-1.5f, 2.5f);
+            tris.push_back(v);
+        }
+    }
+    // Stage 0 and 2: bilinear within nearest mip levels, wrapping (read four pixels at once);
+    // stage 1: clamped, nearest texel (read a pixel at a time); stage 3: none unless a row says.
+    auto texture = [&](UINT levels) {
+        IDirect3DTexture8* t = nullptr;
+        EXPECT_EQ(dev->CreateTexture(16, 16, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+        for (UINT l = 0; l < t->GetLevelCount(); ++l) {
+            D3DLOCKED_RECT lr;
+            t->LockRect(l, &lr, nullptr, 0);
+            for (UINT y = 0; y < (16u >> l); ++y)
+                for (UINT x = 0; x < (16u >> l); ++x)
+                    ((uint32_t*)((uint8_t*)lr.pBits + y * lr.Pitch))[x] = (x * 2654435761u) ^ (y * 40503u) ^ (l * 0x30507090u);
+            t->UnlockRect(l);
+        }
+        return t;
+    };
+    IDirect3DTexture8* mipped = texture(0);
+    IDirect3DTexture8* flat = texture(1);
+    const DWORD co = D3DSI_COISSUE, x2 = 1u << 24, x4 = 2u << 24, d2 = 0xFu << 24, sat = D3DSPDM_SATURATE;
+    const DWORD bx2 = D3DSPSM_SIGN, neg = D3DSPSM_NEG, comp = D3DSPSM_COMP, bias = D3DSPSM_BIAS;
+    struct Row {
+        const char* name;
+        std::vector<DWORD> body;
+        std::function<void(IDirect3DDevice8*)> set;
+    };
+    auto none = [](IDirect3DDevice8*) {};
+    auto fogged = [](IDirect3DDevice8* d) { d->SetRenderState(D3DRS_FOGENABLE, TRUE); };
+    auto blended = [](IDirect3DDevice8* d) {
+        d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+        d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    };
+    auto tested = [](IDirect3DDevice8* d) {
+        d->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+        d->SetRenderState(D3DRS_ALPHAREF, 0x60);
+        d->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    };
+    auto stage3 = [&](IDirect3DDevice8* d) { d->SetTexture(3, mipped); };
+    const Row rows[] = {
+        {"two textures modulated, fogged", {D3DSIO_TEX, dTex(0), D3DSIO_TEX, dTex(1), D3DSIO_MUL, dT(0), sTex(0), sV(0),
+                                            D3DSIO_MUL, dT(0), sT(0), sTex(1)}, fogged},
+        {"arithmetic with modifiers, scales and saturation",
+         {D3DSIO_TEX, dTex(0), D3DSIO_TEX, dTex(2), D3DSIO_MAD, dT(1) | x2, sTex(0, 0xE4, bx2), sV(0), sC(0),
+          D3DSIO_SUB, dT(0) | x4, sT(1, 0xE4, bias), sC(2, 0xE4, neg), D3DSIO_LRP, dT(0) | sat, sC(1), sT(0), sTex(2, 0xE4, comp),
+          D3DSIO_CND, dT(0), sT(0, WWWW), sC(3), sT(1), D3DSIO_DP3, dT(1, 7) | d2, sV(1, 0xE4, bx2), sC(4),
+          D3DSIO_ADD, dT(0, 7), sT(0), sT(1, WZYX), D3DSIO_MOV | co, dT(0, 8) | sat, sTex(0, ZZZZ, D3DSPSM_SIGNNEG)},
+         none},
+        {"a pair that reads what its first half writes, blended",
+         {D3DSIO_TEX, dTex(0), D3DSIO_MOV, dT(0), sTex(0), D3DSIO_MUL, dT(0, 7), sT(0), sV(0), D3DSIO_ADD | co, dT(0, 8),
+          sT(0, ZZZZ), sV(1, WWWW, D3DSPSM_BIASNEG)},
+         blended},
+        {"texkill on part of a quad", {D3DSIO_TEXKILL, dTex(2), D3DSIO_TEX, dTex(0), D3DSIO_MOV, dT(0), sTex(0)}, none},
+        {"texkill with alpha test and fog", {D3DSIO_TEX, dTex(0), D3DSIO_TEXKILL, dTex(1), D3DSIO_MUL, dT(0), sTex(0), sV(0)},
+         [&](IDirect3DDevice8* d) {
+             tested(d);
+             fogged(d);
+         }},
+        {"texcoord and a stage with no texture", {D3DSIO_TEXCOORD, dTex(1), D3DSIO_TEX, dTex(3), D3DSIO_ADD, dT(0), sTex(1), sTex(3, 0xE4, neg)},
+         none},
+        {"texbem and texbeml",
+         {D3DSIO_TEX, dTex(0), D3DSIO_TEXBEM, dTex(1), sTex(0), D3DSIO_TEXBEML, dTex(2), sTex(0), D3DSIO_MUL, dT(0), sTex(1), sTex(2)},
+         [](IDirect3DDevice8* d) {
+             for (DWORD st : {1u, 2u}) {
+                 const float m[6] = {0.5f, -0.25f, 0.75f, 1.5f, 2.0f, -0.25f};
+                 for (int k = 0; k < 4; ++k) d->SetTextureStageState(st, (D3DTEXTURESTAGESTATETYPE)(D3DTSS_BUMPENVMAT00 + k), F(m[k]));
+                 d->SetTextureStageState(st, D3DTSS_BUMPENVLSCALE, F(m[4]));
+                 d->SetTextureStageState(st, D3DTSS_BUMPENVLOFFSET, F(m[5]));
+             }
+         }},
+        {"texreg2ar and texreg2gb", {D3DSIO_TEX, dTex(0), D3DSIO_TEXREG2AR, dTex(1), sTex(0), D3DSIO_TEXREG2GB, dTex(2), sTex(0),
+                                     D3DSIO_MUL, dT(0), sTex(1), sTex(2)}, none},
+        {"texm3x2", {D3DSIO_TEX, dTex(0), D3DSIO_TEXM3x2PAD, dTex(1), sTex(0, 0xE4, bx2), D3DSIO_TEXM3x2TEX, dTex(2),
+                     sTex(0, 0xE4, bx2), D3DSIO_MOV, dT(0), sTex(2)}, none},
+        {"texm3x3", {D3DSIO_TEX, dTex(0), D3DSIO_TEXM3x3PAD, dTex(1), sTex(0), D3DSIO_TEXM3x3PAD, dTex(2), sTex(0),
+                     D3DSIO_TEXM3x3TEX, dTex(3), sTex(0), D3DSIO_MOV, dT(0), sTex(3)}, stage3},
+        {"texm3x3spec", {D3DSIO_TEX, dTex(0), D3DSIO_TEXM3x3PAD, dTex(1), sTex(0), D3DSIO_TEXM3x3PAD, dTex(2), sTex(0),
+                         D3DSIO_TEXM3x3SPEC, dTex(3), sTex(0), sC(5), D3DSIO_MOV, dT(0), sTex(3)}, stage3},
+        {"texm3x3vspec", {D3DSIO_TEX, dTex(0), D3DSIO_TEXM3x3PAD, dTex(1), sTex(0, 0xE4, bx2), D3DSIO_TEXM3x3PAD, dTex(2),
+                          sTex(0, 0xE4, bx2), D3DSIO_TEXM3x3VSPEC, dTex(3), sTex(0, 0xE4, bx2), D3DSIO_MOV, dT(0), sTex(3)},
+         stage3},
+    };
+    // Constants change between the two draws of each image; the second draw's triangles cover the first's.
+    const float constants[2][8][4] = {
+        {{0.2f, -0.4f, 0.6f, 0.8f}, {0.9f, 0.1f, 0.5f, 0.3f}, {-0.3f, 0.3f, 1, 0}, {0.25f, 0.5f, 0.75f, 1},
+         {0.6f, -0.8f, 0.1f, 0}, {0.3f, 0.5f, -0.7f, 0}},
+        {{-0.7f, 0.4f, 0.1f, 0.3f}, {0.2f, 0.6f, 0.1f, 0.7f}, {0.5f, -0.5f, 0, 1}, {1, 0, 0.5f, 0.25f},
+         {-0.2f, 0.4f, 0.9f, 0}, {-0.6f, 0.2f, 0.4f, 0}}};
+    for (const Row& row : rows) {
+        std::vector<DWORD> fn = withEnds(D3DPS_VERSION(1, 1), row.body);
+        DWORD ps = 0;
+        ASSERT_EQ(dev->CreatePixelShader(fn.data(), &ps), D3D_OK) << row.name;
+        std::vector<uint32_t> images[3];  // the interpreter, four pixels at once on 1 and on 3 threads
+        for (int run = 0; run < 3; ++run) {
+            D3D8Test::SetGeneralSpansOnly(run == 0);
+            D3D8Test::SetRasterThreads(run == 2 ? 3 : 1);
+            dev->SetTexture(0, mipped);
+            dev->SetTexture(1, flat);
+            dev->SetTexture(2, mipped);
+            dev->SetTexture(3, nullptr);
+            for (DWORD st = 0; st < 4; ++st) {
+                const bool point = st == 1;
+                dev->SetTextureStageState(st, D3DTSS_MAGFILTER, point ? D3DTEXF_POINT : D3DTEXF_LINEAR);
+                dev->SetTextureStageState(st, D3DTSS_MINFILTER, point ? D3DTEXF_POINT : D3DTEXF_LINEAR);
+                dev->SetTextureStageState(st, D3DTSS_MIPFILTER, D3DTEXF_POINT);
+                dev->SetTextureStageState(st, D3DTSS_ADDRESSU, point ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP);
+                dev->SetTextureStageState(st, D3DTSS_TEXCOORDINDEX, st);
+            }
+            dev->SetRenderState(D3DRS_FOGCOLOR, 0x00406080);
+            row.set(dev);
+            Clear();
+            ASSERT_EQ(dev->SetVertexShader(fvf), D3D_OK);
+            ASSERT_EQ(dev->SetPixelShader(ps), D3D_OK);
+            for (int draw = 0; draw < 2; ++draw) {
+                ASSERT_EQ(dev->SetPixelShaderConstant(0, constants[draw], 6), D3D_OK);
+                ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 75, tris.data() + 225 * draw, sizeof(V)), D3D_OK);
+            }
+            images[run] = Pixels();
+            dev->SetPixelShader(0);
+            dev->SetRenderState(D3DRS_FOGENABLE, FALSE);
+            dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+            dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
+        }
+        D3D8Test::SetGeneralSpansOnly(false);
+        EXPECT_TRUE(images[1] == images[0]) << row.name;
+        EXPECT_TRUE(images[2] == images[0]) << row.name << ", 3 threads";
+        EXPECT_GT(std::set<uint32_t>(images[0].begin(), images[0].end()).size(), 100u) << row.name;
+        ASSERT_EQ(dev->DeletePixelShader(ps), D3D_OK);
+    }
+    dev->SetTexture(0, nullptr);
+    dev->SetTexture(1, nullptr);
+    dev->SetTexture(2, nullptr);
+    dev->SetTexture(3, nullptr);
+    EXPECT_EQ(mipped->Release(), 0u);
+    EXPECT_EQ(flat->Release(), 0u);
 }
 
 TEST_F(ShaderDevice, DeclarationConstantsLoadWhenTheShaderIsSet) {

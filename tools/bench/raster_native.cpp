@@ -247,7 +247,7 @@ int main(int argc, char** argv) {
     if (all > 2) counts.push_back(all);
     std::printf("%-8s %12s %12s %12s %10s %10s %9s\n", "threads", "ours fps", "shaders fps", "llvmpipe fps",
                 "ratio", "ratio sh", "diff");
-    double ratio[3] = {}, fps2 = 0.0;
+    double ratio[3] = {}, ratioShaded[3] = {}, fps2 = 0.0;
     bool ok = true;
     for (size_t i = 0; i < counts.size(); ++i) {
         std::string cmd = "LP_NUM_THREADS=" + std::to_string(counts[i]) +
@@ -263,6 +263,7 @@ int main(int argc, char** argv) {
         }
         pclose(p);
         ratio[i] = ours / lp;
+        ratioShaded[i] = shaded / lp;
         if (counts[i] == 2) fps2 = ours;
         std::printf("%-8d %12.1f %12.1f %12.1f %10.2f %10.2f %4.2f/%4.2f\n", counts[i], ours, shaded, lp, ours / lp,
                     shaded / lp, diff, diffShaded);
@@ -272,7 +273,9 @@ int main(int argc, char** argv) {
             ok = false;
         }
     }
-    std::printf("rasteriser vs llvmpipe: 1 thread %.2f, 2 threads %.2f, all threads %.2f; %dx%d on 2 threads %.1f fps\n",
-                ratio[0], ratio[1], counts.size() > 2 ? ratio[2] : ratio[1], kW, kH, fps2);
+    const size_t last = counts.size() > 2 ? 2 : 1;
+    std::printf("rasteriser vs llvmpipe: 1 thread %.2f, 2 threads %.2f, all threads %.2f; shaders: 1 thread %.2f, "
+                "2 threads %.2f, all threads %.2f; %dx%d on 2 threads %.1f fps\n",
+                ratio[0], ratio[1], ratio[last], ratioShaded[0], ratioShaded[1], ratioShaded[last], kW, kH, fps2);
     return ok ? 0 : 1;
 }
