@@ -37,8 +37,9 @@ build: setup $(BUILD)/build.ninja
 # Under CI the fuzz smoke run in the sanitizer build and then the emulated run (test-emulated)
 # follow the ordinary tests, where the kernel runs 32-bit programs itself: under the user-mode
 # emulator the address sanitizer's own checks fail on the emulator's memory map (large blocks,
-# signals), whatever the code does, and the emulated run would only repeat the ordinary one. The sanitizer
-# build of the whole tree and its tests (make sanitize) take longer than CI has on two processors.
+# signals), whatever the code does, and the emulated run would only repeat the ordinary one. The
+# sanitizer build of the whole tree and its tests (make sanitize) take longer than CI has on two
+# processors.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$$(nproc)
 ifeq ($(CI),true)
@@ -49,15 +50,16 @@ endif
 
 # The road of a kernel without 32-bit support, taken where the kernel has it: a second build in
 # EMU_BUILD runs every 32-bit program under qemu-i386 (its objects come from the compiler cache).
-# There the port library's tests and every whole-program test run; the unit tests of the other
-# libraries are left out (EMU_CTEST= runs the whole suite).
+# A demo race takes minutes there, so EMU_TESTS (a ctest -R expression; "all" runs the whole
+# suite) is the port library's tests, the data kit's, the sound player's and the cube's, the demo
+# race and the demo race's frames.
 EMU_BUILD ?= build-emu
-EMU_CTEST ?= -E '^(tarn|dosk|vexlutil|comm|vexl|plexa|snd|spch|game)(_root)?$$'
+EMU_TESTS ?= ^(port|port_root|datakit_.*|cube_frames|sndplay_.*|demo_race|demo_race_frames)$$
 test-emulated: setup
 	[ -f $(EMU_BUILD)/build.ninja ] || cmake -S . -B $(EMU_BUILD) -G Ninja \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/i386-linux.cmake -DTZ2_EMULATE=ON
 	cmake --build $(EMU_BUILD)
-	cd $(EMU_BUILD) && ctest --output-on-failure -j$$(nproc) $(EMU_CTEST)
+	cd $(EMU_BUILD) && ctest --output-on-failure -j$$(nproc) $(if $(filter all,$(EMU_TESTS)),,-R '$(EMU_TESTS)')
 
 # The determinism tests, LOAD_RUNS times (default 5), while LOAD_PER_CPU spinning processes a
 # processor (default 3, niced) load the machine; LOAD_TESTS=all runs the whole suite so.
