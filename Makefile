@@ -5,7 +5,7 @@ APT_PACKAGES := g++-multilib cmake ninja-build pkg-config ccache googletest file
 	zlib1g-dev:i386 libpng-dev:i386 libjpeg-dev:i386 libsdl2-dev:i386 libbenchmark-dev:i386 \
 	lib32asan8 lib32ubsan1
 
-.PHONY: all setup build test test-load run cube sanitize sanitize-build sanitize-configure fuzz fuzz-smoke bench-native clean
+.PHONY: all setup build test test-emulated test-load run cube sanitize sanitize-build sanitize-configure fuzz fuzz-smoke bench-native clean
 
 all: build
 
@@ -34,17 +34,32 @@ FUZZ_RUNS ?= 3000
 build: setup $(BUILD)/build.ninja
 	cmake --build $(BUILD)
 
-# Under CI the fuzz smoke run in the sanitizer build follows the ordinary tests, where the kernel
-# runs 32-bit programs itself: under the user-mode emulator the address sanitizer's own checks fail
-# on the emulator's memory map (large blocks, signals), whatever the code does. The sanitizer
-# build of the whole tree and its tests (make sanitize) take longer than CI has on two processors.
+# Under CI the fuzz smoke run in the sanitizer build and then the emulated run (test-emulated)
+# follow the ordinary tests, where the kernel runs 32-bit programs itself: under the user-mode
+# emulator the address sanitizer's own checks fail on the emulator's memory map (large blocks,
+# signals), whatever the code does, and the emulated run would only repeat the ordinary one. The
+# sanitizer build of the whole tree and its tests (make sanitize) take longer than CI has on two
+# processors.
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$$(nproc)
 ifeq ($(CI),true)
 	@if grep -q qemu $(BUILD)/run32; then \
-	  echo "test: no fuzz smoke run: this kernel runs the 32-bit programs only under the emulator"; \
-	else $(MAKE) fuzz-smoke; fi
+	  echo "test: no fuzz smoke run and no second, emulated run: this kernel runs the 32-bit programs only under the emulator"; \
+	else $(MAKE) fuzz-smoke && $(MAKE) test-emulated; fi
 endif
+
+# The road of a kernel without 32-bit support, taken where the kernel has it: a second build in
+# EMU_BUILD runs every 32-bit program under qemu-i386 (its objects come from the compiler cache).
+# A demo race takes minutes there, so EMU_TESTS (a ctest -R expression; "all" runs the whole
+# suite) is the port library's tests, the data kit's, the sound player's and the cube's, the demo
+# race and the demo race's frames.
+EMU_BUILD ?= build-emu
+EMU_TESTS ?= ^(port|port_root|datakit_.*|cube_frames|sndplay_.*|demo_race|demo_race_frames)$$
+test-emulated: setup
+	[ -f $(EMU_BUILD)/build.ninja ] || cmake -S . -B $(EMU_BUILD) -G Ninja \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/i386-linux.cmake -DTZ2_EMULATE=ON
+	cmake --build $(EMU_BUILD)
+	cd $(EMU_BUILD) && ctest --output-on-failure -j$$(nproc) $(if $(filter all,$(EMU_TESTS)),,-R '$(EMU_TESTS)')
 
 # The determinism tests, LOAD_RUNS times (default 5), while LOAD_PER_CPU spinning processes a
 # processor (default 3, niced) load the machine; LOAD_TESTS=all runs the whole suite so.
@@ -112,4 +127,4 @@ bench-native:
 	$(BUILD)-native/raster_native
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-native build-sanitize build-fuzz
+	rm -rf $(BUILD) $(BUILD)-native build-sanitize build-fuzz $(EMU_BUILD)

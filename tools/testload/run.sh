@@ -7,12 +7,13 @@
 #   LOAD_RUNS      how many times each run of the tests repeats (default 5)
 #   LOAD_PER_CPU   spinning processes per processor (default 3)
 #   LOAD_TESTS     ctest -R expression of the tests to run; "all" runs the whole suite
-#                  (default: the demo races that compare two runs and the frame tests)
+#                  (default: the demo races that compare two runs, two runs started at once,
+#                  and the frame tests)
 set -euo pipefail
 build=${1:?usage: run.sh <build dir>}
 runs=${LOAD_RUNS:-5}
 per=${LOAD_PER_CPU:-3}
-tests=${LOAD_TESTS:-'^(scripted_race|demo_race_frames|demo_race|circuit_race|circuit_chase|chase_race|demo_arrest|pursuit_race)$'}
+tests=${LOAD_TESTS:-'^(scripted_race|twin_race|demo_race_frames|demo_race|circuit_race|circuit_chase|chase_race|demo_arrest|pursuit_race)$'}
 cpus=$(nproc)
 
 spinners=()
