@@ -324,9 +324,11 @@ bool Layer::gethostbyname(const char* name, uint32_t* address) {
     return true;
 }
 
+// Never destroyed: a thread still running while the program exits (a comm driver's service
+// thread waiting in select) calls in after the static objects are gone.
 Layer* RealLayer() {
-    static Layer real;
-    return &real;
+    static Layer* const real = new Layer;
+    return real;
 }
 
 void SetLayer(Layer* layer) { gLayer.store(layer); }

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -152,6 +153,29 @@ TEST_F(SockTest, ReadinessServesHighDescriptors) {
     EXPECT_TRUE(Sock::SockSet_IsSet(&set, Sock::SOCKET(kHigh)));
     EXPECT_FALSE(Sock::SockSet_IsSet(&set, out));
     setrlimit(RLIMIT_NOFILE, &limit);
+}
+
+// A thread left running at exit (a driver's service thread) still waits in select after the
+// static objects are destroyed. The child registers its late call first, so it runs last.
+void WaitDuringExit() {
+    Sock::TIMEVAL now = {0, 0};
+    Sock::select(nullptr, nullptr, nullptr, &now);
+    _exit(0);
+}
+
+void CallThenExit() {
+    std::atexit(WaitDuringExit);
+    Sock::SetLayer(nullptr);
+    Sock::TIMEVAL now = {0, 0};
+    Sock::select(nullptr, nullptr, nullptr, &now);
+    std::exit(0);
+}
+
+TEST(SockLayer, TheRealLayerServesCallsWhileTheProgramExits) {
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, the layer not yet made
+    EXPECT_EXIT(CallThenExit(), testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace

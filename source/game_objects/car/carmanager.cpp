@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "source/game_objects/ai/aicarbase.h"
 #include "source/game_objects/ai/aientity.h"
@@ -210,18 +211,20 @@ void CarManager::LoadAllCars() {
     ClearCounts();
     SSASSERT(m_cars[0] == nullptr, "CarManager::LoadAllCars - Cars not properly freed from memory.\n");
     if (m_cars[0]) return;
-    // Never constructed: the front end only wants its storage, and zeroes need no destructor.
+    // The front end's showroom car: zeroed storage holding a car that never drives. It is
+    // constructed all the same, since the showroom model calls into it.
     MemClass_PushName("CarManager::LoadAllCars", CLASS_CARS);
     void* storage = MemClass_AllocPushed(sizeof(Car_tObj));
     MemClass_PopName();
     if (!storage) return;
     std::memset(storage, 0, sizeof(Car_tObj));
-    m_cars[0] = static_cast<Car_tObj*>(storage);
+    m_cars[0] = new (storage) Car_tObj();
     m_blank = true;
 }
 
 void CarManager::FrontEndDeInit() {
     if (!m_blank) return;
+    m_cars[0]->~Car_tObj();
     MemClass_Free(m_cars[0]);
     m_cars[0] = nullptr;
     m_blank = false;

@@ -244,15 +244,20 @@ TEST_F(CarManagerTest, FrameTimeIsTheStepScaledByTheCatchUp) {
     EXPECT_FLOAT_EQ(1.75f / 60.0f, car.GetScaledFrameTime());
 }
 
-TEST_F(CarManagerTest, FrontEndBlankCarIsZeroedStorage) {
+// The showroom model calls into the front end's car, so it is a constructed car at rest.
+TEST_F(CarManagerTest, FrontEndBlankCarIsALiveCarAtRest) {
     cars()->FrontEndInit();
     Car_tObj* blank = cars()->GetCar(0);
     ASSERT_NE(nullptr, blank);
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(blank);
-    bool zero = true;
-    for (size_t i = 0; i < sizeof(Car_tObj); ++i) zero = zero && bytes[i] == 0;
-    EXPECT_TRUE(zero);
-    // A level's freeing leaves it; the front end's end frees it without a destructor.
+    const WorldObj* object = blank;
+    float at[3] = {1.0f, 1.0f, 1.0f};
+    object->GetPosition(at);
+    EXPECT_EQ(0.0f, at[0] + at[1] + at[2]);
+    EXPECT_EQ(nullptr, blank->m_body);
+    EXPECT_EQ(0.0f, blank->m_anim.frontWheelSpin);
+    EXPECT_EQ(0.0f, blank->m_sprung.pitch);
+    EXPECT_EQ(0.0f, blank->GetWheel(0).GetSteerAngle());
+    // A level's freeing leaves it; the front end's end frees it.
     cars()->FreeCars();
     EXPECT_EQ(blank, cars()->GetCar(0));
     cars()->FrontEndDeInit();
