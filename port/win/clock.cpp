@@ -152,21 +152,22 @@ void Grant(Thread* t) {  // gLock held
 }
 
 // Sends the wake-ups granted so far, with the lock let go; relock: l is held again on return.
+// They go out in batches held on the stack: a list a thread kept would be freed as the thread
+// ends, perhaps by another allocator than the one that gave it its memory.
 void SendWakeUps(std::unique_lock<std::mutex>& l, bool relock) {
-    if (gWakeUps.empty()) {
-        if (!relock) l.unlock();
-        return;
+    while (!gWakeUps.empty()) {
+        Thread* sending[16];
+        const size_t n = std::min(gWakeUps.size(), sizeof sending / sizeof *sending);
+        std::copy_n(gWakeUps.begin(), n, sending);
+        gWakeUps.erase(gWakeUps.begin(), gWakeUps.begin() + std::ptrdiff_t(n));
+        l.unlock();
+        for (size_t i = 0; i < n; ++i) {
+            sending[i]->cv.notify_one();
+            sending[i]->wakeUpsInFlight.fetch_sub(1, std::memory_order_release);
+        }
+        l.lock();
     }
-    // Two lists swap places, so that neither allocates once both have grown.
-    static thread_local std::vector<Thread*> tSending;
-    tSending.clear();
-    tSending.swap(gWakeUps);
-    l.unlock();
-    for (Thread* t : tSending) {
-        t->cv.notify_one();
-        t->wakeUpsInFlight.fetch_sub(1, std::memory_order_release);
-    }
-    if (relock) l.lock();
+    if (!relock) l.unlock();
 }
 
 // The clock's lock, whose release sends the wake-ups granted while it was held.
