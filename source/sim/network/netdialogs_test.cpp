@@ -115,20 +115,24 @@ protected:
 };
 
 TEST_F(NetDialogsTest, AudioAndHudOptionsRunUnderTheDialogFlagAndReportUnlessUnchanged) {
+    // Plain functions, not member pointers: the sanitizer's type check trips over those here.
     struct Case {
-        void (NetGame::*run)();
+        void (*run)(NetGame*);
         int code;
         std::vector<int> events;
-    } cases[] = {
-        {&NetGame::RunHudOptions, 2, {113}},
-        {&NetGame::RunHudOptions, 12, {}},
-        {&NetGame::RunAudioOptions, 3, {113}},
-        {&NetGame::RunAudioOptions, 12, {}},
+    };
+    const auto hud = [](NetGame* n) { n->RunHudOptions(); };
+    const auto audio = [](NetGame* n) { n->RunAudioOptions(); };
+    const Case cases[] = {
+        {hud, 2, {113}},
+        {hud, 12, {}},
+        {audio, 3, {113}},
+        {audio, 12, {}},
     };
     for (const Case& c : cases) {
         gScript = Script{};
         gScript.code = c.code;
-        (net->*c.run)();
+        c.run(net);
         EXPECT_TRUE(gScript.flagWhileOpen) << c.code;
         EXPECT_FALSE(net->GetOverlayFlag(NetGame::kOverlayNetDialogOpen)) << c.code;
         EXPECT_EQ(DrainEvents(), c.events) << c.code;
