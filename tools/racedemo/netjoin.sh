@@ -4,24 +4,11 @@
 # (nothing but its loopback). The client is stopped once its network log shows the join's end
 # (joined, or the launcher told of a failed join); the server once the client is done.
 run32=$1 game=$2 kit=$3 data=$4 dir=$5
-log() { echo "$dir/$1/Documents/Qv Games/Korvane Zelmora 2/netlog.txt"; }
-for end in server client; do
-  rm -rf "$dir/$end"
-  mkdir -p "$dir/$end"
-  TZ2_ROOT="$dir/$end" "$kit" install "$data" > /dev/null || exit 1
-done
-export TZ2_HEADLESS=1 TZ2_VIRTUAL_TIME=1 TZ2_NO_PIXELS=1
-cd "$data" || exit 1
-TZ2_ROOT="$dir/server" "$run32" "$game" -server -dedicated > "$dir/server.out" 2>&1 &
-server=$!
-until grep -q "Listening on UDP port" "$(log server)" 2>/dev/null; do
-  kill -0 $server 2>/dev/null || { echo "the server ended before it listened"; exit 1; }
-  sleep 1
-done
+. "$(dirname "$0")/nethost.sh"
 TZ2_ROOT="$dir/client" "$run32" "$game" -join 127.0.0.1 > "$dir/client.out" 2>&1 &
 client=$!
 while kill -0 $client 2>/dev/null; do
-  if grep -q -e "joined server" -e "launcher record D900010C" "$(log client)" 2>/dev/null; then
+  if grep -q -e "joined server" -e "launcher record D900010C" "$(netlog client)" 2>/dev/null; then
     kill $client
     break
   fi

@@ -7,20 +7,7 @@
 # they stood when the joining game was stopped are kept beside them as netlog-stopped.txt: what
 # the stop itself brings (the host losing its client) stays out of them.
 run32=$1 game=$2 kit=$3 data=$4 dir=$5 script=$6
-netlog() { echo "$dir/$1/Documents/Qv Games/Korvane Zelmora 2/netlog.txt"; }
-for end in server client; do
-  rm -rf "$dir/$end"
-  mkdir -p "$dir/$end"
-  TZ2_ROOT="$dir/$end" "$kit" install "$data" > /dev/null || exit 1
-done
-export TZ2_HEADLESS=1 TZ2_VIRTUAL_TIME=1 TZ2_NO_PIXELS=1
-cd "$data" || exit 1
-TZ2_ROOT="$dir/server" "$run32" "$game" -server -dedicated > "$dir/server.out" 2>&1 &
-server=$!
-until grep -q "Listening on UDP port" "$(netlog server)" 2>/dev/null; do
-  kill -0 $server 2>/dev/null || { echo "the host ended before it listened"; exit 1; }
-  sleep 1
-done
+. "$(dirname "$0")/nethost.sh"
 TZ2_ROOT="$dir/client" TZ2_HUD_LOG=1 TZ2_INPUT_SCRIPT="$script" "$run32" "$game" > "$dir/client.out" 2>&1 &
 client=$!
 waited=0
