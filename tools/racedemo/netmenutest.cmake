@@ -7,18 +7,8 @@
 # and up to then neither side has sent the other away.
 # -DBUILD=<build dir> -DGAME=<tz2> -DDIR=<scratch folder> -DSCRIPT=<input script>
 # Without user and network namespaces (some containers forbid them) the test is skipped.
-execute_process(COMMAND unshare -rn true RESULT_VARIABLE ns OUTPUT_QUIET ERROR_QUIET)
-if(NOT ns EQUAL 0)
-  message("menu_net_join skipped: no network namespace can be made here")
-  return()
-endif()
-file(REMOVE_RECURSE ${DIR})
-file(MAKE_DIRECTORY ${DIR}/data)
-execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/demodata.sh ${BUILD} ${DIR}/data
-                RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "demo data: ${rc} ${err}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/netpair.cmake)
+net_pair_prepare(menu_net_join)
 execute_process(COMMAND unshare -rn sh -c "ip link set lo up && exec \"$0\" \"$@\""
                         ${CMAKE_CURRENT_LIST_DIR}/netmenu.sh ${BUILD}/run32 ${GAME} ${BUILD}/datakit-run ${DIR}/data
                         ${DIR} ${SCRIPT}
