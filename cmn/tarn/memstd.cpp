@@ -9,6 +9,7 @@
 #include "cmn/tarn/print.h"
 #include "cmn/tarn/sys.h"
 #include "port/win/crt.h"
+#include "port/win/win.h"
 
 uint32_t MEM_currenttype;
 
@@ -233,11 +234,11 @@ uint32_t MEM_initsize(uint32_t size) {
         SYS_printf("MEM_initadr - MB_RAM CLASS IS ALREADY CREATED.  MEM_init CALLED TWICE?\n");
         return 0;
     }
-    void* base = std::malloc(size);
+    void* base = Win_ReserveHeap(size);
     if (!base) return 0;
     uint32_t r = MEM_initadr(base, size);
     if (!r) {
-        std::free(base);
+        Win_ReleaseHeap(base);
         return 0;
     }
     gClasses[0]->osbase = base;
@@ -299,7 +300,7 @@ void MEM_restore(void) {
         if (!c) continue;
         void* osbase = c->osbase;
         MEMCLASS_destroy(i);
-        if (osbase) std::free(osbase);
+        if (osbase) Win_ReleaseHeap(osbase);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/personality.h>
 #include <unistd.h>
 
@@ -95,6 +96,40 @@ void Win_FixAddressLayout(char** argv) {
     if (persona == -1 || (persona & ADDR_NO_RANDOMIZE)) return;
     if (personality(unsigned(persona) | ADDR_NO_RANDOMIZE) == -1) return;
     execv("/proc/self/exe", argv);
+}
+
+namespace {
+// The fixed mapping, while it is held: one at a time.
+void* gFixedHeap;
+size_t gFixedHeapSize;
+}  // namespace
+
+void* Win_ReserveHeap(size_t size) {
+    if (size == 0) return nullptr;
+    if (Clock::IsVirtual() && !gFixedHeap) {
+        // A plain hint, not a forced place: the kernel (or the emulator) keeps whatever is mapped
+        // there already, and a block anywhere else is given back.
+        void* want = reinterpret_cast<void*>(kWinHeapBase);
+        void* got = mmap(want, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (got == want) {
+            gFixedHeap = got;
+            gFixedHeapSize = size;
+            return got;
+        }
+        if (got != MAP_FAILED) munmap(got, size);
+    }
+    return std::malloc(size);
+}
+
+void Win_ReleaseHeap(void* block) {
+    if (!block) return;
+    if (block == gFixedHeap) {
+        munmap(block, gFixedHeapSize);
+        gFixedHeap = nullptr;
+        gFixedHeapSize = 0;
+        return;
+    }
+    std::free(block);
 }
 
 namespace {

@@ -73,6 +73,14 @@ HINSTANCE GetModuleHandleA(const char* name);
 // off, so that addresses in reports (memory dumps, fault reports) repeat from run to run.
 // Returns when there is nothing to do or the new start failed.
 void Win_FixAddressLayout(char** argv);
+// The block the game's own heap lives in. Under virtual time it is mapped at one fixed address
+// (kWinHeapBase), so that the addresses of the game's objects, which its logs print, do not move
+// when the system's libraries change size between runs (the loader places them, and everything
+// mapped after them, from the top down). Where that place is taken, or the clock is real, the C
+// library's heap serves. Null when neither can. Release only what this gave.
+inline constexpr uintptr_t kWinHeapBase = 0x90000000u;
+void* Win_ReserveHeap(size_t size);
+void Win_ReleaseHeap(void* block);
 // A termination request from outside (SIGTERM, SIGINT) is noted rather than ending the process
 // at once, so that the game can leave its loop and shut down in order; a second request ends it
 // at once.

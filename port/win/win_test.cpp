@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <atomic>
@@ -154,6 +156,39 @@ TEST(Clock, ThreadsThePortDidNotStartWakeAtTheirDeadlines) {
     t.join();
     EXPECT_TRUE(done.load());
     EXPECT_EQ(Clock::NowNs() - start, 100000000ull);
+}
+
+// Under virtual time the game's heap sits at its fixed place however much the process mapped
+// before it (the loader's libraries grow or shrink between runs); where the place is taken the C
+// heap serves; only one block holds the place at a time, and it is free again once released.
+TEST(ProcessHeap, TheFixedPlaceHoldsWhateverWasMappedBefore) {
+    ASSERT_TRUE(Clock::IsVirtual());
+    void* const place = reinterpret_cast<void*>(kWinHeapBase);
+    const size_t size = 3 << 20;
+    for (size_t before : {size_t(0), size_t(4096), size_t(5 << 20)}) {
+        void* other = before ? mmap(nullptr, before, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                             : nullptr;
+        ASSERT_NE(other, MAP_FAILED);
+        char* heap = static_cast<char*>(Win_ReserveHeap(size));
+        EXPECT_EQ(heap, place) << before;
+        char* second = static_cast<char*>(Win_ReserveHeap(4096));
+        ASSERT_NE(second, nullptr);
+        EXPECT_NE(second, place);
+        heap[0] = heap[size - 1] = second[4095] = 1;
+        Win_ReleaseHeap(second);
+        Win_ReleaseHeap(heap);
+        if (other) munmap(other, before);
+    }
+    // The place taken by something else: the block comes from elsewhere and is whole.
+    void* blocker = mmap(place, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_EQ(blocker, place);
+    char* heap = static_cast<char*>(Win_ReserveHeap(size));
+    ASSERT_NE(heap, nullptr);
+    EXPECT_NE(heap, place);
+    heap[0] = heap[size - 1] = 1;
+    Win_ReleaseHeap(heap);
+    munmap(blocker, 4096);
+    EXPECT_EQ(Win_ReserveHeap(0), nullptr);
 }
 
 TEST(System, VersionAndProcessors) {

@@ -8,8 +8,9 @@
 #   ESCALATION: the first chase opens at pursuit level 3 and draws a backup car, placed behind the
 #   player, who outruns it; the next patrol car's chase opens a level higher and a roadblock with
 #   its spike strip goes up ahead; the burst tyres stop the player, who is arrested with the arrest
-#   scene. A second run of it leaves byte-identical logs and frames and the same audit lines. Each
-#   chase draws one kind of help, so the helicopter, which that race does not reach, has a run of
+#   scene. A second run of it, with the system's libraries mapped elsewhere, leaves byte-identical
+#   logs and frames and the same audit lines. Each chase draws one kind of help, so the
+#   helicopter, which that race does not reach, has a run of
 #   its own: on the pursuit road (track 2) SCRIPT stops after the first speed trap and is arrested
 #   at a level-3 chase's roadblock with its spike strip, and with -helicoptersOnly the helicopter
 #   comes instead and drops its barrels on the player.
@@ -104,7 +105,15 @@ if(ENDING STREQUAL "arrest")
            "AI::RoadblockLocation::assignSpikestripToRoadblock:: assigned spikestrip [0-9]+ to location"
            "AI::RacerBase::checkSpikeStrips\\(\\): entity 0 ran over spike strip [0-9]+, tyre [0-3] burst"
            ${arrest})
+  # The second run with one more library loaded ahead of the game: the loader then maps
+  # everything a few pages lower, which must not move the game's own objects (the log prints
+  # where the helicopter's barrels are). The address sanitizer's runtime must otherwise come first.
+  set(ENV{LD_PRELOAD} libBrokenLocale.so.1)
+  set(asan "$ENV{ASAN_OPTIONS}")
+  set(ENV{ASAN_OPTIONS} "${asan}:verify_asan_link_order=0")
   pursuit(second -difficulty hard -aicars 2)
+  unset(ENV{LD_PRELOAD})
+  set(ENV{ASAN_OPTIONS} "${asan}")
   demo_race_same_runs(first second)
   # On the pursuit road with the demo police file the stopping script meets a roadblock with its
   # spike strip and is arrested; with -helicoptersOnly the helicopter comes instead.
