@@ -12,9 +12,9 @@
 #   opened when the player runs into a patrol car, comes at level 5 with the helicopter, which
 #   drops its barrels on the player, whom the police bring to a stand and arrest with the arrest
 #   scene. A second run of it leaves byte-identical logs and frames and the same audit lines. On
-#   the pursuit road (track 2) SCRIPT stops after the first speed trap and is
-#   arrested at a level-3 chase's roadblock with its spike strip, and with -helicoptersOnly the
-#   helicopter comes instead and drops its barrels on the player.
+#   the pursuit road (track 2) SCRIPT stops after the first speed trap and is arrested at a
+#   level-3 chase's roadblock with its spike strip, and with -helicoptersOnly the helicopter comes
+#   instead and drops its barrels on the player.
 # escape (medium): the chase opens at pursuit level 2 and calls a backup car, placed behind the
 #   player, who outruns the police until the escape countdown runs out ("Arrest Eluded") and
 #   drives on to the finish and the race's end.
