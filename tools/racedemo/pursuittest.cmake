@@ -7,13 +7,15 @@
 # arrest (hard): one race on the long pursuit road (track 3) with the escalation script
 #   ESCALATION: the first chase opens at pursuit level 3 and draws a backup car, placed behind the
 #   player, who outruns it; the next patrol car's chase opens a level higher and a roadblock with
-#   its spike strip goes up ahead; the burst tyres stop the player, who is arrested with the arrest
-#   scene. A second run of it, with the system's libraries mapped elsewhere, leaves byte-identical
-#   logs and frames and the same audit lines. Each chase draws one kind of help, so the
-#   helicopter, which that race does not reach, has a run of
-#   its own: on the pursuit road (track 2) SCRIPT stops after the first speed trap and is arrested
-#   at a level-3 chase's roadblock with its spike strip, and with -helicoptersOnly the helicopter
-#   comes instead and drops its barrels on the player.
+#   its spike strip goes up ahead, which the player crashes through past the strip, and the
+#   escape countdown runs out; a third chase, at level 4 again, is outrun too, and the fourth,
+#   opened when the player runs into a patrol car, comes at level 5 with the helicopter, which
+#   drops its barrels on the player, whom the police bring to a stand and arrest with the arrest
+#   scene. A second run of it, with the system's libraries mapped elsewhere, leaves
+#   byte-identical logs and frames and the same audit lines. On the pursuit road (track 2)
+#   SCRIPT stops after the first speed trap and is arrested at a level-3 chase's roadblock with
+#   its spike strip, and with -helicoptersOnly the helicopter comes instead and drops its barrels
+#   on the player.
 # escape (medium): the chase opens at pursuit level 2 and calls a backup car, placed behind the
 #   player, who outruns the police until the escape countdown runs out ("Arrest Eluded") and
 #   drives on to the finish and the race's end.
@@ -78,18 +80,19 @@ if(ENDING STREQUAL "arrest")
              "AI::CopDispatcher: starting arrest animation sequence"
              "RACEMANAGER: Informed by AI of 0'sArrest"
              "FE::RunRace end: racer 0")
-  # The police file of this race: shorter escape countdowns at levels 3 to 5, so that the long
-  # road holds two chases of the player with their escapes and grace periods.
+  # The police file of this race: short escape countdowns, so that the long road holds four
+  # chases of the player with their escapes and grace periods.
   set(defs ${DIR}/data/AI/AIChaseDefs.ini)
   file(READ ${defs} chasedefs)
   string(REPLACE "pursuitLevel_3_Duration=45" "pursuitLevel_3_Duration=22" text "${chasedefs}")
-  string(REPLACE "pursuitLevel_4_Duration=45" "pursuitLevel_4_Duration=19" text "${text}")
+  string(REPLACE "pursuitLevel_4_Duration=45" "pursuitLevel_4_Duration=10" text "${text}")
   string(REPLACE "pursuitLevel_5_Duration=45" "pursuitLevel_5_Duration=19" text "${text}")
   file(WRITE ${defs} "${text}")
   set(course -track 3 -laps 1)
   set(ENV{TZ2_INPUT_SCRIPT} ${ESCALATION})
   set(ENV{TZ2_RACE_STEPS} ${ESCALATION_STEPS})
   set(backup "AI::CopDispatcher::placeBackupCops\\(\\): entity [0-9]+ placed 200 m behind entity 0")
+  set(player_trap "AIcop\\[[0-9]+\\]: speed trap! entity 0\\[CLIENT\\]")
   pursuit(first -difficulty hard -aicars 2)
   in_order(first "${log}" ${trap}
            "AI::CopDispatcher::joinChase\\(\\): skill level 2: chase 0 -> pursuit level 3"
@@ -97,13 +100,22 @@ if(ENDING STREQUAL "arrest")
            "AI::CopDispatcher::joinChase\\(\\): chase started, pursuit level 3"
            "${backup}"
            "RACEMANAGER: Informed by AI of Arrest Eluded. Intensity: 3"
-           "AIcop\\[[0-9]+\\]: speed trap! entity 0\\[CLIENT\\]"
+           "${player_trap}"
            "AI::CopDispatcher::joinChase\\(\\): skill level 2: chase 1 -> pursuit level 4"
            "AI::CopDispatcher::joinChase\\(\\): chase started, pursuit level 4, chose strategy 2"
            "RoadblockLocationManager::allocateLocation\\(\\): got location"
            "AI::RoadblockLocation::assignCopToRoadblock\\(\\): assigned cop 1000[0-9][0-9] to location"
            "AI::RoadblockLocation::assignSpikestripToRoadblock:: assigned spikestrip [0-9]+ to location"
-           "AI::RacerBase::checkSpikeStrips\\(\\): entity 0 ran over spike strip [0-9]+, tyre [0-3] burst"
+           "RACEMANAGER: Informed by AI of Arrest Eluded. Intensity: 4"
+           "${player_trap}"
+           "AI::CopDispatcher::joinChase\\(\\): chase started, pursuit level 4"
+           "RACEMANAGER: Informed by AI of Arrest Eluded. Intensity: 4"
+           "CopDispatcher::joinChase\\(\\): cop [0-9]+ requested to join chase with CLIENT"
+           "AI::CopDispatcher::joinChase\\(\\): skill level 2: chase 3 -> pursuit level 5"
+           "AI::CopDispatcher::joinChase\\(\\): chase started, pursuit level 5, chose strategy 0"
+           "AI::CopDispatcher::manageHelicopter\\(\\): helicopter joins the chase of perp 0"
+           "AI::CopDispatcher::manageHelicopter\\(\\): helicopter sent after perp 0"
+           "AI::Helicopter::dropProjectiles\\(\\): barrel [0-9]+ dropped [0-9.]+ m above perp 0"
            ${arrest})
   # The second run with one more library loaded ahead of the game: the loader then maps
   # everything a few pages lower, which must not move the game's own objects (the log prints
