@@ -691,7 +691,38 @@ bool Collide_BoxContacts(Newton* a, Newton* b) {
     return separated;
 }
 
+namespace {
+
+// True when no point of box `from` can test inside box `in`: along one of `in`'s axes the whole
+// of `from` lies beyond `in`'s half dimension by more than the rounding of the sampled points.
+// Worked in double; anything it cannot prove (NaN included) is left to the sampling.
+bool ClearOf(const Newton* in, const Newton* from) {
+    double scale = 1.0;
+    for (int i = 0; i < 3; ++i)
+        scale += std::fabs(double(in->position[i])) + std::fabs(double(from->position[i])) +
+                 std::fabs(double(from->halfDim[i]));
+    const double margin = 1e-5 * scale;
+    double d[3];
+    for (int i = 0; i < 3; ++i) d[i] = double(from->position[i]) - double(in->position[i]);
+    for (int i = 0; i < 3; ++i) {
+        const float* ai = Axis(in, i);
+        double centre = d[0] * ai[0] + d[1] * ai[1] + d[2] * ai[2];
+        double reach = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const float* bk = Axis(from, k);
+            reach += std::fabs(double(from->halfDim[k])) *
+                     std::fabs(double(bk[0]) * ai[0] + double(bk[1]) * ai[1] + double(bk[2]) * ai[2]);
+        }
+        if (std::fabs(centre) - reach - std::fabs(double(in->halfDim[i])) > margin) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int Collide_SampleBoxes(Newton* a, Newton* b) {
+    // Most pairs near enough to look at do not touch: 140 points tested for nothing.
+    if (ClearOf(a, b) && ClearOf(b, a)) return 0;
     for (const auto& f : kFaces)
         if (Collide_TestPointOfBInA(a, b, f[0], f[1], f[2])) return 1;
     for (float f : kGrid)

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "source/game_objects/ai/aisystem.h"
@@ -391,6 +392,44 @@ TEST_F(CollideTest, FaceCentreContactSeparates) {
     EXPECT_LT(b->position[0], -2.3f);
     EXPECT_GT(a->position[0], 0.0f);
     EXPECT_EQ(0, Collide_SampleBoxes(a, b));
+}
+
+// The quick check that skips the sampling of boxes far apart must agree with every point tested
+// one by one, also where a single point just reaches in, far from the origin: B is turned about
+// the axis it comes in along, so that its face centre is the first point to reach A.
+TEST_F(CollideTest, SamplingAgreesWithEachPointAcrossTheTouch) {
+    Newton* a = Box(true, 1.0f, 5000.0f, 20.0f, -3000.0f);
+    Newton* b = Box(true, 0.5f, 0.0f, 20.3f, -3000.2f);
+    const float c = std::cos(0.5f), s = std::sin(0.5f);
+    const float turned[9] = {1.0f, 0.0f, 0.0f, 0.0f, c, s, 0.0f, -s, c};
+    std::memcpy(b->orientMat, turned, sizeof turned);
+    const float grid[4] = {-1.0f, -0.5f, 0.0f, 0.5f};
+    const float faces[6][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}, {0, -1, 0}, {0, 0, -1}};
+    int touching = 0;
+    for (int step = 0; step <= 1200; ++step) {
+        b->position[0] = 5000.6f + 0.001f * float(step);
+        int expected = 0;
+        for (int pass = 0; pass < 4 && !expected; ++pass) {
+            const bool bInA = pass < 2;
+            if (pass % 2 == 0) {
+                for (const auto& f : faces)
+                    if (!expected && (bInA ? Collide_TestPointOfBInA(a, b, f[0], f[1], f[2])
+                                           : Collide_TestPointOfAInB(a, b, f[0], f[1], f[2])))
+                        expected = bInA ? 1 : 2;
+            } else {
+                for (float f : grid)
+                    for (float g : grid)
+                        for (float h : grid)
+                            if (!expected && (bInA ? Collide_TestGridPointOfBInA(a, b, f, g, h)
+                                                   : Collide_TestGridPointOfAInB(a, b, f, g, h)))
+                                expected = bInA ? 3 : 4;
+            }
+        }
+        touching += expected != 0;
+        ASSERT_EQ(expected, Collide_SampleBoxes(a, b)) << "at x " << b->position[0];
+    }
+    EXPECT_GT(touching, 0);
+    EXPECT_LT(touching, 1201);
 }
 
 TEST_F(CollideTest, HeldBodyDoesNotMove) {
