@@ -2060,9 +2060,13 @@ struct PlaneFit {
     double x0, y0, dx1, dy1, dx2, dy2, det;
     PlaneFit(double px0, double py0, double px1, double py1, double px2, double py2)
         : x0(px0), y0(py0), dx1(px1 - px0), dy1(py1 - py0), dx2(px2 - px0), dy2(py2 - py0), det(dx1 * dy2 - dx2 * dy1) {}
+    // The two slopes side by side in one register: one division for both, the same arithmetic.
     void operator()(double a0, double a1, double a2, float* out) const {
-        double ga = ((a1 - a0) * dy2 - (a2 - a0) * dy1) / det;
-        double gb = ((a2 - a0) * dx1 - (a1 - a0) * dx2) / det;
+        const double d1 = a1 - a0, d2 = a2 - a0;
+        const __m128d g = _mm_div_pd(_mm_sub_pd(_mm_mul_pd(_mm_setr_pd(d1, d2), _mm_setr_pd(dy2, dx1)),
+                                                _mm_mul_pd(_mm_setr_pd(d2, d1), _mm_setr_pd(dy1, dx2))),
+                                     _mm_set1_pd(det));
+        const double ga = _mm_cvtsd_f64(g), gb = _mm_cvtsd_f64(_mm_unpackhi_pd(g, g));
         out[0] = (float)ga;
         out[1] = (float)gb;
         out[2] = (float)(a0 - ga * x0 - gb * y0);

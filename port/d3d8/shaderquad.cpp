@@ -6,6 +6,8 @@
 #include <cstring>
 
 #define QUAD_INLINE inline __attribute__((always_inline))
+// The loops over a register's four components unroll, so that they stay in registers.
+#define QUAD_UNROLL _Pragma("GCC unroll 4")
 
 namespace {
 
@@ -41,6 +43,7 @@ QUAD_INLINE __m128 holdTo(__m128 v, __m128 lo, __m128 hi) {
 template <bool Plain = false, bool Direct = false>
 QUAD_INLINE void store(R& r, const D3D8ShaderDst& d, const __m128* res) {
     const __m128 lo = _mm_set1_ps(d.saturate ? 0.0f : -1.0f), hi = one();
+    QUAD_UNROLL
     for (int k = 0; k < 4; ++k) {
         if (!Direct && !(d.mask & (1 << k))) continue;
         __m128 v = res[k];
@@ -62,7 +65,7 @@ QUAD_INLINE __m128 dot3(const __m128* a, const __m128* b) {
 template <int Op, bool Plain, bool Direct = false>
 void arith(const D3D8QuadOp& q, R& r) {
     const D3D8ShaderOp& op = q.op;
-    __m128 res[4];
+    __m128 res[4] = {};  // components the mask leaves out are not stored
     auto src = [&](int i, int k) __attribute__((always_inline)) { return source<Plain, Direct>(r, op.src[i], k); };
     if (Op == D3DSIO_DP3) {
         __m128 a[3], b[3];
@@ -74,6 +77,7 @@ void arith(const D3D8QuadOp& q, R& r) {
         store<Plain, Direct>(r, op.dst, res);
         return;
     }
+    QUAD_UNROLL
     for (int k = 0; k < 4; ++k) {
         if (!Direct && !(op.dst.mask & (1 << k))) continue;
         const __m128 a = src(0, k);
