@@ -275,6 +275,7 @@ struct Pipe {
     int need[kMaxVary];
     int needCount;
     bool fixedNeed;  // `need` is the list Needed fixes for the draw's stage count and fog
+    bool psFixedNeed = false;  // ... or, under a pixel program, the list it fixes for two coordinate sets
     // Of those, the ones plain spans copy out per pixel: not the diffuse, nor the coordinates
     // of quad-sampled stages.
     int pixelNeed[kMaxVary];
@@ -857,21 +858,26 @@ struct QuadRow {
 };
 
 // The values the quad paths work out: those `need` lists, or, in a plain copy made for draws that
-// read only the diffuse, the fog factor when fog is on and each stage's u and v (Fixed), that
+// read only the diffuse, the fog factor when fog is on and each stage's u and v (Fixed 1), that
 // list as the copy is made, so that the loops over it unroll with every value's place known.
-template <int Stages, int Fog, bool Fixed>
+// Fixed 2 is the like list of a pixel program that reads u and v of coordinate sets 0 and 1
+// (kPsFixedSets) and nothing else.
+constexpr int kPsFixedSets = 2;
+template <int Stages, int Fog, int Fixed>
 struct Needed {
-    static PIXEL_INLINE int count(const Pipe& p) { return Fixed ? 4 + Fog + 2 * Stages : p.needCount; }
+    static PIXEL_INLINE int count(const Pipe& p) {
+        return Fixed == 1 ? 4 + Fog + 2 * Stages : Fixed == 2 ? 4 + Fog + 2 * kPsFixedSets : p.needCount;
+    }
     static PIXEL_INLINE int at(const Pipe& p, int i) {
         if (!Fixed) return p.need[i];
         if (i < 4) return V_DIFFUSE + i;
         if (Fog && i == 4) return V_FOG;
-        return V_TEX + 3 * ((i - 4 - Fog) >> 1) + ((i - 4 - Fog) & 1);
+        return V_TEX + (Fixed == 2 ? 4 : 3) * ((i - 4 - Fog) >> 1) + ((i - 4 - Fog) & 1);
     }
 };
 #define NEEDED_UNROLL _Pragma("GCC unroll 8")
 
-template <int Stages = 0, int Fog = 0, bool Fixed = false>
+template <int Stages = 0, int Fog = 0, int Fixed = 0>
 PIXEL_INLINE void quadPlanes(const Pipe& p, int stageCount, const Tri& t, QuadPlanes& out) {
     using N = Needed<Stages, Fog, Fixed>;
     for (int k = 0; k < 3; ++k) {
@@ -902,7 +908,7 @@ PIXEL_INLINE void quadPlanes(const Pipe& p, int stageCount, const Tri& t, QuadPl
 }
 
 // The planes' values at rows fy, a row a pixel.
-template <int Stages = 0, int Fog = 0, bool Fixed = false>
+template <int Stages = 0, int Fog = 0, int Fixed = 0>
 PIXEL_INLINE void quadRow(const Pipe& p, const QuadPlanes& t, __m128 fy, QuadRow& out) {
     using N = Needed<Stages, Fog, Fixed>;
     out.z = _mm_add_ps(_mm_mul_ps(t.z[1], fy), t.z[2]);
@@ -949,7 +955,7 @@ PIXEL_INLINE __m128 quadRho(const QuadPlanes& t, int s, __m128 u, __m128 v, __m1
 }
 
 // The values of four pixels at columns fx of the rows in r.
-template <int Stages = 0, int Fog = 0, bool Fixed = false>
+template <int Stages = 0, int Fog = 0, int Fixed = 0>
 PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const QuadPlanes& t, const QuadRow& r, __m128 fx, Quad& q) {
     using N = Needed<Stages, Fog, Fixed>;
     _mm_store_ps(q.z, _mm_add_ps(_mm_mul_ps(t.z[0], fx), r.z));
@@ -1486,7 +1492,7 @@ struct PackedPixels {
 };
 
 // Shades and writes the n pixels waiting in `pk` (the draw writes every pixel it shades as it is).
-template <int Stages, int Fog, bool Fixed, bool Ps>
+template <int Stages, int Fog, int Fixed, bool Ps>
 PIXEL_INLINE void shadePacked(const Pipe& p, int stageCount, int fog, const QuadPlanes& t, D3D8QuadRun* run,
                               PackedPixels& pk) {
     for (int i = pk.n; i < 4; ++i) {  // the lanes left over repeat the first pixel
@@ -1524,7 +1530,7 @@ PIXEL_INLINE void unreadValues(float* v) {
 // (Stages, Fog, Blend, and Fixed for the values they read, see Needed); the others take the
 // general copy, Plain false. Pixel programs on such targets run four pixels at once in the plain
 // copies with Ps set (and no stages).
-template <bool Plain, int Stages, int Fog, bool Blend, bool Fixed, bool Ps>
+template <bool Plain, int Stages, int Fog, bool Blend, int Fixed, bool Ps>
 PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* planes, Quad* quad, PackedPixels* packed,
                             D3D8QuadRun* run, int y, int xl, int xr) {
     const int stageCount = Plain ? Stages : p.stageCount;
@@ -1713,7 +1719,7 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
 }
 
 void drawSpan(const Pipe& p, const Tri& t, int y, int xl, int xr) {
-    drawSpanT<false, 0, 0, false, false, false>(p, t, nullptr, nullptr, nullptr, nullptr, y, xl, xr);
+    drawSpanT<false, 0, 0, false, 0, false>(p, t, nullptr, nullptr, nullptr, nullptr, y, xl, xr);
 }
 
 inline int64_t floorDiv(int64_t a, int64_t b) {
@@ -1728,7 +1734,7 @@ inline int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
 
 // The triangle's pixels inside the rectangle [x0, x1] x [y0, y1], a span at a time; the plain
 // copies set up the triangle's planes as vectors first.
-template <bool Plain, int Stages, int Fog, bool Blend, bool Fixed, bool Ps = false>
+template <bool Plain, int Stages, int Fog, bool Blend, int Fixed, bool Ps = false>
 void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
     const int yStart = std::max(t.minY, y0), yEnd = std::min(t.maxY, y1);
     if (yStart > yEnd) return;
@@ -1793,21 +1799,33 @@ void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
         g.stepR = t.B[e] - g.stepQ * g.d;
     }
     const int64_t left = std::max(t.minX, x0), right = std::min(t.maxX, x1);
-    for (int y = yStart; y <= yEnd; ++y) {
-        int64_t lo = std::max(left, -edges[0].q), hi = std::min(right, edges[lefts].q);
-        if (lefts == 2) lo = std::max(lo, -edges[1].q);
-        if (sides == 3 && lefts == 1) hi = std::min(hi, edges[2].q);
-        if (sides == 2 && edges[2].q < 0) hi = lo - 1;
-        for (Edge& g : edges) {
-            g.q += g.stepQ;
-            g.r += g.stepR;
-            if (g.r >= g.d) {
-                g.r -= g.d;
-                ++g.q;
+    // The spans of a run of rows first, in a loop of their own that keeps the edges in registers
+    // (around the span code they live on the stack), then the rows' pixels.
+    constexpr int kSpanRows = 64;
+    int spanLo[kSpanRows], spanHi[kSpanRows];
+    for (int yRun = yStart; yRun <= yEnd; yRun += kSpanRows) {
+        const int rows = std::min(kSpanRows, yEnd - yRun + 1);
+        for (int i = 0; i < rows; ++i) {
+            int64_t lo = std::max(left, -edges[0].q), hi = std::min(right, edges[lefts].q);
+            if (lefts == 2) lo = std::max(lo, -edges[1].q);
+            if (sides == 3 && lefts == 1) hi = std::min(hi, edges[2].q);
+            if (sides == 2 && edges[2].q < 0) hi = lo - 1;
+            for (Edge& g : edges) {
+                g.q += g.stepQ;
+                g.r += g.stepR;
+                if (g.r >= g.d) {
+                    g.r -= g.d;
+                    ++g.q;
+                }
             }
+            // Within [left, right] when not empty.
+            spanLo[i] = lo <= hi ? (int)lo : 1;
+            spanHi[i] = lo <= hi ? (int)hi : 0;
         }
-        if (lo <= hi)
-            drawSpanT<Plain, Stages, Fog, Blend, Fixed, Ps>(p, t, &planes, &quad, packed, &run, y, (int)lo, (int)hi);
+        for (int i = 0; i < rows; ++i)
+            if (spanLo[i] <= spanHi[i])
+                drawSpanT<Plain, Stages, Fog, Blend, Fixed, Ps>(p, t, &planes, &quad, packed, &run, yRun + i, spanLo[i],
+                                                                spanHi[i]);
     }
     if (packed && packed->n) shadePacked<Stages, Fog, Fixed, Ps>(p, Stages, Fog, planes, &run, *packed);
 }
@@ -1816,7 +1834,7 @@ void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
 using TriFn = void (*)(const Pipe&, const Tri&, int, int, int, int);
 template <int Stages, int Fog, bool Blend>
 constexpr TriFn plainTri(bool fixed) {
-    return fixed ? drawTriT<true, Stages, Fog, Blend, true> : drawTriT<true, Stages, Fog, Blend, false>;
+    return fixed ? drawTriT<true, Stages, Fog, Blend, 1> : drawTriT<true, Stages, Fog, Blend, 0>;
 }
 #define PLAIN_TRIS(fixed)                                                                                          \
     {{{plainTri<0, 0, false>(fixed), plainTri<0, 0, true>(fixed)}, {plainTri<0, 1, false>(fixed), plainTri<0, 1, true>(fixed)}}, \
@@ -1825,21 +1843,24 @@ constexpr TriFn plainTri(bool fixed) {
 constexpr TriFn kPlainTris[2][3][2][2] = {PLAIN_TRIS(false), PLAIN_TRIS(true)};
 #undef PLAIN_TRIS
 
-// Pixel programs by fog and blending.
-constexpr TriFn kPsTris[2][2] = {{drawTriT<true, 0, 0, false, false, true>, drawTriT<true, 0, 0, true, false, true>},
-                                 {drawTriT<true, 0, 1, false, false, true>, drawTriT<true, 0, 1, true, false, true>}};
+// Pixel programs by the values they read (psFixedNeed), fog and blending.
+constexpr TriFn kPsTris[2][2][2] = {
+    {{drawTriT<true, 0, 0, false, 0, true>, drawTriT<true, 0, 0, true, 0, true>},
+     {drawTriT<true, 0, 1, false, 0, true>, drawTriT<true, 0, 1, true, 0, true>}},
+    {{drawTriT<true, 0, 0, false, 2, true>, drawTriT<true, 0, 0, true, 2, true>},
+     {drawTriT<true, 0, 1, false, 2, true>, drawTriT<true, 0, 1, true, 2, true>}}};
 
 extern bool gGeneralSpansOnly;
 
 TriFn chooseTri(const Pipe& p) {
     if (p.ps) {
         const bool quads = !gGeneralSpansOnly && p.rt32 && !p.stencil && p.writeMask == 0xF && p.fog != 2;
-        return quads ? kPsTris[p.fog][p.blend ? 1 : 0] : drawTriT<false, 0, 0, false, false>;
+        return quads ? kPsTris[p.psFixedNeed ? 1 : 0][p.fog][p.blend ? 1 : 0] : drawTriT<false, 0, 0, false, 0>;
     }
     bool plain = !gGeneralSpansOnly && !p.ps && p.rt32 && !p.stencil && p.writeMask == 0xF && p.stageCount <= 2 &&
                  p.fog != 2;
     return plain ? kPlainTris[p.fixedNeed ? 1 : 0][p.stageCount][p.fog][p.blend ? 1 : 0]
-                 : drawTriT<false, 0, 0, false, false>;
+                 : drawTriT<false, 0, 0, false, 0>;
 }
 
 // ---- worker threads -------------------------------------------------------------------------
@@ -2039,9 +2060,13 @@ struct PlaneFit {
     double x0, y0, dx1, dy1, dx2, dy2, det;
     PlaneFit(double px0, double py0, double px1, double py1, double px2, double py2)
         : x0(px0), y0(py0), dx1(px1 - px0), dy1(py1 - py0), dx2(px2 - px0), dy2(py2 - py0), det(dx1 * dy2 - dx2 * dy1) {}
+    // The two slopes side by side in one register: one division for both, the same arithmetic.
     void operator()(double a0, double a1, double a2, float* out) const {
-        double ga = ((a1 - a0) * dy2 - (a2 - a0) * dy1) / det;
-        double gb = ((a2 - a0) * dx1 - (a1 - a0) * dx2) / det;
+        const double d1 = a1 - a0, d2 = a2 - a0;
+        const __m128d g = _mm_div_pd(_mm_sub_pd(_mm_mul_pd(_mm_setr_pd(d1, d2), _mm_setr_pd(dy2, dx1)),
+                                                _mm_mul_pd(_mm_setr_pd(d2, d1), _mm_setr_pd(dy1, dx2))),
+                                     _mm_set1_pd(det));
+        const double ga = _mm_cvtsd_f64(g), gb = _mm_cvtsd_f64(_mm_unpackhi_pd(g, g));
         out[0] = (float)ga;
         out[1] = (float)gb;
         out[2] = (float)(a0 - ga * x0 - gb * y0);
@@ -2465,6 +2490,10 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
         for (int st = 0; st < 4; ++st)
             for (int k = 0; k < 4; ++k)
                 if (p.ps->coordsRead[st] & (1u << k)) p.need[p.needCount++] = V_TEX + 4 * st + k;
+        const bool fog = p.fog == 1;
+        p.psFixedNeed = p.needCount == (fog ? Needed<0, 1, 2>::count(p) : Needed<0, 0, 2>::count(p));
+        for (int i = 0; i < p.needCount && p.psFixedNeed; ++i)
+            p.psFixedNeed = p.need[i] == (fog ? Needed<0, 1, 2>::at(p, i) : Needed<0, 0, 2>::at(p, i));
         p.varyCount = V_TEX + 16;
         p.quadShaded = true;  // for the copies that run the program on four pixels
         return true;

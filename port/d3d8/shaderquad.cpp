@@ -6,6 +6,8 @@
 #include <cstring>
 
 #define QUAD_INLINE inline __attribute__((always_inline))
+// The loops over a register's four components unroll, so that they stay in registers.
+#define QUAD_UNROLL _Pragma("GCC unroll 4")
 
 namespace {
 
@@ -14,10 +16,11 @@ using R = D3D8QuadRun;
 QUAD_INLINE __m128 one() { return _mm_set1_ps(1.0f); }
 QUAD_INLINE __m128 negate(__m128 x) { return _mm_xor_ps(x, _mm_set1_ps(-0.0f)); }
 
-// Component k of a source parameter: the swizzled register with its modifier (Plain: none).
-template <bool Plain = false>
+// Component k of a source parameter: the swizzled register with its modifier (Plain: none;
+// Direct: not swizzled either).
+template <bool Plain = false, bool Direct = false>
 QUAD_INLINE __m128 source(const R& r, const D3D8ShaderSrc& s, int k) {
-    const __m128 x = r.r[s.reg][s.swizzle[k]];
+    const __m128 x = r.r[s.reg][Direct ? k : s.swizzle[k]];
     if (Plain) return x;
     switch (s.modifier) {
         case D3DSPSM_NEG: return negate(x);
@@ -35,12 +38,14 @@ QUAD_INLINE __m128 holdTo(__m128 v, __m128 lo, __m128 hi) {
     return _mm_and_ps(_mm_cmpord_ps(v, v), _mm_max_ps(lo, _mm_min_ps(hi, v)));
 }
 
-// The written components of res, scaled (unless Plain) and held to the range.
-template <bool Plain = false>
+// The written components of res, scaled (unless Plain) and held to the range. Direct: all four
+// written.
+template <bool Plain = false, bool Direct = false>
 QUAD_INLINE void store(R& r, const D3D8ShaderDst& d, const __m128* res) {
     const __m128 lo = _mm_set1_ps(d.saturate ? 0.0f : -1.0f), hi = one();
+    QUAD_UNROLL
     for (int k = 0; k < 4; ++k) {
-        if (!(d.mask & (1 << k))) continue;
+        if (!Direct && !(d.mask & (1 << k))) continue;
         __m128 v = res[k];
         if (!Plain && d.shift > 0)
             v = _mm_mul_ps(v, _mm_set1_ps((float)(1 << d.shift)));
@@ -55,43 +60,44 @@ QUAD_INLINE __m128 dot3(const __m128* a, const __m128* b) {
 }
 
 // ---- arithmetic -------------------------------------------------------------------------------
-// Plain: no source modifiers and no result scale, the common case.
-template <int Op, bool Plain>
+// Plain: no source modifiers and no result scale, the common case. Direct (Plain as well): no
+// swizzles and all four components written, so the loops unroll with every register's place known.
+template <int Op, bool Plain, bool Direct = false>
 void arith(const D3D8QuadOp& q, R& r) {
     const D3D8ShaderOp& op = q.op;
-    __m128 res[4];
+    __m128 res[4] = {};  // components the mask leaves out are not stored
+    auto src = [&](int i, int k) __attribute__((always_inline)) { return source<Plain, Direct>(r, op.src[i], k); };
     if (Op == D3DSIO_DP3) {
         __m128 a[3], b[3];
         for (int k = 0; k < 3; ++k) {
-            a[k] = source<Plain>(r, op.src[0], k);
-            b[k] = source<Plain>(r, op.src[1], k);
+            a[k] = src(0, k);
+            b[k] = src(1, k);
         }
         res[0] = res[1] = res[2] = res[3] = dot3(a, b);
-        store<Plain>(r, op.dst, res);
+        store<Plain, Direct>(r, op.dst, res);
         return;
     }
+    QUAD_UNROLL
     for (int k = 0; k < 4; ++k) {
-        if (!(op.dst.mask & (1 << k))) continue;
-        const __m128 a = source<Plain>(r, op.src[0], k);
+        if (!Direct && !(op.dst.mask & (1 << k))) continue;
+        const __m128 a = src(0, k);
         switch (Op) {
             case D3DSIO_MOV: res[k] = a; break;
-            case D3DSIO_ADD: res[k] = _mm_add_ps(a, source<Plain>(r, op.src[1], k)); break;
-            case D3DSIO_SUB: res[k] = _mm_sub_ps(a, source<Plain>(r, op.src[1], k)); break;
-            case D3DSIO_MUL: res[k] = _mm_mul_ps(a, source<Plain>(r, op.src[1], k)); break;
-            case D3DSIO_MAD: res[k] = _mm_add_ps(_mm_mul_ps(a, source<Plain>(r, op.src[1], k)), source<Plain>(r, op.src[2], k)); break;
+            case D3DSIO_ADD: res[k] = _mm_add_ps(a, src(1, k)); break;
+            case D3DSIO_SUB: res[k] = _mm_sub_ps(a, src(1, k)); break;
+            case D3DSIO_MUL: res[k] = _mm_mul_ps(a, src(1, k)); break;
+            case D3DSIO_MAD: res[k] = _mm_add_ps(_mm_mul_ps(a, src(1, k)), src(2, k)); break;
             case D3DSIO_LRP:
-                res[k] = _mm_add_ps(_mm_mul_ps(a, source<Plain>(r, op.src[1], k)),
-                                    _mm_mul_ps(_mm_sub_ps(one(), a), source<Plain>(r, op.src[2], k)));
+                res[k] = _mm_add_ps(_mm_mul_ps(a, src(1, k)), _mm_mul_ps(_mm_sub_ps(one(), a), src(2, k)));
                 break;
             default: {  // CND
                 const __m128 pick = _mm_cmpgt_ps(a, _mm_set1_ps(0.5f));
-                res[k] = _mm_or_ps(_mm_and_ps(pick, source<Plain>(r, op.src[1], k)),
-                                   _mm_andnot_ps(pick, source<Plain>(r, op.src[2], k)));
+                res[k] = _mm_or_ps(_mm_and_ps(pick, src(1, k)), _mm_andnot_ps(pick, src(2, k)));
                 break;
             }
         }
     }
-    store<Plain>(r, op.dst, res);
+    store<Plain, Direct>(r, op.dst, res);
 }
 
 // The second half of a co-issued pair that reads what the first writes: the first wrote the
@@ -182,17 +188,17 @@ void texm3x3(const D3D8QuadOp& q, R& r) {
 // ---- translation ------------------------------------------------------------------------------
 using Run = void (*)(const D3D8QuadOp&, R&);
 
-template <bool Plain>
+template <bool Plain, bool Direct = false>
 Run arithRunT(DWORD opcode) {
     switch (opcode) {
-        case D3DSIO_MOV: return arith<D3DSIO_MOV, Plain>;
-        case D3DSIO_ADD: return arith<D3DSIO_ADD, Plain>;
-        case D3DSIO_SUB: return arith<D3DSIO_SUB, Plain>;
-        case D3DSIO_MUL: return arith<D3DSIO_MUL, Plain>;
-        case D3DSIO_MAD: return arith<D3DSIO_MAD, Plain>;
-        case D3DSIO_LRP: return arith<D3DSIO_LRP, Plain>;
-        case D3DSIO_DP3: return arith<D3DSIO_DP3, Plain>;
-        default: return arith<D3DSIO_CND, Plain>;
+        case D3DSIO_MOV: return arith<D3DSIO_MOV, Plain, Direct>;
+        case D3DSIO_ADD: return arith<D3DSIO_ADD, Plain, Direct>;
+        case D3DSIO_SUB: return arith<D3DSIO_SUB, Plain, Direct>;
+        case D3DSIO_MUL: return arith<D3DSIO_MUL, Plain, Direct>;
+        case D3DSIO_MAD: return arith<D3DSIO_MAD, Plain, Direct>;
+        case D3DSIO_LRP: return arith<D3DSIO_LRP, Plain, Direct>;
+        case D3DSIO_DP3: return arith<D3DSIO_DP3, Plain, Direct>;
+        default: return arith<D3DSIO_CND, Plain, Direct>;
     }
 }
 
@@ -200,7 +206,13 @@ int arithSources(DWORD opcode);
 
 Run arithRun(const D3D8ShaderOp& op) {
     bool plain = op.dst.shift == 0;
-    for (int i = 0; i < arithSources(op.opcode); ++i) plain = plain && op.src[i].modifier == D3DSPSM_NONE;
+    bool direct = op.dst.mask == 0xF;
+    for (int i = 0; i < arithSources(op.opcode); ++i) {
+        const D3D8ShaderSrc& s = op.src[i];
+        plain = plain && s.modifier == D3DSPSM_NONE;
+        for (int k = 0; k < 4; ++k) direct = direct && s.swizzle[k] == k;
+    }
+    if (plain && direct) return arithRunT<true, true>(op.opcode);
     return plain ? arithRunT<true>(op.opcode) : arithRunT<false>(op.opcode);
 }
 
