@@ -3,11 +3,8 @@
 # program runs the probe's chain test there. Nothing leaves the namespaces.
 # -DBUILD=<build dir> -DTESTS=<game_test> -DDIR=<scratch folder>
 # Without user and network namespaces (some containers forbid them) the test is skipped.
-execute_process(COMMAND unshare -rn true RESULT_VARIABLE ns OUTPUT_QUIET ERROR_QUIET)
-if(NOT ns EQUAL 0)
-  message("band_chain skipped: no network namespace can be made here")
-  return()
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/netpair.cmake)
+net_namespace_or_skip(band_chain)
 file(REMOVE_RECURSE ${DIR})
 file(MAKE_DIRECTORY ${DIR})
 execute_process(COMMAND unshare -rn ${CMAKE_CURRENT_LIST_DIR}/bandchain.sh ${BUILD}/run32 ${TESTS} ${DIR}
