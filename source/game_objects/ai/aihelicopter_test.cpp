@@ -329,6 +329,34 @@ TEST_F(HelicopterTest, TheFlightModel) {
     EXPECT_NEAR(forward[2], 0.0f, 1e-6f);
 }
 
+// The view draws the objects filed in the grid cells around it.
+bool FiledWhereItIs(Boom* boom) {
+    float at[3];
+    boom->GetPosition(at);
+    for (BaseObj* o = StaticRefs_GetCellOfPoint(at)->First(); o; o = o->Next())
+        if (o == boom) return true;
+    return false;
+}
+
+TEST_F(HelicopterTest, ItsPartsAreFiledInTheGridWhereTheyFly) {
+    AI::Helicopter* h = Build();
+    h->setEnabled(true);
+    // Cells are 50 m: a flight from the parking place 400 m out leaves its cell far behind.
+    const float far[3] = {400, 30, -400};
+    h->placeAt(far);
+    Boom* parts[] = {h->getBodyBoom(), h->getMainRotor(), h->getTailRotor()};
+    // An even step leaves them where they were filed: the game refiles on odd steps only.
+    if ((AI::Now() & 1) != 0) Ticks(1);
+    h->simulate();
+    StaticRefs_RefileMoved();
+    for (Boom* part : parts) EXPECT_FALSE(FiledWhereItIs(part));
+    // The odd step's refile puts each where it is.
+    Ticks(1);
+    h->simulate();
+    StaticRefs_RefileMoved();
+    for (Boom* part : parts) EXPECT_TRUE(FiledWhereItIs(part));
+}
+
 TEST_F(HelicopterTest, AMaximumSpeedOfZeroHovers) {
     // "maxspeed" that was no number.
     AI::HelicopterProto proto(0.0f);

@@ -10,6 +10,7 @@
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/prop/boom.h"
 #include "source/game_objects/track/bworldsim.h"
+#include "source/game_objects/track/staticrefs.h"
 #include "source/utilities/audio/audioclc.h"
 #include "source/utilities/debug/ssassert.h"
 #include "vexl/transform.h"
@@ -155,6 +156,10 @@ void Helicopter::simulate() {
     if ((Now() & 1) != 0) {
         for (Boom* rotor : {m_mainRotor, m_tailRotor})
             if (Newton* n = rotor ? rotor->GetNewton() : nullptr) Newton::SetVisible(n, true);
+        // Never active, so no boom update refiles them; the view draws the grid cells near it.
+        // Odd steps only: their object update refiles them before the frame is drawn.
+        for (Boom* boom : {m_body, m_mainRotor, m_tailRotor})
+            if (boom) StaticRefs_MarkMoved(boom);
         AudioClc_SetHelicopter(body->position, body->linearVel);
         refreshGroundHeight(body);
     }
