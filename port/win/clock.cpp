@@ -1,6 +1,7 @@
 #include "port/win/clock.h"
 
 #include <sched.h>
+#include <semaphore.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <time.h>
@@ -8,8 +9,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,14 +29,19 @@ struct Thread {
     bool follower = false;  // its deadlines do not move the clock
     bool waiting = false;
     bool queued = false;  // registered and woken, in line for its turn
-    bool woken = false;   // may go on (a registered thread: its turn has come)
+    // May go on (a registered thread: its turn has come). Set under the clock's lock, read by the
+    // thread without it, so that a woken thread goes on without waiting for the lock again.
+    std::atomic<bool> woken{false};
     bool heldReported = false;
     const void* object = nullptr;
     const char* what = "";
     uint64_t deadline = UINT64_MAX;
     uint64_t runningSince = 0;  // real time
-    std::condition_variable cv;
+    sem_t wake;  // posted after woken is set; a stale post only makes the thread look again
     std::atomic<int> wakeUpsInFlight{0};  // wake-ups granted and not yet sent: the record stays
+
+    Thread() { sem_init(&wake, 0, 0); }
+    ~Thread() { sem_destroy(&wake); }
 };
 
 namespace {
@@ -145,7 +151,9 @@ void Unstick() {  // gLock held
 
 void Grant(Thread* t) {  // gLock held
     t->queued = false;
-    t->woken = true;
+    t->object = nullptr;
+    t->deadline = UINT64_MAX;
+    t->woken.store(true, std::memory_order_release);
     t->runningSince = RealNs();
     t->wakeUpsInFlight.fetch_add(1, std::memory_order_relaxed);
     gWakeUps.push_back(t);
@@ -153,18 +161,22 @@ void Grant(Thread* t) {  // gLock held
 
 // Sends the wake-ups granted so far, with the lock let go; relock: l is held again on return.
 // They go out in batches held on the stack: a list a thread kept would be freed as the thread
-// ends, perhaps by another allocator than the one that gave it its memory.
+// ends, perhaps by another allocator than the one that gave it its memory. Once the last batch
+// is out the lock is not taken again unless asked for, so that the woken thread never finds it
+// held; wake-ups granted meanwhile are sent by whoever granted them.
 void SendWakeUps(std::unique_lock<std::mutex>& l, bool relock) {
     while (!gWakeUps.empty()) {
         Thread* sending[16];
         const size_t n = std::min(gWakeUps.size(), sizeof sending / sizeof *sending);
         std::copy_n(gWakeUps.begin(), n, sending);
         gWakeUps.erase(gWakeUps.begin(), gWakeUps.begin() + std::ptrdiff_t(n));
+        const bool last = gWakeUps.empty();
         l.unlock();
         for (size_t i = 0; i < n; ++i) {
-            sending[i]->cv.notify_one();
+            sem_post(&sending[i]->wake);
             sending[i]->wakeUpsInFlight.fetch_sub(1, std::memory_order_release);
         }
+        if (last && !relock) return;
         l.lock();
     }
     if (!relock) l.unlock();
@@ -266,27 +278,44 @@ void Watch(Thread* self) {  // gLock held
 
 void BeginWaitLocked(Thread* self, const void* object, const char* what, uint64_t deadline) {
     self->waiting = true;
-    self->woken = false;
+    self->woken.store(false, std::memory_order_relaxed);
     self->object = object;
     self->what = what;
     self->deadline = deadline;
     Schedule();
 }
 
+// Waits for the thread's turn with the clock's lock let go (and not held on return): the
+// thread that granted it does not hand the lock over as well.
 void BlockLocked(Thread* self, std::unique_lock<std::mutex>& l) {
-    SendWakeUps(l, true);
-    while (!self->woken) {
+    SendWakeUps(l, false);
+    while (!self->woken.load(std::memory_order_acquire)) {
         if (!IsVirtual()) {  // switched to real time meanwhile
-            self->waiting = false;
-            self->queued = false;
-            gReady.erase(std::remove(gReady.begin(), gReady.end(), self), gReady.end());
+            l.lock();
+            if (!self->woken.load(std::memory_order_relaxed)) {
+                self->waiting = false;
+                self->queued = false;
+                self->object = nullptr;
+                self->deadline = UINT64_MAX;
+                gReady.erase(std::remove(gReady.begin(), gReady.end(), self), gReady.end());
+            }
+            l.unlock();
             break;
         }
-        if (self->cv.wait_for(l, std::chrono::milliseconds(100)) == std::cv_status::timeout) Watch(self);
+        timespec until;
+        clock_gettime(CLOCK_MONOTONIC, &until);
+        until.tv_nsec += 100000000;
+        if (until.tv_nsec >= 1000000000) {
+            until.tv_nsec -= 1000000000;
+            ++until.tv_sec;
+        }
+        if (sem_clockwait(&self->wake, CLOCK_MONOTONIC, &until) != 0 && errno == ETIMEDOUT) {
+            l.lock();
+            Watch(self);
+            l.unlock();
+        }
     }
-    self->woken = false;
-    self->object = nullptr;
-    self->deadline = UINT64_MAX;
+    self->woken.store(false, std::memory_order_relaxed);
 }
 
 }  // namespace
@@ -306,7 +335,7 @@ bool IsVirtual() {
 void SetVirtual(bool on) {
     gVirtual.store(on ? 1 : 0);
     std::lock_guard<std::mutex> l(gLock);
-    for (Thread* t : gThreads) t->cv.notify_one();
+    for (Thread* t : gThreads) sem_post(&t->wake);
 }
 
 uint64_t NowNs() { return IsVirtual() ? gVirtualNow.load() : RealNs(); }
@@ -368,9 +397,11 @@ void SetReports(uint32_t ms, ReportHook hook) {
     gReportHook = hook;
 }
 
+// The turn it grants is sent by Block, once the caller has let go of the object's lock that the
+// woken thread may want first.
 void BeginWait(const void* object, const char* what, uint64_t deadline) {
     Thread* self = Self();
-    Locked l;
+    std::lock_guard<std::mutex> l(gLock);
     BeginWaitLocked(self, object, what, deadline);
 }
 
@@ -399,8 +430,8 @@ void WaitUntilNs(uint64_t deadline) {
         }
     }
     Thread* self = Self();
-    std::unique_lock<std::mutex> l(gLock);
     while (IsVirtual() && gVirtualNow.load() < deadline) {
+        std::unique_lock<std::mutex> l(gLock);
         BeginWaitLocked(self, nullptr, "sleep", deadline);
         BlockLocked(self, l);
     }
