@@ -1810,13 +1810,12 @@ void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
             if (lefts == 2) lo = std::max(lo, -edges[1].q);
             if (sides == 3 && lefts == 1) hi = std::min(hi, edges[2].q);
             if (sides == 2 && edges[2].q < 0) hi = lo - 1;
+            // Without a branch: whether a remainder carries follows no pattern.
             for (Edge& g : edges) {
-                g.q += g.stepQ;
                 g.r += g.stepR;
-                if (g.r >= g.d) {
-                    g.r -= g.d;
-                    ++g.q;
-                }
+                const int64_t carry = g.r >= g.d ? 1 : 0;
+                g.r -= g.d & -carry;
+                g.q += g.stepQ + carry;
             }
             // Within [left, right] when not empty.
             spanLo[i] = lo <= hi ? (int)lo : 1;
