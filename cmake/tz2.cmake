@@ -1,6 +1,58 @@
 # Build helpers shared by every library of the tree.
 include_guard(GLOBAL)
 
+# The test sources' own code builds without optimisation: they are the larger part of the tree
+# and their compile time is nearly all the optimiser's. The code they test keeps the game's flags.
+# Files of one folder compile together in units of TZ2_TEST_BATCH (1: each alone), as most of a
+# test file's time goes to the test framework's headers. A unit includes its files by their path
+# below the source root, so the compiler cache hits across checkouts.
+set(TZ2_TEST_BATCH 8 CACHE STRING "test sources of one folder compiled as one unit")
+function(tz2_test_units name tests_var out_var)
+  set(units)
+  set(groups)
+  foreach(f ${${tests_var}})
+    get_filename_component(d ${f} DIRECTORY)
+    string(MAKE_C_IDENTIFIER "${d}" key)
+    if(NOT DEFINED _files_${key})
+      list(APPEND groups ${key})
+      set(_dir_${key} ${d})
+    endif()
+    list(APPEND _files_${key} ${f})
+  endforeach()
+  foreach(key ${groups})
+    set(fs ${_files_${key}})
+    list(LENGTH fs n)
+    if(TZ2_TEST_BATCH LESS_EQUAL 1 OR n EQUAL 1)
+      list(APPEND units ${fs})
+      continue()
+    endif()
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${_dir_${key}})
+    string(MAKE_C_IDENTIFIER "${rel}" stem)
+    set(i 0)
+    set(part 0)
+    set(content "")
+    foreach(f ${fs})
+      file(RELATIVE_PATH r ${PROJECT_SOURCE_DIR} ${f})
+      string(APPEND content "#include \"${r}\"\n")
+      math(EXPR i "${i} + 1")
+      math(EXPR left "${n} - ${i}")
+      math(EXPR full "${i} % ${TZ2_TEST_BATCH}")
+      if(full EQUAL 0 OR left EQUAL 0)
+        set(unit ${CMAKE_BINARY_DIR}/test_units/${name}/${stem}_${part}.cpp)
+        file(CONFIGURE OUTPUT ${unit} CONTENT "${content}" @ONLY)
+        list(APPEND units ${unit})
+        set(content "")
+        math(EXPR part "${part} + 1")
+      endif()
+    endforeach()
+    # Listed beside their units, not compiled alone.
+    set_source_files_properties(${fs} PROPERTIES HEADER_FILE_ONLY ON)
+    list(APPEND units ${fs})
+  endforeach()
+  set_source_files_properties(${units} PROPERTIES COMPILE_OPTIONS -O0)
+  set(${out_var} ${units} PARENT_SCOPE)
+endfunction()
+
 # Every module's sources are added to its library; every *_test.cpp beside them goes
 # into the one test binary of that library, so link time stays low.
 # Folders are scanned with their sub-folders; files matching EXCLUDE (a regex) are left out.
@@ -32,7 +84,8 @@ function(tz2_library)
     target_link_libraries(${A_NAME} INTERFACE ${A_LIBS})
   endif()
   if(tests)
-    add_executable(${A_NAME}_test ${tests})
+    tz2_test_units(${A_NAME} tests units)
+    add_executable(${A_NAME}_test ${units})
     target_link_libraries(${A_NAME}_test PRIVATE ${A_NAME} tz2_testmain)
     # Only failures are printed, so a failing run's report shows what failed.
     add_test(NAME ${A_NAME} COMMAND ${A_NAME}_test --gtest_brief=1)
@@ -45,4 +98,16 @@ function(tz2_library)
       ENVIRONMENT "TZ2_HEADLESS=1;TZ2_VIRTUAL_TIME=1;TZ2_ROOT=${CMAKE_BINARY_DIR}/testroot/${A_NAME}"
       FIXTURES_REQUIRED ${A_NAME}_root TIMEOUT 3600)
   endif()
+endfunction()
+
+# The longest tests start first, so that on few processors none is left running alone at the
+# end; ctest's own timings take over once it has run the suite in that build.
+#   tz2_test_costs(test:seconds ...) for tests of the calling folder
+function(tz2_test_costs)
+  foreach(c ${ARGN})
+    string(REPLACE ":" ";" c ${c})
+    list(GET c 0 name)
+    list(GET c 1 seconds)
+    set_tests_properties(${name} PROPERTIES COST ${seconds})
+  endforeach()
 endfunction()

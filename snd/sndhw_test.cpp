@@ -12,7 +12,7 @@
 #include "snd/testsupport.h"
 #include "tools/datakit/lib/sndbank.h"
 
-namespace {
+namespace sndhw_test {
 
 SNDDS_STATE& D = SNDDS_state;
 constexpr int32_t kSoftware = 4;
@@ -347,4 +347,4 @@ TEST_F(SndHwTest, CaptureHandsOutWholeBlocksInOrder) {
     EXPECT_EQ(SNDCAP_close(), 0);
 }
 
-}  // namespace
+}  // namespace sndhw_test

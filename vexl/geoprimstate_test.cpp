@@ -19,7 +19,7 @@
 
 using namespace vexltest;
 
-namespace {
+namespace geoprimstate_test {
 
 typedef std::vector<std::pair<uint32_t, uint32_t>> States;
 
@@ -322,4 +322,4 @@ TEST_F(GeoPrimTest, StatesOfALoadedFileAreBuiltFromTheirTexts) {
     Vexl::GeoPrimState::DestroyFromText(first, 0);
 }
 
-}  // namespace
+}  // namespace geoprimstate_test

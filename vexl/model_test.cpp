@@ -35,7 +35,7 @@ using Vexl::ModelPart;
 using Vexl::ModelVariable;
 using Vexl::RenderMethod;
 
-namespace {
+namespace model_test {
 
 uint32_t W(const void* p) { return (uint32_t)(uintptr_t)p; }
 
@@ -388,9 +388,9 @@ TEST_F(ModelTest, AModelMadeInCodeDrawsOneShownGroup) {
     EXPECT_EQ(DrawnIds(), (std::vector<int>{0}));
 }
 
-}  // namespace
+}  // namespace model_test
 
-namespace {
+namespace model_test {
 
 // Models written by the data tool and loaded through the library's loader.
 class ModelFileTest : public ModelTest {
@@ -513,9 +513,9 @@ TEST_F(ModelFileTest, ChildrenTexturesAndMorphFieldsComeThroughTheFile) {
     EXPECT_EQ(base[1], 1.0f);
 }
 
-}  // namespace
+}  // namespace model_test
 
-namespace {
+namespace model_test {
 
 // A window of 64 x 48 with one perspective view looking down -z from z = 3.
 // A model symbol whose section ends before the record does is left unbuilt: building it would
@@ -1131,4 +1131,4 @@ TEST_F(ModelFrameTest, ShapeBanksAndBindingsReachTheTexturesOfTheSlotInUse) {
         for (Vexl::TAR* t : row) t->~TAR();
 }
 
-}  // namespace
+}  // namespace model_test

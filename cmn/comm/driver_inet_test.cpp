@@ -14,7 +14,7 @@
 #include "cmn/comm/connection_tcp.h"
 #include "cmn/comm/connection_udp.h"
 
-namespace {
+namespace driver_inet_test {
 
 using namespace TARNCOMM;
 using commtest::CommTest;
@@ -403,4 +403,4 @@ TEST_F(InetManualTest, SeventyConnectionsTakeTwoReadinessCalls) {
     COMM_update();
 }
 
-}  // namespace
+}  // namespace driver_inet_test

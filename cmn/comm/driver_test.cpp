@@ -6,7 +6,7 @@
 
 #include "cmn/comm/commtestkit.h"
 
-namespace {
+namespace driver_test {
 
 using namespace TARNCOMM;
 using commtest::CommTest;
@@ -261,4 +261,4 @@ TEST_F(CommTest, UpdateInModeOneTouchesNoDriver) {
     EXPECT_TRUE(driver->Kinds().empty());
 }
 
-}  // namespace
+}  // namespace driver_test

@@ -13,7 +13,7 @@
 #include "cmn/tarn/print.h"
 #include "tools/datakit/lib/mad.h"
 
-namespace {
+namespace dosk_mad_codec_test {
 
 using datakit::Bytes;
 using datakit::MadFrame;
@@ -294,4 +294,4 @@ TEST_F(MadCodecTest, DamagedMoviesGiveNoFrameOrStayInside) {
     EXPECT_NE(gPrinted.find("Assertion Failed: 0\n"), std::string::npos) << gPrinted;
 }
 
-}  // namespace
+}  // namespace dosk_mad_codec_test

@@ -8,7 +8,7 @@
 
 #include "cmn/tarn/print.h"
 
-namespace {
+namespace memstd_test {
 
 std::string gReports;
 void capture(const char*, const char* text) { gReports += text; }
@@ -225,4 +225,4 @@ TEST_F(MemTest, ValidAddress) {
     EXPECT_FALSE(MEMSYS_validaddress(reinterpret_cast<const void*>(&MEMSYS_validaddress), 4, 0));  // code is not writable
 }
 
-}  // namespace
+}  // namespace memstd_test

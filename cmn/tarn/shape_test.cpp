@@ -14,7 +14,7 @@
 #include "tools/datakit/lib/pack.h"
 #include "tools/datakit/lib/shape.h"
 
-namespace {
+namespace shape_test {
 
 std::string gReports;
 void Capture(const char*, const char* text) { gReports += text; }
@@ -546,9 +546,9 @@ TEST_F(ShapeTest, PixelAddresses) {
     EXPECT_EQ(SHAPE_getpixeladdress(shp, 1, 1, 0), rec + 32 + 12);
 }
 
-}  // namespace
+}  // namespace shape_test
 
-namespace {
+namespace shape_test {
 
 struct ShapeLoadTest : filetestkit::FileSystemTest {
     void WriteBytes(const std::string& name, const datakit::Bytes& b) { Write(name, std::string(b.begin(), b.end())); }
@@ -584,8 +584,6 @@ TEST_F(ShapeLoadTest, LoadsPlainAndPackedBanksAndRefusesTheRest) {
     EXPECT_EQ(filetestkit::Printed(), "");  // quiet
 }
 
-}  // namespace
-
 TEST_F(ShapeTest, RecordsAtAnOddOffsetReadAsAtAnEvenOne) {
     auto p = Def("pal", FSH_P_8, 4, 4);
     p.clutType = SHP_CLUT8888;
@@ -611,3 +609,5 @@ TEST_F(ShapeTest, RecordsAtAnOddOffsetReadAsAtAnEvenOne) {
     EXPECT_EQ(reinterpret_cast<const uint8_t*>(clut) - odd.data(),
               reinterpret_cast<const uint8_t*>(SHAPE_findclut(SHAPE_pointer(bank.data(), 0))) - bank.data() + 1);
 }
+
+}  // namespace shape_test

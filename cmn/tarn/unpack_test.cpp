@@ -10,7 +10,7 @@
 #include "cmn/tarn/print.h"
 #include "tools/datakit/lib/pack.h"
 
-namespace {
+namespace unpack_test {
 
 using datakit::Bytes;
 
@@ -197,4 +197,4 @@ TEST_F(UnpackTest, PackerOutputRoundTrips) {
     EXPECT_EQ(gPrinted, "");
 }
 
-}  // namespace
+}  // namespace unpack_test

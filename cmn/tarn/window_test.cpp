@@ -10,7 +10,7 @@
 #include "cmn/tarn/print.h"
 #include "cmn/tarn/sys.h"
 
-namespace {
+namespace window_test {
 
 std::string gReports, gChannel;
 void Capture(const char*, const char* text) { gReports += text; }
@@ -132,4 +132,4 @@ TEST_F(WindowTest, CurrentWindowBookkeepingAndTheRetiredCalls) {
               "### use the graph driver instead\n");
 }
 
-}  // namespace
+}  // namespace window_test

@@ -18,7 +18,7 @@
 #include "pc/tarn/winmain.h"
 #include "port/win/win.h"
 
-namespace {
+namespace input_test {
 
 std::vector<std::string> gReports;
 void Capture(const char*, const char* text) { gReports.push_back(text); }
@@ -457,4 +457,4 @@ TEST_F(Input, KeySourcesWaitAndFlush) {
     close(fds[1]);
 }
 
-}  // namespace
+}  // namespace input_test

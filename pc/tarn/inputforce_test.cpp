@@ -14,7 +14,7 @@
 #include "pc/tarn/winmain.h"
 #include "port/win/win.h"
 
-namespace {
+namespace inputforce_test {
 
 std::vector<std::string> gReports;  // SYS_printf
 std::vector<std::string> gTrace;    // channel 8
@@ -626,4 +626,4 @@ TEST_F(Force, LostDevicesAreAcquiredAgainOnce) {
     EXPECT_TRUE(gReports.empty());
 }
 
-}  // namespace
+}  // namespace inputforce_test

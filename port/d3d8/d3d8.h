@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "port/win/hresult.h"
 #include "port/win/win.h"
 
 typedef int32_t HRESULT;
@@ -25,12 +26,9 @@ typedef uint32_t D3DCOLOR;
 // ---- result codes ---------------------------------------------------------------------------
 enum : HRESULT {
     D3D_OK = 0,
-    S_OK = 0,
-    E_FAIL = (HRESULT)0x80004005u,
     E_NOTIMPL = (HRESULT)0x80004001u,
     E_NOINTERFACE = (HRESULT)0x80004002u,
     E_OUTOFMEMORY = (HRESULT)0x8007000Eu,
-    E_INVALIDARG = (HRESULT)0x80070057u,
     D3DERR_WRONGTEXTUREFORMAT = (HRESULT)0x88760818u,
     D3DERR_UNSUPPORTEDCOLOROPERATION = (HRESULT)0x88760819u,
     D3DERR_UNSUPPORTEDCOLORARG = (HRESULT)0x8876081Au,

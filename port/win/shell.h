@@ -6,14 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "port/win/hresult.h"
 #include "port/win/win.h"
 
-typedef LONG HRESULT;
-enum : LONG {
-    S_OK = 0,
-    E_FAIL = LONG(0x80004005u),
-    E_INVALIDARG = LONG(0x80070057u),
-};
 enum : int {
     CSIDL_PERSONAL = 0x0005,      // the user's documents
     CSIDL_FLAG_CREATE = 0x8000,   // create the folder when missing

@@ -17,7 +17,7 @@
 using namespace vexltest;
 using namespace VexlAnim;
 
-namespace {
+namespace framedelta_test {
 
 struct Placed {
     explicit Placed(const datakit::AnimChannel& c) : words((c.data.size() + 3) / 4 + 1) {
@@ -232,4 +232,4 @@ TEST_F(FrameDeltaTest, BankChannelsLoadAndOutOfFileRecordsAreRefused) {
     }
 }
 
-}  // namespace
+}  // namespace framedelta_test

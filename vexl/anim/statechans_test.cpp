@@ -16,7 +16,7 @@ using VexlAnim::FnSignatureChan;
 using VexlAnim::FnStateChan;
 using VexlAnim::SQT;
 
-namespace {
+namespace statechans_test {
 
 // A channel's data in aligned memory.
 struct Placed {
@@ -184,4 +184,4 @@ TEST_F(SignatureChanTest, ABadCodeIsReportedAndStays) {
     EXPECT_EQ(pose[0].mTrans[0], 1.0f);
 }
 
-}  // namespace
+}  // namespace statechans_test

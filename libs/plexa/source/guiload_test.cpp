@@ -9,7 +9,7 @@
 #include "pc/tarn/filetestkit.h"
 #include "tools/datakit/lib/guilayout.h"
 
-namespace {
+namespace guiload_test {
 
 std::string gTrace;  // "b" begins and "e" ends, each followed by the object's name
 
@@ -194,4 +194,4 @@ TEST_F(GuiLoadTest, LoadingMembersAgainDropsTheFirstHooks) {
     GUI_Destroy(object);
 }
 
-}  // namespace
+}  // namespace guiload_test

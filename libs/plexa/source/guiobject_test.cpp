@@ -4,7 +4,7 @@
 #include "libs/plexa/include/gui/gui.h"
 #include "libs/plexa/source/guitest.h"
 
-namespace {
+namespace guiobject_test {
 
 class Box : public GUI {
 public:
@@ -202,4 +202,4 @@ TEST_F(GuiTreeTest, ThePoolSharesNamesAndReleasesThemAtZero) {
     GUI_PoolRelease(&foreign);  // reported through the platform assertion, then ignored
 }
 
-}  // namespace
+}  // namespace guiobject_test

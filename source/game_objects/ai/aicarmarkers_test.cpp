@@ -25,7 +25,7 @@
 #include "source/utilities/render_util/renderobject.h"
 #include "vexl/geoprimstate.h"
 
-namespace {
+namespace aicarmarkers_test {
 
 struct Driver : AI::CarBase {
     int getType() const override { return AI::kRacer; }
@@ -313,4 +313,4 @@ TEST_F(CarMarkersTest, TheNetworkDrawsItsPathsInTheirColours) {
     EXPECT_EQ(count(AI::DebugColour(0, 0, 255)), 3);
 }
 
-}  // namespace
+}  // namespace aicarmarkers_test

@@ -29,7 +29,7 @@
 #include "tools/datakit/lib/aidata.h"
 #include "tools/datakit/lib/aipaths.h"
 
-namespace {
+namespace aicatchup_test {
 
 using namespace AI;
 
@@ -529,4 +529,4 @@ TEST_F(BranchTest, TrackOverridesByPathName) {
     }
 }
 
-}  // namespace
+}  // namespace aicatchup_test

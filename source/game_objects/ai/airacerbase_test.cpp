@@ -25,7 +25,7 @@
 #include "tests/support/workdir.h"
 #include "tools/datakit/lib/aipaths.h"
 
-namespace {
+namespace airacerbase_test {
 
 struct Racer : AI::RacerBase {
     explicit Racer(int type = AI::kRacer) : RacerBase(nullptr), type(type) {}
@@ -302,4 +302,4 @@ TEST_F(RacerBaseTest, TheRacersSideOfAChase) {
     EXPECT_EQ(r->getLapsCompleted(), -1);
 }
 
-}  // namespace
+}  // namespace airacerbase_test

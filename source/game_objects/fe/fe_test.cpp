@@ -24,7 +24,7 @@
 #include "tools/datakit/lib/big.h"
 #include "tools/datakit/lib/guilayout.h"
 
-namespace {
+namespace fe_test {
 
 void AdvanceTicks(int32_t n) {
     const int32_t target = TIMER_ticks() + n;
@@ -549,7 +549,7 @@ TEST_F(FETest, TheLanguageKeyStepsThroughItsOrderAtMostOnceASecond) {
     rules->SetData(kOptionsHUDSpeedometer, 0);
 }
 
-}  // namespace
+}  // namespace fe_test
 
 // The race's safety net: a record run's length, shortened by a valid step count, and none at all
 // for a game that hosts, whose race interface runs the server's whole cycle.

@@ -22,7 +22,7 @@
 #include "vexl/rendercontext.h"
 #include "vexl/viewport.h"
 
-namespace {
+namespace fedc_test {
 
 const uint32_t kClear = 0xFF3A4D3A;
 const uint32_t kRed = 0xFFFF0000;
@@ -372,4 +372,4 @@ TEST_F(FEDCTest, TheCrashMarkerIsOneBlankInTheSaveFolder) {
     std::fclose(f);
 }
 
-}  // namespace
+}  // namespace fedc_test

@@ -17,7 +17,7 @@
 
 using namespace TextIds;
 
-namespace {
+namespace pageviews_test {
 
 enum { KEY_LEFT = 0xCB, KEY_RIGHT = 0xCD };
 
@@ -210,4 +210,4 @@ TEST_F(PageViewsTest, InTheLayoutEditorTheChallengeViewBuildsAndLabelsNothing) {
     GUI_Destroy(parent);
 }
 
-}  // namespace
+}  // namespace pageviews_test

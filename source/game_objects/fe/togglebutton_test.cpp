@@ -18,7 +18,7 @@
 #include "tests/support/workdir.h"
 #include "tools/datakit/lib/texttable.h"
 
-namespace {
+namespace togglebutton_test {
 
 enum { KEY_ESCAPE = 0x01, KEY_ENTER = 0x1C, KEY_LEFT = 0xCB, KEY_RIGHT = 0xCD };
 
@@ -247,4 +247,4 @@ TEST_F(ToggleButtonTest, LayoutKeysHandlersAndRegistration) {
     EXPECT_STREQ(reg->mBaseName, "GWidget");
 }
 
-}  // namespace
+}  // namespace togglebutton_test

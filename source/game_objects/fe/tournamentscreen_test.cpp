@@ -18,7 +18,7 @@
 
 using namespace TextIds;
 
-namespace {
+namespace tournamentscreen_test {
 
 const char* const kListsIni =
     "[<NUM_PLAYERS>]\nOne=1\nTwo=2\n"
@@ -233,4 +233,4 @@ TEST_F(TournamentScreenTest, LeavingForTheRaceWritesTheSetupOrGoesOnToTheStandin
     EXPECT_TRUE(boxes.empty());
 }
 
-}  // namespace
+}  // namespace tournamentscreen_test

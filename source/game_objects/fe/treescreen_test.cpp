@@ -18,7 +18,7 @@
 
 using namespace TextIds;
 
-namespace {
+namespace treescreen_test {
 
 const char* const kListsIni =
     "[<RACE_TYPE>]\nkTxtSingleRace=0\nkTxtLapKnockout=1\nkTxtTournament=2\nkTxtTIMETRIAL=3\n";
@@ -280,9 +280,9 @@ TEST_F(TreeEventSetupTest, ATournamentEventStoresItsRacesInAFreshTournament) {
     EXPECT_EQ(tournament->GetTraffic(), 2);
 }
 
-}  // namespace
+}  // namespace treescreen_test
 
-namespace {
+namespace treescreen_test {
 
 class TreeScreenKeysTest : public CareerTreeTest {
 protected:
@@ -384,4 +384,4 @@ TEST_F(TreeScreenKeysTest, TheIntroductionShowsOnTheFirstVisitOnly) {
     EXPECT_TRUE(profile->IsChampionshipIntroPending());
 }
 
-}  // namespace
+}  // namespace treescreen_test

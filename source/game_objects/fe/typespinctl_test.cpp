@@ -10,7 +10,7 @@
 #include "source/game_objects/fe/typewriter.h"
 #include "tests/support/workdir.h"
 
-namespace {
+namespace typespinctl_test {
 
 enum { KEY_ENTER = 0x1C, KEY_LEFT = 0xCB, KEY_RIGHT = 0xCD, KEY_UP = 0xC8 };
 
@@ -187,4 +187,4 @@ TEST_F(TypeSpinCtlTest, WithoutATextChildTheControlStillStepsAndWrites) {
     EXPECT_EQ(Field(), 4);
 }
 
-}  // namespace
+}  // namespace typespinctl_test

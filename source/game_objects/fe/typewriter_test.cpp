@@ -5,7 +5,7 @@
 
 #include "libs/plexa/source/guitest.h"
 
-namespace {
+namespace typewriter_test {
 
 enum { KEY_ESCAPE = 1, KEY_ENTER = 28, KEY_LEFT = 203, KEY_RIGHT = 205 };
 
@@ -160,4 +160,4 @@ TEST_F(TypeWriterTest, TheCaretIsAThickUnderlineWhileTheBlinkIsOn) {
     writer.End();
 }
 
-}  // namespace
+}  // namespace typewriter_test

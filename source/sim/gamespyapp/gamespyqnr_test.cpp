@@ -13,7 +13,7 @@
 #include "source/utilities/input/pcdevice.h"
 #include "source/utilities/text/textids.h"
 
-namespace {
+namespace gamespyqnr_test {
 
 std::vector<int> gBoxes;
 bool gEntryDuringBox = false;
@@ -129,4 +129,4 @@ TEST_F(GameSpyQNRTest, TheHostIsToldOnceWhenNobodyAsksWithinThirtySeconds) {
     EXPECT_FALSE(PCDevice_TextEntryActive);
 }
 
-}  // namespace
+}  // namespace gamespyqnr_test

@@ -16,7 +16,7 @@
 #include "source/utilities/file/iniload.h"
 #include "tools/datakit/lib/inifile.h"
 
-namespace {
+namespace audioclcsetup_test {
 
 using audiotest::AudioTest;
 using datakit::IniSection;
@@ -252,4 +252,4 @@ TEST_F(SoundPointTest, AOneShotPointNeverRepeatsItsLastPatch) {
     EXPECT_EQ(seen.size(), 3u);
 }
 
-}  // namespace
+}  // namespace audioclcsetup_test

@@ -9,7 +9,7 @@
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/system_init/argmanager.h"
 
-namespace {
+namespace debugmenus_test {
 
 enum { kUp = 200, kDown = 208, kLeft = 203, kRight = 205, kEnter = 28, kEscape = 1, kTab = 15, kB = 48 };
 
@@ -184,4 +184,4 @@ TEST_F(DebugMenusTest, RenderPages) {
     gTrackGlows = savedGlows;
 }
 
-}  // namespace
+}  // namespace debugmenus_test

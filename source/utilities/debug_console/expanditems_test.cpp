@@ -10,7 +10,7 @@
 #include "source/utilities/debug_console/menusys.h"
 #include "source/utilities/render_util/renderobject.h"
 
-namespace {
+namespace expanditems_test {
 
 enum { kUp = 200, kDown = 208, kLeft = 203, kRight = 205, kEnter = 28, kLeftShift = 42 };
 
@@ -221,4 +221,4 @@ TEST_F(ExpandTest, VectorRowsKeepUnitLengthWhenAsked) {
     sys.Close();
 }
 
-}  // namespace
+}  // namespace expanditems_test

@@ -9,7 +9,7 @@
 #include "source/utilities/input/pcdevice.h"
 #include "source/utilities/render_util/renderobject.h"
 
-namespace {
+namespace profiler_test {
 
 ProfileTimer gA(PROFILE_CATEGORY_AI, "A");
 ProfileTimer gB(PROFILE_CATEGORY_RENDER, "B");
@@ -228,4 +228,4 @@ TEST_F(ProfilerTest, TimerRowsAndTheirBars) {
     }
 }
 
-}  // namespace
+}  // namespace profiler_test

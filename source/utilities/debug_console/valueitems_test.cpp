@@ -8,7 +8,7 @@
 #include "source/utilities/debug_console/commanditems.h"
 #include "source/utilities/debug_console/menusys.h"
 
-namespace {
+namespace valueitems_test {
 
 enum { kUp = 200, kDown = 208, kLeft = 203, kRight = 205, kEnter = 28, kLeftShift = 42, kRightShift = 54, kEnd = 207 };
 
@@ -237,4 +237,4 @@ TEST(DebugMenuCommands, ActionsSpacersLabelsAndSubMenus) {
     sys.Close();
 }
 
-}  // namespace
+}  // namespace valueitems_test

@@ -17,7 +17,7 @@
 #include "source/utilities/input/inputmediator.h"
 #include "source/utilities/input/pcdevice.h"
 
-namespace {
+namespace replay_test {
 
 enum { kKeyLeft = 0xCB, kKeyRight = 0xCD, kKeyA = 0x1E };
 enum { kResultEndReplay = 23 };
@@ -262,4 +262,4 @@ TEST_F(ReplayRaceTest, TheSmallestDifferenceInTheFirstCarsXEndsTheReplay) {
     EXPECT_TRUE(BoxSays("player car is out of synch, end replay!"));
 }
 
-}  // namespace
+}  // namespace replay_test

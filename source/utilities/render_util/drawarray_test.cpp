@@ -11,7 +11,7 @@
 #include "vexl/rendermethod.h"
 #include "vexl/viewport.h"
 
-namespace {
+namespace drawarray_test {
 
 std::vector<uint32_t> gDrawn;  // the vertex count of each draw
 
@@ -88,4 +88,4 @@ TEST_F(DrawArrayTest, NoDrawFlipsWithoutDrawing) {
     EXPECT_EQ(boxes.size(), 1u) << "the separate kinds are not there";
 }
 
-}  // namespace
+}  // namespace drawarray_test

@@ -13,7 +13,7 @@
 #include "vexl/geoprimstate.h"
 #include "vexl/viewport.h"
 
-namespace {
+namespace gouraudarray_test {
 
 struct Drawn {
     uint32_t count;
@@ -145,4 +145,4 @@ TEST_F(GouraudArrayTest, NoStateNoChange) {
     delete a;
 }
 
-}  // namespace
+}  // namespace gouraudarray_test

@@ -23,7 +23,7 @@
 #include "vexl/rendercontext.h"
 #include "vexl/viewport.h"
 
-namespace {
+namespace renderobject_test {
 
 struct Drawn {
     int type;
@@ -352,4 +352,4 @@ TEST_F(RenderObjectListTest, OneRecordTakesTheFirstModelAndShortTablesAreRefused
     EXPECT_EQ(list.GetCount(), 0);
 }
 
-}  // namespace
+}  // namespace renderobject_test
