@@ -93,9 +93,11 @@ function(tz2_library)
     # profile) would otherwise reach the next run's tests.
     add_test(NAME ${A_NAME}_root COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/testroot/${A_NAME})
     set_tests_properties(${A_NAME}_root PROPERTIES FIXTURES_SETUP ${A_NAME}_root)
-    # A test binary that stops making progress ends instead of holding the run.
+    # A test binary that stops making progress ends instead of holding the run. TZ2_RUN32 names
+    # the wrapper that starts a 32-bit program again (a death test's fresh process), through the
+    # emulator where the kernel cannot run it.
     set_tests_properties(${A_NAME} PROPERTIES
-      ENVIRONMENT "TZ2_HEADLESS=1;TZ2_VIRTUAL_TIME=1;TZ2_ROOT=${CMAKE_BINARY_DIR}/testroot/${A_NAME}"
+      ENVIRONMENT "TZ2_HEADLESS=1;TZ2_VIRTUAL_TIME=1;TZ2_ROOT=${CMAKE_BINARY_DIR}/testroot/${A_NAME};TZ2_RUN32=${CMAKE_BINARY_DIR}/run32"
       FIXTURES_REQUIRED ${A_NAME}_root TIMEOUT 3600)
   endif()
 endfunction()
