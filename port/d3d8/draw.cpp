@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -1879,29 +1880,58 @@ public:
             }
             m_job = &fn;
             m_parts = n;
-            m_pending = n - 1;
-            ++m_generation;
+            m_pending.store(n - 1, std::memory_order_relaxed);
+            m_generation.fetch_add(1, std::memory_order_release);
         }
         m_wake.notify_all();
         fn(0);
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_done.wait(lock, [this] { return m_pending == 0; });
-        m_job = nullptr;
+        // The others mostly finish within moments of this thread: waiting for them by spinning
+        // spares the sleep and the wake-up, which cost far more than a draw's parts differ by.
+        if (!Poll([this] { return m_pending.load(std::memory_order_acquire) == 0; })) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_done.wait(lock, [this] { return m_pending.load(std::memory_order_acquire) == 0; });
+        }
     }
 
 private:
+    // Polls `ready` for up to about 100 microseconds; whether it came true.
+    template <typename F>
+    static bool Poll(F&& ready) {
+        if (ready()) return true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+        for (;;) {
+            for (int k = 0; k < 32; ++k) {
+                _mm_pause();
+                if (ready()) return true;
+            }
+            if (std::chrono::steady_clock::now() >= until) return ready();
+        }
+    }
+
     void Loop(int index) {
         uint64_t seen = 0;
-        std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [&] { return m_generation != seen; });
-            seen = m_generation;
-            if (index >= m_parts) continue;
-            const std::function<void(int)>* job = m_job;
-            lock.unlock();
+            // The draws of a frame follow each other closely: a worker that has just finished
+            // polls a while for the next job before it sleeps.
+            if (!Poll([&] { return m_generation.load(std::memory_order_acquire) != seen; })) {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_generation.load(std::memory_order_acquire) != seen; });
+            }
+            const std::function<void(int)>* job;
+            int parts;
+            {
+                // The job and its part count were set under the lock before the generation moved on.
+                std::unique_lock<std::mutex> lock(m_mutex);
+                seen = m_generation.load(std::memory_order_acquire);
+                job = m_job;
+                parts = m_parts;
+            }
+            if (index >= parts) continue;
             (*job)(index);
-            lock.lock();
-            if (--m_pending == 0) m_done.notify_one();
+            if (m_pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                std::lock_guard<std::mutex> lock(m_mutex);  // so the notice cannot slip in before the caller waits
+                m_done.notify_one();
+            }
         }
     }
 
@@ -1909,8 +1939,9 @@ private:
     std::condition_variable m_wake, m_done;
     std::vector<std::thread> m_threads;
     const std::function<void(int)>* m_job = nullptr;
-    int m_parts = 0, m_pending = 0;
-    uint64_t m_generation = 0;
+    int m_parts = 0;
+    std::atomic<int> m_pending{0};
+    std::atomic<uint64_t> m_generation{0};
 };
 
 Workers& workers() {
@@ -2808,18 +2839,23 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
     UINT first = d.minIndex, count = d.numVertices;
     f.verts.resize(count);
     if (count) {
-        // Vertices are independent: big draws share them out.
-        int parts = count >= 2048 ? threads : 1;
-        workers().Run(parts, [&](int part) {
-            UINT from = (UINT)((uint64_t)count * part / parts), to = (UINT)((uint64_t)count * (part + 1) / parts);
-            const uint8_t* data[16];
-            for (int k = 0; k < 16; ++k)
-                data[k] = streamData[k] ? streamData[k] + (size_t)from * streamStride[k] : nullptr;
-            if (vs)
-                D3D8_RunVertexShader(*vs, *decl, s.vertexConstants, data, streamStride, to - from,
-                                     f.verts.data() + from);
-            else
-                D3D8_ProcessVertices(s, layout, data, streamStride, to - from, f.verts.data() + from);
+        // Vertices are independent: big draws share them out in slices that the threads take as
+        // they come, so that a thread that starts late does not hold up the others.
+        const int parts = count >= 2048 ? threads : 1;
+        const int slices = parts > 1 ? 4 * parts : 1;
+        std::atomic<int> nextSlice{0};
+        workers().Run(parts, [&](int) {
+            for (int part; (part = nextSlice.fetch_add(1, std::memory_order_relaxed)) < slices;) {
+                UINT from = (UINT)((uint64_t)count * part / slices), to = (UINT)((uint64_t)count * (part + 1) / slices);
+                const uint8_t* data[16];
+                for (int k = 0; k < 16; ++k)
+                    data[k] = streamData[k] ? streamData[k] + (size_t)from * streamStride[k] : nullptr;
+                if (vs)
+                    D3D8_RunVertexShader(*vs, *decl, s.vertexConstants, data, streamStride, to - from,
+                                         f.verts.data() + from);
+                else
+                    D3D8_ProcessVertices(s, layout, data, streamStride, to - from, f.verts.data() + from);
+            }
         });
     }
     auto vertexAt = [&](UINT k) -> const D3D8Vertex* {
@@ -2865,32 +2901,37 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
             }
             break;
         default: {
-            // Solid triangles are set up in contiguous runs, one per thread, kept in draw order;
-            // wireframe draws lines as it goes and stays on this thread.
-            int parts = f.fill == D3DFILL_WIREFRAME || f.fill == D3DFILL_POINT || n < 1024 ? 1 : threads;
-            f.batchCount = parts;
-            workers().Run(parts, [&](int part) {
-                UINT from = (UINT)((uint64_t)n * part / parts), to = (UINT)((uint64_t)n * (part + 1) / parts);
-                for (UINT k = from; k < to; ++k) {
-                    UINT a, b, c;
-                    if (d.type == D3DPT_TRIANGLELIST) {
-                        a = 3 * k;
-                        b = a + 1;
-                        c = a + 2;
-                    } else if (d.type == D3DPT_TRIANGLESTRIP) {
-                        // Odd triangles swap two vertices to keep the strip's winding.
-                        a = k;
-                        b = k & 1 ? k + 2 : k + 1;
-                        c = k & 1 ? k + 1 : k + 2;
-                    } else {
-                        a = 0;
-                        b = k + 1;
-                        c = k + 2;
+            // Solid triangles are set up in contiguous runs, kept in draw order, that the threads
+            // take as they come (a few per thread, so that one that starts late does not hold up
+            // the others); wireframe draws lines as it goes and stays on this thread.
+            const int parts = f.fill == D3DFILL_WIREFRAME || f.fill == D3DFILL_POINT || n < 1024 ? 1 : threads;
+            const int runs = parts > 1 ? std::min(16, 4 * parts) : 1;
+            f.batchCount = runs;
+            std::atomic<int> nextRun{0};
+            workers().Run(parts, [&](int) {
+                for (int part; (part = nextRun.fetch_add(1, std::memory_order_relaxed)) < runs;) {
+                    UINT from = (UINT)((uint64_t)n * part / runs), to = (UINT)((uint64_t)n * (part + 1) / runs);
+                    for (UINT k = from; k < to; ++k) {
+                        UINT a, b, c;
+                        if (d.type == D3DPT_TRIANGLELIST) {
+                            a = 3 * k;
+                            b = a + 1;
+                            c = a + 2;
+                        } else if (d.type == D3DPT_TRIANGLESTRIP) {
+                            // Odd triangles swap two vertices to keep the strip's winding.
+                            a = k;
+                            b = k & 1 ? k + 2 : k + 1;
+                            c = k & 1 ? k + 1 : k + 2;
+                        } else {
+                            a = 0;
+                            b = k + 1;
+                            c = k + 2;
+                        }
+                        const D3D8Vertex *va = vertexAt(a), *vb = vertexAt(b), *vc = vertexAt(c);
+                        if (va && vb && vc) addTriangle(f, f.batches[part], va, vb, vc);
                     }
-                    const D3D8Vertex *va = vertexAt(a), *vb = vertexAt(b), *vc = vertexAt(c);
-                    if (va && vb && vc) addTriangle(f, f.batches[part], va, vb, vc);
+                    if (parts > 1) binBatch(f.pipe, f.batches[part]);  // while the triangles are at hand
                 }
-                if (parts > 1) binBatch(f.pipe, f.batches[part]);  // while the triangles are at hand
             });
             break;
         }
