@@ -7,6 +7,7 @@
 // to one tile, and each tile sees its triangles in draw order, so the image does not depend on
 // the thread count.
 #include <emmintrin.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -1890,6 +1891,7 @@ public:
             }
             m_job = &fn;
             m_parts = n;
+            m_poll = n <= Processors();
             m_pending.store(n - 1, std::memory_order_relaxed);
             m_generation.fetch_add(1, std::memory_order_release);
         }
@@ -1897,13 +1899,23 @@ public:
         fn(0);
         // The others mostly finish within moments of this thread: waiting for them by spinning
         // spares the sleep and the wake-up, which cost far more than a draw's parts differ by.
-        if (!Poll([this] { return m_pending.load(std::memory_order_acquire) == 0; })) {
+        // With more threads than processors a spinning thread would keep a working one waiting.
+        if (!(m_poll && Poll([this] { return m_pending.load(std::memory_order_acquire) == 0; }))) {
             std::unique_lock<std::mutex> lock(m_mutex);
             m_done.wait(lock, [this] { return m_pending.load(std::memory_order_acquire) == 0; });
         }
     }
 
 private:
+    // The processors this process may run on.
+    static int Processors() {
+        static const int count = [] {
+            cpu_set_t set;
+            return sched_getaffinity(0, sizeof(set), &set) == 0 ? std::max(1, CPU_COUNT(&set)) : 1;
+        }();
+        return count;
+    }
+
     // Polls `ready` for up to about 100 microseconds; whether it came true.
     template <typename F>
     static bool Poll(F&& ready) {
@@ -1923,7 +1935,8 @@ private:
         for (;;) {
             // The draws of a frame follow each other closely: a worker that has just finished
             // polls a while for the next job before it sleeps.
-            if (!Poll([&] { return m_generation.load(std::memory_order_acquire) != seen; })) {
+            if (!(m_poll.load(std::memory_order_relaxed) &&
+                  Poll([&] { return m_generation.load(std::memory_order_acquire) != seen; }))) {
                 std::unique_lock<std::mutex> lock(m_mutex);
                 m_wake.wait(lock, [&] { return m_generation.load(std::memory_order_acquire) != seen; });
             }
@@ -1950,6 +1963,7 @@ private:
     std::vector<std::thread> m_threads;
     const std::function<void(int)>* m_job = nullptr;
     int m_parts = 0;
+    std::atomic<bool> m_poll{false};  // the last job's threads fit the processors: waits poll first
     std::atomic<int> m_pending{0};
     std::atomic<uint64_t> m_generation{0};
 };
