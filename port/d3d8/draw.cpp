@@ -7,9 +7,11 @@
 // to one tile, and each tile sees its triangles in draw order, so the image does not depend on
 // the thread count.
 #include <emmintrin.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
@@ -83,6 +85,7 @@ struct Sampler {
     uint32_t border;
     float lodBias;
     bool wrapPow2;  // wrapping both ways on every level, all sides powers of two: a mask wraps
+    bool opaque = false;  // every texel's alpha is 255 (formats without alpha)
     // When `stepped`, the nearest level for the quads follows from the slope measure rho alone:
     // level k from rho's bits levelSteps[k - 1] on (see setLevelSteps).
     bool stepped = false;
@@ -167,11 +170,12 @@ PIXEL_INLINE __m128 bilinear(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t 
 PIXEL_INLINE __m128 fetch(const Sampler& s, int level, DWORD filter, float u, float v) {
     const int w = s.w[level], h = s.h[level];
     const uint32_t* texels = s.levels[level];
+    const size_t pitch = (size_t)w + 1;  // see D3D8_SurfaceArgb
     float fu = limitCoord(u * (float)w), fv = limitCoord(v * (float)h);
     if (filter != D3DTEXF_LINEAR && filter != D3DTEXF_ANISOTROPIC) {
         bool outside = false;
         int x = address(floorInt(fu), w, s.addrU, &outside), y = address(floorInt(fv), h, s.addrV, &outside);
-        return texelToFloat(outside ? s.border : texels[(size_t)y * w + x]);
+        return texelToFloat(outside ? s.border : texels[(size_t)y * pitch + x]);
     }
     fu -= 0.5f;
     fv -= 0.5f;
@@ -183,8 +187,8 @@ PIXEL_INLINE __m128 fetch(const Sampler& s, int level, DWORD filter, float u, fl
     if (ay > 256) ay = 256;
     uint32_t c00, c10, c01, c11;
     if (s.wrapPow2) {
-        const uint32_t* rowA = texels + (size_t)(y0 & (h - 1)) * w;
-        const uint32_t* rowB = texels + (size_t)((y0 + 1) & (h - 1)) * w;
+        const uint32_t* rowA = texels + (size_t)(y0 & (h - 1)) * pitch;
+        const uint32_t* rowB = texels + (size_t)((y0 + 1) & (h - 1)) * pitch;
         int xa = x0 & (w - 1), xb = (x0 + 1) & (w - 1);
         c00 = rowA[xa];
         c10 = rowA[xb];
@@ -194,8 +198,8 @@ PIXEL_INLINE __m128 fetch(const Sampler& s, int level, DWORD filter, float u, fl
         bool ox0 = false, ox1 = false, oy0 = false, oy1 = false;
         int xa = address(x0, w, s.addrU, &ox0), xb = address(x0 + 1, w, s.addrU, &ox1);
         int ya = address(y0, h, s.addrV, &oy0), yb = address(y0 + 1, h, s.addrV, &oy1);
-        const uint32_t* rowA = texels + (size_t)ya * w;
-        const uint32_t* rowB = texels + (size_t)yb * w;
+        const uint32_t* rowA = texels + (size_t)ya * pitch;
+        const uint32_t* rowB = texels + (size_t)yb * pitch;
         c00 = ox0 || oy0 ? s.border : rowA[xa];
         c10 = ox1 || oy0 ? s.border : rowA[xb];
         c01 = ox0 || oy1 ? s.border : rowB[xa];
@@ -690,59 +694,60 @@ PIXEL_INLINE void texelCorners(__m128 su, __m128 sv, Quad::Texels& out, __m128i&
     }
 }
 
-// quadTexelsAt for four pixels that all read `level`, of size wf x hf (as floats).
-PIXEL_INLINE void quadTexelsOn(const Sampler& s, int level, __m128 wf, __m128 hf, __m128 u, __m128 v,
-                               Quad::Texels& out) {
+// One mip level of a wrapping sampler as the quads address it: its texels, its size as floats
+// and the masks and row shift of its power-of-two sides. A triangle that reads only the top
+// level works these out once.
+struct TexLevel {
+    __m128 wf, hf;
+    __m128i wm, hm, shift;
+    const uint32_t* texels;
+    int width;
+};
+
+PIXEL_INLINE TexLevel texLevel(const Sampler& s, int level) {
+    TexLevel l;
+    l.width = s.w[level];
+    l.texels = s.levels[level];
+    l.wf = _mm_set1_ps((float)s.w[level]);
+    l.hf = _mm_set1_ps((float)s.h[level]);
+    l.wm = _mm_set1_epi32(s.w[level] - 1);
+    l.hm = _mm_set1_epi32(s.h[level] - 1);
+    l.shift = _mm_cvtsi32_si128(__builtin_ctz((unsigned)s.w[level]));  // widths are powers of two
+    return l;
+}
+
+// quadTexelsAt for four pixels that all read level `l`. The level's rows repeat their first
+// texel at the end and its first row follows the last (see D3D8_SurfaceArgb), so each row's
+// two texels of a pixel lie side by side, wrapping or not, and the lower row a row further
+// on: a pixel's four texels come in two loads.
+PIXEL_INLINE void quadTexelsOn(const TexLevel& l, __m128 u, __m128 v, Quad::Texels& out) {
     __m128i x0, y0;
-    texelCorners(_mm_mul_ps(u, wf), _mm_mul_ps(v, hf), out, x0, y0);
-    const int width = s.w[level];
-    const __m128i one = _mm_set1_epi32(1);
-    const __m128i wm = _mm_set1_epi32(width - 1), hm = _mm_set1_epi32(s.h[level] - 1);
-    const __m128i xa = _mm_and_si128(x0, wm), ya = _mm_and_si128(y0, hm);
-    // Widths are powers of two.
-    const __m128i shift = _mm_cvtsi32_si128(__builtin_ctz((unsigned)width));
-    const __m128i rowA = _mm_sll_epi32(ya, shift);
-    const uint32_t* tx = s.levels[level];
-    const __m128i edge = _mm_or_si128(_mm_cmpeq_epi32(xa, wm), _mm_cmpeq_epi32(ya, hm));
-    if (_mm_movemask_epi8(edge) == 0) {
-        // No pixel's square wraps: each row's two texels lie side by side, the lower row a
-        // level's width further on, so a pixel's four texels come in two loads.
-        alignas(16) int32_t i00[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(i00), _mm_add_epi32(rowA, xa));
-        auto pair = [&](int k, int off) __attribute__((always_inline)) {
-            return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tx + i00[k] + off));
-        };
-        const __m128i top01 = _mm_unpacklo_epi32(pair(0, 0), pair(1, 0));  // c00 0 1, c10 0 1
-        const __m128i top23 = _mm_unpacklo_epi32(pair(2, 0), pair(3, 0));
-        const __m128i bottom01 = _mm_unpacklo_epi32(pair(0, width), pair(1, width));
-        const __m128i bottom23 = _mm_unpacklo_epi32(pair(2, width), pair(3, width));
-        out.c00 = _mm_unpacklo_epi64(top01, top23);
-        out.c10 = _mm_unpackhi_epi64(top01, top23);
-        out.c01 = _mm_unpacklo_epi64(bottom01, bottom23);
-        out.c11 = _mm_unpackhi_epi64(bottom01, bottom23);
-        return;
-    }
-    const __m128i xb = _mm_and_si128(_mm_add_epi32(x0, one), wm), yb = _mm_and_si128(_mm_add_epi32(y0, one), hm);
-    const __m128i rowB = _mm_sll_epi32(yb, shift);
-    alignas(16) int32_t i[4][4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(i[0]), _mm_add_epi32(rowA, xa));
-    _mm_store_si128(reinterpret_cast<__m128i*>(i[1]), _mm_add_epi32(rowA, xb));
-    _mm_store_si128(reinterpret_cast<__m128i*>(i[2]), _mm_add_epi32(rowB, xa));
-    _mm_store_si128(reinterpret_cast<__m128i*>(i[3]), _mm_add_epi32(rowB, xb));
-    auto gather = [&](const int32_t* k) __attribute__((always_inline)) {
-        return _mm_setr_epi32((int)tx[k[0]], (int)tx[k[1]], (int)tx[k[2]], (int)tx[k[3]]);
+    texelCorners(_mm_mul_ps(u, l.wf), _mm_mul_ps(v, l.hf), out, x0, y0);
+    const int pitch = l.width + 1;
+    const __m128i xa = _mm_and_si128(x0, l.wm), ya = _mm_and_si128(y0, l.hm);
+    // Row ya starts at ya (width + 1): the width is a power of two.
+    const __m128i rowA = _mm_add_epi32(_mm_sll_epi32(ya, l.shift), ya);
+    const uint32_t* tx = l.texels;
+    alignas(16) int32_t i00[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(i00), _mm_add_epi32(rowA, xa));
+    auto pair = [&](int k, int off) __attribute__((always_inline)) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tx + i00[k] + off));
     };
-    out.c00 = gather(i[0]);
-    out.c10 = gather(i[1]);
-    out.c01 = gather(i[2]);
-    out.c11 = gather(i[3]);
+    const __m128i top01 = _mm_unpacklo_epi32(pair(0, 0), pair(1, 0));  // c00 0 1, c10 0 1
+    const __m128i top23 = _mm_unpacklo_epi32(pair(2, 0), pair(3, 0));
+    const __m128i bottom01 = _mm_unpacklo_epi32(pair(0, pitch), pair(1, pitch));
+    const __m128i bottom23 = _mm_unpacklo_epi32(pair(2, pitch), pair(3, pitch));
+    out.c00 = _mm_unpacklo_epi64(top01, top23);
+    out.c10 = _mm_unpackhi_epi64(top01, top23);
+    out.c01 = _mm_unpacklo_epi64(bottom01, bottom23);
+    out.c11 = _mm_unpackhi_epi64(bottom01, bottom23);
 }
 
 PIXEL_INLINE void quadTexelsAt(const Sampler& s, __m128 u, __m128 v, __m128i level, Quad::Texels& out) {
     // Mostly the four pixels share a level.
     const int first = _mm_cvtsi128_si32(level);
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(level, _mm_shuffle_epi32(level, 0))) == 0xFFFF) {
-        quadTexelsOn(s, first, _mm_set1_ps((float)s.w[first]), _mm_set1_ps((float)s.h[first]), u, v, out);
+        quadTexelsOn(texLevel(s, first), u, v, out);
         return;
     }
     alignas(16) int32_t lv[4];
@@ -755,7 +760,8 @@ PIXEL_INLINE void quadTexelsAt(const Sampler& s, __m128 u, __m128 v, __m128i lev
     const __m128i wm = _mm_sub_epi32(w, one), hm = _mm_sub_epi32(h, one);
     const __m128i xa = _mm_and_si128(x0, wm), ya = _mm_and_si128(y0, hm);
     const __m128i xb = _mm_and_si128(_mm_add_epi32(x0, one), wm), yb = _mm_and_si128(_mm_add_epi32(y0, one), hm);
-    const __m128i rowA = mulLo32(ya, w), rowB = mulLo32(yb, w);
+    const __m128i pitch = _mm_add_epi32(w, one);  // see D3D8_SurfaceArgb
+    const __m128i rowA = mulLo32(ya, pitch), rowB = mulLo32(yb, pitch);
     alignas(16) int32_t i[4][4];
     _mm_store_si128(reinterpret_cast<__m128i*>(i[0]), _mm_add_epi32(rowA, xa));
     _mm_store_si128(reinterpret_cast<__m128i*>(i[1]), _mm_add_epi32(rowA, xb));
@@ -843,6 +849,7 @@ struct QuadPlanes {
     __m128 z[3], iw[3];
     __m128 vary[kMaxVary][3];
     __m128 size[2][2];  // per stage: the top level's width and height
+    TexLevel top[2];  // per stage reading only the top level (TEX_TOP, TEX_FLAT): that level
     uint8_t texMode[2];  // per stage: how quadValues samples it
 };
 
@@ -903,6 +910,8 @@ PIXEL_INLINE void quadPlanes(const Pipe& p, int stageCount, const Tri& t, QuadPl
             else if (st.needLod && !st.projected)
                 mode = TEX_LOD_ONLY;
         }
+        // Without mip levels a flat stage reads the top level too.
+        if (mode == TEX_TOP || mode == TEX_FLAT) out.top[s] = texLevel(st.smp, 0);
         out.texMode[s] = (uint8_t)mode;
     }
 }
@@ -975,11 +984,11 @@ PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const QuadPlanes& t,
         if (mode == TEX_NONE) continue;
         const __m128 u = _mm_load_ps(q.v[V_TEX + 3 * s]), v = _mm_load_ps(q.v[V_TEX + 3 * s + 1]);
         if (mode == TEX_TOP) {
-            quadTexelsOn(st.smp, 0, t.size[s][0], t.size[s][1], u, v, q.tex[s]);
+            quadTexelsOn(t.top[s], u, v, q.tex[s]);
             continue;
         }
         if (mode == TEX_FLAT) {
-            quadTexels(st.smp, u, v, _mm_setzero_ps(), q.tex[s]);
+            quadTexelsOn(t.top[s], u, v, q.tex[s]);
             continue;
         }
         const __m128 rho = quadRho(t, s, u, v, w);
@@ -1241,8 +1250,10 @@ PIXEL_INLINE void op4(DWORD op, const Col4& a1, const Col4& a2, const Col4* in, 
 }
 
 // The bilinear filter of four pixels, as bilinear gives it for each: across in 16-bit integers
-// (two channels a lane, each sum at most 255 x 256), down in floats.
-PIXEL_INLINE void bilinearQuad(const Quad::Texels& tx, Col4& out) {
+// (two channels a lane, each sum at most 255 x 256), down in floats. The weights across and
+// down each add up to 256, so four alphas of 255 always filter to 255 x 65536 before scaling:
+// an opaque sampler's alpha is that constant.
+PIXEL_INLINE void bilinearQuad(const Quad::Texels& tx, Col4& out, bool opaque) {
     const __m128i pairs = _mm_set1_epi32(0x00FF00FF), low = _mm_set1_epi32(0xFFFF);
     const __m128i c00 = tx.c00, c10 = tx.c10, c01 = tx.c01, c11 = tx.c11;
     const __m128i ax = tx.ax, ay = tx.ay, ax0 = _mm_sub_epi32(_mm_set1_epi32(256), ax);
@@ -1265,7 +1276,8 @@ PIXEL_INLINE void bilinearQuad(const Quad::Texels& tx, Col4& out) {
     out.c[0] = down(_mm_srli_epi32(topBR, 16), _mm_srli_epi32(bottomBR, 16));
     out.c[1] = down(_mm_and_si128(topGA, low), _mm_and_si128(bottomGA, low));
     out.c[2] = down(_mm_and_si128(topBR, low), _mm_and_si128(bottomBR, low));
-    out.c[3] = down(_mm_srli_epi32(topGA, 16), _mm_srli_epi32(bottomGA, 16));
+    out.c[3] = opaque ? _mm_mul_ps(_mm_set1_ps(255.0f * 65536.0f), scale)
+                      : down(_mm_srli_epi32(topGA, 16), _mm_srli_epi32(bottomGA, 16));
 }
 
 // A stage operation of simpleStages: the texture (T), the diffuse (D) or the current colour (C)
@@ -1326,7 +1338,7 @@ PIXEL_INLINE Col4 simpleStages(const Pipe& p, int stageCount, const Quad& q) {
     for (int s = 0; s < stageCount; ++s) {
         const Stage& st = p.stages[s];
         if (st.textured && st.usesTexture) {
-            bilinearQuad(q.tex[s], t);
+            bilinearQuad(q.tex[s], t, st.smp.opaque);
         } else {
             PIXEL_UNROLL
             for (int k = 0; k < 4; ++k) t.c[k] = _mm_set1_ps(1.0f);
@@ -1364,7 +1376,7 @@ PIXEL_INLINE Col4 shadeQuad(const Pipe& p, int stageCount, int fog, const Quad& 
     for (int s = 0; s < stageCount; ++s) {
         const Stage& st = p.stages[s];
         if (st.textured && st.usesTexture) {
-            bilinearQuad(q.tex[s], in[IN_TEX]);
+            bilinearQuad(q.tex[s], in[IN_TEX], st.smp.opaque);
         } else {
             PIXEL_UNROLL
             for (int k = 0; k < 4; ++k) in[IN_TEX].c[k] = _mm_set1_ps(1.0f);
@@ -1405,9 +1417,9 @@ void psQuadSample(void* context, int stage, __m128 u, __m128 v, bool direct, __m
     const bool slope = direct && st.needLod;
     if (slope && (x.top >> stage & 1)) {
         Quad::Texels tx;
-        quadTexelsOn(st.smp, 0, _mm_set1_ps((float)st.smp.w[0]), _mm_set1_ps((float)st.smp.h[0]), u, v, tx);
+        quadTexelsOn(texLevel(st.smp, 0), u, v, tx);
         Col4 c;
-        bilinearQuad(tx, c);
+        bilinearQuad(tx, c, st.smp.opaque);
         for (int k = 0; k < 4; ++k) out[k] = c.c[k];
         return;
     }
@@ -1425,7 +1437,7 @@ void psQuadSample(void* context, int stage, __m128 u, __m128 v, bool direct, __m
         else
             quadTexels(st.smp, u, v, lod, tx);
         Col4 c;
-        bilinearQuad(tx, c);
+        bilinearQuad(tx, c, st.smp.opaque);
         for (int k = 0; k < 4; ++k) out[k] = c.c[k];
         return;
     }
@@ -1879,29 +1891,70 @@ public:
             }
             m_job = &fn;
             m_parts = n;
-            m_pending = n - 1;
-            ++m_generation;
+            m_poll = n <= Processors();
+            m_pending.store(n - 1, std::memory_order_relaxed);
+            m_generation.fetch_add(1, std::memory_order_release);
         }
         m_wake.notify_all();
         fn(0);
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_done.wait(lock, [this] { return m_pending == 0; });
-        m_job = nullptr;
+        // The others mostly finish within moments of this thread: waiting for them by spinning
+        // spares the sleep and the wake-up, which cost far more than a draw's parts differ by.
+        // With more threads than processors a spinning thread would keep a working one waiting.
+        if (!(m_poll && Poll([this] { return m_pending.load(std::memory_order_acquire) == 0; }))) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_done.wait(lock, [this] { return m_pending.load(std::memory_order_acquire) == 0; });
+        }
     }
 
 private:
+    // The processors this process may run on.
+    static int Processors() {
+        static const int count = [] {
+            cpu_set_t set;
+            return sched_getaffinity(0, sizeof(set), &set) == 0 ? std::max(1, CPU_COUNT(&set)) : 1;
+        }();
+        return count;
+    }
+
+    // Polls `ready` for up to about 100 microseconds; whether it came true.
+    template <typename F>
+    static bool Poll(F&& ready) {
+        if (ready()) return true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+        for (;;) {
+            for (int k = 0; k < 32; ++k) {
+                _mm_pause();
+                if (ready()) return true;
+            }
+            if (std::chrono::steady_clock::now() >= until) return ready();
+        }
+    }
+
     void Loop(int index) {
         uint64_t seen = 0;
-        std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
-            m_wake.wait(lock, [&] { return m_generation != seen; });
-            seen = m_generation;
-            if (index >= m_parts) continue;
-            const std::function<void(int)>* job = m_job;
-            lock.unlock();
+            // The draws of a frame follow each other closely: a worker that has just finished
+            // polls a while for the next job before it sleeps.
+            if (!(m_poll.load(std::memory_order_relaxed) &&
+                  Poll([&] { return m_generation.load(std::memory_order_acquire) != seen; }))) {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [&] { return m_generation.load(std::memory_order_acquire) != seen; });
+            }
+            const std::function<void(int)>* job;
+            int parts;
+            {
+                // The job and its part count were set under the lock before the generation moved on.
+                std::unique_lock<std::mutex> lock(m_mutex);
+                seen = m_generation.load(std::memory_order_acquire);
+                job = m_job;
+                parts = m_parts;
+            }
+            if (index >= parts) continue;
             (*job)(index);
-            lock.lock();
-            if (--m_pending == 0) m_done.notify_one();
+            if (m_pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+                std::lock_guard<std::mutex> lock(m_mutex);  // so the notice cannot slip in before the caller waits
+                m_done.notify_one();
+            }
         }
     }
 
@@ -1909,8 +1962,10 @@ private:
     std::condition_variable m_wake, m_done;
     std::vector<std::thread> m_threads;
     const std::function<void(int)>* m_job = nullptr;
-    int m_parts = 0, m_pending = 0;
-    uint64_t m_generation = 0;
+    int m_parts = 0;
+    std::atomic<bool> m_poll{false};  // the last job's threads fit the processors: waits poll first
+    std::atomic<int> m_pending{0};
+    std::atomic<uint64_t> m_generation{0};
 };
 
 Workers& workers() {
@@ -2454,6 +2509,9 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
                 smp.mip = t[D3DTSS_MIPFILTER];
                 smp.lodBias = asFloat(t[D3DTSS_MIPMAPLODBIAS]);
                 smp.wrapPow2 = smp.addrU == D3DTADDRESS_WRAP && smp.addrV == D3DTADDRESS_WRAP;
+                // Colour formats without an alpha channel decode every texel with alpha 255.
+                smp.opaque = D3D8Fmt_IsColour(tex->Level((UINT)first)->Format()) &&
+                             D3D8Fmt_ToArgb(tex->Level((UINT)first)->Format(), 0) >> 24 == 0xFF;
                 for (int l = 0; l < smp.levelCount; ++l)
                     smp.wrapPow2 = smp.wrapPow2 && (smp.w[l] & (smp.w[l] - 1)) == 0 && (smp.h[l] & (smp.h[l] - 1)) == 0;
                 bool mipped = smp.levelCount > 1 && smp.mip != D3DTEXF_NONE;
@@ -2808,18 +2866,23 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
     UINT first = d.minIndex, count = d.numVertices;
     f.verts.resize(count);
     if (count) {
-        // Vertices are independent: big draws share them out.
-        int parts = count >= 2048 ? threads : 1;
-        workers().Run(parts, [&](int part) {
-            UINT from = (UINT)((uint64_t)count * part / parts), to = (UINT)((uint64_t)count * (part + 1) / parts);
-            const uint8_t* data[16];
-            for (int k = 0; k < 16; ++k)
-                data[k] = streamData[k] ? streamData[k] + (size_t)from * streamStride[k] : nullptr;
-            if (vs)
-                D3D8_RunVertexShader(*vs, *decl, s.vertexConstants, data, streamStride, to - from,
-                                     f.verts.data() + from);
-            else
-                D3D8_ProcessVertices(s, layout, data, streamStride, to - from, f.verts.data() + from);
+        // Vertices are independent: big draws share them out in slices that the threads take as
+        // they come, so that a thread that starts late does not hold up the others.
+        const int parts = count >= 2048 ? threads : 1;
+        const int slices = parts > 1 ? 4 * parts : 1;
+        std::atomic<int> nextSlice{0};
+        workers().Run(parts, [&](int) {
+            for (int part; (part = nextSlice.fetch_add(1, std::memory_order_relaxed)) < slices;) {
+                UINT from = (UINT)((uint64_t)count * part / slices), to = (UINT)((uint64_t)count * (part + 1) / slices);
+                const uint8_t* data[16];
+                for (int k = 0; k < 16; ++k)
+                    data[k] = streamData[k] ? streamData[k] + (size_t)from * streamStride[k] : nullptr;
+                if (vs)
+                    D3D8_RunVertexShader(*vs, *decl, s.vertexConstants, data, streamStride, to - from,
+                                         f.verts.data() + from);
+                else
+                    D3D8_ProcessVertices(s, layout, data, streamStride, to - from, f.verts.data() + from);
+            }
         });
     }
     auto vertexAt = [&](UINT k) -> const D3D8Vertex* {
@@ -2865,32 +2928,37 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
             }
             break;
         default: {
-            // Solid triangles are set up in contiguous runs, one per thread, kept in draw order;
-            // wireframe draws lines as it goes and stays on this thread.
-            int parts = f.fill == D3DFILL_WIREFRAME || f.fill == D3DFILL_POINT || n < 1024 ? 1 : threads;
-            f.batchCount = parts;
-            workers().Run(parts, [&](int part) {
-                UINT from = (UINT)((uint64_t)n * part / parts), to = (UINT)((uint64_t)n * (part + 1) / parts);
-                for (UINT k = from; k < to; ++k) {
-                    UINT a, b, c;
-                    if (d.type == D3DPT_TRIANGLELIST) {
-                        a = 3 * k;
-                        b = a + 1;
-                        c = a + 2;
-                    } else if (d.type == D3DPT_TRIANGLESTRIP) {
-                        // Odd triangles swap two vertices to keep the strip's winding.
-                        a = k;
-                        b = k & 1 ? k + 2 : k + 1;
-                        c = k & 1 ? k + 1 : k + 2;
-                    } else {
-                        a = 0;
-                        b = k + 1;
-                        c = k + 2;
+            // Solid triangles are set up in contiguous runs, kept in draw order, that the threads
+            // take as they come (a few per thread, so that one that starts late does not hold up
+            // the others); wireframe draws lines as it goes and stays on this thread.
+            const int parts = f.fill == D3DFILL_WIREFRAME || f.fill == D3DFILL_POINT || n < 1024 ? 1 : threads;
+            const int runs = parts > 1 ? std::min(16, 4 * parts) : 1;
+            f.batchCount = runs;
+            std::atomic<int> nextRun{0};
+            workers().Run(parts, [&](int) {
+                for (int part; (part = nextRun.fetch_add(1, std::memory_order_relaxed)) < runs;) {
+                    UINT from = (UINT)((uint64_t)n * part / runs), to = (UINT)((uint64_t)n * (part + 1) / runs);
+                    for (UINT k = from; k < to; ++k) {
+                        UINT a, b, c;
+                        if (d.type == D3DPT_TRIANGLELIST) {
+                            a = 3 * k;
+                            b = a + 1;
+                            c = a + 2;
+                        } else if (d.type == D3DPT_TRIANGLESTRIP) {
+                            // Odd triangles swap two vertices to keep the strip's winding.
+                            a = k;
+                            b = k & 1 ? k + 2 : k + 1;
+                            c = k & 1 ? k + 1 : k + 2;
+                        } else {
+                            a = 0;
+                            b = k + 1;
+                            c = k + 2;
+                        }
+                        const D3D8Vertex *va = vertexAt(a), *vb = vertexAt(b), *vc = vertexAt(c);
+                        if (va && vb && vc) addTriangle(f, f.batches[part], va, vb, vc);
                     }
-                    const D3D8Vertex *va = vertexAt(a), *vb = vertexAt(b), *vc = vertexAt(c);
-                    if (va && vb && vc) addTriangle(f, f.batches[part], va, vb, vc);
+                    if (parts > 1) binBatch(f.pipe, f.batches[part]);  // while the triangles are at hand
                 }
-                if (parts > 1) binBatch(f.pipe, f.batches[part]);  // while the triangles are at hand
             });
             break;
         }

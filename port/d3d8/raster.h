@@ -49,8 +49,9 @@ float D3D8_FogFactor(DWORD mode, float start, float end, float density, float d)
 // One 4 x 4 block of DXT1, DXT3 or DXT5 as A8R8G8B8 texels, row by row.
 void D3D8_DecodeDxtBlock(D3DFORMAT format, const uint8_t* block, uint32_t out[16]);
 
-// A surface's texels as A8R8G8B8 rows (width x height), decoded again only when the surface
-// or the palette changed. P8 without a palette reads as opaque black.
+// A surface's texels as A8R8G8B8, decoded again only when the surface or the palette changed:
+// height + 1 rows of width + 1 texels, the last texel of each row and the last row repeating
+// the first. P8 without a palette reads as opaque black.
 const uint32_t* D3D8_SurfaceArgb(IDirect3DSurface8* surface, const PALETTEENTRY* palette, uint32_t paletteGeneration);
 
 // Present-time work on the 32-bit front image: the gamma ramp (skipped when it is the

@@ -1229,11 +1229,14 @@ TEST_F(Raster, SpecialisedSpansDrawWhatTheGeneralSpanDraws) {
              stage(d, 0, D3DTOP_DOTPRODUCT3, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
          }},
     };
-    for (D3DFORMAT depth : {D3DFMT_D16, D3DFMT_D24S8}) {
+    // A texture without alpha as well, whose alpha the quads do not filter.
+    const std::pair<D3DFORMAT, D3DFORMAT> formats[] = {
+        {D3DFMT_D16, D3DFMT_A8R8G8B8}, {D3DFMT_D24S8, D3DFMT_A8R8G8B8}, {D3DFMT_D24S8, D3DFMT_X8R8G8B8}};
+    for (const auto& [depth, format] : formats) {
         Create(96, 80, depth);
         std::vector<uint32_t> texels(16 * 16);
         for (UINT k = 0; k < texels.size(); ++k) texels[k] = (k * 2654435761u) | (k % 3 ? 0xC0000000u : 0x30000000u);
-        IDirect3DTexture8* tex = Texture(16, 16, D3DFMT_A8R8G8B8, texels, 0);
+        IDirect3DTexture8* tex = Texture(16, 16, format, texels, 0);
         for (UINT l = 1; l < tex->GetLevelCount(); ++l) {  // darker levels, so the level shows
             D3DLOCKED_RECT lr;
             tex->LockRect(l, &lr, nullptr, 0);
@@ -1284,7 +1287,7 @@ TEST_F(Raster, SpecialisedSpansDrawWhatTheGeneralSpanDraws) {
                 dev->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
             }
             D3D8Test::SetGeneralSpansOnly(false);
-            EXPECT_TRUE(images[0] == images[1]) << row.name << ", depth format " << depth;
+            EXPECT_TRUE(images[0] == images[1]) << row.name << ", depth format " << depth << ", texture format " << format;
             EXPECT_GT(std::set<uint32_t>(images[0].begin(), images[0].end()).size(), 50u) << row.name;
         }
         dev->SetTexture(0, nullptr);

@@ -119,6 +119,16 @@ const uint32_t* D3D8_SurfaceArgb(IDirect3DSurface8* s, const PALETTEENTRY* palet
             }
         }
     }
+    // Rows of width + 1 texels and one row more, the extra column and row repeating the first:
+    // the samplers read a texel with its right and lower neighbours, wrapping or not, as they lie.
+    std::vector<uint32_t>& a = d.argb;
+    a.resize((size_t)(w + 1) * (h + 1));
+    for (UINT y = h; y-- > 0;) {  // the last row first, each moving no further than its place
+        uint32_t* row = &a[(size_t)y * (w + 1)];
+        std::memmove(row, &a[(size_t)y * w], (size_t)w * 4);
+        row[w] = row[0];
+    }
+    std::memcpy(&a[(size_t)h * (w + 1)], &a[0], (size_t)(w + 1) * 4);
     d.generation = s->Generation();
     d.palette = palette;
     d.paletteGeneration = paletteGeneration;
