@@ -45,7 +45,6 @@ const float* v3sub(const float* a, const float* b, float* out) {
     return a + 3;
 }
 
-float v3dot(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 void v3cross(const float* a, const float* b, float* out) {
     float x = a[1] * b[2] - a[2] * b[1];

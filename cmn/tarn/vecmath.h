@@ -20,7 +20,8 @@ constexpr float ANG_INVTWOPI = 0.15915494f;
 // 3-vectors. v3add and v3sub return a + 3, so a loop can walk a packed array.
 const float* v3add(const float* a, const float* b, float* out);
 const float* v3sub(const float* a, const float* b, float* out);
-float v3dot(const float* a, const float* b);
+// Inline: the simulation asks for it in its innermost loops, where a call costs more than the sum.
+inline float v3dot(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 void v3cross(const float* a, const float* b, float* out);
 void v3crossnormal(const float* a, const float* b, float* out);
 float v3length(const float* v);

@@ -141,8 +141,10 @@ bool AILaneProfile::SegmentGeometry(int offset, Geometry* out) const {
 void AILaneProfile::KeepSearchPoints() const {
     m_searchFirst = m_finder.minOffsetBehind(-kSearchSegments);
     m_searchLast = m_finder.maxOffsetAhead(kSearchSegments);
+    const float* positions[2 * kSearchSegments + 1];
+    m_finder.positionsAhead(m_searchFirst, m_searchLast, positions);
     for (int k = m_searchFirst; k <= m_searchLast; ++k)
-        ToSim(m_finder.positionAhead(k), m_searchPoints[k + kSearchSegments]);
+        ToSim(positions[k - m_searchFirst], m_searchPoints[k + kSearchSegments]);
     m_searchKept = true;
 }
 
@@ -150,13 +152,19 @@ int AILaneProfile::NearestSegment(const float point[3]) const {
     if (!m_searchKept) KeepSearchPoints();
     int best = 0;
     float bestDistance = 10000.0f;
+    // A point further in square than the best so far cannot be nearer once rooted: its root is
+    // taken only when it might be.
+    float bestSquared = INFINITY;
     for (int k = m_searchFirst; k <= m_searchLast; ++k) {
         const float* at = m_searchPoints[k + kSearchSegments];
         float d[3];
         Sub(point, at, d);
-        const float distance = std::sqrt(v3dot(d, d));
+        const float squared = v3dot(d, d);
+        if (squared > bestSquared) continue;
+        const float distance = std::sqrt(squared);
         if (distance < bestDistance) {
             bestDistance = distance;
+            bestSquared = squared;
             best = k;
         }
     }

@@ -327,9 +327,15 @@ void AIRacer::addToLaneProfile(AILaneProfile& profile, Entity* other, float spee
     (void)speed;
     const Newton* own = getNewton();
     if (!own || !Newton::IsActive(own) || Newton::IsDisabled(own)) return;
-    const float oncoming = RaceTuneValue(kTuneRacerObserveCarOncomming);
-    const float following = RaceTuneValue(kTuneRacerObserveCarFollowing);
-    const float side = RaceTuneValue(kTuneRacerObserveCarSide);
+    // This runs for every neighbour of every racer: the tuning is found once for its three values
+    // (without a system manager each look-up reports the missing manager, as it always has).
+    const System* ai = systemManager() ? aiSystem() : nullptr;
+    const float oncoming = ai ? ai->getRaceTune().getFloat(kTuneRacerObserveCarOncomming)
+                              : RaceTuneValue(kTuneRacerObserveCarOncomming);
+    const float following = ai ? ai->getRaceTune().getFloat(kTuneRacerObserveCarFollowing)
+                               : RaceTuneValue(kTuneRacerObserveCarFollowing);
+    const float side =
+        ai ? ai->getRaceTune().getFloat(kTuneRacerObserveCarSide) : RaceTuneValue(kTuneRacerObserveCarSide);
     const float range = getSpeed() / 10.0f * 0.44703f;
     switch (other->getType()) {
         case kRacer:

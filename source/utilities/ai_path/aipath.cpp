@@ -48,7 +48,10 @@ float PathFileCursor::f32() {
     return f;
 }
 
-Path::~Path() { delete[] m_segments; }
+Path::~Path() {
+    delete[] m_segments;
+    delete[] m_frames;
+}
 
 bool Path::read(PathFileCursor* cursor) {
     SSASSERT(!m_segments, "!m_segments");
@@ -88,6 +91,7 @@ bool Path::read(PathFileCursor* cursor) {
                         int(i), double(s.x), double(s.y), double(s.z), double(s.left), double(s.right), double(s.best),
                         double(s.speed));
     }
+    keepFrames();
     return true;
 }
 
@@ -98,6 +102,14 @@ void Path::setSegments(const Segment* segments, int count, const char* name, int
     m_numSegments = count;
     std::strncpy(m_name, name, kNameSize);
     m_difficulty = difficulty;
+    keepFrames();
+}
+
+void Path::keepFrames() {
+    delete[] m_frames;
+    // From the system heap, as the level's memory reports count only the segments themselves.
+    m_frames = m_numSegments > 0 ? new SegmentFrame[size_t(m_numSegments)] : nullptr;
+    for (int i = 0; i < m_numSegments; ++i) computeFrame(i, &m_frames[i]);
 }
 
 void Path::computeDistances() {
@@ -163,6 +175,14 @@ void Path::GetGroundDirection(int i, float out[3]) const {
 }
 
 void Path::GetFrame(int i, SegmentFrame* f) const {
+    if (m_frames && i >= 0 && i < m_numSegments) {
+        *f = m_frames[i];
+        return;
+    }
+    computeFrame(i, f);
+}
+
+void Path::computeFrame(int i, SegmentFrame* f) const {
     const Segment* s = GetSegment(i);
     Segment none;
     if (!s) s = &none;

@@ -91,6 +91,11 @@ public:
     void setSegments(const Segment* segments, int count, const char* name = "", int difficulty = 0);
 
 private:
+    // Every segment's frame, worked out once the segments are set: the cars ask for the same
+    // frames again and again, every step.
+    void keepFrames();
+    void computeFrame(int i, SegmentFrame* frame) const;
+
     char m_name[kNameSize + 1] = {};
     int32_t m_nodes[2] = {-1, -1};
     float m_speed = 0;
@@ -98,6 +103,7 @@ private:
     int32_t m_numSegments = 0;
     Segment* m_segments = nullptr;
     float m_length = 0;
+    SegmentFrame* m_frames = nullptr;
 };
 
 // Writes local player 0's track to "C:\TZ2\datapipe\level\AIPath.txt" every 30 ticks.

@@ -373,6 +373,15 @@ TEST_F(AIPathTest, SegmentGeometry) {
     }
     EXPECT_EQ(pos[2], -100.0f);
 
+    // New segments bring new frames: along +x now, the left of travel is -z.
+    const AI::Segment alongX[2] = {{0, 0, 0, 3, -2}, {50, 0, 0, 3, -2}};
+    p->setSegments(alongX, 2, "x");
+    p->GetFrame(1, &f);
+    EXPECT_FLOAT_EQ(f.position[0], 50.0f);
+    EXPECT_FLOAT_EQ(f.direction[0], 1.0f);
+    EXPECT_FLOAT_EQ(f.side[2], -1.0f);
+    EXPECT_FLOAT_EQ(f.leftOffset[2], -3.0f);
+
     AI::Segment slow;
     slow.speed = 3.0f;
     EXPECT_EQ(slow.GetSpeed(), 10.0f);

@@ -224,6 +224,46 @@ const float* PathFinder::positionAhead(int n) const {
     return s ? s->position() : kOrigin;
 }
 
+void PathFinder::positionsAhead(int first, int last, const float** out) const {
+    // As resolve, offset by offset, with what it asks of the paths worked out once: the current
+    // path's segments in a row and, past each of its ends, the path driven on there and the way
+    // its segments run from that end.
+    struct Beyond {
+        const Path* path = nullptr;
+        int count = 0;
+        bool fromStart = false;
+    };
+    const PathCursor& c = m_current;
+    const int count = c.segmentCount();
+    const int step = c.direction() == 1 ? 1 : -1;
+    Beyond ends[2];  // past the end, before the start
+    for (int e = 0; e < 2; ++e) {
+        const int node = c.path() ? c.path()->GetNodeIndex(e == 0 ? 1 : 0) : -1;
+        const PathCursor& other = (c.direction() == 1) == (e == 0) ? m_next : m_previous;
+        ends[e].path = other.path();
+        if (!ends[e].path) continue;
+        ends[e].count = ends[e].path->GetNumSegments();
+        ends[e].fromStart = ends[e].path->GetNodeIndex(0) == node;
+    }
+    for (int n = first; n <= last; ++n) {
+        int i = c.segment() + step * n;
+        const Path* path = c.path();
+        if (i >= count || i < 0) {
+            const Beyond& end = ends[i >= count ? 0 : 1];
+            if (end.path) {
+                const int amount = i >= count ? i - count + 1 : -i;
+                path = end.path;
+                i = end.fromStart ? amount : end.count - 1 - amount;
+            }
+        }
+        const int lastIndex = path ? path->GetNumSegments() - 1 : 0;
+        if (i < 0) i = 0;
+        if (i > lastIndex) i = lastIndex;
+        const Segment* segments = path ? path->GetFirstSegment() : nullptr;
+        *out++ = segments ? segments[i].position() : positionAhead(n);
+    }
+}
+
 void PathFinder::frameAhead(int n, SegmentFrame* frame) const {
     const PathCursor* cursor;
     int index;

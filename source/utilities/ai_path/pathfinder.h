@@ -68,6 +68,8 @@ public:
     const Segment* segmentAhead(int n) const;
     const Path* pathAhead(int n) const;
     const float* positionAhead(int n) const;
+    // positionAhead of every offset from first to last, into out[0..last - first], in one walk.
+    void positionsAhead(int first, int last, const float** out) const;
     void frameAhead(int n, SegmentFrame* frame) const;
     const float* lookAheadPosition() const { return positionAhead(m_lookAheadOffset); }
     int getLookAheadOffset() const { return m_lookAheadOffset; }

@@ -141,6 +141,27 @@ TEST_F(PathFinderTest, OffsetsCrossIntoTheNextPathAndClamp) {
     EXPECT_EQ(finder.segmentAhead(-50), current->GetSegment(9));
 }
 
+TEST_F(PathFinderTest, PositionsAheadInOneWalkMatchEachOffset) {
+    AI::Path* current = Z(0, 90);
+    AI::Path* next = Z(90, 180);
+    AI::Path* behind = Z(-90, 0);
+    for (AI::Path* p : {current, next, behind}) net.addPath(p);
+    // Both directions, near each end: offsets inside the current path, in the neighbours and
+    // clamped past them.
+    const int places[][2] = {{8, 1}, {1, 1}, {1, -1}, {8, -1}};
+    for (const auto& place : places) {
+        Place(current, place[0], place[1]);
+        const float* walked[61];
+        finder.positionsAhead(-30, 30, walked);
+        for (int n = -30; n <= 30; ++n)
+            EXPECT_EQ(walked[n + 30], finder.positionAhead(n)) << place[0] << " " << place[1] << " offset " << n;
+    }
+    AI::PathFinder none;
+    const float* walked[3];
+    none.positionsAhead(-1, 1, walked);
+    for (int n = -1; n <= 1; ++n) EXPECT_EQ(walked[n + 1], none.positionAhead(n));
+}
+
 TEST_F(PathFinderTest, ALoneEndTurnsTheVehicleRound) {
     AI::Path* only = Z(0, 90);
     net.addPath(only);

@@ -242,20 +242,4 @@ bool Math_IsPowerOfTwo(uint32_t v) { return (v & (v - 1u)) == 0 && v != 0x800000
 
 float Math_RandUnit() { return float(RAND_get() & 0xFFFF) * (1.0f / 65536.0f); }
 
-namespace {
-// The side of v relative to the line from o through u, in x/z.
-float CrossXZ(const float* o, const float* u, const float* v) {
-    return (v[0] - o[0]) * (u[2] - o[2]) - (u[0] - o[0]) * (v[2] - o[2]);
-}
-}  // namespace
-
-bool Math_PointInQuadXZ(const float* point, const float* p1, const float* p2, const float* p3, const float* p4) {
-    return CrossXZ(p2, p1, point) >= 0.0f && CrossXZ(p3, p2, point) >= 0.0f && CrossXZ(p4, p3, point) >= 0.0f &&
-           CrossXZ(p1, p4, point) >= 0.0f;
-}
-
-bool Math_SegmentsCrossXZ(const float* a, const float* b, const float* p, const float* q) {
-    return CrossXZ(b, a, p) >= 0.0f && CrossXZ(b, a, q) < 0.0f && CrossXZ(q, p, a) < 0.0f && CrossXZ(q, p, b) >= 0.0f;
-}
-
 float Math_Floor(float x) { return std::floor(x); }

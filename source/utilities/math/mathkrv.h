@@ -59,9 +59,12 @@ void Math_QuatToMatrixNegOff(const float* q, float* out);
 void Math_OrthonormalizeMatrix(float* m);
 // In x/z: true when the point lies on the non-negative side of each edge p1-p2, p2-p3, p3-p4,
 // p4-p1, edges included.
-bool Math_PointInQuadXZ(const float* point, const float* p1, const float* p2, const float* p3, const float* p4);
+// Inline, as the crossing test below: the wall and ground searches call them for every edge they
+// look at.
+inline bool Math_PointInQuadXZ(const float* point, const float* p1, const float* p2, const float* p3,
+                               const float* p4);
 // In x/z: true when the segment p-q leaves the positive side of the edge a-b for its negative side.
-bool Math_SegmentsCrossXZ(const float* a, const float* b, const float* p, const float* q);
+inline bool Math_SegmentsCrossXZ(const float* a, const float* b, const float* p, const float* q);
 // True for 0 and for 1, 2, 4 ... 2^30; false for 2^31.
 bool Math_IsPowerOfTwo(uint32_t v);
 
@@ -70,3 +73,19 @@ float Math_RandUnit();
 
 // The largest integral value not above x.
 float Math_Floor(float x);
+
+// The side of v relative to the line from o through u, in x/z.
+inline float Math_CrossXZ(const float* o, const float* u, const float* v) {
+    return (v[0] - o[0]) * (u[2] - o[2]) - (u[0] - o[0]) * (v[2] - o[2]);
+}
+
+inline bool Math_PointInQuadXZ(const float* point, const float* p1, const float* p2, const float* p3,
+                               const float* p4) {
+    return Math_CrossXZ(p2, p1, point) >= 0.0f && Math_CrossXZ(p3, p2, point) >= 0.0f &&
+           Math_CrossXZ(p4, p3, point) >= 0.0f && Math_CrossXZ(p1, p4, point) >= 0.0f;
+}
+
+inline bool Math_SegmentsCrossXZ(const float* a, const float* b, const float* p, const float* q) {
+    return Math_CrossXZ(b, a, p) >= 0.0f && Math_CrossXZ(b, a, q) < 0.0f && Math_CrossXZ(q, p, a) < 0.0f &&
+           Math_CrossXZ(q, p, b) >= 0.0f;
+}
