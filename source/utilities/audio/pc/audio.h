@@ -178,6 +178,9 @@ bool AudioDebug_SetSlot(int index, int value);
 // instances; a level set for a type reaches every instance of it.
 enum { kMusicTapType = 123, kMusicTapSize = 40, kMusicTapKey = 31, kMusicTapSlots = 6, kSpectrumSize = 512 };
 void MusicTap_SetLevel(int type, int32_t level);
-// The spectrum the front end's analyser draws, and the last block of samples the tap saw.
+// The spectrum the front end's analyser draws, and the last block of samples the tap saw. The
+// spectrum is that of the last full block of 512 samples once Music_UpdateSpectrum has run: the
+// transform is made for whoever reads it, not on every block the sound service mixes.
 extern float gMusicSpectrumRe[kSpectrumSize], gMusicSpectrumIm[kSpectrumSize];
+void Music_UpdateSpectrum();
 extern float gMusicTapDisplay[2][kSpectrumSize];

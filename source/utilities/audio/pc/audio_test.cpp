@@ -145,6 +145,7 @@ TEST_F(MusicTest, TheRaceTunePlaysAndIsHeard) {
     for (float& f : gMusicSpectrumRe) f = 0.0f;
     EXPECT_GT(Render(40), 500);
     // The spectrum tap saw the music and transformed it.
+    Music_UpdateSpectrum();
     EXPECT_TRUE(std::any_of(std::begin(gMusicTapDisplay[0]), std::end(gMusicTapDisplay[0]), [](float f) { return f != 0.0f; }));
     EXPECT_TRUE(std::any_of(std::begin(gMusicSpectrumRe), std::end(gMusicSpectrumRe), [](float f) { return f != 0.0f; }));
 

@@ -1,5 +1,6 @@
 // The music: tunes streamed from music files (or the audio CD's tracks) in a fixed rotation,
 // faded at race end and ducked under the front end's speech.
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -55,6 +56,11 @@ struct TapType {
 TapType gTapTypes[2] = {{kMusicTapType, {}}, {0, {}}};
 float gAnalysis[kSpectrumSize];
 int gAnalysisCount = 0;
+// The last full block of samples and how many blocks the tap has filled; the spectrum is made
+// from it when read, as the tap fills many more blocks than are ever drawn.
+float gAnalysisLast[kSpectrumSize];
+std::atomic<uint32_t> gAnalysisBlocks{0};
+uint32_t gSpectrumBlocks = 0;  // the blocks filled when the spectrum was last made
 int gDisplayBuffer = 0;
 
 TapType* TapTypeOf(int type) {
@@ -97,8 +103,8 @@ int32_t MusicTap_Process(SNDUNIT* unit, int32_t count, float* in, float* out, in
         if (i < kSpectrumSize) display[i] = in[i];
         gAnalysis[gAnalysisCount++] = in[i];
         if (gAnalysisCount >= kSpectrumSize) {
-            static const float kZero[kSpectrumSize] = {};
-            fft(kSpectrumSize, 1, gAnalysis, kZero, gMusicSpectrumRe, gMusicSpectrumIm);
+            std::memcpy(gAnalysisLast, gAnalysis, sizeof gAnalysisLast);
+            gAnalysisBlocks.fetch_add(1, std::memory_order_release);
             gAnalysisCount = 0;
         }
     }
@@ -126,6 +132,14 @@ char gAudioNowName[kTuneTextSize], gAudioNowArtist[kTuneTextSize], gAudioNowAlbu
 bool gAudioAnnounce = false;
 float gMusicSpectrumRe[kSpectrumSize], gMusicSpectrumIm[kSpectrumSize];
 float gMusicTapDisplay[2][kSpectrumSize];
+
+void Music_UpdateSpectrum() {
+    const uint32_t blocks = gAnalysisBlocks.load(std::memory_order_acquire);
+    if (blocks == gSpectrumBlocks) return;
+    gSpectrumBlocks = blocks;
+    static const float kZero[kSpectrumSize] = {};
+    fft(kSpectrumSize, 1, gAnalysisLast, kZero, gMusicSpectrumRe, gMusicSpectrumIm);
+}
 
 void MusicTap_SetLevel(int type, int32_t level) {
     TapType* t = TapTypeOf(type);
