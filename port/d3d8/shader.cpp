@@ -682,24 +682,40 @@ struct BatchState {
     int a0[4];
 };
 
-// A source's four components for four lanes.
-struct Src4 {
-    __m128 v[4];
-};
-
 inline __m128 select4(__m128 mask, __m128 a, __m128 b) {
     return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
 }
 
-Src4 fetch4(const Lanes& L, const BatchState& B, const D3D8ShaderSrc& s, int row) {
-    Src4 x;
-    if (!s.relative) {
-        const __m128* v = L.r[s.reg + row];
-        for (int k = 0; k < 4; ++k) x.v[k] = v[s.swizzle[k]];
-        if (s.modifier == D3DSPSM_NEG)
-            for (int k = 0; k < 4; ++k) x.v[k] = _mm_xor_ps(x.v[k], _mm_set1_ps(-0.0f));
-        return x;
+// A source for four lanes: its register's component vectors (or the rows gathered through the
+// address register), read through the swizzle and the sign. It points into itself: not copied.
+struct Src4 {
+    const __m128* v;
+    const uint8_t* swizzle;
+    bool negate;
+    const __m128* sign;  // what a negated read flips, lane by lane
+    __m128 rows[4];      // the gathered components of a relative read
+    __m128 flip;         // and the sign bits its lanes may flip
+    __m128 operator[](int k) const {
+        const __m128 x = v[swizzle[k]];
+        return negate ? _mm_xor_ps(x, *sign) : x;
     }
+};
+
+void gather4(const BatchState& B, const D3D8ShaderSrc& s, int row, Src4& x);
+
+inline void fetch4(const Lanes& L, const BatchState& B, const D3D8ShaderSrc& s, int row, Src4& x) {
+    x.swizzle = s.swizzle;
+    x.negate = s.modifier == D3DSPSM_NEG;
+    if (!s.relative) {
+        alignas(16) static const float negative[4] = {-0.0f, -0.0f, -0.0f, -0.0f};
+        x.v = L.r[s.reg + row];
+        x.sign = reinterpret_cast<const __m128*>(negative);
+        return;
+    }
+    gather4(B, s, row, x);
+}
+
+void gather4(const BatchState& B, const D3D8ShaderSrc& s, int row, Src4& x) {
     // Each lane reads the row its own address register names; a row outside the constants reads
     // as zero, unaffected by the sign modifier.
     static const float zero[4] = {0, 0, 0, 0};
@@ -710,19 +726,23 @@ Src4 fetch4(const Lanes& L, const BatchState& B, const D3D8ShaderSrc& s, int row
         const int c = first + B.a0[i];
         const bool inside = c >= 0 && c < 96;
         rows[i] = inside ? B.constants[c] : zero;
-        sign[i] = inside && s.modifier == D3DSPSM_NEG ? -0.0f : 0.0f;
+        sign[i] = inside ? -0.0f : 0.0f;
     }
     __m128 c0 = _mm_loadu_ps(rows[0]), c1 = _mm_loadu_ps(rows[1]), c2 = _mm_loadu_ps(rows[2]),
            c3 = _mm_loadu_ps(rows[3]);
     _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
-    const __m128 comp[4] = {c0, c1, c2, c3}, neg = _mm_load_ps(sign);
-    for (int k = 0; k < 4; ++k) x.v[k] = _mm_xor_ps(comp[s.swizzle[k]], neg);
-    return x;
+    x.rows[0] = c0;
+    x.rows[1] = c1;
+    x.rows[2] = c2;
+    x.rows[3] = c3;
+    x.v = x.rows;
+    x.flip = _mm_load_ps(sign);
+    x.sign = &x.flip;
 }
 
 inline __m128 dot4(const Src4& a, const Src4& b, int length) {
-    __m128 sum = _mm_mul_ps(a.v[0], b.v[0]);
-    for (int k = 1; k < length; ++k) sum = _mm_add_ps(sum, _mm_mul_ps(a.v[k], b.v[k]));
+    __m128 sum = _mm_mul_ps(a[0], b[0]);
+    for (int k = 1; k < length; ++k) sum = _mm_add_ps(sum, _mm_mul_ps(a[k], b[k]));
     return sum;
 }
 
@@ -760,22 +780,27 @@ void runBatch(const D3D8ShaderProgram& P, Lanes& L, BatchState& B) {
         const uint8_t mask = op.dst.mask;
         int rows, length;
         matrixShape(op.opcode, &rows, &length);
-        const Src4 a = fetch4(L, B, op.src[0], 0);
+        Src4 a, b;
+        fetch4(L, B, op.src[0], 0, a);
         if (rows) {
-            for (int r = 0; r < rows; ++r) res[r] = dot4(a, fetch4(L, B, op.src[1], r), length);
+            for (int r = 0; r < rows; ++r) {
+                fetch4(L, B, op.src[1], r, b);
+                res[r] = dot4(a, b, length);
+            }
         } else {
-            const int n = opInfo(op.opcode, false).srcs;
-            const Src4 b = n > 1 ? fetch4(L, B, op.src[1], 0) : Src4{};
-            const __m128 w = a.v[3];
+            // One-source instructions keep an empty second source, which reads r0 harmlessly.
+            if (op.opcode != D3DSIO_MOV) fetch4(L, B, op.src[1], 0, b);
+            const __m128 w = a[3];
             switch (op.opcode) {
                 case D3DSIO_MOV:
                     if (op.dst.reg == VS_A0) {
                         alignas(16) float f[4];
-                        _mm_store_ps(f, floor4(a.v[0]));
+                        _mm_store_ps(f, floor4(a[0]));
                         for (int i = 0; i < 4; ++i) B.a0[i] = addressOf(f[i]);
                         continue;
                     }
-                    for (int k = 0; k < 4; ++k) res[k] = a.v[k];
+                    for (int k = 0; k < 4; ++k)
+                        if (mask & (1 << k)) res[k] = a[k];
                     break;
                 case D3DSIO_DP3: case D3DSIO_DP4:
                     res[0] = res[1] = res[2] = res[3] = dot4(a, b, op.opcode == D3DSIO_DP3 ? 3 : 4);
@@ -821,11 +846,11 @@ void runBatch(const D3D8ShaderProgram& P, Lanes& L, BatchState& B) {
                 }
                 case D3DSIO_LIT: {
                     res[0] = res[3] = one;
-                    res[1] = _mm_and_ps(_mm_cmpgt_ps(a.v[0], zero), a.v[0]);
+                    res[1] = _mm_and_ps(_mm_cmpgt_ps(a[0], zero), a[0]);
                     if (mask & 4) {
                         alignas(16) float x[4], y[4], p[4], z[4];
-                        _mm_store_ps(x, a.v[0]);
-                        _mm_store_ps(y, a.v[1]);
+                        _mm_store_ps(x, a[0]);
+                        _mm_store_ps(y, a[1]);
                         _mm_store_ps(p, w);
                         for (int i = 0; i < 4; ++i) z[i] = litSpecular(x[i], y[i], p[i]);
                         res[2] = _mm_load_ps(z);
@@ -834,20 +859,21 @@ void runBatch(const D3D8ShaderProgram& P, Lanes& L, BatchState& B) {
                 }
                 case D3DSIO_DST:
                     res[0] = one;
-                    res[1] = _mm_mul_ps(a.v[1], b.v[1]);
-                    res[2] = a.v[2];
-                    res[3] = b.v[3];
+                    res[1] = _mm_mul_ps(a[1], b[1]);
+                    res[2] = a[2];
+                    res[3] = b[3];
                     break;
                 default: {
-                    const Src4 c = n > 2 ? fetch4(L, B, op.src[2], 0) : Src4{};
+                    Src4 c;
+                    if (op.opcode == D3DSIO_MAD) fetch4(L, B, op.src[2], 0, c);
                     for (int k = 0; k < 4; ++k) {
                         if (!(mask & (1 << k))) continue;
-                        const __m128 x = a.v[k], y = b.v[k];
+                        const __m128 x = a[k], y = b[k];
                         switch (op.opcode) {
                             case D3DSIO_ADD: res[k] = _mm_add_ps(x, y); break;
                             case D3DSIO_SUB: res[k] = _mm_sub_ps(x, y); break;
                             case D3DSIO_MUL: res[k] = _mm_mul_ps(x, y); break;
-                            case D3DSIO_MAD: res[k] = _mm_add_ps(_mm_mul_ps(x, y), c.v[k]); break;
+                            case D3DSIO_MAD: res[k] = _mm_add_ps(_mm_mul_ps(x, y), c[k]); break;
                             case D3DSIO_MIN: res[k] = _mm_min_ps(x, y); break;  // x < y ? x : y
                             case D3DSIO_MAX: res[k] = select4(_mm_cmpge_ps(x, y), x, y); break;
                             case D3DSIO_SLT: res[k] = _mm_and_ps(_mm_cmplt_ps(x, y), one); break;
