@@ -445,6 +445,38 @@ inline void fetch(const Regs& R, const D3D8ShaderSrc& s, int row, float* out) {
 inline float dot3(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 inline float dot4(const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3]; }
 
+// The pieces of the vertex instructions that only libm computes; the four-at-a-time path calls
+// them lane by lane so both give the same bits.
+inline float logOf(float w) {
+    float f = std::fabs(w);
+    return f != 0.0f ? std::log2(f) : -std::numeric_limits<float>::infinity();
+}
+
+// logp's x, y and z.
+inline void logpOf(float w, float* res) {
+    float f = std::fabs(w);
+    if (f == 0.0f || !std::isfinite(f)) {
+        float inf = std::numeric_limits<float>::infinity();
+        res[0] = res[2] = f == 0.0f ? -inf : inf;
+        res[1] = 1.0f;
+    } else {
+        int e;
+        float m = std::frexp(f, &e);  // f = m 2^e, m in [0.5, 1)
+        res[0] = (float)(e - 1);
+        res[1] = m * 2.0f;
+        res[2] = std::log2(f);
+    }
+}
+
+// lit's z: the specular power, zero when the light is behind or the highlight faces away.
+inline float litSpecular(float x, float y, float w) {
+    float power = std::max(-127.9961f, std::min(w, 127.9961f));
+    return x > 0.0f && y > 0.0f ? std::pow(y, power) : 0.0f;
+}
+
+// The address register from the floor of what a mov gives it, kept within what an index can mean.
+inline int addressOf(float f) { return !(f > -1024.0f) ? -1024 : (f > 1024.0f ? 1024 : (int)f); }
+
 // The arithmetic of one instruction into res, all four components.
 void arith(const D3D8ShaderOp& op, const Regs& R, bool pixel, float* res) {
     float a[4], b[4], c[4];
@@ -490,11 +522,7 @@ void arith(const D3D8ShaderOp& op, const Regs& R, bool pixel, float* res) {
             return;
         }
         case D3DSIO_EXP: res[0] = res[1] = res[2] = res[3] = std::exp2(a[3]); return;
-        case D3DSIO_LOG: {
-            float f = std::fabs(a[3]);
-            res[0] = res[1] = res[2] = res[3] = f != 0.0f ? std::log2(f) : -std::numeric_limits<float>::infinity();
-            return;
-        }
+        case D3DSIO_LOG: res[0] = res[1] = res[2] = res[3] = logOf(a[3]); return;
         case D3DSIO_EXPP: {
             float w = a[3], fl = std::floor(w);
             res[0] = std::exp2(fl);
@@ -503,34 +531,16 @@ void arith(const D3D8ShaderOp& op, const Regs& R, bool pixel, float* res) {
             res[3] = 1.0f;
             return;
         }
-        case D3DSIO_LOGP: {
-            float f = std::fabs(a[3]);
-            if (f == 0.0f || !std::isfinite(f)) {
-                float inf = std::numeric_limits<float>::infinity();
-                res[0] = res[2] = f == 0.0f ? -inf : inf;
-                res[1] = 1.0f;
-            } else {
-                int e;
-                float m = std::frexp(f, &e);  // f = m 2^e, m in [0.5, 1)
-                res[0] = (float)(e - 1);
-                res[1] = m * 2.0f;
-                res[2] = std::log2(f);
-            }
+        case D3DSIO_LOGP:
+            logpOf(a[3], res);
             res[3] = 1.0f;
             return;
-        }
-        case D3DSIO_LIT: {
-            float power = std::max(-127.9961f, std::min(a[3], 127.9961f));
+        case D3DSIO_LIT:
             res[0] = 1.0f;
-            res[1] = 0.0f;
-            res[2] = 0.0f;
+            res[1] = a[0] > 0.0f ? a[0] : 0.0f;
+            res[2] = litSpecular(a[0], a[1], a[3]);
             res[3] = 1.0f;
-            if (a[0] > 0.0f) {
-                res[1] = a[0];
-                if (a[1] > 0.0f) res[2] = std::pow(a[1], power);
-            }
             return;
-        }
         case D3DSIO_DST:
             res[0] = 1.0f;
             res[1] = a[1] * b[1];
@@ -596,9 +606,7 @@ void runVertex(const D3D8ShaderProgram& P, float (*r)[4]) {
         float res[4];
         arith(op, R, false, res);
         if (op.dst.reg == VS_A0) {
-            // The address register takes the floor, kept within what an index can mean.
-            float f = std::floor(res[0]);
-            R.a0 = !(f > -1024.0f) ? -1024 : (f > 1024.0f ? 1024 : (int)f);
+            R.a0 = addressOf(std::floor(res[0]));
             continue;
         }
         store(r, op.dst, res, false);
@@ -659,77 +667,226 @@ void writeVertex(const float (*o)[4], D3D8Vertex& v) {
 }
 
 // ---- four vertices at once --------------------------------------------------------------------
-// Programs whose instructions work component by component, without the address register, run on
-// four vertices at a time: each register four vectors (x, y, z, w), lane i of each vertex i, with
-// the interpreter's arithmetic in its order.
-bool batchable(const D3D8ShaderProgram& P) {
-    for (const D3D8ShaderOp& op : P.ops) {
-        switch (op.opcode) {
-            case D3DSIO_MOV: case D3DSIO_ADD: case D3DSIO_SUB: case D3DSIO_MUL: case D3DSIO_MAD: case D3DSIO_DP3:
-            case D3DSIO_DP4: case D3DSIO_MIN: case D3DSIO_MAX: case D3DSIO_SLT: case D3DSIO_SGE: case D3DSIO_M4x4:
-            case D3DSIO_M4x3: case D3DSIO_M3x4: case D3DSIO_M3x3: case D3DSIO_M3x2:
-                break;
-            default: return false;
-        }
-        if (op.dst.reg == VS_A0) return false;
-        for (const D3D8ShaderSrc& s : op.src)
-            if (s.relative) return false;
-    }
-    return true;
-}
-
+// Vertex programs run on four vertices at a time: each register four vectors (x, y, z, w), lane i
+// of each vertex i, with the interpreter's arithmetic in its order. What SSE2 computes exactly
+// (division, square roots, floors, compares) is done on all four lanes together; what only libm
+// computes is called lane by lane with the interpreter's own expressions.
 struct Lanes {
     __m128 r[VS_REGS][4];
 };
 
-inline __m128 fetch4(const Lanes& L, const D3D8ShaderSrc& s, int row, int k) {
-    const __m128 x = L.r[s.reg + row][s.swizzle[k]];
-    return s.modifier == D3DSPSM_NEG ? _mm_xor_ps(x, _mm_set1_ps(-0.0f)) : x;
+// What the batch needs besides the registers: the constants as rows, for the reads through the
+// address register, and that register, one index per lane.
+struct BatchState {
+    const float (*constants)[4];
+    int a0[4];
+};
+
+inline __m128 select4(__m128 mask, __m128 a, __m128 b) {
+    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
 }
 
-inline __m128 dot4(const Lanes& L, const D3D8ShaderSrc& a, const D3D8ShaderSrc& b, int row, int length) {
-    __m128 sum = _mm_mul_ps(fetch4(L, a, 0, 0), fetch4(L, b, row, 0));
-    for (int k = 1; k < length; ++k) sum = _mm_add_ps(sum, _mm_mul_ps(fetch4(L, a, 0, k), fetch4(L, b, row, k)));
+// A source for four lanes: its register's component vectors (or the rows gathered through the
+// address register), read through the swizzle and the sign. It points into itself: not copied.
+struct Src4 {
+    const __m128* v;
+    const uint8_t* swizzle;
+    bool negate;
+    const __m128* sign;  // what a negated read flips, lane by lane
+    __m128 rows[4];      // the gathered components of a relative read
+    __m128 flip;         // and the sign bits its lanes may flip
+    __m128 operator[](int k) const {
+        const __m128 x = v[swizzle[k]];
+        return negate ? _mm_xor_ps(x, *sign) : x;
+    }
+};
+
+void gather4(const BatchState& B, const D3D8ShaderSrc& s, int row, Src4& x);
+
+inline void fetch4(const Lanes& L, const BatchState& B, const D3D8ShaderSrc& s, int row, Src4& x) {
+    x.swizzle = s.swizzle;
+    x.negate = s.modifier == D3DSPSM_NEG;
+    if (!s.relative) {
+        alignas(16) static const float negative[4] = {-0.0f, -0.0f, -0.0f, -0.0f};
+        x.v = L.r[s.reg + row];
+        x.sign = reinterpret_cast<const __m128*>(negative);
+        return;
+    }
+    gather4(B, s, row, x);
+}
+
+void gather4(const BatchState& B, const D3D8ShaderSrc& s, int row, Src4& x) {
+    // Each lane reads the row its own address register names; a row outside the constants reads
+    // as zero, unaffected by the sign modifier.
+    static const float zero[4] = {0, 0, 0, 0};
+    const float* rows[4];
+    alignas(16) float sign[4];
+    const int first = s.reg - VS_CONST + row;
+    for (int i = 0; i < 4; ++i) {
+        const int c = first + B.a0[i];
+        const bool inside = c >= 0 && c < 96;
+        rows[i] = inside ? B.constants[c] : zero;
+        sign[i] = inside ? -0.0f : 0.0f;
+    }
+    __m128 c0 = _mm_loadu_ps(rows[0]), c1 = _mm_loadu_ps(rows[1]), c2 = _mm_loadu_ps(rows[2]),
+           c3 = _mm_loadu_ps(rows[3]);
+    _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+    x.rows[0] = c0;
+    x.rows[1] = c1;
+    x.rows[2] = c2;
+    x.rows[3] = c3;
+    x.v = x.rows;
+    x.flip = _mm_load_ps(sign);
+    x.sign = &x.flip;
+}
+
+inline __m128 dot4(const Src4& a, const Src4& b, int length) {
+    __m128 sum = _mm_mul_ps(a[0], b[0]);
+    for (int k = 1; k < length; ++k) sum = _mm_add_ps(sum, _mm_mul_ps(a[k], b[k]));
     return sum;
 }
 
-void runBatch(const D3D8ShaderProgram& P, Lanes& L) {
-    const __m128 one = _mm_set1_ps(1.0f);
+// std::floor of each lane. Truncation and a step down where it went up are exact below 2^23;
+// from there on (and for infinities and NaN) libm answers, lane by lane.
+__m128 floor4(__m128 x) {
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 large = _mm_cmpnlt_ps(_mm_andnot_ps(sign, x), _mm_set1_ps(8388608.0f));
+    if (_mm_movemask_ps(large)) {
+        alignas(16) float f[4];
+        _mm_store_ps(f, x);
+        for (int i = 0; i < 4; ++i) f[i] = std::floor(f[i]);
+        return _mm_load_ps(f);
+    }
+    __m128 t = _mm_cvtepi32_ps(_mm_cvttps_epi32(x));
+    t = _mm_sub_ps(t, _mm_and_ps(_mm_cmpgt_ps(t, x), _mm_set1_ps(1.0f)));
+    return _mm_or_ps(t, _mm_and_ps(x, sign));  // the floor of -0 is -0
+}
+
+// f applied to each lane.
+template <typename F>
+inline __m128 perLane(__m128 x, F f) {
+    alignas(16) float v[4];
+    _mm_store_ps(v, x);
+    for (int i = 0; i < 4; ++i) v[i] = f(v[i]);
+    return _mm_load_ps(v);
+}
+
+void runBatch(const D3D8ShaderProgram& P, Lanes& L, BatchState& B) {
+    const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+    const __m128 inf = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    B.a0[0] = B.a0[1] = B.a0[2] = B.a0[3] = 0;
     for (const D3D8ShaderOp& op : P.ops) {
         __m128 res[4];
+        const uint8_t mask = op.dst.mask;
         int rows, length;
         matrixShape(op.opcode, &rows, &length);
+        Src4 a, b;
+        fetch4(L, B, op.src[0], 0, a);
         if (rows) {
-            for (int r = 0; r < rows; ++r) res[r] = dot4(L, op.src[0], op.src[1], r, length);
-        } else if (op.opcode == D3DSIO_DP3 || op.opcode == D3DSIO_DP4) {
-            res[0] = res[1] = res[2] = res[3] = dot4(L, op.src[0], op.src[1], 0, op.opcode == D3DSIO_DP3 ? 3 : 4);
+            for (int r = 0; r < rows; ++r) {
+                fetch4(L, B, op.src[1], r, b);
+                res[r] = dot4(a, b, length);
+            }
         } else {
-            for (int k = 0; k < 4; ++k) {
-                if (!(op.dst.mask & (1 << k))) continue;
-                const __m128 a = fetch4(L, op.src[0], 0, k);
-                if (op.opcode == D3DSIO_MOV) {
-                    res[k] = a;
-                    continue;
-                }
-                const __m128 b = fetch4(L, op.src[1], 0, k);
-                switch (op.opcode) {
-                    case D3DSIO_ADD: res[k] = _mm_add_ps(a, b); break;
-                    case D3DSIO_SUB: res[k] = _mm_sub_ps(a, b); break;
-                    case D3DSIO_MUL: res[k] = _mm_mul_ps(a, b); break;
-                    case D3DSIO_MAD: res[k] = _mm_add_ps(_mm_mul_ps(a, b), fetch4(L, op.src[2], 0, k)); break;
-                    case D3DSIO_MIN: res[k] = _mm_min_ps(a, b); break;  // a < b ? a : b
-                    case D3DSIO_MAX: {  // a >= b ? a : b
-                        const __m128 ge = _mm_cmpge_ps(a, b);
-                        res[k] = _mm_or_ps(_mm_and_ps(ge, a), _mm_andnot_ps(ge, b));
-                        break;
+            // One-source instructions keep an empty second source, which reads r0 harmlessly.
+            if (op.opcode != D3DSIO_MOV) fetch4(L, B, op.src[1], 0, b);
+            const __m128 w = a[3];
+            switch (op.opcode) {
+                case D3DSIO_MOV:
+                    if (op.dst.reg == VS_A0) {
+                        alignas(16) float f[4];
+                        _mm_store_ps(f, floor4(a[0]));
+                        for (int i = 0; i < 4; ++i) B.a0[i] = addressOf(f[i]);
+                        continue;
                     }
-                    case D3DSIO_SLT: res[k] = _mm_and_ps(_mm_cmplt_ps(a, b), one); break;
-                    default: res[k] = _mm_and_ps(_mm_cmpge_ps(a, b), one); break;  // SGE
+                    for (int k = 0; k < 4; ++k)
+                        if (mask & (1 << k)) res[k] = a[k];
+                    break;
+                case D3DSIO_DP3: case D3DSIO_DP4:
+                    res[0] = res[1] = res[2] = res[3] = dot4(a, b, op.opcode == D3DSIO_DP3 ? 3 : 4);
+                    break;
+                case D3DSIO_RCP: {  // 1 stays exactly 1, either zero gives +infinity
+                    const __m128 q = _mm_div_ps(one, w);
+                    res[0] = select4(_mm_cmpeq_ps(w, one), one, select4(_mm_cmpeq_ps(w, zero), inf, q));
+                    res[1] = res[2] = res[3] = res[0];
+                    break;
+                }
+                case D3DSIO_RSQ: {
+                    const __m128 f = _mm_andnot_ps(_mm_set1_ps(-0.0f), w);
+                    const __m128 q = _mm_div_ps(one, _mm_sqrt_ps(f));
+                    res[0] = select4(_mm_cmpeq_ps(f, one), one, select4(_mm_cmpeq_ps(f, zero), inf, q));
+                    res[1] = res[2] = res[3] = res[0];
+                    break;
+                }
+                case D3DSIO_EXP:
+                    res[0] = res[1] = res[2] = res[3] = perLane(w, [](float f) { return std::exp2(f); });
+                    break;
+                case D3DSIO_LOG: res[0] = res[1] = res[2] = res[3] = perLane(w, logOf); break;
+                case D3DSIO_EXPP: {
+                    const __m128 fl = floor4(w);
+                    if (mask & 1) res[0] = perLane(fl, [](float f) { return std::exp2(f); });
+                    res[1] = _mm_sub_ps(w, fl);
+                    if (mask & 4) res[2] = perLane(w, [](float f) { return std::exp2(f); });
+                    res[3] = one;
+                    break;
+                }
+                case D3DSIO_LOGP: {
+                    if (mask & 7) {
+                        alignas(16) float f[4], out[3][4];
+                        _mm_store_ps(f, w);
+                        for (int i = 0; i < 4; ++i) {
+                            float r3[3];
+                            logpOf(f[i], r3);
+                            for (int k = 0; k < 3; ++k) out[k][i] = r3[k];
+                        }
+                        for (int k = 0; k < 3; ++k) res[k] = _mm_load_ps(out[k]);
+                    }
+                    res[3] = one;
+                    break;
+                }
+                case D3DSIO_LIT: {
+                    res[0] = res[3] = one;
+                    res[1] = _mm_and_ps(_mm_cmpgt_ps(a[0], zero), a[0]);
+                    if (mask & 4) {
+                        alignas(16) float x[4], y[4], p[4], z[4];
+                        _mm_store_ps(x, a[0]);
+                        _mm_store_ps(y, a[1]);
+                        _mm_store_ps(p, w);
+                        for (int i = 0; i < 4; ++i) z[i] = litSpecular(x[i], y[i], p[i]);
+                        res[2] = _mm_load_ps(z);
+                    }
+                    break;
+                }
+                case D3DSIO_DST:
+                    res[0] = one;
+                    res[1] = _mm_mul_ps(a[1], b[1]);
+                    res[2] = a[2];
+                    res[3] = b[3];
+                    break;
+                default: {
+                    Src4 c;
+                    if (op.opcode == D3DSIO_MAD) fetch4(L, B, op.src[2], 0, c);
+                    for (int k = 0; k < 4; ++k) {
+                        if (!(mask & (1 << k))) continue;
+                        const __m128 x = a[k], y = b[k];
+                        switch (op.opcode) {
+                            case D3DSIO_ADD: res[k] = _mm_add_ps(x, y); break;
+                            case D3DSIO_SUB: res[k] = _mm_sub_ps(x, y); break;
+                            case D3DSIO_MUL: res[k] = _mm_mul_ps(x, y); break;
+                            case D3DSIO_MAD: res[k] = _mm_add_ps(_mm_mul_ps(x, y), c[k]); break;
+                            case D3DSIO_MIN: res[k] = _mm_min_ps(x, y); break;  // x < y ? x : y
+                            case D3DSIO_MAX: res[k] = select4(_mm_cmpge_ps(x, y), x, y); break;
+                            case D3DSIO_SLT: res[k] = _mm_and_ps(_mm_cmplt_ps(x, y), one); break;
+                            case D3DSIO_SGE: res[k] = _mm_and_ps(_mm_cmpge_ps(x, y), one); break;
+                            default: res[k] = _mm_sub_ps(x, floor4(x)); break;  // FRC
+                        }
+                    }
+                    break;
                 }
             }
         }
         for (int k = 0; k < 4; ++k)
-            if (op.dst.mask & (1 << k)) L.r[op.dst.reg][k] = res[k];
+            if (mask & (1 << k)) L.r[op.dst.reg][k] = res[k];
     }
 }
 
@@ -755,6 +912,7 @@ UINT runBatches(const D3D8ShaderProgram& P, const D3D8VsDecl& decl, const float 
     resetOutputs(r);
     for (int reg = VS_IN; reg < VS_REGS; ++reg)
         for (int k = 0; k < 4; ++k) L->r[reg][k] = _mm_set1_ps(r[reg][k]);
+    BatchState state{r + VS_CONST, {0, 0, 0, 0}};
     const UINT batches = count / 4 * 4;
     for (UINT v = 0; v < batches; v += 4) {
         for (int j = 0; j < nLoaded; ++j) {
@@ -770,7 +928,7 @@ UINT runBatches(const D3D8ShaderProgram& P, const D3D8VsDecl& decl, const float 
             for (int k = 0; k < 4; ++k) L->r[reg][k] = _mm_setzero_ps();
         for (int reg = VS_POS; reg < VS_REGS; ++reg)
             for (int k = 0; k < 4; ++k) L->r[reg][k] = _mm_set1_ps(r[reg][k]);
-        runBatch(P, *L);
+        runBatch(P, *L, state);
         alignas(16) float o[4][VS_REGS - VS_POS][4];
         for (int reg = VS_POS; reg < VS_REGS; ++reg) {
             __m128 a = L->r[reg][0], b = L->r[reg][1], c = L->r[reg][2], d = L->r[reg][3];
@@ -796,7 +954,7 @@ void D3D8_RunVertexShader(const D3D8ShaderProgram& program, const D3D8VsDecl& de
         if (decl.inputs[k].stream >= 0) loaded[nLoaded++] = k;
     static const float zero1[4] = {0, 0, 0, 1};
     for (int k = 0; k < 16; ++k) std::memcpy(r[VS_IN + k], zero1, 16);
-    const UINT first = gVertexBatches && batchable(program) && count >= 4
+    const UINT first = gVertexBatches && count >= 4
                            ? runBatches(program, decl, constants, loaded, nLoaded, data, stride, count, out)
                            : 0;
     for (UINT v = first; v < count; ++v) {

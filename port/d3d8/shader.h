@@ -176,8 +176,8 @@ void D3D8_RunVertexShader(const D3D8ShaderProgram& program, const D3D8VsDecl& de
                           const uint8_t* const* data, const UINT* stride, UINT count, D3D8Vertex* out);
 
 namespace D3D8Test {
-// Whether vertex programs that can run on four vertices at once do (the default); off, every
-// vertex runs alone, which must give the same vertices.
+// Whether vertex programs run on four vertices at once (the default; the last count % 4 run
+// alone); off, every vertex runs alone, which must give the same vertices.
 void SetVertexBatches(bool on);
 }  // namespace D3D8Test
 

@@ -192,12 +192,14 @@ D3D8PixelIn pixelInputs(float (*constants)[4]) {
 // bit, for every instruction they take, odd counts and values at the edges of the arithmetic.
 TEST(VertexShader, FourAtATimeMatchesOneAtATime) {
     const DWORD decl[] = {D3DVSD_STREAM(0), D3DVSD_REG(0, D3DVSDT_FLOAT4), D3DVSD_REG(1, D3DVSDT_FLOAT4),
-                          D3DVSD_REG(2, D3DVSDT_FLOAT3), D3DVSD_REG(4, D3DVSDT_D3DCOLOR), D3DVSD_END()};
+                          D3DVSD_REG(2, D3DVSDT_FLOAT3), D3DVSD_REG(4, D3DVSDT_D3DCOLOR), D3DVSD_REG(5, D3DVSDT_UBYTE4),
+                          D3DVSD_END()};
     D3D8VsDecl d;
     ASSERT_TRUE(D3D8_ReadDeclaration(decl, sizeof(decl) / 4, &d, nullptr));
     const DWORD pos = D3D8Sh_Dst(D3DSPR_RASTOUT, D3DSRO_POSITION), fog = D3D8Sh_Dst(D3DSPR_RASTOUT, D3DSRO_FOG, 1);
     const DWORD d0 = D3D8Sh_Dst(D3DSPR_ATTROUT, 0), d1 = D3D8Sh_Dst(D3DSPR_ATTROUT, 1, 0x7);
     const DWORD neg = D3DSPSM_NEG, a0 = D3D8Sh_Dst(D3DSPR_ADDR, 0, 1);
+    const DWORD rel = D3DVS_ADDRMODE_RELATIVE;
     const std::vector<std::vector<DWORD>> programs = {
         {D3DSIO_M4x4, pos, sV(0), sC(0), D3DSIO_MOV, d0, sV(4), D3DSIO_MOV, dO(0, 3), sV(2)},
         {D3DSIO_DP3, dT(0), sV(1), sC(4), D3DSIO_MAX, dT(0), sT(0), sC(8, XXXX), D3DSIO_MAD, d0, sT(0), sC(5), sC(6),
@@ -206,8 +208,33 @@ TEST(VertexShader, FourAtATimeMatchesOneAtATime) {
          D3DSIO_SGE, dO(2, 0x5), sV(0), sV(1, 0xE4, neg), D3DSIO_ADD, dO(3), sT(2), sV(2), D3DSIO_MOV, d1, sT(3, WWWW), D3DSIO_MOV, dO(7), sT(3)},
         {D3DSIO_M4x3, dT(0), sV(1), sC(2), D3DSIO_M3x4, dO(4), sV(2), sC(8), D3DSIO_M3x3, dO(5), sT(0), sC(3),
          D3DSIO_M3x2, dO(6), sV(0, 0xE4, neg), sC(9), D3DSIO_MOV, pos, sT(0)},
-        // The address register: one vertex at a time.
-        {D3DSIO_MOV, a0, sV(2, XXXX), D3DSIO_MOV, d0, sC(4) | D3DVS_ADDRMODE_RELATIVE, D3DSIO_MOV, pos, sV(0)},
+        {D3DSIO_MOV, a0, sV(2, XXXX), D3DSIO_MOV, d0, sC(4) | rel, D3DSIO_MOV, pos, sV(0)},
+        // Skinning: two bones by their indexes times three, blended by the weights; rows past the
+        // end of the constants (a matrix straddling it, far indexes) read as zero, negated or not.
+        {D3DSIO_DEF, D3D8Sh_Dst(D3DSPR_CONST, 95), F(3), F(0.25f), F(-7), F(1),
+         D3DSIO_MUL, dT(0), sV(5), sC(95, XXXX), D3DSIO_MOV, a0, sT(0, XXXX),
+         D3DSIO_M4x3, dT(1, 7), sV(0), sC(10) | rel, D3DSIO_MUL, dT(1, 7), sT(1), sV(1, XXXX),
+         D3DSIO_MOV, a0, sT(0, YYYY), D3DSIO_M4x3, dT(2, 7), sV(0), sC(10) | rel,
+         D3DSIO_MAD, dT(1, 7), sT(2), sV(1, YYYY), sT(1), D3DSIO_MOV, dT(1, 8), sC(95, WWWW),
+         D3DSIO_M4x4, pos, sT(1), sC(0), D3DSIO_MOV, a0, sT(0, ZZZZ), D3DSIO_MOV, dO(0), sC(10) | rel,
+         D3DSIO_MOV, dO(1), sC(12, WZYX, neg) | rel, D3DSIO_MOV, a0, sV(2, XXXX),
+         D3DSIO_M4x4, dO(2), sV(0), sC(93) | rel, D3DSIO_M3x2, dO(3, 3), sC(94, 0xE4, neg) | rel, sC(94) | rel,
+         D3DSIO_MOV, a0, sV(1, WWWW), D3DSIO_MOV, dO(4), sC(95) | rel, D3DSIO_MOV, dO(5, 0xC), sC(3, WZYX, neg) | rel,
+         D3DSIO_MOV, a0, sV(1, XXXX, neg), D3DSIO_DP4, dO(6), sV(0), sC(40) | rel, D3DSIO_MOV, dO(7), sV(5)},
+        // The instructions of one value each on every special value, as w and through swizzles,
+        // negated and masked.
+        {D3DSIO_RCP, dO(0), sV(1, WWWW), D3DSIO_RSQ, dO(1), sV(1, XXXX), D3DSIO_EXP, dO(2), sV(1, YYYY),
+         D3DSIO_LOG, dO(3), sV(1, ZZZZ), D3DSIO_FRC, dO(4), sV(1), D3DSIO_FRC, dO(5, 0x5), sV(0, WZYX, neg),
+         D3DSIO_RCP, dO(6, 0xA), sV(0, 0xE4, neg), D3DSIO_RSQ, dT(0), sV(0, WZYX), D3DSIO_LOG, dT(0, 0x2), sV(0, XXXX, neg),
+         D3DSIO_EXP, dT(0, 0x4), sV(0), D3DSIO_MOV, dO(7), sT(0), D3DSIO_MOV, pos, sV(0)},
+        {D3DSIO_EXPP, dO(0), sV(1), D3DSIO_EXPP, dO(1, 0xA), sV(1, XXXX), D3DSIO_LOGP, dO(2), sV(1, YYYY),
+         D3DSIO_LOGP, dO(3, 0x5), sV(0, 0xE4, neg), D3DSIO_LIT, dO(4), sV(1), D3DSIO_LIT, dO(5), sV(0, WZYX),
+         D3DSIO_LIT, dO(6, 0x4), sV(1, 0x4E), D3DSIO_DST, dO(7), sV(1), sV(0, WZYX, neg), D3DSIO_MOV, pos, sV(0)},
+        // Results of the libm instructions feeding others, and the address register from them.
+        {D3DSIO_LOG, dT(0), sV(1), D3DSIO_EXPP, dT(1, 3), sT(0, 0xE4, neg), D3DSIO_MUL, dO(0), sT(1), sV(0),
+         D3DSIO_LIT, dT(2), sV(0), D3DSIO_RCP, dT(3, 1), sT(2, ZZZZ), D3DSIO_MOV, a0, sT(3, XXXX),
+         D3DSIO_MOV, dO(1), sC(90) | rel, D3DSIO_FRC, dT(4), sV(0), D3DSIO_MOV, a0, sT(4, YYYY),
+         D3DSIO_MAD, dO(2), sC(40, YYYY) | rel, sT(4), sC(95) | rel, D3DSIO_DST, pos, sT(0), sT(2)},
     };
     float c[96][4];
     for (int i = 0; i < 96; ++i)
@@ -215,20 +242,42 @@ TEST(VertexShader, FourAtATimeMatchesOneAtATime) {
     struct In {
         float v0[4], v1[4], v2[3];
         D3DCOLOR colour;
+        uint8_t bones[4];
     };
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
     std::vector<In> in;
     for (int i = 0; i < 11; ++i)
         in.push_back({{(float)i * 0.3f - 1.0f, 0.5f, -0.0f, 1}, {0.5f, (float)i - 5.0f, 0.0f, -2.0f}, {(float)(i % 4), 1.5f, -3},
-                      0x80FF4000u + (DWORD)i * 0x01020304u});
+                      0x80FF4000u + (DWORD)i * 0x01020304u,
+                      {(uint8_t)(i * 5), (uint8_t)(i * 3 + 1), (uint8_t)(i * 11 % 30), 0}});
     in[2].v0[1] = nan;
     in[3].v1[0] = inf;
     in[8].v0[2] = -inf;
     in[6].v1[1] = 0.5f;  // max and min of equal values
+    // Then every value the instructions treat apart in every component: zeros, one, the edges of
+    // the floor's exact range and of the address register's, denormals, infinities, NaNs with payloads.
+    auto bits = [](DWORD d) {
+        float f;
+        std::memcpy(&f, &d, 4);
+        return f;
+    };
+    const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, -2.75f, 3.99f, 127.99f, 200.0f, -200.0f,
+                             bits(0x00000300u), bits(0x80400001u), std::numeric_limits<float>::min(), 1e30f, -1e30f,
+                             inf, -inf, nan, bits(0xFFC12345u), bits(0x7F800001u), 8388607.5f, -8388609.0f,
+                             1024.5f, -1025.5f, 95.5f, 96.0f, -0.25f, 0.99999994f};
+    const int ns = (int)(sizeof(special) / sizeof(special[0]));
+    for (int j = 0; j < ns; ++j) {
+        auto at = [&](int k) { return special[(j + k) % ns]; };
+        in.push_back({{at(5), at(11), at(17), at(23)},
+                      {at(3), at(8), at(13), at(0)},
+                      {at(1), (float)(j % 5) - 1.0f, at(7)},
+                      0x01020304u * (DWORD)j,
+                      {(uint8_t)(j * 7), (uint8_t)(255 - j), (uint8_t)(j * 13 % 40), (uint8_t)j}});
+    }
     for (int p = 0; p < (int)programs.size(); ++p) {
         D3D8ShaderProgram prog;
         ASSERT_TRUE(compile(false, programs[p], &prog)) << p;
-        for (UINT count : {4u, 7u, 11u}) {
+        for (UINT count : {4u, 7u, 11u, (UINT)in.size()}) {
             const uint8_t* data[16] = {reinterpret_cast<const uint8_t*>(in.data())};
             const UINT stride[16] = {sizeof(In)};
             std::vector<D3D8Vertex> one(count), four(count);
