@@ -1,3 +1,29 @@
+# The demo data set in `dest`. The demo_data check writes it once for a test run to
+# ${BUILD}/testroot/demodata (under the emulator the data kit takes longer than many checks'
+# races); a check copies that set when it is complete and newer than the data kit and this
+# script, and writes its own otherwise (a check run by hand).
+function(demo_data_write dest)
+  set(shared ${BUILD}/testroot/demodata)
+  set(kit ${BUILD}/datakit)
+  set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/demodata.sh)
+  if(EXISTS ${shared}/complete AND EXISTS ${kit}
+     AND NOT ${kit} IS_NEWER_THAN ${shared}/complete AND NOT ${script} IS_NEWER_THAN ${shared}/complete)
+    file(COPY ${shared}/data/ DESTINATION ${dest})
+    # The install record in the game's root names the data folder: this copy's.
+    if(DEFINED ENV{TZ2_ROOT})
+      execute_process(COMMAND ${BUILD}/datakit-run install ${dest} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+      if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "demo data: ${rc} ${err}")
+      endif()
+    endif()
+    return()
+  endif()
+  execute_process(COMMAND ${script} ${BUILD} ${dest} RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "demo data: ${rc} ${err}")
+  endif()
+endfunction()
+
 # What every headless demo-race check starts with: a fresh scratch folder DIR with the game's
 # root and the demo data written by datakit from BUILD, the game headless on virtual time for
 # `steps` race steps, drawing only the frames a dump keeps (the checks read logs and dumped frames;
@@ -11,11 +37,7 @@ macro(demo_race_setup steps)
   set(ENV{TZ2_VIRTUAL_TIME} 1)
   set(ENV{TZ2_RACE_STEPS} ${steps})
   set(ENV{TZ2_NO_PIXELS} 1)
-  execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/demodata.sh ${BUILD} ${DIR}/data
-                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "demo data: ${rc} ${err}")
-  endif()
+  demo_data_write(${DIR}/data)
   set(_emu ${BUILD}/run32)
 endmacro()
 

@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
+
 # For the checks that run in network namespaces: skips the check (returning from the including
 # script) where no user and network namespace can be made (some containers forbid them).
 macro(net_namespace_or_skip name)
@@ -8,15 +10,11 @@ macro(net_namespace_or_skip name)
   endif()
 endmacro()
 
-# For the two-game network checks: skips as above, else writes the demo data afresh under
+# For the two-game network checks: skips as above, else writes the demo data under
 # ${DIR}/data.
 macro(net_pair_prepare name)
   net_namespace_or_skip(${name})
   file(REMOVE_RECURSE ${DIR})
   file(MAKE_DIRECTORY ${DIR}/data)
-  execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/demodata.sh ${BUILD} ${DIR}/data
-                  RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "demo data: ${rc} ${err}")
-  endif()
+  demo_data_write(${DIR}/data)
 endmacro()
