@@ -295,6 +295,17 @@ struct Pipe {
     float bump[4][6];
 };
 
+// A plain, quad-shaded and simple draw's state fixed at compile time, for copies of the span
+// code made for the states drawn most (see chooseTri); the default fixes nothing. With `fixed`:
+// depth is tested by zFunc and written, 24 bits above 8 others in 4 bytes, with no alpha test;
+// every stage reads its texture, whose format has no alpha, through the quad sampler and
+// combines it as cKind and aKind say (the simpleStages kinds).
+struct FixedState {
+    bool fixed = false;
+    DWORD zFunc = 0;
+    uint8_t cKind[2] = {}, aKind[2] = {};
+};
+
 // A triangle ready to rasterise: edge functions in sub-pixel units (inside when all >= 0)
 // and planes value = a x + b y + c for depth, 1/w and every value over w.
 struct Tri {
@@ -405,13 +416,15 @@ PIXEL_INLINE bool depthStencil(const Pipe& p, uint8_t* dsp, uint32_t newDepth, u
     return sPass && zPass;
 }
 
+template <FixedState S = FixedState{}>
 PIXEL_INLINE void writeDepth(const Pipe& p, uint8_t* dsp, uint32_t stored, uint32_t newDepth) {
+    const int dsBytes = S.fixed ? 4 : p.dsBytes, depthShift = S.fixed ? 8 : p.depthShift;
     uint32_t v;
-    if (p.dsBytes == 4 && p.depthShift == 0)
+    if (dsBytes == 4 && depthShift == 0)
         v = newDepth;
     else
-        v = (newDepth << p.depthShift) | (stored & ((1u << p.depthShift) - 1));
-    if (p.dsBytes == 4)
+        v = (newDepth << depthShift) | (stored & ((1u << depthShift) - 1));
+    if (dsBytes == 4)
         *reinterpret_cast<uint32_t*>(dsp) = v;
     else
         *reinterpret_cast<uint16_t*>(dsp) = (uint16_t)v;
@@ -1127,22 +1140,26 @@ PIXEL_INLINE void writeColour(const Pipe& p, bool plain, uint8_t* px, __m128 col
 // draw does not test, which of the first n pass as depthStencil without stencil has them.
 // False (nothing written) when a lane needs the one-pixel code: a NaN depth, or a format whose
 // values do not fit 31 bits.
+// A FixedState that fixes the state fixes the format, the test and its function.
+template <FixedState S = FixedState{}>
 PIXEL_INLINE bool depthQuad(const Pipe& p, __m128 z, const uint8_t* dsp, int n, uint32_t* newDepth, uint32_t* stored,
                             int* passMask) {
-    if (p.depthMax >= 0x80000000u || (p.dsBytes == 4 && p.depthShift == 0)) return false;
+    const uint32_t depthMax = S.fixed ? 0xFFFFFFu : p.depthMax;
+    const int dsBytes = S.fixed ? 4 : p.dsBytes, depthShift = S.fixed ? 8 : p.depthShift;
+    if (depthMax >= 0x80000000u || (dsBytes == 4 && depthShift == 0)) return false;
     z = clampV(z);
     if (_mm_movemask_ps(_mm_cmpunord_ps(z, z))) return false;
-    const __m128d scale = _mm_set1_pd((double)p.depthMax), half = _mm_set1_pd(0.5);
+    const __m128d scale = _mm_set1_pd((double)depthMax), half = _mm_set1_pd(0.5);
     __m128i lo = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(z), scale), half));
     __m128i hi = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(z, z)), scale), half));
     const __m128i nd = _mm_unpacklo_epi64(lo, hi);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(newDepth), nd);
     __m128i v;
-    if (p.dsBytes == 4 && n == 4) {
+    if (dsBytes == 4 && n == 4) {
         v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dsp));
-    } else if (p.dsBytes == 2 && n == 4) {
+    } else if (dsBytes == 2 && n == 4) {
         v = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dsp)), _mm_setzero_si128());
-    } else if (p.dsBytes == 4) {
+    } else if (dsBytes == 4) {
         // The first n values straight into a register, reading no further (scalar stores read
         // back as one vector would wait for the stores to land).
         const uint32_t* d = reinterpret_cast<const uint32_t*>(dsp);
@@ -1164,14 +1181,14 @@ PIXEL_INLINE bool depthQuad(const Pipe& p, __m128 z, const uint8_t* dsp, int n, 
         }
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(stored), v);
-    if (!p.zTest) {
+    if (!(S.fixed || p.zTest)) {
         *passMask = 0xF;
         return true;
     }
-    const __m128i old = _mm_srl_epi32(v, _mm_cvtsi32_si128(p.depthShift));
+    const __m128i old = _mm_srl_epi32(v, _mm_cvtsi32_si128(depthShift));
     const __m128i all = _mm_set1_epi32(-1);
     __m128i pass;
-    switch (p.zFunc) {
+    switch (S.fixed ? S.zFunc : p.zFunc) {
         case D3DCMP_NEVER: pass = _mm_setzero_si128(); break;
         case D3DCMP_LESS: pass = _mm_cmpgt_epi32(old, nd); break;
         case D3DCMP_EQUAL: pass = _mm_cmpeq_epi32(nd, old); break;
@@ -1330,22 +1347,24 @@ PIXEL_INLINE void simpleOp(int kind, const Col4& t, const Col4& d, const Col4& c
 }
 
 // The stages of a quadSimple draw, their few inputs held in registers rather than indexed.
+template <FixedState S = FixedState{}>
 PIXEL_INLINE Col4 simpleStages(const Pipe& p, int stageCount, const Quad& q) {
     Col4 d, c, t;
     PIXEL_UNROLL
     for (int k = 0; k < 4; ++k) d.c[k] = clampV(_mm_load_ps(q.v[V_DIFFUSE + k]));
     c = d;
+    _Pragma("GCC unroll 2")
     for (int s = 0; s < stageCount; ++s) {
         const Stage& st = p.stages[s];
-        if (st.textured && st.usesTexture) {
-            bilinearQuad(q.tex[s], t, st.smp.opaque);
+        if (S.fixed || (st.textured && st.usesTexture)) {
+            bilinearQuad(q.tex[s], t, S.fixed || st.smp.opaque);
         } else {
             PIXEL_UNROLL
             for (int k = 0; k < 4; ++k) t.c[k] = _mm_set1_ps(1.0f);
         }
         Col4 out = c;
-        simpleOp(st.cKind, t, d, c, 0, 3, out);
-        simpleOp(st.aKind, t, d, c, 3, 4, out);
+        simpleOp(S.fixed ? S.cKind[s] : st.cKind, t, d, c, 0, 3, out);
+        simpleOp(S.fixed ? S.aKind[s] : st.aKind, t, d, c, 3, 4, out);
         c = out;
     }
     return c;
@@ -1362,8 +1381,9 @@ PIXEL_INLINE Col4 fogQuad(const Pipe& p, int fog, const Quad& q, Col4 col) {
 }
 
 // combineStages and applyFog for the four pixels of `q`.
+template <FixedState S = FixedState{}>
 PIXEL_INLINE Col4 shadeQuad(const Pipe& p, int stageCount, int fog, const Quad& q) {
-    if (p.quadSimple) return fogQuad(p, fog, q, simpleStages(p, stageCount, q));
+    if (S.fixed || p.quadSimple) return fogQuad(p, fog, q, simpleStages<S>(p, stageCount, q));
     Col4 in[6];
     PIXEL_UNROLL
     for (int k = 0; k < 4; ++k) {
@@ -1504,7 +1524,7 @@ struct PackedPixels {
 };
 
 // Shades and writes the n pixels waiting in `pk` (the draw writes every pixel it shades as it is).
-template <int Stages, int Fog, int Fixed, bool Ps>
+template <int Stages, int Fog, int Fixed, bool Ps, FixedState S = FixedState{}>
 PIXEL_INLINE void shadePacked(const Pipe& p, int stageCount, int fog, const QuadPlanes& t, D3D8QuadRun* run,
                               PackedPixels& pk) {
     for (int i = pk.n; i < 4; ++i) {  // the lanes left over repeat the first pixel
@@ -1518,7 +1538,7 @@ PIXEL_INLINE void shadePacked(const Pipe& p, int stageCount, int fog, const Quad
     if (Ps)
         psQuad(p, fog, pk.q, *run, col);  // packed only when texkill is not in the program
     else
-        col = shadeQuad(p, stageCount, fog, pk.q);
+        col = shadeQuad<S>(p, stageCount, fog, pk.q);
     alignas(16) uint32_t words[4];
     alignas(16) int32_t alpha[4];
     packQuad(col, words, alpha);
@@ -1542,7 +1562,7 @@ PIXEL_INLINE void unreadValues(float* v) {
 // (Stages, Fog, Blend, and Fixed for the values they read, see Needed); the others take the
 // general copy, Plain false. Pixel programs on such targets run four pixels at once in the plain
 // copies with Ps set (and no stages).
-template <bool Plain, int Stages, int Fog, bool Blend, int Fixed, bool Ps>
+template <bool Plain, int Stages, int Fog, bool Blend, int Fixed, bool Ps, FixedState S = FixedState{}>
 PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* planes, Quad* quad, PackedPixels* packed,
                             D3D8QuadRun* run, int y, int xl, int xr) {
     const int stageCount = Plain ? Stages : p.stageCount;
@@ -1558,9 +1578,12 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
             vRow[k] = t.vary[k][1] * fy + t.vary[k][2];
         }
     uint8_t* rtRow = p.rtBits + (size_t)y * p.rtPitch;
-    uint8_t* dsRow = p.dsBits ? p.dsBits + (size_t)y * p.dsPitch : nullptr;
-    const bool late = p.alphaTest || ((Ps || !Plain) && p.psKills);  // depth and stencil wait until the pixel is sure
-    const bool dsOn = dsRow && (p.zTest || p.zWrite || p.stencil);
+    uint8_t* dsRow = S.fixed || p.dsBits ? p.dsBits + (size_t)y * p.dsPitch : nullptr;
+    // Depth and stencil wait until the pixel is sure.
+    const bool late = !S.fixed && (p.alphaTest || ((Ps || !Plain) && p.psKills));
+    const bool dsOn = S.fixed || (dsRow && (p.zTest || p.zWrite || p.stencil));
+    const bool zWrite = S.fixed || p.zWrite, alphaTest = !S.fixed && p.alphaTest;
+    const int dsBytes = S.fixed ? 4 : p.dsBytes, depthShift = S.fixed ? 8 : p.depthShift;
     // One pixel from its depth, w and values; false when it is dropped.
     auto shade = [&](int x, float z, float w, float* v, __m128 diffuse, const float* lods, const Quad* q, int qi,
                      uint8_t* dsp, uint32_t newDepth, uint32_t stored) __attribute__((always_inline)) {
@@ -1590,7 +1613,7 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
         // Four pixels' values at once, then each pixel through the stages.
         Quad& q = *quad;
         QuadRow row;
-        if (p.quadShaded) {
+        if (S.fixed || p.quadShaded) {
             // The row's values wait for its first whole quad: hidden and packed pixels need only depth.
             bool rowDone = false;
             const __m128 zx = planes->z[0], zr = _mm_add_ps(_mm_mul_ps(planes->z[1], _mm_set1_ps(fy)), planes->z[2]);
@@ -1603,9 +1626,9 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
                 if (dsOn) {
                     const __m128 fx = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x0), _mm_setr_epi32(0, 1, 2, 3)));
                     const __m128 z = _mm_add_ps(_mm_mul_ps(zx, fx), zr);
-                    uint8_t* dsp = dsRow + (size_t)x0 * p.dsBytes;
+                    uint8_t* dsp = dsRow + (size_t)x0 * dsBytes;
                     int pass = 0;
-                    if (depthQuad(p, z, dsp, n, newDepth, stored, &pass)) {
+                    if (depthQuad<S>(p, z, dsp, n, newDepth, stored, &pass)) {
                         depthVector = true;
                         if (!late) on &= pass;
                     } else {
@@ -1625,12 +1648,11 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
                     // A part quad's pixels wait to fill a quad with the triangle's next ones.
                     for (int i = 0; i < n; ++i) {
                         if (!(on & (1 << i))) continue;
-                        if (dsOn && p.zWrite)
-                            writeDepth(p, dsRow + (size_t)(x0 + i) * p.dsBytes, stored[i], newDepth[i]);
+                        if (dsOn && zWrite) writeDepth<S>(p, dsRow + (size_t)(x0 + i) * dsBytes, stored[i], newDepth[i]);
                         packed->x[packed->n] = x0 + i;
                         packed->y[packed->n] = y;
                         if (++packed->n == 4)
-                            shadePacked<Stages, Fog, Fixed, Ps>(p, stageCount, fog, *planes, run, *packed);
+                            shadePacked<Stages, Fog, Fixed, Ps, S>(p, stageCount, fog, *planes, run, *packed);
                     }
                     continue;
                 }
@@ -1644,26 +1666,26 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
                     on &= psQuad(p, fog, q, *run, col);
                     if (on == 0) continue;
                 } else {
-                    col = shadeQuad(p, stageCount, fog, q);
+                    col = shadeQuad<S>(p, stageCount, fog, q);
                 }
                 alignas(16) uint32_t words[4];
                 alignas(16) int32_t alpha[4];
                 packQuad(col, words, alpha);
-                if (on == 0xF && !blend && !p.alphaTest && !late) {
+                if (on == 0xF && !blend && !alphaTest && !late) {
                     // All four written as they are: colours and depths in one go.
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(reinterpret_cast<uint32_t*>(rtRow) + x0),
                                      _mm_load_si128(reinterpret_cast<const __m128i*>(words)));
-                    if (dsOn && p.zWrite) {
-                        uint8_t* dsp = dsRow + (size_t)x0 * p.dsBytes;
-                        if (depthVector && p.dsBytes == 4) {  // the depth sits above other bits
+                    if (dsOn && zWrite) {
+                        uint8_t* dsp = dsRow + (size_t)x0 * dsBytes;
+                        if (depthVector && dsBytes == 4) {  // the depth sits above other bits
                             const __m128i nd = _mm_load_si128(reinterpret_cast<const __m128i*>(newDepth));
                             const __m128i old = _mm_load_si128(reinterpret_cast<const __m128i*>(stored));
-                            const __m128i keep = _mm_set1_epi32((int)((1u << p.depthShift) - 1));
+                            const __m128i keep = _mm_set1_epi32((int)((1u << depthShift) - 1));
                             _mm_storeu_si128(reinterpret_cast<__m128i*>(dsp),
-                                             _mm_or_si128(_mm_sll_epi32(nd, _mm_cvtsi32_si128(p.depthShift)),
+                                             _mm_or_si128(_mm_sll_epi32(nd, _mm_cvtsi32_si128(depthShift)),
                                                           _mm_and_si128(old, keep)));
                         } else {
-                            for (int i = 0; i < 4; ++i) writeDepth(p, dsp + (size_t)i * p.dsBytes, stored[i], newDepth[i]);
+                            for (int i = 0; i < 4; ++i) writeDepth<S>(p, dsp + (size_t)i * dsBytes, stored[i], newDepth[i]);
                         }
                     }
                     continue;
@@ -1671,10 +1693,10 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
                 if (blend) _MM_TRANSPOSE4_PS(col.c[0], col.c[1], col.c[2], col.c[3]);
                 for (int i = 0; i < n; ++i) {
                     if (!(on & (1 << i))) continue;
-                    if (p.alphaTest && !compare(p.aFunc, (uint32_t)alpha[i], p.aRef)) continue;
-                    uint8_t* dsp = dsOn ? dsRow + (size_t)(x0 + i) * p.dsBytes : nullptr;
+                    if (alphaTest && !compare(p.aFunc, (uint32_t)alpha[i], p.aRef)) continue;
+                    uint8_t* dsp = dsOn ? dsRow + (size_t)(x0 + i) * dsBytes : nullptr;
                     if (dsOn && late && !depthStencil<true>(p, dsp, newDepth[i], &stored[i])) continue;
-                    if (dsOn && p.zWrite) writeDepth(p, dsp, stored[i], newDepth[i]);
+                    if (dsOn && zWrite) writeDepth<S>(p, dsp, stored[i], newDepth[i]);
                     uint32_t* px = reinterpret_cast<uint32_t*>(rtRow) + (x0 + i);
                     if (blend)
                         writeColour(p, true, reinterpret_cast<uint8_t*>(px), blendStage(p, col.c[i], *px), *px);
@@ -1746,7 +1768,7 @@ inline int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
 
 // The triangle's pixels inside the rectangle [x0, x1] x [y0, y1], a span at a time; the plain
 // copies set up the triangle's planes as vectors first.
-template <bool Plain, int Stages, int Fog, bool Blend, int Fixed, bool Ps = false>
+template <bool Plain, int Stages, int Fog, bool Blend, int Fixed, bool Ps = false, FixedState S = FixedState{}>
 void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
     const int yStart = std::max(t.minY, y0), yEnd = std::min(t.maxY, y1);
     if (yStart > yEnd) return;
@@ -1835,10 +1857,10 @@ void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
         }
         for (int i = 0; i < rows; ++i)
             if (spanLo[i] <= spanHi[i])
-                drawSpanT<Plain, Stages, Fog, Blend, Fixed, Ps>(p, t, &planes, &quad, packed, &run, yRun + i, spanLo[i],
-                                                                spanHi[i]);
+                drawSpanT<Plain, Stages, Fog, Blend, Fixed, Ps, S>(p, t, &planes, &quad, packed, &run, yRun + i,
+                                                                   spanLo[i], spanHi[i]);
     }
-    if (packed && packed->n) shadePacked<Stages, Fog, Fixed, Ps>(p, Stages, Fog, planes, &run, *packed);
+    if (packed && packed->n) shadePacked<Stages, Fog, Fixed, Ps, S>(p, Stages, Fog, planes, &run, *packed);
 }
 
 // The triangle function for a draw's state, chosen once per draw from a table built at compile time.
@@ -1861,6 +1883,35 @@ constexpr TriFn kPsTris[2][2][2] = {
     {{drawTriT<true, 0, 0, false, 2, true>, drawTriT<true, 0, 0, true, 2, true>},
      {drawTriT<true, 0, 1, false, 2, true>, drawTriT<true, 0, 1, true, 2, true>}}};
 
+// The states drawn most, with the copies fixed for them: two stages, each modulating its texture
+// with the diffuse or the colour so far and keeping the first stage's alpha, vertex fog, no
+// blending, depth tested by LESSEQUAL.
+constexpr FixedState kTwoTextureState{true, D3DCMP_LESSEQUAL, {KIND_TD, KIND_TC}, {KIND_T, KIND_C}};
+struct FixedTri {
+    FixedState state;
+    int stages, fog;
+    bool blend;
+    TriFn draw;
+};
+constexpr FixedTri kFixedTris[] = {
+    {kTwoTextureState, 2, 1, false, drawTriT<true, 2, 1, false, 1, false, kTwoTextureState>},
+};
+
+// Whether the draw's state is what `s` fixes (see FixedState), on top of what every plain copy needs.
+bool stateFits(const FixedState& s, const Pipe& p) {
+    if (!p.quadShaded || !p.quadSimple || !p.fixedNeed || p.alphaTest || p.psKills) return false;
+    if (!p.dsBits || p.dsBytes != 4 || p.depthShift != 8 || p.depthMax != 0xFFFFFFu || !p.zTest || !p.zWrite ||
+        p.zFunc != s.zFunc)
+        return false;
+    for (int k = 0; k < p.stageCount && k < 2; ++k) {
+        const Stage& st = p.stages[k];
+        if (!st.textured || !st.usesTexture || !st.quadSampled || !st.smp.opaque || st.cKind != s.cKind[k] ||
+            st.aKind != s.aKind[k])
+            return false;
+    }
+    return true;
+}
+
 extern bool gGeneralSpansOnly;
 
 TriFn chooseTri(const Pipe& p) {
@@ -1870,6 +1921,9 @@ TriFn chooseTri(const Pipe& p) {
     }
     bool plain = !gGeneralSpansOnly && !p.ps && p.rt32 && !p.stencil && p.writeMask == 0xF && p.stageCount <= 2 &&
                  p.fog != 2;
+    if (plain)
+        for (const FixedTri& c : kFixedTris)
+            if (c.stages == p.stageCount && c.fog == p.fog && c.blend == p.blend && stateFits(c.state, p)) return c.draw;
     return plain ? kPlainTris[p.fixedNeed ? 1 : 0][p.stageCount][p.fog][p.blend ? 1 : 0]
                  : drawTriT<false, 0, 0, false, 0>;
 }
