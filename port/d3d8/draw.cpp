@@ -740,16 +740,19 @@ PIXEL_INLINE void quadTexelsOn(const TexLevel& l, __m128 u, __m128 v, Quad::Texe
     const __m128i xa = _mm_and_si128(x0, l.wm), ya = _mm_and_si128(y0, l.hm);
     // Row ya starts at ya (width + 1): the width is a power of two.
     const __m128i rowA = _mm_add_epi32(_mm_sll_epi32(ya, l.shift), ya);
-    const uint32_t* tx = l.texels;
-    alignas(16) int32_t i00[4];
+    // The offsets are never negative: unsigned, they index without a sign extension, and the
+    // lower row's loads share them.
+    const uint32_t* upper = l.texels;
+    const uint32_t* lower = upper + pitch;
+    alignas(16) uint32_t i00[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(i00), _mm_add_epi32(rowA, xa));
-    auto pair = [&](int k, int off) __attribute__((always_inline)) {
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tx + i00[k] + off));
+    auto pair = [&](const uint32_t* row, int k) __attribute__((always_inline)) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + i00[k]));
     };
-    const __m128i top01 = _mm_unpacklo_epi32(pair(0, 0), pair(1, 0));  // c00 0 1, c10 0 1
-    const __m128i top23 = _mm_unpacklo_epi32(pair(2, 0), pair(3, 0));
-    const __m128i bottom01 = _mm_unpacklo_epi32(pair(0, pitch), pair(1, pitch));
-    const __m128i bottom23 = _mm_unpacklo_epi32(pair(2, pitch), pair(3, pitch));
+    const __m128i top01 = _mm_unpacklo_epi32(pair(upper, 0), pair(upper, 1));  // c00 0 1, c10 0 1
+    const __m128i top23 = _mm_unpacklo_epi32(pair(upper, 2), pair(upper, 3));
+    const __m128i bottom01 = _mm_unpacklo_epi32(pair(lower, 0), pair(lower, 1));
+    const __m128i bottom23 = _mm_unpacklo_epi32(pair(lower, 2), pair(lower, 3));
     out.c00 = _mm_unpacklo_epi64(top01, top23);
     out.c10 = _mm_unpackhi_epi64(top01, top23);
     out.c01 = _mm_unpacklo_epi64(bottom01, bottom23);
@@ -977,7 +980,7 @@ PIXEL_INLINE __m128 quadRho(const QuadPlanes& t, int s, __m128 u, __m128 v, __m1
 }
 
 // The values of four pixels at columns fx of the rows in r.
-template <int Stages = 0, int Fog = 0, int Fixed = 0>
+template <int Stages = 0, int Fog = 0, int Fixed = 0, FixedState S = FixedState{}>
 PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const QuadPlanes& t, const QuadRow& r, __m128 fx, Quad& q) {
     using N = Needed<Stages, Fog, Fixed>;
     _mm_store_ps(q.z, _mm_add_ps(_mm_mul_ps(t.z[0], fx), r.z));
@@ -991,16 +994,13 @@ PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const QuadPlanes& t,
         const int k = N::at(p, i);
         _mm_store_ps(q.v[k], quadValue(t, r, k, fx, w));
     }
+    _Pragma("GCC unroll 2")
     for (int s = 0; s < stageCount; ++s) {
         const Stage& st = p.stages[s];
         const int mode = t.texMode[s];
-        if (mode == TEX_NONE) continue;
+        if (!S.fixed && mode == TEX_NONE) continue;  // a fixed state's stages are all quad-sampled
         const __m128 u = _mm_load_ps(q.v[V_TEX + 3 * s]), v = _mm_load_ps(q.v[V_TEX + 3 * s + 1]);
-        if (mode == TEX_TOP) {
-            quadTexelsOn(t.top[s], u, v, q.tex[s]);
-            continue;
-        }
-        if (mode == TEX_FLAT) {
+        if (mode == TEX_TOP || mode == TEX_FLAT) {
             quadTexelsOn(t.top[s], u, v, q.tex[s]);
             continue;
         }
@@ -1533,7 +1533,7 @@ PIXEL_INLINE void shadePacked(const Pipe& p, int stageCount, int fog, const Quad
     }
     QuadRow row;
     quadRow<Stages, Fog, Fixed>(p, t, _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(pk.y))), row);
-    quadValues<Stages, Fog, Fixed>(p, stageCount, t, row, _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(pk.x))), pk.q);
+    quadValues<Stages, Fog, Fixed, S>(p, stageCount, t, row, _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(pk.x))), pk.q);
     Col4 col;
     if (Ps)
         psQuad(p, fog, pk.q, *run, col);  // packed only when texkill is not in the program
@@ -1660,7 +1660,7 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
                     quadRow<Stages, Fog, Fixed>(p, *planes, _mm_set1_ps(fy), row);
                     rowDone = true;
                 }
-                quadValues<Stages, Fog, Fixed>(p, stageCount, *planes, row, quadColumns(x0), q);
+                quadValues<Stages, Fog, Fixed, S>(p, stageCount, *planes, row, quadColumns(x0), q);
                 Col4 col;
                 if (Ps) {
                     on &= psQuad(p, fog, q, *run, col);
