@@ -306,6 +306,12 @@ struct FixedState {
     uint8_t cKind[2] = {}, aKind[2] = {};
 };
 
+// How many of the diffuse channels (r, g, b, a) a state reads: without a FixedState, all; with one,
+// the alpha only when a stage's alpha takes in the diffuse, or the first stage's the colour so far
+// (which is the diffuse there).
+template <FixedState S>
+constexpr int diffuseChannels();
+
 // A triangle ready to rasterise: edge functions in sub-pixel units (inside when all >= 0)
 // and planes value = a x + b y + c for depth, 1/w and every value over w.
 struct Tri {
@@ -933,14 +939,14 @@ PIXEL_INLINE void quadPlanes(const Pipe& p, int stageCount, const Tri& t, QuadPl
 }
 
 // The planes' values at rows fy, a row a pixel.
-template <int Stages = 0, int Fog = 0, int Fixed = 0>
+template <int Stages = 0, int Fog = 0, int Fixed = 0, FixedState S = FixedState{}>
 PIXEL_INLINE void quadRow(const Pipe& p, const QuadPlanes& t, __m128 fy, QuadRow& out) {
     using N = Needed<Stages, Fog, Fixed>;
     out.z = _mm_add_ps(_mm_mul_ps(t.z[1], fy), t.z[2]);
     out.iw = _mm_add_ps(_mm_mul_ps(t.iw[1], fy), t.iw[2]);
     // Every draw reads the diffuse first, the rest as `need` lists them.
     PIXEL_UNROLL
-    for (int k = V_DIFFUSE; k < V_DIFFUSE + 4; ++k) out.v[k] = _mm_add_ps(_mm_mul_ps(t.vary[k][1], fy), t.vary[k][2]);
+    for (int k = V_DIFFUSE; k < V_DIFFUSE + diffuseChannels<S>(); ++k) out.v[k] = _mm_add_ps(_mm_mul_ps(t.vary[k][1], fy), t.vary[k][2]);
     const int count = N::count(p);
     NEEDED_UNROLL
     for (int i = 4; i < count; ++i) {
@@ -987,7 +993,7 @@ PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const QuadPlanes& t,
     const __m128 w = quadW(t, r, fx);
     _mm_store_ps(q.w, w);
     PIXEL_UNROLL
-    for (int k = V_DIFFUSE; k < V_DIFFUSE + 4; ++k) _mm_store_ps(q.v[k], quadValue(t, r, k, fx, w));
+    for (int k = V_DIFFUSE; k < V_DIFFUSE + diffuseChannels<S>(); ++k) _mm_store_ps(q.v[k], quadValue(t, r, k, fx, w));
     const int count = N::count(p);
     NEEDED_UNROLL
     for (int i = 4; i < count; ++i) {
@@ -1301,6 +1307,17 @@ PIXEL_INLINE void bilinearQuad(const Quad::Texels& tx, Col4& out, bool opaque) {
 // selected, or two of them multiplied (in either order: the product is the same).
 enum { KIND_T, KIND_D, KIND_C, KIND_TT, KIND_TD, KIND_TC, KIND_DD, KIND_DC, KIND_CC, KIND_KEEP };
 
+template <FixedState S>
+constexpr int diffuseChannels() {
+    if (!S.fixed) return 4;
+    for (int s = 0; s < 2; ++s) {
+        const int a = S.aKind[s];
+        if (a == KIND_D || a == KIND_TD || a == KIND_DD || a == KIND_DC) return 4;
+        if (s == 0 && (a == KIND_C || a == KIND_TC || a == KIND_CC || a == KIND_KEEP)) return 4;
+    }
+    return 3;
+}
+
 // The kind of an operation with arguments `sel`, or -1 when it is none of them.
 int simpleKind(DWORD op, const uint8_t* sel) {
     auto input = [](uint8_t s) { return s == IN_TEX ? 0 : s == IN_DIFFUSE ? 1 : s == IN_CURRENT ? 2 : -1; };
@@ -1351,7 +1368,8 @@ template <FixedState S = FixedState{}>
 PIXEL_INLINE Col4 simpleStages(const Pipe& p, int stageCount, const Quad& q) {
     Col4 d, c, t;
     PIXEL_UNROLL
-    for (int k = 0; k < 4; ++k) d.c[k] = clampV(_mm_load_ps(q.v[V_DIFFUSE + k]));
+    for (int k = 0; k < 4; ++k)
+        d.c[k] = k < diffuseChannels<S>() ? clampV(_mm_load_ps(q.v[V_DIFFUSE + k])) : _mm_setzero_ps();
     c = d;
     _Pragma("GCC unroll 2")
     for (int s = 0; s < stageCount; ++s) {
@@ -1532,7 +1550,7 @@ PIXEL_INLINE void shadePacked(const Pipe& p, int stageCount, int fog, const Quad
         pk.y[i] = pk.y[0];
     }
     QuadRow row;
-    quadRow<Stages, Fog, Fixed>(p, t, _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(pk.y))), row);
+    quadRow<Stages, Fog, Fixed, S>(p, t, _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(pk.y))), row);
     quadValues<Stages, Fog, Fixed, S>(p, stageCount, t, row, _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(pk.x))), pk.q);
     Col4 col;
     if (Ps)
@@ -1657,7 +1675,7 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
                     continue;
                 }
                 if (!rowDone) {
-                    quadRow<Stages, Fog, Fixed>(p, *planes, _mm_set1_ps(fy), row);
+                    quadRow<Stages, Fog, Fixed, S>(p, *planes, _mm_set1_ps(fy), row);
                     rowDone = true;
                 }
                 quadValues<Stages, Fog, Fixed, S>(p, stageCount, *planes, row, quadColumns(x0), q);
