@@ -424,13 +424,14 @@ PIXEL_INLINE bool depthStencil(const Pipe& p, uint8_t* dsp, uint32_t newDepth, u
 
 template <FixedState S = FixedState{}>
 PIXEL_INLINE void writeDepth(const Pipe& p, uint8_t* dsp, uint32_t stored, uint32_t newDepth) {
-    const int dsBytes = S.fixed ? 4 : p.dsBytes, depthShift = S.fixed ? 8 : p.depthShift;
+    auto dsBytes = [&]() __attribute__((always_inline)) { return S.fixed ? 4 : p.dsBytes; };
+    auto depthShift = [&]() __attribute__((always_inline)) { return S.fixed ? 8 : p.depthShift; };
     uint32_t v;
-    if (dsBytes == 4 && depthShift == 0)
+    if (dsBytes() == 4 && depthShift() == 0)
         v = newDepth;
     else
-        v = (newDepth << depthShift) | (stored & ((1u << depthShift) - 1));
-    if (dsBytes == 4)
+        v = (newDepth << depthShift()) | (stored & ((1u << depthShift()) - 1));
+    if (dsBytes() == 4)
         *reinterpret_cast<uint32_t*>(dsp) = v;
     else
         *reinterpret_cast<uint16_t*>(dsp) = (uint16_t)v;
@@ -1150,22 +1151,23 @@ PIXEL_INLINE void writeColour(const Pipe& p, bool plain, uint8_t* px, __m128 col
 template <FixedState S = FixedState{}>
 PIXEL_INLINE bool depthQuad(const Pipe& p, __m128 z, const uint8_t* dsp, int n, uint32_t* newDepth, uint32_t* stored,
                             int* passMask) {
-    const uint32_t depthMax = S.fixed ? 0xFFFFFFu : p.depthMax;
-    const int dsBytes = S.fixed ? 4 : p.dsBytes, depthShift = S.fixed ? 8 : p.depthShift;
-    if (depthMax >= 0x80000000u || (dsBytes == 4 && depthShift == 0)) return false;
+    auto depthMax = [&]() __attribute__((always_inline)) { return S.fixed ? 0xFFFFFFu : p.depthMax; };
+    auto dsBytes = [&]() __attribute__((always_inline)) { return S.fixed ? 4 : p.dsBytes; };
+    auto depthShift = [&]() __attribute__((always_inline)) { return S.fixed ? 8 : p.depthShift; };
+    if (depthMax() >= 0x80000000u || (dsBytes() == 4 && depthShift() == 0)) return false;
     z = clampV(z);
     if (_mm_movemask_ps(_mm_cmpunord_ps(z, z))) return false;
-    const __m128d scale = _mm_set1_pd((double)depthMax), half = _mm_set1_pd(0.5);
+    const __m128d scale = _mm_set1_pd((double)depthMax()), half = _mm_set1_pd(0.5);
     __m128i lo = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(z), scale), half));
     __m128i hi = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(z, z)), scale), half));
     const __m128i nd = _mm_unpacklo_epi64(lo, hi);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(newDepth), nd);
     __m128i v;
-    if (dsBytes == 4 && n == 4) {
+    if (dsBytes() == 4 && n == 4) {
         v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dsp));
-    } else if (dsBytes == 2 && n == 4) {
+    } else if (dsBytes() == 2 && n == 4) {
         v = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dsp)), _mm_setzero_si128());
-    } else if (dsBytes == 4) {
+    } else if (dsBytes() == 4) {
         // The first n values straight into a register, reading no further (scalar stores read
         // back as one vector would wait for the stores to land).
         const uint32_t* d = reinterpret_cast<const uint32_t*>(dsp);
@@ -1191,7 +1193,7 @@ PIXEL_INLINE bool depthQuad(const Pipe& p, __m128 z, const uint8_t* dsp, int n, 
         *passMask = 0xF;
         return true;
     }
-    const __m128i old = _mm_srl_epi32(v, _mm_cvtsi32_si128(depthShift));
+    const __m128i old = _mm_srl_epi32(v, _mm_cvtsi32_si128(depthShift()));
     const __m128i all = _mm_set1_epi32(-1);
     __m128i pass;
     switch (S.fixed ? S.zFunc : p.zFunc) {
@@ -1600,8 +1602,11 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
     // Depth and stencil wait until the pixel is sure.
     const bool late = !S.fixed && (p.alphaTest || ((Ps || !Plain) && p.psKills));
     const bool dsOn = S.fixed || (dsRow && (p.zTest || p.zWrite || p.stencil));
-    const bool zWrite = S.fixed || p.zWrite, alphaTest = !S.fixed && p.alphaTest;
-    const int dsBytes = S.fixed ? 4 : p.dsBytes, depthShift = S.fixed ? 8 : p.depthShift;
+    // What a FixedState fixes, read from the draw at each use otherwise.
+    auto zWrite = [&]() __attribute__((always_inline)) { return S.fixed || p.zWrite; };
+    auto alphaTest = [&]() __attribute__((always_inline)) { return !S.fixed && p.alphaTest; };
+    auto dsBytes = [&]() __attribute__((always_inline)) { return S.fixed ? 4 : p.dsBytes; };
+    auto depthShift = [&]() __attribute__((always_inline)) { return S.fixed ? 8 : p.depthShift; };
     // One pixel from its depth, w and values; false when it is dropped.
     auto shade = [&](int x, float z, float w, float* v, __m128 diffuse, const float* lods, const Quad* q, int qi,
                      uint8_t* dsp, uint32_t newDepth, uint32_t stored) __attribute__((always_inline)) {
@@ -1644,7 +1649,7 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
                 if (dsOn) {
                     const __m128 fx = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x0), _mm_setr_epi32(0, 1, 2, 3)));
                     const __m128 z = _mm_add_ps(_mm_mul_ps(zx, fx), zr);
-                    uint8_t* dsp = dsRow + (size_t)x0 * dsBytes;
+                    uint8_t* dsp = dsRow + (size_t)x0 * dsBytes();
                     int pass = 0;
                     if (depthQuad<S>(p, z, dsp, n, newDepth, stored, &pass)) {
                         depthVector = true;
@@ -1666,7 +1671,7 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
                     // A part quad's pixels wait to fill a quad with the triangle's next ones.
                     for (int i = 0; i < n; ++i) {
                         if (!(on & (1 << i))) continue;
-                        if (dsOn && zWrite) writeDepth<S>(p, dsRow + (size_t)(x0 + i) * dsBytes, stored[i], newDepth[i]);
+                        if (dsOn && zWrite()) writeDepth<S>(p, dsRow + (size_t)(x0 + i) * dsBytes(), stored[i], newDepth[i]);
                         packed->x[packed->n] = x0 + i;
                         packed->y[packed->n] = y;
                         if (++packed->n == 4)
@@ -1689,21 +1694,21 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
                 alignas(16) uint32_t words[4];
                 alignas(16) int32_t alpha[4];
                 packQuad(col, words, alpha);
-                if (on == 0xF && !blend && !alphaTest && !late) {
+                if (on == 0xF && !blend && !alphaTest() && !late) {
                     // All four written as they are: colours and depths in one go.
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(reinterpret_cast<uint32_t*>(rtRow) + x0),
                                      _mm_load_si128(reinterpret_cast<const __m128i*>(words)));
-                    if (dsOn && zWrite) {
-                        uint8_t* dsp = dsRow + (size_t)x0 * dsBytes;
-                        if (depthVector && dsBytes == 4) {  // the depth sits above other bits
+                    if (dsOn && zWrite()) {
+                        uint8_t* dsp = dsRow + (size_t)x0 * dsBytes();
+                        if (depthVector && dsBytes() == 4) {  // the depth sits above other bits
                             const __m128i nd = _mm_load_si128(reinterpret_cast<const __m128i*>(newDepth));
                             const __m128i old = _mm_load_si128(reinterpret_cast<const __m128i*>(stored));
-                            const __m128i keep = _mm_set1_epi32((int)((1u << depthShift) - 1));
+                            const __m128i keep = _mm_set1_epi32((int)((1u << depthShift()) - 1));
                             _mm_storeu_si128(reinterpret_cast<__m128i*>(dsp),
-                                             _mm_or_si128(_mm_sll_epi32(nd, _mm_cvtsi32_si128(depthShift)),
+                                             _mm_or_si128(_mm_sll_epi32(nd, _mm_cvtsi32_si128(depthShift())),
                                                           _mm_and_si128(old, keep)));
                         } else {
-                            for (int i = 0; i < 4; ++i) writeDepth<S>(p, dsp + (size_t)i * dsBytes, stored[i], newDepth[i]);
+                            for (int i = 0; i < 4; ++i) writeDepth<S>(p, dsp + (size_t)i * dsBytes(), stored[i], newDepth[i]);
                         }
                     }
                     continue;
@@ -1711,10 +1716,10 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
                 if (blend) _MM_TRANSPOSE4_PS(col.c[0], col.c[1], col.c[2], col.c[3]);
                 for (int i = 0; i < n; ++i) {
                     if (!(on & (1 << i))) continue;
-                    if (alphaTest && !compare(p.aFunc, (uint32_t)alpha[i], p.aRef)) continue;
-                    uint8_t* dsp = dsOn ? dsRow + (size_t)(x0 + i) * dsBytes : nullptr;
+                    if (alphaTest() && !compare(p.aFunc, (uint32_t)alpha[i], p.aRef)) continue;
+                    uint8_t* dsp = dsOn ? dsRow + (size_t)(x0 + i) * dsBytes() : nullptr;
                     if (dsOn && late && !depthStencil<true>(p, dsp, newDepth[i], &stored[i])) continue;
-                    if (dsOn && zWrite) writeDepth<S>(p, dsp, stored[i], newDepth[i]);
+                    if (dsOn && zWrite()) writeDepth<S>(p, dsp, stored[i], newDepth[i]);
                     uint32_t* px = reinterpret_cast<uint32_t*>(rtRow) + (x0 + i);
                     if (blend)
                         writeColour(p, true, reinterpret_cast<uint8_t*>(px), blendStage(p, col.c[i], *px), *px);
