@@ -1863,7 +1863,7 @@ void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
     for (int yRun = yStart; yRun <= yEnd; yRun += kSpanRows) {
         const int rows = std::min(kSpanRows, yEnd - yRun + 1);
         for (int i = 0; i < rows; ++i) {
-            int64_t lo = std::max(left, -edges[0].q), hi = std::min(right, edges[lefts].q);
+            int64_t lo = std::max(left, -edges[0].q), hi = std::min(right, lefts == 2 ? edges[2].q : edges[1].q);
             if (lefts == 2) lo = std::max(lo, -edges[1].q);
             if (sides == 3 && lefts == 1) hi = std::min(hi, edges[2].q);
             if (sides == 2 && edges[2].q < 0) hi = lo - 1;
