@@ -295,6 +295,23 @@ struct Pipe {
     float bump[4][6];
 };
 
+// A plain, quad-shaded and simple draw's state fixed at compile time, for copies of the span
+// code made for the states drawn most (see chooseTri); the default fixes nothing. With `fixed`:
+// depth is tested by zFunc and written, 24 bits above 8 others in 4 bytes, with no alpha test;
+// every stage reads its texture, whose format has no alpha, through the quad sampler and
+// combines it as cKind and aKind say (the simpleStages kinds).
+struct FixedState {
+    bool fixed = false;
+    DWORD zFunc = 0;
+    uint8_t cKind[2] = {}, aKind[2] = {};
+};
+
+// How many of the diffuse channels (r, g, b, a) a state reads: without a FixedState, all; with one,
+// the alpha only when a stage's alpha takes in the diffuse, or the first stage's the colour so far
+// (which is the diffuse there).
+template <FixedState S>
+constexpr int diffuseChannels();
+
 // A triangle ready to rasterise: edge functions in sub-pixel units (inside when all >= 0)
 // and planes value = a x + b y + c for depth, 1/w and every value over w.
 struct Tri {
@@ -405,13 +422,16 @@ PIXEL_INLINE bool depthStencil(const Pipe& p, uint8_t* dsp, uint32_t newDepth, u
     return sPass && zPass;
 }
 
+template <FixedState S = FixedState{}>
 PIXEL_INLINE void writeDepth(const Pipe& p, uint8_t* dsp, uint32_t stored, uint32_t newDepth) {
+    auto dsBytes = [&]() __attribute__((always_inline)) { return S.fixed ? 4 : p.dsBytes; };
+    auto depthShift = [&]() __attribute__((always_inline)) { return S.fixed ? 8 : p.depthShift; };
     uint32_t v;
-    if (p.dsBytes == 4 && p.depthShift == 0)
+    if (dsBytes() == 4 && depthShift() == 0)
         v = newDepth;
     else
-        v = (newDepth << p.depthShift) | (stored & ((1u << p.depthShift) - 1));
-    if (p.dsBytes == 4)
+        v = (newDepth << depthShift()) | (stored & ((1u << depthShift()) - 1));
+    if (dsBytes() == 4)
         *reinterpret_cast<uint32_t*>(dsp) = v;
     else
         *reinterpret_cast<uint16_t*>(dsp) = (uint16_t)v;
@@ -727,16 +747,19 @@ PIXEL_INLINE void quadTexelsOn(const TexLevel& l, __m128 u, __m128 v, Quad::Texe
     const __m128i xa = _mm_and_si128(x0, l.wm), ya = _mm_and_si128(y0, l.hm);
     // Row ya starts at ya (width + 1): the width is a power of two.
     const __m128i rowA = _mm_add_epi32(_mm_sll_epi32(ya, l.shift), ya);
-    const uint32_t* tx = l.texels;
-    alignas(16) int32_t i00[4];
+    // The offsets are never negative: unsigned, they index without a sign extension, and the
+    // lower row's loads share them.
+    const uint32_t* upper = l.texels;
+    const uint32_t* lower = upper + pitch;
+    alignas(16) uint32_t i00[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(i00), _mm_add_epi32(rowA, xa));
-    auto pair = [&](int k, int off) __attribute__((always_inline)) {
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(tx + i00[k] + off));
+    auto pair = [&](const uint32_t* row, int k) __attribute__((always_inline)) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + i00[k]));
     };
-    const __m128i top01 = _mm_unpacklo_epi32(pair(0, 0), pair(1, 0));  // c00 0 1, c10 0 1
-    const __m128i top23 = _mm_unpacklo_epi32(pair(2, 0), pair(3, 0));
-    const __m128i bottom01 = _mm_unpacklo_epi32(pair(0, pitch), pair(1, pitch));
-    const __m128i bottom23 = _mm_unpacklo_epi32(pair(2, pitch), pair(3, pitch));
+    const __m128i top01 = _mm_unpacklo_epi32(pair(upper, 0), pair(upper, 1));  // c00 0 1, c10 0 1
+    const __m128i top23 = _mm_unpacklo_epi32(pair(upper, 2), pair(upper, 3));
+    const __m128i bottom01 = _mm_unpacklo_epi32(pair(lower, 0), pair(lower, 1));
+    const __m128i bottom23 = _mm_unpacklo_epi32(pair(lower, 2), pair(lower, 3));
     out.c00 = _mm_unpacklo_epi64(top01, top23);
     out.c10 = _mm_unpackhi_epi64(top01, top23);
     out.c01 = _mm_unpacklo_epi64(bottom01, bottom23);
@@ -917,14 +940,14 @@ PIXEL_INLINE void quadPlanes(const Pipe& p, int stageCount, const Tri& t, QuadPl
 }
 
 // The planes' values at rows fy, a row a pixel.
-template <int Stages = 0, int Fog = 0, int Fixed = 0>
+template <int Stages = 0, int Fog = 0, int Fixed = 0, FixedState S = FixedState{}>
 PIXEL_INLINE void quadRow(const Pipe& p, const QuadPlanes& t, __m128 fy, QuadRow& out) {
     using N = Needed<Stages, Fog, Fixed>;
     out.z = _mm_add_ps(_mm_mul_ps(t.z[1], fy), t.z[2]);
     out.iw = _mm_add_ps(_mm_mul_ps(t.iw[1], fy), t.iw[2]);
     // Every draw reads the diffuse first, the rest as `need` lists them.
     PIXEL_UNROLL
-    for (int k = V_DIFFUSE; k < V_DIFFUSE + 4; ++k) out.v[k] = _mm_add_ps(_mm_mul_ps(t.vary[k][1], fy), t.vary[k][2]);
+    for (int k = V_DIFFUSE; k < V_DIFFUSE + diffuseChannels<S>(); ++k) out.v[k] = _mm_add_ps(_mm_mul_ps(t.vary[k][1], fy), t.vary[k][2]);
     const int count = N::count(p);
     NEEDED_UNROLL
     for (int i = 4; i < count; ++i) {
@@ -964,30 +987,27 @@ PIXEL_INLINE __m128 quadRho(const QuadPlanes& t, int s, __m128 u, __m128 v, __m1
 }
 
 // The values of four pixels at columns fx of the rows in r.
-template <int Stages = 0, int Fog = 0, int Fixed = 0>
+template <int Stages = 0, int Fog = 0, int Fixed = 0, FixedState S = FixedState{}>
 PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const QuadPlanes& t, const QuadRow& r, __m128 fx, Quad& q) {
     using N = Needed<Stages, Fog, Fixed>;
     _mm_store_ps(q.z, _mm_add_ps(_mm_mul_ps(t.z[0], fx), r.z));
     const __m128 w = quadW(t, r, fx);
     _mm_store_ps(q.w, w);
     PIXEL_UNROLL
-    for (int k = V_DIFFUSE; k < V_DIFFUSE + 4; ++k) _mm_store_ps(q.v[k], quadValue(t, r, k, fx, w));
+    for (int k = V_DIFFUSE; k < V_DIFFUSE + diffuseChannels<S>(); ++k) _mm_store_ps(q.v[k], quadValue(t, r, k, fx, w));
     const int count = N::count(p);
     NEEDED_UNROLL
     for (int i = 4; i < count; ++i) {
         const int k = N::at(p, i);
         _mm_store_ps(q.v[k], quadValue(t, r, k, fx, w));
     }
+    _Pragma("GCC unroll 2")
     for (int s = 0; s < stageCount; ++s) {
         const Stage& st = p.stages[s];
         const int mode = t.texMode[s];
-        if (mode == TEX_NONE) continue;
+        if (!S.fixed && mode == TEX_NONE) continue;  // a fixed state's stages are all quad-sampled
         const __m128 u = _mm_load_ps(q.v[V_TEX + 3 * s]), v = _mm_load_ps(q.v[V_TEX + 3 * s + 1]);
-        if (mode == TEX_TOP) {
-            quadTexelsOn(t.top[s], u, v, q.tex[s]);
-            continue;
-        }
-        if (mode == TEX_FLAT) {
+        if (mode == TEX_TOP || mode == TEX_FLAT) {
             quadTexelsOn(t.top[s], u, v, q.tex[s]);
             continue;
         }
@@ -1127,22 +1147,27 @@ PIXEL_INLINE void writeColour(const Pipe& p, bool plain, uint8_t* px, __m128 col
 // draw does not test, which of the first n pass as depthStencil without stencil has them.
 // False (nothing written) when a lane needs the one-pixel code: a NaN depth, or a format whose
 // values do not fit 31 bits.
+// A FixedState that fixes the state fixes the format, the test and its function.
+template <FixedState S = FixedState{}>
 PIXEL_INLINE bool depthQuad(const Pipe& p, __m128 z, const uint8_t* dsp, int n, uint32_t* newDepth, uint32_t* stored,
                             int* passMask) {
-    if (p.depthMax >= 0x80000000u || (p.dsBytes == 4 && p.depthShift == 0)) return false;
+    auto depthMax = [&]() __attribute__((always_inline)) { return S.fixed ? 0xFFFFFFu : p.depthMax; };
+    auto dsBytes = [&]() __attribute__((always_inline)) { return S.fixed ? 4 : p.dsBytes; };
+    auto depthShift = [&]() __attribute__((always_inline)) { return S.fixed ? 8 : p.depthShift; };
+    if (depthMax() >= 0x80000000u || (dsBytes() == 4 && depthShift() == 0)) return false;
     z = clampV(z);
     if (_mm_movemask_ps(_mm_cmpunord_ps(z, z))) return false;
-    const __m128d scale = _mm_set1_pd((double)p.depthMax), half = _mm_set1_pd(0.5);
+    const __m128d scale = _mm_set1_pd((double)depthMax()), half = _mm_set1_pd(0.5);
     __m128i lo = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(z), scale), half));
     __m128i hi = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(z, z)), scale), half));
     const __m128i nd = _mm_unpacklo_epi64(lo, hi);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(newDepth), nd);
     __m128i v;
-    if (p.dsBytes == 4 && n == 4) {
+    if (dsBytes() == 4 && n == 4) {
         v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dsp));
-    } else if (p.dsBytes == 2 && n == 4) {
+    } else if (dsBytes() == 2 && n == 4) {
         v = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dsp)), _mm_setzero_si128());
-    } else if (p.dsBytes == 4) {
+    } else if (dsBytes() == 4) {
         // The first n values straight into a register, reading no further (scalar stores read
         // back as one vector would wait for the stores to land).
         const uint32_t* d = reinterpret_cast<const uint32_t*>(dsp);
@@ -1164,14 +1189,14 @@ PIXEL_INLINE bool depthQuad(const Pipe& p, __m128 z, const uint8_t* dsp, int n, 
         }
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(stored), v);
-    if (!p.zTest) {
+    if (!(S.fixed || p.zTest)) {
         *passMask = 0xF;
         return true;
     }
-    const __m128i old = _mm_srl_epi32(v, _mm_cvtsi32_si128(p.depthShift));
+    const __m128i old = _mm_srl_epi32(v, _mm_cvtsi32_si128(depthShift()));
     const __m128i all = _mm_set1_epi32(-1);
     __m128i pass;
-    switch (p.zFunc) {
+    switch (S.fixed ? S.zFunc : p.zFunc) {
         case D3DCMP_NEVER: pass = _mm_setzero_si128(); break;
         case D3DCMP_LESS: pass = _mm_cmpgt_epi32(old, nd); break;
         case D3DCMP_EQUAL: pass = _mm_cmpeq_epi32(nd, old); break;
@@ -1284,6 +1309,17 @@ PIXEL_INLINE void bilinearQuad(const Quad::Texels& tx, Col4& out, bool opaque) {
 // selected, or two of them multiplied (in either order: the product is the same).
 enum { KIND_T, KIND_D, KIND_C, KIND_TT, KIND_TD, KIND_TC, KIND_DD, KIND_DC, KIND_CC, KIND_KEEP };
 
+template <FixedState S>
+constexpr int diffuseChannels() {
+    if (!S.fixed) return 4;
+    for (int s = 0; s < 2; ++s) {
+        const int a = S.aKind[s];
+        if (a == KIND_D || a == KIND_TD || a == KIND_DD || a == KIND_DC) return 4;
+        if (s == 0 && (a == KIND_C || a == KIND_TC || a == KIND_CC || a == KIND_KEEP)) return 4;
+    }
+    return 3;
+}
+
 // The kind of an operation with arguments `sel`, or -1 when it is none of them.
 int simpleKind(DWORD op, const uint8_t* sel) {
     auto input = [](uint8_t s) { return s == IN_TEX ? 0 : s == IN_DIFFUSE ? 1 : s == IN_CURRENT ? 2 : -1; };
@@ -1330,22 +1366,25 @@ PIXEL_INLINE void simpleOp(int kind, const Col4& t, const Col4& d, const Col4& c
 }
 
 // The stages of a quadSimple draw, their few inputs held in registers rather than indexed.
+template <FixedState S = FixedState{}>
 PIXEL_INLINE Col4 simpleStages(const Pipe& p, int stageCount, const Quad& q) {
     Col4 d, c, t;
     PIXEL_UNROLL
-    for (int k = 0; k < 4; ++k) d.c[k] = clampV(_mm_load_ps(q.v[V_DIFFUSE + k]));
+    for (int k = 0; k < 4; ++k)
+        d.c[k] = k < diffuseChannels<S>() ? clampV(_mm_load_ps(q.v[V_DIFFUSE + k])) : _mm_setzero_ps();
     c = d;
+    _Pragma("GCC unroll 2")
     for (int s = 0; s < stageCount; ++s) {
         const Stage& st = p.stages[s];
-        if (st.textured && st.usesTexture) {
-            bilinearQuad(q.tex[s], t, st.smp.opaque);
+        if (S.fixed || (st.textured && st.usesTexture)) {
+            bilinearQuad(q.tex[s], t, S.fixed || st.smp.opaque);
         } else {
             PIXEL_UNROLL
             for (int k = 0; k < 4; ++k) t.c[k] = _mm_set1_ps(1.0f);
         }
         Col4 out = c;
-        simpleOp(st.cKind, t, d, c, 0, 3, out);
-        simpleOp(st.aKind, t, d, c, 3, 4, out);
+        simpleOp(S.fixed ? S.cKind[s] : st.cKind, t, d, c, 0, 3, out);
+        simpleOp(S.fixed ? S.aKind[s] : st.aKind, t, d, c, 3, 4, out);
         c = out;
     }
     return c;
@@ -1362,8 +1401,9 @@ PIXEL_INLINE Col4 fogQuad(const Pipe& p, int fog, const Quad& q, Col4 col) {
 }
 
 // combineStages and applyFog for the four pixels of `q`.
+template <FixedState S = FixedState{}>
 PIXEL_INLINE Col4 shadeQuad(const Pipe& p, int stageCount, int fog, const Quad& q) {
-    if (p.quadSimple) return fogQuad(p, fog, q, simpleStages(p, stageCount, q));
+    if (S.fixed || p.quadSimple) return fogQuad(p, fog, q, simpleStages<S>(p, stageCount, q));
     Col4 in[6];
     PIXEL_UNROLL
     for (int k = 0; k < 4; ++k) {
@@ -1504,7 +1544,7 @@ struct PackedPixels {
 };
 
 // Shades and writes the n pixels waiting in `pk` (the draw writes every pixel it shades as it is).
-template <int Stages, int Fog, int Fixed, bool Ps>
+template <int Stages, int Fog, int Fixed, bool Ps, FixedState S = FixedState{}>
 PIXEL_INLINE void shadePacked(const Pipe& p, int stageCount, int fog, const QuadPlanes& t, D3D8QuadRun* run,
                               PackedPixels& pk) {
     for (int i = pk.n; i < 4; ++i) {  // the lanes left over repeat the first pixel
@@ -1512,13 +1552,13 @@ PIXEL_INLINE void shadePacked(const Pipe& p, int stageCount, int fog, const Quad
         pk.y[i] = pk.y[0];
     }
     QuadRow row;
-    quadRow<Stages, Fog, Fixed>(p, t, _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(pk.y))), row);
-    quadValues<Stages, Fog, Fixed>(p, stageCount, t, row, _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(pk.x))), pk.q);
+    quadRow<Stages, Fog, Fixed, S>(p, t, _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(pk.y))), row);
+    quadValues<Stages, Fog, Fixed, S>(p, stageCount, t, row, _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(pk.x))), pk.q);
     Col4 col;
     if (Ps)
         psQuad(p, fog, pk.q, *run, col);  // packed only when texkill is not in the program
     else
-        col = shadeQuad(p, stageCount, fog, pk.q);
+        col = shadeQuad<S>(p, stageCount, fog, pk.q);
     alignas(16) uint32_t words[4];
     alignas(16) int32_t alpha[4];
     packQuad(col, words, alpha);
@@ -1542,7 +1582,7 @@ PIXEL_INLINE void unreadValues(float* v) {
 // (Stages, Fog, Blend, and Fixed for the values they read, see Needed); the others take the
 // general copy, Plain false. Pixel programs on such targets run four pixels at once in the plain
 // copies with Ps set (and no stages).
-template <bool Plain, int Stages, int Fog, bool Blend, int Fixed, bool Ps>
+template <bool Plain, int Stages, int Fog, bool Blend, int Fixed, bool Ps, FixedState S = FixedState{}>
 PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* planes, Quad* quad, PackedPixels* packed,
                             D3D8QuadRun* run, int y, int xl, int xr) {
     const int stageCount = Plain ? Stages : p.stageCount;
@@ -1558,9 +1598,15 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
             vRow[k] = t.vary[k][1] * fy + t.vary[k][2];
         }
     uint8_t* rtRow = p.rtBits + (size_t)y * p.rtPitch;
-    uint8_t* dsRow = p.dsBits ? p.dsBits + (size_t)y * p.dsPitch : nullptr;
-    const bool late = p.alphaTest || ((Ps || !Plain) && p.psKills);  // depth and stencil wait until the pixel is sure
-    const bool dsOn = dsRow && (p.zTest || p.zWrite || p.stencil);
+    uint8_t* dsRow = S.fixed || p.dsBits ? p.dsBits + (size_t)y * p.dsPitch : nullptr;
+    // Depth and stencil wait until the pixel is sure.
+    const bool late = !S.fixed && (p.alphaTest || ((Ps || !Plain) && p.psKills));
+    const bool dsOn = S.fixed || (dsRow && (p.zTest || p.zWrite || p.stencil));
+    // What a FixedState fixes, read from the draw at each use otherwise.
+    auto zWrite = [&]() __attribute__((always_inline)) { return S.fixed || p.zWrite; };
+    auto alphaTest = [&]() __attribute__((always_inline)) { return !S.fixed && p.alphaTest; };
+    auto dsBytes = [&]() __attribute__((always_inline)) { return S.fixed ? 4 : p.dsBytes; };
+    auto depthShift = [&]() __attribute__((always_inline)) { return S.fixed ? 8 : p.depthShift; };
     // One pixel from its depth, w and values; false when it is dropped.
     auto shade = [&](int x, float z, float w, float* v, __m128 diffuse, const float* lods, const Quad* q, int qi,
                      uint8_t* dsp, uint32_t newDepth, uint32_t stored) __attribute__((always_inline)) {
@@ -1590,7 +1636,7 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
         // Four pixels' values at once, then each pixel through the stages.
         Quad& q = *quad;
         QuadRow row;
-        if (p.quadShaded) {
+        if (S.fixed || p.quadShaded) {
             // The row's values wait for its first whole quad: hidden and packed pixels need only depth.
             bool rowDone = false;
             const __m128 zx = planes->z[0], zr = _mm_add_ps(_mm_mul_ps(planes->z[1], _mm_set1_ps(fy)), planes->z[2]);
@@ -1603,9 +1649,9 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
                 if (dsOn) {
                     const __m128 fx = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x0), _mm_setr_epi32(0, 1, 2, 3)));
                     const __m128 z = _mm_add_ps(_mm_mul_ps(zx, fx), zr);
-                    uint8_t* dsp = dsRow + (size_t)x0 * p.dsBytes;
+                    uint8_t* dsp = dsRow + (size_t)x0 * dsBytes();
                     int pass = 0;
-                    if (depthQuad(p, z, dsp, n, newDepth, stored, &pass)) {
+                    if (depthQuad<S>(p, z, dsp, n, newDepth, stored, &pass)) {
                         depthVector = true;
                         if (!late) on &= pass;
                     } else {
@@ -1625,45 +1671,44 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
                     // A part quad's pixels wait to fill a quad with the triangle's next ones.
                     for (int i = 0; i < n; ++i) {
                         if (!(on & (1 << i))) continue;
-                        if (dsOn && p.zWrite)
-                            writeDepth(p, dsRow + (size_t)(x0 + i) * p.dsBytes, stored[i], newDepth[i]);
+                        if (dsOn && zWrite()) writeDepth<S>(p, dsRow + (size_t)(x0 + i) * dsBytes(), stored[i], newDepth[i]);
                         packed->x[packed->n] = x0 + i;
                         packed->y[packed->n] = y;
                         if (++packed->n == 4)
-                            shadePacked<Stages, Fog, Fixed, Ps>(p, stageCount, fog, *planes, run, *packed);
+                            shadePacked<Stages, Fog, Fixed, Ps, S>(p, stageCount, fog, *planes, run, *packed);
                     }
                     continue;
                 }
                 if (!rowDone) {
-                    quadRow<Stages, Fog, Fixed>(p, *planes, _mm_set1_ps(fy), row);
+                    quadRow<Stages, Fog, Fixed, S>(p, *planes, _mm_set1_ps(fy), row);
                     rowDone = true;
                 }
-                quadValues<Stages, Fog, Fixed>(p, stageCount, *planes, row, quadColumns(x0), q);
+                quadValues<Stages, Fog, Fixed, S>(p, stageCount, *planes, row, quadColumns(x0), q);
                 Col4 col;
                 if (Ps) {
                     on &= psQuad(p, fog, q, *run, col);
                     if (on == 0) continue;
                 } else {
-                    col = shadeQuad(p, stageCount, fog, q);
+                    col = shadeQuad<S>(p, stageCount, fog, q);
                 }
                 alignas(16) uint32_t words[4];
                 alignas(16) int32_t alpha[4];
                 packQuad(col, words, alpha);
-                if (on == 0xF && !blend && !p.alphaTest && !late) {
+                if (on == 0xF && !blend && !alphaTest() && !late) {
                     // All four written as they are: colours and depths in one go.
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(reinterpret_cast<uint32_t*>(rtRow) + x0),
                                      _mm_load_si128(reinterpret_cast<const __m128i*>(words)));
-                    if (dsOn && p.zWrite) {
-                        uint8_t* dsp = dsRow + (size_t)x0 * p.dsBytes;
-                        if (depthVector && p.dsBytes == 4) {  // the depth sits above other bits
+                    if (dsOn && zWrite()) {
+                        uint8_t* dsp = dsRow + (size_t)x0 * dsBytes();
+                        if (depthVector && dsBytes() == 4) {  // the depth sits above other bits
                             const __m128i nd = _mm_load_si128(reinterpret_cast<const __m128i*>(newDepth));
                             const __m128i old = _mm_load_si128(reinterpret_cast<const __m128i*>(stored));
-                            const __m128i keep = _mm_set1_epi32((int)((1u << p.depthShift) - 1));
+                            const __m128i keep = _mm_set1_epi32((int)((1u << depthShift()) - 1));
                             _mm_storeu_si128(reinterpret_cast<__m128i*>(dsp),
-                                             _mm_or_si128(_mm_sll_epi32(nd, _mm_cvtsi32_si128(p.depthShift)),
+                                             _mm_or_si128(_mm_sll_epi32(nd, _mm_cvtsi32_si128(depthShift())),
                                                           _mm_and_si128(old, keep)));
                         } else {
-                            for (int i = 0; i < 4; ++i) writeDepth(p, dsp + (size_t)i * p.dsBytes, stored[i], newDepth[i]);
+                            for (int i = 0; i < 4; ++i) writeDepth<S>(p, dsp + (size_t)i * dsBytes(), stored[i], newDepth[i]);
                         }
                     }
                     continue;
@@ -1671,10 +1716,10 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
                 if (blend) _MM_TRANSPOSE4_PS(col.c[0], col.c[1], col.c[2], col.c[3]);
                 for (int i = 0; i < n; ++i) {
                     if (!(on & (1 << i))) continue;
-                    if (p.alphaTest && !compare(p.aFunc, (uint32_t)alpha[i], p.aRef)) continue;
-                    uint8_t* dsp = dsOn ? dsRow + (size_t)(x0 + i) * p.dsBytes : nullptr;
+                    if (alphaTest() && !compare(p.aFunc, (uint32_t)alpha[i], p.aRef)) continue;
+                    uint8_t* dsp = dsOn ? dsRow + (size_t)(x0 + i) * dsBytes() : nullptr;
                     if (dsOn && late && !depthStencil<true>(p, dsp, newDepth[i], &stored[i])) continue;
-                    if (dsOn && p.zWrite) writeDepth(p, dsp, stored[i], newDepth[i]);
+                    if (dsOn && zWrite()) writeDepth<S>(p, dsp, stored[i], newDepth[i]);
                     uint32_t* px = reinterpret_cast<uint32_t*>(rtRow) + (x0 + i);
                     if (blend)
                         writeColour(p, true, reinterpret_cast<uint8_t*>(px), blendStage(p, col.c[i], *px), *px);
@@ -1746,7 +1791,7 @@ inline int64_t ceilDiv(int64_t a, int64_t b) { return -floorDiv(-a, b); }
 
 // The triangle's pixels inside the rectangle [x0, x1] x [y0, y1], a span at a time; the plain
 // copies set up the triangle's planes as vectors first.
-template <bool Plain, int Stages, int Fog, bool Blend, int Fixed, bool Ps = false>
+template <bool Plain, int Stages, int Fog, bool Blend, int Fixed, bool Ps = false, FixedState S = FixedState{}>
 void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
     const int yStart = std::max(t.minY, y0), yEnd = std::min(t.maxY, y1);
     if (yStart > yEnd) return;
@@ -1818,7 +1863,7 @@ void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
     for (int yRun = yStart; yRun <= yEnd; yRun += kSpanRows) {
         const int rows = std::min(kSpanRows, yEnd - yRun + 1);
         for (int i = 0; i < rows; ++i) {
-            int64_t lo = std::max(left, -edges[0].q), hi = std::min(right, edges[lefts].q);
+            int64_t lo = std::max(left, -edges[0].q), hi = std::min(right, lefts == 2 ? edges[2].q : edges[1].q);
             if (lefts == 2) lo = std::max(lo, -edges[1].q);
             if (sides == 3 && lefts == 1) hi = std::min(hi, edges[2].q);
             if (sides == 2 && edges[2].q < 0) hi = lo - 1;
@@ -1835,10 +1880,10 @@ void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
         }
         for (int i = 0; i < rows; ++i)
             if (spanLo[i] <= spanHi[i])
-                drawSpanT<Plain, Stages, Fog, Blend, Fixed, Ps>(p, t, &planes, &quad, packed, &run, yRun + i, spanLo[i],
-                                                                spanHi[i]);
+                drawSpanT<Plain, Stages, Fog, Blend, Fixed, Ps, S>(p, t, &planes, &quad, packed, &run, yRun + i,
+                                                                   spanLo[i], spanHi[i]);
     }
-    if (packed && packed->n) shadePacked<Stages, Fog, Fixed, Ps>(p, Stages, Fog, planes, &run, *packed);
+    if (packed && packed->n) shadePacked<Stages, Fog, Fixed, Ps, S>(p, Stages, Fog, planes, &run, *packed);
 }
 
 // The triangle function for a draw's state, chosen once per draw from a table built at compile time.
@@ -1861,6 +1906,35 @@ constexpr TriFn kPsTris[2][2][2] = {
     {{drawTriT<true, 0, 0, false, 2, true>, drawTriT<true, 0, 0, true, 2, true>},
      {drawTriT<true, 0, 1, false, 2, true>, drawTriT<true, 0, 1, true, 2, true>}}};
 
+// The states drawn most, with the copies fixed for them: two stages, each modulating its texture
+// with the diffuse or the colour so far and keeping the first stage's alpha, vertex fog, no
+// blending, depth tested by LESSEQUAL.
+constexpr FixedState kTwoTextureState{true, D3DCMP_LESSEQUAL, {KIND_TD, KIND_TC}, {KIND_T, KIND_C}};
+struct FixedTri {
+    FixedState state;
+    int stages, fog;
+    bool blend;
+    TriFn draw;
+};
+constexpr FixedTri kFixedTris[] = {
+    {kTwoTextureState, 2, 1, false, drawTriT<true, 2, 1, false, 1, false, kTwoTextureState>},
+};
+
+// Whether the draw's state is what `s` fixes (see FixedState), on top of what every plain copy needs.
+bool stateFits(const FixedState& s, const Pipe& p) {
+    if (!p.quadShaded || !p.quadSimple || !p.fixedNeed || p.alphaTest || p.psKills) return false;
+    if (!p.dsBits || p.dsBytes != 4 || p.depthShift != 8 || p.depthMax != 0xFFFFFFu || !p.zTest || !p.zWrite ||
+        p.zFunc != s.zFunc)
+        return false;
+    for (int k = 0; k < p.stageCount && k < 2; ++k) {
+        const Stage& st = p.stages[k];
+        if (!st.textured || !st.usesTexture || !st.quadSampled || !st.smp.opaque || st.cKind != s.cKind[k] ||
+            st.aKind != s.aKind[k])
+            return false;
+    }
+    return true;
+}
+
 extern bool gGeneralSpansOnly;
 
 TriFn chooseTri(const Pipe& p) {
@@ -1870,6 +1944,9 @@ TriFn chooseTri(const Pipe& p) {
     }
     bool plain = !gGeneralSpansOnly && !p.ps && p.rt32 && !p.stencil && p.writeMask == 0xF && p.stageCount <= 2 &&
                  p.fog != 2;
+    if (plain)
+        for (const FixedTri& c : kFixedTris)
+            if (c.stages == p.stageCount && c.fog == p.fog && c.blend == p.blend && stateFits(c.state, p)) return c.draw;
     return plain ? kPlainTris[p.fixedNeed ? 1 : 0][p.stageCount][p.fog][p.blend ? 1 : 0]
                  : drawTriT<false, 0, 0, false, 0>;
 }

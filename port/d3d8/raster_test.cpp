@@ -1205,6 +1205,21 @@ TEST_F(Raster, SpecialisedSpansDrawWhatTheGeneralSpanDraws) {
              stage(d, 1, D3DTOP_MODULATE, D3DTA_CURRENT, D3DTA_DIFFUSE, D3DTOP_DISABLE, 0, 0);
              d->SetRenderState(D3DRS_FOGENABLE, TRUE);
          }},
+        // Two stages modulating their textures with the diffuse and the colour so far, by the
+        // depth functions that have copies of their own and one that has not.
+        {"two textures modulated, fog, depth by less or equal",
+         [&](IDirect3DDevice8* d) {
+             stage(d, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0);
+             stage(d, 1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_CURRENT, 0);
+             d->SetRenderState(D3DRS_FOGENABLE, TRUE);
+         }},
+        {"two textures modulated, fog, depth always passing",
+         [&](IDirect3DDevice8* d) {
+             stage(d, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0);
+             stage(d, 1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_CURRENT, 0);
+             d->SetRenderState(D3DRS_FOGENABLE, TRUE);
+             d->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+         }},
         {"nearest mip level with a bias",
          [&](IDirect3DDevice8* d) {
              d->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, asDword(-0.6f));
@@ -1279,6 +1294,7 @@ TEST_F(Raster, SpecialisedSpansDrawWhatTheGeneralSpanDraws) {
                 dev->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
                 dev->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE);
                 dev->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+                dev->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
                 dev->SetRenderState(D3DRS_FOGENABLE, FALSE);
                 dev->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
                 dev->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
