@@ -12,6 +12,7 @@
 #include "source/game_objects/ai/airacerbase.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/utilities/ai_path/aipath.h"
+#include "source/utilities/audio/audioclc.h"
 #include "source/game_objects/common/newton.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/debug/calltrace.h"
@@ -96,6 +97,10 @@ protected:
     }
     void TearDown() override {
         CallTrace_SetHook({});
+        // The tests' cars are gone with the test: neither the bodies nor the sound's close-car
+        // candidates may go on pointing at them.
+        Newton_InitPool();
+        for (int view = 0; view < kSoundTables; ++view) AudioClc_ClearCloseCarCandidates(view);
         if (systemManager()) SystemManager_Shutdown();
         Win_SetMessageBoxHook(nullptr);
         ArgManager::Clear();

@@ -9,6 +9,7 @@
 #include "port/serial/serial.h"
 #include "port/win/win.h"
 #include "source/game_objects/ai/aicopdispatcher.h"
+#include "source/game_objects/common/newton.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/fe/screens.h"
 #include "source/sim/network/netgame.h"
@@ -79,6 +80,9 @@ protected:
         ASSERT_EQ(GetInitError(), 0);
         fe = frontEnd();
         ASSERT_NE(fe, nullptr);
+        // As at a level's start: no bodies or close cars left over from other tests.
+        Newton_InitPool();
+        AudioClc_LevelInit();
         SimClock::Get().Reset();
         race = static_cast<SimGUIInterface*>(GUI_CreateInterface("SimGUI", "SimGUIInterface"));
         ASSERT_NE(race, nullptr);

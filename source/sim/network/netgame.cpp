@@ -220,6 +220,8 @@ bool NetGame::IsActive() const {
 }
 
 void NetGame::SystemInit() {
+    // A new start seats nobody: no player's difficulty is left over from an earlier game.
+    for (int& difficulty : gNetDifficulty) difficulty = -1;
     if (!gNet) gNet = new ("Net", CLASS_LEVEL) Net();
     if (gNet) gNet->Start();
     if (!m_messageHandler) m_messageHandler = new ("NetMessage", CLASS_LEVEL) NetMessage();

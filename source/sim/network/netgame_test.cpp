@@ -111,6 +111,22 @@ TEST_F(NetPlayerTableTest, RacerUpdatesCheckTheClientTheCarAndTheDifficultyGate)
     net->SetState(false, false);
 }
 
+TEST_F(NetPlayerTableTest, ARestartSeatsNobody) {
+    netgame()->SetState(true, false);
+    netgame()->OnPlayerJoined(1, "Ann", 1);
+    CarSlot slot;
+    slot.mAIDifficulty = 2;
+    slot.mDifficultyTable = 1;
+    netgame()->OnRacerUpdate(1, 3, CLIENT_STATE_RACER, slot);
+    ASSERT_EQ(GetPlayerDifficulty(3), 2);
+    netgame()->SetState(false, false);
+    SystemManager_Shutdown();
+    SystemManager_Create();
+    netgame()->SetState(true, false);
+    EXPECT_EQ(GetPlayerDifficulty(3), -1);
+    netgame()->SetState(false, false);
+}
+
 TEST_F(NetPlayerTableTest, LookupsByCarAndRacerChecks) {
     NetGame* net = netgame();
     EXPECT_TRUE(net->AllRacersReported(4)) << "an empty table";

@@ -54,6 +54,8 @@ protected:
         AudioClc_SetCollisionSoundHook(nullptr);
         ArgManager::Clear();
         Car_SetHumanCarObj(0, nullptr);
+        // The bodies' cars lived on the test's stack: a later step must not reach them.
+        Newton_InitPool();
     }
     void SetGround(const std::vector<datakit::MeshQuad>& quads) { mWorld.SetGround(quads); }
     // A cube of half size h at pos; props carry a boom, cars a car object.

@@ -10,6 +10,7 @@
 #include "port/win/clock.h"
 #include "port/win/win.h"
 #include "source/game_objects/cameras/sscameradirector.h"
+#include "source/game_objects/common/newton.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/sim/event/ceventmanager.h"
 #include "source/sim/gob_manager/gobmanager.h"
@@ -53,8 +54,9 @@ protected:
         SimClock::Get().Reset();
         gAntiPhysicsMode = 0;
         gAudioActive = true;
-        // As at a level's start: no sound state or cars left over from other tests.
+        // As at a level's start: no sound state, cars or bodies left over from other tests.
         AudioClc_LevelInit();
+        Newton_InitPool();
         Sim_ClearRegistry();
         Sim_SetDebugKeyState({0, 0, 0, 0});
         for (int key = 0; key < 256; ++key) PCDevice_SetKeyState(key, false);

@@ -71,6 +71,9 @@ protected:
         gRenderCaps.mFullscreen = 0;
         gRenderCaps.mCanRunWindowed = 1;
         PlatformSystem_ResetFocus();
+        // A main menu takes the instance lock for this process; a program a later test starts
+        // would take it for a running copy of the game and refuse to start.
+        minimc::ReleaseInstanceMutex();
     }
     // Builds and starts the systems; the debug log of the start.
     std::string Start() {

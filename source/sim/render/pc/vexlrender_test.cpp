@@ -3,6 +3,7 @@
 #include "source/utilities/system_init/platformtestenv_test.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -296,10 +297,13 @@ TEST_F(VexlRenderTest, SurfaceCopies) {
 
 namespace {
 
-// Full-screen movies from a datakit movie file, on the started graphics.
+// Full-screen movies from a datakit movie file, on the started graphics. The tests count the
+// presents and look at no picture, so the frames are set up and presented but write no pixels:
+// stretching every picture over the whole screen is what made them slow.
 class MovieTest : public PlatformEnv {
 protected:
     void SetUp() override {
+        setenv("TZ2_NO_PIXELS", "1", 1);
         PlatformEnv::SetUp();
         Start();
         ASSERT_EQ(GetInitError(), 0);
@@ -325,6 +329,7 @@ protected:
         D3D8Rec::Enable(false);
         PCDevice_SetKeyState(kKey, false);
         PlatformEnv::TearDown();
+        unsetenv("TZ2_NO_PIXELS");
     }
     static size_t Presents() { return D3D8Rec::Count("Present"); }
     static std::string& Messages() {

@@ -252,7 +252,7 @@ TEST_F(GameMainTest, SecondInstanceIsRefusedUnlessDedicated) {
     }
     {
         BoxRecorder boxes;
-        EXPECT_EQ(runMain({"-dedicated"}), 0);
+        EXPECT_EQ(runMain({"-dedicated", "-noplay"}), 0);
         EXPECT_TRUE(OnlyTheMissingDrive(boxes.boxes));
         EXPECT_FALSE(minimc::HoldsInstanceMutex());
     }
@@ -353,7 +353,8 @@ TEST(Entry, EachStartEmptiesTheDebugLogAndAddsToTheCommandLog) {
     std::string error;
     ASSERT_TRUE(WriteGameTables(dir.path(), &error)) << error;
     std::string root = dir.path() + "/root";
-    ASSERT_EQ(runProgram(dir.path(), TZ2_EXE, "-track 3 -password pw1234 -nofrontend", "", root), 0)
+    // Each start goes through every system and ends with its audit line; no race is played.
+    ASSERT_EQ(runProgram(dir.path(), TZ2_EXE, "-track 3 -password pw1234 -nofrontend -noplay", "", root), 0)
         << ReadWholeFile(dir.path() + "/err.txt");
     std::string log = ReadWholeFile(root + "/c/stdout.txt");
     EXPECT_NE(log.find("Printf_Capture(argmanager.cpp,"), std::string::npos) << log;
@@ -370,7 +371,7 @@ TEST(Entry, EachStartEmptiesTheDebugLogAndAddsToTheCommandLog) {
     EXPECT_LT(firstDown, lastDown);
     EXPECT_NE(lastDown, std::string::npos);
 
-    ASSERT_EQ(runProgram(dir.path(), TZ2_EXE, "-car 2 -nofrontend", "", root), 0);
+    ASSERT_EQ(runProgram(dir.path(), TZ2_EXE, "-car 2 -nofrontend -noplay", "", root), 0);
     log = ReadWholeFile(root + "/c/stdout.txt");
     EXPECT_EQ(log.find("-track"), std::string::npos) << "not emptied";
     EXPECT_NE(log.find("argv[2]: >2<"), std::string::npos) << log;
