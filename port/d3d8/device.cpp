@@ -39,6 +39,15 @@ const char* typeName(D3DRESOURCETYPE t) {
     }
 }
 
+// Sets [x1, x2) of rows [y1, y2) of a 32-bit surface to value: the first row value by value, the
+// others copied from it, which costs far less under an emulator than a store per value.
+void fillRows32(uint8_t* bits, UINT pitch, LONG x1, LONG x2, LONG y1, LONG y2, uint32_t value) {
+    if (x1 >= x2 || y1 >= y2) return;
+    uint8_t* first = bits + (size_t)y1 * pitch + (size_t)x1 * 4;
+    std::fill((uint32_t*)first, (uint32_t*)first + (x2 - x1), value);
+    for (LONG y = y1 + 1; y < y2; ++y) std::memcpy(first + (size_t)(y - y1) * pitch, first, (size_t)(x2 - x1) * 4);
+}
+
 }  // namespace
 
 namespace D3D8Test {
@@ -615,34 +624,39 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
         if (flags & D3DCLEAR_TARGET) {
             rt->Touch();
             LONG cx2 = std::min(x2, (LONG)rt->Width()), cy2 = std::min(y2, (LONG)rt->Height());
-            for (LONG y = y1; y < cy2; ++y) {
-                uint8_t* row = rt->Bits() + (size_t)y * rt->Pitch();
-                if (colourBytes == 4) {
-                    std::fill((uint32_t*)row + x1, (uint32_t*)row + std::max(x1, cx2), colourValue);
-                    continue;
+            if (colourBytes == 4) {
+                fillRows32(rt->Bits(), rt->Pitch(), x1, cx2, y1, cy2, colourValue);
+            } else {
+                for (LONG y = y1; y < cy2; ++y) {
+                    uint8_t* row = rt->Bits() + (size_t)y * rt->Pitch();
+                    for (LONG x = x1; x < cx2; ++x)
+                        D3D8Fmt_Write(rt->Format(), row + (size_t)x * colourBytes, colourValue);
                 }
-                for (LONG x = x1; x < cx2; ++x) D3D8Fmt_Write(rt->Format(), row + (size_t)x * colourBytes, colourValue);
             }
         }
         if (ds && (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) {
             LONG dx2 = std::min(x2, (LONG)ds->Width()), dy2 = std::min(y2, (LONG)ds->Height());
-            for (LONG y = y1; y < dy2; ++y) {
-                if (depthBytes == 4) {  // four at a time
-                    uint32_t* d = reinterpret_cast<uint32_t*>(ds->Bits() + (size_t)y * ds->Pitch());
-                    const uint32_t set = depthValue & ~keepMask;
-                    const __m128i keep4 = _mm_set1_epi32((int)keepMask), set4 = _mm_set1_epi32((int)set);
-                    LONG x = x1;
-                    for (; x + 4 <= dx2; x += 4) {
-                        __m128i* at = reinterpret_cast<__m128i*>(d + x);
-                        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(at), keep4), set4));
+            if (depthBytes == 4 && keepMask == 0) {
+                fillRows32(ds->Bits(), ds->Pitch(), x1, dx2, y1, dy2, depthValue);
+            } else {
+                for (LONG y = y1; y < dy2; ++y) {
+                    if (depthBytes == 4) {  // four at a time
+                        uint32_t* d = reinterpret_cast<uint32_t*>(ds->Bits() + (size_t)y * ds->Pitch());
+                        const uint32_t set = depthValue & ~keepMask;
+                        const __m128i keep4 = _mm_set1_epi32((int)keepMask), set4 = _mm_set1_epi32((int)set);
+                        LONG x = x1;
+                        for (; x + 4 <= dx2; x += 4) {
+                            __m128i* at = reinterpret_cast<__m128i*>(d + x);
+                            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(at), keep4), set4));
+                        }
+                        for (; x < dx2; ++x) d[x] = (d[x] & keepMask) | set;
+                        continue;
                     }
-                    for (; x < dx2; ++x) d[x] = (d[x] & keepMask) | set;
-                    continue;
-                }
-                for (LONG x = x1; x < dx2; ++x) {
-                    uint8_t* p = ds->Bits() + (size_t)y * ds->Pitch() + (size_t)x * depthBytes;
-                    uint32_t old = D3D8Fmt_Read(ds->Format(), p);
-                    D3D8Fmt_Write(ds->Format(), p, (old & keepMask) | (depthValue & ~keepMask));
+                    for (LONG x = x1; x < dx2; ++x) {
+                        uint8_t* p = ds->Bits() + (size_t)y * ds->Pitch() + (size_t)x * depthBytes;
+                        uint32_t old = D3D8Fmt_Read(ds->Format(), p);
+                        D3D8Fmt_Write(ds->Format(), p, (old & keepMask) | (depthValue & ~keepMask));
+                    }
                 }
             }
         }
