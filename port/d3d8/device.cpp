@@ -182,6 +182,7 @@ HRESULT IDirect3DDevice8::BuildSwapChain(const D3DPRESENT_PARAMETERS& pp) {
     m_frontWidth = pp.BackBufferWidth;
     m_frontHeight = pp.BackBufferHeight;
     m_front.assign((size_t)m_frontWidth * m_frontHeight, 0xFF000000u);
+    m_frontFinished = true;
     SetDefaultState();
     return D3D_OK;
 }
@@ -336,10 +337,8 @@ HRESULT IDirect3DDevice8::Present(const RECT* src, const RECT* dst, HWND window,
         uint32_t* out = &m_front[(size_t)y * m_frontWidth];
         if (direct) {
             std::memcpy(out, row, (size_t)m_frontWidth * 4);
-            for (UINT x = 0; x < m_frontWidth; ++x) out[x] |= 0xFF000000u;
         } else {
-            for (UINT x = 0; x < m_frontWidth; ++x)
-                out[x] = D3D8Fmt_ToArgb(f, D3D8Fmt_Read(f, row + x * bytes)) | 0xFF000000u;
+            for (UINT x = 0; x < m_frontWidth; ++x) out[x] = D3D8Fmt_ToArgb(f, D3D8Fmt_Read(f, row + x * bytes));
         }
     }
     // A flip chain hands every back buffer's contents one place on.
@@ -351,13 +350,25 @@ HRESULT IDirect3DDevice8::Present(const RECT* src, const RECT* dst, HWND window,
             m_backBuffers[i + 1]->Touch();
         }
     ++m_presents;
-    D3D8_ApplyGamma(m_gamma, m_front.data(), m_front.size());
+    // The image is made opaque and gamma-corrected now when it is shown or dumped, else by
+    // whoever reads it first: headless runs look at few of their frames.
+    m_frontFinished = false;
+    m_frontGamma = m_gamma;
+    const bool showing = gShowFrames && Win_HasDisplay();
+    if (showing || D3D8_FrameDumped(m_presents)) FinishFront();
     D3D8_DumpFrame(m_front.data(), m_frontWidth, m_frontHeight, m_presents);
     HWND shown = window ? window : m_params.hDeviceWindow ? m_params.hDeviceWindow : m_creation.hFocusWindow;
-    if (gShowFrames)
+    if (showing)
         D3D8_ShowFrame(shown, m_front.data(), m_frontWidth, m_frontHeight,
                        m_params.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE);
     return call.Done(D3D_OK);
+}
+
+void IDirect3DDevice8::FinishFront() const {
+    if (m_frontFinished) return;
+    m_frontFinished = true;
+    for (uint32_t& pixel : m_front) pixel |= 0xFF000000u;
+    D3D8_ApplyGamma(m_frontGamma, m_front.data(), m_front.size());
 }
 
 HRESULT IDirect3DDevice8::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** surface) {
@@ -527,6 +538,7 @@ HRESULT IDirect3DDevice8::GetFrontBuffer(IDirect3DSurface8* dst) {
     UINT dh = m_params.Windowed ? D3D8Test::Profile().desktop.Height : m_frontHeight;
     if (dst->Width() != dw || dst->Height() != dh) return call.Done(D3DERR_INVALIDCALL);
     if (m_lost != LOST_NONE) return call.Done(D3DERR_DEVICELOST);
+    FinishFront();
     for (UINT y = 0; y < dh; ++y) {
         uint32_t* out = reinterpret_cast<uint32_t*>(dst->Bits() + (size_t)y * dst->Pitch());
         for (UINT x = 0; x < dw; ++x)
