@@ -124,6 +124,9 @@ TEST(Crc, KnownValuesAndEdges) {
     const char* text = "123456789";
     EXPECT_EQ(CRC16_calc(text, 9, 0), 0xBB3Du);  // the CRC-16/ARC check value
     EXPECT_EQ(CRC16_calc(text, 0, 0x12345), 0x2345u);
+    // Carried on from a part: whole four-byte steps from a running value, then the rest.
+    EXPECT_EQ(CRC16_calc(text + 1, 8, CRC16_calc(text, 1, 0)), 0xBB3Du);
+    EXPECT_EQ(CRC16_calc(text + 3, 6, CRC16_calc(text, 3, 0) | 0x50000), 0xBB3Du);
     EXPECT_EQ(CRC32_calc(text, 3), 0u);
     // Shift-in form: the first four bytes preload the register, the rest are shifted in.
     // (Value worked out independently from that definition.)

@@ -1131,7 +1131,10 @@ public:
     LostState GetLostState() const { return m_lost; }
 
     // The last presented image: 32-bit X8R8G8B8 rows, width x height, no padding.
-    const std::vector<uint32_t>& FrontImage() const { return m_front; }
+    const std::vector<uint32_t>& FrontImage() const {
+        FinishFront();
+        return m_front;
+    }
     UINT FrontWidth() const { return m_frontWidth; }
     UINT FrontHeight() const { return m_frontHeight; }
     uint32_t PresentCount() const { return m_presents; }
@@ -1167,7 +1170,12 @@ private:
     D3DPRESENT_PARAMETERS m_params{};
     std::vector<IDirect3DSurface8*> m_backBuffers;
     IDirect3DSurface8* m_autoDepth = nullptr;
-    std::vector<uint32_t> m_front;
+    // The last presented image; until m_frontFinished, still to be made opaque and corrected by
+    // m_frontGamma, the ramp it was presented with (FinishFront).
+    mutable std::vector<uint32_t> m_front;
+    mutable bool m_frontFinished = true;
+    D3DGAMMARAMP m_frontGamma;
+    void FinishFront() const;
     UINT m_frontWidth = 0, m_frontHeight = 0;
     uint32_t m_presents = 0;
     D3DGAMMARAMP m_gamma;

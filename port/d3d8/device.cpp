@@ -39,6 +39,15 @@ const char* typeName(D3DRESOURCETYPE t) {
     }
 }
 
+// Sets [x1, x2) of rows [y1, y2) of a 32-bit surface to value: the first row value by value, the
+// others copied from it, which costs far less under an emulator than a store per value.
+void fillRows32(uint8_t* bits, UINT pitch, LONG x1, LONG x2, LONG y1, LONG y2, uint32_t value) {
+    if (x1 >= x2 || y1 >= y2) return;
+    uint8_t* first = bits + (size_t)y1 * pitch + (size_t)x1 * 4;
+    std::fill((uint32_t*)first, (uint32_t*)first + (x2 - x1), value);
+    for (LONG y = y1 + 1; y < y2; ++y) std::memcpy(first + (size_t)(y - y1) * pitch, first, (size_t)(x2 - x1) * 4);
+}
+
 }  // namespace
 
 namespace D3D8Test {
@@ -173,6 +182,7 @@ HRESULT IDirect3DDevice8::BuildSwapChain(const D3DPRESENT_PARAMETERS& pp) {
     m_frontWidth = pp.BackBufferWidth;
     m_frontHeight = pp.BackBufferHeight;
     m_front.assign((size_t)m_frontWidth * m_frontHeight, 0xFF000000u);
+    m_frontFinished = true;
     SetDefaultState();
     return D3D_OK;
 }
@@ -327,10 +337,8 @@ HRESULT IDirect3DDevice8::Present(const RECT* src, const RECT* dst, HWND window,
         uint32_t* out = &m_front[(size_t)y * m_frontWidth];
         if (direct) {
             std::memcpy(out, row, (size_t)m_frontWidth * 4);
-            for (UINT x = 0; x < m_frontWidth; ++x) out[x] |= 0xFF000000u;
         } else {
-            for (UINT x = 0; x < m_frontWidth; ++x)
-                out[x] = D3D8Fmt_ToArgb(f, D3D8Fmt_Read(f, row + x * bytes)) | 0xFF000000u;
+            for (UINT x = 0; x < m_frontWidth; ++x) out[x] = D3D8Fmt_ToArgb(f, D3D8Fmt_Read(f, row + x * bytes));
         }
     }
     // A flip chain hands every back buffer's contents one place on.
@@ -342,13 +350,25 @@ HRESULT IDirect3DDevice8::Present(const RECT* src, const RECT* dst, HWND window,
             m_backBuffers[i + 1]->Touch();
         }
     ++m_presents;
-    D3D8_ApplyGamma(m_gamma, m_front.data(), m_front.size());
+    // The image is made opaque and gamma-corrected now when it is shown or dumped, else by
+    // whoever reads it first: headless runs look at few of their frames.
+    m_frontFinished = false;
+    m_frontGamma = m_gamma;
+    const bool showing = gShowFrames && Win_HasDisplay();
+    if (showing || D3D8_FrameDumped(m_presents)) FinishFront();
     D3D8_DumpFrame(m_front.data(), m_frontWidth, m_frontHeight, m_presents);
     HWND shown = window ? window : m_params.hDeviceWindow ? m_params.hDeviceWindow : m_creation.hFocusWindow;
-    if (gShowFrames)
+    if (showing)
         D3D8_ShowFrame(shown, m_front.data(), m_frontWidth, m_frontHeight,
                        m_params.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE);
     return call.Done(D3D_OK);
+}
+
+void IDirect3DDevice8::FinishFront() const {
+    if (m_frontFinished) return;
+    m_frontFinished = true;
+    for (uint32_t& pixel : m_front) pixel |= 0xFF000000u;
+    D3D8_ApplyGamma(m_frontGamma, m_front.data(), m_front.size());
 }
 
 HRESULT IDirect3DDevice8::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** surface) {
@@ -518,6 +538,7 @@ HRESULT IDirect3DDevice8::GetFrontBuffer(IDirect3DSurface8* dst) {
     UINT dh = m_params.Windowed ? D3D8Test::Profile().desktop.Height : m_frontHeight;
     if (dst->Width() != dw || dst->Height() != dh) return call.Done(D3DERR_INVALIDCALL);
     if (m_lost != LOST_NONE) return call.Done(D3DERR_DEVICELOST);
+    FinishFront();
     for (UINT y = 0; y < dh; ++y) {
         uint32_t* out = reinterpret_cast<uint32_t*>(dst->Bits() + (size_t)y * dst->Pitch());
         for (UINT x = 0; x < dw; ++x)
@@ -615,34 +636,39 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
         if (flags & D3DCLEAR_TARGET) {
             rt->Touch();
             LONG cx2 = std::min(x2, (LONG)rt->Width()), cy2 = std::min(y2, (LONG)rt->Height());
-            for (LONG y = y1; y < cy2; ++y) {
-                uint8_t* row = rt->Bits() + (size_t)y * rt->Pitch();
-                if (colourBytes == 4) {
-                    std::fill((uint32_t*)row + x1, (uint32_t*)row + std::max(x1, cx2), colourValue);
-                    continue;
+            if (colourBytes == 4) {
+                fillRows32(rt->Bits(), rt->Pitch(), x1, cx2, y1, cy2, colourValue);
+            } else {
+                for (LONG y = y1; y < cy2; ++y) {
+                    uint8_t* row = rt->Bits() + (size_t)y * rt->Pitch();
+                    for (LONG x = x1; x < cx2; ++x)
+                        D3D8Fmt_Write(rt->Format(), row + (size_t)x * colourBytes, colourValue);
                 }
-                for (LONG x = x1; x < cx2; ++x) D3D8Fmt_Write(rt->Format(), row + (size_t)x * colourBytes, colourValue);
             }
         }
         if (ds && (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL))) {
             LONG dx2 = std::min(x2, (LONG)ds->Width()), dy2 = std::min(y2, (LONG)ds->Height());
-            for (LONG y = y1; y < dy2; ++y) {
-                if (depthBytes == 4) {  // four at a time
-                    uint32_t* d = reinterpret_cast<uint32_t*>(ds->Bits() + (size_t)y * ds->Pitch());
-                    const uint32_t set = depthValue & ~keepMask;
-                    const __m128i keep4 = _mm_set1_epi32((int)keepMask), set4 = _mm_set1_epi32((int)set);
-                    LONG x = x1;
-                    for (; x + 4 <= dx2; x += 4) {
-                        __m128i* at = reinterpret_cast<__m128i*>(d + x);
-                        _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(at), keep4), set4));
+            if (depthBytes == 4 && keepMask == 0) {
+                fillRows32(ds->Bits(), ds->Pitch(), x1, dx2, y1, dy2, depthValue);
+            } else {
+                for (LONG y = y1; y < dy2; ++y) {
+                    if (depthBytes == 4) {  // four at a time
+                        uint32_t* d = reinterpret_cast<uint32_t*>(ds->Bits() + (size_t)y * ds->Pitch());
+                        const uint32_t set = depthValue & ~keepMask;
+                        const __m128i keep4 = _mm_set1_epi32((int)keepMask), set4 = _mm_set1_epi32((int)set);
+                        LONG x = x1;
+                        for (; x + 4 <= dx2; x += 4) {
+                            __m128i* at = reinterpret_cast<__m128i*>(d + x);
+                            _mm_storeu_si128(at, _mm_or_si128(_mm_and_si128(_mm_loadu_si128(at), keep4), set4));
+                        }
+                        for (; x < dx2; ++x) d[x] = (d[x] & keepMask) | set;
+                        continue;
                     }
-                    for (; x < dx2; ++x) d[x] = (d[x] & keepMask) | set;
-                    continue;
-                }
-                for (LONG x = x1; x < dx2; ++x) {
-                    uint8_t* p = ds->Bits() + (size_t)y * ds->Pitch() + (size_t)x * depthBytes;
-                    uint32_t old = D3D8Fmt_Read(ds->Format(), p);
-                    D3D8Fmt_Write(ds->Format(), p, (old & keepMask) | (depthValue & ~keepMask));
+                    for (LONG x = x1; x < dx2; ++x) {
+                        uint8_t* p = ds->Bits() + (size_t)y * ds->Pitch() + (size_t)x * depthBytes;
+                        uint32_t old = D3D8Fmt_Read(ds->Format(), p);
+                        D3D8Fmt_Write(ds->Format(), p, (old & keepMask) | (depthValue & ~keepMask));
+                    }
                 }
             }
         }

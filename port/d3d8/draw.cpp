@@ -2084,7 +2084,6 @@ struct Frame {
     float gbClip[4];  // left, right, top, bottom as multiples of w
     DWORD cull, fill;
     bool flat;
-    bool drawn = true;  // the pixels of this draw are wanted
     // Set-up triangles in draw order, one batch per thread that set them up, each on its own
     // cache lines so that the threads do not pass them to and fro.
     struct alignas(64) Batch {
@@ -2434,7 +2433,6 @@ void addTriangle(Frame& f, Frame::Batch& out, const D3D8Vertex* v0, const D3D8Ve
 // Lines and points are drawn straight away on the calling thread: a line's values follow
 // its direction only.
 void drawLine(Frame& f, const ScreenVert& a, const ScreenVert& b, bool lastPixel) {
-    if (!f.drawn) return;
     const Pipe& p = f.pipe;
     Tri t{};
     float va[kMaxVary], vb[kMaxVary];
@@ -2913,7 +2911,6 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
         streamStride[k] = st.stride;
     }
     Frame& f = frame();
-    f.drawn = D3D8_FrameDrawn(m_presents + 1);
     f.pretransformed = layout.pretransformed;
     f.pipe = Pipe{};
     if (ps) {
@@ -2922,6 +2919,12 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
         D3D8_PixelConstants(*ps, s.pixelConstants, f.pipe.psConst);
     }
     if (!buildPipe(s, this, f)) return;
+    if (!D3D8_FrameDrawn(m_presents + 1)) {
+        // A frame nobody will see: the draw is checked, but its vertices and triangles, which
+        // would write no pixel, are not worked out.
+        s.renderTarget->Touch();
+        return;
+    }
     const D3DCAPS8& caps = D3D8Test::Profile().caps;
     f.gbLeft = caps.GuardBandLeft;
     f.gbTop = caps.GuardBandTop;
@@ -3047,9 +3050,7 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
             Stage& g = f.pipe.stages[st];
             if (g.quadSampled && g.needLod) setLevelSteps(g.smp);
         }
-    if (area > 0 && !f.drawn) {
-        // A frame nobody will see: set up, checked and counted, but no pixel written.
-    } else if (area > 0 && area < kInlineArea) {
+    if (area > 0 && area < kInlineArea) {
         const TriFn draw = chooseTri(f.pipe);
         for (int b = 0; b < f.batchCount; ++b)
             for (const Tri& t : f.batches[b].tris) draw(f.pipe, t, t.minX, t.minY, t.maxX, t.maxY);

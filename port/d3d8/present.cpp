@@ -82,9 +82,11 @@ const char* dumpFolder(uint32_t frameNumber) {
 
 }  // namespace
 
+bool D3D8_FrameDumped(uint32_t frameNumber) { return dumpFolder(frameNumber) != nullptr; }
+
 bool D3D8_FrameDrawn(uint32_t frameNumber) {
     const char* e = std::getenv("TZ2_NO_PIXELS");
-    return !e || std::strcmp(e, "1") != 0 || dumpFolder(frameNumber) != nullptr;
+    return !e || std::strcmp(e, "1") != 0 || D3D8_FrameDumped(frameNumber);
 }
 
 void D3D8_DumpFrame(const uint32_t* pixels, UINT width, UINT height, uint32_t frameNumber) {

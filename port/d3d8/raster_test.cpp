@@ -1400,6 +1400,24 @@ TEST_F(Raster, PresentAppliesTheGammaRampAndDumpsEveryNthFrame) {
     EXPECT_EQ(px[7], 0xFFEF3052u);
 }
 
+// A frame nobody looks at is made opaque and gamma-corrected when first read, with the ramp it
+// was presented under, and only once.
+TEST_F(Raster, AnUnseenFrameReadsAsItWasPresented) {
+    Create(4, 2);
+    D3DGAMMARAMP inverted, identity;
+    for (int i = 0; i < 256; ++i) {
+        inverted.red[i] = (WORD)((255 - i) * 257);
+        identity.red[i] = inverted.green[i] = inverted.blue[i] = identity.green[i] = identity.blue[i] = (WORD)(i * 257);
+    }
+    dev->SetGammaRamp(0, &inverted);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00103050, 1.0f, 0);
+    ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    dev->SetGammaRamp(0, &identity);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00000000, 1.0f, 0);
+    EXPECT_EQ(dev->FrontImage()[0], 0xFFEF3050u);
+    EXPECT_EQ(dev->FrontImage()[7], 0xFFEF3050u);
+}
+
 // The spinning cube: textured, lit and depth-tested through the device, left as PNG frames.
 TEST_F(Raster, SpinningLitTexturedCubeLeavesFrames) {
     std::string dir = tempDir("cube");
