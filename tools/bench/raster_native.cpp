@@ -10,7 +10,8 @@
 // ps.1.1 program and compare them with llvmpipe's same fixed-function frame.
 //
 // Each thread count runs in a child process (llvmpipe reads its thread count once), where the
-// two renderers take turns in short timed runs so that a loaded machine hurts both alike.
+// two renderers take turns in short timed runs so that a loaded machine hurts both alike; each
+// figure is the median of its runs.
 // The child's allocator keeps its memory (llvmpipe otherwise spends much of its time in page
 // faults for buffers it frees every frame). The images are compared before timing: a mean
 // absolute difference per channel above kMaxMeanDiff fails the run.
@@ -46,7 +47,7 @@ namespace {
 using rasterbench::Scene;
 constexpr int kW = 640, kH = 480;
 constexpr double kMaxMeanDiff = 8.0;  // in 0..255 steps, per channel
-constexpr int kRounds = 4;
+constexpr int kRounds = 6;
 constexpr double kRunSeconds = 0.4;
 
 struct Reference {
@@ -167,8 +168,9 @@ double MeanDiff(Scene& s, const Reference& r) {
     return (double)sum / ((double)kW * kH * 3);
 }
 
+// Frames a second of one short timed run.
 template <typename F>
-int TimedRun(F&& frame, double* seconds) {
+double TimedRun(F&& frame) {
     auto start = std::chrono::steady_clock::now();
     int frames = 0;
     double elapsed = 0.0;
@@ -177,8 +179,13 @@ int TimedRun(F&& frame, double* seconds) {
         ++frames;
         elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     } while (elapsed < kRunSeconds);
-    *seconds += elapsed;
-    return frames;
+    return frames / elapsed;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // One thread count: prints "ours oursShaders llvmpipe meanDiff meanDiffShaders".
@@ -201,15 +208,15 @@ int Child(int threads) {
     draw(shaded);
     ref.Frame();
     double diff = MeanDiff(ours, ref), diffShaded = MeanDiff(shaded, ref);
-    double t[3] = {};
-    int n[3] = {};
+    // The median run of each: a burst of other work on the machine moves one run, not the figure.
+    std::vector<double> fps[3];
     for (int r = 0; r < kRounds; ++r) {
-        n[0] += TimedRun([&] { ours.Frame(); }, &t[0]);
-        n[2] += TimedRun([&] { ref.Frame(); }, &t[2]);
-        n[1] += TimedRun([&] { shaded.Frame(); }, &t[1]);
-        n[2] += TimedRun([&] { ref.Frame(); }, &t[2]);
+        fps[0].push_back(TimedRun([&] { ours.Frame(); }));
+        fps[2].push_back(TimedRun([&] { ref.Frame(); }));
+        fps[1].push_back(TimedRun([&] { shaded.Frame(); }));
+        fps[2].push_back(TimedRun([&] { ref.Frame(); }));
     }
-    std::printf("%f %f %f %f %f\n", n[0] / t[0], n[1] / t[1], n[2] / t[2], diff, diffShaded);
+    std::printf("%f %f %f %f %f\n", Median(fps[0]), Median(fps[1]), Median(fps[2]), diff, diffShaded);
     return 0;
 }
 
