@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -203,7 +204,7 @@ protected:
         AvPlayerTest::SetUp();
         ASSERT_TRUE(getcwd(old, sizeof old));
         const std::string host = Fs_Root() + "/c/avtest";
-        (void)!std::system(("rm -rf '" + host + "'").c_str());
+        std::filesystem::remove_all(host);
         Fs_MakeDirs(host);
         ASSERT_TRUE(SetCurrentDirectoryA("c:\\avtest"));
         FILESYS_setmemcallbacks([](const char* name, int32_t size, uint32_t type) { return MEM_alloc(name, size, type); },

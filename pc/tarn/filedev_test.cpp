@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ struct FiledevTest : testing::Test {
         SYS_printhook = filetestkit::Capture;
         ASSERT_TRUE(getcwd(oldCwd, sizeof(oldCwd)));
         host = Fs_Root() + "/c/devtest";
-        (void)!std::system(("rm -rf '" + host + "'").c_str());
+        std::filesystem::remove_all(host);
         Fs_MakeDirs(host);
         ASSERT_TRUE(SetCurrentDirectoryA("c:\\devtest"));
         table.assign(FILEDEV_memsize(2), 0);

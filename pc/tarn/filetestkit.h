@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
@@ -64,7 +65,7 @@ struct FileSystemTest : testing::Test {
         SYS_printhook = Capture;
         ASSERT_TRUE(getcwd(oldCwd, sizeof(oldCwd)));
         std::string host = Fs_Root() + "/c/" + folder;
-        (void)!std::system(("rm -rf '" + host + "'").c_str());
+        std::filesystem::remove_all(host);
         Fs_MakeDirs(host);
         ASSERT_TRUE(SetCurrentDirectoryA(("c:\\" + folder).c_str()));
         FILESYS_setmemcallbacks(Alloc, Free);

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/freshdeath.h"
+
 namespace {
 
 // Every test starts the layer once and cleans up after itself; sockets bind to 127.0.0.1.
@@ -172,19 +174,8 @@ void CallThenExit() {
 }
 
 TEST(SockLayer, TheRealLayerServesCallsWhileTheProgramExits) {
-    const std::string style = GTEST_FLAG_GET(death_test_style);
-    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process, the layer not yet made
-    // The fresh process is this program started again. Where the kernel runs 32-bit programs
-    // only under the emulator, it is started through the build's wrapper, which ctest names.
-    const char* run32 = std::getenv("TZ2_RUN32");
-    if (run32 && *run32) {
-        std::vector<std::string> argv = testing::internal::GetArgvs();
-        argv.insert(argv.begin(), run32);
-        testing::internal::SetInjectableArgvs(argv);
-    }
+    FreshProcessDeathTests fresh;  // the layer not yet made
     EXPECT_EXIT(CallThenExit(), testing::ExitedWithCode(0), "");
-    testing::internal::ClearInjectableArgvs();
-    GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,8 +18,7 @@ public:
         char here[4096];
         if (getcwd(here, sizeof(here))) previous_ = here;
         path_ = Fs_Root() + "/work/" + name;
-        std::string cmd = "rm -rf '" + path_ + "'";
-        (void)!std::system(cmd.c_str());
+        std::filesystem::remove_all(path_);
         Fs_MakeDirs(path_);
         (void)!chdir(path_.c_str());
     }

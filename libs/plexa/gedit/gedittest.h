@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <fstream>
 #include <sstream>
@@ -49,7 +50,7 @@ protected:
     void SetUp() override {
         GuiFrameTest::SetUp();
         host = Fs_Root() + "/c/gedittest/";
-        (void)!std::system(("rm -rf '" + host + "'").c_str());
+        std::filesystem::remove_all(host);
         Fs_MakeDirs(host);
         FILESYS_setmemcallbacks(filetestkit::Alloc, filetestkit::Free);
         ASSERT_TRUE(FILESYS_init(0, 0, 0));

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -26,7 +27,7 @@ protected:
     void SetUp() override {
         GuiFrameTest::SetUp();
         host = Fs_Root() + "/c/dialogtest/";
-        (void)!std::system(("rm -rf '" + host + "'").c_str());
+        std::filesystem::remove_all(host);
         Fs_MakeDirs(host);
         FILESYS_setmemcallbacks(filetestkit::Alloc, filetestkit::Free);
         ASSERT_TRUE(FILESYS_init(0, 0, 0));

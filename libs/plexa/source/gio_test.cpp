@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "libs/plexa/include/gui/gui.h"
@@ -19,7 +20,7 @@ protected:
     void SetUp() override {
         GuiTest::SetUp();
         host = Fs_Root() + "/c/guitest/";
-        (void)!std::system(("rm -rf '" + host + "'").c_str());
+        std::filesystem::remove_all(host);
         Fs_MakeDirs(host);
         FILESYS_setmemcallbacks(filetestkit::Alloc, filetestkit::Free);
         ASSERT_TRUE(FILESYS_init(0, 0, 0));

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ protected:
     void SetUp() override {
         GuiTest::SetUp();
         host = Fs_Root() + "/c/listtest/";
-        (void)!std::system(("rm -rf '" + host + "'").c_str());
+        std::filesystem::remove_all(host);
         Fs_MakeDirs(host + "sub");
         for (const char* name : {"one.txt", "two.TXT", "three.gui"}) std::fclose(std::fopen((host + name).c_str(), "w"));
     }

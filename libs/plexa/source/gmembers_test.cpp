@@ -1,4 +1,5 @@
 #include <cmath>
+#include <filesystem>
 #include <string>
 
 #include "cmn/tarn/vecmath.h"
@@ -23,7 +24,7 @@ protected:
     void SetUp() override {
         GuiTest::SetUp();
         host = Fs_Root() + "/c/membertest/";
-        (void)!std::system(("rm -rf '" + host + "'").c_str());
+        std::filesystem::remove_all(host);
         Fs_MakeDirs(host);
         FILESYS_setmemcallbacks(filetestkit::Alloc, filetestkit::Free);
         ASSERT_TRUE(FILESYS_init(0, 0, 0));

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -372,7 +373,7 @@ TEST_F(GMenuTest, LayoutKeysRoundTrip) {
 
 TEST_F(GMenuTest, SubmenusTakeTheirLookFromTheOutermostMenusLayoutAtEveryOpening) {
     const std::string host = Fs_Root() + "/c/menutest/";
-    (void)!std::system(("rm -rf '" + host + "'").c_str());
+    std::filesystem::remove_all(host);
     Fs_MakeDirs(host);
     FILESYS_setmemcallbacks(filetestkit::Alloc, filetestkit::Free);
     ASSERT_TRUE(FILESYS_init(0, 0, 0));

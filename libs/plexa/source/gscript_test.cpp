@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -265,7 +266,7 @@ TEST_F(GScriptTest, LoadAndExitTriggers) {
 
 TEST_F(GScriptTest, ALayoutCompilesItsScriptFileAndStartsItOnLoad) {
     const std::string host = Fs_Root() + "/c/scripttest/";
-    (void)!std::system(("rm -rf '" + host + "'").c_str());
+    std::filesystem::remove_all(host);
     Fs_MakeDirs(host);
     FILESYS_setmemcallbacks(filetestkit::Alloc, filetestkit::Free);
     ASSERT_TRUE(FILESYS_init(0, 0, 0));

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -276,7 +277,7 @@ TEST_F(GToggleTest, LayoutReadersMendTheirMembers) {
 
 TEST_F(GToggleTest, ATabViewLoadsItsChildrenOnceWhenFirstShown) {
     const std::string host = Fs_Root() + "/c/tabtest/";
-    (void)!std::system(("rm -rf '" + host + "'").c_str());
+    std::filesystem::remove_all(host);
     Fs_MakeDirs(host);
     FILESYS_setmemcallbacks(filetestkit::Alloc, filetestkit::Free);
     ASSERT_TRUE(FILESYS_init(0, 0, 0));

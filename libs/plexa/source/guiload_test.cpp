@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ protected:
     void SetUp() override {
         GuiTest::SetUp();
         host = Fs_Root() + "/c/loadtest/";
-        (void)!std::system(("rm -rf '" + host + "'").c_str());
+        std::filesystem::remove_all(host);
         Fs_MakeDirs(host);
         FILESYS_setmemcallbacks(filetestkit::Alloc, filetestkit::Free);
         ASSERT_TRUE(FILESYS_init(0, 0, 0));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -54,7 +55,7 @@ protected:
         ListsIniEnv::SetUp();
         saveFolder = Fs_MapPath(GetSaveDataPath());
         if (saveFolder.back() != '/') saveFolder += '/';
-        (void)!std::system(("rm -rf '" + saveFolder + "'").c_str());
+        std::filesystem::remove_all(saveFolder);
         Fs_MakeDirs(saveFolder.substr(0, saveFolder.size() - 1));
         std::snprintf(rules->GetPlayerSetup(0)->mName, 26, "Driver");
 

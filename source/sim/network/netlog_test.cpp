@@ -32,8 +32,7 @@ TEST(NetLog, ALogThatCannotBeOpenedDropsTheLineAndTriesAgain) {
     Fs_MakeDirs(dir.path() + "/netlog.txt");  // a folder where the file should be
     gNetLogFile.Close();
     NetLog_Printf("dropped\n");
-    std::string cmd = "rmdir '" + dir.path() + "/netlog.txt'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    ASSERT_TRUE(std::filesystem::remove(dir.path() + "/netlog.txt"));
     NetLog_Printf("kept\n");
     gNetLogFile.Close();
     EXPECT_EQ(ReadWholeFile(dir.path() + "/netlog.txt"), "kept\n");

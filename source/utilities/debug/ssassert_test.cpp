@@ -8,6 +8,7 @@
 #include "cmn/tarn/print.h"
 #include "port/win/win.h"
 #include "source/utilities/system_init/argmanager.h"
+#include "tests/support/freshdeath.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ TEST(Asserts, PlatformErrorReportsBecomeAssertBoxes) {
 }
 
 TEST(AssertsDeathTest, AbortEndsTheRunWithAFailureCode) {
-    GTEST_FLAG_SET(death_test_style, "fast");
+    FreshProcessDeathTests fresh;
     EXPECT_EXIT(
         {
             Win_SetMessageBoxHook([](const MsgBoxInfo&) { return IDABORT; });

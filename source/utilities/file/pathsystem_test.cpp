@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -39,7 +40,7 @@ struct PathSystemTest : filetestkit::FileSystemTest {
         folder = "pathtest";
         FileSystemTest::SetUp();
         Fs_MakeDirs(Fs_Root() + "/c/Game");
-        (void)!std::system(("rm -rf '" + Fs_Root() + "/Documents'").c_str());
+        std::filesystem::remove_all(Fs_Root() + "/Documents");
         ArgManager::Clear();
         ClearInitError();
         FCache_Reset();

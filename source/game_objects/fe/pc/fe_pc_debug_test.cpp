@@ -26,6 +26,7 @@
 #include "source/utilities/file/pathsystem.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "port/fs/path.h"
+#include "tests/support/freshdeath.h"
 #include "tools/datakit/lib/guiart.h"
 
 #include <algorithm>
@@ -376,7 +377,7 @@ void EndInsideTheTool(uint32_t) {
 }
 
 TEST_F(DebugStartDeathTest, TheEditorAndTheInputMethodScreenEndTheProgram) {
-    GTEST_FLAG_SET(death_test_style, "fast");
+    FreshProcessDeathTests fresh;
     const struct {
         bool gedit, ime;
         const char* output;

@@ -23,6 +23,7 @@
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
 #include "source/utilities/text/textsys.h"
+#include "tests/support/runcommand.h"
 #include "tests/support/workdir.h"
 #include "tools/datakit/lib/aidata.h"
 #include "tools/datakit/lib/cartable.h"
@@ -338,7 +339,7 @@ int runProgram(const std::string& dir, const std::string& program, const std::st
     std::string cmd = "cd " + quote(dir) + " && env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX TZ2_ROOT=" + quote(root) +
                       " TZ2_HEADLESS=1 TZ2_VIRTUAL_TIME=1 TZ2_MSGBOX= " + env + " " + TZ2_RUN_PREFIX + " " +
                       quote(program) + " " + args + " >out.txt 2>err.txt";
-    int status = std::system(cmd.c_str());
+    int status = RunCommand(cmd);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
