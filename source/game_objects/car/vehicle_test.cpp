@@ -62,6 +62,8 @@ protected:
             ASSERT_TRUE(datakit::WriteCharacterArt(Host("ACTORS"), name, {"Model1"}, &error)) << error;
         IniCache_Flush();
         SimClock::Get().Reset();
+        // The car was made before the clock went back to zero: its animations count from now.
+        car.m_anim.Reset();
         skeletonSystem()->SystemInit();
         characterSystem()->LevelInit();
         vehicles->SystemInit();

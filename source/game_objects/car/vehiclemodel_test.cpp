@@ -64,6 +64,8 @@ protected:
         Fs_MakeDirs(Host("TRACKS/track00"));
         ASSERT_TRUE(datakit::WriteStaticEnvMap(Host("TRACKS/track00"), &error)) << error;
         IniCache_Flush();
+        // Before a race's start and at tick 0, whatever clock an earlier test left.
+        SimClock::Get().Reset();
         vehicles->SystemInit();
         vehicles->SetSimpleModelMode(false);
         vehicles->LevelInit();

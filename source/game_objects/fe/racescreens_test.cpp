@@ -72,6 +72,8 @@ protected:
         race = nullptr;
         if (netgame()) netgame()->SetState(false, false);
         AI::CopDispatcher::instance()->setArrestInProgress(false);
+        // The starting grid pauses the clock until a countdown that these tests do not run.
+        SimClock::Get().Reset();
         Win_SetExitProcessHook(nullptr);
         PlatformEnv::TearDown();
     }

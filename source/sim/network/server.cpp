@@ -185,6 +185,9 @@ void Server::SystemDeInit() {
     m_running.store(0);
     SetState(SERVER_STATE_IDLE);
     if (IsDedicated()) RestoreAudio();
+    // A host ended with the systems still reports itself: its socket closes before the network
+    // game checks that every socket start-up was matched.
+    if (GameSpyQNR::IsReporting()) GameSpyQNR::Close();
 }
 
 const char* Server::DefaultHostName() { return kDefaultHostName; }

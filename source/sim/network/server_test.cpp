@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "port/online/online.h"
 #include "port/sock/sock.h"
 #include "port/win/crt.h"
 #include "port/win/clock.h"
@@ -160,12 +161,15 @@ TEST_F(ServerTest, ADedicatedHostGivesUpTheInstanceGuardAndTheSound) {
     EXPECT_FALSE(server()->IsDedicated());
     EXPECT_FALSE(GameSpyQNR::IsReporting());
 
-    // Hosted again, the end of the system puts the sound back too.
+    // Hosted again, the end of the system puts the sound back too, and stops the reporting.
     minimc::ReleaseInstanceMutex();
+    const int startups = Online::StartupBalance();
     Host("dedicated");
     server()->SystemDeInit();
     EXPECT_TRUE(gAudioEnabled);
     EXPECT_FALSE(server()->IsRunning());
+    EXPECT_FALSE(GameSpyQNR::IsReporting());
+    EXPECT_EQ(Online::StartupBalance(), startups) << "the reporting socket is closed";
 }
 
 TEST_F(ServerTest, LevelResetLoadsTheCarsAgainWithoutCountingAgainstTheHeartbeat) {

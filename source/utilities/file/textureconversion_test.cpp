@@ -107,6 +107,7 @@ struct TexConvTest : filetestkit::FileSystemTest {
         Win_SetMessageBoxHook(nullptr);
         ReadyViv_Shutdown();
         IniCache_Flush();
+        ArgManager::Clear();  // the options a test set (no mipmaps) are not the next test's
         FileSystemTest::TearDown();
     }
     bool Asserted(const std::string& text) const {

@@ -153,6 +153,8 @@ void RenderObject_Shutdown() {
     gpVexlSingleDraw = nullptr;
     gpVexlSingleDrawTex = nullptr;
     gTexture = nullptr;
+    // The views are deleted with the render system: none stays current for the visibility tests.
+    gVexlCurViewPort = nullptr;
 }
 
 void RenderObject_Begin2D() {

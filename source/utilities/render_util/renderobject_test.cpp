@@ -43,7 +43,7 @@ protected:
         RenderObject_BeginViewClear(gVexlOrthoView);
     }
     void TearDown() override {
-        gVexlOrthoView->EndView();
+        if (gVexlOrthoView) gVexlOrthoView->EndView();
         RenderObject_SetHook(nullptr);
         RenderObject_SetTexture(nullptr);
         RenderObject_SetAlpha(false);
@@ -227,6 +227,9 @@ TEST_F(RenderObjectTest, BeginViewRecordsTheViewForTheVisibilityTest) {
     gVexlView->EndView();
     RenderObject_BeginViewClear(gVexlOrthoView);
     EXPECT_EQ(gVexlOrthoView->GetClearColour(), 0x003A4D3Au);
+    gVexlOrthoView->EndView();
+    Stop();
+    EXPECT_EQ(gVexlCurViewPort, nullptr) << "the deleted view is no longer current";
 }
 
 // The box test in a 90-degree view (tan 1) from the origin along -z, near 1 and far 100, in a
