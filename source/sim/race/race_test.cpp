@@ -37,6 +37,7 @@
 #include "source/sim/network/server.h"
 #include "port/win/clock.h"
 #include "source/sim/race/carrecordtracking.h"
+#include "source/sim/race/checkpointlogic.h"
 #include "source/sim/race/cleandrivingboost.h"
 #include "source/sim/race/racekinds.h"
 #include "source/sim/race/racemanager.h"
@@ -53,6 +54,12 @@ protected:
         LevelTest::SetUp();
         rules = gameRules();
         SimClock::Get().Reset();
+        // The checkpoint state outlives the systems and only a countdown's start clears it: a
+        // whole game run before may have left its end of game set, which ends a race at once.
+        const int control = rules->GetData(kCheckPointControl);
+        rules->SetData(kCheckPointControl, 1);
+        CheckPointLogic().StartCountdown();
+        rules->SetData(kCheckPointControl, control);
         frontEnd()->SetResult(0);
         gGameEndCode = 0;
         MakeVehicleTable();

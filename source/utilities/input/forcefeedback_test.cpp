@@ -49,6 +49,8 @@ protected:
     void SetUp() override {
         PlatformEnv::SetUp();
         PCDevice_ForgetForceFeedback();
+        // The effect lookups count creations from the start of the record: start it empty.
+        Dinput_ClearCalls();
         std::string folder = Fs_Root() + "/install/Controllers";
         Fs_MakeDirs(folder);
         Write(folder + "/definitions.ini", kDefinitions);

@@ -143,6 +143,9 @@ TEST_F(LoadProgressScreenTest, LevelInitDrawsTheLoadingScreenForEachStep) {
     frontEnd()->mInterface = &screen;
     manager->LevelInitAll();
     EXPECT_EQ(screen.events, std::vector<int>(8 + 24, kLoadProgressEvent));
+    // End the level as the game does: the car input handler outlives the systems and would
+    // keep this level's event registration.
+    manager->LevelDeInitAll();
 }
 
 }  // namespace
