@@ -165,6 +165,10 @@ bool CheckPointLogic::Update() {
 }
 
 void CheckPointLogic::StartCountdown() {
+    // A new race forgets the last one's time-out and end whether or not it has checkpoints: the
+    // front end may switch them off between races, and a race without them would otherwise
+    // brake its cars and end at once after one that timed out.
+    gState.flags = 0;
     GameRules* rules = gameRules();
     if (!ControlOn()) return;
     const int track = rules->GetData(kTrack);
@@ -172,7 +176,6 @@ void CheckPointLogic::StartCountdown() {
     SetTimeFromNow(gState.baseTime);
     gState.bannerState = 0;
     gState.lastLogged = 0;
-    gState.flags = 0;
     gState.previous = 0;
     gState.lapCounter = 0;
     gState.next = 1;

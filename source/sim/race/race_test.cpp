@@ -54,12 +54,9 @@ protected:
         LevelTest::SetUp();
         rules = gameRules();
         SimClock::Get().Reset();
-        // The checkpoint state outlives the systems and only a countdown's start clears it: a
-        // whole game run before may have left its end of game set, which ends a race at once.
-        const int control = rules->GetData(kCheckPointControl);
-        rules->SetData(kCheckPointControl, 1);
+        // These races register no drivers, whose first starts the checkpoint countdown and so
+        // forgets an earlier race's end (a whole game run by another test leaves it set).
         CheckPointLogic().StartCountdown();
-        rules->SetData(kCheckPointControl, control);
         frontEnd()->SetResult(0);
         gGameEndCode = 0;
         MakeVehicleTable();
@@ -984,6 +981,17 @@ TEST_F(CheckpointTest, CountdownStartsTimesOutAndKeepsItsMinimum) {
     cars[0].setRaceDistance(400.0f);
     Logic()->CheckCar(carObjs[0].get());
     EXPECT_EQ(CheckPointLogic::GetNext(), 1);
+}
+
+TEST_F(CheckpointTest, ARaceWithoutCheckpointsAfterATimeOutIsNotOverAtItsStart) {
+    CheckPointLogic::SetTimeFromNow(-1);
+    Step(1);
+    ASSERT_TRUE(CheckPointLogic::IsTimedOut());
+    // The front end switches checkpoints off and the next race starts.
+    rules->SetData(kCheckPointControl, 0);
+    race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
+    EXPECT_FALSE(CheckPointLogic::IsTimedOut()) << "its cars would brake";
+    EXPECT_FALSE(Logic()->Update()) << "it would end at once";
 }
 
 TEST_F(CheckpointTest, OnlyTheLeadingHumanPassesAndACheckpointRecoversTheTimeOut) {
