@@ -474,6 +474,18 @@ inline float litSpecular(float x, float y, float w) {
     return x > 0.0f && y > 0.0f ? std::pow(y, power) : 0.0f;
 }
 
+// Which operand's NaN an addition or product keeps depends on the order its operands are in, and
+// the compiler may swap them; a processor keeps the first, the emulator the larger payload. So
+// every NaN an instruction computes leaves it as the processor's default NaN, the same in both
+// interpreters on any machine; a mov copies its value as it is.
+constexpr uint32_t kDefaultNaN = 0xFFC00000u;
+
+inline float settled(float f) {
+    if (f == f) return f;
+    std::memcpy(&f, &kDefaultNaN, 4);
+    return f;
+}
+
 // The address register from the floor of what a mov gives it, kept within what an index can mean.
 inline int addressOf(float f) { return !(f > -1024.0f) ? -1024 : (f > 1024.0f ? 1024 : (int)f); }
 
@@ -605,6 +617,8 @@ void runVertex(const D3D8ShaderProgram& P, float (*r)[4]) {
         const D3D8ShaderOp& op = P.ops[i];
         float res[4];
         arith(op, R, false, res);
+        if (op.opcode != D3DSIO_MOV)
+            for (int k = 0; k < 4; ++k) res[k] = settled(res[k]);
         if (op.dst.reg == VS_A0) {
             R.a0 = addressOf(std::floor(res[0]));
             continue;
@@ -774,6 +788,7 @@ inline __m128 perLane(__m128 x, F f) {
 void runBatch(const D3D8ShaderProgram& P, Lanes& L, BatchState& B) {
     const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
     const __m128 inf = _mm_set1_ps(std::numeric_limits<float>::infinity());
+    const __m128 nan = _mm_castsi128_ps(_mm_set1_epi32((int)kDefaultNaN));
     B.a0[0] = B.a0[1] = B.a0[2] = B.a0[3] = 0;
     for (const D3D8ShaderOp& op : P.ops) {
         __m128 res[4];
@@ -885,8 +900,9 @@ void runBatch(const D3D8ShaderProgram& P, Lanes& L, BatchState& B) {
                 }
             }
         }
+        const bool settle = op.opcode != D3DSIO_MOV;
         for (int k = 0; k < 4; ++k)
-            if (mask & (1 << k)) L.r[op.dst.reg][k] = res[k];
+            if (mask & (1 << k)) L.r[op.dst.reg][k] = settle ? select4(_mm_cmpunord_ps(res[k], res[k]), nan, res[k]) : res[k];
     }
 }
 
