@@ -19,9 +19,12 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "port/win/clock.h"
 #include "port/win/win.h"
 #include "source/game_objects/fe/fe.h"
+#include "source/game_objects/fe/feregistry.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/system_init/pc/winmain.h"
@@ -31,6 +34,9 @@ namespace {
 
 using WallClock = std::chrono::steady_clock;
 
+// The game sends its standard output to its log file: the result goes to the output the bench
+// was started with.
+FILE* gOut = stdout;
 int gSteps = 600;
 bool gBare = false;
 // The metered parts of the steps of the pass with drawing, and of the one without.
@@ -116,9 +122,9 @@ Pass RunPass(FE* fe, bool draw) {
 void Share(const char* name, double ns, double total, double step) {
     if (ns <= 0.0) return;
     if (step > 0.0)
-        std::printf("  %-24s %6.2f%% %6.2f%%\n", name, 100.0 * ns / total, 100.0 * ns / step);
+        std::fprintf(gOut, "  %-24s %6.2f%% %6.2f%%\n", name, 100.0 * ns / total, 100.0 * ns / step);
     else
-        std::printf("  %-24s %6.2f%%\n", name, 100.0 * ns / total);
+        std::fprintf(gOut, "  %-24s %6.2f%%\n", name, 100.0 * ns / total);
 }
 
 int Race() {
@@ -135,16 +141,16 @@ int Race() {
 
     GameRules* rules = systems->GetGameRules();
     const Pass& shown = gBare ? bare : drawn;
-    std::printf("race bench: %d players, %d computer racers, %d traffic cars, %d cops; %d steps (%.1f simulated s) "
+    std::fprintf(gOut, "race bench: %d players, %d computer racers, %d traffic cars, %d cops; %d steps (%.1f simulated s) "
                 "of racing measured\n",
                 rules ? rules->GetNumHumanPlayers() : 0, rules ? rules->GetNumAIRacers() : 0,
                 rules ? rules->GetNumTrafficCars() : 0, rules ? rules->GetNumCops() : 0, shown.ticks,
                 shown.ticks / 60.0);
-    if (!gBare) std::printf("with drawing:    %.3f simulated s per wall-clock s\n", drawn.Rate());
-    std::printf("without drawing: %.3f simulated s per wall-clock s\n", bare.Rate());
-    if (drawn.Rate() > 0.0) std::printf("without / with drawing: %.2f\n", bare.Rate() / drawn.Rate());
+    if (!gBare) std::fprintf(gOut, "with drawing:    %.3f simulated s per wall-clock s\n", drawn.Rate());
+    std::fprintf(gOut, "without drawing: %.3f simulated s per wall-clock s\n", bare.Rate());
+    if (drawn.Rate() > 0.0) std::fprintf(gOut, "without / with drawing: %.2f\n", bare.Rate() / drawn.Rate());
     const double* parts = gBare ? gBarePartNs : gDrawnPartNs;
-    std::printf(gBare ? "share of a frame without drawing, and of its step:\n"
+    std::fprintf(gOut, gBare ? "share of a frame without drawing, and of its step:\n"
                       : "share of a frame with drawing, and of its step:\n");
     const double total = shown.Total();
     double metered = 0.0;
@@ -163,10 +169,10 @@ int Race() {
                                  rules->GetNumCops()
                            : 0;
     const double bareStep = bare.stepNs > 0.0 ? bare.stepNs : 1.0;
-    std::printf("race bench: %d cars, no drawing %.3f sim-s/s, AI %.1f %% of the step, physics %.1f %%\n", cars,
+    std::fprintf(gOut, "race bench: %d cars, no drawing %.3f sim-s/s, AI %.1f %% of the step, physics %.1f %%\n", cars,
                 bare.Rate(), 100.0 * gBarePartNs[kSlotAISystem] / bareStep,
                 100.0 * gBarePartNs[kSimMeterPhysics] / bareStep);
-    std::fflush(stdout);
+    std::fflush(gOut);
     return 6;
 }
 
@@ -182,7 +188,9 @@ int Script(FERun run, int state) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    FE_RegisterClasses();
     Win_FixAddressLayout(argv);
+    if (FILE* out = fdopen(dup(fileno(stdout)), "w")) gOut = out;
     Win_CatchQuitSignals();
     setenv("TZ2_HEADLESS", "1", 0);
     setenv("TZ2_VIRTUAL_TIME", "1", 0);
