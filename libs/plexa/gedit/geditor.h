@@ -127,6 +127,7 @@ public:
     void ShowHelp();
     // The type column of the property list's selected row; empty when no row is selected.
     GUIStr GetSelectedPropertyType() const;
+    bool HasSelectedProperty() const;
 
     GWidget* GetScreen() const { return mScreen; }
     GColor GetBackground() const { return mBackground; }
