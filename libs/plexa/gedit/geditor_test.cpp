@@ -312,6 +312,39 @@ TEST_F(GEditorFileTest, ReloadSelectsTheScreenAndQuitSavesOnlyWithAFile) {
     EXPECT_EQ(screen->FindChild("A")->GetBounds().height, 4);
 }
 
+TEST_F(GEditorFileTest, QuitWritesOnlyTheFilesWhoseObjectsChanged) {
+    datakit::GuiObject panel = Named("Panel", "GWidget");
+    panel.childrenFile = "Sub.gui";
+    panel.children = {Named("Inner", "GText")};
+    std::string error;
+    ASSERT_TRUE(datakit::GuiWriteLoose(host, "Screen.gui", {Named("A", "GButton"), panel}, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(Create());
+    gScript = [](int) {
+        if (GDialog* box = ModalDialog("Message")) box->Exit(GDIALOG_EXIT_OK);
+    };
+    const std::string screenFile = Read("Screen.gui"), subFile = Read("Sub.gui");
+    gEditor->mFileName = GUIStr("Screen.gui");
+    gEditor->Reload();
+    GUI* screen = gEditor->GetScreen();
+    ASSERT_NE(subFile, "<missing>");
+    GUI* panelObject = screen->FindChild("Panel");
+    ASSERT_NE(panelObject, nullptr);
+    GUI* inner = panelObject->FindChild("Inner");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_TRUE(gEditor->Quit());
+    EXPECT_EQ(Read("Screen.gui"), screenFile);
+    EXPECT_EQ(Read("Sub.gui"), subFile);
+
+    // A changed object writes its own file; the untouched one below stays as it was.
+    screen->FindChild("A")->SetBounds(GRect(1, 2, 3, 4));
+    EXPECT_TRUE(gEditor->Quit());
+    EXPECT_NE(Read("Screen.gui"), screenFile);
+    EXPECT_EQ(Read("Sub.gui"), subFile);
+    inner->SetBounds(GRect(5, 6, 7, 8));
+    EXPECT_TRUE(gEditor->Quit());
+    EXPECT_NE(Read("Sub.gui"), subFile);
+}
+
 }  // namespace
 
 namespace {
