@@ -168,7 +168,9 @@ void _GEditor::TestScreen() {
 
 void _GEditor::EditBackground() {
     GColor result(0u);
-    if (GEdit_EditColor(GUIStr("GEDIT Background"), mBackground, result)) mBackground = result;
+    if (!GEdit_EditColor(GUIStr("GEDIT Background"), mBackground, result)) return;
+    mBackground = result;
+    UpdateSelectionLabel();
 }
 
 bool _GEditor::Quit() {
@@ -281,7 +283,14 @@ void _GEditor::UpdateSelectionLabel() {
         label.Append(selection->GetClassName());
     }
     mSelectionLabel->SetText(label);
-    mSelectionLabel->SetColor(GColor(mReadOnly ? 0xFF8F0000u : 0xFF000000u));
+    // Dark red and black read on a light backdrop; on a dark one (the unpainted desktop is black)
+    // the label takes their light counterparts.
+    const uint32_t back = mBackground.mValue;
+    const uint32_t luma = ((back >> 16 & 0xFF) * 299 + (back >> 8 & 0xFF) * 587 + (back & 0xFF) * 114) / 1000;
+    if (luma >= 128)
+        mSelectionLabel->SetColor(GColor(mReadOnly ? 0xFF8F0000u : 0xFF000000u));
+    else
+        mSelectionLabel->SetColor(GColor(mReadOnly ? 0xFFFF8F8Fu : 0xFFFFFFFFu));
 }
 
 void _GEditor::SelectInTree(uint32_t handle) {

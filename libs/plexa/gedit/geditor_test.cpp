@@ -82,6 +82,7 @@ TEST_F(GEditorTest, ReadOnlyRuleByTheFileThatHoldsTheSection) {
         {"Packed.gui", false, true, "A.GButton"},
         {"Packed.gui", true, true, "ROOT..."},
     };
+    gEditor->mBackground = GColor(0xFFC0C0C0u);  // a light backdrop
     for (const Case& c : cases) {
         GUI* screen = Load(c.file);
         GUI* target = c.screen ? screen : screen->FindChild("A");
@@ -91,6 +92,12 @@ TEST_F(GEditorTest, ReadOnlyRuleByTheFileThatHoldsTheSection) {
         EXPECT_EQ(gEditor->IsReadOnly(), c.readOnly) << c.file << " " << c.screen;
         EXPECT_EQ(Text(gEditor->mSelectionLabel), c.label);
         EXPECT_EQ(gEditor->mSelectionLabel->GetColor().mValue, c.readOnly ? 0xFF8F0000u : 0xFF000000u);
+    }
+    // On the unpainted, black desktop the label is light, so it can be read.
+    gEditor->mBackground = GColor(0u);
+    for (const char* file : {"Screen.gui", "Locked.gui"}) {
+        gEditor->Select(Load(file)->FindChild("A")->GetHandle());
+        EXPECT_EQ(gEditor->mSelectionLabel->GetColor().mValue, gEditor->IsReadOnly() ? 0xFFFF8F8Fu : 0xFFFFFFFFu);
     }
     // A handle of no object changes nothing.
     const uint32_t before = gEditor->GetSelection();
