@@ -203,9 +203,13 @@ int32_t SNDHW_space(void* instance, int32_t) {
     DWORD play = 0, write = 0;
     if (!hw->buffer || hw->buffer->GetCurrentPosition(&play, &write) != DS_OK) return 0;
     const int32_t writeframe = int32_t(write / 2) & ~15;
-    int32_t space = hw->leadframes - hw->writepos + writeframe;
-    if (space >= SNDHW_RINGFRAMES) space -= SNDHW_RINGFRAMES;
-    return space < 0 ? 0 : space;
+    // How far the filled ring runs ahead of the cursor, around the ring. A writer never runs half
+    // a ring ahead: more than that means the cursor has passed it (an underrun), and the ring
+    // is filled from there up to the lead beyond the cursor.
+    int32_t ahead = (hw->writepos - writeframe) % SNDHW_RINGFRAMES;
+    if (ahead < 0) ahead += SNDHW_RINGFRAMES;
+    if (ahead > SNDHW_RINGFRAMES / 2) return hw->leadframes + SNDHW_RINGFRAMES - ahead;
+    return ahead < hw->leadframes ? hw->leadframes - ahead : 0;
 }
 
 int32_t SNDHW_fill(SNDUNIT* unit, int32_t n, float* scratch, float* output, int32_t) {

@@ -228,6 +228,8 @@ TEST_F(SndHwTest, SpaceWrapsAtTheRingsEnd) {
         {2192, 1000 * 2, 992},             // the cursor in 16s
         {100, 16000 * 2, 2192 - 100 + 16000 - 16384},
         {5000, 0, 0},                      // ahead of the lead
+        {16300, 100 * 2, 2192 + 84 + 96},  // the cursor past the writer, across the end
+        {100, 500 * 2, 2192 + 396},        // the cursor past the writer
     };
     for (const Case& c : cases) {
         hw.writepos = c.writepos;

@@ -6,8 +6,9 @@ function(demo_data_write dest)
   set(shared ${BUILD}/testroot/demodata)
   set(kit ${BUILD}/datakit)
   set(script ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/demodata.sh)
-  if(EXISTS ${shared}/complete AND EXISTS ${kit}
-     AND NOT ${kit} IS_NEWER_THAN ${shared}/complete AND NOT ${script} IS_NEWER_THAN ${shared}/complete)
+  set(layouts ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/frontendgui.sh)
+  if(EXISTS ${shared}/complete AND EXISTS ${kit} AND NOT ${kit} IS_NEWER_THAN ${shared}/complete
+     AND NOT ${script} IS_NEWER_THAN ${shared}/complete AND NOT ${layouts} IS_NEWER_THAN ${shared}/complete)
     file(COPY ${shared}/data/ DESTINATION ${dest})
     # The install record in the game's root names the data folder: this copy's.
     if(DEFINED ENV{TZ2_ROOT})

@@ -244,11 +244,12 @@ uint32_t GEdit_IDLE_ObjCount(GUI* object, int, int, int) {
 }
 
 uint32_t GEdit_IDLE_PropertyType(GUI* object, int, int, int) {
-    const GUIStr type = gEditor ? gEditor->GetSelectedPropertyType() : GUIStr();
+    // A selected row shows the label even when its type column is empty.
     GUIStr text;
-    if (!type.IsEmpty()) {
+    if (gEditor && gEditor->HasSelectedProperty()) {
         text = GUIStr("Data Type:  ");
-        text.Append(type);
+        const GUIStr type = gEditor->GetSelectedPropertyType();
+        if (!type.IsEmpty()) text.Append(type);
     }
     object->SetText(text);
     return 0;
@@ -353,23 +354,28 @@ int GEDIT_Open() {
 // ---- error list ----------------------------------------------------------------------------
 
 void GEDIT_ErrorList(const char* text) {
-    if (!gErrorListHandle || !text) return;
+    // Adding a row allocates; a full GUI heap reports through here again, and that report
+    // goes only to the print routine.
+    static bool adding = false;
+    if (adding || !gErrorListHandle || !text) return;
     auto* list = static_cast<GListBox*>(GUI_DynamicCast(&GListBox::ClassName, GUI_FromHandle(gErrorListHandle)));
     if (!list) return;
     // Longer messages are cut to the working buffer.
     char buffer[1024];
     std::strncpy(buffer, text, sizeof(buffer) - 1);
     buffer[sizeof(buffer) - 1] = '\0';
+    adding = true;
     char* line = buffer;
     while (*line) {
         char* end = std::strchr(line, '\n');
         if (end) *end = '\0';
         if (*line) {
             if (list->GetCount() >= kErrorListRows) list->DeleteRow(0);
-            list->AddItem(GListItem(line));
+            if (list->AddItem(GListItem(line)) != GUI_OK) break;
         }
         if (!end) break;
         line = end + 1;
     }
     if (list->GetCount() > 0) list->EnsureVisible(list->GetCount() - 1);
+    adding = false;
 }

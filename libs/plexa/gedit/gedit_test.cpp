@@ -92,8 +92,10 @@ TEST_F(GEditTest, StatusTexts) {
     const int row = properties->AddRow();
     properties->SetItem(GListItem("GUI.mZOrder"), row, 0);
     properties->SetItem(GListItem("0"), row, 1);
-    properties->SetItem(GListItem("LONG"), row, 2);
     properties->SetSel(row, true);
+    type->SendEvent(GEVENT_IDLE, 0, 0);
+    EXPECT_EQ(Text(type), "Data Type:  ");  // a row without its type still shows the label
+    properties->SetItem(GListItem("LONG"), row, 2);
     type->SendEvent(GEVENT_IDLE, 0, 0);
     EXPECT_EQ(Text(type), "Data Type:  LONG");
 }
@@ -138,6 +140,30 @@ TEST_F(GEditTest, ErrorListTakesLinesAndKeeps101) {
     printed.clear();
     GUI_Print("after\n");
     EXPECT_EQ(printed, "after\n");
+}
+
+TEST_F(GEditTest, AFullHeapReportsOnceInsteadOfRecursing) {
+    ASSERT_NO_FATAL_FAILURE(Create());
+    GListBox* list = ErrorList();
+    ASSERT_NE(list, nullptr);
+    list->ResetContent();
+    // Every block the GUI heap still has, largest first.
+    std::vector<void*> blocks;
+    for (uint32_t size = 64 * 1024; size; size /= 2)
+        while (void* block = GUI_MemAlloc("fill", size, 0)) blocks.push_back(block);
+    printed.clear();
+    const int32_t live = GUI_GetNewCount();
+    GUI_Print("first\nsecond\n");
+    // The row "first" cannot be made: its failure is printed, once, and "second" is not tried.
+    EXPECT_EQ(list->GetCount(), 0);
+    ASSERT_NE(printed.find("ASSERT: mem\n"), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("ASSERT: mem\n"), printed.rfind("ASSERT: mem\n")) << printed.substr(0, 400);
+    ASSERT_GE(printed.size(), 13u);
+    EXPECT_EQ(printed.substr(printed.size() - 13), "first\nsecond\n") << printed.substr(0, 400);
+    for (void* block : blocks) GUI_MemFree(block);
+    __mGUINewCount = live;  // a failed allocation is counted
+    GUI_Print("room again\n");
+    EXPECT_EQ(std::string(list->GetItemText(list->GetCount() - 1, 0).GetAnsi()), "room again");
 }
 
 TEST_F(GEditTest, Shortcuts) {

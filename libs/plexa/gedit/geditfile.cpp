@@ -130,6 +130,7 @@ void _GEditor::OpenFile(const GUIStr& name) {
     mFileName = name;
     if (GDC* dc = GetDC()) dc->ResetShapes();
     mScreen->LoadChildrenFrom(Narrow(name));
+    NoteLoadedMembers();
     BuildTree(mScreen);
     Select(mScreen->GetHandle());
     CheckMemory();

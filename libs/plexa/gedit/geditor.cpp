@@ -15,6 +15,7 @@
 #include "libs/plexa/include/gui/glistbox.h"
 #include "libs/plexa/include/gui/gmarquee.h"
 #include "libs/plexa/include/gui/gmenu.h"
+#include "libs/plexa/include/gui/gresfile.h"
 #include "libs/plexa/include/gui/gtext.h"
 #include "libs/plexa/include/gui/gtree.h"
 
@@ -34,6 +35,34 @@ struct EditorClasses {
 template <class T>
 T* FindAs(const GUI* parent, const char* name) {
     return parent ? static_cast<T*>(GUI_DynamicCast(&T::ClassName, parent->FindChild(name))) : nullptr;
+}
+
+// An object's members as its layout file would take them, one "key=value" line each.
+class MemberText : public GResourceFile {
+public:
+    std::string text;
+    bool SetValue(const char* key, const GUIStr& value, const char*, const GIONameRow*, bool isDefault) override {
+        if (isDefault || !key) return true;
+        text += key;
+        text += '=';
+        text += value.GetAnsi() ? value.GetAnsi() : "";
+        text += '\n';
+        return true;
+    }
+};
+
+std::string MembersOf(GUI* object) {
+    MemberText members;
+    object->SaveMembers(&members);
+    return members.text;
+}
+
+void NoteMembers(GUI* parent, std::map<uint32_t, std::string>* members) {
+    for (uint32_t i = 0; i < parent->GetChildCount(); ++i) {
+        GUI* child = parent->GetChild(int(i), GUI_ORDER_CREATION);
+        (*members)[child->GetHandle()] = MembersOf(child);
+        NoteMembers(child, members);
+    }
 }
 
 struct TreeMenuRow {
@@ -139,13 +168,35 @@ void _GEditor::TestScreen() {
 
 void _GEditor::EditBackground() {
     GColor result(0u);
-    if (GEdit_EditColor(GUIStr("GEDIT Background"), mBackground, result)) mBackground = result;
+    if (!GEdit_EditColor(GUIStr("GEDIT Background"), mBackground, result)) return;
+    mBackground = result;
+    UpdateSelectionLabel();
 }
 
 bool _GEditor::Quit() {
     if (!GEdit_Confirm(GUIStr("Quit GEDIT?"))) return false;
-    if (mScreen && !mFileName.IsEmpty()) mScreen->SaveChildren(true);
+    if (mScreen && !mFileName.IsEmpty()) SaveChangedFiles(mScreen);
     return true;
+}
+
+void _GEditor::NoteLoadedMembers() {
+    mLoadedMembers.clear();
+    if (mScreen) NoteMembers(mScreen, &mLoadedMembers);
+}
+
+// A file is written again only when one of its objects changed since it was loaded: writing an
+// untouched file would add what the objects picked up while running (a hidden style, say).
+void _GEditor::SaveChangedFiles(GUI* object) {
+    if (!object || object->GetName().IsEmpty() || !object->GetChildrenFile()) return;
+    bool changed = false;
+    for (uint32_t i = 0; i < object->GetChildCount() && !changed; ++i) {
+        GUI* child = object->GetChild(int(i), GUI_ORDER_CREATION);
+        if (child->GetName().IsEmpty()) continue;
+        const auto loaded = mLoadedMembers.find(child->GetHandle());
+        changed = loaded == mLoadedMembers.end() || loaded->second != MembersOf(child);
+    }
+    if (changed) object->SaveChildren(false);
+    for (uint32_t i = 0; i < object->GetChildCount(); ++i) SaveChangedFiles(object->GetChild(int(i), GUI_ORDER_CREATION));
 }
 
 void _GEditor::Reload() {
@@ -153,6 +204,7 @@ void _GEditor::Reload() {
     mScreen->ClearChildLists();
     if (GDC* dc = GetDC()) dc->ResetShapes();
     mScreen->LoadChildrenFrom(mFileName.GetAnsi());
+    NoteLoadedMembers();
     BuildTree(mScreen);
     Select(mScreen->GetHandle());
     CheckMemory();
@@ -231,7 +283,14 @@ void _GEditor::UpdateSelectionLabel() {
         label.Append(selection->GetClassName());
     }
     mSelectionLabel->SetText(label);
-    mSelectionLabel->SetColor(GColor(mReadOnly ? 0xFF8F0000u : 0xFF000000u));
+    // Dark red and black read on a light backdrop; on a dark one (the unpainted desktop is black)
+    // the label takes their light counterparts.
+    const uint32_t back = mBackground.mValue;
+    const uint32_t luma = ((back >> 16 & 0xFF) * 299 + (back >> 8 & 0xFF) * 587 + (back & 0xFF) * 114) / 1000;
+    if (luma >= 128)
+        mSelectionLabel->SetColor(GColor(mReadOnly ? 0xFF8F0000u : 0xFF000000u));
+    else
+        mSelectionLabel->SetColor(GColor(mReadOnly ? 0xFFFF8F8Fu : 0xFFFFFFFFu));
 }
 
 void _GEditor::SelectInTree(uint32_t handle) {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 #include "libs/plexa/include/gui/gcolor.h"
 #include "libs/plexa/include/gui/gwidget.h"
@@ -127,6 +129,7 @@ public:
     void ShowHelp();
     // The type column of the property list's selected row; empty when no row is selected.
     GUIStr GetSelectedPropertyType() const;
+    bool HasSelectedProperty() const;
 
     GWidget* GetScreen() const { return mScreen; }
     GColor GetBackground() const { return mBackground; }
@@ -149,7 +152,13 @@ public:
     uint32_t mDragging = 0;
     GSize mGrid = GSize(1, 1);
 
+    // The members of every object under the screen as they were loaded; quitting saves only the
+    // layout files whose objects differ from them.
+    void NoteLoadedMembers();
+    void SaveChangedFiles(GUI* object);
+
 private:
+    std::map<uint32_t, std::string> mLoadedMembers;
     void FindWorkingChildren();
     void FillTreeMenu();
     GUIStr mLastInstanceName;

@@ -82,6 +82,7 @@ TEST_F(GEditorTest, ReadOnlyRuleByTheFileThatHoldsTheSection) {
         {"Packed.gui", false, true, "A.GButton"},
         {"Packed.gui", true, true, "ROOT..."},
     };
+    gEditor->mBackground = GColor(0xFFC0C0C0u);  // a light backdrop
     for (const Case& c : cases) {
         GUI* screen = Load(c.file);
         GUI* target = c.screen ? screen : screen->FindChild("A");
@@ -91,6 +92,12 @@ TEST_F(GEditorTest, ReadOnlyRuleByTheFileThatHoldsTheSection) {
         EXPECT_EQ(gEditor->IsReadOnly(), c.readOnly) << c.file << " " << c.screen;
         EXPECT_EQ(Text(gEditor->mSelectionLabel), c.label);
         EXPECT_EQ(gEditor->mSelectionLabel->GetColor().mValue, c.readOnly ? 0xFF8F0000u : 0xFF000000u);
+    }
+    // On the unpainted, black desktop the label is light, so it can be read.
+    gEditor->mBackground = GColor(0u);
+    for (const char* file : {"Screen.gui", "Locked.gui"}) {
+        gEditor->Select(Load(file)->FindChild("A")->GetHandle());
+        EXPECT_EQ(gEditor->mSelectionLabel->GetColor().mValue, gEditor->IsReadOnly() ? 0xFFFF8F8Fu : 0xFFFFFFFFu);
     }
     // A handle of no object changes nothing.
     const uint32_t before = gEditor->GetSelection();
@@ -310,6 +317,39 @@ TEST_F(GEditorFileTest, ReloadSelectsTheScreenAndQuitSavesOnlyWithAFile) {
     gEditor->Reload();
     EXPECT_EQ(screen->FindChild("A")->GetBounds().x, 1);
     EXPECT_EQ(screen->FindChild("A")->GetBounds().height, 4);
+}
+
+TEST_F(GEditorFileTest, QuitWritesOnlyTheFilesWhoseObjectsChanged) {
+    datakit::GuiObject panel = Named("Panel", "GWidget");
+    panel.childrenFile = "Sub.gui";
+    panel.children = {Named("Inner", "GText")};
+    std::string error;
+    ASSERT_TRUE(datakit::GuiWriteLoose(host, "Screen.gui", {Named("A", "GButton"), panel}, &error)) << error;
+    ASSERT_NO_FATAL_FAILURE(Create());
+    gScript = [](int) {
+        if (GDialog* box = ModalDialog("Message")) box->Exit(GDIALOG_EXIT_OK);
+    };
+    const std::string screenFile = Read("Screen.gui"), subFile = Read("Sub.gui");
+    gEditor->mFileName = GUIStr("Screen.gui");
+    gEditor->Reload();
+    GUI* screen = gEditor->GetScreen();
+    ASSERT_NE(subFile, "<missing>");
+    GUI* panelObject = screen->FindChild("Panel");
+    ASSERT_NE(panelObject, nullptr);
+    GUI* inner = panelObject->FindChild("Inner");
+    ASSERT_NE(inner, nullptr);
+    EXPECT_TRUE(gEditor->Quit());
+    EXPECT_EQ(Read("Screen.gui"), screenFile);
+    EXPECT_EQ(Read("Sub.gui"), subFile);
+
+    // A changed object writes its own file; the untouched one below stays as it was.
+    screen->FindChild("A")->SetBounds(GRect(1, 2, 3, 4));
+    EXPECT_TRUE(gEditor->Quit());
+    EXPECT_NE(Read("Screen.gui"), screenFile);
+    EXPECT_EQ(Read("Sub.gui"), subFile);
+    inner->SetBounds(GRect(5, 6, 7, 8));
+    EXPECT_TRUE(gEditor->Quit());
+    EXPECT_NE(Read("Sub.gui"), subFile);
 }
 
 }  // namespace

@@ -57,6 +57,8 @@ void _GEditor::RefreshProperties() {
     object->SaveMembers(&list);
 }
 
+bool _GEditor::HasSelectedProperty() const { return mPropertyList && mPropertyList->GetCurSel() >= 0; }
+
 GUIStr _GEditor::GetSelectedPropertyType() const {
     if (!mPropertyList) return GUIStr();
     const int row = mPropertyList->GetCurSel();

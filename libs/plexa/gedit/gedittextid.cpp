@@ -88,7 +88,9 @@ bool GEdit_EditTextId(const GUIStr& prompt, GUIStr& value) {
             accepted = true;
             break;
         }
-        if (code == GDIALOG_EXIT_CANCEL) break;
+        // Only the dialog's own time-out shows it again: any other code, such as 7 from a
+        // modal loop that could not start, would repeat at once for ever.
+        if (code != GDIALOG_EXIT_TIMEOUT) break;
     }
     GUI_Destroy(box);
     return accepted;

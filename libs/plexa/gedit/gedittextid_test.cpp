@@ -105,6 +105,32 @@ TEST_F(GEditTextIdTest, NamesAndLiterals) {
     EXPECT_TRUE(value == GUIStr("kept"));
 }
 
+TEST_F(GEditTextIdTest, OnlyATimeOutShowsTheDialogAgain) {
+    struct Case {
+        uint32_t code;
+        bool accepted;
+    } cases[] = {{7, false}, {1, false}, {GDIALOG_EXIT_TIMEOUT, true}};
+    for (const Case& c : cases) {
+        cancelled.clear();
+        int runs = 0;
+        steps = {[&](GDialog* d) {
+                     ++runs;
+                     d->FindChild("EDIT")->SetText(GUIStr("typed"));
+                     d->Exit(c.code);
+                 },
+                 [&](GDialog* d) {
+                     ++runs;
+                     d->Exit(GDIALOG_EXIT_OK);
+                 }};
+        GUIStr value("kept");
+        EXPECT_EQ(GEdit_EditTextId(GUIStr("GUI.mText"), value), c.accepted) << c.code;
+        EXPECT_EQ(runs, c.accepted ? 2 : 1) << c.code;
+        EXPECT_TRUE(cancelled.empty()) << c.code;
+        EXPECT_TRUE(value == GUIStr(c.accepted ? "typed" : "kept")) << c.code;
+        steps.clear();
+    }
+}
+
 TEST_F(GEditTextIdTest, SearchStopsAfterAHundredAndOne) {
     struct Case {
         int items;

@@ -386,12 +386,13 @@ void GListBox::FillDebugList(const GUIStr& text) {
     // The layout text is cut to the 1,023 characters the editor's buffer holds.
     const std::string sample = std::string(narrow.GetAnsi()).substr(0, 1023);
     ResetContent();
+    // The count comes from a layout: a refused row means the heap is full, and so would the rest be.
     for (int row = 0; row < count; ++row) {
         size_t comma = sample.find(',');
         for (int column = 0; comma != std::string::npos; ++column) {
             const size_t next = sample.find(',', comma + 1);
             const std::string piece = sample.substr(comma + 1, next == std::string::npos ? next : next - comma - 1);
-            SetItem(GListItem(piece.c_str()), row, column);
+            if (SetItem(GListItem(piece.c_str()), row, column) != GUI_OK) return;
             comma = next;
         }
     }

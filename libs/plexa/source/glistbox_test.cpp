@@ -535,6 +535,24 @@ TEST_F(GListBoxInputTest, SampleRowsForTheEditor) {
     EXPECT_EQ(edited.mRowHeight, 12);
 }
 
+TEST_F(GListBoxInputTest, SampleRowsStopWhereTheHeapIsFull) {
+    // More rows than the heap holds: the first refused row ends the filling.
+    list->FillDebugList(GUIStr("1, a, b"));
+    list->ResetContent();
+    printed.clear();
+    const int32_t live = GUI_GetNewCount();  // the list's columns stay
+    list->FillDebugList(GUIStr("5000, a, b"));
+    const int rows = list->GetCount();
+    EXPECT_GT(rows, 0);
+    EXPECT_LT(rows, 5000);
+    EXPECT_LE(std::count(printed.begin(), printed.end(), '\n'), 3) << printed.substr(0, 400);
+    list->ResetContent();
+    EXPECT_LE(GUI_GetNewCount() - live, 1);  // a failed allocation is counted
+    __mGUINewCount = live;
+    list->FillDebugList(GUIStr("2, a"));
+    EXPECT_EQ(list->GetCount(), 2);
+}
+
 
 TEST_F(GListBoxInputTest, EmptyAndDisabledRowsTipsAndFrameResize) {
     EXPECT_TRUE(list->OnKeyDown(200, 0));

@@ -318,6 +318,11 @@ GUIStr GSliderBar::GetHelp() const {
 
 void GSliderBar::SetPos(int32_t value) { mPos = std::max(mMin, std::min(value, mMax)); }
 
+// Ranges and products in 64 bits: a range may span the whole of int32_t.
+static int32_t ClampTo(int64_t value, int32_t minimum, int32_t maximum) {
+    return int32_t(std::max<int64_t>(minimum, std::min<int64_t>(value, maximum)));
+}
+
 void GSliderBar::SetRange(int32_t minimum, int32_t maximum) {
     mMin = minimum;
     mMax = std::max(minimum, maximum);
@@ -369,7 +374,8 @@ void GSliderBar::DoLayout(GDC* dc) {
     mTrack.width = (plus ? plus->GetBounds().x : GetBounds().width) - mTrack.x;
     if (GUI* thumb = GetPart(TAB)) {
         int32_t centre = mTrack.x;
-        if (mMax > mMin) centre = mTrack.x + (mPos - mMin) * mTrack.width / (mMax - mMin);
+        if (mMax > mMin)
+            centre = mTrack.x + int32_t((int64_t(mPos) - mMin) * mTrack.width / (int64_t(mMax) - mMin));
         GRect r = thumb->GetBounds();
         r.x = centre - r.width / 2;
         thumb->SetBounds(r);
@@ -383,7 +389,7 @@ void GSliderBar::OnNotify(GUI* child, int id, int p1, int p2) {
         const bool minus = handle && handle == mChildren[MINUS], plus = handle && handle == mChildren[PLUS];
         if (minus || plus) {
             // At a limit the value stays, but the press is still reported.
-            SetPos(minus ? mPos - mStep : mPos + mStep);
+            SetPos(ClampTo(minus ? int64_t(mPos) - mStep : int64_t(mPos) + mStep, mMin, mMax));
             PostEvent(SLEVENT_SLIDERCHANGED, p1, 0);
             SetFocus();
         }
@@ -394,7 +400,7 @@ void GSliderBar::OnNotify(GUI* child, int id, int p1, int p2) {
 bool GSliderBar::ValueAtPointer(int32_t* value) const {
     if (mTrack.width == 0) return false;
     const GPoint pointer = ScreenToClient(GUI_GetMousePos());
-    *value = (pointer.x - mTrack.x) * (mMax - mMin) / mTrack.width + mMin;
+    *value = ClampTo((int64_t(pointer.x) - mTrack.x) * (int64_t(mMax) - mMin) / mTrack.width + mMin, mMin, mMax);
     return true;
 }
 

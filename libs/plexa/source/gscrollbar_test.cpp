@@ -201,4 +201,37 @@ TEST_F(GScrollBarTest, SliderPressesClicksAndThumb) {
     pane.End();
 }
 
+TEST_F(GScrollBarTest, WideSliderRangesKeepThumbAndPointerInStep) {
+    struct Case {
+        int32_t min, max;
+    } cases[] = {{0, 10000000}, {-2000000000, 2000000000}, {INT32_MIN, INT32_MAX}};
+    for (const Case& c : cases) {
+        Pane pane(nullptr, GRect(0, 0, 400, 100));
+        auto* slider = new Slider(&pane);
+        slider->ModifyStyle(GS_HIDE | GS_DISABLE, GS_TAB);
+        slider->SetBounds(GRect(0, 0, 300 + 2 * s, 20));
+        slider->mSliderStyle = SBS_GREYBAR;
+        slider->SetRange(c.min, c.max);
+        slider->SetStep(INT32_MAX);
+        pane.Begin();
+        const int64_t span = int64_t(c.max) - c.min;
+        slider->SetPos(int32_t(c.min + span * 3 / 4));
+        Layout(&pane, dc);
+        const GRect track = slider->GetTrack();
+        ASSERT_EQ(track.width, 300);
+        EXPECT_NEAR(slider->GetPart(GSliderBar::TAB)->GetBounds().Center().x, track.x + 225, 1) << c.max;
+
+        GUI_SetMousePos(GPoint(track.x + 225, 10));
+        EXPECT_TRUE(slider->OnMouseDown(0, 0));
+        EXPECT_EQ(slider->GetPos(), int32_t(c.min + span * 225 / 300)) << c.max;
+        slider->OnFocusLost(nullptr);
+        slider->GetPart(GSliderBar::PLUS)->SendEvent(BEVENT_PRESSED, 0, 0);
+        EXPECT_EQ(slider->GetPos(), c.max);
+        for (int press = 0; press < 3; ++press) slider->GetPart(GSliderBar::MINUS)->SendEvent(BEVENT_PRESSED, 0, 0);
+        EXPECT_EQ(slider->GetPos(), c.min);
+        pane.End();
+        Deliver();
+    }
+}
+
 }  // namespace

@@ -834,11 +834,13 @@ void CopDispatcher::skipArrestSequence() {
 void CopDispatcher::dispatchDebugChase() {
     System* ai = aiSystem();
     Entity* human = ai ? ai->getLocalHumanCar(0) : nullptr;
-    if (!human) return;
+    RacerBase* racer = human ? human->asRacerBase() : nullptr;
+    if (!racer) return;
     for (int i = 0; i < m_numCops; ++i) {
         AICop* cop = m_cops[i] ? m_cops[i]->asAICop() : nullptr;
         if (cop && !cop->getChase()) {
-            joinChase(cop, human, 0);
+            // The cop's own start refuses a racer that has finished, as a chase it saw would.
+            cop->initiateChase(racer, 0);
             return;
         }
     }

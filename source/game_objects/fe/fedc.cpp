@@ -54,6 +54,7 @@ void ConfigureState(Vexl::GeoPrimState& state, bool textured, uint32_t blendMode
 FEDC::FEDC(Vexl::RenderContext* rc) : mRenderContext(rc) {
     std::copy(kIdentity, kIdentity + 16, mViewMatrix);
     if (!rc) return;
+    SetupDefaultFont();
     mViewPort = rc->NewViewPort();
     if (mViewPort) {
         mViewPort->SetOrthographic(1.0f, 1.0f, 1300.0f);

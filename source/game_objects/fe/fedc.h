@@ -166,6 +166,8 @@ public:
     void ComputeFontScale(int32_t face, int32_t size, float* scaleX, float* scaleY) const;
     int32_t GetPointSize(const FEFontDesc& desc) const;
     void ComputeFontMetrics(FEFontDesc* desc) const;
+    // The built-in font on the face "Editor" with that face's height, once the faces exist.
+    void SetupDefaultFont();
     const FEFontDesc* GetCurrentFont() const { return mCurFont; }
 
     // Extra text scale, set by the flash text.

@@ -223,8 +223,15 @@ void FEDC::ClearFonts() {
     mCurFont = &mDefaultFont;
 }
 
+void FEDC::SetupDefaultFont() {
+    mDefaultFont.face = FindFaceIndex(GUIStr("Editor"));
+    ComputeFontMetrics(&mDefaultFont);
+}
+
 void FEDC::LoadFonts() {
     if (!mRenderContext) return;
+    // Without its height the built-in font measured every line 0 high: the editor's menus had none.
+    SetupDefaultFont();
     mCurFont = &mDefaultFont;
     GResourceFile file{GUIStr(kFontFile)};
     for (uint32_t i = 0; i < file.GetSectionCount(); ++i) {

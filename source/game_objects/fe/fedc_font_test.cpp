@@ -148,6 +148,7 @@ TEST_F(FEDCFontTest, FontsOfTheFileTakeIdsAndScalesCorrectedForTheLoadedSize) {
     EXPECT_EQ(dc->SelectFont(fonts[3].second), fonts[2].second);
     EXPECT_EQ(dc->GetCurrentFont()->face, 0) << "an unknown face is face 0";
     EXPECT_EQ(dc->SelectFont(12345), fonts[3].second);
+    EXPECT_EQ(dc->GetFontHeight(), 16) << "the built-in font has its face's height";
     EXPECT_EQ(dc->GetCurrentFont()->id, 0u) << "an unknown id is the built-in font";
 
     GUIStr face;

@@ -99,6 +99,20 @@ TEST_F(AIDebugPoliceTest, RoadblockCommandsForceAChaseAndTheOverridesStay) {
     EXPECT_EQ(AI::CopDispatcher::ms_startPursuitLevel, 3);
 }
 
+TEST_F(AIDebugPoliceTest, ARoadblockCommandGoesThroughTheCopsOwnStart) {
+    // The cop itself refuses a human who has finished: the dispatcher is never asked.
+    human->setFinished(true);
+    const int asked = d->lastJoinRequest().count;
+    EXPECT_EQ(Select(page, AIDebug::kCopSpikeRoadblock), 0);
+    EXPECT_EQ(d->getNumActiveChases(), 0);
+    EXPECT_EQ(d->lastJoinRequest().count, asked);
+    human->setFinished(false);
+    Select(page, AIDebug::kCopSpikeRoadblock);
+    EXPECT_EQ(d->lastJoinRequest().count, asked + 1);
+    EXPECT_EQ(d->lastJoinRequest().cop, cop);
+    EXPECT_EQ(d->getNumActiveChases(), 1);
+}
+
 TEST_F(AIDebugPoliceTest, TheChaseOfARoadblockCommandClaimsItsRoadblock) {
     d->addRoadblockCop(new PlacedCop);
     d->addRoadblockCop(new PlacedCop);

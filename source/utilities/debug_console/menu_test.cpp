@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "libs/plexa/include/gui/gui.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/debug_console/menusys.h"
 #include "source/utilities/render_util/renderobject.h"
@@ -218,8 +219,16 @@ protected:
         });
         // No font: creating one needs the graphics device; texts then measure 0 x 0.
         sys.Font = nullptr;
+        // The layout space on a view of its own size, whatever an earlier test left.
+        savedView = GUI_GetViewRect();
+        savedScreen = GUI_GetScreenRect();
+        GUI_SetViewMapping(GRect(0, 0, 640, 480), GRect(0, 0, 640, 480));
     }
-    void TearDown() override { RenderObject_SetQuadHook(nullptr); }
+    void TearDown() override {
+        RenderObject_SetQuadHook(nullptr);
+        GUI_SetViewMapping(savedView, savedScreen);
+    }
+    GRect savedView, savedScreen;
     MenuSys sys;
     std::vector<Quad> quads;
 };
@@ -250,6 +259,27 @@ TEST_F(DebugMenuDrawTest, FittingMenuIsCentredFromItsFirstRow) {
     EXPECT_EQ(a.drawn[0].x, (640.0f - a.drawn[0].w) / 2.0f);
     EXPECT_EQ(b.drawn[0].y, a.drawn[0].y + 20.0f);
     EXPECT_EQ(m.GetFirstItem(), 0);
+    sys.Close();
+}
+
+TEST_F(DebugMenuDrawTest, RowsAreLaidOutInTheViewsRealSize) {
+    // Rows are measured in the view's pixels, so they are placed in them: a 700-pixel row on an
+    // 800 by 600 view starts inside it, centred.
+    class WideItem : public TestItem {
+    public:
+        WideItem() : TestItem("wide") {}
+        MenuRect getSize() override { return {0.0f, 0.0f, 700.0f, 20.0f}; }
+    } wide;
+    GUI_SetViewMapping(GRect(0, 0, 640, 480), GRect(0, 0, 800, 600));
+    EXPECT_EQ(sys.GetScreenWidth(), 800);
+    EXPECT_EQ(sys.GetScreenHeight(), 600);
+    Menu m;
+    m.insert(&wide, -1);
+    sys.Open(&m);
+    m.draw();
+    ASSERT_EQ(wide.drawn.size(), 1u);
+    EXPECT_EQ(wide.drawn[0].x, 50.0f);
+    EXPECT_EQ(wide.drawn[0].y, 290.0f);
     sys.Close();
 }
 

@@ -48,6 +48,18 @@ FONT* DefaultFont() {
 
 }  // namespace
 
+int MenuSys::GetScreenWidth() const {
+    float sx = 1.0f;
+    GUI_GetViewScale(&sx, nullptr);
+    return int(float(kScreenWidth) * sx + 0.5f);
+}
+
+int MenuSys::GetScreenHeight() const {
+    float sy = 1.0f;
+    GUI_GetViewScale(nullptr, &sy);
+    return int(float(kScreenHeight) * sy + 0.5f) - TopOffset;
+}
+
 uint32_t MenuSys::KeyBit(int key) {
     switch (key) {
     case kKeyUp: return KEY_UP;

@@ -39,8 +39,10 @@ public:
     float GetRight() const { return (Keys & KEY_RIGHT) ? 1.0f : 0.0f; }
     bool IsModifierLeft() const { return ModifierLeft; }
     bool IsModifierRight() const { return ModifierRight; }
-    int GetScreenWidth() const { return kScreenWidth; }
-    int GetScreenHeight() const { return kScreenHeight - TopOffset; }
+    // The view's real size in pixels, which the rows are drawn in: the 640 by 480 layout space
+    // through the view's scale.
+    int GetScreenWidth() const;
+    int GetScreenHeight() const;
     int GetTopOffset() const { return TopOffset; }
     int GetDepth() const { return MenuDepth; }
     Menu* GetTop() const { return MenuDepth > 0 ? MenuStack[MenuDepth - 1] : nullptr; }

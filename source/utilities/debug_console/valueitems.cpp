@@ -27,6 +27,15 @@ T Clamp(T v, T lo, T hi) {
     return v;
 }
 
+// A stepped value within [lo, hi]; the range check comes before the conversion, which could
+// not hold a float past int32_t.
+int32_t SteppedValue(float stepped, int32_t lo, int32_t hi) { return int32_t(Clamp<double>(stepped, lo, hi)); }
+
+// Held against a limit the carry would grow without end; it stays within one of either limit.
+float ClampedCarry(float carry, int32_t value, int32_t lo, int32_t hi) {
+    return Clamp(carry, float(int64_t(lo) - value - 1), float(int64_t(hi) - value + 1));
+}
+
 }  // namespace
 
 // ---- flags -----------------------------------------------------------------------------------
@@ -136,9 +145,8 @@ int cStepMenuItem::handleInput() {
 void cIntMenuItem::step(float d, int divisor, float accel) {
     if (!m_target) return;
     m_carry += accel * (0.1f * d) / float(divisor);
-    int32_t v = int32_t(Math_Floor(float(*m_target) + m_carry + 0.5f));
-    v = Clamp(v, m_min, m_max);
-    m_carry += float(*m_target - v);
+    const int32_t v = SteppedValue(Math_Floor(float(*m_target) + m_carry + 0.5f), m_min, m_max);
+    m_carry = ClampedCarry(m_carry + float(int64_t(*m_target) - v), v, m_min, m_max);
     *m_target = v;
 }
 
@@ -167,9 +175,8 @@ void cIntMenuItem::setRange(int32_t minimum, int32_t maximum) {
 void cByteMenuItem::step(float d, int divisor, float accel) {
     if (!m_target) return;
     m_carry += accel * (0.1f * d) / float(divisor);
-    int32_t v = int32_t(Math_Floor(float(*m_target) + m_carry));
-    v = Clamp<int32_t>(v, m_min, m_max);
-    m_carry += float(int32_t(*m_target) - v);
+    const int32_t v = SteppedValue(Math_Floor(float(*m_target) + m_carry), m_min, m_max);
+    m_carry = ClampedCarry(m_carry + float(int32_t(*m_target) - v), v, m_min, m_max);
     *m_target = uint8_t(v);
 }
 

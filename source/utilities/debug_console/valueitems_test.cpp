@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -54,16 +55,37 @@ TEST(DebugMenuValues, IntStepsAccelerateAndCarry) {
     EXPECT_EQ(value, 7);
     EXPECT_EQ(r.page.changed, 17);
 
-    // At the top it stays while the carry grows, and the next Left starts the carry over.
+    // At the top it stays with the carry held at one past it, and the next Left starts the
+    // carry over.
     int32_t top = 10;
     cIntMenuItem atTop(2, &top, 0, 10, "top");
     OneRow t(&atTop);
     t.Press(kRight, 4);
     EXPECT_EQ(top, 10);
-    EXPECT_NEAR(atTop.getCarry(), 1.0f + 14.0f / 2880.0f, 1e-5f);
+    EXPECT_EQ(atTop.getCarry(), 1.0f);
     t.Press(kLeft);
     EXPECT_EQ(top, 9);
     EXPECT_EQ(atTop.getCarry(), 0.0f);  // -1.0 plus the step taken
+}
+
+TEST(DebugMenuValues, HeldAgainstALimitTheValueStaysThere) {
+    struct Case {
+        int32_t min, max, start;
+        int key, presses;
+    } cases[] = {
+        {INT32_MIN, INT32_MAX, INT32_MAX, kRight, 3},
+        {INT32_MIN, INT32_MAX, INT32_MIN, kLeft, 3},
+        {0, 10, 10, kRight, 3000},
+        {-5, 0, -5, kLeft, 3000},
+    };
+    for (const Case& c : cases) {
+        int32_t value = c.start;
+        cIntMenuItem item(1, &value, c.min, c.max, "int");
+        OneRow r(&item);
+        r.Press(c.key, c.presses);
+        EXPECT_EQ(value, c.start) << c.min << ".." << c.max;
+        EXPECT_LE(std::abs(item.getCarry()), 1.0f) << c.min << ".." << c.max;
+    }
 }
 
 TEST(DebugMenuValues, ByteStepsWaitForTheCarry) {
