@@ -48,6 +48,12 @@ void JoinLocalServer();
 // A local record leaves at once; a network record's connections close and their loss arrives
 // through the handler.
 void CloseConnection(ClientRecord* record);
+// Closes the streams whose client has not joined within a few seconds of their accept.
+void CloseSilentConnections();
+// One line of the log for a refusal: each connection logs each reason once.
+void LogRefusal(TARNCOMM::CONNECTION* connection, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Lets the connection's refusals be logged again; null: every connection's.
+void ForgetRefusals(const TARNCOMM::CONNECTION* connection);
 // The peer's address text of a connection, for the log.
 const char* GetConnectionAddress(TARNCOMM::CONNECTION* connection);
 
