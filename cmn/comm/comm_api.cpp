@@ -242,6 +242,13 @@ bool COMM_isconnection(const CONNECTION* connection) {
 
 CONNECTION* COMM_firstconnection(void) { return gpFirstConnection; }
 
+int32_t COMM_countconnections(void) {
+    std::lock_guard<std::mutex> locked(ListLock());
+    int32_t count = 0;
+    for (CONNECTION* c = gpFirstConnection; c; c = c->m_pNextConnection) ++count;
+    return count;
+}
+
 bool COMM_releaseconnection(CONNECTION* connection) {
     TARN_ASSERT(gpCommApi);
     if (!connection) return false;
