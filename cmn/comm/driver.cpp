@@ -181,6 +181,7 @@ bool DRIVER::ProcessStates(CONNECTION_POOL* block) {
                 connection->GetCallback()->Notify(COMM_EVENT_LOST, COMM_PARAM(connection), 4, connection);
             break;
         case CONNECTION_STATE_DELETE:
+            if (connection->GetRefCount().GetRefCount() > 1) break;  // held elsewhere: a later pass
             block->Remove(connection);
             delete connection;
             break;

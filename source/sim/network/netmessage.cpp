@@ -305,6 +305,19 @@ void NetMessage::LoseAsClient(CONNECTION* connection) {
     if (connection->GetState() != TARNCOMM::CONNECTION_STATE_OFFLINE) connection->Disconnect();
 }
 
+HeldClientRecord::HeldClientRecord(ClientList& list, int index) : m_record(ZeroRecord()) {
+    NetListLocked locked(list);
+    m_found = list.GetAt(nullptr, index, NETLIST_HEAD_FIRST, &m_record);
+    if (m_found && m_record.m_tcp) {
+        m_held = m_record.m_tcp;
+        m_held->GetRefCount().AddRef();
+    }
+}
+
+HeldClientRecord::~HeldClientRecord() {
+    if (m_held) m_held->GetRefCount().Release();
+}
+
 // ---- routing --------------------------------------------------------------------------------
 
 namespace Network {

@@ -7,10 +7,11 @@
 
 #include <cstdint>
 
+#include "source/sim/network/clientlist.h"
+
 namespace TARNCOMM {
 class CONNECTION;
 }
-struct ClientRecord;
 
 class NetMessage {
 public:
@@ -30,6 +31,25 @@ private:
     void AddConnection(TARNCOMM::CONNECTION* connection, const uint8_t* data);
     void LoseAsServer(TARNCOMM::CONNECTION* connection);
     void LoseAsClient(TARNCOMM::CONNECTION* connection);
+};
+
+// A copy of a client record whose stream stays alive while the copy is in use: the service
+// thread destroys a released stream only once no hold is left. Taken under the list's lock,
+// where a record's stream is alive.
+class HeldClientRecord {
+public:
+    // The record at the index (head first); false when there is none.
+    HeldClientRecord(ClientList& list, int index);
+    ~HeldClientRecord();
+    HeldClientRecord(const HeldClientRecord&) = delete;
+    HeldClientRecord& operator=(const HeldClientRecord&) = delete;
+    explicit operator bool() const { return m_found; }
+    ClientRecord& Get() { return m_record; }
+
+private:
+    ClientRecord m_record;
+    TARNCOMM::CONNECTION* m_held = nullptr;
+    bool m_found = false;
 };
 
 namespace Network {

@@ -403,4 +403,32 @@ TEST_F(NetMessageTest, StreamsThatDoNotJoinAreBoundedAndEnded) {
     host.Stop();
 }
 
+// A record the main thread holds keeps its stream: the service thread destroys a lost stream
+// only once the hold is let go.
+TEST_F(NetMessageTest, AHeldRecordKeepsItsStreamUntilLetGo) {
+    End hostEnd(true);
+    Net host;
+    host.SetTCPPort(0);
+    host.SetUDPPort(0);
+    host.Start();
+    host.SetMessageHandler(&hostEnd);
+    host.Listen();
+    ASSERT_TRUE(host.IsStarted());
+    auto guest = std::make_unique<RawClient>(host.GetTCPConnection()->GetLocalPort());
+    ASSERT_TRUE(WaitFor([&] { return server()->Count() == 1; }));
+    CONNECTION* stream = nullptr;
+    {
+        HeldClientRecord held(*server(), 0);
+        ASSERT_TRUE(held);
+        stream = held.Get().m_tcp;
+        guest.reset();
+        ASSERT_TRUE(WaitFor([&] { return server()->Count() == 0; }));
+        THREAD_sleep(200);
+        EXPECT_TRUE(COMM_isconnection(stream));
+        EXPECT_NE(held.Get().m_tcp->Send("late", 4), 0u) << "a send to the held stream is harmless";
+    }
+    ASSERT_TRUE(WaitFor([&] { return !COMM_isconnection(stream); }));
+    host.Stop();
+}
+
 }  // namespace

@@ -263,11 +263,11 @@ void Server::Shutdown() {
 
 void Server::DisconnectEveryClient() {
     for (int i = 0;; ++i) {
-        ClientRecord record;
-        if (!GetAt(nullptr, i, NETLIST_HEAD_FIRST, &record)) break;
-        while (RemovePlayer(record.m_id)) {
+        HeldClientRecord held(*this, i);
+        if (!held) break;
+        while (RemovePlayer(held.Get().m_id)) {
         }
-        SendDisconnect(&record, kDisconnectShutdown);
+        SendDisconnect(&held.Get(), kDisconnectShutdown);
     }
     // Every client is gone, the host's own part with them.
     if (NetGame* net = netgame()) net->Clear();
@@ -816,10 +816,10 @@ bool Server::AnyPlayerLoading(int16_t clientId) {
 
 void Server::CheckEveryHeartbeat() {
     for (int i = 0;; ++i) {
-        ClientRecord record;
-        if (!GetAt(nullptr, i, NETLIST_HEAD_FIRST, &record)) break;
-        CheckHeartbeat(&record);
-        StoreStamps(*this, record, false, false);
+        HeldClientRecord held(*this, i);
+        if (!held) break;
+        CheckHeartbeat(&held.Get());
+        StoreStamps(*this, held.Get(), false, false);
     }
 }
 

@@ -177,9 +177,9 @@ void Server::Broadcast(const void* message, uint32_t length, uint32_t flags, con
     Keep(-1, message, length, flags);
     // Records are copied out one by one: a send never runs under the list's lock.
     for (int i = 0;; ++i) {
-        ClientRecord record;
-        if (!GetAt(nullptr, i, NETLIST_HEAD_FIRST, &record)) break;
-        SendVisitor(&record, message, length, flags, excluded);
+        HeldClientRecord held(*this, i);
+        if (!held) break;
+        SendVisitor(&held.Get(), message, length, flags, excluded);
     }
 }
 
