@@ -562,7 +562,11 @@ void Server::OnConnect(ClientRecord* from, const uint8_t* message, uint32_t leng
         else if (GetState() == SERVER_STATE_IDLE)
             refusal = kDisconnectShutdown;
         if (refusal) {
-            Network::LogRefusal(from->m_tcp, "join refused, client %d: reason %u", from->m_id, refusal);
+            const char* why = refusal == kDisconnectFull       ? "server full"
+                              : refusal == kDisconnectVersion    ? "another version"
+                              : refusal == kDisconnectPassword   ? "wrong password"
+                                                                 : "not taking players";
+            Network::LogRefusal(from->m_tcp, "join refused, client %d: %s", from->m_id, why);
             SendDisconnect(from, refusal);
             return;
         }
