@@ -444,8 +444,9 @@ void Server::OnFirstFinish(int car) {
 void Server::Drop(const ClientRecord* from, const uint8_t* message, uint32_t length, int verdict) {
     m_dropped.fetch_add(1);
     CallTrace_Note("Server::Drop", verdict);
-    NetLog_Printf("dropped %s (%u bytes) from client %d: %s\n", GetMessageName(message[0]), length, from->m_id,
-                  NetMsg_VerdictName(NetMsgVerdict(verdict)));
+    // rate-limited: a client repeating a bad message cannot fill the log
+    Network::LogRefusal(nullptr, "dropped %s (%u bytes) from client %d: %s", GetMessageName(message[0]), length,
+                        from->m_id, NetMsg_VerdictName(NetMsgVerdict(verdict)));
 }
 
 void Server::ProcessMessage(ClientRecord* from, const uint8_t* message, uint32_t length) {
