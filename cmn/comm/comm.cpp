@@ -73,6 +73,19 @@ void COMM_printf(const char* format, ...) {
     OutputDebugStringA(text);
 }
 
+// What peers send decides much of what this layer allocates: a refusal is a line of the debug
+// output (one a second at most), and the caller gives up that piece of work.
+void* COMM_alloc(const char* name, int32_t size, uint32_t memtype) {
+    void* block = MEM_tryalloc(name, size, memtype);
+    if (block) return block;
+    static std::atomic<uint32_t> lastSaid{0};
+    const uint32_t now = COMM_msec() | 1;
+    uint32_t said = lastSaid.load();
+    if ((said == 0 || now - said >= 1000) && lastSaid.compare_exchange_strong(said, now))
+        COMM_printf("COMM - no memory for '%s': %d bytes refused\n", name ? name : "", int(size));
+    return nullptr;
+}
+
 void COMM_tonet(void* header, const char* format) {
     COMM_convert(HostOrder(), COMM_getsettings()->m_wireOrder, header, format);
 }
@@ -129,7 +142,7 @@ uint32_t COMM_readbig(const void* bytes, int32_t size) {
 
 namespace TARNCOMM {
 
-void* COMM_BASE_OBJECT::operator new(size_t size) noexcept { return MEM_alloc("COMM_BASE_OBJECT", int32_t(size), 0); }
+void* COMM_BASE_OBJECT::operator new(size_t size) noexcept { return COMM_alloc("COMM_BASE_OBJECT", int32_t(size), 0); }
 
 void COMM_BASE_OBJECT::operator delete(void* p) noexcept { MEM_free(p); }
 

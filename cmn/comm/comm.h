@@ -32,6 +32,7 @@ enum : int32_t {
     COMM_ERROR_INVALID_SOCKET = 58,
     COMM_ERROR_ADDRESS_IN_USE = 59,
     COMM_ERROR_DEFERRED_CALLS = 70,
+    COMM_ERROR_BROKEN_STREAM = 71,
 };
 
 void COMM_setlasterror(int32_t code);
@@ -40,6 +41,8 @@ int32_t COMM_lasterror(void);
 // Milliseconds of the platform timer (the millisecond clock while the timer is stopped);
 // wraps at 2^32, so callers take differences.
 uint32_t COMM_msec(void);
+// A block of the heap, or null with a line of the debug output: never an out-of-memory alert.
+void* COMM_alloc(const char* name, int32_t size, uint32_t memtype);
 // count ticks of a clock running at hz, in milliseconds truncated to 32 bits.
 uint32_t COMM_tickstomsec(uint32_t count, uint32_t hz);
 uint32_t COMM_cputicks(void);

@@ -9,6 +9,7 @@
 #include "cmn/comm/connection.h"
 #include "cmn/comm/driver.h"
 #include "cmn/comm/driver_inet.h"
+#include "cmn/comm/module_multiplexor.h"
 #include "cmn/tarn/assert.h"
 #include "port/sock/sock.h"
 
@@ -241,10 +242,19 @@ bool COMM_isconnection(const CONNECTION* connection) {
 
 CONNECTION* COMM_firstconnection(void) { return gpFirstConnection; }
 
+int32_t COMM_countconnections(void) {
+    std::lock_guard<std::mutex> locked(ListLock());
+    int32_t count = 0;
+    for (CONNECTION* c = gpFirstConnection; c; c = c->m_pNextConnection) ++count;
+    return count;
+}
+
 bool COMM_releaseconnection(CONNECTION* connection) {
     TARN_ASSERT(gpCommApi);
     if (!connection) return false;
-    if (!connection->GetDriver())
+    // A multiplexed peer may be released from inside its own report, with its modules still at
+    // work on it: its listener's next pass destroys it.
+    if (!connection->GetDriver() && !MODULE_MULTIPLEXOR::IsPeer(connection))
         delete connection;
     else
         connection->SetState(CONNECTION_STATE_DELETE);

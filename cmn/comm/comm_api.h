@@ -42,6 +42,8 @@ bool COMM_addconnection(TARNCOMM::CONNECTION* connection);
 bool COMM_removeconnection(TARNCOMM::CONNECTION* connection);
 bool COMM_isconnection(const TARNCOMM::CONNECTION* connection);
 TARNCOMM::CONNECTION* COMM_firstconnection(void);
+// How many connections live, counted under the list's lock (another thread may add or end one).
+int32_t COMM_countconnections(void);
 bool COMM_releaseconnection(TARNCOMM::CONNECTION* connection);
 
 bool COMM_registerdriver(TARNCOMM::DRIVER* driver);

@@ -92,12 +92,10 @@ int32_t CONNECTION::Notify(int32_t event, COMM_PARAM first, COMM_PARAM second, C
         TARN_ASSERT(event != COMM_EVENT_NEW_CONNECTION);
         break;
     case COMM_EVENT_CONNECTED:
-        m_state.store(CONNECTION_STATE_ONLINE);
-        Report(COMM_EVENT_CONNECTED, 0, 0);
+        if (KeepRelease(CONNECTION_STATE_ONLINE)) Report(COMM_EVENT_CONNECTED, 0, 0);
         break;
     case COMM_EVENT_DISCONNECTED:
-        m_state.store(CONNECTION_STATE_OFFLINE);
-        Report(COMM_EVENT_DISCONNECTED, 0, 0);
+        if (KeepRelease(CONNECTION_STATE_OFFLINE)) Report(COMM_EVENT_DISCONNECTED, 0, 0);
         break;
     case COMM_EVENT_LOST: {
         int32_t online = CONNECTION_STATE_ONLINE;
@@ -253,6 +251,14 @@ uint32_t CONNECTION::FlushMailbox() {
 bool CONNECTION::Update() {
     SendDown(nullptr);
     FlushMailbox();
+    if (m_closeWhenFlushed.load() && !HasUnsentOutput()) {
+        bool empty;
+        {
+            COMM_LOCKED locked(m_sendLock);
+            empty = !m_pMailbox || m_pMailbox->GetCount() == 0;
+        }
+        if (empty && MarkLost()) EndOutput();
+    }
     return true;
 }
 
@@ -316,6 +322,14 @@ int32_t CONNECTION::SetConnected(int32_t connected) {
 }
 
 int32_t CONNECTION::SetState(int32_t state) { return m_state.exchange(state); }
+
+// A released connection stays released whatever its link reports afterwards.
+bool CONNECTION::KeepRelease(int32_t state) {
+    int32_t now = m_state.load();
+    while (now != CONNECTION_STATE_DELETE)
+        if (m_state.compare_exchange_weak(now, state)) return true;
+    return false;
+}
 
 bool CONNECTION::MarkLost() {
     int32_t state = m_state.load();

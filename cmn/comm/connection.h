@@ -108,6 +108,14 @@ public:
     // kept, above all a release, which the user may make from another thread at any moment:
     // the state pass must still destroy the connection. True when the state changed.
     bool MarkLost();
+    // Closes the connection once what it was given has left: the state pass finds it lost
+    // when its mailbox and its transport hold nothing more.
+    void CloseWhenFlushed() { m_closeWhenFlushed.store(true); }
+    bool IsClosingWhenFlushed() const { return m_closeWhenFlushed.load(); }
+    // Bytes the transport took but could not send yet.
+    virtual bool HasUnsentOutput() const { return false; }
+    // Tells the peer that nothing more follows (a stream's end).
+    virtual void EndOutput() {}
     uint16_t GetPort() const { return m_port; }
     COMM_CALLBACK* GetCallback() const { return m_pCallback; }
     COMM_CALLBACK* SetCallback(COMM_CALLBACK* callback);
@@ -151,6 +159,7 @@ protected:
 
 private:
     void MakeResources();
+    bool KeepRelease(int32_t state);
     void ReceivedData(const void* data, int32_t length);
     static uint32_t NextPacketId();
 
@@ -170,6 +179,7 @@ private:
     // Set while a flush takes messages out: a second one (the user's Flush beside the driver's
     // thread) would send the same first message again.
     std::atomic<bool> m_flushing{false};
+    std::atomic<bool> m_closeWhenFlushed{false};
 };
 
 }  // namespace TARNCOMM

@@ -159,7 +159,7 @@ void CONNECTION_INET::CloseSpentSocket() {
 bool CONNECTION_INET::AppendPending(const uint8_t* data, int32_t length) {
     if (length <= 0) return true;
     if (length > kPendingLimit - m_pendingLength) return false;
-    auto* grown = static_cast<uint8_t*>(MEM_alloc("pending output", m_pendingLength + length, 0));
+    auto* grown = static_cast<uint8_t*>(COMM_alloc("pending output", m_pendingLength + length, 0));
     if (!grown) return false;
     if (m_pendingLength) MEM_copy(grown, m_pPending, uint32_t(m_pendingLength));
     MEM_copy(grown + m_pendingLength, data, uint32_t(length));
@@ -167,6 +167,10 @@ bool CONNECTION_INET::AppendPending(const uint8_t* data, int32_t length) {
     m_pPending = grown;
     m_pendingLength += length;
     return true;
+}
+
+void CONNECTION_INET::EndOutput() {
+    if (GetProtocol() == COMM_PROTOCOL_TCP && m_socket != Sock::INVALID_SOCKET) Sock::shutdown(m_socket, Sock::SD_SEND);
 }
 
 void CONNECTION_INET::ConsumePending(int32_t length) {

@@ -46,6 +46,8 @@ public:
 
     // Stream bytes a full socket did not take, sent first on the next pass.
     int32_t GetPendingLength() const { return m_pendingLength; }
+    bool HasUnsentOutput() const override { return m_pendingLength > 0; }
+    void EndOutput() override;
     const uint8_t* GetPending() const { return m_pPending; }
     bool AppendPending(const uint8_t* data, int32_t length);
     void ConsumePending(int32_t length);

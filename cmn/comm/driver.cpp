@@ -21,7 +21,7 @@ const uint32_t kThreadStopMs = 2000;
 
 CONNECTION_POOL::CONNECTION_POOL() : COMM_BASE_OBJECT(COMM_TYPE_CONNECTION_POOL) {
     uint32_t size = uint32_t(sizeof(CONNECTION*)) * kSlots;
-    m_pSlots = static_cast<CONNECTION**>(MEM_alloc("CONNECTION_POOL", int32_t(size), 0));
+    m_pSlots = static_cast<CONNECTION**>(COMM_alloc("CONNECTION_POOL", int32_t(size), 0));
     if (m_pSlots)
         MEM_fill(m_pSlots, 0, size);
     else
@@ -181,6 +181,7 @@ bool DRIVER::ProcessStates(CONNECTION_POOL* block) {
                 connection->GetCallback()->Notify(COMM_EVENT_LOST, COMM_PARAM(connection), 4, connection);
             break;
         case CONNECTION_STATE_DELETE:
+            if (connection->GetRefCount().GetRefCount() > 1) break;  // held elsewhere: a later pass
             block->Remove(connection);
             delete connection;
             break;

@@ -355,10 +355,27 @@ bool DRIVER_INET::SelectAndRead(Sock::SOCKSET* set, CONNECTION_INET** batch, int
         if (connection->GetProtocol() == COMM_PROTOCOL_TCP)
             ReadStream(connection);
         else
-            ReadDatagram(connection);
+            DrainDatagrams(connection);
         read = true;
     }
     return read;
+}
+
+// One socket takes every racer's car states: a pass reads what waits, up to a bound, so that
+// the socket's backlog never outgrows the pass rate.
+void DRIVER_INET::DrainDatagrams(CONNECTION_INET* connection) {
+    ReadDatagram(connection);
+    for (int32_t n = 1; n < kDatagramsPerPass; ++n) {
+        Sock::SOCKET s = connection->GetSocket();
+        int32_t state = connection->GetState();
+        if (s == Sock::INVALID_SOCKET || !IsReadable(state)) return;
+        Sock::SOCKSET one;
+        Sock::SockSet_Zero(&one);
+        Sock::SockSet_Add(&one, s);
+        Sock::TIMEVAL now = {0, 0};
+        if (Sock::select(&one, nullptr, nullptr, &now) <= 0) return;
+        if (ReadDatagram(connection) == Sock::SOCKET_ERROR) return;
+    }
 }
 
 void DRIVER_INET::AcceptPeer(CONNECTION_INET* listener) {

@@ -24,6 +24,8 @@ class DRIVER_INET : public DRIVER {
 public:
     enum : int32_t { kId = 1, kStackSize = 8192, kPriority = 2, kReceiveBufferSize = 8192, kBatch = 64 };
     enum : int32_t { kSendAttempts = 5 };
+    // Datagrams one socket gives a pass at most.
+    enum : int32_t { kDatagramsPerPass = 64 };
 
     DRIVER_INET();
     ~DRIVER_INET() override;
@@ -52,6 +54,7 @@ private:
     int32_t SendDatagram(CONNECTION_INET* connection, const uint8_t* data, int32_t length, int32_t flags);
     bool FlushPending(CONNECTION_INET* connection);
     void AcceptPeer(CONNECTION_INET* listener);
+    void DrainDatagrams(CONNECTION_INET* connection);
 
     CONNECTION_INET* m_batch[kBatch];
 };

@@ -161,6 +161,28 @@ TEST_F(InetTest, StreamsConnectAcceptAndCarryDataBothWays) {
     COMM_releaseconnection(listener);
 }
 
+// Told to close once flushed, a stream sends what it was given and then ends: the peer reads
+// all of it, then the end; the closing side reports itself lost, so its owner releases it.
+TEST_F(InetTest, ACloseAfterTheFlushDeliversEverythingThenEndsTheStream) {
+    auto* listener = new CONNECTION_TCP(nullptr, &listenerEvents);
+    ASSERT_TRUE(listener->Listen(nullptr, 0));
+    auto* connector = new CONNECTION_TCP(nullptr, &connectorEvents);
+    ASSERT_TRUE(connector->Connect("127.0.0.1", listener->GetLocalPort(), 0));
+    ASSERT_TRUE(WaitFor([&] { return listenerEvents.CountOf(COMM_EVENT_NEW_CONNECTION) == 1; }));
+    auto* peer = reinterpret_cast<CONNECTION_INET*>(listenerEvents.Of(COMM_EVENT_NEW_CONNECTION)[0].first);
+    const std::vector<uint8_t> last = Bytes(3000);
+    peer->Send(last.data(), int32_t(last.size()));
+    peer->CloseWhenFlushed();
+    ASSERT_TRUE(WaitFor([&] { return connectorEvents.CountOf(COMM_EVENT_LOST) >= 1; }));
+    ASSERT_EQ(connectorEvents.CountOf(COMM_EVENT_RECEIVED), 1);
+    EXPECT_EQ(connectorEvents.Of(COMM_EVENT_RECEIVED)[0].data, last);
+    ASSERT_TRUE(WaitFor([&] { return listenerEvents.CountOf(COMM_EVENT_LOST) >= 1; }));
+    EXPECT_EQ(listenerEvents.Of(COMM_EVENT_LOST)[0].first, COMM_PARAM(peer));
+    COMM_releaseconnection(peer);
+    COMM_releaseconnection(connector);
+    COMM_releaseconnection(listener);
+}
+
 TEST_F(InetTest, DatagramsTakeTheSenderAsRemote) {
     Sock::SetLayer(&layer);
     CONNECTION_INFO info = Plain();
@@ -400,6 +422,27 @@ TEST_F(InetManualTest, SeventyConnectionsTakeTwoReadinessCalls) {
     driver->Update(DRIVER_UPDATE_READ);
     EXPECT_EQ(layer.readSelects, std::vector<uint32_t>({64, 6}));
     for (CONNECTION_UDP* c : all) COMM_releaseconnection(c);
+    COMM_update();
+}
+
+// The host's one datagram socket takes every racer's states: a pass reads all that wait, up to
+// its bound, where it used to read one.
+TEST_F(InetManualTest, APassReadsTheWaitingDatagramsUpToItsBound) {
+    CONNECTION_INFO info = Plain();
+    auto* udp = new CONNECTION_UDP(&info, &listenerEvents);
+    ASSERT_TRUE(udp->Listen(nullptr, 0));
+    Sock::SOCKET raw = Sock::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    sockaddr_in to = *udp->GetLocal();
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int extra = 10;
+    for (int i = 0; i < DRIVER_INET::kDatagramsPerPass + extra; ++i) ASSERT_EQ(Sock::sendto(raw, "d", 1, 0, &to), 1);
+    DRIVER* driver = COMM_defaultdriver();
+    driver->Update(DRIVER_UPDATE_READ);
+    EXPECT_EQ(listenerEvents.CountOf(COMM_EVENT_RECEIVED), DRIVER_INET::kDatagramsPerPass);
+    driver->Update(DRIVER_UPDATE_READ);
+    EXPECT_EQ(listenerEvents.CountOf(COMM_EVENT_RECEIVED), DRIVER_INET::kDatagramsPerPass + extra);
+    Sock::closesocket(raw);
+    COMM_releaseconnection(udp);
     COMM_update();
 }
 

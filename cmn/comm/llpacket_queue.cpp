@@ -25,7 +25,7 @@ LLPACKET_QUEUE::LLPACKET_QUEUE(uint32_t slots, uint32_t entrySize)
     : COMM_BASE_OBJECT(COMM_TYPE_LLPACKET_QUEUE), m_slots(slots), m_entryDataSize((entrySize + 3) & ~3u) {
     if (m_slots) {
         void* raw = ::operator new(sizeof(LLPACKET_QUEUE_ENTRY) * m_slots, std::nothrow);
-        m_pTable = static_cast<uint8_t*>(MEM_alloc("llpacket_queue table", int32_t(GetTableSize()), 0));
+        m_pTable = static_cast<uint8_t*>(COMM_alloc("llpacket_queue table", int32_t(GetTableSize()), 0));
         if (!raw || !m_pTable) {
             ::operator delete(raw);
             MEM_free(m_pTable);

@@ -15,7 +15,7 @@ uint32_t RoundUp4(uint32_t n) { return (n + 3) & ~3u; }
 MAILBOX::MAILBOX(uint32_t requestedCapacity) : COMM_BASE_OBJECT(COMM_TYPE_MAILBOX) {
     m_capacity = requestedCapacity < kMinCapacity ? uint32_t(kMinCapacity) : requestedCapacity;
     m_bufferSize = m_capacity + kHeaderSize;
-    m_pBuffer = static_cast<uint8_t*>(MEM_alloc("mail box buffer", int32_t(m_bufferSize), 0));
+    m_pBuffer = static_cast<uint8_t*>(COMM_alloc("mail box buffer", int32_t(m_bufferSize), 0));
     if (m_pBuffer)
         MEM_fill(m_pBuffer, 0, m_bufferSize);
     else

@@ -247,6 +247,10 @@ bool MODULE_LLPACKET::ReceiveUp(PACKET* packet) {
 }
 
 bool MODULE_LLPACKET::OnHandshake(const LLPACKET_HEADER* header) {
+    if (header->m_flags & kFlagReply) {
+        // A reply answers our own request: none outstanding, or another link's, moves nothing.
+        if (IsLinked() || m_handshakeAttempts == 0 || header->m_linkId != m_linkId) return false;
+    }
     m_pReceiveQueue->SetBase(header->m_sequence);
     if (!(header->m_flags & kFlagReply)) {
         if (m_linkId != 0 && IsLinked() && header->m_linkId != m_linkId) {
@@ -303,7 +307,8 @@ bool MODULE_LLPACKET::StoreSubPackets(const LLPACKET_HEADER* header, PACKET* pac
         packet->Read(&length, 2);
         COMM_fromnet(&length, kLengthFormat);
         if (length > packet->GetLength()) break;
-        if (sequence >= m_pReceiveQueue->GetBase()) {
+        // Only the window's slots: a number far ahead would hold a slot that its turn never reaches.
+        if (sequence - m_pReceiveQueue->GetBase() < m_pReceiveQueue->GetSlots()) {
             m_pReceiveQueue->Store(sequence, packet->GetData(), length);
             any = true;
         }

@@ -288,4 +288,41 @@ TEST_F(LLPacketModuleTest, SizesHaveTheirMinimums) {
     EXPECT_EQ(small.GetQueueState(2), 0);
 }
 
+// A peer cannot jam the receive window: a number beyond it takes no slot, and a handshake
+// reply nobody asked for moves nothing.
+TEST_F(LLPacketModuleTest, NumbersBeyondTheWindowAndUnaskedRepliesMoveNothing) {
+    Make(0, 4);
+    Feed(Datagram(0, 0x42, 0x08));
+    ASSERT_TRUE(module->IsLinked());
+    for (uint32_t far : {4u, 5u, 100u, 0x80000000u, 0xFFFFFFFFu}) Feed(Datagram(far, 0x42, 1, {"x"}));
+    Feed(Datagram(50, 0x42, 0x0C));
+    Feed(Datagram(60, 0x99, 0x0C));
+    EXPECT_EQ(module->GetReceiveQueue()->GetBase(), 0u);
+    callback.Clear();
+    std::string expected;
+    for (uint32_t seq = 0; seq < 8; ++seq) {
+        expected += char('a' + seq);
+        Feed(Datagram(seq, 0x42, 1, {std::string(1, char('a' + seq))}));
+    }
+    std::string got;
+    for (const EVENT& e : callback.Of(COMM_EVENT_RECEIVED)) got.append(e.data.begin(), e.data.end());
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(LLPacketModuleTest, OnlyTheReplyToOurOwnRequestLinks) {
+    Make(1);
+    Feed(Datagram(7, 0x42, 0x0C));  // nothing asked yet
+    EXPECT_FALSE(module->IsLinked());
+    Tick();
+    const uint32_t link = module->GetLinkId();
+    ASSERT_NE(link, 0u);
+    Feed(Datagram(7, link + 1, 0x0C));  // another link's
+    EXPECT_FALSE(module->IsLinked());
+    Feed(Datagram(7, link, 0x0C));
+    EXPECT_TRUE(module->IsLinked());
+    EXPECT_EQ(module->GetReceiveQueue()->GetBase(), 7u);
+    Feed(Datagram(40, link, 0x0C));  // once linked, a further reply moves nothing
+    EXPECT_EQ(module->GetReceiveQueue()->GetBase(), 7u);
+}
+
 }  // namespace

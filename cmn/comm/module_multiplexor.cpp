@@ -6,6 +6,7 @@
 #include "cmn/comm/comm_api.h"
 #include "cmn/comm/connection_inet.h"
 #include "cmn/comm/driver_inet.h"
+#include "cmn/comm/module_llpacket.h"
 #include "cmn/comm/packet.h"
 #include "cmn/tarn/assert.h"
 
@@ -22,7 +23,7 @@ MODULE_MULTIPLEXOR::MODULE_MULTIPLEXOR(CONNECTION* connection, int32_t bypassReq
 }
 
 MODULE_MULTIPLEXOR::MODULE_MULTIPLEXOR(CONNECTION_INET* listener)
-    : MODULE(MODULE_TYPE_MULTIPLEXOR), m_pListenerConnection(listener) {}
+    : MODULE(MODULE_TYPE_MULTIPLEXOR), m_pListenerConnection(listener), m_madeAt(COMM_msec()) {}
 
 MODULE_MULTIPLEXOR::~MODULE_MULTIPLEXOR() {
     // A connection detaches its modules before destroying them, so this is where a listener's
@@ -86,9 +87,34 @@ bool MODULE_MULTIPLEXOR::ReceiveUp(PACKET* packet) {
     if (IsBypassed() || !packet || !m_pListenerConnection) return PassUp(packet);
     if (GetConnection() != m_pListenerConnection) return PassUp(packet);
     CONNECTION_INET* peer = FindPeer();
-    if (!peer) peer = CreatePeer();
+    if (!peer) {
+        // A peer costs its queues: only a sender that asks for a link gets one, and only while
+        // there is room.
+        if (!IsLinkRequest(packet)) return false;
+        if (CountPeers() >= kMaxPeers) {
+            if (!m_fullLogged) COMM_printf("MUX: peer refused, %d peers already\n", int(kMaxPeers));
+            m_fullLogged = true;
+            return false;
+        }
+        m_fullLogged = false;
+        peer = CreatePeer();
+    }
     if (!peer) return false;
     return peer->Notify(COMM_EVENT_RECEIVED, COMM_PARAM(packet->GetData()), COMM_PARAM(packet->GetLength()), peer) != 0;
+}
+
+bool MODULE_MULTIPLEXOR::IsLinkRequest(const PACKET* packet) {
+    if (packet->GetLength() != MODULE_LLPACKET::kWireHeaderSize) return false;
+    LLPACKET_HEADER header = MODULE_LLPACKET::DecodeHeader(packet->GetData());
+    const uint8_t kinds = MODULE_LLPACKET::kFlagHandshake | MODULE_LLPACKET::kFlagReply;
+    return (header.m_flags & kinds) == MODULE_LLPACKET::kFlagHandshake && header.m_linkId != 0;
+}
+
+int32_t MODULE_MULTIPLEXOR::CountPeers() const {
+    int32_t count = 0;
+    for (CONNECTION* c = COMM_firstconnection(); c; c = c->m_pNextConnection)
+        if (ListenerOf(c) == m_pListenerConnection) ++count;
+    return count;
 }
 
 // The listener's remote address is the sender of the datagram just received.
@@ -128,11 +154,24 @@ void MODULE_MULTIPLEXOR::UpdatePeers() {
             c->SetState(CONNECTION_STATE_LOST);
             if (c->GetCallback()) c->GetCallback()->Notify(COMM_EVENT_LOST, 0, 0, c);
             break;
+        case CONNECTION_STATE_DELETE:
+            // released, perhaps from inside its own report: nothing of it runs any more
+            delete c;
+            break;
         case 3:
         case CONNECTION_STATE_ONLINE:
-        case CONNECTION_STATE_CLOSING:
+        case CONNECTION_STATE_CLOSING: {
+            auto* link = dynamic_cast<MODULE_LLPACKET*>(c->FindModule(MODULE_TYPE_LLPACKET));
+            auto* mux = static_cast<MODULE_MULTIPLEXOR*>(c->FindModule(MODULE_TYPE_MULTIPLEXOR));
+            if (link && !link->IsLinked() && COMM_msec() - mux->m_madeAt > kLinkDeadlineMs) {
+                COMM_printf("MUX: peer %s:%d never linked\n", static_cast<CONNECTION_INET*>(c)->GetRemoteAddressText(),
+                            int(static_cast<CONNECTION_INET*>(c)->GetRemotePort()));
+                c->SetState(CONNECTION_STATE_OFFLINE);
+                break;
+            }
             c->Update();
             break;
+        }
         default:
             break;
         }

@@ -12,6 +12,11 @@ class CONNECTION_INET;
 
 class MODULE_MULTIPLEXOR : public MODULE {
 public:
+    // A listener keeps at most this many peers; a peer that has not linked this long after it
+    // was made goes offline.
+    enum : int32_t { kMaxPeers = 64 };
+    enum : uint32_t { kLinkDeadlineMs = 5000 };
+
     // With a bypass request every other module of the listener passes packets through, so the
     // listener itself only demultiplexes.
     MODULE_MULTIPLEXOR(CONNECTION* connection, int32_t bypassRequest);
@@ -33,10 +38,14 @@ public:
 private:
     MODULE_MULTIPLEXOR(CONNECTION_INET* listener);
     void DestroyPeers();
+    int32_t CountPeers() const;
+    static bool IsLinkRequest(const PACKET* packet);
 
     CONNECTION_INET* m_pListenerConnection = nullptr;
     // Made for the listener itself (not cloned for one of its peers): its end is the peers' end.
     bool m_ownsPeers = false;
+    uint32_t m_madeAt = 0;      // a peer's: when its first datagram made it
+    bool m_fullLogged = false;  // a listener's: the refusal of a full house was logged
 };
 
 }  // namespace TARNCOMM

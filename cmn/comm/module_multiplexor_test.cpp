@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "cmn/comm/commtestkit.h"
@@ -183,6 +184,63 @@ TEST_F(MultiplexorTest, EveryListenerTicksEveryPeerAndPeersEndWithTheirListener)
     EXPECT_EQ(Peers(other).size(), 1u);
     COMM_releaseconnection(other);
     ASSERT_TRUE(Pump([&] { return COMM_firstconnection() == nullptr; }));
+}
+
+// A peer costs the host its queues: only a well-formed request for a link makes one, and only
+// while the listener has room.
+TEST_F(MultiplexorTest, OnlyALinkRequestMakesAPeerAndOnlyWhileThereIsRoom) {
+    listener = Listen(&events);
+    const uint16_t port = listener->GetLocalPort();
+    RawPeer stranger("127.0.0.1", 0);
+    const std::vector<std::vector<uint8_t>> notRequests = {
+        Datagram(0, 0x42, 1, {"data"}),   // data before any link
+        Datagram(0, 0x42, 0x0C),          // a reply nobody asked for
+        Datagram(0, 0, 0x08),             // a request without link id
+        Datagram(0, 0x42, 0x10),          // a ping
+        Datagram(0, 0x42, 0x08, {"x"}),   // a request with a tail
+        {0x08, 0x01, 0x02},               // too short for a header
+    };
+    for (const auto& d : notRequests) stranger.SendTo(port, d);
+    Pump([] { return false; }, 10);
+    EXPECT_TRUE(Peers(listener).empty());
+    EXPECT_EQ(events.CountOf(COMM_EVENT_NEW_CONNECTION), 0);
+
+    testing::internal::CaptureStderr();
+    std::vector<std::unique_ptr<RawPeer>> raws;
+    for (int i = 0; i <= MODULE_MULTIPLEXOR::kMaxPeers; ++i) {
+        raws.push_back(std::make_unique<RawPeer>("127.0.0.1", 0));
+        raws.back()->SendTo(port, Datagram(0, 0x100 + i, 0x08));
+    }
+    Pump([&] { return Peers(listener).size() >= size_t(MODULE_MULTIPLEXOR::kMaxPeers); });
+    Pump([] { return false; }, 10);
+    EXPECT_EQ(Peers(listener).size(), size_t(MODULE_MULTIPLEXOR::kMaxPeers));
+    EXPECT_EQ(Count(testing::internal::GetCapturedStderr(), "MUX: peer refused"), 1);
+    COMM_releaseconnection(listener);
+}
+
+// Released from inside its own report (here the old link's end when the sender starts afresh),
+// a peer lives on until the module that reported has finished with it.
+TEST_F(MultiplexorTest, APeerReleasedInsideItsOwnReportEndsOnTheListenersNextPass) {
+    listener = Listen(&events);
+    const uint16_t port = listener->GetLocalPort();
+    RawPeer a("127.0.0.1", 0);
+    a.SendTo(port, Datagram(0, 0x42, 0x08));
+    ASSERT_EQ(Await(a), Datagram(0, 0x42, 0x0C));
+    auto* peer = reinterpret_cast<CONNECTION*>(events.Of(COMM_EVENT_NEW_CONNECTION)[0].first);
+    bool released = false, listedAfter = false;
+    events.OnEvent([&](const EVENT& e) {
+        if (e.event != COMM_EVENT_DISCONNECTED || e.sender != peer || released) return;
+        released = true;
+        COMM_releaseconnection(peer);
+        listedAfter = COMM_isconnection(peer);
+    });
+    a.SendTo(port, Datagram(5, 0x43, 0x08));
+    ASSERT_TRUE(Pump([&] { return released; }));
+    EXPECT_TRUE(listedAfter);
+    ASSERT_TRUE(Pump([&] { return !COMM_isconnection(peer); }));
+    events.OnEvent(nullptr);
+    EXPECT_TRUE(Peers(listener).empty());
+    COMM_releaseconnection(listener);
 }
 
 }  // namespace

@@ -266,7 +266,7 @@ bool MODULE_PACKETIZER::TakeHeader() {
     m_header = header;
     TARN_ASSERT(m_pInChunkBuffer == 0);
     MEM_free(m_pInChunkBuffer);
-    m_pInChunkBuffer = static_cast<uint8_t*>(MEM_alloc("chunkbuffer", header.m_size, MEM_HIGH));
+    m_pInChunkBuffer = static_cast<uint8_t*>(COMM_alloc("chunkbuffer", header.m_size, MEM_HIGH));
     if (!m_pInChunkBuffer) {
         StreamBroken();
         return false;
@@ -281,7 +281,9 @@ void MODULE_PACKETIZER::StreamBroken() {
     m_receiveState = RECV_HEADER;
     m_headerBytes = 0;
     CONNECTION* connection = GetConnection();
-    if (connection) connection->MarkLost();
+    if (!connection) return;
+    // said once: the connection is lost and reads nothing more
+    if (connection->MarkLost()) connection->Notify(COMM_EVENT_ERROR, COMM_ERROR_BROKEN_STREAM, 0, connection);
 }
 
 void MODULE_PACKETIZER::GatherChunk(PACKET* packet, bool* needBytes) {
@@ -300,13 +302,9 @@ bool MODULE_PACKETIZER::TakeChunk() {
     bool repeat = m_header.m_id == m_previousHeader.m_id && m_header.m_index == m_previousHeader.m_index;
     m_receiveState = RECV_HEADER;
     if (!repeat) {
-        if (!m_pPendingInPacket) {
-            m_pPendingInPacket = new PACKET(nullptr, 0, int32_t(m_header.m_total));
-            if (!m_pPendingInPacket || !m_pPendingInPacket->GetData()) {
-                StreamBroken();
-                return false;
-            }
-            m_pPendingInPacket->SetMode(PACKET_MODE_ASSEMBLE);
+        if (!GrowPending(m_header.m_size)) {
+            StreamBroken();
+            return false;
         }
         m_pPendingInPacket->Write(m_pInChunkBuffer, m_header.m_size);
         if (uint32_t(m_pPendingInPacket->GetLength()) >= m_header.m_total) m_receiveState = RECV_MESSAGE_DONE;
@@ -314,6 +312,26 @@ bool MODULE_PACKETIZER::TakeChunk() {
     MEM_free(m_pInChunkBuffer);
     m_pInChunkBuffer = nullptr;
     m_chunkBytes = 0;
+    return true;
+}
+
+// The total a header announces is only the peer's word: the message grows with the bytes that
+// really came, doubling, and reaches the total only with its last chunk.
+bool MODULE_PACKETIZER::GrowPending(int32_t more) {
+    int32_t have = m_pPendingInPacket ? m_pPendingInPacket->GetLength() : 0;
+    int32_t room = m_pPendingInPacket ? m_pPendingInPacket->GetTotal() : 0;
+    if (m_pPendingInPacket && have + more <= room) return true;
+    int32_t size = room * 2 > have + more ? room * 2 : have + more;
+    if (size > int32_t(m_header.m_total)) size = int32_t(m_header.m_total);
+    auto* grown = new PACKET(nullptr, 0, size);
+    if (!grown->GetData()) {
+        delete grown;
+        return false;
+    }
+    grown->SetMode(PACKET_MODE_ASSEMBLE);
+    if (have) grown->Write(m_pPendingInPacket->GetData(), have);
+    delete m_pPendingInPacket;
+    m_pPendingInPacket = grown;
     return true;
 }
 

@@ -55,6 +55,7 @@ private:
     bool HeaderIsSound(const PACKETIZER_HEADER& header) const;
     void GatherChunk(PACKET* packet, bool* needBytes);
     bool TakeChunk();
+    bool GrowPending(int32_t more);
     void PassMessageUp();
     void DropPending();
     void StreamBroken();

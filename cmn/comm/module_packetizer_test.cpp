@@ -1,5 +1,6 @@
 #include "cmn/comm/module_packetizer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -162,11 +163,35 @@ TEST_F(PacketizerTest, BrokenHeadersLoseTheConnection) {
         EXPECT_FALSE(ReceiverModule()->ReceiveUp(&p)) << c.what;
         EXPECT_EQ(events.CountOf(COMM_EVENT_RECEIVED), 0) << c.what;
         EXPECT_EQ(receiver->GetState(), CONNECTION_STATE_LOST) << c.what;
+        // the owner hears why, once
+        auto errors = events.Of(COMM_EVENT_ERROR);
+        ASSERT_EQ(errors.size(), 1u) << c.what;
+        EXPECT_EQ(errors[0].first, COMM_PARAM(COMM_ERROR_BROKEN_STREAM)) << c.what;
     }
     // the module starts afresh: a sound message still gets through
     receiver->SetState(CONNECTION_STATE_ONLINE);
     Feed(Chunk(20, 3, 0, Buf(3, 9)), 23);
     EXPECT_EQ(events.CountOf(COMM_EVENT_RECEIVED), 1);
+}
+
+// The total a header announces is the peer's word only: the heap pays for the bytes that came,
+// and a message that does come whole is still delivered whole.
+TEST_F(PacketizerTest, AnAnnouncedTotalIsNotAllocatedBeforeItsBytesCome) {
+    const uint32_t total = MODULE_PACKETIZER::kMaxMessage;
+    Buf message(total);
+    for (size_t i = 0; i < message.size(); ++i) message[i] = uint8_t(i * 13 + 5);
+    const uint32_t before = MEMCLASS_totalfree(0);
+    Feed(Chunk(40, total, 0, Buf(message.begin(), message.begin() + 10)), 30);
+    EXPECT_LT(before - MEMCLASS_totalfree(0), 4096u);
+    uint32_t at = 10;
+    for (uint16_t index = 1; at < total; ++index) {
+        const uint32_t n = std::min<uint32_t>(4076, total - at);
+        Feed(Chunk(40, total, index, Buf(message.begin() + at, message.begin() + at + n)), 4096);
+        at += n;
+    }
+    auto received = events.Of(COMM_EVENT_RECEIVED);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].data, message);
 }
 
 TEST_F(PacketizerTest, AHeaderThatDoesNotContinueThePendingMessageDropsIt) {

@@ -35,7 +35,7 @@ bool PACKET::Allocate(int32_t headerReserve, int32_t dataSize) {
     m_desc.m_total = headerReserve + dataSize;
     if (m_desc.m_total == 0) return false;
     int32_t size = (m_desc.m_total + 4) & ~3;
-    m_desc.m_pData = static_cast<uint8_t*>(MEM_alloc("PACKET::buffer", size, MEM_HIGH));
+    m_desc.m_pData = static_cast<uint8_t*>(COMM_alloc("PACKET::buffer", size, MEM_HIGH));
     if (!m_desc.m_pData) {
         ClearDesc();
         return false;

@@ -94,6 +94,19 @@ TEST_F(CommTest, APacketWithoutBufferRefusesWrites) {
     EXPECT_EQ(COMM_lasterror(), COMM_ERROR_NO_BUFFER);
 }
 
+// What a peer sends sizes many of this layer's blocks: one the heap refuses is a line of the
+// debug output, at most one a second, never the heap's out-of-memory alert.
+TEST_F(CommTest, ABufferTheHeapRefusesIsALineNotAnAlert) {
+    testing::internal::CaptureStderr();
+    PACKET first(nullptr, 0, 0x7FFFFF00);
+    PACKET second(nullptr, 0, 0x7FFFFF00);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(first.GetData(), nullptr);
+    EXPECT_EQ(second.GetData(), nullptr);
+    EXPECT_EQ(commtest::Count(said, "COMM - no memory for 'PACKET::buffer'"), 1);
+    EXPECT_EQ(commtest::Printed().find("OUT OF MEMORY"), std::string::npos);
+}
+
 TEST_F(CommTest, SharersAreCountedOnTheOwner) {
     PACKET owner(nullptr, 0, 16);
     {

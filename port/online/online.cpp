@@ -93,15 +93,19 @@ void Log(const char* format, ...) {
 
 namespace {
 
+const int kCheckReadsPerThink = 8;
+
 struct VERSIONCHECK {
     Sock::SOCKET socket = Sock::INVALID_SOCKET;
+    sockaddr_in service = {};  // the only sender whose answer counts
+    bool strangerLogged = false;
     VersionCallback callback = nullptr;
     void* instance = nullptr;
 };
 VERSIONCHECK gCheck;
 
 // One request to the service; the socket stays open for an answer when keep is set.
-Sock::SOCKET SendRequest(const char* word, const char* version, bool keep) {
+Sock::SOCKET SendRequest(const char* word, const char* version, bool keep, sockaddr_in* sentTo = nullptr) {
     const SETTINGS& settings = Settings();
     uint32_t service = 0;
     if (!settings.productId[0] || !settings.servicePort || !Resolve(settings.serviceAddress, &service))
@@ -116,6 +120,7 @@ Sock::SOCKET SendRequest(const char* word, const char* version, bool keep) {
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = service;
     to.sin_port = htons(settings.servicePort);
+    if (sentTo) *sentTo = to;
     if (Sock::sendto(s, text, n, 0, &to) != n || !keep) {
         CloseUdp(s);
         return keep ? Sock::INVALID_SOCKET : Sock::SOCKET(1);
@@ -128,9 +133,10 @@ Sock::SOCKET SendRequest(const char* word, const char* version, bool keep) {
 bool Http_CheckVersion(const char* version, VersionCallback callback, void* instance) {
     if (!callback) return false;
     CloseUdp(gCheck.socket);
-    gCheck.socket = SendRequest("versioncheck", version, true);
+    gCheck.socket = SendRequest("versioncheck", version, true, &gCheck.service);
     if (gCheck.socket == Sock::INVALID_SOCKET) return false;
     gCheck.callback = callback;
+    gCheck.strangerLogged = false;
     gCheck.instance = instance;
     return true;
 }
@@ -144,8 +150,20 @@ void Http_Think() {
     if (gCheck.socket == Sock::INVALID_SOCKET) return;
     char buffer[kMaxReply + 1];
     sockaddr_in from = {};
-    const int got = Sock::recvfrom(gCheck.socket, buffer, kMaxReply, 0, &from);
-    if (got <= 0) return;
+    int got = 0;
+    // The answer tells the player to fetch and run a patch: only the service's own counts. A few
+    // datagrams a think at most, so that a flood of others cannot hold the game.
+    for (int read = 0;; ++read) {
+        if (read == kCheckReadsPerThink) return;
+        got = Sock::recvfrom(gCheck.socket, buffer, kMaxReply, 0, &from);
+        if (got < 0 && Sock::WSAGetLastError() == Sock::WSAEWOULDBLOCK) return;
+        if (got <= 0) continue;
+        if (from.sin_addr.s_addr == gCheck.service.sin_addr.s_addr && from.sin_port == gCheck.service.sin_port) break;
+        if (!gCheck.strangerLogged)
+            Log("Online: version answer from %s:%d ignored: not the service\n", Sock::inet_ntoa(from.sin_addr.s_addr),
+                int(ntohs(from.sin_port)));
+        gCheck.strangerLogged = true;
+    }
     const PAIRS pairs = ParsePairs(buffer, size_t(got));
     const std::string* patch = FindValue(pairs, "patch");
     if (!patch) return;

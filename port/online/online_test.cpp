@@ -1,5 +1,6 @@
 #include "port/online/online.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -253,6 +254,49 @@ TEST_F(OnlineKitTest, WithoutServiceOrKeyNothingLeavesTheMachine) {
     Online::List_Free(list);
     list = nullptr;
     Sock::SetLayer(nullptr);
+}
+
+// A version check's answer tells the player to fetch a patch: only the service's own counts,
+// however many others come first.
+TEST_F(OnlineKitTest, OnlyTheServiceAnswersAVersionCheck) {
+    UdpPeer service;
+    onlinetest::SetSetting("ServiceAddress", "127.0.0.1");
+    onlinetest::SetSetting("ServicePort", std::to_string(service.Port()));
+    onlinetest::SetSetting("ProductId", "krv6");
+    static std::vector<std::string> answers;
+    answers.clear();
+    ASSERT_TRUE(Online::Http_CheckVersion(
+        "1.0",
+        [](bool available, bool, const char* name, int, const char*, void*) {
+            answers.push_back(std::string(available ? "patch " : "none ") + name);
+        },
+        nullptr));
+    std::string request;
+    sockaddr_in asker = {};
+    ASSERT_TRUE(service.Receive(&request, &asker));
+    UdpPeer stranger;
+    for (int i = 0; i < 20; ++i) stranger.SendTo(ntohs(asker.sin_port), "\\patch\\1\\name\\evil\\url\\http://x");
+    for (int i = 0; i < 4; ++i) Online::Http_Think();
+    EXPECT_TRUE(answers.empty());
+    service.SendTo(ntohs(asker.sin_port), "\\patch\\0\\name\\current");
+    for (int i = 0; i < 4 && answers.empty(); ++i) Online::Http_Think();
+    EXPECT_EQ(answers, std::vector<std::string>{"none current"});
+}
+
+// A reply is larger than its query: one source gets a few answers a second, whatever it sends.
+TEST_F(OnlineKitTest, OneSourceGetsAFewAnswersASecond) {
+    Host();
+    UdpPeer asker;
+    for (int i = 0; i < 30; ++i) asker.SendTo(uint16_t(Online::Report_Port()), "\\basic\\");
+    Online::Report_Process(false);
+    std::string reply;
+    int answered = 0;
+    while (asker.Receive(&reply)) ++answered;
+    EXPECT_EQ(answered, 10);
+    Clock::AdvanceNs(1000000000ull);
+    asker.SendTo(uint16_t(Online::Report_Port()), "\\basic\\");
+    Online::Report_Process(false);
+    EXPECT_TRUE(asker.Receive(&reply));
 }
 
 }  // namespace

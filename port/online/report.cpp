@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "port/online/online.h"
 #include "port/online/onlinekit.h"
@@ -14,6 +15,16 @@ namespace Online {
 namespace {
 
 const uint32_t kReportIntervalMs = 60000;
+// A think reads this many queries at most; one source gets this many answers a second, and
+// this many sources are answered in one second.
+const int kQueriesPerThink = 64;
+const int kAnswersPerSourceSecond = 10;
+const size_t kSourcesPerSecond = 256;
+
+struct SOURCE {
+    uint32_t address;
+    int answers;
+};
 const int kPortsTried = 10;
 
 struct REPORT {
@@ -25,6 +36,8 @@ struct REPORT {
     bool reportDue = true;
     bool reported = false;
     uint32_t lastReport = 0;
+    uint32_t second = 0;
+    std::vector<SOURCE> sources;  // answered in this second
 };
 
 REPORT gReport;
@@ -45,9 +58,24 @@ int BuildReply(int asks, char* out, int limit) {
     return used;
 }
 
+// A reply is larger than its query: without a bound per source the host would amplify a flood
+// sent in another's name.
+bool MayAnswer(const sockaddr_in& from) {
+    const uint32_t second = NowMs() / 1000;
+    if (second != gReport.second) {
+        gReport.second = second;
+        gReport.sources.clear();
+    }
+    for (SOURCE& source : gReport.sources)
+        if (source.address == from.sin_addr.s_addr) return ++source.answers <= kAnswersPerSourceSecond;
+    if (gReport.sources.size() >= kSourcesPerSecond) return false;
+    gReport.sources.push_back({from.sin_addr.s_addr, 1});
+    return true;
+}
+
 void Answer(const sockaddr_in& from, const char* data, int length) {
     const int asks = ParseQuery(data, length);
-    if (!asks) return;
+    if (!asks || !MayAnswer(from)) return;
     const int limit = length * kReplyFactor < kMaxReply ? length * kReplyFactor : kMaxReply;
     char reply[kMaxReply];
     const int n = BuildReply(asks, reply, limit);
@@ -145,7 +173,7 @@ void Report_SetMasterName(const char* host) { gReport.masterName = host ? host :
 void Report_Process(bool withMasterReports) {
     if (gReport.socket == Sock::INVALID_SOCKET) return;
     char buffer[kQuerySize * 2];
-    for (;;) {
+    for (int read = 0; read < kQueriesPerThink; ++read) {
         sockaddr_in from = {};
         const int got = Sock::recvfrom(gReport.socket, buffer, int(sizeof(buffer)), 0, &from);
         if (got < 0) {

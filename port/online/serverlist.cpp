@@ -162,9 +162,12 @@ void TakeReply(ServerList* list, const sockaddr_in& from, const char* data, int 
     Notify(list, LIST_SERVERREPLIED, server);
 }
 
+const int kRepliesPerThink = 64;
+
 void Receive(ServerList* list) {
     char buffer[kMaxReply + 600];
-    for (;;) {
+    // a bounded number a think: a flood must not hold the browser's thread
+    for (int read = 0; read < kRepliesPerThink; ++read) {
         if (list->m_socket == Sock::INVALID_SOCKET) return;
         sockaddr_in from = {};
         int got = Sock::recvfrom(list->m_socket, buffer, int(sizeof(buffer)), 0, &from);

@@ -1,13 +1,18 @@
-// Fuzz targets of the comm layer: a peer's byte stream through a connection's packetizer, and a
-// peer's datagrams through the reliable datagram layer.
+// Fuzz targets of the comm layer: a peer's byte stream through a connection's packetizer, a
+// peer's datagrams through the reliable datagram layer, and many senders' datagrams through a
+// listener's multiplexor.
+#include <arpa/inet.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "cmn/comm/comm_api.h"
 #include "cmn/comm/connection.h"
+#include "cmn/comm/connection_udp.h"
 #include "cmn/comm/driver.h"
 #include "cmn/comm/module_llpacket.h"
+#include "cmn/comm/module_multiplexor.h"
 #include "cmn/comm/module_packetizer.h"
 #include "cmn/comm/packet.h"
 #include "cmn/tarn/memstd.h"
@@ -143,6 +148,61 @@ FUZZ_TARGET(llpacket, "llpacket", DatagramSeeds) {
         at += n;
     }
     delete connection;
+}
+
+// ---- a listener's multiplexor ----
+
+// Each datagram: its sender (a port byte), its length byte, its bytes.
+Bytes FromSenders(const std::vector<std::pair<uint8_t, Bytes>>& datagrams) {
+    Bytes out;
+    for (const auto& d : datagrams) {
+        out.push_back(d.first);
+        out.push_back(uint8_t(d.second.size()));
+        out.insert(out.end(), d.second.begin(), d.second.end());
+    }
+    return out;
+}
+
+std::vector<Bytes> SenderSeeds() {
+    Bytes request = ReliableDatagram(0, 0x42, 0x08, {});
+    Bytes other = ReliableDatagram(9, 0x43, 0x08, {});
+    return {FromSenders({{1, request}, {1, ReliableDatagram(0, 0x42, 1, {"hello"})}, {2, other},
+                         {2, ReliableDatagram(9, 0x43, 2, {"a", "b"})}, {1, ReliableDatagram(0, 0x44, 0x08, {})},
+                         {3, ReliableDatagram(0, 0x42, 1, {"stranger"})}})};
+}
+
+// A fresh listener per run, ticked after every datagram: its peers are made, fed, released and
+// ended as the datagrams lead them.
+FUZZ_TARGET(multiplexor, "multiplexor", SenderSeeds) {
+    static ReliableSink sink;
+    static DiscardDriver* driver = [] {
+        Receiver();  // the comm layer started
+        return new DiscardDriver();
+    }();
+    CONNECTION_INFO info;
+    info.m_usePacketizer = 0;
+    info.m_useLLPacket = 1;
+    info.m_llpacketSlots = 8;
+    info.m_llpacketEntrySize = kReliableEntrySize;
+    info.m_queued = 0;
+    info.m_pDriver = driver;
+    auto* listener = new CONNECTION_UDP(&info, &sink);
+    listener->SetConnected(0);
+    listener->PushModule(new MODULE_MULTIPLEXOR(listener, 1));
+    for (size_t at = 0; at + 2 <= size;) {
+        sockaddr_in from = {};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        from.sin_port = htons(uint16_t(40000 + data[at]));
+        size_t n = data[at + 1];
+        at += 2;
+        if (n > size - at) n = size - at;
+        listener->SetRemote(&from);
+        if (n > 0) listener->Notify(COMM_EVENT_RECEIVED, COMM_PARAM(data + at), COMM_PARAM(n), listener);
+        at += n;
+        listener->Update();
+    }
+    delete listener;
 }
 
 }  // namespace

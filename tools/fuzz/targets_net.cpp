@@ -1,5 +1,6 @@
 // Fuzz targets of the network's messages: every kind's reader, the bit-packed car states, a
-// peer's packed states into a car's queue, the server's handling of a client's message, and the
+// peer's packed states into a car's queue, the server's handling of a client's message, a
+// message as the connection manager hands it to the host's game, and the
 // online kit's readers of the LAN queries a hosted game answers and of the servers' replies.
 #include <cmath>
 #include <cstdlib>
@@ -8,6 +9,11 @@
 #include "source/game_objects/car/carnetstatequeue.h"
 #include "port/online/onlinekit.h"
 #include "port/win/process.h"
+#include "cmn/comm/comm_api.h"
+#include "cmn/comm/connection_tcp.h"
+#include "cmn/comm/connection_udp.h"
+#include "cmn/comm/driver.h"
+#include "cmn/comm/packet.h"
 #include "source/sim/network/carbitstream.h"
 #include "source/sim/network/client.h"
 #include "source/sim/network/messages.h"
@@ -15,6 +21,7 @@
 #include "source/utilities/bandwidth_detect/bandtest.h"
 #include "source/game_objects/common/newton.h"
 #include "source/sim/network/netgame.h"
+#include "source/sim/network/netmessage.h"
 #include "source/sim/network/server.h"
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/file/installtestkit.h"
@@ -241,6 +248,88 @@ FUZZ_TARGET(servermessage, "servermessage", ServerSeeds) {
     from.m_id = kFuzzSender;
     s->Get(&from, &from);
     s->ProcessMessage(&from, data, uint32_t(size));
+    s->SetRunning(false);
+}
+
+// ---- a message as the connection manager hands it to the host's game ---------------------------
+
+class FuzzHostEnd : public NetMessage {
+protected:
+    bool IsServerMachine() override { return true; }
+};
+
+// The sender's connections exist without sockets: whatever the host answers goes nowhere.
+class NowhereDriver : public TARNCOMM::DRIVER {
+public:
+    NowhereDriver() : DRIVER(6) {}
+    bool Open(TARNCOMM::CONNECTION*) override { return true; }
+    bool Close(TARNCOMM::CONNECTION*) override { return true; }
+    int32_t Send(TARNCOMM::CONNECTION*, TARNCOMM::PACKET* packet) override { return packet->GetLength(); }
+    bool ServiceBlock(TARNCOMM::CONNECTION_POOL*) override { return true; }
+};
+
+class Nobody : public TARNCOMM::COMM_CALLBACK {
+public:
+    int32_t Notify(int32_t, TARNCOMM::COMM_PARAM, TARNCOMM::COMM_PARAM, TARNCOMM::COMM_BASE_OBJECT*) override { return 0; }
+};
+
+std::vector<Bytes> ReceiveSeeds() {
+    std::vector<Bytes> seeds;
+    for (Bytes message : ServerSeeds()) {
+        for (uint8_t way : {0, 1}) {
+            Bytes seed = {way};
+            seed.insert(seed.end(), message.begin(), message.end());
+            seeds.push_back(seed);
+        }
+    }
+    MsgClientAddConnection add{};
+    add.connectionId = uint16_t(kFuzzSender);
+    Bytes seed = {1};
+    const Bytes bytes = NetMsg_Build(add);
+    seed.insert(seed.end(), bytes.begin(), bytes.end());
+    seeds.push_back(seed);
+    return seeds;
+}
+
+// The first byte picks the way in (bit 0: the datagram socket, bit 1 with it: from a port the
+// record does not hold); the rest is the message.
+FUZZ_TARGET(netreceive, "netreceive", ReceiveSeeds) {
+    if (size < 1) return;
+    Server* s = ReadyServer();
+    if (!s) return;
+    static Nobody nobody;
+    static TARNCOMM::CONNECTION_TCP* stream = nullptr;
+    static TARNCOMM::CONNECTION_UDP* datagrams = nullptr;
+    if (!stream) {
+        if (!COMM_isinitialised()) {
+            COMM_SETTINGS manual = {0, 0};
+            COMM_init(&manual);
+        }
+        TARNCOMM::CONNECTION_INFO info;
+        info.m_pDriver = new NowhereDriver();
+        stream = new TARNCOMM::CONNECTION_TCP(&info, &nobody);
+        info.m_usePacketizer = 0;
+        datagrams = new TARNCOMM::CONNECTION_UDP(&info, &nobody);
+    }
+    stream->Reset();
+    datagrams->Reset();
+    sockaddr_in from = {};
+    from.sin_family = AF_INET;
+    from.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    from.sin_port = htons(data[0] & 2 ? 40001 : 40000);
+    datagrams->SetRemote(&from);
+    ClientRecord sender{};
+    sender.m_id = kFuzzSender;
+    s->Get(&sender, &sender);
+    sender.m_tcp = stream;
+    sender.m_udp = datagrams;
+    std::snprintf(sender.m_address, sizeof sender.m_address, "127.0.0.1");
+    sender.m_udpPort = 40000;
+    s->Set(&sender, &sender);
+    FuzzHostEnd host;
+    TARNCOMM::CONNECTION* way = data[0] & 1 ? static_cast<TARNCOMM::CONNECTION*>(datagrams) : stream;
+    host.OnReceive(way, data + 1, uint32_t(size - 1));
+    s->ResetClients();
     s->SetRunning(false);
 }
 

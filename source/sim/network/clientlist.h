@@ -27,6 +27,7 @@ struct ClientRecord {
     TARNCOMM::CONNECTION_UDP* m_udp;
     char m_address[256];  // the peer's address text
     uint16_t m_udpPort;   // the peer's UDP port
+    uint32_t m_acceptTime;  // when the server took the client's stream (Net::GetTime)
 };
 
 class ClientList : public NetList {

@@ -212,6 +212,10 @@ int32_t Net::Notify(int32_t event, COMM_PARAM first, COMM_PARAM second, COMM_BAS
                       GetWSAErrorName(error));
         break;
     }
+    case COMM_EVENT_ERROR:
+        if (first == COMM_ERROR_BROKEN_STREAM && from)
+            Network::LogRefusal(from, "stream refused, %s: broken framing", AddressTextOf(from));
+        break;
     case COMM_EVENT_SENT:
         if (from && from->GetProtocol() == COMM_PROTOCOL_TCP)
             m_lastTCPSentTime.store(GetTime());

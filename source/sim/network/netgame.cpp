@@ -239,14 +239,15 @@ void NetGame::SystemInit() {
 void NetGame::SystemDeInit() {
     GameSpyBrowser::Close();
     if (gNet) NetPrefs::ExportToIni();
-    if (gNet) gNet->SetMessageHandler(nullptr);
-    delete m_messageHandler;
-    m_messageHandler = nullptr;
+    // The service thread may be inside the handler: it ends before the handler goes.
     if (gNet) {
+        gNet->SetMessageHandler(nullptr);
         gNet->Stop();
         delete gNet;
         gNet = nullptr;
     }
+    delete m_messageHandler;
+    m_messageHandler = nullptr;
     GameSpyCommon::Close();
 }
 

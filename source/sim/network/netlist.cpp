@@ -22,7 +22,7 @@ uint32_t NetList::GetItemSize(const void*) { return m_config.m_itemSize; }
 void* NetList::Duplicate(const void* record, const char* name) {
     if (m_config.m_itemSize == 0) return const_cast<void*>(record);
     uint32_t size = GetItemSize(record);
-    void* copy = MEM_alloc(name, int32_t(size), 0);
+    void* copy = MEM_tryalloc(name, int32_t(size), 0);
     if (copy) CopyItem(copy, record, size);
     return copy;
 }
@@ -58,10 +58,15 @@ void NetList::Unlock() {
 
 bool NetList::Add(const void* record, const char* name) {
     NetListLocked locked(*this);
-    auto* node = static_cast<NetListNode*>(MEM_alloc(name, sizeof(NetListNode), 0));
+    auto* node = static_cast<NetListNode*>(MEM_tryalloc(name, sizeof(NetListNode), 0));
     if (!node) return false;
     std::memset(node, 0, sizeof(*node));
     node->m_item = Duplicate(record, name);
+    // no entry without its record: every reader of the list takes the record as there
+    if (!node->m_item) {
+        MEM_free(node);
+        return false;
+    }
     if (m_config.m_maxCount != 0 && uint32_t(m_count) >= m_config.m_maxCount && m_head) {
         NetListNode* oldest = m_head;
         Unlink(oldest);
@@ -105,8 +110,10 @@ bool NetList::Set(const void* key, const void* record, NetListCopier* copier) {
     if (copier) {
         copier->Copy(record, node->m_item);
     } else if (GetItemSize(record) > GetItemSize(node->m_item)) {
+        void* grown = Duplicate(record, "listnode");
+        if (!grown) return false;
         FreeItem(node->m_item);
-        node->m_item = Duplicate(record, "listnode");
+        node->m_item = grown;
     } else {
         CopyItem(node->m_item, record, GetItemSize(record));
     }

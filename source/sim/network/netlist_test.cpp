@@ -70,6 +70,25 @@ TEST_F(NetListTest, ABoundedListDropsTheOldestAndTakesInOrder) {
     EXPECT_FALSE(list.Take(nullptr, &out));
 }
 
+// A record whose copy the heap refuses leaves no entry behind, and a refused larger copy keeps
+// the record that was there: every reader takes an entry's record as present.
+TEST_F(NetListTest, ARecordTheHeapCannotCopyLeavesNoEntry) {
+    struct Refusing : IdList {
+        uint32_t GetItemSize(const void* r) override {
+            return static_cast<const Record*>(r)->id == 9 ? 0x7FFFFF00u : uint32_t(sizeof(Record));
+        }
+    } list;
+    Record one = R(1), huge = R(9);
+    ASSERT_TRUE(list.Add(&one, "test"));
+    EXPECT_FALSE(list.Add(&huge, "test"));
+    EXPECT_EQ(list.Count(), 1);
+    Record out;
+    EXPECT_FALSE(list.GetAt(nullptr, 1, NETLIST_HEAD_FIRST, &out));
+    EXPECT_FALSE(list.Set(&one, &huge));
+    ASSERT_TRUE(list.Get(&one, &out));
+    EXPECT_STREQ(out.text, "R1");
+}
+
 TEST_F(NetListTest, GetAtWalksInEachOrder) {
     IdList list;
     Record records[] = {R(1, 5), R(2, 1), R(3, 5), R(4, 0)};

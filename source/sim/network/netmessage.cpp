@@ -1,6 +1,12 @@
 #include "source/sim/network/netmessage.h"
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <deque>
+#include <mutex>
 #include <cstring>
+#include <vector>
 
 #include "cmn/comm/comm_api.h"
 #include "cmn/comm/connection_inet.h"
@@ -10,6 +16,7 @@
 #include "source/sim/network/messages.h"
 #include "source/sim/network/net.h"
 #include "source/sim/network/netdiagnostics.h"
+#include "source/sim/network/netgame.h"
 #include "source/sim/network/netlog.h"
 #include "source/sim/network/server.h"
 #include "source/utilities/system_init/systemmanager.h"
@@ -45,11 +52,13 @@ bool IsWhole(const uint8_t* data, uint32_t length) {
     return layout && length >= layout->minLength;
 }
 
+// Every stranger's datagram reaches the one listening socket: those lines are only rate-limited.
 void LogUnknown(const char* who, CONNECTION* connection) {
     if (IsUdp(connection))
-        NetLog_Printf("unknown %s on UDP, %s:%d\n", who, Network::GetConnectionAddress(connection), RemotePortOf(connection));
+        Network::LogRefusal(nullptr, "unknown %s on UDP, %s:%d", who, Network::GetConnectionAddress(connection),
+                            RemotePortOf(connection));
     else
-        NetLog_Printf("unknown %s on TCP, %s\n", who, Network::GetConnectionAddress(connection));
+        Network::LogRefusal(connection, "unknown %s on TCP, %s", who, Network::GetConnectionAddress(connection));
 }
 
 // Stamps arrival on the stored record: only the fields this step owns, so a change the handler
@@ -64,6 +73,39 @@ void StampArrival(ClientList& clients, int16_t id, uint8_t messageId) {
     clients.Set(&record, &record);
 }
 
+// What each connection was refused for already, and the lines of the current second: a peer
+// that repeats itself, or many peers at once, cannot fill the log.
+struct RefusalLog {
+    std::mutex lock;
+    std::deque<std::pair<const void*, const char*>> logged;
+    uint32_t second = 0;
+    int lines = 0;
+};
+RefusalLog gRefusals;
+const size_t kRefusalsRemembered = 1024;
+const int kRefusalLinesPerSecond = 50;
+
+// A stream costs the host its buffers until its client joins: only so many wait at once, from
+// all hosts and from one, and each only for so long.
+const int kMaxWaitingStreams = 32;
+const int kMaxWaitingStreamsPerAddress = 8;
+const uint32_t kJoinDeadlineMs = 5000;
+
+// The connections that have a player; read before the client list is locked, whose holders may
+// wait for the player table.
+std::vector<int16_t> JoinedConnections() {
+    std::vector<int16_t> ids;
+    NetGame* net = systemManager() ? netgame() : nullptr;
+    NetPlayerInfo player;
+    for (int i = 0; net && net->GetAt(nullptr, i, NETLIST_HEAD_FIRST, &player); ++i) ids.push_back(player.connectionId);
+    return ids;
+}
+
+bool IsWaiting(const ClientRecord& record, const std::vector<int16_t>& joined) {
+    return !record.m_local && record.m_tcp &&
+           std::find(joined.begin(), joined.end(), record.m_id) == joined.end();
+}
+
 }  // namespace
 
 bool NetMessage::IsServerMachine() { return IsHostingServer(); }
@@ -71,9 +113,15 @@ bool NetMessage::IsServerMachine() { return IsHostingServer(); }
 // ---- receiving ------------------------------------------------------------------------------
 
 void NetMessage::OnReceive(CONNECTION* connection, const uint8_t* data, uint32_t length) {
-    if (!connection || !data || length > Network::kMaxMessageLength) return;
-    if (!IsWhole(data, length)) {
-        NetDiagnostics::CountReceived(0, length, OptionsOf(connection));
+    if (!connection || !data) return;
+    if (length > Network::kMaxMessageLength || !IsWhole(data, length)) {
+        if (length <= Network::kMaxMessageLength) NetDiagnostics::CountReceived(0, length, OptionsOf(connection));
+        if (length == 0 || !NetMsg_GetLayout(data[0]))
+            Network::LogRefusal(connection, "message refused from %s: unknown kind %d",
+                                Network::GetConnectionAddress(connection), length ? int(data[0]) : -1);
+        else
+            Network::LogRefusal(connection, "message refused from %s: %s of %u bytes", Network::GetConnectionAddress(connection),
+                                GetMessageName(data[0]), length);
         return;
     }
     if (IsServerMachine())
@@ -169,12 +217,37 @@ void NetMessage::OnNewConnection(CONNECTION* connection) {
     if (!connection || !clients || !IsTcp(connection)) return;
     ClientRecord record = ZeroRecord();
     if (clients->Get(connection, &record, clients->GetConnectionMatcher())) return;
+    // a new stream may sit where one that was never reported lost sat
+    Network::ForgetRefusals(connection);
+    Network::CloseSilentConnections();
+    const char* address = Network::GetConnectionAddress(connection);
+    int waiting = 0, fromAddress = 0;
+    {
+        const std::vector<int16_t> joined = JoinedConnections();
+        NetListLocked locked(*clients);
+        for (int i = 0; clients->GetAt(nullptr, i, NETLIST_HEAD_FIRST, &record); ++i) {
+            if (!IsWaiting(record, joined)) continue;
+            ++waiting;
+            if (std::strcmp(record.m_tcp->GetAddressText(), address) == 0) ++fromAddress;
+        }
+    }
+    if (waiting >= kMaxWaitingStreams || fromAddress >= kMaxWaitingStreamsPerAddress) {
+        Network::LogRefusal(connection, "connection refused, %d streams waiting to join (%d from %s)", waiting,
+                            fromAddress, address);
+        COMM_releaseconnection(connection);
+        return;
+    }
     record = ZeroRecord();
     record.m_id = clients->NextClientId();
     record.m_active = 1;
     record.m_tcp = static_cast<CONNECTION_INET*>(connection);
     record.m_lastReceiveTime = Net::GetTime();
-    clients->Add(&record, "listnode");
+    record.m_acceptTime = record.m_lastReceiveTime;
+    if (!clients->Add(&record, "listnode")) {
+        NetLog_Printf("connection refused, %s: no memory for its record\n", address);
+        COMM_releaseconnection(connection);
+        return;
+    }
     MsgServerConnectionControl msg{};
     msg.connectionId = uint16_t(record.m_id);
     msg.udpPort = gNet ? gNet->GetUDPPort() : 0;
@@ -184,6 +257,7 @@ void NetMessage::OnNewConnection(CONNECTION* connection) {
 
 void NetMessage::OnConnectionLost(CONNECTION* connection) {
     if (!connection) return;
+    Network::ForgetRefusals(connection);
     if (IsServerMachine())
         LoseAsServer(connection);
     else
@@ -194,7 +268,12 @@ void NetMessage::LoseAsServer(CONNECTION* connection) {
     Server* clients = server();
     if (!clients) return;
     ClientRecord record = ZeroRecord();
-    if (!clients->Get(connection, &record, clients->GetConnectionMatcher())) return;
+    if (!clients->Get(connection, &record, clients->GetConnectionMatcher())) {
+        // a stream without a record (refused, or its record gone) has no one else to end it
+        if (IsTcp(connection) && connection->IsConnected())
+            COMM_releaseconnection(connection);
+        return;
+    }
     if (IsTcp(connection)) {
         COMM_releaseconnection(connection);
         record.m_tcp = nullptr;
@@ -224,6 +303,19 @@ void NetMessage::LoseAsClient(CONNECTION* connection) {
         }
     }
     if (connection->GetState() != TARNCOMM::CONNECTION_STATE_OFFLINE) connection->Disconnect();
+}
+
+HeldClientRecord::HeldClientRecord(ClientList& list, int index) : m_record(ZeroRecord()) {
+    NetListLocked locked(list);
+    m_found = list.GetAt(nullptr, index, NETLIST_HEAD_FIRST, &m_record);
+    if (m_found && m_record.m_tcp) {
+        m_held = m_record.m_tcp;
+        m_held->GetRefCount().AddRef();
+    }
+}
+
+HeldClientRecord::~HeldClientRecord() {
+    if (m_held) m_held->GetRefCount().Release();
 }
 
 // ---- routing --------------------------------------------------------------------------------
@@ -295,6 +387,61 @@ void CloseConnection(ClientRecord* record) {
         clients->Remove(&key);
     }
     if (Client* own = TheClient()) own->SetState(CLIENT_STATE_DISCONNECTED);
+}
+
+void ForgetRefusals(const CONNECTION* connection) {
+    std::lock_guard<std::mutex> locked(gRefusals.lock);
+    auto& logged = gRefusals.logged;
+    if (!connection) {
+        logged.clear();
+        return;
+    }
+    logged.erase(std::remove_if(logged.begin(), logged.end(), [&](const auto& e) { return e.first == connection; }),
+                 logged.end());
+}
+
+void LogRefusal(CONNECTION* connection, const char* format, ...) {
+    {
+        std::lock_guard<std::mutex> locked(gRefusals.lock);
+        const std::pair<const void*, const char*> key(connection, format);
+        auto& logged = gRefusals.logged;
+        if (connection && std::find(logged.begin(), logged.end(), key) != logged.end()) return;
+        const uint32_t second = Net::GetTime() / 1000;
+        if (second != gRefusals.second) {
+            gRefusals.second = second;
+            gRefusals.lines = 0;
+        }
+        if (gRefusals.lines >= kRefusalLinesPerSecond) return;
+        ++gRefusals.lines;
+        if (connection) {
+            if (logged.size() >= kRefusalsRemembered) logged.pop_front();
+            logged.push_back(key);
+        }
+    }
+    char line[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    NetLog_Printf("%s\n", line);
+}
+
+// Under the list's lock a record's stream is alive: the service thread takes the record out
+// before it destroys the stream.
+void CloseSilentConnections() {
+    Server* clients = server();
+    if (!clients) return;
+    const std::vector<int16_t> joined = JoinedConnections();
+    const uint32_t now = Net::GetTime();
+    NetListLocked locked(*clients);
+    ClientRecord record;
+    for (int i = 0; clients->GetAt(nullptr, i, NETLIST_HEAD_FIRST, &record); ++i) {
+        if (!IsWaiting(record, joined) || int32_t(now - record.m_acceptTime) <= int32_t(kJoinDeadlineMs)) continue;
+        if (record.m_tcp->IsClosingWhenFlushed()) continue;
+        LogRefusal(record.m_tcp, "connection closed, %s: no join within %u ms", record.m_tcp->GetAddressText(),
+                   kJoinDeadlineMs);
+        record.m_tcp->CloseWhenFlushed();
+    }
 }
 
 const char* GetConnectionAddress(CONNECTION* connection) {

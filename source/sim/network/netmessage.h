@@ -7,10 +7,11 @@
 
 #include <cstdint>
 
+#include "source/sim/network/clientlist.h"
+
 namespace TARNCOMM {
 class CONNECTION;
 }
-struct ClientRecord;
 
 class NetMessage {
 public:
@@ -32,6 +33,25 @@ private:
     void LoseAsClient(TARNCOMM::CONNECTION* connection);
 };
 
+// A copy of a client record whose stream stays alive while the copy is in use: the service
+// thread destroys a released stream only once no hold is left. Taken under the list's lock,
+// where a record's stream is alive.
+class HeldClientRecord {
+public:
+    // The record at the index (head first); false when there is none.
+    HeldClientRecord(ClientList& list, int index);
+    ~HeldClientRecord();
+    HeldClientRecord(const HeldClientRecord&) = delete;
+    HeldClientRecord& operator=(const HeldClientRecord&) = delete;
+    explicit operator bool() const { return m_found; }
+    ClientRecord& Get() { return m_record; }
+
+private:
+    ClientRecord m_record;
+    TARNCOMM::CONNECTION* m_held = nullptr;
+    bool m_found = false;
+};
+
 namespace Network {
 
 enum : uint32_t { kMaxMessageLength = 65536 };
@@ -48,6 +68,12 @@ void JoinLocalServer();
 // A local record leaves at once; a network record's connections close and their loss arrives
 // through the handler.
 void CloseConnection(ClientRecord* record);
+// Closes the streams whose client has not joined within a few seconds of their accept.
+void CloseSilentConnections();
+// One line of the log for a refusal: each connection logs each reason once.
+void LogRefusal(TARNCOMM::CONNECTION* connection, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// Lets the connection's refusals be logged again; null: every connection's.
+void ForgetRefusals(const TARNCOMM::CONNECTION* connection);
 // The peer's address text of a connection, for the log.
 const char* GetConnectionAddress(TARNCOMM::CONNECTION* connection);
 

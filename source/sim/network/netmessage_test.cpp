@@ -1,16 +1,19 @@
 #include "source/sim/network/netmessage.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <memory>
 #include <thread>
 
 #include "cmn/comm/comm_api.h"
 #include "cmn/comm/commtestkit.h"
 #include "cmn/comm/connection_tcp.h"
 #include "cmn/comm/connection_udp.h"
+#include "cmn/comm/module_packetizer.h"
 #include "port/fs/path.h"
 #include "port/sock/sock.h"
 #include "source/game_objects/ai/aicartestkit_test.h"
@@ -64,6 +67,59 @@ std::vector<uint8_t> Message(uint8_t id, uint32_t length) {
     return m;
 }
 
+// A client by hand on a raw stream: the framing of the comm layer's packetizer, one chunk a
+// message.
+struct RawClient {
+    Sock::SOCKET s = Sock::INVALID_SOCKET;
+    std::vector<uint8_t> in;
+    explicit RawClient(uint16_t port) {
+        s = Sock::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in to = {};
+        to.sin_family = AF_INET;
+        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        to.sin_port = htons(port);
+        EXPECT_EQ(Sock::connect(s, &to), 0);
+        Sock::ioctlsocket_nonblocking(s, 1);
+    }
+    ~RawClient() { Sock::closesocket(s); }
+    void Send(const std::vector<uint8_t>& message, uint32_t id = 1) {
+        PACKETIZER_HEADER h = {MODULE_PACKETIZER::kMagic, id, uint32_t(message.size()), 0, uint16_t(message.size()),
+                               {0, 0, 0, 0}};
+        std::vector<uint8_t> bytes(MODULE_PACKETIZER::kHeaderSize);
+        MODULE_PACKETIZER::EncodeHeader(h, bytes.data());
+        bytes.insert(bytes.end(), message.begin(), message.end());
+        EXPECT_EQ(Sock::send(s, bytes.data(), int(bytes.size()), 0), int(bytes.size()));
+    }
+    // Reads what waits; true once the host ended the stream.
+    bool Ended() {
+        uint8_t buffer[4096];
+        for (;;) {
+            int n = Sock::recv(s, buffer, sizeof buffer, 0);
+            if (n == 0) return true;
+            if (n < 0) return Sock::WSAGetLastError() != Sock::WSAEWOULDBLOCK;
+            in.insert(in.end(), buffer, buffer + n);
+        }
+    }
+    // The kinds of the messages read so far.
+    std::vector<uint8_t> Kinds() {
+        std::vector<uint8_t> kinds;
+        for (size_t at = 0; at + MODULE_PACKETIZER::kHeaderSize < in.size();) {
+            PACKETIZER_HEADER h;
+            MODULE_PACKETIZER::DecodeHeader(in.data() + at, &h);
+            if (h.m_index == 0) kinds.push_back(in[at + MODULE_PACKETIZER::kHeaderSize]);
+            at += MODULE_PACKETIZER::kHeaderSize + h.m_size;
+        }
+        return kinds;
+    }
+};
+
+std::vector<uint8_t> Join(const char* name) {
+    MsgClientConnect connect{};
+    connect.version = NET_PROTOCOL_VERSION;
+    std::snprintf(connect.name, sizeof connect.name, "%s", name);
+    return NetMsg_Build(connect);
+}
+
 class NetMessageTest : public aitest::SystemsTest {
 protected:
     NetMessageTest() : SystemsTest("netmessage") {}
@@ -76,6 +132,7 @@ protected:
         std::remove(Fs_MapPath((std::string(GetSaveDataPath()) + "netlog.txt").c_str()).c_str());
         server()->ResetClients();
         NetDiagnostics::Reset();
+        Network::ForgetRefusals(nullptr);
         client()->ClearRecord();
     }
     void TearDown() override {
@@ -141,7 +198,7 @@ TEST_F(NetMessageTest, BadMessagesAndStrangersGoNoFurther) {
     const std::vector<uint8_t> huge = Message(MSG_CLIENT_CHAT, 70000);
     host.OnReceive(stranger, huge.data(), uint32_t(huge.size()));
     EXPECT_EQ((NetDiagnostics::GetCombined().GetSentCount() + NetDiagnostics::GetCombined().GetReceivedCount()), 0u);
-    EXPECT_EQ(Log(), "") << "dropped without a line";
+    EXPECT_TRUE(Logged("message refused from : MSG_CLIENT_CHAT of 70000 bytes\n"));
 
     struct Case {
         std::vector<uint8_t> bytes;
@@ -163,7 +220,9 @@ TEST_F(NetMessageTest, BadMessagesAndStrangersGoNoFurther) {
     }
     EXPECT_TRUE(server()->GetHeard().empty());
     EXPECT_TRUE(client()->GetReceived().empty());
-    EXPECT_EQ(Log(), "");
+    // each reason once for the connection, however often it comes
+    EXPECT_EQ(commtest::Count(Log(), "message refused from "), 2);
+    EXPECT_TRUE(Logged("message refused from : unknown kind -1\n"));
 
     // a whole message from a connection no record holds
     const std::vector<uint8_t> state = Message(MSG_CLIENT_GAMESTATE, 6);
@@ -284,6 +343,91 @@ TEST_F(NetMessageTest, AHostAndAClientConnectOverLoopback) {
     guest.Stop();
     ASSERT_TRUE(WaitFor([&] { return server()->Count() == 0; }));
     EXPECT_EQ(netgame()->Count(), 0);
+    host.Stop();
+}
+
+// Streams that never join cost the host their buffers: only so many wait at once from one
+// address, each only a few seconds; a refused or sent-away stream is ended, and its record goes.
+TEST_F(NetMessageTest, StreamsThatDoNotJoinAreBoundedAndEnded) {
+    server()->SetState(Server::SERVER_STATE_SETUP);
+    End hostEnd(true);
+    Net host;
+    host.SetTCPPort(0);
+    host.SetUDPPort(0);
+    host.Start();
+    host.SetMessageHandler(&hostEnd);
+    host.Listen();
+    ASSERT_TRUE(host.IsStarted());
+    const uint16_t port = host.GetTCPConnection()->GetLocalPort();
+
+    RawClient player(port);
+    ASSERT_TRUE(WaitFor([&] { return server()->Count() == 1; }));
+    player.Send(Join("Racer"));
+    ASSERT_TRUE(WaitFor([&] { return netgame()->Count() == 1; }));
+    std::vector<std::unique_ptr<RawClient>> idle;
+    for (int i = 0; i < 10; ++i) idle.push_back(std::make_unique<RawClient>(port));
+    ASSERT_TRUE(WaitFor([&] { return Logged("connection refused, 8 streams waiting to join (8 from 127.0.0.1)"); }));
+    EXPECT_EQ(server()->Count(), 9) << "the player's and eight waiting";
+    ASSERT_TRUE(WaitFor([&] { return idle[8]->Ended() && idle[9]->Ended(); }));
+    EXPECT_TRUE(idle[8]->in.empty()) << "a refused stream hears nothing";
+
+    // a few seconds later the silent ones are ended; the player stays
+    THREAD_sleep(5100);
+    Network::CloseSilentConnections();
+    ASSERT_TRUE(WaitFor([&] { return server()->Count() == 1; }));
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(WaitFor([&] { return idle[i]->Ended(); })) << i;
+        EXPECT_EQ(idle[i]->Kinds(), std::vector<uint8_t>{MSG_SERVER_CONNECTIONCONTROL}) << i;
+    }
+    EXPECT_TRUE(Logged("connection closed, 127.0.0.1: no join within 5000 ms"));
+    EXPECT_FALSE(player.Ended());
+
+    // one player a connection: a second join is refused, the first player stays
+    player.Send(Join("Again"), 2);
+    ASSERT_TRUE(WaitFor([&] { return Logged("join refused, client 1: a player already"); }));
+    EXPECT_EQ(netgame()->Count(), 1);
+    // what a client may not send is named in the log, once
+    const std::vector<uint8_t> serverOnly = Message(MSG_SERVER_CHAT, 64);
+    for (uint32_t id = 3; id < 6; ++id) player.Send(serverOnly, id);
+    player.Send({231, 0, 0, 0}, 6);
+    ASSERT_TRUE(WaitFor([&] { return Logged("message refused from 127.0.0.1: unknown kind 231"); }));
+    EXPECT_EQ(commtest::Count(Log(), "is not a client's"), 1);
+
+    // a client sent away hears why, then its stream ends and its record goes
+    ClientRecord record = RecordOf(1);
+    ASSERT_NE(record.m_tcp, nullptr);
+    server()->SendDisconnect(&record, Server::kDisconnectVoted);
+    ASSERT_TRUE(WaitFor([&] { return player.Ended(); }));
+    EXPECT_EQ(player.Kinds().back(), MSG_SERVER_DISCONNECT);
+    ASSERT_TRUE(WaitFor([&] { return server()->Count() == 0; }));
+    host.Stop();
+}
+
+// A record the main thread holds keeps its stream: the service thread destroys a lost stream
+// only once the hold is let go.
+TEST_F(NetMessageTest, AHeldRecordKeepsItsStreamUntilLetGo) {
+    End hostEnd(true);
+    Net host;
+    host.SetTCPPort(0);
+    host.SetUDPPort(0);
+    host.Start();
+    host.SetMessageHandler(&hostEnd);
+    host.Listen();
+    ASSERT_TRUE(host.IsStarted());
+    auto guest = std::make_unique<RawClient>(host.GetTCPConnection()->GetLocalPort());
+    ASSERT_TRUE(WaitFor([&] { return server()->Count() == 1; }));
+    CONNECTION* stream = nullptr;
+    {
+        HeldClientRecord held(*server(), 0);
+        ASSERT_TRUE(held);
+        stream = held.Get().m_tcp;
+        guest.reset();
+        ASSERT_TRUE(WaitFor([&] { return server()->Count() == 0; }));
+        THREAD_sleep(200);
+        EXPECT_TRUE(COMM_isconnection(stream));
+        EXPECT_NE(held.Get().m_tcp->Send("late", 4), 0u) << "a send to the held stream is harmless";
+    }
+    ASSERT_TRUE(WaitFor([&] { return !COMM_isconnection(stream); }));
     host.Stop();
 }
 

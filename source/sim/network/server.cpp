@@ -25,6 +25,7 @@
 #include "source/sim/network/net.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/netlog.h"
+#include "source/sim/network/netmessage.h"
 #include "source/sim/network/netprefs.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/race.h"
@@ -47,6 +48,19 @@ enum { kShutdownWaitMs = 500 };
 // named by "numclients" are missing), the grid's wait for its racers, the largest start lead.
 enum : uint32_t { kEarlyStartMs = 3500, kEarlyStartWaitingMs = 60000, kGridWaitMs = 30000 };
 enum : int32_t { kMaxStartLeadMs = 10000 };
+
+// A copy's stamps back into the stored record, and nothing else of the copy: the service thread
+// may have changed the rest (the datagram link) since the copy was taken.
+void StoreStamps(Server& list, const ClientRecord& copy, bool received, bool motd) {
+    NetListLocked locked(list);
+    ClientRecord stored;
+    if (!list.Get(&copy, &stored)) return;
+    stored.m_lastSendTime = copy.m_lastSendTime;
+    stored.m_lastSentId = copy.m_lastSentId;
+    if (received) stored.m_lastReceiveTime = copy.m_lastReceiveTime;
+    if (motd) stored.m_motdSent = copy.m_motdSent;
+    list.Set(&stored, &stored);
+}
 // A racer's reported race sub-states: at the grid, started.
 enum : int16_t { kGridSubState = 4, kStartedSubState = 5 };
 // At most 30 sends of the car states a simulated second.
@@ -225,7 +239,7 @@ void Server::LevelReset() {
         if (!GetAt(nullptr, i, NETLIST_HEAD_FIRST, &record)) break;
         if (!record.m_local) SendGameData(&record);
         record.m_lastReceiveTime = now;
-        Set(&record, &record);
+        StoreStamps(*this, record, true, false);
     }
 }
 
@@ -249,11 +263,11 @@ void Server::Shutdown() {
 
 void Server::DisconnectEveryClient() {
     for (int i = 0;; ++i) {
-        ClientRecord record;
-        if (!GetAt(nullptr, i, NETLIST_HEAD_FIRST, &record)) break;
-        while (RemovePlayer(record.m_id)) {
+        HeldClientRecord held(*this, i);
+        if (!held) break;
+        while (RemovePlayer(held.Get().m_id)) {
         }
-        SendDisconnect(&record, kDisconnectShutdown);
+        SendDisconnect(&held.Get(), kDisconnectShutdown);
     }
     // Every client is gone, the host's own part with them.
     if (NetGame* net = netgame()) net->Clear();
@@ -524,6 +538,7 @@ void Server::Update() {
     CallTrace_Note("Server::Update");
     if (!GameSpyBrowser::IsPrivateGame()) GameSpyQNR::Think();
     if (m_settings.heartbeatTimeout != 0) CheckEveryHeartbeat();
+    Network::CloseSilentConnections();
     if (Shared(m_settings.trackVotePassed).load()) {
         m_settings.track = Shared(m_settings.votedTrack).load();
         SendFormatMessage(TextIds::kTxtServeChangeTrac, kServerSender, nullptr, false, 0, false);
@@ -569,7 +584,7 @@ void Server::SendMessageOfTheDay() {
         if (!Get(&key, &record) || record.m_motdSent || !record.m_active) continue;
         SendChat(text, &record);
         record.m_motdSent = 1;
-        Set(&record, &record);
+        StoreStamps(*this, record, false, true);
     }
 }
 
@@ -772,7 +787,7 @@ void Server::SendGameDataToClientOf(const NetPlayerInfo& player) {
     key.m_id = player.connectionId;
     if (!Get(&key, &record) || record.m_local) return;
     SendGameData(&record);
-    Set(&record, &record);
+    StoreStamps(*this, record, false, false);
 }
 
 void Server::SendCarStatesToLoading() {
@@ -801,10 +816,10 @@ bool Server::AnyPlayerLoading(int16_t clientId) {
 
 void Server::CheckEveryHeartbeat() {
     for (int i = 0;; ++i) {
-        ClientRecord record;
-        if (!GetAt(nullptr, i, NETLIST_HEAD_FIRST, &record)) break;
-        CheckHeartbeat(&record);
-        Set(&record, &record);
+        HeldClientRecord held(*this, i);
+        if (!held) break;
+        CheckHeartbeat(&held.Get());
+        StoreStamps(*this, held.Get(), false, false);
     }
 }
 
@@ -828,7 +843,7 @@ void Server::SendGameDataToRemoteClients() {
         if (!GetAt(nullptr, i, NETLIST_HEAD_FIRST, &record)) break;
         if (record.m_local) continue;
         SendGameData(&record);
-        Set(&record, &record);
+        StoreStamps(*this, record, false, false);
     }
 }
 

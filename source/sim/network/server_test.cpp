@@ -5,8 +5,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 
+#include "cmn/comm/comm_api.h"
+#include "cmn/comm/commtestkit.h"
+#include "cmn/comm/connection_tcp.h"
+#include "cmn/comm/connection_udp.h"
 #include "port/online/online.h"
 #include "port/sock/sock.h"
 #include "port/win/crt.h"
@@ -338,6 +344,51 @@ TEST(VotingBooth, OneVotePerVoterAndType) {
     EXPECT_EQ(booth.Count(), 4);
     booth.Clear();
     EXPECT_EQ(booth.CountVotesOfType(VOTE_CHANGE_TRACK), 0);
+}
+
+// The heartbeat's ping leaves from a copy of the record: storing the copy back must not undo what
+// the service thread set in the meantime (here the client's datagram link, set during the send).
+TEST_F(ServerTest, TheHeartbeatKeepsALinkSetWhileItPinged) {
+    struct LinkingDriver : commtest::RecordingDriver {
+        std::function<void()> during;
+        int32_t Send(TARNCOMM::CONNECTION* c, TARNCOMM::PACKET* p) override {
+            if (auto now = std::exchange(during, nullptr)) now();
+            return RecordingDriver::Send(c, p);
+        }
+    } driver;
+    const bool ownComm = !COMM_isinitialised();
+    if (ownComm) {
+        COMM_SETTINGS manual = {0, 0};
+        ASSERT_TRUE(COMM_init(&manual));
+    }
+    TARNCOMM::CONNECTION_INFO info;
+    info.m_pDriver = &driver;
+    info.m_queued = 0;
+    info.m_usePacketizer = 0;
+    auto* stream = new TARNCOMM::CONNECTION_TCP(&info, gNet);
+    auto* link = new TARNCOMM::CONNECTION_UDP(&info, gNet);
+    Server* s = server();
+    ClientRecord quiet = Record(2, 0);
+    quiet.m_tcp = stream;
+    quiet.m_lastReceiveTime = Net::GetTime();
+    s->Add(&quiet, "client");
+    driver.during = [&] {
+        NetListLocked locked(*s);
+        ClientRecord stored = Stored(2);
+        stored.m_udp = link;
+        s->Set(&stored, &stored);
+    };
+    s->GetSettings().heartbeatTimeout = 20000;
+    Clock::AdvanceNs(11000ull * 1000000ull);
+    s->Update();
+    ASSERT_EQ(SentOfKind(MSG_PING).size(), 1u);
+    EXPECT_EQ(driver.Sent().size(), 1u);
+    EXPECT_EQ(Stored(2).m_udp, link);
+    EXPECT_EQ(Stored(2).m_lastSentId, MSG_PING);
+    s->Clear();
+    delete stream;
+    delete link;
+    if (ownComm) COMM_shutdown();
 }
 
 TEST_F(ServerTest, SilentClientsArePingedThenDropped) {

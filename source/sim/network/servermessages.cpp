@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cmn/comm/connection_inet.h"
 #include "cmn/tarn/bytes.h"
 #include "port/win/sync.h"
 #include "source/game_objects/car/car.h"
@@ -176,9 +177,9 @@ void Server::Broadcast(const void* message, uint32_t length, uint32_t flags, con
     Keep(-1, message, length, flags);
     // Records are copied out one by one: a send never runs under the list's lock.
     for (int i = 0;; ++i) {
-        ClientRecord record;
-        if (!GetAt(nullptr, i, NETLIST_HEAD_FIRST, &record)) break;
-        SendVisitor(&record, message, length, flags, excluded);
+        HeldClientRecord held(*this, i);
+        if (!held) break;
+        SendVisitor(&held.Get(), message, length, flags, excluded);
     }
 }
 
@@ -291,6 +292,8 @@ void Server::SendDisconnect(ClientRecord* record, uint32_t reason) {
     message.reason = reason;
     const std::vector<uint8_t> bytes = NetMsg_Build(message);
     SendToClient(record, bytes.data(), uint32_t(bytes.size()), 0);
+    // the stream ends once the message has left: its loss then takes the record away
+    if (record->m_tcp) record->m_tcp->CloseWhenFlushed();
     record->m_active = 0;
     // The stored record too: nothing more is taken from or broadcast to the client.
     NetListLocked locked(*this);
@@ -441,14 +444,20 @@ void Server::OnFirstFinish(int car) {
 void Server::Drop(const ClientRecord* from, const uint8_t* message, uint32_t length, int verdict) {
     m_dropped.fetch_add(1);
     CallTrace_Note("Server::Drop", verdict);
-    NetLog_Printf("dropped %s (%u bytes) from client %d: %s\n", GetMessageName(message[0]), length, from->m_id,
-                  NetMsg_VerdictName(NetMsgVerdict(verdict)));
+    // rate-limited: a client repeating a bad message cannot fill the log
+    Network::LogRefusal(nullptr, "dropped %s (%u bytes) from client %d: %s", GetMessageName(message[0]), length,
+                        from->m_id, NetMsg_VerdictName(NetMsgVerdict(verdict)));
 }
 
 void Server::ProcessMessage(ClientRecord* from, const uint8_t* message, uint32_t length) {
     if (!from || !message || length == 0 || length > NET_MAX_MESSAGE_SIZE) return;
     KeepHeard(from->m_id, message, length);
-    if (!from->m_active || !IsHandled(message[0])) return;
+    if (!from->m_active) return;
+    if (!IsHandled(message[0])) {
+        Network::LogRefusal(from->m_tcp, "message refused from client %d: %s is not a client's", from->m_id,
+                            GetMessageName(message[0]));
+        return;
+    }
     NetGame* net = TheNetGame();
     if (message[0] == MSG_SPAM_QUANT) {
         OnQuantizedCarState(from, message, length);
@@ -538,6 +547,11 @@ void Server::OnConnect(ClientRecord* from, const uint8_t* message, uint32_t leng
     MsgClientConnect connect{};
     if (!net || !NetMsg_Read(message, length, &connect)) return;
     if (!from->m_local) {
+        // one player a connection: a second join would take another player's place
+        if (net->Get(&from->m_id, nullptr, &gMatchConnection)) {
+            Network::LogRefusal(from->m_tcp, "join refused, client %d: a player already", from->m_id);
+            return;
+        }
         uint32_t refusal = 0;
         if (net->Count() >= m_settings.maxPlayers || GetState() > SERVER_STATE_GRID)
             refusal = kDisconnectFull;
@@ -549,6 +563,11 @@ void Server::OnConnect(ClientRecord* from, const uint8_t* message, uint32_t leng
         else if (GetState() == SERVER_STATE_IDLE)
             refusal = kDisconnectShutdown;
         if (refusal) {
+            const char* why = refusal == kDisconnectFull       ? "server full"
+                              : refusal == kDisconnectVersion    ? "another version"
+                              : refusal == kDisconnectPassword   ? "wrong password"
+                                                                 : "not taking players";
+            Network::LogRefusal(from->m_tcp, "join refused, client %d: %s", from->m_id, why);
             SendDisconnect(from, refusal);
             return;
         }
