@@ -265,12 +265,15 @@ void Streamer::LoadAllCompartments() {
         return;
     }
     if (m_numCompartments < 1) return;
+    // A slot of id 0 holds no compartment (the drive's ids count from 1): it is never unpacked,
+    // so its archive is not read either, where each read of a missing "comp00.viv" was tried six
+    // times over for every slot beyond the drive.
     for (int n = 0; n < kMaxNumCompartmentInADrive; ++n) {
         Compartment& slot = m_slots[n][0];
         uint8_t* buffer = static_cast<uint8_t*>(m_buffers[n][0]);
-        if (!buffer) continue;
+        if (!buffer || slot.GetId() <= 0) continue;
         slot.Load(buffer);
-        if (slot.GetId() > 0) slot.Unpack(buffer);
+        slot.Unpack(buffer);
     }
     const int target = GetNextNextCompartment(0);
     WaitForSlot(target);

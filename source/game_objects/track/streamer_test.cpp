@@ -120,6 +120,20 @@ TEST_F(StreamerTest, LevelLoadsEveryCompartmentOnceAndResetsReload) {
     EXPECT_TRUE(Ground(420));
 }
 
+// The drive's archives are read once each at level load: none for the empty slots beyond it.
+TEST_F(StreamerTest, ALevelLoadReadsEachArchiveOnce) {
+    WriteDrive(3);
+    std::vector<std::string> reads;
+    Compartment_SetReadHook([&](const char* path, void* into, int32_t room) {
+        reads.push_back(path);
+        return FCache_LoadFileAt(path, into, room);
+    });
+    track()->LevelInit();
+    Compartment_SetReadHook(nullptr);
+    ASSERT_EQ(reads.size(), 3u);
+    for (int i = 0; i < 3; ++i) EXPECT_NE(reads[i].find("comp0" + std::to_string(i + 1) + ".viv"), std::string::npos) << reads[i];
+}
+
 TEST_F(StreamerTest, ArchiveReadsAreTriedSixTimes) {
     WriteDrive(2);
     track()->LevelInit();
