@@ -235,7 +235,7 @@ Bytes DemoLevel(const DemoTrack& track) {
     LevelSection level;
     LevelLocatorRec sun;
     sun.position[1] = 400.0f;
-    sun.position[2] = 2000.0f;
+    sun.position[2] = -2000.0f;  // ahead: the render frame's z runs against the course
     level.locators[4].push_back(sun);
     // The start grid: 24 places two abreast, 6 m apart, from 2 m to 68 m down the road. The grid
     // ranks them from the back; startpositions.ini places the first eight grid entries on the

@@ -1,8 +1,8 @@
 // speechwav SPOKEN.wav SILENT.wav LOG: two recordings of one race, one on the spoken speech set
 // and one on its silent twin, differ by the speech alone. For every police-radio report in the
-// race's log ("Speech::PoliceRadio: kind K from unit U at sound tick T") the log must name what
-// was said before the next report ("Speech: says NAME at sound tick T"), and the difference must
-// carry speech energy within a second of the report. Prints one line per report; exit code 1 when
+// race's log ("Speech::PoliceRadio: kind K from unit U at sound tick T") that posts events
+// ("Speech: event N") the log must name what was said before the next report ("Speech: says NAME
+// at sound tick T"), and the difference must carry speech energy within a second of the report. Prints one line per report; exit code 1 when
 // any report is unspoken or silent, 2 when a file cannot be read.
 #include <cmath>
 #include <cstdint>
@@ -64,6 +64,7 @@ bool ReadWav(const char* path, Wav* w) {
 struct Report {
     std::string line;
     unsigned tick;
+    std::vector<int> events;
     std::vector<std::string> said;
 };
 
@@ -90,6 +91,9 @@ int main(int argc, char** argv) {
             reports.push_back({radio, tick, {}});
         char name[64];
         if (says && !reports.empty() && std::sscanf(says, "Speech: says %63s", name) == 1) reports.back().said.push_back(name);
+        const char* event = std::strstr(line.c_str(), "Speech: event ");
+        int id = 0;
+        if (event && !reports.empty() && std::sscanf(event, "Speech: event %d", &id) == 1) reports.back().events.push_back(id);
     }
     if (reports.empty()) {
         std::printf("speechwav: no police-radio report in the log\n");
@@ -99,6 +103,11 @@ int main(int argc, char** argv) {
     const size_t window = size_t(spoken.rate / 20);  // 50 ms
     int failures = 0;
     for (const Report& r : reports) {
+        // Some reports say nothing by their rules (a slow suspect's pace): no event, nothing heard.
+        if (r.events.empty() && r.said.empty()) {
+            std::printf("ok   %s: posts nothing\n", r.line.c_str());
+            continue;
+        }
         // The report's second, from its tick on the sound output's clock.
         const size_t from = size_t(uint64_t(r.tick) * uint64_t(spoken.rate) / 100), to = from + size_t(spoken.rate);
         double loudest = 0.0;

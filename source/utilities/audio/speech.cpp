@@ -396,6 +396,7 @@ int Speech::PlaySample(int bankId, int position, int) {
 
 void Speech::Post(int event, int count, int a, int b, int c, int d, int e) {
     if (!SPCH_PostEvent) return;
+    DEBUGPRINTF("Speech: event %d\n", event);
     const uint32_t key = SPCH_MakeEventKey(0, 0, uint32_t(event));
     switch (count) {
         case 0: SPCH_PostEvent(key, 0); break;
