@@ -49,9 +49,12 @@ struct DemoTrack {
 // The straight demo road of `count` compartments of 40 m; its finish 20 m before the end of the
 // 8 compartments of the demo.
 DemoTrack StraightTrack(int count) {
-    DemoTrack track{Course::Straight(40.0f * float(count)), count, {60.0f, 180.0f}, {90.0f, 200.0f}, {120.0f, 240.0f},
-                    300.0f, 0.002f, 10.0f, {{100.0f, 200.0f}}};
-    track.checkpoints = {110.0f, 220.0f};
+    const float length = 40.0f * float(count);
+    DemoTrack track{Course::Straight(length), count, {60.0f, 180.0f}, {90.0f, 200.0f}, {120.0f, 240.0f},
+                    300.0f, 0.002f, 10.0f, {}};
+    // A speed trap and two checkpoints, where the road is long enough for them.
+    if (length >= 240.0f) track.speedTraps = {{100.0f, 200.0f}};
+    track.checkpoints = {length * 0.34f, length * 0.68f};
     return track;
 }
 
