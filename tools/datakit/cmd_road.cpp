@@ -204,6 +204,16 @@ GobPathRec DrivePath(const DemoTrack& track, std::vector<float>* verts) {
     return path;
 }
 
+// The demo's light: the sun's glow warm and without blue, so that even over the sky its core
+// stays short of pure white.
+Lighting DemoLighting() {
+    Lighting lighting;
+    lighting.sunSize = 1200.0f;
+    lighting.sun[1] = 0.85f;
+    lighting.sun[2] = 0.0f;
+    return lighting;
+}
+
 // The speed traps as the race reads them: entry and exit slice of each trap, in pairs.
 bool WriteSpeedTraps(const DemoTrack& track, const std::string& file, std::string* error) {
     std::string text;
@@ -337,7 +347,7 @@ int WriteDemoTrack(const DemoTrack& track, const std::string& folder, const std:
     }
     const std::string level = folder + "/" + levelName + "/";
     if (!IniWriteFile(level + "drvpath.ini", DrivePathIni(track.count, ids, effects), &error) ||
-        !IniWriteFile(level + "lighting.ini", LightingIni(Lighting()), &error) ||
+        !IniWriteFile(level + "lighting.ini", LightingIni(DemoLighting()), &error) ||
         !IniWriteFile(level + "startpositions.ini", StartPositionsIni(DemoStartPositions()), &error) ||
         !WriteFile(level + "level.dat", DemoLevel(track), &error)) {
         std::fprintf(stderr, "datakit road: %s\n", error.c_str());
