@@ -11,6 +11,7 @@
 #include "snd/sndvoice.h"
 #include "snd/testsupport.h"
 #include "tools/datakit/lib/sndspeechcodec.h"
+#include "tools/datakit/lib/speechencode.h"
 
 namespace {
 
@@ -348,6 +349,66 @@ TEST_F(SndSpeechTest, StreamedBlocksTakeHeadersByTheirFlag) {
         SNDI_unitdestroy(u);
     }
     SNDI_freevoices();
+}
+
+}  // namespace
+
+namespace {
+
+// Recorded sound through the data kit's encoder and back through this decoder: a voiced vowel
+// (harmonics of 120 Hz under a formant), a hiss (its first reflection coefficient positive, so
+// its frames take the ternary code) and silence come back close to the original.
+TEST_F(SndSpeechTest, EncodedSoundDecodesCloseToTheOriginal) {
+    const int rate = 22050, n = 432 * 12 + 100;
+    std::vector<int16_t> pcm(size_t(n), 0);
+    uint32_t seed = 1;
+    for (int i = 0; i < n; ++i) {
+        const double t = double(i) / rate;
+        double v = 0.0;
+        if (i < 432 * 5) {
+            for (int h = 1; h <= 20; ++h) v += 3000.0 / h * std::sin(2 * M_PI * 120.0 * h * t) * (h >= 5 && h <= 7 ? 3 : 1);
+        } else if (i < 432 * 9) {
+            seed = seed * 1103515245u + 12345u;
+            const double white = double(int32_t(seed >> 16 & 0x7FFF) - 16384);
+            v = (i & 1 ? white : -white) * 0.4;  // a high hiss: neighbours of opposite sign
+        }
+        pcm[size_t(i)] = int16_t(v);
+    }
+    const std::vector<Bytes> blocks = datakit::SpeechEncode(pcm, 4);
+    ASSERT_EQ(blocks.size(), 4u);  // 13 frames in blocks of 4
+    // The blocks run on from one to the next: one stream of them decodes as a whole.
+    SNDDEC_speechinit(&s);
+    s.header = 1;
+    SNDDEC_speechsetmarker(&s, 0);
+    std::vector<float> out;
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        const int samples = b + 1 < blocks.size() ? 432 * 4 : n - 432 * 12;
+        data = blocks[b];
+        data.resize(data.size() + 8, 0);
+        uint32_t state[3];
+        SNDDEC_speechgetstate(&s, state);
+        state[2] = b == 0 ? 1 : 0;
+        SNDDEC_speechsetstate(&s, state);
+        s.remaining = 0;
+        ASSERT_EQ(SNDDEC_speechstart(&s, data.data(), uint32_t(data.size()), samples), 0);
+        const std::vector<float> part = Decode(samples);
+        ASSERT_EQ(int(part.size()), samples) << b;
+        out.insert(out.end(), part.begin(), part.end());
+    }
+    // Signal to noise over each stretch.
+    auto snr = [&](int from, int to) {
+        double signal = 0, noise = 0;
+        for (int i = from; i < to; ++i) {
+            signal += double(pcm[size_t(i)]) * pcm[size_t(i)];
+            noise += (out[size_t(i)] - pcm[size_t(i)]) * (out[size_t(i)] - pcm[size_t(i)]);
+        }
+        return 10 * std::log10(signal / (noise + 1e-9));
+    };
+    EXPECT_GT(snr(0, 432 * 5), 12.0);
+    EXPECT_GT(snr(432 * 5, 432 * 9), 3.0);
+    double quiet = 0;
+    for (int i = 432 * 10; i < n; ++i) quiet = std::fmax(quiet, std::fabs(out[size_t(i)]));
+    EXPECT_LT(quiet, 50.0);
 }
 
 }  // namespace

@@ -165,9 +165,19 @@ int CmdMusic(int argc, char** argv) {
 }
 
 int CmdSpeech(int argc, char** argv) {
-    if (argc != 2) return 2;
+    if (argc < 2) return 2;
+    bool voices = false, silent = false;
+    for (int i = 2; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--voices")
+            voices = true;
+        else if (option == "--silent")
+            silent = true;
+        else
+            return 2;
+    }
     std::string error;
-    if (!WriteDemoSpeech(argv[1], &error)) {
+    if (!WriteDemoSpeech(argv[1], &error, voices, silent)) {
         std::fprintf(stderr, "datakit speech: %s\n", error.c_str());
         return 1;
     }

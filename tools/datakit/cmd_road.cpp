@@ -12,9 +12,11 @@
 #include "tools/datakit/commands.h"
 #include "tools/datakit/lib/big.h"
 #include "tools/datakit/lib/course.h"
+#include "tools/datakit/lib/democheckpoints.h"
 #include "tools/datakit/lib/gobsection.h"
 #include "tools/datakit/lib/levelsection.h"
 #include "tools/datakit/lib/meshsim.h"
+#include "tools/datakit/lib/speechdemoplaces.h"
 #include "tools/datakit/lib/trackfiles.h"
 #include "tools/datakit/lib/trackmodel.h"
 
@@ -36,6 +38,10 @@ struct DemoTrack {
     // entry and an exit distance.
     float sliceStep = 0.0f;
     std::vector<std::pair<float, float>> speedTraps;
+    int number = 0;  // the demo track's number: its named places
+    // Checkpoints after the start (distances along the course), each worth checkpointSeconds.
+    std::vector<float> checkpoints;
+    int checkpointSeconds = 20;
     float Compartment() const { return course.Length() / float(count); }
     int SliceAt(float s) const { return int(s / sliceStep + 0.5f); }
 };
@@ -43,15 +49,24 @@ struct DemoTrack {
 // The straight demo road of `count` compartments of 40 m; its finish 20 m before the end of the
 // 8 compartments of the demo.
 DemoTrack StraightTrack(int count) {
-    return {Course::Straight(40.0f * float(count)), count, {60.0f, 180.0f}, {90.0f, 200.0f}, {120.0f, 240.0f},
-            300.0f, 0.002f, 0.0f, {}};
+    const float length = 40.0f * float(count);
+    DemoTrack track{Course::Straight(length), count, {60.0f, 180.0f}, {90.0f, 200.0f}, {120.0f, 240.0f},
+                    300.0f, 0.002f, 10.0f, {}};
+    // A speed trap and two checkpoints, where the road is long enough for them.
+    if (length >= 240.0f) track.speedTraps = {{100.0f, 200.0f}};
+    track.checkpoints = {length * 0.34f, length * 0.68f};
+    return track;
 }
 
 // The demo circuit: 160 m straights joined by bends of 40 m radius, about 571 m a lap in 14
 // compartments. The start line lies just ahead of the grid; the patrol cops and the roadblocks
 // wait on the two straights.
 DemoTrack CircuitTrack() {
-    return {Course::Circuit(160.0f, 40.0f), 14, {60.0f, 320.0f}, {90.0f, 340.0f}, {120.0f, 380.0f}, 76.0f, 0.0f, 0.0f, {}};
+    DemoTrack track{Course::Circuit(160.0f, 40.0f), 14, {60.0f, 320.0f}, {90.0f, 340.0f}, {120.0f, 380.0f}, 76.0f,
+                    0.0f, 10.0f, {{20.0f, 140.0f}}};
+    track.number = 1;
+    track.checkpoints = {140.0f, 365.0f};
+    return track;
 }
 
 // The pursuit road: 2 km of straight road, point to point, in 25 compartments of 80 m, with a
@@ -72,6 +87,8 @@ DemoTrack PursuitTrack() {
                     {{150.0f, 250.0f}, {1000.0f, 1100.0f}}};
     for (int n = 0; n < track.count; ++n) track.arrests.push_back(40.0f + 80.0f * float(n));
     for (float s = 220.0f; s < track.finish; s += 160.0f) track.copSpawns.push_back(s);
+    track.number = 2;
+    track.checkpoints = {500.0f, 1000.0f, 1500.0f};
     return track;
 }
 
@@ -84,6 +101,9 @@ DemoTrack LongPursuitTrack() {
     for (int n = 0; n < track.count; ++n) track.arrests.push_back(80.0f + 160.0f * float(n));
     for (float s = 220.0f; s < track.finish; s += 160.0f) track.copSpawns.push_back(s);
     for (float s = 520.0f; s < track.finish - 200.0f; s += 400.0f) track.roadblocks.push_back(s);
+    track.number = 3;
+    track.checkpoints = {1200.0f, 2400.0f, 3600.0f, 4800.0f, 6000.0f};
+    track.checkpointSeconds = 30;
     return track;
 }
 
@@ -184,6 +204,16 @@ GobPathRec DrivePath(const DemoTrack& track, std::vector<float>* verts) {
     return path;
 }
 
+// The demo's light: the sun's glow warm and without blue, so that even over the sky its core
+// stays short of pure white.
+Lighting DemoLighting() {
+    Lighting lighting;
+    lighting.sunSize = 1200.0f;
+    lighting.sun[1] = 0.85f;
+    lighting.sun[2] = 0.0f;
+    return lighting;
+}
+
 // The speed traps as the race reads them: entry and exit slice of each trap, in pairs.
 bool WriteSpeedTraps(const DemoTrack& track, const std::string& file, std::string* error) {
     std::string text;
@@ -218,7 +248,7 @@ Bytes DemoLevel(const DemoTrack& track) {
     LevelSection level;
     LevelLocatorRec sun;
     sun.position[1] = 400.0f;
-    sun.position[2] = 2000.0f;
+    sun.position[2] = -2000.0f;  // ahead: the render frame's z runs against the course
     level.locators[4].push_back(sun);
     // The start grid: 24 places two abreast, 6 m apart, from 2 m to 68 m down the road. The grid
     // ranks them from the back; startpositions.ini places the first eight grid entries on the
@@ -260,6 +290,11 @@ Bytes DemoLevel(const DemoTrack& track) {
     // The finish of the course (on a circuit the line each lap ends at); the start line's strip
     // lies there.
     level.locators[5].push_back(Locator(course, track.finish, 0.0f));
+    // The named places the police radio reports, in the render frame.
+    for (const DemoPlace& p : DemoPlacesOf(track.number)) {
+        const CoursePlace place = course.At(p.s);
+        level.landmarks.push_back({{place.x, 0.0f, -place.z}, p.radius, p.id});
+    }
     if (track.sliceStep > 0.0f) gob.paths.push_back(DrivePath(track, &gob.verts));
     gob.tail = WriteLevelSection(level);
     return WriteGobSection(gob);
@@ -312,7 +347,7 @@ int WriteDemoTrack(const DemoTrack& track, const std::string& folder, const std:
     }
     const std::string level = folder + "/" + levelName + "/";
     if (!IniWriteFile(level + "drvpath.ini", DrivePathIni(track.count, ids, effects), &error) ||
-        !IniWriteFile(level + "lighting.ini", LightingIni(Lighting()), &error) ||
+        !IniWriteFile(level + "lighting.ini", LightingIni(DemoLighting()), &error) ||
         !IniWriteFile(level + "startpositions.ini", StartPositionsIni(DemoStartPositions()), &error) ||
         !WriteFile(level + "level.dat", DemoLevel(track), &error)) {
         std::fprintf(stderr, "datakit road: %s\n", error.c_str());
@@ -330,8 +365,15 @@ int WriteDemoTrack(const DemoTrack& track, const std::string& folder, const std:
             return 1;
         }
     }
+    if (!track.checkpoints.empty() &&
+        !WriteDemoCheckpoints(track.course, track.finish, track.checkpoints, track.checkpointSeconds, level, &error)) {
+        std::fprintf(stderr, "datakit road: %s\n", error.c_str());
+        return 1;
+    }
     std::vector<ModelSpec> props;
     for (const DemoBoom& b : kDemoBooms) props.push_back(PropModel(b.name, b.half, b.colour));
+    const float banner[3] = {6.5f, 0.4f, 0.15f};
+    props.push_back(PropModel(kCheckpointBanner, banner, 0xFFE02020));
     Bytes shapes, models;
     if (!LevelModelFiles(props, &shapes, &models, &error) || !WriteFile(level + "level.fsh", shapes, &error) ||
         !WriteFile(level + "levelG.o", models, &error)) {

@@ -28,7 +28,7 @@ data="$(cd "$data" && pwd)"
 "$kit" ai "$data"
 "$kit" audio "$data/AUDIO/SFX" "$data/TRACKS/track00"
 "$kit" music "$data/AUDIO/MUSIC"
-"$kit" speech "$data/AUDIO/SPEECH"
+"$kit" speech "$data/AUDIO/SPEECH" --voices
 "$kit" aipaths "$data/TRACKS/track00/level00/aipaths.dat" --shape demo
 "$kit" effects "$data"
 # The demo circuit: its road, level and routes; its sounds, environment map and particles are the

@@ -21,6 +21,7 @@
 #include "source/game_objects/fe/pc/profileautosave.h"
 #include "source/game_objects/fe/togglebutton.h"
 #include "source/sim/race/gamerules.h"
+#include "source/utilities/audio/speech.h"
 #include "source/utilities/audio/audioclc.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/system_init/systemmanager.h"
@@ -545,8 +546,12 @@ void CarSelectScreen::RefreshPanel() {
     DescribeCar(false);
 }
 
-// The spoken descriptions are not part of this game's speech: the statistics stand in for one.
-void CarSelectScreen::StopDescription() { m_showingStats = 0; }
+// The statistics show while the car's spoken description plays.
+void CarSelectScreen::StopDescription() {
+    m_showingStats = 0;
+    Speech* voices = speech();
+    if (voices && voices->IsPlaying()) voices->StopSpeech();
+}
 
 // ---- notifications and keys --------------------------------------------------------------------
 
@@ -685,6 +690,7 @@ uint32_t CarSelectScreen::ToggleShowcase(GUI* sender, int, int, int p2) {
     } else {
         screen->DescribeCar(true);
         screen->m_showingStats = 1;
+        if (Speech* voices = speech()) voices->SayCar(screen->m_carId);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "source/game_objects/fe/pc/listsenv_test.h"
 
+#include <cstdarg>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,14 +19,32 @@
 #include "source/game_objects/fe/pc/picklist.h"
 #include "source/game_objects/fe/pc/profileautosave.h"
 #include "source/game_objects/fe/togglebutton.h"
+#include "source/utilities/audio/speech.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/file/iniload.h"
+#include "spch/spch.h"
 #include "tests/support/workdir.h"
 #include "tools/datakit/lib/cartable.h"
 #include "tools/datakit/lib/guicarselect.h"
 #include "tools/datakit/lib/guilayout.h"
 
 using namespace TextIds;
+
+namespace {
+
+// The speech events posted, each with its parameters.
+std::vector<std::vector<int>> gSpoken;
+int32_t RecordSpeech(uint32_t key, int32_t count, ...) {
+    std::vector<int> posted = {int(key & 0xFFFF)};
+    va_list args;
+    va_start(args, count);
+    for (int i = 0; i < count; ++i) posted.push_back(va_arg(args, int32_t));
+    va_end(args);
+    gSpoken.push_back(posted);
+    return 1;
+}
+
+}  // namespace
 
 namespace {
 
@@ -352,10 +371,19 @@ TEST_F(CarSelectTest, TheCaptionNamesTheCarAndTheTickerGivesItsStatisticsInTheCh
     }
 
     auto* stats = static_cast<MTicker*>(screen->FindChild("<STATS>"));
+    // The showcase also starts the car's spoken description: the speech event of its car mask.
+    Speech* voices = speech();
+    ASSERT_NE(voices, nullptr);
+    voices->SetReady(true);
+    const SPCH_POSTFN savedPost = SPCH_PostEvent;
+    SPCH_PostEvent = RecordSpeech;
+    gSpoken.clear();
     for (int metric : {0, 1}) {
         rules->SetData(kOptionsHUDSpeedometer, metric);
         Choose(3);
         CarSelectScreen::ToggleShowcase(screen->FindChild("<Showcase>"), BEVENT_PRESSED, 0, 0);
+        EXPECT_EQ(gSpoken, (std::vector<std::vector<int>>{{146, 2, int(Speech::CarMask(3))}}));
+        gSpoken.clear();
         EXPECT_TRUE(screen->IsShowingStats());
         EXPECT_TRUE(stats->IsVisible());
         EXPECT_FALSE(caption->IsVisible());
@@ -367,7 +395,10 @@ TEST_F(CarSelectTest, TheCaptionNamesTheCarAndTheTickerGivesItsStatisticsInTheCh
         CarSelectScreen::ToggleShowcase(screen->FindChild("<Showcase>"), BEVENT_PRESSED, 0, 0);
         EXPECT_FALSE(screen->IsShowingStats());
         EXPECT_TRUE(caption->IsVisible());
+        EXPECT_TRUE(gSpoken.empty());
     }
+    SPCH_PostEvent = savedPost;
+    voices->SetReady(false);
 }
 
 TEST_F(CarSelectTest, TheGearboxToggleSetsThePlayersCarSlot) {

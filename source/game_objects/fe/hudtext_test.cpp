@@ -123,8 +123,7 @@ TEST_F(HudTextTest, SpeedZoneReadingBlinksEveryQuarterSecondAndIsDroppedAfterFiv
     gCriticalRaceSections[0][1] = 6;
     gNumCriticalRaceSections = 1;
     CheckPointLogic* cp = race->GetCheckPointLogic();
-    car.m_speed = 26.82f;  // the trap reads the car's speed field
-    car.m_signedSpeed = 26.82f;
+    car.m_signedSpeed = 26.82f;  // the trap reads the speed of the car's last step
     for (int slice : {5, 7, 6}) {
         car.m_pathSlice = slice;
         cp->UpdateSpeedTrap(&car);

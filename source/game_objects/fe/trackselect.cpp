@@ -19,6 +19,7 @@
 #include "source/game_objects/fe/typespinctl.h"
 #include "source/game_objects/track/trackmanager.h"
 #include "source/sim/race/gamerules.h"
+#include "source/utilities/audio/speech.h"
 #include "source/utilities/audio/audioclc.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/system_init/systemmanager.h"
@@ -520,5 +521,15 @@ uint32_t TrackSelectScreen::OnPrevPress(GUI* sender, int, int, int) {
     return 0;
 }
 
-// The spoken track descriptions are not part of this game's speech: the button does nothing.
-uint32_t TrackSelectScreen::ToggleDescription(GUI*, int, int, int) { return 0; }
+// Starts the chosen track's spoken description, or stops the one playing.
+uint32_t TrackSelectScreen::ToggleDescription(GUI* sender, int, int, int p2) {
+    if ((p2 & 0xFF) != 0 || !sender) return 0;
+    Speech* voices = speech();
+    GameRules* rules = Rules();
+    if (!voices) return 0;
+    if (voices->IsPlaying())
+        voices->StopSpeech();
+    else if (rules)
+        voices->SayTrack(rules->GetData(kTrack));
+    return 0;
+}

@@ -153,9 +153,11 @@ void LightGlow::Draw(SSCameraDirector* director, const float* orientation, const
         ScaleAndMove(&t, s, p);
     }
     if (m_sun) {
+        // The view's sun visibility is used once: what the frame measured before this draw.
         const int player = director && director->GetPlayerIndex() == 1 ? 1 : 0;
+        const float visible = gSunVisibility[player];
         gSunVisibility[player] = 0.0f;
-        colour = WithAlpha(uint32_t(std::min(int32_t(gSunVisibility[player] * 255.0f), 255)), *this);
+        colour = WithAlpha(uint32_t(std::min(int32_t(visible * 255.0f), 255)), *this);
     }
     Submit(t.Data(), colour);
 }

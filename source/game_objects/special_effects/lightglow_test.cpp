@@ -135,7 +135,7 @@ TEST_F(GlowTest, AnAttachedGlowFollowsItsBody) {
     EXPECT_NEAR(seen[0].transform[6], -2.0f, 1e-5f);
 }
 
-TEST_F(GlowTest, TheSunKeepsItsOffsetAndReadsAClearedVisibility) {
+TEST_F(GlowTest, TheSunKeepsItsOffsetAndUsesItsVisibilityOnce) {
     camera* cam = director.GetActiveCamera();
     ASSERT_NE(cam, nullptr);
     cam->SetPosition(Vec3(5, 1, 10));  // (5, 1, -10) in render coordinates
@@ -149,7 +149,10 @@ TEST_F(GlowTest, TheSunKeepsItsOffsetAndReadsAClearedVisibility) {
     EXPECT_FLOAT_EQ(seen[0].transform[13], 101.0f);
     EXPECT_FLOAT_EQ(seen[0].transform[14], -2010.0f);
     EXPECT_EQ(gSunVisibility[0], 0.0f);
-    EXPECT_EQ(seen[0].colour >> 24, 0u);
+    EXPECT_EQ(seen[0].colour >> 24, 255u);  // the visibility the frame left
+    Draw(glow, 0, 100, -2000);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].colour >> 24, 0u);  // nothing measured since
 }
 
 class SunGlowTest : public GlowTest {

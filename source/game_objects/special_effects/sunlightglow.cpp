@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "cmn/tarn/shape.h"
+#include "source/game_objects/cameras/camera.h"
+#include "source/game_objects/cameras/sscameradirector.h"
 #include "source/sim/gob_manager/levelmanager.h"
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/debug/ssassert.h"
@@ -75,6 +77,16 @@ void SunLightGlow::Init(const LevelLocator* locator, void* shapes, float size, c
     SetupState(&m_texturedState, true);
     SetupState(&m_untexturedState, false);
     m_initialised = true;
+}
+
+void SunLightGlow::MeasureVisibility(SSCameraDirector* director) const {
+    camera* cam = director ? director->GetActiveCamera() : nullptr;
+    if (!cam) return;
+    const Vec3& from = cam->GetPosition();
+    const Vec3& to = cam->GetLookAt();
+    // The sun's offset is in render coordinates (z negated).
+    const float ahead = (to.x - from.x) * m_position[0] + (to.y - from.y) * m_position[1] - (to.z - from.z) * m_position[2];
+    gSunVisibility[director->GetPlayerIndex() == 1 ? 1 : 0] = ahead > 0.0f ? 1.0f : 0.0f;
 }
 
 void SunLightGlow::Draw(SSCameraDirector* director, const float* orientation) {

@@ -15,6 +15,9 @@ public:
 
     // Colour: red, green, blue, alpha in 0..1.
     void Init(const LevelLocator* locator, void* shapes, float size, const float colour[4]);
+    // Sets the view's sun visibility for the next draw: the sun shines while it lies ahead of the
+    // camera (the demo skies hold nothing in front of it).
+    void MeasureVisibility(SSCameraDirector* director) const;
     // With depth writes off.
     void Draw(SSCameraDirector* director, const float* orientation);
     void Reset() { m_initialised = false; }

@@ -48,6 +48,7 @@ public:
     Vexl::Model* GetTrackModel() const { return m_trackModel; }
     Vexl::Model* GetSkyModel() const { return m_skyModel; }
     const SunLightGlow* GetSunGlow() const { return m_sunGlow; }
+    SunLightGlow* GetSunGlow() { return m_sunGlow; }
     uint32_t* GetTrackPart(int part) const {
         return part >= 0 && part < kNumCompartmentParts ? m_trackParts[part] : nullptr;
     }

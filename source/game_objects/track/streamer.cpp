@@ -10,6 +10,7 @@
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/special_effects/fog.h"
+#include "source/game_objects/special_effects/sunlightglow.h"
 #include "source/game_objects/track/startline.h"
 #include "source/game_objects/track/surface.h"
 #include "source/game_objects/track/surfacewalls.h"
@@ -364,6 +365,11 @@ void Streamer::RenderGlows(SSCameraDirector* view) {
     CallTrace_Note("Streamer::RenderGlows", p);
     if (!ValidPlayer(p) || m_numCompartments < 1) return;
     for (int c : {m_current[p], GetNextCompartment(p), GetPrevCompartment(p)}) m_slots[c][p].DrawGlows();
+    if (SunLightGlow* sun = m_persist.GetSunGlow()) {
+        if (!sun->IsInitialised()) return;
+        sun->MeasureVisibility(view);
+        sun->Draw(view, nullptr);
+    }
 }
 
 void Streamer::HandFog(bool now) {

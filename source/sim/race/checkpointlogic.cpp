@@ -514,9 +514,11 @@ void CheckPointLogic::UpdateSpeedTrap(Car_tObj* car) {
         if (gCriticalRaceSections[i][1] == slice) {
             gState.trapInside = 0;
             gState.trapLast = gState.trapLowest;
+            DebugPrintf("CheckPointLogic: speed trap passed at %.1f m/s.\n", double(gState.trapLast));
             return;
         }
-    const float speed = std::fabs(car->m_speed);
+    // The speed each step leaves (the car's stored speed is written only when it is reset).
+    const float speed = std::fabs(car->m_signedSpeed);
     if (speed < gState.trapLowest) gState.trapLowest = speed;
 }
 

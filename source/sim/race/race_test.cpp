@@ -1320,7 +1320,7 @@ TEST_F(CheckpointLevelTest, SpeedTrapsAreTheLevelsCriticalSections) {
                  {41, 35.0f, 25.0f}, {45, 1.0f, 35.0f}};
     for (const auto& s : steps) {
         car->m_pathSlice = s.slice;
-        car->m_speed = s.speed;
+        car->m_signedSpeed = s.speed;
         Logic()->UpdateSpeedTrap(car);
         if (s.result >= 0.0f) EXPECT_EQ(CheckPointLogic::GetLastTrapSpeed(), s.result) << s.slice;
     }

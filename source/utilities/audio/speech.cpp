@@ -127,6 +127,7 @@ void Speech::ChooseLanguage() {
 void Speech::ClearBanks() {
     for (Bank& b : m_banks) {
         b.id = -1;
+        b.name[0] = 0;
         b.path[0] = 0;
         b.header = nullptr;
         b.position = -1;
@@ -223,6 +224,7 @@ void Speech::LoadBank(int bankNum, const char* bank, const char* viv, const char
     }
     if (bankNum < 0) return;
     Bank& entry = m_banks[bankNum];
+    std::snprintf(entry.name, sizeof entry.name, "%s", bank);
     char name[kPathSize];
     std::snprintf(entry.path, sizeof entry.path, "%s%s\\%s.viv", GamePath(kSpeechFolder), kLanguageFolders[m_language], viv);
     uint32_t size = 0;
@@ -378,6 +380,8 @@ int Speech::PlaySample(int bankId, int position, int) {
             break;
         }
     if (!bank) return 0;
+    // The speech log: what is said, on the sound output's clock (10 ms ticks).
+    DEBUGPRINTF("Speech: says %s at sound tick %u\n", bank->name, unsigned(SNDI_tick));
     const int request = ms_queueFile(m_stream, 0, bank->path, bank->position + position);
     int volume = AudioClc_ScaleVolume(127, 3, 127);
     if (gAudioMusicTrack == -1) {
@@ -392,6 +396,7 @@ int Speech::PlaySample(int bankId, int position, int) {
 
 void Speech::Post(int event, int count, int a, int b, int c, int d, int e) {
     if (!SPCH_PostEvent) return;
+    DEBUGPRINTF("Speech: event %d\n", event);
     const uint32_t key = SPCH_MakeEventKey(0, 0, uint32_t(event));
     switch (count) {
         case 0: SPCH_PostEvent(key, 0); break;

@@ -121,6 +121,7 @@ public:
     // The bank table.
     struct Bank {
         int32_t id;        // the speech player's bank id, -1 none
+        char name[kNameSize];
         char path[kPathSize];
         void* header;      // inside the speechdr.viv image
         int32_t position;  // of the bank's ".dat" entry inside its archive

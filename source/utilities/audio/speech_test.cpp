@@ -280,6 +280,106 @@ TEST_F(SpeechTest, TheDemoSetCallsTheLastLap) {
     EXPECT_FALSE(talk->IsPlaying());
 }
 
+// Posts through the speech player, marking where each event's samples start in the queue.
+std::vector<size_t> gMarks;
+int32_t ForwardPost(uint32_t key, int32_t count, ...) {
+    int32_t p[5] = {};
+    va_list args;
+    va_start(args, count);
+    for (int i = 0; i < count && i < 5; ++i) p[i] = va_arg(args, int32_t);
+    va_end(args);
+    RecordPost(key, 0);
+    gPosted.back().params.assign(p, p + (count < 5 ? count : 5));
+    gMarks.push_back(gQueued.size());
+    return SPCH_AddEvent(key, count, p[0], p[1], p[2], p[3], p[4]);
+}
+
+class DemoSpeechTest : public SpeechTest {
+protected:
+    void SetUp() override {
+        SpeechTest::SetUp();
+        talk->SetReady(false);
+        std::string error;
+        ASSERT_TRUE(datakit::WriteDemoSpeech(Host("AUDIO/SPEECH"), &error)) << error;
+        talk->ChooseLanguage();
+        talk->Load();
+        ASSERT_TRUE(talk->IsReady());
+        SPCH_PostEvent = ForwardPost;
+        gMarks.clear();
+    }
+    // The archives of the samples each posted event queued, in posting order.
+    std::vector<std::vector<std::string>> Said() {
+        std::vector<std::vector<std::string>> said;
+        for (size_t e = 0; e < gMarks.size(); ++e) {
+            said.emplace_back();
+            const size_t end = e + 1 < gMarks.size() ? gMarks[e + 1] : gQueued.size();
+            for (size_t q = gMarks[e]; q < end; ++q)
+                said.back().push_back(gQueued[q].name.substr(gQueued[q].name.rfind('\\') + 1));
+        }
+        gMarks.clear();
+        gQueued.clear();
+        gPosted.clear();
+        return said;
+    }
+};
+
+// Every report the radio can make is spoken: each event it posts queues at least one sample,
+// and a report with a place names it from the place banks of the speaking voice.
+TEST_F(DemoSpeechTest, EveryRadioReportIsSpoken) {
+    for (int kind = 0; kind <= 28; ++kind)
+        for (int location : {-1, 7})
+            for (uint32_t draw : {10u, 60u, 90u}) {
+                talk->LevelReset();
+                // r100, r2, then every further draw: the branches of each kind in turn.
+                for (int i = 0; i < 12; ++i) gScript.push_back(draw);
+                Radio(kind, kind == 17 || kind == 4 ? 3 : 1, location, draw == 90u ? 150 : 50);
+                const std::vector<Posted> posted = gPosted;
+                const auto said = Said();
+                for (size_t e = 0; e < said.size(); ++e)
+                    EXPECT_FALSE(said[e].empty()) << "kind " << kind << ", place " << location << ", draw " << draw
+                                                  << ": event " << posted[e];
+            }
+    gScript.clear();
+    Radio(0, 1, 7);  // r100 = 0: event 42 with the old mill
+    EXPECT_EQ(Said(), (std::vector<std::vector<std::string>>{{"radio.viv", "46loc.viv"}}));
+    Radio(0, 1, 99);  // a place no bank says: the line alone
+    EXPECT_EQ(Said(), (std::vector<std::vector<std::string>>{{"radio.viv"}}));
+    talk->PoliceRadio(4, 3, 0, 0, 0, 0, 0, 0, 2, 0, 6);  // the roadblock, and the dispatcher's place
+    EXPECT_EQ(Said(), (std::vector<std::vector<std::string>>{{"radio.viv", "46loc.viv"}, {"radio.viv", "disploc.viv"}}));
+}
+
+// The car and track selections' descriptions, the results and the lap calls each say something;
+// a car without a mask of its own gets the general line.
+TEST_F(DemoSpeechTest, TheCommentatorSpeaksEveryCall) {
+    std::vector<int32_t> cars;
+    for (int car : {0, 1, 23, 7, 67}) {
+        talk->SayCar(car);
+        ASSERT_EQ(gQueued.size(), 1u) << car;
+        EXPECT_EQ(gQueued[0].name, "AUDIO\\SPEECH\\english\\commentary.viv") << car;
+        cars.push_back(gQueued[0].offset);
+        Said();
+    }
+    for (size_t i = 0; i < cars.size(); ++i)
+        for (size_t j = i + 1; j < cars.size(); ++j) EXPECT_NE(cars[i], cars[j]) << i << " " << j;
+    for (int track = 0; track < 12; ++track) {
+        talk->SayTrack(track);
+        EXPECT_EQ(gQueued.size(), 1u) << track;
+        Said();
+    }
+    talk->SayLapCall(0);
+    talk->SayLapCall(1);
+    talk->SayLapCall(2);
+    talk->PlayMedalCue(1, 99);
+    EXPECT_EQ(Said(), (std::vector<std::vector<std::string>>{
+                          {"lapcalls.viv"}, {"lapcalls.viv"}, {"commentary.viv"}, {"commentary.viv"}}));
+    for (int i = 0; i < 4; ++i) carManager()->CountCar();
+    gameRules()->SetData(kNumPlayers, 1);
+    for (int place = 1; place <= 3; ++place) {
+        talk->SayResult(place, 0);
+        EXPECT_EQ(Said(), (std::vector<std::vector<std::string>>{{"commentary.viv"}})) << place;
+    }
+}
+
 // ---- the commentator -----------------------------------------------------------------------
 
 TEST_F(SpeechTest, CarsAndTracksAreAnnouncedWithTheirMasks) {

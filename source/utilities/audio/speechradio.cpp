@@ -1,5 +1,6 @@
 // The police radio: each report of the cop AI or the chase driver becomes one to four speech
 // events whose masks say which unit speaks, about which car, how fast and where.
+#include "snd/sndsys.h"
 #include "source/game_objects/ai/aichase.h"
 #include "source/game_objects/ai/aicopbase.h"
 #include "source/game_objects/ai/aisystem.h"
@@ -8,6 +9,7 @@
 #include "source/utilities/audio/audioclc.h"
 #include "source/utilities/audio/speech.h"
 #include "source/utilities/debug/calltrace.h"
+#include "source/utilities/debug/ssassert.h"
 #include "source/utilities/system_init/systemmanager.h"
 
 namespace {
@@ -155,6 +157,7 @@ void Speech::PoliceRadio(int kind, int u, int, int, int, int colour, int carMask
     if (!m_ready || m_radioAllowance <= m_queued) return;
     // A unit that was never given out (a reserved id still -1) has no masks: the report is dropped.
     if (u < 0 || u > 3) return;
+    DEBUGPRINTF("Speech::PoliceRadio: kind %d from unit %d at sound tick %u\n", kind, u, unsigned(SNDI_tick));
 
     const int32_t now = SimClock::Get().GetTicks();
     const int repeat = u == m_lastUnit && now - m_lastUnitTick < kRepeatTicks ? 2 : 1;

@@ -3,6 +3,7 @@
 #include "tools/datakit/lib/sndadpcm.h"
 #include "tools/datakit/lib/sndbank.h"
 #include "tools/datakit/lib/sndheader.h"
+#include "tools/datakit/lib/speechencode.h"
 
 namespace datakit {
 
@@ -10,6 +11,23 @@ namespace {
 
 void Put(Bytes* b, uint32_t v, bool bigEndian) {
     for (int i = 0; i < 4; ++i) b->push_back(uint8_t(v >> (8 * (bigEndian ? 3 - i : i))));
+}
+
+// Speech-codec blocks of whole frames; a block's data starts with a byte the decoder skips.
+void SpeechStreamBlocks(const SoundStreamSound& s, size_t length, StreamSegment* seg) {
+    const int frames = s.blockSamples / 432 > 0 ? s.blockSamples / 432 : 1;
+    std::vector<std::vector<Bytes>> coded;
+    for (const std::vector<int16_t>& c : s.channels) coded.push_back(SpeechEncode(c, frames));
+    for (size_t b = 0, at = 0; at < length; ++b, at += size_t(frames) * 432) {
+        const size_t n = length - at < size_t(frames) * 432 ? length - at : size_t(frames) * 432;
+        std::vector<Bytes> data;
+        for (const std::vector<Bytes>& c : coded) {
+            Bytes block(1, 0);
+            block.insert(block.end(), c[b].begin(), c[b].end());
+            data.push_back(block);
+        }
+        seg->chunks.push_back({SND_SCDL, SoundStreamBlock(uint32_t(n), data, s.bigEndian)});
+    }
 }
 
 }  // namespace
@@ -36,6 +54,10 @@ StreamSegment SoundStreamSegment(const SoundStreamSound& s) {
     Bytes header = h.Finish();
     header.resize((header.size() + 3) & ~size_t(3));  // the next chunk on a word boundary
     seg.chunks.push_back({SND_SCHL, header});
+    if (s.codec == 4 || s.codec == 22) {
+        SpeechStreamBlocks(s, length, &seg);
+        return seg;
+    }
     std::vector<AdpcmHistory> history(s.channels.size());
     for (size_t at = 0; at < length; at += size_t(s.blockSamples)) {
         const size_t n = length - at < size_t(s.blockSamples) ? length - at : size_t(s.blockSamples);

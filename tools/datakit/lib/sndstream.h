@@ -1,7 +1,8 @@
 // Sound stream files (.asf) as the sound library's streams read them: per sound an "SCHl" chunk
 // with a "PT" sample header, "SCDl" data blocks (the sample count, one offset per channel from
 // the end of the offset list, then the channels' data) and an "SCEl" end chunk, in the chunk
-// framing of the platform streamer. PCM16 (codec 8) and ADPCM (codec 10) of subtypes 0 and 2.
+// framing of the platform streamer. PCM16 (codec 8) and ADPCM (codec 10) of subtypes 0 and 2, and
+// the speech codec (4 or 22) of subtype 0, encoded from the samples.
 #pragma once
 
 #include <cstdint>
@@ -19,12 +20,12 @@ enum : uint32_t {
 };
 
 struct SoundStreamSound {
-    int codec = 8;  // 8 PCM16, 10 ADPCM
+    int codec = 8;  // 8 PCM16, 10 ADPCM, 4 or 22 speech
     int subtype = 0;
     int rate = 22050;
     bool bigEndian = false;  // the blocks' counts and offsets
     std::vector<std::vector<int16_t>> channels;  // equal lengths
-    int blockSamples = 1024;  // per data block (a multiple of 28 for ADPCM)
+    int blockSamples = 1024;  // per data block (a multiple of 28 for ADPCM, of 432 for speech)
 };
 
 // One segment per sound.

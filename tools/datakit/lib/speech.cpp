@@ -1,7 +1,5 @@
 #include "tools/datakit/lib/speech.h"
 
-#include <cmath>
-
 #include "tools/datakit/lib/big.h"
 #include "tools/datakit/lib/inifile.h"
 #include "tools/datakit/lib/sndstream.h"
@@ -197,56 +195,6 @@ std::vector<SpeechBank> SpeechDemoBanks() {
     b.dataBlocks = 4;
     b.samples = {{false, 0, {}}, {false, 1, {}}, {false, 3, {}}};
     return {a, b};
-}
-
-bool WriteDemoSpeech(const std::string& folder, std::string* error) {
-    const std::string dir = folder + "/english";
-    // The event: the last lap starts (its masks say which call; every mask matches here).
-    SpeechEventData events;
-    SpeechEvent lastLap;
-    lastLap.id = 160;
-    lastLap.priority = 5;
-    SpeechSentence say;
-    SpeechPhrase phrase;
-    phrase.bank = 1;
-    say.phrases = {phrase};
-    lastLap.sentences = {say};
-    events.events = {lastLap};
-    if (!WriteFile(dir + "/events.evt", SpeechEventsBytes(events), error)) return false;
-
-    // The sample: a rising two-note chime at the speech rate.
-    SoundStreamSound chime;
-    chime.rate = 24000;
-    const int samples = chime.rate * 6 / 10;
-    chime.channels.assign(1, std::vector<int16_t>(size_t(samples)));
-    for (int i = 0; i < samples; ++i) {
-        const double t = double(i) / chime.rate;
-        const double hertz = t < 0.3 ? 660.0 : 880.0;
-        const double envelope = std::exp(-6.0 * std::fmod(t, 0.3));
-        chime.channels[0][size_t(i)] = int16_t(9000.0 * envelope * std::sin(2 * M_PI * hertz * t));
-    }
-    Bytes stream;
-    if (!StreamBuild({SoundStreamSegment(chime)}, &stream, nullptr, error)) return false;
-
-    SpeechBank bank;
-    bank.id = 1;
-    bank.dataBlocks = uint16_t((stream.size() + 255) / 256);
-    bank.samples = {{false, 0, {}}};
-    if (!BigWriteFile(dir + "/speechdr.viv", {{"files\\lapcalls\\lastlap.hdr", SpeechBankBytes(bank)}}, {}, error))
-        return false;
-    // The streamer reads from 64-byte boundaries: a filler entry puts the ".dat" on one.
-    std::vector<BigEntry> entries = {{"filler", {}}, {"lastlap.dat", stream}};
-    Bytes archive;
-    if (!BigBuild(entries, BigOptions{}, &archive, error)) return false;
-    const uint32_t header = uint32_t(archive[12]) << 24 | uint32_t(archive[13]) << 16 | uint32_t(archive[14]) << 8 |
-                            uint32_t(archive[15]);
-    entries[0].data.assign((64 - header % 64) % 64, 0);
-    if (!BigWriteFile(dir + "/lapcalls.viv", entries, {}, error)) return false;
-
-    if (!IniWriteFile(dir + "/spchbnks.ini",
-                      {{"speech", {{"numbanks", "1"}}}, {"bank0", {{"bank", "lastlap"}, {"viv", "lapcalls"}}}}, error))
-        return false;
-    return IniWriteFile(dir + "/location.ini", {{"locations", {{"numloc", "0"}}}}, error);
 }
 
 }  // namespace datakit

@@ -80,10 +80,14 @@ Bytes SpeechBankBytes(const SpeechBank& bank);
 // The banks as "files\<folder>\<bank id>.hdr" entries of a BIG archive.
 Bytes SpeechBanksArchive(const std::vector<SpeechBank>& banks, const std::string& folder);
 
-// The demo speech folder of the game, under folder/english: the last-lap call (event 160) as a
-// chime in one bank, with the bank list, an empty location list, the header archive and the
-// bank archive whose ".dat" entry is a sound stream on a streamer boundary.
-bool WriteDemoSpeech(const std::string& folder, std::string* error);
+// The demo speech folder of the game, under folder/english: the commentator's and the police
+// radio's events (events.evt), their banks (speechdr.viv, spchbnks.ini and one archive per voice,
+// each ".dat" entry on a streamer boundary), the demo tracks' places (location.ini and their
+// banks), all spoken in the speech codec. With `voices` the lines are synthesised by espeak-ng in
+// three voices (the radio's band-limited); without, each line is a short tone. `silent` keeps
+// every sample's length and makes it silence: a run on it differs from one on the spoken set by
+// the speech alone.
+bool WriteDemoSpeech(const std::string& folder, std::string* error, bool voices = false, bool silent = false);
 
 // A small consistent set: two events, a sentence of two phrases, two banks.
 SpeechEventData SpeechDemoEvents();

@@ -1,0 +1,35 @@
+# A checkpoint race on a demo track, headless on virtual time, the player driven by an input
+# script: every checkpoint the player reaches adds time (the log's "Current #" lines), the race
+# comes to its own end before the step limit, and nothing asserts. With TRAP set, the player's
+# car also passes a speed trap, which measures it.
+# -DBUILD=<build dir> -DGAME=<tz2> -DDIR=<scratch folder> -DSTEPS=<steps> -DSCRIPT=<input script>
+#   -DTRACK=<demo track> -DEXTENSIONS=<at least this many> [-DTRAP=1]
+include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
+demo_race_setup(${STEPS})
+set(ENV{TZ2_INPUT_SCRIPT} ${SCRIPT})
+set(course -track ${TRACK} -laps 1)
+demo_race_play(-aicops 0 -checkpoints 1)
+if(out MATCHES "Assertion Failed[^\n]*\n[^\n]*\n[^\n]*")
+  message(FATAL_ERROR "the run asserted: ${CMAKE_MATCH_0}")
+endif()
+file(READ ${DIR}/root/c/stdout.txt log)
+string(REGEX MATCHALL "CheckPointLogic: Current #[^\n]*" awarded "${log}")
+list(LENGTH awarded n)
+foreach(line IN LISTS awarded)
+  message(STATUS "${line}")
+endforeach()
+if(n LESS EXTENSIONS)
+  message(FATAL_ERROR "${n} time extensions on track ${TRACK}, not ${EXTENSIONS}:\n${log}")
+endif()
+if(log MATCHES "the race has not ended after")
+  message(FATAL_ERROR "the checkpoint race on track ${TRACK} did not come to its end")
+endif()
+if(NOT log MATCHES "FE::RunRace end")
+  message(FATAL_ERROR "the checkpoint race on track ${TRACK} did not end")
+endif()
+if(TRAP)
+  if(NOT log MATCHES "CheckPointLogic: speed trap passed at [0-9.]+ m/s")
+    message(FATAL_ERROR "the speed trap of track ${TRACK} measured nothing")
+  endif()
+  message(STATUS "${CMAKE_MATCH_0}")
+endif()
