@@ -136,6 +136,7 @@ TEST_F(HudLayoutTest, TheDemoHudCarriesTheMirrorMeterGaugesAndMessages) {
     EXPECT_TRUE(view->FindChild("<WW1>")->HasHook(GEVENT_IDLE, Hud_WrongWay));
     EXPECT_TRUE(hud->FindChild("<TITLE_1>")->HasHook(GEVENT_IDLE, HudView_Message));
     EXPECT_TRUE(hud->FindChild("<BUSTED>")->HasHook(GEVENT_IDLE, Hud_BustedOverlay));
+    EXPECT_STREQ(hud->FindChild("<BUSTED>")->GetText().GetAnsi(), "BUSTED") << "the overlay has something to show";
     fe->LoadHud(false, &race);
     race.End();
 }

@@ -168,9 +168,10 @@ std::vector<GuiObject> Instruments() {
 // The race's messages beside the view: the view hides while the camera leaves the car and while
 // the car is arrested, just when "BUSTED" is due.
 std::vector<GuiObject> Messages() {
+    GuiObject busted = Message("<BUSTED>", 170, 120, 300, 40, "Hud_BustedOverlay");
+    busted.members.push_back({"GUI.mText", "BUSTED"});
     return {Message("<TITLE_1>", 170, 200, 300, 40, "HudView_Message"),
-            Message("<TEXT_1>", 170, 240, 300, 30, "HudView_Message"),
-            Message("<BUSTED>", 170, 120, 300, 40, "Hud_BustedOverlay")};
+            Message("<TEXT_1>", 170, 240, 300, 30, "HudView_Message"), busted};
 }
 
 // The letter box's bars: the top and bottom eighth of the screen, opaque black.
