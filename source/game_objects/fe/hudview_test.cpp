@@ -191,7 +191,9 @@ TEST_F(HudViewTest, SplitTimesSetUpNeedsOneLocalHumanWithCheckpointsAndNoCompute
         GameRules_SetGlobalFlag(1);
         EXPECT_TRUE(IsTimeTrialSetup());
         GameRules_SetGlobalFlag(0);
-        // Traffic is no rival.
+        // Another player's car in a network race is a rival; traffic is none.
+        rival.driver.type = AI::kNetCar;
+        EXPECT_EQ(RivalsOnGrid(), 1);
         rival.driver.type = AI::kTraffic;
         EXPECT_EQ(RivalsOnGrid(), 0);
         EXPECT_TRUE(IsSplitTimesSetup());
