@@ -483,7 +483,7 @@ TEST_F(FETest, TheRaceRunSavesTheWonEventIntoTheNextRunsLastProfile) {
     GameRules* rules = gameRules();
     PlayerSetup* player = rules->GetPlayerSetup(0);
     std::snprintf(player->mName, sizeof player->mName, "%s", "Tester");
-    WriteLastProfile(GUIStr("Tester"));
+    WriteLastProfile(GUIStr(""));
     CareerEvent* event = player->GetCareerEvent(2, 0);
     ASSERT_NE(event, nullptr);
     for (int autoSave : {0, 1}) {

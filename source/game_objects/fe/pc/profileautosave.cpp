@@ -98,6 +98,7 @@ bool ProfileSaveAtRunEnd() {
         return false;
     }
     DEBUGPRINTF("ProfileSaveAtRunEnd: the profile %s is saved\n", name);
+    WriteLastProfile(GUIStr(name));
     return true;
 }
 
