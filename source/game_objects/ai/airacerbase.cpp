@@ -20,7 +20,7 @@ namespace AI {
 namespace {
 
 enum { kPunctureSound = 0xA04 };
-const float kNoRoute = -1000000.0f;
+const float kNoRoute = RacerBase::kNoRaceDistance;
 
 
 }  // namespace

@@ -33,7 +33,9 @@ public:
     // A roadblock cop's touch marks the hit; only a human's car sets off the horn.
     void onCollision(const NewtonContact& contact) override;
 
-    // -1000000 while the route has no length; else (laps + 1) x route length - distance to go.
+    // kNoRaceDistance while the route has no length; else (laps + 1) x route length - distance to
+    // go, negative before the first lap's start on a point-to-point course.
+    static constexpr float kNoRaceDistance = -1000000.0f;
     float getRaceDistance() const;
     // The route length of the racer's network.
     virtual float getRouteLength() const;

@@ -81,7 +81,7 @@ void BrowserView::AddServer(GameSpyServer* record, bool update) {
         if (row >= 0) WriteRow(row, *record, false);
         return;
     }
-    if (m_rows.size() > size_t(kMaxRows)) RemoveRow(0);
+    if (m_rows.size() >= size_t(kMaxRows)) RemoveRow(0);
     m_rows.push_back(record);
     WriteRow(GetServerCount() - 1, *record, true);
 }

@@ -88,6 +88,15 @@ TEST_F(BrowserViewTest, RowsAreAddedFoundAndRemovedWithTheirRecords) {
     EXPECT_EQ(view.GetSelectedServer(), nullptr);
 }
 
+// A full list makes room for a new server by dropping its oldest row: never more than the limit.
+TEST_F(BrowserViewTest, AFullListDropsItsOldestRow) {
+    for (int i = 0; i <= BrowserView::kMaxRows; ++i)
+        view.AddServer(Server(("s" + std::to_string(i)).c_str(), "127.0.0.1", 5000 + i, 40), false);
+    EXPECT_EQ(view.GetServerCount(), int(BrowserView::kMaxRows));
+    EXPECT_EQ(view.FindServer("127.0.0.1", 5000), nullptr);
+    EXPECT_STREQ(view.GetServer(0)->GetHostName(), "s1");
+}
+
 TEST_F(BrowserViewTest, RemovingTheSelectedRowClearsTheSelectionAndItsDetails) {
     GameSpyServer* a = Server("a", "127.0.0.1", 5000, 40, 10);
     GameSpyServer* b = Server("b", "127.0.0.1", 5001, 40, 30);

@@ -482,6 +482,9 @@ int FE::RunGame() {
             break;
         case 20:
             if (!ArgManager::IsSet(ARG_NOPLAY)) DoSimGUI();
+            // The run ends with its race and no results screen saves what the race won; a race
+            // from the command line has no profile of the player's.
+            if (!ArgManager::IsSet(ARG_NOFRONTEND)) ProfileSaveAtRunEnd();
             state = 6;
             break;
         case 21:

@@ -18,8 +18,11 @@
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/system_init/pc/winmain.h"
 #include "source/game_objects/fe/fedc.h"
+#include "source/game_objects/fe/pc/profileautosave.h"
 #include "source/game_objects/fe/screens.h"
 #include "source/sim/race/gamerules.h"
+#include "source/sim/race/playersetup.h"
+#include "source/sim/race/tournament.h"
 #include "tests/support/workdir.h"
 #include "tools/datakit/lib/big.h"
 #include "tools/datakit/lib/guilayout.h"
@@ -470,6 +473,29 @@ TEST_F(FETest, TheRacePhaseRunsTheRaceInterfaceOnceWithItsOverlaysAndTheCursorHi
         EXPECT_EQ(netgame()->GetNetgameFE(), nullptr);
     }
     netgame()->SetState(false, false);
+    EXPECT_TRUE(boxes.empty());
+}
+
+// The run ends with its race, and no results screen follows to save what it won: with auto-save
+// on the event won is in the profile the next run loads; with it off nothing is written.
+TEST_F(FETest, TheRaceRunSavesTheWonEventIntoTheNextRunsLastProfile) {
+    StartFrontEnd();
+    GameRules* rules = gameRules();
+    PlayerSetup* player = rules->GetPlayerSetup(0);
+    std::snprintf(player->mName, sizeof player->mName, "%s", "Tester");
+    WriteLastProfile(GUIStr(""));
+    CareerEvent* event = player->GetCareerEvent(2, 0);
+    ASSERT_NE(event, nullptr);
+    for (int autoSave : {0, 1}) {
+        SCOPED_TRACE(autoSave);
+        rules->SetData(kOptionsAutoSave, autoSave);
+        event->mStatus = 5;  // gold
+        gActions = {[](GUI*) { return 21; }};
+        EXPECT_EQ(fe->RunGame(), 6);
+        event->mStatus = 0;
+        EXPECT_EQ(AutoLoadLastProfile(nullptr), autoSave != 0);
+        EXPECT_EQ(player->GetCareerEvent(2, 0)->mStatus, autoSave != 0 ? 5 : 0);
+    }
     EXPECT_TRUE(boxes.empty());
 }
 

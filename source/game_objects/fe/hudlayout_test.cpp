@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "libs/plexa/include/gui/gdc.h"
+#include "libs/plexa/include/gui/gimage.h"
 #include "port/fs/path.h"
 #include "port/win/clock.h"
 #include "source/game_objects/fe/fe.h"
@@ -19,6 +20,7 @@
 #include "source/game_objects/fe/mticker.h"
 #include "tests/support/workdir.h"
 #include "tools/datakit/lib/font.h"
+#include "tools/datakit/lib/guiart.h"
 #include "tools/datakit/lib/guifrontend.h"
 
 namespace {
@@ -112,11 +114,19 @@ TEST_F(HudLayoutTest, TheDemoHudCarriesTheMirrorMeterGaugesAndMessages) {
     } objects[] = {{"<MIRROR>", "HudRearView"},      {"<CUFFOMETER>", "WCuffometer"}, {"<TACHOMETER>", "HudTachometer"},
                    {"<SPEEDOMETER>", "HudSpeedometer"}, {"<DASH>", "HudDashboard"},   {"<HSA_SHIFTNOW>", "HudStaticArt"},
                    {"HudMap", "HudMap"},
-                   {"<WW1>", "FlashText"},            {"<TITLE_1>", "FlashText"},     {"<BUSTED>", "FlashText"}};
+                   {"<WW1>", "FlashText"}};
     for (const auto& o : objects) {
         GUI* object = view->FindChild(o.tag);
         ASSERT_NE(object, nullptr) << o.tag;
         EXPECT_TRUE(object->IsKindOf(o.className)) << o.tag;
+    }
+    // The race's messages sit beside the view, which hides while the car is arrested.
+    GUI* hud = race.FindChild("<HUD>");
+    for (const char* tag : {"<TITLE_1>", "<TEXT_1>", "<BUSTED>"}) {
+        GUI* message = hud->FindChild(tag);
+        ASSERT_NE(message, nullptr) << tag;
+        EXPECT_TRUE(message->IsKindOf("FlashText")) << tag;
+        EXPECT_EQ(message->GetParent(), hud) << tag;
     }
     GUI* meter = view->FindChild("<CUFFOMETER>");
     for (const char* tag : {"<bar>", "<bar2>", "<star0>", "<star4>"}) EXPECT_NE(meter->FindChild(tag), nullptr) << tag;
@@ -124,8 +134,34 @@ TEST_F(HudLayoutTest, TheDemoHudCarriesTheMirrorMeterGaugesAndMessages) {
     EXPECT_EQ(speed->mMaxKPH, 257);
     EXPECT_NE(view->FindChild("<TACHOMETER>")->FindChild("7000"), nullptr);
     EXPECT_TRUE(view->FindChild("<WW1>")->HasHook(GEVENT_IDLE, Hud_WrongWay));
-    EXPECT_TRUE(view->FindChild("<TITLE_1>")->HasHook(GEVENT_IDLE, HudView_Message));
-    EXPECT_TRUE(view->FindChild("<BUSTED>")->HasHook(GEVENT_IDLE, Hud_BustedOverlay));
+    EXPECT_TRUE(hud->FindChild("<TITLE_1>")->HasHook(GEVENT_IDLE, HudView_Message));
+    EXPECT_TRUE(hud->FindChild("<BUSTED>")->HasHook(GEVENT_IDLE, Hud_BustedOverlay));
+    EXPECT_STREQ(hud->FindChild("<BUSTED>")->GetText().GetAnsi(), "BUSTED") << "the overlay has something to show";
+    fe->LoadHud(false, &race);
+    race.End();
+}
+
+// Every image the layout names is in the demo's art banks: a missing one leaves its widget blank
+// (the arrest meter without its bar).
+TEST_F(HudLayoutTest, EveryImageOfTheDemoHudLoads) {
+    std::vector<datakit::GuiArtBank> banks;
+    std::string error;
+    ASSERT_TRUE(datakit::GuiArtDemoBanks(&banks, &error)) << error;
+    ASSERT_TRUE(datakit::WriteGuiArt(Fs_MapPath(".\\"), "", banks, &error)) << error;
+    GInterface race;
+    race.Begin();
+    testing::internal::CaptureStderr();
+    fe->LoadHud(true, &race);
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed.find("missing resource"), std::string::npos) << printed;
+    GUI* view = race.FindChild("<HUD>") ? race.FindChild("<HUD>")->FindChild("HudView") : nullptr;
+    GUI* meter = view ? view->FindChild("<CUFFOMETER>") : nullptr;
+    ASSERT_NE(meter, nullptr);
+    for (const char* tag : {"<bar>", "<bar2>"}) {
+        auto* bar = static_cast<GStaticImage*>(GUI_DynamicCast(&GStaticImage::ClassName, meter->FindChild(tag)));
+        ASSERT_NE(bar, nullptr) << tag;
+        EXPECT_NE(bar->GetBitmap().GetHandle(), 0u) << tag;
+    }
     fe->LoadHud(false, &race);
     race.End();
 }

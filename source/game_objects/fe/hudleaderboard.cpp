@@ -105,7 +105,9 @@ void SetGaps(uint32_t local) {
 float HudLeaderboard::RaceDistance(const Car_tObj* car) {
     const AI::RacerBase* racer = car ? RacerOf(car->GetCarIndex()) : nullptr;
     const float d = racer ? racer->getRaceDistance() : 0.0f;
-    return d >= 0.0f ? d : 0.0f;
+    // A distance is negative until the first lap starts (all the way on a point-to-point road):
+    // only an undefined one reads as 0.
+    return d == AI::RacerBase::kNoRaceDistance || std::isnan(d) ? 0.0f : d;
 }
 
 float HudLeaderboard::GapSpeed(float speed) {

@@ -204,7 +204,7 @@ TEST_F(HudLeaderboardTest, CopsAreLeftOutAndTheLampNeedsARival) {
     driver.setRaceDistance(100.0f);
     Refresh();
     EXPECT_EQ(Order(), "3");
-    EXPECT_EQ(HudLeaderboard::GetLocalPlace(), 1);
+    EXPECT_EQ(Text(position), "-") << "alone with police and traffic: a time trial, no place";
     EXPECT_EQ(Lamp(), 0);  // leading alone lights nothing
     racers[1].type = AI::kRacer;
     Refresh();
@@ -215,6 +215,53 @@ TEST_F(HudLeaderboardTest, CopsAreLeftOutAndTheLampNeedsARival) {
     EXPECT_EQ(Lamp(), 0);
 }
 
+// On a point-to-point road every race distance stays negative until the finish: the gap is
+// the difference all the same, and the racer count is the ranked cars, police and traffic left
+// out.
+TEST_F(HudLeaderboardTest, NegativeDistancesStillGiveAGapAndOnlyRankedCarsAreCounted) {
+    auto* racerCount = new HudText(view);
+    racerCount->mDisplayType = HT_NUM_RACERS;
+    AI::ScopedEntityList ownCop;
+    TestCop cop;
+    ownCop.close();
+    Car_tObj copCar;
+    Enter(4, &copCar, &cop);
+    AddRacer(0, -470.0f);
+    AddRacer(1, -900.0f);
+    AddRacer(2, -100.0f);
+    racers[2].type = AI::kTraffic;
+    driver.setRaceDistance(-500.0f);
+    car.m_signedSpeed = 20.0f;
+    Refresh();
+    EXPECT_EQ(Order(), "031");
+    EXPECT_EQ(Text(position), "2nd");
+    EXPECT_EQ(Text(gap), "+1.5");
+    EXPECT_EQ(Text(racerCount), "3");
+    // A racer without a route has no distance: it reads as 0.
+    racers[0].setRaceDistance(-AI::RacerBase::kNoRaceDistance);
+    EXPECT_EQ(HudLeaderboard::RaceDistance(&cars[0]), 0.0f);
+}
+
+// A race from the menus gives no count of computer racers on the command line: the set-up
+// comes from the grid, and a place not known shows as "-", never "0th".
+TEST_F(HudLeaderboardTest, TheSetupComesFromTheGridAndNoPlaceIsZero) {
+    ArgManager::SetFlag(ARG_AICARS, 0);
+    Refresh();
+    EXPECT_EQ(Text(position), "-") << "alone: a time trial has no place";
+    AddRacer(0, 530.0f);
+    AddRacer(1, 100.0f);
+    AddRacer(2, 900.0f);
+    racers[2].type = AI::kTraffic;
+    driver.setRaceDistance(500.0f);
+    car.m_signedSpeed = 20.0f;
+    EXPECT_EQ(RivalsOnGrid(), 2);
+    EXPECT_FALSE(IsTimeTrialSetup());
+    Refresh();
+    EXPECT_EQ(Order(), "031");
+    EXPECT_EQ(Text(position), "2nd");
+    EXPECT_EQ(Text(gap), "+1.5");
+}
+
 TEST_F(HudLeaderboardTest, EntryWidgetsShowOnlyFromTheBuildToTheEndOfTheFirstPass) {
     AddRacer(0, 10.0f);
     AddRacer(1, 1.0f);
@@ -223,8 +270,8 @@ TEST_F(HudLeaderboardTest, EntryWidgetsShowOnlyFromTheBuildToTheEndOfTheFirstPas
     GUI* name = box->FindChild("<DTimeName1>");
     name->Show(false);
     HudLeaderboard::Discard();
-    // The build alone: the time-trial set-up computes no standings.
-    ArgManager::SetFlag(ARG_AICARS, 0);
+    // The build alone: the time-trial set-up (against a loaded record) computes no standings.
+    GameRules_SetGlobalFlag(1);
     ASSERT_TRUE(IsTimeTrialSetup());
     HudLeaderboard::SetLocalPlace(5);
     Refresh();
@@ -233,7 +280,7 @@ TEST_F(HudLeaderboardTest, EntryWidgetsShowOnlyFromTheBuildToTheEndOfTheFirstPas
     EXPECT_FALSE(box->FindChild("<DTimeBox>")->IsVisible());
     EXPECT_EQ(HudLeaderboard::GetLocalPlace(), 5);
     // The first pass hides them for good.
-    hudtest::Option(ARG_AICARS, "3");
+    GameRules_SetGlobalFlag(0);
     Refresh();
     EXPECT_FALSE(name->IsVisible());
     EXPECT_TRUE(HudLeaderboard::IsHidden());

@@ -206,7 +206,7 @@ void HudMap::BuildMesh() {
     SetupState(&state);
     mMesh->SetPrimState(&state);
 
-    // The box starts at the origin, so it always holds it; a path's last point stays out.
+    // The box holds the origin and every corner of the strip.
     float minX = 0.0f, maxX = 0.0f, minZ = 0.0f, maxZ = 0.0f;
     int n = 0;
     for (int p = 0; p < network->getPathCount(); ++p) {
@@ -223,18 +223,21 @@ void HudMap::BuildMesh() {
                 l1[k] = b.position[k] + b.leftOffset[k];
                 r1[k] = b.position[k] + b.rightOffset[k];
             }
-            const float* corners[6] = {l0, r0, l1, l0, l1, r1};
-            for (const float* c : corners)
+            // The segment's quad as two triangles that share the diagonal R0-L1.
+            const float* corners[6] = {l0, r0, l1, r0, r1, l1};
+            for (const float* c : corners) {
                 if (n < mVertNum) mMesh->SetVertex(uint32_t(n++), c, kStripColour);
-            minX = std::min(minX, a.position[0]);
-            maxX = std::max(maxX, a.position[0]);
-            minZ = std::min(minZ, a.position[2]);
-            maxZ = std::max(maxZ, a.position[2]);
+                minX = std::min(minX, c[0]);
+                maxX = std::max(maxX, c[0]);
+                minZ = std::min(minZ, c[2]);
+                maxZ = std::max(maxZ, c[2]);
+            }
         }
     }
     SSASSERT_EXPR(n == mVertNum, "(n==mVertNum)", "Hud trying to set to many map verts");
-    mHalfX = std::fabs(maxX - minX) / 2.0f;
-    mHalfZ = std::fabs(maxZ - minZ) / 2.0f;
+    // A straight road is as narrow as its width: a least extent keeps it a strip on the map.
+    mHalfX = std::max(std::fabs(maxX - minX) / 2.0f, kLeastHalfExtent);
+    mHalfZ = std::max(std::fabs(maxZ - minZ) / 2.0f, kLeastHalfExtent);
     mCentreX = (minX + maxX) / 2.0f;
     mCentreZ = (minZ + maxZ) / 2.0f;
     for (int i = 0; i < n; ++i) {

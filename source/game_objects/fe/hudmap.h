@@ -24,6 +24,8 @@ public:
     static constexpr float kZoomRate = 6.0f;
     static constexpr int kMaxDifficulty = 1;
     static constexpr uint32_t kStripColour = 0xFFC0C0C0u;
+    // The least half width and height of the track's box, in metres.
+    static constexpr float kLeastHalfExtent = 50.0f;
 
     FE_DECLARE_CLASS(HudMap, GWidget)
     explicit HudMap(GUI* parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -61,10 +62,11 @@ TEST_F(HudMapTest, TheStripHoldsTheEasyPathsAndABoxAroundTheOrigin) {
     EXPECT_EQ(colour[3], 0xFF);
     float hx, hz, cx, cz;
     map->GetTrackBox(&hx, &hz, &cx, &cz);
-    // x runs 0..300 and z 0..240: the origin is in the box, the last point is not counted.
-    EXPECT_FLOAT_EQ(hx, 150.0f);
-    EXPECT_FLOAT_EQ(hz, 120.0f);
-    EXPECT_FLOAT_EQ(cx, 150.0f);
+    // The strip's corners run over x 0..305 and z 0..260 (the roads are 10 wide): the origin is
+    // in the box too.
+    EXPECT_FLOAT_EQ(hx, 152.5f);
+    EXPECT_FLOAT_EQ(hz, 130.0f);
+    EXPECT_FLOAT_EQ(cx, 152.5f);
     EXPECT_FLOAT_EQ(map->GetHeading(), 0.0f) << "wider than tall";
 }
 
@@ -76,6 +78,57 @@ TEST_F(HudMapTest, ATallTrackStartsAQuarterTurnRoundAndAnEmptyOneBuildsNothing) 
     auto* map = new HudMap(view);
     map->BuildMesh();
     EXPECT_FLOAT_EQ(map->GetHeading(), 0.25f);
+}
+
+// Twice the signed area of the triangle (a, b, c) on the map plane.
+float Cross(const float* a, const float* b, const float* c) {
+    return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+}
+
+bool Inside(const float* p, const float* a, const float* b, const float* c) {
+    const float d0 = Cross(a, b, p), d1 = Cross(b, c, p), d2 = Cross(c, a, p);
+    return (d0 >= 0 && d1 >= 0 && d2 >= 0) || (d0 <= 0 && d1 <= 0 && d2 <= 0);
+}
+
+// A straight road runs along z at x = 0 like the demo road: its box takes the width from the
+// edges and at least the least extent, so the strip lies on the map, and each segment's two
+// triangles cover its whole quad, the right edge's half included.
+TEST_F(HudMapTest, AStraightRoadFillsItsStripOnTheMap) {
+    Road(0, 0, 0, 1000, 6, 0);
+    auto* map = new HudMap(view);
+    map->BuildMesh();
+    ASSERT_NE(map->GetMesh(), nullptr);
+    float hx, hz, cx, cz;
+    map->GetTrackBox(&hx, &hz, &cx, &cz);
+    EXPECT_FLOAT_EQ(hx, HudMap::kLeastHalfExtent);
+    EXPECT_FLOAT_EQ(hz, 500.0f);
+    std::vector<std::array<float, 3>> v(size_t(map->GetVertexCount()));
+    for (size_t i = 0; i < v.size(); ++i) {
+        uint8_t colour[4];
+        map->GetMesh()->GetVertex(uint32_t(i), v[i].data(), colour);
+        EXPECT_LE(std::fabs(v[i][0]), 1.0f) << i;
+        EXPECT_LE(std::fabs(v[i][1]), 1.0f) << i;
+    }
+    // Halfway along every segment, near the left and near the right edge.
+    const AI::Path* path = network->getPath(0);
+    for (int segment = 0; segment + 1 < path->GetNumSegments(); ++segment) {
+        AI::SegmentFrame a, b;
+        path->GetFrame(segment, &a);
+        path->GetFrame(segment + 1, &b);
+        for (float towardsRight : {0.1f, 0.9f}) {
+            float world[3], p[3];
+            for (int k = 0; k < 3; ++k) {
+                const float left = (a.position[k] + a.leftOffset[k] + b.position[k] + b.leftOffset[k]) / 2.0f;
+                const float right = (a.position[k] + a.rightOffset[k] + b.position[k] + b.rightOffset[k]) / 2.0f;
+                world[k] = left + (right - left) * towardsRight;
+            }
+            map->Project(world, p);
+            const size_t t = size_t(segment) * 6;
+            EXPECT_TRUE(Inside(p, v[t].data(), v[t + 1].data(), v[t + 2].data()) ||
+                        Inside(p, v[t + 3].data(), v[t + 4].data(), v[t + 5].data()))
+                << "segment " << segment << " at " << towardsRight;
+        }
+    }
 }
 
 TEST_F(HudMapTest, TheLayoutsZoomNeverTakesEffect) {

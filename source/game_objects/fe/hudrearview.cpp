@@ -72,6 +72,9 @@ bool HudRearView::IsMirrorAllowed() {
 void HudRearView::OnIdle(uint32_t ticks) {
     GImage::OnIdle(ticks);
     if (IsDesignMode()) return;
+    // The HUD page's "Mirror" toggle is the rear view's switch, at once in a race too.
+    if (EnviroReflection* reflection = enviroReflection())
+        reflection->SetRearViewOn(HudElement::GetRule(kOptionsHUDRearViewMirror) != 0);
     const bool shown = IsMirrorAllowed();
     Show(shown);
     HudView_SetMirrorActive(shown);

@@ -24,6 +24,7 @@ protected:
         director.PushCamera(kCamLow);
         gCameraDirectors[0] = &director;
         enviroReflection()->SetRearViewOn(true);
+        rules->SetData(kOptionsHUDRearViewMirror, 1);
         mirror = new HudRearView(view);
     }
     void TearDown() override {
@@ -58,6 +59,7 @@ TEST_F(HudRearViewTest, TheMirrorHidesWhileAnyRuleForbidsItAndReturnsAfter) {
         {"camera denies the HUD", [&](bool on) { on ? director.PushCamera(12) : void(director.PopCamera()); }},
         {"no camera director", [&](bool on) { gCameraDirectors[0] = on ? nullptr : &director; }},
         {"rear view switched off", [](bool on) { on ? enviroReflection()->DeInit() : void(enviroReflection()->Init()); }},
+        {"HUD page's mirror off", [&](bool on) { rules->SetData(kOptionsHUDRearViewMirror, on ? 0 : 1); }},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(Idle()) << c.name;
@@ -73,6 +75,10 @@ TEST_F(HudRearViewTest, TheMirrorHidesWhileAnyRuleForbidsItAndReturnsAfter) {
         EXPECT_TRUE(Idle()) << camera;
         director.PopCamera();
     }
+    // The toggle is the rear view's switch: the reflection stops aiming the mirror's face too.
+    rules->SetData(kOptionsHUDRearViewMirror, 0);
+    Idle();
+    EXPECT_FALSE(enviroReflection()->IsRearViewOn());
 }
 
 TEST_F(HudRearViewTest, TheMirrorDrawsItsPictureFlippedOnOneQuad) {

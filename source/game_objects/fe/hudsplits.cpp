@@ -280,10 +280,13 @@ GUIStr HudText::TimeExtensionText() {
     CheckPointLogic* cp = Checkpoints();
     if (!cp || IsSplitTimesSetup()) return GUIStr();
     const uint32_t now = timeGetTime();
-    if (cp->IsNewSplit()) {
+    // A split, or the checkpoint timer set going again (a network client's only sign of a
+    // checkpoint passed).
+    if (cp->IsNewSplit() || cp->IsTimerRunning()) {
         gSplits.extensionLatched = true;
         gSplits.extensionStart = now;
         cp->ClearNewSplit();
+        cp->ClearTimerRunning();
     }
     if (!gSplits.extensionLatched) return GUIStr();
     const GUIStr text = HumanFinished() ? GUIStr() : GUIStr("TIME EXTENSION !");

@@ -108,7 +108,7 @@ TEST_F(HudSplitsTest, TitlesAndTheTimeExtensionAlert) {
     EXPECT_EQ(Text(diff), "(hidden)");
 
     rules->SetData(kCheckPointControl, 0);
-    hudtest::Option(ARG_AICARS, "2");
+    hudtest::GridRival rival(5);
     HudText* alert = Field(HT_TIME_EXTENSION);
     Ticks(60);
     cp->RecordSplitTime(0, 60.0f);
@@ -123,6 +123,15 @@ TEST_F(HudSplitsTest, TitlesAndTheTimeExtensionAlert) {
     Ms(1);
     Refresh();  // the last refresh of the latch still shows it
     EXPECT_EQ(Text(alert), "TIME EXTENSION !");
+    Refresh();
+    EXPECT_EQ(Text(alert), "(hidden)");
+    // The checkpoint timer set going again latches it too: a network client records no split.
+    cp->UpdateClients(true);
+    Refresh();
+    EXPECT_EQ(Text(alert), "TIME EXTENSION !");
+    EXPECT_FALSE(cp->IsTimerRunning());
+    Ms(1501);
+    Refresh();
     Refresh();
     EXPECT_EQ(Text(alert), "(hidden)");
     // A finished car sees no alert.

@@ -22,6 +22,7 @@
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/race.h"
 #include "source/sim/race/racemanager.h"
+#include "source/game_objects/car/carmanager.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
@@ -48,6 +49,24 @@ inline std::string Join(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) all += line + "\n";
     return all;
 }
+
+// A computer racer's car on the grid at the index, for as long as it lives.
+struct GridRival {
+    explicit GridRival(int index) {
+        ownDriver.close();
+        car.SetCarIndex(index);
+        car.SetAIEntity(&driver);
+        driver.m_carIndex = index;
+        carManager()->SetCar(index, &car);
+    }
+    ~GridRival() { carManager()->SetCar(car.GetCarIndex(), nullptr); }
+    GridRival(const GridRival&) = delete;
+    GridRival& operator=(const GridRival&) = delete;
+
+    AI::ScopedEntityList ownDriver;
+    aitest::IdleDriver driver;
+    Car_tObj car;
+};
 
 class HudTest : public leveltest::LevelTest {
 protected:

@@ -195,7 +195,7 @@ bool SpeedNumber(float metresPerSecond, int* number, int* unit) {
 // profile 15.
 bool SpeedZoneDisplayOn() {
     return AI::GetDifficulty() == 2 &&
-           (gBehaviourProfile15 || ArgManager::GetInt(ARG_AICARS) == 0 || GameRules_GetGlobalFlag() != 0);
+           (gBehaviourProfile15 || RivalsOnGrid() == 0 || GameRules_GetGlobalFlag() != 0);
 }
 
 // The last speed-zone reading, blinking, while there is one; else a negative value.
@@ -377,6 +377,8 @@ GUIStr PositionText(GUI* field) {
     if (IsSplitTimesSetup()) return GUIStr();
     if (!RaceClockCounted()) return GUIStr("-");
     const int place = HudLeaderboard::GetLocalPlace();
+    // No standings pass has found the local car yet.
+    if (place < 1) return GUIStr("-");
     field->SetColor(kWhite);
     const char* suffix = "th";
     if (place == 1) {
@@ -395,9 +397,9 @@ GUIStr PositionText(GUI* field) {
 
 GUIStr RacerCountText() {
     if (IsSplitTimesSetup() || !RaceClockCounted()) return GUIStr();
-    if (InNetworkGame()) return Int(AI::countHumanCars());
-    CarManager* cars = carManager();
-    return Int(cars ? cars->GetNumCars() : 0);
+    // The cars the standings rank: police and traffic are no racers.
+    const uint32_t racers = HudLeaderboard::GetRacerCount();
+    return racers > 0 ? Int(int(racers)) : GUIStr();
 }
 
 GUIStr CallsLeftText(Car_tObj* car, int kind) {

@@ -11,6 +11,8 @@
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/car/car.h"
+#include "source/game_objects/car/carmanager.h"
+#include "source/game_objects/fe/hudmap.h"
 #include "source/game_objects/fe/hudtext.h"
 #include "source/game_objects/fe/mticker.h"
 #include "source/sim/network/netgame.h"
@@ -72,6 +74,11 @@ void LogShownFields(const GUI* parent, int player, int second) {
                             type.GetAnsi() ? type.GetAnsi() : "?", text.c_str());
             }
         }
+        // The map: its strip's vertices and the car's place on it (inside -1..1 when the track's
+        // box holds the car).
+        if (const auto* map = static_cast<const HudMap*>(GUI_DynamicCast(&HudMap::ClassName, const_cast<GUI*>(child))))
+            DEBUGPRINTF("HudView %d second %d: HudMap \"%d %.2f %.2f\"\n", player, second, int(map->GetVertexCount()),
+                        double(-map->GetPan()[0]), double(-map->GetPan()[1]));
         LogShownFields(child, player, second);
     }
 }
@@ -109,13 +116,24 @@ int HudElement::GetRule(int field) {
 
 // ---- the race set-ups the HUD tells apart ---------------------------------------------------
 
+int RivalsOnGrid() {
+    CarManager* cars = carManager();
+    const int local = getFirstLocalHumanCarIndex();
+    int rivals = 0;
+    for (int c = 0; cars && c < CarManager::kMaxCarObjs; ++c) {
+        const Car_tObj* car = cars->GetCar(c);
+        if (car && c != local && car->GetAIVehicle() && !car->IsTraffic() && !car->IsCop()) ++rivals;
+    }
+    return rivals;
+}
+
 bool IsSplitTimesSetup() {
-    return HudElement::GetRule(kCheckPointControl) != 0 && ArgManager::GetInt(ARG_AICARS) == 0 && AI::countHumanCars() == 1 &&
+    return HudElement::GetRule(kCheckPointControl) != 0 && RivalsOnGrid() == 0 && AI::countHumanCars() == 1 &&
            !InNetworkGame();
 }
 
 bool IsTimeTrialSetup() {
-    return AI::countHumanCars() == 1 && (ArgManager::GetInt(ARG_AICARS) == 0 || GameRules_GetGlobalFlag() != 0);
+    return AI::countHumanCars() == 1 && (RivalsOnGrid() == 0 || GameRules_GetGlobalFlag() != 0);
 }
 
 // ---- the view -------------------------------------------------------------------------------

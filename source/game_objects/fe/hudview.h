@@ -70,8 +70,12 @@ private:
 };
 
 
-// One human racing alone with checkpoint control on, no computer racers and no network game:
-// the HUD shows checkpoint splits in place of positions.
+// The racers on the grid besides the local player's car: computer racers and, in a network race,
+// the other players; cops and traffic are no rivals. The command line's count of computer racers
+// is not it: a race from the menus sets none.
+int RivalsOnGrid();
+// One human racing alone with checkpoint control on, no rivals and no network game: the HUD
+// shows checkpoint splits in place of positions.
 bool IsSplitTimesSetup();
 // One human racing either alone or against a loaded record run.
 bool IsTimeTrialSetup();

@@ -175,14 +175,29 @@ TEST_F(HudViewTest, MissingTickerChildrenAreReportedAndTheViewGoesOn) {
     EXPECT_EQ(counter->refreshes, 1) << "the first refresh is posted all the same";
 }
 
+// The set-up comes from the cars on the grid, whatever the command line says: a race from the
+// menus gives no count of computer racers.
 TEST_F(HudViewTest, SplitTimesSetUpNeedsOneLocalHumanWithCheckpointsAndNoComputerRacers) {
     rules->SetData(kCheckPointControl, 1);
+    hudtest::Option(ARG_AICARS, "3");
     EXPECT_TRUE(IsSplitTimesSetup());
     EXPECT_TRUE(IsTimeTrialSetup());
-    hudtest::Option(ARG_AICARS, "3");
-    EXPECT_FALSE(IsSplitTimesSetup());
-    EXPECT_FALSE(IsTimeTrialSetup());
-    hudtest::Option(ARG_AICARS, "0");
+    {
+        hudtest::GridRival rival(5);
+        EXPECT_EQ(RivalsOnGrid(), 1);
+        EXPECT_FALSE(IsSplitTimesSetup());
+        EXPECT_FALSE(IsTimeTrialSetup());
+        // A loaded record run makes a time trial against it.
+        GameRules_SetGlobalFlag(1);
+        EXPECT_TRUE(IsTimeTrialSetup());
+        GameRules_SetGlobalFlag(0);
+        // Another player's car in a network race is a rival; traffic is none.
+        rival.driver.type = AI::kNetCar;
+        EXPECT_EQ(RivalsOnGrid(), 1);
+        rival.driver.type = AI::kTraffic;
+        EXPECT_EQ(RivalsOnGrid(), 0);
+        EXPECT_TRUE(IsSplitTimesSetup());
+    }
     AI::SetHumanCarCount(2);
     EXPECT_FALSE(IsSplitTimesSetup());
     EXPECT_FALSE(IsTimeTrialSetup());

@@ -103,7 +103,10 @@ void QuickRaceLoadingScreen::ShowProgress() {
     if (mBar && progress > mShown) {
         const float p = progress < 0.0f ? 0.0f : progress > 1.0f ? 1.0f : progress;
         const GRect& bounds = mBar->GetBounds();
-        mBar->SetSize(GSize(int32_t(float(mFullWidth) * p), bounds.height));
+        const int32_t width = int32_t(float(mFullWidth) * p);
+        mBar->SetSize(GSize(width, bounds.height));
+        // Hidden at begin: a bar without width would still draw its border.
+        if (width > 0) mBar->Show(true);
         mShown = p;
     }
     if (mWhiteDot) {

@@ -58,7 +58,7 @@ protected:
     std::vector<GUI*> made;
 };
 
-TEST_F(RaceLoadingTest, TheScreenIsTheRootWhileARaceLoadsAndItsBarNeverShrinks) {
+TEST_F(RaceLoadingTest, TheScreenIsTheRootWhileARaceLoadsAndItsBarShowsAndNeverShrinks) {
     for (uint8_t cabinet : {0, 1}) {
         SCOPED_TRACE(cabinet);
         gCabinetInputActive = cabinet;
@@ -84,6 +84,7 @@ TEST_F(RaceLoadingTest, TheScreenIsTheRootWhileARaceLoadsAndItsBarNeverShrinks) 
             LoadProgress progress(s.total);
             for (int i = 0; i < s.steps; ++i) progress.Step();
             EXPECT_EQ(bar->GetBounds().width, s.width) << s.total << "/" << s.steps;
+            EXPECT_TRUE(bar->IsVisible()) << s.total << "/" << s.steps;
             EXPECT_EQ(dot->GetColor().GetAlpha(), s.alpha);
             EXPECT_EQ(dot->GetColor().mValue & 0xFFFFFF, rgb);
         }
@@ -102,6 +103,7 @@ TEST_F(RaceLoadingTest, MissingPartsAreLeftOutAndOtherRootsAreLeftAlone) {
     progress.Step();
     screen->SendEvent(kLoadProgressEvent, 0, 0);
     EXPECT_EQ(bar->GetBounds().width, 0) << "no <BACK>: no width";
+    EXPECT_FALSE(bar->IsVisible()) << "a bar without width stays hidden";
     EXPECT_FLOAT_EQ(static_cast<QuickRaceLoadingScreen*>(screen)->GetShownFraction(), 0.5f);
 
     // Only the loading screen is taken down.

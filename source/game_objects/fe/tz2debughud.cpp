@@ -9,7 +9,9 @@
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/carmanager.h"
 #include "source/game_objects/track/streamer.h"
+#include "source/game_objects/ui/texfont.h"
 #include "source/sim/render/pc/vexlrender.h"
+#include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
 
 namespace {
@@ -44,9 +46,14 @@ Car_tObj* LocalHumanCar() {
 
 }  // namespace
 
-TZ2DebugHud::TZ2DebugHud(GUI* parent) : GWidget(parent) {}
+// The "patchwork" option adds the patchwork font's test to the readout.
+TZ2DebugHud::TZ2DebugHud(GUI* parent) : GWidget(parent), mFontTest(ArgManager::IsSet(ARG_PATCHWORK) != 0) {
+    if (mFontTest) KoreanTestFont_Init();
+}
 
-TZ2DebugHud::~TZ2DebugHud() = default;
+TZ2DebugHud::~TZ2DebugHud() {
+    if (mFontTest) KoreanTestFont_Free();
+}
 
 std::string TZ2DebugHud::FormatCarList() {
     char list[kTextSize] = {};
@@ -71,6 +78,7 @@ std::string TZ2DebugHud::FormatReadout(const Car_tObj* car) {
 }
 
 void TZ2DebugHud::OnDraw(GDC* dc) {
+    if (mFontTest) KoreanTestFont_Draw();
     if (const Car_tObj* car = LocalHumanCar()) {
         const GUIStr text(FormatReadout(car).c_str());
         dc->SelectPalette(GetPalette());

@@ -1,6 +1,6 @@
 // The developer's readout over the race, toggled with Home: the player car's path slice, race
 // distance, streamed compartment, position, the frame rate and the catch-up values, drawn with
-// a shadow.
+// a shadow; with the option "patchwork", the patchwork font's test first.
 #pragma once
 
 #include <string>
@@ -27,4 +27,6 @@ public:
     // "%d) %2.2f " for each of the cars 0 to 6 that exist, cut to fit kTextSize.
     static std::string FormatCarList();
 
+private:
+    bool mFontTest;
 };

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "source/game_objects/car/carmanager.h"
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/fe/hudtesting_test.h"
+#include "source/game_objects/ui/texfont.h"
+#include "tools/datakit/lib/font.h"
 
 namespace {
 
@@ -42,6 +45,22 @@ TEST_F(TZ2DebugHudTest, TheReadoutStaysInItsBufferWhateverTheValues) {
     text = TZ2DebugHud::FormatReadout(&car);
     EXPECT_EQ(text.size(), size_t(TZ2DebugHud::kTextSize - 1));
     EXPECT_EQ(text.rfind("Slice: -2147483647(-2147483647)\n", 0), 0u);
+}
+
+// With the option "patchwork" the debug HUD carries the patchwork font's test, loaded for the
+// HUD's life.
+TEST_F(TZ2DebugHudTest, ThePatchworkOptionLoadsTheFontTestForTheHudsLife) {
+    std::string error;
+    const std::string folder = Fs_MapPath("FRONTEND\\Korean");
+    ASSERT_TRUE(datakit::WriteFontFace(folder, "arial", {16}, true, &error)) << error;
+    std::filesystem::rename(folder + "/arial16.ffn", folder + "/arial16bi.ffn");
+    delete new TZ2DebugHud();
+    EXPECT_FALSE(KoreanTestFont_IsLoaded()) << "no option, no font test";
+    hudtest::Option(ARG_PATCHWORK, "");
+    auto* hud = new TZ2DebugHud();
+    EXPECT_TRUE(KoreanTestFont_IsLoaded());
+    delete hud;
+    EXPECT_FALSE(KoreanTestFont_IsLoaded());
 }
 
 }  // namespace

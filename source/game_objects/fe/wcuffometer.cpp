@@ -46,21 +46,24 @@ void ProgressBar::OnTimer(uint32_t id) {
 
 // ---- the pair ---------------------------------------------------------------------------------
 
+// The bars' visibility changes with the mode only: between changes the blink owns it.
 void ProgressBarPair::SetMode(bool flashing, float fraction) {
-    mFlashing = flashing;
-    if (flashing) {
-        mActive = mFlashingBar;
-        mInactive = mSteadyBar;
-    } else {
-        mActive = mSteadyBar;
-        mInactive = mFlashingBar;
-        if (mSteadyBar) mSteadyBar->Show(true);
-    }
     if (mFlashingBar) mFlashingBar->SetFraction(fraction);
     if (mSteadyBar) mSteadyBar->SetFraction(fraction);
-    if (mInactive) mInactive->Show(false);
+    if (mModeSet && flashing == mFlashing) return;
+    mModeSet = true;
+    mFlashing = flashing;
+    mBlinkPhase = false;
+    mActive = flashing ? mFlashingBar : mSteadyBar;
+    mInactive = flashing ? mSteadyBar : mFlashingBar;
     if (mActive) mActive->EnableAndShow(true);
     if (mInactive) mInactive->EnableAndShow(false);
+}
+
+// A meter that goes away comes back in whichever mode it is then given.
+void ProgressBarPair::Forget() {
+    mFlashing = false;
+    mModeSet = false;
 }
 
 void ProgressBarPair::Blink() {
@@ -127,7 +130,7 @@ void WCuffometer::Update() {
     const AI::BustMeter* meter = car->GetBustMeter();
     if (!meter) {
         Show(false);
-        mPair.mFlashing = false;
+        mPair.Forget();
         return;
     }
     int stars = int(meter->GetStars());

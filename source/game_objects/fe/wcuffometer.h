@@ -43,6 +43,7 @@ private:
 struct ProgressBarPair {
     void SetMode(bool flashing, float fraction);
     void Blink();
+    void Forget();
 
     ProgressBar* mFlashingBar = nullptr;
     ProgressBar* mSteadyBar = nullptr;
@@ -50,6 +51,7 @@ struct ProgressBarPair {
     ProgressBar* mInactive = nullptr;
     bool mFlashing = false;
     bool mBlinkPhase = false;
+    bool mModeSet = false;
 };
 
 class WCuffometer : public GWidget, public HudElement {

@@ -122,6 +122,25 @@ TEST_F(WCuffometerTest, TheBarBlinksEveryQuarterSecondWhileTheCopsPress) {
     EXPECT_EQ(Blinks(3), (std::vector<bool>{true, true, true}));
 }
 
+// A second of a race: the HUD refreshes 15 times and the blink ticks 4 times; the refreshes
+// leave the blink's phase alone, so the flashing bar shows half the frames.
+TEST_F(WCuffometerTest, RefreshesBetweenBlinksKeepTheBlinksPhase) {
+    Run(300, true);
+    int shown = 0;
+    for (int frame = 0; frame < 60; ++frame) {
+        if (frame % 4 == 0) Refresh();
+        if (frame % 15 == 14) steady->OnTimer(steady->GetBlinkTimer());
+        shown += flashing->IsVisible() ? 1 : 0;
+    }
+    EXPECT_EQ(shown, 30);
+    EXPECT_FALSE(steady->IsVisible());
+    // A change of mode shows the new active bar at once.
+    Run(200, false);
+    Refresh();
+    EXPECT_TRUE(steady->IsVisible());
+    EXPECT_FALSE(flashing->IsVisible());
+}
+
 TEST_F(WCuffometerTest, ARefusedResetFlashesTheSignAndPlaysTheTacticSoundOnce) {
     car.m_resetPending = 1;
     Refresh();

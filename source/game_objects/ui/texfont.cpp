@@ -352,6 +352,8 @@ void KoreanTestFont_Draw() {
                               dc->GetViewPort(), 0.0f, 400.0f, 1.0f, 1.0f, 0xFFFFFFFFu);
 }
 
+bool KoreanTestFont_IsLoaded() { return gKoreanTestFont != nullptr; }
+
 void KoreanTestFont_Free() {
     delete gKoreanTestFont;
     gKoreanTestFont = nullptr;

@@ -103,7 +103,9 @@ private:
 // are tried down to 2. Null when nothing loads; a wanted size of 0 counts as 20.
 void* LoadFontFile(const char* path, uint32_t* wantedSize, uint32_t* loadedSize, bool patchwork);
 
-// The Korean test font of the lobby screens: a patchwork font of 128 x 128 pages.
+// The Korean test font of the lobby screens and the debug HUD: a patchwork font of 128 x 128
+// pages.
 void KoreanTestFont_Init();
 void KoreanTestFont_Draw();
 void KoreanTestFont_Free();
+bool KoreanTestFont_IsLoaded();

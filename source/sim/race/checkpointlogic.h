@@ -71,6 +71,7 @@ public:
     bool IsNewSplit() const { return m_newSplit != 0; }
     void ClearNewSplit() { m_newSplit = 0; }
     bool IsTimerRunning() const { return m_timerRunning != 0; }
+    void ClearTimerRunning() { m_timerRunning = 0; }
 
     // ---- the speed trap and the banner ------------------------------------------------------
     // Each AI update, for the first local human car: the lowest speed between the entry and exit

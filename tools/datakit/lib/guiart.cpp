@@ -165,11 +165,12 @@ bool GuiArtDemoBanks(std::vector<GuiArtBank>* out, std::string* error) {
         return false;
     out->push_back(icons);
 
-    // The race HUD's lamps, bars, gauge needle and mirror frame.
+    // The race HUD's lamps, bars, gauge needle and mirror frame. A single-image bank finds its
+    // images by four-letter names.
     GuiArtBank hud{"HUD", {}};
     const std::vector<GuiImage> art = {GuiSolidImage("shon", 20, 20, 0xFFFF3030, 0xFF000000),
                                        GuiSolidImage("shof", 20, 20, 0xFF402020, 0xFF000000),
-                                       GuiSolidImage("bar", 64, 8, 0xFFFF8000, 0xFFFFFFFF),
+                                       GuiSolidImage("mbar", 64, 8, 0xFFFF8000, 0xFFFFFFFF),
                                        GuiSolidImage("ndle", 8, 64, 0xFFFF2020, 0xFFFF2020),
                                        GuiSolidImage("dial", 64, 64, 0xC0202020, 0xFFFFFFFF)};
     if (!ShapeBankBuild(SingleBankSpecs(art), ShapeBankOptions{}, &hud.bank, error)) return false;

@@ -109,8 +109,8 @@ GuiObject Message(const std::string& instance, int x, int y, int width, int heig
 std::vector<GuiObject> Instruments() {
     GuiObject meter = GuiWidget("<CUFFOMETER>", "WCuffometer", 230, 76, 180, 36);
     meter.childrenFile = "HudCuffKids.gui";
-    meter.children = {Art("<bar>", "ProgressBar", 0, 0, 180, 8, "HUD]bar"),
-                      Art("<bar2>", "ProgressBar", 0, 0, 180, 8, "HUD]bar")};
+    meter.children = {Art("<bar>", "ProgressBar", 0, 0, 180, 8, "HUD]mbar"),
+                      Art("<bar2>", "ProgressBar", 0, 0, 180, 8, "HUD]mbar")};
     for (int i = 0; i < 5; ++i)
         meter.children.push_back(Art("<star" + std::to_string(i) + ">", "GStaticImage", i * 28, 12, 24, 24, "ICONS]star"));
     GuiObject reset = Message("Reset", 250, 116, 140, 24, "");
@@ -162,10 +162,16 @@ std::vector<GuiObject> Instruments() {
             Picture("HSA_SHIFT_LITE_OFF", 340, 270, 20, 20, "HUD]shof"),
             Picture("HSA_METRIC", 600, 420, 16, 16, "ICONS]ring"),
             Picture("HSA_IMPERIAL", 600, 420, 16, 16, "ICONS]dot"),
-            wrongWay,
-            Message("<TITLE_1>", 170, 200, 300, 40, "HudView_Message"),
-            Message("<TEXT_1>", 170, 240, 300, 30, "HudView_Message"),
-            Message("<BUSTED>", 170, 120, 300, 40, "Hud_BustedOverlay")};
+            wrongWay};
+}
+
+// The race's messages beside the view: the view hides while the camera leaves the car and while
+// the car is arrested, just when "BUSTED" is due.
+std::vector<GuiObject> Messages() {
+    GuiObject busted = Message("<BUSTED>", 170, 120, 300, 40, "Hud_BustedOverlay");
+    busted.members.push_back({"GUI.mText", "BUSTED"});
+    return {Message("<TITLE_1>", 170, 200, 300, 40, "HudView_Message"),
+            Message("<TEXT_1>", 170, 240, 300, 30, "HudView_Message"), busted};
 }
 
 // The letter box's bars: the top and bottom eighth of the screen, opaque black.
@@ -198,6 +204,7 @@ std::vector<GuiObject> GuiHudLayouts() {
     view.children = std::move(fields);
     GuiObject hud{"<HUD>", "GWidget", {{"GUI.mBounds", GuiRect(0, 0, 640, 480)}}, {}, {}, "HudKids.gui", {}};
     hud.children = {view};
+    for (GuiObject& message : Messages()) hud.children.push_back(std::move(message));
     return {hud};
 }
 

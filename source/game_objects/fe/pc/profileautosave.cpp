@@ -56,6 +56,23 @@ bool Profile_IsUsableName(const char* name) {
     return true;
 }
 
+namespace {
+
+// Writes local player 0's profile into "<name>.sav" of the save-data folder; a name that would
+// write outside that folder is never written.
+bool SaveLocalProfile(const char* name) {
+    GameRules* rules = gameRules();
+    char fileName[64];
+    std::snprintf(fileName, sizeof fileName, "%.*s.sav", int(sizeof rules->GetPlayerSetup(0)->mName), name);
+    if (!Profile_IsUsableName(name)) return false;
+    SaveDataFolder folder;
+    auto record = std::make_unique<DriverProfile>();
+    record->FillFrom(0);
+    return folder.Entered() && record->Save(fileName);
+}
+
+}  // namespace
+
 bool ProfileAutoSave() {
     GameRules* rules = systemManager() ? gameRules() : nullptr;
     if (!rules) return false;
@@ -63,23 +80,26 @@ bool ProfileAutoSave() {
 
     const char* name = rules->GetPlayerSetup(0)->mName;
     SSASSERT_EXPR(name && *name, "pName != NULLSTR", "player name is NULL");
-    char fileName[64];
-    std::snprintf(fileName, sizeof fileName, "%.*s.sav", int(sizeof rules->GetPlayerSetup(0)->mName), name);
-
-    bool saved = false;
-    // A name that would write outside the save-data folder is never written.
-    if (Profile_IsUsableName(name)) {
-        SaveDataFolder folder;
-        auto record = std::make_unique<DriverProfile>();
-        record->FillFrom(0);
-        saved = folder.Entered() && record->Save(fileName);
-    }
-    if (saved) {
+    if (SaveLocalProfile(name)) {
         Profile_Box(kTxtProfSaved, name, MSGBOX_OK);
         return true;
     }
     Profile_Box(kTxtUnabSavProf, name, MSGBOX_OK | MSGBOX_SOUND);
     return false;
+}
+
+bool ProfileSaveAtRunEnd() {
+    GameRules* rules = systemManager() ? gameRules() : nullptr;
+    if (!rules || rules->GetData(kOptionsAutoSave) == 0) return true;
+    const char* name = rules->GetPlayerSetup(0)->mName;
+    if (!name[0]) return true;
+    if (!SaveLocalProfile(name)) {
+        DEBUGPRINTF("ProfileSaveAtRunEnd: the profile %s could not be saved\n", name);
+        return false;
+    }
+    DEBUGPRINTF("ProfileSaveAtRunEnd: the profile %s is saved\n", name);
+    WriteLastProfile(GUIStr(name));
+    return true;
 }
 
 void WriteLastProfile(const GUIStr& name) {

@@ -53,6 +53,10 @@ bool Profile_IsUsableName(const char* name);
 // Saves local player 0's profile into "<name>.sav", asking first unless auto-save is on. True
 // when it was saved or the player chose not to save; false when the save failed.
 bool ProfileAutoSave();
+// The end of a race run that ends the program: with auto-save on, saves local player 0's named
+// profile without asking or telling (no box can wait for the player at exit) and records it as
+// the last profile; the outcome goes to the log. False when the save failed.
+bool ProfileSaveAtRunEnd();
 
 // Records the profile last created, saved or loaded in "lastprof.ini" of the save-data folder.
 void WriteLastProfile(const GUIStr& name);
