@@ -41,7 +41,10 @@ void AudioAmb_Start() {
     AudioClc_ReadTrackAudio();
 }
 
+bool gAudioAmbienceOff = false;
+
 void AudioAmb_Update(Car_tObj* car, int view) {
+    if (gAudioAmbienceOff) return;
     AudioAmb_UpdateZone(car, view);
     if (NumHumanPlayers() == 2 && view == 1) return;
     AudioClc_UpdateSoundPoints(car);

@@ -17,6 +17,7 @@ struct AmbientZoneVoice {
     int32_t patch;          // of the zone last entered
 };
 extern AmbientZoneVoice gAmbientZones[2];
+extern bool gAudioAmbienceOff;  // a developer's switch: no zone or sound point is updated
 
 void AudioAmb_Start();
 void AudioAmb_Update(Car_tObj* car, int view);

@@ -47,8 +47,9 @@ public:
     int ChooseTune();
     // The music task's work for the music mode.
     void UpdateMusic(int mode);
-    // A developer's key handler, not wired to any input.
+    // A developer's key handler, not wired to any input: keys 1 to 7 of the keyboard's top row.
     void DebugKeys();
+    enum { kDebugKey1 = 2 };  // the scan code of key 1
 
     int32_t GetStream() const { return m_stream; }
     int32_t GetRequest() const { return m_request; }

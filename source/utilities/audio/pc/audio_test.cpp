@@ -15,7 +15,9 @@
 #include "source/sim/race/race.h"
 #include "source/sim/race/racemanager.h"
 #include "source/utilities/audio/audiotestkit_test.h"
+#include "source/utilities/audio/audioamb.h"
 #include "source/utilities/audio/speech.h"
+#include "source/utilities/input/pcdevice.h"
 #include "tools/datakit/lib/inifile.h"
 
 namespace {
@@ -153,6 +155,47 @@ TEST_F(MusicTest, TheRaceTunePlaysAndIsHeard) {
     EXPECT_FALSE(gAudioMusicPlaying);
     EXPECT_FALSE(audio()->HasStreamMemory());
     EXPECT_FALSE(GUI_HasTask(Audio_MusicTask));
+}
+
+// The developer's keys act once a press: a held key does nothing more.
+TEST_F(MusicTest, DebugKeysToggleMusicAndAmbienceAndStepTheEngine) {
+    WriteMusic(3, 3);
+    Audio_LoadConfig();
+    gameRules()->SetData(kTrack, 0);
+    audio()->PlayMusicTrack(-1);
+    ASSERT_TRUE(gAudioMusicPlaying);
+    const int cars = gAudioNumCars, engine = gAudioEngineType;
+    gAudioNumCars = 3;
+    gAudioEngineType = 0;
+    auto press = [](int number) {
+        const int key = Audio::kDebugKey1 + number - 1;
+        PCDevice_SetKeyState(key, true);
+        audio()->DebugKeys();
+        audio()->DebugKeys();  // held
+        PCDevice_SetKeyState(key, false);
+        audio()->DebugKeys();
+    };
+    press(2);
+    EXPECT_FALSE(gAudioMusicPlaying);
+    press(2);
+    EXPECT_TRUE(gAudioMusicPlaying);
+    const std::string before = gAudioNowName;
+    press(3);
+    EXPECT_TRUE(gAudioMusicPlaying);
+    EXPECT_NE(before, gAudioNowName) << "the next tune";
+    press(5);
+    EXPECT_TRUE(gAudioAmbienceOff);
+    press(5);
+    EXPECT_FALSE(gAudioAmbienceOff);
+    press(6);
+    EXPECT_EQ(gAudioEngineType, 1);
+    press(7);
+    press(7);
+    EXPECT_EQ(gAudioEngineType, 2) << "down from 0 wraps to the last car";
+    press(6);
+    EXPECT_EQ(gAudioEngineType, 0) << "up from the last car wraps to the first";
+    gAudioNumCars = cars;
+    gAudioEngineType = engine;
 }
 
 TEST_F(MusicTest, NomusicAndMissingFilesLeaveTheMusicSilent) {

@@ -20,7 +20,11 @@
 #include "source/utilities/audio/cdaudio.h"
 #include "source/utilities/audio/fft/fft.h"
 #include "source/utilities/audio/pc/audio.h"
+#include "source/game_objects/cameras/sscameradirector.h"
+#include "source/game_objects/sound/audioeng.h"
+#include "source/utilities/audio/audioamb.h"
 #include "source/utilities/audio/speech.h"
+#include "source/utilities/input/inputmediator.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/system_init/argmanager.h"
@@ -405,4 +409,39 @@ void Audio_SetMusicLevel(int volumeGroup, int rampMs) {
     SNDSYS_unlock();
 }
 
-void Audio::DebugKeys() {}
+// A developer's keys, each on its press: 1 shows the camera's position, 2 turns the music off
+// or on, 3 plays the next tune, 4 asks for a speech call, 5 turns the track's ambience off or on,
+// 6 and 7 step the player's engine up or down the car sound table and load its sounds again.
+void Audio::DebugKeys() {
+    static bool showPosition = false;
+    auto pressed = [](int key) { return CInputMediator::IsKeyDown(key, true); };
+    if (pressed(kDebugKey1)) showPosition = !showPosition;
+    if (pressed(kDebugKey1 + 1)) {
+        if (gAudioMusicPlaying)
+            StopMusicNow();
+        else
+            PlayMusicTrack(gAudioMusicMode == -2 ? -2 : -1);
+    }
+    if (pressed(kDebugKey1 + 2)) {
+        const int tune = ChooseTune();
+        if (tune >= 0) {
+            StopMusicNow();
+            PlayMusicTrack(tune);
+        }
+    }
+    if (pressed(kDebugKey1 + 3))
+        if (Speech* voice = speech()) voice->SayLapCall(1);
+    if (pressed(kDebugKey1 + 4)) gAudioAmbienceOff = !gAudioAmbienceOff;
+    const bool up = pressed(kDebugKey1 + 5), down = pressed(kDebugKey1 + 6);
+    if ((up || down) && gAudioNumCars > 0) {
+        const int cars = gAudioNumCars < kMaxEngineTypes ? gAudioNumCars : kMaxEngineTypes;
+        gAudioEngineType = ((gAudioEngineType + (up ? 1 : -1)) % cars + cars) % cars;
+        AudioEng_Shutdown();
+        AudioEng_Init(gAudioEngineType, 0);
+    }
+    if (showPosition && gCameraDirectors[0]) {
+        Vec3 at;
+        gCameraDirectors[0]->GetActiveCameraPosition(at);
+        DEBUGPRINTF("Camera Pos X: %f Y: %f Z: %f\n", at.x, at.y, at.z);
+    }
+}
