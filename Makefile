@@ -96,17 +96,20 @@ sanitize-configure: setup
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/i386-linux.cmake -DTZ2_SANITIZE=ON
 
 # Every fuzz target for FUZZ_SECONDS each, with edge coverage; crashing inputs are kept under
-# build-fuzz/crashes, named after their target.
+# build-fuzz/crashes, named after their target. Once the fault is mended, a crashing input goes
+# into tools/fuzz/found, whose inputs every run (the smoke run too) replays first.
+FUZZ_FOUND := $(CURDIR)/tools/fuzz/found
 fuzz: setup
 	[ -f build-fuzz/build.ninja ] || cmake -S . -B build-fuzz -G Ninja \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/i386-linux.cmake -DTZ2_FUZZ=ON
 	cmake --build build-fuzz --target tz2_fuzz
-	cd build-fuzz && $(SAN_ENV) TZ2_ROOT=$$PWD/fuzzroot ./run32 ./tz2_fuzz --seconds $(FUZZ_SECONDS) --crashes crashes
+	cd build-fuzz && $(SAN_ENV) TZ2_ROOT=$$PWD/fuzzroot ./run32 ./tz2_fuzz --seconds $(FUZZ_SECONDS) --crashes crashes --found $(FUZZ_FOUND)
 
-# A short fuzz run of every target from the fixed seed, in the sanitizer build.
+# A short fuzz run of every target from the fixed seed, in the sanitizer build, after each
+# target's found inputs.
 fuzz-smoke: sanitize-configure
 	cmake --build build-sanitize --target tz2_fuzz
-	cd build-sanitize && $(SAN_ENV) TZ2_ROOT=$$PWD/fuzzroot ./run32 ./tz2_fuzz --runs $(FUZZ_RUNS) --crashes crashes
+	cd build-sanitize && $(SAN_ENV) TZ2_ROOT=$$PWD/fuzzroot ./run32 ./tz2_fuzz --runs $(FUZZ_RUNS) --crashes crashes --found $(FUZZ_FOUND)
 
 # The rasteriser against Mesa's llvmpipe, both built for this machine (x86-64, no emulation).
 # Libraries for this machine's own architecture, beside the i386 ones the game builds with.
