@@ -5,7 +5,7 @@ APT_PACKAGES := g++-multilib cmake ninja-build pkg-config ccache googletest file
 	zlib1g-dev:i386 libpng-dev:i386 libjpeg-dev:i386 libsdl2-dev:i386 libbenchmark-dev:i386 \
 	lib32asan8 lib32ubsan1
 
-.PHONY: all setup build test test-emulated test-load run cube sanitize sanitize-build sanitize-configure fuzz fuzz-smoke bench-native clean
+.PHONY: all setup build test test-emulated test-load test-shuffle run cube sanitize sanitize-build sanitize-configure fuzz fuzz-smoke bench-native clean
 
 all: build
 
@@ -65,6 +65,11 @@ test-emulated: setup
 # processor (default 3, niced) load the machine; LOAD_TESTS=all runs the whole suite so.
 test-load: build
 	tools/testload/run.sh $(BUILD)
+
+# Every test binary in SHUFFLE_SEEDS shuffled orders (default 3), each seed printed; SHUFFLE_FROM
+# gives the first seed (default from the clock), SHUFFLE_TESTS a ctest -R expression of binaries.
+test-shuffle: build
+	tools/testshuffle/run.sh $(BUILD)
 
 # The menus, left alone, play the attract movie (a key skips it after its first second), then the
 # race comes from the options: the 2 km pursuit road (track 2; track 1 is the demo circuit, track 0
