@@ -234,7 +234,8 @@ TEST_F(GEditOpsTest, CommandBindingEditor) {
 }
 
 TEST_F(GEditOpsTest, HandlerEditorKeepsOneHandlerPerEvent) {
-    static GEventBinding second(&GWidget::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "Test_Zlast", &OtherHandler, 0);
+    // The test's own binding, gone with it: the other tests offer only their own handlers.
+    GEventBinding second(&GWidget::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "Test_Zlast", &OtherHandler, 0);
     GUI* plain = At({"Plain"});
     std::vector<std::string> rows;
     // Unchanged: false. Both handlers of one event checked: the later sorted row is hooked.
