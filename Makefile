@@ -5,7 +5,7 @@ APT_PACKAGES := g++-multilib cmake ninja-build pkg-config ccache googletest file
 	zlib1g-dev:i386 libpng-dev:i386 libjpeg-dev:i386 libsdl2-dev:i386 libbenchmark-dev:i386 \
 	lib32asan8 lib32ubsan1 espeak-ng
 
-.PHONY: all setup build test test-emulated test-load run cube sanitize sanitize-build sanitize-configure fuzz fuzz-smoke bench-native clean
+.PHONY: all setup build test test-emulated test-load test-shuffle run cube sanitize sanitize-build sanitize-configure fuzz fuzz-smoke bench-native clean
 
 all: build
 
@@ -66,6 +66,11 @@ test-emulated: setup
 test-load: build
 	tools/testload/run.sh $(BUILD)
 
+# Every test binary in SHUFFLE_SEEDS shuffled orders (default 3), each seed printed; SHUFFLE_FROM
+# gives the first seed (default from the clock), SHUFFLE_TESTS a ctest -R expression of binaries.
+test-shuffle: build
+	tools/testshuffle/run.sh $(BUILD)
+
 # The menus, left alone, play the attract movie (a key skips it after its first second), then the
 # race comes from the options: the 2 km pursuit road (track 2; track 1 is the demo circuit, track 0
 # the straight demo road) on hard against three computer racers, with a police car waiting at a
@@ -96,17 +101,20 @@ sanitize-configure: setup
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/i386-linux.cmake -DTZ2_SANITIZE=ON
 
 # Every fuzz target for FUZZ_SECONDS each, with edge coverage; crashing inputs are kept under
-# build-fuzz/crashes, named after their target.
+# build-fuzz/crashes, named after their target. Once the fault is mended, a crashing input goes
+# into tools/fuzz/found, whose inputs every run (the smoke run too) replays first.
+FUZZ_FOUND := $(CURDIR)/tools/fuzz/found
 fuzz: setup
 	[ -f build-fuzz/build.ninja ] || cmake -S . -B build-fuzz -G Ninja \
 	  -DCMAKE_TOOLCHAIN_FILE=cmake/i386-linux.cmake -DTZ2_FUZZ=ON
 	cmake --build build-fuzz --target tz2_fuzz
-	cd build-fuzz && $(SAN_ENV) TZ2_ROOT=$$PWD/fuzzroot ./run32 ./tz2_fuzz --seconds $(FUZZ_SECONDS) --crashes crashes
+	cd build-fuzz && $(SAN_ENV) TZ2_ROOT=$$PWD/fuzzroot ./run32 ./tz2_fuzz --seconds $(FUZZ_SECONDS) --crashes crashes --found $(FUZZ_FOUND)
 
-# A short fuzz run of every target from the fixed seed, in the sanitizer build.
+# A short fuzz run of every target from the fixed seed, in the sanitizer build, after each
+# target's found inputs.
 fuzz-smoke: sanitize-configure
 	cmake --build build-sanitize --target tz2_fuzz
-	cd build-sanitize && $(SAN_ENV) TZ2_ROOT=$$PWD/fuzzroot ./run32 ./tz2_fuzz --runs $(FUZZ_RUNS) --crashes crashes
+	cd build-sanitize && $(SAN_ENV) TZ2_ROOT=$$PWD/fuzzroot ./run32 ./tz2_fuzz --runs $(FUZZ_RUNS) --crashes crashes --found $(FUZZ_FOUND)
 
 # The rasteriser against Mesa's llvmpipe, both built for this machine (x86-64, no emulation).
 # Libraries for this machine's own architecture, beside the i386 ones the game builds with.

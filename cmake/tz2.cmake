@@ -96,9 +96,10 @@ function(tz2_library)
     # A test binary that stops making progress ends instead of holding the run. TZ2_RUN32 names
     # the wrapper that starts a 32-bit program again (a death test's fresh process), through the
     # emulator where the kernel cannot run it.
+    # The label names the test binaries, which make test-shuffle runs in shuffled orders.
     set_tests_properties(${A_NAME} PROPERTIES
       ENVIRONMENT "TZ2_HEADLESS=1;TZ2_VIRTUAL_TIME=1;TZ2_ROOT=${CMAKE_BINARY_DIR}/testroot/${A_NAME};TZ2_RUN32=${CMAKE_BINARY_DIR}/run32"
-      FIXTURES_REQUIRED ${A_NAME}_root TIMEOUT 3600)
+      FIXTURES_REQUIRED ${A_NAME}_root TIMEOUT 3600 LABELS gtest)
   endif()
 endfunction()
 

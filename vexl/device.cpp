@@ -144,11 +144,9 @@ bool Device::Init() {
     LevelPrintf(0, "Compiled on %s at %s by %s ...\n", __DATE__, __TIME__, VEXL_BUILDER);
     LevelPrintf(0, "Report graphics problems with the log of the run to the game's developers.\n");
 
-    static bool exitRegistered = false;
-    if (!exitRegistered) {
-        exitRegistered = true;
-        SYS_addexitfunc(DestroyGlobalPools);
-    }
+    // Every start: the platform library's end forgets its exit functions once it has run them,
+    // and a device started after it would leave its pools at the next end. The list keeps one.
+    SYS_addexitfunc(DestroyGlobalPools);
 
     const SYS_VERSION& v = SYS_version;
     const char* comment = v.comment ? v.comment : "";

@@ -35,7 +35,14 @@ protected:
     void SetUp() override {
         DeviceEnv::SetUp();
         SetUpFrameBuffers();
+        newBefore = LiveBlocksNamed("Vexl::GeoPrimState new");
+        textBefore = LiveBlocksNamed("Vexl::GeoPrimState text");
     }
+    // States made since the test began: the states a model file leaves to its caller (one
+    // without "UID") live on after an earlier test's file.
+    int NewStates() const { return LiveBlocksNamed("Vexl::GeoPrimState new") - newBefore; }
+    int TextStates() const { return LiveBlocksNamed("Vexl::GeoPrimState text") - textBefore; }
+    int newBefore = 0, textBefore = 0;
     void Restart() {
         D3D8Rec::Reset();
         D3D8Rec::Enable(true);
@@ -276,11 +283,11 @@ TEST_F(GeoPrimTest, TextFormBuildsStates) {
         EXPECT_EQ((int)Reports().size(), c.reports) << c.text;
         EXPECT_EQ(text, c.text);  // the caller's text is not cut up
         EXPECT_EQ(extra, 0x55u);
-        EXPECT_EQ(LiveBlocksNamed("Vexl::GeoPrimState new"), 1);
+        EXPECT_EQ(NewStates(), 1);
         GeoPrimState::DestroyFromText(s, 0);
     }
-    EXPECT_EQ(LiveBlocksNamed("Vexl::GeoPrimState new"), 0);
-    EXPECT_EQ(LiveBlocksNamed("Vexl::GeoPrimState text"), 0);
+    EXPECT_EQ(NewStates(), 0);
+    EXPECT_EQ(TextStates(), 0);
 }
 
 TEST_F(GeoPrimTest, StatesOfALoadedFileAreBuiltFromTheirTexts) {
@@ -316,9 +323,9 @@ TEST_F(GeoPrimTest, StatesOfALoadedFileAreBuiltFromTheirTexts) {
     first->Apply();
     EXPECT_EQ(Sent(), (States{{D3DRS_CULLMODE, D3DCULL_CW}}));
 
-    EXPECT_EQ(LiveBlocksNamed("Vexl::GeoPrimState new"), 2);
+    EXPECT_EQ(NewStates(), 2);
     loader.reset();
-    EXPECT_EQ(LiveBlocksNamed("Vexl::GeoPrimState new"), 1);  // the one without "UID" is the caller's
+    EXPECT_EQ(NewStates(), 1);  // the one without "UID" is the caller's
     Vexl::GeoPrimState::DestroyFromText(first, 0);
 }
 

@@ -395,6 +395,11 @@ int SHAPE_imagesize(int type, int width, int height, int levels, int swizzled) {
     return size > kMaxBlock ? 0 : int(size);
 }
 
+bool SHAPE_levelsinside(const SHAPE* shp) {
+    if (shp->width < 1 || shp->height < 1) return false;
+    return ImageBytes(shp->type, shp->width, shp->height, SHAPE_levels(shp)) + 16 <= RecordSize(shp, nullptr, false);
+}
+
 int SHAPE_rowbytes(const SHAPE* shp) {
     if ((shp->type & 0x80) && SYS_reporterrors)
         SYS_printf("SHAPE_rowbytes - PACKED SHAPES NOT SUPPORTED. PACKTYPE %02x\n", shp->type);

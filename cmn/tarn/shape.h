@@ -100,6 +100,9 @@ bool SHAPE_checkchain(const SHAPE* first, uint32_t size);
 // Records.
 int SHAPE_size(const SHAPE* shp);
 int SHAPE_imagesize(int type, int width, int height, int levels, int swizzled);
+// True when the pixels of every level lie inside the record's size: a colour-table type sizes
+// its record as one row (swizzled or not), whatever height the record states.
+bool SHAPE_levelsinside(const SHAPE* shp);
 int SHAPE_rowbytes(const SHAPE* shp);
 char* SHAPE_longname(const SHAPE* shp);
 void* SHAPE_comment(const SHAPE* shp);

@@ -321,6 +321,21 @@ TEST_F(PixelTest, SwizzleRoundTrip) {
     EXPECT_EQ(gReports, "SHAPE_swizzle - SIZE CANNOT BE SWIZZLED (6x6)\n");
     copy->flags |= SHAPE_SWIZZLED;
     EXPECT_EQ(SHAPE_unswizzle(copy), nullptr);
+
+    // A type whose swizzled record is one row long: more rows would be moved past its end, so
+    // neither direction moves them, nor does a conversion.
+    SHAPE* rows = SHAPE_create(8, 8, 32, 0, 0, 0, 0, 0);
+    rows->type = 0x21;
+    SHAPE* target = SHAPE_copy(rows);
+    gReports.clear();
+    EXPECT_FALSE(SHAPE_swizzle(target, rows));
+    EXPECT_EQ(gReports, "SHAPE_swizzle - LEVELS REACH PAST THE SHAPE (8x8)\n");
+    SHAPE* row = SHAPE_create(8, 8, 32, 0, 0, 0, 0, 0);
+    row->type = 0x21;
+    row->flags |= SHAPE_SWIZZLED;
+    ASSERT_LT(SHAPE_size(row), 8 * 8 * 4);
+    EXPECT_EQ(SHAPE_unswizzle(row), nullptr);
+    EXPECT_EQ(SHAPE_convert(row, 0x7D, 0, 0, 0), nullptr);
 }
 
 TEST_F(PixelTest, HalfSizeAndMipChains) {

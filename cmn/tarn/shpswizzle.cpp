@@ -129,6 +129,10 @@ bool SHAPE_swizzle(SHAPE* destshp, const SHAPE* shp) {
         if (SYS_reporterrors) SYS_printf("SHAPE_swizzle - SIZE CANNOT BE SWIZZLED (%dx%d)\n", shp->width, shp->height);
         return false;
     }
+    if (!SHAPE_levelsinside(shp) || !SHAPE_levelsinside(destshp)) {
+        if (SYS_reporterrors) SYS_printf("SHAPE_swizzle - LEVELS REACH PAST THE SHAPE (%dx%d)\n", shp->width, shp->height);
+        return false;
+    }
     int bits = EvenBits(shp->type);
     int w = shp->width, h = shp->height;
     for (int level = 0; level <= SHAPE_levels(shp); ++level) {
@@ -157,6 +161,10 @@ SHAPE* SHAPE_unswizzle(const SHAPE* shp) {
     if (!shp) return nullptr;
     if ((shp->flags & SHAPE_SWIZZLED) && !SHAPE_swizzlable(shp->width, shp->height, SHAPE_levels(shp))) {
         if (SYS_reporterrors) SYS_printf("shpunswizzle - SIZE CANNOT BE SWIZZLED (%dx%d)\n", shp->width, shp->height);
+        return nullptr;
+    }
+    if ((shp->flags & SHAPE_SWIZZLED) && !SHAPE_levelsinside(shp)) {
+        if (SYS_reporterrors) SYS_printf("shpunswizzle - LEVELS REACH PAST THE SHAPE (%dx%d)\n", shp->width, shp->height);
         return nullptr;
     }
     SHAPE* copy = SHAPE_copy(shp);

@@ -19,7 +19,6 @@
 #include "port/win/hresult.h"
 #include "port/win/win.h"
 
-typedef int32_t HRESULT;
 typedef uint32_t ULONG;
 typedef uint32_t D3DCOLOR;
 

@@ -1886,6 +1886,13 @@ void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
     if (packed && packed->n) shadePacked<Stages, Fog, Fixed, Ps, S>(p, Stages, Fog, planes, &run, *packed);
 }
 
+#ifdef TZ2_GENERAL_SPANS_ONLY
+// The sanitizer builds draw every triangle through the general spans: the copies specialised for
+// the common states would multiply this file's build there, and the ordinary build's tests hold
+// each of them to the general spans' pixels.
+using TriFn = void (*)(const Pipe&, const Tri&, int, int, int, int);
+TriFn chooseTri(const Pipe&) { return drawTriT<false, 0, 0, false, 0>; }
+#else
 // The triangle function for a draw's state, chosen once per draw from a table built at compile time.
 using TriFn = void (*)(const Pipe&, const Tri&, int, int, int, int);
 template <int Stages, int Fog, bool Blend>
@@ -1950,6 +1957,7 @@ TriFn chooseTri(const Pipe& p) {
     return plain ? kPlainTris[p.fixedNeed ? 1 : 0][p.stageCount][p.fog][p.blend ? 1 : 0]
                  : drawTriT<false, 0, 0, false, 0>;
 }
+#endif
 
 // ---- worker threads -------------------------------------------------------------------------
 class Workers {

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "port/win/hresult.h"
 #include "port/win/win.h"
 
-typedef int32_t HRESULT;
 typedef uint32_t ULONG;
 
 // ---- result codes ---------------------------------------------------------------------------

@@ -18,9 +18,9 @@
 
 #include <cstdint>
 
+#include "port/win/hresult.h"
 #include "port/win/win.h"
 
-typedef int32_t HRESULT;
 typedef uint32_t ULONG;
 
 enum : HRESULT {

@@ -4,13 +4,16 @@
 // An input that marks a new edge joins the corpus. Elsewhere the map stays empty and the
 // driver degrades to plain mutation of the seeds.
 //
-//   tz2_fuzz [--runs N] [--seconds S] [--seed K] [--crashes DIR] [--list] [target...]
+//   tz2_fuzz [--runs N] [--seconds S] [--seed K] [--crashes DIR] [--found DIR] [--list] [target...]
 //   tz2_fuzz --replay FILE target
 //
 // With no target named, every target runs in turn (N runs or S seconds each). A crash is
-// reported by the sanitizer; its death callback saves the input first.
+// reported by the sanitizer; its death callback saves the input first. Crashing inputs, once
+// mended, are kept in the --found folder (tools/fuzz/found) under the name they were saved with
+// (target-hash): each joins its target's seeds, so every run replays it first.
 #include "tools/fuzz/fuzz.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,6 +118,7 @@ void Mutate(Bytes& b, const std::vector<Bytes>& corpus, Rng& rng) {
 const Target* gCurrent;
 const Bytes* gInput;
 std::string gCrashFolder = "crashes";
+std::string gFoundFolder;
 
 void SaveCurrent() {
     static bool saved = false;  // the death callback and the abort handler may both come
@@ -161,8 +165,31 @@ void RunOne(const Target& t, const Bytes& input) {
     gInput = nullptr;
 }
 
+// The inputs of the found folder saved for this target.
+std::vector<Bytes> FoundInputs(const Target& t) {
+    std::vector<Bytes> inputs;
+    DIR* dir = gFoundFolder.empty() ? nullptr : opendir(gFoundFolder.c_str());
+    if (!dir) return inputs;
+    const std::string prefix = std::string(t.name) + "-";
+    std::vector<std::string> names;
+    while (dirent* e = readdir(dir))
+        if (std::strncmp(e->d_name, prefix.c_str(), prefix.size()) == 0) names.push_back(e->d_name);
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        FILE* f = std::fopen((gFoundFolder + "/" + name).c_str(), "rb");
+        if (!f) continue;
+        Bytes input;
+        for (int c; (c = std::fgetc(f)) != EOF;) input.push_back(uint8_t(c));
+        std::fclose(f);
+        inputs.push_back(std::move(input));
+    }
+    return inputs;
+}
+
 struct Result {
     size_t seeds = 0;
+    size_t found = 0;
     long runs = 0;
     size_t corpus = 0;
     int edges = 0;
@@ -174,6 +201,9 @@ Result Fuzz(const Target& t, long runs, double seconds, uint64_t seed) {
     Rng rng{seed ^ 0x9E3779B97F4A7C15ull};
     std::vector<Bytes> corpus = t.seeds();
     r.seeds = corpus.size();
+    std::vector<Bytes> found = FoundInputs(t);
+    r.found = found.size();
+    for (Bytes& input : found) corpus.push_back(std::move(input));
     if (corpus.empty()) corpus.push_back({});
     for (const Bytes& s : corpus) {
         RunOne(t, s);
@@ -247,6 +277,7 @@ int main(int argc, char** argv) {
         else if (a == "--seconds" && more) seconds = std::atof(argv[++i]);
         else if (a == "--seed" && more) seed = std::strtoull(argv[++i], nullptr, 0);
         else if (a == "--crashes" && more) fuzz::gCrashFolder = argv[++i];
+        else if (a == "--found" && more) fuzz::gFoundFolder = argv[++i];
         else if (a == "--replay" && more) replay = argv[++i];
         else if (a == "--list") {
             for (const fuzz::Target& t : fuzz::Targets()) std::printf("%s\n", t.name);
@@ -308,8 +339,8 @@ int main(int argc, char** argv) {
     int status = 0;
     for (const fuzz::Target* t : chosen) {
         fuzz::Result r = fuzz::Fuzz(*t, runs, seconds, seed);
-        std::fprintf(results, "%-12s %8ld runs, %5d edges, corpus %4zu, no fault%s\n", t->name, r.runs, r.edges,
-                     r.corpus, r.seeds ? "" : ", NO SEEDS");
+        std::fprintf(results, "%-12s %8ld runs, %5d edges, corpus %4zu, %zu found inputs, no fault%s\n", t->name,
+                     r.runs, r.edges, r.corpus, r.found, r.seeds ? "" : ", NO SEEDS");
         std::fflush(results);
         if (!r.seeds) status = 1;
     }

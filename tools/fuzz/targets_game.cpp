@@ -1,13 +1,15 @@
 // Fuzz targets of the game's readers: object files, text tables, ini files, the command line,
 // the registry file, input scripts, the archive loader's look-ups, a car's archive in memory,
 // the race cameras' settings, driver profiles, record-run files, checkpoint messages, render-object
-// tables and the controller files.
+// tables, the controller files and texture banks converted for the device.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "cmn/tarn/memstd.h"
+#include "pc/tarn/devinfo.h"
 #include "port/fs/path.h"
 #include "port/win/win.h"
 #include "port/win/window.h"
@@ -21,6 +23,7 @@
 #include "source/sim/race/driverprofile.h"
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/file/iniload.h"
+#include "source/utilities/file/textureconversion.h"
 #include "source/utilities/input/controllers.h"
 #include "source/utilities/file/readyviv.h"
 #include "source/game_objects/fe/treescreen.h"
@@ -37,6 +40,7 @@
 #include "tools/datakit/lib/skeleton.h"
 #include "tools/datakit/lib/model.h"
 #include "tools/datakit/lib/renderobjects.h"
+#include "tools/datakit/lib/shape.h"
 #include "tools/datakit/lib/texttable.h"
 #include "tools/fuzz/env.h"
 #include "vexl/device.h"
@@ -123,6 +127,59 @@ FUZZ_TARGET(renderobjects, "renderobjects", RenderObjectSeeds) {
     list.Free();
     Win_SetMessageBoxHook(nullptr);
     gVexlDev = saved;
+}
+
+// Texture banks with straight and swizzled shapes of the true-colour, high-colour and paletted
+// kinds, some with mip levels, as the art is written.
+std::vector<Bytes> ConvertSeeds() {
+    std::vector<datakit::ShapeSpec> shapes(4);
+    shapes[0].name = "road";
+    shapes[0].type = 0x7D;
+    shapes[0].width = shapes[0].height = 8;
+    shapes[0].levels = 3;
+    shapes[1].name = "sign";
+    shapes[1].type = 0x78;
+    shapes[1].width = 16;
+    shapes[1].height = 4;
+    shapes[1].levels = 1;
+    shapes[2].name = "pal";
+    shapes[2].type = 0x7B;
+    shapes[2].width = 4;
+    shapes[2].height = 4;
+    shapes[2].clutType = 0x2A;
+    shapes[2].clutEntries = 16;
+    shapes[3].name = "wide";
+    shapes[3].type = 0x7D;
+    shapes[3].width = 32;
+    shapes[3].height = 8;
+    std::vector<Bytes> seeds;
+    Bytes out;
+    std::string error;
+    if (datakit::ShapeBankBuild(shapes, {}, &out, &error)) seeds.push_back(out);
+    for (datakit::ShapeSpec& shape : shapes) shape.swizzled = true;
+    if (datakit::ShapeBankBuild(shapes, {}, &out, &error)) seeds.push_back(out);
+    if (datakit::ShapeBankBuild({shapes[0]}, {}, &out, &error)) seeds.push_back(out);
+    return seeds;
+}
+
+// A texture bank as the game loads one for a device that takes only 16-bit textures up to 16
+// pixels a side: checked against its size, then every shape converted (and shrunk) for it.
+FUZZ_TARGET(convert, "convert", ConvertSeeds) {
+    static TextureConversion* converter;
+    if (!converter) {
+        StartDevice();
+        converter = new TextureConversion;
+        auto info = std::make_unique<DEVINFO>();
+        std::memset(info.get(), 0, sizeof(DEVINFO));
+        info->caps.MaxTextureWidth = info->caps.MaxTextureHeight = 16;
+        for (int i = 0; i < DEVINFO_TEXFORMATS; ++i)
+            if (DEVINFO_texformat[i] == D3DFMT_R5G6B5 || DEVINFO_texformat[i] == D3DFMT_A1R5G5B5 ||
+                DEVINFO_texformat[i] == D3DFMT_A4R4G4B4)
+                info->texformats[i] = uint32_t(DEVINFO_texformat[i]);
+        if (converter->ReadDeviceInfo(info.get()) != TCE_Ok) std::abort();
+    }
+    Bytes copy(data, data + size);
+    if (void* converted = converter->ConvertShapeFile(copy.data(), uint32_t(copy.size()))) MEM_free(converted);
 }
 
 std::vector<Bytes> RecordRunSeeds() {

@@ -24,7 +24,7 @@
 #include "source/sim/network/netmessage.h"
 #include "source/sim/network/server.h"
 #include "source/sim/race/gamerules.h"
-#include "source/utilities/file/installtestkit.h"
+#include "tests/support/installtestkit.h"
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/system_init/systemmanager.h"
 #include "tools/fuzz/fuzz.h"

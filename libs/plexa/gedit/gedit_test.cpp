@@ -1,6 +1,6 @@
 #include <string>
 
-#include "libs/plexa/gedit/gedittest.h"
+#include "libs/plexa/gedit/gedittestkit_test.h"
 #include "libs/plexa/include/gui/gbutton.h"
 #include "libs/plexa/include/gui/gmarquee.h"
 

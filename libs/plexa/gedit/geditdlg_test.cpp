@@ -1,7 +1,7 @@
 #include <string>
 
 #include "libs/plexa/gedit/geditdlg.h"
-#include "libs/plexa/gedit/gedittest.h"
+#include "libs/plexa/gedit/gedittestkit_test.h"
 #include "libs/plexa/include/gui/gedittext.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "libs/plexa/gedit/geditdlg.h"
-#include "libs/plexa/gedit/gedittest.h"
+#include "libs/plexa/gedit/gedittestkit_test.h"
 #include "libs/plexa/gedit/geditree.h"
 #include "libs/plexa/include/gui/gmarquee.h"
 #include "libs/plexa/include/gui/gmenu.h"

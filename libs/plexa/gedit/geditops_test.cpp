@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "libs/plexa/gedit/geditdlg.h"
-#include "libs/plexa/gedit/gedittest.h"
+#include "libs/plexa/gedit/gedittestkit_test.h"
 #include "libs/plexa/gedit/geditree.h"
 #include "libs/plexa/include/gui/gbutton.h"
 #include "libs/plexa/include/gui/gresfile.h"
@@ -234,7 +234,8 @@ TEST_F(GEditOpsTest, CommandBindingEditor) {
 }
 
 TEST_F(GEditOpsTest, HandlerEditorKeepsOneHandlerPerEvent) {
-    static GEventBinding second(&GWidget::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "Test_Zlast", &OtherHandler, 0);
+    // The test's own binding, gone with it: the other tests offer only their own handlers.
+    GEventBinding second(&GWidget::ClassName, "BEVENT_PRESSED", BEVENT_PRESSED, "Test_Zlast", &OtherHandler, 0);
     GUI* plain = At({"Plain"});
     std::vector<std::string> rows;
     // Unchanged: false. Both handlers of one event checked: the later sorted row is hooked.

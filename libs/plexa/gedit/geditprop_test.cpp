@@ -7,7 +7,7 @@
 
 #include "libs/plexa/gedit/geditdlg.h"
 #include "libs/plexa/gedit/geditprop.h"
-#include "libs/plexa/gedit/gedittest.h"
+#include "libs/plexa/gedit/gedittestkit_test.h"
 #include "libs/plexa/include/gui/gmembers.h"
 #include "libs/plexa/include/gui/gnames.h"
 

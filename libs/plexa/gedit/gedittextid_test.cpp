@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "libs/plexa/gedit/geditdlg.h"
-#include "libs/plexa/gedit/gedittest.h"
+#include "libs/plexa/gedit/gedittestkit_test.h"
 #include "libs/plexa/include/gui/gio.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/file/iniload.h"
-#include "source/utilities/file/installtestkit.h"
+#include "tests/support/installtestkit.h"
 #include "source/utilities/input/pcdevice.h"
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/system_init/argmanager.h"

@@ -18,7 +18,7 @@
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/file/iniload.h"
 #include "source/utilities/file/pathsystem.h"
-#include "source/utilities/file/installtestkit.h"
+#include "tests/support/installtestkit.h"
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"

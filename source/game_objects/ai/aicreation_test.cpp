@@ -22,7 +22,7 @@
 #include "source/sim/network/netgame.h"
 #include "source/sim/race/carrecordtracking.h"
 #include "source/sim/race/gamerules.h"
-#include "source/utilities/file/installtestkit.h"
+#include "tests/support/installtestkit.h"
 #include "source/utilities/file/pathsystem.h"
 #include "tools/datakit/lib/cartable.h"
 #include "tools/datakit/lib/handling.h"

@@ -23,7 +23,7 @@
 #include "source/utilities/ai_path/aipathfile.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/file/iniload.h"
-#include "source/utilities/file/installtestkit.h"
+#include "tests/support/installtestkit.h"
 #include "source/utilities/file/pathsystem.h"
 #include "source/utilities/input/carinput.h"
 #include "source/utilities/input/inputmediator.h"

@@ -21,7 +21,7 @@
 #include "source/game_objects/track/worldtestkit_test.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/simulation/simulation.h"
-#include "source/utilities/file/installtestkit.h"
+#include "tests/support/installtestkit.h"
 #include "source/utilities/input/pcdevice.h"
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/system_init/argmanager.h"

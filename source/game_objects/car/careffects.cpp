@@ -389,7 +389,8 @@ void Car_tObj::UpdateDamageSmoke() {
 }
 
 void Car_tObj::UpdateForceFeedback() {
-    const GameRules* rules = gameRules();
+    // A car outside a race may have no systems at all: then it sends nothing.
+    const GameRules* rules = systemManager() ? gameRules() : nullptr;
     const bool send = m_humanIndex >= 0 && m_humanIndexCopies[0] == 0 && rules && rules->GetData(kOptionsP1Vib) &&
                       !rules->IsReplay();
     if (send) {

@@ -71,6 +71,9 @@ struct GridRival {
 class HudTest : public leveltest::LevelTest {
 protected:
     void SetUp() override {
+        // The drivers of this fixture and of the fixtures made from it are the test's own, not
+        // members of whatever entity list an earlier test left open (or of none).
+        ownDrivers.close();
         // The blinks and pulses read the millisecond clock, which the tests move by hand: virtual
         // before the level's threads start.
         Clock::SetVirtual(true);
@@ -132,12 +135,8 @@ protected:
     Race* race = nullptr;
     GWidget* root = nullptr;
     HudView* view = nullptr;
-    AI::ScopedEntityList ownDrivers;
+    AI::ScopedEntityList ownDrivers;  // open until SetUp, while the fixtures' drivers are made
     aitest::IdleDriver driver;
-    const bool driversOwned = [this] {
-        ownDrivers.close();
-        return true;
-    }();
     Car_tObj car;
 };
 

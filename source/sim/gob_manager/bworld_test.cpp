@@ -10,7 +10,7 @@
 #include "port/win/win.h"
 #include "source/game_objects/track/trackmanager.h"
 #include "source/sim/race/gamerules.h"
-#include "source/utilities/file/installtestkit.h"
+#include "tests/support/installtestkit.h"
 #include "source/utilities/file/pathsystem.h"
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/system_init/argmanager.h"

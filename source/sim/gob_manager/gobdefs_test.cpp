@@ -11,7 +11,7 @@
 #include "source/game_objects/track/trackmanager.h"
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/file/iniload.h"
-#include "source/utilities/file/installtestkit.h"
+#include "tests/support/installtestkit.h"
 #include "source/utilities/file/pathsystem.h"
 #include "source/utilities/memory/memclass.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"

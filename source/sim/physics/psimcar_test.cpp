@@ -12,6 +12,7 @@
 #include "source/sim/physics/psimengine.h"
 #include "source/sim/physics/psimtestkit_test.h"
 #include "source/utilities/debug/ssassert.h"
+#include "source/utilities/system_init/systemmanager.h"
 
 namespace {
 
@@ -362,6 +363,36 @@ TEST(CarTick, TheDriversTickStepsItsCar) {
     car->GetControl().SetGasInput(0, 1);
     driver.doTick(false);
     EXPECT_EQ(throttle, car->GetControl().GetThrottle()) << "an inactive body is not simulated";
+    psimtest::ResetClock(false);
+}
+
+// A car outside a race (one the front end shows, one stepped here with no systems at all) goes
+// through its physics step, its statistics, its time scale and the car manager's upright watch
+// and effects without an assert: no race is no fault.
+TEST(CarTick, ACarWithNoRaceStepsWithoutAnAssert) {
+    ASSERT_EQ(systemManager(), nullptr);
+    worldtest::TestWorld world;
+    world.SetGround({Quad(-500, -500, 500, 500, 0.0f, nullptr, 1)});
+    psimtest::ResetClock(true);
+    SimClock::Get().SetRaceTicks(100);
+    psimtest::ReferenceCar car;
+    psimtest::MakeDrivable(car);
+    psimtest::OnPhysics physics(car);
+    AI::ScopedEntityList own;
+    Driver computer{AI::kRacer};
+    car->SetAIEntity(&computer);
+    gAssertExpression = nullptr;
+    for (int i = 0; i < 120; ++i) {
+        car->GetControl().SetGasInput(255, 1);
+        SimClock::Get().Tick();
+        car->GetScaledFrameTime(1.0f / 60.0f);
+        physics.Step();
+        car->UpdateStats();
+        car->WatchUpright();
+        car->UpdateEffects();
+    }
+    EXPECT_GT(car->GetControl().GetThrottle(), 0.0f) << "the car was stepped";
+    EXPECT_EQ(gAssertExpression, nullptr) << gAssertFile << ":" << gAssertLine;
     psimtest::ResetClock(false);
 }
 

@@ -179,6 +179,9 @@ void RaceManager::GetRacePositions(int positions[kMaxCars]) {
 }
 
 Race* CurrentRace() {
-    RaceManager* races = raceManager();
+    // A car outside a race (shown by the front end, stepped by its own tests) may find no
+    // manager or no race manager: that is no race, not a fault to assert.
+    SystemManager* systems = systemManager();
+    RaceManager* races = systems && systems->GetSystem(kSlotRaceManager) ? systems->GetRaceManager() : nullptr;
     return races ? races->GetRace() : nullptr;
 }

@@ -54,5 +54,6 @@ private:
 // The race kind of a race type in a game mode, allocated under `name`; null when memory ran out.
 Race* CreateRaceObject(int raceType, int gameMode, const char* name, int memClass);
 
-// The race of the running game, or null.
+// The race of the running game, or null: also when there is no manager or race manager, with
+// no assert (a car outside a race).
 Race* CurrentRace();

@@ -22,7 +22,7 @@
 #include "source/utilities/audio/audioclc.h"
 #include "source/utilities/audio/pc/audio.h"
 #include "source/utilities/debug/calltrace.h"
-#include "source/utilities/file/installtestkit.h"
+#include "tests/support/installtestkit.h"
 #include "source/utilities/input/inputmediator.h"
 #include "source/utilities/input/pcdevice.h"
 #include "source/utilities/memory/memclass.h"

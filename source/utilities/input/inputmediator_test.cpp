@@ -37,7 +37,11 @@ protected:
     }
     void TearDown() override {
         CallTrace_SetHook({});
-        for (int k = 0; k < 256; ++k) PCDevice_SetKeyState(k, false);
+        // A key asked for while up forgets its latch: the next test sees its first press.
+        for (int k = 0; k < 256; ++k) {
+            PCDevice_SetKeyState(k, false);
+            CInputMediator::IsKeyDown(k, true);
+        }
         gCabinetInputActive = 0;
         QXMInputRaw_SetSource(QXM_SOURCE_NONE);
         QXMInputRaw_ClearCounters();

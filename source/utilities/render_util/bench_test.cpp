@@ -12,7 +12,7 @@
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
 #include "source/game_objects/track/trackmanager.h"
-#include "source/utilities/file/installtestkit.h"
+#include "tests/support/installtestkit.h"
 #include "source/utilities/file/pathsystem.h"
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/system_init/argmanager.h"

@@ -4,7 +4,7 @@
 
 #include "cmn/tarn/print.h"
 
-#include "source/utilities/file/installtestkit.h"
+#include "tests/support/installtestkit.h"
 
 #include <cstdio>
 #include <string>

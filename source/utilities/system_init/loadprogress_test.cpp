@@ -13,6 +13,7 @@
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
 #include "source/utilities/text/textsys.h"
+#include "tests/support/installtestkit.h"
 
 namespace {
 
@@ -102,6 +103,9 @@ protected:
     }
     void SetUp() override {
         ClearInitError();
+        // The install record: without one the systems' start ends the program, as the game
+        // does when it is not installed.
+        InstallTestKit_WriteRecord();
         Win_SetMessageBoxHook([](const MsgBoxInfo&) { return IDIGNORE; });
         testing::internal::CaptureStdout();
         manager = SystemManager_Create();

@@ -16,7 +16,7 @@
 #include "port/win/win.h"
 #include "source/utilities/render_util/rendercapabilities.h"
 #include "source/utilities/debug/calltrace.h"
-#include "source/utilities/file/installtestkit.h"
+#include "tests/support/installtestkit.h"
 #include "source/utilities/input/cabinetinput.h"
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/system_init/argmanager.h"

@@ -58,6 +58,7 @@ enum {
     kSlotCarManager = 16,
     kSlotAISystem = 18,
     kSlotAudio = 19,
+    kSlotRaceManager = 22,
 };
 
 class SystemManager {

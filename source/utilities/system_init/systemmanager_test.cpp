@@ -22,7 +22,7 @@
 #include "source/sim/race/racemanager.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/file/iniload.h"
-#include "source/utilities/file/installtestkit.h"
+#include "tests/support/installtestkit.h"
 #include "source/utilities/file/pathsystem.h"
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/system_init/argmanager.h"

@@ -18,7 +18,7 @@
 #include "port/fs/path.h"
 #include "port/win/mutex.h"
 #include "source/utilities/debug/ssassert.h"
-#include "source/utilities/file/installtestkit.h"
+#include "tests/support/installtestkit.h"
 #include "source/utilities/input/cabinetinput.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
