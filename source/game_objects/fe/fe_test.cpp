@@ -29,12 +29,6 @@
 
 namespace fe_test {
 
-void AdvanceTicks(int32_t n) {
-    const int32_t target = TIMER_ticks() + n;
-    Clock::AdvanceNs(uint64_t(n) * 1000000000ull / uint64_t(TIMERhz));
-    while (TIMER_ticks() < target) Clock::AdvanceNs(1000000);
-}
-
 datakit::Bytes B(const std::string& s) { return datakit::Bytes(s.begin(), s.end()); }
 
 const char* const kGDCIni = "[VIEWSPACE]\nPC=[0, 0] 800, 600\n";

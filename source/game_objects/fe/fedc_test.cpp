@@ -49,12 +49,6 @@ int CountPixels(const GRect& r, uint32_t colour) {
     return n;
 }
 
-void AdvanceTicks(int32_t n) {
-    const int32_t target = TIMER_ticks() + n;
-    Clock::AdvanceNs(uint64_t(n) * 1000000000ull / uint64_t(TIMERhz));
-    while (TIMER_ticks() < target) Clock::AdvanceNs(1000000);
-}
-
 class FEDCTest : public PlatformEnv {
 protected:
     void SetUp() override {

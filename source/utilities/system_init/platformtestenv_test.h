@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "port/cabinet/qxminputraw.h"
+#include "pc/tarn/timer.h"
 #include "port/d3d8/recorder.h"
 #include "port/dinput/dinput.h"
 #include "port/kbhook/win2khook.h"
+#include "port/win/clock.h"
 #include "port/win/win.h"
 #include "source/utilities/render_util/rendercapabilities.h"
 #include "source/utilities/debug/calltrace.h"
@@ -25,6 +27,18 @@
 #include "source/utilities/system_init/systemmanager.h"
 #include "source/utilities/text/textsys.h"
 #include "vexl/testenv_test.h"
+
+// Moves virtual time until the timer has counted n more ticks, and not one more. The ticks fall
+// on whole milliseconds, unevenly spaced (8 or 9 ms at 120 Hz), and the caller may stand anywhere
+// between two: a jump of n whole periods from just before a tick passes n + 1 of them. So while
+// more than one is owed the clock moves by the shortest spacing for each but the last, which
+// can hold no more than those owed, and then a millisecond at a time.
+inline void AdvanceTicks(int32_t n) {
+    const int32_t target = TIMER_ticks() + n;
+    const uint64_t shortest = (TIMERhz > 0 && TIMERhz < 1000 ? 1000ull / uint64_t(TIMERhz) : 1ull) * 1000000ull;
+    for (int32_t owed; (owed = target - TIMER_ticks()) > 0;)
+        Clock::AdvanceNs(owed > 1 ? uint64_t(owed - 1) * shortest : 1000000ull);
+}
 
 class PlatformEnv : public testing::Test {
 protected:

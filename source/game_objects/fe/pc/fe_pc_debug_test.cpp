@@ -67,12 +67,6 @@ public:
     GUI_DECLARE_CLASS(SimGUIInterface, Target)
 };
 
-void AdvanceTicks(int32_t n) {
-    const int32_t target = TIMER_ticks() + n;
-    Clock::AdvanceNs(uint64_t(n) * 1000000000ull / uint64_t(TIMERhz));
-    while (TIMER_ticks() < target) Clock::AdvanceNs(1000000);
-}
-
 class PCInputTest : public PlatformEnv {
 protected:
     void SetUp() override {
