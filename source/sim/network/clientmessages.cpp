@@ -168,7 +168,7 @@ void Client::Dispatch(ClientRecord* record, const uint8_t* message, uint32_t len
     case MSG_SERVER_CLIENTREMOVE: OnClientRemove(message, length); break;
     case MSG_SERVER_RACERUPDATE: OnRacerUpdate(record, message, length); break;
     case MSG_SERVER_CONNECTIONCONTROL: OnConnectionControl(record, message, length); break;
-    case MSG_SERVER_CARREQUESTDENIED: QuitAfterFailure(nullptr); break;
+    case MSG_SERVER_CARREQUESTDENIED: OnCarDenied(record); break;
     case MSG_SERVER_CARDATA: OnCarData(message, length); break;
     case MSG_SERVER_CHAT: OnChat(message, length, false); break;
     case MSG_SERVER_CHAT_WIDE: OnChat(message, length, true); break;
@@ -493,9 +493,7 @@ void Client::OnLapKnockout(const uint8_t* message, uint32_t length) {
 void Client::OnLapStats(const uint8_t* message, uint32_t length) {
     MsgLapCompletedStats msg{};
     if (!NetMsg_Read(message, length, &msg)) return;
-    float raceTicks;
-    std::memcpy(&raceTicks, &msg.value12, sizeof(raceTicks));
-    if (!IsCar(msg.carIndex) || msg.value8 >= GameRules_kMaxLaps || !std::isfinite(raceTicks) ||
+    if (!IsCar(msg.carIndex) || msg.lap >= GameRules_kMaxLaps || !std::isfinite(msg.raceTicks) ||
         !std::isfinite(msg.topSpeed) || !std::isfinite(msg.speed)) {
         Drop(message, length, "car, lap or value out of range");
         return;
@@ -503,7 +501,7 @@ void Client::OnLapStats(const uint8_t* message, uint32_t length) {
     Race* race = CurrentRace();
     if (!IsRacerOrObserverState(m_state.load()) || !race) return;
     race->Lock();
-    race->LapCompleted(int(msg.carIndex), int(msg.value8), raceTicks, -1.0f);
+    race->LapCompleted(int(msg.carIndex), int(msg.lap), msg.raceTicks, -1.0f);
     race->Unlock();
     if (Car_tObj* car = CarAt(int(msg.carIndex))) {
         car->GetStats()->SetTopSpeed(msg.topSpeed);
@@ -556,6 +554,16 @@ void Client::OnGhost(const uint8_t* message, uint32_t length) {
 }
 
 // ---- car states ---------------------------------------------------------------------------------
+
+// A joined player whose car is denied leaves as the launcher expects; the host's own player
+// stays, or its server and every client's game would end with it.
+void Client::OnCarDenied(ClientRecord* record) {
+    if (record && record->m_local) {
+        NetLog_Printf("car request denied\n");
+        return;
+    }
+    QuitAfterFailure(nullptr);
+}
 
 void Client::OnCarData(const uint8_t* message, uint32_t length) {
     static_assert(std::is_trivially_copyable_v<CarParamRecord>, "the car parameter block is plain data");

@@ -325,6 +325,8 @@ void NetGame::OnServerState(int16_t value) {
         m_nextState.store(NETGAME_STATE_LOADINGCARS);
         break;
     case 5: {
+        // A start heard twice must not move a running race's countdown.
+        if (m_nextState.load() == NETGAME_STATE_RACING) break;
         if (IsServerRunning()) Enumerate(NETLIST_HEAD_FIRST, nullptr, &gSetRemoteCarsAutomatic);
         m_nextState.store(NETGAME_STATE_RACING);
         SetOverlayFlag(kOverlayQuickChatOpen, false);

@@ -928,6 +928,7 @@ protected:
         race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
         StartRaceClock();
         Step(10);
+        client()->ClearSent();
     }
     void TearDown() override {
         server()->ClearSent();
