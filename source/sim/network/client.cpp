@@ -537,6 +537,10 @@ void Client::UpdateByState(bool changed) {
     case CLIENT_STATE_RACER:
         SendCarState();
         break;
+    case CLIENT_STATE_LEAVING:
+        // The server removed this client's player: the client leaves its game.
+        Disconnect(kReasonLeft);
+        break;
     default:
         NetLog_Printf("Client::Update, unhandled m_state %d\n", m_state.load());
         break;

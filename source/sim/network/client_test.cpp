@@ -175,6 +175,10 @@ TEST_F(ClientTest, ServerMessagesChangeTheClientAsTheirKindSays) {
     EXPECT_EQ(own->GetState(), CLIENT_STATE_LEAVING);
     NetPlayerInfo p{};
     EXPECT_FALSE(netgame()->Get(&gone.clientId, &p));
+    own->SetActive(true);
+    own->Update();
+    EXPECT_FALSE(Logged("unhandled m_state")) << "a removed client leaves";
+    EXPECT_FALSE(own->IsActive());
 
     // a chat line longer than its kind is ignored after its opcode line
     std::vector<uint8_t> chat(141, 'a');

@@ -457,9 +457,10 @@ void NetGame::ReloadCars() {
     const bool hosting = IsServerRunning();
     ApplyCarSlots();
     if (hosting) AddComputerRacers(Count(), gNumAICars);
+    // The race counts as started, and the intake files states, only once the cars stand.
+    StartCars();
     if (m_nextState.load() == NETGAME_STATE_LOADINGCARS) m_nextState.store(NETGAME_STATE_GRID);
     CommitState();
-    StartCars();
     AttachViewsToCars();
     m_positioner.m_newestRemoteTime = 0;
     m_reloadCarsRequest = 0;

@@ -108,6 +108,15 @@ Server::~Server() {
 
 int Server::Visit(void*, int, int, void*) { return 1; }
 
+int16_t Server::NextClientId() {
+    int16_t stored = m_nextClientId.load();
+    for (;;) {
+        const int16_t id = stored < 1 ? int16_t(1) : stored;
+        const int16_t next = id == INT16_MAX ? int16_t(1) : int16_t(id + 1);
+        if (m_nextClientId.compare_exchange_weak(stored, next)) return id;
+    }
+}
+
 // ---- settings --------------------------------------------------------------------------------
 
 void Server::ResetSettings() {

@@ -194,8 +194,9 @@ public:
 
     // ---- the clients' messages (the service thread; the host's own on the sending thread) ----
 
-    // The id of the next connection's client record (1 first).
-    int16_t NextClientId() { return m_nextClientId.fetch_add(1); }
+    // The id of the next connection's client record (1 first); after the largest id it starts
+    // at 1 again, never reaching the negative ids the server keeps for itself.
+    int16_t NextClientId();
     // Every message of a client: checked against its kind first, then handled. from is the
     // caller's copy of the sender's record.
     void ProcessMessage(ClientRecord* from, const uint8_t* message, uint32_t length);

@@ -269,6 +269,19 @@ TEST_F(ServerTest, ServicesOfTheClientList) {
     EXPECT_FALSE(s->RemovePlayer(2));
 }
 
+// Client ids count up from 1 and start again at 1 after the largest: the negative ids are
+// the server's own senders.
+TEST_F(ServerTest, ClientIdsNeverTurnNegative) {
+    Server* s = server();
+    s->ResetClients();
+    int16_t id = 0;
+    for (int i = 0; i < INT16_MAX; ++i) id = s->NextClientId();
+    EXPECT_EQ(id, INT16_MAX);
+    EXPECT_EQ(s->NextClientId(), 1);
+    EXPECT_EQ(s->NextClientId(), 2);
+    s->ResetClients();
+}
+
 TEST_F(ServerTest, DifficultiesComeFromTheNetworkTableInANetworkGame) {
     EXPECT_EQ(GetPlayerDifficulty(0), AI::GetDifficulty());
     netgame()->SetState(true, false);

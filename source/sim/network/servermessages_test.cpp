@@ -609,6 +609,8 @@ TEST_F(ServerMessagesTest, CarStatesAreTakenOnlyForTheSendersOwnCar) {
     netgame()->Change(b, [](NetPlayerInfo& p) { p.carIndex = 2; });
     Car_tObj* car = MakeCar(1);
     s->ClearSent();
+    netgame()->LevelInit();
+    netgame()->SetState(true, true);
 
     From(kOther, Spam(a, 5.0f));
     Server::RelayEntry entry;
@@ -640,6 +642,18 @@ TEST_F(ServerMessagesTest, CarStatesAreTakenOnlyForTheSendersOwnCar) {
     EXPECT_EQ(BYTES_get32(entry.record + 4), 400u);
     EXPECT_EQ(car->GetNetQueue().GetNewestTime(), 400u);
     s->SetDedicated(false);
+
+    // Cars being made or released take no state: before the race stands, and behind the gate.
+    netgame()->WaitGate();
+    From(kRemote, Spam(a, 5.0f, 500));
+    EXPECT_EQ(car->GetNetQueue().GetNewestTime(), 400u) << "the main thread holds the gate";
+    netgame()->ReleaseGate();
+    netgame()->SetState(true, false);
+    From(kRemote, Spam(a, 5.0f, 501));
+    EXPECT_EQ(car->GetNetQueue().GetNewestTime(), 400u) << "the race has not started";
+    netgame()->SetState(true, true);
+    From(kRemote, Spam(a, 5.0f, 502));
+    EXPECT_EQ(car->GetNetQueue().GetNewestTime(), 502u);
 }
 
 TEST_F(ServerMessagesTest, TheServersStepSendsTheBlockOfTheFirstEightCars) {

@@ -47,17 +47,21 @@ bool IsPlausible(const PackedCarState& state) {
     return true;
 }
 
-// The remote car follows the states its queue gets; the positioner takes them on the main thread.
-void PlaceCar(int car, const uint8_t* record) {
-    Car_tObj* object = CarObject(car);
-    if (object) object->GetNetQueue().PushState(PackedCarState_Read(record + kStateAt));
+// The remote car follows the states its queue gets; the positioner takes them on the main
+// thread. They go through the network game's intake, whose gate keeps them out of cars the main
+// thread is making or releasing.
+void PlaceCar(NetGame* net, int car, const uint8_t* record) {
+    MsgSpam spam{};
+    spam.carIndex = uint8_t(car);
+    spam.state = PackedCarState_Read(record + kStateAt);
+    net->OnCarState(spam);
 }
 
-void PlaceCarFar(int car, const uint8_t* small) {
-    Car_tObj* object = CarObject(car);
-    if (!object) return;
-    const DistantCarState far = DistantCarState_Read(small + 4);
-    object->GetNetQueue().PushPosition(far.time, far.position);
+void PlaceCarFar(NetGame* net, int car, const uint8_t* small) {
+    MsgDistantSpam spam{};
+    spam.carIndex = uint8_t(car);
+    spam.state = DistantCarState_Read(small + 4);
+    net->OnDistantCarState(spam);
 }
 
 }  // namespace
@@ -125,9 +129,9 @@ void Server::OnCarState(ClientRecord* from, const uint8_t* spam) {
     RelayEntry entry;
     GetRelayEntry(car, &entry);
     if (IsDedicated())
-        PlaceCarFar(car, entry.small);
+        PlaceCarFar(net, car, entry.small);
     else
-        PlaceCar(car, entry.record);
+        PlaceCar(net, car, entry.record);
 }
 
 // The AI cars this machine drives: their states from their bodies.
