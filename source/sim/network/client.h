@@ -157,6 +157,8 @@ public:
     std::vector<std::vector<uint8_t>> GetReceived();
     // Car states that reach the intake go here instead while set (the message, distant or not).
     void SetCarStateSink(std::function<void(const uint8_t*, bool)> sink) { m_carStateSink = std::move(sink); }
+    // Server messages the main thread's queue had no room for.
+    uint32_t GetMainWorkDropped() const { return m_mainWorkDropped.load(); }
     // The frame counter of the car-state sender.
     uint32_t GetCarStateFrames() const { return m_carStateFrames; }
 
@@ -245,8 +247,10 @@ private:
         std::vector<uint32_t> options;
     };
     std::atomic<SendRecord*> m_sendRecord{nullptr};
+    enum { kMaxMainWork = 512 };
     std::mutex m_mainWorkLock;
     std::deque<MainWork> m_mainWork;
+    std::atomic<uint32_t> m_mainWorkDropped{0};
     std::mutex m_receivedLock;
     std::vector<std::vector<uint8_t>> m_received;
     std::function<void(const uint8_t*, bool)> m_carStateSink;

@@ -141,6 +141,20 @@ TEST_F(ClientTest, PingRepliesGiveRoundTripsBetweenZeroAnd9999) {
     }
 }
 
+// While the main thread is busy (loading a level) the service thread's messages for it wait in
+// a bounded queue; what does not fit is counted.
+TEST_F(ClientTest, TheMainThreadsQueueIsBounded) {
+    ClientRecord& r = Connected();
+    const std::vector<uint8_t> remove = NetMsg_Build(MsgServerClientRemove{});
+    std::thread service([&] {
+        for (int i = 0; i < 2000; ++i) Deliver(r, remove);
+    });
+    service.join();
+    EXPECT_EQ(own->GetMainWorkDropped(), 2000u - 512u);
+    EXPECT_TRUE(Logged("main thread busy: server messages dropped"));
+    own->RunMainThreadWork();
+}
+
 // A denied car ends a joined player's game; the host's own player stays in its game.
 TEST_F(ClientTest, ADeniedCarEndsOnlyARemotePlayersGame) {
     const std::vector<uint8_t> denied = {MSG_SERVER_CARREQUESTDENIED, 0, 0, 0};

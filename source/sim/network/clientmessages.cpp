@@ -115,7 +115,13 @@ void Client::ProcessIncomingMessage(ClientRecord* record, const uint8_t* message
     }
     // What changes the race, the cars, the set-up or the screens waits for the main thread.
     if (TouchesGame(id) && !Clock::IsMainThread()) {
+        // While the main thread loads a level the queue grows at wire speed: it is bounded, and
+        // what does not fit is dropped and counted.
         std::lock_guard<std::mutex> lock(m_mainWorkLock);
+        if (m_mainWork.size() >= kMaxMainWork) {
+            if (m_mainWorkDropped.fetch_add(1) == 0) NetLog_Printf("main thread busy: server messages dropped\n");
+            return;
+        }
         m_mainWork.push_back({*record, std::vector<uint8_t>(message, message + length)});
         return;
     }

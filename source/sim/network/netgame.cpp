@@ -709,6 +709,11 @@ void NetGame::ResetForJoin() {
 void NetGame::AddMessage(const char16_t* text, int16_t sender, bool whisper) {
     if (!m_netgameFE || !text) return;
     std::lock_guard<std::mutex> hold(m_pendingLinesLock);
+    // Chats arrive at wire speed while the main thread loads a level: the queue is bounded.
+    if (m_pendingLines.size() >= kMaxPendingLines) {
+        ++m_pendingLinesDropped;
+        return;
+    }
     m_pendingLines.push_back({text, sender, whisper});
 }
 
