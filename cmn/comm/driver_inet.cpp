@@ -411,7 +411,13 @@ int32_t DRIVER_INET::ReadDatagram(CONNECTION_INET* connection) {
     std::memset(&sender, 0, sizeof(sender));
     int result = Sock::recvfrom(connection->GetSocket(), gReceiveBuffer, kReceiveBufferSize, 0, &sender);
     if (result > 0) {
-        connection->SetRemote(&sender);
+        // A listener learns each datagram's sender (its peers are told apart by it); a connection
+        // to one host takes that host's datagrams only and keeps its address.
+        const sockaddr_in* remote = connection->GetRemote();
+        if (!connection->IsConnected())
+            connection->SetRemote(&sender);
+        else if (sender.sin_addr.s_addr != remote->sin_addr.s_addr || sender.sin_port != remote->sin_port)
+            return 0;
         connection->Notify(COMM_EVENT_RECEIVED, COMM_PARAM(gReceiveBuffer), COMM_PARAM(result), connection);
     } else if (result == Sock::SOCKET_ERROR) {
         TranslateError(connection);

@@ -238,6 +238,50 @@ TEST_F(InetTest, DatagramsTakeTheSenderAsRemote) {
     COMM_releaseconnection(udp);
 }
 
+// A connection to one host takes that host's datagrams only: a stranger's neither arrives nor
+// turns the connection's answers to the stranger.
+TEST_F(InetTest, AConnectedDatagramRoadTakesOnlyItsHost) {
+    Sock::SetLayer(&layer);
+    auto bound = [](sockaddr_in* at) {
+        Sock::SOCKET s = Sock::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+        *at = {};
+        at->sin_family = AF_INET;
+        at->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(Sock::bind(s, at), 0);
+        EXPECT_EQ(Sock::getsockname(s, at), 0);
+        return s;
+    };
+    CONNECTION_INFO info = Plain();
+    auto* udp = new CONNECTION_UDP(&info, &connectorEvents);
+    sockaddr_in hostAt, strangerAt;
+    Sock::SOCKET host = bound(&hostAt), stranger = bound(&strangerAt);
+    ASSERT_TRUE(udp->Connect("127.0.0.1", ntohs(hostAt.sin_port), 0));
+    // The host learns the connection's port from its first datagram.
+    udp->Send("hi", 2);
+    sockaddr_in client = {};
+    uint8_t buffer[16];
+    ASSERT_TRUE(WaitFor([&] {
+        Sock::SOCKSET set;
+        Sock::SockSet_Zero(&set);
+        Sock::SockSet_Add(&set, host);
+        Sock::TIMEVAL now = {0, 0};
+        return Sock::select(&set, nullptr, nullptr, &now) > 0;
+    }));
+    ASSERT_EQ(Sock::recvfrom(host, buffer, sizeof(buffer), 0, &client), 2);
+
+    ASSERT_EQ(Sock::sendto(stranger, "\x0B", 1, 0, &client), 1);
+    ASSERT_EQ(Sock::sendto(host, "host", 4, 0, &client), 4);
+    ASSERT_TRUE(WaitFor([&] { return connectorEvents.CountOf(COMM_EVENT_RECEIVED) >= 1; }));
+    const auto received = connectorEvents.Of(COMM_EVENT_RECEIVED);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].data, (std::vector<uint8_t>{'h', 'o', 's', 't'}));
+    EXPECT_EQ(udp->GetRemotePort(), ntohs(hostAt.sin_port));
+    EXPECT_STREQ(udp->GetRemoteAddressText(), "127.0.0.1");
+    Sock::closesocket(host);
+    Sock::closesocket(stranger);
+    COMM_releaseconnection(udp);
+}
+
 TEST_F(InetTest, ConnectAndListenFailures) {
     Sock::SetLayer(&layer);
     auto* tcp = new CONNECTION_TCP(nullptr, &connectorEvents);

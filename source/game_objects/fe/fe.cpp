@@ -453,6 +453,16 @@ int FE::RestartRace() {
 }
 
 // The race phase: the race, then the screens after it, until the game run ends.
+// A host that is not dedicated races too: its own player joins its server once, as any
+// player does (a second join would first drop it).
+void FE::JoinOwnServer() {
+    Server* host = server();
+    Client* own = client();
+    if (!ArgManager::IsSet(ARG_SERVER) || !host || !host->IsRunning() || host->IsDedicated() || !own || own->IsActive())
+        return;
+    own->Join(nullptr, 0, nullptr, 0);
+}
+
 int FE::RunGame() {
     // A test script stands in for the whole phase.
     if (gScript) return gScript(FE_RUN_RACE, 0);
@@ -472,6 +482,7 @@ int FE::RunGame() {
             // A fresh race: no results and not ended.
             if (Race* race = CurrentRace()) race->Rearm();
             Game_RestartRace();
+            JoinOwnServer();
             DoSimGUI();
             state = 6;
             continue;

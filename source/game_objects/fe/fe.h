@@ -86,6 +86,8 @@ public:
     int Run(int state);
     // The race phase: the race and the screens after it; the result is the next state.
     int RunGame();
+    // The race step of a host with a player: that player joins its own server.
+    void JoinOwnServer();
     // The race's outcome to the cabinet's launcher shell: the status record, then the race
     // record; the last step of the race phase.
     void SendLauncherRecords();

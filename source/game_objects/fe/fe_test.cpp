@@ -14,7 +14,10 @@
 #include "pc/tarn/timer.h"
 #include "port/fs/path.h"
 #include "port/win/clock.h"
+#include "source/sim/network/client.h"
 #include "source/sim/network/netgame.h"
+#include "source/sim/network/netmessage.h"
+#include "source/sim/network/server.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/system_init/pc/winmain.h"
 #include "source/game_objects/fe/fedc.h"
@@ -491,6 +494,40 @@ TEST_F(FETest, TheRaceRunSavesTheWonEventIntoTheNextRunsLastProfile) {
         EXPECT_EQ(player->GetCareerEvent(2, 0)->mStatus, autoSave != 0 ? 5 : 0);
     }
     EXPECT_TRUE(boxes.empty());
+}
+
+// A host that is not dedicated races too: its player joins its own server before the first
+// race, and only then.
+TEST_F(FETest, AHostsPlayerJoinsItsOwnServerBeforeTheRace) {
+    StartFrontEnd();
+    netgame()->SetState(true, false);
+    ArgManager::SetFlag(ARG_SERVER, 1);
+    server()->SetRunning(true);
+    for (int race = 0; race < 2; ++race) {
+        bool joined = false;
+        gActions = {[&](GUI*) {
+            joined = client()->IsActive();
+            return 21;
+        }};
+        EXPECT_EQ(fe->RunGame(), 6);
+        EXPECT_TRUE(joined) << race;
+        EXPECT_EQ(server()->Count(), 1) << race;
+    }
+    ClientRecord mine = client()->GetConnectionRecord();
+    EXPECT_EQ(mine.m_local, 1u);
+
+    // A dedicated host has no player.
+    Network::CloseConnection(&mine);
+    client()->SetActive(false);
+    server()->SetDedicated(true);
+    gActions = {[&](GUI*) { return 21; }};
+    EXPECT_EQ(fe->RunGame(), 6);
+    EXPECT_FALSE(client()->IsActive());
+    EXPECT_EQ(server()->Count(), 0);
+    server()->SetDedicated(false);
+    server()->SetRunning(false);
+    ArgManager::SetFlag(ARG_SERVER, 0);
+    netgame()->SetState(false, false);
 }
 
 TEST_F(FETest, TheScreensAfterARaceRunOverThePausedRaceWithTheLetterbox) {

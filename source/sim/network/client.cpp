@@ -103,6 +103,7 @@ Client::~Client() {
     delete m_spamOut;
     delete m_spamIn;
     delete m_distantSpamIn;
+    delete m_sendRecord.load();
 }
 
 void Client::ClearRecord() {
@@ -536,6 +537,10 @@ void Client::UpdateByState(bool changed) {
     case CLIENT_STATE_RACER:
         SendCarState();
         break;
+    case CLIENT_STATE_LEAVING:
+        // The server removed this client's player: the client leaves its game.
+        Disconnect(kReasonLeft);
+        break;
     default:
         NetLog_Printf("Client::Update, unhandled m_state %d\n", m_state.load());
         break;
@@ -632,13 +637,44 @@ void Client::CheckWatchCar() {
 void Client::Send(const void* data, uint32_t length, uint32_t option) {
     if (!data || length == 0) return;
     const uint8_t* b = static_cast<const uint8_t*>(data);
-    if (m_sent.size() >= 64) {
-        m_sent.erase(m_sent.begin());
-        m_sentOptions.erase(m_sentOptions.begin());
+    if (SendRecord* record = m_sendRecord.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> lock(record->lock);
+        if (record->sent.size() >= 64) {
+            record->sent.erase(record->sent.begin());
+            record->options.erase(record->options.begin());
+        }
+        record->sent.emplace_back(b, b + length);
+        record->options.push_back(option);
     }
-    m_sent.emplace_back(b, b + length);
-    m_sentOptions.push_back(option);
     Network::SendMessage(&m_record, b, length, option);
+}
+
+void Client::ClearSent() {
+    SendRecord* record = m_sendRecord.load(std::memory_order_acquire);
+    if (!record) {
+        SendRecord* made = new SendRecord;
+        if (m_sendRecord.compare_exchange_strong(record, made, std::memory_order_acq_rel))
+            record = made;
+        else
+            delete made;
+    }
+    std::lock_guard<std::mutex> lock(record->lock);
+    record->sent.clear();
+    record->options.clear();
+}
+
+std::vector<std::vector<uint8_t>> Client::GetSent() {
+    SendRecord* record = m_sendRecord.load(std::memory_order_acquire);
+    if (!record) return {};
+    std::lock_guard<std::mutex> lock(record->lock);
+    return record->sent;
+}
+
+std::vector<uint32_t> Client::GetSentOptions() {
+    SendRecord* record = m_sendRecord.load(std::memory_order_acquire);
+    if (!record) return {};
+    std::lock_guard<std::mutex> lock(record->lock);
+    return record->options;
 }
 
 void Client::SendRaw(const void* data, int length, uint32_t option) {
@@ -742,8 +778,8 @@ void Client::SendLapStats(int car, int lap, float raceTicks) {
     MsgLapCompletedStats msg{};
     msg.clientId = m_clientId.load();
     msg.carIndex = uint32_t(car);
-    msg.value8 = uint32_t(lap);
-    std::memcpy(&msg.value12, &raceTicks, sizeof(msg.value12));
+    msg.lap = uint32_t(lap);
+    msg.raceTicks = raceTicks;
     msg.topSpeed = obj->GetStats()->GetTopSpeed();
     msg.speed = obj->GetStats()->GetSpeed();
     const std::vector<uint8_t> bytes = NetMsg_Build(msg);

@@ -148,17 +148,17 @@ public:
     static const char* GetVehicleName(int id);
 
     // ---- test seams -----------------------------------------------------------------------------
-    // What went out and what came in, the latest 64 each.
-    const std::vector<std::vector<uint8_t>>& GetSent() const { return m_sent; }
+    // What went out and what came in, the latest 64 each. Sends are recorded only after a
+    // ClearSent (the game never calls it), so the game's sends pay one pointer check.
+    std::vector<std::vector<uint8_t>> GetSent();
     // The send option of each of GetSent's messages.
-    const std::vector<uint32_t>& GetSentOptions() const { return m_sentOptions; }
-    void ClearSent() {
-        m_sent.clear();
-        m_sentOptions.clear();
-    }
+    std::vector<uint32_t> GetSentOptions();
+    void ClearSent();
     std::vector<std::vector<uint8_t>> GetReceived();
     // Car states that reach the intake go here instead while set (the message, distant or not).
     void SetCarStateSink(std::function<void(const uint8_t*, bool)> sink) { m_carStateSink = std::move(sink); }
+    // Server messages the main thread's queue had no room for.
+    uint32_t GetMainWorkDropped() const { return m_mainWorkDropped.load(); }
     // The frame counter of the car-state sender.
     uint32_t GetCarStateFrames() const { return m_carStateFrames; }
 
@@ -176,6 +176,7 @@ private:
     void OnClientUpdate(const uint8_t* message, uint32_t length);
     void OnClientRemove(const uint8_t* message, uint32_t length);
     void OnRacerUpdate(ClientRecord* record, const uint8_t* message, uint32_t length);
+    void OnCarDenied(ClientRecord* record);
     void OnCarData(const uint8_t* message, uint32_t length);
     void OnChat(const uint8_t* message, uint32_t length, bool wide);
     void OnFormatMessage(const uint8_t* message, uint32_t length);
@@ -239,10 +240,17 @@ private:
     uint8_t m_spamBuffer[40] = {};
     uint8_t m_distantSpamBuffer[20] = {};
 
-    std::vector<std::vector<uint8_t>> m_sent;
-    std::vector<uint32_t> m_sentOptions;
+    // Sends come from the main thread and the comm layer's service thread at once.
+    struct SendRecord {
+        std::mutex lock;
+        std::vector<std::vector<uint8_t>> sent;
+        std::vector<uint32_t> options;
+    };
+    std::atomic<SendRecord*> m_sendRecord{nullptr};
+    enum { kMaxMainWork = 512 };
     std::mutex m_mainWorkLock;
     std::deque<MainWork> m_mainWork;
+    std::atomic<uint32_t> m_mainWorkDropped{0};
     std::mutex m_receivedLock;
     std::vector<std::vector<uint8_t>> m_received;
     std::function<void(const uint8_t*, bool)> m_carStateSink;

@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -90,8 +92,10 @@ protected:
     bool Logged(const std::string& text) { return Log().find(text) != std::string::npos; }
     std::vector<std::vector<uint8_t>> SentOf(uint8_t id, uint32_t option) {
         std::vector<std::vector<uint8_t>> out;
-        for (size_t i = 0; i < own->GetSent().size(); ++i)
-            if (own->GetSent()[i][0] == id && own->GetSentOptions()[i] == option) out.push_back(own->GetSent()[i]);
+        const auto sent = own->GetSent();
+        const auto options = own->GetSentOptions();
+        for (size_t i = 0; i < sent.size(); ++i)
+            if (sent[i][0] == id && options[i] == option) out.push_back(sent[i]);
         return out;
     }
     static uint32_t U32At(const std::vector<uint8_t>& m, size_t at) {
@@ -137,6 +141,30 @@ TEST_F(ClientTest, PingRepliesGiveRoundTripsBetweenZeroAnd9999) {
     }
 }
 
+// While the main thread is busy (loading a level) the service thread's messages for it wait in
+// a bounded queue; what does not fit is counted.
+TEST_F(ClientTest, TheMainThreadsQueueIsBounded) {
+    ClientRecord& r = Connected();
+    const std::vector<uint8_t> remove = NetMsg_Build(MsgServerClientRemove{});
+    std::thread service([&] {
+        for (int i = 0; i < 2000; ++i) Deliver(r, remove);
+    });
+    service.join();
+    EXPECT_EQ(own->GetMainWorkDropped(), 2000u - 512u);
+    EXPECT_TRUE(Logged("main thread busy: server messages dropped"));
+    own->RunMainThreadWork();
+}
+
+// A denied car ends a joined player's game; the host's own player stays in its game.
+TEST_F(ClientTest, ADeniedCarEndsOnlyARemotePlayersGame) {
+    const std::vector<uint8_t> denied = {MSG_SERVER_CARREQUESTDENIED, 0, 0, 0};
+    Deliver(Connected(true), denied);
+    EXPECT_TRUE(exits.empty()) << "the host goes on";
+    EXPECT_TRUE(Logged("car request denied"));
+    Deliver(Connected(false), denied);
+    EXPECT_EQ(exits, std::vector<int>{0});
+}
+
 TEST_F(ClientTest, ServerMessagesChangeTheClientAsTheirKindSays) {
     ClientRecord& r = Connected();
     own->SetClientId(3);
@@ -161,6 +189,10 @@ TEST_F(ClientTest, ServerMessagesChangeTheClientAsTheirKindSays) {
     EXPECT_EQ(own->GetState(), CLIENT_STATE_LEAVING);
     NetPlayerInfo p{};
     EXPECT_FALSE(netgame()->Get(&gone.clientId, &p));
+    own->SetActive(true);
+    own->Update();
+    EXPECT_FALSE(Logged("unhandled m_state")) << "a removed client leaves";
+    EXPECT_FALSE(own->IsActive());
 
     // a chat line longer than its kind is ignored after its opcode line
     std::vector<uint8_t> chat(141, 'a');
@@ -430,7 +462,7 @@ TEST_F(ClientTest, TheConnectNameIsClientUnlessNamedOrLocal) {
         own->ClearSent();
         own->SendConnect();
         ASSERT_EQ(own->GetSent().size(), 1u);
-        const std::vector<uint8_t>& m = own->GetSent()[0];
+        const std::vector<uint8_t> m = own->GetSent()[0];
         ASSERT_EQ(m.size(), 92u);
         EXPECT_STREQ(reinterpret_cast<const char*>(&m[8]), c.sent);
         EXPECT_EQ(U32At(m, 4), NET_PROTOCOL_VERSION);
@@ -452,6 +484,19 @@ TEST_F(ClientTest, PingsFollowTheirClocks) {
     EXPECT_EQ(SentOf(MSG_PING, NET_SEND_TCP).size(), 1u) << "10 s after it";
     // nothing went over UDP here, so the UDP ping goes at every update past 5 s
     EXPECT_FALSE(SentOf(MSG_PING, NET_SEND_UDP).empty());
+}
+
+// The comm layer's service thread answers pings while the main thread sends its own messages.
+TEST_F(ClientTest, TwoThreadsSendAtOnce) {
+    own->ClearSent();
+    auto pings = [this] {
+        for (int i = 0; i < 4000; ++i) own->SendPing(NET_SEND_UDP);
+    };
+    std::thread service(pings);
+    pings();
+    service.join();
+    EXPECT_EQ(own->GetSent().size(), 64u);
+    EXPECT_EQ(own->GetSentOptions(), std::vector<uint32_t>(64, NET_SEND_UDP));
 }
 
 TEST_F(ClientTest, CarStatesGoEveryFrameBelowFourHumansElseEverySecond) {

@@ -115,7 +115,13 @@ void Client::ProcessIncomingMessage(ClientRecord* record, const uint8_t* message
     }
     // What changes the race, the cars, the set-up or the screens waits for the main thread.
     if (TouchesGame(id) && !Clock::IsMainThread()) {
+        // While the main thread loads a level the queue grows at wire speed: it is bounded, and
+        // what does not fit is dropped and counted.
         std::lock_guard<std::mutex> lock(m_mainWorkLock);
+        if (m_mainWork.size() >= kMaxMainWork) {
+            if (m_mainWorkDropped.fetch_add(1) == 0) NetLog_Printf("main thread busy: server messages dropped\n");
+            return;
+        }
         m_mainWork.push_back({*record, std::vector<uint8_t>(message, message + length)});
         return;
     }
@@ -168,7 +174,7 @@ void Client::Dispatch(ClientRecord* record, const uint8_t* message, uint32_t len
     case MSG_SERVER_CLIENTREMOVE: OnClientRemove(message, length); break;
     case MSG_SERVER_RACERUPDATE: OnRacerUpdate(record, message, length); break;
     case MSG_SERVER_CONNECTIONCONTROL: OnConnectionControl(record, message, length); break;
-    case MSG_SERVER_CARREQUESTDENIED: QuitAfterFailure(nullptr); break;
+    case MSG_SERVER_CARREQUESTDENIED: OnCarDenied(record); break;
     case MSG_SERVER_CARDATA: OnCarData(message, length); break;
     case MSG_SERVER_CHAT: OnChat(message, length, false); break;
     case MSG_SERVER_CHAT_WIDE: OnChat(message, length, true); break;
@@ -493,9 +499,7 @@ void Client::OnLapKnockout(const uint8_t* message, uint32_t length) {
 void Client::OnLapStats(const uint8_t* message, uint32_t length) {
     MsgLapCompletedStats msg{};
     if (!NetMsg_Read(message, length, &msg)) return;
-    float raceTicks;
-    std::memcpy(&raceTicks, &msg.value12, sizeof(raceTicks));
-    if (!IsCar(msg.carIndex) || msg.value8 >= GameRules_kMaxLaps || !std::isfinite(raceTicks) ||
+    if (!IsCar(msg.carIndex) || msg.lap >= GameRules_kMaxLaps || !std::isfinite(msg.raceTicks) ||
         !std::isfinite(msg.topSpeed) || !std::isfinite(msg.speed)) {
         Drop(message, length, "car, lap or value out of range");
         return;
@@ -503,7 +507,7 @@ void Client::OnLapStats(const uint8_t* message, uint32_t length) {
     Race* race = CurrentRace();
     if (!IsRacerOrObserverState(m_state.load()) || !race) return;
     race->Lock();
-    race->LapCompleted(int(msg.carIndex), int(msg.value8), raceTicks, -1.0f);
+    race->LapCompleted(int(msg.carIndex), int(msg.lap), msg.raceTicks, -1.0f);
     race->Unlock();
     if (Car_tObj* car = CarAt(int(msg.carIndex))) {
         car->GetStats()->SetTopSpeed(msg.topSpeed);
@@ -556,6 +560,16 @@ void Client::OnGhost(const uint8_t* message, uint32_t length) {
 }
 
 // ---- car states ---------------------------------------------------------------------------------
+
+// A joined player whose car is denied leaves as the launcher expects; the host's own player
+// stays, or its server and every client's game would end with it.
+void Client::OnCarDenied(ClientRecord* record) {
+    if (record && record->m_local) {
+        NetLog_Printf("car request denied\n");
+        return;
+    }
+    QuitAfterFailure(nullptr);
+}
 
 void Client::OnCarData(const uint8_t* message, uint32_t length) {
     static_assert(std::is_trivially_copyable_v<CarParamRecord>, "the car parameter block is plain data");

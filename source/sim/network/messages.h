@@ -426,16 +426,16 @@ struct MsgLapCompletedStats {
     static constexpr uint8_t kId = MSG_LAP_COMPLETED_STATS;
     NET_CLIENTID clientId;
     uint32_t carIndex;
-    uint32_t value8;
-    uint32_t value12;
+    uint32_t lap;      // the lap just completed
+    float raceTicks;   // the race clock's ticks at the line
     float topSpeed;
     float speed;
     template <class F>
     void Walk(F& f) {
         f.I16(2, clientId);
         f.U32(4, carIndex);
-        f.U32(8, value8);
-        f.U32(12, value12);
+        f.U32(8, lap);
+        f.F32(12, raceTicks);
         f.F32(16, topSpeed);
         f.F32(20, speed);
     }

@@ -77,8 +77,12 @@ TEST(NetMessages, FixedKindsHaveTheirSizesAndOffsets) {
     lap.carIndex = 5;
     lap.topSpeed = 81.5f;
     lap.speed = 12.0f;
+    lap.lap = 2;
+    lap.raceTicks = 2202.0f;
     b = RoundTrip(lap, 24);
     EXPECT_EQ(BYTES_get32(&b[4]), 5u);
+    EXPECT_EQ(BYTES_get32(&b[8]), 2u);
+    EXPECT_EQ(BYTES_getfloat(&b[12]), 2202.0f) << "the race clock's ticks, a float on the wire";
     EXPECT_EQ(BYTES_getfloat(&b[16]), 81.5f);
     EXPECT_EQ(BYTES_getfloat(&b[20]), 12.0f);
 

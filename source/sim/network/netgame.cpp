@@ -326,6 +326,8 @@ void NetGame::OnServerState(int16_t value) {
         m_nextState.store(NETGAME_STATE_LOADINGCARS);
         break;
     case 5: {
+        // A start heard twice must not move a running race's countdown.
+        if (m_nextState.load() == NETGAME_STATE_RACING) break;
         if (IsServerRunning()) Enumerate(NETLIST_HEAD_FIRST, nullptr, &gSetRemoteCarsAutomatic);
         m_nextState.store(NETGAME_STATE_RACING);
         SetOverlayFlag(kOverlayQuickChatOpen, false);
@@ -456,9 +458,10 @@ void NetGame::ReloadCars() {
     const bool hosting = IsServerRunning();
     ApplyCarSlots();
     if (hosting) AddComputerRacers(Count(), gNumAICars);
+    // The race counts as started, and the intake files states, only once the cars stand.
+    StartCars();
     if (m_nextState.load() == NETGAME_STATE_LOADINGCARS) m_nextState.store(NETGAME_STATE_GRID);
     CommitState();
-    StartCars();
     AttachViewsToCars();
     m_positioner.m_newestRemoteTime = 0;
     m_reloadCarsRequest = 0;
@@ -707,6 +710,11 @@ void NetGame::ResetForJoin() {
 void NetGame::AddMessage(const char16_t* text, int16_t sender, bool whisper) {
     if (!m_netgameFE || !text) return;
     std::lock_guard<std::mutex> hold(m_pendingLinesLock);
+    // Chats arrive at wire speed while the main thread loads a level: the queue is bounded.
+    if (m_pendingLines.size() >= kMaxPendingLines) {
+        ++m_pendingLinesDropped;
+        return;
+    }
     m_pendingLines.push_back({text, sender, whisper});
 }
 

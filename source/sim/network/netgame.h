@@ -116,6 +116,8 @@ public:
     // A line for the chat overlay; nothing while there is none. Lines come from the service
     // thread too: they wait in a queue that the overlay takes on the main thread.
     void AddMessage(const char16_t* text, int16_t sender, bool whisper);
+    // Lines the overlay's queue had no room for.
+    uint32_t GetDroppedLines() const { return m_pendingLinesDropped.load(); }
     void AddMessageText(const char* text, int16_t sender, bool whisper);
     // Main thread: hands the waiting lines to the overlay.
     void DeliverMessages();
@@ -253,8 +255,10 @@ private:
         int16_t sender;
         bool whisper;
     };
+    enum { kMaxPendingLines = 256 };
     std::mutex m_pendingLinesLock;
     std::vector<PendingLine> m_pendingLines;
+    std::atomic<uint32_t> m_pendingLinesDropped{0};
     // The update limiter and the rate window, in milliseconds of the tick count.
     bool m_updatedOnce = false;
     uint32_t m_lastUpdateTime = 0;

@@ -323,6 +323,20 @@ TEST_F(NetGameStateTest, ServerStatesSetThePendingStateAndTheRequests) {
     EXPECT_EQ(SimClock::Get().GetTicksToMark(), Sim_SecondsToTicks(5.0f));
 }
 
+// The race start heard a second time (a repeated game data) leaves the countdown where the
+// first one put it.
+TEST_F(NetGameStateTest, AStartHeardTwiceKeepsTheCountdown) {
+    NetGame* net = netgame();
+    net->SetMode(NETGAME_STATE_GRID);
+    SimClock& clock = SimClock::Get();
+    net->OnServerState(5);
+    const int32_t end = clock.GetCountdownEnd();
+    for (int i = 0; i < 30; ++i) clock.Tick();
+    net->OnServerState(5);
+    EXPECT_EQ(clock.GetCountdownEnd(), end);
+    EXPECT_EQ(net->GetMode(), NETGAME_STATE_RACING);
+}
+
 // Back to the set-up from the set-up: an active client tells the server its state again, unless
 // its car selection is open.
 TEST_F(NetGameStateTest, BackToTheSetupMakesAClientReportItsStateAgain) {

@@ -318,7 +318,7 @@ void NetgameFE::RequestCar(char* argument) {
     VehicleId* ids = Vehicles();
     const int vehicle = ids ? ids->GetIdByName(argument) : -1;
     if (vehicle < 0) return Reply(kTxtCarNameNotFou);
-    if (gameRules() && ids->GetClass(vehicle) < gameRules()->GetData(kOppCarClass))
+    if (gameRules() && !Server::IsClassAllowed(ids->GetClass(vehicle), gameRules()->GetData(kOppCarClass)))
         return Reply(kTxtIncorrectClass);
     CarSlot slot = CarSlot::Zeroed();
     slot.mVehicleId = vehicle;

@@ -585,7 +585,14 @@ TEST_F(NetgameFETest, ClientCommandsVoteRenameAndAskForCars) {
 
     EXPECT_EQ(Reply("/req"), Id(kTxtCarNotSpeci));
     EXPECT_EQ(Reply("/req gamma"), Id(kTxtCarNameNotFou));
-    gameRules()->SetData(kOppCarClass, 40);
+    // The class rule is the server's: the restriction's class only.
+    VehicleId* ids = vehicleManager()->GetVehicleIdTable();
+    const int betaClass = ids->GetClass(ids->GetIdByName("beta"));
+    ASSERT_NE(ids->GetClass(ids->GetIdByName("alpha")), betaClass);
+    ASSERT_NE(betaClass - 1, 6);
+    gameRules()->SetData(kOppCarClass, betaClass - 1);
+    EXPECT_EQ(Reply("/request beta"), Id(kTxtIncorrectClass)) << "a class above the restriction";
+    gameRules()->SetData(kOppCarClass, betaClass);
     EXPECT_EQ(Reply("/request alpha"), Id(kTxtIncorrectClass));
     EXPECT_EQ(Reply("/request beta"), "#req beta");
     const CarSlot slot = client()->GetCarSlot();

@@ -178,12 +178,30 @@ void NetMessage::AddConnection(CONNECTION* connection, const uint8_t* data) {
     clients->Set(&record, &record);
 }
 
+// What a server sends by datagram; everything else comes by its stream, so a datagram of
+// another kind is nobody's word.
+static bool TravelsOverUdp(uint8_t id) {
+    switch (id) {
+    case MSG_PING:
+    case MSG_PING_REPLY:
+    case MSG_SERVER_GHOST:
+    case MSG_SPAM:
+    case MSG_SPAM_QUANT:
+    case MSG_DISTANT_SPAM:
+    case MSG_DISTANT_SPAM_QUANT:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void NetMessage::ReceiveAsClient(CONNECTION* connection, const uint8_t* data, uint32_t length) {
     Client* own = TheClient();
     if (!own) return;
     ClientRecord& record = own->GetConnectionRecord();
-    if (connection != record.m_tcp && connection != record.m_udp) {
-        LogUnknown("server", connection);
+    const bool known = connection == record.m_tcp || connection == record.m_udp;
+    if (!known || (IsUdp(connection) && !TravelsOverUdp(data[0]))) {
+        LogUnknown(known ? "kind from server" : "server", connection);
         NetDiagnostics::CountReceived(0, length, OptionsOf(connection));
         return;
     }

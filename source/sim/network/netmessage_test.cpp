@@ -235,6 +235,37 @@ TEST_F(NetMessageTest, BadMessagesAndStrangersGoNoFurther) {
     COMM_releaseconnection(stranger);
 }
 
+// The server's datagram road carries only the kinds a server sends by datagram: a stranger
+// who reaches the client's datagram port cannot deny a car or end the game.
+TEST_F(NetMessageTest, OnlyDatagramKindsComeByDatagram) {
+    End guest(false);
+    CONNECTION_INFO info;
+    info.m_usePacketizer = 0;
+    auto* datagrams = new CONNECTION_UDP(&info, gNet);
+    datagrams->Disconnect();
+    ClientRecord& record = client()->GetConnectionRecord();
+    record.m_active = 1;
+    record.m_udp = datagrams;
+    const struct {
+        std::vector<uint8_t> bytes;
+        bool taken;
+    } cases[] = {
+        {Message(MSG_SERVER_CARREQUESTDENIED, 4), false},
+        {Message(MSG_SERVER_DISCONNECT, 8), false},
+        {Message(MSG_SERVER_GAMEDATA, 104), false},
+        {Message(MSG_PING_REPLY, 8), true},
+        {Message(MSG_PING, 8), true},
+    };
+    for (const auto& c : cases) {
+        const size_t before = client()->GetReceived().size();
+        guest.OnReceive(datagrams, c.bytes.data(), uint32_t(c.bytes.size()));
+        EXPECT_EQ(client()->GetReceived().size(), before + (c.taken ? 1 : 0)) << int(c.bytes[0]);
+    }
+    EXPECT_TRUE(Logged("unknown kind from server on UDP, "));
+    client()->ClearRecord();
+    COMM_releaseconnection(datagrams);
+}
+
 // A record's datagrams are taken only from the host its stream comes from.
 TEST_F(NetMessageTest, AddConnectionChecksTheSender) {
     End host(true);

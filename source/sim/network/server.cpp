@@ -74,11 +74,6 @@ void CopySettingText(char (&field)[ServerSettings::kTextSize], const char* text)
     std::snprintf(field, sizeof field, "%s", text ? text : "");
 }
 
-// Which network-game state a server state sets.
-uint16_t NetGameStateOf(uint16_t state) {
-    return state >= Server::SERVER_STATE_SETUP && state <= Server::SERVER_STATE_RESULTS ? state : uint16_t(NETGAME_STATE_NULL);
-}
-
 }  // namespace
 
 VotingBooth::VotingBooth() {
@@ -127,6 +122,15 @@ Server::~Server() {
 
 int Server::Visit(void*, int, int, void*) { return 1; }
 
+int16_t Server::NextClientId() {
+    int16_t stored = m_nextClientId.load();
+    for (;;) {
+        const int16_t id = stored < 1 ? int16_t(1) : stored;
+        const int16_t next = id == INT16_MAX ? int16_t(1) : int16_t(id + 1);
+        if (m_nextClientId.compare_exchange_weak(stored, next)) return id;
+    }
+}
+
 // ---- settings --------------------------------------------------------------------------------
 
 void Server::ResetSettings() {
@@ -158,8 +162,14 @@ void Server::ResetSettings() {
 
 void Server::SetState(uint16_t state) {
     const uint16_t previous = m_state.exchange(state);
-    if (previous == SERVER_STATE_GRID && state == SERVER_STATE_RACING) return;
-    if (NetGame* net = netgame()) net->SetMode(NetGameStateOf(state));
+    if (previous == state || (previous == SERVER_STATE_GRID && state == SERVER_STATE_RACING)) return;
+    NetGame* net = netgame();
+    if (!net) return;
+    // The host's network game reads the server's states as every client's does.
+    if (state == SERVER_STATE_IDLE)
+        net->SetMode(NETGAME_STATE_NULL);
+    else
+        net->OnServerState(int16_t(state));
 }
 
 // The hosted record as server.ini left it, made consistent, into the settings.
@@ -433,11 +443,13 @@ void Server::NextRace() {
     bool typeChanged = false;
     if (rules) {
         rules->SetData(kWeather, setupValue10);
-        // The one-lap tracks race a single lap; elsewhere the lap count stays as the set-up has
-        // it unless the settings ask for a random one.
+        // The one-lap tracks race a single lap; elsewhere the settings' laps, or a random count
+        // drawn at a cycle's first race and kept for the others.
         if (IsSingleLapTrack(track)) {
             rules->SetData(kNumLaps, 1);
             set.raceType = kMultiplayGameType_StandardRace;
+        } else if (set.laps > 0) {
+            rules->SetData(kNumLaps, std::min(set.laps, int32_t(GameRules_kMaxLaps)));
         } else if (set.laps < 0 && (first || rules->GetData(kNumLaps) < 1 || rules->GetData(kNumLaps) > 9)) {
             rules->SetData(kNumLaps, (crt_rand() % 4) * 2 + 2);
         }
@@ -558,6 +570,7 @@ void Server::Update() {
         break;
     case SERVER_STATE_RACING:
         UpdateRacing();
+        if (GetState() == SERVER_STATE_RACING) RelayCarStates();
         break;
     case SERVER_STATE_RESULTS:
         if (Net::GetTime() - m_phaseDeadline.load() > uint32_t(m_settings.resultsTime)) SetState(SERVER_STATE_RACEOVER);
@@ -777,7 +790,7 @@ void Server::SendStarts() {
     }
     m_startPending.store(0);
     m_gridDeadline.store(0);
-    if (net) net->SetMode(NetGameStateOf(GetState()));
+    if (net) net->OnServerState(int16_t(GetState()));
     m_stateTime.store(now);
     m_phaseDeadline.store(0);
 }
@@ -831,7 +844,6 @@ void Server::EndRace() {
     }
     if (GetState() == SERVER_STATE_RESULTS) return;
     // The players' screens turn to the results.
-    if (NetGame* net = netgame()) net->OnServerState(NETGAME_STATE_RESULTS);
     SetState(SERVER_STATE_RESULTS);
     SendGameDataToRemoteClients();
     m_phaseDeadline.store(Net::GetTime());

@@ -194,8 +194,9 @@ public:
 
     // ---- the clients' messages (the service thread; the host's own on the sending thread) ----
 
-    // The id of the next connection's client record (1 first).
-    int16_t NextClientId() { return m_nextClientId.fetch_add(1); }
+    // The id of the next connection's client record (1 first); after the largest id it starts
+    // at 1 again, never reaching the negative ids the server keeps for itself.
+    int16_t NextClientId();
     // Every message of a client: checked against its kind first, then handled. from is the
     // caller's copy of the sender's record.
     void ProcessMessage(ClientRecord* from, const uint8_t* message, uint32_t length);
@@ -230,6 +231,8 @@ public:
     // From the race code.
     void OnLapKnockout(int car);
     void OnFirstFinish(int car);
+    // A requested car's class against the race's class restriction (6: any class).
+    static bool IsClassAllowed(int carClass, int restriction) { return restriction == 6 || carClass == restriction; }
     // The cars of the first AI slot on belong to the AI.
     int GetFirstAISlot() const { return m_firstAISlot.load(); }
     // The names the server gives its AI cars, 16 of them.
@@ -257,9 +260,11 @@ public:
         int16_t source;  // the client id the state came from
         int32_t compartment;
     };
-    // A client's MSG_SPAM (the player id at 2); the host's own car state also relays the others.
+    // A client's MSG_SPAM (the player id at 2), the host's own car's included.
     void OnCarState(ClientRecord* from, const uint8_t* spam);
-    void RelayCarStates(ClientRecord* host, const uint8_t* spam);
+    // The server's step while the cars race: the AI cars' states refreshed, and the block of the
+    // first eight cars to every remote client with a player.
+    void RelayCarStates();
     void SendRelayBlock(ClientRecord* record, const RelayEntry* entries);
     // The first record whose "local" word is set; false when there is none.
     bool GetLocalClientRecord(ClientRecord* out);

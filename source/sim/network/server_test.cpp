@@ -196,7 +196,7 @@ TEST_F(ServerTest, LevelResetLoadsTheCarsAgainWithoutCountingAgainstTheHeartbeat
     EXPECT_GE(now, before);
     EXPECT_LE(now, Net::GetTime());
     EXPECT_EQ(s->GetState(), Server::SERVER_STATE_LOADINGCARS);
-    EXPECT_EQ(netgame()->GetMode(), NETGAME_STATE_LOADINGCARS);
+    EXPECT_EQ(netgame()->GetMode(), NETGAME_STATE_SETUP) << "the players choose their cars";
     EXPECT_EQ(s->GetSetupStartTime(), now);
     EXPECT_EQ(s->GetPhaseDeadline(), 0u);
     ASSERT_EQ(s->GetSent().size(), 1u) << "the game data goes to the remote client only";
@@ -275,6 +275,19 @@ TEST_F(ServerTest, ServicesOfTheClientList) {
     EXPECT_FALSE(s->RemovePlayer(2));
 }
 
+// Client ids count up from 1 and start again at 1 after the largest: the negative ids are
+// the server's own senders.
+TEST_F(ServerTest, ClientIdsNeverTurnNegative) {
+    Server* s = server();
+    s->ResetClients();
+    int16_t id = 0;
+    for (int i = 0; i < INT16_MAX; ++i) id = s->NextClientId();
+    EXPECT_EQ(id, INT16_MAX);
+    EXPECT_EQ(s->NextClientId(), 1);
+    EXPECT_EQ(s->NextClientId(), 2);
+    s->ResetClients();
+}
+
 TEST_F(ServerTest, DifficultiesComeFromTheNetworkTableInANetworkGame) {
     EXPECT_EQ(GetPlayerDifficulty(0), AI::GetDifficulty());
     netgame()->SetState(true, false);
@@ -305,16 +318,28 @@ TEST_F(ServerTest, TheCarSlotLockIsTakenOnceUntilGivenBack) {
     s->UnlockCarSlots();
 }
 
-TEST_F(ServerTest, OnlyTheGridsChangeToRacingIsKeptFromTheNetworkGame) {
+// The host's network game reads the server's states as a client's does (cars chosen is the
+// set-up, the grid loads the cars), and only the grid's change to racing waits for the start.
+TEST_F(ServerTest, TheHostsNetworkGameFollowsTheServerAsAClientsDoes) {
     Server* s = server();
-    s->SetState(Server::SERVER_STATE_GRID);
-    EXPECT_EQ(netgame()->GetMode(), NETGAME_STATE_GRID);
-    s->SetState(Server::SERVER_STATE_RACING);
-    EXPECT_EQ(netgame()->GetMode(), NETGAME_STATE_GRID);
-    s->SetState(Server::SERVER_STATE_RESULTS);
-    EXPECT_EQ(netgame()->GetMode(), NETGAME_STATE_RESULTS);
-    s->SetState(Server::SERVER_STATE_RACEOVER);
-    EXPECT_EQ(netgame()->GetMode(), NETGAME_STATE_NULL);
+    const struct {
+        uint16_t state;
+        int16_t mode;
+        bool reload, raceOver;
+    } steps[] = {
+        {Server::SERVER_STATE_LOADINGCARS, NETGAME_STATE_SETUP, false, false},
+        {Server::SERVER_STATE_GRID, NETGAME_STATE_LOADINGCARS, true, false},
+        {Server::SERVER_STATE_RACING, NETGAME_STATE_LOADINGCARS, true, false},
+        {Server::SERVER_STATE_RESULTS, NETGAME_STATE_RESULTS, true, true},
+        {Server::SERVER_STATE_RACEOVER, NETGAME_STATE_NULL, true, true},
+        {Server::SERVER_STATE_IDLE, NETGAME_STATE_NULL, true, true},
+    };
+    for (const auto& step : steps) {
+        s->SetState(step.state);
+        EXPECT_EQ(netgame()->GetMode(), step.mode) << step.state;
+        EXPECT_EQ(netgame()->IsReloadCarsRequested(), step.reload) << step.state;
+        EXPECT_EQ(netgame()->IsRaceOverRequested(), step.raceOver) << step.state;
+    }
 }
 
 }  // namespace
@@ -558,6 +583,24 @@ TEST_F(ServerRaceTest, RandomChoicesFollowTheirRules) {
     }
 }
 
+// The host's laps ("/server laps", the set-up dialog, server.ini) are the race's, except on the
+// one-lap tracks.
+TEST_F(ServerRaceTest, TheSettingsLapsAreTheRaces) {
+    Server* s = server();
+    ServerSettings& set = s->GetSettings();
+    const struct {
+        int32_t track, laps, raced;
+    } cases[] = {{1, 1, 1}, {1, 3, 3}, {4, 7, 7}, {2, 5, 1}, {1, 1000, GameRules_kMaxLaps}};
+    for (const auto& c : cases) {
+        gameRules()->SetData(kNumLaps, 2);
+        set.track = c.track;
+        set.laps = c.laps;
+        set.raceIndex = 1;
+        s->NextRace();
+        EXPECT_EQ(gameRules()->GetData(kNumLaps), c.raced) << c.track << " " << c.laps;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -775,7 +818,7 @@ TEST_F(ServerCycleTest, EveryRacerIsStartedAtItsOwnTime) {
     s->Update();
     const uint32_t planned = Net::GetTime() + 10000;  // the observer's 15 s half-ping, at most 10 s
     EXPECT_EQ(s->GetState(), Server::SERVER_STATE_RACING);
-    EXPECT_EQ(netgame()->GetMode(), NETGAME_STATE_GRID) << "the network game waits for the start";
+    EXPECT_EQ(netgame()->GetMode(), NETGAME_STATE_LOADINGCARS) << "the network game waits for the start";
     EXPECT_TRUE(s->IsStartPending());
     EXPECT_EQ(s->GetGridDeadline(), planned);
 

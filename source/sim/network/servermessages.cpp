@@ -35,7 +35,6 @@ namespace {
 
 enum { kKeptMessages = 256, kKeptHeard = 64, kServerChatText = 128, kPrivateText = 512, kMaxRecipients = 6 };
 enum { kFirstFinishGraceMs = 250 };
-enum : uint32_t { kAllClassesAllowed = 6 };
 
 NetGame* TheNetGame() { return systemManager() ? netgame() : nullptr; }
 GameRules* Rules() { return systemManager() ? gameRules() : nullptr; }
@@ -630,7 +629,7 @@ void Server::OnRequestCar(ClientRecord* from, const uint8_t* message, uint32_t l
         const int restriction = rules->GetData(kOppCarClass);
         const int id = request.slot.mVehicleId;
         if (!list || !list->GetName(id)) granted = false;
-        else if (restriction != int(kAllClassesAllowed) && list->GetClass(id) != restriction) granted = false;
+        else if (!IsClassAllowed(list->GetClass(id), restriction)) granted = false;
     }
     int slot = -1;
     bool fresh = false;
@@ -719,7 +718,7 @@ void Server::OnLapStats(ClientRecord* from, const uint8_t* message, uint32_t len
     // Only the sender's own car: the index reaches the race and the car's statistics.
     NetPlayerInfo player;
     if (!net || !net->Get(&stats.clientId, &player) || player.carIndex != int32_t(stats.carIndex) ||
-        stats.value8 >= uint32_t(GameRules_kMaxLaps)) {
+        stats.lap >= uint32_t(GameRules_kMaxLaps) || !std::isfinite(stats.raceTicks) || stats.raceTicks < 0.0f) {
         Drop(from, message, length, NETMSG_BAD_INDEX);
         return;
     }
@@ -729,7 +728,7 @@ void Server::OnLapStats(ClientRecord* from, const uint8_t* message, uint32_t len
     const int car = int(stats.carIndex);
     if (Race* race = CurrentRace()) {
         race->Lock();
-        race->LapCompleted(car, int(stats.value8), float(stats.value12), -1.0f);
+        race->LapCompleted(car, int(stats.lap), stats.raceTicks, -1.0f);
         race->Unlock();
     }
     if (Car_tObj* object = CarObject(car)) {

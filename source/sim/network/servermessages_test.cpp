@@ -33,6 +33,9 @@
 #include "source/sim/network/nettestkit_test.h"
 #include "source/sim/network/server.h"
 #include "source/sim/race/gamerules.h"
+#include "source/sim/race/race.h"
+#include "source/sim/race/racemanager.h"
+#include "source/sim/race/raceresults.h"
 #include "source/utilities/file/pathsystem.h"
 #include "source/utilities/system_init/systemmanager.h"
 #include "tools/datakit/lib/cartable.h"
@@ -326,6 +329,7 @@ TEST_F(ServerMessagesTest, RemovingARacerMovesTheLastOneIntoItsSlot) {
 
     // While racing an observer keeps its car.
     s->SetState(Server::SERVER_STATE_RACING);
+    netgame()->CommitState();  // the host's game takes the race
     From(kOther, MsgBuilder(MSG_CLIENT_OBSERVE, 4).U16(2, uint16_t(b)));
     EXPECT_EQ(Player(b).carIndex, 1);
 
@@ -405,7 +409,7 @@ TEST_F(ServerMessagesTest, PingsGhostsChatsAndLapsAreAnsweredOrRelayed) {
     netgame()->Change(a, [](NetPlayerInfo& p) { p.carIndex = 0; });
     s->ClearSent();
     Clock::AdvanceNs(3000ull * 1000000ull);
-    From(kRemote, MsgBuilder(MSG_LAP_COMPLETED_STATS, 24).U16(2, uint16_t(a)).U32(8, 1).U32(12, 600).F32(16, 55.0f).F32(20, 40.0f));
+    From(kRemote, MsgBuilder(MSG_LAP_COMPLETED_STATS, 24).U16(2, uint16_t(a)).U32(8, 1).F32(12, 600.0f).F32(20, 40.0f));
     EXPECT_EQ(s->GetStateTime(), Net::GetTime());
     auto laps = Sent(kOther, MSG_LAP_COMPLETED_STATS);
     ASSERT_EQ(laps.size(), 1u);
@@ -414,12 +418,43 @@ TEST_F(ServerMessagesTest, PingsGhostsChatsAndLapsAreAnsweredOrRelayed) {
     EXPECT_TRUE(Sent(kRemote, MSG_LAP_COMPLETED_STATS).empty());
 }
 
+// A client's lap time reaches the host's race as the ticks the client's race counted.
+TEST_F(ServerMessagesTest, LapTimesSurviveTheWire) {
+    const int16_t a = Join(kRemote, "A");
+    netgame()->Change(a, [](NetPlayerInfo& p) { p.carIndex = 2; });
+    if (!CurrentRace()) raceManager()->CreateRace();
+    Race* race = CurrentRace();
+    ASSERT_NE(race, nullptr);
+    race->LevelInit();
+    MakeCar(2);
+    MsgLapCompletedStats sent{};
+    sent.clientId = a;
+    sent.carIndex = 2;
+    sent.lap = 1;
+    sent.raceTicks = 2202.5f;
+    sent.topSpeed = 55.0f;
+    From(kRemote, NetMsg_Build(sent));
+    EXPECT_EQ(s->GetDroppedCount(), 0u);
+    EXPECT_EQ(race->GetRaceResults(2)->GetLapEndTime(0), 2202.5f);
+
+    // Times no clock can show are refused whole.
+    for (float bad : {-1.0f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        sent.lap = 2;
+        sent.raceTicks = bad;
+        const uint32_t dropped = s->GetDroppedCount();
+        From(kRemote, NetMsg_Build(sent));
+        EXPECT_EQ(s->GetDroppedCount(), dropped + 1) << bad;
+        EXPECT_EQ(race->GetRaceResults(2)->GetLapEndTime(1), -1.0f) << bad;
+    }
+}
+
 TEST_F(ServerMessagesTest, StateReportsRenamesFocusAndPingReports) {
     const int16_t a = Join(kRemote, "A"), b = Join(kOther, "B");
     s->ClearSent();
-    From(kRemote, MsgBuilder(MSG_CLIENT_GAMESTATE, 6).U16(2, uint16_t(a)).U16(4, 3));
+    // While the cars are chosen a client is in its set-up, as the host's game is: no answer.
+    From(kRemote, MsgBuilder(MSG_CLIENT_GAMESTATE, 6).U16(2, uint16_t(a)).U16(4, NETGAME_STATE_SETUP));
     EXPECT_EQ(Player(a).state, CLIENT_STATE_OBSERVER);
-    EXPECT_EQ(Player(a).gameState, 3);
+    EXPECT_EQ(Player(a).gameState, NETGAME_STATE_SETUP);
     EXPECT_TRUE(Sent(kRemote, MSG_SERVER_GAMEDATA).empty()) << "the reported state is the game's";
     From(kRemote, MsgBuilder(MSG_CLIENT_GAMESTATE, 6).U16(2, uint16_t(a)).U16(4, 0));
     EXPECT_EQ(Player(a).state, CLIENT_STATE_LOADING);
@@ -574,6 +609,8 @@ TEST_F(ServerMessagesTest, CarStatesAreTakenOnlyForTheSendersOwnCar) {
     netgame()->Change(b, [](NetPlayerInfo& p) { p.carIndex = 2; });
     Car_tObj* car = MakeCar(1);
     s->ClearSent();
+    netgame()->LevelInit();
+    netgame()->SetState(true, true);
 
     From(kOther, Spam(a, 5.0f));
     Server::RelayEntry entry;
@@ -605,9 +642,21 @@ TEST_F(ServerMessagesTest, CarStatesAreTakenOnlyForTheSendersOwnCar) {
     EXPECT_EQ(BYTES_get32(entry.record + 4), 400u);
     EXPECT_EQ(car->GetNetQueue().GetNewestTime(), 400u);
     s->SetDedicated(false);
+
+    // Cars being made or released take no state: before the race stands, and behind the gate.
+    netgame()->WaitGate();
+    From(kRemote, Spam(a, 5.0f, 500));
+    EXPECT_EQ(car->GetNetQueue().GetNewestTime(), 400u) << "the main thread holds the gate";
+    netgame()->ReleaseGate();
+    netgame()->SetState(true, false);
+    From(kRemote, Spam(a, 5.0f, 501));
+    EXPECT_EQ(car->GetNetQueue().GetNewestTime(), 400u) << "the race has not started";
+    netgame()->SetState(true, true);
+    From(kRemote, Spam(a, 5.0f, 502));
+    EXPECT_EQ(car->GetNetQueue().GetNewestTime(), 502u);
 }
 
-TEST_F(ServerMessagesTest, TheHostsCarStateSendsTheBlockOfTheFirstEightCars) {
+TEST_F(ServerMessagesTest, TheServersStepSendsTheBlockOfTheFirstEightCars) {
     // Two humans (car 0 the host's, car 1 the guest's), two AI cars after them.
     gNumAICars = 2;
     const int16_t host = Join(kLocal, "Host"), guest = Join(kRemote, "Guest");
@@ -623,13 +672,16 @@ TEST_F(ServerMessagesTest, TheHostsCarStateSendsTheBlockOfTheFirstEightCars) {
     From(kRemote, Spam(guest, 3.0f, 50));
     s->ClearSent();
     From(kLocal, Spam(host, 1.0f, 60));
+    EXPECT_TRUE(s->GetSent().empty()) << "a car state is relayed on the server's step";
+    s->RelayCarStates();
 
-    // Every remote client with a player but the source of car 0 gets the block, remote only.
+    // Every remote client with a player gets the block, remote only, without its own car.
     std::vector<int16_t> receivers;
     Bytes block;
     for (const Server::SentMessage& m : s->GetSent()) {
         if (m.bytes.size() != 320) continue;
         receivers.push_back(m.clientId);
+        if (m.clientId == kRemote) EXPECT_EQ(Bytes(m.bytes.begin() + 40, m.bytes.begin() + 80), Bytes(40, 0));
         block = m.bytes;
         EXPECT_EQ(m.flags, 32u);
     }
@@ -650,11 +702,40 @@ TEST_F(ServerMessagesTest, TheHostsCarStateSendsTheBlockOfTheFirstEightCars) {
     // One log line a second, with the sends of that second.
     for (int i = 0; i < 3; ++i) {
         Clock::AdvanceNs(400ull * 1000000ull);
-        From(kLocal, Spam(host, 1.0f, 61 + i));
+        s->RelayCarStates();
     }
     gNetLogFile.Close();
     EXPECT_NE(Log().find("1: server sends ai cars this often 4 fps"), std::string::npos) << "log: " << Log() << " sent " << s->GetSent().size();
     EXPECT_EQ(Log().find("2: server sends"), std::string::npos);
+}
+
+// A dedicated host has no car of its own: its racing step relays one client's car to the other.
+TEST_F(ServerMessagesTest, ADedicatedHostRelaysEveryStep) {
+    s->ResetClients();
+    AddRecord(kRemote, false);
+    AddRecord(kOther, false);
+    s->SetDedicated(true);
+    s->GetSettings().heartbeatTimeout = 0;
+    s->GetSettings().lapTimeout = 0;
+    const int16_t a = Join(kRemote, "A"), b = Join(kOther, "B");
+    netgame()->Change(a, [](NetPlayerInfo& p) { p.carIndex = 0; p.state = CLIENT_STATE_RACER; });
+    netgame()->Change(b, [](NetPlayerInfo& p) { p.carIndex = 1; p.state = CLIENT_STATE_RACER; });
+    s->SetState(Server::SERVER_STATE_RACING);
+    std::vector<uint32_t> seen;
+    for (int step = 0; step < 3; ++step) {
+        From(kRemote, Spam(a, 10.0f + step, 100 + step));
+        s->ClearSent();
+        s->Update();
+        for (const Server::SentMessage& m : s->GetSent()) {
+            if (m.bytes.size() != 320) continue;
+            if (m.clientId == kRemote)
+                EXPECT_EQ(Bytes(m.bytes.begin(), m.bytes.begin() + 40), Bytes(40, 0)) << "A drives car 0 itself";
+            else
+                seen.push_back(BYTES_get32(&m.bytes[4]));
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<uint32_t>{100, 101, 102}));
+    s->SetDedicated(false);
 }
 
 TEST_F(ServerMessagesTest, StatePacketsRoundTrip) {

@@ -1,6 +1,6 @@
 // The server's car-state relay: the latest state of every car index, the remote cars placed in
-// the server's own race, and one block of the first eight cars' states to every client each
-// time the host's own car state comes in.
+// the server's own race, and one block of the first eight cars' states to every client on each
+// of the server's own steps while the cars race (a dedicated host has no car of its own).
 #include <cmath>
 #include <cstring>
 
@@ -47,17 +47,21 @@ bool IsPlausible(const PackedCarState& state) {
     return true;
 }
 
-// The remote car follows the states its queue gets; the positioner takes them on the main thread.
-void PlaceCar(int car, const uint8_t* record) {
-    Car_tObj* object = CarObject(car);
-    if (object) object->GetNetQueue().PushState(PackedCarState_Read(record + kStateAt));
+// The remote car follows the states its queue gets; the positioner takes them on the main
+// thread. They go through the network game's intake, whose gate keeps them out of cars the main
+// thread is making or releasing.
+void PlaceCar(NetGame* net, int car, const uint8_t* record) {
+    MsgSpam spam{};
+    spam.carIndex = uint8_t(car);
+    spam.state = PackedCarState_Read(record + kStateAt);
+    net->OnCarState(spam);
 }
 
-void PlaceCarFar(int car, const uint8_t* small) {
-    Car_tObj* object = CarObject(car);
-    if (!object) return;
-    const DistantCarState far = DistantCarState_Read(small + 4);
-    object->GetNetQueue().PushPosition(far.time, far.position);
+void PlaceCarFar(NetGame* net, int car, const uint8_t* small) {
+    MsgDistantSpam spam{};
+    spam.carIndex = uint8_t(car);
+    spam.state = DistantCarState_Read(small + 4);
+    net->OnDistantCarState(spam);
 }
 
 }  // namespace
@@ -119,17 +123,15 @@ void Server::OnCarState(ClientRecord* from, const uint8_t* spam) {
         Drop(from, spam, MsgSpam::kSize, NETMSG_BAD_FLOAT);
         return;
     }
-    if (from->m_local) {
-        RelayCarStates(from, spam);
-        return;
-    }
     FillRelayEntry(car, spam, MSG_SPAM_BLOCK, from->m_id, CompartmentOf(spam));
+    // The host's own car is driven here.
+    if (from->m_local) return;
     RelayEntry entry;
     GetRelayEntry(car, &entry);
     if (IsDedicated())
-        PlaceCarFar(car, entry.small);
+        PlaceCarFar(net, car, entry.small);
     else
-        PlaceCar(car, entry.record);
+        PlaceCar(net, car, entry.record);
 }
 
 // The AI cars this machine drives: their states from their bodies.
@@ -160,9 +162,7 @@ void Server::RefreshAICars() {
     }
 }
 
-void Server::RelayCarStates(ClientRecord* host, const uint8_t* spam) {
-    if (!host || !spam) return;
-    FillRelayEntry(0, spam, MSG_SPAM_BLOCK, host->m_id, CompartmentOf(spam));
+void Server::RelayCarStates() {
     RefreshAICars();
     CountRelaySend();
     RelayEntry entries[kRelayBlockCars];
@@ -192,13 +192,14 @@ void Server::CountRelaySend() {
 
 void Server::SendRelayBlock(ClientRecord* record, const RelayEntry* entries) {
     if (!record || !entries || !record->m_active || record->m_local) return;
-    if (record->m_id == entries[0].source) return;
     NetGame* net = TheNetGame();
     NetPlayerInfo player;
     const int16_t key = record->m_id;
     if (!net || !net->Get(&key, &player, net->GetConnectionMatcher())) return;
-    uint8_t block[kRelayBlockCars * kRelayRecordSize];
-    for (int i = 0; i < kRelayBlockCars; ++i) std::memcpy(block + i * kRelayRecordSize, entries[i].record, kRelayRecordSize);
+    // A client's own cars stay out of its block: it drives them itself.
+    uint8_t block[kRelayBlockCars * kRelayRecordSize] = {};
+    for (int i = 0; i < kRelayBlockCars; ++i)
+        if (entries[i].source != record->m_id) std::memcpy(block + i * kRelayRecordSize, entries[i].record, kRelayRecordSize);
     SendToClient(record, block, sizeof block, SEND_REMOTE_ONLY);
 }
 

@@ -63,9 +63,12 @@ CheckpointState gState;
 
 bool ValidNumber(int n) { return (n >= 0 && n < CheckPointLogic::kMaxCheckpoints) || n == CheckPointLogic::kFinish; }
 
+// A network race on a track without checkpoints races without them: the host's set-up leaves
+// their control on, so its time would run out on its own and every car's check would find no
+// checkpoint to pass.
 bool ControlOn() {
     GameRules* rules = gameRules();
-    return rules && rules->GetData(kCheckPointControl) != 0;
+    return rules && rules->GetData(kCheckPointControl) != 0 && (gState.count > 0 || !InNetworkGame());
 }
 bool IsClient() { return InNetworkGame() && !IsHostingServer(); }
 

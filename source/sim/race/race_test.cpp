@@ -928,6 +928,7 @@ protected:
         race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
         StartRaceClock();
         Step(10);
+        client()->ClearSent();
     }
     void TearDown() override {
         server()->ClearSent();
@@ -992,6 +993,30 @@ TEST_F(CheckpointTest, ARaceWithoutCheckpointsAfterATimeOutIsNotOverAtItsStart) 
     race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
     EXPECT_FALSE(CheckPointLogic::IsTimedOut()) << "its cars would brake";
     EXPECT_FALSE(Logic()->Update()) << "it would end at once";
+}
+
+// A network race on a track without checkpoints (the default server race) races without them
+// though their control is on: no assert at each car's check, no time-out ending the race.
+TEST_F(CheckpointTest, ANetworkRaceOnATrackWithoutCheckpointsRacesWithoutThem) {
+    netgame()->SetState(true, true);
+    server()->SetRunning(true);
+    CheckPointLogic::SetCheckpointCount(0);
+    race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
+    std::vector<std::string> asserts;
+    Win_SetMessageBoxHook([&](const MsgBoxInfo& box) {
+        asserts.push_back(box.text);
+        return IDIGNORE;
+    });
+    CheckPointLogic::SetTimeFromNow(-1);
+    Step(600);
+    cars[0].setRaceDistance(400.0f);
+    Logic()->CheckCar(carObjs[0].get());
+    Win_SetMessageBoxHook({});
+    EXPECT_TRUE(asserts.empty()) << (asserts.empty() ? "" : asserts.front());
+    EXPECT_FALSE(CheckPointLogic::IsTimedOut());
+    EXPECT_FALSE(race->IsRaceOver());
+    server()->SetRunning(false);
+    netgame()->SetState(false, false);
 }
 
 TEST_F(CheckpointTest, OnlyTheLeadingHumanPassesAndACheckpointRecoversTheTimeOut) {
