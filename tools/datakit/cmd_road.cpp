@@ -130,7 +130,7 @@ MeshSim RoadCompartment(const std::vector<CoursePlace>& stations) {
 }
 
 // The level's objects: a parking meter, a sign and a steel drum at the roadside of the first
-// compartment, the police helicopter with its barrels, two spike strips, the sun high ahead, two
+// compartment, the police helicopter with its barrels, two spike strips, the sun low ahead, two
 // roadblock places, two figures walking their paths, and the finish line. Each object is drawn by
 // the level model of its name, a box of its size and colour (ARGB), and stands `x` to the right
 // of the course `s` along it.
@@ -217,8 +217,7 @@ Bytes DemoLevel(const DemoTrack& track) {
     }
     LevelSection level;
     LevelLocatorRec sun;
-    sun.position[1] = 400.0f;
-    sun.position[2] = 2000.0f;
+    for (int k = 0; k < 3; ++k) sun.position[k] = kSunPosition[k];
     level.locators[4].push_back(sun);
     // The start grid: 24 places two abreast, 6 m apart, from 2 m to 68 m down the road. The grid
     // ranks them from the back; startpositions.ini places the first eight grid entries on the
@@ -296,14 +295,17 @@ int WriteDemoTrack(const DemoTrack& track, const std::string& folder, const std:
         }
         std::snprintf(name, sizeof(name), "/comp%02d.o", n + 1);
         Bytes model;
-        if (!CompartmentModelFile(CompartmentModel("comp" + std::to_string(n + 1), stations), &model, &error) ||
+        if (!CompartmentModelFile(CompartmentModel("comp" + std::to_string(n + 1), stations, track.course.Closed()), &model, &error) ||
             !WriteFile(folder + name, model, &error)) {
             std::fprintf(stderr, "datakit road: %s\n", error.c_str());
             return 1;
         }
         char density[16];
         std::snprintf(density, sizeof(density), "%g", 0.002 + double(track.fogStep) * n);
-        effects.push_back({"effects" + std::to_string(n), {{"sunFogDensity", density}}});
+        // The fog takes the sky's colour at the horizon, so the far road fades into it.
+        effects.push_back({"effects" + std::to_string(n),
+                           {{"sunFogDensity", density}, {"sunFogColorR", "168"}, {"sunFogColorG", "196"},
+                            {"sunFogColorB", "230"}}});
     }
     Bytes persist;
     if (!PersistArchiveBuild(&persist, &error) || !WriteFile(folder + "/persist.viv", persist, &error)) {
@@ -331,7 +333,11 @@ int WriteDemoTrack(const DemoTrack& track, const std::string& folder, const std:
         }
     }
     std::vector<ModelSpec> props;
-    for (const DemoBoom& b : kDemoBooms) props.push_back(PropModel(b.name, b.half, b.colour));
+    for (const DemoBoom& b : kDemoBooms) {
+        const std::string name = b.name;
+        props.push_back(name == "helicopter" || name.rfind("blades_", 0) == 0 ? HelicopterModel(name)
+                                                                               : PropModel(b.name, b.half, b.colour));
+    }
     Bytes shapes, models;
     if (!LevelModelFiles(props, &shapes, &models, &error) || !WriteFile(level + "level.fsh", shapes, &error) ||
         !WriteFile(level + "levelG.o", models, &error)) {
