@@ -278,8 +278,10 @@ int WriteDemoTrack(const DemoTrack& track, const std::string& folder, const std:
         char name[32];
         std::snprintf(name, sizeof(name), "/comp%02d.viv", n + 1);
         // A warm lamp on each side, in the render frame; the right one blinks.
+        // Orange (no blue): added to the pale sky behind them, they stay short of white.
         LightGlowInstanceRec lamp, blinker;
-        lamp.rgb[2] = 160;
+        lamp.rgb[1] = 160;
+        lamp.rgb[2] = 0;
         lamp.transparency = 40;
         lamp.size = 1.5f;
         blinker = lamp;

@@ -206,8 +206,8 @@ ModelCall PoliceAddOn(const CarLook& look) {
     Hull(&call, 0.56f, 0.875f, -2.11f, 2.11f, top + 0.01f, 0.855f, -2.11f, 2.06f, white);
     // Black covers over the bonnet and boot lids.
     if (look.style != kCarVan) {
-        Block(&call, -0.74f, 0.74f, top + 0.085f, top + 0.095f, 1.26f, 1.94f, black);
-        Block(&call, -0.74f, 0.74f, top + 0.085f, top + 0.095f, -2.09f, -1.41f, black);
+        Block(&call, -0.74f, 0.74f, top + 0.185f, top + 0.195f, 1.26f, 1.94f, black);
+        Block(&call, -0.74f, 0.74f, top + 0.185f, top + 0.195f, -2.09f, -1.41f, black);
     }
     float roof = 1.26f;
     switch (look.style) {
@@ -239,11 +239,11 @@ ModelCall HingedPanels(const CarLook& look) {
     s.boneCount = uint32_t(bones.size());
     s.blends = {{{1, 0, 0}, {uint8_t(hood), 0, 0}}, {{1, 0, 0}, {uint8_t(trunk), 0, 0}}};
     const float width = look.style == kCarVan ? 0.0f : 0.72f;
-    const ModelCall box = Box(0.0f, 0.0f, 0.0f, std::max(width, 0.05f), 0.04f, 0.32f, 0);
+    const ModelCall box = Box(0.0f, 0.0f, 0.0f, std::max(width, 0.05f), 0.09f, 0.32f, 0);
     // The skinning matrix of a bone places it in the car, so a panel's vertices are given from
     // its hinge.
     // The bonnet and boot lids lie on the body in the paint of the panels about them.
-    const float height = BodyTop(look) + 0.04f;
+    const float height = BodyTop(look) + 0.09f;
     auto panel = [&](size_t bone, float z, uint32_t palette, uint32_t colour) {
         const float* at = bones[bone].trans;
         const uint16_t first = uint16_t(s.vertices.size());
@@ -444,8 +444,8 @@ std::vector<IniSection> CarArtLightGlowSections() {
         {"lightglows", {{"glow_num", "4"}}},
         glow(0, "0.4", "0", "255", "40", "40", "glw0"),
         glow(1, "0.5", "0", "255", "255", "220", "glw1"),
-        glow(2, "0.8", "0.3", "60", "60", "255", "glw0"),
-        glow(3, "0.8", "0.4", "255", "40", "40", "glw0"),
+        glow(2, "0.8", "0.3", "0", "0", "255", "glw0"),
+        glow(3, "0.8", "0.4", "255", "0", "0", "glw0"),
         {"brakelights", {{"glow_num", "2"}, {"attach_bone1", "LIGHT_TAIL_LEFT1"}, {"attach_glow1", "0"},
                          {"attach_bone2", "LIGHT_TAIL_RIGHT1"}, {"attach_glow2", "0"}}},
         {"coplights", {{"glow_num", "2"}, {"attach_bone1", "LIGHT_COP_R"}, {"attach_glow1", "3"},
@@ -516,7 +516,8 @@ bool CarArtCommonShapes(Bytes* out, std::string* error) {
             for (int x = 0; x < 16; ++x) {
                 const float dx = float(x) - 7.5f, dy = float(y) - 7.5f;
                 const float fall = 1.0f - std::sqrt(dx * dx + dy * dy) / 8.0f;
-                const uint8_t pixel[4] = {255, 255, 255, uint8_t(fall > 0.0f ? 255.0f * std::min(1.0f, fall * 1.5f) : 0)};
+                // Half opaque at most: glows add to what lies behind, and must not wash it white.
+                const uint8_t pixel[4] = {255, 255, 255, uint8_t(fall > 0.0f ? 128.0f * std::min(1.0f, fall * 1.5f) : 0)};
                 s.pixels.insert(s.pixels.end(), pixel, pixel + 4);
             }
         shapes.push_back(s);

@@ -42,7 +42,7 @@ inline int CarArtDamageLength(int zone) { return 20 + zone; }
 constexpr float kCarArtDentDepth = 0.15f;
 // The height of the hood and trunk panels (the lids on a coupé's body that their hinge bones
 // move) while the hinges rest.
-constexpr float kCarArtPanelHeight = 0.89f;
+constexpr float kCarArtPanelHeight = 0.94f;
 // The bone a zone's dent moves ("DAMAGE02", "DAMAGE08"), empty for the middle side zones.
 std::string CarArtDentBone(int zone);
 
