@@ -150,7 +150,7 @@ MeshSim RoadCompartment(const std::vector<CoursePlace>& stations) {
 }
 
 // The level's objects: a parking meter, a sign and a steel drum at the roadside of the first
-// compartment, the police helicopter with its barrels, two spike strips, the sun high ahead, two
+// compartment, the police helicopter with its barrels, two spike strips, the sun low ahead, two
 // roadblock places, two figures walking their paths, and the finish line. Each object is drawn by
 // the level model of its name, a box of its size and colour (ARGB), and stands `x` to the right
 // of the course `s` along it.
@@ -247,8 +247,7 @@ Bytes DemoLevel(const DemoTrack& track) {
     }
     LevelSection level;
     LevelLocatorRec sun;
-    sun.position[1] = 400.0f;
-    sun.position[2] = -2000.0f;  // ahead: the render frame's z runs against the course
+    for (int k = 0; k < 3; ++k) sun.position[k] = kSunPosition[k];  // where the sky paints it
     level.locators[4].push_back(sun);
     // The start grid: 24 places two abreast, 6 m apart, from 2 m to 68 m down the road. The grid
     // ranks them from the back; startpositions.ini places the first eight grid entries on the
@@ -314,8 +313,10 @@ int WriteDemoTrack(const DemoTrack& track, const std::string& folder, const std:
         char name[32];
         std::snprintf(name, sizeof(name), "/comp%02d.viv", n + 1);
         // A warm lamp on each side, in the render frame; the right one blinks.
+        // Orange (no blue): added to the pale sky behind them, they stay short of white.
         LightGlowInstanceRec lamp, blinker;
-        lamp.rgb[2] = 160;
+        lamp.rgb[1] = 160;
+        lamp.rgb[2] = 0;
         lamp.transparency = 40;
         lamp.size = 1.5f;
         blinker = lamp;
@@ -331,14 +332,17 @@ int WriteDemoTrack(const DemoTrack& track, const std::string& folder, const std:
         }
         std::snprintf(name, sizeof(name), "/comp%02d.o", n + 1);
         Bytes model;
-        if (!CompartmentModelFile(CompartmentModel("comp" + std::to_string(n + 1), stations), &model, &error) ||
+        if (!CompartmentModelFile(CompartmentModel("comp" + std::to_string(n + 1), stations, track.course.Closed()), &model, &error) ||
             !WriteFile(folder + name, model, &error)) {
             std::fprintf(stderr, "datakit road: %s\n", error.c_str());
             return 1;
         }
         char density[16];
         std::snprintf(density, sizeof(density), "%g", 0.002 + double(track.fogStep) * n);
-        effects.push_back({"effects" + std::to_string(n), {{"sunFogDensity", density}}});
+        // The fog takes the sky's colour at the horizon, so the far road fades into it.
+        effects.push_back({"effects" + std::to_string(n),
+                           {{"sunFogDensity", density}, {"sunFogColorR", "168"}, {"sunFogColorG", "196"},
+                            {"sunFogColorB", "230"}}});
     }
     Bytes persist;
     if (!PersistArchiveBuild(&persist, &error) || !WriteFile(folder + "/persist.viv", persist, &error)) {
@@ -371,7 +375,11 @@ int WriteDemoTrack(const DemoTrack& track, const std::string& folder, const std:
         return 1;
     }
     std::vector<ModelSpec> props;
-    for (const DemoBoom& b : kDemoBooms) props.push_back(PropModel(b.name, b.half, b.colour));
+    for (const DemoBoom& b : kDemoBooms) {
+        const std::string name = b.name;
+        props.push_back(name == "helicopter" || name.rfind("blades_", 0) == 0 ? HelicopterModel(name)
+                                                                               : PropModel(b.name, b.half, b.colour));
+    }
     const float banner[3] = {6.5f, 0.4f, 0.15f};
     props.push_back(PropModel(kCheckpointBanner, banner, 0xFFE02020));
     Bytes shapes, models;

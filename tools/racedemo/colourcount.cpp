@@ -1,8 +1,10 @@
 // Counts the pixels of a frame that have exactly the given colours, one line per colour:
 // tz2_colourcount FRAME.png [--rect X Y W H] RRGGBB... prints "RRGGBB count". With --rect only
-// the pixels of that rectangle count.
+// the pixels of that rectangle count. "~RRGGBB" counts the colour's shades instead: the colour
+// scaled by one factor from 0.25 to 1.05, each channel within 6 (a lit or fogged surface).
 #include "../cubedemo/pngload.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +21,24 @@ bool ReadNumber(const char* text, unsigned* out) {
     return true;
 }
 
+// Whether the pixel is the colour times some factor from 0.25 to 1.05.
+bool IsShadeOf(const uint8_t* p, const uint8_t* c) {
+    int brightest = 0;
+    for (int i = 1; i < 3; ++i)
+        if (c[i] > c[brightest]) brightest = i;
+    if (c[brightest] == 0) return p[0] <= 6 && p[1] <= 6 && p[2] <= 6;
+    const double s = double(p[brightest]) / double(c[brightest]);
+    if (s < 0.25 || s > 1.05) return false;
+    for (int i = 0; i < 3; ++i)
+        if (std::abs(double(p[i]) - s * double(c[i])) > 6.0) return false;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: tz2_colourcount FRAME.png [--rect X Y W H] RRGGBB...\n");
+        std::fprintf(stderr, "usage: tz2_colourcount FRAME.png [--rect X Y W H] [~]RRGGBB...\n");
         return 2;
     }
     unsigned w, h;
@@ -40,9 +55,11 @@ int main(int argc, char** argv) {
         first = 7;
     }
     for (int i = first; i < argc; ++i) {
+        const bool shades = argv[i][0] == '~';
+        const char* text = argv[i] + (shades ? 1 : 0);
         char* end = nullptr;
-        const unsigned long colour = std::strtoul(argv[i], &end, 16);
-        if (*end || end - argv[i] != 6) {
+        const unsigned long colour = std::strtoul(text, &end, 16);
+        if (*end || end - text != 6) {
             std::fprintf(stderr, "not a colour RRGGBB: %s\n", argv[i]);
             return 2;
         }
@@ -51,9 +68,9 @@ int main(int argc, char** argv) {
         for (unsigned y = y0; y < y0 + rh; ++y)
             for (unsigned x = x0; x < x0 + rw; ++x) {
                 const uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
-                count += p[0] == want[0] && p[1] == want[1] && p[2] == want[2];
+                count += shades ? IsShadeOf(p, want) : p[0] == want[0] && p[1] == want[1] && p[2] == want[2];
             }
-        std::printf("%06lX %u\n", colour, count);
+        std::printf("%s%06lX %u\n", shades ? "~" : "", colour, count);
     }
     return 0;
 }

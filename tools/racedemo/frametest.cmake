@@ -2,9 +2,11 @@
 # compares the last frames:
 # - without the figures' definition (the level's two walking figures are not drawn), the frame
 #   differs from the plain race's in a small region only: the figures;
+# - the chase camera's first view of the grid shows the player's car low in the frame with the
+#   road around it: its lower half holds more road than car;
 # - seen from the bumper, with -aidebugcops coloured marker triangles with black outlines stand
 #   above the cars, and with -aidraw the route network's lines and cubes are drawn.
-# -DBUILD=<build dir> -DGAME=<tz2> -DDIFF=<tz2_framediff> -DDIR=<scratch>
+# -DBUILD=<build dir> -DGAME=<tz2> -DDIFF=<tz2_framediff> -DCOUNT=<tz2_colourcount> -DDIR=<scratch>
 include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
 demo_race_setup(120)
 set(ENV{TZ2_FRAME_DUMP_EVERY} 20)
@@ -53,6 +55,27 @@ endfunction()
 
 race(plain plain)
 get_filename_component(plain_name ${plain} NAME)
+
+# The grid from the chase camera: in the lower half of the first view, the road's asphalt (shades
+# of 707070) against the player's car (shades of its green paint, 189040). The car must show, and
+# the camera stand far enough back and high enough that the road about it fills more of the half.
+file(GLOB views ${DIR}/plain/frames/frame_*.png)
+list(SORT views)
+list(GET views 1 grid)
+execute_process(COMMAND ${_emu} ${COUNT} ${grid} --rect 0 300 800 300 ~707070 ~189040
+                RESULT_VARIABLE rc OUTPUT_VARIABLE counts ERROR_VARIABLE counts)
+if(NOT rc EQUAL 0 OR NOT counts MATCHES "~707070 ([0-9]+)\n~189040 ([0-9]+)")
+  message(FATAL_ERROR "cannot count the colours of ${grid}: ${counts}")
+endif()
+set(road ${CMAKE_MATCH_1})
+set(car ${CMAKE_MATCH_2})
+message(STATUS "the grid's lower half: ${road} road pixels, ${car} car pixels")
+if(car LESS 4800)
+  message(FATAL_ERROR "the chase camera's view of the grid shows no player's car in its lower half: ${car} pixels")
+endif()
+if(road LESS car)
+  message(FATAL_ERROR "the chase camera's view of the grid shows less road (${road} pixels) than car (${car}) in its lower half")
+endif()
 
 # Without the figures.
 file(RENAME ${DIR}/data/ACTORS/ActorDef/Pedestrian.adf ${DIR}/Pedestrian.adf)

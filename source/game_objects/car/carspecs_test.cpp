@@ -168,8 +168,8 @@ TEST_F(CarTest, DatakitCarReadsBackEveryField) {
     char horn[32];
     s.GetHornName(horn);
     EXPECT_STREQ("HRN1", horn);
-    EXPECT_FLOAT_EQ(4.5f, r.car.m_cameraArmLength);
-    EXPECT_FLOAT_EQ(1.6f, r.car.m_cameraArmHeight);
+    EXPECT_FLOAT_EQ(7.0f, r.car.m_cameraArmLength);
+    EXPECT_FLOAT_EQ(2.1f, r.car.m_cameraArmHeight);
     EXPECT_STREQ("demo", r.car.GetModelName());
     const std::string log = Log();
     EXPECT_EQ(std::string::npos, log.find("missing from")) << log;
@@ -195,7 +195,7 @@ TEST_F(CarTest, MissingMassEndsTheReadingButNotHornOrCameraArm) {
     EXPECT_EQ(0, r.specs().getEngine().GetRedLine());
     EXPECT_FLOAT_EQ(0.0f, r.specs().getMass());
     EXPECT_TRUE(r.specs().HasHorn());
-    EXPECT_FLOAT_EQ(4.5f, r.car.m_cameraArmLength);
+    EXPECT_FLOAT_EQ(7.0f, r.car.m_cameraArmLength);
 }
 
 TEST_F(CarTest, SizesThePhysicsDividesByMustBeAboveZero) {

@@ -249,7 +249,7 @@ TEST_F(VehicleTest, AHugeGlowCountIsCutToTheGlowsTheLightsCanShow) {
     std::string error;
     ASSERT_TRUE(datakit::ReadFile(path, &bytes, &error)) << error;
     std::string text(bytes.begin(), bytes.end());
-    const size_t at = text.find("glow_num=3", text.find("[lightglows]"));
+    const size_t at = text.find("glow_num=4", text.find("[lightglows]"));
     ASSERT_NE(at, std::string::npos) << text;
     text.replace(at, 10, "glow_num=2000000000");
     ASSERT_TRUE(datakit::WriteFile(path, text.data(), text.size(), &error)) << error;

@@ -382,7 +382,7 @@ TEST_F(LightGlowTest, GlowsAndLightListsFromTheVehicleFile) {
     glow.Init("demo", &hierachy);
     EXPECT_EQ(gAssertExpression, nullptr);
     ASSERT_TRUE(glow.IsEnabled());
-    EXPECT_EQ(glow.GetGlowNum(), 3);
+    EXPECT_EQ(glow.GetGlowNum(), 4);
     const LightGlow* first = glow.GetGlowInstance(0);
     ASSERT_NE(first, nullptr);
     EXPECT_NE(first->m_tar, nullptr);
@@ -392,6 +392,7 @@ TEST_F(LightGlowTest, GlowsAndLightListsFromTheVehicleFile) {
     const VehicleLightGlow::LightList* cop = glow.GetLightList(VehicleLightGlow::kCopLights);
     EXPECT_EQ(cop->m_glowNum, 2);
     EXPECT_EQ(cop->m_attachBone[0], VehicleHierachy::LIGHT_COP_R);
+    EXPECT_EQ(cop->m_glowId[0], 3);
     EXPECT_EQ(cop->m_glowId[1], 2);
     EXPECT_TRUE(hierachy.IsTrackerBound(VehicleHierachy::LIGHT_COP_R));
 

@@ -434,7 +434,7 @@ TEST_F(StreamerTest, CompartmentModelsTakeAlphaReferencesPartsAndMirroring) {
     float centre[3], radius = 0;
     ASSERT_TRUE(slot->GetPartBoundingSphere(kPartOpaque, centre, &radius));
     EXPECT_FLOAT_EQ(centre[2], -20.0f);
-    EXPECT_FLOAT_EQ(radius, 32.0f);
+    EXPECT_FLOAT_EQ(radius, 58.0f);
     // A sphere block said to lie past the model's image is not read.
     uint32_t* opaque = slot->GetPart(kPartOpaque);
     const uint32_t kept = *opaque;

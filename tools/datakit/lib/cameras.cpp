@@ -43,8 +43,10 @@ std::vector<CameraKey> DemoCameraKeys() {
         {"master", "SpeedEnhancement", "1"},
         {"master", "LookBackTarget", "1"},
     };
-    AddFollow(keys, {"low", "5.1", "1.5", "0.026", "71.5", true});
-    AddFollow(keys, {"high", "6.3", "1.5", "0.026", "71.5", true});
+    // The chase views sit well behind and above the car and look a little over it, so the car
+    // fills the lower middle of the view and the road runs on ahead of it to the horizon.
+    AddFollow(keys, {"low", "7.0", "2.1", "-0.028", "71.5", true});
+    AddFollow(keys, {"high", "8.5", "2.7", "-0.02", "71.5", true});
     AddFollow(keys, {"bird", "17.0", "3.75", "1.009", "55.0", false});
     for (const char* suffix : {"", "-2plr", "-2ptb"}) {
         const std::string s = std::string("bumper") + suffix;

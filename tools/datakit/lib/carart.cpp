@@ -1,5 +1,6 @@
 #include "tools/datakit/lib/carart.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,12 +20,14 @@ namespace {
 
 // A model file as the game looks it up: the car and its second variation under "car", and a
 // small model of the file's own name, so that the file can be told apart.
-bool Models(const std::string& name, Bytes* out, std::string* error) {
+bool Models(const std::string& name, const std::string& vehicle, Bytes* out, std::string* error) {
     if (name == "shadow") return ModelFileBuild({ModelDemo(name)}, ElfOptions(), out, error);
-    // The second and later cars of one vehicle take "car.variation1" and on.
-    std::vector<ModelSpec> models = {CarArtCarModel("car", CarArtGeometries())};
+    // The second and later cars of one vehicle take "car.variation1" and on, each in a paint of
+    // its own.
+    std::vector<ModelSpec> models = {CarArtCarModel("car", CarArtGeometries(), CarArtLookOf(vehicle, 0))};
     for (int variation = 1; variation < kCarArtVariations; ++variation)
-        models.push_back(CarArtCarModel("car.variation" + std::to_string(variation), CarArtGeometries()));
+        models.push_back(CarArtCarModel("car.variation" + std::to_string(variation), CarArtGeometries(),
+                                        CarArtLookOf(vehicle, variation)));
     if (name != "car") models.push_back(ModelDemo(name));
     return ModelFileBuild(models, ElfOptions(), out, error);
 }
@@ -38,9 +41,190 @@ ModelCall Box(float cx, float cy, float cz, float hx, float hy, float hz, uint32
     return call;
 }
 
+// A side's colour: the colour scaled by the shade, its alpha kept.
+uint32_t Shaded(uint32_t colour, float shade) {
+    uint32_t out = colour & 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8)
+        out |= uint32_t(std::min(255.0f, float((colour >> shift) & 0xFF) * shade)) << shift;
+    return out;
+}
+
+// The top of the lower body, where the lids lie.
+float BodyTop(const CarLook& look) { return look.style == kCarVan ? 1.0f : 0.85f; }
+
+// A quad from four corners (a, b, c, d round its edge), seen from both sides: the face turned
+// from the camera is culled before it is drawn.
+void Face(ModelCall* call, const ModelVertex& a, const ModelVertex& b, const ModelVertex& c, const ModelVertex& d) {
+    const uint16_t first = uint16_t(call->vertices.size());
+    for (const ModelVertex& v : {a, b, c, d}) call->vertices.push_back(v);
+    for (int i : {0, 1, 2, 0, 2, 3, 0, 2, 1, 0, 3, 2}) call->indices.push_back(uint16_t(first + i));
+}
+
+// A solid between a lower rectangle (half width w0 at height y0, from z back0 to front0) and an
+// upper one, its faces shaded as daylight from above shades them.
+void Hull(ModelCall* call, float y0, float w0, float back0, float front0, float y1, float w1, float back1,
+          float front1, uint32_t colour) {
+    auto v = [](float x, float y, float z, uint32_t c) { return ModelVertex{x, y, z, c}; };
+    const uint32_t top = Shaded(colour, 1.0f), side = Shaded(colour, 0.72f), front = Shaded(colour, 0.86f),
+                   back = Shaded(colour, 0.8f), bottom = Shaded(colour, 0.4f);
+    Face(call, v(-w1, y1, back1, top), v(w1, y1, back1, top), v(w1, y1, front1, top), v(-w1, y1, front1, top));
+    Face(call, v(-w0, y0, back0, bottom), v(w0, y0, back0, bottom), v(w0, y0, front0, bottom),
+         v(-w0, y0, front0, bottom));
+    for (float sx : {-1.0f, 1.0f})
+        Face(call, v(sx * w0, y0, back0, side), v(sx * w0, y0, front0, side), v(sx * w1, y1, front1, side),
+             v(sx * w1, y1, back1, side));
+    Face(call, v(-w0, y0, front0, front), v(w0, y0, front0, front), v(w1, y1, front1, front),
+         v(-w1, y1, front1, front));
+    Face(call, v(-w0, y0, back0, back), v(w0, y0, back0, back), v(w1, y1, back1, back), v(-w1, y1, back1, back));
+}
+
+void Block(ModelCall* call, float x0, float x1, float y0, float y1, float z0, float z1, uint32_t colour) {
+    // An off-centre box: a hull about the middle, moved.
+    const uint16_t first = uint16_t(call->vertices.size());
+    const float hx = (x1 - x0) / 2;
+    Hull(call, y0, hx, z0, z1, y1, hx, z0, z1, colour);
+    for (size_t i = first; i < call->vertices.size(); ++i) call->vertices[i].x += (x0 + x1) / 2;
+}
+
+// The four wheels added to the skinned call of the lids, each moved by its wheel bone, so they
+// turn with the car's speed and the front ones steer: a tyre of eight treads round a rim of light
+// and dark spokes.
+void AddWheels(ModelCall* call) {
+    ModelSkin& s = call->skin;
+    const std::vector<SkeletonBone> bones = CarArtSkeletonBones();
+    const char* const kNames[4] = {"Root.WHEEL_FRONT_LEFT", "Root.WHEEL_FRONT_RIGHT", "Root.WHEEL_REAR_LEFT",
+                                   "Root.WHEEL_REAR_RIGHT"};
+    const float kRadius = 0.34f, kHalfWidth = 0.13f;
+    const int kSides = 8;
+    for (int w = 0; w < 4; ++w) {
+        size_t bone = 0;
+        for (size_t b = 0; b < bones.size(); ++b)
+            if (bones[b].name == kNames[w]) bone = b;
+        const uint32_t palette = uint32_t(s.blends.size());
+        s.blends.push_back({{1, 0, 0}, {uint8_t(bone), 0, 0}});
+        const float outer = bones[bone].trans[0] < 0.0f ? -kHalfWidth : kHalfWidth;
+        auto add = [&](float x, float angle, float radius, uint32_t colour) {
+            s.vertices.push_back({x, radius * std::cos(angle), radius * std::sin(angle), palette, 0, 1, 0, colour});
+            return uint16_t(s.vertices.size() - 1);
+        };
+        auto tri = [&](uint16_t a, uint16_t b, uint16_t c) {
+            for (uint16_t i : {a, b, c, a, c, b}) s.indices.push_back(i);
+        };
+        for (int k = 0; k < kSides; ++k) {
+            const float a0 = 6.2831853f * float(k) / float(kSides), a1 = 6.2831853f * float(k + 1) / float(kSides);
+            const uint32_t tread = k % 2 ? 0xFF1A1A1A : 0xFF2A2A2A;
+            const uint16_t p = add(-kHalfWidth, a0, kRadius, tread), q = add(kHalfWidth, a0, kRadius, tread),
+                           r = add(kHalfWidth, a1, kRadius, tread), t = add(-kHalfWidth, a1, kRadius, tread);
+            tri(p, q, r);
+            tri(p, r, t);
+            // The rim on the outer face, the hub on the inner one.
+            const uint32_t spoke = k % 2 ? 0xFFC8CCD4 : 0xFF585C64;
+            tri(add(outer * 1.02f, 0.0f, 0.0f, 0xFF9098A0), add(outer * 1.02f, a0, kRadius * 0.7f, spoke),
+                add(outer * 1.02f, a1, kRadius * 0.7f, spoke));
+            tri(add(outer * 1.01f, a0, kRadius * 0.7f, 0xFF202020), add(outer * 1.01f, a0, kRadius, 0xFF202020),
+                add(outer * 1.01f, a1, kRadius, 0xFF202020));
+            tri(add(outer * 1.01f, a0, kRadius * 0.7f, 0xFF202020), add(outer * 1.01f, a1, kRadius, 0xFF202020),
+                add(outer * 1.01f, a1, kRadius * 0.7f, 0xFF202020));
+            tri(add(-outer, 0.0f, 0.0f, 0xFF141414), add(-outer, a0, kRadius, 0xFF141414),
+                add(-outer, a1, kRadius, 0xFF141414));
+        }
+    }
+}
+
+// The painted body of a car: the lower body (in two tones when it has a second colour), the
+// bumpers, the roof over the cabin, and a coupé's wing.
+ModelCall Body(const CarLook& look) {
+    ModelCall call;
+    const float top = BodyTop(look);
+    const uint32_t trim = 0xFF2A2C30;
+    if (look.second) {
+        Hull(&call, 0.25f, 0.86f, -2.2f, 2.2f, 0.55f, 0.86f, -2.2f, 2.2f, look.second);
+        Hull(&call, 0.55f, 0.86f, -2.1f, 2.1f, top, 0.84f, -2.05f, 2.0f, look.paint);
+    } else {
+        Hull(&call, 0.25f, 0.86f, -2.2f, 2.2f, top, 0.84f, -2.1f, 2.05f, look.paint);
+    }
+    Block(&call, -0.88f, 0.88f, 0.22f, 0.45f, 2.12f, 2.28f, trim);    // front bumper
+    Block(&call, -0.88f, 0.88f, 0.22f, 0.45f, -2.28f, -2.12f, trim);  // rear bumper
+    const uint32_t roof = look.roof ? look.roof : look.paint;
+    switch (look.style) {
+        case kCarCoupe:
+            Hull(&call, 1.2f, 0.68f, -0.75f, 0.05f, 1.25f, 0.66f, -0.72f, 0.02f, roof);
+            Block(&call, -0.8f, 0.8f, 1.0f, 1.05f, -2.15f, -1.9f, look.paint);  // the wing
+            Block(&call, -0.55f, -0.5f, top, 1.0f, -2.05f, -1.95f, trim);
+            Block(&call, 0.5f, 0.55f, top, 1.0f, -2.05f, -1.95f, trim);
+            break;
+        case kCarSaloon:
+            Hull(&call, 1.35f, 0.72f, -1.05f, 0.35f, 1.4f, 0.7f, -1.02f, 0.32f, roof);
+            break;
+        case kCarVan:
+            Hull(&call, top, 0.84f, -2.1f, 0.8f, 1.95f, 0.82f, -2.08f, 0.6f, roof);
+            break;
+        case kCarPickup:
+            Hull(&call, 1.55f, 0.78f, -0.5f, 0.55f, 1.6f, 0.76f, -0.48f, 0.5f, roof);
+            // The load bed's walls.
+            Block(&call, -0.86f, -0.78f, top, 1.1f, -2.2f, -0.6f, look.paint);
+            Block(&call, 0.78f, 0.86f, top, 1.1f, -2.2f, -0.6f, look.paint);
+            Block(&call, -0.86f, 0.86f, top, 1.1f, -2.2f, -2.12f, look.paint);
+            break;
+    }
+    return call;
+}
+
+// The cabin's dark glass.
+ModelCall Glass(const CarLook& look) {
+    ModelCall call;
+    const uint32_t glass = 0xFF1C2634;
+    const float top = BodyTop(look);
+    switch (look.style) {
+        case kCarCoupe: Hull(&call, top, 0.82f, -1.15f, 0.75f, 1.2f, 0.68f, -0.75f, 0.05f, glass); break;
+        case kCarSaloon: Hull(&call, top, 0.82f, -1.45f, 0.95f, 1.35f, 0.72f, -1.05f, 0.35f, glass); break;
+        case kCarVan: Hull(&call, top, 0.82f, 0.55f, 1.3f, 1.8f, 0.78f, 0.55f, 0.7f, glass); break;
+        case kCarPickup: Hull(&call, top, 0.8f, -0.55f, 1.0f, 1.55f, 0.78f, -0.5f, 0.55f, glass); break;
+    }
+    return call;
+}
+
+// Head lamps at the front and tail lamps at the back, where the light glows attach.
+ModelCall Lamps() {
+    ModelCall call;
+    for (float side : {-1.0f, 1.0f}) {
+        Block(&call, side * 0.75f - 0.15f, side * 0.75f + 0.15f, 0.62f, 0.76f, 2.2f, 2.24f,
+              0xFFFFF4D0);
+        Block(&call, side * 0.6f - 0.18f, side * 0.6f + 0.18f, 0.72f, 0.84f, -2.24f, -2.2f, 0xFFD01818);
+    }
+    return call;
+}
+
+// What a police car adds to any body (the add-on the police skin shows): a livery shell of black
+// lower body, white doors and a white roof over the car's own paint, and the light bar on the
+// roof, red on the right and blue on the left, where the cop lights' glows flash.
+ModelCall PoliceAddOn(const CarLook& look) {
+    ModelCall call;
+    const float top = BodyTop(look);
+    const uint32_t black = 0xFF141820, white = 0xFFF0F0F0;
+    Hull(&call, 0.24f, 0.875f, -2.21f, 2.21f, 0.56f, 0.875f, -2.21f, 2.21f, black);
+    Hull(&call, 0.56f, 0.875f, -2.11f, 2.11f, top + 0.01f, 0.855f, -2.11f, 2.06f, white);
+    // Black covers over the bonnet and boot lids.
+    if (look.style != kCarVan) {
+        Block(&call, -0.74f, 0.74f, top + 0.185f, top + 0.195f, 1.26f, 1.94f, black);
+        Block(&call, -0.74f, 0.74f, top + 0.185f, top + 0.195f, -2.09f, -1.41f, black);
+    }
+    float roof = 1.26f;
+    switch (look.style) {
+        case kCarCoupe: Hull(&call, 1.25f, 0.665f, -0.72f, 0.02f, 1.26f, 0.66f, -0.72f, 0.02f, white); break;
+        case kCarSaloon: roof = 1.41f; Hull(&call, 1.4f, 0.705f, -1.02f, 0.32f, 1.41f, 0.7f, -1.02f, 0.32f, white); break;
+        case kCarVan: roof = 1.96f; break;
+        case kCarPickup: roof = 1.61f; break;
+    }
+    Block(&call, -0.65f, 0.65f, roof, roof + 0.05f, -0.14f, 0.08f, 0xFF303030);
+    Block(&call, 0.02f, 0.6f, roof + 0.05f, roof + 0.14f, -0.12f, 0.06f, 0xFFE02020);
+    Block(&call, -0.6f, -0.02f, roof + 0.05f, roof + 0.14f, -0.12f, 0.06f, 0xFF2040F0);
+    return call;
+}
+
 // The hood and trunk panels, each moved by its hinge bone through the skeleton's skinning
 // matrices, so a dent or a bounce of the hinge shows on the drawn car.
-ModelCall HingedPanels() {
+ModelCall HingedPanels(const CarLook& look) {
     ModelCall call;
     call.skinned = true;
     ModelSkin& s = call.skin;
@@ -54,19 +238,22 @@ ModelCall HingedPanels() {
     s.boneSymbol = "VexlAnimationBuffer";
     s.boneCount = uint32_t(bones.size());
     s.blends = {{{1, 0, 0}, {uint8_t(hood), 0, 0}}, {{1, 0, 0}, {uint8_t(trunk), 0, 0}}};
-    const ModelCall box = Box(0.0f, 0.0f, 0.0f, 0.7f, 0.05f, 0.3f, 0);
+    const float width = look.style == kCarVan ? 0.0f : 0.72f;
+    const ModelCall box = Box(0.0f, 0.0f, 0.0f, std::max(width, 0.05f), 0.09f, 0.32f, 0);
     // The skinning matrix of a bone places it in the car, so a panel's vertices are given from
     // its hinge.
-    auto panel = [&](size_t bone, float z, uint32_t palette) {
+    // The bonnet and boot lids lie on the body in the paint of the panels about them.
+    const float height = BodyTop(look) + 0.09f;
+    auto panel = [&](size_t bone, float z, uint32_t palette, uint32_t colour) {
         const float* at = bones[bone].trans;
         const uint16_t first = uint16_t(s.vertices.size());
         for (const ModelVertex& v : box.vertices)
-            s.vertices.push_back({v.x - at[0], v.y + kCarArtPanelHeight - at[1], v.z + z - at[2], palette, 0, 1, 0,
-                                  0xFF909098});
+            s.vertices.push_back({v.x - at[0], v.y + height - at[1], v.z + z - at[2], palette, 0, 1, 0,
+                                  Shaded(colour, v.y > 0.0f ? 1.0f : 0.5f)});
         for (uint16_t i : box.indices) s.indices.push_back(uint16_t(first + i));
     };
-    panel(hood, 1.85f, 0);
-    panel(trunk, -1.85f, 1);
+    panel(hood, 1.6f, 0, look.lids);
+    panel(trunk, -1.75f, 1, look.lids);
     return call;
 }
 
@@ -92,6 +279,37 @@ bool CarArtShapeBank(const std::vector<std::string>& names, Bytes* out, std::str
     return ShapeBankBuild(shapes, ShapeBankOptions(), out, error);
 }
 
+CarLook CarArtLookOf(const std::string& vehicle, int variation) {
+    static const uint32_t kPaints[] = {0xFFC01818, 0xFF1C48B8, 0xFFE0B018, 0xFF189040, 0xFFE8E8E8,
+                                       0xFF2C2C34, 0xFFA4A8B0, 0xFFE06010, 0xFF6C2898};
+    const int paints = int(sizeof kPaints / sizeof kPaints[0]);
+    uint32_t h = 0;
+    for (char c : vehicle) h = h * 31 + uint8_t(c);
+    CarLook look;
+    look.paint = kPaints[(h + uint32_t(variation) * 4) % uint32_t(paints)];
+    if (vehicle == "demo" && variation == 0) look.paint = kPaints[0];
+    if (vehicle == "crnvic") {
+        // The player's police car: a saloon, black below the waist and on the lids, white above.
+        look.style = kCarSaloon;
+        look.paint = 0xFFF0F0F0;
+        look.second = 0xFF141820;
+        look.roof = 0xFFF0F0F0;
+        look.lids = 0xFF141820;
+        return look;
+    }
+    if (!vehicle.empty() && vehicle[0] == 't' && vehicle != "ts50") {
+        // Traffic: saloons, vans and pickups in plainer paint.
+        static const uint32_t kPlain[] = {0xFFB8B8B0, 0xFF3C5A80, 0xFF7C2020, 0xFFD8D4C8, 0xFF405840, 0xFFE0C040};
+        look.paint = kPlain[(h + uint32_t(variation)) % 6];
+        if (vehicle == "tbus" || vehicle == "tminivan" || vehicle == "tpanvan") look.style = kCarVan;
+        else if (vehicle == "tpicktrk" || vehicle == "tdevtrk" || vehicle == "tsuv") look.style = kCarPickup;
+        else look.style = kCarSaloon;
+        if (vehicle == "ttaxi1" || vehicle == "ttaxi2") look.paint = 0xFFE8C020;
+    }
+    look.lids = look.paint;
+    return look;
+}
+
 std::vector<CarGeometry> CarArtGeometries() {
     std::vector<CarGeometry> g(6);
     g[0] = {"GEOM_BODY", 30.0f, 100.0f, 1, 1};
@@ -103,19 +321,49 @@ std::vector<CarGeometry> CarArtGeometries() {
     return g;
 }
 
-ModelSpec CarArtCarModel(const std::string& name, const std::vector<CarGeometry>& geometries) {
+ModelSpec CarArtCarModel(const std::string& name, const std::vector<CarGeometry>& geometries, const CarLook& look) {
     ModelSpec m;
     m.name = name;
     ModelGroup base;
-    base.calls.push_back(Box(0.0f, 0.15f, 0.0f, 0.8f, 0.05f, 2.0f, 0xFF202020));  // the floor pan
+    base.calls.push_back(Box(0.0f, 0.18f, 0.0f, 0.8f, 0.05f, 2.0f, 0xFF202020));  // the floor pan
+    // The lids and wheels, moved by their bones, in one skinned call outside the parts (drawn
+    // in the body part, the wheels' skinned geometry fails to draw).
+    base.calls.push_back(HingedPanels(look));
+    AddWheels(&base.calls.back());
     m.groups.push_back(base);
     for (size_t i = 0; i < geometries.size(); ++i) {
         ModelGroup part;
-        part.part = geometries[i].name;
-        const float y = 0.6f + 0.1f * float(i);
-        part.calls.push_back(Box(0.0f, y, 0.0f, 0.9f - 0.05f * float(i), 0.3f, 2.2f - 0.2f * float(i),
-                                 0xFFC02020 - 0x00101000 * uint32_t(i)));
-        if (i == 0) part.calls.push_back(HingedPanels());
+        const std::string& g = geometries[i].name;
+        part.part = g;
+        if (g == "GEOM_BODY") {
+            part.calls.push_back(Body(look));
+        } else if (g == "GEOM_GLASS_ALPHA_TRANS") {
+            part.calls.push_back(Glass(look));
+        } else if (g == "GEOM_LIGHTS_ALPHA_TRANS_ALPHA_ADD") {
+            part.calls.push_back(Lamps());
+        } else if (g == "ADDON_LIGHTBOX") {
+            part.calls.push_back(PoliceAddOn(look));
+        } else if (g == "GEOM_STEERINGWHEEL") {
+            ModelCall wheel;
+            Block(&wheel, -0.55f, -0.25f, 0.85f, 1.0f, 0.3f, 0.35f, 0xFF181818);
+            part.calls.push_back(wheel);
+        } else if (g == "GEOM_BODY_LOW") {
+            ModelCall low;
+            Hull(&low, 0.1f, 0.86f, -2.2f, 2.2f, BodyTop(look), 0.84f, -2.1f, 2.05f, look.paint);
+            Hull(&low, BodyTop(look), 0.8f, -1.1f, 0.8f, look.style == kCarVan ? 1.9f : 1.3f, 0.7f, -0.8f, 0.2f,
+                 0xFF1C2634);
+            part.calls.push_back(low);
+        } else {
+            const float y = 0.6f + 0.1f * float(i);
+            part.calls.push_back(Box(0.0f, y, 0.0f, 0.9f - 0.05f * float(i), 0.3f, 2.2f - 0.2f * float(i),
+                                     0xFFC02020 - 0x00101000 * uint32_t(i)));
+        }
+        // The model's unskinned geometry lies in the render frame, whose z is the car's negated
+        // (the bones' skinning matrices turn it round for the skinned lids and wheels): the
+        // shapes above are given with the front at +z.
+        for (ModelCall& call : part.calls)
+            if (!call.skinned)
+                for (ModelVertex& v : call.vertices) v.z = -v.z;
         m.groups.push_back(part);
     }
     ModelVariableSpec state;
@@ -191,14 +439,16 @@ std::vector<IniSection> CarArtLightGlowSections() {
                            {"glow_fadeonangle", "1"}, {"glow_red", red}, {"glow_green", green}, {"glow_blue", blue},
                            {"glow_alpha", "200"}, {"glow_shape", shape}}};
     };
+    // The police lights, red and blue, flash several times a second (the seconds between toggles).
     return {
-        {"lightglows", {{"glow_num", "3"}}},
+        {"lightglows", {{"glow_num", "4"}}},
         glow(0, "0.4", "0", "255", "40", "40", "glw0"),
         glow(1, "0.5", "0", "255", "255", "220", "glw1"),
-        glow(2, "0.6", "2", "60", "60", "255", "glw0"),
+        glow(2, "0.8", "0.3", "0", "0", "255", "glw0"),
+        glow(3, "0.8", "0.4", "255", "0", "0", "glw0"),
         {"brakelights", {{"glow_num", "2"}, {"attach_bone1", "LIGHT_TAIL_LEFT1"}, {"attach_glow1", "0"},
                          {"attach_bone2", "LIGHT_TAIL_RIGHT1"}, {"attach_glow2", "0"}}},
-        {"coplights", {{"glow_num", "2"}, {"attach_bone1", "LIGHT_COP_R"}, {"attach_glow1", "0"},
+        {"coplights", {{"glow_num", "2"}, {"attach_bone1", "LIGHT_COP_R"}, {"attach_glow1", "3"},
                        {"attach_bone2", "LIGHT_COP_B"}, {"attach_glow2", "2"}}},
         {"headlights", {{"glow_num", "2"}, {"attach_bone1", "LIGHT_HEAD_LEFT1"}, {"attach_glow1", "1"},
                         {"attach_bone2", "LIGHT_HEAD_RIGHT1"}, {"attach_glow2", "1"}}},
@@ -245,13 +495,31 @@ ShapeSpec SplatShape() {
 
 bool CarArtCommonShapes(Bytes* out, std::string* error) {
     std::vector<ShapeSpec> shapes;
-    for (const char* name : {"refl", "swap", "glw0", "glw1"}) {
+    for (const char* name : {"refl", "swap"}) {
         ShapeSpec s;
         s.name = name;
         s.type = 0x7D;  // 32-bit colour
         s.width = 4;
         s.height = 4;
         s.pixels.assign(ShapeImageBytes(s.type, s.width, s.height, 0), 0x80);
+        shapes.push_back(s);
+    }
+    // The lamps' glows: white, fading from the middle to nothing at the edge, with the room the
+    // game keeps a drawn texture's record in.
+    for (const char* name : {"glw0", "glw1"}) {
+        ShapeSpec s;
+        s.name = name;
+        s.type = 0x7D;
+        s.width = s.height = 16;
+        s.hasStampack = true;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const float dx = float(x) - 7.5f, dy = float(y) - 7.5f;
+                const float fall = 1.0f - std::sqrt(dx * dx + dy * dy) / 8.0f;
+                // Half opaque at most: glows add to what lies behind, and must not wash it white.
+                const uint8_t pixel[4] = {255, 255, 255, uint8_t(fall > 0.0f ? 128.0f * std::min(1.0f, fall * 1.5f) : 0)};
+                s.pixels.insert(s.pixels.end(), pixel, pixel + 4);
+            }
         shapes.push_back(s);
     }
     shapes.push_back(SplatShape());
@@ -266,7 +534,7 @@ std::string CarArtSkinFileName(int skin) {
     return name;
 }
 
-bool CarArtVivEntries(std::vector<BigEntry>* entries, std::string* error) {
+bool CarArtVivEntries(std::vector<BigEntry>* entries, std::string* error, const std::string& vehicle) {
     entries->clear();
     BigEntry e;
     e.name = "car.fsh";
@@ -277,7 +545,7 @@ bool CarArtVivEntries(std::vector<BigEntry>* entries, std::string* error) {
     entries->push_back(e);
     for (const char* model : {"car", "carM", "carRigid", "carRigidM", "shadow"}) {
         e.name = std::string(model) + ".o";
-        if (!Models(model, &e.data, error)) return false;
+        if (!Models(model, vehicle, &e.data, error)) return false;
         entries->push_back(e);
     }
     ElfWriter skeleton;
@@ -344,7 +612,7 @@ bool WriteCarArt(const std::string& carsFolder, const std::string& vehicle, std:
     if (!IniWriteFile(carsFolder + "/reflection.ini", reflection, error)) return false;
     const std::string folder = carsFolder + "/" + vehicle;
     std::vector<BigEntry> entries;
-    if (!CarArtVivEntries(&entries, error) || !BigWriteFile(folder + "/car.viv", entries, BigOptions(), error))
+    if (!CarArtVivEntries(&entries, error, vehicle) || !BigWriteFile(folder + "/car.viv", entries, BigOptions(), error))
         return false;
     if (!CarArtSkinEntries(&entries, error) || !BigWriteFile(folder + "/skin.viv", entries, BigOptions(), error) ||
         !BigWriteFile(folder + "/gloss.viv", entries, BigOptions(), error))

@@ -2,6 +2,7 @@
 // "gloss.viv", and a track's "staticenvmap.fsh". Small demo shapes and models throughout.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,7 @@ bool CarArtShapeBank(const std::vector<std::string>& names, Bytes* out, std::str
 bool CarArtCommonShapes(Bytes* out, std::string* error);
 // The entries of "car.viv": car.fsh, damage.fsh, the four model files (car.o, carM.o,
 // carRigid.o, carRigidM.o, each with a model of its own name), shadow.o and skeleton.o.
-bool CarArtVivEntries(std::vector<BigEntry>* entries, std::string* error);
+bool CarArtVivEntries(std::vector<BigEntry>* entries, std::string* error, const std::string& vehicle = "demo");
 // The entries of "skin.viv" or "gloss.viv": one bank per demo skin, named by the skin rule.
 bool CarArtSkinEntries(std::vector<BigEntry>* entries, std::string* error);
 // The skin's file name: skin%02d.fsh, skincop.fsh (15), skintz.fsh (16).
@@ -39,9 +40,9 @@ std::string CarArtSkinFileName(int skin);
 bool CarArtDamageAnimBank(Bytes* out, std::string* error);
 inline int CarArtDamageLength(int zone) { return 20 + zone; }
 constexpr float kCarArtDentDepth = 0.15f;
-// The height of the hood and trunk panels (white boxes on the body that their hinge bones move)
-// while the hinges rest.
-constexpr float kCarArtPanelHeight = 1.25f;
+// The height of the hood and trunk panels (the lids on a coupé's body that their hinge bones
+// move) while the hinges rest.
+constexpr float kCarArtPanelHeight = 0.94f;
 // The bone a zone's dent moves ("DAMAGE02", "DAMAGE08"), empty for the middle side zones.
 std::string CarArtDentBone(int zone);
 
@@ -53,13 +54,31 @@ struct CarGeometry {
     int damageZone = -1;
     int damageVersion = 0;  // -1: the key is left out
 };
+// How a car looks: its body's shape and paint (a second colour below the waist for a two-tone
+// livery, the roof and the bonnet and boot lids).
+enum CarStyle { kCarCoupe, kCarSaloon, kCarVan, kCarPickup };
+struct CarLook {
+    CarStyle style = kCarCoupe;
+    uint32_t paint = 0xFFC01818;
+    uint32_t second = 0;  // 0: one colour
+    uint32_t roof = 0;    // 0: the paint
+    uint32_t lids = 0xFFC01818;
+};
+// The look of a vehicle's car of that variation: racers are coupés in a paint per vehicle and
+// variation (the demo car red), traffic cars saloons, vans or pickups in plainer paint, and the
+// player's police car ("crnvic") a black and white saloon.
+CarLook CarArtLookOf(const std::string& vehicle, int variation);
 // The demo car's geometries: body, glass, lights, an add-on light box, the steering wheel and a
 // low-detail body.
 std::vector<CarGeometry> CarArtGeometries();
-// A car model: a box per geometry as a part of that name (the body's with the hood and trunk
-// panels, skinned to the hinge bones), a "State" render-state variable, the
-// wheel texture bindings "wl00" and "wlod".
-ModelSpec CarArtCarModel(const std::string& name, const std::vector<CarGeometry>& geometries);
+// A car model: a part per geometry: the painted body with its bumpers and roof, the bonnet and
+// boot lids skinned to the hinge bones (so dents show) and four wheels skinned to the wheel bones
+// (they turn and the front ones steer), the cabin's dark glass, the head and tail lamps,
+// the add-on the police skin shows (a black and white livery over the body and a red and blue
+// light bar where the cop lights flash), the steering wheel and a low-detail body; a box for
+// any other name. A "State" render-state variable, the wheel texture bindings "wl00" and "wlod".
+ModelSpec CarArtCarModel(const std::string& name, const std::vector<CarGeometry>& geometries,
+                         const CarLook& look = CarLook());
 // "geomdata.ini" for the geometries: [geomdata] geomnum (count, or the given number when not
 // negative), then a section per geometry.
 std::vector<IniSection> CarArtGeomDataIni(const std::vector<CarGeometry>& geometries, int geomnum = -1);

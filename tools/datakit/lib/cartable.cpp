@@ -18,10 +18,11 @@ std::string Section(const char* format, int number) {
     return name;
 }
 
-IniSection SkinSection(const std::string& name, const CarSkinSpec& skin, bool withColor) {
+// The police skin shows the add-ons: the livery and light bar of the car models.
+IniSection SkinSection(const std::string& name, const CarSkinSpec& skin, bool withColor, bool addOns = false) {
     IniSection s{name, {{"specular_red", Number(skin.specularRed)}}};
     if (withColor) s.keys.push_back({"color_id", skin.color});
-    s.keys.push_back({"addons_enable", "0"});
+    s.keys.push_back({"addons_enable", addOns ? "1" : "0"});
     s.keys.push_back({"specular_paint_exponent", "6.0"});
     s.keys.push_back({"specular_glass_exponent", "60.0"});
     s.keys.push_back({"specular_rubber_exponent", "60.0"});
@@ -75,7 +76,7 @@ IniDoc VehicleIni(const CarSpec& car) {
                         {"paintcost", Number(skin.cost)}}});
     }
     if (car.titleSkin) doc.push_back(SkinSection("skintz", CarSkinSpec(), true));
-    if (car.copSkin) doc.push_back(SkinSection("skincop", CarSkinSpec(), false));
+    if (car.copSkin) doc.push_back(SkinSection("skincop", CarSkinSpec(), false, true));
     if (car.lightGlows) {
         std::vector<IniSection> glows = CarArtLightGlowSections();
         doc.insert(doc.end(), glows.begin(), glows.end());

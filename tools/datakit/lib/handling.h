@@ -16,8 +16,8 @@ struct HandlingSection {
 
 struct HandlingDescription {
     std::vector<HandlingSection> sections;
-    float armLength = 4.5f;  // cameras.ini [low]
-    float armHeight = 1.6f;
+    float armLength = 7.0f;  // cameras.ini [low]: as the low chase camera of Cameras.ini
+    float armHeight = 2.1f;
 
     // Sets a key's value, adding the section or key when missing.
     void Set(const std::string& section, const std::string& key, const std::string& value);

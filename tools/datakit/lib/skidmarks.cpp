@@ -10,6 +10,7 @@ bool DemoSkidShapes(Bytes* out, std::string* error) {
     skids.type = 0x7D;
     skids.width = 256;
     skids.height = 32;
+    skids.hasStampack = true;  // the room the game keeps the drawn texture's record in
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 256; ++x) {
             const int band = x / 32, across = x % 32;

@@ -29,27 +29,6 @@ void Bounds(const std::vector<CoursePlace>& stations, float centre[2], float* ra
         *radius = std::max(*radius, std::hypot(p.x - centre[0], p.z - centre[1]));
 }
 
-// A flat strip from offset x0 to x1 at height y along the stations, as a triangle strip.
-ModelGroup Strip(const std::string& part, float x0, float x1, float y, const std::vector<CoursePlace>& stations,
-                 uint32_t colour) {
-    ModelGroup g;
-    g.part = part;
-    g.shown = false;
-    ModelCall strip;
-    strip.state = "SetPrimitiveType=Vexl::PT_TRIANGLESTRIP";
-    for (const CoursePlace& p : stations)
-        for (float x : {x0, x1}) strip.vertices.push_back({p.x + p.dz * x, y, -(p.z - p.dx * x), colour});
-    g.calls.push_back(strip);
-    float centre[2], radius;
-    Bounds(stations, centre, &radius);
-    g.hasSphere = true;
-    g.sphere[0] = centre[0] + (x0 + x1) / 2;
-    g.sphere[1] = y;
-    g.sphere[2] = -centre[1];
-    g.sphere[3] = radius + (x1 - x0);
-    return g;
-}
-
 // A flat sheet from (x0, z0) to (x1, z1) at height y, in n x n quads (triangle lists), seen from
 // above, or from below with `down`. Wide sheets are cut small: a triangle reaching behind the
 // camera is not drawn.
@@ -75,6 +54,197 @@ ModelGroup Sheet(const std::string& part, float x0, float x1, float y, float z0,
     return g;
 }
 
+// Places along a compartment by distance: the points across the road between two stations lie
+// on the line between the two stations' points.
+class Along {
+public:
+    explicit Along(const std::vector<CoursePlace>& stations) : m_stations(stations), m_s{0.0f} {
+        for (size_t i = 1; i < stations.size(); ++i)
+            m_s.push_back(m_s.back() +
+                          std::hypot(stations[i].x - stations[i - 1].x, stations[i].z - stations[i - 1].z));
+    }
+    float Length() const { return m_s.back(); }
+    // Where the course starts, for patterns that should not repeat from one compartment to the next.
+    uint32_t Seed() const {
+        return uint32_t(int32_t(m_stations[0].x * 7.0f) * 31 + int32_t(m_stations[0].z * 3.0f));
+    }
+    // The render frame's point s along, x to the right and y up.
+    ModelVertex At(float s, float x, float y, uint32_t colour) const {
+        if (m_stations.size() < 2) {
+            const CoursePlace& p = m_stations[0];
+            return {p.x + p.dz * x, y, -(p.z - p.dx * x), colour};
+        }
+        size_t i = 1;
+        while (i + 1 < m_s.size() && m_s[i] < s) ++i;
+        const float span = m_s[i] - m_s[i - 1];
+        const float t = span > 0.0f ? std::clamp((s - m_s[i - 1]) / span, 0.0f, 1.0f) : 0.0f;
+        const CoursePlace &a = m_stations[i - 1], &b = m_stations[i];
+        const float ax = a.x + a.dz * x, az = a.z - a.dx * x, bx = b.x + b.dz * x, bz = b.z - b.dx * x;
+        return {ax + (bx - ax) * t, y, -(az + (bz - az) * t), colour};
+    }
+
+private:
+    const std::vector<CoursePlace>& m_stations;
+    std::vector<float> m_s;
+};
+
+const uint32_t kAsphalt = 0xFF707070, kAsphaltDark = 0xFF686868, kAsphaltLight = 0xFF757575;
+const uint32_t kGrass = 0xFF306030, kGrassLight = 0xFF3C7436, kLine = 0xE0F0F0F0;
+
+uint32_t Hash(uint32_t a, uint32_t b) {
+    uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0xC2B2AE3Du;
+    return h ^ (h >> 13);
+}
+
+// A quad lying flat from s0 to s1 along and x0 to x1 across, seen from above.
+void Flat(ModelCall* call, const Along& along, float s0, float s1, float x0, float x1, float y, uint32_t colour) {
+    const uint16_t first = uint16_t(call->vertices.size());
+    for (float s : {s0, s1})
+        for (float x : {x0, x1}) call->vertices.push_back(along.At(s, x, y, colour));
+    for (int i : {0, 1, 2, 2, 1, 3}) call->indices.push_back(uint16_t(first + i));
+}
+
+// A quad from four corners, seen from both sides (the back face is culled before it is drawn).
+void TwoSided(ModelCall* call, const ModelVertex (&corner)[4]) {
+    const uint16_t first = uint16_t(call->vertices.size());
+    call->vertices.insert(call->vertices.end(), corner, corner + 4);
+    for (int i : {0, 1, 2, 2, 1, 3, 0, 2, 1, 2, 3, 1}) call->indices.push_back(uint16_t(first + i));
+}
+
+// An upright panel x across from s0 to s1 along, from height y0 (colour c0) to y1 (colour c1).
+void Upright(ModelCall* call, const Along& along, float s0, float s1, float x, float y0, float y1, uint32_t c0,
+             uint32_t c1) {
+    TwoSided(call, {along.At(s0, x, y0, c0), along.At(s0, x, y1, c1), along.At(s1, x, y0, c0), along.At(s1, x, y1, c1)});
+}
+
+struct Band {
+    float x0, x1;
+    uint32_t colour;
+};
+// Flat bands across the compartment at height y, each cut into `rows` pieces along it.
+void Quads(ModelCall* call, const Along& along, int rows, float y, const std::vector<Band>& bands) {
+    const float step = along.Length() / float(rows);
+    for (int r = 0; r < rows; ++r)
+        for (const Band& b : bands) Flat(call, along, step * float(r), step * float(r + 1), b.x0, b.x1, y, b.colour);
+}
+
+int Rows(const Along& along, float step) { return std::max(1, int(along.Length() / step + 0.5f)); }
+
+// The asphalt in patches of 3 x 5 m, a few a shade darker or lighter; red and white kerbs along
+// a circuit's edges.
+ModelCall RoadSurface(const Along& along, bool circuit) {
+    ModelCall call;
+    const int rows = Rows(along, 5.0f);
+    const float step = along.Length() / float(rows);
+    const uint32_t seed = along.Seed();
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < 4; ++c) {
+            const uint32_t h = Hash(seed + uint32_t(r), uint32_t(c)) % 10;
+            const uint32_t colour = h < 2 ? kAsphaltDark : h < 4 ? kAsphaltLight : kAsphalt;
+            Flat(&call, along, step * float(r), step * float(r + 1), -6.0f + 3.0f * float(c), -3.0f + 3.0f * float(c),
+                 0.0f, colour);
+        }
+    if (circuit) {
+        const int blocks = Rows(along, 2.5f);
+        const float block = along.Length() / float(blocks);
+        for (int b = 0; b < blocks; ++b) {
+            const uint32_t colour = b % 2 ? 0xFFE8E8E8 : 0xFFC82820;
+            Flat(&call, along, block * float(b), block * float(b + 1), -6.0f, -5.2f, 0.01f, colour);
+            Flat(&call, along, block * float(b), block * float(b + 1), 5.2f, 6.0f, 0.01f, colour);
+        }
+    }
+    return call;
+}
+
+// Beyond the road: mown grass in stripes, a steel barrier along each edge on its posts, and
+// trees (a trunk under two cones of leaves) standing back from the road.
+ModelCall Roadside(const Along& along) {
+    ModelCall call;
+    const int rows = Rows(along, 6.0f);
+    const float step = along.Length() / float(rows);
+    const uint32_t seed = along.Seed();
+    for (int r = 0; r < rows; ++r) {
+        const uint32_t colour = (r + int(seed & 1)) % 2 ? kGrassLight : kGrass;
+        for (float side : {-1.0f, 1.0f})
+            Flat(&call, along, step * float(r), step * float(r + 1), side < 0 ? -30.0f : 6.0f,
+                 side < 0 ? -6.0f : 30.0f, 0.0f, colour);
+    }
+    const int spans = Rows(along, 10.0f);
+    const float span = along.Length() / float(spans);
+    for (int i = 0; i < spans; ++i)
+        for (float x : {-6.1f, 6.1f})
+            Upright(&call, along, span * float(i), span * float(i + 1), x, 0.45f, 0.8f, 0xFF8C9096, 0xFFD0D4DA);
+    const int posts = Rows(along, 5.0f);
+    const float post = along.Length() / float(posts);
+    for (int i = 0; i < posts; ++i)
+        for (float x : {-6.2f, 6.2f})
+            Upright(&call, along, post * float(i), post * float(i) + 0.15f, x, 0.0f, 0.5f, 0xFF404448, 0xFF60646A);
+    const int trees = Rows(along, 14.0f);
+    const float gap = along.Length() / float(trees);
+    for (int t = 0; t < trees; ++t) {
+        const uint32_t h = Hash(seed + 101u, uint32_t(t));
+        const float side = h & 1 ? 1.0f : -1.0f;
+        const float x = side * (13.0f + float(h >> 8 & 7));
+        const float s = gap * (float(t) + 0.5f);
+        const float height = 5.0f + float(h >> 12 & 3);
+        const ModelVertex foot = along.At(s, x, 0.0f, 0);
+        auto at = [&](float dx, float y, float dz, uint32_t colour) {
+            return ModelVertex{foot.x + dx, y, foot.z + dz, colour};
+        };
+        const float trunk = 0.25f;
+        for (int face = 0; face < 2; ++face) {
+            const float dx = face ? trunk : 0.0f, dz = face ? 0.0f : trunk;
+            TwoSided(&call, {at(-dx, 0.0f, -dz, 0xFF3A2614), at(-dx, 2.0f, -dz, 0xFF5A3C20), at(dx, 0.0f, dz, 0xFF3A2614),
+                             at(dx, 2.0f, dz, 0xFF5A3C20)});
+        }
+        // Two cones of leaves, each four sloping faces shaded round the trunk.
+        for (int tier = 0; tier < 2; ++tier) {
+            const float base = 1.5f + float(tier) * (height - 1.5f) * 0.4f, top = base + (height - 1.5f) * 0.6f;
+            const float r = 2.4f - float(tier) * 0.8f;
+            const float corners[4][2] = {{r, 0}, {0, r}, {-r, 0}, {0, -r}};
+            const uint32_t shades[4] = {0xFF2E6A28, 0xFF24561F, 0xFF1C4618, 0xFF286024};
+            for (int f = 0; f < 4; ++f) {
+                const float* a = corners[f];
+                const float* b = corners[(f + 1) % 4];
+                TwoSided(&call, {at(a[0], base, a[1], shades[f]), at(b[0], base, b[1], shades[f]),
+                                 at(0.0f, top, 0.0f, 0xFF3C8034), at(0.0f, top, 0.0f, 0xFF3C8034)});
+            }
+        }
+    }
+    return call;
+}
+
+// The lane lines: dashes between the three lanes and solid white lines along the edges (inside
+// a circuit's kerbs).
+ModelCall Markings(const Along& along, bool circuit) {
+    ModelCall call;
+    const int dashes = Rows(along, 10.0f);
+    const float period = along.Length() / float(dashes);
+    for (int d = 0; d < dashes; ++d)
+        for (float x : {-2.0f, 2.0f})
+            Flat(&call, along, period * float(d), period * (float(d) + 0.4f), x - 0.08f, x + 0.08f, 0.02f, kLine);
+    const float edge = circuit ? 5.0f : 5.25f;
+    Quads(&call, along, 1, 0.02f, {{-edge, -edge + 0.2f, kLine}, {edge - 0.2f, edge, kLine}});
+    return call;
+}
+
+// A compartment part with its bounding sphere: the stations' reach and `halfWidth` either side.
+ModelGroup Part(const std::string& name, const std::vector<CoursePlace>& stations, float halfWidth) {
+    ModelGroup g;
+    g.part = name;
+    g.shown = false;
+    float centre[2], radius;
+    Bounds(stations, centre, &radius);
+    g.hasSphere = true;
+    g.sphere[0] = centre[0];
+    g.sphere[1] = 0.0f;
+    g.sphere[2] = -centre[1];
+    g.sphere[3] = radius + halfWidth + 8.0f;
+    return g;
+}
+
 ModelVariableSpec State(const std::string& name) {
     ModelVariableSpec v;
     v.name = name;
@@ -93,14 +263,29 @@ ModelSpec CompartmentModel(const std::string& name, float z0, float z1) {
     return CompartmentModel(name, {a, b});
 }
 
-ModelSpec CompartmentModel(const std::string& name, const std::vector<CoursePlace>& stations) {
+ModelSpec CompartmentModel(const std::string& name, const std::vector<CoursePlace>& stations, bool circuit) {
     ModelSpec m;
     m.name = name;
     m.groups.push_back(ModelGroup{});  // nothing outside the parts
-    m.groups.push_back(Strip("opaque", -6, 6, 0, stations, 0xFF707070));
-    m.groups.push_back(Strip("alpha1", -0.3f, 0.3f, 0.02f, stations, 0xC0FFFFFF));
-    m.groups.push_back(Strip("opaqueLOD", -6, 6, 0, stations, 0xFFC02020));
-    m.groups.push_back(Strip("alpha1LOD", -0.3f, 0.3f, 0.02f, stations, 0xC02020C0));
+    const Along along(stations);
+    ModelGroup opaque = Part("opaque", stations, 30.0f);
+    opaque.calls.push_back(RoadSurface(along, circuit));
+    opaque.calls.push_back(Roadside(along));
+    m.groups.push_back(opaque);
+    ModelGroup markings = Part("alpha1", stations, 6.0f);
+    markings.calls.push_back(Markings(along, circuit));
+    m.groups.push_back(markings);
+    // Far away: the plain road and verge, and the edge lines.
+    ModelGroup far = Part("opaqueLOD", stations, 14.0f);
+    ModelCall flat;
+    Quads(&flat, along, 1, 0.0f, {{-6.0f, 6.0f, kAsphalt}, {-14.0f, -6.0f, kGrass}, {6.0f, 14.0f, kGrass}});
+    far.calls.push_back(flat);
+    m.groups.push_back(far);
+    ModelGroup farLines = Part("alpha1LOD", stations, 6.0f);
+    ModelCall lines;
+    Quads(&lines, along, 1, 0.02f, {{-5.25f, -5.05f, kLine}, {5.05f, 5.25f, kLine}});
+    farLines.calls.push_back(lines);
+    m.groups.push_back(farLines);
     ModelVariableSpec mirror;
     mirror.name = "ComputationIndex::MirrorIdx";
     mirror.words = {0x00010000};  // index 0, highest 1
@@ -110,7 +295,7 @@ ModelSpec CompartmentModel(const std::string& name, const std::vector<CoursePlac
     Bounds(stations, centre, &radius);
     m.sphereCentre[0] = centre[0];
     m.sphereCentre[2] = -centre[1];
-    m.sphereRadius = radius + 12;
+    m.sphereRadius = radius + 30;
     return m;
 }
 
@@ -143,6 +328,71 @@ bool GlowShapeBank(const std::string& name, Bytes* out, std::string* error) {
     return ShapeBankBuild({shape}, ShapeBankOptions{}, out, error);
 }
 
+namespace {
+
+// The sky: a dome about the camera, pale at the horizon (the fog's colour) and deepening to blue
+// overhead, its lowest ring hanging below the horizon so the field's far edge never shows, and
+// a disc of sun low ahead and to the left of the roads, where the level's sun stands.
+ModelGroup SkyDome() {
+    const float kRadius = 2500.0f;
+    const int kSegments = 24;
+    // Rings by elevation in degrees, with their colours (the blues overhead lean to violet, clear
+    // of the HUD's blue).
+    const struct {
+        float elevation;
+        uint32_t colour;
+    } kRings[] = {{-20.0f, 0xFFA8C4E6}, {0.0f, 0xFFA8C4E6}, {6.0f, 0xFF90B4E8},
+                  {20.0f, 0xFF6090E0}, {45.0f, 0xFF5078D0}, {90.0f, 0xFF3050C0}};
+    const int rings = int(sizeof kRings / sizeof kRings[0]);
+    ModelGroup g;
+    ModelCall call;
+    const float kDeg = 3.14159265f / 180.0f;
+    for (const auto& ring : kRings)
+        for (int i = 0; i < kSegments; ++i) {
+            const float a = 2.0f * 3.14159265f * float(i) / float(kSegments), e = ring.elevation * kDeg;
+            call.vertices.push_back({kRadius * std::cos(e) * std::sin(a), kRadius * std::sin(e),
+                                     kRadius * std::cos(e) * std::cos(a), ring.colour});
+        }
+    // Each quad both ways round: the face turned from the camera is culled before it is drawn.
+    for (int r = 0; r + 1 < rings; ++r)
+        for (int i = 0; i < kSegments; ++i) {
+            const uint16_t a = uint16_t(r * kSegments + i), b = uint16_t(r * kSegments + (i + 1) % kSegments),
+                           c = uint16_t(a + kSegments), d = uint16_t(b + kSegments);
+            for (uint16_t v : {a, b, c, c, b, d, a, c, b, c, d, b}) call.indices.push_back(v);
+        }
+    // The sun: a fan of pale yellow, white at its middle, just inside the dome.
+    const float sun[3] = {kSunPosition[0], kSunPosition[1], kSunPosition[2]};
+    const float length = std::sqrt(sun[0] * sun[0] + sun[1] * sun[1] + sun[2] * sun[2]);
+    float f[3], u[3] = {0.0f, 1.0f, 0.0f}, r[3];
+    for (int k = 0; k < 3; ++k) f[k] = sun[k] / length;
+    r[0] = u[1] * f[2] - u[2] * f[1];
+    r[1] = u[2] * f[0] - u[0] * f[2];
+    r[2] = u[0] * f[1] - u[1] * f[0];
+    const float rl = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+    for (float& v : r) v /= rl;
+    u[0] = f[1] * r[2] - f[2] * r[1];
+    u[1] = f[2] * r[0] - f[0] * r[2];
+    u[2] = f[0] * r[1] - f[1] * r[0];
+    const float distance = kRadius * 0.95f, size = kRadius * 0.035f;
+    const uint16_t centre = uint16_t(call.vertices.size());
+    call.vertices.push_back({f[0] * distance, f[1] * distance, f[2] * distance, 0xFFFFFFF4});
+    const int kRim = 16;
+    for (int i = 0; i < kRim; ++i) {
+        const float a = 2.0f * 3.14159265f * float(i) / float(kRim);
+        const float cs = std::cos(a) * size, sn = std::sin(a) * size;
+        call.vertices.push_back({f[0] * distance + r[0] * cs + u[0] * sn, f[1] * distance + r[1] * cs + u[1] * sn,
+                                 f[2] * distance + r[2] * cs + u[2] * sn, 0xFFFFF0B0});
+    }
+    for (int i = 0; i < kRim; ++i) {
+        const uint16_t a = uint16_t(centre + 1 + i), b = uint16_t(centre + 1 + (i + 1) % kRim);
+        for (uint16_t v : {centre, a, b, centre, b, a}) call.indices.push_back(v);
+    }
+    g.calls.push_back(call);
+    return g;
+}
+
+}  // namespace
+
 bool PersistArchiveBuild(Bytes* out, std::string* error, const PersistContents& contents) {
     std::vector<BigEntry> entries;
     Bytes bank;
@@ -163,9 +413,7 @@ bool PersistArchiveBuild(Bytes* out, std::string* error, const PersistContents& 
     if (contents.sky) {
         ModelSpec sky;
         sky.name = "sky";
-        // Facing down, to the camera under it.
-        ModelGroup roof = Sheet("", -2000, 2000, 150.0f, -2000, 2000, 0xFF6090E0, 40, true);
-        sky.groups.push_back(roof);
+        sky.groups.push_back(SkyDome());
         sky.sphereRadius = 3000.0f;
         Bytes model;
         if (!SmallBank("sky", &bank, error)) return false;
@@ -212,6 +460,63 @@ ModelSpec PropModel(const std::string& name, const float* h, uint32_t colour) {
     base.calls.push_back(call);
     m.groups.push_back(base);
     m.sphereRadius = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+    return m;
+}
+
+namespace {
+
+// A shaded box from (x0, y0, z0) to (x1, y1, z1) in the render frame, the top brightest.
+void ShadedBox(ModelCall* call, float x0, float x1, float y0, float y1, float z0, float z1, uint32_t colour) {
+    auto shaded = [colour](float shade) {
+        uint32_t out = colour & 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8)
+            out |= uint32_t(float((colour >> shift) & 0xFF) * shade) << shift;
+        return out;
+    };
+    auto v = [](float x, float y, float z, uint32_t c) { return ModelVertex{x, y, z, c}; };
+    const uint32_t top = shaded(1.0f), bottom = shaded(0.45f), side = shaded(0.7f), end = shaded(0.85f);
+    TwoSided(call, {v(x0, y1, z0, top), v(x1, y1, z0, top), v(x0, y1, z1, top), v(x1, y1, z1, top)});
+    TwoSided(call, {v(x0, y0, z0, bottom), v(x1, y0, z0, bottom), v(x0, y0, z1, bottom), v(x1, y0, z1, bottom)});
+    TwoSided(call, {v(x0, y0, z0, side), v(x0, y1, z0, side), v(x0, y0, z1, side), v(x0, y1, z1, side)});
+    TwoSided(call, {v(x1, y0, z0, side), v(x1, y1, z0, side), v(x1, y0, z1, side), v(x1, y1, z1, side)});
+    TwoSided(call, {v(x0, y0, z0, end), v(x1, y0, z0, end), v(x0, y1, z0, end), v(x1, y1, z0, end)});
+    TwoSided(call, {v(x0, y0, z1, end), v(x1, y0, z1, end), v(x0, y1, z1, end), v(x1, y1, z1, end)});
+}
+
+}  // namespace
+
+ModelSpec HelicopterModel(const std::string& name) {
+    ModelSpec m;
+    m.name = name;
+    ModelCall call;
+    if (name == "helicopter") {
+        // Its tail points along the flight frame's +z, the render frame's -z; the rotors turn on
+        // top of the cabin and at the end of the boom.
+        const uint32_t paint = 0xFF1C2C5C, stripe = 0xFFE8E8E8, glass = 0xFF18222E, dark = 0xFF202428;
+        ShadedBox(&call, -0.9f, 0.9f, -0.6f, 0.9f, -1.6f, 1.2f, paint);           // the cabin
+        ShadedBox(&call, -0.92f, 0.92f, -0.1f, 0.15f, -1.5f, 1.1f, stripe);       // its white band
+        ShadedBox(&call, -0.8f, 0.8f, -0.5f, 0.8f, 1.2f, 2.3f, glass);            // the canopy
+        ShadedBox(&call, -0.5f, 0.5f, 0.9f, 1.25f, -1.0f, 0.6f, dark);            // the engine housing
+        ShadedBox(&call, -0.22f, 0.22f, 0.2f, 0.6f, -5.8f, -1.6f, paint);         // the tail boom
+        ShadedBox(&call, -0.06f, 0.06f, 0.4f, 1.6f, -5.9f, -5.2f, paint);         // the fin
+        ShadedBox(&call, -0.9f, 0.9f, 0.45f, 0.52f, -5.6f, -5.2f, paint);         // the tail plane
+        for (float x : {-0.95f, 0.95f}) {
+            ShadedBox(&call, x - 0.05f, x + 0.05f, -1.35f, -1.25f, -1.8f, 1.9f, dark);  // the skids
+            for (float z : {-0.9f, 0.9f}) ShadedBox(&call, x - 0.04f, x + 0.04f, -1.3f, -0.6f, z - 0.04f, z + 0.04f, dark);
+        }
+        m.sphereRadius = 6.0f;
+    } else {
+        // Two crossed blades round a hub.
+        const bool tail = name == "blades_tail";
+        const float r = tail ? 1.0f : 5.0f, w = tail ? 0.08f : 0.16f, h = tail ? 0.03f : 0.05f;
+        ShadedBox(&call, -r, r, -h, h, -w, w, 0xFF34363A);
+        ShadedBox(&call, -w, w, -h, h, -r, r, 0xFF34363A);
+        ShadedBox(&call, -w * 1.5f, w * 1.5f, -h * 3, h * 3, -w * 1.5f, w * 1.5f, 0xFF1A1A1A);
+        m.sphereRadius = r * 1.42f;
+    }
+    ModelGroup base;
+    base.calls.push_back(call);
+    m.groups.push_back(base);
     return m;
 }
 

@@ -12,17 +12,22 @@
 
 namespace datakit {
 
-// A piece of road 12 m wide from z0 to z1 (the game's z; the model stores it negated): a grey
-// "opaque" road, a white "alpha1" centre line and red and blue low-detail versions of both, each
-// part with its bounding sphere. Variables "State::alpha1", "State::alpha3", "State::alpha9" and
+// A piece of road 12 m wide from z0 to z1 (the game's z; the model stores it negated): an
+// "opaque" part of grey asphalt patches (mostly 707070), grass verges, steel barriers along the
+// edges and trees, an "alpha1" part of white lane dashes and edge lines (a circuit has red and
+// white kerbs outside its edge lines), and plain low-detail versions of both, each part with its
+// bounding sphere. Variables "State::alpha1", "State::alpha3", "State::alpha9" and
 // "State::alphaX" (alpha reference 7 each) and "ComputationIndex::MirrorIdx" (0 of 0..1).
 ModelSpec CompartmentModel(const std::string& name, float z0, float z1);
 // The same along a course's stations, the strips lying across each station.
-ModelSpec CompartmentModel(const std::string& name, const std::vector<CoursePlace>& stations);
+ModelSpec CompartmentModel(const std::string& name, const std::vector<CoursePlace>& stations, bool circuit = false);
 bool CompartmentModelFile(const ModelSpec& model, Bytes* out, std::string* error);
+// Where the level's sun stands, in the render frame (the roads run along -z): low ahead and to
+// the left of the roads' start, as the sky model paints it.
+constexpr float kSunPosition[3] = {-900.0f, 700.0f, -2000.0f};
 // persist.viv: "track.fsh", "sky.fsh", "sun.fsh" and "lightglows.fsh" of one small shape each,
 // the persistent track model "trackg.o" (a wide green field under the road, part "opaque") and
-// the sky "skyg.o" (a blue roof high over the camera). Each may be left out.
+// the sky "skyg.o" (a dome about the camera, pale at the horizon, blue overhead, with the sun). Each may be left out.
 struct PersistContents {
     bool trackModel = true;
     bool sky = true;
@@ -35,6 +40,10 @@ bool PersistArchiveBuild(Bytes* out, std::string* error, const PersistContents& 
 // A level prop: a box of the half extents about its centre, its sides shaded from the colour
 // (ARGB) down, drawn whole (group 0).
 ModelSpec PropModel(const std::string& name, const float* halfExtents, uint32_t colour);
+// The police helicopter's level models: "helicopter" (a cabin with its canopy, a white band,
+// a tail boom with fin and tail plane, and skids), "blades_main" and "blades_tail" (two crossed
+// blades round a hub each, which the flight turns).
+ModelSpec HelicopterModel(const std::string& name);
 // The level's "level.fsh" (one small shape) and "levelG.o" holding the prop models.
 bool LevelModelFiles(const std::vector<ModelSpec>& props, Bytes* shapes, Bytes* models, std::string* error);
 
