@@ -3,7 +3,7 @@ BUILD ?= build
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 APT_PACKAGES := g++-multilib cmake ninja-build pkg-config ccache googletest file qemu-user \
 	zlib1g-dev:i386 libpng-dev:i386 libjpeg-dev:i386 libsdl2-dev:i386 libbenchmark-dev:i386 \
-	lib32asan8 lib32ubsan1
+	lib32asan8 lib32ubsan1 libfreetype-dev:i386 fonts-dejavu-core tesseract-ocr
 
 .PHONY: all setup build test test-emulated test-load run cube sanitize sanitize-build sanitize-configure fuzz fuzz-smoke bench-native clean
 
