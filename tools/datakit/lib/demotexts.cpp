@@ -155,6 +155,8 @@ std::vector<std::string> DemoTexts() {
     strings[kTxtCallRoadblk] = "Call roadblock";
     strings[kTxtAvgSpdLower] = "average speed";
     strings[kTxtBHPs] = "BHP";
+    strings[kTxt0100kphss] = "0-100 km/h (s)";
+    strings[kTxt060mphss] = "0-60 mph (s)";
     strings[kTxtYouAreDisqual] = "You are disqualified";
     strings[kTxtElminatedFromRace] = "Eliminated from the race";
     strings[kTxtTimedout] = "Timed out";

@@ -23,7 +23,7 @@ const char kGuiLightPalette[] = "Light";
 std::vector<GuiPaletteSpec> GuiDemoPalettes() {
     return {{kGuiButtonPalette,
              {{"CLRS_NORMAL", 0xFF000000u},
-              {"CLRS_FOCUS", 0xFF0000A0u},
+              {"CLRS_FOCUS", 0xFF800000u},
               {"CLRS_DISABLED", 0xFF585858u},
               {"CLRS_SELECTED", 0xFFFFFFFFu}}},
             {kGuiLightPalette,
