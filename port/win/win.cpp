@@ -152,6 +152,8 @@ void Win_CatchQuitSignals() {
 
 bool Win_QuitRequested() { return gQuitSignal != 0; }
 
+void Win_RequestQuit() { gQuitSignal = 1; }
+
 HINSTANCE GetModuleHandleA(const char*) {
     static int token;
     return reinterpret_cast<HINSTANCE>(&token);

@@ -86,6 +86,8 @@ void Win_ReleaseHeap(void* block);
 // at once.
 void Win_CatchQuitSignals();
 bool Win_QuitRequested();
+// The window's close button asks the same.
+void Win_RequestQuit();
 
 // Shared by the window layer and the graphics device.
 struct POINT {

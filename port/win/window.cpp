@@ -16,6 +16,7 @@
 #include "port/win/clock.h"
 #include "port/win/crt.h"
 #include "port/win/sync.h"
+#include "port/win/win.h"
 
 namespace {
 
@@ -278,6 +279,7 @@ void Translate(const SDL_Event& e) {
                     Post(h, WM_ACTIVATE, WA_INACTIVE | (1 << 16), 0);
                     break;
                 case SDL_WINDOWEVENT_CLOSE:
+                    Win_RequestQuit();
                     Post(h, WM_CLOSE, 0, 0);
                     break;
                 case SDL_WINDOWEVENT_MOVED: {
@@ -301,6 +303,7 @@ void Translate(const SDL_Event& e) {
             break;
         }
         case SDL_QUIT:
+            Win_RequestQuit();
             Post(FocusWindow(), WM_CLOSE, 0, 0);
             break;
         default:

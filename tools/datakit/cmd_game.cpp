@@ -16,6 +16,7 @@
 #include "tools/datakit/lib/cartable.h"
 #include "tools/datakit/lib/engineaudio.h"
 #include "tools/datakit/lib/font.h"
+#include "tools/datakit/lib/fontrender.h"
 #include "tools/datakit/lib/registry.h"
 #include "tools/datakit/lib/texttable.h"
 
@@ -103,7 +104,7 @@ int CmdLocators(int argc, char** argv) {
 int CmdFonts(int argc, char** argv) {
     if (argc != 2) return 2;
     std::string error;
-    if (!WriteDemoFonts(argv[1], &error)) {
+    if (!WriteRenderedDemoFonts(argv[1], kDemoFaceFile, &error)) {
         std::fprintf(stderr, "datakit fonts: %s\n", error.c_str());
         return 1;
     }

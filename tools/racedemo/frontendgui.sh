@@ -22,11 +22,17 @@ shift
   kTxtEngAlpineTrail=7 kTxtEngAutumnCrossing=8 kTxtEngWineCountry=9 kTxtEngCalypsoCoast=10 \
   kTxtEngMediterraneanParadise=11 \
   --section '<CHALLENGE_TYPE>' kTxtSingleRace=0 kTxtLapKnockout=1 kTxtTournament=2 kTxtQuota=3 kTxtFreeRun=4 \
-  --section '<NUM_PLAYERS>' 1=1 --section '<COPS>' kTxtOff=0 kTxtOn=1 --section '<TRAFFIC>' kTxtOff=0 kTxtOn=1 \
+  --section '<NUM_PLAYERS>' 1=1 --section '<COPS>' kTxtOff=0 kTxtOn=1 --section '<TRAFFIC>' kTxtOff=0 kTxtOn=1 Heavy=2 \
   --section '<OPPONENT_SKILL>' kTxtBeginner=kBeginner kTxtIntermediate=kIntermediate kTxtAdvanced=kAdvanced \
   --section '<OPPONENT_CARS_SINGLE_RACE>' kTxtClass1=kClass1 kTxtClass2=kClass2 kTxtClass3=kClass3 \
   kTxtClass4=kClass4 kTxtClass5=kClass5 kTxtRandom=kRandomClass \
   --section '<OPPONENT_CARS_TOURNAMENT>' kTxtClass1=kClass1 kTxtClass2=kClass2 kTxtClass3=kClass3 \
   kTxtClass4=kClass4 kTxtClass5=kClass5 kTxtRandom=kRandomClass \
   --section '<NUM_OPPONENTS_TOURNAMENT>' 1=1 2=2 3=3 4=4 5=5 6=6 7=7 \
-  --section '<NUM_RACES>' 2=2 3=3 4=4 5=5 6=6 7=7 8=8 9=9
+  --section '<NUM_RACES>' 2=2 3=3 4=4 5=5 6=6 7=7 8=8 9=9 \
+  --section '<NUM_OPPONENTS_SINGLE_RACE>' 0=0 1=1 2=2 3=3 4=4 5=5 6=6 7=7 \
+  --section '<NUM_OPPONENTS_LAP_KNOCKOUT>' 1=1 2=2 3=3 4=4 5=5 6=6 7=7 \
+  --section '<OPP_CLASS>' kTxtClass1=kClass1 kTxtClass2=kClass2 kTxtClass3=kClass3 \
+  kTxtClass4=kClass4 kTxtClass5=kClass5 kTxtRandom=kRandomClass \
+  --section '<TOURNAMENT_LOAD_NEW>' kTxtContinue=0 kTxtCreateNew=1 \
+  --section '<TIME_LIMITS>' 3:00=0 5:00=1 7:00=2

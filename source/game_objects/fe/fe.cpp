@@ -326,6 +326,9 @@ int FE::RunInterfaceStack(const char* layout, const char* className) {
             setPlayerNames(1, TextIds::kTxtPlayer2);
             if (!AutoLoadLastProfile(mInterface)) setPlayerNames(0, TextIds::kTxtDefaultPlayerName);
         }
+        // The menus play their music whenever none plays.
+        if (!gAudioMusicPlaying)
+            if (Audio* sound = audio()) sound->PlayMusicTrack(-1);
         result = int(mInterface->RunModal(nullptr));
         GUI_Destroy(mInterface);
         mInterface = nullptr;
@@ -373,6 +376,7 @@ void FE::SetScript(std::function<int(FERun, int)> script) { gScript = std::move(
 // The title dialog shows while the systems finish starting; it has no choice to offer.
 int FE::ShowTitle() {
     UseMenuDrawContext();
+    WatchForQuit();
     if (gScript) {
         TitleScreen_FirstFrames(nullptr);
         return gScript(FE_RUN_TITLE, 0);
@@ -438,6 +442,7 @@ int FE::Run(int state) {
     default:
         break;
     }
+    WatchForQuit();
     if (ArgManager::IsSet(ARG_MINFRONT)) return RunInterfaceStack("TrackList", "GInterface");
     FE_StartDebugTools();
     ClearHistory();
@@ -643,6 +648,20 @@ int32_t ThisRaceStepLimit() {
     return FE::RaceStepLimit(std::getenv("TZ2_RACE_STEPS"), host && host->IsRunning());
 }
 
+void WatchRace(uint32_t);
+
+// Outside the race (which watches for itself), a quit request (a termination signal, the
+// window's close button) ends the open modal loops from the innermost out: a question answers
+// nothing, and the screen under it ends the menus with 6, so the game shuts down in order.
+void WatchQuit(uint32_t) {
+    if (GUI_HasTask(WatchRace) || !Win_QuitRequested()) return;
+    static bool reported = false;
+    if (!reported) DEBUGPRINTF("FE: quit requested\n");
+    reported = true;
+    if (FE* fe = frontEnd()) fe->ClearHistory();
+    if (GUI* modal = GUI_GetModal()) modal->Exit(GAMESTATE_QUIT, 0);
+}
+
 struct RaceWatch {
     int32_t start;
     int32_t limit;
@@ -675,6 +694,10 @@ void WatchRace(uint32_t) {
 }
 
 }  // namespace
+
+void FE::WatchForQuit() {
+    if (!GUI_HasTask(WatchQuit)) GUI_AddTask(WatchQuit);
+}
 
 void FE::StartRaceWatch() {
     const int32_t now = SimClock::Get().GetTicks();

@@ -200,6 +200,8 @@ public:
 private:
     // The race's watch over the interface's run: the reports of the racers and the ends that
     // come from outside the race (a quit request, the safety net's step limit).
+    // Outside the race, a quit request from outside ends the menus, the title and the editor.
+    void WatchForQuit();
     void StartRaceWatch();
     void StopRaceWatch();
     void lendTrackClass();

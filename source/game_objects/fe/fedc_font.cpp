@@ -233,6 +233,10 @@ void FEDC::LoadFonts() {
     // Without its height the built-in font measured every line 0 high: the editor's menus had none.
     SetupDefaultFont();
     mCurFont = &mDefaultFont;
+    // The built-in font measures its face once the faces are loaded: texts without a font of
+    // their own centre by its height.
+    mDefaultFont.face = FindFaceIndex(GUIStr("Editor"));
+    ComputeFontMetrics(&mDefaultFont);
     GResourceFile file{GUIStr(kFontFile)};
     for (uint32_t i = 0; i < file.GetSectionCount(); ++i) {
         const char* name = file.GetSectionName(i);

@@ -106,7 +106,7 @@ protected:
     }
     // Texts the fields format with; every other text is its name.
     void WriteTexts() {
-        const std::vector<std::string> s = datakit::DemoTexts();
+        const std::vector<std::string> s = datakit::NamedTexts();
         const datakit::Bytes b = datakit::WriteTextTable(s, false);
         Fs_MakeDirs(Host("TEXT"));
         Write("TEXT/text.ENG", std::string(b.begin(), b.end()));

@@ -69,6 +69,8 @@ void MainMenu::OnIdle(uint32_t ticks) {
         return;
     }
     if (!(mState & GUI_STATE_MODAL) || GetExitCode()) return;
+    // A question open over the menu (the exit question) holds the attract movie off.
+    if (GUI_GetModal() != this) return;
     if (GUI_GetInputIdleTime() > uint32_t(GUI_SecondsToTicks(kIdleSeconds))) EndMenu(this, kAttract);
 }
 

@@ -125,7 +125,7 @@ protected:
     ScriptedRace& R() { return *owned; }
     // Texts with formats where the dialogs format them; every other text is its name.
     static void WriteTexts() {
-        const datakit::Bytes b = datakit::WriteTextTable(datakit::DemoTexts(), false);
+        const datakit::Bytes b = datakit::WriteTextTable(datakit::NamedTexts(), false);
         Fs_MakeDirs("TEXT");
         std::ofstream("TEXT/text.ENG", std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
         TextSys_Unload();

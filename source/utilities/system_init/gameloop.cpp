@@ -157,6 +157,7 @@ int DoGame() {
                 gInFrontEnd = false;
             }
             if (state == GAMESTATE_ATTRACT) playAttractMovie();
+            if (state == GAMESTATE_ATTRACT && Win_QuitRequested()) state = GAMESTATE_QUIT;
         } while (state == GAMESTATE_ATTRACT);
 
         if (state == GAMESTATE_QUIT) return 0;

@@ -161,13 +161,19 @@ FontSpec DemoFontSpec(int size, bool sheet4) {
 }
 
 bool WriteFontFace(const std::string& folder, const std::string& base, const std::vector<int>& sizes, bool sheet4,
-                   std::string* error) {
+                   std::string* error, const FontSpecMaker& make) {
     for (int size : sizes) {
-        Bytes font;
-        if (size < 2 || size > 99 || !FontBuild(DemoFontSpec(size, sheet4), &font, error)) {
-            if (error && size < 2) *error = "font sizes run from 2 to 99";
+        if (size < 2 || size > 99) {
+            if (error) *error = "font sizes run from 2 to 99";
             return false;
         }
+        FontSpec spec;
+        if (!make)
+            spec = DemoFontSpec(size, sheet4);
+        else if (!make(size, sheet4, &spec, error))
+            return false;
+        Bytes font;
+        if (!FontBuild(spec, &font, error)) return false;
         char name[16];
         std::snprintf(name, sizeof name, "%02d.ffn", size);
         if (!WriteFile(folder + "/" + base + name, font, error)) return false;
@@ -185,10 +191,10 @@ std::string FontsIniText(const std::vector<FontsIniEntry>& entries) {
     return IniText(sections);
 }
 
-bool WriteDemoFonts(const std::string& folder, std::string* error) {
+bool WriteDemoFonts(const std::string& folder, std::string* error, const FontSpecMaker& make) {
     const std::string ini = FontsIniText({{0, "arial16", 0, 0}, {1, "arial12", 1, 0}});
-    return WriteFontFace(folder, "arial", {12, 16}, false, error) &&
-            WriteFontFace(folder + "/Korean", "arial", {12, 16}, true, error) &&
+    return WriteFontFace(folder, "arial", {12, 16}, false, error, make) &&
+           WriteFontFace(folder + "/Korean", "arial", {12, 16}, true, error, make) &&
            WriteFile(folder + "/fonts.ini", ini.data(), ini.size(), error);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,11 @@ bool FontBuild(const FontSpec& def, Bytes* out, std::string* error);
 // size * 3 / 5 by size pixels (full alpha, or index 15 of a white-to-clear ramp on a 4-bit
 // sheet), 16 to a row of a sheet whose width is a power of two.
 FontSpec DemoFontSpec(int size, bool sheet4);
+// What draws a face at one size; empty: the solid boxes of DemoFontSpec.
+using FontSpecMaker = std::function<bool(int size, bool sheet4, FontSpec* out, std::string* error)>;
 // One face at several sizes: FOLDER/BASEnn.ffn with the size in two digits.
 bool WriteFontFace(const std::string& folder, const std::string& base, const std::vector<int>& sizes, bool sheet4,
-                   std::string* error);
+                   std::string* error, const FontSpecMaker& make = {});
 
 // A section of "fonts.ini": fontN with its font file (no extension), patchwork flag and load time.
 struct FontsIniEntry {
@@ -63,6 +66,6 @@ struct FontsIniEntry {
 };
 std::string FontsIniText(const std::vector<FontsIniEntry>& entries);
 // The demo front end's fonts: "fonts.ini" and the faces it names, in FOLDER and FOLDER/Korean.
-bool WriteDemoFonts(const std::string& folder, std::string* error);
+bool WriteDemoFonts(const std::string& folder, std::string* error, const FontSpecMaker& make = {});
 
 }  // namespace datakit

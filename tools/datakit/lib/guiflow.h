@@ -9,6 +9,10 @@
 
 namespace datakit {
 
+// A type spin's parts: the chosen entry's text "<t0>" between the arrow buttons "<bL>" and "<bR>"
+// (clicked, not tab stops: the keys step the spin itself).
+void GuiAddSpinParts(GuiObject* spin, int width, int height);
+
 // Appends the screens above to the interface file's layouts.
 void GuiFlowLayouts(std::vector<GuiObject>* all);
 

@@ -27,7 +27,9 @@ GuiObject Button(const std::string& tag, int row, const std::string& text, const
                       {"GUI.mTabOrder", std::to_string(row)},
                       {"GUI.mBounds", GuiRect(220, 100 + row * 40, 200, 30)},
                       {"GUI.mText", text},
-                      {"GUI.mToolTip", tip}};
+                      {"GUI.mToolTip", tip},
+                      // No button art in the demo set: the library's grey box with the text in it.
+                      {"GButton.mButtonStyle", "BS_GREYBUTTON"}};
     if (nextScreen) {
         button.members.push_back({"CmnScreenNav.mNextScreen", nextScreen});
         button.members.push_back({"CmnScreenNav.mNextScreenClass", nextClass});
@@ -36,6 +38,16 @@ GuiObject Button(const std::string& tag, int row, const std::string& text, const
     button.handlers.push_back({"GEVENT_FOCUSSET", "MainMenu_SetTitleText"});
     button.handlers.push_back({"GEVENT_INITIALUPDATE", "MainMenu_SetFocus"});
     return button;
+}
+
+// The game's name over the title dialog and the main menu.
+GuiObject GameTitle() {
+    GuiObject title = GuiWidget("<GAMETITLE>", "GText", 0, 30, 640, 40, "Korvane Zelmora 2");
+    title.members.push_back({"GUI.mStyle", "GS_DISABLE"});
+    title.members.push_back({"GText.mTextStyle", "TS_CENTER|TS_VCENTER"});
+    title.members.push_back({"GUI.mFont", "Title"});
+    title.members.push_back({"GUI.mColor", GuiColor(0xFFFFD040u)});
+    return title;
 }
 
 std::vector<GuiObject> MainMenuChildren(bool french) {
@@ -64,12 +76,20 @@ std::vector<GuiObject> MainMenuChildren(bool french) {
                       {"GUI.mBounds", GuiRect(0, 440, 640, 24)}},
                      {}, {}, {}, {}};
     kids.push_back(ticker);
+    kids.push_back(GuiPanel("<BACKDROP>", 0, 0, 640, 480, 0xFF1C2A4Cu, 0xFF04060Cu));
+    kids.push_back(GameTitle());
     return kids;
 }
 
 GuiObject Screen(const std::string& instance, const std::string& className, const std::string& childrenFile,
                  std::vector<GuiObject> children) {
-    GuiObject screen{instance, className, {{"GUI.mBounds", GuiRect(0, 0, 640, 480)}}, {}, {}, childrenFile, {}};
+    GuiObject screen{instance,
+                     className,
+                     {{"GUI.mBounds", GuiRect(0, 0, 640, 480)}, {"GUI.mPalette", kGuiButtonPalette}},
+                     {},
+                     {},
+                     childrenFile,
+                     {}};
     screen.children = std::move(children);
     return screen;
 }
@@ -90,7 +110,9 @@ std::vector<GuiObject> GuiTitleDialogs() {
         press.members = {{"GUI.mBounds", GuiRect(220, 400, 200, 30)},
                          {"GUI.mText", french ? "Appuyez sur une touche" : "Press a key"}};
         dialogs.push_back(Screen(french ? "LoadScreenF" : "LoadScreen", "TitleScreen",
-                                 french ? "LoadScreenFKids.gui" : "LoadScreenKids.gui", {press}));
+                                 french ? "LoadScreenFKids.gui" : "LoadScreenKids.gui",
+                                 {press, GuiPanel("<BACKDROP>", 0, 0, 640, 480, 0xFF1C2A4Cu, 0xFF04060Cu),
+                                  GameTitle()}));
     }
     return dialogs;
 }
@@ -136,6 +158,7 @@ GuiObject PauseButton(const std::string& tag, int row, const std::string& text, 
 
 GuiObject PausePage(const std::string& instance, const std::string& parent, std::vector<GuiObject> children) {
     GuiObject page = GuiWidget(instance, "TZ2Pause", 160, 100, 320, 300);
+    page.members.push_back({"GUI.mPalette", kGuiButtonPalette});
     if (!parent.empty()) page.members.push_back({"TZ2Pause.mParentMenu", parent});
     page.childrenFile = instance.substr(1, instance.size() - 2) + "Kids.gui";
     page.children = std::move(children);
@@ -336,6 +359,7 @@ std::vector<GuiObject> GuiMultiplayerLayouts() {
     spin.members.push_back({"GUI.mStyle", kButtonStyle});
     spin.members.push_back({"TypeSpinCtl.m_DataEnum", "kMPBrowserView"});
     spin.members.push_back({"TypeSpinCtl.m_listtype", "<SPIN>"});
+    GuiAddSpinParts(&spin, 300, 28);
     GuiObject ticker = GuiWidget("<FOCUS_STATE>", "MTicker", 0, 440, 640, 24);
     ticker.members.push_back({"MTicker.mMaxMessages", "10"});
     ticker.members.push_back({"MTicker.mSpacing", "60"});
@@ -347,6 +371,7 @@ std::vector<GuiObject> GuiMultiplayerLayouts() {
                                GuiWidget("<SYSMSG>", "GText", 300, 400, 320, 20),
                                GuiWidget("<NUMSERVERS>", "GText", 560, 60, 60, 20),
                                GuiWidget("<version>", "GText", 500, 420, 120, 16), ticker});
+    screen.handlers = {{"GEVENT_KEYDOWN", "FE_KeyDownCancelToPrevious"}};
 
     // Each view is a tab stop right behind the spin, so the keys lead from the spin into it.
     GuiObject list = GuiWidget("Browser", "BrowserView", 20, 60, 600, 330);
@@ -434,38 +459,53 @@ std::vector<GuiObject> GuiOptionPages() {
 }
 
 namespace {
+struct ChallengeToggle {
+    std::string tag, field, label;
+};
+
+// A set-up choice: its name on the left, the toggle showing the chosen value on the right.
 GuiObject OptionToggle(const std::string& tag, const std::string& field, int row) {
-    GuiObject toggle = GuiWidget(tag, "ToggleButton", 20, 10 + row * 32, 300, 28);
+    GuiObject toggle = GuiWidget(tag, "ToggleButton", 230, 10 + row * 32, 300, 28);
     toggle.members.push_back({"GUI.mStyle", kButtonStyle});
     toggle.members.push_back({"GUI.mTabOrder", std::to_string(row)});
+    toggle.members.push_back({"GButton.mButtonStyle", "BS_GREYBUTTON"});
     if (!field.empty()) toggle.members.push_back({"ToggleButton.mDataEnum", field});
+    GuiAddToggleTag(&toggle, 300, 28);
     return toggle;
 }
 
 GuiObject ChallengePage(const std::string& instance, const std::string& className,
-                        const std::vector<std::pair<std::string, std::string>>& toggles) {
+                        const std::vector<ChallengeToggle>& toggles) {
     GuiObject page = GuiWidget(instance, className, 0, 0, 560, 300);
     page.childrenFile = instance + "Kids.gui";
-    for (size_t i = 0; i < toggles.size(); ++i)
-        page.children.push_back(OptionToggle(toggles[i].first, toggles[i].second, int(i)));
+    for (size_t i = 0; i < toggles.size(); ++i) {
+        page.children.push_back(OptionToggle(toggles[i].tag, toggles[i].field, int(i)));
+        GuiObject label = GuiWidget("<L" + std::to_string(i) + ">", "GText", 20, 10 + int(i) * 32, 200, 28,
+                                    toggles[i].label);
+        label.members.push_back({"GText.mTextStyle", "TS_VCENTER"});
+        page.children.push_back(label);
+    }
     return page;
 }
 }  // namespace
 
 std::vector<GuiObject> GuiChallengePages() {
-    const std::pair<std::string, std::string> players{"<NUM_PLAYERS>", "kNumPlayers"}, cops{"<COPS>", "kCops"},
-        skill{"<OPPONENT_SKILL>", "kOppSkill"}, traffic{"<TRAFFIC>", "kTraffic"};
+    const ChallengeToggle players{"<NUM_PLAYERS>", "kNumPlayers", "Players"}, cops{"<COPS>", "kCops", "Police"},
+        skill{"<OPPONENT_SKILL>", "kOppSkill", "Opponent skill"}, traffic{"<TRAFFIC>", "kTraffic", "Traffic"};
     return {
         ChallengePage("SingleRace", "SingleRaceScreen",
-                      {players, cops, {"<NUM_OPPONENTS_SINGLE_RACE>", "kNumOpps"},
-                       {"<OPPONENT_CARS_SINGLE_RACE>", "kOppCarClass"}, skill, traffic}),
+                      {players, cops, {"<NUM_OPPONENTS_SINGLE_RACE>", "kNumOpps", "Opponents"},
+                       {"<OPPONENT_CARS_SINGLE_RACE>", "kOppCarClass", "Opponent cars"}, skill, traffic}),
         ChallengePage("LapKnockout", "LapKnockoutScreen",
-                      {players, cops, {"<NUM_OPPONENTS_LAP_KNOCKOUT>", "kNumOpps"}, {"<OPP_CLASS>", "kOppCarClass"},
-                       skill, traffic}),
+                      {players, cops, {"<NUM_OPPONENTS_LAP_KNOCKOUT>", "kNumOpps", "Opponents"},
+                       {"<OPP_CLASS>", "kOppCarClass", "Opponent class"}, skill, traffic}),
         ChallengePage("Tournament", "TournamentScreen",
-                      {{"<TOURNAMENT_LOAD_NEW>", ""}, players, cops, {"<NUM_OPPONENTS_TOURNAMENT>", "kNumOpps"},
-                       {"<OPPONENT_CARS_TOURNAMENT>", "kOppCarClass"}, skill, traffic, {"<NUM_RACES>", "kNumRaces"}}),
-        ChallengePage("QuotaChallenge", "QuotaChallengeScreen", {players, skill, traffic, {"<TIME_LIMITS>", ""}}),
+                      {{"<TOURNAMENT_LOAD_NEW>", "", "Tournament"}, players, cops,
+                       {"<NUM_OPPONENTS_TOURNAMENT>", "kNumOpps", "Opponents"},
+                       {"<OPPONENT_CARS_TOURNAMENT>", "kOppCarClass", "Opponent cars"}, skill, traffic,
+                       {"<NUM_RACES>", "kNumRaces", "Races"}}),
+        ChallengePage("QuotaChallenge", "QuotaChallengeScreen",
+                      {players, skill, traffic, {"<TIME_LIMITS>", "", "Time limit"}}),
         ChallengePage("FreeRun", "FreeRunScreen", {players, traffic}),
     };
 }
@@ -483,11 +523,13 @@ std::vector<GuiObject> GuiCareerScreens() {
             button.members = {{"GUI.mStyle", kButtonStyle},
                               {"GUI.mTabOrder", std::to_string(node)},
                               {"GUI.mBounds", GuiRect(40 + node * 140, 440, 120, 30)},
-                              {"GUI.mText", "Event " + std::to_string(node + 1)}};
+                              {"GUI.mText", "Event " + std::to_string(node + 1)},
+                              {"GButton.mButtonStyle", "BS_GREYBUTTON"}};
             kids.push_back(button);
         }
         GuiObject screen = Screen(career, "TreeScreen", std::string(career) + "Kids.gui", kids);
-        screen.handlers = {{"GEVENT_KEYDOWN", "FE_KeyDownCancelToPrevious"}};
+        // Esc clears the chosen event on the way back.
+        screen.handlers = {{"GEVENT_KEYDOWN", "FE_KeyDownCancelToPrevious_TreeToCarSelect"}};
         screens.push_back(screen);
     }
     return screens;
@@ -507,7 +549,9 @@ GuiObject GuiTreeEventDialog() {
 }
 
 std::vector<GuiFontSpec> GuiFonts() {
-    std::vector<GuiFontSpec> fonts = {{"Xhud speed", "arial16", 1.0f, 1.0f, ""}, {"Message", "arial16", 1.0f, 1.0f, ""}};
+    std::vector<GuiFontSpec> fonts = {{"Xhud speed", "arial16", 1.0f, 1.0f, ""},
+                                      {"Message", "arial16", 1.0f, 1.0f, ""},
+                                      {"Title", "arial16", 2.0f, 2.0f, ""}};
     for (const GuiFontSpec& font : GuiHudFonts()) fonts.push_back(font);
     return fonts;
 }
@@ -515,6 +559,8 @@ std::vector<GuiFontSpec> GuiFonts() {
 bool GuiFrontEndFiles(std::vector<BigEntry>* files, std::string* error) {
     const std::string fonts = FontsGdcText(GuiFonts());
     files->push_back({"system\\fonts.gdc", Bytes(fonts.begin(), fonts.end())});
+    const std::string palettes = PalettesGdcText(GuiDemoPalettes());
+    files->push_back({"system\\Palettes.gdc", Bytes(palettes.begin(), palettes.end())});
     std::vector<GuiObject> dialogs = GuiTitleDialogs();
     for (GuiObject& box : GuiMessageBoxes()) dialogs.push_back(std::move(box));
     dialogs.push_back(GuiTreeEventDialog());

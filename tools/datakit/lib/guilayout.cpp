@@ -19,6 +19,26 @@ GuiObject GuiWidget(const std::string& instance, const std::string& className, i
     return object;
 }
 
+GuiObject GuiPanel(const std::string& instance, int x, int y, int width, int height, uint32_t top, uint32_t bottom) {
+    GuiObject panel = GuiWidget(instance, "GImageBox", x, y, width, height);
+    panel.members.push_back({"GUI.mStyle", "GS_DISABLE|GS_OVERLAP"});
+    panel.members.push_back({"GUI.mZOrder", "100"});
+    panel.members.push_back({"GUI.mLayout", "LAYOUT_SIZETOPARENT"});
+    panel.members.push_back({"GImageBox.mBoxStyle", "IBS_FILL|IBS_GOURAUD|IBS_THINFRAME"});
+    panel.members.push_back({"GImageBox.mColorUL", GuiColor(top)});
+    panel.members.push_back({"GImageBox.mColorUR", GuiColor(top)});
+    panel.members.push_back({"GImageBox.mColorBL", GuiColor(bottom)});
+    panel.members.push_back({"GImageBox.mColorBR", GuiColor(bottom)});
+    return panel;
+}
+
+void GuiAddToggleTag(GuiObject* toggle, int width, int height) {
+    GuiObject tag = GuiWidget("<TAG>", "GText", 0, 0, width, height);
+    tag.members.push_back({"GText.mTextStyle", "TS_CENTER|TS_VCENTER"});
+    toggle->childrenFile = "ToggleTag" + std::to_string(width) + "x" + std::to_string(height) + "Kids.gui";
+    toggle->children = {tag};
+}
+
 std::string GuiPoint(int x, int y) { return "[" + std::to_string(x) + ", " + std::to_string(y) + "]"; }
 
 std::string GuiColor(uint32_t argb) {

@@ -46,6 +46,13 @@ std::string GuiColor(uint32_t argb);                        // "[a, r, g, b]"
 GuiObject GuiWidget(const std::string& instance, const std::string& className, int x, int y, int width, int height,
                     const std::string& text = "");
 
+// A drawn background behind its parent's other children (it takes no input): a fill shaded from
+// the top colour to the bottom one, with a thin frame.
+GuiObject GuiPanel(const std::string& instance, int x, int y, int width, int height, uint32_t top, uint32_t bottom);
+
+// A toggle's "<TAG>" child: the chosen item's text, centred across the whole toggle.
+void GuiAddToggleTag(GuiObject* toggle, int width, int height);
+
 // The INI text of one layout file.
 std::string GuiFileText(const std::vector<GuiObject>& objects);
 // The file and every children file below it, each once, as archive entries. False when two

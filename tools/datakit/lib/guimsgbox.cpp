@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "tools/datakit/lib/guiresources.h"
+
 namespace datakit {
 
 namespace {
@@ -28,7 +30,9 @@ GuiObject Button(int number, int x, int y, int width) {
     GuiObject button{"<B" + std::to_string(number) + ">", "GButton", {}, {}, {}, {}, {}};
     button.members = {{"GUI.mStyle", "GS_TAB|GS_NOTIFY"},
                       {"GUI.mTabOrder", std::to_string(number)},
-                      {"GUI.mBounds", GuiRect(x, y, width, kButtonHeight)}};
+                      {"GUI.mBounds", GuiRect(x, y, width, kButtonHeight)},
+                      // No button art in the demo set: the library's grey box with the text in it.
+                      {"GButton.mButtonStyle", "BS_GREYBUTTON"}};
     return button;
 }
 
@@ -43,7 +47,10 @@ void AddButtons(GuiObject* box, int first, int count, int y, const BoxSize& size
 
 GuiObject Box(const std::string& name, int width, int height) {
     GuiObject box{name, "GMsgBox", {}, {}, {}, name + "Kids.gui", {}};
-    box.members = {{"GUI.mBounds", GuiRect((640 - width) / 2, 160, width, height)}, {"GUI.mFont", "Message"}};
+    box.members = {{"GUI.mBounds", GuiRect((640 - width) / 2, 160, width, height)},
+                   {"GUI.mFont", "Message"},
+                   {"GUI.mPalette", kGuiButtonPalette}};
+    box.children.push_back(GuiPanel("<PANEL>", 0, 0, width, height, 0xFF303C60u, 0xFF141A2Cu));
     return box;
 }
 
@@ -92,7 +99,9 @@ GuiObject LoadProfileBox() {
     box.children.push_back(Text("<TEXT>", kTextTop - 20, size.width, 20, "TS_CENTER"));
     GuiObject names{"<PROFILES>", "ToggleButton", {}, {}, {}, {}, {}};
     names.members = {{"GUI.mStyle", "GS_TAB|GS_NOTIFY"}, {"GUI.mTabOrder", "0"},
-                     {"GUI.mBounds", GuiRect(20, kTextTop + 4, size.width - 40, 24)}};
+                     {"GUI.mBounds", GuiRect(20, kTextTop + 4, size.width - 40, 24)},
+                     {"GButton.mButtonStyle", "BS_GREYBUTTON"}};
+    GuiAddToggleTag(&names, size.width - 40, 24);
     box.children.push_back(names);
     box.children.push_back(Button(1, size.width / 2 - size.buttonWidth - 5, buttonTop, size.buttonWidth));
     box.children.push_back(Button(3, size.width / 2 + 5, buttonTop, size.buttonWidth));

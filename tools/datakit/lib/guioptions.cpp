@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/datakit/lib/guiflow.h"
+#include "tools/datakit/lib/guiresources.h"
+
 namespace datakit {
 
 namespace {
@@ -33,6 +36,7 @@ GuiObject Toggle(const std::string& tag, const std::string& field, const std::st
     if (!list.empty()) toggle.members.push_back({"ToggleButton.mListName", list});
     if (!fill) toggle.members.push_back({"ToggleButton.mbPopulateFromList", "0"});
     if (!field.empty()) toggle.members.push_back({"ToggleButton.mDataEnum", field});
+    GuiAddToggleTag(&toggle, 300, 26);
     return toggle;
 }
 
@@ -44,6 +48,8 @@ GuiObject Slider(const std::string& tag, const std::string& field, int row, int 
     slider.members.push_back({"GSliderBar.mMin", std::to_string(lo)});
     slider.members.push_back({"GSliderBar.mMax", std::to_string(hi)});
     slider.members.push_back({"GSliderBar.mStep", "1"});
+    // No slider art in the demo set: the library's grey track, thumb and arrows.
+    slider.members.push_back({"GSliderBar.mSliderStyle", "SBS_GREYBAR"});
     if (!field.empty()) slider.members.push_back({"CmnSlider.mDataEnum", field});
     return slider;
 }
@@ -134,15 +140,20 @@ void ForceFeedbackPage(GuiObject* page) {
 }
 
 GuiObject OptionsScreen() {
-    GuiObject screen{"Options", "OptionsScreen", {{"GUI.mBounds", GuiRect(0, 0, 640, 480)}}, {}, {}, "OptionsKids.gui", {}};
+    GuiObject screen{"Options",
+                     "OptionsScreen",
+                     {{"GUI.mBounds", GuiRect(0, 0, 640, 480)}, {"GUI.mPalette", kGuiButtonPalette}},
+                     {},
+                     {},
+                     "OptionsKids.gui",
+                     {}};
     screen.handlers = {{"GEVENT_KEYDOWN", "FE_KeyDownCancelToPrevious"}};
     GuiObject selector = GuiWidget("<OPTTAB>", "TypeSpinCtl", 140, 20, 360, 28);
     selector.members.push_back({"GUI.mStyle", kNotifyStyle});
     selector.members.push_back({"GUI.mTabOrder", "0"});
     selector.members.push_back({"TypeSpinCtl.m_DataEnum", "kOptionsView"});
     selector.members.push_back({"TypeSpinCtl.m_listtype", "<OPTPAGES>"});
-    selector.childrenFile = "OptionsPagesSpinKids.gui";
-    selector.children = {Label("<t0>", 40, 0, 280, "")};
+    GuiAddSpinParts(&selector, 360, 28);
     // The arrow keys on the selector reach the credits while their page is up.
     selector.handlers = {{"GEVENT_KEYDOWN", "Options_ScrollCredits"}, {"GEVENT_KEYUP", "Options_RestoreScrollCredits"},
                          {"GEVENT_FOCUSSET", "OptionsScreen::UpdateDisplayData"}};
@@ -193,6 +204,7 @@ GuiObject DeadZoneDialog() {
         slider.members.push_back({"GSliderBar.mMin", "0"});
         slider.members.push_back({"GSliderBar.mMax", "100"});
         slider.members.push_back({"GSliderBar.mStep", "1"});
+        slider.members.push_back({"GSliderBar.mSliderStyle", "SBS_GREYBAR"});
         dialog.children.push_back(slider);
     }
     return OkCancel(dialog, 404);

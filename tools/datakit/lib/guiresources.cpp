@@ -17,6 +17,22 @@ std::string PalettesGdcText(const std::vector<GuiPaletteSpec>& palettes) {
     return IniText(sections);
 }
 
+const char kGuiButtonPalette[] = "Button";
+const char kGuiLightPalette[] = "Light";
+
+std::vector<GuiPaletteSpec> GuiDemoPalettes() {
+    return {{kGuiButtonPalette,
+             {{"CLRS_NORMAL", 0xFF000000u},
+              {"CLRS_FOCUS", 0xFF800000u},
+              {"CLRS_DISABLED", 0xFF585858u},
+              {"CLRS_SELECTED", 0xFFFFFFFFu}}},
+            {kGuiLightPalette,
+             {{"CLRS_NORMAL", 0xFFE0E0E0u},
+              {"CLRS_FOCUS", 0xFFFFD040u},
+              {"CLRS_DISABLED", 0xFF808080u},
+              {"CLRS_SELECTED", 0xFFFFFFFFu}}}};
+}
+
 std::string FontsGdcText(const std::vector<GuiFontSpec>& fonts) {
     std::vector<IniSection> sections;
     for (const GuiFontSpec& f : fonts) {

@@ -15,6 +15,12 @@ struct GuiPaletteSpec {
     std::vector<std::pair<std::string, uint32_t>> colors;  // "CLRS_EDGE" -> 0xAARRGGBB, as listed
 };
 std::string PalettesGdcText(const std::vector<GuiPaletteSpec>& palettes);
+// The demo screens' palettes: dark text for the grey buttons, toggles and their tags
+// (kGuiButtonPalette, set on each screen and dialog), light text on the dark screen for the
+// texts that take their colour from a palette, such as a spin's chosen entry (kGuiLightPalette).
+extern const char kGuiButtonPalette[];
+extern const char kGuiLightPalette[];
+std::vector<GuiPaletteSpec> GuiDemoPalettes();
 
 struct GuiFontSpec {
     std::string name;

@@ -16,8 +16,12 @@ enum { TEXT_STRING_COUNT = 2630 };
 // The 8-bit table keeps code points up to 255 and writes '?' for the others.
 Bytes WriteTextTable(const std::vector<std::string>& strings, bool unicode);
 
-// The demo's texts: each text's id name, but the race HUD's units, gear letters and formats read
-// as a driver expects.
+// The demo's texts: readable English for every id, most made from the id's name
+// (DemoTextFromName), the rest (units, gear letters, numbers' formats, short names) written out.
 std::vector<std::string> DemoTexts();
+std::string DemoTextFromName(const std::string& name);
+// Texts that show which text a screen chose: each text's id name, but the race HUD's units, gear
+// letters and formats read as a driver expects.
+std::vector<std::string> NamedTexts();
 
 }  // namespace datakit

@@ -160,6 +160,7 @@ void FE_StartDebugTools() {
     SYS_addexitfunc(FE_DebugBreakAtExit);
     if (ArgManager::IsSet(ARG_GEDIT)) {
         minimc::showMouseCursor(true);
+        DEBUGPRINTF("FE_StartDebugTools: the layout editor opens\n");
         GEDIT_Open();
         std::exit(0);
     }

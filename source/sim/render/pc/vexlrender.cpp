@@ -8,6 +8,7 @@
 #include "pc/tarn/threads.h"
 #include "pc/tarn/winmain.h"
 #include "port/d3d8/d3d8.h"
+#include "port/win/win.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/cameras/debugkeys.h"
 #include "source/game_objects/cameras/sscameradirector.h"
@@ -381,6 +382,10 @@ void VexlRender_PlayMovie(const char* path, int allowSkip, int withSound) {
                     ++frames;
                 } else {
                     newFrame = false;
+                }
+                if (Win_QuitRequested()) {
+                    ending = "stopped by a quit request";
+                    break;
                 }
                 if (counter >= kFirstSkippableFrame) {
                     if (allowSkip && PCDevice_AnyInputDown()) {
