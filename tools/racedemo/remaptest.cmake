@@ -9,7 +9,10 @@ demo_race_setup(600)
 # One run on the script; the distance the player's car came along the road, in whole metres, in
 # `var`, and the log of the run in `log`.
 macro(remap_run script var)
-  file(REMOVE_RECURSE ${DIR}/root/c)
+  # Each run from the same start: a menu race saves its driver's profile, remapped keys with it,
+  # and the next run would load it as the last profile.
+  file(REMOVE_RECURSE ${DIR}/root/c "${DIR}/root/Documents/Qv Games/Korvane Zelmora 2/Driver.sav"
+       "${DIR}/root/Documents/Qv Games/Korvane Zelmora 2/lastprof.ini")
   set(ENV{TZ2_INPUT_SCRIPT} ${script})
   execute_process(COMMAND ${_emu} ${GAME} -nofrustration -track 0 -laps 1 -checkpoints 0
                   WORKING_DIRECTORY ${DIR}/data RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out
