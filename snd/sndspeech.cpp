@@ -453,3 +453,5 @@ void SNDDEC_registerspeech(void) {
     SNDDEC_register(3, oneshot, looped, streamed);
     SNDDEC_register(4, oneshot, looped, streamed);
 }
+
+float SNDDEC_speechreflection(uint32_t index) { return index < 64 ? Reflection(index) : 0.0f; }

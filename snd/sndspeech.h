@@ -55,6 +55,8 @@ uint32_t SNDDEC_getbits(SNDDEC_SPEECHSTATE* state, int32_t n);
 void SNDDEC_skipbits(SNDDEC_SPEECHSTATE* state, int32_t n);
 // Decodes one frame into the frame buffer.
 void SNDDEC_speechframe(SNDDEC_SPEECHSTATE* state);
+// The reflection coefficient of a frame's table index 0..63.
+float SNDDEC_speechreflection(uint32_t index);
 // Reflection coefficients to the predictor's, a[0] for the newest output.
 void SNDDEC_speechtopredictor(const float* reflection, float* predictor);
 // Filters count samples in place.

@@ -21,7 +21,7 @@ else()
   set(pattern "FE::RunInterfaceStack: Main.MainMenu")
   set(args -track 0 -laps 1 -aicars 0 -checkpoints 0)
 endif()
-execute_process(COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/quitmenu.sh ${_emu} ${GAME} TERM "${pattern}"
+execute_process(COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/quitrun.sh ${_emu} ${GAME} TERM "${pattern}"
                         ${DIR}/root/c/stdout.txt ${DIR}/status ${args}
                 WORKING_DIRECTORY ${data} TIMEOUT 600)
 file(READ ${DIR}/status.out out)

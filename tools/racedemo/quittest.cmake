@@ -7,7 +7,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
 demo_race_setup(3600)
 set(ENV{TZ2_VIRTUAL_TIME} ${VIRTUAL})
 set(ENV{TZ2_SOUND_WAV} ${DIR}/race.wav)
-execute_process(COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/quitrun.sh ${_emu} ${GAME} ${SIGNAL} ${DIR}/root/c/stdout.txt
+execute_process(COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/quitrun.sh ${_emu} ${GAME} ${SIGNAL} "FE::RunRace second 1:" ${DIR}/root/c/stdout.txt
                         ${DIR}/status -nofrontend -mode 1 -type 0 -track 1 -laps 2 -aicars 3 -checkpoints 0
                 WORKING_DIRECTORY ${DIR}/data)
 file(READ ${DIR}/status.out out)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "snd/sndspeech.h"
 #include "tools/datakit/lib/sndspeechcodec.h"
 
 namespace datakit {
@@ -14,14 +15,8 @@ constexpr int kFrame = 432, kSub = 108, kOrder = 12;
 // Header: full excitation, threshold 32, gains 8 x 1.09^k.
 constexpr int kHeaderW = 0, kHeaderU = 50;
 
-const float kHalf[32] = {
-    0.0f,         -0.99677598f, -0.99032700f, -0.98387903f, -0.97743100f, -0.97098202f, -0.96453398f,
-    -0.95808500f, -0.95163703f, -0.93075401f, -0.90495998f, -0.87916702f, -0.85337299f, -0.82757902f,
-    -0.80178601f, -0.77599198f, -0.75019801f, -0.72440499f, -0.69861102f, -0.67063498f, -0.61904800f,
-    -0.56746000f, -0.51587301f, -0.46428600f, -0.41269800f, -0.36111099f, -0.30952400f, -0.25793701f,
-    -0.20634900f, -0.15476200f, -0.10317500f, -0.05158700f,
-};
-float Reflection(int i) { return i < 32 ? kHalf[i] : i == 32 ? 0.0f : -kHalf[64 - i]; }
+// The decoder's own table, so that what is written is what plays.
+float Reflection(int i) { return SNDDEC_speechreflection(uint32_t(i)); }
 
 // The nearest table entry: indices 0..63 for the first four coefficients, 16 + (0..31) after.
 int Quantise(float k, int coefficient) {
