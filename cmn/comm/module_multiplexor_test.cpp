@@ -243,4 +243,35 @@ TEST_F(MultiplexorTest, APeerReleasedInsideItsOwnReportEndsOnTheListenersNextPas
     COMM_releaseconnection(listener);
 }
 
+// A peer that never links would hold its queues for good: five seconds after it was made it goes
+// offline, while a linked one as old stays.
+TEST_F(MultiplexorTest, APeerThatDoesNotLinkWithinFiveSecondsGoesOffline) {
+    listener = Listen(&events);
+    RawPeer a("127.0.0.1", 0);
+    a.SendTo(listener->GetLocalPort(), Datagram(0, 0x42, 0x08));
+    ASSERT_EQ(Await(a), Datagram(0, 0x42, 0x0C));
+    auto* linked = reinterpret_cast<CONNECTION*>(events.Of(COMM_EVENT_NEW_CONNECTION)[0].first);
+    auto* mux = static_cast<MODULE_MULTIPLEXOR*>(listener->FindModule(MODULE_TYPE_MULTIPLEXOR));
+    CONNECTION* unlinked = mux->CreatePeer();
+    ASSERT_NE(unlinked, nullptr);
+    ASSERT_FALSE(static_cast<MODULE_LLPACKET*>(unlinked->FindModule(MODULE_TYPE_LLPACKET))->IsLinked());
+    ASSERT_EQ(unlinked->GetState(), CONNECTION_STATE_ONLINE);
+
+    testing::internal::CaptureStderr();
+    THREAD_sleep(MODULE_MULTIPLEXOR::kLinkDeadlineMs);
+    mux->UpdatePeers();
+    EXPECT_EQ(unlinked->GetState(), CONNECTION_STATE_ONLINE);  // at the deadline itself it may still link
+    THREAD_sleep(1);
+    mux->UpdatePeers();
+    mux->UpdatePeers();
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(unlinked->GetState(), CONNECTION_STATE_LOST);
+    auto lost = events.Of(COMM_EVENT_LOST);
+    ASSERT_EQ(lost.size(), 1u);
+    EXPECT_EQ(lost[0].sender, unlinked);
+    EXPECT_EQ(Count(printed, "never linked"), 1);
+    EXPECT_EQ(linked->GetState(), CONNECTION_STATE_ONLINE);
+    COMM_releaseconnection(listener);
+}
+
 }  // namespace

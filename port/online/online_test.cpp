@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -297,6 +298,52 @@ TEST_F(OnlineKitTest, OneSourceGetsAFewAnswersASecond) {
     asker.SendTo(uint16_t(Online::Report_Port()), "\\basic\\");
     Online::Report_Process(false);
     EXPECT_TRUE(asker.Receive(&reply));
+}
+
+// A flood must not hold the game's thread: the version check, the hosted game's query port and
+// the server browser each read a bounded number of waiting datagrams a think, the rest later.
+TEST_F(OnlineKitTest, EachReaderTakesABoundedNumberOfDatagramsAThink) {
+    onlinetest::CountingLayer layer;
+    const int kFlood = 100;
+    // The datagrams waiting on the reader's socket at each of two thinks.
+    auto readsOverTwoThinks = [&](const std::function<void()>& think) {
+        std::vector<int> reads;
+        for (int i = 0; i < 2; ++i) {
+            layer.reads = 0;
+            Sock::SetLayer(&layer);
+            think();
+            Sock::SetLayer(nullptr);
+            reads.push_back(layer.reads);
+        }
+        return reads;
+    };
+    UdpPeer flooder;
+
+    UdpPeer checkService;
+    onlinetest::SetSetting("ServiceAddress", "127.0.0.1");
+    onlinetest::SetSetting("ServicePort", std::to_string(checkService.Port()));
+    onlinetest::SetSetting("ProductId", "krv6");
+    ASSERT_TRUE(Online::Http_CheckVersion("1.0", [](bool, bool, const char*, int, const char*, void*) {}, nullptr));
+    std::string request;
+    sockaddr_in asker = {};
+    ASSERT_TRUE(checkService.Receive(&request, &asker));
+    for (int i = 0; i < 12; ++i) flooder.SendTo(ntohs(asker.sin_port), "\\patch\\1");
+    EXPECT_EQ(readsOverTwoThinks(Online::Http_Think), (std::vector<int>{8, 4}));
+    checkService.SendTo(ntohs(asker.sin_port), "\\patch\\0");
+    Online::Http_Think();  // the answer closes the check's socket
+
+    Host();
+    for (int i = 0; i < kFlood; ++i) flooder.SendTo(uint16_t(Online::Report_Port()), "\\basic\\");
+    EXPECT_EQ(readsOverTwoThinks([] { Online::Report_Process(false); }), (std::vector<int>{64, kFlood - 64}));
+
+    UdpPeer host;
+    MakeList();
+    ASSERT_EQ(Online::List_UpdateServer(list, "127.0.0.1", host.Port(), 1, 5), 0);
+    std::string query;
+    sockaddr_in browser = {};
+    ASSERT_TRUE(host.Receive(&query, &browser));
+    for (int i = 0; i < kFlood; ++i) flooder.SendTo(ntohs(browser.sin_port), "\\hostname\\x");
+    EXPECT_EQ(readsOverTwoThinks([this] { Online::List_Think(list); }), (std::vector<int>{64, kFlood - 64}));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Shared by the online kit's tests and the server browser's: the kit's settings written to the
 // registry, a query port range the system picks, a scripted responder and a layer that counts
-// what is sent.
+// what is sent and read.
 #pragma once
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -99,13 +99,19 @@ inline uint16_t PickBasePort() {
     return 40000;
 }
 
-// Counts the datagrams sent, then sends them as the real layer does.
+// Counts the datagrams sent and read, then sends and reads them as the real layer does.
 class CountingLayer : public Sock::Layer {
 public:
     int sends = 0;
+    int reads = 0;
     int sendto(Sock::SOCKET s, const void* data, int length, int flags, const sockaddr_in* to) override {
         ++sends;
         return Sock::RealLayer()->sendto(s, data, length, flags, to);
+    }
+    int recvfrom(Sock::SOCKET s, void* buffer, int length, int flags, sockaddr_in* from) override {
+        const int got = Sock::RealLayer()->recvfrom(s, buffer, length, flags, from);
+        if (got >= 0) ++reads;
+        return got;
     }
 };
 
