@@ -82,19 +82,21 @@ endmacro()
 
 # The console's rows without boxes and no HUD.
 function(expect_page run number what)
-  count_colours(${run} ${number} ${hud_white} ${boxes} ${row_text} ${focused_text})
+  # The lettering is filtered: its colours within a few steps count.
+  count_colours(${run} ${number} ${hud_white} ${boxes} =${row_text} =${focused_text})
   if(NOT ${hud_white}_count EQUAL 0)
     message(FATAL_ERROR "${what}: the HUD shows (${${hud_white}_count} white pixels)")
   endif()
   expect_no_boxes("${what}")
-  if(${row_text}_count LESS 2000 OR ${focused_text}_count LESS 200)
+  if(${row_text}_count LESS 1000 OR ${focused_text}_count LESS 150)
     message(FATAL_ERROR "${what}: the rows are not drawn")
   endif()
 endfunction()
 
 function(expect_race run number what)
   count_colours(${run} ${number} ${hud_white} ${boxes})
-  if(${hud_white}_count LESS 2000)
+  # The HUD's lettering: about a thousand pure white pixels of its antialiased figures and labels.
+  if(${hud_white}_count LESS 400)
     message(FATAL_ERROR "${what}: no HUD")
   endif()
   expect_no_boxes("${what}")

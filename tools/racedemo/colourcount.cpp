@@ -1,7 +1,8 @@
 // Counts the pixels of a frame that have exactly the given colours, one line per colour:
 // tz2_colourcount FRAME.png [--rect X Y W H] RRGGBB... prints "RRGGBB count". With --rect only
 // the pixels of that rectangle count. "~RRGGBB" counts the colour's shades instead: the colour
-// scaled by one factor from 0.25 to 1.05, each channel within 6 (a lit or fogged surface).
+// scaled by one factor from 0.25 to 1.05, each channel within 6 (a lit or fogged surface);
+// "=RRGGBB" counts the pixels within 24 of it in every channel (filtered or blended lettering).
 #include "../cubedemo/pngload.h"
 
 #include <cmath>
@@ -38,7 +39,7 @@ bool IsShadeOf(const uint8_t* p, const uint8_t* c) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: tz2_colourcount FRAME.png [--rect X Y W H] [~]RRGGBB...\n");
+        std::fprintf(stderr, "usage: tz2_colourcount FRAME.png [--rect X Y W H] [~|=]RRGGBB...\n");
         return 2;
     }
     unsigned w, h;
@@ -55,8 +56,8 @@ int main(int argc, char** argv) {
         first = 7;
     }
     for (int i = first; i < argc; ++i) {
-        const bool shades = argv[i][0] == '~';
-        const char* text = argv[i] + (shades ? 1 : 0);
+        const bool shades = argv[i][0] == '~', near = argv[i][0] == '=';
+        const char* text = argv[i] + (shades || near ? 1 : 0);
         char* end = nullptr;
         const unsigned long colour = std::strtoul(text, &end, 16);
         if (*end || end - text != 6) {
@@ -68,9 +69,12 @@ int main(int argc, char** argv) {
         for (unsigned y = y0; y < y0 + rh; ++y)
             for (unsigned x = x0; x < x0 + rw; ++x) {
                 const uint8_t* p = &rgb[(size_t(y) * w + x) * 3];
-                count += shades ? IsShadeOf(p, want) : p[0] == want[0] && p[1] == want[1] && p[2] == want[2];
+                if (near)
+                    count += std::abs(p[0] - want[0]) <= 24 && std::abs(p[1] - want[1]) <= 24 && std::abs(p[2] - want[2]) <= 24;
+                else
+                    count += shades ? IsShadeOf(p, want) : p[0] == want[0] && p[1] == want[1] && p[2] == want[2];
             }
-        std::printf("%s%06lX %u\n", shades ? "~" : "", colour, count);
+        std::printf("%s%06lX %u\n", shades ? "~" : near ? "=" : "", colour, count);
     }
     return 0;
 }
