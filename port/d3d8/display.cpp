@@ -81,6 +81,8 @@ bool open(Display& d, UINT w, UINT h, bool vsync) {
 
 void D3D8_ShowFrame(HWND window, const uint32_t* pixels, UINT width, UINT height, bool waitVBlank) {
     Display& d = gDisplay;
+    // The frame fills the window's client area whatever its size, so the pointer maps through that stretch.
+    if (window) Win_SetViewSize(window, (int)width, (int)height);
     if (!Win_HasDisplay() || width == 0 || height == 0) return;
     if (SDL_Window* sdl = window ? Win_SdlWindow(window) : nullptr) {
         if (!showInWindow(sdl, pixels, width, height, waitVBlank))

@@ -294,3 +294,93 @@ TEST(InputScript, ButtonsPressWhereTheLastMoveLeftThePointer) {
 }
 
 }  // namespace
+
+namespace {
+
+// An 800 x 600 picture stretched over windows of other sizes: the pointer lands on the picture's pixel
+// under it, points off the window clamp to the picture's edge, and a picture pixel sent to the window
+// comes back as the same pixel.
+TEST(PointerScale, WindowPointsLandOnThePicturePixelUnderThem) {
+    struct Case {
+        int w, h;          // window
+        POINT at, want;    // window point, picture pixel
+    };
+    const Case cases[] = {
+        {800, 600, {400, 300}, {400, 300}},   {800, 600, {799, 599}, {799, 599}},
+        {1024, 768, {512, 384}, {400, 300}},  {1024, 768, {1000, 700}, {781, 546}},
+        {1024, 768, {1023, 767}, {799, 599}}, {1024, 768, {-7, 2000}, {0, 599}},
+        {1280, 720, {640, 360}, {400, 300}},  {1280, 720, {1279, 719}, {799, 599}},
+        {1280, 720, {1300, -1}, {799, 0}},    {640, 480, {320, 240}, {400, 300}},
+        {640, 480, {639, 479}, {798, 598}},   {640, 480, {0, 0}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " at " << c.at.x << "," << c.at.y);
+        const POINT v = Win_WindowToView(c.w, c.h, 800, 600, c.at);
+        EXPECT_EQ(v.x, c.want.x);
+        EXPECT_EQ(v.y, c.want.y);
+        if (c.w < 800) continue;  // a smaller window cannot reach every picture pixel
+        for (POINT p : {POINT{0, 0}, POINT{799, 599}, c.want}) {
+            const POINT back = Win_WindowToView(c.w, c.h, 800, 600, Win_ViewToWindow(c.w, c.h, 800, 600, p));
+            EXPECT_EQ(back.x, p.x);
+            EXPECT_EQ(back.y, p.y);
+        }
+    }
+}
+
+// A window's mouse messages and cursor moves speak the picture's pixels once the picture's size is known.
+TEST(PointerScale, MessagesAndCursorMovesUseThePicturesPixels) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "pointer scale test";
+    RegisterClassA(&wc);
+    HWND window = CreateWindowExA(0, "pointer scale test", "pointer scale test", WS_POPUP | WS_VISIBLE, 0, 0, 1024,
+                                  768, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    Win_SetViewSize(window, 800, 600);
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 1000, e.motion.y = 700;
+    Win_InjectEvent(e);
+    e = SDL_Event{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT, e.button.clicks = 1, e.button.x = 1023, e.button.y = 767;
+    Win_InjectEvent(e);
+    e.type = SDL_MOUSEBUTTONUP;
+    Win_InjectEvent(e);
+    std::vector<std::pair<UINT, LPARAM>> seen;
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        if (msg.hwnd == window && msg.message >= WM_MOUSEMOVE && msg.message <= WM_LBUTTONUP)
+            seen.emplace_back(msg.message, msg.lParam);
+    EXPECT_EQ(seen, (std::vector<std::pair<UINT, LPARAM>>{
+                        {WM_MOUSEMOVE, (546 << 16) | 781}, {WM_LBUTTONDOWN, (599 << 16) | 799}, {WM_LBUTTONUP, (599 << 16) | 799}}));
+    // The game holds the pointer inside its picture by moving the cursor to a client point.
+    POINT p{799, 599};
+    ASSERT_TRUE(ClientToScreen(window, &p));
+    EXPECT_EQ(p.x, 1023);
+    EXPECT_EQ(p.y, 767);
+    ASSERT_TRUE(ScreenToClient(window, &p));
+    EXPECT_EQ(p.x, 799);
+    EXPECT_EQ(p.y, 599);
+    // A script points in the picture's pixels whatever the window's size.
+    const std::string path = Fs_Root() + "/scaled_click_script.txt";
+    std::ofstream(path) << "0 move 781 546\n0 button left down\n";
+    ASSERT_TRUE(Win_LoadInputScript(path.c_str()));
+    seen.clear();
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        if (msg.hwnd == window && msg.message >= WM_MOUSEMOVE && msg.message <= WM_LBUTTONUP)
+            seen.emplace_back(msg.message, msg.lParam);
+    EXPECT_EQ(seen, (std::vector<std::pair<UINT, LPARAM>>{{WM_MOUSEMOVE, (546 << 16) | 781},
+                                                           {WM_LBUTTONDOWN, (546 << 16) | 781}}));
+    e = SDL_Event{};
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    Win_InjectEvent(e);  // later tests start with no button held
+    Win_SetViewSize(window, 0, 0);  // unknown again: client points are the window's
+    p = POINT{1000, 700};
+    ASSERT_TRUE(ScreenToClient(window, &p));
+    EXPECT_EQ(p.x, 1000);
+    DestroyWindow(window);
+}
+
+}  // namespace

@@ -28,6 +28,7 @@ struct Window {
     int x, y, w, h;
     SDL_Window* sdl;
     std::string text;
+    int viewW = 0, viewH = 0;  // the picture's own size, stretched over the client area; 0 while unknown
 };
 
 struct Hook {
@@ -59,6 +60,31 @@ const uintptr_t kDesktop = 0x10000;
 Window* Find(HWND h) {
     auto it = gWindows.find(reinterpret_cast<uintptr_t>(h));
     return it == gWindows.end() ? nullptr : &it->second;
+}
+
+void ClientSize(const Window& w, int* cw, int* ch) {
+    *cw = w.w, *ch = w.h;
+    if (w.sdl) SDL_GetWindowSize(w.sdl, cw, ch);
+}
+
+// Whether the window's client area shows a picture of another size (then its points are the picture's).
+bool Scaled(const Window& w, int* cw, int* ch) {
+    ClientSize(w, cw, ch);
+    return w.viewW > 0 && w.viewH > 0 && *cw > 0 && *ch > 0 && (*cw != w.viewW || *ch != w.viewH);
+}
+
+void Origin(const Window& w, int* x, int* y) {
+    *x = w.x, *y = w.y;
+    if (w.sdl) SDL_GetWindowPosition(w.sdl, x, y);
+}
+
+// A mouse point in the window's pixels as the handle's client point (the picture's pixels).
+POINT PointerToClient(HWND h, int x, int y) {
+    std::lock_guard<std::recursive_mutex> l(gLock);
+    Window* w = Find(h);
+    int cw, ch;
+    if (!w || !Scaled(*w, &cw, &ch)) return POINT{x, y};
+    return Win_WindowToView(cw, ch, w->viewW, w->viewH, POINT{x, y});
 }
 
 bool VideoUp() {
@@ -226,13 +252,19 @@ void Translate(const SDL_Event& e) {
             HWND h = WindowOfSdl(e.motion.windowID);
             POINT before = gCursor;
             gCursor = POINT{e.motion.x, e.motion.y};
-            ClientToScreen(h, &gCursor);
+            {
+                std::lock_guard<std::recursive_mutex> l(gLock);
+                int ox = 0, oy = 0;
+                if (Window* w = Find(h)) Origin(*w, &ox, &oy);
+                gCursor.x += ox, gCursor.y += oy;
+            }
             // Relative motion when SDL2 gives it (it goes on at the screen's edge), else the move.
             if (e.motion.xrel || e.motion.yrel)
                 gRawX += e.motion.xrel, gRawY += e.motion.yrel;
             else
                 gRawX += gCursor.x - before.x, gRawY += gCursor.y - before.y;
-            Post(h, WM_MOUSEMOVE, ButtonState(gButtons), XY(e.motion.x, e.motion.y));
+            POINT at = PointerToClient(h, e.motion.x, e.motion.y);
+            Post(h, WM_MOUSEMOVE, ButtonState(gButtons), XY(at.x, at.y));
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -251,7 +283,9 @@ void Translate(const SDL_Event& e) {
             else
                 gButtons &= ~mask;
             UINT msg = down ? (e.button.clicks == 2 ? base + 2 : base) : base + 1;
-            Post(WindowOfSdl(e.button.windowID), msg, ButtonState(gButtons), XY(e.button.x, e.button.y));
+            HWND h = WindowOfSdl(e.button.windowID);
+            POINT at = PointerToClient(h, e.button.x, e.button.y);
+            Post(h, msg, ButtonState(gButtons), XY(at.x, at.y));
             break;
         }
         case SDL_MOUSEWHEEL: {
@@ -336,6 +370,18 @@ void FeedScript() {
     while (!gScript.empty() && gScript.front().ms <= now) {
         SDL_Event e = gScript.front().event;
         gScript.pop_front();
+        // Scripts point in the picture's pixels, as a frame dump shows them: send the window's pixel.
+        if (e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP) {
+            std::lock_guard<std::recursive_mutex> l(gLock);
+            Sint32& x = e.type == SDL_MOUSEMOTION ? e.motion.x : e.button.x;
+            Sint32& y = e.type == SDL_MOUSEMOTION ? e.motion.y : e.button.y;
+            Window* w = Find(FocusWindow());
+            int cw, ch;
+            if (w && Scaled(*w, &cw, &ch)) {
+                POINT p = Win_ViewToWindow(cw, ch, w->viewW, w->viewH, POINT{x, y});
+                x = p.x, y = p.y;
+            }
+        }
         Win_InjectEvent(e);
     }
 }
@@ -928,8 +974,10 @@ BOOL ClientToScreen(HWND hwnd, POINT* pt) {
     std::lock_guard<std::recursive_mutex> l(gLock);
     Window* w = Find(hwnd);
     if (!w) return FALSE;
-    int x = w->x, y = w->y;
-    if (w->sdl) SDL_GetWindowPosition(w->sdl, &x, &y);
+    int cw, ch;
+    if (Scaled(*w, &cw, &ch)) *pt = Win_ViewToWindow(cw, ch, w->viewW, w->viewH, *pt);
+    int x, y;
+    Origin(*w, &x, &y);
     pt->x += x;
     pt->y += y;
     return TRUE;
@@ -940,11 +988,38 @@ BOOL ScreenToClient(HWND hwnd, POINT* pt) {
     std::lock_guard<std::recursive_mutex> l(gLock);
     Window* w = Find(hwnd);
     if (!w) return FALSE;
-    int x = w->x, y = w->y;
-    if (w->sdl) SDL_GetWindowPosition(w->sdl, &x, &y);
+    int x, y;
+    Origin(*w, &x, &y);
     pt->x -= x;
     pt->y -= y;
+    int cw, ch;
+    if (Scaled(*w, &cw, &ch)) *pt = Win_WindowToView(cw, ch, w->viewW, w->viewH, *pt);
     return TRUE;
+}
+
+void Win_SetViewSize(HWND hwnd, int width, int height) {
+    std::lock_guard<std::recursive_mutex> l(gLock);
+    if (Window* w = Find(hwnd)) w->viewW = width > 0 ? width : 0, w->viewH = height > 0 ? height : 0;
+}
+
+namespace {
+int64_t Scale(int64_t v, int64_t to, int64_t from) {  // floor(v * to / from), negatives too
+    int64_t n = v * to;
+    return n >= 0 ? n / from : -((-n + from - 1) / from);
+}
+int ClampTo(int64_t v, int size) { return int(v < 0 ? 0 : v >= size ? size - 1 : v); }
+}  // namespace
+
+POINT Win_WindowToView(int windowW, int windowH, int viewW, int viewH, POINT p) {
+    if (windowW <= 0 || windowH <= 0 || viewW <= 0 || viewH <= 0) return p;
+    return POINT{ClampTo(Scale(p.x, viewW, windowW), viewW), ClampTo(Scale(p.y, viewH, windowH), viewH)};
+}
+
+POINT Win_ViewToWindow(int windowW, int windowH, int viewW, int viewH, POINT p) {
+    if (windowW <= 0 || windowH <= 0 || viewW <= 0 || viewH <= 0) return p;
+    // The centre of the view's pixel, so that mapping back lands on the same pixel.
+    return POINT{int(Scale(2 * int64_t(p.x) + 1, windowW, 2 * int64_t(viewW))),
+                 int(Scale(2 * int64_t(p.y) + 1, windowH, 2 * int64_t(viewH)))};
 }
 
 BOOL ClipCursor(const RECT* rect) {

@@ -183,8 +183,17 @@ void PostQuitMessage(int code);
 int ShowCursor(BOOL show);
 BOOL SetCursorPos(int x, int y);
 BOOL GetCursorPos(POINT* pt);
+// A window whose picture is drawn at another size (Win_SetViewSize) has client points in the
+// picture's pixels: these map through the same stretch the picture is shown with.
 BOOL ClientToScreen(HWND hwnd, POINT* pt);
 BOOL ScreenToClient(HWND hwnd, POINT* pt);
+// The size of the picture drawn stretched over the whole client area (the back buffer): mouse
+// messages then carry picture pixels, clamped to the picture. 0 x 0 forgets it.
+void Win_SetViewSize(HWND hwnd, int width, int height);
+// A point in a window of windowW x windowH as a pixel of the viewW x viewH picture stretched over
+// it, clamped to the picture; and the reverse, to the centre of that pixel in the window.
+POINT Win_WindowToView(int windowW, int windowH, int viewW, int viewH, POINT p);
+POINT Win_ViewToWindow(int windowW, int windowH, int viewW, int viewH, POINT p);
 // Null releases the clip.
 BOOL ClipCursor(const RECT* rect);
 BOOL GetClipCursor(RECT* rect);
@@ -230,8 +239,9 @@ void Win_GetRawMouse(int64_t* x, int64_t* y, int64_t* wheel, uint32_t* buttons);
 //   <ms> key <scancode name> down|up [repeat]   <ms> text <characters>
 //   <ms> move <x> <y>   <ms> button left|right|middle down|up   <ms> wheel <steps>
 //   <ms> focus 0|1   <ms> quit
-// A scancode name with spaces is written with underscores ("Left_Shift"). Moves are in window
-// coordinates; a button line clicks where the script's last move put the pointer.
+// A scancode name with spaces is written with underscores ("Left_Shift"). Moves are in client
+// coordinates (the picture's pixels once Win_SetViewSize knows them, whatever the window's size);
+// a button line clicks where the script's last move put the pointer.
 // A line it does not understand is reported on standard error with its number, and the whole
 // script is refused (nothing of it plays). Win_LoadInputScript loads one directly.
 bool Win_LoadInputScript(const char* path);
