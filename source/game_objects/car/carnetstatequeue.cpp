@@ -54,23 +54,33 @@ void CarNetStateQueue::Reset() {
     LeaveCriticalSection(&m_lock);
 }
 
-void CarNetStateQueue::PushState(const PackedCarState& packed) {
+void CarNetStateQueue::PushState(const PackedCarState& packed, uint32_t raceTicks) {
     const CarNetState state = DecodeState(packed);
     if (state.position[0] == 0.0f || !IsFinite(state)) return;
     EnterCriticalSection(&m_lock);
-    Queue(state, KIND_FULL);
+    if (IsPlausibleTime(state.time, raceTicks)) Queue(state, KIND_FULL);
     LeaveCriticalSection(&m_lock);
 }
 
-void CarNetStateQueue::PushPosition(uint32_t time, const float position[3]) {
+void CarNetStateQueue::PushPosition(uint32_t time, const float position[3], uint32_t raceTicks) {
     if (!AllFinite(position, 3)) return;
     CarNetState state;
     std::memset(&state, 0, sizeof(state));
     state.time = time;
     std::memcpy(state.position, position, sizeof(state.position));
     EnterCriticalSection(&m_lock);
-    Queue(state, KIND_POSITION);
+    if (IsPlausibleTime(time, raceTicks)) Queue(state, KIND_POSITION);
     LeaveCriticalSection(&m_lock);
+}
+
+// The first state of a car may lie anywhere in the race: a late joiner's clock is not set yet.
+// Without the race clock a pause in the states cannot be told from a jump ahead.
+bool CarNetStateQueue::IsPlausibleTime(uint32_t t, uint32_t raceTicks) const {
+    if (t > kMaxTime) return false;
+    const uint32_t newest = m_newestTime.load(std::memory_order_relaxed);
+    if (newest == 0 || raceTicks == 0) return true;
+    const uint32_t base = newest > raceTicks ? newest : raceTicks;
+    return t <= base || t - base <= kMaxAheadTicks;
 }
 
 void CarNetStateQueue::Queue(const CarNetState& state, int32_t kind) {

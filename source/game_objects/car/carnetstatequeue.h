@@ -38,6 +38,12 @@ public:
     // A current state older than this many ticks before the wanted time lets a later one in.
     enum : uint32_t { kStaleCurrentTicks = 900 };
     enum { KIND_FULL = 0, KIND_POSITION = 1 };
+    // Once a state is queued and the race clock runs, a state further ahead than this of both
+    // the newest one queued and the race clock is refused: one time from the far future would
+    // hold the race clock's catch-up for the rest of the race.
+    enum : uint32_t { kMaxAheadTicks = 600 };
+    // No state's time lies beyond this: race ticks are a signed count.
+    enum : uint32_t { kMaxTime = 0x7FFFFFFFu };
 
     CarNetStateQueue();
     ~CarNetStateQueue();
@@ -46,10 +52,11 @@ public:
 
     // Empties the queue and forgets the current state. Speed, velocity and positioner vector stay.
     void Reset();
-    // Network thread: a full state from the packed state of a car-state message.
-    void PushState(const PackedCarState& packed);
+    // Network thread: a full state from the packed state of a car-state message, judged against
+    // the local race ticks (0: not running, only kMaxTime bounds the time).
+    void PushState(const PackedCarState& packed, uint32_t raceTicks = 0);
     // Network thread: a position-only state.
-    void PushPosition(uint32_t time, const float position[3]);
+    void PushPosition(uint32_t time, const float position[3], uint32_t raceTicks = 0);
     // Main thread: the newest state not later than wanted (0: exactly the oldest); a maximum age
     // (0: none) discards older ones. True when a state was taken; out gets the current state.
     bool TakeState(uint32_t wanted, uint32_t maxAge, CarNetState* out, int32_t* kind);
@@ -87,6 +94,7 @@ public:
 private:
     // With the lock held.
     void Queue(const CarNetState& state, int32_t kind);
+    bool IsPlausibleTime(uint32_t t, uint32_t raceTicks) const;
     int32_t CountEntries() const;
     Entry* FindFreeEntry();
     void PeekOldest(CarNetState* out) const;

@@ -563,6 +563,11 @@ void Client::SendCarState() {
     std::memcpy(state.orientation, body->orientMat, sizeof(state.orientation));
     std::memcpy(state.velocity, body->linearVel, sizeof(state.velocity));
     std::memcpy(state.angularVelocity, body->angularVel, sizeof(state.angularVelocity));
+    // The other machines sound this car's horn and siren and see its gas.
+    const CarControl& control = car->GetControl();
+    if (control.GetHorn()) state.flags |= CARSTATE_FLAG_HORN;
+    if (control.IsSirenOn()) state.flags |= CARSTATE_FLAG_SIREN;
+    if (control.GetRawGas()) state.flags |= CARSTATE_FLAG_GAS;
     if (Newton::IsDisabled(body)) state.flags |= CARSTATE_FLAG_DISABLED | CARSTATE_FLAG_DISABLED_UNFINISHED;
     GameRules* rules = gameRules();
     RaceManager* races = raceManager();

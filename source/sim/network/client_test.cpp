@@ -533,6 +533,46 @@ TEST_F(ClientTest, CarStatesGoEveryFrameBelowFourHumansElseEverySecond) {
     AI::SetHumanCarCount(0);
 }
 
+TEST_F(ClientTest, TheCarStateCarriesTheHornSirenAndGas) {
+    Connected();
+    own->SetClientId(0x0203);
+    own->SetCarIndex(1);
+    own->SetState(CLIENT_STATE_RACER);
+    Car_tObj car;
+    car.SetCarIndex(1);
+    car.m_body = Newton_Alloc();
+    car.m_body->position[0] = 12.5f;
+    car.m_body->orientMat[0] = car.m_body->orientMat[4] = car.m_body->orientMat[8] = 1.0f;
+    carManager()->SetCar(1, &car);
+    SimClock::Get().SetCountdown(0);
+    Ticks(1);
+    SimClock::Get().CheckCountdown();
+
+    const struct {
+        uint8_t horn, siren, gas;
+        uint16_t flags;
+    } cases[] = {
+        {0, 0, 0, 0},
+        {1, 0, 0, CARSTATE_FLAG_HORN},
+        {0, 1, 0, CARSTATE_FLAG_SIREN},
+        {0, 0, 1, CARSTATE_FLAG_GAS},
+        {1, 1, 255, CARSTATE_FLAG_HORN | CARSTATE_FLAG_SIREN | CARSTATE_FLAG_GAS},
+    };
+    for (const auto& c : cases) {
+        CarControl& control = car.GetControl();
+        control.SetHorn(c.horn);
+        control.m_siren = c.siren;
+        control.SetGasInput(c.gas, 1);
+        own->ClearSent();
+        own->Update();
+        const std::vector<std::vector<uint8_t>> sent = SentOf(MSG_SPAM, NET_SEND_UDP);
+        ASSERT_EQ(sent.size(), 1u);
+        const uint16_t low = CARSTATE_FLAG_HORN | CARSTATE_FLAG_SIREN | CARSTATE_FLAG_GAS;
+        EXPECT_EQ(PackedCarState_Read(&sent[0][4]).flags & low, c.flags) << int(c.horn) << int(c.siren) << int(c.gas);
+    }
+    carManager()->SetCar(1, nullptr);
+}
+
 TEST_F(ClientTest, DisconnectWaitsSevenAndAHalfSecondsForAServerThatNeverCloses) {
     Connected();
     const uint32_t start = Net::GetTime();

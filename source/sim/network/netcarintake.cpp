@@ -5,6 +5,7 @@
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/carmanager.h"
 #include "source/sim/network/messages.h"
+#include "source/sim/simulation/simulation.h"
 #include "source/utilities/system_init/systemmanager.h"
 
 namespace {
@@ -14,18 +15,23 @@ Car_tObj* CarOf(uint8_t index) {
     return cars ? cars->GetCar(index) : nullptr;
 }
 
+uint32_t RaceTicks() {
+    const int32_t ticks = SimClock::Get().GetRaceTicks();
+    return ticks > 0 ? uint32_t(ticks) : 0u;
+}
+
 }  // namespace
 
 // The gate opens again without ReleaseGate's note: the call trace belongs to the main thread.
 void NetGame::OnCarState(const MsgSpam& msg) {
     if (!IsRaceStarted() || !IsAcceptingCarStates() || msg.carIndex >= kCarIndex_Max || !TryGate()) return;
-    if (Car_tObj* car = CarOf(msg.carIndex)) car->GetNetQueue().PushState(msg.state);
+    if (Car_tObj* car = CarOf(msg.carIndex)) car->GetNetQueue().PushState(msg.state, RaceTicks());
     SIGNAL_set(&m_carStateGate);
 }
 
 void NetGame::OnDistantCarState(const MsgDistantSpam& msg) {
     if (!IsRaceStarted() || !IsAcceptingCarStates() || msg.carIndex >= kCarIndex_Max || !TryGate()) return;
-    if (Car_tObj* car = CarOf(msg.carIndex)) car->GetNetQueue().PushPosition(msg.state.time, msg.state.position);
+    if (Car_tObj* car = CarOf(msg.carIndex)) car->GetNetQueue().PushPosition(msg.state.time, msg.state.position, RaceTicks());
     SIGNAL_set(&m_carStateGate);
 }
 

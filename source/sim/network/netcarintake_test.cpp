@@ -10,6 +10,8 @@
 #include "source/sim/network/messages.h"
 #include "source/sim/network/netcarstate.h"
 #include "source/sim/network/netgame.h"
+#include "source/sim/race/gamerules.h"
+#include "source/sim/simulation/simulation.h"
 
 namespace {
 
@@ -101,6 +103,48 @@ TEST_F(CarStateIntakeTest, ShortStatesOfNoFinitePositionAreDropped) {
         netgame()->OnDistantCarState(msg);
     }
     EXPECT_EQ(Newest(), 0u);
+}
+
+// A time from the far future would raise the car's newest time for good: the race clock would
+// run at double speed for the rest of the race.
+TEST_F(CarStateIntakeTest, TimesFarAheadOfTheCarOrTheRaceClockAreRefused) {
+    NetGame* net = netgame();
+    SimClock& clock = SimClock::Get();
+    clock.Reset();
+    clock.SetWallSeconds(0.0f);
+    clock.SetRaceTicks(1000);
+    gameRules()->SetLocalCar(0, 0);
+    const uint32_t window = CarNetStateQueue::kMaxAheadTicks;
+
+    net->OnCarState(Full(2, 0x80000000u, 1.0f));
+    EXPECT_EQ(Newest(), 0u) << "a first state past any race's ticks";
+
+    const struct {
+        const char* what;
+        uint32_t time, newest;
+    } cases[] = {
+        {"normal", 1000, 1000},
+        {"slightly ahead", 1003, 1003},
+        {"far future", 0xFFFFFFFEu, 1003},
+        {"past the signed count", 0x80000000u, 1003},
+        {"behind", 900, 1003},
+        {"just past the window", 1003 + window + 1, 1003},
+    };
+    for (const auto& c : cases) {
+        net->OnCarState(Full(2, c.time, 1.0f));
+        EXPECT_EQ(Newest(), c.newest) << c.what;
+        net->OnDistantCarState(Distant(2, c.time, 1.0f));
+        EXPECT_EQ(Newest(), c.newest) << c.what << " (position only)";
+    }
+    EXPECT_EQ(net->CatchUpScale(Newest()), 1.0f) << "the race clock keeps its pace";
+
+    // After a pause in the car's states the window runs from the race clock.
+    clock.SetRaceTicks(5000);
+    net->OnCarState(Full(2, 5000 + window + 1, 1.0f));
+    EXPECT_EQ(Newest(), 1003u);
+    net->OnCarState(Full(2, 5000 + window, 1.0f));
+    EXPECT_EQ(Newest(), 5000 + window);
+    clock.Reset();
 }
 
 TEST_F(CarStateIntakeTest, TheSenderMustBeThePlayerOnItsOwnConnection) {

@@ -628,6 +628,8 @@ void NetGame::SyncRaceClock() {
         return;
     }
     if (t == 0) t = 1;
+    // Queues refuse later times; the bound keeps the negated count below from overflowing.
+    if (t > CarNetStateQueue::kMaxTime) t = CarNetStateQueue::kMaxTime;
     CallTrace_Note("NetGame::SyncRaceClock", int(t));
     // The race ticks count on from t: the start mark lies t ticks in the past, passed at once.
     SimClock& clock = SimClock::Get();
