@@ -167,13 +167,13 @@ bool WriteFontFace(const std::string& folder, const std::string& base, const std
             if (error) *error = "font sizes run from 2 to 99";
             return false;
         }
-        FontSpec spec;
+        FontSpec face;
         if (!make)
-            spec = DemoFontSpec(size, sheet4);
-        else if (!make(size, sheet4, &spec, error))
+            face = DemoFontSpec(size, sheet4);
+        else if (!make(size, sheet4, &face, error))
             return false;
         Bytes font;
-        if (!FontBuild(spec, &font, error)) return false;
+        if (!FontBuild(face, &font, error)) return false;
         char name[16];
         std::snprintf(name, sizeof name, "%02d.ffn", size);
         if (!WriteFile(folder + "/" + base + name, font, error)) return false;
