@@ -50,6 +50,21 @@ std::string SaveDataFile(const char* name) { return Fs_MapPath((std::string(GetS
 
 class ClientTest : public aitest::SystemsTest {
 protected:
+    // A connected racer in car 1 of a started race.
+    void RaceInCar(Car_tObj* car) {
+        Connected();
+        own->SetClientId(0x0203);
+        own->SetCarIndex(1);
+        own->SetState(CLIENT_STATE_RACER);
+        car->SetCarIndex(1);
+        car->m_body = Newton_Alloc();
+        car->m_body->position[0] = 12.5f;
+        car->m_body->orientMat[0] = car->m_body->orientMat[4] = car->m_body->orientMat[8] = 1.0f;
+        carManager()->SetCar(1, car);
+        SimClock::Get().SetCountdown(0);
+        Ticks(1);
+        SimClock::Get().CheckCountdown();
+    }
     ClientTest() : SystemsTest("client") {}
     void SetUp() override {
         Sock::SetLoopbackOnly(true);
@@ -500,19 +515,8 @@ TEST_F(ClientTest, TwoThreadsSendAtOnce) {
 }
 
 TEST_F(ClientTest, CarStatesGoEveryFrameBelowFourHumansElseEverySecond) {
-    Connected();
-    own->SetClientId(0x0203);
-    own->SetCarIndex(1);
-    own->SetState(CLIENT_STATE_RACER);
     Car_tObj car;
-    car.SetCarIndex(1);
-    car.m_body = Newton_Alloc();
-    car.m_body->position[0] = 12.5f;
-    car.m_body->orientMat[0] = car.m_body->orientMat[4] = car.m_body->orientMat[8] = 1.0f;
-    carManager()->SetCar(1, &car);
-    SimClock::Get().SetCountdown(0);
-    Ticks(1);
-    SimClock::Get().CheckCountdown();
+    RaceInCar(&car);
 
     for (int humans : {3, 4}) {
         AI::SetHumanCarCount(humans);
@@ -534,19 +538,8 @@ TEST_F(ClientTest, CarStatesGoEveryFrameBelowFourHumansElseEverySecond) {
 }
 
 TEST_F(ClientTest, TheCarStateCarriesTheHornSirenAndGas) {
-    Connected();
-    own->SetClientId(0x0203);
-    own->SetCarIndex(1);
-    own->SetState(CLIENT_STATE_RACER);
     Car_tObj car;
-    car.SetCarIndex(1);
-    car.m_body = Newton_Alloc();
-    car.m_body->position[0] = 12.5f;
-    car.m_body->orientMat[0] = car.m_body->orientMat[4] = car.m_body->orientMat[8] = 1.0f;
-    carManager()->SetCar(1, &car);
-    SimClock::Get().SetCountdown(0);
-    Ticks(1);
-    SimClock::Get().CheckCountdown();
+    RaceInCar(&car);
 
     const struct {
         uint8_t horn, siren, gas;
