@@ -124,20 +124,29 @@ std::vector<Bytes> DatagramSeeds() {
                     ReliableDatagram(0, 0, 0x10, {}), ReliableDatagram(0, 0, 0x14, {})})};
 }
 
-// Each datagram is preceded by its length byte. A fresh passive connection per run: the
-// layer's windows carry state from one datagram to the next.
-FUZZ_TARGET(llpacket, "llpacket", DatagramSeeds) {
-    static ReliableSink sink;
-    static DiscardDriver* driver = [] {
-        Receiver();  // the comm layer started
-        return new DiscardDriver();
-    }();
+// The comm layer started once, and a driver that sends nowhere.
+DiscardDriver* ReliableDriver() {
+    Receiver();
+    return new DiscardDriver();
+}
+
+// A datagram connection through the reliable layer alone, eight slots.
+CONNECTION_INFO ReliableInfo() {
     CONNECTION_INFO info;
     info.m_usePacketizer = 0;
     info.m_useLLPacket = 1;
     info.m_llpacketSlots = 8;
     info.m_llpacketEntrySize = kReliableEntrySize;
     info.m_queued = 0;
+    return info;
+}
+
+// Each datagram is preceded by its length byte. A fresh passive connection per run: the
+// layer's windows carry state from one datagram to the next.
+FUZZ_TARGET(llpacket, "llpacket", DatagramSeeds) {
+    static ReliableSink sink;
+    static DiscardDriver* driver = ReliableDriver();
+    CONNECTION_INFO info = ReliableInfo();
     auto* connection = new CONNECTION(COMM_FAMILY_INET, COMM_PROTOCOL_UDP, &info, &sink);
     connection->SetDriver(driver);
     connection->SetConnected(0);
@@ -175,16 +184,8 @@ std::vector<Bytes> SenderSeeds() {
 // ended as the datagrams lead them.
 FUZZ_TARGET(multiplexor, "multiplexor", SenderSeeds) {
     static ReliableSink sink;
-    static DiscardDriver* driver = [] {
-        Receiver();  // the comm layer started
-        return new DiscardDriver();
-    }();
-    CONNECTION_INFO info;
-    info.m_usePacketizer = 0;
-    info.m_useLLPacket = 1;
-    info.m_llpacketSlots = 8;
-    info.m_llpacketEntrySize = kReliableEntrySize;
-    info.m_queued = 0;
+    static DiscardDriver* driver = ReliableDriver();
+    CONNECTION_INFO info = ReliableInfo();
     info.m_pDriver = driver;
     auto* listener = new CONNECTION_UDP(&info, &sink);
     listener->SetConnected(0);
