@@ -203,6 +203,9 @@ public:
         CommitState();
     }
     void SetMode(int16_t mode) { m_nextState.store(mode); }
+    // Tests: the handler the next SystemInit installs in place of a new one; the network game
+    // owns it from then on.
+    void SetMessageHandlerForTest(NetMessage* handler) { m_messageHandler = handler; }
     // Tests: a car the AI must leave alone.
     void SetCarActive(int car, bool active) {
         if (car >= 0 && car < 32) m_inactiveCars = active ? m_inactiveCars & ~(1u << car) : m_inactiveCars | (1u << car);

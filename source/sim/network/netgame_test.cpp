@@ -23,11 +23,13 @@
 #include "source/sim/network/client.h"
 #include "source/sim/network/clientlist.h"
 #include "source/sim/network/net.h"
+#include "source/sim/network/netmessage.h"
 #include "source/sim/network/server.h"
 #include "source/sim/network/server.h"
 #include "source/sim/network/netgamefe.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/sim/simulation/simulation.h"
+#include "source/utilities/memory/memclass.h"
 #include "source/utilities/text/textids.h"
 #include "port/win/clock.h"
 #include "source/sim/race/gamerules.h"
@@ -712,6 +714,16 @@ TEST_F(NetGameStateTest, InternetGamesRunTheOnlineServicesTasks) {
     GameSpyBrowser::ResetForTest();
 }
 
+// A handler that notes, as it goes, whether the comm layer was still up.
+class WatchedHandler : public NetMessage {
+public:
+    explicit WatchedHandler(int* commUp) : m_commUp(commUp) {}
+    ~WatchedHandler() override { *m_commUp = COMM_isinitialised() ? 1 : 0; }
+
+private:
+    int* m_commUp;
+};
+
 class NetGameSystemTest : public aitest::SystemsTest {
 protected:
     NetGameSystemTest() : SystemsTest("netgamesystem") {}
@@ -747,14 +759,19 @@ TEST_F(NetGameSystemTest, TheNetworkGameOwnsTheConnectionManager) {
     netgame()->SystemDeInit();
     EXPECT_EQ(gNet, nullptr);
     NetPrefs::ResetForTest();
+    int commUpWhenHandlerWent = -1;
+    netgame()->SetMessageHandlerForTest(new ("NetMessage", CLASS_LEVEL) WatchedHandler(&commUpWhenHandlerWent));
     netgame()->SystemInit();
     EXPECT_STREQ(NetPrefs::GetPreferredPlayerName(), "Zelda");
     EXPECT_STREQ(GameSpyCommon::GetVersionString(), "240");
     NetPrefs::ResetForTest();
 
+    // the service thread may be inside the handler until the comm layer is down
+    ASSERT_TRUE(COMM_isinitialised());
     SystemManager_Shutdown();
     EXPECT_EQ(gNet, nullptr);
     EXPECT_FALSE(COMM_isinitialised());
+    EXPECT_EQ(commUpWhenHandlerWent, 0);
 }
 
 }  // namespace
