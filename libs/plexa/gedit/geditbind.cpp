@@ -7,8 +7,6 @@
 
 namespace {
 
-GListBox* ListOf(GUI* object) { return static_cast<GListBox*>(GUI_DynamicCast(&GListBox::ClassName, object)); }
-
 bool IsChecked(const GListItem* item) { return item && (item->mFlags & GLI_CHECKED); }
 
 void SetChecked(GListItem* item, bool on) {
@@ -18,7 +16,7 @@ void SetChecked(GListItem* item, bool on) {
 // Checking "Add New..." picks an event and a command and lists the pair: in the event's row
 // when it has one, else in a new row at the end.
 uint32_t GEdit_CHECKED_AddBinding(GUI* object, int, int p1, int) {
-    GListBox* list = ListOf(object);
+    GListBox* list = GEdit_ListOf(object);
     if (!list || (p1 & 0xFFFF) != 0) return 0;
     SetChecked(list->GetItem(0, 0), false);
     GUIStr eventName;

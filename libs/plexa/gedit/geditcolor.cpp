@@ -19,11 +19,6 @@ namespace {
 const char* const kSwatchFile = "GEDIT.ini";
 const char* const kSwatchSection = "SWATCHES";
 
-template <class T>
-T* ChildAs(const GUI* parent, const char* name) {
-    return parent ? static_cast<T*>(GUI_DynamicCast(&T::ClassName, parent->FindChild(name))) : nullptr;
-}
-
 // The swatch file as it is now; empty when there is none.
 void ReadSwatchFile(INIFile& file) {
     const std::string full = file.GetFullPath();
@@ -71,31 +66,31 @@ void SetChannelText(GText* text, const char* format, uint32_t value) {
 }  // namespace
 
 void _GEditorCD::OnInitDialog() {
-    mAlphaSlider = ChildAs<GSliderBar>(this, "ALPHA");
-    mRedSlider = ChildAs<GSliderBar>(this, "RED");
-    mGreenSlider = ChildAs<GSliderBar>(this, "GREEN");
-    mBlueSlider = ChildAs<GSliderBar>(this, "BLUE");
+    mAlphaSlider = GEdit_ChildAs<GSliderBar>(this, "ALPHA");
+    mRedSlider = GEdit_ChildAs<GSliderBar>(this, "RED");
+    mGreenSlider = GEdit_ChildAs<GSliderBar>(this, "GREEN");
+    mBlueSlider = GEdit_ChildAs<GSliderBar>(this, "BLUE");
     for (GSliderBar* slider : {mAlphaSlider, mRedSlider, mGreenSlider, mBlueSlider})
         if (slider) slider->AddHook(SLEVENT_SLIDERCHANGED, &GEdit_SLIDERCHANGED_Channel);
-    mAlphaText = ChildAs<GText>(this, "AV");
-    mRedText = ChildAs<GText>(this, "RV");
-    mGreenText = ChildAs<GText>(this, "GV");
-    mBlueText = ChildAs<GText>(this, "BV");
-    mColorBox = ChildAs<GImageBox>(this, "COLOR");
+    mAlphaText = GEdit_ChildAs<GText>(this, "AV");
+    mRedText = GEdit_ChildAs<GText>(this, "RV");
+    mGreenText = GEdit_ChildAs<GText>(this, "GV");
+    mBlueText = GEdit_ChildAs<GText>(this, "BV");
+    mColorBox = GEdit_ChildAs<GImageBox>(this, "COLOR");
 
     INIFile file(SavePath(), kSwatchFile);
     ReadSwatchFile(file);
     const INISection* section = file.FindSection(kSwatchSection);
-    mSwatchPanel = ChildAs<GWidget>(this, "SWATCHES");
+    mSwatchPanel = GEdit_ChildAs<GWidget>(this, "SWATCHES");
     for (int i = 0; mSwatchPanel && i < 16; ++i) {
         char name[8];
         std::snprintf(name, sizeof name, "B%d", i);
-        GButton* button = ChildAs<GButton>(mSwatchPanel, name);
+        GButton* button = GEdit_ChildAs<GButton>(mSwatchPanel, name);
         mSwatchButtons[i] = button;
         if (!button) continue;
         button->SetUserData(GetHandle());
         button->AddHook(BEVENT_CHECKED, &GEdit_CHECKED_Swatch);
-        mSwatchBoxes[i] = ChildAs<GImageBox>(button, "SWATCH");
+        mSwatchBoxes[i] = GEdit_ChildAs<GImageBox>(button, "SWATCH");
         const INIKey* key = section ? section->FindKey(name) : nullptr;
         if (key && mSwatchBoxes[i]) {
             int32_t value = 0;

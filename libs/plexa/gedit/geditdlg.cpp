@@ -10,6 +10,7 @@
 #include "libs/plexa/include/gui/gui.h"
 
 const char* const GEdit_DialogFile = "Edit\\EditDialogs.gui";
+const char* const GEdit_AccessDenied = "Access Denied: Selected Node Is Read Only";
 
 // ---- scoped registration -------------------------------------------------------------------
 
@@ -31,9 +32,21 @@ GMsgBox* GEdit_OpenDialog(const char* instance, const char* className, const GUI
     return GUI_CreateMsgBox(GEdit_DialogFile, instance, className, parent ? parent : GUI_GetModal(), text, GUIStr());
 }
 
-GUI* GEdit_FindDialogChild(GUI* dialog, const char* name, GUIClassId id) {
+GUI* GEdit_FindDialogChild(const GUI* dialog, const char* name, GUIClassId id) {
     return dialog ? GUI_DynamicCast(id, dialog->FindChild(name)) : nullptr;
 }
+
+GListBox* GEdit_ListOf(GUI* object) { return static_cast<GListBox*>(GUI_DynamicCast(&GListBox::ClassName, object)); }
+
+const char* GEdit_Narrow(const GUIStr& text) { return text.GetAnsi() ? text.GetAnsi() : ""; }
+
+GUIStr GEdit_SectionOf(const GUIStr& name, const char* className) {
+    GUIStr section;
+    section.Format("%s.%s", GEdit_Narrow(name), className);
+    return section;
+}
+
+GUIStr GEdit_SectionOf(const GUI* object) { return GEdit_SectionOf(object->GetName(), object->GetClassName()); }
 
 bool GEdit_HasChildNamed(const GUI* parent, const GUIStr& name) {
     for (uint32_t i = 0; i < parent->GetChildCount(); ++i)

@@ -39,13 +39,27 @@ private:
 // given); null when it cannot be made.
 GMsgBox* GEdit_OpenDialog(const char* instance, const char* className, const GUIStr& text, GUI* parent = nullptr);
 // The child of that name when it is a kind of the class, else null.
-GUI* GEdit_FindDialogChild(GUI* dialog, const char* name, GUIClassId id);
+GUI* GEdit_FindDialogChild(const GUI* dialog, const char* name, GUIClassId id);
+template <class T>
+T* GEdit_ChildAs(const GUI* parent, const char* name) {
+    return static_cast<T*>(GEdit_FindDialogChild(parent, name, &T::ClassName));
+}
 // True when parent has a direct child of exactly that instance name.
 bool GEdit_HasChildNamed(const GUI* parent, const GUIStr& name);
 // Blanks off both ends of a typed name.
 void GEdit_Trim(GUIStr& text);
 
 class GListBox;
+
+// Refused on a node the editor may not change.
+extern const char* const GEdit_AccessDenied;
+// The object when it is a list box, else null.
+GListBox* GEdit_ListOf(GUI* object);
+// The text's narrow form; "" when it has none.
+const char* GEdit_Narrow(const GUIStr& text);
+// An object's section of its layout file: "name.class".
+GUIStr GEdit_SectionOf(const GUIStr& name, const char* className);
+GUIStr GEdit_SectionOf(const GUI* object);
 
 // A list dialog ("KeyEdit_HOOK", "KeyEdit_FLAGS", ...) of class GMsgBox and its "<LIST>"; null,
 // with nothing left open, when either is missing.

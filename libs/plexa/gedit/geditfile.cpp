@@ -19,20 +19,11 @@
 
 namespace {
 
-const char* const kAccessDenied = "Access Denied: Selected Node Is Read Only";
 const char* const kAncestorHasFile = "Invalid: ancestor contains child!";
-
-const char* Narrow(const GUIStr& text) { return text.GetAnsi() ? text.GetAnsi() : ""; }
 
 std::string DataPathOf(const GUIStr& name) {
     std::string path = GIO_GetDataPath() ? GIO_GetDataPath() : "";
-    return path + Narrow(name);
-}
-
-GUIStr SectionOf(const GUI* object) {
-    GUIStr section;
-    section.Format("%s.%s", Narrow(object->GetName()), object->GetClassName());
-    return section;
+    return path + GEdit_Narrow(name);
 }
 
 }  // namespace
@@ -81,7 +72,7 @@ bool GEdit_IsSameLayoutObject(const GUI* a, const GUI* b) {
 bool GEdit_ReloadCopiesVisit(GUI* object, void* target, void* file) {
     auto* resources = static_cast<GResourceFile*>(file);
     if (GEdit_IsSameLayoutObject(object, static_cast<GUI*>(target))) {
-        const GUIStr section = SectionOf(object);
+        const GUIStr section = GEdit_SectionOf(object);
         // Without its section (a write the file refused) a copy keeps what it has.
         if (resources->HasSection(section)) {
             resources->SetSection(section);
@@ -129,7 +120,7 @@ void _GEditor::OpenFile(const GUIStr& name) {
     CloseFile();
     mFileName = name;
     if (GDC* dc = GetDC()) dc->ResetShapes();
-    mScreen->LoadChildrenFrom(Narrow(name));
+    mScreen->LoadChildrenFrom(GEdit_Narrow(name));
     NoteLoadedMembers();
     BuildTree(mScreen);
     Select(mScreen->GetHandle());
@@ -168,7 +159,7 @@ void _GEditor::SaveChildrenAs() {
         return;
     }
     if (IsReadOnly() && selection != mScreen) {
-        GEdit_Message(GUIStr(kAccessDenied));
+        GEdit_Message(GUIStr(GEdit_AccessDenied));
         return;
     }
     if (selection != mScreen && !mScreen->IsDescendant(mSelection)) return;
@@ -187,7 +178,7 @@ void _GEditor::SaveChildrenAs() {
         GEdit_Message(GUIStr("File Already Exists"));
         return;
     }
-    selection->SetChildrenFile(Narrow(name));
+    selection->SetChildrenFile(GEdit_Narrow(name));
     if (selection != mScreen)
         SaveObject(mSelection);
     else
@@ -202,7 +193,7 @@ void _GEditor::SaveObject(uint32_t handle) {
     const GUIStr file = object->GetParentFile();
     if (file.IsEmpty()) return;
     GResourceFile resources(file);
-    resources.SetSection(SectionOf(object));
+    resources.SetSection(GEdit_SectionOf(object));
     object->SaveMembers(&resources);
     resources.Flush();
     mScreen->ForEachChild(&GEdit_ReloadCopiesVisit, object, &resources, nullptr);
@@ -278,7 +269,7 @@ void _GEditor::AddChild() {
     GUI* selection = GUI_FromHandle(mSelection);
     if (!selection) return;
     if (!CanAddChildren()) {
-        GEdit_Message(GUIStr(kAccessDenied));
+        GEdit_Message(GUIStr(GEdit_AccessDenied));
         return;
     }
     GUIStr title("Add To ");
@@ -291,16 +282,16 @@ void _GEditor::AddChild() {
     if (file.IsEmpty()) return;
     const GUIStr* own = selection->GetChildrenFile();
     if (!own || !(*own == file)) {
-        selection->SetChildrenFile(Narrow(file));
+        selection->SetChildrenFile(GEdit_Narrow(file));
         SaveObject(mSelection);
     }
-    GUI* child = GUI_Create("", Narrow(name), Narrow(className), selection);
+    GUI* child = GUI_Create("", GEdit_Narrow(name), GEdit_Narrow(className), selection);
     if (!child) return;
     child->BringToTop();
     child->SetTabOrder(0);
     {
         GResourceFile resources(file);
-        resources.SetSection(SectionOf(child));
+        resources.SetSection(GEdit_SectionOf(child));
         child->SaveMembers(&resources);
         resources.Flush();
     }
@@ -313,7 +304,7 @@ void _GEditor::CopyFromFile() {
     if (!selection || !CanAddChildren()) return;
     GUIStr sourceFile, section;
     if (!GEdit_OpenLayoutSection(sourceFile, section) || sourceFile.IsEmpty() || section.IsEmpty()) return;
-    const std::string whole = Narrow(section);
+    const std::string whole = GEdit_Narrow(section);
     const size_t dot = whole.find('.');
     if (dot == std::string::npos) return;
     const std::string className = whole.substr(dot + 1);
@@ -333,8 +324,8 @@ void _GEditor::CopyFromFile() {
         GEdit_Message(GUIStr(kAncestorHasFile));
         return;
     }
-    selection->SetChildrenFile(Narrow(file));
-    GUI* child = GUI_Create(Narrow(sourceFile), whole.substr(0, dot).c_str(), className.c_str(), selection);
+    selection->SetChildrenFile(GEdit_Narrow(file));
+    GUI* child = GUI_Create(GEdit_Narrow(sourceFile), whole.substr(0, dot).c_str(), className.c_str(), selection);
     if (!child) {
         GEdit_Message(GUIStr("Error"));
         return;
@@ -352,18 +343,18 @@ void _GEditor::DeleteSelection() {
     GUI* object = GUI_FromHandle(mSelection);
     if (!object || !object->GetParent() || object == mScreen) return;
     if (IsReadOnly()) {
-        GEdit_Message(GUIStr(kAccessDenied));
+        GEdit_Message(GUIStr(GEdit_AccessDenied));
         return;
     }
     GUIStr question;
     if (object->HasHooks())
         question = GUIStr("This object has event\n hooks, deleting may cause game\n instability, Delete?");
     else
-        question.Format("Delete %s?", Narrow(object->GetName()));
+        question.Format("Delete %s?", GEdit_Narrow(object->GetName()));
     if (!GEdit_Confirm(question)) return;
     const GUIStr file = object->GetParentFile();
     if (file.IsEmpty() || !mScreen) return;
-    const GUIStr section = SectionOf(object);
+    const GUIStr section = GEdit_SectionOf(object);
     mScreen->ForEachChild(&GEdit_DestroyCopiesVisit, object, nullptr, nullptr);
     GUI_ProcessEvents();
     {

@@ -17,10 +17,8 @@ namespace {
 // The drawing context's answer when the fonts file cannot be written.
 constexpr int kFontsReadOnly = 14;
 
-GListBox* ListOf(GUI* object) { return static_cast<GListBox*>(GUI_DynamicCast(&GListBox::ClassName, object)); }
-
 GListBox* SiblingList(GUI* object) {
-    return object && object->GetParent() ? ListOf(object->GetParent()->FindChild("<LIST>")) : nullptr;
+    return object && object->GetParent() ? GEdit_ListOf(object->GetParent()->FindChild("<LIST>")) : nullptr;
 }
 
 bool ReadFontInfo(GDC* dc, uint32_t font, GFontInfo& info) {
@@ -54,7 +52,7 @@ void GEdit_AddFontVisit(const GUIStr& name, uint32_t font, void* target, void*) 
 
 // Each font name is drawn in its own font, "<none>" in the default one.
 uint32_t GEdit_DRAWITEM_FontList(GUI* object, int, int, int p2) {
-    GListBox* list = ListOf(object);
+    GListBox* list = GEdit_ListOf(object);
     if (!list) return 0;
     const GListItem* item = list->GetItem(p2 & 0xFFFF, (p2 >> 16) & 0xFFFF);
     GUI* cell = list->GetColumn((p2 >> 16) & 0xFFFF);
@@ -95,11 +93,6 @@ void GEdit_AddFaceVisit(const GUIStr& face, void* target, void* current) {
     list->SetItem(row, list->GetCount(), 0);
 }
 
-template <class T>
-T* ChildOf(GUI* dialog, const char* name) {
-    return static_cast<T*>(GEdit_FindDialogChild(dialog, name, &T::ClassName));
-}
-
 }  // namespace
 
 GUIStr GEdit_DescribeFont(const GFontInfo& info) {
@@ -121,7 +114,7 @@ bool GEdit_EditFont(GUIStr& value, const GUIStr& prompt) {
                        &GEdit_PRESSED_EditFont, 0};
     GMsgBox* box = GEdit_OpenDialog("KeyEdit_FONT", "GMsgBox", prompt);
     if (!box) return false;
-    GListBox* list = ListOf(box->FindChild("<LIST>"));
+    GListBox* list = GEdit_ListOf(box->FindChild("<LIST>"));
     if (!list) {
         GUI_Destroy(box);
         return false;
@@ -161,14 +154,14 @@ void GEdit_EditFontInfo(const GUIStr& name) {
 }
 
 void _GEditorFONTD::OnInitDialog() {
-    mPointEdit = ChildOf<GEditText>(this, "<POINT>");
-    mBoldButton = ChildOf<GButton>(this, "<STYLE_BOLD>");
-    mItalicButton = ChildOf<GButton>(this, "<STYLE_ITALIC>");
-    mUnderlineButton = ChildOf<GButton>(this, "<STYLE_UNDERLINE>");
-    mDropButton = ChildOf<GButton>(this, "<STYLE_DROP>");
-    mStrikeButton = ChildOf<GButton>(this, "<STYLE_STRIKE>");
-    mFaceList = ChildOf<GListBox>(this, "<FACELIST>");
-    mSampleText = ChildOf<GText>(this, "<SAMPLETEXT>");
+    mPointEdit = GEdit_ChildAs<GEditText>(this, "<POINT>");
+    mBoldButton = GEdit_ChildAs<GButton>(this, "<STYLE_BOLD>");
+    mItalicButton = GEdit_ChildAs<GButton>(this, "<STYLE_ITALIC>");
+    mUnderlineButton = GEdit_ChildAs<GButton>(this, "<STYLE_UNDERLINE>");
+    mDropButton = GEdit_ChildAs<GButton>(this, "<STYLE_DROP>");
+    mStrikeButton = GEdit_ChildAs<GButton>(this, "<STYLE_STRIKE>");
+    mFaceList = GEdit_ChildAs<GListBox>(this, "<FACELIST>");
+    mSampleText = GEdit_ChildAs<GText>(this, "<SAMPLETEXT>");
     GDC* dc = GUI::GetDC();
     if (dc && ReadFontInfo(dc, mFont, mOriginal)) {
         mWorking = mOriginal;

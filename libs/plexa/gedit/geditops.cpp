@@ -15,16 +15,7 @@
 
 namespace {
 
-const char* const kAccessDenied = "Access Denied: Selected Node Is Read Only";
 enum { kKey = 0, kValue = 1, kType = 2 };
-
-const char* Narrow(const GUIStr& text) { return text.GetAnsi() ? text.GetAnsi() : ""; }
-
-GUIStr SectionOf(const GUIStr& name, const char* className) {
-    GUIStr section;
-    section.Format("%s.%s", Narrow(name), className);
-    return section;
-}
 
 bool TypeIs(const GList* list, int row, const char* type) {
     const GListItem* item = list->GetItem(row, kType);
@@ -39,7 +30,7 @@ void _GEditor::AddHooks() {
     GUI* object = GUI_FromHandle(mSelection);
     if (!object) return;
     if (IsReadOnly()) {
-        GEdit_Message(GUIStr(kAccessDenied));
+        GEdit_Message(GUIStr(GEdit_AccessDenied));
         return;
     }
     GMsgBox* box = GEdit_OpenDialog("KeyEdit_HOOK", "GMsgBox", GUIStr(), this);
@@ -72,7 +63,7 @@ void _GEditor::DeleteHook() {
     GUI* object = GUI_FromHandle(mSelection);
     if (!mPropertyList || !object) return;
     if (IsReadOnly()) {
-        GEdit_Message(GUIStr(kAccessDenied));
+        GEdit_Message(GUIStr(GEdit_AccessDenied));
         return;
     }
     const int row = mPropertyList->GetCurSel();
@@ -82,9 +73,9 @@ void _GEditor::DeleteHook() {
     const GUIStr file = object->GetParentFile();
     if (file.IsEmpty() || !mScreen) return;
     GResourceFile resources(file);
-    resources.SetSection(SectionOf(object->GetName(), object->GetClassName()));
+    resources.SetSection(GEdit_SectionOf(object));
     GUIStr name(key->GetText());
-    resources.DeleteKey(Narrow(name));
+    resources.DeleteKey(GEdit_Narrow(name));
     mScreen->ForEachChild(&GEdit_ReloadCopiesVisit, object, &resources, nullptr);
     RefreshProperties();
 }
@@ -93,12 +84,12 @@ void _GEditor::RemovePropertyKeys(GUI* object, const char* type) {
     const GUIStr file = object->GetParentFile();
     if (file.IsEmpty() || !mPropertyList) return;
     GResourceFile resources(file);
-    resources.SetSection(SectionOf(object->GetName(), object->GetClassName()));
+    resources.SetSection(GEdit_SectionOf(object));
     for (int row = 0; row < mPropertyList->GetCount(); ++row) {
         const GListItem* key = mPropertyList->GetItem(row, kKey);
         if (!key || !mPropertyList->GetItem(row, kValue) || !TypeIs(mPropertyList, row, type)) continue;
         GUIStr name(key->GetText());
-        resources.DeleteKey(Narrow(name));
+        resources.DeleteKey(GEdit_Narrow(name));
     }
 }
 
@@ -106,7 +97,7 @@ void _GEditor::EditHooks() {
     GUI* object = GUI_FromHandle(mSelection);
     if (!object || object->GetName().IsEmpty()) return;
     if (IsReadOnly()) {
-        GEdit_Message(GUIStr(kAccessDenied));
+        GEdit_Message(GUIStr(GEdit_AccessDenied));
         return;
     }
     if (!GEdit_EditEventHandlers(object)) return;
@@ -119,7 +110,7 @@ void _GEditor::EditCommands() {
     GUI* object = GUI_FromHandle(mSelection);
     if (!object || object->GetName().IsEmpty()) return;
     if (IsReadOnly()) {
-        GEdit_Message(GUIStr(kAccessDenied));
+        GEdit_Message(GUIStr(GEdit_AccessDenied));
         return;
     }
     if (!GEdit_EditCommandBindings(object)) return;
@@ -149,7 +140,7 @@ void _GEditor::ApplyLayout() {
     GUI* object = GUI_FromHandle(mSelection);
     if (!object || object == mScreen) return;
     if (IsReadOnly()) {
-        GEdit_Message(GUIStr(kAccessDenied));
+        GEdit_Message(GUIStr(GEdit_AccessDenied));
         return;
     }
     uint32_t flags = 0;
@@ -164,7 +155,7 @@ void _GEditor::MoveToTop() {
     GUI* object = GUI_FromHandle(mSelection);
     if (!object) return;
     if (IsReadOnly()) {
-        GEdit_Message(GUIStr(kAccessDenied));
+        GEdit_Message(GUIStr(GEdit_AccessDenied));
         return;
     }
     object->BringToTop();
@@ -177,7 +168,7 @@ void _GEditor::MoveToBottom() {
     GUI* object = GUI_FromHandle(mSelection);
     if (!object) return;
     if (IsReadOnly()) {
-        GEdit_Message(GUIStr(kAccessDenied));
+        GEdit_Message(GUIStr(GEdit_AccessDenied));
         return;
     }
     object->SendToBottom();
@@ -224,9 +215,9 @@ void _GEditor::ChangeClass() {
     const GUIStr file = object->GetParentFile();
     if (!file.IsEmpty()) {
         GResourceFile resources(file);
-        resources.SetSection(SectionOf(object->GetName(), object->GetClassName()));
+        resources.SetSection(GEdit_SectionOf(object));
         GUIStr newClass(className);
-        resources.RenameSection(Narrow(SectionOf(object->GetName(), Narrow(newClass))));
+        resources.RenameSection(GEdit_Narrow(GEdit_SectionOf(object->GetName(), GEdit_Narrow(newClass))));
     }
     Reload();
 }
@@ -236,7 +227,7 @@ void _GEditor::ChangeClass() {
 GUIStr _GEditor::RenameOrCopyFile(GUI* object) {
     if (!object || object == mScreen || !object->GetParent()) return GUIStr();
     if (IsReadOnly()) {
-        GEdit_Message(GUIStr(kAccessDenied));
+        GEdit_Message(GUIStr(GEdit_AccessDenied));
         return GUIStr();
     }
     const char* className = object->GetClassName();
@@ -273,9 +264,9 @@ void _GEditor::Rename() {
     const GUIStr name = AskNewName(object, "Rename Instance", object->GetName());
     if (name.IsEmpty()) return;
     GResourceFile resources(file);
-    resources.SetSection(SectionOf(object->GetName(), object->GetClassName()));
-    const GUIStr renamed = SectionOf(name, object->GetClassName());
-    resources.RenameSection(Narrow(renamed));
+    resources.SetSection(GEdit_SectionOf(object));
+    const GUIStr renamed = GEdit_SectionOf(name, object->GetClassName());
+    resources.RenameSection(GEdit_Narrow(renamed));
     if (resources.GetSectionName() == renamed) {
         object->SetName(name);
         GTreeItem* item = mTree ? mTree->GetItem(mTree->GetCurSel()) : nullptr;
@@ -291,7 +282,7 @@ void _GEditor::CopyAs() {
     const GUIStr name = AskNewName(object, "Name Instance", GUIStr());
     if (name.IsEmpty()) return;
     GUI* parent = object->GetParent();
-    GUI* copy = GUI_Create(nullptr, Narrow(name), object->GetClassName(), parent);
+    GUI* copy = GUI_Create(nullptr, GEdit_Narrow(name), object->GetClassName(), parent);
     if (!copy) return;
     {
         GListResource list(mPropertyList);
@@ -302,7 +293,7 @@ void _GEditor::CopyAs() {
     copy->SetTabOrder(0);
     {
         GResourceFile resources(file);
-        resources.SetSection(SectionOf(name, copy->GetClassName()));
+        resources.SetSection(GEdit_SectionOf(name, copy->GetClassName()));
         copy->SaveMembers(&resources);
         resources.Flush();
     }

@@ -32,11 +32,6 @@ struct EditorClasses {
     }
 } gEditorClasses;
 
-template <class T>
-T* FindAs(const GUI* parent, const char* name) {
-    return parent ? static_cast<T*>(GUI_DynamicCast(&T::ClassName, parent->FindChild(name))) : nullptr;
-}
-
 // An object's members as its layout file would take them, one "key=value" line each.
 class MemberText : public GResourceFile {
 public:
@@ -98,16 +93,16 @@ bool _GEditorDT::OnSysKeyDown(int key, uint32_t) {
 // ---- editor window -------------------------------------------------------------------------
 
 void _GEditor::FindWorkingChildren() {
-    mMarquee = FindAs<GMarquee>(this, "<EditMarquee>");
-    mObjectMenu = FindAs<GMenu>(this, "<MarqueeMenu>");
-    mTreePanel = FindAs<GWidget>(this, "<TreePanel>");
+    mMarquee = GEdit_ChildAs<GMarquee>(this, "<EditMarquee>");
+    mObjectMenu = GEdit_ChildAs<GMenu>(this, "<MarqueeMenu>");
+    mTreePanel = GEdit_ChildAs<GWidget>(this, "<TreePanel>");
     if (!mTreePanel) return;
-    mTree = FindAs<GTree>(mTreePanel, "<TreeCtrl>");
-    mSelectionLabel = FindAs<GText>(mTreePanel, "<READONLY>");
-    mTreeMenu = FindAs<GMenu>(mTreePanel, "<MENU>");
-    GListBox* properties = FindAs<GListBox>(mTreePanel, "<EditProperties>");
+    mTree = GEdit_ChildAs<GTree>(mTreePanel, "<TreeCtrl>");
+    mSelectionLabel = GEdit_ChildAs<GText>(mTreePanel, "<READONLY>");
+    mTreeMenu = GEdit_ChildAs<GMenu>(mTreePanel, "<MENU>");
+    GListBox* properties = GEdit_ChildAs<GListBox>(mTreePanel, "<EditProperties>");
     mPropertyList = properties;
-    mMarqueeButton = FindAs<GButton>(mTreePanel, "<EditMarqueeButton>");
+    mMarqueeButton = GEdit_ChildAs<GButton>(mTreePanel, "<EditMarqueeButton>");
 }
 
 void _GEditor::FillTreeMenu() {

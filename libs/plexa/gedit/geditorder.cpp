@@ -9,11 +9,9 @@
 
 namespace {
 
-GListBox* ListOf(GUI* object) { return static_cast<GListBox*>(GUI_DynamicCast(&GListBox::ClassName, object)); }
-
 GListBox* SiblingList(GUI* button) {
     GUI* parent = button ? button->GetParent() : nullptr;
-    return parent ? ListOf(parent->FindChild("<LIST>")) : nullptr;
+    return parent ? GEdit_ListOf(parent->FindChild("<LIST>")) : nullptr;
 }
 
 GUI* RowObject(const GList* list, int row) { return GUI_FromHandle(list->GetItemData(row, 0)); }
@@ -61,7 +59,7 @@ void AddRow(GListBox* list, GUI* child) {
 bool RunOrderDialog(GUI* parent, const char* instance, const char* className, int order) {
     GMsgBox* box = GEdit_OpenDialog(instance, className, GUIStr());
     if (!box) return false;
-    GListBox* list = ListOf(box->FindChild("<LIST>"));
+    GListBox* list = GEdit_ListOf(box->FindChild("<LIST>"));
     if (!list) {
         GUI_Destroy(box);
         return false;
@@ -91,7 +89,7 @@ bool RunOrderDialog(GUI* parent, const char* instance, const char* className, in
 
 void _GTabOrderBox::OnDraw(GDC* dc) {
     GMsgBox::OnDraw(dc);
-    GListBox* list = ListOf(FindChild("<LIST>"));
+    GListBox* list = GEdit_ListOf(FindChild("<LIST>"));
     if (!list || !dc) return;
     // The numbers may stand anywhere on the screen.
     dc->PushClip(dc->GetViewRect());
@@ -116,7 +114,7 @@ void _GTabOrderBox::OnDraw(GDC* dc) {
 }
 
 bool _GTabOrderBox::OnMouseUp(int button, uint32_t modifiers) {
-    if (GListBox* list = ListOf(FindChild("<LIST>"))) {
+    if (GListBox* list = GEdit_ListOf(FindChild("<LIST>"))) {
         const GPoint at = GUI_GetMousePos();
         const int selected = list->GetCurSel();
         int hit = -1;

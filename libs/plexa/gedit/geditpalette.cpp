@@ -14,10 +14,8 @@ const char* const kSlotNames[12] = {"CLRS_NORMAL",     "CLRS_FOCUS",      "CLRS_
                                     "CLRS_BACKGROUND", "CLRS_EDGE",       "CLRS_EDGEHILITE", "CLRS_EDGESHADOW",
                                     "CLRS_DROPSHADOW", "CLRS_CARET",      "CLRS_DIVIDOR",    "CLRS_HILITE"};
 
-GListBox* ListOf(GUI* object) { return static_cast<GListBox*>(GUI_DynamicCast(&GListBox::ClassName, object)); }
-
 GListBox* SiblingList(GUI* object, const char* name) {
-    return object && object->GetParent() ? ListOf(object->GetParent()->FindChild(name)) : nullptr;
+    return object && object->GetParent() ? GEdit_ListOf(object->GetParent()->FindChild(name)) : nullptr;
 }
 
 void GEdit_PaletteVisit(const GUIStr& name, uint32_t handle, void* list, void*) {
@@ -36,7 +34,7 @@ void GEdit_FillPaletteSlots(uint32_t palette, GListBox* slots) {
 }
 
 uint32_t GEdit_SELCHANGED_PaletteList(GUI* object, int, int, int) {
-    GListBox* list = ListOf(object);
+    GListBox* list = GEdit_ListOf(object);
     GListBox* slots = SiblingList(object, "<PAL>");
     if (!list || !slots) return 0;
     slots->ResetContent();
@@ -47,13 +45,13 @@ uint32_t GEdit_SELCHANGED_PaletteList(GUI* object, int, int, int) {
 
 // Every slot is drawn in its colour at full alpha.
 uint32_t GEdit_ITEMCOLOR_PaletteSlot(GUI* object, int, int, int p2) {
-    GListBox* slots = ListOf(object);
+    GListBox* slots = GEdit_ListOf(object);
     const GListItem* item = slots ? slots->GetItem(p2 & 0xFFFF, (p2 >> 16) & 0xFFFF) : nullptr;
     return item ? item->mData | 0xFF000000u : 0;
 }
 
 uint32_t GEdit_ACCEPT_PaletteSlot(GUI* object, int, int, int) {
-    GListBox* slots = ListOf(object);
+    GListBox* slots = GEdit_ListOf(object);
     GListBox* list = SiblingList(object, "<LIST>");
     GDC* dc = GUI::GetDC();
     if (!slots || !list || !dc) return 0;
@@ -100,8 +98,8 @@ bool GEdit_EditPalette(GUIStr& value, const GUIStr& prompt) {
     if (!dc) return false;
     GMsgBox* box = GEdit_OpenDialog("KeyEdit_PAL", "GMsgBox", prompt);
     if (!box) return false;
-    GListBox* list = ListOf(box->FindChild("<LIST>"));
-    GListBox* slots = ListOf(box->FindChild("<PAL>"));
+    GListBox* list = GEdit_ListOf(box->FindChild("<LIST>"));
+    GListBox* slots = GEdit_ListOf(box->FindChild("<PAL>"));
     GUI* create = GUI_DynamicCast(&GButton::ClassName, box->FindChild("<NEW>"));
     if (!list || !slots || !create) {
         GUI_Destroy(box);

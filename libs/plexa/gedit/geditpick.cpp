@@ -12,8 +12,6 @@
 
 namespace {
 
-GListBox* ListOf(GUI* object) { return static_cast<GListBox*>(GUI_DynamicCast(&GListBox::ClassName, object)); }
-
 std::string NarrowOf(const GUIStr& text) {
     GUIStr copy(text);
     return copy.MakeNarrow() && copy.GetAnsi() ? copy.GetAnsi() : "";
@@ -36,7 +34,7 @@ void _GEditorFD::OnBegin() {
 void _GEditorFD::OnAccept() { GFileDialog::OnAccept(); }
 
 void _GEditorFD::FillPathList() {
-    GListBox* list = ListOf(FindChildByHandle(mPathList));
+    GListBox* list = GEdit_ListOf(FindChildByHandle(mPathList));
     if (!list) return;
     list->ResetContent();
     GUIStr folder = DataPath();
@@ -45,8 +43,8 @@ void _GEditorFD::FillPathList() {
 }
 
 void _GEditorFD::FillList() {
-    if (GListBox* sections = ListOf(FindChild("<SECTIONLIST>"))) sections->ResetContent();
-    GListBox* list = ListOf(FindChild("<FILELIST>"));
+    if (GListBox* sections = GEdit_ListOf(FindChild("<SECTIONLIST>"))) sections->ResetContent();
+    GListBox* list = GEdit_ListOf(FindChild("<FILELIST>"));
     if (!list) return;
     list->ResetContent();
     GUIStr folder(mPath);
@@ -64,7 +62,7 @@ void _GEditorFD::FillList() {
 }
 
 void _GEditorFD::FillSectionList() {
-    GListBox* sections = ListOf(FindChild("<SECTIONLIST>"));
+    GListBox* sections = GEdit_ListOf(FindChild("<SECTIONLIST>"));
     if (!sections) return;
     sections->ResetContent();
     if (mFileName.IsEmpty()) return;
@@ -79,7 +77,7 @@ void _GEditorFD::FillSectionList() {
 }
 
 GUIStr _GEditorFD::GetSection() const {
-    GListBox* sections = ListOf(FindChild("<SECTIONLIST>"));
+    GListBox* sections = GEdit_ListOf(FindChild("<SECTIONLIST>"));
     if (!sections) return GUIStr();
     const int row = sections->GetCurSel();
     return row < 0 ? GUIStr() : sections->GetItemText(row, 0);
@@ -92,7 +90,7 @@ GUIStr _GEditorFD::GetRelativeFile() const {
 }
 
 void _GEditorFD::OnNotify(GUI* child, int id, int p1, int p2) {
-    GListBox* list = ListOf(child);
+    GListBox* list = GEdit_ListOf(child);
     if (list && id == LEVENT_SELCHANGED && list->GetName().Equals("<FILELIST>") && FindChild("<SECTIONLIST>")) {
         const int row = list->GetCurSel();
         mFileName = row < 0 ? GUIStr() : list->GetItemText(row, 0);
@@ -193,7 +191,7 @@ bool GEdit_SelectIncludeFile(GUIStr& file, GUI* object) {
     GEditScopedClass registration("_GEditorFD", &_GEditorFD::Create, "GFileDialog");
     _GEditorFD* box = CreateFileDialog();
     if (!box) return false;
-    GListBox* list = ListOf(box->FindChild("<FILELIST>"));
+    GListBox* list = GEdit_ListOf(box->FindChild("<FILELIST>"));
     if (!list) {
         GUI_Destroy(box);
         return false;

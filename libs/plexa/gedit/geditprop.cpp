@@ -20,8 +20,6 @@ GUIStr Cell(const GList* list, int row, int column) {
     return item ? item->GetText() : GUIStr();
 }
 
-const char* Narrow(const GUIStr& text) { return text.GetAnsi() ? text.GetAnsi() : ""; }
-
 }  // namespace
 
 // ---- text forms ----------------------------------------------------------------------------
@@ -34,7 +32,7 @@ GUIStr GEdit_ColorText(uint32_t argb) {
 
 GVector GEdit_ReadVector(const GUIStr& text) {
     GVector v(0.0f, 0.0f, 0.0f);
-    std::sscanf(Narrow(text), "[ %f , %f, %f ]", &v.x, &v.y, &v.z);
+    std::sscanf(GEdit_Narrow(text), "[ %f , %f, %f ]", &v.x, &v.y, &v.z);
     return v;
 }
 
@@ -69,7 +67,7 @@ void _GEditor::EditProperty() {
     GUI* object = GUI_FromHandle(mSelection);
     if (!GetDC() || !mPropertyList || !object) return;
     if (IsReadOnly()) {
-        GEdit_Message(GUIStr("Access Denied: Selected Node Is Read Only"));
+        GEdit_Message(GUIStr(GEdit_AccessDenied));
         return;
     }
     const int row = mPropertyList->GetCurSel();
@@ -80,7 +78,7 @@ void _GEditor::EditProperty() {
     if (!keyItem || !valueItem) return;
     const GUIStr key = keyItem->GetText();
     GUIStr value = valueItem->GetText();
-    const std::string type = typeItem ? Narrow(typeItem->GetText()) : "";
+    const std::string type = typeItem ? GEdit_Narrow(typeItem->GetText()) : "";
     const auto* table = typeItem ? reinterpret_cast<const GIONameRow*>(uintptr_t(typeItem->mData)) : nullptr;
 
     bool changed = false;
@@ -98,7 +96,7 @@ void _GEditor::EditProperty() {
         GColor color(0u);
         {
             GListResource list(mPropertyList);
-            GUI_ReadColor(&list, Narrow(key), color, GColor(0u));
+            GUI_ReadColor(&list, GEdit_Narrow(key), color, GColor(0u));
         }
         GColor result = color;
         changed = GEdit_EditColor(key, color, result);
@@ -147,7 +145,7 @@ void _GEditor::ClearProperty() {
     const int row = mPropertyList->GetCurSel();
     if (row < 0) return;
     if (IsReadOnly()) {
-        GEdit_Message(GUIStr("Access Denied: Selected Node Is Read Only"));
+        GEdit_Message(GUIStr(GEdit_AccessDenied));
         return;
     }
     GListItem* keyItem = mPropertyList->GetItem(row, kKey);

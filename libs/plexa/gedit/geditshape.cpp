@@ -16,8 +16,6 @@ char gShapeFileName[260] = "";
 
 namespace {
 
-GListBox* ListOf(GUI* object) { return static_cast<GListBox*>(GUI_DynamicCast(&GListBox::ClassName, object)); }
-
 void AddNamedRow(const GUIStr& name, void* target, void*) {
     auto* list = static_cast<GListBox*>(target);
     if (list && !name.IsEmpty()) list->SetItem(GListItem(name), list->GetCount(), 0);
@@ -37,7 +35,7 @@ GUIStr ShapeValue(const GUIStr& file, const GUIStr& shape) {
 }
 
 uint32_t GEdit_SELCHANGED_ShapeList(GUI* object, int, int, int) {
-    GListBox* list = ListOf(object);
+    GListBox* list = GEdit_ListOf(object);
     GUI* parent = object ? object->GetParent() : nullptr;
     auto* image = static_cast<GStaticImage*>(
         GUI_DynamicCast(&GStaticImage::ClassName, parent ? parent->FindChild("<IMAGE>") : nullptr));
@@ -51,7 +49,7 @@ uint32_t GEdit_SELCHANGED_ShapeList(GUI* object, int, int, int) {
 GMsgBox* OpenFilePicker(GDC* dc, const GUIStr& prompt, GListBox*& list) {
     GMsgBox* box = GEdit_OpenDialog("KeyEdit_SHAPE", "GMsgBox", prompt);
     if (!box) return nullptr;
-    list = ListOf(box->FindChild("<LIST>"));
+    list = GEdit_ListOf(box->FindChild("<LIST>"));
     if (!list) {
         GUI_Destroy(box);
         return nullptr;

@@ -12,8 +12,6 @@ namespace {
 // The upper-case search text while the texts are enumerated.
 const GUIStr* gSearchPattern = nullptr;
 
-GListBox* ListOf(GUI* object) { return static_cast<GListBox*>(GUI_DynamicCast(&GListBox::ClassName, object)); }
-
 GUI* Sibling(GUI* object, const char* name) {
     return object && object->GetParent() ? object->GetParent()->FindChild(name) : nullptr;
 }
@@ -38,7 +36,7 @@ int GEdit_TextSearchVisit(uint32_t id, void* context) {
 
 uint32_t GEdit_PRESSED_TextSearch(GUI* button, int, int, int) {
     GUI* edit = Sibling(button, "EDIT");
-    GListBox* list = ListOf(Sibling(button, "<LIST>"));
+    GListBox* list = GEdit_ListOf(Sibling(button, "<LIST>"));
     if (!edit || !list || edit->GetText().IsEmpty()) return 0;
     list->ResetContent();
     list->DeselectAll();
@@ -51,7 +49,7 @@ uint32_t GEdit_PRESSED_TextSearch(GUI* button, int, int, int) {
 }
 
 uint32_t GEdit_SELCHANGED_TextList(GUI* object, int, int, int) {
-    GListBox* list = ListOf(object);
+    GListBox* list = GEdit_ListOf(object);
     GUI* edit = Sibling(object, "EDIT");
     const int row = list ? list->GetCurSel() : -1;
     if (edit && row >= 0) edit->SetText(list->GetItemText(row, 0));
@@ -63,7 +61,7 @@ uint32_t GEdit_SELCHANGED_TextList(GUI* object, int, int, int) {
 bool GEdit_EditTextId(const GUIStr& prompt, GUIStr& value) {
     GMsgBox* box = GEdit_OpenDialog("KeyEdit_TXT", "GMsgBox", prompt);
     if (!box) return false;
-    GListBox* list = ListOf(box->FindChild("<LIST>"));
+    GListBox* list = GEdit_ListOf(box->FindChild("<LIST>"));
     GUI* edit = GUI_DynamicCast(&GEditText::ClassName, box->FindChild("EDIT"));
     GUI* search = GUI_DynamicCast(&GButton::ClassName, box->FindChild("<SEARCH>"));
     if (!list || !edit || !search) {

@@ -18,11 +18,6 @@ namespace {
 const float kFrontEndSteer = 0.95f;  // turns
 const float kWobbleDegrees = 4.0f;
 
-bool IsSimpleModelMode() {
-    VehicleManager* vehicles = vehicleManager();
-    return vehicles && vehicles->IsSimpleModelMode();
-}
-
 Vexl::Transform MatrixOfPose(const VexlAnim::SQT& pose) {
     D3DXMATRIX m;
     Vexl::Matrix::FromSQT(&m, pose.mScale, pose.mRot, pose.mTrans);

@@ -8,6 +8,11 @@
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/system_init/systemmanager.h"
 
+bool IsSimpleModelMode() {
+    VehicleManager* vehicles = vehicleManager();
+    return vehicles && vehicles->IsSimpleModelMode();
+}
+
 namespace {
 
 struct CarDetailRow {

@@ -98,3 +98,6 @@ private:
     float m_scalabilityValue = 100.0f;
     float m_drawScalability = 100.0f;
 };
+
+// The game's vehicle manager is in its simple-model mode (the front end's); false without one.
+bool IsSimpleModelMode();

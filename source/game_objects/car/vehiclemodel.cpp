@@ -37,11 +37,6 @@ const float kShadowLOD = 50.0f;
 const float kSteepestShadowY = 0.866f;  // 30 degrees from upright
 const float kShadowNormalBlend = 0.1f;
 
-bool IsSimpleModelMode() {
-    VehicleManager* vehicles = vehicleManager();
-    return vehicles && vehicles->IsSimpleModelMode();
-}
-
 void Normalise(float* v) {
     const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     if (!(length > 0.0f)) return;

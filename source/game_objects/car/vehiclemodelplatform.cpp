@@ -96,11 +96,6 @@ void Set4(float* out, float a, float b, float c, float d) {
     out[3] = d;
 }
 
-bool IsSimpleModelMode() {
-    VehicleManager* vehicles = vehicleManager();
-    return vehicles && vehicles->IsSimpleModelMode();
-}
-
 void ZWrites(bool on) {
     CallTrace_Note("ZWrites", on ? 1 : 0);
     if (gVexlDisp) gVexlDisp->SetZWritesEnable(on ? 1 : 0);

@@ -5,23 +5,22 @@
 #include "libs/plexa/include/gui/gmembers.h"
 #include "libs/plexa/include/gui/gnames.h"
 #include "source/game_objects/fe/pc/picklist.h"
+#include "source/game_objects/fe/setupfields.h"
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/system_init/systemmanager.h"
 
-#define FIELD_ROW(name) {#name, nullptr, name}
 const GIONameRow CmnSlider_DataEnumTable[] = {
-    FIELD_ROW(kOptionsAudioMenuMusicVolume), FIELD_ROW(kOptionsAudioRaceMusicVolume),
-    FIELD_ROW(kOptionsAudioEngineVolume),    FIELD_ROW(kOptionsAudioVoiceVolume),
-    FIELD_ROW(kOptionsAudioSfxVolume),       FIELD_ROW(kOptionsGraphicsReflection),
-    FIELD_ROW(kOptionsGraphicsScreenRes),    FIELD_ROW(kOptionsGraphicsTrackDetail),
-    FIELD_ROW(kOptionsGraphicsCarDetail),    FIELD_ROW(kOptionsGraphicsSpecialEffects),
-    FIELD_ROW(kOptionsGraphicsViewAngle),    FIELD_ROW(kOptionsGraphicsHorizon),
-    FIELD_ROW(kOptionsGraphicsGamma),        FIELD_ROW(kOptionsFFBStickVolume),
-    FIELD_ROW(kOptionsFFBRoadEffects),       FIELD_ROW(kOptionsFFBCollision),
-    FIELD_ROW(kOptionsFFBEngine),            FIELD_ROW(kOptionsFFBRoadGrip),
+    SETUP_FIELD_ROW(kOptionsAudioMenuMusicVolume), SETUP_FIELD_ROW(kOptionsAudioRaceMusicVolume),
+    SETUP_FIELD_ROW(kOptionsAudioEngineVolume),    SETUP_FIELD_ROW(kOptionsAudioVoiceVolume),
+    SETUP_FIELD_ROW(kOptionsAudioSfxVolume),       SETUP_FIELD_ROW(kOptionsGraphicsReflection),
+    SETUP_FIELD_ROW(kOptionsGraphicsScreenRes),    SETUP_FIELD_ROW(kOptionsGraphicsTrackDetail),
+    SETUP_FIELD_ROW(kOptionsGraphicsCarDetail),    SETUP_FIELD_ROW(kOptionsGraphicsSpecialEffects),
+    SETUP_FIELD_ROW(kOptionsGraphicsViewAngle),    SETUP_FIELD_ROW(kOptionsGraphicsHorizon),
+    SETUP_FIELD_ROW(kOptionsGraphicsGamma),        SETUP_FIELD_ROW(kOptionsFFBStickVolume),
+    SETUP_FIELD_ROW(kOptionsFFBRoadEffects),       SETUP_FIELD_ROW(kOptionsFFBCollision),
+    SETUP_FIELD_ROW(kOptionsFFBEngine),            SETUP_FIELD_ROW(kOptionsFFBRoadGrip),
     {nullptr, nullptr, 0},
 };
-#undef FIELD_ROW
 static_assert(sizeof(CmnSlider_DataEnumTable) / sizeof(CmnSlider_DataEnumTable[0]) == 19, "18 fields");
 
 namespace {

@@ -338,26 +338,6 @@ int FE::RunIMEDebugScreen() { return RunInterfaceStack("IME", "GIMEDebugScreen")
 
 char gZadavaDodezeFileName[120] = "";
 
-const SetupFieldName gSetupFieldNames[] = {
-    {"kGameMode", 1}, {"kRaceType", 2}, {"kRaceTime", 3}, {"kConnectionType", 4}, {"kTrack", 5},
-    {"kDirection", 6}, {"kNumLaps", 7}, {"kNumRaces", 8}, {"kNight", 9}, {"kWeather", 10},
-    {"kCops", 11}, {"kTraffic", 12}, {"kNumPlayers", 13}, {"kNumOpps", 14}, {"kOppCarClass", 15},
-    {"kOppSkill", 16}, {"kLanguage", 17}, {"kAudioMode", 18}, {"kCamera1", 19}, {"kCamera2", 20},
-    {"kCamera3", 21}, {"kCar", 22}, {"kTransmission", 24}, {"kOptionsView", 28},
-    {"kOptionsGraphicsScreenRes", 29}, {"kOptionsGraphicsColorDepth", 30}, {"kOptionsGraphicsReflection", 31},
-    {"kOptionsGraphicsTrackDetail", 32}, {"kOptionsGraphicsCarDetail", 33}, {"kOptionsGraphicsSpecialEffects", 34},
-    {"kOptionsGraphicsViewAngle", 35}, {"kOptionsGraphicsHorizon", 36}, {"kOptionsGraphicsGamma", 37},
-    {"kOptionsSplitScreenType", 38}, {"kOptionsP2Vib", 39}, {"kOptionsP1Vib", 40}, {"kOptionsJumpCam", 41},
-    {"kOptions360Cam", 42}, {"kOptionsAutoSave", 43}, {"kOptionsHUDSpeedometer", 44}, {"kOptionsHUDMap", 45},
-    {"kOptionsHUDRearViewMirror", 46}, {"kOptionsHUDVisible", 47}, {"kOptionsAudioMenuMusicVolume", 48},
-    {"kOptionsAudioRaceMusicVolume", 49}, {"kOptionsAudioEngineVolume", 50}, {"kOptionsAudioVoiceVolume", 51},
-    {"kOptionsAudioSfxVolume", 52}, {"kOptionsFFBStickVolume", 53}, {"kOptionsFFBRoadEffects", 54},
-    {"kOptionsFFBCollision", 55}, {"kOptionsFFBEngine", 56}, {"kOptionsFFBRoadGrip", 57}, {"kReplay", 58},
-    {"kCopsChaseAI", 59}, {"kSingleChallengeView", 60}, {"kDriverStatsList", 61}, {"kMPBrowserView", 62},
-    {"kCheckPointControl", 63},
-};
-const int gSetupFieldNameCount = int(sizeof(gSetupFieldNames) / sizeof(gSetupFieldNames[0]));
-
 void FE::NotifyInterface(int field, int count, const int32_t* values) {
     FENotice notice{FENotice::kValues, field, {}, {}};
     for (int i = 0; i < count; ++i) notice.values.push_back(values[i]);

@@ -39,14 +39,6 @@ struct FENotice {
     std::string label;
 };
 
-// The names by which layouts bind widgets to the game set-up fields.
-struct SetupFieldName {
-    const char* name;
-    int value;
-};
-extern const SetupFieldName gSetupFieldNames[];
-extern const int gSetupFieldNameCount;
-
 // The path of the record run written last, for the launcher shell's report.
 extern char gZadavaDodezeFileName[120];
 

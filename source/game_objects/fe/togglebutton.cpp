@@ -8,6 +8,7 @@
 #include "libs/plexa/include/gui/gio.h"
 #include "libs/plexa/include/gui/gmembers.h"
 #include "source/game_objects/fe/pc/picklist.h"
+#include "source/game_objects/fe/setupfields.h"
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/audio/pc/audio.h"
 #include "source/utilities/debug/ssassert.h"
@@ -48,25 +49,23 @@ int PrevWrapped(const GList& list, int row) {
 }
 }  // namespace
 
-#define FIELD_ROW(name) {#name, nullptr, name}
 const GIONameRow ToggleButton_DataEnumTable[] = {
-    FIELD_ROW(kGameSetupNull), FIELD_ROW(kGameMode), FIELD_ROW(kRaceType), FIELD_ROW(kTrack),
-    FIELD_ROW(kDirection), FIELD_ROW(kNumLaps), FIELD_ROW(kNumRaces), FIELD_ROW(kNight), FIELD_ROW(kWeather),
-    FIELD_ROW(kCops), FIELD_ROW(kTraffic), FIELD_ROW(kNumPlayers), FIELD_ROW(kNumOpps), FIELD_ROW(kOppCarClass),
-    FIELD_ROW(kOppSkill), FIELD_ROW(kLanguage), FIELD_ROW(kAudioMode), FIELD_ROW(kCamera1), FIELD_ROW(kCamera2),
-    FIELD_ROW(kCamera3), FIELD_ROW(kCar), FIELD_ROW(kTransmission), FIELD_ROW(kOptionsGraphicsScreenRes),
-    FIELD_ROW(kOptionsGraphicsColorDepth), FIELD_ROW(kOptionsGraphicsReflection),
-    FIELD_ROW(kOptionsGraphicsTrackDetail), FIELD_ROW(kOptionsGraphicsCarDetail),
-    FIELD_ROW(kOptionsGraphicsSpecialEffects), FIELD_ROW(kOptionsGraphicsViewAngle),
-    FIELD_ROW(kOptionsGraphicsHorizon), FIELD_ROW(kOptionsGraphicsGamma), FIELD_ROW(kOptionsSplitScreenType),
-    FIELD_ROW(kOptionsP2Vib), FIELD_ROW(kOptionsP1Vib), FIELD_ROW(kOptionsJumpCam), FIELD_ROW(kOptions360Cam),
-    FIELD_ROW(kOptionsAutoSave), FIELD_ROW(kOptionsHUDSpeedometer), FIELD_ROW(kOptionsHUDMap),
-    FIELD_ROW(kOptionsHUDRearViewMirror), FIELD_ROW(kOptionsHUDVisible), FIELD_ROW(kOptionsAudioMenuMusicVolume),
-    FIELD_ROW(kOptionsAudioRaceMusicVolume), FIELD_ROW(kOptionsAudioEngineVolume),
-    FIELD_ROW(kOptionsAudioVoiceVolume), FIELD_ROW(kOptionsAudioSfxVolume), FIELD_ROW(kReplay),
-    FIELD_ROW(kCopsChaseAI), FIELD_ROW(kDriverStatsList), {nullptr, nullptr, 0},
+    SETUP_FIELD_ROW(kGameSetupNull), SETUP_FIELD_ROW(kGameMode), SETUP_FIELD_ROW(kRaceType), SETUP_FIELD_ROW(kTrack),
+    SETUP_FIELD_ROW(kDirection), SETUP_FIELD_ROW(kNumLaps), SETUP_FIELD_ROW(kNumRaces), SETUP_FIELD_ROW(kNight), SETUP_FIELD_ROW(kWeather),
+    SETUP_FIELD_ROW(kCops), SETUP_FIELD_ROW(kTraffic), SETUP_FIELD_ROW(kNumPlayers), SETUP_FIELD_ROW(kNumOpps), SETUP_FIELD_ROW(kOppCarClass),
+    SETUP_FIELD_ROW(kOppSkill), SETUP_FIELD_ROW(kLanguage), SETUP_FIELD_ROW(kAudioMode), SETUP_FIELD_ROW(kCamera1), SETUP_FIELD_ROW(kCamera2),
+    SETUP_FIELD_ROW(kCamera3), SETUP_FIELD_ROW(kCar), SETUP_FIELD_ROW(kTransmission), SETUP_FIELD_ROW(kOptionsGraphicsScreenRes),
+    SETUP_FIELD_ROW(kOptionsGraphicsColorDepth), SETUP_FIELD_ROW(kOptionsGraphicsReflection),
+    SETUP_FIELD_ROW(kOptionsGraphicsTrackDetail), SETUP_FIELD_ROW(kOptionsGraphicsCarDetail),
+    SETUP_FIELD_ROW(kOptionsGraphicsSpecialEffects), SETUP_FIELD_ROW(kOptionsGraphicsViewAngle),
+    SETUP_FIELD_ROW(kOptionsGraphicsHorizon), SETUP_FIELD_ROW(kOptionsGraphicsGamma), SETUP_FIELD_ROW(kOptionsSplitScreenType),
+    SETUP_FIELD_ROW(kOptionsP2Vib), SETUP_FIELD_ROW(kOptionsP1Vib), SETUP_FIELD_ROW(kOptionsJumpCam), SETUP_FIELD_ROW(kOptions360Cam),
+    SETUP_FIELD_ROW(kOptionsAutoSave), SETUP_FIELD_ROW(kOptionsHUDSpeedometer), SETUP_FIELD_ROW(kOptionsHUDMap),
+    SETUP_FIELD_ROW(kOptionsHUDRearViewMirror), SETUP_FIELD_ROW(kOptionsHUDVisible), SETUP_FIELD_ROW(kOptionsAudioMenuMusicVolume),
+    SETUP_FIELD_ROW(kOptionsAudioRaceMusicVolume), SETUP_FIELD_ROW(kOptionsAudioEngineVolume),
+    SETUP_FIELD_ROW(kOptionsAudioVoiceVolume), SETUP_FIELD_ROW(kOptionsAudioSfxVolume), SETUP_FIELD_ROW(kReplay),
+    SETUP_FIELD_ROW(kCopsChaseAI), SETUP_FIELD_ROW(kDriverStatsList), {nullptr, nullptr, 0},
 };
-#undef FIELD_ROW
 static_assert(sizeof(ToggleButton_DataEnumTable) / sizeof(ToggleButton_DataEnumTable[0]) == 50, "49 fields");
 
 bool ToggleButton_DataWord(const GUIStr& value, int32_t* word) {
@@ -173,18 +172,9 @@ void ToggleButton::AddListItems(const GameValueSet* set) {
     std::vector<ListsIniKey> keys = ListsIni_ReadSection(mListName.IsEmpty() ? GetName() : mListName);
     // Without a surround output the audio list's last choice (surround) cannot be offered.
     if (mDataEnum == kAudioMode && !keys.empty() && !Audio_HasSurround()) keys.pop_back();
-    for (const ListsIniKey& key : keys) {
-        int32_t word = 0;
-        if (key.name.IsEmpty() || !ToggleButton_DataWord(key.value, &word)) continue;
-        const GUIStr text = ListsIni_Label(key.name);
-        if (text.IsEmpty()) continue;
-        if (!set) {
-            AddItem(GListItem(text, uint32_t(word)));
-            if (word == mDefault) SetSel(GetCount() - 1, true);
-            continue;
-        }
-        for (int32_t i = 0; i < set->count; ++i)
-            if (set->values[i] == word) AddItem(GListItem(text, uint32_t(word)));
+    for (const ListsIniEntry& entry : ListsIni_Entries(keys, set, ToggleButton_DataWord)) {
+        AddItem(GListItem(entry.label, uint32_t(entry.value)));
+        if (!set && entry.value == mDefault) SetSel(GetCount() - 1, true);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "source/game_objects/fe/pc/picklist.h"
 #include "source/game_objects/fe/togglebutton.h"
 #include "source/game_objects/fe/typewriter.h"
+#include "source/game_objects/fe/setupfields.h"
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/system_init/systemmanager.h"
 
@@ -20,16 +21,14 @@ bool FirstPress(int modifiers) { return (uint32_t(modifiers) & GMOD_REPEAT) == 0
 }  // namespace
 
 // kTrack stands twice: layouts written with either row read back the same field.
-#define FIELD_ROW(name) {#name, nullptr, name}
 const GIONameRow TypeSpinCtl_DataEnumTable[] = {
-    FIELD_ROW(kGameSetupNull), FIELD_ROW(kGameMode),        FIELD_ROW(kRaceType),      FIELD_ROW(kRaceTime),
-    FIELD_ROW(kTrack),         FIELD_ROW(kDirection),       FIELD_ROW(kNumLaps),       FIELD_ROW(kNumRaces),
-    FIELD_ROW(kCops),          FIELD_ROW(kTraffic),         FIELD_ROW(kNumPlayers),    FIELD_ROW(kNumOpps),
-    FIELD_ROW(kOppCarClass),   FIELD_ROW(kOppSkill),        FIELD_ROW(kConnectionType), FIELD_ROW(kTrack),
-    FIELD_ROW(kOptionsView),   FIELD_ROW(kDriverStatsList), FIELD_ROW(kSingleChallengeView),
-    FIELD_ROW(kMPBrowserView), {nullptr, nullptr, 0},
+    SETUP_FIELD_ROW(kGameSetupNull), SETUP_FIELD_ROW(kGameMode),        SETUP_FIELD_ROW(kRaceType),      SETUP_FIELD_ROW(kRaceTime),
+    SETUP_FIELD_ROW(kTrack),         SETUP_FIELD_ROW(kDirection),       SETUP_FIELD_ROW(kNumLaps),       SETUP_FIELD_ROW(kNumRaces),
+    SETUP_FIELD_ROW(kCops),          SETUP_FIELD_ROW(kTraffic),         SETUP_FIELD_ROW(kNumPlayers),    SETUP_FIELD_ROW(kNumOpps),
+    SETUP_FIELD_ROW(kOppCarClass),   SETUP_FIELD_ROW(kOppSkill),        SETUP_FIELD_ROW(kConnectionType), SETUP_FIELD_ROW(kTrack),
+    SETUP_FIELD_ROW(kOptionsView),   SETUP_FIELD_ROW(kDriverStatsList), SETUP_FIELD_ROW(kSingleChallengeView),
+    SETUP_FIELD_ROW(kMPBrowserView), {nullptr, nullptr, 0},
 };
-#undef FIELD_ROW
 static_assert(sizeof(TypeSpinCtl_DataEnumTable) / sizeof(TypeSpinCtl_DataEnumTable[0]) == 21, "20 rows");
 
 TypeSpinCtl::~TypeSpinCtl() { mEntries.ResetContent(); }

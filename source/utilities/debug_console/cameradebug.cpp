@@ -17,8 +17,6 @@ const char* const kDebugModeTexts[] = {"Pitch/Yaw", "Speed Enhancement", "Look B
 // The high camera decides what the switches of all three show and become.
 const int kFollowCameras[3] = {kCamHigh, kCamLow, kCamBird};
 
-const char* OnOff(bool on) { return on ? "On" : "Off"; }
-
 SSCameraDirector* Director() { return gCameraDirectors[0]; }
 
 template <class T>
@@ -57,15 +55,15 @@ void CameraDebug::Refresh() {
     if (SSCameraDirector* director = Director()) {
         const int jump = director->GetJumpCameraMode();
         m_jump.setStatus(jump >= 0 && jump <= 2 ? kJumpTexts[jump] : "INVALID");
-        m_matrix.setStatus(OnOff(director->GetMatrixOnLookLeft()));
-        m_lookBack.setStatus(OnOff(director->GetLookBackTarget()));
-        m_shake.setStatus(OnOff(director->GetShakeOnLookRight()));
+        m_matrix.setSwitchStatus(director->GetMatrixOnLookLeft());
+        m_lookBack.setSwitchStatus(director->GetLookBackTarget());
+        m_shake.setSwitchStatus(director->GetShakeOnLookRight());
     }
     if (const CamBehaviorPositionFollowCar* high = Follow(kCamHigh)) {
-        m_acceleration.setStatus(OnOff(high->GetAccelerationEffect()));
+        m_acceleration.setSwitchStatus(high->GetAccelerationEffect());
         m_collisionType.setStatus(high->GetCollisionEffectType() ? "Type 1" : "Type 2");
     }
-    if (const CamBehaviorFOVFollowPlayerCar* high = FieldOfView(kCamHigh)) m_speed.setStatus(OnOff(high->IsEnabled()));
+    if (const CamBehaviorFOVFollowPlayerCar* high = FieldOfView(kCamHigh)) m_speed.setSwitchStatus(high->IsEnabled());
     RefreshDebugMode();
 }
 
@@ -132,7 +130,7 @@ int CameraDebug::itemSelected(cMenuItem* item, int) {
             const bool on = !high->GetAccelerationEffect();
             for (int id : kFollowCameras)
                 if (CamBehaviorPositionFollowCar* follow = Follow(id)) follow->SetAccelerationEffect(on);
-            m_acceleration.setStatus(OnOff(on));
+            m_acceleration.setSwitchStatus(on);
         }
         break;
     case kSpeedEnhancement:
@@ -140,13 +138,13 @@ int CameraDebug::itemSelected(cMenuItem* item, int) {
             const bool on = !high->IsEnabled();
             for (int id : kFollowCameras)
                 if (CamBehaviorFOVFollowPlayerCar* fov = FieldOfView(id)) fov->SetEnabled(on);
-            m_speed.setStatus(OnOff(on));
+            m_speed.setSwitchStatus(on);
         }
         break;
     case kMatrixOnLookLeft:
         if (director) {
             director->SetMatrixOnLookLeft(!director->GetMatrixOnLookLeft());
-            m_matrix.setStatus(OnOff(director->GetMatrixOnLookLeft()));
+            m_matrix.setSwitchStatus(director->GetMatrixOnLookLeft());
         }
         break;
     case kLookBackTarget:
@@ -155,13 +153,13 @@ int CameraDebug::itemSelected(cMenuItem* item, int) {
                 director->ClearLookBackTarget();
             else
                 director->SetLookBackTarget();
-            m_lookBack.setStatus(OnOff(director->GetLookBackTarget()));
+            m_lookBack.setSwitchStatus(director->GetLookBackTarget());
         }
         break;
     case kShakeOnLookRight:
         if (director) {
             director->SetShakeOnLookRight(!director->GetShakeOnLookRight());
-            m_shake.setStatus(OnOff(director->GetShakeOnLookRight()));
+            m_shake.setSwitchStatus(director->GetShakeOnLookRight());
         }
         break;
     case kCollisionEffectType: {

@@ -20,6 +20,8 @@ public:
     void set(const char* label, int32_t value);
     // The text at the right of the row ("On" and the like).
     void setStatus(const char* status) { m_status = status; }
+    // A switch's status: "On" or "Off".
+    void setSwitchStatus(bool on) { m_status = on ? "On" : "Off"; }
     const char* getStatus() const { return m_status; }
 
 private:

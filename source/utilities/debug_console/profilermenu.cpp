@@ -1,11 +1,5 @@
 #include "source/utilities/debug_console/profilermenu.h"
 
-namespace {
-
-const char* OnOff(bool on) { return on ? "On" : "Off"; }
-
-}  // namespace
-
 ProfilerSectionMenu::ProfilerSectionMenu() {
     insert(&m_title, -1);
     insert(&m_spacer, -1);
@@ -17,7 +11,7 @@ ProfilerSectionMenu::ProfilerSectionMenu() {
 
 void ProfilerSectionMenu::Refresh() {
     for (int category = 0; category < PROFILE_CATEGORY_COUNT; ++category)
-        m_categories[category].setStatus(OnOff(gProfiler.GetCategoryEnabled(category)));
+        m_categories[category].setSwitchStatus(gProfiler.GetCategoryEnabled(category));
 }
 
 int ProfilerSectionMenu::handleInput() {
@@ -30,7 +24,7 @@ int ProfilerSectionMenu::itemSelected(cMenuItem* item, int) {
     if (category >= 0 && category < PROFILE_CATEGORY_COUNT) {
         const bool on = !gProfiler.GetCategoryEnabled(category);
         gProfiler.SetCategoryEnabled(category, on);
-        m_categories[category].setStatus(OnOff(on));
+        m_categories[category].setSwitchStatus(on);
     }
     return MENU_RESULT_NONE;
 }
@@ -51,8 +45,8 @@ ProfilerMenu::ProfilerMenu() {
 }
 
 void ProfilerMenu::Refresh() {
-    m_enable.setStatus(OnOff(gProfiler.Enabled));
-    m_display.setStatus(OnOff(gProfiler.Display));
+    m_enable.setSwitchStatus(gProfiler.Enabled);
+    m_display.setSwitchStatus(gProfiler.Display);
     m_scale = gProfiler.DisplayScale;
     m_maxDisplayed = gProfiler.MaxDisplayed;
     m_sortMode = gProfiler.SortMode;
@@ -72,11 +66,11 @@ int ProfilerMenu::itemSelected(cMenuItem* item, int) {
     switch (item ? item->getId() : -1) {
     case kEnable:
         gProfiler.Enabled = !gProfiler.Enabled;
-        m_enable.setStatus(OnOff(gProfiler.Enabled));
+        m_enable.setSwitchStatus(gProfiler.Enabled);
         break;
     case kDisplay:
         gProfiler.Display = !gProfiler.Display;
-        m_display.setStatus(OnOff(gProfiler.Display));
+        m_display.setSwitchStatus(gProfiler.Display);
         break;
     default: break;
     }

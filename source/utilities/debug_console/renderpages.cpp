@@ -7,8 +7,6 @@ float gCarQuality = 100.0f;
 
 namespace {
 
-const char* OnOff(bool on) { return on ? "On" : "Off"; }
-
 uint8_t* Switch(int id) {
     switch (id) {
     case SimDebugPage::kVisible: return &gSimDebugDraw.m_visible;
@@ -38,7 +36,7 @@ SimDebugPage::SimDebugPage() {
 }
 
 void SimDebugPage::Refresh() {
-    for (cActionMenuItem& row : m_switches) row.setStatus(OnOff(*Switch(row.getId()) != 0));
+    for (cActionMenuItem& row : m_switches) row.setSwitchStatus(*Switch(row.getId()) != 0);
     m_scale = gSimDebugDraw.m_displayScale;
 }
 
@@ -51,7 +49,7 @@ int SimDebugPage::itemSelected(cMenuItem* item, int) {
     const int id = item ? item->getId() : -1;
     if (uint8_t* on = Switch(id)) {
         *on = *on ? 0 : 1;
-        m_switches[id].setStatus(OnOff(*on != 0));
+        m_switches[id].setSwitchStatus(*on != 0);
     }
     return MENU_RESULT_NONE;
 }

@@ -13,6 +13,7 @@
 #include "libs/plexa/include/gui/gresfile.h"
 #include "libs/plexa/include/gui/gtext.h"
 #include "source/game_objects/fe/msgbox.h"
+#include "source/game_objects/fe/setupfields.h"
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/system_init/systemmanager.h"
 
@@ -50,42 +51,66 @@ GUIStr ListsIni_Label(const GUIStr& keyName) {
     return label;
 }
 
+bool ListsIni_Number(const GUIStr& value, int32_t* word) {
+    if (value.IsEmpty()) return false;
+    *word = value.GetInt();
+    return true;
+}
+
+std::vector<ListsIniEntry> ListsIni_Entries(const std::vector<ListsIniKey>& keys, const GameValueSet* set,
+                                            ListsIniDataWord dataWord) {
+    std::vector<ListsIniEntry> entries;
+    for (const ListsIniKey& key : keys) {
+        int32_t word = 0;
+        if (key.name.IsEmpty() || !dataWord(key.value, &word)) continue;
+        const GUIStr label = ListsIni_Label(key.name);
+        if (label.IsEmpty()) continue;
+        if (!set) {
+            entries.push_back({label, word});
+            continue;
+        }
+        for (int32_t i = 0; i < set->count; ++i)
+            if (set->values[i] == word) entries.push_back({label, word});
+    }
+    return entries;
+}
+
 // ---- the pick list -------------------------------------------------------------------------
 
 const GIONameRow PC_PickList_DataEnumTable[] = {
-    {"kGameMode", nullptr, kGameMode},
-    {"kRaceType", nullptr, kRaceType},
-    {"kTrack", nullptr, kTrack},
-    {"kDirection", nullptr, kDirection},
-    {"kNumLaps", nullptr, kNumLaps},
-    {"kNumRaces", nullptr, kNumRaces},
-    {"kNight", nullptr, kNight},
-    {"kWeather", nullptr, kWeather},
-    {"kCops", nullptr, kCops},
-    {"kTraffic", nullptr, kTraffic},
-    {"kCar", nullptr, kCar},
-    {"kNumPlayers", nullptr, kNumPlayers},
-    {"kNumOpps", nullptr, kNumOpps},
-    {"kOppCarClass", nullptr, kOppCarClass},
-    {"kOppSkill", nullptr, kOppSkill},
-    {"kLanguage", nullptr, kLanguage},
-    {"kAudioMode", nullptr, kAudioMode},
-    {"kCamera1", nullptr, kCamera1},
-    {"kCamera2", nullptr, kCamera2},
-    {"kCamera3", nullptr, kCamera3},
-    {"kTransmission", nullptr, kTransmission},
-    {"kOptionsGraphicsReflection", nullptr, kOptionsGraphicsReflection},
-    {"kOptionsGraphicsScreenRes", nullptr, kOptionsGraphicsScreenRes},
-    {"kOptionsGraphicsTrackDetail", nullptr, kOptionsGraphicsTrackDetail},
-    {"kOptionsGraphicsCarDetail", nullptr, kOptionsGraphicsCarDetail},
-    {"kOptionsGraphicsSpecialEffects", nullptr, kOptionsGraphicsSpecialEffects},
-    {"kOptionsGraphicsViewAngle", nullptr, kOptionsGraphicsViewAngle},
-    {"kOptionsGraphicsHorizon", nullptr, kOptionsGraphicsHorizon},
-    {"kOptionsGraphicsGamma", nullptr, kOptionsGraphicsGamma},
-    {"kOptionsHUDSpeedometer", nullptr, kOptionsHUDSpeedometer},
-    {"kOptionsHUDVisible", nullptr, kOptionsHUDVisible},
-    {"kOptionsHUDMap", nullptr, kOptionsHUDMap},
-    {"kOptionsHUDRearViewMirror", nullptr, kOptionsHUDRearViewMirror},
+    SETUP_FIELD_ROW(kGameMode),
+    SETUP_FIELD_ROW(kRaceType),
+    SETUP_FIELD_ROW(kTrack),
+    SETUP_FIELD_ROW(kDirection),
+    SETUP_FIELD_ROW(kNumLaps),
+    SETUP_FIELD_ROW(kNumRaces),
+    SETUP_FIELD_ROW(kNight),
+    SETUP_FIELD_ROW(kWeather),
+    SETUP_FIELD_ROW(kCops),
+    SETUP_FIELD_ROW(kTraffic),
+    SETUP_FIELD_ROW(kCar),
+    SETUP_FIELD_ROW(kNumPlayers),
+    SETUP_FIELD_ROW(kNumOpps),
+    SETUP_FIELD_ROW(kOppCarClass),
+    SETUP_FIELD_ROW(kOppSkill),
+    SETUP_FIELD_ROW(kLanguage),
+    SETUP_FIELD_ROW(kAudioMode),
+    SETUP_FIELD_ROW(kCamera1),
+    SETUP_FIELD_ROW(kCamera2),
+    SETUP_FIELD_ROW(kCamera3),
+    SETUP_FIELD_ROW(kTransmission),
+    SETUP_FIELD_ROW(kOptionsGraphicsReflection),
+    SETUP_FIELD_ROW(kOptionsGraphicsScreenRes),
+    SETUP_FIELD_ROW(kOptionsGraphicsTrackDetail),
+    SETUP_FIELD_ROW(kOptionsGraphicsCarDetail),
+    SETUP_FIELD_ROW(kOptionsGraphicsSpecialEffects),
+    SETUP_FIELD_ROW(kOptionsGraphicsViewAngle),
+    SETUP_FIELD_ROW(kOptionsGraphicsHorizon),
+    SETUP_FIELD_ROW(kOptionsGraphicsGamma),
+    SETUP_FIELD_ROW(kOptionsHUDSpeedometer),
+    SETUP_FIELD_ROW(kOptionsHUDVisible),
+    SETUP_FIELD_ROW(kOptionsHUDMap),
+    SETUP_FIELD_ROW(kOptionsHUDRearViewMirror),
     {nullptr, nullptr, 0},
 };
 
@@ -122,18 +147,8 @@ int PC_PickList::CurrentData() const {
 }
 
 void PC_PickList::FillFromSection(const GameValueSet* set) {
-    for (const ListsIniKey& key : ListsIni_ReadSection(GetName())) {
-        if (key.name.IsEmpty() || key.value.IsEmpty()) continue;
-        const int value = key.value.GetInt();
-        const GUIStr label = ListsIni_Label(key.name);
-        if (label.IsEmpty()) continue;
-        if (!set) {
-            AddItem(label, uint32_t(value), false);
-            continue;
-        }
-        for (int32_t i = 0; i < set->count; ++i)
-            if (set->values[i] == value) AddItem(label, uint32_t(value), false);
-    }
+    for (const ListsIniEntry& entry : ListsIni_Entries(ListsIni_ReadSection(GetName()), set, ListsIni_Number))
+        AddItem(entry.label, uint32_t(entry.value), false);
 }
 
 void PC_PickList::OnBegin() {

@@ -35,6 +35,19 @@ struct ListsIniKey {
 std::vector<ListsIniKey> ListsIni_ReadSection(const GUIStr& section);
 // The string resource of the text-id name, else the name as written.
 GUIStr ListsIni_Label(const GUIStr& keyName);
+// One entry a list offers: its label and its data word.
+struct ListsIniEntry {
+    GUIStr label;
+    int32_t value;
+};
+// Reads a key's value as a data word; false when it holds none.
+typedef bool (*ListsIniDataWord)(const GUIStr& value, int32_t* word);
+// A plain number; an empty value holds none.
+bool ListsIni_Number(const GUIStr& value, int32_t* word);
+// The keys with a name, a data word and a label, in file order: every one, or (with a set)
+// each once per equal value in the set.
+std::vector<ListsIniEntry> ListsIni_Entries(const std::vector<ListsIniKey>& keys, const GameValueSet* set,
+                                            ListsIniDataWord dataWord);
 
 // The names layouts bind pick lists to set-up fields by.
 extern const GIONameRow PC_PickList_DataEnumTable[];

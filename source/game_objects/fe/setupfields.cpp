@@ -1,0 +1,26 @@
+#include "source/game_objects/fe/setupfields.h"
+
+const GIONameRow gSetupFieldNames[] = {
+    SETUP_FIELD_ROW(kGameMode), SETUP_FIELD_ROW(kRaceType), SETUP_FIELD_ROW(kRaceTime),
+    SETUP_FIELD_ROW(kConnectionType), SETUP_FIELD_ROW(kTrack), SETUP_FIELD_ROW(kDirection),
+    SETUP_FIELD_ROW(kNumLaps), SETUP_FIELD_ROW(kNumRaces), SETUP_FIELD_ROW(kNight), SETUP_FIELD_ROW(kWeather),
+    SETUP_FIELD_ROW(kCops), SETUP_FIELD_ROW(kTraffic), SETUP_FIELD_ROW(kNumPlayers), SETUP_FIELD_ROW(kNumOpps),
+    SETUP_FIELD_ROW(kOppCarClass), SETUP_FIELD_ROW(kOppSkill), SETUP_FIELD_ROW(kLanguage),
+    SETUP_FIELD_ROW(kAudioMode), SETUP_FIELD_ROW(kCamera1), SETUP_FIELD_ROW(kCamera2), SETUP_FIELD_ROW(kCamera3),
+    SETUP_FIELD_ROW(kCar), SETUP_FIELD_ROW(kTransmission), SETUP_FIELD_ROW(kOptionsView),
+    SETUP_FIELD_ROW(kOptionsGraphicsScreenRes), SETUP_FIELD_ROW(kOptionsGraphicsColorDepth),
+    SETUP_FIELD_ROW(kOptionsGraphicsReflection), SETUP_FIELD_ROW(kOptionsGraphicsTrackDetail),
+    SETUP_FIELD_ROW(kOptionsGraphicsCarDetail), SETUP_FIELD_ROW(kOptionsGraphicsSpecialEffects),
+    SETUP_FIELD_ROW(kOptionsGraphicsViewAngle), SETUP_FIELD_ROW(kOptionsGraphicsHorizon),
+    SETUP_FIELD_ROW(kOptionsGraphicsGamma), SETUP_FIELD_ROW(kOptionsSplitScreenType), SETUP_FIELD_ROW(kOptionsP2Vib),
+    SETUP_FIELD_ROW(kOptionsP1Vib), SETUP_FIELD_ROW(kOptionsJumpCam), SETUP_FIELD_ROW(kOptions360Cam),
+    SETUP_FIELD_ROW(kOptionsAutoSave), SETUP_FIELD_ROW(kOptionsHUDSpeedometer), SETUP_FIELD_ROW(kOptionsHUDMap),
+    SETUP_FIELD_ROW(kOptionsHUDRearViewMirror), SETUP_FIELD_ROW(kOptionsHUDVisible),
+    SETUP_FIELD_ROW(kOptionsAudioMenuMusicVolume), SETUP_FIELD_ROW(kOptionsAudioRaceMusicVolume),
+    SETUP_FIELD_ROW(kOptionsAudioEngineVolume), SETUP_FIELD_ROW(kOptionsAudioVoiceVolume),
+    SETUP_FIELD_ROW(kOptionsAudioSfxVolume), SETUP_FIELD_ROW(kOptionsFFBStickVolume),
+    SETUP_FIELD_ROW(kOptionsFFBRoadEffects), SETUP_FIELD_ROW(kOptionsFFBCollision), SETUP_FIELD_ROW(kOptionsFFBEngine),
+    SETUP_FIELD_ROW(kOptionsFFBRoadGrip), SETUP_FIELD_ROW(kReplay), SETUP_FIELD_ROW(kCopsChaseAI),
+    SETUP_FIELD_ROW(kSingleChallengeView), SETUP_FIELD_ROW(kDriverStatsList), SETUP_FIELD_ROW(kMPBrowserView),
+    SETUP_FIELD_ROW(kCheckPointControl), {nullptr, nullptr, 0},
+};
