@@ -69,6 +69,93 @@ GUIStr GEdit_BindTextId(const GUIStr& typed) {
     return typed;
 }
 
+namespace {
+
+// The object's name (with its class as the tip) and its class.
+void AddNameItems(GMenu* menu, const GUI* object, uint32_t dis) {
+    GUIStr name("Name:  ");
+    name.Append(object->GetName());
+    Add(menu, name, dis, kName, GUIStr(object->GetClassName()));
+    Add(menu, GUIStr(object->GetClassName()), dis, kClass);
+}
+
+// An object whose children come from a file: its child commands, then its named children
+// sorted by name without regard to case. Any other: adding and copying, disabled.
+void AddChildrenMenu(GMenu* menu, const GUI* object, uint32_t dis, uint32_t add) {
+    const GUIStr* file = object->GetChildrenFile();
+    const bool listsChildren = object->GetChildCount() && file && !file->IsEmpty();
+    GMenu* sub = SubmenuOf(menu, Add(menu, GUIStr("Children"), 0, 0, listsChildren ? GUIStr(*file) : GUIStr()));
+    if (!sub) return;
+    if (!listsChildren) {
+        Add(sub, GUIStr("Add..."), MF_DISABLED, kAdd);
+        Add(sub, GUIStr("Copy From..."), MF_DISABLED, kCopyFrom);
+        return;
+    }
+    Add(sub, GUIStr("Add..."), add, kAdd);
+    Add(sub, GUIStr("Copy From..."), add, kCopyFrom);
+    Add(sub, GUIStr("Save As..."), 0, kSaveAs);
+    Add(sub, GUIStr("Z Order..."), dis, kZOrder);
+    Add(sub, GUIStr("Tab Order..."), dis, kTabOrder);
+    AddSeparator(sub);
+    std::vector<GUI*> named;
+    for (uint32_t i = 0; i < object->GetChildCount(); ++i) {
+        GUI* child = object->GetChild(int(i), GUI_ORDER_CREATION);
+        if (!child->GetName().IsEmpty()) named.push_back(child);
+    }
+    std::stable_sort(named.begin(), named.end(),
+                     [](const GUI* a, const GUI* b) { return Folded(a->GetName()) < Folded(b->GetName()); });
+    for (GUI* child : named) Add(sub, child->GetName(), 0, kChild, GUIStr(child->GetClassName()));
+}
+
+// The property list's rows grouped by the prefix before their dot ("Members" without one),
+// a group at most kGroupSize rows; then hooks and commands.
+void AddPropertiesMenu(GMenu* menu, const GList* properties, uint32_t dis) {
+    GMenu* sub = SubmenuOf(menu, Add(menu, GUIStr("Properties"), 0, 0));
+    if (!sub) return;
+    GMenu* group = nullptr;
+    std::string groupName;
+    int inGroup = 0;
+    for (int row = 0; row < properties->GetCount(); ++row) {
+        const GUIStr key = ListText(properties, row, 0);
+        const std::string text = key.GetAnsi() ? key.GetAnsi() : "";
+        const size_t dot = text.find('.');
+        const std::string prefix = dot == std::string::npos || dot == 0 ? "Members" : text.substr(0, dot);
+        if (!group || prefix != groupName || inGroup >= kGroupSize) {
+            group = SubmenuOf(sub, Add(sub, GUIStr(prefix.c_str()), 0, kMembers));
+            if (!group) break;
+            groupName = prefix;
+            inGroup = 0;
+        }
+        Add(group, key, dis, uint32_t(row), ListText(properties, row, 1));
+        ++inGroup;
+    }
+    Add(sub, GUIStr("Hooks..."), dis, kHooks);
+    Add(sub, GUIStr("Commands..."), dis, kCommands);
+}
+
+// Every style flag, marked "* " when the object has it.
+void AddStyleMenu(GMenu* menu, const GUI* object, uint32_t dis) {
+    GMenu* sub = SubmenuOf(menu, Add(menu, GUIStr("Style"), 0, kStyle));
+    if (!sub) return;
+    for (const GIONameRow* row = GUI_StyleTable; row->name; ++row) {
+        GUIStr text(object->HasStyle(row->value, false) ? "* " : "  ");
+        text.Append(row->name);
+        Add(sub, text, dis, row->value, GUIStr(row->help ? row->help : ""));
+    }
+}
+
+void AddPositionMenu(GMenu* menu, uint32_t dis) {
+    GMenu* sub = SubmenuOf(menu, Add(menu, GUIStr("Position"), dis, 0));
+    if (!sub) return;
+    Add(sub, GUIStr("Move Here"), 0, kMoveHere);
+    Add(sub, GUIStr("Z Top"), 0, kZTop);
+    Add(sub, GUIStr("Z Bottom"), 0, kZBottom);
+    if (GMenu* layout = SubmenuOf(sub, Add(sub, GUIStr("Layout"), 0, kLayout)))
+        for (const GIONameRow* row = GUI_LayoutTable; row->name; ++row) Add(layout, GUIStr(row->name), 0, row->value);
+}
+
+}  // namespace
+
 bool _GEditor::BuildObjectMenu() {
     GUI* object = GUI_FromHandle(mSelection);
     if (!object || !mPropertyList || !mMarquee || !mObjectMenu) return false;
@@ -79,80 +166,18 @@ bool _GEditor::BuildObjectMenu() {
     menu->RemoveAll();
     menu->mMenuStyle |= MS_ITEMTOOLTIPS;
 
-    if (!screen) {
-        GUIStr name("Name:  ");
-        name.Append(object->GetName());
-        Add(menu, name, dis, kName, GUIStr(object->GetClassName()));
-        Add(menu, GUIStr(object->GetClassName()), dis, kClass);
-    }
-
-    const GUIStr* file = object->GetChildrenFile();
-    const bool hasFile = file && !file->IsEmpty();
-    const bool listsChildren = object->GetChildCount() && hasFile;
-    const uint32_t children = Add(menu, GUIStr("Children"), 0, 0, listsChildren ? GUIStr(*file) : GUIStr());
-    if (GMenu* sub = SubmenuOf(menu, children)) {
-        if (listsChildren) {
-            Add(sub, GUIStr("Add..."), add, kAdd);
-            Add(sub, GUIStr("Copy From..."), add, kCopyFrom);
-            Add(sub, GUIStr("Save As..."), 0, kSaveAs);
-            Add(sub, GUIStr("Z Order..."), dis, kZOrder);
-            Add(sub, GUIStr("Tab Order..."), dis, kTabOrder);
-            AddSeparator(sub);
-            std::vector<GUI*> named;
-            for (uint32_t i = 0; i < object->GetChildCount(); ++i) {
-                GUI* child = object->GetChild(int(i), GUI_ORDER_CREATION);
-                if (!child->GetName().IsEmpty()) named.push_back(child);
-            }
-            std::stable_sort(named.begin(), named.end(),
-                             [](const GUI* a, const GUI* b) { return Folded(a->GetName()) < Folded(b->GetName()); });
-            for (GUI* child : named) Add(sub, child->GetName(), 0, kChild, GUIStr(child->GetClassName()));
-        } else {
-            Add(sub, GUIStr("Add..."), MF_DISABLED, kAdd);
-            Add(sub, GUIStr("Copy From..."), MF_DISABLED, kCopyFrom);
-        }
-    }
+    if (!screen) AddNameItems(menu, object, dis);
+    AddChildrenMenu(menu, object, dis, add);
     AddSeparator(menu);
     if (screen) return true;
 
-    if (GMenu* sub = SubmenuOf(menu, Add(menu, GUIStr("Properties"), 0, 0))) {
-        GMenu* group = nullptr;
-        std::string groupName;
-        int inGroup = 0;
-        for (int row = 0; row < mPropertyList->GetCount(); ++row) {
-            const GUIStr key = ListText(mPropertyList, row, 0);
-            const std::string text = key.GetAnsi() ? key.GetAnsi() : "";
-            const size_t dot = text.find('.');
-            const std::string prefix = dot == std::string::npos || dot == 0 ? "Members" : text.substr(0, dot);
-            if (!group || prefix != groupName || inGroup >= kGroupSize) {
-                group = SubmenuOf(sub, Add(sub, GUIStr(prefix.c_str()), 0, kMembers));
-                if (!group) break;
-                groupName = prefix;
-                inGroup = 0;
-            }
-            Add(group, key, dis, uint32_t(row), ListText(mPropertyList, row, 1));
-            ++inGroup;
-        }
-        Add(sub, GUIStr("Hooks..."), dis, kHooks);
-        Add(sub, GUIStr("Commands..."), dis, kCommands);
-    }
-    if (GMenu* sub = SubmenuOf(menu, Add(menu, GUIStr("Style"), 0, kStyle))) {
-        for (const GIONameRow* row = GUI_StyleTable; row->name; ++row) {
-            GUIStr text(object->HasStyle(row->value, false) ? "* " : "  ");
-            text.Append(row->name);
-            Add(sub, text, dis, row->value, GUIStr(row->help ? row->help : ""));
-        }
-    }
+    AddPropertiesMenu(menu, mPropertyList, dis);
+    AddStyleMenu(menu, object, dis);
     const char* textKey = object->GetText().GetTextKey();
     Add(menu, GUIStr("Text"), dis, kText, GUIStr(textKey ? textKey : ""));
     Add(menu, GUIStr("Color"), dis, kColor);
     AddSeparator(menu);
-    if (GMenu* sub = SubmenuOf(menu, Add(menu, GUIStr("Position"), dis, 0))) {
-        Add(sub, GUIStr("Move Here"), 0, kMoveHere);
-        Add(sub, GUIStr("Z Top"), 0, kZTop);
-        Add(sub, GUIStr("Z Bottom"), 0, kZBottom);
-        if (GMenu* layout = SubmenuOf(sub, Add(sub, GUIStr("Layout"), 0, kLayout)))
-            for (const GIONameRow* row = GUI_LayoutTable; row->name; ++row) Add(layout, GUIStr(row->name), 0, row->value);
-    }
+    AddPositionMenu(menu, dis);
     return true;
 }
 

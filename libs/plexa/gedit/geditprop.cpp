@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "libs/plexa/gedit/geditdlg.h"
 #include "libs/plexa/gedit/geditor.h"
@@ -63,6 +64,96 @@ GUIStr _GEditor::GetSelectedPropertyType() const {
     return row < 0 ? GUIStr() : Cell(mPropertyList, row, kType);
 }
 
+namespace {
+
+// One property row as its value editor sees it; an editor answers whether the value changed.
+struct PropertyEdit {
+    _GEditor* editor;
+    GUI* object;
+    GList* list;
+    const GUIStr& key;
+    GUIStr& value;
+    const GIONameRow* table;  // a FLAGS or ENUM row's names
+};
+typedef bool (*PropertyEditor)(PropertyEdit& edit);
+
+bool EditHooks(PropertyEdit& edit) {
+    edit.editor->EditHooks();
+    return false;
+}
+
+bool EditCommands(PropertyEdit& edit) {
+    edit.editor->EditCommands();
+    return false;
+}
+
+bool EditText(PropertyEdit& edit) { return GEdit_EditTextId(edit.key, edit.value); }
+
+bool EditFile(PropertyEdit& edit) {
+    if (edit.key.Equals("CHILDREN")) return GEdit_SelectIncludeFile(edit.value, edit.object);
+    return GEdit_OpenLayoutFile(edit.value);
+}
+
+bool EditColor(PropertyEdit& edit) {
+    GColor color(0u);
+    {
+        GListResource list(edit.list);
+        GUI_ReadColor(&list, GEdit_Narrow(edit.key), color, GColor(0u));
+    }
+    GColor result = color;
+    if (!GEdit_EditColor(edit.key, color, result)) return false;
+    edit.value = GEdit_ColorText(result.mValue);
+    return true;
+}
+
+bool EditPalette(PropertyEdit& edit) { return GEdit_EditPalette(edit.value, edit.key); }
+bool EditFont(PropertyEdit& edit) { return GEdit_EditFont(edit.value, edit.key); }
+bool EditShape(PropertyEdit& edit) { return GEdit_EditShape(edit.value, edit.key); }
+bool EditAnim(PropertyEdit& edit) { return GEdit_EditAnim(edit.value, edit.key); }
+
+bool EditFlags(PropertyEdit& edit) {
+    if (!edit.table) return false;
+    uint32_t mask = GIO_TextToFlags(edit.table, edit.value);
+    if (!GEdit_EditFlags(mask, mask, edit.table, edit.key)) return false;
+    edit.value = GIO_FlagsToText(edit.table, mask);
+    return true;
+}
+
+bool EditVector(PropertyEdit& edit) {
+    GVector v = GEdit_ReadVector(edit.value);
+    if (!GEdit_EditVector(v)) return false;
+    edit.value = GEdit_VectorText(v);
+    return true;
+}
+
+bool EditEnum(PropertyEdit& edit) {
+    if (!edit.table) return false;
+    uint32_t number = GIO_TextToEnum(edit.table, edit.value);
+    if (!GEdit_EditEnum(number, number, edit.table, edit.key)) return false;
+    edit.value = GIO_EnumToText(edit.table, number);
+    return true;
+}
+
+bool EditString(PropertyEdit& edit) { return GEdit_EditString(edit.key, edit.value, 0); }
+
+// The value editor of each type a row names; any other type is edited as a string.
+const struct {
+    const char* type;
+    PropertyEditor edit;
+} kPropertyEditors[] = {
+    {"HOOK", EditHooks},       {"CMD", EditCommands}, {"TEXT", EditText},   {"FILE", EditFile},
+    {"COLOR", EditColor},      {"PALETTE", EditPalette}, {"FONT", EditFont}, {"SHAPE", EditShape},
+    {"ANIM", EditAnim},        {"FLAGS", EditFlags},  {"VECTOR", EditVector}, {"ENUM", EditEnum},
+};
+
+PropertyEditor EditorOf(const char* type) {
+    for (const auto& row : kPropertyEditors)
+        if (std::strcmp(row.type, type) == 0) return row.edit;
+    return EditString;
+}
+
+}  // namespace
+
 void _GEditor::EditProperty() {
     GUI* object = GUI_FromHandle(mSelection);
     if (!GetDC() || !mPropertyList || !object) return;
@@ -81,52 +172,8 @@ void _GEditor::EditProperty() {
     const std::string type = typeItem ? GEdit_Narrow(typeItem->GetText()) : "";
     const auto* table = typeItem ? reinterpret_cast<const GIONameRow*>(uintptr_t(typeItem->mData)) : nullptr;
 
-    bool changed = false;
-    if (type == "HOOK") {
-        EditHooks();
-        return;
-    } else if (type == "CMD") {
-        EditCommands();
-        return;
-    } else if (type == "TEXT") {
-        changed = GEdit_EditTextId(key, value);
-    } else if (type == "FILE") {
-        changed = key.Equals("CHILDREN") ? GEdit_SelectIncludeFile(value, object) : GEdit_OpenLayoutFile(value);
-    } else if (type == "COLOR") {
-        GColor color(0u);
-        {
-            GListResource list(mPropertyList);
-            GUI_ReadColor(&list, GEdit_Narrow(key), color, GColor(0u));
-        }
-        GColor result = color;
-        changed = GEdit_EditColor(key, color, result);
-        if (changed) value = GEdit_ColorText(result.mValue);
-    } else if (type == "PALETTE") {
-        changed = GEdit_EditPalette(value, key);
-    } else if (type == "FONT") {
-        changed = GEdit_EditFont(value, key);
-    } else if (type == "SHAPE") {
-        changed = GEdit_EditShape(value, key);
-    } else if (type == "ANIM") {
-        changed = GEdit_EditAnim(value, key);
-    } else if (type == "FLAGS") {
-        if (!table) return;
-        uint32_t mask = GIO_TextToFlags(table, value);
-        changed = GEdit_EditFlags(mask, mask, table, key);
-        if (changed) value = GIO_FlagsToText(table, mask);
-    } else if (type == "VECTOR") {
-        GVector v = GEdit_ReadVector(value);
-        changed = GEdit_EditVector(v);
-        if (changed) value = GEdit_VectorText(v);
-    } else if (type == "ENUM") {
-        if (!table) return;
-        uint32_t number = GIO_TextToEnum(table, value);
-        changed = GEdit_EditEnum(number, number, table, key);
-        if (changed) value = GIO_EnumToText(table, number);
-    } else {
-        changed = GEdit_EditString(key, value, 0);
-    }
-    if (!changed) return;
+    PropertyEdit edit{this, object, mPropertyList, key, value, table};
+    if (!EditorOf(type.c_str())(edit)) return;
 
     valueItem->SetText(value);
     {

@@ -113,74 +113,82 @@ void CameraDebug::LaunchVehicle() {
     body->linearVel[1] = 0.0f;
 }
 
+void CameraDebug::NextJumpCamera(SSCameraDirector* director) {
+    const int mode = director->GetJumpCameraMode();
+    if (mode < 0 || mode > 2) return;
+    director->SetJumpCameraMode((mode + 1) % 3);
+    m_jump.setStatus(kJumpTexts[(mode + 1) % 3]);
+}
+
+// The high camera's switch decides what all three follow cameras become.
+void CameraDebug::ToggleAccelerationEffect() {
+    const CamBehaviorPositionFollowCar* high = Follow(kCamHigh);
+    if (!high) return;
+    const bool on = !high->GetAccelerationEffect();
+    for (int id : kFollowCameras)
+        if (CamBehaviorPositionFollowCar* follow = Follow(id)) follow->SetAccelerationEffect(on);
+    m_acceleration.setSwitchStatus(on);
+}
+
+void CameraDebug::ToggleSpeedEffect() {
+    const CamBehaviorFOVFollowPlayerCar* high = FieldOfView(kCamHigh);
+    if (!high) return;
+    const bool on = !high->IsEnabled();
+    for (int id : kFollowCameras)
+        if (CamBehaviorFOVFollowPlayerCar* fov = FieldOfView(id)) fov->SetEnabled(on);
+    m_speed.setSwitchStatus(on);
+}
+
+void CameraDebug::ToggleLookBackTarget(SSCameraDirector* director) {
+    if (director->GetLookBackTarget())
+        director->ClearLookBackTarget();
+    else
+        director->SetLookBackTarget();
+    m_lookBack.setSwitchStatus(director->GetLookBackTarget());
+}
+
+// Each camera flips on its own: cameras that disagree keep disagreeing.
+void CameraDebug::FlipCollisionEffectType() {
+    if (const CamBehaviorPositionFollowCar* high = Follow(kCamHigh))
+        m_collisionType.setStatus(high->GetCollisionEffectType() ? "Type 2" : "Type 1");
+    for (int id : kFollowCameras)
+        if (CamBehaviorPositionFollowCar* follow = Follow(id)) follow->SetCollisionEffectType(!follow->GetCollisionEffectType());
+}
+
+void CameraDebug::NextDebugMode(SSCameraDirector* director) {
+    const int mode = director->GetDebugMode();
+    director->SetDebugMode(mode >= 0 && mode < 3 ? mode + 1 : 0);
+    RefreshDebugMode();
+}
+
 int CameraDebug::itemSelected(cMenuItem* item, int) {
-    SSCameraDirector* director = Director();
-    switch (item ? item->getId() : -1) {
-    case kJumpCamera:
-        if (director) {
-            const int mode = director->GetJumpCameraMode();
-            if (mode >= 0 && mode <= 2) {
-                director->SetJumpCameraMode((mode + 1) % 3);
-                m_jump.setStatus(kJumpTexts[(mode + 1) % 3]);
-            }
-        }
-        break;
-    case kAccelerationEnhancement:
-        if (const CamBehaviorPositionFollowCar* high = Follow(kCamHigh)) {
-            const bool on = !high->GetAccelerationEffect();
-            for (int id : kFollowCameras)
-                if (CamBehaviorPositionFollowCar* follow = Follow(id)) follow->SetAccelerationEffect(on);
-            m_acceleration.setSwitchStatus(on);
-        }
-        break;
-    case kSpeedEnhancement:
-        if (const CamBehaviorFOVFollowPlayerCar* high = FieldOfView(kCamHigh)) {
-            const bool on = !high->IsEnabled();
-            for (int id : kFollowCameras)
-                if (CamBehaviorFOVFollowPlayerCar* fov = FieldOfView(id)) fov->SetEnabled(on);
-            m_speed.setSwitchStatus(on);
-        }
-        break;
-    case kMatrixOnLookLeft:
-        if (director) {
-            director->SetMatrixOnLookLeft(!director->GetMatrixOnLookLeft());
-            m_matrix.setSwitchStatus(director->GetMatrixOnLookLeft());
-        }
-        break;
-    case kLookBackTarget:
-        if (director) {
-            if (director->GetLookBackTarget())
-                director->ClearLookBackTarget();
-            else
-                director->SetLookBackTarget();
-            m_lookBack.setSwitchStatus(director->GetLookBackTarget());
-        }
-        break;
-    case kShakeOnLookRight:
-        if (director) {
-            director->SetShakeOnLookRight(!director->GetShakeOnLookRight());
-            m_shake.setSwitchStatus(director->GetShakeOnLookRight());
-        }
-        break;
-    case kCollisionEffectType: {
-        // Each camera flips on its own: cameras that disagree keep disagreeing.
-        const CamBehaviorPositionFollowCar* high = Follow(kCamHigh);
-        if (high) m_collisionType.setStatus(high->GetCollisionEffectType() ? "Type 2" : "Type 1");
-        for (int id : kFollowCameras)
-            if (CamBehaviorPositionFollowCar* follow = Follow(id))
-                follow->SetCollisionEffectType(!follow->GetCollisionEffectType());
-        break;
-    }
-    case kCameraDebugMode:
-        if (director) {
-            const int mode = director->GetDebugMode();
-            director->SetDebugMode(mode >= 0 && mode < 3 ? mode + 1 : 0);
-            RefreshDebugMode();
-        }
-        break;
+    const int id = item ? item->getId() : -1;
+    switch (id) {
+    case kAccelerationEnhancement: ToggleAccelerationEffect(); break;
+    case kSpeedEnhancement: ToggleSpeedEffect(); break;
+    case kCollisionEffectType: FlipCollisionEffectType(); break;
     case kWriteConfiguration: WriteConfiguration(); break;
     case kLaunchVehicle: LaunchVehicle(); break;
-    default: break;
+    default: SelectDirectorItem(id, Director()); break;
     }
     return MENU_RESULT_NONE;
+}
+
+// The rows that switch the director itself: nothing without one.
+void CameraDebug::SelectDirectorItem(int id, SSCameraDirector* director) {
+    if (!director) return;
+    switch (id) {
+    case kJumpCamera: NextJumpCamera(director); break;
+    case kMatrixOnLookLeft:
+        director->SetMatrixOnLookLeft(!director->GetMatrixOnLookLeft());
+        m_matrix.setSwitchStatus(director->GetMatrixOnLookLeft());
+        break;
+    case kLookBackTarget: ToggleLookBackTarget(director); break;
+    case kShakeOnLookRight:
+        director->SetShakeOnLookRight(!director->GetShakeOnLookRight());
+        m_shake.setSwitchStatus(director->GetShakeOnLookRight());
+        break;
+    case kCameraDebugMode: NextDebugMode(director); break;
+    default: break;
+    }
 }

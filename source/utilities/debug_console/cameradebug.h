@@ -9,6 +9,8 @@
 #include "source/utilities/debug_console/cameraselector.h"
 #include "source/utilities/debug_console/commanditems.h"
 
+class SSCameraDirector;
+
 class CameraDebug : public Menu {
 public:
     enum {
@@ -53,6 +55,14 @@ public:
     const HudFields& GetSavedHudFields() const { return SavedHudFields; }
 
 private:
+    void SelectDirectorItem(int id, SSCameraDirector* director);
+    void NextJumpCamera(SSCameraDirector* director);
+    void ToggleAccelerationEffect();
+    void ToggleSpeedEffect();
+    void ToggleLookBackTarget(SSCameraDirector* director);
+    void FlipCollisionEffectType();
+    void NextDebugMode(SSCameraDirector* director);
+
     cLabelMenuItem m_title{"* * *  CameraDebug  * * *"};
     cSpacerMenuItem m_spacer{40};
     CameraSelector m_selector;
