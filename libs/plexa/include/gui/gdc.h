@@ -112,7 +112,14 @@ public:
         return 0;
     }
 
-    // Animations: shape files whose shapes are frames.
+    // Animations: shape files whose shapes are frames. The slots keep their animation names;
+    // for a shape file they mean:
+    //   LoadAnim       loads a shape file          DuplicateAnim  locks one (+1, same handle)
+    //   CreateAnim     creates one                 ReleaseAnim    releases one (-1 lock)
+    //   GetFrameCount  its count of shapes         GetFrameShape  its shape at an index
+    //   SetAnimFrame   replaces a shape in it      FindFrame      a shape's index by name
+    //   IsAnimShape    a shape is one of its own
+    // Likewise DuplicateShape locks a shape.
     virtual uint32_t LoadAnim(const GUIStr& name) = 0;
     virtual uint32_t DuplicateAnim(uint32_t anim) = 0;
     virtual uint32_t CreateAnim(uint32_t a, uint32_t b, uint32_t c) = 0;

@@ -37,6 +37,16 @@ typedef int (*GListCompareFunc)(const GListItem* a, const GListItem* b, void* ar
 
 // Rows of items; column 0 holds the row's item for selection and data. Items given to the
 // list are copied.
+//
+// The selection operations also go by other names; here they are:
+//   SelectOnly (row, state)   SetSel: that row alone, every other row cleared
+//   SetSel (row, state)       SetSelState: that row's flag only
+//   ClearSelection            DeselectAll
+//   RemoveAll                 ResetContent
+//   RemoveRow (row)           DeleteRow
+//   NextEnabled, PrevEnabled  GetNextSelectable, GetPrevSelectable
+//   IsItemDisabled (row)      !IsSelectable (GLI_NOSELECT)
+// List boxes override the same virtuals and keep anchor, caret and view in step.
 class GList {
 public:
     GList() {}
