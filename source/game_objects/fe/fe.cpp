@@ -1,7 +1,6 @@
 #include "source/game_objects/fe/fe.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include <utility>
@@ -21,12 +20,7 @@
 #include "pc/tarn/timer.h"
 #include "port/win/win.h"
 #include "port/win/window.h"
-#include "source/game_objects/ai/airacerbase.h"
-#include "source/game_objects/ai/aisystem.h"
-#include "source/game_objects/ai/aitraffic.h"
 #include "source/game_objects/cameras/sscameradirector.h"
-#include "source/game_objects/car/car.h"
-#include "source/game_objects/common/newton.h"
 #include "source/game_objects/fe/fedc.h"
 #include "source/game_objects/fe/pc/fe_pc_debug.h"
 #include "source/game_objects/fe/pc/profileautosave.h"
@@ -107,53 +101,12 @@ void Post(const FENotice& notice) {
     }
 }
 
-// The HUD's tag last loaded.
-const char* gHudTag = nullptr;
+}  // namespace
 
-// Until the results screens exist, the race's word in the debug log: where each racer is, how
-// fast it goes, its place and how far it has come along the route.
-void reportRacers(const char* when) {
-    AI::System* ai = aiSystem();
-    for (int i = 0; ai && i < ai->getNumRacers(); ++i) {
-        const AI::RacerBase* racer = ai->getRacer(i);
-        const Car_tObj* car = racer ? racer->getCar() : nullptr;
-        if (!car || !car->GetBody()) continue;
-        const float* at = Newton::Getposition(car->GetBody());
-        DEBUGPRINTF("FE::RunRace %s: racer %d car %d at (%.1f, %.1f, %.1f) speed %.1f place %d race distance %.1f\n",
-                    when, i, racer->getCarIndex(), double(at[0]), double(at[1]), double(at[2]),
-                    double(racer->getSpeed()), racer->getRacePosition() + 1, double(racer->getRaceDistance()));
-    }
-    // The traffic cars on the road; the waiting ones have no place in the world.
-    if (!ai) return;
-    const AI::TrafficManager& traffic = ai->getTrafficManager();
-    for (int i = 0; i < traffic.getCount(); ++i) {
-        const AI::AITraffic* car = traffic.getCar(i);
-        const Car_tObj* body = car && !car->isWaiting() ? car->getCar() : nullptr;
-        if (!body || !body->GetBody()) continue;
-        const float* at = Newton::Getposition(body->GetBody());
-        DEBUGPRINTF("FE::RunRace %s: traffic %d car %d at (%.1f, %.1f, %.1f) speed %.1f\n", when, i, car->getCarIndex(),
-                    double(at[0]), double(at[1]), double(at[2]), double(car->getSpeed()));
-    }
-}
-
-// The race interface's share of the modal loop: the window messages that arrived since the last
-// frame. A closed window or a quit request (a termination signal too) ends the run.
-bool pumpRaceMessages() {
-    bool quit = Win_QuitRequested();
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT || msg.message == WM_CLOSE) quit = true;
-        if (msg.message == WM_QUIT) continue;
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-    return quit;
-}
-
-// The drawing context's frame around the HUD view's paint: like the race's drawing context, it
-// starts every frame on a cleared target and depth buffer (the scene passes leave them to it when
-// the race mode has a stencil). The first frame after a lost focus resumes the game.
-void drawRaceFrame() {
+// The drawing context's frame around the race scene: like the race's drawing context, it starts
+// every frame on a cleared target and depth buffer (the scene passes leave them to it when the
+// race mode has a stencil). The first frame after a lost focus resumes the game.
+void FE::DrawRaceFrame() {
     if (!gVexlDisp) return;
     gVexlDisp->BeginFrame();
     if (gVexlView) {
@@ -161,13 +114,10 @@ void drawRaceFrame() {
         gVexlView->ClearViewPort(3u);
         gVexlView->EndView();
     }
-    HudView_Paint();
+    HudView_RenderRaceFrame();
     gVexlDisp->EndFrame();
     VexlInit_OnFocusRegained();
 }
-}  // namespace
-
-void FE::DrawRaceFrame() { drawRaceFrame(); }
 
 void FE::SystemInit() {
     FE_InitPCInput();
@@ -606,88 +556,6 @@ int FE::DoReplayControls() {
     return 22;
 }
 
-// The safety net's length in steps; TZ2_RACE_STEPS shortens it for unattended runs and tests.
-int32_t FE::RaceStepLimit(const char* steps, bool hosting) {
-    if (steps) {
-        char* end = nullptr;
-        const long v = std::strtol(steps, &end, 10);
-        if (end != steps && *end == 0 && v > 0 && v < kRaceStepLimit) return int32_t(v);
-    }
-    return hosting ? INT32_MAX : int32_t(kRaceStepLimit);
-}
-
-namespace {
-
-// A hosting game's race interface runs the whole server cycle (players waiting, races, results),
-// so the net would send every client away after seven minutes: it only has one when asked.
-int32_t ThisRaceStepLimit() {
-    const Server* host = server();
-    return FE::RaceStepLimit(std::getenv("TZ2_RACE_STEPS"), host && host->IsRunning());
-}
-
-void WatchRace(uint32_t);
-
-// Outside the race (which watches for itself), a quit request (a termination signal, the
-// window's close button) ends the open modal loops from the innermost out: a question answers
-// nothing, and the screen under it ends the menus with 6, so the game shuts down in order.
-void WatchQuit(uint32_t) {
-    if (GUI_HasTask(WatchRace) || !Win_QuitRequested()) return;
-    static bool reported = false;
-    if (!reported) DEBUGPRINTF("FE: quit requested\n");
-    reported = true;
-    if (FE* fe = frontEnd()) fe->ClearHistory();
-    if (GUI* modal = GUI_GetModal()) modal->Exit(GAMESTATE_QUIT, 0);
-}
-
-struct RaceWatch {
-    int32_t start;
-    int32_t limit;
-    int32_t last;
-};
-RaceWatch gRaceWatch = {0, 0, 0};
-
-// Once a GUI pass while the race interface runs: a quit request from outside or the safety net
-// ends the race with 6 through the pending result; once a simulated second, the racers' progress.
-void WatchRace(uint32_t) {
-    FE* fe = frontEnd();
-    if (!fe || fe->GetMode() != 0) return;
-    if (pumpRaceMessages()) {
-        DEBUGPRINTF("FE::RunRace: quit requested\n");
-        fe->SetResult(GAMESTATE_QUIT);
-        return;
-    }
-    const int32_t now = SimClock::Get().GetTicks();
-    if (now - gRaceWatch.start >= gRaceWatch.limit) {
-        DEBUGPRINTF("FE::RunRace: the race has not ended after %d steps; leaving it\n", int(gRaceWatch.limit));
-        fe->SetResult(GAMESTATE_QUIT);
-        return;
-    }
-    if (now / 60 != gRaceWatch.last / 60) {
-        char when[32];
-        std::snprintf(when, sizeof when, "second %d", int((now - gRaceWatch.start) / 60));
-        reportRacers(when);
-    }
-    gRaceWatch.last = now;
-}
-
-}  // namespace
-
-void FE::WatchForQuit() {
-    if (!GUI_HasTask(WatchQuit)) GUI_AddTask(WatchQuit);
-}
-
-void FE::StartRaceWatch() {
-    const int32_t now = SimClock::Get().GetTicks();
-    gRaceWatch = {now, ThisRaceStepLimit(), now};
-    reportRacers("start");
-    GUI_AddTask(WatchRace);
-}
-
-void FE::StopRaceWatch() {
-    GUI_RemoveTask(WatchRace);
-    reportRacers("end");
-}
-
 // The languages in the order the key steps through them.
 void FE::CycleLanguage() {
     static const int kOrder[] = {0, 1, 2, 4, 3, 5, 6, 7, 8};
@@ -721,7 +589,7 @@ void FE::RestartSpeech() {
     voices->FrontEndInit();
 }
 
-// ---- the pause menus and the overlays -------------------------------------------------------
+// ---- the pause menus ------------------------------------------------------------------------
 
 int FE::DoPauseMenu(GUI* race) {
     mNextPauseMenu = "<PAUSE>";
@@ -743,79 +611,6 @@ int FE::DoPauseMenu(GUI* race) {
     mNextPauseMenu = "";
     LoadHud(true, race);
     return result;
-}
-
-void FE::LoadHud(bool show, GUI* parent) {
-    if (!gVexlDev || !parent) return;
-    GameRules* rules = gameRules();
-    const char* tag = "<HUD>";
-    if (rules && rules->IsTwoPlayerGame()) tag = rules->GetData(kOptionsSplitScreenType) == 0 ? "<HUD2PV>" : "<HUD2PH>";
-    GUI* child = parent->FindChild(tag);
-    if (!show) {
-        if (child) GUI_Destroy(child);
-        return;
-    }
-    if (gHudTag && std::strcmp(gHudTag, tag) != 0)
-        if (GUI* previous = parent->FindChild(gHudTag)) GUI_Destroy(previous);
-    gHudTag = tag;
-    if (!child) {
-        child = GUI_Create(GUI_InterfaceFile, tag, "GWidget", parent);
-        SSASSERT_EXPR(child, "gui", "LoadHud GUI Create failed.");
-    } else {
-        child->Show(true);
-    }
-    if (!child) return;
-    child->Enable(false);
-    child->SendToBottom();
-}
-
-void FE::ShowCountDown(bool show, GUI* parent) {
-    if (!parent) return;
-    GUI* child = parent->FindChild("<COUNTDOWN>");
-    if (!child) {
-        child = GUI_Create(GUI_InterfaceFile, "<COUNTDOWN>", "TZ2CountDown", parent);
-        SSASSERT_EXPR(child, "gui", "ShowCountDown GUI::Create failed.");
-    }
-    if (!child) return;
-    child->BringToTop();
-    child->Show(show);
-}
-
-void FE::ShowLetterBox(bool show, GUI* parent) {
-    if (!parent) return;
-    GUI* child = parent->FindChild("<LETTERBOX>");
-    if (!child) child = GUI_Create(GUI_InterfaceFile, "<LETTERBOX>", "TZ2LetterBox", parent);
-    if (!child) return;
-    child->Show(show);
-    child->SendToBottom();
-}
-
-void FE::AddChyronShow(GUI* parent) {
-    if (!parent || parent->FindChild("<CHYRON>")) return;
-    GUI* child = GUI_Create(GUI_InterfaceFile, "<CHYRON>", "ChyronCtl", parent);
-    SSASSERT_EXPR(child, "gui", "AddChyronShow GUI::Create failed.");
-}
-
-void FE::InitiateNetgameFE(GUI* parent) {
-    NetGame* net = netgame();
-    if (!parent || !net || !net->IsActive()) return;
-    GUI* child = parent->FindChild("<NET>");
-    if (!child) {
-        child = GUI_Create(GUI_InterfaceFile, "<NET>", "NetgameFE", parent);
-        SSASSERT_EXPR(child, "gui", "InitiateNetgameFE GUI Create failed.");
-    } else {
-        child->Show(true);
-    }
-    net->SetNetgameFE(static_cast<NetgameFE*>(GUI_DynamicCast(&NetgameFE::ClassName, child)));
-}
-
-void FE::ToggleDebugHud(GUI* parent) {
-    if (!parent) return;
-    if (GUI* child = parent->FindChild("<DEBUG_HUD>")) {
-        child->Show(!child->IsVisible());
-        return;
-    }
-    GUI_Create(GUI_InterfaceFile, "<DEBUG_HUD>", "TZ2DebugHud", parent);
 }
 
 CareerOppCarList gCareerOppCarList;

@@ -92,6 +92,8 @@ public:
     // simulation benchmark); its frame is the race scene painted on a cleared target.
     bool IsRaceWithoutScreens() const { return m_raceWithoutScreens; }
     void SetRaceWithoutScreens(bool on) { m_raceWithoutScreens = on; }
+    // The frame of a race without screens, drawn by the simulation benchmark: a cleared target
+    // and the race scene. The race interface draws its own frames.
     static void DrawRaceFrame();
     void SetTitleMode(bool on) { m_titleMode = on; }
     bool IsTitleMode() const { return m_titleMode; }

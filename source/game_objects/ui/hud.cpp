@@ -11,5 +11,4 @@ bool gMirrorActive = false;
 bool HudView_MirrorActive() { return gMirrorActive; }
 void HudView_SetMirrorActive(bool on) { gMirrorActive = on; }
 
-// The GUI draws the HUD on top afterwards.
-void HudView_Paint() { VexlRender_RenderFrame(); }
+void HudView_RenderRaceFrame() { VexlRender_RenderFrame(); }

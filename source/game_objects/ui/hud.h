@@ -9,5 +9,6 @@ extern int gMusicVolumeDisplay[3];
 // True while the HUD shows the rear-view mirror.
 bool HudView_MirrorActive();
 void HudView_SetMirrorActive(bool on);
-// The HUD view's paint: the race scene of the frame the drawing context has begun.
-void HudView_Paint();
+// The whole race frame's scene, every view and pass, into the frame the drawing context has
+// begun; the GUI draws the HUD on top afterwards.
+void HudView_RenderRaceFrame();
