@@ -70,6 +70,16 @@ GMsgBox* GEdit_OpenListDialog(const char* instance, const GUIStr& text, GListBox
     return box;
 }
 
+bool GEdit_RunNamedChoice(GMsgBox* box, const GList* list, GUIStr& value) {
+    const bool accepted = box->RunModal(nullptr) == GDIALOG_EXIT_OK;
+    if (accepted) {
+        const int row = list->GetCurSel();
+        value = row >= 0 && list->GetItemData(row, 0) ? list->GetItemText(row, 0) : GUIStr();
+    }
+    GUI_Destroy(box);
+    return accepted;
+}
+
 namespace {
 
 // Runs the box once and destroys it; its exit code.

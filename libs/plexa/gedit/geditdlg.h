@@ -49,6 +49,7 @@ bool GEdit_HasChildNamed(const GUI* parent, const GUIStr& name);
 // Blanks off both ends of a typed name.
 void GEdit_Trim(GUIStr& text);
 
+class GList;
 class GListBox;
 
 // Refused on a node the editor may not change.
@@ -64,6 +65,9 @@ GUIStr GEdit_SectionOf(const GUI* object);
 // A list dialog ("KeyEdit_HOOK", "KeyEdit_FLAGS", ...) of class GMsgBox and its "<LIST>"; null,
 // with nothing left open, when either is missing.
 GMsgBox* GEdit_OpenListDialog(const char* instance, const GUIStr& text, GListBox*& list);
+// Runs the dialog and destroys it: true when accepted, and then value holds the text of the
+// list's chosen row, empty for a row whose data is 0 ("<none>").
+bool GEdit_RunNamedChoice(GMsgBox* box, const GList* list, GUIStr& value);
 
 void GEdit_Message(const GUIStr& text);
 bool GEdit_Confirm(const GUIStr& text);

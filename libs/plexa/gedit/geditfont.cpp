@@ -126,13 +126,7 @@ bool GEdit_EditFont(GUIStr& value, const GUIStr& prompt) {
     dc->EnumFonts(&GEdit_AddFontVisit, list, nullptr);
     list->DeselectAll();
     list->SetSel(0, true);
-    const bool accepted = box->RunModal(nullptr) == GDIALOG_EXIT_OK;
-    if (accepted) {
-        const int row = list->GetCurSel();
-        value = row >= 0 && list->GetItemData(row, 0) ? list->GetItemText(row, 0) : GUIStr();
-    }
-    GUI_Destroy(box);
-    return accepted;
+    return GEdit_RunNamedChoice(box, list, value);
 }
 
 void GEdit_EditFontInfo(const GUIStr& name) {

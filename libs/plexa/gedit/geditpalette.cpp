@@ -115,11 +115,5 @@ bool GEdit_EditPalette(GUIStr& value, const GUIStr& prompt) {
     slots->AddHook(WEVENT_ACCEPT, &GEdit_ACCEPT_PaletteSlot);
     create->AddHook(BEVENT_PRESSED, &GEdit_PRESSED_NewPalette);
     slots->mListStyle |= LS_OWNERDRAW;
-    const bool accepted = box->RunModal(nullptr) == GDIALOG_EXIT_OK;
-    if (accepted) {
-        const int row = list->GetCurSel();
-        value = row >= 0 && list->GetItemData(row, 0) ? list->GetItemText(row, 0) : GUIStr();
-    }
-    GUI_Destroy(box);
-    return accepted;
+    return GEdit_RunNamedChoice(box, list, value);
 }
