@@ -759,7 +759,9 @@ TEST_F(NetGameSystemTest, TheNetworkGameOwnsTheConnectionManager) {
     netgame()->SystemDeInit();
     EXPECT_EQ(gNet, nullptr);
     NetPrefs::ResetForTest();
-    int commUpWhenHandlerWent = -1;
+    // outlives the test body: the handler may go in the tear-down
+    static int commUpWhenHandlerWent;
+    commUpWhenHandlerWent = -1;
     netgame()->SetMessageHandlerForTest(new ("NetMessage", CLASS_LEVEL) WatchedHandler(&commUpWhenHandlerWent));
     netgame()->SystemInit();
     EXPECT_STREQ(NetPrefs::GetPreferredPlayerName(), "Zelda");
