@@ -14,7 +14,7 @@ namespace {
 enum { kStateArrayType = 68, kGeoPrimStateWords = 17 };
 
 const uint32_t kAsphalt = 0xFF707070;
-const uint32_t kGrass = 0xFF306030, kWhite = 0xFFFFFFFF;
+const uint32_t kGrass = 0xFF306030, kWhite = 0xFFFFFFFF, kShade = 0xA0101810;
 // The track bank's shapes: the road with its lane lines and edge lines, the circuit's road with
 // its kerbs, and grass; the grass repeats every 8 m across and 12 m (two mown stripes) along.
 const char kRoadShape[] = "road", kCircuitShape[] = "circ", kGrassShape[] = "gras";
@@ -233,6 +233,13 @@ ModelCall Roadside(const Along& along) {
     return call;
 }
 
+// The barriers' shade: a dark, half-transparent strip on the grass at the foot of each.
+ModelCall BarrierShade(const Along& along, int rows) {
+    ModelCall call;
+    Quads(&call, along, rows, 0.01f, {{-6.7f, -6.0f, kShade}, {6.0f, 6.7f, kShade}});
+    return call;
+}
+
 // A compartment part with its bounding sphere: the stations' reach and `halfWidth` either side.
 ModelGroup Part(const std::string& name, const std::vector<CoursePlace>& stations, float halfWidth) {
     ModelGroup g;
@@ -276,7 +283,10 @@ ModelSpec CompartmentModel(const std::string& name, const std::vector<CoursePlac
     opaque.calls.push_back(Verges(along));
     opaque.calls.push_back(Roadside(along));
     m.groups.push_back(opaque);
-    // Far away: the road and the verges, one quad each.
+    ModelGroup shade = Part("alpha1", stations, 7.0f);
+    shade.calls.push_back(BarrierShade(along, Rows(along, 10.0f)));
+    m.groups.push_back(shade);
+    // Far away: the road and the verges, one quad each, and the barriers' shade.
     ModelGroup far = Part("opaqueLOD", stations, 14.0f);
     ModelCall road, verges;
     road.texture = circuit ? kCircuitShape : kRoadShape;
@@ -285,6 +295,9 @@ ModelSpec CompartmentModel(const std::string& name, const std::vector<CoursePlac
     Quads(&verges, along, 1, 0.0f, {{-14.0f, -6.0f, kWhite}, {6.0f, 14.0f, kWhite}});
     far.calls = {road, verges};
     m.groups.push_back(far);
+    ModelGroup farShade = Part("alpha1LOD", stations, 7.0f);
+    farShade.calls.push_back(BarrierShade(along, 1));
+    m.groups.push_back(farShade);
     ModelVariableSpec mirror;
     mirror.name = "ComputationIndex::MirrorIdx";
     mirror.words = {0x00010000};  // index 0, highest 1

@@ -15,8 +15,10 @@ namespace datakit {
 // A piece of road 12 m wide from z0 to z1 (the game's z; the model stores it negated): an
 // "opaque" part of the road's texture (grey asphalt, mostly about 707070, with white lane dashes
 // and edge lines; a circuit's "circ" adds red and white kerbs outside its edge lines) in patches
-// a shade apart, grass verges, steel barriers along the edges and trees, and a plain low-detail
-// version ("opaqueLOD", the road and verges one quad each), each part with its bounding sphere.
+// a shade apart, grass verges, steel barriers along the edges and trees, an "alpha1" part of the
+// barriers' shade (a dark, half-transparent strip on the grass at the foot of each), and plain
+// low-detail versions of both ("opaqueLOD", the road and verges one quad each, and "alpha1LOD"),
+// each part with its bounding sphere.
 // Variables "State::alpha1", "State::alpha3", "State::alpha9" and "State::alphaX" (alpha
 // reference 7 each) and "ComputationIndex::MirrorIdx" (0 of 0..1).
 ModelSpec CompartmentModel(const std::string& name, float z0, float z1);
