@@ -1102,6 +1102,54 @@ TEST_F(ModelFrameTest, ACulledModelDrawsNoneOfItsChildren) {
     EXPECT_EQ(DrawLog().size(), 4u);  // two calls each
 }
 
+// A textured call samples the shape its binding names, found among the shapes registered while
+// the file loads, and its vertex colours modulate it: through the shader technique and the
+// fixed-function one alike. The 4 x 4 shape is red in its left half and blue in its right.
+TEST_F(ModelFrameTest, ATexturedCallShowsItsShapeModulatedByItsColoursOnEveryProfile) {
+    datakit::ShapeSpec halves;
+    halves.name = "tex";
+    halves.width = halves.height = 4;
+    halves.hasStampack = true;
+    for (int i = 0; i < 16; ++i)
+        for (uint8_t b : (i % 4 < 2 ? std::vector<uint8_t>{0, 0, 255, 255} : std::vector<uint8_t>{255, 0, 0, 255}))
+            halves.pixels.push_back(b);
+    datakit::Bytes bank;
+    std::string error;
+    ASSERT_TRUE(datakit::ShapeBankBuild({halves}, datakit::ShapeBankOptions(), &bank, &error)) << error;
+    datakit::ModelSpec wall;
+    wall.name = "wall";
+    datakit::ModelCall quad;
+    quad.texture = "tex";
+    quad.vertices = {{-2, -1.5f, 0, 0xFF808080}, {2, -1.5f, 0, 0xFF808080}, {-2, 1.5f, 0, 0xFF808080},
+                     {2, 1.5f, 0, 0xFF808080}};
+    quad.texels = {{0, 1}, {1, 1}, {0, 0}, {1, 0}};
+    quad.indices = {0, 1, 2, 2, 1, 3, 0, 2, 1, 2, 3, 1};
+    wall.groups.push_back({});
+    wall.groups[0].calls.push_back(quad);
+    wall.sphereRadius = 3.0f;
+    auto near = [](uint32_t pixel, uint32_t want) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((pixel >> shift) & 0xFF) - int((want >> shift) & 0xFF)) > 2) return false;
+        return true;
+    };
+    for (const char* profile : {"default", "noshaders"}) {
+        TearDown();
+        mLoader = nullptr;
+        setenv("TZ2_D3D_PROFILE", profile, 1);
+        SetUp();
+        unsetenv("TZ2_D3D_PROFILE");
+        Vexl::DynamicLoader::RegisterShapes(bank.data());
+        Load({wall});
+        Vexl::DynamicLoader::UnregisterShapes(bank.data());
+        Model* model = Find("wall");
+        ASSERT_NE(model, nullptr);
+        RenderMethod::SetDrawObserver(nullptr);
+        Frame(model);
+        EXPECT_TRUE(near(Pixel(16, 24), 0x800000)) << profile << std::hex << " " << Pixel(16, 24);
+        EXPECT_TRUE(near(Pixel(48, 24), 0x000080)) << profile << std::hex << " " << Pixel(48, 24);
+    }
+}
+
 TEST_F(ModelFrameTest, ShapeBanksAndBindingsReachTheTexturesOfTheSlotInUse) {
     std::vector<uint8_t> bank = MakeBank(true);
     // Two texture sets of two 48-byte slots each.

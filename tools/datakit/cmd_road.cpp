@@ -349,6 +349,9 @@ int WriteDemoTrack(const DemoTrack& track, const std::string& folder, const std:
         std::fprintf(stderr, "datakit road: %s\n", error.c_str());
         return 1;
     }
+    // The game keeps the banks it converted from the archive beside it and reads them before the
+    // archive: the old ones would show the old shapes.
+    for (const char* cache : {"track.cfs", "sky.cfs", "sun.cfs", "lightglows.cfs"}) std::remove((folder + "/" + cache).c_str());
     const std::string level = folder + "/" + levelName + "/";
     if (!IniWriteFile(level + "drvpath.ini", DrivePathIni(track.count, ids, effects), &error) ||
         !IniWriteFile(level + "lighting.ini", LightingIni(DemoLighting()), &error) ||

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <thread>
 #include <string>
 #include <utility>
@@ -676,8 +678,8 @@ TEST_F(StreamerTest, AReplayCameraOutsideTheThreeCompartmentsEndsTheRace) {
     EXPECT_EQ(frontEnd()->GetMode(), 23);
 }
 
-// The demo compartments from behind the start, looking down the road: grey road with a white
-// centre line. The first frame, which draws all four, is kept as a PNG in the test's temporary
+// The demo compartments from behind the start, looking down the road: textured grey asphalt with
+// white lane lines. The first frame, which draws all four, is kept as a PNG in the test's temporary
 // folder; the second draws the current compartment and its two neighbours.
 TEST_F(StreamerTest, TheTrackPassDrawsTheCompartmentModels) {
     WriteDrive(4);
@@ -713,14 +715,21 @@ TEST_F(StreamerTest, TheTrackPassDrawsTheCompartmentModels) {
         gVexlDisp->EndFrame();
         if (frame == 0) D3D8_WritePng((testing::TempDir() + "streamer_track_pass.png").c_str(), image.data(), fw, fh);
     }
+    // Asphalt: greys about 707070 (its texture's grit in many shades, not one flat colour).
     int road = 0, line = 0;
+    std::set<uint32_t> greys;
     for (uint32_t y = fh / 2; y < fh; ++y)
         for (uint32_t x = 0; x < fw; ++x) {
             const uint32_t c = image[y * fw + x] & 0xFFFFFF;
-            road += c == 0x707070;
-            line += (c & 0xFF) > 0xC0 && ((c >> 8) & 0xFF) > 0xC0 && ((c >> 16) & 0xFF) > 0xC0;
+            const int r = int(c >> 16), g = int((c >> 8) & 0xFF), b = int(c & 0xFF);
+            if (std::abs(r - g) <= 6 && std::abs(g - b) <= 6 && g >= 0x50 && g <= 0x90) {
+                ++road;
+                greys.insert(uint32_t(g));
+            }
+            line += r > 0xC0 && g > 0xC0 && b > 0xC0;
         }
     EXPECT_GT(road, int(fw * fh / 20));
+    EXPECT_GE(greys.size(), 12u);
     EXPECT_GT(line, 10);
 }
 

@@ -17,6 +17,13 @@ namespace {
 const char* const kParameterNames[] = {"Parameters", "WVP",        "ModelMatrix",         "ViewMatrix",
                                        "ProjectionMatrix", "State", "InterleavedVertices", "Indices"};
 const int kNumParameters = 8;
+// A textured call's parameters: the same, then its texture record.
+const char* const kTexturedParameterNames[] = {"Parameters",       "WVP",   "ModelMatrix",         "ViewMatrix",
+                                               "ProjectionMatrix", "State", "InterleavedVertices", "Indices",
+                                               "Texture"};
+const int kNumTexturedParameters = 9;
+const uint32_t kColouredFormat = 0x42;   // position, diffuse colour
+const uint32_t kTexturedFormat = 0x142;  // and one texture coordinate set
 // The library's matrices the matrix parameters point at, in parameter order.
 const char* const kMatrixSymbols[] = {"Vexl::ViewPort::gpModelViewProjectionMatrix", "Vexl::ViewPort::gpModelMatrix",
                                       "Vexl::ViewPort::gpViewMatrix", "Vexl::ViewPort::gpProjectionMatrix"};
@@ -68,7 +75,7 @@ public:
 // sets the three transforms; both draw the hand-built stream of position and colour, indexed
 // or not.
 std::vector<uint32_t> ModelProgram(bool indexed) {
-    const PCodeWords vertices = PCodeHandBuiltStream(0, sizeof(ModelVertex), 0x42);
+    const PCodeWords vertices = PCodeHandBuiltStream(0, sizeof(ModelVertex), kColouredFormat);
     const PCodeWords indices = indexed ? PCodeHandBuiltIndexStream(2) : PCodeNop();
     PCodeSegment shader{false,
                         {PCodeNop(), PCodeVertexMatrix(0), PCodeNop(), PCodeNop(), PCodeNop(), PCodeSetState(),
@@ -97,7 +104,55 @@ EffectDescription ModelEffect(bool invalid) {
                      {},
                      {{{EffectVertexShader(EffectColourVertexShader()), EffectPixelShader(EffectColourPixelShader()),
                         EffectBlend(diffuse)}}}},
-                    {0, {}, {{{EffectFixedShader(0x42), EffectPixelShader({}), EffectBlend(diffuse)}}}}};
+                    {0, {}, {{{EffectFixedShader(kColouredFormat), EffectPixelShader({}), EffectBlend(diffuse)}}}}};
+    return d;
+}
+
+// The textured calls' program: as the coloured one, with the call's texture record bound to
+// slot 0 before the draw.
+std::vector<uint32_t> TexturedProgram(bool indexed) {
+    const PCodeWords vertices = PCodeHandBuiltStream(0, 24, kTexturedFormat);
+    const PCodeWords indices = indexed ? PCodeHandBuiltIndexStream(2) : PCodeNop();
+    const PCodeWords texture = {PCodeWord(kPCodeSetTexture, 3), 0, 0};
+    PCodeSegment shader{false,
+                        {PCodeNop(), PCodeVertexMatrix(0), PCodeNop(), PCodeNop(), PCodeNop(), PCodeSetState(),
+                         vertices, indices, texture,
+                         PCodeDraw(indexed ? kPCodeRenderIndexedCounted : kPCodeRenderCounted)}};
+    PCodeSegment fixed{true,
+                       {PCodeNop(), PCodeNop(), PCodeNop(), PCodeNop(), PCodeNop(), PCodeSetState(), vertices,
+                        indices, texture,
+                        PCodeDrawWithSetup(indexed ? kPCodeRenderIndexedCountedWithSetup : kPCodeRenderCountedWithSetup,
+                                           {PCodeByIndex(kPCodeSetWorldMatrix, 2), PCodeByIndex(kPCodeSetViewMatrix, 3),
+                                            PCodeByIndex(kPCodeSetProjectionMatrix, 4)})}};
+    return PCodeAssemble({shader, fixed});
+}
+
+// Slot 0 on stage 0, the texture modulated by the vertex colour.
+EffectDescription TexturedEffect() {
+    BlendRecord modulate;
+    modulate.Stage(0, 4 /* modulate */, 2 /* texture */, 0 /* diffuse */, 4, 2, 0);
+    const std::vector<uint32_t> vs = {
+        0xFFFE0101u,                                         // vs.1.1
+        0x00000009u, 0xC0010000u, 0x90E40000u, 0xA0E40000u,  // dp4 oPos.x, v0, c0
+        0x00000009u, 0xC0020000u, 0x90E40000u, 0xA0E40001u,  // dp4 oPos.y, v0, c1
+        0x00000009u, 0xC0040000u, 0x90E40000u, 0xA0E40002u,  // dp4 oPos.z, v0, c2
+        0x00000009u, 0xC0080000u, 0x90E40000u, 0xA0E40003u,  // dp4 oPos.w, v0, c3
+        0x00000001u, 0xD00F0000u, 0x90E40001u,               // mov oD0, v1
+        0x00000001u, 0xE00F0000u, 0x90E40002u,               // mov oT0, v2
+        0x0000FFFFu,
+    };
+    const std::vector<uint32_t> ps = {
+        0xFFFF0101u,                                         // ps.1.1
+        0x00000042u, 0xB00F0000u,                            // tex t0
+        0x00000005u, 0x800F0000u, 0x90E40000u, 0xB0E40000u,  // mul r0, v0, t0
+        0x0000FFFFu,
+    };
+    EffectDescription d;
+    d.declaration = {0x20000000u, 0x40020000u, 0x40040001u, 0x40010002u, 0xFFFFFFFFu};
+    d.techniques = {{0, {EffectTexture(0, 0)}, {{{EffectVertexShader(vs), EffectPixelShader(ps), EffectBlend(modulate)}}}},
+                    {0,
+                     {EffectTexture(0, 0)},
+                     {{{EffectFixedShader(kTexturedFormat), EffectPixelShader({}), EffectBlend(modulate)}}}}};
     return d;
 }
 
@@ -276,15 +331,16 @@ uint32_t AddSkinnedCall(Out& o, const ModelCall& call, const std::string& method
 
 // The method record with its program, effect description and parameter names; `invalid`
 // gives it an effect whose one technique cannot run (validation drops its calls).
-int AddMethod(Out& o, const std::string& name, bool invalid, bool indexed) {
-    uint32_t names[kNumParameters];
-    for (int i = 0; i < kNumParameters; ++i) names[i] = o.Text(kParameterNames[i]);
+int AddMethod(Out& o, const std::string& name, bool invalid, bool indexed, bool textured = false) {
+    const int count = textured ? kNumTexturedParameters : kNumParameters;
+    std::vector<uint32_t> names;
+    for (int i = 0; i < count; ++i) names.push_back(o.Text(textured ? kTexturedParameterNames[i] : kParameterNames[i]));
     uint32_t table = o.Here();
     for (uint32_t n : names) o.Pointer(n);
     o.Word(0);
     uint32_t effect = o.Here();
-    for (uint32_t w : EffectBuild(ModelEffect(invalid))) o.Word(w);
-    std::vector<uint32_t> words = ModelProgram(indexed);
+    for (uint32_t w : EffectBuild(textured ? TexturedEffect() : ModelEffect(invalid))) o.Word(w);
+    std::vector<uint32_t> words = textured ? TexturedProgram(indexed) : ModelProgram(indexed);
     if (invalid) words = PCodeAssemble({{true, {PCodeDraw(kPCodeRender)}}});
     uint32_t program = o.Here();
     for (uint32_t w : words) o.Word(w);
@@ -303,22 +359,66 @@ int AddMethod(Out& o, const std::string& name, bool invalid, bool indexed) {
     return o.mW->AddSymbol(name, "RenderMethod", o.mSection, at, 44);
 }
 
-// One render call's instance; returns its offset.
-uint32_t AddCall(Out& o, const ModelCall& call, int method, const int* matrices) {
-    uint32_t vertices = o.Raw(call.vertices.data(), call.vertices.size() * sizeof(ModelVertex));
+// A textured call's vertices: position, colour, texture coordinate.
+uint32_t AddTexturedVertices(Out& o, const ModelCall& call) {
+    uint32_t at = o.Here();
+    for (size_t i = 0; i < call.vertices.size(); ++i) {
+        const ModelVertex& v = call.vertices[i];
+        o.Float(v.x);
+        o.Float(v.y);
+        o.Float(v.z);
+        o.Word(v.colour);
+        o.Float(call.texels[i].u);
+        o.Float(call.texels[i].v);
+    }
+    return at;
+}
+
+// One render call's instance (a textured call's with its texture record); returns its offset.
+uint32_t AddCall(Out& o, const ModelCall& call, int method, const int* matrices, uint32_t texture = 0) {
+    const bool textured = !call.texture.empty();
+    uint32_t vertices = textured ? AddTexturedVertices(o, call)
+                                 : o.Raw(call.vertices.data(), call.vertices.size() * sizeof(ModelVertex));
     uint32_t indices = call.indices.empty() ? 0 : o.Raw(call.indices.data(), call.indices.size() * 2);
     o.Here();
     uint32_t counts = o.Word((uint32_t)call.vertices.size());
     o.Word((uint32_t)call.indices.size());
     o.Word(0);
     o.Word(0);
-    int state = call.state.empty() ? -1 : o.mW->AddUndefined("RUNTIME_ALLOC::" + call.state, "Vexl::GeoPrimState");
+    // A state without texturing would unbind the texture before the draw.
+    const std::string text = textured ? call.state + ";SetTextureEnable=true" : call.state;
+    int state = text.empty() ? -1 : o.mW->AddUndefined("RUNTIME_ALLOC::" + text, "Vexl::GeoPrimState");
     uint32_t instance = AddInstanceHead(o, method, counts, matrices, state);
     o.Word((uint32_t)call.vertices.size());
     o.Pointer(vertices);
     o.Word((uint32_t)call.indices.size());
     o.PointerOrNull(!call.indices.empty(), indices);
+    if (textured) {
+        o.Word(1);
+        o.Pointer(texture);
+    }
     return instance;
+}
+
+// The texture names the model's textured calls sample, in order of first use.
+std::vector<std::string> CallTextures(const ModelSpec& m) {
+    std::vector<std::string> names;
+    for (const ModelGroup& g : m.groups)
+        for (const ModelCall& c : g.calls)
+            if (!c.texture.empty() && std::find(names.begin(), names.end(), c.texture) == names.end())
+                names.push_back(c.texture);
+    return names;
+}
+
+// A texture record as the tool writes it: the shape's name in its second word, and U and V
+// wrapping (1) in its eighth and ninth.
+uint32_t AddTextureRecord(Out& o, const std::string& shape) {
+    uint32_t at = o.Here();
+    o.Zeros(kTextureRecordSize);
+    std::memcpy(&o.mW->Data(o.mSection)[at + 4], shape.data(), std::min<size_t>(shape.size(), 4));
+    o.Patch(at + 28, 1);
+    o.Patch(at + 32, 1);
+    return at;
 }
 
 uint32_t PacketHeader(const ModelMorphData& d) {
@@ -376,6 +476,13 @@ bool Check(const ModelSpec& m, std::string* error) {
         for (const ModelCall& c : g.calls)
             for (uint16_t i : c.indices)
                 if (i >= c.vertices.size()) return fail("an index past the call's vertices");
+    for (const ModelGroup& g : m.groups)
+        for (const ModelCall& c : g.calls) {
+            if (c.texture.empty()) continue;
+            if (c.texture.size() > 4) return fail("a texture name longer than 4 characters");
+            if (c.skinned || c.invalid) return fail("a textured call that is skinned or unusable");
+            if (c.texels.size() != c.vertices.size()) return fail("a textured call without a texel per vertex");
+        }
     for (const ModelGroup& g : m.groups)
         for (const ModelCall& c : g.calls) {
             if (!c.skinned) continue;
@@ -441,14 +548,29 @@ bool ModelAdd(ElfWriter* writer, int section, const std::vector<ModelSpec>& mode
     int method = AddMethod(o, kModelMethodName, false, false);
     int indexedMethod = -1;
     int invalidMethod = -1;
+    int texturedMethod = -1, texturedIndexedMethod = -1;
 
     std::map<std::string, uint32_t> records;
     for (const ModelSpec& m : models) {
+        // The textured calls' texture records, which their bindings share.
+        std::map<std::string, uint32_t> textureRecords;
+        for (const std::string& t : CallTextures(m)) {
+            textureRecords[t] = AddTextureRecord(o, t);
+            writer->AddSymbol(m.name + "_" + t + "_0_0", "Vexl::TAR", section, textureRecords[t], kTextureRecordSize);
+        }
         // Draw list, calls first.
         std::vector<std::vector<uint32_t>> calls(m.groups.size());
         int skins = 0;
         for (size_t g = 0; g < m.groups.size(); ++g)
             for (const ModelCall& c : m.groups[g].calls) {
+                if (!c.texture.empty()) {
+                    int& method = c.indices.empty() ? texturedMethod : texturedIndexedMethod;
+                    if (method < 0)
+                        method = AddMethod(o, c.indices.empty() ? "ImmediateTextured" : "ImmediateTexturedIndexed",
+                                           false, !c.indices.empty(), true);
+                    calls[g].push_back(AddCall(o, c, method, matrices, textureRecords[c.texture]));
+                    continue;
+                }
                 if (c.invalid && invalidMethod < 0)
                     invalidMethod = AddMethod(o, "ImmediateColouredUnusable", true, false);
                 if (!c.indices.empty() && indexedMethod < 0)
@@ -506,12 +628,21 @@ bool ModelAdd(ElfWriter* writer, int section, const std::vector<ModelSpec>& mode
             o.PointerOrNull(!m.variables[i].words.empty(), varData[i]);
         }
 
-        // Texture bindings: each pointer leads to `slots` texture records.
+        // Texture bindings: each pointer leads to `slots` texture records; a textured call's
+        // texture is a binding of one record, the call's own.
+        std::vector<ModelTextureBinding> textures = m.textures;
+        for (const auto& [t, record] : textureRecords)
+            if (std::none_of(textures.begin(), textures.end(), [&](const ModelTextureBinding& b) { return b.name == t; }))
+                textures.push_back({t, 1, 1});
         std::vector<uint32_t> bindingNames;
-        std::vector<std::vector<uint32_t>> sets(m.textures.size());
-        for (size_t b = 0; b < m.textures.size(); ++b) {
-            const ModelTextureBinding& t = m.textures[b];
+        std::vector<std::vector<uint32_t>> sets(textures.size());
+        for (size_t b = 0; b < textures.size(); ++b) {
+            const ModelTextureBinding& t = textures[b];
             bindingNames.push_back(o.Text(t.name));
+            if (textureRecords.count(t.name)) {
+                sets[b].push_back(textureRecords[t.name]);
+                continue;
+            }
             for (uint32_t p = 0; p < t.pointers; ++p) {
                 uint32_t first = o.Here();
                 for (uint32_t s = 0; s < t.slots; ++s) {
@@ -524,7 +655,7 @@ bool ModelAdd(ElfWriter* writer, int section, const std::vector<ModelSpec>& mode
             }
         }
         uint32_t bindings = o.Here();
-        for (size_t b = 0; b < m.textures.size(); ++b) {
+        for (size_t b = 0; b < textures.size(); ++b) {
             o.Pointer(bindingNames[b]);
             o.Word((uint32_t)sets[b].size());
             for (uint32_t s : sets[b]) o.Pointer(s);

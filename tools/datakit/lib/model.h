@@ -3,7 +3,8 @@
 // unnamed base), each group a list of render calls. A call is an instance of a render method
 // whose variables are "Parameters" (vertex, index and primitive counts, static flag), "State"
 // (a primitive state made at load time from its text), "InterleavedVertices" (position and
-// colour, 16 bytes a vertex) and "Indices" (16-bit). Part names and states, variables, texture
+// colour, 16 bytes a vertex; a textured call adds a texture coordinate, 24 bytes), "Indices"
+// (16-bit) and, textured, "Texture" (the texture record of its binding). Part names and states, variables, texture
 // bindings (sets of 48-byte texture records) and morphable fields are written beside it.
 // A skinned call has a method of its own whose program holds its geometry: a static stream of
 // positions, each with the palette entry that moves it (and normals when asked), its dirty flag,
@@ -56,10 +57,19 @@ struct ModelSkin {
     uint32_t boneCount = 0;
 };
 
+// A texture coordinate of a textured call's vertex.
+struct ModelTexel {
+    float u, v;
+};
+
 struct ModelCall {
     std::string state = "SetPrimitiveType=Vexl::PT_TRIANGLELIST";  // primitive-state text; empty: none
     std::vector<ModelVertex> vertices;
     std::vector<uint16_t> indices;  // none: the vertices in order
+    // Textured: the vertex colours modulate the shape of this name (up to 4 characters, the
+    // model's texture binding of that name, wrapped both ways), sampled at `texels`, one a vertex.
+    std::string texture;
+    std::vector<ModelTexel> texels;
     bool invalid = false;           // the method's technique cannot run (validation drops the call)
     bool skinned = false;           // draws `skin` instead of the vertices and indices above
     ModelSkin skin;

@@ -13,6 +13,13 @@ namespace {
 
 enum { kStateArrayType = 68, kGeoPrimStateWords = 17 };
 
+const uint32_t kAsphalt = 0xFF707070;
+const uint32_t kGrass = 0xFF306030, kWhite = 0xFFFFFFFF, kShade = 0xA0101810;
+// The track bank's shapes: the road with its lane lines and edge lines, the circuit's road with
+// its kerbs, and grass; the grass repeats every 8 m across and 12 m (two mown stripes) along.
+const char kRoadShape[] = "road", kCircuitShape[] = "circ", kGrassShape[] = "gras";
+const float kGrassAcross = 8.0f, kGrassAlong = 12.0f;
+
 // The centre of the stations' extent and the farthest station from it.
 void Bounds(const std::vector<CoursePlace>& stations, float centre[2], float* radius) {
     float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
@@ -32,15 +39,18 @@ void Bounds(const std::vector<CoursePlace>& stations, float centre[2], float* ra
 // A flat sheet from (x0, z0) to (x1, z1) at height y, in n x n quads (triangle lists), seen from
 // above, or from below with `down`. Wide sheets are cut small: a triangle reaching behind the
 // camera is not drawn.
-ModelGroup Sheet(const std::string& part, float x0, float x1, float y, float z0, float z1, uint32_t colour, int n,
-                 bool down) {
+ModelGroup Sheet(const std::string& part, float x0, float x1, float y, float z0, float z1, const char* texture,
+                 int n, bool down) {
     ModelGroup g;
     g.part = part;
     ModelCall call;
+    call.texture = texture;
     for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i)
-            call.vertices.push_back({x0 + (x1 - x0) * float(i) / float(n), y, -(z0 + (z1 - z0) * float(j) / float(n)),
-                                     colour});
+        for (int i = 0; i <= n; ++i) {
+            const float x = x0 + (x1 - x0) * float(i) / float(n), z = z0 + (z1 - z0) * float(j) / float(n);
+            call.vertices.push_back({x, y, -z, 0xFFFFFFFF});
+            call.texels.push_back({x / kGrassAcross, z / kGrassAlong});
+        }
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
             const uint16_t a = uint16_t(j * (n + 1) + i), b = uint16_t(a + 1), c = uint16_t(a + n + 1),
@@ -68,6 +78,11 @@ public:
     uint32_t Seed() const {
         return uint32_t(int32_t(m_stations[0].x * 7.0f) * 31 + int32_t(m_stations[0].z * 3.0f));
     }
+    // How far along the road's texture repeats: about 10 m (one lane dash and its gap), a whole
+    // number of times in the compartment so that the next one carries on where this one stops.
+    float Period() const { return m_s.back() / float(std::max(1, int(m_s.back() / 10.0f + 0.5f))); }
+    // The road texture's coordinates at s along and x across: across the 12 m road, along by periods.
+    ModelTexel RoadTexel(float s, float x) const { return {(x + 6.0f) / 12.0f, s / Period()}; }
     // The render frame's point s along, x to the right and y up.
     ModelVertex At(float s, float x, float y, uint32_t colour) const {
         if (m_stations.size() < 2) {
@@ -88,8 +103,6 @@ private:
     std::vector<float> m_s;
 };
 
-const uint32_t kAsphalt = 0xFF707070, kAsphaltDark = 0xFF686868, kAsphaltLight = 0xFF757575;
-const uint32_t kGrass = 0xFF306030, kGrassLight = 0xFF3C7436, kLine = 0xE0F0F0F0;
 
 uint32_t Hash(uint32_t a, uint32_t b) {
     uint32_t h = a * 0x9E3779B1u ^ (b + 0x7F4A7C15u) * 0x85EBCA77u;
@@ -98,11 +111,18 @@ uint32_t Hash(uint32_t a, uint32_t b) {
     return h ^ (h >> 13);
 }
 
-// A quad lying flat from s0 to s1 along and x0 to x1 across, seen from above.
+// A quad lying flat from s0 to s1 along and x0 to x1 across, seen from above; a textured call
+// gets the road's texture coordinates, or the grass's by metres.
 void Flat(ModelCall* call, const Along& along, float s0, float s1, float x0, float x1, float y, uint32_t colour) {
     const uint16_t first = uint16_t(call->vertices.size());
     for (float s : {s0, s1})
-        for (float x : {x0, x1}) call->vertices.push_back(along.At(s, x, y, colour));
+        for (float x : {x0, x1}) {
+            call->vertices.push_back(along.At(s, x, y, colour));
+            if (call->texture == kGrassShape)
+                call->texels.push_back({x / kGrassAcross, s / kGrassAlong});
+            else if (!call->texture.empty())
+                call->texels.push_back(along.RoadTexel(s, x));
+        }
     for (int i : {0, 1, 2, 2, 1, 3}) call->indices.push_back(uint16_t(first + i));
 }
 
@@ -132,45 +152,42 @@ void Quads(ModelCall* call, const Along& along, int rows, float y, const std::ve
 
 int Rows(const Along& along, float step) { return std::max(1, int(along.Length() / step + 0.5f)); }
 
-// The asphalt in patches of 3 x 5 m, a few a shade darker or lighter; red and white kerbs along
-// a circuit's edges.
+// The asphalt, its lane lines and edge lines (and a circuit's kerbs) from the road's texture, in
+// patches of 3 x 5 m, a few a shade darker or lighter.
 ModelCall RoadSurface(const Along& along, bool circuit) {
     ModelCall call;
+    call.texture = circuit ? kCircuitShape : kRoadShape;
     const int rows = Rows(along, 5.0f);
     const float step = along.Length() / float(rows);
     const uint32_t seed = along.Seed();
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < 4; ++c) {
             const uint32_t h = Hash(seed + uint32_t(r), uint32_t(c)) % 10;
-            const uint32_t colour = h < 2 ? kAsphaltDark : h < 4 ? kAsphaltLight : kAsphalt;
+            const uint32_t colour = h < 2 ? 0xFFEEEEEE : h < 4 ? 0xFFF6F6F6 : kWhite;
             Flat(&call, along, step * float(r), step * float(r + 1), -6.0f + 3.0f * float(c), -3.0f + 3.0f * float(c),
                  0.0f, colour);
         }
-    if (circuit) {
-        const int blocks = Rows(along, 2.5f);
-        const float block = along.Length() / float(blocks);
-        for (int b = 0; b < blocks; ++b) {
-            const uint32_t colour = b % 2 ? 0xFFE8E8E8 : 0xFFC82820;
-            Flat(&call, along, block * float(b), block * float(b + 1), -6.0f, -5.2f, 0.01f, colour);
-            Flat(&call, along, block * float(b), block * float(b + 1), 5.2f, 6.0f, 0.01f, colour);
-        }
-    }
     return call;
 }
 
-// Beyond the road: mown grass in stripes, a steel barrier along each edge on its posts, and
-// trees (a trunk under two cones of leaves) standing back from the road.
-ModelCall Roadside(const Along& along) {
+// Grass verges either side of the road, out to 30 m.
+ModelCall Verges(const Along& along) {
     ModelCall call;
-    const int rows = Rows(along, 6.0f);
+    call.texture = kGrassShape;
+    const int rows = Rows(along, 12.0f);
     const float step = along.Length() / float(rows);
-    const uint32_t seed = along.Seed();
-    for (int r = 0; r < rows; ++r) {
-        const uint32_t colour = (r + int(seed & 1)) % 2 ? kGrassLight : kGrass;
+    for (int r = 0; r < rows; ++r)
         for (float side : {-1.0f, 1.0f})
             Flat(&call, along, step * float(r), step * float(r + 1), side < 0 ? -30.0f : 6.0f,
-                 side < 0 ? -6.0f : 30.0f, 0.0f, colour);
-    }
+                 side < 0 ? -6.0f : 30.0f, 0.0f, kWhite);
+    return call;
+}
+
+// Beyond the road: a steel barrier along each edge on its posts, and trees (a trunk under two
+// cones of leaves) standing back from the road.
+ModelCall Roadside(const Along& along) {
+    ModelCall call;
+    const uint32_t seed = along.Seed();
     const int spans = Rows(along, 10.0f);
     const float span = along.Length() / float(spans);
     for (int i = 0; i < spans; ++i)
@@ -216,17 +233,10 @@ ModelCall Roadside(const Along& along) {
     return call;
 }
 
-// The lane lines: dashes between the three lanes and solid white lines along the edges (inside
-// a circuit's kerbs).
-ModelCall Markings(const Along& along, bool circuit) {
+// The barriers' shade: a dark, half-transparent strip on the grass at the foot of each.
+ModelCall BarrierShade(const Along& along, int rows) {
     ModelCall call;
-    const int dashes = Rows(along, 10.0f);
-    const float period = along.Length() / float(dashes);
-    for (int d = 0; d < dashes; ++d)
-        for (float x : {-2.0f, 2.0f})
-            Flat(&call, along, period * float(d), period * (float(d) + 0.4f), x - 0.08f, x + 0.08f, 0.02f, kLine);
-    const float edge = circuit ? 5.0f : 5.25f;
-    Quads(&call, along, 1, 0.02f, {{-edge, -edge + 0.2f, kLine}, {edge - 0.2f, edge, kLine}});
+    Quads(&call, along, rows, 0.01f, {{-6.7f, -6.0f, kShade}, {6.0f, 6.7f, kShade}});
     return call;
 }
 
@@ -270,22 +280,24 @@ ModelSpec CompartmentModel(const std::string& name, const std::vector<CoursePlac
     const Along along(stations);
     ModelGroup opaque = Part("opaque", stations, 30.0f);
     opaque.calls.push_back(RoadSurface(along, circuit));
+    opaque.calls.push_back(Verges(along));
     opaque.calls.push_back(Roadside(along));
     m.groups.push_back(opaque);
-    ModelGroup markings = Part("alpha1", stations, 6.0f);
-    markings.calls.push_back(Markings(along, circuit));
-    m.groups.push_back(markings);
-    // Far away: the plain road and verge, and the edge lines.
+    ModelGroup shade = Part("alpha1", stations, 7.0f);
+    shade.calls.push_back(BarrierShade(along, Rows(along, 10.0f)));
+    m.groups.push_back(shade);
+    // Far away: the road and the verges, one quad each, and the barriers' shade.
     ModelGroup far = Part("opaqueLOD", stations, 14.0f);
-    ModelCall flat;
-    Quads(&flat, along, 1, 0.0f, {{-6.0f, 6.0f, kAsphalt}, {-14.0f, -6.0f, kGrass}, {6.0f, 14.0f, kGrass}});
-    far.calls.push_back(flat);
+    ModelCall road, verges;
+    road.texture = circuit ? kCircuitShape : kRoadShape;
+    verges.texture = kGrassShape;
+    Quads(&road, along, 1, 0.0f, {{-6.0f, 6.0f, kWhite}});
+    Quads(&verges, along, 1, 0.0f, {{-14.0f, -6.0f, kWhite}, {6.0f, 14.0f, kWhite}});
+    far.calls = {road, verges};
     m.groups.push_back(far);
-    ModelGroup farLines = Part("alpha1LOD", stations, 6.0f);
-    ModelCall lines;
-    Quads(&lines, along, 1, 0.02f, {{-5.25f, -5.05f, kLine}, {5.05f, 5.25f, kLine}});
-    farLines.calls.push_back(lines);
-    m.groups.push_back(farLines);
+    ModelGroup farShade = Part("alpha1LOD", stations, 7.0f);
+    farShade.calls.push_back(BarrierShade(along, 1));
+    m.groups.push_back(farShade);
     ModelVariableSpec mirror;
     mirror.name = "ComputationIndex::MirrorIdx";
     mirror.words = {0x00010000};  // index 0, highest 1
@@ -301,6 +313,98 @@ ModelSpec CompartmentModel(const std::string& name, const std::vector<CoursePlac
 
 bool CompartmentModelFile(const ModelSpec& model, Bytes* out, std::string* error) {
     return ModelFileBuild({model}, ElfOptions{}, out, error);
+}
+
+namespace {
+
+// Tiling value noise from 0 to 1: a lattice of `cells` x `cells` random values over the image,
+// smoothly interpolated and wrapping at its edges.
+float Noise(int x, int y, int size, int cells, uint32_t seed) {
+    const float fx = float(x) * float(cells) / float(size), fy = float(y) * float(cells) / float(size);
+    const int x0 = int(fx), y0 = int(fy);
+    const float tx = fx - float(x0), ty = fy - float(y0);
+    auto at = [&](int i, int j) { return float(Hash(seed + uint32_t(i % cells), uint32_t(j % cells)) & 0xFFFF) / 65535.0f; };
+    const float sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
+    const float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
+    const float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
+    return top + (bottom - top) * sy;
+}
+
+uint8_t Channel(float v) { return uint8_t(std::clamp(v, 0.0f, 255.0f) + 0.5f); }
+
+// A 32-bit shape of the given size whose texels the function gives (ARGB), with the room the
+// game keeps its texture record in; the game makes its smaller levels when it loads the bank.
+template <typename F>
+ShapeSpec TextureShape(const std::string& name, int size, F texel) {
+    ShapeSpec shape;
+    shape.name = name;
+    shape.type = 0x7D;
+    shape.width = shape.height = size;
+    shape.hasStampack = true;
+    shape.pixels.reserve(size_t(size) * size * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const uint32_t c = texel(x, y);
+            for (int shift : {0, 8, 16, 24}) shape.pixels.push_back(uint8_t(c >> shift));
+        }
+    return shape;
+}
+
+uint32_t Grey(float v) {
+    const uint32_t g = Channel(v);
+    return 0xFF000000u | g << 16 | g << 8 | g;
+}
+
+// The road across its 12 m (x from 0 to 255) and one 10 m period along (y): asphalt of grey
+// grit with darker wheel tracks in each lane, dashed lines between the three lanes, and solid
+// edge lines; on the circuit the edge lines stand further in and red and white kerbs, four to a
+// period, run along the edges.
+ShapeSpec RoadShape(const std::string& name, bool circuit) {
+    const int kSize = 256;
+    const float kMetre = float(kSize) / 12.0f;
+    return TextureShape(name, kSize, [&](int x, int y) -> uint32_t {
+        const float across = (float(x) + 0.5f) / kMetre - 6.0f, along = (float(y) + 0.5f) / float(kSize);
+        const float grit = float(Hash(uint32_t(x), uint32_t(y) + 977u) % 23) - 11.0f;
+        const float patches = Noise(x, y, kSize, 8, 17u) * 10.0f + Noise(x, y, kSize, 32, 29u) * 6.0f;
+        float lane = std::fmod(across + 6.0f, 4.0f) - 2.0f;  // -2 .. 2 within its lane
+        const float tracks = std::max(0.0f, 1.0f - std::abs(std::abs(lane) - 0.85f) / 0.35f) * 9.0f;
+        float grey = float(kAsphalt & 0xFF) + grit * 0.6f + patches - 8.0f - tracks;
+        const float edge = std::abs(across);
+        const float worn = float(Hash(uint32_t(x) + 5u, uint32_t(y)) % 40);
+        const bool dash = std::abs(std::abs(across) - 2.0f) < 0.08f && along < 0.4f;
+        const bool edgeLine = circuit ? edge >= 4.8f && edge < 5.0f : edge >= 5.05f && edge < 5.25f;
+        if (dash || edgeLine) return Grey(236.0f - worn * 0.5f);
+        if (circuit && edge >= 5.2f) {
+            const bool red = int(along * 4.0f) % 2 == 0;
+            const float shade = 1.0f - float(Hash(uint32_t(x), uint32_t(y) + 3u) % 12) / 100.0f;
+            return red ? 0xFF000000u | uint32_t(Channel(200 * shade)) << 16 | uint32_t(Channel(40 * shade)) << 8 |
+                             Channel(32 * shade)
+                       : Grey(232.0f * shade);
+        }
+        if (circuit && edge >= 5.0f) grey -= 6.0f;
+        return Grey(grey);
+    });
+}
+
+// Mown grass: the field's green in lighter and darker shades, blades and tufts of grit, and two
+// stripes of the mower along its 12 m.
+ShapeSpec GrassShape() {
+    const int kSize = 128;
+    return TextureShape(kGrassShape, kSize, [&](int x, int y) -> uint32_t {
+        float shade = 1.0f + (Noise(x, y, kSize, 4, 41u) - 0.5f) * 0.3f + (Noise(x, y, kSize, 16, 43u) - 0.5f) * 0.25f;
+        shade += float(Hash(uint32_t(x) * 3u, uint32_t(y / 3)) % 31) / 100.0f - 0.15f;  // blades
+        if (y >= kSize / 2) shade += 0.16f;
+        const uint32_t g = kGrass;
+        return 0xFF000000u | uint32_t(Channel(float(g >> 16 & 0xFF) * shade)) << 16 |
+               uint32_t(Channel(float(g >> 8 & 0xFF) * shade)) << 8 | Channel(float(g & 0xFF) * shade);
+    });
+}
+
+}  // namespace
+
+bool TrackShapeBank(Bytes* out, std::string* error) {
+    return ShapeBankBuild({RoadShape(kRoadShape, false), RoadShape(kCircuitShape, true), GrassShape()},
+                          ShapeBankOptions{}, out, error);
 }
 
 // A bank of one 4 x 4 shape.
@@ -396,7 +500,7 @@ ModelGroup SkyDome() {
 bool PersistArchiveBuild(Bytes* out, std::string* error, const PersistContents& contents) {
     std::vector<BigEntry> entries;
     Bytes bank;
-    if (!SmallBank("road", &bank, error)) return false;
+    if (!TrackShapeBank(&bank, error)) return false;
     entries.push_back({"track.fsh", bank});
     if (!GlowShapeBank("glow", &bank, error)) return false;
     entries.push_back({"lightglows.fsh", bank});
@@ -404,7 +508,7 @@ bool PersistArchiveBuild(Bytes* out, std::string* error, const PersistContents& 
         ModelSpec field;
         field.name = "track";
         field.groups.push_back(ModelGroup{});
-        field.groups.push_back(Sheet("opaque", -300, 300, -0.05f, -300, 3000, 0xFF306030, 32, false));
+        field.groups.push_back(Sheet("opaque", -300, 300, -0.05f, -300, 3000, kGrassShape, 32, false));
         field.sphereRadius = 3500.0f;
         Bytes model;
         if (!ModelFileBuild({field}, ElfOptions{}, &model, error)) return false;

@@ -13,11 +13,14 @@
 namespace datakit {
 
 // A piece of road 12 m wide from z0 to z1 (the game's z; the model stores it negated): an
-// "opaque" part of grey asphalt patches (mostly 707070), grass verges, steel barriers along the
-// edges and trees, an "alpha1" part of white lane dashes and edge lines (a circuit has red and
-// white kerbs outside its edge lines), and plain low-detail versions of both, each part with its
-// bounding sphere. Variables "State::alpha1", "State::alpha3", "State::alpha9" and
-// "State::alphaX" (alpha reference 7 each) and "ComputationIndex::MirrorIdx" (0 of 0..1).
+// "opaque" part of the road's texture (grey asphalt, mostly about 707070, with white lane dashes
+// and edge lines; a circuit's "circ" adds red and white kerbs outside its edge lines) in patches
+// a shade apart, grass verges, steel barriers along the edges and trees, an "alpha1" part of the
+// barriers' shade (a dark, half-transparent strip on the grass at the foot of each), and plain
+// low-detail versions of both ("opaqueLOD", the road and verges one quad each, and "alpha1LOD"),
+// each part with its bounding sphere.
+// Variables "State::alpha1", "State::alpha3", "State::alpha9" and "State::alphaX" (alpha
+// reference 7 each) and "ComputationIndex::MirrorIdx" (0 of 0..1).
 ModelSpec CompartmentModel(const std::string& name, float z0, float z1);
 // The same along a course's stations, the strips lying across each station.
 ModelSpec CompartmentModel(const std::string& name, const std::vector<CoursePlace>& stations, bool circuit = false);
@@ -25,8 +28,13 @@ bool CompartmentModelFile(const ModelSpec& model, Bytes* out, std::string* error
 // Where the level's sun stands, in the render frame (the roads run along -z): low ahead and to
 // the left of the roads' start, as the sky model paints it.
 constexpr float kSunPosition[3] = {-900.0f, 700.0f, -2000.0f};
-// persist.viv: "track.fsh", "sky.fsh", "sun.fsh" and "lightglows.fsh" of one small shape each,
-// the persistent track model "trackg.o" (a wide green field under the road, part "opaque") and
+// The track's "track.fsh": "road", the road's asphalt with its dashed lane lines and edge lines
+// (256 x 256 texels for 12 m across and one 10 m dash and gap along), "circ", the same with the
+// circuit's edge lines and red and white kerbs, and "gras", mown grass (128 x 128 for 8 m by 12 m);
+// 32-bit, the smaller levels made when the game loads the bank.
+bool TrackShapeBank(Bytes* out, std::string* error);
+// persist.viv: "track.fsh" as above, "sky.fsh", "sun.fsh" and "lightglows.fsh" of one small shape each,
+// the persistent track model "trackg.o" (a wide field of grass under the road, part "opaque") and
 // the sky "skyg.o" (a dome about the camera, pale at the horizon, blue overhead, with the sun). Each may be left out.
 struct PersistContents {
     bool trackModel = true;
