@@ -3,7 +3,7 @@ BUILD ?= build
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 APT_PACKAGES := g++-multilib cmake ninja-build pkg-config ccache googletest file qemu-user \
 	zlib1g-dev:i386 libpng-dev:i386 libjpeg-dev:i386 libsdl2-dev:i386 libbenchmark-dev:i386 \
-	lib32asan8 lib32ubsan1 espeak-ng libfreetype-dev:i386 fonts-dejavu-core
+	lib32asan8 lib32ubsan1 espeak-ng libfreetype-dev:i386 fonts-dejavu-core tesseract-ocr tesseract-ocr-eng
 
 .PHONY: all setup build test test-emulated test-load test-shuffle run cube sanitize sanitize-build sanitize-configure fuzz fuzz-smoke bench-native clean
 

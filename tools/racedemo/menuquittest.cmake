@@ -1,6 +1,6 @@
 # The game asked to end from outside (SIGTERM) outside a race: at the main menu (WHERE=menu) or in
 # the layout editor (WHERE=editor), headless on virtual time. It must end with exit code 0, having
-# taken the signal as a request to end, with its audit line written.
+# taken the signal as a request to end, through its own shutdown, with its audit line written.
 # -DBUILD=<build dir> -DGAME=<tz2> -DDIR=<scratch folder> -DWHERE=<menu|editor>
 include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
 demo_race_setup(600)
@@ -32,6 +32,10 @@ endif()
 file(READ ${DIR}/root/c/stdout.txt log)
 if(NOT log MATCHES "FE: quit requested")
   message(FATAL_ERROR "the game (${WHERE}) did not take SIGTERM as a request to end:\n${log}")
+endif()
+# The game's own shutdown ran: its systems were taken down to the last.
+if(NOT log MATCHES "destroying system 0 ")
+  message(FATAL_ERROR "the game (${WHERE}) ended without its shutdown:\n${log}")
 endif()
 if(NOT EXISTS ${DIR}/root/c/audits.txt)
   message(FATAL_ERROR "no audit line after SIGTERM (${WHERE})")

@@ -241,6 +241,28 @@ TEST_F(GEditPickTest, FlagsPickerChecksWholeEntriesAndOrsTheChecked) {
     }
 }
 
+// The flags list as the editor's layouts give it: a column for the names and a check box, which
+// Space on the chosen row checks or clears.
+constexpr int kScanSpace = 57;
+
+TEST_F(GEditPickTest, FlagsListShowsItsNamesAndChecksBySpace) {
+    bool parts = false;
+    steps = {[&](GDialog* d) {
+        GListBox* list = List(d, "<LIST>");
+        parts = list->GetColumn(0) && list->GetCheck(0) && list->GetUncheck(0) && list->HasCheckSelect();
+        int row = 0;
+        while (row < list->GetCount() && std::string(list->GetItem(row, 0)->mText.GetAnsi()) != "GS_HIDE") ++row;
+        ASSERT_LT(row, list->GetCount());
+        list->SetSel(row, true);
+        list->OnKeyDown(kScanSpace, 0);
+        d->Exit(GDIALOG_EXIT_OK);
+    }};
+    uint32_t out = 0;
+    EXPECT_TRUE(GEdit_EditFlags(0x4, out, kStyle, GUIStr("GUI.mStyle")));
+    EXPECT_TRUE(parts);
+    EXPECT_EQ(out, 0x5u);
+}
+
 TEST_F(GEditPickTest, EventAndCommandPickersAnswerNamesNotRows) {
     static GCommandReg zeta, alpha;
     GUI_RegisterCommand(&zeta, "zeta_cmd");

@@ -371,7 +371,7 @@ int FE::Run(int state) {
     }
     WatchForQuit();
     if (ArgManager::IsSet(ARG_MINFRONT)) return RunInterfaceStack("TrackList", "GInterface");
-    FE_StartDebugTools();
+    if (FE_StartDebugTools()) return GAMESTATE_QUIT;
     ClearHistory();
     const int result = RunInterfaceStack(rules && rules->GetLanguage() == 1 ? "MainF" : "Main", "MainMenu");
     DEBUGPRINTF("FE::Run: the menus end with %d\n", result);

@@ -1,6 +1,8 @@
 #include "tools/datakit/lib/guieditor.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace datakit {
 
@@ -30,6 +32,25 @@ GuiObject Parent(GuiObject object, const std::string& childrenFile, std::vector<
     object.childrenFile = childrenFile;
     object.children = std::move(children);
     return object;
+}
+
+// A list's columns: a cell template per column, side by side from the left, a row high. With
+// checks, the first column starts with the box its rows' check marks show in (a click there
+// checks or clears the row).
+GuiObject WithColumns(GuiObject list, const std::vector<int>& widths, int rowHeight, bool checks = false) {
+    const int box = checks ? 18 : 0;
+    int left = box;
+    for (size_t c = 0; c < widths.size(); ++c) {
+        const int width = c == 0 ? widths[c] - box : widths[c];
+        list.children.push_back(GuiWidget("<COLUMN" + std::to_string(c) + ">", "GText", left, 0, width, rowHeight));
+        left += width;
+    }
+    if (checks) {
+        list.children.push_back(GuiWidget("<CHECK0>", "GText", 0, 0, box, rowHeight, "[x]"));
+        list.children.push_back(GuiWidget("<UNCHECK0>", "GText", 0, 0, box, rowHeight, "[ ]"));
+        list.members.push_back({"GListBox.mListStyle", "LS_CHECKSELECT"});
+    }
+    return list;
 }
 
 // ---- the interface ----
@@ -72,6 +93,8 @@ GuiObject TreePanel() {
     properties.members.push_back({"GUI.mStyle", "GS_TAB|GS_NOTIFY"});
     properties.members.push_back({"GListBox.mRowHeight", "14"});
     properties.handlers = {{"WEVENT_ACCEPT", "GEdit_ACCEPT_Properties"}};
+    properties = WithColumns(properties, {90, kPanelWidth - 90}, 14);
+    properties.childrenFile = "Edit\\PropertyColumns.gui";
     kids.push_back(properties);
     GuiObject marquee = Button("<EditMarqueeButton>", 0, 290, kPanelWidth, "Marquee", "BEVENT_CHECKED",
                                "GEdit_CHECKED_MarqueeButton");
@@ -104,6 +127,8 @@ GuiObject StatusPanel() {
     GuiObject errors = GuiWidget("<ERRORLIST>", "GListBox", 0, 45, width, 480 - top - 45);
     errors.members.push_back({"GListBox.mRowHeight", "12"});
     errors.handlers = {{"GEVENT_BEGIN", "GEdit_BEGIN_ERRORLIST"}};
+    errors = WithColumns(errors, {width}, 12);
+    errors.childrenFile = "Edit\\ErrorListColumns.gui";
     return Parent(GuiWidget("<StatusPanel>", "GWidget", 0, top, width, 480 - top), "Edit\\StatusPanelKids.gui",
                   {fold, fps, handles, type, errors});
 }
@@ -136,19 +161,31 @@ GuiObject Dialog(const std::string& instance, const std::string& className, int 
         all.push_back(GuiWidget("<TITLE>", "GText", 0, 4, kDialogWidth, 16));
         all.push_back(GuiWidget("<TEXT>", "GText", 10, 22, kDialogWidth - 20, 16));
     }
-    for (GuiObject& k : kids) all.push_back(std::move(k));
+    for (GuiObject& k : kids) {
+        // A list's columns are kept in a file of their own, named after the dialog and the list.
+        if (!k.children.empty() && k.childrenFile.empty())
+            k.childrenFile = "Edit\\" + instance + k.instance.substr(1, k.instance.size() - 2) + "Columns.gui";
+        all.push_back(std::move(k));
+    }
     all.push_back(OkCancel("<OK>", 50, height - 26));
     all.push_back(OkCancel("<CANCEL>", kDialogWidth - 130, height - 26));
     GuiObject dialog = GuiWidget(instance, className, (640 - kDialogWidth) / 2, (480 - height) / 2, kDialogWidth, height);
     return Parent(dialog, "Edit\\" + instance + "Kids.gui", std::move(all));
 }
 
-GuiObject List(const std::string& tag, const std::string& className, int y, int height) {
-    GuiObject list = GuiWidget(tag, className, 10, y, kDialogWidth - 20, height);
+enum class Cells { kOne, kTwo, kChecked, kCheckedTwo };
+
+// A list of the dialog's width; a list box with its columns (one across, or two halves), and the
+// check boxes of lists whose rows are checked.
+GuiObject List(const std::string& tag, const std::string& className, int y, int height, Cells cells = Cells::kOne) {
+    const int width = kDialogWidth - 20;
+    GuiObject list = GuiWidget(tag, className, 10, y, width, height);
     list.members.push_back({"GUI.mStyle", "GS_TAB|GS_NOTIFY"});
-    if (className == "GListBox") list.members.push_back({"GListBox.mRowHeight", "14"});
-    if (className == "GTree") list = TreeRows(list);
-    return list;
+    if (className == "GTree") return TreeRows(list);
+    list.members.push_back({"GListBox.mRowHeight", "14"});
+    const bool two = cells == Cells::kTwo || cells == Cells::kCheckedTwo;
+    const bool checks = cells == Cells::kChecked || cells == Cells::kCheckedTwo;
+    return WithColumns(list, two ? std::vector<int>{width / 2, width - width / 2} : std::vector<int>{width}, 14, checks);
 }
 
 GuiObject Edit(const std::string& tag, int x, int y, int width) {
@@ -179,9 +216,9 @@ GuiObject ColorDialog() {
 }
 
 GuiObject ListAndButtons(const std::string& instance, const std::string& className, const std::string& first,
-                         const std::string& second) {
+                         const std::string& second, Cells cells) {
     return Dialog(instance, className, 220,
-                  {List("<LIST>", "GListBox", 44, 120), Button("<UP>", 10, 168, 80, "Up", "BEVENT_PRESSED", first),
+                  {List("<LIST>", "GListBox", 44, 120, cells), Button("<UP>", 10, 168, 80, "Up", "BEVENT_PRESSED", first),
                    Button("<DOWN>", 100, 168, 80, "Down", "BEVENT_PRESSED", second)});
 }
 
@@ -204,7 +241,7 @@ std::vector<GuiObject> GuiEditorDialogs() {
     dialogs.push_back(Dialog("OpenGUI", "_GEditorFD", 300,
                              {List("<FILELIST>", "GListBox", 44, 100), List("<SECTIONLIST>", "GListBox", 148, 60),
                               List("<TWVTREE>", "GListBox", 212, 56)}));
-    dialogs.push_back(Dialog("KeyEdit_FLAGS", "GMsgBox", 200, {List("<LIST>", "GListBox", 44, 120)}));
+    dialogs.push_back(Dialog("KeyEdit_FLAGS", "GMsgBox", 200, {List("<LIST>", "GListBox", 44, 120, Cells::kChecked)}));
     dialogs.push_back(ColorDialog());
     dialogs.push_back(Dialog("KeyEdit_VECTOR", "_GEditorVD", 200,
                              {GuiWidget("<ORIENTATION>", "GWidget", 10, 44, 80, 80), GuiWidget("<AZIMUTH>", "GWidget", 100, 44, 80, 80),
@@ -216,10 +253,12 @@ std::vector<GuiObject> GuiEditorDialogs() {
     dialogs.push_back(Dialog("KeyEdit_PAL", "GMsgBox", 220,
                              {List("<LIST>", "GListBox", 44, 80), List("<PAL>", "GListBox", 128, 40),
                               Button("<NEW>", 10, 170, 80, "New", "", "")}));
-    dialogs.push_back(Dialog("KeyEdit_HOOK", "GMsgBox", 200, {List("<LIST>", "GListBox", 44, 120)}));
+    dialogs.push_back(
+        Dialog("KeyEdit_HOOK", "GMsgBox", 200, {List("<LIST>", "GListBox", 44, 120, Cells::kCheckedTwo)}));
     dialogs.push_back(Dialog("KeyEdit_SHAPE", "GMsgBox", 220,
                              {List("<LIST>", "GListBox", 44, 120), GuiWidget("<IMAGE>", "GStaticImage", 10, 168, 64, 24)}));
-    dialogs.push_back(ListAndButtons("KeyEdit_FONT", "GMsgBox", "GEdit_PRESSED_CreateFont", "GEdit_PRESSED_EditFont"));
+    dialogs.push_back(
+        ListAndButtons("KeyEdit_FONT", "GMsgBox", "GEdit_PRESSED_CreateFont", "GEdit_PRESSED_EditFont", Cells::kOne));
     std::vector<GuiObject> font = {Edit("<POINT>", 10, 44, 60)};
     font[0].members.back().second = "GS_TAB|GS_NOTIFY";
     const char* styles[] = {"<STYLE_BOLD>", "<STYLE_ITALIC>", "<STYLE_UNDERLINE>", "<STYLE_DROP>", "<STYLE_STRIKE>"};
@@ -232,8 +271,9 @@ std::vector<GuiObject> GuiEditorDialogs() {
     font.push_back(List("<FACELIST>", "GListBox", 90, 80));
     font.push_back(GuiWidget("<SAMPLETEXT>", "GText", 10, 174, kDialogWidth - 20, 20, "AaBbCc 123"));
     dialogs.push_back(Dialog("FONT_create", "_GEditorFONTD", 230, std::move(font)));
-    dialogs.push_back(ListAndButtons("Tab_Order", "_GTabOrderBox", "GEdit_PRESSED_TabUp", "GEdit_PRESSED_TabDown"));
-    dialogs.push_back(ListAndButtons("Z_Order", "GMsgBox", "GEdit_PRESSED_TabUp", "GEdit_PRESSED_TabDown"));
+    dialogs.push_back(
+        ListAndButtons("Tab_Order", "_GTabOrderBox", "GEdit_PRESSED_TabUp", "GEdit_PRESSED_TabDown", Cells::kTwo));
+    dialogs.push_back(ListAndButtons("Z_Order", "GMsgBox", "GEdit_PRESSED_TabUp", "GEdit_PRESSED_TabDown", Cells::kTwo));
     dialogs.push_back(Dialog("AddClass", "GMsgBox", 220, {List("<LIST>", "GTree", 44, 140)}));
     return dialogs;
 }

@@ -155,20 +155,22 @@ void FE_DebugBreakAtExit() {
     if (IsDebuggerPresent()) DebugBreak();
 }
 
-void FE_StartDebugTools() {
+bool FE_StartDebugTools() {
     FE_TestGUIStr();
     SYS_addexitfunc(FE_DebugBreakAtExit);
     if (ArgManager::IsSet(ARG_GEDIT)) {
         minimc::showMouseCursor(true);
         DEBUGPRINTF("FE_StartDebugTools: the layout editor opens\n");
         GEDIT_Open();
-        std::exit(0);
+        DEBUGPRINTF("FE_StartDebugTools: the layout editor closed\n");
+        return true;
     }
     if (ArgManager::IsSet(ARG_IMEDEBUG)) {
         FE* fe = systemManager() ? frontEnd() : nullptr;
         if (fe) fe->RunIMEDebugScreen();
-        std::exit(0);
+        return true;
     }
+    return false;
 }
 
 // ---- the string self-test ------------------------------------------------------------------------

@@ -41,9 +41,9 @@ void FE_SetGUIPaths();
 void FE_InitPCInput();
 
 // Before the main menu: the string self-test, then the debug tools the command line asks for.
-// "gedit" runs the layout editor and "IMEDebug" the input-method test screen; either ends the
-// program with code 0 when it closes. Without them the menus go on.
-void FE_StartDebugTools();
+// "gedit" runs the layout editor and "IMEDebug" the input-method test screen; true once either
+// has closed, when the game ends through its ordinary shutdown. Without them (false) the menus go on.
+bool FE_StartDebugTools();
 // The exit callback: an attached debugger stops where the program ends.
 void FE_DebugBreakAtExit();
 // The GUI string's comparisons, joins and ordering across narrow and wide text.

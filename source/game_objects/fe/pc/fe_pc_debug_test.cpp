@@ -361,37 +361,36 @@ TEST_F(ShapeFolderTest, TheStringSelfTestPasses) {
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
-// The debug tools take the program over until it ends; each runs in a child, where the first
-// GUI pass inside the tool ends the program as the tool's user would.
+// The debug tools take the program over until they close, and then the game ends through its
+// ordinary shutdown. Each runs in a child, where the first GUI pass inside the tool closes it as
+// its user would.
 using DebugStartDeathTest = PlatformEnv;
 
-void EndInsideTheTool(uint32_t) {
-    std::fprintf(stderr, "the tool runs\n");
-    std::exit(0);
+void CloseTheTool(uint32_t) {
+    if (FE* fe = frontEnd()) fe->ClearHistory();
+    if (GUI* modal = GUI_GetModal()) modal->Exit(1, 0);
 }
 
-TEST_F(DebugStartDeathTest, TheEditorAndTheInputMethodScreenEndTheProgram) {
+TEST_F(DebugStartDeathTest, TheEditorAndTheInputMethodScreenEndTheGameWhenTheyClose) {
     FreshProcessDeathTests fresh;
     const struct {
         bool gedit, ime;
-        const char* output;
-    } cases[] = {{true, false, ""}, {false, true, ""}, {true, true, ""}};
+    } cases[] = {{true, false}, {false, true}, {true, true}};
     for (const auto& c : cases) {
         EXPECT_EXIT(
             {
                 Start();
                 ArgManager::SetFlag(ARG_GEDIT, c.gedit ? 1 : 0);
                 ArgManager::SetFlag(ARG_IMEDEBUG, c.ime ? 1 : 0);
-                GUI_AddTask(EndInsideTheTool);
-                FE_StartDebugTools();
-                std::fprintf(stderr, "the menus went on\n");
-                std::_Exit(3);
+                GUI_AddTask(CloseTheTool);
+                const bool ended = FE_StartDebugTools();
+                std::_Exit(ended ? 0 : 3);
             },
-            testing::ExitedWithCode(0), c.output);
+            testing::ExitedWithCode(0), "");
     }
-    // Without either the menus go on.
+    // Without a tool the menus go on.
     Start();
-    FE_StartDebugTools();
+    EXPECT_FALSE(FE_StartDebugTools());
 }
 
 }  // namespace
