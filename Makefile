@@ -5,7 +5,7 @@ APT_PACKAGES := g++-multilib cmake ninja-build pkg-config ccache googletest file
 	zlib1g-dev:i386 libpng-dev:i386 libjpeg-dev:i386 libsdl2-dev:i386 libbenchmark-dev:i386 \
 	lib32asan8 lib32ubsan1 espeak-ng libfreetype-dev:i386 fonts-dejavu-core tesseract-ocr tesseract-ocr-eng
 
-.PHONY: all setup build test test-emulated test-load test-shuffle run cube sanitize sanitize-build sanitize-configure fuzz fuzz-smoke bench-native clean
+.PHONY: all setup build test test-emulated test-load test-shuffle run cube sanitize sanitize-build sanitize-configure fuzz fuzz-smoke bench-frames bench-native clean
 
 all: build
 
@@ -116,11 +116,19 @@ fuzz-smoke: sanitize-configure
 	cmake --build build-sanitize --target tz2_fuzz
 	cd build-sanitize && $(SAN_ENV) TZ2_ROOT=$$PWD/fuzzroot ./run32 ./tz2_fuzz --runs $(FUZZ_RUNS) --crashes crashes --found $(FUZZ_FOUND)
 
-# The rasteriser against Mesa's llvmpipe, both built for this machine (x86-64, no emulation).
+# The game's own frames for bench-native: the draws of a stretch of `make run`'s race, recorded by
+# the game (headless, on virtual time, nothing drawn) and kept under the native build folder; made
+# again when the game is newer.
+BENCH_FRAMES := $(BUILD)-native/gameframes.rec
+bench-frames: build
+	tools/bench/recordframes.sh $(BUILD) $(BENCH_FRAMES) $(RUN_ARGS)
+
+# The rasteriser against Mesa's llvmpipe, both built for this machine (x86-64, no emulation): the
+# synthetic scene and the game's recorded frames.
 # Libraries for this machine's own architecture, beside the i386 ones the game builds with.
 NATIVE_ARCH := $(shell dpkg --print-architecture 2>/dev/null)
 NATIVE_PACKAGES := libosmesa6-dev:$(NATIVE_ARCH) libpng-dev:$(NATIVE_ARCH) libsdl2-dev:$(NATIVE_ARCH) g++ cmake ninja-build
-bench-native:
+bench-native: bench-frames
 	@missing=""; \
 	for p in $(NATIVE_PACKAGES); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
@@ -132,7 +140,7 @@ bench-native:
 	fi
 	cmake -S tools/bench/native -B $(BUILD)-native -G Ninja
 	cmake --build $(BUILD)-native -j4
-	$(BUILD)-native/raster_native
+	$(BUILD)-native/raster_native $(BENCH_FRAMES)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-native build-sanitize build-fuzz $(EMU_BUILD)

@@ -743,6 +743,7 @@ static_assert(sizeof(void*) != 4 || sizeof(D3DADAPTER_IDENTIFIER8) == 1068);
 class IDirect3D8;
 class IDirect3DDevice8;
 class IDirect3DTexture8;
+struct D3D8Vertex;
 
 // Reference counting shared by every object. m_refs counts the caller's references, m_internal
 // the device's own (bindings, ownership); the object goes when both are 0.
@@ -1106,6 +1107,10 @@ public:
     HRESULT GetPixelShaderConstant(DWORD reg, void* data, DWORD count);
 
     // -- for the drawing code and tests --
+    // Draws vertices the draw recorder kept with the current state: lists of points, lines or
+    // triangles whose indices number `verts` (see drawrecord.h).
+    void DrawProcessed(D3DPRIMITIVETYPE type, bool pretransformed, const D3D8Vertex* verts, UINT vertexCount,
+                       const uint32_t* indices, UINT indexCount);
     const D3D8State& State() const { return m_state; }
     const D3DPRESENT_PARAMETERS& PresentParameters() const { return m_params; }
     const D3DGAMMARAMP& GammaRamp() const { return m_gamma; }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "port/d3d8/d3d8.h"
+#include "port/d3d8/drawrecord.h"
 #include "port/d3d8/format.h"
 #include "port/d3d8/profile.h"
 #include "port/d3d8/raster.h"
@@ -328,6 +329,7 @@ HRESULT IDirect3DDevice8::Present(const RECT* src, const RECT* dst, HWND window,
     if (call.Injected()) return call.Failure();
     if (m_lost != LOST_NONE) return call.Done(D3DERR_DEVICELOST);
     if (m_backBuffers.empty()) return call.Done(D3DERR_INVALIDCALL);
+    if (D3D8DrawRecord::RecordsFrame(m_presents + 1)) D3D8DrawRecord::Present(this);
     IDirect3DSurface8* bb = m_backBuffers[0];
     D3DFORMAT f = bb->Format();
     UINT bytes = D3D8Fmt_Bits(f) / 8;
@@ -612,6 +614,7 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
     if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !ds) return call.Done(D3DERR_INVALIDCALL);
     if ((flags & D3DCLEAR_STENCIL) && D3D8Fmt_StencilBits(ds->Format()) == 0) return call.Done(D3DERR_INVALIDCALL);
     if (m_lost != LOST_NONE) return call.Done(D3D_OK);
+    if (D3D8DrawRecord::RecordsFrame(m_presents + 1)) D3D8DrawRecord::Clear(this, count, rects, flags, colour, z, stencil);
 
     const D3DVIEWPORT8& vp = m_state.viewport;
     D3DRECT view = {(LONG)vp.X, (LONG)vp.Y, (LONG)(vp.X + vp.Width), (LONG)(vp.Y + vp.Height)};

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <thread>
 
+#include "port/d3d8/drawrecord.h"
 #include "port/d3d8/format.h"
 #include "port/d3d8/profile.h"
 #include "port/d3d8/raster.h"
@@ -2105,6 +2106,7 @@ struct Frame {
     int batchCount = 0;
     std::vector<int> busyTiles;
     std::vector<D3D8Vertex> verts;
+    bool passDiffuse;  // a pixel program that passes the diffuse colour on: no stages, no specular
     // Per stage: the coordinate set and whether the stage transform applies.
     int coordSet[8];
     DWORD ttff[8];
@@ -2546,7 +2548,7 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
     p.dstBlend = rs[D3DRS_DESTBLEND];
     p.blendOp = rs[D3DRS_BLENDOP];
     p.writeMask = rs[D3DRS_COLORWRITEENABLE] & 0xF;
-    p.specular = rs[D3DRS_SPECULARENABLE] != 0;
+    p.specular = rs[D3DRS_SPECULARENABLE] != 0 && !f.passDiffuse;
     p.fog = 0;
     if (rs[D3DRS_FOGENABLE]) {
         p.tableMode = rs[D3DRS_FOGTABLEMODE];
@@ -2639,7 +2641,7 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
         return true;
     }
     p.stageCount = 0;
-    for (int st = 0; st < 8; ++st) {
+    for (int st = 0; st < 8 && !f.passDiffuse; ++st) {
         const DWORD* t = s.stageStates[st];
         if (t[D3DTSS_COLOROP] == D3DTOP_DISABLE || t[D3DTSS_COLOROP] > D3DTOP_LERP) break;
         Stage& g = p.stages[st];
@@ -2872,14 +2874,161 @@ int RasterThreads() {
 
 }  // namespace D3D8Test
 
+namespace {
+
+// The pixel state of a draw and the frame's set-up for it; false when the draw writes nothing.
+bool beginDraw(IDirect3DDevice8* dev, const D3D8ShaderProgram* ps, bool pretransformed, Frame& f) {
+    const D3D8State& s = dev->State();
+    f.pretransformed = pretransformed;
+    f.pipe = Pipe{};
+    f.passDiffuse = ps && ps->passesDiffuse;
+    if (f.passDiffuse) ps = nullptr;
+    if (ps) {
+        f.pipe.ps = ps;
+        for (const D3D8ShaderOp& op : ps->ops) f.pipe.psKills = f.pipe.psKills || op.opcode == D3DSIO_TEXKILL;
+        D3D8_PixelConstants(*ps, s.pixelConstants, f.pipe.psConst);
+    }
+    if (!buildPipe(s, dev, f)) return false;
+    const D3DCAPS8& caps = D3D8Test::Profile().caps;
+    f.gbLeft = caps.GuardBandLeft;
+    f.gbTop = caps.GuardBandTop;
+    f.gbRight = caps.GuardBandRight;
+    f.gbBottom = caps.GuardBandBottom;
+    setGuardBandPlanes(f);
+    f.cull = s.renderStates[D3DRS_CULLMODE];
+    f.fill = s.renderStates[D3DRS_FILLMODE];
+    f.flat = s.renderStates[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
+    for (Frame::Batch& b : f.batches) {
+        b.tris.clear();
+        b.area = 0;
+        b.binned = false;
+    }
+    f.batchCount = 1;
+    return true;
+}
+
+// The draw-order number of vertex `i` of primitive `k`. Odd strip triangles swap two vertices to
+// keep the strip's winding.
+UINT primitiveVertex(D3DPRIMITIVETYPE type, UINT k, int i) {
+    switch (type) {
+        case D3DPT_POINTLIST: return k;
+        case D3DPT_LINELIST: return 2 * k + i;
+        case D3DPT_LINESTRIP: return k + i;
+        case D3DPT_TRIANGLELIST: return 3 * k + i;
+        case D3DPT_TRIANGLESTRIP: return i == 0 ? k : (k & 1) ? k + 3 - i : k + i;
+        default: return i == 0 ? 0 : k + i;  // a fan
+    }
+}
+
+// Clips, sets up and draws `n` primitives whose vertices are worked out: vertexAt(k) is the
+// k-th vertex in draw order, or null for one the draw may not use.
+template <typename VertexAt>
+void drawPrimitives(const D3D8State& s, Frame& f, D3DPRIMITIVETYPE type, UINT n, VertexAt&& vertexAt) {
+    const int threads = D3D8Test::RasterThreads();
+    bool lastPixel = s.renderStates[D3DRS_LASTPIXEL] != 0;
+    switch (type) {
+        case D3DPT_POINTLIST:
+            for (UINT k = 0; k < n; ++k)
+                if (const D3D8Vertex* v = vertexAt(primitiveVertex(type, k, 0))) {
+                    D3D8Vertex a, b;
+                    if (!lineInside(f, *v, *v, &a, &b)) continue;
+                    ScreenVert sa = toScreen(f, a);
+                    if (insideGuardBand(f, sa)) drawLine(f, sa, sa, true);
+                }
+            break;
+        case D3DPT_LINELIST:
+        case D3DPT_LINESTRIP:
+            for (UINT k = 0; k < n; ++k) {
+                const D3D8Vertex *v0 = vertexAt(primitiveVertex(type, k, 0)), *v1 = vertexAt(primitiveVertex(type, k, 1));
+                if (!v0 || !v1) continue;
+                D3D8Vertex a, b;
+                if (!lineInside(f, *v0, *v1, &a, &b)) continue;
+                ScreenVert sa = toScreen(f, a), sb = toScreen(f, b);
+                if (insideGuardBand(f, sa) && insideGuardBand(f, sb)) drawLine(f, sa, sb, lastPixel);
+            }
+            break;
+        default: {
+            // Solid triangles are set up in contiguous runs, kept in draw order, that the threads
+            // take as they come (a few per thread, so that one that starts late does not hold up
+            // the others); wireframe draws lines as it goes and stays on this thread.
+            const int parts = f.fill == D3DFILL_WIREFRAME || f.fill == D3DFILL_POINT || n < 1024 ? 1 : threads;
+            const int runs = parts > 1 ? std::min(16, 4 * parts) : 1;
+            f.batchCount = runs;
+            std::atomic<int> nextRun{0};
+            workers().Run(parts, [&](int) {
+                for (int part; (part = nextRun.fetch_add(1, std::memory_order_relaxed)) < runs;) {
+                    UINT from = (UINT)((uint64_t)n * part / runs), to = (UINT)((uint64_t)n * (part + 1) / runs);
+                    for (UINT k = from; k < to; ++k) {
+                        const D3D8Vertex *va = vertexAt(primitiveVertex(type, k, 0)), *vb = vertexAt(primitiveVertex(type, k, 1)),
+                                         *vc = vertexAt(primitiveVertex(type, k, 2));
+                        if (va && vb && vc) addTriangle(f, f.batches[part], va, vb, vc);
+                    }
+                    if (parts > 1) binBatch(f.pipe, f.batches[part]);  // while the triangles are at hand
+                }
+            });
+            break;
+        }
+    }
+    int64_t area = 0;
+    for (int b = 0; b < f.batchCount; ++b) area += f.batches[b].area;
+    if (area >= kSteppedArea)
+        for (int st = 0; st < f.pipe.stageCount; ++st) {
+            Stage& g = f.pipe.stages[st];
+            if (g.quadSampled && g.needLod) setLevelSteps(g.smp);
+        }
+    if (area > 0 && area < kInlineArea) {
+        const TriFn draw = chooseTri(f.pipe);
+        for (int b = 0; b < f.batchCount; ++b)
+            for (const Tri& t : f.batches[b].tris) draw(f.pipe, t, t.minX, t.minY, t.maxX, t.maxY);
+    } else if (area > 0) {
+        binAndDraw(f, threads);
+    }
+    s.renderTarget->Touch();
+}
+
+// The draw as the rasteriser gets it, for the draw recorder: its primitives as a list of
+// vertex numbers, those with a vertex the draw may not use left out.
+template <typename VertexAt>
+void recordDraw(IDirect3DDevice8* dev, const Frame& f, D3DPRIMITIVETYPE type, UINT n, VertexAt&& vertexAt) {
+    const int per = type == D3DPT_POINTLIST ? 1 : type == D3DPT_LINELIST || type == D3DPT_LINESTRIP ? 2 : 3;
+    std::vector<uint32_t> list;
+    list.reserve((size_t)n * per);
+    for (UINT k = 0; k < n; ++k) {
+        const D3D8Vertex* v[3];
+        bool all = true;
+        for (int i = 0; i < per; ++i) all = all && (v[i] = vertexAt(primitiveVertex(type, k, i))) != nullptr;
+        if (all)
+            for (int i = 0; i < per; ++i) list.push_back((uint32_t)(v[i] - f.verts.data()));
+    }
+    // The coordinate sets the pixels read, and whether beyond u and v.
+    int sets = 0, coords = 2;
+    for (int st = 0; st < f.pipe.stageCount; ++st) {
+        const Stage& g = f.pipe.stages[st];
+        const bool read = f.pipe.ps ? f.pipe.ps->coordsRead[st] != 0 : g.textured && g.usesTexture;
+        if (!read) continue;
+        sets = std::max(sets, f.coordSet[st] + 1);
+        if (f.pipe.ps || (f.ttff[st] & 0x1FF)) coords = 4;
+    }
+    const D3DPRIMITIVETYPE listType = per == 1 ? D3DPT_POINTLIST : per == 2 ? D3DPT_LINELIST : D3DPT_TRIANGLELIST;
+    D3D8DrawRecord::Draw(dev, f.pretransformed, listType, f.verts.data(), (uint32_t)f.verts.size(), list, sets, coords);
+}
+
+const D3D8ShaderProgram* pixelProgram(const IDirect3DDevice8* dev, bool* ok) {
+    const D3D8State& s = dev->State();
+    *ok = true;
+    if (s.pixelShader == 0) return nullptr;
+    const IDirect3DDevice8::Shader* sh = dev->PixelShader(s.pixelShader);
+    *ok = sh && sh->program;
+    return *ok ? sh->program.get() : nullptr;
+}
+
+}  // namespace
+
 void IDirect3DDevice8::Draw(const D3D8Draw& d) {
     const D3D8State& s = m_state;
-    const D3D8ShaderProgram* ps = nullptr;
-    if (s.pixelShader != 0) {
-        const Shader* sh = PixelShader(s.pixelShader);
-        if (!sh || !sh->program) return;
-        ps = sh->program.get();
-    }
+    bool ok;
+    const D3D8ShaderProgram* ps = pixelProgram(this, &ok);
+    if (!ok) return;
     D3D8VertexLayout layout;
     const D3D8ShaderProgram* vs = nullptr;
     const D3D8VsDecl* decl = nullptr;
@@ -2919,35 +3068,14 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
         streamStride[k] = st.stride;
     }
     Frame& f = frame();
-    f.pretransformed = layout.pretransformed;
-    f.pipe = Pipe{};
-    if (ps) {
-        f.pipe.ps = ps;
-        for (const D3D8ShaderOp& op : ps->ops) f.pipe.psKills = f.pipe.psKills || op.opcode == D3DSIO_TEXKILL;
-        D3D8_PixelConstants(*ps, s.pixelConstants, f.pipe.psConst);
-    }
-    if (!buildPipe(s, this, f)) return;
-    if (!D3D8_FrameDrawn(m_presents + 1)) {
+    if (!beginDraw(this, ps, layout.pretransformed, f)) return;
+    const bool drawn = D3D8_FrameDrawn(m_presents + 1), recorded = D3D8DrawRecord::RecordsFrame(m_presents + 1);
+    if (!drawn && !recorded) {
         // A frame nobody will see: the draw is checked, but its vertices and triangles, which
         // would write no pixel, are not worked out.
         s.renderTarget->Touch();
         return;
     }
-    const D3DCAPS8& caps = D3D8Test::Profile().caps;
-    f.gbLeft = caps.GuardBandLeft;
-    f.gbTop = caps.GuardBandTop;
-    f.gbRight = caps.GuardBandRight;
-    f.gbBottom = caps.GuardBandBottom;
-    setGuardBandPlanes(f);
-    f.cull = s.renderStates[D3DRS_CULLMODE];
-    f.fill = s.renderStates[D3DRS_FILLMODE];
-    f.flat = s.renderStates[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
-    for (Frame::Batch& b : f.batches) {
-        b.tris.clear();
-        b.area = 0;
-        b.binned = false;
-    }
-    f.batchCount = 1;
     const int threads = D3D8Test::RasterThreads();
 
     // Every vertex the draw may use, [minIndex, minIndex + numVertices).
@@ -2991,79 +3119,19 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
         return &f.verts[i - first];
     };
 
-    UINT n = d.primitiveCount;
-    bool lastPixel = s.renderStates[D3DRS_LASTPIXEL] != 0;
-    switch (d.type) {
-        case D3DPT_POINTLIST:
-            for (UINT k = 0; k < n; ++k)
-                if (const D3D8Vertex* v = vertexAt(k)) {
-                    D3D8Vertex a, b;
-                    if (!lineInside(f, *v, *v, &a, &b)) continue;
-                    ScreenVert sa = toScreen(f, a);
-                    if (insideGuardBand(f, sa)) drawLine(f, sa, sa, true);
-                }
-            break;
-        case D3DPT_LINELIST:
-        case D3DPT_LINESTRIP:
-            for (UINT k = 0; k < n; ++k) {
-                UINT i0 = d.type == D3DPT_LINELIST ? 2 * k : k;
-                const D3D8Vertex *v0 = vertexAt(i0), *v1 = vertexAt(i0 + 1);
-                if (!v0 || !v1) continue;
-                D3D8Vertex a, b;
-                if (!lineInside(f, *v0, *v1, &a, &b)) continue;
-                ScreenVert sa = toScreen(f, a), sb = toScreen(f, b);
-                if (insideGuardBand(f, sa) && insideGuardBand(f, sb)) drawLine(f, sa, sb, lastPixel);
-            }
-            break;
-        default: {
-            // Solid triangles are set up in contiguous runs, kept in draw order, that the threads
-            // take as they come (a few per thread, so that one that starts late does not hold up
-            // the others); wireframe draws lines as it goes and stays on this thread.
-            const int parts = f.fill == D3DFILL_WIREFRAME || f.fill == D3DFILL_POINT || n < 1024 ? 1 : threads;
-            const int runs = parts > 1 ? std::min(16, 4 * parts) : 1;
-            f.batchCount = runs;
-            std::atomic<int> nextRun{0};
-            workers().Run(parts, [&](int) {
-                for (int part; (part = nextRun.fetch_add(1, std::memory_order_relaxed)) < runs;) {
-                    UINT from = (UINT)((uint64_t)n * part / runs), to = (UINT)((uint64_t)n * (part + 1) / runs);
-                    for (UINT k = from; k < to; ++k) {
-                        UINT a, b, c;
-                        if (d.type == D3DPT_TRIANGLELIST) {
-                            a = 3 * k;
-                            b = a + 1;
-                            c = a + 2;
-                        } else if (d.type == D3DPT_TRIANGLESTRIP) {
-                            // Odd triangles swap two vertices to keep the strip's winding.
-                            a = k;
-                            b = k & 1 ? k + 2 : k + 1;
-                            c = k & 1 ? k + 1 : k + 2;
-                        } else {
-                            a = 0;
-                            b = k + 1;
-                            c = k + 2;
-                        }
-                        const D3D8Vertex *va = vertexAt(a), *vb = vertexAt(b), *vc = vertexAt(c);
-                        if (va && vb && vc) addTriangle(f, f.batches[part], va, vb, vc);
-                    }
-                    if (parts > 1) binBatch(f.pipe, f.batches[part]);  // while the triangles are at hand
-                }
-            });
-            break;
-        }
-    }
-    int64_t area = 0;
-    for (int b = 0; b < f.batchCount; ++b) area += f.batches[b].area;
-    if (area >= kSteppedArea)
-        for (int st = 0; st < f.pipe.stageCount; ++st) {
-            Stage& g = f.pipe.stages[st];
-            if (g.quadSampled && g.needLod) setLevelSteps(g.smp);
-        }
-    if (area > 0 && area < kInlineArea) {
-        const TriFn draw = chooseTri(f.pipe);
-        for (int b = 0; b < f.batchCount; ++b)
-            for (const Tri& t : f.batches[b].tris) draw(f.pipe, t, t.minX, t.minY, t.maxX, t.maxY);
-    } else if (area > 0) {
-        binAndDraw(f, threads);
-    }
-    s.renderTarget->Touch();
+    if (recorded) recordDraw(this, f, d.type, d.primitiveCount, vertexAt);
+    if (drawn) drawPrimitives(s, f, d.type, d.primitiveCount, vertexAt);
+    else s.renderTarget->Touch();
+}
+
+void IDirect3DDevice8::DrawProcessed(D3DPRIMITIVETYPE type, bool pretransformed, const D3D8Vertex* verts,
+                                     UINT vertexCount, const uint32_t* indices, UINT indexCount) {
+    bool ok;
+    const D3D8ShaderProgram* ps = pixelProgram(this, &ok);
+    Frame& f = frame();
+    if (!ok || !beginDraw(this, ps, pretransformed, f)) return;
+    const UINT per = type == D3DPT_POINTLIST ? 1 : type == D3DPT_LINELIST ? 2 : 3;
+    drawPrimitives(m_state, f, type, indexCount / per, [&](UINT k) -> const D3D8Vertex* {
+        return k < indexCount && indices[k] < vertexCount ? &verts[indices[k]] : nullptr;
+    });
 }

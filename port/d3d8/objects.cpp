@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "port/d3d8/d3d8.h"
+#include "port/d3d8/drawrecord.h"
 #include "port/d3d8/format.h"
 #include "port/d3d8/recorder.h"
 
@@ -47,6 +48,7 @@ IDirect3DResource8::IDirect3DResource8(IDirect3DDevice8* device, D3DRESOURCETYPE
 }
 
 IDirect3DResource8::~IDirect3DResource8() {
+    D3D8DrawRecord::Forget(this);
     if (m_owner != OWNER_CONTAINER && m_device) m_device->RemoveResource(this);
     if (m_holdsDevice && m_device) m_device->Release();
 }

@@ -337,6 +337,13 @@ bool D3D8_CompileShader(const DWORD* tokens, size_t limit, bool pixel, DWORD max
     }
     if (pixel && padRun) return false;
     if (pixel) D3D8_TranslatePixelQuad(&P);
+    if (pixel && P.ops.size() == 1) {
+        const D3D8ShaderOp& op = P.ops[0];
+        const D3D8ShaderSrc& src = op.src[0];
+        P.passesDiffuse = op.opcode == D3DSIO_MOV && op.dst.reg == PS_TEMP && op.dst.mask == 0xF && op.dst.shift == 0 &&
+                          !op.dst.saturate && src.reg == PS_IN && src.modifier == D3DSPSM_NONE && src.swizzle[0] == 0 &&
+                          src.swizzle[1] == 1 && src.swizzle[2] == 2 && src.swizzle[3] == 3;
+    }
     if (copy) copy->assign(tokens, tokens + i);
     return true;
 }

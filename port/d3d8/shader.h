@@ -152,6 +152,9 @@ struct D3D8ShaderProgram {
     std::vector<D3D8QuadOp> quad;
     uint32_t quadClear = 0;
     uint8_t coordsRead[4] = {};
+    // Pixel programs that only pass the diffuse colour on ("mov r0, v0"): drawn as the
+    // fixed-function pipeline without stages, which gives the same pixels.
+    bool passesDiffuse = false;
 };
 
 // Checks and decodes a vs.1.1 (pixel false) or ps.1.1 function of at most `limit` tokens,

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "port/win/file.h"
 #include "port/win/handle.h"
 #include "port/win/window.h"
+#include "tools/bench/game_frames.h"
 #include "tools/bench/raster_scene.h"
 
 // The native build leaves the 32-bit platform layer out: no window to show frames in, no
@@ -49,6 +51,7 @@ constexpr int kW = 640, kH = 480;
 constexpr double kMaxMeanDiff = 8.0;  // in 0..255 steps, per channel
 constexpr int kRounds = 6;
 constexpr double kRunSeconds = 0.4;
+constexpr int kFrameRounds = 3;  // passes over the game's frames, each renderer
 
 struct Reference {
     OSMesaContext ctx = nullptr;
@@ -220,10 +223,67 @@ int Child(int threads) {
     return 0;
 }
 
+// The game's frames on one thread count: prints "ours llvmpipe worstMeanDiff" in frames a second.
+int FramesChild(int threads, const char* path) {
+    D3D8Test::SetRasterThreads(threads);
+    std::string error;
+    std::unique_ptr<gameframes::Replays> frames = gameframes::Load(path, &error);
+    if (!frames) {
+        std::fprintf(stderr, "bench-native: %s\n", error.c_str());
+        return 1;
+    }
+    const double diff = frames->Compare(std::getenv("TZ2_BENCH_DUMP"));
+    auto pass = [&](auto&& run) {
+        auto start = std::chrono::steady_clock::now();
+        run();
+        return frames->Frames() / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    std::vector<double> fps[2];
+    for (int r = 0; r < kFrameRounds; ++r) {
+        fps[0].push_back(pass([&] { frames->Ours(); }));
+        fps[1].push_back(pass([&] { frames->Reference(); }));
+    }
+    std::printf("%f %f %f\n", Median(fps[0]), Median(fps[1]), diff);
+    return 0;
+}
+
+// The environment of a child run on `threads` threads.
+std::string ChildCommand(int threads, const std::string& args) {
+    return "LP_NUM_THREADS=" + std::to_string(threads) +
+           " GALLIUM_DRIVER=llvmpipe MALLOC_TRIM_THRESHOLD_=1073741824"
+           " MALLOC_MMAP_THRESHOLD_=1073741824 MALLOC_TOP_PAD_=268435456 /proc/" +
+           std::to_string(getpid()) + "/exe " + args;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--child") return Child(std::atoi(argv[2]));
+    if (argc == 4 && std::string(argv[1]) == "--frames-child") return FramesChild(std::atoi(argv[2]), argv[3]);
+    if (argc == 4 && std::string(argv[1]) == "--frames-hash") {
+        D3D8Test::SetRasterThreads(std::atoi(argv[2]));
+        std::string error;
+        std::unique_ptr<gameframes::Replays> frames = gameframes::Load(argv[3], &error);
+        if (!frames) {
+            std::fprintf(stderr, "bench-native: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("game frames %016llx\n", (unsigned long long)frames->OursHash());
+        return 0;
+    }
+    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--frames-ours") {
+        // Only our replay of the game's frames, on one thread unless told, for a profiler.
+        D3D8Test::SetRasterThreads(argc == 4 ? std::atoi(argv[3]) : 1);
+        std::string error;
+        std::unique_ptr<gameframes::Replays> frames = gameframes::Load(argv[2], &error);
+        if (!frames) {
+            std::fprintf(stderr, "bench-native: %s\n", error.c_str());
+            return 1;
+        }
+        frames->Ours();
+        frames->Ours();
+        return 0;
+    }
     if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--ours") {
         // Only our frames, on one thread unless told, for a profiler.
         D3D8Test::SetRasterThreads(argc == 4 ? std::atoi(argv[3]) : 1);
@@ -258,11 +318,7 @@ int main(int argc, char** argv) {
     double ratio[3] = {}, ratioShaded[3] = {}, fps2 = 0.0;
     bool ok = true;
     for (size_t i = 0; i < counts.size(); ++i) {
-        std::string cmd = "LP_NUM_THREADS=" + std::to_string(counts[i]) +
-                          " GALLIUM_DRIVER=llvmpipe MALLOC_TRIM_THRESHOLD_=1073741824"
-                          " MALLOC_MMAP_THRESHOLD_=1073741824 MALLOC_TOP_PAD_=268435456 /proc/" +
-                          std::to_string(getpid()) + "/exe --child " + std::to_string(counts[i]);
-        FILE* p = popen(cmd.c_str(), "r");
+        FILE* p = popen(ChildCommand(counts[i], "--child " + std::to_string(counts[i])).c_str(), "r");
         double ours = 0, shaded = 0, lp = 0, diff = 1e9, diffShaded = 1e9;
         if (!p || std::fscanf(p, "%lf %lf %lf %lf %lf", &ours, &shaded, &lp, &diff, &diffShaded) != 5) {
             std::fprintf(stderr, "bench-native: the run with %d threads failed\n", counts[i]);
@@ -281,9 +337,36 @@ int main(int argc, char** argv) {
             ok = false;
         }
     }
+    // The game's frames, from the recording named on the command line.
+    double ratioGame[3] = {};
+    const char* recording = argc == 2 ? argv[1] : nullptr;
+    if (recording) {
+        std::printf("%-8s %12s %12s %10s %9s  (game frames)\n", "threads", "ours fps", "llvmpipe fps", "ratio", "diff");
+        for (size_t i = 0; i < counts.size(); ++i) {
+            std::string args = "--frames-child " + std::to_string(counts[i]) + " '" + recording + "'";
+            FILE* p = popen(ChildCommand(counts[i], args).c_str(), "r");
+            double ours = 0, lp = 0, diff = 1e9;
+            if (!p || std::fscanf(p, "%lf %lf %lf", &ours, &lp, &diff) != 3) {
+                std::fprintf(stderr, "bench-native: the game frames' run with %d threads failed\n", counts[i]);
+                if (p) pclose(p);
+                return 1;
+            }
+            pclose(p);
+            ratioGame[i] = ours / lp;
+            std::printf("%-8d %12.1f %12.1f %10.2f %9.2f\n", counts[i], ours, lp, ours / lp, diff);
+            if (diff > kMaxMeanDiff) {
+                std::printf("game frames differ: mean difference %.2f above %.1f per channel\n", diff, kMaxMeanDiff);
+                ok = false;
+            }
+        }
+    }
     const size_t last = counts.size() > 2 ? 2 : 1;
     std::printf("rasteriser vs llvmpipe: 1 thread %.2f, 2 threads %.2f, all threads %.2f; shaders: 1 thread %.2f, "
-                "2 threads %.2f, all threads %.2f; %dx%d on 2 threads %.1f fps\n",
-                ratio[0], ratio[1], ratio[last], ratioShaded[0], ratioShaded[1], ratioShaded[last], kW, kH, fps2);
+                "2 threads %.2f, all threads %.2f; ",
+                ratio[0], ratio[1], ratio[last], ratioShaded[0], ratioShaded[1], ratioShaded[last]);
+    if (recording)
+        std::printf("game frames: 1 thread %.2f, 2 threads %.2f, all threads %.2f; ", ratioGame[0], ratioGame[1],
+                    ratioGame[last]);
+    std::printf("%dx%d on 2 threads %.1f fps\n", kW, kH, fps2);
     return ok ? 0 : 1;
 }
