@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +11,6 @@
 #include "source/game_objects/fe/hudtesting_test.h"
 #include "source/game_objects/ui/hud.h"
 #include "source/sim/network/netgame.h"
-#include "source/sim/race/carrecordtracking.h"
 #include "source/sim/race/cleandrivingboost.h"
 
 namespace {
@@ -24,8 +22,6 @@ protected:
         HudShiftLight::Reset();
         CleanDrivingBoost_Get()->m_boost = 0.0f;
         for (int& counter : gMusicVolumeDisplay) counter = 0;
-        // The race has no record run.
-        *CarRecordTracking_Record() = *std::make_unique<CarRecordTracking>();
         MakeView();
     }
     void TearDown() override {
