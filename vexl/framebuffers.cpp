@@ -12,6 +12,7 @@
 #include "vexl/device.h"
 #include "vexl/geoprimstate.h"
 #include "vexl/immediate.h"
+#include "vexl/pcode.h"
 #include "vexl/pixelshader.h"
 #include "vexl/print.h"
 #include "vexl/rendercontext.h"
@@ -170,6 +171,7 @@ uint32_t RenderContext::SetupFrameBuffers() {
     GeoPrimState::ResetCache();
     RenderControl::Reset();
     TextureBlendState::ResetDevice();
+    PCode::ForgetDeviceState();
     gSoftwareVertexProcessing = -1;
     gFramesSinceReset = 0;
     return 1;

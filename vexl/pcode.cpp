@@ -707,6 +707,12 @@ void SetPrimitive(VariableSlot* parameters) {
     gStaticFlag = counts ? counts[3] : 0;
 }
 
+void ForgetDeviceState() {
+    gFogStart = gFogEnd = -1.0f;
+    for (float& f : gFogInputs) f = -1.0f;
+    gAmbientKnown = false;
+}
+
 void Run(uint32_t* pc) {
     if (!pc || !gParamBase) return;
     gPC = pc;

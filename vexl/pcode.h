@@ -75,6 +75,9 @@ bool IsDraw(uint32_t opcode);
 void SetPrimitive(VariableSlot* parameters);
 // Runs the segment whose header is at pc.
 void Run(uint32_t* pc);
+// Forgets the fog distances and ambient colour the device last got: a rebuilt device starts
+// from its defaults, so the next draw sends them again.
+void ForgetDeviceState();
 
 // Null when the program block (at most `words` long) is one the interpreter can run for a
 // primitive of `parameters` entries, else why not: every segment ends inside the block, every

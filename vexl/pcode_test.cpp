@@ -261,6 +261,13 @@ TEST_F(PCodeTest, FixedFunctionFogIsSentOnlyWhenItChanges) {
     D3D8Rec::Reset();
     m->Draw(&in);
     EXPECT_EQ(fogStates(), 0u);
+    // A restarted device starts from its defaults: the same distances reach it again.
+    mView->EndView();
+    RestartAfterLoss();
+    mView->BeginView();
+    D3D8Rec::Reset();
+    m->Draw(&in);
+    EXPECT_EQ(fogStates(), 2u);
 }
 
 TEST_F(PCodeTest, InvalidOpcodesAreReportedAndSkipped) {

@@ -7,6 +7,7 @@
 #include "vexl/buffermanager.h"
 #include "vexl/device.h"
 #include "vexl/geoprimstate.h"
+#include "vexl/pcode.h"
 #include "vexl/pixelshader.h"
 #include "vexl/print.h"
 #include "vexl/rendercontrol.h"
@@ -73,6 +74,7 @@ void InvalidateStateCaches() {
     GeoPrimState::ResetCache();
     RenderControl::Reset();
     TextureBlendState::ResetDevice();
+    PCode::ForgetDeviceState();
 }
 
 }  // namespace

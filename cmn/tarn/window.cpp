@@ -12,7 +12,6 @@ namespace {
 WINDOW gCurrent;
 WINDOW gFront;
 WINDOW gBack;
-WINDOW* gDefault;
 const int gDefaultDepth = 16;
 
 constexpr int kLegacyChannel = 5;
@@ -53,9 +52,43 @@ bool Field(const WINDOW* w, const char* name, int64_t value, int64_t lo, int64_t
     return false;
 }
 
+int64_t PitchOf(int width, int store) {
+    int64_t pitch = (int64_t(width) * store + 7) / 8;
+    int bytesper = store / 8;
+    if (bytesper > 1) pitch = (pitch + bytesper - 1) / bytesper * bytesper;
+    return pitch;
+}
+
+// The header of a window whose pixels follow it.
+void LayOut(WINDOW* w, int width, int height, int type) {
+    int bpp = SHAPE_typebpp(type), store = StoreBits(bpp);
+    std::memset(w, 0, WINDOW_HEADER_SIZE);
+    w->id = WINDOW_ID;
+    w->width = width;
+    w->height = height;
+    w->type = uint8_t(type);
+    w->bpp = uint8_t(bpp);
+    w->storebpp = uint8_t(store);
+    w->shift = uint8_t(Shift(store));
+    w->maxx = width;
+    w->maxy = height;
+    w->pitch = int32_t(PitchOf(width, store));
+    SHAPE* shp = reinterpret_cast<SHAPE*>(reinterpret_cast<uint8_t*>(w) + 48);
+    shp->type = uint8_t(type);
+    shp->width = int16_t(width);
+    shp->height = int16_t(height);
+    w->shape = shp;
+    w->pixels = reinterpret_cast<uint8_t*>(w) + WINDOW_HEADER_SIZE;
+}
+
+// Outside the heap: the heap may be started again while the default is current.
 WINDOW* DefaultWindow() {
-    if (!gDefault) gDefault = WINDOW_createquiet(8, 8, 0, 0);
-    return gDefault;
+    alignas(WINDOW) static uint8_t storage[WINDOW_HEADER_SIZE + 8 * 8 * 4];
+    static bool laidOut = false;
+    WINDOW* w = reinterpret_cast<WINDOW*>(storage);
+    if (!laidOut) LayOut(w, 8, 8, SHAPE_depthtotype(gDefaultDepth));
+    laidOut = true;
+    return w;
 }
 
 }  // namespace
@@ -76,10 +109,7 @@ WINDOW* WINDOW_create(int width, int height, int depth, uint32_t memtype, bool r
                        height, depth);
         return nullptr;
     }
-    int bpp = SHAPE_typebpp(type), store = StoreBits(bpp);
-    int64_t pitch = (int64_t(width) * store + 7) / 8;
-    int bytesper = store / 8;
-    if (bytesper > 1) pitch = (pitch + bytesper - 1) / bytesper * bytesper;
+    int64_t pitch = PitchOf(width, StoreBits(SHAPE_typebpp(type)));
     // Checked in 64 bits: 65536 x 15258 at 32 bits is past any block this heap can hold.
     int64_t bytes = WINDOW_HEADER_SIZE + pitch * height;
     WINDOW* w = nullptr;
@@ -93,23 +123,7 @@ WINDOW* WINDOW_create(int width, int height, int depth, uint32_t memtype, bool r
                        int(MEMCLASS_largestfree(int((memtype ? memtype : MEM_currenttype) & MEM_CLASSMASK))));
         return nullptr;
     }
-    std::memset(w, 0, WINDOW_HEADER_SIZE);
-    w->id = WINDOW_ID;
-    w->width = width;
-    w->height = height;
-    w->type = uint8_t(type);
-    w->bpp = uint8_t(bpp);
-    w->storebpp = uint8_t(store);
-    w->shift = uint8_t(Shift(store));
-    w->maxx = width;
-    w->maxy = height;
-    w->pitch = int32_t(pitch);
-    SHAPE* shp = reinterpret_cast<SHAPE*>(reinterpret_cast<uint8_t*>(w) + 48);
-    shp->type = uint8_t(type);
-    shp->width = int16_t(width);
-    shp->height = int16_t(height);
-    w->shape = shp;
-    w->pixels = reinterpret_cast<uint8_t*>(w) + WINDOW_HEADER_SIZE;
+    LayOut(w, width, height, type);
     return w;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -101,6 +102,18 @@ TEST_F(WindowTest, CheckReportsEveryBadField) {
     SYS_reporterrors = 1;
     EXPECT_EQ(WINDOW_current()->width, 8);
     EXPECT_EQ(WINDOW_current()->height, 8);
+
+    // The default outlives the heap: one started again over other contents leaves it whole.
+    MEMCLASS_reset();
+    std::fill(region.begin(), region.end(), 0xFF);
+    ASSERT_GT(MEM_initadr(region.data(), uint32_t(region.size())), 0u);
+    WINDOW bad{};
+    SYS_reporterrors = 0;
+    WINDOW_set(&bad);
+    SYS_reporterrors = 1;
+    EXPECT_EQ(WINDOW_current()->width, 8);
+    EXPECT_EQ(WINDOW_current()->height, 8);
+    EXPECT_TRUE(WINDOW_check(WINDOW_current()));
 }
 
 TEST_F(WindowTest, CurrentWindowBookkeepingAndTheRetiredCalls) {

@@ -413,6 +413,8 @@ void StartWindowLayer() {
 
 void StoreMainWindow(HWND window, HWND inputwindow, int fullscreen, int own) {
     gActive = true;
+    // A close asked of the last main window (closing TARN's own sends one) is not this one's.
+    gCloseRequested = false;
     windisplay.fullscreen = fullscreen;
     windisplay.ownwindow = own;
     windisplay.hWin = window;

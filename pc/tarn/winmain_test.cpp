@@ -45,12 +45,10 @@ class MainWindow : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         THREAD_init();
-        if (!window) {
-            window = MakeWindow("tz2 test window");
-            setmainwindow(window, window, 1);
-        }
+        if (!window) window = MakeWindow("tz2 test window");
     }
     void SetUp() override {
+        setmainwindow(window, window, 1);
         Pump();
         gQuits = 0;
         SendMessageA(window, WM_ACTIVATE, WA_ACTIVE, 0);
@@ -421,6 +419,8 @@ TEST(OwnWindow, OpensOnItsOwnThreadAndClosesCompletely) {
         EXPECT_FALSE(IsWindow(own));
         EXPECT_EQ(getmainwindow(), nullptr);
         EXPECT_FALSE(WINDOW_isactive());
+        // The close it was sent is not asked of the next main window.
+        EXPECT_FALSE(WINDOW_closerequested());
     }
     // The class went with the last window: its name is free again.
     char path[260];

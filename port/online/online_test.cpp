@@ -294,6 +294,14 @@ TEST_F(OnlineKitTest, OneSourceGetsAFewAnswersASecond) {
     int answered = 0;
     while (asker.Receive(&reply)) ++answered;
     EXPECT_EQ(answered, 10);
+    asker.SendTo(uint16_t(Online::Report_Port()), "\\basic\\");
+    Online::Report_Process(false);
+    EXPECT_FALSE(asker.Receive(&reply));
+    // A game hosted again keeps no tally of the last one's port.
+    Host();
+    asker.SendTo(uint16_t(Online::Report_Port()), "\\basic\\");
+    Online::Report_Process(false);
+    EXPECT_TRUE(asker.Receive(&reply));
     Clock::AdvanceNs(1000000000ull);
     asker.SendTo(uint16_t(Online::Report_Port()), "\\basic\\");
     Online::Report_Process(false);

@@ -202,6 +202,8 @@ void Report_Shutdown() {
     gReport.socket = Sock::INVALID_SOCKET;
     gReport.port = 0;
     gReport.reported = false;
+    // The tallies were of this game's query port: the next hosted game answers afresh.
+    gReport.sources.clear();
 }
 
 int Report_Port() { return gReport.port; }

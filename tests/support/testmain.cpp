@@ -13,6 +13,7 @@
 #include <string>
 
 #include "port/fs/path.h"
+#include "port/win/clock.h"
 #include "tests/support/runcommand.h"
 
 namespace {
@@ -107,6 +108,10 @@ int main(int argc, char** argv) {
     std::atexit(CheckFinished);
     setenv("TZ2_HEADLESS", "1", 0);
     setenv("TZ2_VIRTUAL_TIME", "1", 0);
+    // The clock chose its kind at its first read, which static set-up (the profiler's root scope)
+    // made before this default was in place: choose again from the setting.
+    const char* virtualTime = std::getenv("TZ2_VIRTUAL_TIME");
+    Clock::SetVirtual(*virtualTime && std::strcmp(virtualTime, "0") != 0);
     if (!std::getenv("TZ2_ROOT")) {
         static std::string root = "/tmp/tz2-test-" + std::to_string(getpid());
         setenv("TZ2_ROOT", root.c_str(), 1);

@@ -56,6 +56,11 @@ protected:
         AI::gFollowSpeedJobGiven = false;
     }
     void TearDown() override {
+        // A record written here goes, and the race's record with it.
+        if (!recordFile.empty()) {
+            std::remove(recordFile.c_str());
+            CarRecordTracking_Record()->Read();
+        }
         if (ai) ai->LevelDeInit();
         if (carManager()) carManager()->FreeCars();
         if (netgame()) netgame()->SetState(false, false);
@@ -112,6 +117,7 @@ protected:
 
     AI::System* ai = nullptr;
     GameRules* rules = nullptr;
+    std::string recordFile;
 };
 
 TEST_F(CreationTest, OneHumanAndThreeRacers) {
@@ -157,6 +163,7 @@ TEST_F(CreationTest, TheRecordRunsRacerTakesTheRecordsCarAndColour) {
     Slots("HA");
     ASSERT_TRUE(CarRecordTracking::BuildFileName(path, sizeof path, "records\\cabinet", 0));
     ASSERT_TRUE(Fs_MakeDirs(Fs_MapPath("records\\cabinet")));
+    recordFile = Fs_MapPath(path);
     auto run = std::make_unique<CarRecordTracking>();
     float splits[CarRecordTracking::kSplitLaps * CarRecordTracking::kSplitsPerLap] = {};
     const std::vector<uint8_t> image = run->Serialise(splits, 0, 5, 4);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "source/game_objects/fe/hudview.h"
 #include "source/sim/gob_manager/leveltestkit_test.h"
 #include "source/sim/network/server.h"
+#include "source/sim/race/carrecordtracking.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/race.h"
 #include "source/sim/race/racemanager.h"
@@ -93,6 +95,8 @@ protected:
         car.SetAIEntity(&driver);
         Car_SetHumanCarObj(0, &car);
         AI::SetHumanCarCount(1);
+        // The race has no record run unless a test reads one.
+        *CarRecordTracking_Record() = *std::make_unique<CarRecordTracking>();
         boxes.clear();
     }
     void TearDown() override {

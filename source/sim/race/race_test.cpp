@@ -745,6 +745,12 @@ protected:
         CarRecordTracking_CurrentRun()->ResetSlices();
         CarRecordTracking_Record()->ResetSlices();
     }
+    void TearDown() override {
+        // The record a test wrote goes, and the race's record with it.
+        std::remove(Host(kFile).c_str());
+        CarRecordTracking_Record()->Read();
+        RaceTest::TearDown();
+    }
     void StartRaceClock() {
         SimClock::Get().SetCountdown(-1);
         SimClock::Get().CheckCountdown();
