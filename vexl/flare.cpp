@@ -203,6 +203,143 @@ void RenderContextExtension::ShutdownFlare() {
     }
 }
 
+namespace {
+
+// What a coverage measure marks: the square of `size` pixels around pixel (x, y) of a screen of
+// width x height, in a marking view of depths nearZ to farZ at depth z, its depth written as
+// `depthWrites` says; the chunk x chunk square around (x, y) is what is read back.
+struct Marking {
+    int32_t x, y;
+    float size, chunk;
+    float width, height;
+    float nearZ, farZ, z;
+    bool depthWrites;
+};
+
+// A state of the flare's quads: a strip, gouraud, no culling, no alpha test, depth writes off.
+GeoPrimState* QuadState(bool textured, uint32_t depthTest) {
+    GeoPrimState* state = new GeoPrimState;
+    state->SetPrimitiveType(PT_TRIANGLESTRIP);
+    state->SetShading(S_GOURAUD);
+    state->SetCullEnable(false);
+    state->SetTextureEnable(textured);
+    state->SetDepthTestMethod(depthTest);
+    state->SetAlphaTestEnable(false);
+    state->SetZWritesEnable(0);
+    return state;
+}
+
+// The square in device coordinates: left, top, right, bottom.
+void SquareOf(const Marking& m, float out[4]) {
+    out[0] = 2.0f * (float(m.x) - m.size * 0.5f) / m.width - 1.0f;
+    out[1] = 1.0f - 2.0f * (float(m.y) - m.size * 0.5f) / m.height;
+    out[2] = 2.0f * (float(m.x) + m.size * 0.5f) / m.width - 1.0f;
+    out[3] = 1.0f - 2.0f * (float(m.y) + m.size * 0.5f) / m.height;
+}
+
+// The square's alpha in the back buffer: 0, then 255 where nothing nearer than z was drawn. The
+// states are the caller's, kept until the marks are read back.
+void Mark(RenderContextExtension* ext, const Marking& m, GeoPrimState* clear, GeoPrimState* visible) {
+    float square[4];
+    SquareOf(m, square);
+    ViewPort* view = gpFlareView;
+    view->SetShape(0.0f, 0.0f, m.width, m.height, 0.0f, 1.0f);
+    view->SetOrthographic(1.0f, m.nearZ, m.farZ);
+    view->SetClearColour(0);
+    view->BeginView();
+    ext->SetColorWriteEnable(0);
+    ext->SetColorWriteEnable(D3DCOLORWRITEENABLE_ALPHA);
+    clear->SetAlphaBlend(D3DBLEND_ONE, D3DBLEND_ZERO, D3DBLENDOP_ADD);
+    MarkVertex mark[4];
+    Quad(mark, square[0], square[1], square[2], square[3], m.z, 0x000000FF);
+    DrawQuad(gpFlareDrawArrays[0], mark, clear, nullptr);
+    visible->SetZWritesEnable(m.depthWrites ? 1 : 0);
+    MarkVertex seen[4];
+    Quad(seen, square[0], square[1], square[2], square[3], m.z, 0xFFFF0000);
+    DrawQuad(gpFlareDrawArrays[1], seen, visible, nullptr);
+    view->EndView();
+}
+
+// The copied chunk reduced on the card to 4 x 4: the copy itself for a chunk of 4, else a new
+// render texture. A side that is no power of two ends on 4 all the same, so the read-back fits
+// its buffer.
+TAR* Reduce(TAR* copy, float chunk) {
+    if (chunk == 4.0f || !copy) return copy;
+    uint32_t n = uint32_t(chunk);
+    int which = 0;
+    TAR* previous = TARExtension::CreateRenderTAR(n, n, 32);
+    if (previous) RenderInto(which, previous, copy, n);
+    while (previous && n > 4) {
+        n = n / 2 > 4 ? n / 2 : 4;
+        which ^= 1;
+        TAR* next = TARExtension::CreateRenderTAR(n, n, 32);
+        if (next) RenderInto(which, next, previous, n);
+        TAR::Delete(previous, true);
+        previous = next;
+    }
+    return previous;
+}
+
+// The average alpha of the 4 x 4 image, 255 without a read-back block; `*result` the device's
+// state at the read-back.
+uint32_t AverageAlpha(TAR* image4, HRESULT* result) {
+    *result = D3D_OK;
+    uint8_t* image = static_cast<uint8_t*>(Alloc(64, "Final Image Buffer"));
+    if (!image) return 255;
+    uint32_t average = 255;
+    if (image4) {
+        std::memset(image, 0, 64);
+        void* block = image;
+        // A lost device reads nothing; the read-back never runs past the 4 x 4 buffer.
+        const VexlInternal::SharedData* shared = image4->GetShared();
+        *result = gD3DDevice ? gD3DDevice->TestCooperativeLevel() : E_FAIL;
+        if (SUCCEEDED(*result) && shared && shared->mWidth * shared->mHeight <= 16 && shared->mBitsPerPixel == 32)
+            image4->GetExtension()->CopyToMemory(&block);
+        uint32_t sum = 0;
+        for (int i = 0; i < 16; ++i) sum += image[i * 4 + 3];
+        average = sum >> 4;
+    }
+    Free(image, 64);
+    return average;
+}
+
+// The marked share of the chunk, 0 to 255: the square is marked, the chunk copied, reduced on the
+// card to 4 x 4 and read back, the current view suspended for the reduction.
+uint32_t Coverage(RenderContextExtension* ext, RenderContext* rc, const Marking& m, HRESULT* result) {
+    GeoPrimState* clear = QuadState(false, D3DCMP_ALWAYS);
+    GeoPrimState* visible = QuadState(false, D3DCMP_LESSEQUAL);
+    Mark(ext, m, clear, visible);
+    const int32_t n = int32_t(m.chunk), half = int32_t(m.chunk * 0.5f);
+    gpFlareCopy = ext->CopyBackBufferToTAR(m.x - half, m.y - half, n, n, uint32_t(n), uint32_t(n), 32);
+    if (gpFlareCopy) {
+        gpFlareCopy->mFilter = D3DTEXF_LINEAR;
+        gpFlareCopy->SetClampMode(D3DTADDRESS_CLAMP);
+    }
+    ViewPort* suspended = rc->GetCurrentView();
+    if (suspended) suspended->EndView();
+    ext->SetColorWriteEnable(15);
+    TAR* image4 = Reduce(gpFlareCopy, m.chunk);
+    if (suspended) suspended->BeginView();
+    const uint32_t coverage = AverageAlpha(image4, result);
+    if (image4 && image4 != gpFlareCopy) TAR::Delete(image4, true);
+    TAR::Delete(gpFlareCopy, true);
+    gpFlareCopy = nullptr;
+    delete clear;
+    delete visible;
+    return coverage;
+}
+
+// The screen's size, taken once.
+void KnowScreen(RenderContext* rc) {
+    if (gScreenKnown) return;
+    rc->GetSize(&gScreenWidth, &gScreenHeight);
+    gScreenHalfWidth = gScreenWidth * 0.5f;
+    gScreenHalfHeight = gScreenHeight * 0.5f;
+    gScreenKnown = true;
+}
+
+}  // namespace
+
 void RenderContextExtension::DoFlare(TAR* texture, int32_t x, int32_t y, float size, float chunk) {
     Device* device = Device::Get();
     if (!device) SYS_printf("pDevice");
@@ -221,12 +358,7 @@ void RenderContextExtension::DoFlare(TAR* texture, int32_t x, int32_t y, float s
         SYS_printf("Vexl::DoFlare -- This function will only work in fullscreen mode\n");
         return;
     }
-    if (!gScreenKnown) {
-        rc->GetSize(&gScreenWidth, &gScreenHeight);
-        gScreenHalfWidth = gScreenWidth * 0.5f;
-        gScreenHalfHeight = gScreenHeight * 0.5f;
-        gScreenKnown = true;
-    }
+    KnowScreen(rc);
     const float half = chunk * 0.5f;
     if (float(x) - half < 0.0f || float(x) + half > gScreenWidth || float(y) - half < 0.0f ||
         float(y) + half > gScreenHeight)
@@ -237,111 +369,42 @@ void RenderContextExtension::DoFlare(TAR* texture, int32_t x, int32_t y, float s
     ViewPort* depths = current ? current : gpFlareView;
     depths->GetNear(&nearZ);
     depths->GetFar(&farZ);
-    const float left = 2.0f * (float(x) - size * 0.5f) / gScreenWidth - 1.0f;
-    const float right = 2.0f * (float(x) + size * 0.5f) / gScreenWidth - 1.0f;
-    const float top = 1.0f - 2.0f * (float(y) - size * 0.5f) / gScreenHeight;
-    const float bottom = 1.0f - 2.0f * (float(y) + size * 0.5f) / gScreenHeight;
-
-    // Marking: alpha 0 over the square, then 255 where the scene's depth is still the far plane.
-    ViewPort* view = gpFlareView;
-    view->SetShape(0.0f, 0.0f, gScreenWidth, gScreenHeight, 0.0f, 1.0f);
-    view->SetOrthographic(1.0f, nearZ, farZ);
-    view->SetClearColour(0);
-    view->BeginView();
-    SetColorWriteEnable(0);
-    SetColorWriteEnable(D3DCOLORWRITEENABLE_ALPHA);
-    GeoPrimState* clear = new GeoPrimState;
-    clear->SetPrimitiveType(PT_TRIANGLESTRIP);
-    clear->SetShading(S_GOURAUD);
-    clear->SetCullEnable(false);
-    clear->SetTextureEnable(false);
-    clear->SetDepthTestMethod(D3DCMP_ALWAYS);
-    clear->SetAlphaTestEnable(false);
-    clear->SetZWritesEnable(0);
-    clear->SetAlphaBlend(D3DBLEND_ONE, D3DBLEND_ZERO, D3DBLENDOP_ADD);
-    MarkVertex mark[4];
-    Quad(mark, left, top, right, bottom, -farZ, 0x000000FF);
-    DrawQuad(gpFlareDrawArrays[0], mark, clear, nullptr);
-    GeoPrimState* visible = new GeoPrimState;
-    visible->SetPrimitiveType(PT_TRIANGLESTRIP);
-    visible->SetShading(S_GOURAUD);
-    visible->SetCullEnable(false);
-    visible->SetTextureEnable(false);
-    visible->SetAlphaTestEnable(false);
-    visible->SetZWritesEnable(1);
-    visible->SetDepthTestMethod(D3DCMP_LESSEQUAL);
-    MarkVertex seen[4];
-    Quad(seen, left, top, right, bottom, -farZ, 0xFFFF0000);
-    DrawQuad(gpFlareDrawArrays[1], seen, visible, nullptr);
-    view->EndView();
-
-    gpFlareCopy = CopyBackBufferToTAR(x - int32_t(half), y - int32_t(half), n0, n0, uint32_t(n0), uint32_t(n0), 32);
-    if (gpFlareCopy) {
-        gpFlareCopy->mFilter = D3DTEXF_LINEAR;
-        gpFlareCopy->SetClampMode(D3DTADDRESS_CLAMP);
-    }
-    ViewPort* suspended = rc->GetCurrentView();
-    if (suspended) suspended->EndView();
-    SetColorWriteEnable(15);
-
-    // Reduction to 4 x 4 on the card; a side that is no power of two ends on 4 all the same,
-    // so the read-back fits its buffer.
-    TAR* final = gpFlareCopy;
-    if (chunk != 4.0f && gpFlareCopy) {
-        uint32_t n = uint32_t(n0);
-        int which = 0;
-        TAR* previous = TARExtension::CreateRenderTAR(n, n, 32);
-        if (previous) RenderInto(which, previous, gpFlareCopy, n);
-        while (previous && n > 4) {
-            n = n / 2 > 4 ? n / 2 : 4;
-            which ^= 1;
-            TAR* next = TARExtension::CreateRenderTAR(n, n, 32);
-            if (next) RenderInto(which, next, previous, n);
-            TAR::Delete(previous, true);
-            previous = next;
-        }
-        final = previous;
-    }
-    if (suspended) suspended->BeginView();
-
-    uint32_t colour = 0xFFFFFFFF;
     HRESULT result = D3D_OK;
-    uint8_t* image = static_cast<uint8_t*>(Alloc(64, "Final Image Buffer"));
-    if (image && final) {
-        std::memset(image, 0, 64);
-        void* block = image;
-        // A lost device reads nothing; the read-back never runs past the 4 x 4 buffer.
-        const VexlInternal::SharedData* shared = final->GetShared();
-        result = gD3DDevice ? gD3DDevice->TestCooperativeLevel() : E_FAIL;
-        if (SUCCEEDED(result) && shared && shared->mWidth * shared->mHeight <= 16 && shared->mBitsPerPixel == 32)
-            final->GetExtension()->CopyToMemory(&block);
-        uint32_t sum = 0;
-        for (int i = 0; i < 16; ++i) sum += image[i * 4 + 3];
-        colour = (sum >> 4) * 0x01010101u;
-    }
-    if (image) Free(image, 64);
-    if (final && final != gpFlareCopy) TAR::Delete(final, true);
-    TAR::Delete(gpFlareCopy, true);
-    gpFlareCopy = nullptr;
-    delete clear;
-    delete visible;
-
+    const Marking marking = {x, y, size, chunk, gScreenWidth, gScreenHeight, nearZ, farZ, -farZ, true};
+    const uint32_t coverage = Coverage(this, rc, marking, &result);
     if (result == D3DERR_DEVICELOST) return;
+
+    float square[4];
+    SquareOf(marking, square);
+    ViewPort* view = gpFlareView;
     view->BeginView();
-    GeoPrimState* add = new GeoPrimState;
-    add->SetPrimitiveType(PT_TRIANGLESTRIP);
-    add->SetShading(S_GOURAUD);
-    add->SetCullEnable(false);
-    add->SetTextureEnable(true);
-    add->SetDepthTestMethod(D3DCMP_ALWAYS);
-    add->SetAlphaTestEnable(false);
-    add->SetZWritesEnable(0);
+    GeoPrimState* add = QuadState(true, D3DCMP_ALWAYS);
     add->SetAlphaBlend(D3DBLEND_ONE, D3DBLEND_ONE, D3DBLENDOP_ADD);
     ScreenVertex glow[4];
-    Quad(glow, left, top, right, bottom, -farZ, colour);
+    Quad(glow, square[0], square[1], square[2], square[3], -farZ, coverage * 0x01010101u);
     DrawQuad(gpFlareDrawArrays[3], glow, add, texture);
     delete add;
     view->EndView();
+}
+
+int32_t RenderContextExtension::MeasureFlare(int32_t x, int32_t y, float chunk, float depth) {
+    Device* device = Device::Get();
+    RenderContext* rc = device ? device->GetCurrentRenderContext() : nullptr;
+    ViewPort* current = rc ? rc->GetCurrentView() : nullptr;
+    const int32_t n = int32_t(chunk);
+    if (!current || !gpFlareView || n < 4 || (n & (n - 1)) != 0 || rc->GetFrontBufferDepth() != 32) return -1;
+    const D3DVIEWPORT8& r = current->GetRect();
+    const int32_t half = n / 2;
+    if (x - half < int32_t(r.X) || x + half > int32_t(r.X + r.Width) || y - half < int32_t(r.Y) ||
+        y + half > int32_t(r.Y + r.Height))
+        return -1;
+    float width = 0.0f, height = 0.0f;
+    rc->GetSize(&width, &height);
+    // A marking view of depths 0 to 1 puts the quad at the buffer's own depth value.
+    const Marking marking = {x, y, chunk, chunk, width, height, 0.0f, 1.0f, -depth, false};
+    HRESULT result = D3D_OK;
+    const uint32_t coverage = Coverage(this, rc, marking, &result);
+    return FAILED(result) ? -1 : int32_t(coverage);
 }
 
 }  // namespace Vexl

@@ -101,4 +101,52 @@ TEST_F(FlareTest, SquareCrossingTheEdgeDrawsNothing) {
     EXPECT_TRUE(Reports().empty());
 }
 
+// The measure alone: the scene's depth is cleared to sceneDepth, and to coveredDepth over the
+// pixels from x = coverFrom to the right edge; the light lies at depth 0.75 at (320, 240).
+TEST_F(FlareTest, MeasureGivesTheShareOfTheSquareNothingNearerCovers) {
+    const struct {
+        float sceneDepth;
+        int coverFrom;  // 640: nothing covered
+        int32_t share, within;  // the reduction's filtering blurs the edge of a part cover
+    } cases[] = {{1.0f, 640, 255, 0},  // the sky behind the light
+                 {0.75f, 640, 255, 0},  // level with it
+                 {0.5f, 640, 0, 0},     // all of it covered
+                 {1.0f, 320, 128, 16},  // the right half covered
+                 {1.0f, 0, 0, 0}};
+    Vexl::ViewPort* cover = mRc->NewViewPort();
+    for (const auto& c : cases) {
+        mRc->BeginFrame();
+        mView->SetClearColour(0xFF336699);
+        mView->SetClearDepth(c.sceneDepth);
+        mView->BeginView();
+        mView->ClearViewPort(3);
+        if (c.coverFrom < 640) {
+            cover->SetShape(float(c.coverFrom), 0, float(640 - c.coverFrom), 480, 0, 1);
+            cover->SetClearDepth(0.5f);
+            cover->BeginView();
+            cover->ClearViewPort(2);
+            cover->EndView();
+        }
+        EXPECT_NEAR(mRc->MeasureFlare(320, 240, 16.0f, 0.75f), c.share, c.within) << c.sceneDepth << " " << c.coverFrom;
+        // The picture keeps its colours.
+        EXPECT_EQ(BackPixel(320, 240) & 0xFFFFFF, 0x336699u);
+        mView->EndView();
+        mRc->EndFrame();
+    }
+    mRc->DeleteViewPort(cover);
+    EXPECT_TRUE(Reports().empty());
+}
+
+TEST_F(FlareTest, MeasureRefusesASquareOutsideTheView) {
+    mRc->BeginFrame();
+    mView->BeginView();
+    mView->ClearViewPort(3);
+    EXPECT_EQ(mRc->MeasureFlare(4, 240, 16.0f, 0.5f), -1);
+    EXPECT_EQ(mRc->MeasureFlare(320, 475, 16.0f, 0.5f), -1);
+    EXPECT_EQ(mRc->MeasureFlare(320, 240, 12.0f, 0.5f), -1);  // no power of two
+    mView->EndView();
+    EXPECT_EQ(mRc->MeasureFlare(320, 240, 16.0f, 0.5f), -1);  // no view
+    mRc->EndFrame();
+}
+
 }  // namespace

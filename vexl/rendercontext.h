@@ -52,6 +52,11 @@ public:
     void InitFlare();
     void ShutdownFlare();
     void DoFlare(TAR* texture, int32_t x, int32_t y, float size, float chunk);
+    // The visible share, 0 to 255, of the chunk x chunk square (a power of two, at least 4) centred
+    // on pixel (x, y) of the current view: the pixels where nothing nearer than the depth-buffer
+    // value `depth` was drawn. -1 when it cannot be measured: no current view, a square not
+    // wholly inside it, no 32-bit back buffer or a lost device. Any window mode.
+    int32_t MeasureFlare(int32_t x, int32_t y, float chunk, float depth);
 
     // Window and device set-up (window modes: 0 own full-screen window, 1 own framed window,
     // 2 the caller's window full screen, 3 the caller's window windowed).

@@ -391,6 +391,15 @@ int WriteDemoTrack(const DemoTrack& track, const std::string& folder, const std:
         std::fprintf(stderr, "datakit road: %s\n", error.c_str());
         return 1;
     }
+    // The race looks the checkpoints' banners up among the level's checkpoint models.
+    Bytes bannerShapes, bannerModels;
+    if (!track.checkpoints.empty() &&
+        (!LevelModelFiles({props.back()}, &bannerShapes, &bannerModels, &error) ||
+         !WriteFile(level + "Checkpoints/level.fsh", bannerShapes, &error) ||
+         !WriteFile(level + "Checkpoints/levelG.o", bannerModels, &error))) {
+        std::fprintf(stderr, "datakit road: %s\n", error.c_str());
+        return 1;
+    }
     return 0;
 }
 

@@ -254,4 +254,59 @@ TEST_F(SunGlowTest, AGlowShowsInTheFrame) {
     RenderObject_BeginViewClear(gVexlView);
 }
 
+// The sun 2000 out, its glow 1000 across: the glow shines with the share of the sun that nothing
+// nearer covers, measured after the scene is drawn. The scene here is its depth alone: nothing
+// (the far plane), the sky 2400 out, a wall 1000 out. A sun beyond the view's edge fades out over
+// the glow's half size on the screen (here some 214 pixels when 100 beyond the right edge).
+TEST_F(SunGlowTest, TheGlowShinesWithTheShareOfTheSunNothingNearerCovers) {
+    camera* cam = director.GetActiveCamera();
+    ASSERT_NE(cam, nullptr);
+    cam->SetPosition(Vec3(0, 0, 0));
+    cam->SetUpVector(Vec3(0, 1, 0));
+    gVexlView->EndView();
+    const float colour[4] = {1, 1, 1, 1};
+    const struct {
+        float sunRight;  // the sun's locator: (sunRight, 0, 1)
+        float lookZ;
+        float sceneDistance;  // 0: nothing drawn
+        uint32_t alpha, within;
+    } cases[] = {{0.0f, 10.0f, 0.0f, 255, 0},       {0.0f, 10.0f, 2400.0f, 255, 0},
+                 {0.0f, 10.0f, 1000.0f, 0, 0},      {0.0f, -10.0f, 0.0f, 0, 0},  // behind the camera
+                 {0.7217f, 10.0f, 0.0f, 135, 8},    // 100 pixels beyond the edge
+                 {0.7217f, 10.0f, 1000.0f, 0, 0},   // the part of the view nearest it covered
+                 {1.5f, 10.0f, 0.0f, 0, 0}};        // out of sight
+    for (const auto& c : cases) {
+        LevelLocator locator = {};
+        locator.position[0] = c.sunRight;
+        locator.position[2] = 1.0f;
+        SunLightGlow sun;
+        sun.Init(&locator, bank.data(), 1000.0f, colour);
+        cam->SetLookAt(Vec3(0, 0, c.lookZ));
+        float view[16];
+        cam->GetViewMatrix(view);
+        gVexlDisp->BeginFrame();
+        gVexlView->SetViewMatrix(view);
+        gVexlView->SetPerspective(60.0f, 1.3333334f, 0.5f, 5000.0f);
+        float depth = 1.0f;
+        if (c.sceneDistance > 0.0f) {
+            const float at[3] = {0.0f, 0.0f, -c.sceneDistance};
+            float clip[4];
+            gVexlView->GetProjectionMatrix()->TransformPointsTo4(1, at, clip);
+            depth = clip[2] / clip[3];
+        }
+        gVexlView->SetClearDepth(depth);
+        RenderObject_BeginViewWithClearColour(gVexlView, 0xFF000000u);
+        gVexlView->ClearViewPort(3);
+        seen.clear();
+        sun.MeasureVisibility(&director);
+        sun.Draw(&director, nullptr);
+        gVexlView->EndView();
+        gVexlDisp->EndFrame();
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_NEAR(seen[0].colour >> 24, c.alpha, c.within) << c.sunRight << " " << c.lookZ << " " << c.sceneDistance;
+    }
+    gVexlView->SetClearDepth(1.0f);
+    RenderObject_BeginViewClear(gVexlView);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "source/game_objects/special_effects/sunlightglow.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "cmn/tarn/shape.h"
@@ -12,6 +13,7 @@
 #include "vexl/immediate.h"
 #include "vexl/rendercontext.h"
 #include "vexl/tar.h"
+#include "vexl/viewport.h"
 
 namespace {
 
@@ -82,11 +84,37 @@ void SunLightGlow::Init(const LevelLocator* locator, void* shapes, float size, c
 void SunLightGlow::MeasureVisibility(SSCameraDirector* director) const {
     camera* cam = director ? director->GetActiveCamera() : nullptr;
     if (!cam) return;
-    const Vec3& from = cam->GetPosition();
-    const Vec3& to = cam->GetLookAt();
-    // The sun's offset is in render coordinates (z negated).
-    const float ahead = (to.x - from.x) * m_position[0] + (to.y - from.y) * m_position[1] - (to.z - from.z) * m_position[2];
-    gSunVisibility[director->GetPlayerIndex() == 1 ? 1 : 0] = ahead > 0.0f ? 1.0f : 0.0f;
+    float& visibility = gSunVisibility[director->GetPlayerIndex() == 1 ? 1 : 0];
+    visibility = 0.0f;
+    Vexl::ViewPort* view = gVexlDisp ? gVexlDisp->GetCurrentView() : nullptr;
+    if (!view) return;
+    // Where the sun stands this frame: its offset from the camera, in render coordinates.
+    const Vec3& eye = cam->GetPosition();
+    const float sun[3] = {m_position[0] + eye.x, m_position[1] + eye.y, m_position[2] - eye.z};
+    float clip[4];
+    view->GetViewProjectionMatrix()->TransformPointsTo4(1, sun, clip);
+    if (clip[3] <= 0.0f) return;  // behind the camera
+    const D3DVIEWPORT8& rect = view->GetRect();
+    const float x = float(rect.X) + (clip[0] / clip[3] + 1.0f) * 0.5f * float(rect.Width);
+    const float y = float(rect.Y) + (1.0f - clip[1] / clip[3]) * 0.5f * float(rect.Height);
+    const float left = float(rect.X), top = float(rect.Y);
+    const float right = left + float(rect.Width), bottom = top + float(rect.Height);
+    // A sun beyond the view's edge still lights it with the part of its glow that reaches in: it
+    // fades as its centre moves out, over the glow's half size on the screen.
+    const float halfSize = m_sunGlow.m_width * m_sunGlow.m_scale * 0.5f;
+    const float reach = halfSize * view->GetProjectionMatrix()->m[0] / clip[3] * 0.5f * float(rect.Width);
+    const float outside = std::max(std::max(left - x, x - right), std::max(top - y, y - bottom));
+    if (!(outside < reach)) return;  // out of sight
+    const float fade = outside > 0.0f ? 1.0f - outside / reach : 1.0f;
+    // The square measured is the part of the view nearest the sun.
+    const float half = float(kMeasureSquare / 2);
+    const float cx = std::min(std::max(x, left + half), right - half);
+    const float cy = std::min(std::max(y, top + half), bottom - half);
+    // Beyond the far plane, the sun is covered by whatever was drawn at all.
+    const float depth = rect.MinZ + std::min(clip[2] / clip[3], 1.0f) * (rect.MaxZ - rect.MinZ);
+    const int32_t share = gVexlDisp->MeasureFlare(int32_t(cx), int32_t(cy), float(kMeasureSquare), depth);
+    // A screen that cannot be measured (no 32-bit back buffer) shows the sun whenever it is in sight.
+    visibility = fade * (share < 0 ? 1.0f : float(share) / 255.0f);
 }
 
 void SunLightGlow::Draw(SSCameraDirector* director, const float* orientation) {

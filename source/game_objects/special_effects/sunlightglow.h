@@ -12,11 +12,14 @@ class SSCameraDirector;
 class SunLightGlow {
 public:
     enum { kDistance = 2000 };
+    // The side in pixels of the square around the sun whose visible share is measured.
+    enum { kMeasureSquare = 32 };
 
     // Colour: red, green, blue, alpha in 0..1.
     void Init(const LevelLocator* locator, void* shapes, float size, const float colour[4]);
-    // Sets the view's sun visibility for the next draw: the sun shines while it lies ahead of the
-    // camera (the demo skies hold nothing in front of it).
+    // Sets the view's sun visibility for the next draw, after the scene's solid parts are drawn:
+    // the share of the square around the sun's place on the screen that nothing nearer than the
+    // sun covers (the sky behind it does not); none while the sun is out of the view.
     void MeasureVisibility(SSCameraDirector* director) const;
     // With depth writes off.
     void Draw(SSCameraDirector* director, const float* orientation);

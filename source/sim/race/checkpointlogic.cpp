@@ -206,7 +206,9 @@ void CheckPointLogic::MeasureCheckpoints() {
         const GOBInstance* inst = boom->GetInstance();
         const RenderInfo* render = inst && inst->gob ? inst->gob->render : nullptr;
         if (!render) continue;
-        float position[3] = {boom->m_position[0], boom->m_position[1], -boom->m_position[2]};
+        // The boom stands in the frame the route network's paths are laid in (the render frame,
+        // where cars locate themselves by their negated z): located as stored, not mirrored.
+        const float* position = boom->m_position;
         int segment = -1;
         const AI::Path* path = net->nearestPath(position, &segment);
         float distance = 0.0f;
@@ -268,7 +270,10 @@ void CheckPointLogic::CheckCar(Car_tObj* car) {
     const float N = racer->getDistanceLeft();
     const float P = racer->getPrevDistanceLeft();
     const float L = racer->getRouteLength();
-    if (float(gState.lapCounter + 1) * L - gState.routeDistance[cur] > D || racer->hasFinished()) return;
+    // A point-to-point road is raced as lap -1 until its finish (its race distance runs from -L
+    // up to 0), so its checkpoints fall due a lap earlier than on a circuit.
+    const int lap = AI::AINetwork_IsTrackLooped() ? gState.lapCounter : gState.lapCounter - 1;
+    if (float(lap + 1) * L - gState.routeDistance[cur] > D || racer->hasFinished()) return;
     if (IsClient()) return;
 
     const int next = gState.nextOf[cur];

@@ -1245,9 +1245,9 @@ protected:
         Write("TRACKS/track00/level00/objects.ini",
               "[Header]\ncheckpoints=4\n"
               "[Checkpoint0]\ntype=start\npositionZ=0\ngeom=Gate\nstart=Arch\nfinish=Post\nCheckpointTime=20\n"
-              "[Checkpoint1]\ntype=checkpoint\npositionZ=-100\ngeom=Gate\nCheckpointTime=15\n"
-              "[Checkpoint2]\ntype=checkpoint\npositionZ=-250\ngeom=Gate\nCheckpointTime=15\n"
-              "[Checkpoint3]\ntype=checkpoint\npositionZ=-280\ngeom=Gate\nCheckpointTime=15\n");
+              "[Checkpoint1]\ntype=checkpoint\npositionZ=100\ngeom=Gate\nCheckpointTime=15\n"
+              "[Checkpoint2]\ntype=checkpoint\npositionZ=250\ngeom=Gate\nCheckpointTime=15\n"
+              "[Checkpoint3]\ntype=checkpoint\npositionZ=280\ngeom=Gate\nCheckpointTime=15\n");
         datakit::Bytes models;
         std::string error;
         ASSERT_TRUE(datakit::ModelFileBuild({datakit::ModelDemo("Arch"), datakit::ModelDemo("Gate")},
@@ -1302,6 +1302,7 @@ TEST_F(CheckpointLevelTest, MeasuresTheChainAndSwitchesTheBanner) {
     }
     CheckPointLogic::SetCheckpoint(3, 0, 10.0f);
     Logic()->MeasureCheckpoints();
+    AI::AINetwork_SetLoopedOverride(1);  // raced as laps
     rules->SetData(kNumLaps, 3);
     race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
     cars[0].routeLength = 300.0f;
@@ -1337,6 +1338,22 @@ TEST_F(CheckpointLevelTest, MeasuresTheChainAndSwitchesTheBanner) {
     EXPECT_EQ(banner->m_model, nullptr);
     EXPECT_NE(Log().find("didn't find CHECKPOINT render object: Post"), std::string::npos);
     EXPECT_TRUE(boxes.empty());
+}
+
+// Raced from end to end, the road is lap -1 until its finish (race distance = -distance left):
+// each checkpoint falls due where it stands, 100, 250 and 280 along, and the finish follows.
+TEST_F(CheckpointLevelTest, OnARoadEachCheckpointFallsDueWhereItStands) {
+    Logic()->MeasureCheckpoints();
+    rules->SetData(kNumLaps, 1);
+    race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
+    cars[0].routeLength = 299.9f;
+    const struct {
+        float distance;
+        int next;
+    } steps[] = {{-201.0f, 1}, {-199.0f, 2}, {-51.0f, 2}, {-49.0f, 3}, {-21.0f, 3},
+                 {-19.0f, CheckPointLogic::kFinish}};  // the one lap is the final one
+    for (const auto& s : steps) EXPECT_EQ(DriveTo(s.distance), s.next) << s.distance;
+    EXPECT_EQ(CheckPointLogic::GetPrevious(), 3);
 }
 
 TEST_F(CheckpointLevelTest, SpeedTrapsAreTheLevelsCriticalSections) {

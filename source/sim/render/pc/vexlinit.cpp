@@ -368,6 +368,8 @@ int VexlInit_Startup() {
     MemClass_PopName();
 
     createViews(width, height);
+    // The flare's coverage measure tells the sun's glow how much of the sun the scene covers.
+    gVexlDisp->InitFlare();
     RenderObject_Init();
     publishSymbols();
     loadRenderMethods();
@@ -399,6 +401,7 @@ void VexlInit_Shutdown() {
     gRenderMethodLoader = nullptr;
     gRenderMethodImage = nullptr;
     if (gVexlDisp) {
+        gVexlDisp->ShutdownFlare();
         if (gVexlZBiasView) gVexlDisp->DeleteViewPort(gVexlZBiasView);
         if (gVexlOrthoView) gVexlDisp->DeleteViewPort(gVexlOrthoView);
         if (gVexlView) gVexlDisp->DeleteViewPort(gVexlView);
