@@ -67,6 +67,18 @@ enum : int16_t { kGridSubState = 4, kStartedSubState = 5 };
 constexpr float kCarStateInterval = 0.033333335f;
 
 // The one-lap tracks (2, 5, 8 and 11) take no lap knockout.
+// The command line's "gameport" puts this run's host on that TCP port and the next one for UDP;
+// 0 lets the system pick both (hosts side by side on one machine). Without it, the stored ports.
+void ListenForClients() {
+    if (!gNet) return;
+    const int port = ArgManager::IsSet(ARG_GAMEPORT) ? std::atoi(ArgManager::GetValue(ARG_GAMEPORT)) : -1;
+    if (port < 0 || port > 0xFFFE) {
+        gNet->Listen();
+        return;
+    }
+    gNet->Listen(uint16_t(port), port ? uint16_t(port + 1) : uint16_t(0));
+}
+
 bool IsSingleLapTrack(int32_t track) { return track == 2 || track == 5 || track == 8 || track == 11; }
 
 // Cut to the field, always terminated.
@@ -221,7 +233,7 @@ void Server::Start(bool dedicated) {
     gGameSpyServer.SetDedicated(dedicated);
     gGameSpyServer.SetMaxPlayers(m_settings.maxPlayers);
     // A failed listen is logged there; hosting goes on and nobody can join.
-    if (gNet) gNet->Listen();
+    ListenForClients();
     NextRace();
     m_running.store(1);
     m_dedicated.store(dedicated);
@@ -539,7 +551,7 @@ void Server::DescribeHostedRace() {
     record.SetClassRestriction(m_settings.classRestriction);
     record.SetDirection(m_settings.direction);
     if (m_settings.raceType == kMultiplayGameType_StandardRace) record.SetLaps(m_settings.laps);
-    if (gNet) record.SetHostPort(gNet->GetTCPPort());
+    if (gNet) record.SetHostPort(gNet->GetListeningTCPPort());
     record.SetGameMode("openplaying");
     record.SetBrowseMode(GameSpyBrowser::GetGameKind());
     record.ExportToIni();
