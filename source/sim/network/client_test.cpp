@@ -249,6 +249,13 @@ TEST_F(ClientTest, CarStatesReachTheIntakeExceptLocalOnesOfClient8AndAbove) {
     for (uint8_t car = 0; car < 8; ++car) EXPECT_EQ(intake[car], Spam(car, 0)) << int(car);
     EXPECT_FALSE(Logged("opcode = MSG_SPAM")) << "car states are not logged";
 
+    // a record without a state (this client's own car, or one the server has none of) is passed over
+    intake.clear();
+    std::fill(block.begin() + 4, block.begin() + 40, uint8_t(0));
+    Deliver(r, block);
+    ASSERT_EQ(intake.size(), 7u);
+    EXPECT_EQ(intake[0], Spam(1, 0));
+
     // a car index the race cannot have never reaches the intake
     intake.clear();
     Deliver(r, Spam(24, 0));

@@ -8,6 +8,7 @@
 #include <string>
 #include <type_traits>
 
+#include "cmn/tarn/bytes.h"
 #include "port/win/clock.h"
 #include "port/win/process.h"
 #include "source/game_objects/car/car.h"
@@ -608,10 +609,12 @@ void Client::ToIntake(const uint8_t* message, bool distant) {
     }
 }
 
+// A record without a state (time 0) is this client's own car or a car the server has no state of.
 void Client::OnSpamBlock(const uint8_t* message, uint32_t length) {
     for (uint32_t at = 0; at + MsgSpam::kSize <= length; at += MsgSpam::kSize) {
         uint8_t spam[MsgSpam::kSize];
         std::memcpy(spam, message + at, sizeof(spam));
+        if (BYTES_get32(spam + 4) == 0) continue;
         spam[0] = MSG_SPAM;
         ToIntake(spam, false);
     }
