@@ -205,9 +205,12 @@ TEST_F(ClientTest, ServerMessagesChangeTheClientAsTheirKindSays) {
     NetPlayerInfo p{};
     EXPECT_FALSE(netgame()->Get(&gone.clientId, &p));
     own->SetActive(true);
+    netgame()->SetMode(NETGAME_STATE_RACING);
     own->Update();
     EXPECT_FALSE(Logged("unhandled m_state")) << "a removed client leaves";
     EXPECT_FALSE(own->IsActive());
+    // an inactive client is updated no more: it leaves its race at once
+    EXPECT_EQ(netgame()->GetMode(), NETGAME_STATE_PAUSED);
 
     // a chat line longer than its kind is ignored after its opcode line
     std::vector<uint8_t> chat(141, 'a');
