@@ -347,12 +347,18 @@ TEST_F(ClientTest, MalformedServerMessagesAreDropped) {
 }
 
 // A player who joins a running race learns each computer car's race from the server: the
-// race keeps the report, the car its speeds.
+// race keeps the report, the car its speeds, its computer driver the laps it completed.
 TEST_F(ClientTest, RaceStatesReachTheRaceAndTheCar) {
     ClientRecord& r = Connected();
     Car_tObj car;
     car.SetCarIndex(5);
     carManager()->SetCar(5, &car);
+    AI::ScopedEntityList owned;  // the test owns the driver, not the AI's list
+    aitest::IdleDriver driver;
+    owned.close();
+    driver.m_carIndex = 5;
+    aitest::RacerList racers;  // gone before the driver
+    racers.put(&driver);
     MsgServerRaceResultUpdate state{};
     state.carIndex = 5;
     state.summary = {1, 0, 731};
@@ -374,6 +380,7 @@ TEST_F(ClientTest, RaceStatesReachTheRaceAndTheCar) {
     EXPECT_EQ(report->summary.finalLap, 0u);
     EXPECT_EQ(report->summary.lapTicks, 731);
     EXPECT_EQ(report->lapsCompleted, 2);
+    EXPECT_EQ(driver.GetNetResultValue(), 2u);
     EXPECT_EQ(car.GetStats()->GetTopSpeed(), 61.5f);
     EXPECT_EQ(car.GetStats()->GetSpeed(), 40.0f);
     EXPECT_EQ(race->GetNetResult(4), nullptr);

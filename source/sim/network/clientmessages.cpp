@@ -11,6 +11,8 @@
 #include "cmn/tarn/bytes.h"
 #include "port/win/clock.h"
 #include "port/win/process.h"
+#include "source/game_objects/ai/airacerbase.h"
+#include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/carmanager.h"
 #include "source/game_objects/car/vehicleid.h"
@@ -529,6 +531,9 @@ void Client::OnRaceResult(const uint8_t* message, uint32_t length) {
     race->Lock();
     race->TakeNetResult(int(msg.carIndex), msg.summary, int(msg.lapsCompleted));
     race->Unlock();
+    AI::System* ai = systemManager() ? aiSystem() : nullptr;
+    if (AI::RacerBase* driver = ai ? AI::System::findCarBase(ai, int(msg.carIndex)) : nullptr)
+        driver->SetNetResultValue(msg.lapsCompleted);
     if (Car_tObj* car = CarAt(int(msg.carIndex))) {
         car->GetStats()->SetTopSpeed(msg.topSpeed);
         car->GetStats()->SetSpeed(msg.speed);
