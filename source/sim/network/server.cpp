@@ -21,6 +21,7 @@
 #include "source/sim/gamespyapp/gamespybrowser.h"
 #include "source/sim/gamespyapp/gamespyqnr.h"
 #include "source/sim/gamespyapp/gamespyserver.h"
+#include "source/sim/network/client.h"
 #include "source/sim/network/messages.h"
 #include "source/sim/network/net.h"
 #include "source/sim/network/netgame.h"
@@ -476,6 +477,8 @@ void Server::NextRace() {
         rules->SetData(kTraffic, 0);
         rules->SetNumCars(0);
     }
+    // Each race is chosen for afresh.
+    if (Client* own = client()) own->ClearCar();
     Shared(set.trackVotePassed).store(0);
     Shared(set.restartVotePassed).store(0);
     Shared(set.votedTrack).store(0);

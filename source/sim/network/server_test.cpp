@@ -23,6 +23,7 @@
 #include "source/sim/gamespyapp/gamespybrowser.h"
 #include "source/sim/gamespyapp/gamespyqnr.h"
 #include "source/sim/gamespyapp/gamespyserver.h"
+#include "source/sim/network/client.h"
 #include "source/sim/network/messages.h"
 #include "source/sim/network/net.h"
 #include "source/sim/network/netgame.h"
@@ -581,6 +582,13 @@ TEST_F(ServerRaceTest, RandomChoicesFollowTheirRules) {
         const int laps = gameRules()->GetData(kNumLaps);
         EXPECT_TRUE(laps == 2 || laps == 4 || laps == 6 || laps == 8) << laps;
     }
+}
+
+// Every race is chosen for afresh: the host's own player's car choice goes with the last race.
+TEST_F(ServerRaceTest, ANextRaceClearsTheHostPlayersCarChoice) {
+    client()->SetCarIndex(4);
+    server()->NextRace();
+    EXPECT_EQ(client()->GetCarIndex(), -1);
 }
 
 // The host's laps ("/server laps", the set-up dialog, server.ini) are the race's, except on the
