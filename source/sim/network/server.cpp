@@ -511,6 +511,11 @@ void Server::ReturnPlayersToLoading() {
         if (Race* race = races->GetRace()) race->Reset();
         if (Race* result = races->GetResultRace()) result->Reset();
     }
+    // The race clock stops with its mark gone, so the last track's countdown, finish overlays
+    // and replay state do not carry over into the new level.
+    SimClock& clock = SimClock::Get();
+    clock.Reset();
+    clock.SetReplay(false);
     if (GameRules* rules = gameRules()) {
         rules->SetNumCars(0);
         rules->SetData(kNumOpps, 0);

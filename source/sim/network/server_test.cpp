@@ -31,6 +31,7 @@
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/race.h"
 #include "source/sim/race/racemanager.h"
+#include "source/sim/simulation/simulation.h"
 #include "source/utilities/text/textids.h"
 #include "source/utilities/audio/pc/audio.h"
 #include "source/utilities/debug/ssassert.h"
@@ -1018,9 +1019,18 @@ TEST_F(ServerCycleTest, ANewTrackSendsEveryPlayerBackToLoading) {
     ServerSettings& set = s->GetSettings();
     set.track = set.currentTrack == 3 ? 4 : 3;
     set.raceIndex = 1;  // within the cycle: the rotation keeps out
+    SimClock& clock = SimClock::Get();
+    clock.SetCountdown(-1);
+    clock.CheckCountdown();
+    clock.SetTimeScale(0.5f);
+    clock.SetReplay(true);
     s->ClearSent();
     s->NextRace();
     EXPECT_EQ(s->GetState(), Server::SERVER_STATE_SETUP);
+    EXPECT_FALSE(clock.HasMark()) << "the last track's race clock stops";
+    EXPECT_FALSE(clock.IsRaceClockRunning());
+    EXPECT_EQ(clock.GetTimeScale(), 1.0f);
+    EXPECT_FALSE(clock.IsReplay());
     EXPECT_EQ(PlayerOf(2).state, CLIENT_STATE_LOADING);
     EXPECT_EQ(PlayerOf(2).carIndex, -1);
     EXPECT_EQ(gameRules()->GetNumCars(), 0);
