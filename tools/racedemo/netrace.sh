@@ -14,8 +14,9 @@ for end in host a b; do
   cp -R "$data" "$dir/$end/data" || exit 1
   TZ2_ROOT="$dir/$end/root" "$kit" install "$dir/$end/data" > /dev/null || exit 1
 done
-# The pursuit road, one lap.
-printf '[Settings]\ntrackId=2\nlaps=1\n' > "$dir/host/root/Documents/Qv Games/Korvane Zelmora 2/server.ini"
+# The pursuit road, one lap. The grid countdown waits up to ten minutes for the expected players
+# (-numclients starts the race as soon as they all drive): a slow machine may take long to load.
+printf '[Settings]\ntrackId=2\nlaps=1\ncountdown=600000\n' > "$dir/host/root/Documents/Qv Games/Korvane Zelmora 2/server.ini"
 
 unset TZ2_VIRTUAL_TIME
 export TZ2_HEADLESS=1 TZ2_NO_PIXELS=1 TZ2_INPUT_SCRIPT="$script"

@@ -36,6 +36,7 @@
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/audio/pc/audio.h"
 #include "source/utilities/debug/ssassert.h"
+#include "source/utilities/file/iniload.h"
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/pc/winmain.h"
@@ -48,6 +49,8 @@ enum { kShutdownWaitMs = 500 };
 // The race cycle's times, in ms: the early start once everybody drives (longer while players
 // named by "numclients" are missing), the grid's wait for its racers, the largest start lead.
 enum : uint32_t { kEarlyStartMs = 3500, kEarlyStartWaitingMs = 60000, kGridWaitMs = 30000 };
+// The shortest grid countdown a setting may ask for (0 is kept: no countdown).
+constexpr int32_t kMinCountdownMs = 5000;
 enum : int32_t { kMaxStartLeadMs = 10000 };
 
 // A copy's stamps back into the stored record, and nothing else of the copy: the service thread
@@ -202,6 +205,14 @@ void Server::CopyRecordToSettings() {
     m_settings.maxPlayers = record.GetMaxPlayers();
     if (record.GetHostName()[0]) CopySettingText(m_settings.hostName, record.GetHostName());
     CopySettingText(m_settings.password, record.GetPassword());
+    // The grid countdown in milliseconds, as "/server countdown" sets it: a host that expects
+    // slow players (-numclients) can wait longer for them.
+    char path[300];
+    std::snprintf(path, sizeof path, "%s%s", GetSaveDataPath(), "server.ini");
+    IniLoadFile ini(path, false);
+    int32_t countdown = 0;
+    if (ini.GetInt("Settings", "countdown", &countdown))
+        m_settings.countdown = countdown > 0 && countdown < kMinCountdownMs ? kMinCountdownMs : countdown;
 }
 
 // ---- the system ------------------------------------------------------------------------------

@@ -123,12 +123,14 @@ TEST_F(ServerTest, ServerIniSetsUpTheHostedRace) {
     const struct {
         const char* ini;
         int32_t raceType, laps, track;
+        int32_t countdown;
     } cases[] = {
         // The one-lap tracks take no lap knockout.
-        {"gameType=1\ntrackId=5\nlaps=4\n", 0, 1, 5},
+        {"gameType=1\ntrackId=5\nlaps=4\n", 0, 1, 5, 30000},
         // A lap knockout runs a lap per player but the last.
-        {"gameType=1\ntrackId=3\n", 1, 7, 3},
-        {"gameType=0\ntrackId=4\nlaps=3\n", 0, 3, 4},
+        {"gameType=1\ntrackId=3\ncountdown=600000\n", 1, 7, 3, 600000},
+        // A countdown takes at least five seconds.
+        {"gameType=0\ntrackId=4\nlaps=3\ncountdown=20\n", 0, 3, 4, 5000},
     };
     for (const auto& c : cases) {
         gGameSpyServer = GameSpyServer();
@@ -141,6 +143,7 @@ TEST_F(ServerTest, ServerIniSetsUpTheHostedRace) {
         EXPECT_EQ(settings.raceType, c.raceType) << c.ini;
         EXPECT_EQ(settings.laps, c.laps) << c.ini;
         EXPECT_EQ(settings.track, c.track) << c.ini;
+        EXPECT_EQ(settings.countdown, c.countdown) << c.ini;
         EXPECT_EQ(std::string(settings.hostName), std::string(23, 'n'));
         EXPECT_TRUE(server()->IsRunning());
         if (c.track == 5) EXPECT_EQ(gameRules()->GetData(kNumLaps), 1);
