@@ -40,6 +40,9 @@ public:
     const Newton* getNewton() const override;
     Newton* getNewton() override;
     int getNetworkIndex() const override { return 0; }
+    // A network client's word from the host on this computer car's race: its laps completed.
+    void SetNetResultValue(uint32_t value) { m_netResultValue = value; }
+    uint32_t GetNetResultValue() const { return m_netResultValue; }
     // The vehicle's move; the car then rolls forward at the speed.
     void moveKinematic(float speed, const float target[3]) override;
     // The raw inputs of the car's control block as last posted.
@@ -210,6 +213,7 @@ protected:
     int32_t m_catchupTarget = 0;
     Car_tObj* m_car = nullptr;
     int32_t m_parkStartTick = -1;
+    uint32_t m_netResultValue = 0;
     int32_t m_parkDuration = -1;
     float m_reverseStart[3] = {};
     float m_throttle = 0.0f;

@@ -148,6 +148,7 @@ void HudLeaderboard::SetKey(RacerPosInfo& e, Race* race, int laps, float noPlace
 
 int HudLeaderboard::GetLocalPlace() { return gLocalPlace; }
 void HudLeaderboard::SetLocalPlace(int place) { gLocalPlace = place; }
+void HudLeaderboard::MarkWinner() { Cabinet_SetLamp(kLeaderLamp, kLampLit); }
 uint32_t HudLeaderboard::GetRacerCount() { return gTable.m_uRacerCount; }
 const RacerPosInfo* HudLeaderboard::GetRanked(uint32_t i) {
     return i < gTable.m_uRacerCount ? gTable.ranking[i] : nullptr;

@@ -43,6 +43,8 @@ public:
     // The local player's place, 1 for the leader; 0 before the first pass.
     static int GetLocalPlace();
     static void SetLocalPlace(int place);
+    // Lights the leader lamp for a player who has won; the next pass keeps or clears it.
+    static void MarkWinner();
     // The ranked entries of the last pass, best first.
     static uint32_t GetRacerCount();
     static const RacerPosInfo* GetRanked(uint32_t i);

@@ -538,8 +538,10 @@ void Client::UpdateByState(bool changed) {
         SendCarState();
         break;
     case CLIENT_STATE_LEAVING:
-        // The server removed this client's player: the client leaves its game.
+        // The server removed this client's player: the client leaves its game and its race (an
+        // inactive client is no longer updated, so the race is left here).
         Disconnect(kReasonLeft);
+        UpdateDisconnected();
         break;
     default:
         NetLog_Printf("Client::Update, unhandled m_state %d\n", m_state.load());

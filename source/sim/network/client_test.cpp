@@ -205,9 +205,12 @@ TEST_F(ClientTest, ServerMessagesChangeTheClientAsTheirKindSays) {
     NetPlayerInfo p{};
     EXPECT_FALSE(netgame()->Get(&gone.clientId, &p));
     own->SetActive(true);
+    netgame()->SetMode(NETGAME_STATE_RACING);
     own->Update();
     EXPECT_FALSE(Logged("unhandled m_state")) << "a removed client leaves";
     EXPECT_FALSE(own->IsActive());
+    // an inactive client is updated no more: it leaves its race at once
+    EXPECT_EQ(netgame()->GetMode(), NETGAME_STATE_PAUSED);
 
     // a chat line longer than its kind is ignored after its opcode line
     std::vector<uint8_t> chat(141, 'a');
@@ -248,6 +251,13 @@ TEST_F(ClientTest, CarStatesReachTheIntakeExceptLocalOnesOfClient8AndAbove) {
     ASSERT_EQ(intake.size(), 8u);
     for (uint8_t car = 0; car < 8; ++car) EXPECT_EQ(intake[car], Spam(car, 0)) << int(car);
     EXPECT_FALSE(Logged("opcode = MSG_SPAM")) << "car states are not logged";
+
+    // a record without a state (this client's own car, or one the server has none of) is passed over
+    intake.clear();
+    std::fill(block.begin() + 4, block.begin() + 40, uint8_t(0));
+    Deliver(r, block);
+    ASSERT_EQ(intake.size(), 7u);
+    EXPECT_EQ(intake[0], Spam(1, 0));
 
     // a car index the race cannot have never reaches the intake
     intake.clear();
@@ -337,12 +347,18 @@ TEST_F(ClientTest, MalformedServerMessagesAreDropped) {
 }
 
 // A player who joins a running race learns each computer car's race from the server: the
-// race keeps the report, the car its speeds.
+// race keeps the report, the car its speeds, its computer driver the laps it completed.
 TEST_F(ClientTest, RaceStatesReachTheRaceAndTheCar) {
     ClientRecord& r = Connected();
     Car_tObj car;
     car.SetCarIndex(5);
     carManager()->SetCar(5, &car);
+    AI::ScopedEntityList owned;  // the test owns the driver, not the AI's list
+    aitest::IdleDriver driver;
+    owned.close();
+    driver.m_carIndex = 5;
+    aitest::RacerList racers;  // gone before the driver
+    racers.put(&driver);
     MsgServerRaceResultUpdate state{};
     state.carIndex = 5;
     state.summary = {1, 0, 731};
@@ -364,6 +380,7 @@ TEST_F(ClientTest, RaceStatesReachTheRaceAndTheCar) {
     EXPECT_EQ(report->summary.finalLap, 0u);
     EXPECT_EQ(report->summary.lapTicks, 731);
     EXPECT_EQ(report->lapsCompleted, 2);
+    EXPECT_EQ(driver.GetNetResultValue(), 2u);
     EXPECT_EQ(car.GetStats()->GetTopSpeed(), 61.5f);
     EXPECT_EQ(car.GetStats()->GetSpeed(), 40.0f);
     EXPECT_EQ(race->GetNetResult(4), nullptr);

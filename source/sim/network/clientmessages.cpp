@@ -8,8 +8,11 @@
 #include <string>
 #include <type_traits>
 
+#include "cmn/tarn/bytes.h"
 #include "port/win/clock.h"
 #include "port/win/process.h"
+#include "source/game_objects/ai/airacerbase.h"
+#include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/carmanager.h"
 #include "source/game_objects/car/vehicleid.h"
@@ -528,6 +531,9 @@ void Client::OnRaceResult(const uint8_t* message, uint32_t length) {
     race->Lock();
     race->TakeNetResult(int(msg.carIndex), msg.summary, int(msg.lapsCompleted));
     race->Unlock();
+    AI::System* ai = systemManager() ? aiSystem() : nullptr;
+    if (AI::RacerBase* driver = ai ? AI::System::findCarBase(ai, int(msg.carIndex)) : nullptr)
+        driver->SetNetResultValue(msg.lapsCompleted);
     if (Car_tObj* car = CarAt(int(msg.carIndex))) {
         car->GetStats()->SetTopSpeed(msg.topSpeed);
         car->GetStats()->SetSpeed(msg.speed);
@@ -608,10 +614,12 @@ void Client::ToIntake(const uint8_t* message, bool distant) {
     }
 }
 
+// A record without a state (time 0) is this client's own car or a car the server has no state of.
 void Client::OnSpamBlock(const uint8_t* message, uint32_t length) {
     for (uint32_t at = 0; at + MsgSpam::kSize <= length; at += MsgSpam::kSize) {
         uint8_t spam[MsgSpam::kSize];
         std::memcpy(spam, message + at, sizeof(spam));
+        if (BYTES_get32(spam + 4) == 0) continue;
         spam[0] = MSG_SPAM;
         ToIntake(spam, false);
     }

@@ -95,19 +95,34 @@ void Net::CloseConnections() {
     if (m_tcp) std::memset(m_tcp->Local(), 0, sizeof(*m_tcp->Local()));
 }
 
-void Net::Listen() {
-    NetLog_Printf("Listening on TCP port: %d...\n", m_tcpPort);
-    if (!m_tcp || !m_tcp->Listen(nullptr, m_tcpPort)) {
+void Net::Listen() { Listen(m_tcpPort, m_udpPort); }
+
+// Port 0 asks the system for one; the line after says which it gave.
+void Net::Listen(uint16_t tcpPort, uint16_t udpPort) {
+    NetLog_Printf("Listening on TCP port: %d...\n", tcpPort);
+    if (!m_tcp || !m_tcp->Listen(nullptr, tcpPort)) {
         int error = Sock::WSAGetLastError();
-        NetLog_Printf("Listen() failed on port %d, %d(%s)\n", m_tcpPort, error, GetWSAErrorName(error));
+        NetLog_Printf("Listen() failed on port %d, %d(%s)\n", tcpPort, error, GetWSAErrorName(error));
         m_started.store(0);
+    } else if (tcpPort == 0) {
+        NetLog_Printf("The system picked TCP port %d\n", GetListeningTCPPort());
     }
-    NetLog_Printf("Listening on UDP port: %d...\n", m_udpPort);
-    if (!m_udpIn || !m_udpIn->Listen(nullptr, m_udpPort)) {
+    NetLog_Printf("Listening on UDP port: %d...\n", udpPort);
+    if (!m_udpIn || !m_udpIn->Listen(nullptr, udpPort)) {
         int error = Sock::WSAGetLastError();
-        NetLog_Printf("Listen() failed on UDP port %d, %d(%s)\n", m_udpPort, error, GetWSAErrorName(error));
+        NetLog_Printf("Listen() failed on UDP port %d, %d(%s)\n", udpPort, error, GetWSAErrorName(error));
         m_started.store(0);
+    } else if (udpPort == 0) {
+        NetLog_Printf("The system picked UDP port %d\n", GetListeningUDPPort());
     }
+}
+
+uint16_t Net::GetListeningTCPPort() const {
+    return m_tcp && m_tcp->GetState() == CONNECTION_STATE_ONLINE && !m_tcp->IsConnected() ? m_tcp->GetLocalPort() : m_tcpPort;
+}
+
+uint16_t Net::GetListeningUDPPort() const {
+    return m_udpIn && m_udpIn->GetState() == CONNECTION_STATE_ONLINE ? m_udpIn->GetLocalPort() : m_udpPort;
 }
 
 bool Net::ConnectTCP(const char* address, uint16_t port, uint16_t localPort) {

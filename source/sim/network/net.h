@@ -38,6 +38,11 @@ public:
     // TCP on the TCP port, UDP IN on the UDP port. A failure is logged and leaves the manager
     // not started.
     void Listen();
+    // As Listen, on the ports given instead of the stored ones (a host's "gameport").
+    void Listen(uint16_t tcpPort, uint16_t udpPort);
+    // The ports a listening manager holds (those the system picked for port 0), else the stored ones.
+    uint16_t GetListeningTCPPort() const;
+    uint16_t GetListeningUDPPort() const;
     // A blocking connect. Port 0 keeps the stored port.
     bool ConnectTCP(const char* address, uint16_t port, uint16_t localPort);
     bool ConnectUDP(const char* address, uint16_t port, uint16_t localPort);

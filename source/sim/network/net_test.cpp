@@ -98,9 +98,16 @@ TEST_F(NetTest, AListenOnABusyPortIsLoggedAndStopStillTearsDown) {
     net.Listen();
     EXPECT_FALSE(net.IsStarted());
     const std::string p = std::to_string(busy.port);
-    EXPECT_EQ(Log(), "Listening on TCP port: " + p + "...\nListen() failed on port " + p +
-                         ", 10048(WSAEADDRINUSE)\nListening on UDP port: 0...\n");
     ASSERT_NE(ListeningDatagrams(), nullptr);
+    // Port 0 is the system's pick: logged, and the one a client is told, while the stored one stays.
+    const uint16_t picked = ListeningDatagrams()->GetLocalPort();
+    ASSERT_NE(picked, 0);
+    EXPECT_EQ(net.GetListeningUDPPort(), picked);
+    EXPECT_EQ(net.GetUDPPort(), 0);
+    EXPECT_EQ(net.GetListeningTCPPort(), busy.port) << "the failed listen holds nothing";
+    EXPECT_EQ(Log(), "Listening on TCP port: " + p + "...\nListen() failed on port " + p +
+                         ", 10048(WSAEADDRINUSE)\nListening on UDP port: 0...\nThe system picked UDP port " +
+                         std::to_string(picked) + "\n");
     net.Stop();
     EXPECT_FALSE(COMM_isinitialised());
     EXPECT_EQ(net.GetTCPConnection(), nullptr);

@@ -268,7 +268,7 @@ void NetMessage::OnNewConnection(CONNECTION* connection) {
     }
     MsgServerConnectionControl msg{};
     msg.connectionId = uint16_t(record.m_id);
-    msg.udpPort = gNet ? gNet->GetUDPPort() : 0;
+    msg.udpPort = gNet ? gNet->GetListeningUDPPort() : 0;
     const std::vector<uint8_t> bytes = NetMsg_Build(msg);
     Network::SendMessage(&record, bytes.data(), uint32_t(bytes.size()), NET_SEND_TCP);
 }

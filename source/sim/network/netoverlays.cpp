@@ -173,7 +173,9 @@ void Banner::PlaceText(GText* place) {
     } else if (DroveClean()) {
         std::snprintf(text, sizeof text, "Clean Driving !!!");
     } else {
-        FormatPlace(HudLeaderboard::GetLocalPlace(), text, sizeof text);
+        const int won = HudLeaderboard::GetLocalPlace();
+        FormatPlace(won, text, sizeof text);
+        if (won == 1) HudLeaderboard::MarkWinner();
     }
     place->SetText(GUIStr(text));
     place->Show(true);
@@ -268,6 +270,8 @@ void NetStats::Layout() {
     for (int i = 0; i < m_listed; ++i)
         for (const char* tag : kRowParts)
             if (m_rows[i]) SSASSERT_EXPR(RowChild(i, tag) != nullptr, "((pChild) != NULL)", "Not found!");
+    for (int i = 0; i < m_listed; ++i)
+        m_icons[i] = static_cast<CarIcon*>(GUI_DynamicCast(&CarIcon::ClassName, RowChild(i, "<CARICON>")));
     const AI::RacerBase* me = RacerOf(getFirstLocalHumanCarIndex());
     m_routeLength = me ? me->getRouteLength() : -1.0f;
     m_nextUpdate = SimClock::Get().GetTicks();
@@ -369,10 +373,7 @@ void NetStats::ShowRow(int row, const RacerPosInfo& standing) {
     const AI::RacerBase* racer = RacerOf(car);
     std::snprintf(text, sizeof text, "%.*s", int(kNameChars), racer && racer->getName() ? racer->getName() : "");
     ShowText(RowChild(row, "<NAMETXT>"), text);
-    if (auto* icon = static_cast<CarIcon*>(GUI_DynamicCast(&CarIcon::ClassName, RowChild(row, "<CARICON>")))) {
-        const CarSlot* slot = gameRules() ? gameRules()->GetCarSlot(car) : nullptr;
-        icon->SetCar(race->GetCarName(car), slot ? slot->mSkin : 0);
-    }
+    ShowIcon(row, car);
 
     const float time = FinishTicks(race, car);
     ShowText(RowChild(row, "<RACETIME>"), finished ? RaceTime(time).c_str() : kNoTime);
@@ -386,6 +387,18 @@ void NetStats::ShowRow(int row, const RacerPosInfo& standing) {
     }
     ShowText(RowChild(row, "<DELTATIME>"), delta.c_str());
     if (own && InNetworkGame()) ShowOverallPlace(m_listed);
+}
+
+void NetStats::ShowIcon(int row, int car) {
+    int listed = 0;
+    while (listed < m_listed && m_cars[listed] != car) ++listed;
+    CarIcon* icon = listed < m_listed ? m_icons[listed] : nullptr;
+    if (!icon) return;
+    Race* race = CurrentRace();
+    const CarSlot* slot = gameRules() ? gameRules()->GetCarSlot(car) : nullptr;
+    icon->SetCar(race ? race->GetCarName(car) : nullptr, slot ? slot->mSkin : 0);
+    // The rows are laid out alike, so the icon keeps its place within its new row.
+    if (icon->GetParent() != m_rows[row]) m_rows[row]->AddChild(icon);
 }
 
 void NetStats::ShowOverallPlace(int listed) {

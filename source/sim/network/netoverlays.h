@@ -9,6 +9,7 @@
 #include "source/game_objects/fe/feclass.h"
 #include "source/game_objects/fe/hudleaderboard.h"
 
+class CarIcon;
 class GText;
 
 class Banner : public GWidget {
@@ -59,6 +60,7 @@ private:
     void ShowRow(int row, const RacerPosInfo& standing);
     void ShowOverallPlace(int listed);
     GUI* RowChild(int row, const char* tag);
+    void ShowIcon(int row, int car);
 
     bool m_laidOut = false;
     int m_listed = 0;
@@ -67,6 +69,9 @@ private:
     int32_t m_nextUpdate = 0;
     GUI* m_rows[kMaxRows] = {};
     int m_cars[kMaxRows] = {};
+    // The icon of each listed car: an icon keeps the first car it is given, so it moves from
+    // row to row with its car.
+    CarIcon* m_icons[kMaxRows] = {};
     RacerPosInfo m_standings[kMaxRows];
     RacerPosInfo* m_sorted[kMaxRows] = {};
 };

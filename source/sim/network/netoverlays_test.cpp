@@ -8,11 +8,13 @@
 
 #include "libs/plexa/include/gui/gtext.h"
 #include "source/game_objects/car/carmanager.h"
+#include "source/game_objects/fe/caricon.h"
 #include "source/game_objects/fe/hudtesting_test.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/race/cleandrivingboost.h"
 #include "source/sim/race/raceresults.h"
 #include "source/utilities/debug/calltrace.h"
+#include "source/utilities/input/cabinetinput.h"
 
 namespace {
 
@@ -109,7 +111,10 @@ protected:
             std::snprintf(tag, sizeof tag, "<ROW%d>", i);
             row->SetName(tag);
             row->SetBounds(GRect(0, 24 + i * 35, 170, 33));
-            for (const char* child : kRowTags) (new GText(row))->SetName(child);
+            for (const char* child : kRowTags) {
+                GUI* part = std::string(child) == "<CARICON>" ? static_cast<GUI*>(new CarIcon(row)) : new GText(row);
+                part->SetName(child);
+            }
         }
         auto* bottom = new GWidget(panel);
         bottom->SetName("<TITLEBOTTOM>");
@@ -176,6 +181,19 @@ TEST_F(RaceOverlaysTest, TheBannerPlacesItsTextOnceInTheMiddleOfTheScreen) {
     EXPECT_EQ(Banner::GetShown(), banner);
     EXPECT_EQ(PlaceText(banner), "2nd PLACE");
     EXPECT_EQ(PlaceText(second), "");
+}
+
+TEST_F(RaceOverlaysTest, AWinnersBannerLightsTheLeaderLamp) {
+    constexpr int kLeaderLampByte = 104;
+    for (int place : {2, 1}) {
+        Cabinet_SetLamp(1, kLampOff);
+        HudLeaderboard::SetLocalPlace(place);
+        DestroyView();
+        MakeView();
+        MakeBanner()->OnIdle(0);
+        EXPECT_EQ(gCabinetInputState.bytes[kLeaderLampByte], place == 1 ? kLampLit : kLampOff) << place;
+    }
+    Cabinet_SetLamp(1, kLampOff);
 }
 
 TEST_F(RaceOverlaysTest, ARecordOrCleanDrivingReplacesThePlace) {
@@ -299,9 +317,15 @@ TEST_F(RaceOverlaysTest, ThePanelUpdatesEveryFifteenTicks) {
     Advance(14);
     panel->OnIdle(0);
     EXPECT_EQ(panel->GetStanding(0)->car->GetCarIndex(), 0) << "not yet";
+    GUI* const leaderIcon = panel->FindChild("<ROW0>")->FindChild("<CARICON>");
+    GUI* const ownIcon = panel->FindChild("<ROW1>")->FindChild("<CARICON>");
     Advance(1);
     panel->OnIdle(0);
     EXPECT_EQ(panel->GetStanding(0)->car->GetCarIndex(), kCar);
+    // Each car's icon moves with it into its new row.
+    EXPECT_EQ(panel->FindChild("<ROW0>")->FindChild("<CARICON>"), ownIcon);
+    EXPECT_EQ(panel->FindChild("<ROW1>")->FindChild("<CARICON>"), leaderIcon);
+    EXPECT_EQ(ownIcon->GetBounds().y, leaderIcon->GetBounds().y) << "the same place within the row";
 }
 
 TEST_F(RaceOverlaysTest, ANetworkRaceListsSeatedPlayersWithTheirSkillAndTheOverallPlace) {

@@ -15,6 +15,7 @@
 #include "source/sim/network/netcarstate.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/netlog.h"
+#include "source/sim/network/server.h"
 #include "source/sim/race/race.h"
 #include "source/sim/race/racemanager.h"
 #include "source/sim/race/raceresults.h"
@@ -42,7 +43,10 @@ void ZeroBodyFrameVelocity(Car_tObj* car) {
     for (float& v : car->m_linearVelCh) v = 0.0f;
 }
 
+// A dedicated host has no local player: its camera looks on, and nobody sees a car jump.
 bool IsWatchedLocally(const Car_tObj* car) {
+    Server* host = systemManager() ? server() : nullptr;
+    if (host && host->IsRunning() && host->IsDedicated()) return false;
     for (SSCameraDirector* director : gCameraDirectors)
         if (director && director->GetCar() == car) return true;
     return false;

@@ -20,6 +20,7 @@
 #include "source/sim/network/netcarstate.h"
 #include "source/sim/network/netlog.h"
 #include "source/sim/network/netgame.h"
+#include "source/sim/network/server.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/system_init/systemmanager.h"
 
@@ -252,6 +253,30 @@ TEST_F(PositionerTest, AWatchedCarCatchesUpInsteadOfWarpingOffItsViewersGround) 
     positioner().Update(kNow, &car);
     EXPECT_EQ(State(), POS_STATE_WARP);
     EXPECT_EQ(body->position[0], 500.0f);
+}
+
+// A dedicated host has no player whose ground a warp could leave: the car its camera follows is
+// placed from each position like any other (it stood where it left the first compartment).
+TEST_F(PositionerTest, ADedicatedHostPlacesTheCarItsCameraFollows) {
+    worldtest::TestWorld world;
+    world.SetGround({worldtest::Quad(-100, -100, 100, 100, 0.0f)});
+    SSCameraDirector director;
+    director.SetCar(&car);
+    gCameraDirectors[0] = &director;
+    StartRace();
+    PlaceBody(0, 1, 20);
+    const float away[3] = {500, 1, 20};
+    for (bool dedicated : {false, true}) {
+        server()->SetRunning(dedicated);
+        server()->SetDedicated(dedicated);
+        car.GetNetQueue().PushPosition(kNow - 6 + (dedicated ? 1 : 0), away);
+        positioner().Update(kNow, &car);
+        EXPECT_EQ(State(), dedicated ? POS_STATE_WARP : POS_STATE_CATCHUP) << dedicated;
+        EXPECT_EQ(body->position[0], dedicated ? 500.0f : 0.0f) << dedicated;
+    }
+    server()->SetRunning(false);
+    server()->SetDedicated(false);
+    gCameraDirectors[0] = nullptr;
 }
 
 TEST_F(PositionerTest, NothingEverReceivedLeavesADroneWhereItIs) {

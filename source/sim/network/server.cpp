@@ -21,6 +21,7 @@
 #include "source/sim/gamespyapp/gamespybrowser.h"
 #include "source/sim/gamespyapp/gamespyqnr.h"
 #include "source/sim/gamespyapp/gamespyserver.h"
+#include "source/sim/network/client.h"
 #include "source/sim/network/messages.h"
 #include "source/sim/network/net.h"
 #include "source/sim/network/netgame.h"
@@ -35,6 +36,7 @@
 #include "source/sim/render/pc/vexlinit.h"
 #include "source/utilities/audio/pc/audio.h"
 #include "source/utilities/debug/ssassert.h"
+#include "source/utilities/file/iniload.h"
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/pc/winmain.h"
@@ -47,6 +49,8 @@ enum { kShutdownWaitMs = 500 };
 // The race cycle's times, in ms: the early start once everybody drives (longer while players
 // named by "numclients" are missing), the grid's wait for its racers, the largest start lead.
 enum : uint32_t { kEarlyStartMs = 3500, kEarlyStartWaitingMs = 60000, kGridWaitMs = 30000 };
+// The shortest grid countdown a setting may ask for (0 is kept: no countdown).
+constexpr int32_t kMinCountdownMs = 5000;
 enum : int32_t { kMaxStartLeadMs = 10000 };
 
 // A copy's stamps back into the stored record, and nothing else of the copy: the service thread
@@ -67,6 +71,18 @@ enum : int16_t { kGridSubState = 4, kStartedSubState = 5 };
 constexpr float kCarStateInterval = 0.033333335f;
 
 // The one-lap tracks (2, 5, 8 and 11) take no lap knockout.
+// The command line's "gameport" puts this run's host on that TCP port and the next one for UDP;
+// 0 lets the system pick both (hosts side by side on one machine). Without it, the stored ports.
+void ListenForClients() {
+    if (!gNet) return;
+    const int port = ArgManager::IsSet(ARG_GAMEPORT) ? std::atoi(ArgManager::GetValue(ARG_GAMEPORT)) : -1;
+    if (port < 0 || port > 0xFFFE) {
+        gNet->Listen();
+        return;
+    }
+    gNet->Listen(uint16_t(port), port ? uint16_t(port + 1) : uint16_t(0));
+}
+
 bool IsSingleLapTrack(int32_t track) { return track == 2 || track == 5 || track == 8 || track == 11; }
 
 // Cut to the field, always terminated.
@@ -189,6 +205,14 @@ void Server::CopyRecordToSettings() {
     m_settings.maxPlayers = record.GetMaxPlayers();
     if (record.GetHostName()[0]) CopySettingText(m_settings.hostName, record.GetHostName());
     CopySettingText(m_settings.password, record.GetPassword());
+    // The grid countdown in milliseconds, as "/server countdown" sets it: a host that expects
+    // slow players (-numclients) can wait longer for them.
+    char path[300];
+    std::snprintf(path, sizeof path, "%s%s", GetSaveDataPath(), "server.ini");
+    IniLoadFile ini(path, false);
+    int32_t countdown = 0;
+    if (ini.GetInt("Settings", "countdown", &countdown))
+        m_settings.countdown = countdown > 0 && countdown < kMinCountdownMs ? kMinCountdownMs : countdown;
 }
 
 // ---- the system ------------------------------------------------------------------------------
@@ -221,7 +245,7 @@ void Server::Start(bool dedicated) {
     gGameSpyServer.SetDedicated(dedicated);
     gGameSpyServer.SetMaxPlayers(m_settings.maxPlayers);
     // A failed listen is logged there; hosting goes on and nobody can join.
-    if (gNet) gNet->Listen();
+    ListenForClients();
     NextRace();
     m_running.store(1);
     m_dedicated.store(dedicated);
@@ -464,6 +488,8 @@ void Server::NextRace() {
         rules->SetData(kTraffic, 0);
         rules->SetNumCars(0);
     }
+    // Each race is chosen for afresh.
+    if (Client* own = client()) own->ClearCar();
     Shared(set.trackVotePassed).store(0);
     Shared(set.restartVotePassed).store(0);
     Shared(set.votedTrack).store(0);
@@ -496,6 +522,11 @@ void Server::ReturnPlayersToLoading() {
         if (Race* race = races->GetRace()) race->Reset();
         if (Race* result = races->GetResultRace()) result->Reset();
     }
+    // The race clock stops with its mark gone, so the last track's countdown, finish overlays
+    // and replay state do not carry over into the new level.
+    SimClock& clock = SimClock::Get();
+    clock.Reset();
+    clock.SetReplay(false);
     if (GameRules* rules = gameRules()) {
         rules->SetNumCars(0);
         rules->SetData(kNumOpps, 0);
@@ -539,7 +570,7 @@ void Server::DescribeHostedRace() {
     record.SetClassRestriction(m_settings.classRestriction);
     record.SetDirection(m_settings.direction);
     if (m_settings.raceType == kMultiplayGameType_StandardRace) record.SetLaps(m_settings.laps);
-    if (gNet) record.SetHostPort(gNet->GetTCPPort());
+    if (gNet) record.SetHostPort(gNet->GetListeningTCPPort());
     record.SetGameMode("openplaying");
     record.SetBrowseMode(GameSpyBrowser::GetGameKind());
     record.ExportToIni();

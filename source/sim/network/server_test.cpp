@@ -23,6 +23,7 @@
 #include "source/sim/gamespyapp/gamespybrowser.h"
 #include "source/sim/gamespyapp/gamespyqnr.h"
 #include "source/sim/gamespyapp/gamespyserver.h"
+#include "source/sim/network/client.h"
 #include "source/sim/network/messages.h"
 #include "source/sim/network/net.h"
 #include "source/sim/network/netgame.h"
@@ -30,6 +31,7 @@
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/race.h"
 #include "source/sim/race/racemanager.h"
+#include "source/sim/simulation/simulation.h"
 #include "source/utilities/text/textids.h"
 #include "source/utilities/audio/pc/audio.h"
 #include "source/utilities/debug/ssassert.h"
@@ -121,12 +123,14 @@ TEST_F(ServerTest, ServerIniSetsUpTheHostedRace) {
     const struct {
         const char* ini;
         int32_t raceType, laps, track;
+        int32_t countdown;
     } cases[] = {
         // The one-lap tracks take no lap knockout.
-        {"gameType=1\ntrackId=5\nlaps=4\n", 0, 1, 5},
+        {"gameType=1\ntrackId=5\nlaps=4\n", 0, 1, 5, 30000},
         // A lap knockout runs a lap per player but the last.
-        {"gameType=1\ntrackId=3\n", 1, 7, 3},
-        {"gameType=0\ntrackId=4\nlaps=3\n", 0, 3, 4},
+        {"gameType=1\ntrackId=3\ncountdown=600000\n", 1, 7, 3, 600000},
+        // A countdown takes at least five seconds.
+        {"gameType=0\ntrackId=4\nlaps=3\ncountdown=20\n", 0, 3, 4, 5000},
     };
     for (const auto& c : cases) {
         gGameSpyServer = GameSpyServer();
@@ -139,6 +143,7 @@ TEST_F(ServerTest, ServerIniSetsUpTheHostedRace) {
         EXPECT_EQ(settings.raceType, c.raceType) << c.ini;
         EXPECT_EQ(settings.laps, c.laps) << c.ini;
         EXPECT_EQ(settings.track, c.track) << c.ini;
+        EXPECT_EQ(settings.countdown, c.countdown) << c.ini;
         EXPECT_EQ(std::string(settings.hostName), std::string(23, 'n'));
         EXPECT_TRUE(server()->IsRunning());
         if (c.track == 5) EXPECT_EQ(gameRules()->GetData(kNumLaps), 1);
@@ -583,6 +588,13 @@ TEST_F(ServerRaceTest, RandomChoicesFollowTheirRules) {
     }
 }
 
+// Every race is chosen for afresh: the host's own player's car choice goes with the last race.
+TEST_F(ServerRaceTest, ANextRaceClearsTheHostPlayersCarChoice) {
+    client()->SetCarIndex(4);
+    server()->NextRace();
+    EXPECT_EQ(client()->GetCarIndex(), -1);
+}
+
 // The host's laps ("/server laps", the set-up dialog, server.ini) are the race's, except on the
 // one-lap tracks.
 TEST_F(ServerRaceTest, TheSettingsLapsAreTheRaces) {
@@ -1010,9 +1022,18 @@ TEST_F(ServerCycleTest, ANewTrackSendsEveryPlayerBackToLoading) {
     ServerSettings& set = s->GetSettings();
     set.track = set.currentTrack == 3 ? 4 : 3;
     set.raceIndex = 1;  // within the cycle: the rotation keeps out
+    SimClock& clock = SimClock::Get();
+    clock.SetCountdown(-1);
+    clock.CheckCountdown();
+    clock.SetTimeScale(0.5f);
+    clock.SetReplay(true);
     s->ClearSent();
     s->NextRace();
     EXPECT_EQ(s->GetState(), Server::SERVER_STATE_SETUP);
+    EXPECT_FALSE(clock.HasMark()) << "the last track's race clock stops";
+    EXPECT_FALSE(clock.IsRaceClockRunning());
+    EXPECT_EQ(clock.GetTimeScale(), 1.0f);
+    EXPECT_FALSE(clock.IsReplay());
     EXPECT_EQ(PlayerOf(2).state, CLIENT_STATE_LOADING);
     EXPECT_EQ(PlayerOf(2).carIndex, -1);
     EXPECT_EQ(gameRules()->GetNumCars(), 0);

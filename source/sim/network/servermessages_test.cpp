@@ -170,6 +170,13 @@ protected:
         spam.state = PackCarState(state);
         return NetMsg_Build(spam);
     }
+    // A relay block's record of a car without a state for its receiver.
+    static Bytes NoState(int car) {
+        Bytes record(40, 0);
+        record[0] = MSG_SPAM_BLOCK;
+        record[1] = uint8_t(car);
+        return record;
+    }
     std::string Log() { return ReadWholeFile(Fs_MapPath((std::string(GetSaveDataPath()) + "netlog.txt").c_str())); }
 
     Server* s = nullptr;
@@ -656,6 +663,35 @@ TEST_F(ServerMessagesTest, CarStatesAreTakenOnlyForTheSendersOwnCar) {
     EXPECT_EQ(car->GetNetQueue().GetNewestTime(), 502u);
 }
 
+// A car that spins or crashes turns faster than its quantiser carries: its state is still its
+// state (the quantiser clamps), while a position beyond the world is refused.
+TEST_F(ServerMessagesTest, ASpinningCarsStateIsRelayedAndAPositionBeyondTheWorldIsNot) {
+    const int16_t a = Join(kRemote, "A");
+    netgame()->Change(a, [](NetPlayerInfo& p) { p.carIndex = 1; });
+    MakeCar(1);
+    CarBitStream::SetDefaultQuantizers();
+    struct Case {
+        const char* what;
+        float x, spin;
+        bool relayed;
+    } cases[] = {{"spinning", 5.0f, 3.0f, true}, {"beyond the world", 9000.0f, 0.0f, false}};
+    uint32_t time = 100;
+    for (const Case& c : cases) {
+        CarNetState state{};
+        state.time = ++time;
+        state.position[0] = c.x;
+        state.orientation[0] = state.orientation[4] = state.orientation[8] = 1.0f;
+        state.angularVelocity[1] = c.spin;
+        MsgSpam spam{};
+        spam.clientId = a;
+        spam.state = PackCarState(state);
+        From(kRemote, NetMsg_Build(spam));
+        Server::RelayEntry entry;
+        ASSERT_TRUE(s->GetRelayEntry(1, &entry));
+        EXPECT_EQ(entry.length != 0 && BYTES_get32(entry.record + 4) == time, c.relayed) << c.what;
+    }
+}
+
 TEST_F(ServerMessagesTest, TheServersStepSendsTheBlockOfTheFirstEightCars) {
     // Two humans (car 0 the host's, car 1 the guest's), two AI cars after them.
     gNumAICars = 2;
@@ -675,13 +711,14 @@ TEST_F(ServerMessagesTest, TheServersStepSendsTheBlockOfTheFirstEightCars) {
     EXPECT_TRUE(s->GetSent().empty()) << "a car state is relayed on the server's step";
     s->RelayCarStates();
 
-    // Every remote client with a player gets the block, remote only, without its own car.
+    // Every remote client with a player gets the block, remote only, without its own car: that
+    // record, as those of cars without a state, keeps its kind and car index and has no state.
     std::vector<int16_t> receivers;
     Bytes block;
     for (const Server::SentMessage& m : s->GetSent()) {
         if (m.bytes.size() != 320) continue;
         receivers.push_back(m.clientId);
-        if (m.clientId == kRemote) EXPECT_EQ(Bytes(m.bytes.begin() + 40, m.bytes.begin() + 80), Bytes(40, 0));
+        if (m.clientId == kRemote) EXPECT_EQ(Bytes(m.bytes.begin() + 40, m.bytes.begin() + 80), NoState(1));
         block = m.bytes;
         EXPECT_EQ(m.flags, 32u);
     }
@@ -693,7 +730,7 @@ TEST_F(ServerMessagesTest, TheServersStepSendsTheBlockOfTheFirstEightCars) {
     }
     EXPECT_EQ(BYTES_get32(&block[4]), 60u);
     EXPECT_EQ(BYTES_get32(&block[40 + 4]), 50u);
-    for (int i = 4; i < 8; ++i) EXPECT_EQ(Bytes(block.begin() + 40 * i, block.begin() + 40 * i + 40), Bytes(40, 0)) << i;
+    for (int i = 4; i < 8; ++i) EXPECT_EQ(Bytes(block.begin() + 40 * i, block.begin() + 40 * i + 40), NoState(i)) << i;
     Server::RelayEntry ai;
     ASSERT_TRUE(s->GetRelayEntry(3, &ai));
     EXPECT_EQ(ai.small[0], MSG_DISTANT_SPAM);
@@ -729,7 +766,8 @@ TEST_F(ServerMessagesTest, ADedicatedHostRelaysEveryStep) {
         for (const Server::SentMessage& m : s->GetSent()) {
             if (m.bytes.size() != 320) continue;
             if (m.clientId == kRemote)
-                EXPECT_EQ(Bytes(m.bytes.begin(), m.bytes.begin() + 40), Bytes(40, 0)) << "A drives car 0 itself";
+                EXPECT_EQ(Bytes(m.bytes.begin(), m.bytes.begin() + 40), NoState(0))
+                    << "A drives car 0 itself, and its block still starts with its kind";
             else
                 seen.push_back(BYTES_get32(&m.bytes[4]));
         }

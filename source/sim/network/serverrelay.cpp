@@ -34,13 +34,15 @@ int32_t CompartmentOf(const uint8_t* spam) {
     return int32_t((BYTES_get16(spam + kFlagsAt) >> CARSTATE_COMPARTMENT_SHIFT) & kCompartmentMask);
 }
 
-// A state the quantisers could not carry is not a car's state: it is neither placed nor relayed.
+// A state with a value that is not a number, or a position outside the quantisers' world, is
+// not a car's state: it is neither placed nor relayed. Velocities beyond their quantisers' range
+// are a car's (a spin, a crash) and are carried as they are.
 bool IsPlausible(const PackedCarState& state) {
     float values[CARSTATE_NUM_VALUES];
     PackedCarState_GetValues(state, values);
     for (int i = 0; i < CARSTATE_NUM_VALUES; ++i) {
         if (!std::isfinite(values[i])) return false;
-        if (!CarBitStream::AreQuantizersInitialized()) continue;
+        if (i >= 3 || !CarBitStream::AreQuantizersInitialized()) continue;
         const QuantizedFloat& q = CarBitStream::GetQuantizer(i);
         if (values[i] < q.GetMinFloat() || values[i] > q.GetMaxFloat()) return false;
     }
@@ -196,10 +198,19 @@ void Server::SendRelayBlock(ClientRecord* record, const RelayEntry* entries) {
     NetPlayerInfo player;
     const int16_t key = record->m_id;
     if (!net || !net->Get(&key, &player, net->GetConnectionMatcher())) return;
-    // A client's own cars stay out of its block: it drives them itself.
+    // A client's own cars stay out of its block: it drives them itself. Their records, and those
+    // of cars without a state, keep their kind and car index with no state (time 0), so the block
+    // always starts with its kind, also for the client of car 0.
     uint8_t block[kRelayBlockCars * kRelayRecordSize] = {};
-    for (int i = 0; i < kRelayBlockCars; ++i)
-        if (entries[i].source != record->m_id) std::memcpy(block + i * kRelayRecordSize, entries[i].record, kRelayRecordSize);
+    for (int i = 0; i < kRelayBlockCars; ++i) {
+        uint8_t* out = block + i * kRelayRecordSize;
+        if (entries[i].length != 0 && entries[i].source != record->m_id) {
+            std::memcpy(out, entries[i].record, kRelayRecordSize);
+            continue;
+        }
+        out[0] = MSG_SPAM_BLOCK;
+        out[1] = uint8_t(i);
+    }
     SendToClient(record, block, sizeof block, SEND_REMOTE_ONLY);
 }
 

@@ -1,0 +1,55 @@
+#!/bin/sh
+# netrace.sh RUN32 GAME KIT DATA DIR HOSTING SCRIPT: a host and two clients race each other on
+# 127.0.0.1, three processes on real time, each with a root and a copy of the demo data of its own
+# under DIR (host, a, b). HOSTING is "dedicated" (the host has no player) or "player" (the host's
+# own player races too). The host listens on ports the system picks and the clients join the one
+# it logs; every player holds the throttle down (SCRIPT). The run ends with the race: each process
+# must end by itself within its time limit. Prints the three exit codes.
+run32=$1 game=$2 kit=$3 data=$4 dir=$5 hosting=$6 script=$7
+limit=900
+netlog() { echo "$dir/$1/root/Documents/Qv Games/Korvane Zelmora 2/netlog.txt"; }
+for end in host a b; do
+  rm -rf "$dir/$end"
+  mkdir -p "$dir/$end/root/Documents/Qv Games/Korvane Zelmora 2"
+  cp -R "$data" "$dir/$end/data" || exit 1
+  TZ2_ROOT="$dir/$end/root" "$kit" install "$dir/$end/data" > /dev/null || exit 1
+done
+# The pursuit road, one lap. The grid countdown waits up to ten minutes for the expected players
+# (-numclients starts the race as soon as they all drive): a slow machine may take long to load.
+printf '[Settings]\ntrackId=2\nlaps=1\ncountdown=600000\n' > "$dir/host/root/Documents/Qv Games/Korvane Zelmora 2/server.ini"
+
+unset TZ2_VIRTUAL_TIME
+export TZ2_HEADLESS=1 TZ2_NO_PIXELS=1 TZ2_INPUT_SCRIPT="$script"
+# The race starts once every expected player drives.
+if [ "$hosting" = dedicated ]; then
+  host_options="-dedicated -numclients 2"
+else
+  host_options="-numclients 3 -car 911t -clientname Host"
+fi
+(cd "$dir/host/data" && TZ2_ROOT="$dir/host/root" exec timeout $limit "$run32" "$game" -server $host_options \
+   -gameport 0 > "$dir/host/out.txt" 2>&1) &
+host=$!
+waited=0
+until grep -q "The system picked UDP port" "$(netlog host)" 2>/dev/null; do
+  if ! kill -0 $host 2>/dev/null || [ $waited -ge $limit ]; then
+    echo "the host ended or did not listen within ${limit}s"
+    exit 1
+  fi
+  sleep 1
+  waited=$((waited + 1))
+done
+port=$(sed -n 's/^The system picked TCP port \([0-9]*\)$/\1/p' "$(netlog host)")
+[ -n "$port" ] || { echo "the host logged no TCP port"; exit 1; }
+
+join() { # end car
+  cd "$dir/$1/data" && TZ2_ROOT="$dir/$1/root" exec timeout $limit "$run32" "$game" -join 127.0.0.1 -gameport $port \
+    -car $2 -clientname "Player_$1" > "$dir/$1/out.txt" 2>&1
+}
+(join a cl55amg) &
+a=$!
+(join b carrgt) &
+b=$!
+wait $host; rh=$?
+wait $a; ra=$?
+wait $b; rb=$?
+echo "$rh $ra $rb"
