@@ -28,6 +28,7 @@
 #include "source/sim/network/netlog.h"
 #include "source/sim/network/netmessage.h"
 #include "source/sim/network/netprefs.h"
+#include "source/sim/network/netsystems.h"
 #include "source/sim/network/server.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/playersetup.h"
@@ -59,8 +60,6 @@ enum { kSlotAutomatic = 1 };
 
 enum { kLeaveRaceEvent = 110, kCarSelectionEvent = 111 };
 
-NetGame* Game() { return systemManager() ? netgame() : nullptr; }
-
 void CopyText(char* out, size_t size, const char* text) {
     std::snprintf(out, size, "%s", text ? text : "");
 }
@@ -76,11 +75,6 @@ bool IsOutOfRace(int car) {
     if (!r) return false;
     return r->HasFinished() || r->IsDisconnected() || r->IsArrested() || r->IsEliminated() ||
            race->AnyCarPastLapLimit();
-}
-
-Car_tObj* CarAt(int index) {
-    CarManager* cars = systemManager() ? carManager() : nullptr;
-    return cars ? cars->GetCar(index) : nullptr;
 }
 
 // A set-up display name for player 0's profile.
@@ -269,7 +263,7 @@ bool Client::RequestCar(const CarSlot& slot) {
 }
 
 void Client::SendCarRequest() {
-    NetGame* game = Game();
+    NetGame* game = CurrentNetGame();
     if (!m_carChosen.load() || !game || game->GetMode() != NETGAME_STATE_SETUP) return;
     MsgClientRequestCar msg{};
     {
@@ -390,7 +384,7 @@ void Client::Join(const char* address, uint16_t port, void* view, int firstAttem
     }
     NetLog_Printf("failed to join server\n");
     SetActive(false);
-    if (NetGame* game = Game()) game->ResetForJoin();
+    if (NetGame* game = CurrentNetGame()) game->ResetForJoin();
     SetInitError(9);
 }
 
@@ -454,7 +448,7 @@ void Client::Update() {
 }
 
 void Client::UpdateDisconnected() {
-    NetGame* game = Game();
+    NetGame* game = CurrentNetGame();
     if (game) game->SetMode(NETGAME_STATE_PAUSED);
     if (m_clientId.load() == 0 || IsHostingServer()) return;
     FE* fe = frontEnd();
@@ -497,7 +491,7 @@ void Client::ForgetReportedGameState() {
 }
 
 bool Client::ReportGameState() {
-    NetGame* game = Game();
+    NetGame* game = CurrentNetGame();
     const uint16_t state = uint16_t(game ? game->GetMode() : 0);
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
@@ -525,7 +519,7 @@ void Client::UpdateByState(bool changed) {
         m_lastPingSent = 0;
         [[fallthrough]];
     case CLIENT_STATE_OBSERVER: {
-        NetGame* game = Game();
+        NetGame* game = CurrentNetGame();
         if (changed && game && game->GetMode() == NETGAME_STATE_SETUP) {
             SendPing(NET_SEND_UDP);
             FE* fe = frontEnd();
@@ -600,7 +594,7 @@ void Client::SendCarState() {
 // ---- the spectator camera ---------------------------------------------------------------------
 
 bool Client::WatchAnotherCar() {
-    NetGame* game = Game();
+    NetGame* game = CurrentNetGame();
     SSCameraDirector* director = gCameraDirectors[0];
     if (!game || game->GetMode() != NETGAME_STATE_RACING || !director) return false;
     Car_tObj* watched = director->GetCar();
@@ -623,7 +617,7 @@ bool Client::WatchAnotherCar() {
 void Client::CheckWatchCar() {
     CallTrace_Note("Client::CheckWatchCar");
     static thread_local bool checking = false;
-    NetGame* game = Game();
+    NetGame* game = CurrentNetGame();
     if (checking || !game || !game->IsRaceStarted() || IsHostingServer()) return;
     SSCameraDirector* director = gCameraDirectors[0];
     if (director && director->GetCar()) return;
@@ -755,7 +749,7 @@ void Client::SendVote(uint8_t kind, uint32_t value) {
 }
 
 void Client::VoteRestart() {
-    NetGame* game = Game();
+    NetGame* game = CurrentNetGame();
     if (game && game->GetMode() == NETGAME_STATE_RACING) SendVote(VOTE_RESTART, 0);
 }
 

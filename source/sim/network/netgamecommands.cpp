@@ -22,6 +22,7 @@
 #include "source/sim/network/netgamefe.h"
 #include "source/sim/network/netlog.h"
 #include "source/sim/network/netprefs.h"
+#include "source/sim/network/netsystems.h"
 #include "source/sim/network/server.h"
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/system_init/systemmanager.h"
@@ -39,15 +40,13 @@ enum { kBootReason = 14, kBanReason = 6 };
 enum { kResultQuit = 6, kResultDisconnect = 19, kResultReconnect = 24 };
 enum { kEventOpenCarSelect = 111 };
 
-bool IsClientActive() { return client() && client()->IsActive(); }
-bool IsHosting() { return server() && server()->IsRunning(); }
 int16_t PendingState() { return netgame() ? netgame()->GetMode() : NETGAME_STATE_NULL; }
 
 // The one-lap tracks a lap knockout cannot run.
 bool IsOneLapTrack(int track) { return track == 2 || track == 5 || track == 8 || track == 11; }
 
 int CurrentRaceType() {
-    if (IsHosting()) return server()->GetSettings().raceType;
+    if (IsHostingServer()) return server()->GetSettings().raceType;
     return gameRules() ? gameRules()->GetRaceType() : 0;
 }
 
@@ -66,11 +65,6 @@ bool FindPlayer(const char* key, bool byId, NetPlayerInfo* out) {
     for (int i = 0; i < count; ++i)
         if (net->GetAt(nullptr, i, 0, out) && std::strcmp(out->name, key) == 0) return true;
     return false;
-}
-
-VehicleId* Vehicles() {
-    VehicleManager* vehicles = vehicleManager();
-    return vehicles ? vehicles->GetVehicleIdTable() : nullptr;
 }
 
 const char* const kClientCommandList[] = {"/request Car",       "/name Playername", "/voteboot Playername",
@@ -190,7 +184,7 @@ void NetgameFE::RunCommand(const char* word, char* argument, const char* end) {
     auto is = [word](const char* name) { return strcasecmp(word, name) == 0; };
     // The argument with its leading blanks skipped; null when nothing is left.
     auto arg = [argument]() -> char* { return argument ? ParseToken(argument, nullptr, nullptr, " ", nullptr) : nullptr; };
-    const bool host = IsHosting();
+    const bool host = IsHostingServer();
     const bool clientActive = IsClientActive();
 
     if (is("req") || is("request")) return RequestCar(arg());
@@ -315,7 +309,7 @@ void NetgameFE::RunCommand(const char* word, char* argument, const char* end) {
 
 void NetgameFE::RequestCar(char* argument) {
     if (!argument) return Reply(kTxtCarNotSpeci);
-    VehicleId* ids = Vehicles();
+    VehicleId* ids = VehicleIds();
     const int vehicle = ids ? ids->GetIdByName(argument) : -1;
     if (vehicle < 0) return Reply(kTxtCarNameNotFou);
     if (gameRules() && !Server::IsClassAllowed(ids->GetClass(vehicle), gameRules()->GetData(kOppCarClass)))
@@ -394,7 +388,7 @@ void NetgameFE::Whisper(char* argument) {
     if (!FindPlayer(target, false, &player)) return Reply(kTxtSendFailed);
     char* message = argument + length;
     if (message <= target + std::strlen(target) || !*message) return Reply(kTxtSpecifyMessage);
-    if (IsHosting()) {
+    if (IsHostingServer()) {
         ClientRecord record{};
         if (!server()->GetClientOfPlayer(player.clientId, &record)) return Reply(kTxtPlayConNotFound);
         server()->SendChat(message, &record);
@@ -405,7 +399,7 @@ void NetgameFE::Whisper(char* argument) {
 
 void NetgameFE::Quit(int result) {
     if (IsClientActive()) client()->Disconnect(0);
-    else if (IsHosting()) server()->Shutdown();
+    else if (IsHostingServer()) server()->Shutdown();
     if (result == kResultQuit) {
         if (GUI* root = GetRoot(); root && root != this) root->Exit(uint32_t(result));
     } else if (FE* front = frontEnd()) {
@@ -418,13 +412,13 @@ void NetgameFE::ListCommands() {
     if (IsClientActive())
         for (const char* line : kClientCommandList) ReplyText(line, toChat);
     for (const char* line : kCommonCommandList) ReplyText(line, toChat);
-    if (IsHosting())
+    if (IsHostingServer())
         for (const char* line : kHostCommandList) ReplyText(line, toChat);
     ReplyText("/? for command list", toChat);
 }
 
 void NetgameFE::ApplyServerSetting(const char* text, const char* end) {
-    if (!text || !IsHosting()) return;
+    if (!text || !IsHostingServer()) return;
     std::string rest(text, end && end >= text ? size_t(end - text) : std::strlen(text));
     const size_t nameStart = rest.find_first_not_of(' ');
     if (nameStart == std::string::npos) return Reply(kTxtNoSettingSpec);
