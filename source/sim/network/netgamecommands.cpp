@@ -180,98 +180,133 @@ void NetgameFE::Reply(int textId, const char* argument) {
 
 // ---- the commands -----------------------------------------------------------------------------
 
-void NetgameFE::RunCommand(const char* word, char* argument, const char* end) {
-    auto is = [word](const char* name) { return strcasecmp(word, name) == 0; };
-    // The argument with its leading blanks skipped; null when nothing is left.
-    auto arg = [argument]() -> char* { return argument ? ParseToken(argument, nullptr, nullptr, " ", nullptr) : nullptr; };
-    const bool host = IsHostingServer();
-    const bool clientActive = IsClientActive();
+// The typed commands as a table of words and handlers. A command whose needs are not met does
+// nothing; an unknown word is answered.
+struct NetgameCommands {
+    enum : uint8_t { kAnyone = 0, kHost = 1, kClient = 2, kArgument = 4 };
 
-    if (is("req") || is("request")) return RequestCar(arg());
-    if (is("name")) return clientActive && argument ? RenamePlayer(arg()) : void();
-    if (is("voteboot")) return VoteBoot(arg(), false);
-    if (is("votebootbyid")) return VoteBoot(arg(), true);
-    if (is("votemap")) return VoteMap(arg());
-    if (is("server")) return host && argument ? ApplyServerSetting(argument, end) : void();
-    if (is("startrace")) {
-        if (!host || PendingState() != NETGAME_STATE_SETUP) return;
+    struct Call {
+        NetgameFE& fe;
+        char* argument;   // what follows the word; null when nothing does
+        const char* end;  // the line's end
+        // The argument with its leading blanks skipped; null when nothing is left.
+        char* Arg() const { return argument ? NetgameFE::ParseToken(argument, nullptr, nullptr, " ", nullptr) : nullptr; }
+    };
+
+    struct Row {
+        const char* word;
+        uint8_t needs;
+        void (*run)(const Call&);
+    };
+    static const Row kRows[];
+
+    static const Row* Find(const char* word);
+
+    static bool NeedsMet(uint8_t needs, const char* argument) {
+        if ((needs & kHost) && !IsHostingServer()) return false;
+        if ((needs & kClient) && !IsClientActive()) return false;
+        return !(needs & kArgument) || argument;
+    }
+
+    static void Request(const Call& c) { c.fe.RequestCar(c.Arg()); }
+    static void Name(const Call& c) { c.fe.RenamePlayer(c.Arg()); }
+    static void VoteBoot(const Call& c) { c.fe.VoteBoot(c.Arg(), false); }
+    static void VoteBootById(const Call& c) { c.fe.VoteBoot(c.Arg(), true); }
+    static void VoteMap(const Call& c) { c.fe.VoteMap(c.Arg()); }
+    static void ServerSetting(const Call& c) { c.fe.ApplyServerSetting(c.argument, c.end); }
+    static void Track(const Call& c) { c.fe.SetTrack(c.Arg()); }
+    static void Boot(const Call& c) { c.fe.RemovePlayer(c.Arg(), false, false); }
+    static void BootById(const Call& c) { c.fe.RemovePlayer(c.Arg(), true, false); }
+    static void Ban(const Call& c) { c.fe.RemovePlayer(c.Arg(), false, true); }
+    static void BanById(const Call& c) { c.fe.RemovePlayer(c.Arg(), true, true); }
+    static void Whisper(const Call& c) { c.fe.Whisper(c.argument); }
+    static void Quit(const Call& c) { c.fe.Quit(kResultQuit); }
+    static void Disconnect(const Call& c) { c.fe.Quit(kResultDisconnect); }
+    static void ListCommands(const Call& c) { c.fe.ListCommands(); }
+    static void ToggleFps(const Call&) { NetPrefs::SetShowFps(!NetPrefs::GetShowFps()); }
+    static void ToggleDiagnostics(const Call&) { NetPrefs::SetShowDiagnostics(!NetPrefs::GetShowDiagnostics()); }
+    static void ResetDiagnostics(const Call&) { NetDiagnostics::Reset(); }
+    static void TogglePlayerData(const Call&) { NetPrefs::SetShowPlayerData(!NetPrefs::GetShowPlayerData()); }
+    static void ToggleCarData(const Call&) { NetPrefs::SetShowCarData(!NetPrefs::GetShowCarData()); }
+
+    static void StartRace(const Call&) {
+        if (PendingState() != NETGAME_STATE_SETUP) return;
         server()->SendFormatMessage(kTxtForceStart, 0, nullptr, false, 0, false);
         server()->StartGrid();
-        return;
     }
-    if (is("servername") || is("password")) {
-        if (!host || !argument) return;
-        const char* value = arg();
-        if (!value) return Reply(kTxtNoSettingSpec);
+
+    // A host setting's value; null, answered, when none is given.
+    static const char* SettingValue(const Call& c) {
+        const char* value = c.Arg();
+        if (!value) c.fe.Reply(kTxtNoSettingSpec);
+        return value;
+    }
+
+    static void ServerName(const Call& c) {
+        const char* value = SettingValue(c);
+        if (!value) return;
         ServerSettings& settings = server()->GetSettings();
-        if (is("password")) {
-            std::memset(settings.password, 0, sizeof(settings.password));
-            std::strncpy(settings.password, value, kPasswordChars);
-        } else {
-            std::memset(settings.hostName, 0, sizeof(settings.hostName));
-            std::strncpy(settings.hostName, value, kServerNameChars);
-            netgame()->SetGameName(settings.hostName);
-        }
-        return;
+        std::memset(settings.hostName, 0, sizeof(settings.hostName));
+        std::strncpy(settings.hostName, value, kServerNameChars);
+        netgame()->SetGameName(settings.hostName);
     }
-    if (is("racetype")) {
-        if (!host || !argument) return;
-        const char* value = arg();
-        if (!value) return Reply(kTxtNoSettingSpec);
+
+    static void Password(const Call& c) {
+        const char* value = SettingValue(c);
+        if (!value) return;
+        ServerSettings& settings = server()->GetSettings();
+        std::memset(settings.password, 0, sizeof(settings.password));
+        std::strncpy(settings.password, value, kPasswordChars);
+    }
+
+    static void RaceType(const Call& c) {
+        const char* value = SettingValue(c);
+        if (!value) return;
         if (strcasecmp(value, "ko") == 0) server()->GetSettings().raceType = 1;
         else if (strcasecmp(value, "sr") == 0) server()->GetSettings().raceType = 0;
-        return;
     }
-    if (is("track")) return host && argument ? SetTrack(arg()) : void();
-    if (is("idlist")) {
+
+    static void IdList(const Call& c) {
         const int count = netgame() ? netgame()->Count() : 0;
         for (int i = 0; i < count; ++i) {
             NetPlayerInfo player{};
             if (!netgame()->GetAt(nullptr, i, 0, &player)) continue;
             char line[64];
             std::snprintf(line, sizeof(line), "%s : %d", player.name, player.clientId);
-            ReplyText(line);
+            c.fe.ReplyText(line);
         }
-        return;
     }
-    if (is("boot") || is("bootbyid") || is("ban") || is("banbyid")) {
-        if (!host) return;
-        return RemovePlayer(arg(), is("bootbyid") || is("banbyid"), is("ban") || is("banbyid"));
-    }
-    if (is("reconnect")) {
-        if (!clientActive) return;
+
+    static void Reconnect(const Call&) {
         // The join rewrites the client's own copy of the address: hand it a copy.
         const std::string address = client()->GetServerAddress();
         client()->Join(address.c_str(), client()->GetServerPort(), nullptr, 1);
         if (FE* front = frontEnd()) front->SetResult(kResultReconnect);
-        return;
     }
-    if (is("setup")) {
+
+    static void Setup(const Call&) {
         if (PendingState() != NETGAME_STATE_SETUP) return;
         if (FE* front = frontEnd())
             if (GUI* root = front->GetRootGUI()) root->BroadcastEvent(kEventOpenCarSelect, 0, 0, 2 | 4);
         netgame()->SetOverlayFlag(NetGame::kOverlayQuickChatOpen, false);
-        return;
     }
-    if (is("send") || is("whisper")) return Whisper(argument);
-    if (is("quit") || is("exit")) return Quit(kResultQuit);
-    if (is("disconnect")) return Quit(kResultDisconnect);
-    if (is("challenge") || is("reset")) {
-        if (host) {
+
+    static void NextRace(const Call&) {
+        if (IsHostingServer()) {
             server()->SendFormatMessage(kTxtServeChangeTrac, 0, nullptr, false, 0, false);
             server()->NextRace();
-        } else if (clientActive && PendingState() == NETGAME_STATE_RACING) {
+        } else if (IsClientActive() && PendingState() == NETGAME_STATE_RACING) {
             client()->SendVote(kVoteRestart, 0);
         }
-        return;
     }
-    if (is("cls")) {
-        m_messages.clear();
-        m_systemLinePosition = 0;
-        if (m_messageList) m_messageList->ResetContent();
-        return;
+
+    static void ClearScreen(const Call& c) {
+        c.fe.m_messages.clear();
+        c.fe.m_systemLinePosition = 0;
+        if (c.fe.m_messageList) c.fe.m_messageList->ResetContent();
     }
-    if (is("quant")) {
+
+    static void ToggleQuantization(const Call& c) {
         const bool lan = GameSpyBrowser::IsLanGame();
         const bool on = !(lan ? NetPrefs::GetUseSpamQuantLan() : NetPrefs::GetUseSpamQuantInternet());
         if (lan) NetPrefs::SetUseSpamQuantLan(on);
@@ -279,9 +314,10 @@ void NetgameFE::RunCommand(const char* word, char* argument, const char* end) {
         char line[80];
         std::snprintf(line, sizeof(line), "Outgoing %s SPAM quantization is %s.", lan ? "LAN" : "Internet",
                       on ? "ENABLED" : "DISABLED");
-        return ReplyText(line);
+        c.fe.ReplyText(line);
     }
-    if (is("diagnose")) {
+
+    static void Diagnose(const Call&) {
         NetLog_Printf("diagnose command:\n");
         if (!gNet) {
             NetLog_Printf("  gNet == NULL\n");
@@ -290,21 +326,69 @@ void NetgameFE::RunCommand(const char* word, char* argument, const char* end) {
         NetLog_Printf("tcp:\n");
         if (TARNCOMM::CONNECTION_TCP* tcp = gNet->GetTCPConnection()) NetLog_Printf("  port = %d\n", tcp->GetLocalPort());
         else NetLog_Printf("  p_tcpconn == NULL\n");
-        return;
     }
-    if (is("fps")) return NetPrefs::SetShowFps(!NetPrefs::GetShowFps());
-    if (is("stats") || is("packet_data")) return NetPrefs::SetShowDiagnostics(!NetPrefs::GetShowDiagnostics());
-    if (is("stats_reset")) return NetDiagnostics::Reset();
-    if (is("player_data") || is("pd")) return NetPrefs::SetShowPlayerData(!NetPrefs::GetShowPlayerData());
-    if (is("car_data") || is("cd")) return NetPrefs::SetShowCarData(!NetPrefs::GetShowCarData());
-    if (is("limiter")) {
-        if (const char* value = arg()) NetPrefs::SetUpdateLimiterMs(std::atoi(value));
+
+    static void Limiter(const Call& c) {
+        if (const char* value = c.Arg()) NetPrefs::SetUpdateLimiterMs(std::atoi(value));
         char line[64];
         std::snprintf(line, sizeof(line), "NetPrefs::m_netUpdateLimiterMs == %d", NetPrefs::GetUpdateLimiterMs());
-        return ReplyText(line);
+        c.fe.ReplyText(line);
     }
-    if (is("?") || is("commands")) return ListCommands();
-    Reply(kTxtUnknownCom);
+};
+
+const NetgameCommands::Row NetgameCommands::kRows[] = {
+    {"req", kAnyone, Request},
+    {"request", kAnyone, Request},
+    {"name", kClient | kArgument, Name},
+    {"voteboot", kAnyone, VoteBoot},
+    {"votebootbyid", kAnyone, VoteBootById},
+    {"votemap", kAnyone, VoteMap},
+    {"server", kHost | kArgument, ServerSetting},
+    {"startrace", kHost, StartRace},
+    {"servername", kHost | kArgument, ServerName},
+    {"password", kHost | kArgument, Password},
+    {"racetype", kHost | kArgument, RaceType},
+    {"track", kHost | kArgument, Track},
+    {"idlist", kAnyone, IdList},
+    {"boot", kHost, Boot},
+    {"bootbyid", kHost, BootById},
+    {"ban", kHost, Ban},
+    {"banbyid", kHost, BanById},
+    {"reconnect", kClient, Reconnect},
+    {"setup", kAnyone, Setup},
+    {"send", kAnyone, Whisper},
+    {"whisper", kAnyone, Whisper},
+    {"quit", kAnyone, Quit},
+    {"exit", kAnyone, Quit},
+    {"disconnect", kAnyone, Disconnect},
+    {"challenge", kAnyone, NextRace},
+    {"reset", kAnyone, NextRace},
+    {"cls", kAnyone, ClearScreen},
+    {"quant", kAnyone, ToggleQuantization},
+    {"diagnose", kAnyone, Diagnose},
+    {"fps", kAnyone, ToggleFps},
+    {"stats", kAnyone, ToggleDiagnostics},
+    {"packet_data", kAnyone, ToggleDiagnostics},
+    {"stats_reset", kAnyone, ResetDiagnostics},
+    {"player_data", kAnyone, TogglePlayerData},
+    {"pd", kAnyone, TogglePlayerData},
+    {"car_data", kAnyone, ToggleCarData},
+    {"cd", kAnyone, ToggleCarData},
+    {"limiter", kAnyone, Limiter},
+    {"?", kAnyone, ListCommands},
+    {"commands", kAnyone, ListCommands},
+};
+
+const NetgameCommands::Row* NetgameCommands::Find(const char* word) {
+    for (const Row& row : kRows)
+        if (strcasecmp(word, row.word) == 0) return &row;
+    return nullptr;
+}
+
+void NetgameFE::RunCommand(const char* word, char* argument, const char* end) {
+    const NetgameCommands::Row* row = NetgameCommands::Find(word);
+    if (!row) return Reply(kTxtUnknownCom);
+    if (NetgameCommands::NeedsMet(row->needs, argument)) row->run({*this, argument, end});
 }
 
 void NetgameFE::RequestCar(char* argument) {

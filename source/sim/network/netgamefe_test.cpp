@@ -616,6 +616,33 @@ TEST_F(NetgameFETest, ClientCommandsVoteRenameAndAskForCars) {
     EXPECT_FALSE(client()->IsActive());
 }
 
+// Each command word is gated by the side it belongs to: the other side's words do nothing at all.
+TEST_F(NetgameFETest, TheOtherSidesCommandsDoNothing) {
+    BeClient();
+    const ServerSettings before = server()->GetSettings();
+    for (const char* line : {"/startrace", "/server laps 3", "/servername Mine", "/password secret", "/racetype ko",
+                             "/track 3", "/boot Bob", "/bootbyid 4", "/ban Bob", "/banbyid 4"}) {
+        EXPECT_EQ(Run(line), std::vector<std::string>{}) << line;
+    }
+    const ServerSettings& after = server()->GetSettings();
+    EXPECT_STREQ(after.hostName, before.hostName);
+    EXPECT_STREQ(after.password, before.password);
+    EXPECT_EQ(after.raceType, before.raceType);
+    EXPECT_EQ(after.track, before.track);
+    EXPECT_EQ(after.laps, before.laps);
+    EXPECT_EQ(netgame()->Count(), 3) << "nobody removed";
+
+    client()->SetActive(false);
+    BeHost();
+    FE* fe = frontEnd();
+    ASSERT_NE(fe, nullptr);
+    fe->SetResult(0);
+    for (const char* line : {"/name Zed", "/reconnect"}) EXPECT_EQ(Run(line), std::vector<std::string>{}) << line;
+    EXPECT_TRUE(client()->GetSent().empty());
+    EXPECT_TRUE(server()->GetSent().empty());
+    EXPECT_EQ(fe->GetMode(), 0) << "no reconnect";
+}
+
 TEST_F(NetgameFETest, DiagnosticsTogglesFlipTheNetworkPreferences) {
     BeClient();
     struct Case {
