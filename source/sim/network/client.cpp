@@ -30,6 +30,7 @@
 #include "source/sim/network/netprefs.h"
 #include "source/sim/network/netsystems.h"
 #include "source/sim/network/server.h"
+#include "source/sim/network/nettap.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/playersetup.h"
 #include "source/sim/race/race.h"
@@ -94,10 +95,10 @@ void SetProfileName(int player, const char* name, bool alsoName) {
 Client::Client() { ClearRecord(); }
 
 Client::~Client() {
+    if (NetTap* tap = NetTap_Get()) tap->OnGone(this);
     delete m_spamOut;
     delete m_spamIn;
     delete m_distantSpamIn;
-    delete m_sendRecord.load();
 }
 
 void Client::ClearRecord() {
@@ -638,45 +639,10 @@ void Client::CheckWatchCar() {
 void Client::Send(const void* data, uint32_t length, uint32_t option) {
     if (!data || length == 0) return;
     const uint8_t* b = static_cast<const uint8_t*>(data);
-    if (SendRecord* record = m_sendRecord.load(std::memory_order_acquire)) {
-        std::lock_guard<std::mutex> lock(record->lock);
-        if (record->sent.size() >= 64) {
-            record->sent.erase(record->sent.begin());
-            record->options.erase(record->options.begin());
-        }
-        record->sent.emplace_back(b, b + length);
-        record->options.push_back(option);
-    }
+    if (NetTap* tap = NetTap_Get()) tap->OnSent(this, NETTAP_CLIENT, -1, b, length, option);
     Network::SendMessage(&m_record, b, length, option);
 }
 
-void Client::ClearSent() {
-    SendRecord* record = m_sendRecord.load(std::memory_order_acquire);
-    if (!record) {
-        SendRecord* made = new SendRecord;
-        if (m_sendRecord.compare_exchange_strong(record, made, std::memory_order_acq_rel))
-            record = made;
-        else
-            delete made;
-    }
-    std::lock_guard<std::mutex> lock(record->lock);
-    record->sent.clear();
-    record->options.clear();
-}
-
-std::vector<std::vector<uint8_t>> Client::GetSent() {
-    SendRecord* record = m_sendRecord.load(std::memory_order_acquire);
-    if (!record) return {};
-    std::lock_guard<std::mutex> lock(record->lock);
-    return record->sent;
-}
-
-std::vector<uint32_t> Client::GetSentOptions() {
-    SendRecord* record = m_sendRecord.load(std::memory_order_acquire);
-    if (!record) return {};
-    std::lock_guard<std::mutex> lock(record->lock);
-    return record->options;
-}
 
 void Client::SendRaw(const void* data, int length, uint32_t option) {
     CallTrace_Note("Client::SendRaw", length);
@@ -797,13 +763,3 @@ void Client::LogError(const char* text) {
     std::fclose(file);
 }
 
-std::vector<std::vector<uint8_t>> Client::GetReceived() {
-    std::lock_guard<std::mutex> lock(m_receivedLock);
-    return m_received;
-}
-
-void Client::Remember(const uint8_t* message, uint32_t length) {
-    std::lock_guard<std::mutex> lock(m_receivedLock);
-    if (m_received.size() >= 64) m_received.erase(m_received.begin());
-    m_received.emplace_back(message, message + length);
-}

@@ -28,6 +28,7 @@
 #include "source/sim/network/netmessage.h"
 #include "source/sim/network/netsystems.h"
 #include "source/sim/network/server.h"
+#include "source/sim/network/nettap.h"
 #include "source/sim/race/checkpointlogic.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/race.h"
@@ -99,7 +100,7 @@ int CountNameConversions(const std::string& text) {
 
 void Client::ProcessIncomingMessage(ClientRecord* record, const uint8_t* message, uint32_t length) {
     if (!record || !message || length == 0) return;
-    Remember(message, length);
+    if (NetTap* tap = NetTap_Get()) tap->OnHeard(this, NETTAP_CLIENT, -1, message, length);
     const uint8_t id = message[0];
     if (id != MSG_SPAM && id != MSG_SPAM_BLOCK) NetLog_Printf("ProcessIncomingMessage: opcode = %s\n", GetMessageName(id));
     const bool aboutClient = id == MSG_SERVER_CLIENTJOINED || id == MSG_SERVER_RACERUPDATE || id == MSG_SPAM ||

@@ -22,6 +22,7 @@
 #include "source/sim/network/netlog.h"
 #include "source/sim/network/netmessage.h"
 #include "source/sim/network/netsystems.h"
+#include "source/sim/network/nettap.h"
 #include "source/sim/network/server.h"
 #include "source/sim/race/checkpointlogic.h"
 #include "source/sim/race/gamerules.h"
@@ -34,7 +35,7 @@
 
 namespace {
 
-enum { kKeptMessages = 256, kKeptHeard = 64, kServerChatText = 128, kPrivateText = 512, kMaxRecipients = 6 };
+enum { kServerChatText = 128, kPrivateText = 512, kMaxRecipients = 6 };
 enum { kFirstFinishGraceMs = 250 };
 
 GameRules* Rules() { return systemManager() ? gameRules() : nullptr; }
@@ -107,48 +108,23 @@ const char* Server::GetAIName(int i) {
     return i >= 0 && i < kNumAINames ? kNames[i] : "AI";
 }
 
-// ---- records of what went out and came in -----------------------------------------------------
-
-void Server::Keep(int16_t clientId, const void* message, uint32_t length, uint32_t flags) {
-    std::lock_guard<std::mutex> lock(m_sentLock);
-    if (m_sent.size() >= kKeptMessages) m_sent.erase(m_sent.begin());
-    const uint8_t* bytes = static_cast<const uint8_t*>(message);
-    m_sent.push_back({clientId, std::vector<uint8_t>(bytes, bytes + length), flags});
-}
-
-void Server::ClearSent() {
-    std::lock_guard<std::mutex> lock(m_sentLock);
-    m_sent.clear();
-}
-
-void Server::KeepHeard(int16_t clientId, const uint8_t* message, uint32_t length) {
-    std::lock_guard<std::mutex> lock(m_sentLock);
-    if (m_heard.size() >= kKeptHeard) m_heard.erase(m_heard.begin());
-    m_heard.push_back({clientId, std::vector<uint8_t>(message, message + length)});
-}
-
-std::vector<Server::HeardMessage> Server::GetHeard() {
-    std::lock_guard<std::mutex> lock(m_sentLock);
-    return m_heard;
-}
+// ---- tests ------------------------------------------------------------------------------------
 
 void Server::ResetClients() {
     Clear();
     m_nextClientId.store(1);
     m_dropped.store(0);
-    std::lock_guard<std::mutex> lock(m_sentLock);
-    m_sent.clear();
-    m_heard.clear();
 }
 
 // ---- sending ----------------------------------------------------------------------------------
 
 void Server::SendToClient(ClientRecord* record, const void* message, uint32_t length, uint32_t flags) {
     if (!record || !message || length == 0) return;
-    Keep(record->m_id, message, length, flags);
+    const uint8_t* bytes = static_cast<const uint8_t*>(message);
+    if (NetTap* tap = NetTap_Get()) tap->OnSent(this, NETTAP_SERVER, record->m_id, bytes, length, flags);
     record->m_lastSendTime = Net::GetTime();
-    record->m_lastSentId = *static_cast<const uint8_t*>(message);
-    Network::SendMessage(record, static_cast<const uint8_t*>(message), length, flags);
+    record->m_lastSentId = bytes[0];
+    Network::SendMessage(record, bytes, length, flags);
 }
 
 void Server::SendVisitor(ClientRecord* record, const void* message, uint32_t length, uint32_t flags,
@@ -162,7 +138,8 @@ void Server::SendVisitor(ClientRecord* record, const void* message, uint32_t len
 void Server::Broadcast(const void* message, uint32_t length, uint32_t flags, const ClientRecord* excluded) {
     CallTrace_Note("Server::Broadcast", int(length));
     if (!message || length == 0) return;
-    Keep(-1, message, length, flags);
+    if (NetTap* tap = NetTap_Get())
+        tap->OnSent(this, NETTAP_SERVER, -1, static_cast<const uint8_t*>(message), length, flags);
     // Records are copied out one by one: a send never runs under the list's lock.
     for (int i = 0;; ++i) {
         HeldClientRecord held(*this, i);
@@ -439,7 +416,7 @@ void Server::Drop(const ClientRecord* from, const uint8_t* message, uint32_t len
 
 void Server::ProcessMessage(ClientRecord* from, const uint8_t* message, uint32_t length) {
     if (!from || !message || length == 0 || length > NET_MAX_MESSAGE_SIZE) return;
-    KeepHeard(from->m_id, message, length);
+    if (NetTap* tap = NetTap_Get()) tap->OnHeard(this, NETTAP_SERVER, from->m_id, message, length);
     if (!from->m_active) return;
     if (!IsHandled(message[0])) {
         Network::LogRefusal(from->m_tcp, "message refused from client %d: %s is not a client's", from->m_id,
