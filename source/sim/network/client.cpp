@@ -28,7 +28,9 @@
 #include "source/sim/network/netlog.h"
 #include "source/sim/network/netmessage.h"
 #include "source/sim/network/netprefs.h"
+#include "source/sim/network/netsystems.h"
 #include "source/sim/network/server.h"
+#include "source/sim/network/nettap.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/playersetup.h"
 #include "source/sim/race/race.h"
@@ -59,8 +61,6 @@ enum { kSlotAutomatic = 1 };
 
 enum { kLeaveRaceEvent = 110, kCarSelectionEvent = 111 };
 
-NetGame* Game() { return systemManager() ? netgame() : nullptr; }
-
 void CopyText(char* out, size_t size, const char* text) {
     std::snprintf(out, size, "%s", text ? text : "");
 }
@@ -76,11 +76,6 @@ bool IsOutOfRace(int car) {
     if (!r) return false;
     return r->HasFinished() || r->IsDisconnected() || r->IsArrested() || r->IsEliminated() ||
            race->AnyCarPastLapLimit();
-}
-
-Car_tObj* CarAt(int index) {
-    CarManager* cars = systemManager() ? carManager() : nullptr;
-    return cars ? cars->GetCar(index) : nullptr;
 }
 
 // A set-up display name for player 0's profile.
@@ -100,10 +95,10 @@ void SetProfileName(int player, const char* name, bool alsoName) {
 Client::Client() { ClearRecord(); }
 
 Client::~Client() {
+    if (NetTap* tap = NetTap_Get()) tap->OnGone(this);
     delete m_spamOut;
     delete m_spamIn;
     delete m_distantSpamIn;
-    delete m_sendRecord.load();
 }
 
 void Client::ClearRecord() {
@@ -269,7 +264,7 @@ bool Client::RequestCar(const CarSlot& slot) {
 }
 
 void Client::SendCarRequest() {
-    NetGame* game = Game();
+    NetGame* game = CurrentNetGame();
     if (!m_carChosen.load() || !game || game->GetMode() != NETGAME_STATE_SETUP) return;
     MsgClientRequestCar msg{};
     {
@@ -390,7 +385,7 @@ void Client::Join(const char* address, uint16_t port, void* view, int firstAttem
     }
     NetLog_Printf("failed to join server\n");
     SetActive(false);
-    if (NetGame* game = Game()) game->ResetForJoin();
+    if (NetGame* game = CurrentNetGame()) game->ResetForJoin();
     SetInitError(9);
 }
 
@@ -454,7 +449,7 @@ void Client::Update() {
 }
 
 void Client::UpdateDisconnected() {
-    NetGame* game = Game();
+    NetGame* game = CurrentNetGame();
     if (game) game->SetMode(NETGAME_STATE_PAUSED);
     if (m_clientId.load() == 0 || IsHostingServer()) return;
     FE* fe = frontEnd();
@@ -497,7 +492,7 @@ void Client::ForgetReportedGameState() {
 }
 
 bool Client::ReportGameState() {
-    NetGame* game = Game();
+    NetGame* game = CurrentNetGame();
     const uint16_t state = uint16_t(game ? game->GetMode() : 0);
     {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
@@ -525,7 +520,7 @@ void Client::UpdateByState(bool changed) {
         m_lastPingSent = 0;
         [[fallthrough]];
     case CLIENT_STATE_OBSERVER: {
-        NetGame* game = Game();
+        NetGame* game = CurrentNetGame();
         if (changed && game && game->GetMode() == NETGAME_STATE_SETUP) {
             SendPing(NET_SEND_UDP);
             FE* fe = frontEnd();
@@ -600,7 +595,7 @@ void Client::SendCarState() {
 // ---- the spectator camera ---------------------------------------------------------------------
 
 bool Client::WatchAnotherCar() {
-    NetGame* game = Game();
+    NetGame* game = CurrentNetGame();
     SSCameraDirector* director = gCameraDirectors[0];
     if (!game || game->GetMode() != NETGAME_STATE_RACING || !director) return false;
     Car_tObj* watched = director->GetCar();
@@ -623,7 +618,7 @@ bool Client::WatchAnotherCar() {
 void Client::CheckWatchCar() {
     CallTrace_Note("Client::CheckWatchCar");
     static thread_local bool checking = false;
-    NetGame* game = Game();
+    NetGame* game = CurrentNetGame();
     if (checking || !game || !game->IsRaceStarted() || IsHostingServer()) return;
     SSCameraDirector* director = gCameraDirectors[0];
     if (director && director->GetCar()) return;
@@ -644,45 +639,10 @@ void Client::CheckWatchCar() {
 void Client::Send(const void* data, uint32_t length, uint32_t option) {
     if (!data || length == 0) return;
     const uint8_t* b = static_cast<const uint8_t*>(data);
-    if (SendRecord* record = m_sendRecord.load(std::memory_order_acquire)) {
-        std::lock_guard<std::mutex> lock(record->lock);
-        if (record->sent.size() >= 64) {
-            record->sent.erase(record->sent.begin());
-            record->options.erase(record->options.begin());
-        }
-        record->sent.emplace_back(b, b + length);
-        record->options.push_back(option);
-    }
+    if (NetTap* tap = NetTap_Get()) tap->OnSent(this, NETTAP_CLIENT, -1, b, length, option);
     Network::SendMessage(&m_record, b, length, option);
 }
 
-void Client::ClearSent() {
-    SendRecord* record = m_sendRecord.load(std::memory_order_acquire);
-    if (!record) {
-        SendRecord* made = new SendRecord;
-        if (m_sendRecord.compare_exchange_strong(record, made, std::memory_order_acq_rel))
-            record = made;
-        else
-            delete made;
-    }
-    std::lock_guard<std::mutex> lock(record->lock);
-    record->sent.clear();
-    record->options.clear();
-}
-
-std::vector<std::vector<uint8_t>> Client::GetSent() {
-    SendRecord* record = m_sendRecord.load(std::memory_order_acquire);
-    if (!record) return {};
-    std::lock_guard<std::mutex> lock(record->lock);
-    return record->sent;
-}
-
-std::vector<uint32_t> Client::GetSentOptions() {
-    SendRecord* record = m_sendRecord.load(std::memory_order_acquire);
-    if (!record) return {};
-    std::lock_guard<std::mutex> lock(record->lock);
-    return record->options;
-}
 
 void Client::SendRaw(const void* data, int length, uint32_t option) {
     CallTrace_Note("Client::SendRaw", length);
@@ -755,7 +715,7 @@ void Client::SendVote(uint8_t kind, uint32_t value) {
 }
 
 void Client::VoteRestart() {
-    NetGame* game = Game();
+    NetGame* game = CurrentNetGame();
     if (game && game->GetMode() == NETGAME_STATE_RACING) SendVote(VOTE_RESTART, 0);
 }
 
@@ -803,13 +763,3 @@ void Client::LogError(const char* text) {
     std::fclose(file);
 }
 
-std::vector<std::vector<uint8_t>> Client::GetReceived() {
-    std::lock_guard<std::mutex> lock(m_receivedLock);
-    return m_received;
-}
-
-void Client::Remember(const uint8_t* message, uint32_t length) {
-    std::lock_guard<std::mutex> lock(m_receivedLock);
-    if (m_received.size() >= 64) m_received.erase(m_received.begin());
-    m_received.emplace_back(message, message + length);
-}

@@ -148,13 +148,6 @@ public:
     static const char* GetVehicleName(int id);
 
     // ---- test seams -----------------------------------------------------------------------------
-    // What went out and what came in, the latest 64 each. Sends are recorded only after a
-    // ClearSent (the game never calls it), so the game's sends pay one pointer check.
-    std::vector<std::vector<uint8_t>> GetSent();
-    // The send option of each of GetSent's messages.
-    std::vector<uint32_t> GetSentOptions();
-    void ClearSent();
-    std::vector<std::vector<uint8_t>> GetReceived();
     // Car states that reach the intake go here instead while set (the message, distant or not).
     void SetCarStateSink(std::function<void(const uint8_t*, bool)> sink) { m_carStateSink = std::move(sink); }
     // Server messages the main thread's queue had no room for.
@@ -197,7 +190,6 @@ private:
     static bool IsRacerOrObserverState(int16_t state);
     // The car's participant leaves the race and the result race.
     static void MarkDisconnected(int car);
-    void Remember(const uint8_t* message, uint32_t length);
 
     // Update's steps.
     void UpdateDisconnected();
@@ -240,18 +232,9 @@ private:
     uint8_t m_spamBuffer[40] = {};
     uint8_t m_distantSpamBuffer[20] = {};
 
-    // Sends come from the main thread and the comm layer's service thread at once.
-    struct SendRecord {
-        std::mutex lock;
-        std::vector<std::vector<uint8_t>> sent;
-        std::vector<uint32_t> options;
-    };
-    std::atomic<SendRecord*> m_sendRecord{nullptr};
     enum { kMaxMainWork = 512 };
     std::mutex m_mainWorkLock;
     std::deque<MainWork> m_mainWork;
     std::atomic<uint32_t> m_mainWorkDropped{0};
-    std::mutex m_receivedLock;
-    std::vector<std::vector<uint8_t>> m_received;
     std::function<void(const uint8_t*, bool)> m_carStateSink;
 };

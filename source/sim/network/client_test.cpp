@@ -30,6 +30,7 @@
 #include "source/sim/network/netgamefe.h"
 #include "source/sim/network/netlog.h"
 #include "source/sim/network/netmessage.h"
+#include "source/sim/network/netrecord_test.h"
 #include "source/sim/network/nettestkit_test.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/race.h"
@@ -76,7 +77,7 @@ protected:
         setenv("TZ2_SHELL", ("file:" + ShellSink()).c_str(), 1);
         Win_SetExitProcessHook([this](UINT code) { exits.push_back(int(code)); });
         own = client();
-        own->ClearSent();
+        nettest::ClearSent(own);
         own->SetCarStateSink([this](const uint8_t* m, bool distant) {
             intake.push_back(std::vector<uint8_t>(m, m + (distant ? 20 : 40)));
         });
@@ -107,8 +108,8 @@ protected:
     bool Logged(const std::string& text) { return Log().find(text) != std::string::npos; }
     std::vector<std::vector<uint8_t>> SentOf(uint8_t id, uint32_t option) {
         std::vector<std::vector<uint8_t>> out;
-        const auto sent = own->GetSent();
-        const auto options = own->GetSentOptions();
+        const auto sent = nettest::Sent(own);
+        const auto options = nettest::SentOptions(own);
         for (size_t i = 0; i < sent.size(); ++i)
             if (sent[i][0] == id && options[i] == option) out.push_back(sent[i]);
         return out;
@@ -142,7 +143,7 @@ TEST_F(ClientTest, PingRepliesGiveRoundTripsBetweenZeroAnd9999) {
         uint32_t roundTrip;
     } cases[] = {{now + 50, 0}, {now - 20000, 9999}, {now - 120, 120}};
     for (const Case& c : cases) {
-        own->ClearSent();
+        nettest::ClearSent(own);
         MsgPingReply reply{};
         reply.clock = c.echoed;
         Deliver(r, NetMsg_Build(reply));
@@ -491,10 +492,10 @@ TEST_F(ClientTest, TheConnectNameIsClientUnlessNamedOrLocal) {
             ArgManager::SetValue(ARG_CLIENTNAME, c.option);
         }
         Connected(c.local);
-        own->ClearSent();
+        nettest::ClearSent(own);
         own->SendConnect();
-        ASSERT_EQ(own->GetSent().size(), 1u);
-        const std::vector<uint8_t> m = own->GetSent()[0];
+        ASSERT_EQ(nettest::Sent(own).size(), 1u);
+        const std::vector<uint8_t> m = nettest::Sent(own)[0];
         ASSERT_EQ(m.size(), 92u);
         EXPECT_STREQ(reinterpret_cast<const char*>(&m[8]), c.sent);
         EXPECT_EQ(U32At(m, 4), NET_PROTOCOL_VERSION);
@@ -507,7 +508,7 @@ TEST_F(ClientTest, PingsFollowTheirClocks) {
     Clock::AdvanceNs(20000ull * 1000000);
     own->Update();
     EXPECT_EQ(SentOf(MSG_PING, NET_SEND_TCP).size(), 1u);
-    own->ClearSent();
+    nettest::ClearSent(own);
     Clock::AdvanceNs(9000ull * 1000000);
     own->Update();
     EXPECT_TRUE(SentOf(MSG_PING, NET_SEND_TCP).empty()) << "9 s after the last TCP ping";
@@ -520,15 +521,15 @@ TEST_F(ClientTest, PingsFollowTheirClocks) {
 
 // The comm layer's service thread answers pings while the main thread sends its own messages.
 TEST_F(ClientTest, TwoThreadsSendAtOnce) {
-    own->ClearSent();
+    nettest::ClearSent(own);
     auto pings = [this] {
         for (int i = 0; i < 4000; ++i) own->SendPing(NET_SEND_UDP);
     };
     std::thread service(pings);
     pings();
     service.join();
-    EXPECT_EQ(own->GetSent().size(), 64u);
-    EXPECT_EQ(own->GetSentOptions(), std::vector<uint32_t>(64, NET_SEND_UDP));
+    EXPECT_EQ(nettest::Sent(own).size(), 64u);
+    EXPECT_EQ(nettest::SentOptions(own), std::vector<uint32_t>(64, NET_SEND_UDP));
 }
 
 TEST_F(ClientTest, CarStatesGoEveryFrameBelowFourHumansElseEverySecond) {
@@ -537,7 +538,7 @@ TEST_F(ClientTest, CarStatesGoEveryFrameBelowFourHumansElseEverySecond) {
 
     for (int humans : {3, 4}) {
         AI::SetHumanCarCount(humans);
-        own->ClearSent();
+        nettest::ClearSent(own);
         for (int i = 0; i < 6; ++i) own->Update();
         EXPECT_EQ(SentOf(MSG_SPAM, NET_SEND_UDP).size(), humans < 4 ? 6u : 3u) << humans;
     }
@@ -573,7 +574,7 @@ TEST_F(ClientTest, TheCarStateCarriesTheHornSirenAndGas) {
         control.SetHorn(c.horn);
         control.m_siren = c.siren;
         control.SetGasInput(c.gas, 1);
-        own->ClearSent();
+        nettest::ClearSent(own);
         own->Update();
         const std::vector<std::vector<uint8_t>> sent = SentOf(MSG_SPAM, NET_SEND_UDP);
         ASSERT_EQ(sent.size(), 1u);

@@ -11,6 +11,7 @@
 #include "source/sim/network/client.h"
 #include "source/sim/network/netdialogs.h"
 #include "source/sim/network/netgame.h"
+#include "source/sim/network/netsystems.h"
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/system_init/argmanager.h"
@@ -42,11 +43,6 @@ const char* const kVehicleNames[kNumVehicleNames] = {
 template <class T>
 T* Child(GUI* parent, const char* tag) {
     return static_cast<T*>(GUI_DynamicCast(&T::ClassName, parent->FindChild(tag)));
-}
-
-VehicleId* Vehicles() {
-    VehicleManager* vehicles = systemManager() ? vehicleManager() : nullptr;
-    return vehicles ? vehicles->GetVehicleIdTable() : nullptr;
 }
 
 void PostToRoot(FE* fe, int event) {
@@ -124,7 +120,7 @@ void ClientCarSelect::FillCarList() {
     m_carList->ResetContent();
     GameRules* rules = systemManager() ? gameRules() : nullptr;
     const int restriction = rules ? rules->GetData(kOppCarClass) : kNoRestriction;
-    VehicleId* vehicles = Vehicles();
+    VehicleId* vehicles = VehicleIds();
     for (int32_t id : kCarOrder) {
         if (id == kUnlistedVehicle) continue;
         const bool allowed = restriction == kNoRestriction || (vehicles && vehicles->GetClass(id) == restriction);
@@ -144,7 +140,7 @@ void ClientCarSelect::ShowPaints(int vehicleId) {
     if (!m_colour) return;
     m_colour->Clear();
     m_paints.clear();
-    VehicleId* vehicles = Vehicles();
+    VehicleId* vehicles = VehicleIds();
     const int index = vehicles ? vehicles->GetIndexById(vehicleId) : -1;
     const VehicleIdRecord* record = vehicles ? vehicles->GetRecord(index) : nullptr;
     if (!record || record->mId != vehicleId) return;  // the index look-up falls back to record 0

@@ -19,6 +19,7 @@
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/netgamefe.h"
 #include "source/sim/network/netplayerlist.h"
+#include "source/sim/network/netrecord_test.h"
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/file/pathsystem.h"
 #include "source/utilities/system_init/systemmanager.h"
@@ -65,7 +66,7 @@ protected:
         netgame()->SetMode(NETGAME_STATE_SETUP);
         netgame()->SetNetgameFE(&overlay);
         client()->ClearCar();
-        client()->ClearSent();
+        nettest::ClearSent(client());
     }
     void TearDown() override {
         if (dialog) {
@@ -142,7 +143,7 @@ protected:
     }
     std::vector<uint8_t> SentKinds() const {
         std::vector<uint8_t> kinds;
-        for (const auto& message : client()->GetSent()) kinds.push_back(message.empty() ? 0 : message[0]);
+        for (const auto& message : nettest::Sent(client())) kinds.push_back(message.empty() ? 0 : message[0]);
         return kinds;
     }
 

@@ -26,7 +26,9 @@
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/netlog.h"
 #include "source/sim/network/netmessage.h"
+#include "source/sim/network/netsystems.h"
 #include "source/sim/network/server.h"
+#include "source/sim/network/nettap.h"
 #include "source/sim/race/checkpointlogic.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/race.h"
@@ -46,13 +48,6 @@ const float kMaxHandlingFactor = 10.0f;
 
 bool IsCar(int64_t index) { return index >= 0 && index < kMaxCars; }
 bool IsCarOrNone(int64_t index) { return index == -1 || IsCar(index); }
-
-NetGame* Game() { return systemManager() ? netgame() : nullptr; }
-
-Car_tObj* CarAt(int index) {
-    CarManager* cars = systemManager() ? carManager() : nullptr;
-    return cars ? cars->GetCar(index) : nullptr;
-}
 
 int16_t ReadI16(const uint8_t* at) { return int16_t(uint16_t(at[0] | at[1] << 8)); }
 
@@ -105,7 +100,7 @@ int CountNameConversions(const std::string& text) {
 
 void Client::ProcessIncomingMessage(ClientRecord* record, const uint8_t* message, uint32_t length) {
     if (!record || !message || length == 0) return;
-    Remember(message, length);
+    if (NetTap* tap = NetTap_Get()) tap->OnHeard(this, NETTAP_CLIENT, -1, message, length);
     const uint8_t id = message[0];
     if (id != MSG_SPAM && id != MSG_SPAM_BLOCK) NetLog_Printf("ProcessIncomingMessage: opcode = %s\n", GetMessageName(id));
     const bool aboutClient = id == MSG_SERVER_CLIENTJOINED || id == MSG_SERVER_RACERUPDATE || id == MSG_SPAM ||
@@ -233,7 +228,7 @@ void Client::OnConnectionControl(ClientRecord* record, const uint8_t* message, u
         // the server's.
         if (address[0]) gNet->ConnectUDP(address, msg.udpPort, 0);
     }
-    if (NetGame* game = Game()) game->ResetCarSlots();
+    if (NetGame* game = CurrentNetGame()) game->ResetCarSlots();
     m_state = CLIENT_STATE_JOINING;
     SendConnect();
 }
@@ -241,7 +236,7 @@ void Client::OnConnectionControl(ClientRecord* record, const uint8_t* message, u
 void Client::OnClientJoined(ClientRecord* record, const uint8_t* message, uint32_t length) {
     MsgServerClientJoined msg{};
     if (!NetMsg_Read(message, length, &msg)) return;
-    if (NetGame* game = Game()) game->OnPlayerJoined(msg.clientId, msg.name, int16_t(msg.connectionId));
+    if (NetGame* game = CurrentNetGame()) game->OnPlayerJoined(msg.clientId, msg.name, int16_t(msg.connectionId));
     if (int16_t(msg.connectionId) != m_record.m_id) return;
     m_carIndex = -1;
     m_clientId = msg.clientId;
@@ -283,7 +278,7 @@ void Client::OnGameData(const uint8_t* message, uint32_t length) {
     gCatchUpBase = ClampFactor(s.handlingFactor);
     gCatchUp = ClampFactor(s.catchUpFactor);
     gHumanTimeComp = ClampFactor(s.humanTimeComp);
-    if (NetGame* game = Game()) {
+    if (NetGame* game = CurrentNetGame()) {
         game->SetServerCarCount(s.serverCarCount);
         game->SetAllRemoteCarsDisabled(s.remotePhysicsOff);
         game->OnServerState(int16_t(msg.serverState));
@@ -306,7 +301,7 @@ void Client::OnClientUpdate(const uint8_t* message, uint32_t length) {
     }
     p.name[NetPlayerInfo::kNameSize - 1] = 0;
     p.carSlot.mName[CarSlot::kNameSize - 1] = 0;
-    if (NetGame* game = Game()) {
+    if (NetGame* game = CurrentNetGame()) {
         NetListLocked locked(*game);
         game->Remove(&p.clientId);
         game->Add(&p, "listnode");
@@ -317,7 +312,7 @@ void Client::OnClientUpdate(const uint8_t* message, uint32_t length) {
 void Client::OnClientRemove(const uint8_t* message, uint32_t length) {
     MsgServerClientRemove msg{};
     if (!NetMsg_Read(message, length, &msg)) return;
-    NetGame* game = Game();
+    NetGame* game = CurrentNetGame();
     NetPlayerInfo p{};
     if (game && game->Get(&msg.clientId, &p)) {
         const bool own = p.clientId == m_clientId.load();
@@ -346,7 +341,7 @@ void Client::OnRacerUpdate(ClientRecord* record, const uint8_t* message, uint32_
         return;
     }
     msg.slot.mName[CarSlot::kNameSize - 1] = 0;
-    NetGame* game = Game();
+    NetGame* game = CurrentNetGame();
     if (!record->m_local && game) game->OnRacerUpdate(msg.clientId, msg.carIndex, int16_t(msg.state), msg.slot);
     if (msg.clientId != m_clientId.load()) return;
     m_state = int16_t(msg.state);
@@ -370,7 +365,7 @@ void Client::OnRacerUpdate(ClientRecord* record, const uint8_t* message, uint32_
 void Client::OnStats(const uint8_t* message, uint32_t length) {
     MsgServerStats msg{};
     if (!NetMsg_Read(message, length, &msg)) return;
-    if (NetGame* game = Game())
+    if (NetGame* game = CurrentNetGame())
         game->Change(msg.clientId, [&](NetPlayerInfo& p) {
             p.winsOther = msg.counters[0];
             p.racesOther = msg.counters[1];
@@ -382,7 +377,7 @@ void Client::OnStats(const uint8_t* message, uint32_t length) {
 void Client::OnRequestName(const uint8_t* message, uint32_t length) {
     MsgClientRequestName msg{};
     if (!NetMsg_Read(message, length, &msg)) return;
-    NetGame* game = Game();
+    NetGame* game = CurrentNetGame();
     if (!IsHostingServer() && game) {
         char old[NetPlayerInfo::kNameSize] = {};
         if (game->GetPlayerName(msg.clientId, old)) {
@@ -402,7 +397,7 @@ void Client::OnRequestName(const uint8_t* message, uint32_t length) {
 void Client::OnFocus(const uint8_t* message, uint32_t length) {
     MsgFocus msg{};
     if (!NetMsg_Read(message, length, &msg)) return;
-    if (NetGame* game = Game()) game->Change(msg.clientId, [&](NetPlayerInfo& p) { p.carFlag = msg.compartment; });
+    if (NetGame* game = CurrentNetGame()) game->Change(msg.clientId, [&](NetPlayerInfo& p) { p.carFlag = msg.compartment; });
 }
 
 void Client::OnPingReply(const uint8_t* message, uint32_t length) {
@@ -415,20 +410,20 @@ void Client::OnPingReply(const uint8_t* message, uint32_t length) {
     report.roundTrip = roundTrip;
     const std::vector<uint8_t> bytes = NetMsg_Build(report);
     Send(bytes.data(), uint32_t(bytes.size()), NET_SEND_UDP);
-    if (NetGame* game = Game()) game->Change(report.clientId, [&](NetPlayerInfo& p) { p.ping = int32_t(roundTrip); });
+    if (NetGame* game = CurrentNetGame()) game->Change(report.clientId, [&](NetPlayerInfo& p) { p.ping = int32_t(roundTrip); });
 }
 
 void Client::OnPingReport(const uint8_t* message, uint32_t length) {
     MsgPingReport msg{};
     if (!NetMsg_Read(message, length, &msg)) return;
     const int32_t ping = int32_t(msg.roundTrip > 9999 ? 9999 : msg.roundTrip);
-    if (NetGame* game = Game()) game->Change(msg.clientId, [&](NetPlayerInfo& p) { p.ping = ping; });
+    if (NetGame* game = CurrentNetGame()) game->Change(msg.clientId, [&](NetPlayerInfo& p) { p.ping = ping; });
 }
 
 // ---- texts --------------------------------------------------------------------------------------
 
 void Client::OnChat(const uint8_t* message, uint32_t length, bool wide) {
-    NetGame* game = Game();
+    NetGame* game = CurrentNetGame();
     if (!game) return;
     if (wide) {
         MsgServerChatWide msg{};
@@ -455,7 +450,7 @@ void Client::OnFormatMessage(const uint8_t* message, uint32_t length) {
     const char kind = FormatKind(text);
     char line[512];
     std::snprintf(line, sizeof(line), "%s", text.c_str());
-    NetGame* game = Game();
+    NetGame* game = CurrentNetGame();
     if (!game) return;
     if ((msg.flags & MsgServerFormatMsg::FLAG_ARGUMENT) && (msg.flags & MsgServerFormatMsg::FLAG_ARGUMENT_IS_CLIENT)) {
         char name[NetPlayerInfo::kNameSize] = {};
@@ -603,7 +598,7 @@ void Client::ToIntake(const uint8_t* message, bool distant) {
         m_carStateSink(message, distant);
         return;
     }
-    NetGame* game = Game();
+    NetGame* game = CurrentNetGame();
     if (!game) return;
     if (distant) {
         MsgDistantSpam spam{};

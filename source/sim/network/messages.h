@@ -428,8 +428,8 @@ struct MsgLapCompletedStats {
     uint32_t carIndex;
     uint32_t lap;      // the lap just completed
     float raceTicks;   // the race clock's ticks at the line
-    float topSpeed;
-    float speed;
+    float topSpeed;    // the car's best of the race, metres a second
+    float speed;       // at the line, metres a second
     template <class F>
     void Walk(F& f) {
         f.I16(2, clientId);

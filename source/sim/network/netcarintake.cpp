@@ -5,15 +5,11 @@
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/carmanager.h"
 #include "source/sim/network/messages.h"
+#include "source/sim/network/netsystems.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/system_init/systemmanager.h"
 
 namespace {
-
-Car_tObj* CarOf(uint8_t index) {
-    CarManager* cars = systemManager() ? carManager() : nullptr;
-    return cars ? cars->GetCar(index) : nullptr;
-}
 
 uint32_t RaceTicks() {
     const int32_t ticks = SimClock::Get().GetRaceTicks();
@@ -25,13 +21,13 @@ uint32_t RaceTicks() {
 // The gate opens again without ReleaseGate's note: the call trace belongs to the main thread.
 void NetGame::OnCarState(const MsgSpam& msg) {
     if (!IsRaceStarted() || !IsAcceptingCarStates() || msg.carIndex >= kCarIndex_Max || !TryGate()) return;
-    if (Car_tObj* car = CarOf(msg.carIndex)) car->GetNetQueue().PushState(msg.state, RaceTicks());
+    if (Car_tObj* car = CarAt(msg.carIndex)) car->GetNetQueue().PushState(msg.state, RaceTicks());
     SIGNAL_set(&m_carStateGate);
 }
 
 void NetGame::OnDistantCarState(const MsgDistantSpam& msg) {
     if (!IsRaceStarted() || !IsAcceptingCarStates() || msg.carIndex >= kCarIndex_Max || !TryGate()) return;
-    if (Car_tObj* car = CarOf(msg.carIndex)) car->GetNetQueue().PushPosition(msg.state.time, msg.state.position, RaceTicks());
+    if (Car_tObj* car = CarAt(msg.carIndex)) car->GetNetQueue().PushPosition(msg.state.time, msg.state.position, RaceTicks());
     SIGNAL_set(&m_carStateGate);
 }
 

@@ -13,6 +13,7 @@
 #include "source/sim/network/messages.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/netoverlays.h"
+#include "source/sim/network/netrecord_test.h"
 #include "source/sim/network/server.h"
 #include "source/utilities/system_init/argmanager.h"
 #include "source/utilities/system_init/systemmanager.h"
@@ -249,7 +250,7 @@ TEST_F(NetDialogsTest, NetOptionsButtonsFollowTheRoleAndAskTheRaceForTheirDialog
 
 TEST_F(NetDialogsTest, TheCarButtonChoosesBeforeTheCarsLoadAndVotesForARestartAfter) {
     client()->SetActive(true);
-    client()->ClearSent();
+    nettest::ClearSent(client());
     net->SetMode(NETGAME_STATE_SETUP);
     gScript.press = "<CAR>";
     net->RunNetOptions();
@@ -262,7 +263,7 @@ TEST_F(NetDialogsTest, TheCarButtonChoosesBeforeTheCarsLoadAndVotesForARestartAf
     EXPECT_EQ(gScript.carText, Txt(TextIds::kTxtReqRestart));
     EXPECT_EQ(DrainEvents(), std::vector<int>{111}) << "only the press in the set-up opens the car selection";
     int votes = 0;
-    for (const auto& message : client()->GetSent()) votes += message[0] == MSG_CLIENT_VOTE;
+    for (const auto& message : nettest::Sent(client())) votes += message[0] == MSG_CLIENT_VOTE;
     EXPECT_EQ(votes, 1);
 }
 

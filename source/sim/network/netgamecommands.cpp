@@ -22,6 +22,7 @@
 #include "source/sim/network/netgamefe.h"
 #include "source/sim/network/netlog.h"
 #include "source/sim/network/netprefs.h"
+#include "source/sim/network/netsystems.h"
 #include "source/sim/network/server.h"
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/system_init/systemmanager.h"
@@ -39,15 +40,13 @@ enum { kBootReason = 14, kBanReason = 6 };
 enum { kResultQuit = 6, kResultDisconnect = 19, kResultReconnect = 24 };
 enum { kEventOpenCarSelect = 111 };
 
-bool IsClientActive() { return client() && client()->IsActive(); }
-bool IsHosting() { return server() && server()->IsRunning(); }
 int16_t PendingState() { return netgame() ? netgame()->GetMode() : NETGAME_STATE_NULL; }
 
 // The one-lap tracks a lap knockout cannot run.
 bool IsOneLapTrack(int track) { return track == 2 || track == 5 || track == 8 || track == 11; }
 
 int CurrentRaceType() {
-    if (IsHosting()) return server()->GetSettings().raceType;
+    if (IsHostingServer()) return server()->GetSettings().raceType;
     return gameRules() ? gameRules()->GetRaceType() : 0;
 }
 
@@ -66,11 +65,6 @@ bool FindPlayer(const char* key, bool byId, NetPlayerInfo* out) {
     for (int i = 0; i < count; ++i)
         if (net->GetAt(nullptr, i, 0, out) && std::strcmp(out->name, key) == 0) return true;
     return false;
-}
-
-VehicleId* Vehicles() {
-    VehicleManager* vehicles = vehicleManager();
-    return vehicles ? vehicles->GetVehicleIdTable() : nullptr;
 }
 
 const char* const kClientCommandList[] = {"/request Car",       "/name Playername", "/voteboot Playername",
@@ -186,98 +180,133 @@ void NetgameFE::Reply(int textId, const char* argument) {
 
 // ---- the commands -----------------------------------------------------------------------------
 
-void NetgameFE::RunCommand(const char* word, char* argument, const char* end) {
-    auto is = [word](const char* name) { return strcasecmp(word, name) == 0; };
-    // The argument with its leading blanks skipped; null when nothing is left.
-    auto arg = [argument]() -> char* { return argument ? ParseToken(argument, nullptr, nullptr, " ", nullptr) : nullptr; };
-    const bool host = IsHosting();
-    const bool clientActive = IsClientActive();
+// The typed commands as a table of words and handlers. A command whose needs are not met does
+// nothing; an unknown word is answered.
+struct NetgameCommands {
+    enum : uint8_t { kAnyone = 0, kHost = 1, kClient = 2, kArgument = 4 };
 
-    if (is("req") || is("request")) return RequestCar(arg());
-    if (is("name")) return clientActive && argument ? RenamePlayer(arg()) : void();
-    if (is("voteboot")) return VoteBoot(arg(), false);
-    if (is("votebootbyid")) return VoteBoot(arg(), true);
-    if (is("votemap")) return VoteMap(arg());
-    if (is("server")) return host && argument ? ApplyServerSetting(argument, end) : void();
-    if (is("startrace")) {
-        if (!host || PendingState() != NETGAME_STATE_SETUP) return;
+    struct Call {
+        NetgameFE& fe;
+        char* argument;   // what follows the word; null when nothing does
+        const char* end;  // the line's end
+        // The argument with its leading blanks skipped; null when nothing is left.
+        char* Arg() const { return argument ? NetgameFE::ParseToken(argument, nullptr, nullptr, " ", nullptr) : nullptr; }
+    };
+
+    struct Row {
+        const char* word;
+        uint8_t needs;
+        void (*run)(const Call&);
+    };
+    static const Row kRows[];
+
+    static const Row* Find(const char* word);
+
+    static bool NeedsMet(uint8_t needs, const char* argument) {
+        if ((needs & kHost) && !IsHostingServer()) return false;
+        if ((needs & kClient) && !IsClientActive()) return false;
+        return !(needs & kArgument) || argument;
+    }
+
+    static void Request(const Call& c) { c.fe.RequestCar(c.Arg()); }
+    static void Name(const Call& c) { c.fe.RenamePlayer(c.Arg()); }
+    static void VoteBoot(const Call& c) { c.fe.VoteBoot(c.Arg(), false); }
+    static void VoteBootById(const Call& c) { c.fe.VoteBoot(c.Arg(), true); }
+    static void VoteMap(const Call& c) { c.fe.VoteMap(c.Arg()); }
+    static void ServerSetting(const Call& c) { c.fe.ApplyServerSetting(c.argument, c.end); }
+    static void Track(const Call& c) { c.fe.SetTrack(c.Arg()); }
+    static void Boot(const Call& c) { c.fe.RemovePlayer(c.Arg(), false, false); }
+    static void BootById(const Call& c) { c.fe.RemovePlayer(c.Arg(), true, false); }
+    static void Ban(const Call& c) { c.fe.RemovePlayer(c.Arg(), false, true); }
+    static void BanById(const Call& c) { c.fe.RemovePlayer(c.Arg(), true, true); }
+    static void Whisper(const Call& c) { c.fe.Whisper(c.argument); }
+    static void Quit(const Call& c) { c.fe.Quit(kResultQuit); }
+    static void Disconnect(const Call& c) { c.fe.Quit(kResultDisconnect); }
+    static void ListCommands(const Call& c) { c.fe.ListCommands(); }
+    static void ToggleFps(const Call&) { NetPrefs::SetShowFps(!NetPrefs::GetShowFps()); }
+    static void ToggleDiagnostics(const Call&) { NetPrefs::SetShowDiagnostics(!NetPrefs::GetShowDiagnostics()); }
+    static void ResetDiagnostics(const Call&) { NetDiagnostics::Reset(); }
+    static void TogglePlayerData(const Call&) { NetPrefs::SetShowPlayerData(!NetPrefs::GetShowPlayerData()); }
+    static void ToggleCarData(const Call&) { NetPrefs::SetShowCarData(!NetPrefs::GetShowCarData()); }
+
+    static void StartRace(const Call&) {
+        if (PendingState() != NETGAME_STATE_SETUP) return;
         server()->SendFormatMessage(kTxtForceStart, 0, nullptr, false, 0, false);
         server()->StartGrid();
-        return;
     }
-    if (is("servername") || is("password")) {
-        if (!host || !argument) return;
-        const char* value = arg();
-        if (!value) return Reply(kTxtNoSettingSpec);
+
+    // A host setting's value; null, answered, when none is given.
+    static const char* SettingValue(const Call& c) {
+        const char* value = c.Arg();
+        if (!value) c.fe.Reply(kTxtNoSettingSpec);
+        return value;
+    }
+
+    static void ServerName(const Call& c) {
+        const char* value = SettingValue(c);
+        if (!value) return;
         ServerSettings& settings = server()->GetSettings();
-        if (is("password")) {
-            std::memset(settings.password, 0, sizeof(settings.password));
-            std::strncpy(settings.password, value, kPasswordChars);
-        } else {
-            std::memset(settings.hostName, 0, sizeof(settings.hostName));
-            std::strncpy(settings.hostName, value, kServerNameChars);
-            netgame()->SetGameName(settings.hostName);
-        }
-        return;
+        std::memset(settings.hostName, 0, sizeof(settings.hostName));
+        std::strncpy(settings.hostName, value, kServerNameChars);
+        netgame()->SetGameName(settings.hostName);
     }
-    if (is("racetype")) {
-        if (!host || !argument) return;
-        const char* value = arg();
-        if (!value) return Reply(kTxtNoSettingSpec);
+
+    static void Password(const Call& c) {
+        const char* value = SettingValue(c);
+        if (!value) return;
+        ServerSettings& settings = server()->GetSettings();
+        std::memset(settings.password, 0, sizeof(settings.password));
+        std::strncpy(settings.password, value, kPasswordChars);
+    }
+
+    static void RaceType(const Call& c) {
+        const char* value = SettingValue(c);
+        if (!value) return;
         if (strcasecmp(value, "ko") == 0) server()->GetSettings().raceType = 1;
         else if (strcasecmp(value, "sr") == 0) server()->GetSettings().raceType = 0;
-        return;
     }
-    if (is("track")) return host && argument ? SetTrack(arg()) : void();
-    if (is("idlist")) {
+
+    static void IdList(const Call& c) {
         const int count = netgame() ? netgame()->Count() : 0;
         for (int i = 0; i < count; ++i) {
             NetPlayerInfo player{};
             if (!netgame()->GetAt(nullptr, i, 0, &player)) continue;
             char line[64];
             std::snprintf(line, sizeof(line), "%s : %d", player.name, player.clientId);
-            ReplyText(line);
+            c.fe.ReplyText(line);
         }
-        return;
     }
-    if (is("boot") || is("bootbyid") || is("ban") || is("banbyid")) {
-        if (!host) return;
-        return RemovePlayer(arg(), is("bootbyid") || is("banbyid"), is("ban") || is("banbyid"));
-    }
-    if (is("reconnect")) {
-        if (!clientActive) return;
+
+    static void Reconnect(const Call&) {
         // The join rewrites the client's own copy of the address: hand it a copy.
         const std::string address = client()->GetServerAddress();
         client()->Join(address.c_str(), client()->GetServerPort(), nullptr, 1);
         if (FE* front = frontEnd()) front->SetResult(kResultReconnect);
-        return;
     }
-    if (is("setup")) {
+
+    static void Setup(const Call&) {
         if (PendingState() != NETGAME_STATE_SETUP) return;
         if (FE* front = frontEnd())
             if (GUI* root = front->GetRootGUI()) root->BroadcastEvent(kEventOpenCarSelect, 0, 0, 2 | 4);
         netgame()->SetOverlayFlag(NetGame::kOverlayQuickChatOpen, false);
-        return;
     }
-    if (is("send") || is("whisper")) return Whisper(argument);
-    if (is("quit") || is("exit")) return Quit(kResultQuit);
-    if (is("disconnect")) return Quit(kResultDisconnect);
-    if (is("challenge") || is("reset")) {
-        if (host) {
+
+    static void NextRace(const Call&) {
+        if (IsHostingServer()) {
             server()->SendFormatMessage(kTxtServeChangeTrac, 0, nullptr, false, 0, false);
             server()->NextRace();
-        } else if (clientActive && PendingState() == NETGAME_STATE_RACING) {
+        } else if (IsClientActive() && PendingState() == NETGAME_STATE_RACING) {
             client()->SendVote(kVoteRestart, 0);
         }
-        return;
     }
-    if (is("cls")) {
-        m_messages.clear();
-        m_systemLinePosition = 0;
-        if (m_messageList) m_messageList->ResetContent();
-        return;
+
+    static void ClearScreen(const Call& c) {
+        c.fe.m_messages.clear();
+        c.fe.m_systemLinePosition = 0;
+        if (c.fe.m_messageList) c.fe.m_messageList->ResetContent();
     }
-    if (is("quant")) {
+
+    static void ToggleQuantization(const Call& c) {
         const bool lan = GameSpyBrowser::IsLanGame();
         const bool on = !(lan ? NetPrefs::GetUseSpamQuantLan() : NetPrefs::GetUseSpamQuantInternet());
         if (lan) NetPrefs::SetUseSpamQuantLan(on);
@@ -285,9 +314,10 @@ void NetgameFE::RunCommand(const char* word, char* argument, const char* end) {
         char line[80];
         std::snprintf(line, sizeof(line), "Outgoing %s SPAM quantization is %s.", lan ? "LAN" : "Internet",
                       on ? "ENABLED" : "DISABLED");
-        return ReplyText(line);
+        c.fe.ReplyText(line);
     }
-    if (is("diagnose")) {
+
+    static void Diagnose(const Call&) {
         NetLog_Printf("diagnose command:\n");
         if (!gNet) {
             NetLog_Printf("  gNet == NULL\n");
@@ -296,26 +326,74 @@ void NetgameFE::RunCommand(const char* word, char* argument, const char* end) {
         NetLog_Printf("tcp:\n");
         if (TARNCOMM::CONNECTION_TCP* tcp = gNet->GetTCPConnection()) NetLog_Printf("  port = %d\n", tcp->GetLocalPort());
         else NetLog_Printf("  p_tcpconn == NULL\n");
-        return;
     }
-    if (is("fps")) return NetPrefs::SetShowFps(!NetPrefs::GetShowFps());
-    if (is("stats") || is("packet_data")) return NetPrefs::SetShowDiagnostics(!NetPrefs::GetShowDiagnostics());
-    if (is("stats_reset")) return NetDiagnostics::Reset();
-    if (is("player_data") || is("pd")) return NetPrefs::SetShowPlayerData(!NetPrefs::GetShowPlayerData());
-    if (is("car_data") || is("cd")) return NetPrefs::SetShowCarData(!NetPrefs::GetShowCarData());
-    if (is("limiter")) {
-        if (const char* value = arg()) NetPrefs::SetUpdateLimiterMs(std::atoi(value));
+
+    static void Limiter(const Call& c) {
+        if (const char* value = c.Arg()) NetPrefs::SetUpdateLimiterMs(std::atoi(value));
         char line[64];
         std::snprintf(line, sizeof(line), "NetPrefs::m_netUpdateLimiterMs == %d", NetPrefs::GetUpdateLimiterMs());
-        return ReplyText(line);
+        c.fe.ReplyText(line);
     }
-    if (is("?") || is("commands")) return ListCommands();
-    Reply(kTxtUnknownCom);
+};
+
+const NetgameCommands::Row NetgameCommands::kRows[] = {
+    {"req", kAnyone, Request},
+    {"request", kAnyone, Request},
+    {"name", kClient | kArgument, Name},
+    {"voteboot", kAnyone, VoteBoot},
+    {"votebootbyid", kAnyone, VoteBootById},
+    {"votemap", kAnyone, VoteMap},
+    {"server", kHost | kArgument, ServerSetting},
+    {"startrace", kHost, StartRace},
+    {"servername", kHost | kArgument, ServerName},
+    {"password", kHost | kArgument, Password},
+    {"racetype", kHost | kArgument, RaceType},
+    {"track", kHost | kArgument, Track},
+    {"idlist", kAnyone, IdList},
+    {"boot", kHost, Boot},
+    {"bootbyid", kHost, BootById},
+    {"ban", kHost, Ban},
+    {"banbyid", kHost, BanById},
+    {"reconnect", kClient, Reconnect},
+    {"setup", kAnyone, Setup},
+    {"send", kAnyone, Whisper},
+    {"whisper", kAnyone, Whisper},
+    {"quit", kAnyone, Quit},
+    {"exit", kAnyone, Quit},
+    {"disconnect", kAnyone, Disconnect},
+    {"challenge", kAnyone, NextRace},
+    {"reset", kAnyone, NextRace},
+    {"cls", kAnyone, ClearScreen},
+    {"quant", kAnyone, ToggleQuantization},
+    {"diagnose", kAnyone, Diagnose},
+    {"fps", kAnyone, ToggleFps},
+    {"stats", kAnyone, ToggleDiagnostics},
+    {"packet_data", kAnyone, ToggleDiagnostics},
+    {"stats_reset", kAnyone, ResetDiagnostics},
+    {"player_data", kAnyone, TogglePlayerData},
+    {"pd", kAnyone, TogglePlayerData},
+    {"car_data", kAnyone, ToggleCarData},
+    {"cd", kAnyone, ToggleCarData},
+    {"limiter", kAnyone, Limiter},
+    {"?", kAnyone, ListCommands},
+    {"commands", kAnyone, ListCommands},
+};
+
+const NetgameCommands::Row* NetgameCommands::Find(const char* word) {
+    for (const Row& row : kRows)
+        if (strcasecmp(word, row.word) == 0) return &row;
+    return nullptr;
+}
+
+void NetgameFE::RunCommand(const char* word, char* argument, const char* end) {
+    const NetgameCommands::Row* row = NetgameCommands::Find(word);
+    if (!row) return Reply(kTxtUnknownCom);
+    if (NetgameCommands::NeedsMet(row->needs, argument)) row->run({*this, argument, end});
 }
 
 void NetgameFE::RequestCar(char* argument) {
     if (!argument) return Reply(kTxtCarNotSpeci);
-    VehicleId* ids = Vehicles();
+    VehicleId* ids = VehicleIds();
     const int vehicle = ids ? ids->GetIdByName(argument) : -1;
     if (vehicle < 0) return Reply(kTxtCarNameNotFou);
     if (gameRules() && !Server::IsClassAllowed(ids->GetClass(vehicle), gameRules()->GetData(kOppCarClass)))
@@ -394,7 +472,7 @@ void NetgameFE::Whisper(char* argument) {
     if (!FindPlayer(target, false, &player)) return Reply(kTxtSendFailed);
     char* message = argument + length;
     if (message <= target + std::strlen(target) || !*message) return Reply(kTxtSpecifyMessage);
-    if (IsHosting()) {
+    if (IsHostingServer()) {
         ClientRecord record{};
         if (!server()->GetClientOfPlayer(player.clientId, &record)) return Reply(kTxtPlayConNotFound);
         server()->SendChat(message, &record);
@@ -405,7 +483,7 @@ void NetgameFE::Whisper(char* argument) {
 
 void NetgameFE::Quit(int result) {
     if (IsClientActive()) client()->Disconnect(0);
-    else if (IsHosting()) server()->Shutdown();
+    else if (IsHostingServer()) server()->Shutdown();
     if (result == kResultQuit) {
         if (GUI* root = GetRoot(); root && root != this) root->Exit(uint32_t(result));
     } else if (FE* front = frontEnd()) {
@@ -418,13 +496,13 @@ void NetgameFE::ListCommands() {
     if (IsClientActive())
         for (const char* line : kClientCommandList) ReplyText(line, toChat);
     for (const char* line : kCommonCommandList) ReplyText(line, toChat);
-    if (IsHosting())
+    if (IsHostingServer())
         for (const char* line : kHostCommandList) ReplyText(line, toChat);
     ReplyText("/? for command list", toChat);
 }
 
 void NetgameFE::ApplyServerSetting(const char* text, const char* end) {
-    if (!text || !IsHosting()) return;
+    if (!text || !IsHostingServer()) return;
     std::string rest(text, end && end >= text ? size_t(end - text) : std::strlen(text));
     const size_t nameStart = rest.find_first_not_of(' ');
     if (nameStart == std::string::npos) return Reply(kTxtNoSettingSpec);

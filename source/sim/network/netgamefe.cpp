@@ -11,6 +11,7 @@
 #include "source/sim/network/net.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/netplayerlist.h"
+#include "source/sim/network/netsystems.h"
 #include "source/sim/network/server.h"
 #include "source/utilities/system_init/pc/winmain.h"
 #include "source/utilities/system_init/systemmanager.h"
@@ -23,8 +24,6 @@ namespace {
 
 enum { kKoreanLanguage = 6 };
 
-bool IsClientActive() { return client() && client()->IsActive(); }
-bool IsHosting() { return server() && server()->IsRunning(); }
 bool GetFlag(int which) { return netgame() && netgame()->GetOverlayFlag(which); }
 void SetFlag(int which, bool on) {
     if (netgame()) netgame()->SetOverlayFlag(which, on);
@@ -202,7 +201,7 @@ void NetgameFE::UpdateChatLines(uint32_t now) {
 }
 
 void NetgameFE::UpdatePingLight() {
-    if (IsHosting()) {
+    if (IsHostingServer()) {
         m_pingColor = kPingGood;
     } else if (Client* own = client()) {
         const int16_t state = own->GetState();
@@ -226,7 +225,7 @@ std::u16string NetgameFE::BuildLine(const char16_t* text, int16_t sender, bool w
     char name[NetPlayerInfo::kNameSize] = {};
     if (netgame() && netgame()->GetPlayerName(sender, name)) line = Widen(name);
     const std::u16string blank = Widen(TextSys_GetNarrowString(kTxtSpace));
-    if (whisper && IsClientActive() && !IsHosting()) {
+    if (whisper && IsClientActive() && !IsHostingServer()) {
         char own[NetPlayerInfo::kNameSize] = {};
         client()->GetName(own);
         line += blank + u"[" + Widen(own) + u"]";
@@ -316,7 +315,7 @@ void NetgameFE::SendChat() {
             AddMessage(Widen(narrow).c_str(), self, false, false, false);
             const std::string sent = narrow.substr(0, kMaxChatChars);
             if (IsClientActive()) client()->SendChat(sent.c_str());
-            else if (IsHosting()) server()->SendChat(sent.c_str(), nullptr);
+            else if (IsHostingServer()) server()->SendChat(sent.c_str(), nullptr);
         }
     }
     ClearInput(input);

@@ -89,7 +89,8 @@ private:
     bool TakeTypedText(GEditText* input, std::u16string* wide, std::string* narrow, bool* isWide);
     void ClearInput(GEditText* input);
 
-    // Commands.
+    // Commands: the table of words and handlers lives beside them.
+    friend struct NetgameCommands;
     void Reply(int textId, const char* argument = nullptr);
     void ReplyText(const char* text, bool toChatLines = true);
     void RunCommand(const char* word, char* argument, const char* end);

@@ -21,6 +21,7 @@
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/netlog.h"
 #include "source/sim/network/netprefs.h"
+#include "source/sim/network/netrecord_test.h"
 #include "source/sim/network/server.h"
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/file/pathsystem.h"
@@ -70,7 +71,7 @@ protected:
         netgame()->SetNetgameFE(nullptr);
         client()->SetActive(false);
         server()->SetRunning(false);
-        server()->ResetClients();
+        nettest::ResetClients(server());
         netgame()->SetState(false, false);
         netgame()->Clear();
         TextSys_Unload();
@@ -97,7 +98,7 @@ protected:
         client()->SetClientId(3);
         client()->SetName("Me");
         client()->SetState(CLIENT_STATE_JOINED);
-        client()->ClearSent();
+        nettest::ClearSent(client());
         netgame()->OnPlayerJoined(3, "Me", 5);
         netgame()->OnPlayerJoined(4, "Bob", 6);
         netgame()->OnPlayerJoined(7, "Cy", 8);
@@ -107,7 +108,7 @@ protected:
         Server* s = server();
         netgame()->Clear();
         s->ResetSettings();
-        s->ResetClients();
+        nettest::ResetClients(s);
         s->SetRunning(true);
         for (int16_t id : {1, 2}) {
             ClientRecord record{};
@@ -118,7 +119,7 @@ protected:
         }
         netgame()->OnPlayerJoined(1, "Host", 1);
         netgame()->OnPlayerJoined(2, "Bob", 2);
-        s->ClearSent();
+        nettest::ClearSent(s);
     }
     // The texts of the lines a command added, and clears the lists.
     std::vector<std::string> Run(const char* line) {
@@ -134,13 +135,13 @@ protected:
     }
     std::vector<std::vector<uint8_t>> ClientSent(uint8_t id) {
         std::vector<std::vector<uint8_t>> out;
-        for (const auto& m : client()->GetSent())
+        for (const auto& m : nettest::Sent(client()))
             if (m[0] == id) out.push_back(m);
         return out;
     }
-    std::vector<Server::SentMessage> ServerSent(uint8_t id) {
-        std::vector<Server::SentMessage> out;
-        for (const auto& m : server()->GetSent())
+    std::vector<nettest::SentMessage> ServerSent(uint8_t id) {
+        std::vector<nettest::SentMessage> out;
+        for (const auto& m : nettest::Sent(server()))
             if (m.bytes[0] == id) out.push_back(m);
         return out;
     }
@@ -359,10 +360,10 @@ TEST_F(NetgameFETest, AHostSendsServerChatToAllAndKeepsWideTextLocal) {
     EXPECT_EQ(to, (std::vector<int16_t>{1, 2})) << "every connection";
     EXPECT_EQ(overlay.GetMessages().back().text, u"welcome") << "a host's own line has no player sender";
 
-    server()->ClearSent();
+    nettest::ClearSent(server());
     overlay.SetTypedWide(u"wide");
     overlay.SendChat();
-    EXPECT_TRUE(server()->GetSent().empty());
+    EXPECT_TRUE(nettest::Sent(server()).empty());
     EXPECT_EQ(overlay.GetMessages().back().text, u"wide");
 }
 
@@ -495,7 +496,7 @@ TEST_F(NetgameFETest, HostCommandsChangeTheServer) {
         EXPECT_EQ(s.raceType, c.raceType) << c.line;
     }
 
-    server()->ClearSent();
+    nettest::ClearSent(server());
     Run("/challenge");
     const auto formats = ServerSent(MSG_SERVER_FORMAT_MSG);
     ASSERT_FALSE(formats.empty());
@@ -614,6 +615,33 @@ TEST_F(NetgameFETest, ClientCommandsVoteRenameAndAskForCars) {
 
     Run("/disconnect");
     EXPECT_FALSE(client()->IsActive());
+}
+
+// Each command word is gated by the side it belongs to: the other side's words do nothing at all.
+TEST_F(NetgameFETest, TheOtherSidesCommandsDoNothing) {
+    BeClient();
+    const ServerSettings before = server()->GetSettings();
+    for (const char* line : {"/startrace", "/server laps 3", "/servername Mine", "/password secret", "/racetype ko",
+                             "/track 3", "/boot Bob", "/bootbyid 4", "/ban Bob", "/banbyid 4"}) {
+        EXPECT_EQ(Run(line), std::vector<std::string>{}) << line;
+    }
+    const ServerSettings& after = server()->GetSettings();
+    EXPECT_STREQ(after.hostName, before.hostName);
+    EXPECT_STREQ(after.password, before.password);
+    EXPECT_EQ(after.raceType, before.raceType);
+    EXPECT_EQ(after.track, before.track);
+    EXPECT_EQ(after.laps, before.laps);
+    EXPECT_EQ(netgame()->Count(), 3) << "nobody removed";
+
+    client()->SetActive(false);
+    BeHost();
+    FE* fe = frontEnd();
+    ASSERT_NE(fe, nullptr);
+    fe->SetResult(0);
+    for (const char* line : {"/name Zed", "/reconnect"}) EXPECT_EQ(Run(line), std::vector<std::string>{}) << line;
+    EXPECT_TRUE(nettest::Sent(client()).empty());
+    EXPECT_TRUE(nettest::Sent(server()).empty());
+    EXPECT_EQ(fe->GetMode(), 0) << "no reconnect";
 }
 
 TEST_F(NetgameFETest, DiagnosticsTogglesFlipTheNetworkPreferences) {

@@ -23,6 +23,7 @@
 #include "source/sim/network/net.h"
 #include "source/sim/network/netdiagnostics.h"
 #include "source/sim/network/netgame.h"
+#include "source/sim/network/netrecord_test.h"
 #include "source/sim/network/server.h"
 #include "source/sim/network/netlog.h"
 #include "source/sim/network/server.h"
@@ -130,13 +131,13 @@ protected:
         gNetLogFile.Close();
         // What an earlier test's server logged is not this test's.
         std::remove(Fs_MapPath((std::string(GetSaveDataPath()) + "netlog.txt").c_str()).c_str());
-        server()->ResetClients();
+        nettest::ResetClients(server());
         NetDiagnostics::Reset();
         Network::ForgetRefusals(nullptr);
         client()->ClearRecord();
     }
     void TearDown() override {
-        server()->ResetClients();
+        nettest::ResetClients(server());
         gNetLogFile.Close();
         SystemsTest::TearDown();
         Sock::WSACleanup();
@@ -166,16 +167,16 @@ TEST_F(NetMessageTest, OnAHostTheLocalPlayerJoinsByDirectCalls) {
     ClientRecord mine = RecordOf(1);
     EXPECT_EQ(mine.m_local, 1u);
     EXPECT_EQ(mine.m_server, 0u);
-    const std::vector<Server::HeardMessage> heard = server()->GetHeard();
+    const std::vector<nettest::HeardMessage> heard = nettest::Heard(server());
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].bytes.size(), 92u);
     EXPECT_EQ(heard[0].bytes[0], MSG_CLIENT_CONNECT);
     EXPECT_STREQ(reinterpret_cast<const char*>(heard[0].bytes.data() + 8), "SERVER");
 
     // The join itself was answered the same way: the new player, to every client.
-    ASSERT_GE(client()->GetReceived().size(), 1u);
-    EXPECT_EQ(client()->GetReceived()[0][0], MSG_SERVER_CLIENTJOINED);
-    EXPECT_STREQ(reinterpret_cast<const char*>(client()->GetReceived()[0].data() + 6), "SERVER");
+    ASSERT_GE(nettest::Received(client()).size(), 1u);
+    EXPECT_EQ(nettest::Received(client())[0][0], MSG_SERVER_CLIENTJOINED);
+    EXPECT_STREQ(reinterpret_cast<const char*>(nettest::Received(client())[0].data() + 6), "SERVER");
     EXPECT_EQ((NetDiagnostics::GetCombined().GetSentCount() + NetDiagnostics::GetCombined().GetReceivedCount()), 0u) << "nothing went over the network";
     EXPECT_FALSE(Logged("Connect()"));
 
@@ -218,8 +219,8 @@ TEST_F(NetMessageTest, BadMessagesAndStrangersGoNoFurther) {
         guest.OnReceive(stranger, c.bytes.empty() ? &none : c.bytes.data(), uint32_t(c.bytes.size()));
         EXPECT_EQ(NetDiagnostics::GetMessageStat(0).GetReceivedCount(), before + 2) << c.what;
     }
-    EXPECT_TRUE(server()->GetHeard().empty());
-    EXPECT_TRUE(client()->GetReceived().empty());
+    EXPECT_TRUE(nettest::Heard(server()).empty());
+    EXPECT_TRUE(nettest::Received(client()).empty());
     // each reason once for the connection, however often it comes
     EXPECT_EQ(commtest::Count(Log(), "message refused from "), 2);
     EXPECT_TRUE(Logged("message refused from : unknown kind -1\n"));
@@ -230,8 +231,8 @@ TEST_F(NetMessageTest, BadMessagesAndStrangersGoNoFurther) {
     EXPECT_TRUE(Logged("unknown client on UDP, "));
     guest.OnReceive(stranger, state.data(), uint32_t(state.size()));
     EXPECT_TRUE(Logged("unknown server on UDP, "));
-    EXPECT_TRUE(server()->GetHeard().empty());
-    EXPECT_TRUE(client()->GetReceived().empty());
+    EXPECT_TRUE(nettest::Heard(server()).empty());
+    EXPECT_TRUE(nettest::Received(client()).empty());
     COMM_releaseconnection(stranger);
 }
 
@@ -257,9 +258,9 @@ TEST_F(NetMessageTest, OnlyDatagramKindsComeByDatagram) {
         {Message(MSG_PING, 8), true},
     };
     for (const auto& c : cases) {
-        const size_t before = client()->GetReceived().size();
+        const size_t before = nettest::Received(client()).size();
         guest.OnReceive(datagrams, c.bytes.data(), uint32_t(c.bytes.size()));
-        EXPECT_EQ(client()->GetReceived().size(), before + (c.taken ? 1 : 0)) << int(c.bytes[0]);
+        EXPECT_EQ(nettest::Received(client()).size(), before + (c.taken ? 1 : 0)) << int(c.bytes[0]);
     }
     EXPECT_TRUE(Logged("unknown kind from server on UDP, "));
     client()->ClearRecord();
@@ -291,7 +292,7 @@ TEST_F(NetMessageTest, AddConnectionChecksTheSender) {
     host.OnReceive(stream, add.data(), uint32_t(add.size()));
     EXPECT_EQ(RecordOf(4).m_tcp, stream);
     EXPECT_TRUE(Logged("error: MSG_CLIENT_ADDCONNECTION on TCP connection, expected on UDP!!\n"));
-    EXPECT_TRUE(server()->GetHeard().empty()) << "not routed further";
+    EXPECT_TRUE(nettest::Heard(server()).empty()) << "not routed further";
 
     const std::vector<uint8_t> other = {MSG_CLIENT_ADDCONNECTION, 0, 9, 0, 0, 0};
     host.OnReceive(datagrams, other.data(), uint32_t(other.size()));  // no such record
@@ -325,8 +326,8 @@ TEST_F(NetMessageTest, AHostAndAClientConnectOverLoopback) {
     ASSERT_TRUE(guest.ConnectTCP("127.0.0.1", tcpPort, 0));
     EXPECT_EQ(own->GetConnectionRecord().m_tcp, guest.GetTCPConnection());
     EXPECT_EQ(own->GetConnectionRecord().m_active, 1u);
-    ASSERT_TRUE(WaitFor([&] { return own->GetReceived().size() == 1; }));
-    const std::vector<uint8_t> control = own->GetReceived()[0];
+    ASSERT_TRUE(WaitFor([&] { return nettest::Received(own).size() == 1; }));
+    const std::vector<uint8_t> control = nettest::Received(own)[0];
     ASSERT_EQ(control.size(), 6u);
     EXPECT_EQ(control[0], MSG_SERVER_CONNECTIONCONTROL);
     EXPECT_EQ(control[2] | control[3] << 8, 1) << "the first client id";
@@ -344,11 +345,11 @@ TEST_F(NetMessageTest, AHostAndAClientConnectOverLoopback) {
     // pings may come between
     auto statesHeard = [&] {
         int n = 0;
-        for (const Server::HeardMessage& h : server()->GetHeard()) n += h.clientId == 1 && h.bytes == state;
+        for (const nettest::HeardMessage& h : nettest::Heard(server())) n += h.clientId == 1 && h.bytes == state;
         return n;
     };
     ASSERT_TRUE(WaitFor([&] { return statesHeard() == 1; }));
-    EXPECT_EQ(server()->GetHeard()[0].bytes[0], MSG_CLIENT_CONNECT);
+    EXPECT_EQ(nettest::Heard(server())[0].bytes[0], MSG_CLIENT_CONNECT);
     EXPECT_EQ(NetDiagnostics::GetMessageStat(MSG_CLIENT_GAMESTATE).GetSentCount(), 1u);
     EXPECT_EQ(NetDiagnostics::GetMessageStat(MSG_CLIENT_GAMESTATE).GetReceivedCount(), 1u);
 

@@ -12,6 +12,7 @@
 #include "source/sim/network/netdiagnostics.h"
 #include "source/sim/network/netmessage.h"
 #include "source/sim/network/netprefs.h"
+#include "source/sim/network/netsystems.h"
 #include "source/sim/network/server.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/race.h"
@@ -52,16 +53,6 @@ void FreeCar(NetPlayerInfo& p) {
     p.carSlot = CarSlot::Zeroed();
     p.carFlag = 0;
     p.carIndex = -1;
-}
-
-Client* ActiveClient() {
-    Client* own = systemManager() ? client() : nullptr;
-    return own && own->IsActive() ? own : nullptr;
-}
-
-Car_tObj* CarOf(int index) {
-    CarManager* cars = systemManager() ? carManager() : nullptr;
-    return cars ? cars->GetCar(index) : nullptr;
 }
 
 // The server's record of the client a player came on.
@@ -152,7 +143,7 @@ int ReleaseCar::Visit(void* record, int, int, void*) {
 int SetRemoteCarsAutomatic::Visit(void* record, int, int, void*) {
     const NetPlayerInfo& p = PlayerOf(record);
     if (!IsRacerWithCar(p) || !p.carSlot.mRemote) return 1;
-    if (Car_tObj* car = CarOf(p.carIndex)) car->SetAutomatic(true);
+    if (Car_tObj* car = CarAt(p.carIndex)) car->SetAutomatic(true);
     return 1;
 }
 
@@ -177,7 +168,7 @@ int DumpPlayer::Visit(void* record, int, int, void*) {
 // The block travels as the car holds it: as much of the car's handling record as the message carries.
 int SendCarData::Visit(void* record, int, int, void*) {
     const NetPlayerInfo& p = PlayerOf(record);
-    Car_tObj* car = IsRacerWithCar(p) ? CarOf(p.carIndex) : nullptr;
+    Car_tObj* car = IsRacerWithCar(p) ? CarAt(p.carIndex) : nullptr;
     ClientRecord to;
     if (!car || !ConnectionOf(p, &to)) return 1;
     static MsgServerCarData msg;  // 1.5 KB: the server's service thread is the only sender
@@ -191,7 +182,7 @@ int SendCarData::Visit(void* record, int, int, void*) {
 int RelayCarState::Visit(void* record, int, int, void* context) {
     const NetPlayerInfo& p = PlayerOf(record);
     const int index = context ? *static_cast<const int*>(context) : -1;
-    Car_tObj* car = CarOf(index);
+    Car_tObj* car = CarAt(index);
     ClientRecord to;
     if (p.state != CLIENT_STATE_LOADING || !car || !ConnectionOf(p, &to)) return 1;
     const CarNetState& state = car->GetNetQueue().GetCurrentState();

@@ -27,6 +27,7 @@
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/netlog.h"
 #include "source/sim/network/netmessage.h"
+#include "source/sim/network/netrecord_test.h"
 #include "source/sim/network/server.h"
 
 namespace {
@@ -127,7 +128,7 @@ protected:
         Sock::WSAStartup(0x0202);
         gNetLogFile.Close();
         std::remove(LogPath().c_str());
-        server()->ResetClients();
+        nettest::ResetClients(server());
         Network::ForgetRefusals(nullptr);
         server()->GetSettings().maxPlayers = 8;
         server()->SetState(Server::SERVER_STATE_SETUP);
@@ -148,7 +149,7 @@ protected:
     void TearDown() override {
         if (!std::getenv("TZ2_SOAK")) return;
         host.Stop();
-        server()->ResetClients();
+        nettest::ResetClients(server());
         gNetLogFile.Close();
         SystemsTest::TearDown();
         Sock::WSACleanup();

@@ -20,6 +20,7 @@
 #include "source/sim/network/netcarstate.h"
 #include "source/sim/network/netlog.h"
 #include "source/sim/network/netgame.h"
+#include "source/sim/network/netrecord_test.h"
 #include "source/sim/network/server.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/system_init/systemmanager.h"
@@ -229,7 +230,7 @@ TEST_F(PositionerTest, AWatchedCarCatchesUpInsteadOfWarpingOffItsViewersGround) 
     // A client drives the car: a car made a ghost is announced for it.
     netgame()->OnPlayerJoined(5, "Bo", 1);
     netgame()->OnRacerUpdate(5, 3, CLIENT_STATE_RACER, CarSlot());
-    client()->ClearSent();
+    nettest::ClearSent(client());
     StartRace();
     const float away[3] = {500, 1, 20};
     PushFull(kNow - 12, away, 20);
@@ -238,9 +239,9 @@ TEST_F(PositionerTest, AWatchedCarCatchesUpInsteadOfWarpingOffItsViewersGround) 
     EXPECT_EQ(State(), POS_STATE_CATCHUP);
     EXPECT_EQ(body->position[0], 0.0f);
     EXPECT_EQ(Newton::GetDisabledTicks(body), 30);
-    ASSERT_EQ(client()->GetSent().size(), 1u);
-    EXPECT_EQ(client()->GetSent()[0][0], MSG_CLIENT_GHOST);
-    EXPECT_EQ(client()->GetSent()[0][2], 5);
+    ASSERT_EQ(nettest::Sent(client()).size(), 1u);
+    EXPECT_EQ(nettest::Sent(client())[0][0], MSG_CLIENT_GHOST);
+    EXPECT_EQ(nettest::Sent(client())[0][2], 5);
 
     const float near[3] = {4, 1, 20};
     PushFull(kNow - 6, near, 20);  // carried to 6, 6 m from the body

@@ -28,6 +28,7 @@
 #include "source/sim/network/netlog.h"
 #include "source/sim/network/netmessage.h"
 #include "source/sim/network/netprefs.h"
+#include "source/sim/network/nettap.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/race.h"
 #include "source/sim/race/racemanager.h"
@@ -132,6 +133,7 @@ Server::Server(int) {
 }
 
 Server::~Server() {
+    if (NetTap* tap = NetTap_Get()) tap->OnGone(this);
     delete m_votingBooth;
     DestroyCarSlotLock();
 }

@@ -271,22 +271,7 @@ public:
     // A whole copy of the car's entry; false outside the table.
     bool GetRelayEntry(int car, RelayEntry* out) const;
 
-    // Every message the server sent, the latest 256, with its client (-1 for a broadcast), for
-    // whoever checks what went out.
-    struct SentMessage {
-        int16_t clientId;
-        std::vector<uint8_t> bytes;
-        uint32_t flags;
-    };
-    const std::vector<SentMessage>& GetSent() const { return m_sent; }
-    void ClearSent();
-    // Every message handed to ProcessMessage, the latest 64, with its client.
-    struct HeardMessage {
-        int16_t clientId;
-        std::vector<uint8_t> bytes;
-    };
-    std::vector<HeardMessage> GetHeard();
-    // Tests: an empty client list, nothing heard or sent, client ids from 1 again.
+    // Tests: an empty client list, client ids from 1 again.
     void ResetClients();
 
     // A settings word that the service thread also writes (the vote results).
@@ -313,8 +298,6 @@ private:
     void FillRelayEntry(int car, const uint8_t* spam, uint8_t smallKind, int16_t source, int32_t compartment);
     void RefreshAICars();
     void CountRelaySend();
-    void KeepHeard(int16_t clientId, const uint8_t* message, uint32_t length);
-    void Keep(int16_t clientId, const void* message, uint32_t length, uint32_t flags);
     int32_t ChooseRandomTrack(bool first);
     void DescribeHostedRace();
     void CheckEveryHeartbeat();
@@ -361,9 +344,6 @@ private:
     bool m_relayTimed = false;
     // The service thread's decoding buffer of quantised car states.
     uint8_t m_decodedSpam[kRelayRecordSize] = {};
-    std::mutex m_sentLock;
-    std::vector<SentMessage> m_sent;
-    std::vector<HeardMessage> m_heard;
 };
 
 // True while this machine hosts a running server.

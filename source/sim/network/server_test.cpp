@@ -28,6 +28,7 @@
 #include "source/sim/network/net.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/netlog.h"
+#include "source/sim/network/netrecord_test.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/race.h"
 #include "source/sim/race/racemanager.h"
@@ -83,9 +84,9 @@ protected:
         server()->Get(&key, &record);
         return record;
     }
-    static std::vector<Server::SentMessage> SentOfKind(uint8_t kind) {
-        std::vector<Server::SentMessage> out;
-        for (const Server::SentMessage& sent : server()->GetSent())
+    static std::vector<nettest::SentMessage> SentOfKind(uint8_t kind) {
+        std::vector<nettest::SentMessage> out;
+        for (const nettest::SentMessage& sent : nettest::Sent(server()))
             if (!sent.bytes.empty() && sent.bytes[0] == kind) out.push_back(sent);
         return out;
     }
@@ -190,10 +191,10 @@ TEST_F(ServerTest, LevelResetLoadsTheCarsAgainWithoutCountingAgainstTheHeartbeat
     s->Add(&remote, "client");
     s->LevelReset();
     EXPECT_EQ(s->GetState(), Server::SERVER_STATE_IDLE) << "not hosting: nothing changes";
-    EXPECT_TRUE(s->GetSent().empty());
+    EXPECT_TRUE(nettest::Sent(s).empty());
 
     Host();
-    s->ClearSent();
+    nettest::ClearSent(s);
     Clock::AdvanceNs(5000ull * 1000000ull);
     const uint32_t before = Net::GetTime();
     s->LevelReset();
@@ -204,8 +205,8 @@ TEST_F(ServerTest, LevelResetLoadsTheCarsAgainWithoutCountingAgainstTheHeartbeat
     EXPECT_EQ(netgame()->GetMode(), NETGAME_STATE_SETUP) << "the players choose their cars";
     EXPECT_EQ(s->GetSetupStartTime(), now);
     EXPECT_EQ(s->GetPhaseDeadline(), 0u);
-    ASSERT_EQ(s->GetSent().size(), 1u) << "the game data goes to the remote client only";
-    const Server::SentMessage& data = s->GetSent()[0];
+    ASSERT_EQ(nettest::Sent(s).size(), 1u) << "the game data goes to the remote client only";
+    const nettest::SentMessage data = nettest::Sent(s)[0];
     EXPECT_EQ(data.clientId, 2);
     ASSERT_EQ(data.bytes.size(), 104u);
     EXPECT_EQ(data.bytes[0], MSG_SERVER_GAMEDATA);
@@ -226,7 +227,7 @@ TEST_F(ServerTest, ShutdownSendsEveryClientAwayAndForgetsTheSetUp) {
     vote.voterId = 2;
     s->GetVotingBooth()->Add(&vote, "vote");
     s->GetSettings().laps = 5;
-    s->ClearSent();
+    nettest::ClearSent(s);
 
     const uint32_t start = Net::GetTime();
     s->Shutdown();
@@ -234,10 +235,10 @@ TEST_F(ServerTest, ShutdownSendsEveryClientAwayAndForgetsTheSetUp) {
     EXPECT_FALSE(s->IsRunning());
     EXPECT_EQ(s->GetState(), Server::SERVER_STATE_IDLE);
     // The players' removals go out first; then every client is told why it goes.
-    const std::vector<Server::SentMessage> disconnects = SentOfKind(MSG_SERVER_DISCONNECT);
+    const std::vector<nettest::SentMessage> disconnects = SentOfKind(MSG_SERVER_DISCONNECT);
     ASSERT_EQ(disconnects.size(), 2u);
     for (int16_t id : {1, 2}) {
-        const Server::SentMessage& sent = disconnects[size_t(id - 1)];
+        const nettest::SentMessage& sent = disconnects[size_t(id - 1)];
         EXPECT_EQ(sent.clientId, id);
         EXPECT_EQ(sent.bytes, (std::vector<uint8_t>{MSG_SERVER_DISCONNECT, 0, 0, 0, 3, 0, 0, 0}));
     }
@@ -260,7 +261,7 @@ TEST_F(ServerTest, ServicesOfTheClientList) {
     ClientRecord out;
     EXPECT_FALSE(s->GetClientOfPlayer(9, &out));
     s->DropRacersNotAt(4);
-    EXPECT_TRUE(s->GetSent().empty());
+    EXPECT_TRUE(nettest::Sent(s).empty());
 
     // Players of the network game's table lead to the client they came on: a racer still in
     // another state is dropped with its connection's every player, and the client is told why.
@@ -274,7 +275,7 @@ TEST_F(ServerTest, ServicesOfTheClientList) {
     EXPECT_EQ(out.m_id, 2);
     s->DropRacersNotAt(4);
     EXPECT_EQ(netgame()->Count(), 0);
-    const std::vector<Server::SentMessage> disconnects = SentOfKind(MSG_SERVER_DISCONNECT);
+    const std::vector<nettest::SentMessage> disconnects = SentOfKind(MSG_SERVER_DISCONNECT);
     ASSERT_EQ(disconnects.size(), 1u);
     EXPECT_EQ(disconnects[0].clientId, 2);
     EXPECT_FALSE(s->RemovePlayer(2));
@@ -284,13 +285,13 @@ TEST_F(ServerTest, ServicesOfTheClientList) {
 // the server's own senders.
 TEST_F(ServerTest, ClientIdsNeverTurnNegative) {
     Server* s = server();
-    s->ResetClients();
+    nettest::ResetClients(s);
     int16_t id = 0;
     for (int i = 0; i < INT16_MAX; ++i) id = s->NextClientId();
     EXPECT_EQ(id, INT16_MAX);
     EXPECT_EQ(s->NextClientId(), 1);
     EXPECT_EQ(s->NextClientId(), 2);
-    s->ResetClients();
+    nettest::ResetClients(s);
 }
 
 TEST_F(ServerTest, DifficultiesComeFromTheNetworkTableInANetworkGame) {
@@ -435,7 +436,7 @@ TEST_F(ServerTest, SilentClientsArePingedThenDropped) {
     s->GetSettings().heartbeatTimeout = 0;
     advance(30000);
     s->Update();
-    EXPECT_TRUE(s->GetSent().empty()) << "no heartbeat: nobody is pinged or dropped";
+    EXPECT_TRUE(nettest::Sent(s).empty()) << "no heartbeat: nobody is pinged or dropped";
 
     s->GetSettings().heartbeatTimeout = 20000;
     for (ClientRecord* r : {&quiet, &local, &gone}) {
@@ -445,13 +446,13 @@ TEST_F(ServerTest, SilentClientsArePingedThenDropped) {
     }
     advance(9000);
     s->Update();
-    EXPECT_TRUE(s->GetSent().empty());
+    EXPECT_TRUE(nettest::Sent(s).empty());
     advance(2000);  // 11 s
     const uint32_t pingTime = Net::GetTime();
     s->Update();
-    ASSERT_EQ(s->GetSent().size(), 1u);
-    EXPECT_EQ(s->GetSent()[0].clientId, 2);
-    const std::vector<uint8_t>& ping = s->GetSent()[0].bytes;
+    ASSERT_EQ(nettest::Sent(s).size(), 1u);
+    EXPECT_EQ(nettest::Sent(s)[0].clientId, 2);
+    const std::vector<uint8_t> ping = nettest::Sent(s)[0].bytes;
     ASSERT_EQ(ping.size(), 8u);
     EXPECT_EQ(ping[0], MSG_PING);
     uint32_t clock;
@@ -459,18 +460,18 @@ TEST_F(ServerTest, SilentClientsArePingedThenDropped) {
     EXPECT_EQ(clock, pingTime);
     advance(5000);  // 16 s: the ping is still fresh
     s->Update();
-    EXPECT_EQ(s->GetSent().size(), 1u);
+    EXPECT_EQ(nettest::Sent(s).size(), 1u);
 
     advance(5500);  // 21.5 s
     s->Update();
-    ASSERT_EQ(s->GetSent().size(), 2u);
-    EXPECT_EQ(s->GetSent()[1].bytes, (std::vector<uint8_t>{MSG_SERVER_DISCONNECT, 0, 0, 0, 7, 0, 0, 0}));
+    ASSERT_EQ(nettest::Sent(s).size(), 2u);
+    EXPECT_EQ(nettest::Sent(s)[1].bytes, (std::vector<uint8_t>{MSG_SERVER_DISCONNECT, 0, 0, 0, 7, 0, 0, 0}));
     EXPECT_EQ(Stored(2).m_active, 0u);
     gNetLogFile.Close();
     EXPECT_NE(ReadWholeFile(SaveDataFile("netlog.txt")).find("server lost heartbeat to client unknown:0\n"),
               std::string::npos);
     s->Update();
-    EXPECT_EQ(s->GetSent().size(), 2u) << "a client sent away is not checked again";
+    EXPECT_EQ(nettest::Sent(s).size(), 2u) << "a client sent away is not checked again";
 }
 
 }  // namespace
@@ -484,14 +485,14 @@ TEST_F(ServerTest, ResultsLeadToTheRaceOverAndTheEndOfHosting) {
     ClientRecord remote = Record(2, 0);
     s->Add(&remote, "client");
     s->SetState(Server::SERVER_STATE_RACING);
-    s->ClearSent();
+    nettest::ClearSent(s);
     netgame()->OnRaceOver();  // the race's end reaches the server through the network game
     EXPECT_EQ(s->GetState(), Server::SERVER_STATE_RESULTS);
     EXPECT_EQ(netgame()->GetMode(), NETGAME_STATE_RESULTS);
-    ASSERT_EQ(s->GetSent().size(), 1u);
-    EXPECT_EQ(s->GetSent()[0].bytes[0], MSG_SERVER_GAMEDATA);
+    ASSERT_EQ(nettest::Sent(s).size(), 1u);
+    EXPECT_EQ(nettest::Sent(s)[0].bytes[0], MSG_SERVER_GAMEDATA);
     s->EndRace();
-    EXPECT_EQ(s->GetSent().size(), 1u) << "already showing results";
+    EXPECT_EQ(nettest::Sent(s).size(), 1u) << "already showing results";
 
     Clock::AdvanceNs(1000ull * 1000000ull);
     s->Update();
@@ -624,7 +625,7 @@ protected:
     void SetUp() override {
         ServerTest::SetUp();
         s = server();
-        s->ResetClients();
+        nettest::ResetClients(s);
         s->ResetSettings();
         s->GetSettings().heartbeatTimeout = 0;
         s->SetRunning(true);
@@ -644,7 +645,7 @@ protected:
         gNumAICars = 0;
         ArgManager::SetFlag(ARG_NUMCLIENTS, 0);
         s->SetRunning(false);
-        s->ResetClients();
+        nettest::ResetClients(s);
         netgame()->Clear();
         ServerTest::TearDown();
     }
@@ -665,16 +666,16 @@ protected:
         return p;
     }
     static void Advance(uint32_t ms) { Clock::AdvanceNs(uint64_t(ms) * 1000000ull); }
-    std::vector<Server::SentMessage> SentTo(int16_t client, uint8_t kind) {
-        std::vector<Server::SentMessage> out;
-        for (const Server::SentMessage& m : SentOfKind(kind))
+    std::vector<nettest::SentMessage> SentTo(int16_t client, uint8_t kind) {
+        std::vector<nettest::SentMessage> out;
+        for (const nettest::SentMessage& m : SentOfKind(kind))
             if (m.clientId == client) out.push_back(m);
         return out;
     }
     // The text ids of the format messages sent.
     std::vector<uint32_t> Formats() {
         std::vector<uint32_t> ids;
-        for (const Server::SentMessage& m : SentOfKind(MSG_SERVER_FORMAT_MSG)) {
+        for (const nettest::SentMessage& m : SentOfKind(MSG_SERVER_FORMAT_MSG)) {
             uint32_t id;
             std::memcpy(&id, &m.bytes[4], 4);
             ids.push_back(id);
@@ -759,7 +760,7 @@ TEST_F(ServerCycleTest, WithoutCarsTheGridWaitsAndLoadingGoesOn) {
     EXPECT_EQ(s->GetPhaseDeadline(), 0u);
     EXPECT_NE(ServerTxt().find("ERROR: Server Timed out\n"), std::string::npos);
     // The time-outs off: nothing times out.
-    s->ClearSent();
+    nettest::ClearSent(s);
     s->GetSettings().timeoutsEnabled = 0;
     s->Update();
     EXPECT_FALSE(Formatted(TextIds::kTxtNoEntrants));
@@ -779,14 +780,14 @@ TEST_F(ServerCycleTest, TheGridSendsEveryRacerAndTheAICarsThatFit) {
     Player(31, 3, CLIENT_STATE_RACER);
     gameRules()->SetData(kRaceType, kMultiplayGameType_LapKnockout);
     gNumAICars = 3;
-    s->ClearSent();
+    nettest::ClearSent(s);
     s->StartGrid();
     EXPECT_EQ(s->GetState(), Server::SERVER_STATE_GRID);
     EXPECT_EQ(gameRules()->GetData(kNumLaps), 1) << "lap knockout: one lap less than the cars";
 
     std::vector<MsgServerRacerUpdate> humans, computers;
     // The broadcasts, each kept once.
-    for (const Server::SentMessage& m : SentTo(-1, MSG_SERVER_RACERUPDATE)) {
+    for (const nettest::SentMessage& m : SentTo(-1, MSG_SERVER_RACERUPDATE)) {
         MsgServerRacerUpdate update{};
         ASSERT_TRUE(NetMsg_Read(m.bytes.data(), uint32_t(m.bytes.size()), &update));
         (update.clientId >= Server::kAIPlayerIdBase && update.clientId < 30 ? computers : humans).push_back(update);
@@ -834,7 +835,7 @@ TEST_F(ServerCycleTest, EveryRacerIsStartedAtItsOwnTime) {
     EXPECT_TRUE(s->IsStartPending());
     EXPECT_EQ(s->GetGridDeadline(), planned);
 
-    s->ClearSent();
+    nettest::ClearSent(s);
     Advance(10000 - 200);
     s->Update();
     EXPECT_EQ(SentTo(2, MSG_SERVER_GAMEDATA).size(), 1u) << "200 ms ahead for a 400 ms ping";
@@ -865,13 +866,13 @@ TEST_F(ServerCycleTest, RacersMissingFromTheGridAreDroppedAfter30Seconds) {
     Player(2, 2, CLIENT_STATE_RACER, 4);
     Player(3, 3, CLIENT_STATE_RACER, 3);
     s->StartGrid();
-    s->ClearSent();
+    nettest::ClearSent(s);
     Advance(30000);
     s->Update();
     EXPECT_TRUE(SentOfKind(MSG_SERVER_DISCONNECT).empty());
     Advance(1);
     s->Update();
-    const std::vector<Server::SentMessage> gone = SentOfKind(MSG_SERVER_DISCONNECT);
+    const std::vector<nettest::SentMessage> gone = SentOfKind(MSG_SERVER_DISCONNECT);
     ASSERT_EQ(gone.size(), 1u);
     EXPECT_EQ(gone[0].clientId, 3);
     EXPECT_EQ(gone[0].bytes[4], 7);
@@ -919,7 +920,7 @@ TEST_F(ServerCycleTest, StalledOrEmptyRacesEnd) {
 
     // Nobody left: the next race.
     netgame()->Clear();
-    s->ClearSent();
+    nettest::ClearSent(s);
     trace.clear();
     s->Update();
     EXPECT_TRUE(Formatted(TextIds::kTxtNoRaceLeft));
@@ -939,7 +940,7 @@ TEST_F(ServerCycleTest, RestartVotesNeedEveryRacer) {
     s->SetState(Server::SERVER_STATE_RACING);
     Player(3, 3, CLIENT_STATE_RACER, 5);
     Player(4, 3, CLIENT_STATE_RACER, 5);
-    s->ClearSent();
+    nettest::ClearSent(s);
     Vote(2, 2, VOTE_RESTART, 0);
     Vote(3, 3, VOTE_RESTART, 0);
     trace.clear();
@@ -963,7 +964,7 @@ TEST_F(ServerCycleTest, RemoveVotesNeedAMajorityAndSpareTheHost) {
     Vote(1, 1, VOTE_REMOVE_PLAYER, 3);
     EXPECT_TRUE(SentOfKind(MSG_SERVER_DISCONNECT).empty());
     Vote(2, 2, VOTE_REMOVE_PLAYER, 3);
-    const std::vector<Server::SentMessage> gone = SentOfKind(MSG_SERVER_DISCONNECT);
+    const std::vector<nettest::SentMessage> gone = SentOfKind(MSG_SERVER_DISCONNECT);
     ASSERT_EQ(gone.size(), 1u);
     EXPECT_EQ(gone[0].clientId, 3);
     EXPECT_EQ(gone[0].bytes[4], 14);
@@ -985,7 +986,7 @@ TEST_F(ServerCycleTest, ATrackVoteRestartsTheRaceOnThatTrack) {
     Player(2, 2, CLIENT_STATE_RACER, 5);
     for (int32_t bad : {-1, 13, 99}) Vote(2, 2, VOTE_CHANGE_TRACK, bad);
     EXPECT_EQ(s->GetVotingBooth()->CountVotesOfType(VOTE_CHANGE_TRACK), 0) << "only tracks 0..12";
-    s->ClearSent();
+    nettest::ClearSent(s);
     Vote(2, 2, VOTE_CHANGE_TRACK, current);
     // The chat line goes to every client.
     EXPECT_EQ(SentTo(-1, MSG_SERVER_CHAT).size(), 1u);
@@ -1027,7 +1028,7 @@ TEST_F(ServerCycleTest, ANewTrackSendsEveryPlayerBackToLoading) {
     clock.CheckCountdown();
     clock.SetTimeScale(0.5f);
     clock.SetReplay(true);
-    s->ClearSent();
+    nettest::ClearSent(s);
     s->NextRace();
     EXPECT_EQ(s->GetState(), Server::SERVER_STATE_SETUP);
     EXPECT_FALSE(clock.HasMark()) << "the last track's race clock stops";
@@ -1037,7 +1038,7 @@ TEST_F(ServerCycleTest, ANewTrackSendsEveryPlayerBackToLoading) {
     EXPECT_EQ(PlayerOf(2).state, CLIENT_STATE_LOADING);
     EXPECT_EQ(PlayerOf(2).carIndex, -1);
     EXPECT_EQ(gameRules()->GetNumCars(), 0);
-    const std::vector<Server::SentMessage> updates = SentTo(-1, MSG_SERVER_CLIENTUPDATE);
+    const std::vector<nettest::SentMessage> updates = SentTo(-1, MSG_SERVER_CLIENTUPDATE);
     ASSERT_EQ(updates.size(), 1u);
     EXPECT_EQ(updates[0].flags, uint32_t(Server::SEND_REMOTE_ONLY));
     EXPECT_EQ(SentTo(2, MSG_SERVER_GAMEDATA).size(), 1u);

@@ -21,6 +21,8 @@
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/netlog.h"
 #include "source/sim/network/netmessage.h"
+#include "source/sim/network/netsystems.h"
+#include "source/sim/network/nettap.h"
 #include "source/sim/network/server.h"
 #include "source/sim/race/checkpointlogic.h"
 #include "source/sim/race/gamerules.h"
@@ -33,22 +35,10 @@
 
 namespace {
 
-enum { kKeptMessages = 256, kKeptHeard = 64, kServerChatText = 128, kPrivateText = 512, kMaxRecipients = 6 };
+enum { kServerChatText = 128, kPrivateText = 512, kMaxRecipients = 6 };
 enum { kFirstFinishGraceMs = 250 };
 
-NetGame* TheNetGame() { return systemManager() ? netgame() : nullptr; }
 GameRules* Rules() { return systemManager() ? gameRules() : nullptr; }
-
-Car_tObj* CarObject(int index) {
-    CarManager* cars = systemManager() ? carManager() : nullptr;
-    return cars ? cars->GetCar(index) : nullptr;
-}
-
-// True while this machine is also a client of the game (the host's own player).
-bool ClientActiveHere() {
-    Client* own = systemManager() ? client() : nullptr;
-    return own && own->IsActive();
-}
 
 }  // namespace
 
@@ -118,48 +108,23 @@ const char* Server::GetAIName(int i) {
     return i >= 0 && i < kNumAINames ? kNames[i] : "AI";
 }
 
-// ---- records of what went out and came in -----------------------------------------------------
-
-void Server::Keep(int16_t clientId, const void* message, uint32_t length, uint32_t flags) {
-    std::lock_guard<std::mutex> lock(m_sentLock);
-    if (m_sent.size() >= kKeptMessages) m_sent.erase(m_sent.begin());
-    const uint8_t* bytes = static_cast<const uint8_t*>(message);
-    m_sent.push_back({clientId, std::vector<uint8_t>(bytes, bytes + length), flags});
-}
-
-void Server::ClearSent() {
-    std::lock_guard<std::mutex> lock(m_sentLock);
-    m_sent.clear();
-}
-
-void Server::KeepHeard(int16_t clientId, const uint8_t* message, uint32_t length) {
-    std::lock_guard<std::mutex> lock(m_sentLock);
-    if (m_heard.size() >= kKeptHeard) m_heard.erase(m_heard.begin());
-    m_heard.push_back({clientId, std::vector<uint8_t>(message, message + length)});
-}
-
-std::vector<Server::HeardMessage> Server::GetHeard() {
-    std::lock_guard<std::mutex> lock(m_sentLock);
-    return m_heard;
-}
+// ---- tests ------------------------------------------------------------------------------------
 
 void Server::ResetClients() {
     Clear();
     m_nextClientId.store(1);
     m_dropped.store(0);
-    std::lock_guard<std::mutex> lock(m_sentLock);
-    m_sent.clear();
-    m_heard.clear();
 }
 
 // ---- sending ----------------------------------------------------------------------------------
 
 void Server::SendToClient(ClientRecord* record, const void* message, uint32_t length, uint32_t flags) {
     if (!record || !message || length == 0) return;
-    Keep(record->m_id, message, length, flags);
+    const uint8_t* bytes = static_cast<const uint8_t*>(message);
+    if (NetTap* tap = NetTap_Get()) tap->OnSent(this, NETTAP_SERVER, record->m_id, bytes, length, flags);
     record->m_lastSendTime = Net::GetTime();
-    record->m_lastSentId = *static_cast<const uint8_t*>(message);
-    Network::SendMessage(record, static_cast<const uint8_t*>(message), length, flags);
+    record->m_lastSentId = bytes[0];
+    Network::SendMessage(record, bytes, length, flags);
 }
 
 void Server::SendVisitor(ClientRecord* record, const void* message, uint32_t length, uint32_t flags,
@@ -173,7 +138,8 @@ void Server::SendVisitor(ClientRecord* record, const void* message, uint32_t len
 void Server::Broadcast(const void* message, uint32_t length, uint32_t flags, const ClientRecord* excluded) {
     CallTrace_Note("Server::Broadcast", int(length));
     if (!message || length == 0) return;
-    Keep(-1, message, length, flags);
+    if (NetTap* tap = NetTap_Get())
+        tap->OnSent(this, NETTAP_SERVER, -1, static_cast<const uint8_t*>(message), length, flags);
     // Records are copied out one by one: a send never runs under the list's lock.
     for (int i = 0;; ++i) {
         HeldClientRecord held(*this, i);
@@ -187,7 +153,7 @@ void Server::SendGameData(ClientRecord* record) {
     std::snprintf(message.gameName, sizeof message.gameName, "%s", m_settings.hostName);
     message.serverState = GetState();
     GameDataSetup& setup = message.setup;
-    NetGame* net = TheNetGame();
+    NetGame* net = CurrentNetGame();
     if (GameRules* rules = Rules()) {
         setup.raceType = uint32_t(rules->GetRaceType());
         setup.setupField3 = uint32_t(rules->GetData(kRaceTime));
@@ -309,7 +275,7 @@ void Server::SendRaceState(ClientRecord* record) {
     for (int i = 0; i < gNumAICars; ++i) {
         const int car = first + i;
         if (car < 0 || car >= kMaxCars) break;
-        Car_tObj* object = CarObject(car);
+        Car_tObj* object = CarAt(car);
         if (!object) continue;
         MsgServerRaceResultUpdate msg{};
         msg.carIndex = uint32_t(car);
@@ -331,7 +297,7 @@ void Server::SendRaceState(ClientRecord* record) {
 // ---- players ----------------------------------------------------------------------------------
 
 void Server::AddPlayer(ClientRecord* from, const char* name, int16_t clientId) {
-    NetGame* net = TheNetGame();
+    NetGame* net = CurrentNetGame();
     if (!from || !net) return;
     const int16_t playerId = m_nextPlayerId.fetch_add(1);
     MsgServerClientJoined joined{};
@@ -355,7 +321,7 @@ void Server::AddPlayer(ClientRecord* from, const char* name, int16_t clientId) {
 
 bool Server::RemovePlayer(int16_t clientId) {
     CallTrace_Note("Server::RemovePlayer", clientId);
-    NetGame* net = TheNetGame();
+    NetGame* net = CurrentNetGame();
     NetPlayerInfo player;
     if (!net || !net->Get(&clientId, &player, net->GetConnectionMatcher())) return false;
     RemoveRacer(player.clientId);
@@ -380,7 +346,7 @@ bool Server::RemovePlayer(int16_t clientId) {
 }
 
 void Server::ApplyAndBroadcastRacer(const NetPlayerInfo& player) {
-    if (NetGame* net = TheNetGame()) net->OnRacerUpdate(player.clientId, player.carIndex, player.state, player.carSlot);
+    if (NetGame* net = CurrentNetGame()) net->OnRacerUpdate(player.clientId, player.carIndex, player.state, player.carSlot);
     SendRacerUpdate(nullptr, player, SEND_REMOTE_ONLY);
 }
 
@@ -399,7 +365,7 @@ void Server::RemoveRacer(int16_t playerId) {
 }
 
 void Server::RemoveRacerLocked(int16_t playerId) {
-    NetGame* net = TheNetGame();
+    NetGame* net = CurrentNetGame();
     GameRules* rules = Rules();
     NetPlayerInfo player;
     if (!net || !rules || !net->Get(&playerId, &player)) return;
@@ -426,13 +392,13 @@ void Server::OnLapKnockout(int car) {
     message.carIndex = uint32_t(car);
     const std::vector<uint8_t> bytes = NetMsg_Build(message);
     Broadcast(bytes.data(), uint32_t(bytes.size()), SEND_REMOTE_ONLY, nullptr);
-    NetGame* net = TheNetGame();
+    NetGame* net = CurrentNetGame();
     const int16_t player = net ? net->GetClientIdByCar(car) : -1;
     if (player >= 0) SendFormatMessage(TextIds::kTxtElminatedFromRace, kServerSender, nullptr, true, player, true);
 }
 
 void Server::OnFirstFinish(int car) {
-    NetGame* net = TheNetGame();
+    NetGame* net = CurrentNetGame();
     if (!net || net->GetClientIdByCar(car) < 0) return;
     if (m_phaseDeadline.load() != 0 || m_settings.finishTimeout == 0) return;
     m_phaseDeadline.store(Net::GetTime() + uint32_t(m_settings.finishTimeout) + kFirstFinishGraceMs);
@@ -450,14 +416,14 @@ void Server::Drop(const ClientRecord* from, const uint8_t* message, uint32_t len
 
 void Server::ProcessMessage(ClientRecord* from, const uint8_t* message, uint32_t length) {
     if (!from || !message || length == 0 || length > NET_MAX_MESSAGE_SIZE) return;
-    KeepHeard(from->m_id, message, length);
+    if (NetTap* tap = NetTap_Get()) tap->OnHeard(this, NETTAP_SERVER, from->m_id, message, length);
     if (!from->m_active) return;
     if (!IsHandled(message[0])) {
         Network::LogRefusal(from->m_tcp, "message refused from client %d: %s is not a client's", from->m_id,
                             GetMessageName(message[0]));
         return;
     }
-    NetGame* net = TheNetGame();
+    NetGame* net = CurrentNetGame();
     if (message[0] == MSG_SPAM_QUANT) {
         OnQuantizedCarState(from, message, length);
         return;
@@ -542,7 +508,7 @@ void Server::ProcessMessage(ClientRecord* from, const uint8_t* message, uint32_t
 // ---- the handlers -----------------------------------------------------------------------------
 
 void Server::OnConnect(ClientRecord* from, const uint8_t* message, uint32_t length) {
-    NetGame* net = TheNetGame();
+    NetGame* net = CurrentNetGame();
     MsgClientConnect connect{};
     if (!net || !NetMsg_Read(message, length, &connect)) return;
     if (!from->m_local) {
@@ -594,7 +560,7 @@ void Server::OnConnect(ClientRecord* from, const uint8_t* message, uint32_t leng
     GameRules* rules = Rules();
     if (net->GetMode() > NETGAME_STATE_SETUP && rules) {
         for (int slot = 0; slot < kMaxCars && slot < rules->GetNumCars(); ++slot) {
-            if (!CarObject(slot)) continue;
+            if (!CarAt(slot)) continue;
             MsgServerAddDummyCar dummy{};
             dummy.slotIndex = uint32_t(slot);
             dummy.slot = *rules->GetCarSlot(slot);
@@ -615,7 +581,7 @@ void Server::DenyCar(ClientRecord* from) {
 }
 
 void Server::OnRequestCar(ClientRecord* from, const uint8_t* message, uint32_t length) {
-    NetGame* net = TheNetGame();
+    NetGame* net = CurrentNetGame();
     GameRules* rules = Rules();
     MsgClientRequestCar request{};
     NetMsg_Read(message, length, &request);
@@ -671,7 +637,7 @@ void Server::OnRequestCar(ClientRecord* from, const uint8_t* message, uint32_t l
 }
 
 void Server::OnGameState(ClientRecord* from, const uint8_t* message) {
-    NetGame* net = TheNetGame();
+    NetGame* net = CurrentNetGame();
     const int16_t playerId = PlayerIdAt(message, 2);
     const int16_t reported = int16_t(BYTES_get16(message + 4));
     NetPlayerInfo player;
@@ -690,7 +656,7 @@ void Server::OnGameState(ClientRecord* from, const uint8_t* message) {
 }
 
 void Server::OnRequestName(ClientRecord* from, const uint8_t* message) {
-    NetGame* net = TheNetGame();
+    NetGame* net = CurrentNetGame();
     MsgClientRequestName request{};
     if (!net || !NetMsg_Read(message, 28, &request)) return;
     request.name[NetPlayerInfo::kNameSize - 1] = 0;
@@ -712,7 +678,7 @@ void Server::OnRequestName(ClientRecord* from, const uint8_t* message) {
 }
 
 void Server::OnLapStats(ClientRecord* from, const uint8_t* message, uint32_t length) {
-    NetGame* net = TheNetGame();
+    NetGame* net = CurrentNetGame();
     MsgLapCompletedStats stats{};
     NetMsg_Read(message, length, &stats);
     // Only the sender's own car: the index reaches the race and the car's statistics.
@@ -731,18 +697,18 @@ void Server::OnLapStats(ClientRecord* from, const uint8_t* message, uint32_t len
         race->LapCompleted(car, int(stats.lap), stats.raceTicks, -1.0f);
         race->Unlock();
     }
-    if (Car_tObj* object = CarObject(car)) {
+    if (Car_tObj* object = CarAt(car)) {
         object->GetStats()->SetSpeed(stats.speed);
         object->GetStats()->SetTopSpeed(stats.topSpeed);
     }
 }
 
 void Server::OnDirectedMessage(ClientRecord* from, const uint8_t* message, uint32_t length) {
-    NetGame* net = TheNetGame();
+    NetGame* net = CurrentNetGame();
     const int16_t sender = PlayerIdAt(message, 2);
     const char* text = reinterpret_cast<const char*>(message + 18);
     const uint32_t available = length - 18;
-    if (net && !ClientActiveHere()) {
+    if (net && !IsClientActive()) {
         char shown[kPrivateText + 1];
         uint32_t n = 0;
         for (; n < kPrivateText && n < available && text[n]; ++n) shown[n] = text[n];
@@ -761,7 +727,7 @@ void Server::OnDirectedMessage(ClientRecord* from, const uint8_t* message, uint3
 }
 
 void Server::OnGhost(ClientRecord* from, const uint8_t* message) {
-    NetGame* net = TheNetGame();
+    NetGame* net = CurrentNetGame();
     const int16_t senderId = PlayerIdAt(message, 2);
     const int16_t targetId = PlayerIdAt(message, 4);
     NetPlayerInfo sender, target;
@@ -775,9 +741,9 @@ void Server::OnGhost(ClientRecord* from, const uint8_t* message) {
 }
 
 void Server::OnChat(ClientRecord* from, uint8_t* message, uint32_t length, bool wide) {
-    NetGame* net = TheNetGame();
+    NetGame* net = CurrentNetGame();
     const int16_t sender = PlayerIdAt(message, 2);
-    if (net && !ClientActiveHere()) {
+    if (net && !IsClientActive()) {
         if (wide) {
             char16_t text[MsgClientChatWide::kTextCount];
             MsgReader(message, length).WText(8, text, MsgClientChatWide::kTextCount);
@@ -794,7 +760,7 @@ void Server::OnChat(ClientRecord* from, uint8_t* message, uint32_t length, bool 
 }
 
 void Server::OnVote(ClientRecord* from, const uint8_t* message) {
-    NetGame* net = TheNetGame();
+    NetGame* net = CurrentNetGame();
     VoteRecord vote{};
     vote.voterId = PlayerIdAt(message, 4);
     vote.type = message[6];

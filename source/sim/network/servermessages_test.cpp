@@ -30,6 +30,7 @@
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/netlog.h"
 #include "source/sim/network/netprefs.h"
+#include "source/sim/network/netrecord_test.h"
 #include "source/sim/network/nettestkit_test.h"
 #include "source/sim/network/server.h"
 #include "source/sim/race/gamerules.h"
@@ -59,7 +60,7 @@ protected:
         std::remove(Fs_MapPath((std::string(GetSaveDataPath()) + "netlog.txt").c_str()).c_str());
         s = server();
         s->ResetSettings();
-        s->ResetClients();
+        nettest::ResetClients(s);
         s->SetRunning(true);
         s->SetState(Server::SERVER_STATE_LOADINGCARS);
         for (int16_t id : {kLocal, kRemote, kOther}) AddRecord(id, id == kLocal);
@@ -77,7 +78,7 @@ protected:
         cars.clear();
         gNumAICars = 0;
         s->SetRunning(false);
-        s->ResetClients();
+        nettest::ResetClients(s);
         SystemsTest::TearDown();
         gNetLogFile.Close();
         Sock::SetLoopbackOnly(false);
@@ -136,9 +137,9 @@ protected:
             .F32(4 + 68, word17).U32(4 + 72, uint32_t(vehicle));
     }
     // Sent to a client (or broadcast, -1), of one kind.
-    std::vector<Server::SentMessage> Sent(int16_t to, uint8_t kind) {
-        std::vector<Server::SentMessage> out;
-        for (const Server::SentMessage& m : s->GetSent())
+    std::vector<nettest::SentMessage> Sent(int16_t to, uint8_t kind) {
+        std::vector<nettest::SentMessage> out;
+        for (const nettest::SentMessage& m : nettest::Sent(s))
             if (m.clientId == to && !m.bytes.empty() && m.bytes[0] == kind) out.push_back(m);
         return out;
     }
@@ -207,7 +208,7 @@ TEST_F(ServerMessagesTest, JoinRefusalsComeInTheirOrder) {
     for (const auto& c : cases) {
         netgame()->Clear();
         netgame()->OnPlayerJoined(50, "Host", kLocal);
-        s->ClearSent();
+        nettest::ClearSent(s);
         s->GetSettings().maxPlayers = c.maxPlayers;
         std::snprintf(s->GetSettings().password, 24, "secret");
         s->SetState(c.state);
@@ -233,7 +234,7 @@ TEST_F(ServerMessagesTest, AJoinerGetsAFreeNameEveryPlayerTheCarsAndTheGame) {
     rules->GetCarSlot(0)->mVehicleId = alpha;
     MakeCar(0);
     MakeCar(1);
-    s->ClearSent();
+    nettest::ClearSent(s);
     const int16_t guest = Join(kRemote, "Bob");
     EXPECT_STREQ(Player(guest).name, "(0)Bob");
     EXPECT_EQ(Player(guest).connectionId, kRemote);
@@ -246,8 +247,8 @@ TEST_F(ServerMessagesTest, AJoinerGetsAFreeNameEveryPlayerTheCarsAndTheGame) {
     // To the joiner, in order: the new player to all, the AI cars, every player, a dummy car
     // per race car, the game data.
     std::string kinds;
-    std::vector<Server::SentMessage> toGuest;
-    for (const Server::SentMessage& m : s->GetSent()) {
+    std::vector<nettest::SentMessage> toGuest;
+    for (const nettest::SentMessage& m : nettest::Sent(s)) {
         if (m.clientId != kRemote) continue;
         toGuest.push_back(m);
         kinds += std::to_string(m.bytes[0]) + " ";
@@ -272,7 +273,7 @@ TEST_F(ServerMessagesTest, AJoinerGetsAFreeNameEveryPlayerTheCarsAndTheGame) {
 TEST_F(ServerMessagesTest, CarRequestsHandOutSlotsOrAreDenied) {
     netgame()->SetMode(NETGAME_STATE_LOADINGCARS);
     const int16_t a = Join(kRemote, "A"), b = Join(kOther, "B");
-    s->ClearSent();
+    nettest::ClearSent(s);
 
     // A difficulty from word 17, truncated, when word 1 asks for one.
     From(kRemote, RequestCar(a, alpha, 1, 2.7f));
@@ -313,7 +314,7 @@ TEST_F(ServerMessagesTest, CarRequestsHandOutSlotsOrAreDenied) {
         gameRules()->SetNumCars(d.cars);
         gameRules()->SetData(kOppCarClass, d.classRule);
         s->SetState(d.state);
-        s->ClearSent();
+        nettest::ClearSent(s);
         From(kOther, RequestCar(b, d.vehicle == -2 ? alpha : d.vehicle == -3 ? beta : d.vehicle));
         const auto denied = Sent(kOther, MSG_SERVER_CARREQUESTDENIED);
         ASSERT_EQ(denied.size(), 1u) << d.what;
@@ -341,7 +342,7 @@ TEST_F(ServerMessagesTest, RemovingARacerMovesTheLastOneIntoItsSlot) {
     EXPECT_EQ(Player(b).carIndex, 1);
 
     s->SetState(Server::SERVER_STATE_LOADINGCARS);
-    s->ClearSent();
+    nettest::ClearSent(s);
     From(kOther, MsgBuilder(MSG_CLIENT_OBSERVE, 4).U16(2, uint16_t(b)));
     EXPECT_EQ(Player(b).carIndex, -1);
     EXPECT_EQ(Player(b).state, CLIENT_STATE_OBSERVER);
@@ -358,7 +359,7 @@ TEST_F(ServerMessagesTest, RemovingARacerMovesTheLastOneIntoItsSlot) {
 
 TEST_F(ServerMessagesTest, AClientWithoutPlayersLeftIsDone) {
     const int16_t a = Join(kRemote, "A");
-    s->ClearSent();
+    nettest::ClearSent(s);
     EXPECT_TRUE(s->RemovePlayer(kRemote));
     EXPECT_FALSE(s->RemovePlayer(kRemote));
     const auto removed = Sent(-1, MSG_SERVER_CLIENTREMOVE);
@@ -370,7 +371,7 @@ TEST_F(ServerMessagesTest, AClientWithoutPlayersLeftIsDone) {
 
 TEST_F(ServerMessagesTest, PingsGhostsChatsAndLapsAreAnsweredOrRelayed) {
     const int16_t a = Join(kRemote, "A"), b = Join(kOther, "B");
-    s->ClearSent();
+    nettest::ClearSent(s);
 
     From(kRemote, MsgBuilder(MSG_PING, 8).U32(4, 0xA1B2C3D4));
     auto reply = Sent(kRemote, MSG_PING_REPLY);
@@ -394,14 +395,14 @@ TEST_F(ServerMessagesTest, PingsGhostsChatsAndLapsAreAnsweredOrRelayed) {
     EXPECT_EQ(s->GetDroppedCount(), 1u);
 
     // Private message: seven recipients count as six, served last to first, the text cut.
-    s->ClearSent();
+    nettest::ClearSent(s);
     MsgBuilder directed(MSG_DIRECTED_MESSAGE, 18 + 600 + 1);
     const int16_t order[] = {b, a, b, 99, a, a};
     for (int i = 0; i < 6; ++i) directed.U16(6 + 2 * i, uint16_t(order[i]));
     directed.U16(2, uint16_t(a)).U8(4, 7).Text(18, std::string(600, 'p'));
     From(kRemote, directed);
     std::vector<int16_t> served;
-    for (const Server::SentMessage& m : s->GetSent()) {
+    for (const nettest::SentMessage& m : nettest::Sent(s)) {
         if (m.bytes[0] != MSG_SERVER_CHAT) continue;
         served.push_back(m.clientId);
         EXPECT_EQ(m.bytes.size(), 12u + 512u);
@@ -414,7 +415,7 @@ TEST_F(ServerMessagesTest, PingsGhostsChatsAndLapsAreAnsweredOrRelayed) {
 
     // Lap statistics of the sender's own car move the state time and go to the other remotes.
     netgame()->Change(a, [](NetPlayerInfo& p) { p.carIndex = 0; });
-    s->ClearSent();
+    nettest::ClearSent(s);
     Clock::AdvanceNs(3000ull * 1000000ull);
     From(kRemote, MsgBuilder(MSG_LAP_COMPLETED_STATS, 24).U16(2, uint16_t(a)).U32(8, 1).F32(12, 600.0f).F32(20, 40.0f));
     EXPECT_EQ(s->GetStateTime(), Net::GetTime());
@@ -457,7 +458,7 @@ TEST_F(ServerMessagesTest, LapTimesSurviveTheWire) {
 
 TEST_F(ServerMessagesTest, StateReportsRenamesFocusAndPingReports) {
     const int16_t a = Join(kRemote, "A"), b = Join(kOther, "B");
-    s->ClearSent();
+    nettest::ClearSent(s);
     // While the cars are chosen a client is in its set-up, as the host's game is: no answer.
     From(kRemote, MsgBuilder(MSG_CLIENT_GAMESTATE, 6).U16(2, uint16_t(a)).U16(4, NETGAME_STATE_SETUP));
     EXPECT_EQ(Player(a).state, CLIENT_STATE_OBSERVER);
@@ -494,14 +495,14 @@ TEST_F(ServerMessagesTest, InactiveRecordsAndUnknownKindsAreIgnored) {
     From(kRemote, MsgBuilder(MSG_SERVER_STATS, 12));
     From(kRemote, MsgBuilder(200, 12));
     EXPECT_EQ(netgame()->Count(), 0);
-    EXPECT_TRUE(s->GetSent().empty());
+    EXPECT_TRUE(nettest::Sent(s).empty());
     EXPECT_EQ(s->GetDroppedCount(), 0u);
 }
 
 TEST_F(ServerMessagesTest, FinishesAndKnockoutsFromTheRace) {
     const int16_t a = Join(kRemote, "A");
     netgame()->Change(a, [](NetPlayerInfo& p) { p.carIndex = 2; });
-    s->ClearSent();
+    nettest::ClearSent(s);
     s->OnLapKnockout(2);
     auto ko = Sent(-1, MSG_SERVER_LAPKO);
     ASSERT_EQ(ko.size(), 1u);
@@ -615,7 +616,7 @@ TEST_F(ServerMessagesTest, CarStatesAreTakenOnlyForTheSendersOwnCar) {
     netgame()->Change(a, [](NetPlayerInfo& p) { p.carIndex = 1; });
     netgame()->Change(b, [](NetPlayerInfo& p) { p.carIndex = 2; });
     Car_tObj* car = MakeCar(1);
-    s->ClearSent();
+    nettest::ClearSent(s);
     netgame()->LevelInit();
     netgame()->SetState(true, true);
 
@@ -706,16 +707,16 @@ TEST_F(ServerMessagesTest, TheServersStepSendsTheBlockOfTheFirstEightCars) {
     MakeCar(3, true);
     s->SetState(Server::SERVER_STATE_RACING);
     From(kRemote, Spam(guest, 3.0f, 50));
-    s->ClearSent();
+    nettest::ClearSent(s);
     From(kLocal, Spam(host, 1.0f, 60));
-    EXPECT_TRUE(s->GetSent().empty()) << "a car state is relayed on the server's step";
+    EXPECT_TRUE(nettest::Sent(s).empty()) << "a car state is relayed on the server's step";
     s->RelayCarStates();
 
     // Every remote client with a player gets the block, remote only, without its own car: that
     // record, as those of cars without a state, keeps its kind and car index and has no state.
     std::vector<int16_t> receivers;
     Bytes block;
-    for (const Server::SentMessage& m : s->GetSent()) {
+    for (const nettest::SentMessage& m : nettest::Sent(s)) {
         if (m.bytes.size() != 320) continue;
         receivers.push_back(m.clientId);
         if (m.clientId == kRemote) EXPECT_EQ(Bytes(m.bytes.begin() + 40, m.bytes.begin() + 80), NoState(1));
@@ -742,13 +743,14 @@ TEST_F(ServerMessagesTest, TheServersStepSendsTheBlockOfTheFirstEightCars) {
         s->RelayCarStates();
     }
     gNetLogFile.Close();
-    EXPECT_NE(Log().find("1: server sends ai cars this often 4 fps"), std::string::npos) << "log: " << Log() << " sent " << s->GetSent().size();
+    EXPECT_NE(Log().find("1: server sends ai cars this often 4 fps"), std::string::npos)
+        << "log: " << Log() << " sent " << nettest::Sent(s).size();
     EXPECT_EQ(Log().find("2: server sends"), std::string::npos);
 }
 
 // A dedicated host has no car of its own: its racing step relays one client's car to the other.
 TEST_F(ServerMessagesTest, ADedicatedHostRelaysEveryStep) {
-    s->ResetClients();
+    nettest::ResetClients(s);
     AddRecord(kRemote, false);
     AddRecord(kOther, false);
     s->SetDedicated(true);
@@ -761,9 +763,9 @@ TEST_F(ServerMessagesTest, ADedicatedHostRelaysEveryStep) {
     std::vector<uint32_t> seen;
     for (int step = 0; step < 3; ++step) {
         From(kRemote, Spam(a, 10.0f + step, 100 + step));
-        s->ClearSent();
+        nettest::ClearSent(s);
         s->Update();
-        for (const Server::SentMessage& m : s->GetSent()) {
+        for (const nettest::SentMessage& m : nettest::Sent(s)) {
             if (m.bytes.size() != 320) continue;
             if (m.clientId == kRemote)
                 EXPECT_EQ(Bytes(m.bytes.begin(), m.bytes.begin() + 40), NoState(0))
@@ -906,10 +908,10 @@ TEST_F(ServerMessagesTest, HostileMessagesAreDroppedAndCounted) {
     };
     uint32_t dropped = s->GetDroppedCount();
     for (const auto& row : rows) {
-        s->ClearSent();
+        nettest::ClearSent(s);
         From(kRemote, row.message);
         EXPECT_EQ(s->GetDroppedCount(), ++dropped) << row.what;
-        EXPECT_TRUE(s->GetSent().empty()) << row.what;
+        EXPECT_TRUE(nettest::Sent(s).empty()) << row.what;
     }
     EXPECT_EQ(Player(theirs).state, CLIENT_STATE_LOADING);
     EXPECT_STREQ(Player(theirs).name, "Theirs");
@@ -983,7 +985,7 @@ TEST_F(ServerMessagesTest, MutatedMessagesNeverCrashTheServer) {
                 s->Set(&r, &r);
             }
         }
-        s->ClearSent();
+        nettest::ClearSent(s);
     }
     EXPECT_TRUE(boxes.empty()) << (boxes.empty() ? "" : boxes[0]);
 }

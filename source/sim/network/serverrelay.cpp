@@ -15,6 +15,7 @@
 #include "source/sim/network/netcarstate.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/netlog.h"
+#include "source/sim/network/netsystems.h"
 #include "source/sim/network/server.h"
 #include "source/sim/simulation/simulation.h"
 #include "source/utilities/system_init/systemmanager.h"
@@ -22,13 +23,6 @@
 namespace {
 
 enum { kStateAt = 4, kFlagsAt = kStateAt + 34, kCompartmentMask = 0x3F };
-
-NetGame* TheNetGame() { return systemManager() ? netgame() : nullptr; }
-
-Car_tObj* CarObject(int index) {
-    CarManager* cars = systemManager() ? carManager() : nullptr;
-    return cars ? cars->GetCar(index) : nullptr;
-}
 
 int32_t CompartmentOf(const uint8_t* spam) {
     return int32_t((BYTES_get16(spam + kFlagsAt) >> CARSTATE_COMPARTMENT_SHIFT) & kCompartmentMask);
@@ -113,7 +107,7 @@ void Server::FillRelayEntry(int car, const uint8_t* spam, uint8_t smallKind, int
 void Server::OnCarState(ClientRecord* from, const uint8_t* spam) {
     SSASSERT_EXPR(from != nullptr, "from != NULL", "server");
     SSASSERT_EXPR(spam != nullptr, "spam != NULL", "server");
-    NetGame* net = TheNetGame();
+    NetGame* net = CurrentNetGame();
     if (!from || !spam || !net) return;
     // The car of the message: the player must be one of the sender's.
     const int16_t playerId = int16_t(BYTES_get16(spam + 2));
@@ -146,7 +140,7 @@ void Server::RefreshAICars() {
         const int car = first + i;
         // Only the table's entries; a larger AI count has no relay record.
         if (car < 0 || car >= kRelayCars) break;
-        Car_tObj* object = CarObject(car);
+        Car_tObj* object = CarAt(car);
         Newton* body = object ? object->GetBody() : nullptr;
         if (!body || !ai || !AI::System::findCarBase(ai, car)) continue;
         CarNetState state{};
@@ -194,7 +188,7 @@ void Server::CountRelaySend() {
 
 void Server::SendRelayBlock(ClientRecord* record, const RelayEntry* entries) {
     if (!record || !entries || !record->m_active || record->m_local) return;
-    NetGame* net = TheNetGame();
+    NetGame* net = CurrentNetGame();
     NetPlayerInfo player;
     const int16_t key = record->m_id;
     if (!net || !net->Get(&key, &player, net->GetConnectionMatcher())) return;

@@ -25,6 +25,7 @@
 #include "source/sim/gob_manager/gobmanager.h"
 #include "source/sim/gob_manager/levelmanager.h"
 #include "source/sim/gob_manager/bworld.h"
+#include "source/sim/network/netrecord_test.h"
 #include "source/utilities/ai_path/ainetwork.h"
 #include "source/utilities/ai_path/aipathfile.h"
 #include "tools/datakit/lib/aipaths.h"
@@ -934,11 +935,11 @@ protected:
         race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
         StartRaceClock();
         Step(10);
-        client()->ClearSent();
+        nettest::ClearSent(client());
     }
     void TearDown() override {
-        server()->ClearSent();
-        client()->ClearSent();
+        nettest::ClearSent(server());
+        nettest::ClearSent(client());
         RecordRunTest::TearDown();
     }
     CheckPointLogic* Logic() { return race->GetCheckPointLogic(); }
@@ -1081,8 +1082,8 @@ TEST_F(CheckpointTest, ServerAndClientMessages) {
     server()->SetRunning(true);
     cars[0].setRaceDistance(350.0f);
     Logic()->CheckCar(carObjs[0].get());
-    ASSERT_FALSE(server()->GetSent().empty());
-    const Server::SentMessage& sent = server()->GetSent().back();
+    ASSERT_FALSE(nettest::Sent(server()).empty());
+    const nettest::SentMessage sent = nettest::Sent(server()).back();
     std::vector<uint8_t> expected = {18, 0, 0, 0};
     Put(expected, 10, 4);
     Put(expected, uint32_t(CheckPointLogic::GetDeadline()), 4);
@@ -1174,37 +1175,37 @@ TEST_F(CheckpointTest, TheFirstFinisherGivesTheOthersThirtySeconds) {
     cars[0].setFinished(true);
     race->GetRaceResults(0)->SetLapFinish(0, 0, 100.0f);
     CheckPointLogic::SetTimeFromNow(5);
-    server()->ClearSent();
+    nettest::ClearSent(server());
     DriveTo(1001.0f);
-    ASSERT_EQ(server()->GetSent().size(), 1u);
+    ASSERT_EQ(nettest::Sent(server()).size(), 1u);
     std::vector<uint8_t> finish(22, 0);
     finish[0] = 56;
-    EXPECT_EQ(server()->GetSent()[0].bytes, finish);
-    EXPECT_EQ(server()->GetSent()[0].flags, 0x20u);
+    EXPECT_EQ(nettest::Sent(server())[0].bytes, finish);
+    EXPECT_EQ(nettest::Sent(server())[0].flags, 0x20u);
     EXPECT_EQ(CheckPointLogic::GetTimeRemaining(), 31 * 60);
     DriveTo(1001.0f);  // once only
-    EXPECT_EQ(server()->GetSent().size(), 1u);
+    EXPECT_EQ(nettest::Sent(server()).size(), 1u);
 
     // A finisher in second place says nothing.
     race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
     HudLeaderboard::SetLocalPlace(2);
     DriveTo(301.0f);
     DriveTo(701.0f);
-    server()->ClearSent();
+    nettest::ClearSent(server());
     DriveTo(1001.0f);
-    EXPECT_TRUE(server()->GetSent().empty());
+    EXPECT_TRUE(nettest::Sent(server()).empty());
 
     // The server passes a client's notice on to everybody.
     CheckPointLogic::SetTimeFromNow(5);
     Logic()->CheckpointFinishReceived();
-    ASSERT_EQ(server()->GetSent().size(), 1u);
-    EXPECT_EQ(server()->GetSent()[0].bytes, finish);
+    ASSERT_EQ(nettest::Sent(server()).size(), 1u);
+    EXPECT_EQ(nettest::Sent(server())[0].bytes, finish);
     EXPECT_EQ(CheckPointLogic::GetTimeRemaining(), 31 * 60);
 
     // A client: told by the server that the finish comes next, it sends its own 16 bytes.
     race->RegisterDriver(0, Race::kHumanRacer, "me", "coupe", 0, 0);
     server()->SetRunning(false);
-    server()->ClearSent();
+    nettest::ClearSent(server());
     HudLeaderboard::SetLocalPlace(1);
     std::vector<uint8_t> state = {18, 0, 0, 0};
     Put(state, 10, 4);
@@ -1215,12 +1216,12 @@ TEST_F(CheckpointTest, TheFirstFinisherGivesTheOthersThirtySeconds) {
     Put(state, 1, 2);
     Logic()->ClientStateUpdate(state.data(), int(state.size()));
     DriveTo(1001.0f);
-    ASSERT_EQ(client()->GetSent().size(), 1u);
-    EXPECT_EQ(client()->GetSent()[0], std::vector<uint8_t>(finish.begin(), finish.begin() + 16));
-    EXPECT_TRUE(server()->GetSent().empty());
+    ASSERT_EQ(nettest::Sent(client()).size(), 1u);
+    EXPECT_EQ(nettest::Sent(client())[0], std::vector<uint8_t>(finish.begin(), finish.begin() + 16));
+    EXPECT_TRUE(nettest::Sent(server()).empty());
     CheckPointLogic::SetTimeFromNow(5);
     Logic()->CheckpointFinishReceived();
-    EXPECT_TRUE(server()->GetSent().empty());
+    EXPECT_TRUE(nettest::Sent(server()).empty());
     EXPECT_EQ(CheckPointLogic::GetTimeRemaining(), 31 * 60);
     cars[0].setFinished(false);
 }

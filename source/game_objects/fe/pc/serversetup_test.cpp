@@ -18,6 +18,7 @@
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/netlog.h"
 #include "source/sim/network/netprefs.h"
+#include "source/sim/network/netrecord_test.h"
 #include "source/sim/network/server.h"
 #include "source/sim/race/gamerules.h"
 #include "source/sim/race/playersetup.h"
@@ -97,9 +98,9 @@ protected:
         child->SendEvent(BEVENT_PRESSED, 0, 0);
         dialog->OnNotify(child, BEVENT_PRESSED, 0, 0);
     }
-    static std::vector<Server::SentMessage> Sent(uint8_t kind) {
-        std::vector<Server::SentMessage> out;
-        for (const Server::SentMessage& sent : server()->GetSent())
+    static std::vector<nettest::SentMessage> Sent(uint8_t kind) {
+        std::vector<nettest::SentMessage> out;
+        for (const nettest::SentMessage& sent : nettest::Sent(server()))
             if (!sent.bytes.empty() && sent.bytes[0] == kind) out.push_back(sent);
         return out;
     }
@@ -259,7 +260,7 @@ TEST_F(ServerSetupTest, AcceptingOverARunningServerAnnouncesTheChangeAndStartsTh
     Edit("<SERVERNAME>")->SetText(GUIStr(std::string(30, 'n').c_str()));
     Edit("<PASSWORD>")->SetText(GUIStr(""));
     List("<TRACK>")->SelectData(7);
-    server()->ClearSent();
+    nettest::ClearSent(server());
     dialog->Exit(ServerSetup::kExitAccept);
     const ServerSettings& settings = server()->GetSettings();
     EXPECT_EQ(std::string(settings.hostName), std::string(23, 'n'));
