@@ -131,16 +131,9 @@ std::vector<uint32_t> TexturedProgram(bool indexed) {
 EffectDescription TexturedEffect() {
     BlendRecord modulate;
     modulate.Stage(0, 4 /* modulate */, 2 /* texture */, 0 /* diffuse */, 4, 2, 0);
-    const std::vector<uint32_t> vs = {
-        0xFFFE0101u,                                         // vs.1.1
-        0x00000009u, 0xC0010000u, 0x90E40000u, 0xA0E40000u,  // dp4 oPos.x, v0, c0
-        0x00000009u, 0xC0020000u, 0x90E40000u, 0xA0E40001u,  // dp4 oPos.y, v0, c1
-        0x00000009u, 0xC0040000u, 0x90E40000u, 0xA0E40002u,  // dp4 oPos.z, v0, c2
-        0x00000009u, 0xC0080000u, 0x90E40000u, 0xA0E40003u,  // dp4 oPos.w, v0, c3
-        0x00000001u, 0xD00F0000u, 0x90E40001u,               // mov oD0, v1
-        0x00000001u, 0xE00F0000u, 0x90E40002u,               // mov oT0, v2
-        0x0000FFFFu,
-    };
+    // The coloured vertices' program, passing the texture coordinates on before its end.
+    std::vector<uint32_t> vs = EffectColourVertexShader();
+    vs.insert(vs.end() - 1, {0x00000001u, 0xE00F0000u, 0x90E40002u});  // mov oT0, v2
     const std::vector<uint32_t> ps = {
         0xFFFF0101u,                                         // ps.1.1
         0x00000042u, 0xB00F0000u,                            // tex t0
