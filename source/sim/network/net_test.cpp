@@ -114,9 +114,10 @@ TEST_F(NetTest, AListenOnABusyPortIsLoggedAndStopStillTearsDown) {
 }
 
 TEST_F(NetTest, ConnectsReportTheirOutcomeAndAFailureLeavesNoSocket) {
+    // Held bound but not listening, the port refuses connections: closed, another program could
+    // take it, or the connect could pick it as its own port and join itself.
     RawStream closed(false);
     uint16_t nobody = closed.port;
-    closed.Close();
     RawStream listener(true);
     Net net;
     RecordingHandler heard;
