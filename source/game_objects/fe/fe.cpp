@@ -276,6 +276,9 @@ int FE::RunInterfaceStack(const char* layout, const char* className) {
             setPlayerNames(1, TextIds::kTxtPlayer2);
             if (!AutoLoadLastProfile(mInterface)) setPlayerNames(0, TextIds::kTxtDefaultPlayerName);
         }
+        // The menus play the tunes; a screen after one that stopped them starts them again.
+        if (!gAudioMusicPlaying)
+            if (Audio* sound = audio()) sound->PlayMusicTrack(-1);
         result = int(mInterface->RunModal(nullptr));
         GUI_Destroy(mInterface);
         mInterface = nullptr;
