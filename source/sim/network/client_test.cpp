@@ -51,6 +51,7 @@ std::string SaveDataFile(const char* name) { return Fs_MapPath((std::string(GetS
 
 class ClientTest : public aitest::SystemsTest {
 protected:
+    nettest::KeepHandlingFactors factors;
     // A connected racer in car 1 of a started race.
     void RaceInCar(Car_tObj* car) {
         Connected();

@@ -12,6 +12,7 @@
 #include "cmn/comm/commtestkit.h"
 #include "pc/tarn/threads.h"
 #include "port/sock/sock.h"
+#include "source/game_objects/car/carmanager.h"
 #include "source/sim/network/netlog.h"
 #include "source/sim/network/netmessage.h"
 #include "source/utilities/memory/memclass.h"
@@ -38,6 +39,19 @@ struct SilentServer {
 };
 
 using commtest::WaitFor;
+
+// A server's game data sets the process's handling, catch-up and time factors, which every later
+// car step reads: a fixture that lets a client hear one holds this, so the factors go back.
+struct KeepHandlingFactors {
+    ~KeepHandlingFactors() {
+        gCatchUpBase = catchUpBase;
+        gCatchUp = catchUp;
+        gHumanTimeComp = humanTimeComp;
+    }
+    const float catchUpBase = gCatchUpBase;
+    const float catchUp = gCatchUp;
+    const float humanTimeComp = gHumanTimeComp;
+};
 
 // A message built field by field: the kind and length, zeros elsewhere, little-endian fields,
 // texts copied as given (a text that fills its field has no terminator).

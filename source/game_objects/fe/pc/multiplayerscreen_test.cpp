@@ -220,6 +220,7 @@ protected:
         static_cast<GEditText*>(view->FindChild("<IP>"))->SetText(GUIStr(address.c_str()));
     }
 
+    nettest::KeepHandlingFactors factors;
     ScopedWorkDir dir{"multiplayerscreen"};
     FE* fe = nullptr;
     MultiplayerScreen* screen = nullptr;
