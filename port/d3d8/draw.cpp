@@ -1522,6 +1522,71 @@ PIXEL_INLINE void packQuad(const Col4& col, uint32_t* words, int32_t* alpha) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha), b[3]);
 }
 
+// blendFactorV for four pixels by channel; SRCALPHASAT as min(source alpha, 1 - destination alpha)
+// with std::min's NaN rule (the first argument unless the second is less).
+PIXEL_INLINE Col4 blendFactor4(DWORD f, const Col4& src, const Col4& dst) {
+    const __m128 one = _mm_set1_ps(1.0f);
+    Col4 r;
+    switch (f) {
+        case D3DBLEND_ZERO: r.c[0] = r.c[1] = r.c[2] = r.c[3] = _mm_setzero_ps(); break;
+        case D3DBLEND_SRCCOLOR: r = src; break;
+        case D3DBLEND_INVSRCCOLOR:
+            PIXEL_UNROLL
+            for (int k = 0; k < 4; ++k) r.c[k] = _mm_sub_ps(one, src.c[k]);
+            break;
+        case D3DBLEND_SRCALPHA: r.c[0] = r.c[1] = r.c[2] = r.c[3] = src.c[3]; break;
+        case D3DBLEND_INVSRCALPHA: r.c[0] = r.c[1] = r.c[2] = r.c[3] = _mm_sub_ps(one, src.c[3]); break;
+        case D3DBLEND_DESTALPHA: r.c[0] = r.c[1] = r.c[2] = r.c[3] = dst.c[3]; break;
+        case D3DBLEND_INVDESTALPHA: r.c[0] = r.c[1] = r.c[2] = r.c[3] = _mm_sub_ps(one, dst.c[3]); break;
+        case D3DBLEND_DESTCOLOR: r = dst; break;
+        case D3DBLEND_INVDESTCOLOR:
+            PIXEL_UNROLL
+            for (int k = 0; k < 4; ++k) r.c[k] = _mm_sub_ps(one, dst.c[k]);
+            break;
+        case D3DBLEND_SRCALPHASAT:
+            r.c[0] = r.c[1] = r.c[2] = _mm_min_ps(_mm_sub_ps(one, dst.c[3]), src.c[3]);
+            r.c[3] = one;
+            break;
+        default: r.c[0] = r.c[1] = r.c[2] = r.c[3] = one; break;
+    }
+    return r;
+}
+
+// blendStage for four pixels by channel, over the colours `old` already there.
+PIXEL_INLINE Col4 blendQuad(const Pipe& p, const Col4& col, const uint32_t* old) {
+    const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(old)), mask = _mm_set1_epi32(0xFF);
+    const __m128 scale = _mm_set1_ps(1.0f / 255.0f);
+    Col4 d;
+    d.c[0] = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(o, 16), mask)), scale);
+    d.c[1] = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(o, 8), mask)), scale);
+    d.c[2] = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(o, mask)), scale);
+    d.c[3] = p.rtAlpha ? _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(o, 24)), scale) : _mm_set1_ps(1.0f);
+    DWORD sb = p.srcBlend, db = p.dstBlend;
+    if (sb == D3DBLEND_BOTHSRCALPHA) {
+        sb = D3DBLEND_SRCALPHA;
+        db = D3DBLEND_INVSRCALPHA;
+    } else if (sb == D3DBLEND_BOTHINVSRCALPHA) {
+        sb = D3DBLEND_INVSRCALPHA;
+        db = D3DBLEND_SRCALPHA;
+    }
+    const Col4 fs = blendFactor4(sb, col, d), fd = blendFactor4(db, col, d);
+    Col4 out;
+    PIXEL_UNROLL
+    for (int k = 0; k < 4; ++k) {
+        const __m128 s = _mm_mul_ps(col.c[k], fs.c[k]), dd = _mm_mul_ps(d.c[k], fd.c[k]);
+        __m128 r;
+        switch (p.blendOp) {
+            case D3DBLENDOP_SUBTRACT: r = _mm_sub_ps(s, dd); break;
+            case D3DBLENDOP_REVSUBTRACT: r = _mm_sub_ps(dd, s); break;
+            case D3DBLENDOP_MIN: r = _mm_min_ps(d.c[k], col.c[k]); break;
+            case D3DBLENDOP_MAX: r = _mm_max_ps(d.c[k], col.c[k]); break;
+            default: r = _mm_add_ps(s, dd); break;
+        }
+        out.c[k] = clampV(r);
+    }
+    return out;
+}
+
 PIXEL_INLINE __m128 quadColumns(int x) {
     return _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3)));
 }
@@ -1714,18 +1779,22 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
                     }
                     continue;
                 }
-                if (blend) _MM_TRANSPOSE4_PS(col.c[0], col.c[1], col.c[2], col.c[3]);
+                if (blend) {
+                    // The four pixels blended with what is there by channel (lanes past the span
+                    // blend with nothing and are not written).
+                    alignas(16) uint32_t old[4] = {};
+                    const uint32_t* row32 = reinterpret_cast<const uint32_t*>(rtRow) + x0;
+                    for (int i = 0; i < n; ++i) old[i] = row32[i];
+                    alignas(16) int32_t unused[4];
+                    packQuad(blendQuad(p, col, old), words, unused);
+                }
                 for (int i = 0; i < n; ++i) {
                     if (!(on & (1 << i))) continue;
                     if (alphaTest() && !compare(p.aFunc, (uint32_t)alpha[i], p.aRef)) continue;
                     uint8_t* dsp = dsOn ? dsRow + (size_t)(x0 + i) * dsBytes() : nullptr;
                     if (dsOn && late && !depthStencil<true>(p, dsp, newDepth[i], &stored[i])) continue;
                     if (dsOn && zWrite()) writeDepth<S>(p, dsp, stored[i], newDepth[i]);
-                    uint32_t* px = reinterpret_cast<uint32_t*>(rtRow) + (x0 + i);
-                    if (blend)
-                        writeColour(p, true, reinterpret_cast<uint8_t*>(px), blendStage(p, col.c[i], *px), *px);
-                    else
-                        *px = words[i];
+                    reinterpret_cast<uint32_t*>(rtRow)[x0 + i] = words[i];
                 }
             }
             return;
