@@ -24,7 +24,24 @@ GuiObject StatsRow(int i) {
 }  // namespace
 
 std::vector<GuiObject> GuiRaceOverlays() {
+    // The art stands around the text's box (220, 280, 200 x 40): a dark band across the screen
+    // with a chequered strip along each edge, and a pennant either side of the text, clear of the
+    // longest text.
     GuiObject banner = GuiWidget("<BANNER>", "Banner", 0, 0, 640, 600);
+    const struct {
+        const char* shape;
+        int x, y, width, height;
+    } art[] = {{"band", 0, 268, 640, 64},
+               {"chek", 64, 252, 512, 16},
+               {"chek", 64, 332, 512, 16},
+               {"penl", 150, 284, 32, 32},
+               {"penr", 458, 284, 32, 32}};
+    for (size_t i = 0; i < sizeof art / sizeof art[0]; ++i) {
+        const std::string n = std::to_string(i);
+        banner.members.push_back({"Banner.mBitmaps[" + n + "]", std::string("[PC:BANNER]") + art[i].shape});
+        banner.members.push_back(
+            {"Banner.mBitmapRects[" + n + "]", GuiRect(art[i].x, art[i].y, art[i].width, art[i].height)});
+    }
     banner.childrenFile = "BannerKids.gui";
     banner.children = {GuiWidget("<PLACE>", "GText", 220, 280, 200, 40)};
 
