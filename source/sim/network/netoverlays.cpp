@@ -179,7 +179,8 @@ GText* Banner::FindPlace() { return static_cast<GText*>(GUI_DynamicCast(&GText::
 void Banner::OnIdle(uint32_t ticks) {
     GText* place = FindPlace();
     if (place && !mHomeKnown) {
-        mPlaceHome = place->GetBounds().Center();
+        const GRect home = place->GetBounds();
+        mPlaceHome = GPoint(home.x, home.Center().y);
         mHomeKnown = true;
     }
     if (!gShownBanner && SimClock::Get().HasMark()) {
@@ -202,8 +203,8 @@ void Banner::OnDraw(GDC* dc) {
     const GRect& view = dc->GetViewRect();
     GPoint origin(view.x, view.y);
     if (GText* place = FindPlace(); place && mHomeKnown) {
-        const GPoint now = place->GetBounds().Center();
-        origin = origin + GPoint(now.x - mPlaceHome.x, now.y - mPlaceHome.y);
+        const GRect now = place->GetBounds();
+        origin = origin + GPoint(now.x - mPlaceHome.x, now.Center().y - mPlaceHome.y);
     }
     for (int i = 0; i < kBitmaps; ++i) {
         const GBitmap& shape = mBitmaps[i];

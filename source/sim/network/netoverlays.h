@@ -15,8 +15,9 @@ class GText;
 
 // The banner's art: up to eight shapes the layout names ("Banner.mBitmaps[0]" ..) with where
 // each is drawn ("Banner.mBitmapRects[0]" .., in the banner; a rectangle without a size takes the
-// shape's own). They are drawn behind the text once it is placed, and move with the text's
-// centre as the banner sizes and moves the text from where the layout put it.
+// shape's own). They are drawn behind the text once it is placed, and move with the text as the
+// banner sizes and moves it from where the layout put it: across with its left edge, up and down
+// with its middle.
 class Banner : public GWidget {
 public:
     enum { kBitmaps = 8 };
@@ -46,7 +47,7 @@ private:
     GText* FindPlace();
     void PlaceText(GText* place);
 
-    // The centre of the text where the layout put it, taken before the banner first moves it.
+    // The text's left edge and middle where the layout put it, taken before the banner moves it.
     GPoint mPlaceHome;
     bool mHomeKnown = false;
 };

@@ -254,7 +254,7 @@ std::vector<std::string> Draws(GDCRecorder& dc, Banner* banner) {
 }
 
 // The layout names the art and where it goes; the banner draws it behind its text once the text
-// is placed, moved with the text's centre (the layout put the text's box at 220, 0, 200 x 40).
+// is placed, moved with the text (the layout put the text's box at 220, 0, 200 x 40).
 TEST_F(RaceOverlaysTest, TheBannerDrawsTheArtItsLayoutNamesBehindItsTextAndMovesItWithTheText) {
     GDC* const before = GUI_GetDC();
     GDCRecorder dc;
@@ -281,12 +281,12 @@ TEST_F(RaceOverlaysTest, TheBannerDrawsTheArtItsLayoutNamesBehindItsTextAndMoves
     EXPECT_EQ(banner->mBitmaps[7].GetHandle(), pennant);
     EXPECT_EQ(Draws(dc, banner), std::vector<std::string>{}) << "nothing before the text is placed";
 
-    // "2nd PLACE" is 72 x 12 in this context and centred at (256, 300): 64 left of the layout's
-    // centre and 280 below it.
+    // "2nd PLACE" is 72 x 12 in this context, its middle 280 below the layout's; it keeps its left
+    // edge.
     banner->OnIdle(0);
     ASSERT_EQ(banner->FindChild("<PLACE>")->GetBounds(), GRect(220, 294, 72, 12));
-    EXPECT_EQ(Draws(dc, banner), (std::vector<std::string>{shape(band, "-64,280,640,40"),
-                                                           shape(pennant, "116,284,32,32"), "DrawText 2nd PLACE"}));
+    EXPECT_EQ(Draws(dc, banner), (std::vector<std::string>{shape(band, "0,280,640,40"),
+                                                           shape(pennant, "180,284,32,32"), "DrawText 2nd PLACE"}));
 
     // A second banner of the race places no text and draws no art.
     Banner* second = MakeBanner();
@@ -301,7 +301,7 @@ TEST_F(RaceOverlaysTest, TheBannerDrawsTheArtItsLayoutNamesBehindItsTextAndMoves
     panel->OnIdle(0);
     banner->OnIdle(0);
     const int32_t shift = panel->GetTop() - 6 - 20;
-    EXPECT_EQ(Draws(dc, banner)[0], shape(band, ("-64," + std::to_string(shift) + ",640,40").c_str()));
+    EXPECT_EQ(Draws(dc, banner)[0], shape(band, ("0," + std::to_string(shift) + ",640,40").c_str()));
 
     DestroyView();
     EXPECT_EQ(dc.shapes[band].refs, 0) << "the banner gives its shapes back";

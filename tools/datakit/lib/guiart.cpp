@@ -59,13 +59,12 @@ std::vector<Placement> PackRows(const std::vector<GuiImage>& images, int width, 
     return places;
 }
 
-// The finish banner's art: a dark band with gold edges, a chequered strip and a pennant on its
+// The finish banner's art: a dark band with a gold top edge, a chequered strip and a pennant on its
 // pole for each side of the text (the pole outward, the point toward the text).
 std::vector<GuiImage> BannerImages() {
-    GuiImage band{"band", 64, 64, Bytes(64 * 64 * 4)};
+    GuiImage band{"band", 64, 16, Bytes(64 * 16 * 4)};
     for (int y = 0; y < band.height; ++y)
-        for (int x = 0; x < band.width; ++x)
-            PutPixel(&band.pixels, band.width, x, y, y < 2 || y >= band.height - 2 ? 0xFFFFC020u : 0xC0101820u);
+        for (int x = 0; x < band.width; ++x) PutPixel(&band.pixels, band.width, x, y, y < 2 ? 0xFFFFC020u : 0xC0101820u);
 
     GuiImage strip{"chek", 512, 16, Bytes(512 * 16 * 4)};
     for (int y = 0; y < strip.height; ++y)
