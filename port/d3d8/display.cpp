@@ -48,7 +48,11 @@ bool showInWindow(SDL_Window* sdl, const uint32_t* pixels, UINT w, UINT h, bool 
         t.height = h;
         if (!t.texture) return false;
     }
-    SDL_UpdateTexture(t.texture, nullptr, pixels, (int)(w * 4));
+    {
+        D3D8Stage writing(D3D8_PRESENT_WINDOW_WRITE);
+        SDL_UpdateTexture(t.texture, nullptr, pixels, (int)(w * 4));
+    }
+    D3D8Stage showing(D3D8_PRESENT_WINDOW_SHOW);
     SDL_RenderClear(r);
     SDL_RenderCopy(r, t.texture, nullptr, nullptr);
     SDL_RenderPresent(r);

@@ -138,6 +138,7 @@ public:
 
 private:
     void Count();
+    void LogInterval() const;
     void ShowDisplay();
 
     ProfileScope* m_currentScopes[kThreadSlots] = {};
