@@ -362,20 +362,19 @@ HRESULT IDirect3DDevice8::Present(const RECT* src, const RECT* dst, HWND window,
             m_backBuffers[i + 1]->Touch();
         }
     ++m_presents;
-    // The image is made opaque and gamma-corrected now when it is shown or dumped, else by
-    // whoever reads it first: headless runs look at few of their frames.
+    // The image is made opaque and gamma-corrected now when it is dumped, else by whoever reads
+    // it first: headless runs look at few of their frames, and a window takes it corrected on
+    // its way there.
     m_frontFinished = false;
     m_frontGamma = m_gamma;
-    const bool showing = gShowFrames && Win_HasDisplay();
-    if (showing || D3D8_FrameDumped(m_presents)) {
+    if (D3D8_FrameDumped(m_presents)) {
         D3D8Stage finishing(D3D8_PRESENT_FRONT_FINISH);
         FinishFront();
     }
     D3D8_DumpFrame(m_front.data(), m_frontWidth, m_frontHeight, m_presents);
     HWND shown = window ? window : m_params.hDeviceWindow ? m_params.hDeviceWindow : m_creation.hFocusWindow;
-    if (showing)
-        D3D8_ShowFrame(shown, m_front.data(), m_frontWidth, m_frontHeight,
-                       m_params.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE);
+    if (gShowFrames && Win_HasDisplay())
+        D3D8_ShowFrame(shown, m_front.data(), m_frontWidth, m_frontHeight, m_frontFinished ? nullptr : &m_frontGamma);
     return call.Done(D3D_OK);
 }
 

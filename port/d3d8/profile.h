@@ -97,7 +97,8 @@ private:
     int m_stage;
 };
 
-// Shows one presented frame (X8R8G8B8 rows) in the presenting window's SDL2 window, scaled to
-// it; a window without one (no display, or one not made by the window layer) gets a window of
-// the device's own, when there is a display.
-void D3D8_ShowFrame(HWND window, const uint32_t* pixels, UINT width, UINT height, bool waitVBlank);
+// Shows one presented frame (X8R8G8B8 rows, alpha bits ignored) in the presenting window's SDL2
+// window, corrected by `gamma` (null: as it is) and stretched over the window; a window without
+// one (no display, or one not made by the window layer) gets a window of the device's own, when
+// there is a display.
+void D3D8_ShowFrame(HWND window, const uint32_t* pixels, UINT width, UINT height, const D3DGAMMARAMP* gamma);

@@ -213,10 +213,16 @@ void Profiler::Count() {
     }
 }
 
-void Profiler::LogInterval() const {
-    if (m_frames <= 0 || m_ticks <= 0 || m_cycles == 0) return;
+void Profiler::LogInterval() {
+    // The milliseconds of a stamp from the full stamps between two updates: the interval's own
+    // count adds up 32-bit differences, which a frame longer than their range leaves short.
+    const uint64_t stamp = gClock.stamp();
     const double ms = double(m_ticks) * 1000.0 / double(TIMERhz > 0 ? TIMERhz : 60);
-    const double msPerCycle = ms / double(m_cycles);
+    const uint64_t cycles = stamp - m_logStamp;
+    const bool first = m_logStamp == 0;
+    m_logStamp = stamp;
+    if (first || m_frames <= 0 || m_ticks <= 0 || cycles == 0) return;
+    const double msPerCycle = ms / double(cycles);
     char line[160];
     std::snprintf(line, sizeof(line), "profile: %d frames in %.0f ms, %.2f a second, %.2f ms a frame\n", int(m_frames),
                   ms, double(m_frames) * 1000.0 / ms, ms / double(m_frames));
@@ -224,9 +230,9 @@ void Profiler::LogInterval() const {
     for (const ProfileTimer* t = m_timers; t; t = t->Next) {
         if (t->NumCalls == 0) continue;
         const char* category = Profiler_CategoryName(t->Category);
+        const double gross = double(t->NumCycles) * msPerCycle;
         std::snprintf(line, sizeof(line), "profile: %-7s %-18.18s %8.2f ms a frame %6.2f%% net %8.2f ms %d calls\n",
-                      category ? category : "", t->Name ? t->Name : "",
-                      double(t->NumCycles) * msPerCycle / double(m_frames), double(t->NumCycles) * 100.0 / double(m_cycles),
+                      category ? category : "", t->Name ? t->Name : "", gross / double(m_frames), gross * 100.0 / ms,
                       double(t->NumCycles - t->NumChildCycles) * msPerCycle / double(m_frames), int(t->NumCalls));
         OutputDebugStringA(line);
     }
