@@ -63,8 +63,9 @@ void D3D8_DumpFrame(const uint32_t* pixels, UINT width, UINT height, uint32_t fr
 bool D3D8_FrameDumped(uint32_t frameNumber);
 // Whether the draws of a frame write pixels. With TZ2_NO_PIXELS=1 (headless checks that read
 // logs, not images) only the frames the dump keeps are drawn; the rest check their draws but
-// neither transform vertices nor set up triangles, and a surface drawn only in such a frame, a
-// texture target too, keeps what it had.
+// neither transform vertices nor set up triangles, and a surface drawn only in such a frame
+// keeps what it had. A texture target is also drawn in the frame before a drawn one, whose
+// picture may sample what it rendered there.
 bool D3D8_FrameDrawn(uint32_t frameNumber);
 // Writes X8R8G8B8 rows as an RGB PNG; false with a message on standard error on failure.
 bool D3D8_WritePng(const char* path, const uint32_t* pixels, UINT width, UINT height);
