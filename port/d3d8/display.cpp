@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "port/d3d8/profile.h"
+#include "port/d3d8/raster.h"
 #include "port/win/win.h"
 #include "port/win/window.h"
 
@@ -25,12 +26,11 @@ struct Display {
 Display gDisplay;
 
 // The gamma ramp as byte tables, remade only when the ramp changes.
-struct GammaTables {
+struct GammaTables : D3D8GammaTable {
     D3DGAMMARAMP ramp{};
     bool valid = false;
-    bool identity = true;
-    uint8_t r[256], g[256], b[256];
 
+    GammaTables() { identity = true; }
     void Use(const D3DGAMMARAMP* next) {
         if (!next) {
             identity = true;
@@ -40,13 +40,7 @@ struct GammaTables {
         if (valid && std::memcmp(&ramp, next, sizeof(ramp)) == 0) return;
         ramp = *next;
         valid = true;
-        identity = true;
-        for (int i = 0; i < 256; ++i) {
-            r[i] = (uint8_t)(ramp.red[i] >> 8);
-            g[i] = (uint8_t)(ramp.green[i] >> 8);
-            b[i] = (uint8_t)(ramp.blue[i] >> 8);
-            identity = identity && r[i] == i && g[i] == i && b[i] == i;
-        }
+        D3D8_MakeGammaTable(ramp, this);
     }
 };
 

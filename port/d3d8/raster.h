@@ -58,6 +58,12 @@ const uint32_t* D3D8_SurfaceArgb(IDirect3DSurface8* surface, const PALETTEENTRY*
 // identity) and, when TZ2_FRAME_DUMP names a folder, a PNG of every Nth frame
 // (TZ2_FRAME_DUMP_EVERY, default 1) named frame_NNNNNN.png after the present count.
 void D3D8_ApplyGamma(const D3DGAMMARAMP& ramp, uint32_t* pixels, size_t count);
+// The ramp as byte tables, one a channel (the ramp's high bytes), and whether it is the identity.
+struct D3D8GammaTable {
+    uint8_t r[256], g[256], b[256];
+    bool identity;
+};
+void D3D8_MakeGammaTable(const D3DGAMMARAMP& ramp, D3D8GammaTable* table);
 void D3D8_DumpFrame(const uint32_t* pixels, UINT width, UINT height, uint32_t frameNumber);
 // Whether D3D8_DumpFrame writes the frame of that number.
 bool D3D8_FrameDumped(uint32_t frameNumber);
