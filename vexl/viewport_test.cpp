@@ -21,6 +21,8 @@ protected:
         DeviceEnv::SetUp();
         mRc->SetWindowMode(1);
         mRc->SetSize(640, 480);
+        // The view matrix is shared by every view and keeps the last begun one's: start from none.
+        Vexl::ViewPort::gpViewMatrix = Vexl::Transform();
     }
     void SetupDevice() { SetUpFrameBuffers(640, 480); }
     Vexl::ViewPort* NewView(float x = 0, float y = 0, float w = 640, float h = 480) {

@@ -22,6 +22,7 @@ std::vector<IDirect3DDevice8*>& liveDevices() {
 }
 
 bool gShowFrames = true;
+D3D8StageHook gStageHook;
 
 template <class T>
 bool contains(const std::vector<T>& v, const T& x) {
@@ -50,6 +51,12 @@ void fillRows32(uint8_t* bits, UINT pitch, LONG x1, LONG x2, LONG y1, LONG y2, u
 }
 
 }  // namespace
+
+void D3D8_SetStageHook(D3D8StageHook hook) { gStageHook = hook; }
+
+void D3D8_StageMark(int stage, bool begin) {
+    if (gStageHook) gStageHook(stage, begin);
+}
 
 namespace D3D8Test {
 
@@ -334,13 +341,16 @@ HRESULT IDirect3DDevice8::Present(const RECT* src, const RECT* dst, HWND window,
     D3DFORMAT f = bb->Format();
     UINT bytes = D3D8Fmt_Bits(f) / 8;
     bool direct = f == D3DFMT_X8R8G8B8 || f == D3DFMT_A8R8G8B8;
-    for (UINT y = 0; y < m_frontHeight; ++y) {
-        const uint8_t* row = bb->Bits() + (size_t)y * bb->Pitch();
-        uint32_t* out = &m_front[(size_t)y * m_frontWidth];
-        if (direct) {
-            std::memcpy(out, row, (size_t)m_frontWidth * 4);
-        } else {
-            for (UINT x = 0; x < m_frontWidth; ++x) out[x] = D3D8Fmt_ToArgb(f, D3D8Fmt_Read(f, row + x * bytes));
+    {
+        D3D8Stage copying(D3D8_PRESENT_FRONT_COPY);
+        for (UINT y = 0; y < m_frontHeight; ++y) {
+            const uint8_t* row = bb->Bits() + (size_t)y * bb->Pitch();
+            uint32_t* out = &m_front[(size_t)y * m_frontWidth];
+            if (direct) {
+                std::memcpy(out, row, (size_t)m_frontWidth * 4);
+            } else {
+                for (UINT x = 0; x < m_frontWidth; ++x) out[x] = D3D8Fmt_ToArgb(f, D3D8Fmt_Read(f, row + x * bytes));
+            }
         }
     }
     // A flip chain hands every back buffer's contents one place on.
@@ -352,17 +362,19 @@ HRESULT IDirect3DDevice8::Present(const RECT* src, const RECT* dst, HWND window,
             m_backBuffers[i + 1]->Touch();
         }
     ++m_presents;
-    // The image is made opaque and gamma-corrected now when it is shown or dumped, else by
-    // whoever reads it first: headless runs look at few of their frames.
+    // The image is made opaque and gamma-corrected now when it is dumped, else by whoever reads
+    // it first: headless runs look at few of their frames, and a window takes it corrected on
+    // its way there.
     m_frontFinished = false;
     m_frontGamma = m_gamma;
-    const bool showing = gShowFrames && Win_HasDisplay();
-    if (showing || D3D8_FrameDumped(m_presents)) FinishFront();
+    if (D3D8_FrameDumped(m_presents)) {
+        D3D8Stage finishing(D3D8_PRESENT_FRONT_FINISH);
+        FinishFront();
+    }
     D3D8_DumpFrame(m_front.data(), m_frontWidth, m_frontHeight, m_presents);
     HWND shown = window ? window : m_params.hDeviceWindow ? m_params.hDeviceWindow : m_creation.hFocusWindow;
-    if (showing)
-        D3D8_ShowFrame(shown, m_front.data(), m_frontWidth, m_frontHeight,
-                       m_params.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE);
+    if (gShowFrames && Win_HasDisplay())
+        D3D8_ShowFrame(shown, m_front.data(), m_frontWidth, m_frontHeight, m_frontFinished ? nullptr : &m_frontGamma);
     return call.Done(D3D_OK);
 }
 

@@ -3138,7 +3138,12 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
     }
     Frame& f = frame();
     if (!beginDraw(this, ps, layout.pretransformed, f)) return;
-    const bool drawn = D3D8_FrameDrawn(m_presents + 1), recorded = D3D8DrawRecord::RecordsFrame(m_presents + 1);
+    // A texture target is drawn in the frame before a drawn one too: pictures rendered into
+    // textures on every second frame only (the reflection faces, the mirror's view) are sampled
+    // by the next frame, and a target drawn in no drawn frame would stay black.
+    const uint32_t frameNumber = m_presents + 1;
+    const bool drawn = D3D8_FrameDrawn(frameNumber) || (s.renderTarget->Container() && D3D8_FrameDrawn(frameNumber + 1));
+    const bool recorded = D3D8DrawRecord::RecordsFrame(frameNumber);
     if (!drawn && !recorded) {
         // A frame nobody will see: the draw is checked, but its vertices and triangles, which
         // would write no pixel, are not worked out.

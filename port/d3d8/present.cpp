@@ -11,21 +11,24 @@
 
 #include "port/d3d8/raster.h"
 
-void D3D8_ApplyGamma(const D3DGAMMARAMP& ramp, uint32_t* pixels, size_t count) {
-    bool identity = true;
-    for (int i = 0; i < 256 && identity; ++i)
-        identity = (ramp.red[i] >> 8) == i && (ramp.green[i] >> 8) == i && (ramp.blue[i] >> 8) == i;
-    if (identity) return;
-    uint8_t r[256], g[256], b[256];
+void D3D8_MakeGammaTable(const D3DGAMMARAMP& ramp, D3D8GammaTable* table) {
+    table->identity = true;
     for (int i = 0; i < 256; ++i) {
-        r[i] = (uint8_t)(ramp.red[i] >> 8);
-        g[i] = (uint8_t)(ramp.green[i] >> 8);
-        b[i] = (uint8_t)(ramp.blue[i] >> 8);
+        table->r[i] = (uint8_t)(ramp.red[i] >> 8);
+        table->g[i] = (uint8_t)(ramp.green[i] >> 8);
+        table->b[i] = (uint8_t)(ramp.blue[i] >> 8);
+        table->identity = table->identity && table->r[i] == i && table->g[i] == i && table->b[i] == i;
     }
+}
+
+void D3D8_ApplyGamma(const D3DGAMMARAMP& ramp, uint32_t* pixels, size_t count) {
+    D3D8GammaTable t;
+    D3D8_MakeGammaTable(ramp, &t);
+    if (t.identity) return;
     for (size_t i = 0; i < count; ++i) {
         uint32_t p = pixels[i];
-        pixels[i] = (p & 0xFF000000u) | ((uint32_t)r[(p >> 16) & 0xFF] << 16) | ((uint32_t)g[(p >> 8) & 0xFF] << 8) |
-                    b[p & 0xFF];
+        pixels[i] = (p & 0xFF000000u) | ((uint32_t)t.r[(p >> 16) & 0xFF] << 16) | ((uint32_t)t.g[(p >> 8) & 0xFF] << 8) |
+                    t.b[p & 0xFF];
     }
 }
 

@@ -71,7 +71,34 @@ void ApplyDesktopChangeAtCreate();
 // True for the 16-bit colour formats.
 bool D3D8Fmt16(D3DFORMAT f);
 
-// Shows one presented frame (X8R8G8B8 rows) in the presenting window's SDL2 window, scaled to
-// it; a window without one (no display, or one not made by the window layer) gets a window of
-// the device's own, when there is a display.
-void D3D8_ShowFrame(HWND window, const uint32_t* pixels, UINT width, UINT height, bool waitVBlank);
+// The stages of Present's way to the screen, for the game's profiler: the back buffer copied
+// into the front image, the image made opaque and gamma-corrected, the image written towards the
+// window, and the window brought up to date on the display.
+enum D3D8PresentStage {
+    D3D8_PRESENT_FRONT_COPY,
+    D3D8_PRESENT_FRONT_FINISH,
+    D3D8_PRESENT_WINDOW_WRITE,
+    D3D8_PRESENT_WINDOW_SHOW,
+    D3D8_PRESENT_STAGES
+};
+// Called at the start (begin true) and the end of each stage while set; null: none.
+using D3D8StageHook = void (*)(int stage, bool begin);
+void D3D8_SetStageHook(D3D8StageHook hook);
+void D3D8_StageMark(int stage, bool begin);
+// Marks one stage for the length of a block.
+class D3D8Stage {
+public:
+    explicit D3D8Stage(int stage) : m_stage(stage) { D3D8_StageMark(stage, true); }
+    ~D3D8Stage() { D3D8_StageMark(m_stage, false); }
+    D3D8Stage(const D3D8Stage&) = delete;
+    D3D8Stage& operator=(const D3D8Stage&) = delete;
+
+private:
+    int m_stage;
+};
+
+// Shows one presented frame (X8R8G8B8 rows, alpha bits ignored) in the presenting window's SDL2
+// window, corrected by `gamma` (null: as it is) and stretched over the window; a window without
+// one (no display, or one not made by the window layer) gets a window of the device's own, when
+// there is a display.
+void D3D8_ShowFrame(HWND window, const uint32_t* pixels, UINT width, UINT height, const D3DGAMMARAMP* gamma);

@@ -58,13 +58,20 @@ const uint32_t* D3D8_SurfaceArgb(IDirect3DSurface8* surface, const PALETTEENTRY*
 // identity) and, when TZ2_FRAME_DUMP names a folder, a PNG of every Nth frame
 // (TZ2_FRAME_DUMP_EVERY, default 1) named frame_NNNNNN.png after the present count.
 void D3D8_ApplyGamma(const D3DGAMMARAMP& ramp, uint32_t* pixels, size_t count);
+// The ramp as byte tables, one a channel (the ramp's high bytes), and whether it is the identity.
+struct D3D8GammaTable {
+    uint8_t r[256], g[256], b[256];
+    bool identity;
+};
+void D3D8_MakeGammaTable(const D3DGAMMARAMP& ramp, D3D8GammaTable* table);
 void D3D8_DumpFrame(const uint32_t* pixels, UINT width, UINT height, uint32_t frameNumber);
 // Whether D3D8_DumpFrame writes the frame of that number.
 bool D3D8_FrameDumped(uint32_t frameNumber);
 // Whether the draws of a frame write pixels. With TZ2_NO_PIXELS=1 (headless checks that read
 // logs, not images) only the frames the dump keeps are drawn; the rest check their draws but
-// neither transform vertices nor set up triangles, and a surface drawn only in such a frame, a
-// texture target too, keeps what it had.
+// neither transform vertices nor set up triangles, and a surface drawn only in such a frame
+// keeps what it had. A texture target is also drawn in the frame before a drawn one, whose
+// picture may sample what it rendered there.
 bool D3D8_FrameDrawn(uint32_t frameNumber);
 // Writes X8R8G8B8 rows as an RGB PNG; false with a message on standard error on failure.
 bool D3D8_WritePng(const char* path, const uint32_t* pixels, UINT width, UINT height);

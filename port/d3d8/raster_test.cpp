@@ -1372,6 +1372,43 @@ TEST_F(Raster, WithoutPixelsOnlyTheDumpedFramesAreDrawn) {
     EXPECT_TRUE(exists(dir + "/frame_000003.png"));
 }
 
+// A picture rendered into a texture on every second frame only (a mirror's view) must be there
+// when a kept frame samples it: the texture target is drawn in the frame before a kept one too,
+// the back buffer is not.
+TEST_F(Raster, WithoutPixelsATextureTargetIsDrawnTheFrameBeforeADumpedOne) {
+    std::string dir = std::string(std::getenv("TZ2_ROOT") ? std::getenv("TZ2_ROOT") : "/tmp") + "/dump-texture-before";
+    setenv("TZ2_NO_PIXELS", "1", 1);
+    setenv("TZ2_FRAME_DUMP", dir.c_str(), 1);
+    setenv("TZ2_FRAME_DUMP_EVERY", "3", 1);
+    Create(4, 4);
+    IDirect3DTexture8* rtt = nullptr;
+    IDirect3DSurface8 *level = nullptr, *back = nullptr;
+    ASSERT_EQ(dev->CreateTexture(2, 2, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &rtt), D3D_OK);
+    rtt->GetSurfaceLevel(0, &level);
+    dev->GetRenderTarget(&back);
+    // Frames 1 and 4 are kept; frame 3 comes before a kept one.
+    const bool textureDrawn[4] = {true, false, true, true}, backDrawn[4] = {true, false, false, true};
+    for (int f = 0; f < 4; ++f) {
+        ASSERT_EQ(dev->SetRenderTarget(level, nullptr), D3D_OK);
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        Rect(0, 0, 2, 2, 0xFF00FF00);
+        EXPECT_EQ(At(1, 1), textureDrawn[f] ? 0xFF00FF00u : 0xFF000000u) << "texture, frame " << f + 1;
+        ASSERT_EQ(dev->SetRenderTarget(back, nullptr), D3D_OK);
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        Rect(0, 0, 4, 4, 0xFFFF0000);
+        EXPECT_EQ(At(2, 2), backDrawn[f] ? 0xFFFF0000u : 0xFF000000u) << "back buffer, frame " << f + 1;
+        ASSERT_EQ(dev->EndScene(), D3D_OK);
+        ASSERT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        ASSERT_EQ(dev->BeginScene(), D3D_OK);
+    }
+    unsetenv("TZ2_NO_PIXELS");
+    unsetenv("TZ2_FRAME_DUMP");
+    unsetenv("TZ2_FRAME_DUMP_EVERY");
+    level->Release();
+    back->Release();
+    EXPECT_EQ(rtt->Release(), 0u);
+}
+
 TEST_F(Raster, PresentAppliesTheGammaRampAndDumpsEveryNthFrame) {
     std::string dir = std::string(std::getenv("TZ2_ROOT") ? std::getenv("TZ2_ROOT") : "/tmp") + "/dump-made-by-present";
     setenv("TZ2_FRAME_DUMP", dir.c_str(), 1);

@@ -117,6 +117,24 @@ int main(int argc, char** argv) {
         setenv("TZ2_ROOT", root.c_str(), 1);
     }
     if (!Fs_MakeDirs(std::getenv("TZ2_ROOT"))) return 1;
+    // The code under test reads and writes the game's folders ("AI\AIRacers.ini", "CARS\...")
+    // in its working folder: a folder under the root, so that nothing a run writes lands in the
+    // build tree, where it would outlive the run's root and reach the next run. A run started
+    // inside the root (a test's own child, in the folder the test chose) stays where it is. The
+    // root is made absolute first, as it is read again after the move.
+    char* root = realpath(std::getenv("TZ2_ROOT"), nullptr);
+    if (!root) return 1;
+    const std::string absoluteRoot = root;
+    std::free(root);
+    setenv("TZ2_ROOT", absoluteRoot.c_str(), 1);
+    Fs_SetRoot(absoluteRoot);
+    char* here = getcwd(nullptr, 0);
+    const std::string start = here ? here : "";
+    std::free(here);
+    if (start != absoluteRoot && start.compare(0, absoluteRoot.size() + 1, absoluteRoot + "/") != 0) {
+        const std::string work = absoluteRoot + "/cwd";
+        if (!Fs_MakeDirs(work) || chdir(work.c_str()) != 0) return 1;
+    }
     StartRunner();
     testing::InitGoogleTest(&argc, argv);
     int result = RUN_ALL_TESTS();

@@ -1,8 +1,8 @@
 // The game's frames through both renderers. Both get the recorded vertices after transform and
 // lighting, so the comparison is of everything from clipping on: clipping, set-up, texturing,
 // the stage operations, fog, the tests and blending. llvmpipe takes clip-space vertices shifted
-// by half a pixel (our pixel centres sit on whole coordinates), the stage operations as texture
-// combiners, the vertex fog factor or the pixel's eye distance as its fog coordinate, and draws
+// by half a pixel (our pixel centres sit on whole coordinates), the stage operations (and the
+// pixel programs put as stage operations) as texture combiners, the vertex fog factor or the pixel's eye distance as its fog coordinate, and draws
 // render-target textures through framebuffer objects, whose rows run upwards: coordinates
 // into those textures are turned over.
 #include "tools/bench/game_frames.h"
@@ -21,6 +21,7 @@
 #include "port/d3d8/d3d8.h"
 #include "port/d3d8/drawrecord.h"
 #include "port/d3d8/raster.h"
+#include "port/d3d8/shader.h"
 
 namespace gameframes {
 namespace {
@@ -444,11 +445,137 @@ public:
     }
 
     // The units a state's draws use: the fixed-function stages, or none for a pixel program
-    // that passes the diffuse colour on (the only kind the game's models have).
+    // the stages cannot express, drawn with the diffuse colour.
     int Units(const D3D8DrawState& s) const { return s.pixelShader ? 0 : stageCount(s); }
 
-    void State(const D3D8DrawState& s) {
-        cur = s;
+    // A pixel program as stage operations: its arithmetic instruction k becomes stage k, whose
+    // arguments are the diffuse colour (v0), the specular (v1), the stage's own texture (tk),
+    // the result so far (r0) or one constant (as the texture factor), each whole or its alpha,
+    // perhaps complemented. The game's programs are of this kind ("mov r0, v0" and
+    // "tex t0, mul r0, v0, t0"); any other keeps no stages.
+    struct Program {
+        int count = 0;
+        uint32_t op[8] = {}, arg[8][3] = {};
+        int constant = -1;
+        bool defined = false;
+        float value[4] = {};
+    };
+    static bool Translate(const uint32_t* w, size_t n, Program* p) {
+        if (n == 0 || (w[0] & 0xFFFFFF00u) != 0xFFFF0100u) return false;  // ps.1.x
+        for (size_t i = 1; i < n;) {
+            const uint32_t opcode = w[i] & 0xFFFF;
+            if (opcode == D3DSIO_END) return p->count > 0;
+            if (opcode == D3DSIO_COMMENT) {
+                i += 1 + (w[i] >> 16 & 0x7FFF);
+                continue;
+            }
+            if (w[i] & D3DSI_COISSUE) return false;
+            if (opcode == D3DSIO_NOP) {
+                ++i;
+                continue;
+            }
+            if (opcode == D3DSIO_TEX) {  // the stage of the register's number samples its texture
+                i += 2;
+                continue;
+            }
+            if (opcode == D3DSIO_DEF) {
+                if (i + 6 > n) return false;
+                if ((int)(w[i + 1] & 0x7FF) == p->constant || p->constant < 0) {
+                    p->constant = (int)(w[i + 1] & 0x7FF);
+                    p->defined = true;
+                    std::memcpy(p->value, w + i + 2, 16);
+                }
+                i += 6;
+                continue;
+            }
+            const int sources = opcode == D3DSIO_MOV                                              ? 1
+                                : opcode == D3DSIO_ADD || opcode == D3DSIO_SUB || opcode == D3DSIO_MUL ? 2
+                                : opcode == D3DSIO_LRP                                            ? 3
+                                                                                                  : 0;
+            const int k = p->count;
+            if (sources == 0 || k == 8 || i + 2 + sources > n) return false;
+            // Into the whole of r0, unscaled.
+            const uint32_t dst = w[i + 1];
+            if ((dst >> 28 & 7) != D3DSPR_TEMP || (dst & 0x7FF) != 0 || (dst >> 16 & 0xF) != 0xF || (dst >> 21 & 0x7F) != 0)
+                return false;
+            uint32_t args[3] = {};
+            for (int j = 0; j < sources; ++j) {
+                const uint32_t src = w[i + 2 + j], reg = src & 0x7FF, swizzle = src >> 16 & 0xFF, mod = src >> 24 & 0xF;
+                uint32_t a;
+                switch (src >> 28 & 7) {
+                    case D3DSPR_INPUT: a = reg == 0 ? D3DTA_DIFFUSE : D3DTA_SPECULAR; break;
+                    case D3DSPR_TEXTURE:
+                        if (reg != (uint32_t)k) return false;
+                        a = D3DTA_TEXTURE;
+                        break;
+                    case D3DSPR_TEMP:
+                        if (reg != 0) return false;
+                        a = D3DTA_CURRENT;
+                        break;
+                    case D3DSPR_CONST:
+                        if (reg >= 8 || (p->constant >= 0 && (uint32_t)p->constant != reg)) return false;
+                        p->constant = (int)reg;
+                        a = D3DTA_TFACTOR;
+                        break;
+                    default: return false;
+                }
+                if (swizzle == 0xFF) a |= D3DTA_ALPHAREPLICATE;
+                else if (swizzle != 0xE4) return false;
+                if (mod == D3DSPSM_COMP) a |= D3DTA_COMPLEMENT;
+                else if (mod != D3DSPSM_NONE) return false;
+                args[j] = a;
+            }
+            if (opcode == D3DSIO_LRP) {
+                p->op[k] = D3DTOP_LERP;
+                p->arg[k][0] = args[0], p->arg[k][1] = args[1], p->arg[k][2] = args[2];
+            } else {
+                p->op[k] = opcode == D3DSIO_MOV ? D3DTOP_SELECTARG1
+                           : opcode == D3DSIO_ADD ? D3DTOP_ADD
+                           : opcode == D3DSIO_SUB ? D3DTOP_SUBTRACT
+                                                  : D3DTOP_MODULATE;
+                p->arg[k][1] = args[0], p->arg[k][2] = args[1];
+            }
+            ++p->count;
+            i += 2 + sources;
+        }
+        return false;
+    }
+
+    void Shader(const Record& r) {
+        Program p;
+        if (Translate(r.words + 2, r.words[1], &p)) programs[r.words[0]] = p;
+    }
+
+    // The state with its pixel program turned into stages, where it can be.
+    D3D8DrawState WithoutProgram(const D3D8DrawState& s) const {
+        auto it = s.pixelShader ? programs.find(s.pixelShader) : programs.end();
+        if (it == programs.end()) return s;
+        const Program& p = it->second;
+        D3D8DrawState f = s;
+        f.pixelShader = 0;
+        for (int st = 0; st < 8; ++st) {
+            uint32_t* t = f.stageStates[st];
+            t[D3DTSS_COLOROP] = t[D3DTSS_ALPHAOP] = st < p.count ? p.op[st] : (uint32_t)D3DTOP_DISABLE;
+            if (st >= p.count) continue;
+            t[D3DTSS_COLORARG0] = t[D3DTSS_ALPHAARG0] = p.arg[st][0];
+            t[D3DTSS_COLORARG1] = t[D3DTSS_ALPHAARG1] = p.arg[st][1];
+            t[D3DTSS_COLORARG2] = t[D3DTSS_ALPHAARG2] = p.arg[st][2];
+        }
+        if (p.constant >= 0) {
+            const float* c = p.defined ? p.value : s.pixelConstants[p.constant];
+            uint32_t factor = 0;
+            for (int j = 0; j < 4; ++j) {
+                const uint32_t b = (uint32_t)std::lround(std::clamp(c[j], 0.0f, 1.0f) * 255.0f);
+                factor |= b << (j == 3 ? 24 : 16 - 8 * j);
+            }
+            f.renderStates[D3DRS_TEXTUREFACTOR] = factor;
+        }
+        return f;
+    }
+
+    void State(const D3D8DrawState& in) {
+        cur = WithoutProgram(in);
+        const D3D8DrawState& s = cur;
         const uint32_t* rs = s.renderStates;
         BindTarget(s.target, s.depth);
         Scissor((int)s.viewport[0], (int)s.viewport[1], (int)(s.viewport[0] + s.viewport[2]), (int)(s.viewport[1] + s.viewport[3]));
@@ -682,6 +809,7 @@ public:
     GLuint white = 0;
     std::map<uint32_t, Tex> textures;
     std::map<uint32_t, std::pair<uint32_t, uint32_t>> sizes;
+    std::map<uint32_t, Program> programs;
     std::map<std::pair<uint32_t, uint32_t>, GLuint> framebuffers;
     std::map<uint32_t, GLuint> depthBuffers;
     D3D8DrawState cur{};
@@ -720,7 +848,10 @@ public:
                     ours.Target(r);
                     ref.Target(r);
                     break;
-                case D3D8DREC_PSHADER: ours.Shader(r); break;
+                case D3D8DREC_PSHADER:
+                    ours.Shader(r);
+                    ref.Shader(r);
+                    break;
                 case D3D8DREC_STATE: ref.State(State(r)); break;
                 case D3D8DREC_DRAW: glDraws.push_back(ref.Convert(DrawOf(r))); break;
                 default: break;

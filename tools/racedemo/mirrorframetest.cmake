@@ -1,8 +1,9 @@
 # Plays the demo circuit with the drive script and checks that the HUD's rear-view mirror shows
-# the picture behind the car, not only its black fill: some frame of the running race has the
-# mirror's grey edge at the right of its rectangle and, inside it, mostly pixels other than black.
-# Frames are dumped every 61st frame: without pixels only dumped frames are drawn, and the rear
-# view is rendered every other frame, so an odd step meets the frames that render it.
+# the picture behind the car, not only its black fill: every frame of the running race that has
+# the mirror's grey edge at the right of its rectangle has, inside it, mostly pixels other than
+# black. Without pixels only dumped frames are drawn, while the rear view is rendered on every
+# other frame: dumping every 61st frame, the kept frames fall on both kinds, those that render the
+# rear view and those that only show what the frame before rendered.
 # -DBUILD=<build dir> -DGAME=<tz2> -DCOUNT=<tz2_colourcount> -DDIR=<scratch> -DSTEPS=<steps>
 # -DSCRIPT=<input script>
 include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
@@ -27,6 +28,7 @@ if(n LESS 3)
   message(FATAL_ERROR "only ${n} frames dumped")
 endif()
 set(shown "")
+set(unshown "")
 set(report "")
 foreach(frame IN LISTS frames)
   execute_process(COMMAND ${_emu} ${COUNT} ${frame} --rect ${inside} 000000 RESULT_VARIABLE rc1 OUTPUT_VARIABLE black)
@@ -40,11 +42,17 @@ foreach(frame IN LISTS frames)
   string(APPEND report "${name}: ${black} black inside, ${grey} grey on the edge\n")
   # The edge is drawn with the fill, and a picture leaves at most a quarter of the inside black.
   math(EXPR black_limit "${inside_area} / 4")
-  if(grey GREATER 200 AND black LESS black_limit)
-    set(shown ${name})
+  if(grey GREATER 200)
+    if(black LESS black_limit)
+      list(APPEND shown ${name})
+    else()
+      list(APPEND unshown ${name})
+    endif()
   endif()
 endforeach()
-if(NOT shown)
-  message(FATAL_ERROR "no frame shows the rear-view mirror's picture:\n${report}")
+list(LENGTH shown n_shown)
+if(unshown OR n_shown LESS 2)
+  message(FATAL_ERROR "the rear-view mirror shows its black fill without the picture in ${unshown} "
+                      "(its picture in ${n_shown} frames):\n${report}")
 endif()
-message(STATUS "the mirror shows in ${shown}:\n${report}")
+message(STATUS "the mirror shows its picture in ${shown}:\n${report}")

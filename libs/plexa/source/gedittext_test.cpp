@@ -47,6 +47,7 @@ public:
     }
     void TearDown() override {
         GUI_SetMousePos(GPoint(0, 0));
+        GUI_EnableClipboard(true);  // the library's default, which the next test expects
         delete owner;
         GuiFrameTest::TearDown();
     }

@@ -164,13 +164,17 @@ TEST_F(CreationTest, TheRecordRunsRacerTakesTheRecordsCarAndColour) {
     ASSERT_TRUE(CarRecordTracking::BuildFileName(path, sizeof path, "records\\cabinet", 0));
     ASSERT_TRUE(Fs_MakeDirs(Fs_MapPath("records\\cabinet")));
     recordFile = Fs_MapPath(path);
-    auto run = std::make_unique<CarRecordTracking>();
-    float splits[CarRecordTracking::kSplitLaps * CarRecordTracking::kSplitsPerLap] = {};
-    const std::vector<uint8_t> image = run->Serialise(splits, 0, 5, 4);
-    FILE* f = Fs_fopen(path, "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(image.data(), 1, image.size(), f);
-    std::fclose(f);
+    // The record's car is model 5 in a colour other than the one the opponent choice drew (a
+    // draw seeded from the clock, which stands wherever the tests before left it).
+    auto writeRecord = [&](int colour) {
+        auto run = std::make_unique<CarRecordTracking>();
+        float splits[CarRecordTracking::kSplitLaps * CarRecordTracking::kSplitsPerLap] = {};
+        const std::vector<uint8_t> image = run->Serialise(splits, 0, 5, colour);
+        FILE* f = Fs_fopen(path, "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(image.data(), 1, image.size(), f);
+        std::fclose(f);
+    };
 
     for (const bool flag : {true, false}) {
         Slots("HA");
@@ -178,14 +182,15 @@ TEST_F(CreationTest, TheRecordRunsRacerTakesTheRecordsCarAndColour) {
         ai->ChooseOpponentCars();
         const int slotModel = rules->GetCarSlot(1)->mVehicleId;
         ASSERT_NE(slotModel, 5);
+        const int colour = ai->getOpponentSkin(0) == 4 ? 3 : 4;
+        ASSERT_NO_FATAL_FAILURE(writeRecord(colour));
         ai->LevelInit();
         ASSERT_TRUE(CarRecordTracking_Record()->IsLoaded());
         const std::vector<AI::Entity*> racers = Entities(AI::kRacer);
         ASSERT_EQ(racers.size(), 1u);
         const AI::RacerBase* r = racers[0]->asRacerBase();
-        ASSERT_NE(ai->getOpponentSkin(0), 4);
         EXPECT_EQ(r->getCarModel(), flag ? 5 : slotModel) << flag;
-        EXPECT_EQ(r->getSkin(), flag ? 4 : ai->getOpponentSkin(0)) << flag;
+        EXPECT_EQ(r->getSkin(), flag ? colour : ai->getOpponentSkin(0)) << flag;
         EXPECT_EQ(rules->GetCarSlot(1)->mSkin, ai->getOpponentSkin(0)) << flag;
         ai->LevelDeInit();
         carManager()->FreeCars();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <regex>
 #include <string>
 
 #include "libs/plexa/source/gdcrecord.h"
@@ -164,8 +165,10 @@ TEST_F(NetDiagnosticsTest, FrameRateFollowsTheSystemTickCount) {
     NetDiagnostics::Draw(&dc);  // 30 frames in 1.5 s
     const std::string line = Drawn();
     EXPECT_EQ(line.substr(0, 16), "fps 20 510,20 | ");
-    EXPECT_NE(line.find(std::string(__DATE__) + " "), std::string::npos) << line;
-    EXPECT_NE(line.find(" 510,32"), std::string::npos) << line;
+    // The build's date and time ("Dec 17 2026 23:59:01"), from the game's own compile, which may
+    // be another day's than this test's.
+    EXPECT_TRUE(std::regex_search(line, std::regex("[A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2} 510,32")))
+        << line;
 }
 
 TEST_F(NetDiagnosticsTest, ObjectEditorViewTakesThePlaceOfTheOthers) {

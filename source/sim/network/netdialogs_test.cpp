@@ -5,6 +5,7 @@
 
 #include "libs/plexa/include/gui/gnames.h"
 #include "libs/plexa/include/gui/gui.h"
+#include "port/fs/path.h"
 #include "source/game_objects/fe/fe.h"
 #include "source/game_objects/fe/feguifiles_test.h"
 #include "source/game_objects/fe/screens.h"
@@ -20,6 +21,7 @@
 #include "source/utilities/text/textids.h"
 #include "source/utilities/system_init/platformtestenv_test.h"
 #include "tests/support/workdir.h"
+#include "tools/datakit/lib/guiart.h"
 
 namespace {
 
@@ -311,6 +313,32 @@ TEST_F(NetDialogsTest, TheFinishOverlaysComeFromTheLayoutsOnceARaceBannerFirst) 
     net->ShowBanner();
     net->LevelDeInit();
     EXPECT_EQ(root->GetChildCount(), before + 3);
+}
+
+// The demo's banner names only shapes the demo's art banks hold: a missing one would leave the
+// text without its band or pennants.
+TEST_F(NetDialogsTest, TheDemoBannersArtIsAllInTheDemoArt) {
+    std::vector<datakit::GuiArtBank> banks;
+    std::string error;
+    ASSERT_TRUE(datakit::GuiArtDemoBanks(&banks, &error)) << error;
+    ASSERT_TRUE(datakit::WriteGuiArt(Fs_MapPath(".\\"), "", banks, &error)) << error;
+    testing::internal::CaptureStderr();
+    net->ShowBanner();
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed.find("missing resource"), std::string::npos) << printed;
+    auto* banner = static_cast<Banner*>(GUI_DynamicCast(&Banner::ClassName, root->FindChild("<BANNER>")));
+    ASSERT_NE(banner, nullptr);
+    // The band, the two strips and the two pennants, each drawn at the size of its shape but the
+    // band, which is stretched across the screen.
+    for (int i = 0; i < 5; ++i) {
+        const GBitmap& art = banner->mBitmaps[i];
+        ASSERT_NE(art.GetHandle(), 0u) << i;
+        if (i > 0) {
+            EXPECT_EQ(art.GetRect().width, banner->mBitmapRects[i].width) << i;
+            EXPECT_EQ(art.GetRect().height, banner->mBitmapRects[i].height) << i;
+        }
+    }
+    EXPECT_EQ(banner->mBitmaps[5].GetHandle(), 0u);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "libs/plexa/include/gui/gdc.h"
+#include "libs/plexa/include/gui/gmembers.h"
 #include "libs/plexa/include/gui/gtext.h"
 #include "source/game_objects/ai/airacerbase.h"
 #include "source/game_objects/ai/aisystem.h"
@@ -150,8 +152,37 @@ void Banner::FormatPlace(int place, char* out, size_t size) {
         out[0] = '\0';
 }
 
+int Banner::LoadMembers(GResourceFile* file) {
+    char key[40];
+    for (int i = 0; i < kBitmaps; ++i) {
+        std::snprintf(key, sizeof key, "Banner.mBitmaps[%d]", i);
+        GUI_ReadBitmap(file, key, mBitmaps[i]);
+        std::snprintf(key, sizeof key, "Banner.mBitmapRects[%d]", i);
+        GUI_ReadRect(file, key, mBitmapRects[i], GRect());
+    }
+    return GWidget::LoadMembers(file);
+}
+
+int Banner::SaveMembers(GResourceFile* file) {
+    char key[40];
+    for (int i = 0; i < kBitmaps; ++i) {
+        std::snprintf(key, sizeof key, "Banner.mBitmaps[%d]", i);
+        GUI_WriteBitmap(file, key, mBitmaps[i]);
+        std::snprintf(key, sizeof key, "Banner.mBitmapRects[%d]", i);
+        GUI_WriteRect(file, key, mBitmapRects[i], GRect());
+    }
+    return GWidget::SaveMembers(file);
+}
+
+GText* Banner::FindPlace() { return static_cast<GText*>(GUI_DynamicCast(&GText::ClassName, FindChild("<PLACE>"))); }
+
 void Banner::OnIdle(uint32_t ticks) {
-    GText* place = static_cast<GText*>(GUI_DynamicCast(&GText::ClassName, FindChild("<PLACE>")));
+    GText* place = FindPlace();
+    if (place && !mHomeKnown) {
+        const GRect home = place->GetBounds();
+        mPlaceHome = GPoint(home.x, home.Center().y);
+        mHomeKnown = true;
+    }
     if (!gShownBanner && SimClock::Get().HasMark()) {
         gShownBanner = this;
         if (place) PlaceText(place);
@@ -163,6 +194,28 @@ void Banner::OnIdle(uint32_t ticks) {
         place->SetPosition(GPoint(bounds.x, panel->GetTop() - bounds.height));
     }
     GWidget::OnIdle(ticks);
+}
+
+void Banner::OnDraw(GDC* dc) {
+    GWidget::OnDraw(dc);
+    // The art frames this race's text: a banner that placed none draws none.
+    if (gShownBanner != this) return;
+    const GRect& view = dc->GetViewRect();
+    GPoint origin(view.x, view.y);
+    if (GText* place = FindPlace(); place && mHomeKnown) {
+        const GRect now = place->GetBounds();
+        origin = origin + GPoint(now.x - mPlaceHome.x, now.Center().y - mPlaceHome.y);
+    }
+    for (int i = 0; i < kBitmaps; ++i) {
+        const GBitmap& shape = mBitmaps[i];
+        if (!shape.GetHandle()) continue;
+        GRect dest = mBitmapRects[i];
+        if (dest.width <= 0 || dest.height <= 0) {
+            dest.width = shape.GetRect().width;
+            dest.height = shape.GetRect().height;
+        }
+        dc->DrawShape(shape.GetHandle(), dest + origin, GetColor(), 0);
+    }
 }
 
 void Banner::PlaceText(GText* place) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "libs/plexa/include/gui/gbitmap.h"
 #include "libs/plexa/include/gui/gwidget.h"
 #include "source/game_objects/fe/feclass.h"
 #include "source/game_objects/fe/hudleaderboard.h"
@@ -12,23 +13,43 @@
 class CarIcon;
 class GText;
 
+// The banner's art: up to eight shapes the layout names ("Banner.mBitmaps[0]" ..) with where
+// each is drawn ("Banner.mBitmapRects[0]" .., in the banner; a rectangle without a size takes the
+// shape's own). They are drawn behind the text once it is placed, and move with the text as the
+// banner sizes and moves it from where the layout put it: across with its left edge, up and down
+// with its middle.
 class Banner : public GWidget {
 public:
+    enum { kBitmaps = 8 };
+
     FE_DECLARE_CLASS(Banner, GWidget)
     explicit Banner(GUI* parent = nullptr) : GWidget(parent) {}
     ~Banner() override;
+    Banner(const Banner&) = delete;
+    Banner& operator=(const Banner&) = delete;
 
+    int LoadMembers(GResourceFile* file) override;
+    int SaveMembers(GResourceFile* file) override;
     // Places the text once, as soon as the race clock has its mark; then keeps it above the
     // standings panel while there is one.
     void OnIdle(uint32_t ticks) override;
+    void OnDraw(GDC* dc) override;
 
     // The text of a finishing place 1..8 ("2nd PLACE"); empty for any other value.
     static void FormatPlace(int place, char* out, size_t size);
     // The banner that has placed its text this race; null before.
     static Banner* GetShown();
 
+    GBitmap mBitmaps[kBitmaps];
+    GRect mBitmapRects[kBitmaps];
+
 private:
+    GText* FindPlace();
     void PlaceText(GText* place);
+
+    // The text's left edge and middle where the layout put it, taken before the banner moves it.
+    GPoint mPlaceHome;
+    bool mHomeKnown = false;
 };
 
 class NetStats : public GWidget {

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "libs/plexa/include/gui/gtext.h"
+#include "libs/plexa/source/gdcrecord.h"
+#include "libs/plexa/source/guitest.h"
 #include "source/game_objects/car/carmanager.h"
 #include "source/game_objects/fe/caricon.h"
 #include "source/game_objects/fe/hudtesting_test.h"
@@ -231,6 +233,97 @@ TEST_F(RaceOverlaysTest, ARecordOrCleanDrivingReplacesThePlace) {
         EXPECT_EQ(PlaceText(banner), c.text) << c.name;
         EXPECT_EQ(patch, c.sound ? 9 : -1) << c.name;
     }
+}
+
+// The draws of one painting of a banner with its text, in order; a text's place is left out.
+std::vector<std::string> Draws(GDCRecorder& dc, Banner* banner) {
+    dc.calls.clear();
+    dc.PushView(GRect(0, 0, 640, 600));
+    dc.PushClip(GRect(0, 0, 640, 600));
+    banner->Paint(&dc, 0);
+    dc.PopClip();
+    dc.PopView();
+    std::vector<std::string> draws;
+    for (std::string call : dc.calls) {
+        if (call.compare(0, 4, "Draw") != 0) continue;
+        if (call.compare(0, 9, "DrawText ") == 0)
+            for (int field = 0; field < 3; ++field) call.erase(call.rfind(' '));
+        draws.push_back(call);
+    }
+    return draws;
+}
+
+// The layout names the art and where it goes; the banner draws it behind its text once the text
+// is placed, moved with the text (the layout put the text's box at 220, 0, 200 x 40).
+TEST_F(RaceOverlaysTest, TheBannerDrawsTheArtItsLayoutNamesBehindItsTextAndMovesItWithTheText) {
+    GDC* const before = GUI_GetDC();
+    GDCRecorder dc;
+    dc.MakeCurrent();
+    const uint32_t band = dc.AddShape("[PC:BANNER]band", 64, 64);
+    const uint32_t pennant = dc.AddShape("[PC:BANNER]penl", 32, 32);
+    const auto shape = [](uint32_t handle, const char* rect) {
+        return "DrawShape " + std::to_string(handle) + " " + rect + " ffffffff 0";
+    };
+    MapFile layout;
+    layout.values["GUI.mBounds"] = "[0, 0] 640, 600";
+    layout.values["Banner.mBitmaps[0]"] = "[PC:BANNER]band";
+    layout.values["Banner.mBitmapRects[0]"] = "[0, 0] 640, 40";
+    layout.values["Banner.mBitmaps[3]"] = "[PC:BANNER]gone";
+    layout.values["Banner.mBitmapRects[3]"] = "[10, 10] 20, 20";
+    layout.values["Banner.mBitmaps[7]"] = "[PC:BANNER]penl";
+    layout.values["Banner.mBitmapRects[7]"] = "[180, 4] 0, 0";  // the shape's own size
+    HudLeaderboard::SetLocalPlace(2);
+
+    Banner* banner = MakeBanner();
+    banner->LoadMembers(&layout);
+    EXPECT_EQ(banner->mBitmaps[0].GetHandle(), band);
+    EXPECT_EQ(banner->mBitmaps[3].GetHandle(), 0u) << "a shape the art lacks";
+    EXPECT_EQ(banner->mBitmaps[7].GetHandle(), pennant);
+    EXPECT_EQ(Draws(dc, banner), std::vector<std::string>{}) << "nothing before the text is placed";
+
+    // "2nd PLACE" is 72 x 12 in this context, its middle 280 below the layout's; it keeps its left
+    // edge.
+    banner->OnIdle(0);
+    ASSERT_EQ(banner->FindChild("<PLACE>")->GetBounds(), GRect(220, 294, 72, 12));
+    EXPECT_EQ(Draws(dc, banner), (std::vector<std::string>{shape(band, "0,280,640,40"),
+                                                           shape(pennant, "180,284,32,32"), "DrawText 2nd PLACE"}));
+
+    // A second banner of the race places no text and draws no art.
+    Banner* second = MakeBanner();
+    second->LoadMembers(&layout);
+    second->OnIdle(0);
+    EXPECT_EQ(Draws(dc, second), std::vector<std::string>{});
+    GUI_Destroy(second);
+
+    // Above the standings panel the text stands 12 pixels high on the panel's top edge.
+    NetStats* panel = MakePanel();
+    panel->Show(true);
+    panel->OnIdle(0);
+    banner->OnIdle(0);
+    const int32_t shift = panel->GetTop() - 6 - 20;
+    EXPECT_EQ(Draws(dc, banner)[0], shape(band, ("0," + std::to_string(shift) + ",640,40").c_str()));
+
+    DestroyView();
+    EXPECT_EQ(dc.shapes[band].refs, 0) << "the banner gives its shapes back";
+    EXPECT_EQ(dc.shapes[pennant].refs, 0);
+
+    // Without art, or with names the context lacks, the banner draws its text alone.
+    MapFile missing;
+    missing.values["GUI.mBounds"] = "[0, 0] 640, 600";
+    for (int i = 0; i < Banner::kBitmaps; ++i)
+        missing.values["Banner.mBitmaps[" + std::to_string(i) + "]"] = "[PC:BANNER]none";
+    MapFile none;
+    none.values["GUI.mBounds"] = "[0, 0] 640, 600";
+    for (MapFile* file : {&none, &missing}) {
+        MakeView();
+        Banner* plain = MakeBanner();
+        plain->LoadMembers(file);
+        plain->OnIdle(0);
+        EXPECT_EQ(Draws(dc, plain), std::vector<std::string>{"DrawText 2nd PLACE"}) << file->values.size() << " keys";
+    }
+    DestroyView();
+    dc.ReleaseCurrent();
+    if (before) before->MakeCurrent();
 }
 
 TEST_F(RaceOverlaysTest, ThreeCarsMakeAPanelTwoRowsShorterThanFiveAndBothStayCentred) {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "cmn/tarn/font.h"
 #include "libs/plexa/include/gui/gui.h"
@@ -26,6 +28,16 @@ void SleepFor(uint32_t ms) { Sleep(ms); }
 Profiler::Clock gClock = {&ReadTimeStamp, &TimerTicks, &SleepFor};
 
 uint32_t Stamp() { return uint32_t(gClock.stamp()); }
+
+// TZ2_PROFILE_LOG=1: every update writes the interval's frame rate and each timer that ran, in
+// milliseconds a frame and percent of the interval, to the debug log, for runs nobody watches.
+bool LogOn() {
+    static const bool on = [] {
+        const char* e = std::getenv("TZ2_PROFILE_LOG");
+        return e && *e && std::strcmp(e, "0") != 0;
+    }();
+    return on;
+}
 
 // ---- the display -----------------------------------------------------------------------------
 
@@ -201,9 +213,35 @@ void Profiler::Count() {
     }
 }
 
+void Profiler::LogInterval() {
+    // The milliseconds of a stamp from the full stamps between two updates: the interval's own
+    // count adds up 32-bit differences, which a frame longer than their range leaves short.
+    const uint64_t stamp = gClock.stamp();
+    const double ms = double(m_ticks) * 1000.0 / double(TIMERhz > 0 ? TIMERhz : 60);
+    const uint64_t cycles = stamp - m_logStamp;
+    const bool first = m_logStamp == 0;
+    m_logStamp = stamp;
+    if (first || m_frames <= 0 || m_ticks <= 0 || cycles == 0) return;
+    const double msPerCycle = ms / double(cycles);
+    char line[160];
+    std::snprintf(line, sizeof(line), "profile: %d frames in %.0f ms, %.2f a second, %.2f ms a frame\n", int(m_frames),
+                  ms, double(m_frames) * 1000.0 / ms, ms / double(m_frames));
+    OutputDebugStringA(line);
+    for (const ProfileTimer* t = m_timers; t; t = t->Next) {
+        if (t->NumCalls == 0) continue;
+        const char* category = Profiler_CategoryName(t->Category);
+        const double gross = double(t->NumCycles) * msPerCycle;
+        std::snprintf(line, sizeof(line), "profile: %-7s %-18.18s %8.2f ms a frame %6.2f%% net %8.2f ms %d calls\n",
+                      category ? category : "", t->Name ? t->Name : "", gross / double(m_frames), gross * 100.0 / ms,
+                      double(t->NumCycles - t->NumChildCycles) * msPerCycle / double(m_frames), int(t->NumCalls));
+        OutputDebugStringA(line);
+    }
+}
+
 void Profiler::Update() {
     const double F = m_frames, T = m_ticks, Y = double(m_cycles);
     const double TF = m_totalFrames, TT = m_totalTicks, TY = double(m_totalCycles);
+    if (LogOn()) LogInterval();
     for (ProfileTimer* t = m_timers; t; t = t->Next) {
         t->TotalCycles += t->NumCycles;
         t->TotalChildCycles += t->NumChildCycles;

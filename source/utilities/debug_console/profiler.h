@@ -138,6 +138,7 @@ public:
 
 private:
     void Count();
+    void LogInterval();
     void ShowDisplay();
 
     ProfileScope* m_currentScopes[kThreadSlots] = {};
@@ -162,6 +163,7 @@ private:
     double m_fps = 0.0;
     char m_fpsText[16] = "FPS 0";
     bool m_keyLatch = false;
+    uint64_t m_logStamp = 0;  // the full stamp of the last logged update
 };
 
 extern constinit Profiler gProfiler;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "tools/datakit/lib/big.h"
 #include "tools/datakit/lib/cartable.h"
@@ -56,6 +57,39 @@ std::vector<Placement> PackRows(const std::vector<GuiImage>& images, int width, 
     }
     *height = y + row;
     return places;
+}
+
+// The finish banner's art: a dark band with a gold top edge, a chequered strip and a pennant on its
+// pole for each side of the text (the pole outward, the point toward the text).
+std::vector<GuiImage> BannerImages() {
+    GuiImage band{"band", 64, 16, Bytes(64 * 16 * 4)};
+    for (int y = 0; y < band.height; ++y)
+        for (int x = 0; x < band.width; ++x) PutPixel(&band.pixels, band.width, x, y, y < 2 ? 0xFFFFC020u : 0xC0101820u);
+
+    GuiImage strip{"chek", 512, 16, Bytes(512 * 16 * 4)};
+    for (int y = 0; y < strip.height; ++y)
+        for (int x = 0; x < strip.width; ++x)
+            PutPixel(&strip.pixels, strip.width, x, y, (x / 8 + y / 8) % 2 ? 0xFFFFFFFFu : 0xFF000000u);
+
+    enum { kSide = 32, kPole = 3, kFlagTop = 2, kFlagHeight = 20 };
+    GuiImage left{"penl", kSide, kSide, Bytes(kSide * kSide * 4)};
+    GuiImage right{"penr", kSide, kSide, Bytes(kSide * kSide * 4)};
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) {
+            uint32_t argb = 0;  // clear around the pennant
+            if (x < kPole) {
+                argb = 0xFFD0D0D0u;
+            } else if (y >= kFlagTop && y < kFlagTop + kFlagHeight) {
+                // The flag narrows from the pole's full height to its point.
+                const int half = kFlagHeight / 2;
+                const int fromMiddle = std::abs(2 * (y - kFlagTop) + 1 - kFlagHeight);
+                const int reach = kPole + (kSide - kPole) * (2 * half - fromMiddle) / (2 * half);
+                if (x < reach) argb = x + 2 >= reach || fromMiddle >= kFlagHeight - 2 ? 0xFFFFFFFFu : 0xFFE53935u;
+            }
+            PutPixel(&left.pixels, kSide, x, y, argb);
+            PutPixel(&right.pixels, kSide, kSide - 1 - x, y, argb);
+        }
+    return {band, strip, left, right};
 }
 
 }  // namespace
@@ -175,6 +209,10 @@ bool GuiArtDemoBanks(std::vector<GuiArtBank>* out, std::string* error) {
                                        GuiSolidImage("dial", 64, 64, 0xC0202020, 0xFFFFFFFF)};
     if (!ShapeBankBuild(SingleBankSpecs(art), ShapeBankOptions{}, &hud.bank, error)) return false;
     out->push_back(hud);
+
+    GuiArtBank banner{"BANNER", {}};
+    if (!ShapeBankBuild(SingleBankSpecs(BannerImages()), ShapeBankOptions{}, &banner.bank, error)) return false;
+    out->push_back(banner);
     return true;
 }
 

@@ -45,7 +45,9 @@ bool TreeNodeBank(GuiArtBank* out, std::string* error);
 
 // The demo's banks: "MENU" (single: "OK  ", "BACK", 32 x 16), "ICONS" (atlas: "star" 24 x 24
 // at (0, 0), "ring" 16 x 16 at (0, 24), "dot" 8 x 8 at (16, 24) in a 32 x 64 MAIN) and "HUD"
-// (single: the lamps "shon" and "shof", "bar", the needle "ndle" and the "dial").
+// (single: the lamps "shon" and "shof", "bar", the needle "ndle" and the "dial") and "BANNER"
+// (single, the finish banner's: the dark "band" 64 x 16 with a gold top edge, the
+// chequered strip "chek" 512 x 16 and the pennants "penl" and "penr" 32 x 32).
 bool GuiArtDemoBanks(std::vector<GuiArtBank>* out, std::string* error);
 // Adds an icon bank of eleven colours for each demo car that is no traffic car.
 bool CarIconDemoBanks(std::vector<GuiArtBank>* out, std::string* error);

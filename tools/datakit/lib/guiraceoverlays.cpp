@@ -24,7 +24,25 @@ GuiObject StatsRow(int i) {
 }  // namespace
 
 std::vector<GuiObject> GuiRaceOverlays() {
+    // The art stands around the text's line (12 pixels high in the middle of the text's box at
+    // 220, 280, 200 x 40): a dark band behind it across the screen, a chequered strip along the
+    // band's top (two strips, one phase) and a pennant on the strip either side, clear of the
+    // longest text. Nothing reaches below the text, which stands on the standings panel's top.
     GuiObject banner = GuiWidget("<BANNER>", "Banner", 0, 0, 640, 600);
+    const struct {
+        const char* shape;
+        int x, y, width, height;
+    } art[] = {{"band", 0, 290, 640, 16},
+               {"chek", 0, 274, 512, 16},
+               {"chek", 128, 274, 512, 16},
+               {"penl", 180, 242, 32, 32},
+               {"penr", 428, 242, 32, 32}};
+    for (size_t i = 0; i < sizeof art / sizeof art[0]; ++i) {
+        const std::string n = std::to_string(i);
+        banner.members.push_back({"Banner.mBitmaps[" + n + "]", std::string("[PC:BANNER]") + art[i].shape});
+        banner.members.push_back(
+            {"Banner.mBitmapRects[" + n + "]", GuiRect(art[i].x, art[i].y, art[i].width, art[i].height)});
+    }
     banner.childrenFile = "BannerKids.gui";
     banner.children = {GuiWidget("<PLACE>", "GText", 220, 280, 200, 40)};
 

@@ -317,15 +317,16 @@ TEST_F(ShapeFolderTest, BanksAndTheirShapesAreListedFromTheArtFolders) {
         &names, nullptr);
     // The order of a folder's files is the file system's; the index counts them per folder.
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names.size(), 9u);
+    EXPECT_EQ(names.size(), 12u);
     int indexSum = 0;
     for (std::string& n : names) {
         indexSum += n.back() - '0';
         n.resize(n.find(' '));
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"ngc:HUD", "ngc:ICONS", "ngc:MENU", "pc:HUD", "pc:ICONS", "pc:MENU",
-                                               "xbox:HUD", "xbox:ICONS", "xbox:MENU"}));
-    EXPECT_EQ(indexSum, 9);
+    EXPECT_EQ(names, (std::vector<std::string>{"ngc:BANNER", "ngc:HUD", "ngc:ICONS", "ngc:MENU", "pc:BANNER", "pc:HUD",
+                                               "pc:ICONS", "pc:MENU", "xbox:BANNER", "xbox:HUD", "xbox:ICONS",
+                                               "xbox:MENU"}));
+    EXPECT_EQ(indexSum, 18);
     char after[512] = {};
     getdirectory(after);
     EXPECT_STREQ(after, before) << "the current directory is left alone";

@@ -1,5 +1,7 @@
 #include "source/sim/render/pc/vexlrender.h"
 
+#include <new>
+
 #include "cmn/dosk/avplayer.h"
 #include "cmn/dosk/dosk_mad_codec.h"
 #include "cmn/dosk/vexlvideodriver.h"
@@ -8,6 +10,7 @@
 #include "pc/tarn/threads.h"
 #include "pc/tarn/winmain.h"
 #include "port/d3d8/d3d8.h"
+#include "port/d3d8/profile.h"
 #include "port/win/win.h"
 #include "source/game_objects/ai/aisystem.h"
 #include "source/game_objects/cameras/debugkeys.h"
@@ -69,6 +72,25 @@ ProfileTimer gTimers[] = {
     {PROFILE_CATEGORY_RENDER, "ParticlesAndAlpha"}, {PROFILE_CATEGORY_RENDER, "Debug"},
     {PROFILE_CATEGORY_RENDER, "PageFlip"}, {PROFILE_CATEGORY_RENDER, "2DView"},
 };
+
+// The stages of the device's Present, timed as children of whatever scope presents.
+ProfileTimer gPresentTimers[D3D8_PRESENT_STAGES] = {
+    {PROFILE_CATEGORY_RENDER, "FrontCopy"},
+    {PROFILE_CATEGORY_RENDER, "FrontFinish"},
+    {PROFILE_CATEGORY_RENDER, "WindowWrite"},
+    {PROFILE_CATEGORY_RENDER, "WindowShow"},
+};
+alignas(ProfileScope) unsigned char gPresentScopes[D3D8_PRESENT_STAGES][sizeof(ProfileScope)];
+bool gPresentOpen[D3D8_PRESENT_STAGES];
+
+void PresentStage(int stage, bool begin) {
+    if (stage < 0 || stage >= D3D8_PRESENT_STAGES || gPresentOpen[stage] == begin) return;
+    gPresentOpen[stage] = begin;
+    if (begin)
+        new (gPresentScopes[stage]) ProfileScope(&gPresentTimers[stage]);
+    else
+        reinterpret_cast<ProfileScope*>(gPresentScopes[stage])->~ProfileScope();
+}
 
 int32_t WallTicks() { return Sim_SecondsToTicks(SimClock::Get().GetWallSeconds()); }
 
@@ -188,6 +210,8 @@ void TwoDPass(int view) {
 void VexlRender_RenderFrame() {
     Server* s = server();
     if (s && s->IsDedicated()) return;
+    static const bool timed = (D3D8_SetStageHook(&PresentStage), true);
+    (void)timed;
     CountFrame();
     if (VehicleManager* vehicles = vehicleManager()) vehicles->UpdateWheelAnimations();
     GameRules* rules = gameRules();
