@@ -238,6 +238,9 @@ struct Stage {
     bool textured = false, usesTexture = false, needLod = false, projected = false;
     // Read through quadTexels: unprojected, wrapping by mask, bilinear, at most the nearest level.
     bool quadSampled = false;
+    // Or read through quadTexels at two levels blended by the level's fraction: unprojected,
+    // wrapping by mask, bilinear, linear between levels (trilinearQuad).
+    bool quadTrilinear = false;
     bool vectorOps = false;  // both operations known to stageOpV
     uint8_t cSel[3], aSel[3];  // the arguments for stageArgV
     uint8_t cKind = 0, aKind = 0;  // the operations for simpleStages
@@ -1306,6 +1309,33 @@ PIXEL_INLINE void bilinearQuad(const Quad::Texels& tx, Col4& out, bool opaque) {
                       : down(_mm_srli_epi32(topGA, 16), _mm_srli_epi32(bottomGA, 16));
 }
 
+// sample for four pixels of a quadTrilinear stage at levels of detail `lod`: each pixel's level
+// and fraction as sample works them out, the lower level's bilinear filter and, where the fraction
+// is above 0, the next level's, blended by the fraction with sample's arithmetic.
+PIXEL_INLINE void trilinearQuad(const Sampler& s, __m128 u, __m128 v, __m128 lod, Col4& out) {
+    lod = _mm_add_ps(lod, _mm_set1_ps(s.lodBias));
+    // At or below 0 (NaN too) a pixel reads the top level alone, as at level 0 with fraction 0;
+    // above, the level is at most the last.
+    const __m128 above = _mm_cmpgt_ps(lod, _mm_setzero_ps());
+    lod = _mm_and_ps(above, _mm_min_ps(lod, _mm_set1_ps((float)(s.levelCount - 1))));
+    const __m128i l0 = _mm_cvttps_epi32(lod);
+    const __m128 t = _mm_sub_ps(lod, _mm_cvtepi32_ps(l0));
+    // A fraction above 0 leaves l0 below the last level (at the last, lod is that level exactly).
+    const __m128 two = _mm_cmpgt_ps(t, _mm_setzero_ps());
+    Quad::Texels tx;
+    quadTexelsAt(s, u, v, l0, tx);
+    bilinearQuad(tx, out, s.opaque);
+    if (_mm_movemask_ps(two) == 0) return;
+    quadTexelsAt(s, u, v, _mm_sub_epi32(l0, _mm_castps_si128(two)), tx);
+    Col4 b;
+    bilinearQuad(tx, b, s.opaque);
+    PIXEL_UNROLL
+    for (int k = 0; k < 4; ++k) {
+        const __m128 mixed = _mm_add_ps(out.c[k], _mm_mul_ps(_mm_sub_ps(b.c[k], out.c[k]), t));
+        out.c[k] = _mm_or_ps(_mm_and_ps(two, mixed), _mm_andnot_ps(two, out.c[k]));
+    }
+}
+
 // A stage operation of simpleStages: the texture (T), the diffuse (D) or the current colour (C)
 // selected, or two of them multiplied (in either order: the product is the same).
 enum { KIND_T, KIND_D, KIND_C, KIND_TT, KIND_TD, KIND_TC, KIND_DD, KIND_DC, KIND_CC, KIND_KEEP };
@@ -1470,6 +1500,12 @@ void psQuadSample(void* context, int stage, __m128 u, __m128 v, bool direct, __m
         rho = rhoAt(t, t.vary[V_TEX + 4 * stage], t.vary[V_TEX + 4 * stage + 1], _mm_set1_ps((float)st.smp.w[0]),
                     _mm_set1_ps((float)st.smp.h[0]), u, v, x.w);
         lod = lodFromRho(rho);
+    }
+    if (st.quadTrilinear) {
+        Col4 c;
+        trilinearQuad(st.smp, u, v, lod, c);
+        for (int k = 0; k < 4; ++k) out[k] = c.c[k];
+        return;
     }
     if (st.quadSampled) {
         Quad::Texels tx;
@@ -1889,6 +1925,11 @@ void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
         for (int s = 0; s < 2; ++s) {
             const Sampler& smp = p.stages[s].smp;
             if (p.stages[s].quadSampled && smp.stepped && t.rhoBound[s] < smp.firstStep) psx.top |= 1 << s;
+            // Two levels blended: no pixel's level of detail rises above the bound's (lodFromRho only
+            // ever rises with rho), and none above 0 reads level 0 alone, bilinear.
+            if (p.stages[s].quadTrilinear &&
+                !(_mm_cvtss_f32(_mm_add_ss(lodFromRho(_mm_set1_ps(t.rhoBound[s])), _mm_set_ss(smp.lodBias))) > 0.0f))
+                psx.top |= 1 << s;
         }
     }
     // Each edge's bound on a row is floor(m / d) with m = B y + C and d = |A|: the first row's by
@@ -2298,7 +2339,7 @@ void rhoBounds(const Pipe& p, Tri& t) {
     auto wanted = [&](int s) {
         const Stage& st = p.stages[s];
         const bool read = p.ps ? (p.ps->coordsRead[s] & 3) == 3 : st.usesTexture;
-        return st.quadSampled && read && st.needLod && st.smp.levelCount > 1;
+        return (st.quadSampled || (p.ps && st.quadTrilinear)) && read && st.needLod && st.smp.levelCount > 1;
     };
     if (!(stages > 0 && wanted(0)) && !(stages > 1 && wanted(1))) return;
     const double x0 = t.minX, x1 = t.maxX, y0 = t.minY, y1 = t.maxY;
@@ -2636,7 +2677,7 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
     auto setupTexture = [&](int st, Stage& g) {
         const DWORD* t = s.stageStates[st];
         g.textured = false;
-        g.quadSampled = false;
+        g.quadSampled = g.quadTrilinear = false;
         g.smp.stepped = false;  // set once the draw is known to be big enough
         IDirect3DBaseTexture8* base = s.textures[st];
         if (base && base->GetType() == D3DRTYPE_TEXTURE) {
@@ -2672,6 +2713,8 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
                 g.needLod = mipped || smp.min != smp.mag;
                 g.quadSampled = smp.wrapPow2 && smp.mag == D3DTEXF_LINEAR && smp.min == D3DTEXF_LINEAR &&
                                 (!mipped || smp.mip == D3DTEXF_POINT);
+                g.quadTrilinear = smp.wrapPow2 && smp.mag == D3DTEXF_LINEAR && smp.min == D3DTEXF_LINEAR && mipped &&
+                                  smp.mip == D3DTEXF_LINEAR;
             }
         }
         f.coordSet[st] = (int)(t[D3DTSS_TEXCOORDINDEX] & 7);
@@ -2679,6 +2722,7 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
         f.texMatrix[st] = &s.texture[st];
         g.projected = (f.ttff[st] & 256) != 0;
         g.quadSampled = g.quadSampled && g.textured && !g.projected;
+        g.quadTrilinear = g.quadTrilinear && g.textured && !g.projected;
     };
     p.stageCount = 0;
     if (p.ps) {
