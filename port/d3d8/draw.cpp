@@ -1214,6 +1214,25 @@ PIXEL_INLINE bool depthQuad(const Pipe& p, __m128 z, const uint8_t* dsp, int n, 
     return true;
 }
 
+// The alpha test of four pixels' alphas at once, a bit per pixel that passes: compare's unsigned
+// order, from the signed one with the sign bits flipped.
+PIXEL_INLINE int alphaQuad(DWORD func, __m128i alpha, uint32_t ref) {
+    const __m128i flip = _mm_set1_epi32(INT32_MIN), all = _mm_set1_epi32(-1);
+    const __m128i a = _mm_xor_si128(alpha, flip), r = _mm_set1_epi32((int)(ref ^ 0x80000000u));
+    __m128i pass;
+    switch (func) {
+        case D3DCMP_NEVER: return 0;
+        case D3DCMP_LESS: pass = _mm_cmpgt_epi32(r, a); break;
+        case D3DCMP_EQUAL: pass = _mm_cmpeq_epi32(a, r); break;
+        case D3DCMP_LESSEQUAL: pass = _mm_xor_si128(_mm_cmpgt_epi32(a, r), all); break;
+        case D3DCMP_GREATER: pass = _mm_cmpgt_epi32(a, r); break;
+        case D3DCMP_NOTEQUAL: pass = _mm_xor_si128(_mm_cmpeq_epi32(a, r), all); break;
+        case D3DCMP_GREATEREQUAL: pass = _mm_xor_si128(_mm_cmpgt_epi32(r, a), all); break;
+        default: return 0xF;
+    }
+    return _mm_movemask_ps(_mm_castsi128_ps(pass));
+}
+
 // ---- four pixels by channel -------------------------------------------------------------------
 // Plain draws whose stages all run in vectors and read textures through quadTexels shade four
 // pixels at once, a register per channel (lane i: pixel i), with the same arithmetic per value.
@@ -1677,7 +1696,8 @@ PIXEL_INLINE void unreadValues(float* v) {
 }
 
 // Shades and writes the pixels [xl, xr] of row y: depth (early unless alpha test or a pixel
-// program may drop the pixel), interpolation, texture and combine, fog, alpha test, blend, write.
+// program may drop the pixel; the quads, which have no stencil, test it early all the same and
+// wait only to write it), interpolation, texture and combine, fog, alpha test, blend, write.
 //
 // Plain draws (fixed-function stages, at most two, no table fog, 32-bit target, no stencil, every
 // channel written) have their own copies with the stage count, fog and blending fixed
@@ -1744,7 +1764,9 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
             const __m128 zx = planes->z[0], zr = _mm_add_ps(_mm_mul_ps(planes->z[1], _mm_set1_ps(fy)), planes->z[2]);
             for (int x0 = xl; x0 <= xr; x0 += 4) {
                 const int n = std::min(4, xr - x0 + 1);
-                // Early depth first: with no stencil it only reads, so a hidden quad is not shaded.
+                // Depth first: with no stencil the test only reads, so a hidden quad is not shaded,
+                // and a pixel that fails it is dropped whatever the alpha test or texkill say. The
+                // write waits until the pixel is sure.
                 alignas(16) uint32_t newDepth[4] = {}, stored[4] = {};
                 int on = (1 << n) - 1;  // the pixels still going on, a bit each
                 bool depthVector = false;  // newDepth and stored in vector form are sound
@@ -1755,19 +1777,17 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
                     int pass = 0;
                     if (depthQuad<S>(p, z, dsp, n, newDepth, stored, &pass)) {
                         depthVector = true;
-                        if (!late) on &= pass;
+                        on &= pass;
                     } else {
                         alignas(16) float zs[4];
                         _mm_store_ps(zs, z);
                         for (int i = 0; i < n; ++i) {
                             newDepth[i] = depthValue(p, zs[i]);
-                            if (!late && !depthStencil<true>(p, dsp + (size_t)i * p.dsBytes, newDepth[i], &stored[i]))
+                            if (!depthStencil<true>(p, dsp + (size_t)i * p.dsBytes, newDepth[i], &stored[i]))
                                 on &= ~(1 << i);
                         }
                     }
                     if (on == 0) continue;
-                    if (late)
-                        for (int i = 0; i < 4; ++i) stored[i] = 0;
                 }
                 if (packed && on != 0xF) {
                     // A part quad's pixels wait to fill a quad with the triangle's next ones.
@@ -1815,22 +1835,50 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
                     }
                     continue;
                 }
+                if (alphaTest()) {
+                    on &= alphaQuad(p.aFunc, _mm_load_si128(reinterpret_cast<const __m128i*>(alpha)), p.aRef);
+                    if (on == 0) continue;
+                }
+                uint32_t* row32 = reinterpret_cast<uint32_t*>(rtRow) + x0;
+                __m128i out = _mm_load_si128(reinterpret_cast<const __m128i*>(words));
                 if (blend) {
                     // The four pixels blended with what is there by channel (lanes past the span
                     // blend with nothing and are not written).
                     alignas(16) uint32_t old[4] = {};
-                    const uint32_t* row32 = reinterpret_cast<const uint32_t*>(rtRow) + x0;
-                    for (int i = 0; i < n; ++i) old[i] = row32[i];
+                    if (n == 4)
+                        _mm_store_si128(reinterpret_cast<__m128i*>(old), _mm_loadu_si128(reinterpret_cast<const __m128i*>(row32)));
+                    else
+                        for (int i = 0; i < n; ++i) old[i] = row32[i];
                     alignas(16) int32_t unused[4];
                     packQuad(blendQuad(p, col, old), words, unused);
+                    out = _mm_load_si128(reinterpret_cast<const __m128i*>(words));
+                    if (n == 4 && on != 0xF) {
+                        // The pixels that stay keep what is there: all four go in one store.
+                        const __m128i keep = _mm_cmpeq_epi32(
+                            _mm_and_si128(_mm_set1_epi32(on), _mm_setr_epi32(1, 2, 4, 8)), _mm_setzero_si128());
+                        out = selectI(keep, _mm_load_si128(reinterpret_cast<const __m128i*>(old)), out);
+                        on |= 0x10;  // written whole below
+                    }
                 }
-                for (int i = 0; i < n; ++i) {
-                    if (!(on & (1 << i))) continue;
-                    if (alphaTest() && !compare(p.aFunc, (uint32_t)alpha[i], p.aRef)) continue;
-                    uint8_t* dsp = dsOn ? dsRow + (size_t)(x0 + i) * dsBytes() : nullptr;
-                    if (dsOn && late && !depthStencil<true>(p, dsp, newDepth[i], &stored[i])) continue;
-                    if (dsOn && zWrite()) writeDepth<S>(p, dsp, stored[i], newDepth[i]);
-                    reinterpret_cast<uint32_t*>(rtRow)[x0 + i] = words[i];
+                if (dsOn && zWrite()) {
+                    uint8_t* dsp = dsRow + (size_t)x0 * dsBytes();
+                    if ((on & 0xF) == 0xF && depthVector && dsBytes() == 4) {  // the depth sits above other bits
+                        const __m128i nd = _mm_load_si128(reinterpret_cast<const __m128i*>(newDepth));
+                        const __m128i old = _mm_load_si128(reinterpret_cast<const __m128i*>(stored));
+                        const __m128i keep = _mm_set1_epi32((int)((1u << depthShift()) - 1));
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(dsp),
+                                         _mm_or_si128(_mm_sll_epi32(nd, _mm_cvtsi32_si128(depthShift())),
+                                                      _mm_and_si128(old, keep)));
+                    } else {
+                        for (int i = 0; i < n; ++i)
+                            if (on & (1 << i)) writeDepth<S>(p, dsp + (size_t)i * dsBytes(), stored[i], newDepth[i]);
+                    }
+                }
+                if ((on & 0xF) == 0xF || (on & 0x10)) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(row32), out);
+                } else {
+                    for (int i = 0; i < n; ++i)
+                        if (on & (1 << i)) row32[i] = words[i];
                 }
             }
             return;
