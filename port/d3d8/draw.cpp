@@ -238,6 +238,9 @@ struct Stage {
     bool textured = false, usesTexture = false, needLod = false, projected = false;
     // Read through quadTexels: unprojected, wrapping by mask, bilinear, at most the nearest level.
     bool quadSampled = false;
+    // Or read through quadTexels at two levels blended by the level's fraction: unprojected,
+    // wrapping by mask, bilinear, linear between levels (trilinearQuad).
+    bool quadTrilinear = false;
     bool vectorOps = false;  // both operations known to stageOpV
     uint8_t cSel[3], aSel[3];  // the arguments for stageArgV
     uint8_t cKind = 0, aKind = 0;  // the operations for simpleStages
@@ -1211,6 +1214,25 @@ PIXEL_INLINE bool depthQuad(const Pipe& p, __m128 z, const uint8_t* dsp, int n, 
     return true;
 }
 
+// The alpha test of four pixels' alphas at once, a bit per pixel that passes: compare's unsigned
+// order, from the signed one with the sign bits flipped.
+PIXEL_INLINE int alphaQuad(DWORD func, __m128i alpha, uint32_t ref) {
+    const __m128i flip = _mm_set1_epi32(INT32_MIN), all = _mm_set1_epi32(-1);
+    const __m128i a = _mm_xor_si128(alpha, flip), r = _mm_set1_epi32((int)(ref ^ 0x80000000u));
+    __m128i pass;
+    switch (func) {
+        case D3DCMP_NEVER: return 0;
+        case D3DCMP_LESS: pass = _mm_cmpgt_epi32(r, a); break;
+        case D3DCMP_EQUAL: pass = _mm_cmpeq_epi32(a, r); break;
+        case D3DCMP_LESSEQUAL: pass = _mm_xor_si128(_mm_cmpgt_epi32(a, r), all); break;
+        case D3DCMP_GREATER: pass = _mm_cmpgt_epi32(a, r); break;
+        case D3DCMP_NOTEQUAL: pass = _mm_xor_si128(_mm_cmpeq_epi32(a, r), all); break;
+        case D3DCMP_GREATEREQUAL: pass = _mm_xor_si128(_mm_cmpgt_epi32(r, a), all); break;
+        default: return 0xF;
+    }
+    return _mm_movemask_ps(_mm_castsi128_ps(pass));
+}
+
 // ---- four pixels by channel -------------------------------------------------------------------
 // Plain draws whose stages all run in vectors and read textures through quadTexels shade four
 // pixels at once, a register per channel (lane i: pixel i), with the same arithmetic per value.
@@ -1304,6 +1326,33 @@ PIXEL_INLINE void bilinearQuad(const Quad::Texels& tx, Col4& out, bool opaque) {
     out.c[2] = down(_mm_and_si128(topBR, low), _mm_and_si128(bottomBR, low));
     out.c[3] = opaque ? _mm_mul_ps(_mm_set1_ps(255.0f * 65536.0f), scale)
                       : down(_mm_srli_epi32(topGA, 16), _mm_srli_epi32(bottomGA, 16));
+}
+
+// sample for four pixels of a quadTrilinear stage at levels of detail `lod`: each pixel's level
+// and fraction as sample works them out, the lower level's bilinear filter and, where the fraction
+// is above 0, the next level's, blended by the fraction with sample's arithmetic.
+PIXEL_INLINE void trilinearQuad(const Sampler& s, __m128 u, __m128 v, __m128 lod, Col4& out) {
+    lod = _mm_add_ps(lod, _mm_set1_ps(s.lodBias));
+    // At or below 0 (NaN too) a pixel reads the top level alone, as at level 0 with fraction 0;
+    // above, the level is at most the last.
+    const __m128 above = _mm_cmpgt_ps(lod, _mm_setzero_ps());
+    lod = _mm_and_ps(above, _mm_min_ps(lod, _mm_set1_ps((float)(s.levelCount - 1))));
+    const __m128i l0 = _mm_cvttps_epi32(lod);
+    const __m128 t = _mm_sub_ps(lod, _mm_cvtepi32_ps(l0));
+    // A fraction above 0 leaves l0 below the last level (at the last, lod is that level exactly).
+    const __m128 two = _mm_cmpgt_ps(t, _mm_setzero_ps());
+    Quad::Texels tx;
+    quadTexelsAt(s, u, v, l0, tx);
+    bilinearQuad(tx, out, s.opaque);
+    if (_mm_movemask_ps(two) == 0) return;
+    quadTexelsAt(s, u, v, _mm_sub_epi32(l0, _mm_castps_si128(two)), tx);
+    Col4 b;
+    bilinearQuad(tx, b, s.opaque);
+    PIXEL_UNROLL
+    for (int k = 0; k < 4; ++k) {
+        const __m128 mixed = _mm_add_ps(out.c[k], _mm_mul_ps(_mm_sub_ps(b.c[k], out.c[k]), t));
+        out.c[k] = _mm_or_ps(_mm_and_ps(two, mixed), _mm_andnot_ps(two, out.c[k]));
+    }
 }
 
 // A stage operation of simpleStages: the texture (T), the diffuse (D) or the current colour (C)
@@ -1471,6 +1520,12 @@ void psQuadSample(void* context, int stage, __m128 u, __m128 v, bool direct, __m
                     _mm_set1_ps((float)st.smp.h[0]), u, v, x.w);
         lod = lodFromRho(rho);
     }
+    if (st.quadTrilinear) {
+        Col4 c;
+        trilinearQuad(st.smp, u, v, lod, c);
+        for (int k = 0; k < 4; ++k) out[k] = c.c[k];
+        return;
+    }
     if (st.quadSampled) {
         Quad::Texels tx;
         if (slope && st.smp.stepped)
@@ -1520,6 +1575,71 @@ PIXEL_INLINE void packQuad(const Col4& col, uint32_t* words, int32_t* alpha) {
                              _mm_or_si128(_mm_slli_epi32(b[1], 8), b[2]));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(words), w);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(alpha), b[3]);
+}
+
+// blendFactorV for four pixels by channel; SRCALPHASAT as min(source alpha, 1 - destination alpha)
+// with std::min's NaN rule (the first argument unless the second is less).
+PIXEL_INLINE Col4 blendFactor4(DWORD f, const Col4& src, const Col4& dst) {
+    const __m128 one = _mm_set1_ps(1.0f);
+    Col4 r;
+    switch (f) {
+        case D3DBLEND_ZERO: r.c[0] = r.c[1] = r.c[2] = r.c[3] = _mm_setzero_ps(); break;
+        case D3DBLEND_SRCCOLOR: r = src; break;
+        case D3DBLEND_INVSRCCOLOR:
+            PIXEL_UNROLL
+            for (int k = 0; k < 4; ++k) r.c[k] = _mm_sub_ps(one, src.c[k]);
+            break;
+        case D3DBLEND_SRCALPHA: r.c[0] = r.c[1] = r.c[2] = r.c[3] = src.c[3]; break;
+        case D3DBLEND_INVSRCALPHA: r.c[0] = r.c[1] = r.c[2] = r.c[3] = _mm_sub_ps(one, src.c[3]); break;
+        case D3DBLEND_DESTALPHA: r.c[0] = r.c[1] = r.c[2] = r.c[3] = dst.c[3]; break;
+        case D3DBLEND_INVDESTALPHA: r.c[0] = r.c[1] = r.c[2] = r.c[3] = _mm_sub_ps(one, dst.c[3]); break;
+        case D3DBLEND_DESTCOLOR: r = dst; break;
+        case D3DBLEND_INVDESTCOLOR:
+            PIXEL_UNROLL
+            for (int k = 0; k < 4; ++k) r.c[k] = _mm_sub_ps(one, dst.c[k]);
+            break;
+        case D3DBLEND_SRCALPHASAT:
+            r.c[0] = r.c[1] = r.c[2] = _mm_min_ps(_mm_sub_ps(one, dst.c[3]), src.c[3]);
+            r.c[3] = one;
+            break;
+        default: r.c[0] = r.c[1] = r.c[2] = r.c[3] = one; break;
+    }
+    return r;
+}
+
+// blendStage for four pixels by channel, over the colours `old` already there.
+PIXEL_INLINE Col4 blendQuad(const Pipe& p, const Col4& col, const uint32_t* old) {
+    const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(old)), mask = _mm_set1_epi32(0xFF);
+    const __m128 scale = _mm_set1_ps(1.0f / 255.0f);
+    Col4 d;
+    d.c[0] = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(o, 16), mask)), scale);
+    d.c[1] = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(o, 8), mask)), scale);
+    d.c[2] = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(o, mask)), scale);
+    d.c[3] = p.rtAlpha ? _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(o, 24)), scale) : _mm_set1_ps(1.0f);
+    DWORD sb = p.srcBlend, db = p.dstBlend;
+    if (sb == D3DBLEND_BOTHSRCALPHA) {
+        sb = D3DBLEND_SRCALPHA;
+        db = D3DBLEND_INVSRCALPHA;
+    } else if (sb == D3DBLEND_BOTHINVSRCALPHA) {
+        sb = D3DBLEND_INVSRCALPHA;
+        db = D3DBLEND_SRCALPHA;
+    }
+    const Col4 fs = blendFactor4(sb, col, d), fd = blendFactor4(db, col, d);
+    Col4 out;
+    PIXEL_UNROLL
+    for (int k = 0; k < 4; ++k) {
+        const __m128 s = _mm_mul_ps(col.c[k], fs.c[k]), dd = _mm_mul_ps(d.c[k], fd.c[k]);
+        __m128 r;
+        switch (p.blendOp) {
+            case D3DBLENDOP_SUBTRACT: r = _mm_sub_ps(s, dd); break;
+            case D3DBLENDOP_REVSUBTRACT: r = _mm_sub_ps(dd, s); break;
+            case D3DBLENDOP_MIN: r = _mm_min_ps(d.c[k], col.c[k]); break;
+            case D3DBLENDOP_MAX: r = _mm_max_ps(d.c[k], col.c[k]); break;
+            default: r = _mm_add_ps(s, dd); break;
+        }
+        out.c[k] = clampV(r);
+    }
+    return out;
 }
 
 PIXEL_INLINE __m128 quadColumns(int x) {
@@ -1576,7 +1696,8 @@ PIXEL_INLINE void unreadValues(float* v) {
 }
 
 // Shades and writes the pixels [xl, xr] of row y: depth (early unless alpha test or a pixel
-// program may drop the pixel), interpolation, texture and combine, fog, alpha test, blend, write.
+// program may drop the pixel; the quads, which have no stencil, test it early all the same and
+// wait only to write it), interpolation, texture and combine, fog, alpha test, blend, write.
 //
 // Plain draws (fixed-function stages, at most two, no table fog, 32-bit target, no stencil, every
 // channel written) have their own copies with the stage count, fog and blending fixed
@@ -1643,7 +1764,9 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
             const __m128 zx = planes->z[0], zr = _mm_add_ps(_mm_mul_ps(planes->z[1], _mm_set1_ps(fy)), planes->z[2]);
             for (int x0 = xl; x0 <= xr; x0 += 4) {
                 const int n = std::min(4, xr - x0 + 1);
-                // Early depth first: with no stencil it only reads, so a hidden quad is not shaded.
+                // Depth first: with no stencil the test only reads, so a hidden quad is not shaded,
+                // and a pixel that fails it is dropped whatever the alpha test or texkill say. The
+                // write waits until the pixel is sure.
                 alignas(16) uint32_t newDepth[4] = {}, stored[4] = {};
                 int on = (1 << n) - 1;  // the pixels still going on, a bit each
                 bool depthVector = false;  // newDepth and stored in vector form are sound
@@ -1654,19 +1777,17 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
                     int pass = 0;
                     if (depthQuad<S>(p, z, dsp, n, newDepth, stored, &pass)) {
                         depthVector = true;
-                        if (!late) on &= pass;
+                        on &= pass;
                     } else {
                         alignas(16) float zs[4];
                         _mm_store_ps(zs, z);
                         for (int i = 0; i < n; ++i) {
                             newDepth[i] = depthValue(p, zs[i]);
-                            if (!late && !depthStencil<true>(p, dsp + (size_t)i * p.dsBytes, newDepth[i], &stored[i]))
+                            if (!depthStencil<true>(p, dsp + (size_t)i * p.dsBytes, newDepth[i], &stored[i]))
                                 on &= ~(1 << i);
                         }
                     }
                     if (on == 0) continue;
-                    if (late)
-                        for (int i = 0; i < 4; ++i) stored[i] = 0;
                 }
                 if (packed && on != 0xF) {
                     // A part quad's pixels wait to fill a quad with the triangle's next ones.
@@ -1714,18 +1835,50 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
                     }
                     continue;
                 }
-                if (blend) _MM_TRANSPOSE4_PS(col.c[0], col.c[1], col.c[2], col.c[3]);
-                for (int i = 0; i < n; ++i) {
-                    if (!(on & (1 << i))) continue;
-                    if (alphaTest() && !compare(p.aFunc, (uint32_t)alpha[i], p.aRef)) continue;
-                    uint8_t* dsp = dsOn ? dsRow + (size_t)(x0 + i) * dsBytes() : nullptr;
-                    if (dsOn && late && !depthStencil<true>(p, dsp, newDepth[i], &stored[i])) continue;
-                    if (dsOn && zWrite()) writeDepth<S>(p, dsp, stored[i], newDepth[i]);
-                    uint32_t* px = reinterpret_cast<uint32_t*>(rtRow) + (x0 + i);
-                    if (blend)
-                        writeColour(p, true, reinterpret_cast<uint8_t*>(px), blendStage(p, col.c[i], *px), *px);
+                if (alphaTest()) {
+                    on &= alphaQuad(p.aFunc, _mm_load_si128(reinterpret_cast<const __m128i*>(alpha)), p.aRef);
+                    if (on == 0) continue;
+                }
+                uint32_t* row32 = reinterpret_cast<uint32_t*>(rtRow) + x0;
+                __m128i out = _mm_load_si128(reinterpret_cast<const __m128i*>(words));
+                if (blend) {
+                    // The four pixels blended with what is there by channel (lanes past the span
+                    // blend with nothing and are not written).
+                    alignas(16) uint32_t old[4] = {};
+                    if (n == 4)
+                        _mm_store_si128(reinterpret_cast<__m128i*>(old), _mm_loadu_si128(reinterpret_cast<const __m128i*>(row32)));
                     else
-                        *px = words[i];
+                        for (int i = 0; i < n; ++i) old[i] = row32[i];
+                    alignas(16) int32_t unused[4];
+                    packQuad(blendQuad(p, col, old), words, unused);
+                    out = _mm_load_si128(reinterpret_cast<const __m128i*>(words));
+                    if (n == 4 && on != 0xF) {
+                        // The pixels that stay keep what is there: all four go in one store.
+                        const __m128i keep = _mm_cmpeq_epi32(
+                            _mm_and_si128(_mm_set1_epi32(on), _mm_setr_epi32(1, 2, 4, 8)), _mm_setzero_si128());
+                        out = selectI(keep, _mm_load_si128(reinterpret_cast<const __m128i*>(old)), out);
+                        on |= 0x10;  // written whole below
+                    }
+                }
+                if (dsOn && zWrite()) {
+                    uint8_t* dsp = dsRow + (size_t)x0 * dsBytes();
+                    if ((on & 0xF) == 0xF && depthVector && dsBytes() == 4) {  // the depth sits above other bits
+                        const __m128i nd = _mm_load_si128(reinterpret_cast<const __m128i*>(newDepth));
+                        const __m128i old = _mm_load_si128(reinterpret_cast<const __m128i*>(stored));
+                        const __m128i keep = _mm_set1_epi32((int)((1u << depthShift()) - 1));
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(dsp),
+                                         _mm_or_si128(_mm_sll_epi32(nd, _mm_cvtsi32_si128(depthShift())),
+                                                      _mm_and_si128(old, keep)));
+                    } else {
+                        for (int i = 0; i < n; ++i)
+                            if (on & (1 << i)) writeDepth<S>(p, dsp + (size_t)i * dsBytes(), stored[i], newDepth[i]);
+                    }
+                }
+                if ((on & 0xF) == 0xF || (on & 0x10)) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(row32), out);
+                } else {
+                    for (int i = 0; i < n; ++i)
+                        if (on & (1 << i)) row32[i] = words[i];
                 }
             }
             return;
@@ -1820,6 +1973,11 @@ void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
         for (int s = 0; s < 2; ++s) {
             const Sampler& smp = p.stages[s].smp;
             if (p.stages[s].quadSampled && smp.stepped && t.rhoBound[s] < smp.firstStep) psx.top |= 1 << s;
+            // Two levels blended: no pixel's level of detail rises above the bound's (lodFromRho only
+            // ever rises with rho), and none above 0 reads level 0 alone, bilinear.
+            if (p.stages[s].quadTrilinear &&
+                !(_mm_cvtss_f32(_mm_add_ss(lodFromRho(_mm_set1_ps(t.rhoBound[s])), _mm_set_ss(smp.lodBias))) > 0.0f))
+                psx.top |= 1 << s;
         }
     }
     // Each edge's bound on a row is floor(m / d) with m = B y + C and d = |A|: the first row's by
@@ -2229,7 +2387,7 @@ void rhoBounds(const Pipe& p, Tri& t) {
     auto wanted = [&](int s) {
         const Stage& st = p.stages[s];
         const bool read = p.ps ? (p.ps->coordsRead[s] & 3) == 3 : st.usesTexture;
-        return st.quadSampled && read && st.needLod && st.smp.levelCount > 1;
+        return (st.quadSampled || (p.ps && st.quadTrilinear)) && read && st.needLod && st.smp.levelCount > 1;
     };
     if (!(stages > 0 && wanted(0)) && !(stages > 1 && wanted(1))) return;
     const double x0 = t.minX, x1 = t.maxX, y0 = t.minY, y1 = t.maxY;
@@ -2567,7 +2725,7 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
     auto setupTexture = [&](int st, Stage& g) {
         const DWORD* t = s.stageStates[st];
         g.textured = false;
-        g.quadSampled = false;
+        g.quadSampled = g.quadTrilinear = false;
         g.smp.stepped = false;  // set once the draw is known to be big enough
         IDirect3DBaseTexture8* base = s.textures[st];
         if (base && base->GetType() == D3DRTYPE_TEXTURE) {
@@ -2603,6 +2761,8 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
                 g.needLod = mipped || smp.min != smp.mag;
                 g.quadSampled = smp.wrapPow2 && smp.mag == D3DTEXF_LINEAR && smp.min == D3DTEXF_LINEAR &&
                                 (!mipped || smp.mip == D3DTEXF_POINT);
+                g.quadTrilinear = smp.wrapPow2 && smp.mag == D3DTEXF_LINEAR && smp.min == D3DTEXF_LINEAR && mipped &&
+                                  smp.mip == D3DTEXF_LINEAR;
             }
         }
         f.coordSet[st] = (int)(t[D3DTSS_TEXCOORDINDEX] & 7);
@@ -2610,6 +2770,7 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
         f.texMatrix[st] = &s.texture[st];
         g.projected = (f.ttff[st] & 256) != 0;
         g.quadSampled = g.quadSampled && g.textured && !g.projected;
+        g.quadTrilinear = g.quadTrilinear && g.textured && !g.projected;
     };
     p.stageCount = 0;
     if (p.ps) {

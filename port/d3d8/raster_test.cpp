@@ -1163,6 +1163,16 @@ TEST_F(Raster, SpecialisedSpansDrawWhatTheGeneralSpanDraws) {
     };
     const Row rows[] = {
         {"diffuse only", [&](IDirect3DDevice8* d) { stage(d, 0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, 0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, 0); }},
+        {"diffuse only, alpha tested and blended, depth written",
+         [&](IDirect3DDevice8* d) {
+             stage(d, 0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, 0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, 0);
+             d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+             d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+             d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+             d->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+             d->SetRenderState(D3DRS_ALPHAREF, 0x70);
+             d->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_LESSEQUAL);
+         }},
         {"texture by diffuse, fog",
          [&](IDirect3DDevice8* d) {
              stage(d, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);

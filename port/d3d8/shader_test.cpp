@@ -761,7 +761,8 @@ TEST_F(ShaderDevice, QuadProgramsDrawWhatTheInterpreterDraws) {
             tris.push_back(v);
         }
     }
-    // Stage 0 and 2: bilinear within nearest mip levels, wrapping (read four pixels at once);
+    // Stage 0 and 2: bilinear within nearest mip levels (or between two, as a row says), wrapping
+    // (read four pixels at once);
     // stage 1: clamped, nearest texel (read a pixel at a time); stage 3: none unless a row says.
     auto texture = [&](UINT levels) {
         IDirect3DTexture8* t = nullptr;
@@ -811,6 +812,14 @@ TEST_F(ShaderDevice, QuadProgramsDrawWhatTheInterpreterDraws) {
          {D3DSIO_TEX, dTex(0), D3DSIO_MOV, dT(0), sTex(0), D3DSIO_MUL, dT(0, 7), sT(0), sV(0), D3DSIO_ADD | co, dT(0, 8),
           sT(0, ZZZZ), sV(1, WWWW, D3DSPSM_BIASNEG)},
          blended},
+        {"two textures between linear mip levels, alpha tested and blended",
+         {D3DSIO_TEX, dTex(0), D3DSIO_TEX, dTex(2), D3DSIO_MUL, dT(0), sTex(0), sTex(2)},
+         [&](IDirect3DDevice8* d) {
+             for (DWORD st : {0u, 2u}) d->SetTextureStageState(st, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
+             d->SetTextureStageState(2, D3DTSS_MIPMAPLODBIAS, F(-0.7f));
+             tested(d);
+             blended(d);
+         }},
         {"texkill on part of a quad", {D3DSIO_TEXKILL, dTex(2), D3DSIO_TEX, dTex(0), D3DSIO_MOV, dT(0), sTex(0)}, none},
         {"texkill with alpha test and fog", {D3DSIO_TEX, dTex(0), D3DSIO_TEXKILL, dTex(1), D3DSIO_MUL, dT(0), sTex(0), sV(0)},
          [&](IDirect3DDevice8* d) {
@@ -864,6 +873,7 @@ TEST_F(ShaderDevice, QuadProgramsDrawWhatTheInterpreterDraws) {
                 dev->SetTextureStageState(st, D3DTSS_MAGFILTER, point ? D3DTEXF_POINT : D3DTEXF_LINEAR);
                 dev->SetTextureStageState(st, D3DTSS_MINFILTER, point ? D3DTEXF_POINT : D3DTEXF_LINEAR);
                 dev->SetTextureStageState(st, D3DTSS_MIPFILTER, D3DTEXF_POINT);
+                dev->SetTextureStageState(st, D3DTSS_MIPMAPLODBIAS, 0);
                 dev->SetTextureStageState(st, D3DTSS_ADDRESSU, point ? D3DTADDRESS_CLAMP : D3DTADDRESS_WRAP);
                 dev->SetTextureStageState(st, D3DTSS_TEXCOORDINDEX, st);
             }

@@ -902,6 +902,12 @@ public:
     }
 
     void Ours() override { OursSteps(0, rec.records.size()); }
+    void OursFirst(int frames) override {
+        size_t end = 0;
+        for (int left = frames; end < rec.records.size() && left > 0; ++end)
+            if (rec.records[end].kind == D3D8DREC_PRESENT) --left;
+        OursSteps(0, end);
+    }
     void Reference() override {
         size_t draw = 0;
         ReferenceSteps(0, rec.records.size(), &draw);

@@ -13,6 +13,8 @@ public:
     virtual ~Replays() = default;
     // One pass over every recorded frame, each ending with its present.
     virtual void Ours() = 0;
+    // Only the first `frames` frames through ours, for a profiler.
+    virtual void OursFirst(int frames) = 0;
     virtual void Reference() = 0;
     // Draws every frame through both and compares each pair of images: the largest of the
     // frames' mean absolute differences per channel. With `dumpDir`, the middle frame of each is

@@ -271,14 +271,19 @@ int main(int argc, char** argv) {
         std::printf("game frames %016llx\n", (unsigned long long)frames->OursHash());
         return 0;
     }
-    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--frames-ours") {
-        // Only our replay of the game's frames, on one thread unless told, for a profiler.
-        D3D8Test::SetRasterThreads(argc == 4 ? std::atoi(argv[3]) : 1);
+    if (argc >= 3 && argc <= 5 && std::string(argv[1]) == "--frames-ours") {
+        // Only our replay of the game's frames, on one thread unless told, for a profiler: twice
+        // over, or once over the first frames when told how many.
+        D3D8Test::SetRasterThreads(argc >= 4 ? std::atoi(argv[3]) : 1);
         std::string error;
         std::unique_ptr<gameframes::Replays> frames = gameframes::Load(argv[2], &error);
         if (!frames) {
             std::fprintf(stderr, "bench-native: %s\n", error.c_str());
             return 1;
+        }
+        if (argc == 5) {
+            frames->OursFirst(std::atoi(argv[4]));
+            return 0;
         }
         frames->Ours();
         frames->Ours();
