@@ -377,7 +377,8 @@ void BufferManager::FreeSkinnedVertexBuffer(SkinnedVertexBuffer** buffer) {
 
 void BufferManager::FreeIndexBuffer(IndexBuffer** buffer) {
     if (!buffer || !*buffer) return;
-    if (RenderControl::GetPendingIndexBuffer() == *buffer) RenderControl::SetIndexStream(nullptr);
+    // A new buffer at the same address must reach the device again.
+    RenderControl::ForgetIndexBuffer(*buffer);
     if (!gIndexBuffers.Remove(*buffer, "Vexl Error Freeing index buffer\n")) return;
     (*buffer)->~IndexBuffer();
     Free(*buffer, sizeof(IndexBuffer));

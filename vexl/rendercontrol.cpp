@@ -183,6 +183,18 @@ void ResetIndexStream() {
     gUploadedBase = kNothingUploaded;
 }
 
+void ForgetIndexBuffer(const Vexl::IndexBuffer* buffer) {
+    if (!buffer) return;
+    if (gPendingIndices == buffer) {
+        gPendingIndices = nullptr;
+        gPendingBase = 0;
+    }
+    if (gUploadedIndices == uintptr_t(buffer)) {
+        gUploadedIndices = kNothingUploaded;
+        gUploadedBase = kNothingUploaded;
+    }
+}
+
 void ClearStreamCache() {
     for (Vexl::VertexBuffer*& entry : gStreams) entry = nullptr;
 }

@@ -50,6 +50,9 @@ void ResetIndexStream();
 void ClearStreamCache();
 // One stream's entry only: the buffer it held is going away.
 void ClearStreamCacheEntry(uint32_t stream);
+// The index buffer is going away: neither pending nor counted as on the device any more, so a new
+// buffer made at its address reaches the device.
+void ForgetIndexBuffer(const Vexl::IndexBuffer* buffer);
 // Forgets every binding and sends the texture factor 0xFFFFFFFF at once. The pixel shader
 // becomes unknown, so the next ResetPixelShader reaches the device.
 void Reset();

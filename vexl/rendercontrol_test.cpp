@@ -70,6 +70,25 @@ TEST_F(RenderControlTest, ADrawFromMemoryForgetsTheIndexAndStreamZeroBindings) {
     Vexl::BufferManager::FreeIndexBuffer(&ib);
 }
 
+TEST_F(RenderControlTest, AnIndexBufferMadeWhereAFreedOneWasReachesTheDevice) {
+    // A hand-built index stream that grows frees its buffer and makes a larger one, which the
+    // allocator may place at the freed one's address: the device must get the new buffer.
+    Vexl::IndexBuffer* small = Vexl::BufferManager::GetIndexBuffer(12, true, 0);
+    RenderControl::SetIndexStream(small);
+    RenderControl::UploadIndexStream();
+    const Vexl::IndexBuffer* freed = small;
+    Vexl::BufferManager::FreeIndexBuffer(&small);
+    EXPECT_EQ(RenderControl::GetPendingIndexBuffer(), nullptr);
+    Vexl::IndexBuffer* large = Vexl::BufferManager::GetIndexBuffer(1200, true, 0);
+    RenderControl::SetIndexStream(large);
+    RenderControl::UploadIndexStream();
+    EXPECT_EQ(D3D8Rec::Count("SetIndices"), 2u) << (large == freed ? "at the freed address" : "elsewhere");
+    EXPECT_EQ(D3D8Rec::Last("SetIndices")->args[0], uint32_t(uintptr_t(large->mpBuffer)));
+    RenderControl::ResetIndexStream();
+    Vexl::gD3DDevice->SetIndices(nullptr, 0);
+    Vexl::BufferManager::FreeIndexBuffer(&large);
+}
+
 TEST_F(RenderControlTest, CountsBecomePrimitivesAndTooFewDrawNothing) {
     struct Case {
         D3DPRIMITIVETYPE type;

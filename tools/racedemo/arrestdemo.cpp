@@ -19,6 +19,7 @@
 namespace {
 
 const int32_t kArrestStep = 120;
+const int kSequenceFigures = 4;  // the policeman, the two cars and the camera
 bool gStarted = false;
 bool gPlaying = false;
 int gFrames = 0;           // views drawn while the sequence played
@@ -72,7 +73,7 @@ void Watch(const char* name, int argument) {
         }
     } else if (std::strcmp(name, "CharacterSystem::DrawActors") == 0) {
         CharacterSystem* characters = characterSystem();
-        if (characters && characters->NumActors() == 2) ++gFigureFrames;
+        if (characters && characters->NumActors() == kSequenceFigures) ++gFigureFrames;
     }
 }
 

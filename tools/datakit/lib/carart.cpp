@@ -383,6 +383,50 @@ ModelSpec CarArtCarModel(const std::string& name, const std::vector<CarGeometry>
     return m;
 }
 
+ModelSpec CarArtPropModel(const std::string& name, const CarLook& look, bool police) {
+    ModelSpec m;
+    m.name = name;
+    ModelGroup base;
+    base.calls.push_back(Box(0.0f, 0.18f, 0.0f, 0.8f, 0.05f, 2.0f, 0xFF202020));  // the floor pan
+    base.calls.push_back(Body(look));
+    if (police) base.calls.push_back(PoliceAddOn(look));
+    base.calls.push_back(Glass(look));
+    base.calls.push_back(Lamps());
+    // The lids on the body, and the wheels: a tyre of eight treads round a rim, at the wheel bones.
+    ModelCall parts;
+    if (look.style != kCarVan) {
+        const float top = BodyTop(look);
+        Block(&parts, -0.72f, 0.72f, top, top + 0.18f, 1.28f, 1.92f, police ? 0xFF141820 : look.lids);
+        Block(&parts, -0.72f, 0.72f, top, top + 0.18f, -2.07f, -1.43f, police ? 0xFF141820 : look.lids);
+    }
+    const float kRadius = 0.34f, kHalfWidth = 0.13f;
+    for (float x : {-0.8f, 0.8f})
+        for (float z : {-1.3f, 1.3f}) {
+            for (int k = 0; k < 8; ++k) {
+                const float a0 = 6.2831853f * float(k) / 8.0f, a1 = 6.2831853f * float(k + 1) / 8.0f;
+                auto at = [&](float side, float a, float r, uint32_t c) {
+                    return ModelVertex{x + side, 0.35f + r * std::cos(a), z + r * std::sin(a), c};
+                };
+                const uint32_t tread = k % 2 ? 0xFF1A1A1A : 0xFF2A2A2A, rim = k % 2 ? 0xFFC8CCD4 : 0xFF585C64;
+                Face(&parts, at(-kHalfWidth, a0, kRadius, tread), at(kHalfWidth, a0, kRadius, tread),
+                     at(kHalfWidth, a1, kRadius, tread), at(-kHalfWidth, a1, kRadius, tread));
+                const float outer = x < 0.0f ? -kHalfWidth * 1.02f : kHalfWidth * 1.02f;
+                Face(&parts, at(outer, 0.0f, 0.0f, 0xFF9098A0), at(outer, a0, kRadius * 0.7f, rim),
+                     at(outer, a1, kRadius * 0.7f, rim), at(outer, a1, kRadius * 0.7f, rim));
+                Face(&parts, at(outer * 0.99f, a0, kRadius * 0.7f, 0xFF202020), at(outer * 0.99f, a0, kRadius, 0xFF202020),
+                     at(outer * 0.99f, a1, kRadius, 0xFF202020), at(outer * 0.99f, a1, kRadius * 0.7f, 0xFF202020));
+            }
+        }
+    base.calls.push_back(parts);
+    m.groups.push_back(base);
+    m.sphereCentre[1] = 0.7f;
+    m.sphereRadius = 2.6f;
+    const float a[3] = {0.9f, 1.6f, 2.3f}, b[3] = {-0.9f, 0.0f, -2.3f};
+    std::memcpy(m.boundA, a, sizeof(a));
+    std::memcpy(m.boundB, b, sizeof(b));
+    return m;
+}
+
 std::vector<IniSection> CarArtGeomDataIni(const std::vector<CarGeometry>& geometries, int geomnum) {
     std::vector<IniSection> doc;
     doc.push_back({"geomdata", {{"geomnum", std::to_string(geomnum < 0 ? int(geometries.size()) : geomnum)}}});

@@ -79,6 +79,10 @@ std::vector<CarGeometry> CarArtGeometries();
 // any other name. A "State" render-state variable, the wheel texture bindings "wl00" and "wlod".
 ModelSpec CarArtCarModel(const std::string& name, const std::vector<CarGeometry>& geometries,
                          const CarLook& look = CarLook());
+// A car standing in a cut-scene, drawn as a figure's model: the body, glass, lamps and lids of
+// a car model in the given look, with four wheels, all in the model's base group with the front
+// at +z, and with `police` the police add-on (livery and light bar) over it.
+ModelSpec CarArtPropModel(const std::string& name, const CarLook& look, bool police);
 // "geomdata.ini" for the geometries: [geomdata] geomnum (count, or the given number when not
 // negative), then a section per geometry.
 std::vector<IniSection> CarArtGeomDataIni(const std::vector<CarGeometry>& geometries, int geomnum = -1);

@@ -9,6 +9,7 @@
 #include "tools/datakit/lib/animbank.h"
 #include "tools/datakit/lib/inifile.h"
 #include "tools/datakit/lib/io.h"
+#include "tools/datakit/lib/model.h"
 #include "tools/datakit/lib/skeleton.h"
 
 namespace datakit {
@@ -18,6 +19,15 @@ std::vector<SkeletonBone> CharacterArtBones();
 // A model file: one model named as the model folder, and the skeleton "skeleton".
 bool CharacterArtModelFile(const std::string& model, const std::vector<SkeletonBone>& bones, Bytes* out,
                            std::string* error);
+// The same with the given model.
+bool CharacterArtModelFile(const ModelSpec& model, const std::vector<SkeletonBone>& bones, Bytes* out,
+                           std::string* error);
+// A low-polygon person standing on y 0 and facing +z, about 1.87 m tall: shoes, trousers, a belt,
+// a shirt with a badge and a tie, arms and hands, the head with its face, and a peaked cap, each
+// a box textured from the shape "tex1" of CharacterArtPersonTexture.
+ModelSpec CharacterArtPersonModel(const std::string& name);
+// The person's texture bank: the shape "tex1", 64 x 64 texels of the face, hair, uniform and shoes.
+bool CharacterArtPersonTexture(Bytes* out, std::string* error);
 // Rotation (t<id>_q), translation (t<id>_t) and event (E_t<id>, an event channel of its own)
 // clips for each id, length frames each; events maps ids to the event names their channel fires
 // at frame 1.
@@ -28,8 +38,14 @@ struct CharacterAnimSpec {
     // The root bone's translation held through the clip (the translation clip sets it).
     bool hasRoot = false;
     float root[3] = {};
-    // Metres the root moves forward (+z) over the clip, from root at frame 0.
+    // Metres the root moves forward (+z) and sideways (+x) over the clip, from root at frame 0;
+    // over its first walkFrames frames only, when that is set, standing after them.
     float walk = 0.0f;
+    float side = 0.0f;
+    int walkFrames = 0;
+    // The root bone's rotation (x, y, z, w) held through the clip (the rotation clip sets it).
+    bool hasTurn = false;
+    float turn[4] = {0, 0, 0, 1};
 };
 bool CharacterArtAnimBank(const std::vector<CharacterAnimSpec>& anims, Bytes* out, std::string* error);
 // The demo animations: those of the actor types (10101 with a footstep event, 10102, 10103,
@@ -46,10 +62,28 @@ bool WriteCharacterArt(const std::string& actorFolder, const std::string& actor,
 // runs 3 m.
 std::vector<CharacterAnimSpec> CharacterArtWalkingAnims();
 
-// The demo set: the figure BipedA (walking), the sequence camera "Camera" (its clip 10101 holds it 1.6 m up
-// and 6 m behind the spot it is placed at, looking along its facing), the definitions "Cop",
-// "Camera" and "Pedestrian", and an arrest sequence of the cop and the camera, one-shot at 15
-// frames per second.
+// <actorFolder>/<actor>/animbank.o and <actorFolder>/<actor>/Model1/{model.o,Tex1.fsh} with the
+// given model (and the demo bones) and texture bank.
+bool WriteFigureArt(const std::string& actorFolder, const std::string& actor, const ModelSpec& model,
+                    const Bytes& texture, const std::vector<CharacterAnimSpec>& anims, std::string* error);
+
+// The arrest scene of the demo set, in the frame of the spot it is played at (+z along its
+// facing, down the road; x across; metres): the stopped car, the police car behind it, and the
+// way the policeman walks from the police car's door to the stopped car's driver's window.
+constexpr float kArrestCarAt[3] = {1.0f, 0.0f, 8.0f};
+constexpr float kArrestCopCarAt[3] = {-0.4f, 0.0f, 0.5f};
+constexpr float kArrestWalkFrom[3] = {-1.75f, 0.0f, 1.4f};
+constexpr float kArrestWalkTo[3] = {-0.35f, 0.0f, 7.6f};
+// The sequence's clip: 60 frames at 15 frames a second, the walk over its first 45.
+constexpr int kArrestFrames = 60;
+constexpr int kArrestWalkFrames = 45;
+
+// The demo set: the figure BipedA (a person, walking), the arrest scene's stopped car
+// "ArrestCar" and police car "ArrestCopCar" (each held at its place in the scene by its clip
+// 10101), the sequence camera "Camera" (its clip 10101 holds it ahead of the stopped car and to
+// its driver's side, looking back at the cars and the walking policeman), the definitions "Cop",
+// "Camera", "Pedestrian", "ArrestCar" and "ArrestCopCar", and an arrest sequence of them all,
+// one-shot at 15 frames per second.
 bool WriteDemoCharacters(const std::string& actorFolder, std::string* error);
 
 // An actor definition "<actorFolder>/ActorDef/<name>.adf": section "actor" with the given keys
