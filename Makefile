@@ -43,23 +43,23 @@ build: setup $(BUILD)/build.ninja
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$$(nproc)
 ifeq ($(CI),true)
-	@if grep -q qemu $(BUILD)/run32; then \
+	@if ! $(BUILD)/i386-probe 2>/dev/null; then \
 	  echo "test: no fuzz smoke run and no second, emulated run: this kernel runs the 32-bit programs only under the emulator"; \
 	else $(MAKE) fuzz-smoke && $(MAKE) test-emulated; fi
 endif
 
-# The road of a kernel without 32-bit support, taken where the kernel has it: a second build in
-# EMU_BUILD runs every 32-bit program under qemu-i386 (its objects come from the compiler cache).
-# A demo race takes minutes there, so EMU_TESTS (a ctest -R expression; "all" runs the whole
-# suite) is the port library's tests, the data kit's, the sound player's and the cube's, the demo
-# race and the demo race's frames.
-EMU_BUILD ?= build-emu
+# The road of a kernel without 32-bit support, taken where the kernel has it: the build's own
+# programs run again, every 32-bit program under qemu-i386 (run32 takes TZ2_EMULATE=1 from the
+# environment). A demo race takes minutes there, so EMU_TESTS (a ctest -R expression; "all" runs
+# the whole suite) is the port library's tests, the data kit's, the sound player's and the cube's,
+# the demo race and the demo race's frames. The emulated run's timings do not replace the native
+# ones ctest orders the next run by.
 EMU_TESTS ?= ^(port|port_root|datakit_.*|cube_frames|sndplay_.*|demo_race|demo_race_frames)$$
-test-emulated: setup
-	[ -f $(EMU_BUILD)/build.ninja ] || cmake -S . -B $(EMU_BUILD) -G Ninja \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/i386-linux.cmake -DTZ2_EMULATE=ON
-	cmake --build $(EMU_BUILD)
-	cd $(EMU_BUILD) && ctest --output-on-failure -j$$(nproc) $(if $(filter all,$(EMU_TESTS)),,-R '$(EMU_TESTS)')
+COST_DATA := Testing/Temporary/CTestCostData.txt
+test-emulated: build
+	cd $(BUILD) && { [ ! -f $(COST_DATA) ] || cp $(COST_DATA) $(COST_DATA).native; } && \
+	  TZ2_EMULATE=1 ctest --output-on-failure -j$$(nproc) $(if $(filter all,$(EMU_TESTS)),,-R '$(EMU_TESTS)'); \
+	  rc=$$?; [ ! -f $(COST_DATA).native ] || mv $(COST_DATA).native $(COST_DATA); exit $$rc
 
 # The determinism tests, LOAD_RUNS times (default 5), while LOAD_PER_CPU spinning processes a
 # processor (default 3, niced) load the machine; LOAD_TESTS=all runs the whole suite so.
@@ -143,4 +143,4 @@ bench-native: bench-frames
 	$(BUILD)-native/raster_native $(BENCH_FRAMES)
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-native build-sanitize build-fuzz $(EMU_BUILD)
+	rm -rf $(BUILD) $(BUILD)-native build-sanitize build-fuzz

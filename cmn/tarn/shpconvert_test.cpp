@@ -12,15 +12,15 @@
 
 namespace {
 
-std::string gReports;
-void Capture(const char*, const char* text) { gReports += text; }
+std::string gShpReports;
+void CaptureShpReport(const char*, const char* text) { gShpReports += text; }
 
 struct PixelTest : testing::Test {
     std::vector<uint8_t> region = std::vector<uint8_t>(4 << 20);
     void SetUp() override {
         MEMCLASS_reset();
-        SYS_printhook = Capture;
-        gReports.clear();
+        SYS_printhook = CaptureShpReport;
+        gShpReports.clear();
         ASSERT_GT(MEM_initadr(region.data(), uint32_t(region.size())), 0u);
     }
     void TearDown() override {
@@ -81,7 +81,7 @@ TEST_F(PixelTest, GetcolourPacksEachType) {
     for (auto& c : cases) EXPECT_EQ(SHAPE_getcolour(c.type, c.colour), c.want) << std::hex << c.type;
     EXPECT_EQ(SHAPE_getcolour(0x7B, 0xFFFFFFFF), 0u);
     EXPECT_EQ(SHAPE_getcolour(0x61, 0xFFFFFFFF), 0u);
-    EXPECT_EQ(gReports,
+    EXPECT_EQ(gShpReports,
               "SHAPE_getcolour: not yet implemented for paletted types\nSHAPE_getcolour: Invalid type (0x61)\n");
 }
 
@@ -181,15 +181,15 @@ TEST_F(PixelTest, FourBitIndicesAndTheMissingInverseTable) {
     EXPECT_EQ(std::memcmp(SHAPE_data(p4), "\xE1\x03", 2), 0);
 
     SHAPE* rgb = SHAPE_create(2, 2, 24, 0, 0, 0, 0, 0);
-    gReports.clear();
+    gShpReports.clear();
     SHAPE* idx = SHAPE_convertdepth(rgb, 8);
     ASSERT_NE(idx, nullptr);
     EXPECT_EQ(idx->type, 0x7B);
-    EXPECT_EQ(gReports, "bpp16to8 - INVERSE TABLE REQUIRED TO CONVERT TO 8 BPP\n"
+    EXPECT_EQ(gShpReports, "bpp16to8 - INVERSE TABLE REQUIRED TO CONVERT TO 8 BPP\n"
                         "bpp16to8 - INVERSE TABLE REQUIRED TO CONVERT TO 8 BPP\n");
-    gReports.clear();
+    gShpReports.clear();
     EXPECT_EQ(SHAPE_converttype(rgb, 0x20), nullptr);
-    EXPECT_EQ(gReports, "SHAPE_convertdepth - INVALID DESTINATION SHAPE TYPE SPECIFIED ($20)\n");
+    EXPECT_EQ(gShpReports, "SHAPE_convertdepth - INVALID DESTINATION SHAPE TYPE SPECIFIED ($20)\n");
 }
 
 TEST_F(PixelTest, YuvPairsRoundTrip) {
@@ -254,9 +254,9 @@ TEST_F(PixelTest, UnpacksDxtBlocksByTheLibraryRules) {
     EXPECT_EQ(Px32(t, 0, 0), 0xFF000000u);  // index 3 black, alpha from the alpha rows
     EXPECT_EQ(Px32(t, 7, 3) >> 24, 0x77u);
 
-    gReports.clear();
+    gShpReports.clear();
     EXPECT_EQ(SHAPE_unpack(nullptr), nullptr);
-    EXPECT_EQ(gReports, "SHAPE_unpack CALLED ON NULL POINTER\n");
+    EXPECT_EQ(gShpReports, "SHAPE_unpack CALLED ON NULL POINTER\n");
 }
 
 TEST_F(PixelTest, FormatNumbers) {
@@ -315,10 +315,10 @@ TEST_F(PixelTest, SwizzleRoundTrip) {
     // A size the swizzled order cannot address is left alone, with a message.
     SHAPE* odd = SHAPE_create(6, 6, 32, 0, 0, 0, 0, 0);
     SHAPE* copy = SHAPE_copy(odd);
-    gReports.clear();
+    gShpReports.clear();
     EXPECT_FALSE(SHAPE_swizzle(copy, odd));
     EXPECT_FALSE(copy->flags & SHAPE_SWIZZLED);
-    EXPECT_EQ(gReports, "SHAPE_swizzle - SIZE CANNOT BE SWIZZLED (6x6)\n");
+    EXPECT_EQ(gShpReports, "SHAPE_swizzle - SIZE CANNOT BE SWIZZLED (6x6)\n");
     copy->flags |= SHAPE_SWIZZLED;
     EXPECT_EQ(SHAPE_unswizzle(copy), nullptr);
 
@@ -327,9 +327,9 @@ TEST_F(PixelTest, SwizzleRoundTrip) {
     SHAPE* rows = SHAPE_create(8, 8, 32, 0, 0, 0, 0, 0);
     rows->type = 0x21;
     SHAPE* target = SHAPE_copy(rows);
-    gReports.clear();
+    gShpReports.clear();
     EXPECT_FALSE(SHAPE_swizzle(target, rows));
-    EXPECT_EQ(gReports, "SHAPE_swizzle - LEVELS REACH PAST THE SHAPE (8x8)\n");
+    EXPECT_EQ(gShpReports, "SHAPE_swizzle - LEVELS REACH PAST THE SHAPE (8x8)\n");
     SHAPE* row = SHAPE_create(8, 8, 32, 0, 0, 0, 0, 0);
     row->type = 0x21;
     row->flags |= SHAPE_SWIZZLED;
@@ -363,11 +363,11 @@ TEST_F(PixelTest, HalfSizeAndMipChains) {
     EXPECT_EQ(SHAPE_levels(d), 1);
     EXPECT_EQ(std::memcmp(SHAPE_data(d), SHAPE_getpixeladdress(m, 0, 0, 1), 4 * 8 + 4 * 2), 0);
 
-    gReports.clear();
+    gShpReports.clear();
     SHAPE* odd = SHAPE_create(4, 4, 2101010, 0, 0, 0, 0, 0);
     EXPECT_EQ(SHAPE_halfsize(odd), nullptr);
     EXPECT_EQ(SHAPE_mipmap(odd, 2), nullptr);
-    EXPECT_EQ(gReports,
+    EXPECT_EQ(gShpReports,
               "SHAPE_halfsize - SHAPETYPE NOT SUPPORTED (6a)\nSHAPE_halfsize - SHAPETYPE NOT SUPPORTED (6a)\n"
               "SHAPE_mipmap - SHAPE_halfsize FAILED. TYPE NOT SUPPORTED (6a)\n");
 }
@@ -417,9 +417,9 @@ TEST_F(PixelTest, DxtPackingSearchAndEdges) {
 
     // DXT3: alpha rows, partial blocks zero past their rows; other kinds report and pack DXT3.
     SHAPE* a = Make32(3, 2, {0x10FFFFFF, 0xF0FFFFFF, 0x80FFFFFF});
-    gReports.clear();
+    gShpReports.clear();
     SHAPE* d5 = SHAPE_dxtpack(a, 5, 100);
-    EXPECT_EQ(gReports, "SHAPE_dxtpack - only DXT1 and DXT3 supported on this platform (5 was specified)\n");
+    EXPECT_EQ(gShpReports, "SHAPE_dxtpack - only DXT1 and DXT3 supported on this platform (5 was specified)\n");
     for (SHAPE* d3 : {SHAPE_dxtpack(a, 3, 100), d5}) {
         ASSERT_NE(d3, nullptr);
         EXPECT_EQ(d3->type, 0x61);

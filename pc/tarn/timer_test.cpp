@@ -16,7 +16,7 @@
 namespace {
 
 std::vector<std::string> gReports;
-void Capture(const char*, const char* text) { gReports.push_back(text); }
+void CaptureTimerReport(const char*, const char* text) { gReports.push_back(text); }
 
 class Timer : public testing::Test {
 protected:
@@ -24,7 +24,7 @@ protected:
         THREAD_init();
         gReports.clear();
         saved_ = SYS_printhook;
-        SYS_printhook = Capture;
+        SYS_printhook = CaptureTimerReport;
     }
     void TearDown() override {
         if (TIMERhz) SYNCTASK_clear();

@@ -224,22 +224,22 @@ TEST(QuitSignals, FirstRequestIsNotedSecondEnds) {
     EXPECT_EXIT(askTwiceToEnd(), testing::KilledBySignal(SIGTERM), "");
 }
 
-thread_local int tMine = 1;
+thread_local int tWinMine = 1;
 // Out of line, so that the thread-data address is worked out again at each call.
-__attribute__((noipa)) int* MineAt() { return &tMine; }
+__attribute__((noipa)) int* WinMineAt() { return &tWinMine; }
 
 // A noted request leaves the thread that took it with its own thread-local data (the user-mode
 // emulator handed it the data of the last thread started).
 void noteRequest(int* before) {
     Win_CatchQuitSignals();
     raise(SIGTERM);
-    std::exit(MineAt() == before && *MineAt() == 1 ? 0 : 5);
+    std::exit(WinMineAt() == before && *WinMineAt() == 1 ? 0 : 5);
 }
 
 TEST(QuitSignals, TheThreadThatTookTheRequestKeepsItsOwnData) {
     // The thread starts here: the emulator cannot start threads in a child of the death test.
-    std::thread([] { *MineAt() = 2; }).join();
-    EXPECT_EXIT(noteRequest(MineAt()), testing::ExitedWithCode(0), "");
+    std::thread([] { *WinMineAt() = 2; }).join();
+    EXPECT_EXIT(noteRequest(WinMineAt()), testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

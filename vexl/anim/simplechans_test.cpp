@@ -18,8 +18,8 @@ using namespace VexlAnim;
 namespace {
 
 // Channel data with its event ids written in place of the symbols the loader would resolve.
-struct Placed {
-    explicit Placed(const datakit::AnimChannel& c, std::vector<int32_t> ids = {}) : words(c.data.size() / 4 + 1) {
+struct SimplePlaced {
+    explicit SimplePlaced(const datakit::AnimChannel& c, std::vector<int32_t> ids = {}) : words(c.data.size() / 4 + 1) {
         std::memcpy(words.data(), c.data.data(), c.data.size());
         for (size_t i = 0; i < c.events.size(); ++i) words[c.events[i].first / 4] = i < ids.size() ? ids[i] : 0;
     }
@@ -27,7 +27,7 @@ struct Placed {
     std::vector<uint32_t> words;
 };
 
-struct Recorder : AnimEventHandler {
+struct SimpleRecorder : AnimEventHandler {
     void OnEvent(float time, const void* event, void* user) override {
         fired.push_back(static_cast<const AnimEvent*>(event)->mTime);
         EXPECT_EQ(user, nullptr);
@@ -49,7 +49,7 @@ protected:
         VexlAnim::Shutdown();
         Env::TearDown();
     }
-    FnAnim* Make(const Placed& p) {
+    FnAnim* Make(const SimplePlaced& p) {
         made.push_back(CreateFnAnim(p.data()));
         return made.back();
     }
@@ -61,8 +61,8 @@ protected:
 };
 
 TEST_F(SimpleChanTest, EventsFireOncePerPassAndOnWraps) {
-    Placed p(datakit::EventChanRecord(1, {{"a", 2}, {"b", 5}, {"c", 9}}), {0, 0, 0});
-    Recorder r;
+    SimplePlaced p(datakit::EventChanRecord(1, {{"a", 2}, {"b", 5}, {"c", 9}}), {0, 0, 0});
+    SimpleRecorder r;
     AnimEventHandler* slots[2] = {&r, nullptr};
     AnimEventHandlerTable table = {slots, 2};
     const struct {
@@ -81,14 +81,14 @@ TEST_F(SimpleChanTest, EventsFireOncePerPassAndOnWraps) {
     Make(p)->Eval(5, 5, &table);
     EXPECT_EQ(r.fired, std::vector<float>{5});
     // No events: nothing fires, nothing breaks.
-    Placed none(datakit::EventChanRecord(2, {}));
+    SimplePlaced none(datakit::EventChanRecord(2, {}));
     FnAnim* empty = Make(none);
     for (float t : {3.0f, 1.0f, 1.0f}) empty->EvalEvents(0, t, &table, nullptr);
 }
 
 TEST_F(SimpleChanTest, EventIdsWithoutASlotAreSkipped) {
-    Placed p(datakit::EventChanRecord(1, {{"a", 1}, {"b", 2}, {"c", 3}}), {1, 7, -1});
-    Recorder r;
+    SimplePlaced p(datakit::EventChanRecord(1, {{"a", 1}, {"b", 2}, {"c", 3}}), {1, 7, -1});
+    SimpleRecorder r;
     AnimEventHandler* slots[2] = {nullptr, &r};
     AnimEventHandlerTable table = {slots, 2};
     Make(p)->EvalEvents(0, 5, &table, nullptr);
@@ -96,7 +96,7 @@ TEST_F(SimpleChanTest, EventIdsWithoutASlotAreSkipped) {
 }
 
 TEST_F(SimpleChanTest, SamplesInterpolateUnlessToldNot) {
-    Placed p(datakit::RawChanRecord(1, {4, 1, 9}, {{0, 10, 100}, {1, 20, 200}, {2, 30, 300}}));
+    SimplePlaced p(datakit::RawChanRecord(1, {4, 1, 9}, {{0, 10, 100}, {1, 20, 200}, {2, 30, 300}}));
     FnRawChan* c = static_cast<FnRawChan*>(Make(p));
     float out[12] = {};
     float length = 0;

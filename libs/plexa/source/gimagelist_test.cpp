@@ -7,9 +7,9 @@
 
 namespace {
 
-class Counted : public GImageList {
+class CountedImageList : public GImageList {
 public:
-    explicit Counted(GUI* parent) : GImageList(parent) {}
+    explicit CountedImageList(GUI* parent) : GImageList(parent) {}
     void OnSelCentered() override { ++centred; }
     void OnSelectionChanged() override { ++changed; }
     int centred = 0, changed = 0;
@@ -18,14 +18,14 @@ public:
 class GImageListTest : public GuiFrameTest {
 public:
     GUI* root = nullptr;
-    Counted* list = nullptr;
+    CountedImageList* list = nullptr;
 
     void SetUp() override {
         GuiFrameTest::SetUp();
         dc->AddAnim("cars", 5, 32, 20);
         root = new GUI;
         root->mBounds = GRect(0, 0, 400, 300);
-        list = new Counted(root);
+        list = new CountedImageList(root);
         list->mBounds = GRect(0, 0, 100, 40);
         list->mCellSize = GSize(50, 40);
         list->mAnim.Load(GUIStr("cars"), 0);

@@ -19,7 +19,7 @@ public:
     void ResetWheel() override {}
 };
 
-GUI* Box(GUI* parent, const GRect& bounds, const char* tip) {
+GUI* TipBox(GUI* parent, const GRect& bounds, const char* tip) {
     GUI* box = new GUI(parent);
     box->mBounds = bounds;
     if (tip) box->mToolTip = tip;
@@ -38,9 +38,9 @@ public:
         GuiFrameTest::SetUp();
         root = new GUI;
         root->mBounds = GRect(0, 0, 400, 300);
-        a = Box(root, GRect(10, 10, 50, 20), "tip A");
-        b = Box(root, GRect(100, 10, 50, 20), "tip B");
-        Box(root, GRect(200, 10, 50, 20), nullptr);
+        a = TipBox(root, GRect(10, 10, 50, 20), "tip A");
+        b = TipBox(root, GRect(100, 10, 50, 20), "tip B");
+        TipBox(root, GRect(200, 10, 50, 20), nullptr);
         tip = new GToolTip(root);
         tip->mShowTime = 1.0f;
         root->Begin();
@@ -155,7 +155,7 @@ TEST_F(GToolTipTest, DelayDefaultsAndModalObjects) {
     EXPECT_EQ(tip->GetTipState(), GToolTip::SHOWING);
 
     // A modal object in front stops the search: objects outside it show nothing.
-    GUI* dialog = Box(root, GRect(300, 200, 50, 50), nullptr);
+    GUI* dialog = TipBox(root, GRect(300, 200, 50, 50), nullptr);
     dialog->ModifyStyle(0, GS_MODAL);
     dialog->Begin();
     ASSERT_TRUE(dialog->DoModal());

@@ -43,7 +43,7 @@ struct Traffic : AI::AITraffic {
     }
 };
 
-struct Cop : aitest::PlacedCop {
+struct TrafficCop : aitest::PlacedCop {
     void placeOn(AI::AINetwork* net, AI::Path* path, int segment) {
         AI::NetworkWalker walker(net, path->GetNodeIndex(0));
         walker.setPath(path);
@@ -237,7 +237,7 @@ TEST_F(TrafficTest, PullsOverForAChasingCopNearOnItsRoute) {
     t->placeOn(net, road, 5);
     const float at[3] = {0, 0, -50};
     Newton::Setposition(car.m_body, at);
-    Cop* cop = new Cop;
+    TrafficCop* cop = new TrafficCop;
     cop->setEnabled(true);
     aitest::PlacedRacer* perp = new aitest::PlacedRacer;
     perp->at[2] = 500.0f;

@@ -282,8 +282,8 @@ TEST(Camera, NotImplementedOperationsAssertAndAnswerNeutrally) {
 
 // ---- the behaviours over a flat world ---------------------------------------------------------
 
-struct Player : AI::Entity {
-    Player() : Entity(nullptr) {}
+struct CameraPlayer : AI::Entity {
+    CameraPlayer() : Entity(nullptr) {}
     int getType() const override { return AI::kPlayer; }
     const float* getPosition() const override { return pos; }
     void update() override {}
@@ -445,7 +445,7 @@ TEST_F(ChaseCameraTest, RollingCarHoldsTheWorldOffsetUntil15UprightSteps) {
 }
 
 TEST_F(ChaseCameraTest, WallBetweenCarAndCameraPushesTheCameraBack) {
-    Player player;
+    CameraPlayer player;
     car->SetAIEntity(&player);
     datakit::MeshQuad road = Quad(-50, -3, 50, 50, 0.0f);
     road.wall[0] = 1;  // the edge along z = -3

@@ -31,7 +31,7 @@ datakit::GuiObject Object(const std::string& tag, const std::string& className) 
 }
 
 // What the player saw and what the test answers.
-struct Shown {
+struct ProfileShown {
     int id;
     std::string text;
     uint32_t style;
@@ -98,7 +98,7 @@ protected:
     }
     std::vector<int> Ids() const {
         std::vector<int> ids;
-        for (const Shown& s : shown) ids.push_back(s.id);
+        for (const ProfileShown& s : shown) ids.push_back(s.id);
         return ids;
     }
     std::string Current() const {
@@ -127,7 +127,7 @@ protected:
     ScopedWorkDir dir{"driverprofile"};
     std::string saveFolder;
     GUI* screen = nullptr;
-    std::vector<Shown> shown;
+    std::vector<ProfileShown> shown;
     std::deque<int> answers;
     std::deque<std::string> names;
     std::vector<std::string> offered;

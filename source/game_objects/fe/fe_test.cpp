@@ -38,10 +38,10 @@ const char* const kGDCIni = "[VIEWSPACE]\nPC=[0, 0] 800, 600\n";
 
 // A screen that does what the test's script says when it first idles: the script sees the
 // screen (and may push or pop) and returns its exit code.
-struct Shown {
+struct LayoutShown {
     std::string layout, className;
 };
-std::vector<Shown> gShown;
+std::vector<LayoutShown> gShown;
 std::vector<std::function<int(GUI*)>> gActions;
 
 int ScriptedExit(GUI* screen, const char* kind) {
@@ -264,7 +264,7 @@ TEST_F(FETest, TheStackFollowsTheExitCodes) {
                 }};
     EXPECT_EQ(fe->RunInterfaceStack("First", "Screen"), 2);
     std::vector<std::string> shown;
-    for (const Shown& s : gShown) shown.push_back(s.layout);
+    for (const LayoutShown& s : gShown) shown.push_back(s.layout);
     EXPECT_EQ(shown, (std::vector<std::string>{"First", "Second", "Second", "First"}));
     EXPECT_TRUE(fe->IsHistoryEmpty());
     EXPECT_EQ(fe->PeekScreen(), nullptr);

@@ -12,7 +12,7 @@
 
 namespace {
 
-enum { KEY_A = 0x1E, KEY_LEFT = 0xCB, KEY_RIGHT = 0xCD };
+enum { kFxKeyA = 0x1E, kFxKeyLeft = 0xCB, kFxKeyRight = 0xCD };
 
 // A widget with an audio controller of one type, and the front-end sounds it made.
 class MAudioFXTest : public FEWidgetTest {
@@ -52,8 +52,8 @@ TEST_F(MAudioFXTest, EachTypeSoundsOnlyForItsOwnEvents) {
         {MAUDIO_COMBO, CEVENT_LISTACTIVATE, 0, 0},      {MAUDIO_CAMERABUTTON, BEVENT_PRESSED, 0, 0},
         {MAUDIO_PAYCHECK, DEVENT_INITDIALOG, 0, 0},     {MAUDIO_CHECKBOX, BEVENT_PRESSED, 0, 16},
         {MAUDIO_BUTTONFOCUS, CEVENT_LISTACTIVATE, 0, 0}, {MAUDIO_BUTTONFOCUS, GEVENT_FOCUSSET, 0, -1},
-        {MAUDIO_TOGGLE, BEVENT_PRESSED, 0, 32},         {MAUDIO_TOGGLE, GEVENT_KEYDOWN, KEY_LEFT, 32},
-        {MAUDIO_TOGGLE, GEVENT_KEYDOWN, KEY_A, -1},     {MAUDIO_TOGGLE, GEVENT_KEYUP, KEY_RIGHT, -1},
+        {MAUDIO_TOGGLE, BEVENT_PRESSED, 0, 32},         {MAUDIO_TOGGLE, GEVENT_KEYDOWN, kFxKeyLeft, 32},
+        {MAUDIO_TOGGLE, GEVENT_KEYDOWN, kFxKeyA, -1},     {MAUDIO_TOGGLE, GEVENT_KEYUP, kFxKeyRight, -1},
         {MAUDIO_SPIN, BEVENT_PRESSED, 0, 32},           {MAUDIO_WHEEL, BEVENT_PRESSED, 0, 32},
         {MAUDIO_SCROLLBUTTON, BEVENT_PRESSED, 0, 32},   {MAUDIO_SCROLLBUTTON, WEVENT_ACCEPT, 0, -1},
         {12, BEVENT_PRESSED, 0, -1},
@@ -68,9 +68,9 @@ TEST_F(MAudioFXTest, EachTypeSoundsOnlyForItsOwnEvents) {
 
 TEST_F(MAudioFXTest, AToggleSoundsOnLeftAndRightRepeatsIncluded) {
     Make(MAUDIO_TOGGLE);
-    widget->SendEvent(GEVENT_KEYDOWN, KEY_RIGHT, 0);
-    widget->SendEvent(GEVENT_KEYDOWN, KEY_RIGHT, 1);
-    widget->SendEvent(GEVENT_KEYDOWN, KEY_LEFT, 7);
+    widget->SendEvent(GEVENT_KEYDOWN, kFxKeyRight, 0);
+    widget->SendEvent(GEVENT_KEYDOWN, kFxKeyRight, 1);
+    widget->SendEvent(GEVENT_KEYDOWN, kFxKeyLeft, 7);
     EXPECT_EQ(played, (std::vector<int>{32, 32, 32}));
 }
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-const char* const kListsIni =
+const char* const kPagesListsIni =
     "[<NUM_PLAYERS>]\nOne=1\nTwo=2\n"
     "[<COPS>]\nOff=0\nOn=1\n"
     "[<NUM_OPPONENTS_SINGLE_RACE>]\nNone=0\nOne=1\nThree=3\nSeven=7\n"
@@ -38,7 +38,7 @@ datakit::GuiObject Object(const std::string& tag, const std::string& className) 
 
 class RaceSetupPagesTest : public ListsIniEnv {
 protected:
-    RaceSetupPagesTest() : ListsIniEnv(kListsIni) {}
+    RaceSetupPagesTest() : ListsIniEnv(kPagesListsIni) {}
     void SetUp() override {
         datakit::GuiObject single = Object("Single", "SingleChallengeScreen");
         single.childrenFile = "SingleKids.gui";

@@ -20,7 +20,7 @@ using namespace TextIds;
 
 namespace {
 
-std::string Text(int id) { return std::string(kTextIdNames[id]) + " text"; }
+std::string IdText(int id) { return std::string(kTextIdNames[id]) + " text"; }
 
 class TourneyStatusTest : public ListsIniEnv {
 protected:
@@ -135,7 +135,7 @@ TEST_F(TourneyStatusTest, AThreeRaceTournamentShowsGridResultStandingsAndTheFina
             SCOPED_TRACE("round " + std::to_string(round) + " title " + std::to_string(pass.title));
             GUI* screen = Screen();
             ASSERT_NE(raceManager()->GetRace(), nullptr) << "the screen makes the race";
-            EXPECT_EQ(TextOf(screen, "tx01b"), pass.title ? Text(pass.title) : "<hidden>");
+            EXPECT_EQ(TextOf(screen, "tx01b"), pass.title ? IdText(pass.title) : "<hidden>");
             EXPECT_EQ(TextOf(screen, "<TRACK>") == "<hidden>", !pass.trackShown);
             auto* ticker = static_cast<MTicker*>(screen->FindChild("<READER>"));
             EXPECT_EQ(ticker->GetPendingCount() + ticker->GetActiveCount(), 6u);
@@ -178,7 +178,7 @@ TEST_F(TourneyStatusTest, StandingsRankByPointsThenPlayersThenFirstPlaces) {
     GUIStr counter;
     counter.Format(GUIStr(int(kTxtRaceCounter)), 3, 3);
     EXPECT_EQ(TextOf(screen, "<RACE>"), counter.ToNarrow());
-    EXPECT_EQ(TextOf(screen, "Back"), Text(kTxtBack));
+    EXPECT_EQ(TextOf(screen, "Back"), IdText(kTxtBack));
 
     // The result of the second race, with the first race's bust moved to it.
     tournament->SetPlace(1, 2, Tournament::kNoPointsPlace + 2);
@@ -190,8 +190,8 @@ TEST_F(TourneyStatusTest, StandingsRankByPointsThenPlayersThenFirstPlaces) {
     };
     const std::vector<Row> rows = {{3, "01:03.00", "00:20.00", "8"},
                                    {0, "01:00.00", "00:20.00", "7"},
-                                   {1, "01:01.00", Text(kTxtDNF), "6"},
-                                   {2, Text(kTxtBusted), "00:20.00", "0"}};
+                                   {1, "01:01.00", IdText(kTxtDNF), "6"},
+                                   {2, IdText(kTxtBusted), "00:20.00", "0"}};
     ASSERT_EQ(list = static_cast<GListBox*>(screen->FindChild("<LIST>")), list);
     ASSERT_EQ(static_cast<GListBox*>(screen->FindChild("<LIST>"))->GetCount(), 4);
     for (size_t row = 0; row < rows.size(); ++row) {
@@ -201,7 +201,7 @@ TEST_F(TourneyStatusTest, StandingsRankByPointsThenPlayersThenFirstPlaces) {
         EXPECT_EQ(Cell(screen, int(row), 3), rows[row].best);
         EXPECT_EQ(Cell(screen, int(row), 4), rows[row].points);
     }
-    EXPECT_EQ(TextOf(screen, "Next"), Text(kTxtNext));
+    EXPECT_EQ(TextOf(screen, "Next"), IdText(kTxtNext));
     EXPECT_TRUE(boxes.empty());
 }
 

@@ -40,9 +40,9 @@ TEST(TrackSelectChoice, TheRememberedChoiceSplitsIntoTrackAndDirectionAndStrayVa
     }
 }
 
-const char* const kListsIni = "[<TRACKS>]\nT0=0\nT1=1\nT2=2\nT3=3\nT4=4\nT5=5\nT6=6\nT7=7\nT8=8\nT9=9\nT10=10\nT11=11\n";
+const char* const kTrackIni = "[<TRACKS>]\nT0=0\nT1=1\nT2=2\nT3=3\nT4=4\nT5=5\nT6=6\nT7=7\nT8=8\nT9=9\nT10=10\nT11=11\n";
 
-datakit::GuiObject Object(const std::string& tag, const std::string& className, datakit::GuiKeys members = {}) {
+datakit::GuiObject Kid(const std::string& tag, const std::string& className, datakit::GuiKeys members = {}) {
     datakit::GuiObject object{tag, className, {{"GUI.mBounds", datakit::GuiRect(0, 0, 100, 20)}}, {}, {}, {}, {}};
     for (auto& m : members) object.members.push_back(m);
     return object;
@@ -50,20 +50,20 @@ datakit::GuiObject Object(const std::string& tag, const std::string& className, 
 
 class TrackSelectTest : public ListsIniEnv {
 protected:
-    TrackSelectTest() : ListsIniEnv(kListsIni) {}
+    TrackSelectTest() : ListsIniEnv(kTrackIni) {}
     void SetUp() override {
-        datakit::GuiObject screen = Object("TrackSelect", "TrackSelectScreen");
-        datakit::GuiObject spin = Object("<trackselect>", "TypeSpinCtl", {{"TypeSpinCtl.m_listtype", "<TRACKS>"}});
+        datakit::GuiObject screen = Kid("TrackSelect", "TrackSelectScreen");
+        datakit::GuiObject spin = Kid("<trackselect>", "TypeSpinCtl", {{"TypeSpinCtl.m_listtype", "<TRACKS>"}});
         spin.childrenFile = "TrackSpinKids.gui";
-        spin.children = {Object("<t0>", "GText")};
-        datakit::GuiObject tourn = Object("TournTrax", "GWidget");
+        spin.children = {Kid("<t0>", "GText")};
+        datakit::GuiObject tourn = Kid("TournTrax", "GWidget");
         tourn.childrenFile = "TournTraxKids.gui";
-        tourn.children = {Object("list", "GListBox")};
+        tourn.children = {Kid("list", "GListBox")};
         screen.childrenFile = "TrackSelectKids.gui";
-        screen.children = {Object("<tracklist>", "GAnimImage"), Object("<TrackDir>", "ImgWheel"), spin,
-                           Object("<TDS>", "MTicker"), Object("<t2>", "GText"), Object("<LAPS>", "ToggleButton"),
-                           Object("<Cost>", "GText"), Object("<BNK2>", "GText"), Object("<lock>", "GWidget"),
-                           Object("<NEXT>", "GButton"), tourn};
+        screen.children = {Kid("<tracklist>", "GAnimImage"), Kid("<TrackDir>", "ImgWheel"), spin,
+                           Kid("<TDS>", "MTicker"), Kid("<t2>", "GText"), Kid("<LAPS>", "ToggleButton"),
+                           Kid("<Cost>", "GText"), Kid("<BNK2>", "GText"), Kid("<lock>", "GWidget"),
+                           Kid("<NEXT>", "GButton"), tourn};
         WriteLayouts({screen});
         std::vector<datakit::TrackRecord> tracks = datakit::DemoTracks();
         tracks[3].loop = 0;  // point to point

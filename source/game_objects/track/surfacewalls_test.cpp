@@ -21,7 +21,7 @@ datakit::MeshQuad Walled(datakit::MeshQuad q, uint8_t edge0, uint8_t level = 0) 
     return q;
 }
 
-datakit::MeshSim Mesh(const std::vector<datakit::MeshQuad>& quads) {
+datakit::MeshSim MeshOf(const std::vector<datakit::MeshQuad>& quads) {
     datakit::MeshSim mesh;
     mesh.quads = quads;
     mesh.BuildGrid(100.0f);
@@ -104,22 +104,22 @@ TEST_F(Walls, TheFirstWallInListOrderWinsOverANearerOne) {
 TEST_F(Walls, ExitEdgesStopOnlyWhereNothingLiesBeyond) {
     const float p[3] = {5, 0, 5}, q[3] = {5, 0, -5};
     // Compartment 0 alone: the exit leads nowhere.
-    world.SetCompartment(0, Mesh({Walled(Quad(0, 0, 10, 10, 0.0f), 255)}));
+    world.SetCompartment(0, MeshOf({Walled(Quad(0, 0, 10, 10, 0.0f), 255)}));
     EXPECT_EQ(255, Find(p, q).flag);
     // Ground beyond it in the next compartment opens the exit.
-    world.SetCompartment(1, Mesh({Quad(0, -10, 10, 0, 0.0f)}));
+    world.SetCompartment(1, MeshOf({Quad(0, -10, 10, 0, 0.0f)}));
     EXPECT_EQ(0, Find(p, q).flag);
 }
 
 TEST_F(Walls, IgnoreExitQuadsOpensSideWallsWithGroundBeyond) {
     const float p[3] = {5, 0, 5}, q[3] = {5, 0, -5};
-    world.SetCompartment(0, Mesh({Walled(Quad(0, 0, 10, 10, 0.0f), 5)}));
-    world.SetCompartment(1, Mesh({Quad(0, -10, 10, 0, 0.0f)}));
+    world.SetCompartment(0, MeshOf({Walled(Quad(0, 0, 10, 10, 0.0f), 5)}));
+    world.SetCompartment(1, MeshOf({Quad(0, -10, 10, 0, 0.0f)}));
     EXPECT_EQ(5, Find(p, q).flag);
     ArgManager::SetFlag(ARG_IGNOREEXITQUADS, 1);
     EXPECT_EQ(0, Find(p, q).flag);
     world.Clear();
-    world.SetCompartment(0, Mesh({Walled(Quad(0, 0, 10, 10, 0.0f), 5)}));
+    world.SetCompartment(0, MeshOf({Walled(Quad(0, 0, 10, 10, 0.0f), 5)}));
     EXPECT_EQ(5, Find(p, q).flag) << "with nothing beyond it is still a wall";
 }
 
@@ -136,7 +136,7 @@ class CarCompartments : public Walls {
 protected:
     void SetUp() override {
         Walls::SetUp();
-        for (int n = 0; n < 4; ++n) world.SetCompartment(n, Mesh({Quad(100.0f * n, 0, 100.0f * n + 100, 100, 0.0f)}));
+        for (int n = 0; n < 4; ++n) world.SetCompartment(n, MeshOf({Quad(100.0f * n, 0, 100.0f * n + 100, 100, 0.0f)}));
         Newton_InitPool();
         car.m_body = Newton_Alloc();
         car.SetCarIndex(20);

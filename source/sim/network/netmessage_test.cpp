@@ -45,7 +45,7 @@ private:
     bool m_host;
 };
 
-CONNECTION_INET* ListeningDatagrams() {
+CONNECTION_INET* OpenListeningDatagrams() {
     for (CONNECTION* c = COMM_firstconnection(); c; c = c->m_pNextConnection) {
         if (c->GetProtocol() != COMM_PROTOCOL_UDP || c->IsConnected()) continue;
         auto* inet = static_cast<CONNECTION_INET*>(c);
@@ -316,7 +316,7 @@ TEST_F(NetMessageTest, AHostAndAClientConnectOverLoopback) {
     host.Listen();
     ASSERT_TRUE(host.IsStarted());
     const uint16_t tcpPort = host.GetTCPConnection()->GetLocalPort();
-    CONNECTION_INET* udpIn = ListeningDatagrams();
+    CONNECTION_INET* udpIn = OpenListeningDatagrams();
     ASSERT_NE(udpIn, nullptr);
     const uint16_t udpPort = udpIn->GetLocalPort();
     guest.Start();
