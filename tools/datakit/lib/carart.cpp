@@ -332,20 +332,22 @@ std::vector<CarGeometry> CarArtGeometries() {
 ModelSpec CarArtCarModel(const std::string& name, const std::vector<CarGeometry>& geometries, const CarLook& look) {
     ModelSpec m;
     m.name = name;
-    // The floor pan, and the lids and wheels moved by their bones in one skinned call: drawn with
-    // the body at either level of detail. Group 0 stays empty, since the game draws it in each of
-    // the car's passes (opaque, add-ons, see-through, additive), and the parts only in theirs.
-    std::vector<ModelCall> chassis;
-    chassis.push_back(Box(0.0f, 0.18f, 0.0f, 0.8f, 0.05f, 2.0f, 0xFF202020));  // the floor pan
-    chassis.push_back(HingedPanels(look));
-    AddWheels(&chassis.back());
-    m.groups.push_back(ModelGroup{});
+    ModelGroup base;
+    base.calls.push_back(Box(0.0f, 0.18f, 0.0f, 0.8f, 0.05f, 2.0f, 0xFF202020));  // the floor pan
+    // The lids and wheels, moved by their bones, in one skinned call outside the parts (drawn
+    // in the body part, the wheels' skinned geometry fails to draw).
+    base.calls.push_back(HingedPanels(look));
+    AddWheels(&base.calls.back());
+    // The game draws group 0 in each of the car's four passes (opaque, add-ons, see-through,
+    // additive): it passes the depth test only where it is nearer than what is drawn, so after
+    // the first pass, which writes its depth, the others leave its pixels alone.
+    for (ModelCall& call : base.calls) call.state += ";SetDepthTestMethod=Vexl::DTM_LESS";
+    m.groups.push_back(base);
     for (size_t i = 0; i < geometries.size(); ++i) {
         ModelGroup part;
         const std::string& g = geometries[i].name;
         part.part = g;
         if (g == "GEOM_BODY") {
-            part.calls = chassis;
             part.calls.push_back(Body(look));
         } else if (g == "GEOM_GLASS_ALPHA_TRANS") {
             part.calls.push_back(Glass(look));
@@ -364,7 +366,6 @@ ModelSpec CarArtCarModel(const std::string& name, const std::vector<CarGeometry>
             Hull(&low, 0.1f, 0.86f, -2.2f, 2.2f, BodyTop(look), 0.84f, -2.1f, 2.05f, look.paint);
             Hull(&low, BodyTop(look), 0.8f, -1.1f, 0.8f, look.style == kCarVan ? 1.9f : 1.3f, 0.7f, -0.8f, 0.2f,
                  0xFF1C2634);
-            part.calls = chassis;
             part.calls.push_back(low);
         } else {
             const float y = 0.6f + 0.1f * float(i);
