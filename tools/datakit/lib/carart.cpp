@@ -34,6 +34,7 @@ bool Models(const std::string& name, const std::string& vehicle, Bytes* out, std
 
 ModelCall Box(float cx, float cy, float cz, float hx, float hy, float hz, uint32_t colour) {
     ModelCall call;
+    call.state = kModelOpaqueState;
     for (int i = 0; i < 8; ++i)
         call.vertices.push_back({cx + (i & 1 ? hx : -hx), cy + (i & 2 ? hy : -hy), cz + (i & 4 ? hz : -hz), colour});
     call.indices = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 4, 5, 0, 5, 1,
@@ -135,6 +136,7 @@ void AddWheels(ModelCall* call) {
 // bumpers, the roof over the cabin, and a coupé's wing.
 ModelCall Body(const CarLook& look) {
     ModelCall call;
+    call.state = kModelOpaqueTwoSidedState;
     const float top = BodyTop(look);
     const uint32_t trim = 0xFF2A2C30;
     if (look.second) {
@@ -173,6 +175,7 @@ ModelCall Body(const CarLook& look) {
 // The cabin's dark glass.
 ModelCall Glass(const CarLook& look) {
     ModelCall call;
+    call.state = kModelBlendedTwoSidedState;
     const uint32_t glass = 0xFF1C2634;
     const float top = BodyTop(look);
     switch (look.style) {
@@ -187,6 +190,7 @@ ModelCall Glass(const CarLook& look) {
 // Head lamps at the front and tail lamps at the back, where the light glows attach.
 ModelCall Lamps() {
     ModelCall call;
+    call.state = kModelOpaqueTwoSidedState;
     for (float side : {-1.0f, 1.0f}) {
         Block(&call, side * 0.75f - 0.15f, side * 0.75f + 0.15f, 0.62f, 0.76f, 2.2f, 2.24f,
               0xFFFFF4D0);
@@ -200,6 +204,7 @@ ModelCall Lamps() {
 // roof, red on the right and blue on the left, where the cop lights' glows flash.
 ModelCall PoliceAddOn(const CarLook& look) {
     ModelCall call;
+    call.state = kModelOpaqueTwoSidedState;
     const float top = BodyTop(look);
     const uint32_t black = 0xFF141820, white = 0xFFF0F0F0;
     Hull(&call, 0.24f, 0.875f, -2.21f, 2.21f, 0.56f, 0.875f, -2.21f, 2.21f, black);
@@ -226,6 +231,7 @@ ModelCall PoliceAddOn(const CarLook& look) {
 // matrices, so a dent or a bounce of the hinge shows on the drawn car.
 ModelCall HingedPanels(const CarLook& look) {
     ModelCall call;
+    call.state = kModelOpaqueTwoSidedState;
     call.skinned = true;
     ModelSkin& s = call.skin;
     const std::vector<SkeletonBone> bones = CarArtSkeletonBones();
@@ -250,7 +256,9 @@ ModelCall HingedPanels(const CarLook& look) {
         for (const ModelVertex& v : box.vertices)
             s.vertices.push_back({v.x - at[0], v.y + height - at[1], v.z + z - at[2], palette, 0, 1, 0,
                                   Shaded(colour, v.y > 0.0f ? 1.0f : 0.5f)});
-        for (uint16_t i : box.indices) s.indices.push_back(uint16_t(first + i));
+        // Each face both ways round, as the wheels' faces are.
+        for (size_t i = 0; i < box.indices.size(); i += 3)
+            for (size_t k : {0, 1, 2, 0, 2, 1}) s.indices.push_back(uint16_t(first + box.indices[i + k]));
     };
     panel(hood, 1.6f, 0, look.lids);
     panel(trunk, -1.75f, 1, look.lids);
@@ -330,6 +338,10 @@ ModelSpec CarArtCarModel(const std::string& name, const std::vector<CarGeometry>
     // in the body part, the wheels' skinned geometry fails to draw).
     base.calls.push_back(HingedPanels(look));
     AddWheels(&base.calls.back());
+    // The game draws group 0 in each of the car's four passes (opaque, add-ons, see-through,
+    // additive): it passes the depth test only where it is nearer than what is drawn, so after
+    // the first pass, which writes its depth, the others leave its pixels alone.
+    for (ModelCall& call : base.calls) call.state += ";SetDepthTestMethod=Vexl::DTM_LESS";
     m.groups.push_back(base);
     for (size_t i = 0; i < geometries.size(); ++i) {
         ModelGroup part;
@@ -345,10 +357,12 @@ ModelSpec CarArtCarModel(const std::string& name, const std::vector<CarGeometry>
             part.calls.push_back(PoliceAddOn(look));
         } else if (g == "GEOM_STEERINGWHEEL") {
             ModelCall wheel;
+            wheel.state = kModelOpaqueTwoSidedState;
             Block(&wheel, -0.55f, -0.25f, 0.85f, 1.0f, 0.3f, 0.35f, 0xFF181818);
             part.calls.push_back(wheel);
         } else if (g == "GEOM_BODY_LOW") {
             ModelCall low;
+            low.state = kModelOpaqueTwoSidedState;
             Hull(&low, 0.1f, 0.86f, -2.2f, 2.2f, BodyTop(look), 0.84f, -2.1f, 2.05f, look.paint);
             Hull(&low, BodyTop(look), 0.8f, -1.1f, 0.8f, look.style == kCarVan ? 1.9f : 1.3f, 0.7f, -0.8f, 0.2f,
                  0xFF1C2634);

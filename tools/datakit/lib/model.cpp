@@ -11,6 +11,13 @@
 namespace datakit {
 
 const char kModelMethodName[] = "ImmediateColoured";
+const char kModelBlendedState[] = "SetPrimitiveType=Vexl::PT_TRIANGLELIST";
+const char kModelBlendedTwoSidedState[] = "SetPrimitiveType=Vexl::PT_TRIANGLELIST;SetCullEnable=true";
+const char kModelOpaqueState[] =
+    "SetPrimitiveType=Vexl::PT_TRIANGLELIST;SetTransparencyMethod=Vexl::TM_OPAQUE;SetAlphaTestEnable=false";
+const char kModelOpaqueTwoSidedState[] =
+    "SetPrimitiveType=Vexl::PT_TRIANGLELIST;SetTransparencyMethod=Vexl::TM_OPAQUE;SetAlphaTestEnable=false;"
+    "SetCullEnable=true";
 
 namespace {
 

@@ -62,8 +62,19 @@ struct ModelTexel {
     float u, v;
 };
 
+// Primitive-state texts for a call (the state a call starts with blends by source alpha and
+// tests alpha, as the library's own default state does: for see-through art). Art that hides
+// what lies behind it is drawn opaque, without blending and without the alpha test, so the
+// rasteriser takes its opaque paths. Art whose every face is listed both ways round (seen from
+// either side) also culls the face turned from the camera, so that each face is drawn once; art
+// with faces listed one way round must not cull.
+extern const char kModelBlendedState[];
+extern const char kModelBlendedTwoSidedState[];
+extern const char kModelOpaqueState[];
+extern const char kModelOpaqueTwoSidedState[];
+
 struct ModelCall {
-    std::string state = "SetPrimitiveType=Vexl::PT_TRIANGLELIST";  // primitive-state text; empty: none
+    std::string state = kModelBlendedState;  // primitive-state text; empty: none
     std::vector<ModelVertex> vertices;
     std::vector<uint16_t> indices;  // none: the vertices in order
     // Textured: the vertex colours modulate the shape of this name (up to 4 characters, the

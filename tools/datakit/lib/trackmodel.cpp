@@ -44,6 +44,7 @@ ModelGroup Sheet(const std::string& part, float x0, float x1, float y, float z0,
     ModelGroup g;
     g.part = part;
     ModelCall call;
+    call.state = kModelOpaqueState;
     call.texture = texture;
     for (int j = 0; j <= n; ++j)
         for (int i = 0; i <= n; ++i) {
@@ -156,6 +157,7 @@ int Rows(const Along& along, float step) { return std::max(1, int(along.Length()
 // patches of 3 x 5 m, a few a shade darker or lighter.
 ModelCall RoadSurface(const Along& along, bool circuit) {
     ModelCall call;
+    call.state = kModelOpaqueState;
     call.texture = circuit ? kCircuitShape : kRoadShape;
     const int rows = Rows(along, 5.0f);
     const float step = along.Length() / float(rows);
@@ -173,6 +175,7 @@ ModelCall RoadSurface(const Along& along, bool circuit) {
 // Grass verges either side of the road, out to 30 m.
 ModelCall Verges(const Along& along) {
     ModelCall call;
+    call.state = kModelOpaqueState;
     call.texture = kGrassShape;
     const int rows = Rows(along, 12.0f);
     const float step = along.Length() / float(rows);
@@ -187,6 +190,7 @@ ModelCall Verges(const Along& along) {
 // cones of leaves) standing back from the road.
 ModelCall Roadside(const Along& along) {
     ModelCall call;
+    call.state = kModelOpaqueTwoSidedState;
     const uint32_t seed = along.Seed();
     const int spans = Rows(along, 10.0f);
     const float span = along.Length() / float(spans);
@@ -236,6 +240,7 @@ ModelCall Roadside(const Along& along) {
 // The barriers' shade: a dark, half-transparent strip on the grass at the foot of each.
 ModelCall BarrierShade(const Along& along, int rows) {
     ModelCall call;
+    call.state = kModelBlendedState + std::string(";SetAlphaTestEnable=false");  // its alpha passes the test everywhere
     Quads(&call, along, rows, 0.01f, {{-6.7f, -6.0f, kShade}, {6.0f, 6.7f, kShade}});
     return call;
 }
@@ -289,6 +294,7 @@ ModelSpec CompartmentModel(const std::string& name, const std::vector<CoursePlac
     // Far away: the road and the verges, one quad each, and the barriers' shade.
     ModelGroup far = Part("opaqueLOD", stations, 14.0f);
     ModelCall road, verges;
+    road.state = verges.state = kModelOpaqueState;
     road.texture = circuit ? kCircuitShape : kRoadShape;
     verges.texture = kGrassShape;
     Quads(&road, along, 1, 0.0f, {{-6.0f, 6.0f, kWhite}});
@@ -450,6 +456,7 @@ ModelGroup SkyDome() {
     const int rings = int(sizeof kRings / sizeof kRings[0]);
     ModelGroup g;
     ModelCall call;
+    call.state = kModelOpaqueTwoSidedState;
     const float kDeg = 3.14159265f / 180.0f;
     for (const auto& ring : kRings)
         for (int i = 0; i < kSegments; ++i) {
@@ -548,6 +555,7 @@ ModelSpec PropModel(const std::string& name, const float* h, uint32_t colour) {
         float sign, shade;
     } kSides[] = {{1, 1, 1.0f}, {1, -1, 0.4f}, {0, 1, 0.8f}, {0, -1, 0.6f}, {2, 1, 0.7f}, {2, -1, 0.9f}};
     ModelCall call;
+    call.state = kModelOpaqueState;
     for (const auto& side : kSides) {
         const int u = (side.axis + 1) % 3, v = (side.axis + 2) % 3;
         const uint16_t first = uint16_t(call.vertices.size());
@@ -593,6 +601,7 @@ ModelSpec HelicopterModel(const std::string& name) {
     ModelSpec m;
     m.name = name;
     ModelCall call;
+    call.state = kModelOpaqueTwoSidedState;
     if (name == "helicopter") {
         // Its tail points along the flight frame's +z, the render frame's -z; the rotors turn on
         // top of the cabin and at the end of the boom.
