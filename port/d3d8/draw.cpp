@@ -2119,14 +2119,21 @@ TriFn chooseTri(const Pipe& p) {
 #endif
 
 // ---- worker threads -------------------------------------------------------------------------
+// A job is a function that takes its work as it comes (from a shared counter) until none is
+// left, so that any number of threads may share it and the first to run may do it all.
 class Workers {
 public:
-    // Runs fn(0) .. fn(n - 1) at once, fn(0) on the calling thread.
+    // Runs fn on the calling thread and on up to n - 1 workers at once; returns when every
+    // piece of the job is done. A worker that wakes after the calling thread has run out of
+    // work stays out of the job: when the processors are busy a worker may get one only a
+    // scheduler's slice later, and waiting for it to find nothing left would cost more than
+    // the draw.
     void Run(int n, const std::function<void(int)>& fn) {
         if (n <= 1) {
             fn(0);
             return;
         }
+        uint64_t generation;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
             while ((int)m_threads.size() < n - 1) {
@@ -2136,21 +2143,30 @@ public:
             m_job = &fn;
             m_parts = n;
             m_poll = n <= Processors();
-            m_pending.store(n - 1, std::memory_order_relaxed);
-            m_generation.fetch_add(1, std::memory_order_release);
+            m_finished.store(0, std::memory_order_relaxed);
+            generation = (m_state.load(std::memory_order_relaxed) >> kGenShift) + 1;
+            m_state.store(generation << kGenShift, std::memory_order_seq_cst);
         }
         m_wake.notify_all();
         fn(0);
-        // The others mostly finish within moments of this thread: waiting for them by spinning
-        // spares the sleep and the wake-up, which cost far more than a draw's parts differ by.
-        // With more threads than processors a spinning thread would keep a working one waiting.
-        if (!(m_poll && Poll([this] { return m_pending.load(std::memory_order_acquire) == 0; }))) {
+        // Every piece is taken: close the job to late comers, then wait for those that joined.
+        const int joined = (int)(m_state.fetch_or(kClosed, std::memory_order_seq_cst) & kJoinedMask);
+        auto done = [this, joined] { return m_finished.load(std::memory_order_seq_cst) == joined; };
+        // Those that joined mostly finish within moments of this thread: waiting for them by
+        // spinning spares the sleep and the wake-up. With more threads than processors a
+        // spinning thread would keep a working one waiting.
+        if (!(m_poll && Poll(done))) {
             std::unique_lock<std::mutex> lock(m_mutex);
-            m_done.wait(lock, [this] { return m_pending.load(std::memory_order_acquire) == 0; });
+            m_done.wait(lock, done);
         }
     }
 
 private:
+    // The job's state: its generation, whether it is closed, and how many workers joined it.
+    static constexpr int kGenShift = 32;
+    static constexpr uint64_t kClosed = 1ull << 31;
+    static constexpr uint64_t kJoinedMask = kClosed - 1;
+
     // The processors this process may run on.
     static int Processors() {
         static const int count = [] {
@@ -2174,28 +2190,31 @@ private:
         }
     }
 
+    // Joins the job of `generation` unless it is closed or already another; whether it did.
+    bool Join(uint64_t generation) {
+        uint64_t state = m_state.load(std::memory_order_seq_cst);
+        while ((state >> kGenShift) == generation && !(state & kClosed))
+            if (m_state.compare_exchange_weak(state, state + 1, std::memory_order_seq_cst)) return true;
+        return false;
+    }
+
     void Loop(int index) {
         uint64_t seen = 0;
+        auto fresh = [&] { return (m_state.load(std::memory_order_acquire) >> kGenShift) != seen; };
         for (;;) {
             // The draws of a frame follow each other closely: a worker that has just finished
             // polls a while for the next job before it sleeps.
-            if (!(m_poll.load(std::memory_order_relaxed) &&
-                  Poll([&] { return m_generation.load(std::memory_order_acquire) != seen; }))) {
+            if (!(m_poll.load(std::memory_order_relaxed) && Poll(fresh))) {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_wake.wait(lock, [&] { return m_generation.load(std::memory_order_acquire) != seen; });
+                m_wake.wait(lock, fresh);
             }
-            const std::function<void(int)>* job;
-            int parts;
-            {
-                // The job and its part count were set under the lock before the generation moved on.
-                std::unique_lock<std::mutex> lock(m_mutex);
-                seen = m_generation.load(std::memory_order_acquire);
-                job = m_job;
-                parts = m_parts;
-            }
-            if (index >= parts) continue;
-            (*job)(index);
-            if (m_pending.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+            seen = m_state.load(std::memory_order_acquire) >> kGenShift;
+            if (!Join(seen)) continue;
+            // Joined: the caller waits for this worker, so the job and its part count stay.
+            if (index < m_parts) (*m_job)(index);
+            const int finished = m_finished.fetch_add(1, std::memory_order_seq_cst) + 1;
+            const uint64_t state = m_state.load(std::memory_order_seq_cst);
+            if ((state & kClosed) && finished == (int)(state & kJoinedMask)) {
                 std::lock_guard<std::mutex> lock(m_mutex);  // so the notice cannot slip in before the caller waits
                 m_done.notify_one();
             }
@@ -2208,8 +2227,8 @@ private:
     const std::function<void(int)>* m_job = nullptr;
     int m_parts = 0;
     std::atomic<bool> m_poll{false};  // the last job's threads fit the processors: waits poll first
-    std::atomic<int> m_pending{0};
-    std::atomic<uint64_t> m_generation{0};
+    std::atomic<uint64_t> m_state{0};
+    std::atomic<int> m_finished{0};
 };
 
 Workers& workers() {
