@@ -1096,18 +1096,26 @@ PIXEL_INLINE __m128 blendFactorV(DWORD f, __m128 src, __m128 dst) {
     }
 }
 
+// The source and destination blend factors: the BOTH factors name the source's and set the
+// destination's to match.
+PIXEL_INLINE void blendFactors(const Pipe& p, DWORD* sb, DWORD* db) {
+    *sb = p.srcBlend;
+    *db = p.dstBlend;
+    if (*sb == D3DBLEND_BOTHSRCALPHA) {
+        *sb = D3DBLEND_SRCALPHA;
+        *db = D3DBLEND_INVSRCALPHA;
+    } else if (*sb == D3DBLEND_BOTHINVSRCALPHA) {
+        *sb = D3DBLEND_INVSRCALPHA;
+        *db = D3DBLEND_SRCALPHA;
+    }
+}
+
 // Blending with the colour already there (as 0..1 floats, alpha 1 without an alpha channel).
 PIXEL_INLINE __m128 blendStage(const Pipe& p, __m128 col, uint32_t old) {
     __m128 d = texelToFloat(old);
     if (!p.rtAlpha) d = withAlpha(d, _mm_set1_ps(1.0f));
-    DWORD sb = p.srcBlend, db = p.dstBlend;
-    if (sb == D3DBLEND_BOTHSRCALPHA) {
-        sb = D3DBLEND_SRCALPHA;
-        db = D3DBLEND_INVSRCALPHA;
-    } else if (sb == D3DBLEND_BOTHINVSRCALPHA) {
-        sb = D3DBLEND_INVSRCALPHA;
-        db = D3DBLEND_SRCALPHA;
-    }
+    DWORD sb, db;
+    blendFactors(p, &sb, &db);
     __m128 s = _mm_mul_ps(col, blendFactorV(sb, col, d)), dd = _mm_mul_ps(d, blendFactorV(db, col, d));
     switch (p.blendOp) {
         case D3DBLENDOP_SUBTRACT: return _mm_sub_ps(s, dd);
@@ -1616,14 +1624,8 @@ PIXEL_INLINE Col4 blendQuad(const Pipe& p, const Col4& col, const uint32_t* old)
     d.c[1] = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(o, 8), mask)), scale);
     d.c[2] = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(o, mask)), scale);
     d.c[3] = p.rtAlpha ? _mm_mul_ps(_mm_cvtepi32_ps(_mm_srli_epi32(o, 24)), scale) : _mm_set1_ps(1.0f);
-    DWORD sb = p.srcBlend, db = p.dstBlend;
-    if (sb == D3DBLEND_BOTHSRCALPHA) {
-        sb = D3DBLEND_SRCALPHA;
-        db = D3DBLEND_INVSRCALPHA;
-    } else if (sb == D3DBLEND_BOTHINVSRCALPHA) {
-        sb = D3DBLEND_INVSRCALPHA;
-        db = D3DBLEND_SRCALPHA;
-    }
+    DWORD sb, db;
+    blendFactors(p, &sb, &db);
     const Col4 fs = blendFactor4(sb, col, d), fd = blendFactor4(db, col, d);
     Col4 out;
     PIXEL_UNROLL
