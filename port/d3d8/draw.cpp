@@ -1764,14 +1764,33 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
             // The row's values wait for its first whole quad: hidden and packed pixels need only depth.
             bool rowDone = false;
             const __m128 zx = planes->z[0], zr = _mm_add_ps(_mm_mul_ps(planes->z[1], _mm_set1_ps(fy)), planes->z[2]);
+            // The depths of the pixels still on among the n from x0, four in one store where the
+            // vector test left them whole.
+            alignas(16) uint32_t newDepth[4] = {}, stored[4] = {};
+            bool depthVector = false;  // newDepth and stored in vector form are sound
+            const auto writeDepths = [&](int x0, int on, int n) {
+                uint8_t* dsp = dsRow + (size_t)x0 * dsBytes();
+                if ((on & 0xF) == 0xF && depthVector && dsBytes() == 4) {  // the depth sits above other bits
+                    const __m128i nd = _mm_load_si128(reinterpret_cast<const __m128i*>(newDepth));
+                    const __m128i old = _mm_load_si128(reinterpret_cast<const __m128i*>(stored));
+                    const __m128i keep = _mm_set1_epi32((int)((1u << depthShift()) - 1));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(dsp),
+                                     _mm_or_si128(_mm_sll_epi32(nd, _mm_cvtsi32_si128(depthShift())),
+                                                  _mm_and_si128(old, keep)));
+                } else {
+                    for (int i = 0; i < n; ++i)
+                        if (on & (1 << i)) writeDepth<S>(p, dsp + (size_t)i * dsBytes(), stored[i], newDepth[i]);
+                }
+            };
             for (int x0 = xl; x0 <= xr; x0 += 4) {
                 const int n = std::min(4, xr - x0 + 1);
                 // Depth first: with no stencil the test only reads, so a hidden quad is not shaded,
                 // and a pixel that fails it is dropped whatever the alpha test or texkill say. The
                 // write waits until the pixel is sure.
-                alignas(16) uint32_t newDepth[4] = {}, stored[4] = {};
+                _mm_store_si128(reinterpret_cast<__m128i*>(newDepth), _mm_setzero_si128());
+                _mm_store_si128(reinterpret_cast<__m128i*>(stored), _mm_setzero_si128());
                 int on = (1 << n) - 1;  // the pixels still going on, a bit each
-                bool depthVector = false;  // newDepth and stored in vector form are sound
+                depthVector = false;
                 if (dsOn) {
                     const __m128 fx = _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x0), _mm_setr_epi32(0, 1, 2, 3)));
                     const __m128 z = _mm_add_ps(_mm_mul_ps(zx, fx), zr);
@@ -1822,19 +1841,7 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
                     // All four written as they are: colours and depths in one go.
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(reinterpret_cast<uint32_t*>(rtRow) + x0),
                                      _mm_load_si128(reinterpret_cast<const __m128i*>(words)));
-                    if (dsOn && zWrite()) {
-                        uint8_t* dsp = dsRow + (size_t)x0 * dsBytes();
-                        if (depthVector && dsBytes() == 4) {  // the depth sits above other bits
-                            const __m128i nd = _mm_load_si128(reinterpret_cast<const __m128i*>(newDepth));
-                            const __m128i old = _mm_load_si128(reinterpret_cast<const __m128i*>(stored));
-                            const __m128i keep = _mm_set1_epi32((int)((1u << depthShift()) - 1));
-                            _mm_storeu_si128(reinterpret_cast<__m128i*>(dsp),
-                                             _mm_or_si128(_mm_sll_epi32(nd, _mm_cvtsi32_si128(depthShift())),
-                                                          _mm_and_si128(old, keep)));
-                        } else {
-                            for (int i = 0; i < 4; ++i) writeDepth<S>(p, dsp + (size_t)i * dsBytes(), stored[i], newDepth[i]);
-                        }
-                    }
+                    if (dsOn && zWrite()) writeDepths(x0, on, 4);
                     continue;
                 }
                 if (alphaTest()) {
@@ -1862,20 +1869,7 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
                         on |= 0x10;  // written whole below
                     }
                 }
-                if (dsOn && zWrite()) {
-                    uint8_t* dsp = dsRow + (size_t)x0 * dsBytes();
-                    if ((on & 0xF) == 0xF && depthVector && dsBytes() == 4) {  // the depth sits above other bits
-                        const __m128i nd = _mm_load_si128(reinterpret_cast<const __m128i*>(newDepth));
-                        const __m128i old = _mm_load_si128(reinterpret_cast<const __m128i*>(stored));
-                        const __m128i keep = _mm_set1_epi32((int)((1u << depthShift()) - 1));
-                        _mm_storeu_si128(reinterpret_cast<__m128i*>(dsp),
-                                         _mm_or_si128(_mm_sll_epi32(nd, _mm_cvtsi32_si128(depthShift())),
-                                                      _mm_and_si128(old, keep)));
-                    } else {
-                        for (int i = 0; i < n; ++i)
-                            if (on & (1 << i)) writeDepth<S>(p, dsp + (size_t)i * dsBytes(), stored[i], newDepth[i]);
-                    }
-                }
+                if (dsOn && zWrite()) writeDepths(x0, on, n);
                 if ((on & 0xF) == 0xF || (on & 0x10)) {
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(row32), out);
                 } else {
