@@ -158,6 +158,8 @@ void LightGlow::Draw(SSCameraDirector* director, const float* orientation, const
         const float visible = gSunVisibility[player];
         gSunVisibility[player] = 0.0f;
         colour = WithAlpha(uint32_t(std::min(int32_t(visible * 255.0f), 255)), *this);
+        // A hidden sun adds nothing: its glow adds its colour scaled by its alpha and writes no depth.
+        if (colour >> 24 == 0) return;
     }
     Submit(t.Data(), colour);
 }

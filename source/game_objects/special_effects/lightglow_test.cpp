@@ -151,8 +151,7 @@ TEST_F(GlowTest, TheSunKeepsItsOffsetAndUsesItsVisibilityOnce) {
     EXPECT_EQ(gSunVisibility[0], 0.0f);
     EXPECT_EQ(seen[0].colour >> 24, 255u);  // the visibility the frame left
     Draw(glow, 0, 100, -2000);
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[1].colour >> 24, 0u);  // nothing measured since
+    EXPECT_EQ(seen.size(), 1u) << "nothing measured since: the hidden sun is not drawn";
 }
 
 class SunGlowTest : public GlowTest {
@@ -302,6 +301,10 @@ TEST_F(SunGlowTest, TheGlowShinesWithTheShareOfTheSunNothingNearerCovers) {
         sun.Draw(&director, nullptr);
         gVexlView->EndView();
         gVexlDisp->EndFrame();
+        if (c.alpha == 0) {  // a hidden sun adds nothing and is not drawn
+            EXPECT_TRUE(seen.empty()) << c.sunRight << " " << c.lookZ << " " << c.sceneDistance;
+            continue;
+        }
         ASSERT_EQ(seen.size(), 1u);
         EXPECT_NEAR(seen[0].colour >> 24, c.alpha, c.within) << c.sunRight << " " << c.lookZ << " " << c.sceneDistance;
     }
