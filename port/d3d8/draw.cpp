@@ -241,6 +241,8 @@ struct Stage {
     // Or read through quadTexels at two levels blended by the level's fraction: unprojected,
     // wrapping by mask, bilinear, linear between levels (trilinearQuad).
     bool quadTrilinear = false;
+    // Or read through quadTexelsClamped: unprojected, clamped both ways, bilinear, the top level only.
+    bool quadClamped = false;
     bool vectorOps = false;  // both operations known to stageOpV
     uint8_t cSel[3], aSel[3];  // the arguments for stageArgV
     uint8_t cKind = 0, aKind = 0;  // the operations for simpleStages
@@ -808,6 +810,37 @@ PIXEL_INLINE void quadTexels(const Sampler& s, __m128 u, __m128 v, __m128 lod, Q
     quadTexelsAt(s, u, v, quadLevel(s, lod), out);
 }
 
+// As fetch on the top level of a sampler that clamps both ways (a quadClamped stage), up to the
+// filter: the four texels and the weights of four pixels, the sides of any size.
+PIXEL_INLINE void quadTexelsClamped(const Sampler& s, __m128 u, __m128 v, Quad::Texels& out) {
+    const int w = s.w[0], h = s.h[0];
+    __m128i x0, y0;
+    texelCorners(_mm_mul_ps(u, _mm_set1_ps((float)w)), _mm_mul_ps(v, _mm_set1_ps((float)h)), out, x0, y0);
+    // Within [0, last]: below 0 by the sign, above by the compare.
+    auto clampTo = [](__m128i i, int last) __attribute__((always_inline)) {
+        const __m128i top = _mm_set1_epi32(last);
+        i = _mm_andnot_si128(_mm_srai_epi32(i, 31), i);
+        return selectI(_mm_cmpgt_epi32(i, top), top, i);
+    };
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i xa = clampTo(x0, w - 1), xb = clampTo(_mm_add_epi32(x0, one), w - 1);
+    const __m128i pitch = _mm_set1_epi32(w + 1);  // see D3D8_SurfaceArgb
+    const __m128i rowA = mulLo32(clampTo(y0, h - 1), pitch), rowB = mulLo32(clampTo(_mm_add_epi32(y0, one), h - 1), pitch);
+    alignas(16) int32_t i[4][4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(i[0]), _mm_add_epi32(rowA, xa));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i[1]), _mm_add_epi32(rowA, xb));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i[2]), _mm_add_epi32(rowB, xa));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i[3]), _mm_add_epi32(rowB, xb));
+    const uint32_t* tx = s.levels[0];
+    auto gather = [&](const int32_t* k) __attribute__((always_inline)) {
+        return _mm_setr_epi32((int)tx[k[0]], (int)tx[k[1]], (int)tx[k[2]], (int)tx[k[3]]);
+    };
+    out.c00 = gather(i[0]);
+    out.c10 = gather(i[1]);
+    out.c01 = gather(i[2]);
+    out.c11 = gather(i[3]);
+}
+
 PIXEL_INLINE __m128 fastLog2V(__m128 v) {
     __m128i bits = _mm_castps_si128(v);
     __m128i e = _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(bits, 23), _mm_set1_epi32(0xFF)), _mm_set1_epi32(127));
@@ -882,8 +915,9 @@ struct QuadPlanes {
 
 // How quadValues treats a stage: not at all; quad-sampled from the top level, which every pixel
 // of the triangle reads (see Tri::rhoBound), without a level of detail, by stepped levels or by
-// the level of detail; or only the level of detail, for the stage's pixel-by-pixel sampling.
-enum { TEX_NONE, TEX_TOP, TEX_FLAT, TEX_STEPPED, TEX_LOD, TEX_LOD_ONLY };
+// the level of detail; or only the level of detail, for the stage's pixel-by-pixel sampling or
+// trilinearQuad; or clamped on the top level (quadClamped).
+enum { TEX_NONE, TEX_TOP, TEX_FLAT, TEX_STEPPED, TEX_LOD, TEX_LOD_ONLY, TEX_CLAMPED };
 
 // The planes' values at the start of a row.
 struct QuadRow {
@@ -934,6 +968,8 @@ PIXEL_INLINE void quadPlanes(const Pipe& p, int stageCount, const Tri& t, QuadPl
                 mode = t.rhoBound[s] < st.smp.firstStep ? TEX_TOP : TEX_STEPPED;
             else if (st.quadSampled)
                 mode = TEX_LOD;
+            else if (st.quadClamped)
+                mode = TEX_CLAMPED;
             else if (st.needLod && !st.projected)
                 mode = TEX_LOD_ONLY;
         }
@@ -1013,6 +1049,10 @@ PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const QuadPlanes& t,
         const __m128 u = _mm_load_ps(q.v[V_TEX + 3 * s]), v = _mm_load_ps(q.v[V_TEX + 3 * s + 1]);
         if (mode == TEX_TOP || mode == TEX_FLAT) {
             quadTexelsOn(t.top[s], u, v, q.tex[s]);
+            continue;
+        }
+        if (!S.fixed && mode == TEX_CLAMPED) {
+            quadTexelsClamped(st.smp, u, v, q.tex[s]);
             continue;
         }
         const __m128 rho = quadRho(t, s, u, v, w);
@@ -1367,6 +1407,16 @@ PIXEL_INLINE void trilinearQuad(const Sampler& s, __m128 u, __m128 v, __m128 lod
 // selected, or two of them multiplied (in either order: the product is the same).
 enum { KIND_T, KIND_D, KIND_C, KIND_TT, KIND_TD, KIND_TC, KIND_DD, KIND_DC, KIND_CC, KIND_KEEP };
 
+// The texture of stage s at the four pixels of a quad-shaded draw's quad: trilinearQuad for a
+// quadTrilinear stage at the levels quadValues left, the bilinear filter of its texels otherwise.
+template <FixedState S = FixedState{}>
+PIXEL_INLINE void stageTexture(const Stage& st, int s, const Quad& q, Col4& out) {
+    if (!S.fixed && st.quadTrilinear)
+        trilinearQuad(st.smp, _mm_load_ps(q.v[V_TEX + 3 * s]), _mm_load_ps(q.v[V_TEX + 3 * s + 1]), _mm_load_ps(q.lod[s]), out);
+    else
+        bilinearQuad(q.tex[s], out, S.fixed || st.smp.opaque);
+}
+
 template <FixedState S>
 constexpr int diffuseChannels() {
     if (!S.fixed) return 4;
@@ -1435,7 +1485,7 @@ PIXEL_INLINE Col4 simpleStages(const Pipe& p, int stageCount, const Quad& q) {
     for (int s = 0; s < stageCount; ++s) {
         const Stage& st = p.stages[s];
         if (S.fixed || (st.textured && st.usesTexture)) {
-            bilinearQuad(q.tex[s], t, S.fixed || st.smp.opaque);
+            stageTexture<S>(st, s, q, t);
         } else {
             PIXEL_UNROLL
             for (int k = 0; k < 4; ++k) t.c[k] = _mm_set1_ps(1.0f);
@@ -1474,7 +1524,7 @@ PIXEL_INLINE Col4 shadeQuad(const Pipe& p, int stageCount, int fog, const Quad& 
     for (int s = 0; s < stageCount; ++s) {
         const Stage& st = p.stages[s];
         if (st.textured && st.usesTexture) {
-            bilinearQuad(q.tex[s], in[IN_TEX], st.smp.opaque);
+            stageTexture(st, s, q, in[IN_TEX]);
         } else {
             PIXEL_UNROLL
             for (int k = 0; k < 4; ++k) in[IN_TEX].c[k] = _mm_set1_ps(1.0f);
@@ -2740,7 +2790,7 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
     auto setupTexture = [&](int st, Stage& g) {
         const DWORD* t = s.stageStates[st];
         g.textured = false;
-        g.quadSampled = g.quadTrilinear = false;
+        g.quadSampled = g.quadTrilinear = g.quadClamped = false;
         g.smp.stepped = false;  // set once the draw is known to be big enough
         IDirect3DBaseTexture8* base = s.textures[st];
         if (base && base->GetType() == D3DRTYPE_TEXTURE) {
@@ -2786,6 +2836,8 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
         g.projected = (f.ttff[st] & 256) != 0;
         g.quadSampled = g.quadSampled && g.textured && !g.projected;
         g.quadTrilinear = g.quadTrilinear && g.textured && !g.projected;
+        g.quadClamped = g.textured && !g.projected && !g.needLod && g.smp.addrU == D3DTADDRESS_CLAMP &&
+                        g.smp.addrV == D3DTADDRESS_CLAMP && g.smp.mag == D3DTEXF_LINEAR;
     };
     p.stageCount = 0;
     if (p.ps) {
@@ -2871,7 +2923,8 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
     p.quadSimple = !p.specular;
     for (int st = 0; st < p.stageCount; ++st) {
         Stage& g = p.stages[st];
-        p.quadShaded = p.quadShaded && g.vectorOps && (!(g.textured && g.usesTexture) || g.quadSampled);
+        p.quadShaded = p.quadShaded && g.vectorOps &&
+                       (!(g.textured && g.usesTexture) || g.quadSampled || g.quadTrilinear || g.quadClamped);
         int c = simpleKind(g.cop, g.cSel), a = g.aop == D3DTOP_DISABLE ? KIND_KEEP : simpleKind(g.aop, g.aSel);
         p.quadSimple = p.quadSimple && c >= 0 && a >= 0 && g.result != D3DTA_TEMP;
         g.cKind = (uint8_t)std::max(c, 0);
