@@ -305,11 +305,15 @@ struct Pipe {
 // code made for the states drawn most (see chooseTri); the default fixes nothing. With `fixed`:
 // depth is tested by zFunc and written, 24 bits above 8 others in 4 bytes, with no alpha test;
 // every stage reads its texture, whose format has no alpha, through the quad sampler and
-// combines it as cKind and aKind say (the simpleStages kinds).
+// combines it as cKind and aKind say (the simpleStages kinds). With `depth` instead: the depth
+// alone, as `fixed` has it but written as zWrite says, for any quad-shaded stages.
 struct FixedState {
     bool fixed = false;
     DWORD zFunc = 0;
     uint8_t cKind[2] = {}, aKind[2] = {};
+    bool depth = false;
+    bool zWrite = true;
+    constexpr bool depthFixed() const { return fixed || depth; }
 };
 
 // How many of the diffuse channels (r, g, b, a) a state reads: without a FixedState, all; with one,
@@ -430,8 +434,8 @@ PIXEL_INLINE bool depthStencil(const Pipe& p, uint8_t* dsp, uint32_t newDepth, u
 
 template <FixedState S = FixedState{}>
 PIXEL_INLINE void writeDepth(const Pipe& p, uint8_t* dsp, uint32_t stored, uint32_t newDepth) {
-    auto dsBytes = [&]() __attribute__((always_inline)) { return S.fixed ? 4 : p.dsBytes; };
-    auto depthShift = [&]() __attribute__((always_inline)) { return S.fixed ? 8 : p.depthShift; };
+    auto dsBytes = [&]() __attribute__((always_inline)) { return S.depthFixed() ? 4 : p.dsBytes; };
+    auto depthShift = [&]() __attribute__((always_inline)) { return S.depthFixed() ? 8 : p.depthShift; };
     uint32_t v;
     if (dsBytes() == 4 && depthShift() == 0)
         v = newDepth;
@@ -1203,9 +1207,9 @@ PIXEL_INLINE void writeColour(const Pipe& p, bool plain, uint8_t* px, __m128 col
 template <FixedState S = FixedState{}>
 PIXEL_INLINE bool depthQuad(const Pipe& p, __m128 z, const uint8_t* dsp, int n, uint32_t* newDepth, uint32_t* stored,
                             int* passMask) {
-    auto depthMax = [&]() __attribute__((always_inline)) { return S.fixed ? 0xFFFFFFu : p.depthMax; };
-    auto dsBytes = [&]() __attribute__((always_inline)) { return S.fixed ? 4 : p.dsBytes; };
-    auto depthShift = [&]() __attribute__((always_inline)) { return S.fixed ? 8 : p.depthShift; };
+    auto depthMax = [&]() __attribute__((always_inline)) { return S.depthFixed() ? 0xFFFFFFu : p.depthMax; };
+    auto dsBytes = [&]() __attribute__((always_inline)) { return S.depthFixed() ? 4 : p.dsBytes; };
+    auto depthShift = [&]() __attribute__((always_inline)) { return S.depthFixed() ? 8 : p.depthShift; };
     if (depthMax() >= 0x80000000u || (dsBytes() == 4 && depthShift() == 0)) return false;
     z = clampV(z);
     if (_mm_movemask_ps(_mm_cmpunord_ps(z, z))) return false;
@@ -1241,14 +1245,14 @@ PIXEL_INLINE bool depthQuad(const Pipe& p, __m128 z, const uint8_t* dsp, int n, 
         }
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(stored), v);
-    if (!(S.fixed || p.zTest)) {
+    if (!(S.depthFixed() || p.zTest)) {
         *passMask = 0xF;
         return true;
     }
     const __m128i old = _mm_srl_epi32(v, _mm_cvtsi32_si128(depthShift()));
     const __m128i all = _mm_set1_epi32(-1);
     __m128i pass;
-    switch (S.fixed ? S.zFunc : p.zFunc) {
+    switch (S.depthFixed() ? S.zFunc : p.zFunc) {
         case D3DCMP_NEVER: pass = _mm_setzero_si128(); break;
         case D3DCMP_LESS: pass = _mm_cmpgt_epi32(old, nd); break;
         case D3DCMP_EQUAL: pass = _mm_cmpeq_epi32(nd, old); break;
@@ -1772,15 +1776,15 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
             vRow[k] = t.vary[k][1] * fy + t.vary[k][2];
         }
     uint8_t* rtRow = p.rtBits + (size_t)y * p.rtPitch;
-    uint8_t* dsRow = S.fixed || p.dsBits ? p.dsBits + (size_t)y * p.dsPitch : nullptr;
+    uint8_t* dsRow = S.depthFixed() || p.dsBits ? p.dsBits + (size_t)y * p.dsPitch : nullptr;
     // Depth and stencil wait until the pixel is sure.
-    const bool late = !S.fixed && (p.alphaTest || ((Ps || !Plain) && p.psKills));
-    const bool dsOn = S.fixed || (dsRow && (p.zTest || p.zWrite || p.stencil));
+    const bool late = !S.depthFixed() && (p.alphaTest || ((Ps || !Plain) && p.psKills));
+    const bool dsOn = S.depthFixed() || (dsRow && (p.zTest || p.zWrite || p.stencil));
     // What a FixedState fixes, read from the draw at each use otherwise.
-    auto zWrite = [&]() __attribute__((always_inline)) { return S.fixed || p.zWrite; };
-    auto alphaTest = [&]() __attribute__((always_inline)) { return !S.fixed && p.alphaTest; };
-    auto dsBytes = [&]() __attribute__((always_inline)) { return S.fixed ? 4 : p.dsBytes; };
-    auto depthShift = [&]() __attribute__((always_inline)) { return S.fixed ? 8 : p.depthShift; };
+    auto zWrite = [&]() __attribute__((always_inline)) { return S.depthFixed() ? S.zWrite : p.zWrite; };
+    auto alphaTest = [&]() __attribute__((always_inline)) { return !S.depthFixed() && p.alphaTest; };
+    auto dsBytes = [&]() __attribute__((always_inline)) { return S.depthFixed() ? 4 : p.dsBytes; };
+    auto depthShift = [&]() __attribute__((always_inline)) { return S.depthFixed() ? 8 : p.depthShift; };
     // One pixel from its depth, w and values; false when it is dropped.
     auto shade = [&](int x, float z, float w, float* v, __m128 diffuse, const float* lods, const Quad* q, int qi,
                      uint8_t* dsp, uint32_t newDepth, uint32_t stored) __attribute__((always_inline)) {
@@ -1810,7 +1814,7 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
         // Four pixels' values at once, then each pixel through the stages.
         Quad& q = *quad;
         QuadRow row;
-        if (S.fixed || p.quadShaded) {
+        if (S.depthFixed() || p.quadShaded) {
             // The row's values wait for its first whole quad: hidden and packed pixels need only depth.
             bool rowDone = false;
             const __m128 zx = planes->z[0], zr = _mm_add_ps(_mm_mul_ps(planes->z[1], _mm_set1_ps(fy)), planes->z[2]);
@@ -2132,6 +2136,24 @@ constexpr FixedTri kFixedTris[] = {
     {kTwoTextureState, 2, 1, false, drawTriT<true, 2, 1, false, 1, false, kTwoTextureState>},
 };
 
+// Copies with the depth alone fixed (FixedState::depth), for the depth states drawn most without
+// textures: opaque, tested by LESSEQUAL and written, or by LESS, written or not.
+constexpr FixedState depthState(DWORD zFunc, bool zWrite) {
+    FixedState s;
+    s.depth = true;
+    s.zFunc = zFunc;
+    s.zWrite = zWrite;
+    return s;
+}
+constexpr FixedState kLessEqualWritten = depthState(D3DCMP_LESSEQUAL, true);
+constexpr FixedState kLessWritten = depthState(D3DCMP_LESS, true);
+constexpr FixedState kLessKept = depthState(D3DCMP_LESS, false);
+constexpr FixedTri kDepthTris[] = {
+    {kLessEqualWritten, 0, 0, false, drawTriT<true, 0, 0, false, 1, false, kLessEqualWritten>},
+    {kLessWritten, 0, 0, false, drawTriT<true, 0, 0, false, 1, false, kLessWritten>},
+    {kLessKept, 0, 0, false, drawTriT<true, 0, 0, false, 1, false, kLessKept>},
+};
+
 // Whether the draw's state is what `s` fixes (see FixedState), on top of what every plain copy needs.
 bool stateFits(const FixedState& s, const Pipe& p) {
     if (!p.quadShaded || !p.quadSimple || !p.fixedNeed || p.alphaTest || p.psKills) return false;
@@ -2147,6 +2169,13 @@ bool stateFits(const FixedState& s, const Pipe& p) {
     return true;
 }
 
+// Whether the draw's depth is what `s` fixes (FixedState::depth) and its stages fit the quads,
+// on top of what every plain copy needs; the copies of kDepthTris read the values of Fixed 1.
+bool depthFits(const FixedState& s, const Pipe& p) {
+    return p.quadShaded && p.fixedNeed && !p.alphaTest && !p.psKills && p.dsBits && p.dsBytes == 4 &&
+           p.depthShift == 8 && p.depthMax == 0xFFFFFFu && p.zTest && p.zWrite == s.zWrite && p.zFunc == s.zFunc;
+}
+
 extern bool gGeneralSpansOnly;
 
 TriFn chooseTri(const Pipe& p) {
@@ -2159,6 +2188,9 @@ TriFn chooseTri(const Pipe& p) {
     if (plain)
         for (const FixedTri& c : kFixedTris)
             if (c.stages == p.stageCount && c.fog == p.fog && c.blend == p.blend && stateFits(c.state, p)) return c.draw;
+    if (plain)
+        for (const FixedTri& c : kDepthTris)
+            if (c.stages == p.stageCount && c.fog == p.fog && c.blend == p.blend && depthFits(c.state, p)) return c.draw;
     return plain ? kPlainTris[p.fixedNeed ? 1 : 0][p.stageCount][p.fog][p.blend ? 1 : 0]
                  : drawTriT<false, 0, 0, false, 0>;
 }

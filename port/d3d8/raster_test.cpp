@@ -1253,6 +1253,40 @@ TEST_F(Raster, SpecialisedSpansDrawWhatTheGeneralSpanDraws) {
              d->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, asDword(0.7f));
              stage(d, 0, D3DTOP_DOTPRODUCT3, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
          }},
+        {"linear mip levels modulated, bias, added on",
+         [&](IDirect3DDevice8* d) {
+             d->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
+             d->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, asDword(0.4f));
+             stage(d, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+             d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+             d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+             d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+         }},
+        {"linear mip levels in a second stage, fog",
+         [&](IDirect3DDevice8* d) {
+             d->SetTextureStageState(1, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
+             stage(d, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0);
+             stage(d, 1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_CURRENT, 0);
+             d->SetRenderState(D3DRS_FOGENABLE, TRUE);
+         }},
+        {"clamped linear top level, alpha blend",
+         [&](IDirect3DDevice8* d) {
+             d->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+             d->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+             d->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
+             stage(d, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+             d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+             d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+             d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+         }},
+        {"clamped linear top level, opaque, bias",
+         [&](IDirect3DDevice8* d) {
+             d->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+             d->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+             d->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
+             d->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, asDword(1.5f));
+             stage(d, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0);
+         }},
     };
     // A texture without alpha as well, whose alpha the quads do not filter.
     const std::pair<D3DFORMAT, D3DFORMAT> formats[] = {
@@ -1308,6 +1342,7 @@ TEST_F(Raster, SpecialisedSpansDrawWhatTheGeneralSpanDraws) {
                 dev->SetRenderState(D3DRS_FOGENABLE, FALSE);
                 dev->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
                 dev->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+                dev->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
                 dev->SetTextureStageState(0, D3DTSS_RESULTARG, D3DTA_CURRENT);
                 dev->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, 0);
                 dev->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
