@@ -294,6 +294,11 @@ struct Pipe {
     // Of those, every stage selects or modulates the texture, the diffuse or the current colour
     // as they are and leaves its result in the current colour, and there is no specular sum.
     bool quadSimple = false;
+    // Of those, blending adds the colour by its alpha (SRCALPHA) to what is there by ONE or
+    // INVSRCALPHA, with no alpha test, after stages whose alpha is 0 wherever the diffuse alpha
+    // is: pixels of diffuse alpha 0 leave the target as it is, but for its alpha, which becomes
+    // 255 without an alpha channel (see zeroAlphaQuad).
+    bool zeroAlphaKeeps = false;
     // A pixel shader replaces the texture stages and the specular sum.
     const D3D8ShaderProgram* ps = nullptr;
     bool psKills = false;
@@ -1698,6 +1703,19 @@ PIXEL_INLINE Col4 blendQuad(const Pipe& p, const Col4& col, const uint32_t* old)
     return out;
 }
 
+// Whether the four pixels of `q` blend to what is there under Pipe::zeroAlphaKeeps: every
+// diffuse alpha 0 (of either sign), the other values no NaN. The colour is then finite, the zero
+// factor takes it to 0, and the target's channels come back as they were: a byte over 255 and
+// then by 255, plus a half, cuts back to the byte.
+PIXEL_INLINE bool zeroAlphaQuad(int fog, const Quad& q) {
+    const __m128 zero = _mm_setzero_ps();
+    __m128 ok = _mm_cmpeq_ps(_mm_load_ps(q.v[V_DIFFUSE + 3]), zero);
+    PIXEL_UNROLL
+    for (int k = 0; k < 3; ++k) ok = _mm_and_ps(ok, _mm_cmpord_ps(_mm_load_ps(q.v[V_DIFFUSE + k]), zero));
+    if (fog == 1) ok = _mm_and_ps(ok, _mm_cmpord_ps(_mm_load_ps(q.v[V_FOG]), zero));
+    return _mm_movemask_ps(ok) == 0xF;
+}
+
 PIXEL_INLINE __m128 quadColumns(int x) {
     return _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3)));
 }
@@ -1881,6 +1899,16 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
                     rowDone = true;
                 }
                 quadValues<Stages, Fog, Fixed, S>(p, stageCount, *planes, row, quadColumns(x0), q);
+                if (Blend && !Ps && diffuseChannels<S>() == 4 && p.zeroAlphaKeeps && zeroAlphaQuad(fog, q)) {
+                    // Nothing to shade: what is there stays, with the alpha of a target without one.
+                    if (dsOn && zWrite()) writeDepths(x0, on, n);
+                    if (!p.rtAlpha) {
+                        uint32_t* row32 = reinterpret_cast<uint32_t*>(rtRow) + x0;
+                        for (int i = 0; i < n; ++i)
+                            if (on & (1 << i)) row32[i] |= 0xFF000000u;
+                    }
+                    continue;
+                }
                 Col4 col;
                 if (Ps) {
                     on &= psQuad(p, fog, q, *run, col);
@@ -2962,6 +2990,19 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
         g.cKind = (uint8_t)std::max(c, 0);
         g.aKind = (uint8_t)std::max(a, 0);
     }
+    // See Pipe::zeroAlphaKeeps: the current alpha is 0 where the diffuse alpha is until a stage
+    // takes its alpha from the texture alone.
+    bool zeroFollows = true;
+    for (int st = 0; st < p.stageCount; ++st) {
+        const int a = p.stages[st].aKind;
+        zeroFollows = a == KIND_D || a == KIND_TD || a == KIND_DD || a == KIND_DC ||
+                      (zeroFollows && (a == KIND_C || a == KIND_TC || a == KIND_CC || a == KIND_KEEP));
+    }
+    DWORD sb, db;
+    blendFactors(p, &sb, &db);
+    p.zeroAlphaKeeps = p.quadShaded && p.quadSimple && zeroFollows && p.blend && !p.alphaTest &&
+                       p.blendOp == D3DBLENDOP_ADD && sb == D3DBLEND_SRCALPHA &&
+                       (db == D3DBLEND_ONE || db == D3DBLEND_INVSRCALPHA);
     p.pixelNeedCount = 0;
     for (int i = 0; i < p.needCount; ++i) {
         int k = p.need[i];
