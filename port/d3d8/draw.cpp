@@ -241,6 +241,8 @@ struct Stage {
     // Or read through quadTexels at two levels blended by the level's fraction: unprojected,
     // wrapping by mask, bilinear, linear between levels (trilinearQuad).
     bool quadTrilinear = false;
+    // Or read through quadTexelsClamped: unprojected, clamped both ways, bilinear, the top level only.
+    bool quadClamped = false;
     bool vectorOps = false;  // both operations known to stageOpV
     uint8_t cSel[3], aSel[3];  // the arguments for stageArgV
     uint8_t cKind = 0, aKind = 0;  // the operations for simpleStages
@@ -292,6 +294,11 @@ struct Pipe {
     // Of those, every stage selects or modulates the texture, the diffuse or the current colour
     // as they are and leaves its result in the current colour, and there is no specular sum.
     bool quadSimple = false;
+    // Of those, blending adds the colour by its alpha (SRCALPHA) to what is there by ONE or
+    // INVSRCALPHA, with no alpha test, after stages whose alpha is 0 wherever the diffuse alpha
+    // is: pixels of diffuse alpha 0 leave the target as it is, but for its alpha, which becomes
+    // 255 without an alpha channel (see zeroAlphaQuad).
+    bool zeroAlphaKeeps = false;
     // A pixel shader replaces the texture stages and the specular sum.
     const D3D8ShaderProgram* ps = nullptr;
     bool psKills = false;
@@ -303,11 +310,15 @@ struct Pipe {
 // code made for the states drawn most (see chooseTri); the default fixes nothing. With `fixed`:
 // depth is tested by zFunc and written, 24 bits above 8 others in 4 bytes, with no alpha test;
 // every stage reads its texture, whose format has no alpha, through the quad sampler and
-// combines it as cKind and aKind say (the simpleStages kinds).
+// combines it as cKind and aKind say (the simpleStages kinds). With `depth` instead: the depth
+// alone, as `fixed` has it but written as zWrite says, for any quad-shaded stages.
 struct FixedState {
     bool fixed = false;
     DWORD zFunc = 0;
     uint8_t cKind[2] = {}, aKind[2] = {};
+    bool depth = false;
+    bool zWrite = true;
+    constexpr bool depthFixed() const { return fixed || depth; }
 };
 
 // How many of the diffuse channels (r, g, b, a) a state reads: without a FixedState, all; with one,
@@ -428,8 +439,8 @@ PIXEL_INLINE bool depthStencil(const Pipe& p, uint8_t* dsp, uint32_t newDepth, u
 
 template <FixedState S = FixedState{}>
 PIXEL_INLINE void writeDepth(const Pipe& p, uint8_t* dsp, uint32_t stored, uint32_t newDepth) {
-    auto dsBytes = [&]() __attribute__((always_inline)) { return S.fixed ? 4 : p.dsBytes; };
-    auto depthShift = [&]() __attribute__((always_inline)) { return S.fixed ? 8 : p.depthShift; };
+    auto dsBytes = [&]() __attribute__((always_inline)) { return S.depthFixed() ? 4 : p.dsBytes; };
+    auto depthShift = [&]() __attribute__((always_inline)) { return S.depthFixed() ? 8 : p.depthShift; };
     uint32_t v;
     if (dsBytes() == 4 && depthShift() == 0)
         v = newDepth;
@@ -808,6 +819,37 @@ PIXEL_INLINE void quadTexels(const Sampler& s, __m128 u, __m128 v, __m128 lod, Q
     quadTexelsAt(s, u, v, quadLevel(s, lod), out);
 }
 
+// As fetch on the top level of a sampler that clamps both ways (a quadClamped stage), up to the
+// filter: the four texels and the weights of four pixels, the sides of any size.
+PIXEL_INLINE void quadTexelsClamped(const Sampler& s, __m128 u, __m128 v, Quad::Texels& out) {
+    const int w = s.w[0], h = s.h[0];
+    __m128i x0, y0;
+    texelCorners(_mm_mul_ps(u, _mm_set1_ps((float)w)), _mm_mul_ps(v, _mm_set1_ps((float)h)), out, x0, y0);
+    // Within [0, last]: below 0 by the sign, above by the compare.
+    auto clampTo = [](__m128i i, int last) __attribute__((always_inline)) {
+        const __m128i top = _mm_set1_epi32(last);
+        i = _mm_andnot_si128(_mm_srai_epi32(i, 31), i);
+        return selectI(_mm_cmpgt_epi32(i, top), top, i);
+    };
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i xa = clampTo(x0, w - 1), xb = clampTo(_mm_add_epi32(x0, one), w - 1);
+    const __m128i pitch = _mm_set1_epi32(w + 1);  // see D3D8_SurfaceArgb
+    const __m128i rowA = mulLo32(clampTo(y0, h - 1), pitch), rowB = mulLo32(clampTo(_mm_add_epi32(y0, one), h - 1), pitch);
+    alignas(16) int32_t i[4][4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(i[0]), _mm_add_epi32(rowA, xa));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i[1]), _mm_add_epi32(rowA, xb));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i[2]), _mm_add_epi32(rowB, xa));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i[3]), _mm_add_epi32(rowB, xb));
+    const uint32_t* tx = s.levels[0];
+    auto gather = [&](const int32_t* k) __attribute__((always_inline)) {
+        return _mm_setr_epi32((int)tx[k[0]], (int)tx[k[1]], (int)tx[k[2]], (int)tx[k[3]]);
+    };
+    out.c00 = gather(i[0]);
+    out.c10 = gather(i[1]);
+    out.c01 = gather(i[2]);
+    out.c11 = gather(i[3]);
+}
+
 PIXEL_INLINE __m128 fastLog2V(__m128 v) {
     __m128i bits = _mm_castps_si128(v);
     __m128i e = _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(bits, 23), _mm_set1_epi32(0xFF)), _mm_set1_epi32(127));
@@ -882,8 +924,9 @@ struct QuadPlanes {
 
 // How quadValues treats a stage: not at all; quad-sampled from the top level, which every pixel
 // of the triangle reads (see Tri::rhoBound), without a level of detail, by stepped levels or by
-// the level of detail; or only the level of detail, for the stage's pixel-by-pixel sampling.
-enum { TEX_NONE, TEX_TOP, TEX_FLAT, TEX_STEPPED, TEX_LOD, TEX_LOD_ONLY };
+// the level of detail; or only the level of detail, for the stage's pixel-by-pixel sampling or
+// trilinearQuad; or clamped on the top level (quadClamped).
+enum { TEX_NONE, TEX_TOP, TEX_FLAT, TEX_STEPPED, TEX_LOD, TEX_LOD_ONLY, TEX_CLAMPED };
 
 // The planes' values at the start of a row.
 struct QuadRow {
@@ -934,6 +977,8 @@ PIXEL_INLINE void quadPlanes(const Pipe& p, int stageCount, const Tri& t, QuadPl
                 mode = t.rhoBound[s] < st.smp.firstStep ? TEX_TOP : TEX_STEPPED;
             else if (st.quadSampled)
                 mode = TEX_LOD;
+            else if (st.quadClamped)
+                mode = TEX_CLAMPED;
             else if (st.needLod && !st.projected)
                 mode = TEX_LOD_ONLY;
         }
@@ -1013,6 +1058,10 @@ PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const QuadPlanes& t,
         const __m128 u = _mm_load_ps(q.v[V_TEX + 3 * s]), v = _mm_load_ps(q.v[V_TEX + 3 * s + 1]);
         if (mode == TEX_TOP || mode == TEX_FLAT) {
             quadTexelsOn(t.top[s], u, v, q.tex[s]);
+            continue;
+        }
+        if (!S.fixed && mode == TEX_CLAMPED) {
+            quadTexelsClamped(st.smp, u, v, q.tex[s]);
             continue;
         }
         const __m128 rho = quadRho(t, s, u, v, w);
@@ -1163,9 +1212,9 @@ PIXEL_INLINE void writeColour(const Pipe& p, bool plain, uint8_t* px, __m128 col
 template <FixedState S = FixedState{}>
 PIXEL_INLINE bool depthQuad(const Pipe& p, __m128 z, const uint8_t* dsp, int n, uint32_t* newDepth, uint32_t* stored,
                             int* passMask) {
-    auto depthMax = [&]() __attribute__((always_inline)) { return S.fixed ? 0xFFFFFFu : p.depthMax; };
-    auto dsBytes = [&]() __attribute__((always_inline)) { return S.fixed ? 4 : p.dsBytes; };
-    auto depthShift = [&]() __attribute__((always_inline)) { return S.fixed ? 8 : p.depthShift; };
+    auto depthMax = [&]() __attribute__((always_inline)) { return S.depthFixed() ? 0xFFFFFFu : p.depthMax; };
+    auto dsBytes = [&]() __attribute__((always_inline)) { return S.depthFixed() ? 4 : p.dsBytes; };
+    auto depthShift = [&]() __attribute__((always_inline)) { return S.depthFixed() ? 8 : p.depthShift; };
     if (depthMax() >= 0x80000000u || (dsBytes() == 4 && depthShift() == 0)) return false;
     z = clampV(z);
     if (_mm_movemask_ps(_mm_cmpunord_ps(z, z))) return false;
@@ -1201,14 +1250,14 @@ PIXEL_INLINE bool depthQuad(const Pipe& p, __m128 z, const uint8_t* dsp, int n, 
         }
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(stored), v);
-    if (!(S.fixed || p.zTest)) {
+    if (!(S.depthFixed() || p.zTest)) {
         *passMask = 0xF;
         return true;
     }
     const __m128i old = _mm_srl_epi32(v, _mm_cvtsi32_si128(depthShift()));
     const __m128i all = _mm_set1_epi32(-1);
     __m128i pass;
-    switch (S.fixed ? S.zFunc : p.zFunc) {
+    switch (S.depthFixed() ? S.zFunc : p.zFunc) {
         case D3DCMP_NEVER: pass = _mm_setzero_si128(); break;
         case D3DCMP_LESS: pass = _mm_cmpgt_epi32(old, nd); break;
         case D3DCMP_EQUAL: pass = _mm_cmpeq_epi32(nd, old); break;
@@ -1367,6 +1416,16 @@ PIXEL_INLINE void trilinearQuad(const Sampler& s, __m128 u, __m128 v, __m128 lod
 // selected, or two of them multiplied (in either order: the product is the same).
 enum { KIND_T, KIND_D, KIND_C, KIND_TT, KIND_TD, KIND_TC, KIND_DD, KIND_DC, KIND_CC, KIND_KEEP };
 
+// The texture of stage s at the four pixels of a quad-shaded draw's quad: trilinearQuad for a
+// quadTrilinear stage at the levels quadValues left, the bilinear filter of its texels otherwise.
+template <FixedState S = FixedState{}>
+PIXEL_INLINE void stageTexture(const Stage& st, int s, const Quad& q, Col4& out) {
+    if (!S.fixed && st.quadTrilinear)
+        trilinearQuad(st.smp, _mm_load_ps(q.v[V_TEX + 3 * s]), _mm_load_ps(q.v[V_TEX + 3 * s + 1]), _mm_load_ps(q.lod[s]), out);
+    else
+        bilinearQuad(q.tex[s], out, S.fixed || st.smp.opaque);
+}
+
 template <FixedState S>
 constexpr int diffuseChannels() {
     if (!S.fixed) return 4;
@@ -1435,7 +1494,7 @@ PIXEL_INLINE Col4 simpleStages(const Pipe& p, int stageCount, const Quad& q) {
     for (int s = 0; s < stageCount; ++s) {
         const Stage& st = p.stages[s];
         if (S.fixed || (st.textured && st.usesTexture)) {
-            bilinearQuad(q.tex[s], t, S.fixed || st.smp.opaque);
+            stageTexture<S>(st, s, q, t);
         } else {
             PIXEL_UNROLL
             for (int k = 0; k < 4; ++k) t.c[k] = _mm_set1_ps(1.0f);
@@ -1474,7 +1533,7 @@ PIXEL_INLINE Col4 shadeQuad(const Pipe& p, int stageCount, int fog, const Quad& 
     for (int s = 0; s < stageCount; ++s) {
         const Stage& st = p.stages[s];
         if (st.textured && st.usesTexture) {
-            bilinearQuad(q.tex[s], in[IN_TEX], st.smp.opaque);
+            stageTexture(st, s, q, in[IN_TEX]);
         } else {
             PIXEL_UNROLL
             for (int k = 0; k < 4; ++k) in[IN_TEX].c[k] = _mm_set1_ps(1.0f);
@@ -1644,6 +1703,19 @@ PIXEL_INLINE Col4 blendQuad(const Pipe& p, const Col4& col, const uint32_t* old)
     return out;
 }
 
+// Whether the four pixels of `q` blend to what is there under Pipe::zeroAlphaKeeps: every
+// diffuse alpha 0 (of either sign), the other values no NaN. The colour is then finite, the zero
+// factor takes it to 0, and the target's channels come back as they were: a byte over 255 and
+// then by 255, plus a half, cuts back to the byte.
+PIXEL_INLINE bool zeroAlphaQuad(int fog, const Quad& q) {
+    const __m128 zero = _mm_setzero_ps();
+    __m128 ok = _mm_cmpeq_ps(_mm_load_ps(q.v[V_DIFFUSE + 3]), zero);
+    PIXEL_UNROLL
+    for (int k = 0; k < 3; ++k) ok = _mm_and_ps(ok, _mm_cmpord_ps(_mm_load_ps(q.v[V_DIFFUSE + k]), zero));
+    if (fog == 1) ok = _mm_and_ps(ok, _mm_cmpord_ps(_mm_load_ps(q.v[V_FOG]), zero));
+    return _mm_movemask_ps(ok) == 0xF;
+}
+
 PIXEL_INLINE __m128 quadColumns(int x) {
     return _mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3)));
 }
@@ -1722,15 +1794,15 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
             vRow[k] = t.vary[k][1] * fy + t.vary[k][2];
         }
     uint8_t* rtRow = p.rtBits + (size_t)y * p.rtPitch;
-    uint8_t* dsRow = S.fixed || p.dsBits ? p.dsBits + (size_t)y * p.dsPitch : nullptr;
+    uint8_t* dsRow = S.depthFixed() || p.dsBits ? p.dsBits + (size_t)y * p.dsPitch : nullptr;
     // Depth and stencil wait until the pixel is sure.
-    const bool late = !S.fixed && (p.alphaTest || ((Ps || !Plain) && p.psKills));
-    const bool dsOn = S.fixed || (dsRow && (p.zTest || p.zWrite || p.stencil));
+    const bool late = !S.depthFixed() && (p.alphaTest || ((Ps || !Plain) && p.psKills));
+    const bool dsOn = S.depthFixed() || (dsRow && (p.zTest || p.zWrite || p.stencil));
     // What a FixedState fixes, read from the draw at each use otherwise.
-    auto zWrite = [&]() __attribute__((always_inline)) { return S.fixed || p.zWrite; };
-    auto alphaTest = [&]() __attribute__((always_inline)) { return !S.fixed && p.alphaTest; };
-    auto dsBytes = [&]() __attribute__((always_inline)) { return S.fixed ? 4 : p.dsBytes; };
-    auto depthShift = [&]() __attribute__((always_inline)) { return S.fixed ? 8 : p.depthShift; };
+    auto zWrite = [&]() __attribute__((always_inline)) { return S.depthFixed() ? S.zWrite : p.zWrite; };
+    auto alphaTest = [&]() __attribute__((always_inline)) { return !S.depthFixed() && p.alphaTest; };
+    auto dsBytes = [&]() __attribute__((always_inline)) { return S.depthFixed() ? 4 : p.dsBytes; };
+    auto depthShift = [&]() __attribute__((always_inline)) { return S.depthFixed() ? 8 : p.depthShift; };
     // One pixel from its depth, w and values; false when it is dropped.
     auto shade = [&](int x, float z, float w, float* v, __m128 diffuse, const float* lods, const Quad* q, int qi,
                      uint8_t* dsp, uint32_t newDepth, uint32_t stored) __attribute__((always_inline)) {
@@ -1760,7 +1832,7 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
         // Four pixels' values at once, then each pixel through the stages.
         Quad& q = *quad;
         QuadRow row;
-        if (S.fixed || p.quadShaded) {
+        if (S.depthFixed() || p.quadShaded) {
             // The row's values wait for its first whole quad: hidden and packed pixels need only depth.
             bool rowDone = false;
             const __m128 zx = planes->z[0], zr = _mm_add_ps(_mm_mul_ps(planes->z[1], _mm_set1_ps(fy)), planes->z[2]);
@@ -1827,6 +1899,16 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
                     rowDone = true;
                 }
                 quadValues<Stages, Fog, Fixed, S>(p, stageCount, *planes, row, quadColumns(x0), q);
+                if (Blend && !Ps && diffuseChannels<S>() == 4 && p.zeroAlphaKeeps && zeroAlphaQuad(fog, q)) {
+                    // Nothing to shade: what is there stays, with the alpha of a target without one.
+                    if (dsOn && zWrite()) writeDepths(x0, on, n);
+                    if (!p.rtAlpha) {
+                        uint32_t* row32 = reinterpret_cast<uint32_t*>(rtRow) + x0;
+                        for (int i = 0; i < n; ++i)
+                            if (on & (1 << i)) row32[i] |= 0xFF000000u;
+                    }
+                    continue;
+                }
                 Col4 col;
                 if (Ps) {
                     on &= psQuad(p, fog, q, *run, col);
@@ -2082,6 +2164,24 @@ constexpr FixedTri kFixedTris[] = {
     {kTwoTextureState, 2, 1, false, drawTriT<true, 2, 1, false, 1, false, kTwoTextureState>},
 };
 
+// Copies with the depth alone fixed (FixedState::depth), for the depth states drawn most without
+// textures: opaque, tested by LESSEQUAL and written, or by LESS, written or not.
+constexpr FixedState depthState(DWORD zFunc, bool zWrite) {
+    FixedState s;
+    s.depth = true;
+    s.zFunc = zFunc;
+    s.zWrite = zWrite;
+    return s;
+}
+constexpr FixedState kLessEqualWritten = depthState(D3DCMP_LESSEQUAL, true);
+constexpr FixedState kLessWritten = depthState(D3DCMP_LESS, true);
+constexpr FixedState kLessKept = depthState(D3DCMP_LESS, false);
+constexpr FixedTri kDepthTris[] = {
+    {kLessEqualWritten, 0, 0, false, drawTriT<true, 0, 0, false, 1, false, kLessEqualWritten>},
+    {kLessWritten, 0, 0, false, drawTriT<true, 0, 0, false, 1, false, kLessWritten>},
+    {kLessKept, 0, 0, false, drawTriT<true, 0, 0, false, 1, false, kLessKept>},
+};
+
 // Whether the draw's state is what `s` fixes (see FixedState), on top of what every plain copy needs.
 bool stateFits(const FixedState& s, const Pipe& p) {
     if (!p.quadShaded || !p.quadSimple || !p.fixedNeed || p.alphaTest || p.psKills) return false;
@@ -2097,6 +2197,13 @@ bool stateFits(const FixedState& s, const Pipe& p) {
     return true;
 }
 
+// Whether the draw's depth is what `s` fixes (FixedState::depth) and its stages fit the quads,
+// on top of what every plain copy needs; the copies of kDepthTris read the values of Fixed 1.
+bool depthFits(const FixedState& s, const Pipe& p) {
+    return p.quadShaded && p.fixedNeed && !p.alphaTest && !p.psKills && p.dsBits && p.dsBytes == 4 &&
+           p.depthShift == 8 && p.depthMax == 0xFFFFFFu && p.zTest && p.zWrite == s.zWrite && p.zFunc == s.zFunc;
+}
+
 extern bool gGeneralSpansOnly;
 
 TriFn chooseTri(const Pipe& p) {
@@ -2109,6 +2216,9 @@ TriFn chooseTri(const Pipe& p) {
     if (plain)
         for (const FixedTri& c : kFixedTris)
             if (c.stages == p.stageCount && c.fog == p.fog && c.blend == p.blend && stateFits(c.state, p)) return c.draw;
+    if (plain)
+        for (const FixedTri& c : kDepthTris)
+            if (c.stages == p.stageCount && c.fog == p.fog && c.blend == p.blend && depthFits(c.state, p)) return c.draw;
     return plain ? kPlainTris[p.fixedNeed ? 1 : 0][p.stageCount][p.fog][p.blend ? 1 : 0]
                  : drawTriT<false, 0, 0, false, 0>;
 }
@@ -2740,7 +2850,7 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
     auto setupTexture = [&](int st, Stage& g) {
         const DWORD* t = s.stageStates[st];
         g.textured = false;
-        g.quadSampled = g.quadTrilinear = false;
+        g.quadSampled = g.quadTrilinear = g.quadClamped = false;
         g.smp.stepped = false;  // set once the draw is known to be big enough
         IDirect3DBaseTexture8* base = s.textures[st];
         if (base && base->GetType() == D3DRTYPE_TEXTURE) {
@@ -2786,6 +2896,8 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
         g.projected = (f.ttff[st] & 256) != 0;
         g.quadSampled = g.quadSampled && g.textured && !g.projected;
         g.quadTrilinear = g.quadTrilinear && g.textured && !g.projected;
+        g.quadClamped = g.textured && !g.projected && !g.needLod && g.smp.addrU == D3DTADDRESS_CLAMP &&
+                        g.smp.addrV == D3DTADDRESS_CLAMP && g.smp.mag == D3DTEXF_LINEAR;
     };
     p.stageCount = 0;
     if (p.ps) {
@@ -2871,12 +2983,26 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
     p.quadSimple = !p.specular;
     for (int st = 0; st < p.stageCount; ++st) {
         Stage& g = p.stages[st];
-        p.quadShaded = p.quadShaded && g.vectorOps && (!(g.textured && g.usesTexture) || g.quadSampled);
+        p.quadShaded = p.quadShaded && g.vectorOps &&
+                       (!(g.textured && g.usesTexture) || g.quadSampled || g.quadTrilinear || g.quadClamped);
         int c = simpleKind(g.cop, g.cSel), a = g.aop == D3DTOP_DISABLE ? KIND_KEEP : simpleKind(g.aop, g.aSel);
         p.quadSimple = p.quadSimple && c >= 0 && a >= 0 && g.result != D3DTA_TEMP;
         g.cKind = (uint8_t)std::max(c, 0);
         g.aKind = (uint8_t)std::max(a, 0);
     }
+    // See Pipe::zeroAlphaKeeps: the current alpha is 0 where the diffuse alpha is until a stage
+    // takes its alpha from the texture alone.
+    bool zeroFollows = true;
+    for (int st = 0; st < p.stageCount; ++st) {
+        const int a = p.stages[st].aKind;
+        zeroFollows = a == KIND_D || a == KIND_TD || a == KIND_DD || a == KIND_DC ||
+                      (zeroFollows && (a == KIND_C || a == KIND_TC || a == KIND_CC || a == KIND_KEEP));
+    }
+    DWORD sb, db;
+    blendFactors(p, &sb, &db);
+    p.zeroAlphaKeeps = p.quadShaded && p.quadSimple && zeroFollows && p.blend && !p.alphaTest &&
+                       p.blendOp == D3DBLENDOP_ADD && sb == D3DBLEND_SRCALPHA &&
+                       (db == D3DBLEND_ONE || db == D3DBLEND_INVSRCALPHA);
     p.pixelNeedCount = 0;
     for (int i = 0; i < p.needCount; ++i) {
         int k = p.need[i];

@@ -1163,6 +1163,19 @@ TEST_F(Raster, SpecialisedSpansDrawWhatTheGeneralSpanDraws) {
     };
     const Row rows[] = {
         {"diffuse only", [&](IDirect3DDevice8* d) { stage(d, 0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, 0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, 0); }},
+        // Without stages the depth functions drawn most have copies of their own.
+        {"no stages, depth by less or equal", [&](IDirect3DDevice8* d) {
+             d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
+         }},
+        {"no stages, depth by less", [&](IDirect3DDevice8* d) {
+             d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
+             d->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+         }},
+        {"no stages, depth by less and kept", [&](IDirect3DDevice8* d) {
+             d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_DISABLE);
+             d->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+             d->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
+         }},
         {"diffuse only, alpha tested and blended, depth written",
          [&](IDirect3DDevice8* d) {
              stage(d, 0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, 0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, 0);
@@ -1253,6 +1266,40 @@ TEST_F(Raster, SpecialisedSpansDrawWhatTheGeneralSpanDraws) {
              d->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, asDword(0.7f));
              stage(d, 0, D3DTOP_DOTPRODUCT3, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
          }},
+        {"linear mip levels modulated, bias, added on",
+         [&](IDirect3DDevice8* d) {
+             d->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
+             d->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, asDword(0.4f));
+             stage(d, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+             d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+             d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+             d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+         }},
+        {"linear mip levels in a second stage, fog",
+         [&](IDirect3DDevice8* d) {
+             d->SetTextureStageState(1, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
+             stage(d, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0);
+             stage(d, 1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_CURRENT, 0);
+             d->SetRenderState(D3DRS_FOGENABLE, TRUE);
+         }},
+        {"clamped linear top level, alpha blend",
+         [&](IDirect3DDevice8* d) {
+             d->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+             d->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+             d->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
+             stage(d, 0, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
+             d->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+             d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+             d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+         }},
+        {"clamped linear top level, opaque, bias",
+         [&](IDirect3DDevice8* d) {
+             d->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP);
+             d->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_CLAMP);
+             d->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
+             d->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, asDword(1.5f));
+             stage(d, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0);
+         }},
     };
     // A texture without alpha as well, whose alpha the quads do not filter.
     const std::pair<D3DFORMAT, D3DFORMAT> formats[] = {
@@ -1308,6 +1355,7 @@ TEST_F(Raster, SpecialisedSpansDrawWhatTheGeneralSpanDraws) {
                 dev->SetRenderState(D3DRS_FOGENABLE, FALSE);
                 dev->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
                 dev->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
+                dev->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
                 dev->SetTextureStageState(0, D3DTSS_RESULTARG, D3DTA_CURRENT);
                 dev->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, 0);
                 dev->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
@@ -1318,6 +1366,93 @@ TEST_F(Raster, SpecialisedSpansDrawWhatTheGeneralSpanDraws) {
         }
         dev->SetTexture(0, nullptr);
         dev->SetTexture(1, nullptr);
+        tex->Release();
+        EXPECT_EQ(dev->Release(), 0u);
+        dev = nullptr;
+    }
+}
+
+// Blending by a zero alpha leaves the pixels below as they were, the alpha of a target without one
+// at 255: the quads skip shading such pixels, and must leave what the general span leaves.
+TEST_F(Raster, BlendingByZeroAlphaLeavesThePixelsBelow) {
+    struct Case {
+        const char* name;
+        DWORD src, dest;
+        bool textured, fog, depthKept;
+    };
+    const Case cases[] = {{"added, depth always passing and kept", D3DBLEND_SRCALPHA, D3DBLEND_ONE, true, false, true},
+                          {"mixed, fog", D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, false, true, false},
+                          {"both source alpha, fog", D3DBLEND_BOTHSRCALPHA, D3DBLEND_ZERO, true, true, false}};
+    for (D3DFORMAT colour : {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8}) {
+        Create(64, 48, D3DFMT_D24S8, colour);
+        std::vector<uint32_t> texels(16 * 16);
+        for (UINT k = 0; k < texels.size(); ++k) texels[k] = k * 2654435761u;
+        IDirect3DTexture8* tex = Texture(16, 16, D3DFMT_A8R8G8B8, texels, 0);
+        Lcg rnd{5};
+        uint32_t& seed = rnd.seed;
+        std::vector<uint32_t> below(64 * 48);  // any alpha, also where the target has none
+        for (uint32_t& c : below) {
+            rnd(0, 1);
+            c = seed;
+        }
+        // Every triangle of alpha 0; then a third of them with one corner that is not.
+        std::vector<TLVertex> v[2];
+        for (int t = 0; t < 60; ++t) {
+            const float cx = rnd(-8, 72), cy = rnd(-8, 56), size = rnd(4, 30);
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t alpha = t % 3 == 0 && k == 0 ? (uint32_t)rnd(1, 255) << 24 : 0;
+                const TLVertex at{cx + rnd(-size, size), cy + rnd(-size, size), rnd(0, 1), rnd(0.3f, 1.5f),
+                                  seed & 0xFFFFFF, seed >> 8, rnd(-1.5f, 2.5f), rnd(-1.5f, 2.5f)};
+                v[0].push_back(at);
+                v[1].push_back(at);
+                v[1].back().diffuse |= alpha;
+            }
+        }
+        for (const Case& c : cases)
+            for (int fading = 0; fading < 2; ++fading) {
+                std::vector<uint32_t> images[2];
+                for (int general = 0; general < 2; ++general) {
+                    D3D8Test::SetGeneralSpansOnly(general != 0);
+                    dev->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+                    IDirect3DSurface8* rt = Target();
+                    for (UINT y = 0; y < 48; ++y) std::memcpy(rt->Bits() + y * rt->Pitch(), &below[y * 64], 64 * 4);
+                    dev->SetTexture(0, c.textured ? tex : nullptr);
+                    const DWORD arg = c.textured ? D3DTA_TEXTURE : D3DTA_DIFFUSE;
+                    const DWORD op = c.textured ? D3DTOP_MODULATE : D3DTOP_SELECTARG2;
+                    dev->SetTextureStageState(0, D3DTSS_COLOROP, op);
+                    dev->SetTextureStageState(0, D3DTSS_COLORARG1, arg);
+                    dev->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+                    dev->SetTextureStageState(0, D3DTSS_ALPHAOP, op);
+                    dev->SetTextureStageState(0, D3DTSS_ALPHAARG1, arg);
+                    dev->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+                    dev->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+                    dev->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+                    dev->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
+                    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+                    dev->SetRenderState(D3DRS_SRCBLEND, c.src);
+                    dev->SetRenderState(D3DRS_DESTBLEND, c.dest);
+                    dev->SetRenderState(D3DRS_FOGENABLE, c.fog);
+                    dev->SetRenderState(D3DRS_FOGCOLOR, 0x00406080);
+                    dev->SetRenderState(D3DRS_ZFUNC, c.depthKept ? D3DCMP_ALWAYS : D3DCMP_LESSEQUAL);
+                    dev->SetRenderState(D3DRS_ZWRITEENABLE, !c.depthKept);
+                    dev->SetVertexShader(kTLFvf);
+                    dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 60, v[fading].data(), sizeof(TLVertex));
+                    images[general].resize(64 * 48);
+                    for (UINT y = 0; y < 48; ++y) std::memcpy(&images[general][y * 64], rt->Bits() + y * rt->Pitch(), 64 * 4);
+                }
+                D3D8Test::SetGeneralSpansOnly(false);
+                const std::string name = std::string(c.name) + (fading ? ", some fading in" : "") + ", target format " +
+                                         std::to_string(colour);
+                EXPECT_TRUE(images[0] == images[1]) << name;
+                const uint32_t channels = colour == D3DFMT_X8R8G8B8 ? 0xFFFFFFu : 0xFFFFFFFFu;
+                size_t changed = 0;
+                for (size_t k = 0; k < below.size(); ++k) changed += ((images[1][k] ^ below[k]) & channels) != 0;
+                if (fading)
+                    EXPECT_GT(changed, 50u) << name;
+                else
+                    EXPECT_EQ(changed, 0u) << name;
+            }
+        dev->SetTexture(0, nullptr);
         tex->Release();
         EXPECT_EQ(dev->Release(), 0u);
         dev = nullptr;
