@@ -1342,7 +1342,9 @@ PIXEL_INLINE void bilinearQuad(const Quad::Texels& tx, Col4& out, bool opaque) {
 // sample for four pixels of a quadTrilinear stage at levels of detail `lod`: each pixel's level
 // and fraction as sample works them out, the lower level's bilinear filter and, where the fraction
 // is above 0, the next level's, blended by the fraction with sample's arithmetic.
-PIXEL_INLINE void trilinearQuad(const Sampler& s, __m128 u, __m128 v, __m128 lod, Col4& out) {
+// levelOf(k) gives texLevel(s, k).
+template <class LevelOf>
+PIXEL_INLINE void trilinearQuad(const Sampler& s, __m128 u, __m128 v, __m128 lod, Col4& out, const LevelOf& levelOf) {
     lod = _mm_add_ps(lod, _mm_set1_ps(s.lodBias));
     // At or below 0 (NaN too) a pixel reads the top level alone, as at level 0 with fraction 0;
     // above, the level is at most the last.
@@ -1358,11 +1360,11 @@ PIXEL_INLINE void trilinearQuad(const Sampler& s, __m128 u, __m128 v, __m128 lod
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(l0, _mm_shuffle_epi32(l0, 0))) == 0xFFFF) {
         // Mostly the four share the lower level, and then the upper one too where all four blend.
         const int first = _mm_cvtsi128_si32(l0);
-        quadTexelsOn(texLevel(s, first), u, v, tx);
+        quadTexelsOn(levelOf(first), u, v, tx);
         bilinearQuad(tx, out, s.opaque);
         if (twos == 0) return;
         if (twos == 0xF) {
-            quadTexelsOn(texLevel(s, first + 1), u, v, tx);
+            quadTexelsOn(levelOf(first + 1), u, v, tx);
             bilinearQuad(tx, b, s.opaque);
             PIXEL_UNROLL
             for (int k = 0; k < 4; ++k) out.c[k] = _mm_add_ps(out.c[k], _mm_mul_ps(_mm_sub_ps(b.c[k], out.c[k]), t));
@@ -1521,6 +1523,9 @@ struct PsQuadContext {
     int top;  // bit per stage whose direct reads keep to the top level all over the triangle (Tri::rhoBound)
     int clamped;  // bit per stage read bilinear from its top level alone, clamped or wrapped by mask (clampedTexels)
     TexLevel topLevel[2];  // the top level of each stage in `top`
+    // Stages 0 and 1: their levels as trilinearQuad has read them so far (a bit per level in `have`).
+    mutable uint32_t have[2];
+    mutable TexLevel levels[2][16];
 };
 
 // Whether stage st's every read is bilinear at its top level, each way clamped or wrapping by
@@ -1607,7 +1612,16 @@ __attribute__((noinline)) void psSampleQuad(const PsQuadContext& x, int stage, _
         lod = lodFromRho(rho);
     }
     if (st.quadTrilinear) {
-        trilinearQuad(st.smp, u, v, lod, out);
+        TexLevel other;
+        auto levelOf = [&](int k) __attribute__((always_inline)) -> const TexLevel& {
+            if (stage >= 2) return other = texLevel(st.smp, k);
+            if (!(x.have[stage] >> k & 1)) {
+                x.levels[stage][k] = texLevel(st.smp, k);
+                x.have[stage] |= 1u << k;
+            }
+            return x.levels[stage][k];
+        };
+        trilinearQuad(st.smp, u, v, lod, out, levelOf);
         return;
     }
     if (st.quadSampled) {
@@ -1638,29 +1652,34 @@ void psQuadSample(void* context, int stage, __m128 u, __m128 v, bool direct, __m
 // A product program (D3D8ShaderProgram::productCount) on the four pixels of `q` with clamped
 // diffuse colours `diffuse`, with the arithmetic of its instructions: r0 before the final clamp.
 PIXEL_INLINE Col4 psProduct(const D3D8ShaderProgram& ps, const Quad& q, const Col4& diffuse, const PsQuadContext& x) {
-    auto factor = [&](int k, Col4& out) __attribute__((always_inline)) {
+    // Factor k: the diffuse as it is, the others worked out in `scratch`.
+    auto factor = [&](int k, Col4& scratch) __attribute__((always_inline)) -> const Col4& {
         const int reg = ps.product[k];
-        if (reg == D3D8QuadRun::IN) {
-            out = diffuse;
-        } else if (reg == D3D8QuadRun::IN + 1) {
+        if (reg == D3D8QuadRun::IN) return diffuse;
+        if (reg == D3D8QuadRun::IN + 1) {
             PIXEL_UNROLL
-            for (int c = 0; c < 4; ++c) out.c[c] = clampV(_mm_load_ps(q.v[V_SPECULAR + c]));
+            for (int c = 0; c < 4; ++c) scratch.c[c] = clampV(_mm_load_ps(q.v[V_SPECULAR + c]));
         } else {  // a texture, read where its tex reads it
             const int s = reg - D3D8QuadRun::TEX;
-            psSampleQuad(x, s, _mm_load_ps(q.v[V_TEX + 4 * s]), _mm_load_ps(q.v[V_TEX + 4 * s + 1]), true, out);
+            psSampleQuad(x, s, _mm_load_ps(q.v[V_TEX + 4 * s]), _mm_load_ps(q.v[V_TEX + 4 * s + 1]), true, scratch);
         }
+        return scratch;
     };
     // Each product as the interpreter stores it: held to [-1, 1] ([0, 1] saturated), NaN to 0.
     auto held = [](__m128 v, bool sat) __attribute__((always_inline)) {
         return _mm_and_ps(_mm_cmpord_ps(v, v),
                           _mm_max_ps(_mm_set1_ps(sat ? 0.0f : -1.0f), _mm_min_ps(_mm_set1_ps(1.0f), v)));
     };
-    Col4 r, f;
-    factor(0, r);
-    for (int i = 1; i < ps.productCount; ++i) {
-        factor(i, f);
+    Col4 r, f0, f1;
+    {
+        const Col4 &a = factor(0, f0), &b = factor(1, f1);
         PIXEL_UNROLL
-        for (int k = 0; k < 4; ++k) r.c[k] = held(_mm_mul_ps(r.c[k], f.c[k]), ps.productSat[i - 1]);
+        for (int k = 0; k < 4; ++k) r.c[k] = held(_mm_mul_ps(a.c[k], b.c[k]), ps.productSat[0]);
+    }
+    for (int i = 2; i < ps.productCount; ++i) {
+        const Col4& c = factor(i, f0);
+        PIXEL_UNROLL
+        for (int k = 0; k < 4; ++k) r.c[k] = held(_mm_mul_ps(r.c[k], c.c[k]), ps.productSat[i - 1]);
     }
     return r;
 }
@@ -2082,7 +2101,12 @@ void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
     }
     // A pixel program's registers, with the draw's constants loaded once for the triangle.
     D3D8QuadRun run;
-    PsQuadContext psx{&p, &planes, _mm_setzero_ps(), 0, 0, {}};
+    PsQuadContext psx;  // the levels are filled as they are read
+    psx.p = &p;
+    psx.planes = &planes;
+    psx.w = _mm_setzero_ps();
+    psx.top = psx.clamped = 0;
+    psx.have[0] = psx.have[1] = 0;
     if (Ps) {
         if (!p.ps->productCount) D3D8_QuadConstants(p.psConst, run);
         run.bump = p.bump;
