@@ -286,6 +286,7 @@ struct Pipe {
     int needCount;
     bool fixedNeed;  // `need` is the list Needed fixes for the draw's stage count and fog
     bool psFixedNeed = false;  // ... or, under a pixel program, the list it fixes for two coordinate sets
+    bool psFixedOne = false;   // ... or the one it fixes for coordinate set 0 alone
     // Of those, the ones plain spans copy out per pixel: not the diffuse, nor the coordinates
     // of quad-sampled stages.
     int pixelNeed[kMaxVary];
@@ -938,18 +939,20 @@ struct QuadRow {
 // read only the diffuse, the fog factor when fog is on and each stage's u and v (Fixed 1), that
 // list as the copy is made, so that the loops over it unroll with every value's place known.
 // Fixed 2 is the like list of a pixel program that reads u and v of coordinate sets 0 and 1
-// (kPsFixedSets) and nothing else.
+// (kPsFixedSets) and nothing else, Fixed 3 that of one reading u and v of set 0 alone.
 constexpr int kPsFixedSets = 2;
 template <int Stages, int Fog, int Fixed>
 struct Needed {
     static PIXEL_INLINE int count(const Pipe& p) {
-        return Fixed == 1 ? 4 + Fog + 2 * Stages : Fixed == 2 ? 4 + Fog + 2 * kPsFixedSets : p.needCount;
+        return Fixed == 1 ? 4 + Fog + 2 * Stages : Fixed == 2 ? 4 + Fog + 2 * kPsFixedSets
+                          : Fixed == 3 ? 4 + Fog + 2
+                                       : p.needCount;
     }
     static PIXEL_INLINE int at(const Pipe& p, int i) {
         if (!Fixed) return p.need[i];
         if (i < 4) return V_DIFFUSE + i;
         if (Fog && i == 4) return V_FOG;
-        return V_TEX + (Fixed == 2 ? 4 : 3) * ((i - 4 - Fog) >> 1) + ((i - 4 - Fog) & 1);
+        return V_TEX + (Fixed >= 2 ? 4 : 3) * ((i - 4 - Fog) >> 1) + ((i - 4 - Fog) & 1);
     }
 };
 #define NEEDED_UNROLL _Pragma("GCC unroll 8")
@@ -1388,7 +1391,9 @@ PIXEL_INLINE void bilinearQuad(const Quad::Texels& tx, Col4& out, bool opaque) {
 // sample for four pixels of a quadTrilinear stage at levels of detail `lod`: each pixel's level
 // and fraction as sample works them out, the lower level's bilinear filter and, where the fraction
 // is above 0, the next level's, blended by the fraction with sample's arithmetic.
-PIXEL_INLINE void trilinearQuad(const Sampler& s, __m128 u, __m128 v, __m128 lod, Col4& out) {
+// levelOf(k) gives texLevel(s, k).
+template <class LevelOf>
+PIXEL_INLINE void trilinearQuad(const Sampler& s, __m128 u, __m128 v, __m128 lod, Col4& out, const LevelOf& levelOf) {
     lod = _mm_add_ps(lod, _mm_set1_ps(s.lodBias));
     // At or below 0 (NaN too) a pixel reads the top level alone, as at level 0 with fraction 0;
     // above, the level is at most the last.
@@ -1398,12 +1403,28 @@ PIXEL_INLINE void trilinearQuad(const Sampler& s, __m128 u, __m128 v, __m128 lod
     const __m128 t = _mm_sub_ps(lod, _mm_cvtepi32_ps(l0));
     // A fraction above 0 leaves l0 below the last level (at the last, lod is that level exactly).
     const __m128 two = _mm_cmpgt_ps(t, _mm_setzero_ps());
+    const int twos = _mm_movemask_ps(two);
     Quad::Texels tx;
-    quadTexelsAt(s, u, v, l0, tx);
-    bilinearQuad(tx, out, s.opaque);
-    if (_mm_movemask_ps(two) == 0) return;
-    quadTexelsAt(s, u, v, _mm_sub_epi32(l0, _mm_castps_si128(two)), tx);
     Col4 b;
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(l0, _mm_shuffle_epi32(l0, 0))) == 0xFFFF) {
+        // Mostly the four share the lower level, and then the upper one too where all four blend.
+        const int first = _mm_cvtsi128_si32(l0);
+        quadTexelsOn(levelOf(first), u, v, tx);
+        bilinearQuad(tx, out, s.opaque);
+        if (twos == 0) return;
+        if (twos == 0xF) {
+            quadTexelsOn(levelOf(first + 1), u, v, tx);
+            bilinearQuad(tx, b, s.opaque);
+            PIXEL_UNROLL
+            for (int k = 0; k < 4; ++k) out.c[k] = _mm_add_ps(out.c[k], _mm_mul_ps(_mm_sub_ps(b.c[k], out.c[k]), t));
+            return;
+        }
+    } else {
+        quadTexelsAt(s, u, v, l0, tx);
+        bilinearQuad(tx, out, s.opaque);
+        if (twos == 0) return;
+    }
+    quadTexelsAt(s, u, v, _mm_sub_epi32(l0, _mm_castps_si128(two)), tx);
     bilinearQuad(tx, b, s.opaque);
     PIXEL_UNROLL
     for (int k = 0; k < 4; ++k) {
@@ -1559,25 +1580,87 @@ struct PsQuadContext {
     const QuadPlanes* planes;
     __m128 w;
     int top;  // bit per stage whose direct reads keep to the top level all over the triangle (Tri::rhoBound)
+    int clamped;  // bit per stage read bilinear from its top level alone, clamped or wrapped by mask (clampedTexels)
+    TexLevel topLevel[2];  // the top level of each stage in `top`
+    // Stages 0 and 1: their levels as trilinearQuad has read them so far (a bit per level in `have`).
+    mutable uint32_t have[2];
+    mutable TexLevel levels[2][16];
 };
+
+// Whether stage st's every read is bilinear at its top level, each way clamped or wrapping by
+// mask, as clampedTexels reads it; the quad-sampled stages have their own way.
+bool clampedStage(const Stage& st) {
+    const Sampler& s = st.smp;
+    auto axis = [](DWORD mode, int n) {
+        return mode == D3DTADDRESS_CLAMP || (mode == D3DTADDRESS_WRAP && (n & (n - 1)) == 0);
+    };
+    return st.textured && !st.projected && !st.quadSampled && !st.quadTrilinear && s.mag == D3DTEXF_LINEAR &&
+           s.min == D3DTEXF_LINEAR && (s.levelCount == 1 || s.mip == D3DTEXF_NONE) && axis(s.addrU, s.w[0]) &&
+           axis(s.addrV, s.h[0]);
+}
+
+// The texel columns (or rows) a and b = a + 1 of four pixels on a side of n texels, clamped to
+// the side or wrapped, as address has them.
+PIXEL_INLINE void clampedPair(__m128i a, int n, DWORD mode, __m128i& ia, __m128i& ib) {
+    const __m128i last = _mm_set1_epi32(n - 1);
+    __m128i b = _mm_add_epi32(a, _mm_set1_epi32(1));
+    if (mode == D3DTADDRESS_WRAP) {
+        ia = _mm_and_si128(a, last);
+        ib = _mm_and_si128(b, last);
+        return;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    a = _mm_andnot_si128(_mm_cmplt_epi32(a, zero), a);
+    b = _mm_andnot_si128(_mm_cmplt_epi32(b, zero), b);
+    ia = selectI(_mm_cmpgt_epi32(a, last), last, a);
+    ib = selectI(_mm_cmpgt_epi32(b, last), last, b);
+}
+
+// fetch's bilinear reads of the top level for four pixels of a clampedStage.
+PIXEL_INLINE void clampedTexels(const Sampler& s, __m128 u, __m128 v, Quad::Texels& out) {
+    const int w = s.w[0], h = s.h[0];
+    __m128i x0, y0;
+    texelCorners(_mm_mul_ps(u, _mm_set1_ps((float)w)), _mm_mul_ps(v, _mm_set1_ps((float)h)), out, x0, y0);
+    __m128i xa, xb, ya, yb;
+    clampedPair(x0, w, s.addrU, xa, xb);
+    clampedPair(y0, h, s.addrV, ya, yb);
+    const __m128i pitch = _mm_set1_epi32(w + 1);  // see D3D8_SurfaceArgb
+    const __m128i rowA = mulLo32(ya, pitch), rowB = mulLo32(yb, pitch);
+    alignas(16) int32_t i[4][4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(i[0]), _mm_add_epi32(rowA, xa));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i[1]), _mm_add_epi32(rowA, xb));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i[2]), _mm_add_epi32(rowB, xa));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i[3]), _mm_add_epi32(rowB, xb));
+    const uint32_t* tx = s.levels[0];
+    auto gather = [&](const int32_t* k) __attribute__((always_inline)) {
+        return _mm_setr_epi32((int)tx[k[0]], (int)tx[k[1]], (int)tx[k[2]], (int)tx[k[3]]);
+    };
+    out.c00 = gather(i[0]);
+    out.c10 = gather(i[1]);
+    out.c01 = gather(i[2]);
+    out.c11 = gather(i[3]);
+}
 
 // psSample for four pixels: quad-sampled stages through the quad sampler, the others a pixel at
 // a time; the levels of direct reads from the slopes of the coordinate set's planes.
-void psQuadSample(void* context, int stage, __m128 u, __m128 v, bool direct, __m128* out) {
-    const PsQuadContext& x = *static_cast<const PsQuadContext*>(context);
+__attribute__((noinline)) void psSampleQuad(const PsQuadContext& x, int stage, __m128 u, __m128 v, bool direct, Col4& out) {
     const Stage& st = x.p->stages[stage];
     if (!st.textured) {
-        out[0] = out[1] = out[2] = _mm_setzero_ps();
-        out[3] = _mm_set1_ps(1.0f);
+        out.c[0] = out.c[1] = out.c[2] = _mm_setzero_ps();
+        out.c[3] = _mm_set1_ps(1.0f);
+        return;
+    }
+    if (x.clamped >> stage & 1) {
+        Quad::Texels tx;
+        clampedTexels(st.smp, u, v, tx);
+        bilinearQuad(tx, out, st.smp.opaque);
         return;
     }
     const bool slope = direct && st.needLod;
     if (slope && (x.top >> stage & 1)) {
         Quad::Texels tx;
-        quadTexelsOn(texLevel(st.smp, 0), u, v, tx);
-        Col4 c;
-        bilinearQuad(tx, c, st.smp.opaque);
-        for (int k = 0; k < 4; ++k) out[k] = c.c[k];
+        quadTexelsOn(x.topLevel[stage], u, v, tx);
+        bilinearQuad(tx, out, st.smp.opaque);
         return;
     }
     __m128 rho = _mm_setzero_ps(), lod = _mm_setzero_ps();
@@ -1588,9 +1671,16 @@ void psQuadSample(void* context, int stage, __m128 u, __m128 v, bool direct, __m
         lod = lodFromRho(rho);
     }
     if (st.quadTrilinear) {
-        Col4 c;
-        trilinearQuad(st.smp, u, v, lod, c);
-        for (int k = 0; k < 4; ++k) out[k] = c.c[k];
+        TexLevel other;
+        auto levelOf = [&](int k) __attribute__((always_inline)) -> const TexLevel& {
+            if (stage >= 2) return other = texLevel(st.smp, k);
+            if (!(x.have[stage] >> k & 1)) {
+                x.levels[stage][k] = texLevel(st.smp, k);
+                x.have[stage] |= 1u << k;
+            }
+            return x.levels[stage][k];
+        };
+        trilinearQuad(st.smp, u, v, lod, out, levelOf);
         return;
     }
     if (st.quadSampled) {
@@ -1599,9 +1689,7 @@ void psQuadSample(void* context, int stage, __m128 u, __m128 v, bool direct, __m
             quadTexelsAt(st.smp, u, v, steppedLevel(st.smp, rho), tx);
         else
             quadTexels(st.smp, u, v, lod, tx);
-        Col4 c;
-        bilinearQuad(tx, c, st.smp.opaque);
-        for (int k = 0; k < 4; ++k) out[k] = c.c[k];
+        bilinearQuad(tx, out, st.smp.opaque);
         return;
     }
     alignas(16) float us[4], vs[4], lods[4], texel[4][4];
@@ -1609,19 +1697,72 @@ void psQuadSample(void* context, int stage, __m128 u, __m128 v, bool direct, __m
     _mm_store_ps(vs, v);
     _mm_store_ps(lods, lod);
     for (int i = 0; i < 4; ++i) sample(st.smp, us[i], vs[i], lods[i], texel[i]);
-    for (int k = 0; k < 4; ++k) out[k] = _mm_load_ps(texel[k]);
-    _MM_TRANSPOSE4_PS(out[0], out[1], out[2], out[3]);
+    for (int k = 0; k < 4; ++k) out.c[k] = _mm_load_ps(texel[k]);
+    _MM_TRANSPOSE4_PS(out.c[0], out.c[1], out.c[2], out.c[3]);
+}
+
+// psSampleQuad for the operation list.
+void psQuadSample(void* context, int stage, __m128 u, __m128 v, bool direct, __m128* out) {
+    Col4 c;
+    psSampleQuad(*static_cast<const PsQuadContext*>(context), stage, u, v, direct, c);
+    for (int k = 0; k < 4; ++k) out[k] = c.c[k];
+}
+
+// A product program (D3D8ShaderProgram::productCount) on the four pixels of `q` with clamped
+// diffuse colours `diffuse`, with the arithmetic of its instructions: r0 before the final clamp.
+PIXEL_INLINE Col4 psProduct(const D3D8ShaderProgram& ps, const Quad& q, const Col4& diffuse, const PsQuadContext& x) {
+    // Factor k: the diffuse as it is, the others worked out in `scratch`.
+    auto factor = [&](int k, Col4& scratch) __attribute__((always_inline)) -> const Col4& {
+        const int reg = ps.product[k];
+        if (reg == D3D8QuadRun::IN) return diffuse;
+        if (reg == D3D8QuadRun::IN + 1) {
+            PIXEL_UNROLL
+            for (int c = 0; c < 4; ++c) scratch.c[c] = clampV(_mm_load_ps(q.v[V_SPECULAR + c]));
+        } else {  // a texture, read where its tex reads it
+            const int s = reg - D3D8QuadRun::TEX;
+            psSampleQuad(x, s, _mm_load_ps(q.v[V_TEX + 4 * s]), _mm_load_ps(q.v[V_TEX + 4 * s + 1]), true, scratch);
+        }
+        return scratch;
+    };
+    // Each product as the interpreter stores it: held to [-1, 1] ([0, 1] saturated), NaN to 0.
+    auto held = [](__m128 v, bool sat) __attribute__((always_inline)) {
+        return _mm_and_ps(_mm_cmpord_ps(v, v),
+                          _mm_max_ps(_mm_set1_ps(sat ? 0.0f : -1.0f), _mm_min_ps(_mm_set1_ps(1.0f), v)));
+    };
+    Col4 r, f0, f1;
+    {
+        const Col4 &a = factor(0, f0), &b = factor(1, f1);
+        PIXEL_UNROLL
+        for (int k = 0; k < 4; ++k) r.c[k] = held(_mm_mul_ps(a.c[k], b.c[k]), ps.productSat[0]);
+    }
+    for (int i = 2; i < ps.productCount; ++i) {
+        const Col4& c = factor(i, f0);
+        PIXEL_UNROLL
+        for (int k = 0; k < 4; ++k) r.c[k] = held(_mm_mul_ps(r.c[k], c.c[k]), ps.productSat[i - 1]);
+    }
+    return r;
 }
 
 // A pixel program and fog on the four pixels of `q`: their colours in `col`, and which of them
 // texkill left (a bit each). run.context is the triangle's PsQuadContext.
 PIXEL_INLINE int psQuad(const Pipe& p, int fog, const Quad& q, D3D8QuadRun& run, Col4& col) {
+    PsQuadContext& x = *static_cast<PsQuadContext*>(run.context);
+    x.w = _mm_load_ps(q.w);
+    if (p.ps->productCount) {
+        Col4 diffuse;
+        PIXEL_UNROLL
+        for (int k = 0; k < 4; ++k) diffuse.c[k] = clampV(_mm_load_ps(q.v[V_DIFFUSE + k]));
+        const Col4 r = psProduct(*p.ps, q, diffuse, x);
+        PIXEL_UNROLL
+        for (int k = 0; k < 4; ++k) col.c[k] = clampV(r.c[k]);
+        col = fogQuad(p, fog, q, col);
+        return 0xF;
+    }
     PIXEL_UNROLL
     for (int k = 0; k < 4; ++k) {
         run.r[D3D8QuadRun::IN][k] = clampV(_mm_load_ps(q.v[V_DIFFUSE + k]));
         if (p.ps->readsSpecular) run.r[D3D8QuadRun::IN + 1][k] = clampV(_mm_load_ps(q.v[V_SPECULAR + k]));
     }
-    static_cast<PsQuadContext*>(run.context)->w = _mm_load_ps(q.w);
     run.coords = q.v + V_TEX;
     const int alive = D3D8_RunPixelQuad(*p.ps, run);
     PIXEL_UNROLL
@@ -2042,9 +2183,14 @@ void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
     }
     // A pixel program's registers, with the draw's constants loaded once for the triangle.
     D3D8QuadRun run;
-    PsQuadContext psx{&p, &planes, _mm_setzero_ps(), 0};
+    PsQuadContext psx;  // the levels are filled as they are read
+    psx.p = &p;
+    psx.planes = &planes;
+    psx.w = _mm_setzero_ps();
+    psx.top = psx.clamped = 0;
+    psx.have[0] = psx.have[1] = 0;
     if (Ps) {
-        D3D8_QuadConstants(p.psConst, run);
+        if (!p.ps->productCount) D3D8_QuadConstants(p.psConst, run);
         run.bump = p.bump;
         run.sample = psQuadSample;
         run.context = &psx;
@@ -2056,7 +2202,11 @@ void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
             if (p.stages[s].quadTrilinear &&
                 !(_mm_cvtss_f32(_mm_add_ss(lodFromRho(_mm_set1_ps(t.rhoBound[s])), _mm_set_ss(smp.lodBias))) > 0.0f))
                 psx.top |= 1 << s;
+            if (psx.top >> s & 1) psx.topLevel[s] = texLevel(smp, 0);
         }
+        for (int s = 0; s < 4; ++s)
+            if (p.stages[s].textured && !p.stages[s].quadSampled && !p.stages[s].quadTrilinear && clampedStage(p.stages[s]))
+                psx.clamped |= 1 << s;
     }
     // Each edge's bound on a row is floor(m / d) with m = B y + C and d = |A|: the first row's by
     // division, the next ones by adding B's quotient and remainder. An edge with A > 0 bounds the
@@ -2143,12 +2293,14 @@ constexpr TriFn plainTri(bool fixed) {
 constexpr TriFn kPlainTris[2][3][2][2] = {PLAIN_TRIS(false), PLAIN_TRIS(true)};
 #undef PLAIN_TRIS
 
-// Pixel programs by the values they read (psFixedNeed), fog and blending.
-constexpr TriFn kPsTris[2][2][2] = {
+// Pixel programs by the values they read (psFixedNeed, psFixedOne), fog and blending.
+constexpr TriFn kPsTris[3][2][2] = {
     {{drawTriT<true, 0, 0, false, 0, true>, drawTriT<true, 0, 0, true, 0, true>},
      {drawTriT<true, 0, 1, false, 0, true>, drawTriT<true, 0, 1, true, 0, true>}},
     {{drawTriT<true, 0, 0, false, 2, true>, drawTriT<true, 0, 0, true, 2, true>},
-     {drawTriT<true, 0, 1, false, 2, true>, drawTriT<true, 0, 1, true, 2, true>}}};
+     {drawTriT<true, 0, 1, false, 2, true>, drawTriT<true, 0, 1, true, 2, true>}},
+    {{drawTriT<true, 0, 0, false, 3, true>, drawTriT<true, 0, 0, true, 3, true>},
+     {drawTriT<true, 0, 1, false, 3, true>, drawTriT<true, 0, 1, true, 3, true>}}};
 
 // The states drawn most, with the copies fixed for them: two stages, each modulating its texture
 // with the diffuse or the colour so far and keeping the first stage's alpha, vertex fog, no
@@ -2209,7 +2361,8 @@ extern bool gGeneralSpansOnly;
 TriFn chooseTri(const Pipe& p) {
     if (p.ps) {
         const bool quads = !gGeneralSpansOnly && p.rt32 && !p.stencil && p.writeMask == 0xF && p.fog != 2;
-        return quads ? kPsTris[p.psFixedNeed ? 1 : 0][p.fog][p.blend ? 1 : 0] : drawTriT<false, 0, 0, false, 0>;
+        return quads ? kPsTris[p.psFixedNeed ? 1 : p.psFixedOne ? 2 : 0][p.fog][p.blend ? 1 : 0]
+                     : drawTriT<false, 0, 0, false, 0>;
     }
     bool plain = !gGeneralSpansOnly && !p.ps && p.rt32 && !p.stencil && p.writeMask == 0xF && p.stageCount <= 2 &&
                  p.fog != 2;
@@ -2924,6 +3077,9 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
         p.psFixedNeed = p.needCount == (fog ? Needed<0, 1, 2>::count(p) : Needed<0, 0, 2>::count(p));
         for (int i = 0; i < p.needCount && p.psFixedNeed; ++i)
             p.psFixedNeed = p.need[i] == (fog ? Needed<0, 1, 2>::at(p, i) : Needed<0, 0, 2>::at(p, i));
+        p.psFixedOne = p.needCount == (fog ? Needed<0, 1, 3>::count(p) : Needed<0, 0, 3>::count(p));
+        for (int i = 0; i < p.needCount && p.psFixedOne; ++i)
+            p.psFixedOne = p.need[i] == (fog ? Needed<0, 1, 3>::at(p, i) : Needed<0, 0, 3>::at(p, i));
         p.varyCount = V_TEX + 16;
         p.quadShaded = true;  // for the copies that run the program on four pixels
         return true;

@@ -152,6 +152,15 @@ struct D3D8ShaderProgram {
     std::vector<D3D8QuadOp> quad;
     uint32_t quadClear = 0;
     uint8_t coordsRead[4] = {};
+    // Pixel programs that only read textures at their own coordinates and multiply them and the
+    // colours ("tex t0; mul r0, v0, t0" and the like): the stages read (bit per stage) and the
+    // registers multiplied, r0 = product[0] * product[1], then r0 * product[k] for each further
+    // one, each result held to the range of its instruction (productSat: saturated). The drawing
+    // code runs these without the operation list; productCount is 0 for every other program.
+    uint8_t productTex = 0;
+    uint8_t productCount = 0;
+    uint16_t product[4] = {};
+    bool productSat[3] = {};
     // Pixel programs that only pass the diffuse colour on ("mov r0, v0"): drawn as the
     // fixed-function pipeline without stages, which gives the same pixels.
     bool passesDiffuse = false;

@@ -802,6 +802,14 @@ TEST_F(ShaderDevice, QuadProgramsDrawWhatTheInterpreterDraws) {
     const Row rows[] = {
         {"two textures modulated, fogged", {D3DSIO_TEX, dTex(0), D3DSIO_TEX, dTex(1), D3DSIO_MUL, dT(0), sTex(0), sV(0),
                                             D3DSIO_MUL, dT(0), sT(0), sTex(1)}, fogged},
+        {"a flat texture bilinear, clamped across and wrapping down, by both colours, saturated",
+         {D3DSIO_TEX, dTex(0), D3DSIO_TEX, dTex(1), D3DSIO_MUL, dT(0) | sat, sV(0), sTex(1), D3DSIO_MUL, dT(0), sV(1), sT(0),
+          D3DSIO_MUL, dT(0), sT(0), sTex(0)},
+         [&](IDirect3DDevice8* d) {
+             d->SetTextureStageState(1, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+             d->SetTextureStageState(1, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+             fogged(d);
+         }},
         {"arithmetic with modifiers, scales and saturation",
          {D3DSIO_TEX, dTex(0), D3DSIO_TEX, dTex(2), D3DSIO_MAD, dT(1) | x2, sTex(0, 0xE4, bx2), sV(0), sC(0),
           D3DSIO_SUB, dT(0) | x4, sT(1, 0xE4, bias), sC(2, 0xE4, neg), D3DSIO_LRP, dT(0) | sat, sC(1), sT(0), sTex(2, 0xE4, comp),

@@ -269,6 +269,54 @@ int texSources(DWORD opcode) {
     return opcode == D3DSIO_TEX || opcode == D3DSIO_TEXCOORD || opcode == D3DSIO_TEXKILL ? 0 : 1;
 }
 
+// Whether the program is texture reads followed by products of whole registers, and if so
+// what program->product* say of it.
+void findProduct(D3D8ShaderProgram& P) {
+    P.productTex = 0;
+    P.productCount = 0;
+    size_t i = 0;
+    for (; i < P.ops.size() && P.ops[i].opcode == D3DSIO_TEX; ++i) {
+        const D3D8ShaderOp& op = P.ops[i];
+        if (op.dst.reg != R::TEX + op.stage) return;
+        P.productTex |= (uint8_t)(1 << op.stage);
+    }
+    const size_t muls = P.ops.size() - i;
+    if (muls < 1 || muls > 3) return;
+    // A factor: a colour or a texture read above, whole, unswizzled and unmodified.
+    auto plain = [](const D3D8ShaderSrc& s) {
+        return s.modifier == D3DSPSM_NONE && !s.relative && s.swizzle[0] == 0 && s.swizzle[1] == 1 &&
+               s.swizzle[2] == 2 && s.swizzle[3] == 3;
+    };
+    auto factor = [&](const D3D8ShaderSrc& s) {
+        return plain(s) && (s.reg == R::IN || s.reg == R::IN + 1 ||
+                            (s.reg >= R::TEX && s.reg < R::TEX + 4 && (P.productTex >> (s.reg - R::TEX) & 1)));
+    };
+    uint16_t product[4];
+    bool sat[3];
+    int n = 0;
+    for (size_t k = 0; k < muls; ++k) {
+        const D3D8ShaderOp& op = P.ops[i + k];
+        if (op.opcode != D3DSIO_MUL || op.coissue || op.dst.reg != R::TEMP || op.dst.mask != 0xF || op.dst.shift != 0)
+            return;
+        const D3D8ShaderSrc &a = op.src[0], &b = op.src[1];
+        if (k == 0) {
+            if (!factor(a) || !factor(b)) return;
+            product[n++] = a.reg;
+            product[n++] = b.reg;
+        } else if (plain(a) && a.reg == R::TEMP && factor(b)) {
+            product[n++] = b.reg;
+        } else if (plain(b) && b.reg == R::TEMP && factor(a)) {
+            product[n++] = a.reg;
+        } else {
+            return;
+        }
+        sat[k] = op.dst.saturate;
+    }
+    for (int k = 0; k < n; ++k) P.product[k] = product[k];
+    for (size_t k = 0; k < muls; ++k) P.productSat[k] = sat[k];
+    P.productCount = (uint8_t)n;
+}
+
 }  // namespace
 
 void D3D8_TranslatePixelQuad(D3D8ShaderProgram* program) {
@@ -321,6 +369,7 @@ void D3D8_TranslatePixelQuad(D3D8ShaderProgram* program) {
     for (int k = 0; k < 4; ++k) out.swizzle[k] = (uint8_t)k;
     w.read(out, 0xF);  // the result
     P.quadClear = w.clear;
+    findProduct(P);
 }
 
 void D3D8_QuadConstants(const float (*constants)[4], D3D8QuadRun& r) {
