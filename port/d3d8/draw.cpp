@@ -1441,9 +1441,14 @@ enum { KIND_T, KIND_D, KIND_C, KIND_TT, KIND_TD, KIND_TC, KIND_DD, KIND_DC, KIND
 // quadTrilinear stage at the levels quadValues left, the bilinear filter of its texels otherwise.
 template <FixedState S = FixedState{}>
 PIXEL_INLINE void stageTexture(const Stage& st, int s, const Quad& q, Col4& out) {
-    if (!S.fixed && st.quadTrilinear)
-        trilinearQuad(st.smp, _mm_load_ps(q.v[V_TEX + 3 * s]), _mm_load_ps(q.v[V_TEX + 3 * s + 1]), _mm_load_ps(q.lod[s]), out);
-    else
+    if (!S.fixed && st.quadTrilinear) {
+        TexLevel level;
+        const auto levelOf = [&](int k) __attribute__((always_inline)) -> const TexLevel& {
+            return level = texLevel(st.smp, k);
+        };
+        trilinearQuad(st.smp, _mm_load_ps(q.v[V_TEX + 3 * s]), _mm_load_ps(q.v[V_TEX + 3 * s + 1]), _mm_load_ps(q.lod[s]),
+                      out, levelOf);
+    } else
         bilinearQuad(q.tex[s], out, S.fixed || st.smp.opaque);
 }
 
