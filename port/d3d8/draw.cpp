@@ -241,7 +241,7 @@ struct Stage {
     // Or read through quadTexels at two levels blended by the level's fraction: unprojected,
     // wrapping by mask, bilinear, linear between levels (trilinearQuad).
     bool quadTrilinear = false;
-    // Or read through quadTexelsClamped: unprojected, clamped both ways, bilinear, the top level only.
+    // Or read through clampedTexels: unprojected, clamped both ways, bilinear, the top level only.
     bool quadClamped = false;
     bool vectorOps = false;  // both operations known to stageOpV
     uint8_t cSel[3], aSel[3];  // the arguments for stageArgV
@@ -820,22 +820,34 @@ PIXEL_INLINE void quadTexels(const Sampler& s, __m128 u, __m128 v, __m128 lod, Q
     quadTexelsAt(s, u, v, quadLevel(s, lod), out);
 }
 
-// As fetch on the top level of a sampler that clamps both ways (a quadClamped stage), up to the
-// filter: the four texels and the weights of four pixels, the sides of any size.
-PIXEL_INLINE void quadTexelsClamped(const Sampler& s, __m128 u, __m128 v, Quad::Texels& out) {
+// The texel columns (or rows) a and b = a + 1 of four pixels on a side of n texels, clamped to
+// the side or wrapped, as address has them.
+PIXEL_INLINE void clampedPair(__m128i a, int n, DWORD mode, __m128i& ia, __m128i& ib) {
+    const __m128i last = _mm_set1_epi32(n - 1);
+    __m128i b = _mm_add_epi32(a, _mm_set1_epi32(1));
+    if (mode == D3DTADDRESS_WRAP) {
+        ia = _mm_and_si128(a, last);
+        ib = _mm_and_si128(b, last);
+        return;
+    }
+    const __m128i zero = _mm_setzero_si128();
+    a = _mm_andnot_si128(_mm_cmplt_epi32(a, zero), a);
+    b = _mm_andnot_si128(_mm_cmplt_epi32(b, zero), b);
+    ia = selectI(_mm_cmpgt_epi32(a, last), last, a);
+    ib = selectI(_mm_cmpgt_epi32(b, last), last, b);
+}
+
+// fetch's bilinear reads of the top level for four pixels, each way clamped or wrapping by mask (a
+// quadClamped stage, or a pixel program's clampedStage), up to the filter.
+PIXEL_INLINE void clampedTexels(const Sampler& s, __m128 u, __m128 v, Quad::Texels& out) {
     const int w = s.w[0], h = s.h[0];
     __m128i x0, y0;
     texelCorners(_mm_mul_ps(u, _mm_set1_ps((float)w)), _mm_mul_ps(v, _mm_set1_ps((float)h)), out, x0, y0);
-    // Within [0, last]: below 0 by the sign, above by the compare.
-    auto clampTo = [](__m128i i, int last) __attribute__((always_inline)) {
-        const __m128i top = _mm_set1_epi32(last);
-        i = _mm_andnot_si128(_mm_srai_epi32(i, 31), i);
-        return selectI(_mm_cmpgt_epi32(i, top), top, i);
-    };
-    const __m128i one = _mm_set1_epi32(1);
-    const __m128i xa = clampTo(x0, w - 1), xb = clampTo(_mm_add_epi32(x0, one), w - 1);
+    __m128i xa, xb, ya, yb;
+    clampedPair(x0, w, s.addrU, xa, xb);
+    clampedPair(y0, h, s.addrV, ya, yb);
     const __m128i pitch = _mm_set1_epi32(w + 1);  // see D3D8_SurfaceArgb
-    const __m128i rowA = mulLo32(clampTo(y0, h - 1), pitch), rowB = mulLo32(clampTo(_mm_add_epi32(y0, one), h - 1), pitch);
+    const __m128i rowA = mulLo32(ya, pitch), rowB = mulLo32(yb, pitch);
     alignas(16) int32_t i[4][4];
     _mm_store_si128(reinterpret_cast<__m128i*>(i[0]), _mm_add_epi32(rowA, xa));
     _mm_store_si128(reinterpret_cast<__m128i*>(i[1]), _mm_add_epi32(rowA, xb));
@@ -1064,7 +1076,7 @@ PIXEL_INLINE void quadValues(const Pipe& p, int stageCount, const QuadPlanes& t,
             continue;
         }
         if (!S.fixed && mode == TEX_CLAMPED) {
-            quadTexelsClamped(st.smp, u, v, q.tex[s]);
+            clampedTexels(st.smp, u, v, q.tex[s]);
             continue;
         }
         const __m128 rho = quadRho(t, s, u, v, w);
@@ -1602,48 +1614,6 @@ bool clampedStage(const Stage& st) {
     return st.textured && !st.projected && !st.quadSampled && !st.quadTrilinear && s.mag == D3DTEXF_LINEAR &&
            s.min == D3DTEXF_LINEAR && (s.levelCount == 1 || s.mip == D3DTEXF_NONE) && axis(s.addrU, s.w[0]) &&
            axis(s.addrV, s.h[0]);
-}
-
-// The texel columns (or rows) a and b = a + 1 of four pixels on a side of n texels, clamped to
-// the side or wrapped, as address has them.
-PIXEL_INLINE void clampedPair(__m128i a, int n, DWORD mode, __m128i& ia, __m128i& ib) {
-    const __m128i last = _mm_set1_epi32(n - 1);
-    __m128i b = _mm_add_epi32(a, _mm_set1_epi32(1));
-    if (mode == D3DTADDRESS_WRAP) {
-        ia = _mm_and_si128(a, last);
-        ib = _mm_and_si128(b, last);
-        return;
-    }
-    const __m128i zero = _mm_setzero_si128();
-    a = _mm_andnot_si128(_mm_cmplt_epi32(a, zero), a);
-    b = _mm_andnot_si128(_mm_cmplt_epi32(b, zero), b);
-    ia = selectI(_mm_cmpgt_epi32(a, last), last, a);
-    ib = selectI(_mm_cmpgt_epi32(b, last), last, b);
-}
-
-// fetch's bilinear reads of the top level for four pixels of a clampedStage.
-PIXEL_INLINE void clampedTexels(const Sampler& s, __m128 u, __m128 v, Quad::Texels& out) {
-    const int w = s.w[0], h = s.h[0];
-    __m128i x0, y0;
-    texelCorners(_mm_mul_ps(u, _mm_set1_ps((float)w)), _mm_mul_ps(v, _mm_set1_ps((float)h)), out, x0, y0);
-    __m128i xa, xb, ya, yb;
-    clampedPair(x0, w, s.addrU, xa, xb);
-    clampedPair(y0, h, s.addrV, ya, yb);
-    const __m128i pitch = _mm_set1_epi32(w + 1);  // see D3D8_SurfaceArgb
-    const __m128i rowA = mulLo32(ya, pitch), rowB = mulLo32(yb, pitch);
-    alignas(16) int32_t i[4][4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(i[0]), _mm_add_epi32(rowA, xa));
-    _mm_store_si128(reinterpret_cast<__m128i*>(i[1]), _mm_add_epi32(rowA, xb));
-    _mm_store_si128(reinterpret_cast<__m128i*>(i[2]), _mm_add_epi32(rowB, xa));
-    _mm_store_si128(reinterpret_cast<__m128i*>(i[3]), _mm_add_epi32(rowB, xb));
-    const uint32_t* tx = s.levels[0];
-    auto gather = [&](const int32_t* k) __attribute__((always_inline)) {
-        return _mm_setr_epi32((int)tx[k[0]], (int)tx[k[1]], (int)tx[k[2]], (int)tx[k[3]]);
-    };
-    out.c00 = gather(i[0]);
-    out.c10 = gather(i[1]);
-    out.c01 = gather(i[2]);
-    out.c11 = gather(i[3]);
 }
 
 // psSample for four pixels: quad-sampled stages through the quad sampler, the others a pixel at
