@@ -782,6 +782,15 @@ PIXEL_INLINE void quadTexelsOn(const TexLevel& l, __m128 u, __m128 v, Quad::Texe
     out.c11 = _mm_unpackhi_epi64(bottom01, bottom23);
 }
 
+// The texel numbers of four pixels' four corners (top left, top right, bottom left, bottom
+// right) from the rows' first texels and the columns.
+PIXEL_INLINE void cornerIndices(__m128i rowA, __m128i rowB, __m128i xa, __m128i xb, int32_t (&i)[4][4]) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(i[0]), _mm_add_epi32(rowA, xa));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i[1]), _mm_add_epi32(rowA, xb));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i[2]), _mm_add_epi32(rowB, xa));
+    _mm_store_si128(reinterpret_cast<__m128i*>(i[3]), _mm_add_epi32(rowB, xb));
+}
+
 PIXEL_INLINE void quadTexelsAt(const Sampler& s, __m128 u, __m128 v, __m128i level, Quad::Texels& out) {
     // Mostly the four pixels share a level.
     const int first = _mm_cvtsi128_si32(level);
@@ -802,10 +811,7 @@ PIXEL_INLINE void quadTexelsAt(const Sampler& s, __m128 u, __m128 v, __m128i lev
     const __m128i pitch = _mm_add_epi32(w, one);  // see D3D8_SurfaceArgb
     const __m128i rowA = mulLo32(ya, pitch), rowB = mulLo32(yb, pitch);
     alignas(16) int32_t i[4][4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(i[0]), _mm_add_epi32(rowA, xa));
-    _mm_store_si128(reinterpret_cast<__m128i*>(i[1]), _mm_add_epi32(rowA, xb));
-    _mm_store_si128(reinterpret_cast<__m128i*>(i[2]), _mm_add_epi32(rowB, xa));
-    _mm_store_si128(reinterpret_cast<__m128i*>(i[3]), _mm_add_epi32(rowB, xb));
+    cornerIndices(rowA, rowB, xa, xb, i);
     const uint32_t* tx[4] = {s.levels[lv[0]], s.levels[lv[1]], s.levels[lv[2]], s.levels[lv[3]]};
     auto gather = [&](const int32_t* k) __attribute__((always_inline)) {
         return _mm_setr_epi32((int)tx[0][k[0]], (int)tx[1][k[1]], (int)tx[2][k[2]], (int)tx[3][k[3]]);
@@ -849,10 +855,7 @@ PIXEL_INLINE void clampedTexels(const Sampler& s, __m128 u, __m128 v, Quad::Texe
     const __m128i pitch = _mm_set1_epi32(w + 1);  // see D3D8_SurfaceArgb
     const __m128i rowA = mulLo32(ya, pitch), rowB = mulLo32(yb, pitch);
     alignas(16) int32_t i[4][4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(i[0]), _mm_add_epi32(rowA, xa));
-    _mm_store_si128(reinterpret_cast<__m128i*>(i[1]), _mm_add_epi32(rowA, xb));
-    _mm_store_si128(reinterpret_cast<__m128i*>(i[2]), _mm_add_epi32(rowB, xa));
-    _mm_store_si128(reinterpret_cast<__m128i*>(i[3]), _mm_add_epi32(rowB, xb));
+    cornerIndices(rowA, rowB, xa, xb, i);
     const uint32_t* tx = s.levels[0];
     auto gather = [&](const int32_t* k) __attribute__((always_inline)) {
         return _mm_setr_epi32((int)tx[k[0]], (int)tx[k[1]], (int)tx[k[2]], (int)tx[k[3]]);

@@ -392,8 +392,7 @@ ModelSpec CarArtCarModel(const std::string& name, const std::vector<CarGeometry>
     m.textures = {{"wl00", 1, 1}, {"wlod", 1, 1}};
     m.sphereRadius = 2.5f;
     const float a[3] = {0.9f, 1.4f, 2.2f}, b[3] = {-0.9f, 0.0f, -2.2f};
-    std::memcpy(m.boundA, a, sizeof(a));
-    std::memcpy(m.boundB, b, sizeof(b));
+    ModelSetBounds(&m, a, b);
     return m;
 }
 
@@ -436,8 +435,7 @@ ModelSpec CarArtPropModel(const std::string& name, const CarLook& look, bool pol
     m.sphereCentre[1] = 0.7f;
     m.sphereRadius = 2.6f;
     const float a[3] = {0.9f, 1.6f, 2.3f}, b[3] = {-0.9f, 0.0f, -2.3f};
-    std::memcpy(m.boundA, a, sizeof(a));
-    std::memcpy(m.boundB, b, sizeof(b));
+    ModelSetBounds(&m, a, b);
     return m;
 }
 

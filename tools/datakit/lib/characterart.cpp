@@ -131,8 +131,7 @@ ModelSpec CharacterArtPersonModel(const std::string& name) {
     m.sphereCentre[1] = 0.95f;
     m.sphereRadius = 1.0f;
     const float a[3] = {0.31f, 1.87f, 0.2f}, b[3] = {-0.31f, 0.0f, -0.13f};
-    std::memcpy(m.boundA, a, sizeof(a));
-    std::memcpy(m.boundB, b, sizeof(b));
+    ModelSetBounds(&m, a, b);
     return m;
 }
 

@@ -528,6 +528,11 @@ bool Check(const ModelSpec& m, std::string* error) {
 
 }  // namespace
 
+void ModelSetBounds(ModelSpec* model, const float (&a)[3], const float (&b)[3]) {
+    std::memcpy(model->boundA, a, sizeof(a));
+    std::memcpy(model->boundB, b, sizeof(b));
+}
+
 bool ModelAdd(ElfWriter* writer, int section, const std::vector<ModelSpec>& models, std::string* error) {
     std::set<std::string> names;
     for (const ModelSpec& m : models) {
@@ -765,8 +770,7 @@ ModelSpec ModelDemo(const std::string& name) {
     m.textures.push_back({"ab", 1, 1});
     m.sphereRadius = 1.5f;
     float a[3] = {2, 2, 2}, b[3] = {1, 1, 1};
-    std::memcpy(m.boundA, a, sizeof(a));
-    std::memcpy(m.boundB, b, sizeof(b));
+    ModelSetBounds(&m, a, b);
     return m;
 }
 

@@ -166,6 +166,9 @@ struct ModelSpec {
     std::vector<ModelMorphSpec> morphs;
 };
 
+// Sets the model's bounding box from its corners a and b.
+void ModelSetBounds(ModelSpec* model, const float (&a)[3], const float (&b)[3]);
+
 // Adds the models (and the method they use) to the writer's section; false with a message when
 // the request cannot be written.
 bool ModelAdd(ElfWriter* writer, int section, const std::vector<ModelSpec>& models, std::string* error);
