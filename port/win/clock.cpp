@@ -38,6 +38,8 @@ struct Thread {
     uint64_t deadline = UINT64_MAX;
     uint64_t runningSince = 0;  // real time
     sem_t wake;  // posted after woken is set; a stale post only makes the thread look again
+    pid_t tid = 0;  // the system's number for it, once it runs
+    int cpu = -1;   // the one processor it is kept to for its wake-ups (-1: none)
     std::atomic<int> wakeUpsInFlight{0};  // wake-ups granted and not yet sent: the record stays
 
     Thread() { sem_init(&wake, 0, 0); }
@@ -116,7 +118,10 @@ Thread* NewThread(const char* name, bool registered) {  // gLock held
 
 
 void EnsureMain() {  // gLock held
-    if (!gMain) gMain = NewThread("main", true);
+    if (!gMain) {
+        gMain = NewThread("main", true);
+        gMain->tid = getpid();
+    }
 }
 
 Thread* Self() {
@@ -159,16 +164,46 @@ void Grant(Thread* t) {  // gLock held
     gWakeUps.push_back(t);
 }
 
+// Under virtual time one registered thread runs at a time, and a turn is mostly handed over by a
+// thread that waits at once: the thread taking it is kept to the processor of the one handing it
+// over, which is just being freed, so that it wakes there at once rather than on another one that
+// may first have to wake up itself or finish someone else's work (that made a hand-over cost
+// several times as much). The others stay kept until a turn comes to them from elsewhere; the
+// main thread, whose threads inherit its processors, is let go as soon as it is awake.
+cpu_set_t gAllCpus;
+bool gAllCpusKnown;
+
+void KeepTo(Thread* t, int cpu) {  // gLock held
+    if (t->cpu == cpu || !t->tid || !t->registered) return;
+    if (!gAllCpusKnown) {
+        if (sched_getaffinity(0, sizeof gAllCpus, &gAllCpus) != 0) return;
+        gAllCpusKnown = true;
+    }
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    if (sched_setaffinity(t->tid, sizeof one, &one) == 0) t->cpu = cpu;
+}
+
+// Back on every processor.
+void LetGo(Thread* t) {  // gLock held
+    if (t->cpu < 0) return;
+    sched_setaffinity(t->tid, sizeof gAllCpus, &gAllCpus);
+    t->cpu = -1;
+}
+
 // Sends the wake-ups granted so far, with the lock let go; relock: l is held again on return.
 // They go out in batches held on the stack: a list a thread kept would be freed as the thread
 // ends, perhaps by another allocator than the one that gave it its memory. Once the last batch
 // is out the lock is not taken again unless asked for, so that the woken thread never finds it
 // held; wake-ups granted meanwhile are sent by whoever granted them.
-void SendWakeUps(std::unique_lock<std::mutex>& l, bool relock) {
+void SendWakeUps(std::unique_lock<std::mutex>& l, bool relock, int cpu = -1) {
     while (!gWakeUps.empty()) {
         Thread* sending[16];
         const size_t n = std::min(gWakeUps.size(), sizeof sending / sizeof *sending);
         std::copy_n(gWakeUps.begin(), n, sending);
+        if (cpu >= 0)
+            for (size_t i = 0; i < n; ++i) KeepTo(sending[i], cpu);
         gWakeUps.erase(gWakeUps.begin(), gWakeUps.begin() + std::ptrdiff_t(n));
         const bool last = gWakeUps.empty();
         l.unlock();
@@ -288,7 +323,7 @@ void BeginWaitLocked(Thread* self, const void* object, const char* what, uint64_
 // Waits for the thread's turn with the clock's lock let go (and not held on return): the
 // thread that granted it does not hand the lock over as well.
 void BlockLocked(Thread* self, std::unique_lock<std::mutex>& l) {
-    SendWakeUps(l, false);
+    SendWakeUps(l, false, self->registered && IsVirtual() ? sched_getcpu() : -1);
     while (!self->woken.load(std::memory_order_acquire)) {
         if (!IsVirtual()) {  // switched to real time meanwhile
             l.lock();
@@ -316,6 +351,11 @@ void BlockLocked(Thread* self, std::unique_lock<std::mutex>& l) {
         }
     }
     self->woken.store(false, std::memory_order_relaxed);
+    if (self == gMain && self->cpu >= 0) {
+        l.lock();
+        LetGo(self);
+        l.unlock();
+    }
 }
 
 }  // namespace
@@ -335,7 +375,10 @@ bool IsVirtual() {
 void SetVirtual(bool on) {
     gVirtual.store(on ? 1 : 0);
     std::lock_guard<std::mutex> l(gLock);
-    for (Thread* t : gThreads) sem_post(&t->wake);
+    for (Thread* t : gThreads) {
+        if (!on) LetGo(t);
+        sem_post(&t->wake);
+    }
 }
 
 uint64_t NowNs() { return IsVirtual() ? gVirtualNow.load() : RealNs(); }
@@ -362,6 +405,7 @@ Thread* Register(const char* name, bool first) {
 void Adopt(Thread* thread) {
     tSelf = thread;
     std::unique_lock<std::mutex> l(gLock);
+    thread->tid = pid_t(syscall(SYS_gettid));
     if (thread->queued || thread->woken) BlockLocked(thread, l);
 }
 

@@ -1,6 +1,7 @@
 #include "port/win/clock.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -148,6 +149,28 @@ TEST(Clock, ThreadsDueAtOneTickTakeTurnsFollowerFirstThenInTheOrderTheyWereMade)
     Join(b);
     Join(follower);
     EXPECT_EQ(order, (std::vector<int>{3, 3, 1, 1, 2, 2}));
+}
+
+TEST(Clock, ATurnHandedOverKeepsItsThreadToOneProcessorButNeverTheMainThread) {
+    // The thread takes its turns on the processor they were handed over from; the main thread,
+    // handed its turn by the thread's wait, has all its processors again once awake, so that the
+    // threads it starts may use them all.
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one processor";
+    int kept = 0;
+    HANDLE t = Start([&] {
+        Sleep(1);
+        cpu_set_t mine;
+        if (sched_getaffinity(0, sizeof mine, &mine) == 0) kept = CPU_COUNT(&mine);
+        Sleep(10);
+    });
+    Sleep(5);
+    cpu_set_t main;
+    ASSERT_EQ(sched_getaffinity(0, sizeof main, &main), 0);
+    EXPECT_TRUE(CPU_EQUAL(&main, &all));
+    Join(t);
+    EXPECT_EQ(kept, 1);
 }
 
 TEST(Clock, ANewThreadCountsFromItsStartAndAPollLetsItGoFirst) {
