@@ -29,13 +29,61 @@ void SNDUNIT_cubic(int32_t count, const float* base, float* out, int32_t* index,
     *fraction = frac << 16;
 }
 
+namespace {
+
+uint32_t BitsOf(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+// fraction / 2^32 as a float, made from its bits: exact for a fraction whose low 8 bits are 0,
+// which has at most 24 significant bits.
+float FractionOf(uint32_t fraction) {
+    if (fraction == 0) return 0.0f;
+    const int top = 31 - __builtin_clz(fraction);
+    const uint32_t mantissa = top <= 23 ? fraction << (23 - top) : fraction >> (top - 23);
+    const uint32_t bits = (uint32_t(127 - 32 + top) << 23) | (mantissa & 0x7FFFFF);
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+}  // namespace
+
 void SNDUNIT_linear(int32_t count, const float* base, float* out, int32_t* index, uint32_t* fraction, int32_t stepint,
                     uint32_t stepfrac) {
     int32_t i = *index;
     uint32_t frac = *fraction;
     constexpr float kScale = 1.0f / 4294967296.0f;
+    if (((frac | stepfrac) & 0xFF) != 0) {
+        for (int32_t k = 0; k < count; ++k) {
+            out[k] = base[i] + (base[i + 1] - base[i]) * float(frac) * kScale;
+            uint32_t next = frac + stepfrac;
+            i += stepint + (next < frac ? 1 : 0);
+            frac = next;
+        }
+        *index = i;
+        *fraction = frac;
+        return;
+    }
+    // The same sums with fewer float operations, which are dear on some processors: the step
+    // between two samples is worked out once for all the outputs between them, and the fraction
+    // and the scaling by 2^-32 are one exact factor. Scaling by a power of 2 changes no rounding
+    // while the product stays well within the normal range; outside it (and for infinities and
+    // NaNs) the product is worked out as above.
+    int32_t at = i - 1;
+    float a = 0.0f, d = 0.0f;
     for (int32_t k = 0; k < count; ++k) {
-        out[k] = base[i] + (base[i + 1] - base[i]) * float(frac) * kScale;
+        if (i != at) {
+            at = i;
+            a = base[i];
+            d = base[i + 1] - a;
+        }
+        float p = d * FractionOf(frac);
+        const uint32_t bits = BitsOf(p), exponent = (bits >> 23) & 0xFF;
+        if ((exponent < 127 - 94 || exponent > 127 + 64) && (bits << 1) != 0) p = d * float(frac) * kScale;
+        out[k] = a + p;
         uint32_t next = frac + stepfrac;
         i += stepint + (next < frac ? 1 : 0);
         frac = next;

@@ -1,5 +1,7 @@
 #include "snd/sndresample.h"
 
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "snd/sndmix.h"
@@ -80,6 +82,55 @@ TEST(SndResample, StarvedSourceZeroesTheHistory) {
         r.src.answer = -1;
         r.Pull(16, &answer);
         EXPECT_EQ(answer, -1);
+    }
+}
+
+TEST(SndResample, LinearKernelMatchesThePlainSumBitForBit) {
+    // The kernel's own way round its float operations against the sum written out for one
+    // sample, on sample values of every size (tiny, huge, infinite), fractions with and without
+    // low bits, and steps below and above 1.
+    auto plain = [](int32_t count, const float* base, float* out, int32_t* index, uint32_t* fraction,
+                    int32_t stepint, uint32_t stepfrac) {
+        int32_t i = *index;
+        uint32_t frac = *fraction;
+        for (int32_t k = 0; k < count; ++k) {
+            out[k] = base[i] + (base[i + 1] - base[i]) * float(frac) * (1.0f / 4294967296.0f);
+            uint32_t next = frac + stepfrac;
+            i += stepint + (next < frac ? 1 : 0);
+            frac = next;
+        }
+        *index = i;
+        *fraction = frac;
+    };
+    const float kinds[][6] = {{-32768.0f, 0.0f, 12.0f, -7.0f, 32767.0f, 1.0f},
+                              {1e-38f, -3e-39f, 0.0f, 2e-38f, -0.0f, 7e-45f},
+                              {3e38f, -3e38f, 1e30f, -2e29f, 0.5f, 1e-30f},
+                              {INFINITY, 1.0f, -INFINITY, 0.0f, 2.0f, NAN}};
+    const struct {
+        uint32_t fraction, ratio;
+    } steps[] = {{0, 0x8000}, {0x3A00u << 16, 0xC300}, {0, 0x1C000}, {0x10u << 16, 0x3FFFF},
+                 {0x12345601, 0x9876}, {0xFFFFFF00, 0x10100}};
+    std::vector<float> base(1200), want(257), got(257);
+    uint32_t seed = 7;
+    for (const auto& kind : kinds) {
+        for (float& v : base) {
+            seed = seed * 1103515245u + 12345u;
+            v = kind[(seed >> 16) % 6] * (1.0f + float((seed >> 8) & 0xFF) / 256.0f);
+        }
+        for (const auto& step : steps)
+            for (int32_t count : {0, 1, 5, 256}) {
+                int32_t i1 = 2, i2 = 2;
+                uint32_t f1 = step.fraction, f2 = step.fraction;
+                const uint32_t stepfrac = step.fraction & 0xFF ? step.ratio * 0x10001u : step.ratio << 16;
+                plain(count, base.data(), want.data(), &i1, &f1, int32_t(step.ratio >> 16), stepfrac);
+                SNDUNIT_linear(count, base.data(), got.data(), &i2, &f2, int32_t(step.ratio >> 16), stepfrac);
+                EXPECT_EQ(i1, i2);
+                EXPECT_EQ(f1, f2);
+                for (int32_t k = 0; k < count; ++k)
+                    if (!(std::isnan(want[k]) && std::isnan(got[k])))
+                        ASSERT_EQ(std::memcmp(&want[k], &got[k], sizeof(float)), 0)
+                            << want[k] << " " << got[k] << " at " << k << ", ratio " << step.ratio;
+            }
     }
 }
 
