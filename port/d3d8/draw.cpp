@@ -2327,18 +2327,25 @@ bool stateFits(const FixedState& s, const Pipe& p) {
     return true;
 }
 
-// Whether the draw's depth is what `s` fixes (FixedState::depth) and its stages fit the quads,
-// on top of what every plain copy needs; the copies of kDepthTris read the values of Fixed 1.
-bool depthFits(const FixedState& s, const Pipe& p) {
-    return p.quadShaded && p.fixedNeed && !p.alphaTest && !p.psKills && p.dsBits && p.dsBytes == 4 &&
-           p.depthShift == 8 && p.depthMax == 0xFFFFFFu && p.zTest && p.zWrite == s.zWrite && p.zFunc == s.zFunc;
+// Whether the draw's depth is what `s` fixes (FixedState::depth), with nothing that drops a pixel
+// after the depth test.
+bool depthStateFits(const FixedState& s, const Pipe& p) {
+    return !p.alphaTest && !p.psKills && p.dsBits && p.dsBytes == 4 && p.depthShift == 8 && p.depthMax == 0xFFFFFFu &&
+           p.zTest && p.zWrite == s.zWrite && p.zFunc == s.zFunc;
 }
+
+// Whether the draw's depth is what `s` fixes and its stages fit the quads, on top of what every
+// plain copy needs; the copies of kDepthTris read the values of Fixed 1.
+bool depthFits(const FixedState& s, const Pipe& p) { return p.quadShaded && p.fixedNeed && depthStateFits(s, p); }
 
 extern bool gGeneralSpansOnly;
 
 TriFn chooseTri(const Pipe& p) {
     if (p.ps) {
         const bool quads = !gGeneralSpansOnly && p.rt32 && !p.stencil && p.writeMask == 0xF && p.fog != 2;
+        // The programs drawn most: opaque, reading coordinate set 0, depth tested by LESSEQUAL and written.
+        if (quads && p.psFixedOne && !p.fog && !p.blend && depthStateFits(kLessEqualWritten, p))
+            return drawTriT<true, 0, 0, false, 3, true, kLessEqualWritten>;
         return quads ? kPsTris[p.psFixedNeed ? 1 : p.psFixedOne ? 2 : 0][p.fog][p.blend ? 1 : 0]
                      : drawTriT<false, 0, 0, false, 0>;
     }
