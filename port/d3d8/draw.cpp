@@ -2327,18 +2327,25 @@ bool stateFits(const FixedState& s, const Pipe& p) {
     return true;
 }
 
-// Whether the draw's depth is what `s` fixes (FixedState::depth) and its stages fit the quads,
-// on top of what every plain copy needs; the copies of kDepthTris read the values of Fixed 1.
-bool depthFits(const FixedState& s, const Pipe& p) {
-    return p.quadShaded && p.fixedNeed && !p.alphaTest && !p.psKills && p.dsBits && p.dsBytes == 4 &&
-           p.depthShift == 8 && p.depthMax == 0xFFFFFFu && p.zTest && p.zWrite == s.zWrite && p.zFunc == s.zFunc;
+// Whether the draw's depth is what `s` fixes (FixedState::depth), with nothing that drops a pixel
+// after the depth test.
+bool depthStateFits(const FixedState& s, const Pipe& p) {
+    return !p.alphaTest && !p.psKills && p.dsBits && p.dsBytes == 4 && p.depthShift == 8 && p.depthMax == 0xFFFFFFu &&
+           p.zTest && p.zWrite == s.zWrite && p.zFunc == s.zFunc;
 }
+
+// Whether the draw's depth is what `s` fixes and its stages fit the quads, on top of what every
+// plain copy needs; the copies of kDepthTris read the values of Fixed 1.
+bool depthFits(const FixedState& s, const Pipe& p) { return p.quadShaded && p.fixedNeed && depthStateFits(s, p); }
 
 extern bool gGeneralSpansOnly;
 
 TriFn chooseTri(const Pipe& p) {
     if (p.ps) {
         const bool quads = !gGeneralSpansOnly && p.rt32 && !p.stencil && p.writeMask == 0xF && p.fog != 2;
+        // The programs drawn most: opaque, reading coordinate set 0, depth tested by LESSEQUAL and written.
+        if (quads && p.psFixedOne && !p.fog && !p.blend && depthStateFits(kLessEqualWritten, p))
+            return drawTriT<true, 0, 0, false, 3, true, kLessEqualWritten>;
         return quads ? kPsTris[p.psFixedNeed ? 1 : p.psFixedOne ? 2 : 0][p.fog][p.blend ? 1 : 0]
                      : drawTriT<false, 0, 0, false, 0>;
     }
@@ -2550,6 +2557,23 @@ void planeDistances(const Frame& f, const float* c, float* d) {
     d[4] = f.gbClip[1] * w - x;
     d[5] = f.gbClip[2] * w - y;
     d[6] = y - f.gbClip[3] * w;
+}
+
+// The planes of planeDistances a position is outside of (its distance below 0, or NaN), a bit
+// each: the same distances, four at a time.
+PIXEL_INLINE unsigned outsidePlanes(const Frame& f, const float* c) {
+    const __m128 pos = _mm_loadu_ps(c), w = _mm_shuffle_ps(pos, pos, _MM_SHUFFLE(3, 3, 3, 3));
+    const __m128 gw = _mm_mul_ps(_mm_loadu_ps(f.gbClip), w);  // the band's planes by w: left, right, top, bottom
+    // (z, w, w, x) - (0, z, 1e-6, left w) and (right w, top w, y, 0) - (x, y, bottom w, 0).
+    const __m128 odd = _mm_castsi128_ps(_mm_setr_epi32(0, -1, 0, -1)), first3 = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    const __m128 a0 = _mm_shuffle_ps(pos, pos, _MM_SHUFFLE(0, 3, 3, 2));
+    const __m128 b0 = _mm_or_ps(_mm_and_ps(_mm_shuffle_ps(pos, gw, _MM_SHUFFLE(0, 0, 2, 2)), odd), _mm_setr_ps(0.0f, 0.0f, 1e-6f, 0.0f));
+    const __m128 d0 = _mm_sub_ps(a0, b0);
+    const __m128 a1 = _mm_and_ps(_mm_shuffle_ps(gw, pos, _MM_SHUFFLE(1, 1, 2, 1)), first3);
+    const __m128 b1 = _mm_and_ps(_mm_shuffle_ps(pos, gw, _MM_SHUFFLE(3, 3, 1, 0)), first3);
+    const __m128 d1 = _mm_sub_ps(a1, b1);
+    const __m128 zero = _mm_setzero_ps();
+    return (unsigned)(_mm_movemask_ps(_mm_cmpnge_ps(d0, zero)) | (_mm_movemask_ps(_mm_cmpnge_ps(d1, zero)) & 7) << 4);
 }
 
 // The guard band in clip space: screen x = X + (1 + x/w) hw must stay inside it, likewise y.
@@ -2780,13 +2804,8 @@ void addTriangle(Frame& f, Frame::Batch& out, const D3D8Vertex* v0, const D3D8Ve
             if (!insideGuardBand(f, sv[i])) return;  // outside what the card can draw
         }
     } else {
-        float d[3][kPlanes];
-        unsigned outside[3] = {0, 0, 0};
-        for (int i = 0; i < 3; ++i) {
-            planeDistances(f, in[i]->pos, d[i]);
-            for (int k = 0; k < kPlanes; ++k)
-                if (!(d[i][k] >= 0.0f)) outside[i] |= 1u << k;
-        }
+        unsigned outside[3];
+        for (int i = 0; i < 3; ++i) outside[i] = outsidePlanes(f, in[i]->pos);
         if (outside[0] & outside[1] & outside[2]) return;
         if (outside[0] | outside[1] | outside[2]) {
             // Sutherland-Hodgman against each plane a vertex is outside of; every plane adds
@@ -2833,7 +2852,7 @@ void addTriangle(Frame& f, Frame::Batch& out, const D3D8Vertex* v0, const D3D8Ve
     double area2 = 0.0;
     for (int i = 0; i < n; ++i) {
         const ScreenVert& a = sv[i];
-        const ScreenVert& b = sv[(i + 1) % n];
+        const ScreenVert& b = sv[i + 1 < n ? i + 1 : 0];
         area2 += (double)a.x * b.y - (double)b.x * a.y;
     }
     if (f.cull == D3DCULL_CW && area2 > 0.0) return;

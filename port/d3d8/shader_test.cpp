@@ -828,6 +828,8 @@ TEST_F(ShaderDevice, QuadProgramsDrawWhatTheInterpreterDraws) {
              tested(d);
              blended(d);
          }},
+        {"a texture by the diffuse, opaque, depth by less or equal", {D3DSIO_TEX, dTex(0), D3DSIO_MUL, dT(0), sTex(0), sV(0)},
+         none},
         {"texkill on part of a quad", {D3DSIO_TEXKILL, dTex(2), D3DSIO_TEX, dTex(0), D3DSIO_MOV, dT(0), sTex(0)}, none},
         {"texkill with alpha test and fog", {D3DSIO_TEX, dTex(0), D3DSIO_TEXKILL, dTex(1), D3DSIO_MUL, dT(0), sTex(0), sV(0)},
          [&](IDirect3DDevice8* d) {
