@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <xmmintrin.h>
+
 #include "source/game_objects/track/bworldsim.h"
 #include "source/utilities/debug/ssassert.h"
 #include "source/utilities/file/fcache.h"
@@ -20,6 +22,12 @@ void GridCoords(const float* origin, const float* size, const float* point, floa
     *fx = (point[0] - origin[0]) / size[0];
     *fz = (point[2] - origin[1]) / size[1];
 }
+
+// The nearest whole number, ties to even, as lrint rounds: the grid lookups of every wall and
+// ground test come here thousands of times a step, and the library call goes through the x87
+// unit. The same conversion in the SSE unit, which rounds the same way and gives the same
+// 0x80000000 for a value out of range or not a number.
+long NearestWhole(float v) { return _mm_cvt_ss2si(_mm_set_ss(v)); }
 
 }  // namespace
 
@@ -135,16 +143,16 @@ QQuadCell* QQuadData::GetCell(const float* point) const {
     if (!m_loaded || m_cellSize[0] == 0.0f || m_cellSize[1] == 0.0f) return nullptr;
     float fx, fz;
     GridCoords(m_origin, m_cellSize, point, &fx, &fz);
-    const long column = std::lrint(fx);
-    const long row = std::lrint(fz);
+    const long column = NearestWhole(fx);
+    const long row = NearestWhole(fz);
     if (column >= m_gridSize[0] || row >= m_gridSize[1] || column < 0 || row < 0) return nullptr;
     return &m_cells[row * m_gridSize[0] + column];
 }
 
 QQuadCell* QQuadData::GetCellAt(float fx, float fz) const {
     if (!m_loaded) return nullptr;
-    const long column = std::lrint(fx);
-    const long row = std::lrint(fz);
+    const long column = NearestWhole(fx);
+    const long row = NearestWhole(fz);
     if (column >= m_gridSize[0] || row >= m_gridSize[1] || column < 0 || row < 0) return nullptr;
     return &m_cells[row * m_gridSize[0] + column];
 }
@@ -152,7 +160,7 @@ QQuadCell* QQuadData::GetCellAt(float fx, float fz) const {
 void QQuadData::GetCellIndexClamped(const float* point, int* column, int* row) const {
     float fx, fz;
     GridCoords(m_origin, m_cellSize, point, &fx, &fz);
-    long c = std::lrint(fx), r = std::lrint(fz);
+    long c = NearestWhole(fx), r = NearestWhole(fz);
     if (c < 0) c = 0;
     if (c >= m_gridSize[0]) c = m_gridSize[0] - 1;
     if (r < 0) r = 0;
@@ -234,12 +242,12 @@ bool QQuadData::SegmentCrossesWall(const float* p, const float* q) const {
         stepX = dx < 0.0f ? -1.0f : 1.0f;
         stepZ = dx != 0.0f ? std::fabs(dz / dx) : 0.0f;
         if (dz < 0.0f) stepZ = -stepZ;
-        steps = std::lrint(std::fabs(dx));
+        steps = NearestWhole(std::fabs(dx));
     } else {
         stepZ = dz < 0.0f ? -1.0f : 1.0f;
         stepX = std::fabs(dx / dz);
         if (dx < 0.0f) stepX = -stepX;
-        steps = std::lrint(std::fabs(dz));
+        steps = NearestWhole(std::fabs(dz));
     }
     const QQuadCell* goal = GetCellAt(qx, qz);
     const QQuadCell* current = GetCellAt(px, pz);
