@@ -193,18 +193,36 @@ int Surface_FindWallHit(const float* p, const float* q, float* normal, float* hi
     return SearchCompartments(data, p, q, normal, hit, height);
 }
 
-int Surface_FindWallHitNear(const float* p, const float* q, float* normal, float* hit, float* height, int playerSlot,
-                            int level, int compartment) {
+namespace {
+
+// The compartment and those either side of it; false for a level without a drive, which has no
+// compartments to search (its message was given at load).
+bool NearCompartments(int playerSlot, int compartment, const QQuadData* data[3]) {
+    Streamer* world = Streamer::GetWorld();
+    if (!world || world->GetNumCompartments() < 1) return false;
+    const int slot = playerSlot < 0 ? 0 : playerSlot;
+    data[0] = world->GetCompartmentSimData(world->CompartmentBefore(compartment), slot);
+    data[1] = world->GetCompartmentSimData(compartment, slot);
+    data[2] = world->GetCompartmentSimData(world->CompartmentAfter(compartment), slot);
+    return true;
+}
+
+// As Surface_FindWallHitNear, with the compartments found once for all the points of a body.
+int FindWallHitIn(const QQuadData* const data[3], bool found, const float* p, const float* q, float* normal,
+                  float* hit, float* height, int level) {
     gWantedLevel = level;
     if (SearchStatics(p, q, normal, hit, height)) return 1;
-    Streamer* world = Streamer::GetWorld();
-    // A level without a drive has no compartments to search: its message was given at load.
-    if (!world || world->GetNumCompartments() < 1) return 0;
-    const int slot = playerSlot < 0 ? 0 : playerSlot;
-    const QQuadData* data[3] = {world->GetCompartmentSimData(world->CompartmentBefore(compartment), slot),
-                                world->GetCompartmentSimData(compartment, slot),
-                                world->GetCompartmentSimData(world->CompartmentAfter(compartment), slot)};
+    if (!found) return 0;
     return SearchCompartments(data, p, q, normal, hit, height);
+}
+
+}  // namespace
+
+int Surface_FindWallHitNear(const float* p, const float* q, float* normal, float* hit, float* height, int playerSlot,
+                            int level, int compartment) {
+    const QQuadData* data[3] = {};
+    const bool found = NearCompartments(playerSlot, compartment, data);
+    return FindWallHitIn(data, found, p, q, normal, hit, height, level);
 }
 
 int Surface_CellWallHit(const QQuadCell* cell, const QQuadData* data, const QQuadData* const* others, const float* p,
@@ -332,12 +350,15 @@ void Surface_CollideBody(Newton* body, int obeysExits) {
     const int* points;
     const int count = GetBodyTestPoints(body, owner, slot >= 0, &points);
     const int compartment = owner ? Surface_GetCarCompartment(owner) : 0;
+    // A car's compartments are the same for all its points: they are found once.
+    const QQuadData* near[3] = {};
+    const bool found = owner && NearCompartments(slot, compartment, near);
     for (int k = 0; k < count; ++k) {
         const float* local = body->shapePoints[points[k]];
         float a[3], b[3], normal[3], hit[3], height;
         ToWorld(local, body->position, body->orientMat, a);
         ToWorld(local, predicted, predictedM, b);
-        const int flag = owner ? Surface_FindWallHitNear(a, b, normal, hit, &height, slot, level, compartment)
+        const int flag = owner ? FindWallHitIn(near, found, a, b, normal, hit, &height, level)
                                : Surface_FindWallHit(a, b, normal, hit, &height, slot, level);
         if (!flag) {
             if (CarRecordTracking* run = CarRecordTracking_CurrentRun()) run->SetWallContact(0);
