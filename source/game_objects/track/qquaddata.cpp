@@ -110,6 +110,8 @@ bool QQuadData::LoadFile(const char* name) {
 
 void QQuadData::Unload() {
     m_loaded = 0;
+    m_wallBounds.clear();
+    m_wallBounds.shrink_to_fit();
     if (m_owned) FILESYS_freemem(m_owned);
     m_owned = nullptr;
     m_aligned.clear();
@@ -137,6 +139,57 @@ void QQuadData::FixUp(void* blob) {
         m_cells[i].list = uint32_t(uintptr_t(at));
         at += 2 * m_cells[i].numQuads;
     }
+    // The box round each cell's wall quads, so that a wall query can pass over a cell its line
+    // does not reach without testing the edges one by one.
+    m_wallBounds.assign(4 * size_t(count), NAN);
+    for (uint32_t i = 0; i < count && m_blob[0]; ++i) {
+        const QQuadCell& cell = m_cells[i];
+        if (!cell.numWallQuads) continue;
+        const uint16_t* list = GetList(&cell);
+        float box[4] = {INFINITY, -INFINITY, INFINITY, -INFINITY};
+        bool finite = true;
+        for (int k = 0; k < cell.numWallQuads && finite; ++k) {
+            const QQuad* quad = GetQuad(list[k]);
+            for (int v = 0; v < 4; ++v) {
+                const float x = quad->vert[v][0], z = quad->vert[v][2];
+                if (!std::isfinite(x) || !std::isfinite(z)) finite = false;
+                box[0] = std::fmin(box[0], x);
+                box[1] = std::fmax(box[1], x);
+                box[2] = std::fmin(box[2], z);
+                box[3] = std::fmax(box[3], z);
+            }
+        }
+        if (finite) std::memcpy(&m_wallBounds[4 * size_t(i)], box, sizeof box);
+    }
+}
+
+const float* QQuadData::WallBounds(const QQuadCell* cell) const {
+    if (!m_loaded || !cell || m_wallBounds.empty()) return nullptr;
+    const ptrdiff_t i = cell - m_cells;
+    if (i < 0 || size_t(i) >= m_wallBounds.size() / 4) return nullptr;
+    return &m_wallBounds[4 * size_t(i)];
+}
+
+namespace {
+
+bool FiniteBits(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return (bits & 0x7f800000u) != 0x7f800000u;
+}
+
+}  // namespace
+
+bool QQuadData::LineMissesBox(const float* box, const float* p, const float* q) {
+    if (!box || !FiniteBits(p[0]) || !FiniteBits(p[2]) || !FiniteBits(q[0]) || !FiniteBits(q[2])) return false;
+    // Math_CrossXZ(q, p, v) = (v.x - q.x) * (p.z - q.z) - (p.x - q.x) * (v.z - q.z): it rises with
+    // v.x where p.z - q.z is not negative and falls with v.z where p.x - q.x is positive.
+    const float dz = p[2] - q[2], dx = p[0] - q[0];
+    const float high[3] = {dz >= 0.0f ? box[1] : box[0], 0.0f, dx <= 0.0f ? box[3] : box[2]};
+    const float low[3] = {dz >= 0.0f ? box[0] : box[1], 0.0f, dx <= 0.0f ? box[2] : box[3]};
+    // The test asks for one end strictly on the negative side and the other on the positive
+    // side or on the line. A box not a number answers false to both.
+    return Math_CrossXZ(q, p, high) < 0.0f || Math_CrossXZ(q, p, low) >= 0.0f;
 }
 
 QQuadCell* QQuadData::GetCell(const float* point) const {

@@ -62,6 +62,15 @@ public:
     // True when the segment crosses no wall.
     bool SegmentCrossesWall(const float* p, const float* q) const;
     bool CellCrossesWall(const QQuadCell* cell, const float* p, const float* q) const;
+    // The x/z box (least x, greatest x, least z, greatest z) round the corners of a cell's wall
+    // quads, worked out when the data is attached; NaN where some corner is not a finite number.
+    const float* WallBounds(const QQuadCell* cell) const;
+    // True when no edge with both ends in the box can pass Math_SegmentsCrossXZ against p-q:
+    // the line through p and q misses the box as that test computes it. Every step of the test's
+    // side of a corner is a correctly rounded operation, so the side worked out at the box's
+    // extreme corners bounds the side worked out at any corner within it; nothing is proven for
+    // a box or a segment with a coordinate that is not a finite number.
+    static bool LineMissesBox(const float* box, const float* p, const float* q);
 
     // Whether a blob of this size holds a consistent mesh; why not, when it does not.
     static bool CheckLayout(const uint8_t* blob, uint32_t size, const char** why);
@@ -76,6 +85,7 @@ private:
     QQuadCell* m_cells = nullptr;
     void* m_owned = nullptr;
     std::vector<uint32_t> m_aligned;  // a copy of a blob that did not start on a word
+    std::vector<float> m_wallBounds;  // four per cell, see WallBounds
     int32_t m_loaded = 0;
 };
 

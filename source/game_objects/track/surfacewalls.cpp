@@ -63,7 +63,7 @@ void TestData(const QQuadData* data, const float* p, const float* q, WallHit& hi
     for (int r = r0; r <= r1; ++r)
         for (int c = c0; c <= c1; ++c) {
             const QQuadCell* cell = data->GetCellAt(float(c), float(r));
-            if (!cell) continue;
+            if (!cell || !cell->numWallQuads || QQuadData::LineMissesBox(data->WallBounds(cell), p, q)) continue;
             const uint16_t* list = QQuadData::GetList(cell);
             for (int i = 0; i < cell->numWallQuads; ++i) TestQuad(data->GetQuad(list[i]), p, q, hit);
         }
@@ -227,7 +227,8 @@ int Surface_FindWallHitNear(const float* p, const float* q, float* normal, float
 
 int Surface_CellWallHit(const QQuadCell* cell, const QQuadData* data, const QQuadData* const* others, const float* p,
                         const float* q, float* normal, float* hit, float* height) {
-    if (!cell) return 0;
+    // A cell whose walls the segment's line does not reach holds no crossing.
+    if (!cell || !cell->numWallQuads || QQuadData::LineMissesBox(data->WallBounds(cell), p, q)) return 0;
     const uint16_t* list = QQuadData::GetList(cell);
     for (int i = 0; i < cell->numWallQuads; ++i) {
         const QQuad* quad = data->GetQuad(list[i]);
