@@ -110,6 +110,7 @@ bool QQuadData::LoadFile(const char* name) {
 
 void QQuadData::Unload() {
     m_loaded = 0;
+    m_anyWalls = false;
     m_wallBounds.clear();
     m_wallBounds.shrink_to_fit();
     if (m_owned) FILESYS_freemem(m_owned);
@@ -141,10 +142,15 @@ void QQuadData::FixUp(void* blob) {
     }
     // The box round each cell's wall quads, so that a wall query can pass over a cell its line
     // does not reach without testing the edges one by one.
-    m_wallBounds.assign(4 * size_t(count), NAN);
+    m_wallBounds.assign(4 * size_t(count) + 4, NAN);
+    float* all = &m_wallBounds[4 * size_t(count)];
+    const float none[4] = {INFINITY, -INFINITY, INFINITY, -INFINITY};
+    std::memcpy(all, none, sizeof none);
+    m_anyWalls = false;
     for (uint32_t i = 0; i < count && m_blob[0]; ++i) {
         const QQuadCell& cell = m_cells[i];
         if (!cell.numWallQuads) continue;
+        m_anyWalls = true;
         const uint16_t* list = GetList(&cell);
         float box[4] = {INFINITY, -INFINITY, INFINITY, -INFINITY};
         bool finite = true;
@@ -160,13 +166,25 @@ void QQuadData::FixUp(void* blob) {
             }
         }
         if (finite) std::memcpy(&m_wallBounds[4 * size_t(i)], box, sizeof box);
+        // A cell not a number makes the whole box one.
+        const float* kept = &m_wallBounds[4 * size_t(i)];
+        all[0] = kept[0] < all[0] || std::isnan(kept[0]) ? kept[0] : all[0];
+        all[1] = kept[1] > all[1] || std::isnan(kept[1]) ? kept[1] : all[1];
+        all[2] = kept[2] < all[2] || std::isnan(kept[2]) ? kept[2] : all[2];
+        all[3] = kept[3] > all[3] || std::isnan(kept[3]) ? kept[3] : all[3];
+        if (std::isnan(kept[0])) all[0] = all[1] = all[2] = all[3] = NAN;
     }
+}
+
+const float* QQuadData::AllWallBounds() const {
+    if (!m_loaded || !m_anyWalls || m_wallBounds.size() < 4) return nullptr;
+    return &m_wallBounds[m_wallBounds.size() - 4];
 }
 
 const float* QQuadData::WallBounds(const QQuadCell* cell) const {
     if (!m_loaded || !cell || m_wallBounds.empty()) return nullptr;
     const ptrdiff_t i = cell - m_cells;
-    if (i < 0 || size_t(i) >= m_wallBounds.size() / 4) return nullptr;
+    if (i < 0 || size_t(i) >= m_wallBounds.size() / 4 - 1) return nullptr;
     return &m_wallBounds[4 * size_t(i)];
 }
 

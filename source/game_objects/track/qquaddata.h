@@ -65,6 +65,8 @@ public:
     // The x/z box (least x, greatest x, least z, greatest z) round the corners of a cell's wall
     // quads, worked out when the data is attached; NaN where some corner is not a finite number.
     const float* WallBounds(const QQuadCell* cell) const;
+    // The box round all the cells' wall boxes; null when no cell has walls.
+    const float* AllWallBounds() const;
     // True when no edge with both ends in the box can pass Math_SegmentsCrossXZ against p-q:
     // the line through p and q misses the box as that test computes it. Every step of the test's
     // side of a corner is a correctly rounded operation, so the side worked out at the box's
@@ -85,7 +87,8 @@ private:
     QQuadCell* m_cells = nullptr;
     void* m_owned = nullptr;
     std::vector<uint32_t> m_aligned;  // a copy of a blob that did not start on a word
-    std::vector<float> m_wallBounds;  // four per cell, see WallBounds
+    std::vector<float> m_wallBounds;  // four per cell, see WallBounds, then the box round them all
+    bool m_anyWalls = false;
     int32_t m_loaded = 0;
 };
 

@@ -80,7 +80,10 @@ int Surface_LineHitsWall(const float* from, const float* to, float* normal, floa
     WallHit hit;
     for (int n = 0; n < Streamer::kMaxNumCompartmentInADrive; ++n) {
         const QQuadData* data = world->GetCompartmentSimData(n, 0);
-        if (data && data->IsLoaded() && data->GetNumQuads()) TestData(data, from, to, hit);
+        // A compartment whose walls the line misses altogether is not looked into.
+        if (data && data->IsLoaded() && data->GetNumQuads() && data->AllWallBounds() &&
+            !QQuadData::LineMissesBox(data->AllWallBounds(), from, to))
+            TestData(data, from, to, hit);
     }
     if (hit.t > 1.0f) return 0;
     for (int i = 0; i < 3; ++i) {
@@ -132,7 +135,8 @@ int SearchStatics(const float* p, const float* q, float* normal, float* hit, flo
 int SearchCompartments(const QQuadData* const data[3], const float* p, const float* q, float* normal, float* hit,
                        float* height) {
     for (int i = 0; i < 3; ++i) {
-        if (!data[i] || !data[i]->IsLoaded()) continue;
+        if (!data[i] || !data[i]->IsLoaded() || !data[i]->AllWallBounds()) continue;
+        if (QQuadData::LineMissesBox(data[i]->AllWallBounds(), p, q)) continue;
         const QQuadData* others[2] = {data[(i + 1) % 3], data[(i + 2) % 3]};
         const QQuadCell* cp = data[i]->GetCell(p);
         if (int flag = Surface_CellWallHit(cp, data[i], others, p, q, normal, hit, height)) return flag;
