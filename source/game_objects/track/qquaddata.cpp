@@ -240,7 +240,6 @@ void QQuadData::GetCellIndexClamped(const float* point, int* column, int* row) c
     *row = int(r);
 }
 
-QQuad* QQuadData::GetQuad(int index) const { return reinterpret_cast<QQuad*>(uintptr_t(m_blob[1])) + index; }
 
 QQuad* QQuadData::GetQuadVerts(const uint16_t* entry, float* verts[4]) const {
     if (!m_blob[1]) return nullptr;
@@ -257,7 +256,6 @@ void QQuadData::DecodeNormal(const QQuad* quad, float* normal) {
     for (int i = 0; i < 3; ++i) normal[i] = float(quad->normal[i]) * 2.0f * (1.0f / 65536.0f);
 }
 
-const uint16_t* QQuadData::GetList(const QQuadCell* cell) { return reinterpret_cast<const uint16_t*>(uintptr_t(cell->list)); }
 
 bool QQuadData::HoldsQuad(const QQuad* quad) const {
     if (!m_loaded || !m_blob[0]) return false;

@@ -48,12 +48,15 @@ public:
     QQuadCell* GetCell(const float* point) const;
     QQuadCell* GetCellAt(float fx, float fz) const;
     void GetCellIndexClamped(const float* point, int* column, int* row) const;
-    QQuad* GetQuad(int index) const;
+    // Inline: the wall and ground queries ask for every quad of every cell they look into.
+    QQuad* GetQuad(int index) const { return reinterpret_cast<QQuad*>(uintptr_t(m_blob[1])) + index; }
     // The quad a list entry names and its corners; null when the compartment has no quads.
     QQuad* GetQuadVerts(const uint16_t* entry, float* verts[4]) const;
     static void GetVerts(QQuad* quad, float* verts[4]);
     static void DecodeNormal(const QQuad* quad, float* normal);
-    static const uint16_t* GetList(const QQuadCell* cell);
+    static const uint16_t* GetList(const QQuadCell* cell) {
+        return reinterpret_cast<const uint16_t*>(uintptr_t(cell->list));
+    }
     bool IsPointOnCell(const float* point) const;
     // Whether the quad lies in this loaded data's quad array.
     bool HoldsQuad(const QQuad* quad) const;

@@ -135,8 +135,7 @@ int SearchStatics(const float* p, const float* q, float* normal, float* hit, flo
 int SearchCompartments(const QQuadData* const data[3], const float* p, const float* q, float* normal, float* hit,
                        float* height) {
     for (int i = 0; i < 3; ++i) {
-        if (!data[i] || !data[i]->IsLoaded() || !data[i]->AllWallBounds()) continue;
-        if (QQuadData::LineMissesBox(data[i]->AllWallBounds(), p, q)) continue;
+        if (!data[i] || !data[i]->IsLoaded()) continue;
         const QQuadData* others[2] = {data[(i + 1) % 3], data[(i + 2) % 3]};
         const QQuadCell* cp = data[i]->GetCell(p);
         if (int flag = Surface_CellWallHit(cp, data[i], others, p, q, normal, hit, height)) return flag;
@@ -231,8 +230,7 @@ int Surface_FindWallHitNear(const float* p, const float* q, float* normal, float
 
 int Surface_CellWallHit(const QQuadCell* cell, const QQuadData* data, const QQuadData* const* others, const float* p,
                         const float* q, float* normal, float* hit, float* height) {
-    // A cell whose walls the segment's line does not reach holds no crossing.
-    if (!cell || !cell->numWallQuads || QQuadData::LineMissesBox(data->WallBounds(cell), p, q)) return 0;
+    if (!cell) return 0;
     const uint16_t* list = QQuadData::GetList(cell);
     for (int i = 0; i < cell->numWallQuads; ++i) {
         const QQuad* quad = data->GetQuad(list[i]);
@@ -264,13 +262,14 @@ int Surface_QuadWallHit(const QQuad* quad, const QQuadData* const* others, const
 int Surface_QuadCrossedWall(const QQuad* quad, const QQuadData* const* others, const float* p, const float* q) {
     const int level = quad->levelAttribute & 15;
     if (gWantedLevel != 0 && level != 0 && level != gWantedLevel) return -1;
-    const bool ignoreExits = ArgManager::IsSet(ARG_IGNOREEXITQUADS);
     for (int e = 0; e < 4; ++e) {
         const uint8_t flag = quad->wall[e];
         if (!flag) continue;
         const float* a = quad->vert[e];
         const float* b = quad->vert[(e + 1) & 3];
         if (!Math_SegmentsCrossXZ(a, b, p, q)) continue;
+        // Asked only of a crossed edge: every wall quad near every car comes here each step.
+        const bool ignoreExits = ArgManager::IsSet(ARG_IGNOREEXITQUADS);
         if ((flag != 255 && !ignoreExits) || Surface_IsExitBlocked(a, b, others)) return e;
     }
     return -1;
