@@ -71,19 +71,34 @@ void TestData(const QQuadData* data, const float* p, const float* q, WallHit& hi
 
 }  // namespace
 
+static_assert(int(SurfaceWallSet::kMax) == int(Streamer::kMaxNumCompartmentInADrive), "one entry per compartment");
+
+void Surface_GetWallSet(SurfaceWallSet* set) {
+    set->count = 0;
+    Streamer* world = Streamer::GetWorld();
+    if (!world) return;
+    for (int n = 0; n < Streamer::kMaxNumCompartmentInADrive; ++n) {
+        const QQuadData* data = world->GetCompartmentSimData(n, 0);
+        if (data && data->IsLoaded() && data->GetNumQuads() && data->AllWallBounds()) set->data[set->count++] = data;
+    }
+}
+
 int Surface_LineHitsWall(const float* from, const float* to, float* normal, float* point, float* value, int carIndex,
                          int surfaceMask) {
     (void)carIndex;
     (void)surfaceMask;
-    Streamer* world = Streamer::GetWorld();
-    if (!world) return 0;
+    SurfaceWallSet set;
+    Surface_GetWallSet(&set);
+    return Surface_LineHitsWallIn(set, from, to, normal, point, value);
+}
+
+int Surface_LineHitsWallIn(const SurfaceWallSet& set, const float* from, const float* to, float* normal, float* point,
+                           float* value) {
     WallHit hit;
-    for (int n = 0; n < Streamer::kMaxNumCompartmentInADrive; ++n) {
-        const QQuadData* data = world->GetCompartmentSimData(n, 0);
+    for (int n = 0; n < set.count; ++n) {
+        const QQuadData* data = set.data[n];
         // A compartment whose walls the line misses altogether is not looked into.
-        if (data && data->IsLoaded() && data->GetNumQuads() && data->AllWallBounds() &&
-            !QQuadData::LineMissesBox(data->AllWallBounds(), from, to))
-            TestData(data, from, to, hit);
+        if (!QQuadData::LineMissesBox(data->AllWallBounds(), from, to)) TestData(data, from, to, hit);
     }
     if (hit.t > 1.0f) return 0;
     for (int i = 0; i < 3; ++i) {
