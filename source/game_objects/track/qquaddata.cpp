@@ -1,5 +1,6 @@
 #include "source/game_objects/track/qquaddata.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -218,6 +219,22 @@ QQuadCell* QQuadData::GetCell(const float* point) const {
     const long row = NearestWhole(fz);
     if (column >= m_gridSize[0] || row >= m_gridSize[1] || column < 0 || row < 0) return nullptr;
     return &m_cells[row * m_gridSize[0] + column];
+}
+
+int QQuadData::GetCellRange(const float* lo, const float* hi, int* c0, int* c1, int* r0, int* r1) const {
+    if (!m_loaded || m_cellSize[0] == 0.0f || m_cellSize[1] == 0.0f) return 0;
+    float ax, az, bx, bz;
+    GridCoords(m_origin, m_cellSize, lo, &ax, &az);
+    GridCoords(m_origin, m_cellSize, hi, &bx, &bz);
+    const float limit = 1.0e9f;  // well inside what the conversion rounds
+    if (!(std::fabs(ax) < limit && std::fabs(az) < limit && std::fabs(bx) < limit && std::fabs(bz) < limit))
+        return -1;
+    const long ca = NearestWhole(ax), cb = NearestWhole(bx), ra = NearestWhole(az), rb = NearestWhole(bz);
+    *c0 = int(std::max(std::min(ca, cb), 0L));
+    *c1 = int(std::min(std::max(ca, cb), long(m_gridSize[0]) - 1));
+    *r0 = int(std::max(std::min(ra, rb), 0L));
+    *r1 = int(std::min(std::max(ra, rb), long(m_gridSize[1]) - 1));
+    return *c0 <= *c1 && *r0 <= *r1 ? 1 : 0;
 }
 
 QQuadCell* QQuadData::GetCellAt(float fx, float fz) const {

@@ -48,6 +48,11 @@ public:
     QQuadCell* GetCell(const float* point) const;
     QQuadCell* GetCellAt(float fx, float fz) const;
     void GetCellIndexClamped(const float* point, int* column, int* row) const;
+    // The columns and rows of the grid's cells that GetCell can give for a point in the x/z box
+    // from lo to hi (its cell numbers rise or fall with the point), cut to the grid:
+    // 1 with the range, 0 when GetCell gives no cell for any point of the box, -1 when the box's
+    // grid coordinates are too large to round (nothing is known).
+    int GetCellRange(const float* lo, const float* hi, int* c0, int* c1, int* r0, int* r1) const;
     // Inline: the wall and ground queries ask for every quad of every cell they look into.
     QQuad* GetQuad(int index) const { return reinterpret_cast<QQuad*>(uintptr_t(m_blob[1])) + index; }
     // The quad a list entry names and its corners; null when the compartment has no quads.
