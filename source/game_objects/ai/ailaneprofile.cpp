@@ -213,6 +213,8 @@ bool AILaneProfile::Update(CarBase* car, float horizonTime, const PathFinder& fi
     if (m_finder.getDirection() < 0) m_carBehindSegmentPoint = -m_carBehindSegmentPoint;
 
     m_car = car;
+    m_ownBody = body;
+    m_seen = nullptr;
     std::memcpy(m_carPosition, body->position, sizeof(m_carPosition));
     ComputeRoadAxes();
     std::memcpy(m_carVelocity, body->linearVel, sizeof(m_carVelocity));
@@ -411,6 +413,26 @@ void AILaneProfile::BodyLanes(const Newton* body, int widen, int* lo, int* hi) c
     *hi = ClampLane(b + widen);
 }
 
+const Newton* AILaneProfile::See(Entity* other) {
+    if (other && other == m_seen) return m_seenBody;
+    m_seen = other;
+    m_seenLanesKept = false;
+    m_seenBody = BodyOf(other);
+    if (m_seenBody) {
+        Sub(m_seenBody->position, m_carPosition, m_seenOffset);
+        m_seenAlong = v3dot(m_seenOffset, m_roadDirection);
+    }
+    return m_seenBody;
+}
+
+void AILaneProfile::SeenLanes(int widen, int* lo, int* hi) {
+    // Each lane found is already one of the 40: widened by nothing, nothing is clamped.
+    if (!m_seenLanesKept) BodyLanes(m_seenBody, 0, &m_seenLanes[0], &m_seenLanes[1]);
+    m_seenLanesKept = true;
+    *lo = ClampLane(m_seenLanes[0] - widen);
+    *hi = ClampLane(m_seenLanes[1] + widen);
+}
+
 void AILaneProfile::ScoreObstacle(int lane, float weight, float d) {
     // A weight of the other sign replaces the score; one of the same sign adds to it.
     if (weight * m_score[lane] > 0.0f)
@@ -421,11 +443,10 @@ void AILaneProfile::ScoreObstacle(int lane, float weight, float d) {
 }
 
 bool AILaneProfile::ObserveOncomingCar(Entity* other, float weight, CarBase* observer) {
-    const Newton* body = BodyOf(other);
+    const Newton* body = See(other);
     if (!body) return false;
-    float rel[3], closing[3];
-    Sub(body->position, m_carPosition, rel);
-    const float d = v3dot(rel, m_roadDirection);
+    float closing[3];
+    const float d = m_seenAlong;
     if (!(d > 0.0f)) return false;
     Sub(m_carVelocity, body->linearVel, closing);
     const float v = v3dot(closing, m_roadDirection);
@@ -434,7 +455,7 @@ bool AILaneProfile::ObserveOncomingCar(Entity* other, float weight, CarBase* obs
     if (!(t > 0.0f) || t > m_horizonTime) return false;
     const float w = (1.0f - t / m_horizonTime) * weight;
     int lo, hi;
-    BodyLanes(body, 3, &lo, &hi);
+    SeenLanes(3, &lo, &hi);
     for (int lane = lo; lane <= hi; ++lane) {
         if (!(m_freeDistance[lane] > d)) continue;
         ScoreObstacle(lane, w, d);
@@ -446,18 +467,16 @@ bool AILaneProfile::ObserveOncomingCar(Entity* other, float weight, CarBase* obs
 }
 
 bool AILaneProfile::ObserveFollowingCar(Entity* other, float weight, float range, CarBase* observer) {
-    const Newton* body = BodyOf(other);
-    const Newton* own = m_car ? m_car->getNewton() : nullptr;
+    const Newton* body = See(other);
+    const Newton* own = m_ownBody;
     if (!(range > 0.0f) || !body || !own) return false;
     const float limit = body->halfDim[2] + own->halfDim[2] + range;
-    float rel[3];
-    Sub(body->position, m_carPosition, rel);
-    float d = v3dot(rel, m_roadDirection);
+    float d = m_seenAlong;
     if (!(d > -own->halfDim[2]) || d > limit) return false;
     if (d < 0.0f) d = 0.0f;
     if (weight == 0.0f) return false;
     int lo, hi;
-    BodyLanes(body, 2, &lo, &hi);
+    SeenLanes(2, &lo, &hi);
     for (int lane = lo; lane <= hi; ++lane) m_score[lane] += weight;
     if (observer && m_carLane >= lo && m_carLane <= hi && d > 0.0f && observer->onBlocked(other, d))
         m_wantedSpeed = 0.95f * AiSpeedOf(other);
@@ -465,11 +484,10 @@ bool AILaneProfile::ObserveFollowingCar(Entity* other, float weight, float range
 }
 
 bool AILaneProfile::ObserveSideCar(Entity* other, float weight, float sideMargin, float lengthMargin) {
-    const Newton* body = BodyOf(other);
-    const Newton* own = m_car ? m_car->getNewton() : nullptr;
+    const Newton* body = See(other);
+    const Newton* own = m_ownBody;
     if (!body || !own) return false;
-    float rel[3];
-    Sub(body->position, m_carPosition, rel);
+    const float* rel = m_seenOffset;
     const float along = v3dot(rel, &own->orientMat[6]);
     const float across = v3dot(rel, &own->orientMat[0]);
     if (std::fabs(along) > body->halfDim[2] + own->halfDim[2] + lengthMargin) return false;
@@ -482,16 +500,15 @@ bool AILaneProfile::ObserveSideCar(Entity* other, float weight, float sideMargin
 }
 
 bool AILaneProfile::ObserveCarBehind(Entity* other, float weight, float sideLimit, float backLimit) {
-    const Newton* body = BodyOf(other);
-    const Newton* own = m_car ? m_car->getNewton() : nullptr;
+    const Newton* body = See(other);
+    const Newton* own = m_ownBody;
     if (!body || !own) return false;
-    float rel[3];
-    Sub(body->position, m_carPosition, rel);
-    const float a = v3dot(rel, m_roadDirection) + body->halfDim[2] + own->halfDim[2];
+    const float* rel = m_seenOffset;
+    const float a = m_seenAlong + body->halfDim[2] + own->halfDim[2];
     if (!(a < 0.0f)) return false;
     if (-a > backLimit || std::fabs(v3dot(rel, m_lateral)) > sideLimit || weight == 0.0f) return false;
     int lo, hi;
-    BodyLanes(body, 3, &lo, &hi);
+    SeenLanes(3, &lo, &hi);
     for (int lane = lo; lane <= hi; ++lane) m_score[lane] += weight;
     return true;
 }

@@ -74,6 +74,12 @@ private:
     bool OnRoad(const float point[3]) const;
     // Sets or adds the weight as an obstacle at distance d in the lanes.
     void ScoreObstacle(int lane, float weight, float d);
+    // The body of another car, its offset from this car and its distance along the road: the
+    // observations of one neighbour (oncoming, following, beside, behind) all start from them,
+    // so they are worked out once for the neighbour last seen.
+    const Newton* See(Entity* other);
+    // The lanes of the body last seen, before widening.
+    void SeenLanes(int widen, int* lo, int* hi);
 
     float m_score[AILP_MAXLANES] = {};
     float m_freeDistance[AILP_MAXLANES] = {};
@@ -94,6 +100,13 @@ private:
     float m_horizonDistance = 0.0f;
     float m_carBehindSegmentPoint = 0.0f;
     float m_wantedSpeed = 0.0f;
+    const Newton* m_ownBody = nullptr;
+    Entity* m_seen = nullptr;
+    const Newton* m_seenBody = nullptr;
+    float m_seenOffset[3] = {};
+    float m_seenAlong = 0.0f;
+    int32_t m_seenLanes[2] = {};
+    bool m_seenLanesKept = false;
     // The frames and geometries of the offsets kFirstKept onward, worked out once per update:
     // the horizon, the walls and the road's axes ask for the same few segments again and again.
     enum { kFirstKept = -1, kKeptFrames = kMaxHorizonSegments + 3, kKeptGeometries = kKeptFrames - 1 };

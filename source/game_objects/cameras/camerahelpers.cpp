@@ -17,8 +17,6 @@ namespace {
 
 const float kNeighbourReach = 20.0f;
 
-int SurfaceMask(const SimPos& pos) { return pos.eQuad ? (pos.eQuad->surface & 15) : 0; }
-
 // The wall's distance of a point on the road side, heights ignored.
 float WallSide(const float* n, const float* w, const Vec3& p) { return n[0] * (p.x - w[0]) + n[2] * (p.z - w[2]); }
 
@@ -57,25 +55,35 @@ Car_tObj* Camera_CarOfBody(const Newton* body) {
     return body ? static_cast<Car_tObj*>(Newton_GetOwner(body)) : nullptr;
 }
 
-bool CameraAvoidWalls(SimPos& trackPos, Vec3& p, const Newton* body, float clearance) {
+bool CameraAvoidWalls(SimPos& /*trackPos*/, Vec3& p, const Newton* body, float clearance) {
     Car_tObj* car = Camera_CarOfBody(body);
     if (!car || !car->IsHuman()) return false;
     bool contact = false;
     float n[3], w[3], value;
     const Vec3 start = Camera_BodyPosition(body);
-    const int mask = SurfaceMask(trackPos) | SurfaceMask(body->groundPos);
-    if (Surface_LineHitsWall(start.data(), p.data(), n, w, &value, car->GetCarIndex(), mask)) {
+    // The walls of the loaded compartments, found once for the seventeen lines.
+    SurfaceWallSet walls;
+    Surface_GetWallSet(&walls);
+    if (Surface_LineHitsWallIn(walls, start.data(), p.data(), n, w, &value)) {
         const float d = WallSide(n, w, p);
         if (d < 0.0f) {
             p += Vec3(n) * (clearance / 2.0f - d);
             contact = true;
         }
     }
-    const int ownMask = SurfaceMask(trackPos);
+    // The sixteen directions round the camera, the same every step.
+    static const struct Directions {
+        Vec3 d[16];
+        Directions() {
+            for (int i = 0; i < 16; ++i) {
+                const float a = float(i) / 16.0f;
+                d[i] = Vec3(ang_sin(a), 0.0f, ang_cos(a));
+            }
+        }
+    } kAround;
     for (int i = 0; i < 16; ++i) {
-        const float a = float(i) / 16.0f;
-        const Vec3 end = p + Vec3(ang_sin(a), 0.0f, ang_cos(a)) * clearance;
-        if (!Surface_LineHitsWall(p.data(), end.data(), n, w, &value, car->GetCarIndex(), ownMask)) continue;
+        const Vec3 end = p + kAround.d[i] * clearance;
+        if (!Surface_LineHitsWallIn(walls, p.data(), end.data(), n, w, &value)) continue;
         const float d = WallSide(n, w, end);
         if (d < 0.0f) {
             p.x += -d * n[0];

@@ -19,11 +19,21 @@ float PlaneHeight(const SimPos& pos, const float* p) {
 
 bool InsideCorners(const float (*v)[3], const float* p) { return Math_PointInQuadXZ(p, v[0], v[1], v[2], v[3]); }
 
-// A cached quad is trusted only while a loaded compartment still holds it.
+// The compartment slot that last held a cached quad: every wheel of every car asks each step,
+// nearly always about a quad of the same few compartments.
+int gLastHolder = 0;
+
+// A cached quad is trusted only while a loaded compartment still holds it. The slot that held the
+// last one is asked first; only when it does not hold this one are all asked.
 bool QuadStillLoaded(Streamer* world, const QQuad* quad) {
+    const QQuadData* hinted = world->GetCompartmentSimData(gLastHolder, 0);
+    if (hinted && hinted->HoldsQuad(quad)) return true;
     for (int n = 0; n < Streamer::kMaxNumCompartmentInADrive; ++n) {
         const QQuadData* data = world->GetCompartmentSimData(n, 0);
-        if (data && data->HoldsQuad(quad)) return true;
+        if (data && data->HoldsQuad(quad)) {
+            gLastHolder = n;
+            return true;
+        }
     }
     return false;
 }

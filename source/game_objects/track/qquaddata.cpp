@@ -1,7 +1,10 @@
 #include "source/game_objects/track/qquaddata.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include <xmmintrin.h>
 
 #include "source/game_objects/track/bworldsim.h"
 #include "source/utilities/debug/ssassert.h"
@@ -20,6 +23,12 @@ void GridCoords(const float* origin, const float* size, const float* point, floa
     *fx = (point[0] - origin[0]) / size[0];
     *fz = (point[2] - origin[1]) / size[1];
 }
+
+// The nearest whole number, ties to even, as lrint rounds: the grid lookups of every wall and
+// ground test come here thousands of times a step, and the library call goes through the x87
+// unit. The same conversion in the SSE unit, which rounds the same way and gives the same
+// 0x80000000 for a value out of range or not a number.
+long NearestWhole(float v) { return _mm_cvt_ss2si(_mm_set_ss(v)); }
 
 }  // namespace
 
@@ -102,6 +111,9 @@ bool QQuadData::LoadFile(const char* name) {
 
 void QQuadData::Unload() {
     m_loaded = 0;
+    m_anyWalls = false;
+    m_wallBounds.clear();
+    m_wallBounds.shrink_to_fit();
     if (m_owned) FILESYS_freemem(m_owned);
     m_owned = nullptr;
     m_aligned.clear();
@@ -129,22 +141,106 @@ void QQuadData::FixUp(void* blob) {
         m_cells[i].list = uint32_t(uintptr_t(at));
         at += 2 * m_cells[i].numQuads;
     }
+    // The box round each cell's wall quads, so that a wall query can pass over a cell its line
+    // does not reach without testing the edges one by one.
+    m_wallBounds.assign(4 * size_t(count) + 4, NAN);
+    float* all = &m_wallBounds[4 * size_t(count)];
+    const float none[4] = {INFINITY, -INFINITY, INFINITY, -INFINITY};
+    std::memcpy(all, none, sizeof none);
+    m_anyWalls = false;
+    for (uint32_t i = 0; i < count && m_blob[0]; ++i) {
+        const QQuadCell& cell = m_cells[i];
+        if (!cell.numWallQuads) continue;
+        m_anyWalls = true;
+        const uint16_t* list = GetList(&cell);
+        float box[4] = {INFINITY, -INFINITY, INFINITY, -INFINITY};
+        bool finite = true;
+        for (int k = 0; k < cell.numWallQuads && finite; ++k) {
+            const QQuad* quad = GetQuad(list[k]);
+            for (int v = 0; v < 4; ++v) {
+                const float x = quad->vert[v][0], z = quad->vert[v][2];
+                if (!std::isfinite(x) || !std::isfinite(z)) finite = false;
+                box[0] = std::fmin(box[0], x);
+                box[1] = std::fmax(box[1], x);
+                box[2] = std::fmin(box[2], z);
+                box[3] = std::fmax(box[3], z);
+            }
+        }
+        if (finite) std::memcpy(&m_wallBounds[4 * size_t(i)], box, sizeof box);
+        // A cell not a number makes the whole box one.
+        const float* kept = &m_wallBounds[4 * size_t(i)];
+        all[0] = kept[0] < all[0] || std::isnan(kept[0]) ? kept[0] : all[0];
+        all[1] = kept[1] > all[1] || std::isnan(kept[1]) ? kept[1] : all[1];
+        all[2] = kept[2] < all[2] || std::isnan(kept[2]) ? kept[2] : all[2];
+        all[3] = kept[3] > all[3] || std::isnan(kept[3]) ? kept[3] : all[3];
+        if (std::isnan(kept[0])) all[0] = all[1] = all[2] = all[3] = NAN;
+    }
+}
+
+const float* QQuadData::AllWallBounds() const {
+    if (!m_loaded || !m_anyWalls || m_wallBounds.size() < 4) return nullptr;
+    return &m_wallBounds[m_wallBounds.size() - 4];
+}
+
+const float* QQuadData::WallBounds(const QQuadCell* cell) const {
+    if (!m_loaded || !cell || m_wallBounds.empty()) return nullptr;
+    const ptrdiff_t i = cell - m_cells;
+    if (i < 0 || size_t(i) >= m_wallBounds.size() / 4 - 1) return nullptr;
+    return &m_wallBounds[4 * size_t(i)];
+}
+
+namespace {
+
+bool FiniteBits(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return (bits & 0x7f800000u) != 0x7f800000u;
+}
+
+}  // namespace
+
+bool QQuadData::LineMissesBox(const float* box, const float* p, const float* q) {
+    if (!box || !FiniteBits(p[0]) || !FiniteBits(p[2]) || !FiniteBits(q[0]) || !FiniteBits(q[2])) return false;
+    // Math_CrossXZ(q, p, v) = (v.x - q.x) * (p.z - q.z) - (p.x - q.x) * (v.z - q.z): it rises with
+    // v.x where p.z - q.z is not negative and falls with v.z where p.x - q.x is positive.
+    const float dz = p[2] - q[2], dx = p[0] - q[0];
+    const float high[3] = {dz >= 0.0f ? box[1] : box[0], 0.0f, dx <= 0.0f ? box[3] : box[2]};
+    const float low[3] = {dz >= 0.0f ? box[0] : box[1], 0.0f, dx <= 0.0f ? box[2] : box[3]};
+    // The test asks for one end strictly on the negative side and the other on the positive
+    // side or on the line. A box not a number answers false to both.
+    return Math_CrossXZ(q, p, high) < 0.0f || Math_CrossXZ(q, p, low) >= 0.0f;
 }
 
 QQuadCell* QQuadData::GetCell(const float* point) const {
     if (!m_loaded || m_cellSize[0] == 0.0f || m_cellSize[1] == 0.0f) return nullptr;
     float fx, fz;
     GridCoords(m_origin, m_cellSize, point, &fx, &fz);
-    const long column = std::lrint(fx);
-    const long row = std::lrint(fz);
+    const long column = NearestWhole(fx);
+    const long row = NearestWhole(fz);
     if (column >= m_gridSize[0] || row >= m_gridSize[1] || column < 0 || row < 0) return nullptr;
     return &m_cells[row * m_gridSize[0] + column];
 }
 
+int QQuadData::GetCellRange(const float* lo, const float* hi, int* c0, int* c1, int* r0, int* r1) const {
+    if (!m_loaded || m_cellSize[0] == 0.0f || m_cellSize[1] == 0.0f) return 0;
+    float ax, az, bx, bz;
+    GridCoords(m_origin, m_cellSize, lo, &ax, &az);
+    GridCoords(m_origin, m_cellSize, hi, &bx, &bz);
+    const float limit = 1.0e9f;  // well inside what the conversion rounds
+    if (!(std::fabs(ax) < limit && std::fabs(az) < limit && std::fabs(bx) < limit && std::fabs(bz) < limit))
+        return -1;
+    const long ca = NearestWhole(ax), cb = NearestWhole(bx), ra = NearestWhole(az), rb = NearestWhole(bz);
+    *c0 = int(std::max(std::min(ca, cb), 0L));
+    *c1 = int(std::min(std::max(ca, cb), long(m_gridSize[0]) - 1));
+    *r0 = int(std::max(std::min(ra, rb), 0L));
+    *r1 = int(std::min(std::max(ra, rb), long(m_gridSize[1]) - 1));
+    return *c0 <= *c1 && *r0 <= *r1 ? 1 : 0;
+}
+
 QQuadCell* QQuadData::GetCellAt(float fx, float fz) const {
     if (!m_loaded) return nullptr;
-    const long column = std::lrint(fx);
-    const long row = std::lrint(fz);
+    const long column = NearestWhole(fx);
+    const long row = NearestWhole(fz);
     if (column >= m_gridSize[0] || row >= m_gridSize[1] || column < 0 || row < 0) return nullptr;
     return &m_cells[row * m_gridSize[0] + column];
 }
@@ -152,7 +248,7 @@ QQuadCell* QQuadData::GetCellAt(float fx, float fz) const {
 void QQuadData::GetCellIndexClamped(const float* point, int* column, int* row) const {
     float fx, fz;
     GridCoords(m_origin, m_cellSize, point, &fx, &fz);
-    long c = std::lrint(fx), r = std::lrint(fz);
+    long c = NearestWhole(fx), r = NearestWhole(fz);
     if (c < 0) c = 0;
     if (c >= m_gridSize[0]) c = m_gridSize[0] - 1;
     if (r < 0) r = 0;
@@ -161,7 +257,6 @@ void QQuadData::GetCellIndexClamped(const float* point, int* column, int* row) c
     *row = int(r);
 }
 
-QQuad* QQuadData::GetQuad(int index) const { return reinterpret_cast<QQuad*>(uintptr_t(m_blob[1])) + index; }
 
 QQuad* QQuadData::GetQuadVerts(const uint16_t* entry, float* verts[4]) const {
     if (!m_blob[1]) return nullptr;
@@ -178,7 +273,6 @@ void QQuadData::DecodeNormal(const QQuad* quad, float* normal) {
     for (int i = 0; i < 3; ++i) normal[i] = float(quad->normal[i]) * 2.0f * (1.0f / 65536.0f);
 }
 
-const uint16_t* QQuadData::GetList(const QQuadCell* cell) { return reinterpret_cast<const uint16_t*>(uintptr_t(cell->list)); }
 
 bool QQuadData::HoldsQuad(const QQuad* quad) const {
     if (!m_loaded || !m_blob[0]) return false;
@@ -234,12 +328,12 @@ bool QQuadData::SegmentCrossesWall(const float* p, const float* q) const {
         stepX = dx < 0.0f ? -1.0f : 1.0f;
         stepZ = dx != 0.0f ? std::fabs(dz / dx) : 0.0f;
         if (dz < 0.0f) stepZ = -stepZ;
-        steps = std::lrint(std::fabs(dx));
+        steps = NearestWhole(std::fabs(dx));
     } else {
         stepZ = dz < 0.0f ? -1.0f : 1.0f;
         stepX = std::fabs(dx / dz);
         if (dx < 0.0f) stepX = -stepX;
-        steps = std::lrint(std::fabs(dz));
+        steps = NearestWhole(std::fabs(dz));
     }
     const QQuadCell* goal = GetCellAt(qx, qz);
     const QQuadCell* current = GetCellAt(px, pz);

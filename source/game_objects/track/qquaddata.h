@@ -48,12 +48,20 @@ public:
     QQuadCell* GetCell(const float* point) const;
     QQuadCell* GetCellAt(float fx, float fz) const;
     void GetCellIndexClamped(const float* point, int* column, int* row) const;
-    QQuad* GetQuad(int index) const;
+    // The columns and rows of the grid's cells that GetCell can give for a point in the x/z box
+    // from lo to hi (its cell numbers rise or fall with the point), cut to the grid:
+    // 1 with the range, 0 when GetCell gives no cell for any point of the box, -1 when the box's
+    // grid coordinates are too large to round (nothing is known).
+    int GetCellRange(const float* lo, const float* hi, int* c0, int* c1, int* r0, int* r1) const;
+    // Inline: the wall and ground queries ask for every quad of every cell they look into.
+    QQuad* GetQuad(int index) const { return reinterpret_cast<QQuad*>(uintptr_t(m_blob[1])) + index; }
     // The quad a list entry names and its corners; null when the compartment has no quads.
     QQuad* GetQuadVerts(const uint16_t* entry, float* verts[4]) const;
     static void GetVerts(QQuad* quad, float* verts[4]);
     static void DecodeNormal(const QQuad* quad, float* normal);
-    static const uint16_t* GetList(const QQuadCell* cell);
+    static const uint16_t* GetList(const QQuadCell* cell) {
+        return reinterpret_cast<const uint16_t*>(uintptr_t(cell->list));
+    }
     bool IsPointOnCell(const float* point) const;
     // Whether the quad lies in this loaded data's quad array.
     bool HoldsQuad(const QQuad* quad) const;
@@ -62,6 +70,17 @@ public:
     // True when the segment crosses no wall.
     bool SegmentCrossesWall(const float* p, const float* q) const;
     bool CellCrossesWall(const QQuadCell* cell, const float* p, const float* q) const;
+    // The x/z box (least x, greatest x, least z, greatest z) round the corners of a cell's wall
+    // quads, worked out when the data is attached; NaN where some corner is not a finite number.
+    const float* WallBounds(const QQuadCell* cell) const;
+    // The box round all the cells' wall boxes; null when no cell has walls.
+    const float* AllWallBounds() const;
+    // True when no edge with both ends in the box can pass Math_SegmentsCrossXZ against p-q:
+    // the line through p and q misses the box as that test computes it. Every step of the test's
+    // side of a corner is a correctly rounded operation, so the side worked out at the box's
+    // extreme corners bounds the side worked out at any corner within it; nothing is proven for
+    // a box or a segment with a coordinate that is not a finite number.
+    static bool LineMissesBox(const float* box, const float* p, const float* q);
 
     // Whether a blob of this size holds a consistent mesh; why not, when it does not.
     static bool CheckLayout(const uint8_t* blob, uint32_t size, const char** why);
@@ -76,6 +95,8 @@ private:
     QQuadCell* m_cells = nullptr;
     void* m_owned = nullptr;
     std::vector<uint32_t> m_aligned;  // a copy of a blob that did not start on a word
+    std::vector<float> m_wallBounds;  // four per cell, see WallBounds, then the box round them all
+    bool m_anyWalls = false;
     int32_t m_loaded = 0;
 };
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
 #include "pc/tarn/filetestkit.h"
 #include "source/game_objects/track/bworldsim.h"
 #include "source/game_objects/track/qquaddata.h"
+#include "source/utilities/math/mathkrv.h"
 #include "tools/datakit/lib/meshsim.h"
 
 namespace {
@@ -223,3 +225,81 @@ TEST_F(QQuadDataFile, LoadFileKeepsItsBufferUntilUnload) {
 }
 
 }  // namespace
+
+// A cell is passed over only when no edge between points of its wall box can pass the crossing
+// test: tried on segments along, across and beside the box, some on the very line through two of
+// its points (where rounding decides the sides); and a road's cells hold their walls' corners.
+TEST(QQuadData, AWallBoxIsPassedOverOnlyWhenNoEdgeInItCrosses) {
+    uint32_t seed = 12345u;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(seed >> 8) / float(1u << 24);
+    };
+    int missed = 0, reached = 0;
+    for (int trial = 0; trial < 4000; ++trial) {
+        const float scale = trial % 3 == 0 ? 1000.0f : (trial % 3 == 1 ? 3.0f : 0.001f);
+        const float box[4] = {next() * scale, 0.0f, next() * scale, 0.0f};
+        const float full[4] = {box[0], box[0] + next() * scale, box[2], box[2] + next() * scale};
+        // Points of the box: its corners, points on its sides and inside.
+        float pts[12][3];
+        for (int i = 0; i < 12; ++i) {
+            const float u = i < 4 ? float(i & 1) : (i < 8 ? float(i & 1) * next() : next());
+            const float v = i < 4 ? float(i >> 1 & 1) : (i < 8 ? next() : next());
+            pts[i][0] = full[0] + (full[1] - full[0]) * u;
+            pts[i][1] = 0.0f;
+            pts[i][2] = full[2] + (full[3] - full[2]) * v;
+            pts[i][0] = std::fmin(std::fmax(pts[i][0], full[0]), full[1]);
+            pts[i][2] = std::fmin(std::fmax(pts[i][2], full[2]), full[3]);
+        }
+        // The segment: anywhere round the box, or through two of its points (on their line).
+        float p[3], q[3];
+        if (trial % 4 == 0) {
+            const float* a = pts[trial % 12];
+            const float* b = pts[(trial / 12 + 1) % 12];
+            const float t = next() * 4.0f - 2.0f, s = next() * 4.0f - 2.0f;
+            for (int k = 0; k < 3; ++k) {
+                p[k] = a[k] + (b[k] - a[k]) * t;
+                q[k] = a[k] + (b[k] - a[k]) * s;
+            }
+        } else {
+            for (int k = 0; k < 3; k += 2) {
+                p[k] = full[k == 0 ? 0 : 2] + (next() * 3.0f - 1.0f) * scale;
+                q[k] = p[k] + (next() - 0.5f) * (trial % 5 == 0 ? 0.0f : scale);
+            }
+            p[1] = q[1] = 0.0f;
+        }
+        if (!QQuadData::LineMissesBox(full, p, q)) {
+            ++reached;
+            continue;
+        }
+        ++missed;
+        for (const auto& a : pts)
+            for (const auto& b : pts) ASSERT_FALSE(Math_SegmentsCrossXZ(a, b, p, q)) << "trial " << trial;
+    }
+    EXPECT_GT(missed, 100);
+    EXPECT_GT(reached, 100);
+    const float nan[4] = {NAN, NAN, NAN, NAN}, p[3] = {0, 0, 0}, q[3] = {1, 0, 1};
+    EXPECT_FALSE(QQuadData::LineMissesBox(nan, p, q)) << "a box not a number proves nothing";
+    const float box[4] = {5, 6, 5, 6}, inf[3] = {INFINITY, 0, 0};
+    EXPECT_FALSE(QQuadData::LineMissesBox(box, inf, q)) << "nor does an endless segment";
+    EXPECT_FALSE(QQuadData::LineMissesBox(box, p, q)) << "the segment's line runs through the box";
+    const float away[3] = {1, 0, 0};
+    EXPECT_TRUE(QQuadData::LineMissesBox(box, p, away)) << "the line along z = 0 passes below it";
+
+    Attached road(datakit::BuildRoad({{0, 0}, {0, 40}}, 6, 0, 1, 10));
+    int walled = 0;
+    for (float r = 0; r < 8; ++r)
+        for (float c = 0; c < 8; ++c) {
+            const QQuadCell* cell = road.data.GetCellAt(c, r);
+            if (!cell || !cell->numWallQuads) continue;
+            ++walled;
+            const float* b = road.data.WallBounds(cell);
+            ASSERT_NE(nullptr, b);
+            const uint16_t* list = QQuadData::GetList(cell);
+            for (int i = 0; i < cell->numWallQuads; ++i)
+                for (const auto& v : road.data.GetQuad(list[i])->vert) {
+                    EXPECT_TRUE(v[0] >= b[0] && v[0] <= b[1] && v[2] >= b[2] && v[2] <= b[3]);
+                }
+        }
+    EXPECT_GT(walled, 0);
+}

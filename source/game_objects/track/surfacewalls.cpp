@@ -63,7 +63,7 @@ void TestData(const QQuadData* data, const float* p, const float* q, WallHit& hi
     for (int r = r0; r <= r1; ++r)
         for (int c = c0; c <= c1; ++c) {
             const QQuadCell* cell = data->GetCellAt(float(c), float(r));
-            if (!cell) continue;
+            if (!cell || !cell->numWallQuads || QQuadData::LineMissesBox(data->WallBounds(cell), p, q)) continue;
             const uint16_t* list = QQuadData::GetList(cell);
             for (int i = 0; i < cell->numWallQuads; ++i) TestQuad(data->GetQuad(list[i]), p, q, hit);
         }
@@ -71,16 +71,34 @@ void TestData(const QQuadData* data, const float* p, const float* q, WallHit& hi
 
 }  // namespace
 
+static_assert(int(SurfaceWallSet::kMax) == int(Streamer::kMaxNumCompartmentInADrive), "one entry per compartment");
+
+void Surface_GetWallSet(SurfaceWallSet* set) {
+    set->count = 0;
+    Streamer* world = Streamer::GetWorld();
+    if (!world) return;
+    for (int n = 0; n < Streamer::kMaxNumCompartmentInADrive; ++n) {
+        const QQuadData* data = world->GetCompartmentSimData(n, 0);
+        if (data && data->IsLoaded() && data->GetNumQuads() && data->AllWallBounds()) set->data[set->count++] = data;
+    }
+}
+
 int Surface_LineHitsWall(const float* from, const float* to, float* normal, float* point, float* value, int carIndex,
                          int surfaceMask) {
     (void)carIndex;
     (void)surfaceMask;
-    Streamer* world = Streamer::GetWorld();
-    if (!world) return 0;
+    SurfaceWallSet set;
+    Surface_GetWallSet(&set);
+    return Surface_LineHitsWallIn(set, from, to, normal, point, value);
+}
+
+int Surface_LineHitsWallIn(const SurfaceWallSet& set, const float* from, const float* to, float* normal, float* point,
+                           float* value) {
     WallHit hit;
-    for (int n = 0; n < Streamer::kMaxNumCompartmentInADrive; ++n) {
-        const QQuadData* data = world->GetCompartmentSimData(n, 0);
-        if (data && data->IsLoaded() && data->GetNumQuads()) TestData(data, from, to, hit);
+    for (int n = 0; n < set.count; ++n) {
+        const QQuadData* data = set.data[n];
+        // A compartment whose walls the line misses altogether is not looked into.
+        if (!QQuadData::LineMissesBox(data->AllWallBounds(), from, to)) TestData(data, from, to, hit);
     }
     if (hit.t > 1.0f) return 0;
     for (int i = 0; i < 3; ++i) {
@@ -193,18 +211,91 @@ int Surface_FindWallHit(const float* p, const float* q, float* normal, float* hi
     return SearchCompartments(data, p, q, normal, hit, height);
 }
 
-int Surface_FindWallHitNear(const float* p, const float* q, float* normal, float* hit, float* height, int playerSlot,
-                            int level, int compartment) {
+namespace {
+
+// The compartment and those either side of it; false for a level without a drive, which has no
+// compartments to search (its message was given at load).
+bool NearCompartments(int playerSlot, int compartment, const QQuadData* data[3]) {
+    Streamer* world = Streamer::GetWorld();
+    if (!world || world->GetNumCompartments() < 1) return false;
+    const int slot = playerSlot < 0 ? 0 : playerSlot;
+    data[0] = world->GetCompartmentSimData(world->CompartmentBefore(compartment), slot);
+    data[1] = world->GetCompartmentSimData(compartment, slot);
+    data[2] = world->GetCompartmentSimData(world->CompartmentAfter(compartment), slot);
+    return true;
+}
+
+// As Surface_FindWallHitNear, with the compartments found once for all the points of a body.
+int FindWallHitIn(const QQuadData* const data[3], bool found, const float* p, const float* q, float* normal,
+                  float* hit, float* height, int level) {
     gWantedLevel = level;
     if (SearchStatics(p, q, normal, hit, height)) return 1;
-    Streamer* world = Streamer::GetWorld();
-    // A level without a drive has no compartments to search: its message was given at load.
-    if (!world || world->GetNumCompartments() < 1) return 0;
-    const int slot = playerSlot < 0 ? 0 : playerSlot;
-    const QQuadData* data[3] = {world->GetCompartmentSimData(world->CompartmentBefore(compartment), slot),
-                                world->GetCompartmentSimData(compartment, slot),
-                                world->GetCompartmentSimData(world->CompartmentAfter(compartment), slot)};
+    if (!found) return 0;
     return SearchCompartments(data, p, q, normal, hit, height);
+}
+
+bool Finite(float v) { return std::isfinite(v); }
+
+// True when no wall edge of the three compartments can be crossed by any of the segments a[k] ->
+// b[k]: the crossing test wants the far end strictly on the wall's outer side, and on each edge
+// that side, worked out as the test works it out, rises or falls with each coordinate of the
+// end, so its least value over the box round all the far ends bounds it at every one. The cells
+// looked at hold every cell the search would look into for any of the segments' ends.
+bool NoWallWithinReach(const QQuadData* const data[3], int level, const float (*a)[3], const float (*b)[3], int count) {
+    if (count <= 0) return true;
+    float lo[3] = {a[0][0], 0.0f, a[0][2]}, hi[3] = {a[0][0], 0.0f, a[0][2]};
+    float qlo[2] = {b[0][0], b[0][2]}, qhi[2] = {b[0][0], b[0][2]};
+    for (int k = 0; k < count; ++k) {
+        for (const float* v : {a[k], b[k]}) {
+            if (!Finite(v[0]) || !Finite(v[2])) return false;
+            lo[0] = std::min(lo[0], v[0]);
+            hi[0] = std::max(hi[0], v[0]);
+            lo[2] = std::min(lo[2], v[2]);
+            hi[2] = std::max(hi[2], v[2]);
+        }
+        qlo[0] = std::min(qlo[0], b[k][0]);
+        qhi[0] = std::max(qhi[0], b[k][0]);
+        qlo[1] = std::min(qlo[1], b[k][2]);
+        qhi[1] = std::max(qhi[1], b[k][2]);
+    }
+    for (int i = 0; i < 3; ++i) {
+        const QQuadData* d = data[i];
+        if (!d || !d->IsLoaded()) continue;
+        int c0, c1, r0, r1;
+        const int range = d->GetCellRange(lo, hi, &c0, &c1, &r0, &r1);
+        if (range < 0) return false;
+        if (range == 0) continue;
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) {
+                const QQuadCell* cell = d->GetCellAt(float(c), float(r));
+                if (!cell) continue;
+                const uint16_t* list = QQuadData::GetList(cell);
+                for (int n = 0; n < cell->numWallQuads; ++n) {
+                    const QQuad* quad = d->GetQuad(list[n]);
+                    const int own = quad->levelAttribute & 15;
+                    if (level != 0 && own != 0 && own != level) continue;
+                    for (int e = 0; e < 4; ++e) {
+                        if (!quad->wall[e]) continue;
+                        const float* ea = quad->vert[e];
+                        const float* eb = quad->vert[(e + 1) & 3];
+                        // Math_CrossXZ(eb, ea, q) = (q.x - eb.x) * (ea.z - eb.z) - (ea.x - eb.x) * (q.z - eb.z).
+                        const float up = ea[2] - eb[2], across = ea[0] - eb[0];
+                        const float least[3] = {up >= 0.0f ? qlo[0] : qhi[0], 0.0f, across >= 0.0f ? qhi[1] : qlo[1]};
+                        if (Math_CrossXZ(eb, ea, least) < 0.0f) return false;
+                    }
+                }
+            }
+    }
+    return true;
+}
+
+}  // namespace
+
+int Surface_FindWallHitNear(const float* p, const float* q, float* normal, float* hit, float* height, int playerSlot,
+                            int level, int compartment) {
+    const QQuadData* data[3] = {};
+    const bool found = NearCompartments(playerSlot, compartment, data);
+    return FindWallHitIn(data, found, p, q, normal, hit, height, level);
 }
 
 int Surface_CellWallHit(const QQuadCell* cell, const QQuadData* data, const QQuadData* const* others, const float* p,
@@ -241,13 +332,14 @@ int Surface_QuadWallHit(const QQuad* quad, const QQuadData* const* others, const
 int Surface_QuadCrossedWall(const QQuad* quad, const QQuadData* const* others, const float* p, const float* q) {
     const int level = quad->levelAttribute & 15;
     if (gWantedLevel != 0 && level != 0 && level != gWantedLevel) return -1;
-    const bool ignoreExits = ArgManager::IsSet(ARG_IGNOREEXITQUADS);
     for (int e = 0; e < 4; ++e) {
         const uint8_t flag = quad->wall[e];
         if (!flag) continue;
         const float* a = quad->vert[e];
         const float* b = quad->vert[(e + 1) & 3];
         if (!Math_SegmentsCrossXZ(a, b, p, q)) continue;
+        // Asked only of a crossed edge: every wall quad near every car comes here each step.
+        const bool ignoreExits = ArgManager::IsSet(ARG_IGNOREEXITQUADS);
         if ((flag != 255 && !ignoreExits) || Surface_IsExitBlocked(a, b, others)) return e;
     }
     return -1;
@@ -332,13 +424,31 @@ void Surface_CollideBody(Newton* body, int obeysExits) {
     const int* points;
     const int count = GetBodyTestPoints(body, owner, slot >= 0, &points);
     const int compartment = owner ? Surface_GetCarCompartment(owner) : 0;
+    // A car's compartments are the same for all its points: they are found once.
+    const QQuadData* near[3] = {};
+    const bool found = owner && NearCompartments(slot, compartment, near);
+    // All the segments as they stand; a wall met moves the body and they are worked out afresh.
+    float from[26][3], to[26][3];
+    for (int k = 0; k < count; ++k) {
+        ToWorld(body->shapePoints[points[k]], body->position, body->orientMat, from[k]);
+        ToWorld(body->shapePoints[points[k]], predicted, predictedM, to[k]);
+    }
+    // Far from every wall of its compartments a car's points can meet only the static objects.
+    bool clear = owner && found && NoWallWithinReach(near, level, from, to, count);
+    bool moved = false;
     for (int k = 0; k < count; ++k) {
         const float* local = body->shapePoints[points[k]];
         float a[3], b[3], normal[3], hit[3], height;
-        ToWorld(local, body->position, body->orientMat, a);
-        ToWorld(local, predicted, predictedM, b);
-        const int flag = owner ? Surface_FindWallHitNear(a, b, normal, hit, &height, slot, level, compartment)
-                               : Surface_FindWallHit(a, b, normal, hit, &height, slot, level);
+        if (moved) {
+            ToWorld(local, body->position, body->orientMat, a);
+            ToWorld(local, predicted, predictedM, b);
+        } else {
+            std::memcpy(a, from[k], sizeof a);
+            std::memcpy(b, to[k], sizeof b);
+        }
+        const int flag = !owner ? Surface_FindWallHit(a, b, normal, hit, &height, slot, level)
+                         : clear ? FindWallHitIn(near, false, a, b, normal, hit, &height, level)
+                                 : FindWallHitIn(near, found, a, b, normal, hit, &height, level);
         if (!flag) {
             if (CarRecordTracking* run = CarRecordTracking_CurrentRun()) run->SetWallContact(0);
             continue;
@@ -346,6 +456,9 @@ void Surface_CollideBody(Newton* body, int obeysExits) {
         const float dx = b[0] - a[0], dz = b[2] - a[2];
         const float depth = std::sqrt(dx * dx + dz * dz);
         hit[1] = a[1];
+        // Whatever the response does to the body, the later points are worked out from it afresh.
+        moved = true;
+        clear = false;
         if (Surface_WallResponse(body, normal, hit, depth, height, flag, obeysExits)) Predict(body, predicted, predictedM);
     }
 }

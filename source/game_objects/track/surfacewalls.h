@@ -54,3 +54,14 @@ bool Surface_WallImpulse(Newton* body, const float* normal, const float* hit, fl
 // at which it lies. The car index and surface mask say who asks; every wall stops the line.
 int Surface_LineHitsWall(const float* from, const float* to, float* normal, float* point, float* value, int carIndex,
                          int surfaceMask);
+// The loaded compartments that have walls, in the order Surface_LineHitsWall searches them: one
+// who tests many segments at once (the camera) finds them once for all.
+struct SurfaceWallSet {
+    enum { kMax = 48 };
+    const QQuadData* data[kMax];
+    int count = 0;
+};
+void Surface_GetWallSet(SurfaceWallSet* set);
+// As Surface_LineHitsWall, in the compartments of the set.
+int Surface_LineHitsWallIn(const SurfaceWallSet& set, const float* from, const float* to, float* normal, float* point,
+                           float* value);

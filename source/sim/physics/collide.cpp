@@ -617,6 +617,41 @@ void FaceNormal(const Newton* b, float f, float g, float h, float sign) {
 const float kFaces[6][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}, {0, -1, 0}, {0, 0, -1}};
 const float kGrid[4] = {-1.0f, -0.5f, 0.0f, 0.5f};
 
+// TestPoint over the 64 grid points of `from` in the order f, g, h, the first inside `in` kept as
+// TestPoint keeps it. Each point is summed as TestPoint sums it, axis by axis from the centre:
+// the partial sums along the first two axes are shared by the points that share those fractions.
+bool TestGrid(Newton* in, Newton* from) {
+    const float* a0 = Axis(from, 0);
+    const float* a1 = Axis(from, 1);
+    const float* a2 = Axis(from, 2);
+    for (float f : kGrid) {
+        float wf[3];
+        Copy(wf, from->position);
+        AddScaled(wf, a0, f * from->halfDim[0]);
+        for (float g : kGrid) {
+            float wg[3];
+            Copy(wg, wf);
+            AddScaled(wg, a1, g * from->halfDim[1]);
+            for (float h : kGrid) {
+                float w[3], rel[3], l[3];
+                Copy(w, wg);
+                AddScaled(w, a2, h * from->halfDim[2]);
+                Sub(rel, w, in->position);
+                bool inside = true;
+                for (int i = 0; i < 3 && inside; ++i) {
+                    l[i] = v3dot(rel, Axis(in, i));
+                    inside = std::fabs(l[i]) < in->halfDim[i];
+                }
+                if (!inside) continue;
+                Copy(gScratch.point, w);
+                Copy(gScratch.local, l);
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 // The face centre of B lies on A's side of B, so the normal from A towards B is its negation.
@@ -725,16 +760,10 @@ int Collide_SampleBoxes(Newton* a, Newton* b) {
     if (ClearOf(a, b) && ClearOf(b, a)) return 0;
     for (const auto& f : kFaces)
         if (Collide_TestPointOfBInA(a, b, f[0], f[1], f[2])) return 1;
-    for (float f : kGrid)
-        for (float g : kGrid)
-            for (float h : kGrid)
-                if (Collide_TestGridPointOfBInA(a, b, f, g, h)) return 3;
+    if (TestGrid(a, b)) return 3;
     for (const auto& f : kFaces)
         if (Collide_TestPointOfAInB(a, b, f[0], f[1], f[2])) return 2;
-    for (float f : kGrid)
-        for (float g : kGrid)
-            for (float h : kGrid)
-                if (Collide_TestGridPointOfAInB(a, b, f, g, h)) return 4;
+    if (TestGrid(b, a)) return 4;
     return 0;
 }
 

@@ -12,8 +12,6 @@ namespace {
 
 enum { kKeyLeftCtrl = 29, kKeyLeftAlt = 56, kKeyC = 46, kKeyD = 32 };
 
-// 1: off. Off until the keys switch it on.
-int gCheckingOff = 1;
 
 void Report(const char* format, const char* file, int line, const char* text) {
     DEBUGPRINTF(format, file ? file : "", line, text);
@@ -71,11 +69,11 @@ void BodyCheck(const Newton* n, const char* file, int line) {
 void ReadCheckingKeys() {
     if (!DebugKeys::IsKeyDown(kKeyLeftCtrl) || !DebugKeys::IsKeyDown(kKeyLeftAlt)) return;
     if (DebugKeys::IsKeyDown(kKeyC)) {
-        gCheckingOff = 1;
+        gPSimCheckingOff = 1;
         DEBUGPRINTF("--------PSIM ERROR CHECKING OFF--------\n");
     }
     if (DebugKeys::IsKeyDown(kKeyD)) {
-        gCheckingOff = 0;
+        gPSimCheckingOff = 0;
         DEBUGPRINTF("--------PSIM ERROR CHECKING ON--------\n");
     }
 }
@@ -95,17 +93,20 @@ void CarVector(const Reporter& r, const VectorRule& rule) {
 
 }  // namespace
 
-bool PSIM_IsCheckingOn() { return gCheckingOff == 0; }
-void PSIM_SetCheckingOn(bool on) { gCheckingOff = on ? 0 : 1; }
+// 1: off. Off until the keys switch it on.
+int gPSimCheckingOff = 1;
+
+bool PSIM_IsCheckingOn() { return gPSimCheckingOff == 0; }
+void PSIM_SetCheckingOn(bool on) { gPSimCheckingOff = on ? 0 : 1; }
 
 void PSIM_CheckNewton(const Newton* body, const char* file, int line) {
-    if (gCheckingOff || !body) return;
+    if (gPSimCheckingOff || !body) return;
     BodyCheck(body, file, line);
 }
 
 void PSIM_CheckCar(const Car_tObj* co, const char* file, int line) {
     ReadCheckingKeys();
-    if (gCheckingOff || !co) return;
+    if (gPSimCheckingOff || !co) return;
     if (co->GetBody()) BodyCheck(co->GetBody(), file, line);
 
     const Reporter r{file, line, kCarInf, kCarNan, kCarBad};
@@ -151,7 +152,7 @@ struct WheelChecker {
 }  // namespace
 
 void PSIM_CheckWheel(const CCarWheel* w, const char* file, int line) {
-    if (gCheckingOff || !w) return;
+    if (gPSimCheckingOff || !w) return;
     const WheelChecker c{{file, line, kWheelInf, kWheelNan, kWheelBad}};
     const Reporter& r = c.r;
     c.I(w->m_index);

@@ -33,4 +33,9 @@ void PSIM_CheckInf(float value);
 void PSIM_CheckNan(float value);
 
 #define PSIM_CHECKCAR(car) PSIM_CheckCar((car), SSASSERT_FILE, __LINE__)
-#define PSIM_CHECKWHEEL(wheel) PSIM_CheckWheel((wheel), SSASSERT_FILE, __LINE__)
+// The wheel checks stand in the tyre code's every step: while checking is off they cost a test.
+extern int gPSimCheckingOff;
+#define PSIM_CHECKWHEEL(wheel)                                                   \
+    do {                                                                         \
+        if (!gPSimCheckingOff) PSIM_CheckWheel((wheel), SSASSERT_FILE, __LINE__); \
+    } while (0)

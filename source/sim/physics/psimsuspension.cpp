@@ -141,13 +141,15 @@ int PSimSuspension_PlaceOnGround(Car_tObj* car, const float (*points)[3], float 
     const float* up = &body->orientMat[3];
     const float* forward = &body->orientMat[6];
     PSimSprungState& s = car->m_sprung;
+    // The road's roll on the body's axes serves both rolls.
+    const float roadRoll = ang_atan2(g[0], g[1]);
     s.groundPitch = ang_atan2(forward[1], up[1]) - ang_atan2(g[2], g[1]) + PitchOffset(car);
-    s.groundRoll = ang_atan2(axisX[1], up[1]) - ang_atan2(g[0], g[1]);
+    s.groundRoll = ang_atan2(axisX[1], up[1]) - roadRoll;
     float under[3];
     for (int k = 0; k < 3; ++k) under[k] = body->position[k] - up[k] * body->halfDim[1] - roadPoint[k];
     s.heave = Math_Max(0.0f, v3dot(under, roadN));
     s.pitch = ang_atan2(w[1], w[2]) - ang_atan2(g[1], g[2]);
-    s.roll = ang_atan2(w[0], w[1]) - ang_atan2(g[0], g[1]);
+    s.roll = ang_atan2(w[0], w[1]) - roadRoll;
     ClampPose(car, s);
 
     AlignWithRoad(car, body);

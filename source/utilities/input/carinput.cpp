@@ -23,11 +23,19 @@ CarInputEventHandler gCarInputEventHandler;
 const float kManualResetSpeed = 15.64605f;  // 35 miles per hour
 const float kMetresPerSecondPerMph = 0.44703f;
 
-// Volume levels 2 to 7 of the game options.
+// Volume levels 2 to 7 of the game options. Every input message of every car comes here while
+// the music plays at full volume, so the words are written directly, not through the options'
+// indexed accessor.
 void SetVolumeLevels(int level) {
     GameRules* rules = gameRules();
     if (!rules) return;
-    for (int i = 2; i < 8; ++i) *rules->GetDetailSettings()->VolumeLevel(i) = level;
+    GameOptions* options = rules->GetDetailSettings();
+    options->mSfxVolume = level;
+    options->mFurtherVolumes[0] = level;
+    options->mFurtherVolumes[1] = level;
+    options->mFurtherVolumes[2] = level;
+    options->mEngineVolume = level;
+    options->mVoiceVolume = level;
 }
 
 void SetVolumeDisplay(int full, int off, int half) {
