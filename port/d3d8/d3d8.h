@@ -11,6 +11,7 @@
 // references. Surfaces of a texture share the texture's count.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -765,6 +766,7 @@ protected:
     D3D8Object() = default;
     virtual ~D3D8Object() = default;
     void DestroyIfUnused();
+    void Destroy();  // once every queued draw is drawn
     // The caller's count left 0 or came back from it; the object may be gone after
     // OnUnreferenced returns.
     virtual void OnReferenced() {}
@@ -813,6 +815,12 @@ protected:
     bool m_holdsDevice = false;
 };
 
+// Draws are queued and drawn by the rasteriser's threads while the caller goes on (port/d3d8/draw.cpp).
+// D3D8_FinishDraws returns once every queued draw is drawn; the count moves on with every such
+// finish, so a surface written by a queued draw since the last one knows it must wait first.
+void D3D8_FinishDraws();
+extern std::atomic<uint32_t> D3D8_FinishCount;
+
 class IDirect3DSurface8 : public IDirect3DResource8 {
 public:
     HRESULT GetDesc(D3DSURFACE_DESC* desc);
@@ -831,8 +839,19 @@ public:
     UINT Width() const { return m_width; }
     UINT Height() const { return m_height; }
     UINT Pitch() const { return m_pitch; }
-    uint8_t* Bits() { return m_bits.data(); }
-    const uint8_t* Bits() const { return m_bits.data(); }
+    // The pixels, once the queued draws that write them are drawn.
+    uint8_t* Bits() {
+        AwaitDraws();
+        return m_bits.data();
+    }
+    const uint8_t* Bits() const {
+        AwaitDraws();
+        return m_bits.data();
+    }
+    // The pixels as they are, for the rasteriser's queued draws, which mark the surface they
+    // write with DrawQueued.
+    uint8_t* DrawBits() { return m_bits.data(); }
+    void DrawQueued() { m_queuedSince = D3D8_FinishCount.load(std::memory_order_relaxed) + 1; }
     size_t ByteSize() const { return m_bits.size(); }
     bool IsLocked() const { return m_locked; }
     bool Lockable() const { return m_lockable; }
@@ -867,6 +886,11 @@ private:
     IDirect3DTexture8* m_container;
     uint32_t m_generation = 0;
     Decoded m_decoded;
+    uint32_t m_queuedSince = 0;  // the finish count + 1 when a draw that writes it was queued
+
+    void AwaitDraws() const {
+        if (m_queuedSince == D3D8_FinishCount.load(std::memory_order_relaxed) + 1) D3D8_FinishDraws();
+    }
 };
 
 class IDirect3DBaseTexture8 : public IDirect3DResource8 {
