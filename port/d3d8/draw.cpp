@@ -3420,6 +3420,8 @@ void SetRasterDeferred(bool on) {
     gDeferred = on;
 }
 
+bool RasterDeferred() { return gDeferred; }
+
 void SetGeneralSpansOnly(bool on) { gGeneralSpansOnly = on; }
 
 int SteppedLevelMismatches(int levels, float bias) {

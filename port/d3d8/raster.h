@@ -86,6 +86,7 @@ int RasterThreads();
 // Off: every draw is drawn before it returns, by the calling thread and count - 1 workers, as
 // TZ2_RASTER_SYNC=1 has it from the start (and the sanitizer's build always).
 void SetRasterDeferred(bool on);
+bool RasterDeferred();
 // Draws every span through the general pixel pipeline, not the copies specialised for
 // common states (which must draw the same image).
 void SetGeneralSpansOnly(bool on);
