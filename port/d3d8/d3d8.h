@@ -815,11 +815,13 @@ protected:
     bool m_holdsDevice = false;
 };
 
-// Draws are queued and drawn by the rasteriser's threads while the caller goes on (port/d3d8/draw.cpp).
-// D3D8_FinishDraws returns once every queued draw is drawn; the count moves on with every such
-// finish, so a surface written by a queued draw since the last one knows it must wait first.
+// Draws are queued in numbered scenes and drawn by the rasteriser's threads while the caller goes
+// on (port/d3d8/draw.cpp). D3D8_FinishDraws returns once every queued draw is drawn,
+// D3D8_FinishScenes once those of the scenes up to `scene`; D3D8_DrawnScenes is the last scene
+// drawn (those before it are too) and D3D8_FillingScene the one that takes the next draw.
 void D3D8_FinishDraws();
-extern std::atomic<uint32_t> D3D8_FinishCount;
+void D3D8_FinishScenes(uint64_t scene);
+extern std::atomic<uint64_t> D3D8_DrawnScenes, D3D8_FillingScene;
 
 class IDirect3DSurface8 : public IDirect3DResource8 {
 public:
@@ -849,9 +851,14 @@ public:
         return m_bits.data();
     }
     // The pixels as they are, for the rasteriser's queued draws, which mark the surface they
-    // write with DrawQueued.
+    // write with DrawQueued and one whose decoded copy they read with ReadQueued.
     uint8_t* DrawBits() { return m_bits.data(); }
-    void DrawQueued() { m_queuedSince = D3D8_FinishCount.load(std::memory_order_relaxed) + 1; }
+    void DrawQueued() { m_writtenIn = D3D8_FillingScene.load(std::memory_order_relaxed); }
+    void ReadQueued() { m_readIn = D3D8_FillingScene.load(std::memory_order_relaxed); }
+    // Waits for the queued draws that read the decoded copy, before it changes.
+    void AwaitReaders() const {
+        if (m_readIn > D3D8_DrawnScenes.load(std::memory_order_relaxed)) D3D8_FinishScenes(m_readIn);
+    }
     size_t ByteSize() const { return m_bits.size(); }
     bool IsLocked() const { return m_locked; }
     bool Lockable() const { return m_lockable; }
@@ -886,10 +893,11 @@ private:
     IDirect3DTexture8* m_container;
     uint32_t m_generation = 0;
     Decoded m_decoded;
-    uint32_t m_queuedSince = 0;  // the finish count + 1 when a draw that writes it was queued
+    // The scenes of the last queued draws that write it and that read its decoded copy.
+    uint64_t m_writtenIn = 0, m_readIn = 0;
 
     void AwaitDraws() const {
-        if (m_queuedSince == D3D8_FinishCount.load(std::memory_order_relaxed) + 1) D3D8_FinishDraws();
+        if (m_writtenIn > D3D8_DrawnScenes.load(std::memory_order_relaxed)) D3D8_FinishScenes(m_writtenIn);
     }
 };
 

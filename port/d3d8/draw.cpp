@@ -3362,22 +3362,24 @@ public:
         Send();
     }
 
-    // Draws everything queued; the calling thread helps.
-    void Finish() {
+    // Draws everything queued, or the scenes up to `scene`; the calling thread helps.
+    void Finish(uint64_t scene = ~0ull) {
         if (m_sent) Retire();
-        if (!Filling().draws.empty()) {
+        if (!Filling().draws.empty() && scene >= D3D8_FillingScene.load(std::memory_order_relaxed)) {
             Send();
             Retire();
         }
-        D3D8_FinishCount.fetch_add(1, std::memory_order_relaxed);
     }
 
 private:
+    // The scenes are numbered as they fill: the sent one is drawn once this one's number less one is.
     void Send() {
         Scene& f = Filling();
         m_filling ^= 1;
+        m_sentNumber = D3D8_FillingScene.fetch_add(1, std::memory_order_relaxed);
         if (f.busy.empty()) {
             f.Clear();
+            D3D8_DrawnScenes.store(m_sentNumber, std::memory_order_relaxed);
             return;
         }
         f.Seal();
@@ -3389,9 +3391,11 @@ private:
         workers().Finish();
         m_sent->Clear();
         m_sent = nullptr;
+        D3D8_DrawnScenes.store(m_sentNumber, std::memory_order_relaxed);
     }
 
     Scene m_scenes[2];
+    uint64_t m_sentNumber = 0;
     int m_filling = 0;
     Scene* m_sent = nullptr;  // the scene the threads draw
 };
@@ -3606,6 +3610,10 @@ bool queueTriangles(const D3D8State& s, Frame& f, D3DPRIMITIVETYPE type, UINT n,
         scene.Queue(f.pipe, chooseTri(f.pipe), runs);
         s.renderTarget->DrawQueued();
         if (f.pipe.dsBits) s.depthStencil->DrawQueued();
+        for (int st = 0; st < f.pipe.stageCount; ++st)
+            if (f.pipe.stages[st].textured)
+                for (UINT l = 0; IDirect3DSurface8* level = static_cast<IDirect3DTexture8*>(s.textures[st])->Level(l); ++l)
+                    level->ReadQueued();
         q.Queued();
     } else {
         scene.batchesUsed -= (size_t)runs;
@@ -3839,8 +3847,12 @@ void IDirect3DDevice8::DrawProcessed(D3DPRIMITIVETYPE type, bool pretransformed,
     });
 }
 
-std::atomic<uint32_t> D3D8_FinishCount{0};
+std::atomic<uint64_t> D3D8_DrawnScenes{0}, D3D8_FillingScene{1};
 
 void D3D8_FinishDraws() {
     if (gQueue) gQueue->Finish();
+}
+
+void D3D8_FinishScenes(uint64_t scene) {
+    if (gQueue) gQueue->Finish(scene);
 }
