@@ -11,6 +11,7 @@
 // references. Surfaces of a texture share the texture's count.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -765,6 +766,7 @@ protected:
     D3D8Object() = default;
     virtual ~D3D8Object() = default;
     void DestroyIfUnused();
+    void Destroy();  // once every queued draw is drawn
     // The caller's count left 0 or came back from it; the object may be gone after
     // OnUnreferenced returns.
     virtual void OnReferenced() {}
@@ -813,6 +815,14 @@ protected:
     bool m_holdsDevice = false;
 };
 
+// Draws are queued in numbered scenes and drawn by the rasteriser's threads while the caller goes
+// on (port/d3d8/draw.cpp). D3D8_FinishDraws returns once every queued draw is drawn,
+// D3D8_FinishScenes once those of the scenes up to `scene`; D3D8_DrawnScenes is the last scene
+// drawn (those before it are too) and D3D8_FillingScene the one that takes the next draw.
+void D3D8_FinishDraws();
+void D3D8_FinishScenes(uint64_t scene);
+extern std::atomic<uint64_t> D3D8_DrawnScenes, D3D8_FillingScene;
+
 class IDirect3DSurface8 : public IDirect3DResource8 {
 public:
     HRESULT GetDesc(D3DSURFACE_DESC* desc);
@@ -831,8 +841,24 @@ public:
     UINT Width() const { return m_width; }
     UINT Height() const { return m_height; }
     UINT Pitch() const { return m_pitch; }
-    uint8_t* Bits() { return m_bits.data(); }
-    const uint8_t* Bits() const { return m_bits.data(); }
+    // The pixels, once the queued draws that write them are drawn.
+    uint8_t* Bits() {
+        AwaitDraws();
+        return m_bits.data();
+    }
+    const uint8_t* Bits() const {
+        AwaitDraws();
+        return m_bits.data();
+    }
+    // The pixels as they are, for the rasteriser's queued draws, which mark the surface they
+    // write with DrawQueued and one whose decoded copy they read with ReadQueued.
+    uint8_t* DrawBits() { return m_bits.data(); }
+    void DrawQueued() { m_writtenIn = D3D8_FillingScene.load(std::memory_order_relaxed); }
+    void ReadQueued() { m_readIn = D3D8_FillingScene.load(std::memory_order_relaxed); }
+    // Waits for the queued draws that read the decoded copy, before it changes.
+    void AwaitReaders() const {
+        if (m_readIn > D3D8_DrawnScenes.load(std::memory_order_relaxed)) D3D8_FinishScenes(m_readIn);
+    }
     size_t ByteSize() const { return m_bits.size(); }
     bool IsLocked() const { return m_locked; }
     bool Lockable() const { return m_lockable; }
@@ -867,6 +893,12 @@ private:
     IDirect3DTexture8* m_container;
     uint32_t m_generation = 0;
     Decoded m_decoded;
+    // The scenes of the last queued draws that write it and that read its decoded copy.
+    uint64_t m_writtenIn = 0, m_readIn = 0;
+
+    void AwaitDraws() const {
+        if (m_writtenIn > D3D8_DrawnScenes.load(std::memory_order_relaxed)) D3D8_FinishScenes(m_writtenIn);
+    }
 };
 
 class IDirect3DBaseTexture8 : public IDirect3DResource8 {

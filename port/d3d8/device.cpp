@@ -97,6 +97,7 @@ IDirect3DDevice8::IDirect3DDevice8(IDirect3D8* d3d, UINT adapter, D3DDEVTYPE typ
 }
 
 IDirect3DDevice8::~IDirect3DDevice8() {
+    D3D8_FinishDraws();
     m_destroying = true;
     UnbindAll();
     DropSwapChain();
@@ -303,6 +304,7 @@ HRESULT IDirect3DDevice8::Reset(D3DPRESENT_PARAMETERS* params) {
     if (call.Injected()) return call.Failure();
     if (!params) return call.Done(D3DERR_INVALIDCALL);
     if (m_lost == LOST_LOST) return call.Done(D3DERR_DEVICELOST);
+    D3D8_FinishDraws();
     // Every default-pool object must be gone first, as on the real platform: this is what
     // catches a forgotten release.
     int blocking = 0;
@@ -354,6 +356,7 @@ HRESULT IDirect3DDevice8::Present(const RECT* src, const RECT* dst, HWND window,
         }
     }
     // A flip chain hands every back buffer's contents one place on.
+    if (m_params.SwapEffect == D3DSWAPEFFECT_FLIP) D3D8_FinishDraws();
     if (m_params.SwapEffect == D3DSWAPEFFECT_FLIP)
         for (size_t i = 0; i + 1 < m_backBuffers.size(); ++i)
         {

@@ -2377,22 +2377,17 @@ public:
             fn(0);
             return;
         }
-        uint64_t generation;
-        {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            while ((int)m_threads.size() < n - 1) {
-                int index = (int)m_threads.size() + 1;
-                m_threads.emplace_back([this, index] { Loop(index); });
-            }
-            m_job = &fn;
-            m_parts = n;
-            m_poll = n <= Processors();
-            m_finished.store(0, std::memory_order_relaxed);
-            generation = (m_state.load(std::memory_order_relaxed) >> kGenShift) + 1;
-            m_state.store(generation << kGenShift, std::memory_order_seq_cst);
-        }
-        m_wake.notify_all();
-        fn(0);
+        Publish(n - 1, fn, n <= Processors());
+        Finish();
+    }
+
+    // Starts fn on up to n workers and returns at once: the calling thread goes on with other
+    // work and calls Finish, which runs fn on this thread too (part 0) and waits for the job.
+    // fn must live until then, and no other job may start before.
+    void Start(int n, const std::function<void(int)>& fn) { Publish(n, fn, n + 1 <= Processors()); }
+
+    void Finish() {
+        (*m_job)(0);
         // Every piece is taken: close the job to late comers, then wait for those that joined.
         const int joined = (int)(m_state.fetch_or(kClosed, std::memory_order_seq_cst) & kJoinedMask);
         auto done = [this, joined] { return m_finished.load(std::memory_order_seq_cst) == joined; };
@@ -2406,6 +2401,24 @@ public:
     }
 
 private:
+    // Offers fn to `workers` workers (parts 1 to workers; the calling thread's is 0).
+    void Publish(int workers, const std::function<void(int)>& fn, bool poll) {
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            while ((int)m_threads.size() < workers) {
+                int index = (int)m_threads.size() + 1;
+                m_threads.emplace_back([this, index] { Loop(index); });
+            }
+            m_job = &fn;
+            m_parts = workers + 1;
+            m_poll = poll;
+            m_finished.store(0, std::memory_order_relaxed);
+            const uint64_t generation = (m_state.load(std::memory_order_relaxed) >> kGenShift) + 1;
+            m_state.store(generation << kGenShift, std::memory_order_seq_cst);
+        }
+        m_wake.notify_all();
+    }
+
     // The job's state: its generation, whether it is closed, and how many workers joined it.
     static constexpr int kGenShift = 32;
     static constexpr uint64_t kClosed = 1ull << 31;
@@ -2936,7 +2949,7 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
     if (!rt || rt->IsLocked() || rt->MultiSample() != D3DMULTISAMPLE_NONE) return false;
     p.rtFmt = rt->Format();
     if (!D3D8Fmt_IsColour(p.rtFmt) || p.rtFmt == D3DFMT_A8) return false;
-    p.rtBits = rt->Bits();
+    p.rtBits = rt->DrawBits();
     p.rtPitch = rt->Pitch();
     p.rtBytes = (int)D3D8Fmt_Bits(p.rtFmt) / 8;
     p.rt32 = p.rtFmt == D3DFMT_A8R8G8B8 || p.rtFmt == D3DFMT_X8R8G8B8;
@@ -2953,7 +2966,7 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
     if (ds && !ds->IsLocked() && ds->Width() >= (UINT)p.clipX1 && ds->Height() >= (UINT)p.clipY1) {
         D3DFORMAT df = ds->Format();
         UINT db = D3D8Fmt_DepthBits(df), sb = D3D8Fmt_StencilBits(df);
-        p.dsBits = ds->Bits();
+        p.dsBits = ds->DrawBits();
         p.dsPitch = ds->Pitch();
         p.dsFmt = df;
         p.dsBytes = (int)D3D8Fmt_Bits(df) / 8;
@@ -3223,11 +3236,214 @@ Frame& frame() {
     return *f;
 }
 
+// ---- queued draws ---------------------------------------------------------------------------
+// Draws are set up on the calling thread and queued in a scene: each keeps its pixel state and
+// its triangles, binned into the tiles of a grid fixed on the target's top-left corner. The
+// worker threads draw a sent scene a tile at a time, each tile's draws in draw order, while the
+// calling thread fills the other scene; it helps draw when it must wait. Anything that reads
+// or writes a target waits for the queue (D3D8_FinishDraws), so the image is the one drawing at
+// once would give, for any thread count.
+constexpr int kGridCols = 32, kGridRows = 32;  // targets up to 2048 x 2048; bigger ones are drawn at once
+constexpr size_t kSceneDraws = 512;            // a scene this full is sent, waiting for the other
+constexpr size_t kSceneTris = 1 << 16;         // ... or with this many triangles
+
+bool gDeferred =
+#ifdef TZ2_GENERAL_SPANS_ONLY
+    false;
+#else
+    std::getenv("TZ2_RASTER_SYNC") == nullptr || std::atoi(std::getenv("TZ2_RASTER_SYNC")) == 0;
+#endif
+
+struct QueuedDraw {
+    Pipe pipe;
+    TriFn draw;
+};
+
+struct Scene {
+    std::vector<QueuedDraw> draws;
+    // The triangles, a batch for each run of a draw's set-up; a batch is left as it is once its
+    // draw is queued, so the tiles may point at its triangles.
+    std::vector<std::unique_ptr<Frame::Batch>> batches;
+    size_t batchesUsed = 0, tris = 0;
+    // Per tile: a draw's number (2 d + 1) and then that draw's triangles on it (their addresses),
+    // in draw order.
+    std::vector<std::vector<uintptr_t>> bins = std::vector<std::vector<uintptr_t>>(kGridCols * kGridRows);
+    std::vector<int> lastDraw = std::vector<int>(kGridCols * kGridRows, -1);
+    std::vector<int64_t> cost = std::vector<int64_t>(kGridCols * kGridRows, 0);  // pixels of triangle boxes
+    std::vector<int> busy;  // the tiles with entries; once sent, the costliest first
+    std::atomic<int> next{0}, left{0};
+    std::function<void(int)> job;
+
+    Scene() {
+        job = [this](int) {
+            for (int i; (i = next.fetch_add(1, std::memory_order_relaxed)) < (int)busy.size();) {
+                DrawTile(busy[i]);
+                left.fetch_sub(1, std::memory_order_release);
+            }
+        };
+    }
+
+    bool Full() const { return draws.size() >= kSceneDraws || tris >= kSceneTris; }
+
+    Frame::Batch* TakeBatch() {
+        if (batchesUsed == batches.size()) batches.push_back(std::make_unique<Frame::Batch>());
+        Frame::Batch* b = batches[batchesUsed++].get();
+        b->tris.clear();
+        b->area = 0;
+        return b;
+    }
+
+    // Queues a draw whose triangles are in the last `count` batches taken.
+    void Queue(const Pipe& p, TriFn draw, int count) {
+        const int d = (int)draws.size();
+        draws.push_back(QueuedDraw{p, draw});
+        for (size_t b = batchesUsed - (size_t)count; b < batchesUsed; ++b) {
+            tris += batches[b]->tris.size();
+            for (const Tri& t : batches[b]->tris)
+                for (int ty = t.minY >> kTileShift; ty <= t.maxY >> kTileShift; ++ty) {
+                    const int h = std::min(t.maxY, ((ty + 1) << kTileShift) - 1) - std::max(t.minY, ty << kTileShift) + 1;
+                    for (int tx = t.minX >> kTileShift; tx <= t.maxX >> kTileShift; ++tx) {
+                        const int k = ty * kGridCols + tx;
+                        std::vector<uintptr_t>& bin = bins[k];
+                        if (lastDraw[k] != d) {
+                            if (bin.empty()) busy.push_back(k);
+                            bin.push_back(2 * (uintptr_t)d + 1);
+                            lastDraw[k] = d;
+                        }
+                        bin.push_back(reinterpret_cast<uintptr_t>(&t));
+                        const int w =
+                            std::min(t.maxX, ((tx + 1) << kTileShift) - 1) - std::max(t.minX, tx << kTileShift) + 1;
+                        cost[k] += (int64_t)w * h;
+                    }
+                }
+        }
+    }
+
+    void DrawTile(int k) const {
+        const int x0 = (k % kGridCols) << kTileShift, y0 = (k / kGridCols) << kTileShift;
+        const int x1 = x0 + (1 << kTileShift) - 1, y1 = y0 + (1 << kTileShift) - 1;
+        const QueuedDraw* d = nullptr;
+        for (const uintptr_t e : bins[k]) {
+            if (e & 1)
+                d = &draws[e >> 1];
+            else
+                d->draw(d->pipe, *reinterpret_cast<const Tri*>(e), x0, y0, x1, y1);
+        }
+    }
+
+    // Ready for the threads: the costliest tiles go first, so that none is left to finish alone.
+    void Seal() {
+        std::sort(busy.begin(), busy.end(), [this](int a, int b) { return cost[a] > cost[b] || (cost[a] == cost[b] && a < b); });
+        next.store(0, std::memory_order_relaxed);
+        left.store((int)busy.size(), std::memory_order_relaxed);
+    }
+
+    // Empty again, keeping its storage but for triangles beyond twice a full scene's.
+    void Clear() {
+        for (int k : busy) {
+            bins[k].clear();
+            lastDraw[k] = -1;
+            cost[k] = 0;
+        }
+        busy.clear();
+        draws.clear();
+        size_t kept = 0;
+        for (size_t b = 0; b < batchesUsed; ++b) {
+            std::vector<Tri, UninitAllocator<Tri>>& v = batches[b]->tris;
+            v.clear();
+            kept += v.capacity();
+            if (kept > 2 * kSceneTris) {
+                kept -= v.capacity();
+                std::vector<Tri, UninitAllocator<Tri>>().swap(v);
+            }
+        }
+        batchesUsed = 0;
+        tris = 0;
+    }
+};
+
+class DrawQueue {
+public:
+    Scene& Filling() { return m_scenes[m_filling]; }
+
+    // Whether the worker threads are free (a scene they have drawn is put away).
+    bool Idle() {
+        if (m_sent && m_sent->left.load(std::memory_order_acquire) == 0) Retire();
+        return !m_sent;
+    }
+
+    // After a draw is queued: the filling scene goes to the threads when they are free, or when
+    // it is full (once they have drawn the other).
+    void Queued() {
+        Scene& f = Filling();
+        if (!Idle() && !f.Full()) return;
+        if (m_sent) Retire();
+        Send();
+    }
+
+    // Draws everything queued, or the scenes up to `scene`; the calling thread helps.
+    void Finish(uint64_t scene = ~0ull) {
+        if (m_sent) Retire();
+        if (!Filling().draws.empty() && scene >= D3D8_FillingScene.load(std::memory_order_relaxed)) {
+            Send();
+            Retire();
+        }
+    }
+
+private:
+    // The scenes are numbered as they fill: the sent one is drawn once this one's number less one is.
+    void Send() {
+        Scene& f = Filling();
+        m_filling ^= 1;
+        m_sentNumber = D3D8_FillingScene.fetch_add(1, std::memory_order_relaxed);
+        if (f.busy.empty()) {
+            f.Clear();
+            D3D8_DrawnScenes.store(m_sentNumber, std::memory_order_relaxed);
+            return;
+        }
+        f.Seal();
+        m_sent = &f;
+        workers().Start(D3D8Test::RasterThreads(), f.job);
+    }
+
+    void Retire() {
+        workers().Finish();
+        m_sent->Clear();
+        m_sent = nullptr;
+        D3D8_DrawnScenes.store(m_sentNumber, std::memory_order_relaxed);
+    }
+
+    Scene m_scenes[2];
+    uint64_t m_sentNumber = 0;
+    int m_filling = 0;
+    Scene* m_sent = nullptr;  // the scene the threads draw
+};
+
+DrawQueue* gQueue = nullptr;
+
+DrawQueue& queue() {
+    if (!gQueue) gQueue = new DrawQueue;  // never destroyed, as the threads
+    return *gQueue;
+}
+
+// Whether the next draw is queued (or drawn at once, as it always is with the sanitizer's build).
+bool deferring() { return gDeferred; }
+
 }  // namespace
 
 namespace D3D8Test {
 
-void SetRasterThreads(int count) { gThreads = std::max(1, std::min(count, 16)); }
+void SetRasterThreads(int count) {
+    D3D8_FinishDraws();
+    gThreads = std::max(1, std::min(count, 16));
+}
+
+void SetRasterDeferred(bool on) {
+    D3D8_FinishDraws();
+    gDeferred = on;
+}
+
+bool RasterDeferred() { return gDeferred; }
 
 void SetGeneralSpansOnly(bool on) { gGeneralSpansOnly = on; }
 
@@ -3375,10 +3591,64 @@ UINT primitiveVertex(D3DPRIMITIVETYPE type, UINT k, int i) {
     }
 }
 
+// Clips, sets up and queues `n` solid triangles (see drawPrimitives); false, with nothing
+// done, for lines, points, wireframe and targets beyond the tile grid, which are drawn at once.
+template <typename VertexAt>
+bool queueTriangles(const D3D8State& s, Frame& f, D3DPRIMITIVETYPE type, UINT n, VertexAt&& vertexAt) {
+    if (type == D3DPT_POINTLIST || type == D3DPT_LINELIST || type == D3DPT_LINESTRIP || f.fill == D3DFILL_WIREFRAME ||
+        f.fill == D3DFILL_POINT || f.pipe.clipX1 > kGridCols << kTileShift || f.pipe.clipY1 > kGridRows << kTileShift)
+        return false;
+    DrawQueue& q = queue();
+    // The threads share the set-up of a big draw only when they have no scene to draw: then in
+    // runs kept in draw order that they take as they come (a few per thread, so that one that
+    // starts late does not hold up the others).
+    const int parts = n >= 1024 && q.Idle() ? D3D8Test::RasterThreads() : 1;
+    const int runs = parts > 1 ? std::min(16, 4 * parts) : 1;
+    Scene& scene = q.Filling();
+    Frame::Batch* batch[16];
+    for (int r = 0; r < runs; ++r) batch[r] = scene.TakeBatch();
+    std::atomic<int> nextRun{0};
+    workers().Run(parts, [&](int) {
+        for (int part; (part = nextRun.fetch_add(1, std::memory_order_relaxed)) < runs;) {
+            UINT from = (UINT)((uint64_t)n * part / runs), to = (UINT)((uint64_t)n * (part + 1) / runs);
+            for (UINT k = from; k < to; ++k) {
+                const D3D8Vertex *va = vertexAt(primitiveVertex(type, k, 0)), *vb = vertexAt(primitiveVertex(type, k, 1)),
+                                 *vc = vertexAt(primitiveVertex(type, k, 2));
+                if (va && vb && vc) addTriangle(f, *batch[part], va, vb, vc);
+            }
+        }
+    });
+    int64_t area = 0;
+    for (int r = 0; r < runs; ++r) area += batch[r]->area;
+    if (area >= kSteppedArea)
+        for (int st = 0; st < f.pipe.stageCount; ++st) {
+            Stage& g = f.pipe.stages[st];
+            if (g.quadSampled && g.needLod) setLevelSteps(g.smp);
+        }
+    if (area > 0) {
+        scene.Queue(f.pipe, chooseTri(f.pipe), runs);
+        s.renderTarget->DrawQueued();
+        if (f.pipe.dsBits) s.depthStencil->DrawQueued();
+        for (int st = 0; st < f.pipe.stageCount; ++st)
+            if (f.pipe.stages[st].textured)
+                for (UINT l = 0; IDirect3DSurface8* level = static_cast<IDirect3DTexture8*>(s.textures[st])->Level(l); ++l)
+                    level->ReadQueued();
+        q.Queued();
+    } else {
+        scene.batchesUsed -= (size_t)runs;
+    }
+    s.renderTarget->Touch();
+    return true;
+}
+
 // Clips, sets up and draws `n` primitives whose vertices are worked out: vertexAt(k) is the
 // k-th vertex in draw order, or null for one the draw may not use.
 template <typename VertexAt>
 void drawPrimitives(const D3D8State& s, Frame& f, D3DPRIMITIVETYPE type, UINT n, VertexAt&& vertexAt) {
+    if (deferring()) {
+        if (queueTriangles(s, f, type, n, vertexAt)) return;
+        D3D8_FinishDraws();  // this one is drawn at once, after those queued
+    }
     const int threads = D3D8Test::RasterThreads();
     bool lastPixel = s.renderStates[D3DRS_LASTPIXEL] != 0;
     switch (type) {
@@ -3544,7 +3814,7 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
     if (count) {
         // Vertices are independent: big draws share them out in slices that the threads take as
         // they come, so that a thread that starts late does not hold up the others.
-        const int parts = count >= 2048 ? threads : 1;
+        const int parts = count >= 2048 && (!deferring() || queue().Idle()) ? threads : 1;
         const int slices = parts > 1 ? 4 * parts : 1;
         std::atomic<int> nextSlice{0};
         workers().Run(parts, [&](int) {
@@ -3594,4 +3864,14 @@ void IDirect3DDevice8::DrawProcessed(D3DPRIMITIVETYPE type, bool pretransformed,
     drawPrimitives(m_state, f, type, indexCount / per, [&](UINT k) -> const D3D8Vertex* {
         return k < indexCount && indices[k] < vertexCount ? &verts[indices[k]] : nullptr;
     });
+}
+
+std::atomic<uint64_t> D3D8_DrawnScenes{0}, D3D8_FillingScene{1};
+
+void D3D8_FinishDraws() {
+    if (gQueue) gQueue->Finish();
+}
+
+void D3D8_FinishScenes(uint64_t scene) {
+    if (gQueue) gQueue->Finish(scene);
 }

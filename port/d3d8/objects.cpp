@@ -17,7 +17,7 @@ ULONG D3D8Object::Release() {
     ULONG left = --m_refs;
     if (left == 0) {
         if (m_internal == 0)
-            delete this;
+            Destroy();
         else
             OnUnreferenced();  // may end the device, and this object with it
     }
@@ -32,7 +32,12 @@ void D3D8Object::ReleaseInternal() {
 }
 
 void D3D8Object::DestroyIfUnused() {
-    if (m_refs == 0 && m_internal == 0) delete this;
+    if (m_refs == 0 && m_internal == 0) Destroy();
+}
+
+void D3D8Object::Destroy() {
+    D3D8_FinishDraws();  // a queued draw may write or read it
+    delete this;
 }
 
 // ---- resources ------------------------------------------------------------------------------
@@ -221,6 +226,7 @@ IDirect3DTexture8::IDirect3DTexture8(IDirect3DDevice8* device, UINT width, UINT 
 }
 
 IDirect3DTexture8::~IDirect3DTexture8() {
+    D3D8_FinishDraws();
     for (IDirect3DSurface8* s : m_levels) {
         s->m_container = nullptr;  // so its own counts are used for its deletion
         s->m_refs = 0;

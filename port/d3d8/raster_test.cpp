@@ -1121,6 +1121,10 @@ TEST_F(Raster, TiledDrawsAreTheSameForOneTwoAndEightThreads) {
             D3D8Test::SetRasterThreads(n);
             EXPECT_TRUE(tiledScene(dev) == one) << n << " threads, depth format " << depth;
         }
+        const bool deferred = D3D8Test::RasterDeferred();
+        D3D8Test::SetRasterDeferred(!deferred);  // queued, or each draw drawn before it returns
+        EXPECT_TRUE(tiledScene(dev) == one) << "deferred " << !deferred << ", depth format " << depth;
+        D3D8Test::SetRasterDeferred(deferred);
         EXPECT_EQ(dev->Release(), 0u);
         dev = nullptr;
     }
@@ -1699,5 +1703,52 @@ TEST_F(Raster, AFloorWiderThanTheGuardBandIsClippedNotDropped) {
         for (UINT y = 16; y < 32; ++y)
             for (UINT x = 0; x < 32; ++x) below += At(x, y) != 0;
         EXPECT_GT(below, 100) << wide;
+    }
+}
+
+// Draws are queued and drawn later by the worker threads: a texture changed after a draw, or
+// drawn into before one, gives each draw the texels of its own time, and reading the target
+// sees every draw.
+TEST_F(Raster, QueuedDrawsReadTheTexelsOfTheirTime) {
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        D3D8Test::SetRasterThreads(threads);
+        Create(64, 64);
+        IDirect3DTexture8* tex = Texture(2, 2, D3DFMT_A8R8G8B8, std::vector<uint32_t>(4, 0xFFFF0000u));
+        dev->SetTexture(0, tex);
+        dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        Rect(0, 0, 32, 64, 0xFFFFFFFF);
+        D3DLOCKED_RECT lr;
+        ASSERT_EQ(tex->LockRect(0, &lr, nullptr, 0), D3D_OK);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x) reinterpret_cast<uint32_t*>((uint8_t*)lr.pBits + y * lr.Pitch)[x] = 0xFF00FF00u;
+        ASSERT_EQ(tex->UnlockRect(0), D3D_OK);
+        Rect(32, 0, 64, 64, 0xFFFFFFFF);
+
+        // A picture drawn into a texture, then sampled over the whole screen.
+        IDirect3DTexture8* rtt = nullptr;
+        ASSERT_EQ(dev->CreateTexture(32, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &rtt), D3D_OK);
+        IDirect3DSurface8 *level = nullptr, *back = Target();
+        back->AddRef();
+        ASSERT_EQ(rtt->GetSurfaceLevel(0, &level), D3D_OK);
+        ASSERT_EQ(dev->SetRenderTarget(level, nullptr), D3D_OK);
+        dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+        Rect(0, 0, 32, 32, 0xFF0000FF);
+        ASSERT_EQ(dev->SetRenderTarget(back, dev->State().depthStencil), D3D_OK);
+        dev->SetTexture(0, rtt);
+        dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        Rect(0, 48, 64, 64, 0xFFFFFFFF);
+
+        EXPECT_EQ(At(5, 5), 0xFFFF0000u);
+        EXPECT_EQ(At(40, 5), 0xFF00FF00u);
+        EXPECT_EQ(At(5, 60), 0xFF0000FFu);
+        EXPECT_EQ(At(60, 60), 0xFF0000FFu);
+        dev->SetTexture(0, nullptr);
+        level->Release();
+        rtt->Release();
+        tex->Release();
+        back->Release();
+        EXPECT_EQ(dev->Release(), 0u);
+        dev = nullptr;
     }
 }

@@ -647,6 +647,7 @@ HRESULT IDirect3DDevice8::GetPixelShader(DWORD* handle) {
 HRESULT IDirect3DDevice8::DeletePixelShader(DWORD handle) {
     D3D8Call call("DeletePixelShader", {handle});
     if (call.Injected()) return call.Failure();
+    D3D8_FinishDraws();  // queued draws run its program
     if (!m_pixelShaders.erase(handle)) return call.Done(D3DERR_INVALIDCALL);
     if (m_state.pixelShader == handle) m_state.pixelShader = 0;
     return call.Done(D3D_OK);

@@ -86,6 +86,7 @@ const uint32_t* D3D8_SurfaceArgb(IDirect3DSurface8* s, const PALETTEENTRY* palet
     if (d.generation == s->Generation() && !d.argb.empty() &&
         (!paletted || (d.palette == palette && d.paletteGeneration == paletteGeneration)))
         return d.argb.data();
+    s->AwaitReaders();  // the copy is about to change
     UINT w = s->Width(), h = s->Height();
     d.argb.assign((size_t)w * h, 0xFF000000u);
     const uint8_t* bits = s->Bits();
