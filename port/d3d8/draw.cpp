@@ -3591,6 +3591,36 @@ UINT primitiveVertex(D3DPRIMITIVETYPE type, UINT k, int i) {
     }
 }
 
+// Sets up `n` solid triangles in `runs` contiguous runs, kept in draw order, on `parts` threads
+// that take the runs as they come: run r goes into batchOf(r), and done(r) follows it on the same
+// thread.
+template <typename VertexAt, typename BatchOf, typename Done>
+void setUpRuns(Frame& f, D3DPRIMITIVETYPE type, UINT n, VertexAt& vertexAt, int parts, int runs, BatchOf&& batchOf,
+               Done&& done) {
+    std::atomic<int> nextRun{0};
+    workers().Run(parts, [&](int) {
+        for (int part; (part = nextRun.fetch_add(1, std::memory_order_relaxed)) < runs;) {
+            Frame::Batch& out = batchOf(part);
+            UINT from = (UINT)((uint64_t)n * part / runs), to = (UINT)((uint64_t)n * (part + 1) / runs);
+            for (UINT k = from; k < to; ++k) {
+                const D3D8Vertex *va = vertexAt(primitiveVertex(type, k, 0)), *vb = vertexAt(primitiveVertex(type, k, 1)),
+                                 *vc = vertexAt(primitiveVertex(type, k, 2));
+                if (va && vb && vc) addTriangle(f, out, va, vb, vc);
+            }
+            done(part);
+        }
+    });
+}
+
+// Sets up the stages' mip-level steps for a draw that covers at least kSteppedArea pixels.
+void stepLevelsIfLarge(Pipe& p, int64_t area) {
+    if (area < kSteppedArea) return;
+    for (int st = 0; st < p.stageCount; ++st) {
+        Stage& g = p.stages[st];
+        if (g.quadSampled && g.needLod) setLevelSteps(g.smp);
+    }
+}
+
 // Clips, sets up and queues `n` solid triangles (see drawPrimitives); false, with nothing
 // done, for lines, points, wireframe and targets beyond the tile grid, which are drawn at once.
 template <typename VertexAt>
@@ -3607,24 +3637,10 @@ bool queueTriangles(const D3D8State& s, Frame& f, D3DPRIMITIVETYPE type, UINT n,
     Scene& scene = q.Filling();
     Frame::Batch* batch[16];
     for (int r = 0; r < runs; ++r) batch[r] = scene.TakeBatch();
-    std::atomic<int> nextRun{0};
-    workers().Run(parts, [&](int) {
-        for (int part; (part = nextRun.fetch_add(1, std::memory_order_relaxed)) < runs;) {
-            UINT from = (UINT)((uint64_t)n * part / runs), to = (UINT)((uint64_t)n * (part + 1) / runs);
-            for (UINT k = from; k < to; ++k) {
-                const D3D8Vertex *va = vertexAt(primitiveVertex(type, k, 0)), *vb = vertexAt(primitiveVertex(type, k, 1)),
-                                 *vc = vertexAt(primitiveVertex(type, k, 2));
-                if (va && vb && vc) addTriangle(f, *batch[part], va, vb, vc);
-            }
-        }
-    });
+    setUpRuns(f, type, n, vertexAt, parts, runs, [&](int r) -> Frame::Batch& { return *batch[r]; }, [](int) {});
     int64_t area = 0;
     for (int r = 0; r < runs; ++r) area += batch[r]->area;
-    if (area >= kSteppedArea)
-        for (int st = 0; st < f.pipe.stageCount; ++st) {
-            Stage& g = f.pipe.stages[st];
-            if (g.quadSampled && g.needLod) setLevelSteps(g.smp);
-        }
+    stepLevelsIfLarge(f.pipe, area);
     if (area > 0) {
         scene.Queue(f.pipe, chooseTri(f.pipe), runs);
         s.renderTarget->DrawQueued();
@@ -3679,28 +3695,15 @@ void drawPrimitives(const D3D8State& s, Frame& f, D3DPRIMITIVETYPE type, UINT n,
             const int parts = f.fill == D3DFILL_WIREFRAME || f.fill == D3DFILL_POINT || n < 1024 ? 1 : threads;
             const int runs = parts > 1 ? std::min(16, 4 * parts) : 1;
             f.batchCount = runs;
-            std::atomic<int> nextRun{0};
-            workers().Run(parts, [&](int) {
-                for (int part; (part = nextRun.fetch_add(1, std::memory_order_relaxed)) < runs;) {
-                    UINT from = (UINT)((uint64_t)n * part / runs), to = (UINT)((uint64_t)n * (part + 1) / runs);
-                    for (UINT k = from; k < to; ++k) {
-                        const D3D8Vertex *va = vertexAt(primitiveVertex(type, k, 0)), *vb = vertexAt(primitiveVertex(type, k, 1)),
-                                         *vc = vertexAt(primitiveVertex(type, k, 2));
-                        if (va && vb && vc) addTriangle(f, f.batches[part], va, vb, vc);
-                    }
-                    if (parts > 1) binBatch(f.pipe, f.batches[part]);  // while the triangles are at hand
-                }
+            setUpRuns(f, type, n, vertexAt, parts, runs, [&](int r) -> Frame::Batch& { return f.batches[r]; }, [&](int r) {
+                if (parts > 1) binBatch(f.pipe, f.batches[r]);  // while the triangles are at hand
             });
             break;
         }
     }
     int64_t area = 0;
     for (int b = 0; b < f.batchCount; ++b) area += f.batches[b].area;
-    if (area >= kSteppedArea)
-        for (int st = 0; st < f.pipe.stageCount; ++st) {
-            Stage& g = f.pipe.stages[st];
-            if (g.quadSampled && g.needLod) setLevelSteps(g.smp);
-        }
+    stepLevelsIfLarge(f.pipe, area);
     if (area > 0 && area < kInlineArea) {
         const TriFn draw = chooseTri(f.pipe);
         for (int b = 0; b < f.batchCount; ++b)
