@@ -1,5 +1,6 @@
 #include "snd/sndresample.h"
 
+#include <bit>
 #include <cstring>
 
 #include "snd/sndcpu.h"
@@ -31,22 +32,13 @@ void SNDUNIT_cubic(int32_t count, const float* base, float* out, int32_t* index,
 
 namespace {
 
-uint32_t BitsOf(float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, sizeof bits);
-    return bits;
-}
-
 // fraction / 2^32 as a float, made from its bits: exact for a fraction whose low 8 bits are 0,
 // which has at most 24 significant bits.
 float FractionOf(uint32_t fraction) {
     if (fraction == 0) return 0.0f;
     const int top = 31 - __builtin_clz(fraction);
     const uint32_t mantissa = top <= 23 ? fraction << (23 - top) : fraction >> (top - 23);
-    const uint32_t bits = (uint32_t(127 - 32 + top) << 23) | (mantissa & 0x7FFFFF);
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
+    return std::bit_cast<float>((uint32_t(127 - 32 + top) << 23) | (mantissa & 0x7FFFFF));
 }
 
 }  // namespace
@@ -81,7 +73,7 @@ void SNDUNIT_linear(int32_t count, const float* base, float* out, int32_t* index
             d = base[i + 1] - a;
         }
         float p = d * FractionOf(frac);
-        const uint32_t bits = BitsOf(p), exponent = (bits >> 23) & 0xFF;
+        const uint32_t bits = std::bit_cast<uint32_t>(p), exponent = (bits >> 23) & 0xFF;
         if ((exponent < 127 - 94 || exponent > 127 + 64) && (bits << 1) != 0) p = d * float(frac) * kScale;
         out[k] = a + p;
         uint32_t next = frac + stepfrac;

@@ -1,6 +1,7 @@
 #include "source/game_objects/track/qquaddata.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -191,11 +192,7 @@ const float* QQuadData::WallBounds(const QQuadCell* cell) const {
 
 namespace {
 
-bool FiniteBits(float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return (bits & 0x7f800000u) != 0x7f800000u;
-}
+bool FiniteBits(float v) { return (std::bit_cast<uint32_t>(v) & 0x7f800000u) != 0x7f800000u; }
 
 }  // namespace
 
