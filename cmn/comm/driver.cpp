@@ -30,15 +30,17 @@ CONNECTION_POOL::CONNECTION_POOL() : COMM_BASE_OBJECT(COMM_TYPE_CONNECTION_POOL)
 
 CONNECTION_POOL::~CONNECTION_POOL() { MEM_free(m_pSlots); }
 
+// A slot is one pointer, read and written whole: a read needs no lock. The driver's pass looks
+// at every slot of every block, most of them empty, a hundred times a second, and a lock for
+// each look cost it more than all its other work.
 CONNECTION* CONNECTION_POOL::Get(int32_t index) {
     if (index < 0 || index >= m_slotCount) return nullptr;
-    COMM_LOCKED locked(m_lock);
-    return m_pSlots[index];
+    return __atomic_load_n(&m_pSlots[index], __ATOMIC_ACQUIRE);
 }
 
 bool CONNECTION_POOL::Find(const CONNECTION* connection, int32_t* index) const {
     for (int32_t i = 0; i < m_slotCount; ++i)
-        if (m_pSlots[i] == connection) {
+        if (__atomic_load_n(&m_pSlots[i], __ATOMIC_ACQUIRE) == connection) {
             if (index) *index = i;
             return true;
         }
@@ -49,7 +51,7 @@ bool CONNECTION_POOL::Add(CONNECTION* connection) {
     if (Find(connection)) return true;
     int32_t free;
     if (!Find(nullptr, &free)) return false;
-    m_pSlots[free] = connection;
+    __atomic_store_n(&m_pSlots[free], connection, __ATOMIC_RELEASE);
     return true;
 }
 
@@ -58,7 +60,7 @@ bool CONNECTION_POOL::Remove(const CONNECTION* connection) {
     COMM_LOCKED locked(m_lock);
     int32_t index;
     if (!Find(connection, &index)) return false;
-    m_pSlots[index] = nullptr;
+    __atomic_store_n(&m_pSlots[index], nullptr, __ATOMIC_RELEASE);
     return true;
 }
 

@@ -323,7 +323,10 @@ void BeginWaitLocked(Thread* self, const void* object, const char* what, uint64_
 // Waits for the thread's turn with the clock's lock let go (and not held on return): the
 // thread that granted it does not hand the lock over as well.
 void BlockLocked(Thread* self, std::unique_lock<std::mutex>& l) {
-    SendWakeUps(l, false, self->registered && IsVirtual() ? sched_getcpu() : -1);
+    // A thread kept to a processor runs on it: no need to ask (under the emulator a system call).
+    int cpu = -1;
+    if (self->registered && IsVirtual()) cpu = self->cpu >= 0 ? self->cpu : sched_getcpu();
+    SendWakeUps(l, false, cpu);
     while (!self->woken.load(std::memory_order_acquire)) {
         if (!IsVirtual()) {  // switched to real time meanwhile
             l.lock();
