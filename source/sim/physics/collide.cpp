@@ -757,13 +757,19 @@ bool ClearOf(const Newton* in, const Newton* from) {
 
 int Collide_SampleBoxes(Newton* a, Newton* b) {
     // Most pairs near enough to look at do not touch: 140 points tested for nothing.
-    if (ClearOf(a, b) && ClearOf(b, a)) return 0;
-    for (const auto& f : kFaces)
-        if (Collide_TestPointOfBInA(a, b, f[0], f[1], f[2])) return 1;
-    if (TestGrid(a, b)) return 3;
-    for (const auto& f : kFaces)
-        if (Collide_TestPointOfAInB(a, b, f[0], f[1], f[2])) return 2;
-    if (TestGrid(b, a)) return 4;
+    // Each side proven clear skips its own points, which would all test outside.
+    const bool bClearOfA = ClearOf(a, b);
+    const bool aClearOfB = ClearOf(b, a);
+    if (!bClearOfA) {
+        for (const auto& f : kFaces)
+            if (Collide_TestPointOfBInA(a, b, f[0], f[1], f[2])) return 1;
+        if (TestGrid(a, b)) return 3;
+    }
+    if (!aClearOfB) {
+        for (const auto& f : kFaces)
+            if (Collide_TestPointOfAInB(a, b, f[0], f[1], f[2])) return 2;
+        if (TestGrid(b, a)) return 4;
+    }
     return 0;
 }
 
