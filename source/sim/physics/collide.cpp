@@ -617,21 +617,56 @@ void FaceNormal(const Newton* b, float f, float g, float h, float sign) {
 const float kFaces[6][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}, {0, -1, 0}, {0, 0, -1}};
 const float kGrid[4] = {-1.0f, -0.5f, 0.0f, 0.5f};
 
+// The margin of the clearance proofs: the rounding of the sampled points and of their
+// projections, in float, stays far inside it.
+double ClearMargin(const Newton* in, const Newton* from) {
+    double scale = 1.0;
+    for (int i = 0; i < 3; ++i)
+        scale += std::fabs(double(in->position[i])) + std::fabs(double(from->position[i])) +
+                 std::fabs(double(from->halfDim[i]));
+    return 1e-5 * scale;
+}
+
 // TestPoint over the 64 grid points of `from` in the order f, g, h, the first inside `in` kept as
 // TestPoint keeps it. Each point is summed as TestPoint sums it, axis by axis from the centre:
 // the partial sums along the first two axes are shared by the points that share those fractions.
+// A row of points sharing f, or f and g, whose partial sum lies beyond one of `in`'s faces by more
+// than the rest of the sums can reach (fractions at most 1) plus the margin, holds no point inside.
 bool TestGrid(Newton* in, Newton* from) {
     const float* a0 = Axis(from, 0);
     const float* a1 = Axis(from, 1);
     const float* a2 = Axis(from, 2);
+    const double margin = ClearMargin(in, from);
+    double reach1[3], reach2[3], bound[3];
+    for (int i = 0; i < 3; ++i) {
+        const float* ai = Axis(in, i);
+        reach2[i] = std::fabs(double(from->halfDim[2])) *
+                    std::fabs(double(a2[0]) * ai[0] + double(a2[1]) * ai[1] + double(a2[2]) * ai[2]);
+        reach1[i] = reach2[i] + std::fabs(double(from->halfDim[1])) *
+                                    std::fabs(double(a1[0]) * ai[0] + double(a1[1]) * ai[1] + double(a1[2]) * ai[2]);
+        bound[i] = std::fabs(double(in->halfDim[i])) + margin;
+    }
+    // True when every point from the partial sum `w` on, within `reach`, is outside one face.
+    auto rowClear = [in, &bound](const float* w, const double* reach) {
+        for (int i = 0; i < 3; ++i) {
+            const float* ai = Axis(in, i);
+            const double centre = (double(w[0]) - double(in->position[0])) * ai[0] +
+                                  (double(w[1]) - double(in->position[1])) * ai[1] +
+                                  (double(w[2]) - double(in->position[2])) * ai[2];
+            if (std::fabs(centre) - reach[i] > bound[i]) return true;
+        }
+        return false;
+    };
     for (float f : kGrid) {
         float wf[3];
         Copy(wf, from->position);
         AddScaled(wf, a0, f * from->halfDim[0]);
+        if (rowClear(wf, reach1)) continue;
         for (float g : kGrid) {
             float wg[3];
             Copy(wg, wf);
             AddScaled(wg, a1, g * from->halfDim[1]);
+            if (rowClear(wg, reach2)) continue;
             for (float h : kGrid) {
                 float w[3], rel[3], l[3];
                 Copy(w, wg);
@@ -732,11 +767,7 @@ namespace {
 // of `from` lies beyond `in`'s half dimension by more than the rounding of the sampled points.
 // Worked in double; anything it cannot prove (NaN included) is left to the sampling.
 bool ClearOf(const Newton* in, const Newton* from) {
-    double scale = 1.0;
-    for (int i = 0; i < 3; ++i)
-        scale += std::fabs(double(in->position[i])) + std::fabs(double(from->position[i])) +
-                 std::fabs(double(from->halfDim[i]));
-    const double margin = 1e-5 * scale;
+    const double margin = ClearMargin(in, from);
     double d[3];
     for (int i = 0; i < 3; ++i) d[i] = double(from->position[i]) - double(in->position[i]);
     for (int i = 0; i < 3; ++i) {
