@@ -338,10 +338,7 @@ void Newton::GetRenderOrientation(const Newton* b, float* out) {
 bool Newton_IsFixed(const Newton* b) { return b->fixed != 0; }
 void* Newton_GetOwner(const Newton* b) { return b->ownerKind == kNewtonOwnerCar ? b->owner : nullptr; }
 
-bool Newton_IsHumanPlayerCar(const Newton* b) {
-    void* car = Newton_GetOwner(b);
-    return car && (car == getHumanCarObj(0) || car == getHumanCarObj(1));
-}
+bool Newton_IsHumanPlayerCar(const Newton* b) { return Car_IsHumanCarObj(OwnerCar(b)); }
 
 bool Newton_IsCheckObject(const Newton* b) {
     if (b->ownerKind != kNewtonOwnerBoom || !b->owner) return false;

@@ -163,11 +163,6 @@ int SearchCompartments(const QQuadData* const data[3], const float* p, const flo
 
 Car_tObj* OwnerCar(const Newton* body) { return static_cast<Car_tObj*>(Newton_GetOwner(body)); }
 
-int HumanSlotOf(const Car_tObj* car) {
-    for (int p = 0; p < 2; ++p)
-        if (car && getHumanCarObj(p) == car) return p;
-    return -1;
-}
 
 AI::Vehicle* VehicleOf(const Car_tObj* car) {
     AI::Entity* entity = car ? car->GetAIVehicle() : nullptr;
@@ -414,7 +409,7 @@ void Surface_ResetCarCompartments(int compartment) {
 
 void Surface_CollideBody(Newton* body, int obeysExits) {
     Car_tObj* owner = OwnerCar(body);
-    const int slot = HumanSlotOf(owner);
+    const int slot = Car_HumanSlotOf(owner);
     if (!VehicleOf(owner) ||
         std::min(Newton_DistanceSqToHuman(body, 0), Newton_DistanceSqToHuman(body, 1)) < 150.0f * 150.0f)
         obeysExits = 1;
