@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "cmn/tarn/vecrows.h"
 #include "source/game_objects/ai/aivehicle.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
@@ -183,7 +184,7 @@ int GetBodyTestPoints(const Newton* body, const Car_tObj* owner, bool humanCar, 
 }
 
 void ToWorld(const float* local, const float* position, const float* m, float* out) {
-    for (int i = 0; i < 3; ++i) out[i] = position[i] + local[0] * m[i] + local[1] * m[3 + i] + local[2] * m[6 + i];
+    vecrows::Store3(out, vecrows::TimesFrom(vecrows::Load3(position), local, m));
 }
 
 void Predict(const Newton* body, float* p, float* m) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cmn/tarn/vecmath.h"
+#include "cmn/tarn/vecrows.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/game_objects/ai/airacerbase.h"
 #include "source/game_objects/ai/aisystem.h"
@@ -60,12 +61,7 @@ void Cross(float* o, const float* a, const float* b) {
     Set(o, x, y, z);
 }
 // Row vector times a row-major 3x3 matrix.
-void Mul3(float* o, const float* v, const float* m) {
-    float x = v[0] * m[0] + v[1] * m[3] + v[2] * m[6];
-    float y = v[0] * m[1] + v[1] * m[4] + v[2] * m[7];
-    float z = v[0] * m[2] + v[1] * m[5] + v[2] * m[8];
-    Set(o, x, y, z);
-}
+void Mul3(float* o, const float* v, const float* m) { vecrows::Store3(o, vecrows::Times(v, m)); }
 const float* Axis(const Newton* b, int i) { return &b->orientMat[i * 3]; }
 
 bool IsCar(const Newton* b) { return !b->ownerKind && b->owner; }
