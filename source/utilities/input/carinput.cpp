@@ -87,9 +87,11 @@ void CarInputEventHandler::ApplyInput(AI::CarBase* driver, const DriverInput& in
         events->GetRegistration(EVENT_CARINPUT, 0) == this) {
         InputEventData list[kNumControlCodes];
         CInputMediator::GetDriverInputEvents(input, list);
-        for (const InputEventData& data : list) {
-            CheckMusicVolume();
-            Apply(data);
+        // The music button's handler is the only one that changes the music volume or the sound
+        // levels, so the check before each event can act only before the first and after that one.
+        for (int i = 0; i < kNumControlCodes; ++i) {
+            if (i == 0 || list[i - 1].code == uint32_t(kControlMusic)) CheckMusicVolume();
+            Apply(list[i]);
         }
     } else {
         CInputMediator::PostDriverInput(input);
