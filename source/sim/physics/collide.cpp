@@ -716,10 +716,11 @@ void Collide_BodyPairs(Newton* a, int slot) {
     for (int j = slot + 1; j <= top; ++j) {
         Newton* b = Newton_GetSlot(j);
         if (!Newton_IsUsed(j) || !Newton::IsActive(b)) continue;
-        float R = a->radius + b->radius;
+        // Pure tests, the cheap one that turns most pairs away first.
+        if (!Collide_NearEnough(a->position, b->position, a->radius + b->radius)) continue;
         if (Newton_IsCheckObject(a) || Newton_IsCheckObject(b)) continue;
         if (Newton::IsDisabled(a) || Newton::IsDisabled(b)) continue;
-        if (Collide_NearEnough(a->position, b->position, R)) Collide_BodyPair(a, b);
+        Collide_BodyPair(a, b);
     }
 }
 
