@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "cmn/tarn/vecrows.h"
+
 namespace {
 
 // Rounded to float once, so a call sees exactly what a float argument would give.
@@ -323,18 +325,15 @@ void m3prescale(const float* in, const float* s, float* out) {
 }
 
 void m3mul(const float* a, const float* b, float* out) {
-    float ca[9], cb[9];
-    if (out == a) {
-        std::memcpy(ca, a, sizeof(ca));
-        a = ca;
-    }
-    if (out == b) {
-        std::memcpy(cb, b, sizeof(cb));
-        b = cb;
-    }
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            out[i * 3 + j] = a[i * 3] * b[j] + a[i * 3 + 1] * b[3 + j] + a[i * 3 + 2] * b[6 + j];
+    // Row i of the product is b's rows weighted by a's row i. Every row is worked out before any
+    // is written, so out may be a or b.
+    const __m128 row0 = vecrows::Times(a, b);
+    const __m128 row1 = vecrows::Times(a + 3, b);
+    const __m128 row2 = vecrows::Times(a + 6, b);
+    // The first two rows' fourth lanes land where the next row is then written.
+    _mm_storeu_ps(out, row0);
+    _mm_storeu_ps(out + 3, row1);
+    vecrows::Store3(out + 6, row2);
 }
 
 void m3transpose(const float* in, float* out) {

@@ -1,5 +1,6 @@
 #include "source/game_objects/ai/ailaneprofile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -332,10 +333,13 @@ void AILaneProfile::ObserveObjects(float weight) {
     if (!level || !(m_horizonDistance > 0.0f)) return;
     int cx, cz;
     StaticRefs_CellFromPosition(m_carPosition, &cx, &cz);
-    for (int x = cx - kObjectCellReach; x <= cx + kObjectCellReach; ++x)
-        for (int z = cz - kObjectCellReach; z <= cz + kObjectCellReach; ++z) {
-            const BaseObjList* cell = StaticRefs_GetCell(x, z);
-            if (!cell) continue;
+    // The cells within reach that lie in the grid, a column of z at a time.
+    const int z0 = std::max(cz - kObjectCellReach, 0), z1 = std::min(cz + kObjectCellReach, kStaticRefsGridSize - 1);
+    for (int x = cx - kObjectCellReach; x <= cx + kObjectCellReach; ++x) {
+        const BaseObjList* column = StaticRefs_GetCellColumn(x);
+        if (!column) continue;
+        for (int z = z0; z <= z1; ++z) {
+            const BaseObjList* cell = &column[z];
             for (uint32_t i = 0; i < cell->staticCount; ++i) {
                 const int index = cell->staticList[i];
                 if (index >= level->GetNumStaticObjects()) continue;
@@ -343,6 +347,7 @@ void AILaneProfile::ObserveObjects(float weight) {
                 if (object) ObserveObject(object->corners, weight);
             }
         }
+    }
 }
 
 void AILaneProfile::ObserveObject(const float corners[4][2], float weight) {

@@ -54,6 +54,20 @@ Car_tObj* getHumanCarObj(int player) {
     return nullptr;
 }
 
+int Car_HumanSlotOf(const Car_tObj* car) {
+    if (!car) return -1;
+    if (gHumanCars[0] || gHumanCars[1]) {
+        for (int p = 0; p < 2; ++p)
+            if (getHumanCarObj(p) == car) return p;
+        return -1;
+    }
+    // The race's search finds only a car set up as the local player of its own index, so no
+    // other car needs the search: the physics asks this of every car, every step.
+    const int player = car->GetHumanIndex();
+    if (!(car->GetRoleFlags() & Car_tObj::kRoleHumanSlot) || (player != 0 && player != 1)) return -1;
+    return getHumanCarObj(player) == car ? player : -1;
+}
+
 void Car_SetHumanCarObj(int player, Car_tObj* car) {
     if (player == 0 || player == 1) gHumanCars[player] = car;
 }

@@ -398,5 +398,8 @@ float Math_SegmentCrossing(int v, const float* a, const float* b);
 // The car object of local human player 0 or 1: the race's car set up with that human index,
 // null when there is none.
 Car_tObj* getHumanCarObj(int player);
+// The first player, 0 or 1, whose car getHumanCarObj gives is this car; -1 for none.
+int Car_HumanSlotOf(const Car_tObj* car);
+inline bool Car_IsHumanCarObj(const Car_tObj* car) { return Car_HumanSlotOf(car) >= 0; }
 // Test seam: the car getHumanCarObj gives for the player in place of the race's; null removes it.
 void Car_SetHumanCarObj(int player, Car_tObj* car);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "cmn/tarn/vecrows.h"
 #include "source/game_objects/ai/aicarbase.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/prop/boom.h"
@@ -338,10 +339,7 @@ void Newton::GetRenderOrientation(const Newton* b, float* out) {
 bool Newton_IsFixed(const Newton* b) { return b->fixed != 0; }
 void* Newton_GetOwner(const Newton* b) { return b->ownerKind == kNewtonOwnerCar ? b->owner : nullptr; }
 
-bool Newton_IsHumanPlayerCar(const Newton* b) {
-    void* car = Newton_GetOwner(b);
-    return car && (car == getHumanCarObj(0) || car == getHumanCarObj(1));
-}
+bool Newton_IsHumanPlayerCar(const Newton* b) { return Car_IsHumanCarObj(OwnerCar(b)); }
 
 bool Newton_IsCheckObject(const Newton* b) {
     if (b->ownerKind != kNewtonOwnerBoom || !b->owner) return false;
@@ -436,9 +434,7 @@ void Newton_CheckWorld(Newton* b) {
 }
 
 void Newton_PredictPose(float dt, const float* v, const float* w, float* p, float* m, const float* c) {
-    auto apply = [](const float* mat, const float* x, float* out) {
-        for (int i = 0; i < 3; ++i) out[i] = x[0] * mat[i] + x[1] * mat[3 + i] + x[2] * mat[6 + i];
-    };
+    auto apply = [](const float* mat, const float* x, float* out) { vecrows::Store3(out, vecrows::Times(x, mat)); };
     float before[3], after[3], turned[9];
     apply(m, c, before);
     Math_RotateEuler(m, dt * w[0], dt * w[1], dt * w[2], turned);  // revolutions

@@ -19,7 +19,8 @@ int CellCoord(float v) {
     // Compared before converting so that far or broken positions land in the border cells.
     if (!(c >= 0.0f)) return 0;
     if (c >= float(kStaticRefsGridSize - 1)) return kStaticRefsGridSize - 1;
-    return int(std::floor(c + 0.5f));
+    // c + 0.5 is positive here, where truncating is rounding down.
+    return int(c + 0.5f);
 }
 
 void LinkAtHead(BaseObjList* list, BaseObj* object) {
@@ -64,6 +65,11 @@ void StaticRefs_CellFromPosition(const float* position, int* cellX, int* cellZ) 
 BaseObjList* StaticRefs_GetCell(int cellX, int cellZ) {
     if (cellX < 0 || cellX >= kStaticRefsGridSize || cellZ < 0 || cellZ >= kStaticRefsGridSize) return nullptr;
     return &gCells[cellX * kStaticRefsGridSize + cellZ];
+}
+
+BaseObjList* StaticRefs_GetCellColumn(int cellX) {
+    if (cellX < 0 || cellX >= kStaticRefsGridSize) return nullptr;
+    return &gCells[cellX * kStaticRefsGridSize];
 }
 
 BaseObjList* StaticRefs_GetCellOfPoint(const float* point) {

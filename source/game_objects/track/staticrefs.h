@@ -22,6 +22,8 @@ struct BaseObjList {
 void StaticRefs_CellFromPosition(const float* position, int* cellX, int* cellZ);
 // Null outside 0..63.
 BaseObjList* StaticRefs_GetCell(int cellX, int cellZ);
+// The 64 cells of one x in order of z (entry z is StaticRefs_GetCell(cellX, z)); null outside 0..63.
+BaseObjList* StaticRefs_GetCellColumn(int cellX);
 // The cell under a point, clamped into the grid.
 BaseObjList* StaticRefs_GetCellOfPoint(const float* point);
 BaseObjList* StaticRefs_GetGlobalList();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "cmn/tarn/vecrows.h"
 #include "source/game_objects/ai/aivehicle.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
@@ -163,11 +164,6 @@ int SearchCompartments(const QQuadData* const data[3], const float* p, const flo
 
 Car_tObj* OwnerCar(const Newton* body) { return static_cast<Car_tObj*>(Newton_GetOwner(body)); }
 
-int HumanSlotOf(const Car_tObj* car) {
-    for (int p = 0; p < 2; ++p)
-        if (car && getHumanCarObj(p) == car) return p;
-    return -1;
-}
 
 AI::Vehicle* VehicleOf(const Car_tObj* car) {
     AI::Entity* entity = car ? car->GetAIVehicle() : nullptr;
@@ -188,7 +184,7 @@ int GetBodyTestPoints(const Newton* body, const Car_tObj* owner, bool humanCar, 
 }
 
 void ToWorld(const float* local, const float* position, const float* m, float* out) {
-    for (int i = 0; i < 3; ++i) out[i] = position[i] + local[0] * m[i] + local[1] * m[3 + i] + local[2] * m[6 + i];
+    vecrows::Store3(out, vecrows::TimesFrom(vecrows::Load3(position), local, m));
 }
 
 void Predict(const Newton* body, float* p, float* m) {
@@ -414,7 +410,7 @@ void Surface_ResetCarCompartments(int compartment) {
 
 void Surface_CollideBody(Newton* body, int obeysExits) {
     Car_tObj* owner = OwnerCar(body);
-    const int slot = HumanSlotOf(owner);
+    const int slot = Car_HumanSlotOf(owner);
     if (!VehicleOf(owner) ||
         std::min(Newton_DistanceSqToHuman(body, 0), Newton_DistanceSqToHuman(body, 1)) < 150.0f * 150.0f)
         obeysExits = 1;

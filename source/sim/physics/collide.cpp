@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cmn/tarn/vecmath.h"
+#include "cmn/tarn/vecrows.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/game_objects/ai/airacerbase.h"
 #include "source/game_objects/ai/aisystem.h"
@@ -60,12 +61,7 @@ void Cross(float* o, const float* a, const float* b) {
     Set(o, x, y, z);
 }
 // Row vector times a row-major 3x3 matrix.
-void Mul3(float* o, const float* v, const float* m) {
-    float x = v[0] * m[0] + v[1] * m[3] + v[2] * m[6];
-    float y = v[0] * m[1] + v[1] * m[4] + v[2] * m[7];
-    float z = v[0] * m[2] + v[1] * m[5] + v[2] * m[8];
-    Set(o, x, y, z);
-}
+void Mul3(float* o, const float* v, const float* m) { vecrows::Store3(o, vecrows::Times(v, m)); }
 const float* Axis(const Newton* b, int i) { return &b->orientMat[i * 3]; }
 
 bool IsCar(const Newton* b) { return !b->ownerKind && b->owner; }
@@ -617,21 +613,56 @@ void FaceNormal(const Newton* b, float f, float g, float h, float sign) {
 const float kFaces[6][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {-1, 0, 0}, {0, -1, 0}, {0, 0, -1}};
 const float kGrid[4] = {-1.0f, -0.5f, 0.0f, 0.5f};
 
+// The margin of the clearance proofs: the rounding of the sampled points and of their
+// projections, in float, stays far inside it.
+double ClearMargin(const Newton* in, const Newton* from) {
+    double scale = 1.0;
+    for (int i = 0; i < 3; ++i)
+        scale += std::fabs(double(in->position[i])) + std::fabs(double(from->position[i])) +
+                 std::fabs(double(from->halfDim[i]));
+    return 1e-5 * scale;
+}
+
 // TestPoint over the 64 grid points of `from` in the order f, g, h, the first inside `in` kept as
 // TestPoint keeps it. Each point is summed as TestPoint sums it, axis by axis from the centre:
 // the partial sums along the first two axes are shared by the points that share those fractions.
+// A row of points sharing f, or f and g, whose partial sum lies beyond one of `in`'s faces by more
+// than the rest of the sums can reach (fractions at most 1) plus the margin, holds no point inside.
 bool TestGrid(Newton* in, Newton* from) {
     const float* a0 = Axis(from, 0);
     const float* a1 = Axis(from, 1);
     const float* a2 = Axis(from, 2);
+    const double margin = ClearMargin(in, from);
+    double reach1[3], reach2[3], bound[3];
+    for (int i = 0; i < 3; ++i) {
+        const float* ai = Axis(in, i);
+        reach2[i] = std::fabs(double(from->halfDim[2])) *
+                    std::fabs(double(a2[0]) * ai[0] + double(a2[1]) * ai[1] + double(a2[2]) * ai[2]);
+        reach1[i] = reach2[i] + std::fabs(double(from->halfDim[1])) *
+                                    std::fabs(double(a1[0]) * ai[0] + double(a1[1]) * ai[1] + double(a1[2]) * ai[2]);
+        bound[i] = std::fabs(double(in->halfDim[i])) + margin;
+    }
+    // True when every point from the partial sum `w` on, within `reach`, is outside one face.
+    auto rowClear = [in, &bound](const float* w, const double* reach) {
+        for (int i = 0; i < 3; ++i) {
+            const float* ai = Axis(in, i);
+            const double centre = (double(w[0]) - double(in->position[0])) * ai[0] +
+                                  (double(w[1]) - double(in->position[1])) * ai[1] +
+                                  (double(w[2]) - double(in->position[2])) * ai[2];
+            if (std::fabs(centre) - reach[i] > bound[i]) return true;
+        }
+        return false;
+    };
     for (float f : kGrid) {
         float wf[3];
         Copy(wf, from->position);
         AddScaled(wf, a0, f * from->halfDim[0]);
+        if (rowClear(wf, reach1)) continue;
         for (float g : kGrid) {
             float wg[3];
             Copy(wg, wf);
             AddScaled(wg, a1, g * from->halfDim[1]);
+            if (rowClear(wg, reach2)) continue;
             for (float h : kGrid) {
                 float w[3], rel[3], l[3];
                 Copy(w, wg);
@@ -685,10 +716,11 @@ void Collide_BodyPairs(Newton* a, int slot) {
     for (int j = slot + 1; j <= top; ++j) {
         Newton* b = Newton_GetSlot(j);
         if (!Newton_IsUsed(j) || !Newton::IsActive(b)) continue;
-        float R = a->radius + b->radius;
+        // Pure tests, the cheap one that turns most pairs away first.
+        if (!Collide_NearEnough(a->position, b->position, a->radius + b->radius)) continue;
         if (Newton_IsCheckObject(a) || Newton_IsCheckObject(b)) continue;
         if (Newton::IsDisabled(a) || Newton::IsDisabled(b)) continue;
-        if (Collide_NearEnough(a->position, b->position, R)) Collide_BodyPair(a, b);
+        Collide_BodyPair(a, b);
     }
 }
 
@@ -732,11 +764,7 @@ namespace {
 // of `from` lies beyond `in`'s half dimension by more than the rounding of the sampled points.
 // Worked in double; anything it cannot prove (NaN included) is left to the sampling.
 bool ClearOf(const Newton* in, const Newton* from) {
-    double scale = 1.0;
-    for (int i = 0; i < 3; ++i)
-        scale += std::fabs(double(in->position[i])) + std::fabs(double(from->position[i])) +
-                 std::fabs(double(from->halfDim[i]));
-    const double margin = 1e-5 * scale;
+    const double margin = ClearMargin(in, from);
     double d[3];
     for (int i = 0; i < 3; ++i) d[i] = double(from->position[i]) - double(in->position[i]);
     for (int i = 0; i < 3; ++i) {
@@ -757,13 +785,19 @@ bool ClearOf(const Newton* in, const Newton* from) {
 
 int Collide_SampleBoxes(Newton* a, Newton* b) {
     // Most pairs near enough to look at do not touch: 140 points tested for nothing.
-    if (ClearOf(a, b) && ClearOf(b, a)) return 0;
-    for (const auto& f : kFaces)
-        if (Collide_TestPointOfBInA(a, b, f[0], f[1], f[2])) return 1;
-    if (TestGrid(a, b)) return 3;
-    for (const auto& f : kFaces)
-        if (Collide_TestPointOfAInB(a, b, f[0], f[1], f[2])) return 2;
-    if (TestGrid(b, a)) return 4;
+    // Each side proven clear skips its own points, which would all test outside.
+    const bool bClearOfA = ClearOf(a, b);
+    const bool aClearOfB = ClearOf(b, a);
+    if (!bClearOfA) {
+        for (const auto& f : kFaces)
+            if (Collide_TestPointOfBInA(a, b, f[0], f[1], f[2])) return 1;
+        if (TestGrid(a, b)) return 3;
+    }
+    if (!aClearOfB) {
+        for (const auto& f : kFaces)
+            if (Collide_TestPointOfAInB(a, b, f[0], f[1], f[2])) return 2;
+        if (TestGrid(b, a)) return 4;
+    }
     return 0;
 }
 

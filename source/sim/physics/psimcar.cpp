@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cmn/tarn/vecmath.h"
+#include "cmn/tarn/vecrows.h"
 #include "source/game_objects/ai/aicarbase.h"
 #include "source/game_objects/ai/aientity.h"
 #include "source/game_objects/car/car.h"
@@ -137,14 +138,7 @@ int PSimCar_BodySurfaceType(const Newton* body) {
     return body->groundPos.surface & 0x1F;
 }
 
-void PSimCar_RotateVector(const float* v, const float* m, float* out) {
-    const float x = v[0] * m[0] + v[1] * m[3] + v[2] * m[6];
-    const float y = v[0] * m[1] + v[1] * m[4] + v[2] * m[7];
-    const float z = v[0] * m[2] + v[1] * m[5] + v[2] * m[8];
-    out[0] = x;
-    out[1] = y;
-    out[2] = z;
-}
+void PSimCar_RotateVector(const float* v, const float* m, float* out) { vecrows::Store3(out, vecrows::Times(v, m)); }
 
 void PSimCar_PlayShiftSound(int flag) {
     if (flag == 0) AudioClc_PlaySound(kSoundGearChange, 0, 64, 127, 0, 0);

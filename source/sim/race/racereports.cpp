@@ -265,9 +265,10 @@ int Race::CountCarsAhead(int car, int cars) {
 }
 
 void Race::GetRacePositions(int positions[kMaxCars]) {
-    // Each racer and its distance looked up once, not once for every car it is compared with;
-    // only the distances of the cars still racing are compared. A car never counts itself: no
-    // distance is greater than itself.
+    // Each racer and its distance looked up once, not once for every car it is compared with.
+    // The distances of the cars still racing are put in order, so the cars ahead of a car are
+    // those past the last one not greater than its own; a car never counts itself (no distance
+    // is greater than itself), and a distance that is not a number is never greater than another.
     AI::System* ai = aiSystem();
     AI::RacerBase* racers[kMaxCars];
     float distance[kMaxCars];
@@ -276,7 +277,10 @@ void Race::GetRacePositions(int positions[kMaxCars]) {
     for (int car = 0; car < kMaxCars; ++car) {
         racers[car] = AI::System::findCarBase(ai, car);
         distance[car] = racers[car] ? racers[car]->getRaceDistance() : 0.0f;
-        if (StillRacing(car, racers[car])) racing[numRacing++] = distance[car];
+        if (!StillRacing(car, racers[car]) || distance[car] != distance[car]) continue;
+        int at = numRacing++;
+        for (; at > 0 && racing[at - 1] > distance[car]; --at) racing[at] = racing[at - 1];
+        racing[at] = distance[car];
     }
     for (int car = 0; car < kMaxCars; ++car) {
         const RaceResults& r = m_participants[car];
@@ -285,10 +289,7 @@ void Race::GetRacePositions(int positions[kMaxCars]) {
         } else if (r.HasFinished()) {
             positions[car] = NumCars() - r.GetOutTick() + 1;
         } else {
-            int ahead = 0;
-            for (int other = 0; other < numRacing; ++other)
-                if (racing[other] > distance[car]) ++ahead;
-            positions[car] = ahead;
+            positions[car] = int(racing + numRacing - std::upper_bound(racing, racing + numRacing, distance[car]));
         }
     }
 }

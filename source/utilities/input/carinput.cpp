@@ -80,8 +80,23 @@ void CarInputEventHandler::SetCar(Car_tObj* car) {
 
 void CarInputEventHandler::ApplyInput(AI::CarBase* driver, const DriverInput& input) {
     SetCar(driver ? driver->getCar() : nullptr);
-    CInputMediator::PostDriverInput(input);
-    ProcessInbox();
+    // While this handler alone hears the input events and holds none of them, the events go to
+    // it straight, in the order and with the values the ring would hand it.
+    CEventManager* events = eventManager();
+    if (events && m_inboxCount == 0 && events->GetRegistrationCount(EVENT_CARINPUT) == 1 &&
+        events->GetRegistration(EVENT_CARINPUT, 0) == this) {
+        InputEventData list[kNumControlCodes];
+        CInputMediator::GetDriverInputEvents(input, list);
+        // The music button's handler is the only one that changes the music volume or the sound
+        // levels, so the check before each event can act only before the first and after that one.
+        for (int i = 0; i < kNumControlCodes; ++i) {
+            if (i == 0 || list[i - 1].code == uint32_t(kControlMusic)) CheckMusicVolume();
+            Apply(list[i]);
+        }
+    } else {
+        CInputMediator::PostDriverInput(input);
+        ProcessInbox();
+    }
     m_car = nullptr;
 }
 
@@ -96,12 +111,19 @@ SSCameraDirector* CarInputEventHandler::DirectorOf(Car_tObj* car, bool* local) c
     return nullptr;
 }
 
-void CarInputEventHandler::HandleMessage(EventMessage* message) {
+void CarInputEventHandler::CheckMusicVolume() {
     Audio* sound = audio();
     if (sound && sound->GetMusicVolume() == sound->GetMaxMusicVolume()) SetVolumeLevels(50);
-    if (message->GetType() != EVENT_CARINPUT || !m_car) return;
-    const InputEventData data = InputEventData::From(*message);
-    if (data.code >= kNumControlCodes) return;
+}
+
+void CarInputEventHandler::HandleMessage(EventMessage* message) {
+    CheckMusicVolume();
+    if (message->GetType() != EVENT_CARINPUT) return;
+    Apply(InputEventData::From(*message));
+}
+
+void CarInputEventHandler::Apply(const InputEventData& data) {
+    if (!m_car || data.code >= kNumControlCodes) return;
     Car_tObj* car = m_car;
     CarControl& control = car->GetControl();
     // Only the camera, look, horn and music codes ask whose view the car is in.

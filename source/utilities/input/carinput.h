@@ -97,6 +97,10 @@ public:
     int32_t m_hornLatch = 0;
 
 private:
+    // Every input message first sets the sound volumes while the music plays at full volume.
+    void CheckMusicVolume();
+    // One event to the car being driven; codes past the last are ignored.
+    void Apply(const InputEventData& data);
     SSCameraDirector* DirectorOf(Car_tObj* car, bool* local) const;
     void Reset(int value);
     void Horn(int value);

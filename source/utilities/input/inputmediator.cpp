@@ -350,22 +350,23 @@ const uint8_t* CInputMediator::GetDeviceState(int device) {
 
 void CInputMediator::PostDriverInput(const DriverInput& input) {
     CEventManager* events = eventManager();
-    PostInputEvent(events, kControlSteer, input.steer, (input.buttons & kInputSteerAnalog) ? 1 : 0);
-    PostInputEvent(events, kControlGas, input.gas, (input.buttons & kInputGasAnalog) ? 1 : 0);
-    PostInputEvent(events, kControlBrake, input.brake, (input.buttons & kInputBrakeAnalog) ? 1 : 0);
-    PostButtonEvents(input);
+    InputEventData list[kNumControlCodes];
+    GetDriverInputEvents(input, list);
+    for (const InputEventData& data : list) PostInputEvent(events, int(data.code), data.value, data.analog);
 }
 
-void CInputMediator::PostButtonEvents(const DriverInput& input) {
+void CInputMediator::GetDriverInputEvents(const DriverInput& input, InputEventData events[kNumControlCodes]) {
     // The bit of each button code, 3 to 15; codes 16 to 23 are the gear selections.
     static const uint32_t kBits[kControlGear0] = {
         0, 0, 0, kInputCycleCamera, kInputHandBrake, kInputReset, kInputShiftUp, kInputShiftDown,
         kInputLookBehind, kInputLookLeft, kInputLookRight, kInputHorn, kInputMusic, kInputCallBackUp,
         kInputCallRoadBlock, kInputCallCopter};
-    CEventManager* events = eventManager();
+    events[0] = {uint32_t(kControlSteer), input.steer, uint8_t((input.buttons & kInputSteerAnalog) ? 1 : 0)};
+    events[1] = {uint32_t(kControlGas), input.gas, uint8_t((input.buttons & kInputGasAnalog) ? 1 : 0)};
+    events[2] = {uint32_t(kControlBrake), input.brake, uint8_t((input.buttons & kInputBrakeAnalog) ? 1 : 0)};
     for (int code = kControlCamera; code < kNumControlCodes; ++code) {
         const uint32_t bit = code >= kControlGear0 ? 1u << (kInputGearFirstBit + code - kControlGear0) : kBits[code];
-        PostInputEvent(events, code, (input.buttons & bit) ? 1 : 0, 0);
+        events[code] = {uint32_t(code), (input.buttons & bit) ? 1 : 0, 0};
     }
 }
 

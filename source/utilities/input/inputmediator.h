@@ -10,6 +10,7 @@
 
 class CEventManager;
 struct DriverInput;
+struct InputEventData;
 
 // Control ids of the binding table (27 per player).
 enum {
@@ -77,7 +78,8 @@ public:
 
     // The record as input events: steering, gas, brake, then the button codes 3..23.
     static void PostDriverInput(const DriverInput& input);
-    static void PostButtonEvents(const DriverInput& input);
+    // The record's 24 events in that order, as PostDriverInput posts them.
+    static void GetDriverInputEvents(const DriverInput& input, InputEventData events[24]);
     // One event of type 4 to every object registered for it.
     static void PostInputEvent(CEventManager* events, int code, int value, int analog);
 

@@ -147,10 +147,11 @@ void PCDevice_Poll() {
 bool PCDevice_TextEntryActive = false;
 
 int PCDevice_IsKeyDown(int scanCode) {
-    if (PCDevice_TextEntryActive || NetworkHoldsKeyboard()) return 0;
     if (scanCode < 0 || scanCode > 255) return 0;
     int value = gKeyTable ? gKeyTable[scanCode] : 0;
     if (gScriptedKeys[scanCode]) value |= 0x80;
+    // A key that is up reads 0 whoever holds the keyboard: the car checks ask every step.
+    if (value == 0 || PCDevice_TextEntryActive || NetworkHoldsKeyboard()) return 0;
     return value;
 }
 
