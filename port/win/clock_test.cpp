@@ -158,9 +158,12 @@ TEST(Clock, ATurnHandedOverKeepsItsThreadToOneProcessorButNeverTheMainThread) {
     cpu_set_t all;
     ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
     if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one processor";
+    // The thread's first turn may come before it has run far enough to be known to the system,
+    // and then nothing can be kept: its second turn, handed over by the main thread at 10 ms once
+    // it has run, is the one looked at.
     int kept = 0;
     HANDLE t = Start([&] {
-        Sleep(1);
+        Sleep(10);
         cpu_set_t mine;
         if (sched_getaffinity(0, sizeof mine, &mine) == 0) kept = CPU_COUNT(&mine);
         Sleep(10);
@@ -169,6 +172,7 @@ TEST(Clock, ATurnHandedOverKeepsItsThreadToOneProcessorButNeverTheMainThread) {
     cpu_set_t main;
     ASSERT_EQ(sched_getaffinity(0, sizeof main, &main), 0);
     EXPECT_TRUE(CPU_EQUAL(&main, &all));
+    Sleep(10);
     Join(t);
     EXPECT_EQ(kept, 1);
 }
