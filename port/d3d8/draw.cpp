@@ -92,6 +92,10 @@ struct Sampler {
     bool stepped = false;
     int32_t levelSteps[16];
     float firstStep;  // levelSteps[0] as a float
+    // When `magnifies`, the level of detail of blended levels (trilinearQuad) is at or below 0, and
+    // every pixel reads the top level alone, wherever rho's bits do not exceed magnifyBits.
+    bool magnifies = false;
+    int32_t magnifyBits;
 };
 
 PIXEL_INLINE int address(int i, int n, DWORD mode, bool* outside) {
@@ -928,6 +932,31 @@ void setLevelSteps(Sampler& s) {
     s.stepped = true;
 }
 
+// Works out Sampler::magnifyBits by bisection over rho's bits, with the very chain trilinearQuad
+// takes (which only ever rises with rho), or leaves `magnifies` false when a rho of zero, NaN or a
+// negative one would not read the top level alone (a bias above 100).
+void setMagnifyLimit(Sampler& s) {
+    const __m128 bias = _mm_set1_ps(s.lodBias);
+    auto above = [&](int32_t bits) {
+        const __m128 lod = _mm_add_ps(lodFromRho(_mm_castsi128_ps(_mm_set1_epi32(bits))), bias);
+        return (_mm_movemask_ps(_mm_cmpgt_ps(lod, _mm_setzero_ps())) & 1) != 0;
+    };
+    s.magnifies = false;
+    if (above(0) || above((int32_t)0xFFC00000u) || above((int32_t)0x80000000u)) return;
+    const int32_t inf = 0x7F800000;
+    int32_t lo = 0, hi = inf;  // above(lo) is false; above(hi) is true unless lo reaches it
+    if (!above(inf)) lo = inf;
+    while (hi - lo > 1) {
+        const int32_t mid = lo + (hi - lo) / 2;
+        if (above(mid))
+            hi = mid;
+        else
+            lo = mid;
+    }
+    s.magnifyBits = lo;
+    s.magnifies = true;
+}
+
 // A triangle's planes as vectors for the four-pixel paths, set up once per triangle: every
 // lane holds the same value.
 struct QuadPlanes {
@@ -1407,13 +1436,15 @@ PIXEL_INLINE void bilinearQuad(const Quad::Texels& tx, Col4& out, bool opaque) {
 // and fraction as sample works them out, the lower level's bilinear filter and, where the fraction
 // is above 0, the next level's, blended by the fraction with sample's arithmetic.
 // levelOf(k) gives texLevel(s, k).
+// `bias` and `last` hold the sampler's level of detail bias and its last level as floats.
 template <class LevelOf>
-PIXEL_INLINE void trilinearQuad(const Sampler& s, __m128 u, __m128 v, __m128 lod, Col4& out, const LevelOf& levelOf) {
-    lod = _mm_add_ps(lod, _mm_set1_ps(s.lodBias));
+PIXEL_INLINE void trilinearQuadBy(const Sampler& s, __m128 bias, __m128 last, __m128 u, __m128 v, __m128 lod, Col4& out,
+                                  const LevelOf& levelOf) {
+    lod = _mm_add_ps(lod, bias);
     // At or below 0 (NaN too) a pixel reads the top level alone, as at level 0 with fraction 0;
     // above, the level is at most the last.
     const __m128 above = _mm_cmpgt_ps(lod, _mm_setzero_ps());
-    lod = _mm_and_ps(above, _mm_min_ps(lod, _mm_set1_ps((float)(s.levelCount - 1))));
+    lod = _mm_and_ps(above, _mm_min_ps(lod, last));
     const __m128i l0 = _mm_cvttps_epi32(lod);
     const __m128 t = _mm_sub_ps(lod, _mm_cvtepi32_ps(l0));
     // A fraction above 0 leaves l0 below the last level (at the last, lod is that level exactly).
@@ -1446,6 +1477,11 @@ PIXEL_INLINE void trilinearQuad(const Sampler& s, __m128 u, __m128 v, __m128 lod
         const __m128 mixed = _mm_add_ps(out.c[k], _mm_mul_ps(_mm_sub_ps(b.c[k], out.c[k]), t));
         out.c[k] = _mm_or_ps(_mm_and_ps(two, mixed), _mm_andnot_ps(two, out.c[k]));
     }
+}
+
+template <class LevelOf>
+PIXEL_INLINE void trilinearQuad(const Sampler& s, __m128 u, __m128 v, __m128 lod, Col4& out, const LevelOf& levelOf) {
+    trilinearQuadBy(s, _mm_set1_ps(s.lodBias), _mm_set1_ps((float)(s.levelCount - 1)), u, v, lod, out, levelOf);
 }
 
 // A stage operation of simpleStages: the texture (T), the diffuse (D) or the current colour (C)
@@ -1605,6 +1641,10 @@ struct PsQuadContext {
     // Stages 0 and 1: their levels as trilinearQuad has read them so far (a bit per level in `have`).
     mutable uint32_t have[2];
     mutable TexLevel levels[2][16];
+    // Bit per stage of the first two whose direct reads psSampleTrilinear makes (quadTrilinear
+    // stages not in `top` nor `clamped`), with their top level's size, bias and last level as vectors.
+    int trilinear;
+    __m128 size[2][2], bias[2], last[2];
 };
 
 // Whether stage st's every read is bilinear at its top level, each way clamped or wrapping by
@@ -1679,6 +1719,39 @@ __attribute__((noinline)) void psSampleQuad(const PsQuadContext& x, int stage, _
     _MM_TRANSPOSE4_PS(out.c[0], out.c[1], out.c[2], out.c[3]);
 }
 
+// psSampleQuad's direct read of a stage blended between two levels (PsQuadContext::trilinear). Where no
+// pixel's rho exceeds the sampler's magnification limit (Sampler::magnifyBits), all four read the
+// top level alone, as trilinearQuad would.
+__attribute__((noinline)) void psSampleTrilinear(const PsQuadContext& x, int stage, __m128 u, __m128 v, Col4& out) {
+    const Stage& st = x.p->stages[stage];
+    const QuadPlanes& t = *x.planes;
+    const __m128 rho = rhoAt(t, t.vary[V_TEX + 4 * stage], t.vary[V_TEX + 4 * stage + 1], x.size[stage][0],
+                             x.size[stage][1], u, v, x.w);
+    auto levelOf = [&](int k) __attribute__((always_inline)) -> const TexLevel& {
+        if (!(x.have[stage] >> k & 1)) {
+            x.levels[stage][k] = texLevel(st.smp, k);
+            x.have[stage] |= 1u << k;
+        }
+        return x.levels[stage][k];
+    };
+    if (st.smp.magnifies &&
+        _mm_movemask_epi8(_mm_cmpgt_epi32(_mm_castps_si128(rho), _mm_set1_epi32(st.smp.magnifyBits))) == 0) {
+        Quad::Texels tx;
+        quadTexelsOn(levelOf(0), u, v, tx);
+        bilinearQuad(tx, out, st.smp.opaque);
+        return;
+    }
+    trilinearQuadBy(st.smp, x.bias[stage], x.last[stage], u, v, lodFromRho(rho), out, levelOf);
+}
+
+// psSampleQuad(x, stage, u, v, true, out) with the triangle's choice for the stage made before.
+PIXEL_INLINE void psSampleDirect(const PsQuadContext& x, int stage, __m128 u, __m128 v, Col4& out) {
+    if (x.trilinear >> stage & 1)
+        psSampleTrilinear(x, stage, u, v, out);
+    else
+        psSampleQuad(x, stage, u, v, true, out);
+}
+
 // psSampleQuad for the operation list.
 void psQuadSample(void* context, int stage, __m128 u, __m128 v, bool direct, __m128* out) {
     Col4 c;
@@ -1698,7 +1771,7 @@ PIXEL_INLINE Col4 psProduct(const D3D8ShaderProgram& ps, const Quad& q, const Co
             for (int c = 0; c < 4; ++c) scratch.c[c] = clampV(_mm_load_ps(q.v[V_SPECULAR + c]));
         } else {  // a texture, read where its tex reads it
             const int s = reg - D3D8QuadRun::TEX;
-            psSampleQuad(x, s, _mm_load_ps(q.v[V_TEX + 4 * s]), _mm_load_ps(q.v[V_TEX + 4 * s + 1]), true, scratch);
+            psSampleDirect(x, s, _mm_load_ps(q.v[V_TEX + 4 * s]), _mm_load_ps(q.v[V_TEX + 4 * s + 1]), scratch);
         }
         return scratch;
     };
@@ -1731,8 +1804,10 @@ PIXEL_INLINE int psQuad(const Pipe& p, int fog, const Quad& q, D3D8QuadRun& run,
         PIXEL_UNROLL
         for (int k = 0; k < 4; ++k) diffuse.c[k] = clampV(_mm_load_ps(q.v[V_DIFFUSE + k]));
         const Col4 r = psProduct(*p.ps, q, diffuse, x);
+        // A saturated last product is held to [0, 1] without NaN already, where clampV changes no bit.
+        const bool held01 = p.ps->productSat[p.ps->productCount - 2];
         PIXEL_UNROLL
-        for (int k = 0; k < 4; ++k) col.c[k] = clampV(r.c[k]);
+        for (int k = 0; k < 4; ++k) col.c[k] = held01 ? r.c[k] : clampV(r.c[k]);
         col = fogQuad(p, fog, q, col);
         return 0xF;
     }
@@ -2167,6 +2242,7 @@ void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
     psx.w = _mm_setzero_ps();
     psx.top = psx.clamped = 0;
     psx.have[0] = psx.have[1] = 0;
+    psx.trilinear = 0;
     if (Ps) {
         if (!p.ps->productCount) D3D8_QuadConstants(p.psConst, run);
         run.bump = p.bump;
@@ -2185,6 +2261,16 @@ void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
         for (int s = 0; s < 4; ++s)
             if (p.stages[s].textured && !p.stages[s].quadSampled && !p.stages[s].quadTrilinear && clampedStage(p.stages[s]))
                 psx.clamped |= 1 << s;
+        // The choices psSampleQuad makes for a direct read that hold for the whole triangle.
+        for (int s = 0; s < 2; ++s) {
+            const Stage& st = p.stages[s];
+            if (!st.textured || !st.needLod || !st.quadTrilinear || ((psx.top | psx.clamped) >> s & 1)) continue;
+            psx.trilinear |= 1 << s;
+            psx.size[s][0] = _mm_set1_ps((float)st.smp.w[0]);
+            psx.size[s][1] = _mm_set1_ps((float)st.smp.h[0]);
+            psx.bias[s] = _mm_set1_ps(st.smp.lodBias);
+            psx.last[s] = _mm_set1_ps((float)(st.smp.levelCount - 1));
+        }
     }
     // Each edge's bound on a row is floor(m / d) with m = B y + C and d = |A|: the first row's by
     // division, the next ones by adding B's quotient and remainder. An edge with A > 0 bounds the
@@ -3059,6 +3145,7 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
         g.projected = (f.ttff[st] & 256) != 0;
         g.quadSampled = g.quadSampled && g.textured && !g.projected;
         g.quadTrilinear = g.quadTrilinear && g.textured && !g.projected;
+        if (g.quadTrilinear) setMagnifyLimit(g.smp);
         g.quadClamped = g.textured && !g.projected && !g.needLod && g.smp.addrU == D3DTADDRESS_CLAMP &&
                         g.smp.addrV == D3DTADDRESS_CLAMP && g.smp.mag == D3DTEXF_LINEAR;
     };
@@ -3463,6 +3550,29 @@ int SteppedLevelMismatches(int levels, float bias) {
     for (int k = 1; k < s.levelCount; ++k)
         for (int d = -2; d <= 2; ++d) check((int64_t)s.levelSteps[k - 1] + d);
     for (int64_t bits : {0x7F800000ll, 0x7FC00000ll, 0xFFC00000ll, 0x80000000ll, 1ll}) check(bits);
+    return bad;
+}
+
+int MagnifyLimitMismatches(float bias) {
+    Sampler s{};
+    s.levelCount = 8;
+    s.mip = D3DTEXF_LINEAR;
+    s.lodBias = bias;
+    setMagnifyLimit(s);
+    if (!s.magnifies) return -1;
+    int bad = 0;
+    auto check = [&](int64_t bits) {
+        const int32_t b = (int32_t)(uint32_t)bits;
+        const __m128 lod = _mm_add_ps(lodFromRho(_mm_castsi128_ps(_mm_set1_epi32(b))), _mm_set1_ps(bias));
+        const bool above = (_mm_movemask_ps(_mm_cmpgt_ps(lod, _mm_setzero_ps())) & 1) != 0;
+        if (b <= s.magnifyBits)
+            bad += above;  // read from the top level alone, but the chain would blend another level in
+        else if ((b & 0x7FFFFFFF) <= 0x7F800000)
+            bad += !above;  // a limit lower than it could be
+    };
+    for (int64_t bits = 0; bits <= 0xFFFFFFFFll; bits += 65521) check(bits);
+    for (int d = -2; d <= 2; ++d) check((int64_t)(uint32_t)s.magnifyBits + d);
+    for (int64_t bits : {0x7F800000ll, 0x7FC00000ll, 0xFFC00000ll, 0x80000000ll, 0xBF800000ll, 1ll}) check(bits);
     return bad;
 }
 

@@ -94,6 +94,10 @@ void SetGeneralSpansOnly(bool on);
 // neighbours, get another nearest mip level from the stepped levels than from the level of
 // detail, for a texture of `levels` levels and a level bias (-1: the steps were not set up).
 int SteppedLevelMismatches(int levels, float bias);
+// How many slopes, of a like sweep that takes in the limit and its neighbours, a mip-mapped
+// sampler with this level bias reads from the top level alone by its magnification limit where
+// the level of detail would blend in the next level, or not where it would not (-1: no limit).
+int MagnifyLimitMismatches(float bias);
 // Of `triangles` random triangles (near and far, small and beyond the screen) with a mip-mapped
 // texture stage, how many pixels of their bounding boxes have a larger slope measure than the
 // bound the set-up finds for a whole triangle, which lets a triangle below the first mip step

@@ -1142,6 +1142,15 @@ TEST_F(Raster, SteppedMipLevelsMatchTheLevelOfDetail) {
     EXPECT_EQ(D3D8Test::SteppedLevelMismatches(7, 150.0f), -1);
 }
 
+// Between two mip levels, the slopes below which every pixel reads the top level alone, against
+// the level of detail they stand for.
+TEST_F(Raster, MagnificationLimitMatchesTheLevelOfDetail) {
+    for (float bias : {0.0f, -0.6f, 0.4f, 1.3f, -3.0f, 7.5f, -99.0f, 99.5f})
+        EXPECT_EQ(D3D8Test::MagnifyLimitMismatches(bias), 0) << "bias " << bias;
+    // A bias that lifts a slope of zero off the top level leaves the limit out.
+    EXPECT_EQ(D3D8Test::MagnifyLimitMismatches(150.0f), -1);
+}
+
 // A triangle whose slopes stay below the first mip step everywhere reads the top level without
 // working out a slope per pixel; the bound it is judged by must hold at every pixel.
 TEST_F(Raster, SlopeBoundsHoldAtEveryPixel) {

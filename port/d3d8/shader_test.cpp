@@ -830,6 +830,18 @@ TEST_F(ShaderDevice, QuadProgramsDrawWhatTheInterpreterDraws) {
          }},
         {"a texture by the diffuse, opaque, depth by less or equal", {D3DSIO_TEX, dTex(0), D3DSIO_MUL, dT(0), sTex(0), sV(0)},
          none},
+        {"a texture between linear mip levels by the diffuse, saturated, with a bias, opaque",
+         {D3DSIO_TEX, dTex(0), D3DSIO_MUL, dT(0) | sat, sTex(0), sV(0)},
+         [](IDirect3DDevice8* d) {
+             d->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
+             d->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, F(0.3f));
+         }},
+        {"a texture between linear mip levels by the diffuse, with a bias below 0, opaque",
+         {D3DSIO_TEX, dTex(0), D3DSIO_MUL, dT(0), sV(0), sTex(0)},
+         [](IDirect3DDevice8* d) {
+             d->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_LINEAR);
+             d->SetTextureStageState(0, D3DTSS_MIPMAPLODBIAS, F(-0.8f));
+         }},
         {"texkill on part of a quad", {D3DSIO_TEXKILL, dTex(2), D3DSIO_TEX, dTex(0), D3DSIO_MOV, dT(0), sTex(0)}, none},
         {"texkill with alpha test and fog", {D3DSIO_TEX, dTex(0), D3DSIO_TEXKILL, dTex(1), D3DSIO_MUL, dT(0), sTex(0), sV(0)},
          [&](IDirect3DDevice8* d) {
