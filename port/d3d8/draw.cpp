@@ -2525,6 +2525,8 @@ struct Frame {
     D3DVIEWPORT8 vp;
     float gbLeft, gbTop, gbRight, gbBottom;
     float gbClip[4];  // left, right, top, bottom as multiples of w
+    // The viewport's map to the screen by lanes x, y, z (see toScreen): the scale, and the offset.
+    alignas(16) float screenScale[4], screenOffset[4];
     DWORD cull, fill;
     bool flat;
     // Set-up triangles in draw order, one batch per thread that set them up, each on its own
@@ -2596,6 +2598,10 @@ void setGuardBandPlanes(Frame& f) {
     f.gbClip[1] = (f.gbRight - (float)f.vp.X) / hw - 1.0f;
     f.gbClip[2] = 1.0f - (f.gbTop - (float)f.vp.Y) / hh;
     f.gbClip[3] = 1.0f - (f.gbBottom - (float)f.vp.Y) / hh;
+    const float scale[4] = {(float)f.vp.Width, (float)f.vp.Height, f.vp.MaxZ - f.vp.MinZ, 0.0f};
+    const float offset[4] = {(float)f.vp.X, (float)f.vp.Y, f.vp.MinZ, 0.0f};
+    std::memcpy(f.screenScale, scale, sizeof(scale));
+    std::memcpy(f.screenOffset, offset, sizeof(offset));
 }
 
 void vertexVaryings(const Frame& f, const D3D8Vertex& v, float* out) {
@@ -2644,6 +2650,33 @@ inline int64_t snapToSub(float v) {
     const double d = (double)v * kSubScale;
     if (std::fabs(d) < 4503599627370496.0) return (int64_t)(d + (d < 0.0 ? -0.5 : 0.5));
     return (int64_t)std::llround(d);
+}
+
+// The three screen positions of a triangle in sub-pixel units, as snapToSub has them: two at a
+// time in vectors while they lie within 2^30 units (the guard band's are far inside), where the
+// half added in double is exact and the truncation to 32 bits is the cut of the fraction.
+inline void snapVertices(const ScreenVert* sv, int64_t* X, int64_t* Y) {
+    const __m128d scale = _mm_set1_pd(kSubScale), sign = _mm_set1_pd(-0.0), limit = _mm_set1_pd(1073741824.0);
+    __m128d d[3];
+    int inside = 3;
+    for (int i = 0; i < 3; ++i) {
+        d[i] = _mm_mul_pd(_mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&sv[i].x)))), scale);
+        inside &= _mm_movemask_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, d[i]), limit));
+    }
+    if (inside != 3) {
+        for (int i = 0; i < 3; ++i) {
+            X[i] = snapToSub(sv[i].x);
+            Y[i] = snapToSub(sv[i].y);
+        }
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        // d + 0.5 with d's sign: -0 takes -0.5 where snapToSub adds 0.5, and both cut to 0.
+        const __m128d r = _mm_add_pd(d[i], _mm_or_pd(_mm_and_pd(sign, d[i]), _mm_set1_pd(0.5)));
+        const __m128i q = _mm_cvttpd_epi32(r);
+        X[i] = _mm_cvtsi128_si32(q);
+        Y[i] = _mm_cvtsi128_si32(_mm_shuffle_epi32(q, _MM_SHUFFLE(1, 1, 1, 1)));
+    }
 }
 
 // The plane value = a x + b y + c through three screen points' values, in double, stored as floats.
@@ -2728,10 +2761,16 @@ void rhoBounds(const Pipe& p, Tri& t) {
 bool setupTri(const Frame& f, const ScreenVert* sv, bool cullTest, Tri& t, int64_t* covered) {
     const Pipe& p = f.pipe;
     int64_t X[3], Y[3];
-    for (int i = 0; i < 3; ++i) {
-        X[i] = snapToSub(sv[i].x);
-        Y[i] = snapToSub(sv[i].y);
-    }
+    snapVertices(sv, X, Y);
+    // The box of pixel centres first: most triangles dropped here fall between the centres or
+    // off the target. A shift by the sub-pixel bits is the floor of the division.
+    const int64_t minX = std::min(std::min(X[0], X[1]), X[2]), maxX = std::max(std::max(X[0], X[1]), X[2]);
+    const int64_t minY = std::min(std::min(Y[0], Y[1]), Y[2]), maxY = std::max(std::max(Y[0], Y[1]), Y[2]);
+    t.minX = (int)std::max<int64_t>(-(-minX >> kSubBits), p.clipX0);
+    t.maxX = (int)std::min<int64_t>(maxX >> kSubBits, p.clipX1 - 1);
+    t.minY = (int)std::max<int64_t>(-(-minY >> kSubBits), p.clipY0);
+    t.maxY = (int)std::min<int64_t>(maxY >> kSubBits, p.clipY1 - 1);
+    if (t.minX > t.maxX || t.minY > t.maxY) return false;
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
     if (area == 0) return false;
     if (cullTest) {
@@ -2740,7 +2779,6 @@ bool setupTri(const Frame& f, const ScreenVert* sv, bool cullTest, Tri& t, int64
     }
     int order[3] = {0, 1, 2};
     if (area < 0) std::swap(order[1], order[2]);
-    int64_t minX = INT64_MAX, maxX = INT64_MIN, minY = INT64_MAX, maxY = INT64_MIN;
     for (int e = 0; e < 3; ++e) {
         int i = order[e], j = order[(e + 1) % 3];
         int64_t dx = X[j] - X[i], dy = Y[j] - Y[i];
@@ -2749,17 +2787,7 @@ bool setupTri(const Frame& f, const ScreenVert* sv, bool cullTest, Tri& t, int64
         t.C[e] = -dx * Y[i] + dy * X[i];
         bool topLeft = (dy == 0 && dx > 0) || dy < 0;
         if (!topLeft) t.C[e] -= 1;
-        minX = std::min(minX, X[i]);
-        maxX = std::max(maxX, X[i]);
-        minY = std::min(minY, Y[i]);
-        maxY = std::max(maxY, Y[i]);
     }
-    const int64_t unit = 1 << kSubBits;
-    t.minX = (int)std::max<int64_t>(ceilDiv(minX, unit), p.clipX0);
-    t.maxX = (int)std::min<int64_t>(floorDiv(maxX, unit), p.clipX1 - 1);
-    t.minY = (int)std::max<int64_t>(ceilDiv(minY, unit), p.clipY0);
-    t.maxY = (int)std::min<int64_t>(floorDiv(maxY, unit), p.clipY1 - 1);
-    if (t.minX > t.maxX || t.minY > t.maxY) return false;
 
     // Planes from the snapped positions, in double for the set-up.
     const PlaneFit plane((double)X[0] / kSubScale, (double)Y[0] / kSubScale, (double)X[1] / kSubScale,
@@ -2777,16 +2805,28 @@ bool setupTri(const Frame& f, const ScreenVert* sv, bool cullTest, Tri& t, int64
     return true;
 }
 
-ScreenVert toScreen(const Frame& f, const D3D8Vertex& v) {
+// A clip-space position on the screen: x = X + (1 + x/w) * width * 0.5, y = Y + (1 - y/w) * height
+// * 0.5, z = MinZ + z/w * (MaxZ - MinZ), each lane rounded step by step as those expressions are
+// (negating y/w and then adding is the subtraction; adding -0 and scaling by 1 leave z/w as it is).
+PIXEL_INLINE ScreenVert toScreen(const Frame& f, const D3D8Vertex& v) {
+    ScreenVert s;
+    s.v = &v;
     if (f.pretransformed) {
         float rhw = v.pos[3] > 0.0f && std::isfinite(v.pos[3]) ? v.pos[3] : 1.0f;
-        return {v.pos[0], v.pos[1], v.pos[2], rhw, &v};
+        s.x = v.pos[0];
+        s.y = v.pos[1];
+        s.z = v.pos[2];
+        s.rhw = rhw;
+        return s;
     }
-    float rhw = 1.0f / v.pos[3];
-    const D3DVIEWPORT8& vp = f.vp;
-    return {(float)vp.X + (1.0f + v.pos[0] * rhw) * (float)vp.Width * 0.5f,
-            (float)vp.Y + (1.0f - v.pos[1] * rhw) * (float)vp.Height * 0.5f,
-            vp.MinZ + v.pos[2] * rhw * (vp.MaxZ - vp.MinZ), rhw, &v};
+    const __m128 pos = _mm_loadu_ps(v.pos);
+    const __m128 rhw = _mm_div_ss(_mm_set_ss(1.0f), _mm_shuffle_ps(pos, pos, _MM_SHUFFLE(3, 3, 3, 3)));
+    __m128 c = _mm_mul_ps(pos, _mm_shuffle_ps(rhw, rhw, 0));
+    c = _mm_add_ps(_mm_xor_ps(c, _mm_setr_ps(0.0f, -0.0f, 0.0f, 0.0f)), _mm_setr_ps(1.0f, 1.0f, -0.0f, 0.0f));
+    c = _mm_mul_ps(_mm_mul_ps(c, _mm_load_ps(f.screenScale)), _mm_setr_ps(0.5f, 0.5f, 1.0f, 0.0f));
+    c = _mm_add_ps(c, _mm_load_ps(f.screenOffset));
+    _mm_storeu_ps(&s.x, _mm_shuffle_ps(c, _mm_shuffle_ps(c, rhw, _MM_SHUFFLE(0, 0, 2, 2)), _MM_SHUFFLE(2, 0, 1, 0)));
+    return s;
 }
 
 bool insideGuardBand(const Frame& f, const ScreenVert& s) {
@@ -2855,10 +2895,15 @@ void addTriangle(Frame& f, Frame::Batch& out, const D3D8Vertex* v0, const D3D8Ve
         }
         // Every vertex now lies inside the guard band's planes in clip space; the division can
         // still put one a rounding step beyond the band's edge on screen, so it is held on it.
+        // Four lanes at once: x and y held as std::min(std::max(v, low), high) has it, z and 1/w
+        // kept (no lane of max(low, v) or min(high, v) differs from v there, NaN or not).
+        const __m128 low = _mm_setr_ps(f.gbLeft, f.gbTop, -HUGE_VALF, -HUGE_VALF);
+        const __m128 high = _mm_setr_ps(f.gbRight, f.gbBottom, HUGE_VALF, HUGE_VALF);
         for (int i = 0; i < n; ++i) {
-            if (!std::isfinite(sv[i].x) || !std::isfinite(sv[i].y) || !std::isfinite(sv[i].z)) return;
-            sv[i].x = std::min(std::max(sv[i].x, f.gbLeft), f.gbRight);
-            sv[i].y = std::min(std::max(sv[i].y, f.gbTop), f.gbBottom);
+            const __m128 c = _mm_loadu_ps(&sv[i].x);
+            // x - x is 0 unless x is infinite or NaN.
+            if (_mm_movemask_ps(_mm_cmpneq_ps(_mm_sub_ps(c, c), _mm_setzero_ps())) & 7) return;
+            _mm_storeu_ps(&sv[i].x, _mm_min_ps(high, _mm_max_ps(low, c)));
         }
     }
     // The polygon's winding decides culling for all of its fan triangles.
