@@ -2221,27 +2221,71 @@ void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
         g.stepR = t.B[e] - g.stepQ * g.d;
     }
     const int64_t left = std::max(t.minX, x0), right = std::min(t.maxX, x1);
+    // Without a flat edge, the same walk four lanes at a time in 32 bits where every value stays
+    // within 31 bits over the rows: each lane holds -q and r of an edge, lanes 0 and 1 the left
+    // edges (the one twice when there is one), 2 and 3 the right ones, so that the larger of
+    // lanes 0 and 1 is the span's left bound and that of lanes 2 and 3 its right one negated.
+    // With d below 2^30 a remainder plus its step stays below 2^31.
+    bool lanes = sides == 3;
+    for (int i = 0; i < 3 && lanes; ++i) {
+        const Edge& g = edges[i];
+        const int64_t limit = (int64_t)1 << 30, rowsAhead = yEnd - yStart + 2;
+        const int64_t q = g.q < 0 ? -g.q : g.q, stepQ = g.stepQ < 0 ? -g.stepQ : g.stepQ;
+        lanes = limit > g.d && limit > stepQ && limit > q + rowsAhead * (stepQ + 1);
+    }
+    __m128i negQ = _mm_setzero_si128(), negStepQ = negQ, laneR = negQ, laneStepR = negQ, laneD = negQ, laneDLess1 = negQ;
+    if (lanes) {
+        const int at[4] = {0, lefts == 2 ? 1 : 0, lefts == 2 ? 2 : 1, 2};
+        auto lane = [&](int64_t Edge::*field, int64_t sign, int64_t add) {
+            return _mm_setr_epi32((int)(sign * (edges[at[0]].*field) + add), (int)(sign * (edges[at[1]].*field) + add),
+                                  (int)(sign * (edges[at[2]].*field) + add), (int)(sign * (edges[at[3]].*field) + add));
+        };
+        negQ = lane(&Edge::q, -1, 0);
+        negStepQ = lane(&Edge::stepQ, -1, 0);
+        laneR = lane(&Edge::r, 1, 0);
+        laneStepR = lane(&Edge::stepR, 1, 0);
+        laneD = lane(&Edge::d, 1, 0);
+        laneDLess1 = lane(&Edge::d, 1, -1);
+    }
     // The spans of a run of rows first, in a loop of their own that keeps the edges in registers
     // (around the span code they live on the stack), then the rows' pixels.
     constexpr int kSpanRows = 64;
     int spanLo[kSpanRows], spanHi[kSpanRows];
     for (int yRun = yStart; yRun <= yEnd; yRun += kSpanRows) {
         const int rows = std::min(kSpanRows, yEnd - yRun + 1);
-        for (int i = 0; i < rows; ++i) {
-            int64_t lo = std::max(left, -edges[0].q), hi = std::min(right, lefts == 2 ? edges[2].q : edges[1].q);
-            if (lefts == 2) lo = std::max(lo, -edges[1].q);
-            if (sides == 3 && lefts == 1) hi = std::min(hi, edges[2].q);
-            if (sides == 2 && edges[2].q < 0) hi = lo - 1;
-            // Without a branch: whether a remainder carries follows no pattern.
-            for (Edge& g : edges) {
-                g.r += g.stepR;
-                const int64_t carry = g.r >= g.d ? 1 : 0;
-                g.r -= g.d & -carry;
-                g.q += g.stepQ + carry;
+        if (lanes) {
+            const int leftBound = (int)left, rightBound = (int)right;
+            for (int i = 0; i < rows; ++i) {
+                const __m128i swapped = _mm_shuffle_epi32(negQ, _MM_SHUFFLE(2, 3, 0, 1));
+                const __m128i more = _mm_cmpgt_epi32(negQ, swapped);
+                const __m128i larger = _mm_or_si128(_mm_and_si128(more, negQ), _mm_andnot_si128(more, swapped));
+                const int lo = std::max(leftBound, _mm_cvtsi128_si32(larger));
+                const int hi = std::min(rightBound, -_mm_cvtsi128_si32(_mm_shuffle_epi32(larger, _MM_SHUFFLE(2, 2, 2, 2))));
+                // r >= d carries: the mask's -1 takes one more off -q.
+                laneR = _mm_add_epi32(laneR, laneStepR);
+                const __m128i carry = _mm_cmpgt_epi32(laneR, laneDLess1);
+                laneR = _mm_sub_epi32(laneR, _mm_and_si128(carry, laneD));
+                negQ = _mm_add_epi32(_mm_add_epi32(negQ, negStepQ), carry);
+                spanLo[i] = lo <= hi ? lo : 1;
+                spanHi[i] = lo <= hi ? hi : 0;
             }
-            // Within [left, right] when not empty.
-            spanLo[i] = lo <= hi ? (int)lo : 1;
-            spanHi[i] = lo <= hi ? (int)hi : 0;
+        } else {
+            for (int i = 0; i < rows; ++i) {
+                int64_t lo = std::max(left, -edges[0].q), hi = std::min(right, lefts == 2 ? edges[2].q : edges[1].q);
+                if (lefts == 2) lo = std::max(lo, -edges[1].q);
+                if (sides == 3 && lefts == 1) hi = std::min(hi, edges[2].q);
+                if (sides == 2 && edges[2].q < 0) hi = lo - 1;
+                // Without a branch: whether a remainder carries follows no pattern.
+                for (Edge& g : edges) {
+                    g.r += g.stepR;
+                    const int64_t carry = g.r >= g.d ? 1 : 0;
+                    g.r -= g.d & -carry;
+                    g.q += g.stepQ + carry;
+                }
+                // Within [left, right] when not empty.
+                spanLo[i] = lo <= hi ? (int)lo : 1;
+                spanHi[i] = lo <= hi ? (int)hi : 0;
+            }
         }
         for (int i = 0; i < rows; ++i)
             if (spanLo[i] <= spanHi[i])
@@ -3647,10 +3691,17 @@ void setUpRuns(Frame& f, D3DPRIMITIVETYPE type, UINT n, VertexAt& vertexAt, int 
         for (int part; (part = nextRun.fetch_add(1, std::memory_order_relaxed)) < runs;) {
             Frame::Batch& out = batchOf(part);
             UINT from = (UINT)((uint64_t)n * part / runs), to = (UINT)((uint64_t)n * (part + 1) / runs);
-            for (UINT k = from; k < to; ++k) {
-                const D3D8Vertex *va = vertexAt(primitiveVertex(type, k, 0)), *vb = vertexAt(primitiveVertex(type, k, 1)),
-                                 *vc = vertexAt(primitiveVertex(type, k, 2));
-                if (va && vb && vc) addTriangle(f, out, va, vb, vc);
+            if (type == D3DPT_TRIANGLELIST) {  // the draws' usual kind, with its vertex numbers worked out in line
+                for (UINT k = from; k < to; ++k) {
+                    const D3D8Vertex *va = vertexAt(3 * k), *vb = vertexAt(3 * k + 1), *vc = vertexAt(3 * k + 2);
+                    if (va && vb && vc) addTriangle(f, out, va, vb, vc);
+                }
+            } else {
+                for (UINT k = from; k < to; ++k) {
+                    const D3D8Vertex *va = vertexAt(primitiveVertex(type, k, 0)), *vb = vertexAt(primitiveVertex(type, k, 1)),
+                                     *vc = vertexAt(primitiveVertex(type, k, 2));
+                    if (va && vb && vc) addTriangle(f, out, va, vb, vc);
+                }
             }
             done(part);
         }
