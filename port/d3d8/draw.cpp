@@ -2739,6 +2739,20 @@ struct PlaneFit {
         out[1] = (float)gb;
         out[2] = (float)(a0 - ga * x0 - gb * y0);
     }
+    // Two values' planes side by side, lane 0 into outA and lane 1 into outB: each lane's
+    // arithmetic is the one above.
+    void pair(__m128d a0, __m128d a1, __m128d a2, float* outA, float* outB) const {
+        const __m128d d1 = _mm_sub_pd(a1, a0), d2 = _mm_sub_pd(a2, a0), by = _mm_set1_pd(det);
+        const __m128d ga = _mm_div_pd(_mm_sub_pd(_mm_mul_pd(d1, _mm_set1_pd(dy2)), _mm_mul_pd(d2, _mm_set1_pd(dy1))), by);
+        const __m128d gb = _mm_div_pd(_mm_sub_pd(_mm_mul_pd(d2, _mm_set1_pd(dx1)), _mm_mul_pd(d1, _mm_set1_pd(dx2))), by);
+        const __m128d c = _mm_sub_pd(_mm_sub_pd(a0, _mm_mul_pd(ga, _mm_set1_pd(x0))), _mm_mul_pd(gb, _mm_set1_pd(y0)));
+        const __m128 slopes = _mm_unpacklo_ps(_mm_cvtpd_ps(ga), _mm_cvtpd_ps(gb));  // a's two, then b's
+        const __m128 cs = _mm_cvtpd_ps(c);
+        _mm_storel_pi(reinterpret_cast<__m64*>(outA), slopes);
+        outA[2] = _mm_cvtss_f32(cs);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(outB), slopes);
+        outB[2] = _mm_cvtss_f32(_mm_shuffle_ps(cs, cs, _MM_SHUFFLE(1, 1, 1, 1)));
+    }
 };
 
 // Upper bounds of the slope measure rho that the quads work out (quadValues) at any pixel of the
@@ -2840,7 +2854,16 @@ bool setupTri(const Frame& f, const ScreenVert* sv, bool cullTest, Tri& t, int64
     plane(sv[0].rhw, sv[1].rhw, sv[2].rhw, t.iw);
     float va[3][kMaxVary];
     for (int i = 0; i < 3; ++i) vertexVaryings(f, *sv[i].v, va[i]);
-    for (int i = 0; i < p.needCount; ++i) {
+    int i = 0;
+    for (; i + 1 < p.needCount; i += 2) {  // two at a time
+        const int k = p.need[i], l = p.need[i + 1];
+        auto over = [&](int v) {
+            return _mm_mul_pd(_mm_cvtps_pd(_mm_unpacklo_ps(_mm_set_ss(va[v][k]), _mm_set_ss(va[v][l]))),
+                              _mm_set1_pd((double)sv[v].rhw));
+        };
+        plane.pair(over(0), over(1), over(2), t.vary[k], t.vary[l]);
+    }
+    for (; i < p.needCount; ++i) {
         int k = p.need[i];
         plane((double)va[0][k] * sv[0].rhw, (double)va[1][k] * sv[1].rhw, (double)va[2][k] * sv[2].rhw, t.vary[k]);
     }
