@@ -2307,27 +2307,71 @@ void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
         g.stepR = t.B[e] - g.stepQ * g.d;
     }
     const int64_t left = std::max(t.minX, x0), right = std::min(t.maxX, x1);
+    // Without a flat edge, the same walk four lanes at a time in 32 bits where every value stays
+    // within 31 bits over the rows: each lane holds -q and r of an edge, lanes 0 and 1 the left
+    // edges (the one twice when there is one), 2 and 3 the right ones, so that the larger of
+    // lanes 0 and 1 is the span's left bound and that of lanes 2 and 3 its right one negated.
+    // With d below 2^30 a remainder plus its step stays below 2^31.
+    bool lanes = sides == 3;
+    for (int i = 0; i < 3 && lanes; ++i) {
+        const Edge& g = edges[i];
+        const int64_t limit = (int64_t)1 << 30, rowsAhead = yEnd - yStart + 2;
+        const int64_t q = g.q < 0 ? -g.q : g.q, stepQ = g.stepQ < 0 ? -g.stepQ : g.stepQ;
+        lanes = limit > g.d && limit > stepQ && limit > q + rowsAhead * (stepQ + 1);
+    }
+    __m128i negQ = _mm_setzero_si128(), negStepQ = negQ, laneR = negQ, laneStepR = negQ, laneD = negQ, laneDLess1 = negQ;
+    if (lanes) {
+        const int at[4] = {0, lefts == 2 ? 1 : 0, lefts == 2 ? 2 : 1, 2};
+        auto lane = [&](int64_t Edge::*field, int64_t sign, int64_t add) {
+            return _mm_setr_epi32((int)(sign * (edges[at[0]].*field) + add), (int)(sign * (edges[at[1]].*field) + add),
+                                  (int)(sign * (edges[at[2]].*field) + add), (int)(sign * (edges[at[3]].*field) + add));
+        };
+        negQ = lane(&Edge::q, -1, 0);
+        negStepQ = lane(&Edge::stepQ, -1, 0);
+        laneR = lane(&Edge::r, 1, 0);
+        laneStepR = lane(&Edge::stepR, 1, 0);
+        laneD = lane(&Edge::d, 1, 0);
+        laneDLess1 = lane(&Edge::d, 1, -1);
+    }
     // The spans of a run of rows first, in a loop of their own that keeps the edges in registers
     // (around the span code they live on the stack), then the rows' pixels.
     constexpr int kSpanRows = 64;
     int spanLo[kSpanRows], spanHi[kSpanRows];
     for (int yRun = yStart; yRun <= yEnd; yRun += kSpanRows) {
         const int rows = std::min(kSpanRows, yEnd - yRun + 1);
-        for (int i = 0; i < rows; ++i) {
-            int64_t lo = std::max(left, -edges[0].q), hi = std::min(right, lefts == 2 ? edges[2].q : edges[1].q);
-            if (lefts == 2) lo = std::max(lo, -edges[1].q);
-            if (sides == 3 && lefts == 1) hi = std::min(hi, edges[2].q);
-            if (sides == 2 && edges[2].q < 0) hi = lo - 1;
-            // Without a branch: whether a remainder carries follows no pattern.
-            for (Edge& g : edges) {
-                g.r += g.stepR;
-                const int64_t carry = g.r >= g.d ? 1 : 0;
-                g.r -= g.d & -carry;
-                g.q += g.stepQ + carry;
+        if (lanes) {
+            const int leftBound = (int)left, rightBound = (int)right;
+            for (int i = 0; i < rows; ++i) {
+                const __m128i swapped = _mm_shuffle_epi32(negQ, _MM_SHUFFLE(2, 3, 0, 1));
+                const __m128i more = _mm_cmpgt_epi32(negQ, swapped);
+                const __m128i larger = _mm_or_si128(_mm_and_si128(more, negQ), _mm_andnot_si128(more, swapped));
+                const int lo = std::max(leftBound, _mm_cvtsi128_si32(larger));
+                const int hi = std::min(rightBound, -_mm_cvtsi128_si32(_mm_shuffle_epi32(larger, _MM_SHUFFLE(2, 2, 2, 2))));
+                // r >= d carries: the mask's -1 takes one more off -q.
+                laneR = _mm_add_epi32(laneR, laneStepR);
+                const __m128i carry = _mm_cmpgt_epi32(laneR, laneDLess1);
+                laneR = _mm_sub_epi32(laneR, _mm_and_si128(carry, laneD));
+                negQ = _mm_add_epi32(_mm_add_epi32(negQ, negStepQ), carry);
+                spanLo[i] = lo <= hi ? lo : 1;
+                spanHi[i] = lo <= hi ? hi : 0;
             }
-            // Within [left, right] when not empty.
-            spanLo[i] = lo <= hi ? (int)lo : 1;
-            spanHi[i] = lo <= hi ? (int)hi : 0;
+        } else {
+            for (int i = 0; i < rows; ++i) {
+                int64_t lo = std::max(left, -edges[0].q), hi = std::min(right, lefts == 2 ? edges[2].q : edges[1].q);
+                if (lefts == 2) lo = std::max(lo, -edges[1].q);
+                if (sides == 3 && lefts == 1) hi = std::min(hi, edges[2].q);
+                if (sides == 2 && edges[2].q < 0) hi = lo - 1;
+                // Without a branch: whether a remainder carries follows no pattern.
+                for (Edge& g : edges) {
+                    g.r += g.stepR;
+                    const int64_t carry = g.r >= g.d ? 1 : 0;
+                    g.r -= g.d & -carry;
+                    g.q += g.stepQ + carry;
+                }
+                // Within [left, right] when not empty.
+                spanLo[i] = lo <= hi ? (int)lo : 1;
+                spanHi[i] = lo <= hi ? (int)hi : 0;
+            }
         }
         for (int i = 0; i < rows; ++i)
             if (spanLo[i] <= spanHi[i])
@@ -2611,6 +2655,8 @@ struct Frame {
     D3DVIEWPORT8 vp;
     float gbLeft, gbTop, gbRight, gbBottom;
     float gbClip[4];  // left, right, top, bottom as multiples of w
+    // The viewport's map to the screen by lanes x, y, z (see toScreen): the scale, and the offset.
+    alignas(16) float screenScale[4], screenOffset[4];
     DWORD cull, fill;
     bool flat;
     // Set-up triangles in draw order, one batch per thread that set them up, each on its own
@@ -2682,6 +2728,10 @@ void setGuardBandPlanes(Frame& f) {
     f.gbClip[1] = (f.gbRight - (float)f.vp.X) / hw - 1.0f;
     f.gbClip[2] = 1.0f - (f.gbTop - (float)f.vp.Y) / hh;
     f.gbClip[3] = 1.0f - (f.gbBottom - (float)f.vp.Y) / hh;
+    const float scale[4] = {(float)f.vp.Width, (float)f.vp.Height, f.vp.MaxZ - f.vp.MinZ, 0.0f};
+    const float offset[4] = {(float)f.vp.X, (float)f.vp.Y, f.vp.MinZ, 0.0f};
+    std::memcpy(f.screenScale, scale, sizeof(scale));
+    std::memcpy(f.screenOffset, offset, sizeof(offset));
 }
 
 void vertexVaryings(const Frame& f, const D3D8Vertex& v, float* out) {
@@ -2732,6 +2782,33 @@ inline int64_t snapToSub(float v) {
     return (int64_t)std::llround(d);
 }
 
+// The three screen positions of a triangle in sub-pixel units, as snapToSub has them: two at a
+// time in vectors while they lie within 2^30 units (the guard band's are far inside), where the
+// half added in double is exact and the truncation to 32 bits is the cut of the fraction.
+inline void snapVertices(const ScreenVert* sv, int64_t* X, int64_t* Y) {
+    const __m128d scale = _mm_set1_pd(kSubScale), sign = _mm_set1_pd(-0.0), limit = _mm_set1_pd(1073741824.0);
+    __m128d d[3];
+    int inside = 3;
+    for (int i = 0; i < 3; ++i) {
+        d[i] = _mm_mul_pd(_mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&sv[i].x)))), scale);
+        inside &= _mm_movemask_pd(_mm_cmplt_pd(_mm_andnot_pd(sign, d[i]), limit));
+    }
+    if (inside != 3) {
+        for (int i = 0; i < 3; ++i) {
+            X[i] = snapToSub(sv[i].x);
+            Y[i] = snapToSub(sv[i].y);
+        }
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        // d + 0.5 with d's sign: -0 takes -0.5 where snapToSub adds 0.5, and both cut to 0.
+        const __m128d r = _mm_add_pd(d[i], _mm_or_pd(_mm_and_pd(sign, d[i]), _mm_set1_pd(0.5)));
+        const __m128i q = _mm_cvttpd_epi32(r);
+        X[i] = _mm_cvtsi128_si32(q);
+        Y[i] = _mm_cvtsi128_si32(_mm_shuffle_epi32(q, _MM_SHUFFLE(1, 1, 1, 1)));
+    }
+}
+
 // The plane value = a x + b y + c through three screen points' values, in double, stored as floats.
 struct PlaneFit {
     double x0, y0, dx1, dy1, dx2, dy2, det;
@@ -2747,6 +2824,20 @@ struct PlaneFit {
         out[0] = (float)ga;
         out[1] = (float)gb;
         out[2] = (float)(a0 - ga * x0 - gb * y0);
+    }
+    // Two values' planes side by side, lane 0 into outA and lane 1 into outB: each lane's
+    // arithmetic is the one above.
+    void pair(__m128d a0, __m128d a1, __m128d a2, float* outA, float* outB) const {
+        const __m128d d1 = _mm_sub_pd(a1, a0), d2 = _mm_sub_pd(a2, a0), by = _mm_set1_pd(det);
+        const __m128d ga = _mm_div_pd(_mm_sub_pd(_mm_mul_pd(d1, _mm_set1_pd(dy2)), _mm_mul_pd(d2, _mm_set1_pd(dy1))), by);
+        const __m128d gb = _mm_div_pd(_mm_sub_pd(_mm_mul_pd(d2, _mm_set1_pd(dx1)), _mm_mul_pd(d1, _mm_set1_pd(dx2))), by);
+        const __m128d c = _mm_sub_pd(_mm_sub_pd(a0, _mm_mul_pd(ga, _mm_set1_pd(x0))), _mm_mul_pd(gb, _mm_set1_pd(y0)));
+        const __m128 slopes = _mm_unpacklo_ps(_mm_cvtpd_ps(ga), _mm_cvtpd_ps(gb));  // a's two, then b's
+        const __m128 cs = _mm_cvtpd_ps(c);
+        _mm_storel_pi(reinterpret_cast<__m64*>(outA), slopes);
+        outA[2] = _mm_cvtss_f32(cs);
+        _mm_storeh_pi(reinterpret_cast<__m64*>(outB), slopes);
+        outB[2] = _mm_cvtss_f32(_mm_shuffle_ps(cs, cs, _MM_SHUFFLE(1, 1, 1, 1)));
     }
 };
 
@@ -2814,10 +2905,16 @@ void rhoBounds(const Pipe& p, Tri& t) {
 bool setupTri(const Frame& f, const ScreenVert* sv, bool cullTest, Tri& t, int64_t* covered) {
     const Pipe& p = f.pipe;
     int64_t X[3], Y[3];
-    for (int i = 0; i < 3; ++i) {
-        X[i] = snapToSub(sv[i].x);
-        Y[i] = snapToSub(sv[i].y);
-    }
+    snapVertices(sv, X, Y);
+    // The box of pixel centres first: most triangles dropped here fall between the centres or
+    // off the target. A shift by the sub-pixel bits is the floor of the division.
+    const int64_t minX = std::min(std::min(X[0], X[1]), X[2]), maxX = std::max(std::max(X[0], X[1]), X[2]);
+    const int64_t minY = std::min(std::min(Y[0], Y[1]), Y[2]), maxY = std::max(std::max(Y[0], Y[1]), Y[2]);
+    t.minX = (int)std::max<int64_t>(-(-minX >> kSubBits), p.clipX0);
+    t.maxX = (int)std::min<int64_t>(maxX >> kSubBits, p.clipX1 - 1);
+    t.minY = (int)std::max<int64_t>(-(-minY >> kSubBits), p.clipY0);
+    t.maxY = (int)std::min<int64_t>(maxY >> kSubBits, p.clipY1 - 1);
+    if (t.minX > t.maxX || t.minY > t.maxY) return false;
     int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
     if (area == 0) return false;
     if (cullTest) {
@@ -2826,7 +2923,6 @@ bool setupTri(const Frame& f, const ScreenVert* sv, bool cullTest, Tri& t, int64
     }
     int order[3] = {0, 1, 2};
     if (area < 0) std::swap(order[1], order[2]);
-    int64_t minX = INT64_MAX, maxX = INT64_MIN, minY = INT64_MAX, maxY = INT64_MIN;
     for (int e = 0; e < 3; ++e) {
         int i = order[e], j = order[(e + 1) % 3];
         int64_t dx = X[j] - X[i], dy = Y[j] - Y[i];
@@ -2835,17 +2931,7 @@ bool setupTri(const Frame& f, const ScreenVert* sv, bool cullTest, Tri& t, int64
         t.C[e] = -dx * Y[i] + dy * X[i];
         bool topLeft = (dy == 0 && dx > 0) || dy < 0;
         if (!topLeft) t.C[e] -= 1;
-        minX = std::min(minX, X[i]);
-        maxX = std::max(maxX, X[i]);
-        minY = std::min(minY, Y[i]);
-        maxY = std::max(maxY, Y[i]);
     }
-    const int64_t unit = 1 << kSubBits;
-    t.minX = (int)std::max<int64_t>(ceilDiv(minX, unit), p.clipX0);
-    t.maxX = (int)std::min<int64_t>(floorDiv(maxX, unit), p.clipX1 - 1);
-    t.minY = (int)std::max<int64_t>(ceilDiv(minY, unit), p.clipY0);
-    t.maxY = (int)std::min<int64_t>(floorDiv(maxY, unit), p.clipY1 - 1);
-    if (t.minX > t.maxX || t.minY > t.maxY) return false;
 
     // Planes from the snapped positions, in double for the set-up.
     const PlaneFit plane((double)X[0] / kSubScale, (double)Y[0] / kSubScale, (double)X[1] / kSubScale,
@@ -2854,7 +2940,16 @@ bool setupTri(const Frame& f, const ScreenVert* sv, bool cullTest, Tri& t, int64
     plane(sv[0].rhw, sv[1].rhw, sv[2].rhw, t.iw);
     float va[3][kMaxVary];
     for (int i = 0; i < 3; ++i) vertexVaryings(f, *sv[i].v, va[i]);
-    for (int i = 0; i < p.needCount; ++i) {
+    int i = 0;
+    for (; i + 1 < p.needCount; i += 2) {  // two at a time
+        const int k = p.need[i], l = p.need[i + 1];
+        auto over = [&](int v) {
+            return _mm_mul_pd(_mm_cvtps_pd(_mm_unpacklo_ps(_mm_set_ss(va[v][k]), _mm_set_ss(va[v][l]))),
+                              _mm_set1_pd((double)sv[v].rhw));
+        };
+        plane.pair(over(0), over(1), over(2), t.vary[k], t.vary[l]);
+    }
+    for (; i < p.needCount; ++i) {
         int k = p.need[i];
         plane((double)va[0][k] * sv[0].rhw, (double)va[1][k] * sv[1].rhw, (double)va[2][k] * sv[2].rhw, t.vary[k]);
     }
@@ -2863,16 +2958,28 @@ bool setupTri(const Frame& f, const ScreenVert* sv, bool cullTest, Tri& t, int64
     return true;
 }
 
-ScreenVert toScreen(const Frame& f, const D3D8Vertex& v) {
+// A clip-space position on the screen: x = X + (1 + x/w) * width * 0.5, y = Y + (1 - y/w) * height
+// * 0.5, z = MinZ + z/w * (MaxZ - MinZ), each lane rounded step by step as those expressions are
+// (negating y/w and then adding is the subtraction; adding -0 and scaling by 1 leave z/w as it is).
+PIXEL_INLINE ScreenVert toScreen(const Frame& f, const D3D8Vertex& v) {
+    ScreenVert s;
+    s.v = &v;
     if (f.pretransformed) {
         float rhw = v.pos[3] > 0.0f && std::isfinite(v.pos[3]) ? v.pos[3] : 1.0f;
-        return {v.pos[0], v.pos[1], v.pos[2], rhw, &v};
+        s.x = v.pos[0];
+        s.y = v.pos[1];
+        s.z = v.pos[2];
+        s.rhw = rhw;
+        return s;
     }
-    float rhw = 1.0f / v.pos[3];
-    const D3DVIEWPORT8& vp = f.vp;
-    return {(float)vp.X + (1.0f + v.pos[0] * rhw) * (float)vp.Width * 0.5f,
-            (float)vp.Y + (1.0f - v.pos[1] * rhw) * (float)vp.Height * 0.5f,
-            vp.MinZ + v.pos[2] * rhw * (vp.MaxZ - vp.MinZ), rhw, &v};
+    const __m128 pos = _mm_loadu_ps(v.pos);
+    const __m128 rhw = _mm_div_ss(_mm_set_ss(1.0f), _mm_shuffle_ps(pos, pos, _MM_SHUFFLE(3, 3, 3, 3)));
+    __m128 c = _mm_mul_ps(pos, _mm_shuffle_ps(rhw, rhw, 0));
+    c = _mm_add_ps(_mm_xor_ps(c, _mm_setr_ps(0.0f, -0.0f, 0.0f, 0.0f)), _mm_setr_ps(1.0f, 1.0f, -0.0f, 0.0f));
+    c = _mm_mul_ps(_mm_mul_ps(c, _mm_load_ps(f.screenScale)), _mm_setr_ps(0.5f, 0.5f, 1.0f, 0.0f));
+    c = _mm_add_ps(c, _mm_load_ps(f.screenOffset));
+    _mm_storeu_ps(&s.x, _mm_shuffle_ps(c, _mm_shuffle_ps(c, rhw, _MM_SHUFFLE(0, 0, 2, 2)), _MM_SHUFFLE(2, 0, 1, 0)));
+    return s;
 }
 
 bool insideGuardBand(const Frame& f, const ScreenVert& s) {
@@ -2941,10 +3048,15 @@ void addTriangle(Frame& f, Frame::Batch& out, const D3D8Vertex* v0, const D3D8Ve
         }
         // Every vertex now lies inside the guard band's planes in clip space; the division can
         // still put one a rounding step beyond the band's edge on screen, so it is held on it.
+        // Four lanes at once: x and y held as std::min(std::max(v, low), high) has it, z and 1/w
+        // kept (no lane of max(low, v) or min(high, v) differs from v there, NaN or not).
+        const __m128 low = _mm_setr_ps(f.gbLeft, f.gbTop, -HUGE_VALF, -HUGE_VALF);
+        const __m128 high = _mm_setr_ps(f.gbRight, f.gbBottom, HUGE_VALF, HUGE_VALF);
         for (int i = 0; i < n; ++i) {
-            if (!std::isfinite(sv[i].x) || !std::isfinite(sv[i].y) || !std::isfinite(sv[i].z)) return;
-            sv[i].x = std::min(std::max(sv[i].x, f.gbLeft), f.gbRight);
-            sv[i].y = std::min(std::max(sv[i].y, f.gbTop), f.gbBottom);
+            const __m128 c = _mm_loadu_ps(&sv[i].x);
+            // x - x is 0 unless x is infinite or NaN.
+            if (_mm_movemask_ps(_mm_cmpneq_ps(_mm_sub_ps(c, c), _mm_setzero_ps())) & 7) return;
+            _mm_storeu_ps(&sv[i].x, _mm_min_ps(high, _mm_max_ps(low, c)));
         }
     }
     // The polygon's winding decides culling for all of its fan triangles.
@@ -3712,10 +3824,17 @@ void setUpRuns(Frame& f, D3DPRIMITIVETYPE type, UINT n, VertexAt& vertexAt, int 
         for (int part; (part = nextRun.fetch_add(1, std::memory_order_relaxed)) < runs;) {
             Frame::Batch& out = batchOf(part);
             UINT from = (UINT)((uint64_t)n * part / runs), to = (UINT)((uint64_t)n * (part + 1) / runs);
-            for (UINT k = from; k < to; ++k) {
-                const D3D8Vertex *va = vertexAt(primitiveVertex(type, k, 0)), *vb = vertexAt(primitiveVertex(type, k, 1)),
-                                 *vc = vertexAt(primitiveVertex(type, k, 2));
-                if (va && vb && vc) addTriangle(f, out, va, vb, vc);
+            if (type == D3DPT_TRIANGLELIST) {  // the draws' usual kind, with its vertex numbers worked out in line
+                for (UINT k = from; k < to; ++k) {
+                    const D3D8Vertex *va = vertexAt(3 * k), *vb = vertexAt(3 * k + 1), *vc = vertexAt(3 * k + 2);
+                    if (va && vb && vc) addTriangle(f, out, va, vb, vc);
+                }
+            } else {
+                for (UINT k = from; k < to; ++k) {
+                    const D3D8Vertex *va = vertexAt(primitiveVertex(type, k, 0)), *vb = vertexAt(primitiveVertex(type, k, 1)),
+                                     *vc = vertexAt(primitiveVertex(type, k, 2));
+                    if (va && vb && vc) addTriangle(f, out, va, vb, vc);
+                }
             }
             done(part);
         }

@@ -1074,6 +1074,62 @@ struct Lcg {
     }
 };
 
+// Every pixel centre against the three edges of the triangle through the positions snapped to
+// 1/256 pixel: inside when no edge has it on its outer side, on a left or top edge counting as
+// inside and on a right or bottom one as outside. Triangles large and small, across the tiles,
+// reaching far off the target, slivers, with a flat top or bottom, and with corners on centres.
+TEST_F(Raster, TrianglesCoverThePixelCentresTheirSnappedEdgesEnclose) {
+    const UINT w = 150, h = 100;
+    Create(w, h, D3DFMT_UNKNOWN);
+    dev->SetVertexShader(kTLFvf);
+    Lcg rnd{11};
+    auto snap = [](float v) { return (int64_t)std::llround((double)v * 256.0); };
+    for (int t = 0; t < 120; ++t) {
+        SCOPED_TRACE(t);
+        const float reach = t % 5 == 0 ? 3000.0f : 40.0f;
+        TLVertex v[3];
+        for (TLVertex& p : v)
+            p = {rnd(-reach, (float)w + reach), rnd(-reach, (float)h + reach), 0.5f, 1, 0xFFFFFFFF, 0, 0, 0};
+        if (t % 4 == 1) v[1].y = v[0].y;                       // a flat edge
+        if (t % 4 == 2) v[2].x = v[1].x + rnd(-0.02f, 0.02f);  // nearly upright
+        if (t % 8 == 3) {                                      // a sliver between two rows of centres
+            v[1].y = v[0].y + rnd(-0.4f, 0.4f);
+            v[2].y = v[0].y + rnd(-0.4f, 0.4f);
+        }
+        if (t % 10 == 7) v[2].y = std::floor(v[2].y) + 0.5f;  // a vertex halfway between centres
+        if (t % 3 == 0)  // on centres: the edges pass through others, which the rule then decides
+            for (TLVertex& p : v) {
+                p.x = std::floor(p.x);
+                p.y = std::floor(p.y);
+            }
+        ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0), D3D_OK);
+        ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, v, sizeof(TLVertex)), D3D_OK);
+        int64_t X[3], Y[3];
+        for (int i = 0; i < 3; ++i) {
+            X[i] = snap(v[i].x);
+            Y[i] = snap(v[i].y);
+        }
+        const int64_t area = (X[1] - X[0]) * (Y[2] - Y[0]) - (Y[1] - Y[0]) * (X[2] - X[0]);
+        const int order[3] = {0, area < 0 ? 2 : 1, area < 0 ? 1 : 2};
+        int covered = 0;
+        for (UINT y = 0; y < h; ++y)
+            for (UINT x = 0; x < w; ++x) {
+                bool in = area != 0;
+                for (int e = 0; e < 3 && in; ++e) {
+                    const int i = order[e], j = order[(e + 1) % 3];
+                    const int64_t dx = X[j] - X[i], dy = Y[j] - Y[i];
+                    const int64_t side = dx * ((int64_t)y * 256 - Y[i]) - dy * ((int64_t)x * 256 - X[i]);
+                    in = side > 0 || (side == 0 && (dy < 0 || (dy == 0 && dx > 0)));
+                }
+                covered += in;
+                ASSERT_EQ(At(x, y), in ? 0xFFFFFFFFu : 0u) << x << "," << y;
+            }
+        if (t == 0) {
+            EXPECT_GT(covered, 0);
+        }
+    }
+}
+
 // Draws that change state between them, over tiles: big triangles reaching past the screen,
 // slivers and degenerate ones across tile edges, alpha-tested and blended overlaps.
 std::vector<uint32_t> tiledScene(IDirect3DDevice8* dev) {
