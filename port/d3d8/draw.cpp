@@ -2530,23 +2530,32 @@ public:
         }
     }
 
+    // For a job started with Start whose pieces are all done: closes it to late comers and
+    // tells whether every worker that joined it has left it, without waiting. Once true, the
+    // job is over as after Finish; while false, Finish or TryFinish may follow.
+    bool TryFinish() {
+        const int joined = (int)(m_state.fetch_or(kClosed, std::memory_order_seq_cst) & kJoinedMask);
+        return m_finished.load(std::memory_order_seq_cst) == joined;
+    }
+
 private:
     // Offers fn to `workers` workers (parts 1 to workers; the calling thread's is 0).
     void Publish(int workers, const std::function<void(int)>& fn, bool poll) {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            while ((int)m_threads.size() < workers) {
-                int index = (int)m_threads.size() + 1;
-                m_threads.emplace_back([this, index] { Loop(index); });
-            }
+            while ((int)m_threads.size() < workers) m_threads.emplace_back([this] { Loop(); });
             m_job = &fn;
-            m_parts = workers + 1;
+            m_parts.store(workers + 1, std::memory_order_relaxed);
             m_poll = poll;
             m_finished.store(0, std::memory_order_relaxed);
             const uint64_t generation = (m_state.load(std::memory_order_relaxed) >> kGenShift) + 1;
             m_state.store(generation << kGenShift, std::memory_order_seq_cst);
         }
-        m_wake.notify_all();
+        // Only as many as the job takes: those polling take it first, and the others sleep on.
+        if (workers >= (int)m_threads.size())
+            m_wake.notify_all();
+        else
+            for (int k = 0; k < workers; ++k) m_wake.notify_one();
     }
 
     // The job's state: its generation, whether it is closed, and how many workers joined it.
@@ -2577,15 +2586,22 @@ private:
         }
     }
 
-    // Joins the job of `generation` unless it is closed or already another; whether it did.
-    bool Join(uint64_t generation) {
+    // Joins the job of `generation` unless it is closed, already another or has all its parts
+    // taken; whether it did, and then the part it took (the workers take them as they come).
+    bool Join(uint64_t generation, int* part) {
         uint64_t state = m_state.load(std::memory_order_seq_cst);
-        while ((state >> kGenShift) == generation && !(state & kClosed))
-            if (m_state.compare_exchange_weak(state, state + 1, std::memory_order_seq_cst)) return true;
+        while ((state >> kGenShift) == generation && !(state & kClosed)) {
+            const int next = (int)(state & kJoinedMask) + 1;
+            if (next >= m_parts.load(std::memory_order_relaxed)) return false;
+            if (m_state.compare_exchange_weak(state, state + 1, std::memory_order_seq_cst)) {
+                *part = next;
+                return true;
+            }
+        }
         return false;
     }
 
-    void Loop(int index) {
+    void Loop() {
         uint64_t seen = 0;
         auto fresh = [&] { return (m_state.load(std::memory_order_acquire) >> kGenShift) != seen; };
         for (;;) {
@@ -2596,9 +2612,10 @@ private:
                 m_wake.wait(lock, fresh);
             }
             seen = m_state.load(std::memory_order_acquire) >> kGenShift;
-            if (!Join(seen)) continue;
-            // Joined: the caller waits for this worker, so the job and its part count stay.
-            if (index < m_parts) (*m_job)(index);
+            int part;
+            if (!Join(seen, &part)) continue;
+            // Joined: the caller waits for this worker, so the job stays.
+            (*m_job)(part);
             const int finished = m_finished.fetch_add(1, std::memory_order_seq_cst) + 1;
             const uint64_t state = m_state.load(std::memory_order_seq_cst);
             if ((state & kClosed) && finished == (int)(state & kJoinedMask)) {
@@ -2612,7 +2629,7 @@ private:
     std::condition_variable m_wake, m_done;
     std::vector<std::thread> m_threads;
     const std::function<void(int)>* m_job = nullptr;
-    int m_parts = 0;
+    std::atomic<int> m_parts{0};
     std::atomic<bool> m_poll{false};  // the last job's threads fit the processors: waits poll first
     std::atomic<uint64_t> m_state{0};
     std::atomic<int> m_finished{0};
@@ -3445,6 +3462,9 @@ Frame& frame() {
 constexpr int kGridCols = 32, kGridRows = 32;  // targets up to 2048 x 2048; bigger ones are drawn at once
 constexpr size_t kSceneDraws = 512;            // a scene this full is sent, waiting for the other
 constexpr size_t kSceneTris = 1 << 16;         // ... or with this many triangles
+// Free threads take a scene once it holds this much work for each of them (pixels of triangle
+// boxes, 16 whole tiles): waking them for less costs the calling thread more than they save it.
+constexpr int64_t kSendWork = 16 << (2 * kTileShift);
 
 bool gDeferred =
 #ifdef TZ2_GENERAL_SPANS_ONLY
@@ -3470,6 +3490,7 @@ struct Scene {
     std::vector<int> lastDraw = std::vector<int>(kGridCols * kGridRows, -1);
     std::vector<int64_t> cost = std::vector<int64_t>(kGridCols * kGridRows, 0);  // pixels of triangle boxes
     std::vector<int> busy;  // the tiles with entries; once sent, the costliest first
+    int64_t work = 0;       // pixels of triangle boxes over all tiles
     std::atomic<int> next{0}, left{0};
     std::function<void(int)> job;
 
@@ -3513,6 +3534,7 @@ struct Scene {
                         const int w =
                             std::min(t.maxX, ((tx + 1) << kTileShift) - 1) - std::max(t.minX, tx << kTileShift) + 1;
                         cost[k] += (int64_t)w * h;
+                        work += (int64_t)w * h;
                     }
                 }
         }
@@ -3546,6 +3568,7 @@ struct Scene {
         }
         busy.clear();
         draws.clear();
+        work = 0;
         size_t kept = 0;
         for (size_t b = 0; b < batchesUsed; ++b) {
             std::vector<Tri, UninitAllocator<Tri>>& v = batches[b]->tris;
@@ -3567,15 +3590,15 @@ public:
 
     // Whether the worker threads are free (a scene they have drawn is put away).
     bool Idle() {
-        if (m_sent && m_sent->left.load(std::memory_order_acquire) == 0) Retire();
+        if (m_sent && m_sent->left.load(std::memory_order_acquire) == 0 && workers().TryFinish()) PutAway();
         return !m_sent;
     }
 
-    // After a draw is queued: the filling scene goes to the threads when they are free, or when
-    // it is full (once they have drawn the other).
+    // After a draw is queued: the filling scene goes to the threads when they are free and it
+    // holds enough work for them, or when it is full (once they have drawn the other).
     void Queued() {
         Scene& f = Filling();
-        if (!Idle() && !f.Full()) return;
+        if (!f.Full() && (f.work < kSendWork * D3D8Test::RasterThreads() || !Idle())) return;
         if (m_sent) Retire();
         Send();
     }
@@ -3602,11 +3625,16 @@ private:
         }
         f.Seal();
         m_sent = &f;
-        workers().Start(D3D8Test::RasterThreads(), f.job);
+        workers().Start(std::min(D3D8Test::RasterThreads(), (int)f.busy.size()), f.job);
     }
 
     void Retire() {
         workers().Finish();
+        PutAway();
+    }
+
+    // Once the threads are done with the sent scene.
+    void PutAway() {
         m_sent->Clear();
         m_sent = nullptr;
         D3D8_DrawnScenes.store(m_sentNumber, std::memory_order_relaxed);
