@@ -59,17 +59,24 @@ int32_t SNDMIX_tos16(SNDUNIT* unit, int32_t count, float* in, float* out, int32_
     return count;
 }
 
-void SNDMIX_interleave(int32_t n, int32_t channels, const uint8_t* order, const int16_t* planes, int16_t* out) {
-    if (channels != 2 && channels != 4 && channels != 6) return;
-    if (channels == 2) {  // the usual case, in one pass over both planes
-        const int16_t* first = planes + order[0] * n;
-        const int16_t* second = planes + order[1] * n;
-        for (int32_t f = n - 1; f >= 0; --f) {
-            out[2 * f] = first[f];
-            out[2 * f + 1] = second[f];
-        }
-        return;
-    }
+namespace {
+
+// One pass over the frames with the planes' starts worked out once.
+template <int32_t C>
+void Interleave(int32_t n, const uint8_t* order, const int16_t* planes, int16_t* out) {
+    const int16_t* from[C];
+    for (int32_t j = 0; j < C; ++j) from[j] = planes + order[j] * n;
     for (int32_t f = n - 1; f >= 0; --f)
-        for (int32_t j = 0; j < channels; ++j) out[f * channels + j] = planes[order[j] * n + f];
+        for (int32_t j = 0; j < C; ++j) out[f * C + j] = from[j][f];
+}
+
+}  // namespace
+
+void SNDMIX_interleave(int32_t n, int32_t channels, const uint8_t* order, const int16_t* planes, int16_t* out) {
+    switch (channels) {
+        case 2: Interleave<2>(n, order, planes, out); break;
+        case 4: Interleave<4>(n, order, planes, out); break;
+        case 6: Interleave<6>(n, order, planes, out); break;
+        default: break;
+    }
 }
