@@ -1,5 +1,6 @@
 #include "snd/snddec.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -153,7 +154,10 @@ TEST(SndMixFn, OutputConversion) {
         int16_t out;
     } cases[] = {{32767.4f, 32767}, {32767.6f, 32767}, {40000.0f, 32767}, {-32768.0f, -32768},
                  {-40000.0f, -32768}, {-0.4f, 0}, {2.5f, 2}, {3.5f, 4}, {-2.5f, -2},
-                 {1e7f, 32767}, {-1e7f, -32768}, {600000.0f, 32767}, {-600000.0f, -32768}};
+                 {1e7f, 32767}, {-1e7f, -32768}, {600000.0f, 32767}, {-600000.0f, -32768},
+                 {524288.0f, 32767}, {-524288.0f, -32768}, {524287.97f, 32767}, {-524287.97f, -32768},
+                 {INFINITY, 32767}, {-INFINITY, -32768}, {NAN, 0}, {-NAN, 0}};
+    // Values just below 2^19 round up to it: they clip to their own rail, not the other one.
     for (const auto& c : cases) EXPECT_EQ(SNDMIX_tos16sample(c.in), c.out) << c.in;
     // As a unit with a source: pulls into its scratch and writes 16-bit samples.
     SNDUNIT src{}, conv{};

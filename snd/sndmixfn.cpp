@@ -1,5 +1,6 @@
 #include "snd/sndmixfn.h"
 
+#include <bit>
 #include <cstring>
 
 SNDMIX_MIXADDFN SNDMIX_mixaddfn = SNDMIX_mixadd;
@@ -37,14 +38,14 @@ int SNDMIX_tos16open(SNDUNIT* unit) {
 }
 
 int16_t SNDMIX_tos16sample(float x) {
-    // The biased-float window is exact only within 2^19; beyond it a plain compare picks the rail.
-    if (x >= 524288.0f) return 32767;
-    if (x <= -524288.0f) return -32768;
-    float biased = x + 12582912.0f;
-    uint32_t bits;
-    std::memcpy(&bits, &biased, sizeof(bits));
-    uint32_t b = bits & 0xFFFFF;
-    if (b <= 0x7FFF || b >= 0xF8000) return int16_t(uint16_t(bits & 0xFFFF));
+    // The biased-float window is exact only below 2^19 after rounding; from 2^19 - 0.5 on (and
+    // for the infinities) the sign picks the rail, read from the bits: float compares are dear on
+    // some processors. 0x48FFFFF0 is 524287.5.
+    const uint32_t bits = std::bit_cast<uint32_t>(x), magnitude = bits & 0x7FFFFFFF;
+    if (magnitude >= 0x48FFFFF0 && magnitude <= 0x7F800000) return bits >> 31 ? int16_t(-32768) : int16_t(32767);
+    const uint32_t biased = std::bit_cast<uint32_t>(x + 12582912.0f);
+    uint32_t b = biased & 0xFFFFF;
+    if (b <= 0x7FFF || b >= 0xF8000) return int16_t(uint16_t(biased & 0xFFFF));
     return b < 0x80000 ? int16_t(32767) : int16_t(-32768);
 }
 
@@ -58,8 +59,24 @@ int32_t SNDMIX_tos16(SNDUNIT* unit, int32_t count, float* in, float* out, int32_
     return count;
 }
 
-void SNDMIX_interleave(int32_t n, int32_t channels, const uint8_t* order, const int16_t* planes, int16_t* out) {
-    if (channels != 2 && channels != 4 && channels != 6) return;
+namespace {
+
+// One pass over the frames with the planes' starts worked out once.
+template <int32_t C>
+void Interleave(int32_t n, const uint8_t* order, const int16_t* planes, int16_t* out) {
+    const int16_t* from[C];
+    for (int32_t j = 0; j < C; ++j) from[j] = planes + order[j] * n;
     for (int32_t f = n - 1; f >= 0; --f)
-        for (int32_t j = 0; j < channels; ++j) out[f * channels + j] = planes[order[j] * n + f];
+        for (int32_t j = 0; j < C; ++j) out[f * C + j] = from[j][f];
+}
+
+}  // namespace
+
+void SNDMIX_interleave(int32_t n, int32_t channels, const uint8_t* order, const int16_t* planes, int16_t* out) {
+    switch (channels) {
+        case 2: Interleave<2>(n, order, planes, out); break;
+        case 4: Interleave<4>(n, order, planes, out); break;
+        case 6: Interleave<6>(n, order, planes, out); break;
+        default: break;
+    }
 }

@@ -32,13 +32,21 @@ void SNDUNIT_cubic(int32_t count, const float* base, float* out, int32_t* index,
 
 namespace {
 
-// fraction / 2^32 as a float, made from its bits: exact for a fraction whose low 8 bits are 0,
-// which has at most 24 significant bits.
-float FractionOf(uint32_t fraction) {
-    if (fraction == 0) return 0.0f;
-    const int top = 31 - __builtin_clz(fraction);
-    const uint32_t mantissa = top <= 23 ? fraction << (23 - top) : fraction >> (top - 23);
-    return std::bit_cast<float>((uint32_t(127 - 32 + top) << 23) | (mantissa & 0x7FFFFF));
+// k / 65536 for every 16-bit fraction k: exact, as each has at most 16 significant bits.
+struct FractionTable {
+    float value[65536];
+    constexpr FractionTable() : value() {
+        for (int k = 0; k < 65536; ++k) value[k] = float(k) * (1.0f / 65536.0f);
+    }
+};
+constexpr FractionTable kFraction;
+
+// Whether d * f, for every f that is 0 or in [2^-16, 1), rounds once to the value that
+// d * (f * 2^32) * 2^-32 gives: true for 0 and for a finite d whose products stay well within
+// the normal range, where scaling by a power of 2 changes no rounding.
+bool ScalesExactly(float d) {
+    const uint32_t bits = std::bit_cast<uint32_t>(d), exponent = (bits >> 23) & 0xFF;
+    return (bits << 1) == 0 || (exponent >= 127 - 64 && exponent <= 127 + 64);
 }
 
 }  // namespace
@@ -48,7 +56,7 @@ void SNDUNIT_linear(int32_t count, const float* base, float* out, int32_t* index
     int32_t i = *index;
     uint32_t frac = *fraction;
     constexpr float kScale = 1.0f / 4294967296.0f;
-    if (((frac | stepfrac) & 0xFF) != 0) {
+    if (((frac | stepfrac) & 0xFFFF) != 0) {
         for (int32_t k = 0; k < count; ++k) {
             out[k] = base[i] + (base[i + 1] - base[i]) * float(frac) * kScale;
             uint32_t next = frac + stepfrac;
@@ -59,26 +67,30 @@ void SNDUNIT_linear(int32_t count, const float* base, float* out, int32_t* index
         *fraction = frac;
         return;
     }
-    // The same sums with fewer float operations, which are dear on some processors: the step
-    // between two samples is worked out once for all the outputs between them, and the fraction
-    // and the scaling by 2^-32 are one exact factor. Scaling by a power of 2 changes no rounding
-    // while the product stays well within the normal range; outside it (and for infinities and
-    // NaNs) the product is worked out as above.
-    int32_t at = i - 1;
-    float a = 0.0f, d = 0.0f;
-    for (int32_t k = 0; k < count; ++k) {
-        if (i != at) {
-            at = i;
-            a = base[i];
-            d = base[i + 1] - a;
+    // The same sums with fewer operations, which are dear on some processors: the difference
+    // of two samples is worked out once for all the outputs between them, and the fraction and
+    // the scaling by 2^-32 are one exact factor from a table. Where that could round otherwise
+    // (tiny, huge, infinite or NaN differences) the outputs between those samples are worked
+    // out as above.
+    int32_t k = 0;
+    while (k < count) {
+        const float a = base[i], d = base[i + 1] - a;
+        const int32_t from = i;
+        if (ScalesExactly(d)) {
+            do {
+                out[k++] = a + d * kFraction.value[frac >> 16];
+                const uint32_t next = frac + stepfrac;
+                i += stepint + (next < frac ? 1 : 0);
+                frac = next;
+            } while (i == from && k < count);
+        } else {
+            do {
+                out[k++] = a + d * float(frac) * kScale;
+                const uint32_t next = frac + stepfrac;
+                i += stepint + (next < frac ? 1 : 0);
+                frac = next;
+            } while (i == from && k < count);
         }
-        float p = d * FractionOf(frac);
-        const uint32_t bits = std::bit_cast<uint32_t>(p), exponent = (bits >> 23) & 0xFF;
-        if ((exponent < 127 - 94 || exponent > 127 + 64) && (bits << 1) != 0) p = d * float(frac) * kScale;
-        out[k] = a + p;
-        uint32_t next = frac + stepfrac;
-        i += stepint + (next < frac ? 1 : 0);
-        frac = next;
     }
     *index = i;
     *fraction = frac;
