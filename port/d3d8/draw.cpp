@@ -1659,6 +1659,15 @@ bool clampedStage(const Stage& st) {
            axis(s.addrV, s.h[0]);
 }
 
+// Level k of stage 0 or 1's texture, read once a triangle and then kept in the context.
+PIXEL_INLINE const TexLevel& keptLevel(const PsQuadContext& x, int stage, int k) {
+    if (!(x.have[stage] >> k & 1)) {
+        x.levels[stage][k] = texLevel(x.p->stages[stage].smp, k);
+        x.have[stage] |= 1u << k;
+    }
+    return x.levels[stage][k];
+}
+
 // psSample for four pixels: quad-sampled stages through the quad sampler, the others a pixel at
 // a time; the levels of direct reads from the slopes of the coordinate set's planes.
 __attribute__((noinline)) void psSampleQuad(const PsQuadContext& x, int stage, __m128 u, __m128 v, bool direct, Col4& out) {
@@ -1692,11 +1701,7 @@ __attribute__((noinline)) void psSampleQuad(const PsQuadContext& x, int stage, _
         TexLevel other;
         auto levelOf = [&](int k) __attribute__((always_inline)) -> const TexLevel& {
             if (stage >= 2) return other = texLevel(st.smp, k);
-            if (!(x.have[stage] >> k & 1)) {
-                x.levels[stage][k] = texLevel(st.smp, k);
-                x.have[stage] |= 1u << k;
-            }
-            return x.levels[stage][k];
+            return keptLevel(x, stage, k);
         };
         trilinearQuad(st.smp, u, v, lod, out, levelOf);
         return;
@@ -1727,13 +1732,7 @@ __attribute__((noinline)) void psSampleTrilinear(const PsQuadContext& x, int sta
     const QuadPlanes& t = *x.planes;
     const __m128 rho = rhoAt(t, t.vary[V_TEX + 4 * stage], t.vary[V_TEX + 4 * stage + 1], x.size[stage][0],
                              x.size[stage][1], u, v, x.w);
-    auto levelOf = [&](int k) __attribute__((always_inline)) -> const TexLevel& {
-        if (!(x.have[stage] >> k & 1)) {
-            x.levels[stage][k] = texLevel(st.smp, k);
-            x.have[stage] |= 1u << k;
-        }
-        return x.levels[stage][k];
-    };
+    auto levelOf = [&](int k) __attribute__((always_inline)) -> const TexLevel& { return keptLevel(x, stage, k); };
     if (st.smp.magnifies &&
         _mm_movemask_epi8(_mm_cmpgt_epi32(_mm_castps_si128(rho), _mm_set1_epi32(st.smp.magnifyBits))) == 0) {
         Quad::Texels tx;
