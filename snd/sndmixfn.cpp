@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include <xmmintrin.h>
+
 SNDMIX_MIXADDFN SNDMIX_mixaddfn = SNDMIX_mixadd;
 SNDMIX_TOFLOATFN SNDMIX_tofloatfn = SNDMIX_s16tofloat;
 
@@ -12,12 +14,11 @@ void SNDMIX_mixadd(int32_t count, float gain, const float* src, float* dst) {
         --i;
         dst[i] += src[i] * gain;
     }
+    // Four samples a pass, each lane the same multiply and add as one sample alone.
+    const __m128 g = _mm_set1_ps(gain);
     while (i > 0) {
         i -= 4;
-        dst[i + 3] += src[i + 3] * gain;
-        dst[i + 2] += src[i + 2] * gain;
-        dst[i + 1] += src[i + 1] * gain;
-        dst[i] += src[i] * gain;
+        _mm_storeu_ps(dst + i, _mm_add_ps(_mm_loadu_ps(dst + i), _mm_mul_ps(_mm_loadu_ps(src + i), g)));
     }
 }
 

@@ -229,13 +229,16 @@ bool CONNECTION::DeliverUp(PACKET* packet) {
 // Takes the first message afresh each time: another thread may refill an emptied mailbox from
 // its start at any moment, so a removed record is never looked at again.
 uint32_t CONNECTION::FlushMailbox() {
-    if (m_pDriver && !m_pDriver->CanSend(this)) return 0;
     MAILBOX* mailbox;
     {
         COMM_LOCKED locked(m_sendLock);
         mailbox = m_pMailbox;
     }
-    if (!mailbox || m_flushing.exchange(true)) return 0;
+    // With nothing to send the driver is not asked whether the connection could take more (a
+    // system call on every pass of its thread).
+    if (!mailbox || !mailbox->GetFirst()) return 0;
+    if (m_pDriver && !m_pDriver->CanSend(this)) return 0;
+    if (m_flushing.exchange(true)) return 0;
     uint32_t sent = 0;
     while (MAILBOX_MESSAGE* message = mailbox->GetFirst()) {
         if (!SendNow(message->GetId(), message->GetData(), int32_t(message->GetDataSize()), message->GetHost(),

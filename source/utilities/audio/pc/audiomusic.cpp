@@ -102,10 +102,16 @@ int32_t MusicTap_Process(SNDUNIT* unit, int32_t count, float* in, float* out, in
     }
     float* display = gMusicTapDisplay[gDisplayBuffer];
     gDisplayBuffer ^= 1;
-    for (int32_t i = 0; i < count; ++i) {
-        out[i] = in[i];
-        if (i < kSpectrumSize) display[i] = in[i];
-        gAnalysis[gAnalysisCount++] = in[i];
+    if (count < 1) return count;
+    std::memmove(out, in, sizeof(float) * size_t(count));
+    std::memcpy(display, in, sizeof(float) * size_t(count < kSpectrumSize ? count : kSpectrumSize));
+    // The analyser's blocks are filled a piece at a time, each full one kept as the last.
+    for (int32_t done = 0; done < count;) {
+        const int32_t room = kSpectrumSize - gAnalysisCount, left = count - done;
+        const int32_t n = left < room ? left : room;
+        std::memcpy(gAnalysis + gAnalysisCount, in + done, sizeof(float) * size_t(n));
+        gAnalysisCount += n;
+        done += n;
         if (gAnalysisCount >= kSpectrumSize) {
             std::memcpy(gAnalysisLast, gAnalysis, sizeof gAnalysisLast);
             gAnalysisBlocks.fetch_add(1, std::memory_order_release);
