@@ -1251,6 +1251,21 @@ PIXEL_INLINE void writeColour(const Pipe& p, bool plain, uint8_t* px, __m128 col
         D3D8Fmt_Write(p.rtFmt, px, D3D8Fmt_FromArgb(p.rtFmt, out));
 }
 
+// depthValue of a 24-bit depth for four depths z already clamped to [0, 1] (no NaN), without
+// doubles: round(z (2^24 - 1)), halves up, is I + floor(f - z + 1/2) for Z = z 2^24 = I + f (Z
+// exact, I its whole part, f in [0, 1) exact as Z - I). That floor lies in {-1, 0, 1}: 1 where
+// f - 1/2 >= z, -1 where z > 1/2 (Z is then whole, f = 0), 0 otherwise. f - 1/2 is exact: from
+// z >= 2^-25 on, f is a multiple of 2^-24; below, Z < 1/2 and f - 1/2 stays negative.
+PIXEL_INLINE __m128i depth24Quad(__m128 z) {
+    const __m128 scale = _mm_set1_ps(16777216.0f);
+    const __m128 Z = _mm_mul_ps(z, scale);
+    const __m128i whole = _mm_cvttps_epi32(Z);
+    const __m128 f = _mm_sub_ps(Z, _mm_cvtepi32_ps(whole));
+    const __m128i up = _mm_castps_si128(_mm_cmple_ps(z, _mm_sub_ps(f, _mm_set1_ps(0.5f))));  // -1 where it rounds up
+    const __m128i down = _mm_castps_si128(_mm_cmplt_ps(scale, _mm_add_ps(Z, Z)));  // z > 1/2
+    return _mm_add_epi32(_mm_sub_epi32(whole, up), down);
+}
+
 // Depth of four pixels at once: the depth values as depthValue gives them and, unless the
 // draw does not test, which of the first n pass as depthStencil without stencil has them.
 // False (nothing written) when a lane needs the one-pixel code: a NaN depth, or a format whose
@@ -1265,10 +1280,15 @@ PIXEL_INLINE bool depthQuad(const Pipe& p, __m128 z, const uint8_t* dsp, int n, 
     if (depthMax() >= 0x80000000u || (dsBytes() == 4 && depthShift() == 0)) return false;
     z = clampV(z);
     if (_mm_movemask_ps(_mm_cmpunord_ps(z, z))) return false;
-    const __m128d scale = _mm_set1_pd((double)depthMax()), half = _mm_set1_pd(0.5);
-    __m128i lo = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(z), scale), half));
-    __m128i hi = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(z, z)), scale), half));
-    const __m128i nd = _mm_unpacklo_epi64(lo, hi);
+    __m128i nd;
+    if (depthMax() == 0xFFFFFFu) {
+        nd = depth24Quad(z);
+    } else {
+        const __m128d scale = _mm_set1_pd((double)depthMax()), half = _mm_set1_pd(0.5);
+        __m128i lo = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(z), scale), half));
+        __m128i hi = _mm_cvttpd_epi32(_mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(z, z)), scale), half));
+        nd = _mm_unpacklo_epi64(lo, hi);
+    }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(newDepth), nd);
     __m128i v;
     if (dsBytes() == 4 && n == 4) {
@@ -1645,6 +1665,11 @@ struct PsQuadContext {
     // stages not in `top` nor `clamped`), with their top level's size, bias and last level as vectors.
     int trilinear;
     __m128 size[2][2], bias[2], last[2];
+    // The stage whose direct read a program multiplies the diffuse colour by and does nothing else,
+    // read through the bilinear filter (psModulateQuad), or -1; bit per stage whose direct reads take
+    // the top level as psSampleQuad's `top` reads do.
+    int modulate;
+    int topDirect;
 };
 
 // Whether stage st's every read is bilinear at its top level, each way clamped or wrapping by
@@ -1823,6 +1848,32 @@ PIXEL_INLINE int psQuad(const Pipe& p, int fog, const Quad& q, D3D8QuadRun& run,
     return alive;
 }
 
+// psQuad for PsQuadContext::modulate in a copy without fog whose colours go to packQuad and
+// nothing else (no blend, no alpha test, no texkill): the colours differ from psQuad's, but not
+// their bytes. The texels are finite, at least 0 and at most 1 (the bilinear filter's scaled sums)
+// or, blended between two levels, 1 + 2^-22. psQuad clamps the diffuse keeping a NaN, which the
+// product's hold makes 0, and a -0, which stays -0 through to the end; here the diffuse is held to
+// [0, 1] with NaN as 0 and -0 as 0 at once. The product is then finite and in [+0, 1 + 2^-21],
+// where the hold and the last clamp change no bit but above 1, and packQuad gives the same bytes
+// for -0 and +0 (0) and for anything in [1, 1 + 2^-9] (255).
+PIXEL_INLINE void psModulateQuad(const Quad& q, PsQuadContext& x, Col4& col) {
+    const int s = x.modulate;
+    x.w = _mm_load_ps(q.w);
+    const __m128 u = _mm_load_ps(q.v[V_TEX + 4 * s]), v = _mm_load_ps(q.v[V_TEX + 4 * s + 1]);
+    Col4 t;
+    if (x.topDirect >> s & 1) {  // psSampleQuad's top-level read, without the call
+        Quad::Texels tx;
+        quadTexelsOn(x.topLevel[s], u, v, tx);
+        bilinearQuad(tx, t, x.p->stages[s].smp.opaque);
+    } else {
+        psSampleDirect(x, s, u, v, t);
+    }
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    PIXEL_UNROLL
+    for (int k = 0; k < 4; ++k)
+        col.c[k] = _mm_mul_ps(_mm_min_ps(one, _mm_max_ps(_mm_load_ps(q.v[V_DIFFUSE + k]), zero)), t.c[k]);
+}
+
 // toByte on every channel and the A8R8G8B8 words; the shifts match writeColour's for any integer.
 // The stages leave every channel clamped, and fog mixes two clamped colours by a clamped factor,
 // which stays within [0, 1 + 2^-22]: toByte's clamp would not change the byte there.
@@ -1943,7 +1994,10 @@ PIXEL_INLINE void shadePacked(const Pipe& p, int stageCount, int fog, const Quad
     quadRow<Stages, Fog, Fixed, S>(p, t, _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(pk.y))), row);
     quadValues<Stages, Fog, Fixed, S>(p, stageCount, t, row, _mm_cvtepi32_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(pk.x))), pk.q);
     Col4 col;
-    if (Ps)
+    constexpr bool modulates = Ps && Fixed == 3 && S.depthFixed() && !Fog;  // the colours go to packQuad alone
+    if (modulates && static_cast<PsQuadContext*>(run->context)->modulate >= 0)
+        psModulateQuad(pk.q, *static_cast<PsQuadContext*>(run->context), col);
+    else if (Ps)
         psQuad(p, fog, pk.q, *run, col);  // packed only when texkill is not in the program
     else
         col = shadeQuad<S>(p, stageCount, fog, pk.q);
@@ -2103,7 +2157,11 @@ PIXEL_INLINE void drawSpanT(const Pipe& p, const Tri& t, const QuadPlanes* plane
                     continue;
                 }
                 Col4 col;
-                if (Ps) {
+                // No fog, blend nor alpha test: the colours go to packQuad alone.
+                constexpr bool modulates = Ps && Fixed == 3 && S.depthFixed() && !Fog && !Blend;
+                if (modulates && static_cast<PsQuadContext*>(run->context)->modulate >= 0) {
+                    psModulateQuad(q, *static_cast<PsQuadContext*>(run->context), col);
+                } else if (Ps) {
                     on &= psQuad(p, fog, q, *run, col);
                     if (on == 0) continue;
                 } else {
@@ -2242,6 +2300,8 @@ void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
     psx.top = psx.clamped = 0;
     psx.have[0] = psx.have[1] = 0;
     psx.trilinear = 0;
+    psx.modulate = -1;
+    psx.topDirect = 0;
     if (Ps) {
         if (!p.ps->productCount) D3D8_QuadConstants(p.psConst, run);
         run.bump = p.bump;
@@ -2269,6 +2329,17 @@ void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
             psx.size[s][1] = _mm_set1_ps((float)st.smp.h[0]);
             psx.bias[s] = _mm_set1_ps(st.smp.lodBias);
             psx.last[s] = _mm_set1_ps((float)(st.smp.levelCount - 1));
+        }
+        for (int s = 0; s < 2; ++s) {
+            const Stage& st = p.stages[s];
+            if (st.textured && st.needLod && (psx.top >> s & 1)) psx.topDirect |= 1 << s;
+        }
+        const D3D8ShaderProgram& ps = *p.ps;
+        for (int k = 0; k < 2 && ps.productCount == 2; ++k) {
+            const int s = ps.product[1 - k] - D3D8QuadRun::TEX;
+            if (ps.product[k] == D3D8QuadRun::IN && s >= 0 && s < 2 && p.stages[s].textured &&
+                (p.stages[s].quadTrilinear || p.stages[s].quadSampled))
+                psx.modulate = s;
         }
     }
     // Each edge's bound on a row is floor(m / d) with m = B y + C and d = |A|: the first row's by
@@ -3689,6 +3760,17 @@ int SteppedLevelMismatches(int levels, float bias) {
     for (int k = 1; k < s.levelCount; ++k)
         for (int d = -2; d <= 2; ++d) check((int64_t)s.levelSteps[k - 1] + d);
     for (int64_t bits : {0x7F800000ll, 0x7FC00000ll, 0xFFC00000ll, 0x80000000ll, 1ll}) check(bits);
+    return bad;
+}
+
+int Depth24Mismatches(const float* z, int count) {
+    Pipe p{};
+    p.depthMax = 0xFFFFFFu;
+    int bad = 0;
+    for (int i = 0; i < count; ++i) {
+        const __m128 v = clampV(_mm_set1_ps(z[i]));
+        bad += (uint32_t)_mm_cvtsi128_si32(depth24Quad(v)) != depthValue(p, z[i]);
+    }
     return bad;
 }
 

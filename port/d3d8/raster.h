@@ -94,6 +94,9 @@ void SetGeneralSpansOnly(bool on);
 // neighbours, get another nearest mip level from the stepped levels than from the level of
 // detail, for a texture of `levels` levels and a level bias (-1: the steps were not set up).
 int SteppedLevelMismatches(int levels, float bias);
+// How many of the `count` depths in [0, 1] get another 24-bit depth value from the four-pixel
+// depth test's conversion than from the one-pixel code's.
+int Depth24Mismatches(const float* z, int count);
 // How many slopes, of a like sweep that takes in the limit and its neighbours, a mip-mapped
 // sampler with this level bias reads from the top level alone by its magnification limit where
 // the level of detail would blend in the next level, or not where it would not (-1: no limit).

@@ -1207,6 +1207,32 @@ TEST_F(Raster, MagnificationLimitMatchesTheLevelOfDetail) {
     EXPECT_EQ(D3D8Test::MagnifyLimitMismatches(150.0f), -1);
 }
 
+// The four-pixel depth test turns depths into 24-bit values without doubles; it must round as the
+// one-pixel code does: at and beside the points where z (2^24 - 1) lies half way between two
+// values, at 0, 1/2 and 1, among the denormals, and over a sweep of the bit patterns up to 1.
+TEST(D3D8Depth, TwentyFourBitValuesRoundAsThePixelCodeDoes) {
+    std::vector<float> z = {0.0f, -0.0f, 1.0f, 0.5f, 0x1p-149f, 0x1p-127f, 0x1p-126f, 0x1p-25f, 0x1p-24f, 0x1p-23f};
+    auto around = [&](float v) {
+        float lo = v, hi = v;
+        for (int i = 0; i < 3; ++i) {
+            lo = std::nextafter(lo, 0.0f);
+            hi = std::nextafter(hi, 1.0f);
+            z.push_back(lo);
+            z.push_back(hi);
+        }
+        z.push_back(v);
+    };
+    for (float v : {0.5f, 1.0f, 0x1p-25f, 0x1p-24f, 0x1p-126f}) around(v);
+    for (double k : {0.0, 1.0, 2.0, 3.0, 1000.0, 4194303.0, 8388606.0, 8388607.0, 8388608.0, 16777213.0, 16777214.0})
+        around((float)((k + 0.5) / 16777215.0));
+    for (uint32_t bits = 0; bits <= 0x3F800000u; bits += 65521) {
+        float v;
+        std::memcpy(&v, &bits, 4);
+        z.push_back(v);
+    }
+    EXPECT_EQ(D3D8Test::Depth24Mismatches(z.data(), (int)z.size()), 0);
+}
+
 // A triangle whose slopes stay below the first mip step everywhere reads the top level without
 // working out a slope per pixel; the bound it is judged by must hold at every pixel.
 TEST_F(Raster, SlopeBoundsHoldAtEveryPixel) {
