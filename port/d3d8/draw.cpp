@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -2742,6 +2743,7 @@ struct Frame {
     D3DVIEWPORT8 vp;
     float gbLeft, gbTop, gbRight, gbBottom;
     float gbClip[4];  // left, right, top, bottom as multiples of w
+    alignas(16) float gbClipBy[4][4];  // each of those in four lanes
     // The viewport's map to the screen by lanes x, y, z (see toScreen): the scale, and the offset.
     alignas(16) float screenScale[4], screenOffset[4];
     DWORD cull, fill;
@@ -2764,6 +2766,10 @@ struct Frame {
     int coordSet[8];
     DWORD ttff[8];
     const D3DMATRIX* texMatrix[8];
+    // When every value the draw reads is a vertex's own float or 1 (no stage transforms): per
+    // entry of pipe.need, where it lies in a D3D8Vertex in floats, or -1 for 1.
+    bool directValues = false;
+    int16_t valueAt[kMaxVary];
 };
 
 struct ScreenVert {
@@ -2791,21 +2797,24 @@ void planeDistances(const Frame& f, const float* c, float* d) {
     d[6] = y - f.gbClip[3] * w;
 }
 
-// The planes of planeDistances a position is outside of (its distance below 0, or NaN), a bit
-// each: the same distances, four at a time.
-PIXEL_INLINE unsigned outsidePlanes(const Frame& f, const float* c) {
-    const __m128 pos = _mm_loadu_ps(c), w = _mm_shuffle_ps(pos, pos, _MM_SHUFFLE(3, 3, 3, 3));
-    const __m128 gw = _mm_mul_ps(_mm_loadu_ps(f.gbClip), w);  // the band's planes by w: left, right, top, bottom
-    // (z, w, w, x) - (0, z, 1e-6, left w) and (right w, top w, y, 0) - (x, y, bottom w, 0).
-    const __m128 odd = _mm_castsi128_ps(_mm_setr_epi32(0, -1, 0, -1)), first3 = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-    const __m128 a0 = _mm_shuffle_ps(pos, pos, _MM_SHUFFLE(0, 3, 3, 2));
-    const __m128 b0 = _mm_or_ps(_mm_and_ps(_mm_shuffle_ps(pos, gw, _MM_SHUFFLE(0, 0, 2, 2)), odd), _mm_setr_ps(0.0f, 0.0f, 1e-6f, 0.0f));
-    const __m128 d0 = _mm_sub_ps(a0, b0);
-    const __m128 a1 = _mm_and_ps(_mm_shuffle_ps(gw, pos, _MM_SHUFFLE(1, 1, 2, 1)), first3);
-    const __m128 b1 = _mm_and_ps(_mm_shuffle_ps(pos, gw, _MM_SHUFFLE(3, 3, 1, 0)), first3);
-    const __m128 d1 = _mm_sub_ps(a1, b1);
+// The planes of planeDistances each of a triangle's three positions is outside of (its distance
+// below 0, or NaN): a nibble per plane, plane k's at bit 4 k, with a bit per position. The same
+// distances, the three positions side by side (the fourth lane, all zeros, is left out).
+PIXEL_INLINE uint32_t outsideNibbles(const Frame& f, const float* c0, const float* c1, const float* c2) {
+    __m128 x = _mm_loadu_ps(c0), y = _mm_loadu_ps(c1), z = _mm_loadu_ps(c2), w = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(x, y, z, w);
     const __m128 zero = _mm_setzero_ps();
-    return (unsigned)(_mm_movemask_ps(_mm_cmpnge_ps(d0, zero)) | (_mm_movemask_ps(_mm_cmpnge_ps(d1, zero)) & 7) << 4);
+    auto out = [&](__m128 d) __attribute__((always_inline)) { return _mm_castps_si128(_mm_cmpnge_ps(d, zero)); };
+    // z - 0 is z, to the sign of a zero and a NaN.
+    const __m128i near = out(z), far = out(_mm_sub_ps(w, z)), positive = out(_mm_sub_ps(w, _mm_set1_ps(1e-6f)));
+    const __m128i left = out(_mm_sub_ps(x, _mm_mul_ps(_mm_load_ps(f.gbClipBy[0]), w)));
+    const __m128i right = out(_mm_sub_ps(_mm_mul_ps(_mm_load_ps(f.gbClipBy[1]), w), x));
+    const __m128i top = out(_mm_sub_ps(_mm_mul_ps(_mm_load_ps(f.gbClipBy[2]), w), y));
+    const __m128i bottom = out(_mm_sub_ps(y, _mm_mul_ps(_mm_load_ps(f.gbClipBy[3]), w)));
+    const __m128i first = _mm_packs_epi16(_mm_packs_epi32(near, far), _mm_packs_epi32(positive, left));
+    const __m128i second = _mm_packs_epi16(_mm_packs_epi32(right, top), _mm_packs_epi32(bottom, _mm_setzero_si128()));
+    const uint32_t bits = (uint32_t)_mm_movemask_epi8(first) | (uint32_t)_mm_movemask_epi8(second) << 16;
+    return bits & 0x7777777u;
 }
 
 // The guard band in clip space: screen x = X + (1 + x/w) hw must stay inside it, likewise y.
@@ -2815,6 +2824,8 @@ void setGuardBandPlanes(Frame& f) {
     f.gbClip[1] = (f.gbRight - (float)f.vp.X) / hw - 1.0f;
     f.gbClip[2] = 1.0f - (f.gbTop - (float)f.vp.Y) / hh;
     f.gbClip[3] = 1.0f - (f.gbBottom - (float)f.vp.Y) / hh;
+    for (int j = 0; j < 4; ++j)
+        for (int k = 0; k < 4; ++k) f.gbClipBy[j][k] = f.gbClip[j];
     const float scale[4] = {(float)f.vp.Width, (float)f.vp.Height, f.vp.MaxZ - f.vp.MinZ, 0.0f};
     const float offset[4] = {(float)f.vp.X, (float)f.vp.Y, f.vp.MinZ, 0.0f};
     std::memcpy(f.screenScale, scale, sizeof(scale));
@@ -2857,6 +2868,30 @@ void vertexVaryings(const Frame& f, const D3D8Vertex& v, float* out) {
         // Projected coordinates divide by the last one the count keeps.
         o[2] = (f.ttff[s] & 256) && count >= 2 && count <= 4 ? r[count - 1] : 1.0f;
     }
+}
+
+// Fills Frame::valueAt with where vertexVaryings finds each value the draw reads, when it only
+// copies them (or sets 1).
+void directValues(Frame& f) {
+    const Pipe& p = f.pipe;
+    f.directValues = false;
+    const int width = p.ps ? 4 : 3, stages = p.ps ? 4 : p.stageCount;
+    for (int s = 0; s < stages; ++s)
+        if (f.ttff[s] & 0xFF) return;
+    for (int i = 0; i < p.needCount; ++i) {
+        const int k = p.need[i];
+        int at;
+        if (k < V_TEX) {
+            at = k == V_FOG ? (int)(offsetof(D3D8Vertex, fog) / 4)
+                 : k >= V_SPECULAR ? (int)(offsetof(D3D8Vertex, specular) / 4) + k - V_SPECULAR
+                                   : (int)(offsetof(D3D8Vertex, diffuse) / 4) + k - V_DIFFUSE;
+        } else {
+            const int s = (k - V_TEX) / width, j = (k - V_TEX) % width;
+            at = !p.ps && j == 2 ? -1 : (int)(offsetof(D3D8Vertex, tex) / 4) + 4 * f.coordSet[s] + j;
+        }
+        f.valueAt[i] = (int16_t)at;
+    }
+    f.directValues = true;
 }
 
 // A screen position in sub-pixel units, rounded half away from zero. A float scaled by a power
@@ -2946,7 +2981,8 @@ void rhoBounds(const Pipe& p, Tri& t) {
         const bool read = p.ps ? (p.ps->coordsRead[s] & 3) == 3 : st.usesTexture;
         return (st.quadSampled || (p.ps && st.quadTrilinear)) && read && st.needLod && st.smp.levelCount > 1;
     };
-    if (!(stages > 0 && wanted(0)) && !(stages > 1 && wanted(1))) return;
+    const int want = (stages > 0 && wanted(0) ? 1 : 0) | (stages > 1 && wanted(1) ? 2 : 0);
+    if (!want) return;
     const double x0 = t.minX, x1 = t.maxX, y0 = t.minY, y1 = t.maxY;
     const double xAbs = std::max(std::fabs(x0), std::fabs(x1)), yAbs = std::max(std::fabs(y0), std::fabs(y1));
     const double i0 = t.iw[0], i1 = t.iw[1], i2 = t.iw[2];
@@ -2957,28 +2993,34 @@ void rhoBounds(const Pipe& p, Tri& t) {
     const double wMax = 1.0 / (iMin - eps * iAbs) * (1.0 + eps), toI = 1.0 / iMin;
     // u strays from U / I by at most eps uAbs g / I, g as below.
     const double g = 2.0 + 2.0 * iAbs * toI;
+    // The triangle's values in both lanes, once for both stages.
     auto pd = [](double v) { return _mm_set1_pd(v); };
     const __m128d sign = pd(-0.0), one = pd(1.0 + eps);
+    const __m128d vxAbs = pd(xAbs), vyAbs = pd(yAbs), vi0 = pd(i0), vi1 = pd(i1), vi2 = pd(i2), vx0 = pd(x0),
+                  vx1 = pd(x1), vy0 = pd(y0), vy1 = pd(y1), vToI = pd(toI), vEps = pd(eps), vWMax = pd(wMax),
+                  vSpread = pd(wMax * g), vI0Abs = pd(std::fabs(i0)), vI1Abs = pd(std::fabs(i1));
+    const __m128d ones = _mm_mul_pd(one, _mm_mul_pd(one, one));
     auto abs = [&](__m128d v) { return _mm_andnot_pd(sign, v); };
     for (int s = 0; s < stages; ++s) {
-        if (!wanted(s)) continue;
+        if (!(want >> s & 1)) continue;
         const Stage& st = p.stages[s];
         const float* pu = t.vary[V_TEX + width * s];
         const float* pv = t.vary[V_TEX + width * s + 1];
         const __m128d a = _mm_setr_pd(pu[0], pv[0]), b = _mm_setr_pd(pu[1], pv[1]), k = _mm_setr_pd(pu[2], pv[2]);
         const __m128d size = _mm_setr_pd(st.smp.w[0], st.smp.h[0]);
-        const __m128d uAbs = _mm_add_pd(_mm_add_pd(_mm_mul_pd(abs(a), pd(xAbs)), _mm_mul_pd(abs(b), pd(yAbs))), abs(k));
-        const __m128d ny = _mm_sub_pd(_mm_mul_pd(a, pd(i1)), _mm_mul_pd(b, pd(i0)));
-        const __m128d nk = _mm_sub_pd(_mm_mul_pd(a, pd(i2)), _mm_mul_pd(k, pd(i0)));
-        const __m128d mx = _mm_sub_pd(_mm_mul_pd(b, pd(i0)), _mm_mul_pd(a, pd(i1)));
-        const __m128d mk = _mm_sub_pd(_mm_mul_pd(b, pd(i2)), _mm_mul_pd(k, pd(i1)));
-        const __m128d nx = _mm_max_pd(abs(_mm_add_pd(_mm_mul_pd(ny, pd(y0)), nk)), abs(_mm_add_pd(_mm_mul_pd(ny, pd(y1)), nk)));
-        const __m128d my = _mm_max_pd(abs(_mm_add_pd(_mm_mul_pd(mx, pd(x0)), mk)), abs(_mm_add_pd(_mm_mul_pd(mx, pd(x1)), mk)));
+        const __m128d uAbs = _mm_add_pd(_mm_add_pd(_mm_mul_pd(abs(a), vxAbs), _mm_mul_pd(abs(b), vyAbs)), abs(k));
+        const __m128d ny = _mm_sub_pd(_mm_mul_pd(a, vi1), _mm_mul_pd(b, vi0));
+        const __m128d nk = _mm_sub_pd(_mm_mul_pd(a, vi2), _mm_mul_pd(k, vi0));
+        // b i0 - a i1 is the same two products the other way round: ny negated, to the bit.
+        const __m128d mx = _mm_xor_pd(ny, sign);
+        const __m128d mk = _mm_sub_pd(_mm_mul_pd(b, vi2), _mm_mul_pd(k, vi1));
+        const __m128d nx = _mm_max_pd(abs(_mm_add_pd(_mm_mul_pd(ny, vy0), nk)), abs(_mm_add_pd(_mm_mul_pd(ny, vy1), nk)));
+        const __m128d my = _mm_max_pd(abs(_mm_add_pd(_mm_mul_pd(mx, vx0), mk)), abs(_mm_add_pd(_mm_mul_pd(mx, vx1), mk)));
         // Each slope's numerator over I, with what its rounding may add.
-        const __m128d uSpread = _mm_mul_pd(uAbs, pd(wMax * g));
-        const __m128d dx = _mm_add_pd(_mm_mul_pd(nx, pd(toI)), _mm_mul_pd(pd(eps), _mm_add_pd(abs(a), _mm_mul_pd(uSpread, pd(std::fabs(i0))))));
-        const __m128d dy = _mm_add_pd(_mm_mul_pd(my, pd(toI)), _mm_mul_pd(pd(eps), _mm_add_pd(abs(b), _mm_mul_pd(uSpread, pd(std::fabs(i1))))));
-        const __m128d scale = _mm_mul_pd(_mm_mul_pd(size, pd(wMax)), _mm_mul_pd(one, _mm_mul_pd(one, one)));
+        const __m128d uSpread = _mm_mul_pd(uAbs, vSpread);
+        const __m128d dx = _mm_add_pd(_mm_mul_pd(nx, vToI), _mm_mul_pd(vEps, _mm_add_pd(abs(a), _mm_mul_pd(uSpread, vI0Abs))));
+        const __m128d dy = _mm_add_pd(_mm_mul_pd(my, vToI), _mm_mul_pd(vEps, _mm_add_pd(abs(b), _mm_mul_pd(uSpread, vI1Abs))));
+        const __m128d scale = _mm_mul_pd(_mm_mul_pd(size, vWMax), ones);
         const __m128d sx = _mm_mul_pd(dx, scale), sy = _mm_mul_pd(dy, scale);
         const __m128d px = _mm_mul_pd(sx, sx), py = _mm_mul_pd(sy, sy);  // by u and v
         const __m128d ax = _mm_add_sd(px, _mm_unpackhi_pd(px, px)), ay = _mm_add_sd(py, _mm_unpackhi_pd(py, py));
@@ -3025,20 +3067,34 @@ bool setupTri(const Frame& f, const ScreenVert* sv, bool cullTest, Tri& t, int64
                          (double)Y[1] / kSubScale, (double)X[2] / kSubScale, (double)Y[2] / kSubScale);
     plane(sv[0].z, sv[1].z, sv[2].z, t.z);
     plane(sv[0].rhw, sv[1].rhw, sv[2].rhw, t.iw);
-    float va[3][kMaxVary];
-    for (int i = 0; i < 3; ++i) vertexVaryings(f, *sv[i].v, va[i]);
-    int i = 0;
-    for (; i + 1 < p.needCount; i += 2) {  // two at a time
-        const int k = p.need[i], l = p.need[i + 1];
-        auto over = [&](int v) {
-            return _mm_mul_pd(_mm_cvtps_pd(_mm_unpacklo_ps(_mm_set_ss(va[v][k]), _mm_set_ss(va[v][l]))),
-                              _mm_set1_pd((double)sv[v].rhw));
-        };
-        plane.pair(over(0), over(1), over(2), t.vary[k], t.vary[l]);
-    }
-    for (; i < p.needCount; ++i) {
-        int k = p.need[i];
-        plane((double)va[0][k] * sv[0].rhw, (double)va[1][k] * sv[1].rhw, (double)va[2][k] * sv[2].rhw, t.vary[k]);
+    // The planes of the values read, two at a time; value(v, i) is entry i of `need` at vertex v.
+    const auto fit = [&](auto&& value) __attribute__((always_inline)) {
+        int i = 0;
+        for (; i + 1 < p.needCount; i += 2) {
+            const int k = p.need[i], l = p.need[i + 1];
+            auto over = [&](int v) {
+                return _mm_mul_pd(_mm_cvtps_pd(_mm_unpacklo_ps(_mm_set_ss(value(v, i)), _mm_set_ss(value(v, i + 1)))),
+                                  _mm_set1_pd((double)sv[v].rhw));
+            };
+            plane.pair(over(0), over(1), over(2), t.vary[k], t.vary[l]);
+        }
+        for (; i < p.needCount; ++i)
+            plane((double)value(0, i) * sv[0].rhw, (double)value(1, i) * sv[1].rhw, (double)value(2, i) * sv[2].rhw,
+                  t.vary[p.need[i]]);
+    };
+    if (f.directValues) {  // straight from the vertices
+        const float* from[3] = {reinterpret_cast<const float*>(sv[0].v), reinterpret_cast<const float*>(sv[1].v),
+                                reinterpret_cast<const float*>(sv[2].v)};
+        fit([&](int v, int i) __attribute__((always_inline)) {
+            const int at = f.valueAt[i];
+            float x = 1.0f;
+            if (at >= 0) std::memcpy(&x, from[v] + at, 4);
+            return x;
+        });
+    } else {
+        float va[3][kMaxVary];
+        for (int v = 0; v < 3; ++v) vertexVaryings(f, *sv[v].v, va[v]);
+        fit([&](int v, int i) __attribute__((always_inline)) { return va[v][p.need[i]]; });
     }
     rhoBounds(p, t);
     *covered += (int64_t)(t.maxX - t.minX + 1) * (t.maxY - t.minY + 1);
@@ -3097,10 +3153,9 @@ void addTriangle(Frame& f, Frame::Batch& out, const D3D8Vertex* v0, const D3D8Ve
             if (!insideGuardBand(f, sv[i])) return;  // outside what the card can draw
         }
     } else {
-        unsigned outside[3];
-        for (int i = 0; i < 3; ++i) outside[i] = outsidePlanes(f, in[i]->pos);
-        if (outside[0] & outside[1] & outside[2]) return;
-        if (outside[0] | outside[1] | outside[2]) {
+        const uint32_t outside = outsideNibbles(f, in[0]->pos, in[1]->pos, in[2]->pos);
+        if ((outside + 0x1111111u) & 0x8888888u) return;  // all three outside one plane: a nibble of 7
+        if (outside) {
             // Sutherland-Hodgman against each plane a vertex is outside of; every plane adds
             // at most one vertex.
             const D3D8Vertex* poly[16];
@@ -3108,7 +3163,7 @@ void addTriangle(Frame& f, Frame::Batch& out, const D3D8Vertex* v0, const D3D8Ve
             int count = 3, stored = 0;
             for (int i = 0; i < 3; ++i) poly[i] = in[i];
             for (int k = 0; k < kPlanes; ++k) {
-                if (!((outside[0] | outside[1] | outside[2]) & (1u << k))) continue;
+                if (!(outside >> 4 * k & 7)) continue;
                 int m = 0;
                 for (int i = 0; i < count; ++i) {
                     const D3D8Vertex* a = poly[i];
@@ -3897,6 +3952,7 @@ bool beginDraw(IDirect3DDevice8* dev, const D3D8ShaderProgram* ps, bool pretrans
     f.gbRight = caps.GuardBandRight;
     f.gbBottom = caps.GuardBandBottom;
     setGuardBandPlanes(f);
+    directValues(f);
     f.cull = s.renderStates[D3DRS_CULLMODE];
     f.fill = s.renderStates[D3DRS_FILLMODE];
     f.flat = s.renderStates[D3DRS_SHADEMODE] == D3DSHADE_FLAT;

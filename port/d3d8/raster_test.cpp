@@ -952,6 +952,39 @@ TEST_F(Raster, TextureTransformMovesTheCoordinates) {
     t->Release();
 }
 
+TEST_F(Raster, AStageReadsTheCoordinateSetItNames) {
+    Create(4, 1);
+    const uint32_t A = 0xFF000011, D = 0xFF000044;
+    IDirect3DTexture8* t = Texture(4, 1, D3DFMT_A8R8G8B8, {A, 0xFF000022, 0xFF000033, D});
+    dev->SetTexture(0, t);
+    dev->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    // Set 0 runs across the texture, set 1 back.
+    struct V {
+        float x, y, z, rhw;
+        D3DCOLOR diffuse;
+        float u0, v0, u1, v1;
+    };
+    const V q[4] = {{-0.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 0, 1, 0}, {3.5f, -0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 0, 0, 0},
+                    {-0.5f, 0.5f, 0.5f, 1, 0xFFFFFFFF, 0, 1, 1, 1}, {3.5f, 0.5f, 0.5f, 1, 0xFFFFFFFF, 1, 1, 0, 1}};
+    const D3DMATRIX m = identity();
+    dev->SetTransform(D3DTS_TEXTURE0, &m);
+    struct Case {
+        DWORD index, flags;
+        uint32_t first, last;
+    };
+    // The last through a transform that keeps the coordinates.
+    for (const Case& c : {Case{0, 0, A, D}, Case{1, 0, D, A}, Case{1, D3DTTFF_COUNT2, D, A}}) {
+        dev->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, c.index);
+        dev->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, c.flags);
+        ASSERT_EQ(dev->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX2), D3D_OK);
+        ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(V)), D3D_OK);
+        EXPECT_EQ(At(0, 0), c.first) << c.index << " " << c.flags;
+        EXPECT_EQ(At(3, 0), c.last) << c.index << " " << c.flags;
+    }
+    dev->SetTexture(0, nullptr);
+    t->Release();
+}
+
 TEST_F(Raster, DeclarationsWithoutProgramsFeedTheFixedPipeline) {
     Create(4, 4);
     struct V {
