@@ -53,6 +53,10 @@ public:
     // 1 with the range, 0 when GetCell gives no cell for any point of the box, -1 when the box's
     // grid coordinates are too large to round (nothing is known).
     int GetCellRange(const float* lo, const float* hi, int* c0, int* c1, int* r0, int* r1) const;
+    // The columns and rows that GetCellIndexClamped gives for the points of the x/z box from lo to
+    // hi all lie in c0..c1 and r0..r1; false when the corners cannot tell (not loaded, or grid
+    // coordinates too large to round or not numbers).
+    bool GetClampedCellRange(const float* lo, const float* hi, int* c0, int* c1, int* r0, int* r1) const;
     // Inline: the wall and ground queries ask for every quad of every cell they look into.
     QQuad* GetQuad(int index) const { return reinterpret_cast<QQuad*>(uintptr_t(m_blob[1])) + index; }
     // The quad a list entry names and its corners; null when the compartment has no quads.
