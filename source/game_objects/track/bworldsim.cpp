@@ -17,7 +17,7 @@ float PlaneHeight(const SimPos& pos, const float* p) {
     return o[1] - ((p[0] - o[0]) * n[0] + (p[2] - o[2]) * n[2]) / n[1];
 }
 
-bool InsideCorners(const float (*v)[3], const float* p) { return Math_PointInQuadXZ(p, v[0], v[1], v[2], v[3]); }
+inline bool InsideCorners(const float (*v)[3], const float* p) { return Math_PointInQuadXZ(p, v[0], v[1], v[2], v[3]); }
 
 // The compartment slot that last held a cached quad: every wheel of every car asks each step,
 // nearly always about a quad of the same few compartments.

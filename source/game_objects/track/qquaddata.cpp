@@ -295,11 +295,6 @@ void QQuadData::DecodeNormal(const QQuad* quad, float* normal) {
 }
 
 
-bool QQuadData::HoldsQuad(const QQuad* quad) const {
-    if (!m_loaded || !m_blob[0]) return false;
-    const QQuad* first = GetQuad(0);
-    return quad >= first && quad < first + m_blob[0];
-}
 
 bool QQuadData::IsPointOnCell(const float* point) const {
     const QQuadCell* cell = GetCell(point);

@@ -68,7 +68,11 @@ public:
     }
     bool IsPointOnCell(const float* point) const;
     // Whether the quad lies in this loaded data's quad array.
-    bool HoldsQuad(const QQuad* quad) const;
+    bool HoldsQuad(const QQuad* quad) const {
+        if (!m_loaded || !m_blob[0]) return false;
+        const QQuad* first = GetQuad(0);
+        return quad >= first && quad < first + m_blob[0];
+    }
     // Moves the point to a spot with ground all round it; false when no quad offers one.
     bool FindFreeSpot(float* point) const;
     // True when the segment crosses no wall.
