@@ -75,7 +75,10 @@ bool QQuadData::CheckLayout(const uint8_t* blob, uint32_t size, const char** why
     return true;
 }
 
+uint32_t QQuadData::ms_changes = 0;
+
 bool QQuadData::Attach(void* blob, uint32_t size) {
+    ++ms_changes;
     const char* why = nullptr;
     if (!CheckLayout(static_cast<const uint8_t*>(blob), size, &why)) {
         DEBUGPRINTF("mesh.sim refused: %s\n", why);
@@ -111,6 +114,7 @@ bool QQuadData::LoadFile(const char* name) {
 }
 
 void QQuadData::Unload() {
+    ++ms_changes;
     m_loaded = 0;
     m_anyWalls = false;
     m_wallBounds.clear();

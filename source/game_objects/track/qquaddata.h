@@ -43,6 +43,9 @@ public:
     bool LoadFile(const char* name);
     void Unload();
     bool IsLoaded() const { return m_loaded != 0; }
+    // Counts every attach and unload of any ground data: while it stands still, no ground has
+    // come or gone.
+    static uint32_t Changes() { return ms_changes; }
     uint32_t GetNumQuads() const { return m_blob ? m_blob[0] : 0; }
 
     QQuadCell* GetCell(const float* point) const;
@@ -106,6 +109,7 @@ private:
     std::vector<float> m_wallBounds;  // four per cell, see WallBounds, then the box round them all
     bool m_anyWalls = false;
     int32_t m_loaded = 0;
+    static uint32_t ms_changes;
 };
 
 // The first flagged edge of the quad that the segment crosses outwards, or -1.

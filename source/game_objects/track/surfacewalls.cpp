@@ -482,9 +482,14 @@ void Surface_ResetCarCompartments(int compartment) {
 void Surface_CollideBody(Newton* body, int obeysExits) {
     Car_tObj* owner = OwnerCar(body);
     const int slot = Car_HumanSlotOf(owner);
-    if (!VehicleOf(owner) ||
-        std::min(Newton_DistanceSqToHuman(body, 0), Newton_DistanceSqToHuman(body, 1)) < 150.0f * 150.0f)
+    // Near the first player the second need not be asked: the nearer of the two is nearer still.
+    const float reach = 150.0f * 150.0f;
+    if (!VehicleOf(owner)) {
         obeysExits = 1;
+    } else {
+        const float first = Newton_DistanceSqToHuman(body, 0);
+        if (first < reach || std::min(first, Newton_DistanceSqToHuman(body, 1)) < reach) obeysExits = 1;
+    }
     const int level = body->groundPos.eQuad ? body->groundPos.eQuad->levelAttribute & 15 : 0;
     float predicted[3], predictedM[9];
     Predict(body, predicted, predictedM);
