@@ -81,7 +81,16 @@ bool CameraAvoidWalls(SimPos& /*trackPos*/, Vec3& p, const Newton* body, float c
             }
         }
     } kAround;
+    // Out in the open none of them meets a wall: one look at the walls nearby finds the first that
+    // may, and those before it are passed over.
+    float ends[16][3];
     for (int i = 0; i < 16; ++i) {
+        const Vec3 end = p + kAround.d[i] * clearance;
+        ends[i][0] = end.x;
+        ends[i][1] = end.y;
+        ends[i][2] = end.z;
+    }
+    for (int i = Surface_FirstWallHitFrom(walls, p.data(), ends, 16); i < 16; ++i) {
         const Vec3 end = p + kAround.d[i] * clearance;
         if (!Surface_LineHitsWallIn(walls, p.data(), end.data(), n, w, &value)) continue;
         const float d = WallSide(n, w, end);

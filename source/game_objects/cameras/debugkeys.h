@@ -1,7 +1,10 @@
 // The cameras' keyboard test: the keys the debug cameras and the arrow-key helpers read.
 #pragma once
 
+int PCDevice_IsKeyDown(int scanCode);
+
 namespace DebugKeys {
-// True while the keyboard state of the key (an input-device scan code 0-255) is down.
-bool IsKeyDown(int key);
+// True while the keyboard state of the key (an input-device scan code 0-255) is down. Inline:
+// the physics' checks ask for their keys many times a step.
+inline bool IsKeyDown(int key) { return PCDevice_IsKeyDown(key) > 0; }
 }  // namespace DebugKeys

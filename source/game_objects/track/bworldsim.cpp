@@ -17,7 +17,7 @@ float PlaneHeight(const SimPos& pos, const float* p) {
     return o[1] - ((p[0] - o[0]) * n[0] + (p[2] - o[2]) * n[2]) / n[1];
 }
 
-bool InsideCorners(const float (*v)[3], const float* p) { return Math_PointInQuadXZ(p, v[0], v[1], v[2], v[3]); }
+inline bool InsideCorners(const float (*v)[3], const float* p) { return Math_PointInQuadXZ(p, v[0], v[1], v[2], v[3]); }
 
 // The compartment slot that last held a cached quad: every wheel of every car asks each step,
 // nearly always about a quad of the same few compartments.
@@ -93,10 +93,17 @@ int BWorldSim_FindQuad(const float* point, SimPos* pos) {
         BWorldSim_ClearPos(pos);
         return 0;
     }
-    for (int which : {1, 0, 2})
-        if (SearchData(world->GetCompartment(which, 0), point, pos, level)) return 1;
+    const QQuadData* searched[3];
+    int count = 0;
+    for (int which : {1, 0, 2}) {
+        const QQuadData* data = world->GetCompartment(which, 0);
+        if (SearchData(data, point, pos, level)) return 1;
+        searched[count++] = data;
+    }
+    // Then every other loaded compartment: those searched already would fail again.
     for (int n = 0; n < Streamer::kMaxNumCompartmentInADrive; ++n) {
         const QQuadData* data = world->GetCompartmentSimData(n, 0);
+        if (data == searched[0] || data == searched[1] || data == searched[2]) continue;
         if (data && data->IsLoaded() && SearchData(data, point, pos, level)) return 1;
     }
     BWorldSim_ClearPos(pos);
@@ -118,11 +125,49 @@ bool BWorldSim_GetGroundHeight(SimPos* pos, const float* point, float* height) {
     return true;
 }
 
+namespace {
+
+// Points that found no ground, with the world and its ground as they were: a prop waiting for the
+// compartment under it asks every step, and until some ground comes or goes it finds none again.
+struct GroundMiss {
+    float point[3];
+    const Streamer* world;
+    uint32_t changes;
+};
+GroundMiss gMisses[16];
+int gMissCount = 0, gNextMiss = 0;
+
+bool MissedBefore(const float* point) {
+    const Streamer* world = Streamer::GetWorld();
+    const uint32_t changes = QQuadData::Changes();
+    for (int i = 0; i < gMissCount; ++i) {
+        const GroundMiss& miss = gMisses[i];
+        if (miss.world == world && miss.changes == changes && std::memcmp(miss.point, point, sizeof(miss.point)) == 0)
+            return true;
+    }
+    return false;
+}
+
+void NoteMiss(const float* point) {
+    GroundMiss& miss = gMisses[gNextMiss];
+    std::memcpy(miss.point, point, sizeof(miss.point));
+    miss.world = Streamer::GetWorld();
+    miss.changes = QQuadData::Changes();
+    gNextMiss = (gNextMiss + 1) % 16;
+    if (gMissCount < 16) ++gMissCount;
+}
+
+}  // namespace
+
 bool BWorldSim_GroundUnderPoint(const float* point, const QQuad** quad, float* ground, float* normal) {
     SimPos pos;
     BWorldSim_InitPos(&pos);
     const float sim[3] = {point[0], point[1], -point[2]};
-    if (!BWorldSim_FindQuad(sim, &pos)) {
+    // The search looks into every loaded compartment: one that found nothing finds nothing again
+    // while the same ground is loaded.
+    const bool missed = MissedBefore(sim);
+    if (missed || !BWorldSim_FindQuad(sim, &pos)) {
+        if (!missed) NoteMiss(sim);
         *quad = nullptr;
         std::memcpy(ground, point, 3 * sizeof(float));
         normal[0] = 0.0f;

@@ -149,6 +149,38 @@ TEST(WorldSim, GroundHeightsAndTheReversedFrame) {
     EXPECT_EQ(0.0f, missing);
 }
 
+// A point that found no ground asks again once ground comes or goes, in any compartment.
+TEST(WorldSim, GroundUnderAPointThatMissedIsFoundOnceItsCompartmentLoads) {
+    auto MeshOf = [](const datakit::MeshQuad& quad) {
+        datakit::MeshSim mesh;
+        mesh.quads = {quad};
+        mesh.BuildGrid(100.0f);
+        return mesh;
+    };
+    worldtest::TestWorld world;
+    world.SetCompartment(0, MeshOf(Quad(100, 100, 110, 110, 0)));
+    const float at[3] = {5, 10, -5};
+    const QQuad* quad = nullptr;
+    float ground[3], normal[3];
+    for (int ask = 0; ask < 3; ++ask) EXPECT_FALSE(BWorldSim_GroundUnderPoint(at, &quad, ground, normal)) << ask;
+    world.SetCompartment(3, MeshOf(Quad(0, 0, 10, 10, 2.0f)));
+    ASSERT_TRUE(BWorldSim_GroundUnderPoint(at, &quad, ground, normal)) << "ground loaded in another compartment";
+    EXPECT_EQ(2.0f, ground[1]);
+    world.streamer.GetCompartmentSimData(3, 0)->Unload();
+    EXPECT_FALSE(BWorldSim_GroundUnderPoint(at, &quad, ground, normal));
+    EXPECT_EQ(nullptr, quad);
+    EXPECT_EQ(-5.0f, ground[2]);
+    EXPECT_EQ(1.0f, normal[1]);
+    world.SetCompartment(3, MeshOf(Quad(0, 0, 10, 10, 4.0f)));
+    ASSERT_TRUE(BWorldSim_GroundUnderPoint(at, &quad, ground, normal)) << "and again after an unload";
+    EXPECT_EQ(4.0f, ground[1]);
+    // Another world at all is looked into afresh.
+    worldtest::TestWorld other;
+    other.SetGround({Quad(0, 0, 10, 10, 6.0f)});
+    ASSERT_TRUE(BWorldSim_GroundUnderPoint(at, &quad, ground, normal));
+    EXPECT_EQ(6.0f, ground[1]);
+}
+
 TEST(WorldSim, RingProbeNeedsGroundAllRound) {
     worldtest::TestWorld world;
     world.SetGround({Quad(-10, -10, 10, 10, 0)});

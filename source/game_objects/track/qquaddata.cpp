@@ -75,7 +75,10 @@ bool QQuadData::CheckLayout(const uint8_t* blob, uint32_t size, const char** why
     return true;
 }
 
+uint32_t QQuadData::ms_changes = 0;
+
 bool QQuadData::Attach(void* blob, uint32_t size) {
+    ++ms_changes;
     const char* why = nullptr;
     if (!CheckLayout(static_cast<const uint8_t*>(blob), size, &why)) {
         DEBUGPRINTF("mesh.sim refused: %s\n", why);
@@ -111,6 +114,7 @@ bool QQuadData::LoadFile(const char* name) {
 }
 
 void QQuadData::Unload() {
+    ++ms_changes;
     m_loaded = 0;
     m_anyWalls = false;
     m_wallBounds.clear();
@@ -234,6 +238,30 @@ int QQuadData::GetCellRange(const float* lo, const float* hi, int* c0, int* c1, 
     return *c0 <= *c1 && *r0 <= *r1 ? 1 : 0;
 }
 
+bool QQuadData::GetClampedCellRange(const float* lo, const float* hi, int* c0, int* c1, int* r0, int* r1) const {
+    if (!m_loaded) return false;
+    float ax, az, bx, bz;
+    GridCoords(m_origin, m_cellSize, lo, &ax, &az);
+    GridCoords(m_origin, m_cellSize, hi, &bx, &bz);
+    // Within this the conversion rounds, and the clamped cell rises or falls with the point.
+    const float limit = 1.0e9f;
+    if (!(std::fabs(ax) < limit && std::fabs(az) < limit && std::fabs(bx) < limit && std::fabs(bz) < limit))
+        return false;
+    // As GetCellIndexClamped clamps, an empty grid giving -1.
+    auto clamp = [](long v, long size) {
+        if (v < 0) v = 0;
+        if (v >= size) v = size - 1;
+        return int(v);
+    };
+    const int ca = clamp(NearestWhole(ax), m_gridSize[0]), cb = clamp(NearestWhole(bx), m_gridSize[0]);
+    const int ra = clamp(NearestWhole(az), m_gridSize[1]), rb = clamp(NearestWhole(bz), m_gridSize[1]);
+    *c0 = std::min(ca, cb);
+    *c1 = std::max(ca, cb);
+    *r0 = std::min(ra, rb);
+    *r1 = std::max(ra, rb);
+    return true;
+}
+
 QQuadCell* QQuadData::GetCellAt(float fx, float fz) const {
     if (!m_loaded) return nullptr;
     const long column = NearestWhole(fx);
@@ -271,11 +299,6 @@ void QQuadData::DecodeNormal(const QQuad* quad, float* normal) {
 }
 
 
-bool QQuadData::HoldsQuad(const QQuad* quad) const {
-    if (!m_loaded || !m_blob[0]) return false;
-    const QQuad* first = GetQuad(0);
-    return quad >= first && quad < first + m_blob[0];
-}
 
 bool QQuadData::IsPointOnCell(const float* point) const {
     const QQuadCell* cell = GetCell(point);

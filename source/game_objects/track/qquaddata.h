@@ -43,6 +43,9 @@ public:
     bool LoadFile(const char* name);
     void Unload();
     bool IsLoaded() const { return m_loaded != 0; }
+    // Counts every attach and unload of any ground data: while it stands still, no ground has
+    // come or gone.
+    static uint32_t Changes() { return ms_changes; }
     uint32_t GetNumQuads() const { return m_blob ? m_blob[0] : 0; }
 
     QQuadCell* GetCell(const float* point) const;
@@ -53,6 +56,10 @@ public:
     // 1 with the range, 0 when GetCell gives no cell for any point of the box, -1 when the box's
     // grid coordinates are too large to round (nothing is known).
     int GetCellRange(const float* lo, const float* hi, int* c0, int* c1, int* r0, int* r1) const;
+    // The columns and rows that GetCellIndexClamped gives for the points of the x/z box from lo to
+    // hi all lie in c0..c1 and r0..r1; false when the corners cannot tell (not loaded, or grid
+    // coordinates too large to round or not numbers).
+    bool GetClampedCellRange(const float* lo, const float* hi, int* c0, int* c1, int* r0, int* r1) const;
     // Inline: the wall and ground queries ask for every quad of every cell they look into.
     QQuad* GetQuad(int index) const { return reinterpret_cast<QQuad*>(uintptr_t(m_blob[1])) + index; }
     // The quad a list entry names and its corners; null when the compartment has no quads.
@@ -64,7 +71,11 @@ public:
     }
     bool IsPointOnCell(const float* point) const;
     // Whether the quad lies in this loaded data's quad array.
-    bool HoldsQuad(const QQuad* quad) const;
+    bool HoldsQuad(const QQuad* quad) const {
+        if (!m_loaded || !m_blob[0]) return false;
+        const QQuad* first = GetQuad(0);
+        return quad >= first && quad < first + m_blob[0];
+    }
     // Moves the point to a spot with ground all round it; false when no quad offers one.
     bool FindFreeSpot(float* point) const;
     // True when the segment crosses no wall.
@@ -98,6 +109,7 @@ private:
     std::vector<float> m_wallBounds;  // four per cell, see WallBounds, then the box round them all
     bool m_anyWalls = false;
     int32_t m_loaded = 0;
+    static uint32_t ms_changes;
 };
 
 // The first flagged edge of the quad that the segment crosses outwards, or -1.

@@ -39,15 +39,6 @@ void Streamer::SetNumCompartments(int count) {
     m_numCompartments = count < kMaxNumCompartmentInADrive ? count : kMaxNumCompartmentInADrive - 1;
 }
 
-Compartment* Streamer::GetSlot(int n, int player) {
-    if (n < 0 || n >= kMaxNumCompartmentInADrive || !ValidPlayer(player)) return nullptr;
-    return &m_slots[n][player];
-}
-
-QQuadData* Streamer::GetCompartmentSimData(int n, int player) {
-    Compartment* slot = GetSlot(n, player);
-    return slot ? &slot->GetSimData() : nullptr;
-}
 
 QQuadData* Streamer::GetCompartment(int which, int player) {
     if (!ValidPlayer(player) || m_numCompartments <= 0) return nullptr;

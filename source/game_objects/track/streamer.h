@@ -72,8 +72,14 @@ public:
 
     // The ground of the player's next (which 0), current (1) or previous (2) compartment.
     QQuadData* GetCompartment(int which, int player);
-    QQuadData* GetCompartmentSimData(int n, int player);
-    Compartment* GetSlot(int n, int player);
+    // Inline: the ground and wall queries of every car ask for compartments many times a step.
+    QQuadData* GetCompartmentSimData(int n, int player) {
+        Compartment* slot = GetSlot(n, player);
+        return slot ? &slot->GetSimData() : nullptr;
+    }
+    Compartment* GetSlot(int n, int player) {
+        return n >= 0 && n < kMaxNumCompartmentInADrive && ValidPlayer(player) ? &m_slots[n][player] : nullptr;
+    }
     int GetNumCompartments() const { return m_numCompartments; }
     // Counts of 48 or more are reported and clamped to 47.
     void SetNumCompartments(int count);

@@ -112,6 +112,75 @@ int Surface_LineHitsWallIn(const SurfaceWallSet& set, const float* from, const f
 
 namespace {
 
+bool Finite(float v) { return std::isfinite(v); }
+
+// The first of the segments from -> ends[k], k < count, that crosses a walled edge of the quad,
+// count when none does. The crossing wants `from` on the edge's inner side or on it, which is the
+// same for all of them, and the end strictly on the outer side; that side, worked out as the
+// crossing test works it out, rises or falls with each coordinate of the end, so its least value
+// over the box qlo..qhi round the ends bounds it at every one. Only an edge neither rules out is
+// tried with each segment.
+int FirstEdgeCrossing(const QQuad* quad, const float* from, const float (*ends)[3], int count, const float* qlo,
+                      const float* qhi) {
+    for (int e = 0; e < 4; ++e) {
+        if (!quad->wall[e]) continue;
+        const float* a = quad->vert[e];
+        const float* b = quad->vert[(e + 1) & 3];
+        if (!(Math_CrossXZ(b, a, from) >= 0.0f)) continue;
+        // Math_CrossXZ(b, a, q) = (q.x - b.x) * (a.z - b.z) - (a.x - b.x) * (q.z - b.z).
+        const float least[3] = {a[2] - b[2] >= 0.0f ? qlo[0] : qhi[0], 0.0f, a[0] - b[0] >= 0.0f ? qhi[1] : qlo[1]};
+        if (Math_CrossXZ(b, a, least) >= 0.0f) continue;
+        for (int k = 0; k < count; ++k)
+            if (Math_SegmentsCrossXZ(a, b, from, ends[k])) {
+                count = k;
+                break;
+            }
+    }
+    return count;
+}
+
+}  // namespace
+
+int Surface_FirstWallHitFrom(const SurfaceWallSet& set, const float* from, const float (*ends)[3], int count) {
+    if (count <= 0) return 0;
+    if (!Finite(from[0]) || !Finite(from[2])) return 0;
+    // The box round every point, whose cells hold all those the segments look into, and the box
+    // round the far ends.
+    float lo[3] = {from[0], 0.0f, from[2]}, hi[3] = {from[0], 0.0f, from[2]};
+    float qlo[2] = {ends[0][0], ends[0][2]}, qhi[2] = {ends[0][0], ends[0][2]};
+    for (int k = 0; k < count; ++k) {
+        const float x = ends[k][0], z = ends[k][2];
+        if (!Finite(x) || !Finite(z)) return 0;
+        lo[0] = std::min(lo[0], x);
+        hi[0] = std::max(hi[0], x);
+        lo[2] = std::min(lo[2], z);
+        hi[2] = std::max(hi[2], z);
+        qlo[0] = std::min(qlo[0], x);
+        qhi[0] = std::max(qhi[0], x);
+        qlo[1] = std::min(qlo[1], z);
+        qhi[1] = std::max(qhi[1], z);
+    }
+    // Every wall edge any of the searches could look at, and more: each segment's search looks
+    // only into the cells between its ends' cells.
+    int first = count;
+    for (int n = 0; n < set.count && first > 0; ++n) {
+        const QQuadData* data = set.data[n];
+        int c0, c1, r0, r1;
+        if (!data->GetClampedCellRange(lo, hi, &c0, &c1, &r0, &r1)) return 0;
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c) {
+                const QQuadCell* cell = data->GetCellAt(float(c), float(r));
+                if (!cell) continue;
+                const uint16_t* list = QQuadData::GetList(cell);
+                for (int i = 0; i < cell->numWallQuads && first > 0; ++i)
+                    first = FirstEdgeCrossing(data->GetQuad(list[i]), from, ends, first, qlo, qhi);
+            }
+    }
+    return first;
+}
+
+namespace {
+
 // The overpass level of the query under way; 0 tests every level.
 int gWantedLevel;
 
@@ -230,13 +299,12 @@ int FindWallHitIn(const QQuadData* const data[3], bool found, const float* p, co
     return SearchCompartments(data, p, q, normal, hit, height);
 }
 
-bool Finite(float v) { return std::isfinite(v); }
-
-// True when no wall edge of the three compartments can be crossed by any of the segments a[k] ->
+// True when no wall edge of the three compartments is crossed by any of the segments a[k] ->
 // b[k]: the crossing test wants the far end strictly on the wall's outer side, and on each edge
 // that side, worked out as the test works it out, rises or falls with each coordinate of the
-// end, so its least value over the box round all the far ends bounds it at every one. The cells
-// looked at hold every cell the search would look into for any of the segments' ends.
+// end, so its least value over the box round all the far ends bounds it at every one; an edge
+// that bound does not rule out is tried with each segment. The cells looked at hold every cell
+// the search would look into for any of the segments' ends.
 bool NoWallWithinReach(const QQuadData* const data[3], int level, const float (*a)[3], const float (*b)[3], int count) {
     if (count <= 0) return true;
     float lo[3] = {a[0][0], 0.0f, a[0][2]}, hi[3] = {a[0][0], 0.0f, a[0][2]};
@@ -277,7 +345,10 @@ bool NoWallWithinReach(const QQuadData* const data[3], int level, const float (*
                         // Math_CrossXZ(eb, ea, q) = (q.x - eb.x) * (ea.z - eb.z) - (ea.x - eb.x) * (q.z - eb.z).
                         const float up = ea[2] - eb[2], across = ea[0] - eb[0];
                         const float least[3] = {up >= 0.0f ? qlo[0] : qhi[0], 0.0f, across >= 0.0f ? qhi[1] : qlo[1]};
-                        if (Math_CrossXZ(eb, ea, least) < 0.0f) return false;
+                        if (Math_CrossXZ(eb, ea, least) >= 0.0f) continue;
+                        // An edge the bound does not rule out is tried with each segment.
+                        for (int k = 0; k < count; ++k)
+                            if (Math_SegmentsCrossXZ(ea, eb, a[k], b[k])) return false;
                     }
                 }
             }
@@ -411,9 +482,14 @@ void Surface_ResetCarCompartments(int compartment) {
 void Surface_CollideBody(Newton* body, int obeysExits) {
     Car_tObj* owner = OwnerCar(body);
     const int slot = Car_HumanSlotOf(owner);
-    if (!VehicleOf(owner) ||
-        std::min(Newton_DistanceSqToHuman(body, 0), Newton_DistanceSqToHuman(body, 1)) < 150.0f * 150.0f)
+    // Near the first player the second need not be asked: the nearer of the two is nearer still.
+    const float reach = 150.0f * 150.0f;
+    if (!VehicleOf(owner)) {
         obeysExits = 1;
+    } else {
+        const float first = Newton_DistanceSqToHuman(body, 0);
+        if (first < reach || std::min(first, Newton_DistanceSqToHuman(body, 1)) < reach) obeysExits = 1;
+    }
     const int level = body->groundPos.eQuad ? body->groundPos.eQuad->levelAttribute & 15 : 0;
     float predicted[3], predictedM[9];
     Predict(body, predicted, predictedM);

@@ -65,3 +65,7 @@ void Surface_GetWallSet(SurfaceWallSet* set);
 // As Surface_LineHitsWall, in the compartments of the set.
 int Surface_LineHitsWallIn(const SurfaceWallSet& set, const float* from, const float* to, float* normal, float* point,
                            float* value);
+// Of the segments from -> ends[k], k < count, the first on which Surface_LineHitsWallIn may find a
+// wall: it finds none on those before it (count when it finds none on any). Cheaper than asking
+// for each segment when they are many and short; 0 for ends that are not all numbers.
+int Surface_FirstWallHitFrom(const SurfaceWallSet& set, const float* from, const float (*ends)[3], int count);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/common/newton.h"
@@ -99,6 +100,62 @@ TEST_F(Walls, TheFirstWallInListOrderWinsOverANearerOne) {
     const Hit h = Find(p, q);
     EXPECT_EQ(4, h.flag);
     EXPECT_FLOAT_EQ(0.0f, h.point[2]);
+}
+
+// A bend: a ring of wedge-shaped quads walled on the inner and the outer edge, in small cells.
+datakit::MeshSim Bend(float cx, float cz, float inner, float outer, int wedges, float cellSize) {
+    datakit::MeshSim mesh;
+    for (int i = 0; i < wedges; ++i) {
+        const float a0 = 6.2831853f * float(i) / float(wedges), a1 = 6.2831853f * float(i + 1) / float(wedges);
+        const float polar[4][2] = {{inner, a1}, {inner, a0}, {outer, a0}, {outer, a1}};
+        datakit::MeshQuad q;
+        for (int v = 0; v < 4; ++v) {
+            q.vert[v][0] = cx + polar[v][0] * std::cos(polar[v][1]);
+            q.vert[v][2] = cz + polar[v][0] * std::sin(polar[v][1]);
+        }
+        q.wall[0] = 1;
+        q.wall[2] = 2;
+        mesh.quads.push_back(q);
+    }
+    mesh.BuildGrid(cellSize);
+    return mesh;
+}
+
+// A fan of segments round a point, as the camera asks: none of those before the first that may
+// meet a wall meets one, and in the open none may.
+TEST_F(Walls, AFanOfSegmentsIsPassedOverUpToTheFirstThatMayMeetAWall) {
+    world.SetCompartment(0, Bend(0, 0, 10, 20, 24, 4.0f));
+    world.SetCompartment(1, Bend(25, 5, 8, 14, 9, 3.0f));
+    SurfaceWallSet set;
+    Surface_GetWallSet(&set);
+    ASSERT_EQ(2, set.count);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> across(-26.0f, 42.0f), reach(0.2f, 6.0f), turn(0.0f, 6.2831853f);
+    int open = 0, walled = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        const float from[3] = {across(random), 0.0f, across(random) * 0.8f};
+        float ends[16][3];
+        const float r = reach(random), spin = turn(random);
+        for (int k = 0; k < 16; ++k) {
+            ends[k][0] = from[0] + r * std::sin(spin + 0.39269908f * float(k));
+            ends[k][1] = 0.0f;
+            ends[k][2] = from[2] + r * std::cos(spin + 0.39269908f * float(k));
+        }
+        const int first = Surface_FirstWallHitFrom(set, from, ends, 16);
+        ASSERT_GE(first, 0);
+        ASSERT_LE(first, 16);
+        for (int k = 0; k < first; ++k) {
+            float n[3], w[3], value;
+            EXPECT_EQ(0, Surface_LineHitsWallIn(set, from, ends[k], n, w, &value)) << trial << " segment " << k;
+        }
+        ++(first == 16 ? open : walled);
+    }
+    EXPECT_GT(open, 100) << "most fans lie in the open";
+    EXPECT_GT(walled, 20) << "and some reach a wall";
+    float ends[2][3] = {{-29, 0, -30}, {NAN, 0, 1}};
+    const float from[3] = {-30, 0, -30};
+    EXPECT_EQ(0, Surface_FirstWallHitFrom(set, from, ends, 2)) << "an end not a number proves nothing";
+    EXPECT_EQ(1, Surface_FirstWallHitFrom(set, from, ends, 1));
 }
 
 TEST_F(Walls, ExitEdgesStopOnlyWhereNothingLiesBeyond) {
@@ -244,6 +301,47 @@ TEST_F(BodyWalls, ExitEdgesBindOnlyBodiesThatObeyThem) {
     Place(1.0f, -30.0f);
     Surface_CollideBody(body, 0);
     EXPECT_GT(body->linearVel[2], -20.0f);
+}
+
+// A car on a bend, whose small cells hold wall edges at every angle: the walls near it are
+// ruled out for all its points at once only where none of its points' paths crosses one.
+TEST_F(BodyWalls, ACarOnABendMeetsOnlyTheWallItsPathCrosses) {
+    world.SetCompartment(0, Bend(0, 0, 10, 20, 24, 4.0f));
+    Surface_ResetCarCompartments(0);
+    Car_tObj car;
+    car.SetCarIndex(3);
+    car.m_body = body;
+    body->owner = &car;
+    body->ownerKind = kNewtonOwnerCar;
+    // Radius and angle of the centre, speed out from the bend's centre and along the road.
+    const struct {
+        float r, angle, out, along;
+        bool turned;
+    } cases[] = {
+        {18.8f, 0.13f, 40.0f, 0.0f, true},    // straight out through the outer wall
+        {11.2f, 2.0f, -40.0f, 0.0f, true},    // in through the inner one
+        {18.8f, 4.0f, 30.0f, 30.0f, true},    // out at an angle
+        {15.0f, 0.13f, 0.0f, 30.0f, false},   // along the middle of the road
+        {15.0f, 3.3f, 5.0f, -20.0f, false},
+        {18.8f, 5.5f, 0.0f, 30.0f, false},    // along the outer wall, not reaching it within the step
+        {11.2f, 1.0f, 0.0f, -30.0f, false},   // and along the inner one
+    };
+    for (const auto& c : cases) {
+        const float cs = std::cos(c.angle), sn = std::sin(c.angle);
+        const float p[3] = {c.r * cs, 0.5f, c.r * sn};
+        const float vx = c.out * cs - c.along * sn, vz = c.out * sn + c.along * cs;
+        Newton::Setposition(body, p);
+        body->linearVel[0] = vx;
+        body->linearVel[1] = 0.0f;
+        body->linearVel[2] = vz;
+        body->angularVel[0] = body->angularVel[1] = body->angularVel[2] = 0.0f;
+        Surface_CollideBody(body, 1);
+        const bool turned = body->linearVel[0] != vx || body->linearVel[2] != vz;
+        EXPECT_EQ(c.turned, turned) << c.r << " " << c.angle << " " << c.out << " " << c.along;
+    }
+    body->owner = nullptr;
+    body->ownerKind = kNewtonOwnerBoom;
+    car.m_body = nullptr;
 }
 
 TEST_F(BodyWalls, PointsWithoutAWallReportNoWallContact) {
