@@ -1,7 +1,7 @@
 // The cameras' keyboard test: the keys the debug cameras and the arrow-key helpers read.
 #pragma once
 
-int PCDevice_IsKeyDown(int scanCode);
+#include "source/utilities/input/pcdevice.h"
 
 namespace DebugKeys {
 // True while the keyboard state of the key (an input-device scan code 0-255) is down. Inline:

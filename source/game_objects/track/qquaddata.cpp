@@ -282,7 +282,6 @@ void QQuadData::GetCellIndexClamped(const float* point, int* column, int* row) c
     *row = int(r);
 }
 
-
 QQuad* QQuadData::GetQuadVerts(const uint16_t* entry, float* verts[4]) const {
     if (!m_blob[1]) return nullptr;
     QQuad* quad = GetQuad(*entry);
@@ -297,8 +296,6 @@ void QQuadData::GetVerts(QQuad* quad, float* verts[4]) {
 void QQuadData::DecodeNormal(const QQuad* quad, float* normal) {
     for (int i = 0; i < 3; ++i) normal[i] = float(quad->normal[i]) * 2.0f * (1.0f / 65536.0f);
 }
-
-
 
 bool QQuadData::IsPointOnCell(const float* point) const {
     const QQuadCell* cell = GetCell(point);

@@ -24,7 +24,6 @@
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/system_init/systemmanager.h"
 
-
 Streamer* Streamer::ms_world = nullptr;
 
 // The newest streamer is the world's; a test's streamer hands the world back when it goes.
@@ -38,7 +37,6 @@ void Streamer::SetNumCompartments(int count) {
     SSASSERT(count < kMaxNumCompartmentInADrive, "num compartment is greater then kMaxNumCompartmentInADrive");
     m_numCompartments = count < kMaxNumCompartmentInADrive ? count : kMaxNumCompartmentInADrive - 1;
 }
-
 
 QQuadData* Streamer::GetCompartment(int which, int player) {
     if (!ValidPlayer(player) || m_numCompartments <= 0) return nullptr;
