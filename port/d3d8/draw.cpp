@@ -774,17 +774,18 @@ PIXEL_INLINE void quadTexelsOn(const TexLevel& l, __m128 u, __m128 v, Quad::Texe
     const uint32_t* lower = upper + pitch;
     alignas(16) uint32_t i00[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(i00), _mm_add_epi32(rowA, xa));
-    auto pair = [&](const uint32_t* row, int k) __attribute__((always_inline)) {
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + i00[k]));
+    // Two pixels' pairs fill a register (left, right, left, right): one shuffle each way sorts
+    // four pixels' lefts from their rights.
+    auto pairs = [&](const uint32_t* row, int k) __attribute__((always_inline)) {
+        const __m128 lo = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + i00[k])));
+        return _mm_loadh_pi(lo, reinterpret_cast<const __m64*>(row + i00[k + 1]));
     };
-    const __m128i top01 = _mm_unpacklo_epi32(pair(upper, 0), pair(upper, 1));  // c00 0 1, c10 0 1
-    const __m128i top23 = _mm_unpacklo_epi32(pair(upper, 2), pair(upper, 3));
-    const __m128i bottom01 = _mm_unpacklo_epi32(pair(lower, 0), pair(lower, 1));
-    const __m128i bottom23 = _mm_unpacklo_epi32(pair(lower, 2), pair(lower, 3));
-    out.c00 = _mm_unpacklo_epi64(top01, top23);
-    out.c10 = _mm_unpackhi_epi64(top01, top23);
-    out.c01 = _mm_unpacklo_epi64(bottom01, bottom23);
-    out.c11 = _mm_unpackhi_epi64(bottom01, bottom23);
+    const __m128 top01 = pairs(upper, 0), top23 = pairs(upper, 2);
+    const __m128 bottom01 = pairs(lower, 0), bottom23 = pairs(lower, 2);
+    out.c00 = _mm_castps_si128(_mm_shuffle_ps(top01, top23, _MM_SHUFFLE(2, 0, 2, 0)));
+    out.c10 = _mm_castps_si128(_mm_shuffle_ps(top01, top23, _MM_SHUFFLE(3, 1, 3, 1)));
+    out.c01 = _mm_castps_si128(_mm_shuffle_ps(bottom01, bottom23, _MM_SHUFFLE(2, 0, 2, 0)));
+    out.c11 = _mm_castps_si128(_mm_shuffle_ps(bottom01, bottom23, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
 // The texel numbers of four pixels' four corners (top left, top right, bottom left, bottom
@@ -1429,17 +1430,17 @@ PIXEL_INLINE void op4(DWORD op, const Col4& a1, const Col4& a2, const Col4* in, 
 PIXEL_INLINE void bilinearQuad(const Quad::Texels& tx, Col4& out, bool opaque) {
     const __m128i pairs = _mm_set1_epi32(0x00FF00FF), low = _mm_set1_epi32(0xFFFF);
     const __m128i c00 = tx.c00, c10 = tx.c10, c01 = tx.c01, c11 = tx.c11;
-    const __m128i ax = tx.ax, ay = tx.ay, ax0 = _mm_sub_epi32(_mm_set1_epi32(256), ax);
-    const __m128i wx1 = _mm_or_si128(ax, _mm_slli_epi32(ax, 16)), wx0 = _mm_or_si128(ax0, _mm_slli_epi32(ax0, 16));
+    const __m128i ax = tx.ax, ay = tx.ay;
+    // Each half of a lane holds a weight across (both at most 256, so the lefts' never borrow).
+    const __m128i wx1 = _mm_or_si128(ax, _mm_slli_epi32(ax, 16)), wx0 = _mm_sub_epi32(_mm_set1_epi32(0x01000100), wx1);
     auto across = [&](__m128i a, __m128i b) {
         return _mm_add_epi16(_mm_mullo_epi16(a, wx0), _mm_mullo_epi16(b, wx1));
     };
-    // b and r, g and a: the low and high halves of each lane.
+    // b and r, g and a: the low and high halves of each lane (g and a the high bytes of its halves).
     const __m128i topBR = across(_mm_and_si128(c00, pairs), _mm_and_si128(c10, pairs));
-    const __m128i topGA = across(_mm_and_si128(_mm_srli_epi32(c00, 8), pairs), _mm_and_si128(_mm_srli_epi32(c10, 8), pairs));
+    const __m128i topGA = across(_mm_srli_epi16(c00, 8), _mm_srli_epi16(c10, 8));
     const __m128i bottomBR = across(_mm_and_si128(c01, pairs), _mm_and_si128(c11, pairs));
-    const __m128i bottomGA =
-        across(_mm_and_si128(_mm_srli_epi32(c01, 8), pairs), _mm_and_si128(_mm_srli_epi32(c11, 8), pairs));
+    const __m128i bottomGA = across(_mm_srli_epi16(c01, 8), _mm_srli_epi16(c11, 8));
     const __m128 wy1 = _mm_cvtepi32_ps(ay), wy0 = _mm_cvtepi32_ps(_mm_sub_epi32(_mm_set1_epi32(256), ay));
     const __m128 scale = _mm_set1_ps(1.0f / (255.0f * 65536.0f));
     auto down = [&](__m128i top, __m128i bottom) {
@@ -1753,7 +1754,9 @@ __attribute__((noinline)) void psSampleQuad(const PsQuadContext& x, int stage, _
 // psSampleQuad's direct read of a stage blended between two levels (PsQuadContext::trilinear). Where no
 // pixel's rho exceeds the sampler's magnification limit (Sampler::magnifyBits), all four read the
 // top level alone, as trilinearQuad would.
-__attribute__((noinline)) void psSampleTrilinear(const PsQuadContext& x, int stage, __m128 u, __m128 v, Col4& out) {
+// The stage is known to the copy, so that its planes, sampler and levels lie at fixed places.
+template <int stage>
+__attribute__((noinline)) void psSampleTrilinearOn(const PsQuadContext& x, __m128 u, __m128 v, Col4& out) {
     const Stage& st = x.p->stages[stage];
     const QuadPlanes& t = *x.planes;
     const __m128 rho = rhoAt(t, t.vary[V_TEX + 4 * stage], t.vary[V_TEX + 4 * stage + 1], x.size[stage][0],
@@ -1767,6 +1770,13 @@ __attribute__((noinline)) void psSampleTrilinear(const PsQuadContext& x, int sta
         return;
     }
     trilinearQuadBy(st.smp, x.bias[stage], x.last[stage], u, v, lodFromRho(rho), out, levelOf);
+}
+
+PIXEL_INLINE void psSampleTrilinear(const PsQuadContext& x, int stage, __m128 u, __m128 v, Col4& out) {
+    if (stage == 0)
+        psSampleTrilinearOn<0>(x, u, v, out);
+    else
+        psSampleTrilinearOn<1>(x, u, v, out);
 }
 
 // psSampleQuad(x, stage, u, v, true, out) with the triangle's choice for the stage made before.
