@@ -395,13 +395,28 @@ DrawCall DrawOf(const Record& r) {
     return d;
 }
 
+namespace {
+
+// k / 255 for every byte k, as the division gives it: a replayed frame unpacks two colours of
+// every vertex of every draw.
+struct ByteFractions {
+    float of[256];
+    ByteFractions() {
+        for (int k = 0; k < 256; ++k) of[k] = (float)k / 255.0f;
+    }
+};
+
+const ByteFractions kByte;
+
+}  // namespace
+
 void VertexOf(const DrawCall& d, uint32_t index, D3D8Vertex* out) {
     const uint32_t* v = d.vertices + (size_t)index * (kVertexWords + d.coords * d.sets);
     auto unpack = [](uint32_t c, float* o) {
-        o[0] = (float)(c >> 16 & 0xFF) / 255.0f;
-        o[1] = (float)(c >> 8 & 0xFF) / 255.0f;
-        o[2] = (float)(c & 0xFF) / 255.0f;
-        o[3] = (float)(c >> 24) / 255.0f;
+        o[0] = kByte.of[c >> 16 & 0xFF];
+        o[1] = kByte.of[c >> 8 & 0xFF];
+        o[2] = kByte.of[c & 0xFF];
+        o[3] = kByte.of[c >> 24];
     };
     std::memcpy(out->pos, v, 16);
     unpack(v[4], out->diffuse);
