@@ -855,6 +855,8 @@ public:
     uint8_t* DrawBits() { return m_bits.data(); }
     void DrawQueued() { m_writtenIn = D3D8_FillingScene.load(std::memory_order_relaxed); }
     void ReadQueued() { m_readIn = D3D8_FillingScene.load(std::memory_order_relaxed); }
+    uint64_t WrittenIn() const { return m_writtenIn; }
+    uint64_t ReadIn() const { return m_readIn; }
     // Waits for the queued draws that read the decoded copy, before it changes.
     void AwaitReaders() const {
         if (m_readIn > D3D8_DrawnScenes.load(std::memory_order_relaxed)) D3D8_FinishScenes(m_readIn);
@@ -875,6 +877,9 @@ public:
         uint32_t generation = ~0u;
         const PALETTEENTRY* palette = nullptr;
         uint32_t paletteGeneration = 0;
+        // Set up for queued draws to read but filled only when their scene goes to the threads:
+        // `generation` is then the one it will have.
+        bool pending = false;
     };
     Decoded& DecodedCopy() { return m_decoded; }
 
@@ -897,6 +902,7 @@ private:
     uint64_t m_writtenIn = 0, m_readIn = 0;
 
     void AwaitDraws() const {
+        if (m_decoded.pending) D3D8_FinishDraws();  // its copy must be made from the pixels as they are
         if (m_writtenIn > D3D8_DrawnScenes.load(std::memory_order_relaxed)) D3D8_FinishScenes(m_writtenIn);
     }
 };

@@ -3291,6 +3291,8 @@ bool lineInside(const Frame& f, const D3D8Vertex& a, const D3D8Vertex& b, D3D8Ve
     return true;
 }
 
+const uint32_t* sampledLevel(IDirect3DSurface8* level, const PALETTEENTRY* palette, uint32_t paletteGeneration);
+
 // Builds the pixel pipeline's state from the device state; false when nothing can be drawn.
 bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
     Pipe& p = f.pipe;
@@ -3375,7 +3377,7 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
             for (int l = first; l < (int)tex->GetLevelCount() && smp.levelCount < 16; ++l) {
                 IDirect3DSurface8* lv = tex->Level((UINT)l);
                 if (!lv || lv->IsLocked()) break;
-                smp.levels[smp.levelCount] = D3D8_SurfaceArgb(lv, dev->Palette(s.currentPalette), dev->PaletteGeneration());
+                smp.levels[smp.levelCount] = sampledLevel(lv, dev->Palette(s.currentPalette), dev->PaletteGeneration());
                 smp.w[smp.levelCount] = (int)lv->Width();
                 smp.h[smp.levelCount] = (int)lv->Height();
                 ++smp.levelCount;
@@ -3741,15 +3743,49 @@ public:
     // Draws everything queued, or the scenes up to `scene`; the calling thread helps.
     void Finish(uint64_t scene = ~0ull) {
         if (m_sent) Retire();
-        if (!Filling().draws.empty() && scene >= D3D8_FillingScene.load(std::memory_order_relaxed)) {
+        if ((!Filling().draws.empty() || !m_decodes.empty()) && scene >= D3D8_FillingScene.load(std::memory_order_relaxed)) {
             Send();
             Retire();
         }
     }
 
+    // The decoded copy of a texture level for a draw about to be queued, without waiting for the
+    // scenes that draw the level or read its copy: filled when the draw's scene is sent, by when
+    // those are drawn. Null where the level must be decoded now: a palette may change before
+    // then, or the copy's storage is not yet its size while queued draws read it (it must not
+    // move under them).
+    const uint32_t* DecodeLater(IDirect3DSurface8* s) {
+        IDirect3DSurface8::Decoded& d = s->DecodedCopy();
+        if (s->Format() == D3DFMT_P8) return nullptr;
+        const uint64_t drawn = D3D8_DrawnScenes.load(std::memory_order_relaxed);
+        const uint64_t filling = D3D8_FillingScene.load(std::memory_order_relaxed);
+        const size_t size = (size_t)(s->Width() + 1) * (s->Height() + 1);
+        if (d.argb.size() != size && s->ReadIn() > drawn) return nullptr;
+        if (d.generation == s->Generation()) {
+            if (d.pending) return d.argb.data();  // already due in the filling scene
+            return nullptr;                       // up to date
+        }
+        if (!d.pending && s->WrittenIn() <= drawn && s->ReadIn() <= drawn) return nullptr;  // nothing to wait for
+        // The copy is filled before any draw of the filling scene: its pixels' last writes, the
+        // copy's last readers and any decode already due there must be in an earlier scene.
+        if (d.pending || s->WrittenIn() == filling || s->ReadIn() == filling) {
+            if (m_sent) Retire();
+            Send();
+        }
+        d.argb.resize(size);  // filled as the scene is sent
+        d.pending = true;
+        d.generation = s->Generation();
+        d.palette = nullptr;
+        m_decodes.push_back(s);
+        return d.argb.data();
+    }
+
 private:
     // The scenes are numbered as they fill: the sent one is drawn once this one's number less one is.
+    // Every scene before the filling one is drawn when it is sent.
     void Send() {
+        for (IDirect3DSurface8* s : m_decodes) D3D8_DecodePending(s);
+        m_decodes.clear();
         Scene& f = Filling();
         m_filling ^= 1;
         m_sentNumber = D3D8_FillingScene.fetch_add(1, std::memory_order_relaxed);
@@ -3779,6 +3815,7 @@ private:
     uint64_t m_sentNumber = 0;
     int m_filling = 0;
     Scene* m_sent = nullptr;  // the scene the threads draw
+    std::vector<IDirect3DSurface8*> m_decodes;  // copies the filling scene reads, filled as it is sent
 };
 
 DrawQueue* gQueue = nullptr;
@@ -3790,6 +3827,14 @@ DrawQueue& queue() {
 
 // Whether the next draw is queued (or drawn at once, as it always is with the sanitizer's build).
 bool deferring() { return gDeferred; }
+
+// A texture level's texels for the draw being set up. A draw that is not queued after all is
+// drawn once the queue is finished, which fills the copy first.
+const uint32_t* sampledLevel(IDirect3DSurface8* level, const PALETTEENTRY* palette, uint32_t paletteGeneration) {
+    if (deferring())
+        if (const uint32_t* argb = queue().DecodeLater(level)) return argb;
+    return D3D8_SurfaceArgb(level, palette, paletteGeneration);
+}
 
 }  // namespace
 

@@ -53,6 +53,9 @@ void D3D8_DecodeDxtBlock(D3DFORMAT format, const uint8_t* block, uint32_t out[16
 // height + 1 rows of width + 1 texels, the last texel of each row and the last row repeating
 // the first. P8 without a palette reads as opaque black.
 const uint32_t* D3D8_SurfaceArgb(IDirect3DSurface8* surface, const PALETTEENTRY* palette, uint32_t paletteGeneration);
+// Fills a copy that the queue marked pending (its size and generation already set) from the
+// surface's pixels as they are, once every scene before the one that reads it is drawn.
+void D3D8_DecodePending(IDirect3DSurface8* surface);
 
 // Present-time work on the 32-bit front image: the gamma ramp (skipped when it is the
 // identity) and, when TZ2_FRAME_DUMP names a folder, a PNG of every Nth frame

@@ -1876,3 +1876,65 @@ TEST_F(Raster, QueuedDrawsReadTheTexelsOfTheirTime) {
         dev = nullptr;
     }
 }
+
+// A texture drawn into, sampled, written again (a clear, then a draw over half of it) and
+// sampled again, all before the image is read: each sampling draw sees the texture as it was
+// when it was issued, queued on any number of threads as when every draw is drawn at once.
+std::vector<uint32_t> resampledTextureScene(IDirect3DDevice8* dev, IDirect3DSurface8* back, IDirect3DTexture8* rtt) {
+    IDirect3DSurface8* level = nullptr;
+    rtt->GetSurfaceLevel(0, &level);
+    auto rect = [&](float x0, float x1, D3DCOLOR colour, bool textured) {
+        dev->SetTexture(0, textured ? rtt : nullptr);
+        dev->SetTextureStageState(0, D3DTSS_COLORARG1, textured ? D3DTA_TEXTURE : D3DTA_DIFFUSE);
+        TLVertex q[4] = {{x0 - 0.5f, -0.5f, 0.5f, 1, colour, 0, 0, 0},
+                         {x1 - 0.5f, -0.5f, 0.5f, 1, colour, 0, 1, 0},
+                         {x0 - 0.5f, 15.5f, 0.5f, 1, colour, 0, 0, 1},
+                         {x1 - 0.5f, 15.5f, 0.5f, 1, colour, 0, 1, 1}};
+        dev->SetVertexShader(kTLFvf);
+        dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, q, sizeof(TLVertex));
+    };
+    dev->SetRenderTarget(back, nullptr);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    dev->SetRenderTarget(level, nullptr);
+    rect(0, 16, 0xFF0000FF, false);
+    dev->SetRenderTarget(back, nullptr);
+    rect(0, 16, 0xFFFFFFFF, true);
+    dev->SetRenderTarget(level, nullptr);
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+    dev->SetRenderTarget(back, nullptr);
+    rect(16, 32, 0xFFFFFFFF, true);
+    dev->SetRenderTarget(level, nullptr);
+    rect(0, 8, 0xFFFF0000, false);
+    dev->SetRenderTarget(back, nullptr);
+    rect(32, 48, 0xFFFFFFFF, true);
+    rect(48, 64, 0xFFFFFFFF, true);  // the same picture again
+    dev->SetTexture(0, nullptr);
+    level->Release();
+    const uint32_t* p = (const uint32_t*)back->Bits();
+    return std::vector<uint32_t>(p, p + back->Width() * back->Height());
+}
+
+TEST_F(Raster, ATextureDrawnAgainIsSampledAsItWasWhenEachDrawWasIssued) {
+    Create(64, 16, D3DFMT_UNKNOWN);
+    IDirect3DTexture8* rtt = nullptr;
+    ASSERT_EQ(dev->CreateTexture(16, 16, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &rtt), D3D_OK);
+    IDirect3DSurface8* back = Target();
+    back->AddRef();
+    const bool deferred = D3D8Test::RasterDeferred();
+    D3D8Test::SetRasterDeferred(false);
+    const std::vector<uint32_t> atOnce = resampledTextureScene(dev, back, rtt);
+    const uint32_t blue = 0xFF0000FF, green = 0xFF00FF00, red = 0xFFFF0000;
+    const struct {
+        int x;
+        uint32_t argb;
+    } spots[] = {{2, blue}, {13, blue}, {18, green}, {29, green}, {34, red}, {39, red}, {41, green}, {50, red}, {60, green}};
+    for (const auto& s : spots) EXPECT_EQ(atOnce[8 * 64 + s.x], s.argb) << "drawn at once, x " << s.x;
+    D3D8Test::SetRasterDeferred(true);
+    for (int threads : {1, 2, 8}) {
+        D3D8Test::SetRasterThreads(threads);
+        EXPECT_TRUE(resampledTextureScene(dev, back, rtt) == atOnce) << threads << " threads";
+    }
+    D3D8Test::SetRasterDeferred(deferred);
+    back->Release();
+    EXPECT_EQ(rtt->Release(), 0u);
+}

@@ -79,17 +79,15 @@ void D3D8_DecodeDxtBlock(D3DFORMAT f, const uint8_t* p, uint32_t out[16]) {
     for (int i = 0; i < 16; ++i) setAlpha(out[i], a[(bits >> (3 * i)) & 7]);
 }
 
-const uint32_t* D3D8_SurfaceArgb(IDirect3DSurface8* s, const PALETTEENTRY* palette, uint32_t paletteGeneration) {
+namespace {
+
+// Decodes `bits`, laid out as the surface's pixels, into its copy.
+void decodeInto(IDirect3DSurface8* s, const uint8_t* bits, const PALETTEENTRY* palette) {
     IDirect3DSurface8::Decoded& d = s->DecodedCopy();
     D3DFORMAT f = s->Format();
     bool paletted = f == D3DFMT_P8;
-    if (d.generation == s->Generation() && !d.argb.empty() &&
-        (!paletted || (d.palette == palette && d.paletteGeneration == paletteGeneration)))
-        return d.argb.data();
-    s->AwaitReaders();  // the copy is about to change
     UINT w = s->Width(), h = s->Height();
     d.argb.assign((size_t)w * h, 0xFF000000u);
-    const uint8_t* bits = s->Bits();
     UINT pitch = s->Pitch();
     if (D3D8Fmt_IsBlock(f)) {
         UINT blockBytes = f == D3DFMT_DXT1 ? 8 : 16;
@@ -130,8 +128,27 @@ const uint32_t* D3D8_SurfaceArgb(IDirect3DSurface8* s, const PALETTEENTRY* palet
         row[w] = row[0];
     }
     std::memcpy(&a[(size_t)h * (w + 1)], &a[0], (size_t)(w + 1) * 4);
+}
+
+}  // namespace
+
+const uint32_t* D3D8_SurfaceArgb(IDirect3DSurface8* s, const PALETTEENTRY* palette, uint32_t paletteGeneration) {
+    IDirect3DSurface8::Decoded& d = s->DecodedCopy();
+    if (d.pending) D3D8_FinishDraws();  // the queue decodes it when it sends the scene that reads it
+    bool paletted = s->Format() == D3DFMT_P8;
+    if (d.generation == s->Generation() && !d.argb.empty() &&
+        (!paletted || (d.palette == palette && d.paletteGeneration == paletteGeneration)))
+        return d.argb.data();
+    s->AwaitReaders();  // the copy is about to change
+    decodeInto(s, s->Bits(), palette);
     d.generation = s->Generation();
     d.palette = palette;
     d.paletteGeneration = paletteGeneration;
     return d.argb.data();
+}
+
+void D3D8_DecodePending(IDirect3DSurface8* s) {
+    IDirect3DSurface8::Decoded& d = s->DecodedCopy();
+    d.pending = false;
+    decodeInto(s, s->DrawBits(), d.palette);
 }
