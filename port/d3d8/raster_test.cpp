@@ -1880,7 +1880,7 @@ TEST_F(Raster, QueuedDrawsReadTheTexelsOfTheirTime) {
 // A texture drawn into, sampled, written again (a clear, then a draw over half of it) and
 // sampled again, all before the image is read: each sampling draw sees the texture as it was
 // when it was issued, queued on any number of threads as when every draw is drawn at once.
-std::vector<uint32_t> resampledTextureScene(IDirect3DDevice8* dev, IDirect3DSurface8* back, IDirect3DTexture8* rtt) {
+static std::vector<uint32_t> resampledTextureScene(IDirect3DDevice8* dev, IDirect3DSurface8* back, IDirect3DTexture8* rtt) {
     IDirect3DSurface8* level = nullptr;
     rtt->GetSurfaceLevel(0, &level);
     auto rect = [&](float x0, float x1, D3DCOLOR colour, bool textured) {
