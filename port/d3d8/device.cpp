@@ -188,6 +188,7 @@ HRESULT IDirect3DDevice8::BuildSwapChain(const D3DPRESENT_PARAMETERS& pp) {
                                             IDirect3DResource8::OWNER_DEVICE, nullptr);
         m_autoDepth->AddInternalRef();
     }
+    D3D8_WaitFrameShown();
     m_frontWidth = pp.BackBufferWidth;
     m_frontHeight = pp.BackBufferHeight;
     m_front.assign((size_t)m_frontWidth * m_frontHeight, 0xFF000000u);
@@ -197,6 +198,7 @@ HRESULT IDirect3DDevice8::BuildSwapChain(const D3DPRESENT_PARAMETERS& pp) {
 }
 
 void IDirect3DDevice8::DropSwapChain() {
+    D3D8_WaitFrameShown();  // the window thread may still read the front image
     for (IDirect3DSurface8* s : m_backBuffers) s->ReleaseInternal();
     m_backBuffers.clear();
     if (m_autoDepth) m_autoDepth->ReleaseInternal();
@@ -343,6 +345,7 @@ HRESULT IDirect3DDevice8::Present(const RECT* src, const RECT* dst, HWND window,
     D3DFORMAT f = bb->Format();
     UINT bytes = D3D8Fmt_Bits(f) / 8;
     bool direct = f == D3DFMT_X8R8G8B8 || f == D3DFMT_A8R8G8B8;
+    D3D8_WaitFrameShown();
     {
         D3D8Stage copying(D3D8_PRESENT_FRONT_COPY);
         for (UINT y = 0; y < m_frontHeight; ++y) {
@@ -383,6 +386,7 @@ HRESULT IDirect3DDevice8::Present(const RECT* src, const RECT* dst, HWND window,
 
 void IDirect3DDevice8::FinishFront() const {
     if (m_frontFinished) return;
+    D3D8_WaitFrameShown();
     m_frontFinished = true;
     for (uint32_t& pixel : m_front) pixel |= 0xFF000000u;
     D3D8_ApplyGamma(m_frontGamma, m_front.data(), m_front.size());

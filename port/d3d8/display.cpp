@@ -4,6 +4,8 @@
 // server copies from): no renderer, no texture upload, no blend of the whole frame, no wait for a
 // vertical blank. The rows are written once, gamma-corrected on the way where the ramp is not
 // the identity; a window of another size than the frame gets them stretched in the same pass.
+// Both the writing and the show happen on the window layer's window thread, while the game
+// goes on with its next frame; the device waits for them before it changes the frame's pixels.
 #include <SDL.h>
 
 #include <cstdio>
@@ -142,6 +144,7 @@ bool writeSurface(SDL_Surface* s, const uint32_t* pixels, int w, int h) {
     return true;
 }
 
+// On the window thread.
 bool showOnSurface(SDL_Window* sdl, const uint32_t* pixels, UINT width, UINT height) {
     // SDL would otherwise make the window's surface a texture of an OpenGL renderer wherever
     // one exists, which on a software OpenGL costs more than the whole copy; the environment's
@@ -150,12 +153,24 @@ bool showOnSurface(SDL_Window* sdl, const uint32_t* pixels, UINT width, UINT hei
     (void)hinted;
     SDL_Surface* s = SDL_GetWindowSurface(sdl);  // made again by SDL after the window's size changed
     if (!s || s->w <= 0 || s->h <= 0) return false;
-    {
-        D3D8Stage writing(D3D8_PRESENT_WINDOW_WRITE);
-        if (!writeSurface(s, pixels, (int)width, (int)height)) return false;
-    }
-    D3D8Stage showing(D3D8_PRESENT_WINDOW_SHOW);
+    if (!writeSurface(s, pixels, (int)width, (int)height)) return false;
     return SDL_UpdateWindowSurface(sdl) == 0;
+}
+
+// Whether a frame was ever handed to the window thread: headless runs never wait for it.
+bool gShownLater;
+
+// Hands the frame to the window thread; the pixels stay as they are until D3D8_WaitFrameShown.
+void showLater(SDL_Window* sdl, const uint32_t* pixels, UINT width, UINT height, const D3DGAMMARAMP* gamma) {
+    D3D8Stage showing(D3D8_PRESENT_WINDOW_SHOW);
+    const bool corrected = gamma != nullptr;
+    const D3DGAMMARAMP ramp = corrected ? *gamma : D3DGAMMARAMP{};
+    gShownLater = true;
+    Win_RunWindowJob([=] {
+        gGamma.Use(corrected ? &ramp : nullptr);
+        if (!showOnSurface(sdl, pixels, width, height))
+            std::fprintf(stderr, "d3d8: cannot draw into the window: %s\n", SDL_GetError());
+    });
 }
 
 bool openOwnWindow(Display& d, UINT w, UINT h) {
@@ -177,18 +192,22 @@ void D3D8_ShowFrame(HWND window, const uint32_t* pixels, UINT width, UINT height
     // The frame fills the window's client area whatever its size, so the pointer maps through that stretch.
     if (window) Win_SetViewSize(window, (int)width, (int)height);
     if (!Win_HasDisplay() || width == 0 || height == 0) return;
-    gGamma.Use(gamma);
     if (SDL_Window* sdl = window ? Win_SdlWindow(window) : nullptr) {
-        if (!showOnSurface(sdl, pixels, width, height))
-            std::fprintf(stderr, "d3d8: cannot draw into the window: %s\n", SDL_GetError());
+        showLater(sdl, pixels, width, height, gamma);
         return;
     }
     if (d.tried && !d.window) return;  // the window could not be made: stay headless
     d.tried = true;
+    Win_WaitWindowJobs();  // the window thread may be showing into the window about to change
     if (!openOwnWindow(d, width, height)) {
         std::fprintf(stderr, "d3d8: no window to show frames: %s\n", SDL_GetError());
         return;
     }
-    if (!showOnSurface(d.window, pixels, width, height))
-        std::fprintf(stderr, "d3d8: cannot draw into the window: %s\n", SDL_GetError());
+    showLater(d.window, pixels, width, height, gamma);
+}
+
+void D3D8_WaitFrameShown() {
+    if (!gShownLater) return;
+    D3D8Stage waiting(D3D8_PRESENT_WINDOW_WRITE);
+    Win_WaitWindowJobs();
 }

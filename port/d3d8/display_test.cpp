@@ -39,6 +39,7 @@ void ShowAndCompare(int windowW, int windowH, bool invert) {
     // Shown twice: the second frame goes into the surface the first one made.
     D3D8_ShowFrame(window, kFrame, 2, 2, invert ? &ramp : nullptr);
     D3D8_ShowFrame(window, kFrame, 2, 2, invert ? &ramp : nullptr);
+    D3D8_WaitFrameShown();
     SDL_Surface* s = SDL_GetWindowSurface(sdl);
     if (!s || s->w != windowW || s->h != windowH || s->format->BytesPerPixel != 4) {
         std::fprintf(stderr, "unexpected window surface\n");

@@ -72,8 +72,9 @@ void ApplyDesktopChangeAtCreate();
 bool D3D8Fmt16(D3DFORMAT f);
 
 // The stages of Present's way to the screen, for the game's profiler: the back buffer copied
-// into the front image, the image made opaque and gamma-corrected, the image written towards the
-// window, and the window brought up to date on the display.
+// into the front image, the image made opaque and gamma-corrected, the wait for the window
+// thread to be done with the frame before (it writes the image into the window and brings the
+// window up to date on the display while the game goes on), and the hand-over of the frame.
 enum D3D8PresentStage {
     D3D8_PRESENT_FRONT_COPY,
     D3D8_PRESENT_FRONT_FINISH,
@@ -101,4 +102,7 @@ private:
 // window, corrected by `gamma` (null: as it is) and stretched over the window; a window without
 // one (no display, or one not made by the window layer) gets a window of the device's own, when
 // there is a display.
+// It returns at once, the frame on its way on the window thread: `pixels` must stay as they
+// are until D3D8_WaitFrameShown has returned.
 void D3D8_ShowFrame(HWND window, const uint32_t* pixels, UINT width, UINT height, const D3DGAMMARAMP* gamma);
+void D3D8_WaitFrameShown();

@@ -295,6 +295,23 @@ TEST(InputScript, ButtonsPressWhereTheLastMoveLeftThePointer) {
 
 }  // namespace
 
+// The window thread takes the jobs one after the other, in the order given, on a thread of its
+// own; a wait returns once the last has run, and what the jobs wrote is then the caller's to read.
+TEST(WindowThread, RunsJobsInOrderOffTheCallersThreadAndWaitsForThem) {
+    std::vector<int> ran;
+    std::vector<std::thread::id> on;
+    for (int job = 1; job <= 3; ++job)
+        Win_RunWindowJob([&, job] {
+            ran.push_back(job);
+            on.push_back(std::this_thread::get_id());
+        });
+    Win_WaitWindowJobs();
+    EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+    for (const std::thread::id& id : on) EXPECT_NE(id, std::this_thread::get_id());
+    Win_WaitWindowJobs();  // with nothing left, at once
+    EXPECT_EQ(ran.size(), 3u);
+}
+
 namespace {
 
 // An 800 x 600 picture stretched over windows of other sizes: the pointer lands on the picture's pixel

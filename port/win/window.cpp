@@ -1,6 +1,7 @@
 #include "port/win/window.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "port/shell/shell.h"
@@ -57,6 +59,35 @@ int64_t gRawX, gRawY, gRawWheel;  // running totals of mouse motion and wheel, f
 
 const uintptr_t kDesktop = 0x10000;
 
+// The window thread's one job at a time. The thread holds gVideoMutex while a job runs.
+std::mutex& gVideoMutex = *new std::mutex;
+std::condition_variable& gVideoChange = *new std::condition_variable;
+std::function<void()>& gWindowJob = *new std::function<void()>;
+bool gWindowJobPending;
+bool gWindowThreadUp;
+
+// Held around every SDL2 video call outside the window thread: taken once no job is left.
+class VideoLock {
+public:
+    VideoLock() : m_lock(gVideoMutex) {
+        gVideoChange.wait(m_lock, [] { return !gWindowJobPending; });
+    }
+
+private:
+    std::unique_lock<std::mutex> m_lock;
+};
+
+void WindowThread() {
+    std::unique_lock<std::mutex> lock(gVideoMutex);
+    for (;;) {
+        gVideoChange.wait(lock, [] { return gWindowJobPending; });
+        gWindowJob();
+        gWindowJob = nullptr;
+        gWindowJobPending = false;
+        gVideoChange.notify_all();
+    }
+}
+
 Window* Find(HWND h) {
     auto it = gWindows.find(reinterpret_cast<uintptr_t>(h));
     return it == gWindows.end() ? nullptr : &it->second;
@@ -64,7 +95,10 @@ Window* Find(HWND h) {
 
 void ClientSize(const Window& w, int* cw, int* ch) {
     *cw = w.w, *ch = w.h;
-    if (w.sdl) SDL_GetWindowSize(w.sdl, cw, ch);
+    if (w.sdl) {
+        VideoLock video;
+        SDL_GetWindowSize(w.sdl, cw, ch);
+    }
 }
 
 // Whether the window's client area shows a picture of another size (then its points are the picture's).
@@ -75,7 +109,10 @@ bool Scaled(const Window& w, int* cw, int* ch) {
 
 void Origin(const Window& w, int* x, int* y) {
     *x = w.x, *y = w.y;
-    if (w.sdl) SDL_GetWindowPosition(w.sdl, x, y);
+    if (w.sdl) {
+        VideoLock video;
+        SDL_GetWindowPosition(w.sdl, x, y);
+    }
 }
 
 // A mouse point in the window's pixels as the handle's client point (the picture's pixels).
@@ -90,6 +127,7 @@ POINT PointerToClient(HWND h, int x, int y) {
 bool VideoUp() {
     if (gVideoUp) return true;
     if (!Win_UsesVideo()) return false;
+    VideoLock video;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "window: no video (%s); running without windows\n", SDL_GetError());
         return false;
@@ -389,8 +427,14 @@ void FeedScript() {
 void Pump() {
     FeedScript();
     if (!gVideoUp) return;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) Translate(e);
+    for (;;) {
+        SDL_Event e;
+        {
+            VideoLock video;
+            if (!SDL_PollEvent(&e)) return;
+        }
+        Translate(e);
+    }
 }
 
 bool Matches(const MSG& m, HWND h, UINT first, UINT last) {
@@ -407,6 +451,20 @@ bool Win_UsesVideo() {
     const char* d = std::getenv("SDL_VIDEODRIVER");
     return Win_HasDisplay() || (d && *d);
 }
+
+void Win_RunWindowJob(std::function<void()> job) {
+    VideoLock video;
+    if (!gWindowThreadUp) {
+        // Never joined: the thread waits for jobs until the process ends.
+        std::thread(WindowThread).detach();
+        gWindowThreadUp = true;
+    }
+    gWindowJob = std::move(job);
+    gWindowJobPending = true;
+    gVideoChange.notify_all();
+}
+
+void Win_WaitWindowJobs() { VideoLock video; }
 
 SDL_Window* Win_SdlWindow(HWND hwnd) {
     std::lock_guard<std::recursive_mutex> l(gLock);
@@ -567,6 +625,7 @@ HWND CreateWindowExA(DWORD, const char* className, const char* windowName, DWORD
             if (style & WS_CAPTION) flags |= 0;
             else flags |= SDL_WINDOW_BORDERLESS;
             std::string title = Text_Cp1252ToUtf8(windowName ? windowName : "");
+            VideoLock video;
             sdl = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
             if (!sdl) std::fprintf(stderr, "window: SDL_CreateWindow failed (%s)\n", SDL_GetError());
         }
@@ -594,7 +653,10 @@ BOOL DestroyWindow(HWND hwnd) {
     proc(hwnd, WM_DESTROY, 0, 0);
     std::lock_guard<std::recursive_mutex> l(gLock);
     Window* w = Find(hwnd);
-    if (w && w->sdl) SDL_DestroyWindow(w->sdl);
+    if (w && w->sdl) {
+        VideoLock video;
+        SDL_DestroyWindow(w->sdl);
+    }
     gWindows.erase(reinterpret_cast<uintptr_t>(hwnd));
     if (gFocus == reinterpret_cast<uintptr_t>(hwnd)) gFocus = 0;
     for (auto& [t, q] : gQueues)
@@ -622,6 +684,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     else
         w->style |= WS_VISIBLE;
     if (w->sdl) {
+        VideoLock video;
         if (cmd == SW_HIDE) SDL_HideWindow(w->sdl);
         else if (cmd == SW_MINIMIZE) SDL_MinimizeWindow(w->sdl);
         else if (cmd == SW_RESTORE) SDL_RestoreWindow(w->sdl);
@@ -639,6 +702,7 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags) {
     if (!(flags & 0x2)) w->x = x, w->y = y;        // SWP_NOMOVE
     if (!(flags & 0x1) && cx > 0 && cy > 0) w->w = cx, w->h = cy;  // SWP_NOSIZE
     if (w->sdl) {
+        VideoLock video;
         SDL_SetWindowPosition(w->sdl, w->x, w->y);
         SDL_SetWindowSize(w->sdl, w->w, w->h);
         if (flags & 0x40) SDL_ShowWindow(w->sdl);  // SWP_SHOWWINDOW
@@ -663,7 +727,10 @@ BOOL SetForegroundWindow(HWND hwnd) {
     std::lock_guard<std::recursive_mutex> l(gLock);
     Window* w = Find(hwnd);
     if (!w) return FALSE;
-    if (w->sdl) SDL_RaiseWindow(w->sdl);
+    if (w->sdl) {
+        VideoLock video;
+        SDL_RaiseWindow(w->sdl);
+    }
     return TRUE;
 }
 
@@ -697,7 +764,10 @@ BOOL SetWindowTextA(HWND hwnd, const char* text) {
     Window* w = Find(hwnd);
     if (!w) return FALSE;
     w->text = text ? text : "";
-    if (w->sdl) SDL_SetWindowTitle(w->sdl, Text_Cp1252ToUtf8(w->text.c_str()).c_str());
+    if (w->sdl) {
+        VideoLock video;
+        SDL_SetWindowTitle(w->sdl, Text_Cp1252ToUtf8(w->text.c_str()).c_str());
+    }
     return TRUE;
 }
 
@@ -723,7 +793,10 @@ LONG SetWindowLongA(HWND hwnd, int index, LONG value) {
     if (!w || index != GWL_STYLE) return 0;
     LONG old = LONG(w->style);
     w->style = DWORD(value);
-    if (w->sdl) SDL_SetWindowResizable(w->sdl, (w->style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
+    if (w->sdl) {
+        VideoLock video;
+        SDL_SetWindowResizable(w->sdl, (w->style & WS_THICKFRAME) ? SDL_TRUE : SDL_FALSE);
+    }
     return old;
 }
 
@@ -947,7 +1020,10 @@ void PostQuitMessage(int code) {
 int ShowCursor(BOOL show) {
     std::lock_guard<std::recursive_mutex> l(gLock);
     gCursorCount += show ? 1 : -1;
-    if (gVideoUp) SDL_ShowCursor(gCursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    if (gVideoUp) {
+        VideoLock video;
+        SDL_ShowCursor(gCursorCount >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    }
     return gCursorCount;
 }
 
@@ -958,7 +1034,10 @@ BOOL SetCursorPos(int x, int y) {
         y = y < gClip.top ? gClip.top : y >= gClip.bottom ? gClip.bottom - 1 : y;
     }
     gCursor = POINT{x, y};
-    if (gVideoUp) SDL_WarpMouseGlobal(x, y);
+    if (gVideoUp) {
+        VideoLock video;
+        SDL_WarpMouseGlobal(x, y);
+    }
     return TRUE;
 }
 

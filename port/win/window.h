@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "port/win/win.h"
 
@@ -251,3 +252,12 @@ bool Win_LoadInputScript(const char* path);
 bool Win_UsesVideo();
 // The SDL2 window behind a handle (null headless).
 SDL_Window* Win_SdlWindow(HWND hwnd);
+
+// The window thread. Bringing a window up to date waits on the display server (under X11 the
+// server copies the frame before the show returns), so the graphics device hands each frame's
+// way into its window to a thread of its own and goes on. Win_RunWindowJob waits for the job
+// before, then starts `job` there and returns; Win_WaitWindowJobs returns once no job is left.
+// Every SDL2 video call of the window layer waits for the job first, so the window thread is
+// the only one in SDL2's video code while it runs.
+void Win_RunWindowJob(std::function<void()> job);
+void Win_WaitWindowJobs();
