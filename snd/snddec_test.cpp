@@ -148,6 +148,24 @@ TEST(SndMixFn, MixAddMatchesPlainLoopAtAnyAlignment) {
     }
 }
 
+TEST(SndMixFn, SixteenBitToFloatAtAnyAlignmentAndLength) {
+    // Eight samples a pass and the rest one by one, from bank bytes that may start at an odd
+    // address; nothing past count is written.
+    uint8_t bytes[2 * 40 + 1];
+    for (size_t i = 0; i < sizeof(bytes); ++i) bytes[i] = uint8_t(i * 97 + 13);
+    for (int offset : {0, 1})
+        for (int count : {0, 3, 8, 13, 40}) {
+            std::vector<float> got(count + 1, -99.0f);
+            SNDMIX_s16tofloat(count, reinterpret_cast<const int16_t*>(bytes + offset), got.data());
+            for (int i = 0; i < count; ++i) {
+                int16_t sample;
+                std::memcpy(&sample, bytes + offset + 2 * i, 2);
+                ASSERT_EQ(got[i], float(sample)) << count << " " << offset << " at " << i;
+            }
+            EXPECT_EQ(got[count], -99.0f);
+        }
+}
+
 TEST(SndMixFn, OutputConversion) {
     struct {
         float in;
@@ -181,8 +199,20 @@ TEST(SndMixFn, Interleave) {
     const uint8_t swap[2] = {1, 0};
     SNDMIX_interleave(4, 2, swap, planes, out);
     EXPECT_EQ(std::vector<int16_t>(out, out + 8), (std::vector<int16_t>{10, 0, 11, 1, 12, 2, 13, 3}));
-    const int16_t quad[16] = {0, 1, 2, 3, 10, 11, 12, 13, 20, 21, 22, 23, 30, 31, 32, 33};
+    // Stereo and four channels go eight frames a pass, the rest one by one.
     const uint8_t order4[4] = {3, 0, 2, 1};
+    for (int32_t channels : {2, 4})
+        for (int32_t n : {8, 11, 19}) {
+            const uint8_t* order = channels == 2 ? swap : order4;
+            std::vector<int16_t> planar(channels * n), frames(channels * n + 1, 0x5555);
+            for (int32_t i = 0; i < channels * n; ++i) planar[i] = int16_t(i * 101);
+            SNDMIX_interleave(n, channels, order, planar.data(), frames.data());
+            for (int32_t f = 0; f < n; ++f)
+                for (int32_t j = 0; j < channels; ++j)
+                    ASSERT_EQ(frames[channels * f + j], planar[order[j] * n + f]) << channels << " " << n << " " << f;
+            EXPECT_EQ(frames[channels * n], 0x5555);
+        }
+    const int16_t quad[16] = {0, 1, 2, 3, 10, 11, 12, 13, 20, 21, 22, 23, 30, 31, 32, 33};
     SNDMIX_interleave(4, 4, order4, quad, out);
     EXPECT_EQ(std::vector<int16_t>(out, out + 8), (std::vector<int16_t>{30, 0, 20, 10, 31, 1, 21, 11}));
     int16_t six[24];

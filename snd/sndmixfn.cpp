@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 SNDMIX_MIXADDFN SNDMIX_mixaddfn = SNDMIX_mixadd;
 SNDMIX_TOFLOATFN SNDMIX_tofloatfn = SNDMIX_s16tofloat;
@@ -23,9 +23,19 @@ void SNDMIX_mixadd(int32_t count, float gain, const float* src, float* dst) {
 }
 
 void SNDMIX_s16tofloat(int32_t count, const int16_t* src, float* dst) {
-    // Samples read in place from a bank may start at an odd byte.
+    // Samples read in place from a bank may start at an odd byte: the loads are unaligned.
+    // From the end toward the start, eight a pass, so a buffer converted in place still works.
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(src);
-    for (int32_t i = count - 1; i >= 0; --i) {
+    int32_t i = count;
+    for (; i >= 8; i -= 8) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 2 * (i - 8)));
+        const __m128i low = _mm_srai_epi32(_mm_unpacklo_epi16(s, s), 16);
+        const __m128i high = _mm_srai_epi32(_mm_unpackhi_epi16(s, s), 16);
+        _mm_storeu_ps(dst + i - 4, _mm_cvtepi32_ps(high));
+        _mm_storeu_ps(dst + i - 8, _mm_cvtepi32_ps(low));
+    }
+    while (i > 0) {
+        --i;
         int16_t sample;
         std::memcpy(&sample, bytes + 2 * i, 2);
         dst[i] = float(sample);
@@ -71,12 +81,49 @@ void Interleave(int32_t n, const uint8_t* order, const int16_t* planes, int16_t*
         for (int32_t j = 0; j < C; ++j) out[f * C + j] = from[j][f];
 }
 
+// Stereo, eight frames a pass.
+void InterleaveStereo(int32_t n, const uint8_t* order, const int16_t* planes, int16_t* out) {
+    const int16_t* left = planes + order[0] * n;
+    const int16_t* right = planes + order[1] * n;
+    int32_t f = 0;
+    for (; f + 8 <= n; f += 8) {
+        const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(left + f));
+        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(right + f));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * f), _mm_unpacklo_epi16(l, r));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * f + 8), _mm_unpackhi_epi16(l, r));
+    }
+    for (; f < n; ++f) {
+        out[2 * f] = left[f];
+        out[2 * f + 1] = right[f];
+    }
+}
+
+// Four channels, eight frames a pass.
+void InterleaveQuad(int32_t n, const uint8_t* order, const int16_t* planes, int16_t* out) {
+    const int16_t* from[4];
+    for (int32_t j = 0; j < 4; ++j) from[j] = planes + order[j] * n;
+    int32_t f = 0;
+    for (; f + 8 <= n; f += 8) {
+        __m128i s[4];
+        for (int32_t j = 0; j < 4; ++j) s[j] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from[j] + f));
+        const __m128i pairs[4] = {_mm_unpacklo_epi16(s[0], s[1]), _mm_unpacklo_epi16(s[2], s[3]),
+                                  _mm_unpackhi_epi16(s[0], s[1]), _mm_unpackhi_epi16(s[2], s[3])};
+        __m128i* to = reinterpret_cast<__m128i*>(out + 4 * f);
+        _mm_storeu_si128(to, _mm_unpacklo_epi32(pairs[0], pairs[1]));
+        _mm_storeu_si128(to + 1, _mm_unpackhi_epi32(pairs[0], pairs[1]));
+        _mm_storeu_si128(to + 2, _mm_unpacklo_epi32(pairs[2], pairs[3]));
+        _mm_storeu_si128(to + 3, _mm_unpackhi_epi32(pairs[2], pairs[3]));
+    }
+    for (; f < n; ++f)
+        for (int32_t j = 0; j < 4; ++j) out[4 * f + j] = from[j][f];
+}
+
 }  // namespace
 
 void SNDMIX_interleave(int32_t n, int32_t channels, const uint8_t* order, const int16_t* planes, int16_t* out) {
     switch (channels) {
-        case 2: Interleave<2>(n, order, planes, out); break;
-        case 4: Interleave<4>(n, order, planes, out); break;
+        case 2: InterleaveStereo(n, order, planes, out); break;
+        case 4: InterleaveQuad(n, order, planes, out); break;
         case 6: Interleave<6>(n, order, planes, out); break;
         default: break;
     }

@@ -340,6 +340,12 @@ void BlockLocked(Thread* self, std::unique_lock<std::mutex>& l) {
             l.unlock();
             break;
         }
+        // Only the main thread watches the others, now and then; the rest sleep until posted
+        // (a switch to real time posts them too), without a timer to set and cancel each turn.
+        if (self != gMain) {
+            sem_wait(&self->wake);
+            continue;
+        }
         timespec until;
         clock_gettime(CLOCK_MONOTONIC, &until);
         until.tv_nsec += 100000000;
