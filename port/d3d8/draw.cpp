@@ -4390,6 +4390,76 @@ void IDirect3DDevice8::DrawProcessed(D3DPRIMITIVETYPE type, bool pretransformed,
 
 std::atomic<uint64_t> D3D8_DrawnScenes{0}, D3D8_FillingScene{1};
 
+namespace {
+
+// A queued clear's "triangle" on a tile: its box is the rectangle, A[0] the value, A[1] the bits
+// kept, B[0] whether it is the depth surface's.
+void clearTile(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
+    const int xa = std::max(t.minX, x0), xb = std::min(t.maxX, x1) + 1;
+    const int ya = std::max(t.minY, y0), yb = std::min(t.maxY, y1) + 1;
+    const uint32_t value = (uint32_t)t.A[0], keep = (uint32_t)t.A[1];
+    uint8_t* bits = t.B[0] ? p.dsBits : p.rtBits;
+    const size_t pitch = t.B[0] ? p.dsPitch : p.rtPitch;
+    for (int y = ya; y < yb; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(bits + (size_t)y * pitch);
+        if (keep == 0)
+            std::fill(row + xa, row + xb, value);
+        else
+            for (int x = xa; x < xb; ++x) row[x] = (row[x] & keep) | (value & ~keep);
+    }
+}
+
+bool withinGrid(const IDirect3DSurface8* s) {
+    return !s || (s->Width() <= (UINT)(kGridCols << kTileShift) && s->Height() <= (UINT)(kGridRows << kTileShift));
+}
+
+}  // namespace
+
+bool D3D8_ClearsQueue(const IDirect3DSurface8* rt, const IDirect3DSurface8* ds) {
+    return deferring() && withinGrid(rt) && withinGrid(ds);
+}
+
+void D3D8_QueueClear(IDirect3DSurface8* rt, const D3DRECT& colourRect, uint32_t colour, IDirect3DSurface8* ds,
+                     const D3DRECT& depthRect, uint32_t depth, uint32_t keep) {
+    DrawQueue& q = queue();
+    Scene& scene = q.Filling();
+    Frame::Batch* b = scene.TakeBatch();
+    Pipe p{};
+    auto add = [&](const D3DRECT& r, uint32_t value, uint32_t kept, bool depthSurface) {
+        if (r.x1 >= r.x2 || r.y1 >= r.y2) return false;
+        Tri& t = b->tris.emplace_back();
+        t.minX = (int)r.x1;
+        t.maxX = (int)r.x2 - 1;
+        t.minY = (int)r.y1;
+        t.maxY = (int)r.y2 - 1;
+        t.A[0] = value;
+        t.A[1] = kept;
+        t.B[0] = depthSurface;
+        return true;
+    };
+    bool colourQueued = false, depthQueued = false;
+    if (rt && (colourQueued = add(colourRect, colour, 0, false))) {
+        p.rtBits = rt->DrawBits();
+        p.rtPitch = rt->Pitch();
+    }
+    if (ds && (depthQueued = add(depthRect, depth, keep, true))) {
+        p.dsBits = ds->DrawBits();
+        p.dsPitch = ds->Pitch();
+    }
+    if (b->tris.empty()) {
+        --scene.batchesUsed;
+        return;
+    }
+    // Filling pixels costs the threads far less than drawing them: a clear counts for a sixteenth
+    // of its area towards sending the scene, so that it seldom goes alone.
+    const int64_t work = scene.work;
+    scene.Queue(p, clearTile, 1);
+    scene.work = work + (scene.work - work) / 16;
+    if (colourQueued) rt->DrawQueued();
+    if (depthQueued) ds->DrawQueued();
+    q.Queued();
+}
+
 void D3D8_FinishDraws() {
     if (gQueue) gQueue->Finish();
 }
