@@ -821,6 +821,13 @@ protected:
 // drawn (those before it are too) and D3D8_FillingScene the one that takes the next draw.
 void D3D8_FinishDraws();
 void D3D8_FinishScenes(uint64_t scene);
+class IDirect3DSurface8;
+// Whether a clear of these 32-bit surfaces (either may be null) goes into the draw queue; then
+// D3D8_QueueClear queues one rectangle of each (pixels [x1, x2) x [y1, y2), empty ones left
+// out): the colour set to `colour`, the depth pixels to (old & keep) | (depth & ~keep).
+bool D3D8_ClearsQueue(const IDirect3DSurface8* rt, const IDirect3DSurface8* ds);
+void D3D8_QueueClear(IDirect3DSurface8* rt, const D3DRECT& colourRect, uint32_t colour, IDirect3DSurface8* ds,
+                     const D3DRECT& depthRect, uint32_t depth, uint32_t keep);
 extern std::atomic<uint64_t> D3D8_DrawnScenes, D3D8_FillingScene;
 
 class IDirect3DSurface8 : public IDirect3DResource8 {

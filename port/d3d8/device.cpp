@@ -651,10 +651,24 @@ HRESULT IDirect3DDevice8::Clear(DWORD count, const D3DRECT* rects, DWORD flags, 
         depthBytes = D3D8Fmt_Bits(df) / 8;
     }
     UINT n = count ? count : 1;
+    const bool clearsDepth = ds && (flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL));
+    // 32-bit pixels are cleared in the draw queue, in order with the draws, by the threads that
+    // draw them: the clear need not wait for the draws before it.
+    const bool queued = (!(flags & D3DCLEAR_TARGET) || colourBytes == 4) && (!clearsDepth || depthBytes == 4) &&
+                        D3D8_ClearsQueue(flags & D3DCLEAR_TARGET ? rt : nullptr, clearsDepth ? ds : nullptr);
     for (UINT i = 0; i < n; ++i) {
         D3DRECT r = count ? rects[i] : view;
         LONG x1 = std::max(r.x1, view.x1), y1 = std::max(r.y1, view.y1);
         LONG x2 = std::min(r.x2, view.x2), y2 = std::min(r.y2, view.y2);
+        if (queued) {
+            if (flags & D3DCLEAR_TARGET) rt->Touch();
+            const D3DRECT colourRect = {x1, y1, std::min(x2, (LONG)rt->Width()), std::min(y2, (LONG)rt->Height())};
+            const D3DRECT depthRect = {x1, y1, clearsDepth ? std::min(x2, (LONG)ds->Width()) : 0,
+                                       clearsDepth ? std::min(y2, (LONG)ds->Height()) : 0};
+            D3D8_QueueClear(flags & D3DCLEAR_TARGET ? rt : nullptr, colourRect, colourValue, clearsDepth ? ds : nullptr,
+                            depthRect, depthValue, keepMask);
+            continue;
+        }
         if (flags & D3DCLEAR_TARGET) {
             rt->Touch();
             LONG cx2 = std::min(x2, (LONG)rt->Width()), cy2 = std::min(y2, (LONG)rt->Height());

@@ -2725,6 +2725,17 @@ Workers& workers() {
 int gThreads = 0;
 bool gGeneralSpansOnly = false;
 
+// How many parts share a big draw's vertices or set-up while the threads have no scene to draw:
+// the calling thread and the tile workers, as for drawing a scene, when they fit the processors
+// (one thread stays with one part).
+int setUpParts(int threads) {
+    static const int processors = [] {
+        cpu_set_t set;
+        return sched_getaffinity(0, sizeof(set), &set) == 0 ? std::max(1, CPU_COUNT(&set)) : 1;
+    }();
+    return threads > 1 && threads + 1 <= processors ? threads + 1 : threads;
+}
+
 // ---- primitive assembly and clipping --------------------------------------------------------
 // An allocator whose elements made without a value are left as they are, not zeroed: set-up
 // writes every part of a triangle the pixels read.
@@ -2767,6 +2778,12 @@ struct Frame {
         // (by the thread that set them up when there are several); kept between draws.
         std::vector<std::vector<const Tri*>> bins;
         bool binned = false;
+        // A queued batch binned by the thread that set it up (see binQueued): the grid's tiles with
+        // entries in `bins`, in the order they got their first, and per tile the pixels of its
+        // triangles' boxes there, with their sum.
+        std::vector<int> tiles;
+        std::vector<int64_t> tileCost;
+        int64_t work = 0;
     } batches[16];
     int batchCount = 0;
     std::vector<int> busyTiles;
@@ -3615,14 +3632,44 @@ struct QueuedDraw {
     TriFn draw;
 };
 
+// Bins a batch set up for a queued draw into the grid's tiles, on the thread that set it up.
+void binQueued(Frame::Batch& b) {
+    constexpr size_t kTiles = (size_t)kGridCols * kGridRows;
+    if (b.bins.size() < kTiles) b.bins.resize(kTiles);
+    if (b.tileCost.size() < kTiles) b.tileCost.resize(kTiles);
+    for (const int k : b.tiles) {
+        b.bins[k].clear();
+        b.tileCost[k] = 0;
+    }
+    b.tiles.clear();
+    b.work = 0;
+    for (const Tri& t : b.tris)
+        for (int ty = t.minY >> kTileShift; ty <= t.maxY >> kTileShift; ++ty) {
+            const int h = std::min(t.maxY, ((ty + 1) << kTileShift) - 1) - std::max(t.minY, ty << kTileShift) + 1;
+            for (int tx = t.minX >> kTileShift; tx <= t.maxX >> kTileShift; ++tx) {
+                const int k = ty * kGridCols + tx;
+                std::vector<const Tri*>& bin = b.bins[k];
+                if (bin.empty()) b.tiles.push_back(k);
+                bin.push_back(&t);
+                const int w = std::min(t.maxX, ((tx + 1) << kTileShift) - 1) - std::max(t.minX, tx << kTileShift) + 1;
+                b.tileCost[k] += (int64_t)w * h;
+                b.work += (int64_t)w * h;
+            }
+        }
+    b.binned = true;
+}
+
 struct Scene {
+    // A tile's entry for a batch's whole list of triangles on it (see binQueued), next to those
+    // for a draw (odd numbers) and for one triangle (its address).
+    static constexpr uintptr_t kListEntry = 2;
     std::vector<QueuedDraw> draws;
     // The triangles, a batch for each run of a draw's set-up; a batch is left as it is once its
     // draw is queued, so the tiles may point at its triangles.
     std::vector<std::unique_ptr<Frame::Batch>> batches;
     size_t batchesUsed = 0, tris = 0;
-    // Per tile: a draw's number (2 d + 1) and then that draw's triangles on it (their addresses),
-    // in draw order.
+    // Per tile: a draw's number (2 d + 1) and then that draw's triangles on it (their addresses,
+    // or lists of them), in draw order.
     std::vector<std::vector<uintptr_t>> bins = std::vector<std::vector<uintptr_t>>(kGridCols * kGridRows);
     std::vector<int> lastDraw = std::vector<int>(kGridCols * kGridRows, -1);
     std::vector<int64_t> cost = std::vector<int64_t>(kGridCols * kGridRows, 0);  // pixels of triangle boxes
@@ -3647,6 +3694,7 @@ struct Scene {
         Frame::Batch* b = batches[batchesUsed++].get();
         b->tris.clear();
         b->area = 0;
+        b->binned = false;
         return b;
     }
 
@@ -3655,8 +3703,24 @@ struct Scene {
         const int d = (int)draws.size();
         draws.push_back(QueuedDraw{p, draw});
         for (size_t b = batchesUsed - (size_t)count; b < batchesUsed; ++b) {
-            tris += batches[b]->tris.size();
-            for (const Tri& t : batches[b]->tris)
+            Frame::Batch& batch = *batches[b];
+            tris += batch.tris.size();
+            if (batch.binned) {
+                // Binned already: each tile takes the batch's list for it as one entry.
+                for (const int k : batch.tiles) {
+                    std::vector<uintptr_t>& bin = bins[k];
+                    if (lastDraw[k] != d) {
+                        if (bin.empty()) busy.push_back(k);
+                        bin.push_back(2 * (uintptr_t)d + 1);
+                        lastDraw[k] = d;
+                    }
+                    bin.push_back(reinterpret_cast<uintptr_t>(&batch.bins[k]) | kListEntry);
+                    cost[k] += batch.tileCost[k];
+                }
+                work += batch.work;
+                continue;
+            }
+            for (const Tri& t : batch.tris)
                 for (int ty = t.minY >> kTileShift; ty <= t.maxY >> kTileShift; ++ty) {
                     const int h = std::min(t.maxY, ((ty + 1) << kTileShift) - 1) - std::max(t.minY, ty << kTileShift) + 1;
                     for (int tx = t.minX >> kTileShift; tx <= t.maxX >> kTileShift; ++tx) {
@@ -3684,6 +3748,9 @@ struct Scene {
         for (const uintptr_t e : bins[k]) {
             if (e & 1)
                 d = &draws[e >> 1];
+            else if (e & kListEntry)
+                for (const Tri* t : *reinterpret_cast<const std::vector<const Tri*>*>(e - kListEntry))
+                    d->draw(d->pipe, *t, x0, y0, x1, y1);
             else
                 d->draw(d->pipe, *reinterpret_cast<const Tri*>(e), x0, y0, x1, y1);
         }
@@ -3745,7 +3812,7 @@ public:
         if (m_sent) Retire();
         if ((!Filling().draws.empty() || !m_decodes.empty()) && scene >= D3D8_FillingScene.load(std::memory_order_relaxed)) {
             Send();
-            Retire();
+            if (m_sent) Retire();  // a scene with nothing on its tiles is put away as it is sent
         }
     }
 
@@ -4081,12 +4148,14 @@ bool queueTriangles(const D3D8State& s, Frame& f, D3DPRIMITIVETYPE type, UINT n,
     // The threads share the set-up of a big draw only when they have no scene to draw: then in
     // runs kept in draw order that they take as they come (a few per thread, so that one that
     // starts late does not hold up the others).
-    const int parts = n >= 1024 && q.Idle() ? D3D8Test::RasterThreads() : 1;
+    const int parts = n >= 1024 && q.Idle() ? setUpParts(D3D8Test::RasterThreads()) : 1;
     const int runs = parts > 1 ? std::min(16, 4 * parts) : 1;
     Scene& scene = q.Filling();
     Frame::Batch* batch[16];
     for (int r = 0; r < runs; ++r) batch[r] = scene.TakeBatch();
-    setUpRuns(f, type, n, vertexAt, parts, runs, [&](int r) -> Frame::Batch& { return *batch[r]; }, [](int) {});
+    setUpRuns(f, type, n, vertexAt, parts, runs, [&](int r) -> Frame::Batch& { return *batch[r]; }, [&](int r) {
+        if (runs > 1) binQueued(*batch[r]);  // on the thread that set it up, while its triangles are at hand
+    });
     int64_t area = 0;
     for (int r = 0; r < runs; ++r) area += batch[r]->area;
     stepLevelsIfLarge(f.pipe, area);
@@ -4266,7 +4335,8 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
     if (count) {
         // Vertices are independent: big draws share them out in slices that the threads take as
         // they come, so that a thread that starts late does not hold up the others.
-        const int parts = count >= 2048 && (!deferring() || queue().Idle()) ? threads : 1;
+        const int parts =
+            count >= 2048 && (!deferring() || queue().Idle()) ? (deferring() ? setUpParts(threads) : threads) : 1;
         const int slices = parts > 1 ? 4 * parts : 1;
         std::atomic<int> nextSlice{0};
         workers().Run(parts, [&](int) {
@@ -4319,6 +4389,76 @@ void IDirect3DDevice8::DrawProcessed(D3DPRIMITIVETYPE type, bool pretransformed,
 }
 
 std::atomic<uint64_t> D3D8_DrawnScenes{0}, D3D8_FillingScene{1};
+
+namespace {
+
+// A queued clear's "triangle" on a tile: its box is the rectangle, A[0] the value, A[1] the bits
+// kept, B[0] whether it is the depth surface's.
+void clearTile(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
+    const int xa = std::max(t.minX, x0), xb = std::min(t.maxX, x1) + 1;
+    const int ya = std::max(t.minY, y0), yb = std::min(t.maxY, y1) + 1;
+    const uint32_t value = (uint32_t)t.A[0], keep = (uint32_t)t.A[1];
+    uint8_t* bits = t.B[0] ? p.dsBits : p.rtBits;
+    const size_t pitch = t.B[0] ? p.dsPitch : p.rtPitch;
+    for (int y = ya; y < yb; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(bits + (size_t)y * pitch);
+        if (keep == 0)
+            std::fill(row + xa, row + xb, value);
+        else
+            for (int x = xa; x < xb; ++x) row[x] = (row[x] & keep) | (value & ~keep);
+    }
+}
+
+bool withinGrid(const IDirect3DSurface8* s) {
+    return !s || (s->Width() <= (UINT)(kGridCols << kTileShift) && s->Height() <= (UINT)(kGridRows << kTileShift));
+}
+
+}  // namespace
+
+bool D3D8_ClearsQueue(const IDirect3DSurface8* rt, const IDirect3DSurface8* ds) {
+    return deferring() && withinGrid(rt) && withinGrid(ds);
+}
+
+void D3D8_QueueClear(IDirect3DSurface8* rt, const D3DRECT& colourRect, uint32_t colour, IDirect3DSurface8* ds,
+                     const D3DRECT& depthRect, uint32_t depth, uint32_t keep) {
+    DrawQueue& q = queue();
+    Scene& scene = q.Filling();
+    Frame::Batch* b = scene.TakeBatch();
+    Pipe p{};
+    auto add = [&](const D3DRECT& r, uint32_t value, uint32_t kept, bool depthSurface) {
+        if (r.x1 >= r.x2 || r.y1 >= r.y2) return false;
+        Tri& t = b->tris.emplace_back();
+        t.minX = (int)r.x1;
+        t.maxX = (int)r.x2 - 1;
+        t.minY = (int)r.y1;
+        t.maxY = (int)r.y2 - 1;
+        t.A[0] = value;
+        t.A[1] = kept;
+        t.B[0] = depthSurface;
+        return true;
+    };
+    bool colourQueued = false, depthQueued = false;
+    if (rt && (colourQueued = add(colourRect, colour, 0, false))) {
+        p.rtBits = rt->DrawBits();
+        p.rtPitch = rt->Pitch();
+    }
+    if (ds && (depthQueued = add(depthRect, depth, keep, true))) {
+        p.dsBits = ds->DrawBits();
+        p.dsPitch = ds->Pitch();
+    }
+    if (b->tris.empty()) {
+        --scene.batchesUsed;
+        return;
+    }
+    // Filling pixels costs the threads far less than drawing them: a clear counts for a sixteenth
+    // of its area towards sending the scene, so that it seldom goes alone.
+    const int64_t work = scene.work;
+    scene.Queue(p, clearTile, 1);
+    scene.work = work + (scene.work - work) / 16;
+    if (colourQueued) rt->DrawQueued();
+    if (depthQueued) ds->DrawQueued();
+    q.Queued();
+}
 
 void D3D8_FinishDraws() {
     if (gQueue) gQueue->Finish();
