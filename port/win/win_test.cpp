@@ -310,6 +310,14 @@ TEST(WindowThread, RunsJobsInOrderOffTheCallersThreadAndWaitsForThem) {
     for (const std::thread::id& id : on) EXPECT_NE(id, std::this_thread::get_id());
     Win_WaitWindowJobs();  // with nothing left, at once
     EXPECT_EQ(ran.size(), 3u);
+    // A forked child has none of its parent's threads: it runs its jobs itself, at once.
+    EXPECT_EXIT(
+        {
+            std::thread::id on;
+            Win_RunWindowJob([&] { on = std::this_thread::get_id(); });
+            std::exit(on == std::this_thread::get_id() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 namespace {

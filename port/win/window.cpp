@@ -1,5 +1,7 @@
 #include "port/win/window.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
@@ -76,6 +78,24 @@ public:
 private:
     std::unique_lock<std::mutex> m_lock;
 };
+
+// A forked child (a crash report, a test's child) has no window thread and starts none: under
+// the user-mode emulator a thread started in the child of a process with threads brings the
+// emulator down. It runs its window jobs itself, with the lock and the job made anew: the
+// parent's window thread may have held them (SDL2's start-up forks too, and its child goes on
+// to start another program at once).
+bool gJobsInline;
+void ForgetWindowThread() {
+    new (&gVideoMutex) std::mutex;
+    new (&gVideoChange) std::condition_variable;
+    new (&gWindowJob) std::function<void()>;
+    gWindowJobPending = false;
+    gWindowThreadUp = false;
+    gJobsInline = true;
+}
+struct ForkHandler {
+    ForkHandler() { pthread_atfork(nullptr, nullptr, ForgetWindowThread); }
+} gForkHandler;
 
 void WindowThread() {
     std::unique_lock<std::mutex> lock(gVideoMutex);
@@ -454,6 +474,10 @@ bool Win_UsesVideo() {
 
 void Win_RunWindowJob(std::function<void()> job) {
     VideoLock video;
+    if (gJobsInline) {
+        job();
+        return;
+    }
     if (!gWindowThreadUp) {
         // Never joined: the thread waits for jobs until the process ends.
         std::thread(WindowThread).detach();

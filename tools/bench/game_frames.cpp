@@ -1,5 +1,6 @@
 // The game's frames through both renderers. Both get the recorded vertices after transform and
-// lighting, so the comparison is of everything from clipping on: clipping, set-up, texturing,
+// lighting, each renderer's in its own form made at load, so the comparison is of everything from
+// clipping on: clipping, set-up, texturing,
 // the stage operations, fog, the tests and blending. llvmpipe takes clip-space vertices shifted
 // by half a pixel (our pixel centres sit on whole coordinates), the stage operations (and the
 // pixel programs put as stage operations) as texture combiners, the vertex fog factor or the pixel's eye distance as its fog coordinate, and draws
@@ -150,9 +151,8 @@ public:
         applied = true;
     }
 
-    void Draw(const DrawCall& d) {
-        verts.resize(d.vertexCount);
-        for (uint32_t i = 0; i < d.vertexCount; ++i) VertexOf(d, i, &verts[i]);
+    // The draw's vertices in the device's own form, made when the recording was loaded.
+    void Draw(const DrawCall& d, const std::vector<D3D8Vertex>& verts) {
         dev->DrawProcessed(d.type, d.pretransformed, verts.data(), d.vertexCount, d.indices, d.indexCount);
     }
 
@@ -178,7 +178,6 @@ public:
     std::map<uint32_t, IDirect3DSurface8*> surfaces;
     std::map<uint32_t, std::pair<uint32_t, uint32_t>> sizes;
     std::map<uint32_t, DWORD> shaders;
-    std::vector<D3D8Vertex> verts;
     D3D8DrawState cur{};
     bool applied = false;
 };
@@ -833,8 +832,11 @@ public:
             return false;
         }
         // Targets, shaders and the first content of every texture now; later content in the frames.
-        // The draws are converted for llvmpipe as the states come.
-        for (const Record& r : rec.records) {
+        // The draws are converted for llvmpipe as the states come, and their vertices unpacked
+        // for ours: neither renderer's timed pass reads the recording's own vertex form.
+        oursVerts.resize(rec.records.size());
+        for (size_t i = 0; i < rec.records.size(); ++i) {
+            const Record& r = rec.records[i];
             switch (r.kind) {
                 case D3D8DREC_TEXTURE: {
                     const D3D8DrawRecord::Texture t = TextureOf(r);
@@ -853,7 +855,13 @@ public:
                     ref.Shader(r);
                     break;
                 case D3D8DREC_STATE: ref.State(State(r)); break;
-                case D3D8DREC_DRAW: glDraws.push_back(ref.Convert(DrawOf(r))); break;
+                case D3D8DREC_DRAW: {
+                    const DrawCall d = DrawOf(r);
+                    glDraws.push_back(ref.Convert(d));
+                    oursVerts[i].resize(d.vertexCount);
+                    for (uint32_t k = 0; k < d.vertexCount; ++k) VertexOf(d, k, &oursVerts[i][k]);
+                    break;
+                }
                 default: break;
             }
         }
@@ -873,7 +881,7 @@ public:
                     break;
                 }
                 case D3D8DREC_STATE: ours.State(State(r)); break;
-                case D3D8DREC_DRAW: ours.Draw(DrawOf(r)); break;
+                case D3D8DREC_DRAW: ours.Draw(DrawOf(r), oursVerts[i]); break;
                 case D3D8DREC_CLEAR: ours.Clear(r); break;
                 case D3D8DREC_PRESENT: ours.Present(); break;
                 default: break;
@@ -965,6 +973,7 @@ public:
     OursReplay ours;
     ReferenceReplay ref;
     std::vector<GlDraw> glDraws;
+    std::vector<std::vector<D3D8Vertex>> oursVerts;  // per record; empty but for draws
 };
 
 }  // namespace
