@@ -258,6 +258,6 @@ SDL_Window* Win_SdlWindow(HWND hwnd);
 // way into its window to a thread of its own and goes on. Win_RunWindowJob waits for the job
 // before, then starts `job` there and returns; Win_WaitWindowJobs returns once no job is left.
 // Every SDL2 video call of the window layer waits for the job first, so the window thread is
-// the only one in SDL2's video code while it runs.
+// the only one in SDL2's video code while it runs. A forked child runs its jobs itself, at once.
 void Win_RunWindowJob(std::function<void()> job);
 void Win_WaitWindowJobs();
