@@ -191,6 +191,24 @@ TEST(SndMixFn, OutputConversion) {
     EXPECT_EQ(std::vector<int16_t>(s, s + 4), (std::vector<int16_t>{-20000, 0, 20000, 32767}));
     src.process = [](SNDUNIT*, int32_t, float*, float*, int32_t) { return -1; };
     EXPECT_EQ(conv.process(&conv, 4, in, out, 0), -1);
+    // Eight samples a pass: every case in every lane, odd lengths, and out the same buffer as in,
+    // the same as one sample at a time, and nothing written past the count.
+    SNDUNIT bare{};
+    SNDMIX_tos16open(&bare);
+    const int32_t n = int32_t(std::size(cases));
+    for (int32_t count : {n, 8 * n + 3})
+        for (bool inPlace : {false, true}) {
+            std::vector<float> from(count + 4), to(count + 4, -99.0f);
+            for (int32_t i = 0; i < count; ++i) from[i] = cases[(i * 5 + i / n) % n].in;
+            float* dst = inPlace ? from.data() : to.data();
+            std::vector<int16_t> want(count);
+            for (int32_t i = 0; i < count; ++i) want[i] = SNDMIX_tos16sample(from[i]);
+            const float guard = dst[count / 2 + 1];
+            EXPECT_EQ(bare.process(&bare, count, from.data(), dst, 0), count);
+            const int16_t* got = reinterpret_cast<const int16_t*>(dst);
+            EXPECT_EQ(std::vector<int16_t>(got, got + count), want) << count << " " << inPlace;
+            EXPECT_EQ(std::memcmp(&dst[count / 2 + 1], &guard, sizeof guard), 0);
+        }
 }
 
 TEST(SndMixFn, Interleave) {

@@ -60,13 +60,42 @@ int16_t SNDMIX_tos16sample(float x) {
     return b < 0x80000 ? int16_t(32767) : int16_t(-32768);
 }
 
+namespace {
+
+// Four of SNDMIX_tos16sample at once, as 32-bit lanes within the 16-bit range.
+__m128i ToS16(__m128 x) {
+    const __m128i bits = _mm_castps_si128(x);
+    const __m128i magnitude = _mm_and_si128(bits, _mm_set1_epi32(0x7FFFFFFF));
+    const __m128i sign = _mm_srai_epi32(bits, 31);
+    const __m128i rail = _mm_and_si128(_mm_cmpgt_epi32(magnitude, _mm_set1_epi32(0x48FFFFEF)),
+                                       _mm_cmplt_epi32(magnitude, _mm_set1_epi32(0x7F800001)));
+    const __m128i railValue = _mm_xor_si128(_mm_set1_epi32(32767), sign);
+    const __m128i biased = _mm_castps_si128(_mm_add_ps(x, _mm_set1_ps(12582912.0f)));
+    const __m128i b = _mm_and_si128(biased, _mm_set1_epi32(0xFFFFF));
+    const __m128i exact = _mm_or_si128(_mm_cmplt_epi32(b, _mm_set1_epi32(0x8000)),
+                                       _mm_cmpgt_epi32(b, _mm_set1_epi32(0xF7FFF)));
+    const __m128i low = _mm_srai_epi32(_mm_slli_epi32(biased, 16), 16);
+    const __m128i over = _mm_xor_si128(_mm_set1_epi32(32767), _mm_cmpgt_epi32(b, _mm_set1_epi32(0x7FFFF)));
+    const __m128i value = _mm_or_si128(_mm_and_si128(exact, low), _mm_andnot_si128(exact, over));
+    return _mm_or_si128(_mm_and_si128(rail, railValue), _mm_andnot_si128(rail, value));
+}
+
+}  // namespace
+
 int32_t SNDMIX_tos16(SNDUNIT* unit, int32_t count, float* in, float* out, int32_t) {
     if (unit->source) {
         int32_t r = unit->source->process(unit->source, count, out, in, unit->tag);
         if (r <= 0) return r;
     }
     int16_t* samples = reinterpret_cast<int16_t*>(out);
-    for (int32_t i = 0; i < count; ++i) samples[i] = SNDMIX_tos16sample(in[i]);
+    // Eight samples a pass, each lane the steps of SNDMIX_tos16sample on the bits. Forward: when
+    // out is in, each pass writes only below what it has read.
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i packed = _mm_packs_epi32(ToS16(_mm_loadu_ps(in + i)), ToS16(_mm_loadu_ps(in + i + 4)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(samples + i), packed);
+    }
+    for (; i < count; ++i) samples[i] = SNDMIX_tos16sample(in[i]);
     return count;
 }
 

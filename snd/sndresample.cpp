@@ -1,7 +1,8 @@
 #include "snd/sndresample.h"
 
-#include <bit>
 #include <cstring>
+
+#include <emmintrin.h>
 
 #include "snd/sndcpu.h"
 #include "snd/sndheap.h"
@@ -30,67 +31,45 @@ void SNDUNIT_cubic(int32_t count, const float* base, float* out, int32_t* index,
     *fraction = frac << 16;
 }
 
-namespace {
-
-// k / 65536 for every 16-bit fraction k: exact, as each has at most 16 significant bits.
-struct FractionTable {
-    float value[65536];
-    constexpr FractionTable() : value() {
-        for (int k = 0; k < 65536; ++k) value[k] = float(k) * (1.0f / 65536.0f);
-    }
-};
-constexpr FractionTable kFraction;
-
-// Whether d * f, for every f that is 0 or in [2^-16, 1), rounds once to the value that
-// d * (f * 2^32) * 2^-32 gives: true for 0 and for a finite d whose products stay well within
-// the normal range, where scaling by a power of 2 changes no rounding.
-bool ScalesExactly(float d) {
-    const uint32_t bits = std::bit_cast<uint32_t>(d), exponent = (bits >> 23) & 0xFF;
-    return (bits << 1) == 0 || (exponent >= 127 - 64 && exponent <= 127 + 64);
-}
-
-}  // namespace
-
 void SNDUNIT_linear(int32_t count, const float* base, float* out, int32_t* index, uint32_t* fraction, int32_t stepint,
                     uint32_t stepfrac) {
     int32_t i = *index;
     uint32_t frac = *fraction;
     constexpr float kScale = 1.0f / 4294967296.0f;
-    if (((frac | stepfrac) & 0xFFFF) != 0) {
-        for (int32_t k = 0; k < count; ++k) {
-            out[k] = base[i] + (base[i + 1] - base[i]) * float(frac) * kScale;
-            uint32_t next = frac + stepfrac;
-            i += stepint + (next < frac ? 1 : 0);
-            frac = next;
-        }
-        *index = i;
-        *fraction = frac;
-        return;
-    }
-    // The same sums with fewer operations, which are dear on some processors: the difference
-    // of two samples is worked out once for all the outputs between them, and the fraction and
-    // the scaling by 2^-32 are one exact factor from a table. Where that could round otherwise
-    // (tiny, huge, infinite or NaN differences) the outputs between those samples are worked
-    // out as above.
     int32_t k = 0;
-    while (k < count) {
-        const float a = base[i], d = base[i + 1] - a;
-        const int32_t from = i;
-        if (ScalesExactly(d)) {
-            do {
-                out[k++] = a + d * kFraction.value[frac >> 16];
-                const uint32_t next = frac + stepfrac;
-                i += stepint + (next < frac ? 1 : 0);
-                frac = next;
-            } while (i == from && k < count);
-        } else {
-            do {
-                out[k++] = a + d * float(frac) * kScale;
-                const uint32_t next = frac + stepfrac;
-                i += stepint + (next < frac ? 1 : 0);
-                frac = next;
-            } while (i == from && k < count);
+    // With 16.16 positions and steps (the low 16 bits of both fractions 0, as the mixer always
+    // has them) four outputs a pass: lane j is at 16.16 position pos + j * step past sample i.
+    // Each lane computes the same float operations, in the same order, as one output alone
+    // below: the fraction as a float is the 16-bit fraction times 2^16, both exact.
+    if (((frac | stepfrac) & 0xFFFF) == 0 && stepint >= 0 && stepint < 0x4000) {
+        const uint32_t step = uint32_t(stepint) << 16 | stepfrac >> 16;
+        uint32_t pos = frac >> 16;
+        const __m128i lanes = _mm_setr_epi32(0, int32_t(step), int32_t(2 * step), int32_t(3 * step));
+        const __m128i low = _mm_set1_epi32(0xFFFF);
+        const __m128 toFraction = _mm_set1_ps(65536.0f), scale = _mm_set1_ps(kScale);
+        for (; k + 4 <= count; k += 4) {
+            const __m128i p = _mm_add_epi32(_mm_set1_epi32(int32_t(pos)), lanes);
+            alignas(16) int32_t at[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_srli_epi32(p, 16));
+            const float* s0 = base + i + at[0];
+            const float* s1 = base + i + at[1];
+            const float* s2 = base + i + at[2];
+            const float* s3 = base + i + at[3];
+            const __m128 a = _mm_setr_ps(s0[0], s1[0], s2[0], s3[0]);
+            const __m128 b = _mm_setr_ps(s0[1], s1[1], s2[1], s3[1]);
+            const __m128 f = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(p, low)), toFraction);
+            _mm_storeu_ps(out + k, _mm_add_ps(a, _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(b, a), f), scale)));
+            pos += 4 * step;
+            i += int32_t(pos >> 16);
+            pos &= 0xFFFF;
         }
+        frac = pos << 16;
+    }
+    for (; k < count; ++k) {
+        out[k] = base[i] + (base[i + 1] - base[i]) * float(frac) * kScale;
+        uint32_t next = frac + stepfrac;
+        i += stepint + (next < frac ? 1 : 0);
+        frac = next;
     }
     *index = i;
     *fraction = frac;

@@ -118,7 +118,7 @@ TEST(SndResample, LinearKernelMatchesThePlainSumBitForBit) {
             v = kind[(seed >> 16) % 6] * (1.0f + float((seed >> 8) & 0xFF) / 256.0f);
         }
         for (const auto& step : steps)
-            for (int32_t count : {0, 1, 5, 256}) {
+            for (int32_t count : {0, 1, 4, 5, 7, 256}) {
                 int32_t i1 = 2, i2 = 2;
                 uint32_t f1 = step.fraction, f2 = step.fraction;
                 const uint32_t stepfrac = step.fraction & 0xFF ? step.ratio * 0x10001u : step.ratio << 16;
@@ -126,10 +126,12 @@ TEST(SndResample, LinearKernelMatchesThePlainSumBitForBit) {
                 SNDUNIT_linear(count, base.data(), got.data(), &i2, &f2, int32_t(step.ratio >> 16), stepfrac);
                 EXPECT_EQ(i1, i2);
                 EXPECT_EQ(f1, f2);
-                for (int32_t k = 0; k < count; ++k)
-                    if (!(std::isnan(want[k]) && std::isnan(got[k])))
+                for (int32_t k = 0; k < count; ++k) {
+                    if (!(std::isnan(want[k]) && std::isnan(got[k]))) {
                         ASSERT_EQ(std::memcmp(&want[k], &got[k], sizeof(float)), 0)
                             << want[k] << " " << got[k] << " at " << k << ", ratio " << step.ratio;
+                    }
+                }
             }
     }
 }
