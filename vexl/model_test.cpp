@@ -1148,6 +1148,9 @@ TEST_F(ModelFrameTest, ATexturedCallShowsItsShapeModulatedByItsColoursOnEveryPro
         EXPECT_TRUE(near(Pixel(16, 24), 0x800000)) << profile << std::hex << " " << Pixel(16, 24);
         EXPECT_TRUE(near(Pixel(48, 24), 0x000080)) << profile << std::hex << " " << Pixel(48, 24);
     }
+    // The textures keep their shared records in the bank's shapes: they go before it does.
+    delete mLoader;
+    mLoader = nullptr;
 }
 
 TEST_F(ModelFrameTest, ShapeBanksAndBindingsReachTheTexturesOfTheSlotInUse) {

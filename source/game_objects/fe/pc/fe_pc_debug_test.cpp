@@ -61,11 +61,14 @@ public:
     std::vector<uint32_t> modifiers;
 };
 
-// The race interface, as far as the language keys can tell.
+// The race interface, as far as the language keys can tell: a class of the game's name, in a
+// namespace of its own so that it hides the game's class from no other test built with this one.
+namespace standin {
 class SimGUIInterface : public Target {
 public:
     GUI_DECLARE_CLASS(SimGUIInterface, Target)
 };
+}  // namespace standin
 
 class PCInputTest : public PlatformEnv {
 protected:
@@ -227,7 +230,7 @@ TEST_F(PCInputTest, LanguageKeysWorkOutsideALiveRace) {
                  {true, false, ""},
                  {true, true, "FE::CycleLanguage FE::RestartSpeech "}};
     for (const Case& c : cases) {
-        SimGUIInterface race;
+        standin::SimGUIInterface race;
         race.Begin();
         if (c.race) ASSERT_TRUE(race.DoModal());
         gameRules()->SetReplay(c.replay);
