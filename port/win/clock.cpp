@@ -168,17 +168,22 @@ void Grant(Thread* t) {  // gLock held
 // thread that waits at once: the thread taking it is kept to the processor of the one handing it
 // over, which is just being freed, so that it wakes there at once rather than on another one that
 // may first have to wake up itself or finish someone else's work (that made a hand-over cost
-// several times as much). The others stay kept until a turn comes to them from elsewhere; the
-// main thread, whose threads inherit its processors, is let go as soon as it is awake.
-cpu_set_t gAllCpus;
-bool gAllCpusKnown;
+// several times as much). Each stays kept until a turn comes to it from elsewhere, the main
+// thread too: so the turns mostly pass round on one processor and nobody's processors change.
+// (Letting the main thread go at every turn cost two changes of its processors a turn, each
+// dearer than the hand-over itself.) A thread inherits the processors of the thread that starts
+// it: one started by a kept thread takes the process's own back (TakeAllProcessors).
+struct ProcessCpus {
+    cpu_set_t set;
+    bool known;
+    // Read as the process starts, before any thread is kept to one.
+    ProcessCpus() { known = sched_getaffinity(0, sizeof set, &set) == 0; }
+};
+const ProcessCpus gProcessCpus;
+const cpu_set_t& gAllCpus = gProcessCpus.set;
 
 void KeepTo(Thread* t, int cpu) {  // gLock held
-    if (t->cpu == cpu || !t->tid || !t->registered) return;
-    if (!gAllCpusKnown) {
-        if (sched_getaffinity(0, sizeof gAllCpus, &gAllCpus) != 0) return;
-        gAllCpusKnown = true;
-    }
+    if (t->cpu == cpu || !t->tid || !t->registered || !gProcessCpus.known) return;
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(cpu, &one);
@@ -360,11 +365,6 @@ void BlockLocked(Thread* self, std::unique_lock<std::mutex>& l) {
         }
     }
     self->woken.store(false, std::memory_order_relaxed);
-    if (self == gMain && self->cpu >= 0) {
-        l.lock();
-        LetGo(self);
-        l.unlock();
-    }
 }
 
 }  // namespace
@@ -411,8 +411,15 @@ Thread* Register(const char* name, bool first) {
     return t;
 }
 
+void TakeAllProcessors() {
+    cpu_set_t now;
+    if (!gProcessCpus.known || sched_getaffinity(0, sizeof now, &now) != 0 || CPU_EQUAL(&now, &gAllCpus)) return;
+    sched_setaffinity(0, sizeof gAllCpus, &gAllCpus);
+}
+
 void Adopt(Thread* thread) {
     tSelf = thread;
+    TakeAllProcessors();
     std::unique_lock<std::mutex> l(gLock);
     thread->tid = pid_t(syscall(SYS_gettid));
     if (thread->queued || thread->woken) BlockLocked(thread, l);

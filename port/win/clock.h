@@ -77,6 +77,10 @@ struct Thread;
 Thread* Register(const char* name, bool first = false);
 // The new thread takes its record, and waits for its turn, before it does anything else.
 void Adopt(Thread* thread);
+// Under virtual time the threads taking turns are kept to one processor, and a thread started
+// by one of them inherits that: a thread that does not take turns (a worker) calls this first,
+// to run on the processors the process started with.
+void TakeAllProcessors();
 // The calling thread's deadlines never move the clock by themselves: the clock stops at them
 // only on its way to another thread's deadline, and a follower alone waits for the others. At
 // its deadline it runs before the others, as the timer's thread does. A service that keeps pace

@@ -151,12 +151,15 @@ TEST(Clock, ThreadsDueAtOneTickTakeTurnsFollowerFirstThenInTheOrderTheyWereMade)
     EXPECT_EQ(order, (std::vector<int>{3, 3, 1, 1, 2, 2}));
 }
 
-TEST(Clock, ATurnHandedOverKeepsItsThreadToOneProcessorButNeverTheMainThread) {
-    // The thread takes its turns on the processor they were handed over from; the main thread,
-    // handed its turn by the thread's wait, has all its processors again once awake, so that the
-    // threads it starts may use them all.
+TEST(Clock, TurnsKeepTheirThreadsToOneProcessorAndAWorkerTakesThemAllBack) {
+    // A thread takes its turns on the processor they were handed over from, and so does the main
+    // thread; a thread the kept main thread starts inherits its one processor, and a worker that
+    // takes no turns asks for all the process's back.
     cpu_set_t all;
-    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    std::thread([&] {
+        Clock::TakeAllProcessors();
+        ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    }).join();
     if (CPU_COUNT(&all) < 2) GTEST_SKIP() << "one processor";
     // The thread's first turn may come before it has run far enough to be known to the system,
     // and then nothing can be kept: its second turn, handed over by the main thread at 10 ms once
@@ -168,11 +171,18 @@ TEST(Clock, ATurnHandedOverKeepsItsThreadToOneProcessorButNeverTheMainThread) {
         if (sched_getaffinity(0, sizeof mine, &mine) == 0) kept = CPU_COUNT(&mine);
         Sleep(10);
     });
-    Sleep(5);
+    Sleep(15);  // handed back at 10 ms by the thread's wait
     cpu_set_t main;
     ASSERT_EQ(sched_getaffinity(0, sizeof main, &main), 0);
-    EXPECT_TRUE(CPU_EQUAL(&main, &all));
-    Sleep(10);
+    EXPECT_EQ(CPU_COUNT(&main), 1);
+    cpu_set_t inherited, worker;
+    std::thread([&] {
+        sched_getaffinity(0, sizeof inherited, &inherited);
+        Clock::TakeAllProcessors();
+        sched_getaffinity(0, sizeof worker, &worker);
+    }).join();
+    EXPECT_TRUE(CPU_EQUAL(&inherited, &main));
+    EXPECT_TRUE(CPU_EQUAL(&worker, &all));
     Join(t);
     EXPECT_EQ(kept, 1);
 }

@@ -98,6 +98,7 @@ struct ForkHandler {
 } gForkHandler;
 
 void WindowThread() {
+    Clock::TakeAllProcessors();
     std::unique_lock<std::mutex> lock(gVideoMutex);
     for (;;) {
         gVideoChange.wait(lock, [] { return gWindowJobPending; });
