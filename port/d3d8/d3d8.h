@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "port/win/hresult.h"
@@ -830,6 +831,21 @@ void D3D8_QueueClear(IDirect3DSurface8* rt, const D3DRECT& colourRect, uint32_t 
                      const D3DRECT& depthRect, uint32_t depth, uint32_t keep);
 extern std::atomic<uint64_t> D3D8_DrawnScenes, D3D8_FillingScene;
 
+// Surface pixels start on a cache line: the rasteriser's threads draw neighbouring 64-pixel tiles
+// at once, and rows that began mid-line would have each tile's edge share a line with the next.
+template <typename T>
+struct D3D8LineAllocator {
+    using value_type = T;
+    static constexpr std::align_val_t kLine{64};
+    D3D8LineAllocator() = default;
+    template <typename U>
+    D3D8LineAllocator(const D3D8LineAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kLine)); }
+    void deallocate(T* p, size_t) { ::operator delete(p, kLine); }
+    template <typename U>
+    bool operator==(const D3D8LineAllocator<U>&) const { return true; }
+};
+
 class IDirect3DSurface8 : public IDirect3DResource8 {
 public:
     HRESULT GetDesc(D3DSURFACE_DESC* desc);
@@ -898,7 +914,7 @@ private:
                       IDirect3DTexture8* container);
 
     UINT m_width, m_height, m_pitch;
-    std::vector<uint8_t> m_bits;
+    std::vector<uint8_t, D3D8LineAllocator<uint8_t>> m_bits;
     D3DMULTISAMPLE_TYPE m_multisample;
     bool m_lockable;
     bool m_locked = false;

@@ -2574,6 +2574,15 @@ TriFn chooseTri(const Pipe& p) {
 #endif
 
 // ---- worker threads -------------------------------------------------------------------------
+// The processors this process may run on.
+int processors() {
+    static const int count = [] {
+        cpu_set_t set;
+        return sched_getaffinity(0, sizeof(set), &set) == 0 ? std::max(1, CPU_COUNT(&set)) : 1;
+    }();
+    return count;
+}
+
 // A job is a function that takes its work as it comes (from a shared counter) until none is
 // left, so that any number of threads may share it and the first to run may do it all.
 class Workers {
@@ -2588,14 +2597,14 @@ public:
             fn(0);
             return;
         }
-        Publish(n - 1, fn, n <= Processors());
+        Publish(n - 1, fn, n <= processors());
         Finish();
     }
 
     // Starts fn on up to n workers and returns at once: the calling thread goes on with other
     // work and calls Finish, which runs fn on this thread too (part 0) and waits for the job.
     // fn must live until then, and no other job may start before.
-    void Start(int n, const std::function<void(int)>& fn) { Publish(n, fn, n + 1 <= Processors()); }
+    void Start(int n, const std::function<void(int)>& fn) { Publish(n, fn, n + 1 <= processors()); }
 
     void Finish() {
         (*m_job)(0);
@@ -2643,15 +2652,6 @@ private:
     static constexpr int kGenShift = 32;
     static constexpr uint64_t kClosed = 1ull << 31;
     static constexpr uint64_t kJoinedMask = kClosed - 1;
-
-    // The processors this process may run on.
-    static int Processors() {
-        static const int count = [] {
-            cpu_set_t set;
-            return sched_getaffinity(0, sizeof(set), &set) == 0 ? std::max(1, CPU_COUNT(&set)) : 1;
-        }();
-        return count;
-    }
 
     // Polls `ready` for up to about 100 microseconds; whether it came true.
     template <typename F>
@@ -2728,13 +2728,7 @@ bool gGeneralSpansOnly = false;
 // How many parts share a big draw's vertices or set-up while the threads have no scene to draw:
 // the calling thread and the tile workers, as for drawing a scene, when they fit the processors
 // (one thread stays with one part).
-int setUpParts(int threads) {
-    static const int processors = [] {
-        cpu_set_t set;
-        return sched_getaffinity(0, sizeof(set), &set) == 0 ? std::max(1, CPU_COUNT(&set)) : 1;
-    }();
-    return threads > 1 && threads + 1 <= processors ? threads + 1 : threads;
-}
+int setUpParts(int threads) { return threads > 1 && threads + 1 <= processors() ? threads + 1 : threads; }
 
 // ---- primitive assembly and clipping --------------------------------------------------------
 // An allocator whose elements made without a value are left as they are, not zeroed: set-up
@@ -4409,6 +4403,35 @@ void clearTile(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
     }
 }
 
+// Folds a clear into the one queued just before it when each of its rectangles is one that clear
+// fills on the same surface (a clear of colour and depth, then of the stencil): the pixels take
+// the second's values over the first's in one pass. Whether it did.
+bool foldClear(Scene& scene, IDirect3DSurface8* rt, const D3DRECT& colourRect, uint32_t colour, IDirect3DSurface8* ds,
+               const D3DRECT& depthRect, uint32_t depth, uint32_t keep) {
+    if (scene.draws.empty() || scene.draws.back().draw != clearTile || scene.batchesUsed == 0) return false;
+    const Pipe& last = scene.draws.back().pipe;
+    Frame::Batch& b = *scene.batches[scene.batchesUsed - 1];
+    auto on = [](const IDirect3DSurface8* s, const D3DRECT& r) { return s && r.x1 < r.x2 && r.y1 < r.y2; };
+    auto match = [&](bool depthSurface, const D3DRECT& r) -> Tri* {
+        for (Tri& t : b.tris)
+            if ((t.B[0] != 0) == depthSurface && t.minX == r.x1 && t.maxX == r.x2 - 1 && t.minY == r.y1 &&
+                t.maxY == r.y2 - 1)
+                return &t;
+        return nullptr;
+    };
+    Tri *c = nullptr, *d = nullptr;
+    if (on(rt, colourRect) && (last.rtBits != rt->DrawBits() || !(c = match(false, colourRect)))) return false;
+    if (on(ds, depthRect) && (last.dsBits != ds->DrawBits() || !(d = match(true, depthRect)))) return false;
+    if (!c && !d) return false;
+    if (c) c->A[0] = colour;  // colour keeps no bits
+    if (d) {
+        const uint32_t firstValue = (uint32_t)d->A[0], firstKeep = (uint32_t)d->A[1];
+        d->A[0] = (firstValue & ~firstKeep & keep) | (depth & ~keep);
+        d->A[1] = firstKeep & keep;
+    }
+    return true;
+}
+
 bool withinGrid(const IDirect3DSurface8* s) {
     return !s || (s->Width() <= (UINT)(kGridCols << kTileShift) && s->Height() <= (UINT)(kGridRows << kTileShift));
 }
@@ -4423,6 +4446,7 @@ void D3D8_QueueClear(IDirect3DSurface8* rt, const D3DRECT& colourRect, uint32_t 
                      const D3DRECT& depthRect, uint32_t depth, uint32_t keep) {
     DrawQueue& q = queue();
     Scene& scene = q.Filling();
+    if (foldClear(scene, rt, colourRect, colour, ds, depthRect, depth, keep)) return;
     Frame::Batch* b = scene.TakeBatch();
     Pipe p{};
     auto add = [&](const D3DRECT& r, uint32_t value, uint32_t kept, bool depthSurface) {

@@ -411,6 +411,63 @@ TEST_F(Raster, StencilIncrementMarksShadowsAndTheMasksHold) {
     }
 }
 
+// Clears in a row, queued: one that repeats the rectangles of the clear before it on the same
+// surfaces is drawn with it in one pass (colour and depth, then the stencil, as a frame starts);
+// every pixel keeps the bits each clear left, as when each clear is done before it returns.
+TEST_F(Raster, ClearsInARowLeaveWhatEachOneSets) {
+    struct Clear {
+        DWORD flags;
+        D3DCOLOR colour;
+        float z;
+        DWORD stencil;
+        bool part;  // the middle of the screen, not the whole
+    };
+    const DWORD target = D3DCLEAR_TARGET, depth = D3DCLEAR_ZBUFFER, stencil = D3DCLEAR_STENCIL;
+    const std::vector<std::vector<Clear>> cases = {
+        {{target | depth, 0xFF102030, 0.25f, 0, false}, {stencil, 0, 1.0f, 0x5A, false}},
+        {{stencil, 0, 1.0f, 0x5A, false}, {depth, 0, 0.75f, 0, false}},
+        {{target | depth | stencil, 0xFF102030, 0.25f, 0x11, false}, {target, 0xFF405060, 1.0f, 0, false},
+         {stencil, 0, 1.0f, 0x22, false}},
+        {{depth, 0, 0.25f, 0, true}, {stencil, 0, 1.0f, 0x5A, false}},
+        {{target, 0xFF102030, 1.0f, 0, true}, {target | stencil, 0xFF405060, 1.0f, 0x5A, true}},
+        {{target | depth, 0xFF102030, 0.25f, 0, true}, {stencil, 0, 1.0f, 0x5A, true}, {depth, 0, 0.5f, 0, false}},
+    };
+    auto run = [&](const std::vector<Clear>& clears) {
+        Create(80, 72);
+        const D3DRECT part = {8, 4, 70, 60};
+        dev->Clear(0, nullptr, target | depth | stencil, 0xFF777777, 0.5f, 0xC3);
+        for (const Clear& c : clears) dev->Clear(c.part ? 1 : 0, c.part ? &part : nullptr, c.flags, c.colour, c.z, c.stencil);
+        IDirect3DSurface8 *rt = Target(), *ds = dev->State().depthStencil;
+        std::vector<uint32_t> words((const uint32_t*)rt->Bits(), (const uint32_t*)(rt->Bits() + rt->ByteSize()));
+        words.insert(words.end(), (const uint32_t*)ds->Bits(), (const uint32_t*)(ds->Bits() + ds->ByteSize()));
+        EXPECT_EQ(dev->Release(), 0u);
+        dev = nullptr;
+        return words;
+    };
+    const bool deferred = D3D8Test::RasterDeferred();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        D3D8Test::SetRasterDeferred(false);
+        const std::vector<uint32_t> atOnce = run(cases[i]);
+        D3D8Test::SetRasterDeferred(true);
+        for (int threads : {1, 3}) {
+            D3D8Test::SetRasterThreads(threads);
+            EXPECT_TRUE(run(cases[i]) == atOnce) << threads << " threads";
+        }
+    }
+    D3D8Test::SetRasterDeferred(deferred);
+    // The first case by value: the first clear's colour and depth, the second's stencil.
+    D3D8Test::SetRasterDeferred(true);
+    Create(8, 8);
+    dev->Clear(0, nullptr, target | depth, 0xFF102030, 0.25f, 0);
+    dev->Clear(0, nullptr, stencil, 0, 1.0f, 0x5A);
+    EXPECT_EQ(At(3, 3), 0xFF102030u);
+    EXPECT_EQ(StencilAt(3, 3), 0x5Au);
+    IDirect3DSurface8* ds = dev->State().depthStencil;
+    EXPECT_EQ(D3D8Fmt_Read(ds->Format(), ds->Bits() + 3 * ds->Pitch() + 12) >> 8, D3D8Fmt_PackDepth(ds->Format(), 0.25f, 0) >> 8);
+    D3D8Test::SetRasterDeferred(deferred);
+}
+
 // ---- fog ----------------------------------------------------------------------------------------
 TEST(D3D8Fog, FactorsFollowTheThreeFormulas) {
     struct Case {
