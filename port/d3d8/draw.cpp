@@ -2574,13 +2574,28 @@ TriFn chooseTri(const Pipe& p) {
 #endif
 
 // ---- worker threads -------------------------------------------------------------------------
-// The processors this process may run on.
-int processors() {
-    static const int count = [] {
-        cpu_set_t set;
-        return sched_getaffinity(0, sizeof(set), &set) == 0 ? std::max(1, CPU_COUNT(&set)) : 1;
-    }();
-    return count;
+// The processors this process may run on, read as it starts. Not from the thread that asks: a
+// thread may be kept to one processor for a while (the game's virtual time keeps the threads
+// taking turns so), and a thread inherits the processors of the one that starts it.
+struct StartProcessors {
+    cpu_set_t set;
+    bool known;
+    StartProcessors() { known = sched_getaffinity(0, sizeof set, &set) == 0; }
+};
+const StartProcessors kStartProcessors;
+std::atomic<int> gFewestWorkerProcessors{0};
+
+int processors() { return kStartProcessors.known ? std::max(1, CPU_COUNT(&kStartProcessors.set)) : 1; }
+
+// A new worker runs on every processor of the process, whatever the thread that started it had.
+void takeStartProcessors() {
+    cpu_set_t now;
+    if (kStartProcessors.known && sched_getaffinity(0, sizeof now, &now) == 0 && !CPU_EQUAL(&now, &kStartProcessors.set))
+        sched_setaffinity(0, sizeof kStartProcessors.set, &kStartProcessors.set);
+    const int count = sched_getaffinity(0, sizeof now, &now) == 0 ? CPU_COUNT(&now) : 1;
+    int fewest = gFewestWorkerProcessors.load();
+    while ((fewest == 0 || count < fewest) && !gFewestWorkerProcessors.compare_exchange_weak(fewest, count)) {
+    }
 }
 
 // A job is a function that takes its work as it comes (from a shared counter) until none is
@@ -2683,6 +2698,7 @@ private:
     }
 
     void Loop() {
+        takeStartProcessors();
         uint64_t seen = 0;
         auto fresh = [&] { return (m_state.load(std::memory_order_acquire) >> kGenShift) != seen; };
         for (;;) {
@@ -4044,6 +4060,9 @@ int RasterThreads() {
     }
     return gThreads;
 }
+
+int FewestWorkerProcessors() { return gFewestWorkerProcessors.load(); }
+int Processors() { return processors(); }
 
 }  // namespace D3D8Test
 

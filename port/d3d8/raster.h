@@ -86,6 +86,11 @@ namespace D3D8Test {
 // calling thread helps when it waits for them).
 void SetRasterThreads(int count);
 int RasterThreads();
+// The fewest processors a tile worker started so far may run on (0: none started). Each runs
+// on all the process started with, whatever the thread that started it was kept to.
+int FewestWorkerProcessors();
+// The processors the process started with.
+int Processors();
 // Off: every draw is drawn before it returns, by the calling thread and count - 1 workers, as
 // TZ2_RASTER_SYNC=1 has it from the start (and the sanitizer's build always).
 void SetRasterDeferred(bool on);

@@ -1,6 +1,7 @@
 #include "port/d3d8/raster.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <png.h>
 
 #include <array>
@@ -1153,6 +1154,22 @@ TEST_F(Raster, TheImageIsTheSameForAnyThreadCount) {
         D3D8Test::SetRasterThreads(n);
         EXPECT_TRUE(scene(dev) == one) << n << " threads";
     }
+}
+
+TEST_F(Raster, WorkersRunOnEveryProcessorWhateverTheThreadThatStartsThemIsKeptTo) {
+    // The game's virtual time keeps the threads taking turns to one processor, and a thread
+    // inherits the processors of the one that starts it: new workers take all back.
+    if (D3D8Test::Processors() < 2) GTEST_SKIP() << "one processor";
+    cpu_set_t before, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    Create(1024, 256);
+    D3D8Test::SetRasterThreads(16);  // more workers than any other test starts
+    scene(dev);
+    sched_setaffinity(0, sizeof before, &before);
+    EXPECT_EQ(D3D8Test::FewestWorkerProcessors(), D3D8Test::Processors());
 }
 
 // Numbers in [lo, hi) from a linear congruential sequence, the same on every run.
