@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <new>
@@ -836,12 +837,17 @@ extern std::atomic<uint64_t> D3D8_DrawnScenes, D3D8_FillingScene;
 template <typename T>
 struct D3D8LineAllocator {
     using value_type = T;
-    static constexpr std::align_val_t kLine{64};
+    static constexpr size_t kLine = 64;
     D3D8LineAllocator() = default;
     template <typename U>
     D3D8LineAllocator(const D3D8LineAllocator<U>&) {}
-    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), kLine)); }
-    void deallocate(T* p, size_t) { ::operator delete(p, kLine); }
+    // From the C library and back to it: the game's own global new and delete are not over-aligned.
+    T* allocate(size_t n) {
+        const size_t bytes = (n * sizeof(T) + kLine - 1) & ~(kLine - 1);
+        if (void* p = std::aligned_alloc(kLine, bytes ? bytes : kLine)) return static_cast<T*>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* p, size_t) { std::free(p); }
     template <typename U>
     bool operator==(const D3D8LineAllocator<U>&) const { return true; }
 };
