@@ -40,7 +40,8 @@ void SNDUNIT_linear(int32_t count, const float* base, float* out, int32_t* index
     // With 16.16 positions and steps (the low 16 bits of both fractions 0, as the mixer always
     // has them) four outputs a pass: lane j is at 16.16 position pos + j * step past sample i.
     // Each lane computes the same float operations, in the same order, as one output alone
-    // below: the fraction as a float is the 16-bit fraction times 2^16, both exact.
+    // below: the fraction as a float is the 16-bit fraction times 2^16, both exact. (Steps under
+    // 2^14 keep the four lanes' positions within 32 bits; the mixer's stay at 4 or below.)
     if (((frac | stepfrac) & 0xFFFF) == 0 && stepint >= 0 && stepint < 0x4000) {
         const uint32_t step = uint32_t(stepint) << 16 | stepfrac >> 16;
         uint32_t pos = frac >> 16;

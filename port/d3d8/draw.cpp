@@ -3642,6 +3642,19 @@ struct QueuedDraw {
     TriFn draw;
 };
 
+// Calls at(k, pixels) for each grid tile k that the triangle's box covers, with the pixels of
+// the box on it, row by row.
+template <typename F>
+void forTilesOf(const Tri& t, F&& at) {
+    for (int ty = t.minY >> kTileShift; ty <= t.maxY >> kTileShift; ++ty) {
+        const int h = std::min(t.maxY, ((ty + 1) << kTileShift) - 1) - std::max(t.minY, ty << kTileShift) + 1;
+        for (int tx = t.minX >> kTileShift; tx <= t.maxX >> kTileShift; ++tx) {
+            const int w = std::min(t.maxX, ((tx + 1) << kTileShift) - 1) - std::max(t.minX, tx << kTileShift) + 1;
+            at(ty * kGridCols + tx, (int64_t)w * h);
+        }
+    }
+}
+
 // Bins a batch set up for a queued draw into the grid's tiles, on the thread that set it up.
 void binQueued(Frame::Batch& b) {
     constexpr size_t kTiles = (size_t)kGridCols * kGridRows;
@@ -3654,18 +3667,13 @@ void binQueued(Frame::Batch& b) {
     b.tiles.clear();
     b.work = 0;
     for (const Tri& t : b.tris)
-        for (int ty = t.minY >> kTileShift; ty <= t.maxY >> kTileShift; ++ty) {
-            const int h = std::min(t.maxY, ((ty + 1) << kTileShift) - 1) - std::max(t.minY, ty << kTileShift) + 1;
-            for (int tx = t.minX >> kTileShift; tx <= t.maxX >> kTileShift; ++tx) {
-                const int k = ty * kGridCols + tx;
-                std::vector<const Tri*>& bin = b.bins[k];
-                if (bin.empty()) b.tiles.push_back(k);
-                bin.push_back(&t);
-                const int w = std::min(t.maxX, ((tx + 1) << kTileShift) - 1) - std::max(t.minX, tx << kTileShift) + 1;
-                b.tileCost[k] += (int64_t)w * h;
-                b.work += (int64_t)w * h;
-            }
-        }
+        forTilesOf(t, [&](int k, int64_t pixels) {
+            std::vector<const Tri*>& bin = b.bins[k];
+            if (bin.empty()) b.tiles.push_back(k);
+            bin.push_back(&t);
+            b.tileCost[k] += pixels;
+            b.work += pixels;
+        });
     b.binned = true;
 }
 
@@ -3715,39 +3723,31 @@ struct Scene {
         for (size_t b = batchesUsed - (size_t)count; b < batchesUsed; ++b) {
             Frame::Batch& batch = *batches[b];
             tris += batch.tris.size();
+            // A tile's entries for this draw follow the draw's number, put there once.
+            auto binOf = [&](int k) -> std::vector<uintptr_t>& {
+                std::vector<uintptr_t>& bin = bins[k];
+                if (lastDraw[k] != d) {
+                    if (bin.empty()) busy.push_back(k);
+                    bin.push_back(2 * (uintptr_t)d + 1);
+                    lastDraw[k] = d;
+                }
+                return bin;
+            };
             if (batch.binned) {
                 // Binned already: each tile takes the batch's list for it as one entry.
                 for (const int k : batch.tiles) {
-                    std::vector<uintptr_t>& bin = bins[k];
-                    if (lastDraw[k] != d) {
-                        if (bin.empty()) busy.push_back(k);
-                        bin.push_back(2 * (uintptr_t)d + 1);
-                        lastDraw[k] = d;
-                    }
-                    bin.push_back(reinterpret_cast<uintptr_t>(&batch.bins[k]) | kListEntry);
+                    binOf(k).push_back(reinterpret_cast<uintptr_t>(&batch.bins[k]) | kListEntry);
                     cost[k] += batch.tileCost[k];
                 }
                 work += batch.work;
                 continue;
             }
             for (const Tri& t : batch.tris)
-                for (int ty = t.minY >> kTileShift; ty <= t.maxY >> kTileShift; ++ty) {
-                    const int h = std::min(t.maxY, ((ty + 1) << kTileShift) - 1) - std::max(t.minY, ty << kTileShift) + 1;
-                    for (int tx = t.minX >> kTileShift; tx <= t.maxX >> kTileShift; ++tx) {
-                        const int k = ty * kGridCols + tx;
-                        std::vector<uintptr_t>& bin = bins[k];
-                        if (lastDraw[k] != d) {
-                            if (bin.empty()) busy.push_back(k);
-                            bin.push_back(2 * (uintptr_t)d + 1);
-                            lastDraw[k] = d;
-                        }
-                        bin.push_back(reinterpret_cast<uintptr_t>(&t));
-                        const int w =
-                            std::min(t.maxX, ((tx + 1) << kTileShift) - 1) - std::max(t.minX, tx << kTileShift) + 1;
-                        cost[k] += (int64_t)w * h;
-                        work += (int64_t)w * h;
-                    }
-                }
+                forTilesOf(t, [&](int k, int64_t pixels) {
+                    binOf(k).push_back(reinterpret_cast<uintptr_t>(&t));
+                    cost[k] += pixels;
+                    work += pixels;
+                });
         }
     }
 

@@ -1,11 +1,11 @@
 // The game's frames through both renderers. Both get the recorded vertices after transform and
 // lighting, each renderer's in its own form made at load, so the comparison is of everything from
-// clipping on: clipping, set-up, texturing,
-// the stage operations, fog, the tests and blending. llvmpipe takes clip-space vertices shifted
-// by half a pixel (our pixel centres sit on whole coordinates), the stage operations (and the
-// pixel programs put as stage operations) as texture combiners, the vertex fog factor or the pixel's eye distance as its fog coordinate, and draws
-// render-target textures through framebuffer objects, whose rows run upwards: coordinates
-// into those textures are turned over.
+// clipping on: clipping, set-up, texturing, the stage operations, fog, the tests and blending.
+// llvmpipe takes clip-space vertices shifted by half a pixel (our pixel centres sit on whole
+// coordinates), the stage operations (and the pixel programs put as stage operations) as texture
+// combiners, the vertex fog factor or the pixel's eye distance as its fog coordinate, and draws
+// render-target textures through framebuffer objects, whose rows run upwards: coordinates into
+// those textures are turned over.
 #include "tools/bench/game_frames.h"
 
 #include <GL/gl.h>
