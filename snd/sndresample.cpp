@@ -38,32 +38,36 @@ void SNDUNIT_linear(int32_t count, const float* base, float* out, int32_t* index
     constexpr float kScale = 1.0f / 4294967296.0f;
     int32_t k = 0;
     // With 16.16 positions and steps (the low 16 bits of both fractions 0, as the mixer always
-    // has them) four outputs a pass: lane j is at 16.16 position pos + j * step past sample i.
-    // Each lane computes the same float operations, in the same order, as one output alone
-    // below: the fraction as a float is the 16-bit fraction times 2^16, both exact. (Steps under
-    // 2^14 keep the four lanes' positions within 32 bits; the mixer's stay at 4 or below.)
-    if (((frac | stepfrac) & 0xFFFF) == 0 && stepint >= 0 && stepint < 0x4000) {
+    // has them) four outputs a pass: lane j is at 16.16 position pos + j * step from base. Each
+    // lane computes the same float operations, in the same order, as one output alone below: the
+    // fraction as a float is the 16-bit fraction times 2^16, both exact. The whole way must stay
+    // under 2^31 in 16.16 (the mixer's blocks start at 0 and go a few thousand samples at most).
+    // A lane's two samples are neighbours, read with one 64-bit load; its index comes from the
+    // integer registers rather than out of the vector.
+    const uint64_t way = (uint64_t(uint32_t(i)) << 16) + (frac >> 16) +
+                         uint64_t(uint32_t(count)) * ((uint64_t(uint32_t(stepint)) << 16) + (stepfrac >> 16));
+    if (((frac | stepfrac) & 0xFFFF) == 0 && stepint >= 0 && stepint < 0x4000 && i >= 0 && count > 0 &&
+        way < (uint64_t(1) << 31)) {
         const uint32_t step = uint32_t(stepint) << 16 | stepfrac >> 16;
-        uint32_t pos = frac >> 16;
-        const __m128i lanes = _mm_setr_epi32(0, int32_t(step), int32_t(2 * step), int32_t(3 * step));
-        const __m128i low = _mm_set1_epi32(0xFFFF);
+        uint32_t pos = uint32_t(i) << 16 | frac >> 16;
+        __m128i lanes = _mm_add_epi32(_mm_set1_epi32(int32_t(pos)),
+                                      _mm_setr_epi32(0, int32_t(step), int32_t(2 * step), int32_t(3 * step)));
+        const __m128i pass = _mm_set1_epi32(int32_t(4 * step)), low = _mm_set1_epi32(0xFFFF);
         const __m128 toFraction = _mm_set1_ps(65536.0f), scale = _mm_set1_ps(kScale);
+        auto pair = [base](uint32_t at) { return reinterpret_cast<const double*>(base + (at >> 16)); };
         for (; k + 4 <= count; k += 4) {
-            const __m128i p = _mm_add_epi32(_mm_set1_epi32(int32_t(pos)), lanes);
-            alignas(16) int32_t at[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(at), _mm_srli_epi32(p, 16));
-            const float* s0 = base + i + at[0];
-            const float* s1 = base + i + at[1];
-            const float* s2 = base + i + at[2];
-            const float* s3 = base + i + at[3];
-            const __m128 a = _mm_setr_ps(s0[0], s1[0], s2[0], s3[0]);
-            const __m128 b = _mm_setr_ps(s0[1], s1[1], s2[1], s3[1]);
-            const __m128 f = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(p, low)), toFraction);
+            const __m128 s01 = _mm_loadh_pi(_mm_castpd_ps(_mm_load_sd(pair(pos))),
+                                            reinterpret_cast<const __m64*>(pair(pos + step)));
+            const __m128 s23 = _mm_loadh_pi(_mm_castpd_ps(_mm_load_sd(pair(pos + 2 * step))),
+                                            reinterpret_cast<const __m64*>(pair(pos + 3 * step)));
+            const __m128 a = _mm_shuffle_ps(s01, s23, _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 b = _mm_shuffle_ps(s01, s23, _MM_SHUFFLE(3, 1, 3, 1));
+            const __m128 f = _mm_mul_ps(_mm_cvtepi32_ps(_mm_and_si128(lanes, low)), toFraction);
             _mm_storeu_ps(out + k, _mm_add_ps(a, _mm_mul_ps(_mm_mul_ps(_mm_sub_ps(b, a), f), scale)));
             pos += 4 * step;
-            i += int32_t(pos >> 16);
-            pos &= 0xFFFF;
+            lanes = _mm_add_epi32(lanes, pass);
         }
+        i = int32_t(pos >> 16);
         frac = pos << 16;
     }
     for (; k < count; ++k) {

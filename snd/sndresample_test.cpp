@@ -88,7 +88,8 @@ TEST(SndResample, StarvedSourceZeroesTheHistory) {
 TEST(SndResample, LinearKernelMatchesThePlainSumBitForBit) {
     // The kernel's own way round its float operations against the sum written out for one
     // sample, on sample values of every size (tiny, huge, infinite), fractions with and without
-    // low bits, and steps below and above 1.
+    // low bits, steps below and above 1, and starts from the first sample to one whose way runs
+    // past the 16.16 range the four-lane passes take.
     auto plain = [](int32_t count, const float* base, float* out, int32_t* index, uint32_t* fraction,
                     int32_t stepint, uint32_t stepfrac) {
         int32_t i = *index;
@@ -110,7 +111,7 @@ TEST(SndResample, LinearKernelMatchesThePlainSumBitForBit) {
         uint32_t fraction, ratio;
     } steps[] = {{0, 0x8000}, {0x3A00u << 16, 0xC300}, {0, 0x1C000}, {0x10u << 16, 0x3FFFF},
                  {0x12345601, 0x9876}, {0xFFFFFF00, 0x10100}};
-    std::vector<float> base(1200), want(257), got(257);
+    std::vector<float> base(34000), want(257), got(257);
     uint32_t seed = 7;
     for (const auto& kind : kinds) {
         for (float& v : base) {
@@ -118,18 +119,21 @@ TEST(SndResample, LinearKernelMatchesThePlainSumBitForBit) {
             v = kind[(seed >> 16) % 6] * (1.0f + float((seed >> 8) & 0xFF) / 256.0f);
         }
         for (const auto& step : steps)
-            for (int32_t count : {0, 1, 4, 5, 7, 256}) {
-                int32_t i1 = 2, i2 = 2;
-                uint32_t f1 = step.fraction, f2 = step.fraction;
-                const uint32_t stepfrac = step.fraction & 0xFF ? step.ratio * 0x10001u : step.ratio << 16;
-                plain(count, base.data(), want.data(), &i1, &f1, int32_t(step.ratio >> 16), stepfrac);
-                SNDUNIT_linear(count, base.data(), got.data(), &i2, &f2, int32_t(step.ratio >> 16), stepfrac);
-                EXPECT_EQ(i1, i2);
-                EXPECT_EQ(f1, f2);
-                for (int32_t k = 0; k < count; ++k) {
-                    if (!(std::isnan(want[k]) && std::isnan(got[k]))) {
-                        ASSERT_EQ(std::memcmp(&want[k], &got[k], sizeof(float)), 0)
-                            << want[k] << " " << got[k] << " at " << k << ", ratio " << step.ratio;
+            for (int32_t start : {0, 2, 32500, 32760}) {
+                for (int32_t count : {0, 1, 4, 5, 7, 256}) {
+                    int32_t i1 = start, i2 = start;
+                    uint32_t f1 = step.fraction, f2 = step.fraction;
+                    const uint32_t stepfrac = step.fraction & 0xFF ? step.ratio * 0x10001u : step.ratio << 16;
+                    plain(count, base.data(), want.data(), &i1, &f1, int32_t(step.ratio >> 16), stepfrac);
+                    SNDUNIT_linear(count, base.data(), got.data(), &i2, &f2, int32_t(step.ratio >> 16), stepfrac);
+                    EXPECT_EQ(i1, i2);
+                    EXPECT_EQ(f1, f2);
+                    for (int32_t k = 0; k < count; ++k) {
+                        if (!(std::isnan(want[k]) && std::isnan(got[k]))) {
+                            ASSERT_EQ(std::memcmp(&want[k], &got[k], sizeof(float)), 0)
+                                << want[k] << " " << got[k] << " at " << k << ", ratio " << step.ratio
+                                << ", start " << start;
+                        }
                     }
                 }
             }
