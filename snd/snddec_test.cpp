@@ -148,6 +148,29 @@ TEST(SndMixFn, MixAddMatchesPlainLoopAtAnyAlignment) {
     }
 }
 
+TEST(SndMixFn, MixAddIntoTwoBusesMatchesTwoMixAdds) {
+    // Lengths with and without a remainder past the four-sample passes, gains of either sign and
+    // zero, sources from tiny to infinite; nothing past count is written.
+    const float sources[] = {1.37f, -3e-39f, 3e38f, INFINITY};
+    const float gains[][2] = {{0.7f, -0.25f}, {1e-30f, 1.0f}, {0.0f, -0.0f}};
+    for (float scale : sources)
+        for (const auto& g : gains)
+            for (int count : {0, 1, 4, 7, 256}) {
+                std::vector<float> src(count + 1), a0(count + 1), a1(count + 1);
+                for (int i = 0; i <= count; ++i) {
+                    src[i] = float(i % 9 - 4) * scale;
+                    a0[i] = float(i) * 0.5f - 3.0f;
+                    a1[i] = -0.0f;
+                }
+                std::vector<float> b0 = a0, b1 = a1;
+                SNDMIX_mixadd2(count, g[0], g[1], src.data(), a0.data(), a1.data());
+                SNDMIX_mixadd(count, g[0], src.data(), b0.data());
+                SNDMIX_mixadd(count, g[1], src.data(), b1.data());
+                EXPECT_EQ(0, std::memcmp(a0.data(), b0.data(), a0.size() * sizeof(float))) << count << " " << scale;
+                EXPECT_EQ(0, std::memcmp(a1.data(), b1.data(), a1.size() * sizeof(float))) << count << " " << scale;
+            }
+}
+
 TEST(SndMixFn, SixteenBitToFloatAtAnyAlignmentAndLength) {
     // Eight samples a pass and the rest one by one, from bank bytes that may start at an odd
     // address; nothing past count is written.

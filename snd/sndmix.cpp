@@ -329,8 +329,17 @@ void MixVoice(int32_t index, int32_t n) {
     if (r == 0) return;  // starved: try again next block
     if (r > left) r = left;
     v->last = b[r - 1];
+    // The audible channels two at a time, so the voice's samples are read once for each pair.
+    int32_t audible[SNDMIX_MAXCHANNELS];
+    int32_t count = 0;
     for (int c = 0; c < M.channels; ++c)
-        if (v->target[c] != 0.0f) MixInto(r, v->target[c], b, M.mix[c] + done);
+        if (v->target[c] != 0.0f) audible[count++] = c;
+    int32_t j = 0;
+    for (; j + 2 <= count; j += 2) {
+        const int32_t c0 = audible[j], c1 = audible[j + 1];
+        SNDMIX_mixadd2(r, v->target[c0], v->target[c1], b, M.mix[c0] + done, M.mix[c1] + done);
+    }
+    if (j < count) MixInto(r, v->target[audible[j]], b, M.mix[audible[j]] + done);
     if (M.sendenabled && v->targetsend != 0.0f) {
         MixInto(r, v->targetsend, b, M.sendbus + done);
         SNDVRB_idle = 0;

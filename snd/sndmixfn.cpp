@@ -22,6 +22,20 @@ void SNDMIX_mixadd(int32_t count, float gain, const float* src, float* dst) {
     }
 }
 
+void SNDMIX_mixadd2(int32_t count, float gain0, float gain1, const float* src, float* dst0, float* dst1) {
+    const __m128 g0 = _mm_set1_ps(gain0), g1 = _mm_set1_ps(gain1);
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128 s = _mm_loadu_ps(src + i);
+        _mm_storeu_ps(dst0 + i, _mm_add_ps(_mm_loadu_ps(dst0 + i), _mm_mul_ps(s, g0)));
+        _mm_storeu_ps(dst1 + i, _mm_add_ps(_mm_loadu_ps(dst1 + i), _mm_mul_ps(s, g1)));
+    }
+    for (; i < count; ++i) {
+        dst0[i] += src[i] * gain0;
+        dst1[i] += src[i] * gain1;
+    }
+}
+
 void SNDMIX_s16tofloat(int32_t count, const int16_t* src, float* dst) {
     // Samples read in place from a bank may start at an odd byte: the loads are unaligned.
     // From the end toward the start, eight a pass, so a buffer converted in place still works.
@@ -62,8 +76,9 @@ int16_t SNDMIX_tos16sample(float x) {
 
 namespace {
 
-// Four of SNDMIX_tos16sample at once, as 32-bit lanes within the 16-bit range.
-__m128i ToS16(__m128 x) {
+// Four of SNDMIX_tos16sample at once, as 32-bit lanes within the 16-bit range. Inlined: a call
+// would load its constants again for every four samples.
+inline __attribute__((always_inline)) __m128i ToS16(__m128 x) {
     const __m128i bits = _mm_castps_si128(x);
     const __m128i magnitude = _mm_and_si128(bits, _mm_set1_epi32(0x7FFFFFFF));
     const __m128i sign = _mm_srai_epi32(bits, 31);

@@ -16,6 +16,8 @@ extern SNDMIX_TOFLOATFN SNDMIX_tofloatfn;
 
 // dst[i] += src[i] x gain, from the end of the buffers toward the start.
 void SNDMIX_mixadd(int32_t count, float gain, const float* src, float* dst);
+// Two SNDMIX_mixadd of one source into two buses at once, reading it once.
+void SNDMIX_mixadd2(int32_t count, float gain0, float gain1, const float* src, float* dst0, float* dst1);
 void SNDMIX_s16tofloat(int32_t count, const int16_t* src, float* dst);
 
 // The output conversion unit: floats on the 16-bit scale to clipped 16-bit samples, rounding
