@@ -10,6 +10,7 @@
 #include "source/utilities/file/fcache.h"
 #include "source/utilities/file/iniload.h"
 #include "source/utilities/file/pathsystem.h"
+#include "source/utilities/math/mathkrv.h"
 #include "source/utilities/system_init/systemmanager.h"
 
 namespace {
@@ -135,7 +136,7 @@ void BWorldSim_UpdateWheelNoise(Car_tObj* car, int wheel) {
     const float limit = w.m_travelLimit * 0.25f;
     // Left and right, front and rear read the table at different places.
     static const int kStart[4] = {128, 0, 1, 129};
-    const int index = (int(std::nearbyint(f * d)) + kStart[wheel & 3]) & 255;
+    const int index = (Math_NearestInt(f * d) + kStart[wheel & 3]) & 255;
     const float a = surface->noiseAmplitude * (float(kNoise[index]) / 128.0f - 1.0f);
     const float s = std::sin(f * d * kTwoPi) * a;
     offset += s * v * f * kTwoPi * kStep;

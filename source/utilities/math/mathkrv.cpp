@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <xmmintrin.h>
+
 #include "cmn/tarn/rand.h"
 #include "cmn/tarn/vecmath.h"
 #include "source/utilities/debug/ssassert.h"
@@ -243,3 +245,5 @@ bool Math_IsPowerOfTwo(uint32_t v) { return (v & (v - 1u)) == 0 && v != 0x800000
 float Math_RandUnit() { return float(RAND_get() & 0xFFFF) * (1.0f / 65536.0f); }
 
 float Math_Floor(float x) { return std::floor(x); }
+
+int32_t Math_NearestInt(float x) { return _mm_cvtss_si32(_mm_set_ss(x)); }

@@ -74,6 +74,11 @@ float Math_RandUnit();
 // The largest integral value not above x.
 float Math_Floor(float x);
 
+// x to the nearest int, halves to even: int(std::nearbyint(x)) in the game's rounding mode, in
+// one instruction rather than the library's round trip through the rounding state. What no int
+// holds, and NaN, gives INT32_MIN, as the conversion does on this processor.
+int32_t Math_NearestInt(float x);
+
 // The side of v relative to the line from o through u, in x/z.
 inline float Math_CrossXZ(const float* o, const float* u, const float* v) {
     return (v[0] - o[0]) * (u[2] - o[2]) - (u[0] - o[0]) * (v[2] - o[2]);

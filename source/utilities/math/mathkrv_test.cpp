@@ -64,6 +64,17 @@ TEST(MathKrv, WrapUnit) {
     }
 }
 
+TEST(MathKrv, NearestIntRoundsAsNearbyint) {
+    // Halves both ways, the signed zeros and the smallest numbers, the last floats with a
+    // fraction and the first without, the ends of the int range: each as int(std::nearbyint(x)).
+    const float inRange[] = {0.0f, -0.0f, 1e-45f, -1e-45f, 0.49999997f, 0.5f, -0.5f, 1.5f, 2.5f, -2.5f, -3.5f,
+                             8388607.5f, -8388607.5f, 8388609.0f, 16777217.0f, 1e9f, -2147483648.0f, 2147483520.0f};
+    for (float x : inRange) EXPECT_EQ(Math_NearestInt(x), int32_t(std::nearbyint(x))) << x;
+    // Past the ints, and what is not a number.
+    for (float x : {2147483648.0f, -2147483904.0f, 1e30f, INFINITY, -INFINITY, NAN})
+        EXPECT_EQ(Math_NearestInt(x), INT32_MIN) << x;
+}
+
 TEST(MathKrv, IsPowerOfTwo) {
     struct {
         uint32_t v;
