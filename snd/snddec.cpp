@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <xmmintrin.h>
+
 #include "snd/sndcpu.h"
 #include "snd/sndheap.h"
 #include "snd/sndmixfn.h"
@@ -29,10 +31,17 @@ bool NeedsLoopData(int32_t family, int32_t subtype) {
 }
 
 void Convert(const uint8_t* data, int32_t is16, uint32_t first, int32_t n, float* out) {
-    if (is16)
-        SNDMIX_tofloatfn(n, reinterpret_cast<const int16_t*>(data) + first, out);
-    else
+    if (is16) {
+        const int16_t* from = reinterpret_cast<const int16_t*>(data) + first;
+        SNDMIX_tofloatfn(n, from, out);
+        // The voice's next block most likely goes on from here: its samples are asked for from
+        // memory now, so that they are at hand when the mixer comes back to the voice after the
+        // others. (A hint only: it never faults, and the values read do not depend on it.)
+        const char* next = reinterpret_cast<const char*>(from + n);
+        for (int32_t byte = 0; byte < 2 * n; byte += 64) _mm_prefetch(next + byte, _MM_HINT_T0);
+    } else {
         SNDDEC_s8tofloat(n, reinterpret_cast<const int8_t*>(data) + first, out);
+    }
 }
 
 }  // namespace
