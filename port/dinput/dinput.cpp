@@ -66,6 +66,9 @@ int gLive;
 constexpr size_t kMaxCalls = 50000;
 
 void Keep(DinputCall&& c) {
+    // Room for the whole log at once: grown by doubling, it moved every call it held, and the
+    // game's polling met fresh pages each time, in the middle of a race.
+    if (gCalls.capacity() < kMaxCalls) gCalls.reserve(kMaxCalls);
     if (gCalls.size() >= kMaxCalls) gCalls.erase(gCalls.begin(), gCalls.begin() + long(kMaxCalls / 2));
     gCalls.push_back(std::move(c));
 }
