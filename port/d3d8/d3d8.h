@@ -830,6 +830,10 @@ class IDirect3DSurface8;
 bool D3D8_ClearsQueue(const IDirect3DSurface8* rt, const IDirect3DSurface8* ds);
 void D3D8_QueueClear(IDirect3DSurface8* rt, const D3DRECT& colourRect, uint32_t colour, IDirect3DSurface8* ds,
                      const D3DRECT& depthRect, uint32_t depth, uint32_t keep);
+// Whether a copy of the top-left width x height pixels of a 32-bit surface to `to` (rows width
+// pixels apart) goes into the draw queue, after the draws queued before it; then `scene` is the
+// scene that holds it.
+bool D3D8_QueueCopy(IDirect3DSurface8* from, uint32_t* to, UINT width, UINT height, uint64_t* scene);
 extern std::atomic<uint64_t> D3D8_DrawnScenes, D3D8_FillingScene;
 
 // Surface pixels start on a cache line: the rasteriser's threads draw neighbouring 64-pixel tiles
@@ -1245,7 +1249,9 @@ private:
     // m_frontGamma, the ramp it was presented with (FinishFront).
     mutable std::vector<uint32_t> m_front;
     mutable bool m_frontFinished = true;
+    uint64_t m_frontScene = 0;  // the scene of the queued copy that fills it (see Present)
     D3DGAMMARAMP m_frontGamma;
+    void AwaitFront() const;  // the queued copy into m_front, if any, done
     void FinishFront() const;
     UINT m_frontWidth = 0, m_frontHeight = 0;
     uint32_t m_presents = 0;

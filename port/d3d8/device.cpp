@@ -198,7 +198,8 @@ HRESULT IDirect3DDevice8::BuildSwapChain(const D3DPRESENT_PARAMETERS& pp) {
 }
 
 void IDirect3DDevice8::DropSwapChain() {
-    D3D8_WaitFrameShown();  // the window thread may still read the front image
+    AwaitFront();           // a queued copy may still write the front image
+    D3D8_WaitFrameShown();  // the window thread may still read it
     for (IDirect3DSurface8* s : m_backBuffers) s->ReleaseInternal();
     m_backBuffers.clear();
     if (m_autoDepth) m_autoDepth->ReleaseInternal();
@@ -346,8 +347,12 @@ HRESULT IDirect3DDevice8::Present(const RECT* src, const RECT* dst, HWND window,
     UINT bytes = D3D8Fmt_Bits(f) / 8;
     bool direct = f == D3DFMT_X8R8G8B8 || f == D3DFMT_A8R8G8B8;
     D3D8_WaitFrameShown();
-    {
+    // Without a window to show it now, the copy waits in the draw queue behind the frame's draws,
+    // while the next frame is set up; whoever reads the image waits for it (FinishFront).
+    if (!(direct && !(gShowFrames && Win_HasDisplay()) &&
+          D3D8_QueueCopy(bb, m_front.data(), m_frontWidth, m_frontHeight, &m_frontScene))) {
         D3D8Stage copying(D3D8_PRESENT_FRONT_COPY);
+        AwaitFront();
         for (UINT y = 0; y < m_frontHeight; ++y) {
             const uint8_t* row = bb->Bits() + (size_t)y * bb->Pitch();
             uint32_t* out = &m_front[(size_t)y * m_frontWidth];
@@ -384,7 +389,12 @@ HRESULT IDirect3DDevice8::Present(const RECT* src, const RECT* dst, HWND window,
     return call.Done(D3D_OK);
 }
 
+void IDirect3DDevice8::AwaitFront() const {
+    if (m_frontScene > D3D8_DrawnScenes.load(std::memory_order_relaxed)) D3D8_FinishScenes(m_frontScene);
+}
+
 void IDirect3DDevice8::FinishFront() const {
+    AwaitFront();
     if (m_frontFinished) return;
     D3D8_WaitFrameShown();
     m_frontFinished = true;

@@ -8,6 +8,7 @@
 // the thread count.
 #include <emmintrin.h>
 #include <sched.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +18,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -2599,7 +2601,19 @@ void takeStartProcessors() {
 }
 
 // A job is a function that takes its work as it comes (from a shared counter) until none is
-// left, so that any number of threads may share it and the first to run may do it all.
+// left, so that any number of threads may share it and the first to run may do it all. The
+// workers call the caller's function object, which outlives the job: wrapping it would take
+// memory from the heap as often as the pace of the threads decides.
+struct Job {
+    const void* fn = nullptr;
+    void (*call)(const void*, int) = nullptr;
+    void operator()(int part) const { call(fn, part); }
+    template <typename F>
+    static Job Of(const F& f) {
+        return Job{&f, [](const void* p, int part) { (*static_cast<const F*>(p))(part); }};
+    }
+};
+
 class Workers {
 public:
     // Runs fn on the calling thread and on up to n - 1 workers at once; returns when every
@@ -2607,22 +2621,23 @@ public:
     // work stays out of the job: when the processors are busy a worker may get one only a
     // scheduler's slice later, and waiting for it to find nothing left would cost more than
     // the draw.
-    void Run(int n, const std::function<void(int)>& fn) {
+    template <typename F>
+    void Run(int n, const F& fn) {
         if (n <= 1) {
             fn(0);
             return;
         }
-        Publish(n - 1, fn, n <= processors());
+        Publish(n - 1, Job::Of(fn), n <= processors());
         Finish();
     }
 
     // Starts fn on up to n workers and returns at once: the calling thread goes on with other
     // work and calls Finish, which runs fn on this thread too (part 0) and waits for the job.
     // fn must live until then, and no other job may start before.
-    void Start(int n, const std::function<void(int)>& fn) { Publish(n, fn, n + 1 <= processors()); }
+    void Start(int n, const Job& job) { Publish(n, job, n + 1 <= processors()); }
 
     void Finish() {
-        (*m_job)(0);
+        m_job(0);
         // Every piece is taken: close the job to late comers, then wait for those that joined.
         const int joined = (int)(m_state.fetch_or(kClosed, std::memory_order_seq_cst) & kJoinedMask);
         auto done = [this, joined] { return m_finished.load(std::memory_order_seq_cst) == joined; };
@@ -2645,11 +2660,14 @@ public:
 
 private:
     // Offers fn to `workers` workers (parts 1 to workers; the calling thread's is 0).
-    void Publish(int workers, const std::function<void(int)>& fn, bool poll) {
+    void Publish(int workers, const Job& job, bool poll) {
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            while ((int)m_threads.size() < workers) m_threads.emplace_back([this] { Loop(); });
-            m_job = &fn;
+            // All the workers a job may take start with the first job, not as the jobs grow: a
+            // thread takes memory from the heap as it starts.
+            const int want = std::max(workers, D3D8Test::RasterThreads());
+            while ((int)m_threads.size() < want) m_threads.emplace_back([this] { Loop(); });
+            m_job = job;
             m_parts.store(workers + 1, std::memory_order_relaxed);
             m_poll = poll;
             m_finished.store(0, std::memory_order_relaxed);
@@ -2712,7 +2730,7 @@ private:
             int part;
             if (!Join(seen, &part)) continue;
             // Joined: the caller waits for this worker, so the job stays.
-            (*m_job)(part);
+            m_job(part);
             const int finished = m_finished.fetch_add(1, std::memory_order_seq_cst) + 1;
             const uint64_t state = m_state.load(std::memory_order_seq_cst);
             if ((state & kClosed) && finished == (int)(state & kJoinedMask)) {
@@ -2725,7 +2743,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake, m_done;
     std::vector<std::thread> m_threads;
-    const std::function<void(int)>* m_job = nullptr;
+    Job m_job;
     std::atomic<int> m_parts{0};
     std::atomic<bool> m_poll{false};  // the last job's threads fit the processors: waits poll first
     std::atomic<uint64_t> m_state{0};
@@ -2746,11 +2764,99 @@ bool gGeneralSpansOnly = false;
 // (one thread stays with one part).
 int setUpParts(int threads) { return threads > 1 && threads + 1 <= processors() ? threads + 1 : threads; }
 
+// ---- the rasteriser's own memory -------------------------------------------------------------
+// How draws are cut into scenes, and whether the threads share a draw's set-up, depends on how
+// fast the threads draw; so do the sizes the queue's containers grow to, and when. Their memory
+// comes from a region of its own rather than from the C library's heap, so that the heap, and
+// every address the game keeps from it, comes out the same at any pace. Blocks are powers of two
+// from 64 bytes, kept on a list per size once given back; the region is reserved once and only
+// what is used is touched. Past its end (or under the sanitizer, which should see every block)
+// the C library serves.
+class OwnMemory {
+public:
+    static void* Take(size_t bytes) {
+        OwnMemory& m = get();
+        const int c = sizeClass(bytes);
+        if (c >= 0) {
+            std::lock_guard<std::mutex> l(m.m_lock);
+            if (void* b = m.m_free[c]) {
+                m.m_free[c] = *static_cast<void**>(b);
+                return b;
+            }
+            const size_t size = size_t(64) << c;
+            if (m.m_base && size <= kRegion - m.m_used) {
+                void* b = m.m_base + m.m_used;
+                m.m_used += size;
+                return b;
+            }
+        }
+        void* b = std::aligned_alloc(64, (bytes + 63) & ~size_t(63));
+        if (!b) throw std::bad_alloc();
+        return b;
+    }
+
+    static void Give(void* block, size_t bytes) {
+        OwnMemory& m = get();
+        if (!m.m_base || static_cast<uint8_t*>(block) < m.m_base || static_cast<uint8_t*>(block) >= m.m_base + kRegion) {
+            std::free(block);
+            return;
+        }
+        std::lock_guard<std::mutex> l(m.m_lock);
+        const int c = sizeClass(bytes);
+        *static_cast<void**>(block) = m.m_free[c];
+        m.m_free[c] = block;
+    }
+
+private:
+    static constexpr size_t kRegion = size_t(256) << 20;
+
+    OwnMemory() {
+#if !defined(__SANITIZE_ADDRESS__)
+        void* p = mmap(nullptr, kRegion, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p != MAP_FAILED) m_base = static_cast<uint8_t*>(p);
+#endif
+    }
+
+    static OwnMemory& get() {
+        static OwnMemory* m = new OwnMemory;  // never destroyed, as the threads
+        return *m;
+    }
+
+    // The list a block of `bytes` belongs to, or -1 when it is bigger than the region.
+    static int sizeClass(size_t bytes) {
+        int c = 0;
+        while ((size_t(64) << c) < bytes)
+            if ((size_t(64) << ++c) > kRegion) return -1;
+        return c;
+    }
+
+    std::mutex m_lock;
+    uint8_t* m_base = nullptr;
+    size_t m_used = 0;
+    void* m_free[32] = {};
+};
+
+template <typename T>
+struct OwnAllocator {
+    using value_type = T;
+    OwnAllocator() = default;
+    template <typename U>
+    OwnAllocator(const OwnAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(OwnMemory::Take(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { OwnMemory::Give(p, n * sizeof(T)); }
+    template <typename U>
+    bool operator==(const OwnAllocator<U>&) const {
+        return true;
+    }
+};
+template <typename T>
+using OwnVector = std::vector<T, OwnAllocator<T>>;
+
 // ---- primitive assembly and clipping --------------------------------------------------------
 // An allocator whose elements made without a value are left as they are, not zeroed: set-up
 // writes every part of a triangle the pixels read.
 template <typename T>
-struct UninitAllocator : std::allocator<T> {
+struct UninitAllocator : OwnAllocator<T> {
     template <typename U>
     struct rebind {
         using other = UninitAllocator<U>;
@@ -2786,17 +2892,17 @@ struct Frame {
         int64_t area = 0;
         // The screen tiles, each with the batch's triangles on it in draw order, once binned
         // (by the thread that set them up when there are several); kept between draws.
-        std::vector<std::vector<const Tri*>> bins;
+        OwnVector<OwnVector<const Tri*>> bins;
         bool binned = false;
         // A queued batch binned by the thread that set it up (see binQueued): the grid's tiles with
         // entries in `bins`, in the order they got their first, and per tile the pixels of its
         // triangles' boxes there, with their sum.
-        std::vector<int> tiles;
-        std::vector<int64_t> tileCost;
+        OwnVector<int> tiles;
+        OwnVector<int64_t> tileCost;
         int64_t work = 0;
     } batches[16];
     int batchCount = 0;
-    std::vector<int> busyTiles;
+    OwnVector<int> busyTiles;
     std::vector<D3D8Vertex> verts;
     bool passDiffuse;  // a pixel program that passes the diffuse colour on: no stages, no specular
     // Per stage: the coordinate set and whether the stage transform applies.
@@ -3629,6 +3735,8 @@ constexpr size_t kSceneTris = 1 << 16;         // ... or with this many triangle
 // Free threads take a scene once it holds this much work for each of them (pixels of triangle
 // boxes, 16 whole tiles): waking them for less costs the calling thread more than they save it.
 constexpr int64_t kSendWork = 16 << (2 * kTileShift);
+// A draw of this many triangles or vertices waits for the threads to share its set-up.
+constexpr UINT kShareAlways = 8192;
 
 bool gDeferred =
 #ifdef TZ2_GENERAL_SPANS_ONLY
@@ -3668,7 +3776,7 @@ void binQueued(Frame::Batch& b) {
     b.work = 0;
     for (const Tri& t : b.tris)
         forTilesOf(t, [&](int k, int64_t pixels) {
-            std::vector<const Tri*>& bin = b.bins[k];
+            OwnVector<const Tri*>& bin = b.bins[k];
             if (bin.empty()) b.tiles.push_back(k);
             bin.push_back(&t);
             b.tileCost[k] += pixels;
@@ -3681,35 +3789,34 @@ struct Scene {
     // A tile's entry for a batch's whole list of triangles on it (see binQueued), next to those
     // for a draw (odd numbers) and for one triangle (its address).
     static constexpr uintptr_t kListEntry = 2;
-    std::vector<QueuedDraw> draws;
+    OwnVector<QueuedDraw> draws;
     // The triangles, a batch for each run of a draw's set-up; a batch is left as it is once its
     // draw is queued, so the tiles may point at its triangles.
-    std::vector<std::unique_ptr<Frame::Batch>> batches;
+    std::deque<Frame::Batch, OwnAllocator<Frame::Batch>> batches;
     size_t batchesUsed = 0, tris = 0;
     // Per tile: a draw's number (2 d + 1) and then that draw's triangles on it (their addresses,
     // or lists of them), in draw order.
-    std::vector<std::vector<uintptr_t>> bins = std::vector<std::vector<uintptr_t>>(kGridCols * kGridRows);
+    OwnVector<OwnVector<uintptr_t>> bins = OwnVector<OwnVector<uintptr_t>>(kGridCols * kGridRows);
     std::vector<int> lastDraw = std::vector<int>(kGridCols * kGridRows, -1);
     std::vector<int64_t> cost = std::vector<int64_t>(kGridCols * kGridRows, 0);  // pixels of triangle boxes
-    std::vector<int> busy;  // the tiles with entries; once sent, the costliest first
+    OwnVector<int> busy;  // the tiles with entries; once sent, the costliest first
     int64_t work = 0;       // pixels of triangle boxes over all tiles
     std::atomic<int> next{0}, left{0};
-    std::function<void(int)> job;
+    // The threads' job: the tiles as they come.
+    const Job job{this, [](const void* scene, int) { static_cast<Scene*>(const_cast<void*>(scene))->Work(); }};
 
-    Scene() {
-        job = [this](int) {
-            for (int i; (i = next.fetch_add(1, std::memory_order_relaxed)) < (int)busy.size();) {
-                DrawTile(busy[i]);
-                left.fetch_sub(1, std::memory_order_release);
-            }
-        };
+    void Work() {
+        for (int i; (i = next.fetch_add(1, std::memory_order_relaxed)) < (int)busy.size();) {
+            DrawTile(busy[i]);
+            left.fetch_sub(1, std::memory_order_release);
+        }
     }
 
     bool Full() const { return draws.size() >= kSceneDraws || tris >= kSceneTris; }
 
     Frame::Batch* TakeBatch() {
-        if (batchesUsed == batches.size()) batches.push_back(std::make_unique<Frame::Batch>());
-        Frame::Batch* b = batches[batchesUsed++].get();
+        if (batchesUsed == batches.size()) batches.emplace_back();
+        Frame::Batch* b = &batches[batchesUsed++];
         b->tris.clear();
         b->area = 0;
         b->binned = false;
@@ -3721,11 +3828,11 @@ struct Scene {
         const int d = (int)draws.size();
         draws.push_back(QueuedDraw{p, draw});
         for (size_t b = batchesUsed - (size_t)count; b < batchesUsed; ++b) {
-            Frame::Batch& batch = *batches[b];
+            Frame::Batch& batch = batches[b];
             tris += batch.tris.size();
             // A tile's entries for this draw follow the draw's number, put there once.
-            auto binOf = [&](int k) -> std::vector<uintptr_t>& {
-                std::vector<uintptr_t>& bin = bins[k];
+            auto binOf = [&](int k) -> OwnVector<uintptr_t>& {
+                OwnVector<uintptr_t>& bin = bins[k];
                 if (lastDraw[k] != d) {
                     if (bin.empty()) busy.push_back(k);
                     bin.push_back(2 * (uintptr_t)d + 1);
@@ -3759,7 +3866,7 @@ struct Scene {
             if (e & 1)
                 d = &draws[e >> 1];
             else if (e & kListEntry)
-                for (const Tri* t : *reinterpret_cast<const std::vector<const Tri*>*>(e - kListEntry))
+                for (const Tri* t : *reinterpret_cast<const OwnVector<const Tri*>*>(e - kListEntry))
                     d->draw(d->pipe, *t, x0, y0, x1, y1);
             else
                 d->draw(d->pipe, *reinterpret_cast<const Tri*>(e), x0, y0, x1, y1);
@@ -3785,7 +3892,7 @@ struct Scene {
         work = 0;
         size_t kept = 0;
         for (size_t b = 0; b < batchesUsed; ++b) {
-            std::vector<Tri, UninitAllocator<Tri>>& v = batches[b]->tris;
+            std::vector<Tri, UninitAllocator<Tri>>& v = batches[b].tris;
             v.clear();
             kept += v.capacity();
             if (kept > 2 * kSceneTris) {
@@ -3806,6 +3913,14 @@ public:
     bool Idle() {
         if (m_sent && m_sent->left.load(std::memory_order_acquire) == 0 && workers().TryFinish()) PutAway();
         return !m_sent;
+    }
+
+    // Whether the threads are free to share the set-up of a draw of `count` triangles or vertices:
+    // from kShareAlways on, once they have drawn the sent scene (the calling thread helps), as
+    // setting up so much alone would take longer.
+    bool FreeToShare(UINT count) {
+        if (count >= kShareAlways && m_sent && setUpParts(D3D8Test::RasterThreads()) > 1) Retire();
+        return Idle();
     }
 
     // After a draw is queued: the filling scene goes to the threads when they are free and it
@@ -3892,7 +4007,7 @@ private:
     uint64_t m_sentNumber = 0;
     int m_filling = 0;
     Scene* m_sent = nullptr;  // the scene the threads draw
-    std::vector<IDirect3DSurface8*> m_decodes;  // copies the filling scene reads, filled as it is sent
+    OwnVector<IDirect3DSurface8*> m_decodes;  // copies the filling scene reads, filled as it is sent
 };
 
 DrawQueue* gQueue = nullptr;
@@ -4158,10 +4273,10 @@ bool queueTriangles(const D3D8State& s, Frame& f, D3DPRIMITIVETYPE type, UINT n,
         f.fill == D3DFILL_POINT || f.pipe.clipX1 > kGridCols << kTileShift || f.pipe.clipY1 > kGridRows << kTileShift)
         return false;
     DrawQueue& q = queue();
-    // The threads share the set-up of a big draw only when they have no scene to draw: then in
-    // runs kept in draw order that they take as they come (a few per thread, so that one that
-    // starts late does not hold up the others).
-    const int parts = n >= 1024 && q.Idle() ? setUpParts(D3D8Test::RasterThreads()) : 1;
+    // The threads share the set-up of a big draw only when they have no scene to draw (a very big
+    // one waits for them): then in runs kept in draw order that they take as they come (a few per
+    // thread, so that one that starts late does not hold up the others).
+    const int parts = n >= 1024 && q.FreeToShare(n) ? setUpParts(D3D8Test::RasterThreads()) : 1;
     const int runs = parts > 1 ? std::min(16, 4 * parts) : 1;
     Scene& scene = q.Filling();
     Frame::Batch* batch[16];
@@ -4349,7 +4464,7 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
         // Vertices are independent: big draws share them out in slices that the threads take as
         // they come, so that a thread that starts late does not hold up the others.
         const int parts =
-            count >= 2048 && (!deferring() || queue().Idle()) ? (deferring() ? setUpParts(threads) : threads) : 1;
+            count >= 2048 && (!deferring() || queue().FreeToShare(count)) ? (deferring() ? setUpParts(threads) : threads) : 1;
         const int slices = parts > 1 ? 4 * parts : 1;
         std::atomic<int> nextSlice{0};
         workers().Run(parts, [&](int) {
@@ -4429,7 +4544,7 @@ bool foldClear(Scene& scene, IDirect3DSurface8* rt, const D3DRECT& colourRect, u
                const D3DRECT& depthRect, uint32_t depth, uint32_t keep) {
     if (scene.draws.empty() || scene.draws.back().draw != clearTile || scene.batchesUsed == 0) return false;
     const Pipe& last = scene.draws.back().pipe;
-    Frame::Batch& b = *scene.batches[scene.batchesUsed - 1];
+    Frame::Batch& b = scene.batches[scene.batchesUsed - 1];
     auto on = [](const IDirect3DSurface8* s, const D3DRECT& r) { return s && r.x1 < r.x2 && r.y1 < r.y2; };
     auto match = [&](bool depthSurface, const D3DRECT& r) -> Tri* {
         for (Tri& t : b.tris)
@@ -4453,6 +4568,16 @@ bool foldClear(Scene& scene, IDirect3DSurface8* rt, const D3DRECT& colourRect, u
 
 bool withinGrid(const IDirect3DSurface8* s) {
     return !s || (s->Width() <= (UINT)(kGridCols << kTileShift) && s->Height() <= (UINT)(kGridRows << kTileShift));
+}
+
+// A queued copy's "triangle" on a tile: its box is the rectangle; the rows come from the pipe's
+// target and go to the rows the depth fields name.
+void copyTile(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
+    const int xa = std::max(t.minX, x0), xb = std::min(t.maxX, x1) + 1;
+    const int ya = std::max(t.minY, y0), yb = std::min(t.maxY, y1) + 1;
+    for (int y = ya; y < yb; ++y)
+        std::memcpy(p.dsBits + (size_t)y * p.dsPitch + (size_t)xa * 4, p.rtBits + (size_t)y * p.rtPitch + (size_t)xa * 4,
+                    (size_t)(xb - xa) * 4);
 }
 
 }  // namespace
@@ -4501,6 +4626,34 @@ void D3D8_QueueClear(IDirect3DSurface8* rt, const D3DRECT& colourRect, uint32_t 
     if (colourQueued) rt->DrawQueued();
     if (depthQueued) ds->DrawQueued();
     q.Queued();
+}
+
+bool D3D8_QueueCopy(IDirect3DSurface8* from, uint32_t* to, UINT width, UINT height, uint64_t* scene) {
+    if (!deferring() || !withinGrid(from) || D3D8Fmt_Bits(from->Format()) != 32 || width > from->Width() ||
+        height > from->Height() || width == 0 || height == 0)
+        return false;
+    DrawQueue& q = queue();
+    Scene& filling = q.Filling();
+    Frame::Batch* b = filling.TakeBatch();
+    Tri& t = b->tris.emplace_back();
+    t.minX = 0;
+    t.maxX = (int)width - 1;
+    t.minY = 0;
+    t.maxY = (int)height - 1;
+    Pipe p{};
+    p.rtBits = from->DrawBits();
+    p.rtPitch = from->Pitch();
+    p.dsBits = reinterpret_cast<uint8_t*>(to);
+    p.dsPitch = width * 4;
+    // Counted as a clear is (see D3D8_QueueClear).
+    const int64_t work = filling.work;
+    filling.Queue(p, copyTile, 1);
+    filling.work = work + (filling.work - work) / 16;
+    // Whoever would change the pixels waits for the copy.
+    from->DrawQueued();
+    *scene = D3D8_FillingScene.load(std::memory_order_relaxed);
+    q.Queued();
+    return true;
 }
 
 void D3D8_FinishDraws() {

@@ -1,6 +1,7 @@
 #include "port/d3d8/raster.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sched.h>
 #include <png.h>
 
@@ -1949,6 +1950,55 @@ TEST_F(Raster, QueuedDrawsReadTheTexelsOfTheirTime) {
         EXPECT_EQ(dev->Release(), 0u);
         dev = nullptr;
     }
+}
+
+// Present leaves its copy to the front image in the queue behind the frame's draws: the image
+// read afterwards is the frame presented, not what the next one has drawn since.
+TEST_F(Raster, TheFrontImageIsTheFramePresentedWhileTheNextIsDrawn) {
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        D3D8Test::SetRasterThreads(threads);
+        Create(160, 120);
+        const UINT left = 60 * 160 + 10, right = 60 * 160 + 150;
+        Rect(0, 0, 160, 120, 0xFF0000FF);
+        dev->Present(nullptr, nullptr, nullptr, nullptr);
+        dev->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0);
+        Rect(0, 0, 80, 120, 0xFFFF0000);
+        EXPECT_EQ(dev->FrontImage()[left], 0xFF0000FFu);
+        EXPECT_EQ(dev->FrontImage()[right], 0xFF0000FFu);
+        dev->Present(nullptr, nullptr, nullptr, nullptr);
+        Rect(0, 0, 160, 120, 0xFFFFFFFF);
+        EXPECT_EQ(dev->FrontImage()[left], 0xFFFF0000u);
+        EXPECT_EQ(dev->FrontImage()[right], 0xFF00FF00u);
+        EXPECT_EQ(dev->Release(), 0u);
+        dev = nullptr;
+    }
+}
+
+// How draws are cut into scenes depends on the pace of the threads, and so do the sizes the
+// queue's containers grow to: none of that may come from the C library's heap, whose addresses
+// the game keeps, or two runs of the same inputs would leave two different heaps.
+TEST_F(Raster, QueuedDrawsTakeNothingFromTheHeap) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's build draws every draw at once";
+#endif
+    const bool deferred = D3D8Test::RasterDeferred();
+    D3D8Test::SetRasterDeferred(true);
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        D3D8Test::SetRasterThreads(threads);
+        Create(256, 256);
+        Rect(0, 0, 256, 256, 0xFF0000FF);  // the draw's own scratch, and the threads
+        D3D8_FinishDraws();
+        const size_t before = mallinfo2().uordblks;
+        // Scenes of hundreds of draws, sent as they fill while the threads draw.
+        for (int k = 0; k < 3000; ++k) Rect(k % 200, k % 150, k % 200 + 56, k % 150 + 100, 0xFF000000u | (uint32_t)k);
+        D3D8_FinishDraws();
+        EXPECT_EQ(mallinfo2().uordblks, before);
+        EXPECT_EQ(dev->Release(), 0u);
+        dev = nullptr;
+    }
+    D3D8Test::SetRasterDeferred(deferred);
 }
 
 // A texture drawn into, sampled, written again (a clear, then a draw over half of it) and

@@ -909,12 +909,17 @@ public:
         }
     }
 
-    void Ours() override { OursSteps(0, rec.records.size()); }
+    // Each ends once the last frame is drawn, as the reference's last present does.
+    void Ours() override {
+        OursSteps(0, rec.records.size());
+        D3D8_FinishDraws();
+    }
     void OursFirst(int frames) override {
         size_t end = 0;
         for (int left = frames; end < rec.records.size() && left > 0; ++end)
             if (rec.records[end].kind == D3D8DREC_PRESENT) --left;
         OursSteps(0, end);
+        D3D8_FinishDraws();
     }
     void Reference() override {
         size_t draw = 0;

@@ -172,9 +172,9 @@ double MeanDiff(Scene& s, const Reference& r) {
     return (double)sum / ((double)kW * kH * 3);
 }
 
-// Frames a second of one short timed run.
-template <typename F>
-double TimedRun(F&& frame) {
+// Frames a second of one short timed run, which ends once `finish` has drawn what is still queued.
+template <typename F, typename G>
+double TimedRun(F&& frame, G&& finish) {
     auto start = std::chrono::steady_clock::now();
     int frames = 0;
     double elapsed = 0.0;
@@ -183,7 +183,8 @@ double TimedRun(F&& frame) {
         ++frames;
         elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     } while (elapsed < kRunSeconds);
-    return frames / elapsed;
+    finish();
+    return frames / std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 double Median(std::vector<double> v) {
@@ -215,10 +216,10 @@ int Child(int threads) {
     // The median run of each: a burst of other work on the machine moves one run, not the figure.
     std::vector<double> fps[3];
     for (int r = 0; r < kRounds; ++r) {
-        fps[0].push_back(TimedRun([&] { ours.Frame(); }));
-        fps[2].push_back(TimedRun([&] { ref.Frame(); }));
-        fps[1].push_back(TimedRun([&] { shaded.Frame(); }));
-        fps[2].push_back(TimedRun([&] { ref.Frame(); }));
+        fps[0].push_back(TimedRun([&] { ours.Frame(); }, D3D8_FinishDraws));
+        fps[2].push_back(TimedRun([&] { ref.Frame(); }, [] {}));  // each frame ends with glFinish
+        fps[1].push_back(TimedRun([&] { shaded.Frame(); }, D3D8_FinishDraws));
+        fps[2].push_back(TimedRun([&] { ref.Frame(); }, [] {}));
     }
     std::printf("%f %f %f %f %f\n", Median(fps[0]), Median(fps[1]), Median(fps[2]), diff, diffShaded);
     return 0;
