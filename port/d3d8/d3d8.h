@@ -832,8 +832,11 @@ void D3D8_QueueClear(IDirect3DSurface8* rt, const D3DRECT& colourRect, uint32_t 
                      const D3DRECT& depthRect, uint32_t depth, uint32_t keep);
 // Whether a copy of the top-left width x height pixels of a 32-bit surface to `to` (rows width
 // pixels apart) goes into the draw queue, after the draws queued before it; then `scene` is the
-// scene that holds it.
-bool D3D8_QueueCopy(IDirect3DSurface8* from, uint32_t* to, UINT width, UINT height, uint64_t* scene);
+// scene that holds it. With `left`, the copy is drawn without waiting for more draws, and `left`
+// counts down its parts still to copy, woken (std::atomic wait) at 0: another thread may wait
+// for it so.
+bool D3D8_QueueCopy(IDirect3DSurface8* from, uint32_t* to, UINT width, UINT height, uint64_t* scene,
+                    std::atomic<int>* left = nullptr);
 extern std::atomic<uint64_t> D3D8_DrawnScenes, D3D8_FillingScene;
 
 // Surface pixels start on a cache line: the rasteriser's threads draw neighbouring 64-pixel tiles
@@ -1250,6 +1253,7 @@ private:
     mutable std::vector<uint32_t> m_front;
     mutable bool m_frontFinished = true;
     uint64_t m_frontScene = 0;  // the scene of the queued copy that fills it (see Present)
+    std::atomic<int> m_frontLeft{0};  // that copy's parts still to copy, when a window shows it
     D3DGAMMARAMP m_frontGamma;
     void AwaitFront() const;  // the queued copy into m_front, if any, done
     void FinishFront() const;

@@ -347,10 +347,16 @@ HRESULT IDirect3DDevice8::Present(const RECT* src, const RECT* dst, HWND window,
     UINT bytes = D3D8Fmt_Bits(f) / 8;
     bool direct = f == D3DFMT_X8R8G8B8 || f == D3DFMT_A8R8G8B8;
     D3D8_WaitFrameShown();
-    // Without a window to show it now, the copy waits in the draw queue behind the frame's draws,
-    // while the next frame is set up; whoever reads the image waits for it (FinishFront).
-    if (!(direct && !(gShowFrames && Win_HasDisplay()) &&
-          D3D8_QueueCopy(bb, m_front.data(), m_frontWidth, m_frontHeight, &m_frontScene))) {
+    // The copy waits in the draw queue behind the frame's draws, while the next frame is set up;
+    // whoever reads the image waits for it (FinishFront). The window thread, which shows it,
+    // waits for its parts to be copied (m_frontLeft), which the threads copy without waiting for
+    // more draws; the count starts again once an earlier copy is done. (A forked child shows
+    // its frames itself, at once.)
+    const bool shows = gShowFrames && Win_HasDisplay();
+    if (shows && m_frontLeft.load(std::memory_order_acquire) != 0) AwaitFront();
+    const bool queued = direct && !(shows && Win_WindowJobsInline()) && D3D8_QueueCopy(bb, m_front.data(), m_frontWidth, m_frontHeight, &m_frontScene,
+                                                 shows ? &m_frontLeft : nullptr);
+    if (!queued) {
         D3D8Stage copying(D3D8_PRESENT_FRONT_COPY);
         AwaitFront();
         for (UINT y = 0; y < m_frontHeight; ++y) {
@@ -384,8 +390,9 @@ HRESULT IDirect3DDevice8::Present(const RECT* src, const RECT* dst, HWND window,
     }
     D3D8_DumpFrame(m_front.data(), m_frontWidth, m_frontHeight, m_presents);
     HWND shown = window ? window : m_params.hDeviceWindow ? m_params.hDeviceWindow : m_creation.hFocusWindow;
-    if (gShowFrames && Win_HasDisplay())
-        D3D8_ShowFrame(shown, m_front.data(), m_frontWidth, m_frontHeight, m_frontFinished ? nullptr : &m_frontGamma);
+    if (shows)
+        D3D8_ShowFrame(shown, m_front.data(), m_frontWidth, m_frontHeight, m_frontFinished ? nullptr : &m_frontGamma,
+                       queued ? &m_frontLeft : nullptr);
     return call.Done(D3D_OK);
 }
 

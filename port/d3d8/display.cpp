@@ -161,12 +161,15 @@ bool showOnSurface(SDL_Window* sdl, const uint32_t* pixels, UINT width, UINT hei
 bool gShownLater;
 
 // Hands the frame to the window thread; the pixels stay as they are until D3D8_WaitFrameShown.
-void showLater(SDL_Window* sdl, const uint32_t* pixels, UINT width, UINT height, const D3DGAMMARAMP* gamma) {
+void showLater(SDL_Window* sdl, const uint32_t* pixels, UINT width, UINT height, const D3DGAMMARAMP* gamma,
+               const std::atomic<int>* ready) {
     D3D8Stage showing(D3D8_PRESENT_WINDOW_SHOW);
     const bool corrected = gamma != nullptr;
     const D3DGAMMARAMP ramp = corrected ? *gamma : D3DGAMMARAMP{};
     gShownLater = true;
     Win_RunWindowJob([=] {
+        if (ready)
+            for (int left; (left = ready->load(std::memory_order_acquire)) != 0;) ready->wait(left, std::memory_order_acquire);
         gGamma.Use(corrected ? &ramp : nullptr);
         if (!showOnSurface(sdl, pixels, width, height))
             std::fprintf(stderr, "d3d8: cannot draw into the window: %s\n", SDL_GetError());
@@ -187,13 +190,14 @@ bool openOwnWindow(Display& d, UINT w, UINT h) {
 
 }  // namespace
 
-void D3D8_ShowFrame(HWND window, const uint32_t* pixels, UINT width, UINT height, const D3DGAMMARAMP* gamma) {
+void D3D8_ShowFrame(HWND window, const uint32_t* pixels, UINT width, UINT height, const D3DGAMMARAMP* gamma,
+                    const std::atomic<int>* ready) {
     Display& d = gDisplay;
     // The frame fills the window's client area whatever its size, so the pointer maps through that stretch.
     if (window) Win_SetViewSize(window, (int)width, (int)height);
     if (!Win_HasDisplay() || width == 0 || height == 0) return;
     if (SDL_Window* sdl = window ? Win_SdlWindow(window) : nullptr) {
-        showLater(sdl, pixels, width, height, gamma);
+        showLater(sdl, pixels, width, height, gamma, ready);
         return;
     }
     if (d.tried && !d.window) return;  // the window could not be made: stay headless
@@ -203,7 +207,7 @@ void D3D8_ShowFrame(HWND window, const uint32_t* pixels, UINT width, UINT height
         std::fprintf(stderr, "d3d8: no window to show frames: %s\n", SDL_GetError());
         return;
     }
-    showLater(d.window, pixels, width, height, gamma);
+    showLater(d.window, pixels, width, height, gamma, ready);
 }
 
 void D3D8_WaitFrameShown() {

@@ -265,6 +265,7 @@ struct Pipe {
     uint8_t* dsBits = nullptr;
     UINT dsPitch = 0;
     D3DFORMAT dsFmt = D3DFMT_UNKNOWN;
+    std::atomic<int>* copyLeft = nullptr;  // a queued copy's tiles still to copy, if counted
     int dsBytes = 0, depthShift = 0;
     uint32_t depthMax = 0, stencilMax = 0;
     int clipX0, clipY0, clipX1, clipY1;  // pixels [x0, x1) x [y0, y1)
@@ -3932,6 +3933,13 @@ public:
         Send();
     }
 
+    // Sends the filling scene once the threads have drawn the one they have, without waiting
+    // for it to be drawn.
+    void SendFilling() {
+        if (m_sent) Retire();
+        Send();
+    }
+
     // Draws everything queued, or the scenes up to `scene`; the calling thread helps.
     void Finish(uint64_t scene = ~0ull) {
         if (m_sent) Retire();
@@ -4578,6 +4586,7 @@ void copyTile(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
     for (int y = ya; y < yb; ++y)
         std::memcpy(p.dsBits + (size_t)y * p.dsPitch + (size_t)xa * 4, p.rtBits + (size_t)y * p.rtPitch + (size_t)xa * 4,
                     (size_t)(xb - xa) * 4);
+    if (p.copyLeft && p.copyLeft->fetch_sub(1, std::memory_order_acq_rel) == 1) p.copyLeft->notify_all();
 }
 
 }  // namespace
@@ -4628,7 +4637,8 @@ void D3D8_QueueClear(IDirect3DSurface8* rt, const D3DRECT& colourRect, uint32_t 
     q.Queued();
 }
 
-bool D3D8_QueueCopy(IDirect3DSurface8* from, uint32_t* to, UINT width, UINT height, uint64_t* scene) {
+bool D3D8_QueueCopy(IDirect3DSurface8* from, uint32_t* to, UINT width, UINT height, uint64_t* scene,
+                    std::atomic<int>* left) {
     if (!deferring() || !withinGrid(from) || D3D8Fmt_Bits(from->Format()) != 32 || width > from->Width() ||
         height > from->Height() || width == 0 || height == 0)
         return false;
@@ -4645,6 +4655,8 @@ bool D3D8_QueueCopy(IDirect3DSurface8* from, uint32_t* to, UINT width, UINT heig
     p.rtPitch = from->Pitch();
     p.dsBits = reinterpret_cast<uint8_t*>(to);
     p.dsPitch = width * 4;
+    if (left) left->store((int)((((height - 1) >> kTileShift) + 1) * (((width - 1) >> kTileShift) + 1)));
+    p.copyLeft = left;
     // Counted as a clear is (see D3D8_QueueClear).
     const int64_t work = filling.work;
     filling.Queue(p, copyTile, 1);
@@ -4653,6 +4665,8 @@ bool D3D8_QueueCopy(IDirect3DSurface8* from, uint32_t* to, UINT width, UINT heig
     from->DrawQueued();
     *scene = D3D8_FillingScene.load(std::memory_order_relaxed);
     q.Queued();
+    // Another thread waits for it without driving the queue: the threads draw it now.
+    if (left && *scene == D3D8_FillingScene.load(std::memory_order_relaxed)) q.SendFilling();
     return true;
 }
 

@@ -15,6 +15,7 @@
 //   nort       no render-target textures: the card reports that it cannot render to a texture
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,6 +104,8 @@ private:
 // one (no display, or one not made by the window layer) gets a window of the device's own, when
 // there is a display.
 // It returns at once, the frame on its way on the window thread: `pixels` must stay as they
-// are until D3D8_WaitFrameShown has returned.
-void D3D8_ShowFrame(HWND window, const uint32_t* pixels, UINT width, UINT height, const D3DGAMMARAMP* gamma);
+// are until D3D8_WaitFrameShown has returned. With `ready`, the window thread first waits for it
+// to come to 0 (the pixels are still being copied there; see D3D8_QueueCopy).
+void D3D8_ShowFrame(HWND window, const uint32_t* pixels, UINT width, UINT height, const D3DGAMMARAMP* gamma,
+                    const std::atomic<int>* ready = nullptr);
 void D3D8_WaitFrameShown();

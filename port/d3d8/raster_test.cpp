@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <cstdlib>
@@ -1973,6 +1974,35 @@ TEST_F(Raster, TheFrontImageIsTheFramePresentedWhileTheNextIsDrawn) {
         EXPECT_EQ(dev->Release(), 0u);
         dev = nullptr;
     }
+}
+
+// A copy counted for the window thread is drawn without waiting for more draws: its count comes
+// to 0 by the tile threads alone, the frame in it.
+TEST_F(Raster, ACountedCopyIsDrawnWithoutWaitingForMoreDraws) {
+    const bool deferred = D3D8Test::RasterDeferred();
+    D3D8Test::SetRasterDeferred(true);
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        D3D8Test::SetRasterThreads(threads);
+        Create(200, 150);
+        Rect(0, 0, 200, 150, 0xFF0000FF);
+        Rect(0, 0, 100, 150, 0xFFFF0000);
+        IDirect3DSurface8* back = nullptr;
+        ASSERT_EQ(dev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+        std::vector<uint32_t> copy(200 * 150, 0);
+        std::atomic<int> left{-1};
+        uint64_t scene = 0;
+        ASSERT_TRUE(D3D8_QueueCopy(back, copy.data(), 200, 150, &scene, &left));
+        for (long k = 0; left.load(std::memory_order_acquire) != 0 && k < 10000000; ++k) sched_yield();
+        EXPECT_EQ(left.load(), 0);
+        EXPECT_EQ(copy[75 * 200 + 10], 0xFFFF0000u);
+        EXPECT_EQ(copy[75 * 200 + 190], 0xFF0000FFu);
+        EXPECT_EQ(copy[149 * 200 + 199], 0xFF0000FFu);
+        back->Release();
+        EXPECT_EQ(dev->Release(), 0u);
+        dev = nullptr;
+    }
+    D3D8Test::SetRasterDeferred(deferred);
 }
 
 // How draws are cut into scenes depends on the pace of the threads, and so do the sizes the

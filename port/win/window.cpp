@@ -491,6 +491,8 @@ void Win_RunWindowJob(std::function<void()> job) {
 
 void Win_WaitWindowJobs() { VideoLock video; }
 
+bool Win_WindowJobsInline() { return gJobsInline; }
+
 SDL_Window* Win_SdlWindow(HWND hwnd) {
     std::lock_guard<std::recursive_mutex> l(gLock);
     Window* w = Find(hwnd);

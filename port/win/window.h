@@ -261,3 +261,5 @@ SDL_Window* Win_SdlWindow(HWND hwnd);
 // the only one in SDL2's video code while it runs. A forked child runs its jobs itself, at once.
 void Win_RunWindowJob(std::function<void()> job);
 void Win_WaitWindowJobs();
+// Whether window jobs run on the thread that hands them over (a forked child).
+bool Win_WindowJobsInline();
