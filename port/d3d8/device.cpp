@@ -354,8 +354,9 @@ HRESULT IDirect3DDevice8::Present(const RECT* src, const RECT* dst, HWND window,
     // its frames itself, at once.)
     const bool shows = gShowFrames && Win_HasDisplay();
     if (shows && m_frontLeft.load(std::memory_order_acquire) != 0) AwaitFront();
-    const bool queued = direct && !(shows && Win_WindowJobsInline()) && D3D8_QueueCopy(bb, m_front.data(), m_frontWidth, m_frontHeight, &m_frontScene,
-                                                 shows ? &m_frontLeft : nullptr);
+    const bool queued = direct && !(shows && Win_WindowJobsInline()) &&
+                        D3D8_QueueCopy(bb, m_front.data(), m_frontWidth, m_frontHeight, &m_frontScene,
+                                       shows ? &m_frontLeft : nullptr);
     if (!queued) {
         D3D8Stage copying(D3D8_PRESENT_FRONT_COPY);
         AwaitFront();
