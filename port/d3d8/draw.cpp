@@ -347,6 +347,16 @@ struct Tri {
     float vary[kMaxVary][3];
 };
 
+// Asks for the part of a triangle its pixels read first (edges, box, depth, 1/w, the colours,
+// fog and two coordinate sets), ahead of its turn: the tile threads read triangles another
+// thread set up, mostly from memory.
+inline void prefetchTri(const Tri* t) {
+    const char* at = reinterpret_cast<const char*>(t);
+    const char* end = reinterpret_cast<const char*>(&t->vary[V_TEX + 6]);
+    for (; at < end; at += 64) _mm_prefetch(at, _MM_HINT_T0);
+    _mm_prefetch(end - 1, _MM_HINT_T0);
+}
+
 PIXEL_INLINE uint32_t depthValue(const Pipe& p, float z) {
     z = clamp01(z);
     return (uint32_t)((double)z * (double)p.depthMax + 0.5);
@@ -3709,9 +3719,13 @@ void binAndDraw(Frame& f, int threads) {
         for (int i; (i = next.fetch_add(1)) < (int)cf.busyTiles.size();) {
             int k = cf.busyTiles[i];
             int x0 = (g.tx0 + k % g.cols) << kTileShift, y0 = (g.ty0 + k / g.cols) << kTileShift;
-            for (int b = 0; b < cf.batchCount; ++b)
-                for (const Tri* t : cf.batches[b].bins[k])
-                    draw(cf.pipe, *t, x0, y0, x0 + (1 << kTileShift) - 1, y0 + (1 << kTileShift) - 1);
+            for (int b = 0; b < cf.batchCount; ++b) {
+                const OwnVector<const Tri*>& list = cf.batches[b].bins[k];
+                for (size_t j = 0; j < list.size(); ++j) {
+                    if (j + 2 < list.size()) prefetchTri(list[j + 2]);
+                    draw(cf.pipe, *list[j], x0, y0, x0 + (1 << kTileShift) - 1, y0 + (1 << kTileShift) - 1);
+                }
+            }
         }
     });
 }
@@ -3862,14 +3876,21 @@ struct Scene {
         const int x0 = (k % kGridCols) << kTileShift, y0 = (k / kGridCols) << kTileShift;
         const int x1 = x0 + (1 << kTileShift) - 1, y1 = y0 + (1 << kTileShift) - 1;
         const QueuedDraw* d = nullptr;
-        for (const uintptr_t e : bins[k]) {
-            if (e & 1)
+        const OwnVector<uintptr_t>& bin = bins[k];
+        for (size_t i = 0; i < bin.size(); ++i) {
+            const uintptr_t e = bin[i];
+            if (e & 1) {
                 d = &draws[e >> 1];
-            else if (e & kListEntry)
-                for (const Tri* t : *reinterpret_cast<const OwnVector<const Tri*>*>(e - kListEntry))
-                    d->draw(d->pipe, *t, x0, y0, x1, y1);
-            else
+            } else if (e & kListEntry) {
+                const OwnVector<const Tri*>& list = *reinterpret_cast<const OwnVector<const Tri*>*>(e - kListEntry);
+                for (size_t j = 0; j < list.size(); ++j) {
+                    if (j + 2 < list.size()) prefetchTri(list[j + 2]);
+                    d->draw(d->pipe, *list[j], x0, y0, x1, y1);
+                }
+            } else {
+                if (i + 1 < bin.size() && !(bin[i + 1] & 3)) prefetchTri(reinterpret_cast<const Tri*>(bin[i + 1]));
                 d->draw(d->pipe, *reinterpret_cast<const Tri*>(e), x0, y0, x1, y1);
+            }
         }
     }
 
@@ -4235,6 +4256,13 @@ UINT primitiveVertex(D3DPRIMITIVETYPE type, UINT k, int i) {
     }
 }
 
+// Asks for what set-up reads of a vertex first: its position, colours, fog and first two
+// coordinate sets.
+inline void prefetchVertex(const D3D8Vertex* v) {
+    _mm_prefetch(reinterpret_cast<const char*>(v), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(&v->tex[1][3]), _MM_HINT_T0);
+}
+
 // Sets up `n` solid triangles in `runs` contiguous runs, kept in draw order, on `parts` threads
 // that take the runs as they come: run r goes into batchOf(r), and done(r) follows it on the same
 // thread.
@@ -4246,18 +4274,30 @@ void setUpRuns(Frame& f, D3DPRIMITIVETYPE type, UINT n, VertexAt& vertexAt, int 
         for (int part; (part = nextRun.fetch_add(1, std::memory_order_relaxed)) < runs;) {
             Frame::Batch& out = batchOf(part);
             UINT from = (UINT)((uint64_t)n * part / runs), to = (UINT)((uint64_t)n * (part + 1) / runs);
-            if (type == D3DPT_TRIANGLELIST) {  // the draws' usual kind, with its vertex numbers worked out in line
+            // Room for one triangle each (clipping may add some): growing by copies would move
+            // every triangle set up so far, several times over in a big draw.
+            out.tris.reserve(out.tris.size() + (to - from));
+            // The vertices of the triangle after next are asked for ahead of their turn: an index
+            // list's vertices lie anywhere in the draw's, mostly out of the cache.
+            auto setUp = [&](auto&& vertexOf) __attribute__((always_inline)) {
+                constexpr UINT kAhead = 2;
+                const D3D8Vertex* ahead[kAhead + 1][3];
+                auto take = [&](UINT k) __attribute__((always_inline)) {
+                    const D3D8Vertex** v = ahead[k % (kAhead + 1)];
+                    for (int i = 0; i < 3; ++i)
+                        if ((v[i] = vertexAt(vertexOf(k, i)))) prefetchVertex(v[i]);
+                };
+                for (UINT k = from; k < to && k < from + kAhead; ++k) take(k);
                 for (UINT k = from; k < to; ++k) {
-                    const D3D8Vertex *va = vertexAt(3 * k), *vb = vertexAt(3 * k + 1), *vc = vertexAt(3 * k + 2);
-                    if (va && vb && vc) addTriangle(f, out, va, vb, vc);
+                    if (k + kAhead < to) take(k + kAhead);
+                    const D3D8Vertex* const* v = ahead[k % (kAhead + 1)];
+                    if (v[0] && v[1] && v[2]) addTriangle(f, out, v[0], v[1], v[2]);
                 }
-            } else {
-                for (UINT k = from; k < to; ++k) {
-                    const D3D8Vertex *va = vertexAt(primitiveVertex(type, k, 0)), *vb = vertexAt(primitiveVertex(type, k, 1)),
-                                     *vc = vertexAt(primitiveVertex(type, k, 2));
-                    if (va && vb && vc) addTriangle(f, out, va, vb, vc);
-                }
-            }
+            };
+            if (type == D3DPT_TRIANGLELIST)  // the draws' usual kind, with its vertex numbers worked out in line
+                setUp([](UINT k, int i) { return 3 * k + (UINT)i; });
+            else
+                setUp([type](UINT k, int i) { return primitiveVertex(type, k, i); });
             done(part);
         }
     });
