@@ -3697,6 +3697,14 @@ void binBatch(const Pipe& p, Frame::Batch& b) {
     b.binned = true;
 }
 
+// Draws a tile's list of triangles in order, each asked for two turns ahead of its own.
+void drawTris(TriFn draw, const Pipe& p, const OwnVector<const Tri*>& list, int x0, int y0, int x1, int y1) {
+    for (size_t j = 0; j < list.size(); ++j) {
+        if (j + 2 < list.size()) prefetchTri(list[j + 2]);
+        draw(p, *list[j], x0, y0, x1, y1);
+    }
+}
+
 // Bins the draw's triangles into screen tiles (the batches not binned yet), then lets the threads
 // take whole tiles: each tile draws its triangles in draw order, batch after batch, and every
 // pixel lies in one tile, so the image is the same for any thread count.
@@ -3719,13 +3727,9 @@ void binAndDraw(Frame& f, int threads) {
         for (int i; (i = next.fetch_add(1)) < (int)cf.busyTiles.size();) {
             int k = cf.busyTiles[i];
             int x0 = (g.tx0 + k % g.cols) << kTileShift, y0 = (g.ty0 + k / g.cols) << kTileShift;
-            for (int b = 0; b < cf.batchCount; ++b) {
-                const OwnVector<const Tri*>& list = cf.batches[b].bins[k];
-                for (size_t j = 0; j < list.size(); ++j) {
-                    if (j + 2 < list.size()) prefetchTri(list[j + 2]);
-                    draw(cf.pipe, *list[j], x0, y0, x0 + (1 << kTileShift) - 1, y0 + (1 << kTileShift) - 1);
-                }
-            }
+            for (int b = 0; b < cf.batchCount; ++b)
+                drawTris(draw, cf.pipe, cf.batches[b].bins[k], x0, y0, x0 + (1 << kTileShift) - 1,
+                         y0 + (1 << kTileShift) - 1);
         }
     });
 }
@@ -3882,11 +3886,7 @@ struct Scene {
             if (e & 1) {
                 d = &draws[e >> 1];
             } else if (e & kListEntry) {
-                const OwnVector<const Tri*>& list = *reinterpret_cast<const OwnVector<const Tri*>*>(e - kListEntry);
-                for (size_t j = 0; j < list.size(); ++j) {
-                    if (j + 2 < list.size()) prefetchTri(list[j + 2]);
-                    d->draw(d->pipe, *list[j], x0, y0, x1, y1);
-                }
+                drawTris(d->draw, d->pipe, *reinterpret_cast<const OwnVector<const Tri*>*>(e - kListEntry), x0, y0, x1, y1);
             } else {
                 if (i + 1 < bin.size() && !(bin[i + 1] & 3)) prefetchTri(reinterpret_cast<const Tri*>(bin[i + 1]));
                 d->draw(d->pipe, *reinterpret_cast<const Tri*>(e), x0, y0, x1, y1);
