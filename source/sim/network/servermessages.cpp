@@ -740,23 +740,27 @@ void Server::OnGhost(ClientRecord* from, const uint8_t* message) {
     SendToClient(from, bytes, sizeof bytes, SEND_UDP);
 }
 
+// The line goes on as the server's kind, rebuilt from its text: the client's kind may be longer
+// than the server's carries (a full wide line is), and a relay every client refuses is lost.
 void Server::OnChat(ClientRecord* from, uint8_t* message, uint32_t length, bool wide) {
     NetGame* net = CurrentNetGame();
     const int16_t sender = PlayerIdAt(message, 2);
-    if (net && !IsClientActive()) {
-        if (wide) {
-            char16_t text[MsgClientChatWide::kTextCount];
-            MsgReader(message, length).WText(8, text, MsgClientChatWide::kTextCount);
-            net->AddMessage(text, sender, false);
-        } else {
-            char text[MsgClientChat::kTextSize];
-            MsgReader(message, length).Text(8, text, sizeof text);
-            net->AddMessageText(text, sender, false);
-        }
+    const bool shown = net && !IsClientActive();
+    std::vector<uint8_t> relayed;
+    if (wide) {
+        MsgServerChatWide line{};
+        line.sender = sender;
+        MsgReader(message, length).WText(8, line.text, MsgServerChatWide::kTextCount);
+        if (shown) net->AddMessage(line.text, sender, false);
+        relayed = NetMsg_Build(line);
+    } else {
+        MsgServerChat line{};
+        line.sender = sender;
+        MsgReader(message, length).Text(8, line.text, MsgServerChat::kTextSize);
+        if (shown) net->AddMessageText(line.text, sender, false);
+        relayed = NetMsg_Build(line);
     }
-    std::vector<uint8_t> relayed(message, message + length);
-    relayed[0] = wide ? MSG_SERVER_CHAT_WIDE : MSG_SERVER_CHAT;
-    Broadcast(relayed.data(), length, 0, from);
+    Broadcast(relayed.data(), uint32_t(relayed.size()), 0, from);
 }
 
 void Server::OnVote(ClientRecord* from, const uint8_t* message) {

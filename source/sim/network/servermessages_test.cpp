@@ -393,6 +393,19 @@ TEST_F(ServerMessagesTest, PingsGhostsChatsAndLapsAreAnsweredOrRelayed) {
     From(kRemote, MsgBuilder(MSG_CLIENT_CHAT, 141).U16(2, uint16_t(a)));
     EXPECT_EQ(Sent(kOther, MSG_SERVER_CHAT).size(), 1u);
     EXPECT_EQ(s->GetDroppedCount(), 1u);
+    // The longest wide line a client may send is relayed as one every client takes.
+    MsgBuilder wide(MSG_CLIENT_CHAT_WIDE, 269);
+    wide.U16(2, uint16_t(a));
+    for (int i = 0; i < 128; ++i) wide.U16(8 + 2 * i, 'w');
+    From(kRemote, wide);
+    const auto relayed = Sent(kOther, MSG_SERVER_CHAT_WIDE);
+    ASSERT_EQ(relayed.size(), 1u);
+    const Bytes& line = relayed[0].bytes;
+    EXPECT_EQ(NetMsg_Validate(line.data(), uint32_t(line.size())), NETMSG_VALID) << line.size() << " bytes";
+    ASSERT_EQ(line.size(), 8u + 2 * 129);
+    EXPECT_EQ(BYTES_get16(&line[2]), uint16_t(a));
+    EXPECT_EQ(BYTES_get16(&line[8 + 2 * 127]), 'w');
+    EXPECT_EQ(BYTES_get16(&line[8 + 2 * 128]), 0);
 
     // Private message: seven recipients count as six, served last to first, the text cut.
     nettest::ClearSent(s);
