@@ -436,7 +436,12 @@ void Client::OnChat(const uint8_t* message, uint32_t length, bool wide) {
         return;
     }
     MsgServerChat msg{};
-    if (NetMsg_Read(message, length, &msg)) game->AddMessageText(msg.text, msg.sender, msg.whisper != 0);
+    if (!NetMsg_Read(message, length, &msg)) return;
+    if (msg.sender == Server::kServerSender) {
+        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        std::snprintf(m_hostLine, sizeof m_hostLine, "%s", msg.text);
+    }
+    game->AddMessageText(msg.text, msg.sender, msg.whisper != 0);
 }
 
 void Client::OnFormatMessage(const uint8_t* message, uint32_t length) {
