@@ -105,6 +105,21 @@ std::vector<uint8_t> Join(const char* name) {
     return NetMsg_Build(connect);
 }
 
+std::vector<uint8_t> JoinWith(const char* name, const char* password) {
+    MsgClientConnect connect{};
+    connect.version = NET_PROTOCOL_VERSION;
+    std::snprintf(connect.name, sizeof connect.name, "%s", name);
+    std::snprintf(connect.password, sizeof connect.password, "%s", password);
+    return NetMsg_Build(connect);
+}
+
+std::vector<uint8_t> Chat(int16_t player, const std::string& text) {
+    MsgClientChat chat{};
+    chat.clientId = player;
+    std::snprintf(chat.text, sizeof chat.text, "%s", text.c_str());
+    return NetMsg_Build(chat);
+}
+
 std::vector<uint8_t> Message(uint8_t id, uint32_t length, uint8_t fill = 0) {
     std::vector<uint8_t> m(length, fill);
     if (length) m[0] = id;
@@ -318,6 +333,75 @@ TEST_F(NetSoakTest, AHostOutlastsManyAndHostilePeers) {
         Report("10000 datagrams");
     }
     CheckHost("10000 datagrams, after", "unknown client on UDP, 127.0.0.1:");
+}
+
+// A stream that never sends its join hears nothing of the game, not even on a server with a
+// password: neither who joined nor what they say.
+TEST_F(NetSoakTest, AStreamThatNeverJoinedHearsNothing) {
+    std::snprintf(server()->GetSettings().password, 24, "secret");
+    Peer listener(tcpPort, "127.0.0.3");
+    ASSERT_TRUE(WaitFor([&] { return listener.Heard(MSG_SERVER_CONNECTIONCONTROL); }));
+    Peer talker(tcpPort), hearer(tcpPort, "127.0.0.2");
+    talker.Send(JoinWith("Talker", "secret"));
+    ASSERT_TRUE(WaitFor([&] { return netgame()->Count() == 1; }));
+    hearer.Send(JoinWith("Hearer", "secret"));
+    ASSERT_TRUE(WaitFor([&] { return netgame()->Count() == 2; }));
+    NetPlayerInfo first;
+    ASSERT_TRUE(netgame()->GetAt(nullptr, 0, NETLIST_HEAD_FIRST, &first));
+    talker.Send(Chat(first.clientId, "only for players"), 2);
+    ASSERT_TRUE(WaitFor([&] { return hearer.Heard(MSG_SERVER_CHAT); }));
+    // The listener's stream ends once its time to join is up: what it heard until then is all.
+    THREAD_sleep(5100);
+    Network::CloseSilentConnections();
+    ASSERT_TRUE(WaitFor([&] { return listener.Ended(); }));
+    EXPECT_FALSE(listener.Heard(MSG_SERVER_CLIENTJOINED));
+    EXPECT_FALSE(listener.Heard(MSG_SERVER_CLIENTUPDATE));
+    // The host's own lines (sender -2) may tell it why it ends; no player's line reaches it.
+    for (size_t at = 0; at + MODULE_PACKETIZER::kHeaderSize < listener.in.size();) {
+        PACKETIZER_HEADER h;
+        MODULE_PACKETIZER::DecodeHeader(listener.in.data() + at, &h);
+        const uint8_t* m = listener.in.data() + at + MODULE_PACKETIZER::kHeaderSize;
+        if (h.m_index == 0 && m[0] == MSG_SERVER_CHAT && h.m_size >= 4)
+            EXPECT_EQ(int16_t(m[2] | m[3] << 8), Server::kServerSender) << "a player's chat";
+        at += MODULE_PACKETIZER::kHeaderSize + h.m_size;
+    }
+}
+
+// Eight silent streams from each of five addresses, each opened again as the host ends it, fill
+// every waiting place: a join from another address still gets in.
+TEST_F(NetSoakTest, FiveAddressesCannotLockEveryoneOut) {
+    std::vector<std::unique_ptr<Peer>> crowd;
+    const char* const from[] = {"127.0.0.10", "127.0.0.11", "127.0.0.12", "127.0.0.13", "127.0.0.14"};
+    for (const char* address : from)
+        for (int i = 0; i < 8; ++i) crowd.push_back(std::make_unique<Peer>(tcpPort, address));
+    ASSERT_TRUE(WaitFor([&] {
+        int ended = 0;
+        for (auto& p : crowd) ended += p->Ended();
+        return ended >= 8 && server()->Count() == 32;
+    }));
+    Report("lockout, door full");
+    auto reopen = [&] {
+        for (size_t i = 0; i < crowd.size(); ++i)
+            if (crowd[i]->Ended()) crowd[i] = std::make_unique<Peer>(tcpPort, from[i / 8]);
+    };
+    Peer joiner(tcpPort, "127.0.0.2");
+    ASSERT_TRUE(WaitFor([&] {
+        reopen();
+        return joiner.Ended() || joiner.Heard(MSG_SERVER_CONNECTIONCONTROL);
+    }));
+    ASSERT_FALSE(joiner.Ended()) << "the newcomer was turned away at the door";
+    joiner.Send(Join("Newcomer"));
+    ASSERT_TRUE(WaitFor([&] {
+        reopen();
+        return netgame()->Count() == 1;
+    }));
+    int kept = 0;
+    ClientRecord record;
+    for (int i = 0; server()->GetAt(nullptr, i, NETLIST_HEAD_FIRST, &record); ++i)
+        kept += record.m_tcp && !record.m_tcp->IsClosingWhenFlushed();
+    EXPECT_LE(kept, 33) << "the bound still holds: 32 waiting and the newcomer";
+    EXPECT_NE(Log().find("its address holds the most"), std::string::npos);
+    Report("lockout, newcomer in");
 }
 
 }  // namespace

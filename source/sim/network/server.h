@@ -205,7 +205,8 @@ public:
 
     // Send flags: the comm layer's wait, UDP, numbered; remote clients only.
     enum : uint32_t { SEND_WAIT = 1, SEND_UDP = 4, SEND_NUMBERED = 16, SEND_REMOTE_ONLY = 32 };
-    // To every active client but the excluded one (null: none); flag 32 skips local records.
+    // To every active client with a player but the excluded one (null: none); flag 32 skips
+    // local records.
     void Broadcast(const void* message, uint32_t length, uint32_t flags, const ClientRecord* excluded);
     // One record of a broadcast.
     void SendVisitor(ClientRecord* record, const void* message, uint32_t length, uint32_t flags,

@@ -403,6 +403,7 @@ TEST_F(ServerTest, TheHeartbeatKeepsALinkSetWhileItPinged) {
     quiet.m_tcp = stream;
     quiet.m_lastReceiveTime = Net::GetTime();
     s->Add(&quiet, "client");
+    netgame()->OnPlayerJoined(7, "Quiet", 2);  // joined: not a stream the door ends
     driver.during = [&] {
         NetListLocked locked(*s);
         ClientRecord stored = Stored(2);
@@ -986,11 +987,13 @@ TEST_F(ServerCycleTest, ATrackVoteRestartsTheRaceOnThatTrack) {
     Player(2, 2, CLIENT_STATE_RACER, 5);
     for (int32_t bad : {-1, 13, 99}) Vote(2, 2, VOTE_CHANGE_TRACK, bad);
     EXPECT_EQ(s->GetVotingBooth()->CountVotesOfType(VOTE_CHANGE_TRACK), 0) << "only tracks 0..12";
+    Player(1, 1, CLIENT_STATE_OBSERVER);
     nettest::ClearSent(s);
     Vote(2, 2, VOTE_CHANGE_TRACK, current);
-    // The chat line goes to every client.
+    // The chat line goes to every client with a player.
     EXPECT_EQ(SentTo(-1, MSG_SERVER_CHAT).size(), 1u);
-    for (int16_t client : {1, 2, 3}) EXPECT_EQ(SentTo(client, MSG_SERVER_CHAT).size(), 1u) << client;
+    for (int16_t client : {1, 2}) EXPECT_EQ(SentTo(client, MSG_SERVER_CHAT).size(), 1u) << client;
+    EXPECT_TRUE(SentTo(3, MSG_SERVER_CHAT).empty()) << "client 3 has not joined";
     s->Update();
     EXPECT_TRUE(Formatted(TextIds::kTxtServeChangeTrac));
     EXPECT_EQ(s->GetState(), Server::SERVER_STATE_LOADINGCARS) << "the same track: the cars load again";

@@ -132,6 +132,9 @@ void Server::SendVisitor(ClientRecord* record, const void* message, uint32_t len
     if (!record->m_active) return;
     if (excluded && excluded->m_id == record->m_id) return;
     if ((flags & SEND_REMOTE_ONLY) && record->m_local) return;
+    // A stream that has not joined hears nothing of the game: the password is asked at the join.
+    NetGame* net = CurrentNetGame();
+    if (!net || !net->Get(&record->m_id, nullptr, &gMatchConnection)) return;
     SendToClient(record, message, length, flags);
 }
 
@@ -528,11 +531,15 @@ void Server::OnConnect(ClientRecord* from, const uint8_t* message, uint32_t leng
         else if (GetState() == SERVER_STATE_IDLE)
             refusal = kDisconnectShutdown;
         if (refusal) {
-            const char* why = refusal == kDisconnectFull       ? "server full"
-                              : refusal == kDisconnectVersion    ? "another version"
-                              : refusal == kDisconnectPassword   ? "wrong password"
-                                                                 : "not taking players";
+            // One reason number covers a full game and a running race: the line says which.
+            const char* why = refusal == kDisconnectFull && GetState() > SERVER_STATE_GRID
+                                  ? "a race is running, join when it ends"
+                              : refusal == kDisconnectFull     ? "the game is full"
+                              : refusal == kDisconnectVersion  ? "another version of the game"
+                              : refusal == kDisconnectPassword ? "wrong password"
+                                                               : "the host is not taking players";
             Network::LogRefusal(from->m_tcp, "join refused, client %d: %s", from->m_id, why);
+            SendChat(why, from);
             SendDisconnect(from, refusal);
             return;
         }

@@ -371,6 +371,7 @@ TEST_F(ServerMessagesTest, AClientWithoutPlayersLeftIsDone) {
 
 TEST_F(ServerMessagesTest, PingsGhostsChatsAndLapsAreAnsweredOrRelayed) {
     const int16_t a = Join(kRemote, "A"), b = Join(kOther, "B");
+    Join(kLocal, "Host");
     nettest::ClearSent(s);
 
     From(kRemote, MsgBuilder(MSG_PING, 8).U32(4, 0xA1B2C3D4));
