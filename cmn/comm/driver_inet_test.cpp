@@ -401,6 +401,10 @@ TEST_F(InetManualTest, APeerThatStopsReadingIsLost) {
     for (int i = 0; i < 400 && tcp->GetState() == CONNECTION_STATE_ONLINE; ++i) tcp->Send(chunk.data(), 8000);
     EXPECT_EQ(tcp->GetState(), CONNECTION_STATE_LOST);
     EXPECT_LE(tcp->GetPendingLength(), int32_t(CONNECTION_INET::kPendingLimit));
+    // the owner hears why, once: the stream dropped no message without a word
+    const auto errors = connectorEvents.Of(COMM_EVENT_ERROR);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].first, COMM_PARAM(COMM_ERROR_QUEUE_FULL));
     for (CONNECTION* c : {static_cast<CONNECTION*>(tcp), static_cast<CONNECTION*>(listener)}) COMM_releaseconnection(c);
     COMM_update();
 }

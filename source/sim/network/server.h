@@ -252,6 +252,7 @@ public:
     // ---- the car-state relay ------------------------------------------------------------------
 
     enum { kRelayCars = 24, kRelayBlockCars = 8, kRelayRecordSize = 40, kSmallRecordSize = 20 };
+    enum { kChatBurst = 8, kChatIntervalMs = 500 };
     // What the server keeps of one car's latest state.
     struct RelayEntry {
         uint8_t record[kRelayRecordSize];
@@ -292,6 +293,9 @@ private:
     void OnGhost(ClientRecord* from, const uint8_t* message);
     void OnVote(ClientRecord* from, const uint8_t* message);
     void OnChat(ClientRecord* from, uint8_t* message, uint32_t length, bool wide);
+    // A player's chat may come in a short burst, then a line each interval; a refused line is
+    // logged, and the sender is told once a burst.
+    bool AllowChat(ClientRecord* from, int16_t player);
     void OnQuantizedCarState(ClientRecord* from, const uint8_t* message, uint32_t length);
     void Drop(const ClientRecord* from, const uint8_t* message, uint32_t length, int verdict);
     void RemoveRacerLocked(int16_t playerId);
@@ -343,6 +347,15 @@ private:
     uint32_t m_relayLines = 0;
     uint32_t m_relaySecondStart = 0;
     bool m_relayTimed = false;
+    // What each player may still say (see AllowChat).
+    struct ChatAllowance {
+        int16_t player;
+        uint32_t stamp;   // Net::GetTime of the last refill
+        int32_t credit;   // milliseconds of lines in hand
+        bool told;        // the sender heard of a refusal in this burst
+    };
+    std::vector<ChatAllowance> m_chatAllowances;
+    std::mutex m_chatLock;
     // The service thread's decoding buffer of quantised car states.
     uint8_t m_decodedSpam[kRelayRecordSize] = {};
 };

@@ -114,6 +114,8 @@ void Server::ResetClients() {
     Clear();
     m_nextClientId.store(1);
     m_dropped.store(0);
+    std::lock_guard<std::mutex> lock(m_chatLock);
+    m_chatAllowances.clear();
 }
 
 // ---- sending ----------------------------------------------------------------------------------
@@ -713,6 +715,7 @@ void Server::OnLapStats(ClientRecord* from, const uint8_t* message, uint32_t len
 void Server::OnDirectedMessage(ClientRecord* from, const uint8_t* message, uint32_t length) {
     NetGame* net = CurrentNetGame();
     const int16_t sender = PlayerIdAt(message, 2);
+    if (!AllowChat(from, sender)) return;
     const char* text = reinterpret_cast<const char*>(message + 18);
     const uint32_t available = length - 18;
     if (net && !IsClientActive()) {
@@ -730,7 +733,6 @@ void Server::OnDirectedMessage(ClientRecord* from, const uint8_t* message, uint3
         ClientRecord to;
         if (GetClientOfPlayer(PlayerIdAt(message, 6 + 2 * i), &to)) SendToClient(&to, bytes.data(), uint32_t(bytes.size()), 0);
     }
-    (void)from;
 }
 
 void Server::OnGhost(ClientRecord* from, const uint8_t* message) {
@@ -752,6 +754,7 @@ void Server::OnGhost(ClientRecord* from, const uint8_t* message) {
 void Server::OnChat(ClientRecord* from, uint8_t* message, uint32_t length, bool wide) {
     NetGame* net = CurrentNetGame();
     const int16_t sender = PlayerIdAt(message, 2);
+    if (!AllowChat(from, sender)) return;
     const bool shown = net && !IsClientActive();
     std::vector<uint8_t> relayed;
     if (wide) {
@@ -768,6 +771,37 @@ void Server::OnChat(ClientRecord* from, uint8_t* message, uint32_t length, bool 
         relayed = NetMsg_Build(line);
     }
     Broadcast(relayed.data(), uint32_t(relayed.size()), 0, from);
+}
+
+bool Server::AllowChat(ClientRecord* from, int16_t player) {
+    const uint32_t now = Net::GetTime();
+    const int32_t full = kChatBurst * kChatIntervalMs;
+    bool allowed, tell = false;
+    {
+        std::lock_guard<std::mutex> lock(m_chatLock);
+        auto at = std::find_if(m_chatAllowances.begin(), m_chatAllowances.end(),
+                               [&](const ChatAllowance& a) { return a.player == player; });
+        if (at == m_chatAllowances.end()) {
+            // one entry a player id: the ids of players long gone make room first
+            if (m_chatAllowances.size() >= 64) m_chatAllowances.erase(m_chatAllowances.begin());
+            m_chatAllowances.push_back({player, now, full, false});
+            at = m_chatAllowances.end() - 1;
+        }
+        at->credit = int32_t(std::min<int64_t>(full, int64_t(at->credit) + int32_t(now - at->stamp)));
+        at->stamp = now;
+        allowed = at->credit >= kChatIntervalMs;
+        if (allowed) {
+            at->credit -= kChatIntervalMs;
+            at->told = false;
+        } else if (!at->told) {
+            at->told = tell = true;
+        }
+    }
+    if (allowed) return true;
+    Network::LogRefusal(nullptr, "chat refused from player %d: more than %d lines at once or %d a second", int(player),
+                        int(kChatBurst), int(1000 / kChatIntervalMs));
+    if (tell) SendChat("too many chat lines: wait a moment", from);
+    return false;
 }
 
 void Server::OnVote(ClientRecord* from, const uint8_t* message) {

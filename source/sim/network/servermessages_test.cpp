@@ -440,6 +440,28 @@ TEST_F(ServerMessagesTest, PingsGhostsChatsAndLapsAreAnsweredOrRelayed) {
     EXPECT_TRUE(Sent(kRemote, MSG_LAP_COMPLETED_STATS).empty());
 }
 
+// A player's chat comes in a burst of eight, then a line each half second; the sender hears of
+// a refusal once a burst, and private messages count with the chat.
+TEST_F(ServerMessagesTest, ChatIsRateLimitedPerPlayer) {
+    const int16_t a = Join(kRemote, "A"), b = Join(kOther, "B");
+    nettest::ClearSent(s);
+    const Bytes line = MsgBuilder(MSG_CLIENT_CHAT, 20).U16(2, uint16_t(a)).Text(8, "hello");
+    for (int i = 0; i < 12; ++i) From(kRemote, line);
+    EXPECT_EQ(Sent(kOther, MSG_SERVER_CHAT).size(), size_t(Server::kChatBurst));
+    const auto told = Sent(kRemote, MSG_SERVER_CHAT);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(int16_t(BYTES_get16(&told[0].bytes[2])), Server::kServerSender);
+    From(kOther, MsgBuilder(MSG_CLIENT_CHAT, 20).U16(2, uint16_t(b)).Text(8, "mine"));
+    EXPECT_EQ(Sent(kRemote, MSG_SERVER_CHAT).size(), 2u) << "another player's allowance is its own";
+    Clock::AdvanceNs(uint64_t(Server::kChatIntervalMs) * 1000000ull);
+    From(kRemote, line);
+    From(kRemote, line);
+    EXPECT_EQ(Sent(kOther, MSG_SERVER_CHAT).size(), size_t(Server::kChatBurst) + 1);
+    EXPECT_EQ(Sent(kRemote, MSG_SERVER_CHAT).size(), 3u) << "a new burst is told again";
+    gNetLogFile.Close();
+    EXPECT_NE(Log().find("chat refused from player"), std::string::npos);
+}
+
 // A client's lap time reaches the host's race as the ticks the client's race counted.
 TEST_F(ServerMessagesTest, LapTimesSurviveTheWire) {
     const int16_t a = Join(kRemote, "A");
