@@ -373,7 +373,10 @@ void Client::Join(const char* address, uint16_t port, void* view, int firstAttem
     char host[sizeof m_serverAddress];
     CopyText(host, sizeof host, address);
     const uint32_t start = Net::GetTime();
+    // Why the last try failed, and the host's last refusal, which says more than a later try
+    // that found nobody.
     char why[sizeof m_joinEnd] = {};
+    char refused[sizeof m_joinEnd] = {};
     for (int tries = 1;; ++tries) {
         {
             std::lock_guard<std::recursive_mutex> lock(m_lock);
@@ -389,6 +392,7 @@ void Client::Join(const char* address, uint16_t port, void* view, int firstAttem
         if (code == 2) break;
         DescribeFailedTry(why, sizeof why);
         NetLog_Printf("join try %d failed: %s\n", tries, why);
+        if (m_state.load() == CLIENT_STATE_BOOTED) std::snprintf(refused, sizeof refused, "%s", why);
         if (m_state.load() == CLIENT_STATE_BOOTED && m_disconnectReason.load() == kReasonPassword) break;
         if (!MayRetry()) {
             TellJoinEnd(why);
@@ -396,7 +400,8 @@ void Client::Join(const char* address, uint16_t port, void* view, int firstAttem
         }
         if (Net::GetTime() - start > kJoinGiveUpMs) {
             char end[sizeof m_joinEnd];
-            std::snprintf(end, sizeof end, "%d tries in %u s: %s", tries, unsigned(kJoinGiveUpMs / 1000), why);
+            std::snprintf(end, sizeof end, "%d tries in %u s: %s", tries, unsigned(kJoinGiveUpMs / 1000),
+                          refused[0] ? refused : why);
             TellJoinEnd(end);
             QuitAfterFailure("Timed out trying to connect to server");
             break;
@@ -812,17 +817,25 @@ void Client::SendGhost(int16_t clientId, uint8_t ticks) {
 
 void Client::SendLapStats(int car, int lap, float raceTicks) {
     CallTrace_Note("Client::SendLapStats", lap);
-    if (!IsActive()) return;
+    Server* host = systemManager() && IsHostingServer() ? server() : nullptr;
+    const bool computer = host && host->IsComputerCar(car);
+    if (!IsActive() && !computer) return;
+    // A computer car's slot says remote on every machine; the host still drives it.
     Car_tObj* obj = CarAt(car);
-    if (!obj || (obj->GetRoleFlags() & Car_tObj::kRoleRemote)) return;
+    if (!obj || (!computer && (obj->GetRoleFlags() & Car_tObj::kRoleRemote))) return;
     MsgLapCompletedStats msg{};
-    msg.clientId = m_clientId.load();
+    msg.clientId = computer ? int16_t(Server::kServerSender) : m_clientId.load();
     msg.carIndex = uint32_t(car);
     msg.lap = uint32_t(lap);
     msg.raceTicks = raceTicks;
     msg.topSpeed = obj->GetStats()->GetTopSpeed();
     msg.speed = obj->GetStats()->GetSpeed();
     const std::vector<uint8_t> bytes = NetMsg_Build(msg);
+    // The host's computer cars belong to no player: the server tells every player their laps.
+    if (computer) {
+        host->Broadcast(bytes.data(), uint32_t(bytes.size()), Server::SEND_REMOTE_ONLY, nullptr);
+        return;
+    }
     Send(bytes.data(), uint32_t(bytes.size()), NET_SEND_TCP);
 }
 

@@ -225,6 +225,11 @@ private:
     void ResetState();
     void MeasureUpdateRate(uint32_t now);
     void PlaceRemoteCars();
+    // The car of a player who left: off the road, out of the standings, its driver stopped.
+    void TakeOffRoad(int car);
+    // Once a second of the race clock, where every car of the race is: each game's log can then
+    // be held against the others'.
+    void ReportCarsEachSecond();
     void AddComputerRacers(int players, int count);
     void StartCars();
     void AttachViewsToCars();
@@ -267,6 +272,7 @@ private:
     uint32_t m_lastUpdateTime = 0;
     uint32_t m_rateWindowStart = 0;
     int32_t m_rateCount = 0;
+    int32_t m_reportedSecond = -1;
 
     NetMessage* m_messageHandler = nullptr;
     bool m_testActive = false;

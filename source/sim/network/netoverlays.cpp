@@ -20,6 +20,7 @@
 #include "source/game_objects/fe/hudview.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/netgamefe.h"
+#include "source/sim/network/netlog.h"
 #include "source/sim/race/carrecordtracking.h"
 #include "source/sim/race/checkpointlogic.h"
 #include "source/sim/race/cleandrivingboost.h"
@@ -232,6 +233,7 @@ void Banner::PlaceText(GText* place) {
     }
     place->SetText(GUIStr(text));
     place->Show(true);
+    NetLog_Printf("banner: \"%s\"\n", text);
     GRect extent;
     GRect bounds = place->GetBounds();
     if (place->GetTextExtent(GUIStr(text), extent)) {
@@ -404,6 +406,15 @@ void NetStats::Update() {
     if (local >= m_listed) return;
     SetGaps(local);
     for (int row = 0; row < m_listed; ++row) ShowRow(row, *m_sorted[row]);
+    ReportOrder(local);
+}
+
+void NetStats::ReportOrder(int local) {
+    std::string order;
+    for (int row = 0; row < m_listed; ++row) order += " " + std::to_string(m_sorted[row]->car->GetCarIndex());
+    if (order == m_reportedOrder) return;
+    m_reportedOrder = order;
+    NetLog_Printf("standings, own car %d:%s\n", m_sorted[local]->car->GetCarIndex(), order.c_str());
 }
 
 GUI* NetStats::RowChild(int row, const char* tag) { return m_rows[row] ? m_rows[row]->FindChild(tag) : nullptr; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "libs/plexa/include/gui/gbitmap.h"
 #include "libs/plexa/include/gui/gwidget.h"
@@ -82,6 +83,9 @@ private:
     void ShowOverallPlace(int listed);
     GUI* RowChild(int row, const char* tag);
     void ShowIcon(int row, int car);
+    // The order shown, to the network log whenever it changes: each game's can be held
+    // against the others'.
+    void ReportOrder(int local);
 
     bool m_laidOut = false;
     int m_listed = 0;
@@ -93,6 +97,7 @@ private:
     // The icon of each listed car: an icon keeps the first car it is given, so it moves from
     // row to row with its car.
     CarIcon* m_icons[kMaxRows] = {};
+    std::string m_reportedOrder;
     RacerPosInfo m_standings[kMaxRows];
     RacerPosInfo* m_sorted[kMaxRows] = {};
 };

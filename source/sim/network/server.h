@@ -137,8 +137,12 @@ public:
     // True while this machine hosts a network game.
     bool IsRunning() const { return m_running.load() != 0; }
     void SetRunning(bool on) { m_running.store(on); }
-    // True on a dedicated server: it runs the race without drawing or driving.
+    // True on a dedicated server: it runs the race without drawing or driving, but for its
+    // computer cars, which it drives as any host does.
     bool IsDedicated() const { return m_dedicated.load() != 0; }
+    bool DrivesComputerCars() const;
+    // A car of the AI slots, which this host drives.
+    bool IsComputerCar(int car) const;
     void SetDedicated(bool on) { m_dedicated.store(on); }
     // The id the next joining player gets: 1 after a reset.
     int16_t GetNextPlayerId() const { return m_nextPlayerId.load(); }

@@ -795,6 +795,10 @@ TEST_F(ServerMessagesTest, ADedicatedHostRelaysEveryStep) {
     const int16_t a = Join(kRemote, "A"), b = Join(kOther, "B");
     netgame()->Change(a, [](NetPlayerInfo& p) { p.carIndex = 0; p.state = CLIENT_STATE_RACER; });
     netgame()->Change(b, [](NetPlayerInfo& p) { p.carIndex = 1; p.state = CLIENT_STATE_RACER; });
+    // and a computer car after them, which the host drives
+    gNumAICars = 1;
+    ASSERT_EQ(s->GetFirstAISlot(), 2);
+    MakeCar(2, true)->GetBody()->position[2] = 77.0f;
     s->SetState(Server::SERVER_STATE_RACING);
     std::vector<uint32_t> seen;
     for (int step = 0; step < 3; ++step) {
@@ -808,9 +812,15 @@ TEST_F(ServerMessagesTest, ADedicatedHostRelaysEveryStep) {
                     << "A drives car 0 itself, and its block still starts with its kind";
             else
                 seen.push_back(BYTES_get32(&m.bytes[4]));
+            // Both players get the computer car's state from the host's own car.
+            float ai[CARSTATE_NUM_VALUES];
+            PackedCarState_GetValues(PackedCarState_Read(&m.bytes[80 + 4]), ai);
+            EXPECT_EQ(m.bytes[80 + 1], 2) << m.clientId;
+            EXPECT_NEAR(ai[2], 77.0f, 0.01f) << m.clientId;
         }
     }
     EXPECT_EQ(seen, (std::vector<uint32_t>{100, 101, 102}));
+    EXPECT_TRUE(s->DrivesComputerCars()) << "the host's step drives them";
     s->SetDedicated(false);
 }
 

@@ -130,10 +130,19 @@ void Server::OnCarState(ClientRecord* from, const uint8_t* spam) {
         PlaceCar(net, car, entry.record);
 }
 
-// The AI cars this machine drives: their states from their bodies.
+bool Server::DrivesComputerCars() const { return gNumAICars > 0; }
+
+bool Server::IsComputerCar(int car) const {
+    const int first = GetFirstAISlot();
+    return car >= first && car < first + gNumAICars && car < kRelayCars;
+}
+
+// The AI cars this machine drives: their states from their bodies. Their source is the host's
+// own player, or, on a dedicated host, the server itself, whose id no client has: every client
+// gets them.
 void Server::RefreshAICars() {
     ClientRecord local;
-    if (!GetLocalClientRecord(&local)) return;
+    const int16_t source = GetLocalClientRecord(&local) ? local.m_id : int16_t(kServerSender);
     AI::System* ai = systemManager() ? aiSystem() : nullptr;
     const int first = GetFirstAISlot();
     for (int i = 0; i < gNumAICars; ++i) {
@@ -154,7 +163,7 @@ void Server::RefreshAICars() {
         spam.carIndex = uint8_t(car);
         spam.state = PackCarState(state);
         const std::vector<uint8_t> bytes = NetMsg_Build(spam);
-        FillRelayEntry(car, bytes.data(), MSG_DISTANT_SPAM, local.m_id, 0);
+        FillRelayEntry(car, bytes.data(), MSG_DISTANT_SPAM, source, 0);
     }
 }
 
