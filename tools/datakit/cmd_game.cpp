@@ -9,6 +9,7 @@
 #include "tools/datakit/lib/aidata.h"
 #include "tools/datakit/lib/carart.h"
 #include "tools/datakit/lib/characterart.h"
+#include "tools/datakit/lib/demomusic.h"
 #include "tools/datakit/lib/guiart.h"
 #include "tools/datakit/lib/locatorshapes.h"
 #include "tools/datakit/lib/speech.h"
