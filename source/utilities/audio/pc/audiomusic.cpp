@@ -207,6 +207,7 @@ bool Audio::QueueTune(int tune, int volume) {
     m_request = SNDSTRM_queuefile(m_stream, 0, t.path, 0);
     // A tune queued while the race is paused leaves it silent.
     SNDSYS_mastervolume(AudioClc_MasterLevel());
+    DEBUGPRINTF("Audio: tune %d \"%s\" at sound tick %u\n", tune, gAudioNowName, unsigned(SNDI_tick));
     SNDSYS_lock();
     SNDSTRM_volume(m_stream, volume);
     SNDSYS_unlock();
@@ -326,13 +327,15 @@ void Audio::FreeBanks() { SNDBANK_remove(-1); }
 void Audio::UpdateMusic(int mode) {
     if (!gAudioActive || !gAudioMusicPlaying) return;
     RaceManager* races = raceManager();
-    if (!races || !races->HasRace()) return;
+    // The menus have no race, and their tunes follow one another too.
+    const bool racing = races && races->HasRace();
+    if (!racing && mode != -1) return;
     Speech* talk = speech();
     if (talk) talk->Update();
     const bool speaking = talk && talk->IsPlaying();
 
     int v;
-    Race* race = races->GetRace();
+    Race* race = racing ? races->GetRace() : nullptr;
     const int32_t endTick = race ? race->GetMusicEndTick() : 0;
     if (endTick) {
         const int t = endTick - SimClock::Get().GetTicks();
