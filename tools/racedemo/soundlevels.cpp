@@ -6,6 +6,9 @@
 //     in half-second windows, at least SHARE percent must be heard (above -45 dBFS), and the
 //     music must move: the pitch classes' share of the sound changes from window to window in
 //     at least half of the heard ones, and the strongest pitch class takes at least four values.
+//   soundlevels WAV differs OTHER FROM TO
+//     two recordings of one run that differ by one sound: their difference must be heard in the
+//     span (a 50 ms window above 0.01 RMS).
 // Prints the measures; exit code 1 when the recording fails, 2 when it cannot be read.
 #include <cmath>
 #include <cstdio>
@@ -138,6 +141,24 @@ int Music(const wavfile::Wav& w, double from, double to, double share) {
     return heardShare >= share && movingShare >= 50.0 && strongest.size() >= 4 ? 0 : 1;
 }
 
+int Differs(const wavfile::Wav& a, const wavfile::Wav& b, double from, double to) {
+    if (a.rate != b.rate) return 2;
+    const Span s = SpanOf(a, from, to);
+    const size_t window = size_t(a.rate / 20), end = std::min(s.to, b.frames.size());
+    double loudest = 0.0, at = from;
+    for (size_t w = s.from; w + window <= end; w += window / 2) {
+        double e = 0.0;
+        for (size_t i = w; i < w + window; ++i) {
+            const double d = double(a.frames[i]) - double(b.frames[i]);
+            e += d * d;
+        }
+        const double rms = std::sqrt(e / double(window));
+        if (rms > loudest) loudest = rms, at = double(w) / a.rate;
+    }
+    std::printf("difference %.1f-%.1f s: loudest %.4f RMS at %.2f s\n", from, to, loudest, at);
+    return loudest > 0.01 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -150,6 +171,14 @@ int main(int argc, char** argv) {
     if (what == "steady" && argc == 8)
         return Steady(w, std::atof(argv[3]), std::atof(argv[4]), std::atof(argv[5]), std::atof(argv[6]), std::atof(argv[7]));
     if (what == "music" && argc == 6) return Music(w, std::atof(argv[3]), std::atof(argv[4]), std::atof(argv[5]));
-    std::fprintf(stderr, "usage: soundlevels WAV steady FROM TO FROM2 TO2 DB | music FROM TO SHARE\n");
+    if (what == "differs" && argc == 6) {
+        wavfile::Wav other;
+        if (!wavfile::ReadWav(argv[3], &other)) {
+            std::fprintf(stderr, "soundlevels: cannot read %s\n", argv[3]);
+            return 2;
+        }
+        return Differs(w, other, std::atof(argv[4]), std::atof(argv[5]));
+    }
+    std::fprintf(stderr, "usage: soundlevels WAV steady FROM TO FROM2 TO2 DB | music FROM TO SHARE | differs OTHER FROM TO\n");
     return 2;
 }
