@@ -3,14 +3,12 @@
 // gives the player's car a player cop. The rest of the race is the command line's.
 // Takes the game's command line.
 #include <cstring>
-#include <string>
 
-#include "port/win/win.h"
 #include "source/sim/race/gamerules.h"
 #include "source/utilities/debug/calltrace.h"
 #include "source/utilities/debug/ssassert.h"
-#include "source/utilities/system_init/pc/winmain.h"
 #include "source/utilities/system_init/systemmanager.h"
+#include "tools/racedemo/demogame.h"
 
 namespace {
 
@@ -28,13 +26,7 @@ void Watch(const char* name, int) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    Win_FixAddressLayout(argv);
-    Win_CatchQuitSignals();
+    DemoGame_Prepare(argv);
     CallTrace_SetHook(&Watch);
-    std::string line;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1) line += ' ';
-        line += argv[i];
-    }
-    return WinMain(GetModuleHandleA(nullptr), nullptr, line.data(), 1);
+    return DemoGame_Run(argc, argv);
 }
