@@ -1,14 +1,15 @@
 #!/bin/sh
-# netrace.sh RUN32 GAME KIT DATA DIR HOSTING SCRIPT [AICARS [LEAVERS]]: a host and two clients
+# netrace.sh RUN32 GAME KIT DATA DIR HOSTING SCRIPT [AICARS [LEAVERS [CHAT]]]: a host and two clients
 # race each other on 127.0.0.1, processes on real time, each with a root and a copy of the demo
 # data of its own under DIR (host, a, b). HOSTING is "dedicated" (the host has no player) or
 # "player" (the host's own player races too). With AICARS the host also races that many computer
 # cars. With LEAVERS "yes" a third client (c) races too and its game is killed mid-race, and a
 # fourth (d) tries to join once the race runs. The host listens on ports the system picks and the
 # clients join the one it logs; every player holds the throttle down (SCRIPT). The run ends with
-# the race: each process but the killed one must end by itself within its time limit. Prints the
-# exit codes of host, a and b, then with LEAVERS those of c and d.
-run32=$1 game=$2 kit=$3 data=$4 dir=$5 hosting=$6 script=$7 aicars=${8:-0} leavers=${9:-no}
+# the race: each process but the killed one must end by itself within its time limit. With CHAT
+# (an input script) a plays that script instead, and b keeps every 20th frame in DIR/b/frames.
+# Prints the exit codes of host, a and b, then with LEAVERS those of c and d.
+run32=$1 game=$2 kit=$3 data=$4 dir=$5 hosting=$6 script=$7 aicars=${8:-0} leavers=${9:-no} chat=${10:-}
 ends="host a b"
 [ "$leavers" = yes ] && ends="host a b c d"
 limit=900
@@ -62,10 +63,17 @@ await() { # end process text
     sleep 1
   done
 }
-(join a cl55amg) &
-a=$!
-(join b carrgt) &
-b=$!
+if [ -n "$chat" ]; then
+  (TZ2_INPUT_SCRIPT="$chat" join a cl55amg) &
+  a=$!
+  (TZ2_FRAME_DUMP="$dir/b/frames" TZ2_FRAME_DUMP_EVERY=20 join b carrgt) &
+  b=$!
+else
+  (join a cl55amg) &
+  a=$!
+  (join b carrgt) &
+  b=$!
+fi
 if [ "$leavers" = yes ]; then
   (join c z8) &
   c=$!

@@ -12,8 +12,11 @@
 # clock). With LEAVERS the killed player's car leaves the race on every game (it stands from then
 # on, and the HUDs count the players left), and the late client is told why it cannot join, tries
 # again only a few times and ends by itself.
+# With CHAT (an input script for the first client, which types quick-chat lines "hello racers")
+# the line is in the host's log and, read by optical character recognition (OCR, tesseract; the
+# check is skipped without it), on a frame of the second client's screen.
 # -DBUILD=<build dir> -DGAME=<tz2> -DDIR=<scratch folder> -DHOSTING=dedicated|player -DSCRIPT=<input script>
-# [-DAICARS=n] [-DLEAVERS=yes]
+# [-DAICARS=n] [-DLEAVERS=yes] [-DCHAT=<input script> -DOCR=<tesseract> -DPREP=<tz2_ocrprep> -DWORDS=<tz2_ocrwords>]
 cmake_policy(SET CMP0057 NEW)
 include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
 if(NOT DEFINED AICARS)
@@ -22,11 +25,14 @@ endif()
 if(NOT DEFINED LEAVERS)
   set(LEAVERS no)
 endif()
+if(NOT DEFINED CHAT)
+  set(CHAT "")
+endif()
 file(REMOVE_RECURSE ${DIR})
 file(MAKE_DIRECTORY ${DIR}/data)
 demo_data_write(${DIR}/data)
 execute_process(COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/netrace.sh ${BUILD}/run32 ${GAME} ${BUILD}/datakit-run
-                        ${DIR}/data ${DIR} ${HOSTING} ${SCRIPT} ${AICARS} ${LEAVERS}
+                        ${DIR}/data ${DIR} ${HOSTING} ${SCRIPT} ${AICARS} ${LEAVERS} ${CHAT}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE codes ERROR_VARIABLE err OUTPUT_STRIP_TRAILING_WHITESPACE)
 set(ends host a b)
 if(LEAVERS STREQUAL "yes")
@@ -350,5 +356,47 @@ if(LEAVERS STREQUAL "yes")
   list(LENGTH tries tries)
   if(tries GREATER 12)
     fail("the late client tried ${tries} times")
+  endif()
+endif()
+
+if(NOT CHAT STREQUAL "")
+  file(READ "${DIR}/host/${log}" host_log)
+  if(NOT host_log MATCHES "chat from player [0-9]+: hello racers")
+    fail("the host's log holds no line the first client typed")
+  endif()
+  if(NOT OCR)
+    message("the chat's frames are not read: tesseract is not installed")
+    return()
+  endif()
+  # The line shows for six seconds after each of its arrivals, every four seconds through the
+  # race: a frame from the middle of the second client's race shows it.
+  set(ENV{OMP_THREAD_LIMIT} 1)
+  file(GLOB frames ${DIR}/b/frames/frame_*.png)
+  list(SORT frames)
+  list(LENGTH frames count)
+  if(count LESS 20)
+    fail("the second client kept only ${count} frames")
+  endif()
+  math(EXPR from "${count} / 4")
+  math(EXPR to "${count} * 3 / 4")
+  set(read "")
+  set(found no)
+  foreach(at RANGE ${from} ${to} 3)
+    list(GET frames ${at} frame)
+    string(REGEX REPLACE "\\.png$" "" base "${frame}")
+    execute_process(COMMAND ${BUILD}/run32 ${PREP} ${frame} ${base}.pgm RESULT_VARIABLE rc)
+    execute_process(COMMAND ${OCR} ${base}.pgm ${base} --psm 11 RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+    if(NOT EXISTS ${base}.txt)
+      continue()
+    endif()
+    execute_process(COMMAND ${BUILD}/run32 ${WORDS} ${base}.txt "hello racers" RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+    list(APPEND read ${frame})
+    if(rc EQUAL 0)
+      set(found yes)
+      break()
+    endif()
+  endforeach()
+  if(NOT found)
+    fail("no frame of the second client's race reads the chat line: ${read}")
   endif()
 endif()

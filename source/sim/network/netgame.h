@@ -166,16 +166,12 @@ public:
     void ShowNetStats();
     void ShowBanner();
 
-    // Set while a network dialog, the chat line or another text entry holds the keyboard.
-    enum { kNumInputBlocks = 3 };
-    bool IsInputBlocked() const { return m_inputBlocked[0] || m_inputBlocked[1] || m_inputBlocked[2]; }
-    void SetInputBlocked(int which, bool on) {
-        if (which >= 0 && which < kNumInputBlocks) m_inputBlocked[which] = on;
+    // Set while a network dialog, the quick chat or the chat window holds the keyboard: the
+    // chat overlay's first three flags.
+    bool IsInputBlocked() const {
+        return GetOverlayFlag(kOverlayNetDialogOpen) || GetOverlayFlag(kOverlayQuickChatOpen) ||
+               GetOverlayFlag(kOverlayChatWindowOpen);
     }
-    // Which block: a network dialog is open, the chat entry is shown, the message entry with
-    // its message list is shown.
-    enum { kInputDialog = 0, kInputChat = 1, kInputMessages = 2 };
-    bool IsInputBlockedBy(int which) const { return which >= 0 && which < kNumInputBlocks && m_inputBlocked[which]; }
     // The race's network dialogs, run modally over the race with the network-dialog flag set; a
     // dialog whose layout is missing is skipped.
     void RunNetOptions();
@@ -277,7 +273,6 @@ private:
     NetMessage* m_messageHandler = nullptr;
     bool m_testActive = false;
     uint32_t m_inactiveCars = 0;
-    bool m_inputBlocked[kNumInputBlocks] = {};
     bool m_overlayFlags[kNumOverlayFlags] = {};
     char m_lastText[128] = {};
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "cmn/comm/connection_inet.h"
 #include "cmn/tarn/bytes.h"
@@ -749,6 +750,17 @@ void Server::OnGhost(ClientRecord* from, const uint8_t* message) {
     SendToClient(from, bytes, sizeof bytes, SEND_UDP);
 }
 
+namespace {
+
+// The host's log names every line it relays; a player's text cannot start lines of its own there.
+void LogChat(int16_t sender, const std::u16string& text) {
+    std::string shown;
+    for (char16_t c : text) shown += c >= 0x20 && c < 0x7F ? char(c) : '?';
+    NetLog_Printf("chat from player %d: %s\n", int(sender), shown.c_str());
+}
+
+}  // namespace
+
 // The line goes on as the server's kind, rebuilt from its text: the client's kind may be longer
 // than the server's carries (a full wide line is), and a relay every client refuses is lost.
 void Server::OnChat(ClientRecord* from, uint8_t* message, uint32_t length, bool wide) {
@@ -762,12 +774,14 @@ void Server::OnChat(ClientRecord* from, uint8_t* message, uint32_t length, bool 
         line.sender = sender;
         MsgReader(message, length).WText(8, line.text, MsgServerChatWide::kTextCount);
         if (shown) net->AddMessage(line.text, sender, false);
+        LogChat(sender, std::u16string(line.text));
         relayed = NetMsg_Build(line);
     } else {
         MsgServerChat line{};
         line.sender = sender;
         MsgReader(message, length).Text(8, line.text, MsgServerChat::kTextSize);
         if (shown) net->AddMessageText(line.text, sender, false);
+        LogChat(sender, std::u16string(line.text, line.text + std::strlen(line.text)));
         relayed = NetMsg_Build(line);
     }
     Broadcast(relayed.data(), uint32_t(relayed.size()), 0, from);

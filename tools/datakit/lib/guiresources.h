@@ -20,6 +20,8 @@ std::string PalettesGdcText(const std::vector<GuiPaletteSpec>& palettes);
 // texts that take their colour from a palette, such as a spin's chosen entry (kGuiLightPalette).
 extern const char kGuiButtonPalette[];
 extern const char kGuiLightPalette[];
+// White lines on dark strips, which read over the race (the chat lines).
+extern const char kGuiChatPalette[];
 std::vector<GuiPaletteSpec> GuiDemoPalettes();
 
 struct GuiFontSpec {
