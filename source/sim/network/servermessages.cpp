@@ -736,18 +736,21 @@ void Server::OnDirectedMessage(ClientRecord* from, const uint8_t* message, uint3
     }
 }
 
+// The sender ghosted another player's car on its screen (+2, that player; +4 the sender's own,
+// which the checks hold to the sender): that player's game ghosts the sender's car in turn.
 void Server::OnGhost(ClientRecord* from, const uint8_t* message) {
     NetGame* net = CurrentNetGame();
-    const int16_t senderId = PlayerIdAt(message, 2);
-    const int16_t targetId = PlayerIdAt(message, 4);
-    NetPlayerInfo sender, target;
-    if (!net || !net->Get(&senderId, &sender) || !net->Get(&targetId, &target)) return;
+    const int16_t ghostedId = PlayerIdAt(message, 2);
+    const int16_t senderId = PlayerIdAt(message, 4);
+    NetPlayerInfo ghosted, sender;
+    ClientRecord to;
+    if (!net || !net->Get(&ghostedId, &ghosted) || !net->Get(&senderId, &sender)) return;
+    if (!GetClientOfPlayer(ghostedId, &to) || to.m_id == from->m_id) return;
     uint8_t bytes[12] = {MSG_SERVER_GHOST};
-    bytes[1] = target.carIndex >= 0 ? uint8_t(target.carIndex) : 255;
+    bytes[1] = sender.carIndex >= 0 ? uint8_t(sender.carIndex) : 255;
     BYTES_put32(bytes + 4, BYTES_get32(message + 8));
     bytes[8] = message[12];
-    // The sender player's own client: the sender itself, by the ownership check.
-    SendToClient(from, bytes, sizeof bytes, SEND_UDP);
+    SendToClient(&to, bytes, sizeof bytes, SEND_UDP);
 }
 
 namespace {

@@ -380,11 +380,17 @@ TEST_F(ServerMessagesTest, PingsGhostsChatsAndLapsAreAnsweredOrRelayed) {
     EXPECT_EQ(reply[0].bytes, (Bytes{MSG_PING_REPLY, 0, 0, 0, 0xD4, 0xC3, 0xB2, 0xA1}));
     EXPECT_EQ(reply[0].flags, 4u);
 
-    From(kRemote, MsgBuilder(MSG_CLIENT_GHOST, 16).U16(2, uint16_t(a)).U16(4, uint16_t(b)).U32(8, 777).U8(12, 9));
-    auto ghost = Sent(kRemote, MSG_SERVER_GHOST);
+    // A ghosted B's car on its screen: B's game ghosts A's car (none yet: 255) in turn.
+    From(kRemote, MsgBuilder(MSG_CLIENT_GHOST, 16).U16(2, uint16_t(b)).U16(4, uint16_t(a)).U32(8, 777).U8(12, 9));
+    EXPECT_TRUE(Sent(kRemote, MSG_SERVER_GHOST).empty());
+    auto ghost = Sent(kOther, MSG_SERVER_GHOST);
     ASSERT_EQ(ghost.size(), 1u);
     EXPECT_EQ(ghost[0].bytes, (Bytes{MSG_SERVER_GHOST, 255, 0, 0, 0x09, 0x03, 0, 0, 9, 0, 0, 0}));
     EXPECT_EQ(ghost[0].flags, 4u);
+    // Naming another player as its own is refused.
+    From(kRemote, MsgBuilder(MSG_CLIENT_GHOST, 16).U16(2, uint16_t(a)).U16(4, uint16_t(b)).U32(8, 777).U8(12, 9));
+    EXPECT_EQ(Sent(kOther, MSG_SERVER_GHOST).size(), 1u);
+    EXPECT_EQ(s->GetDroppedCount(), 1u);
 
     // Chat: relayed to everyone but the sender as the server's kind; 141 bytes are too many.
     From(kRemote, MsgBuilder(MSG_CLIENT_CHAT, 140).U16(2, uint16_t(a)).Text(8, std::string(100, 'c')));
@@ -393,7 +399,7 @@ TEST_F(ServerMessagesTest, PingsGhostsChatsAndLapsAreAnsweredOrRelayed) {
     EXPECT_EQ(Sent(kRemote, MSG_SERVER_CHAT).size(), 0u);
     From(kRemote, MsgBuilder(MSG_CLIENT_CHAT, 141).U16(2, uint16_t(a)));
     EXPECT_EQ(Sent(kOther, MSG_SERVER_CHAT).size(), 1u);
-    EXPECT_EQ(s->GetDroppedCount(), 1u);
+    EXPECT_EQ(s->GetDroppedCount(), 2u);
     // The longest wide line a client may send is relayed as one every client takes.
     MsgBuilder wide(MSG_CLIENT_CHAT_WIDE, 269);
     wide.U16(2, uint16_t(a));
@@ -939,7 +945,7 @@ TEST_F(ServerMessagesTest, HostileMessagesAreDroppedAndCounted) {
         {"other's focus", MsgBuilder(MSG_FOCUS, 6).U16(2, t)},
         {"other's vote", MsgBuilder(MSG_CLIENT_VOTE, 24).U16(4, t).U8(6, VOTE_RESTART)},
         {"other's ping", MsgBuilder(MSG_PING_REPORT, 8).U16(2, t)},
-        {"other's ghost", MsgBuilder(MSG_CLIENT_GHOST, 16).U16(2, t).U16(4, m)},
+        {"other's ghost", MsgBuilder(MSG_CLIENT_GHOST, 16).U16(2, m).U16(4, t)},
         {"other's wide chat", MsgBuilder(MSG_CLIENT_CHAT_WIDE, 14).U16(2, t)},
         {"other's lap", MsgBuilder(MSG_LAP_COMPLETED_STATS, 24).U16(2, t)},
         {"nobody's player", MsgBuilder(MSG_FOCUS, 6).U16(2, 999)},
