@@ -127,7 +127,11 @@ void Server::SendToClient(ClientRecord* record, const void* message, uint32_t le
     if (NetTap* tap = NetTap_Get()) tap->OnSent(this, NETTAP_SERVER, record->m_id, bytes, length, flags);
     record->m_lastSendTime = Net::GetTime();
     record->m_lastSentId = bytes[0];
-    Network::SendMessage(record, bytes, length, flags);
+    // The host's own player's messages come with its record of the server: a reply on that
+    // record would go back to the server.
+    ClientRecord to = *record;
+    to.m_server = 0;
+    Network::SendMessage(&to, bytes, length, flags);
 }
 
 void Server::SendVisitor(ClientRecord* record, const void* message, uint32_t length, uint32_t flags,
@@ -583,11 +587,8 @@ void Server::OnConnect(ClientRecord* from, const uint8_t* message, uint32_t leng
 }
 
 void Server::DenyCar(ClientRecord* from) {
-    // A local requester hears it through its client handler.
-    ClientRecord copy = *from;
-    copy.m_server = 0;
     const uint8_t denied[1] = {MSG_SERVER_CARREQUESTDENIED};
-    SendToClient(&copy, denied, sizeof denied, SEND_WAIT);
+    SendToClient(from, denied, sizeof denied, SEND_WAIT);
 }
 
 void Server::OnRequestCar(ClientRecord* from, const uint8_t* message, uint32_t length) {

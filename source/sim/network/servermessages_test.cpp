@@ -379,6 +379,16 @@ TEST_F(ServerMessagesTest, PingsGhostsChatsAndLapsAreAnsweredOrRelayed) {
     ASSERT_EQ(reply.size(), 1u);
     EXPECT_EQ(reply[0].bytes, (Bytes{MSG_PING_REPLY, 0, 0, 0, 0xD4, 0xC3, 0xB2, 0xA1}));
     EXPECT_EQ(reply[0].flags, 4u);
+    // The host's own player pings with its record of the server: the answer reaches its client
+    // part, not the server again.
+    ClientRecord own = Record(kLocal);
+    own.m_server = 1;
+    const Bytes ping = MsgBuilder(MSG_PING, 8).U32(4, 0x01020304);
+    s->ProcessMessage(&own, ping.data(), uint32_t(ping.size()));
+    bool answered = false;
+    for (const Bytes& m : nettest::Received(client())) answered |= m[0] == MSG_PING_REPLY && BYTES_get32(&m[4]) == 0x01020304;
+    EXPECT_TRUE(answered);
+    for (const nettest::HeardMessage& m : nettest::Heard(s)) EXPECT_NE(m.bytes[0], MSG_PING_REPLY);
 
     // A ghosted B's car on its screen: B's game ghosts A's car (none yet: 255) in turn.
     From(kRemote, MsgBuilder(MSG_CLIENT_GHOST, 16).U16(2, uint16_t(b)).U16(4, uint16_t(a)).U32(8, 777).U8(12, 9));
