@@ -302,6 +302,8 @@ private:
     bool AllowChat(ClientRecord* from, int16_t player);
     void OnQuantizedCarState(ClientRecord* from, const uint8_t* message, uint32_t length);
     void Drop(const ClientRecord* from, const uint8_t* message, uint32_t length, int verdict);
+    // A player of the client drives a car in the running race.
+    bool RacesACar(const ClientRecord* from);
     void RemoveRacerLocked(int16_t playerId);
     void ApplyAndBroadcastRacer(const NetPlayerInfo& player);
     void FillRelayEntry(int car, const uint8_t* spam, uint8_t smallKind, int16_t source, int32_t compartment);

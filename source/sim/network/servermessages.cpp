@@ -424,6 +424,15 @@ void Server::Drop(const ClientRecord* from, const uint8_t* message, uint32_t len
                         from->m_id, NetMsg_VerdictName(NetMsgVerdict(verdict)));
 }
 
+bool Server::RacesACar(const ClientRecord* from) {
+    NetGame* net = CurrentNetGame();
+    if (!net || GetState() != SERVER_STATE_RACING) return false;
+    NetPlayerInfo player;
+    for (int i = 0; net->GetAt(nullptr, i, NETLIST_HEAD_FIRST, &player); ++i)
+        if (player.connectionId == from->m_id && player.state == CLIENT_STATE_RACER && player.HasCar()) return true;
+    return false;
+}
+
 void Server::ProcessMessage(ClientRecord* from, const uint8_t* message, uint32_t length) {
     if (!from || !message || length == 0 || length > NET_MAX_MESSAGE_SIZE) return;
     if (NetTap* tap = NetTap_Get()) tap->OnHeard(this, NETTAP_SERVER, from->m_id, message, length);
@@ -445,11 +454,14 @@ void Server::ProcessMessage(ClientRecord* from, const uint8_t* message, uint32_t
         return;
     }
     switch (message[0]) {
+    // The checkpoints are a racing car's: nobody else moves their state or makes every player
+    // check its time.
     case MSG_CLIENT_CHECKPOINT:
-        if (Race* race = CurrentRace()) race->GetCheckPointLogic()->ServerCheckpointQuery(message, int(length));
+        if (Race* race = CurrentRace(); race && RacesACar(from))
+            race->GetCheckPointLogic()->ServerCheckpointQuery(message, int(length));
         break;
     case MSG_SERVER_CHECKPOINTTIMER:
-        if (Race* race = CurrentRace()) race->GetCheckPointLogic()->CheckpointFinishReceived();
+        if (Race* race = CurrentRace(); race && RacesACar(from)) race->GetCheckPointLogic()->CheckpointFinishReceived();
         break;
     case MSG_CLIENT_CONNECT:
         OnConnect(from, message, length);

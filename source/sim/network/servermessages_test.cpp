@@ -478,6 +478,30 @@ TEST_F(ServerMessagesTest, ChatIsRateLimitedPerPlayer) {
     EXPECT_NE(Log().find("chat refused from player"), std::string::npos);
 }
 
+// A checkpoint's word comes from a racing car only: a player without one, or outside a race,
+// neither makes every player check its time nor moves the checkpoints.
+TEST_F(ServerMessagesTest, OnlyARacingCarsCheckpointsCount) {
+    if (!CurrentRace()) raceManager()->CreateRace();
+    ASSERT_NE(CurrentRace(), nullptr);
+    const int16_t a = Join(kRemote, "A");
+    Join(kOther, "B");
+    const Bytes timer = MsgBuilder(MSG_SERVER_CHECKPOINTTIMER, 16);
+    const auto race = [&](bool racing, bool car) {
+        s->SetState(racing ? Server::SERVER_STATE_RACING : Server::SERVER_STATE_LOADINGCARS);
+        netgame()->Change(a, [&](NetPlayerInfo& p) {
+            p.carIndex = car ? 0 : -1;
+            p.state = car ? CLIENT_STATE_RACER : CLIENT_STATE_OBSERVER;
+        });
+        nettest::ClearSent(s);
+        From(kRemote, timer);
+        return Sent(-1, MSG_SERVER_CHECKPOINTTIMER).size();
+    };
+    EXPECT_EQ(race(true, false), 0u) << "an observer's";
+    EXPECT_EQ(race(false, true), 0u) << "outside a race";
+    EXPECT_EQ(race(true, true), 1u) << "a racer's";
+    raceManager()->LevelDeInit();
+}
+
 // A client's lap time reaches the host's race as the ticks the client's race counted.
 TEST_F(ServerMessagesTest, LapTimesSurviveTheWire) {
     const int16_t a = Join(kRemote, "A");
