@@ -427,6 +427,12 @@ int32_t DRIVER_INET::ReadDatagram(CONNECTION_INET* connection) {
         else if (sender.sin_addr.s_addr != remote->sin_addr.s_addr || sender.sin_port != remote->sin_port)
             return 0;
         connection->Notify(COMM_EVENT_RECEIVED, COMM_PARAM(gReceiveBuffer), COMM_PARAM(result), connection);
+    } else if (result == Sock::SOCKET_ERROR && Sock::WSAGetLastError() == Sock::WSAEMSGSIZE) {
+        // Longer than any message: read and dropped, and said so; the error is not left for a
+        // later line to name.
+        Sock::WSASetLastError(0);
+        connection->Notify(COMM_EVENT_ERROR, COMM_ERROR_PACKET_OVERFLOW, COMM_PARAM(kReceiveBufferSize), connection);
+        return 0;
     } else if (result == Sock::SOCKET_ERROR) {
         TranslateError(connection);
     }

@@ -212,6 +212,14 @@ TEST_F(InetTest, DatagramsTakeTheSenderAsRemote) {
     EXPECT_EQ(udp->GetRemotePort(), ntohs(from.sin_port));
     THREAD_sleep(50);
     EXPECT_EQ(listenerEvents.CountOf(COMM_EVENT_LOST), 0);
+    // the longest datagram there is: dropped and said so, its error left for no later report
+    std::vector<uint8_t> longest(65507, 0x5A);
+    ASSERT_EQ(Sock::sendto(raw, longest.data(), int(longest.size()), 0, &to), int(longest.size()));
+    ASSERT_TRUE(WaitFor([&] { return listenerEvents.CountOf(COMM_EVENT_ERROR) == 1; }));
+    EXPECT_EQ(listenerEvents.Of(COMM_EVENT_ERROR)[0].first, COMM_PARAM(COMM_ERROR_PACKET_OVERFLOW));
+    EXPECT_NE(Sock::WSAGetLastError(), Sock::WSAEMSGSIZE);
+    EXPECT_EQ(listenerEvents.CountOf(COMM_EVENT_RECEIVED), 1);
+    EXPECT_EQ(udp->GetState(), CONNECTION_STATE_ONLINE);
 
     // a plain Send answers the last sender; SendTo with a null host is the same
     udp->SendTo("back", 4, nullptr, 0);

@@ -192,7 +192,7 @@ void Client::LevelDeInit() {
         const int track = rules ? rules->GetData(kTrack) : -1;
         if (track >= 0 && track <= 11 && trackManager()) trackManager()->SetCurrentTrack(track);
         SendPing(NET_SEND_UDP);
-        if (gNet) gNet->ResetLastUDPSendTime();
+        if (gNet) gNet->ResetLastUDPArrivalTime();
     }
     ClearCar();
 }
@@ -545,7 +545,7 @@ void Client::UpdatePings(uint32_t now) {
         SendAddConnection();
     }
     if (now - m_lastPingSent.load() > kTcpPingMs) SendPing(NET_SEND_TCP);
-    const uint32_t lastUdp = gNet ? gNet->GetLastUDPSendTime() : 0;
+    const uint32_t lastUdp = gNet ? gNet->GetLastUDPArrivalTime() : 0;
     if (now - lastUdp > kUdpPingMs) SendPing(NET_SEND_UDP);
 }
 

@@ -13,8 +13,10 @@
 #include <mutex>
 #include <string>
 
+#include "cmn/comm/comm_api.h"
 #include "cmn/comm/connection_inet.h"
 #include "cmn/comm/connection_tcp.h"
+#include "cmn/comm/connection_udp.h"
 #include "pc/tarn/threads.h"
 #include "port/fs/path.h"
 #include "port/sock/sock.h"
@@ -519,6 +521,22 @@ TEST_F(ClientTest, PingsFollowTheirClocks) {
     EXPECT_EQ(SentOf(MSG_PING, NET_SEND_TCP).size(), 1u) << "10 s after it";
     // nothing went over UDP here, so the UDP ping goes at every update past 5 s
     EXPECT_FALSE(SentOf(MSG_PING, NET_SEND_UDP).empty());
+    // It is timed from the last datagram that arrived: the client's own sends do not count.
+    ASSERT_NE(gNet, nullptr);
+    TARNCOMM::CONNECTION_INFO info;
+    info.m_usePacketizer = 0;
+    auto* udp = new TARNCOMM::CONNECTION_UDP(&info, gNet);
+    const uint8_t datagram[8] = {MSG_PING_REPLY};
+    gNet->Notify(TARNCOMM::COMM_EVENT_RECEIVED, TARNCOMM::COMM_PARAM(datagram), sizeof datagram, udp);
+    nettest::ClearSent(own);
+    own->Update();
+    EXPECT_TRUE(SentOf(MSG_PING, NET_SEND_UDP).empty()) << "a datagram has just arrived";
+    Clock::AdvanceNs(4000ull * 1000000);
+    gNet->Notify(TARNCOMM::COMM_EVENT_SENT, 1, 0, udp);
+    Clock::AdvanceNs(1001ull * 1000000);
+    own->Update();
+    EXPECT_FALSE(SentOf(MSG_PING, NET_SEND_UDP).empty()) << "5 s after it, whatever was sent since";
+    COMM_releaseconnection(udp);
 }
 
 // The comm layer's service thread answers pings while the main thread sends its own messages.

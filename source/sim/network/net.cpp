@@ -209,6 +209,8 @@ int32_t Net::Notify(int32_t event, COMM_PARAM first, COMM_PARAM second, COMM_BAS
     CONNECTION* from = dynamic_cast<CONNECTION*>(sender);
     switch (event) {
     case COMM_EVENT_RECEIVED:
+        if (from && from->GetProtocol() == COMM_PROTOCOL_UDP && first && int32_t(second) > 0)
+            m_lastUDPArrivalTime.store(GetTime());
         if (first && int32_t(second) > 0 && handler)
             handler->OnReceive(from, reinterpret_cast<const uint8_t*>(first), uint32_t(second));
         break;
@@ -233,6 +235,9 @@ int32_t Net::Notify(int32_t event, COMM_PARAM first, COMM_PARAM second, COMM_BAS
     case COMM_EVENT_ERROR:
         if (first == COMM_ERROR_BROKEN_STREAM && from)
             Network::LogRefusal(from, "stream refused, %s: broken framing", AddressTextOf(from));
+        if (first == COMM_ERROR_PACKET_OVERFLOW && from)
+            Network::LogRefusal(nullptr, "datagram refused on %s: longer than %u bytes", AddressTextOf(from),
+                                unsigned(second));
         // A stream that does not take what it is sent is ended rather than left to miss
         // messages; datagrams, which may be lost anyway, are only counted out in the log.
         if (first == COMM_ERROR_QUEUE_FULL && from && from->GetProtocol() == COMM_PROTOCOL_TCP) {

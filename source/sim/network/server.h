@@ -302,6 +302,7 @@ private:
     bool AllowChat(ClientRecord* from, int16_t player);
     void OnQuantizedCarState(ClientRecord* from, const uint8_t* message, uint32_t length);
     void Drop(const ClientRecord* from, const uint8_t* message, uint32_t length, int verdict);
+    void Drop(const ClientRecord* from, const uint8_t* message, uint32_t length, const char* why);
     // A player of the client drives a car in the running race.
     bool RacesACar(const ClientRecord* from);
     void RemoveRacerLocked(int16_t playerId);

@@ -417,11 +417,15 @@ void Server::OnFirstFinish(int car) {
 // ---- the dispatcher ---------------------------------------------------------------------------
 
 void Server::Drop(const ClientRecord* from, const uint8_t* message, uint32_t length, int verdict) {
-    m_dropped.fetch_add(1);
     CallTrace_Note("Server::Drop", verdict);
+    Drop(from, message, length, NetMsg_VerdictName(NetMsgVerdict(verdict)));
+}
+
+void Server::Drop(const ClientRecord* from, const uint8_t* message, uint32_t length, const char* why) {
+    m_dropped.fetch_add(1);
     // rate-limited: a client repeating a bad message cannot fill the log
     Network::LogRefusal(nullptr, "dropped %s (%u bytes) from client %d: %s", GetMessageName(message[0]), length,
-                        from->m_id, NetMsg_VerdictName(NetMsgVerdict(verdict)));
+                        from->m_id, why);
 }
 
 bool Server::RacesACar(const ClientRecord* from) {

@@ -767,6 +767,9 @@ TEST_F(ServerMessagesTest, ASpinningCarsStateIsRelayedAndAPositionBeyondTheWorld
         ASSERT_TRUE(s->GetRelayEntry(1, &entry));
         EXPECT_EQ(entry.length != 0 && BYTES_get32(entry.record + 4) == time, c.relayed) << c.what;
     }
+    gNetLogFile.Close();
+    EXPECT_NE(Log().find("dropped MSG_SPAM (40 bytes) from client 2: a position outside the world"), std::string::npos)
+        << Log();
 }
 
 TEST_F(ServerMessagesTest, TheServersStepSendsTheBlockOfTheFirstEightCars) {

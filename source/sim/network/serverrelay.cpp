@@ -29,18 +29,18 @@ int32_t CompartmentOf(const uint8_t* spam) {
 }
 
 // A state with a value that is not a number, or a position outside the quantisers' world, is
-// not a car's state: it is neither placed nor relayed. Velocities beyond their quantisers' range
-// are a car's (a spin, a crash) and are carried as they are.
-bool IsPlausible(const PackedCarState& state) {
+// not a car's state: it is neither placed nor relayed (null: a car's). Velocities beyond their
+// quantisers' range are a car's (a spin, a crash) and are carried as they are.
+const char* Implausible(const PackedCarState& state) {
     float values[CARSTATE_NUM_VALUES];
     PackedCarState_GetValues(state, values);
     for (int i = 0; i < CARSTATE_NUM_VALUES; ++i) {
-        if (!std::isfinite(values[i])) return false;
+        if (!std::isfinite(values[i])) return "a value that is not a number";
         if (i >= 3 || !CarBitStream::AreQuantizersInitialized()) continue;
         const QuantizedFloat& q = CarBitStream::GetQuantizer(i);
-        if (values[i] < q.GetMinFloat() || values[i] > q.GetMaxFloat()) return false;
+        if (values[i] < q.GetMinFloat() || values[i] > q.GetMaxFloat()) return "a position outside the world";
     }
-    return true;
+    return nullptr;
 }
 
 // The remote car follows the states its queue gets; the positioner takes them on the main
@@ -115,8 +115,8 @@ void Server::OnCarState(ClientRecord* from, const uint8_t* spam) {
     if (!net->Get(&playerId, &player) || player.connectionId != from->m_id) return;
     const int car = player.carIndex;
     if (car < 0 || car >= kRelayCars) return;
-    if (!IsPlausible(PackedCarState_Read(spam + kStateAt))) {
-        Drop(from, spam, MsgSpam::kSize, NETMSG_BAD_FLOAT);
+    if (const char* why = Implausible(PackedCarState_Read(spam + kStateAt))) {
+        Drop(from, spam, MsgSpam::kSize, why);
         return;
     }
     FillRelayEntry(car, spam, MSG_SPAM_BLOCK, from->m_id, CompartmentOf(spam));
