@@ -414,10 +414,21 @@ void NetMessage::LoseAsClient(CONNECTION* connection) {
 HeldClientRecord::HeldClientRecord(ClientList& list, int index) : m_record(ZeroRecord()) {
     NetListLocked locked(list);
     m_found = list.GetAt(nullptr, index, NETLIST_HEAD_FIRST, &m_record);
-    if (m_found && m_record.m_tcp) {
-        m_held = m_record.m_tcp;
-        m_held->GetRefCount().AddRef();
-    }
+    Hold();
+}
+
+HeldClientRecord::HeldClientRecord(ClientList& list, ById key) : m_record(ZeroRecord()) {
+    NetListLocked locked(list);
+    ClientRecord wanted = ZeroRecord();
+    wanted.m_id = key.id;
+    m_found = list.Get(&wanted, &m_record);
+    Hold();
+}
+
+void HeldClientRecord::Hold() {
+    if (!m_found || !m_record.m_tcp) return;
+    m_held = m_record.m_tcp;
+    m_held->GetRefCount().AddRef();
 }
 
 HeldClientRecord::~HeldClientRecord() {

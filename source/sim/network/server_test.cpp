@@ -377,6 +377,42 @@ TEST(VotingBooth, OneVotePerVoterAndType) {
     EXPECT_EQ(booth.CountVotesOfType(VOTE_CHANGE_TRACK), 0);
 }
 
+// The main thread's senders hold a record's stream while they send on it: the service thread may
+// lose and release the stream at any moment, and destroys it only once nobody holds it.
+TEST_F(ServerTest, MainThreadSendsHoldTheStreamTheySendOn) {
+    struct HoldWatchingDriver : commtest::RecordingDriver {
+        std::vector<int32_t> holds;
+        int32_t Send(TARNCOMM::CONNECTION* c, TARNCOMM::PACKET* p) override {
+            holds.push_back(c->GetRefCount().GetRefCount());
+            return RecordingDriver::Send(c, p);
+        }
+    } driver;
+    const bool ownComm = !COMM_isinitialised();
+    if (ownComm) {
+        COMM_SETTINGS manual = {0, 0};
+        ASSERT_TRUE(COMM_init(&manual));
+    }
+    TARNCOMM::CONNECTION_INFO info;
+    info.m_pDriver = &driver;
+    info.m_queued = 0;
+    info.m_usePacketizer = 0;
+    auto* stream = new TARNCOMM::CONNECTION_TCP(&info, gNet);
+    Server* s = server();
+    ClientRecord remote = Record(2, 0);
+    remote.m_tcp = stream;
+    s->Add(&remote, "client");
+    netgame()->OnPlayerJoined(7, "Remote", 2);
+    const int32_t alone = stream->GetRefCount().GetRefCount();
+    s->SetRunning(true);
+    s->LevelReset();  // the game data to every remote client
+    s->SetRunning(false);
+    ASSERT_FALSE(driver.holds.empty());
+    for (int32_t hold : driver.holds) EXPECT_GT(hold, alone);
+    s->Clear();
+    delete stream;
+    if (ownComm) COMM_shutdown();
+}
+
 // The heartbeat's ping leaves from a copy of the record: storing the copy back must not undo what
 // the service thread set in the meantime (here the client's datagram link, set during the send).
 TEST_F(ServerTest, TheHeartbeatKeepsALinkSetWhileItPinged) {

@@ -151,11 +151,7 @@ void Server::Broadcast(const void* message, uint32_t length, uint32_t flags, con
     if (NetTap* tap = NetTap_Get())
         tap->OnSent(this, NETTAP_SERVER, -1, static_cast<const uint8_t*>(message), length, flags);
     // Records are copied out one by one: a send never runs under the list's lock.
-    for (int i = 0;; ++i) {
-        HeldClientRecord held(*this, i);
-        if (!held) break;
-        SendVisitor(&held.Get(), message, length, flags, excluded);
-    }
+    ForEachHeldRecord(*this, [&](ClientRecord& record) { SendVisitor(&record, message, length, flags, excluded); });
 }
 
 void Server::SendGameData(ClientRecord* record) {

@@ -15,6 +15,7 @@
 #include "source/sim/network/netcarstate.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/network/netlog.h"
+#include "source/sim/network/netmessage.h"
 #include "source/sim/network/netsystems.h"
 #include "source/sim/network/server.h"
 #include "source/sim/simulation/simulation.h"
@@ -175,11 +176,7 @@ void Server::RelayCarStates() {
         std::lock_guard<std::mutex> lock(m_relayLock);
         for (int i = 0; i < kRelayBlockCars; ++i) entries[i] = m_relay[i];
     }
-    for (int i = 0;; ++i) {
-        ClientRecord record;
-        if (!GetAt(nullptr, i, NETLIST_HEAD_FIRST, &record)) break;
-        SendRelayBlock(&record, entries);
-    }
+    ForEachHeldRecord(*this, [&](ClientRecord& record) { SendRelayBlock(&record, entries); });
 }
 
 void Server::CountRelaySend() {
