@@ -198,6 +198,11 @@ void Server::CopyRecordToSettings() {
         record.SetLaps(1);
     } else if (record.GetGameType() == kMultiplayGameType_LapKnockout) {
         record.SetLaps(record.GetMaxPlayers() - 1 > 1 ? record.GetMaxPlayers() - 1 : 1);
+    } else if (record.GetLaps() == 0) {
+        // No laps (so also without server.ini) would be a race nobody finishes; a negative count
+        // asks for a random one.
+        NetLog_Printf("the hosted race has no laps: it runs one\n");
+        record.SetLaps(1);
     }
     m_settings.raceType = record.GetGameType() == kMultiplayGameType_LapKnockout ? 1 : 0;
     m_settings.classRestriction = record.GetClassRestriction();

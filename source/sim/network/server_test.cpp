@@ -132,6 +132,9 @@ TEST_F(ServerTest, ServerIniSetsUpTheHostedRace) {
         {"gameType=1\ntrackId=3\ncountdown=600000\n", 1, 7, 3, 600000},
         // A countdown takes at least five seconds.
         {"gameType=0\ntrackId=4\nlaps=3\ncountdown=20\n", 0, 3, 4, 5000},
+        // A race of no laps could never end: it has one (also without server.ini's laps).
+        {"gameType=0\ntrackId=0\nlaps=0\n", 0, 1, 0, 30000},
+        {"gameType=0\ntrackId=1\n", 0, 1, 1, 30000},
     };
     for (const auto& c : cases) {
         gGameSpyServer = GameSpyServer();
