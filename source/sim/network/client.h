@@ -219,7 +219,7 @@ private:
     int32_t m_playerNumber = -1;
     char m_serverAddress[256] = {};
     uint16_t m_serverPort = 0;
-    // The host's last line to this client (sender -2): a refusal says why in it.
+    // The host's first line to this client in a join's try (sender -2): a refusal says why in it.
     char m_hostLine[128] = {};
     char m_joinEnd[256] = {};
     char m_password[kPasswordSize] = {};

@@ -437,9 +437,10 @@ void Client::OnChat(const uint8_t* message, uint32_t length, bool wide) {
     }
     MsgServerChat msg{};
     if (!NetMsg_Read(message, length, &msg)) return;
+    // The first word of the host since the try began: a refusal says why in it.
     if (msg.sender == Server::kServerSender) {
         std::lock_guard<std::recursive_mutex> lock(m_lock);
-        std::snprintf(m_hostLine, sizeof m_hostLine, "%s", msg.text);
+        if (!m_hostLine[0]) std::snprintf(m_hostLine, sizeof m_hostLine, "%s", msg.text);
     }
     game->AddMessageText(msg.text, msg.sender, msg.whisper != 0);
 }

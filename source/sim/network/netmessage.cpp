@@ -553,7 +553,10 @@ void CloseSilentConnections() {
     NetListLocked locked(*clients);
     ClientRecord record;
     for (int i = 0; clients->GetAt(nullptr, i, NETLIST_HEAD_FIRST, &record); ++i) {
-        if (!IsWaiting(record, joined) || int32_t(now - record.m_acceptTime) <= int32_t(kJoinDeadlineMs)) continue;
+        // a stream already sent away (a refused join) waits for its word to leave
+        if (!IsWaiting(record, joined) || !record.m_active ||
+            int32_t(now - record.m_acceptTime) <= int32_t(kJoinDeadlineMs))
+            continue;
         LogRefusal(record.m_tcp, "connection closed, %s: no join within %u ms", record.m_tcp->GetAddressText(),
                    kJoinDeadlineMs);
         TurnAway(record.m_tcp, Server::kDisconnectHeartbeat, "no join within 5 seconds");
