@@ -611,6 +611,29 @@ TEST_F(RaceTest, SelectionFillsRolesAndKeepsVariationsBounded) {
     }
 }
 
+// A vehicle of the table that the AI's model table does not name (a data set's extra car) cannot
+// be built into a car: neither a racer nor a cop ever drives it.
+TEST_F(RaceTest, NoCarIsDrawnThatTheAICannotBuild) {
+    VehicleId* table = vehicleManager()->GetVehicleIdTable();
+    VehicleIdRecord& extra = table->m_records[table->m_numVehicles++];
+    extra = table->m_records[11];  // class 3, skins and a cop skin
+    extra.mId = 38;
+    for (uint32_t seed = 0; seed < 16; ++seed) {
+        RAND_seed(seed);
+        rules->SetData(kNumPlayers, 1);
+        rules->SetData(kNumOpps, 7);
+        rules->SetData(kCops, 1);
+        rules->SetData(kOppCarClass, kClass3);
+        rules->GetCarSlot(0)->mVehicleId = 12;
+        rules->GetCarSlot(0)->mCop = 0;
+        MakeRace(0, 8);
+        for (int car = 1; car < rules->GetNumCars(); ++car)
+            EXPECT_NE(rules->GetCarSlot(car)->mVehicleId, 38) << "seed " << seed << " car " << car;
+        raceManager()->LevelDeInit();
+        racers.emplace();
+    }
+}
+
 TEST_F(RaceTest, CarCountsFollowOptionsAndFitTheSlots) {
     rules->SetData(kOppCarClass, kClass3);
     rules->GetCarSlot(0)->mVehicleId = 12;
