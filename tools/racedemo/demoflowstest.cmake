@@ -1,9 +1,10 @@
 # Every demo flow the README names, headless on virtual time, each from a fresh profile: every menu
 # script of this folder from the main menu on (but the network join, which needs a host: the
 # menu_net_join check plays it), a quick race from a game started without options, the career and
-# championship trees, and the demo races with their scripts. A flow whose game shows any message
-# box (an assertion, an error) fails, and so does one that does not end with exit code 0. The
-# races run 20 simulated seconds at most.
+# championship trees, the single challenge's race (with the opponents its page shows and no
+# wrong-way sign on the grid) and the demo races with their scripts. A flow whose game shows any
+# message box (an assertion, an error) fails, and so does one that does not end with exit code 0.
+# The races run 20 simulated seconds at most.
 # -DBUILD=<build dir> -DGAME=<tz2> -DDIR=<scratch folder> -DSCRIPTS=<folder of scripts>
 include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
 demo_race_setup(1200)
@@ -47,6 +48,20 @@ flow(quick_race ${DIR}/quickrace.txt)
 # `make run`'s quick race: its options, Enter on Quick race.
 set(run_args -track 2 -laps 1 -aicars 3 -aicops 5 -checkpoints 0 -traffic -difficulty hard)
 flow(make_run_quick_race ${DIR}/quickrace.txt ${run_args})
+# The single challenge's race as `make run` starts it: the set-up page shows 7 opponents and the
+# police on, and the race has those 7 (8 racers on the HUD); the player stands on the grid, which
+# shows no wrong-way sign.
+set(ENV{TZ2_HUD_LOG} 1)
+flow(single_race menu_race.txt ${run_args})
+unset(ENV{TZ2_HUD_LOG})
+file(READ ${DIR}/single_race/stdout.txt log)
+if(NOT log MATCHES "HudView 0 second 1[0-9]: HT_NUM_RACERS \"8\"")
+  string(REGEX MATCHALL "HT_NUM_RACERS [^\n]*" counts "${log}")
+  message(FATAL_ERROR "the single race of 7 opponents did not race 8 cars: ${counts}")
+endif()
+if(log MATCHES "HudView 0 second [0-9]+: <WW1>")
+  message(FATAL_ERROR "the wrong-way sign showed while the player stood on the grid:\n${CMAKE_MATCH_0}")
+endif()
 # The demo races without the menus, as the README starts them.
 flow(pursuit_road pursuit_arrest.txt -nofrontend ${run_args})
 flow(pursuit_helicopter pursuit_arrest.txt -nofrontend ${run_args} -helicoptersOnly)
