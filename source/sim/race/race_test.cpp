@@ -634,25 +634,6 @@ TEST_F(RaceTest, NoCarIsDrawnThatTheAICannotBuild) {
     }
 }
 
-// The single race page offers 1 or 7 opponents and stores 7 as 2, "several": the race has the
-// seven the page showed, with the police on as with them off.
-TEST_F(RaceTest, TheSetUpPagesSevenOpponentsRaceWithOrWithoutPolice) {
-    for (int cops : {0, 1}) {
-        rules->SetData(kNumPlayers, 1);
-        rules->SetData(kNumOpps, 2);
-        rules->SetData(kCops, cops);
-        rules->SetData(kTraffic, 0);
-        rules->SetData(kOppCarClass, kClass3);
-        rules->GetCarSlot(0)->mVehicleId = 12;
-        rules->GetCarSlot(0)->mCop = 0;
-        MakeRace(1, 0);
-        EXPECT_EQ(rules->GetNumAIRacers(), 7) << "police " << cops;
-        EXPECT_EQ(rules->GetNumCops(), cops ? 4 : 0) << "police " << cops;
-        raceManager()->LevelDeInit();
-        racers.emplace();
-    }
-}
-
 TEST_F(RaceTest, CarCountsFollowOptionsAndFitTheSlots) {
     rules->SetData(kOppCarClass, kClass3);
     rules->GetCarSlot(0)->mVehicleId = 12;

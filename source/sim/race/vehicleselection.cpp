@@ -168,11 +168,10 @@ void Race::SetUpCarCounts() {
             readOptions = false;
         } else if (rules.IsCareerMode()) {
             if (rules.GetGameMode() != kChampionshipChallenge) p = copFormula();
-        } else {
-            // The set-up page stores its "7 opponents" as 2, "several": the race fills the grid
-            // with them whether or not the police come (the police then take what is left of 12).
+        } else if (rules.GetData(kCops) == 0) {
             if (type != kRaceTypeKnockOut && r > 1) r = 8 - h;
-            if (rules.GetData(kCops) != 0) p = copFormula();
+        } else {
+            p = copFormula();
         }
         if (readOptions) {
             if (type == kRaceTypeKnockOut && rules.GetData(kNumPlayers) > 1) {
