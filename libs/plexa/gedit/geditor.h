@@ -122,6 +122,8 @@ public:
     // The property list: refilled from the selection; the current row edited by its data
     // type's editor or returned to its default, and applied by loading the members back.
     void RefreshProperties();
+    // Shapes the property list's key and value columns to the keys shown.
+    void FitPropertyColumns();
     void EditProperty();
     void ClearProperty();
     void TriggerScript();
