@@ -98,3 +98,25 @@ function(demo_race_same_runs a_name b_name)
     endif()
   endforeach()
 endfunction()
+
+# Whether a frame reads every phrase given, by optical character recognition: the frame made a
+# clean page of black letters on white (PREP, tz2_ocrprep), read by OCR (tesseract) and searched
+# with a little tolerance for misread letters (WORDS, tz2_ocrwords). Sets `out` to "" when it
+# does, else to what it lacks and what it read.
+function(frame_lacks out png)
+  string(REGEX REPLACE "\\.png$" "" f ${png})
+  execute_process(COMMAND ${BUILD}/run32 ${PREP} ${png} ${f}.pgm RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "tz2_ocrprep ${png}: ${rc} ${err}")
+  endif()
+  execute_process(COMMAND ${OCR} ${f}.pgm ${f} --psm 11 RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0 OR NOT EXISTS ${f}.txt)
+    message(FATAL_ERROR "tesseract ${f}.pgm: ${rc} ${err}")
+  endif()
+  execute_process(COMMAND ${BUILD}/run32 ${WORDS} ${f}.txt ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE lacks)
+  set(${out} "" PARENT_SCOPE)
+  if(NOT rc EQUAL 0)
+    file(READ ${f}.txt text)
+    set(${out} "${png} lacks:\n${lacks}it reads:\n${text}" PARENT_SCOPE)
+  endif()
+endfunction()

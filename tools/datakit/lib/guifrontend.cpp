@@ -553,6 +553,7 @@ std::vector<GuiFontSpec> GuiFonts() {
                                       {"Message", "arial16", 1.0f, 1.0f, ""},
                                       {"Title", "arial16", 2.0f, 2.0f, ""}};
     for (const GuiFontSpec& font : GuiHudFonts()) fonts.push_back(font);
+    for (const GuiFontSpec& font : GuiEditorFonts()) fonts.push_back(font);
     return fonts;
 }
 
