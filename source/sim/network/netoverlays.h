@@ -31,8 +31,8 @@ public:
 
     int LoadMembers(GResourceFile* file) override;
     int SaveMembers(GResourceFile* file) override;
-    // Places the text once, as soon as the race clock has its mark; then keeps it above the
-    // standings panel while there is one.
+    // Places the text as soon as the race clock has its mark, and again when the place it shows
+    // moves (a finish heard later); keeps it above the standings panel while there is one.
     void OnIdle(uint32_t ticks) override;
     void OnDraw(GDC* dc) override;
 
@@ -48,6 +48,8 @@ private:
     GText* FindPlace();
     void PlaceText(GText* place);
 
+    // The place the text shows; 0 when it shows none (a record, clean driving).
+    int mShownPlace = 0;
     // The text's left edge and middle where the layout put it, taken before the banner moves it.
     GPoint mPlaceHome;
     bool mHomeKnown = false;
@@ -83,9 +85,6 @@ private:
     void ShowOverallPlace(int listed);
     GUI* RowChild(int row, const char* tag);
     void ShowIcon(int row, int car);
-    // The order shown, to the network log whenever it changes: each game's can be held
-    // against the others'.
-    void ReportOrder(int local);
 
     bool m_laidOut = false;
     int m_listed = 0;
@@ -97,7 +96,8 @@ private:
     // The icon of each listed car: an icon keeps the first car it is given, so it moves from
     // row to row with its car.
     CarIcon* m_icons[kMaxRows] = {};
-    std::string m_reportedOrder;
     RacerPosInfo m_standings[kMaxRows];
     RacerPosInfo* m_sorted[kMaxRows] = {};
+    // The rows as last written to the log.
+    std::string m_loggedRows;
 };
