@@ -90,6 +90,25 @@ protected:
             if (!sent.bytes.empty() && sent.bytes[0] == kind) out.push_back(sent);
         return out;
     }
+    // A comm layer of the test's own when none runs.
+    struct OwnComm {
+        const bool own = !COMM_isinitialised();
+        OwnComm() {
+            COMM_SETTINGS manual = {0, 0};
+            if (own) EXPECT_TRUE(COMM_init(&manual));
+        }
+        ~OwnComm() {
+            if (own) COMM_shutdown();
+        }
+    };
+    // Connections whose sends go to the test's driver at once, as they are made.
+    static TARNCOMM::CONNECTION_INFO SentAtOnce(TARNCOMM::DRIVER* driver) {
+        TARNCOMM::CONNECTION_INFO info;
+        info.m_pDriver = driver;
+        info.m_queued = 0;
+        info.m_usePacketizer = 0;
+        return info;
+    }
     void Host(const char* options = "") {
         ArgManager::SetFlag(ARG_SERVER, 1);
         if (std::strstr(options, "dedicated")) ArgManager::SetFlag(ARG_DEDICATED, 1);
@@ -390,15 +409,8 @@ TEST_F(ServerTest, MainThreadSendsHoldTheStreamTheySendOn) {
             return RecordingDriver::Send(c, p);
         }
     } driver;
-    const bool ownComm = !COMM_isinitialised();
-    if (ownComm) {
-        COMM_SETTINGS manual = {0, 0};
-        ASSERT_TRUE(COMM_init(&manual));
-    }
-    TARNCOMM::CONNECTION_INFO info;
-    info.m_pDriver = &driver;
-    info.m_queued = 0;
-    info.m_usePacketizer = 0;
+    OwnComm comm;
+    TARNCOMM::CONNECTION_INFO info = SentAtOnce(&driver);
     auto* stream = new TARNCOMM::CONNECTION_TCP(&info, gNet);
     Server* s = server();
     ClientRecord remote = Record(2, 0);
@@ -413,7 +425,6 @@ TEST_F(ServerTest, MainThreadSendsHoldTheStreamTheySendOn) {
     for (int32_t hold : driver.holds) EXPECT_GT(hold, alone);
     s->Clear();
     delete stream;
-    if (ownComm) COMM_shutdown();
 }
 
 // The heartbeat's ping leaves from a copy of the record: storing the copy back must not undo what
@@ -426,15 +437,8 @@ TEST_F(ServerTest, TheHeartbeatKeepsALinkSetWhileItPinged) {
             return RecordingDriver::Send(c, p);
         }
     } driver;
-    const bool ownComm = !COMM_isinitialised();
-    if (ownComm) {
-        COMM_SETTINGS manual = {0, 0};
-        ASSERT_TRUE(COMM_init(&manual));
-    }
-    TARNCOMM::CONNECTION_INFO info;
-    info.m_pDriver = &driver;
-    info.m_queued = 0;
-    info.m_usePacketizer = 0;
+    OwnComm comm;
+    TARNCOMM::CONNECTION_INFO info = SentAtOnce(&driver);
     auto* stream = new TARNCOMM::CONNECTION_TCP(&info, gNet);
     auto* link = new TARNCOMM::CONNECTION_UDP(&info, gNet);
     Server* s = server();
@@ -459,7 +463,6 @@ TEST_F(ServerTest, TheHeartbeatKeepsALinkSetWhileItPinged) {
     s->Clear();
     delete stream;
     delete link;
-    if (ownComm) COMM_shutdown();
 }
 
 TEST_F(ServerTest, SilentClientsArePingedThenDropped) {
