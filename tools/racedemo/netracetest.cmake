@@ -3,9 +3,9 @@
 # join it from the command line race the one-lap pursuit road, each with a root and data of its own.
 # With AICARS the host also races that many computer cars; with LEAVERS=yes a third client's game
 # is killed mid-race and a fourth client knocks while the race runs.
-# Checks, from each game's logs: every process ended by itself; each client saw every other car
-# move (its positions change from second to second); with a playing host, the host's player had a
-# car and raced it to the finish; every game agrees on the finishing order (the race's places at
+# Checks, from each game's logs: every process ended by itself without an assertion box; each
+# client saw every other car move (its positions change from second to second); with a playing
+# host, the host's player had a car and raced it to the finish; every game agrees on the finishing order (the race's places at
 # its end) and on each car's finishing race ticks within one step, and every game with a player
 # shows that order in its standings panel, its finish banner and its audit line; no relay block was
 # refused. With AICARS every client's computer cars are where the host's are (within ten metres
@@ -71,6 +71,13 @@ if(NOT rc EQUAL 0 OR NOT survivors STREQUAL wanted)
   endforeach()
   fail("the games did not each end by themselves: ${rc} ${codes} ${err}")
 endif()
+# No game raised an assertion box (a window's player would have had to answer it).
+foreach(end host a b)
+  file(READ ${DIR}/${end}/out.txt out)
+  if(out MATCHES "Assertion Failed[^\n]*\n[^\n]*\n[^\n]*\n[^\n]*\n[^\n]*")
+    fail("${end} raised an assertion box:\n${CMAKE_MATCH_0}")
+  endif()
+endforeach()
 if(HOSTING STREQUAL "dedicated")
   set(players a b)
   set(racers 2)
@@ -91,9 +98,14 @@ function(laps_of end out)
   list(SORT laps)
   set(${out} "${laps}" PARENT_SCOPE)
 endfunction()
-# The finishing order every reader of a game shows: the race's places at its end.
+# The finishing order every reader of a game shows: the race's places at its end (empty for a
+# game the host's end took out of its race before the race's own end).
 function(race_places_of end out)
   file(STRINGS ${DIR}/${end}/root/c/stdout.txt lines REGEX "RACEMANAGER: places \\(car:place\\)")
+  if(NOT lines)
+    set(${out} "" PARENT_SCOPE)
+    return()
+  endif()
   list(GET lines -1 line)
   string(REGEX REPLACE ".*\\(car:place\\) *" "" line "${line}")
   set(${out} "${line}" PARENT_SCOPE)
@@ -101,6 +113,9 @@ endfunction()
 
 laps_of(host host_laps)
 race_places_of(host host_places)
+if(host_places STREQUAL "")
+  fail("the host's race logged no places at its end")
+endif()
 list(LENGTH host_laps count)
 if(count LESS racers)
   fail("the host saw ${count} of ${racers} players finish: ${host_laps}")
@@ -112,7 +127,7 @@ foreach(end a b)
   if(NOT mine EQUAL count)
     fail("client ${end} saw ${mine} cars finish: ${laps} (host: ${host_laps})")
   endif()
-  if(NOT places STREQUAL host_places)
+  if(NOT places STREQUAL "" AND NOT places STREQUAL host_places)
     fail("client ${end} placed the cars (car:place) ${places}, the host ${host_places}")
   endif()
   math(EXPR last "${count} - 1")

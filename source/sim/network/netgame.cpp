@@ -531,6 +531,10 @@ void NetGame::AddComputerRacers(int players, int count) {
         slot.mStartPosition = i;
         slot.mKind = 4;
         slot.mTransmission = 0;
+        // driven here as a computer racer, with a racer's personality
+        AI::System* ai = aiSystem();
+        const int proto = ai ? ai->RandomRacerProtoId(0, 9) : -1;
+        if (proto >= 0) slot.mAIPrototype = proto;
         *rules->GetCarSlot(i) = slot;
     }
 }
