@@ -249,11 +249,12 @@ Bytes DemoLevel(const DemoTrack& track) {
     LevelLocatorRec sun;
     for (int k = 0; k < 3; ++k) sun.position[k] = kSunPosition[k];  // where the sky paints it
     level.locators[4].push_back(sun);
-    // The start grid: 24 places two abreast, 6 m apart, from 2 m to 68 m down the road. The grid
+    // The start grid: 24 places two abreast, 6 m apart, from 12 m to 78 m down the road. The grid
     // ranks them from the back; startpositions.ini places the first eight grid entries on the
     // eight rearmost, so the entries past them take the places ahead, rank by rank.
     for (int place = 0; place < 24; ++place)
-        level.locators[0].push_back(Locator(course, 2.0f + 6.0f * float(place / 2), place % 2 ? 2.5f : -2.5f));
+        level.locators[0].push_back(
+            Locator(course, kDemoGridBack + 6.0f * float(place / 2), place % 2 ? 2.5f : -2.5f));
     // Where an arrested driver is walked through the arrest: points on the road.
     for (float s : track.arrests) level.locators[2].push_back(Locator(course, s, 0.0f));
     // Where patrol cops wait: the road's right edge, clear of the right lane, facing down the road.

@@ -161,7 +161,7 @@ std::vector<StartPositionRec> DemoStartPositions() {
     for (int i = 0; i < 8; ++i) {
         entries[i].position[0] = i % 2 ? 2.5f : -2.5f;
         entries[i].position[1] = 0.0f;
-        entries[i].position[2] = -(20.0f - 6.0f * float(i / 2));
+        entries[i].position[2] = -(kDemoGridBack + 18.0f - 6.0f * float(i / 2));
     }
     return entries;
 }

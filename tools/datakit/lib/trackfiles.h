@@ -57,7 +57,10 @@ struct StartPositionRec {
 };
 std::vector<IniSection> StartPositionsIni(const std::vector<StartPositionRec>& entries,
                                           std::optional<int> count = 8);
-// Eight entries in two columns of four, 6 m apart along the road, facing +z.
+// How far down the road the demo grid's rearmost row stands: the chase camera, 7 m behind the
+// car, still has road under it there.
+inline constexpr float kDemoGridBack = 12.0f;
+// Eight entries in two columns of four, 6 m apart along the road from kDemoGridBack, facing +z.
 std::vector<StartPositionRec> DemoStartPositions();
 
 // lightglow.dat: the glow instances and the lights, each showing its instance at its position
