@@ -220,7 +220,7 @@ void GuiAddHudOverlays(std::vector<GuiObject>* interfaceLayouts) {
 }
 
 std::vector<GuiFontSpec> GuiHudFonts() {
-    return {{"Nhud Med", "arial12", 1.0f, 1.0f, ""}, {"Nhud Lrg", "arial16", 1.0f, 1.0f, ""}};
+    return {{"Nhud Med", "hud12", 1.0f, 1.0f, ""}, {"Nhud Lrg", "hud16", 1.0f, 1.0f, ""}};
 }
 
 }  // namespace datakit
