@@ -205,10 +205,10 @@ GobPathRec DrivePath(const DemoTrack& track, std::vector<float>* verts) {
 }
 
 // The demo's light: the sun's glow warm and without blue, so that even over the sky its core
-// stays short of pure white.
+// stays short of pure white, and no wider than the room between the HUD's corners.
 Lighting DemoLighting() {
     Lighting lighting;
-    lighting.sunSize = 1200.0f;
+    lighting.sunSize = 600.0f;
     lighting.sun[1] = 0.85f;
     lighting.sun[2] = 0.0f;
     return lighting;

@@ -447,12 +447,12 @@ ModelGroup SkyDome() {
     const float kRadius = 2500.0f;
     const int kSegments = 24;
     // Rings by elevation in degrees, with their colours (the blues overhead lean to violet, clear
-    // of the HUD's blue).
+    // of the HUD's blue: no shade between two rings comes near 4D88E1).
     const struct {
         float elevation;
         uint32_t colour;
     } kRings[] = {{-20.0f, 0xFFA8C4E6}, {0.0f, 0xFFA8C4E6}, {6.0f, 0xFF90B4E8},
-                  {20.0f, 0xFF6090E0}, {45.0f, 0xFF5078D0}, {90.0f, 0xFF3050C0}};
+                  {20.0f, 0xFF6090E0}, {45.0f, 0xFF4A6CD8}, {90.0f, 0xFF3050C0}};
     const int rings = int(sizeof kRings / sizeof kRings[0]);
     ModelGroup g;
     ModelCall call;

@@ -25,9 +25,10 @@ ModelSpec CompartmentModel(const std::string& name, float z0, float z1);
 // The same along a course's stations, the strips lying across each station.
 ModelSpec CompartmentModel(const std::string& name, const std::vector<CoursePlace>& stations, bool circuit = false);
 bool CompartmentModelFile(const ModelSpec& model, Bytes* out, std::string* error);
-// Where the level's sun stands, in the render frame (the roads run along -z): low ahead and to
-// the left of the roads' start, as the sky model paints it.
-constexpr float kSunPosition[3] = {-900.0f, 700.0f, -2000.0f};
+// Where the level's sun stands, in the render frame (the roads run along -z): just above the
+// horizon, ahead and to the left of the roads' start, as the sky model paints it. Seen down a
+// road it lies between the HUD's corners, clear of their texts.
+constexpr float kSunPosition[3] = {-530.0f, 160.0f, -2000.0f};
 // The track's "track.fsh": "road", the road's asphalt with its dashed lane lines and edge lines
 // (256 x 256 texels for 12 m across and one 10 m dash and gap along), "circ", the same with the
 // circuit's edge lines and red and white kerbs, and "gras", mown grass (128 x 128 for 8 m by 12 m);
