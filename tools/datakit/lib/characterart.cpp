@@ -135,6 +135,38 @@ ModelSpec CharacterArtPersonModel(const std::string& name) {
     return m;
 }
 
+ModelSpec CharacterArtDriverModel(const std::string& name) {
+    ModelSpec m;
+    m.name = name;
+    ModelCall body;
+    body.texture = "tex1";
+    // From the seat at y 0, under the car's roof: the shirt's body, the arms reaching forward to
+    // the wheel, the hands on it, the neck and the head.
+    TexturedBox(&body, -0.18f, 0.18f, 0.0f, 0.34f, -0.12f, 0.1f, kShirtFront, kShirt, kShirt, kShirt, kShirt);
+    for (float side : {-1.0f, 1.0f}) {
+        const float x0 = side < 0 ? -0.24f : 0.16f, x1 = x0 + 0.08f;
+        TexturedBox(&body, x0, x1, 0.2f, 0.3f, -0.04f, 0.36f, kShirt, kShirt, kShirt, kShirt, kShirt);
+        TexturedBox(&body, x0, x1, 0.2f, 0.3f, 0.36f, 0.44f, kSkin, kSkin, kSkin, kSkin, kSkin);
+    }
+    TexturedBox(&body, -0.04f, 0.04f, 0.34f, 0.38f, -0.04f, 0.04f, kSkin, kSkin, kSkin, kSkin, kSkin);
+    TexturedBox(&body, -0.09f, 0.09f, 0.38f, 0.56f, -0.1f, 0.08f, kFace, kHeadSide, kHair, kHair, kSkin);
+    ModelGroup base;
+    base.calls.push_back(body);
+    m.groups = {base};
+    m.sphereCentre[1] = 0.28f;
+    m.sphereRadius = 0.5f;
+    const float a[3] = {0.24f, 0.56f, 0.44f}, b[3] = {-0.24f, 0.0f, -0.12f};
+    ModelSetBounds(&m, a, b);
+    return m;
+}
+
+bool WriteDriverArt(const std::string& actorFolder, const std::string& actor, std::string* error) {
+    Bytes texture;
+    return CharacterArtPersonTexture(&texture, error) &&
+           WriteFigureArt(actorFolder, actor, CharacterArtDriverModel("Model1"), texture, CharacterArtDemoAnims(),
+                          error);
+}
+
 bool CharacterArtPersonTexture(Bytes* out, std::string* error) {
     ShapeSpec shape;
     shape.name = "tex1";
