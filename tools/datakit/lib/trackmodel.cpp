@@ -452,7 +452,7 @@ ModelGroup SkyDome() {
         float elevation;
         uint32_t colour;
     } kRings[] = {{-20.0f, 0xFFA8C4E6}, {0.0f, 0xFFA8C4E6}, {6.0f, 0xFF90B4E8},
-                  {20.0f, 0xFF6090E0}, {45.0f, 0xFF4A6CD8}, {90.0f, 0xFF3050C0}};
+                  {20.0f, 0xFF6090E0}, {45.0f, 0xFF6A78D8}, {90.0f, 0xFF3050C0}};
     const int rings = int(sizeof kRings / sizeof kRings[0]);
     ModelGroup g;
     ModelCall call;
