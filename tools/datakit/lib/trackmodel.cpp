@@ -202,6 +202,26 @@ ModelCall Roadside(const Along& along) {
     for (int i = 0; i < posts; ++i)
         for (float x : {-6.2f, 6.2f})
             Upright(&call, along, post * float(i), post * float(i) + 0.15f, x, 0.0f, 0.5f, 0xFF404448, 0xFF60646A);
+    // The posts of the compartment's two lamps, whose glows hang 4 m up at its middle, 7 m to
+    // each side.
+    for (float x : {-7.0f, 7.0f}) {
+        const ModelVertex foot = along.At(along.Length() / 2.0f, x, 0.0f, 0);
+        auto at = [&](float dx, float y, float dz, uint32_t colour) {
+            return ModelVertex{foot.x + dx, y, foot.z + dz, colour};
+        };
+        const float half = 0.08f;
+        for (int face = 0; face < 2; ++face) {
+            const float dx = face ? half : 0.0f, dz = face ? 0.0f : half;
+            TwoSided(&call, {at(-dx, 0.0f, -dz, 0xFF505458), at(-dx, 4.05f, -dz, 0xFF70747A), at(dx, 0.0f, dz, 0xFF505458),
+                             at(dx, 4.05f, dz, 0xFF70747A)});
+        }
+        // The lamp's housing over the glow.
+        const float h = 0.3f;
+        TwoSided(&call, {at(-h, 4.05f, -h, 0xFF303236), at(h, 4.05f, -h, 0xFF303236), at(-h, 4.05f, h, 0xFF303236),
+                         at(h, 4.05f, h, 0xFF303236)});
+        TwoSided(&call, {at(-h, 4.2f, -h, 0xFF46484C), at(h, 4.2f, -h, 0xFF46484C), at(-h, 4.2f, h, 0xFF46484C),
+                         at(h, 4.2f, h, 0xFF46484C)});
+    }
     const int trees = Rows(along, 14.0f);
     const float gap = along.Length() / float(trees);
     for (int t = 0; t < trees; ++t) {
