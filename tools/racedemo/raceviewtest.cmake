@@ -4,12 +4,12 @@
 #   from each other (tz2_framejump);
 # - each HUD text stands out from what lies behind it by 3:1 or more in every frame
 #   (tz2_hudcontrast, over the fields' boxes and colours from the HUD's log);
-# - no car carries the data kit's test model (a pane and a red, green and blue triangle): no
-#   pixels of pure green or pure blue in the race's frames;
+# - no car carries the data kit's test model (a translucent pane and a red, green and blue
+#   triangle);
 # - with eight racers on the grid, the first views show the road ahead of the player's car and
 #   the car in the lower half.
 # RACE: pursuit (the pursuit road with the arrest script), circuit (the demo circuit with the
-# drive script) or grid (the straight road with seven computer racers, no driving).
+# drive script) or grid (the straight road with seven computer racers and the drive script).
 # -DBUILD=<build dir> -DGAME=<tz2> -DDIR=<scratch> -DSTEPS=<steps> [-DSCRIPT=<input>] -DRACE=<race>
 # -DJUMP=<tz2_framejump> -DCONTRAST=<tz2_hudcontrast> -DCOUNT=<tz2_colourcount>
 include(${CMAKE_CURRENT_LIST_DIR}/demorun.cmake)
@@ -91,17 +91,18 @@ elseif(summary MATCHES " ([0-9]+) texts measured" AND CMAKE_MATCH_1 LESS n)
   string(APPEND failures "the HUD showed ${CMAKE_MATCH_1} texts in ${n} frames:\n${texts}\n")
 endif()
 
-# The test model's pure green and pure blue, in a frame a second from the start of the race on.
+# The test model on the cars: its triangle's green tip seen through its white pane (8AE88A) and
+# its blue corner (1E09D7), in ten frames over the race.
 math(EXPR step "${n} / 10")
 foreach(i RANGE 0 9)
   math(EXPR at "${i} * ${step}")
   list(GET frames ${at} frame)
-  execute_process(COMMAND ${_emu} ${COUNT} ${frame} ~00FF00 ~0000FF RESULT_VARIABLE rc OUTPUT_VARIABLE counts)
-  if(NOT rc EQUAL 0 OR NOT counts MATCHES "~00FF00 ([0-9]+)\n~0000FF ([0-9]+)")
+  execute_process(COMMAND ${_emu} ${COUNT} ${frame} =8AE88A =1E09D7 RESULT_VARIABLE rc OUTPUT_VARIABLE counts)
+  if(NOT rc EQUAL 0 OR NOT counts MATCHES "=8AE88A ([0-9]+)\n=1E09D7 ([0-9]+)")
     message(FATAL_ERROR "cannot count the colours of ${frame}: ${counts}")
   endif()
-  if(CMAKE_MATCH_1 GREATER 200 OR CMAKE_MATCH_2 GREATER 200)
-    string(APPEND failures "${frame} shows ${CMAKE_MATCH_1} pure green and ${CMAKE_MATCH_2} pure blue pixels\n")
+  if(CMAKE_MATCH_1 GREATER 100 OR CMAKE_MATCH_2 GREATER 100)
+    string(APPEND failures "${frame} shows the test model: ${CMAKE_MATCH_1} pixels of its green and ${CMAKE_MATCH_2} of its blue\n")
   endif()
 endforeach()
 
