@@ -49,6 +49,13 @@ bool PersistArchiveBuild(Bytes* out, std::string* error, const PersistContents& 
 // A level prop: a box of the half extents about its centre, its sides shaded from the colour
 // (ARGB) down, drawn whole (group 0).
 ModelSpec PropModel(const std::string& name, const float* halfExtents, uint32_t colour);
+// The roadside props and the helicopter's barrels in their bodies' boxes (half extents):
+// "meter" a traffic cone, "sign" a road sign on a post with a chevron, "steeldrum" a wooden
+// crate, any other name a drum of the colour with dark hoops.
+ModelSpec PropShapeModel(const std::string& name, const float* halfExtents, uint32_t colour);
+// A checkpoint's banner: a red board across the road with the word in white block letters on
+// both faces, on two posts from the ground 5 m below its middle to beyond the road's edges.
+ModelSpec CheckpointBannerModel(const std::string& name, const char* word);
 // The police helicopter's level models: "helicopter" (a cabin with its canopy, a white band,
 // a tail boom with fin and tail plane, and skids), "blades_main" and "blades_tail" (two crossed
 // blades round a hub each, which the flight turns).
