@@ -135,6 +135,16 @@ void TwoSided(ModelCall* call, const ModelVertex (&corner)[4]) {
     for (int i : {0, 1, 2, 2, 1, 3, 0, 2, 1, 2, 3, 1}) call->indices.push_back(uint16_t(first + i));
 }
 
+// A pole standing on `foot`: two crossed upright panels of half width `half`, `height` tall,
+// colour c0 at the foot and c1 at the top.
+void Pole(ModelCall* call, const ModelVertex& foot, float half, float height, uint32_t c0, uint32_t c1) {
+    for (int face = 0; face < 2; ++face) {
+        const float dx = face ? half : 0.0f, dz = face ? 0.0f : half;
+        TwoSided(call, {ModelVertex{foot.x - dx, 0.0f, foot.z - dz, c0}, ModelVertex{foot.x - dx, height, foot.z - dz, c1},
+                        ModelVertex{foot.x + dx, 0.0f, foot.z + dz, c0}, ModelVertex{foot.x + dx, height, foot.z + dz, c1}});
+    }
+}
+
 // An upright panel x across from s0 to s1 along, from height y0 (colour c0) to y1 (colour c1).
 void Upright(ModelCall* call, const Along& along, float s0, float s1, float x, float y0, float y1, uint32_t c0,
              uint32_t c1) {
@@ -210,12 +220,7 @@ ModelCall Roadside(const Along& along) {
         auto at = [&](float dx, float y, float dz, uint32_t colour) {
             return ModelVertex{foot.x + dx, y, foot.z + dz, colour};
         };
-        const float half = 0.08f;
-        for (int face = 0; face < 2; ++face) {
-            const float dx = face ? half : 0.0f, dz = face ? 0.0f : half;
-            TwoSided(&call, {at(-dx, 0.0f, -dz, 0xFF505458), at(-dx, 4.05f, -dz, 0xFF70747A), at(dx, 0.0f, dz, 0xFF505458),
-                             at(dx, 4.05f, dz, 0xFF70747A)});
-        }
+        Pole(&call, foot, 0.08f, 4.05f, 0xFF505458, 0xFF70747A);
         // The lamp's housing over the glow.
         const float h = 0.3f;
         TwoSided(&call, {at(-h, 4.05f, -h, 0xFF303236), at(h, 4.05f, -h, 0xFF303236), at(-h, 4.05f, h, 0xFF303236),
@@ -235,12 +240,7 @@ ModelCall Roadside(const Along& along) {
         auto at = [&](float dx, float y, float dz, uint32_t colour) {
             return ModelVertex{foot.x + dx, y, foot.z + dz, colour};
         };
-        const float trunk = 0.25f;
-        for (int face = 0; face < 2; ++face) {
-            const float dx = face ? trunk : 0.0f, dz = face ? 0.0f : trunk;
-            TwoSided(&call, {at(-dx, 0.0f, -dz, 0xFF3A2614), at(-dx, 2.0f, -dz, 0xFF5A3C20), at(dx, 0.0f, dz, 0xFF3A2614),
-                             at(dx, 2.0f, dz, 0xFF5A3C20)});
-        }
+        Pole(&call, foot, 0.25f, 2.0f, 0xFF3A2614, 0xFF5A3C20);
         // Two cones of leaves, each four sloping faces shaded round the trunk.
         for (int tier = 0; tier < 2; ++tier) {
             const float base = 1.5f + float(tier) * (height - 1.5f) * 0.4f, top = base + (height - 1.5f) * 0.6f;
