@@ -140,8 +140,10 @@ void TwoSided(ModelCall* call, const ModelVertex (&corner)[4]) {
 void Pole(ModelCall* call, const ModelVertex& foot, float half, float height, uint32_t c0, uint32_t c1) {
     for (int face = 0; face < 2; ++face) {
         const float dx = face ? half : 0.0f, dz = face ? 0.0f : half;
-        TwoSided(call, {ModelVertex{foot.x - dx, 0.0f, foot.z - dz, c0}, ModelVertex{foot.x - dx, height, foot.z - dz, c1},
-                        ModelVertex{foot.x + dx, 0.0f, foot.z + dz, c0}, ModelVertex{foot.x + dx, height, foot.z + dz, c1}});
+        TwoSided(call, {ModelVertex{foot.x - dx, 0.0f, foot.z - dz, c0},
+                        ModelVertex{foot.x - dx, height, foot.z - dz, c1},
+                        ModelVertex{foot.x + dx, 0.0f, foot.z + dz, c0},
+                        ModelVertex{foot.x + dx, height, foot.z + dz, c1}});
     }
 }
 
@@ -659,7 +661,9 @@ void SignOnPost(ModelCall* call, const float* h, uint32_t colour) {
     ShadedBox(call, -h[0], h[0], board, h[1], -d, d, colour);
     const float b = 0.06f, e = d + 0.005f;
     for (float z : {-e, e}) {
-        auto bar = [&](float x0, float x1, float y0, float y1) { ShadedBox(call, x0, x1, y0, y1, z - 0.003f, z + 0.003f, 0xFF101010); };
+        auto bar = [&](float x0, float x1, float y0, float y1) {
+            ShadedBox(call, x0, x1, y0, y1, z - 0.003f, z + 0.003f, 0xFF101010);
+        };
         bar(-h[0], h[0], h[1] - b, h[1]);
         bar(-h[0], h[0], board, board + b);
         bar(-h[0], -h[0] + b, board, h[1]);
@@ -695,7 +699,8 @@ void Crate(ModelCall* call, const float* h) {
 void Drum(ModelCall* call, const float* h, uint32_t colour) {
     const float r = std::min(h[0], h[2]);
     Round(call, -h[1], r, h[1], r, 12, colour);
-    for (float y : {-0.45f, 0.45f}) Round(call, h[1] * y - 0.04f, r + 0.01f, h[1] * y + 0.04f, r + 0.01f, 12, 0xFF181818);
+    for (float y : {-0.45f, 0.45f})
+        Round(call, h[1] * y - 0.04f, r + 0.01f, h[1] * y + 0.04f, r + 0.01f, 12, 0xFF181818);
     ShadedBox(call, -r * 0.7f, r * 0.7f, h[1] - 0.01f, h[1], -r * 0.7f, r * 0.7f, 0xFF303030);
 }
 
@@ -730,7 +735,9 @@ void BlockWord(ModelCall* call, const char* word, float pixel, float z, bool mir
                     float x0 = -width / 2.0f + pixel * float(6 * i + col);
                     if (mirrored) x0 = -x0 - pixel;
                     const float y1 = pixel * 3.5f - pixel * float(row);
-                    ShadedBox(call, x0, x0 + pixel, y1 - pixel, y1, z - 0.005f, z + 0.005f, colour);
+                    TwoSided(call, {ModelVertex{x0, y1, z, colour}, ModelVertex{x0 + pixel, y1, z, colour},
+                                    ModelVertex{x0, y1 - pixel, z, colour},
+                                    ModelVertex{x0 + pixel, y1 - pixel, z, colour}});
                 }
         }
 }
@@ -745,11 +752,16 @@ ModelSpec CheckpointBannerModel(const std::string& name, const char* word) {
     // The board 5 m up across the road (the model's middle), its posts beyond the road's edges.
     const float half = 6.6f, high = 0.5f, deep = 0.08f, ground = -5.0f;
     ShadedBox(&call, -half, half, -high, high, -deep, deep, 0xFFD02020);
-    for (float x : {-half - 0.15f, half + 0.15f}) ShadedBox(&call, x - 0.12f, x + 0.12f, ground, high + 0.1f, -0.12f, 0.12f, 0xFF8C9096);
-    BlockWord(&call, word, 0.12f, deep + 0.01f, false, 0xFFFFFFFF);
-    BlockWord(&call, word, 0.12f, -deep - 0.01f, true, 0xFFFFFFFF);
+    for (float x : {-half - 0.15f, half + 0.15f})
+        ShadedBox(&call, x - 0.12f, x + 0.12f, ground, high + 0.1f, -0.12f, 0.12f, 0xFF8C9096);
+    // The letters in a call of their own: a call holds at most 16384 indices.
+    ModelCall letters;
+    letters.state = kModelOpaqueTwoSidedState;
+    BlockWord(&letters, word, 0.12f, deep + 0.01f, false, 0xFFF4F4F4);
+    BlockWord(&letters, word, 0.12f, -deep - 0.01f, true, 0xFFF4F4F4);
     ModelGroup base;
     base.calls.push_back(call);
+    base.calls.push_back(letters);
     m.groups.push_back(base);
     m.sphereRadius = 8.5f;
     return m;
