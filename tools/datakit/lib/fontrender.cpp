@@ -136,6 +136,9 @@ FontSpec OutlinedFontSpec(const FontSpec& in, float radius) {
         FontGlyphSpec& g = s.glyphs[i];
         g.x = uint16_t(int(i) % perRow * cellWidth);
         g.y = uint16_t(int(i) / perRow * cellHeight);
+        // Each letter steps on by its outline too, so the outlines of neighbours and the gap of
+        // a space stay apart.
+        g.advance = from.advance + r;
         if (from.width == 0 || from.height == 0) continue;
         g.width = uint8_t(std::min(255, from.width + 2 * r));
         g.height = uint8_t(std::min(255, from.height + 2 * r));
