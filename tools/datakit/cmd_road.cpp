@@ -265,7 +265,8 @@ Bytes DemoLevel(const DemoTrack& track) {
     // of its own (type 1000 walks, runs from a near car and walks on; 1009 only turns away).
     // Paths lie in the render frame, z negated; the spline starts and ends on the second point.
     for (int i = 0; i < 2; ++i) {
-        const float x0 = i == 0 ? -5.0f : 5.0f, x1 = i == 0 ? -3.5f : 3.5f, s0 = 35.0f + 5.0f * float(i);
+        const float x0 = i == 0 ? -5.0f : 5.0f, x1 = i == 0 ? -3.5f : 3.5f;
+        const float s0 = kDemoGridBack + 33.0f + 5.0f * float(i);
         const float round[][2] = {{x0, s0},      {x0, s0 + 8},  {x0, s0 + 16}, {x0, s0 + 24}, {x1, s0 + 24},
                                   {x1, s0 + 16}, {x1, s0 + 8},  {x1, s0},      {x0, s0},      {x0, s0 + 8}};
         GobPathRec path;

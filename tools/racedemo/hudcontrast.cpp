@@ -80,7 +80,8 @@ double Linear(int channel) {
 }
 
 double Luminance(uint32_t rgb) {
-    return 0.2126 * Linear(int(rgb >> 16 & 255)) + 0.7152 * Linear(int(rgb >> 8 & 255)) + 0.0722 * Linear(int(rgb & 255));
+    return 0.2126 * Linear(int(rgb >> 16 & 255)) + 0.7152 * Linear(int(rgb >> 8 & 255)) +
+           0.0722 * Linear(int(rgb & 255));
 }
 
 double Ratio(double a, double b) { return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05); }
@@ -220,7 +221,8 @@ Measure MeasureField(const Field& f, const Frame& frame) {
     }
     std::vector<uint8_t> glyph(size_t(b.Width()) * b.Height());
     for (int y = b.y0; y < b.y1; ++y)
-        for (int x = b.x0; x < b.x1; ++x) glyph[size_t(y - b.y0) * b.Width() + (x - b.x0)] = Near(frame.At(x, y), m.text);
+        for (int x = b.x0; x < b.x1; ++x)
+            glyph[size_t(y - b.y0) * b.Width() + (x - b.x0)] = Near(frame.At(x, y), m.text);
     DropSolidBlobs(b, &glyph);
     if (std::count(glyph.begin(), glyph.end(), 1) < kLeastGlyph) {
         m.shown = false;

@@ -102,7 +102,8 @@ foreach(i RANGE 0 9)
     message(FATAL_ERROR "cannot count the colours of ${frame}: ${counts}")
   endif()
   if(CMAKE_MATCH_1 GREATER 100 OR CMAKE_MATCH_2 GREATER 100)
-    string(APPEND failures "${frame} shows the test model: ${CMAKE_MATCH_1} pixels of its green and ${CMAKE_MATCH_2} of its blue\n")
+    string(APPEND failures "${frame} shows the test model: ${CMAKE_MATCH_1} pixels of its green and "
+                           "${CMAKE_MATCH_2} of its blue\n")
   endif()
 endforeach()
 
@@ -127,7 +128,8 @@ if(RACE STREQUAL "grid")
       message(FATAL_ERROR "cannot count the colours of ${frame}: ${ahead}")
     endif()
     set(before ${CMAKE_MATCH_1})
-    message(STATUS "${frame}: lower half ${car} car and ${road} road pixels, upper half ${above} car, ${before} road ahead")
+    message(STATUS "${frame}: lower half ${car} car and ${road} road pixels, upper half ${above} car, "
+                   "${before} road ahead")
     math(EXPR half "${car} / 2")
     if(car LESS 4800 OR road LESS car OR above GREATER half OR before LESS 1500)
       string(APPEND failures "${frame}: the grid's view shows ${car} car and ${road} road pixels in its lower half, "

@@ -234,7 +234,7 @@ void VehicleDamage::SetDamagePercent(int zone, float percentage) {
 }
 
 bool VehicleDamage::GetZoneCorners(int zone, const float* orientation, const float* position,
-                                  float corners[8][3]) const {
+                                   float corners[8][3]) const {
     if (!m_damageZoneList || zone < 0 || zone >= kDamageZoneNum) return false;
     const VehicleDamageZone& z = m_damageZoneList[zone];
     for (int c = 0; c < 8; ++c) {
@@ -258,7 +258,8 @@ void VehicleDamage::DebugDraw(const float* orientation, const float* position) c
         float corners[8][3];
         GetZoneCorners(i, orientation, position, corners);
         RenderObjectVertex v[8];
-        for (int c = 0; c < 8; ++c) v[c] = RenderObjectVertex{corners[c][0], corners[c][1], corners[c][2], colour, 0, 0};
+        for (int c = 0; c < 8; ++c)
+            v[c] = RenderObjectVertex{corners[c][0], corners[c][1], corners[c][2], colour, 0, 0};
         RenderObject_DrawLineList(12, v, kEdges);
     }
 }
