@@ -161,9 +161,9 @@ struct DemoBoom {
     uint32_t colour;
 };
 const DemoBoom kDemoBooms[] = {
-    {"meter", 60.0f, {0.35f, 0.45f, 0.35f}, -5.5f, 22.0f, 2.0f, 0xFFFF8000},
-    {"sign", 40.0f, {0.6f, 1.0f, 0.1f}, 5.3f, 30.0f, 2.0f, 0xFFF0E010},
-    {"steeldrum", 80.0f, {0.4f, 0.5f, 0.4f}, -5.5f, 40.0f, 2.0f, 0xFF00D0D0},
+    {"meter", 60.0f, {0.35f, 0.45f, 0.35f}, -5.5f, 12.0f, 2.0f, 0xFFFF8000},
+    {"sign", 40.0f, {0.6f, 1.0f, 0.1f}, 5.3f, 20.0f, 2.0f, 0xFFF0E010},
+    {"steeldrum", 80.0f, {0.4f, 0.5f, 0.4f}, -5.5f, 30.0f, 2.0f, 0xFF00D0D0},
     // The police helicopter, its rotors and its barrels, parked out of the way until a chase
     // calls it in; the rotors follow their helicopter.
     {"helicopter", 2000.0f, {1.2f, 1.5f, 5.0f}, -40.0f, 80.0f, 30.0f, 0xFF202060},
@@ -249,7 +249,7 @@ Bytes DemoLevel(const DemoTrack& track) {
     LevelLocatorRec sun;
     for (int k = 0; k < 3; ++k) sun.position[k] = kSunPosition[k];  // where the sky paints it
     level.locators[4].push_back(sun);
-    // The start grid: 24 places two abreast, 6 m apart, from 12 m to 78 m down the road. The grid
+    // The start grid: 24 places two abreast, 6 m apart, from 14 m to 80 m down the road. The grid
     // ranks them from the back; startpositions.ini places the first eight grid entries on the
     // eight rearmost, so the entries past them take the places ahead, rank by rank.
     for (int place = 0; place < 24; ++place)
@@ -265,8 +265,7 @@ Bytes DemoLevel(const DemoTrack& track) {
     // of its own (type 1000 walks, runs from a near car and walks on; 1009 only turns away).
     // Paths lie in the render frame, z negated; the spline starts and ends on the second point.
     for (int i = 0; i < 2; ++i) {
-        const float x0 = i == 0 ? -5.0f : 5.0f, x1 = i == 0 ? -3.5f : 3.5f;
-        const float s0 = kDemoGridBack + 33.0f + 5.0f * float(i);
+        const float x0 = i == 0 ? -5.0f : 5.0f, x1 = i == 0 ? -3.5f : 3.5f, s0 = 35.0f + 5.0f * float(i);
         const float round[][2] = {{x0, s0},      {x0, s0 + 8},  {x0, s0 + 16}, {x0, s0 + 24}, {x1, s0 + 24},
                                   {x1, s0 + 16}, {x1, s0 + 8},  {x1, s0},      {x0, s0},      {x0, s0 + 8}};
         GobPathRec path;

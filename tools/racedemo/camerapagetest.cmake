@@ -84,9 +84,7 @@ endmacro()
 function(expect_page run number what)
   # The lettering is filtered: its colours within a few steps count.
   count_colours(${run} ${number} ${hud_white} ${boxes} =${row_text} =${focused_text})
-  # A light's glow over the police car's white paint may add a few pure white pixels; the HUD
-  # brings hundreds.
-  if(${hud_white}_count GREATER 40)
+  if(NOT ${hud_white}_count EQUAL 0)
     message(FATAL_ERROR "${what}: the HUD shows (${${hud_white}_count} white pixels)")
   endif()
   expect_no_boxes("${what}")

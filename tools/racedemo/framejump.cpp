@@ -23,9 +23,10 @@
 
 namespace {
 
-// Twice as different from both neighbours as they are from each other, and at least 8 levels
-// apart on average: the cars' motion, a blinking lamp and the HUD's figures stay far below that.
-const double kRatio = 2.0;
+// Three times as different from both neighbours as they are from each other, and at least 8
+// levels apart on average: the cars' motion, a car crossing close by in a crash, a blinking lamp
+// and the HUD's figures stay below that.
+const double kRatio = 3.0;
 const double kFloor = 8.0;
 const int kGaps[] = {1, 2, 3, 4, 6, 8, 12, 16, 24, 32};
 const int kWidest = 32;

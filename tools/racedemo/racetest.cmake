@@ -1,7 +1,7 @@
 # Plays the demo race headless for STEPS simulation steps (its safety net shortened), and checks
 # that the game shut down in order with the four racers placed on the track at the start
 # and at the end of the race; with FINISH set, that the three computer racers (racers 1 to 3;
-# the police car waiting by the road is no racer) drove the course and crossed its finish, 270 m
+# the police car waiting by the road is no racer) drove the course and crossed its finish, 280 m
 # down the road from the grid; and that the traffic the race was asked for came onto the road
 # ahead of the player and drove: a traffic car reported 50 m or more from where it first was.
 # -DBUILD=<build dir> -DGAME=<tz2> -DDIR=<scratch folder> -DSTEPS=<steps>
@@ -33,7 +33,7 @@ if(FINISH)
       endif()
     endforeach()
     math(EXPR gained "${end} - ${start}")
-    if(gained LESS 270)
+    if(gained LESS 280)
       message(FATAL_ERROR "racer ${racer} came ${gained} m down the road (from z ${start} to ${end}):\n${lines}")
     endif()
     string(REGEX MATCH "Informed by AI of Lap Completion\\. Lap Number: 0  RaceTicks: [0-9]+\\. CarIndex: ${car} " crossed "${all}")

@@ -161,7 +161,8 @@ std::vector<StartPositionRec> DemoStartPositions() {
     for (int i = 0; i < 8; ++i) {
         entries[i].position[0] = i % 2 ? 2.5f : -2.5f;
         entries[i].position[1] = 0.0f;
-        entries[i].position[2] = -(kDemoGridBack + 18.0f - 6.0f * float(i / 2));
+        static const int kRow[4] = {1, 0, 3, 2};  // of the pairs of entries, rows from the back
+        entries[i].position[2] = -(kDemoGridBack + 6.0f * float(kRow[i / 2]));
     }
     return entries;
 }

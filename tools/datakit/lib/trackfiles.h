@@ -59,8 +59,11 @@ std::vector<IniSection> StartPositionsIni(const std::vector<StartPositionRec>& e
                                           std::optional<int> count = 8);
 // How far down the road the demo grid's rearmost row stands: the chase camera, 7 m behind the
 // car, still has road under it there.
-inline constexpr float kDemoGridBack = 12.0f;
-// Eight entries in two columns of four, 6 m apart along the road from kDemoGridBack, facing +z.
+inline constexpr float kDemoGridBack = 14.0f;
+// Eight entries two abreast in four rows 6 m apart from kDemoGridBack, facing +z. Entries 0 to 3
+// (a race of four, the player last) fill the two rear rows, 0 and 1 in front; entries 4 to 7,
+// which a race of eight adds, the two rows ahead, 6 and 7 behind 4 and 5. So no race's rear row
+// stands nearer the road's start than a race of four's.
 std::vector<StartPositionRec> DemoStartPositions();
 
 // lightglow.dat: the glow instances and the lights, each showing its instance at its position
