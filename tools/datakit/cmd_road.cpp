@@ -249,7 +249,7 @@ Bytes DemoLevel(const DemoTrack& track) {
     LevelLocatorRec sun;
     for (int k = 0; k < 3; ++k) sun.position[k] = kSunPosition[k];  // where the sky paints it
     level.locators[4].push_back(sun);
-    // The start grid: 24 places two abreast, 6 m apart, from 14 m to 80 m down the road. The grid
+    // The start grid: 24 places two abreast, 6 m apart, from 11 m to 77 m down the road. The grid
     // ranks them from the back; startpositions.ini places the first eight grid entries on the
     // eight rearmost, so the entries past them take the places ahead, rank by rank.
     for (int place = 0; place < 24; ++place)

@@ -57,13 +57,13 @@ struct StartPositionRec {
 };
 std::vector<IniSection> StartPositionsIni(const std::vector<StartPositionRec>& entries,
                                           std::optional<int> count = 8);
-// How far down the road the demo grid's rearmost row stands: the chase camera, 7 m behind the
+// How far down the road the demo grid's rearmost car stands: the chase camera, 7 m behind the
 // car, still has road under it there.
-inline constexpr float kDemoGridBack = 14.0f;
-// Eight entries two abreast in four rows 6 m apart from kDemoGridBack, facing +z. Entries 0 to 3
-// (a race of four, the player last) fill the two rear rows, 0 and 1 in front; entries 4 to 7,
-// which a race of eight adds, the two rows ahead, 6 and 7 behind 4 and 5. So no race's rear row
-// stands nearer the road's start than a race of four's.
+inline constexpr float kDemoGridBack = 11.0f;
+// Eight entries facing +z. Entries 0 to 3 (a race of four, the player last) stand two abreast in
+// two rows 6 m apart, 3 and 9 m ahead of the rearmost place; entries 4 to 7, which a race of
+// eight adds, stand one ahead of them and three in the middle between the columns, entry 7 (the
+// player of a race of eight) the rearmost.
 std::vector<StartPositionRec> DemoStartPositions();
 
 // lightglow.dat: the glow instances and the lights, each showing its instance at its position
