@@ -71,7 +71,8 @@ struct FontsIniEntry {
 std::string FontsIniText(const std::vector<FontsIniEntry>& entries);
 // The demo front end's fonts: "fonts.ini" and the faces it names, in FOLDER and FOLDER/Korean:
 // "arial" at 12 and 16 pixels, drawn by `make`, and the race HUD's "hud" at the same sizes, drawn
-// by `hudMake` (the HUD's texts lie over the moving scene, so the demo draws them outlined).
+// by `hudMake` (the HUD's texts lie over the moving scene, so the demo draws them outlined); and
+// the patchwork font test's face, FOLDER/Korean/arial16bi.ffn.
 bool WriteDemoFonts(const std::string& folder, std::string* error, const FontSpecMaker& make = {},
                     const FontSpecMaker& hudMake = {});
 
