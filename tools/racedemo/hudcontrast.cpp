@@ -13,6 +13,7 @@
 // "N frames, M texts measured, L low, least R (FRAME NAME)". Exit 0 when none is low, 1 when some
 // are, 2 on bad input.
 #include "../cubedemo/pngload.h"
+#include "parts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -158,38 +159,12 @@ bool Separation(const Frame& frame, const Box& b, const std::vector<uint8_t>& gl
 // A patch of the colour that fills most of its bounding box is no letter (a lamp or badge of
 // the HUD beside the field): it is left out.
 void DropSolidBlobs(const Box& b, std::vector<uint8_t>* glyph) {
-    const int w = b.Width(), h = b.Height();
-    std::vector<int> blob, stack;
-    std::vector<uint8_t> seen(glyph->size());
-    for (int start = 0; start < w * h; ++start) {
-        if (!(*glyph)[size_t(start)] || seen[size_t(start)]) continue;
-        blob.clear();
-        stack = {start};
-        seen[size_t(start)] = 1;
-        int x0 = w, y0 = h, x1 = 0, y1 = 0;
-        while (!stack.empty()) {
-            const int i = stack.back();
-            stack.pop_back();
-            blob.push_back(i);
-            const int x = i % w, y = i / w;
-            x0 = std::min(x0, x);
-            y0 = std::min(y0, y);
-            x1 = std::max(x1, x);
-            y1 = std::max(y1, y);
-            const int next[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
-            for (const auto& n : next) {
-                if (n[0] < 0 || n[1] < 0 || n[0] >= w || n[1] >= h) continue;
-                const size_t j = size_t(n[1] * w + n[0]);
-                if ((*glyph)[j] && !seen[j]) {
-                    seen[j] = 1;
-                    stack.push_back(int(j));
-                }
-            }
-        }
-        const int area = (x1 - x0 + 1) * (y1 - y0 + 1);
-        if (blob.size() >= size_t(kLeastGlyph) * 4 && blob.size() * 4 > size_t(area) * 3)
-            for (int i : blob) (*glyph)[size_t(i)] = 0;
-    }
+    ForEachPart(b.Width(), b.Height(), [glyph](int i) { return (*glyph)[size_t(i)] != 0; },
+                [glyph](const std::vector<int>& part, int x0, int y0, int x1, int y1) {
+                    const size_t area = size_t(x1 - x0 + 1) * size_t(y1 - y0 + 1);
+                    if (part.size() >= size_t(kLeastGlyph) * 4 && part.size() * 4 > area * 3)
+                        for (int i : part) (*glyph)[size_t(i)] = 0;
+                });
 }
 
 struct Measure {

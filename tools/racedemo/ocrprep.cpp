@@ -8,6 +8,7 @@
 // solid box the size of a letter stays a box, not a letter. Integer arithmetic only, so the page
 // is the same on every machine.
 #include "../cubedemo/pngload.h"
+#include "parts.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -130,38 +131,12 @@ std::vector<uint8_t> OutlinedLetters(const Plane& lum, const Plane& background) 
 
 // Wipes every 8-connected part of ink (0) larger than a letter.
 void WipeLargeParts(std::vector<uint8_t>* page, int w, int h) {
-    std::vector<uint8_t> seen(page->size(), 0);
-    std::vector<int> part, stack;
     const int largest = kLargestLetter * kScale;
-    for (int start = 0; start < w * h; ++start) {
-        if ((*page)[start] != 0 || seen[start]) continue;
-        part.clear();
-        stack.assign(1, start);
-        seen[start] = 1;
-        int x0 = w, x1 = -1, y0 = h, y1 = -1;
-        while (!stack.empty()) {
-            const int i = stack.back();
-            stack.pop_back();
-            part.push_back(i);
-            const int x = i % w, y = i / w;
-            x0 = std::min(x0, x);
-            x1 = std::max(x1, x);
-            y0 = std::min(y0, y);
-            y1 = std::max(y1, y);
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
-                    const int n = ny * w + nx;
-                    if ((*page)[n] == 0 && !seen[n]) {
-                        seen[n] = 1;
-                        stack.push_back(n);
-                    }
-                }
-        }
-        if (x1 - x0 >= largest || y1 - y0 >= largest)
-            for (int i : part) (*page)[i] = 255;
-    }
+    ForEachPart(w, h, [page](int i) { return (*page)[size_t(i)] == 0; },
+                [&](const std::vector<int>& part, int x0, int y0, int x1, int y1) {
+                    if (x1 - x0 >= largest || y1 - y0 >= largest)
+                        for (int i : part) (*page)[size_t(i)] = 255;
+                });
 }
 
 }  // namespace
