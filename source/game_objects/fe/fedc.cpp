@@ -292,8 +292,6 @@ void FEDC::Render(GUI* root) {
     EndFrame();
     VexlInit_OnFocusRegained();
     EndFrameAfterFocusSwitch();
-    // A modal screen gets its next frame, and its idle time, at the display's next turn.
-    KeepDisplayPace();
 }
 
 // A render context that changed size remaps the GUI onto it and bounds the mouse by it.
@@ -379,6 +377,9 @@ void FEDC::EndFrame() {
     ValidateClip();
     ResetStacks();
     if (mViewPort && mViewPort->IsInView()) mViewPort->EndView();
+    // The frame is shown at the display's next turn, as a present waiting for the vertical blank
+    // would show it; the drawing queued so far goes on meanwhile.
+    KeepDisplayPace();
     {
         static ProfileTimer timer(PROFILE_CATEGORY_RENDER, "Present");
         ProfileScope scope(&timer);
