@@ -33,18 +33,7 @@ endmacro()
 
 # What the frames of a run read, into <frame>.txt beside each.
 function(read_text name frame)
-  set(f ${DIR}/${name}/frame_${frame})
-  if(NOT EXISTS ${f}.png)
-    message(FATAL_ERROR "no frame ${f}.png")
-  endif()
-  execute_process(COMMAND ${_emu} ${PREP} ${f}.png ${f}.pgm RESULT_VARIABLE rc ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "tz2_ocrprep ${f}.png: ${rc} ${err}")
-  endif()
-  execute_process(COMMAND ${OCR} ${f}.pgm ${f} --psm 11 RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0 OR NOT EXISTS ${f}.txt)
-    message(FATAL_ERROR "tesseract ${f}.pgm: ${rc} ${err}")
-  endif()
+  frame_read(${DIR}/${name}/frame_${frame}.png)
 endfunction()
 
 # The screen's frames (FRAMES) between them read every phrase given.

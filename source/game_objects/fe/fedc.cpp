@@ -17,6 +17,7 @@
 #include "source/game_objects/fe/feformat.h"
 #include "source/game_objects/fe/feshapefile.h"
 #include "source/sim/render/pc/vexlinit.h"
+#include "source/sim/render/pc/vexlrender.h"
 #include "source/utilities/debug_console/profiler.h"
 #include "source/utilities/memory/memclass.h"
 #include "source/utilities/render_util/renderobject.h"
@@ -377,6 +378,7 @@ void FEDC::EndFrame() {
     ValidateClip();
     ResetStacks();
     if (mViewPort && mViewPort->IsInView()) mViewPort->EndView();
+    VexlRender_DrawDebugOverlays();
     // The frame is shown at the display's next turn, as a present waiting for the vertical blank
     // would show it; the drawing queued so far goes on meanwhile.
     KeepDisplayPace();

@@ -326,6 +326,17 @@ bool WriteDemoCharacters(const std::string& actorFolder, std::string* error) {
                         error) ||
         !WriteCharacterArt(actorFolder, "Camera", {"Model1"}, {cameraClip}, error))
         return false;
+    // The career screens' event tree, for now a model that draws nothing, standing still in its
+    // clip 0: the screens show their events' texts and buttons.
+    CharacterAnimSpec treeClip;
+    treeClip.id = 0;
+    ModelSpec tree;
+    tree.name = "Model1";
+    tree.groups = {ModelGroup{}};
+    if (!WriteFigureArt(actorFolder, "EventTree2", tree, plain, {treeClip}, error) ||
+        !WriteActorDef(actorFolder, "EventTree2", {{"actorName", "EventTree2"}, {"modelNumber", "1"}, {"textureNumber", "1"}},
+                       error))
+        return false;
     const std::vector<std::pair<std::string, std::string>> common = {
         {"modelNumber", "1"}, {"textureNumber", "1"}, {"fps", "15"}};
     for (const auto& [name, figure] : std::vector<std::pair<std::string, std::string>>{{"Cop", "ArrestCop"},
