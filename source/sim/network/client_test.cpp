@@ -352,7 +352,8 @@ TEST_F(ClientTest, MalformedServerMessagesAreDropped) {
 }
 
 // A player who joins a running race learns each computer car's race from the server: the
-// race keeps the report, the car its speeds, its computer driver the laps it completed.
+// race keeps the report (and counts the laps it missed), the car its speeds, its computer
+// driver the laps it completed.
 TEST_F(ClientTest, RaceStatesReachTheRaceAndTheCar) {
     ClientRecord& r = Connected();
     Car_tObj car;
@@ -389,6 +390,7 @@ TEST_F(ClientTest, RaceStatesReachTheRaceAndTheCar) {
     EXPECT_EQ(car.GetStats()->GetTopSpeed(), 61.5f);
     EXPECT_EQ(car.GetStats()->GetSpeed(), 40.0f);
     EXPECT_EQ(race->GetNetResult(4), nullptr);
+    EXPECT_TRUE(Logged("race state of car 5: 2 laps completed by the host's count"));
 
     // laps no race can have are dropped whole
     state.lapsCompleted = GameRules_kMaxLaps + 1;

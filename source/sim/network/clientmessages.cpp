@@ -531,7 +531,10 @@ void Client::OnRaceResult(const uint8_t* message, uint32_t length) {
     if (!race) return;
     race->Lock();
     race->TakeNetResult(int(msg.carIndex), msg.summary, int(msg.lapsCompleted));
+    const int laps = race->GetRaceResults(int(msg.carIndex))->GetLapsCompleted();
     race->Unlock();
+    NetLog_Printf("race state of car %u: %u laps completed by the host's count, %d here, %s\n", msg.carIndex,
+                  msg.lapsCompleted, laps, msg.summary.stillRacing ? "still racing" : "not racing");
     AI::System* ai = systemManager() ? aiSystem() : nullptr;
     if (AI::RacerBase* driver = ai ? AI::System::findCarBase(ai, int(msg.carIndex)) : nullptr)
         driver->SetNetResultValue(msg.lapsCompleted);
