@@ -241,8 +241,9 @@ std::vector<GuiObject> GuiRaceScreens() {
                     GuiWidget("<MSG_LIST_BKG>", "GImageBox", 50, 80, 540, 330),
                     ChatList("<MSG_LIST>", 60, 90, 520, 280),
                     chatInput,
-                    // beside the HUD's map, over the road ahead
-                    ChatList("<CHAT_MSG_LIST>", 200, 320, 240, 100)};
+                    // under the mirror, over the sky: clear of the map, the gauges and the
+                    // standings a finish shows
+                    ChatList("<CHAT_MSG_LIST>", 200, 80, 240, 100)};
 
     std::vector<GuiObject> screens = {GuiWidget("SimGUI", "SimGUIInterface", 0, 0, 640, 480), countdown,
                                       GuiWidget("<LETTERBOX>", "TZ2LetterBox", 0, 0, 640, 480), pause, pauseOptions,
