@@ -2,42 +2,16 @@
 
 #include <string>
 
+#include "tools/datakit/lib/guiscreen.h"
+
 namespace datakit {
 
 namespace {
 
 const char* const kNotify = "GS_NOTIFY";
-const char* const kButtonStyle = "GS_TAB|GS_NOTIFY";
-
 GuiObject Notifying(GuiObject object) {
-    object.members.push_back({"GUI.mStyle", kNotify});
+    object.members.push_back({"GUI.mStyle", "GS_NOTIFY"});
     return object;
-}
-
-GuiObject Button(const std::string& tag, int x, int y, const std::string& text, const std::string& handler,
-                 int tabOrder, int width = 120) {
-    GuiObject button = GuiWidget(tag, "GButton", x, y, width, 30, text);
-    button.members.push_back({"GUI.mStyle", kButtonStyle});
-    button.members.push_back({"GButton.mButtonStyle", "BS_GREYBUTTON"});
-    button.members.push_back({"GUI.mTabOrder", std::to_string(tabOrder)});
-    if (!handler.empty()) button.handlers = {{"BEVENT_PRESSED", handler}};
-    return button;
-}
-
-GuiObject Ticker(const std::string& tag, int x, int y, int w, int h) {
-    GuiObject ticker = GuiWidget(tag, "MTicker", x, y, w, h);
-    ticker.members.push_back({"MTicker.mMaxMessages", "10"});
-    ticker.members.push_back({"MTicker.mSpacing", "60"});
-    ticker.members.push_back({"MTicker.mSpeed", "1.00"});
-    return ticker;
-}
-
-GuiObject Screen(const std::string& instance, const std::string& className, std::vector<GuiObject> children) {
-    GuiObject screen{instance, className, {{"GUI.mBounds", GuiRect(0, 0, 640, 480)}}, {}, {}, {}, {}, {}, {}};
-    screen.childrenFile = instance + "Kids.gui";
-    screen.children = std::move(children);
-    screen.handlers = {{"GEVENT_KEYDOWN", "FE_KeyDownCancelToPrevious"}};
-    return screen;
 }
 
 GuiObject CarList() {
@@ -46,16 +20,16 @@ GuiObject CarList() {
     list.members.push_back({"GImageList.mCenterCell", "3"});
     list.members.push_back({"GImageList.mSpeed", "4.00"});
     list.childrenFile = "CarListKids.gui";
-    list.children = {Button("<btl>", 0, 15, "<", "", 20, 40), Button("<btr>", 520, 15, ">", "", 21, 40)};
+    list.children = {GuiButton("<btl>", 0, 15, 40, 30, "<", 20), GuiButton("<btr>", 520, 15, 40, 30, ">", 21)};
     return list;
 }
 
 GuiObject PaintWheel() {
     GuiObject wheel = Notifying(GuiWidget("<CAR_COLOR>", "ColorWheel", 540, 120, 80, 200));
     wheel.childrenFile = "CarColorKids.gui";
-    wheel.children = {Button("<bup>", 20, 0, "^", "", 22, 40), GuiWidget("<c0>", "GWidget", 20, 40, 40, 30),
+    wheel.children = {GuiButton("<bup>", 20, 0, 40, 30, "^", 22), GuiWidget("<c0>", "GWidget", 20, 40, 40, 30),
                       GuiWidget("<c1>", "GWidget", 20, 80, 40, 30), GuiWidget("<c2>", "GWidget", 20, 120, 40, 30),
-                      Button("<bdn>", 20, 160, "v", "", 23, 40)};
+                      GuiButton("<bdn>", 20, 160, 40, 30, "v", 23)};
     return wheel;
 }
 
@@ -68,7 +42,7 @@ GuiObject CarScreen(const std::string& instance, int player) {
         PaintWheel(),
         GuiWidget("<logotype>", "GAnimImage", 40, 90, 80, 40),
         GuiWidget("<DESCRIBE_CAR>", "GText", 120, 310, 400, 20),
-        Ticker("<STATS>", 0, 450, 640, 24),
+        GuiTicker("<STATS>", 0, 450, 640, 24),
         GuiWidget("<lock>", "GWidget", 300, 180, 40, 40),
         GuiWidget("<Cost>", "GText", 40, 370, 200, 20),
         GuiWidget("<BNK2>", "GText", 40, 400, 200, 20),
@@ -81,10 +55,10 @@ GuiObject CarScreen(const std::string& instance, int player) {
         gearbox,
         ft,
         GuiWidget("t0", "GText", 0, 0, 200, 20),
-        Button("<Showcase>", 260, 410, "Showcase", "CarSelectScreen::ToggleShowcase", 1),
-        Button("Next", 480, 410, "Race", "CarSelectScreen::OnNextPress", 0),
+        GuiButton("<Showcase>", 260, 410, 120, 30, "Showcase", 1, "CarSelectScreen::ToggleShowcase"),
+        GuiButton("Next", 480, 410, 120, 30, "Race", 0, "CarSelectScreen::OnNextPress"),
     };
-    GuiObject screen = Screen(instance, "CarSelectScreen", kids);
+    GuiObject screen = GuiScreen(instance, "CarSelectScreen", kids);
     if (player) screen.members.push_back({"CarSelectScreen.mPlayerIndex", std::to_string(player)});
     return screen;
 }
@@ -93,8 +67,8 @@ GuiObject TrackScreen() {
     GuiObject spin = GuiWidget("<trackselect>", "TypeSpinCtl", 160, 60, 320, 30);
     spin.members.push_back({"TypeSpinCtl.m_listtype", "<TRACKS>"});
     spin.childrenFile = "TrackSpinKids.gui";
-    spin.children = {GuiWidget("<t0>", "GText", 40, 0, 240, 30), Button("<bL>", 0, 0, "<", "", 10, 40),
-                     Button("<bR>", 280, 0, ">", "", 11, 40)};
+    spin.children = {GuiWidget("<t0>", "GText", 40, 0, 240, 30), GuiButton("<bL>", 0, 0, 40, 30, "<", 10),
+                     GuiButton("<bR>", 280, 0, 40, 30, ">", 11)};
     GuiObject wheel = GuiWidget("<TrackDir>", "ImgWheel", 160, 110, 320, 30);
     wheel.childrenFile = "TrackDirKids.gui";
     wheel.children = {GuiWidget("<Dir>", "GAnimImage", 40, 0, 240, 30)};
@@ -110,17 +84,17 @@ GuiObject TrackScreen() {
         wheel,
         GuiWidget("<tdir>", "GText", 160, 140, 320, 20),
         laps,
-        Ticker("<TDS>", 0, 450, 640, 24),
+        GuiTicker("<TDS>", 0, 450, 640, 24),
         GuiWidget("<t2>", "GText", 440, 200, 160, 20),
         GuiWidget("<lock>", "GWidget", 500, 60, 40, 40),
         GuiWidget("<Cost>", "GText", 40, 200, 200, 20),
         GuiWidget("<BNK2>", "GText", 40, 225, 200, 20),
         races,
-        Button("<NEXT>", 480, 410, "Next", "TrackSelectScreen::OnNextPress", 0),
-        Button("<BACK>", 40, 410, "Back", "TrackSelectScreen::OnPrevPress", 1),
-        Button("<DESC>", 260, 410, "Description", "TrackSelectScreen::ToggleDescription", 2),
+        GuiButton("<NEXT>", 480, 410, 120, 30, "Next", 0, "TrackSelectScreen::OnNextPress"),
+        GuiButton("<BACK>", 40, 410, 120, 30, "Back", 1, "TrackSelectScreen::OnPrevPress"),
+        GuiButton("<DESC>", 260, 410, 120, 30, "Description", 2, "TrackSelectScreen::ToggleDescription"),
     };
-    return Screen("TrackSelect", "TrackSelectScreen", kids);
+    return GuiScreen("TrackSelect", "TrackSelectScreen", kids);
 }
 
 }  // namespace

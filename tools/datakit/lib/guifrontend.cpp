@@ -9,10 +9,10 @@
 #include "tools/datakit/lib/guihud.h"
 #include "tools/datakit/lib/guimsgbox.h"
 #include "tools/datakit/lib/guitourney.h"
-#include "tools/datakit/lib/guitourmenu.h"
 #include "tools/datakit/lib/guinetfe.h"
 #include "tools/datakit/lib/guioptions.h"
 #include "tools/datakit/lib/guiraceoverlays.h"
+#include "tools/datakit/lib/guiscreen.h"
 
 namespace datakit {
 
@@ -22,19 +22,13 @@ const char* const kButtonStyle = "GS_TAB|GS_NOTIFY";
 // A main menu button; with a next screen (layout, class) it goes on to that screen after its handler.
 GuiObject Button(const std::string& tag, int row, const std::string& text, const std::string& tip,
                  const std::string& handler, const char* nextScreen = nullptr, const char* nextClass = nullptr) {
-    GuiObject button{tag, nextScreen ? "CmnScreenNav" : "GButton", {}, {}, {}, {}, {}};
-    button.members = {{"GUI.mStyle", kButtonStyle},
-                      {"GUI.mTabOrder", std::to_string(row)},
-                      {"GUI.mBounds", GuiRect(220, 100 + row * 40, 200, 30)},
-                      {"GUI.mText", text},
-                      {"GUI.mToolTip", tip},
-                      // No button art in the demo set: the library's grey box with the text in it.
-                      {"GButton.mButtonStyle", "BS_GREYBUTTON"}};
+    GuiObject button = GuiButton(tag, 220, 96 + row * 36, 200, 30, text, row, handler);
+    button.members.push_back({"GUI.mToolTip", tip});
     if (nextScreen) {
+        button.className = "CmnScreenNav";
         button.members.push_back({"CmnScreenNav.mNextScreen", nextScreen});
         button.members.push_back({"CmnScreenNav.mNextScreenClass", nextClass});
     }
-    if (!handler.empty()) button.handlers = {{"BEVENT_PRESSED", handler}};
     button.handlers.push_back({"GEVENT_FOCUSSET", "MainMenu_SetTitleText"});
     button.handlers.push_back({"GEVENT_INITIALUPDATE", "MainMenu_SetFocus"});
     return button;
@@ -67,31 +61,13 @@ std::vector<GuiObject> MainMenuChildren(bool french) {
         Button("<OPTIONS>", 6, "Options", french ? "Reglages et profils" : "Settings and driver profiles", "", "Options",
                "OptionsScreen"),
         Button("<EXIT>", 7, french ? "Quitter" : "Exit", french ? "Quitter le jeu" : "Leave the game", "FE_Exit"),
+        Button("<REPLAYS>", 8, french ? "Reprises" : "Replays", french ? "Revoir une course" : "Watch a race again", "",
+               "Replay", "ReplayScreen"),
     };
-    GuiObject ticker{"<TITLEDATA>",
-                     "MTicker",
-                     {{"MTicker.mMaxMessages", "10"},
-                      {"MTicker.mSpacing", "60"},
-                      {"MTicker.mSpeed", "1.00"},
-                      {"GUI.mBounds", GuiRect(0, 440, 640, 24)}},
-                     {}, {}, {}, {}};
-    kids.push_back(ticker);
+    kids.push_back(GuiTicker("<TITLEDATA>", 0, 440, 640, 24));
     kids.push_back(GuiPanel("<BACKDROP>", 0, 0, 640, 480, 0xFF1C2A4Cu, 0xFF04060Cu));
     kids.push_back(GameTitle());
     return kids;
-}
-
-GuiObject Screen(const std::string& instance, const std::string& className, const std::string& childrenFile,
-                 std::vector<GuiObject> children) {
-    GuiObject screen{instance,
-                     className,
-                     {{"GUI.mBounds", GuiRect(0, 0, 640, 480)}, {"GUI.mPalette", kGuiButtonPalette}},
-                     {},
-                     {},
-                     childrenFile,
-                     {}};
-    screen.children = std::move(children);
-    return screen;
 }
 
 bool Append(const std::string& name, const std::vector<GuiObject>& objects, std::vector<BigEntry>* files,
@@ -109,10 +85,10 @@ std::vector<GuiObject> GuiTitleDialogs() {
         GuiObject press{"<PRESS>", "GText", {}, {}, {}, {}, {}};
         press.members = {{"GUI.mBounds", GuiRect(220, 400, 200, 30)},
                          {"GUI.mText", french ? "Appuyez sur une touche" : "Press a key"}};
-        dialogs.push_back(Screen(french ? "LoadScreenF" : "LoadScreen", "TitleScreen",
-                                 french ? "LoadScreenFKids.gui" : "LoadScreenKids.gui",
-                                 {press, GuiPanel("<BACKDROP>", 0, 0, 640, 480, 0xFF1C2A4Cu, 0xFF04060Cu),
-                                  GameTitle()}));
+        dialogs.push_back(GuiScreen(french ? "LoadScreenF" : "LoadScreen", "TitleScreen",
+                                    {press, GuiPanel("<BACKDROP>", 0, 0, 640, 480, 0xFF1C2A4Cu, 0xFF04060Cu),
+                                     GameTitle()},
+                                    ""));
     }
     return dialogs;
 }
@@ -135,25 +111,18 @@ std::vector<GuiObject> GuiInterfaceLayouts() {
     for (GuiObject& o : GuiTourneyLayouts()) all.push_back(std::move(o));
     GuiAddHudOverlays(&all);
     GuiFlowLayouts(&all);
-    GuiAddReplayButtons(&all);
     return all;
 }
 }  // namespace
 
 std::vector<GuiObject> GuiMainMenus() {
-    return {Screen("Main", "MainMenu", "MainKids.gui", MainMenuChildren(false)),
-            Screen("MainF", "MainMenu", "MainFKids.gui", MainMenuChildren(true))};
+    return {GuiScreen("Main", "MainMenu", MainMenuChildren(false), ""),
+            GuiScreen("MainF", "MainMenu", MainMenuChildren(true), "")};
 }
 
 namespace {
 GuiObject PauseButton(const std::string& tag, int row, const std::string& text, const std::string& handler) {
-    GuiObject button = GuiWidget(tag, "GButton", 220, 150 + row * 36, 200, 30, text);
-    button.members.push_back({"GUI.mStyle", kButtonStyle});
-    // No button art in the demo set: the library's grey box with the text in it.
-    button.members.push_back({"GButton.mButtonStyle", "BS_GREYBUTTON"});
-    button.members.push_back({"GUI.mTabOrder", std::to_string(row)});
-    if (!handler.empty()) button.handlers = {{"BEVENT_PRESSED", handler}};
-    return button;
+    return GuiButton(tag, 220, 150 + row * 36, 200, 30, text, row, handler);
 }
 
 GuiObject PausePage(const std::string& instance, const std::string& parent, std::vector<GuiObject> children) {
@@ -163,9 +132,7 @@ GuiObject PausePage(const std::string& instance, const std::string& parent, std:
     page.childrenFile = instance.substr(1, instance.size() - 2) + "Kids.gui";
     page.children = std::move(children);
     // The buttons lie in the page, one under the other in their order.
-    for (size_t i = 0; i < page.children.size(); ++i)
-        for (auto& member : page.children[i].members)
-            if (member.first == "GUI.mBounds") member.second = GuiRect(60, 24 + int(i) * 40, 200, 30);
+    for (size_t i = 0; i < page.children.size(); ++i) GuiPlace(&page.children[i], 60, 24 + int(i) * 40, 200, 30);
     return page;
 }
 }  // namespace
@@ -198,7 +165,7 @@ std::vector<GuiObject> GuiRaceScreens() {
     list.children = {GuiWidget("<COLUMN0>", "GText", 0, 0, 40, 20), GuiWidget("<COLUMN1>", "GText", 40, 0, 200, 20),
                      GuiWidget("<COLUMN2>", "GText", 240, 0, 160, 20)};
     GuiObject race = PauseButton("<RACE>", 0, "Race", "");
-    race.members[0] = {"GUI.mBounds", GuiRect(220, 400, 200, 30)};
+    GuiPlace(&race, 220, 400, 200, 30);
     race.handlers = {{"GEVENT_BEGIN", "TZ2StartingGrid::RaceButton"}};
     GuiObject grid = GuiWidget("<STARTINGGRID>", "TZ2StartingGrid", 0, 0, 640, 480);
     grid.childrenFile = "StartingGridKids.gui";
@@ -267,8 +234,7 @@ GuiObject Page(const std::string& instance, std::vector<GuiObject> kids) {
 GuiObject NextButton(const std::string& tag, int row, const std::string& text) {
     GuiObject button = PauseButton(tag, row, text, "");
     button.handlers = {{"GEVENT_BEGIN", "TZ2RaceResults::NextButton"}};
-    for (auto& member : button.members)
-        if (member.first == "GUI.mBounds") member.second = GuiRect(220, 330, 200, 30);
+    GuiPlace(&button, 220, 330, 200, 30);
     return button;
 }
 }  // namespace
@@ -289,9 +255,7 @@ std::vector<GuiObject> GuiAfterRaceDialogs() {
     endGame.children = {PauseButton("B1", 0, "Restart", "EndGame_RestartRace"),
                         PauseButton("B2", 1, "View replay", "EndGame_ViewReplay"),
                         PauseButton("B3", 2, "Continue", "EndGame_Continue"), GuiWidget("<TOTAL>", "GText", 60, 200, 200, 24)};
-    for (size_t i = 0; i < 3; ++i)
-        for (auto& member : endGame.children[i].members)
-            if (member.first == "GUI.mBounds") member.second = GuiRect(60, 24 + int(i) * 40, 200, 30);
+    for (size_t i = 0; i < 3; ++i) GuiPlace(&endGame.children[i], 60, 24 + int(i) * 40, 200, 30);
 
     GuiObject cops = GuiWidget("<COPVSPERPRESULTS>", "TZ2CopVsPerpResults", 0, 0, 640, 480);
     cops.childrenFile = "CopVsPerpKids.gui";
@@ -301,10 +265,7 @@ std::vector<GuiObject> GuiAfterRaceDialogs() {
     replay.childrenFile = "ReplayControlsKids.gui";
     const char* const controls[][2] = {{"<SLOWER>", "<<"}, {"<PAUSE_PLAY>", ""}, {"<FASTER>", ">>"}, {"<EJECT>", "Eject"}};
     for (int i = 0; i < 4; ++i) {
-        GuiObject button = PauseButton(controls[i][0], i, controls[i][1], "");
-        for (auto& member : button.members)
-            if (member.first == "GUI.mBounds") member.second = GuiRect(10 + i * 80, 15, 70, 30);
-        replay.children.push_back(button);
+        replay.children.push_back(GuiButton(controls[i][0], 10 + i * 80, 15, 70, 30, controls[i][1], i));
     }
     replay.children.push_back(GuiWidget("<SPEED>", "GText", 330, 20, 60, 20));
     return {results, endGame, cops, replay};
@@ -316,9 +277,7 @@ std::vector<GuiObject> GuiNetworkDialogs() {
     const char* const buttons[][2] = {{"<SERVER>", "Server set-up"}, {"<CAR>", "Choose car"}, {"<HUD>", "HUD"},
                                       {"<AUDIO>", "Audio"},          {"<DISCONNECT>", "Disconnect"}, {"<OK>", "OK"}};
     for (int i = 0; i < 6; ++i) {
-        GuiObject button = PauseButton(buttons[i][0], i, buttons[i][1], "");
-        button.members[0] = {"GUI.mBounds", GuiRect(50, 24 + i * 40, 200, 30)};
-        options.children.push_back(button);
+        options.children.push_back(GuiButton(buttons[i][0], 50, 24 + i * 40, 200, 30, buttons[i][1], i));
     }
     GuiObject audio = GuiWidget("<AUDIO_OPTIONS>", "GDialog", 170, 140, 300, 200, "Audio");
     GuiObject hud = GuiWidget("<HUD_OPTIONS>", "GDialog", 170, 140, 300, 200, "HUD");
@@ -343,35 +302,28 @@ GuiObject GuiImeDebugScreen() {
 
 // The network lobby: players, chat history and the chat entry.
 GuiObject GuiLobbyScreen() {
-    return Screen("Lobby", "LobbyScreen", "LobbyKids.gui",
-                  {GuiWidget("<PLAYER_LIST>", "GListBox", 20, 60, 180, 360), GuiWidget("<CHAT_LIST>", "GListBox", 220, 60, 400, 320),
-                   GuiWidget("<CHAT>", "GEditText", 220, 400, 400, 20)});
+    return GuiScreen("Lobby", "LobbyScreen",
+                     {GuiWidget("<PLAYER_LIST>", "GListBox", 20, 60, 180, 360),
+                      GuiWidget("<CHAT_LIST>", "GListBox", 220, 60, 400, 320),
+                      GuiWidget("<CHAT>", "GEditText", 220, 400, 400, 20)},
+                     "");
 }
 
 // The multiplayer screen and its two views: the server list and the join-by-address page.
 std::vector<GuiObject> GuiMultiplayerLayouts() {
-    const auto placed = [](GuiObject object, int x, int y, int w, int h) {
-        for (auto& member : object.members)
-            if (member.first == "GUI.mBounds") member.second = GuiRect(x, y, w, h);
-        return object;
-    };
     GuiObject spin = GuiWidget("<SPIN>", "TypeSpinCtl", 20, 20, 300, 28);
     spin.members.push_back({"GUI.mStyle", kButtonStyle});
     spin.members.push_back({"TypeSpinCtl.m_DataEnum", "kMPBrowserView"});
     spin.members.push_back({"TypeSpinCtl.m_listtype", "<SPIN>"});
     GuiAddSpinParts(&spin, 300, 28);
-    GuiObject ticker = GuiWidget("<FOCUS_STATE>", "MTicker", 0, 440, 640, 24);
-    ticker.members.push_back({"MTicker.mMaxMessages", "10"});
-    ticker.members.push_back({"MTicker.mSpacing", "60"});
-    ticker.members.push_back({"MTicker.mSpeed", "1.00"});
-    GuiObject back = placed(PauseButton("<BACK>", 0, "Back", "FE_PreviousScreen"), 20, 400, 120, 30);
-    GuiObject retest = placed(PauseButton("<RETEST>", 1, "Retest", ""), 160, 400, 120, 30);
-    GuiObject screen = Screen("Multiplayer", "MultiplayerScreen", "MultiplayerKids.gui",
-                              {spin, GuiWidget("<NAME>", "GEditText", 340, 20, 280, 24), back, retest,
-                               GuiWidget("<SYSMSG>", "GText", 300, 400, 320, 20),
-                               GuiWidget("<NUMSERVERS>", "GText", 560, 60, 60, 20),
-                               GuiWidget("<version>", "GText", 500, 420, 120, 16), ticker});
-    screen.handlers = {{"GEVENT_KEYDOWN", "FE_KeyDownCancelToPrevious"}};
+    GuiObject screen = GuiScreen("Multiplayer", "MultiplayerScreen",
+                                 {spin, GuiWidget("<NAME>", "GEditText", 340, 20, 280, 24),
+                                  GuiButton("<BACK>", 20, 400, 120, 30, "Back", 0, "FE_PreviousScreen"),
+                                  GuiButton("<RETEST>", 160, 400, 120, 30, "Retest", 1),
+                                  GuiWidget("<SYSMSG>", "GText", 300, 400, 320, 20),
+                                  GuiWidget("<NUMSERVERS>", "GText", 560, 60, 60, 20),
+                                  GuiWidget("<version>", "GText", 500, 420, 120, 16),
+                                  GuiTicker("<FOCUS_STATE>", 0, 440, 640, 24)});
 
     // Each view is a tab stop right behind the spin, so the keys lead from the spin into it.
     GuiObject list = GuiWidget("Browser", "BrowserView", 20, 60, 600, 330);
@@ -379,8 +331,7 @@ std::vector<GuiObject> GuiMultiplayerLayouts() {
     list.childrenFile = "BrowserKids.gui";
     const char* const headers[] = {"Name", "Address", "Game", "Ping", "Password", "Players"};
     for (int i = 0; i < 6; ++i) {
-        list.children.push_back(
-            placed(PauseButton("<STEXT" + std::to_string(i + 1) + ">", 10 + i, headers[i], ""), i * 100, 0, 100, 20));
+        list.children.push_back(GuiButton("<STEXT" + std::to_string(i + 1) + ">", i * 100, 0, 100, 20, headers[i], 10 + i));
     }
     // The server list draws each row's six cells through its column templates, in the columns'
     // order: name, players, ping, address, game type, password.
@@ -399,7 +350,7 @@ std::vector<GuiObject> GuiMultiplayerLayouts() {
     }
     const char* const buttons[][2] = {{"<HOST>", "Host"}, {"<JOIN>", "Join"}, {"<REFRESH>", "Refresh"}};
     for (int i = 0; i < 3; ++i) {
-        list.children.push_back(placed(PauseButton(buttons[i][0], i, buttons[i][1], ""), 420, 250 + i * 26, 160, 24));
+        list.children.push_back(GuiButton(buttons[i][0], 420, 250 + i * 26, 160, 24, buttons[i][1], i));
     }
 
     GuiObject direct = GuiWidget("DirectIP", "PrivateView", 20, 60, 600, 330);
@@ -408,7 +359,7 @@ std::vector<GuiObject> GuiMultiplayerLayouts() {
     direct.children = {GuiWidget("<IP>", "GEditText", 0, 0, 300, 24), GuiWidget("<IPS>", "GListBox", 0, 40, 300, 200)};
     for (GuiObject& child : direct.children) child.members.push_back({"GUI.mStyle", kButtonStyle});
     for (int i = 0; i < 2; ++i) {
-        direct.children.push_back(placed(PauseButton(buttons[i][0], i, buttons[i][1], ""), 320, i * 30, 160, 24));
+        direct.children.push_back(GuiButton(buttons[i][0], 320, i * 30, 160, 24, buttons[i][1], i));
     }
     return {screen, list, direct};
 }
@@ -428,11 +379,7 @@ std::vector<GuiObject> GuiOptionPages() {
     profile.members.push_back({"GUI.mStyle", "GS_TAB"});
     const char* const buttons[][2] = {{"<NEW>", "New"}, {"<DELETE>", "Delete"}, {"<LOAD>", "Load"}, {"<SAVE>", "Save"}};
     for (int i = 0; i < 4; ++i) {
-        GuiObject button = GuiWidget(buttons[i][0], "GButton", 20 + i * 130, 10, 120, 28);
-        button.members.push_back({"GUI.mStyle", kButtonStyle});
-        button.members.push_back({"GUI.mTabOrder", std::to_string(i)});
-        button.members.push_back({"GUI.mText", buttons[i][1]});
-        profile.children.push_back(button);
+        profile.children.push_back(GuiButton(buttons[i][0], 20 + i * 130, 10, 120, 28, buttons[i][1], i));
     }
     profile.children.push_back(GuiWidget("<CURRP>", "GText", 20, 44, 520, 20));
     GuiObject chooser = GuiWidget("<DPL>", "ToggleButton", 20, 68, 300, 28);
@@ -519,18 +466,10 @@ std::vector<GuiObject> GuiCareerScreens() {
         for (int node = 0; node < kCareerTreeButtons; ++node) {
             char name[8];
             std::snprintf(name, sizeof name, "bt_%02d", node);
-            GuiObject button{name, "GButton", {}, {}, {}, {}, {}};
-            button.members = {{"GUI.mStyle", kButtonStyle},
-                              {"GUI.mTabOrder", std::to_string(node)},
-                              {"GUI.mBounds", GuiRect(40 + node * 140, 440, 120, 30)},
-                              {"GUI.mText", "Event " + std::to_string(node + 1)},
-                              {"GButton.mButtonStyle", "BS_GREYBUTTON"}};
-            kids.push_back(button);
+            kids.push_back(GuiButton(name, 40 + node * 140, 440, 120, 30, "Event " + std::to_string(node + 1), node));
         }
-        GuiObject screen = Screen(career, "TreeScreen", std::string(career) + "Kids.gui", kids);
         // Esc clears the chosen event on the way back.
-        screen.handlers = {{"GEVENT_KEYDOWN", "FE_KeyDownCancelToPrevious_TreeToCarSelect"}};
-        screens.push_back(screen);
+        screens.push_back(GuiScreen(career, "TreeScreen", kids, "FE_KeyDownCancelToPrevious_TreeToCarSelect"));
     }
     return screens;
 }

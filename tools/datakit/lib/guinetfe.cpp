@@ -2,24 +2,17 @@
 
 #include <string>
 
+#include "tools/datakit/lib/guiscreen.h"
+
 namespace datakit {
 
 namespace {
 
 const char* const kNotifyStyle = "GS_TAB|GS_NOTIFY";
 
-GuiObject Button(const std::string& tag, const std::string& text, int order, int x, int y, int w) {
-    GuiObject button = GuiWidget(tag, "GButton", x, y, w, 28);
-    button.members.push_back({"GUI.mStyle", kNotifyStyle});
-    button.members.push_back({"GButton.mButtonStyle", "BS_GREYBUTTON"});
-    button.members.push_back({"GUI.mTabOrder", std::to_string(order)});
-    button.members.push_back({"GUI.mText", text});
-    return button;
-}
-
 // A pick list the dialog fills itself: bound to no set-up field, nothing from lists.ini.
 GuiObject PickList(const std::string& tag, int order, int x, int y) {
-    GuiObject list = Button(tag, "", order, x, y, 220);
+    GuiObject list = GuiButton(tag, x, y, 220, 28, "", order);
     list.className = "ToggleButton";
     list.members.push_back({"ToggleButton.mbPopulateFromList", "0"});
     return list;
@@ -45,8 +38,8 @@ GuiObject CarSelection() {
     for (int i = 0; i < 3; ++i) wheel.children.push_back(GuiWidget("<c" + std::to_string(i) + ">", "GWidget", 10, 10 + i * 40, 100, 36));
     GuiObject tranny = PickList("<TRANNY>", 1, 270, 160);
     tranny.members[0].second = GuiRect(270, 160, 120, 28);
-    dialog.children = {cars, wheel, tranny, Button("<SELECT>", "Select", 2, 10, 300, 120),
-                       Button("<OBSERVE>", "Observe", 3, 140, 300, 120), Button("<CANCEL>", "Cancel", 4, 270, 300, 120)};
+    dialog.children = {cars, wheel, tranny, GuiButton("<SELECT>", 10, 300, 120, 28, "Select", 2),
+                       GuiButton("<OBSERVE>", 140, 300, 120, 28, "Observe", 3), GuiButton("<CANCEL>", 270, 300, 120, 28, "Cancel", 4)};
     return dialog;
 }
 
@@ -73,13 +66,13 @@ GuiObject ServerSetUp() {
         dialog.children.push_back(edit);
         y += 34;
     }
-    GuiObject dedicated = Button("<DEDICATED>", "Dedicated", order++, 160, y, 220);
+    GuiObject dedicated = GuiButton("<DEDICATED>", 160, y, 220, 28, "Dedicated", order++);
     for (auto& member : dedicated.members)
         if (member.first == "GButton.mButtonStyle") member.second = "BS_GREYBUTTON|BS_CHECK|BS_AUTOBUTTON";
     dialog.children.push_back(dedicated);
     y += 40;
-    dialog.children.push_back(Button("<ACCEPT>", "Accept", order++, 60, y, 160));
-    dialog.children.push_back(Button("<CANCEL>", "Cancel", order++, 260, y, 160));
+    dialog.children.push_back(GuiButton("<ACCEPT>", 60, y, 160, 28, "Accept", order++));
+    dialog.children.push_back(GuiButton("<CANCEL>", 260, y, 160, 28, "Cancel", order++));
     return dialog;
 }
 
