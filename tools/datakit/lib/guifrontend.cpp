@@ -35,14 +35,7 @@ GuiObject Button(const std::string& tag, int row, const std::string& text, const
 }
 
 // The game's name over the title dialog and the main menu.
-GuiObject GameTitle() {
-    GuiObject title = GuiWidget("<GAMETITLE>", "GText", 0, 30, 640, 40, "Korvane Zelmora 2");
-    title.members.push_back({"GUI.mStyle", "GS_DISABLE"});
-    title.members.push_back({"GText.mTextStyle", "TS_CENTER|TS_VCENTER"});
-    title.members.push_back({"GUI.mFont", "Title"});
-    title.members.push_back({"GUI.mColor", GuiColor(0xFFFFD040u)});
-    return title;
-}
+GuiObject GameTitle() { return GuiTitle("<GAMETITLE>", 0, 30, 640, 40, "Korvane Zelmora 2"); }
 
 std::vector<GuiObject> MainMenuChildren(bool french) {
     std::vector<GuiObject> kids = {
@@ -371,25 +364,24 @@ std::vector<GuiObject> GuiOptionPages() {
         {"Credits", "GWidget"},           {"DeadZone", "GWidget"},    {"ForceFeedback", "GWidget"},
     };
     std::vector<GuiObject> out;
-    for (const auto& page : pages) out.push_back(GuiWidget(page[0], page[1], 0, 0, 560, 300));
+    // Each page is a tab stop, so that the keys lead from the page chooser onto the page's controls.
+    for (const auto& page : pages) {
+        out.push_back(GuiWidget(page[0], page[1], 0, 0, 560, 300));
+        out.back().members.push_back({"GUI.mStyle", "GS_TAB"});
+    }
     // The profile page: its four buttons, the current name, the statistics and their pages.
     GuiObject& profile = out[5];
     profile.childrenFile = "DriverProfileKids.gui";
-    // A tab stop, so that the keys lead from the page chooser onto the page's buttons.
-    profile.members.push_back({"GUI.mStyle", "GS_TAB"});
     const char* const buttons[][2] = {{"<NEW>", "New"}, {"<DELETE>", "Delete"}, {"<LOAD>", "Load"}, {"<SAVE>", "Save"}};
     for (int i = 0; i < 4; ++i) {
         profile.children.push_back(GuiButton(buttons[i][0], 20 + i * 130, 10, 120, 28, buttons[i][1], i));
     }
     profile.children.push_back(GuiWidget("<CURRP>", "GText", 20, 44, 520, 20));
-    GuiObject chooser = GuiWidget("<DPL>", "ToggleButton", 20, 68, 300, 28);
-    chooser.members.push_back({"GUI.mStyle", kButtonStyle});
-    chooser.members.push_back({"GUI.mTabOrder", "4"});
+    GuiObject chooser = GuiToggle("<DPL>", 20, 68, 300, 28, 4);
     chooser.members.push_back({"ToggleButton.mListName", "<DRIVER_STATS>"});
+    chooser.members.push_back({"ToggleButton.mDataEnum", "kDriverStatsList"});
     profile.children.push_back(chooser);
-    GuiObject stats = GuiWidget("<DSTATS>", "GListBox", 20, 100, 520, 190);
-    stats.members.push_back({"GListBox.mRowHeight", "18"});
-    profile.children.push_back(stats);
+    profile.children.push_back(GuiList("<DSTATS>", 20, 100, 520, 200, 18, {520}, "DriverStatsColumns.gui", 5));
     // The credits page scrolls the credits texts up to the last one.
     GuiObject credits = GuiWidget("<credits>", "TZ2Credits", 20, 10, 520, 280);
     credits.members.push_back({"TZ2Credits.mDelta", "1"});
@@ -412,18 +404,16 @@ struct ChallengeToggle {
 
 // A set-up choice: its name on the left, the toggle showing the chosen value on the right.
 GuiObject OptionToggle(const std::string& tag, const std::string& field, int row) {
-    GuiObject toggle = GuiWidget(tag, "ToggleButton", 230, 10 + row * 32, 300, 28);
-    toggle.members.push_back({"GUI.mStyle", kButtonStyle});
-    toggle.members.push_back({"GUI.mTabOrder", std::to_string(row)});
-    toggle.members.push_back({"GButton.mButtonStyle", "BS_GREYBUTTON"});
+    GuiObject toggle = GuiToggle(tag, 230, 10 + row * 32, 300, 28, row);
     if (!field.empty()) toggle.members.push_back({"ToggleButton.mDataEnum", field});
-    GuiAddToggleTag(&toggle, 300, 28);
     return toggle;
 }
 
 GuiObject ChallengePage(const std::string& instance, const std::string& className,
                         const std::vector<ChallengeToggle>& toggles) {
     GuiObject page = GuiWidget(instance, className, 0, 0, 560, 300);
+    // A tab stop, so that the keys lead from the race type onto the page's toggles.
+    page.members.push_back({"GUI.mStyle", "GS_TAB"});
     page.childrenFile = instance + "Kids.gui";
     for (size_t i = 0; i < toggles.size(); ++i) {
         page.children.push_back(OptionToggle(toggles[i].tag, toggles[i].field, int(i)));

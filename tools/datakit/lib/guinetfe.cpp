@@ -12,8 +12,7 @@ const char* const kNotifyStyle = "GS_TAB|GS_NOTIFY";
 
 // A pick list the dialog fills itself: bound to no set-up field, nothing from lists.ini.
 GuiObject PickList(const std::string& tag, int order, int x, int y) {
-    GuiObject list = GuiButton(tag, x, y, 220, 28, "", order);
-    list.className = "ToggleButton";
+    GuiObject list = GuiToggle(tag, x, y, 220, 28, order);
     list.members.push_back({"ToggleButton.mbPopulateFromList", "0"});
     return list;
 }

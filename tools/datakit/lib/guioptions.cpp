@@ -20,14 +20,10 @@ GuiObject Label(const std::string& tag, int x, int y, int w, const std::string& 
 }
 
 GuiObject Toggle(const std::string& tag, const std::string& field, const std::string& list, int row, bool fill = true) {
-    GuiObject toggle = GuiWidget(tag, "ToggleButton", 240, 10 + row * 34, 300, 26);
-    toggle.members.push_back({"GUI.mStyle", kNotifyStyle});
-    toggle.members.push_back({"GUI.mTabOrder", std::to_string(row)});
-    toggle.members.push_back({"GButton.mButtonStyle", "BS_GREYBUTTON"});
+    GuiObject toggle = GuiToggle(tag, 240, 10 + row * 34, 300, 26, row);
     if (!list.empty()) toggle.members.push_back({"ToggleButton.mListName", list});
     if (!fill) toggle.members.push_back({"ToggleButton.mbPopulateFromList", "0"});
     if (!field.empty()) toggle.members.push_back({"ToggleButton.mDataEnum", field});
-    GuiAddToggleTag(&toggle, 300, 26);
     return toggle;
 }
 
@@ -56,12 +52,10 @@ void Fill(GuiObject* page, std::vector<GuiObject> children) {
 }
 
 void ControlsPage(GuiObject* page) {
-    GuiObject list = GuiWidget("<LIST>", "GListBox", 0, 0, 380, 280);
-    list.members.push_back({"GUI.mStyle", kNotifyStyle});
-    list.members.push_back({"GListBox.mRowHeight", "16"});
+    // Each action's name and the key or button it is bound to.
     GuiObject controls = GuiWidget("<CONTROLS>", "GWidget", 10, 10, 380, 280);
     controls.childrenFile = "ControlsListKids.gui";
-    controls.children = {list};
+    controls.children = {GuiList("<LIST>", 0, 0, 380, 280, 16, {220, 160}, "ControlsListColumns.gui", 0)};
     GuiObject modify = GuiButton("<MODIFY>", 410, 10, 140, 26, "Change", 1);
     modify.commands = {{"BEVENT_PRESSED", "MODIFYCONTROL"}};
     GuiObject cancel = GuiButton("<CANCEL>", 410, 150, 140, 26, "Undo changes", 4);

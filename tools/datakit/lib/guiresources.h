@@ -17,7 +17,8 @@ struct GuiPaletteSpec {
 std::string PalettesGdcText(const std::vector<GuiPaletteSpec>& palettes);
 // The demo screens' palettes: dark text for the grey buttons, toggles and their tags
 // (kGuiButtonPalette, set on each screen and dialog), light text on the dark screen for the
-// texts that take their colour from a palette, such as a spin's chosen entry (kGuiLightPalette).
+// texts that take their colour from a palette, such as a spin's chosen entry, a list's rows over
+// their blue selection bar and an edit field's letters on its dark field (kGuiLightPalette).
 extern const char kGuiButtonPalette[];
 extern const char kGuiLightPalette[];
 std::vector<GuiPaletteSpec> GuiDemoPalettes();

@@ -25,10 +25,26 @@ GuiObject GuiScreen(const std::string& instance, const std::string& className, s
 GuiObject GuiButton(const std::string& tag, int x, int y, int width, int height, const std::string& text,
                     int tabOrder, const std::string& handler = "");
 
+// A toggle: a grey button that shows its chosen entry centred in it (its "<TAG>" child) and steps
+// through its entries when pressed or with Left and Right.
+GuiObject GuiToggle(const std::string& tag, int x, int y, int width, int height, int tabOrder);
+
 // The button's bounds moved to the given ones.
 void GuiPlace(GuiObject* object, int x, int y, int width, int height);
 
+// A screen's title: large gold letters centred in the bounds, taking no input.
+GuiObject GuiTitle(const std::string& tag, int x, int y, int width, int height, const std::string& text);
+
 // A ticker of up to ten messages, 60 units apart.
 GuiObject GuiTicker(const std::string& tag, int x, int y, int width, int height);
+
+// A list box of rows rowHeight high whose cells are drawn through one text column per width, left
+// to right, in light letters on the dark screen (the selected row on a blue bar); the columns go
+// into columnsFile. A tab order of 0 or more makes it a tab stop in that order.
+GuiObject GuiList(const std::string& tag, int x, int y, int width, int height, int rowHeight,
+                  const std::vector<int>& columnWidths, const std::string& columnsFile, int tabOrder = -1);
+
+// A one-line edit field: light letters on a dark field with a thin frame, a tab stop in its order.
+GuiObject GuiEditField(const std::string& tag, int x, int y, int width, int height, int tabOrder);
 
 }  // namespace datakit

@@ -56,17 +56,16 @@ GuiObject Background(const std::string& instance, const std::string& text) {
     return GuiScreen(instance, "GWidget", {GuiWidget("<LOADING>", "GText", 220, 120, 200, 30, text)}, "");
 }
 
+// The chosen replay in a field under the title; Down or the arrow button opens the list of all.
 GuiObject Replay() {
-    GuiObject list = GuiWidget("<REPLAYS>", "PC_PickList", 160, 120, 320, 30);
-    list.members.push_back({"GUI.mStyle", "GS_TAB|GS_NOTIFY"});
-    list.members.push_back({"GUI.mTabOrder", "0"});
-    // A pick list shows its entries in a list box child and opens it with a button child.
+    GuiObject list = GuiEditField("<REPLAYS>", 160, 120, 320, 30, 0);
+    list.className = "PC_PickList";
+    list.members.push_back({"PC_PickList.mLabel", "v"});
     list.childrenFile = "ReplayListKids.gui";
-    GuiObject entries = GuiWidget("<LIST>", "GListBox", 0, 30, 320, 100);
-    entries.members.push_back({"GListBox.mRowHeight", "20"});
-    list.children = {entries, GuiWidget("<BUTTON>", "GButton", 290, 0, 30, 30)};
+    list.children = {GuiList("<LIST>", 0, 30, 320, 100, 20, {320}, "ReplayListColumns.gui"),
+                     GuiButton("<BUTTON>", 290, 0, 30, 30, "", -1)};
     return GuiScreen("Replay", "ReplayScreen",
-                     {list, GuiButton("<VIEW>", 140, 380, 160, 30, "View", 1),
+                     {GuiTitle("<TITLE>", 0, 60, 640, 40, "Replays"), list, GuiButton("<VIEW>", 140, 380, 160, 30, "View", 1),
                       GuiButton("<DELETE>", 340, 380, 160, 30, "Delete", 2),
                       GuiButton("<BACK>", 20, 420, 160, 30, "Back", 3, "FE_PreviousScreen")});
 }
