@@ -304,13 +304,14 @@ void CarSelectScreen::BuildCarList() {
     PlayerSetup* profile = Profile();
     VehicleId* vehicles = Vehicles();
     if (!IsCareer()) {
-        m_ImageList->mILStyle = ILS_SELECTDISABLED;
+        // Only the selection rule changes: how the layout draws its images stays.
+        m_ImageList->mILStyle |= ILS_SELECTDISABLED;
         for (int id : kCarListOrder)
             if (IsOffered(id)) AddEntry(id, profile && profile->IsCarAvailable(id));
         SelectStart(profile ? profile->GetLastChoice(m_copSelection ? 2 : 1) : 0, true);
         return;
     }
-    m_ImageList->mILStyle = 0;
+    m_ImageList->mILStyle &= ~uint32_t(ILS_SELECTDISABLED);
     for (int i = 0; i < kCarCatalogueBaseCars; ++i) {
         const int base = kCarListOrder[i];
         const VehicleIdRecord* record = Record(base);

@@ -77,6 +77,8 @@ protected:
         for (datakit::CarSpec& car : cars) {
             car.keys["price"] = std::to_string(1000 + 100 * car.section);
             car.keys["krvprice"] = "3000";
+            car.keys["mfrname"] = "kEnum700";
+            car.keys["displayname"] = "kEnum701";
         }
         cars[9].titleSkin = false;
         cars[9].copSkin = false;
@@ -185,7 +187,9 @@ TEST_F(CarSelectTest, EachKindOfGameOffersItsOwnCarsAndStartsOnTheRememberedOne)
         for (int id : c.absent) EXPECT_EQ(offered.count(id), 0u) << id << " in mode " << c.mode;
         for (int id : c.present) EXPECT_EQ(offered.count(id), 1u) << id << " in mode " << c.mode;
         EXPECT_EQ(screen->GetCarId(), c.expectSelected) << c.mode << "/" << c.raceType;
-        EXPECT_EQ(List()->mILStyle, c.mode == 0 ? uint32_t(ILS_SELECTDISABLED) : 0u);
+        EXPECT_EQ(List()->mILStyle & ILS_SELECTDISABLED, c.mode == 0 ? uint32_t(ILS_SELECTDISABLED) : 0u);
+        // How the layout draws the images stays as it asked.
+        EXPECT_NE(List()->mILStyle & ILS_SHAPESIZE, 0u);
     }
 }
 
@@ -348,7 +352,7 @@ TEST_F(CarSelectTest, TheCaptionNamesTheCarAndTheTickerGivesItsStatisticsInTheCh
     Open();
     Settle();
     auto* caption = screen->FindChild("<DESCRIBE_CAR>");
-    // The demo table's makes and names are texts 700 and 701.
+    // The fixture's makes and names are texts 700 and 701.
     const std::string space = Ansi(GUIStr(int(kTxtSpace))), make = Ansi(GUIStr(700)), name = Ansi(GUIStr(701));
     const struct {
         int id;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "source/utilities/text/textids.h"
+#include "tools/datakit/lib/cartable.h"
 #include "tools/datakit/lib/texttable.h"
 
 namespace datakit {
@@ -154,12 +155,16 @@ std::vector<std::string> DemoTexts() {
     strings[kTxtPrivateInt] = "Private Internet game";
     strings[kTxtCallRoadblk] = "Call roadblock";
     strings[kTxtAvgSpdLower] = "average speed";
-    strings[kTxtBHPs] = "BHP";
-    strings[kTxt0100kphss] = "0-100 km/h (s)";
-    strings[kTxt060mphss] = "0-60 mph (s)";
+    // The car selection's statistics, each filled in with the car's figure.
+    strings[kTxtBHPs] = "%s BHP";
+    strings[kTxt0100kphss] = "0-100 km/h: %s s";
+    strings[kTxt060mphss] = "0-60 mph: %s s";
+    strings[kTxtTopSpeedsmph] = "Top speed: %s mph";
+    strings[kTxtTopSpeedskph] = "Top speed: %s km/h";
     strings[kTxtYouAreDisqual] = "You are disqualified";
     strings[kTxtElminatedFromRace] = "Eliminated from the race";
     strings[kTxtTimedout] = "Timed out";
+    DemoCarTexts(&strings);
     return strings;
 }
 

@@ -34,6 +34,15 @@ GuiObject GuiToggle(const std::string& tag, int x, int y, int width, int height,
     return toggle;
 }
 
+void GuiAddStyle(GuiObject* object, const std::string& flags) {
+    for (auto& member : object->members)
+        if (member.first == "GUI.mStyle") {
+            member.second += "|" + flags;
+            return;
+        }
+    object->members.push_back({"GUI.mStyle", flags});
+}
+
 void GuiPlace(GuiObject* object, int x, int y, int width, int height) {
     for (auto& member : object->members)
         if (member.first == "GUI.mBounds") member.second = GuiRect(x, y, width, height);

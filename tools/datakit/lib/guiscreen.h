@@ -29,6 +29,9 @@ GuiObject GuiButton(const std::string& tag, int x, int y, int width, int height,
 // through its entries when pressed or with Left and Right.
 GuiObject GuiToggle(const std::string& tag, int x, int y, int width, int height, int tabOrder);
 
+// Further style flags ("GS_NOSCROLL") joined to the object's own.
+void GuiAddStyle(GuiObject* object, const std::string& flags);
+
 // The button's bounds moved to the given ones.
 void GuiPlace(GuiObject* object, int x, int y, int width, int height);
 
