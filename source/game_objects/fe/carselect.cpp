@@ -685,13 +685,16 @@ uint32_t CarSelectScreen::ToggleShowcase(GUI* sender, int, int, int p2) {
         if (!screen->m_listCentred && screen->m_ImageList) screen->m_ImageList->JumpToSelection();
         screen->RefreshCar();
     }
-    if (screen->m_showingStats) {
+    // The speech itself says whether the description still plays: one that ended by itself is
+    // started again, with the statistics still up.
+    Speech* voices = speech();
+    if (voices && voices->IsPlaying()) {
         screen->StopDescription();
         screen->DescribeCar(false);
     } else {
         screen->DescribeCar(true);
         screen->m_showingStats = 1;
-        if (Speech* voices = speech()) voices->SayCar(screen->m_carId);
+        if (voices) voices->SayCar(screen->m_carId);
     }
     return 0;
 }
