@@ -114,6 +114,7 @@ std::vector<std::string> DemoTexts() {
     strings[kTxtRaceCounter] = "Race %d of %d";
     strings[kTxtLapLead] = "Laps led: %d";
     strings[kTxtVersionNum] = "Version %d";
+    strings[kTxtMilliseconds] = "%d ms";
     strings[kTxtTopSpeedCol] = "Top speed: %d";
     strings[kTxtSingleRacesWonDisplayString] = "Single races won: %d of %d";
     strings[kTxtLapKnockoutsWonDisplayString] = "Lap knockouts won: %d of %d";
@@ -164,6 +165,13 @@ std::vector<std::string> DemoTexts() {
     strings[kTxtYouAreDisqual] = "You are disqualified";
     strings[kTxtElminatedFromRace] = "Eliminated from the race";
     strings[kTxtTimedout] = "Timed out";
+    // The careers' introductions, shown the first time a profile opens each tree.
+    strings[kTxtZelmDescr] =
+        "Welcome to Zelmora. Each event you win opens the events after it on the tree, and every event "
+        "pays a medal: bronze, silver or gold. Choose an event on the tree to begin.";
+    strings[kTxtChallDescr] =
+        "Welcome to the championship. Race its events one after another for points and medals, and "
+        "climb the tree to its last event. Choose an event to begin.";
     DemoCarTexts(&strings);
     return strings;
 }

@@ -152,11 +152,7 @@ std::vector<GuiObject> GuiRaceScreens() {
                                         PauseButton("<SPLIT>", 2, "Split screen", ""),
                                         PauseButton("<CANCEL>", 3, "Back", "")});
 
-    GuiObject list = GuiWidget("<LIST>", "GListBox", 120, 100, 400, 280);
-    list.members.push_back({"GListBox.mRowHeight", "20"});
-    list.childrenFile = "GridListKids.gui";
-    list.children = {GuiWidget("<COLUMN0>", "GText", 0, 0, 40, 20), GuiWidget("<COLUMN1>", "GText", 40, 0, 200, 20),
-                     GuiWidget("<COLUMN2>", "GText", 240, 0, 160, 20)};
+    GuiObject list = GuiList("<LIST>", 120, 100, 400, 280, 20, {40, 200, 160}, "GridListKids.gui");
     GuiObject race = PauseButton("<RACE>", 0, "Race", "");
     GuiPlace(&race, 220, 400, 200, 30);
     race.handlers = {{"GEVENT_BEGIN", "TZ2StartingGrid::RaceButton"}};
@@ -196,16 +192,9 @@ std::vector<GuiObject> GuiRaceScreens() {
 
 namespace {
 GuiObject ResultsList(const std::string& tag, int columns, int x, int y) {
-    GuiObject list = GuiWidget(tag, "GListBox", x, y, 480, 220);
-    list.members.push_back({"GListBox.mRowHeight", "20"});
-    static const int kWidths[] = {40, 180, 140, 120};
-    int left = 0;
-    for (int c = 0; c < columns; ++c) {
-        list.children.push_back(GuiWidget("<COLUMN" + std::to_string(c) + ">", "GText", left, 0, kWidths[c], 20));
-        left += kWidths[c];
-    }
-    list.childrenFile = tag.substr(1, tag.size() - 2) + "Columns.gui";
-    return list;
+    const std::vector<int> widths = {40, 180, 140, 120};
+    return GuiList(tag, x, y, 480, 220, 20, std::vector<int>(widths.begin(), widths.begin() + columns),
+                   tag.substr(1, tag.size() - 2) + "Columns.gui");
 }
 
 GuiObject Totals(std::vector<GuiObject> kids) {
@@ -296,9 +285,9 @@ GuiObject GuiImeDebugScreen() {
 // The network lobby: players, chat history and the chat entry.
 GuiObject GuiLobbyScreen() {
     return GuiScreen("Lobby", "LobbyScreen",
-                     {GuiWidget("<PLAYER_LIST>", "GListBox", 20, 60, 180, 360),
-                      GuiWidget("<CHAT_LIST>", "GListBox", 220, 60, 400, 320),
-                      GuiWidget("<CHAT>", "GEditText", 220, 400, 400, 20)},
+                     {GuiList("<PLAYER_LIST>", 20, 60, 180, 360, 20, {180}, "LobbyPlayerColumns.gui"),
+                      GuiList("<CHAT_LIST>", 220, 60, 400, 320, 20, {400}, "LobbyChatColumns.gui"),
+                      GuiEditField("<CHAT>", 220, 400, 400, 20, 0)},
                      "");
 }
 
@@ -310,7 +299,7 @@ std::vector<GuiObject> GuiMultiplayerLayouts() {
     spin.members.push_back({"TypeSpinCtl.m_listtype", "<SPIN>"});
     GuiAddSpinParts(&spin, 300, 28);
     GuiObject screen = GuiScreen("Multiplayer", "MultiplayerScreen",
-                                 {spin, GuiWidget("<NAME>", "GEditText", 340, 20, 280, 24),
+                                 {spin, GuiEditField("<NAME>", 340, 20, 280, 24, 3),
                                   GuiButton("<BACK>", 20, 400, 120, 30, "Back", 0, "FE_PreviousScreen"),
                                   GuiButton("<RETEST>", 160, 400, 120, 30, "Retest", 1),
                                   GuiWidget("<SYSMSG>", "GText", 300, 400, 320, 20),
@@ -322,21 +311,22 @@ std::vector<GuiObject> GuiMultiplayerLayouts() {
     GuiObject list = GuiWidget("Browser", "BrowserView", 20, 60, 600, 330);
     list.members.push_back({"GUI.mStyle", "GS_TAB"});
     list.childrenFile = "BrowserKids.gui";
-    const char* const headers[] = {"Name", "Address", "Game", "Ping", "Password", "Players"};
-    for (int i = 0; i < 6; ++i) {
-        list.children.push_back(GuiButton("<STEXT" + std::to_string(i + 1) + ">", i * 100, 0, 100, 20, headers[i], 10 + i));
+    // The server list draws each row's cells in the columns' order: name, players, ping, address,
+    // game type, password; each header stands over its column and sorts by it.
+    static const struct {
+        const char* tag;
+        const char* text;
+        int width;
+    } kColumns[] = {{"<STEXT1>", "Name", 190},    {"<STEXT6>", "Players", 60}, {"<STEXT4>", "Ping", 60},
+                    {"<STEXT2>", "Address", 110}, {"<STEXT3>", "Game", 110},   {"<STEXT5>", "Password", 70}};
+    std::vector<int> widths;
+    int left = 0;
+    for (int c = 0; c < 6; ++c) {
+        list.children.push_back(GuiButton(kColumns[c].tag, left, 0, kColumns[c].width, 20, kColumns[c].text, 10 + c));
+        widths.push_back(kColumns[c].width);
+        left += kColumns[c].width;
     }
-    // The server list draws each row's six cells through its column templates, in the columns'
-    // order: name, players, ping, address, game type, password.
-    GuiObject servers = GuiWidget("<SERVERLIST>", "GListBox", 0, 20, 600, 220);
-    servers.members.push_back({"GUI.mStyle", kButtonStyle});
-    servers.members.push_back({"GListBox.mRowHeight", "20"});
-    servers.childrenFile = "ServerListColumns.gui";
-    const int columnLeft[] = {0, 160, 220, 300, 420, 540, 600};
-    for (int c = 0; c < 6; ++c)
-        servers.children.push_back(
-            GuiWidget("<COLUMN" + std::to_string(c) + ">", "GText", columnLeft[c], 0, columnLeft[c + 1] - columnLeft[c], 20));
-    list.children.push_back(servers);
+    list.children.push_back(GuiList("<SERVERLIST>", 0, 20, 600, 220, 20, widths, "ServerListColumns.gui", 3));
     for (int i = 0; i < 3; ++i) {
         const char* const tags[] = {"<TRACK>", "<CLASS>", "<DEDICATED>"};
         list.children.push_back(GuiWidget(tags[i], "GText", 0, 250 + i * 20, 400, 18));
@@ -349,10 +339,11 @@ std::vector<GuiObject> GuiMultiplayerLayouts() {
     GuiObject direct = GuiWidget("DirectIP", "PrivateView", 20, 60, 600, 330);
     direct.members.push_back({"GUI.mStyle", "GS_TAB"});
     direct.childrenFile = "DirectIPKids.gui";
-    direct.children = {GuiWidget("<IP>", "GEditText", 0, 0, 300, 24), GuiWidget("<IPS>", "GListBox", 0, 40, 300, 200)};
-    for (GuiObject& child : direct.children) child.members.push_back({"GUI.mStyle", kButtonStyle});
+    // The keys lead from Host to the recent addresses, the address and Join.
+    direct.children = {GuiEditField("<IP>", 0, 0, 300, 24, 2),
+                       GuiList("<IPS>", 0, 40, 300, 200, 20, {300}, "RecentAddressColumns.gui", 1)};
     for (int i = 0; i < 2; ++i) {
-        direct.children.push_back(GuiButton(buttons[i][0], 320, i * 30, 160, 24, buttons[i][1], i));
+        direct.children.push_back(GuiButton(buttons[i][0], 320, i * 30, 160, 24, buttons[i][1], i * 3));
     }
     return {screen, list, direct};
 }
@@ -464,16 +455,25 @@ std::vector<GuiObject> GuiCareerScreens() {
     return screens;
 }
 
+// The event's race type, status, objective and rewards on a panel; Race takes the event (Enter
+// too) and Back closes the dialog (Esc too).
 GuiObject GuiTreeEventDialog() {
-    GuiObject dialog{"TreeEvent", "TreeEventDlg", {{"GUI.mBounds", GuiRect(120, 100, 400, 260)}}, {}, {}, {}, {}};
-    dialog.childrenFile = "TreeEventKids.gui";
+    GuiObject dialog = GuiDialog("TreeEvent", "TreeEventDlg", 120, 80, 400, 320, "TreeEventKids.gui");
     const char* const texts[] = {"<EVENT_ID>", "<EVENT_STATUS>", "<EVENT_OBJECTIVE>", "<REWARD>"};
-    const int heights[] = {24, 24, 60, 80};
-    int y = 10;
+    const int heights[] = {26, 24, 64, 72};
+    int y = 14;
     for (int i = 0; i < 4; ++i) {
-        dialog.children.push_back({texts[i], "GText", {{"GUI.mBounds", GuiRect(10, y, 380, heights[i])}}, {}, {}, {}, {}});
-        y += heights[i] + 8;
+        GuiObject text = GuiWidget(texts[i], "GText", 20, y, 360, heights[i]);
+        text.members.push_back({"GText.mTextStyle", i == 0 ? "TS_CENTER|TS_VCENTER" : "TS_WORDWRAP"});
+        if (i == 0) {
+            text.members.push_back({"GUI.mFont", "Title"});
+            text.members.push_back({"GUI.mColor", GuiColor(0xFFFFD040u)});
+        }
+        dialog.children.push_back(text);
+        y += heights[i] + 10;
     }
+    dialog.children.push_back(GuiButton("<OK>", 60, 270, 120, 30, "Race", 0));
+    dialog.children.push_back(GuiButton("<CANCEL>", 220, 270, 120, 30, "Back", 1));
     return dialog;
 }
 

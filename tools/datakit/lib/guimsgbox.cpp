@@ -44,11 +44,8 @@ void AddButtons(GuiObject* box, int first, int count, int y, const BoxSize& size
 }
 
 GuiObject Box(const std::string& name, int width, int height) {
-    GuiObject box{name, "GMsgBox", {}, {}, {}, name + "Kids.gui", {}};
-    box.members = {{"GUI.mBounds", GuiRect((640 - width) / 2, 160, width, height)},
-                   {"GUI.mFont", "Message"},
-                   {"GUI.mPalette", kGuiButtonPalette}};
-    box.children.push_back(GuiPanel("<PANEL>", 0, 0, width, height, 0xFF303C60u, 0xFF141A2Cu));
+    GuiObject box = GuiDialog(name, "GMsgBox", (640 - width) / 2, 160, width, height, name + "Kids.gui");
+    box.members.push_back({"GUI.mFont", "Message"});
     return box;
 }
 

@@ -16,6 +16,15 @@ GuiObject GuiScreen(const std::string& instance, const std::string& className, s
     return screen;
 }
 
+GuiObject GuiDialog(const std::string& instance, const std::string& className, int x, int y, int width, int height,
+                    const std::string& childrenFile) {
+    GuiObject dialog = GuiWidget(instance, className, x, y, width, height);
+    dialog.members.push_back({"GUI.mPalette", kGuiButtonPalette});
+    dialog.childrenFile = childrenFile;
+    dialog.children = {GuiPanel("<PANEL>", 0, 0, width, height, 0xFF303C60u, 0xFF141A2Cu)};
+    return dialog;
+}
+
 GuiObject GuiButton(const std::string& tag, int x, int y, int width, int height, const std::string& text,
                     int tabOrder, const std::string& handler) {
     GuiObject button = GuiWidget(tag, "GButton", x, y, width, height, text);
@@ -76,7 +85,7 @@ GuiObject GuiList(const std::string& tag, int x, int y, int width, int height, i
     int left = 0;
     for (size_t c = 0; c < columnWidths.size(); ++c) {
         GuiObject column = GuiWidget("<COLUMN" + std::to_string(c) + ">", "GText", left, 0, columnWidths[c], rowHeight);
-        column.members.push_back({"GText.mTextStyle", "TS_VCENTER"});
+        column.members.push_back({"GText.mTextStyle", "TS_VCENTER|TS_CLIP"});
         column.members.push_back({"GText.mMargin", "4"});
         list.children.push_back(column);
         left += columnWidths[c];

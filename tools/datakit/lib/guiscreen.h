@@ -19,6 +19,11 @@ extern const char kGuiEscapeBack[];
 GuiObject GuiScreen(const std::string& instance, const std::string& className, std::vector<GuiObject> children,
                     const std::string& keyHandler = kGuiEscapeBack);
 
+// A dialog over a screen: the button palette and a dark blue panel behind its children, which go
+// into childrenFile.
+GuiObject GuiDialog(const std::string& instance, const std::string& className, int x, int y, int width, int height,
+                    const std::string& childrenFile);
+
 // A grey button at its bounds with its text (none when empty). A tab order of 0 or more makes it a
 // tab stop in that order; a negative one leaves it out of the keyboard's way (a spin's arrows).
 // handler, when given, answers BEVENT_PRESSED.

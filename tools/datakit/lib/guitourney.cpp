@@ -10,16 +10,8 @@ namespace datakit {
 namespace {
 
 GuiObject TourneyStatus() {
-    GuiObject list = GuiWidget("<LIST>", "GListBox", 40, 110, 560, 250);
-    list.members.push_back({"GListBox.mRowHeight", "20"});
-    list.childrenFile = "TourneyListKids.gui";
     // Rank, driver, race time, best lap, race points, total points.
-    static const int kWidths[] = {40, 200, 100, 100, 60, 60};
-    int left = 0;
-    for (int c = 0; c < 6; ++c) {
-        list.children.push_back(GuiWidget("<COLUMN" + std::to_string(c) + ">", "GText", left, 0, kWidths[c], 20));
-        left += kWidths[c];
-    }
+    GuiObject list = GuiList("<LIST>", 40, 110, 560, 250, 20, {40, 200, 100, 100, 60, 60}, "TourneyListKids.gui");
     return GuiScreen("TourneyStatus", "TourneyStatus",
                      {GuiWidget("tx01b", "GText", 40, 20, 560, 30), GuiWidget("<RACE>", "GText", 40, 56, 280, 24),
                       GuiWidget("<TRACK>", "GText", 320, 56, 280, 24), list, GuiTicker("<READER>", 0, 440, 640, 24),
