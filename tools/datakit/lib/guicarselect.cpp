@@ -109,7 +109,8 @@ GuiObject CarScreen(const std::string& instance, int player) {
         PaintWheel(),
         logo,
         Caption("<DESCRIBE_CAR>", 120, 364, 400, 40),
-        GuiTicker("<STATS>", 0, 450, 640, 24),
+        // The car's figures and the track's length come by quickly enough to be read.
+        GuiTicker("<STATS>", 0, 450, 640, 24, 4),
         lock,
         Label("<Cost>", 20, 250, 160, "Cost"),
         Label("<BNKLABEL>", 20, 280, 60, "Bank"),
@@ -151,7 +152,9 @@ GuiObject TrackScreen() {
     // The laps: the word and the chosen number in one toggle, hidden with it on a road run once.
     GuiObject laps = LeavingSidewaysKeys(GuiToggle("<LAPS>", 300, 160, 180, 28, 4), "TABKEY_TAB");
     GuiPlace(&laps.children[0], 80, 0, 100, 28);
-    laps.children.push_back(Label("<LAPSWORD>", 12, 3, 60, "Laps"));
+    GuiObject word = Label("<LAPSWORD>", 12, 3, 60, "Laps");
+    word.members.push_back({"GUI.mColor", GuiColor(0xFF000000u)});  // dark on the grey button, as its value
+    laps.children.push_back(word);
     laps.childrenFile = "LapsToggleKids.gui";
     GuiObject direction = Caption("<tdir>", 160, 124, 320, 22);
     GuiObject map = GuiWidget("<tracklist>", "GAnimImage", 40, 140, 140, 140);
@@ -166,7 +169,7 @@ GuiObject TrackScreen() {
         wheel,
         direction,
         laps,
-        GuiTicker("<TDS>", 0, 450, 640, 24),
+        GuiTicker("<TDS>", 0, 450, 640, 24, 4),
         Caption("<t2>", 500, 386, 120, 20),
         lock,
         Label("<Cost>", 200, 230, 160, ""),

@@ -66,11 +66,11 @@ GuiObject GuiTitle(const std::string& tag, int x, int y, int width, int height, 
     return title;
 }
 
-GuiObject GuiTicker(const std::string& tag, int x, int y, int width, int height) {
+GuiObject GuiTicker(const std::string& tag, int x, int y, int width, int height, int speed) {
     GuiObject ticker = GuiWidget(tag, "MTicker", x, y, width, height);
     ticker.members.push_back({"MTicker.mMaxMessages", "10"});
     ticker.members.push_back({"MTicker.mSpacing", "60"});
-    ticker.members.push_back({"MTicker.mSpeed", "1.00"});
+    ticker.members.push_back({"MTicker.mSpeed", std::to_string(speed) + ".00"});
     return ticker;
 }
 

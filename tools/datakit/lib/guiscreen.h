@@ -43,8 +43,8 @@ void GuiPlace(GuiObject* object, int x, int y, int width, int height);
 // A screen's title: large gold letters centred in the bounds, taking no input.
 GuiObject GuiTitle(const std::string& tag, int x, int y, int width, int height, const std::string& text);
 
-// A ticker of up to ten messages, 60 units apart.
-GuiObject GuiTicker(const std::string& tag, int x, int y, int width, int height);
+// A ticker of up to ten messages, 60 units apart, moving at the speed (1 a slow drift).
+GuiObject GuiTicker(const std::string& tag, int x, int y, int width, int height, int speed = 1);
 
 // A list box of rows rowHeight high whose cells are drawn through one text column per width, left
 // to right, in light letters on the dark screen (the selected row on a blue bar); the columns go
