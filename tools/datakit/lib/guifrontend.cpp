@@ -160,9 +160,9 @@ std::vector<GuiObject> GuiRaceScreens() {
     grid.childrenFile = "StartingGridKids.gui";
     grid.children = {GuiWidget("<TRACK>", "GText", 120, 60, 400, 30), list, race};
 
-    // The song caption: the new track's title, artist, album and a brand line, to the right of the
-    // main menu's buttons and under the race's place and gap, over neither.
-    GuiObject chyron = GuiWidget("<CHYRON>", "ChyronCtl", 430, 100, 200, 84);
+    // The song caption: the new track's title, artist, album and a brand line, at the left between
+    // the race's readouts and its map, where the menus' buttons leave room too.
+    GuiObject chyron = GuiWidget("<CHYRON>", "ChyronCtl", 10, 100, 200, 84);
     chyron.members.insert(chyron.members.begin(), {"ChyronCtl.m_DisplayTime", "4"});
     chyron.childrenFile = "ChyronKids.gui";
     chyron.children = {GuiWidget("<TITLE>", "GText", 0, 0, 200, 20), GuiWidget("<ARTIST>", "GText", 0, 20, 200, 20),
