@@ -15,6 +15,7 @@
 #include "tools/datakit/lib/locatorshapes.h"
 #include "tools/datakit/lib/speech.h"
 #include "tools/datakit/lib/careertree.h"
+#include "tools/datakit/lib/careertreeart.h"
 #include "tools/datakit/lib/cartable.h"
 #include "tools/datakit/lib/engineaudio.h"
 #include "tools/datakit/lib/font.h"
@@ -116,7 +117,9 @@ int CmdFonts(int argc, char** argv) {
 int CmdCareerTree(int argc, char** argv) {
     if (argc != 2) return 2;
     std::string error;
-    if (!CareerTreeFiles(argv[1], &error)) {
+    // The trees' events, and the 3-D tree that shows them (both careers have as many).
+    if (!CareerTreeFiles(argv[1], &error) ||
+        !WriteCareerTreeArt(argv[1] + std::string("/ACTORS"), int(DemoCareerTree(false).size()), &error)) {
         std::fprintf(stderr, "datakit careertree: %s\n", error.c_str());
         return 1;
     }

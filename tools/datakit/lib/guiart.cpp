@@ -168,8 +168,9 @@ bool TreeNodeBank(GuiArtBank* out, std::string* error) {
                                      0xFFFB8C00, 0xFF3949AB, 0xFF00897B, 0xFFD81B60};
     std::vector<GuiImage> images;
     for (int i = 0; i < 8; ++i) {
-        images.push_back(GuiSolidImage(std::string(kPrefixes[i]) + "L", 32, 32, kTint[i], 0xFFFFFFFF));
-        images.push_back(GuiSolidImage(std::string(kPrefixes[i]) + "U", 32, 32, kTint[i] & 0xFF7F7F7F, 0xFF000000));
+        // The career screen lights the events a player can race: "U", unlocked.
+        images.push_back(GuiSolidImage(std::string(kPrefixes[i]) + "L", 32, 32, kTint[i] & 0xFF3F3F3F, 0xFF000000));
+        images.push_back(GuiSolidImage(std::string(kPrefixes[i]) + "U", 32, 32, kTint[i], 0xFFFFFFFF));
     }
     images.push_back(GuiSolidImage("brnz", 32, 32, 0xFFA0522D, 0xFF000000));
     images.push_back(GuiSolidImage("silv", 32, 32, 0xFFC0C0C0, 0xFF000000));

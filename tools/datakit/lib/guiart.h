@@ -40,8 +40,9 @@ std::vector<ShapeSpec> SingleBankSpecs(const std::vector<GuiImage>& images);
 bool CarIconBank(const std::string& car, int colors, GuiArtBank* out, std::string* error);
 
 // The career tree's node textures "TREENODES" (single, 32 x 32): for each race-type prefix "fre",
-// "knk", "chm", "tim", "ptp", "cop", "cap" and "fox" an "L" (open) and a "U" (done) image, then
-// the medals "brnz", "silv" and "gold".
+// "knk", "chm", "tim", "ptp", "cop", "cap" and "fox" an "L" image (a locked event, dimmed) and a
+// "U" image (an unlocked one, lit in its colour with a white frame), then the medals "brnz",
+// "silv" and "gold".
 bool TreeNodeBank(GuiArtBank* out, std::string* error);
 
 // The car selection's bank "CARSEL" (single): an emblem 64 x 48 per make, under each code the

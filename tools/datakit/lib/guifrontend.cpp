@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "tools/datakit/lib/careertreeart.h"
 #include "tools/datakit/lib/guicarselect.h"
 #include "tools/datakit/lib/guidash.h"
 #include "tools/datakit/lib/guieditor.h"
@@ -442,7 +443,13 @@ std::vector<GuiObject> GuiChallengePages() {
 std::vector<GuiObject> GuiCareerScreens() {
     std::vector<GuiObject> screens;
     for (const char* career : {"Zelmora", "Championship"}) {
-        GuiObject tree{"<TREE>", "TreeWidget", {{"GUI.mBounds", GuiRect(0, 0, 640, 400)}}, {}, {}, {}, {}};
+        // The tree stands in front of the front-end camera, its node pictures from the node bank.
+        GuiObject tree = GuiWidget("<TREE>", "TreeWidget", 0, 0, 640, 400);
+        tree.members.push_back({"TreeWidget.m_NewTexFile", "TREENODES.fsh"});
+        tree.members.push_back({"TreeWidget.mZoomStopPoint", "-4.00"});
+        tree.members.push_back({"ActorWidget.mAnimation", std::to_string(kCareerTreeClip)});
+        tree.members.push_back({"VexlWidget.mPosition", "[0.00, -1.70, 7.50]"});
+        tree.members.push_back({"VexlWidget.mZoomStep", "15.00"});
         GuiObject title{"<TREE_DATA>", "GText", {{"GUI.mBounds", GuiRect(120, 410, 400, 24)}}, {}, {}, {}, {}};
         std::vector<GuiObject> kids = {tree, title};
         for (int node = 0; node < kCareerTreeButtons; ++node) {
