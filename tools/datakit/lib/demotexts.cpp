@@ -118,6 +118,8 @@ std::vector<std::string> DemoTexts() {
     strings[kTxtTopSpeedCol] = "Top speed: %d";
     strings[kTxtSingleRacesWonDisplayString] = "Single races won: %d of %d";
     strings[kTxtLapKnockoutsWonDisplayString] = "Lap knockouts won: %d of %d";
+    strings[kTxtTournamentsWon] = "Tournaments won: %d of %d";
+    strings[kTxtAverageSpeed] = "Average speed: %d";
     strings[kTxtChampionshipsWonDisplayString] = "Championships won: %d";
     strings[kTxtZelmorasWonDisplayString] = "Zelmoras won: %d";
     strings[kTxtTicketsWrittenDisplayString] = "Tickets written: %d";
