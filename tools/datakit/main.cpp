@@ -32,6 +32,8 @@ const Verb kVerbs[] = {
     {"model", datakit::CmdModel, "model OUT [NAME...]   (small demo models, each a triangle and a part \"alpha1\")\n"},
     {"inspect", datakit::CmdInspect, "inspect ARCHIVE|SHAPEBANK|PACKEDFILE|OBJECT.o|aipaths.dat|SHELLSINK\n"},
     {"text", datakit::CmdText, "text FOLDER   (the text tables of every language)\n"},
+    {"texts-shown", datakit::CmdTextsShown,
+     "texts-shown FOLDER...   (the texts the game and the data in FOLDERs can show that have no written line)\n"},
     {"install", datakit::CmdInstall, "install FOLDER   (the registry's install record names the host folder)\n"},
     {"stream", datakit::CmdStream,
      "stream OUT --end ID CHUNK... [--end ID CHUNK...]...   (a chunk file, one segment per --end;\n"

@@ -43,18 +43,7 @@ endmacro()
 # What a frame of a run reads: its page <frame>.pgm, the recogniser's words <frame>.tsv and its
 # text <frame>.txt beside it.
 function(read_text name frame)
-  set(f ${DIR}/${name}/frame_${frame})
-  if(NOT EXISTS ${f}.png)
-    message(FATAL_ERROR "no frame ${f}.png")
-  endif()
-  execute_process(COMMAND ${_emu} ${PREP} ${f}.png ${f}.pgm RESULT_VARIABLE rc ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "tz2_ocrprep ${f}.png: ${rc} ${err}")
-  endif()
-  execute_process(COMMAND ${OCR} ${f}.pgm ${f} --psm 11 txt tsv RESULT_VARIABLE rc OUTPUT_QUIET ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0 OR NOT EXISTS ${f}.tsv OR NOT EXISTS ${f}.txt)
-    message(FATAL_ERROR "tesseract ${f}.pgm: ${rc} ${err}")
-  endif()
+  frame_read(${DIR}/${name}/frame_${frame}.png)
 endfunction()
 
 # The screen's frames (FRAMES) between them read every phrase given, each in letters of enough
@@ -119,12 +108,12 @@ expect_read(options replay_list FRAMES 001000 WORDS "Test replay 1" "Test replay
 # The careers: the introduction of each, the Zelmora tree and its first event's dialog, and the
 # championship's tree.
 read_run(career menu_read_career.txt 3 "FE::Run: the menus end with 6")
-expect_read(career zelmora_introduction FRAMES 000121 WORDS "Welcome to Zelmora" "Choose an event on the tree"
+expect_read(career zelmora_introduction FRAMES 000121 WORDS "Welcome to the Zelmora" "Choose an event and press Enter"
             "Continue")
 expect_read(career zelmora_tree FRAMES 000271 WORDS "Single race" "Event 1" "Event 2" "Event 3" "Event 4")
 expect_read(career event_dialog FRAMES 000331 WORDS "Single race" "Unlocked" "Bronze: 100 Points"
             "Silver: 200 Points" "Gold: 300 Points" "Race" "Back")
-expect_read(career championship_introduction FRAMES 000610 WORDS "Welcome to the championship" "Continue")
+expect_read(career championship_introduction FRAMES 000610 WORDS "Welcome to the Championship" "Continue")
 expect_read(career championship_tree FRAMES 000700 WORDS "Single race" "Event 1" "Event 4")
 
 # The multiplayer screen beside a dedicated host on the loopback: the hosted game in the LAN list,

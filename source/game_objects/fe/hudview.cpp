@@ -12,6 +12,7 @@
 #include "source/game_objects/cameras/sscameradirector.h"
 #include "source/game_objects/car/car.h"
 #include "source/game_objects/car/carmanager.h"
+#include "source/game_objects/fe/flashtext.h"
 #include "source/game_objects/fe/hudmap.h"
 #include "source/game_objects/fe/hudtext.h"
 #include "source/game_objects/fe/mticker.h"
@@ -73,6 +74,13 @@ void LogShownFields(const GUI* parent, int player, int second) {
                 DEBUGPRINTF("HudView %d second %d: %s \"%s\"\n", player, second,
                             type.GetAnsi() ? type.GetAnsi() : "?", text.c_str());
             }
+        }
+        // The signs and messages over the view (the wrong-way sign, the end-of-race messages).
+        const bool field = GUI_DynamicCast(&HudText::ClassName, const_cast<GUI*>(child)) != nullptr;
+        if (const auto* sign = field ? nullptr : static_cast<const FlashText*>(GUI_DynamicCast(&FlashText::ClassName, const_cast<GUI*>(child)))) {
+            const std::string text = LogText(sign->GetText());
+            const char* name = sign->GetName().GetAnsi();
+            if (!text.empty()) DEBUGPRINTF("HudView %d second %d: %s \"%s\"\n", player, second, name ? name : "?", text.c_str());
         }
         // The map: its strip's vertices and the car's place on it (inside -1..1 when the track's
         // box holds the car).

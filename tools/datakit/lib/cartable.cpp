@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <string>
 
-#include "source/utilities/text/textids.h"
 #include "tools/datakit/lib/carart.h"
 #include "tools/datakit/lib/io.h"
 
@@ -15,15 +14,15 @@ std::string Number(int value) { return std::to_string(value); }
 
 // The makes in the order of their first car; each racing car's make and model.
 const char* const kMakes[kDemoMakes] = {"Astrel",   "Vantor", "Kessler", "Ridgeway", "Calder",
-                                        "Silvani",  "Aurel",  "Marden",  "Sandfire", "Halder",
-                                        "Oster",    "Everly", "Brannock", "Vale",    "Pardo"};
+                                        "Strada",   "Aurel",  "Marden",  "Kestrel",  "Halder",
+                                        "Oster",    "Everly", "Brannock", "Vale",    "Pardo", "Vespera"};
 const struct {
     int make;
     const char* model;
 } kModels[24] = {{0, "Vesper"},      {1, "Estiva"},    {0, "Solano GT"},  {2, "Meridian"},   {2, "Kestrel GTR"},
-                 {3, "Copperhead R"}, {4, "Comet Z"},  {3, "Sentinel"},   {5, "Aquila VT"},  {6, "Linnet"},
+                 {3, "Copperhead R"}, {4, "Comet Z"},  {3, "Sentinel"},   {5, "V12 coupe"},  {6, "Linnet"},
                  {7, "M1"},          {7, "M1 LM"},     {1, "Cinquanta"},  {8, "Sandfire GTS"}, {9, "H5"},
-                 {1, "Modesto"},     {5, "Falco"},     {10, "Speedline"}, {3, "Tasman 50"},  {11, "Valour"},
+                 {1, "Modesto"},     {15, "GT coupe"},     {10, "Speedline"}, {3, "Tasman 50"},  {11, "Valour"},
                  {12, "Adder GTS"},  {13, "Velo 220"}, {14, "Onca R"},    {9, "Zephyr 8"}};
 
 std::string TextName(int id) { return "kEnum" + std::to_string(id); }
@@ -131,16 +130,13 @@ bool WriteCarTable(const std::string& carsFolder, const std::vector<CarSpec>& ca
 }
 
 int DemoCarMake(int car) { return car >= 0 && car < 24 ? kModels[car].make : 0; }
-const char* DemoMakeName(int make) { return make >= 0 && make < kDemoMakes ? kMakes[make] : ""; }
-const char* DemoModelName(int car) { return car >= 0 && car < 24 ? kModels[car].model : ""; }
 
-void DemoCarTexts(std::vector<std::string>* texts) {
-    std::vector<std::string>& t = *texts;
-    if (t.size() < size_t(kDemoStatTexts + 4 * 24)) return;
-    for (int make = 0; make < kDemoMakes; ++make) t[size_t(kDemoMakeTexts + make)] = kMakes[make];
+std::vector<std::pair<int, std::string>> DemoCarTexts() {
+    std::vector<std::pair<int, std::string>> texts;
+    for (int make = 0; make < kDemoMakes; ++make) texts.push_back({kDemoMakeTexts + make, kMakes[make]});
     const std::vector<CarSpec> cars = DemoCars();
     for (int car = 0; car < 24; ++car) {
-        t[size_t(kDemoModelTexts + car)] = kModels[car].model;
+        texts.push_back({kDemoModelTexts + car, kModels[car].model});
         // The dearer the car, the quicker: 0-60 mph in 6.4 s down to 3.4 s, 150 to 220 mph, 250 to 650 BHP.
         const int price = std::stoi(cars[size_t(car)].keys.at("price"));
         const int tenths = 64 - 30 * price / 150000, mph = 150 + 70 * price / 150000;
@@ -148,16 +144,9 @@ void DemoCarTexts(std::vector<std::string>* texts) {
         std::snprintf(seconds, sizeof seconds, "%d.%d", tenths / 10, tenths % 10);
         const std::string values[4] = {seconds, std::to_string(mph), std::to_string(mph * 1609 / 1000),
                                        std::to_string(250 + 400 * price / 150000)};
-        for (int k = 0; k < 4; ++k) t[size_t(kDemoStatTexts + 4 * car + k)] = values[k];
+        for (int k = 0; k < 4; ++k) texts.push_back({kDemoStatTexts + 4 * car + k, values[k]});
     }
-    // The make the caption leaves out, and the two cars whose caption takes two lines.
-    t[TextIds::kTxtHOLDEN] = kMakes[kModels[13].make];
-    const std::string falco = std::string(kMakes[kModels[16].make]) + "\n" + kModels[16].model;
-    const std::string aquila = std::string(kMakes[kModels[8].make]) + "\n" + kModels[8].model;
-    t[TextIds::kTxtMurcielago2Line] = falco;
-    t[TextIds::kTxtKRVMurcielago2Line] = "KRV " + falco;
-    t[TextIds::kTxtDiablo2Line] = aquila;
-    t[TextIds::kTxtKRVDiablo2Line] = "KRV " + aquila;
+    return texts;
 }
 
 std::vector<CarSpec> DemoCars() {

@@ -160,6 +160,20 @@ FontSpec DemoFontSpec(int size, bool sheet4) {
     return s;
 }
 
+namespace {
+
+bool WriteFaceFile(const std::string& path, int size, bool sheet4, std::string* error, const FontSpecMaker& make) {
+    FontSpec face;
+    if (!make)
+        face = DemoFontSpec(size, sheet4);
+    else if (!make(size, sheet4, &face, error))
+        return false;
+    Bytes font;
+    return FontBuild(face, &font, error) && WriteFile(path, font, error);
+}
+
+}  // namespace
+
 bool WriteFontFace(const std::string& folder, const std::string& base, const std::vector<int>& sizes, bool sheet4,
                    std::string* error, const FontSpecMaker& make) {
     for (int size : sizes) {
@@ -167,16 +181,9 @@ bool WriteFontFace(const std::string& folder, const std::string& base, const std
             if (error) *error = "font sizes run from 2 to 99";
             return false;
         }
-        FontSpec face;
-        if (!make)
-            face = DemoFontSpec(size, sheet4);
-        else if (!make(size, sheet4, &face, error))
-            return false;
-        Bytes font;
-        if (!FontBuild(face, &font, error)) return false;
         char name[16];
         std::snprintf(name, sizeof name, "%02d.ffn", size);
-        if (!WriteFile(folder + "/" + base + name, font, error)) return false;
+        if (!WriteFaceFile(folder + "/" + base + name, size, sheet4, error, make)) return false;
     }
     return true;
 }
@@ -195,6 +202,8 @@ bool WriteDemoFonts(const std::string& folder, std::string* error, const FontSpe
     const std::string ini = FontsIniText({{0, "arial16", 0, 0}, {1, "arial12", 1, 0}});
     return WriteFontFace(folder, "arial", {12, 16}, false, error, make) &&
            WriteFontFace(folder + "/Korean", "arial", {12, 16}, true, error, make) &&
+           // The patchwork font test of the race's debug readout (option "patchwork").
+           WriteFaceFile(folder + "/Korean/arial16bi.ffn", 16, true, error, make) &&
            WriteFile(folder + "/fonts.ini", ini.data(), ini.size(), error);
 }
 

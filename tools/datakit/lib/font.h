@@ -65,7 +65,8 @@ struct FontsIniEntry {
     int when = 0;
 };
 std::string FontsIniText(const std::vector<FontsIniEntry>& entries);
-// The demo front end's fonts: "fonts.ini" and the faces it names, in FOLDER and FOLDER/Korean.
+// The demo front end's fonts: "fonts.ini" and the faces it names, in FOLDER and FOLDER/Korean,
+// and the patchwork font test's face, FOLDER/Korean/arial16bi.ffn.
 bool WriteDemoFonts(const std::string& folder, std::string* error, const FontSpecMaker& make = {});
 
 }  // namespace datakit
