@@ -91,17 +91,17 @@ set(ENV{TZ2_RACE_STEPS} 60)
 read_run(select menu_read_select.txt 3 "FE::RunRace end: racer 0")
 expect_read(select track_select FRAMES 000601 WORDS "Track" "National forest" "Forward" "Laps" "Back" "Description"
             "Next" "Difficulty: Intermediate" "Length: 0.4 Miles")
-expect_read(select car_select FRAMES 000760 WORDS "Car select" "Aurel Linnet" "Automatic" "Bank" "Showcase" "Race")
+expect_read(select car_select FRAMES 000760 WORDS "Choose your car" "Aurel Linnet" "Automatic" "Bank" "Showcase" "Race")
 expect_read(select car_figures FRAMES 001201 WORDS "Aurel Linnet: 0-60 mph: 6.4 s" "Top speed: 150 mph" "250 BHP")
 expect_read(select loading FRAMES 001300 WORDS "Loading")
 
 # The options' pages, the credits and the replay screen with its list closed and open.
 read_run(options menu_read_options.txt 3 "FE::Run: the menus end with 6")
-expect_read(options controls FRAMES 000301 WORDS "Controls" "Steer right" "Steer left" "Gas" "Brake reverse"
-            "Hand brake" "Space" "Change camera" "Change" "Defaults" "Back")
+expect_read(options controls FRAMES 000301 WORDS "Controls" "Steer right" "Right" "Steer left" "Left" "Gas" "Up"
+            "Handbrake" "Space" "Change camera" "Change" "Defaults" "Back")
 expect_read(options driver_profile FRAMES 000400 WORDS "Driver profile" "New" "Delete" "Load" "Save" "Driver" "General"
             "Single races won")
-expect_read(options credits FRAMES 000601 WORDS "Credits")
+expect_read(options credits FRAMES 000601 WORDS "Credits" "Made by the tz2 team" "Game code and race rules")
 expect_read(options replays FRAMES 000901 WORDS "Replays" "Test replay 1" "View" "Delete" "Back")
 expect_read(options replay_list FRAMES 001000 WORDS "Test replay 1" "Test replay 2" "Test replay 3")
 
@@ -111,7 +111,7 @@ read_run(career menu_read_career.txt 3 "FE::Run: the menus end with 6")
 expect_read(career zelmora_introduction FRAMES 000121 WORDS "Welcome to the Zelmora" "Choose an event and press Enter"
             "Continue")
 expect_read(career zelmora_tree FRAMES 000271 WORDS "Single race" "Event 1" "Event 2" "Event 3" "Event 4")
-expect_read(career event_dialog FRAMES 000331 WORDS "Single race" "Unlocked" "Bronze: 100 Points"
+expect_read(career event_dialog FRAMES 000331 WORDS "Single race" "Open" "Bronze: 100 Points"
             "Silver: 200 Points" "Gold: 300 Points" "Race" "Back")
 expect_read(career championship_introduction FRAMES 000610 WORDS "Welcome to the Championship" "Continue")
 expect_read(career championship_tree FRAMES 000700 WORDS "Single race" "Event 1" "Event 4")

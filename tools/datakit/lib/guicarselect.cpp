@@ -22,10 +22,10 @@ GuiObject LeavingSidewaysKeys(GuiObject object, const char* keys = "TABKEY_TAB|T
     return object;
 }
 
-// A text in light letters on its dark band: the caption the screen writes white on its background.
+// A text in light letters, on a dark band when the screen asks for its background (the caption).
 GuiObject Caption(const std::string& tag, int x, int y, int w, int h) {
     GuiObject text = GuiWidget(tag, "GText", x, y, w, h);
-    text.members.push_back({"GUI.mPalette", kGuiLightPalette});
+    text.members.push_back({"GUI.mPalette", kGuiFieldPalette});
     text.members.push_back({"GText.mTextStyle", "TS_CENTER|TS_VCENTER|TS_MULTILINE"});
     return text;
 }

@@ -97,7 +97,7 @@ GuiObject GuiEditField(const std::string& tag, int x, int y, int width, int heig
     GuiObject edit = GuiWidget(tag, "GEditText", x, y, width, height);
     edit.members.push_back({"GUI.mStyle", "GS_TAB|GS_NOTIFY"});
     edit.members.push_back({"GUI.mTabOrder", std::to_string(tabOrder)});
-    edit.members.push_back({"GUI.mPalette", kGuiLightPalette});
+    edit.members.push_back({"GUI.mPalette", kGuiFieldPalette});
     edit.members.push_back({"GText.mTextStyle", "TS_VCENTER|TS_BACKGROUND|TS_OUTLINE|TS_CLIP"});
     edit.members.push_back({"GText.mMargin", "4"});
     return edit;
