@@ -144,8 +144,8 @@ int CmdCarArt(int argc, char** argv) {
 int CmdCharacters(int argc, char** argv) {
     if (argc != 2 && argc != 3) return 2;
     std::string error;
-    // One figure by name, else the demo set.
-    if (argc == 3 ? !WriteCharacterArt(argv[1], argv[2], {"Model1"}, &error) : !WriteDemoCharacters(argv[1], &error)) {
+    // A car's driver figure by name, else the demo set.
+    if (argc == 3 ? !WriteDriverArt(argv[1], argv[2], &error) : !WriteDemoCharacters(argv[1], &error)) {
         std::fprintf(stderr, "datakit characters: %s\n", error.c_str());
         return 1;
     }

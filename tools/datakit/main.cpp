@@ -50,7 +50,7 @@ const Verb kVerbs[] = {
      "carart CARSFOLDER NAME|--all [TRACKFOLDER]   (common.fsh, the car's car.viv, skin.viv, gloss.viv\n"
      "    and animbank.o, and the track's staticenvmap.fsh)\n"},
     {"characters", datakit::CmdCharacters,
-     "characters ACTORFOLDER [NAME]   (a figure's animbank.o and Model1\\model.o and Tex1.fsh; without NAME\n"
+     "characters ACTORFOLDER [NAME]   (a car driver's animbank.o and Model1\\model.o and Tex1.fsh; without NAME\n"
      "           the demo figures BipedA and Camera, their ActorDef\\*.adf and ArrestSeq1..3.ini)\n"},
     {"guiart", datakit::CmdGuiArt,
      "guiart DATAFOLDER [ARTFOLDER]   (FRONTEND\\gui\\guiart.viv with the demo's GUI shape banks; with ARTFOLDER\n"

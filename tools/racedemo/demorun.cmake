@@ -101,13 +101,14 @@ endfunction()
 
 # What a frame reads, by optical character recognition, into the .txt (its text) and the .tsv (its
 # words with their boxes) beside it: the frame made a clean page of black letters on white (PREP,
-# tz2_ocrprep) and read by OCR (tesseract).
+# tz2_ocrprep, with the options in PREP_STYLE: --outlined for the HUD's outlined lettering) and read
+# by OCR (tesseract).
 function(frame_read png)
   string(REGEX REPLACE "\\.png$" "" f ${png})
   if(NOT EXISTS ${png})
     message(FATAL_ERROR "no frame ${png}")
   endif()
-  execute_process(COMMAND ${BUILD}/run32 ${PREP} ${png} ${f}.pgm RESULT_VARIABLE rc ERROR_VARIABLE err)
+  execute_process(COMMAND ${BUILD}/run32 ${PREP} ${PREP_STYLE} ${png} ${f}.pgm RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "tz2_ocrprep ${png}: ${rc} ${err}")
   endif()

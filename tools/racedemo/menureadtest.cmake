@@ -150,5 +150,8 @@ endif()
 # lap and the place.
 set(ENV{TZ2_RACE_STEPS} 1800)
 read_run(race race_read.txt 15 "FE::RunRace end: racer 0")
+# The HUD's lettering is white in a black outline.
+set(PREP_STYLE --outlined)
 expect_read(race hud FRAMES 000571 000586 000601 000616 WORDS "1 of 1" "8th" "/ 8" "MPH")
+set(PREP_STYLE)
 expect_read(race pause_page FRAMES 001066 WORDS "Resume" "Restart" "Options" "Quit race" "Exit")
