@@ -124,7 +124,7 @@ endfunction()
 function(frame_lacks out png)
   frame_read(${png})
   string(REGEX REPLACE "\\.png$" "" f ${png})
-  execute_process(COMMAND ${BUILD}/run32 ${WORDS} ${png} ${f}.tsv -- ${ARGN} RESULT_VARIABLE rc
+  execute_process(COMMAND ${BUILD}/run32 ${WORDS} ${PREP_STYLE} ${png} ${f}.tsv -- ${ARGN} RESULT_VARIABLE rc
                   OUTPUT_VARIABLE lacks)
   set(txt ${f}.txt)
   set(${out} "" PARENT_SCOPE)

@@ -59,7 +59,7 @@ function(expect_read name screen)
     list(APPEND pages ${DIR}/${name}/frame_${frame}.png ${DIR}/${name}/frame_${frame}.tsv)
   endforeach()
   file(WRITE ${DIR}/${name}/${screen}.txt "${text}")
-  execute_process(COMMAND ${_emu} ${WORDS} ${pages} -- ${E_WORDS} RESULT_VARIABLE rc OUTPUT_VARIABLE missing
+  execute_process(COMMAND ${_emu} ${WORDS} ${PREP_STYLE} ${pages} -- ${E_WORDS} RESULT_VARIABLE rc OUTPUT_VARIABLE missing
                   ERROR_VARIABLE err)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "the ${screen} (${name}/frame_${E_FRAMES}.png) does not read:\n${missing}${err}"
@@ -89,7 +89,7 @@ expect_read(menus exit_question FRAMES 000820 WORDS "Exit" "Are you sure" "Yes" 
 # showcase is pressed, and the loading screen of the race that follows.
 set(ENV{TZ2_RACE_STEPS} 60)
 read_run(select menu_read_select.txt 3 "FE::RunRace end: racer 0")
-expect_read(select track_select FRAMES 000601 WORDS "Track" "National forest" "Forward" "Laps" "Back" "Description"
+expect_read(select track_select FRAMES 000601 000640 WORDS "Track" "National forest" "Forward" "Laps" "Back" "Description"
             "Next" "Difficulty: Intermediate" "Length: 0.4 Miles")
 expect_read(select car_select FRAMES 000760 WORDS "Choose your car" "Aurel Linnet" "Automatic" "Bank" "Showcase" "Race")
 expect_read(select car_figures FRAMES 001201 WORDS "Aurel Linnet: 0-60 mph: 6.4 s" "Top speed: 150 mph" "250 BHP")

@@ -1,11 +1,13 @@
 // Whether frames read back by the recogniser hold the words a player should see there, in letters a
 // player can tell from what lies behind them:
-//   tz2_ocrwords FRAME.png WORDS.tsv [FRAME.png WORDS.tsv]... -- PHRASE...
+//   tz2_ocrwords [--outlined] FRAME.png WORDS.tsv [FRAME.png WORDS.tsv]... -- PHRASE...
 // WORDS.tsv is tesseract's word table of the frame's page (tz2_ocrprep, three times the frame's
 // size). Each phrase must be found on a line of one of the frames, and there its letters must
 // stand out from the pixels around them by a contrast of 3:1 at least (the ratio of relative
-// luminances, each plus 0.05): grey letters on a grey button fail. Prints each phrase missing or
-// too faint, and ends with 1 if any.
+// luminances, each plus 0.05): grey letters on a grey button fail. Letters drawn in an outline of
+// their own (--outlined, the HUD over the moving scene) are measured against their outline, which
+// is what keeps them apart from any scene. Prints each phrase missing or too faint, and ends with
+// 1 if any.
 // A phrase "HEADER ^ WORDS" asks for WORDS under the phrase HEADER: below it, across the same
 // columns of pixels (a list's cell under its column's header).
 // Letters the recogniser confuses count as one (l, i, 1, |, ! and o, 0), case and spacing do not
@@ -182,8 +184,10 @@ bool LoadFrame(const char* path, Frame* frame) {
 
 // The contrast of the letters in the box against what lies around them: the background is the
 // median of a ring of pixels just outside the box, the letters the pixels inside that differ most
-// from it (the hundredth of them furthest away, so that a stray pixel does not count).
-double Contrast(const Frame& f, Box b) {
+// from it (the hundredth of them furthest away, so that a stray pixel does not count). Outlined
+// letters are the brightest pixels inside and their outline the darkest, a hundredth in from each
+// end.
+double Contrast(const Frame& f, Box b, bool outlined) {
     auto clampX = [&](int x) { return std::clamp(x, 0, int(f.w)); };
     auto clampY = [&](int y) { return std::clamp(y, 0, int(f.h)); };
     std::vector<double> ring, inside;
@@ -195,6 +199,11 @@ double Contrast(const Frame& f, Box b) {
             (in ? inside : ring).push_back(l);
         }
     if (ring.empty() || inside.empty()) return 0.0;
+    if (outlined) {
+        std::sort(inside.begin(), inside.end());
+        const double outline = inside[inside.size() / 100], letters = inside[inside.size() - 1 - inside.size() / 100];
+        return (letters + 0.05) / (outline + 0.05);
+    }
     std::nth_element(ring.begin(), ring.begin() + ring.size() / 2, ring.end());
     const double background = ring[ring.size() / 2];
     std::sort(inside.begin(), inside.end(),
@@ -209,12 +218,14 @@ int main(int argc, char** argv) {
     std::vector<const char*> framePaths;
     std::vector<Line> lines;
     int arg = 1;
+    const bool outlined = arg < argc && std::string(argv[arg]) == "--outlined";
+    if (outlined) ++arg;
     for (; arg + 1 < argc && std::string(argv[arg]) != "--"; arg += 2) {
         if (!ReadLines(argv[arg + 1], framePaths.size(), &lines)) return 2;
         framePaths.push_back(argv[arg]);
     }
     if (arg >= argc || std::string(argv[arg]) != "--" || framePaths.empty()) {
-        std::fprintf(stderr, "usage: tz2_ocrwords FRAME.png WORDS.tsv [FRAME.png WORDS.tsv]... -- PHRASE...\n");
+        std::fprintf(stderr, "usage: tz2_ocrwords [--outlined] FRAME.png WORDS.tsv [FRAME.png WORDS.tsv]... -- PHRASE...\n");
         return 2;
     }
     std::vector<Frame> frames(framePaths.size());
@@ -239,7 +250,7 @@ int main(int argc, char** argv) {
         double best = -1.0;
         const Place* brightest = nullptr;
         for (const Place& p : places) {
-            const double contrast = Contrast(frames[p.frame], p.box);
+            const double contrast = Contrast(frames[p.frame], p.box, outlined);
             if (contrast > best) {
                 best = contrast;
                 brightest = &p;
