@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "tools/datakit/lib/guiscreen.h"
+
 namespace datakit {
 
 const char* const kGuiEditorDialogFile = "Edit\\EditDialogs.gui";
@@ -17,11 +19,9 @@ const uint32_t kBackdropTop = 0xFF343A46u, kBackdropBottom = 0xFF1E2228u;
 
 GuiObject Button(const std::string& tag, int x, int y, int w, const std::string& text, const std::string& event,
                  const std::string& handler) {
-    GuiObject button = GuiWidget(tag, "GButton", x, y, w, 18, text);
+    // The editor's panels hand down their light palette: a button takes the button palette itself.
+    GuiObject button = GuiButton(tag, x, y, w, 18, text, 0);
     button.members.push_back({"GUI.mPalette", kGuiButtonPalette});
-    button.members.push_back({"GUI.mStyle", "GS_TAB|GS_NOTIFY"});
-    // No button art for the editor: the library's grey box with the text in it.
-    button.members.push_back({"GButton.mButtonStyle", "BS_GREYBUTTON"});
     if (!handler.empty()) button.handlers = {{event, handler}};
     return button;
 }
