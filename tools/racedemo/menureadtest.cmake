@@ -2,7 +2,8 @@
 # from their frames by optical character recognition (tesseract), headless on virtual time: the
 # title, the main menu, the single challenge's set-up pages, the options' pages and the exit
 # question (menu_read.txt); the track and car selection, the car's figures and the loading screen
-# (menu_read_select.txt); the controls and driver profile pages, the credits and the replay screen
+# (menu_read_select.txt); a tournament's status screen with its starting grid (menu_tournament.txt);
+# the controls and driver profile pages, the credits and the replay screen
 # (menu_read_options.txt); the careers' introductions, trees and event dialog
 # (menu_read_career.txt); the multiplayer screen with a hosted game in its LAN list and the host
 # set-up dialog (menu_read_net.txt, beside a dedicated host in a network namespace of their own;
@@ -94,6 +95,11 @@ expect_read(select track_select FRAMES 000601 000640 WORDS "Track" "National for
 expect_read(select car_select FRAMES 000760 WORDS "Choose your car" "Aurel Linnet" "Automatic" "Bank" "Showcase" "Race")
 expect_read(select car_figures FRAMES 001201 WORDS "Aurel Linnet: 0-60 mph: 6.4 s" "Top speed: 150 mph" "250 BHP")
 expect_read(select loading FRAMES 001300 WORDS "Loading")
+
+# A tournament of two races: its status screen shows the starting grid of the first.
+read_run(tournament menu_tournament.txt 3 "FE::RunRace end: racer 0")
+expect_read(tournament tournament_status FRAMES 000322 WORDS "Starting grid" "Race 1 of 2" "Driver" "Racer f50" "Back"
+            "Next")
 
 # The options' pages, the credits and the replay screen with its list closed and open.
 read_run(options menu_read_options.txt 3 "FE::Run: the menus end with 6")
