@@ -9,6 +9,9 @@
 #include <emmintrin.h>
 #include <sched.h>
 #include <sys/mman.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -30,8 +33,14 @@
 #include "port/d3d8/shader.h"
 #include "port/d3d8/shaderquad.h"
 
-// The per-pixel helpers must fold into the span loop.
+// The per-pixel helpers must fold into the span loop; the sanitizer builds, which make a few of the
+// loop's copies (see spanCopy), leave that to the compiler, whose instrumented inlining would
+// take most of their build's time.
+#ifdef TZ2_FEW_SPAN_COPIES
+#define PIXEL_INLINE inline
+#else
 #define PIXEL_INLINE inline __attribute__((always_inline))
+#endif
 // ... and their loops over the channels unroll, so that four pixels' colours stay in registers.
 #define PIXEL_UNROLL _Pragma("GCC unroll 4")
 
@@ -2474,18 +2483,32 @@ void drawTriT(const Pipe& p, const Tri& t, int x0, int y0, int x1, int y1) {
     if (packed && packed->n) shadePacked<Stages, Fog, Fixed, Ps, S>(p, Stages, Fog, planes, &run, *packed);
 }
 
-#ifdef TZ2_GENERAL_SPANS_ONLY
-// The sanitizer builds draw every triangle through the general spans: the copies specialised for
-// the common states would multiply this file's build there, and the ordinary build's tests hold
-// each of them to the general spans' pixels.
-using TriFn = void (*)(const Pipe&, const Tri&, int, int, int, int);
-TriFn chooseTri(const Pipe&) { return drawTriT<false, 0, 0, false, 0>; }
-#else
 // The triangle function for a draw's state, chosen once per draw from a table built at compile time.
 using TriFn = void (*)(const Pipe&, const Tri&, int, int, int, int);
+
+// The sanitizer builds make only the copies `Kept` marks (a few of the states drawn most, among
+// them every kind of copy: plain, fixed, depth alone and pixel program) and draw the other states
+// through the general spans: every copy would multiply the drawing code's build there, and the
+// ordinary build's tests hold each copy to the general spans' pixels.
+#ifdef TZ2_FEW_SPAN_COPIES
+constexpr bool kFewSpanCopies = true;
+#else
+constexpr bool kFewSpanCopies = false;
+#endif
+template <bool Kept, bool Plain, int Stages, int Fog, bool Blend, int Fixed, bool Ps = false, FixedState S = FixedState{}>
+constexpr TriFn spanCopy() {
+    if constexpr (kFewSpanCopies && !Kept)
+        return drawTriT<false, 0, 0, false, 0>;
+    else
+        return drawTriT<Plain, Stages, Fog, Blend, Fixed, Ps, S>;
+}
+
 template <int Stages, int Fog, bool Blend>
 constexpr TriFn plainTri(bool fixed) {
-    return fixed ? drawTriT<true, Stages, Fog, Blend, 1> : drawTriT<true, Stages, Fog, Blend, 0>;
+    // Kept: one stage blended, and two stages fogged with the values of Fixed 1.
+    constexpr bool keptGeneral = Stages == 1 && Fog == 0 && Blend;
+    constexpr bool keptFixed = Stages == 2 && Fog == 1 && !Blend;
+    return fixed ? spanCopy<keptFixed, true, Stages, Fog, Blend, 1>() : spanCopy<keptGeneral, true, Stages, Fog, Blend, 0>();
 }
 #define PLAIN_TRIS(fixed)                                                                                          \
     {{{plainTri<0, 0, false>(fixed), plainTri<0, 0, true>(fixed)}, {plainTri<0, 1, false>(fixed), plainTri<0, 1, true>(fixed)}}, \
@@ -2494,14 +2517,15 @@ constexpr TriFn plainTri(bool fixed) {
 constexpr TriFn kPlainTris[2][3][2][2] = {PLAIN_TRIS(false), PLAIN_TRIS(true)};
 #undef PLAIN_TRIS
 
-// Pixel programs by the values they read (psFixedNeed, psFixedOne), fog and blending.
+// Pixel programs by the values they read (psFixedNeed, psFixedOne), fog and blending; kept: any
+// values without fog or blending.
 constexpr TriFn kPsTris[3][2][2] = {
-    {{drawTriT<true, 0, 0, false, 0, true>, drawTriT<true, 0, 0, true, 0, true>},
-     {drawTriT<true, 0, 1, false, 0, true>, drawTriT<true, 0, 1, true, 0, true>}},
-    {{drawTriT<true, 0, 0, false, 2, true>, drawTriT<true, 0, 0, true, 2, true>},
-     {drawTriT<true, 0, 1, false, 2, true>, drawTriT<true, 0, 1, true, 2, true>}},
-    {{drawTriT<true, 0, 0, false, 3, true>, drawTriT<true, 0, 0, true, 3, true>},
-     {drawTriT<true, 0, 1, false, 3, true>, drawTriT<true, 0, 1, true, 3, true>}}};
+    {{spanCopy<true, true, 0, 0, false, 0, true>(), spanCopy<false, true, 0, 0, true, 0, true>()},
+     {spanCopy<false, true, 0, 1, false, 0, true>(), spanCopy<false, true, 0, 1, true, 0, true>()}},
+    {{spanCopy<false, true, 0, 0, false, 2, true>(), spanCopy<false, true, 0, 0, true, 2, true>()},
+     {spanCopy<false, true, 0, 1, false, 2, true>(), spanCopy<false, true, 0, 1, true, 2, true>()}},
+    {{spanCopy<false, true, 0, 0, false, 3, true>(), spanCopy<false, true, 0, 0, true, 3, true>()},
+     {spanCopy<false, true, 0, 1, false, 3, true>(), spanCopy<false, true, 0, 1, true, 3, true>()}}};
 
 // The states drawn most, with the copies fixed for them: two stages, each modulating its texture
 // with the diffuse or the colour so far and keeping the first stage's alpha, vertex fog, no
@@ -2514,7 +2538,7 @@ struct FixedTri {
     TriFn draw;
 };
 constexpr FixedTri kFixedTris[] = {
-    {kTwoTextureState, 2, 1, false, drawTriT<true, 2, 1, false, 1, false, kTwoTextureState>},
+    {kTwoTextureState, 2, 1, false, spanCopy<true, true, 2, 1, false, 1, false, kTwoTextureState>()},
 };
 
 // Copies with the depth alone fixed (FixedState::depth), for the depth states drawn most without
@@ -2530,9 +2554,9 @@ constexpr FixedState kLessEqualWritten = depthState(D3DCMP_LESSEQUAL, true);
 constexpr FixedState kLessWritten = depthState(D3DCMP_LESS, true);
 constexpr FixedState kLessKept = depthState(D3DCMP_LESS, false);
 constexpr FixedTri kDepthTris[] = {
-    {kLessEqualWritten, 0, 0, false, drawTriT<true, 0, 0, false, 1, false, kLessEqualWritten>},
-    {kLessWritten, 0, 0, false, drawTriT<true, 0, 0, false, 1, false, kLessWritten>},
-    {kLessKept, 0, 0, false, drawTriT<true, 0, 0, false, 1, false, kLessKept>},
+    {kLessEqualWritten, 0, 0, false, spanCopy<true, true, 0, 0, false, 1, false, kLessEqualWritten>()},
+    {kLessWritten, 0, 0, false, spanCopy<false, true, 0, 0, false, 1, false, kLessWritten>()},
+    {kLessKept, 0, 0, false, spanCopy<false, true, 0, 0, false, 1, false, kLessKept>()},
 };
 
 // Whether the draw's state is what `s` fixes (see FixedState), on top of what every plain copy needs.
@@ -2568,7 +2592,7 @@ TriFn chooseTri(const Pipe& p) {
         const bool quads = !gGeneralSpansOnly && p.rt32 && !p.stencil && p.writeMask == 0xF && p.fog != 2;
         // The programs drawn most: opaque, reading coordinate set 0, depth tested by LESSEQUAL and written.
         if (quads && p.psFixedOne && !p.fog && !p.blend && depthStateFits(kLessEqualWritten, p))
-            return drawTriT<true, 0, 0, false, 3, true, kLessEqualWritten>;
+            return spanCopy<true, true, 0, 0, false, 3, true, kLessEqualWritten>();
         return quads ? kPsTris[p.psFixedNeed ? 1 : p.psFixedOne ? 2 : 0][p.fog][p.blend ? 1 : 0]
                      : drawTriT<false, 0, 0, false, 0>;
     }
@@ -2583,7 +2607,6 @@ TriFn chooseTri(const Pipe& p) {
     return plain ? kPlainTris[p.fixedNeed ? 1 : 0][p.stageCount][p.fog][p.blend ? 1 : 0]
                  : drawTriT<false, 0, 0, false, 0>;
 }
-#endif
 
 // ---- worker threads -------------------------------------------------------------------------
 // The processors this process may run on, read as it starts. Not from the thread that asks: a
@@ -2780,23 +2803,25 @@ int setUpParts(int threads) { return threads > 1 && threads + 1 <= processors() 
 // comes from a region of its own rather than from the C library's heap, so that the heap, and
 // every address the game keeps from it, comes out the same at any pace. Blocks are powers of two
 // from 64 bytes, kept on a list per size once given back; the region is reserved once and only
-// what is used is touched. Past its end (or under the sanitizer, which should see every block)
-// the C library serves.
+// what is used is touched. Past its end the C library serves. Under the address sanitizer a block
+// is a little larger than asked for, and what is not asked for, or given back, is poisoned: the
+// sanitizer sees a read past the end, or after the block went back, as it would on its own heap.
 class OwnMemory {
 public:
     static void* Take(size_t bytes) {
         OwnMemory& m = get();
-        const int c = sizeClass(bytes);
+        const int c = sizeClass(bytes + kRedZone);
         if (c >= 0) {
             std::lock_guard<std::mutex> l(m.m_lock);
-            if (void* b = m.m_free[c]) {
+            void* b = m.m_free[c];
+            if (b) {
                 m.m_free[c] = *static_cast<void**>(b);
-                return b;
+            } else if (m.m_base && (size_t(64) << c) <= kRegion - m.m_used) {
+                b = m.m_base + m.m_used;
+                m.m_used += size_t(64) << c;
             }
-            const size_t size = size_t(64) << c;
-            if (m.m_base && size <= kRegion - m.m_used) {
-                void* b = m.m_base + m.m_used;
-                m.m_used += size;
+            if (b) {
+                poison(b, bytes, size_t(64) << c);
                 return b;
             }
         }
@@ -2812,19 +2837,29 @@ public:
             return;
         }
         std::lock_guard<std::mutex> l(m.m_lock);
-        const int c = sizeClass(bytes);
+        const int c = sizeClass(bytes + kRedZone);
+        poison(block, sizeof(void*), size_t(64) << c);  // the list's link alone stays open
         *static_cast<void**>(block) = m.m_free[c];
         m.m_free[c] = block;
     }
 
 private:
     static constexpr size_t kRegion = size_t(256) << 20;
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr size_t kRedZone = 32;
+    // Opens the first `open` bytes of a block of `size` and closes the rest to the sanitizer.
+    static void poison(void* block, size_t open, size_t size) {
+        ASAN_UNPOISON_MEMORY_REGION(block, open);
+        ASAN_POISON_MEMORY_REGION(static_cast<uint8_t*>(block) + open, size - open);
+    }
+#else
+    static constexpr size_t kRedZone = 0;
+    static void poison(void*, size_t, size_t) {}
+#endif
 
     OwnMemory() {
-#if !defined(__SANITIZE_ADDRESS__)
         void* p = mmap(nullptr, kRegion, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (p != MAP_FAILED) m_base = static_cast<uint8_t*>(p);
-#endif
     }
 
     static OwnMemory& get() {
@@ -3756,12 +3791,7 @@ constexpr int64_t kSendWork = 16 << (2 * kTileShift);
 // A draw of this many triangles or vertices waits for the threads to share its set-up.
 constexpr UINT kShareAlways = 8192;
 
-bool gDeferred =
-#ifdef TZ2_GENERAL_SPANS_ONLY
-    false;
-#else
-    std::getenv("TZ2_RASTER_SYNC") == nullptr || std::atoi(std::getenv("TZ2_RASTER_SYNC")) == 0;
-#endif
+bool gDeferred = std::getenv("TZ2_RASTER_SYNC") == nullptr || std::atoi(std::getenv("TZ2_RASTER_SYNC")) == 0;
 
 struct QueuedDraw {
     Pipe pipe;
@@ -4045,7 +4075,7 @@ DrawQueue& queue() {
     return *gQueue;
 }
 
-// Whether the next draw is queued (or drawn at once, as it always is with the sanitizer's build).
+// Whether the next draw is queued, or drawn at once.
 bool deferring() { return gDeferred; }
 
 // A texture level's texels for the draw being set up. A draw that is not queued after all is

@@ -92,7 +92,7 @@ int FewestWorkerProcessors();
 // The processors the process started with.
 int Processors();
 // Off: every draw is drawn before it returns, by the calling thread and count - 1 workers, as
-// TZ2_RASTER_SYNC=1 has it from the start (and the sanitizer's build always).
+// TZ2_RASTER_SYNC=1 has it from the start.
 void SetRasterDeferred(bool on);
 bool RasterDeferred();
 // Draws every span through the general pixel pipeline, not the copies specialised for

@@ -2010,7 +2010,7 @@ TEST_F(Raster, ACountedCopyIsDrawnWithoutWaitingForMoreDraws) {
 // the game keeps, or two runs of the same inputs would leave two different heaps.
 TEST_F(Raster, QueuedDrawsTakeNothingFromTheHeap) {
 #if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's build draws every draw at once";
+    GTEST_SKIP() << "the sanitizer's allocator keeps the C library's count";
 #endif
     const bool deferred = D3D8Test::RasterDeferred();
     D3D8Test::SetRasterDeferred(true);
