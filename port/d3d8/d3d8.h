@@ -818,7 +818,7 @@ protected:
 };
 
 // Draws are queued in numbered scenes and drawn by the rasteriser's threads while the caller goes
-// on (port/d3d8/draw.cpp). D3D8_FinishDraws returns once every queued draw is drawn,
+// on (port/d3d8/draw/queue.h). D3D8_FinishDraws returns once every queued draw is drawn,
 // D3D8_FinishScenes once those of the scenes up to `scene`; D3D8_DrawnScenes is the last scene
 // drawn (those before it are too) and D3D8_FillingScene the one that takes the next draw.
 void D3D8_FinishDraws();
