@@ -120,9 +120,4 @@ struct Lcg {
     }
 };
 
-// Every pixel centre against the three edges of the triangle through the positions snapped to
-// 1/256 pixel: inside when no edge has it on its outer side, on a left or top edge counting as
-// inside and on a right or bottom one as outside. Triangles large and small, across the tiles,
-// reaching far off the target, slivers, with a flat top or bottom, and with corners on centres.
-
 }  // namespace rastertest

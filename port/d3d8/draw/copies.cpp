@@ -18,7 +18,7 @@ struct FixedTri {
     TriFn draw;
 };
 constexpr FixedTri kFixedTris[] = {
-    {kTwoTextureState, 2, 1, false, spanCopy<true, true, 2, 1, false, 1, false, kTwoTextureState>()},
+    {kTwoTextureState, 2, 1, false, spanCopy<true, plainCopy(2, 1, false, 1, kTwoTextureState)>()},
 };
 
 // Copies with the depth alone fixed (FixedState::depth), for the depth states drawn most without
@@ -34,9 +34,9 @@ constexpr FixedState kLessEqualWritten = depthState(D3DCMP_LESSEQUAL, true);
 constexpr FixedState kLessWritten = depthState(D3DCMP_LESS, true);
 constexpr FixedState kLessKept = depthState(D3DCMP_LESS, false);
 constexpr FixedTri kDepthTris[] = {
-    {kLessEqualWritten, 0, 0, false, spanCopy<true, true, 0, 0, false, 1, false, kLessEqualWritten>()},
-    {kLessWritten, 0, 0, false, spanCopy<false, true, 0, 0, false, 1, false, kLessWritten>()},
-    {kLessKept, 0, 0, false, spanCopy<false, true, 0, 0, false, 1, false, kLessKept>()},
+    {kLessEqualWritten, 0, 0, false, spanCopy<true, plainCopy(0, 0, false, 1, kLessEqualWritten)>()},
+    {kLessWritten, 0, 0, false, spanCopy<false, plainCopy(0, 0, false, 1, kLessWritten)>()},
+    {kLessKept, 0, 0, false, spanCopy<false, plainCopy(0, 0, false, 1, kLessKept)>()},
 };
 
 // Whether the draw's state is what `s` fixes (see FixedState), on top of what every plain copy needs.
@@ -68,7 +68,7 @@ bool depthFits(const FixedState& s, const Pipe& p) { return p.quadShaded && p.fi
 }  // namespace
 
 void drawSpan(const Pipe& p, const Tri& t, int y, int xl, int xr) {
-    drawSpanT<false, 0, 0, false, 0, false>(p, t, nullptr, nullptr, nullptr, nullptr, y, xl, xr);
+    drawSpanT<SpanCopy{}>(p, t, nullptr, nullptr, nullptr, nullptr, y, xl, xr);
 }
 
 bool gGeneralSpansOnly = false;
@@ -78,9 +78,9 @@ TriFn chooseTri(const Pipe& p) {
         const bool quads = !gGeneralSpansOnly && p.rt32 && !p.stencil && p.writeMask == 0xF && p.fog != 2;
         // The programs drawn most: opaque, reading coordinate set 0, depth tested by LESSEQUAL and written.
         if (quads && p.psFixedOne && !p.fog && !p.blend && depthStateFits(kLessEqualWritten, p))
-            return spanCopy<true, true, 0, 0, false, 3, true, kLessEqualWritten>();
+            return spanCopy<true, programCopy(0, false, 3, kLessEqualWritten)>();
         return quads ? programTri(p.psFixedNeed ? 1 : p.psFixedOne ? 2 : 0, p.fog, p.blend)
-                     : drawTriT<false, 0, 0, false, 0>;
+                     : drawTriT<SpanCopy{}>;
     }
     bool plain = !gGeneralSpansOnly && !p.ps && p.rt32 && !p.stencil && p.writeMask == 0xF && p.stageCount <= 2 &&
                  p.fog != 2;
@@ -91,7 +91,7 @@ TriFn chooseTri(const Pipe& p) {
         for (const FixedTri& c : kDepthTris)
             if (c.stages == p.stageCount && c.fog == p.fog && c.blend == p.blend && depthFits(c.state, p)) return c.draw;
     return plain ? plainTri(p.fixedNeed, p.stageCount, p.fog, p.blend)
-                 : drawTriT<false, 0, 0, false, 0>;
+                 : drawTriT<SpanCopy{}>;
 }
 
 }  // namespace D3D8Raster

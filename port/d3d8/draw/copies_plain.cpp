@@ -1,4 +1,7 @@
-// The plain copies by stage count, fog, blending and the values they read.
+// The plain copies by the values they read, stage count, fog and blending.
+#include <array>
+#include <utility>
+
 #include "port/d3d8/draw/copies.h"
 #include "port/d3d8/draw/span.h"
 
@@ -6,22 +9,24 @@ namespace D3D8Raster {
 
 namespace {
 
-template <int Stages, int Fog, bool Blend>
-constexpr TriFn plainCopy(bool fixed) {
-    // Kept: one stage blended, and two stages fogged with the values of Fixed 1.
-    constexpr bool keptGeneral = Stages == 1 && Fog == 0 && Blend;
-    constexpr bool keptFixed = Stages == 2 && Fog == 1 && !Blend;
-    return fixed ? spanCopy<keptFixed, true, Stages, Fog, Blend, 1>() : spanCopy<keptGeneral, true, Stages, Fog, Blend, 0>();
+// Entry i of the table: the values of Fixed 1 or those the draw lists (i / 12), 0 to 2 stages,
+// fog and blending. The sanitizer builds keep one stage blended and two stages fogged with the
+// values of Fixed 1.
+template <int Fixed, int Stages, int Fog, bool Blend>
+constexpr TriFn plainEntry() {
+    constexpr bool kept = Fixed ? Stages == 2 && Fog == 1 && !Blend : Stages == 1 && Fog == 0 && Blend;
+    return spanCopy<kept, plainCopy(Stages, Fog, Blend, Fixed)>();
 }
-#define PLAIN_TRIS(fixed)                                                                                          \
-    {{{plainCopy<0, 0, false>(fixed), plainCopy<0, 0, true>(fixed)}, {plainCopy<0, 1, false>(fixed), plainCopy<0, 1, true>(fixed)}}, \
-     {{plainCopy<1, 0, false>(fixed), plainCopy<1, 0, true>(fixed)}, {plainCopy<1, 1, false>(fixed), plainCopy<1, 1, true>(fixed)}}, \
-     {{plainCopy<2, 0, false>(fixed), plainCopy<2, 0, true>(fixed)}, {plainCopy<2, 1, false>(fixed), plainCopy<2, 1, true>(fixed)}}}
-constexpr TriFn kPlainTris[2][3][2][2] = {PLAIN_TRIS(false), PLAIN_TRIS(true)};
-#undef PLAIN_TRIS
+template <size_t... I>
+constexpr std::array<TriFn, sizeof...(I)> plainEntries(std::index_sequence<I...>) {
+    return {plainEntry<(int)(I / 12), (int)(I / 4 % 3), (int)(I / 2 % 2), I % 2 != 0>()...};
+}
+constexpr std::array<TriFn, 24> kPlainTris = plainEntries(std::make_index_sequence<24>());
 
 }  // namespace
 
-TriFn plainTri(bool fixed, int stages, int fog, bool blend) { return kPlainTris[fixed][stages][fog][blend]; }
+TriFn plainTri(bool fixed, int stages, int fog, bool blend) {
+    return kPlainTris[(fixed ? 12 : 0) + 4 * stages + 2 * fog + (blend ? 1 : 0)];
+}
 
 }  // namespace D3D8Raster

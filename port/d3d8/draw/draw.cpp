@@ -245,6 +245,79 @@ void recordDraw(IDirect3DDevice8* dev, const Frame& f, D3DPRIMITIVETYPE type, UI
     D3D8DrawRecord::Draw(dev, f.pretransformed, listType, f.verts.data(), (uint32_t)f.verts.size(), list, sets, coords);
 }
 
+// What a draw's vertices are made from: their layout, the vertex program and its declaration (or
+// none: the fixed-function pipeline), and each stream's first vertex the draw may use and stride.
+struct VertexInput {
+    D3D8VertexLayout layout;
+    const D3D8ShaderProgram* vs = nullptr;
+    const D3D8VsDecl* decl = nullptr;
+    const uint8_t* data[16] = {};
+    UINT stride[16] = {};
+};
+
+// The draw's vertex input; false when the draw is dropped: a declaration missing, a layout the
+// pipeline does not know, or a stream that does not hold every vertex the draw may use. Stream 0
+// comes with the draw; the others from their buffers. A draw from user memory has stream 0 only.
+bool vertexInput(const IDirect3DDevice8* dev, const D3D8Draw& d, VertexInput& in) {
+    const D3D8State& s = dev->State();
+    if (s.vertexShader & 1) {
+        // A declaration without a program feeds the fixed-function pipeline.
+        const IDirect3DDevice8::Shader* sh = dev->VertexShader(s.vertexShader);
+        if (!sh || !sh->decl) return false;
+        if (sh->program) {
+            in.vs = sh->program.get();
+            in.decl = sh->decl.get();
+            in.layout = in.decl->layout;
+        } else {
+            in.layout = D3D8_DeclarationLayout(sh->declaration);
+        }
+    } else {
+        in.layout = D3D8_VertexLayout(s.vertexShader);
+    }
+    if (!in.layout.valid) return false;
+    const int64_t firstUsed = (int64_t)d.firstVertex + d.baseVertex + d.minIndex;
+    for (int k = 0; k < 16; ++k) {
+        if (!(in.layout.streams & (1u << k))) continue;
+        if (k == 0) {
+            if (d.stride < in.layout.streamSize[0]) return false;
+            in.data[0] = d.vertices + ((int64_t)d.minIndex + d.baseVertex) * (int64_t)d.stride;
+            in.stride[0] = d.stride;
+            continue;
+        }
+        const D3D8Stream& st = s.streams[k];
+        if (!st.buffer || !s.streams[0].buffer || st.stride < in.layout.streamSize[k] || firstUsed < 0 ||
+            (uint64_t)(firstUsed + d.numVertices) * st.stride > st.buffer->Length())
+            return false;
+        in.data[k] = st.buffer->Data() + (size_t)firstUsed * st.stride;
+        in.stride[k] = st.stride;
+    }
+    return true;
+}
+
+// The input's first `count` vertices transformed and lit into f.verts. Vertices are independent:
+// big draws share them out in slices that the threads take as they come, so that a thread that
+// starts late does not hold up the others.
+void processVertices(const D3D8State& s, const VertexInput& in, UINT count, Frame& f) {
+    f.verts.resize(count);
+    if (!count) return;
+    const int threads = D3D8Test::RasterThreads();
+    const int parts =
+        count >= 2048 && (!deferring() || queue().FreeToShare(count)) ? (deferring() ? setUpParts(threads) : threads) : 1;
+    const int slices = parts > 1 ? 4 * parts : 1;
+    std::atomic<int> nextSlice{0};
+    workers().Run(parts, [&](int) {
+        for (int part; (part = nextSlice.fetch_add(1, std::memory_order_relaxed)) < slices;) {
+            UINT from = (UINT)((uint64_t)count * part / slices), to = (UINT)((uint64_t)count * (part + 1) / slices);
+            const uint8_t* data[16];
+            for (int k = 0; k < 16; ++k) data[k] = in.data[k] ? in.data[k] + (size_t)from * in.stride[k] : nullptr;
+            if (in.vs)
+                D3D8_RunVertexShader(*in.vs, *in.decl, s.vertexConstants, data, in.stride, to - from, f.verts.data() + from);
+            else
+                D3D8_ProcessVertices(s, in.layout, data, in.stride, to - from, f.verts.data() + from);
+        }
+    });
+}
+
 const D3D8ShaderProgram* pixelProgram(const IDirect3DDevice8* dev, bool* ok) {
     const D3D8State& s = dev->State();
     *ok = true;
@@ -265,47 +338,10 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
     const D3D8State& s = m_state;
     bool ok;
     const D3D8ShaderProgram* ps = pixelProgram(this, &ok);
-    if (!ok) return;
-    D3D8VertexLayout layout;
-    const D3D8ShaderProgram* vs = nullptr;
-    const D3D8VsDecl* decl = nullptr;
-    if (s.vertexShader & 1) {
-        // A declaration without a program feeds the fixed-function pipeline.
-        const Shader* sh = VertexShader(s.vertexShader);
-        if (!sh || !sh->decl) return;
-        if (sh->program) {
-            vs = sh->program.get();
-            decl = sh->decl.get();
-            layout = decl->layout;
-        } else {
-            layout = D3D8_DeclarationLayout(sh->declaration);
-        }
-    } else {
-        layout = D3D8_VertexLayout(s.vertexShader);
-    }
-    if (!layout.valid) return;
-    // Stream 0 comes with the draw; the others from their buffers, checked to hold every
-    // vertex the draw may use. A draw from user memory has stream 0 only.
-    const uint8_t* streamData[16] = {};
-    UINT streamStride[16] = {};
-    const int64_t firstUsed = (int64_t)d.firstVertex + d.baseVertex + d.minIndex;
-    for (int k = 0; k < 16; ++k) {
-        if (!(layout.streams & (1u << k))) continue;
-        if (k == 0) {
-            if (d.stride < layout.streamSize[0]) return;
-            streamData[0] = d.vertices + ((int64_t)d.minIndex + d.baseVertex) * (int64_t)d.stride;
-            streamStride[0] = d.stride;
-            continue;
-        }
-        const D3D8Stream& st = s.streams[k];
-        if (!st.buffer || !s.streams[0].buffer || st.stride < layout.streamSize[k] || firstUsed < 0 ||
-            (uint64_t)(firstUsed + d.numVertices) * st.stride > st.buffer->Length())
-            return;
-        streamData[k] = st.buffer->Data() + (size_t)firstUsed * st.stride;
-        streamStride[k] = st.stride;
-    }
+    VertexInput in;
+    if (!ok || !vertexInput(this, d, in)) return;
     Frame& f = frame();
-    if (!beginDraw(this, ps, layout.pretransformed, f)) return;
+    if (!beginDraw(this, ps, in.layout.pretransformed, f)) return;
     // A texture target is drawn in the frame before a drawn one too: pictures rendered into
     // textures on every second frame only (the reflection faces, the mirror's view) are sampled
     // by the next frame, and a target drawn in no drawn frame would stay black.
@@ -318,32 +354,9 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
         s.renderTarget->Touch();
         return;
     }
-    const int threads = D3D8Test::RasterThreads();
-
     // Every vertex the draw may use, [minIndex, minIndex + numVertices).
-    UINT first = d.minIndex, count = d.numVertices;
-    f.verts.resize(count);
-    if (count) {
-        // Vertices are independent: big draws share them out in slices that the threads take as
-        // they come, so that a thread that starts late does not hold up the others.
-        const int parts =
-            count >= 2048 && (!deferring() || queue().FreeToShare(count)) ? (deferring() ? setUpParts(threads) : threads) : 1;
-        const int slices = parts > 1 ? 4 * parts : 1;
-        std::atomic<int> nextSlice{0};
-        workers().Run(parts, [&](int) {
-            for (int part; (part = nextSlice.fetch_add(1, std::memory_order_relaxed)) < slices;) {
-                UINT from = (UINT)((uint64_t)count * part / slices), to = (UINT)((uint64_t)count * (part + 1) / slices);
-                const uint8_t* data[16];
-                for (int k = 0; k < 16; ++k)
-                    data[k] = streamData[k] ? streamData[k] + (size_t)from * streamStride[k] : nullptr;
-                if (vs)
-                    D3D8_RunVertexShader(*vs, *decl, s.vertexConstants, data, streamStride, to - from,
-                                         f.verts.data() + from);
-                else
-                    D3D8_ProcessVertices(s, layout, data, streamStride, to - from, f.verts.data() + from);
-            }
-        });
-    }
+    const UINT first = d.minIndex, count = d.numVertices;
+    processVertices(s, in, count, f);
     auto vertexAt = [&](UINT k) -> const D3D8Vertex* {
         uint32_t i;
         if (d.indexed) {

@@ -59,12 +59,9 @@ int simpleKind(DWORD op, const uint8_t* sel) {
     return kPairs[a][b];
 }
 
-}  // namespace
-
-// Builds the pixel pipeline's state from the device state; false when nothing can be drawn.
-bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
+// The target and the viewport's pixels on it; false when nothing can be drawn there.
+bool bindTarget(const D3D8State& s, Frame& f) {
     Pipe& p = f.pipe;
-    const DWORD* rs = s.renderStates;
     IDirect3DSurface8* rt = s.renderTarget;
     if (!rt || rt->IsLocked() || rt->MultiSample() != D3DMULTISAMPLE_NONE) return false;
     p.rtFmt = rt->Format();
@@ -81,7 +78,13 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
     p.clipX1 = (int)std::min<UINT>(f.vp.X + f.vp.Width, rt->Width());
     p.clipY1 = (int)std::min<UINT>(f.vp.Y + f.vp.Height, rt->Height());
     if (f.vp.Width == 0 || f.vp.Height == 0 || p.clipX0 >= p.clipX1 || p.clipY0 >= p.clipY1) return false;
+    return true;
+}
 
+// The depth and stencil surface, its tests and writes; none when it does not cover the viewport
+// or nothing tests it.
+void bindDepthStencil(const D3D8State& s, Pipe& p) {
+    const DWORD* rs = s.renderStates;
     IDirect3DSurface8* ds = s.depthStencil;
     if (ds && !ds->IsLocked() && ds->Width() >= (UINT)p.clipX1 && ds->Height() >= (UINT)p.clipY1) {
         D3DFORMAT df = ds->Format();
@@ -106,6 +109,12 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
         p.sWMask = rs[D3DRS_STENCILWRITEMASK] & p.stencilMax;
         if (!p.zTest && !p.stencil) p.dsBits = nullptr;
     }
+}
+
+// The alpha test, blending, the colour write mask, the specular sum, fog and the texture factor.
+void readTestsAndFog(const D3D8State& s, Frame& f) {
+    Pipe& p = f.pipe;
+    const DWORD* rs = s.renderStates;
     p.alphaTest = rs[D3DRS_ALPHATESTENABLE] != 0;
     p.aFunc = rs[D3DRS_ALPHAFUNC];
     p.aRef = rs[D3DRS_ALPHAREF] & 0xFF;
@@ -129,92 +138,99 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
         p.fogUseW = f.pretransformed || (s.projection.m[2][3] != 0.0f && s.projection.m[3][3] == 0.0f);
     }
     unpack(rs[D3DRS_TEXTUREFACTOR], p.tfactor);
+}
 
-    auto setupTexture = [&](int st, Stage& g) {
-        const DWORD* t = s.stageStates[st];
-        g.textured = false;
-        g.quadSampled = g.quadTrilinear = g.quadClamped = false;
-        g.smp.stepped = false;  // set once the draw is known to be big enough
-        IDirect3DBaseTexture8* base = s.textures[st];
-        if (base && base->GetType() == D3DRTYPE_TEXTURE) {
-            IDirect3DTexture8* tex = static_cast<IDirect3DTexture8*>(base);
-            Sampler& smp = g.smp;
-            int first = (int)std::min<DWORD>(std::max<DWORD>(t[D3DTSS_MAXMIPLEVEL], tex->GetLOD()),
-                                             tex->GetLevelCount() - 1);
-            smp.levelCount = 0;
-            for (int l = first; l < (int)tex->GetLevelCount() && smp.levelCount < 16; ++l) {
-                IDirect3DSurface8* lv = tex->Level((UINT)l);
-                if (!lv || lv->IsLocked()) break;
-                smp.levels[smp.levelCount] = sampledLevel(lv, dev->Palette(s.currentPalette), dev->PaletteGeneration());
-                smp.w[smp.levelCount] = (int)lv->Width();
-                smp.h[smp.levelCount] = (int)lv->Height();
-                ++smp.levelCount;
-            }
-            if (smp.levelCount > 0) {
-                g.textured = true;
-                smp.addrU = t[D3DTSS_ADDRESSU];
-                smp.addrV = t[D3DTSS_ADDRESSV];
-                smp.border = t[D3DTSS_BORDERCOLOR];
-                smp.mag = t[D3DTSS_MAGFILTER];
-                smp.min = t[D3DTSS_MINFILTER];
-                smp.mip = t[D3DTSS_MIPFILTER];
-                smp.lodBias = asFloat(t[D3DTSS_MIPMAPLODBIAS]);
-                smp.wrapPow2 = smp.addrU == D3DTADDRESS_WRAP && smp.addrV == D3DTADDRESS_WRAP;
-                // Colour formats without an alpha channel decode every texel with alpha 255.
-                smp.opaque = D3D8Fmt_IsColour(tex->Level((UINT)first)->Format()) &&
-                             D3D8Fmt_ToArgb(tex->Level((UINT)first)->Format(), 0) >> 24 == 0xFF;
-                for (int l = 0; l < smp.levelCount; ++l)
-                    smp.wrapPow2 = smp.wrapPow2 && (smp.w[l] & (smp.w[l] - 1)) == 0 && (smp.h[l] & (smp.h[l] - 1)) == 0;
-                bool mipped = smp.levelCount > 1 && smp.mip != D3DTEXF_NONE;
-                g.needLod = mipped || smp.min != smp.mag;
-                g.quadSampled = smp.wrapPow2 && smp.mag == D3DTEXF_LINEAR && smp.min == D3DTEXF_LINEAR &&
-                                (!mipped || smp.mip == D3DTEXF_POINT);
-                g.quadTrilinear = smp.wrapPow2 && smp.mag == D3DTEXF_LINEAR && smp.min == D3DTEXF_LINEAR && mipped &&
-                                  smp.mip == D3DTEXF_LINEAR;
-            }
+// Stage st's texture: its sampler over the levels the draw reads, and the ways the quads may
+// read it; the stage's coordinate set and transform.
+void setupTexture(const D3D8State& s, IDirect3DDevice8* dev, Frame& f, int st, Stage& g) {
+    const DWORD* t = s.stageStates[st];
+    g.textured = false;
+    g.quadSampled = g.quadTrilinear = g.quadClamped = false;
+    g.smp.stepped = false;  // set once the draw is known to be big enough
+    IDirect3DBaseTexture8* base = s.textures[st];
+    if (base && base->GetType() == D3DRTYPE_TEXTURE) {
+        IDirect3DTexture8* tex = static_cast<IDirect3DTexture8*>(base);
+        Sampler& smp = g.smp;
+        int first = (int)std::min<DWORD>(std::max<DWORD>(t[D3DTSS_MAXMIPLEVEL], tex->GetLOD()),
+                                         tex->GetLevelCount() - 1);
+        smp.levelCount = 0;
+        for (int l = first; l < (int)tex->GetLevelCount() && smp.levelCount < 16; ++l) {
+            IDirect3DSurface8* lv = tex->Level((UINT)l);
+            if (!lv || lv->IsLocked()) break;
+            smp.levels[smp.levelCount] = sampledLevel(lv, dev->Palette(s.currentPalette), dev->PaletteGeneration());
+            smp.w[smp.levelCount] = (int)lv->Width();
+            smp.h[smp.levelCount] = (int)lv->Height();
+            ++smp.levelCount;
         }
-        f.coordSet[st] = (int)(t[D3DTSS_TEXCOORDINDEX] & 7);
-        f.ttff[st] = t[D3DTSS_TEXTURETRANSFORMFLAGS];
-        f.texMatrix[st] = &s.texture[st];
-        g.projected = (f.ttff[st] & 256) != 0;
-        g.quadSampled = g.quadSampled && g.textured && !g.projected;
-        g.quadTrilinear = g.quadTrilinear && g.textured && !g.projected;
-        if (g.quadTrilinear) setMagnifyLimit(g.smp);
-        g.quadClamped = g.textured && !g.projected && !g.needLod && g.smp.addrU == D3DTADDRESS_CLAMP &&
-                        g.smp.addrV == D3DTADDRESS_CLAMP && g.smp.mag == D3DTEXF_LINEAR;
-    };
-    p.stageCount = 0;
-    if (p.ps) {
-        // The program reads coordinate sets 0-3 and samples their stages, whatever the stage
-        // operations say.
-        for (int st = 0; st < 4; ++st) {
-            Stage& g = p.stages[st];
-            setupTexture(st, g);
-            const DWORD* t = s.stageStates[st];
-            for (int k = 0; k < 4; ++k) p.bump[st][k] = asFloat(t[D3DTSS_BUMPENVMAT00 + k]);
-            p.bump[st][4] = asFloat(t[D3DTSS_BUMPENVLSCALE]);
-            p.bump[st][5] = asFloat(t[D3DTSS_BUMPENVLOFFSET]);
+        if (smp.levelCount > 0) {
+            g.textured = true;
+            smp.addrU = t[D3DTSS_ADDRESSU];
+            smp.addrV = t[D3DTSS_ADDRESSV];
+            smp.border = t[D3DTSS_BORDERCOLOR];
+            smp.mag = t[D3DTSS_MAGFILTER];
+            smp.min = t[D3DTSS_MINFILTER];
+            smp.mip = t[D3DTSS_MIPFILTER];
+            smp.lodBias = asFloat(t[D3DTSS_MIPMAPLODBIAS]);
+            smp.wrapPow2 = smp.addrU == D3DTADDRESS_WRAP && smp.addrV == D3DTADDRESS_WRAP;
+            // Colour formats without an alpha channel decode every texel with alpha 255.
+            smp.opaque = D3D8Fmt_IsColour(tex->Level((UINT)first)->Format()) &&
+                         D3D8Fmt_ToArgb(tex->Level((UINT)first)->Format(), 0) >> 24 == 0xFF;
+            for (int l = 0; l < smp.levelCount; ++l)
+                smp.wrapPow2 = smp.wrapPow2 && (smp.w[l] & (smp.w[l] - 1)) == 0 && (smp.h[l] & (smp.h[l] - 1)) == 0;
+            bool mipped = smp.levelCount > 1 && smp.mip != D3DTEXF_NONE;
+            g.needLod = mipped || smp.min != smp.mag;
+            g.quadSampled = smp.wrapPow2 && smp.mag == D3DTEXF_LINEAR && smp.min == D3DTEXF_LINEAR &&
+                            (!mipped || smp.mip == D3DTEXF_POINT);
+            g.quadTrilinear = smp.wrapPow2 && smp.mag == D3DTEXF_LINEAR && smp.min == D3DTEXF_LINEAR && mipped &&
+                              smp.mip == D3DTEXF_LINEAR;
         }
-        p.stageCount = 4;
-        p.needCount = 0;
-        for (int k = 0; k < 4; ++k) p.need[p.needCount++] = V_DIFFUSE + k;
-        if (p.ps->readsSpecular)
-            for (int k = 0; k < 4; ++k) p.need[p.needCount++] = V_SPECULAR + k;
-        if (p.fog == 1) p.need[p.needCount++] = V_FOG;
-        for (int st = 0; st < 4; ++st)
-            for (int k = 0; k < 4; ++k)
-                if (p.ps->coordsRead[st] & (1u << k)) p.need[p.needCount++] = V_TEX + 4 * st + k;
-        const bool fog = p.fog == 1;
-        p.psFixedNeed = p.needCount == (fog ? Needed<0, 1, 2>::count(p) : Needed<0, 0, 2>::count(p));
-        for (int i = 0; i < p.needCount && p.psFixedNeed; ++i)
-            p.psFixedNeed = p.need[i] == (fog ? Needed<0, 1, 2>::at(p, i) : Needed<0, 0, 2>::at(p, i));
-        p.psFixedOne = p.needCount == (fog ? Needed<0, 1, 3>::count(p) : Needed<0, 0, 3>::count(p));
-        for (int i = 0; i < p.needCount && p.psFixedOne; ++i)
-            p.psFixedOne = p.need[i] == (fog ? Needed<0, 1, 3>::at(p, i) : Needed<0, 0, 3>::at(p, i));
-        p.varyCount = V_TEX + 16;
-        p.quadShaded = true;  // for the copies that run the program on four pixels
-        return true;
     }
+    f.coordSet[st] = (int)(t[D3DTSS_TEXCOORDINDEX] & 7);
+    f.ttff[st] = t[D3DTSS_TEXTURETRANSFORMFLAGS];
+    f.texMatrix[st] = &s.texture[st];
+    g.projected = (f.ttff[st] & 256) != 0;
+    g.quadSampled = g.quadSampled && g.textured && !g.projected;
+    g.quadTrilinear = g.quadTrilinear && g.textured && !g.projected;
+    if (g.quadTrilinear) setMagnifyLimit(g.smp);
+    g.quadClamped = g.textured && !g.projected && !g.needLod && g.smp.addrU == D3DTADDRESS_CLAMP &&
+                    g.smp.addrV == D3DTADDRESS_CLAMP && g.smp.mag == D3DTEXF_LINEAR;
+}
+
+// A pixel program's stages: it reads coordinate sets 0-3 and samples their stages, whatever the
+// stage operations say; the values it reads.
+void programStages(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
+    Pipe& p = f.pipe;
+    for (int st = 0; st < 4; ++st) {
+        Stage& g = p.stages[st];
+        setupTexture(s, dev, f, st, g);
+        const DWORD* t = s.stageStates[st];
+        for (int k = 0; k < 4; ++k) p.bump[st][k] = asFloat(t[D3DTSS_BUMPENVMAT00 + k]);
+        p.bump[st][4] = asFloat(t[D3DTSS_BUMPENVLSCALE]);
+        p.bump[st][5] = asFloat(t[D3DTSS_BUMPENVLOFFSET]);
+    }
+    p.stageCount = 4;
+    p.needCount = 0;
+    for (int k = 0; k < 4; ++k) p.need[p.needCount++] = V_DIFFUSE + k;
+    if (p.ps->readsSpecular)
+        for (int k = 0; k < 4; ++k) p.need[p.needCount++] = V_SPECULAR + k;
+    if (p.fog == 1) p.need[p.needCount++] = V_FOG;
+    for (int st = 0; st < 4; ++st)
+        for (int k = 0; k < 4; ++k)
+            if (p.ps->coordsRead[st] & (1u << k)) p.need[p.needCount++] = V_TEX + 4 * st + k;
+    const bool fog = p.fog == 1;
+    p.psFixedNeed = p.needCount == (fog ? Needed<0, 1, 2>::count(p) : Needed<0, 0, 2>::count(p));
+    for (int i = 0; i < p.needCount && p.psFixedNeed; ++i)
+        p.psFixedNeed = p.need[i] == (fog ? Needed<0, 1, 2>::at(p, i) : Needed<0, 0, 2>::at(p, i));
+    p.psFixedOne = p.needCount == (fog ? Needed<0, 1, 3>::count(p) : Needed<0, 0, 3>::count(p));
+    for (int i = 0; i < p.needCount && p.psFixedOne; ++i)
+        p.psFixedOne = p.need[i] == (fog ? Needed<0, 1, 3>::at(p, i) : Needed<0, 0, 3>::at(p, i));
+    p.varyCount = V_TEX + 16;
+    p.quadShaded = true;  // for the copies that run the program on four pixels
+}
+
+// The fixed-function stages up to the first disabled one: operations, arguments and textures.
+void fixedStages(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
+    Pipe& p = f.pipe;
     p.stageCount = 0;
     for (int st = 0; st < 8 && !f.passDiffuse; ++st) {
         const DWORD* t = s.stageStates[st];
@@ -234,9 +250,13 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
                         uses(g.aarg[1]) || uses(g.aarg[2]) || g.cop == D3DTOP_BLENDTEXTUREALPHA ||
                         g.cop == D3DTOP_BLENDTEXTUREALPHAPM || g.aop == D3DTOP_BLENDTEXTUREALPHA ||
                         g.aop == D3DTOP_BLENDTEXTUREALPHAPM;
-        setupTexture(st, g);
+        setupTexture(s, dev, f, st, g);
         p.stageCount = st + 1;
     }
+}
+
+// The values the fixed-function stages read, and whether they are the list Needed fixes.
+void listNeeded(Pipe& p) {
     p.varyCount = V_TEX + 3 * p.stageCount;
     // Unread values stay 0 (the specular) or 1 (the fog factor).
     bool specular = p.specular;
@@ -258,6 +278,12 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
         p.need[p.needCount++] = V_TEX + 3 * st + 1;
         if (g.projected) p.need[p.needCount++] = V_TEX + 3 * st + 2;
     }
+}
+
+// What the stages let the quads and the copies skip: which stages run in vectors, fit the quads
+// or are simple, which pixels blending by zero alpha leaves, and the values plain spans copy out
+// per pixel.
+void classifyStages(Pipe& p) {
     for (int st = 0; st < p.stageCount; ++st) {
         Stage& g = p.stages[st];
         g.vectorOps = vectorOp(g.cop) && (g.aop == D3DTOP_DISABLE || vectorOp(g.aop));
@@ -297,6 +323,22 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
         if (k < V_DIFFUSE + 4 || (st >= 0 && p.stages[st].quadSampled)) continue;
         p.pixelNeed[p.pixelNeedCount++] = k;
     }
+}
+
+}  // namespace
+
+// Builds the pixel pipeline's state from the device state; false when nothing can be drawn.
+bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
+    if (!bindTarget(s, f)) return false;
+    bindDepthStencil(s, f.pipe);
+    readTestsAndFog(s, f);
+    if (f.pipe.ps) {
+        programStages(s, dev, f);
+        return true;
+    }
+    fixedStages(s, dev, f);
+    listNeeded(f.pipe);
+    classifyStages(f.pipe);
     return true;
 }
 

@@ -170,10 +170,6 @@ TEST_F(Raster, StencilIncrementMarksShadowsAndTheMasksHold) {
     }
 }
 
-// Clears in a row, queued: one that repeats the rectangles of the clear before it on the same
-// surfaces is drawn with it in one pass (colour and depth, then the stencil, as a frame starts);
-// every pixel keeps the bits each clear left, as when each clear is done before it returns.
-
 TEST(D3D8Fog, FactorsFollowTheThreeFormulas) {
     struct Case {
         DWORD mode;
@@ -340,6 +336,9 @@ TEST_F(Raster, ValidateDeviceRefusesWhatIsNotDrawn) {
     EXPECT_EQ(passes, 1u);
 }
 
+// The four-pixel depth test turns depths into 24-bit values without doubles; it must round as the
+// one-pixel code does: at and beside the points where z (2^24 - 1) lies half way between two
+// values, at 0, 1/2 and 1, among the denormals, and over a sweep of the bit patterns up to 1.
 TEST(D3D8Depth, TwentyFourBitValuesRoundAsThePixelCodeDoes) {
     std::vector<float> z = {0.0f, -0.0f, 1.0f, 0.5f, 0x1p-149f, 0x1p-127f, 0x1p-126f, 0x1p-25f, 0x1p-24f, 0x1p-23f};
     auto around = [&](float v) {
@@ -363,9 +362,8 @@ TEST(D3D8Depth, TwentyFourBitValuesRoundAsThePixelCodeDoes) {
     EXPECT_EQ(D3D8Test::Depth24Mismatches(z.data(), (int)z.size()), 0);
 }
 
-// A triangle whose slopes stay below the first mip step everywhere reads the top level without
-// working out a slope per pixel; the bound it is judged by must hold at every pixel.
-
+// Blending by a zero alpha leaves the pixels below as they were, the alpha of a target without one
+// at 255: the quads skip shading such pixels, and must leave what the general span leaves.
 TEST_F(Raster, BlendingByZeroAlphaLeavesThePixelsBelow) {
     struct Case {
         const char* name;

@@ -161,4 +161,61 @@ PIXEL_INLINE void psModulateQuad(const Quad& q, PsQuadContext& x, Col4& col) {
         col.c[k] = _mm_mul_ps(_mm_min_ps(one, _mm_max_ps(_mm_load_ps(q.v[V_DIFFUSE + k]), zero)), t.c[k]);
 }
 
+// A triangle's context for its pixels' programs before any is known: no stage chosen.
+PIXEL_INLINE void startPsContext(const Pipe& p, const QuadPlanes& planes, PsQuadContext& psx) {
+    psx.p = &p;
+    psx.planes = &planes;
+    psx.w = _mm_setzero_ps();
+    psx.top = psx.clamped = 0;
+    psx.have[0] = psx.have[1] = 0;
+    psx.trilinear = 0;
+    psx.modulate = -1;
+    psx.topDirect = 0;
+}
+
+// A pixel program's registers for the triangle's pixels, with the draw's constants loaded once,
+// and the choices of its context that hold for the whole triangle: the stages whose reads keep to
+// the top level (by the triangle's slope bound) or are clamped, and those blended between two
+// levels, and the stage a product program multiplies the diffuse colour by.
+PIXEL_INLINE void psTriangle(const Pipe& p, const Tri& t, D3D8QuadRun& run, PsQuadContext& psx) {
+    if (!p.ps->productCount) D3D8_QuadConstants(p.psConst, run);
+    run.bump = p.bump;
+    run.sample = psQuadSample;
+    run.context = &psx;
+    for (int s = 0; s < 2; ++s) {
+        const Sampler& smp = p.stages[s].smp;
+        if (p.stages[s].quadSampled && smp.stepped && t.rhoBound[s] < smp.firstStep) psx.top |= 1 << s;
+        // Two levels blended: no pixel's level of detail rises above the bound's (lodFromRho only
+        // ever rises with rho), and none above 0 reads level 0 alone, bilinear.
+        if (p.stages[s].quadTrilinear &&
+            !(_mm_cvtss_f32(_mm_add_ss(lodFromRho(_mm_set1_ps(t.rhoBound[s])), _mm_set_ss(smp.lodBias))) > 0.0f))
+            psx.top |= 1 << s;
+        if (psx.top >> s & 1) psx.topLevel[s] = texLevel(smp, 0);
+    }
+    for (int s = 0; s < 4; ++s)
+        if (p.stages[s].textured && !p.stages[s].quadSampled && !p.stages[s].quadTrilinear && clampedStage(p.stages[s]))
+            psx.clamped |= 1 << s;
+    // The choices psSampleQuad makes for a direct read that hold for the whole triangle.
+    for (int s = 0; s < 2; ++s) {
+        const Stage& st = p.stages[s];
+        if (!st.textured || !st.needLod || !st.quadTrilinear || ((psx.top | psx.clamped) >> s & 1)) continue;
+        psx.trilinear |= 1 << s;
+        psx.size[s][0] = _mm_set1_ps((float)st.smp.w[0]);
+        psx.size[s][1] = _mm_set1_ps((float)st.smp.h[0]);
+        psx.bias[s] = _mm_set1_ps(st.smp.lodBias);
+        psx.last[s] = _mm_set1_ps((float)(st.smp.levelCount - 1));
+    }
+    for (int s = 0; s < 2; ++s) {
+        const Stage& st = p.stages[s];
+        if (st.textured && st.needLod && (psx.top >> s & 1)) psx.topDirect |= 1 << s;
+    }
+    const D3D8ShaderProgram& ps = *p.ps;
+    for (int k = 0; k < 2 && ps.productCount == 2; ++k) {
+        const int s = ps.product[1 - k] - D3D8QuadRun::TEX;
+        if (ps.product[k] == D3D8QuadRun::IN && s >= 0 && s < 2 && p.stages[s].textured &&
+            (p.stages[s].quadTrilinear || p.stages[s].quadSampled))
+            psx.modulate = s;
+    }
+}
+
 }  // namespace D3D8Raster

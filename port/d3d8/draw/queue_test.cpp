@@ -12,6 +12,9 @@
 
 namespace rastertest {
 
+// Clears in a row, queued: one that repeats the rectangles of the clear before it on the same
+// surfaces is drawn with it in one pass (colour and depth, then the stencil, as a frame starts);
+// every pixel keeps the bits each clear left, as when each clear is done before it returns.
 TEST_F(Raster, ClearsInARowLeaveWhatEachOneSets) {
     struct Clear {
         DWORD flags;
@@ -117,8 +120,8 @@ TEST_F(Raster, WorkersRunOnEveryProcessorWhateverTheThreadThatStartsThemIsKeptTo
     EXPECT_EQ(D3D8Test::FewestWorkerProcessors(), D3D8Test::Processors());
 }
 
-// Numbers in [lo, hi) from a linear congruential sequence, the same on every run.
-
+// Draws that change state between them, over tiles: big triangles reaching past the screen,
+// slivers and degenerate ones across tile edges, alpha-tested and blended overlaps.
 std::vector<uint32_t> tiledScene(IDirect3DDevice8* dev) {
     dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000, 1.0f, 0);
     Lcg rnd{7};
@@ -173,8 +176,9 @@ TEST_F(Raster, TiledDrawsAreTheSameForOneTwoAndEightThreads) {
     }
 }
 
-// The quads' nearest mip level from the slope's bits, against the level of detail it stands for.
-
+// Draws are queued and drawn later by the worker threads: a texture changed after a draw, or
+// drawn into before one, gives each draw the texels of its own time, and reading the target
+// sees every draw.
 TEST_F(Raster, QueuedDrawsReadTheTexelsOfTheirTime) {
     for (int threads : {1, 3}) {
         SCOPED_TRACE(threads);

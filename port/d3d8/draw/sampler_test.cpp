@@ -218,6 +218,7 @@ TEST_F(Raster, RenderToTextureThenSampleIt) {
     EXPECT_EQ(rtt->Release(), 0u);
 }
 
+// The quads' nearest mip level from the slope's bits, against the level of detail it stands for.
 TEST_F(Raster, SteppedMipLevelsMatchTheLevelOfDetail) {
     const struct {
         int levels;
@@ -237,9 +238,5 @@ TEST_F(Raster, MagnificationLimitMatchesTheLevelOfDetail) {
     // A bias that lifts a slope of zero off the top level leaves the limit out.
     EXPECT_EQ(D3D8Test::MagnifyLimitMismatches(150.0f), -1);
 }
-
-// The four-pixel depth test turns depths into 24-bit values without doubles; it must round as the
-// one-pixel code does: at and beside the points where z (2^24 - 1) lies half way between two
-// values, at 0, 1/2 and 1, among the denormals, and over a sweep of the bit patterns up to 1.
 
 }  // namespace rastertest

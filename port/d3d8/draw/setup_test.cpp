@@ -175,6 +175,10 @@ TEST_F(Raster, FlatShadingAndWireframe) {
     EXPECT_EQ(At(2, 2), 0u);
 }
 
+// Every pixel centre against the three edges of the triangle through the positions snapped to
+// 1/256 pixel: inside when no edge has it on its outer side, on a left or top edge counting as
+// inside and on a right or bottom one as outside. Triangles large and small, across the tiles,
+// reaching far off the target, slivers, with a flat top or bottom, and with corners on centres.
 TEST_F(Raster, TrianglesCoverThePixelCentresTheirSnappedEdgesEnclose) {
     const UINT w = 150, h = 100;
     Create(w, h, D3DFMT_UNKNOWN);
@@ -227,17 +231,13 @@ TEST_F(Raster, TrianglesCoverThePixelCentresTheirSnappedEdgesEnclose) {
     }
 }
 
-// Draws that change state between them, over tiles: big triangles reaching past the screen,
-// slivers and degenerate ones across tile edges, alpha-tested and blended overlaps.
-
+// A triangle whose slopes stay below the first mip step everywhere reads the top level without
+// working out a slope per pixel; the bound it is judged by must hold at every pixel.
 TEST_F(Raster, SlopeBoundsHoldAtEveryPixel) {
     int bounded = 0;
     EXPECT_EQ(D3D8Test::SlopeBoundMisses(400, &bounded), 0);
     EXPECT_GT(bounded, 200);
 }
-
-// The copies of the pixel pipeline specialised for common states against the general one, state
-// by state: each row sets its states on top of a textured, fogged, depth-tested scene.
 
 // The same floor ever wider: once the near plane's cut reaches past the guard band, the band's
 // planes cut it too, and what is left is drawn however wide the floor is.
@@ -260,9 +260,5 @@ TEST_F(Raster, AFloorWiderThanTheGuardBandIsClippedNotDropped) {
         EXPECT_GT(below, 100) << wide;
     }
 }
-
-// Draws are queued and drawn later by the worker threads: a texture changed after a draw, or
-// drawn into before one, gives each draw the texels of its own time, and reading the target
-// sees every draw.
 
 }  // namespace rastertest
