@@ -9,6 +9,7 @@
 #include <set>
 
 #include "port/d3d8/raster.h"
+#include "tests/support/freshdeath.h"
 
 namespace rastertest {
 
@@ -118,6 +119,22 @@ TEST_F(Raster, WorkersRunOnEveryProcessorWhateverTheThreadThatStartsThemIsKeptTo
     scene(dev);
     sched_setaffinity(0, sizeof before, &before);
     EXPECT_EQ(D3D8Test::FewestWorkerProcessors(), D3D8Test::Processors());
+}
+
+// A process kept to fewer processors than the machine has starts one tile thread per processor it
+// may use, not one per processor of the machine, which would keep more threads than processors
+// busy. The count is read at the first use: the child is a fresh process started on one processor.
+TEST(RasterWorkers, AreOnePerProcessorTheProcessMayUse) {
+    cpu_set_t before, one;
+    ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    {
+        FreshProcessDeathTests fresh;
+        EXPECT_EXIT(std::exit(D3D8Test::Processors() * 100 + D3D8Test::RasterThreads()), testing::ExitedWithCode(101), "");
+    }
+    sched_setaffinity(0, sizeof before, &before);
 }
 
 // Draws that change state between them, over tiles: big triangles reaching past the screen,

@@ -48,7 +48,7 @@ void SetRasterThreads(int count) {
 
 int RasterThreads() {
     if (gThreads == 0) {
-        int n = (int)std::thread::hardware_concurrency();
+        int n = processors();
         if (const char* e = std::getenv("TZ2_RASTER_THREADS")) {
             char* end = nullptr;
             long v = std::strtol(e, &end, 10);
