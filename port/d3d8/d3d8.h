@@ -1182,7 +1182,9 @@ public:
 
     // -- for the drawing code and tests --
     // Draws vertices the draw recorder kept with the current state: lists of points, lines or
-    // triangles whose indices number `verts` (see drawrecord.h).
+    // triangles whose indices number `verts` (see drawrecord.h). The tile threads may set up a big
+    // draw's triangles after the call returns: `verts` and `indices` stay as they are until the
+    // draws are drawn (D3D8_FinishDraws).
     void DrawProcessed(D3DPRIMITIVETYPE type, bool pretransformed, const D3D8Vertex* verts, UINT vertexCount,
                        const uint32_t* indices, UINT indexCount);
     const D3D8State& State() const { return m_state; }

@@ -18,7 +18,7 @@
 
 namespace rastertest {
 
-DWORD asDword(float f) {
+inline DWORD asDword(float f) {
     DWORD d;
     std::memcpy(&d, &f, 4);
     return d;
@@ -39,14 +39,14 @@ struct LVertex {  // XYZ | NORMAL | DIFFUSE | TEX1
 };
 constexpr DWORD kLFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
-D3DMATRIX identity() {
+inline D3DMATRIX identity() {
     D3DMATRIX m{};
     for (int i = 0; i < 4; ++i) m.m[i][i] = 1.0f;
     return m;
 }
 
 // Left-handed perspective projection mapping eye z in [zn, zf] to depth [0, 1].
-D3DMATRIX perspective(float fovY, float aspect, float zn, float zf) {
+inline D3DMATRIX perspective(float fovY, float aspect, float zn, float zf) {
     D3DMATRIX m{};
     float ys = 1.0f / std::tan(fovY / 2), xs = ys / aspect;
     m.m[0][0] = xs;
@@ -57,7 +57,7 @@ D3DMATRIX perspective(float fovY, float aspect, float zn, float zf) {
     return m;
 }
 
-int byteOf(float v) { return (int)(std::min(1.0f, std::max(0.0f, v)) * 255.0f + 0.5f); }
+inline int byteOf(float v) { return (int)(std::min(1.0f, std::max(0.0f, v)) * 255.0f + 0.5f); }
 
 class Raster : public DeviceTest {
 protected:

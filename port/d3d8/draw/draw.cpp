@@ -45,33 +45,13 @@ bool beginDraw(IDirect3DDevice8* dev, const D3D8ShaderProgram* ps, bool pretrans
     f.cull = s.renderStates[D3DRS_CULLMODE];
     f.fill = s.renderStates[D3DRS_FILLMODE];
     f.flat = s.renderStates[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
-    for (Frame::Batch& b : f.batches) {
+    for (Batch& b : f.batches) {
         b.tris.clear();
         b.area = 0;
         b.binned = false;
     }
     f.batchCount = 1;
     return true;
-}
-
-// The draw-order number of vertex `i` of primitive `k`. Odd strip triangles swap two vertices to
-// keep the strip's winding.
-UINT primitiveVertex(D3DPRIMITIVETYPE type, UINT k, int i) {
-    switch (type) {
-        case D3DPT_POINTLIST: return k;
-        case D3DPT_LINELIST: return 2 * k + i;
-        case D3DPT_LINESTRIP: return k + i;
-        case D3DPT_TRIANGLELIST: return 3 * k + i;
-        case D3DPT_TRIANGLESTRIP: return i == 0 ? k : (k & 1) ? k + 3 - i : k + i;
-        default: return i == 0 ? 0 : k + i;  // a fan
-    }
-}
-
-// Asks for what set-up reads of a vertex first: its position, colours, fog and first two
-// coordinate sets.
-inline void prefetchVertex(const D3D8Vertex* v) {
-    _mm_prefetch(reinterpret_cast<const char*>(v), _MM_HINT_T0);
-    _mm_prefetch(reinterpret_cast<const char*>(&v->tex[1][3]), _MM_HINT_T0);
 }
 
 // Sets up `n` solid triangles in `runs` contiguous runs, kept in draw order, on `parts` threads
@@ -83,63 +63,51 @@ void setUpRuns(Frame& f, D3DPRIMITIVETYPE type, UINT n, VertexAt& vertexAt, int 
     std::atomic<int> nextRun{0};
     workers().Run(parts, [&](int) {
         for (int part; (part = nextRun.fetch_add(1, std::memory_order_relaxed)) < runs;) {
-            Frame::Batch& out = batchOf(part);
             UINT from = (UINT)((uint64_t)n * part / runs), to = (UINT)((uint64_t)n * (part + 1) / runs);
-            // Room for one triangle each (clipping may add some): growing by copies would move
-            // every triangle set up so far, several times over in a big draw.
-            out.tris.reserve(out.tris.size() + (to - from));
-            // The vertices of the triangle after next are asked for ahead of their turn: an index
-            // list's vertices lie anywhere in the draw's, mostly out of the cache.
-            auto setUp = [&](auto&& vertexOf) __attribute__((always_inline)) {
-                constexpr UINT kAhead = 2;
-                const D3D8Vertex* ahead[kAhead + 1][3];
-                auto take = [&](UINT k) __attribute__((always_inline)) {
-                    const D3D8Vertex** v = ahead[k % (kAhead + 1)];
-                    for (int i = 0; i < 3; ++i)
-                        if ((v[i] = vertexAt(vertexOf(k, i)))) prefetchVertex(v[i]);
-                };
-                for (UINT k = from; k < to && k < from + kAhead; ++k) take(k);
-                for (UINT k = from; k < to; ++k) {
-                    if (k + kAhead < to) take(k + kAhead);
-                    const D3D8Vertex* const* v = ahead[k % (kAhead + 1)];
-                    if (v[0] && v[1] && v[2]) addTriangle(f, out, v[0], v[1], v[2]);
-                }
-            };
-            if (type == D3DPT_TRIANGLELIST)  // the draws' usual kind, with its vertex numbers worked out in line
-                setUp([](UINT k, int i) { return 3 * k + (UINT)i; });
-            else
-                setUp([type](UINT k, int i) { return primitiveVertex(type, k, i); });
+            setUpRun(f, type, from, to, vertexAt, batchOf(part));
             done(part);
         }
     });
 }
 
-// Sets up the stages' mip-level steps for a draw that covers at least kSteppedArea pixels.
-void stepLevelsIfLarge(Pipe& p, int64_t area) {
-    if (area < kSteppedArea) return;
-    for (int st = 0; st < p.stageCount; ++st) {
-        Stage& g = p.stages[st];
-        if (g.quadSampled && g.needLod) setLevelSteps(g.smp);
-    }
+// Whether a draw of `type` goes into the queue: solid triangles on a target within the tile grid
+// (lines, points, wireframe and bigger targets are drawn at once).
+bool queueable(const Frame& f, D3DPRIMITIVETYPE type) {
+    return type != D3DPT_POINTLIST && type != D3DPT_LINELIST && type != D3DPT_LINESTRIP && f.fill != D3DFILL_WIREFRAME &&
+           f.fill != D3DFILL_POINT && f.pipe.clipX1 <= kGridCols << kTileShift && f.pipe.clipY1 <= kGridRows << kTileShift;
+}
+
+// Whether the tile threads set up a queued draw of `n` primitives (QueuedSetUp).
+bool setUpLater(const Frame& f, D3DPRIMITIVETYPE type, UINT n) {
+    return deferring() && n >= kSetUpLater && queueable(f, type);
+}
+
+// Marks what a queued draw writes and reads, so that whoever would change or read them first
+// waits for it.
+void markQueued(const D3D8State& s, const Pipe& p) {
+    s.renderTarget->DrawQueued();
+    if (p.dsBits) s.depthStencil->DrawQueued();
+    for (int st = 0; st < p.stageCount; ++st)
+        if (p.stages[st].textured)
+            for (UINT l = 0; IDirect3DSurface8* level = static_cast<IDirect3DTexture8*>(s.textures[st])->Level(l); ++l)
+                level->ReadQueued();
 }
 
 // Clips, sets up and queues `n` solid triangles (see drawPrimitives); false, with nothing
-// done, for lines, points, wireframe and targets beyond the tile grid, which are drawn at once.
+// done, for a draw that is not queueable.
 template <typename VertexAt>
 bool queueTriangles(const D3D8State& s, Frame& f, D3DPRIMITIVETYPE type, UINT n, VertexAt&& vertexAt) {
-    if (type == D3DPT_POINTLIST || type == D3DPT_LINELIST || type == D3DPT_LINESTRIP || f.fill == D3DFILL_WIREFRAME ||
-        f.fill == D3DFILL_POINT || f.pipe.clipX1 > kGridCols << kTileShift || f.pipe.clipY1 > kGridRows << kTileShift)
-        return false;
+    if (!queueable(f, type)) return false;
     DrawQueue& q = queue();
-    // The threads share the set-up of a big draw only when they have no scene to draw (a very big
-    // one waits for them): then in runs kept in draw order that they take as they come (a few per
-    // thread, so that one that starts late does not hold up the others).
-    const int parts = n >= 1024 && q.FreeToShare(n) ? setUpParts(D3D8Test::RasterThreads()) : 1;
+    // The threads share the set-up of a big draw only when they have no scene to draw: then in
+    // runs kept in draw order that they take as they come (a few per thread, so that one that
+    // starts late does not hold up the others).
+    const int parts = n >= 1024 && q.Idle() ? setUpParts(D3D8Test::RasterThreads()) : 1;
     const int runs = parts > 1 ? std::min(16, 4 * parts) : 1;
     Scene& scene = q.Filling();
-    Frame::Batch* batch[16];
+    Batch* batch[16];
     for (int r = 0; r < runs; ++r) batch[r] = scene.TakeBatch();
-    setUpRuns(f, type, n, vertexAt, parts, runs, [&](int r) -> Frame::Batch& { return *batch[r]; }, [&](int r) {
+    setUpRuns(f, type, n, vertexAt, parts, runs, [&](int r) -> Batch& { return *batch[r]; }, [&](int r) {
         if (runs > 1) binQueued(*batch[r]);  // on the thread that set it up, while its triangles are at hand
     });
     int64_t area = 0;
@@ -147,18 +115,24 @@ bool queueTriangles(const D3D8State& s, Frame& f, D3DPRIMITIVETYPE type, UINT n,
     stepLevelsIfLarge(f.pipe, area);
     if (area > 0) {
         scene.Queue(f.pipe, chooseTri(f.pipe), runs);
-        s.renderTarget->DrawQueued();
-        if (f.pipe.dsBits) s.depthStencil->DrawQueued();
-        for (int st = 0; st < f.pipe.stageCount; ++st)
-            if (f.pipe.stages[st].textured)
-                for (UINT l = 0; IDirect3DSurface8* level = static_cast<IDirect3DTexture8*>(s.textures[st])->Level(l); ++l)
-                    level->ReadQueued();
+        markQueued(s, f.pipe);
         q.Queued();
     } else {
         scene.batchesUsed -= (size_t)runs;
     }
     s.renderTarget->Touch();
     return true;
+}
+
+// Queues `n` solid triangles whose set-up the tile threads do, from `vertices`, which stay as they
+// are until the draw is drawn: in runs of about kSetUpRun triangles.
+void queueSetUp(const D3D8State& s, Frame& f, D3DPRIMITIVETYPE type, UINT n, const VertexList& vertices) {
+    DrawQueue& q = queue();
+    const int runs = (int)std::min<UINT>(16, (n + kSetUpRun - 1) / kSetUpRun);
+    q.Filling().QueueSetUp(f, chooseTri(f.pipe), type, n, vertices, runs);
+    markQueued(s, f.pipe);
+    q.Queued();
+    s.renderTarget->Touch();
 }
 
 // Clips, sets up and draws `n` primitives whose vertices are worked out: vertexAt(k) is the
@@ -199,7 +173,7 @@ void drawPrimitives(const D3D8State& s, Frame& f, D3DPRIMITIVETYPE type, UINT n,
             const int parts = f.fill == D3DFILL_WIREFRAME || f.fill == D3DFILL_POINT || n < 1024 ? 1 : threads;
             const int runs = parts > 1 ? std::min(16, 4 * parts) : 1;
             f.batchCount = runs;
-            setUpRuns(f, type, n, vertexAt, parts, runs, [&](int r) -> Frame::Batch& { return f.batches[r]; }, [&](int r) {
+            setUpRuns(f, type, n, vertexAt, parts, runs, [&](int r) -> Batch& { return f.batches[r]; }, [&](int r) {
                 if (parts > 1) binBatch(f.pipe, f.batches[r]);  // while the triangles are at hand
             });
             break;
@@ -294,15 +268,14 @@ bool vertexInput(const IDirect3DDevice8* dev, const D3D8Draw& d, VertexInput& in
     return true;
 }
 
-// The input's first `count` vertices transformed and lit into f.verts. Vertices are independent:
+// The input's first `count` vertices transformed and lit into `out`. Vertices are independent:
 // big draws share them out in slices that the threads take as they come, so that a thread that
 // starts late does not hold up the others.
-void processVertices(const D3D8State& s, const VertexInput& in, UINT count, Frame& f) {
-    f.verts.resize(count);
+void processVertices(const D3D8State& s, const VertexInput& in, UINT count, D3D8Vertex* out) {
     if (!count) return;
     const int threads = D3D8Test::RasterThreads();
     const int parts =
-        count >= 2048 && (!deferring() || queue().FreeToShare(count)) ? (deferring() ? setUpParts(threads) : threads) : 1;
+        count >= 2048 && (!deferring() || queue().Idle()) ? (deferring() ? setUpParts(threads) : threads) : 1;
     const int slices = parts > 1 ? 4 * parts : 1;
     std::atomic<int> nextSlice{0};
     workers().Run(parts, [&](int) {
@@ -311,9 +284,9 @@ void processVertices(const D3D8State& s, const VertexInput& in, UINT count, Fram
             const uint8_t* data[16];
             for (int k = 0; k < 16; ++k) data[k] = in.data[k] ? in.data[k] + (size_t)from * in.stride[k] : nullptr;
             if (in.vs)
-                D3D8_RunVertexShader(*in.vs, *in.decl, s.vertexConstants, data, in.stride, to - from, f.verts.data() + from);
+                D3D8_RunVertexShader(*in.vs, *in.decl, s.vertexConstants, data, in.stride, to - from, out + from);
             else
-                D3D8_ProcessVertices(s, in.layout, data, in.stride, to - from, f.verts.data() + from);
+                D3D8_ProcessVertices(s, in.layout, data, in.stride, to - from, out + from);
         }
     });
 }
@@ -356,7 +329,31 @@ void IDirect3DDevice8::Draw(const D3D8Draw& d) {
     }
     // Every vertex the draw may use, [minIndex, minIndex + numVertices).
     const UINT first = d.minIndex, count = d.numVertices;
-    processVertices(s, in, count, f);
+    if (drawn && !recorded && setUpLater(f, d.type, d.primitiveCount)) {
+        // Vertices and indices kept with the queued draw: the caller may change its own.
+        Scene& scene = queue().Filling();
+        OwnVector<D3D8Vertex>& verts = scene.TakeVertices(count);
+        processVertices(s, in, count, verts.data());
+        VertexList list{verts.data(), first, count, nullptr, 0};
+        if (d.indexed) {
+            OwnVector<uint32_t>& index = scene.TakeIndices(d.vertexCount);
+            for (UINT k = 0; k < d.vertexCount; ++k) {
+                uint16_t i16;
+                if (d.indexSize == 4) {
+                    std::memcpy(&index[k], d.indices + (size_t)k * 4, 4);
+                    continue;
+                }
+                std::memcpy(&i16, d.indices + (size_t)k * 2, 2);
+                index[k] = i16;
+            }
+            list.index = index.data();
+            list.indexCount = d.vertexCount;
+        }
+        queueSetUp(s, f, d.type, d.primitiveCount, list);
+        return;
+    }
+    f.verts.resize(count);
+    processVertices(s, in, count, f.verts.data());
     auto vertexAt = [&](UINT k) -> const D3D8Vertex* {
         uint32_t i;
         if (d.indexed) {
@@ -387,7 +384,9 @@ void IDirect3DDevice8::DrawProcessed(D3DPRIMITIVETYPE type, bool pretransformed,
     Frame& f = frame();
     if (!ok || !beginDraw(this, ps, pretransformed, f)) return;
     const UINT per = type == D3DPT_POINTLIST ? 1 : type == D3DPT_LINELIST ? 2 : 3;
-    drawPrimitives(m_state, f, type, indexCount / per, [&](UINT k) -> const D3D8Vertex* {
-        return k < indexCount && indices[k] < vertexCount ? &verts[indices[k]] : nullptr;
-    });
+    const VertexList list{verts, 0, vertexCount, indices, indexCount};
+    if (setUpLater(f, type, indexCount / per))
+        queueSetUp(m_state, f, type, indexCount / per, list);
+    else
+        drawPrimitives(m_state, f, type, indexCount / per, list);
 }

@@ -60,7 +60,7 @@ int simpleKind(DWORD op, const uint8_t* sel) {
 }
 
 // The target and the viewport's pixels on it; false when nothing can be drawn there.
-bool bindTarget(const D3D8State& s, Frame& f) {
+bool bindTarget(const D3D8State& s, SetUp& f) {
     Pipe& p = f.pipe;
     IDirect3DSurface8* rt = s.renderTarget;
     if (!rt || rt->IsLocked() || rt->MultiSample() != D3DMULTISAMPLE_NONE) return false;
@@ -112,7 +112,7 @@ void bindDepthStencil(const D3D8State& s, Pipe& p) {
 }
 
 // The alpha test, blending, the colour write mask, the specular sum, fog and the texture factor.
-void readTestsAndFog(const D3D8State& s, Frame& f) {
+void readTestsAndFog(const D3D8State& s, SetUp& f) {
     Pipe& p = f.pipe;
     const DWORD* rs = s.renderStates;
     p.alphaTest = rs[D3DRS_ALPHATESTENABLE] != 0;
@@ -142,7 +142,7 @@ void readTestsAndFog(const D3D8State& s, Frame& f) {
 
 // Stage st's texture: its sampler over the levels the draw reads, and the ways the quads may
 // read it; the stage's coordinate set and transform.
-void setupTexture(const D3D8State& s, IDirect3DDevice8* dev, Frame& f, int st, Stage& g) {
+void setupTexture(const D3D8State& s, IDirect3DDevice8* dev, SetUp& f, int st, Stage& g) {
     const DWORD* t = s.stageStates[st];
     g.textured = false;
     g.quadSampled = g.quadTrilinear = g.quadClamped = false;
@@ -187,7 +187,7 @@ void setupTexture(const D3D8State& s, IDirect3DDevice8* dev, Frame& f, int st, S
     }
     f.coordSet[st] = (int)(t[D3DTSS_TEXCOORDINDEX] & 7);
     f.ttff[st] = t[D3DTSS_TEXTURETRANSFORMFLAGS];
-    f.texMatrix[st] = &s.texture[st];
+    f.texMatrix[st] = s.texture[st];
     g.projected = (f.ttff[st] & 256) != 0;
     g.quadSampled = g.quadSampled && g.textured && !g.projected;
     g.quadTrilinear = g.quadTrilinear && g.textured && !g.projected;
@@ -198,7 +198,7 @@ void setupTexture(const D3D8State& s, IDirect3DDevice8* dev, Frame& f, int st, S
 
 // A pixel program's stages: it reads coordinate sets 0-3 and samples their stages, whatever the
 // stage operations say; the values it reads.
-void programStages(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
+void programStages(const D3D8State& s, IDirect3DDevice8* dev, SetUp& f) {
     Pipe& p = f.pipe;
     for (int st = 0; st < 4; ++st) {
         Stage& g = p.stages[st];
@@ -229,7 +229,7 @@ void programStages(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
 }
 
 // The fixed-function stages up to the first disabled one: operations, arguments and textures.
-void fixedStages(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
+void fixedStages(const D3D8State& s, IDirect3DDevice8* dev, SetUp& f) {
     Pipe& p = f.pipe;
     p.stageCount = 0;
     for (int st = 0; st < 8 && !f.passDiffuse; ++st) {
@@ -328,7 +328,7 @@ void classifyStages(Pipe& p) {
 }  // namespace
 
 // Builds the pixel pipeline's state from the device state; false when nothing can be drawn.
-bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
+bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, SetUp& f) {
     if (!bindTarget(s, f)) return false;
     bindDepthStencil(s, f.pipe);
     readTestsAndFog(s, f);
@@ -340,6 +340,15 @@ bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f) {
     listNeeded(f.pipe);
     classifyStages(f.pipe);
     return true;
+}
+
+// Sets up the stages' mip-level steps for a draw that covers at least kSteppedArea pixels.
+void stepLevelsIfLarge(Pipe& p, int64_t area) {
+    if (area < kSteppedArea) return;
+    for (int st = 0; st < p.stageCount; ++st) {
+        Stage& g = p.stages[st];
+        if (g.quadSampled && g.needLod) setLevelSteps(g.smp);
+    }
 }
 
 }  // namespace D3D8Raster

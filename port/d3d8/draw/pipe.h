@@ -169,9 +169,12 @@ inline void prefetchTri(const Tri* t) {
 // A triangle's pixels within the tile [x0, x1] x [y0, y1], by a copy of the span loop (copies.h).
 using TriFn = void (*)(const Pipe&, const Tri&, int, int, int, int);
 
-struct Frame;
+struct SetUp;
 
 // Builds the pixel pipeline's state from the device state; false when nothing can be drawn.
-bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, Frame& f);
+bool buildPipe(const D3D8State& s, IDirect3DDevice8* dev, SetUp& f);
+
+// Sets up the stages' mip-level steps for a draw that covers at least kSteppedArea pixels.
+void stepLevelsIfLarge(Pipe& p, int64_t area);
 
 }  // namespace D3D8Raster

@@ -21,8 +21,9 @@ constexpr size_t kSceneTris = 1 << 16;         // ... or with this many triangle
 // Free threads take a scene once it holds this much work for each of them (pixels of triangle
 // boxes, 16 whole tiles): waking them for less costs the calling thread more than they save it.
 constexpr int64_t kSendWork = 16 << (2 * kTileShift);
-// A draw of this many triangles or vertices waits for the threads to share its set-up.
-constexpr UINT kShareAlways = 8192;
+// A draw of this many triangles or more is set up by the tile threads (QueuedSetUp), in runs of
+// about kSetUpRun triangles, at most 16.
+constexpr UINT kSetUpLater = 512, kSetUpRun = 256;
 
 // Whether draws are queued (TZ2_RASTER_SYNC=1 turns it off).
 extern bool gDeferred;
@@ -30,6 +31,20 @@ extern bool gDeferred;
 struct QueuedDraw {
     Pipe pipe;
     TriFn draw;
+    int setUp = -1;  // the set-up the tile threads do for it (Scene::setUps), or none
+};
+
+// A big draw's set-up left to the tile threads: its primitives in runs of batches, kept in draw
+// order, that the threads set up and bin as they come, before the scene's first tile; its tiles
+// take their triangles from the runs' bins.
+struct QueuedSetUp {
+    SetUp setUp;
+    int draw;
+    D3DPRIMITIVETYPE type;
+    UINT primitives;
+    VertexList vertices;
+    size_t firstBatch;
+    int runs;
 };
 
 // Calls at(k, pixels) for each grid tile k that the triangle's box covers, with the pixels of
@@ -46,7 +61,7 @@ void forTilesOf(const Tri& t, F&& at) {
 }
 
 // Bins a batch set up for a queued draw into the grid's tiles, on the thread that set it up.
-void binQueued(Frame::Batch& b);
+void binQueued(Batch& b);
 
 struct Scene {
     // A tile's entry for a batch's whole list of triangles on it (see binQueued), next to those
@@ -55,120 +70,54 @@ struct Scene {
     OwnVector<QueuedDraw> draws;
     // The triangles, a batch for each run of a draw's set-up; a batch is left as it is once its
     // draw is queued, so the tiles may point at its triangles.
-    std::deque<Frame::Batch, OwnAllocator<Frame::Batch>> batches;
+    std::deque<Batch, OwnAllocator<Batch>> batches;
     size_t batchesUsed = 0, tris = 0;
     // Per tile: a draw's number (2 d + 1) and then that draw's triangles on it (their addresses,
-    // or lists of them), in draw order.
+    // or lists of them), in draw order; a draw the threads set up has its number alone, on every
+    // tile of its viewport.
     OwnVector<OwnVector<uintptr_t>> bins = OwnVector<OwnVector<uintptr_t>>(kGridCols * kGridRows);
     std::vector<int> lastDraw = std::vector<int>(kGridCols * kGridRows, -1);
     std::vector<int64_t> cost = std::vector<int64_t>(kGridCols * kGridRows, 0);  // pixels of triangle boxes
     OwnVector<int> busy;  // the tiles with entries; once sent, the costliest first
     int64_t work = 0;       // pixels of triangle boxes over all tiles
     std::atomic<int> next{0}, left{0};
-    // The threads' job: the tiles as they come.
+    // The set-ups the threads do, their runs in order over all of them, and the vertices and
+    // indices kept for them (a store per set-up, kept between scenes).
+    OwnVector<QueuedSetUp> setUps;
+    OwnVector<std::pair<int, int>> runs;  // set-up and run
+    std::deque<OwnVector<D3D8Vertex>, OwnAllocator<OwnVector<D3D8Vertex>>> vertexStores;
+    std::deque<OwnVector<uint32_t>, OwnAllocator<OwnVector<uint32_t>>> indexStores;
+    std::atomic<int> nextRun{0}, runsDone{0};
+    std::atomic<bool> setUpDone{true};
+    // The threads' job: the set-ups' runs, then the tiles as they come.
     const Job job{this, [](const void* scene, int) { static_cast<Scene*>(const_cast<void*>(scene))->Work(); }};
 
-    void Work() {
-        for (int i; (i = next.fetch_add(1, std::memory_order_relaxed)) < (int)busy.size();) {
-            DrawTile(busy[i]);
-            left.fetch_sub(1, std::memory_order_release);
-        }
-    }
-
+    void Work();
     bool Full() const { return draws.size() >= kSceneDraws || tris >= kSceneTris; }
-
-    Frame::Batch* TakeBatch() {
-        if (batchesUsed == batches.size()) batches.emplace_back();
-        Frame::Batch* b = &batches[batchesUsed++];
-        b->tris.clear();
-        b->area = 0;
-        b->binned = false;
-        return b;
-    }
-
+    Batch* TakeBatch();
+    // Storage for the vertices and the indices of the next set-up queued, kept until the scene is
+    // drawn.
+    OwnVector<D3D8Vertex>& TakeVertices(size_t count);
+    OwnVector<uint32_t>& TakeIndices(size_t count);
     // Queues a draw whose triangles are in the last `count` batches taken.
-    void Queue(const Pipe& p, TriFn draw, int count) {
-        const int d = (int)draws.size();
-        draws.push_back(QueuedDraw{p, draw});
-        for (size_t b = batchesUsed - (size_t)count; b < batchesUsed; ++b) {
-            Frame::Batch& batch = batches[b];
-            tris += batch.tris.size();
-            // A tile's entries for this draw follow the draw's number, put there once.
-            auto binOf = [&](int k) -> OwnVector<uintptr_t>& {
-                OwnVector<uintptr_t>& bin = bins[k];
-                if (lastDraw[k] != d) {
-                    if (bin.empty()) busy.push_back(k);
-                    bin.push_back(2 * (uintptr_t)d + 1);
-                    lastDraw[k] = d;
-                }
-                return bin;
-            };
-            if (batch.binned) {
-                // Binned already: each tile takes the batch's list for it as one entry.
-                for (const int k : batch.tiles) {
-                    binOf(k).push_back(reinterpret_cast<uintptr_t>(&batch.bins[k]) | kListEntry);
-                    cost[k] += batch.tileCost[k];
-                }
-                work += batch.work;
-                continue;
-            }
-            for (const Tri& t : batch.tris)
-                forTilesOf(t, [&](int k, int64_t pixels) {
-                    binOf(k).push_back(reinterpret_cast<uintptr_t>(&t));
-                    cost[k] += pixels;
-                    work += pixels;
-                });
-        }
-    }
-
-    void DrawTile(int k) const {
-        const int x0 = (k % kGridCols) << kTileShift, y0 = (k / kGridCols) << kTileShift;
-        const int x1 = x0 + (1 << kTileShift) - 1, y1 = y0 + (1 << kTileShift) - 1;
-        const QueuedDraw* d = nullptr;
-        const OwnVector<uintptr_t>& bin = bins[k];
-        for (size_t i = 0; i < bin.size(); ++i) {
-            const uintptr_t e = bin[i];
-            if (e & 1) {
-                d = &draws[e >> 1];
-            } else if (e & kListEntry) {
-                drawTris(d->draw, d->pipe, *reinterpret_cast<const OwnVector<const Tri*>*>(e - kListEntry), x0, y0, x1, y1);
-            } else {
-                if (i + 1 < bin.size() && !(bin[i + 1] & 3)) prefetchTri(reinterpret_cast<const Tri*>(bin[i + 1]));
-                d->draw(d->pipe, *reinterpret_cast<const Tri*>(e), x0, y0, x1, y1);
-            }
-        }
-    }
-
+    void Queue(const Pipe& p, TriFn draw, int count);
+    // Queues a draw whose `primitives` the threads set up in `runs` runs, from `vertices`.
+    void QueueSetUp(const SetUp& f, TriFn draw, D3DPRIMITIVETYPE type, UINT primitives, const VertexList& vertices,
+                    int runs);
+    void DrawTile(int k) const;
     // Ready for the threads: the costliest tiles go first, so that none is left to finish alone.
-    void Seal() {
-        std::sort(busy.begin(), busy.end(), [this](int a, int b) { return cost[a] > cost[b] || (cost[a] == cost[b] && a < b); });
-        next.store(0, std::memory_order_relaxed);
-        left.store((int)busy.size(), std::memory_order_relaxed);
-    }
-
+    void Seal();
     // Empty again, keeping its storage but for triangles beyond twice a full scene's.
-    void Clear() {
-        for (int k : busy) {
-            bins[k].clear();
-            lastDraw[k] = -1;
-            cost[k] = 0;
-        }
-        busy.clear();
-        draws.clear();
-        work = 0;
-        size_t kept = 0;
-        for (size_t b = 0; b < batchesUsed; ++b) {
-            std::vector<Tri, UninitAllocator<Tri>>& v = batches[b].tris;
-            v.clear();
-            kept += v.capacity();
-            if (kept > 2 * kSceneTris) {
-                kept -= v.capacity();
-                std::vector<Tri, UninitAllocator<Tri>>().swap(v);
-            }
-        }
-        batchesUsed = 0;
-        tris = 0;
-    }
+    void Clear();
+
+private:
+    // The tile's list for draw d, its number put first once.
+    OwnVector<uintptr_t>& binOf(int k, int d);
+    void SortBusy();
+    // The set-ups' runs as the threads take them; whoever finishes the last merges their tiles'
+    // costs and steps the draws' mip levels, and every thread waits for that before a tile.
+    void SetUpRuns();
+    void FinishSetUps();
 };
 
 class DrawQueue {
@@ -179,14 +128,6 @@ public:
     bool Idle() {
         if (m_sent && m_sent->left.load(std::memory_order_acquire) == 0 && workers().TryFinish()) PutAway();
         return !m_sent;
-    }
-
-    // Whether the threads are free to share the set-up of a draw of `count` triangles or vertices:
-    // from kShareAlways on, once they have drawn the sent scene (the calling thread helps), as
-    // setting up so much alone would take longer.
-    bool FreeToShare(UINT count) {
-        if (count >= kShareAlways && m_sent && setUpParts(D3D8Test::RasterThreads()) > 1) Retire();
-        return Idle();
     }
 
     // After a draw is queued: the filling scene goes to the threads when they are free and it

@@ -121,6 +121,79 @@ TEST_F(Raster, WorkersRunOnEveryProcessorWhateverTheThreadThatStartsThemIsKeptTo
     EXPECT_EQ(D3D8Test::FewestWorkerProcessors(), D3D8Test::Processors());
 }
 
+// Big draws (hundreds of triangles) as a list from the caller's memory, as an indexed list from
+// buffers and as a strip, each source overwritten once its draw has returned.
+std::vector<uint32_t> bigDrawsScene(IDirect3DDevice8* dev) {
+    dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF102030, 1.0f, 0);
+    Lcg rnd{41};
+    auto vertex = [&]() {
+        return TLVertex{rnd(-20, 220), rnd(-20, 170), rnd(0, 1), rnd(0.2f, 1), 0xC0000000u | (rnd.seed & 0xFFFFFF), 0, rnd(0, 2),
+                        rnd(0, 2)};
+    };
+    const TLVertex scribbled{100, 75, 0, 1, 0xFFFF00FF, 0, 0, 0};
+    dev->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    dev->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    dev->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    dev->SetVertexShader(kTLFvf);
+    std::vector<TLVertex> list;
+    for (int k = 0; k < 3 * 700; ++k) list.push_back(vertex());
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 700, list.data(), sizeof(TLVertex));
+    std::fill(list.begin(), list.end(), scribbled);
+
+    const UINT count = 400, triangles = 900;
+    IDirect3DVertexBuffer8* vb = nullptr;
+    IDirect3DIndexBuffer8* ib = nullptr;
+    dev->CreateVertexBuffer(count * sizeof(TLVertex), 0, kTLFvf, D3DPOOL_MANAGED, &vb);
+    dev->CreateIndexBuffer(triangles * 3 * 2, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib);
+    BYTE* bytes = nullptr;
+    vb->Lock(0, 0, &bytes, 0);
+    for (UINT k = 0; k < count; ++k) reinterpret_cast<TLVertex*>(bytes)[k] = vertex();
+    vb->Unlock();
+    ib->Lock(0, 0, &bytes, 0);
+    for (UINT k = 0; k < triangles * 3; ++k) {
+        rnd(0, 1);
+        reinterpret_cast<uint16_t*>(bytes)[k] = (uint16_t)(rnd.seed % count);
+    }
+    ib->Unlock();
+    dev->SetStreamSource(0, vb, sizeof(TLVertex));
+    dev->SetIndices(ib, 0);
+    dev->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, count, 0, triangles);
+    vb->Lock(0, 0, &bytes, 0);
+    for (UINT k = 0; k < count; ++k) reinterpret_cast<TLVertex*>(bytes)[k] = scribbled;
+    vb->Unlock();
+    ib->Lock(0, 0, &bytes, 0);
+    std::memset(bytes, 0, triangles * 3 * 2);
+    ib->Unlock();
+    dev->SetStreamSource(0, nullptr, 0);
+    dev->SetIndices(nullptr, 0);
+    vb->Release();
+    ib->Release();
+
+    std::vector<TLVertex> strip;
+    for (int k = 0; k < 602; ++k) strip.push_back(vertex());
+    dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 600, strip.data(), sizeof(TLVertex));
+    std::fill(strip.begin(), strip.end(), scribbled);
+    IDirect3DSurface8* rt = dev->State().renderTarget;
+    const uint32_t* p = (const uint32_t*)rt->Bits();
+    return std::vector<uint32_t>(p, p + rt->Width() * rt->Height());
+}
+
+// The tile threads set up big draws after their calls have returned, from vertices and indices
+// kept for them: the image is the one each draw drawn at once gives, for any thread count.
+TEST_F(Raster, BigDrawsSetUpByTheThreadsDrawWhatTheirCallsWereGiven) {
+    Create(200, 150);
+    const bool deferred = D3D8Test::RasterDeferred();
+    D3D8Test::SetRasterDeferred(false);
+    const std::vector<uint32_t> atOnce = bigDrawsScene(dev);
+    EXPECT_GT(std::set<uint32_t>(atOnce.begin(), atOnce.end()).size(), 1000u) << "the scene draws little";
+    D3D8Test::SetRasterDeferred(true);
+    for (int threads : {1, 2, 8}) {
+        D3D8Test::SetRasterThreads(threads);
+        EXPECT_TRUE(bigDrawsScene(dev) == atOnce) << threads << " threads";
+    }
+    D3D8Test::SetRasterDeferred(deferred);
+}
+
 // A process kept to fewer processors than the machine has starts one tile thread per processor it
 // may use, not one per processor of the machine, which would keep more threads than processors
 // busy. The count is read at the first use: the child is a fresh process started on one processor.

@@ -19,7 +19,7 @@ void lerpVertex(const D3D8Vertex& a, const D3D8Vertex& b, float t, D3D8Vertex& o
 
 // Signed distances to the clip planes: near, far, w > 0 and the guard band.
 constexpr int kPlanes = 7;
-void planeDistances(const Frame& f, const float* c, float* d) {
+void planeDistances(const SetUp& f, const float* c, float* d) {
     float x = c[0], y = c[1], z = c[2], w = c[3];
     d[0] = z;
     d[1] = w - z;
@@ -33,7 +33,7 @@ void planeDistances(const Frame& f, const float* c, float* d) {
 // The planes of planeDistances each of a triangle's three positions is outside of (its distance
 // below 0, or NaN): a nibble per plane, plane k's at bit 4 k, with a bit per position. The same
 // distances, the three positions side by side (the fourth lane, all zeros, is left out).
-PIXEL_INLINE uint32_t outsideNibbles(const Frame& f, const float* c0, const float* c1, const float* c2) {
+PIXEL_INLINE uint32_t outsideNibbles(const SetUp& f, const float* c0, const float* c1, const float* c2) {
     __m128 x = _mm_loadu_ps(c0), y = _mm_loadu_ps(c1), z = _mm_loadu_ps(c2), w = _mm_setzero_ps();
     _MM_TRANSPOSE4_PS(x, y, z, w);
     const __m128 zero = _mm_setzero_ps();
@@ -187,7 +187,7 @@ void rhoBounds(const Pipe& p, Tri& t) {
 }
 
 // Sets up a screen-space triangle; false when it covers no sample or is culled.
-bool setupTri(const Frame& f, const ScreenVert* sv, bool cullTest, Tri& t, int64_t* covered) {
+bool setupTri(const SetUp& f, const ScreenVert* sv, bool cullTest, Tri& t, int64_t* covered) {
     const Pipe& p = f.pipe;
     int64_t X[3], Y[3];
     snapVertices(sv, X, Y);
@@ -260,7 +260,7 @@ bool setupTri(const Frame& f, const ScreenVert* sv, bool cullTest, Tri& t, int64
 }  // namespace
 
 // The guard band in clip space: screen x = X + (1 + x/w) hw must stay inside it, likewise y.
-void setGuardBandPlanes(Frame& f) {
+void setGuardBandPlanes(SetUp& f) {
     float hw = (float)f.vp.Width * 0.5f, hh = (float)f.vp.Height * 0.5f;
     f.gbClip[0] = (f.gbLeft - (float)f.vp.X) / hw - 1.0f;
     f.gbClip[1] = (f.gbRight - (float)f.vp.X) / hw - 1.0f;
@@ -274,7 +274,7 @@ void setGuardBandPlanes(Frame& f) {
     std::memcpy(f.screenOffset, offset, sizeof(offset));
 }
 
-void vertexVaryings(const Frame& f, const D3D8Vertex& v, float* out) {
+void vertexVaryings(const SetUp& f, const D3D8Vertex& v, float* out) {
     std::memcpy(out + V_DIFFUSE, v.diffuse, 16);
     std::memcpy(out + V_SPECULAR, v.specular, 16);
     out[V_FOG] = v.fog;
@@ -286,7 +286,7 @@ void vertexVaryings(const Frame& f, const D3D8Vertex& v, float* out) {
                 std::memcpy(o, tc, 16);
                 continue;
             }
-            const D3DMATRIX& m = *f.texMatrix[s];
+            const D3DMATRIX& m = f.texMatrix[s];
             for (int j = 0; j < 4; ++j)
                 o[j] = tc[0] * m.m[0][j] + tc[1] * m.m[1][j] + tc[2] * m.m[2][j] + tc[3] * m.m[3][j];
         }
@@ -302,7 +302,7 @@ void vertexVaryings(const Frame& f, const D3D8Vertex& v, float* out) {
             o[2] = 1.0f;
             continue;
         }
-        const D3DMATRIX& m = *f.texMatrix[s];
+        const D3DMATRIX& m = f.texMatrix[s];
         float r[4];
         for (int j = 0; j < 4; ++j) r[j] = tc[0] * m.m[0][j] + tc[1] * m.m[1][j] + tc[2] * m.m[2][j] + tc[3] * m.m[3][j];
         o[0] = r[0];
@@ -314,7 +314,7 @@ void vertexVaryings(const Frame& f, const D3D8Vertex& v, float* out) {
 
 // Fills Frame::valueAt with where vertexVaryings finds each value the draw reads, when it only
 // copies them (or sets 1).
-void directValues(Frame& f) {
+void directValues(SetUp& f) {
     const Pipe& p = f.pipe;
     f.directValues = false;
     const int width = p.ps ? 4 : 3, stages = p.ps ? 4 : p.stageCount;
@@ -337,7 +337,7 @@ void directValues(Frame& f) {
 }
 
 // Clips a triangle in clip space and queues what is left as triangles.
-void addTriangle(Frame& f, Frame::Batch& out, const D3D8Vertex* v0, const D3D8Vertex* v1, const D3D8Vertex* v2) {
+void addTriangle(const SetUp& f, Batch& out, const D3D8Vertex* v0, const D3D8Vertex* v1, const D3D8Vertex* v2) {
     const D3D8Vertex* in[3] = {v0, v1, v2};
     D3D8Vertex flatCopy[3];
     if (f.flat) {
@@ -433,7 +433,7 @@ void addTriangle(Frame& f, Frame::Batch& out, const D3D8Vertex* v0, const D3D8Ve
 
 // Lines and points are drawn straight away on the calling thread: a line's values follow
 // its direction only.
-void drawLine(Frame& f, const ScreenVert& a, const ScreenVert& b, bool lastPixel) {
+void drawLine(const SetUp& f, const ScreenVert& a, const ScreenVert& b, bool lastPixel) {
     const Pipe& p = f.pipe;
     Tri t{};
     float va[kMaxVary], vb[kMaxVary];
@@ -464,7 +464,7 @@ void drawLine(Frame& f, const ScreenVert& a, const ScreenVert& b, bool lastPixel
     }
 }
 
-bool lineInside(const Frame& f, const D3D8Vertex& a, const D3D8Vertex& b, D3D8Vertex* ca, D3D8Vertex* cb) {
+bool lineInside(const SetUp& f, const D3D8Vertex& a, const D3D8Vertex& b, D3D8Vertex* ca, D3D8Vertex* cb) {
     *ca = a;
     *cb = b;
     if (f.pretransformed) return true;
@@ -487,7 +487,7 @@ bool lineInside(const Frame& f, const D3D8Vertex& a, const D3D8Vertex& b, D3D8Ve
 }
 
 // Bins a batch's triangles into the screen tiles by their bounds.
-void binBatch(const Pipe& p, Frame::Batch& b) {
+void binBatch(const Pipe& p, Batch& b) {
     const TileGrid g(p);
     if ((int)b.bins.size() < g.cols * g.rows) b.bins.resize((size_t)g.cols * g.rows);
     for (int k = 0; k < g.cols * g.rows; ++k) b.bins[k].clear();

@@ -9,7 +9,27 @@
 
 namespace D3D8Raster {
 
-struct Frame {
+// Set-up triangles in draw order, a batch for each run of a draw's set-up (one per thread that
+// sets them up), each on its own cache lines so that the threads do not pass them to and fro.
+struct alignas(64) Batch {
+    std::vector<Tri, UninitAllocator<Tri>> tris;
+    int64_t area = 0;
+    // The screen tiles, each with the batch's triangles on it in draw order, once binned (by the
+    // thread that set them up when there are several); kept between draws.
+    OwnVector<OwnVector<const Tri*>> bins;
+    bool binned = false;
+    // A queued batch binned by the thread that set it up (see binQueued): the grid's tiles with
+    // entries in `bins`, in the order they got their first, and per tile the pixels of its
+    // triangles' boxes there, with their sum.
+    OwnVector<int> tiles;
+    OwnVector<int64_t> tileCost;
+    int64_t work = 0;
+};
+
+// What a draw's set-up reads: its pixel state, the map of clip space to the screen and the guard
+// band, culling and fill, and where each value its pixels read comes from. A queued draw whose
+// set-up the tile threads do keeps its own.
+struct SetUp {
     Pipe pipe;
     bool pretransformed;
     D3DVIEWPORT8 vp;
@@ -20,34 +40,24 @@ struct Frame {
     alignas(16) float screenScale[4], screenOffset[4];
     DWORD cull, fill;
     bool flat;
-    // Set-up triangles in draw order, one batch per thread that set them up, each on its own
-    // cache lines so that the threads do not pass them to and fro.
-    struct alignas(64) Batch {
-        std::vector<Tri, UninitAllocator<Tri>> tris;
-        int64_t area = 0;
-        // The screen tiles, each with the batch's triangles on it in draw order, once binned
-        // (by the thread that set them up when there are several); kept between draws.
-        OwnVector<OwnVector<const Tri*>> bins;
-        bool binned = false;
-        // A queued batch binned by the thread that set it up (see binQueued): the grid's tiles with
-        // entries in `bins`, in the order they got their first, and per tile the pixels of its
-        // triangles' boxes there, with their sum.
-        OwnVector<int> tiles;
-        OwnVector<int64_t> tileCost;
-        int64_t work = 0;
-    } batches[16];
-    int batchCount = 0;
-    OwnVector<int> busyTiles;
-    std::vector<D3D8Vertex> verts;
     bool passDiffuse;  // a pixel program that passes the diffuse colour on: no stages, no specular
-    // Per stage: the coordinate set and whether the stage transform applies.
+    // Per stage: the coordinate set, whether the stage transform applies, and the transform.
     int coordSet[8];
     DWORD ttff[8];
-    const D3DMATRIX* texMatrix[8];
+    D3DMATRIX texMatrix[8];
     // When every value the draw reads is a vertex's own float or 1 (no stage transforms): per
     // entry of pipe.need, where it lies in a D3D8Vertex in floats, or -1 for 1.
     bool directValues = false;
     int16_t valueAt[kMaxVary];
+};
+
+// A draw's set-up on the calling thread, with the scratch it keeps between draws so that drawing
+// allocates only when a draw is bigger than any before.
+struct Frame : SetUp {
+    Batch batches[16];
+    int batchCount = 0;
+    OwnVector<int> busyTiles;
+    std::vector<D3D8Vertex> verts;
 };
 
 struct ScreenVert {
@@ -58,7 +68,7 @@ struct ScreenVert {
 // A clip-space position on the screen: x = X + (1 + x/w) * width * 0.5, y = Y + (1 - y/w) * height
 // * 0.5, z = MinZ + z/w * (MaxZ - MinZ), each lane rounded step by step as those expressions are
 // (negating y/w and then adding is the subtraction; adding -0 and scaling by 1 leave z/w as it is).
-PIXEL_INLINE ScreenVert toScreen(const Frame& f, const D3D8Vertex& v) {
+PIXEL_INLINE ScreenVert toScreen(const SetUp& f, const D3D8Vertex& v) {
     ScreenVert s;
     s.v = &v;
     if (f.pretransformed) {
@@ -79,27 +89,97 @@ PIXEL_INLINE ScreenVert toScreen(const Frame& f, const D3D8Vertex& v) {
     return s;
 }
 
-inline bool insideGuardBand(const Frame& f, const ScreenVert& s) {
+inline bool insideGuardBand(const SetUp& f, const ScreenVert& s) {
     return s.x >= f.gbLeft && s.x <= f.gbRight && s.y >= f.gbTop && s.y <= f.gbBottom && std::isfinite(s.z);
 }
 
 // The guard band in clip space: screen x = X + (1 + x/w) hw must stay inside it, likewise y.
-void setGuardBandPlanes(Frame& f);
+void setGuardBandPlanes(SetUp& f);
 
-void vertexVaryings(const Frame& f, const D3D8Vertex& v, float* out);
+void vertexVaryings(const SetUp& f, const D3D8Vertex& v, float* out);
 
-// Fills Frame::valueAt with where vertexVaryings finds each value the draw reads, when it only
+// Fills SetUp::valueAt with where vertexVaryings finds each value the draw reads, when it only
 // copies them (or sets 1).
-void directValues(Frame& f);
+void directValues(SetUp& f);
 
 // Clips a triangle in clip space and queues what is left as triangles.
-void addTriangle(Frame& f, Frame::Batch& out, const D3D8Vertex* v0, const D3D8Vertex* v1, const D3D8Vertex* v2);
+void addTriangle(const SetUp& f, Batch& out, const D3D8Vertex* v0, const D3D8Vertex* v1, const D3D8Vertex* v2);
 
 // Lines and points are drawn straight away on the calling thread: a line's values follow
 // its direction only.
-void drawLine(Frame& f, const ScreenVert& a, const ScreenVert& b, bool lastPixel);
+void drawLine(const SetUp& f, const ScreenVert& a, const ScreenVert& b, bool lastPixel);
 
-bool lineInside(const Frame& f, const D3D8Vertex& a, const D3D8Vertex& b, D3D8Vertex* ca, D3D8Vertex* cb);
+bool lineInside(const SetUp& f, const D3D8Vertex& a, const D3D8Vertex& b, D3D8Vertex* ca, D3D8Vertex* cb);
+
+// The draw-order number of vertex `i` of primitive `k`. Odd strip triangles swap two vertices to
+// keep the strip's winding.
+inline UINT primitiveVertex(D3DPRIMITIVETYPE type, UINT k, int i) {
+    switch (type) {
+        case D3DPT_POINTLIST: return k;
+        case D3DPT_LINELIST: return 2 * k + i;
+        case D3DPT_LINESTRIP: return k + i;
+        case D3DPT_TRIANGLELIST: return 3 * k + i;
+        case D3DPT_TRIANGLESTRIP: return i == 0 ? k : (k & 1) ? k + 3 - i : k + i;
+        default: return i == 0 ? 0 : k + i;  // a fan
+    }
+}
+
+// A draw's vertices as its primitives number them: vertex k is verts[index[k] - first], or
+// verts[k - first] without indices; none where that lies outside [first, first + count) (indices
+// outside the range the caller promised are skipped, not read).
+struct VertexList {
+    const D3D8Vertex* verts;
+    UINT first, count;
+    const uint32_t* index;  // null: vertex k is number k
+    UINT indexCount;
+
+    PIXEL_INLINE const D3D8Vertex* operator()(UINT k) const {
+        uint32_t i = k;
+        if (index) {
+            if (k >= indexCount) return nullptr;
+            i = index[k];
+        }
+        if (i < first || i - first >= count) return nullptr;
+        return verts + (i - first);
+    }
+};
+
+// Asks for what set-up reads of a vertex first: its position, colours, fog and first two
+// coordinate sets.
+inline void prefetchVertex(const D3D8Vertex* v) {
+    _mm_prefetch(reinterpret_cast<const char*>(v), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(&v->tex[1][3]), _MM_HINT_T0);
+}
+
+// Sets up primitives [from, to) of a draw of solid triangles into `out`: vertexAt(k) is the k-th
+// vertex in draw order, or null for one the draw may not use.
+template <typename VertexAt>
+void setUpRun(const SetUp& f, D3DPRIMITIVETYPE type, UINT from, UINT to, const VertexAt& vertexAt, Batch& out) {
+    // Room for one triangle each (clipping may add some): growing by copies would move every
+    // triangle set up so far, several times over in a big draw.
+    out.tris.reserve(out.tris.size() + (to - from));
+    // The vertices of the triangle after next are asked for ahead of their turn: an index list's
+    // vertices lie anywhere in the draw's, mostly out of the cache.
+    auto setUp = [&](auto&& vertexOf) __attribute__((always_inline)) {
+        constexpr UINT kAhead = 2;
+        const D3D8Vertex* ahead[kAhead + 1][3];
+        auto take = [&](UINT k) __attribute__((always_inline)) {
+            const D3D8Vertex** v = ahead[k % (kAhead + 1)];
+            for (int i = 0; i < 3; ++i)
+                if ((v[i] = vertexAt(vertexOf(k, i)))) prefetchVertex(v[i]);
+        };
+        for (UINT k = from; k < to && k < from + kAhead; ++k) take(k);
+        for (UINT k = from; k < to; ++k) {
+            if (k + kAhead < to) take(k + kAhead);
+            const D3D8Vertex* const* v = ahead[k % (kAhead + 1)];
+            if (v[0] && v[1] && v[2]) addTriangle(f, out, v[0], v[1], v[2]);
+        }
+    };
+    if (type == D3DPT_TRIANGLELIST)  // the draws' usual kind, with its vertex numbers worked out in line
+        setUp([](UINT k, int i) { return 3 * k + (UINT)i; });
+    else
+        setUp([type](UINT k, int i) { return primitiveVertex(type, k, i); });
+}
 
 // The screen tiles over the clip rectangle: the first tile's column and row, and how many.
 struct TileGrid {
@@ -112,7 +192,7 @@ struct TileGrid {
 };
 
 // Bins a batch's triangles into the screen tiles by their bounds.
-void binBatch(const Pipe& p, Frame::Batch& b);
+void binBatch(const Pipe& p, Batch& b);
 
 // Draws a tile's list of triangles in order, each asked for two turns ahead of its own.
 void drawTris(TriFn draw, const Pipe& p, const OwnVector<const Tri*>& list, int x0, int y0, int x1, int y1);
