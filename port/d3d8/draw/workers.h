@@ -103,7 +103,7 @@ private:
             const uint64_t generation = (m_state.load(std::memory_order_relaxed) >> kGenShift) + 1;
             m_state.store(generation << kGenShift, std::memory_order_seq_cst);
         }
-        // Only as many as the job takes: those polling take it first, and the others sleep on.
+        // Only as many as the job takes: the others sleep on.
         if (workers >= (int)m_threads.size())
             m_wake.notify_all();
         else
@@ -149,9 +149,9 @@ private:
         uint64_t seen = 0;
         auto fresh = [&] { return (m_state.load(std::memory_order_acquire) >> kGenShift) != seen; };
         for (;;) {
-            // The draws of a frame follow each other closely: a worker that has just finished
-            // polls a while for the next job before it sleeps.
-            if (!(m_poll.load(std::memory_order_relaxed) && Poll(fresh))) {
+            // A worker that has finished sleeps until the next job: polling for it would keep a
+            // processor from the threads still at work (there is a tile thread on every one).
+            {
                 std::unique_lock<std::mutex> lock(m_mutex);
                 m_wake.wait(lock, fresh);
             }
@@ -174,7 +174,7 @@ private:
     std::vector<std::thread> m_threads;
     Job m_job;
     std::atomic<int> m_parts{0};
-    std::atomic<bool> m_poll{false};  // the last job's threads fit the processors: waits poll first
+    std::atomic<bool> m_poll{false};  // the last job's threads fit the processors: Finish polls first
     std::atomic<uint64_t> m_state{0};
     std::atomic<int> m_finished{0};
 };
