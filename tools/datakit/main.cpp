@@ -32,6 +32,8 @@ const Verb kVerbs[] = {
     {"model", datakit::CmdModel, "model OUT [NAME...]   (small demo models, each a triangle and a part \"alpha1\")\n"},
     {"inspect", datakit::CmdInspect, "inspect ARCHIVE|SHAPEBANK|PACKEDFILE|OBJECT.o|aipaths.dat|SHELLSINK\n"},
     {"text", datakit::CmdText, "text FOLDER   (the text tables of every language)\n"},
+    {"texts-shown", datakit::CmdTextsShown,
+     "texts-shown FOLDER...   (the texts the game and the data in FOLDERs can show that have no written line)\n"},
     {"install", datakit::CmdInstall, "install FOLDER   (the registry's install record names the host folder)\n"},
     {"stream", datakit::CmdStream,
      "stream OUT --end ID CHUNK... [--end ID CHUNK...]...   (a chunk file, one segment per --end;\n"
@@ -48,7 +50,7 @@ const Verb kVerbs[] = {
      "carart CARSFOLDER NAME|--all [TRACKFOLDER]   (common.fsh, the car's car.viv, skin.viv, gloss.viv\n"
      "    and animbank.o, and the track's staticenvmap.fsh)\n"},
     {"characters", datakit::CmdCharacters,
-     "characters ACTORFOLDER [NAME]   (a figure's animbank.o and Model1\\model.o and Tex1.fsh; without NAME\n"
+     "characters ACTORFOLDER [NAME]   (a car driver's animbank.o and Model1\\model.o and Tex1.fsh; without NAME\n"
      "           the demo figures BipedA and Camera, their ActorDef\\*.adf and ArrestSeq1..3.ini)\n"},
     {"guiart", datakit::CmdGuiArt,
      "guiart DATAFOLDER [ARTFOLDER]   (FRONTEND\\gui\\guiart.viv with the demo's GUI shape banks; with ARTFOLDER\n"
@@ -80,10 +82,10 @@ const Verb kVerbs[] = {
     {"audio", datakit::CmdAudio, "audio FOLDER [TRACKFOLDER]   (the sound folder: car.ini, volumes.ini, cartable.viv, the demo engine,\n"
      "           boomobj.ini and banks; the track's traudio.ini, audiopts.ini, audtrigs.ini and track.bnk)\n"},
     {"music", datakit::CmdMusic, "music FOLDER   (the music folder: music.ini and three tunes track0.asf .. track2.asf)\n"},
-    {"speech", datakit::CmdSpeech, "speech FOLDER [--voices] [--silent]   (the speech folder: english\\ with events.evt, spchbnks.ini,\n"
+    {"speech", datakit::CmdSpeech, "speech FOLDER [--voices] [--silent[=BANK]]   (the speech folder: english\\ with events.evt, spchbnks.ini,\n"
      "           location.ini, speechdr.viv and the bank archives of the commentator, the police radio\n"
      "           and the demo tracks' places; --voices speaks them with espeak-ng, else tones;\n"
-     "           --silent keeps each sample's length in silence)\n"},
+     "           --silent keeps each sample's length in silence, =BANK only that bank's)\n"},
     {"recordrun", datakit::CmdRecordRun,
      "recordrun OUT [--car ID] [--ticks N] [--speed M/S] [--difficulty D] [--colour C] [--name NAME]\n"
      "   (a record-run file of a steady run, through the game's own writer)\n"},

@@ -13,6 +13,7 @@
 #include "tools/datakit/lib/guinetfe.h"
 #include "tools/datakit/lib/guioptions.h"
 #include "tools/datakit/lib/guiraceoverlays.h"
+#include "tools/datakit/lib/texttable.h"
 
 namespace datakit {
 
@@ -204,12 +205,13 @@ std::vector<GuiObject> GuiRaceScreens() {
     grid.childrenFile = "StartingGridKids.gui";
     grid.children = {GuiWidget("<TRACK>", "GText", 120, 60, 400, 30), list, race};
 
-    // The song caption: the new track's title, artist, album and a brand line.
-    GuiObject chyron = GuiWidget("<CHYRON>", "ChyronCtl", 360, 60, 260, 84);
+    // The song caption: the new track's title, artist, album and a brand line, at the left between
+    // the race's readouts and its map, where the menus' buttons leave room too.
+    GuiObject chyron = GuiWidget("<CHYRON>", "ChyronCtl", 10, 100, 200, 84);
     chyron.members.insert(chyron.members.begin(), {"ChyronCtl.m_DisplayTime", "4"});
     chyron.childrenFile = "ChyronKids.gui";
-    chyron.children = {GuiWidget("<TITLE>", "GText", 0, 0, 260, 20), GuiWidget("<ARTIST>", "GText", 0, 20, 260, 20),
-                       GuiWidget("<ALBUM>", "GText", 0, 40, 260, 20), GuiWidget("<BRAND>", "GText", 0, 60, 260, 20)};
+    chyron.children = {GuiWidget("<TITLE>", "GText", 0, 0, 200, 20), GuiWidget("<ARTIST>", "GText", 0, 20, 200, 20),
+                       GuiWidget("<ALBUM>", "GText", 0, 40, 200, 20), GuiWidget("<BRAND>", "GText", 0, 60, 200, 20)};
 
     // The network game's chat overlay: system line, chat lines, quick chat, chat window, ping light.
     GuiObject quickChat = GuiWidget("<CHAT>", "GEditText", 20, 420, 600, 20);
@@ -449,7 +451,8 @@ std::vector<GuiObject> GuiOptionPages() {
     credits.members.push_back({"TZ2Credits.mFFwd", "4"});
     credits.members.push_back({"TZ2Credits.mRev", "-4"});
     credits.members.push_back({"TZ2Credits.mTitleColor", GuiColor(0xFFFFD040)});
-    credits.members.push_back({"TZ2Credits.mLastCreditID", "KTxtcred3110"});
+    // The end by number: the name of the credits' last id, spelt with a capital K, finds nothing.
+    credits.members.push_back({"TZ2Credits.mLastCreditID", "kEnum" + std::to_string(DemoCreditsEnd())});
     for (GuiObject& page : out)
         if (page.instance == "Credits") {
             page.childrenFile = "CreditsKids.gui";
@@ -553,6 +556,7 @@ std::vector<GuiFontSpec> GuiFonts() {
                                       {"Message", "arial16", 1.0f, 1.0f, ""},
                                       {"Title", "arial16", 2.0f, 2.0f, ""}};
     for (const GuiFontSpec& font : GuiHudFonts()) fonts.push_back(font);
+    for (const GuiFontSpec& font : GuiEditorFonts()) fonts.push_back(font);
     return fonts;
 }
 

@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "libs/plexa/include/gui/gui.h"
 #include "pc/tarn/filesys.h"
 #include "port/win/clock.h"
 #include "snd/sndengine.h"
 #include "snd/sndstrm.h"
+#include "source/game_objects/cameras/sscameradirector.h"
 #include "source/sim/network/netgame.h"
 #include "source/sim/race/race.h"
 #include "source/sim/race/racemanager.h"
@@ -157,6 +159,23 @@ TEST_F(MusicTest, TheRaceTunePlaysAndIsHeard) {
     EXPECT_FALSE(GUI_HasTask(Audio_MusicTask));
 }
 
+// At the menus there is no race, and a tune that ends still gives way to the next one.
+TEST_F(MusicTest, TheMenusTunesFollowOneAnother) {
+    WriteMusic(3, 3);
+    Audio_LoadConfig();
+    gameRules()->SetData(kTrack, 0);
+    ASSERT_FALSE(raceManager()->HasRace());
+    audio()->PlayMusicTrack(-1);
+    ASSERT_STREQ("Demo Tune 0", gAudioNowName);
+    int passes = 0;
+    for (; passes < 1000 && std::strcmp(gAudioNowName, "Demo Tune 0") == 0; passes += 10) {
+        Render(10);
+        audio()->UpdateMusic(-1);
+    }
+    EXPECT_STREQ("Demo Tune 1", gAudioNowName) << "after " << passes << " passes";
+    EXPECT_GT(Render(40), 500);
+}
+
 // The developer's keys act once a press: a held key does nothing more.
 TEST_F(MusicTest, DebugKeysToggleMusicAndAmbienceAndStepTheEngine) {
     WriteMusic(3, 3);
@@ -196,6 +215,18 @@ TEST_F(MusicTest, DebugKeysToggleMusicAndAmbienceAndStepTheEngine) {
     EXPECT_EQ(gAudioEngineType, 0) << "up from the last car wraps to the first";
     gAudioNumCars = cars;
     gAudioEngineType = engine;
+
+    // 1 shows the camera's position as an overlay until pressed again.
+    SSCameraDirector director;
+    gCameraDirectors[0] = &director;
+    char text[96];
+    EXPECT_FALSE(Audio::GetDebugOverlay(text, sizeof(text)));
+    press(1);
+    ASSERT_TRUE(Audio::GetDebugOverlay(text, sizeof(text)));
+    EXPECT_STREQ(text, "Camera Pos X: 0.000000 Y: 0.000000 Z: 0.000000");
+    press(1);
+    EXPECT_FALSE(Audio::GetDebugOverlay(text, sizeof(text)));
+    gCameraDirectors[0] = nullptr;
 }
 
 TEST_F(MusicTest, NomusicAndMissingFilesLeaveTheMusicSilent) {

@@ -34,7 +34,7 @@ namespace {
 
 // The track's own tune, by track number.
 const int kTrackTunes[18] = {0, 9, 7, 13, 4, 2, 1, 3, 12, 5, 6, 14, 11, 8, 10, 0, 0, 0};
-enum { kStreamRequests = 20, kStreamChunks = 300, kStreamExtraBytes = 204800, kMasterVolume = 120 };
+enum { kStreamRequests = 20, kStreamChunks = 300, kStreamExtraBytes = 204800 };
 
 bool NoMusic() { return ArgManager::IsSet(ARG_NOMUSIC) != 0; }
 
@@ -205,7 +205,9 @@ bool Audio::QueueTune(int tune, int volume) {
     if (volume) gAudioAnnounce = true;
     SNDSYS_mastervolume(0);
     m_request = SNDSTRM_queuefile(m_stream, 0, t.path, 0);
-    SNDSYS_mastervolume(kMasterVolume);
+    // A tune queued while the race is paused leaves it silent.
+    SNDSYS_mastervolume(AudioClc_MasterLevel());
+    DEBUGPRINTF("Audio: tune %d \"%s\" at sound tick %u\n", tune, gAudioNowName, unsigned(SNDI_tick));
     SNDSYS_lock();
     SNDSTRM_volume(m_stream, volume);
     SNDSYS_unlock();
@@ -325,13 +327,15 @@ void Audio::FreeBanks() { SNDBANK_remove(-1); }
 void Audio::UpdateMusic(int mode) {
     if (!gAudioActive || !gAudioMusicPlaying) return;
     RaceManager* races = raceManager();
-    if (!races || !races->HasRace()) return;
+    // The menus have no race, and their tunes follow one another too.
+    const bool racing = races && races->HasRace();
+    if (!racing && mode != -1) return;
     Speech* talk = speech();
     if (talk) talk->Update();
     const bool speaking = talk && talk->IsPlaying();
 
     int v;
-    Race* race = races->GetRace();
+    Race* race = racing ? races->GetRace() : nullptr;
     const int32_t endTick = race ? race->GetMusicEndTick() : 0;
     if (endTick) {
         const int t = endTick - SimClock::Get().GetTicks();
@@ -415,13 +419,16 @@ void Audio_SetMusicLevel(int volumeGroup, int rampMs) {
     SNDSYS_unlock();
 }
 
+namespace {
+bool gShowCameraPosition = false;
+}  // namespace
+
 // A developer's keys, each on its press: 1 shows the camera's position, 2 turns the music off
 // or on, 3 plays the next tune, 4 asks for a speech call, 5 turns the track's ambience off or on,
 // 6 and 7 step the player's engine up or down the car sound table and load its sounds again.
 void Audio::DebugKeys() {
-    static bool showPosition = false;
     auto pressed = [](int key) { return CInputMediator::IsKeyDown(key, true); };
-    if (pressed(kDebugKey1)) showPosition = !showPosition;
+    if (pressed(kDebugKey1)) gShowCameraPosition = !gShowCameraPosition;
     if (pressed(kDebugKey1 + 1)) {
         if (gAudioMusicPlaying)
             StopMusicNow();
@@ -445,9 +452,12 @@ void Audio::DebugKeys() {
         AudioEng_Shutdown();
         AudioEng_Init(gAudioEngineType, 0);
     }
-    if (showPosition && gCameraDirectors[0]) {
-        Vec3 at;
-        gCameraDirectors[0]->GetActiveCameraPosition(at);
-        DEBUGPRINTF("Camera Pos X: %f Y: %f Z: %f\n", at.x, at.y, at.z);
-    }
+}
+
+bool Audio::GetDebugOverlay(char* text, size_t size) {
+    if (!gShowCameraPosition || !gCameraDirectors[0] || !text || !size) return false;
+    Vec3 at;
+    gCameraDirectors[0]->GetActiveCameraPosition(at);
+    std::snprintf(text, size, "Camera Pos X: %f Y: %f Z: %f", double(at.x), double(at.y), double(at.z));
+    return true;
 }
