@@ -449,6 +449,10 @@ TEST(Entry, MissingGraphicsLibraryStopsBeforeAnythingElse) {
     EXPECT_EQ(access((dir.path() + "/command.txt").c_str(), F_OK), -1);
 }
 
+// The child halves of the entry's tests end their run themselves, with the status their parent
+// judges (the test main leaves such a run unwatched).
+constexpr const char* kChildEnv = "TZ2_ENTRY_CHILD=1 TZ2_TEST_CHILD=1";
+
 // The child half of the next test: the memory manager's base class already exists, so the
 // game's heap cannot be obtained.
 TEST(EntryChild, HeapRefused) {
@@ -464,7 +468,7 @@ TEST(Entry, RefusedHeapShowsItsBoxAndFails) {
     ScopedWorkDir dir("EntryHeap");
     char self[512];
     GetModuleFileNameA(nullptr, self, sizeof(self));
-    EXPECT_EQ(runProgram(dir.path(), self, "--gtest_filter=EntryChild.HeapRefused", "TZ2_ENTRY_CHILD=1"), 1);
+    EXPECT_EQ(runProgram(dir.path(), self, "--gtest_filter=EntryChild.HeapRefused", kChildEnv), 1);
     std::string err = ReadWholeFile(dir.path() + "/err.txt");
     EXPECT_NE(err.find("MessageBox \"Korvane Zelmora 2 Error\": There is not enough free hard drive space or other "
                        "system resources."),
@@ -494,7 +498,7 @@ TEST(Entry, FaultInsideMainIsReported) {
     ScopedWorkDir dir("EntryFault");
     char self[512];
     GetModuleFileNameA(nullptr, self, sizeof(self));
-    int rc = runProgram(dir.path(), self, "--gtest_filter=EntryChild.FaultInsideMain", "TZ2_ENTRY_CHILD=1");
+    int rc = runProgram(dir.path(), self, "--gtest_filter=EntryChild.FaultInsideMain", kChildEnv);
     EXPECT_EQ(rc, kExitAbnormal);
     std::string err = ReadWholeFile(dir.path() + "/err.txt");
     EXPECT_NE(err.find("MessageBox \"Korvane Zelmora 2 (exception error)\": \nThe thread attempted to read"),

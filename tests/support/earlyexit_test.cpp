@@ -1,0 +1,45 @@
+// Tests that end their binary's run before its end, each its own way. The binary is run only by
+// earlyexit.cmake, one test at a time: each such run must fail, naming the test.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "port/win/process.h"
+#include "tests/support/freshdeath.h"
+
+namespace {
+
+TEST(EarlyExit, ByExitProcess) { ExitProcess(0); }
+TEST(EarlyExit, ByUnderscoreExit) { _exit(0); }
+TEST(EarlyExit, ByExit) { std::exit(0); }
+TEST(EarlyExit, ByAbort) { std::abort(); }
+TEST(EarlyExit, BySignal) { raise(SIGSEGV); }
+TEST(EarlyExit, ByKill) { kill(getpid(), SIGKILL); }
+
+TEST(EarlyExit, AfterItsLastTest) {
+    // Static destruction that crashes once every test has passed.
+    static struct CrashOnDestruction {
+        ~CrashOnDestruction() { raise(SIGSEGV); }
+    } crash;
+}
+
+// Death tests stop their own child, which is no early end of the run.
+TEST(DeathTestsStillWork, InAForkedChild) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(ExitProcess(7), testing::ExitedWithCode(7), "");
+    EXPECT_EXIT(std::exit(0), testing::ExitedWithCode(0), "");
+    EXPECT_DEATH(std::abort(), "");
+}
+
+TEST(DeathTestsStillWork, InAFreshProcess) {
+    FreshProcessDeathTests fresh;
+    EXPECT_EXIT(ExitProcess(7), testing::ExitedWithCode(7), "");
+    EXPECT_EXIT(_exit(0), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(raise(SIGSEGV), testing::KilledBySignal(SIGSEGV), "");
+}
+
+TEST(DeathTestsStillWork, AndTheRunEndsWell) { SUCCEED(); }
+
+}  // namespace
