@@ -9,17 +9,23 @@ APT_PACKAGES := g++-multilib cmake ninja-build pkg-config ccache googletest file
 
 all: build
 
-setup:
+# Installs those of the named Debian packages that are missing, in one apt-get.
+#   $(call install_missing,who asks,packages)
+define install_missing
 	@missing=""; \
-	dpkg --print-foreign-architectures | grep -qx i386 || { $(SUDO) dpkg --add-architecture i386; missing="update"; }; \
-	for p in $(APT_PACKAGES); do \
+	for p in $(2); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
-	  echo "setup: installing$$missing"; \
+	  echo "$(1): installing$$missing"; \
 	  $(SUDO) apt-get update -q && \
-	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $(APT_PACKAGES); \
+	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $$missing; \
 	fi
+endef
+
+setup:
+	@dpkg --print-foreign-architectures | grep -qx i386 || $(SUDO) dpkg --add-architecture i386
+	$(call install_missing,setup,$(APT_PACKAGES))
 
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/i386-linux.cmake
@@ -129,15 +135,7 @@ bench-frames: build
 NATIVE_ARCH := $(shell dpkg --print-architecture 2>/dev/null)
 NATIVE_PACKAGES := libosmesa6-dev:$(NATIVE_ARCH) libpng-dev:$(NATIVE_ARCH) libsdl2-dev:$(NATIVE_ARCH) g++ cmake ninja-build
 bench-native: bench-frames
-	@missing=""; \
-	for p in $(NATIVE_PACKAGES); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
-	done; \
-	if [ -n "$$missing" ]; then \
-	  echo "bench-native: installing$$missing"; \
-	  $(SUDO) apt-get update -q && \
-	  DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -q --no-install-recommends $$missing; \
-	fi
+	$(call install_missing,bench-native,$(NATIVE_PACKAGES))
 	cmake -S tools/bench/native -B $(BUILD)-native -G Ninja
 	cmake --build $(BUILD)-native -j4
 	$(BUILD)-native/raster_native $(BENCH_FRAMES)
