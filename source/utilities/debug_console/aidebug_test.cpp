@@ -102,14 +102,14 @@ TEST_F(AIDebugPoliceTest, RoadblockCommandsForceAChaseAndTheOverridesStay) {
 TEST_F(AIDebugPoliceTest, ARoadblockCommandGoesThroughTheCopsOwnStart) {
     // The cop itself refuses a human who has finished: the dispatcher is never asked.
     human->setFinished(true);
-    const int asked = d->lastJoinRequest().count;
+    const int asked = joins.last().count;
     EXPECT_EQ(Select(page, AIDebug::kCopSpikeRoadblock), 0);
     EXPECT_EQ(d->getNumActiveChases(), 0);
-    EXPECT_EQ(d->lastJoinRequest().count, asked);
+    EXPECT_EQ(joins.last().count, asked);
     human->setFinished(false);
     Select(page, AIDebug::kCopSpikeRoadblock);
-    EXPECT_EQ(d->lastJoinRequest().count, asked + 1);
-    EXPECT_EQ(d->lastJoinRequest().cop, cop);
+    EXPECT_EQ(joins.last().count, asked + 1);
+    EXPECT_EQ(joins.last().cop, cop);
     EXPECT_EQ(d->getNumActiveChases(), 1);
 }
 

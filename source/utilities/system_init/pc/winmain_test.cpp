@@ -206,7 +206,6 @@ protected:
         ArgManager::Clear();
         ClearInitError();
         InstallTestKit_WriteRecord();
-        QXMInputRaw_ClearCalls();
         gCabinetInputActive = 0;
         gUntestedButtonsMask = 0;
         // Whole runs, checked by their boxes and calls: no frame is looked at.
@@ -236,6 +235,7 @@ protected:
         return rc;
     }
     ScopedWorkDir dir_{testing::UnitTest::GetInstance()->current_test_info()->name()};
+    CabinetCallLog cabinetCalls_;
 };
 
 TEST_F(GameMainTest, SecondInstanceIsRefusedUnlessDedicated) {
@@ -248,7 +248,7 @@ TEST_F(GameMainTest, SecondInstanceIsRefusedUnlessDedicated) {
         EXPECT_EQ(boxes.boxes[0].text, "Korvane is already running.");
         EXPECT_EQ(boxes.boxes[0].title, "Korvane Zelmora 2");
         EXPECT_EQ(boxes.boxes[0].type, UINT(MB_ICONEXCLAMATION | MB_OK));
-        EXPECT_TRUE(QXMInputRaw_Calls().empty()) << "went past the refusal";
+        EXPECT_TRUE(cabinetCalls_.calls().empty()) << "went past the refusal";
         minimc::ReleaseInstanceMutex();
     }
     {
@@ -277,7 +277,7 @@ TEST_F(GameMainTest, InitErrorShowsItsBoxAndStops) {
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, "Corrupted files or registry; please reinstall.");
     EXPECT_EQ(systemManager(), nullptr);
-    EXPECT_TRUE(QXMInputRaw_Calls().empty());
+    EXPECT_TRUE(cabinetCalls_.calls().empty());
 }
 
 TEST_F(GameMainTest, AMissingOrEmptyCarOrTrackTableStopsTheStartUpNamingIt) {
@@ -313,15 +313,15 @@ TEST_F(GameMainTest, NormalRunMeasuresTheProcessorAndClosesTheCabinet) {
     // Virtual time: one counter tick per nanosecond.
     EXPECT_NEAR(gProcessorSpeed, 1e9, 1e7);
     // No cabinet button was pressed in the run: all eight count as untested.
-    EXPECT_EQ(QXMInputRaw_Calls(), (std::vector<std::string>{"Init KRVTZ2", "IncButtonFault 0x000F0710", "Cleanup"}));
+    EXPECT_EQ(cabinetCalls_.calls(), (std::vector<std::string>{"Init KRVTZ2", "IncButtonFault 0x000F0710", "Cleanup"}));
 
     // With a cabinet the lamps are put out and sent first.
     minimc::ReleaseInstanceMutex();
-    QXMInputRaw_ClearCalls();
+    cabinetCalls_.clear();
     gCabinetInputActive = 1;
     for (int i = 0; i < QXM_STATE_SIZE; ++i) gCabinetInputState.bytes[i] = 128;
     EXPECT_EQ(runMain({}), 0);
-    EXPECT_EQ(QXMInputRaw_Calls(),
+    EXPECT_EQ(cabinetCalls_.calls(),
               (std::vector<std::string>{"Update lamps 0 0 0", "IncButtonFault 0x000F0710", "Cleanup"}));
     EXPECT_EQ(gCabinetInputState.bytes[QXM_LAMP_OFFSET + 1], 128) << "only the first byte of each lamp";
 }
