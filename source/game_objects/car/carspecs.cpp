@@ -27,7 +27,7 @@ namespace {
 enum { kCarsFolder = 8, kPathSize = 260 };
 
 float TorqueFactor() {
-    CarManager* cars = systemManager() ? carManager() : nullptr;
+    CarManager* cars = SystemBuilt(kSlotCarManager) ? carManager() : nullptr;
     return cars ? cars->GetTorqueFactor() : 1.0f;
 }
 
