@@ -1,5 +1,6 @@
 # The test binaries' guard against an early end: each way out of earlyexit_test before its last
-# test must fail the run and name the test it was in; death tests still pass.
+# test must fail the run and name the test it was in; death tests still pass; only a failing
+# test's output is shown.
 #   cmake -DRUN32=... -DBINARY=... -P earlyexit.cmake
 function(run filter out_rc out_text)
   execute_process(COMMAND ${RUN32} ${BINARY} --gtest_brief=1 --gtest_filter=${filter}
@@ -19,6 +20,10 @@ endforeach()
 run("EarlyExit.AfterItsLastTest" rc text)
 if(rc EQUAL 0 OR NOT text MATCHES "test run failed after its last test: signal")
   string(APPEND failures "EarlyExit.AfterItsLastTest: exit ${rc}\n${text}\n")
+endif()
+run("Output.*" rc text)
+if(rc EQUAL 0 OR NOT text MATCHES "words of a failing test" OR text MATCHES "words of a passing test")
+  string(APPEND failures "Output: exit ${rc}\n${text}\n")
 endif()
 run("DeathTestsStillWork.*" rc text)
 if(NOT rc EQUAL 0)

@@ -1,8 +1,10 @@
-// Tests that end their binary's run before its end, each its own way. The binary is run only by
-// earlyexit.cmake, one test at a time: each such run must fail, naming the test.
+// Tests that end their binary's run before its end, each its own way, and tests of what a run
+// shows. The binary is run only by earlyexit.cmake: each run that ends early must fail, naming
+// the test it was in.
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -23,6 +25,13 @@ TEST(EarlyExit, AfterItsLastTest) {
     static struct CrashOnDestruction {
         ~CrashOnDestruction() { raise(SIGSEGV); }
     } crash;
+}
+
+// What the code under test prints is shown for a failing test only.
+TEST(Output, OfAPassingTestIsDropped) { std::fprintf(stderr, "words of a passing test\n"); }
+TEST(Output, OfAFailingTestIsShown) {
+    std::printf("words of a failing test\n");
+    ADD_FAILURE() << "as meant";
 }
 
 // Death tests stop their own child, which is no early end of the run.

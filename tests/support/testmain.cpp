@@ -16,6 +16,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "port/fs/path.h"
 #include "port/win/clock.h"
@@ -98,6 +99,7 @@ void StartRunner() {
 struct RunState {
     volatile int finished;
     char where[500];
+    char output[500];  // the file of the running test's output
 };
 RunState* gState;
 
@@ -109,6 +111,61 @@ class WhereTheRunIs : public testing::EmptyTestEventListener {
     void OnTestStart(const testing::TestInfo& test) override { Note("in ", test); }
     void OnTestEnd(const testing::TestInfo& test) override { Note("after ", test); }
 };
+
+// A passing test's output (the code under test reports much that is meant) is dropped; a failing
+// test's is shown after it, so that a failing run shows what failed and little else.
+// TZ2_TEST_OUTPUT=all shows everything as it comes.
+class OutputOfFailures : public testing::EmptyTestEventListener {
+public:
+    OutputOfFailures(int file, int out, int err) : file_(file), out_(out), err_(err) {}
+    void OnTestStart(const testing::TestInfo&) override {
+        std::fflush(nullptr);
+        if (ftruncate(file_, 0) == 0) lseek(file_, 0, SEEK_SET);
+        dup2(file_, 1);
+        dup2(file_, 2);
+    }
+    void OnTestEnd(const testing::TestInfo& test) override {
+        std::fflush(nullptr);
+        dup2(out_, 1);
+        dup2(err_, 2);
+        if (!test.result()->Failed()) return;
+        lseek(file_, 0, SEEK_SET);
+        char buffer[4096];
+        for (ssize_t n; (n = read(file_, buffer, sizeof(buffer))) > 0;) WriteAll(1, buffer, size_t(n));
+    }
+
+private:
+    int file_, out_, err_;
+};
+
+// The file the tests' output goes to, in the run's root; false when the output stays as it is.
+bool CaptureOutput() {
+    const char* all = std::getenv("TZ2_TEST_OUTPUT");
+    if (!gState || (all && std::strcmp(all, "all") == 0)) return false;
+    std::snprintf(gState->output, sizeof(gState->output), "%s/test-output.txt", std::getenv("TZ2_ROOT"));
+    const int file = open(gState->output, O_RDWR | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    const int out = fcntl(1, F_DUPFD_CLOEXEC, 3), err = fcntl(2, F_DUPFD_CLOEXEC, 3);
+    if (file < 0 || out < 0 || err < 0) {
+        gState->output[0] = 0;
+        return false;
+    }
+    testing::UnitTest::GetInstance()->listeners().Append(new OutputOfFailures(file, out, err));
+    return true;
+}
+
+// The end of what the test that ended the run wrote.
+void ShowOutput() {
+    if (!gState->output[0]) return;
+    FILE* f = std::fopen(gState->output, "r");
+    if (!f) return;
+    std::vector<std::string> lines;
+    char line[2048];
+    while (std::fgets(line, sizeof(line), f)) lines.emplace_back(line);
+    std::fclose(f);
+    const size_t from = lines.size() > 60 ? lines.size() - 60 : 0;
+    if (from) std::fprintf(stderr, "(the last 60 of its %zu lines of output)\n", lines.size());
+    for (size_t i = from; i < lines.size(); ++i) std::fputs(lines[i].c_str(), stderr);
+}
 
 pid_t gChild;
 
@@ -124,6 +181,7 @@ int Watch(pid_t child) {
     while (waitpid(child, &status, 0) < 0)
         if (errno != EINTR) return 1;
     if (gState->finished && WIFEXITED(status)) return WEXITSTATUS(status);
+    if (!gState->finished) ShowOutput();
     char how[600];
     if (gState->finished)
         std::snprintf(how, sizeof(how), "test run failed after its last test");
@@ -200,6 +258,7 @@ int main(int argc, char** argv) {
     StartRunner();
     testing::InitGoogleTest(&argc, argv);
     if (gState) testing::UnitTest::GetInstance()->listeners().Append(new WhereTheRunIs);
+    CaptureOutput();
     int result = RUN_ALL_TESTS();
     if (gState) gState->finished = 1;
     return result;
